@@ -1,0 +1,64 @@
+# House build rules: one static library per folder, its tests in tests/ beside it.
+
+set(CMAKE_AUTOMOC ON)
+set(QUOREL_ROOT ${CMAKE_SOURCE_DIR})
+
+add_library(quorel_options INTERFACE)
+target_include_directories(quorel_options INTERFACE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+target_compile_options(quorel_options INTERFACE -Wall -Wextra -Wshadow -Wno-missing-field-initializers)
+target_compile_definitions(quorel_options INTERFACE
+  QT_USE_QSTRINGBUILDER QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING
+  QUOREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+if(QUOREL_SANITIZE)
+  target_compile_options(quorel_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+  target_link_options(quorel_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# quorel_library(<target> [DEPS libs...])
+# Builds every *.cpp of the current folder (not tests/) into a static library.
+function(quorel_library target)
+  cmake_parse_arguments(Q "" "" "DEPS;PCH" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+  add_library(${target} STATIC ${srcs})
+  target_link_libraries(${target} PUBLIC quorel_options ${Q_DEPS})
+  if(Q_PCH)
+    target_precompile_headers(${target} PRIVATE ${Q_PCH})
+  else()
+    target_precompile_headers(${target} PRIVATE <QString> <QByteArray> <QList> <QStringList> <QVariant> <QDateTime>)
+  endif()
+endfunction()
+
+# quorel_tests(<library> [DEPS libs...])
+# Every tests/*.cpp of the folder becomes one test program; each GoogleTest case is a CTest test.
+function(quorel_tests lib)
+  if(NOT QUOREL_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(Q "GUI" "" "DEPS;LABELS" ${ARGN})
+  file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
+  if(NOT tsrcs)
+    return()
+  endif()
+  set(t ${lib}_tests)
+  if(Q_GUI)
+    set(testmain quorel_testmain_gui)
+  else()
+    set(testmain quorel_testmain)
+  endif()
+  add_executable(${t} ${tsrcs})
+  target_link_libraries(${t} PRIVATE ${lib} ${Q_DEPS} ${testmain} GTest::gmock GTest::gtest)
+  target_precompile_headers(${t} PRIVATE <gtest/gtest.h> <QString> <QByteArray>)
+  set(labels ${Q_LABELS})
+  if(NOT labels)
+    set(labels unit)
+  endif()
+  gtest_discover_tests(${t}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${labels}"
+               ENVIRONMENT "TZ=America/Sao_Paulo;QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;QUOREL_SHARED=${CMAKE_SOURCE_DIR}/../shared"
+               TIMEOUT 300)
+endfunction()
+
+configure_file(${CMAKE_SOURCE_DIR}/cmake/version.h.in ${CMAKE_BINARY_DIR}/generated/quorel_version.h @ONLY)

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs every Debian package Quorel needs to build, run and test.
+# Idempotent: run it as root on a fresh Debian 12 machine, or again at any time.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config git
+  # Qt 6
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase libqt6sql6-mysql
+  libqt6serialport6-dev qt6-charts-dev libqt6svg6 qt6-qpa-plugins
+  # Firebird (embedded engine, server, client, tools)
+  firebird3.0-server-core firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
+  # crypto, XML, transport
+  libssl-dev libxml2-dev libxmlsec1-dev libxmlsec1-openssl libcurl4-openssl-dev
+  # codes, archives, printing, devices
+  libqrencode-dev libzint-dev libzip-dev zlib1g-dev libcups2-dev libusb-1.0-0-dev
+  libbluetooth-dev libxlsxwriter-dev libjpeg-dev
+  # tests and benchmarks
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # judges used by the tests
+  libxml2-utils xmlsec1 zbar-tools poppler-utils python3 python3-stdnum
+  # fonts for rendering receipts, reports and offscreen widgets
+  fonts-dejavu-core
+)
+
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO=sudo
+else
+  SUDO=
+fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Instalando pacotes: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  # The server package asks for a SYSDBA password through debconf; keep the default.
+  echo "firebird3.0-server shared/firebird/enabled boolean true" | $SUDO debconf-set-selections || true
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

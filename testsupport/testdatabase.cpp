@@ -1,0 +1,1 @@
+int quorel_testsupport_placeholder = 0;
