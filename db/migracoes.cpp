@@ -1,0 +1,236 @@
+#include "db/migracoes.h"
+
+#include "db/conexao.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace quorel {
+
+namespace {
+const QRegularExpression& reNome()
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d+)_([A-Za-z0-9_\\-]+)\\.sql$"));
+    return re;
+}
+
+bool tabelaExiste(Conexao& c, const QString& tabela)
+{
+    return c.valor(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"), { tabela }).isValid();
+}
+} // namespace
+
+QString Migrador::origemPadrao()
+{
+    return QStringLiteral(":/migracoes");
+}
+
+Migrador::Migrador(Conexao& conexao, QString origem)
+    : m_conexao(conexao)
+    , m_migracoes(carregar(origem))
+{
+}
+
+QList<Migracao> Migrador::carregar(const QString& origem)
+{
+    QList<Migracao> lista;
+    const QDir dir(origem);
+    const QStringList arquivos = dir.entryList({ QStringLiteral("*.sql") }, QDir::Files, QDir::Name);
+    for (const QString& nome : arquivos) {
+        const auto m = reNome().match(nome);
+        if (!m.hasMatch())
+            continue;
+        QFile f(dir.filePath(nome));
+        if (!f.open(QIODevice::ReadOnly))
+            throw ErroMigracao(QStringLiteral("Não foi possível ler a migração %1.").arg(nome));
+        lista.append({ m.captured(1).toInt(), nome, QString::fromUtf8(f.readAll()) });
+    }
+    std::sort(lista.begin(), lista.end(), [](const Migracao& a, const Migracao& b) { return a.numero < b.numero; });
+    for (qsizetype i = 1; i < lista.size(); ++i) {
+        if (lista[i].numero == lista[i - 1].numero)
+            throw ErroMigracao(QStringLiteral("Duas migrações com o número %1.").arg(lista[i].numero));
+    }
+    return lista;
+}
+
+QStringList Migrador::dividirComandos(const QString& script)
+{
+    QStringList comandos;
+    QString atual;
+    QString terminador = QStringLiteral(";");
+    static const QRegularExpression reSetTerm(QStringLiteral("^\\s*SET\\s+TERM\\s+(\\S+)\\s*$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const qsizetype n = script.size();
+    qsizetype i = 0;
+    auto fechar = [&]() {
+        const QString c = atual.trimmed();
+        atual.clear();
+        if (c.isEmpty())
+            return;
+        const auto m = reSetTerm.match(c);
+        if (m.hasMatch()) {
+            terminador = m.captured(1);
+            return;
+        }
+        comandos.append(c);
+    };
+    while (i < n) {
+        const QChar ch = script.at(i);
+        if (ch == u'-' && i + 1 < n && script.at(i + 1) == u'-') {
+            while (i < n && script.at(i) != u'\n')
+                ++i;
+            continue;
+        }
+        if (ch == u'/' && i + 1 < n && script.at(i + 1) == u'*') {
+            const qsizetype fim = script.indexOf(QLatin1String("*/"), i + 2);
+            i = fim < 0 ? n : fim + 2;
+            atual += u' ';
+            continue;
+        }
+        if (ch == u'\'' || ch == u'"') {
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (script.at(j) == ch) {
+                    if (j + 1 < n && script.at(j + 1) == ch) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            const qsizetype ate = std::min(n, j + 1);
+            atual += script.mid(i, ate - i);
+            i = ate;
+            continue;
+        }
+        if (script.mid(i, terminador.size()) == terminador) {
+            i += terminador.size();
+            fechar();
+            continue;
+        }
+        // "SET TERM ^ ;" is itself ended by the current terminator.
+        atual += ch;
+        ++i;
+    }
+    fechar();
+    return comandos;
+}
+
+bool Migrador::ehDdl(const QString& comando)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(CREATE|ALTER|DROP|RECREATE|COMMENT|GRANT|REVOKE|DECLARE|SET\\s+GENERATOR)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re.match(comando).hasMatch();
+}
+
+void Migrador::criarControle()
+{
+    if (!tabelaExiste(m_conexao, QStringLiteral("QUOREL_MIGRACOES"))) {
+        m_conexao.executar(QStringLiteral("CREATE TABLE QUOREL_MIGRACOES (NUMERO INTEGER NOT NULL PRIMARY KEY, "
+                                          "NOME VARCHAR(120), APLICADA_EM TIMESTAMP)"));
+    }
+    if (!tabelaExiste(m_conexao, QStringLiteral("QUOREL_MIGRACOES_PASSOS"))) {
+        m_conexao.executar(QStringLiteral("CREATE TABLE QUOREL_MIGRACOES_PASSOS (NUMERO INTEGER NOT NULL PRIMARY KEY, "
+                                          "PASSO INTEGER NOT NULL)"));
+    }
+}
+
+QList<int> Migrador::aplicadas()
+{
+    QList<int> r;
+    if (!tabelaExiste(m_conexao, QStringLiteral("QUOREL_MIGRACOES")))
+        return r;
+    QSqlQuery q = m_conexao.executar(QStringLiteral("SELECT NUMERO FROM QUOREL_MIGRACOES ORDER BY NUMERO"));
+    while (q.next())
+        r.append(q.value(0).toInt());
+    return r;
+}
+
+int Migrador::versaoBanco()
+{
+    const QList<int> a = aplicadas();
+    return a.isEmpty() ? 0 : a.last();
+}
+
+int Migrador::versaoPrograma() const
+{
+    return m_migracoes.isEmpty() ? 0 : m_migracoes.last().numero;
+}
+
+void Migrador::aplicar(const std::function<void(const Migracao&)>& aoIniciar)
+{
+    try {
+        criarControle();
+    } catch (const ErroBanco& e) {
+        throw ErroMigracao(QStringLiteral("Não foi possível preparar o controle de versões do banco de dados: %1")
+                               .arg(e.mensagem()));
+    }
+    const QList<int> feitas = aplicadas();
+    const int versao = feitas.isEmpty() ? 0 : feitas.last();
+    if (versao > versaoPrograma()) {
+        throw ErroMigracao(QStringLiteral("O banco de dados está na versão %1 do esquema, mais nova do que esta "
+                                          "versão do Quorel conhece (%2).\nAtualize o Quorel antes de usar este banco.")
+                               .arg(versao)
+                               .arg(versaoPrograma()));
+    }
+    for (const Migracao& m : std::as_const(m_migracoes)) {
+        if (feitas.contains(m.numero))
+            continue;
+        if (aoIniciar)
+            aoIniciar(m);
+        aplicarUma(m);
+    }
+}
+
+void Migrador::aplicarUma(const Migracao& m)
+{
+    const QStringList comandos = dividirComandos(m.sql);
+    const QVariant feito = m_conexao.valor(QStringLiteral("SELECT PASSO FROM QUOREL_MIGRACOES_PASSOS WHERE NUMERO = ?"),
+                                           { m.numero });
+    int proximo = feito.isValid() ? feito.toInt() + 1 : 0;
+
+    auto gravarPasso = [&](int passo) {
+        m_conexao.executar(QStringLiteral("UPDATE OR INSERT INTO QUOREL_MIGRACOES_PASSOS (NUMERO, PASSO) "
+                                          "VALUES (?, ?) MATCHING (NUMERO)"),
+                           { m.numero, passo });
+    };
+
+    while (proximo < comandos.size()) {
+        const bool ddl = ehDdl(comandos.at(proximo));
+        int fim = proximo;
+        while (fim + 1 < comandos.size() && ehDdl(comandos.at(fim + 1)) == ddl)
+            ++fim;
+        int atual = proximo;
+        try {
+            Transacao t(m_conexao);
+            for (; atual <= fim; ++atual)
+                m_conexao.executar(comandos.at(atual));
+            gravarPasso(fim);
+            t.commit();
+        } catch (const ErroBanco& e) {
+            throw ErroMigracao(QStringLiteral("Falha ao atualizar o banco de dados na migração %1, comando %2:\n%3\n\n"
+                                              "Nenhuma parte deste passo foi gravada; a atualização continuará daqui "
+                                              "na próxima vez que o Quorel for aberto.")
+                                   .arg(m.nome)
+                                   .arg(atual + 1)
+                                   .arg(e.mensagem()));
+        }
+        proximo = fim + 1;
+    }
+    try {
+        Transacao t(m_conexao);
+        m_conexao.executar(QStringLiteral("INSERT INTO QUOREL_MIGRACOES (NUMERO, NOME, APLICADA_EM) "
+                                          "VALUES (?, ?, CURRENT_TIMESTAMP)"),
+                           { m.numero, m.nome });
+        m_conexao.executar(QStringLiteral("DELETE FROM QUOREL_MIGRACOES_PASSOS WHERE NUMERO = ?"), { m.numero });
+        t.commit();
+    } catch (const ErroBanco& e) {
+        throw ErroMigracao(QStringLiteral("Falha ao registrar a migração %1: %2").arg(m.nome, e.mensagem()));
+    }
+}
+
+} // namespace quorel
