@@ -1,0 +1,48 @@
+#pragma once
+// The application context: creates the long-lived modules once, in start-up order, and hands
+// them to whoever needs them. Tests build one on a test database.
+#include "app/dados.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace quorel {
+
+class Dialogos;
+
+// A long-lived module created at start-up (TDadosSped, TDMImpressao, TdmNFe, ...).
+class Modulo {
+public:
+    virtual ~Modulo() = default;
+};
+
+class Contexto {
+public:
+    // The order in which start-up creates the modules after TDados; a module a later part of the
+    // program has not registered yet is simply skipped.
+    static const QStringList& ordemModulos();
+
+    explicit Contexto(Dialogos& dialogos);
+    ~Contexto();
+
+    static Contexto* atual();
+    TDados& Dados() { return *m_dados; }
+    Dialogos& dialogos() { return m_dialogos; }
+
+    // Registers the factory of a named module (called before iniciar()).
+    static void registrar(const QString& nome, std::function<std::unique_ptr<Modulo>(Contexto&)> fabrica);
+    // TDados first (it connects and migrates), then every registered module in order.
+    // Returns false when the program must end.
+    bool iniciar();
+    Modulo* modulo(const QString& nome) const;
+    QStringList criados() const;
+
+private:
+    Dialogos& m_dialogos;
+    std::unique_ptr<TDados> m_dados;
+    std::vector<std::pair<QString, std::unique_ptr<Modulo>>> m_modulos;
+};
+
+} // namespace quorel

@@ -1,0 +1,272 @@
+#include "app/dados.h"
+
+#include "app/dialogos.h"
+#include "base/crypt.h"
+#include "base/errors.h"
+#include "base/home.h"
+#include "db/bancoini.h"
+#include "db/migracoes.h"
+#include "quorel_version.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostInfo>
+#include <QRegularExpression>
+#include <QThread>
+#include <unistd.h>
+
+namespace quorel {
+
+namespace {
+const QString kMsgConexao = QStringLiteral(
+    "Não foi possivel conectar na base de dados!\r\nVerifique a pasta %1.\r\n Se não encontrar esse arquivo restaure "
+    "um backup \r\n ou contate o suporte do sistema !");
+}
+
+bool IsFireBirdRunning()
+{
+    const QDir proc(QStringLiteral("/proc"));
+    const QStringList pids = proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : pids) {
+        if (pid.isEmpty() || !pid.at(0).isDigit())
+            continue;
+        QFile f(QStringLiteral("/proc/") + pid + QStringLiteral("/comm"));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray nome = f.readAll().trimmed();
+        // The Windows server is "fbserver"; the Debian server runs as "firebird".
+        if (nome.contains("fbserver") || nome == "firebird" || nome == "fbguard")
+            return true;
+    }
+    return false;
+}
+
+TDados::TDados(Dialogos& dialogos)
+    : m_dialogos(dialogos)
+{
+    servidorRodando = IsFireBirdRunning;
+    dormir = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+    criarDatasets();
+}
+
+TDados::~TDados() = default;
+
+Dataset& TDados::qry(const QString& nome)
+{
+    auto it = m_datasets.find(nome.toUpper());
+    if (it == m_datasets.end())
+        throw Erro(QStringLiteral("Consulta %1 não existe no módulo de dados.").arg(nome));
+    return *it.value();
+}
+
+Dataset& TDados::novo(const QString& nome, const QString& sql, const QString& tabela, const QStringList& chaves)
+{
+    auto ds = std::make_shared<Dataset>(Conexao, nome);
+    ds->setSql(sql);
+    if (!tabela.isEmpty())
+        ds->setTabela(tabela, chaves);
+    m_datasets.insert(nome.toUpper(), ds);
+    return *ds;
+}
+
+bool TDados::servidorLocal() const
+{
+    const ConfigBanco& c = Conexao.config();
+    if (c.embarcado())
+        return false;
+    const QString h = c.servidor.toLower();
+    return h == QLatin1String("localhost") || h.startsWith(QLatin1String("127.")) || h == QLatin1String("::1")
+        || h == QHostInfo::localHostName().toLower();
+}
+
+bool TDados::DataModuleCreate()
+{
+    // 1. Banco.ini beside the program (in the installation folder).
+    const QString ini = BancoIni::caminhoPadrao();
+    if (!QFileInfo::exists(ini)) {
+        m_dialogos.mensagem(
+            QStringLiteral("Arquivo de configuração do banco de dados não localizado.\r\nArquivo: ") + QDir::toNativeSeparators(ini),
+            Dialogos::Tipo::Erro);
+        vFechaPrograma = true;
+        return false;
+    }
+    // 2. Server and database.
+    const ConfigBanco config = BancoIni::ler(ini);
+
+    // 4. Wait for the local database server; never for the embedded engine, which needs none.
+    if (!config.embarcado()) {
+        const QString h = config.servidor.toLower();
+        const bool local = h == QLatin1String("localhost") || h.startsWith(QLatin1String("127."))
+            || h == QHostInfo::localHostName().toLower();
+        if (local) {
+            for (int tentativa = 1; tentativa <= 12; ++tentativa) {
+                if (servidorRodando())
+                    break;
+                QCoreApplication::processEvents();
+                dormir(10000);
+            }
+        }
+    }
+
+    // 5. Connect; the after-connect step runs the schema update and the password pass.
+    try {
+        conectar(config);
+    } catch (const ErroMigracao& e) {
+        // Our own schema could not be brought up to date: going on would break every screen.
+        m_dialogos.mensagem(e.mensagem(), Dialogos::Tipo::Erro);
+        vFechaPrograma = true;
+        return false;
+    } catch (const std::exception&) {
+        m_dialogos.mensagem(kMsgConexao.arg(config.caminho), Dialogos::Tipo::Erro);
+        vFechaPrograma = true;
+        return false;
+    }
+
+    // 6. One guarded block: an error skips the steps after it and start-up goes on.
+    try {
+        nometerminal = Getcomputer();
+        qry(QStringLiteral("qryEmpresa")).reabrir();
+        PassarServerPadrao();
+        qry(QStringLiteral("qryParametro")).reabrir();
+        FEmail.GetEmail(*this);
+        CriaPastas();
+    } catch (...) {
+    }
+    return true;
+}
+
+void TDados::conectar(const ConfigBanco& config)
+{
+    Conexao.abrir(config);
+    // Our own schema first, then the update-service step and the password pass.
+    Migrador(Conexao).aplicar();
+    ConexaoAfterConnect();
+}
+
+void TDados::ConexaoAfterConnect()
+{
+    if (aoConectar)
+        aoConectar(*this);
+    CriptografaSenha();
+}
+
+void TDados::CriptografaSenha()
+{
+    // All users in one transaction: a failure leaves every password as it was.
+    Conexao.emTransacao([this] {
+        QSqlQuery q = Conexao.executar(QStringLiteral("SELECT CODIGO, SENHA FROM USUARIOS "
+                                                      "WHERE ECAIXA IS NULL OR ECAIXA <> 'C' ORDER BY LOGIN"));
+        QList<std::pair<QVariant, QString>> pendentes;
+        while (q.next())
+            pendentes.append({ q.value(0), q.value(1).toString() });
+        q.finish();
+        for (const auto& [codigo, senha] : pendentes) {
+            Conexao.executar(QStringLiteral("UPDATE USUARIOS SET SENHA = ?, ECAIXA = 'C' WHERE CODIGO = ?"),
+                             { Crypt(QStringLiteral("C"), senha), codigo });
+        }
+    });
+}
+
+QString TDados::Getcomputer()
+{
+    // The terminal's key: the host name, upper case, at most 15 characters (as the NetBIOS name).
+    QString nome = QHostInfo::localHostName().section(u'.', 0, 0).toUpper();
+    return nome.left(15);
+}
+
+void TDados::CriaPasta(const QString& path)
+{
+    const QString alvo = Home::caminho(path);
+    if (!QFileInfo::exists(alvo))
+        QDir().mkdir(alvo);
+}
+
+void TDados::CriaPastas()
+{
+    CriaPasta(QStringLiteral("\\Temp"));
+    CriaPasta(QStringLiteral("\\Fiscal"));
+    CriaPasta(QStringLiteral("\\Fiscal\\Sped"));
+    // TControllerFiscalDFe.CriarPastas: the fiscal tree every document kind needs.
+    try {
+        for (const char* p : { "\\Fiscal", "\\Fiscal\\DFe", "\\Fiscal\\DFe\\Schemas" })
+            CriaPasta(QString::fromLatin1(p));
+    } catch (...) {
+    }
+}
+
+QString TDados::GetBuildInfo(const QString& prog)
+{
+    // Our executables carry their version from the build; another file has none to read.
+    if (!prog.isEmpty()) {
+        const QString self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+        if (QFileInfo(prog).canonicalFilePath() != self)
+            return QStringLiteral("1.0.0");
+    }
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(QUOREL_VERSION_MAJOR)
+        .arg(QUOREL_VERSION_MINOR)
+        .arg(QUOREL_VERSION_PATCH)
+        .arg(QUOREL_VERSION_TWEAK);
+}
+
+QString TDados::Crypt(const QString& action, const QString& src)
+{
+    return quorel::Crypt(action, src);
+}
+
+int TDados::Numerador(const QString& Tabela, const QString& Campo, const QVariant& Valor, const QString& where,
+                      const QString& filtra)
+{
+    static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
+    if (!ident.match(Tabela).hasMatch() || !ident.match(Campo).hasMatch()
+        || (filtra == QLatin1String("S") && !ident.match(where).hasMatch()))
+        throw Erro(QStringLiteral("Nome de tabela ou campo inválido no numerador: %1.%2").arg(Tabela, Campo));
+    const QString tabela = Tabela.toUpper();
+    const QString campo = Campo.toUpper();
+    if (filtra == QLatin1String("S")) {
+        const QVariant m = Conexao.valor(
+            QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %3 = ?").arg(campo, tabela, where.toUpper()), { Valor });
+        return m.isNull() ? 1 : m.toInt() + 1;
+    }
+    const QString gerador = QStringLiteral("GEN_") + tabela;
+    const QString chave = tabela + u'.' + campo;
+    if (!m_geradorSincronizado.contains(chave)) {
+        const bool existe = Conexao
+                                .valor(QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ?"),
+                                       { gerador.left(31) })
+                                .isValid();
+        if (existe) {
+            // Keep the generator at or above the highest key, whatever wrote the rows before.
+            const qint64 maior = Conexao.valor(QStringLiteral("SELECT MAX(%1) FROM %2").arg(campo, tabela)).toLongLong();
+            const qint64 atual = Conexao.valor(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(gerador)).toLongLong();
+            if (atual < maior)
+                Conexao.valor(QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(gerador).arg(maior - atual));
+        }
+        m_geradorSincronizado.insert(chave, existe);
+    }
+    if (m_geradorSincronizado.value(chave)) {
+        // GEN_ID is atomic and outside any transaction: two terminals never get the same value.
+        return Conexao.valor(QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(gerador)).toInt();
+    }
+    const QVariant m = Conexao.valor(QStringLiteral("SELECT MAX(%1) FROM %2").arg(campo, tabela));
+    return m.isNull() ? 1 : m.toInt() + 1;
+}
+
+void TEmail::GetEmail(TDados& dados)
+{
+    Dataset& cfg = dados.qry(QStringLiteral("qryConfig"));
+    if (!cfg.ativo()) {
+        cfg.setParametro(QStringLiteral("ID"), dados.idEmpresa);
+        cfg.abrir();
+    }
+    SSL = cfg.texto(QStringLiteral("EMAILSSL")) == QLatin1String("S");
+    TLS = cfg.texto(QStringLiteral("EMAILTLS")) == QLatin1String("S");
+    usuario = cfg.texto(QStringLiteral("EMAILUSER"));
+    Senha = TDados::Crypt(QStringLiteral("D"), cfg.texto(QStringLiteral("EMAILSENHA")));
+    servidor = cfg.texto(QStringLiteral("EMAILHOST"));
+    porta = cfg.texto(QStringLiteral("EMAILPORTA"));
+}
+
+} // namespace quorel

@@ -1,0 +1,125 @@
+#pragma once
+// TDados: the shared data module. It owns the one database connection, the session state, the
+// shared datasets and the helpers every subsystem uses (key numerator, cipher, look-ups).
+#include "base/currency.h"
+#include "db/conexao.h"
+#include "db/dataset.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <memory>
+
+namespace quorel {
+
+class Dialogos;
+using TConexao = Conexao;
+
+struct TEmail {
+    QString usuario, Senha, servidor, porta;
+    bool SSL = false;
+    bool TLS = false;
+    void GetEmail(class TDados& dados);
+};
+
+class TDados {
+public:
+    explicit TDados(Dialogos& dialogos);
+    ~TDados();
+    TDados(const TDados&) = delete;
+    TDados& operator=(const TDados&) = delete;
+
+    // The start-up steps (DataModuleCreate). Returns false when the program must end
+    // (vFechaPrograma is then set and the user has been told why).
+    // `esperarServidor` lets tests replace the wait for the local server process.
+    bool DataModuleCreate();
+    // Connects to an already known configuration without Banco.ini (tests, tools).
+    void conectar(const ConfigBanco& config);
+
+    TConexao Conexao;
+    Dialogos& dialogos() { return m_dialogos; }
+
+    // --- session state -------------------------------------------------------------------
+    int idEmpresa = 0;
+    int idUsuario = 0;
+    QString vUsuario;
+    bool eSupervisor = false;
+    bool vAutorizar = false;
+    QString nometerminal;
+    bool TerminalCaixa = false;
+    QString FTIpoPDV = QStringLiteral("PDV");
+    QString tela;
+    int idCaixa = 0;
+    int Lote = 0;
+    QString aMenu;
+    QString vForm;
+    int aTag = 0;
+    bool vRetaguarda = false;
+    bool vFechaPrograma = false;
+    QString ServidorAPP, UsuarioAPP, SenhaAPP, DatabaseAPP;
+
+    // --- shared datasets (by the names the screens use: "qryEmpresa", "qryConfig", ...) --------
+    Dataset& qry(const QString& nome);
+    bool temQry(const QString& nome) const { return m_datasets.contains(nome.toUpper()); }
+
+    // --- start-up services -----------------------------------------------------------------
+    void ConexaoAfterConnect();
+    void CriptografaSenha();
+    static QString Getcomputer();
+    static void CriaPasta(const QString& path);
+    void CriaPastas();
+    static QString GetBuildInfo(const QString& prog = {});
+    static QString Crypt(const QString& action, const QString& src);
+
+    // --- key numerator and shared look-ups ---------------------------------------------------
+    // Next key of Tabela.Campo. filtra "N": over the whole table, from the table's generator kept
+    // at or above the highest key, so two terminals never get the same key. filtra "S": the next
+    // line number within one parent (where = parent column, Valor = parent key), bound as a
+    // parameter.
+    int Numerador(const QString& Tabela, const QString& Campo = QStringLiteral("CODIGO"),
+                  const QVariant& Valor = {}, const QString& where = {}, const QString& filtra = QStringLiteral("N"));
+    int buscacodigoProduto(const QString& sql, const QString& parametro);
+    QString BuscaDescricaoProduto(int codigo);
+    QString BuscaDescricaoProdutoBarra(const QString& barra);
+    QString PegaNomePessoa(int codigo);
+    QString buscaemailPessoa(int codigo);
+    int BuscaCodigoIbge(const QString& cidade, const QString& uf);
+    Currency BuscaIcms(const QString& tipo, const QString& origem, const QString& destino);
+    bool BuscaPlanoConta(int codigo);
+    int buscafpg(const QString& tipo);
+    int GeraNumeroNFe(int empresa, int serie);
+    bool checanfce(int venda, int* numero = nullptr);
+    int RetornoNumeroBoleto();
+    void UpdateTipoBoleto(int receber);
+    void DeletaRemessa(const QString& arquivo, const QString& identificador);
+    void InsereMensagemZap(const QString& anexo, const QString& fone, const QString& origem,
+                           const QString& empresa, const QString& nome, const QString& padrao,
+                           const QString& mensagem);
+    void PassarServerPadrao();
+
+    TEmail FEmail;
+
+    // Hooks the later modules register (schema update from the update service, defaults of the
+    // company settings row), so the shell does not depend on them.
+    std::function<void(TDados&)> aoConectar;         // runs the update-service migration
+    std::function<void(Dataset&)> defaultsConfig;     // TControllerConfiguracao.SetDefaultValues
+
+    // Replaceable for tests: is the local server process running?
+    std::function<bool()> servidorRodando;
+    std::function<void(int)> dormir; // ms
+
+private:
+    void criarDatasets();
+    Dataset& novo(const QString& nome, const QString& sql, const QString& tabela = {},
+                  const QStringList& chaves = { QStringLiteral("CODIGO") });
+    bool servidorLocal() const;
+
+    Dialogos& m_dialogos;
+    QHash<QString, std::shared_ptr<Dataset>> m_datasets;
+    QHash<QString, bool> m_geradorSincronizado;
+};
+
+// True when a process of this computer has "fbserver" or the Linux server's name in its name.
+bool IsFireBirdRunning();
+
+} // namespace quorel

@@ -1,0 +1,186 @@
+#include "app/contexto.h"
+#include "app/dados.h"
+#include "app/dialogos.h"
+#include "app/estilo.h"
+#include "base/home.h"
+#include "testsupport/testdatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace quorel;
+
+namespace {
+struct PastaInstalacao {
+    QTemporaryDir dir;
+    PastaInstalacao() { Home::definir(dir.path()); }
+    ~PastaInstalacao() { Home::definir(QDir::tempPath()); }
+};
+} // namespace
+
+TEST(Inicio, SemBancoIniMostraAMensagemEEncerra)
+{
+    PastaInstalacao home;
+    DialogosRoteiro d;
+    TDados dados(d);
+    EXPECT_FALSE(dados.DataModuleCreate());
+    EXPECT_TRUE(dados.vFechaPrograma);
+    ASSERT_EQ(d.mensagens().size(), 1);
+    EXPECT_EQ(d.mensagens().first(), QStringLiteral("Arquivo de configuração do banco de dados não localizado.\r\nArquivo: ")
+                                         + QDir::toNativeSeparators(home.dir.filePath(QStringLiteral("Banco.ini"))));
+}
+
+TEST(Inicio, CaminhoErradoNaoCriaBancoEMostraAMensagemDeConexao)
+{
+    PastaInstalacao home;
+    ConfigBanco c;
+    c.servidor.clear();
+    c.caminho = home.dir.filePath(QStringLiteral("Dados/DIGITADO_ERRADO.FDB"));
+    c.usuario = QStringLiteral("SYSDBA");
+    teste::escreverBancoIni(home.dir.path(), c);
+    DialogosRoteiro d;
+    TDados dados(d);
+    int esperas = 0;
+    dados.dormir = [&](int) { ++esperas; };
+    EXPECT_FALSE(dados.DataModuleCreate());
+    EXPECT_EQ(esperas, 0) << "the embedded engine needs no server";
+    ASSERT_EQ(d.mensagens().size(), 1);
+    EXPECT_EQ(d.mensagens().first(),
+              QStringLiteral("Não foi possivel conectar na base de dados!\r\nVerifique a pasta ") + c.caminho
+                  + QStringLiteral(".\r\n Se não encontrar esse arquivo restaure um backup \r\n ou contate o suporte do sistema !"));
+    EXPECT_FALSE(QFile::exists(c.caminho));
+}
+
+TEST(Inicio, EsperaOServidorLocalAteDozeVezes)
+{
+    PastaInstalacao home;
+    ConfigBanco c;
+    c.servidor = QStringLiteral("127.0.0.1");
+    c.caminho = home.dir.filePath(QStringLiteral("nao-existe.fdb"));
+    teste::escreverBancoIni(home.dir.path(), c);
+    DialogosRoteiro d;
+    TDados dados(d);
+    int verificacoes = 0, esperas = 0;
+    dados.servidorRodando = [&] { return ++verificacoes >= 3; }; // the server comes up on the third look
+    dados.dormir = [&](int ms) { EXPECT_EQ(ms, 10000); ++esperas; };
+    dados.DataModuleCreate();
+    EXPECT_EQ(verificacoes, 3);
+    EXPECT_EQ(esperas, 2);
+
+    DialogosRoteiro d2;
+    TDados nunca(d2);
+    verificacoes = esperas = 0;
+    nunca.servidorRodando = [&] { ++verificacoes; return false; };
+    nunca.dormir = [&](int) { ++esperas; };
+    nunca.DataModuleCreate();
+    EXPECT_EQ(verificacoes, 12);
+    EXPECT_EQ(esperas, 12);
+}
+
+TEST(Inicio, BancoIniSemSecaoUsaLocalhostECaminhoPadrao)
+{
+    PastaInstalacao home;
+    QFile f(home.dir.filePath(QStringLiteral("Banco.ini")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[OUTRA]\nX=1\n");
+    f.close();
+    const ConfigBanco c = BancoIni::ler(f.fileName());
+    EXPECT_EQ(c.servidor, QStringLiteral("localhost"));
+    EXPECT_EQ(c.caminho, BancoIni::caminhoBancoPadrao());
+    EXPECT_EQ(c.usuario, QStringLiteral("sysdba"));
+
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("[BD]\nIP=\nPath=/x/DADOS.FDB\n");
+    f.close();
+    const ConfigBanco e = BancoIni::ler(f.fileName());
+    EXPECT_TRUE(e.embarcado());
+    EXPECT_EQ(e.caminho, QStringLiteral("/x/DADOS.FDB"));
+}
+
+TEST(Inicio, CifraSenhasEmClaroUmaVezSo)
+{
+    teste::BancoTeste b;
+    Conexao& c = b.conexao();
+    c.executar(QStringLiteral("INSERT INTO USUARIOS (CODIGO, LOGIN, SENHA, ECAIXA) VALUES (1, 'ANA', 'abc', NULL)"));
+    c.executar(QStringLiteral("INSERT INTO USUARIOS (CODIGO, LOGIN, SENHA, ECAIXA) VALUES (2, 'BIA', 'xyz', 'N')"));
+    const QString cifrada = TDados::Crypt(QStringLiteral("C"), QStringLiteral("123"));
+    c.executar(QStringLiteral("INSERT INTO USUARIOS (CODIGO, LOGIN, SENHA, ECAIXA) VALUES (3, 'CAU', ?, 'C')"), { cifrada });
+
+    DialogosRoteiro d;
+    for (int vez = 0; vez < 2; ++vez) {
+        TDados dados(d);
+        dados.conectar(b.config());
+    }
+    auto senha = [&](int codigo) {
+        return c.valor(QStringLiteral("SELECT SENHA FROM USUARIOS WHERE CODIGO = ?"), { codigo }).toString();
+    };
+    EXPECT_EQ(senha(1), TDados::Crypt(QStringLiteral("C"), QStringLiteral("abc")));
+    EXPECT_EQ(senha(2), TDados::Crypt(QStringLiteral("C"), QStringLiteral("xyz")));
+    EXPECT_EQ(senha(3), cifrada);
+    EXPECT_EQ(c.valor(QStringLiteral("SELECT COUNT(*) FROM USUARIOS WHERE ECAIXA = 'C'")).toInt(), 3);
+}
+
+TEST(Inicio, ServicosDaInicializacao)
+{
+    EXPECT_EQ(TDados::GetBuildInfo(QStringLiteral("/bin/sh")), QStringLiteral("1.0.0"));
+    EXPECT_TRUE(TDados::GetBuildInfo().contains(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$"))));
+    const QString nome = TDados::Getcomputer();
+    EXPECT_FALSE(nome.isEmpty());
+    EXPECT_LE(nome.size(), 15);
+    EXPECT_EQ(nome, nome.toUpper());
+    EXPECT_EQ(ConfiguraEstilo(QStringLiteral("Iceberg Classico")), QStringLiteral("Iceberg Classico"));
+    EXPECT_EQ(ConfiguraEstilo(QString()), QStringLiteral("Windows"));
+    EXPECT_EQ(ConfiguraEstilo(QStringLiteral("Windows")), QStringLiteral("Windows"));
+    DialogosRoteiro d;
+    EXPECT_EQ(ConfiguraEstilo(QStringLiteral("Iceberg Classico"), &d), QStringLiteral("Iceberg Classico"));
+    EXPECT_EQ(ConfiguraEstilo(QStringLiteral("Luna"), &d), QStringLiteral("Iceberg Classico")); // not carried
+    EXPECT_EQ(d.mensagens().size(), 1);
+}
+
+TEST(Inicio, CriaAsPastasDeTrabalho)
+{
+    PastaInstalacao home;
+    DialogosRoteiro d;
+    TDados dados(d);
+    dados.CriaPastas();
+    for (const char* p : { "Temp", "Fiscal/Sped", "Fiscal/DFe/Schemas" })
+        EXPECT_TRUE(QDir(home.dir.filePath(QString::fromLatin1(p))).exists()) << p;
+}
+
+// The real program, offscreen, on a fresh database: it must reach the end of start-up.
+TEST(Inicio, ProgramaRealIniciaNumBancoNovo)
+{
+    QTemporaryDir home;
+    ConfigBanco c;
+    c.servidor.clear();
+    c.caminho = home.filePath(QStringLiteral("Dados/DADOS.FDB"));
+    c.usuario = QStringLiteral("SYSDBA");
+    c.senha = QStringLiteral("masterkey");
+    teste::escreverBancoIni(home.path(), c);
+    QDir().mkpath(home.filePath(QStringLiteral("Dados")));
+
+    QProcess criar;
+    criar.start(QStringLiteral(QUOREL_BIN), { QStringLiteral("--home"), home.path(), QStringLiteral("--criar-banco") });
+    ASSERT_TRUE(criar.waitForFinished(60000));
+    ASSERT_EQ(criar.exitCode(), 0) << criar.readAll().toStdString();
+    ASSERT_TRUE(QFile::exists(c.caminho));
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(QUOREL_BIN), { QStringLiteral("--home"), home.path(), QStringLiteral("--sair-apos-iniciar") });
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString saida = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(p.exitCode(), 0) << saida.toStdString() << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(saida.contains(QStringLiteral("inicialização concluída"))) << saida.toStdString();
+    EXPECT_TRUE(QDir(home.filePath(QStringLiteral("Fiscal/Sped"))).exists());
+
+    // The schema was built: a second start finds everything recorded and changes nothing.
+    Conexao con;
+    con.abrir(c);
+    EXPECT_GT(con.valor(QStringLiteral("SELECT COUNT(*) FROM QUOREL_MIGRACOES")).toInt(), 0);
+}

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Starts the local Firebird server on loopback for the multi-terminal tests and prepares a folder
+# the server's user can write. Idempotent. Prints the environment the tests need.
+set -euo pipefail
+SENHA="${QUOREL_TEST_FB_PASSWORD:-masterkey}"
+PASTA="${QUOREL_TEST_FB_DIR:-/var/lib/quorel-testes}"
+
+# The SYSDBA password of the server, set through the embedded engine (no server needed for it).
+tmp=$(mktemp -d)
+echo "CREATE DATABASE '$tmp/u.fdb' USER 'SYSDBA' PASSWORD 'x';" | isql-fb -q >/dev/null 2>&1 || true
+echo "CREATE OR ALTER USER SYSDBA PASSWORD '$SENHA' USING PLUGIN Srp; COMMIT;" \
+  | isql-fb -q -user SYSDBA "$tmp/u.fdb" >/dev/null
+rm -rf "$tmp"
+
+mkdir -p "$PASTA"
+chown firebird:firebird "$PASTA" 2>/dev/null || true
+chmod 0777 "$PASTA"
+
+if ! pgrep -x firebird >/dev/null 2>&1; then
+  if [ -x /etc/init.d/firebird3.0 ]; then
+    /etc/init.d/firebird3.0 start >/dev/null 2>&1 || true
+  fi
+fi
+for _ in $(seq 1 50); do
+  if echo 'SELECT 1 FROM RDB$DATABASE;' | isql-fb -q -user SYSDBA -password "$SENHA" "localhost:employee" >/dev/null 2>&1 \
+     || (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null; then
+    break
+  fi
+  sleep 0.2
+done
+pgrep -x firebird >/dev/null 2>&1 || { echo "O servidor Firebird não iniciou." >&2; exit 1; }
