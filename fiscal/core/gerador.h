@@ -1,0 +1,171 @@
+#pragma once
+// TGerador: the field-rule XML writer behind every fiscal message.
+//
+// A document writer walks its model and calls wGrupo to open or close a group and wCampo to
+// write a leaf element under a rule (kind, layout id, tag, size bounds, occurrence). Broken
+// rules never raise: each becomes one line of ListaDeAlertas, and the document is good only
+// when that list is empty at the end. Text is appended to one buffer, in document order.
+//
+// Typical use:
+//     gerador.ArquivoFormatoXML.clear(); gerador.ListaDeAlertas.clear();
+//     gerador.wGrupo(u"ide", u"B01");
+//     gerador.wCampo(tcInt, u"B02", u"cUF", 2, 2, 1, 35, u"Código da UF");
+//     gerador.wCampo(tcDe2, u"W16", u"vProd", 1, 15, 1, Currency::fromRaw(105000));
+//     gerador.wGrupo(u"/ide");
+//     bool ok = gerador.ListaDeAlertas.isEmpty();
+#include "base/currency.h"
+
+#include <QAnyStringView>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
+
+#include <concepts>
+
+namespace quorel {
+
+// Kinds of field shared by the writer and the tag reader (declaration order matters: tcDe1 is last).
+enum TpcnTipoCampo {
+    tcStr, tcInt, tcDat, tcDatHor, tcEsp, tcDe2, tcDe3, tcDe4, tcDe5, tcDe6, tcDe7, tcDe8, tcDe10,
+    tcHor, tcDatCFe, tcHorCFe, tcDatVcto, tcDatHorCFe, tcBoolStr, tcStrOrig, tcNumStr, tcInt64, tcDe1
+};
+
+enum TpcnFormatoGravacao { fgXML, fgTXT };
+
+// The value handed to wCampo. A parameter type only: text given as a view (QString temporary,
+// literal) is not copied, so a ValorCampo must not outlive the call it is built for.
+// Money comes as Currency (exact, four places); values with more places as double, which is
+// read as its shortest round-trip decimal text before rounding (never its binary digits).
+class ValorCampo {
+public:
+    enum class Tipo : quint8 { Nulo, Texto, Inteiro, Real, Moeda, Data, Hora, DataHora, Logico };
+
+    ValorCampo() noexcept = default;
+    ValorCampo(const QString& s) noexcept : m_tipo(Tipo::Texto), m_texto(s) {}
+    ValorCampo(QStringView s) noexcept : m_tipo(Tipo::Texto), m_texto(s) {}
+    ValorCampo(QLatin1StringView s) noexcept : m_tipo(Tipo::Texto), m_texto(s) {}
+    ValorCampo(const char* s) noexcept : m_tipo(Tipo::Texto), m_texto(QUtf8StringView(s)) {}
+    ValorCampo(const char16_t* s) noexcept : m_tipo(Tipo::Texto), m_texto(QStringView(s)) {}
+    ValorCampo(bool b) noexcept : m_tipo(Tipo::Logico) { m_num.i = b ? 1 : 0; }
+    template <std::integral T>
+        requires(!std::same_as<T, bool> && !std::same_as<T, char>)
+    ValorCampo(T v) noexcept : m_tipo(Tipo::Inteiro) { m_num.i = static_cast<qint64>(v); }
+    ValorCampo(double d) noexcept : m_tipo(Tipo::Real) { m_num.d = d; }
+    ValorCampo(float f) noexcept : m_tipo(Tipo::Real) { m_num.d = static_cast<double>(f); }
+    ValorCampo(Currency c) noexcept : m_tipo(Tipo::Moeda) { m_num.i = c.raw(); }
+    ValorCampo(QDate d) noexcept : m_tipo(Tipo::Data), m_data(d) {}
+    ValorCampo(QTime t) noexcept : m_tipo(Tipo::Hora), m_hora(t) {}
+    ValorCampo(const QDateTime& dt) : m_tipo(Tipo::DataHora), m_data(dt.date()), m_hora(dt.time()) {}
+    // A variant is read by its type (string, integers, double, bool, date, time, date-time;
+    // a Currency stored in a QVariant is kept exact); anything else by its text.
+    ValorCampo(const QVariant& v);
+
+    Tipo tipo() const { return m_tipo; }
+    bool nulo() const { return m_tipo == Tipo::Nulo; }
+    // The value as text, as an alert shows it (Brazilian date order, "." decimals).
+    QString texto() const;
+    QAnyStringView textoBruto() const { return m_texto; }   // Tipo::Texto only
+    qint64 inteiro() const { return m_num.i; }               // Inteiro, Logico; Moeda raw
+    double real() const { return m_num.d; }
+    QDate data() const { return m_data; }
+    QTime hora() const { return m_hora; }
+
+private:
+    Tipo m_tipo = Tipo::Nulo;
+    QAnyStringView m_texto;
+    union {
+        qint64 i;
+        double d;
+    } m_num{0};
+    QDate m_data;
+    QTime m_hora;
+    QString m_proprio;   // text owned when built from a QVariant
+};
+
+class TGeradorOpcoes {
+public:
+    QChar DecimalChar = u'.';
+    bool SomenteValidar = false;
+    bool IdentarXML = false;
+    bool RetirarEspacos = true;
+    bool RetirarAcentos = true;
+    int NivelIdentacao = 0;
+    int TamanhoIdentacao = 3;
+    bool SuprimirDecimais = false;
+    bool TagVaziaNoFormatoResumido = true;
+    QString FormatoAlerta = QStringLiteral("TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.");
+    QString QuebraLinha;
+};
+
+class TGerador {
+public:
+    TGerador();
+
+    // The XML produced so far; every write appends to it.
+    QString ArquivoFormatoXML;
+    // Flat-file mirror: no writer of this system switches it on; kept empty.
+    QString ArquivoFormatoTXT;
+    QStringList LayoutArquivoTXT;
+    // One line per broken field rule, in the order found.
+    QStringList ListaDeAlertas;
+    // Opening tags (attributes included) of the groups now open, used in alerts.
+    QString TagNivel;
+    // Layout id of the last group opened, upper-cased.
+    QString IDNivel;
+    TGeradorOpcoes Opcoes;
+    QString Prefixo;
+    // "|entry|entry|": group tags starting with an entry are kept out of TagNivel.
+    QString IgnorarTagNivel;
+    // Same form: groups written one indentation level further left.
+    QString IgnorarTagIdentacao;
+
+    // Opens ("infNFe versao=\"4.00\"") or closes ("/infNFe") a group.
+    void wGrupo(QAnyStringView TAG, QAnyStringView ID = {}, bool Identar = true);
+
+    // Writes one leaf element under its rule. ocorrencias: 1 required (written even when empty),
+    // 0 optional (left out when empty), negative: the field is switched off.
+    void wCampo(TpcnTipoCampo Tipo, QAnyStringView ID, QAnyStringView TAG, qint16 min, qint16 max,
+                qint16 ocorrencias, const ValorCampo& valor, QAnyStringView Descricao = {},
+                bool ParseTextoXML = true, QAnyStringView Atributo = {});
+
+    // CNPJ (ID1) or CPF (ID2) from one number.
+    void wCampoCNPJCPF(QAnyStringView ID1, QAnyStringView ID2, const QString& CNPJCPF,
+                       bool obrigatorio = true, bool PreencheZeros = true);
+    void wCampoCNPJ(QAnyStringView ID, const QString& CNPJ, int cPais, bool obrigatorio);
+    void wCampoCPF(QAnyStringView ID, const QString& CPF, int cPais, bool obrigatorio);
+
+    void wAlerta(QAnyStringView ID, QAnyStringView TAG, QAnyStringView Descricao, const QString& Alerta);
+    // Appends ready-made text unchanged.
+    void wTexto(QAnyStringView Texto);
+
+    // Writes the XML (or the mirror) as one line plus a line break, in Windows-1252.
+    bool SalvarArquivo(const QString& CaminhoArquivo, TpcnFormatoGravacao FormatoGravacao = fgXML);
+
+private:
+    void escreverIdentacao();
+    void escreverFimLinha();
+    QString m_tagTemp;   // prefixed tag, reused
+    QString m_conteudo;  // rendered content, reused
+};
+
+// The text filter: unaccent, keep printable ASCII, escape the five XML specials, collapse
+// blanks, replace line breaks, trim.
+QString FiltrarTextoXML(bool RetirarEspacos, const QString& aTexto, bool RetirarAcentos = true,
+                        bool SubstituirQuebrasLinha = true, const QString& QuebraLinha = QStringLiteral(";"));
+
+namespace gerador_detalhe {
+// Appends aTexto filtered as FiltrarTextoXML does, without building intermediate strings
+// when the text needs no change (the common case).
+void anexarFiltrado(QString& destino, QStringView aTexto, bool RetirarEspacos, bool RetirarAcentos,
+                    bool SubstituirQuebrasLinha, QStringView QuebraLinha);
+// Decimal text of a double with exactly 'casas' places, half away from zero, from the
+// shortest round-trip decimal of the double. Returns false for NaN or infinities.
+bool formatarReal(QString& destino, double valor, int casas, QChar separador);
+// Same from a Currency (exact).
+void formatarMoeda(QString& destino, qint64 raw, int casas, QChar separador);
+} // namespace gerador_detalhe
+
+} // namespace quorel
