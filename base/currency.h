@@ -54,7 +54,11 @@ public:
     // Nearest 4-decimal value, half away from zero, of the decimal the double stands for:
     // the shortest decimal text that reads back as the same double (what a user typed or
     // what the database returned: 1.005 is "1.005", not 1.00499999999999989...) is rounded
-    // exactly in decimal. This removes the representation error without any epsilon.
+    // exactly in decimal; noise beyond the 15th significant digit is removed first (see the
+    // double helpers below: 1.0000499999999999 counts as 1.00005 and gives 1.0001).
+    // From 2^39 (~5.5e11) up, where a double cannot hold every 4-decimal value, the double's
+    // exact binary value is rounded instead (900000000000000.125 gives ...000.1250). Below
+    // 2^39 every Currency value survives toDouble() -> fromDouble() unchanged.
     // NaN, infinities and values outside the range throw quorel::Erro.
     static Currency fromDouble(double v);
     // Nearest double (raw / 10000.0, correctly rounded).
@@ -129,13 +133,20 @@ Currency Truncar(Currency v, int decimais);
 Currency RoundHalfEven(Currency v, int decimais);
 
 // The same four for double inputs, for the places where the spec computes in floating point.
-// RoundABNT(double) is the platform's RoundABNT (ACBr/VORa) with its tolerance 0.00001: the
-// value is scaled by 10^decimais, the fraction is first cleaned of binary noise (rounded to 9
-// decimals), and a fraction between 0.5 and 0.500001 (an excess over the half of at most
-// 0.00001 in the following digit) counts as an exact half and goes to the even kept digit.
-// The other three read the double as its shortest decimal text (no epsilon) and round that
-// decimal exactly: SimpleRoundTo(1.005, -2) == 1.01, Truncar(2.0999999999999996, 3) == 2.099.
-// The result is the double nearest the rounded decimal. NaN and infinities pass through.
+// A double is first read as the decimal it stands for: its shortest decimal text (the digits
+// that read back as the same double), with binary noise beyond the 15th significant digit
+// removed (0.1 + 0.2 = 0.30000000000000004 counts as 0.3, 3 x 1.995 = 5.9850000000000003 as
+// 5.985), unless that would drop the digit after the rounding place (very large values keep
+// all their digits). Currency::fromDouble reads doubles the same way. That decimal is rounded
+// exactly, and the result is the double nearest the rounded decimal, so
+// SimpleRoundTo(1.005, -2) == 1.01 and Truncar(0.7 * 3, 3) == 2.1 (the naive formulas of the
+// original give 1.00 and 2.099 for these two, an artefact of binary floating point).
+// RoundABNT(double) applies the platform's RoundABNT (ACBr/VORa) decision rule on that decimal:
+// the value scaled by 10^decimais has its fraction rounded to 9 decimals, then a fraction
+// above 0.51 rounds up, below 0.50 drops, and from 0.50 to 0.51 rounds up when the kept digit
+// is odd, and when it is even only if the excess over the half, read in the next digit, is
+// above the tolerance 0.00001 (so a fraction up to 0.500001 counts as an exact half).
+// NaN and infinities pass through unchanged.
 double RoundABNT(double v, int decimais);
 double SimpleRoundTo(double v, int decimais = -2);
 double Truncar(double v, int decimais);
