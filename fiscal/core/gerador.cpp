@@ -703,7 +703,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, QAnyStringView ID, QAnyStringView TAG,
             QStringView alem = QStringView(m_conteudo).mid(sep + 1 + casas, 10);
             bool ok = false;
             if (!alem.isEmpty() && alem.toLongLong(&ok) > 0 && ok)
-                wAlerta(ID, tag, Descricao, kCasasDecimais + QString::number(casas));
+                wAlerta(ID, tag, Descricao, QString(kCasasDecimais + QString::number(casas)));
         }
         // 4. Whole numbers without decimals.
         if (Opcoes.SuprimirDecimais && inteiro) {
@@ -728,7 +728,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, QAnyStringView ID, QAnyStringView TAG,
     if (conteudo.size() > TamMax) alerta = &kMaiorMaximo;
     if (alerta) {
         if (alerta != &kNenhumValor && !vazio)
-            wAlerta(ID, tag, Descricao, *alerta + QLatin1StringView(" [") + valor.texto() + u']');
+            wAlerta(ID, tag, Descricao, QString(*alerta + QLatin1StringView(" [") + valor.texto() + u']'));
         else
             wAlerta(ID, tag, Descricao, *alerta);
     }
@@ -766,10 +766,10 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, QAnyStringView ID, QAnyStringView TAG,
     }
 }
 
-void TGerador::wCampoCNPJCPF(QAnyStringView ID1, QAnyStringView ID2, const QString& CNPJCPF,
+void TGerador::wCampoCNPJCPF(QAnyStringView ID1, QAnyStringView ID2, QStringView CNPJCPF,
                              bool obrigatorio, bool PreencheZeros)
 {
-    QString numero = somenteDigitos(aparar(QStringView(CNPJCPF)));
+    QString numero = somenteDigitos(aparar(CNPJCPF));
     const qint16 occ = obrigatorio ? 1 : 0;
     if (numero.size() >= 1 && numero.size() <= 11) {
         if (PreencheZeros && numero.size() != 11) numero = numero.rightJustified(11, u'0');
@@ -786,10 +786,10 @@ void TGerador::wCampoCNPJCPF(QAnyStringView ID1, QAnyStringView ID2, const QStri
         wAlerta(QString(ID1.toString() + u'-' + ID2.toString()), u"CNPJ-CPF", u"CNPJ/CPF", kConteudoInvalido);
 }
 
-void TGerador::wCampoCNPJ(QAnyStringView ID, const QString& CNPJ, int cPais, bool obrigatorio)
+void TGerador::wCampoCNPJ(QAnyStringView ID, QStringView CNPJ, int cPais, bool obrigatorio)
 {
     if (cPais == 1058) {
-        const QString numero = somenteDigitos(aparar(QStringView(CNPJ)));
+        const QString numero = somenteDigitos(aparar(CNPJ));
         wCampo(tcEsp, ID, u"CNPJ", 14, 14, obrigatorio ? 1 : 0, numero, u"CNPJ(MF)");
         if (!auxiliar::ValidarCNPJ(numero)) wAlerta(ID, u"CNPJ", u"CNPJ(MF)", kConteudoInvalido);
     } else {
@@ -797,10 +797,10 @@ void TGerador::wCampoCNPJ(QAnyStringView ID, const QString& CNPJ, int cPais, boo
     }
 }
 
-void TGerador::wCampoCPF(QAnyStringView ID, const QString& CPF, int cPais, bool obrigatorio)
+void TGerador::wCampoCPF(QAnyStringView ID, QStringView CPF, int cPais, bool obrigatorio)
 {
     if (cPais == 1058) {
-        const QString numero = somenteDigitos(aparar(QStringView(CPF)));
+        const QString numero = somenteDigitos(aparar(CPF));
         wCampo(tcEsp, ID, u"CPF", 11, 11, obrigatorio ? 1 : 0, numero, u"CPF");
         if (!auxiliar::ValidarCPF(numero)) wAlerta(ID, u"CPF", u"CPF", kConteudoInvalido);
     } else {
@@ -808,14 +808,14 @@ void TGerador::wCampoCPF(QAnyStringView ID, const QString& CPF, int cPais, bool 
     }
 }
 
-void TGerador::wAlerta(QAnyStringView ID, QAnyStringView TAG, QAnyStringView Descricao, const QString& Alerta)
+void TGerador::wAlerta(QAnyStringView ID, QAnyStringView TAG, QAnyStringView Descricao, QStringView Alerta)
 {
-    if (aparar(QStringView(Alerta)).isEmpty()) return;
+    if (aparar(Alerta).isEmpty()) return;
     QString linha = Opcoes.FormatoAlerta;
     linha.replace(QLatin1StringView("%TAGNIVEL%"), TagNivel);
     linha.replace(QLatin1StringView("%TAG%"), TAG.toString());
     linha.replace(QLatin1StringView("%ID%"), ID.toString());
-    linha.replace(QLatin1StringView("%MSG%"), Alerta);
+    linha.replace(QLatin1StringView("%MSG%"), Alerta.toString());
     linha.replace(QLatin1StringView("%DESCRICAO%"), aparar(Descricao).toString());
     ListaDeAlertas.append(linha);
 }

@@ -132,12 +132,12 @@ public:
                 bool ParseTextoXML = true, QAnyStringView Atributo = {});
 
     // CNPJ (ID1) or CPF (ID2) from one number.
-    void wCampoCNPJCPF(QAnyStringView ID1, QAnyStringView ID2, const QString& CNPJCPF,
+    void wCampoCNPJCPF(QAnyStringView ID1, QAnyStringView ID2, QStringView CNPJCPF,
                        bool obrigatorio = true, bool PreencheZeros = true);
-    void wCampoCNPJ(QAnyStringView ID, const QString& CNPJ, int cPais, bool obrigatorio);
-    void wCampoCPF(QAnyStringView ID, const QString& CPF, int cPais, bool obrigatorio);
+    void wCampoCNPJ(QAnyStringView ID, QStringView CNPJ, int cPais, bool obrigatorio);
+    void wCampoCPF(QAnyStringView ID, QStringView CPF, int cPais, bool obrigatorio);
 
-    void wAlerta(QAnyStringView ID, QAnyStringView TAG, QAnyStringView Descricao, const QString& Alerta);
+    void wAlerta(QAnyStringView ID, QAnyStringView TAG, QAnyStringView Descricao, QStringView Alerta);
     // Appends ready-made text unchanged.
     void wTexto(QAnyStringView Texto);
 

@@ -1,0 +1,419 @@
+// Field-rule XML writer: rendering of every field kind, occurrence and size rules, alerts,
+// the text filter, groups and indentation.
+#include "fiscal/core/gerador.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QFile>
+
+using namespace quorel;
+
+namespace {
+
+struct Resultado {
+    QString xml;
+    QStringList alertas;
+};
+
+Resultado escrever(TpcnTipoCampo tipo, qint16 min, qint16 max, qint16 occ, const ValorCampo& valor,
+                   const TGeradorOpcoes& opcoes = TGeradorOpcoes())
+{
+    TGerador g;
+    g.Opcoes = opcoes;
+    g.wCampo(tipo, u"X01", u"campo", min, max, occ, valor, u"Campo");
+    return {g.ArquivoFormatoXML, g.ListaDeAlertas};
+}
+
+const QString kNenhum = QStringLiteral("TAG: ID:X01/campo(Campo) - Nenhum valor informado.");
+
+} // namespace
+
+// --- Rendering by kind --------------------------------------------------------------------------
+
+struct CasoCampo {
+    const char* nome;
+    TpcnTipoCampo tipo;
+    qint16 min, max, occ;
+    ValorCampo valor;
+    const char16_t* esperado;   // XML written
+    int alertas;
+};
+
+class GeradorCampo : public ::testing::TestWithParam<int> {};
+
+TEST(TGerador, RendersEveryKindUnderItsRule)
+{
+    const QDateTime momento(QDate(2024, 3, 5), QTime(9, 7, 3, 500));
+    const CasoCampo casos[] = {
+        {"texto aparado", tcStr, 1, 60, 1, u"  Loja  ", u"<campo>Loja</campo>", 0},
+        {"texto opcional em branco", tcStr, 1, 60, 0, u"   ", u"", 0},
+        {"texto original não aparado", tcStrOrig, 1, 60, 1, u" a ", u"<campo>a</campo>", 0},
+        {"numStr completa zeros", tcNumStr, 8, 8, 1, u"123", u"<campo>00000123</campo>", 0},
+        {"inteiro zero obrigatório", tcInt, 1, 5, 1, 0, u"<campo>0</campo>", 0},
+        {"inteiro zero opcional", tcInt, 1, 5, 0, 0, u"", 0},
+        {"inteiro com mínimo 3", tcInt, 3, 3, 1, 7, u"<campo>007</campo>", 0},
+        {"inteiro de texto", tcInt, 1, 9, 1, u" 42 ", u"<campo>42</campo>", 0},
+        {"inteiro ilegível vira 0", tcInt, 1, 9, 1, u"abc", u"<campo>0</campo>", 0},
+        {"inteiro fora de 32 bits", tcInt, 1, 12, 1, qint64(5000000000), u"<campo>0</campo>", 0},
+        {"int64", tcInt64, 1, 12, 1, qint64(5000000000), u"<campo>5000000000</campo>", 0},
+        {"data", tcDat, 10, 10, 1, QDate(2024, 3, 5), u"<campo>2024-03-05</campo>", 0},
+        {"data zero opcional", tcDat, 10, 10, 0, QDate(1899, 12, 30), u"", 0},
+        {"data CF-e", tcDatCFe, 8, 8, 1, QDate(2024, 3, 5), u"<campo>20240305</campo>", 0},
+        {"data de vencimento", tcDatVcto, 10, 10, 1, QDate(2024, 3, 5), u"<campo>05/03/2024</campo>", 0},
+        {"data e hora sem milissegundos", tcDatHor, 19, 19, 1, momento, u"<campo>2024-03-05T09:07:03</campo>", 0},
+        {"data e hora CF-e", tcDatHorCFe, 14, 14, 1, momento, u"<campo>20240305090703</campo>", 0},
+        {"hora", tcHor, 8, 8, 1, QTime(14, 5, 9), u"<campo>14:05:09</campo>", 0},
+        {"hora CF-e", tcHorCFe, 6, 6, 1, QTime(14, 5, 9), u"<campo>140509</campo>", 0},
+        {"meia-noite é vazia", tcHor, 8, 8, 0, QTime(0, 0), u"", 0},
+        {"lógico", tcBoolStr, 4, 5, 1, false, u"<campo>false</campo>", 0},
+        {"lógico verdadeiro", tcBoolStr, 4, 5, 1, true, u"<campo>true</campo>", 0},
+        {"especial só dígitos", tcEsp, 1, 14, 1, u"0123", u"<campo>0123</campo>", 0},
+        {"especial com letra", tcEsp, 1, 14, 1, u"12A", u"<campo>12A</campo>", 1},
+        {"especial opcional vazio alerta", tcEsp, 1, 14, 0, u"", u"", 1},
+        {"decimal 2", tcDe2, 1, 15, 1, 1234.5, u"<campo>1234.50</campo>", 0},
+        {"decimal 7", tcDe7, 1, 15, 1, 3.25, u"<campo>3.2500000</campo>", 0},
+        {"decimal 1", tcDe1, 1, 15, 1, 3.25, u"<campo>3.3</campo>", 0},
+        {"decimal zero obrigatório", tcDe2, 1, 15, 1, 0.0, u"<campo>0.00</campo>", 0},
+        {"decimal zero opcional", tcDe2, 1, 15, 0, 0.0, u"", 0},
+        {"decimal ilegível", tcDe4, 1, 15, 1, u"abc", u"<campo>0.00</campo>", 0},
+        {"decimal de texto", tcDe3, 1, 15, 1, u"2.5", u"<campo>2.500</campo>", 0},
+        {"decimal de inteiro", tcDe2, 1, 15, 1, 12, u"<campo>12.00</campo>", 0},
+    };
+    for (const CasoCampo& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const Resultado r = escrever(c.tipo, c.min, c.max, c.occ, c.valor);
+        EXPECT_EQ(r.xml, QString::fromUtf16(c.esperado));
+        EXPECT_EQ(r.alertas.size(), c.alertas) << r.alertas.join(u'\n').toStdString();
+    }
+}
+
+// Decimals come from the exact decimal value: Currency exactly, doubles through their shortest
+// round-trip text, rounded half away from zero.
+TEST(TGerador, RoundsDecimalsHalfAwayFromZeroFromTheExactDecimal)
+{
+    struct Caso {
+        TpcnTipoCampo tipo;
+        ValorCampo valor;
+        const char16_t* esperado;
+    };
+    const Caso casos[] = {
+        {tcDe2, 1.005, u"1.01"},            // binary 1.00499999999999989...
+        {tcDe2, 2.675, u"2.68"},
+        {tcDe2, -2.345, u"-2.35"},
+        {tcDe2, 0.125, u"0.13"},
+        {tcDe3, 1.0005, u"1.001"},
+        {tcDe2, -0.004, u"0.00"},           // no sign on a value that rounds to zero
+        {tcDe2, 999.995, u"1000.00"},       // carry through the integer part
+        {tcDe10, 0.1, u"0.1000000000"},
+        {tcDe10, 1e-7, u"0.0000001000"},
+        {tcDe10, 0.12345678905, u"0.1234567891"},
+        {tcDe2, 1e20, u"100000000000000000000.00"},
+        {tcDe4, Currency::fromRaw(123456), u"12.3456"},
+        {tcDe2, Currency::fromRaw(123450), u"12.35"},
+        {tcDe2, Currency::fromRaw(-123450), u"-12.35"},
+        {tcDe2, Currency::fromRaw(-49), u"0.00"},
+        {tcDe3, Currency::fromRaw(99995), u"10.000"},
+        {tcDe8, Currency::fromRaw(15), u"0.00150000"},
+        {tcDe10, Currency::fromRaw(-1), u"-0.0001000000"},
+        {tcDe2, Currency::fromRaw(9223372036854775807LL), u"922337203685477.58"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(QString::fromUtf16(c.esperado).toStdString());
+        const Resultado r = escrever(c.tipo, 1, 30, 1, c.valor);
+        EXPECT_EQ(r.xml, u"<campo>" + QString::fromUtf16(c.esperado) + u"</campo>");
+    }
+}
+
+TEST(TGerador, DecimalBoundsCoverTheSeparatorUnlessDecimalsAreSuppressed)
+{
+    // 1 to 15 digits: 16 characters with the separator are accepted, 17 are not.
+    EXPECT_EQ(escrever(tcDe2, 1, 15, 1, Currency::fromRaw(123456789012345000LL)).alertas.size(), 1);   // 17 characters
+    EXPECT_TRUE(escrever(tcDe2, 1, 15, 1, 1234567890123.45).alertas.isEmpty());   // 16 characters
+    const Resultado longo = escrever(tcDe2, 1, 15, 1, 12345678901234.5);             // 17 characters
+    ASSERT_EQ(longo.alertas.size(), 1);
+    EXPECT_EQ(longo.alertas[0],
+              u"TAG: ID:X01/campo(Campo) - Tamanho maior que o máximo permitido [12345678901234.5].");
+    EXPECT_EQ(longo.xml, u"<campo>12345678901234.50</campo>");
+
+    TGeradorOpcoes o;
+    o.SuprimirDecimais = true;
+    EXPECT_EQ(escrever(tcDe2, 1, 15, 1, 1234.0, o).xml, u"<campo>1234</campo>");
+    EXPECT_EQ(escrever(tcDe2, 1, 15, 1, Currency::fromRaw(12340000), o).xml, u"<campo>1234</campo>");
+    EXPECT_EQ(escrever(tcDe2, 1, 15, 1, 1234.5, o).xml, u"<campo>1234.50</campo>");
+    // The bounds stay 1 to 15: 16 characters are too many.
+    EXPECT_EQ(escrever(tcDe2, 1, 15, 1, 1234567890123.45, o).alertas.size(), 1);
+    // Padding to the (raised) minimum.
+    EXPECT_EQ(escrever(tcDe2, 6, 15, 1, 1.5).xml, u"<campo>0001.50</campo>");
+
+    o = TGeradorOpcoes();
+    o.DecimalChar = u',';
+    EXPECT_EQ(escrever(tcDe3, 1, 15, 1, 2.5, o).xml, u"<campo>2,500</campo>");
+}
+
+// --- Occurrence, size and alerts ----------------------------------------------------------------
+
+TEST(TGerador, RequiredEmptyFieldIsWrittenShortAndAlertsWithoutValue)
+{
+    Resultado r = escrever(tcStr, 1, 60, 1, u"   ");
+    EXPECT_EQ(r.xml, u"<campo/>");
+    EXPECT_EQ(r.alertas, QStringList{kNenhum});
+
+    TGeradorOpcoes o;
+    o.TagVaziaNoFormatoResumido = false;
+    EXPECT_EQ(escrever(tcStr, 1, 60, 1, u"", o).xml, u"<campo></campo>");
+    // Minimum 0: written empty, no alert.
+    r = escrever(tcStr, 0, 60, 1, u"");
+    EXPECT_EQ(r.xml, u"<campo/>");
+    EXPECT_TRUE(r.alertas.isEmpty());
+    // Negative occurrence: nothing at all, not even for a broken value.
+    r = escrever(tcEsp, 1, 2, -1, u"abcdef");
+    EXPECT_TRUE(r.xml.isEmpty());
+    EXPECT_TRUE(r.alertas.isEmpty());
+}
+
+TEST(TGerador, SizeAlertsCarryTheValueAndTheFieldIsStillWritten)
+{
+    const QString texto(61, u'a');
+    Resultado r = escrever(tcStr, 1, 60, 1, texto);
+    EXPECT_EQ(r.xml, u"<campo>" + texto + u"</campo>");
+    ASSERT_EQ(r.alertas.size(), 1);
+    EXPECT_EQ(r.alertas[0], u"TAG: ID:X01/campo(Campo) - Tamanho maior que o máximo permitido [" + texto + u"].");
+
+    r = escrever(tcStr, 3, 60, 0, u"ab");
+    EXPECT_EQ(r.alertas, QStringList{u"TAG: ID:X01/campo(Campo) - Tamanho menor que o mínimo permitido [ab]."_qs});
+    // Integers and decimals are never "empty" when required.
+    EXPECT_TRUE(escrever(tcInt, 1, 3, 1, 0).alertas.isEmpty());
+    EXPECT_TRUE(escrever(tcDe2, 1, 13, 1, 0.0).alertas.isEmpty());
+    // tcEsp: the content alert comes first, then the rule alert.
+    r = escrever(tcEsp, 14, 14, 1, u"");
+    EXPECT_EQ(r.alertas, (QStringList{u"TAG: ID:X01/campo(Campo) - Conteúdo inválido."_qs, kNenhum}));
+}
+
+TEST(TGerador, AlertLinesFollowTheTemplateAndThePathOfOpenGroups)
+{
+    TGerador g;
+    g.wGrupo(u"NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
+    g.wGrupo(u"emit", u"C01");
+    g.wCampo(tcStr, u" C03 ", u"xNome", 2, 60, 1, u"", u" Razão Social ");
+    ASSERT_EQ(g.ListaDeAlertas.size(), 1);
+    EXPECT_EQ(g.ListaDeAlertas[0],
+              u"TAG:<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><emit> ID:C03/xNome(Razão Social) - Nenhum valor informado.");
+    EXPECT_EQ(g.IDNivel, u"C01");
+
+    g.Opcoes.FormatoAlerta = QStringLiteral("%MSG% em %TAG% (%ID%): %DESCRICAO% @%TAGNIVEL%");
+    g.wAlerta(u"C02", u"CNPJ", u"CNPJ", u"Conteúdo inválido");
+    g.wAlerta(u"C02", u"CNPJ", u"CNPJ", u"   ");   // blank message adds nothing
+    ASSERT_EQ(g.ListaDeAlertas.size(), 2);
+    EXPECT_EQ(g.ListaDeAlertas[1],
+              u"Conteúdo inválido em CNPJ (C02): CNPJ @<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><emit>");
+}
+
+TEST(TGerador, SomenteValidarGivesTheSameAlertsAndNoXml)
+{
+    auto rodar = [](bool somenteValidar) {
+        TGerador g;
+        g.Opcoes.SomenteValidar = somenteValidar;
+        g.wCampo(tcStr, u"A", u"a", 1, 3, 1, u"abcd");
+        g.wCampo(tcStr, u"B", u"b", 1, 3, 1, u"");
+        g.wCampo(tcEsp, u"C", u"c", 1, 3, 0, u"x");
+        g.wCampoCNPJCPF(u"D1", u"D2", u"123");
+        return g;
+    };
+    const TGerador normal = rodar(false);
+    const TGerador validar = rodar(true);
+    EXPECT_FALSE(normal.ArquivoFormatoXML.isEmpty());
+    EXPECT_TRUE(validar.ArquivoFormatoXML.isEmpty());
+    EXPECT_EQ(normal.ListaDeAlertas, validar.ListaDeAlertas);
+    EXPECT_EQ(normal.ListaDeAlertas.size(), 4);
+}
+
+// --- CNPJ and CPF --------------------------------------------------------------------------------
+
+TEST(TGerador, CnpjCpfPicksTheElementByLengthAndChecksDigits)
+{
+    {
+        TGerador g;
+        g.wCampoCNPJCPF(u"C02", u"C02a", u"111.444.777-35");
+        EXPECT_EQ(g.ArquivoFormatoXML, u"<CPF>11144477735</CPF>");
+        EXPECT_TRUE(g.ListaDeAlertas.isEmpty());
+    }
+    {
+        TGerador g;
+        g.wCampoCNPJCPF(u"C02", u"C02a", u"11.222.333/0001-81");
+        EXPECT_EQ(g.ArquivoFormatoXML, u"<CNPJ>11222333000181</CNPJ>");
+        EXPECT_TRUE(g.ListaDeAlertas.isEmpty());
+    }
+    {   // 12 digits, padded to 14: a CNPJ whose digits do not check.
+        TGerador g;
+        g.wCampoCNPJCPF(u"C02", u"C02a", u"123456789012");
+        EXPECT_EQ(g.ArquivoFormatoXML, u"<CNPJ>00123456789012</CNPJ>");
+        EXPECT_EQ(g.ListaDeAlertas, QStringList{u"TAG: ID:C02/CNPJ(CNPJ) - Conteúdo inválido."_qs});
+    }
+    {   // 12 digits without padding: written as they are, plus the length alert.
+        TGerador g;
+        g.wCampoCNPJCPF(u"C02", u"C02a", u"123456789012", true, false);
+        EXPECT_EQ(g.ArquivoFormatoXML, u"<CNPJ>123456789012</CNPJ>");
+        EXPECT_EQ(g.ListaDeAlertas, (QStringList{u"TAG: ID:C02/CNPJ(CNPJ) - Conteúdo inválido."_qs,
+                                                 u"TAG: ID:C02-C02a/CNPJ-CPF(CNPJ/CPF) - Conteúdo inválido."_qs}));
+    }
+    {   // A short CPF is padded to 11 and checked.
+        TGerador g;
+        g.wCampoCNPJCPF(u"C02", u"C02a", u"123");
+        EXPECT_EQ(g.ArquivoFormatoXML, u"<CPF>00000000123</CPF>");
+        EXPECT_EQ(g.ListaDeAlertas, QStringList{u"TAG: ID:C02a/CPF(CPF) - Conteúdo inválido."_qs});
+    }
+    {   // Empty and optional: nothing written, nothing to say.
+        TGerador g;
+        g.wCampoCNPJCPF(u"C02", u"C02a", u"", false);
+        EXPECT_TRUE(g.ArquivoFormatoXML.isEmpty());
+        EXPECT_TRUE(g.ListaDeAlertas.isEmpty());
+    }
+}
+
+TEST(TGerador, CnpjOfAPartyDependsOnItsCountry)
+{
+    TGerador g;
+    g.wCampoCNPJ(u"E02", u"11.222.333/0001-81", 1058, true);
+    EXPECT_EQ(g.ArquivoFormatoXML, u"<CNPJ>11222333000181</CNPJ>");
+    EXPECT_TRUE(g.ListaDeAlertas.isEmpty());
+
+    TGerador estrangeiro;
+    estrangeiro.wCampoCNPJ(u"E02", u"123", 1600, true);
+    estrangeiro.wCampoCPF(u"E03", u"123", 1600, false);
+    EXPECT_EQ(estrangeiro.ArquivoFormatoXML, u"<CNPJ/><CPF/>");
+    EXPECT_TRUE(estrangeiro.ListaDeAlertas.isEmpty());
+
+    TGerador vazio;   // Brazil, empty and optional: not written, but the number is invalid.
+    vazio.wCampoCNPJ(u"E02", u"", 1058, false);
+    EXPECT_TRUE(vazio.ArquivoFormatoXML.isEmpty());
+    ASSERT_FALSE(vazio.ListaDeAlertas.isEmpty());
+    for (const QString& a : vazio.ListaDeAlertas) EXPECT_TRUE(a.contains(u"Conteúdo inválido")) << a.toStdString();
+
+    TGerador cpf;
+    cpf.wCampoCPF(u"E03", u"111.444.777-36", 1058, true);
+    EXPECT_EQ(cpf.ArquivoFormatoXML, u"<CPF>11144477736</CPF>");
+    EXPECT_EQ(cpf.ListaDeAlertas, QStringList{u"TAG: ID:E03/CPF(CPF) - Conteúdo inválido."_qs});
+}
+
+// --- Text filter ------------------------------------------------------------------------------------
+
+TEST(TGerador, TextFilterUnaccentsEscapesAndCollapsesBlanks)
+{
+    Resultado r = escrever(tcStr, 1, 200, 1, u"Pão & Café   <Ação> \"Zé\" d'Água ÀÉÎÕÜÇÑ ×÷Øß");
+    EXPECT_EQ(r.xml, u"<campo>Pao &amp; Cafe &lt;Acao&gt; &quot;Ze&quot; d&#39;Agua AEIOUCN x/0B</campo>");
+
+    // Characters outside printable ASCII become blanks (then collapse); tabs too.
+    EXPECT_EQ(FiltrarTextoXML(true, u"a\tb€c\u0001d ™ e"_qs), u"a b c d e");
+    // Without unaccenting, Windows-1252 letters stay and characters outside it are lost.
+    EXPECT_EQ(FiltrarTextoXML(true, u"Ação €5 ő"_qs, false), u"Ação €5 ?");
+    // Line breaks become the replacement text, after CR LF and CR are made line feeds.
+    EXPECT_EQ(FiltrarTextoXML(true, u"linha 1\r\nlinha 2\rlinha 3\n"_qs, true, true, u";"_qs), u"linha 1;linha 2;linha 3;");
+    EXPECT_EQ(FiltrarTextoXML(true, u"a\nb"_qs, true, true, u""_qs), u"ab");
+    EXPECT_EQ(FiltrarTextoXML(true, u" a\nb "_qs, true, true, u"\n"_qs), u"a\nb");
+    EXPECT_EQ(FiltrarTextoXML(true, u"a\nb"_qs, true, false), u"a\nb");
+    // A blank text is not touched by the line-break replacement.
+    EXPECT_EQ(FiltrarTextoXML(true, u"\n"_qs, true, true, u";"_qs), u"");
+    // Keeping blanks.
+    EXPECT_EQ(FiltrarTextoXML(false, u"a   b"_qs), u"a   b");
+
+    // ParseTextoXML off writes the content as given.
+    TGerador g;
+    g.wCampo(tcStr, u"X", u"x", 0, 50, 1, u"<b>já</b>", u"", false);
+    EXPECT_EQ(g.ArquivoFormatoXML, u"<x><b>já</b></x>");
+    // The writer's line-break text.
+    TGerador q;
+    q.Opcoes.QuebraLinha = QStringLiteral(";");
+    q.wCampo(tcStr, u"Z", u"infCpl", 0, 500, 1, u"primeira\r\nsegunda");
+    EXPECT_EQ(q.ArquivoFormatoXML, u"<infCpl>primeira;segunda</infCpl>");
+}
+
+// --- Groups, prefix, indentation ---------------------------------------------------------------------
+
+TEST(TGerador, GroupsKeepThePathAndIndentation)
+{
+    TGerador g;
+    g.Opcoes.IdentarXML = true;
+    g.wGrupo(u"NFe");
+    g.wGrupo(u"infNFe versao=\"4.00\"");
+    g.wCampo(tcStr, u"B01", u"natOp", 1, 60, 1, u"Venda");
+    g.wCampo(tcStr, u"B02", u"vazio", 0, 60, 1, u"", u"", true, u"a=\"1\"");
+    g.Opcoes.TagVaziaNoFormatoResumido = false;
+    g.wCampo(tcStr, u"B03", u"vazio", 0, 60, 1, u"", u"", true, u"a=\"1\"");
+    g.wGrupo(u"/infNFe");
+    g.wGrupo(u"/NFe");
+    EXPECT_EQ(g.ArquivoFormatoXML,
+              u"<NFe>\r\n"
+              u"   <infNFe versao=\"4.00\">\r\n"
+              u"      <natOp>Venda</natOp>\r\n"
+              u"      <vazio a=\"1\"/>\r\n"
+              u"      <vazio a=\"1\"></vazio>\r\n"
+              u"   </infNFe>\r\n"
+              u"</NFe>\r\n");
+    EXPECT_EQ(g.Opcoes.NivelIdentacao, 0);
+    // The group whose opening tag carried attributes stays in the path.
+    EXPECT_EQ(g.TagNivel, u"<infNFe versao=\"4.00\">");
+}
+
+TEST(TGerador, ItemGroupsAreCutFromThePathAndIgnoredTagsStayOut)
+{
+    TGerador g;
+    g.IgnorarTagNivel = QStringLiteral("|?xml version|NFe xmlns|infNFe versao|obsCont|obsFisco|");
+    g.wGrupo(u"NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
+    g.wGrupo(u"infNFe versao=\"4.00\" Id=\"NFe1\"");
+    EXPECT_EQ(g.TagNivel, u"");
+    g.wGrupo(u"det nItem=\"1\"");
+    g.wGrupo(u"prod");
+    EXPECT_EQ(g.TagNivel, u"<det nItem=\"1\"><prod>");
+    g.wCampo(tcStr, u"I04", u"xProd", 1, 120, 1, u"");
+    EXPECT_EQ(g.ListaDeAlertas.last(), u"TAG:<det nItem=\"1\"><prod> ID:I04/xProd() - Nenhum valor informado.");
+    g.wGrupo(u"/prod");
+    EXPECT_EQ(g.TagNivel, u"<det nItem=\"1\">");
+    g.wGrupo(u"/det");
+    EXPECT_EQ(g.TagNivel, u"");
+
+    g.IgnorarTagIdentacao = QStringLiteral("|pag|");
+    const int antes = g.Opcoes.NivelIdentacao;
+    g.wGrupo(u"pag");
+    EXPECT_EQ(g.Opcoes.NivelIdentacao, antes);   // down one for the list, up one for the opening
+}
+
+TEST(TGerador, PrefixGoesBeforeEveryTag)
+{
+    TGerador g;
+    g.Prefixo = QStringLiteral("ns:");
+    g.wGrupo(u"grupo");
+    g.wCampo(tcInt, u"A", u"n", 1, 2, 1, 5);
+    g.wCampo(tcStr, u"B", u"v", 1, 2, 1, u"");
+    g.wGrupo(u"/grupo");
+    EXPECT_EQ(g.ArquivoFormatoXML, u"<ns:grupo><ns:n>5</ns:n><ns:v/></ns:grupo>");
+    EXPECT_EQ(g.ListaDeAlertas, QStringList{u"TAG:<ns:grupo> ID:B/ns:v() - Nenhum valor informado."_qs});
+}
+
+TEST(TGerador, TextAndFileOutput)
+{
+    TGerador g;
+    g.wTexto(u"<protNFe versao=\"4.00\">já</protNFe>");
+    g.wTexto("<x/>");
+    EXPECT_EQ(g.ArquivoFormatoXML, u"<protNFe versao=\"4.00\">já</protNFe><x/>");
+
+    QTemporaryDir dir;
+    const QString caminho = dir.filePath(QStringLiteral("saida.xml"));
+    EXPECT_TRUE(g.SalvarArquivo(caminho, fgXML));
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("<protNFe versao=\"4.00\">j\xE1</protNFe><x/>\r\n"));
+}
+
+TEST(TGerador, ValuesFromVariants)
+{
+    EXPECT_EQ(escrever(tcDe2, 1, 15, 1, QVariant(2.675)).xml, u"<campo>2.68</campo>");
+    EXPECT_EQ(escrever(tcDe4, 1, 15, 1, QVariant::fromValue(Currency::fromRaw(12345))).xml, u"<campo>1.2345</campo>");
+    EXPECT_EQ(escrever(tcInt, 1, 15, 1, QVariant(42)).xml, u"<campo>42</campo>");
+    EXPECT_EQ(escrever(tcStr, 1, 15, 1, QVariant(QStringLiteral("ok"))).xml, u"<campo>ok</campo>");
+    EXPECT_EQ(escrever(tcDat, 1, 15, 1, QVariant(QDate(2020, 1, 2))).xml, u"<campo>2020-01-02</campo>");
+    EXPECT_EQ(escrever(tcStr, 0, 15, 0, QVariant()).xml, u"");
+    // A date-time is written from its own fields, never converted between zones.
+    const QDateTime utc(QDate(2020, 1, 2), QTime(23, 30, 0), Qt::UTC);
+    EXPECT_EQ(escrever(tcDatHor, 1, 30, 1, utc).xml, u"<campo>2020-01-02T23:30:00</campo>");
+}
