@@ -118,6 +118,13 @@ OVERRIDES = {
     ("VENDAS_PARAMETROS", "SAT_CNPJ"): "VARCHAR(20)",
     ("VENDAS_PARAMETROS", "TIPO_CHATBOOT"): "VARCHAR(50)",
     ("MENSAGEM_ZAP", "ORIGEM"): "VARCHAR(20)",
+    # pictures and certificate bytes: binary blobs, never transliterated
+    ("CONFIG", "ICONE"): "BLOB SUB_TYPE BINARY",
+    ("CONFIG", "SPLASH"): "BLOB SUB_TYPE BINARY",
+    ("OS_MASTER", "FOTO"): "BLOB SUB_TYPE BINARY",
+    ("PESSOA", "FOTO"): "BLOB SUB_TYPE BINARY",
+    ("PRODUTO", "FOTO"): "BLOB SUB_TYPE BINARY",
+    ("VENDAS_PARAMETROS", "CERTFICADO_DADOS_PFX"): "BLOB SUB_TYPE BINARY",
 }
 
 # Tables whose columns are never named: given the shape of the other small

@@ -473,6 +473,15 @@ TEST_F(SchemaBase, TiposComportamOQueOCatalogoDeclara)
         const InfoColuna& c = *it;
         if (d.memo) {
             EXPECT_EQ(c.tipo, fbBlob) << nome;
+            // Pictures and key files are bytes: a text blob would transliterate them.
+            static const QRegularExpression bytes(QStringLiteral(R"(\b(pictures?|photo|bitmap|logo|bytes)\b)"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+            if (bytes.match(l.notas).hasMatch() || l.tipo.contains(QStringLiteral("picture"))
+                || l.coluna == QStringLiteral("FOTO")) {
+                EXPECT_EQ(c.subtipo, 0) << nome << " holds bytes but is a text blob";
+            } else {
+                EXPECT_EQ(c.subtipo, 1) << nome;
+            }
             ++conferidas;
         } else if (d.tamanhoTexto > 0) {
             EXPECT_TRUE(c.tipo == fbVarchar || c.tipo == fbChar) << nome << " type " << c.tipo;
