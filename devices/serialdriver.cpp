@@ -135,8 +135,14 @@ void TVORaDeviceSerial::ConfigurarSerial()
     }
     if (::tcsetattr(fd, TCSANOW, &t) < 0) {
         const int e = errno;
+        // Some lines (pseudo-terminals) keep their own framing and answer EINVAL when asked
+        // again for what they cannot do; the line is usable when the speed took.
+        termios atual{};
+        if (e == EINVAL && ::tcgetattr(fd, &atual) == 0 && (!padrao || ::cfgetospeed(&atual) == s))
+            goto velocidade;
         throw EVORaDeviceLink(QStringLiteral("Erro configurando a porta %1: %2").arg(fpPorta, DescricaoErroSistema(e)), e);
     }
+velocidade:
     if (!padrao && !AplicarVelocidadeSerial(fd, fsBaud))
         throw EVORaDeviceLink(QStringLiteral("A porta %1 não aceita a velocidade %2").arg(fpPorta).arg(fsBaud), EINVAL);
     auto levantar = [&](int bit, const char* nome) {
