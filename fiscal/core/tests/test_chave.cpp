@@ -13,6 +13,12 @@
 
 using namespace quorel;
 
+// Readable failure messages (internal linkage, found through the argument's namespace).
+[[maybe_unused]] static void PrintTo(const QString& texto, std::ostream* saida)
+{
+    *saida << '"' << texto.toStdString() << '"';
+}
+
 namespace {
 
 QString pastaShared()
@@ -292,8 +298,8 @@ TEST(ChaveAcesso, TakingKeysApartByModel)
     EXPECT_EQ(emitente(65, 969, 1), cpf);
     EXPECT_EQ(emitente(55, 970, 1), QStringLiteral("000") + cpf);
     EXPECT_EQ(emitente(55, 909, 1), QStringLiteral("000") + cpf);
-    EXPECT_EQ(emitente(55, 1, 3, 2000), cpf);   // character 30 is 2
-    EXPECT_EQ(emitente(55, 920, 3, 1000), QStringLiteral("000") + cpf);
+    EXPECT_EQ(emitente(55, 1, 3, 20000), cpf);   // character 30 is 2
+    EXPECT_EQ(emitente(55, 920, 3, 10000), QStringLiteral("000") + cpf);
     EXPECT_EQ(emitente(57, 1, 3), cpf);
     EXPECT_EQ(emitente(57, 920, 1), QStringLiteral("000") + cpf);
     EXPECT_EQ(emitente(58, 920, 1), cpf);
@@ -333,6 +339,7 @@ TEST(ChaveAcesso, KeysOfRealDocuments)
     const QRegularExpression padrao(QStringLiteral(R"((?:Id="(?:NFe|CTe|MDFe)?|<ch(?:NFe|CTe|MDFe)>)(\d{44})(?!\d))"));
 
     std::map<QString, int> encontradas;
+    int documentos = 0;
     for (const QString& sub : {QStringLiteral("nfe"), QStringLiteral("cte"), QStringLiteral("mdfe")}) {
         const QDir dir(pasta.filePath(sub));
         for (const QString& nome : dir.entryList({QStringLiteral("*.xml")}, QDir::Files)) {
@@ -350,6 +357,7 @@ TEST(ChaveAcesso, KeysOfRealDocuments)
             std::map<QString, QString> campos = ident.campos;
             const QString id = ident.id;
             SCOPED_TRACE(qPrintable(nome));
+            ++documentos;
             const QString chave = QString(id).remove(QRegularExpression(QStringLiteral("^[A-Za-z]+")));
             const QString numeroTag = campos.count(QStringLiteral("nNF")) ? QStringLiteral("nNF")
                                     : campos.count(QStringLiteral("nCT")) ? QStringLiteral("nCT")
@@ -367,6 +375,7 @@ TEST(ChaveAcesso, KeysOfRealDocuments)
         }
     }
 
+    EXPECT_EQ(documentos, 7) << "documents whose key was compared with their fields";
     ASSERT_EQ(encontradas.size(), esperados.size());
     for (const auto& [chave, e] : esperados) {
         SCOPED_TRACE(qPrintable(chave));
