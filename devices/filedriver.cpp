@@ -72,11 +72,13 @@ void TVORaDeviceLPT::AbrirArquivo()
     const bool existe = QFileInfo::exists(nome);
     // Non-blocking, so that a printer that takes nothing ends the send at the time-out
     // instead of holding the program.
+    // A printer device is never created: a missing one is an error, not a new file.
     int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    const bool criar = EhArquivo() && !existe;
     if (fsUsarStream)
-        flags |= O_RDWR | ((EhArquivo() && existe) ? 0 : (O_CREAT | O_TRUNC));
+        flags |= O_RDWR | (criar ? (O_CREAT | O_TRUNC) : 0);
     else
-        flags |= O_WRONLY | ((EhArquivo() && existe) ? O_APPEND : (O_CREAT | O_TRUNC));
+        flags |= O_WRONLY | (EhArquivo() ? (existe ? O_APPEND : (O_CREAT | O_TRUNC)) : 0);
     const int fd = ::open(caminho.constData(), flags, 0666);
     if (fd < 0) {
         const int e = errno;
