@@ -17,12 +17,20 @@
 namespace quorel {
 namespace {
 
+// The executable's base name, cached once the application object exists.
 QString moduloPadrao()
 {
+    static QMutex mutex;
+    static QString cache;
+    QMutexLocker l(&mutex);
+    if (!cache.isEmpty())
+        return cache;
     if (QCoreApplication::instance()) {
         const QString nome = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-        if (!nome.isEmpty())
-            return nome;
+        if (!nome.isEmpty()) {
+            cache = nome;
+            return cache;
+        }
     }
     return QStringLiteral("Quorel");
 }
