@@ -116,8 +116,10 @@ inline constexpr int DecimaisQuantidade = 3;
 // rounded with 'modo' to 'decimais' places (0..4; both signs mean decimals). Rounding straight
 // to 2 places avoids double rounding: multiplicar(q, p, ABNT, 2), not RoundABNT(multiplicar(...), 2).
 Currency multiplicar(Currency a, Currency b, Arredondamento modo, int decimais = 4);
-// Product by a quantity given as double: the double is read as its shortest decimal text (as in
-// Currency::fromDouble, but keeping all its digits), the product is exact, then rounded.
+// Product by a quantity given as double: the double is read as the decimal it stands for (its
+// shortest decimal text with the noise beyond 15 significant digits removed, as in
+// Currency::fromDouble, but keeping all its decimals: 0.12345678 stays 0.12345678), the
+// product is exact, then rounded. NaN, infinities and out-of-range results throw quorel::Erro.
 Currency multiplicar(Currency a, double quantidade, Arredondamento modo, int decimais = 4);
 // a / b computed exactly in 128 bits and rounded with 'modo' to 'decimais' places (0..4).
 // b == 0 throws quorel::Erro.
