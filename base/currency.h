@@ -21,7 +21,8 @@
 //
 // Overflow: +, -, unary - and the comparisons are plain integer operations (no checks, they are
 // on hot paths; a sum of shop money never reaches 9.2e14). operator*(qint64), multiplicar,
-// dividir, fromDouble and fromInt check the range and throw quorel::Erro when the result does
+// dividir, fromDouble, fromInt and the Currency rounding helpers (rounding up the very ends of
+// the range) check the range and throw quorel::Erro when the result does
 // not fit. Division by zero throws quorel::Erro.
 #include <QtGlobal>
 #include <QString>
