@@ -2,6 +2,7 @@
 #include "app/contexto.h"
 #include "app/dialogos_qt.h"
 #include "app/estilo.h"
+#include "base/errors.h"
 #include "base/home.h"
 #include "db/bancoini.h"
 #include "db/criarbanco.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The stored-credential cipher (TDados.Crypt, spec Part 1.110): a reversible obfuscation of
+// The stored-credential cipher (TDados.Crypt): a reversible obfuscation of
 // passwords and connection credentials, deterministic, keyed by a constant of the program.
 //
 // Crypt("C", text) enciphers: "80" (the seed 128) then one upper-case hex pair per character.

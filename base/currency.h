@@ -1,21 +1,21 @@
 #pragma once
 // quorel::Currency — fixed-point money: a 64-bit integer scaled by 10,000 (four decimals),
-// like the original platform's Currency type. Range: about ±922,337,203,685,477.5807.
+// the usual desktop money type. Range: about ±922,337,203,685,477.5807.
 //
 // Rounding vocabulary (all helpers take a number of decimals; see "Sign convention" below):
 //   ABNT         ABNT NBR 5891: below half drops, above half rounds up (away from zero),
 //                exactly half rounds so that the kept digit is even.
 //                3 x 1.995 = 5.985 -> 5.98 ; 1.5 x 2.33 = 3.495 -> 3.50.
-//   MeioParaCima half away from zero (Delphi SimpleRoundTo): 2.345 -> 2.35, -2.345 -> -2.35.
+//   MeioParaCima half away from zero (SimpleRoundTo): 2.345 -> 2.35, -2.345 -> -2.35.
 //   Truncar      toward zero: 2.349 -> 2.34, -2.349 -> -2.34.
 //   MeioParaPar  banker's rounding (half to even). On exact decimal values it gives the same
 //                result as ABNT; the two differ only in the double helpers, where RoundABNT
-//                applies the spec's 0.00001 tolerance and RoundHalfEven does not.
+//                applies a 0.00001 tolerance and RoundHalfEven does not.
 //
 // Sign convention of the decimals argument: both signs mean decimals. RoundABNT(x, 2) and
-// RoundABNT(x, -2) both round to two decimals; SimpleRoundTo(x, -2) (the Delphi spelling the
-// spec uses) and SimpleRoundTo(x, 2) both round to two decimals. Rounding to tens/hundreds
-// (Delphi's positive digits) is not offered: the program never does it.
+// RoundABNT(x, -2) both round to two decimals; SimpleRoundTo(x, -2) (the spelling the
+// sale code uses) and SimpleRoundTo(x, 2) both round to two decimals. Rounding to tens/hundreds
+// (positive digit counts elsewhere) is not offered: the program never does it.
 // Currency helpers: |decimais| >= 4 returns the value unchanged.
 // double helpers: |decimais| is limited to 0..9 (larger values are treated as 9).
 //
@@ -135,16 +135,16 @@ Currency SimpleRoundTo(Currency v, int decimais = -2);   // half away from zero
 Currency Truncar(Currency v, int decimais);
 Currency RoundHalfEven(Currency v, int decimais);
 
-// The same four for double inputs, for the places where the spec computes in floating point.
+// The same four for double inputs, for the places that compute in floating point on purpose.
 // A double is first read as the decimal it stands for: its shortest decimal text (the digits
 // that read back as the same double), with binary noise beyond the 15th significant digit
 // removed (0.1 + 0.2 = 0.30000000000000004 counts as 0.3, 3 x 1.995 = 5.9850000000000003 as
 // 5.985), unless that would drop the digit after the rounding place (very large values keep
 // all their digits). Currency::fromDouble reads doubles the same way. That decimal is rounded
 // exactly, and the result is the double nearest the rounded decimal, so
-// SimpleRoundTo(1.005, -2) == 1.01 and Truncar(0.7 * 3, 3) == 2.1 (the naive formulas of the
-// original give 1.00 and 2.099 for these two, an artefact of binary floating point).
-// RoundABNT(double) applies the platform's RoundABNT (ACBr/VORa) decision rule on that decimal:
+// SimpleRoundTo(1.005, -2) == 1.01 and Truncar(0.7 * 3, 3) == 2.1 (the naive formulas
+// give 1.00 and 2.099 for these two, an artefact of binary floating point).
+// RoundABNT(double) applies the shop software's usual RoundABNT decision rule on that decimal:
 // the value scaled by 10^decimais has its fraction rounded to 9 decimals, then a fraction
 // above 0.51 rounds up, below 0.50 drops, and from 0.50 to 0.51 rounds up when the kept digit
 // is odd, and when it is even only if the excess over the half, read in the next digit, is

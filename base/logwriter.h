@@ -1,5 +1,5 @@
 #pragma once
-// quorel::LogWriter — the tagged log writer (the original's LoggerPro file appender).
+// quorel::LogWriter — the tagged log writer (rotating files per tag).
 //
 // Files: one per tag in the home folder's "Log" subfolder (Home::caminho("Log")), named by the
 // original's pattern "%s.%2.2d.%s.log": module name, two-digit file number, tag:

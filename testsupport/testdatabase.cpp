@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUuid>
@@ -62,6 +63,9 @@ QString bancoModelo()
             con.abrir(c);
             Migrador(con).aplicar();
         }
+        // Test databases need no forced writes: every copy inherits this and runs far faster.
+        QProcess::execute(QStringLiteral("gfix"), { QStringLiteral("-write"), QStringLiteral("async"),
+                                                    QStringLiteral("-user"), c.usuario, tmp });
         if (!QFile::rename(tmp, alvo))
             throw Erro(QStringLiteral("Não foi possível gravar o modelo de banco de testes."));
     }

@@ -39,7 +39,7 @@ TEST(Crypt, HandComputedVectors)
     EXPECT_EQ(Crypt(QStringLiteral("C"), QStringLiteral("ç")), QStringLiteral("802A"));
     EXPECT_EQ(Crypt(QStringLiteral("D"), QStringLiteral("802A")), QStringLiteral("ç"));
     EXPECT_EQ(Crypt(QStringLiteral("C"), QStringLiteral("ã")), QStringLiteral("8026"));
-    // Longer vectors (computed with an independent script of the spec's algorithm).
+    // Longer vectors (computed with an independent script of the algorithm).
     EXPECT_EQ(Crypt(QStringLiteral("C"), QStringLiteral("senha123")), QStringLiteral("80B143FC3FF16FF66E"));
     EXPECT_EQ(Crypt(QStringLiteral("C"), QStringLiteral("Ação São Paulo")),
               QStringLiteral("80833F6E87F606BE6AC447FE3CED16"));

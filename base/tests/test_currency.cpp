@@ -244,7 +244,7 @@ struct CasoArred {
 TEST(Currency, RoundingTable)
 {
     const CasoArred casos[] = {
-        // spec examples (Part 3.105): 3 x 1.995 = 5.985 -> 5.98; 1.5 x 2.33 = 3.495 -> 3.50
+        // the sale item examples: 3 x 1.995 = 5.985 -> 5.98; 1.5 x 2.33 = 3.495 -> 3.50
         {"5.985", 2, "5.98", "5.99", "5.98", "5.98"},
         {"3.495", 2, "3.50", "3.50", "3.49", "3.50"},
         {"5.9851", 2, "5.99", "5.99", "5.98", "5.99"},
@@ -289,7 +289,7 @@ TEST(Currency, RoundingTable)
         EXPECT_EQ(arredondar(v, c.decimais, Arredondamento::MeioParaCima), C(c.meioParaCima));
         EXPECT_EQ(arredondar(v, c.decimais, Arredondamento::Truncar), C(c.truncar));
         EXPECT_EQ(arredondar(v, c.decimais, Arredondamento::MeioParaPar), C(c.meioParaPar));
-        // Delphi's spelling: a negative digit count means decimals; both signs are accepted.
+        // A negative digit count means decimals; both signs are accepted.
         EXPECT_EQ(SimpleRoundTo(v, -c.decimais), C(c.meioParaCima));
         EXPECT_EQ(RoundABNT(v, -c.decimais), C(c.abnt));
     }
@@ -307,7 +307,7 @@ TEST(Currency, RoundingOverflowThrows)
 
 TEST(Currency, Multiplicar)
 {
-    // spec examples through the exact product
+    // the sale item examples through the exact product
     EXPECT_EQ(multiplicar(C("3"), C("1.995"), Arredondamento::ABNT, 2), C("5.98"));
     EXPECT_EQ(multiplicar(C("1.5"), C("2.33"), Arredondamento::ABNT, 2), C("3.50"));
     EXPECT_EQ(multiplicar(C("1.5"), C("2.33"), Arredondamento::ABNT, -2), C("3.50"));
@@ -406,7 +406,7 @@ TEST(CurrencyDouble, RoundingTable)
     const CasoDouble casos[] = {
         {5.985, 2, 5.98, 5.99, 5.98, 5.98},
         {3.495, 2, 3.5, 3.5, 3.49, 3.5},
-        {3 * 1.995, 2, 5.98, 5.99, 5.98, 5.98},   // computed in floating point, spec example
+        {3 * 1.995, 2, 5.98, 5.99, 5.98, 5.98},   // computed in floating point, sale item example
         {1.5 * 2.33, 2, 3.5, 3.5, 3.49, 3.5},
         {-5.985, 2, -5.98, -5.99, -5.98, -5.98},
         {-3.495, 2, -3.5, -3.5, -3.49, -3.5},
