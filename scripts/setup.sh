@@ -20,6 +20,8 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # judges used by the tests
   libxml2-utils xmlsec1 zbar-tools poppler-utils python3 python3-stdnum
+  # makes the throw-away signing keys of the signature tests
+  openssl
   # fonts for rendering receipts, reports and offscreen widgets
   fonts-dejavu-core
 )

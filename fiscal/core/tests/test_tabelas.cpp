@@ -18,6 +18,14 @@ using namespace quorel;
     *saida << '"' << texto.toStdString() << '"';
 }
 
+namespace quorel {
+// Names the codec in failure messages instead of dumping its bytes.
+[[maybe_unused]] static void PrintTo(const DescritorCodec& codec, std::ostream* saida)
+{
+    *saida << codec.nome.toStdString();
+}
+} // namespace quorel
+
 namespace {
 
 // ----- the generic lookups ------------------------------------------------------------------
