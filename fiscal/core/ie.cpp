@@ -11,9 +11,10 @@ using namespace detail;
 
 namespace {
 
-const QString c0_9 = QStringLiteral("0-9");
-const QString cDVX = QStringLiteral("DVX");
-const QString cDVY = QStringLiteral("DVY");
+// Position rules with a meaning of their own.
+constexpr QStringView c0_9 = u"0-9";
+constexpr QStringView cDVX = u"DVX";
+constexpr QStringView cDVY = u"DVY";
 
 // Weight rows; column c is the c-th position counted from the right of the
 // 14-character field the registration is right-aligned in.
@@ -109,9 +110,9 @@ void TVORaValidador::ValidarIE()
     }
 
     // 5. Rules of the state.
-    const QString D = c0_9;
-    const QString X = cDVX;
-    const QString Y = cDVY;
+    const QString D = c0_9.toString();
+    const QString X = cDVX.toString();
+    const QString Y = cDVY.toString();
     const QString E = QStringLiteral("E");
     RegraIE r;
     const QString& uf = fsComplemento;
@@ -159,8 +160,7 @@ void TVORaValidador::ValidarIE()
     } else if (uf == u"GO") {
         r.posicoes({"1,2", D, D, D, D, D, D, D, X});
         r.digitoX(E, 11, 1);
-        bool ok = false;
-        const int LPrefixo = Docto.left(2).toInt(&ok);
+        const int LPrefixo = Docto.left(2).toInt(); // not a number reads as 0
         if (!(LPrefixo == 10 || LPrefixo == 11 || (LPrefixo >= 20 && LPrefixo <= 29)))
             fsMsgErro = QStringLiteral("Prefixo IE Inválido 10 ou 11 / 20 a 29");
         if (Docto >= u"101031050" && Docto <= u"101199979")
