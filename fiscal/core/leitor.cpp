@@ -140,7 +140,7 @@ bool TLeitor::CarregarArquivo(const QString& CaminhoArquivo)
     const QByteArray bytes = f.readAll();
     QString texto;
     if (auto bom = QStringConverter::encodingForData(bytes)) {
-        QStringDecoder dec(*bom, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        QStringDecoder dec(*bom, QStringDecoder::Flag::Stateless);
         texto = dec.decode(bytes);
     } else {
         // No signature: UTF-8 when the bytes are valid UTF-8 (fiscal XML always is), else the

@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QFile>
 
+// Readable QString values in failure messages.
+[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 using namespace quorel;
 
 namespace {
