@@ -22,6 +22,8 @@ PACKAGES=(
   libxml2-utils xmlsec1 zbar-tools poppler-utils python3 python3-stdnum
   # makes the throw-away signing keys of the signature tests
   openssl
+  # the virtual receipt printer (escpos-render) draws with Pillow and python3-qrcode
+  python3-pil python3-qrcode
   # fonts for rendering receipts, reports and offscreen widgets
   fonts-dejavu-core
 )
