@@ -8,8 +8,8 @@ using namespace detail;
 
 namespace {
 
-// Splits a text into consecutive pieces of the given sizes joined by the given
-// separators; a short text just yields shorter pieces.
+// Cuts a text into consecutive groups of the given sizes joined by the given
+// separators; a short text just yields shorter groups.
 QString montar(const QString& s, std::initializer_list<std::pair<qsizetype, const char16_t*>> partes)
 {
     QString r;
