@@ -97,6 +97,50 @@ public:
                            const QString& mensagem);
     void PassarServerPadrao();
 
+    // --- cash book, reversals and instalments (app/dados_caixa.cpp) ---------------------------
+    // Also the small text and number helpers (app/rotinas_dados.cpp).
+    // Inserts one income row into CAIXA and returns its key. Runs inside the caller's
+    // transaction (the caller commits); with none, the row is written at once.
+    int InsereCaixa(int empresa, int receber, Currency valor, const QString& cartao, const QString& transferencia,
+                    const QString& historico, const QString& documento, const QString& fpg,
+                    const QString& tipoMovimento, int usuario, int conta, int plano);
+    // Cancels the sale's bank remittances and deletes its cash, receivable, customer-account
+    // and cash-session rows, all in one transaction. A sale without such rows changes nothing.
+    void EstornaFinanceiro(int venda);
+    void LimpaCaixa(int receber);
+    void limpaFlagCR(int cliente);
+    void limpaFlagCP(int fornecedor);
+    // 0 while vencimento + carencia >= referencia, else the whole days from due date to reference.
+    static int DiasAtraso(int carencia, const QDate& referencia, const QDate& vencimento);
+    // Interest percentage of qryCR's current receivable: days overdue x EMPRESA.JUROS_DIA.
+    Currency CalculaJuros();
+    Currency CalculaJuros(const QDate& vencimento, const QDate& hoje = QDate::currentDate());
+    // "dd/MM/yyyy 0,00" of each receivable of the sale, separated by single spaces.
+    QString GetParcelas(int venda);
+    int BuscaIntervalo(const QString& tipo);
+    // Cost, cost with expenses, sale price, margin and last purchase after a purchase; stamps
+    // DATA_PRECO when the sale price changed. Returns false (changing nothing) when the product
+    // is missing or the prices cannot be worked out (a zero cost with expenses).
+    bool AjustaPreco(int produto, int compra, Currency precoVenda, Currency custo);
+    void AlteraDataPreco(int produto);
+    void estornaserial(int serial);
+
+    // Cuts (never rounds) to 1, 3 or 4 decimals; any other count cuts to 2.
+    static Currency Truncar(int decimais, Currency valor);
+    // The same for a value the caller computed in floating point; 0 when it cannot be cut.
+    static double Truncar(int decimais, double valor);
+    static bool EhNumero(const QString& texto);
+    static QString Spaces(int quantidade);
+    // direita true: spaces before the text up to the width; false: after it.
+    static QString Alinha(const QString& texto, int largura, bool direita);
+    template <typename T>
+    static T iff(bool condicao, const T& seVerdadeiro, const T& seFalso) { return condicao ? seVerdadeiro : seFalso; }
+    void BloqueiaCliente() {}
+    // Fills the denormalised names and descriptions of documents left empty: "compra",
+    // "orcamento", "os" or "nfe".
+    void AjustaCamposNovos(const QString& chave);
+    // --- end of cash book, reversals and instalments ----------------------------------------
+
     TEmail FEmail;
 
     // Hooks the later modules register (schema update from the update service, defaults of the
