@@ -63,6 +63,19 @@ bool somenteAscii(QByteArrayView b)
     return true;
 }
 
+// The view as UTF-16, converted into 'buffer' when it is Latin-1 or UTF-8.
+QStringView emUtf16(QAnyStringView s, QString& buffer)
+{
+    return s.visit([&buffer](auto v) -> QStringView {
+        if constexpr (std::is_same_v<decltype(v), QStringView>) {
+            return v;
+        } else {
+            buffer = v.toString();
+            return buffer;
+        }
+    });
+}
+
 // Appends any string view to a QString without building a temporary for ASCII text.
 void anexar(QString& destino, QAnyStringView s)
 {
@@ -228,22 +241,6 @@ void anexarIdentacao(QString& destino, const TGeradorOpcoes& o)
     if (n > 0) destino.append(QString(n, u' '));
 }
 
-// "|a|b|" list: does 'texto' begin with one of the entries?
-bool comecaComEntrada(QStringView texto, QStringView lista)
-{
-    if (lista.isEmpty()) return false;
-    qsizetype i = 0;
-    while (i < lista.size()) {
-        if (lista[i] != u'|') { ++i; continue; }
-        qsizetype f = lista.indexOf(u'|', i + 1);
-        if (f < 0) f = lista.size();
-        QStringView entrada = lista.mid(i + 1, f - i - 1);
-        if (!entrada.isEmpty() && texto.startsWith(entrada)) return true;
-        i = f;
-    }
-    return false;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -394,25 +391,28 @@ QString idaEVoltaAnsi(const QString& s)
 }
 } // namespace
 
+bool textoSimples(QStringView aTexto, bool RetirarEspacos)
+{
+    // Printable ASCII without specials, no double blanks, nothing to trim: the filter keeps it as is.
+    const qsizetype n = aTexto.size();
+    if (n == 0 || aTexto[0] == u' ' || aTexto[n - 1] == u' ') return false;
+    const char16_t* p = aTexto.utf16();
+    char16_t anterior = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c < 0x20 || c > 0x7E || c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\'') return false;
+        if (c == u' ' && anterior == u' ' && RetirarEspacos) return false;
+        anterior = c;
+    }
+    return true;
+}
+
 void anexarFiltrado(QString& destino, QStringView aTexto, bool RetirarEspacos, bool RetirarAcentos,
                     bool SubstituirQuebrasLinha, QStringView QuebraLinha)
 {
-    // Fast path: printable ASCII without specials, no double blanks, nothing to trim.
-    {
-        bool simples = !aTexto.isEmpty() && aTexto.front() != u' ' && aTexto.back() != u' ';
-        char16_t anterior = 0;
-        for (qsizetype i = 0; simples && i < aTexto.size(); ++i) {
-            const char16_t c = aTexto[i].unicode();
-            if (c < 0x20 || c > 0x7E || c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\'')
-                simples = false;
-            else if (c == u' ' && anterior == u' ' && RetirarEspacos)
-                simples = false;
-            anterior = c;
-        }
-        if (simples) {
-            destino.append(aTexto);
-            return;
-        }
+    if (textoSimples(aTexto, RetirarEspacos)) {
+        destino.append(aTexto);
+        return;
     }
 
     QString t = aTexto.toString();
@@ -489,44 +489,61 @@ void TGerador::escreverFimLinha()
     if (Opcoes.IdentarXML) ArquivoFormatoXML.append(QLatin1StringView("\r\n"));
 }
 
+bool TGerador::comecaComIgnorada(QStringView tag, const QString& lista, QString& cache, QList<QString>& entradas)
+{
+    if (lista.isEmpty()) return false;
+    if (!cache.isSharedWith(lista) && cache != lista) {
+        // The list is parsed once and kept until it changes.
+        cache = lista;
+        entradas.clear();
+        for (const QString& e : lista.split(u'|', Qt::SkipEmptyParts)) entradas.append(e);
+    }
+    for (const QString& e : entradas)
+        if (tag.startsWith(e)) return true;
+    return false;
+}
+
 void TGerador::wGrupo(QAnyStringView TAG, QAnyStringView ID, bool Identar)
 {
     // 1. Prefix before the name, after the slash of a closing tag.
     m_tagTemp.resize(0);
-    QString tagBruta;
-    anexar(tagBruta, TAG);
-    const bool fecha = tagBruta.startsWith(u'/');
-    if (fecha) {
-        m_tagTemp.append(u'/');
-        m_tagTemp.append(Prefixo);
-        m_tagTemp.append(QStringView(tagBruta).mid(1));
-    } else {
-        m_tagTemp.append(Prefixo);
-        m_tagTemp.append(tagBruta);
-    }
+    anexar(m_tagTemp, TAG);
+    const bool fecha = m_tagTemp.startsWith(u'/');
+    if (!Prefixo.isEmpty()) m_tagTemp.insert(fecha ? 1 : 0, Prefixo);
     // 2.
-    IDNivel = ID.toString().toUpper();
+    IDNivel.resize(0);
+    anexar(IDNivel, ID);
+    for (QChar& c : IDNivel)
+        if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - 32);
     // 3. Path of open groups.
-    if (!comecaComEntrada(m_tagTemp, IgnorarTagNivel)) {
+    if (!comecaComIgnorada(m_tagTemp, IgnorarTagNivel, m_cacheNivel, m_entradasNivel)) {
         if (!fecha) {
             TagNivel.append(u'<');
             TagNivel.append(m_tagTemp);
             TagNivel.append(u'>');
         } else {
-            QStringView nome = QStringView(m_tagTemp).mid(1);
+            const QStringView nome = QStringView(m_tagTemp).mid(1);
             if (nome.startsWith(u"det")) {
                 const qsizetype p = TagNivel.indexOf(QLatin1StringView("<det"));
                 if (p >= 0) TagNivel.truncate(p);
-            } else {
-                const QString alvo = u'<' + nome.toString() + u'>';
-                const qsizetype p = TagNivel.indexOf(alvo);
-                if (p >= 0) TagNivel.remove(p, alvo.size());
+            } else if (!nome.isEmpty()) {
+                // First "<name>" of the path.
+                qsizetype p = 0;
+                while ((p = TagNivel.indexOf(nome, p)) >= 0) {
+                    const qsizetype f = p + nome.size();
+                    if (p > 0 && TagNivel[p - 1] == u'<' && f < TagNivel.size() && TagNivel[f] == u'>') {
+                        TagNivel.remove(p - 1, nome.size() + 2);
+                        break;
+                    }
+                    p = f;
+                }
             }
         }
     }
     // 4. Indentation.
     if (Identar && fecha) Opcoes.NivelIdentacao--;
-    if (comecaComEntrada(m_tagTemp, IgnorarTagIdentacao)) Opcoes.NivelIdentacao--;
+    if (comecaComIgnorada(m_tagTemp, IgnorarTagIdentacao, m_cacheIdentacao, m_entradasIdentacao))
+        Opcoes.NivelIdentacao--;
     // 5.
     escreverIdentacao();
     ArquivoFormatoXML.append(u'<');
@@ -697,8 +714,9 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, QAnyStringView ID, QAnyStringView TAG,
             zero = true;
             inteiro = true;
         }
-        // 3. More decimals than the kind allows.
-        const qsizetype sep = m_conteudo.indexOf(Opcoes.DecimalChar);
+        // 3. More decimals than the kind allows (formatting gives exactly 'casas' places, so
+        // only the fallback text can hold more).
+        const qsizetype sep = lido ? -1 : m_conteudo.indexOf(Opcoes.DecimalChar);
         if (sep >= 0) {
             QStringView alem = QStringView(m_conteudo).mid(sep + 1 + casas, 10);
             bool ok = false;
@@ -750,18 +768,36 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, QAnyStringView ID, QAnyStringView TAG,
         escreverFimLinha();
     } else if (ocorrencias == 1 || !vazio) {
         escreverIdentacao();
-        x.append(u'<');
-        anexar(x, tag);
-        if (!Atributo.isEmpty()) { x.append(u' '); anexar(x, Atributo); }
-        x.append(u'>');
-        if (ParseTextoXML)
-            gerador_detalhe::anexarFiltrado(x, conteudo, Opcoes.RetirarEspacos, Opcoes.RetirarAcentos, true,
+        const QStringView tagV = emUtf16(tag, m_tagUtf16);
+        const QStringView atributoV = Atributo.isEmpty() ? QStringView() : emUtf16(Atributo, m_atributo);
+        QStringView texto = conteudo;
+        if (ParseTextoXML && !gerador_detalhe::textoSimples(conteudo, Opcoes.RetirarEspacos)) {
+            m_filtrado.resize(0);
+            gerador_detalhe::anexarFiltrado(m_filtrado, conteudo, Opcoes.RetirarEspacos, Opcoes.RetirarAcentos, true,
                                             Opcoes.QuebraLinha);
-        else
-            x.append(conteudo);
-        x.append(QLatin1StringView("</"));
-        anexar(x, tag);
-        x.append(u'>');
+            texto = m_filtrado;
+        }
+        // One resize and plain copies: this is the hot path of every document.
+        const qsizetype n = 2 * tagV.size() + (atributoV.isEmpty() ? 0 : 1 + atributoV.size()) + texto.size() + 5;
+        const qsizetype inicio = x.size();
+        x.resize(inicio + n);
+        QChar* d = x.data() + inicio;
+        auto copiar = [&d](QStringView v) {
+            std::memcpy(static_cast<void*>(d), v.data(), static_cast<size_t>(v.size()) * sizeof(QChar));
+            d += v.size();
+        };
+        *d++ = u'<';
+        copiar(tagV);
+        if (!atributoV.isEmpty()) {
+            *d++ = u' ';
+            copiar(atributoV);
+        }
+        *d++ = u'>';
+        copiar(texto);
+        *d++ = u'<';
+        *d++ = u'/';
+        copiar(tagV);
+        *d++ = u'>';
         escreverFimLinha();
     }
 }

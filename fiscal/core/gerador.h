@@ -147,8 +147,12 @@ public:
 private:
     void escreverIdentacao();
     void escreverFimLinha();
+    static bool comecaComIgnorada(QStringView tag, const QString& lista, QString& cache, QList<QString>& entradas);
     QString m_tagTemp;   // prefixed tag, reused
+    QString m_cacheNivel, m_cacheIdentacao;
+    QList<QString> m_entradasNivel, m_entradasIdentacao;
     QString m_conteudo;  // rendered content, reused
+    QString m_filtrado, m_tagUtf16, m_atributo;
 };
 
 // The text filter: unaccent, keep printable ASCII, escape the five XML specials, collapse
@@ -159,6 +163,8 @@ QString FiltrarTextoXML(bool RetirarEspacos, const QString& aTexto, bool Retirar
 namespace gerador_detalhe {
 // Appends aTexto filtered as FiltrarTextoXML does, without building intermediate strings
 // when the text needs no change (the common case).
+// True when the filter would leave the text unchanged.
+bool textoSimples(QStringView aTexto, bool RetirarEspacos);
 void anexarFiltrado(QString& destino, QStringView aTexto, bool RetirarEspacos, bool RetirarAcentos,
                     bool SubstituirQuebrasLinha, QStringView QuebraLinha);
 // Decimal text of a double with exactly 'casas' places, half away from zero, from the
