@@ -20,7 +20,20 @@ QString chaveCampo(const QString& campo)
 // NUMERIC(15,2) 0.35 reads as 0.35 and never as 0.35000000000000003.
 QVariant normalizar(const QVariant& v, const QSqlField& f)
 {
-    if (v.isNull() || v.typeId() != QMetaType::Double)
+    if (v.isNull())
+        return v;
+    // Fixed-length CHAR columns come padded with blanks up to the bytes the connection's
+    // character set reserves (a CHAR(1) 'S' reads "S   " over UTF8): give back the value stored.
+    constexpr int sqlText = 452; // Firebird's SQL_TEXT; the low bit only marks a nullable column
+    if (v.typeId() == QMetaType::QString && (f.typeID() & ~1) == sqlText) {
+        QString t = v.toString();
+        qsizetype n = t.size();
+        while (n > 0 && t.at(n - 1) == u' ')
+            --n;
+        t.truncate(n);
+        return t;
+    }
+    if (v.typeId() != QMetaType::Double)
         return v;
     const int escala = f.precision() > 0 ? f.precision() : 4;
     const double fator = std::pow(10.0, std::min(escala, 8));
