@@ -10,6 +10,8 @@
 #include <QString>
 #include <memory>
 
+class QWidget; // screens handed to the translation helpers
+
 namespace quorel {
 
 class Dialogos;
@@ -140,6 +142,40 @@ public:
     // "orcamento", "os" or "nfe".
     void AjustaCamposNovos(const QString& chave);
     // --- end of cash book, reversals and instalments ----------------------------------------
+
+    // --- terminal, users, login, screens and permissions, translation ------------------------
+    // (app/terminal.cpp, app/permissoes.cpp, app/tradutor.cpp)
+    // How the users screen was opened: "Novo" (first-user registration) or "Principal".
+    QString aUsuario;
+    // This computer's VENDAS_TERMINAIS row and the current company's VENDAS_PARAMETROS row
+    // exist afterwards (new rows with their defaults); the address and program name are
+    // refreshed. Errors are swallowed: whatever was written before stays committed.
+    void CriaTerminal();
+    // New-row defaults of qryTerminal (company, margins, roll width, font, spacing).
+    void qryTerminalNewRecord(Dataset& ds);
+    bool terminalPreparado = false; // qryTerminal's new-row event is hooked
+    // Positions the open qryTerminal on this computer's row.
+    void AbreTerminal();
+    // Records idEmpresa as the company in use on this terminal. Errors reach the caller.
+    void AtualizaTerminal();
+    // Deletes every terminal row (only while the database has no company).
+    void LimpaTerminais();
+    // Reopens qryTerminal on this computer and sets FTIpoPDV from its mode flags.
+    void ChecaPDV();
+    // Creates the missing PEMISSOES rows of every user and screen ('S' when only one user
+    // exists, 'N' otherwise).
+    void AjustaPermissoes();
+    // The row of the current user of qryUsuarios for the screen aTela (TELAS.CODIGO).
+    void InserePermissoes(int aTela);
+    // Records aForm as the form of the menu item aMenu and opens qryPermissoesBotao with the
+    // logged-in user's rights on that form.
+    void Habilitacoes(const QString& aMenu, const QString& aForm);
+    void UpdateTela(const QString& aForm);
+    // Screen translation. `form` is the active screen; vForm takes its object name.
+    void GetComponentes(QWidget* form);
+    void SetComponentes(QWidget* form);
+    void CadastraObjeto(const QString& Formulario, const QString& objeto, const QString& texto);
+    // --- end of terminal, users, login, screens and permissions, translation ------------------
 
     TEmail FEmail;
 
