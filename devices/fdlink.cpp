@@ -69,9 +69,11 @@ qint64 FdLink::Enviar(const char* dados, qint64 tamanho, int timeOutMs)
         throw EVORaDeviceLink(QStringLiteral("Tempo de espera esgotado enviando dados para %1").arg(m_nome), ETIMEDOUT);
     if (r < 0)
         throw EVORaDeviceLink(QStringLiteral("Erro enviando dados para %1: %2").arg(m_nome, DescricaoErroSistema(-r)), -r);
-    ssize_t n = ::send(m_fd, dados, size_t(tamanho), MSG_NOSIGNAL);
+    // Small pieces per call, so that a long send keeps looking at its deadline.
+    const size_t pedaco = size_t(qMin<qint64>(tamanho, 64 * 1024));
+    ssize_t n = ::send(m_fd, dados, pedaco, MSG_NOSIGNAL);
     if (n < 0 && errno == ENOTSOCK)
-        n = ::write(m_fd, dados, size_t(tamanho));
+        n = ::write(m_fd, dados, pedaco);
     if (n < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
             return 0;

@@ -151,8 +151,9 @@ TEST(Network, ClosedPortAndSilentPrinterFailWithinTheTimeOut)
     EXPECT_LT(t.elapsed(), 1500);
 
     // A printer that takes nothing more: the send ends at the time-out too.
+    const QByteArray grande(32 << 20, 'x'); // more than both socket buffers hold
     t.restart();
-    EXPECT_THROW(d.EnviaString(QByteArray(64 << 20, 'x')), EVORaDeviceLink);
+    EXPECT_THROW(d.EnviaString(grande), EVORaDeviceLink);
     EXPECT_LT(t.elapsed(), 3000);
 
     // A peer that hangs up is an error of its own, not a silent empty answer.
