@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -516,5 +517,78 @@ TEST(PosPrinterEndToEnd, SameReceiptOverLoopbackTcpForEveryEscPosBrand)
         } else {
             conferirRecibo(j);
         }
+    }
+}
+
+TEST(PosPrinterStatus, BrandIdentityRepliesDecode)
+{
+    struct Caso {
+        M modelo;
+        std::vector<std::pair<QByteArray, QByteArray>> respostas;
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        {M::ppEscBematech,
+         {{X("1DF92700"), T("MP-4200 TH")}, {X("1DF92701"), T("SN123")}, {X("1DF92703"), T("1.2")},
+          {X("1DF831"), X("00 90 00 00 00")}},
+         "Modelo=MP-4200 TH\nSerial=SN123\nFirmware=1.2\nGuilhotina=1"},
+        {M::ppEscSunmi,
+         {{X("1D4941"), QByteArray("2.0\0", 4)}, {X("1D4942"), QByteArray("SUNMI\0", 6)},
+          {X("1D4943"), QByteArray("NT311\0", 6)}, {X("1D4944"), QByteArray("N1\0", 3)}},
+         "Firmware=2.0\nFabricante=SUNMI\nModelo=NT311\nSerial=N1\nGuilhotina=1"},
+        {M::ppCustomPos,
+         {{X("1D4903"), T("1.01")}, {X("1D4901"), X("8E")}, {X("1D49FF"), X("0229")}, {X("1D4902"), X("02")}},
+         "Fabricante=CUSTOM\nFirmware=1.01\nModelo=Q3X\nGuilhotina=1"},
+        {M::ppEscDatecs,
+         {{X("1B5A"), T("EP-55                 01A")}, {X("1B4E"), T(" 77 ")}},
+         "Fabricante=Datecs\nModelo=EP-55\nFirmware=01A\nSerial=77\nGuilhotina=0"},
+    };
+    for (const Caso& c : casos) {
+        ImpressoraTCP imp;
+        for (const auto& [q, r] : c.respostas)
+            imp.responder(q, r);
+        TVORaPosPrinter p;
+        p.setModelo(c.modelo);
+        p.setPorta(imp.porta());
+        EXPECT_EQ(p.LerInfoImpressora(), QString::fromLatin1(c.esperado)) << qPrintable(nomeModelo(c.modelo));
+    }
+}
+
+TEST(PosPrinterEndToEnd, ImagesAndLogosReachThePaper)
+{
+    QTemporaryDir dir;
+    // A 40 x 24 picture, dark on its left half.
+    QImage img(40, 24, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 20; ++x)
+            img.setPixel(x, y, qRgb(0, 0, 0));
+    const QString bmp = dir.filePath(QStringLiteral("logo.bmp"));
+    ASSERT_TRUE(img.save(bmp, "BMP"));
+
+    const QString arquivo = dir.filePath(QStringLiteral("img.prn"));
+    TVORaPosPrinter p;
+    p.setModelo(M::ppEscPosEpson);
+    p.setPorta(QStringLiteral("FILE:") + arquivo);
+    p.Ativar();
+    p.ImprimirImagemArquivo(bmp);           // raster graphics (two key codes configured)
+    p.Imprimir(QStringLiteral("\n<bmp>") + bmp + QStringLiteral("</bmp>\n"));
+    p.ConfigLogo.KeyCode1 = 1;
+    p.ConfigLogo.KeyCode2 = 0;
+    p.ImprimirImagemArquivo(bmp);           // column slices
+    p.GravarLogoArquivo(bmp);               // legacy stored logo ...
+    p.ImprimirLogo();                       // ... printed from the same stream
+    p.Desativar();
+
+    const Julgamento j = julgar(lerArquivo(arquivo), dir.path(), "cp850");
+    ASSERT_TRUE(j.ok);
+    // raster, <bmp> block, column slices and the stored logo, each at the picture's size
+    EXPECT_EQ(j.linhas.count(QStringLiteral("[IMAGE 40x24]")), 4) << j.linhas.join(QLatin1Char('\n')).toStdString();
+    try {
+        p.ImprimirImagemArquivo(dir.filePath(QStringLiteral("falta.bmp")));
+        FAIL();
+    } catch (const EPosPrinterException& e) {
+        EXPECT_EQ(e.mensagem(), QStringLiteral("Arquivo: ") + dir.filePath(QStringLiteral("falta.bmp"))
+                                    + QStringLiteral(" não encontrado"));
     }
 }
