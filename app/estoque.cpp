@@ -200,11 +200,12 @@ bool TDMEstoque::empresaTemEstoqueFiscal()
     if (m_dados.temQry(QStringLiteral("qryEmpresa"))) {
         Dataset& e = m_dados.qry(QStringLiteral("qryEmpresa"));
         if (e.ativo() && !e.vazio() && !e.eof() && e.temCampo(QStringLiteral("EXIBE_ESTOQUE_FISCAL")))
-            return e.texto(QStringLiteral("EXIBE_ESTOQUE_FISCAL")) == QLatin1String("S");
+            return e.texto(QStringLiteral("EXIBE_ESTOQUE_FISCAL")).trimmed() == QLatin1String("S");
     }
     return m_dados.Conexao
                .valor(QStringLiteral("SELECT EXIBE_ESTOQUE_FISCAL FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa })
                .toString()
+               .trimmed()
         == QLatin1String("S");
 }
 
@@ -219,7 +220,8 @@ QList<Linha> lerLinhas(Conexao& c, const QString& sql, int chave)
         l.grade = q.value(1).toInt();
         l.qtd = lerQuantidade(q.value(2));
         l.preco = lerQuantidade(q.value(3));
-        l.geraEs = q.value(4).toString();
+        // CHAR columns come back padded to their byte length.
+        l.geraEs = q.value(4).toString().trimmed();
         linhas.append(l);
     }
     return linhas;
@@ -229,7 +231,7 @@ QList<Linha> lerLinhas(Conexao& c, const QString& sql, int chave)
 void TDMEstoque::estoqueCompra(int compra, const QString& fiscal, QChar movimento)
 {
     transacao([&] {
-        const bool fiscalTambem = fiscal == QLatin1String("S") && empresaTemEstoqueFiscal();
+        const bool fiscalTambem = fiscal.trimmed() == QLatin1String("S") && empresaTemEstoqueFiscal();
         const auto linhas = lerLinhas(m_dados.Conexao,
                                       QStringLiteral("SELECT FK_PRODUTO, 0, QTD, 0, NULL FROM COMPRA_ITENS "
                                                      "WHERE FK_COMPRA = ? AND QTD > 0 ORDER BY ID"),
@@ -353,7 +355,7 @@ QString TDMEstoque::sqlLinhas(const QString& tabela) const
 
 void TDMEstoque::AtualizaEstoqueFiscal(const QString& tabela, int documento, const QString& fiscal, QChar movimento)
 {
-    if (fiscal != QLatin1String("S"))
+    if (fiscal.trimmed() != QLatin1String("S"))
         return;
     const QString sql = sqlLinhas(tabela);
     transacao([&] {
