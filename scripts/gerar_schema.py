@@ -439,6 +439,8 @@ def generate(tables, report):
     out.append("-- varying order, so references are kept by the program, not by constraints.")
     out.append("-- NOT NULL is only on primary-key columns for the same reason.")
     out.append("-- Keys are drawn from the GEN_<TABLE> sequences by the key numerator.")
+    out.append("-- CHAR columns (flags, status letters, codes) are single-byte WIN1252 so that they")
+    out.append("-- read back without the padding a multi-byte CHAR gets.")
     out.append("")
     gens = []
     for t, cols in tables.items():
@@ -455,6 +457,10 @@ def generate(tables, report):
                 report.append(f"SKIPPED {t}.{c.name}: no type for {c.raw!r}")
                 continue
             line = f"  {ident(c.name)} {c.sql}"
+            if c.sql.startswith("CHAR("):
+                # Fixed-width codes in a single-byte set: in UTF8 a CHAR(1) is four bytes wide and
+                # the client hands "S" back as "S" plus three blanks.
+                line += " CHARACTER SET WIN1252"
             if c.default is not None:
                 line += f" DEFAULT {c.default}"
             if c.key:

@@ -7,7 +7,7 @@ PACKAGES=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git
   # Qt 6
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase libqt6sql6-mysql
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase libqt6sql6-mysql libqt6sql6-sqlite
   libqt6serialport6-dev qt6-charts-dev libqt6svg6 qt6-qpa-plugins
   # Firebird (embedded engine, server, client, tools)
   firebird3.0-server-core firebird3.0-server firebird3.0-utils firebird-dev libfbclient2

@@ -1,0 +1,218 @@
+#include "admin/atualizacao.h"
+
+#include "app/dados.h"
+#include "base/logwriter.h"
+#include "db/migracoes.h"
+
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <algorithm>
+
+namespace quorel {
+
+namespace {
+const QString kLinha = QString(72, u'-');
+
+void info(const QString& t)
+{
+    LogWriter::padrao().info(TFDaoUpdate::tag(), t);
+}
+
+void erro(const QString& t)
+{
+    LogWriter::padrao().error(TFDaoUpdate::tag(), t);
+}
+
+QString textoErro(const QSqlError& e)
+{
+    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+}
+
+struct Versao {
+    qint64 id = 0;
+    QString versao;
+};
+} // namespace
+
+int compararVersoes(const QString& a, const QString& b)
+{
+    const QStringList pa = a.trimmed().split(u'.');
+    const QStringList pb = b.trimmed().split(u'.');
+    const qsizetype n = std::max(pa.size(), pb.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const qint64 x = i < pa.size() ? pa[i].toLongLong() : 0;
+        const qint64 y = i < pb.size() ? pb[i].toLongLong() : 0;
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+ConfigAtualizacao ConfigAtualizacao::ler(const QString& bancoIni)
+{
+    ConfigAtualizacao c;
+    QSettings ini(bancoIni, QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("Atualizacao"));
+    c.driver = ini.value(QStringLiteral("Driver"), c.driver).toString();
+    c.servidor = ini.value(QStringLiteral("Servidor")).toString();
+    c.porta = ini.value(QStringLiteral("Porta"), c.porta).toInt();
+    c.banco = ini.value(QStringLiteral("Banco")).toString();
+    c.usuario = ini.value(QStringLiteral("Usuario")).toString();
+    const QString senha = ini.value(QStringLiteral("Senha")).toString();
+    try {
+        c.senha = TDados::Crypt(QStringLiteral("D"), senha);
+    } catch (...) {
+        c.senha.clear();
+    }
+    return c;
+}
+
+TFDaoUpdate::TFDaoUpdate(TDados& dados, const ConfigAtualizacao& config)
+    : m_dados(dados)
+{
+    if (!config.configurado()) {
+        info(QStringLiteral("Serviço de atualização não configurado: nenhuma versão consultada."));
+        return;
+    }
+    try {
+        m_nomeConexao = QStringLiteral("atualizacao-") + QUuid::createUuid().toString(QUuid::Id128);
+        m_remoto = QSqlDatabase::addDatabase(config.driver, m_nomeConexao);
+        m_remoto.setHostName(config.servidor);
+        m_remoto.setPort(config.porta);
+        m_remoto.setDatabaseName(config.banco);
+        m_remoto.setUserName(config.usuario);
+        m_remoto.setPassword(config.senha);
+        m_remoto.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10;MYSQL_OPT_READ_TIMEOUT=30"));
+        if (!m_remoto.open())
+            throw Erro(textoErro(m_remoto.lastError()));
+        ExecutaAtualizacao(TDados::GetBuildInfo());
+    } catch (const std::exception& e) {
+        erro(QString::fromUtf8(e.what()));
+    }
+}
+
+TFDaoUpdate::TFDaoUpdate(TDados& dados, QSqlDatabase remoto)
+    : m_dados(dados)
+    , m_remoto(std::move(remoto))
+{
+}
+
+TFDaoUpdate::~TFDaoUpdate()
+{
+    if (!m_nomeConexao.isEmpty()) {
+        m_remoto.close();
+        m_remoto = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_nomeConexao);
+    }
+}
+
+QString TFDaoUpdate::versaoBanco()
+{
+    try {
+        const QVariant v = m_dados.Conexao.valor(QStringLiteral("Select versao from versao where ID=1"));
+        if (v.isValid() && !v.toString().trimmed().isEmpty())
+            return v.toString().trimmed();
+    } catch (...) {
+    }
+    return QStringLiteral("3.0.0.0");
+}
+
+void TFDaoUpdate::ExecutaAtualizacao(const QString& VersaoExe)
+{
+    const QString d = versaoBanco();
+    QSqlQuery q(m_remoto);
+    if (!q.exec(QStringLiteral("SELECT ID, VERSAO FROM versoes")))
+        throw Erro(textoErro(q.lastError()));
+    QList<Versao> pendentes;
+    while (q.next()) {
+        const Versao v { q.value(0).toLongLong(), q.value(1).toString().trimmed() };
+        if (compararVersoes(v.versao, d) > 0 && compararVersoes(v.versao, VersaoExe) <= 0)
+            pendentes.append(v);
+    }
+    std::stable_sort(pendentes.begin(), pendentes.end(),
+                     [](const Versao& a, const Versao& b) { return compararVersoes(a.versao, b.versao) < 0; });
+    if (pendentes.isEmpty())
+        return;
+    info(QStringLiteral("Qtde de versões localizadas no servidor - %1").arg(pendentes.size()));
+    info(QStringLiteral("Versão do Exe - ") + VersaoExe);
+    info(QStringLiteral("Versão do Banco de Dados - ") + d);
+
+    for (const Versao& v : std::as_const(pendentes)) {
+        m_idVersao = v.id;
+        info(QStringLiteral("Consultando comando sql - %1").arg(v.id));
+        QSqlQuery c(m_remoto);
+        c.prepare(QStringLiteral("SELECT ID, COMANDO FROM comando_sql WHERE ID_VERSAO = ? ORDER BY ID"));
+        c.addBindValue(v.id);
+        if (!c.exec())
+            throw Erro(textoErro(c.lastError()));
+        QStringList comandos;
+        while (c.next())
+            comandos << c.value(1).toString();
+        info(QStringLiteral("Qtde de comando localizados  - %1").arg(comandos.size()));
+        bool tudoCerto = true;
+        for (const QString& comando : std::as_const(comandos)) {
+            if (!ExecutaComando(comando)) {
+                tudoCerto = false;
+                break;
+            }
+        }
+        if (!tudoCerto) {
+            // Stamping a version whose commands failed would skip them for ever.
+            erro(QStringLiteral("Versão %1 não aplicada: será tentada de novo na próxima inicialização.").arg(v.versao));
+            return;
+        }
+        AtualizaVersao(v.versao);
+        info(QStringLiteral("Atualizado para versão - ") + v.versao);
+    }
+}
+
+bool TFDaoUpdate::ExecutaComando(const QString& Comando)
+{
+    info(QStringLiteral("Executando comando sql - ") + Comando);
+    QString retorno;
+    bool ok = true;
+    try {
+        // One script is one unit: a failure leaves nothing of it behind.
+        Transacao t(m_dados.Conexao);
+        for (const QString& s : Migrador::dividirComandos(Comando))
+            m_dados.Conexao.executar(s);
+        t.commit();
+        retorno = QStringLiteral("OK");
+        info(kLinha);
+        info(QStringLiteral("--------------------COMANDO EXECUTADO COM SUCESSO!----------------------"));
+        info(kLinha);
+    } catch (const std::exception& e) {
+        ok = false;
+        const QString msg = dynamic_cast<const ErroBanco*>(&e) ? static_cast<const ErroBanco&>(e).mensagem()
+                                                                : QString::fromUtf8(e.what());
+        info(kLinha);
+        info(QStringLiteral("--------------------ERRO AO EXECUTAR COMANDO!---------------------------"));
+        info(kLinha);
+        info(Comando);
+        retorno = QStringLiteral("ERRO: ") + msg;
+        erro(retorno);
+    }
+    if (m_idVersao > 2) {
+        try {
+            info(QStringLiteral("Executando comando sql - ") + Comando);
+            m_dados.Conexao.executar(QStringLiteral("INSERT INTO VERSAO_LOG (COMANDO, RETORNO) VALUES (?, ?)"),
+                                     { Comando, retorno });
+        } catch (const ErroBanco& e) {
+            erro(QStringLiteral("ERRO: ") + e.mensagem());
+        }
+    }
+    return ok;
+}
+
+void TFDaoUpdate::AtualizaVersao(const QString& Versao)
+{
+    if (m_idVersao <= 1)
+        return;
+    // The stamp goes through the same path as any command; the row is created when missing.
+    const QString literal = QString(Versao).replace(u'\'', QLatin1String("''"));
+    ExecutaComando(QStringLiteral("UPDATE OR INSERT INTO VERSAO (ID, VERSAO) VALUES (1, '%1') MATCHING (ID)").arg(literal));
+}
+
+} // namespace quorel

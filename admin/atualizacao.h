@@ -1,0 +1,63 @@
+#pragma once
+// TFDaoUpdate: brings the local database up to the running program's version with the SQL
+// commands the update service lists per version. It runs after every connect and never stops
+// start-up: every failure goes to the "update" log.
+//
+// Where the service lives is configuration, never code: Banco.ini, section [Atualizacao], keys
+// Servidor, Porta (3306), Banco, Usuario, Senha (enciphered with TDados::Crypt) and optionally
+// Driver (QMYSQL). Without a Servidor the step writes one log line and does nothing.
+//
+// Sound behaviour over the service's raw listing: versions are compared by their numbers
+// (3.0.1.10 comes after 3.0.1.9), run in that order, a version with a failed command is not
+// stamped and the run stops there (so it runs again next time), and each command's outcome is
+// appended to VERSAO_LOG.
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+namespace quorel {
+
+class TDados;
+
+struct ConfigAtualizacao {
+    QString driver = QStringLiteral("QMYSQL");
+    QString servidor;
+    int porta = 3306;
+    QString banco;
+    QString usuario;
+    QString senha;
+    bool configurado() const { return !servidor.trimmed().isEmpty(); }
+    // Reads the [Atualizacao] section of the given Banco.ini.
+    static ConfigAtualizacao ler(const QString& bancoIni);
+};
+
+// Compares two versions "a.b.c.d" number by number (missing parts count as 0).
+int compararVersoes(const QString& a, const QString& b);
+
+class TFDaoUpdate {
+public:
+    // DataModuleCreate: connects to the update service and runs the migration for the
+    // executable's version; every error is logged.
+    TFDaoUpdate(TDados& dados, const ConfigAtualizacao& config);
+    // For tests and tools: the update service's database is already open.
+    TFDaoUpdate(TDados& dados, QSqlDatabase remoto);
+    ~TFDaoUpdate();
+
+    void ExecutaAtualizacao(const QString& VersaoExe);
+    // Runs one script; returns true when it succeeded.
+    bool ExecutaComando(const QString& Comando);
+    void AtualizaVersao(const QString& Versao);
+
+    // Tag of the log lines.
+    static QString tag() { return QStringLiteral("update"); }
+
+private:
+    QString versaoBanco();
+
+    TDados& m_dados;
+    QSqlDatabase m_remoto;
+    QString m_nomeConexao;
+    qint64 m_idVersao = 0;
+};
+
+} // namespace quorel
