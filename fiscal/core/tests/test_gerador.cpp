@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 // Readable QString values in failure messages.
 [[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -419,4 +421,75 @@ TEST(TGerador, ValuesFromVariants)
     // A date-time is written from its own fields, never converted between zones.
     const QDateTime utc(QDate(2020, 1, 2), QTime(23, 30, 0), Qt::UTC);
     EXPECT_EQ(escrever(tcDatHor, 1, 30, 1, utc).xml, u"<campo>2020-01-02T23:30:00</campo>");
+}
+
+// --- Output judged by the official schemas --------------------------------------------------------
+
+namespace {
+QString compartilhado()
+{
+    const QByteArray env = qgetenv("QUOREL_SHARED");
+    return env.isEmpty() ? QStringLiteral(QUOREL_SOURCE_DIR "/../shared") : QString::fromLocal8Bit(env);
+}
+
+// Runs xmllint against a schema of the NF-e package; returns its messages when it refuses.
+QString validarEsquema(const QString& xml, const QString& esquema)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("doc.xml"));
+    QFile f(arquivo);
+    f.open(QIODevice::WriteOnly);
+    f.write(xml.toUtf8());
+    f.close();
+    QProcess p;
+    p.start(QStringLiteral("xmllint"),
+            {QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"),
+             compartilhado() + u"/fixtures/schemas/nfe/" + esquema, arquivo});
+    if (!p.waitForFinished(60000)) return QStringLiteral("xmllint não terminou");
+    return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAllStandardError());
+}
+} // namespace
+
+TEST(TGerador, MessagesWrittenFieldByFieldPassTheOfficialSchemas)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty()) GTEST_SKIP() << "xmllint ausente";
+    const QString declaracao = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    {
+        TGerador g;
+        g.wTexto(declaracao);
+        g.wGrupo(u"consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"");
+        g.wCampo(tcInt, u"FP03", u"tpAmb", 1, 1, 1, 2, u"Identificação do Ambiente");
+        g.wCampo(tcInt, u"FP04", u"cUF", 2, 2, 1, 35, u"Código da UF");
+        g.wCampo(tcStr, u"FP05", u"xServ", 6, 6, 1, u"STATUS", u"Serviço solicitado");
+        g.wGrupo(u"/consStatServ");
+        EXPECT_TRUE(g.ListaDeAlertas.isEmpty());
+        EXPECT_EQ(validarEsquema(g.ArquivoFormatoXML, QStringLiteral("consStatServ_v4.00.xsd")), QString());
+    }
+    {
+        TGerador g;
+        g.Opcoes.IdentarXML = true;
+        g.wTexto(declaracao);
+        g.wGrupo(u"consSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"");
+        g.wCampo(tcInt, u"EP03", u"tpAmb", 1, 1, 1, 2);
+        g.wCampo(tcStr, u"EP04", u"xServ", 9, 9, 1, u"CONSULTAR");
+        g.wCampo(tcEsp, u"EP05", u"chNFe", 44, 44, 1, u"35180834128745000152550010000474281920007498");
+        g.wGrupo(u"/consSitNFe");
+        EXPECT_TRUE(g.ListaDeAlertas.isEmpty());
+        EXPECT_EQ(validarEsquema(g.ArquivoFormatoXML, QStringLiteral("consSitNFe_v4.00.xsd")), QString());
+    }
+    {
+        TGerador g;
+        g.wTexto(declaracao);
+        g.wGrupo(u"distDFeInt xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"");
+        g.wCampo(tcInt, u"A03", u"tpAmb", 1, 1, 1, 2);
+        g.wCampo(tcInt, u"A04", u"cUFAutor", 2, 2, 1, 35);
+        g.wCampoCNPJCPF(u"A05", u"A06", u"11.222.333/0001-81");
+        g.wGrupo(u"distNSU");
+        g.wCampo(tcNumStr, u"A08", u"ultNSU", 15, 15, 1, u"123");
+        g.wGrupo(u"/distNSU");
+        g.wGrupo(u"/distDFeInt");
+        EXPECT_TRUE(g.ListaDeAlertas.isEmpty());
+        EXPECT_TRUE(g.ArquivoFormatoXML.contains(u"<ultNSU>000000000000123</ultNSU>"));
+        EXPECT_EQ(validarEsquema(g.ArquivoFormatoXML, QStringLiteral("distDFeInt_v1.01.xsd")), QString());
+    }
 }
