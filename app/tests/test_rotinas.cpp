@@ -4,6 +4,8 @@
 #include "base/errors.h"
 #include "base/home.h"
 #include "base/textcodec.h"
+#include "db/dataset.h"
+#include "testsupport/testdatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -297,4 +299,44 @@ TEST(Rotinas, GuidNovoACadaChamada)
     static const QRegularExpression forma(QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
     EXPECT_TRUE(forma.match(a).hasMatch()) << a.toStdString();
     EXPECT_NE(a, b);
+}
+
+TEST(RotinasBanco, GetMaximoEAtualizarTabela)
+{
+    teste::BancoTeste banco;
+    Conexao& c = banco.conexao();
+    TDB& db = TDB::instancia();
+    EXPECT_EQ(db.GetMaximo(c, QStringLiteral("PRODUTO_GRADE"), QStringLiteral("CODIGO")), 1);
+    for (int i : { 3, 8, 20 })
+        c.executar(QStringLiteral("INSERT INTO PRODUTO_GRADE (CODIGO, FK_PRODUTO) VALUES (?, ?)"), { i, i < 10 ? 1 : 2 });
+    EXPECT_EQ(db.GetMaximo(c, QStringLiteral("PRODUTO_GRADE"), QStringLiteral("CODIGO")), 21);
+    EXPECT_EQ(db.GetMaximo(c, QStringLiteral(" produto_grade "), QStringLiteral("CODIGO"), QStringLiteral("FK_PRODUTO = ?"), { 1 }), 9);
+    for (const auto& [tabela, campo] : { std::pair { " ", "CODIGO" }, std::pair { "PRODUTO_GRADE", "" },
+                                         std::pair { "PRODUTO_GRADE; DROP TABLE X", "CODIGO" } }) {
+        try {
+            db.GetMaximo(c, QString::fromLatin1(tabela), QString::fromLatin1(campo));
+            ADD_FAILURE() << tabela;
+        } catch (const Erro& e) {
+            EXPECT_EQ(e.mensagem(), QStringLiteral("Erro com a função Máximo, paramentros informados."));
+        }
+    }
+    try {
+        db.GetMaximo(c, QStringLiteral("NAO_EXISTE"), QStringLiteral("CODIGO"));
+        ADD_FAILURE();
+    } catch (const Erro& e) {
+        EXPECT_TRUE(e.mensagem().startsWith(QStringLiteral("Erro com a função Máximo, erro na execução :\r\n")))
+            << e.mensagem().toStdString();
+    }
+
+    Dataset ds(c);
+    ds.setSql(QStringLiteral("SELECT CODIGO, FK_PRODUTO FROM PRODUTO_GRADE ORDER BY CODIGO"));
+    ds.abrir();
+    ds.proximo();
+    ASSERT_EQ(ds.valor(QStringLiteral("CODIGO")).toInt(), 8);
+    c.executar(QStringLiteral("INSERT INTO PRODUTO_GRADE (CODIGO, FK_PRODUTO) VALUES (1, 1)"));
+    AtualizarTabela(ds, QStringLiteral("CODIGO"));
+    EXPECT_EQ(ds.registros(), 4);
+    EXPECT_EQ(ds.valor(QStringLiteral("CODIGO")).toInt(), 8) << "back on the row it stood on";
+    AtualizarTabela(ds, QStringLiteral("CODIGO"), 20);
+    EXPECT_EQ(ds.valor(QStringLiteral("CODIGO")).toInt(), 20);
 }
