@@ -1,7 +1,9 @@
 // Quorel: point of sale and back office.
+#include "admin/assistente.h"
 #include "app/contexto.h"
 #include "app/dialogos_qt.h"
 #include "app/estilo.h"
+#include "app/principal.h"
 #include "base/errors.h"
 #include "base/home.h"
 #include "db/bancoini.h"
@@ -9,9 +11,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QLabel>
-#include <QMainWindow>
-#include <QStatusBar>
 #include <QTimer>
 #include <cstdio>
 
@@ -62,21 +61,25 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Quorel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quorel"));
 
+    registrarPrimeiraExecucao();
     DialogosQt dialogos;
     Contexto contexto(dialogos);
     if (!contexto.iniciar())
         return 1;
 
-    QMainWindow janela;
-    janela.setWindowTitle(QStringLiteral("Quorel"));
-    janela.setCentralWidget(new QLabel(QStringLiteral("Quorel"), &janela));
-    janela.statusBar()->showMessage(contexto.Dados().nometerminal + QStringLiteral(" - ")
-                                    + contexto.Dados().Conexao.config().descricao());
-    janela.resize(1024, 700);
+    TfrmPrincipal janela(contexto.Dados(), dialogos);
     janela.show();
-
-    escrever(QStringLiteral("Quorel: inicialização concluída (%1).").arg(contexto.Dados().Conexao.config().descricao()));
-    if (args.contains(QStringLiteral("--sair-apos-iniciar")))
+    const QString concluida
+        = QStringLiteral("Quorel: inicialização concluída (%1).").arg(contexto.Dados().Conexao.config().descricao());
+    if (args.contains(QStringLiteral("--sair-apos-iniciar"))) {
+        // A check of the installation: the window is created (terminal registered), but nothing
+        // waits for input, so the company check, the wizard and the login are skipped.
+        escrever(concluida);
         QTimer::singleShot(0, &app, &QApplication::quit);
+        return app.exec();
+    }
+    if (!janela.FormShow())
+        return 0; // no company, the wizard restarted the program, or the login was left
+    escrever(concluida);
     return app.exec();
 }

@@ -1,0 +1,149 @@
+#pragma once
+// First run: TfrmExecute, the start-up maintenance run each time the main window is created, and
+// the wizard TFEmpresaReduzido that creates the first company and its first user on a database
+// without any company, then starts the program again.
+#include "admin/empresa.h"
+#include "app/dados.h"
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QWidget;
+
+namespace quorel {
+
+class Dialogos;
+
+// Start-up maintenance. Its creation clears the scale prefix of the settings when no product
+// uses one, and stamps CONFIG.DATA_ATUALIZACAO when it is empty or older than the program file.
+// Errors are swallowed: maintenance never stops the start.
+class TfrmExecute {
+public:
+    explicit TfrmExecute(TDados& dados, const QDateTime& dataPrograma = {});
+};
+
+class AssistenteLogica {
+public:
+    enum class Pagina { CNPJ = 0, Contato = 1, Usuario = 2, Final = 3 };
+    // The company fields of the first page: looked up, or typed when the lookup found nothing.
+    struct DadosEmpresa {
+        QString razao, fantasia, endereco, numero, bairro, cidade, uf, cep, ie;
+    };
+
+    AssistenteLogica(TDados& dados, Dialogos& dialogos, ConsultaCNPJWeb& servico);
+    ~AssistenteLogica();
+
+    // Showing the wizard: a new company and a new user, both only in memory until the finish.
+    void abrir();
+    Pagina pagina() const { return m_pagina; }
+
+    // --- CNPJ page ---
+    // Every change of the CNPJ text: 14 digits of a valid CNPJ run the lookup.
+    void alterarCNPJ(const QString& texto);
+    bool painelVisivel() const { return m_painel; }
+    bool avancarVisivel() const { return m_completa; }
+    bool paginaCompleta() const { return m_completa; }
+    // The lookup found nothing (service not configured, unreachable, or no answer): the operator
+    // types the company's data.
+    bool digitacaoManual() const { return m_manual; }
+    QString aviso() const { return m_aviso; }
+    DadosEmpresa empresa() const;
+    void definirEmpresa(const DadosEmpresa& d);
+
+    // --- contact page ---
+    // 10 digits: "(00)0000-0000"; any other count: "(00)00000-0000".
+    static QString formatarTelefone(const QString& texto);
+    void definirContato(const QString& fone, const QString& email);
+    QString fone() const;
+    QString email() const;
+
+    // --- user page ---
+    void definirUsuario(const QString& login, const QString& senha, const QString& confirma);
+    QString login() const;
+
+    // "&Avançar>" / "< &Voltar": false when a check refused (its message was shown).
+    bool avancar();
+    void voltar();
+    // "&Finalizar": saves the company with its default taxes, the user with the enciphered
+    // password and the rights, in one transaction; then starts the program again. False (and the
+    // wizard stays on the last page) when saving failed.
+    bool finalizar();
+    bool finalizado() const { return m_finalizado; }
+
+    // Starts the program again; the program then ends this instance (vFechaPrograma).
+    std::function<void()> reiniciar;
+
+    Dataset& qryEmpresa() { return *m_empresa; }
+
+private:
+    bool validarCNPJ();
+    bool validarContato();
+    bool validarUsuario();
+    void restaurar();
+
+    TDados& m_dados;
+    Dialogos& m_dialogos;
+    ConsultaCNPJWeb& m_servico;
+    std::unique_ptr<Dataset> m_empresa;
+    Pagina m_pagina = Pagina::CNPJ;
+    bool m_painel = false;
+    bool m_completa = false;
+    bool m_manual = false;
+    bool m_finalizado = false;
+    QString m_aviso;
+    QString m_senha, m_confirma;
+    QHash<QString, QVariant> m_copiaEmpresa, m_copiaUsuario;
+};
+
+// "Bem vindo ao Quorel.": the four pages over AssistenteLogica.
+class TFEmpresaReduzido : public QDialog {
+    Q_OBJECT
+public:
+    TFEmpresaReduzido(TDados& dados, Dialogos& dialogos, ConsultaCNPJWeb& servico, QWidget* parent = nullptr);
+    AssistenteLogica& logica() { return m_logica; }
+    QStackedWidget* paginas() const { return m_paginas; }
+    QLineEdit* campo(const QString& nome) const;
+    QPushButton* btnVoltar() const { return m_voltar; }
+    QPushButton* btnAvancar() const { return m_avancar; }
+    QPushButton* btnFinalizar() const { return m_finalizar; }
+    QPushButton* btnCancelar() const { return m_cancelar; }
+    QPushButton* btnExibir() const { return m_exibir; }
+    QLabel* subtitulo() const { return m_subtitulo; }
+
+    void avancar();
+    void voltar();
+    void finalizar();
+    void exibir();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    QLineEdit* novoCampo(QWidget* pai, const QString& nome, bool leitura = false);
+    void mostrarPagina();
+    void mostrarEmpresa();
+    void lerPagina();
+
+    AssistenteLogica m_logica;
+    QStackedWidget* m_paginas = nullptr;
+    QLabel* m_subtitulo = nullptr;
+    QWidget* m_painelEmpresa = nullptr;
+    QLabel* m_aviso = nullptr;
+    QHash<QString, QLineEdit*> m_campos;
+    QPushButton *m_voltar = nullptr, *m_avancar = nullptr, *m_finalizar = nullptr, *m_cancelar = nullptr,
+                *m_exibir = nullptr;
+    bool m_aberto = false;
+};
+
+// Hands the shell its first-run pieces: the start-up maintenance and the wizard (which starts the
+// program again when it finishes).
+void registrarPrimeiraExecucao();
+
+} // namespace quorel

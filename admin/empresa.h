@@ -1,0 +1,67 @@
+#pragma once
+// The company table: the new-row rule of an EMPRESA row, its default taxes with the four
+// tax-situation rows of PRODUTO_IMPOSTOS_PADRAO, and the company-registry (CNPJ) lookup that
+// fills a new company's name and address.
+#include "db/dataset.h"
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+namespace quorel {
+
+class TDados;
+
+// What the company-registry service answers for a CNPJ. Every text is empty after a failure.
+struct TPessoaCNPJ {
+    QString razao, fantasia, logradouro, numero, bairro, municipio, uf, cep, email, complemento, Telefone, Cnae;
+    void Clear() { *this = TPessoaCNPJ(); }
+    bool vazio() const { return razao.isEmpty() && fantasia.isEmpty() && municipio.isEmpty(); }
+};
+
+// The company-registry lookup: HTTP GET <endereço>/v1/cnpj/<cnpj>, a JSON object in return.
+// The address is the installation's ([Servicos] CNPJ= in Banco.ini); with none configured, or
+// when the service cannot be reached or answers anything but the expected object, the record
+// comes back empty and nothing is shown.
+class ConsultaCNPJWeb {
+public:
+    explicit ConsultaCNPJWeb(QString endereco = enderecoConfigurado(), int tempoLimiteMs = 15000);
+    // [Servicos] CNPJ of Banco.ini in the installation folder; empty when absent.
+    static QString enderecoConfigurado();
+    bool configurado() const { return !m_endereco.trimmed().isEmpty(); }
+    const QString& endereco() const { return m_endereco; }
+
+    TPessoaCNPJ BuscaCNPJ(const QString& cnpj);
+    // The record of one answer body; empty when a member is missing or the body is not the
+    // expected object (all or nothing).
+    static TPessoaCNPJ lerResposta(const QByteArray& corpo);
+
+private:
+    QString m_endereco;
+    int m_tempoLimite;
+};
+
+// Class methods over a company query (all columns of EMPRESA for the row CODIGO = :COD).
+struct TControllerEmpresa {
+    // The company query with the new-row rule hooked.
+    static std::unique_ptr<Dataset> CriarQuery(TDados& dados);
+    // The new-row rule: today's foundation date, the default accounts, numbering, money, taxes
+    // and flags of a new company.
+    static void SetDefaultValues(Dataset& empresa);
+    // Opens the query on no row and inserts a new company with the next code.
+    static void New(TDados& dados, Dataset& empresa);
+    static void Post(Dataset&) {}
+    static void Cancel(Dataset&) {}
+    static void ConfigDefault(TDados& dados, Dataset& empresa);
+    // Writes the restore values of the default taxes, posts the row, and writes the company's four
+    // tax-situation rows (created when the company has none yet). No commit of its own: inside
+    // the caller's transaction when there is one.
+    static void ConfigImpostosDefault(TDados& dados, Dataset& empresa);
+    // The CNPJ lookup into the row: false for a company that is not "JURÍDICA" or when an error
+    // stops the copy; a lookup that found nothing still returns true with empty name and address.
+    static bool ConsultaCNPJ(TDados& dados, Dataset& empresa, const QString& cnpj, ConsultaCNPJWeb& servico);
+    // IBGE code of a city: the CIDADE table, else the official list; 0 when neither has it.
+    static int CodigoCidade(TDados& dados, const QString& cidade, const QString& uf);
+};
+
+} // namespace quorel

@@ -1,0 +1,332 @@
+#include "admin/assistente.h"
+#include "app/dados.h"
+#include "app/dialogos.h"
+#include "test_empresa_servidor.h"
+#include "testsupport/testdatabase.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <gtest/gtest.h>
+
+using namespace quorel;
+
+namespace {
+
+const QString kCnpj = QStringLiteral("11.222.333/0001-81");
+
+struct Base {
+    teste::BancoTeste b;
+    DialogosRoteiro d;
+    TDados dados { d };
+    teste::ServidorCNPJ servidor;
+    ConsultaCNPJWeb servico { servidor.endereco(), 5000 };
+    Base()
+    {
+        dados.conectar(b.config());
+        servidor.corpo = teste::ServidorCNPJ::resposta();
+    }
+    int contar(const char* tabela) { return b.conexao().valor(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(tabela)).toInt(); }
+};
+
+// Through the contact and user pages with good data.
+void contatoEUsuario(AssistenteLogica& a, const QString& senha = QStringLiteral("segredo"))
+{
+    a.definirContato(AssistenteLogica::formatarTelefone(QStringLiteral("11 3333 4444")), QStringLiteral("loja@exemplo.com.br"));
+    ASSERT_TRUE(a.avancar());
+    a.definirUsuario(QStringLiteral("ADMIN"), senha, senha);
+    ASSERT_TRUE(a.avancar());
+    ASSERT_EQ(a.pagina(), AssistenteLogica::Pagina::Final);
+}
+
+} // namespace
+
+TEST(Assistente, CnpjDigitadoConsultaSoNoDecimoQuartoDigitoValido)
+{
+    Base t;
+    AssistenteLogica a(t.dados, t.d, t.servico);
+    a.abrir();
+    QString digitado;
+    for (const QChar c : kCnpj) {
+        digitado += c;
+        a.alterarCNPJ(digitado);
+        if (digitado != kCnpj) {
+            EXPECT_FALSE(a.painelVisivel());
+            EXPECT_FALSE(a.avancarVisivel());
+        }
+    }
+    EXPECT_EQ(t.servidor.caminhos.size(), 1);
+    EXPECT_TRUE(a.painelVisivel());
+    EXPECT_TRUE(a.avancarVisivel());
+    EXPECT_FALSE(a.digitacaoManual());
+    EXPECT_EQ(a.empresa().razao, QStringLiteral("PADARIA PAO QUENTE LTDA"));
+    EXPECT_EQ(a.empresa().cidade, QStringLiteral("SÃO PAULO"));
+
+    // Deleting a digit hides the panel and "Avançar" again; a wrong check digit never looks up.
+    a.alterarCNPJ(kCnpj.chopped(1));
+    EXPECT_FALSE(a.painelVisivel());
+    EXPECT_FALSE(a.avancar());
+    a.alterarCNPJ(QStringLiteral("11.222.333/0001-82"));
+    EXPECT_FALSE(a.paginaCompleta());
+    // A CPF can never complete the page.
+    a.alterarCNPJ(QStringLiteral("529.982.247-25"));
+    EXPECT_FALSE(a.paginaCompleta());
+    EXPECT_EQ(t.servidor.caminhos.size(), 1);
+}
+
+TEST(Assistente, ContatoEUsuarioRecusamComAsMensagensNaOrdem)
+{
+    Base t;
+    AssistenteLogica a(t.dados, t.d, t.servico);
+    a.abrir();
+    a.alterarCNPJ(kCnpj);
+    ASSERT_TRUE(a.avancar());
+
+    struct Caso { const char* fone; const char* email; const char* mensagem; };
+    const Caso contatos[] = { { "(11)3333-4444", "sem-arroba", "Por favor, informe um Email válido." },
+                              { "(11)3333-4444", "", "Por favor, informe um Email válido." },
+                              { "113333444", "loja@exemplo.com.br", "Por favor, informe um Telefone válido." } };
+    for (const Caso& c : contatos) {
+        t.d.registros.clear();
+        a.definirContato(QString::fromLatin1(c.fone), QString::fromLatin1(c.email));
+        EXPECT_FALSE(a.avancar());
+        EXPECT_EQ(a.pagina(), AssistenteLogica::Pagina::Contato);
+        EXPECT_EQ(t.d.mensagens(), QStringList { QString::fromUtf8(c.mensagem) });
+    }
+    a.definirContato(QStringLiteral("(11)3333-4444"), QStringLiteral("loja@exemplo.com.br"));
+    ASSERT_TRUE(a.avancar());
+
+    const QString diferentes = QStringLiteral("Senhas são diferentes!\r\nSenhas devem ser iguais!");
+    const std::tuple<const char*, const char*, const char*, QString> usuarios[] = {
+        { "", "", "", QStringLiteral("Digite o usuário!") },
+        { "   ", "abc", "abc", QStringLiteral("Digite o usuário!") },
+        { "ADMIN", "", "abc", QStringLiteral("Digite a senha!") },
+        { "ADMIN", "abc", "", QStringLiteral("Digite a senha!") },
+        { "ADMIN", "abc", "abd", diferentes },
+    };
+    for (const auto& [login, senha, confirma, mensagem] : usuarios) {
+        t.d.registros.clear();
+        a.definirUsuario(QString::fromLatin1(login), QString::fromLatin1(senha), QString::fromLatin1(confirma));
+        EXPECT_FALSE(a.avancar());
+        EXPECT_EQ(t.d.mensagens(), QStringList { mensagem });
+    }
+    // Going back keeps what was typed.
+    a.voltar();
+    EXPECT_EQ(a.pagina(), AssistenteLogica::Pagina::Contato);
+    EXPECT_EQ(a.email(), QStringLiteral("LOJA@EXEMPLO.COM.BR"));
+}
+
+TEST(Assistente, TelefoneFormatadoPelaQuantidadeDeDigitos)
+{
+    EXPECT_EQ(AssistenteLogica::formatarTelefone(QStringLiteral("1133334444")), QStringLiteral("(11)3333-4444"));
+    EXPECT_EQ(AssistenteLogica::formatarTelefone(QStringLiteral("(11) 3333-4444")), QStringLiteral("(11)3333-4444"));
+    EXPECT_EQ(AssistenteLogica::formatarTelefone(QStringLiteral("11 98765.4321")), QStringLiteral("(11)98765-4321"));
+}
+
+TEST(Assistente, FinalizarGravaEmpresaUsuarioEImpostosEReinicia)
+{
+    Base t;
+    t.b.conexao().executar(QStringLiteral("INSERT INTO VENDAS_TERMINAIS (NOME) VALUES ('OUTRO')"));
+    AssistenteLogica a(t.dados, t.d, t.servico);
+    int reinicios = 0;
+    a.reiniciar = [&] { ++reinicios; };
+    a.abrir();
+    a.alterarCNPJ(kCnpj);
+    ASSERT_TRUE(a.avancar());
+    contatoEUsuario(a);
+    EXPECT_EQ(t.contar("EMPRESA"), 0) << "nothing is written before the finish";
+    ASSERT_TRUE(a.finalizar()) << t.d.mensagens().join(u'|').toStdString();
+    EXPECT_EQ(reinicios, 1);
+    EXPECT_TRUE(t.dados.vFechaPrograma);
+    EXPECT_FALSE(a.finalizar()) << "finishing twice is not possible";
+
+    QSqlQuery e = t.b.conexao().executar(QStringLiteral(
+        "SELECT CODIGO, TIPO, CNPJ, IE, RAZAO, FANTASIA, FONE, EMAIL, CST_ICMS, CST_ENTRADA, FUNDACAO FROM EMPRESA"));
+    ASSERT_TRUE(e.next());
+    EXPECT_EQ(e.value(0).toInt(), 1);
+    EXPECT_EQ(e.value(1).toString(), QStringLiteral("JURÍDICA"));
+    EXPECT_EQ(e.value(2).toString(), kCnpj) << "the CNPJ as typed";
+    EXPECT_EQ(e.value(3).toString(), QString());
+    EXPECT_EQ(e.value(4).toString(), QStringLiteral("PADARIA PAO QUENTE LTDA"));
+    EXPECT_EQ(e.value(5).toString(), QStringLiteral("PÃO QUENTE"));
+    EXPECT_EQ(e.value(6).toString(), QStringLiteral("(11)3333-4444"));
+    EXPECT_EQ(e.value(7).toString(), QStringLiteral("LOJA@EXEMPLO.COM.BR"));
+    EXPECT_EQ(e.value(8).toString(), QStringLiteral("000"));
+    EXPECT_EQ(e.value(9).toString(), QStringLiteral("49"));
+    EXPECT_EQ(e.value(10).toDate(), QDate::currentDate());
+    EXPECT_FALSE(e.next());
+    EXPECT_EQ(t.b.conexao().valor(QStringLiteral("SELECT COUNT(*) FROM PRODUTO_IMPOSTOS_PADRAO WHERE EMPRESA = 1")).toInt(), 4);
+
+    QSqlQuery u = t.b.conexao().executar(QStringLiteral("SELECT LOGIN, SENHA, ECAIXA, ATIVO, SUPERVISOR FROM USUARIOS"));
+    ASSERT_TRUE(u.next());
+    EXPECT_EQ(u.value(0).toString(), QStringLiteral("ADMIN"));
+    EXPECT_EQ(u.value(1).toString(), TDados::Crypt(QStringLiteral("C"), QStringLiteral("segredo")));
+    EXPECT_NE(u.value(1).toString(), QStringLiteral("segredo"));
+    EXPECT_EQ(u.value(2).toString().trimmed(), QStringLiteral("C"));
+    EXPECT_EQ(u.value(3).toString().trimmed(), QStringLiteral("S"));
+    EXPECT_EQ(u.value(4).toString().trimmed(), QStringLiteral("N"));
+    EXPECT_FALSE(u.next());
+}
+
+TEST(Assistente, SemRespostaDoServicoAEmpresaEDigitadaAMao)
+{
+    Base t;
+    quint16 porta = 0;
+    {
+        QTcpServer s;
+        s.listen(QHostAddress::LocalHost, 0);
+        porta = s.serverPort();
+    }
+    ConsultaCNPJWeb fora(QStringLiteral("http://127.0.0.1:%1").arg(porta), 3000);
+    AssistenteLogica a(t.dados, t.d, fora);
+    a.reiniciar = [] {};
+    a.abrir();
+    a.alterarCNPJ(kCnpj);
+    ASSERT_TRUE(a.painelVisivel());
+    ASSERT_TRUE(a.digitacaoManual());
+    EXPECT_FALSE(a.aviso().isEmpty());
+
+    AssistenteLogica::DadosEmpresa d;
+    const std::pair<std::function<void()>, QString> faltas[] = {
+        { [&] {}, QStringLiteral("Informe a Razão Social!") },
+        { [&] { d.razao = QStringLiteral("Mercado Boa Vista Ltda"); }, QStringLiteral("Informe a Cidade!") },
+        { [&] { d.cidade = QStringLiteral("Campinas"); d.uf = QStringLiteral("XX"); }, QStringLiteral("Informe uma UF válida!") },
+        { [&] { d.uf = QStringLiteral("sp"); d.ie = QStringLiteral("123"); }, QString() },
+    };
+    for (const auto& [preencher, mensagem] : faltas) {
+        preencher();
+        t.d.registros.clear();
+        a.definirEmpresa(d);
+        EXPECT_FALSE(a.avancar());
+        ASSERT_EQ(t.d.mensagens().size(), 1);
+        if (!mensagem.isEmpty())
+            EXPECT_EQ(t.d.mensagens().first(), mensagem);
+        else
+            EXPECT_FALSE(t.d.mensagens().first().isEmpty()) << "the state registration is checked for the state";
+    }
+    d.ie = QStringLiteral("110.042.490.114"); // a valid registration of São Paulo
+    a.definirEmpresa(d);
+    ASSERT_TRUE(a.avancar()) << t.d.mensagens().join(u'|').toStdString();
+    contatoEUsuario(a);
+    ASSERT_TRUE(a.finalizar());
+    QSqlQuery e = t.b.conexao().executar(QStringLiteral("SELECT RAZAO, FANTASIA, CIDADE, UF, ID_CIDADE, IE, CNAE FROM EMPRESA"));
+    ASSERT_TRUE(e.next());
+    EXPECT_EQ(e.value(0).toString(), QStringLiteral("MERCADO BOA VISTA LTDA"));
+    EXPECT_EQ(e.value(1).toString(), QStringLiteral("MERCADO BOA VISTA LTDA"));
+    EXPECT_EQ(e.value(2).toString(), QStringLiteral("CAMPINAS"));
+    EXPECT_EQ(e.value(3).toString(), QStringLiteral("SP"));
+    EXPECT_EQ(e.value(4).toInt(), 3509502);
+    EXPECT_EQ(e.value(5).toString(), QStringLiteral("110.042.490.114"));
+    EXPECT_EQ(e.value(6).toString(), QStringLiteral("0000000"));
+}
+
+TEST(Assistente, FalhaAoGravarDesfazTudoEPermiteTentarDeNovo)
+{
+    Base t;
+    // The user insert fails once: the company written before it must go too.
+    t.b.conexao().executar(QStringLiteral("CREATE EXCEPTION E_TESTE 'usuario recusado'"));
+    t.b.conexao().executar(QStringLiteral(
+        "CREATE TRIGGER T_TESTE FOR USUARIOS BEFORE INSERT AS BEGIN EXCEPTION E_TESTE; END"));
+    AssistenteLogica a(t.dados, t.d, t.servico);
+    int reinicios = 0;
+    a.reiniciar = [&] { ++reinicios; };
+    a.abrir();
+    a.alterarCNPJ(kCnpj);
+    ASSERT_TRUE(a.avancar());
+    contatoEUsuario(a);
+    EXPECT_FALSE(a.finalizar());
+    EXPECT_EQ(t.d.mensagens().size(), 1);
+    EXPECT_EQ(t.contar("EMPRESA"), 0);
+    EXPECT_EQ(t.contar("PRODUTO_IMPOSTOS_PADRAO"), 0);
+    EXPECT_EQ(a.pagina(), AssistenteLogica::Pagina::Final);
+    EXPECT_EQ(reinicios, 0);
+    EXPECT_FALSE(t.dados.vFechaPrograma);
+
+    t.b.conexao().executar(QStringLiteral("DROP TRIGGER T_TESTE"));
+    ASSERT_TRUE(a.finalizar());
+    EXPECT_EQ(t.contar("EMPRESA"), 1);
+    EXPECT_EQ(t.contar("USUARIOS"), 1);
+    EXPECT_EQ(t.b.conexao().valor(QStringLiteral("SELECT LOGIN FROM USUARIOS")).toString(), QStringLiteral("ADMIN"));
+    EXPECT_EQ(t.b.conexao().valor(QStringLiteral("SELECT RAZAO FROM EMPRESA")).toString(), QStringLiteral("PADARIA PAO QUENTE LTDA"));
+    EXPECT_EQ(reinicios, 1);
+}
+
+TEST(Assistente, CancelarNaoGravaNada)
+{
+    Base t;
+    {
+        AssistenteLogica a(t.dados, t.d, t.servico);
+        a.abrir();
+        a.alterarCNPJ(kCnpj);
+        ASSERT_TRUE(a.avancar());
+        contatoEUsuario(a);
+    } // closed without "Finalizar"
+    EXPECT_EQ(t.contar("EMPRESA"), 0);
+    EXPECT_EQ(t.contar("USUARIOS"), 0);
+}
+
+TEST(Assistente, ExecuteLimpaPrefixoEMarcaADataDeAtualizacao)
+{
+    Base t;
+    Conexao& c = t.b.conexao();
+    c.executar(QStringLiteral("INSERT INTO CONFIG (VERSAO) VALUES (1)"));
+    c.executar(QStringLiteral("INSERT INTO VENDAS_PARAMETROS (EMPRESA, PREFIXO_BALANCA) VALUES (1, '2')"));
+    const QDateTime programa = QDateTime::currentDateTime().addDays(-1);
+    TfrmExecute primeiro(t.dados, programa);
+    EXPECT_TRUE(c.valor(QStringLiteral("SELECT PREFIXO_BALANCA FROM VENDAS_PARAMETROS")).isNull());
+    const QDateTime marcada = c.valor(QStringLiteral("SELECT DATA_ATUALIZACAO FROM CONFIG")).toDateTime();
+    EXPECT_GE(marcada, programa);
+
+    // A product with a scale prefix keeps the settings' prefix; a newer stamp is not rewritten.
+    c.executar(QStringLiteral("UPDATE VENDAS_PARAMETROS SET PREFIXO_BALANCA = '2'"));
+    c.executar(QStringLiteral("INSERT INTO PRODUTO (CODIGO, DESCRICAO, PREFIXO_BALANCA) VALUES (1, 'QUEIJO', '2')"));
+    TfrmExecute segundo(t.dados, programa);
+    EXPECT_EQ(c.valor(QStringLiteral("SELECT PREFIXO_BALANCA FROM VENDAS_PARAMETROS")).toString().trimmed(), QStringLiteral("2"));
+    EXPECT_EQ(c.valor(QStringLiteral("SELECT DATA_ATUALIZACAO FROM CONFIG")).toDateTime(), marcada);
+}
+
+// The real window: typing the CNPJ shows the company, the pages go on, "Finalizar" saves.
+TEST(Assistente, JanelaDoAssistente)
+{
+    Base t;
+    TFEmpresaReduzido f(t.dados, t.d, t.servico);
+    int reinicios = 0;
+    f.logica().reiniciar = [&] { ++reinicios; };
+    f.show();
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Bem vindo ao Quorel."));
+    EXPECT_EQ(f.subtitulo()->text(), QStringLiteral("Por favor, informe o CNPJ e clique em avançar."));
+    EXPECT_FALSE(f.btnAvancar()->isVisible());
+    EXPECT_FALSE(f.btnVoltar()->isVisible());
+    f.campo(QStringLiteral("edtCNPJ"))->setText(kCnpj);
+    EXPECT_TRUE(f.btnAvancar()->isVisible());
+    EXPECT_EQ(f.campo(QStringLiteral("edtRazao"))->text(), QStringLiteral("PADARIA PAO QUENTE LTDA"));
+    EXPECT_TRUE(f.campo(QStringLiteral("edtRazao"))->isReadOnly());
+    f.btnAvancar()->click();
+    EXPECT_EQ(f.subtitulo()->text(),
+              QStringLiteral("Por favor, confirme o e-mail e telefone de contato da sua empresa e clique em \"Avançar\"."));
+    EXPECT_EQ(f.campo(QStringLiteral("edtEmail"))->text(), QStringLiteral("CONTATO@PAOQUENTE.COM.BR"));
+    f.campo(QStringLiteral("edtFone"))->setText(QStringLiteral("11987654321"));
+    f.btnAvancar()->click();
+    EXPECT_EQ(f.paginas()->currentIndex(), 2);
+    EXPECT_EQ(f.campo(QStringLiteral("edtSenha"))->maxLength(), 10);
+    EXPECT_EQ(f.campo(QStringLiteral("edtSenha"))->echoMode(), QLineEdit::Password);
+    f.btnExibir()->click();
+    EXPECT_EQ(f.btnExibir()->text(), QStringLiteral("Ocultar"));
+    EXPECT_EQ(f.campo(QStringLiteral("edtConfirma"))->echoMode(), QLineEdit::Normal);
+    f.btnExibir()->click();
+    EXPECT_EQ(f.btnExibir()->text(), QStringLiteral("Exibir"));
+    f.campo(QStringLiteral("edtLogin"))->setText(QStringLiteral("GERENTE"));
+    f.campo(QStringLiteral("edtSenha"))->setText(QStringLiteral("1234"));
+    f.campo(QStringLiteral("edtConfirma"))->setText(QStringLiteral("1234"));
+    f.btnAvancar()->click();
+    ASSERT_EQ(f.paginas()->currentIndex(), 3);
+    EXPECT_TRUE(f.btnFinalizar()->isVisible());
+    EXPECT_EQ(f.campo(QStringLiteral("finFone"))->text(), QStringLiteral("(11)98765-4321"));
+    EXPECT_EQ(f.campo(QStringLiteral("finUsuario"))->text(), QStringLiteral("GERENTE"));
+    f.btnFinalizar()->click();
+    EXPECT_EQ(reinicios, 1);
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_EQ(t.contar("EMPRESA"), 1);
+}

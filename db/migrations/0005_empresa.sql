@@ -1,0 +1,7 @@
+-- Each company keeps its own four default-tax rows, numbered 1 to 4 within the company: the key
+-- is the company and the row number together.
+ALTER TABLE PRODUTO_IMPOSTOS_PADRAO DROP CONSTRAINT PK_PRODUTO_IMPOSTOS_PADRAO;
+-- Rows of no company were never reachable (every read filters by company).
+DELETE FROM PRODUTO_IMPOSTOS_PADRAO WHERE EMPRESA IS NULL;
+ALTER TABLE PRODUTO_IMPOSTOS_PADRAO ALTER COLUMN EMPRESA SET NOT NULL;
+ALTER TABLE PRODUTO_IMPOSTOS_PADRAO ADD CONSTRAINT PK_PRODUTO_IMPOSTOS_PADRAO PRIMARY KEY (EMPRESA, CODIGO);
