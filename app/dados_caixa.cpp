@@ -6,6 +6,7 @@
 #include "base/errors.h"
 
 #include <QDate>
+#include <QFile>
 #include <QSet>
 #include <QSqlQuery>
 #include <QTime>
@@ -97,8 +98,12 @@ void TDados::EstornaFinanceiro(int venda)
         Conexao.executar(QStringLiteral("DELETE FROM PESSOA_CONTA WHERE FKVENDA = ?"), { venda });
         Conexao.executar(QStringLiteral("DELETE FROM CONTAS_MOVIMENTO WHERE FKVENDA = ?"), { venda });
         // Last, so that a failure above leaves the remittance files where they were.
-        for (const auto& [arquivo, uuid] : remessas)
-            DeletaRemessa(arquivo, uuid);
+        for (const auto& [arquivo, uuid] : remessas) {
+            if (!uuid.isEmpty())
+                DeletaRemessa(arquivo, uuid);
+            else if (QFile::exists(arquivo))
+                QFile::remove(arquivo); // a file without a remittance row: only the file goes
+        }
     });
 }
 

@@ -145,8 +145,14 @@ TEST_F(Caixa, EstornaFinanceiroApagaTudoDaVendaECancelaARemessa)
     // and a remittance stored without an identifier is not touched by it.
     EXPECT_NO_THROW(dados.EstornaFinanceiro(10));
     EXPECT_NO_THROW(dados.EstornaFinanceiro(999));
-    exec("INSERT INTO CRECEBER (CODIGO, FK_VENDA, VALOR, ID_CBR_REMESSA_UUID) VALUES (4, 12, 5, '')");
+    const QString avulso = dir.filePath(QStringLiteral("CB0199.REM"));
+    {
+        QFile f(avulso);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    exec("INSERT INTO CRECEBER (CODIGO, FK_VENDA, VALOR, REMESSA_ARQUIVO, ID_CBR_REMESSA_UUID) VALUES (4, 12, 5, ?, '')", { avulso });
     dados.EstornaFinanceiro(12);
+    EXPECT_FALSE(QFile::exists(avulso));
     EXPECT_EQ(dados.Conexao.valor(QStringLiteral("SELECT CANCELADA FROM CBR_REMESSA WHERE ID_CBR_REMESSA = 3")).toString().trimmed(),
               QStringLiteral("N"));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CRECEBER WHERE FK_VENDA = 12"), 0);
