@@ -248,6 +248,15 @@ int TDados::Numerador(const QString& Tabela, const QString& Campo, const QVarian
     }
     if (m_geradorSincronizado.value(chave)) {
         // GEN_ID is atomic and outside any transaction: two terminals never get the same value.
+        // A key written by hand or by an import since the last look is skipped over.
+        for (int tentativa = 0; tentativa < 3; ++tentativa) {
+            const qint64 v = Conexao.valor(QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(gerador)).toLongLong();
+            if (!Conexao.valor(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(tabela, campo), { v }).isValid())
+                return static_cast<int>(v);
+            const qint64 maior = Conexao.valor(QStringLiteral("SELECT MAX(%1) FROM %2").arg(campo, tabela)).toLongLong();
+            if (maior > v)
+                Conexao.valor(QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(gerador).arg(maior - v));
+        }
         return Conexao.valor(QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(gerador)).toInt();
     }
     const QVariant m = Conexao.valor(QStringLiteral("SELECT MAX(%1) FROM %2").arg(campo, tabela));
