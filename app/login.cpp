@@ -68,7 +68,7 @@ LoginLogica::Resultado LoginLogica::acessar(const QString& login, const QString&
     const int codigo = q.value(0).toInt();
     const QString nome = q.value(1).toString();
     const QString guardada = q.value(2).toString();
-    const bool supervisor = q.value(4).toString() == QLatin1String("S");
+    const bool supervisor = q.value(4).toString().trimmed() == QLatin1String("S");
     q.finish();
     // Compared enciphered: exact in case and length. A password the cipher cannot take never
     // matches.
@@ -84,7 +84,7 @@ LoginLogica::Resultado LoginLogica::acessar(const QString& login, const QString&
             QStringLiteral("SELECT PE.VISUALIZAR FROM PEMISSOES PE LEFT JOIN TELAS TE ON TE.CODIGO = PE.FKTELA "
                            "WHERE PE.FKUSUARIO = ? AND TE.TELA = 'MnPDV'"),
             { codigo });
-        if (ver.toString() != QLatin1String("S")) {
+        if (ver.toString().trimmed() != QLatin1String("S")) {
             m_dialogos.mensagem(QStringLiteral("Usuário não é caixa!"));
             m_dados.vFechaPrograma = true;
             return Resultado::Encerrar;

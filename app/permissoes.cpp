@@ -30,6 +30,8 @@ QString mensagemDe(const std::exception& e)
 
 } // namespace
 
+// CHAR flags read by plain queries come padded with blanks: they are trimmed before comparing.
+
 QString RemoveAcento(const QString& texto)
 {
     static const QString com = QStringLiteral("àâêôûãõáéíóúçüÀÂÊÔÛÃÕÁÉÍÓÚÇÜ");
@@ -209,7 +211,7 @@ QHash<QString, bool> direitosDeVer(TDados& dados, int usuario)
         if (q.value(0).isNull())
             continue;
         const QString tela = q.value(0).toString();
-        r.insert(tela, r.value(tela, false) || q.value(1).toString() == QLatin1String("S"));
+        r.insert(tela, r.value(tela, false) || q.value(1).toString().trimmed() == QLatin1String("S"));
     }
     return r;
 }
@@ -334,8 +336,8 @@ void PermissoesLogica::recarregar()
     sql += QStringLiteral(" ORDER BY TE.NOME");
     QSqlQuery q = m_dados.Conexao.executar(sql, p);
     while (q.next()) {
-        m_linhas.append({ q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toString(),
-                          q.value(4).toString(), q.value(5).toString(), q.value(6).toString() });
+        m_linhas.append({ q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toString().trimmed(),
+                          q.value(4).toString().trimmed(), q.value(5).toString().trimmed(), q.value(6).toString().trimmed() });
     }
 }
 

@@ -114,6 +114,7 @@ bool TradutorLogica::ativo()
         return e.texto(QStringLiteral("MULTI_IDIOMA")) == QLatin1String("S");
     return m_dados.Conexao.valor(QStringLiteral("SELECT MULTI_IDIOMA FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa })
                .toString()
+               .trimmed()
         == QLatin1String("S");
 }
 

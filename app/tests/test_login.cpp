@@ -1,0 +1,204 @@
+// Login: the password check against the enciphered one, the session state a login sets, the
+// counter-sale right outside the back office, the terminal flag, and the real window offscreen.
+#include "app/dados.h"
+#include "app/dialogos.h"
+#include "app/login.h"
+#include "base/home.h"
+#include "testsupport/testdatabase.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <gtest/gtest.h>
+
+using namespace quorel;
+
+namespace {
+
+// Key and mouse input sent straight to the widgets (the offscreen platform has no real input).
+void tecla(QWidget* w, int key)
+{
+    QKeyEvent p(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &p);
+    QKeyEvent r(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &r);
+}
+void digitar(QWidget* w, const QString& texto)
+{
+    for (const QChar c : texto) {
+        QKeyEvent p(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(w, &p);
+    }
+}
+bool exibir(QWidget* w)
+{
+    w->show();
+    QCoreApplication::processEvents();
+    return w->isVisible();
+}
+
+class Login : public ::testing::Test {
+protected:
+    QTemporaryDir home;
+    teste::BancoTeste banco;
+    DialogosRoteiro dialogos;
+    TDados dados { dialogos };
+
+    void SetUp() override
+    {
+        Home::definir(home.path());
+        dados.conectar(banco.config());
+        dados.vRetaguarda = true;
+        sql("INSERT INTO EMPRESA (CODIGO, FANTASIA) VALUES (1, 'BETA')");
+        sql("INSERT INTO EMPRESA (CODIGO, FANTASIA) VALUES (2, 'ALFA')");
+        sql("INSERT INTO IDIOMAS (CODIGO, DESCRICAO) VALUES (1, 'INGLES')");
+        sql("INSERT INTO IDIOMAS (CODIGO, DESCRICAO) VALUES (2, 'ESPANHOL')");
+        usuario(1, "ANA", "Segredo1", "N");
+        usuario(2, "CHEFE", "MESTRE", "S");
+        usuario(3, "VAZIO", "", "N");
+        usuario(4, "ZECA", "X", "N", "N");
+        dados.qry(QStringLiteral("qryEmpresa")).reabrir();
+        dados.CriaTerminal();
+    }
+    void TearDown() override { Home::definir(QDir::tempPath()); }
+
+    void sql(const char* texto, const QVariantList& p = {}) { dados.Conexao.executar(QString::fromUtf8(texto), p); }
+    QVariant valor(const char* texto, const QVariantList& p = {}) { return dados.Conexao.valor(QString::fromUtf8(texto), p); }
+    void usuario(int codigo, const char* login, const char* senha, const char* supervisor, const char* ativo = "S")
+    {
+        sql("INSERT INTO USUARIOS (CODIGO, LOGIN, SENHA, ECAIXA, SUPERVISOR, ATIVO) VALUES (?, ?, ?, 'C', ?, ?)",
+            { codigo, QString::fromLatin1(login), TDados::Crypt(QStringLiteral("C"), QString::fromLatin1(senha)),
+              QString::fromLatin1(supervisor), QString::fromLatin1(ativo) });
+    }
+};
+
+TEST_F(Login, ListasEIdiomaAtivo)
+{
+    LoginLogica l(dados, dialogos);
+    l.carregar();
+    QStringList usuarios;
+    for (const auto& u : l.usuarios())
+        usuarios << u.texto;
+    EXPECT_EQ(usuarios, (QStringList { QStringLiteral("ANA"), QStringLiteral("CHEFE"), QStringLiteral("VAZIO") }));
+    ASSERT_EQ(l.empresas().size(), 2);
+    EXPECT_EQ(l.empresas().first().texto, QStringLiteral("ALFA"));
+    EXPECT_EQ(l.empresaInicial(), 0);
+    EXPECT_EQ(l.usuarioInicial(), 0); // ANA has code 1
+    EXPECT_EQ(dados.qry(QStringLiteral("qryIdiomas")).inteiro(QStringLiteral("CODIGO")), 2);
+
+    // Without an active user of code 1, no one is selected at first.
+    sql("UPDATE USUARIOS SET ATIVO = 'N' WHERE CODIGO = 1");
+    l.carregar();
+    EXPECT_EQ(l.usuarioInicial(), -1);
+}
+
+TEST_F(Login, SenhaErradaNuncaEntraENadaMuda)
+{
+    LoginLogica l(dados, dialogos);
+    l.carregar();
+    const QStringList erradas = { QStringLiteral("segredo1"), QStringLiteral("Segredo"), QStringLiteral("Segredo1 "), QString(),
+                                  QStringLiteral("MESTRE") };
+    for (const QString& s : erradas) {
+        dialogos.registros.clear();
+        EXPECT_EQ(l.acessar(QStringLiteral("ANA"), s, 1), LoginLogica::Resultado::Fica) << s.toStdString();
+        EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Senha incorreta!") });
+    }
+    dialogos.registros.clear();
+    EXPECT_EQ(l.acessar(QString(), QStringLiteral("Segredo1"), 1), LoginLogica::Resultado::Fica);
+    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Informe o usuário") });
+    EXPECT_EQ(dados.idUsuario, 0);
+    EXPECT_EQ(dados.idEmpresa, 0);
+    EXPECT_TRUE(dados.vUsuario.isEmpty());
+    EXPECT_FALSE(dados.vFechaPrograma);
+    EXPECT_TRUE(valor("SELECT LOGADO FROM VENDAS_TERMINAIS").isNull());
+}
+
+TEST_F(Login, EntradaDefineASessaoEMarcaOTerminal)
+{
+    LoginLogica l(dados, dialogos);
+    l.carregar();
+    ASSERT_EQ(l.acessar(QStringLiteral("ANA"), QStringLiteral("Segredo1"), 2), LoginLogica::Resultado::Entrou);
+    EXPECT_TRUE(dialogos.mensagens().isEmpty());
+    EXPECT_EQ(dados.idUsuario, 1);
+    EXPECT_EQ(dados.vUsuario, QStringLiteral("ANA"));
+    EXPECT_EQ(dados.idEmpresa, 2);
+    EXPECT_FALSE(dados.eSupervisor);
+    EXPECT_EQ(dados.qry(QStringLiteral("qryEmpresa")).texto(QStringLiteral("FANTASIA")), QStringLiteral("ALFA"));
+    EXPECT_EQ(valor("SELECT LOGADO FROM VENDAS_TERMINAIS").toString().trimmed(), QStringLiteral("S"));
+    // The terminal keeps its own company.
+    EXPECT_EQ(valor("SELECT EMPRESA FROM VENDAS_TERMINAIS").toInt(), 1);
+
+    ASSERT_EQ(l.acessar(QStringLiteral("CHEFE"), QStringLiteral("MESTRE"), 1), LoginLogica::Resultado::Entrou);
+    EXPECT_TRUE(dados.eSupervisor);
+    // An empty stored password takes only an empty field.
+    ASSERT_EQ(l.acessar(QStringLiteral("VAZIO"), QString(), 1), LoginLogica::Resultado::Entrou);
+    EXPECT_EQ(l.acessar(QStringLiteral("VAZIO"), QStringLiteral("A"), 1), LoginLogica::Resultado::Fica);
+}
+
+TEST_F(Login, ForaDoRetaguardaSoCaixaEntra)
+{
+    dados.vRetaguarda = false;
+    sql("INSERT INTO TELAS (CODIGO, TELA, NOME, NIVEL, PAI) VALUES (9, 'MnPDV', 'PDV', 1, 1)");
+    sql("INSERT INTO PEMISSOES (FKUSUARIO, FKTELA, VISUALIZAR) VALUES (1, 9, 'N')");
+    sql("INSERT INTO PEMISSOES (FKUSUARIO, FKTELA, VISUALIZAR) VALUES (2, 9, 'S')");
+    LoginLogica l(dados, dialogos);
+    l.carregar();
+    EXPECT_EQ(l.acessar(QStringLiteral("CHEFE"), QStringLiteral("MESTRE"), 1), LoginLogica::Resultado::Entrou);
+    EXPECT_FALSE(dados.vFechaPrograma);
+    EXPECT_EQ(l.acessar(QStringLiteral("ANA"), QStringLiteral("Segredo1"), 1), LoginLogica::Resultado::Encerrar);
+    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Usuário não é caixa!") });
+    EXPECT_TRUE(dados.vFechaPrograma);
+}
+
+TEST_F(Login, TerminalNaoCadastradoEncerra)
+{
+    dados.LimpaTerminais();
+    LoginLogica l(dados, dialogos);
+    l.carregar();
+    EXPECT_EQ(l.acessar(QStringLiteral("ANA"), QStringLiteral("Segredo1"), 1), LoginLogica::Resultado::Encerrar);
+    EXPECT_EQ(dialogos.mensagens(),
+              QStringList { QStringLiteral("Terminal não cadastrado!\r\nAcesse o retaguarda para realizar o cadastro do terminal") });
+    EXPECT_TRUE(dados.vFechaPrograma);
+}
+
+TEST_F(Login, JanelaDigitaUsuarioESenhaEAceita)
+{
+    TfrmAcesso f(dados, dialogos);
+    ASSERT_TRUE(exibir(&f));
+    EXPECT_EQ(f.CbUsuario()->currentText(), QStringLiteral("ANA"));
+    EXPECT_EQ(f.CbEmpresa()->currentText(), QStringLiteral("ALFA"));
+
+    // A wrong password: the field is cleared and the window stays.
+    digitar(f.edtSenha(), QStringLiteral("errada"));
+    f.BitBtn1()->click();
+    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Senha incorreta!") });
+    EXPECT_TRUE(f.edtSenha()->text().isEmpty());
+    EXPECT_TRUE(f.isVisible());
+    // Closing before a login is refused.
+    f.close();
+    EXPECT_TRUE(f.isVisible());
+
+    digitar(f.edtSenha(), QStringLiteral("Segredo1"));
+    f.BitBtn1()->click();
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(dados.idUsuario, 1);
+    EXPECT_EQ(dados.idEmpresa, 2);
+}
+
+TEST_F(Login, JanelaSairEncerra)
+{
+    TfrmAcesso f(dados, dialogos);
+    ASSERT_TRUE(exibir(&f));
+    f.SpeedButton1()->click();
+    EXPECT_EQ(f.result(), QDialog::Rejected);
+    EXPECT_TRUE(dados.vFechaPrograma);
+    EXPECT_EQ(dados.idUsuario, 0);
+}
+
+} // namespace
