@@ -138,9 +138,9 @@ void TDados::AjustaPermissoes()
             existentes.insert(q.value(0).toInt());
         q.finish();
         for (telas.primeiro(); !telas.eof(); telas.proximo()) {
-            const int tela = int(telas.inteiro(QStringLiteral("CODIGO")));
-            if (!existentes.contains(tela))
-                InserePermissoes(tela);
+            const int codigoTela = int(telas.inteiro(QStringLiteral("CODIGO")));
+            if (!existentes.contains(codigoTela))
+                InserePermissoes(codigoTela);
         }
     }
     t.commit();
