@@ -1,8 +1,10 @@
 // Quorel: point of sale and back office.
 #include "admin/assistente.h"
+#include "admin/atualizacao.h"
 #include "app/contexto.h"
 #include "app/dialogos_qt.h"
 #include "app/estilo.h"
+#include "app/estoque.h"
 #include "app/principal.h"
 #include "base/errors.h"
 #include "base/home.h"
@@ -62,8 +64,14 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Quorel"));
 
     registrarPrimeiraExecucao();
+    TDMEstoque::registrar();
     DialogosQt dialogos;
     Contexto contexto(dialogos);
+    // After our own migrations, every connect brings the database to the program's version from
+    // the update service (when one is configured in Banco.ini).
+    contexto.Dados().aoConectar = [](TDados& dados) {
+        TFDaoUpdate(dados, ConfigAtualizacao::ler(BancoIni::caminhoPadrao()));
+    };
     if (!contexto.iniciar())
         return 1;
 

@@ -5,12 +5,26 @@ set -euo pipefail
 SENHA="${QUOREL_TEST_FB_PASSWORD:-masterkey}"
 PASTA="${QUOREL_TEST_FB_DIR:-/var/lib/quorel-testes}"
 
-# The SYSDBA password of the server, set through the embedded engine (no server needed for it).
-tmp=$(mktemp -d)
-echo "CREATE DATABASE '$tmp/u.fdb' USER 'SYSDBA' PASSWORD 'x';" | isql-fb -q >/dev/null 2>&1 || true
-echo "CREATE OR ALTER USER SYSDBA PASSWORD '$SENHA' USING PLUGIN Srp; COMMIT;" \
-  | isql-fb -q -user SYSDBA "$tmp/u.fdb" >/dev/null
-rm -rf "$tmp"
+# Embedded work done as root keeps its lock files apart: the server, running as the user
+# firebird, must own its own lock folder.
+ADMIN_LOCK=$(mktemp -d)
+export -n FIREBIRD_LOCK 2>/dev/null || true
+unset FIREBIRD_LOCK
+
+if ! pgrep -x firebird >/dev/null 2>&1; then
+  # The SYSDBA password of the server, set through the embedded engine (no server needed for it).
+  tmp=$(mktemp -d)
+  echo "CREATE DATABASE '$tmp/u.fdb' USER 'SYSDBA' PASSWORD 'x';" | FIREBIRD_LOCK=$ADMIN_LOCK isql-fb -q >/dev/null 2>&1 || true
+  echo "CREATE OR ALTER USER SYSDBA PASSWORD '$SENHA' USING PLUGIN Srp; COMMIT;" \
+    | FIREBIRD_LOCK=$ADMIN_LOCK isql-fb -q -user SYSDBA "$tmp/u.fdb" >/dev/null
+  rm -rf "$tmp"
+  # A lock folder left by an embedded run as root would keep the server from starting.
+  if [ -d /tmp/firebird ]; then
+    chown -R firebird:firebird /tmp/firebird 2>/dev/null || true
+  fi
+  chown firebird:firebird /var/lib/firebird/3.0/system/security3.fdb 2>/dev/null || true
+fi
+rm -rf "$ADMIN_LOCK"
 
 mkdir -p "$PASTA"
 chown firebird:firebird "$PASTA" 2>/dev/null || true
