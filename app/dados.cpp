@@ -101,12 +101,19 @@ bool TDados::DataModuleCreate()
         const bool local = h == QLatin1String("localhost") || h.startsWith(QLatin1String("127."))
             || h == QHostInfo::localHostName().toLower();
         if (local) {
+            bool mostrada = false;
             for (int tentativa = 1; tentativa <= 12; ++tentativa) {
                 if (servidorRodando())
                     break;
+                if (!mostrada && janelaEspera) {
+                    janelaEspera(true);
+                    mostrada = true;
+                }
                 QCoreApplication::processEvents();
                 dormir(10000);
             }
+            if (mostrada)
+                janelaEspera(false);
         }
     }
 

@@ -187,6 +187,9 @@ public:
     // Replaceable for tests: is the local server process running?
     std::function<bool()> servidorRodando;
     std::function<void(int)> dormir; // ms
+    // The wait window while the local server is awaited: called with true the first time a check
+    // fails, with false after the wait (only when it was shown).
+    std::function<void(bool)> janelaEspera;
 
 private:
     void criarDatasets();

@@ -5,6 +5,7 @@
 #include "app/dialogos_qt.h"
 #include "app/estilo.h"
 #include "app/estoque.h"
+#include "app/janelas_inicio.h"
 #include "app/principal.h"
 #include "base/errors.h"
 #include "base/home.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 
 using namespace quorel;
 
@@ -71,6 +73,15 @@ int main(int argc, char** argv)
     // the update service (when one is configured in Banco.ini).
     contexto.Dados().aoConectar = [](TDados& dados) {
         TFDaoUpdate(dados, ConfigAtualizacao::ler(BancoIni::caminhoPadrao()));
+    };
+    std::unique_ptr<TfrmConexaoBD> espera;
+    contexto.Dados().janelaEspera = [&espera](bool mostrar) {
+        if (mostrar) {
+            espera = std::make_unique<TfrmConexaoBD>();
+            espera->show();
+        } else if (espera) {
+            espera->fechar();
+        }
     };
     if (!contexto.iniciar())
         return 1;
