@@ -40,7 +40,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
 Nenhuma tela gráfica encontrada (DISPLAY e WAYLAND_DISPLAY estão vazios).
 O Quorel é um programa de janelas: rode este comando dentro de uma sessão gráfica, ou
   xvfb-run bash scripts/run.sh            (tela virtual; instale o pacote xvfb)
-  QT_QPA_PLATFORM=offscreen bash scripts/run.sh   (sem tela, só para verificar a inicialização)
+  QT_QPA_PLATFORM=offscreen bash scripts/run.sh --sair-apos-iniciar   (sem tela: só verifica a inicialização)
 MSG
   exit 2
 fi
