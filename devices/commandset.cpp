@@ -23,6 +23,22 @@ inline QByteArray byte1(int v) { return QByteArray(1, char(v & 0xFF)); }
 
 } // namespace
 
+// ---------------------------------------------------------------- reply tables
+
+void decodificarStatus(const QByteArray& resposta, std::span<const TVORaPosBitStatus> bits,
+                       TVORaPosPrinterStatus& status)
+{
+    using T = TVORaPosBitStatus::Teste;
+    for (const TVORaPosBitStatus& l : bits) {
+        if (l.byte >= resposta.size())
+            continue;
+        const quint8 b = quint8(resposta[l.byte]) & l.mascara;
+        const bool vale = l.teste == T::ligado ? b != 0 : l.teste == T::todosLigados ? b == l.mascara : b == 0;
+        if (vale)
+            status.incluir(l.status);
+    }
+}
+
 // ---------------------------------------------------------------- base
 
 TVORaPosPrinterClass::TVORaPosPrinterClass(TVORaPosPrinter* posPrinter) : PosPrinter(posPrinter) {}
@@ -119,6 +135,13 @@ void TVORaPosPrinterClass::AddInfo(const QString& nome, const QString& valor)
 void TVORaPosPrinterClass::AddInfo(const QString& nome, bool valor)
 {
     AddInfo(nome, valor ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TVORaPosPrinterClass::AddInfoBits(const QByteArray& resposta, std::span<const TVORaPosBitInfo> bits)
+{
+    for (const TVORaPosBitInfo& l : bits)
+        if (l.byte < resposta.size())
+            AddInfo(QString::fromLatin1(l.nome), bool(quint8(resposta[l.byte]) & l.mascara) == l.ligado);
 }
 
 QString TVORaPosPrinterClass::InfoValor(const QString& nome) const
@@ -235,6 +258,24 @@ QByteArray ComandoCodBarrasEscPosNo128ABC(const QByteArray& tag, const QByteArra
     return r;
 }
 
+QByteArray ComandoModoImpressao(const TVORaPosFonte& fonte, std::span<const BitFonte> bits)
+{
+    int n = 0;
+    for (const BitFonte& b : bits)
+        if (fonte.contem(b.tipo))
+            n |= b.bit;
+    return B({0x1B, 0x21, n});
+}
+
+void anexarFuncaoQr(QByteArray& r, int inicio, int fn, std::initializer_list<int> parametros, QByteArrayView dados)
+{
+    const int tamanho = int(parametros.size() + dados.size()) + 2;
+    r += B({inicio, 0x28, 0x6B, tamanho, tamanho >> 8, 0x31, fn});
+    for (int p : parametros)
+        r.append(char(p & 0xFF));
+    r.append(dados);
+}
+
 } // namespace escpos
 
 // ---------------------------------------------------------------- Epson
@@ -279,19 +320,12 @@ QByteArray TVORaEscPosEpson::ComandoFonte(TVORaPosTipoFonte tipo, bool ligar)
     using F = TVORaPosTipoFonte;
     if (tipo == F::ftNormal || tipo == F::ftInvertido || tipo == F::ftItalico || tipo == F::ftFonteB)
         return TVORaPosPrinterClass::ComandoFonte(tipo, ligar);
+    static constexpr escpos::BitFonte bits[] = {
+        {F::ftCondensado, 0x01}, {F::ftNegrito, 0x08}, {F::ftAlturaDupla, 0x10},
+        {F::ftExpandido, 0x20},  {F::ftSublinhado, 0x80},
+    };
     const TVORaPosFonte f = fonteComMudanca(tipo, ligar);
-    int n = 0;
-    if (f.contem(F::ftCondensado))
-        n |= 0x01;
-    if (f.contem(F::ftNegrito))
-        n |= 0x08;
-    if (f.contem(F::ftAlturaDupla))
-        n |= 0x10;
-    if (f.contem(F::ftExpandido))
-        n |= 0x20;
-    if (f.contem(F::ftSublinhado))
-        n |= 0x80;
-    QByteArray r = B({0x1B, 0x21, n});
+    QByteArray r = escpos::ComandoModoImpressao(f, bits);
     if (f.contem(F::ftInvertido))
         r += Cmd.LigaInvertido;
     if (f.contem(F::ftItalico))
@@ -310,11 +344,11 @@ QByteArray TVORaEscPosEpson::ComandoQrCode(const QByteArray& texto)
     const TVORaConfigQRCode& q = PosPrinter->ConfigQRCode;
     QByteArray r;
     r.reserve(40 + texto.size());
-    r += B({0x1D, 0x28, 0x6B, 0x04, 0x00, 0x31, 0x41, '0' + q.Tipo(), 0x00});
-    r += B({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x43, q.LarguraModulo()});
-    r += B({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x45, '0' + q.ErrorLevel()});
-    r += B({0x1D, 0x28, 0x6B}) + escpos::w16(int(texto.size()) + 3) + B({0x31, 0x50, 0x30}) + texto;
-    r += B({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x51, 0x30});
+    escpos::anexarFuncaoQr(r, 0x1D, 0x41, {'0' + q.Tipo(), 0x00});
+    escpos::anexarFuncaoQr(r, 0x1D, 0x43, {q.LarguraModulo()});
+    escpos::anexarFuncaoQr(r, 0x1D, 0x45, {'0' + q.ErrorLevel()});
+    escpos::anexarFuncaoQr(r, 0x1D, 0x50, {0x30}, texto);
+    escpos::anexarFuncaoQr(r, 0x1D, 0x51, {0x30});
     return r;
 }
 
@@ -418,65 +452,44 @@ QString TVORaEscPosEpson::LeituraCheque()
 void TVORaEscPosEpson::LerStatus(TVORaPosPrinterStatus& status)
 {
     using S = TVORaPosTipoStatus;
+    using enum TVORaPosBitStatus::Teste;
+    // DLE EOT n: one reply byte a query.
+    static constexpr TVORaPosBitStatus impressora[] = {
+        {0, 0x04, desligado, S::stGavetaAberta},
+        {0, 0x08, ligado, S::stOffLine},
+        {0, 0x20, ligado, S::stErro},
+        {0, 0x40, ligado, S::stImprimindo},
+    };
+    static constexpr TVORaPosBitStatus offline[] = {
+        {0, 0x04, ligado, S::stTampaAberta},
+        {0, 0x08, ligado, S::stImprimindo},
+        {0, 0x20, ligado, S::stSemPapel},
+        {0, 0x40, ligado, S::stErro},
+    };
+    static constexpr TVORaPosBitStatus papel[] = {
+        {0, 0x0C, todosLigados, S::stPoucoPapel},
+        {0, 0x60, todosLigados, S::stSemPapel},
+    };
+    static constexpr TVORaPosBitStatus slip[] = {
+        {0, 0x04, desligado, S::stSlip},
+        {0, 0x08, ligado, S::stAguardandoSlip},
+        {0, 0x20, desligado, S::stTOF},
+        {0, 0x40, desligado, S::stBOF},
+    };
+    static constexpr TVORaPosBitStatus micr[] = {
+        {0, 0x04, desligado, S::stMICR},
+        {0, 0x08, ligado, S::stAguardandoSlip},
+        {0, 0x20, desligado, S::stTOF},
+        {0, 0x40, desligado, S::stBOF},
+    };
     try {
         PosPrinter->Ativar();
-        QByteArray r = PosPrinter->TxRx(B({0x10, 0x04, 0x01}));
-        if (!r.isEmpty()) {
-            const quint8 b = quint8(r[0]);
-            if (!(b & 0x04))
-                status.incluir(S::stGavetaAberta);
-            if (b & 0x08)
-                status.incluir(S::stOffLine);
-            if (b & 0x20)
-                status.incluir(S::stErro);
-            if (b & 0x40)
-                status.incluir(S::stImprimindo);
-        }
-        r = PosPrinter->TxRx(B({0x10, 0x04, 0x02}));
-        if (!r.isEmpty()) {
-            const quint8 b = quint8(r[0]);
-            if (b & 0x04)
-                status.incluir(S::stTampaAberta);
-            if (b & 0x08)
-                status.incluir(S::stImprimindo);
-            if (b & 0x20)
-                status.incluir(S::stSemPapel);
-            if (b & 0x40)
-                status.incluir(S::stErro);
-        }
-        r = PosPrinter->TxRx(B({0x10, 0x04, 0x04}));
-        if (!r.isEmpty()) {
-            const quint8 b = quint8(r[0]);
-            if ((b & 0x0C) == 0x0C)
-                status.incluir(S::stPoucoPapel);
-            if ((b & 0x60) == 0x60)
-                status.incluir(S::stSemPapel);
-        }
+        decodificarStatus(PosPrinter->TxRx(B({0x10, 0x04, 0x01})), impressora, status);
+        decodificarStatus(PosPrinter->TxRx(B({0x10, 0x04, 0x02})), offline, status);
+        decodificarStatus(PosPrinter->TxRx(B({0x10, 0x04, 0x04})), papel, status);
         if (PosPrinter->TemCheque() == 1) {
-            r = PosPrinter->TxRx(B({0x10, 0x04, 0x05}));
-            if (!r.isEmpty()) {
-                const quint8 b = quint8(r[0]);
-                if (!(b & 0x04))
-                    status.incluir(S::stSlip);
-                if (b & 0x08)
-                    status.incluir(S::stAguardandoSlip);
-                if (!(b & 0x20))
-                    status.incluir(S::stTOF);
-                if (!(b & 0x40))
-                    status.incluir(S::stBOF);
-            }
-            r = PosPrinter->TxRx(B({0x10, 0x04, 0x08, 0x01}));
-            if (!r.isEmpty()) {
-                const quint8 b = quint8(r[0]);
-                if (!(b & 0x04))
-                    status.incluir(S::stMICR);
-                if (b & 0x08)
-                    status.incluir(S::stAguardandoSlip);
-                if (!(b & 0x20))
-                    status.incluir(S::stTOF);
-                if (!(b & 0x40))
-                    status.incluir(S::stBOF);
-            }
+            decodificarStatus(PosPrinter->TxRx(B({0x10, 0x04, 0x05})), slip, status);
+            decodificarStatus(PosPrinter->TxRx(B({0x10, 0x04, 0x08, 0x01})), micr, status);
         }
     } catch (const std::exception&) {
         status.incluir(S::stErroLeitura);
@@ -502,14 +515,13 @@ QString TVORaEscPosEpson::LerInfo()
         }
     }
     AddInfo(QStringLiteral("Serial"), serial);
-    const QByteArray r = PosPrinter->TxRx(B({0x1D, 0x49, 0x32}), 1);
-    if (!r.isEmpty()) {
-        const quint8 b = quint8(r[0]);
-        AddInfo(QStringLiteral("Guilhotina"), bool(b & 0x02));
-        AddInfo(QStringLiteral("Cheque"), bool(b & 0x08));
-        AddInfo(QStringLiteral(" MICR"), bool(b & 0x08));
-        AddInfo(QStringLiteral("Autenticacao"), bool(b & 0x40));
-    }
+    static constexpr TVORaPosBitInfo recursos[] = {
+        {0, 0x02, true, "Guilhotina"},
+        {0, 0x08, true, "Cheque"},
+        {0, 0x08, true, " MICR"},
+        {0, 0x40, true, "Autenticacao"},
+    };
+    AddInfoBits(PosPrinter->TxRx(B({0x1D, 0x49, 0x32}), 1), recursos);
     return Info.join(QLatin1Char('\n'));
 }
 

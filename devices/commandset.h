@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <span>
 
 namespace quorel {
 
@@ -53,6 +54,33 @@ struct TVORaPosComandos {
 struct TVORaPosRazaoColunaFonte {
     double Condensada = 0.75;
     double Expandida = 2.0;
+};
+
+// One line of a status reply table: the status holds when the masked bits of reply byte
+// `byte` pass `teste`. Brands differ in these tables, not in how a reply is read.
+struct TVORaPosBitStatus {
+    enum class Teste : std::uint8_t {
+        ligado,        // any masked bit set
+        todosLigados,  // every masked bit set
+        desligado,     // no masked bit set
+    };
+    std::uint8_t byte;
+    std::uint8_t mascara;
+    Teste teste;
+    TVORaPosTipoStatus status;
+};
+
+// Adds every status of `bits` that the reply shows; a line whose byte the reply lacks adds nothing.
+void decodificarStatus(const QByteArray& resposta, std::span<const TVORaPosBitStatus> bits,
+                       TVORaPosPrinterStatus& status);
+
+// One capability of an identity reply, stored as "nome=1" or "nome=0": set when the masked
+// bits are (ligado) or are not (!ligado) set.
+struct TVORaPosBitInfo {
+    std::uint8_t byte;
+    std::uint8_t mascara;
+    bool ligado;
+    const char* nome;
 };
 
 class TVORaPosPrinterClass {
@@ -112,6 +140,8 @@ public:
     // Stores name=value in Info: value trimmed, a leading ':' or '_' dropped, nothing when empty.
     void AddInfo(const QString& nome, const QString& valor);
     void AddInfo(const QString& nome, bool valor);
+    // AddInfo of each capability of `bits` that the reply has a byte for.
+    void AddInfoBits(const QByteArray& resposta, std::span<const TVORaPosBitInfo> bits);
     QString InfoValor(const QString& nome) const;
 
 protected:
@@ -135,6 +165,19 @@ QByteArray ComandoImprimirImagemColumnStr(TVORaPosPrinterClass& cs, const QByteA
                                           int altura, bool pularLinha);
 // Legacy FS q store of one image under key 1.
 QByteArray ComandoGravarLogoLegado(const QByteArray& raster, int largura, int altura);
+
+// A style's bit in the ESC ! print-mode byte; a brand's table lists the styles it sends there.
+struct BitFonte {
+    TVORaPosTipoFonte tipo;
+    std::uint8_t bit;
+};
+// ESC ! n with n the bits of the table's styles present in `fonte`.
+QByteArray ComandoModoImpressao(const TVORaPosFonte& fonte, std::span<const BitFonte> bits);
+
+// Appends one function of the 2-D symbol command: <inicio> ( k pL pH 31 fn, then the
+// parameters and the data, pL pH counting from 31 on.
+void anexarFuncaoQr(QByteArray& r, int inicio, int fn, std::initializer_list<int> parametros,
+                    QByteArrayView dados = {});
 } // namespace escpos
 
 class TVORaEscPosEpson : public TVORaPosPrinterClass {

@@ -186,26 +186,18 @@ QByteArray TVORaEscBematech::ComandoImprimirImagemRasterStr(const QByteArray& ra
 void TVORaEscBematech::LerStatus(TVORaPosPrinterStatus& status)
 {
     using S = TVORaPosTipoStatus;
+    using enum TVORaPosBitStatus::Teste;
+    static constexpr TVORaPosBitStatus bits[] = {
+        {0, 0x14, ligado, S::stImprimindo},      {0, 0x08, ligado, S::stOffLine},
+        {1, 0x02, ligado, S::stPoucoPapel},      {1, 0x24, ligado, S::stSemPapel},
+        {1, 0x10, desligado, S::stGavetaAberta}, {1, 0x40, ligado, S::stErro},
+        {1, 0x80, desligado, S::stTampaAberta},
+    };
     try {
         const QByteArray r = PosPrinter->TxRx(B({0x1D, 0xF8, 0x31}), 5);
         if (r.size() < 2)
             throw EPosPrinterException(QStringLiteral("Leitura Status, retorno inválido"));
-        const quint8 b1 = quint8(r[0]);
-        const quint8 b2 = quint8(r[1]);
-        if (b1 & 0x14)
-            status.incluir(S::stImprimindo);
-        if (b1 & 0x08)
-            status.incluir(S::stOffLine);
-        if (b2 & 0x02)
-            status.incluir(S::stPoucoPapel);
-        if (b2 & 0x24)
-            status.incluir(S::stSemPapel);
-        if (!(b2 & 0x10))
-            status.incluir(S::stGavetaAberta);
-        if (b2 & 0x40)
-            status.incluir(S::stErro);
-        if (!(b2 & 0x80))
-            status.incluir(S::stTampaAberta);
+        decodificarStatus(r, bits, status);
     } catch (const std::exception&) {
         status.incluir(S::stErroLeitura);
     }
@@ -217,9 +209,8 @@ QString TVORaEscBematech::LerInfo()
     AddInfo(QStringLiteral("Modelo"), textoResposta(PosPrinter->TxRx(B({0x1D, 0xF9, 0x27, 0x00}), 10)));
     AddInfo(QStringLiteral("Serial"), textoResposta(PosPrinter->TxRx(B({0x1D, 0xF9, 0x27, 0x01}), 0)));
     AddInfo(QStringLiteral("Firmware"), textoResposta(PosPrinter->TxRx(B({0x1D, 0xF9, 0x27, 0x03}), 3)));
-    const QByteArray r = PosPrinter->TxRx(B({0x1D, 0xF8, 0x31}), 5);
-    if (r.size() > 2)
-        AddInfo(QStringLiteral("Guilhotina"), !(quint8(r[2]) & 0x04));
+    static constexpr TVORaPosBitInfo recursos[] = {{2, 0x04, false, "Guilhotina"}};
+    AddInfoBits(PosPrinter->TxRx(B({0x1D, 0xF8, 0x31}), 5), recursos);
     return Info.join(QLatin1Char('\n'));
 }
 
@@ -243,21 +234,17 @@ QByteArray TVORaEscElgin::ComandoQrCode(const QByteArray& texto)
 void TVORaEscElgin::LerStatus(TVORaPosPrinterStatus& status)
 {
     using S = TVORaPosTipoStatus;
+    using enum TVORaPosBitStatus::Teste;
+    static constexpr TVORaPosBitStatus bits[] = {
+        {0, 0x01, desligado, S::stOffLine},     {0, 0x02, ligado, S::stSemPapel},
+        {0, 0x04, ligado, S::stGavetaAberta},   {0, 0x08, desligado, S::stTampaAberta},
+        {0, 0x10, ligado, S::stPoucoPapel},
+    };
     try {
         const QByteArray r = PosPrinter->TxRx(B({0x05}), 1);
         if (r.isEmpty())
             throw EPosPrinterException(QStringLiteral("Leitura Status, retorno inválido"));
-        const quint8 b = quint8(r[0]);
-        if (!(b & 0x01))
-            status.incluir(S::stOffLine);
-        if (b & 0x02)
-            status.incluir(S::stSemPapel);
-        if (b & 0x04)
-            status.incluir(S::stGavetaAberta);
-        if (!(b & 0x08))
-            status.incluir(S::stTampaAberta);
-        if (b & 0x10)
-            status.incluir(S::stPoucoPapel);
+        decodificarStatus(r, bits, status);
     } catch (const std::exception&) {
         status.incluir(S::stErroLeitura);
     }
@@ -393,37 +380,20 @@ QByteArray TVORaEscDaruma::ComandoGaveta(int) { return B({0x1B, 0x70}); }
 void TVORaEscDaruma::LerStatus(TVORaPosPrinterStatus& status)
 {
     using S = TVORaPosTipoStatus;
+    using enum TVORaPosBitStatus::Teste;
+    static constexpr TVORaPosBitStatus impressora[] = {
+        {0, 0x01, ligado, S::stImprimindo}, {0, 0x08, ligado, S::stErro},
+        {0, 0x10, desligado, S::stOffLine}, {0, 0x20, ligado, S::stSemPapel},
+        {0, 0x80, ligado, S::stTampaAberta},
+    };
+    static constexpr TVORaPosBitStatus estendido[] = {
+        {0, 0x01, ligado, S::stPoucoPapel},     {0, 0x02, ligado, S::stSemPapel},
+        {0, 0x08, ligado, S::stOffLine},        {0, 0x10, desligado, S::stTampaAberta},
+        {0, 0x40, ligado, S::stErro},           {0, 0x80, ligado, S::stGavetaAberta},
+    };
     try {
-        QByteArray r = PosPrinter->TxRx(B({0x05}), 1);
-        if (!r.isEmpty()) {
-            const quint8 b = quint8(r[0]);
-            if (b & 0x01)
-                status.incluir(S::stImprimindo);
-            if (b & 0x08)
-                status.incluir(S::stErro);
-            if (!(b & 0x10))
-                status.incluir(S::stOffLine);
-            if (b & 0x20)
-                status.incluir(S::stSemPapel);
-            if (b & 0x80)
-                status.incluir(S::stTampaAberta);
-        }
-        r = PosPrinter->TxRx(B({0x1D, 0x05}), 1);
-        if (!r.isEmpty()) {
-            const quint8 b = quint8(r[0]);
-            if (b & 0x01)
-                status.incluir(S::stPoucoPapel);
-            if (b & 0x02)
-                status.incluir(S::stSemPapel);
-            if (b & 0x08)
-                status.incluir(S::stOffLine);
-            if (!(b & 0x10))
-                status.incluir(S::stTampaAberta);
-            if (b & 0x40)
-                status.incluir(S::stErro);
-            if (b & 0x80)
-                status.incluir(S::stGavetaAberta);
-        }
+        decodificarStatus(PosPrinter->TxRx(B({0x05}), 1), impressora, status);
+        decodificarStatus(PosPrinter->TxRx(B({0x1D, 0x05}), 1), estendido, status);
     } catch (const std::exception&) {
         status.incluir(S::stErroLeitura);
     }
@@ -470,11 +440,11 @@ QByteArray TVORaEscDiebold::ComandoQrCode(const QByteArray& texto)
     const int a = PosPrinter->Alinhamento() == TVORaPosTipoAlinhamento::alEsquerda ? '0' : '1';
     QByteArray r;
     r.reserve(40 + texto.size());
-    r += B({0x1B, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x42, a});
-    r += B({0x1B, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x43, q.LarguraModulo()});
-    r += B({0x1B, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x45, '0' + q.ErrorLevel()});
-    r += B({0x1B, 0x28, 0x6B}) + escpos::w16(int(texto.size()) + 3) + B({0x31, 0x50, 0x30}) + texto;
-    r += B({0x1B, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x51, 0x30});
+    escpos::anexarFuncaoQr(r, 0x1B, 0x42, {a});
+    escpos::anexarFuncaoQr(r, 0x1B, 0x43, {q.LarguraModulo()});
+    escpos::anexarFuncaoQr(r, 0x1B, 0x45, {'0' + q.ErrorLevel()});
+    escpos::anexarFuncaoQr(r, 0x1B, 0x50, {0x30}, texto);
+    escpos::anexarFuncaoQr(r, 0x1B, 0x51, {0x30});
     return r;
 }
 
@@ -513,21 +483,13 @@ QByteArray TVORaEscCustomPos::ComandoFonte(TVORaPosTipoFonte tipo, bool ligar)
     using F = TVORaPosTipoFonte;
     if (tipo == F::ftNormal || tipo == F::ftInvertido || tipo == F::ftFonteB)
         return TVORaPosPrinterClass::ComandoFonte(tipo, ligar);
+    // Italic travels in the print-mode byte too.
+    static constexpr escpos::BitFonte bits[] = {
+        {F::ftCondensado, 0x01}, {F::ftNegrito, 0x08}, {F::ftAlturaDupla, 0x10},
+        {F::ftExpandido, 0x20},  {F::ftItalico, 0x40}, {F::ftSublinhado, 0x80},
+    };
     const TVORaPosFonte f = fonteComMudanca(tipo, ligar);
-    int n = 0;
-    if (f.contem(F::ftCondensado))
-        n |= 0x01;
-    if (f.contem(F::ftNegrito))
-        n |= 0x08;
-    if (f.contem(F::ftAlturaDupla))
-        n |= 0x10;
-    if (f.contem(F::ftExpandido))
-        n |= 0x20;
-    if (f.contem(F::ftItalico))
-        n |= 0x40;
-    if (f.contem(F::ftSublinhado))
-        n |= 0x80;
-    QByteArray r = B({0x1B, 0x21, n});
+    QByteArray r = escpos::ComandoModoImpressao(f, bits);
     if (f.contem(F::ftInvertido))
         r += Cmd.LigaInvertido;
     return r;
@@ -538,11 +500,11 @@ QByteArray TVORaEscCustomPos::ComandoQrCode(const QByteArray& texto)
     const TVORaConfigQRCode& q = PosPrinter->ConfigQRCode;
     QByteArray r;
     r.reserve(40 + texto.size());
-    r += B({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x41, q.Tipo() == 2 ? 0 : 1});
-    r += B({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x42, std::max(q.LarguraModulo(), 2)});
-    r += B({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x45, q.ErrorLevel()});
-    r += B({0x1D, 0x28, 0x6B}) + escpos::w16(int(texto.size()) + 3) + B({0x31, 0x50, 0x31}) + texto;
-    r += B({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x51, 0x31});
+    escpos::anexarFuncaoQr(r, 0x1D, 0x41, {q.Tipo() == 2 ? 0 : 1});
+    escpos::anexarFuncaoQr(r, 0x1D, 0x42, {std::max(q.LarguraModulo(), 2)});
+    escpos::anexarFuncaoQr(r, 0x1D, 0x45, {q.ErrorLevel()});
+    escpos::anexarFuncaoQr(r, 0x1D, 0x50, {0x31}, texto);
+    escpos::anexarFuncaoQr(r, 0x1D, 0x51, {0x31});
     return r;
 }
 
@@ -598,9 +560,8 @@ QString TVORaEscCustomPos::LerInfo()
             modelo = TranslateUnprintable(id);
     }
     AddInfo(QStringLiteral("Modelo"), modelo);
-    const QByteArray r = PosPrinter->TxRx(B({0x1D, 0x49, 0x02}), 1);
-    if (!r.isEmpty())
-        AddInfo(QStringLiteral("Guilhotina"), bool(quint8(r[0]) & 0x02));
+    static constexpr TVORaPosBitInfo recursos[] = {{0, 0x02, true, "Guilhotina"}};
+    AddInfoBits(PosPrinter->TxRx(B({0x1D, 0x49, 0x02}), 1), recursos);
     return Info.join(QLatin1Char('\n'));
 }
 
@@ -631,19 +592,16 @@ QByteArray TVORaEscPosStar::ComandoImprimirImagemRasterStr(const QByteArray& ras
 void TVORaEscPosStar::LerStatus(TVORaPosPrinterStatus& status)
 {
     using S = TVORaPosTipoStatus;
+    using enum TVORaPosBitStatus::Teste;
+    static constexpr TVORaPosBitStatus papel[] = {
+        {0, 0x03, ligado, S::stPoucoPapel},
+        {0, 0x0C, ligado, S::stSemPapel},
+    };
+    static constexpr TVORaPosBitStatus gaveta[] = {{0, 0x01, ligado, S::stGavetaAberta}};
     try {
         PosPrinter->Ativar();
-        QByteArray r = PosPrinter->TxRx(B({0x1D, 0x72, 0x01}), 1);
-        if (!r.isEmpty()) {
-            const quint8 b = quint8(r[0]);
-            if (b & 0x03)
-                status.incluir(S::stPoucoPapel);
-            if (b & 0x0C)
-                status.incluir(S::stSemPapel);
-        }
-        r = PosPrinter->TxRx(B({0x1D, 0x72, 0x02}), 1);
-        if (!r.isEmpty() && (quint8(r[0]) & 0x01))
-            status.incluir(S::stGavetaAberta);
+        decodificarStatus(PosPrinter->TxRx(B({0x1D, 0x72, 0x01}), 1), papel, status);
+        decodificarStatus(PosPrinter->TxRx(B({0x1D, 0x72, 0x02}), 1), gaveta, status);
     } catch (const std::exception&) {
         status.incluir(S::stErroLeitura);
     }
@@ -660,13 +618,13 @@ QString TVORaEscPosStar::LerInfo()
     AddInfo(QStringLiteral("Fabricante"), texto({0x1D, 0x49, 0x42}));
     AddInfo(QStringLiteral("Modelo"), texto({0x1D, 0x49, 0x43}));
     AddInfo(QStringLiteral("Serial"), texto({0x1D, 0x49, 0x44}));
-    const QByteArray r = PosPrinter->TxRx(B({0x1D, 0x49, 0x32}), 1);
-    if (!r.isEmpty()) {
-        const quint8 b = quint8(r[0]);
-        AddInfo(QStringLiteral("Guilhotina"), bool(b & 0x02));
-        AddInfo(QStringLiteral("Cheque"), bool(b & 0x08));
-        AddInfo(QStringLiteral(" MICR"), bool(b & 0x08));
-    }
+    // As the Epson reply, without the authentication bit.
+    static constexpr TVORaPosBitInfo recursos[] = {
+        {0, 0x02, true, "Guilhotina"},
+        {0, 0x08, true, "Cheque"},
+        {0, 0x08, true, " MICR"},
+    };
+    AddInfoBits(PosPrinter->TxRx(B({0x1D, 0x49, 0x32}), 1), recursos);
     return Info.join(QLatin1Char('\n'));
 }
 
@@ -763,21 +721,13 @@ QByteArray TVORaEscSunmi::ComandoFonte(TVORaPosTipoFonte tipo, bool ligar)
     using F = TVORaPosTipoFonte;
     if (tipo == F::ftNormal || tipo == F::ftInvertido)
         return TVORaEscPosEpson::ComandoFonte(tipo, ligar);
+    // Condensed and font B are the same small font here.
+    static constexpr escpos::BitFonte bits[] = {
+        {F::ftCondensado, 0x01}, {F::ftFonteB, 0x01}, {F::ftNegrito, 0x08},    {F::ftAlturaDupla, 0x10},
+        {F::ftExpandido, 0x20},  {F::ftItalico, 0x40}, {F::ftSublinhado, 0x80},
+    };
     const TVORaPosFonte f = fonteComMudanca(tipo, ligar);
-    int n = 0;
-    if (f.contem(F::ftCondensado) || f.contem(F::ftFonteB))
-        n |= 0x01;
-    if (f.contem(F::ftNegrito))
-        n |= 0x08;
-    if (f.contem(F::ftAlturaDupla))
-        n |= 0x10;
-    if (f.contem(F::ftExpandido))
-        n |= 0x20;
-    if (f.contem(F::ftItalico))
-        n |= 0x40;
-    if (f.contem(F::ftSublinhado))
-        n |= 0x80;
-    QByteArray r = B({0x1B, 0x21, n});
+    QByteArray r = escpos::ComandoModoImpressao(f, bits);
     if (f.contem(F::ftInvertido))
         r += Cmd.LigaInvertido;
     return r;
@@ -793,11 +743,11 @@ QByteArray TVORaEscSunmi::ComandoQrCode(const QByteArray& texto)
     const TVORaConfigQRCode& q = PosPrinter->ConfigQRCode;
     QByteArray r;
     r.reserve(40 + texto.size());
-    r += B({0x1D, 0x28, 0x6B, 0x04, 0x00, 0x31, 0x41, 0x00, 0x00});
-    r += B({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x43, q.LarguraModulo()});
-    r += B({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x45, '0' + q.ErrorLevel()});
-    r += B({0x1D, 0x28, 0x6B}) + escpos::w16(int(texto.size()) + 3) + B({0x31, 0x50, 0x30}) + texto;
-    r += B({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x51, 0x30});
+    escpos::anexarFuncaoQr(r, 0x1D, 0x41, {0x00, 0x00});
+    escpos::anexarFuncaoQr(r, 0x1D, 0x43, {q.LarguraModulo()});
+    escpos::anexarFuncaoQr(r, 0x1D, 0x45, {'0' + q.ErrorLevel()});
+    escpos::anexarFuncaoQr(r, 0x1D, 0x50, {0x30}, texto);
+    escpos::anexarFuncaoQr(r, 0x1D, 0x51, {0x30});
     return r;
 }
 
