@@ -1,6 +1,7 @@
 #include "admin/empresa.h"
 
 #include "app/dados.h"
+#include "app/empresa_padrao.h"
 #include "app/rotinas.h"
 #include "base/errors.h"
 #include "base/home.h"
@@ -23,9 +24,6 @@
 namespace quorel {
 
 namespace {
-
-const QString S = QStringLiteral("S");
-const QString N = QStringLiteral("N");
 
 // One tax-situation row as the restore writes it.
 struct ImpostoPadrao {
@@ -162,63 +160,7 @@ std::unique_ptr<Dataset> TControllerEmpresa::CriarQuery(TDados& dados)
 
 void TControllerEmpresa::SetDefaultValues(Dataset& e)
 {
-    const auto d = [&e](const char* campo, const QVariant& v) { e.definir(QString::fromLatin1(campo), v); };
-    d("FUNDACAO", QDate::currentDate());
-    d("USU_CAD", 0);
-    d("USU_ATU", 0);
-    d("IE", QString(QLatin1String("")));
-    d("CRT", 1);
-    d("CODIGO_PAIS", 1058);
-    // Chart-of-accounts and money-account codes of the seed rows of a new database.
-    d("ID_CAIXA_GERAL", 1);
-    d("ID_PLANO_TRANSFERENCIA_C", 3);
-    d("ID_PLANO_TRANSFERENCIA_D", 4);
-    d("ID_PLANO_VENDA", 2);
-    d("ID_PLA_CONTA_FICHA_CLI", 10);
-    d("ID_PLANO_CONTA_RETIRADA", 11);
-    d("ID_PLANO_TAXA_CARTAO", 8);
-    d("ID_PLANO_CONTA_DEVOLUCAO", 9);
-    d("ID_PLANO_COMPRA", 15);
-    d("ID_PLANO_BOLETO", 16);
-    d("ID_PLANO_ABERTURA", 14);
-    d("COD_FPG_DINHEIRO", 1);
-    d("EMPRESA_PADRAO", 1);
-    d("N_INICIAL_NFE", 1);
-    d("NFE_SERIE", 1);
-    d("N_INICIAL_NFCE", 1);
-    d("ULTIMONSU", QStringLiteral("0"));
-    d("PRAZO_MAXIMO", 1);
-    for (const char* c : { "DESCONTO_MAXIMO", "JUROS_DIA", "LUCRO_PADRAO", "ALIQ_ICMS", "ALIQ_ICMS_EXTERNO", "ALIQ_PIS",
-                           "ALIQ_COF", "ALIQ_IPI", "DIFAL_ORIGEM" })
-        e.definir(QString::fromLatin1(c), Currency());
-    d("CARENCIA_JUROS", 0);
-    e.definir(QStringLiteral("LIMITE_DIARIO"), Currency::fromInt(1));
-    e.definir(QStringLiteral("DIFAL_DESTINO"), Currency::fromInt(100));
-    // Default taxes of a new row (the restore writes other CSTs).
-    d("CFOP", QStringLiteral("5102"));
-    d("CST_ICMS", QStringLiteral("041"));
-    d("CSOSN", QStringLiteral("102"));
-    d("CFOP_EXTERNO", QStringLiteral("6102"));
-    d("CST_EXTERNO", QStringLiteral("041"));
-    d("CSOSN_EXTERNO", QStringLiteral("102"));
-    d("CST_ENTRADA", QStringLiteral("07"));
-    d("CST_SAIDA", QStringLiteral("07"));
-    d("CST_IPI", QStringLiteral("53"));
-    // Behaviour flags.
-    for (const char* c : { "BLOQUEAR_ESTOQUE_NEGATIVO", "USA_PDV", "CHECA_ESTOQUE_FISCAL", "EXIBE_RESUMO_CAIXA",
-                           "BAIXAR_ESTOQUE_NFE", "PESQUISA_POR_PARTE", "RATEAR_FRETE", "DESCONTO_ITEM_PDV", "BLOQUEAR_CPF",
-                           "USAR_NUMERO_INICIAL", "EXIBE_F3", "EXIBE_F4" })
-        d(c, S);
-    for (const char* c : { "CAIXA_RAPIDO", "DESCONTO_PROD_PROMO", "ENVIAR_EMAIL_NFE", "TABELA_PRECO", "INFORMAR_GTIN",
-                           "EXCLUI_PDV", "RECOLHE_FCP", "BLOQUEAR_PRECO", "TRANSPORTADORA", "RESPONSAVEL_TECNICO",
-                           "LER_PESO", "CHECA_LIMITE", "HABILITA_DESCONTO_PDV", "PUXA_CFOP_PRODUTO", "HABILITA_ACRESCIMO",
-                           "SEGUNDA_VIA_NFCE", "PAGAMENTO_DINHEIRO", "AUTO_CADASTRO_PRODUTO", "LANCAR_CARTAO_CR",
-                           "EXIBE_ESTOQUE_FISCAL", "OCULTAR_SALDO_ANTERIOR", "TRANSMITIR_CARTAO_AUTO",
-                           "SERVIDOR_SMTP_PROPRIO", "USA_CREDITO_SIMPLES", "MULTI_IDIOMA", "VENDA_SEMENTE", "LOJA_ROUPA",
-                           "IMP_F5", "IMP_F6", "RECIBO_VIAS", "MOSTRA_RESUMO_CAIXA", "CAIXA_UNICO",
-                           "LANCAR_CARTAO_CREDITO", "PESQUISA_REFERENCIA", "RESTAURANTE", "FARMACIA", "REPLICAR_DADOS" })
-        d(c, N);
-    d("OBS_CARNE", QStringLiteral("OBRIGADO PELA PREFERÊNCIA!"));
+    aplicarPadroesEmpresa(e, NovaEmpresa::Cadastro);
 }
 
 void TControllerEmpresa::New(TDados& dados, Dataset& empresa)
@@ -241,18 +183,7 @@ void TControllerEmpresa::ConfigImpostosDefault(TDados& dados, Dataset& e)
 {
     Transacao t(dados.Conexao);
     e.editar();
-    const auto d = [&e](const char* campo, const QVariant& v) { e.definir(QString::fromLatin1(campo), v); };
-    d("CFOP", QStringLiteral("5102"));
-    d("CFOP_EXTERNO", QStringLiteral("6102"));
-    d("CST_ICMS", QStringLiteral("000"));
-    d("CST_EXTERNO", QStringLiteral("000"));
-    d("CSOSN", QStringLiteral("102"));
-    d("CSOSN_EXTERNO", QStringLiteral("102"));
-    for (const char* c : { "ALIQ_ICMS", "ALIQ_ICMS_EXTERNO", "ALIQ_PIS", "ALIQ_COF", "ALIQ_IPI", "ALIQUOTA_SIMPLES" })
-        e.definir(QString::fromLatin1(c), Currency());
-    d("CST_ENTRADA", QStringLiteral("49"));
-    d("CST_SAIDA", QStringLiteral("99"));
-    d("CST_IPI", QStringLiteral("53"));
+    aplicarImpostosRestaurados(e);
     e.gravar();
 
     // Only this company's rows change; a company without them (a new one) gets its four rows.

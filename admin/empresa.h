@@ -45,17 +45,17 @@ private:
 struct TControllerEmpresa {
     // The company query with the new-row rule hooked.
     static std::unique_ptr<Dataset> CriarQuery(TDados& dados);
-    // The new-row rule: today's foundation date, the default accounts, numbering, money, taxes
-    // and flags of a new company.
+    // The new-row rule: the company defaults of app/empresa_padrao.h as the register and the
+    // wizard use them (today's foundation date, accounts, numbering, money, taxes and flags).
     static void SetDefaultValues(Dataset& empresa);
     // Opens the query on no row and inserts a new company with the next code.
     static void New(TDados& dados, Dataset& empresa);
     static void Post(Dataset&) {}
     static void Cancel(Dataset&) {}
     static void ConfigDefault(TDados& dados, Dataset& empresa);
-    // Writes the restore values of the default taxes, posts the row, and writes the company's four
-    // tax-situation rows (created when the company has none yet). No commit of its own: inside
-    // the caller's transaction when there is one.
+    // Writes the restore values of the default taxes (aplicarImpostosRestaurados), posts the
+    // row, and writes the company's four tax-situation rows (created when the company has none
+    // yet). No commit of its own: inside the caller's transaction when there is one.
     static void ConfigImpostosDefault(TDados& dados, Dataset& empresa);
     // The CNPJ lookup into the row: false for a company that is not "JURÍDICA" or when an error
     // stops the copy; a lookup that found nothing still returns true with empty name and address.

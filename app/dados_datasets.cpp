@@ -5,6 +5,7 @@
 // durable as soon as the dataset leaves edit; nothing here commits by hand.
 #include "app/configuracao_padrao.h"
 #include "app/dados.h"
+#include "app/empresa_padrao.h"
 #include "base/errors.h"
 
 #include <QDate>
@@ -141,48 +142,6 @@ QString campoDaEtiqueta(const QString& descricao)
     return mapa.value(descricao);
 }
 
-void padroesEmpresa(Dataset& e)
-{
-    const auto s = [&e](const char* campo, const QVariant& v) { e.definir(QString::fromLatin1(campo), v); };
-    s("ID_UF", 15);
-    s("ID_CIDADE", 1505502);
-    s("FUNDACAO", QDate::currentDate());
-    s("USU_CAD", 0);
-    s("USU_ATU", 0);
-    s("CRT", 1);
-    s("EMPRESA_PADRAO", 1);
-    s("ID_CAIXA_GERAL", 1);
-    s("ID_PLANO_VENDA", 2);
-    s("ID_PLANO_TRANSFERENCIA_C", 3);
-    s("ID_PLANO_TRANSFERENCIA_D", 4);
-    s("ID_PLANO_TAXA_CARTAO", 8);
-    s("ID_PLANO_CONTA_DEVOLUCAO", 9);
-    s("ID_PLA_CONTA_FICHA_CLI", 10);
-    s("ID_PLANO_CONTA_RETIRADA", 11);
-    s("CFOP", QStringLiteral("5102"));
-    s("CSOSN", QStringLiteral("102"));
-    s("CST_ICMS", QStringLiteral("041"));
-    s("CST_ENTRADA", QStringLiteral("07"));
-    s("CST_SAIDA", QStringLiteral("07"));
-    s("CST_IPI", QStringLiteral("53"));
-    for (const char* c : { "ALIQ_ICMS", "ALIQ_PIS", "ALIQ_COF", "ALIQ_IPI" })
-        s(c, 0);
-    s("LIMITE_DIARIO", 1);
-    s("PRAZO_MAXIMO", 1);
-    s("N_INICIAL_NFCE", 1);
-    s("N_INICIAL_NFE", 1);
-    s("RECIBO_VIAS", QStringLiteral("N"));
-    for (const char* c : { "BLOQUEAR_ESTOQUE_NEGATIVO", "USA_PDV", "EXIBE_RESUMO_CAIXA", "CHECA_ESTOQUE_FISCAL", "CAIXA_RAPIDO" })
-        s(c, QStringLiteral("S"));
-    for (const char* c : { "IMP_F5", "IMP_F6", "MOSTRA_RESUMO_CAIXA", "RECOLHE_FCP", "CAIXA_UNICO", "BLOQUEAR_PRECO",
-                           "ENVIAR_EMAIL_NFE", "TABELA_PRECO", "EXCLUI_PDV", "DESCONTO_PROD_PROMO", "TRANSPORTADORA",
-                           "VENDA_SEMENTE", "INFORMAR_GTIN", "LANCAR_CARTAO_CREDITO" })
-        s(c, QStringLiteral("N"));
-    s("OBS_CARNE", QStringLiteral("OBRIGADO PELA PREFERÊNCIA!"));
-    s("OBSFISCO", QStringLiteral("I - \"DOCUMENTO EMITIDO POR ME OU EPP OPTANTE PELO SIMPLES NACIONAL\"; e II - \"NÃO "
-                                 "GERA DIREITO A CRÉDITO FISCAL DE ISS E DE IPI\"."));
-}
-
 } // namespace
 
 void TDados::criarDatasets()
@@ -212,7 +171,7 @@ void TDados::criarDatasets()
          QStringLiteral("RESPONSAVEL_TECNICO"), { QStringLiteral("CNPJ") });
     novo(QStringLiteral("qryProdImpPadrao"),
          QStringLiteral("SELECT * FROM PRODUTO_IMPOSTOS_PADRAO WHERE EMPRESA = :EMPRESA ORDER BY CODIGO"),
-         QStringLiteral("PRODUTO_IMPOSTOS_PADRAO"));
+         QStringLiteral("PRODUTO_IMPOSTOS_PADRAO"), { QStringLiteral("EMPRESA"), C });
 
     // --- users and screens ----------------------------------------------------------------------
     novo(QStringLiteral("qryUsuarios"), QStringLiteral("SELECT * FROM USUARIOS /*where*/ /*ordem*/"), QStringLiteral("USUARIOS"));
@@ -595,7 +554,7 @@ void TDados::criarDatasets()
     // Company: defaults, state of the chosen city.
     {
         Dataset& e = q(QStringLiteral("qryEmpresa"));
-        encadear(e.aoNovoRegistro, [](Dataset& ds) { padroesEmpresa(ds); });
+        encadear(e.aoNovoRegistro, [](Dataset& ds) { aplicarPadroesEmpresa(ds, NovaEmpresa::Compartilhada); });
         encadear(e.antesDeGravar, [](Dataset& ds) {
             ds.definir(QStringLiteral("ID_UF"), ds.valor(QStringLiteral("VIRTUAL_ID_UF")));
         });

@@ -1,0 +1,52 @@
+#pragma once
+// The defaults of a new company (EMPRESA row), kept as one table: every place that creates a
+// company, and the "restore default taxes" action, applies these rows, so a default is written
+// in one row and changed in one row. The few values that differ by the way a company is created
+// sit in short lists beside the table (empresa_padrao.cpp), each with its reason.
+#include "db/dataset.h"
+
+#include <QVariant>
+#include <span>
+
+namespace quorel {
+
+struct PadraoEmpresa {
+    enum class Tipo {
+        Texto,    // valor is the text itself (UTF-8)
+        Inteiro,  // valor holds the integer's digits
+        Dinheiro, // valor holds the decimal (Currency: exact value, whatever the column's scale)
+        Hoje,     // today's date; valor unused
+    };
+    const char* coluna;
+    Tipo tipo;
+    const char* valor;
+    // One of the default taxes of the company: the "restore default taxes" action writes these
+    // columns again.
+    bool imposto = false;
+
+    QString nome() const { return QString::fromLatin1(coluna); }
+    // The value as the dataset receives it (Dinheiro as its exact decimal text).
+    QVariant valorDoCampo() const;
+    void aplicar(Dataset& ds) const;
+};
+
+// How the new row is being made; selects the short list of values of its own.
+enum class NovaEmpresa {
+    Cadastro,     // the company register and the first-run wizard (TControllerEmpresa)
+    Compartilhada // a row inserted through the shared company query TDados::qryEmpresa
+};
+
+// The common table, in the order it is applied.
+std::span<const PadraoEmpresa> padroesEmpresa();
+// Values of one way of creating a company, applied after the common table (they win).
+std::span<const PadraoEmpresa> padroesProprios(NovaEmpresa origem);
+// What "restore default taxes" writes over the table's tax columns.
+std::span<const PadraoEmpresa> impostosRestaurados();
+
+// The new-row rule: the common table, then the creator's own list. The row must be in insert or
+// edit; CODIGO is left to whoever inserts it.
+void aplicarPadroesEmpresa(Dataset& empresa, NovaEmpresa origem);
+// The default taxes of the table with the restore's own values over them (row in edit).
+void aplicarImpostosRestaurados(Dataset& empresa);
+
+} // namespace quorel
