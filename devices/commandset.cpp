@@ -258,13 +258,12 @@ QByteArray ComandoCodBarrasEscPosNo128ABC(const QByteArray& tag, const QByteArra
     return r;
 }
 
-QByteArray ComandoModoImpressao(const TVORaPosFonte& fonte, std::span<const BitFonte> bits)
+QByteArray ComandoPaginaCodigo(TVORaPosPaginaCodigo pagina, std::span<const NumeroPagina> tabela)
 {
-    int n = 0;
-    for (const BitFonte& b : bits)
-        if (fonte.contem(b.tipo))
-            n |= b.bit;
-    return B({0x1B, 0x21, n});
+    for (const NumeroPagina& l : tabela)
+        if (l.pagina == pagina)
+            return B({0x1B, 0x74, l.n});
+    return {};
 }
 
 void anexarFuncaoQr(QByteArray& r, int inicio, int fn, std::initializer_list<int> parametros, QByteArrayView dados)
@@ -355,16 +354,10 @@ QByteArray TVORaEscPosEpson::ComandoQrCode(const QByteArray& texto)
 QByteArray TVORaEscPosEpson::ComandoPaginaCodigo(TVORaPosPaginaCodigo pagina)
 {
     using P = TVORaPosPaginaCodigo;
-    int n;
-    switch (pagina) {
-    case P::pc437: n = 0; break;
-    case P::pc850: n = 2; break;
-    case P::pc852: n = 18; break;
-    case P::pc860: n = 3; break;
-    case P::pc1252: n = 16; break;
-    default: return {};
-    }
-    return B({0x1B, 0x74, n});
+    static constexpr escpos::NumeroPagina tabela[] = {
+        {P::pc437, 0}, {P::pc850, 2}, {P::pc852, 18}, {P::pc860, 3}, {P::pc1252, 16},
+    };
+    return escpos::ComandoPaginaCodigo(pagina, tabela);
 }
 
 QByteArray TVORaEscPosEpson::ComandoGaveta(int numGaveta)

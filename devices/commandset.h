@@ -166,13 +166,30 @@ QByteArray ComandoImprimirImagemColumnStr(TVORaPosPrinterClass& cs, const QByteA
 // Legacy FS q store of one image under key 1.
 QByteArray ComandoGravarLogoLegado(const QByteArray& raster, int largura, int altura);
 
+// A code page's number in ESC t n; a brand's table lists the pages it has.
+struct NumeroPagina {
+    TVORaPosPaginaCodigo pagina;
+    std::uint8_t n;
+};
+// ESC t n for the page, nothing when the table lacks it.
+QByteArray ComandoPaginaCodigo(TVORaPosPaginaCodigo pagina, std::span<const NumeroPagina> tabela);
+
 // A style's bit in the ESC ! print-mode byte; a brand's table lists the styles it sends there.
 struct BitFonte {
     TVORaPosTipoFonte tipo;
     std::uint8_t bit;
 };
-// ESC ! n with n the bits of the table's styles present in `fonte`.
-QByteArray ComandoModoImpressao(const TVORaPosFonte& fonte, std::span<const BitFonte> bits);
+// ESC ! n with n the bits of the table's styles present in `fonte`. Inline: every style tag
+// of a receipt comes through here, and a brand's table is then unrolled where it is known.
+inline QByteArray ComandoModoImpressao(const TVORaPosFonte& fonte, std::span<const BitFonte> bits)
+{
+    int n = 0;
+    for (const BitFonte& b : bits)
+        if (fonte.contem(b.tipo))
+            n |= b.bit;
+    const char c[] = {0x1B, 0x21, char(n)};
+    return QByteArray(c, 3);
+}
 
 // Appends one function of the 2-D symbol command: <inicio> ( k pL pH 31 fn, then the
 // parameters and the data, pL pH counting from 31 on.

@@ -120,15 +120,8 @@ QByteArray TVORaEscBematech::ComandoInicializa()
 QByteArray TVORaEscBematech::ComandoPaginaCodigo(TVORaPosPaginaCodigo pagina)
 {
     using P = TVORaPosPaginaCodigo;
-    int n;
-    switch (pagina) {
-    case P::pc437: n = 3; break;
-    case P::pc850: n = 2; break;
-    case P::pc860: n = 4; break;
-    case P::pcUTF8: n = 8; break;
-    default: return {};
-    }
-    return B({0x1B, 0x74, n});
+    static constexpr escpos::NumeroPagina tabela[] = {{P::pc437, 3}, {P::pc850, 2}, {P::pc860, 4}, {P::pcUTF8, 8}};
+    return escpos::ComandoPaginaCodigo(pagina, tabela);
 }
 
 QByteArray TVORaEscBematech::ComandoCodBarras(const QByteArray& tag, const QByteArray& codigo)

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace quorel {
@@ -126,7 +127,121 @@ QString tirarAcentos(const QString& texto)
     return r;
 }
 
+// Tags that turn one style on or off: the command set builds the bytes and the printer
+// remembers the style.
+struct TagFonte {
+    TagPos tag;
+    TVORaPosTipoFonte tipo;
+    bool ligar;
+};
+
+constexpr TagFonte cTagsFonte[] = {
+    {TagPos::LigaExpandido, TVORaPosTipoFonte::ftExpandido, true},
+    {TagPos::DesligaExpandido, TVORaPosTipoFonte::ftExpandido, false},
+    {TagPos::LigaAlturaDupla, TVORaPosTipoFonte::ftAlturaDupla, true},
+    {TagPos::DesligaAlturaDupla, TVORaPosTipoFonte::ftAlturaDupla, false},
+    {TagPos::LigaNegrito, TVORaPosTipoFonte::ftNegrito, true},
+    {TagPos::DesligaNegrito, TVORaPosTipoFonte::ftNegrito, false},
+    {TagPos::LigaSublinhado, TVORaPosTipoFonte::ftSublinhado, true},
+    {TagPos::DesligaSublinhado, TVORaPosTipoFonte::ftSublinhado, false},
+    {TagPos::LigaCondensado, TVORaPosTipoFonte::ftCondensado, true},
+    {TagPos::DesligaCondensado, TVORaPosTipoFonte::ftCondensado, false},
+    {TagPos::LigaItalico, TVORaPosTipoFonte::ftItalico, true},
+    {TagPos::DesligaItalico, TVORaPosTipoFonte::ftItalico, false},
+    {TagPos::FonteA, TVORaPosTipoFonte::ftFonteB, false},
+    {TagPos::FonteB, TVORaPosTipoFonte::ftFonteB, true},
+    {TagPos::LigaInvertido, TVORaPosTipoFonte::ftInvertido, true},
+    {TagPos::DesligaInvertido, TVORaPosTipoFonte::ftInvertido, false},
+};
+
+// Row of cTagsFonte by tag number (-1: not a style tag); every tag of a receipt is looked up.
+constexpr auto cLinhaTagFonte = [] {
+    std::array<std::int8_t, int(TagPos::Total) + 1> linha{};
+    linha.fill(-1);
+    for (std::size_t i = 0; i < std::size(cTagsFonte); ++i)
+        linha[std::size_t(cTagsFonte[i].tag)] = std::int8_t(i);
+    return linha;
+}();
+
+const TagFonte* tagFonte(TagPos id)
+{
+    const int n = int(id);
+    if (n < 0 || n >= int(cLinhaTagFonte.size()) || cLinhaTagFonte[std::size_t(n)] < 0)
+        return nullptr;
+    return &cTagsFonte[std::size_t(cLinhaTagFonte[std::size_t(n)])];
+}
+
+// Setting blocks: the content, a number or a boolean text, goes into the printer's settings
+// and nothing prints. A content that does not read leaves the setting as it was.
+struct TagAjuste {
+    TagPos tag;
+    bool booleano;  // read with booleano(), else with inteiro()
+    void (*definir)(TVORaPosPrinter& p, int v);
+};
+
+const TagAjuste cTagsAjuste[] = {
+    {TagPos::BarraMostrar, true, [](TVORaPosPrinter& p, int v) { p.ConfigBarras.MostrarCodigo = v != 0; }},
+    {TagPos::BarraLargura, false, [](TVORaPosPrinter& p, int v) { p.ConfigBarras.LarguraLinha = v; }},
+    {TagPos::BarraAltura, false, [](TVORaPosPrinter& p, int v) { p.ConfigBarras.Altura = v; }},
+    {TagPos::QRCodeTipo, false, [](TVORaPosPrinter& p, int v) { p.ConfigQRCode.setTipo(v); }},
+    {TagPos::QRCodeLargura, false, [](TVORaPosPrinter& p, int v) { p.ConfigQRCode.setLarguraModulo(v); }},
+    {TagPos::QRCodeError, false, [](TVORaPosPrinter& p, int v) { p.ConfigQRCode.setErrorLevel(v); }},
+    {TagPos::MPEsquerda, false, [](TVORaPosPrinter& p, int v) { p.ConfigModoPagina.Esquerda = v; }},
+    {TagPos::MPTopo, false, [](TVORaPosPrinter& p, int v) { p.ConfigModoPagina.Topo = v; }},
+    {TagPos::MPLargura, false, [](TVORaPosPrinter& p, int v) { p.ConfigModoPagina.Largura = v; }},
+    {TagPos::MPAltura, false, [](TVORaPosPrinter& p, int v) { p.ConfigModoPagina.Altura = v; }},
+    {TagPos::MPEspaco, false,
+     [](TVORaPosPrinter& p, int v) { p.ConfigModoPagina.EspacoEntreLinhas = std::uint8_t(v); }},
+    {TagPos::LogoImprimir, true, [](TVORaPosPrinter& p, int v) { p.ConfigLogo.IgnorarLogo = v == 0; }},
+    {TagPos::LogoKC1, false, [](TVORaPosPrinter& p, int v) { p.ConfigLogo.KeyCode1 = std::uint8_t(v); }},
+    {TagPos::LogoKC2, false, [](TVORaPosPrinter& p, int v) { p.ConfigLogo.KeyCode2 = std::uint8_t(v); }},
+    {TagPos::LogoFatorX, false, [](TVORaPosPrinter& p, int v) { p.ConfigLogo.FatorX = std::uint8_t(v); }},
+    {TagPos::LogoFatorY, false, [](TVORaPosPrinter& p, int v) { p.ConfigLogo.FatorY = std::uint8_t(v); }},
+};
+
+const TagAjuste* tagAjuste(TagPos id)
+{
+    for (const TagAjuste& t : cTagsAjuste)
+        if (t.tag == id)
+            return &t;
+    return nullptr;
+}
+
 } // namespace
+
+// A query opens the printer (and its port, when the port is opened only to send) and leaves
+// both as it found them, whatever the query ends in.
+class TVORaPosPrinter::AberturaConsulta {
+public:
+    explicit AberturaConsulta(TVORaPosPrinter& p) : m_p(p), m_eraAtivo(p.m_ativo)
+    {
+        try {
+            p.Ativar();
+            if (!p.m_device->Ativo())
+                p.m_device->Ativar();
+        } catch (...) {
+            restaurar();
+            throw;
+        }
+    }
+    ~AberturaConsulta() { restaurar(); }
+    AberturaConsulta(const AberturaConsulta&) = delete;
+    AberturaConsulta& operator=(const AberturaConsulta&) = delete;
+
+private:
+    void restaurar() noexcept
+    {
+        try {
+            if (!m_eraAtivo)
+                m_p.Desativar();
+            else if (m_p.ControlePorta)
+                m_p.m_device->Desativar();
+        } catch (...) {
+        }
+    }
+    TVORaPosPrinter& m_p;
+    bool m_eraAtivo;
+};
 
 // ---------------------------------------------------------------- life cycle
 
@@ -492,24 +607,7 @@ TVORaPosPrinterStatus TVORaPosPrinter::LerStatusImpressora(int Tentativas)
     if (!portaLegivel()) {
         status.incluir(S::stApenasEscrita);
     } else {
-        const bool eraAtivo = m_ativo;
-        struct Restaura {
-            TVORaPosPrinter& p;
-            bool eraAtivo;
-            ~Restaura()
-            {
-                try {
-                    if (!eraAtivo)
-                        p.Desativar();
-                    else if (p.ControlePorta)
-                        p.m_device->Desativar();
-                } catch (...) {
-                }
-            }
-        } restaura{*this, eraAtivo};
-        Ativar();
-        if (!m_device->Ativo())
-            m_device->Ativar();
+        const AberturaConsulta aberta(*this);
         for (int i = 0; i < n; ++i) {
             status = TVORaPosPrinterStatus{};
             m_cmd->LerStatus(status);
@@ -529,24 +627,7 @@ QString TVORaPosPrinter::LerInfoImpressora()
     if (!portaLegivel())
         throw EPosPrinterException(QStringLiteral("Leitura de Informações não disponível na porta: ")
                                    + NomeDeviceType(m_device->DeviceType()));
-    const bool eraAtivo = m_ativo;
-    struct Restaura {
-        TVORaPosPrinter& p;
-        bool eraAtivo;
-        ~Restaura()
-        {
-            try {
-                if (!eraAtivo)
-                    p.Desativar();
-                else if (p.ControlePorta)
-                    p.m_device->Desativar();
-            } catch (...) {
-            }
-        }
-    } restaura{*this, eraAtivo};
-    Ativar();
-    if (!m_device->Ativo())
-        m_device->Ativar();
+    const AberturaConsulta aberta(*this);
     const QString info = m_cmd->LerInfo();
     GravarLog(info, false, true);
     return info;
@@ -579,30 +660,17 @@ void TVORaPosPrinter::lerCapacidades()
     m_temMICR = valor(QStringLiteral(" MICR"));
 }
 
-int TVORaPosPrinter::TemGuilhotina()
+int TVORaPosPrinter::capacidade(const int& campo)
 {
-    if (m_temGuilhotina == -2)
+    if (campo == -2)
         lerCapacidades();
-    return m_temGuilhotina;
+    return campo;
 }
-int TVORaPosPrinter::TemCheque()
-{
-    if (m_temCheque == -2)
-        lerCapacidades();
-    return m_temCheque;
-}
-int TVORaPosPrinter::TemAutenticacao()
-{
-    if (m_temAutenticacao == -2)
-        lerCapacidades();
-    return m_temAutenticacao;
-}
-int TVORaPosPrinter::TemMICR()
-{
-    if (m_temMICR == -2)
-        lerCapacidades();
-    return m_temMICR;
-}
+
+int TVORaPosPrinter::TemGuilhotina() { return capacidade(m_temGuilhotina); }
+int TVORaPosPrinter::TemCheque() { return capacidade(m_temCheque); }
+int TVORaPosPrinter::TemAutenticacao() { return capacidade(m_temAutenticacao); }
+int TVORaPosPrinter::TemMICR() { return capacidade(m_temMICR); }
 
 // ---------------------------------------------------------------- images and logos
 
@@ -704,6 +772,36 @@ QByteArray TVORaPosPrinter::traduzirCorte(bool parcial)
     return r;
 }
 
+QByteArray TVORaPosPrinter::comandoTag(TagPos id)
+{
+    using T = TagPos;
+    TVORaPosPrinterClass& c = *m_cmd;
+    switch (id) {
+    case T::FonteNormal: return c.Cmd.FonteNormal;
+    case T::AlinhadoEsquerda: return c.Cmd.AlinhadoEsquerda;
+    case T::AlinhadoCentro: return c.Cmd.AlinhadoCentro;
+    case T::AlinhadoDireita: return c.Cmd.AlinhadoDireita;
+    case T::LinhaSimples: return QByteArray(Colunas(), '-');
+    case T::LinhaDupla: return QByteArray(Colunas(), '=');
+    case T::PularLinhas: return c.ComandoPuloLinhas(LinhasEntreCupons);
+    case T::Logo: return ConfigLogo.IgnorarLogo ? QByteArray() : c.ComandoLogo();
+    case T::Corte: return traduzirCorte(TipoCorte == TVORaPosTipoCorte::ctParcial);
+    case T::CorteParcial: return traduzirCorte(true);
+    case T::CorteTotal: return traduzirCorte(false);
+    case T::AbreGaveta: return c.ComandoGaveta(1);
+    case T::Beep: return c.Cmd.Beep;
+    case T::Zera: return c.Cmd.Zera + c.ComandoInicializa();
+    case T::PuloDeLinha: return c.ComandoPuloLinhas(1);
+    case T::RetornoDeCarro: return QByteArray(1, '\r');
+    case T::Reset: return c.Cmd.Zera;
+    case T::ModoPagina: return c.Cmd.LigaModoPagina;
+    case T::DesligaModoPagina: return c.Cmd.ImprimePagina + c.Cmd.DesligaModoPagina;
+    case T::ImprimePagina: return c.Cmd.ImprimePagina;
+    case T::MPConfigurar: return c.ComandoConfiguraModoPagina();
+    default: return {};
+    }
+}
+
 QByteArray TVORaPosPrinter::traduzirTag(const TVORaTag& tag)
 {
     if (m_cmd->naoSuporta(tag.NomeBytes()))
@@ -712,67 +810,14 @@ QByteArray TVORaPosPrinter::traduzirTag(const TVORaTag& tag)
     using T = TagPos;
     QByteArray r;
     const T id = static_cast<T>(tag.Sequencia);
-    if (!m_cmd->TraduzirTag(tag.NomeBytes(), r)) {
-        TVORaPosPrinterClass& c = *m_cmd;
-        switch (id) {
-        case T::LigaExpandido: r = c.ComandoFonte(F::ftExpandido, true); break;
-        case T::DesligaExpandido: r = c.ComandoFonte(F::ftExpandido, false); break;
-        case T::LigaAlturaDupla: r = c.ComandoFonte(F::ftAlturaDupla, true); break;
-        case T::DesligaAlturaDupla: r = c.ComandoFonte(F::ftAlturaDupla, false); break;
-        case T::LigaNegrito: r = c.ComandoFonte(F::ftNegrito, true); break;
-        case T::DesligaNegrito: r = c.ComandoFonte(F::ftNegrito, false); break;
-        case T::LigaSublinhado: r = c.ComandoFonte(F::ftSublinhado, true); break;
-        case T::DesligaSublinhado: r = c.ComandoFonte(F::ftSublinhado, false); break;
-        case T::LigaCondensado: r = c.ComandoFonte(F::ftCondensado, true); break;
-        case T::DesligaCondensado: r = c.ComandoFonte(F::ftCondensado, false); break;
-        case T::LigaItalico: r = c.ComandoFonte(F::ftItalico, true); break;
-        case T::DesligaItalico: r = c.ComandoFonte(F::ftItalico, false); break;
-        case T::FonteNormal: r = c.Cmd.FonteNormal; break;
-        case T::FonteA: r = c.ComandoFonte(F::ftFonteB, false); break;
-        case T::FonteB: r = c.ComandoFonte(F::ftFonteB, true); break;
-        case T::LigaInvertido: r = c.ComandoFonte(F::ftInvertido, true); break;
-        case T::DesligaInvertido: r = c.ComandoFonte(F::ftInvertido, false); break;
-        case T::AlinhadoEsquerda: r = c.Cmd.AlinhadoEsquerda; break;
-        case T::AlinhadoCentro: r = c.Cmd.AlinhadoCentro; break;
-        case T::AlinhadoDireita: r = c.Cmd.AlinhadoDireita; break;
-        case T::LinhaSimples: r = QByteArray(Colunas(), '-'); break;
-        case T::LinhaDupla: r = QByteArray(Colunas(), '='); break;
-        case T::PularLinhas: r = c.ComandoPuloLinhas(LinhasEntreCupons); break;
-        case T::Logo: r = ConfigLogo.IgnorarLogo ? QByteArray() : c.ComandoLogo(); break;
-        case T::Corte: r = traduzirCorte(TipoCorte == TVORaPosTipoCorte::ctParcial); break;
-        case T::CorteParcial: r = traduzirCorte(true); break;
-        case T::CorteTotal: r = traduzirCorte(false); break;
-        case T::AbreGaveta: r = c.ComandoGaveta(1); break;
-        case T::Beep: r = c.Cmd.Beep; break;
-        case T::Zera: r = c.Cmd.Zera + c.ComandoInicializa(); break;
-        case T::PuloDeLinha: r = c.ComandoPuloLinhas(1); break;
-        case T::RetornoDeCarro: r = QByteArray(1, '\r'); break;
-        case T::Reset: r = c.Cmd.Zera; break;
-        case T::ModoPagina: r = c.Cmd.LigaModoPagina; break;
-        case T::DesligaModoPagina: r = c.Cmd.ImprimePagina + c.Cmd.DesligaModoPagina; break;
-        case T::ImprimePagina: r = c.Cmd.ImprimePagina; break;
-        case T::MPConfigurar: r = c.ComandoConfiguraModoPagina(); break;
-        default: break;
-        }
-    }
+    const TagFonte* estilo = tagFonte(id);
+    if (!m_cmd->TraduzirTag(tag.NomeBytes(), r))
+        r = estilo ? m_cmd->ComandoFonte(estilo->tipo, estilo->ligar) : comandoTag(id);
 
+    // The printer's own state follows the tag whoever built its bytes.
+    if (estilo)
+        m_fonte.definir(estilo->tipo, estilo->ligar);
     switch (id) {
-    case T::LigaExpandido: m_fonte.incluir(F::ftExpandido); break;
-    case T::LigaAlturaDupla: m_fonte.incluir(F::ftAlturaDupla); break;
-    case T::LigaNegrito: m_fonte.incluir(F::ftNegrito); break;
-    case T::LigaSublinhado: m_fonte.incluir(F::ftSublinhado); break;
-    case T::LigaCondensado: m_fonte.incluir(F::ftCondensado); break;
-    case T::LigaItalico: m_fonte.incluir(F::ftItalico); break;
-    case T::LigaInvertido: m_fonte.incluir(F::ftInvertido); break;
-    case T::FonteB: m_fonte.incluir(F::ftFonteB); break;
-    case T::DesligaExpandido: m_fonte.excluir(F::ftExpandido); break;
-    case T::DesligaAlturaDupla: m_fonte.excluir(F::ftAlturaDupla); break;
-    case T::DesligaNegrito: m_fonte.excluir(F::ftNegrito); break;
-    case T::DesligaSublinhado: m_fonte.excluir(F::ftSublinhado); break;
-    case T::DesligaCondensado: m_fonte.excluir(F::ftCondensado); break;
-    case T::DesligaItalico: m_fonte.excluir(F::ftItalico); break;
-    case T::DesligaInvertido: m_fonte.excluir(F::ftInvertido); break;
-    case T::FonteA: m_fonte.excluir(F::ftFonteB); break;
     case T::AlinhadoEsquerda: m_alinhamento = TVORaPosTipoAlinhamento::alEsquerda; break;
     case T::AlinhadoCentro: m_alinhamento = TVORaPosTipoAlinhamento::alCentro; break;
     case T::AlinhadoDireita: m_alinhamento = TVORaPosTipoAlinhamento::alDireita; break;
@@ -864,73 +909,10 @@ QByteArray TVORaPosPrinter::traduzirTagBloco(const TVORaTag& tag, const QByteArr
         r = c.ComandoGaveta(ok ? n : 1);
         break;
     }
-    case T::BarraMostrar: {
-        const bool v = booleano(conteudo, &ok);
-        if (ok)
-            ConfigBarras.MostrarCodigo = v;
-        r.clear();
-        break;
-    }
-    case T::BarraLargura: {
-        const int v = inteiro(conteudo, &ok);
-        if (ok)
-            ConfigBarras.LarguraLinha = v;
-        r.clear();
-        break;
-    }
-    case T::BarraAltura: {
-        const int v = inteiro(conteudo, &ok);
-        if (ok)
-            ConfigBarras.Altura = v;
-        r.clear();
-        break;
-    }
-    case T::QRCodeTipo: {
-        const int v = inteiro(conteudo, &ok);
-        if (ok)
-            ConfigQRCode.setTipo(v);
-        r.clear();
-        break;
-    }
-    case T::QRCodeLargura: {
-        const int v = inteiro(conteudo, &ok);
-        if (ok)
-            ConfigQRCode.setLarguraModulo(v);
-        r.clear();
-        break;
-    }
-    case T::QRCodeError: {
-        const int v = inteiro(conteudo, &ok);
-        if (ok)
-            ConfigQRCode.setErrorLevel(v);
-        r.clear();
-        break;
-    }
     case T::Bmp: r = imagemBmp(conteudo); break;
     case T::MPDirecao: {
         const int v = inteiro(conteudo, &ok);
         ConfigModoPagina.Direcao = static_cast<TVORaPosDirecao>(ok && v >= 0 && v <= 3 ? v : 0);
-        r.clear();
-        break;
-    }
-    case T::MPEsquerda:
-    case T::MPTopo:
-    case T::MPLargura:
-    case T::MPAltura:
-    case T::MPEspaco: {
-        const int v = inteiro(conteudo, &ok);
-        if (ok) {
-            if (id == T::MPEsquerda)
-                ConfigModoPagina.Esquerda = v;
-            else if (id == T::MPTopo)
-                ConfigModoPagina.Topo = v;
-            else if (id == T::MPLargura)
-                ConfigModoPagina.Largura = v;
-            else if (id == T::MPAltura)
-                ConfigModoPagina.Altura = v;
-            else
-                ConfigModoPagina.EspacoEntreLinhas = std::uint8_t(v);
-        }
         r.clear();
         break;
     }
@@ -942,33 +924,14 @@ QByteArray TVORaPosPrinter::traduzirTagBloco(const TVORaTag& tag, const QByteArr
         r = c.ComandoPosicionaModoPagina(x, y);
         break;
     }
-    case T::LogoImprimir: {
-        const bool v = booleano(conteudo, &ok);
-        if (ok)
-            ConfigLogo.IgnorarLogo = !v;
-        r.clear();
-        break;
-    }
-    case T::LogoKC1:
-    case T::LogoKC2:
-    case T::LogoFatorX:
-    case T::LogoFatorY: {
-        const int v = inteiro(conteudo, &ok);
-        if (ok) {
-            const auto b = std::uint8_t(v);
-            if (id == T::LogoKC1)
-                ConfigLogo.KeyCode1 = b;
-            else if (id == T::LogoKC2)
-                ConfigLogo.KeyCode2 = b;
-            else if (id == T::LogoFatorX)
-                ConfigLogo.FatorX = b;
-            else
-                ConfigLogo.FatorY = b;
+    default:
+        if (const TagAjuste* ajuste = tagAjuste(id)) {
+            const int v = ajuste->booleano ? int(booleano(conteudo, &ok)) : inteiro(conteudo, &ok);
+            if (ok)
+                ajuste->definir(*this, v);
+            r.clear();
         }
-        r.clear();
         break;
-    }
-    default: break;
     }
     if (logAtivo())
         GravarLog(QStringLiteral("TraduzirTagBloco(") + tag.Nome() + QStringLiteral(", ") + TranslateUnprintable(conteudo)

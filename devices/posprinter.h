@@ -152,12 +152,18 @@ public:
     void EnviarStringDevice(const QByteArray& bytes);
 
 private:
+    class AberturaConsulta;
     QByteArray traduzirTag(const TVORaTag& tag);
+    // The bytes of a single tag other than a style tag, when the command set does not
+    // translate it itself.
+    QByteArray comandoTag(TagPos id);
     QByteArray traduzirTagBloco(const TVORaTag& tag, const QByteArray& conteudo);
     QByteArray traduzirCorte(bool parcial);
     void criarCommandSet(TVORaPosPrinterModelo modelo);
     bool portaLegivel() const;
     void lerCapacidades();
+    // One capability (-2 not read yet, -1 unknown, 0 no, 1 yes), read with the others on first use.
+    int capacidade(const int& campo);
     void bufferMudou();
     bool logAtivo() const { return !ArqLOG.isEmpty() || OnGravarLog; }
     QByteArray imagemBmp(const QByteArray& conteudo);
