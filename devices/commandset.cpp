@@ -10,14 +10,7 @@ namespace quorel {
 
 namespace {
 
-QByteArray B(std::initializer_list<int> bytes)
-{
-    QByteArray r;
-    r.reserve(qsizetype(bytes.size()));
-    for (int b : bytes)
-        r.append(char(b & 0xFF));
-    return r;
-}
+using escpos::B;
 
 inline QByteArray byte1(int v) { return QByteArray(1, char(v & 0xFF)); }
 

@@ -151,6 +151,15 @@ protected:
 
 // ESC/POS shared builders, also used by brand sets that do not derive from the Epson set.
 namespace escpos {
+// Bytes written as numbers, each taken modulo 256: how the command tables are written.
+inline QByteArray B(std::initializer_list<int> bytes)
+{
+    QByteArray r;
+    r.reserve(qsizetype(bytes.size()));
+    for (int b : bytes)
+        r.append(char(b & 0xFF));
+    return r;
+}
 // 2-byte little-endian number.
 QByteArray w16(int v);
 QByteArray w32(qint64 v);

@@ -9,14 +9,7 @@ namespace quorel {
 
 namespace {
 
-QByteArray B(std::initializer_list<int> bytes)
-{
-    QByteArray r;
-    r.reserve(qsizetype(bytes.size()));
-    for (int b : bytes)
-        r.append(char(b & 0xFF));
-    return r;
-}
+using escpos::B;
 
 const QStringList& tagsModoPagina()
 {
