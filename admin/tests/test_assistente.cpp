@@ -1,8 +1,6 @@
 #include "admin/assistente.h"
-#include "app/dados.h"
-#include "app/dialogos.h"
+#include "app/tests/ambiente.h"
 #include "test_empresa_servidor.h"
-#include "testsupport/testdatabase.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -17,18 +15,15 @@ namespace {
 
 const QString kCnpj = QStringLiteral("11.222.333/0001-81");
 
-struct Base {
-    teste::BancoTeste b;
-    DialogosRoteiro d;
-    TDados dados { d };
+struct Base : teste::DadosConectados {
     teste::ServidorCNPJ servidor;
     ConsultaCNPJWeb servico { servidor.endereco(), 5000 };
     Base()
     {
-        dados.conectar(b.config());
+        conectar();
         servidor.corpo = teste::ServidorCNPJ::resposta();
     }
-    int contar(const char* tabela) { return b.conexao().valor(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(tabela)).toInt(); }
+    int contar(const char* tabela) { return banco.conexao().valor(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(tabela)).toInt(); }
 };
 
 // Through the contact and user pages with good data.
@@ -46,7 +41,7 @@ void contatoEUsuario(AssistenteLogica& a, const QString& senha = QStringLiteral(
 TEST(Assistente, CnpjDigitadoConsultaSoNoDecimoQuartoDigitoValido)
 {
     Base t;
-    AssistenteLogica a(t.dados, t.d, t.servico);
+    AssistenteLogica a(t.dados, t.dialogos, t.servico);
     a.abrir();
     QString digitado;
     for (const QChar c : kCnpj) {
@@ -79,7 +74,7 @@ TEST(Assistente, CnpjDigitadoConsultaSoNoDecimoQuartoDigitoValido)
 TEST(Assistente, ContatoEUsuarioRecusamComAsMensagensNaOrdem)
 {
     Base t;
-    AssistenteLogica a(t.dados, t.d, t.servico);
+    AssistenteLogica a(t.dados, t.dialogos, t.servico);
     a.abrir();
     a.alterarCNPJ(kCnpj);
     ASSERT_TRUE(a.avancar());
@@ -89,11 +84,11 @@ TEST(Assistente, ContatoEUsuarioRecusamComAsMensagensNaOrdem)
                               { "(11)3333-4444", "", "Por favor, informe um Email válido." },
                               { "113333444", "loja@exemplo.com.br", "Por favor, informe um Telefone válido." } };
     for (const Caso& c : contatos) {
-        t.d.registros.clear();
+        t.dialogos.registros.clear();
         a.definirContato(QString::fromLatin1(c.fone), QString::fromLatin1(c.email));
         EXPECT_FALSE(a.avancar());
         EXPECT_EQ(a.pagina(), AssistenteLogica::Pagina::Contato);
-        EXPECT_EQ(t.d.mensagens(), QStringList { QString::fromUtf8(c.mensagem) });
+        EXPECT_EQ(t.dialogos.mensagens(), QStringList { QString::fromUtf8(c.mensagem) });
     }
     a.definirContato(QStringLiteral("(11)3333-4444"), QStringLiteral("loja@exemplo.com.br"));
     ASSERT_TRUE(a.avancar());
@@ -107,10 +102,10 @@ TEST(Assistente, ContatoEUsuarioRecusamComAsMensagensNaOrdem)
         { "ADMIN", "abc", "abd", diferentes },
     };
     for (const auto& [login, senha, confirma, mensagem] : usuarios) {
-        t.d.registros.clear();
+        t.dialogos.registros.clear();
         a.definirUsuario(QString::fromLatin1(login), QString::fromLatin1(senha), QString::fromLatin1(confirma));
         EXPECT_FALSE(a.avancar());
-        EXPECT_EQ(t.d.mensagens(), QStringList { mensagem });
+        EXPECT_EQ(t.dialogos.mensagens(), QStringList { mensagem });
     }
     // Going back keeps what was typed.
     a.voltar();
@@ -128,8 +123,8 @@ TEST(Assistente, TelefoneFormatadoPelaQuantidadeDeDigitos)
 TEST(Assistente, FinalizarGravaEmpresaUsuarioEImpostosEReinicia)
 {
     Base t;
-    t.b.conexao().executar(QStringLiteral("INSERT INTO VENDAS_TERMINAIS (NOME) VALUES ('OUTRO')"));
-    AssistenteLogica a(t.dados, t.d, t.servico);
+    t.banco.conexao().executar(QStringLiteral("INSERT INTO VENDAS_TERMINAIS (NOME) VALUES ('OUTRO')"));
+    AssistenteLogica a(t.dados, t.dialogos, t.servico);
     int reinicios = 0;
     a.reiniciar = [&] { ++reinicios; };
     a.abrir();
@@ -137,12 +132,12 @@ TEST(Assistente, FinalizarGravaEmpresaUsuarioEImpostosEReinicia)
     ASSERT_TRUE(a.avancar());
     contatoEUsuario(a);
     EXPECT_EQ(t.contar("EMPRESA"), 0) << "nothing is written before the finish";
-    ASSERT_TRUE(a.finalizar()) << t.d.mensagens().join(u'|').toStdString();
+    ASSERT_TRUE(a.finalizar()) << t.dialogos.mensagens().join(u'|').toStdString();
     EXPECT_EQ(reinicios, 1);
     EXPECT_TRUE(t.dados.vFechaPrograma);
     EXPECT_FALSE(a.finalizar()) << "finishing twice is not possible";
 
-    QSqlQuery e = t.b.conexao().executar(QStringLiteral(
+    QSqlQuery e = t.banco.conexao().executar(QStringLiteral(
         "SELECT CODIGO, TIPO, CNPJ, IE, RAZAO, FANTASIA, FONE, EMAIL, CST_ICMS, CST_ENTRADA, FUNDACAO FROM EMPRESA"));
     ASSERT_TRUE(e.next());
     EXPECT_EQ(e.value(0).toInt(), 1);
@@ -157,9 +152,9 @@ TEST(Assistente, FinalizarGravaEmpresaUsuarioEImpostosEReinicia)
     EXPECT_EQ(e.value(9).toString(), QStringLiteral("49"));
     EXPECT_EQ(e.value(10).toDate(), QDate::currentDate());
     EXPECT_FALSE(e.next());
-    EXPECT_EQ(t.b.conexao().valor(QStringLiteral("SELECT COUNT(*) FROM PRODUTO_IMPOSTOS_PADRAO WHERE EMPRESA = 1")).toInt(), 4);
+    EXPECT_EQ(t.banco.conexao().valor(QStringLiteral("SELECT COUNT(*) FROM PRODUTO_IMPOSTOS_PADRAO WHERE EMPRESA = 1")).toInt(), 4);
 
-    QSqlQuery u = t.b.conexao().executar(QStringLiteral("SELECT LOGIN, SENHA, ECAIXA, ATIVO, SUPERVISOR FROM USUARIOS"));
+    QSqlQuery u = t.banco.conexao().executar(QStringLiteral("SELECT LOGIN, SENHA, ECAIXA, ATIVO, SUPERVISOR FROM USUARIOS"));
     ASSERT_TRUE(u.next());
     EXPECT_EQ(u.value(0).toString(), QStringLiteral("ADMIN"));
     EXPECT_EQ(u.value(1).toString(), TDados::Crypt(QStringLiteral("C"), QStringLiteral("segredo")));
@@ -180,7 +175,7 @@ TEST(Assistente, SemRespostaDoServicoAEmpresaEDigitadaAMao)
         porta = s.serverPort();
     }
     ConsultaCNPJWeb fora(QStringLiteral("http://127.0.0.1:%1").arg(porta), 3000);
-    AssistenteLogica a(t.dados, t.d, fora);
+    AssistenteLogica a(t.dados, t.dialogos, fora);
     a.reiniciar = [] {};
     a.abrir();
     a.alterarCNPJ(kCnpj);
@@ -197,21 +192,21 @@ TEST(Assistente, SemRespostaDoServicoAEmpresaEDigitadaAMao)
     };
     for (const auto& [preencher, mensagem] : faltas) {
         preencher();
-        t.d.registros.clear();
+        t.dialogos.registros.clear();
         a.definirEmpresa(d);
         EXPECT_FALSE(a.avancar());
-        ASSERT_EQ(t.d.mensagens().size(), 1);
+        ASSERT_EQ(t.dialogos.mensagens().size(), 1);
         if (!mensagem.isEmpty())
-            EXPECT_EQ(t.d.mensagens().first(), mensagem);
+            EXPECT_EQ(t.dialogos.mensagens().first(), mensagem);
         else
-            EXPECT_FALSE(t.d.mensagens().first().isEmpty()) << "the state registration is checked for the state";
+            EXPECT_FALSE(t.dialogos.mensagens().first().isEmpty()) << "the state registration is checked for the state";
     }
     d.ie = QStringLiteral("110.042.490.114"); // a valid registration of São Paulo
     a.definirEmpresa(d);
-    ASSERT_TRUE(a.avancar()) << t.d.mensagens().join(u'|').toStdString();
+    ASSERT_TRUE(a.avancar()) << t.dialogos.mensagens().join(u'|').toStdString();
     contatoEUsuario(a);
     ASSERT_TRUE(a.finalizar());
-    QSqlQuery e = t.b.conexao().executar(QStringLiteral("SELECT RAZAO, FANTASIA, CIDADE, UF, ID_CIDADE, IE, CNAE FROM EMPRESA"));
+    QSqlQuery e = t.banco.conexao().executar(QStringLiteral("SELECT RAZAO, FANTASIA, CIDADE, UF, ID_CIDADE, IE, CNAE FROM EMPRESA"));
     ASSERT_TRUE(e.next());
     EXPECT_EQ(e.value(0).toString(), QStringLiteral("MERCADO BOA VISTA LTDA"));
     EXPECT_EQ(e.value(1).toString(), QStringLiteral("MERCADO BOA VISTA LTDA"));
@@ -226,10 +221,10 @@ TEST(Assistente, FalhaAoGravarDesfazTudoEPermiteTentarDeNovo)
 {
     Base t;
     // The user insert fails once: the company written before it must go too.
-    t.b.conexao().executar(QStringLiteral("CREATE EXCEPTION E_TESTE 'usuario recusado'"));
-    t.b.conexao().executar(QStringLiteral(
+    t.banco.conexao().executar(QStringLiteral("CREATE EXCEPTION E_TESTE 'usuario recusado'"));
+    t.banco.conexao().executar(QStringLiteral(
         "CREATE TRIGGER T_TESTE FOR USUARIOS BEFORE INSERT AS BEGIN EXCEPTION E_TESTE; END"));
-    AssistenteLogica a(t.dados, t.d, t.servico);
+    AssistenteLogica a(t.dados, t.dialogos, t.servico);
     int reinicios = 0;
     a.reiniciar = [&] { ++reinicios; };
     a.abrir();
@@ -237,19 +232,19 @@ TEST(Assistente, FalhaAoGravarDesfazTudoEPermiteTentarDeNovo)
     ASSERT_TRUE(a.avancar());
     contatoEUsuario(a);
     EXPECT_FALSE(a.finalizar());
-    EXPECT_EQ(t.d.mensagens().size(), 1);
+    EXPECT_EQ(t.dialogos.mensagens().size(), 1);
     EXPECT_EQ(t.contar("EMPRESA"), 0);
     EXPECT_EQ(t.contar("PRODUTO_IMPOSTOS_PADRAO"), 0);
     EXPECT_EQ(a.pagina(), AssistenteLogica::Pagina::Final);
     EXPECT_EQ(reinicios, 0);
     EXPECT_FALSE(t.dados.vFechaPrograma);
 
-    t.b.conexao().executar(QStringLiteral("DROP TRIGGER T_TESTE"));
+    t.banco.conexao().executar(QStringLiteral("DROP TRIGGER T_TESTE"));
     ASSERT_TRUE(a.finalizar());
     EXPECT_EQ(t.contar("EMPRESA"), 1);
     EXPECT_EQ(t.contar("USUARIOS"), 1);
-    EXPECT_EQ(t.b.conexao().valor(QStringLiteral("SELECT LOGIN FROM USUARIOS")).toString(), QStringLiteral("ADMIN"));
-    EXPECT_EQ(t.b.conexao().valor(QStringLiteral("SELECT RAZAO FROM EMPRESA")).toString(), QStringLiteral("PADARIA PAO QUENTE LTDA"));
+    EXPECT_EQ(t.banco.conexao().valor(QStringLiteral("SELECT LOGIN FROM USUARIOS")).toString(), QStringLiteral("ADMIN"));
+    EXPECT_EQ(t.banco.conexao().valor(QStringLiteral("SELECT RAZAO FROM EMPRESA")).toString(), QStringLiteral("PADARIA PAO QUENTE LTDA"));
     EXPECT_EQ(reinicios, 1);
 }
 
@@ -257,7 +252,7 @@ TEST(Assistente, CancelarNaoGravaNada)
 {
     Base t;
     {
-        AssistenteLogica a(t.dados, t.d, t.servico);
+        AssistenteLogica a(t.dados, t.dialogos, t.servico);
         a.abrir();
         a.alterarCNPJ(kCnpj);
         ASSERT_TRUE(a.avancar());
@@ -270,7 +265,7 @@ TEST(Assistente, CancelarNaoGravaNada)
 TEST(Assistente, ExecuteLimpaPrefixoEMarcaADataDeAtualizacao)
 {
     Base t;
-    Conexao& c = t.b.conexao();
+    Conexao& c = t.banco.conexao();
     c.executar(QStringLiteral("INSERT INTO CONFIG (VERSAO) VALUES (1)"));
     c.executar(QStringLiteral("INSERT INTO VENDAS_PARAMETROS (EMPRESA, PREFIXO_BALANCA) VALUES (1, '2')"));
     const QDateTime programa = QDateTime::currentDateTime().addDays(-1);
@@ -291,7 +286,7 @@ TEST(Assistente, ExecuteLimpaPrefixoEMarcaADataDeAtualizacao)
 TEST(Assistente, JanelaDoAssistente)
 {
     Base t;
-    TFEmpresaReduzido f(t.dados, t.d, t.servico);
+    TFEmpresaReduzido f(t.dados, t.dialogos, t.servico);
     int reinicios = 0;
     f.logica().reiniciar = [&] { ++reinicios; };
     f.show();

@@ -1,13 +1,9 @@
 #include "admin/atualizacao.h"
-#include "app/dados.h"
-#include "app/dialogos.h"
-#include "base/home.h"
-#include "testsupport/testdatabase.h"
+#include "app/tests/ambiente.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -49,16 +45,11 @@ struct Servico {
     }
 };
 
-struct Ambiente {
-    QTemporaryDir home;
-    teste::BancoTeste banco;
-    DialogosRoteiro dialogos;
-    TDados dados { dialogos };
+struct Ambiente : teste::DadosConectados {
     Servico servico;
     Ambiente()
     {
-        Home::definir(home.path());
-        dados.conectar(banco.config());
+        conectar();
         dados.Conexao.executar(QStringLiteral("CREATE TABLE T_UPD (ID INTEGER, NOME VARCHAR(30))"));
     }
     QString versaoLocal()

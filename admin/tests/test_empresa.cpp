@@ -1,10 +1,7 @@
 #include "admin/empresa.h"
-#include "app/dados.h"
-#include "app/dialogos.h"
-#include "test_empresa_servidor.h"
-#include "testsupport/testdatabase.h"
-
+#include "app/tests/ambiente.h"
 #include "base/home.h"
+#include "test_empresa_servidor.h"
 
 #include <QDate>
 #include <QDir>
@@ -16,12 +13,10 @@ using namespace quorel;
 
 namespace {
 
-struct Base {
-    teste::BancoTeste b;
-    DialogosRoteiro d;
-    TDados dados { d };
-    Base() { dados.conectar(b.config()); }
-    QVariant valor(const QString& sql, const QVariantList& p = {}) { return b.conexao().valor(sql, p); }
+struct Base : teste::DadosConectados {
+    Base() { conectar(); }
+    // Through the database's own connection, not the data module's.
+    QVariant valor(const QString& sql, const QVariantList& p = {}) { return banco.conexao().valor(sql, p); }
 };
 
 // Inserts a saved company with the new-row rule.
@@ -45,7 +40,7 @@ TEST(Empresa, NovaEmpresaRecebeOsPadroesDaLinhaNova)
     const QStringList campos { "CST_ICMS", "CST_EXTERNO", "CST_ENTRADA", "CST_SAIDA", "CAIXA_RAPIDO", "USA_PDV",
                                "CODIGO_PAIS", "ID_PLANO_ABERTURA", "DIFAL_DESTINO", "OBS_CARNE", "IE", "FUNDACAO",
                                "RESPONSAVEL_TECNICO", "RECIBO_VIAS", "ULTIMONSU", "MULTI_IDIOMA" };
-    QSqlQuery q = t.b.conexao().executar(QStringLiteral("SELECT ") + campos.join(u',') + QStringLiteral(" FROM EMPRESA WHERE CODIGO = 2"));
+    QSqlQuery q = t.banco.conexao().executar(QStringLiteral("SELECT ") + campos.join(u',') + QStringLiteral(" FROM EMPRESA WHERE CODIGO = 2"));
     ASSERT_TRUE(q.next());
     const QVariantList esperado { "041", "041", "07", "07", "N", "S", 1058, 14, 100, "OBRIGADO PELA PREFERÊNCIA!", "",
                                   QDate::currentDate(), "N", "N", "0", "N" };
@@ -75,7 +70,7 @@ TEST(Empresa, RestauraPadroesGravaImpostosEAsQuatroSituacoesSoDaEmpresa)
     }
     EXPECT_EQ(t.valor(QStringLiteral("SELECT COUNT(*) FROM PRODUTO_IMPOSTOS_PADRAO")).toInt(), 8);
     // Company 1 changes its own presets; a restore of company 2 must leave them alone.
-    t.b.conexao().executar(QStringLiteral("UPDATE PRODUTO_IMPOSTOS_PADRAO SET CFOP_DENTRO = '5949' WHERE EMPRESA = 1"));
+    t.banco.conexao().executar(QStringLiteral("UPDATE PRODUTO_IMPOSTOS_PADRAO SET CFOP_DENTRO = '5949' WHERE EMPRESA = 1"));
     q->fechar();
     q->setParametro(QStringLiteral("COD"), 2);
     q->abrir();
@@ -83,7 +78,7 @@ TEST(Empresa, RestauraPadroesGravaImpostosEAsQuatroSituacoesSoDaEmpresa)
     EXPECT_EQ(t.valor(QStringLiteral("SELECT COUNT(*) FROM PRODUTO_IMPOSTOS_PADRAO WHERE EMPRESA = 1 AND CFOP_DENTRO = '5949'")).toInt(), 4);
     EXPECT_EQ(t.valor(QStringLiteral("SELECT COUNT(*) FROM PRODUTO_IMPOSTOS_PADRAO WHERE EMPRESA = 2")).toInt(), 4);
 
-    QSqlQuery e = t.b.conexao().executar(
+    QSqlQuery e = t.banco.conexao().executar(
         QStringLiteral("SELECT CST_ICMS, CST_EXTERNO, CST_ENTRADA, CST_SAIDA, ALIQUOTA_SIMPLES, CFOP, CSOSN FROM EMPRESA WHERE CODIGO = 2"));
     ASSERT_TRUE(e.next());
     EXPECT_EQ(e.value(0).toString(), QStringLiteral("000"));
@@ -99,7 +94,7 @@ TEST(Empresa, RestauraPadroesGravaImpostosEAsQuatroSituacoesSoDaEmpresa)
                              { "I", 3, "ISENTO", "5102", "040", "103", 0 },
                              { "N", 4, "NÃO TRIBUTADO", "5102", "041", "400", 0 } };
     for (const Linha& l : linhas) {
-        QSqlQuery r = t.b.conexao().executar(
+        QSqlQuery r = t.banco.conexao().executar(
             QStringLiteral("SELECT CODIGO, DESCRICAO, CFOP_DENTRO, CST_FORA, CSOSN_DENTRO, ALIQ_ICMS_P_FORA, CSTIPI "
                            "FROM PRODUTO_IMPOSTOS_PADRAO WHERE EMPRESA = 2 AND SIGLA = ?"),
             { QString::fromLatin1(l.sigla) });

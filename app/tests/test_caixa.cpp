@@ -1,8 +1,6 @@
 // Cash-book posting, financial reversal of a sale, interest, instalment text and price update.
-#include "app/dados.h"
-#include "app/dialogos.h"
+#include "app/tests/ambiente.h"
 #include "base/errors.h"
-#include "testsupport/testdatabase.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -18,28 +16,16 @@ Currency m(const char* texto)
     return *Currency::parse(QString::fromLatin1(texto));
 }
 
-class Caixa : public ::testing::Test {
+class Caixa : public teste::AmbienteDados {
 protected:
-    teste::BancoTeste banco;
-    DialogosRoteiro dialogos;
-    TDados dados { dialogos };
-
     void SetUp() override
     {
-        dados.conectar(banco.config());
+        AmbienteDados::SetUp();
         dados.idEmpresa = 1;
-        exec("INSERT INTO EMPRESA (CODIGO, CARENCIA_JUROS, JUROS_DIA) VALUES (1, 0, 0.33)");
+        sql("INSERT INTO EMPRESA (CODIGO, CARENCIA_JUROS, JUROS_DIA) VALUES (1, 0, 0.33)");
     }
-    void exec(const char* sql, const QVariantList& p = {}) { dados.Conexao.executar(QString::fromLatin1(sql), p); }
-    int contar(const char* sql, const QVariantList& p = {})
-    {
-        return dados.Conexao.valor(QString::fromLatin1(sql), p).toInt();
-    }
-    Currency dinheiro(const char* sql, const QVariantList& p = {})
-    {
-        const QVariant v = dados.Conexao.valor(QString::fromLatin1(sql), p);
-        return *Currency::parse(v.toString());
-    }
+    int contar(const char* texto, const QVariantList& p = {}) { return valor(texto, p).toInt(); }
+    Currency dinheiro(const char* texto, const QVariantList& p = {}) { return *Currency::parse(valor(texto, p).toString()); }
 };
 
 } // namespace
@@ -115,19 +101,19 @@ TEST_F(Caixa, EstornaFinanceiroApagaTudoDaVendaECancelaARemessa)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("remessa");
     }
-    exec("INSERT INTO CBR_REMESSA (ID_CBR_REMESSA, ID_EMPRESA, ID_CBR_REMESSA_UUID, CANCELADA) VALUES (1, 1, 'UUID-A', 'N')");
-    exec("INSERT INTO CBR_REMESSA (ID_CBR_REMESSA, ID_EMPRESA, ID_CBR_REMESSA_UUID, CANCELADA) VALUES (2, 1, 'UUID-B', 'N')");
-    exec("INSERT INTO CBR_REMESSA (ID_CBR_REMESSA, ID_EMPRESA, ID_CBR_REMESSA_UUID, CANCELADA) VALUES (3, 1, '', 'N')");
+    sql("INSERT INTO CBR_REMESSA (ID_CBR_REMESSA, ID_EMPRESA, ID_CBR_REMESSA_UUID, CANCELADA) VALUES (1, 1, 'UUID-A', 'N')");
+    sql("INSERT INTO CBR_REMESSA (ID_CBR_REMESSA, ID_EMPRESA, ID_CBR_REMESSA_UUID, CANCELADA) VALUES (2, 1, 'UUID-B', 'N')");
+    sql("INSERT INTO CBR_REMESSA (ID_CBR_REMESSA, ID_EMPRESA, ID_CBR_REMESSA_UUID, CANCELADA) VALUES (3, 1, '', 'N')");
     for (int venda : { 10, 11 }) {
-        exec("INSERT INTO CAIXA (CODIGO, FKVENDA, ENTRADA) VALUES (?, ?, 10)", { venda * 10, venda });
-        exec("INSERT INTO PESSOA_CONTA (CODIGO, FKVENDA) VALUES (?, ?)", { venda, venda });
-        exec("INSERT INTO CONTAS_MOVIMENTO (CODIGO, FKVENDA, ENTRADA, SAIDA, TROCA) VALUES (?, ?, 1, 0, 0)", { venda, venda });
+        sql("INSERT INTO CAIXA (CODIGO, FKVENDA, ENTRADA) VALUES (?, ?, 10)", { venda * 10, venda });
+        sql("INSERT INTO PESSOA_CONTA (CODIGO, FKVENDA) VALUES (?, ?)", { venda, venda });
+        sql("INSERT INTO CONTAS_MOVIMENTO (CODIGO, FKVENDA, ENTRADA, SAIDA, TROCA) VALUES (?, ?, 1, 0, 0)", { venda, venda });
     }
-    exec("INSERT INTO CRECEBER (CODIGO, FK_VENDA, VALOR, REMESSA_ARQUIVO, ID_CBR_REMESSA_UUID) VALUES (1, 10, 5, ?, 'UUID-A')",
-         { arquivo });
-    exec("INSERT INTO CRECEBER (CODIGO, FK_VENDA, VALOR, REMESSA_ARQUIVO, ID_CBR_REMESSA_UUID) VALUES (2, 10, 5, ?, 'UUID-A')",
-         { arquivo });
-    exec("INSERT INTO CRECEBER (CODIGO, FK_VENDA, VALOR, ID_CBR_REMESSA_UUID) VALUES (3, 11, 5, 'UUID-B')");
+    sql("INSERT INTO CRECEBER (CODIGO, FK_VENDA, VALOR, REMESSA_ARQUIVO, ID_CBR_REMESSA_UUID) VALUES (1, 10, 5, ?, 'UUID-A')",
+        { arquivo });
+    sql("INSERT INTO CRECEBER (CODIGO, FK_VENDA, VALOR, REMESSA_ARQUIVO, ID_CBR_REMESSA_UUID) VALUES (2, 10, 5, ?, 'UUID-A')",
+        { arquivo });
+    sql("INSERT INTO CRECEBER (CODIGO, FK_VENDA, VALOR, ID_CBR_REMESSA_UUID) VALUES (3, 11, 5, 'UUID-B')");
 
     dados.EstornaFinanceiro(10);
     for (const char* t : { "SELECT COUNT(*) FROM CAIXA WHERE FKVENDA = ?", "SELECT COUNT(*) FROM CRECEBER WHERE FK_VENDA = ?",
@@ -150,7 +136,7 @@ TEST_F(Caixa, EstornaFinanceiroApagaTudoDaVendaECancelaARemessa)
         QFile f(avulso);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    exec("INSERT INTO CRECEBER (CODIGO, FK_VENDA, VALOR, REMESSA_ARQUIVO, ID_CBR_REMESSA_UUID) VALUES (4, 12, 5, ?, '')", { avulso });
+    sql("INSERT INTO CRECEBER (CODIGO, FK_VENDA, VALOR, REMESSA_ARQUIVO, ID_CBR_REMESSA_UUID) VALUES (4, 12, 5, ?, '')", { avulso });
     dados.EstornaFinanceiro(12);
     EXPECT_FALSE(QFile::exists(avulso));
     EXPECT_EQ(dados.Conexao.valor(QStringLiteral("SELECT CANCELADA FROM CBR_REMESSA WHERE ID_CBR_REMESSA = 3")).toString().trimmed(),
@@ -166,13 +152,13 @@ TEST_F(Caixa, EstornaFinanceiroComFalhaNoMeioNaoApagaNada)
         QFile f(arquivo);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    exec("INSERT INTO CBR_REMESSA (ID_CBR_REMESSA, ID_EMPRESA, ID_CBR_REMESSA_UUID, CANCELADA) VALUES (1, 1, 'UUID-A', 'N')");
-    exec("INSERT INTO CAIXA (CODIGO, FKVENDA, ENTRADA) VALUES (1, 10, 10)");
-    exec("INSERT INTO CRECEBER (CODIGO, FK_VENDA, VALOR, REMESSA_ARQUIVO, ID_CBR_REMESSA_UUID) VALUES (1, 10, 5, ?, 'UUID-A')", { arquivo });
-    exec("INSERT INTO CONTAS_MOVIMENTO (CODIGO, FKVENDA, ENTRADA, SAIDA, TROCA) VALUES (1, 10, 1, 0, 0)");
+    sql("INSERT INTO CBR_REMESSA (ID_CBR_REMESSA, ID_EMPRESA, ID_CBR_REMESSA_UUID, CANCELADA) VALUES (1, 1, 'UUID-A', 'N')");
+    sql("INSERT INTO CAIXA (CODIGO, FKVENDA, ENTRADA) VALUES (1, 10, 10)");
+    sql("INSERT INTO CRECEBER (CODIGO, FK_VENDA, VALOR, REMESSA_ARQUIVO, ID_CBR_REMESSA_UUID) VALUES (1, 10, 5, ?, 'UUID-A')", { arquivo });
+    sql("INSERT INTO CONTAS_MOVIMENTO (CODIGO, FKVENDA, ENTRADA, SAIDA, TROCA) VALUES (1, 10, 1, 0, 0)");
     // The database refuses the last delete (a lost connection or a locked row would do the same).
-    exec("CREATE EXCEPTION E_TESTE_BLOQUEIO 'movimento bloqueado'");
-    exec("CREATE TRIGGER T_TESTE_BLOQUEIO FOR CONTAS_MOVIMENTO BEFORE DELETE AS BEGIN EXCEPTION E_TESTE_BLOQUEIO; END");
+    sql("CREATE EXCEPTION E_TESTE_BLOQUEIO 'movimento bloqueado'");
+    sql("CREATE TRIGGER T_TESTE_BLOQUEIO FOR CONTAS_MOVIMENTO BEFORE DELETE AS BEGIN EXCEPTION E_TESTE_BLOQUEIO; END");
 
     EXPECT_THROW(dados.EstornaFinanceiro(10), ErroBanco);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FKVENDA = 10"), 1);
@@ -197,30 +183,30 @@ TEST_F(Caixa, DiasAtrasoEJuros)
     EXPECT_EQ(dados.CalculaJuros(venc, venc), m("0"));
 
     // From the receivable qryCR stands on, counted up to today.
-    exec("INSERT INTO CRECEBER (CODIGO, FKEMPRESA, DTVENCIMENTO, VALOR) VALUES (1, 1, ?, 100)", { QDate::currentDate().addDays(-10) });
+    sql("INSERT INTO CRECEBER (CODIGO, FKEMPRESA, DTVENCIMENTO, VALOR) VALUES (1, 1, ?, 100)", { QDate::currentDate().addDays(-10) });
     Dataset& cr = dados.qry(QStringLiteral("qryCR"));
     cr.setParametro(QStringLiteral("ID"), 1);
     cr.abrir();
     ASSERT_FALSE(cr.vazio());
     EXPECT_EQ(dados.CalculaJuros(), m("3.3"));
-    exec("UPDATE EMPRESA SET CARENCIA_JUROS = 15");
+    sql("UPDATE EMPRESA SET CARENCIA_JUROS = 15");
     EXPECT_EQ(dados.CalculaJuros(), m("0"));
 }
 
 TEST_F(Caixa, GetParcelasListaVencimentoEValor)
 {
-    exec("INSERT INTO CRECEBER (CODIGO, FK_VENDA, DTVENCIMENTO, VALOR) VALUES (1, 7, ?, 10.5)", { QDate(2024, 3, 5) });
-    exec("INSERT INTO CRECEBER (CODIGO, FK_VENDA, DTVENCIMENTO, VALOR) VALUES (2, 7, ?, 1234)", { QDate(2024, 4, 5) });
-    exec("INSERT INTO CRECEBER (CODIGO, FK_VENDA, DTVENCIMENTO, VALOR) VALUES (3, 8, ?, 1)", { QDate(2024, 4, 5) });
+    sql("INSERT INTO CRECEBER (CODIGO, FK_VENDA, DTVENCIMENTO, VALOR) VALUES (1, 7, ?, 10.5)", { QDate(2024, 3, 5) });
+    sql("INSERT INTO CRECEBER (CODIGO, FK_VENDA, DTVENCIMENTO, VALOR) VALUES (2, 7, ?, 1234)", { QDate(2024, 4, 5) });
+    sql("INSERT INTO CRECEBER (CODIGO, FK_VENDA, DTVENCIMENTO, VALOR) VALUES (3, 8, ?, 1)", { QDate(2024, 4, 5) });
     EXPECT_EQ(dados.GetParcelas(7), QStringLiteral("05/03/2024 10,50 05/04/2024 1234,00"));
     EXPECT_EQ(dados.GetParcelas(9), QString());
 }
 
 TEST_F(Caixa, BuscaIntervaloDaPrimeiraFormaDoTipo)
 {
-    exec("INSERT INTO FORMA_PAGAMENTO (CODIGO, TIPO, INTERVALO) VALUES (3, 'P', 15)");
-    exec("INSERT INTO FORMA_PAGAMENTO (CODIGO, TIPO, INTERVALO) VALUES (2, 'P', 30)");
-    exec("INSERT INTO FORMA_PAGAMENTO (CODIGO, TIPO, INTERVALO) VALUES (1, 'D', 0)");
+    sql("INSERT INTO FORMA_PAGAMENTO (CODIGO, TIPO, INTERVALO) VALUES (3, 'P', 15)");
+    sql("INSERT INTO FORMA_PAGAMENTO (CODIGO, TIPO, INTERVALO) VALUES (2, 'P', 30)");
+    sql("INSERT INTO FORMA_PAGAMENTO (CODIGO, TIPO, INTERVALO) VALUES (1, 'D', 0)");
     EXPECT_EQ(dados.BuscaIntervalo(QStringLiteral("P")), 30);
     EXPECT_EQ(dados.BuscaIntervalo(QStringLiteral("X")), 0);
 }
@@ -228,10 +214,10 @@ TEST_F(Caixa, BuscaIntervaloDaPrimeiraFormaDoTipo)
 TEST_F(Caixa, AjustaPrecoDepoisDaCompra)
 {
     const QDate antiga(2020, 1, 1);
-    exec("INSERT INTO PRODUTO (CODIGO, DESCRICAO, PR_CUSTO, PERC_CUSTO, PR_VENDA, DATA_PRECO, ULT_COMPRA) VALUES (1, 'A', 8, 15, 18, ?, 0)",
-         { antiga });
-    exec("INSERT INTO PRODUTO (CODIGO, DESCRICAO, PR_CUSTO, PERC_CUSTO, PR_VENDA, DATA_PRECO, ULT_COMPRA) VALUES (2, 'B', 8, 15, 20, ?, 0)",
-         { antiga });
+    sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, PR_CUSTO, PERC_CUSTO, PR_VENDA, DATA_PRECO, ULT_COMPRA) VALUES (1, 'A', 8, 15, 18, ?, 0)",
+        { antiga });
+    sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, PR_CUSTO, PERC_CUSTO, PR_VENDA, DATA_PRECO, ULT_COMPRA) VALUES (2, 'B', 8, 15, 20, ?, 0)",
+        { antiga });
     auto coluna = [&](int p, const char* c) {
         return dados.Conexao.valor(QStringLiteral("SELECT CAST(%1 AS VARCHAR(30)) FROM PRODUTO WHERE CODIGO = ?").arg(QLatin1String(c)), { p })
             .toString();
@@ -251,7 +237,7 @@ TEST_F(Caixa, AjustaPrecoDepoisDaCompra)
 
     // The expense share is rounded once, half away from zero: 10.01 x 1.125 = 11.26125 -> 11.26;
     // 0.05 x 1.15 = 0.0575 -> 0.06.
-    exec("UPDATE PRODUTO SET PERC_CUSTO = 12.5 WHERE CODIGO = 2");
+    sql("UPDATE PRODUTO SET PERC_CUSTO = 12.5 WHERE CODIGO = 2");
     dados.AjustaPreco(2, 43, m("20"), m("10.01"));
     EXPECT_EQ(*Currency::parse(coluna(2, "PR_CUSTO2")), m("11.26"));
     dados.AjustaPreco(1, 43, m("1"), m("0.05"));
@@ -261,7 +247,7 @@ TEST_F(Caixa, AjustaPrecoDepoisDaCompra)
     // caller's other work still commits.
     {
         Transacao t(dados.Conexao);
-        exec("UPDATE PRODUTO SET DESCRICAO = 'B2' WHERE CODIGO = 2");
+        sql("UPDATE PRODUTO SET DESCRICAO = 'B2' WHERE CODIGO = 2");
         EXPECT_FALSE(dados.AjustaPreco(2, 99, m("30"), m("0")));
         t.commit();
     }
@@ -273,42 +259,42 @@ TEST_F(Caixa, AjustaPrecoDepoisDaCompra)
 
 TEST_F(Caixa, FlagsCaixaDoRecebimentoDataDePrecoESerial)
 {
-    exec("INSERT INTO CRECEBER (CODIGO, FKCLIENTE, FKEMPRESA, FLAG, SITUACAO) VALUES (1, 5, 1, 'S', 'A')");
-    exec("INSERT INTO CRECEBER (CODIGO, FKCLIENTE, FKEMPRESA, FLAG, SITUACAO) VALUES (2, 5, 2, 'S', 'T')");
-    exec("INSERT INTO CRECEBER (CODIGO, FKCLIENTE, FKEMPRESA, FLAG) VALUES (3, 6, 1, 'S')");
+    sql("INSERT INTO CRECEBER (CODIGO, FKCLIENTE, FKEMPRESA, FLAG, SITUACAO) VALUES (1, 5, 1, 'S', 'A')");
+    sql("INSERT INTO CRECEBER (CODIGO, FKCLIENTE, FKEMPRESA, FLAG, SITUACAO) VALUES (2, 5, 2, 'S', 'T')");
+    sql("INSERT INTO CRECEBER (CODIGO, FKCLIENTE, FKEMPRESA, FLAG) VALUES (3, 6, 1, 'S')");
     dados.limpaFlagCR(5);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CRECEBER WHERE FLAG = 'S'"), 1) << "every company and state of customer 5";
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CRECEBER WHERE FLAG = 'S' AND FKCLIENTE = 6"), 1);
 
-    exec("INSERT INTO CPAGAR (CODIGO, FKFORNECE, FLAG) VALUES (1, 5, 'S')");
-    exec("INSERT INTO CPAGAR (CODIGO, FKFORNECE, FLAG) VALUES (2, 6, 'S')");
+    sql("INSERT INTO CPAGAR (CODIGO, FKFORNECE, FLAG) VALUES (1, 5, 'S')");
+    sql("INSERT INTO CPAGAR (CODIGO, FKFORNECE, FLAG) VALUES (2, 6, 'S')");
     dados.limpaFlagCP(5);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CPAGAR WHERE FLAG = 'S'"), 1);
 
-    exec("INSERT INTO CAIXA (CODIGO, FKRECEBER) VALUES (1, 9)");
-    exec("INSERT INTO CAIXA (CODIGO, FKRECEBER) VALUES (2, 8)");
+    sql("INSERT INTO CAIXA (CODIGO, FKRECEBER) VALUES (1, 9)");
+    sql("INSERT INTO CAIXA (CODIGO, FKRECEBER) VALUES (2, 8)");
     dados.LimpaCaixa(9);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA"), 1);
 
-    exec("INSERT INTO PRODUTO (CODIGO, DESCRICAO, DATA_PRECO) VALUES (1, 'A', ?)", { QDate(2020, 1, 1) });
+    sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, DATA_PRECO) VALUES (1, 'A', ?)", { QDate(2020, 1, 1) });
     dados.AlteraDataPreco(1);
     EXPECT_EQ(dados.Conexao.valor(QStringLiteral("SELECT DATA_PRECO FROM PRODUTO")).toDate(), QDate::currentDate());
 
-    exec("INSERT INTO PRODUTO_SERIAL (CODIGO, ID_PRODUTO, NUMERO_SERIE, DOC_SAIDA, SITUACAO, DATA_BAIXA) VALUES (1, 1, 'X1', 'V10', 'B', ?)",
-         { QDate(2024, 1, 1) });
+    sql("INSERT INTO PRODUTO_SERIAL (CODIGO, ID_PRODUTO, NUMERO_SERIE, DOC_SAIDA, SITUACAO, DATA_BAIXA) VALUES (1, 1, 'X1', 'V10', 'B', ?)",
+        { QDate(2024, 1, 1) });
     dados.estornaserial(1);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO_SERIAL WHERE DOC_SAIDA IS NULL AND SITUACAO IS NULL AND DATA_BAIXA IS NULL"), 1);
 }
 
 TEST_F(Caixa, AjustaCamposNovosPreencheSoOQueEstaVazio)
 {
-    exec("INSERT INTO PESSOA (CODIGO, RAZAO) VALUES (1, 'FORNECEDOR UM')");
-    exec("INSERT INTO PRODUTO (CODIGO, DESCRICAO) VALUES (1, ?)", { QString(80, u'D') });
-    exec("INSERT INTO COMPRA (ID, FORNECEDOR) VALUES (1, 1)");
-    exec("INSERT INTO COMPRA (ID, FORNECEDOR, NOME) VALUES (2, 1, 'JA TINHA')");
-    exec("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, FK_PRODUTO) VALUES (1, 1, 1)");
-    exec("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, FK_PRODUTO, DESCRICAO) VALUES (2, 2, 1, 'COMO FOI COMPRADO')");
-    exec("INSERT INTO OS_DETALHE (CODIGO, FK_OS_MASTER, FK_PRODUTO) VALUES (1, 1, 1)");
+    sql("INSERT INTO PESSOA (CODIGO, RAZAO) VALUES (1, 'FORNECEDOR UM')");
+    sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO) VALUES (1, ?)", { QString(80, u'D') });
+    sql("INSERT INTO COMPRA (ID, FORNECEDOR) VALUES (1, 1)");
+    sql("INSERT INTO COMPRA (ID, FORNECEDOR, NOME) VALUES (2, 1, 'JA TINHA')");
+    sql("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, FK_PRODUTO) VALUES (1, 1, 1)");
+    sql("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, FK_PRODUTO, DESCRICAO) VALUES (2, 2, 1, 'COMO FOI COMPRADO')");
+    sql("INSERT INTO OS_DETALHE (CODIGO, FK_OS_MASTER, FK_PRODUTO) VALUES (1, 1, 1)");
 
     dados.AjustaCamposNovos(QStringLiteral("compra"));
     dados.AjustaCamposNovos(QStringLiteral("os"));

@@ -1,37 +1,22 @@
 // The key numerator and the shared look-ups and small writes of TDados over a real database.
-#include "app/dados.h"
-#include "app/dialogos.h"
+#include "app/tests/ambiente.h"
 #include "base/crypt.h"
 #include "base/errors.h"
-#include "base/home.h"
-#include "testsupport/testdatabase.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace quorel;
 
 namespace {
 
-class DadosConsultas : public ::testing::Test {
+class DadosConsultas : public teste::AmbienteDados {
 protected:
-    QTemporaryDir home;
-    teste::BancoTeste banco;
-    DialogosRoteiro dialogos;
-    TDados dados { dialogos };
-
     void SetUp() override
     {
-        Home::definir(home.path());
-        dados.conectar(banco.config());
+        AmbienteDados::SetUp();
         dados.idEmpresa = 1;
     }
-    void TearDown() override { Home::definir(QDir::tempPath()); }
-
-    void sql(const char* texto, const QVariantList& p = {}) { dados.Conexao.executar(QString::fromUtf8(texto), p); }
-    QVariant valor(const char* texto, const QVariantList& p = {}) { return dados.Conexao.valor(QString::fromUtf8(texto), p); }
 };
 
 } // namespace

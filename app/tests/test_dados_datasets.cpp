@@ -1,14 +1,11 @@
 // The shared datasets of TDados over a real database: new-row defaults, keys, before-post rules,
 // the transfer mirror, calculated fields and the settings row's rules.
-#include "app/dados.h"
-#include "app/dialogos.h"
+#include "app/tests/ambiente.h"
 #include "base/crypt.h"
 #include "base/errors.h"
 #include "base/home.h"
-#include "testsupport/testdatabase.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace quorel;
@@ -20,17 +17,11 @@ Currency dinheiro(const char* texto)
     return *Currency::parse(QString::fromLatin1(texto));
 }
 
-class DadosDatasets : public ::testing::Test {
+class DadosDatasets : public teste::AmbienteDados {
 protected:
-    QTemporaryDir home;
-    teste::BancoTeste banco;
-    DialogosRoteiro dialogos;
-    TDados dados { dialogos };
-
     void SetUp() override
     {
-        Home::definir(home.path());
-        dados.conectar(banco.config());
+        AmbienteDados::SetUp();
         // Two companies in different states; the city of each exists in CIDADE.
         sql("INSERT INTO CIDADE (CODIGO, CODUF, DESCRICAO, UF) VALUES (1505502, 15, 'PARAGOMINAS', 'PA')");
         sql("INSERT INTO CIDADE (CODIGO, CODUF, DESCRICAO, UF) VALUES (3550308, 35, 'SAO PAULO', 'SP')");
@@ -42,10 +33,7 @@ protected:
         dados.idEmpresa = 1;
         empresaAtual(1);
     }
-    void TearDown() override { Home::definir(QDir::tempPath()); }
 
-    void sql(const char* texto, const QVariantList& p = {}) { dados.Conexao.executar(QString::fromUtf8(texto), p); }
-    QVariant valor(const char* texto, const QVariantList& p = {}) { return dados.Conexao.valor(QString::fromUtf8(texto), p); }
     void empresaAtual(int codigo)
     {
         Dataset& e = dados.qry(QStringLiteral("qryEmpresa"));

@@ -1,39 +1,24 @@
 // Company defaults over a real database: the shared company query and the register create the
 // same new company apart from the few values each has of its own, "restore default taxes" moves
 // only its own columns, and each company's default-tax rows are saved by their own key.
-#include "app/dados.h"
-#include "app/dialogos.h"
 #include "app/empresa_padrao.h"
-#include "base/home.h"
-#include "testsupport/testdatabase.h"
+#include "app/tests/ambiente.h"
 
-#include <QDir>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace quorel;
 
 namespace {
 
-class EmpresaPadrao : public ::testing::Test {
+class EmpresaPadrao : public teste::AmbienteDados {
 protected:
-    QTemporaryDir home;
-    teste::BancoTeste banco;
-    DialogosRoteiro dialogos;
-    TDados dados { dialogos };
-
     void SetUp() override
     {
-        Home::definir(home.path());
-        dados.conectar(banco.config());
+        AmbienteDados::SetUp();
         sql("INSERT INTO CIDADE (CODIGO, CODUF, DESCRICAO, UF) VALUES (1505502, 15, 'PARAGOMINAS', 'PA')");
     }
-    void TearDown() override { Home::definir(QDir::tempPath()); }
-
-    void sql(const char* texto, const QVariantList& p = {}) { dados.Conexao.executar(QString::fromUtf8(texto), p); }
-    QVariant valor(const char* texto, const QVariantList& p = {}) { return dados.Conexao.valor(QString::fromUtf8(texto), p); }
 
     // The company row as stored.
     QSqlRecord linha(int codigo)

@@ -1,10 +1,8 @@
 // The stock engine on a real database: balances, variants, kits, documents, transactions and two
 // terminals at once.
-#include "app/dados.h"
-#include "app/dialogos.h"
 #include "app/estoque.h"
+#include "app/tests/ambiente.h"
 #include "base/errors.h"
-#include "testsupport/testdatabase.h"
 
 #include <QSqlQuery>
 #include <atomic>
@@ -20,39 +18,34 @@ Quantidade q(const char* texto)
     return *Currency::parse(QString::fromLatin1(texto));
 }
 
-class Estoque : public ::testing::Test {
+class Estoque : public teste::AmbienteDados {
 protected:
-    teste::BancoTeste banco;
-    DialogosRoteiro dialogos;
-    TDados dados { dialogos };
     std::unique_ptr<TDMEstoque> est;
 
     void SetUp() override
     {
-        dados.conectar(banco.config());
+        AmbienteDados::SetUp();
         dados.idEmpresa = 1;
-        exec("INSERT INTO EMPRESA (CODIGO, EXIBE_ESTOQUE_FISCAL) VALUES (1, 'N')");
+        sql("INSERT INTO EMPRESA (CODIGO, EXIBE_ESTOQUE_FISCAL) VALUES (1, 'N')");
         est = std::make_unique<TDMEstoque>(dados);
     }
-
-    void exec(const char* sql, const QVariantList& p = {}) { dados.Conexao.executar(QString::fromLatin1(sql), p); }
 
     void produto(int codigo, const char* atual = "0", const char* fiscal = "0", QVariant servico = QStringLiteral("N"),
                  const char* composicao = "N")
     {
-        exec("INSERT INTO PRODUTO (CODIGO, DESCRICAO, QTD_ATUAL, QTD_FISCAL, SERVICO, COMPOSICAO) VALUES (?, ?, ?, ?, ?, ?)",
-             { codigo, QStringLiteral("PRODUTO %1").arg(codigo), QString::fromLatin1(atual), QString::fromLatin1(fiscal), servico,
-               QString::fromLatin1(composicao) });
+        sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, QTD_ATUAL, QTD_FISCAL, SERVICO, COMPOSICAO) VALUES (?, ?, ?, ?, ?, ?)",
+            { codigo, QStringLiteral("PRODUTO %1").arg(codigo), QString::fromLatin1(atual), QString::fromLatin1(fiscal), servico,
+              QString::fromLatin1(composicao) });
     }
     void componente(int kit, int item, const char* quantidade)
     {
-        exec("INSERT INTO PRODUTO_COMPOSICAO (FK_PRODUTO, ID_PRODUTO, QUANTIDADE) VALUES (?, ?, ?)",
-             { kit, item, QString::fromLatin1(quantidade) });
+        sql("INSERT INTO PRODUTO_COMPOSICAO (FK_PRODUTO, ID_PRODUTO, QUANTIDADE) VALUES (?, ?, ?)",
+            { kit, item, QString::fromLatin1(quantidade) });
     }
     void grade(int codigo, int prod, const char* qtd, const char* preco)
     {
-        exec("INSERT INTO PRODUTO_GRADE (CODIGO, FK_PRODUTO, DESCRICAO, QTD, PRECO) VALUES (?, ?, 'P', ?, ?)",
-             { codigo, prod, QString::fromLatin1(qtd), QString::fromLatin1(preco) });
+        sql("INSERT INTO PRODUTO_GRADE (CODIGO, FK_PRODUTO, DESCRICAO, QTD, PRECO) VALUES (?, ?, 'P', ?, ?)",
+            { codigo, prod, QString::fromLatin1(qtd), QString::fromLatin1(preco) });
     }
     Quantidade saldo(int codigo, const char* coluna = "QTD_ATUAL", const char* tabela = "PRODUTO")
     {
@@ -121,7 +114,7 @@ TEST_F(Estoque, ServicoEProdutoInexistenteNaoMudamNadaSemErro)
     EXPECT_NO_THROW(est->AtualizaComposicao(999, u'S', u'R', {}, q("2")));
 
     // A balance left empty starts from zero instead of staying empty forever.
-    exec("UPDATE PRODUTO SET QTD_ATUAL = NULL WHERE CODIGO = 3");
+    sql("UPDATE PRODUTO SET QTD_ATUAL = NULL WHERE CODIGO = 3");
     est->AtualizaEstoque(3, u'E', u'R', {}, q("4"));
     EXPECT_EQ(saldo(3), q("4"));
 }
@@ -203,10 +196,10 @@ TEST_F(Estoque, CompraEntraNoEstoqueRealEFiscalConformeAEmpresa)
     for (int p : { 1, 2, 3 })
         produto(p);
     const char* linha = "INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, FK_PRODUTO, QTD) VALUES (?, ?, ?, ?)";
-    exec(linha, { 1, 50, 1, QStringLiteral("4") });
-    exec(linha, { 2, 50, 2, QStringLiteral("0") });
-    exec(linha, { 3, 50, 3, QStringLiteral("-2") });
-    exec(linha, { 4, 51, 1, QStringLiteral("1") });
+    sql(linha, { 1, 50, 1, QStringLiteral("4") });
+    sql(linha, { 2, 50, 2, QStringLiteral("0") });
+    sql(linha, { 3, 50, 3, QStringLiteral("-2") });
+    sql(linha, { 4, 51, 1, QStringLiteral("1") });
 
     est->AddEstoqueCompra(50, QStringLiteral("S")); // fiscal purchase, company without fiscal stock
     EXPECT_EQ(saldo(1), q("4"));
@@ -214,7 +207,7 @@ TEST_F(Estoque, CompraEntraNoEstoqueRealEFiscalConformeAEmpresa)
     EXPECT_EQ(saldo(2), q("0")) << "lines with zero or negative quantity are skipped";
     EXPECT_EQ(saldo(3), q("0"));
 
-    exec("UPDATE EMPRESA SET EXIBE_ESTOQUE_FISCAL = 'S'");
+    sql("UPDATE EMPRESA SET EXIBE_ESTOQUE_FISCAL = 'S'");
     est->AddEstoqueCompra(50, QStringLiteral("S"));
     EXPECT_EQ(saldo(1), q("8"));
     EXPECT_EQ(fiscal(1), q("4"));
@@ -229,15 +222,15 @@ TEST_F(Estoque, CompraEntraNoEstoqueRealEFiscalConformeAEmpresa)
     grade(10, 1, "0", "5");
     grade(11, 1, "0", "5");
     const char* g = "INSERT INTO COMPRA_GRADE (CODIGO, FK_COMPRA, FK_PRODUTO, FK_GRADE, QTD, PRECO) VALUES (?, 50, 1, ?, ?, ?)";
-    exec(g, { 1, 10, QStringLiteral("3"), QStringLiteral("6.5") });
-    exec(g, { 2, 11, QStringLiteral("0"), QStringLiteral("8") });
+    sql(g, { 1, 10, QStringLiteral("3"), QStringLiteral("6.5") });
+    sql(g, { 2, 11, QStringLiteral("0"), QStringLiteral("8") });
     est->AddEstoqueGRadeCompra(50);
     EXPECT_EQ(saldoGrade(10), q("3"));
     EXPECT_EQ(saldo(10, "PRECO", "PRODUTO_GRADE"), q("6.5"));
     EXPECT_EQ(saldo(11, "PRECO", "PRODUTO_GRADE"), q("5"));
     est->ApagaCompra_GRade(50);
     EXPECT_EQ(dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM COMPRA_GRADE WHERE FK_COMPRA = 50")).toInt(), 1);
-    exec("UPDATE COMPRA_GRADE SET PRECO = 99");
+    sql("UPDATE COMPRA_GRADE SET PRECO = 99");
     est->RemoveEstoqueGRadeCompra(50);
     EXPECT_EQ(saldoGrade(10), q("0"));
     EXPECT_EQ(saldo(10, "PRECO", "PRODUTO_GRADE"), q("6.5"));
@@ -249,16 +242,16 @@ TEST_F(Estoque, DevolucaoDeCompraDeKitBaixaOKitESobeOsComponentes)
     produto(2, "10");
     componente(1, 2, "3");
     const char* d = "INSERT INTO DEVOLUCAO_COMPRA_D (CODIGO, FK_DEVOLUCAO_COMPRA_M, ID_PRODUTO, QTD_DEVOLVIDA) VALUES (?, 7, ?, ?)";
-    exec(d, { 1, 1, QStringLiteral("2") });
-    exec(d, { 2, 2, QStringLiteral("0") });
+    sql(d, { 1, 1, QStringLiteral("2") });
+    sql(d, { 2, 2, QStringLiteral("0") });
     est->EstoqueDevCompra(7);
     EXPECT_EQ(saldo(1), q("8"));
     EXPECT_EQ(saldo(2), q("16"));
 
     grade(10, 2, "5", "1");
     const char* g = "INSERT INTO DEVOLUCAO_COMPRA_GRADE (CODIGO, FK_DEVOLUCAO, FK_PRODUTO, FK_GRADE, QTD_DEVOLVIDA) VALUES (?, 7, 2, 10, ?)";
-    exec(g, { 1, QStringLiteral("2") });
-    exec(g, { 2, QStringLiteral("0") });
+    sql(g, { 1, QStringLiteral("2") });
+    sql(g, { 2, QStringLiteral("0") });
     est->EstoqueGRadeDevCompra(7);
     EXPECT_EQ(saldoGrade(10), q("3"));
     est->ApagaDevolucao_GRade(7);
@@ -272,8 +265,8 @@ TEST_F(Estoque, OrdemDeServicoMoveGradeECancelamentoDevolvePecas)
     componente(1, 2, "2");
     grade(10, 2, "5", "1");
     const char* l = "INSERT INTO OS_DETALHE (CODIGO, FK_OS_MASTER, FK_PRODUTO, FK_GRADE, QTD) VALUES (?, 3, ?, ?, ?)";
-    exec(l, { 1, 1, 0, QStringLiteral("1") });
-    exec(l, { 2, 2, 10, QStringLiteral("2") });
+    sql(l, { 1, 1, 0, QStringLiteral("1") });
+    sql(l, { 2, 2, 10, QStringLiteral("2") });
     est->EstoqueGradeOS(3, u'S');
     EXPECT_EQ(saldoGrade(10), q("3"));
     est->EstoqueGradeOS(3, u'E');
@@ -288,9 +281,9 @@ TEST_F(Estoque, DocumentosFiscaisMovemFiscalEReal)
     produto(1, "10", "10");
     produto(2, "10", "10");
     const char* nfe = "INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ID_PRODUTO, QTD, GERA_ES) VALUES (?, 20, ?, ?, ?)";
-    exec(nfe, { 1, 1, QStringLiteral("1"), QStringLiteral("S") });
-    exec(nfe, { 2, 2, QStringLiteral("2"), QStringLiteral("N") });
-    exec("INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ID_PRODUTO, QTD) VALUES (1, 30, 2, 3)");
+    sql(nfe, { 1, 1, QStringLiteral("1"), QStringLiteral("S") });
+    sql(nfe, { 2, 2, QStringLiteral("2"), QStringLiteral("N") });
+    sql("INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ID_PRODUTO, QTD) VALUES (1, 30, 2, 3)");
 
     est->AtualizaEstoqueFiscal(QStringLiteral("NFE"), 20, QStringLiteral("N"), u'S');
     est->AtualizaEstoqueReal(QStringLiteral("NFE"), 20, 7, u'S');
@@ -318,7 +311,7 @@ TEST_F(Estoque, DocumentoComFalhaNaTerceiraLinhaNaoMoveNenhuma)
         produto(p, "10", "10");
     const char* nfe = "INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ID_PRODUTO, QTD, GERA_ES) VALUES (?, 20, ?, ?, 'S')";
     for (int i = 1; i <= 5; ++i)
-        exec(nfe, { i, i, i == 3 ? QStringLiteral("-1") : QStringLiteral("1") });
+        sql(nfe, { i, i, i == 3 ? QStringLiteral("-1") : QStringLiteral("1") });
     esperaNegativo([&] { est->AtualizaEstoqueReal(QStringLiteral("NFE"), 20, 0, u'S'); });
     esperaNegativo([&] { est->AtualizaEstoqueFiscal(QStringLiteral("NFE"), 20, QStringLiteral("S"), u'S'); });
     for (int p = 1; p <= 5; ++p) {
@@ -336,7 +329,7 @@ TEST_F(Estoque, MovimentosEntramNaTransacaoDoDocumento)
     {
         // The sale item, its stock moves and the totals commit together...
         Transacao t(dados.Conexao);
-        exec("INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ID_PRODUTO, QTD) VALUES (1, 1, 1, 1)");
+        sql("INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ID_PRODUTO, QTD) VALUES (1, 1, 1, 1)");
         est->AtualizaEstoque(1, u'S', u'R', {}, q("1"));
         est->AtualizaEstoque(2, u'S', u'R', {}, q("1"));
         est->AtualizaComposicao(2, u'S', u'R', {}, q("1"));

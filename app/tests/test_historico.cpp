@@ -1,58 +1,24 @@
 // "Histórico de Usuários": the period of the current month, the filters bound as parameters,
 // newest first, and the details that follow the row.
-#include "app/dados.h"
-#include "app/dialogos.h"
 #include "app/historico.h"
-#include "base/home.h"
-#include "testsupport/testdatabase.h"
+#include "app/tests/ambiente.h"
 
-#include <QDir>
 #include <QPlainTextEdit>
 #include <QTableWidget>
-#include <QTemporaryDir>
-#include <QCoreApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <gtest/gtest.h>
 
 using namespace quorel;
+using teste::exibir;
 
 namespace {
 
-// Key and mouse input sent straight to the widgets (the offscreen platform has no real input).
-void tecla(QWidget* w, int key)
-{
-    QKeyEvent p(QEvent::KeyPress, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &p);
-    QKeyEvent r(QEvent::KeyRelease, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &r);
-}
-void digitar(QWidget* w, const QString& texto)
-{
-    for (const QChar c : texto) {
-        QKeyEvent p(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(w, &p);
-    }
-}
-bool exibir(QWidget* w)
-{
-    w->show();
-    QCoreApplication::processEvents();
-    return w->isVisible();
-}
-
-class Historico : public ::testing::Test {
+class Historico : public teste::AmbienteDados {
 protected:
-    QTemporaryDir home;
-    teste::BancoTeste banco;
-    DialogosRoteiro dialogos;
-    TDados dados { dialogos };
     const QDate hoje { 2024, 3, 15 };
 
     void SetUp() override
     {
-        Home::definir(home.path());
-        dados.conectar(banco.config());
+        AmbienteDados::SetUp();
         sql("INSERT INTO EMPRESA (CODIGO, FANTASIA) VALUES (1, 'LOJA A')");
         sql("INSERT INTO EMPRESA (CODIGO, FANTASIA) VALUES (2, 'LOJA B')");
         sql("INSERT INTO USUARIOS (CODIGO, LOGIN) VALUES (1, 'ANA')");
@@ -63,9 +29,7 @@ protected:
         log(4, "2024-02-29", "23:59:59", 1, 1, "PRODUTOS", "INCLUIR", "12", "mês passado");
         log(5, "2024-03-31", "10:00:00", 2, 2, "PESSOAS", "ALTERAR", "10", "fim do mês");
     }
-    void TearDown() override { Home::definir(QDir::tempPath()); }
 
-    void sql(const char* texto, const QVariantList& p = {}) { dados.Conexao.executar(QString::fromUtf8(texto), p); }
     void log(int codigo, const char* data, const char* hora, int usuario, int empresa, const char* tela, const char* operacao,
              const char* registro, const char* detalhe)
     {

@@ -1,8 +1,6 @@
-#include "app/dados.h"
-#include "app/dialogos.h"
 #include "app/janelas_inicio.h"
+#include "app/tests/ambiente.h"
 #include "base/home.h"
-#include "testsupport/testdatabase.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -54,18 +52,12 @@ TEST(JanelaEspera, SoOProgramaFechaAJanela)
 }
 
 namespace {
-struct AmbienteSplash {
-    QTemporaryDir home;
-    teste::BancoTeste banco;
-    DialogosRoteiro dialogos;
-    TDados dados { dialogos };
+struct AmbienteSplash : teste::DadosConectados {
     AmbienteSplash()
     {
-        Home::definir(home.path());
-        dados.conectar(banco.config());
+        conectar();
         dados.Conexao.executar(QStringLiteral("INSERT INTO CONFIG (VERSAO) VALUES (1)"));
     }
-    ~AmbienteSplash() { Home::definir(QDir::tempPath()); }
     QString imagem(const QString& nome)
     {
         QImage i(66, 22, QImage::Format_RGB32);

@@ -1,58 +1,24 @@
 // Login: the password check against the enciphered one, the session state a login sets, the
 // counter-sale right outside the back office, the terminal flag, and the real window offscreen.
-#include "app/dados.h"
-#include "app/dialogos.h"
 #include "app/login.h"
-#include "base/home.h"
-#include "testsupport/testdatabase.h"
+#include "app/tests/ambiente.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
-#include <QCoreApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <gtest/gtest.h>
 
 using namespace quorel;
+using teste::digitar;
+using teste::exibir;
 
 namespace {
 
-// Key and mouse input sent straight to the widgets (the offscreen platform has no real input).
-void tecla(QWidget* w, int key)
-{
-    QKeyEvent p(QEvent::KeyPress, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &p);
-    QKeyEvent r(QEvent::KeyRelease, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &r);
-}
-void digitar(QWidget* w, const QString& texto)
-{
-    for (const QChar c : texto) {
-        QKeyEvent p(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(w, &p);
-    }
-}
-bool exibir(QWidget* w)
-{
-    w->show();
-    QCoreApplication::processEvents();
-    return w->isVisible();
-}
-
-class Login : public ::testing::Test {
+class Login : public teste::AmbienteDados {
 protected:
-    QTemporaryDir home;
-    teste::BancoTeste banco;
-    DialogosRoteiro dialogos;
-    TDados dados { dialogos };
-
     void SetUp() override
     {
-        Home::definir(home.path());
-        dados.conectar(banco.config());
+        AmbienteDados::SetUp();
         dados.vRetaguarda = true;
         sql("INSERT INTO EMPRESA (CODIGO, FANTASIA) VALUES (1, 'BETA')");
         sql("INSERT INTO EMPRESA (CODIGO, FANTASIA) VALUES (2, 'ALFA')");
@@ -65,10 +31,7 @@ protected:
         dados.qry(QStringLiteral("qryEmpresa")).reabrir();
         dados.CriaTerminal();
     }
-    void TearDown() override { Home::definir(QDir::tempPath()); }
 
-    void sql(const char* texto, const QVariantList& p = {}) { dados.Conexao.executar(QString::fromUtf8(texto), p); }
-    QVariant valor(const char* texto, const QVariantList& p = {}) { return dados.Conexao.valor(QString::fromUtf8(texto), p); }
     void usuario(int codigo, const char* login, const char* senha, const char* supervisor, const char* ativo = "S")
     {
         sql("INSERT INTO USUARIOS (CODIGO, LOGIN, SENHA, ECAIXA, SUPERVISOR, ATIVO) VALUES (?, ?, ?, 'C', ?, ?)",

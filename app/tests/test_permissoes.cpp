@@ -1,50 +1,23 @@
 // Screens and permissions: TELAS from the menu, the missing rights, what a user sees of the
 // menu, "Ajusta Menu", the rights of a screen, the permissions screen and the real menu bar.
-#include "app/dados.h"
-#include "app/dialogos.h"
 #include "app/permissoes.h"
-#include "base/home.h"
-#include "testsupport/testdatabase.h"
+#include "app/tests/ambiente.h"
 
 #include <QAction>
-#include <QDir>
+#include <QCoreApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QSqlQuery>
 #include <QTableWidget>
-#include <QTemporaryDir>
-#include <QCoreApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace quorel;
+using teste::exibir;
 
 namespace {
-
-// Key and mouse input sent straight to the widgets (the offscreen platform has no real input).
-void tecla(QWidget* w, int key)
-{
-    QKeyEvent p(QEvent::KeyPress, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &p);
-    QKeyEvent r(QEvent::KeyRelease, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &r);
-}
-void digitar(QWidget* w, const QString& texto)
-{
-    for (const QChar c : texto) {
-        QKeyEvent p(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(w, &p);
-    }
-}
-bool exibir(QWidget* w)
-{
-    w->show();
-    QCoreApplication::processEvents();
-    return w->isVisible();
-}
 
 ItemMenu item(const char* nome, const char* legenda, const char* pai = "")
 {
@@ -68,22 +41,8 @@ QList<ItemMenu> menu()
     };
 }
 
-class Permissoes : public ::testing::Test {
+class Permissoes : public teste::AmbienteDados {
 protected:
-    QTemporaryDir home;
-    teste::BancoTeste banco;
-    DialogosRoteiro dialogos;
-    TDados dados { dialogos };
-
-    void SetUp() override
-    {
-        Home::definir(home.path());
-        dados.conectar(banco.config());
-    }
-    void TearDown() override { Home::definir(QDir::tempPath()); }
-
-    void sql(const char* texto, const QVariantList& p = {}) { dados.Conexao.executar(QString::fromUtf8(texto), p); }
-    QVariant valor(const char* texto, const QVariantList& p = {}) { return dados.Conexao.valor(QString::fromUtf8(texto), p); }
     void usuario(int codigo, const char* login)
     {
         sql("INSERT INTO USUARIOS (CODIGO, LOGIN, ATIVO) VALUES (?, ?, 'S')", { codigo, QString::fromLatin1(login) });

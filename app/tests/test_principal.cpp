@@ -1,14 +1,9 @@
-#include "app/dados.h"
-#include "app/dialogos.h"
 #include "app/login.h"
 #include "app/principal.h"
-#include "base/home.h"
+#include "app/tests/ambiente.h"
 #include "base/logwriter.h"
-#include "testsupport/testdatabase.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -16,10 +11,7 @@ using namespace quorel;
 
 namespace {
 
-struct Base {
-    teste::BancoTeste b;
-    DialogosRoteiro d;
-    TDados dados { d };
+struct Base : teste::DadosConectados {
     QString login = QStringLiteral("ANA");
     QString senha = QStringLiteral("123");
     int empresaLogin = 1;
@@ -28,7 +20,7 @@ struct Base {
 
     Base()
     {
-        dados.conectar(b.config());
+        conectar();
         // The real login logic, as the login window runs it.
         servicos.login = [this](TDados& d, Dialogos& g, QWidget*) {
             ++logins;
@@ -38,7 +30,7 @@ struct Base {
             return false;
         };
     }
-    Conexao& c() { return b.conexao(); }
+    Conexao& c() { return banco.conexao(); }
     void empresa(int codigo, const QString& fantasia)
     {
         c().executar(QStringLiteral("INSERT INTO EMPRESA (CODIGO, RAZAO, FANTASIA, TIPO, CNPJ, USA_PDV, VENDA_SEMENTE, "
@@ -77,12 +69,12 @@ TEST(Principal, SemEmpresaLimpaTerminaisAbreOAssistenteEEncerra)
     t.c().executar(QStringLiteral("INSERT INTO VENDAS_TERMINAIS (NOME) VALUES ('CAIXA2')"));
     int assistentes = 0;
     t.servicos.assistente = [&](TDados&, Dialogos&, QWidget*) { ++assistentes; }; // cancelled
-    PrincipalLogica p(t.dados, t.d, t.servicos);
+    PrincipalLogica p(t.dados, t.dialogos, t.servicos);
     EXPECT_EQ(p.CarregaSistema(), PrincipalLogica::Carga::Encerrar);
     EXPECT_EQ(assistentes, 1);
     EXPECT_EQ(t.logins, 0);
     EXPECT_TRUE(t.dados.vFechaPrograma);
-    EXPECT_EQ(t.d.mensagens(), QStringList { QStringLiteral("Não existe empresa cadastrada, sistema será finalizado!") });
+    EXPECT_EQ(t.dialogos.mensagens(), QStringList { QStringLiteral("Não existe empresa cadastrada, sistema será finalizado!") });
     EXPECT_EQ(t.contar(QStringLiteral("SELECT COUNT(*) FROM VENDAS_TERMINAIS")), 0);
     EXPECT_EQ(t.contar(QStringLiteral("SELECT COUNT(*) FROM TELAS")), 0) << "nothing else is changed";
 
@@ -92,9 +84,9 @@ TEST(Principal, SemEmpresaLimpaTerminaisAbreOAssistenteEEncerra)
         f.empresa(1, QStringLiteral("NOVA"));
         d.vFechaPrograma = true;
     };
-    PrincipalLogica q(f.dados, f.d, f.servicos);
+    PrincipalLogica q(f.dados, f.dialogos, f.servicos);
     EXPECT_FALSE(q.CriaEmpresa());
-    EXPECT_TRUE(f.d.mensagens().isEmpty());
+    EXPECT_TRUE(f.dialogos.mensagens().isEmpty());
     EXPECT_EQ(f.logins, 0);
 }
 
@@ -104,7 +96,7 @@ TEST(Principal, CriacaoRegistraOTerminalEAsConfiguracoesDaEmpresa)
     t.empresa(1, QStringLiteral("LOJA A"));
     int manutencoes = 0;
     t.servicos.carregaTabelas = [&](TDados&) { ++manutencoes; };
-    PrincipalLogica p(t.dados, t.d, t.servicos);
+    PrincipalLogica p(t.dados, t.dialogos, t.servicos);
     p.FormCreate();
     EXPECT_TRUE(t.dados.vRetaguarda);
     EXPECT_FALSE(t.dados.vFechaPrograma);
@@ -118,9 +110,9 @@ TEST(Principal, CargaRegistraTelasAplicaDireitosTituloEPaineis)
     Base t;
     t.empresa(1, QStringLiteral("LOJA A"));
     t.usuario(1, QStringLiteral("ANA"), QStringLiteral("123"));
-    PrincipalLogica p(t.dados, t.d, t.servicos);
+    PrincipalLogica p(t.dados, t.dialogos, t.servicos);
     p.FormCreate();
-    ASSERT_EQ(p.CarregaSistema(), PrincipalLogica::Carga::Pronta) << t.d.mensagens().join(u'|').toStdString();
+    ASSERT_EQ(p.CarregaSistema(), PrincipalLogica::Carga::Pronta) << t.dialogos.mensagens().join(u'|').toStdString();
     EXPECT_EQ(t.contar(QStringLiteral("SELECT COUNT(*) FROM TELAS")), itensNaoSeparadores());
     EXPECT_EQ(t.contar(QStringLiteral("SELECT COUNT(*) FROM TELAS WHERE TELA = 'MNEstoque' AND NIVEL = 0 AND PAI = 2")), 1);
     EXPECT_EQ(t.contar(QStringLiteral("SELECT COUNT(*) FROM TELAS WHERE TELA = 'MNProdutos' AND NIVEL = 1 AND PAI = 2")), 1);
@@ -169,7 +161,7 @@ TEST(Principal, UsuarioRestritoVeSoOQuePode)
     Base t;
     t.empresa(1, QStringLiteral("LOJA A"));
     t.usuario(1, QStringLiteral("ANA"), QStringLiteral("123"));
-    PrincipalLogica p(t.dados, t.d, t.servicos);
+    PrincipalLogica p(t.dados, t.dialogos, t.servicos);
     p.FormCreate();
     ASSERT_EQ(p.CarregaSistema(), PrincipalLogica::Carga::Pronta);
     // A second user: every screen starts without rights; she gets Estoque but not Produtos.
@@ -194,7 +186,7 @@ TEST(Principal, SemUsuarioOFormularioDoPrimeiroUsuarioParaACarga)
     Base t;
     t.empresa(1, QStringLiteral("LOJA A"));
     t.servicos.login = [](TDados&, Dialogos&, QWidget*) { return true; };
-    PrincipalLogica p(t.dados, t.d, t.servicos);
+    PrincipalLogica p(t.dados, t.dialogos, t.servicos);
     p.FormCreate();
     EXPECT_EQ(p.CarregaSistema(), PrincipalLogica::Carga::PrimeiroUsuario);
     EXPECT_TRUE(p.paineis().isEmpty());
@@ -205,28 +197,26 @@ TEST(Principal, SairPerguntaEAtualizaOTerminal)
 {
     Base t;
     t.empresa(1, QStringLiteral("LOJA A"));
-    PrincipalLogica p(t.dados, t.d, t.servicos);
+    PrincipalLogica p(t.dados, t.dialogos, t.servicos);
     p.FormCreate();
     t.dados.idEmpresa = 1;
-    t.d.confirmacoes = { false };
+    t.dialogos.confirmacoes = { false };
     EXPECT_FALSE(p.Sair());
     EXPECT_FALSE(t.dados.vFechaPrograma);
     EXPECT_TRUE(t.c().valor(QStringLiteral("SELECT EMPRESA_ATIVA FROM VENDAS_TERMINAIS")).isNull());
-    t.d.confirmacoes = { true };
+    t.dialogos.confirmacoes = { true };
     EXPECT_TRUE(p.Sair());
     EXPECT_TRUE(t.dados.vFechaPrograma);
     EXPECT_EQ(t.c().valor(QStringLiteral("SELECT EMPRESA_ATIVA FROM VENDAS_TERMINAIS")).toInt(), 1);
-    ASSERT_EQ(t.d.registros.size(), 2);
-    EXPECT_EQ(t.d.registros[0].texto, QStringLiteral("Deseja Sair do Sistema?"));
+    ASSERT_EQ(t.dialogos.registros.size(), 2);
+    EXPECT_EQ(t.dialogos.registros[0].texto, QStringLiteral("Deseja Sair do Sistema?"));
 }
 
 TEST(Principal, AtualizacaoSemServicoSoRegistraNoLog)
 {
-    QTemporaryDir home;
-    Home::definir(home.path());
     Base t;
     t.empresa(1, QStringLiteral("LOJA A"));
-    PrincipalLogica p(t.dados, t.d, t.servicos);
+    PrincipalLogica p(t.dados, t.dialogos, t.servicos);
     p.FormCreate();
     t.c().executar(QStringLiteral("UPDATE VENDAS_TERMINAIS SET DT_VERSAO = '01/03/2024'"));
     QStringList textos;
@@ -243,23 +233,20 @@ TEST(Principal, AtualizacaoSemServicoSoRegistraNoLog)
         f(QStringLiteral("Baixando"));
         throw std::runtime_error("sem conexão");
     };
-    PrincipalLogica q(t.dados, t.d, t.servicos);
+    PrincipalLogica q(t.dados, t.dialogos, t.servicos);
     textos.clear();
     q.AtualizaSistema([&](const QString& s) { textos << s; });
     EXPECT_EQ(textos, (QStringList { QStringLiteral("Buscando Atualizações"), QStringLiteral("Baixando") }));
-    EXPECT_TRUE(t.d.mensagens().isEmpty());
-    Home::definir(QDir::tempPath());
+    EXPECT_TRUE(t.dialogos.mensagens().isEmpty());
 }
 
 TEST(Principal, MensageiroSoIniciaQuandoOProgramaExiste)
 {
-    QTemporaryDir home;
-    Home::definir(home.path());
     Base t;
-    PrincipalLogica p(t.dados, t.d, t.servicos);
+    PrincipalLogica p(t.dados, t.dialogos, t.servicos);
     EXPECT_FALSE(p.iniciarMensageiro());
-    const QString marca = home.filePath(QStringLiteral("iniciado"));
-    QFile prog(home.filePath(PrincipalLogica::programaMensageiro()));
+    const QString marca = t.home.filePath(QStringLiteral("iniciado"));
+    QFile prog(t.home.filePath(PrincipalLogica::programaMensageiro()));
     ASSERT_TRUE(prog.open(QIODevice::WriteOnly));
     prog.write("#!/bin/sh\ntouch \"" + marca.toUtf8() + "\"\n");
     prog.close();
@@ -268,5 +255,4 @@ TEST(Principal, MensageiroSoIniciaQuandoOProgramaExiste)
     for (int i = 0; i < 100 && !QFile::exists(marca); ++i)
         QThread::msleep(50);
     EXPECT_TRUE(QFile::exists(marca));
-    Home::definir(QDir::tempPath());
 }

@@ -1,63 +1,28 @@
 // Supervisor authorisation: the calling protocol, the dialog's checks and its window.
-#include "app/dados.h"
-#include "app/dialogos.h"
 #include "app/supervisor.h"
-#include "base/home.h"
-#include "testsupport/testdatabase.h"
+#include "app/tests/ambiente.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
-#include <QCoreApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <gtest/gtest.h>
 
 using namespace quorel;
+using teste::digitar;
+using teste::exibir;
 
 namespace {
 
-// Key and mouse input sent straight to the widgets (the offscreen platform has no real input).
-void tecla(QWidget* w, int key)
-{
-    QKeyEvent p(QEvent::KeyPress, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &p);
-    QKeyEvent r(QEvent::KeyRelease, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &r);
-}
-void digitar(QWidget* w, const QString& texto)
-{
-    for (const QChar c : texto) {
-        QKeyEvent p(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(w, &p);
-    }
-}
-bool exibir(QWidget* w)
-{
-    w->show();
-    QCoreApplication::processEvents();
-    return w->isVisible();
-}
-
-class Supervisor : public ::testing::Test {
+class Supervisor : public teste::AmbienteDados {
 protected:
-    QTemporaryDir home;
-    teste::BancoTeste banco;
-    DialogosRoteiro dialogos;
-    TDados dados { dialogos };
-
     void SetUp() override
     {
-        Home::definir(home.path());
-        dados.conectar(banco.config());
+        AmbienteDados::SetUp();
         usuario(1, "ANA", "AAA", "S", "S");
         usuario(2, "BETO", "BBB", "S", "S");
         usuario(3, "CAIO", "CCC", "S", "N"); // inactive supervisor
         usuario(4, "DORA", "DDD", "N", "S");
     }
-    void TearDown() override { Home::definir(QDir::tempPath()); }
 
     void usuario(int codigo, const char* login, const char* senha, const char* supervisor, const char* ativo)
     {

@@ -1,39 +1,25 @@
 // Terminal registration over a real database: the full default row on first sight of a
 // computer, the refresh on later starts, the company's settings row and the sale-screen mode.
-#include "app/dados.h"
-#include "app/dialogos.h"
 #include "app/terminal.h"
-#include "base/home.h"
-#include "testsupport/testdatabase.h"
+#include "app/tests/ambiente.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace quorel;
 
 namespace {
 
-class Terminal : public ::testing::Test {
+class Terminal : public teste::AmbienteDados {
 protected:
-    QTemporaryDir home;
-    teste::BancoTeste banco;
-    DialogosRoteiro dialogos;
-    TDados dados { dialogos };
-
     void SetUp() override
     {
-        Home::definir(home.path());
-        dados.conectar(banco.config());
+        AmbienteDados::SetUp();
         dados.nometerminal = TDados::Getcomputer();
     }
-    void TearDown() override { Home::definir(QDir::tempPath()); }
 
-    void sql(const char* texto, const QVariantList& p = {}) { dados.Conexao.executar(QString::fromUtf8(texto), p); }
-    QVariant valor(const char* texto, const QVariantList& p = {}) { return dados.Conexao.valor(QString::fromUtf8(texto), p); }
     void empresa(int codigo, const char* fantasia)
     {
         sql("INSERT INTO EMPRESA (CODIGO, FANTASIA) VALUES (?, ?)", { codigo, QString::fromUtf8(fantasia) });

@@ -1,21 +1,16 @@
 // Screen translation: recording a screen's texts once, applying the active language's
 // translations on activation, and nothing at all while the company flag is off.
-#include "app/dados.h"
-#include "app/dialogos.h"
+#include "app/tests/ambiente.h"
 #include "app/tradutor.h"
-#include "base/home.h"
-#include "testsupport/testdatabase.h"
 
 #include <QComboBox>
 #include <QDialog>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace quorel;
@@ -64,17 +59,11 @@ struct Tela : QDialog {
     QString titulo(QTableWidget* g) const { return g->model()->headerData(0, Qt::Horizontal).toString(); }
 };
 
-class Tradutor : public ::testing::Test {
+class Tradutor : public teste::AmbienteDados {
 protected:
-    QTemporaryDir home;
-    teste::BancoTeste banco;
-    DialogosRoteiro dialogos;
-    TDados dados { dialogos };
-
     void SetUp() override
     {
-        Home::definir(home.path());
-        dados.conectar(banco.config());
+        AmbienteDados::SetUp();
         sql("INSERT INTO EMPRESA (CODIGO, FANTASIA, MULTI_IDIOMA) VALUES (1, 'LOJA', 'S')");
         sql("INSERT INTO IDIOMAS (CODIGO, DESCRICAO) VALUES (1, 'INGLES')");
         sql("INSERT INTO IDIOMAS (CODIGO, DESCRICAO) VALUES (2, 'ESPANHOL')");
@@ -83,10 +72,7 @@ protected:
         e.reabrir();
         e.localizar(QStringLiteral("CODIGO"), 1);
     }
-    void TearDown() override { Home::definir(QDir::tempPath()); }
 
-    void sql(const char* texto, const QVariantList& p = {}) { dados.Conexao.executar(QString::fromUtf8(texto), p); }
-    QVariant valor(const char* texto, const QVariantList& p = {}) { return dados.Conexao.valor(QString::fromUtf8(texto), p); }
     QMap<QString, QString> gravados()
     {
         QMap<QString, QString> r;

@@ -1,74 +1,38 @@
 // Users and passwords: the users screen's logic (first user, new, edit, the stored password
 // never shown, the checks and their messages), the password change, the controller, and a few
 // offscreen smoke tests of the real windows.
-#include "app/dados.h"
-#include "app/dialogos.h"
 #include "app/permissoes.h"
+#include "app/tests/ambiente.h"
 #include "app/usuarios.h"
-#include "base/home.h"
-#include "testsupport/testdatabase.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTableWidget>
-#include <QTemporaryDir>
-#include <QCoreApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <gtest/gtest.h>
 
 using namespace quorel;
+using teste::digitar;
+using teste::exibir;
+using teste::tecla;
 
 namespace {
 
-// Key and mouse input sent straight to the widgets (the offscreen platform has no real input).
-void tecla(QWidget* w, int key)
-{
-    QKeyEvent p(QEvent::KeyPress, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &p);
-    QKeyEvent r(QEvent::KeyRelease, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &r);
-}
-void digitar(QWidget* w, const QString& texto)
-{
-    for (const QChar c : texto) {
-        QKeyEvent p(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(w, &p);
-    }
-}
-bool exibir(QWidget* w)
-{
-    w->show();
-    QCoreApplication::processEvents();
-    return w->isVisible();
-}
-
 QString cifra(const QString& s) { return TDados::Crypt(QStringLiteral("C"), s); }
 
-class Usuarios : public ::testing::Test {
+class Usuarios : public teste::AmbienteDados {
 protected:
-    QTemporaryDir home;
-    teste::BancoTeste banco;
-    DialogosRoteiro dialogos;
-    TDados dados { dialogos };
-
     void SetUp() override
     {
-        Home::definir(home.path());
-        dados.conectar(banco.config());
+        AmbienteDados::SetUp();
         sql("INSERT INTO EMPRESA (CODIGO, FANTASIA) VALUES (1, 'LOJA')");
         sql("INSERT INTO VENDEDORES (CODIGO, NOME, EMPRESA) VALUES (4, 'BALCAO', 1)");
         dados.idEmpresa = 1;
         dados.aMenu = QStringLiteral("MnUsuarios");
     }
-    void TearDown() override { Home::definir(QDir::tempPath()); }
 
-    void sql(const char* texto, const QVariantList& p = {}) { dados.Conexao.executar(QString::fromUtf8(texto), p); }
-    QVariant valor(const char* texto, const QVariantList& p = {}) { return dados.Conexao.valor(QString::fromUtf8(texto), p); }
     void usuario(int codigo, const char* login, const char* senha, const char* supervisor = "N", const char* ativo = "S")
     {
         sql("INSERT INTO USUARIOS (CODIGO, LOGIN, SENHA, ECAIXA, SUPERVISOR, ATIVO) VALUES (?, ?, ?, 'C', ?, ?)",
