@@ -62,8 +62,9 @@ TEST_F(Terminal, PrimeiroInicioGravaALinhaComTodosOsPadroes)
     for (const char* m : { "MARGEM_ESQUERDA", "MARGEM_DIREITA", "MARGEM_INFERIOR", "MARGEM_SUPERIOR" })
         EXPECT_DOUBLE_EQ(r.value(QString::fromLatin1(m)).toDouble(), 0.7) << m;
     for (const char* nulo : { "RETAGUARDA", "EMPRESA_ATIVA", "LOGADO", "BALANCA_PORTA", "TEF_GERENCIADOR", "CONTINGENCIA" })
-        if (r.contains(QString::fromLatin1(nulo)))
+        if (r.contains(QString::fromLatin1(nulo))) {
             EXPECT_TRUE(r.value(QString::fromLatin1(nulo)).isNull()) << nulo;
+        }
     EXPECT_GE(r.value(QStringLiteral("DATA_VERSAO")).toDateTime(), antes);
     // The first company the query returned got its settings row.
     EXPECT_EQ(valor("SELECT COUNT(*) FROM VENDAS_PARAMETROS WHERE EMPRESA = ?", { primeira }).toInt(), 1);

@@ -342,6 +342,7 @@ TEST(Device, LogLinesTranslateControlBytes)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QRegularExpression re(QStringLiteral("^-- \\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d:\\d\\d\\d "));
     for (const QByteArray& l : f.readAll().split('\n'))
-        if (!l.isEmpty())
+        if (!l.isEmpty()) {
             EXPECT_TRUE(re.match(QString::fromLatin1(l)).hasMatch()) << l.constData();
+        }
 }
