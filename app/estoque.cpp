@@ -220,7 +220,7 @@ QList<Linha> lerLinhas(Conexao& c, const QString& sql, int chave)
         l.grade = q.value(1).toInt();
         l.qtd = lerQuantidade(q.value(2));
         l.preco = lerQuantidade(q.value(3));
-        // CHAR columns come back padded to their byte length.
+        // CHAR columns come back padded to their width.
         l.geraEs = q.value(4).toString().trimmed();
         linhas.append(l);
     }

@@ -22,8 +22,8 @@ QVariant normalizar(const QVariant& v, const QSqlField& f)
 {
     if (v.isNull())
         return v;
-    // Fixed-length CHAR columns come padded with blanks up to the bytes the connection's
-    // character set reserves (a CHAR(1) 'S' reads "S   " over UTF8): give back the value stored.
+    // Fixed-length CHAR columns come padded with blanks up to their width (a CHAR(2) 'A' reads
+    // "A "): give back the value stored, since screens and rules compare codes exactly.
     constexpr int sqlText = 452; // Firebird's SQL_TEXT; the low bit only marks a nullable column
     if (v.typeId() == QMetaType::QString && (f.typeID() & ~1) == sqlText) {
         QString t = v.toString();
