@@ -71,16 +71,6 @@ Dataset& TDados::novo(const QString& nome, const QString& sql, const QString& ta
     return *ds;
 }
 
-bool TDados::servidorLocal() const
-{
-    const ConfigBanco& c = Conexao.config();
-    if (c.embarcado())
-        return false;
-    const QString h = c.servidor.toLower();
-    return h == QLatin1String("localhost") || h.startsWith(QLatin1String("127.")) || h == QLatin1String("::1")
-        || h == QHostInfo::localHostName().toLower();
-}
-
 bool TDados::DataModuleCreate()
 {
     // 1. Banco.ini beside the program (in the installation folder).
@@ -98,7 +88,7 @@ bool TDados::DataModuleCreate()
     // 4. Wait for the local database server; never for the embedded engine, which needs none.
     if (!config.embarcado()) {
         const QString h = config.servidor.toLower();
-        const bool local = h == QLatin1String("localhost") || h.startsWith(QLatin1String("127."))
+        const bool local = h == QLatin1String("localhost") || h.startsWith(QLatin1String("127.")) || h == QLatin1String("::1")
             || h == QHostInfo::localHostName().toLower();
         if (local) {
             bool mostrada = false;

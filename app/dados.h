@@ -32,8 +32,8 @@ public:
     TDados& operator=(const TDados&) = delete;
 
     // The start-up steps (DataModuleCreate). Returns false when the program must end
-    // (vFechaPrograma is then set and the user has been told why).
-    // `esperarServidor` lets tests replace the wait for the local server process.
+    // (vFechaPrograma is then set and the user has been told why). servidorRodando, dormir and
+    // janelaEspera below let tests stand in for the wait for the local server.
     bool DataModuleCreate();
     // Connects to an already known configuration without Banco.ini (tests, tools).
     void conectar(const ConfigBanco& config);
@@ -195,7 +195,6 @@ private:
     void criarDatasets();
     Dataset& novo(const QString& nome, const QString& sql, const QString& tabela = {},
                   const QStringList& chaves = { QStringLiteral("CODIGO") });
-    bool servidorLocal() const;
 
     Dialogos& m_dialogos;
     QHash<QString, std::shared_ptr<Dataset>> m_datasets;
