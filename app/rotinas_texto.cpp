@@ -190,36 +190,44 @@ QString FormatMaskText(const QString& mascara, const QString& texto)
     return r;
 }
 
+namespace {
+// What the typing formatters strip before applying their mask: each character, at most n times.
+struct Remocao {
+    char16_t caractere;
+    int vezes;
+};
+
+QString formatarDigitado(const QString& texto, std::initializer_list<Remocao> remover, const QString& mascara)
+{
+    QString t = texto;
+    for (const Remocao& r : remover)
+        t = removerPrimeiros(t, r.caractere, r.vezes);
+    return FormatMaskText(mascara, t);
+}
+} // namespace
+
 QString FormataCPF(const QString& texto)
 {
-    QString t = removerPrimeiros(texto, u'.', 2);
-    t = removerPrimeiros(t, u'-', 1);
-    t = removerPrimeiros(t, u'/', 1);
-    return FormatMaskText(QStringLiteral("000\\.000\\.000\\-00;0;"), t);
+    return formatarDigitado(texto, { { u'.', 2 }, { u'-', 1 }, { u'/', 1 } },
+                            QStringLiteral("000\\.000\\.000\\-00;0;"));
 }
 
 QString FormataCnpj(const QString& texto)
 {
-    QString t = removerPrimeiros(texto, u'.', 2);
-    t = removerPrimeiros(t, u'-', 1);
-    t = removerPrimeiros(t, u'/', 1);
-    return FormatMaskText(QStringLiteral("00\\.000\\.000\\/0000\\-00;0;"), t);
+    return formatarDigitado(texto, { { u'.', 2 }, { u'-', 1 }, { u'/', 1 } },
+                            QStringLiteral("00\\.000\\.000\\/0000\\-00;0;"));
 }
 
 QString FormataTelefone(const QString& texto)
 {
-    QString t = removerPrimeiros(texto, u'-', 2);
-    t = removerPrimeiros(t, u'(', 1);
-    t = removerPrimeiros(t, u')', 1);
-    return FormatMaskText(QStringLiteral("\\(00\\)0000\\-0000;0;"), t);
+    return formatarDigitado(texto, { { u'-', 2 }, { u'(', 1 }, { u')', 1 } },
+                            QStringLiteral("\\(00\\)0000\\-0000;0;"));
 }
 
 QString FormataCelular(const QString& texto)
 {
-    QString t = removerPrimeiros(texto, u'-', 2);
-    t = removerPrimeiros(t, u'(', 1);
-    t = removerPrimeiros(t, u')', 1);
-    return FormatMaskText(QStringLiteral("\\(00\\)00000\\-0000;0;"), t);
+    return formatarDigitado(texto, { { u'-', 2 }, { u'(', 1 }, { u')', 1 } },
+                            QStringLiteral("\\(00\\)00000\\-0000;0;"));
 }
 
 // --- tax-situation letters ---------------------------------------------------------------------
