@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   # Qt 6
   qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase libqt6sql6-mysql libqt6sql6-sqlite
-  libqt6serialport6-dev qt6-charts-dev libqt6svg6 qt6-qpa-plugins
+  qt6-serialport-dev qt6-charts-dev libqt6svg6 qt6-qpa-plugins
   # Firebird (embedded engine, server, client, tools)
   firebird3.0-server-core firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
   # crypto, XML, transport
@@ -25,7 +25,9 @@ PACKAGES=(
   # the virtual receipt printer (escpos-render) draws with Pillow and python3-qrcode
   python3-pil python3-qrcode
   # fonts for rendering receipts, reports and offscreen widgets
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-liberation
+  # Qt's own texts in Brazilian Portuguese
+  qt6-translations-l10n
 )
 
 if [ "$(id -u)" -ne 0 ]; then
