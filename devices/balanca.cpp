@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorel {
@@ -451,6 +452,47 @@ void TVORaBAL::LeSerial()
         if (OnLePeso) OnLePeso(fsBAL->UltimoPesoLido(), fsBAL->UltimaResposta());
     }
     if (fsMonitorarBalanca && fsAtivo && fsIntervalo > 0) fsTimer.start();
+}
+
+} // namespace quorel
+
+namespace quorel {
+
+namespace {
+int numeroOu(const QString& texto, int padrao)
+{
+    bool ok = false;
+    const int n = texto.trimmed().toInt(&ok);
+    return ok ? n : padrao;
+}
+} // namespace
+
+void ConfigurarBalanca(TVORaBAL& bal, const TConfiguracaoBalanca& c)
+{
+    bal.Desativar();
+    const int marca = numeroOu(c.Marca, 0);
+    bal.SetModelo(marca >= 0 && marca <= static_cast<int>(TVORaBALModelo::balUranoUDC) ? static_cast<TVORaBALModelo>(marca)
+                                                                                       : TVORaBALModelo::balNenhum);
+    TVORaDevice& d = bal.Device();
+    d.SetHandShake(static_cast<TVORaHandShake>(std::clamp(numeroOu(c.HandShaking, 0), 0, 3)));
+    d.SetParity(static_cast<TVORaSerialParity>(std::clamp(numeroOu(c.Paridade, 0), 0, 4)));
+    d.SetStop(static_cast<TVORaSerialStop>(std::clamp(numeroOu(c.StopBits, 0), 0, 2)));
+    d.SetData(numeroOu(c.DataBits, 5));
+    d.SetBaud(numeroOu(c.Velocidade, 9600));
+    bal.SetPorta(c.Porta);
+    bal.Ativar();
+}
+
+QString MensagemLeituraPeso(double peso)
+{
+    if (peso > 0) return {};
+    switch (static_cast<int>(peso)) {
+    case -10: return QStringLiteral("Sobrepeso !");
+    case -2: return QStringLiteral("Peso Negativo !");
+    case -1: return QStringLiteral("Peso Instavel ! \r\nTente Nova Leitura");
+    case 0: return QStringLiteral("TimeOut !\r\nColoque o produto sobre a Balança!");
+    default: return QStringLiteral("Falha na leitura da balança (código %1)").arg(static_cast<int>(peso));
+    }
 }
 
 } // namespace quorel

@@ -188,6 +188,23 @@ private:
     int fsIntervalo = 200;
 };
 
+// The scale settings of a terminal as its settings row stores them (texts).
+struct TConfiguracaoBalanca {
+    QString Marca;        // the model's ordinal
+    QString Porta;
+    QString Velocidade;   // baud; 9600 when not a number
+    QString DataBits;     // 5 to 8; 5 when not a number
+    QString Paridade;     // 0 none, 1 odd, 2 even, 3 mark, 4 space
+    QString StopBits;     // 0 one, 1 one and a half, 2 two
+    QString HandShaking;  // 0 none, 1 XON/XOFF, 2 RTS/CTS, 3 DTR/DSR
+};
+
+// Deactivates, sets the model first (a new driver restores the port's defaults), then the
+// port settings, and activates.
+void ConfigurarBalanca(TVORaBAL& bal, const TConfiguracaoBalanca& c);
+// What the counter tells the operator for an outcome that is no weight (empty for a weight).
+QString MensagemLeituraPeso(double peso);
+
 namespace balanca {
 // Text helpers of the replies (positions from 1, as the scale protocols count them).
 QByteArray Copiar(const QByteArray& s, qsizetype inicio, qsizetype quantidade);

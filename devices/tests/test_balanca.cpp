@@ -392,3 +392,37 @@ TEST(Balanca, LogTemCabecalhoPedidoEResposta)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("UltimoPesoLido: 1.25"));
 }
+
+TEST(Balanca, ConfiguradaPelaLinhaDoTerminal)
+{
+    BalancaFalsa falsa;
+    TVORaBAL bal;
+    TConfiguracaoBalanca c;
+    c.Marca = QStringLiteral("1");
+    c.Porta = falsa.escravo;
+    c.Velocidade = QStringLiteral("x");
+    c.DataBits = QString();
+    c.Paridade = QStringLiteral("2");
+    c.StopBits = QStringLiteral("0");
+    c.HandShaking = QStringLiteral("abc");
+    bal.Device().SetDeviceType(TVORaDeviceType::dtSerial);
+    try {
+        ConfigurarBalanca(bal, c);
+    } catch (const Erro&) {
+        // The pseudo-terminal path reads as a file port until told it is serial; the settings
+        // are what this test checks.
+    }
+    EXPECT_EQ(bal.Modelo(), balFilizola);
+    EXPECT_EQ(bal.Device().Baud(), 9600);
+    EXPECT_EQ(bal.Device().Data(), 5);
+    EXPECT_EQ(bal.Device().Parity(), TVORaSerialParity::pEven);
+    EXPECT_EQ(bal.Device().HandShake(), TVORaHandShake::hsNenhum);
+    EXPECT_EQ(bal.Porta(), falsa.escravo);
+    bal.Desativar();
+
+    EXPECT_EQ(MensagemLeituraPeso(-10), u"Sobrepeso !");
+    EXPECT_EQ(MensagemLeituraPeso(-2), u"Peso Negativo !");
+    EXPECT_EQ(MensagemLeituraPeso(-1), u"Peso Instavel ! \r\nTente Nova Leitura");
+    EXPECT_EQ(MensagemLeituraPeso(0), u"TimeOut !\r\nColoque o produto sobre a Balança!");
+    EXPECT_TRUE(MensagemLeituraPeso(1.25).isEmpty());
+}
