@@ -1,0 +1,115 @@
+#include "fiscal/transport/mdfe/mdfe.h"
+
+#include "fiscal/core/fiscalutil.h"
+
+namespace quorel::mdfe {
+
+QString TinfMDFe::VersaoStr() const
+{
+    if (versao > 0) return QStringLiteral("versao=\"") + QString::number(versao, 'f', 2) + u'"';
+    return QStringLiteral("versao=\"1.00\"");
+}
+
+namespace {
+
+QString escapar(const QString& s)
+{
+    return s.toHtmlEscaped();
+}
+
+QString elemento(const char* tag, const QString& valor)
+{
+    const QString t = QString::fromLatin1(tag);
+    return u'<' + t + u'>' + escapar(valor) + QStringLiteral("</") + t + u'>';
+}
+
+// The text between the first opening tag of the element and its closing tag (attributes allowed).
+QString conteudo(const QString& xml, const QString& tag)
+{
+    qsizetype i = xml.indexOf(u'<' + tag + u'>');
+    qsizetype inicio = -1;
+    if (i >= 0) {
+        inicio = i + tag.size() + 2;
+    } else {
+        i = xml.indexOf(u'<' + tag + u' ');
+        if (i < 0) return {};
+        inicio = xml.indexOf(u'>', i) + 1;
+    }
+    const qsizetype fim = xml.indexOf(QStringLiteral("</") + tag + u'>', inicio);
+    return fim < 0 ? QString() : xml.mid(inicio, fim - inicio);
+}
+
+QString trecho(const QString& xml, const QString& de, const QString& ate)
+{
+    const qsizetype i = xml.indexOf(de);
+    if (i < 0) return {};
+    const qsizetype f = xml.indexOf(ate, i);
+    return f < 0 ? QString() : xml.mid(i, f - i);
+}
+
+} // namespace
+
+QString TProcMDFe::ProtocoloDosCampos(const QString& atributoVersao) const
+{
+    QString r = QStringLiteral("<protMDFe ") + atributoVersao + QStringLiteral("><infProt>") + elemento("tpAmb", TpAmbToStr(tpAmb))
+        + elemento("verAplic", verAplic) + elemento("chMDFe", chMDFe)
+        + elemento("dhRecbto", dhRecbto.isValid() ? dhRecbto.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) : QString())
+        + elemento("nProt", nProt) + elemento("digVal", digVal) + elemento("cStat", QString::number(cStat))
+        + elemento("xMotivo", xMotivo) + QStringLiteral("</infProt>");
+    if (cMsg > 0 || !xMsg.isEmpty())
+        r += QStringLiteral("<infFisco>") + elemento("cMsg", QString::number(cMsg)) + elemento("xMsg", xMsg)
+            + QStringLiteral("</infFisco>");
+    return r + QStringLiteral("</protMDFe>");
+}
+
+QString TProcMDFe::ProtocoloDaConsulta(const QString& resposta) const
+{
+    const QString cStatResposta = conteudo(resposta, QStringLiteral("cStat")).trimmed();
+    const QString fonte = cStatResposta == u"101" ? trecho(resposta, QStringLiteral("<infCanc"), QStringLiteral("</infCanc>"))
+                                                  : trecho(resposta, QStringLiteral("<infProt"), QStringLiteral("</infProt>"));
+    auto doTodo = [&resposta](const char* tag) -> QString {
+        const QString t = QString::fromLatin1(tag);
+        return u'<' + t + u'>' + conteudo(resposta, t) + QStringLiteral("</") + t + u'>';
+    };
+    auto daFonte = [&fonte](const char* tag) -> QString {
+        const QString t = QString::fromLatin1(tag);
+        return u'<' + t + u'>' + conteudo(fonte, t) + QStringLiteral("</") + t + u'>';
+    };
+    QString r = QStringLiteral("<protMDFe versao=\"") + Versao + QStringLiteral("\"><infProt>") + doTodo("tpAmb")
+        + doTodo("verAplic") + doTodo("chMDFe") + daFonte("dhRecbto") + daFonte("nProt") + doTodo("digVal") + doTodo("cStat")
+        + doTodo("xMotivo") + QStringLiteral("</infProt>");
+    if (!conteudo(resposta, QStringLiteral("cMsg")).isEmpty())
+        r += QStringLiteral("<infFisco>") + doTodo("cMsg") + doTodo("xMsg") + QStringLiteral("</infFisco>");
+    return r + QStringLiteral("</protMDFe>");
+}
+
+bool TProcMDFe::GerarXML()
+{
+    Gerador.ListaDeAlertas.clear();
+    Gerador.ArquivoFormatoXML.clear();
+    const bool temMDFe = !XML_MDFe.isEmpty();
+    const bool temProt = !XML_Prot.isEmpty();
+    // Both parts are needed; one alone is a failure, never half a document.
+    if (temMDFe != temProt) {
+        Gerador.wAlerta(u"XR01", temMDFe ? u"PROTOCOLO/MDFe" : u"ID/MDFe",
+                        temMDFe ? u"Numero do protocolo" : u"Numero da chave do MDFe", u"Nenhum valor informado");
+        Gerador.ArquivoFormatoXML.clear();
+        return false;
+    }
+    if (!temMDFe) {
+        Gerador.wAlerta(u"XR04", u"MDFe", u"MDFe", u"Arquivo não encontrado");
+        return false;
+    }
+    const qsizetype inicio = XML_MDFe.indexOf(u"<MDFe xmlns");
+    const qsizetype fim = inicio < 0 ? -1 : XML_MDFe.indexOf(u"</MDFe>", inicio);
+    if (inicio < 0 || fim < 0) {
+        Gerador.wAlerta(u"XR01", u"ID/MDFe", u"Numero da chave do MDFe", u"Nenhum valor informado");
+        return false;
+    }
+    Gerador.ArquivoFormatoXML = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><mdfeProc versao=\"") + Versao
+        + QStringLiteral("\" xmlns=\"") + kNamespaceMDFe + QStringLiteral("\">") + XML_MDFe.mid(inicio, fim - inicio)
+        + QStringLiteral("</MDFe>") + XML_Prot + QStringLiteral("</mdfeProc>");
+    return true;
+}
+
+} // namespace quorel::mdfe

@@ -1,0 +1,468 @@
+// MDF-e: code tables, the writer's groups by modal, carried document and version, the official
+// schema as judge, the reader's tolerances and the processed document.
+#include "fiscal/transport/mdfe/escrita.h"
+#include "fiscal/transport/mdfe/leitura.h"
+
+#include "base/errors.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace quorel;
+using namespace quorel::mdfe;
+
+namespace {
+
+QString compartilhado()
+{
+    const QByteArray env = qgetenv("QUOREL_SHARED");
+    return env.isEmpty() ? QStringLiteral(QUOREL_SOURCE_DIR "/../shared") : QString::fromLocal8Bit(env);
+}
+
+QString fixture()
+{
+    QFile f(compartilhado() + QStringLiteral("/fixtures/xml/mdfe/41190876676436000167580010000500001000437558-mdfe.xml"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QString t = QString::fromUtf8(f.readAll());
+    if (t.startsWith(u'\xFEFF')) t.remove(0, 1);
+    return t;
+}
+
+// Runs xmllint against a schema of the MDF-e folder; returns its complaints (empty when valid).
+QString validar(const QString& xml, const QString& esquema)
+{
+    QTemporaryDir dir;
+    const QString arq = dir.filePath(QStringLiteral("doc.xml"));
+    QFile f(arq);
+    if (!f.open(QIODevice::WriteOnly)) return QStringLiteral("sem arquivo");
+    f.write(xml.toUtf8());
+    f.close();
+    QProcess p;
+    p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"),
+                                        compartilhado() + QStringLiteral("/fixtures/schemas/mdfe/") + esquema, arq});
+    if (!p.waitForFinished(60000)) return QStringLiteral("xmllint não terminou");
+    return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAllStandardError());
+}
+
+// A signature of the schema's types: the writer has no certificate; the component signs later.
+void assinaturaDeTeste(TMDFe& m)
+{
+    m.signature.DigestValue = QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAAAAA=");
+    m.signature.SignatureValue = QStringLiteral("c2lnbmF0dXJl");
+    m.signature.X509Certificate = QStringLiteral("Y2VydGlmaWNhZG8=");
+}
+
+// A 3.00 road manifest of a carrier with a CT-e, its transport and cargo units and seals.
+void preencher(TMDFe& m, TModalMDFe modal = TModalMDFe::moRodoviario, double versao = 3)
+{
+    m.infMDFe.versao = versao;
+    TIde& i = m.Ide;
+    i.cUF = 41;
+    i.tpAmb = TpcnTipoAmbiente::taHomologacao;
+    i.tpEmit = TTpEmitenteMDFe::teTransportadora;
+    i.modelo = QStringLiteral("58");
+    i.serie = 1;
+    i.nMDF = 123;
+    i.cMDF = 12345678;
+    i.modal = modal;
+    i.dhEmi = QDateTime(QDate(2026, 12, 12), QTime(10, 30, 0), Qt::UTC);
+    i.tpEmis = StrToTpEmis(QStringLiteral("1"));
+    i.procEmi = StrToprocEmi(QStringLiteral("0"));
+    i.verProc = QStringLiteral("Quorel 1.0");
+    i.UFIni = QStringLiteral("PR");
+    i.UFFim = QStringLiteral("SC");
+    auto& carrega = i.infMunCarrega.New();
+    carrega.cMunCarrega = 4101804;
+    carrega.xMunCarrega = QStringLiteral("ARAUCARIA");
+    m.Emit.CNPJCPF = QStringLiteral("76676436000167");
+    m.Emit.IE = QStringLiteral("10154951-85");
+    m.Emit.xNome = QStringLiteral("TRANSPORTES TESTE LTDA");
+    TenderEmit& e = m.Emit.enderEmit;
+    e.xLgr = QStringLiteral("AV DOS PINHEIRAIS");
+    e.nro = QStringLiteral("3451");
+    e.xBairro = QStringLiteral("CENTRO");
+    e.cMun = 4101804;
+    e.xMun = QStringLiteral("ARAUCARIA");
+    e.CEP = 83705570;
+    e.UF = QStringLiteral("PR");
+
+    m.rodo.infANTT.RNTRC = QStringLiteral("12345678");
+    m.rodo.RNTRC = QStringLiteral("12345678");
+    auto& ciot = m.rodo.infANTT.infCIOT.New();
+    ciot.CIOT = QStringLiteral("123456789012");
+    ciot.CNPJCPF = QStringLiteral("76676436000167");
+    TveicTracao& v = m.rodo.veicTracao;
+    v.placa = QStringLiteral("AAA1234");
+    v.tara = 15000;
+    v.tpRod = StrToTpRodado(QStringLiteral("03"));
+    v.tpCar = StrToTpCarroceria(QStringLiteral("02"));
+    v.UF = QStringLiteral("PR");
+    auto& cond = v.condutor.New();
+    cond.xNome = QStringLiteral("MOTORISTA TESTE");
+    cond.CPF = QStringLiteral("12345678909");
+    m.rodo.lacRodo.New().nLacre = QStringLiteral("L1");
+
+    m.aereo.nac = QStringLiteral("PR");
+    m.aereo.matr = QStringLiteral("ABC");
+    m.aereo.nVoo = QStringLiteral("12345");
+    m.aereo.cAerEmb = QStringLiteral("CWB");
+    m.aereo.cAerDes = QStringLiteral("GRU");
+    m.aquav.irin = QStringLiteral("IRIN1");
+    m.aquav.CNPJAgeNav = QStringLiteral("76676436000167");
+    m.aquav.tpEmb = QStringLiteral("01");
+    m.aquav.cEmbar = QStringLiteral("E1");
+    m.aquav.xEmbar = QStringLiteral("NAVIO");
+    m.aquav.nViagem = QStringLiteral("1");
+    m.aquav.cPrtEmb = QStringLiteral("BRPNG");
+    m.aquav.cPrtDest = QStringLiteral("BRSSZ");
+    m.ferrov.xPref = QStringLiteral("T1");
+    m.ferrov.xOri = QStringLiteral("CWB");
+    m.ferrov.xDest = QStringLiteral("PNG");
+    m.ferrov.qVag = 1;
+    auto& vag = m.ferrov.vag.New();
+    vag.serie = QStringLiteral("ABC");
+    vag.nVag = 1;
+    vag.TU = 10;
+
+    auto& mun = m.infDoc.infMunDescarga.New();
+    mun.cMunDescarga = 4209102;
+    mun.xMunDescarga = QStringLiteral("JOINVILLE");
+    auto& cte = mun.infCTe.New();
+    cte.chCTe = QStringLiteral("41190806117473000150550010000586251016759484");
+    auto& ut = cte.infUnidTransp.New();
+    ut.tpUnidTransp = StrToUnidTransp(QStringLiteral("1"));
+    ut.idUnidTransp = QStringLiteral("AAA1234");
+    ut.lacUnidTransp.New().nLacre = QStringLiteral("S1");
+    auto& uc = ut.infUnidCarga.New();
+    uc.tpUnidCarga = StrToUnidCarga(QStringLiteral("1"));
+    uc.idUnidCarga = QStringLiteral("C1");
+    uc.lacUnidCarga.New().nLacre = QStringLiteral("S2");
+    uc.qtdRat = 0.5;
+    ut.qtdRat = 1.5;
+    auto& nfe = mun.infNFe.New();
+    nfe.chNFe = QStringLiteral("41190806117473000150550010000586251016759484");
+    auto& transp = mun.infMDFeTransp.New();
+    transp.chMDFe = QStringLiteral("41190876676436000167580010000500001000437558");
+
+    auto& s = m.seg.New();
+    s.respSeg = TRspSegMDFe::rsEmitente;
+    s.xSeg = QStringLiteral("SEGURADORA");
+    s.CNPJ = QStringLiteral("76676436000167");
+    s.nApol = QStringLiteral("AP1");
+    s.aver.New().nAver = QStringLiteral("AV1");
+    m.prodPred.xProd = QStringLiteral("SOJA");
+    m.prodPred.tpCarga = TCarga::tcGranelSolido;
+    m.prodPred.infLocalCarrega.CEP = 83705570;
+    m.prodPred.infLocalDescarrega.CEP = 89201000;
+    m.tot.qCTe = 1;
+    m.tot.vCarga = 1000;
+    m.tot.cUnid = StrToUnidMed(QStringLiteral("01"));
+    m.tot.qCarga = 10;
+    m.infRespTec.CNPJ = QStringLiteral("76676436000167");
+    m.infRespTec.xContato = QStringLiteral("CONTATO");
+    m.infRespTec.email = QStringLiteral("contato@exemplo.com.br");
+    m.infRespTec.fone = QStringLiteral("4133334444");
+}
+
+QString escrever(TMDFe& m, bool* ok = nullptr, QStringList* alertas = nullptr)
+{
+    TMDFeW w(m);
+    const bool r = w.GerarXml();
+    if (ok) *ok = r;
+    if (alertas) *alertas = w.Gerador.ListaDeAlertas;
+    return w.Gerador.ArquivoFormatoXML;
+}
+
+} // namespace
+
+TEST(MDFeTabelas, CodigosNosDoisSentidos)
+{
+    bool ok = false;
+    EXPECT_EQ(StrToModal(ok, QStringLiteral("3")), TModalMDFe::moAquaviario);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(StrToModal(ok, QStringLiteral("03")), TModalMDFe::moRodoviario);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(StrToTpEventoMDFe(ok, QStringLiteral("110110")), TpcnTpEvento::teNaoMapeado);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(StrToTpEventoMDFe(ok, QStringLiteral("-99999")), TpcnTpEvento::teNaoMapeado);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(StrToindAltoDesemp(ok, QString()), TIndicador::tiNao);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(StrToindAltoDesemp(ok, QStringLiteral("0")), TIndicador::tiSim);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(StrTocategCombVeic(ok, QString()), TcategCombVeic::tcNenhum);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(categCombVeicToStr(TcategCombVeic::tcVeicCom4Eixos), u"06");
+    EXPECT_EQ(ServicoToLayOut(ok, QStringLiteral("recepcaoevento")), TLayOutMDFe::LayMDFeEvento);
+    EXPECT_EQ(DblToVersaoMDFe(ok, 2.0), TVersaoMDFe::ve100);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(VersaoMDFeToDbl(TVersaoMDFe::ve300), 3);
+    EXPECT_EQ(LayOutToSchema(TLayOutMDFe::LayMDFeRecepcaoSinc), TSchemaMDFe::schMDFe);
+    EXPECT_EQ(SchemaMDFeToStr(TSchemaMDFe::schevInclusaoDFeMDFe), u"evInclusaoDFeMDFe");
+    EXPECT_EQ(GetVersaoModalMDFe(TVersaoMDFe::ve300, TModalMDFe::moFerroviario), u"3.00");
+    EXPECT_EQ(RspSeguroMDFeToStrText(TRspSegMDFe::rsTomadorServico), u"TOMADOR SERVICO");
+    // Registered with the core under "MDFe".
+    EXPECT_EQ(StrToTpEventoDFe(ok, QStringLiteral("110112"), QStringLiteral("MDFe")), TpcnTpEvento::teEncerramento);
+}
+
+TEST(MDFeModelo, PadroesEVersao)
+{
+    TMDFe m;
+    EXPECT_EQ(m.Ide.indCanalVerde, TIndicador::tiNao);
+    EXPECT_EQ(m.Ide.modal, TModalMDFe::moRodoviario);
+    EXPECT_EQ(m.Ide.tpEmit, TTpEmitenteMDFe::teTransportadora);
+    EXPECT_EQ(m.rodo.infANTT.infPag.New().indAntecipaAdiant, TIndicador::tiSim);
+    const struct {
+        double v;
+        const char* texto;
+    } versoes[] = {{3, "versao=\"3.00\""}, {1, "versao=\"1.00\""}, {0, "versao=\"1.00\""}, {-2, "versao=\"1.00\""}, {3.1, "versao=\"3.10\""}};
+    for (const auto& c : versoes) {
+        m.infMDFe.versao = c.v;
+        EXPECT_EQ(m.infMDFe.VersaoStr(), QString::fromLatin1(c.texto));
+    }
+}
+
+TEST(MDFeEscrita, ManifestoRodoviarioValidaNoEsquemaOficial)
+{
+    TMDFe m;
+    preencher(m);
+    assinaturaDeTeste(m);
+    m.infMDFeSupl.qrCodMDFe =
+        QStringLiteral("https://dfe-portal.svrs.rs.gov.br/mdfe/qrCode?chMDFe=41261276676436000167580010000001231123456785&tpAmb=2");
+    bool ok = false;
+    QStringList alertas;
+    const QString xml = escrever(m, &ok, &alertas);
+    EXPECT_TRUE(ok) << alertas.join(u'\n').toStdString();
+    EXPECT_EQ(m.infMDFe.Id.size(), 48);
+    EXPECT_EQ(m.Ide.cMDF, 12345678);
+    EXPECT_TRUE(xml.contains(u"<dhEmi>2026-12-12T10:30:00-03:00</dhEmi>"));
+    EXPECT_TRUE(xml.contains(u"<cMDF>12345678</cMDF>"));
+    EXPECT_EQ(validar(xml, QStringLiteral("mdfe_v3.00.xsd")), QString());
+    // The road group against its own schema.
+    const qsizetype ini = xml.indexOf(u"<rodo>");
+    const qsizetype fim = xml.indexOf(u"</rodo>");
+    ASSERT_GT(fim, ini);
+    QString rodo = xml.mid(ini, fim + 7 - ini);
+    rodo.replace(0, 6, QStringLiteral("<rodo xmlns=\"http://www.portalfiscal.inf.br/mdfe\">"));
+    EXPECT_EQ(validar(rodo, QStringLiteral("mdfeModalRodoviario_v3.00.xsd")), QString());
+}
+
+TEST(MDFeEscrita, GruposPorModalDocumentoEVersao)
+{
+    struct Caso {
+        TModalMDFe modal;
+        TTpEmitenteMDFe emitente;
+        double versao;
+        QStringList contem;
+        QStringList naoContem;
+    };
+    using M = TModalMDFe;
+    using E = TTpEmitenteMDFe;
+    const QList<Caso> casos = {
+        {M::moRodoviario, E::teTransportadora, 3,
+         {"<rodo><infANTT><RNTRC>12345678</RNTRC><infCIOT>", "<infCTe>", "<lacRodo><nLacre>L1</nLacre></lacRodo>", "<seg>",
+          "<prodPred>", "<infRespTec>", "<qtdRat>1.50</qtdRat></infUnidTransp>", "<infLotacao><infLocalCarrega><CEP>83705570</CEP></infLocalCarrega><infLocalDescarrega><CEP>89201000</CEP></infLocalDescarrega>"},
+         {"<infNFe>", "<infMDFeTransp>", "<aereo>", "<CIOT>123456789012</CIOT><veicTracao>"}},
+        {M::moRodoviario, E::teTranspCargaPropria, 3, {"<infNFe>"}, {"<infCTe>", "<infCT>"}},
+        {M::moRodoviario, E::teTransportadora, 1,
+         {"<rodo><RNTRC>12345678</RNTRC>", "versaoModal=\"1.00\"", "<dhEmi>2026-12-12T10:30:00</dhEmi>"},
+         {"<infANTT>", "<lacRodo>", "<seg>", "<prodPred>", "<infRespTec>", "<peri>"}},
+        {M::moAereo, E::teTransportadora, 3, {"<aereo><nac>PR</nac>"}, {"<rodo>", "<infMDFeTransp>"}},
+        {M::moAquaviario, E::teTransportadora, 3, {"<aquav><irin>IRIN1</irin>", "<infMDFeTransp>"}, {"<CNPJAgeNav>"}},
+        {M::moAquaviario, E::teTransportadora, 1, {"<aquav><CNPJAgeNav>"}, {"<irin>", "<tpNav>"}},
+        {M::moFerroviario, E::teTransportadora, 3, {"<ferrov><trem><xPref>T1</xPref><dhTrem>1899-12-30T00:00:00"}, {}},
+        {M::moFerroviario, E::teTransportadora, 1, {"<vag><serie>ABC</serie>"}, {"<pesoBC>", "<dhTrem>"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(QStringLiteral("modal %1 emitente %2 versao %3")
+                         .arg(ModalToStr(c.modal), TpEmitenteToStr(c.emitente))
+                         .arg(c.versao)
+                         .toStdString());
+        TMDFe m;
+        preencher(m, c.modal, c.versao);
+        m.Ide.tpEmit = c.emitente;
+        const QString xml = escrever(m);
+        for (const QString& s : c.contem) EXPECT_TRUE(xml.contains(s)) << s.toStdString() << "\n" << xml.toStdString();
+        for (const QString& s : c.naoContem) EXPECT_FALSE(xml.contains(s)) << s.toStdString();
+    }
+}
+
+TEST(MDFeEscrita, AlertasDoEscritor)
+{
+    TMDFe m;
+    preencher(m);
+    for (int k = 0; k < 50; ++k) {
+        auto& c = m.Ide.infMunCarrega.New();
+        c.cMunCarrega = 4101804;
+        c.xMunCarrega = QStringLiteral("ARAUCARIA");
+    }
+    for (int k = 0; k < 11; ++k) m.autXML.New().CNPJCPF = QStringLiteral("76676436000167");
+    m.Ide.modelo = QStringLiteral("cinquenta e oito");
+    bool ok = true;
+    QStringList alertas;
+    const QString xml = escrever(m, &ok, &alertas);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(xml.count(u"<infMunCarrega>"), 51);
+    const QString tudo = alertas.join(u'\n');
+    EXPECT_TRUE(tudo.contains(u"Máximo 50"));
+    EXPECT_TRUE(tudo.contains(u"Máximo 10"));
+    EXPECT_TRUE(tudo.contains(u"#008")) << tudo.toStdString();   // a model that is no number is an alert
+}
+
+TEST(MDFeProc, DocumentoProcessadoEProtocolo)
+{
+    TMDFe m;
+    preencher(m);
+    m.procMDFe.nProt = QStringLiteral("941190000000001");
+    m.procMDFe.xMotivo = QStringLiteral("Autorizado o uso do MDF-e <teste> & cia");
+    m.procMDFe.cStat = 100;
+    const QString xml = escrever(m);
+    EXPECT_TRUE(xml.startsWith(u"<mdfeProc versao=\"3.00\""));
+    EXPECT_TRUE(xml.contains(u"<xMotivo>Autorizado o uso do MDF-e &lt;teste&gt; &amp; cia</xMotivo>"));
+    EXPECT_FALSE(xml.contains(u"<infFisco>"));
+
+    TProcMDFe p;
+    p.Versao = QStringLiteral("3.00");
+    p.XML_MDFe = QStringLiteral("<?xml version=\"1.0\"?><MDFe xmlns=\"x\"><a/></MDFe>");
+    EXPECT_FALSE(p.GerarXML());   // one part alone is a failure
+    EXPECT_TRUE(p.Gerador.ArquivoFormatoXML.isEmpty());
+    p.XML_Prot = QStringLiteral("<protMDFe/>");
+    EXPECT_TRUE(p.GerarXML());
+    EXPECT_EQ(p.Gerador.ArquivoFormatoXML,
+              u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><mdfeProc versao=\"3.00\" xmlns=\"http://www.portalfiscal.inf.br/mdfe\">"
+              u"<MDFe xmlns=\"x\"><a/></MDFe><protMDFe/></mdfeProc>");
+    const QString protocolo = p.ProtocoloDaConsulta(QStringLiteral(
+        "<retConsSitMDFe><cStat>101</cStat><protMDFe><infProt><tpAmb>2</tpAmb><chMDFe>1</chMDFe><nProt>9</nProt></infProt></protMDFe></retConsSitMDFe>"));
+    EXPECT_TRUE(protocolo.contains(u"<dhRecbto></dhRecbto><nProt></nProt>"));
+    EXPECT_FALSE(protocolo.contains(u"infProt Id"));
+}
+
+TEST(MDFeLeitura, FixtureLidaReescritaValidaERelida)
+{
+    const QString texto = fixture();
+    ASSERT_FALSE(texto.isEmpty());
+    TMDFe m;
+    TMDFeR r(m);
+    r.Leitor.Arquivo = texto;
+    ASSERT_TRUE(r.LerXml());
+    EXPECT_EQ(m.infMDFe.Id, u"MDFe41190876676436000167580010000500001000437558");
+    EXPECT_EQ(m.Ide.tpEmit, TTpEmitenteMDFe::teTranspCargaPropria);
+    EXPECT_EQ(m.Ide.dhEmi, QDateTime(QDate(2019, 8, 16), QTime(15, 0), Qt::UTC));
+    EXPECT_EQ(m.rodo.infANTT.RNTRC, u"12345678");
+    EXPECT_EQ(m.rodo.veicReboque.Count(), 2);
+    EXPECT_EQ(m.rodo.veicReboque.Items(1).UF, u"RS");
+    EXPECT_EQ(m.infDoc.infMunDescarga.Items(0).infNFe.Count(), 1);
+    EXPECT_DOUBLE_EQ(m.tot.vCarga, 33.19);
+
+    assinaturaDeTeste(m);
+    const QString escrito = escrever(m);
+    EXPECT_TRUE(escrito.contains(u"Id=\"MDFe41190876676436000167580010000500001000437558\""));   // same key again
+    EXPECT_EQ(validar(escrito, QStringLiteral("mdfe_v3.00.xsd")), QString());
+
+    TMDFe de_novo;
+    TMDFeR r2(de_novo);
+    r2.Leitor.Arquivo = escrito;
+    r2.LerXml();
+    assinaturaDeTeste(de_novo);
+    EXPECT_EQ(escrever(de_novo), escrito);
+}
+
+TEST(MDFeLeitura, TolerancasEMensagens)
+{
+    TMDFe base;
+    preencher(base);
+    const QString xml = escrever(base);
+    // Bare, in mdfeProc or in any wrapper: the same model.
+    for (const QString& t : QStringList{xml, QString(QStringLiteral("<qualquer>") + xml + QStringLiteral("</qualquer>"))}) {
+        TMDFe m;
+        TMDFeR r(m);
+        r.Leitor.Arquivo = t;
+        r.LerXml();
+        EXPECT_EQ(escrever(m), xml);
+    }
+    auto ler = [](const QString& texto, TMDFe& m) {
+        TMDFeR r(m);
+        r.Leitor.Arquivo = texto;
+        return r.LerXml();
+    };
+    {
+        TMDFe m;
+        QString t = xml;
+        t.replace(QStringLiteral("versao=\"3.00\" Id"), QStringLiteral("versao=\"3,00\" Id"));
+        ler(t, m);
+        EXPECT_EQ(m.infMDFe.versao, 3);
+    }
+    try {
+        TMDFe m;
+        QString t = xml;
+        t.replace(QStringLiteral("versao=\"3.00\" Id"), QStringLiteral("versao=\"abc\" Id"));
+        ler(t, m);
+        FAIL();
+    } catch (const Erro& e) {
+        EXPECT_EQ(e.mensagem(), u"Não encontrei o atributo: versao");
+    }
+    try {
+        TMDFe m;
+        ler(QStringLiteral("<MDFe><infMDFe versao=\"3.00\" Id=\"\"></infMDFe></MDFe>"), m);
+        FAIL();
+    } catch (const Erro& e) {
+        EXPECT_EQ(e.mensagem(), u"Não encontrei o atributo: Id");
+    }
+    {
+        // Reading twice into one model doubles the lists.
+        TMDFe m;
+        ler(xml, m);
+        ler(xml, m);
+        EXPECT_EQ(m.Ide.infMunCarrega.Count(), 2);
+        EXPECT_EQ(m.infDoc.infMunDescarga.Count(), 2);
+    }
+    {
+        // Transport unit's quantity with the layout's point; road seals read back.
+        TMDFe m;
+        ler(xml, m);
+        const auto& ut = m.infDoc.infMunDescarga.Items(0).infCTe.Items(0).infUnidTransp.Items(0);
+        EXPECT_DOUBLE_EQ(ut.qtdRat, 1.5);
+        EXPECT_DOUBLE_EQ(ut.infUnidCarga.Items(0).qtdRat, 0.5);
+        EXPECT_EQ(m.rodo.lacRodo.Count(), 1);
+        EXPECT_EQ(m.rodo.veicTracao.condutor.Count(), 1);
+    }
+}
+
+TEST(MDFeLeitura, VeiculoComProprietarioEmDocumentoIndentado)
+{
+    const QString veiculo = QStringLiteral(
+        "<veicTracao>\n  <placa>AAA1234</placa>\n  <tara>1</tara>\n  <prop>\n    <CPF>12345678909</CPF>\n"
+        "    <RNTRC>12345678</RNTRC>\n    <xNome>DONO</xNome>\n    <IE>ISENTO</IE>\n    <UF>SP</UF>\n    <tpProp>0</tpProp>\n"
+        "  </prop>\n  <tpRod>03</tpRod>\n  <tpCar>02</tpCar>\n  <UF>PR</UF>\n</veicTracao>");
+    const QString texto = QStringLiteral("<MDFe><infMDFe versao=\"3.00\" Id=\"MDFe1\"><ide><cMDF>1</cMDF></ide><infModal><rodo>")
+        + veiculo + QStringLiteral("</rodo></infModal></infMDFe></MDFe>");
+    TMDFe m;
+    TMDFeR r(m);
+    r.Leitor.Arquivo = texto;
+    r.LerXml();
+    EXPECT_EQ(m.rodo.veicTracao.UF, u"PR");
+    EXPECT_EQ(m.rodo.veicTracao.prop.UF, u"SP");
+    EXPECT_TRUE(m.rodo.RNTRC.isEmpty());   // the owner's RNTRC is not the carrier's
+}
+
+TEST(MDFeLeitura, NotaSemNumeroInterrompeALeitura)
+{
+    TMDFe base;
+    preencher(base);
+    base.Ide.tpEmit = TTpEmitenteMDFe::teTranspCargaPropria;
+    auto& nf = base.infDoc.infMunDescarga.Items(0).infNF.New();
+    nf.CNPJ = QStringLiteral("76676436000167");
+    nf.nNF = 10;
+    QString xml = escrever(base);
+    xml.replace(QStringLiteral("<nNF>10</nNF>"), QStringLiteral(""));
+    TMDFe m;
+    TMDFeR r(m);
+    r.Leitor.Arquivo = xml;
+    EXPECT_THROW(r.LerXml(), Erro);
+    EXPECT_EQ(m.Ide.nMDF, 123);   // what came before stays read
+}
