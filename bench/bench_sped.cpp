@@ -1,0 +1,48 @@
+// The EFD ICMS/IPI file of a busy month: 100,000 item lines (C170) under 10,000 invoices.
+#include "bookkeeping/spedfiscal.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+using namespace quorel;
+using namespace quorel::spedfiscal;
+
+static void BM_SpedFiscal100milItens(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        TVORaSPEDFiscal s;
+        s.SetArquivo(dir.filePath(QStringLiteral("efd.txt")));
+        s.SetDT_INI(QDate(2026, 11, 1));
+        s.SetDT_FIN(QDate(2026, 11, 30));
+        TRegistro0000& r = s.Bloco_0.Registro0000New();
+        r.CNPJ = QStringLiteral("11222333000181");
+        r.UF = QStringLiteral("PR");
+        r.IE = QStringLiteral("1015495185");
+        r.COD_MUN = 4106902;
+        s.Bloco_C.RegistroC001New().IND_MOV = TVORaIndMov::imComDados;
+        for (int n = 0; n < 10000; ++n) {
+            TRegistroC100& d = s.Bloco_C.RegistroC100New();
+            d.COD_MOD = QStringLiteral("55");
+            d.NUM_DOC = QString::number(n + 1);
+            d.CHV_NFE = QStringLiteral("41190806117473000150550010000586251016759484");
+            d.DT_DOC = QDate(2026, 11, 5);
+            d.VL_DOC = Currency::fromInt(100);
+            for (int i = 0; i < 10; ++i) {
+                TRegistroC170& it = s.Bloco_C.RegistroC170New();
+                it.NUM_ITEM = QString::number(i + 1);
+                it.COD_ITEM = QStringLiteral("001");
+                it.QTD = 1.5;
+                it.VL_ITEM = Currency::fromInt(10);
+                it.CST_ICMS = QStringLiteral("000");
+                it.CFOP = QStringLiteral("1102");
+            }
+        }
+        s.SaveFileTXT();
+    }
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_SpedFiscal100milItens)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,345 @@
+#include "bookkeeping/spedfiscal.h"
+#include "bookkeeping/spedfiscal_linha.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace quorel::spedfiscal {
+
+using detalhe::Linha;
+
+QString CodVerToStr(TVORaVersaoLeiauteSPEDFiscal v)
+{
+    return QString::number(static_cast<int>(v) + 1).rightJustified(3, u'0');
+}
+
+QString IndPerfilToStr(TVORaIndPerfil p)
+{
+    static const char* const c[] = {"A", "B", "C", "D", ""};
+    return QString::fromLatin1(c[static_cast<int>(p)]);
+}
+
+QString CodSitToStr(TVORaCodSit s)
+{
+    return QString::number(static_cast<int>(s)).rightJustified(2, u'0');
+}
+
+QString GrupoTensaoToStr(TVORaGrupoTensao g)
+{
+    return g == TVORaGrupoTensao::gtNenhum ? QString() : QString::number(static_cast<int>(g)).rightJustified(2, u'0');
+}
+
+QString IndOperToStr(TVORaIndOper o) { return QString::number(static_cast<int>(o)); }
+QString IndEmitToStr(TVORaIndEmit e) { return QString::number(static_cast<int>(e)); }
+
+namespace {
+
+const QDate k20110101(2011, 1, 1);
+const QDate k20150101(2015, 1, 1);
+const QDate k20160101(2016, 1, 1);
+const QDate k20190101(2019, 1, 1);
+const QDate k20200101(2020, 1, 1);
+
+bool desde(const QDate& d, const QDate& limite) { return d.isValid() && d >= limite; }
+
+// The 9900 entries of each block, in file order (the counts come from the block's counters;
+// registers with no lines get no entry).
+const QStringList kRegistros0 = {"0005", "0015"};
+const QStringList kRegistros0b = {"0150", "0175", "0190", "0200", "0205", "0206", "0210", "0220", "0221"};
+const QStringList kRegistros0c = {"0400", "0450", "0460"};
+const QStringList kRegistrosC = {"C100", "C170", "C190"};
+const QStringList kRegistrosE = {"E111", "E112", "E113", "E115", "E116", "E200", "E210", "E220", "E230", "E240",
+                                 "E250", "E300", "E310", "E311", "E312", "E313", "E316", "E500", "E510", "E520",
+                                 "E530", "E531"};
+const QStringList kRegistrosH = {"H005", "H010", "H011", "H020", "H030"};
+const QStringList kRegistros1 = {"1010", "1100", "1105", "1110", "1200", "1210", "1250", "1255", "1300",
+                                 "1310", "1320", "1350", "1360", "1370", "1390", "1391", "1400", "1500", "1510"};
+
+} // namespace
+
+TVORaSPEDFiscal::TVORaSPEDFiscal()
+{
+    m_path = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    if (!m_path.endsWith(u'/')) m_path += u'/';
+    m_texto.SetLinhasBuffer(1000);
+}
+
+TVORaSPEDFiscal::~TVORaSPEDFiscal() = default;
+
+void TVORaSPEDFiscal::SetPath(const QString& valor)
+{
+    if (valor.isEmpty()) throw EVORaSPEDFiscalException(QStringLiteral("Campo não pode ser vazio!"));
+    m_path = valor.endsWith(u'/') ? valor : valor + u'/';
+}
+
+void TVORaSPEDFiscal::SetArquivo(const QString& valor)
+{
+    if (valor == m_arquivo) return;
+    const QFileInfo fi(valor);
+    m_arquivo = fi.fileName();
+    if (valor.contains(u'/')) SetPath(fi.path());
+}
+
+void TVORaSPEDFiscal::SetDelimitador(const QString& valor)
+{
+    if (valor.isEmpty()) throw EVORaSPEDFiscalException(QStringLiteral("Campo não pode ser vazio!"));
+    m_delimitador = valor;
+}
+
+void TVORaSPEDFiscal::SetCurMascara(const QString& valor)
+{
+    if (valor.isEmpty())
+        throw EVORaSPEDFiscalException(QStringLiteral("Campo não pode ser vazio! Para deixar sem mascara digite #"));
+    m_curMascara = valor;
+}
+
+QList<TVORaSPED*> TVORaSPEDFiscal::blocos()
+{
+    return {&Bloco_0, &Bloco_B, &Bloco_C, &Bloco_D, &Bloco_E, &Bloco_G, &Bloco_H, &Bloco_K, &Bloco_1};
+}
+
+void TVORaSPEDFiscal::SetDT_INI(const QDate& d)
+{
+    m_dtIni = d;
+    for (TVORaSPED* b : blocos()) b->DT_INI = d;
+    Bloco_0.Registro0000.DT_INI = d;
+}
+
+void TVORaSPEDFiscal::SetDT_FIN(const QDate& d)
+{
+    m_dtFin = d;
+    for (TVORaSPED* b : blocos()) b->DT_FIN = d;
+    Bloco_0.Registro0000.DT_FIN = d;
+}
+
+void TVORaSPEDFiscal::prepararBloco(TVORaSPED& b)
+{
+    b.NomeArquivo = m_texto.NomeArquivo;
+    b.SetLinhasBuffer(LinhasBuffer);
+    b.Gravado = false;
+    b.Conteudo.clear();
+    b.Delimitador = m_delimitador;
+    b.TrimString = TrimString;
+    b.CurMascara = m_curMascara;
+    b.ReplaceDelimitador = ReplaceDelimitador;
+    b.OnError = OnError;
+    b.DT_INI = m_dtIni;
+    b.DT_FIN = m_dtFin;
+}
+
+void TVORaSPEDFiscal::IniciaGeracao()
+{
+    if (m_iniciado) return;
+    if (!m_dtIni.isValid())
+        throw EVORaSPEDFiscalException(QStringLiteral("Informe a data inicial das informações contidas no arquivo!"));
+    if (!m_dtFin.isValid())
+        throw EVORaSPEDFiscalException(QStringLiteral("Informe a data final das informações contidas no arquivo!"));
+    if (m_arquivo.trimmed().isEmpty() || m_path.trimmed().isEmpty())
+        throw EVORaSPEDFiscalException(QStringLiteral("Caminho ou nome do arquivo não informado!"));
+    m_texto.NomeArquivo = m_path + m_arquivo;
+    m_texto.Reset();
+    for (TVORaSPED* b : blocos()) {
+        prepararBloco(*b);
+        b->QTD_LIN = 0;
+    }
+    m_texto.OnError = OnError;
+    m_texto.Check(m_dtIni.day() == 1,
+                  QStringLiteral("CHECAGEM INICIAL: A data inicial deve corresponder ao primeiro dia do mês informado!"));
+    m_texto.Check(m_dtIni <= m_dtFin, QStringLiteral("CHECAGEM INICIAL: A data final deve se maior que a data inicial!"));
+    m_texto.Check(m_dtFin.day() == m_dtFin.daysInMonth(),
+                  QStringLiteral("CHECAGEM INICIAL: A data final deve corresponder ao último dia do mês informado!"));
+    m_9900.clear();
+    m_linhas9 = 0;
+    m_iniciado = true;
+}
+
+void TVORaSPEDFiscal::limparTudo()
+{
+    for (TVORaSPED* b : blocos()) b->LimpaRegistros();
+    m_texto.Conteudo.clear();
+    m_iniciado = false;
+}
+
+void TVORaSPEDFiscal::CancelaGeracao()
+{
+    limparTudo();
+}
+
+void TVORaSPEDFiscal::SaveFileTXT()
+{
+    try {
+        IniciaGeracao();
+        WriteBloco_9();
+    } catch (...) {
+        limparTudo();
+        throw;
+    }
+    limparTudo();
+}
+
+void TVORaSPEDFiscal::fecharBloco(TVORaSPED& b)
+{
+    b.WriteBuffer();
+    b.Conteudo.clear();
+    b.Gravado = true;
+}
+
+void TVORaSPEDFiscal::registrarSeHouver(const TVORaSPED& b, const QStringList& registros)
+{
+    for (const QString& r : registros)
+        if (const int n = b.Contagem(r); n > 0) registrar(r, n);
+}
+
+void TVORaSPEDFiscal::WriteBloco_0()
+{
+    if (Bloco_0.Gravado) return;
+    if (!m_iniciado) throw EVORaSPEDFiscalException(QStringLiteral("Métodos \"IniciaGeracao\" não foi executado"));
+    TBloco_0& b = Bloco_0;
+    registrar(QStringLiteral("0000"), 1);
+    b.WriteRegistro0000();
+    b.WriteRegistro0001();
+    registrar(QStringLiteral("0001"), 1);
+    if (desde(m_dtIni, k20200101) && b.Registro0000.IND_ATIV == TVORaIndAtiv::atIndustrial) registrar(QStringLiteral("0002"), 1);
+    if (b.Registro0001.IND_MOV == TVORaIndMov::imComDados) {
+        registrarSeHouver(b, kRegistros0);
+        registrar(QStringLiteral("0100"), 1);
+        registrarSeHouver(b, kRegistros0b);
+        // Fixed assets and the chart of accounts are written from July 2010; they are listed with
+        // the same rule, so the 9900 counts always match the lines.
+        registrarSeHouver(b, {QStringLiteral("0300"), QStringLiteral("0305")});
+        registrarSeHouver(b, kRegistros0c);
+        registrarSeHouver(b, {QStringLiteral("0500"), QStringLiteral("0600")});
+    }
+    registrar(QStringLiteral("0990"), 1);
+    b.WriteRegistro0990();
+    fecharBloco(b);
+}
+
+void TVORaSPEDFiscal::molduraVazia(TBlocoSoMoldura& b, const QDate& desdeData)
+{
+    if (b.Gravado) return;
+    if (!desdeData.isValid() || desde(m_dtIni, desdeData)) {
+        registrar(b.Letra() + QStringLiteral("001"), 1);
+        b.WriteRegistroX001();
+        registrar(b.Letra() + QStringLiteral("990"), 1);
+        b.WriteRegistroX990();
+    }
+    fecharBloco(b);
+}
+
+void TVORaSPEDFiscal::WriteBloco_B()
+{
+    if (Bloco_B.Gravado) return;
+    WriteBloco_0();
+    molduraVazia(Bloco_B, k20190101);
+}
+
+void TVORaSPEDFiscal::WriteBloco_C(bool FechaBloco)
+{
+    if (Bloco_C.Gravado) return;
+    WriteBloco_B();
+    TBloco_C& b = Bloco_C;
+    b.WriteRegistroC001();
+    if (FechaBloco || b.RegistroC001.IND_MOV == TVORaIndMov::imSemDados) {
+        registrar(QStringLiteral("C001"), 1);
+        if (b.RegistroC001.IND_MOV == TVORaIndMov::imComDados) registrarSeHouver(b, kRegistrosC);
+        registrar(QStringLiteral("C990"), 1);
+        b.WriteRegistroC990();
+    }
+    b.WriteBuffer();
+    b.Conteudo.clear();
+    b.Gravado = FechaBloco;
+}
+
+void TVORaSPEDFiscal::WriteBloco_D()
+{
+    if (Bloco_D.Gravado) return;
+    WriteBloco_C(true);
+    molduraVazia(Bloco_D, QDate());
+}
+
+void TVORaSPEDFiscal::WriteBloco_E()
+{
+    if (Bloco_E.Gravado) return;
+    WriteBloco_D();
+    TBloco_E& b = Bloco_E;
+    b.WriteRegistroE001();
+    registrar(QStringLiteral("E001"), 1);
+    if (b.RegistroE001.IND_MOV == TVORaIndMov::imComDados) {
+        registrar(QStringLiteral("E100"), b.Contagem(QStringLiteral("E100")));
+        registrar(QStringLiteral("E110"), b.Contagem(QStringLiteral("E110")));
+        registrarSeHouver(b, kRegistrosE);
+    }
+    registrar(QStringLiteral("E990"), 1);
+    b.WriteRegistroE990();
+    fecharBloco(b);
+}
+
+void TVORaSPEDFiscal::WriteBloco_G()
+{
+    if (Bloco_G.Gravado) return;
+    WriteBloco_E();
+    molduraVazia(Bloco_G, k20110101);
+}
+
+void TVORaSPEDFiscal::WriteBloco_H()
+{
+    if (Bloco_H.Gravado) return;
+    WriteBloco_G();
+    TBloco_H& b = Bloco_H;
+    b.WriteRegistroH001();
+    registrar(QStringLiteral("H001"), 1);
+    if (b.RegistroH001.IND_MOV == TVORaIndMov::imComDados) registrarSeHouver(b, kRegistrosH);
+    registrar(QStringLiteral("H990"), 1);
+    b.WriteRegistroH990();
+    fecharBloco(b);
+}
+
+void TVORaSPEDFiscal::WriteBloco_K()
+{
+    if (Bloco_K.Gravado) return;
+    WriteBloco_H();
+    molduraVazia(Bloco_K, k20160101);
+}
+
+void TVORaSPEDFiscal::WriteBloco_1()
+{
+    if (Bloco_1.Gravado) return;
+    WriteBloco_K();
+    TBloco_1& b = Bloco_1;
+    b.WriteRegistro1001();
+    registrar(QStringLiteral("1001"), 1);
+    if (b.Registro1001.IND_MOV == TVORaIndMov::imComDados) registrarSeHouver(b, kRegistros1);
+    registrar(QStringLiteral("1990"), 1);
+    b.WriteRegistro1990();
+    fecharBloco(b);
+}
+
+void TVORaSPEDFiscal::WriteBloco_9()
+{
+    WriteBloco_1();
+    TVORaTXTClass nove;
+    nove.NomeArquivo = m_texto.NomeArquivo;
+    nove.Delimitador = m_delimitador;
+    nove.TrimString = TrimString;
+    nove.CurMascara = m_curMascara;
+    registrar(QStringLiteral("9001"), 1);
+    nove.Add(Linha(nove, QStringLiteral("9001")).N(0).texto());
+    registrar(QStringLiteral("9900"), 0);
+    registrar(QStringLiteral("9990"), 1);
+    registrar(QStringLiteral("9999"), 1);
+    // 9900 counts itself: one line per entry.
+    for (auto& e : m_9900)
+        if (e.first == u"9900") e.second = static_cast<int>(m_9900.size());
+    for (const auto& e : std::as_const(m_9900)) nove.Add(Linha(nove, QStringLiteral("9900")).T(e.first).N(e.second).texto());
+    const int linhas9 = 1 + static_cast<int>(m_9900.size()) + 2;
+    nove.Add(Linha(nove, QStringLiteral("9990")).N(linhas9).texto());
+    // The total is the lines the blocks wrote: a skipped block counts 0.
+    int total = linhas9;
+    for (TVORaSPED* b : blocos()) total += b->QTD_LIN;
+    nove.Add(Linha(nove, QStringLiteral("9999")).N(total).texto());
+    nove.WriteBuffer();
+}
+
+} // namespace quorel::spedfiscal

@@ -1,0 +1,400 @@
+// EFD ICMS/IPI: the field formatter and validators, a small company month compared line by line
+// with a file built by hand, the 9900/9999 counts recomputed from the file, and the block rules.
+#include "bookkeeping/spedfiscal.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace quorel;
+using namespace quorel::spedfiscal;
+
+namespace {
+
+Currency dec(const char* s) { return Currency::parse(QString::fromLatin1(s)).value(); }
+
+QStringList linhasDoArquivo(const QString& caminho)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray b = f.readAll();
+    EXPECT_TRUE(b.endsWith("\r\n"));
+    EXPECT_FALSE(b.startsWith("\xEF\xBB\xBF"));
+    QStringList l = QString::fromLatin1(b).split(QStringLiteral("\r\n"));
+    l.removeLast();
+    return l;
+}
+
+// Recomputes every 9900 count and the 9999 total from the file's lines.
+void conferirContagens(const QStringList& linhas)
+{
+    QMap<QString, int> porRegistro;
+    for (const QString& l : linhas) porRegistro[l.section(u'|', 1, 1)]++;
+    int entradas = 0;
+    for (const QString& l : linhas) {
+        if (!l.startsWith(u"|9900|")) continue;
+        ++entradas;
+        const QString reg = l.section(u'|', 2, 2);
+        EXPECT_EQ(l.section(u'|', 3, 3).toInt(), porRegistro.value(reg)) << l.toStdString();
+    }
+    EXPECT_EQ(entradas, porRegistro.size());   // every register written has its entry
+    ASSERT_TRUE(linhas.last().startsWith(u"|9999|"));
+    EXPECT_EQ(linhas.last().section(u'|', 2, 2).toInt(), linhas.size());
+    // Each X990 counts the lines of its block.
+    for (const QString& l : linhas) {
+        static const QRegularExpression fecho(QStringLiteral("^\\|([0-9A-Z])990\\|(\\d+)\\|$"));
+        const auto m = fecho.match(l);
+        if (!m.hasMatch()) continue;
+        const QString bloco = m.captured(1);
+        int n = 0;
+        for (const QString& x : linhas)
+            if (x.mid(1, 1) == bloco) ++n;
+        EXPECT_EQ(m.captured(2).toInt(), n) << l.toStdString();
+    }
+}
+
+void empresaDoMes(TVORaSPEDFiscal& s)
+{
+    s.SetDT_INI(QDate(2026, 11, 1));
+    s.SetDT_FIN(QDate(2026, 11, 30));
+    TRegistro0000& r = s.Bloco_0.Registro0000New();
+    r.COD_VER = TVORaVersaoLeiauteSPEDFiscal::vlVersao116;
+    r.NOME = QStringLiteral("MERCADO TESTE LTDA");
+    r.CNPJ = QStringLiteral("11222333000181");
+    r.UF = QStringLiteral("PR");
+    r.IE = QStringLiteral("1015495185");
+    r.COD_MUN = 4106902;
+    r.IND_PERFIL = TVORaIndPerfil::pfPerfilA;
+    r.IND_ATIV = TVORaIndAtiv::atOutros;
+    s.Bloco_0.Registro0001New().IND_MOV = TVORaIndMov::imComDados;
+    TRegistro0005& e = s.Bloco_0.Registro0005New();
+    e.FANTASIA = QStringLiteral("MERCADO TESTE");
+    e.CEP = QStringLiteral("80010000");
+    e.ENDERECO = QStringLiteral("RUA XV");
+    e.NUM = QStringLiteral("100");
+    e.BAIRRO = QStringLiteral("CENTRO");
+    e.FONE = QStringLiteral("4133334444");
+    TRegistro0100& c = s.Bloco_0.Registro0100New();
+    c.NOME = QStringLiteral("CONTADOR");
+    c.CPF = QStringLiteral("12345678909");
+    c.CRC = QStringLiteral("PR-1");
+    c.CEP = QStringLiteral("80010000");
+    c.ENDERECO = QStringLiteral("RUA A");
+    c.NUM = QStringLiteral("1");
+    c.BAIRRO = QStringLiteral("CENTRO");
+    c.EMAIL = QStringLiteral("c@x.com");
+    c.COD_MUN = 4106902;
+    TRegistro0150& p = s.Bloco_0.Registro0150New();
+    p.COD_PART = QStringLiteral("F1");
+    p.NOME = QStringLiteral("FORNECEDOR");
+    p.COD_PAIS = QStringLiteral("01058");
+    p.CNPJ = QStringLiteral("76676436000167");
+    p.COD_MUN = 4106902;
+    p.ENDERECO = QStringLiteral("RUA B");
+    p.NUM = QStringLiteral("2");
+    p.BAIRRO = QStringLiteral("CENTRO");
+    TRegistro0190& u = s.Bloco_0.Registro0190New();
+    u.UNID = QStringLiteral("UN");
+    u.DESCR = QStringLiteral("UNIDADE");
+    TRegistro0200& i = s.Bloco_0.Registro0200New();
+    i.COD_ITEM = QStringLiteral("001");
+    i.DESCR_ITEM = QStringLiteral("CAFE");
+    i.COD_BARRA = QStringLiteral("7891234567895");
+    i.UNID_INV = QStringLiteral("UN");
+    i.COD_NCM = QStringLiteral("09012100");
+    i.COD_GEN = QStringLiteral("9");
+    i.ALIQ_ICMS = 18;
+    i.CEST = QStringLiteral("1700100");
+
+    s.Bloco_C.RegistroC001New().IND_MOV = TVORaIndMov::imComDados;
+    TRegistroC100& n = s.Bloco_C.RegistroC100New();
+    n.IND_OPER = TVORaIndOper::tpEntradaAquisicao;
+    n.IND_EMIT = TVORaIndEmit::edTerceiros;
+    n.COD_PART = QStringLiteral("F1");
+    n.COD_MOD = QStringLiteral("55");
+    n.SER = QStringLiteral("1");
+    n.NUM_DOC = QStringLiteral("123");
+    n.CHV_NFE = QStringLiteral("41190806117473000150550010000586251016759484");
+    n.DT_DOC = QDate(2026, 11, 5);
+    n.DT_E_S = QDate(2026, 11, 6);
+    n.VL_DOC = dec("100");
+    n.IND_PGTO = TVORaIndPgto::tpPrazo;
+    n.VL_MERC = dec("100");
+    n.VL_BC_ICMS = dec("100");
+    n.VL_ICMS = dec("18");
+    TRegistroC170& it = s.Bloco_C.RegistroC170New();
+    it.NUM_ITEM = QStringLiteral("1");
+    it.COD_ITEM = QStringLiteral("001");
+    it.QTD = 2;
+    it.UNID = QStringLiteral("UN");
+    it.VL_ITEM = dec("100");
+    it.CST_ICMS = QStringLiteral("000");
+    it.CFOP = QStringLiteral("1102");
+    it.VL_BC_ICMS = dec("100");
+    it.ALIQ_ICMS = dec("18");
+    it.VL_ICMS = dec("18");
+    TRegistroC190& a = s.Bloco_C.RegistroC190New();
+    a.CST_ICMS = QStringLiteral("000");
+    a.CFOP = QStringLiteral("1102");
+    a.ALIQ_ICMS = dec("18");
+    a.VL_OPR = dec("100");
+    a.VL_BC_ICMS = dec("100");
+    a.VL_ICMS = dec("18");
+
+    s.Bloco_E.RegistroE001New().IND_MOV = TVORaIndMov::imComDados;
+    TRegistroE100& ap = s.Bloco_E.RegistroE100New();
+    ap.DT_INI = QDate(2026, 11, 1);
+    ap.DT_FIN = QDate(2026, 11, 30);
+    s.Bloco_E.RegistroE110New();
+
+    s.Bloco_1.Registro1001New().IND_MOV = TVORaIndMov::imComDados;
+    TRegistro1010& ind = s.Bloco_1.Registro1010New();
+    for (QString* x : {&ind.IND_EXP, &ind.IND_CCRF, &ind.IND_COMB, &ind.IND_USINA, &ind.IND_VA, &ind.IND_EE, &ind.IND_CART,
+                       &ind.IND_FORM, &ind.IND_AER, &ind.IND_GIAF1, &ind.IND_GIAF3, &ind.IND_GIAF4,
+                       &ind.IND_REST_RESSARC_COMPL_ICMS})
+        *x = QStringLiteral("N");
+}
+
+} // namespace
+
+TEST(TxtFormatador, CamposDeTextoNumeroEData)
+{
+    TVORaTXTClass t;
+    t.Delimitador = QStringLiteral("|");
+    t.TrimString = true;
+    t.CurMascara = QStringLiteral("#0.00");
+    EXPECT_EQ(t.LFill(QStringLiteral("ABCDEF"), 3), u"|ABC");
+    EXPECT_EQ(t.LFill(QStringLiteral("7"), 3), u"|007");
+    EXPECT_EQ(t.LFill(QString(), 3), u"|000");
+    EXPECT_EQ(t.LFill(QString(), 3, true), u"|");
+    EXPECT_EQ(t.LFill(QStringLiteral("  x  ")), u"|x");
+    EXPECT_EQ(t.LFill(QStringLiteral("   "), 2, true), u"|00");
+    EXPECT_EQ(t.LFill(qint64(0)), u"|0");
+    EXPECT_EQ(t.LFill(qint64(0), 0, true), u"|");
+    EXPECT_EQ(t.LFill(qint64(-5), 4), u"|00-5");
+    EXPECT_EQ(t.LFill(qint64(12345678), 7), u"|1234567");
+    EXPECT_EQ(t.LFill(1234.5, 0, 2, false, u'0', {}), u"|1234,50");
+    EXPECT_EQ(t.LFill(0.005, 0, 2, false, u'0', {}), u"|0,01");
+    EXPECT_EQ(t.LFill(-2.0, 0, 2, false, u'0', {}), u"|-2,00");
+    EXPECT_EQ(t.LFill(2.5, 0, 6, false, u'0', {}), u"|2,50");
+    EXPECT_EQ(t.DFill(1234.5, 2), u"|1234,50");
+    EXPECT_EQ(t.DFill(0, 3), u"|0,000");
+    EXPECT_EQ(t.DFill(-0.125, 2), u"|-0,13");
+    EXPECT_EQ(t.DFill(7.6, 0), u"|8");
+    EXPECT_EQ(t.DFill(1.125, 2), u"|1,13");
+    EXPECT_EQ(t.LFill(QDate(2023, 1, 31)), u"|31012023");
+    EXPECT_EQ(t.LFill(QDate()), u"|");
+    EXPECT_EQ(t.LFill(QDate(), QStringLiteral("ddmmyyyy"), false), u"|30121899");
+    EXPECT_EQ(t.VLFill(std::nullopt), u"|");
+    t.CurMascara = QStringLiteral("#");
+    EXPECT_EQ(t.LFill(0.5, 0, 2, false, u'0', {}), u"|050");
+    EXPECT_EQ(t.LFill(0.5, 0, 2, true, u'0', {}), u"|50");
+    EXPECT_EQ(t.LFill(12.5, 8, 2, false, u'0', {}), u"|00001250");
+    EXPECT_EQ(t.LFill(-3.25, 6, 2, false, u'0', {}), u"|00-325");
+    t.ReplaceDelimitador = true;
+    EXPECT_EQ(t.LFill(QStringLiteral("A|B")), u"|AB");
+
+    SetSeparadorDecimalProcesso(u'.');
+    t.CurMascara = QStringLiteral("#0.00");
+    EXPECT_EQ(t.LFill(1234.5, 0, 2, false, u'0', {}), u"|1234.50");
+    EXPECT_EQ(t.DFill(1234.5, 2), u"|1234,50");
+    SetSeparadorDecimalProcesso(u',');
+}
+
+TEST(TxtFormatador, LinhasEmLotesEValidadores)
+{
+    QTemporaryDir dir;
+    TVORaTXTClass t;
+    t.Delimitador = QStringLiteral("|");
+    t.TrimString = true;
+    t.NomeArquivo = dir.filePath(QStringLiteral("a.txt"));
+    t.SetLinhasBuffer(3);
+    EXPECT_EQ(t.Add(QString()), -1);
+    EXPECT_EQ(t.Add(QStringLiteral("  ")), -1);
+    t.Add(QStringLiteral("|A"));
+    t.Add(QStringLiteral("|B"));
+    t.Add(QStringLiteral("|C"));
+    EXPECT_TRUE(t.Conteudo.isEmpty());
+    EXPECT_EQ(t.Add(QStringLiteral("|D")), 0);
+    t.WriteBuffer();
+    QFile f(t.NomeArquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "|A|\r\n|B|\r\n|C|\r\n|D|\r\n");
+    f.close();
+    t.Reset();
+    EXPECT_FALSE(QFile::exists(t.NomeArquivo));
+    t.NomeArquivo.clear();
+    t.Add(QStringLiteral("|X"));
+    EXPECT_THROW(t.WriteBuffer(), EVORaTXTClassErro);
+
+    EXPECT_TRUE(funChecaCNPJ(QString()));
+    EXPECT_TRUE(funChecaCPF(QString()));
+    EXPECT_FALSE(funChecaUF(QString()));
+    EXPECT_TRUE(funChecaMUN(9999999));
+    EXPECT_TRUE(funChecaMUN(4106902));
+    EXPECT_FALSE(funChecaMUN(0));
+    EXPECT_FALSE(funChecaMUN(4106903));
+    EXPECT_TRUE(funChecaCOD_CONS(QStringLiteral("06"), QStringLiteral("08")));
+    EXPECT_FALSE(funChecaCOD_CONS(QStringLiteral("06"), QStringLiteral("00")));
+    EXPECT_TRUE(funChecaCOD_CONS(QStringLiteral("29"), QStringLiteral("99")));
+    EXPECT_FALSE(funChecaCOD_CONS(QStringLiteral("21"), QStringLiteral("01")));
+    EXPECT_FALSE(funChecaGENERO(QStringLiteral("7")));
+    EXPECT_TRUE(funChecaGENERO(QStringLiteral("07")));
+    EXPECT_EQ(funStrZero(QStringLiteral("12"), 5), u"00012");
+    EXPECT_EQ(funStrZero(QStringLiteral("123456"), 5), u"123456");
+}
+
+TEST(SpedFiscal, MesDeUmaEmpresaIgualAoArquivoMontadoAMao)
+{
+    QTemporaryDir dir;
+    TVORaSPEDFiscal s;
+    QStringList erros;
+    s.OnError = [&](const QString& m) { erros << m; };
+    s.SetArquivo(dir.filePath(QStringLiteral("efd.txt")));
+    EXPECT_EQ(s.Arquivo(), u"efd.txt");
+    empresaDoMes(s);
+    s.SaveFileTXT();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+
+    const QString vazio15 = QString(15, u'|');
+    QStringList esperado = {
+        "|0000|017|0|01112026|30112026|MERCADO TESTE LTDA|11222333000181||PR|1015495185|4106902|||A|1|",
+        "|0001|0|",
+        "|0005|MERCADO TESTE|80010000|RUA XV|100||CENTRO|4133334444|||",
+        "|0100|CONTADOR|12345678909|PR-1||80010000|RUA A|1||CENTRO|||c@x.com|4106902|",
+        "|0150|F1|FORNECEDOR|01058|76676436000167|||4106902||RUA B|2||CENTRO|",
+        "|0190|UN|UNIDADE|",
+        "|0200|001|CAFE|7891234567895||UN|00|09012100||09||18,00|1700100|",
+        "|0990|8|",
+        "|B001|1|",
+        "|B990|2|",
+        "|C001|0|",
+        "|C100|0|1|F1|55|00|1|123|41190806117473000150550010000586251016759484|05112026|06112026|100,00|1|0,00|0,00|"
+        "100,00|0|0,00|0,00|0,00|100,00|18,00|0,00|0,00|0,00|||||",
+        QString("|C170|1|001||2,00000|UN|100,00|0,00|0|000|1102||100,00|18,00|18,00|0,00|0,00|0,00|0|||0,00|0,00|0,00")
+            + vazio15,
+        "|C190|000|1102|18,00|100,00|100,00|18,00|0,00|0,00|0,00|0,00||",
+        "|C990|5|",
+        "|D001|1|",
+        "|D990|2|",
+        "|E001|0|",
+        "|E100|01112026|30112026|",
+        "|E110|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|",
+        "|E990|4|",
+        "|G001|1|",
+        "|G990|2|",
+        "|H001|1|",
+        "|H990|2|",
+        "|K001|1|",
+        "|K990|2|",
+        "|1001|0|",
+        "|1010|N|N|N|N|N|N|N|N|N|N|N|N|N|",
+        "|1990|3|",
+        "|9001|0|",
+    };
+    for (const char* r : {"0000", "0001", "0005", "0100", "0150", "0190", "0200", "0990", "B001", "B990", "C001", "C100",
+                          "C170", "C190", "C990", "D001", "D990", "E001", "E100", "E110", "E990", "G001", "G990", "H001",
+                          "H990", "K001", "K990", "1001", "1010", "1990", "9001"})
+        esperado << QStringLiteral("|9900|%1|1|").arg(QString::fromLatin1(r));
+    esperado << "|9900|9900|34|" << "|9900|9990|1|" << "|9900|9999|1|" << "|9990|37|" << "|9999|67|";
+
+    const QStringList linhas = linhasDoArquivo(dir.filePath(QStringLiteral("efd.txt")));
+    ASSERT_EQ(linhas.size(), esperado.size());
+    for (qsizetype k = 0; k < linhas.size(); ++k) EXPECT_EQ(linhas[k], esperado[k]) << "linha " << k + 1;
+    conferirContagens(linhas);
+
+    // A second run without filling anything: a new file, 0000 with empty dates unless set again.
+    s.SaveFileTXT();
+    const QStringList segunda = linhasDoArquivo(dir.filePath(QStringLiteral("efd.txt")));
+    EXPECT_TRUE(segunda.first().startsWith(u"|0000|017|0|||"));
+    EXPECT_EQ(segunda[1], u"|0001|1|");
+    conferirContagens(segunda);
+}
+
+TEST(SpedFiscal, ChecagensIniciaisEErros)
+{
+    QTemporaryDir dir;
+    TVORaSPEDFiscal s;
+    EXPECT_THROW(s.SaveFileTXT(), EVORaSPEDFiscalException);   // no dates
+    QStringList erros;
+    s.OnError = [&](const QString& m) { erros << m; };
+    s.SetArquivo(dir.filePath(QStringLiteral("efd.txt")));
+    s.SetDT_INI(QDate(2023, 3, 15));
+    s.SetDT_FIN(QDate(2023, 3, 15));
+    s.SaveFileTXT();
+    const QString tudo = erros.join(u'\n');
+    EXPECT_TRUE(tudo.contains(u"primeiro dia do mês"));
+    EXPECT_TRUE(tudo.contains(u"último dia do mês"));
+    EXPECT_FALSE(tudo.contains(u"deve se maior"));
+    conferirContagens(linhasDoArquivo(dir.filePath(QStringLiteral("efd.txt"))));
+
+    try {
+        s.Bloco_0.Registro0205New();
+        FAIL();
+    } catch (const EVORaSPEDFiscalException& e) {
+        EXPECT_EQ(e.mensagem(), u"O registro 0205 deve ser filho do registro 0200, e não existe nenhum 0200 pai!");
+    }
+    try {
+        s.Bloco_H.RegistroH010New();
+        FAIL();
+    } catch (const Erro& e) {
+        EXPECT_EQ(e.mensagem(), u"O registro H010 deve ser filho do registro H005, e não existe nenhum H005 pai!");
+    }
+    s.Bloco_E.RegistroE100New();
+    EXPECT_THROW(s.Bloco_E.RegistroE112New(), Erro);
+    EXPECT_THROW(s.SetPath(QString()), EVORaSPEDFiscalException);
+    EXPECT_THROW(s.SetCurMascara(QString()), EVORaSPEDFiscalException);
+}
+
+TEST(SpedFiscal, RegrasDosBlocos)
+{
+    QTemporaryDir dir;
+    TVORaSPEDFiscal s;
+    QStringList erros;
+    s.OnError = [&](const QString& m) { erros << m; };
+    s.SetArquivo(dir.filePath(QStringLiteral("efd.txt")));
+    empresaDoMes(s);
+    // Period before block B and before the 0200 CEST field.
+    s.SetDT_INI(QDate(2016, 12, 1));
+    s.SetDT_FIN(QDate(2016, 12, 31));
+    s.Bloco_0.Registro0000.COD_VER = TVORaVersaoLeiauteSPEDFiscal::vlVersao111;
+    // A cancelled document without key, and a skipped one.
+    TRegistroC100& cancelada = s.Bloco_C.RegistroC100New();
+    cancelada.COD_MOD = QStringLiteral("55");
+    cancelada.COD_SIT = TVORaCodSit::sdCancelado;
+    cancelada.NUM_DOC = QStringLiteral("9");
+    cancelada.DT_DOC = QDate(2016, 12, 2);
+    TRegistroC100& pulada = s.Bloco_C.RegistroC100New();
+    pulada.NUM_DOC = QStringLiteral("PULAR");
+    s.Bloco_C.OnCheckRegistroC100 = [](const TRegistroC100& r, bool& abortar) { abortar = r.NUM_DOC == u"PULAR"; };
+    // Inventory with two layouts' rules.
+    s.Bloco_H.RegistroH001New().IND_MOV = TVORaIndMov::imComDados;
+    TRegistroH005& h5 = s.Bloco_H.RegistroH005New();
+    h5.DT_INV = QDate(2016, 12, 31);
+    h5.VL_INV = dec("10");
+    TRegistroH010& h10 = s.Bloco_H.RegistroH010New();
+    h10.COD_ITEM = QStringLiteral("001");
+    h10.QTD = 2.5;
+    h10.VL_ITEM = dec("1234.5");
+    s.Bloco_H.RegistroH020New().CST_ICMS = QStringLiteral("000");
+    s.SaveFileTXT();
+
+    const QStringList linhas = linhasDoArquivo(dir.filePath(QStringLiteral("efd.txt")));
+    conferirContagens(linhas);
+    EXPECT_FALSE(linhas.join(u'\n').contains(u"|B001|"));
+    const QString l0200 = *std::find_if(linhas.begin(), linhas.end(), [](const QString& l) { return l.startsWith(u"|0200|"); });
+    EXPECT_EQ(l0200.count(u'|'), 13);   // 12 fields after the code, no CEST
+    const QString lCanc = *std::find_if(linhas.begin(), linhas.end(), [](const QString& l) { return l.startsWith(u"|C100|0|0||55|02|"); });
+    EXPECT_TRUE(lCanc.contains(u"|9|||||"));   // dates and payment indicator empty
+    EXPECT_FALSE(linhas.join(u'\n').contains(u"PULAR"));
+    EXPECT_TRUE(erros.join(u'\n').contains(u"(C-C100) Nota: 9\r\n         Série: \r\n         Emitida no dia: 02/12/2016"));
+    const QString lC170 = *std::find_if(linhas.begin(), linhas.end(), [](const QString& l) { return l.startsWith(u"|C170|"); });
+    EXPECT_EQ(lC170.count(u'|') - 1, 37);   // layout 012: no VL_ABAT_NT
+    EXPECT_TRUE(linhas.contains(u"|H005|31122016|10,00|01|"));
+    EXPECT_TRUE(linhas.contains(u"|H010|001||2,500|0,000000|1234,50|0||||0,00|"));
+    EXPECT_TRUE(linhas.contains(u"|H020|000|0,00|0,00|"));
+}

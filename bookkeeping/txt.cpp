@@ -1,0 +1,241 @@
+#include "bookkeeping/txt.h"
+
+#include "base/textcodec.h"
+#include "fiscal/core/municipios.h"
+#include "fiscal/core/validador.h"
+
+#include <QFile>
+
+#include <cmath>
+
+namespace quorel {
+
+namespace {
+QChar g_separador = u',';
+
+// "#0.0000" → 4; "0" → 0.
+int casasDaMascara(const QString& m)
+{
+    const qsizetype p = m.indexOf(u'.');
+    return p < 0 ? 0 : static_cast<int>(m.size() - p - 1);
+}
+} // namespace
+
+QChar SeparadorDecimalProcesso() { return g_separador; }
+void SetSeparadorDecimalProcesso(QChar c) { g_separador = c; }
+
+QString TVORaTXTClass::aparar(const QString& s) const
+{
+    qsizetype a = 0;
+    qsizetype b = s.size();
+    while (a < b && s[a].unicode() <= 32) ++a;
+    while (b > a && s[b - 1].unicode() <= 32) --b;
+    return s.mid(a, b - a);
+}
+
+QString TVORaTXTClass::LFill(const QString& Value, int Size, bool Nulo, QChar Caracter) const
+{
+    if (Nulo && Value.isEmpty()) return Delimitador;
+    QString v = Value;
+    if (ReplaceDelimitador && !Delimitador.isEmpty()) v.remove(Delimitador);
+    if (TrimString) v = aparar(v);
+    if (Size > 0 && v.size() > Size) v.truncate(Size);
+    else if (Size > v.size()) v.prepend(QString(Size - v.size(), Caracter));
+    return Delimitador + v;
+}
+
+QString TVORaTXTClass::LFill(qint64 Value, int Size, bool Nulo, QChar Caracter) const
+{
+    if (Nulo && Value == 0) return Delimitador;
+    return LFill(QString::number(Value), Size, false, Caracter);
+}
+
+QString TVORaTXTClass::mascara(qint64 raw4, const QString& m) const
+{
+    const int casas = casasDaMascara(m);
+    const Currency c = arredondar(Currency::fromRaw(raw4), casas, Arredondamento::MeioParaCima);
+    QString t = c.toString(casas);
+    if (casas > 0) t.replace(u'.', g_separador);
+    return t;
+}
+
+QString TVORaTXTClass::LFill(double Value, int Size, int Decimal, bool Nulo, QChar Caracter, const QString& Mascara) const
+{
+    const QString m = Mascara.isEmpty() ? CurMascara : Mascara;
+    if (Nulo && Value == 0) return Delimitador;
+    if (!m.isEmpty() && m != u"#") {
+        // Four-place fixed point first (ties to even), then the mask's rounding.
+        return Delimitador + mascara(std::llrint(Value * 10000.0), m);
+    }
+    const double r = arredondar(Value, Decimal > 0 ? Decimal : 0, Arredondamento::MeioParaCima);
+    QString s = QString::number(r, 'f', Decimal > 0 ? Decimal : 0);
+    if (Decimal > 0) s.remove(s.size() - Decimal - 1, 1);
+    if (Nulo) return LFill(s.toLongLong(), Size, true, Caracter);
+    return LFill(s, Size, false, Caracter);
+}
+
+QString TVORaTXTClass::LFill(const Currency& Value, int Size, int Decimal, bool Nulo, QChar Caracter,
+                             const QString& Mascara) const
+{
+    const QString m = Mascara.isEmpty() ? CurMascara : Mascara;
+    if (Nulo && Value.isZero()) return Delimitador;
+    if (!m.isEmpty() && m != u"#") return Delimitador + mascara(Value.raw(), m);
+    return LFill(Value.toDouble(), Size, Decimal, Nulo, Caracter, m);
+}
+
+QString TVORaTXTClass::LFill(const QDate& Value, const QString& Mask, bool Nulo) const
+{
+    if (Nulo && !Value.isValid()) return Delimitador;
+    const QDate d = Value.isValid() ? Value : QDate(1899, 12, 30);
+    QString r = Mask;
+    r.replace(QStringLiteral("dd"), d.toString(QStringLiteral("dd")));
+    r.replace(QStringLiteral("mm"), d.toString(QStringLiteral("MM")));
+    r.replace(QStringLiteral("yyyy"), d.toString(QStringLiteral("yyyy")));
+    return Delimitador + r;
+}
+
+QString TVORaTXTClass::RFill(const QString& Value, int Size, QChar Caracter) const
+{
+    QString v = TrimString ? aparar(Value) : Value;
+    if (Size > 0 && v.size() > Size) v.truncate(Size);
+    else if (Size > v.size()) v.append(QString(Size - v.size(), Caracter));
+    if (Caracter == u'?') v.replace(u' ', u'?');
+    return Delimitador + v;
+}
+
+QString TVORaTXTClass::DFill(double Value, int Decimal, bool Nulo) const
+{
+    if (Nulo && Value == 0) return Delimitador;
+    const int casas = Decimal > 0 ? Decimal : 0;
+    QString s = QString::number(arredondar(Value, casas, Arredondamento::MeioParaCima), 'f', casas);
+    if (s.startsWith(u'-') && s.toDouble() == 0) s.remove(0, 1);
+    s.replace(u'.', u',');
+    return Delimitador + s;
+}
+
+QString TVORaTXTClass::VDFill(const std::optional<double>& Value, int Decimal) const
+{
+    if (!Value) return Delimitador;
+    return DFill(*Value, Decimal, false);
+}
+
+QString TVORaTXTClass::VLFill(const std::optional<double>& Value, int Size, int Decimal, QChar Caracter,
+                              const QString& Mascara) const
+{
+    if (!Value) return Delimitador;
+    return LFill(*Value, Size, Decimal, false, Caracter, Mascara);
+}
+
+int TVORaTXTClass::Add(const QString& AString, bool AddDelimiter)
+{
+    QString linha = TrimString ? aparar(AString) : AString;
+    if (linha.isEmpty()) return -1;
+    if (AddDelimiter) linha += Delimitador;
+    Conteudo.append(linha);
+    const int indice = static_cast<int>(Conteudo.size() - 1);
+    if (m_linhasBuffer > 0 && Conteudo.size() >= m_linhasBuffer) WriteBuffer();
+    return indice;
+}
+
+void TVORaTXTClass::WriteBuffer()
+{
+    if (NomeArquivo.isEmpty()) throw EVORaTXTClassErro(QStringLiteral("\"NomeArquivo\" não especificado"));
+    QFile f(NomeArquivo);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw Erro(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(NomeArquivo, f.errorString()));
+    QByteArray bytes;
+    for (const QString& l : std::as_const(Conteudo)) {
+        bytes += paraAnsi(l);
+        bytes += "\r\n";
+    }
+    if (f.write(bytes) != bytes.size())
+        throw Erro(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(NomeArquivo, f.errorString()));
+    f.close();
+    if (m_linhasBuffer > 0) Conteudo.clear();
+}
+
+void TVORaTXTClass::LoadFromFile()
+{
+    if (NomeArquivo.isEmpty()) throw EVORaTXTClassErro(QStringLiteral("\"Nome do Arquivo\" não especificado"));
+    QFile f(NomeArquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Erro(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(NomeArquivo, f.errorString()));
+    const QByteArray b = f.readAll();
+    QString t = b.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(b.mid(3)) : deAnsi(b);
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    Conteudo = t.split(u'\n');
+    if (!Conteudo.isEmpty() && Conteudo.back().isEmpty()) Conteudo.removeLast();
+}
+
+void TVORaTXTClass::Reset()
+{
+    Conteudo.clear();
+    if (!NomeArquivo.isEmpty() && QFile::exists(NomeArquivo)) QFile::remove(NomeArquivo);
+}
+
+void TVORaTXTClass::Check(bool Condicao, const QString& Msg)
+{
+    if (!Condicao) AssignError(Msg);
+}
+
+void TVORaTXTClass::AssignError(const QString& MsnError)
+{
+    if (OnError) OnError(MsnError);
+}
+
+// ---- Validators ------------------------------------------------------------------------------
+
+bool funChecaUF(const QString& UF)
+{
+    return !UF.isEmpty() && fiscal::ValidarDocumento(fiscal::docUF, UF).isEmpty();
+}
+
+bool funChecaCNPJ(const QString& CNPJ)
+{
+    return CNPJ.isEmpty() || fiscal::ValidarCNPJ(CNPJ).isEmpty();
+}
+
+bool funChecaCPF(const QString& CPF)
+{
+    return CPF.isEmpty() || fiscal::ValidarCPF(CPF).isEmpty();
+}
+
+bool funChecaIE(const QString& IE, const QString& UF)
+{
+    return fiscal::ValidarIE(IE, UF).isEmpty();
+}
+
+bool funChecaCEP(const QString& CEP, const QString& UF)
+{
+    return fiscal::ValidarDocumento(fiscal::docCEP, CEP, UF).isEmpty();
+}
+
+bool funChecaMUN(qint64 codigo)
+{
+    if (codigo == 9999999) return true;
+    if (codigo < 1000000 || codigo > 9999999) return false;
+    return BuscarMunicipio(static_cast<int>(codigo)).has_value();
+}
+
+bool funChecaCOD_CONS(const QString& COD_MOD, const QString& COD_CONS)
+{
+    static const QStringList k0628 = {"01", "02", "03", "04", "05", "06", "07", "08"};
+    static const QStringList k29 = {"00", "01", "02", "03", "04", "05", "06", "07", "20", "21", "22", "23", "24",
+                                    "25", "26", "27", "80", "90", "91", "92", "93", "94", "95", "96", "97", "99"};
+    if (COD_MOD == u"06" || COD_MOD == u"28") return k0628.contains(COD_CONS, Qt::CaseInsensitive);
+    if (COD_MOD == u"29") return k29.contains(COD_CONS, Qt::CaseInsensitive);
+    return false;
+}
+
+bool funChecaGENERO(const QString& genero)
+{
+    return genero.size() == 2 && genero[0].isDigit() && genero[1].isDigit() && genero[0].unicode() < 128
+        && genero[1].unicode() < 128;
+}
+
+QString funStrZero(const QString& Text, int Size)
+{
+    return Text.size() >= Size ? Text : QString(Size - Text.size(), u'0') + Text;
+}
+
+} // namespace quorel

@@ -1,0 +1,82 @@
+#pragma once
+// TVORaTXTClass: the line builder under every delimited fiscal text file (the SPED writers).
+// Each formatter returns one field beginning with the delimiter; Add closes a line and keeps it
+// in Conteudo; WriteBuffer appends the kept lines to the file (single-byte code page, CR LF, no
+// byte-order mark). Failed Checks go to OnError and never stop the writing.
+#include "base/currency.h"
+#include "base/errors.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace quorel {
+
+class EVORaTXTClassErro : public Erro {
+public:
+    using Erro::Erro;
+};
+
+using TErrorEvent = std::function<void(const QString& MsnError)>;
+
+// The decimal separator the mask formatter writes (the process-wide setting). Brazilian files
+// need the comma, so that is the default.
+QChar SeparadorDecimalProcesso();
+void SetSeparadorDecimalProcesso(QChar c);
+
+class TVORaTXTClass {
+public:
+    TVORaTXTClass() = default;
+    virtual ~TVORaTXTClass() = default;
+
+    int LinhasBuffer() const { return m_linhasBuffer; }
+    void SetLinhasBuffer(int n) { m_linhasBuffer = n < 0 ? 0 : n; }
+    QString NomeArquivo;
+    TErrorEvent OnError;
+    QString Delimitador;
+    bool TrimString = false;
+    QString CurMascara;
+    bool ReplaceDelimitador = false;
+    QStringList Conteudo;
+
+    QString LFill(const QString& Value, int Size = 0, bool Nulo = false, QChar Caracter = u'0') const;
+    QString LFill(qint64 Value, int Size = 0, bool Nulo = false, QChar Caracter = u'0') const;
+    QString LFill(double Value, int Size, int Decimal, bool Nulo, QChar Caracter, const QString& Mascara) const;
+    QString LFill(const Currency& Value, int Size, int Decimal, bool Nulo, QChar Caracter, const QString& Mascara) const;
+    QString LFill(const QDate& Value, const QString& Mask = QStringLiteral("ddmmyyyy"), bool Nulo = true) const;
+    QString RFill(const QString& Value, int Size = 0, QChar Caracter = u' ') const;
+    QString DFill(double Value, int Decimal = 2, bool Nulo = false) const;
+    // A null value (nullopt) gives an empty field.
+    QString VDFill(const std::optional<double>& Value, int Decimal = 2) const;
+    QString VLFill(const std::optional<double>& Value, int Size = 0, int Decimal = 2, QChar Caracter = u'0',
+                   const QString& Mascara = {}) const;
+
+    int Add(const QString& AString, bool AddDelimiter = true);
+    void WriteBuffer();
+    void SaveToFile() { WriteBuffer(); }
+    void LoadFromFile();
+    void Reset();
+    void Check(bool Condicao, const QString& Msg);
+    void AssignError(const QString& MsnError);
+
+private:
+    QString aparar(const QString& s) const;
+    QString mascara(qint64 raw4, const QString& mascara) const;
+    int m_linhasBuffer = 0;
+};
+
+// Validators of the delimited files: true when valid; none raises.
+bool funChecaUF(const QString& UF);
+bool funChecaCNPJ(const QString& CNPJ);
+bool funChecaCPF(const QString& CPF);
+bool funChecaIE(const QString& IE, const QString& UF);
+bool funChecaCEP(const QString& CEP, const QString& UF);
+bool funChecaMUN(qint64 codigo);
+bool funChecaCOD_CONS(const QString& COD_MOD, const QString& COD_CONS);
+bool funChecaGENERO(const QString& genero);
+QString funStrZero(const QString& Text, int Size);
+
+} // namespace quorel
