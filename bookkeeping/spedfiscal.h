@@ -490,6 +490,17 @@ protected:
     QMap<QString, int> m_contagem;
 };
 
+// Searches of the block-0 lists (an item with that key exists). For participants a key of 14
+// characters is a CNPJ, of 11 a CPF, any other the participant's code.
+bool LocalizaRegistro(const TListaDona<TRegistro0150>& lista, const QString& chave);
+bool LocalizaRegistro(const TListaDona<TRegistro0190>& lista, const QString& UNID);
+bool LocalizaRegistro(const TListaDona<TRegistro0200>& lista, const QString& COD_ITEM);
+bool LocalizaRegistro(const TListaDona<TRegistro0400>& lista, const QString& COD_NAT);
+// The 1-based position of the first item whose code (or text, with buscaTexto) matches; empty
+// when there is none.
+QString LocalizaRegistro(const TListaDona<TRegistro0450>& lista, const QString& valor, bool buscaTexto);
+QString LocalizaRegistro(const TListaDona<TRegistro0460>& lista, const QString& valor, bool buscaTexto);
+
 class TBloco_0 : public TVORaSPED {
 public:
     TBloco_0();
@@ -498,6 +509,9 @@ public:
     TRegistro0002 Registro0002;
     TWriteRegistroEvent OnBeforeWriteRegistro0000, OnWriteRegistro0000, OnAfterWriteRegistro0000;
     TWriteRegistroEvent OnBeforeWriteRegistro0200, OnWriteRegistro0200, OnAfterWriteRegistro0200;
+    TWriteRegistroEvent OnBeforeWriteRegistro0206, OnWriteRegistro0206, OnAfterWriteRegistro0206;
+    TWriteRegistroEvent OnBeforeWriteRegistro0500, OnWriteRegistro0500, OnAfterWriteRegistro0500;
+    TWriteRegistroEvent OnBeforeWriteRegistro0600, OnWriteRegistro0600, OnAfterWriteRegistro0600;
     TWriteRegistroEvent OnBeforeWriteRegistro0990, OnWriteRegistro0990, OnAfterWriteRegistro0990;
 
     TRegistro0000& Registro0000New() { return Registro0000; }

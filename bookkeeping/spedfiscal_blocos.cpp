@@ -62,6 +62,45 @@ void TVORaSPED::extra(const TWriteRegistroEvent& evento)
 
 // ---- Block 0 ---------------------------------------------------------------------------------
 
+namespace {
+template <typename L, typename F>
+qsizetype posicao(const L& lista, F&& igual)
+{
+    for (qsizetype i = 0; i < lista.Count(); ++i)
+        if (igual(lista.Items(i))) return i;
+    return -1;
+}
+} // namespace
+
+bool LocalizaRegistro(const TListaDona<TRegistro0150>& lista, const QString& chave)
+{
+    return posicao(lista, [&](const TRegistro0150& r) {
+               return chave.size() == 14 ? r.CNPJ == chave : chave.size() == 11 ? r.CPF == chave : r.COD_PART == chave;
+           }) >= 0;
+}
+bool LocalizaRegistro(const TListaDona<TRegistro0190>& lista, const QString& UNID)
+{
+    return posicao(lista, [&](const TRegistro0190& r) { return r.UNID == UNID; }) >= 0;
+}
+bool LocalizaRegistro(const TListaDona<TRegistro0200>& lista, const QString& COD_ITEM)
+{
+    return posicao(lista, [&](const TRegistro0200& r) { return r.COD_ITEM == COD_ITEM; }) >= 0;
+}
+bool LocalizaRegistro(const TListaDona<TRegistro0400>& lista, const QString& COD_NAT)
+{
+    return posicao(lista, [&](const TRegistro0400& r) { return r.COD_NAT == COD_NAT; }) >= 0;
+}
+QString LocalizaRegistro(const TListaDona<TRegistro0450>& lista, const QString& valor, bool buscaTexto)
+{
+    const qsizetype p = posicao(lista, [&](const TRegistro0450& r) { return (buscaTexto ? r.TXT : r.COD_INF) == valor; });
+    return p < 0 ? QString() : QString::number(p + 1);
+}
+QString LocalizaRegistro(const TListaDona<TRegistro0460>& lista, const QString& valor, bool buscaTexto)
+{
+    const qsizetype p = posicao(lista, [&](const TRegistro0460& r) { return (buscaTexto ? r.TXT : r.COD_OBS) == valor; });
+    return p < 0 ? QString() : QString::number(p + 1);
+}
+
 TBloco_0::TBloco_0() = default;
 
 TRegistro0175& TBloco_0::Registro0175New()
@@ -229,11 +268,13 @@ void TBloco_0::WriteRegistro0001()
             ++QTD_LIN;
         }
         contar(QStringLiteral("0205"), static_cast<int>(p.Registro0205.Count()));
+        extra(OnBeforeWriteRegistro0206);
         for (qsizetype k = 0; k < p.Registro0206.Count(); ++k) {
-            linha(Linha(*this, QStringLiteral("0206")).T(p.Registro0206.Items(k).COD_COMB).texto());
+            linha(Linha(*this, QStringLiteral("0206")).T(p.Registro0206.Items(k).COD_COMB).texto(), OnWriteRegistro0206);
             ++QTD_LIN;
         }
         contar(QStringLiteral("0206"), static_cast<int>(p.Registro0206.Count()));
+        extra(OnAfterWriteRegistro0206);
         for (qsizetype k = 0; k < p.Registro0210.Count(); ++k) {
             const auto& a = p.Registro0210.Items(k);
             linha(Linha(*this, QStringLiteral("0210")).T(a.COD_ITEM_COMP).V(a.QTD_COMP, 6).V(a.PERDA, 4).texto());
@@ -289,6 +330,7 @@ void TBloco_0::WriteRegistro0001()
     for (qsizetype i = 0; i < r.Registro0460.Count(); ++i) par("0460", r.Registro0460.Items(i).COD_OBS, r.Registro0460.Items(i).TXT);
     contar(QStringLiteral("0460"), static_cast<int>(r.Registro0460.Count()));
     if (apos(DT_INI, k20100701)) {
+        extra(OnBeforeWriteRegistro0500);
         for (qsizetype i = 0; i < r.Registro0500.Count(); ++i) {
             const auto& c5 = r.Registro0500.Items(i);
             Check(!c5.COD_NAT_CC.isEmpty() && QStringLiteral("01,02,03,04,05,09,10,99").contains(c5.COD_NAT_CC),
@@ -297,17 +339,21 @@ void TBloco_0::WriteRegistro0001()
                   QStringLiteral("(0-0500) O indicador \"%1\" do tipo de conta, deve ser informado  S ou A!").arg(c5.IND_CTA));
             linha(Linha(*this, QStringLiteral("0500"))
                       .Dt(c5.DT_ALT).T(c5.COD_NAT_CC, 2).T(c5.IND_CTA, 1).T(c5.NIVEL).T(c5.COD_CTA).T(c5.NOME_CTA)
-                      .texto());
+                      .texto(),
+                  OnWriteRegistro0500);
             ++QTD_LIN;
         }
         contar(QStringLiteral("0500"), static_cast<int>(r.Registro0500.Count()));
+        extra(OnAfterWriteRegistro0500);
     }
+    extra(OnBeforeWriteRegistro0600);
     for (qsizetype i = 0; i < r.Registro0600.Count(); ++i) {
         const auto& c6 = r.Registro0600.Items(i);
-        linha(Linha(*this, QStringLiteral("0600")).Dt(c6.DT_ALT).T(c6.COD_CCUS).T(c6.CCUS).texto());
+        linha(Linha(*this, QStringLiteral("0600")).Dt(c6.DT_ALT).T(c6.COD_CCUS).T(c6.CCUS).texto(), OnWriteRegistro0600);
         ++QTD_LIN;
     }
     contar(QStringLiteral("0600"), static_cast<int>(r.Registro0600.Count()));
+    extra(OnAfterWriteRegistro0600);
 }
 
 void TBloco_0::WriteRegistro0990()

@@ -398,3 +398,27 @@ TEST(SpedFiscal, RegrasDosBlocos)
     EXPECT_TRUE(linhas.contains(u"|H010|001||2,500|0,000000|1234,50|0||||0,00|"));
     EXPECT_TRUE(linhas.contains(u"|H020|000|0,00|0,00|"));
 }
+
+TEST(SpedFiscal, EventosDeEscritaEBuscas)
+{
+    QTemporaryDir dir;
+    TVORaSPEDFiscal s;
+    s.SetArquivo(dir.filePath(QStringLiteral("efd.txt")));
+    empresaDoMes(s);
+    s.Bloco_0.OnBeforeWriteRegistro0200 = [](QString& l) { l = QStringLiteral("|EXTRA"); };
+    s.Bloco_0.OnWriteRegistro0200 = [](QString& l) { l.replace(QStringLiteral("CAFE"), QStringLiteral("CAFÉ")); };
+    s.Bloco_C.OnWriteRegistroC170 = [](QString& l) { l.clear(); };   // emptied: not written, still counted
+    EXPECT_TRUE(LocalizaRegistro(s.Bloco_0.Registro0001.Registro0150, QStringLiteral("76676436000167")));
+    EXPECT_TRUE(LocalizaRegistro(s.Bloco_0.Registro0001.Registro0150, QStringLiteral("F1")));
+    EXPECT_FALSE(LocalizaRegistro(s.Bloco_0.Registro0001.Registro0200, QStringLiteral("002")));
+    s.Bloco_0.Registro0450New().COD_INF = QStringLiteral("X");
+    EXPECT_EQ(LocalizaRegistro(s.Bloco_0.Registro0001.Registro0450, QStringLiteral("X"), false), u"1");
+    EXPECT_TRUE(LocalizaRegistro(s.Bloco_0.Registro0001.Registro0460, QStringLiteral("X"), false).isEmpty());
+    s.SaveFileTXT();
+    QFile f(dir.filePath(QStringLiteral("efd.txt")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray b = f.readAll();
+    EXPECT_TRUE(b.contains("|EXTRA|\r\n|0200|001|CAF\xC9|"));   // the single-byte code page
+    EXPECT_FALSE(b.contains("\n|C170|"));
+    EXPECT_TRUE(b.contains("|9900|C170|1|"));
+}
