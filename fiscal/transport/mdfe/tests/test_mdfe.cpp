@@ -4,6 +4,7 @@
 #include "fiscal/transport/mdfe/leitura.h"
 
 #include "base/errors.h"
+#include "fiscal/core/chave.h"
 
 #include <gtest/gtest.h>
 
@@ -465,4 +466,81 @@ TEST(MDFeLeitura, NotaSemNumeroInterrompeALeitura)
     r.Leitor.Arquivo = xml;
     EXPECT_THROW(r.LerXml(), Erro);
     EXPECT_EQ(m.Ide.nMDF, 123);   // what came before stays read
+}
+
+TEST(MDFeEscrita, LayoutUmPontoZeroIgualAoTextoMontadoAMao)
+{
+    TMDFe m;
+    m.infMDFe.versao = 1;
+    TIde& i = m.Ide;
+    i.cUF = 41;
+    i.tpAmb = TpcnTipoAmbiente::taHomologacao;
+    i.tpEmit = TTpEmitenteMDFe::teTransportadora;
+    i.modelo = QStringLiteral("58");
+    i.serie = 1;
+    i.nMDF = 7;
+    i.cMDF = 12345678;
+    i.modal = TModalMDFe::moAereo;
+    i.dhEmi = QDateTime(QDate(2026, 12, 12), QTime(10, 30), Qt::UTC);
+    i.tpEmis = StrToTpEmis(QStringLiteral("1"));
+    i.procEmi = StrToprocEmi(QStringLiteral("0"));
+    i.verProc = QStringLiteral("Q");
+    i.UFIni = QStringLiteral("PR");
+    i.UFFim = QStringLiteral("SP");
+    i.indCanalVerde = TIndicador::tiSim;   // a 3.00 element: not in 1.00
+    auto& c = i.infMunCarrega.New();
+    c.cMunCarrega = 4106902;
+    c.xMunCarrega = QStringLiteral("CURITIBA");
+    m.Emit.CNPJCPF = QStringLiteral("76676436000167");
+    m.Emit.IE = QStringLiteral("1015495185");
+    m.Emit.xNome = QStringLiteral("AEREO LTDA");
+    m.Emit.enderEmit.xLgr = QStringLiteral("RUA A");
+    m.Emit.enderEmit.nro = QStringLiteral("1");
+    m.Emit.enderEmit.xBairro = QStringLiteral("CENTRO");
+    m.Emit.enderEmit.cMun = 4106902;
+    m.Emit.enderEmit.xMun = QStringLiteral("CURITIBA");
+    m.Emit.enderEmit.UF = QStringLiteral("PR");
+    m.aereo.nac = QStringLiteral("PR");
+    m.aereo.matr = QStringLiteral("ABC");
+    m.aereo.nVoo = QStringLiteral("12345");
+    m.aereo.cAerEmb = QStringLiteral("CWB");
+    m.aereo.cAerDes = QStringLiteral("GRU");
+    m.aereo.dVoo = QDate(2026, 12, 12);
+    auto& mun = m.infDoc.infMunDescarga.New();
+    mun.cMunDescarga = 3550308;
+    mun.xMunDescarga = QStringLiteral("SAO PAULO");
+    auto& cte = mun.infCTe.New();
+    cte.chCTe = QStringLiteral("41190806117473000150550010000586251016759484");
+    cte.indReentrega = QStringLiteral("1");   // 3.00 only
+    m.tot.qCTe = 1;
+    m.tot.vCarga = 10;
+    m.tot.cUnid = StrToUnidMed(QStringLiteral("01"));
+    m.tot.qCarga = 1;
+    bool ok = false;
+    const QString xml = escrever(m, &ok);
+    EXPECT_TRUE(ok);
+
+    // The key: state, year and month, issuer, model, series, number, emission type, code, digit.
+    const QString semDigito = QStringLiteral("412612766764360001675800100000000711234567 8").remove(u' ');
+    int dv = -1;
+    ASSERT_TRUE(GerarDigito(dv, semDigito));
+    const QString chave = semDigito + QString::number(dv);
+    EXPECT_EQ(xml,
+              QStringLiteral("<MDFe xmlns=\"http://www.portalfiscal.inf.br/mdfe\"><infMDFe versao=\"1.00\" Id=\"MDFe")
+                  + chave
+                  + QStringLiteral("\"><ide><cUF>41</cUF><tpAmb>2</tpAmb><tpEmit>1</tpEmit><mod>58</mod><serie>1</serie>"
+                                   "<nMDF>7</nMDF><cMDF>12345678</cMDF><cDV>")
+                  + QString::number(dv)
+                  + QStringLiteral("</cDV><modal>2</modal><dhEmi>2026-12-12T10:30:00</dhEmi><tpEmis>1</tpEmis>"
+                                   "<procEmi>0</procEmi><verProc>Q</verProc><UFIni>PR</UFIni><UFFim>SP</UFFim>"
+                                   "<infMunCarrega><cMunCarrega>4106902</cMunCarrega><xMunCarrega>CURITIBA</xMunCarrega>"
+                                   "</infMunCarrega></ide><emit><CNPJ>76676436000167</CNPJ><IE>1015495185</IE>"
+                                   "<xNome>AEREO LTDA</xNome><enderEmit><xLgr>RUA A</xLgr><nro>1</nro><xBairro>CENTRO</xBairro>"
+                                   "<cMun>4106902</cMun><xMun>CURITIBA</xMun><UF>PR</UF></enderEmit></emit>"
+                                   "<infModal versaoModal=\"1.00\"><aereo><nac>PR</nac><matr>ABC</matr><nVoo>12345</nVoo>"
+                                   "<cAerEmb>CWB</cAerEmb><cAerDes>GRU</cAerDes><dVoo>2026-12-12</dVoo></aereo></infModal>"
+                                   "<infDoc><infMunDescarga><cMunDescarga>3550308</cMunDescarga><xMunDescarga>SAO PAULO"
+                                   "</xMunDescarga><infCTe><chCTe>41190806117473000150550010000586251016759484</chCTe>"
+                                   "</infCTe></infMunDescarga></infDoc><tot><qCTe>1</qCTe><vCarga>10.00</vCarga>"
+                                   "<cUnid>01</cUnid><qCarga>1.0000</qCarga></tot></infMDFe></MDFe>"));
 }
