@@ -136,7 +136,6 @@ private:
 };
 
 class TVORaBAL : public QObject {
-    Q_OBJECT
 public:
     explicit TVORaBAL(QObject* AOwner = nullptr);
     ~TVORaBAL() override;
