@@ -478,3 +478,18 @@ Definicao tabelaSimples(const ModeloRegistrado& modelo, const Dados& dados)
 }
 
 } // namespace quorel::relatorio
+
+#include "report/motor.h"
+
+namespace quorel::relatorio {
+
+Documento prepararRelatorio(const QString& nome, const Dados& dados, const Variaveis& variaveis, const QString& pastaRelatorio)
+{
+    const ModeloCarregado m = carregarModelo(nome, dados, pastaRelatorio);
+    Documento doc = gerarRelatorio(m.definicao, dados, variaveis);
+    if (const ModeloRegistrado* r = RegistroRelatorios::padrao().modelo(nome); r && !r->titulo.isEmpty())
+        doc.titulo = r->titulo;
+    return doc;
+}
+
+} // namespace quorel::relatorio

@@ -58,3 +58,12 @@ ModeloCarregado carregarModelo(const QString& nome, const Dados& dados, const QS
 Definicao tabelaSimples(const ModeloRegistrado& modelo, const Dados& dados);
 
 } // namespace quorel::relatorio
+
+namespace quorel::relatorio {
+
+// Finds the template and lays it out over the data: what the preview shows and what a screen
+// writes to PDF without preview. Raises Erro with the reason.
+Documento prepararRelatorio(const QString& nome, const Dados& dados, const Variaveis& variaveis = {},
+                            const QString& pastaRelatorio = {});
+
+} // namespace quorel::relatorio
