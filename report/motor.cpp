@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <cmath>
 
 namespace quorel::relatorio {
 
@@ -193,15 +194,95 @@ void Motor::colocar(const Banda& banda, TipoBanda tipo, const Escopo* escopo, bo
         novaPagina();
         p = preparar(banda, tipo, escopo); // the page number may have changed
     }
+    // A band taller than the room left on a fresh page goes on over the next pages: its growing
+    // texts are cut between lines, so nothing is drawn under the page footer or off the paper.
+    while (!semQuebra && m_y + p.altura > m_limite + 1e-6) {
+        std::optional<Preparada> resto = dividir(p, m_limite - m_y);
+        if (!resto)
+            break; // nothing can be cut: the band is drawn as it is
+        emitir(p);
+        novaPagina();
+        p = std::move(*resto);
+    }
+    emitir(p);
+    if (!semQuebra)
+        m_conteudoNaPagina = true;
+}
+
+void Motor::emitir(Preparada& p)
+{
     for (Operacao& op : p.operacoes) {
         op.caixa.translate(m_def.margens.left(), m_y);
         for (QRectF& r : op.barras)
             r.translate(m_def.margens.left(), m_y);
         m_pagina.operacoes << std::move(op);
     }
+    p.operacoes.clear();
     m_y += p.altura;
-    if (!semQuebra)
-        m_conteudoNaPagina = true;
+}
+
+std::optional<Motor::Preparada> Motor::dividir(Preparada& p, double disponivel) const
+{
+    constexpr double eps = 1e-6;
+    if (disponivel < 1.0)
+        return std::nullopt; // no room to make progress in
+    const Preparada original = p;
+    Preparada primeira, resto;
+    bool cortou = false;
+    auto paraResto = [&](Operacao op, double topo) {
+        const double dy = topo - op.caixa.top();
+        op.caixa.translate(0, dy);
+        for (QRectF& r : op.barras)
+            r.translate(0, dy);
+        resto.operacoes << std::move(op);
+    };
+    for (Operacao& op : p.operacoes) {
+        if (op.caixa.bottom() <= disponivel + eps) {
+            primeira.operacoes << std::move(op);
+            continue;
+        }
+        if (op.caixa.top() >= disponivel - eps) {
+            const double topo = op.caixa.top() - disponivel;
+            paraResto(std::move(op), topo);
+            continue;
+        }
+        if (op.tipo == TipoOperacao::Texto && op.linhas.size() > 1 && op.alturaLinha > 0) {
+            const auto cabem = qsizetype(std::floor((disponivel - op.caixa.top() + eps) / op.alturaLinha));
+            if (cabem > 0) {
+                Operacao continua = op;
+                continua.linhas = op.linhas.mid(cabem);
+                continua.caixa = QRectF(op.caixa.left(), 0, op.caixa.width(), continua.linhas.size() * op.alturaLinha);
+                continua.valor = QVariant();
+                op.linhas = op.linhas.mid(0, cabem);
+                op.caixa.setHeight(cabem * op.alturaLinha);
+                primeira.operacoes << std::move(op);
+                resto.operacoes << std::move(continua);
+                cortou = true;
+                continue;
+            }
+            paraResto(std::move(op), 0);
+            continue;
+        }
+        if (op.tipo == TipoOperacao::Retangulo || (op.tipo == TipoOperacao::Linha && op.caixa.width() == 0)) {
+            // Frames and vertical rules continue on the next page.
+            Operacao continua = op;
+            continua.caixa = QRectF(op.caixa.left(), 0, op.caixa.width(), op.caixa.bottom() - disponivel);
+            op.caixa.setBottom(disponivel);
+            primeira.operacoes << std::move(op);
+            resto.operacoes << std::move(continua);
+            continue;
+        }
+        paraResto(std::move(op), 0); // pictures and codes are not cut
+    }
+    if (!cortou && primeira.operacoes.isEmpty()) {
+        p = original; // nothing could be cut: the band stays whole
+        return std::nullopt;
+    }
+    for (const Operacao& op : resto.operacoes)
+        resto.altura = std::max(resto.altura, op.caixa.bottom());
+    primeira.altura = disponivel;
+    p = std::move(primeira);
+    return resto;
 }
 
 Motor::Preparada Motor::preparar(const Banda& banda, TipoBanda tipo, const Escopo* escopo)

@@ -14,6 +14,7 @@
 #include "report/operacoes.h"
 
 #include <QDateTime>
+#include <optional>
 
 namespace quorel::relatorio {
 
@@ -41,6 +42,10 @@ private:
     void fecharPagina();
     void colocar(const Banda& banda, TipoBanda tipo, const Escopo* escopo, bool semQuebra = false);
     Preparada preparar(const Banda& banda, TipoBanda tipo, const Escopo* escopo);
+    void emitir(Preparada& p);
+    // Cuts a band at the height given; returns what goes on the next page, or nothing when the
+    // band cannot be cut (it is then left whole in p).
+    std::optional<Preparada> dividir(Preparada& p, double disponivel) const;
     void processarSecao(const Secao& secao, const QList<qsizetype>& linhas, const ConjuntoDados& cd);
     QList<qsizetype> linhasDetalhe(const Secao& sub, const ConjuntoDados& mestre, qsizetype linhaMestre,
                                    const ConjuntoDados& detalhe) const;

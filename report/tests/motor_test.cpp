@@ -299,3 +299,67 @@ TEST(Motor, ConjuntoAusenteEVariaveis)
               QStringList{ QStringLiteral("5 PRODUTOS MAIS VENDIDOS | PERÍODO DE 01/05/2026 ATÉ 31/05/2026 | ") });
     EXPECT_EQ(textos(doc.paginas[0], TipoBanda::Sumario), QStringList{ QStringLiteral("TOTAL>>> 0,00") });
 }
+
+TEST(Motor, TextoMaiorQueAPaginaContinuaNasSeguintes)
+{
+    QStringList linhas;
+    for (int i = 1; i <= 150; ++i)
+        linhas << QStringLiteral("Linha %1 da observação").arg(i);
+    ConjuntoDados cd(QStringLiteral("os"), { QStringLiteral("OBS") });
+    cd.adicionar({ linhas.join(QLatin1Char('\n')) });
+    cd.adicionar({ QStringLiteral("depois") });
+    Dados dados;
+    dados.adicionar(cd);
+    Definicao d = basica();
+    d.secoes.clear();
+    Secao s;
+    s.conjunto = QStringLiteral("os");
+    Elemento t = texto(2, 0, 150, 5, QStringLiteral("[os.OBS]"));
+    t.cresce = true;
+    t.fonte.tamanho = 10;
+    Elemento moldura;
+    moldura.tipo = TipoElemento::Retangulo;
+    moldura.caixa = QRectF(0, 0, 160, 5);
+    moldura.esticar = true;
+    s.detalhe = banda(5, { moldura, t });
+    d.secoes << s;
+    d.sumario.reset();
+
+    const Documento doc = gerarRelatorio(d, dados);
+    ASSERT_GE(doc.paginas.size(), 3);
+    QStringList lidas;
+    for (const Pagina& p : doc.paginas) {
+        bool moldurada = false;
+        for (const Operacao& op : p.operacoes) {
+            if (op.banda != TipoBanda::RodapePagina) {
+                EXPECT_LE(op.caixa.bottom(), 297 - 10 - 6 + 1e-6) << "nothing under the page footer";
+            }
+            if (op.banda == TipoBanda::Detalhe && op.tipo == TipoOperacao::Texto)
+                lidas << op.linhas;
+            moldurada = moldurada || (op.banda == TipoBanda::Detalhe && op.tipo == TipoOperacao::Retangulo);
+        }
+        EXPECT_TRUE(moldurada) << "the frame goes on with the text";
+    }
+    EXPECT_EQ(lidas, linhas + QStringList{ QStringLiteral("depois") }) << "every line once, in order";
+    EXPECT_EQ(textos(doc.paginas.last(), TipoBanda::RodapePagina).first(),
+              QStringLiteral("Pág.%1 de %1").arg(doc.paginas.size()));
+}
+
+TEST(Motor, ElementoQueNaoCabeEmPaginaNenhumaNaoTravaOMotor)
+{
+    ConjuntoDados cd(QStringLiteral("x"), { QStringLiteral("A") });
+    cd.adicionar({ 1 });
+    cd.adicionar({ 2 });
+    Dados dados;
+    dados.adicionar(cd);
+    Definicao d;
+    Secao s;
+    s.conjunto = QStringLiteral("x");
+    Elemento alto;
+    alto.tipo = TipoElemento::Retangulo;
+    alto.caixa = QRectF(0, 0, 50, 400); // taller than the paper
+    s.detalhe = banda(400, { alto });
+    d.secoes << s;
+    const Documento doc = gerarRelatorio(d, dados);
+    EXPECT_GE(doc.paginas.size(), 2);
+}
