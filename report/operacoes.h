@@ -72,12 +72,22 @@ struct Operacao {
 
 struct Pagina {
     QList<Operacao> operacoes;
+    QSizeF papel; // empty: the document's paper
 };
 
 struct Documento {
     QString titulo;
     QSizeF papel{ 210.0, 297.0 }; // mm, as printed (landscape already swapped)
     QList<Pagina> paginas;
+
+    QSizeF papelDa(qsizetype pagina) const
+    {
+        return pagina >= 0 && pagina < paginas.size() && !paginas[pagina].papel.isEmpty() ? paginas[pagina].papel : papel;
+    }
 };
+
+// Several documents as one job (one print, one preview, one PDF): each keeps its own pages,
+// numbering and paper, so "Pág.1 de 2" of the first is followed by "Pág.1 de 1" of the second.
+Documento juntarDocumentos(const QList<Documento>& documentos);
 
 } // namespace quorel::relatorio

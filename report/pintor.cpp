@@ -15,9 +15,9 @@ namespace {
 
 constexpr double FolgaTexto = 0.4; // mm, as the layout measures
 
-QPageLayout layoutPagina(const Documento& d)
+QPageLayout layoutPagina(const QSizeF& papel)
 {
-    const QPageSize tamanho(d.papel, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    const QPageSize tamanho(papel, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
     return QPageLayout(tamanho, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
@@ -25,12 +25,18 @@ void pintarTodas(const Documento& documento, QPagedPaintDevice& dispositivo, QPa
 {
     const double dpi = dispositivo.logicalDpiY();
     bool primeira = true;
+    QSizeF atual = documento.papelDa(0);
     for (int c = 0; c < copias; ++c)
-        for (const Pagina& p : documento.paginas) {
+        for (qsizetype i = 0; i < documento.paginas.size(); ++i) {
+            const QSizeF papel = documento.papelDa(i);
+            if (papel != atual) {
+                dispositivo.setPageLayout(layoutPagina(papel)); // applies from the next page on
+                atual = papel;
+            }
             if (!primeira)
                 dispositivo.newPage();
             primeira = false;
-            pintarPagina(painter, p, dpi);
+            pintarPagina(painter, documento.paginas[i], dpi);
         }
 }
 
@@ -123,7 +129,8 @@ void pintarPagina(QPainter& painter, const Pagina& pagina, double dpi)
 QImage imagemPagina(const Documento& documento, qsizetype indice, double dpi)
 {
     const double k = dpi / 25.4;
-    QImage img(QSize(qCeil(documento.papel.width() * k), qCeil(documento.papel.height() * k)), QImage::Format_RGB32);
+    const QSizeF papel = documento.papelDa(indice);
+    QImage img(QSize(qCeil(papel.width() * k), qCeil(papel.height() * k)), QImage::Format_RGB32);
     const int dpm = qRound(dpi / 0.0254);
     img.setDotsPerMeterX(dpm);
     img.setDotsPerMeterY(dpm);
@@ -136,11 +143,28 @@ QImage imagemPagina(const Documento& documento, qsizetype indice, double dpi)
     return img;
 }
 
+Documento juntarDocumentos(const QList<Documento>& documentos)
+{
+    Documento r;
+    for (const Documento& d : documentos) {
+        if (r.titulo.isEmpty())
+            r.titulo = d.titulo;
+        if (r.paginas.isEmpty())
+            r.papel = d.papel;
+        for (Pagina p : d.paginas) {
+            if (p.papel.isEmpty())
+                p.papel = d.papel;
+            r.paginas << std::move(p);
+        }
+    }
+    return r;
+}
+
 void salvarPdf(const Documento& documento, QIODevice& destino, const InformacaoPdf& info)
 {
     QPdfWriter w(&destino);
     w.setResolution(1200);
-    w.setPageLayout(layoutPagina(documento));
+    w.setPageLayout(layoutPagina(documento.papelDa(0)));
     w.setTitle(info.titulo.isEmpty() ? documento.titulo : info.titulo);
     w.setCreator(info.criador);
     if (!info.autor.isEmpty() || !info.assunto.isEmpty())
@@ -166,7 +190,7 @@ void salvarPdf(const Documento& documento, const QString& arquivo, const Informa
 void imprimir(const Documento& documento, QPrinter& impressora)
 {
     impressora.setFullPage(true);
-    impressora.setPageLayout(layoutPagina(documento));
+    impressora.setPageLayout(layoutPagina(documento.papelDa(0)));
     if (!documento.titulo.isEmpty() && impressora.docName().isEmpty())
         impressora.setDocName(documento.titulo);
     // A printer that makes its own copies gets one set of pages; otherwise they are repeated.

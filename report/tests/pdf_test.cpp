@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -207,4 +208,37 @@ TEST(Pdf, ImpressoraEmArquivoRepeteAsCopias)
     EXPECT_EQ(campoPdfinfo(meta, QStringLiteral("Pages")), QStringLiteral("4"));
     const QString texto = rodar(QStringLiteral("pdftotext"), { dir.filePath(QStringLiteral("impresso.pdf")), QStringLiteral("-") });
     EXPECT_EQ(texto.count(QStringLiteral("ITEM 11")), 2);
+}
+
+TEST(Pdf, DocumentosJuntosNumaSoSaidaComNumeracaoPropria)
+{
+    auto doc = [](int linhas, bool paisagem) {
+        ConjuntoDados cd(QStringLiteral("frxDBProduto"), { QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO") });
+        for (int i = 0; i < linhas; ++i)
+            cd.adicionar({ QStringLiteral("%1").arg(i), QStringLiteral("ITEM %1").arg(i) });
+        Dados dados;
+        dados.adicionar(cd);
+        Definicao d = definicaoEtiquetas();
+        d.secoes[0].detalhe.elementos[1].simbologia = QStringLiteral("CODE128");
+        d.paisagem = paisagem;
+        return gerarRelatorio(d, dados);
+    };
+    const Documento junto = juntarDocumentos({ doc(12, false), doc(1, true) });
+    ASSERT_EQ(junto.paginas.size(), 3);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("junto.pdf"));
+    salvarPdf(junto, pdf);
+    auto pagina = [&](int n) {
+        return rodar(QStringLiteral("pdftotext"), { QStringLiteral("-f"), QString::number(n), QStringLiteral("-l"), QString::number(n),
+                                                   QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+    };
+    EXPECT_TRUE(pagina(1).contains(QStringLiteral("Pág.1 de 2")));
+    EXPECT_TRUE(pagina(2).contains(QStringLiteral("Pág.2 de 2")));
+    EXPECT_TRUE(pagina(3).contains(QStringLiteral("Pág.1 de 1"))) << "the second document numbers its own pages";
+    const QString tamanhos = rodar(QStringLiteral("pdfinfo"), { QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                                 QStringLiteral("3"), pdf });
+    EXPECT_TRUE(tamanhos.contains(QRegularExpression(QStringLiteral("Page\\s+2 size:\\s+595(\\.\\d+)? x 842"))))
+        << tamanhos.toStdString();
+    EXPECT_TRUE(tamanhos.contains(QRegularExpression(QStringLiteral("Page\\s+3 size:\\s+842(\\.\\d+)? x 595"))))
+        << "each keeps its paper: " << tamanhos.toStdString();
 }

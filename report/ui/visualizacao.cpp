@@ -272,13 +272,24 @@ bool JanelaVisualizacao::exportarCsv()
 
 bool JanelaVisualizacao::imprimir()
 {
+    return imprimirDocumento(this, m_doc, m_opcoes);
+}
+
+bool imprimirDocumento(QWidget* pai, const Documento& documento, const OpcoesVisualizacao& opcoes)
+{
+    auto avisar = [&](const QString& t) {
+        if (opcoes.avisar)
+            opcoes.avisar(t);
+        else
+            QMessageBox::warning(pai, QStringLiteral("Atenção"), t);
+    };
     QPrinter impressora(QPrinter::HighResolution);
-    ajustarImpressora(impressora, m_opcoes.impressao);
-    if (m_opcoes.configurarImpressora) {
-        if (!m_opcoes.configurarImpressora(impressora))
+    ajustarImpressora(impressora, opcoes.impressao);
+    if (opcoes.configurarImpressora) {
+        if (!opcoes.configurarImpressora(impressora))
             return false;
-    } else if (m_opcoes.impressao.MostraSetup) {
-        QPrintDialog dlg(&impressora, this);
+    } else if (opcoes.impressao.MostraSetup) {
+        QPrintDialog dlg(&impressora, pai);
         dlg.setWindowTitle(QStringLiteral("Imprimir"));
         if (dlg.exec() != QDialog::Accepted)
             return false;
@@ -289,7 +300,7 @@ bool JanelaVisualizacao::imprimir()
     }
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        relatorio::imprimir(m_doc, impressora);
+        relatorio::imprimir(documento, impressora);
         QApplication::restoreOverrideCursor();
         return true;
     } catch (const Erro& e) {
@@ -297,6 +308,16 @@ bool JanelaVisualizacao::imprimir()
         avisar(e.mensagem());
         return false;
     }
+}
+
+bool mostrarOuImprimir(QWidget* pai, Documento documento, OpcoesVisualizacao opcoes)
+{
+    if (!opcoes.impressao.MostraPreview)
+        return imprimirDocumento(pai, documento, opcoes);
+    JanelaVisualizacao janela(std::move(documento), std::move(opcoes), pai);
+    janela.setWindowState(janela.windowState() | Qt::WindowMaximized);
+    janela.exec();
+    return true;
 }
 
 bool visualizarRelatorio(QWidget* pai, const QString& modelo, const Dados& dados, const Variaveis& variaveis,
@@ -315,10 +336,7 @@ bool visualizarRelatorio(QWidget* pai, const QString& modelo, const Dados& dados
             QMessageBox::warning(pai, QStringLiteral("Atenção"), e.mensagem());
         return false;
     }
-    JanelaVisualizacao janela(std::move(doc), std::move(opcoes), pai);
-    janela.setWindowState(janela.windowState() | Qt::WindowMaximized);
-    janela.exec();
-    return true;
+    return mostrarOuImprimir(pai, std::move(doc), std::move(opcoes));
 }
 
 } // namespace quorel::relatorio

@@ -70,8 +70,15 @@ private:
     QPushButton* m_csv = nullptr;
 };
 
+// Prints on the printer the settings name (the print dialog first when MostraSetup is on, or
+// the configurarImpressora hook); problems are told through avisar. False when nothing printed.
+bool imprimirDocumento(QWidget* pai, const Documento& documento, const OpcoesVisualizacao& opcoes);
+
+// The preview when MostraPreview is on (the default), otherwise straight to the printer.
+bool mostrarOuImprimir(QWidget* pai, Documento documento, OpcoesVisualizacao opcoes);
+
 // The entry point the screens call: finds the template by name, lays it out over the data and
-// shows the preview modally. A template found nowhere, a dataset missing or a bad file is told
+// shows the preview modally (or prints, when MostraPreview is off). A template found nowhere, a dataset missing or a bad file is told
 // to the user ("Modelo de relatório não encontrado: " + name, ...) and gives false.
 bool visualizarRelatorio(QWidget* pai, const QString& modelo, const Dados& dados, const Variaveis& variaveis = {},
                          OpcoesVisualizacao opcoes = {}, const QString& pastaRelatorio = {});

@@ -197,3 +197,26 @@ TEST(Adaptador, LinhasDoBancoViramConjunto)
     EXPECT_EQ(c2.campos(), QStringList{ QStringLiteral("LETRA") });
     EXPECT_EQ(c2.registros(), 1);
 }
+
+TEST(Visualizacao, SemPreviaVaiDiretoParaAImpressora)
+{
+    QTemporaryDir dir;
+    QStringList avisos;
+    OpcoesVisualizacao op;
+    op.impressao.MostraPreview = false;
+    op.avisar = [&](const QString& t) { avisos << t; };
+    bool perguntou = false;
+    op.configurarImpressora = [&](QPrinter& p) {
+        perguntou = true;
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(dir.filePath(QStringLiteral("direto.pdf")));
+        return true;
+    };
+    EXPECT_TRUE(visualizarRelatorio(nullptr, QStringLiteral("RelReceber.fr3"), dadosDeTeste(3), respostas(), op, dir.path()));
+    EXPECT_TRUE(perguntou);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("direto.pdf"))));
+    EXPECT_TRUE(avisos.isEmpty());
+
+    op.configurarImpressora = [](QPrinter&) { return false; }; // the user cancelled the print dialog
+    EXPECT_FALSE(imprimirDocumento(nullptr, prepararRelatorio(QStringLiteral("RelReceber.fr3"), dadosDeTeste(1), {}, dir.path()), op));
+}
