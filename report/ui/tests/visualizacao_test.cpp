@@ -1,0 +1,222 @@
+// The preview window, driven from the keyboard offscreen, and datasets taken from the database.
+#include "db/dataset.h"
+#include "report/pintor.h"
+#include "report/registro.h"
+#include "report/ui/adaptador.h"
+#include "report/ui/visualizacao.h"
+#include "testsupport/testdatabase.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace quorel;
+using namespace quorel::relatorio;
+
+namespace {
+
+void tecla(QWidget* w, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+}
+
+Dados dadosDeTeste(int linhas)
+{
+    ConjuntoDados emp(ConjuntoEmpresa, { QStringLiteral("FANTASIA"), QStringLiteral("RAZAO"), QStringLiteral("ENDERECO"), QStringLiteral("NUMERO"),
+                                         QStringLiteral("BAIRRO"), QStringLiteral("FONE"), QStringLiteral("EMAIL") });
+    emp.adicionar({ QStringLiteral("PADARIA PÃO QUENTE"), QStringLiteral("PÃO QUENTE ALIMENTOS LTDA"), QStringLiteral("AV. BRASIL"), QStringLiteral("1500"),
+                    QStringLiteral("JARDIM AMÉRICA"), QStringLiteral("(19) 3456-7890"), QStringLiteral("padaria@paoquente.com.br") });
+    ConjuntoDados rec(QStringLiteral("frxDBReceber"), { QStringLiteral("CODIGO"), QStringLiteral("CLIENTE"), QStringLiteral("VENCIMENTO"),
+                                                        QStringLiteral("VALOR"), QStringLiteral("JUROS"), QStringLiteral("DIAS") });
+    for (int i = 1; i <= linhas; ++i)
+        rec.adicionar({ i, QStringLiteral("CLIENTE DE NOME LONGO Nº %1").arg(i), QDate(2026, 3, 1).addDays(i), 57.3 * i, 0.1 * i, i % 40 });
+    Dados d;
+    d.adicionar(emp);
+    d.adicionar(rec);
+    return d;
+}
+
+Variaveis respostas()
+{
+    return [](const QString& n) -> std::optional<QString> {
+        if (n == u"PARAMETRO")
+            return QStringLiteral("Empresa:<todas as empresas> | Periodo de :01/03/2026 até 31/05/2026");
+        if (n == u"SALDO")
+            return QStringLiteral("12.345,67");
+        return std::nullopt;
+    };
+}
+
+QString rodar(const QString& programa, const QStringList& args)
+{
+    QProcess p;
+    p.start(programa, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+TEST(Visualizacao, TeclasPaginasExportacaoEImpressao)
+{
+    QTemporaryDir dir;
+    QStringList avisos;
+    OpcoesVisualizacao op;
+    op.exportaPlanilha = true;
+    op.avisar = [&](const QString& t) { avisos << t; };
+    op.escolherArquivo = [&](const QString&, const QString& sugestao, const QString&) {
+        return dir.filePath(QFileInfo(sugestao).completeBaseName()); // extension added by the window
+    };
+    op.impressao.NumCopias = 2;
+    op.configurarImpressora = [&](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(dir.filePath(QStringLiteral("impresso.pdf")));
+        return true;
+    };
+    JanelaVisualizacao j(prepararRelatorio(QStringLiteral("RelReceber.fr3"), dadosDeTeste(150), respostas(), dir.path()), op);
+    j.resize(1024, 768);
+    j.show();
+    const int n = j.paginas();
+    ASSERT_GE(n, 3);
+    EXPECT_EQ(j.textoPagina(), QStringLiteral("Página 1 de %1").arg(n));
+    tecla(&j, Qt::Key_PageDown);
+    EXPECT_EQ(j.pagina(), 1);
+    tecla(&j, Qt::Key_End);
+    EXPECT_EQ(j.pagina(), n - 1);
+    tecla(&j, Qt::Key_PageDown);
+    EXPECT_EQ(j.pagina(), n - 1) << "no page past the last";
+    tecla(&j, Qt::Key_Home);
+    EXPECT_EQ(j.textoPagina(), QStringLiteral("Página 1 de %1").arg(n));
+
+    if (qEnvironmentVariableIsSet("QUOREL_CAPTURA"))
+        j.grab().save(qEnvironmentVariable("QUOREL_CAPTURA"));
+
+    tecla(&j, Qt::Key_F6);
+    const QString pdf = dir.filePath(QStringLiteral("RELATÓRIO - CONTAS À RECEBER.pdf"));
+    ASSERT_TRUE(QFile::exists(pdf));
+    const QString texto = rodar(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+    EXPECT_TRUE(texto.contains(QStringLiteral("PADARIA PÃO QUENTE")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("CLIENTE DE NOME LONGO Nº 150")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("SALDO: 12.345,67")));
+    tecla(&j, Qt::Key_F7);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("RELATÓRIO - CONTAS À RECEBER.xlsx"))));
+    tecla(&j, Qt::Key_F8);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("RELATÓRIO - CONTAS À RECEBER.csv"))));
+
+    tecla(&j, Qt::Key_F4);
+    const QString info = rodar(QStringLiteral("pdfinfo"), { dir.filePath(QStringLiteral("impresso.pdf")) });
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(2 * n)))) << info.toStdString();
+    EXPECT_TRUE(avisos.isEmpty()) << avisos.join(QLatin1Char('\n')).toStdString();
+
+    tecla(&j, Qt::Key_Escape);
+    EXPECT_FALSE(j.isVisible());
+    EXPECT_EQ(j.result(), QDialog::Rejected);
+}
+
+TEST(Visualizacao, SemPlanilhaQuandoATelaNaoOferece)
+{
+    QTemporaryDir dir;
+    int escolhas = 0;
+    OpcoesVisualizacao op;
+    op.escolherArquivo = [&](const QString&, const QString&, const QString&) {
+        ++escolhas;
+        return QString();
+    };
+    JanelaVisualizacao j(prepararRelatorio(QStringLiteral("RelReceber.fr3"), dadosDeTeste(2), respostas(), dir.path()), op);
+    j.show();
+    tecla(&j, Qt::Key_F7);
+    tecla(&j, Qt::Key_F8);
+    EXPECT_EQ(escolhas, 0);
+    for (QPushButton* b : j.findChildren<QPushButton*>()) {
+        if (b->text().startsWith(QStringLiteral("F7")) || b->text().startsWith(QStringLiteral("F8"))) {
+            EXPECT_FALSE(b->isVisible()) << b->text().toStdString();
+        }
+    }
+    tecla(&j, Qt::Key_F6);
+    EXPECT_EQ(escolhas, 1) << "PDF is always offered; a cancelled choice writes nothing";
+}
+
+TEST(Visualizacao, ModeloAusenteAvisaENaoAbre)
+{
+    QTemporaryDir dir;
+    QStringList avisos;
+    OpcoesVisualizacao op;
+    op.avisar = [&](const QString& t) { avisos << t; };
+    EXPECT_FALSE(visualizarRelatorio(nullptr, QStringLiteral("RelInexistente.fr3"), dadosDeTeste(1), {}, op, dir.path()));
+    EXPECT_EQ(avisos, QStringList{ QStringLiteral("Modelo de relatório não encontrado: RelInexistente.fr3") });
+    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() || !qobject_cast<JanelaVisualizacao*>(QApplication::activeModalWidget()));
+}
+
+TEST(Visualizacao, AbreModalESaiComEsc)
+{
+    QTemporaryDir dir;
+    bool viu = false;
+    QTimer::singleShot(0, [&] {
+        auto* j = qobject_cast<JanelaVisualizacao*>(QApplication::activeModalWidget());
+        viu = j && j->paginas() == 1;
+        if (j)
+            tecla(j, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(visualizarRelatorio(nullptr, QStringLiteral("RelReceber.fr3"), dadosDeTeste(3), respostas(), {}, dir.path()));
+    EXPECT_TRUE(viu);
+}
+
+TEST(Adaptador, LinhasDoBancoViramConjunto)
+{
+    teste::BancoTeste banco;
+    Dataset ds(banco.conexao());
+    ds.setSql(QStringLiteral("SELECT 1 AS CODIGO, CAST('ÁGUA MINERAL' AS VARCHAR(30)) AS NOME, CAST(10.55 AS NUMERIC(15,2)) AS VALOR "
+                             "FROM RDB$DATABASE UNION ALL "
+                             "SELECT 2, 'PÃO FRANCÊS', CAST(3.25 AS NUMERIC(15,2)) FROM RDB$DATABASE"));
+    ds.abrir();
+    ds.proximo();
+    const ConjuntoDados cd = conjuntoDeDataset(QStringLiteral("frxDBProduto"), ds);
+    EXPECT_EQ(ds.posicao(), 1) << "the dataset stays on its row";
+    ASSERT_EQ(cd.registros(), 2);
+    EXPECT_EQ(cd.valor(1, QStringLiteral("nome")).toString(), QStringLiteral("PÃO FRANCÊS"));
+
+    Dados dados;
+    dados.adicionar(cd);
+    const Documento doc = prepararRelatorio(QStringLiteral("RelProdutoPreco.fr3"), dados, {}, banco.pasta());
+    QStringList textos;
+    for (const Operacao& o : doc.paginas[0].operacoes)
+        textos << o.texto();
+    EXPECT_TRUE(textos.contains(QStringLiteral("ÁGUA MINERAL")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("13,80"))) << "money columns total exactly: " << textos.join(QLatin1Char('|')).toStdString();
+
+    QSqlQuery q = banco.conexao().executar(QStringLiteral("SELECT CAST('X' AS CHAR(1)) AS LETRA FROM RDB$DATABASE"));
+    const ConjuntoDados c2 = conjuntoDeConsulta(QStringLiteral("q"), q);
+    EXPECT_EQ(c2.campos(), QStringList{ QStringLiteral("LETRA") });
+    EXPECT_EQ(c2.registros(), 1);
+}
+
+TEST(Visualizacao, SemPreviaVaiDiretoParaAImpressora)
+{
+    QTemporaryDir dir;
+    QStringList avisos;
+    OpcoesVisualizacao op;
+    op.impressao.MostraPreview = false;
+    op.avisar = [&](const QString& t) { avisos << t; };
+    bool perguntou = false;
+    op.configurarImpressora = [&](QPrinter& p) {
+        perguntou = true;
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(dir.filePath(QStringLiteral("direto.pdf")));
+        return true;
+    };
+    EXPECT_TRUE(visualizarRelatorio(nullptr, QStringLiteral("RelReceber.fr3"), dadosDeTeste(3), respostas(), op, dir.path()));
+    EXPECT_TRUE(perguntou);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("direto.pdf"))));
+    EXPECT_TRUE(avisos.isEmpty());
+
+    op.configurarImpressora = [](QPrinter&) { return false; }; // the user cancelled the print dialog
+    EXPECT_FALSE(imprimirDocumento(nullptr, prepararRelatorio(QStringLiteral("RelReceber.fr3"), dadosDeTeste(1), {}, dir.path()), op));
+}
