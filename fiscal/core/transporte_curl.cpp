@@ -104,7 +104,6 @@ void TDFeHttpOpenSSL::ConfigConnection()
     FLastError.clear();
     FErroTransporte.clear();
     FErroCurl[0] = '\0';
-    FAbortar = false;
     liberarMaterialProprio();
 
     // Proxy: an empty host means none (the environment's proxy variables are not used either).
@@ -266,6 +265,8 @@ void TDFeHttpOpenSSL::Execute()
 {
     ConfigConnection();
     const CURLcode r = curl_easy_perform(FCurl);
+    // An abort asked before the exchange began still applies to it; the next one starts clean.
+    FAbortar = false;
     long codigoHttp = 0;
     curl_easy_getinfo(FCurl, CURLINFO_RESPONSE_CODE, &codigoHttp);
     long erroSistema = 0;

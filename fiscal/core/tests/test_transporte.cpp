@@ -201,13 +201,15 @@ TEST_F(Transporte, EnvioPorThreadComTempoEsgotadoLiberaAFila)
     EXPECT_EQ(mensagemDe([&] { enviar(servidor->url(QStringLiteral("/lento"))); }),
               QStringLiteral("Timeout - Não foi possível obter a resposta do servidor"));
 
-    // The aborted send lets go of the lock: the next one goes through well before the slow
-    // answer would have come.
-    ssl->TimeOut = 5000;
+    // A send given up in the middle of its exchange is aborted and lets go of the lock: the next
+    // one goes through before the first one's own 2999 ms limit would have ended it.
+    ssl->TimeOut = 2999;   // the caller waits 2 s
     QElapsedTimer relogio;
     relogio.start();
+    EXPECT_EQ(mensagemDe([&] { enviar(servidor->url(QStringLiteral("/lento"))); }),
+              QStringLiteral("Timeout - Não foi possível obter a resposta do servidor"));
     EXPECT_EQ(enviar(servidor->url()), QString::fromUtf8(kResposta));
-    EXPECT_LT(relogio.elapsed(), 3500);
+    EXPECT_LT(relogio.elapsed(), 2900);
 
     servidor->responderEm("/erro", {500, "<erro/>"});
     EXPECT_TRUE(mensagemDe([&] { enviar(servidor->url(QStringLiteral("/erro"))); })
