@@ -104,20 +104,29 @@ int visivel(void* dados, xmlNodePtr no, xmlNodePtr pai)
     return s->raiz == nullptr ? 1 : 0;
 }
 
+// Output of libxml2 straight into a QByteArray (its own growing buffers reallocate per write).
+int escreverEm(void* destino, const char* dados, int tamanho)
+{
+    static_cast<QByteArray*>(destino)->append(dados, tamanho);
+    return tamanho;
+}
+
+int fecharNada(void*)
+{
+    return 0;
+}
+
 // Canonical XML 1.0 without comments of a document subset.
 QByteArray canonico(xmlDocPtr doc, xmlNodePtr raiz, xmlNodePtr excluir)
 {
     if (raiz == xmlDocGetRootElement(doc) && !excluir) raiz = nullptr;
     Subconjunto s{raiz, excluir};
-    xmlOutputBufferPtr saida = xmlAllocOutputBuffer(nullptr);
+    QByteArray texto;
+    xmlOutputBufferPtr saida = xmlOutputBufferCreateIO(escreverEm, fecharNada, &texto, nullptr);
     if (!saida) throw VIROrEZoZevuverev(QStringLiteral("Erro ao selecionar os elementos do XML."));
     const bool inteiro = !raiz && !excluir;
     const int r = xmlC14NExecute(doc, inteiro ? nullptr : visivel, inteiro ? nullptr : &s, XML_C14N_1_0, nullptr, 0,
                                  saida);
-    QByteArray texto;
-    if (r >= 0)
-        texto = QByteArray(reinterpret_cast<const char*>(xmlOutputBufferGetContent(saida)),
-                           static_cast<qsizetype>(xmlOutputBufferGetSize(saida)));
     xmlOutputBufferClose(saida);
     if (r < 0 || texto.isEmpty()) throw VIROrEZoZevuverev(QStringLiteral("Erro ao aplicar transformação C14N"));
     return texto;
@@ -137,6 +146,11 @@ QString erroInterpretar(const QString& detalhe)
     return QStringLiteral("Erro: Falha ao interpretar o XML \"xmlParseDoc\"") + detalhe;
 }
 
+bool ehQuebraDeLinha(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
 bool declaraUTF8(const QByteArray& xml)
 {
     const QByteArray inicio = xml.left(50).toLower();
@@ -144,15 +158,14 @@ bool declaraUTF8(const QByteArray& xml)
     return enc >= 0 && inicio.indexOf("utf-8", enc) >= 0;
 }
 
-// Appends the XML-DSig template as the last child of docElement (the root when empty); returns
-// the Signature element.
-xmlNodePtr adicionarModelo(xmlDocPtr doc, xmlNodePtr raiz, const QString& docElement, const QByteArray& modelo)
+// Appends the XML-DSig template as the last child of 'alvo' (docElement, or the root when that
+// is empty); returns the Signature element.
+xmlNodePtr adicionarModelo(xmlDocPtr doc, xmlNodePtr alvo, const QByteArray& modelo)
 {
     const QByteArray embrulho = "<a>" + modelo + "</a>";
     XmlDocPtr temp(xmlReadMemory(embrulho.constData(), static_cast<int>(embrulho.size()), nullptr, "UTF-8",
                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     if (!temp) throw VIROrEZoZevuverev(QStringLiteral("Erro ao selecionar os elementos do XML."));
-    xmlNodePtr alvo = buscar(raiz, semPrefixo(docElement));
     if (!alvo) throw VIROrEZoZevuverev(QStringLiteral("Nenhum elemento encontrado"));
     xmlNodePtr copia = xmlDocCopyNode(xmlDocGetRootElement(temp.get()), doc, 1);
     if (!copia) throw VIROrEZoZevuverev(QStringLiteral("Erro ao selecionar os elementos do XML."));
@@ -165,14 +178,85 @@ xmlNodePtr adicionarModelo(xmlDocPtr doc, xmlNodePtr raiz, const QString& docEle
     return ultimo;
 }
 
-QByteArray serializar(xmlDocPtr doc, bool comDeclaracao)
+QByteArray serializar(xmlDocPtr doc, bool comDeclaracao, qsizetype tamanhoPrevisto)
 {
-    xmlBufferPtr buffer = xmlBufferCreate();
-    xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_NO_EMPTY | (comDeclaracao ? 0 : XML_SAVE_NO_DECL));
+    QByteArray r;
+    r.reserve(tamanhoPrevisto);
+    xmlSaveCtxtPtr ctx = xmlSaveToIO(escreverEm, fecharNada, &r, "UTF-8",
+                                     XML_SAVE_NO_EMPTY | (comDeclaracao ? 0 : XML_SAVE_NO_DECL));
     xmlSaveDoc(ctx, doc);
     xmlSaveClose(ctx);
-    QByteArray r(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
-    xmlBufferFree(buffer);
+    return r;
+}
+
+// The identifier the signature refers to: the first IdAttr attribute of docElement or of its
+// descendants, in document order.
+QByteArray identificador(xmlNodePtr no, const QByteArray& atributo)
+{
+    for (; no; no = no->next) {
+        if (no->type != XML_ELEMENT_NODE) continue;
+        if (xmlChar* valor = xmlGetNoNsProp(no, X(atributo.constData()))) {
+            QByteArray r(reinterpret_cast<const char*>(valor));
+            xmlFree(valor);
+            return r;
+        }
+        const QByteArray r = identificador(no->children, atributo);
+        if (!r.isNull()) return r;
+    }
+    return QByteArray();
+}
+
+QByteArray nomeQualificado(xmlNodePtr no)
+{
+    QByteArray nome(reinterpret_cast<const char*>(no->name));
+    if (no->ns && no->ns->prefix) nome = QByteArray(reinterpret_cast<const char*>(no->ns->prefix)) + ':' + nome;
+    return nome;
+}
+
+// Byte offset of the end tag of the first element named 'nome' in the source text, or -1 when
+// the text has constructs where a tag name could hide (comments, CDATA, instructions) or the
+// element closes itself. The source was parsed as is, so tags in it are real tags.
+qsizetype fimDoElemento(const QByteArray& xml, const QByteArray& nome)
+{
+    if (xml.contains("<!--") || xml.contains("<![CDATA[") || xml.indexOf("<?", 2) >= 0) return -1;
+    const QByteArray abre = '<' + nome;
+    const QByteArray fecha = "</" + nome;
+    auto ehFimDeNome = [&](qsizetype p) {
+        return p < xml.size() && (xml[p] == '>' || xml[p] == '/' || xml[p] == ' ' || xml[p] == '\t');
+    };
+    qsizetype p = 0;
+    while ((p = xml.indexOf(abre, p)) >= 0 && !ehFimDeNome(p + abre.size())) p += abre.size();
+    if (p < 0) return -1;
+    int nivel = 0;
+    while (p >= 0 && p < xml.size()) {
+        const qsizetype fimTag = xml.indexOf('>', p);
+        if (fimTag < 0) return -1;
+        if (xml.mid(p, fecha.size()) == fecha && ehFimDeNome(p + fecha.size())) {
+            if (--nivel == 0) return p;
+        } else if (xml[fimTag - 1] != '/') {
+            ++nivel;
+        } else if (nivel == 0) {
+            return -1;   // <nome/>: nowhere to put a child without rewriting the tag
+        }
+        // Next start or end tag of the same name.
+        qsizetype proxAbre = fimTag;
+        while ((proxAbre = xml.indexOf(abre, proxAbre)) >= 0 && !ehFimDeNome(proxAbre + abre.size()))
+            proxAbre += abre.size();
+        qsizetype proxFecha = fimTag;
+        while ((proxFecha = xml.indexOf(fecha, proxFecha)) >= 0 && !ehFimDeNome(proxFecha + fecha.size()))
+            proxFecha += fecha.size();
+        if (proxFecha < 0) return -1;
+        p = (proxAbre >= 0 && proxAbre < proxFecha) ? proxAbre : proxFecha;
+    }
+    return -1;
+}
+
+QByteArray serializarNo(xmlNodePtr no)
+{
+    QByteArray r;
+    xmlSaveCtxtPtr ctx = xmlSaveToIO(escreverEm, fecharNada, &r, "UTF-8", XML_SAVE_NO_EMPTY | XML_SAVE_NO_DECL);
+    xmlSaveTree(ctx, no);
+    xmlSaveClose(ctx);
     return r;
 }
 
@@ -245,21 +329,23 @@ QByteArray TDFeSSLXmlSignLibXml2::Assinar(const QByteArray& ConteudoXML, const Q
         if (fim >= 0) xml.remove(0, fim + 2);
     }
     // Line breaks go before signing: the text returned is then exactly the text signed.
-    xml.replace("\r", "");
-    xml.replace("\n", "");
+    xml.removeIf(ehQuebraDeLinha);
 
     FpDFeSSL.CarregarCertificadoSeNecessario();
-    const QString uri = EncontrarURI(QString::fromUtf8(xml), docElement, IdAttr.isEmpty() ? QStringLiteral("Id") : IdAttr);
-
     QString erro;
     XmlDocPtr doc = LerXmlExterno(xml, &erro);
     if (!doc) throw VIROrEZoZevuverev(erroInterpretar(erro));
     xmlNodePtr raiz = xmlDocGetRootElement(doc.get());
 
+    bool havia = false;
     if (xmlNodePtr antiga = acharSignature(raiz, infElement)) {
         xmlUnlinkNode(antiga);
         xmlFreeNode(antiga);
+        havia = true;
     }
+    xmlNodePtr alvo = buscar(raiz, semPrefixo(docElement));
+    const QByteArray atributo = (IdAttr.isEmpty() ? QStringLiteral("Id") : IdAttr).toUtf8();
+    const QString uri = alvo ? QString::fromUtf8(identificador(alvo, atributo)) : QString();
 
     QByteArray canonicoAssinado;
     if (uri.isEmpty()) {
@@ -267,14 +353,13 @@ QByteArray TDFeSSLXmlSignLibXml2::Assinar(const QByteArray& ConteudoXML, const Q
     } else {
         // The element the reference names: the one carrying that identifier.
         QList<xmlNodePtr> achados;
-        const QByteArray atributo = (IdAttr.isEmpty() ? QStringLiteral("Id") : IdAttr).toUtf8();
         elementosComId(raiz, X(atributo.constData()), uri.toUtf8(), achados);
         if (achados.size() != 1) throw VIROrEZoZevuverev(QStringLiteral("Erro: Falha ao localizar o nó de Assinatura"));
         canonicoAssinado = canonico(doc.get(), achados.first(), nullptr);
     }
 
     const QByteArray modelo = SignatureElement(uri, true, IdSignature, FpDFeSSL.SSLDgst).toUtf8();
-    xmlNodePtr assinatura = adicionarModelo(doc.get(), raiz, docElement, modelo);
+    xmlNodePtr assinatura = adicionarModelo(doc.get(), alvo, modelo);
 
     const QByteArray digest = FpDFeSSL.CalcHash(canonicoAssinado, FpDFeSSL.SSLDgst, outBase64, false);
     xmlNodePtr noDigest = buscar(assinatura, "DigestValue");
@@ -293,9 +378,13 @@ QByteArray TDFeSSLXmlSignLibXml2::Assinar(const QByteArray& ConteudoXML, const Q
     if (!noCertificado) throw VIROrEZoZevuverev(QStringLiteral("Node X509Certificate não encontrado"));
     xmlNodeSetContent(noCertificado, X(FpDFeSSL.DadosCertificado().DERBase64.toLatin1().constData()));
 
-    QByteArray resultado = serializar(doc.get(), comDeclaracao);
-    resultado.replace("\r", "");
-    resultado.replace("\n", "");
+    // The signature goes into the source text right before the end tag of docElement: the rest of
+    // the text is what was parsed and signed, so it needs no rewriting. Where the end tag cannot
+    // be told for sure (an old signature was taken out, comments...), the tree is written out.
+    const qsizetype fim = havia ? -1 : fimDoElemento(xml, nomeQualificado(alvo));
+    if (fim >= 0) return xml.left(fim) + serializarNo(assinatura) + xml.mid(fim);
+    QByteArray resultado = serializar(doc.get(), comDeclaracao, xml.size() + 4096);
+    resultado.removeIf(ehQuebraDeLinha);
     return resultado;
 }
 

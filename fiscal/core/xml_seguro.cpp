@@ -4,6 +4,7 @@
 #include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
 
+#include <malloc.h>
 #include <mutex>
 
 namespace quorel {
@@ -18,6 +19,12 @@ void InicializarLibXml2()
     static std::once_flag uma;
     std::call_once(uma, [] {
         xmlInitParser();
+        // A signed or validated document of some hundred items builds a tree of megabytes of small
+        // blocks. By default the C library hands that memory back to the system after each
+        // document and takes it again, page by page, for the next one, which costs several times
+        // the parsing itself: keep freed memory in the process instead.
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
         // Schemas and documents may name outside addresses: only local files are ever read.
         xmlSetExternalEntityLoader(xmlNoNetExternalEntityLoader);
     });
