@@ -1,11 +1,11 @@
 #include "fiscal/core/assinador_libxml2.h"
 
+#include "fiscal/core/c14n.h"
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/core/xml_seguro.h"
 
 #include <QFileInfo>
 
-#include <libxml/c14n.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
@@ -74,34 +74,24 @@ xmlNodePtr acharSignature(xmlNodePtr raiz, const QString& infElement)
     return nullptr;
 }
 
+// The value of an attribute without namespace, read in place (no copy); null when absent.
+const xmlChar* valorAtributo(xmlNodePtr no, const xmlChar* nome)
+{
+    for (xmlAttr* a = no->properties; a; a = a->next)
+        if (!a->ns && xmlStrEqual(a->name, nome))
+            return a->children && a->children->type == XML_TEXT_NODE && !a->children->next ? a->children->content
+                                                                                         : X("");
+    return nullptr;
+}
+
 void elementosComId(xmlNodePtr no, const xmlChar* atributo, const QByteArray& id, QList<xmlNodePtr>& achados)
 {
     for (; no; no = no->next) {
         if (no->type != XML_ELEMENT_NODE) continue;
-        if (xmlChar* valor = xmlGetNoNsProp(no, atributo)) {
-            if (xmlStrcmp(valor, X(id.constData())) == 0) achados << no;
-            xmlFree(valor);
-        }
+        if (const xmlChar* valor = valorAtributo(no, atributo); valor && xmlStrEqual(valor, X(id.constData())))
+            achados << no;
         elementosComId(no->children, atributo, id, achados);
     }
-}
-
-// Document subset for C14N: the subtree of 'raiz' (the whole document when null) without the
-// subtree of 'excluir' (the enveloped signature).
-struct Subconjunto {
-    xmlNodePtr raiz = nullptr;
-    xmlNodePtr excluir = nullptr;
-};
-
-int visivel(void* dados, xmlNodePtr no, xmlNodePtr pai)
-{
-    const auto* s = static_cast<const Subconjunto*>(dados);
-    if (!no || no->type == XML_NAMESPACE_DECL || no->type == XML_ATTRIBUTE_NODE) no = pai;
-    for (xmlNodePtr p = no; p; p = p->parent) {
-        if (p == s->excluir) return 0;
-        if (p == s->raiz) return 1;
-    }
-    return s->raiz == nullptr ? 1 : 0;
 }
 
 // Output of libxml2 straight into a QByteArray (its own growing buffers reallocate per write).
@@ -116,19 +106,13 @@ int fecharNada(void*)
     return 0;
 }
 
-// Canonical XML 1.0 without comments of a document subset.
+// Canonical XML 1.0 without comments of an element (the whole document when null or the root),
+// leaving out 'excluir'.
 QByteArray canonico(xmlDocPtr doc, xmlNodePtr raiz, xmlNodePtr excluir)
 {
-    if (raiz == xmlDocGetRootElement(doc) && !excluir) raiz = nullptr;
-    Subconjunto s{raiz, excluir};
-    QByteArray texto;
-    xmlOutputBufferPtr saida = xmlOutputBufferCreateIO(escreverEm, fecharNada, &texto, nullptr);
-    if (!saida) throw VIROrEZoZevuverev(QStringLiteral("Erro ao selecionar os elementos do XML."));
-    const bool inteiro = !raiz && !excluir;
-    const int r = xmlC14NExecute(doc, inteiro ? nullptr : visivel, inteiro ? nullptr : &s, XML_C14N_1_0, nullptr, 0,
-                                 saida);
-    xmlOutputBufferClose(saida);
-    if (r < 0 || texto.isEmpty()) throw VIROrEZoZevuverev(QStringLiteral("Erro ao aplicar transformação C14N"));
+    if (raiz == xmlDocGetRootElement(doc)) raiz = nullptr;
+    const QByteArray texto = CanonicalizarC14N(doc, raiz, excluir);
+    if (texto.isEmpty()) throw VIROrEZoZevuverev(QStringLiteral("Erro ao aplicar transformação C14N"));
     return texto;
 }
 
@@ -195,11 +179,8 @@ QByteArray identificador(xmlNodePtr no, const QByteArray& atributo)
 {
     for (; no; no = no->next) {
         if (no->type != XML_ELEMENT_NODE) continue;
-        if (xmlChar* valor = xmlGetNoNsProp(no, X(atributo.constData()))) {
-            QByteArray r(reinterpret_cast<const char*>(valor));
-            xmlFree(valor);
-            return r;
-        }
+        if (const xmlChar* valor = valorAtributo(no, X(atributo.constData())))
+            return QByteArray(reinterpret_cast<const char*>(valor));
         const QByteArray r = identificador(no->children, atributo);
         if (!r.isNull()) return r;
     }
@@ -329,7 +310,7 @@ QByteArray TDFeSSLXmlSignLibXml2::Assinar(const QByteArray& ConteudoXML, const Q
         if (fim >= 0) xml.remove(0, fim + 2);
     }
     // Line breaks go before signing: the text returned is then exactly the text signed.
-    xml.removeIf(ehQuebraDeLinha);
+    if (xml.contains('\n') || xml.contains('\r')) xml.removeIf(ehQuebraDeLinha);
 
     FpDFeSSL.CarregarCertificadoSeNecessario();
     QString erro;
