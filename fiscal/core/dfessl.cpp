@@ -701,9 +701,11 @@ QString TDFeSSL::enviarPorThread(const QByteArray& corpo, const QString& AURL, c
                                  const QString& AMimeType)
 {
     using namespace std::chrono;
-    // Whole seconds, as the setting has always been read on this path.
-    const auto prazo = steady_clock::now() + seconds(TimeOut / 1000);
-    TDFeSendThread envio(*this, FSSLHttpClass->NovaInstancia(), corpo, AURL, ASoapAction, AMimeType);
+    // The wait is the time-out in milliseconds (read as whole seconds it made 999 ms no wait at all).
+    const auto prazo = steady_clock::now() + milliseconds(TimeOut);
+    auto http = FSSLHttpClass->NovaInstancia();
+    http->FolgaTimeOut = 10000;
+    TDFeSendThread envio(*this, std::move(http), corpo, AURL, ASoapAction, AMimeType);
     while (!envio.Done() && steady_clock::now() <= prazo) std::this_thread::sleep_for(milliseconds(50));
     const QString resposta = envio.Response();
     const QString erro = envio.ExceptMessage();

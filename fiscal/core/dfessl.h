@@ -204,6 +204,9 @@ public:
     QString SoapAction;
     int HTTPResultCode = 0;
     int InternalErrorCode = 0;
+    // Extra milliseconds the exchange itself allows beyond TimeOut: the send thread's instance
+    // gets some, since there the caller enforces TimeOut and aborts the exchange.
+    int FolgaTimeOut = 0;
 
 protected:
     TDFeSSL& FpDFeSSL;

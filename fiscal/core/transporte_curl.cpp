@@ -189,8 +189,9 @@ void TDFeHttpOpenSSL::ConfigConnection()
 
     // The time-out covers the whole exchange, connection included.
     if (FpDFeSSL.TimeOut > 0) {
-        curl_easy_setopt(FCurl, CURLOPT_TIMEOUT_MS, static_cast<long>(FpDFeSSL.TimeOut));
-        curl_easy_setopt(FCurl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(FpDFeSSL.TimeOut));
+        const long limite = static_cast<long>(FpDFeSSL.TimeOut) + FolgaTimeOut;
+        curl_easy_setopt(FCurl, CURLOPT_TIMEOUT_MS, limite);
+        curl_easy_setopt(FCurl, CURLOPT_CONNECTTIMEOUT_MS, limite);
     }
 
     curl_easy_setopt(FCurl, CURLOPT_URL, URL.toUtf8().constData());

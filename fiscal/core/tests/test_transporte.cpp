@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <thread>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -191,29 +193,44 @@ TEST_F(Transporte, PeloProxyComUsuarioESenha)
     EXPECT_EQ(servidor->requisicoes().size(), 1);
 }
 
-TEST_F(Transporte, EnvioPorThreadComTempoEsgotadoLiberaAFila)
+TEST_F(Transporte, EnvioPorThreadEsperaOTempoEmMilissegundos)
 {
     ssl->TimeOutPorThread = true;
     EXPECT_EQ(enviar(servidor->url()), QString::fromUtf8(kResposta));
 
     servidor->responderEm("/lento", {200, kResposta, "application/soap+xml", 4000});
-    ssl->TimeOut = 999;   // whole seconds on this path: the caller stops waiting at once
-    EXPECT_EQ(mensagemDe([&] { enviar(servidor->url(QStringLiteral("/lento"))); }),
-              QStringLiteral("Timeout - Não foi possível obter a resposta do servidor"));
-
-    // A send given up in the middle of its exchange is aborted and lets go of the lock: the next
-    // one goes through before the first one's own 2999 ms limit would have ended it.
-    ssl->TimeOut = 2999;   // the caller waits 2 s
+    ssl->TimeOut = 999;
     QElapsedTimer relogio;
     relogio.start();
     EXPECT_EQ(mensagemDe([&] { enviar(servidor->url(QStringLiteral("/lento"))); }),
               QStringLiteral("Timeout - Não foi possível obter a resposta do servidor"));
+    EXPECT_GE(relogio.elapsed(), 900);   // waited the 999 ms, not a truncated 0 s
+
+    // The abandoned send was aborted and let go of the lock: the next one does not wait for the
+    // slow answer.
+    ssl->TimeOut = 5000;
     EXPECT_EQ(enviar(servidor->url()), QString::fromUtf8(kResposta));
-    EXPECT_LT(relogio.elapsed(), 2900);
+    EXPECT_LT(relogio.elapsed(), 3500);
 
     servidor->responderEm("/erro", {500, "<erro/>"});
     EXPECT_TRUE(mensagemDe([&] { enviar(servidor->url(QStringLiteral("/erro"))); })
                     .startsWith(QStringLiteral("Erro na thread de envio: Erro Interno: 0\nErro HTTP: 500")));
+}
+
+TEST_F(Transporte, EnvioAbortadoDeOutraThreadLiberaAFila)
+{
+    servidor->responderEm("/lento", {200, kResposta, "application/soap+xml", 4000});
+    ssl->TimeOut = 10000;
+    QElapsedTimer relogio;
+    relogio.start();
+    QString erro;
+    std::thread envio([&] { erro = mensagemDe([&] { enviar(servidor->url(QStringLiteral("/lento"))); }); });
+    while (servidor->requisicoes().isEmpty() && relogio.elapsed() < 5000) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ssl->SSLHttpClass().Abortar();
+    envio.join();
+    EXPECT_TRUE(erro.contains(QStringLiteral("Envio abortado"))) << qPrintable(erro);
+    EXPECT_EQ(enviar(servidor->url()), QString::fromUtf8(kResposta));
+    EXPECT_LT(relogio.elapsed(), 3500);   // well before the slow answer
 }
 
 TEST(TransporteCertificadoPorUrl, BaixaGuardaEmCacheEReusa)
