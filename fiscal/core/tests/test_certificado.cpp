@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
+#include <cctype>
+#include <string>
+
 using namespace quorel;
 using namespace quorel::teste;
 
@@ -30,6 +33,15 @@ struct CasoFixture {
 };
 
 class CertificadosFixture : public ::testing::TestWithParam<CasoFixture> {};
+
+std::string nomeDoCaso(const ::testing::TestParamInfo<CasoFixture>& caso)
+{
+    // The file name up to its first dot, letters and digits only.
+    std::string nome;
+    for (const char* p = caso.param.arquivo; *p && *p != '.'; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p))) nome += *p;
+    return nome;
+}
 
 TEST_P(CertificadosFixture, CarregaELeDadosDoTitular)
 {
@@ -59,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "1E08CBB1DB8CF169478AF794911A0A8A967593E7", QDate(2034, 6, 3), false},
         // Legacy RC2/3DES enciphering; the CNPJ after the ":" of the common name.
         CasoFixture{"expired_certificate.pfx", "associacao", "NFe - Associacao NF-e", "99999090910270", "313838",
-                    QDate(2010, 10, 2), true}));
+                    QDate(2010, 10, 2), true}),
+    nomeDoCaso);
 
 TEST(Certificado, AutoridadeDoEmissorEhLidaDoNomeDoEmissor)
 {
