@@ -17,6 +17,9 @@
 
 namespace quorel {
 
+// False only for a text of exactly six characters other than "ISENTO".
+bool ValidacProdANVISA(const QString& texto);
+
 class TNFeWOpcoes {
 public:
     bool GerarTagIPIparaNaoTributado() const { return true; }
