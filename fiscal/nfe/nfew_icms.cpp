@@ -173,9 +173,11 @@ void TNFeW::GerarDetImpostoICMS(int i)
             }
             break;
         case cst53:
+            // The published layout puts the deferred value before the deferred quantity and rate;
+            // written in that order so the authority's schema accepts the document.
+            valor(u"N17", u"vICMSMonoDif", m.vICMSMonoDif, u"Valor do ICMS diferido", 0);
             quantidade(u"N15", u"qBCMonoDif", 15, m.qBCMonoDif, u"Quantidade tributada diferida", 0);
             quantidade(u"N15", u"adRemICMSDif", 5, m.adRemICMSDif, u"Alíquota ad rem do imposto diferido", 0);
-            valor(u"N17", u"vICMSMonoDif", m.vICMSMonoDif, u"Valor do ICMS diferido", 0);
             break;
         case cst61:
             quantidade(u"N15", u"qBCMonoRet", 15, m.qBCMonoRet, u"Quantidade tributada retida anteriormente", 0);

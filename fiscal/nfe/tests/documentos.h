@@ -6,6 +6,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <ostream>
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+
 namespace quorel::teste {
 
 // A complete, schema-valid document of the model given (55 or 65), layout 4.00, with one item.
