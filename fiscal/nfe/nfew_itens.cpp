@@ -322,7 +322,8 @@ void TNFeW::GerarDetProdComb(int i)
         if (!ValidarUF(c.UFcons)) g.wAlerta(u"L120", u"UFcons", u"Sigla da UF de consumo", kInvalido);
         GerarDetProdCombCIDE(i);
         if (c.encerrante.nBico > 0) GerarDetProdCombencerrante(i);
-        g.wCampo(ObterTipoCampo_TDec_0304Max100Opc(c.pBio), u"LA17", u"pBio", 1, 5, 0, c.pBio,
+        // Size up to 7: a percentage with four places ("12.5000") must not be refused by its own rule.
+        g.wCampo(ObterTipoCampo_TDec_0304Max100Opc(c.pBio), u"LA17", u"pBio", 1, 7, 0, c.pBio,
                  u"Percentual do índice de mistura do Biodiesel");
         if (!c.origComb.isEmpty()) GerarDetProdCombencerranteorigComb(i);
     } else {
@@ -368,7 +369,7 @@ void TNFeW::GerarDetProdCombencerranteorigComb(int i)
         g.wGrupo(u"origComb", u"LA18");
         g.wCampo(tcStr, u"LA19", u"indImport", 1, 1, 1, indImportToStr(o.indImport), u"indicador de importação");
         g.wCampo(tcInt, u"LA20", u"cUFOrig", 2, 2, 1, o.cUFOrig, u"Código do UF (Unidade da Federação)");
-        g.wCampo(ObterTipoCampo_TDec_0304Max100Opc(o.pOrig), u"LA21", u"pOrig", 1, 5, 1, o.pOrig,
+        g.wCampo(ObterTipoCampo_TDec_0304Max100Opc(o.pOrig), u"LA21", u"pOrig", 1, 7, 1, o.pOrig,
                  u"Percentual originário para a UF");
         g.wGrupo(u"/origComb");
     }
