@@ -113,8 +113,12 @@ QString TProcNFe::MontarProtocolo() const
     campo(QLatin1StringView("digVal"), digVal);
     campo(QLatin1StringView("cStat"), QString::number(cStat));
     campo(QLatin1StringView("xMotivo"), xMotivo);
-    campo(QLatin1StringView("cMsg"), QString::number(cMsg));
-    campo(QLatin1StringView("xMsg"), xMsg);
+    // The authority's message goes only when there is one: the published layout refuses an empty
+    // xMsg, and an authorised document must pass it.
+    if (cMsg > 0 || !xMsg.isEmpty()) {
+        campo(QLatin1StringView("cMsg"), QString::number(cMsg));
+        campo(QLatin1StringView("xMsg"), xMsg);
+    }
     r += QStringLiteral("</infProt></protNFe>");
     return r;
 }
