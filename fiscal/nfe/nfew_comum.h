@@ -17,6 +17,12 @@ inline QString somenteDigitos(QStringView s)
     return r;
 }
 
-inline bool branco(const QString& s) { return s.trimmed().isEmpty(); }
+// Empty or only blanks (checked without building a trimmed copy: this runs for every item).
+inline bool branco(QStringView s)
+{
+    for (QChar c : s)
+        if (!c.isSpace()) return false;
+    return true;
+}
 
 } // namespace quorel::nfew_detalhe

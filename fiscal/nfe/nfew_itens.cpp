@@ -44,9 +44,10 @@ void TNFeW::GerarDetProd(int i)
     g.wCampo(tcStr, u"I02", u"cProd", 1, 60, 1, p.cProd, u"Código do produto ou serviço");
     if (v() >= 400 && branco(p.cEAN)) p.cEAN = kSemGtin;
     g.wCampo(tcStr, u"I03", u"cEAN", 0, 14, 1, p.cEAN, u"Código de Barra do Item");
+    QString erroGtin;   // the trade code usually repeats the item code: checked once
     if (!p.cEAN.isEmpty() && p.cEAN != kSemGtin) {
-        const QString erro = fiscal::ValidarGTIN(p.cEAN);
-        if (!erro.isEmpty()) g.wAlerta(u"I03", u"cEAN", u"Código de Barra do Item", erro);
+        erroGtin = fiscal::ValidarGTIN(p.cEAN);
+        if (!erroGtin.isEmpty()) g.wAlerta(u"I03", u"cEAN", u"Código de Barra do Item", erroGtin);
     }
     g.wCampo(tcStr, u"I03a", u"cBarra", 3, 30, 0, p.cBarra, u"Código de Barras próprio ou de terceiros");
     const bool homologacao65 = p.nItem == 1 && NFe.Ide.tpAmb == TpcnTipoAmbiente::taHomologacao && NFe.Ide.modelo == 65;
@@ -76,7 +77,7 @@ void TNFeW::GerarDetProd(int i)
     if (v() >= 400 && branco(p.cEANTrib)) p.cEANTrib = kSemGtin;
     g.wCampo(tcStr, u"I12", u"cEANTrib", 0, 14, 1, p.cEANTrib, u"Código de Barra do Item Tributação");
     if (!p.cEANTrib.isEmpty() && p.cEANTrib != kSemGtin) {
-        const QString erro = fiscal::ValidarGTIN(p.cEANTrib);
+        const QString erro = p.cEANTrib == p.cEAN ? erroGtin : fiscal::ValidarGTIN(p.cEANTrib);
         if (!erro.isEmpty()) g.wAlerta(u"I12", u"cEANTrib", u"Código de Barra do Item Tributação", erro);
     }
     g.wCampo(tcStr, u"I12a", u"cBarraTrib", 3, 30, 0, p.cBarraTrib, u"Código de Barras próprio ou de terceiros (Tributação)");
