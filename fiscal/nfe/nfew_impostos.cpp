@@ -105,11 +105,10 @@ FaixaCST faixa(int ordinal)
 } // namespace
 
 // One algorithm for PIS and COFINS over their own names.
-static void gerarContribuicao(TNFeW& w, TGerador& g, const Contribuicao& c, int modelo, int ordinalCST,
+static void gerarContribuicao(TGerador& g, const Contribuicao& c, int modelo, int ordinalCST,
                               const QString& cst, Currency vBC, Currency p, Currency valor, Currency qBCProd,
                               Currency vAliqProd, TpcnTipoCampo tipoTaxa, qint16 maxTaxa)
 {
-    (void)w;
     const Currency zero;
     const FaixaCST f = faixa(ordinalCST);
     // An NFC-e item with nothing to say for a taxed or zero-rate code is left out.
@@ -164,14 +163,14 @@ static void gerarContribuicao(TNFeW& w, TGerador& g, const Contribuicao& c, int 
 void TNFeW::GerarDetImpostoPIS(int i)
 {
     const TPIS& p = NFe.Det[i].Imposto.PIS;
-    gerarContribuicao(*this, Gerador, kPIS, NFe.Ide.modelo, static_cast<int>(p.CST), CSTPISToStr(p.CST), p.vBC, p.pPIS,
+    gerarContribuicao(Gerador, kPIS, NFe.Ide.modelo, static_cast<int>(p.CST), CSTPISToStr(p.CST), p.vBC, p.pPIS,
                       p.vPIS, p.qBCProd, p.vAliqProd, tipoTaxa(), maxTaxa());
 }
 
 void TNFeW::GerarDetImpostoCOFINS(int i)
 {
     const TCOFINS& c = NFe.Det[i].Imposto.COFINS;
-    gerarContribuicao(*this, Gerador, kCOFINS, NFe.Ide.modelo, static_cast<int>(c.CST), CSTCOFINSToStr(c.CST), c.vBC,
+    gerarContribuicao(Gerador, kCOFINS, NFe.Ide.modelo, static_cast<int>(c.CST), CSTCOFINSToStr(c.CST), c.vBC,
                       c.pCOFINS, c.vCOFINS, c.qBCProd, c.vAliqProd, tipoTaxa(), maxTaxa());
 }
 

@@ -212,7 +212,9 @@ TEST(NFeEscrita, QrCodeSignatureAndAuthorisedWrapperOfTheWriter)
     EXPECT_TRUE(e.xml.startsWith(u"<nfeProc versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><NFe "));
     EXPECT_TRUE(e.xml.contains(u"<xMotivo>Autorizado o uso da NF-e &amp; &lt;ok&gt;</xMotivo>"));
     EXPECT_TRUE(e.xml.contains(u"<dhRecbto>2026-07-15T10:31:00-03:00</dhRecbto>"));
-    if (xmllintDisponivel()) EXPECT_EQ(validarEsquema(e.xml, u"procNFe_v4.00.xsd"_s), QString());
+    if (xmllintDisponivel()) {
+        EXPECT_EQ(validarEsquema(e.xml, u"procNFe_v4.00.xsd"_s), QString());
+    }
 }
 
 TEST(NFeEscrita, PercentageKindOfThreeOrFourPlaces)
@@ -337,7 +339,9 @@ TEST(NFeEscrita, ProductSpecificGroupsPassTheSchema)
                               u"<pOrig>100</pOrig></origComb>"));
     EXPECT_FALSE(item.contains(u"ICMSComb"));
     EXPECT_TRUE(item.contains(u"<II><vBC>0.00</vBC>"));   // an import with II all zero
-    if (xmllintDisponivel()) EXPECT_EQ(validarEsquema(e.xml, u"nfe_v4.00.xsd"_s), QString()) << item;
+    if (xmllintDisponivel()) {
+        EXPECT_EQ(validarEsquema(e.xml, u"nfe_v4.00.xsd"_s), QString()) << item;
+    }
 
     // The same item with small variations.
     TNFe v = n;

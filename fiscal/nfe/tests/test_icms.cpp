@@ -230,7 +230,8 @@ TEST(NFeICMS, GroupAndFieldsByRegimeAndSituationCode)
         const QString icmsXml = trecho(xml, u"<ICMS>"_s, u"</imposto>"_s);
         EXPECT_EQ(filhos(icmsXml.mid(6), c.grupo), c.campos);
         for (const QString& t : c.trechos) EXPECT_TRUE(xml.contains(t)) << t.toStdString() << "\n" << icmsXml.toStdString();
-        if (c.esquema && juiz)
+        if (c.esquema && juiz) {
             EXPECT_EQ(validarEsquema(xml, u"nfe_v4.00.xsd"_s), QString()) << icmsXml.toStdString();
+        }
     }
 }

@@ -70,7 +70,9 @@ TEST(NFeProc, ReadyTextsGiveAValidAuthorisedDocument)
     EXPECT_TRUE(xml.endsWith(u"</protNFe></nfeProc>"));
     EXPECT_TRUE(xml.contains(u"<xMotivo>Autorizado &amp; conferido</xMotivo>"));
     EXPECT_TRUE(xml.contains(u"<infProt Id=\"ID135260000000123\">"));
-    if (xmllintDisponivel()) EXPECT_EQ(validarEsquema(xml, u"procNFe_v4.00.xsd"_s), QString());
+    if (xmllintDisponivel()) {
+        EXPECT_EQ(validarEsquema(xml, u"procNFe_v4.00.xsd"_s), QString());
+    }
 
     // Raw fragments stay raw: an already escaped protocol is not escaped twice.
     EXPECT_FALSE(xml.contains(u"&amp;amp;"));
@@ -143,7 +145,9 @@ TEST(NFeProc, FileModeFromPropertiesReceiptAndSituationReplies)
     p.PathNFe = arquivo;
     ASSERT_TRUE(p.GerarXML()) << p.Gerador.ListaDeAlertas.join(u'\n');
     EXPECT_EQ(p.chNFe, chave);
-    if (xmllintDisponivel()) EXPECT_EQ(validarEsquema(p.Gerador.ArquivoFormatoXML, u"procNFe_v4.00.xsd"_s), QString());
+    if (xmllintDisponivel()) {
+        EXPECT_EQ(validarEsquema(p.Gerador.ArquivoFormatoXML, u"procNFe_v4.00.xsd"_s), QString());
+    }
 
     // Receipt reply: the protNFe of the key is taken as it stands.
     TProcNFe r;
