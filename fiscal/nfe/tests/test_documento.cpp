@@ -104,6 +104,17 @@ void preencherTudo(TNFe& n)
     n.InfAdic.obsCont.New() = {QStringLiteral("Vendedor"), QStringLiteral("Maria")};
     n.InfAdic.procRef.New() = {QStringLiteral("PROC-1"), TpcnIndicadorProcesso::ipSEFAZ, TtpAto::taTermoAcordo};
     n.compra.xPed = QStringLiteral("PED-9");
+    n.exporta = {{}, {}, QStringLiteral("SP"), QStringLiteral("Porto de Santos"), QStringLiteral("Santos")};
+    n.cana.safra = QStringLiteral("2025/2026");
+    n.cana.ref = QStringLiteral("07/2026");
+    n.cana.fordia.New() = {1, *Currency::parse(u"10.5")};
+    n.cana.qTotMes = 10.5;
+    n.cana.qTotAnt = 100;
+    n.cana.qTotGer = 110.5;
+    n.cana.deduc.New() = {QStringLiteral("Taxa"), *Currency::parse(u"1")};
+    n.cana.vFor = *Currency::parse(u"50");
+    n.cana.vTotDed = *Currency::parse(u"1");
+    n.cana.vLiqFor = *Currency::parse(u"49");
     n.Total.ICMSTot.vIPI = *Currency::parse(u"0.53");
     n.Total.ICMSTot.vDesc = *Currency::parse(u"0.50");
     n.Total.ICMSTot.vICMSUFDest = *Currency::parse(u"0.63");
@@ -143,7 +154,8 @@ TEST(NFeDocumento, EveryOptionalGroupFilledStillPassesTheSchema)
     EXPECT_EQ(filhos(xml, QStringLiteral("infNFe")),
               (QStringList{u"ide"_s, u"emit"_s, u"dest"_s, u"retirada"_s, u"entrega"_s, u"autXML"_s, u"det"_s,
                            u"total"_s, u"transp"_s, u"cobr"_s, u"pag"_s, u"infIntermed"_s, u"infAdic"_s,
-                           u"compra"_s, u"infRespTec"_s}));
+                           u"exporta"_s, u"compra"_s, u"cana"_s, u"infRespTec"_s}));
+    EXPECT_TRUE(xml.contains(u"<forDia dia=\"1\"><qtde>10.5000000000</qtde></forDia>"));
     // Free text is escaped, never spliced raw into the document.
     EXPECT_TRUE(xml.contains(u"<infCpl>Pedido 77 &amp; entrega rapida</infCpl>"));
     EXPECT_TRUE(xml.contains(u"<xFant>Mercearia &amp; Cia</xFant>"));
