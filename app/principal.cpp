@@ -308,7 +308,9 @@ PrincipalLogica::Carga PrincipalLogica::CarregaSistema(QWidget* pai)
 {
     if (!CriaEmpresa(pai)) {
         try {
-            m_dados.AtualizaTerminal();
+            // A finished wizard has already let the database go for the new instance.
+            if (m_dados.Conexao.aberta())
+                m_dados.AtualizaTerminal();
         } catch (const std::exception&) {
         }
         m_dados.vFechaPrograma = true;
