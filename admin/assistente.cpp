@@ -19,6 +19,10 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QKeyEvent>
+#include <QProgressBar>
+#include <QThreadPool>
+#include <QApplication>
 
 namespace quorel {
 
@@ -26,6 +30,8 @@ namespace {
 const QString kJuridica = QStringLiteral("JURÍDICA");
 const QString kAvisoManual = QStringLiteral(
     "Não foi possível consultar os dados do CNPJ. Informe os dados da empresa e clique em avançar.");
+const QString kAvisoAbandonada
+    = QStringLiteral("Consulta do CNPJ abandonada. Informe os dados da empresa e clique em avançar.");
 
 QHash<QString, QVariant> copiar(Dataset& ds)
 {
@@ -76,11 +82,13 @@ AssistenteLogica::AssistenteLogica(TDados& dados, Dialogos& dialogos, ConsultaCN
     , m_dialogos(dialogos)
     , m_servico(servico)
     , m_empresa(TControllerEmpresa::CriarQuery(dados))
+    , m_ponte(std::make_shared<AssistenteLogica*>(this))
 {
 }
 
 AssistenteLogica::~AssistenteLogica()
 {
+    *m_ponte = nullptr;
     // Whatever was not finished is dropped.
     try {
         if (m_empresa->editando())
@@ -102,25 +110,74 @@ void AssistenteLogica::abrir()
     u.abrir();
     TControllerUsuario::New(m_dados, u);
     m_pagina = Pagina::CNPJ;
-    m_painel = m_completa = m_manual = false;
+    m_painel = m_completa = m_manual = m_consultando = false;
+    ++m_geracao;
     m_aviso.clear();
 }
 
 void AssistenteLogica::alterarCNPJ(const QString& texto)
 {
     m_empresa->definir(QStringLiteral("CNPJ"), texto);
+    ++m_geracao; // an answer still on its way belongs to another text
+    m_painel = m_completa = m_manual = m_consultando = false;
+    m_aviso.clear();
     const QString digitos = rotinas::SomenteNumero(texto);
-    if (digitos.size() != 14 || !fiscal::ValidarCNPJ(digitos).isEmpty()) {
-        m_painel = m_completa = m_manual = false;
-        m_aviso.clear();
+    if (digitos.size() != 14 || !fiscal::ValidarCNPJ(digitos).isEmpty())
         return;
-    }
     m_empresa->definir(QStringLiteral("TIPO"), kJuridica);
-    const bool achou = TControllerEmpresa::ConsultaCNPJ(m_dados, *m_empresa, texto, m_servico);
+    // The service may take its whole time limit: it is asked on a worker thread, and the window
+    // goes on taking (never queueing) the operator's input meanwhile.
+    m_consultando = true;
+    const quint64 geracao = m_geracao;
+    const std::shared_ptr<AssistenteLogica*> ponte = m_ponte;
+    ConsultaCNPJWeb servico = m_servico;
+    QThreadPool::globalInstance()->start([servico, digitos, ponte, geracao]() mutable {
+        TPessoaCNPJ resposta;
+        try {
+            resposta = servico.BuscaCNPJ(digitos);
+        } catch (...) {
+            resposta.Clear();
+        }
+        QMetaObject::invokeMethod(
+            qApp,
+            [ponte, geracao, resposta] {
+                if (AssistenteLogica* a = *ponte)
+                    a->concluirConsulta(geracao, resposta);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void AssistenteLogica::concluirConsulta(quint64 geracao, const TPessoaCNPJ& resposta)
+{
+    if (geracao != m_geracao || !m_consultando)
+        return;
+    m_consultando = false;
+    const bool achou = TControllerEmpresa::PreencheCNPJ(m_dados, *m_empresa, resposta);
     // Without an answer the shop types its own data, so a first start without internet works.
-    m_manual = !achou || m_empresa->texto(QStringLiteral("RAZAO")).trimmed().isEmpty();
-    m_aviso = m_manual ? kAvisoManual : QString();
+    if (!achou || m_empresa->texto(QStringLiteral("RAZAO")).trimmed().isEmpty())
+        semConsulta(kAvisoManual);
+    else
+        m_painel = m_completa = true;
+    if (aoMudar)
+        aoMudar();
+}
+
+void AssistenteLogica::semConsulta(const QString& aviso)
+{
+    TControllerEmpresa::PreencheCNPJ(m_dados, *m_empresa, TPessoaCNPJ());
+    m_manual = true;
+    m_aviso = aviso;
     m_painel = m_completa = true;
+}
+
+void AssistenteLogica::abandonarConsulta()
+{
+    if (!m_consultando)
+        return;
+    ++m_geracao;
+    m_consultando = false;
+    semConsulta(kAvisoAbandonada);
 }
 
 AssistenteLogica::DadosEmpresa AssistenteLogica::empresa() const
@@ -365,6 +422,30 @@ TFEmpresaReduzido::TFEmpresaReduzido(TDados& dados, Dialogos& dialogos, Consulta
     auto* f1 = new QFormLayout;
     f1->addRow(QStringLiteral("Informe o CNPJ"), novoCampo(p1, QStringLiteral("edtCNPJ")));
     l1->addLayout(f1);
+    // While the registry is asked: what is going on, and a way out.
+    m_espera = new QWidget(p1);
+    m_espera->setObjectName(QStringLiteral("pnConsulta"));
+    auto* le = new QHBoxLayout(m_espera);
+    le->setContentsMargins(0, 0, 0, 0);
+    auto* consultando = new QLabel(QStringLiteral("Consultando o CNPJ, aguarde..."), m_espera);
+    consultando->setObjectName(QStringLiteral("lblConsultando"));
+    le->addWidget(consultando);
+    auto* barra = new QProgressBar(m_espera);
+    barra->setRange(0, 0); // busy, with no known end
+    barra->setTextVisible(false);
+    barra->setMaximumWidth(160);
+    le->addWidget(barra);
+    m_abandonar = new QPushButton(QStringLiteral("Esc | Abandonar consulta"), m_espera);
+    m_abandonar->setObjectName(QStringLiteral("btnAbandonar"));
+    m_abandonar->setAutoDefault(false);
+    le->addWidget(m_abandonar);
+    le->addStretch(1);
+    connect(m_abandonar, &QPushButton::clicked, this, [this] {
+        m_logica.abandonarConsulta();
+        mostrarEmpresa();
+        m_campos.value(QStringLiteral("edtRazao"))->setFocus();
+    });
+    l1->addWidget(m_espera);
     m_painelEmpresa = new QWidget(p1);
     m_painelEmpresa->setObjectName(QStringLiteral("pnEmpresa"));
     auto* fe = new QFormLayout(m_painelEmpresa);
@@ -448,6 +529,7 @@ TFEmpresaReduzido::TFEmpresaReduzido(TDados& dados, Dialogos& dialogos, Consulta
         mostrarEmpresa();
     });
 
+    m_logica.aoMudar = [this] { mostrarEmpresa(); };
     m_logica.abrir();
     m_aberto = true;
     mostrarEmpresa();
@@ -484,6 +566,16 @@ bool TFEmpresaReduzido::eventFilter(QObject* o, QEvent* e)
     return QDialog::eventFilter(o, e);
 }
 
+void TFEmpresaReduzido::keyPressEvent(QKeyEvent* e)
+{
+    // Esc while the registry is asked stops waiting; otherwise it cancels the wizard.
+    if (e->key() == Qt::Key_Escape && m_logica.consultando()) {
+        m_abandonar->click();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
 void TFEmpresaReduzido::mostrarEmpresa()
 {
     const AssistenteLogica::DadosEmpresa d = m_logica.empresa();
@@ -501,6 +593,7 @@ void TFEmpresaReduzido::mostrarEmpresa()
     m_aviso->setText(m_logica.aviso());
     m_aviso->setVisible(!m_logica.aviso().isEmpty());
     m_painelEmpresa->setVisible(m_logica.painelVisivel());
+    m_espera->setVisible(m_logica.consultando());
     if (m_logica.pagina() == AssistenteLogica::Pagina::CNPJ)
         m_avancar->setVisible(m_logica.avancarVisivel());
 }
@@ -597,6 +690,35 @@ void TFEmpresaReduzido::exibir()
     m_exibir->setText(mostrar ? QStringLiteral("Ocultar") : QStringLiteral("Exibir"));
 }
 
+Reinicio& reinicioPadrao()
+{
+    static Reinicio r;
+    return r;
+}
+
+bool reiniciarPrograma(TDados& dados)
+{
+    Reinicio& r = reinicioPadrao();
+    const QString marca = QStringLiteral("--reiniciado");
+    QProcess novo;
+    if (r.programa.isEmpty()) {
+        novo.setProgram(QCoreApplication::applicationFilePath());
+        QStringList args = QCoreApplication::arguments().mid(1);
+        args.removeAll(marca);
+        novo.setArguments(args << marca);
+    } else {
+        novo.setProgram(r.programa);
+        novo.setArguments(QStringList(r.argumentos) << marca);
+    }
+    if (!r.saida.isEmpty()) {
+        novo.setStandardOutputFile(r.saida);
+        novo.setStandardErrorFile(r.saida, QIODevice::Append);
+    }
+    // Everything is committed: the database goes first, so the new instance can open it.
+    dados.Conexao.fechar();
+    return novo.startDetached(&r.pid);
+}
+
 void registrarPrimeiraExecucao()
 {
     PrincipalLogica::Servicos& s = PrincipalLogica::servicosPadrao();
@@ -604,8 +726,10 @@ void registrarPrimeiraExecucao()
     s.assistente = [](TDados& d, Dialogos& g, QWidget* pai) {
         ConsultaCNPJWeb servico;
         TFEmpresaReduzido f(d, g, servico, pai);
-        f.logica().reiniciar = [] {
-            QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+        f.logica().reiniciar = [&d, &g] {
+            if (!reiniciarPrograma(d))
+                g.mensagem(QStringLiteral("Não foi possível iniciar o sistema novamente. Abra o Quorel outra vez."),
+                           Dialogos::Tipo::Aviso);
         };
         f.exec();
     };

@@ -44,8 +44,15 @@ public:
     Pagina pagina() const { return m_pagina; }
 
     // --- CNPJ page ---
-    // Every change of the CNPJ text: 14 digits of a valid CNPJ run the lookup.
+    // Every change of the CNPJ text: 14 digits of a valid CNPJ start the lookup, which runs in
+    // the background; its answer arrives through the event loop (aoMudar is called then). An
+    // answer for a text that has changed since, or for an abandoned lookup, is dropped.
     void alterarCNPJ(const QString& texto);
+    bool consultando() const { return m_consultando; }
+    // The operator stops waiting: the company's data is typed by hand.
+    void abandonarConsulta();
+    // Called when a background answer changed what the page shows.
+    std::function<void()> aoMudar;
     bool painelVisivel() const { return m_painel; }
     bool avancarVisivel() const { return m_completa; }
     bool paginaCompleta() const { return m_completa; }
@@ -82,6 +89,8 @@ public:
     Dataset& qryEmpresa() { return *m_empresa; }
 
 private:
+    void concluirConsulta(quint64 geracao, const TPessoaCNPJ& resposta);
+    void semConsulta(const QString& aviso);
     bool validarCNPJ();
     bool validarContato();
     bool validarUsuario();
@@ -96,6 +105,10 @@ private:
     bool m_completa = false;
     bool m_manual = false;
     bool m_finalizado = false;
+    bool m_consultando = false;
+    quint64 m_geracao = 0; // which lookup an answer belongs to
+    // Shared with the lookups in flight: cleared when the wizard goes, so late answers are dropped.
+    std::shared_ptr<AssistenteLogica*> m_ponte;
     QString m_aviso;
     QString m_senha, m_confirma;
     QHash<QString, QVariant> m_copiaEmpresa, m_copiaUsuario;
@@ -114,6 +127,8 @@ public:
     QPushButton* btnFinalizar() const { return m_finalizar; }
     QPushButton* btnCancelar() const { return m_cancelar; }
     QPushButton* btnExibir() const { return m_exibir; }
+    QPushButton* btnAbandonar() const { return m_abandonar; }
+    QWidget* painelEspera() const { return m_espera; }
     QLabel* subtitulo() const { return m_subtitulo; }
 
     void avancar();
@@ -124,6 +139,7 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     QLineEdit* novoCampo(QWidget* pai, const QString& nome, bool leitura = false);
@@ -136,11 +152,26 @@ private:
     QLabel* m_subtitulo = nullptr;
     QWidget* m_painelEmpresa = nullptr;
     QLabel* m_aviso = nullptr;
+    QWidget* m_espera = nullptr;
+    QPushButton* m_abandonar = nullptr;
     QHash<QString, QLineEdit*> m_campos;
     QPushButton *m_voltar = nullptr, *m_avancar = nullptr, *m_finalizar = nullptr, *m_cancelar = nullptr,
                 *m_exibir = nullptr;
     bool m_aberto = false;
 };
+
+// How the finished wizard starts the program again: the same program with the same arguments,
+// marked "--reiniciado" so that the new instance waits (bounded) until this one has let the
+// database go; the embedded engine admits one process at a time.
+struct Reinicio {
+    QString programa;       // empty: this program, with its own arguments
+    QStringList argumentos; // used when `programa` is set
+    QString saida;          // file that receives the new instance's output (empty: inherited)
+    qint64 pid = 0;         // the last instance started
+};
+Reinicio& reinicioPadrao();
+// Closes this instance's connection, then starts the new instance. False when it could not start.
+bool reiniciarPrograma(TDados& dados);
 
 // Hands the shell its first-run pieces: the start-up maintenance and the wizard (which starts the
 // program again when it finishes).

@@ -241,10 +241,20 @@ bool TControllerEmpresa::ConsultaCNPJ(TDados& dados, Dataset& e, const QString& 
 {
     if (e.texto(QStringLiteral("TIPO")) != QStringLiteral("JURÍDICA"))
         return false;
+    TPessoaCNPJ p;
     try {
-        TPessoaCNPJ p;
-        p.Clear();
         p = servico.BuscaCNPJ(rotinas::SomenteNumero(cnpj));
+    } catch (const std::exception&) {
+        return false;
+    }
+    return PreencheCNPJ(dados, e, p);
+}
+
+bool TControllerEmpresa::PreencheCNPJ(TDados& dados, Dataset& e, const TPessoaCNPJ& p)
+{
+    if (e.texto(QStringLiteral("TIPO")) != QStringLiteral("JURÍDICA"))
+        return false;
+    try {
         const auto d = [&e](const char* campo, const QVariant& v) { e.definir(QString::fromLatin1(campo), v); };
         const QString razao = cabe(p.razao.toUpper(), 50);
         d("RAZAO", razao);

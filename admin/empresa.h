@@ -60,6 +60,9 @@ struct TControllerEmpresa {
     // The CNPJ lookup into the row: false for a company that is not "JURÍDICA" or when an error
     // stops the copy; a lookup that found nothing still returns true with empty name and address.
     static bool ConsultaCNPJ(TDados& dados, Dataset& empresa, const QString& cnpj, ConsultaCNPJWeb& servico);
+    // The copy half of the lookup, for an answer fetched elsewhere (the wizard asks in the
+    // background so the window never freezes).
+    static bool PreencheCNPJ(TDados& dados, Dataset& empresa, const TPessoaCNPJ& resposta);
     // IBGE code of a city: the CIDADE table, else the official list; 0 when neither has it.
     static int CodigoCidade(TDados& dados, const QString& cidade, const QString& uf);
 };

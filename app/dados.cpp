@@ -4,6 +4,7 @@
 #include "base/crypt.h"
 #include "base/errors.h"
 #include "base/home.h"
+#include "base/logwriter.h"
 #include "db/bancoini.h"
 #include "db/migracoes.h"
 #include "quorel_version.h"
@@ -115,8 +116,13 @@ bool TDados::DataModuleCreate()
         m_dialogos.mensagem(e.mensagem(), Dialogos::Tipo::Erro);
         vFechaPrograma = true;
         return false;
-    } catch (const std::exception&) {
-        m_dialogos.mensagem(kMsgConexao.arg(config.caminho), Dialogos::Tipo::Erro);
+    } catch (const std::exception& e) {
+        // "In use", "server down" and "file missing" share the message; the engine's own words
+        // say which: they go to the log and under the message as its detail.
+        const auto* banco = dynamic_cast<const ErroBanco*>(&e);
+        const QString causa = banco ? banco->mensagem() : QString::fromUtf8(e.what());
+        LogWriter::padrao().error(QStringLiteral("conexao"), causa);
+        m_dialogos.mensagemDetalhada(kMsgConexao.arg(config.caminho), causa, Dialogos::Tipo::Erro);
         vFechaPrograma = true;
         return false;
     }

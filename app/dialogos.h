@@ -12,6 +12,12 @@ public:
     enum class Tipo { Informacao, Aviso, Erro };
     virtual ~Dialogos() = default;
     virtual void mensagem(const QString& texto, Tipo tipo = Tipo::Informacao, const QString& titulo = {}) = 0;
+    // A message with its technical cause kept apart (the engine's own error text): the window
+    // shows it as the box's detail; without a window both are written out.
+    virtual void mensagemDetalhada(const QString& texto, const QString& detalhe, Tipo tipo = Tipo::Erro)
+    {
+        mensagem(detalhe.isEmpty() ? texto : texto + QStringLiteral("\n\n") + detalhe, tipo);
+    }
     // Yes/No box titled "Confirmação"; true = Sim.
     virtual bool confirmar(const QString& texto, const QString& titulo = QStringLiteral("Confirmação")) = 0;
     // Text prompt; nullopt when cancelled. `senha` hides what is typed.
@@ -35,10 +41,16 @@ public:
         QString texto;
     };
     QList<Registro> registros;
+    QStringList detalhes; // the detail of each mensagemDetalhada, in order
     QList<bool> confirmacoes;                 // consumed in order; empty = Não
     QList<std::optional<QString>> respostas;  // prompts and file pickers, in order; empty = cancel
 
     void mensagem(const QString& texto, Tipo, const QString&) override { registros.append({ QStringLiteral("mensagem"), texto }); }
+    void mensagemDetalhada(const QString& texto, const QString& detalhe, Tipo) override
+    {
+        registros.append({ QStringLiteral("mensagem"), texto });
+        detalhes.append(detalhe);
+    }
     bool confirmar(const QString& texto, const QString&) override
     {
         registros.append({ QStringLiteral("confirmar"), texto });

@@ -31,6 +31,16 @@ void DialogosQt::mensagem(const QString& texto, Tipo tipo, const QString& titulo
     }
 }
 
+void DialogosQt::mensagemDetalhada(const QString& texto, const QString& detalhe, Tipo tipo)
+{
+    const QMessageBox::Icon icone = tipo == Tipo::Erro ? QMessageBox::Critical
+        : tipo == Tipo::Aviso                          ? QMessageBox::Warning
+                                                       : QMessageBox::Information;
+    QMessageBox box(icone, QStringLiteral("Quorel"), texto, QMessageBox::Ok, pai());
+    box.setDetailedText(detalhe);
+    box.exec();
+}
+
 bool DialogosQt::confirmar(const QString& texto, const QString& titulo)
 {
     QMessageBox box(QMessageBox::Question, titulo, texto, QMessageBox::Yes | QMessageBox::No, pai());

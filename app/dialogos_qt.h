@@ -9,6 +9,7 @@ namespace quorel {
 class DialogosQt : public Dialogos {
 public:
     void mensagem(const QString& texto, Tipo tipo, const QString& titulo) override;
+    void mensagemDetalhada(const QString& texto, const QString& detalhe, Tipo tipo) override;
     bool confirmar(const QString& texto, const QString& titulo) override;
     std::optional<QString> perguntar(const QString& titulo, const QString& rotulo, const QString& valor,
                                      bool senha) override;

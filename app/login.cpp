@@ -47,10 +47,13 @@ void LoginLogica::carregar()
 
 int LoginLogica::usuarioInicial() const
 {
+    // The first user there is: code 1 as a rule, but a cancelled first-run wizard may have used
+    // up codes, and the first user may be inactive. The lowest code of the list stands for it.
+    int escolhido = -1;
     for (int i = 0; i < m_usuarios.size(); ++i)
-        if (m_usuarios[i].codigo == 1)
-            return i;
-    return -1;
+        if (escolhido < 0 || m_usuarios[i].codigo < m_usuarios[escolhido].codigo)
+            escolhido = i;
+    return escolhido;
 }
 
 LoginLogica::Resultado LoginLogica::acessar(const QString& login, const QString& senha, int empresa)

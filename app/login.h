@@ -34,7 +34,8 @@ public:
     void carregar();
     const QList<Opcao>& usuarios() const { return m_usuarios; }
     const QList<Opcao>& empresas() const { return m_empresas; }
-    // The user selected when the window shows: the one with code 1, else none (-1).
+    // The user selected when the window shows: the active user with the lowest code (code 1
+    // as a rule); -1 only when the list is empty.
     int usuarioInicial() const;
     // The company selected at first: the first of the list, else -1.
     int empresaInicial() const { return m_empresas.isEmpty() ? -1 : 0; }

@@ -42,6 +42,12 @@ namespace {
 
 const QString kSemEmpresa = QStringLiteral("Não existe empresa cadastrada, sistema será finalizado!");
 
+// Dates on screen the Brazilian way ("12/12/2026"), whatever the machine's locale.
+QString dataBrasil(const QDate& d)
+{
+    return d.isValid() ? QLocale(QLocale::Portuguese, QLocale::Brazil).toString(d, QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
 bool temLinha(Dataset& ds)
 {
     return ds.ativo() && !ds.vazio() && ds.posicao() >= 0 && ds.posicao() < ds.registros();
@@ -81,6 +87,118 @@ bool iniciarPrograma(const QString& nome)
         return false;
     return QProcess::startDetached(caminho, {}, Home::pasta());
 }
+
+// The row of tool buttons. It never sets the window's minimum width: the buttons that do not fit
+// go into the "»" menu at its end, and "Sair" keeps its place at the right whatever the width.
+// Whether a button shows at all stays the rights' business (its own visibility): a button out of
+// room is only moved out of view and taken out of the tab order, never hidden.
+class BarraBotoes : public QWidget {
+public:
+    explicit BarraBotoes(QWidget* pai)
+        : QWidget(pai)
+    {
+        setObjectName(QStringLiteral("pnBotoes"));
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        m_mais = new QToolButton(this);
+        m_mais->setObjectName(QStringLiteral("btnMaisBotoes"));
+        m_mais->setText(QStringLiteral("»"));
+        m_mais->setToolTip(QStringLiteral("Mais botões"));
+        m_mais->setPopupMode(QToolButton::InstantPopup);
+        m_mais->setMenu(new QMenu(m_mais));
+        m_mais->setMinimumSize(32, kAltura);
+        m_mais->hide();
+    }
+    void adicionar(QToolButton* b, bool fixo)
+    {
+        (fixo ? m_fixos : m_botoes) << b;
+        b->installEventFilter(this);
+    }
+    QToolButton* mais() const { return m_mais; }
+    // The buttons in the "»" menu now.
+    QList<QToolButton*> foraDeVista() const { return m_fora; }
+    QSize sizeHint() const override
+    {
+        int largura = 2 * kMargem;
+        for (QToolButton* b : m_botoes + m_fixos)
+            if (!b->isHidden())
+                largura += b->sizeHint().width() + kEspaco;
+        return { largura, kAltura + 2 * kMargem };
+    }
+    QSize minimumSizeHint() const override { return { 2 * kMargem + m_mais->minimumWidth(), kAltura + 2 * kMargem }; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        arrumar();
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent) {
+            updateGeometry();
+            QMetaObject::invokeMethod(this, [this] { arrumar(); }, Qt::QueuedConnection);
+        }
+        return QWidget::eventFilter(o, e);
+    }
+
+private:
+    static constexpr int kMargem = 4;
+    static constexpr int kEspaco = 2;
+    static constexpr int kAltura = 48;
+
+    static int largura(QToolButton* b) { return qMax(b->sizeHint().width(), b->minimumWidth()); }
+
+    void arrumar()
+    {
+        QList<QToolButton*> visiveis, fixos;
+        for (QToolButton* b : m_botoes)
+            if (!b->isHidden())
+                visiveis << b;
+        for (QToolButton* b : m_fixos)
+            if (!b->isHidden())
+                fixos << b;
+        // The fixed buttons from the right edge.
+        int direita = width() - kMargem;
+        for (auto it = fixos.crbegin(); it != fixos.crend(); ++it) {
+            direita -= largura(*it);
+            (*it)->setGeometry(direita, kMargem, largura(*it), kAltura);
+            direita -= kEspaco;
+        }
+        int total = 0;
+        for (QToolButton* b : visiveis)
+            total += largura(b) + kEspaco;
+        const bool cabe = kMargem + total <= direita;
+        const int limite = cabe ? direita : direita - m_mais->minimumWidth() - kEspaco;
+        int x = kMargem;
+        m_fora.clear();
+        m_mais->menu()->clear();
+        for (QToolButton* b : visiveis) {
+            const int w = largura(b);
+            if (m_fora.isEmpty() && x + w <= limite) {
+                b->setGeometry(x, kMargem, w, kAltura);
+                b->setFocusPolicy(Qt::TabFocus);
+                x += w + kEspaco;
+                continue;
+            }
+            // Out of room: out of view, reachable through "»".
+            b->setGeometry(width() + kMargem, kMargem, w, kAltura);
+            b->setFocusPolicy(Qt::NoFocus);
+            m_fora << b;
+            QAction* a = m_mais->menu()->addAction(b->text());
+            QPointer<QToolButton> alvo(b);
+            QObject::connect(a, &QAction::triggered, b, [alvo] {
+                if (alvo)
+                    alvo->click();
+            });
+        }
+        m_mais->setVisible(!m_fora.isEmpty());
+        if (!m_fora.isEmpty())
+            m_mais->setGeometry(limite + kEspaco, kMargem, m_mais->minimumWidth(), kAltura);
+    }
+
+    QList<QToolButton*> m_botoes, m_fixos, m_fora;
+    QToolButton* m_mais = nullptr;
+};
 
 // The screens of this subsystem that are built, registered once for the menu.
 void registrarTelasDoShell()
@@ -190,7 +308,9 @@ PrincipalLogica::Carga PrincipalLogica::CarregaSistema(QWidget* pai)
 {
     if (!CriaEmpresa(pai)) {
         try {
-            m_dados.AtualizaTerminal();
+            // A finished wizard has already let the database go for the new instance.
+            if (m_dados.Conexao.aberta())
+                m_dados.AtualizaTerminal();
         } catch (const std::exception&) {
         }
         m_dados.vFechaPrograma = true;
@@ -229,7 +349,7 @@ void PrincipalLogica::preencherPaineis()
         QStringLiteral("Quorel"),
         QStringLiteral("Usuário: ") + m_dados.vUsuario,
         QStringLiteral("IP: ") + ipLocal(),
-        QStringLiteral("Atualizado em: ") + QLocale().toString(exe.lastModified().date(), QLocale::ShortFormat),
+        QStringLiteral("Atualizado em: ") + dataBrasil(exe.lastModified().date()),
         QStringLiteral("Versão:") + TDados::GetBuildInfo(),
         QString(),
         m_paineis.value(6),
@@ -284,10 +404,10 @@ bool PrincipalLogica::Sair()
 QString PrincipalLogica::dataDaVersao()
 {
     try {
-        return m_dados.Conexao
-            .valor(QStringLiteral("SELECT DT_VERSAO FROM VENDAS_TERMINAIS WHERE NOME = ?"),
-                   { m_dados.nometerminal.isEmpty() ? TDados::Getcomputer() : m_dados.nometerminal })
-            .toString();
+        const QVariant v = m_dados.Conexao.valor(
+            QStringLiteral("SELECT DT_VERSAO FROM VENDAS_TERMINAIS WHERE NOME = ?"),
+            { m_dados.nometerminal.isEmpty() ? TDados::Getcomputer() : m_dados.nometerminal });
+        return v.toString(); // text, as the updater wrote it
     } catch (const std::exception&) {
         return {};
     }
@@ -375,8 +495,7 @@ TfrmPrincipal::TfrmPrincipal(TDados& dados, Dialogos& dialogos, PrincipalLogica:
     auto* layout = new QVBoxLayout(corpo);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* botoes = new QWidget(corpo);
-    botoes->setObjectName(QStringLiteral("pnBotoes"));
+    auto* botoes = new BarraBotoes(corpo);
     montarBotoes(botoes);
     layout->addWidget(botoes);
     m_centro = new QStackedWidget(corpo);
@@ -484,9 +603,7 @@ void TfrmPrincipal::montarMenu()
 
 void TfrmPrincipal::montarBotoes(QWidget* painel)
 {
-    auto* l = new QHBoxLayout(painel);
-    l->setContentsMargins(4, 4, 4, 4);
-    l->setSpacing(2);
+    auto* barra = static_cast<BarraBotoes*>(painel);
     for (const BotaoFerramenta& b : tabelaBotoes()) {
         auto* t = new QToolButton(painel);
         t->setObjectName(b.nome);
@@ -508,10 +625,9 @@ void TfrmPrincipal::montarBotoes(QWidget* painel)
         const bool sempre = nome == QLatin1String("btnNFCe") || nome == QLatin1String("BtnFecharJanelas")
             || nome == QLatin1String("btnSair");
         t->setVisible(sempre);
-        l->addWidget(t);
+        barra->adicionar(t, nome == QLatin1String("btnSair"));
         m_botoes.insert(b.nome, t);
     }
-    l->addStretch(1);
 }
 
 bool TfrmPrincipal::FormShow()

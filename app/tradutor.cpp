@@ -6,6 +6,10 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,6 +22,22 @@
 #include <functional>
 
 namespace quorel {
+
+bool carregarTraducoesQt()
+{
+    const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+    QLocale::setDefault(brasil);
+    auto* qt = new QTranslator(QCoreApplication::instance());
+    // "qt_pt_BR" gathers qtbase and the other modules' catalogues that Debian installs.
+    const QString pasta = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!qt->load(brasil, QStringLiteral("qt"), QStringLiteral("_"), pasta)
+        && !qt->load(brasil, QStringLiteral("qtbase"), QStringLiteral("_"), pasta)) {
+        delete qt;
+        return false;
+    }
+    QCoreApplication::installTranslator(qt);
+    return true;
+}
 
 namespace {
 

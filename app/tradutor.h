@@ -23,6 +23,12 @@ namespace quorel {
 
 class Dialogos;
 
+// Qt's own texts (dialog buttons, context menus, "Mostrar detalhes...") in Brazilian Portuguese,
+// and dates and numbers shown the Brazilian way whatever the machine's locale. Call once, after
+// the application object exists. False when Qt's pt_BR translation files are not installed
+// (the locale is set all the same).
+bool carregarTraducoesQt();
+
 struct TextoTela {
     QString objeto;
     QString texto;

@@ -1,14 +1,29 @@
 #!/usr/bin/env bash
-# Builds Quorel and starts it on an embedded Firebird database in ./data.
+# Builds Quorel and starts it on the database data/Banco.ini names (an embedded Firebird database
+# in ./data by default).
 # On the first run this script (not the program) writes data/Banco.ini with an empty IP and
-# creates the empty database file; the program then builds its schema.
+# creates the empty database file; the program then builds its schema. A Banco.ini whose IP
+# names this machine (a local Firebird server) gets its database created the same way.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 BUILD="${QUOREL_BUILD_DIR:-$ROOT/build}"
 DATA="${QUOREL_DATA:-$ROOT/data}"
 
-bash scripts/setup.sh
+# Said before anything is built: a window program needs a screen.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  cat >&2 <<MSG
+Nenhuma tela gráfica encontrada (DISPLAY e WAYLAND_DISPLAY estão vazios).
+O Quorel é um programa de janelas: rode este comando dentro de uma sessão gráfica, ou
+  xvfb-run bash scripts/run.sh            (tela virtual; instale o pacote xvfb)
+  QT_QPA_PLATFORM=offscreen bash scripts/run.sh --sair-apos-iniciar   (sem tela: só verifica a inicialização)
+MSG
+  exit 2
+fi
+
+# Packages: checked once; later runs touch no package tool while the list and the installed
+# packages stay as they were.
+bash scripts/setup.sh --carimbo "$BUILD/.pacotes-instalados"
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" --target quorel -j "$(nproc)"
 
@@ -23,8 +38,43 @@ Senha=masterkey
 INI
   echo "Criado $DATA/Banco.ini (banco embarcado)."
 fi
-DB_PATH=$(sed -n 's/^Path=//p' "$DATA/Banco.ini" | head -n1)
-if [ -n "$DB_PATH" ] && [ ! -f "$DB_PATH" ] && grep -q '^IP=$' "$DATA/Banco.ini"; then
+# It holds the database password: its owner alone may read it.
+chmod 600 "$DATA/Banco.ini"
+
+# True when the host Banco.ini names is this machine (empty = embedded engine, no key =
+# localhost).
+esta_maquina() {
+  local h="${1,,}"
+  case "$h" in
+    "" | localhost | localhost.* | 127.* | ::1) return 0 ;;
+  esac
+  [ "$h" = "$(hostname 2>/dev/null | tr '[:upper:]' '[:lower:]')" ] && return 0
+  [ "$h" = "$(hostname -f 2>/dev/null | tr '[:upper:]' '[:lower:]')" ] && return 0
+  local a
+  for a in $(hostname -I 2>/dev/null); do
+    [ "$h" = "$a" ] && return 0
+  done
+  return 1
+}
+
+ini_valor() { sed -n "s/^$1=//p" "$DATA/Banco.ini" | head -n1 | tr -d '\r'; }
+DB_PATH=$(ini_valor Path)
+if grep -q '^IP=' "$DATA/Banco.ini"; then IP=$(ini_valor IP); else IP=localhost; fi
+
+if [ -n "$DB_PATH" ] && [ ! -f "$DB_PATH" ] && esta_maquina "$IP"; then
+  if [ -n "$IP" ]; then
+    # A server on this machine: it creates the file as its own user, in a folder it can write.
+    if ! pgrep -x firebird >/dev/null 2>&1 && ! pgrep -x fbguard >/dev/null 2>&1; then
+      echo "O servidor Firebird desta máquina não está rodando (IP=$IP no Banco.ini)." >&2
+      echo "Inicie-o (bash scripts/firebird-servidor.sh) e rode este comando de novo." >&2
+      exit 1
+    fi
+    pasta=$(dirname "$DB_PATH")
+    mkdir -p "$pasta"
+    if [ "$(id -u)" -eq 0 ] && id firebird >/dev/null 2>&1; then
+      chown firebird:firebird "$pasta"
+    fi
+  fi
   "$BUILD/bin/quorel" --home "$DATA" --criar-banco
 fi
 
@@ -35,13 +85,4 @@ if [ -d "$ROOT/../shared/fixtures/schemas" ] && [ ! -d "$DATA/Fiscal/DFe/Schemas
   mkdir -p "$DATA/Fiscal/DFe/Schemas/.preenchido"
 fi
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  cat >&2 <<MSG
-Nenhuma tela gráfica encontrada (DISPLAY e WAYLAND_DISPLAY estão vazios).
-O Quorel é um programa de janelas: rode este comando dentro de uma sessão gráfica, ou
-  xvfb-run bash scripts/run.sh            (tela virtual; instale o pacote xvfb)
-  QT_QPA_PLATFORM=offscreen bash scripts/run.sh --sair-apos-iniciar   (sem tela: só verifica a inicialização)
-MSG
-  exit 2
-fi
 exec "$BUILD/bin/quorel" --home "$DATA" "$@"

@@ -1,7 +1,18 @@
 #!/usr/bin/env bash
 # Installs every Debian package Quorel needs to build, run and test.
 # Idempotent: run it as root on a fresh Debian 12 machine, or again at any time.
+#
+#   --carimbo FILE   remember in FILE that every package was found; while FILE matches the list
+#                    and the package database has not changed since, run no package tool at all
+#                    (the run command uses it, so its later runs cost nothing).
 set -euo pipefail
+
+CARIMBO=
+if [ "${1:-}" = "--carimbo" ]; then
+  CARIMBO="${2:?--carimbo precisa de um arquivo}"
+fi
+# The package database; any install or removal changes it.
+DPKG_STATUS="${QUOREL_DPKG_STATUS:-/var/lib/dpkg/status}"
 
 PACKAGES=(
   # toolchain
@@ -30,6 +41,11 @@ PACKAGES=(
   qt6-translations-l10n
 )
 
+if [ -n "$CARIMBO" ] && [ -f "$CARIMBO" ] && [ "$(cat "$CARIMBO")" = "${PACKAGES[*]}" ] \
+  && ! [ "$DPKG_STATUS" -nt "$CARIMBO" ]; then
+  exit 0
+fi
+
 if [ "$(id -u)" -ne 0 ]; then
   SUDO=sudo
 else
@@ -48,4 +64,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "firebird3.0-server shared/firebird/enabled boolean true" | $SUDO debconf-set-selections || true
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if [ -n "$CARIMBO" ]; then
+  mkdir -p "$(dirname "$CARIMBO")"
+  printf '%s' "${PACKAGES[*]}" > "$CARIMBO"
 fi

@@ -2,8 +2,17 @@
 #include "app/tests/ambiente.h"
 #include "test_empresa_servidor.h"
 
+#include "app/principal.h"
+
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
+#include <QSettings>
+#include <QTimer>
+#include <QKeyEvent>
+#include <QThread>
+#include <signal.h>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -26,6 +35,24 @@ struct Base : teste::DadosConectados {
     int contar(const char* tabela) { return banco.conexao().valor(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(tabela)).toInt(); }
 };
 
+// Runs the event loop until `pronto` holds or `ms` pass; the lookup's answer arrives through it.
+bool esperar(const std::function<bool()>& pronto, int ms = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pronto() && t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return pronto();
+}
+
+void consultar(AssistenteLogica& a, const QString& cnpj)
+{
+    a.alterarCNPJ(cnpj);
+    ASSERT_TRUE(esperar([&] { return !a.consultando(); })) << "the lookup never came back";
+}
+
 // Through the contact and user pages with good data.
 void contatoEUsuario(AssistenteLogica& a, const QString& senha = QStringLiteral("segredo"))
 {
@@ -46,7 +73,7 @@ TEST(Assistente, CnpjDigitadoConsultaSoNoDecimoQuartoDigitoValido)
     QString digitado;
     for (const QChar c : kCnpj) {
         digitado += c;
-        a.alterarCNPJ(digitado);
+        consultar(a, digitado);
         if (digitado != kCnpj) {
             EXPECT_FALSE(a.painelVisivel());
             EXPECT_FALSE(a.avancarVisivel());
@@ -76,7 +103,7 @@ TEST(Assistente, ContatoEUsuarioRecusamComAsMensagensNaOrdem)
     Base t;
     AssistenteLogica a(t.dados, t.dialogos, t.servico);
     a.abrir();
-    a.alterarCNPJ(kCnpj);
+    consultar(a, kCnpj);
     ASSERT_TRUE(a.avancar());
 
     struct Caso { const char* fone; const char* email; const char* mensagem; };
@@ -128,7 +155,7 @@ TEST(Assistente, FinalizarGravaEmpresaUsuarioEImpostosEReinicia)
     int reinicios = 0;
     a.reiniciar = [&] { ++reinicios; };
     a.abrir();
-    a.alterarCNPJ(kCnpj);
+    consultar(a, kCnpj);
     ASSERT_TRUE(a.avancar());
     contatoEUsuario(a);
     EXPECT_EQ(t.contar("EMPRESA"), 0) << "nothing is written before the finish";
@@ -178,7 +205,7 @@ TEST(Assistente, SemRespostaDoServicoAEmpresaEDigitadaAMao)
     AssistenteLogica a(t.dados, t.dialogos, fora);
     a.reiniciar = [] {};
     a.abrir();
-    a.alterarCNPJ(kCnpj);
+    consultar(a, kCnpj);
     ASSERT_TRUE(a.painelVisivel());
     ASSERT_TRUE(a.digitacaoManual());
     EXPECT_FALSE(a.aviso().isEmpty());
@@ -228,7 +255,7 @@ TEST(Assistente, FalhaAoGravarDesfazTudoEPermiteTentarDeNovo)
     int reinicios = 0;
     a.reiniciar = [&] { ++reinicios; };
     a.abrir();
-    a.alterarCNPJ(kCnpj);
+    consultar(a, kCnpj);
     ASSERT_TRUE(a.avancar());
     contatoEUsuario(a);
     EXPECT_FALSE(a.finalizar());
@@ -254,7 +281,7 @@ TEST(Assistente, CancelarNaoGravaNada)
     {
         AssistenteLogica a(t.dados, t.dialogos, t.servico);
         a.abrir();
-        a.alterarCNPJ(kCnpj);
+        consultar(a, kCnpj);
         ASSERT_TRUE(a.avancar());
         contatoEUsuario(a);
     } // closed without "Finalizar"
@@ -295,6 +322,9 @@ TEST(Assistente, JanelaDoAssistente)
     EXPECT_FALSE(f.btnAvancar()->isVisible());
     EXPECT_FALSE(f.btnVoltar()->isVisible());
     f.campo(QStringLiteral("edtCNPJ"))->setText(kCnpj);
+    EXPECT_TRUE(f.painelEspera()->isVisible()) << "the wait shows while the registry is asked";
+    ASSERT_TRUE(esperar([&] { return !f.logica().consultando(); }));
+    EXPECT_FALSE(f.painelEspera()->isVisible());
     EXPECT_TRUE(f.btnAvancar()->isVisible());
     EXPECT_EQ(f.campo(QStringLiteral("edtRazao"))->text(), QStringLiteral("PADARIA PAO QUENTE LTDA"));
     EXPECT_TRUE(f.campo(QStringLiteral("edtRazao"))->isReadOnly());
@@ -324,4 +354,156 @@ TEST(Assistente, JanelaDoAssistente)
     EXPECT_EQ(reinicios, 1);
     EXPECT_EQ(f.result(), QDialog::Accepted);
     EXPECT_EQ(t.contar("EMPRESA"), 1);
+}
+
+// A registry that takes the connection and never answers: the window goes on taking input (a
+// click acts at once, nothing is queued for later), shows that it waits, and the wait can be
+// abandoned; the late end of the lookup changes nothing afterwards.
+TEST(Assistente, ConsultaPenduradaNaoTravaEPodeSerAbandonada)
+{
+    Base t;
+    QTcpServer mudo;
+    ASSERT_TRUE(mudo.listen(QHostAddress::LocalHost, 0));
+    QList<QTcpSocket*> presos;
+    QObject::connect(&mudo, &QTcpServer::newConnection, [&] { presos << mudo.nextPendingConnection(); });
+    ConsultaCNPJWeb lento(QStringLiteral("http://127.0.0.1:%1").arg(mudo.serverPort()), 1500);
+    TFEmpresaReduzido f(t.dados, t.dialogos, lento);
+    f.show();
+    QElapsedTimer relogio;
+    relogio.start();
+    f.campo(QStringLiteral("edtCNPJ"))->setText(kCnpj);
+    EXPECT_LT(relogio.elapsed(), 1000) << "typing the 14th digit must not wait for the registry";
+    ASSERT_TRUE(f.logica().consultando());
+    EXPECT_TRUE(f.painelEspera()->isVisible());
+    EXPECT_FALSE(f.btnAvancar()->isVisible());
+    ASSERT_TRUE(esperar([&] { return !presos.isEmpty(); })) << "the registry was never asked";
+
+    // A click while waiting acts now: the lookup is abandoned and the data is typed by hand.
+    f.btnAbandonar()->click();
+    EXPECT_FALSE(f.logica().consultando());
+    EXPECT_TRUE(f.logica().digitacaoManual());
+    EXPECT_FALSE(f.campo(QStringLiteral("edtRazao"))->isReadOnly());
+    EXPECT_FALSE(f.painelEspera()->isVisible());
+    EXPECT_TRUE(f.btnAvancar()->isVisible());
+    f.campo(QStringLiteral("edtRazao"))->setText(QStringLiteral("Mercado Boa Vista"));
+
+    // The abandoned lookup ends (its time limit) without touching what was typed.
+    esperar([] { return false; }, 2500);
+    EXPECT_TRUE(f.logica().digitacaoManual());
+    EXPECT_EQ(f.campo(QStringLiteral("edtRazao"))->text(), QStringLiteral("Mercado Boa Vista"));
+    EXPECT_EQ(f.result(), 0) << "nothing closed the wizard";
+    EXPECT_TRUE(f.isVisible());
+
+    // Esc while waiting abandons the lookup; it does not cancel the wizard.
+    f.campo(QStringLiteral("edtCNPJ"))->setText(kCnpj.chopped(1));
+    f.campo(QStringLiteral("edtCNPJ"))->setText(kCnpj);
+    ASSERT_TRUE(f.logica().consultando());
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&f, &esc);
+    EXPECT_FALSE(f.logica().consultando());
+    EXPECT_TRUE(f.isVisible());
+    esperar([] { return false; }, 1800);
+}
+
+// An answer that comes back for a CNPJ typed before is dropped: only the text on screen counts.
+TEST(Assistente, RespostaDeUmCnpjAnteriorEDescartada)
+{
+    Base t;
+    AssistenteLogica a(t.dados, t.dialogos, t.servico);
+    a.abrir();
+    a.alterarCNPJ(kCnpj);
+    a.alterarCNPJ(kCnpj.chopped(1)); // deleted a digit before the answer came
+    esperar([&] { return t.servidor.caminhos.size() == 1; });
+    esperar([] { return false; }, 300);
+    EXPECT_FALSE(a.consultando());
+    EXPECT_FALSE(a.painelVisivel());
+    EXPECT_TRUE(a.empresa().razao.isEmpty());
+}
+
+// The first run as the shop owner meets it, offscreen on a database with no company: the main
+// window opens the wizard, "Finalizar" saves and starts the real program again, and the new
+// instance gets the database (the embedded engine lets one process in at a time) and reaches its
+// login with the new user selected.
+TEST(Assistente, FinalizarReiniciaEChegaAoLoginDaNovaInstancia)
+{
+    teste::ServidorCNPJ servidor;
+    servidor.corpo = teste::ServidorCNPJ::resposta();
+    teste::BancoTeste banco;
+    banco.conexao().fechar(); // the program has one connection: the data module's
+    QTemporaryDir home;
+    Home::definir(home.path());
+    teste::escreverBancoIni(home.path(), banco.config());
+    {
+        QSettings ini(home.filePath(QStringLiteral("Banco.ini")), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Servicos/CNPJ"), servidor.endereco());
+    }
+    Reinicio& reinicio = reinicioPadrao();
+    const Reinicio antes = reinicio;
+    const QString saida = home.filePath(QStringLiteral("reiniciado.txt"));
+    reinicio = { QStringLiteral(QUOREL_BIN), { QStringLiteral("--home"), home.path(), QStringLiteral("--parar-no-login") }, saida, 0 };
+
+    DialogosRoteiro dialogos;
+    TDados dados(dialogos);
+    ASSERT_TRUE(dados.DataModuleCreate()) << dialogos.mensagens().join(u'|').toStdString();
+    registrarPrimeiraExecucao();
+    TfrmPrincipal janela(dados, dialogos);
+    janela.show();
+
+    // The operator, page by page, as soon as the wizard is on screen.
+    QStringList passos;
+    QTimer operador;
+    QObject::connect(&operador, &QTimer::timeout, [&] {
+        auto* f = qobject_cast<TFEmpresaReduzido*>(QApplication::activeModalWidget());
+        if (!f || f->logica().consultando())
+            return;
+        switch (f->paginas()->currentIndex()) {
+        case 0:
+            if (f->campo(QStringLiteral("edtCNPJ"))->text().isEmpty()) {
+                f->campo(QStringLiteral("edtCNPJ"))->setText(kCnpj);
+            } else if (f->btnAvancar()->isVisible()) {
+                passos << QStringLiteral("cnpj");
+                f->btnAvancar()->click();
+            }
+            break;
+        case 1:
+            f->campo(QStringLiteral("edtFone"))->setText(QStringLiteral("1133334444"));
+            passos << QStringLiteral("contato");
+            f->btnAvancar()->click();
+            break;
+        case 2:
+            f->campo(QStringLiteral("edtLogin"))->setText(QStringLiteral("GERENTE"));
+            f->campo(QStringLiteral("edtSenha"))->setText(QStringLiteral("1234"));
+            f->campo(QStringLiteral("edtConfirma"))->setText(QStringLiteral("1234"));
+            passos << QStringLiteral("usuario");
+            f->btnAvancar()->click();
+            break;
+        case 3:
+            passos << QStringLiteral("finalizar");
+            f->btnFinalizar()->click();
+            break;
+        }
+    });
+    operador.start(30);
+    EXPECT_FALSE(janela.FormShow()) << "this instance ends after the finish";
+    operador.stop();
+    EXPECT_EQ(passos, (QStringList { QStringLiteral("cnpj"), QStringLiteral("contato"), QStringLiteral("usuario"),
+                                     QStringLiteral("finalizar") }))
+        << dialogos.mensagens().join(u'|').toStdString();
+    EXPECT_TRUE(dados.vFechaPrograma);
+    EXPECT_FALSE(dados.Conexao.aberta()) << "the database was let go before the new instance started";
+    ASSERT_GT(reinicio.pid, 0);
+
+    // The new instance: its own start-up, the company found, the login with the new user.
+    QString texto;
+    esperar([&] {
+        QFile f(saida);
+        if (f.open(QIODevice::ReadOnly))
+            texto = QString::fromUtf8(f.readAll());
+        return texto.contains(QStringLiteral("tela de acesso aberta")) || texto.contains(QStringLiteral("conectar"));
+    }, 90000);
+    EXPECT_TRUE(texto.contains(QStringLiteral("tela de acesso aberta; usuário selecionado: GERENTE"))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("Não foi possivel conectar"))) << texto.toStdString();
+    esperar([&] { return ::kill(static_cast<pid_t>(reinicio.pid), 0) != 0; }, 20000);
+    reinicio = antes;
+    Home::definir(QDir::tempPath());
 }

@@ -6,7 +6,10 @@
 #include "testsupport/testdatabase.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <iostream>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -53,6 +56,64 @@ TEST(Inicio, CaminhoErradoNaoCriaBancoEMostraAMensagemDeConexao)
               QStringLiteral("Não foi possivel conectar na base de dados!\r\nVerifique a pasta ") + c.caminho
                   + QStringLiteral(".\r\n Se não encontrar esse arquivo restaure um backup \r\n ou contate o suporte do sistema !"));
     EXPECT_FALSE(QFile::exists(c.caminho));
+    // The engine's own words: under the message as its detail, and in the log.
+    ASSERT_EQ(d.detalhes.size(), 1);
+    EXPECT_TRUE(d.detalhes.first().contains(c.caminho)) << d.detalhes.first().toStdString();
+    QFile log(home.dir.filePath(QStringLiteral("Log/%1.00.conexao.log").arg(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName())));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(d.detalhes.first().section(u'\n', 0, 0)));
+}
+
+// "File missing", "database in use by another program" and "server down" share the message but
+// not the cause the detail gives.
+TEST(Inicio, CausaDaFalhaDeConexaoDistingueOsCasos)
+{
+    if (teste::BancoTeste::noServidor())
+        GTEST_SKIP() << "the embedded engine's cases";
+    PastaInstalacao home;
+    const auto falha = [&](const ConfigBanco& c) {
+        teste::escreverBancoIni(home.dir.path(), c);
+        DialogosRoteiro d;
+        TDados dados(d);
+        dados.dormir = [](int) {};
+        dados.servidorRodando = [] { return true; };
+        EXPECT_FALSE(dados.DataModuleCreate());
+        EXPECT_EQ(d.detalhes.size(), 1);
+        return d.detalhes.value(0);
+    };
+    teste::BancoTeste banco;
+    ConfigBanco c = banco.config();
+    banco.conexao().fechar();
+
+    ConfigBanco ausente = c;
+    ausente.caminho = home.dir.filePath(QStringLiteral("NAO_EXISTE.FDB"));
+    const QString semArquivo = falha(ausente);
+
+    // Another program holds the database (the embedded engine lets one process in).
+    QProcess outro;
+    outro.start(QStringLiteral("isql-fb"), { QStringLiteral("-q"), QStringLiteral("-user"), c.usuario,
+                                             QStringLiteral("-password"), c.senha, c.caminho });
+    ASSERT_TRUE(outro.waitForStarted());
+    outro.write("SELECT 'PRONTO' FROM RDB$DATABASE;\n");
+    QByteArray lido;
+    while (!lido.contains("PRONTO") && outro.waitForReadyRead(10000))
+        lido += outro.readAll();
+    ASSERT_TRUE(lido.contains("PRONTO")) << lido.toStdString();
+    const QString emUso = falha(c);
+    outro.closeWriteChannel();
+    outro.waitForFinished(10000);
+
+    ConfigBanco servidor = c;
+    servidor.servidor = QStringLiteral("127.0.0.1/1"); // nobody listens on port 1
+    const QString foraDoAr = falha(servidor);
+
+    for (const QString& causa : { semArquivo, emUso, foraDoAr })
+        EXPECT_FALSE(causa.isEmpty());
+    EXPECT_NE(semArquivo, emUso);
+    EXPECT_NE(emUso, foraDoAr);
+    EXPECT_NE(semArquivo, foraDoAr);
+    std::cout << "sem arquivo: " << semArquivo.toStdString() << "\nem uso: " << emUso.toStdString()
+              << "\nfora do ar: " << foraDoAr.toStdString() << std::endl;
 }
 
 TEST(Inicio, EsperaOServidorLocalAteDozeVezes)

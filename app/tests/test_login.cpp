@@ -54,10 +54,20 @@ TEST_F(Login, ListasEIdiomaAtivo)
     EXPECT_EQ(l.usuarioInicial(), 0); // ANA has code 1
     EXPECT_EQ(dados.qry(QStringLiteral("qryIdiomas")).inteiro(QStringLiteral("CODIGO")), 2);
 
-    // Without an active user of code 1, no one is selected at first.
+    // Without an active user of code 1 (a cancelled first-run wizard used up codes, or the first
+    // user was made inactive) the first user there is, by code, is selected; never nobody.
     sql("UPDATE USUARIOS SET ATIVO = 'N' WHERE CODIGO = 1");
+    usuario(7, "AAA", "x", "N"); // first by name, not the first user
     l.carregar();
-    EXPECT_EQ(l.usuarioInicial(), -1);
+    ASSERT_GE(l.usuarioInicial(), 0);
+    EXPECT_EQ(l.usuarios().at(l.usuarioInicial()).texto, QStringLiteral("CHEFE"));
+    sql("DELETE FROM USUARIOS WHERE CODIGO IN (1, 2)");
+    l.carregar();
+    ASSERT_GE(l.usuarioInicial(), 0);
+    EXPECT_EQ(l.usuarios().at(l.usuarioInicial()).codigo, 3);
+    sql("UPDATE USUARIOS SET ATIVO = 'N'");
+    l.carregar();
+    EXPECT_EQ(l.usuarioInicial(), -1) << "no active user: nothing to select";
 }
 
 TEST_F(Login, SenhaErradaNuncaEntraENadaMuda)

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -125,4 +126,76 @@ TEST(PrincipalJanela, LoginPelaJanelaEMenusDoUsuario)
     w.botao(QStringLiteral("btnSair"))->click();
     EXPECT_FALSE(dados.vFechaPrograma);
     EXPECT_TRUE(w.isVisible());
+}
+
+// At 1024x768 nothing is cut off: the window's minimum width fits, "Sair" stays in view at the
+// right, the buttons that do not fit are reached through "»" and act from there; the rights still
+// decide which buttons exist at all.
+TEST(PrincipalJanela, CabeEm1024x768ComOsBotoesQueSobramNoMenuMais)
+{
+    teste::BancoTeste b;
+    DialogosRoteiro d;
+    TDados dados(d);
+    dados.conectar(b.config());
+    Conexao& c = b.conexao();
+    c.executar(QStringLiteral("INSERT INTO EMPRESA (CODIGO, RAZAO, FANTASIA, USA_PDV, MULTI_IDIOMA) VALUES (1, 'LOJA', 'LOJA A', 'S', 'N')"));
+    c.executar(QStringLiteral("INSERT INTO USUARIOS (CODIGO, LOGIN, SENHA, ECAIXA, ATIVO, SUPERVISOR) VALUES (1, 'ANA', ?, 'C', 'S', 'N')"),
+               { TDados::Crypt(QStringLiteral("C"), QStringLiteral("1")) });
+    PrincipalLogica::Servicos servicos;
+    servicos.login = [](TDados& dd, Dialogos& g, QWidget* p) { return ChamaLogin(dd, g, p); };
+    TfrmPrincipal w(dados, d, servicos);
+    w.show();
+    int logins = 0;
+    responderLogin(QStringLiteral("ANA"), QStringLiteral("1"), &logins);
+    ASSERT_TRUE(w.FormShow()) << d.mensagens().join(u'|').toStdString();
+    EXPECT_LE(w.minimumSizeHint().width(), 1024);
+    w.resize(1024, 768);
+    QCoreApplication::processEvents();
+    ASSERT_LE(w.width(), 1024);
+
+    QToolButton* mais = w.findChild<QToolButton*>(QStringLiteral("btnMaisBotoes"));
+    ASSERT_NE(mais, nullptr);
+    const auto emVista = [&](QWidget* x) { return w.rect().contains(QRect(x->mapTo(&w, QPoint(0, 0)), x->size())); };
+    QToolButton* sair = w.botao(QStringLiteral("btnSair"));
+    EXPECT_TRUE(sair->isVisible());
+    EXPECT_TRUE(emVista(sair)) << "Sair at " << sair->mapTo(&w, QPoint(0, 0)).x();
+    ASSERT_TRUE(mais->isVisible()) << "eighteen buttons do not fit 1024 pixels";
+    EXPECT_TRUE(emVista(mais));
+    EXPECT_TRUE(emVista(w.StatusBar1()));
+    EXPECT_LE(w.menuBar()->sizeHint().height(), 40);
+
+    // Every button is either in view or in the "»" menu, never both, never lost.
+    QStringList noMenu;
+    for (QAction* a : mais->menu()->actions())
+        noMenu << a->text();
+    int foraDeVista = 0;
+    for (const BotaoFerramenta& bt : tabelaBotoes()) {
+        QToolButton* t = w.botao(bt.nome);
+        if (t->isHidden()) {
+            EXPECT_FALSE(noMenu.contains(t->text())) << bt.nome.toStdString();
+            continue;
+        }
+        const bool visto = emVista(t);
+        EXPECT_NE(visto, noMenu.contains(t->text())) << bt.nome.toStdString();
+        foraDeVista += visto ? 0 : 1;
+    }
+    EXPECT_EQ(foraDeVista, noMenu.size());
+
+    // A button reached through "»" does what its click does.
+    d.registros.clear();
+    const QList<QAction*> acoes = mais->menu()->actions();
+    ASSERT_FALSE(acoes.isEmpty());
+    QAction* ultimo = acoes.last();
+    ultimo->trigger();
+    EXPECT_FALSE(d.registros.isEmpty()) << "the command of " << ultimo->text().toStdString() << " did not run";
+
+    // Wide enough, everything is in view and "»" goes away.
+    w.resize(1600, 768);
+    QCoreApplication::processEvents();
+    if (w.width() >= 1500) {
+        EXPECT_FALSE(mais->isVisible());
+        for (const BotaoFerramenta& bt : tabelaBotoes())
+            if (!w.botao(bt.nome)->isHidden())
+                EXPECT_TRUE(emVista(w.botao(bt.nome))) << bt.nome.toStdString();
+    }
 }

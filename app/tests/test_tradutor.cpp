@@ -5,6 +5,10 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -170,3 +174,27 @@ TEST_F(Tradutor, JanelaDoTradutorGravaATraducaoDigitada)
 }
 
 } // namespace
+
+// Qt's own texts and the formats on screen are Brazilian whatever the machine's locale (the tests
+// run under C.UTF-8).
+TEST(TraducoesQt, TextosDoQtEFormatosBrasileiros)
+{
+    ASSERT_TRUE(carregarTraducoesQt()) << "Qt's pt_BR catalogues (qt6-translations-l10n) are missing";
+    QDialogButtonBox botoes(QDialogButtonBox::Close | QDialogButtonBox::Cancel | QDialogButtonBox::Yes);
+    const auto texto = [&](QDialogButtonBox::StandardButton b) { return botoes.button(b)->text().remove(u'&'); };
+    EXPECT_EQ(texto(QDialogButtonBox::Close), QStringLiteral("Fechar"));
+    EXPECT_EQ(texto(QDialogButtonBox::Cancel), QStringLiteral("Cancelar"));
+    EXPECT_EQ(texto(QDialogButtonBox::Yes), QStringLiteral("Sim"));
+    // The context menu of a text field.
+    QLineEdit campo;
+    std::unique_ptr<QMenu> menu(campo.createStandardContextMenu());
+    QStringList itens;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator())
+            itens << a->text().remove(u'&').section(u'\t', 0, 0); // without the shortcut
+    EXPECT_TRUE(itens.contains(QStringLiteral("Colar"))) << itens.join(u'|').toStdString();
+    EXPECT_FALSE(itens.join(u'|').contains(QStringLiteral("Paste")));
+
+    EXPECT_EQ(QLocale().toString(QDate(2026, 12, 12), QLocale::ShortFormat), QStringLiteral("12/12/2026"));
+    EXPECT_EQ(QLocale().toString(1234.5, 'f', 2), QStringLiteral("1.234,50"));
+}
