@@ -11,6 +11,7 @@
 #include "base/home.h"
 #include "db/bancoini.h"
 #include "db/criarbanco.h"
+#include "pos/registro.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
 
     registrarPrimeiraExecucao();
     TDMEstoque::registrar();
+    pos::registrarPDV();
     DialogosQt dialogos;
     Contexto contexto(dialogos);
     // After our own migrations, every connect brings the database to the program's version from
