@@ -101,6 +101,8 @@ int main(int argc, char** argv)
     }
     if (!janela.FormShow())
         return 0; // no company, the wizard restarted the program, or the login was left
+    if (args.contains(QStringLiteral("--pdv")))
+        return pos::executarPDVSozinho(contexto.Dados(), dialogos, &janela); // the counter on its own
     escrever(concluida);
     return app.exec();
 }

@@ -227,9 +227,11 @@ void PDVLogica::habilitacampos(bool valor)
                                     QStringLiteral("btnAbrirMesa") };
     const QStringList rotulosImpressao { QStringLiteral("btnImprimeItem"), QStringLiteral("btnImprimirPedidos") };
     const QStringList soPDV { QStringLiteral("btnImportar"), QStringLiteral("btnAvancada"), QStringLiteral("btnRemoveProduto") };
+    // The buttons of the PDV page follow the enabling too: with no open session they would
+    // search and remove items of a sale that cannot exist yet.
     switch (modo()) {
     case Modo::PDV:
-        definirVisivel(soPDV, true);
+        definirVisivel(soPDV, valor);
         definirVisivel(rotulosMesa + rotulosImpressao, false);
         break;
     case Modo::Delivery:

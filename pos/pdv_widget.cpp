@@ -47,7 +47,6 @@ QWidget#pnBase { background: #1d2a36; }
 QWidget#pnBase QLabel { color: white; font-size: 12px; }
 QLabel#lblValorTotal { color: #f1c40f; font-size: 30px; font-weight: bold; }
 QLabel#lblTotalP { font-size: 22px; font-weight: bold; }
-QPushButton.acao { color: white; background: #1d2a36; border: none; padding: 10px; font-size: 14px; font-weight: bold; }
 )";
 
 } // namespace
@@ -87,7 +86,6 @@ TFrmPDV::TFrmPDV(TDados& dados, Dialogos& dialogos, TDMEstoque* estoque, QWidget
     });
     protegido([this] { m_logica->FormCreate(); });
     atualizar();
-    ChamaAbertura();
 }
 
 TFrmPDV::~TFrmPDV() = default;
@@ -104,6 +102,7 @@ QPushButton* TFrmPDV::botaoMenu(const QString& nome, const QString& texto, const
     registrar(b, nome);
     b->setToolTip(dica);
     b->setFocusPolicy(Qt::NoFocus);
+    b->setAutoDefault(false);
     b->setMinimumHeight(40);
     return b;
 }
@@ -112,8 +111,8 @@ QPushButton* TFrmPDV::painelAcao(const QString& nome, const QString& texto, cons
 {
     auto* b = new QPushButton(texto);
     registrar(b, nome);
-    b->setProperty("class", QStringLiteral("acao"));
     b->setFocusPolicy(Qt::NoFocus);
+    b->setAutoDefault(false);
     b->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; padding: 10px; font-size: 14px;"
                                     " font-weight: bold; } QPushButton:hover { background: %2; }")
                          .arg(QLatin1String(corPainel), corHover));
@@ -244,6 +243,7 @@ void TFrmPDV::montar()
         registrar(avancada, QStringLiteral("btnAvancada"));
         avancada->setToolTip(QStringLiteral("F4 - Busca avançada de produtos."));
         avancada->setFocusPolicy(Qt::NoFocus);
+        avancada->setAutoDefault(false);
         connect(avancada, &QPushButton::clicked, this, [this] { protegido([&] { m_logica->executar(Acao::BuscaAvancada); }); });
         lgrupo->addWidget(produto, 1);
         lgrupo->addWidget(avancada);
@@ -491,8 +491,9 @@ void TFrmPDV::atualizar()
 {
     PDVLogica& g = *m_logica;
     m_trocandoModo = true;
+    // The mode's own page is always there (a PDV terminal shows it without any tab).
     for (int i = 0; i < 3; ++i)
-        m_paginas->setTabVisible(i, g.abaVisivel(static_cast<Modo>(i)));
+        m_paginas->setTabVisible(i, g.abaVisivel(static_cast<Modo>(i)) || i == static_cast<int>(g.modo()));
     m_paginas->tabBar()->setVisible(g.abaVisivel(Modo::PDV) + g.abaVisivel(Modo::Restaurante) + g.abaVisivel(Modo::Delivery) > 1);
     m_paginas->setCurrentIndex(static_cast<int>(g.modo()));
     m_modo->setCurrentIndex(static_cast<int>(g.modo()));
@@ -564,6 +565,8 @@ void TFrmPDV::showEvent(QShowEvent* e)
     }
     if (!m_mostrado) {
         m_mostrado = true;
+        // Creation ends with the opening picture; it is shown once the screen is up.
+        ChamaAbertura();
         protegido([this] { m_logica->FormShow(); });
         atualizar();
         m_timer->start();
@@ -680,7 +683,8 @@ bool TFrmPDV::eventFilter(QObject* obj, QEvent* e)
 
 void TFrmPDV::keyPressEvent(QKeyEvent* e)
 {
-    if (!tratarTecla(e))
+    // Esc and Enter are the screen's own: never the dialog's reject or default button.
+    if (!tratarTecla(e) && e->key() != Qt::Key_Escape && e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
         QDialog::keyPressEvent(e);
 }
 
