@@ -146,6 +146,8 @@ public:
     QString painel(int i) const { return m_paineis.value(i); }
     QString vConta() const { return m_vConta; }
     QString operador() const;
+    // The company's trade name, shown beside "Loja".
+    QString loja() const;
 
     // --- sale record lifecycle ----------------------------------------------------------------
     // The restaurant table the page stands on (0 = none). Set by the restaurant page.

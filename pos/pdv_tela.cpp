@@ -99,6 +99,11 @@ QString PDVLogica::operador() const
     return m_dados.vUsuario;
 }
 
+QString PDVLogica::loja() const
+{
+    return empresa(QStringLiteral("FANTASIA")).toString();
+}
+
 void PDVLogica::FormCreate()
 {
     if (!m_dados.aMenu.isEmpty())

@@ -45,9 +45,46 @@ QWidget#pnTopo { background: #1d2a36; }
 QWidget#pnTopo QLabel { color: white; font-size: 15px; font-weight: bold; }
 QWidget#pnBase { background: #1d2a36; }
 QWidget#pnBase QLabel { color: white; font-size: 12px; }
-QLabel#lblValorTotal { color: #f1c40f; font-size: 30px; font-weight: bold; }
+QWidget#pnBase QLabel#lblValorTotal { color: #f1c40f; font-size: 30px; font-weight: bold; }
 QLabel#lblTotalP { font-size: 22px; font-weight: bold; }
 )";
+
+const QStringList& titulosItens()
+{
+    static const QStringList t { QStringLiteral("Item"), QStringLiteral("Código"), QStringLiteral("Descrição"),
+                                 QStringLiteral("Qtde"), QStringLiteral("Und"), QStringLiteral("Preço"), QStringLiteral("Total") };
+    return t;
+}
+
+// The item grid of the restaurant and delivery pages: the sale's items, read-only.
+QTableWidget* novaGradeItens()
+{
+    auto* g = new QTableWidget(0, 7);
+    g->setHorizontalHeaderLabels(titulosItens());
+    g->verticalHeader()->setVisible(false);
+    g->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    g->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setAlternatingRowColors(true);
+    return g;
+}
+
+void preencherItens(QTableWidget* grade, const QList<ItemVenda>& itens)
+{
+    grade->setRowCount(static_cast<int>(itens.size()));
+    for (int r = 0; r < itens.size(); ++r) {
+        const ItemVenda& i = itens[r];
+        const QStringList celulas { QString::number(i.item), QString::number(i.produto), i.descricao, i.qtd.toStringBR(3),
+                                    i.unidade, i.preco.toStringBR(2), i.total.toStringBR(2) };
+        for (int c = 0; c < celulas.size(); ++c) {
+            auto* it = new QTableWidgetItem(celulas[c]);
+            if (c != 2 && c != 4)
+                it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            grade->setItem(r, c, it);
+        }
+    }
+}
 
 } // namespace
 
@@ -357,7 +394,7 @@ void TFrmPDV::montar()
             registrar(e, QString::fromLatin1(nome));
             lr->addWidget(e, 1, col++);
         }
-        auto* grade = new QTableWidget(0, 7);
+        auto* grade = novaGradeItens();
         registrar(grade, QStringLiteral("DBGridR"));
         lr->addWidget(grade, 2, 0, 1, col);
         lp->addWidget(painel, 1);
@@ -393,7 +430,7 @@ void TFrmPDV::montar()
             registrar(e, QString::fromLatin1(nome));
             ld->addWidget(e, 4, col++);
         }
-        auto* grade = new QTableWidget(0, 7);
+        auto* grade = novaGradeItens();
         registrar(grade, QStringLiteral("DBGridD"));
         ld->addWidget(grade, 5, 0, 1, 4);
         auto* memo = new QPlainTextEdit;
@@ -426,7 +463,12 @@ void TFrmPDV::montar()
     m_operador = new QLabel;
     registrar(m_operador, QStringLiteral("lblOperador"));
     lb->addWidget(m_operador, 0, 1);
-    lb->addWidget(new QLabel(QStringLiteral("Loja")), 0, 2);
+    auto* loja = new QHBoxLayout;
+    loja->addWidget(new QLabel(QStringLiteral("Loja")));
+    m_loja = new QLabel;
+    registrar(m_loja, QStringLiteral("lblLoja"));
+    loja->addWidget(m_loja, 1);
+    lb->addLayout(loja, 0, 2);
     lb->addWidget(new QLabel(QStringLiteral("CLIENTE:")), 1, 0);
     auto* cli = new QLabel(QStringLiteral("Consumidor Final"));
     registrar(cli, QStringLiteral("lblCliente"));
@@ -520,19 +562,9 @@ void TFrmPDV::atualizar()
     m_status->showMessage(g.painel(0));
     m_total->setText(g.venda().total.toStringBR(2));
 
-    const QList<ItemVenda>& itens = g.itens();
-    m_itens->setRowCount(static_cast<int>(itens.size()));
-    for (int r = 0; r < itens.size(); ++r) {
-        const ItemVenda& i = itens[r];
-        const QStringList celulas { QString::number(i.item), QString::number(i.produto), i.descricao, i.qtd.toStringBR(3),
-                                    i.unidade, i.preco.toStringBR(2), i.total.toStringBR(2) };
-        for (int c = 0; c < celulas.size(); ++c) {
-            auto* it = new QTableWidgetItem(celulas[c]);
-            if (c != 2 && c != 4)
-                it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            m_itens->setItem(r, c, it);
-        }
-    }
+    for (const char* grade : { "DBGridP", "DBGridR", "DBGridD" })
+        preencherItens(qobject_cast<QTableWidget*>(componente(QString::fromLatin1(grade))), g.itens());
+    m_loja->setText(g.loja());
     aplicarColunas();
 }
 
@@ -697,6 +729,9 @@ TfrmAbreCaixa::TfrmAbreCaixa(TDados& dados, Dialogos& dialogos, PDVLogica* pdv, 
     setObjectName(QStringLiteral("frmAbreCaixa"));
     setWindowTitle(QStringLiteral("Abertura de Caixa"));
     setWindowState(Qt::WindowMaximized);
+    // Without a window manager (a bare counter) the state alone does not fill the screen.
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        setGeometry(s->availableGeometry());
     setStyleSheet(QStringLiteral("QDialog { background: #eef1f4; } QLabel#titulo { font-size: 26px; font-weight: bold; color: #1d2a36; }"
                                  "QComboBox, QLineEdit { font-size: 20px; min-height: 40px; }"
                                  "QPushButton { font-size: 16px; font-weight: bold; min-height: 44px; min-width: 160px; color: white;"

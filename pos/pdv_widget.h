@@ -78,6 +78,7 @@ private:
     QLabel* m_legenda = nullptr;
     QLabel* m_total = nullptr;
     QLabel* m_operador = nullptr;
+    QLabel* m_loja = nullptr;
     QTableWidget* m_itens = nullptr;
     QTableWidget* m_busca = nullptr;
     QWidget* m_cabecalho = nullptr;

@@ -32,7 +32,7 @@ void capturar(const char* nome)
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
     QProcess::execute(QStringLiteral("sh"), { QStringLiteral("-c"),
-                                              QStringLiteral("xwd -root -silent | convert xwd:- png:%1/%2.png")
+                                              QStringLiteral("xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > %1/%2.png")
                                                   .arg(pasta, QString::fromLatin1(nome)) });
 }
 
