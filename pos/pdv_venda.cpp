@@ -105,9 +105,11 @@ void PDVLogica::AbreVenda(int codigo)
 {
     m_venda = Venda();
     m_itens.clear();
+    m_paineis[2].clear();
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT CODIGO, SITUACAO, TIPO, TELA, NOME, ID_CLIENTE, FK_USUARIO, FKEMPRESA, FK_CAIXA, LOTE, FK_MESA, "
-                       "DATA_EMISSAO, CAST(TOTAL AS VARCHAR(30)) FROM VENDAS_MASTER WHERE CODIGO = ? AND TELA = ?"),
+                       "DATA_EMISSAO, CAST(TOTAL AS VARCHAR(30)), (SELECT NOME FROM VENDEDORES WHERE CODIGO = FK_VENDEDOR) "
+                       "FROM VENDAS_MASTER WHERE CODIGO = ? AND TELA = ?"),
         { codigo, m_dados.FTIpoPDV });
     if (!q.next())
         return;
@@ -124,6 +126,7 @@ void PDVLogica::AbreVenda(int codigo)
     m_venda.mesa = q.value(10).toInt();
     m_venda.emissao = q.value(11).toDate();
     m_venda.total = decimal(q.value(12));
+    m_paineis[2] = QStringLiteral("Vendedor:") + q.value(13).toString();
     q.finish();
     carregarItens();
 }

@@ -245,6 +245,7 @@ TEST_F(Turno, NovaVendaTomaTipoEVendedorDoTerminalEDoOperador)
         ASSERT_GT(pdv->venda().codigo, 0);
         EXPECT_EQ(pdv->venda().tipo, QString::fromLatin1(c.tipo));
         EXPECT_EQ(contar("SELECT FK_VENDEDOR FROM VENDAS_MASTER WHERE CODIGO = ?", { pdv->venda().codigo }), c.vendedor);
+        EXPECT_EQ(pdv->painel(2), c.vendedor == 2 ? QStringLiteral("Vendedor:BALCAO") : QStringLiteral("Vendedor:JOAO VENDEDOR"));
         EXPECT_EQ(texto("SELECT TELA FROM VENDAS_MASTER WHERE CODIGO = ?", { pdv->venda().codigo }), QString::fromLatin1(c.modo));
     }
 }
