@@ -1,5 +1,7 @@
 // The real sale screen and opening dialog, driven by keys as a cashier would (offscreen).
+#include "app/menu.h"
 #include "pos/pdv_widget.h"
+#include "pos/registro.h"
 #include "pos/tests/ambiente_pdv.h"
 
 #include <QApplication>
@@ -179,4 +181,18 @@ TEST_F(Janela, IniciadoSozinhoMostraAFiguraDeAbertura)
     tela.timerCaixaFechado()->stop();
     EXPECT_EQ(modais, QStringList { QStringLiteral("quorel::TfrmSplash") });
     EXPECT_TRUE(tela.componente(QStringLiteral("btnFinaliza"))->isVisible());
+}
+
+TEST_F(Janela, MenuDoPDVAbreATelaDeVenda)
+{
+    pos::registrarPDV();
+    const TelaRegistrada* t = telaRegistrada(QStringLiteral("MnPDV"));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->classe, QStringLiteral("TFrmPDV"));
+    ASSERT_TRUE(abrirCaixa());
+    std::unique_ptr<QWidget> w(t->fabrica(dados, dialogos, nullptr));
+    auto* tela = qobject_cast<TFrmPDV*>(w.get());
+    ASSERT_NE(tela, nullptr) << "a modal screen: the main window runs it with exec()";
+    EXPECT_GT(tela->logica().venda().codigo, 0);
+    removerTela(QStringLiteral("MnPDV"));
 }
