@@ -14,6 +14,7 @@
 #include "db/bancoini.h"
 #include "db/conexao.h"
 #include "db/criarbanco.h"
+#include "pos/registro.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -164,6 +165,7 @@ int main(int argc, char** argv)
 
     registrarPrimeiraExecucao();
     TDMEstoque::registrar();
+    pos::registrarPDV();
     const bool soAteLogin = args.contains(QStringLiteral("--parar-no-login"));
     if (soAteLogin)
         PrincipalLogica::servicosPadrao().login = pararNoLogin;
@@ -215,6 +217,8 @@ int main(int argc, char** argv)
         // only a failed start gets here (the check up to the login excepted).
         return semTela() && !soAteLogin ? 1 : 0;
     }
+    if (args.contains(QStringLiteral("--pdv")))
+        return pos::executarPDVSozinho(contexto.Dados(), dialogos, &janela); // the counter on its own
     escrever(concluida);
     return app.exec();
 }

@@ -1,0 +1,31 @@
+#include "pos/registro.h"
+
+#include "app/dados.h"
+#include "app/menu.h"
+#include "pos/pdv_widget.h"
+
+namespace quorel::pos {
+
+void registrarPDV()
+{
+    // The main window sets the mode from the terminal and marks the back office before it asks
+    // for the screen, then shows it modally and releases it.
+    registrarTela(QStringLiteral("MnPDV"), QStringLiteral("TFrmPDV"),
+                  [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TFrmPDV(d, g, nullptr, pai); });
+}
+
+int executarPDVSozinho(TDados& dados, Dialogos& dialogos, QWidget* janela)
+{
+    try {
+        dados.ChecaPDV();
+    } catch (const std::exception&) {
+        // No terminal row: the screen itself says "Terminal não cadastrado!" and closes.
+    }
+    dados.vRetaguarda = false;
+    dados.aMenu = QStringLiteral("MnPDV");
+    TFrmPDV tela(dados, dialogos, nullptr, janela);
+    tela.exec();
+    return 0;
+}
+
+} // namespace quorel::pos
