@@ -147,38 +147,97 @@ void TFDaoUpdate::ExecutaAtualizacao(const QString& VersaoExe)
         c.addBindValue(v.id);
         if (!c.exec())
             throw Erro(textoErro(c.lastError()));
-        QStringList comandos;
+        QList<std::pair<qint64, QString>> comandos;
         while (c.next())
-            comandos << c.value(1).toString();
+            comandos.append({ c.value(0).toLongLong(), c.value(1).toString() });
         info(QStringLiteral("Qtde de comando localizados  - %1").arg(comandos.size()));
+
+        // A version cut short by a failure resumes after its last good statement: what ran
+        // before (an ALTER that would now fail as "already exists") is not run again.
+        const Progresso feito = progresso(v.id);
         bool tudoCerto = true;
-        for (const QString& comando : std::as_const(comandos)) {
-            if (!ExecutaComando(comando)) {
+        for (const auto& [id, texto] : std::as_const(comandos)) {
+            int inicio = 0;
+            if (feito.idComando > id)
+                continue;
+            if (feito.idComando == id)
+                inicio = feito.passo + 1;
+            if (!executar(texto, id, inicio)) {
                 tudoCerto = false;
                 break;
             }
         }
         if (!tudoCerto) {
             // Stamping a version whose commands failed would skip them for ever.
-            erro(QStringLiteral("Versão %1 não aplicada: será tentada de novo na próxima inicialização.").arg(v.versao));
+            erro(QStringLiteral("Versão %1 não aplicada: será retomada do comando que falhou na próxima inicialização.")
+                     .arg(v.versao));
             return;
         }
         AtualizaVersao(v.versao);
+        limparProgresso(v.id);
         info(QStringLiteral("Atualizado para versão - ") + v.versao);
+    }
+}
+
+TFDaoUpdate::Progresso TFDaoUpdate::progresso(qint64 idVersao)
+{
+    Progresso p;
+    try {
+        QSqlQuery q = m_dados.Conexao.executar(
+            QStringLiteral("SELECT ID_COMANDO, PASSO FROM QUOREL_ATUALIZACAO_PASSOS WHERE ID_VERSAO = ?"), { idVersao });
+        if (q.next()) {
+            p.idComando = q.value(0).toLongLong();
+            p.passo = q.value(1).toInt();
+        }
+    } catch (const ErroBanco& e) {
+        erro(QStringLiteral("ERRO: ") + e.mensagem());
+    }
+    return p;
+}
+
+void TFDaoUpdate::limparProgresso(qint64 idVersao)
+{
+    try {
+        m_dados.Conexao.executar(QStringLiteral("DELETE FROM QUOREL_ATUALIZACAO_PASSOS WHERE ID_VERSAO = ?"), { idVersao });
+    } catch (const ErroBanco& e) {
+        erro(QStringLiteral("ERRO: ") + e.mensagem());
     }
 }
 
 bool TFDaoUpdate::ExecutaComando(const QString& Comando)
 {
+    return executar(Comando, -1, 0);
+}
+
+bool TFDaoUpdate::executar(const QString& Comando, qint64 idComando, int inicio)
+{
+    const QStringList comandos = Migrador::dividirComandos(Comando);
+    if (inicio >= comandos.size() && inicio > 0)
+        return true;   // finished on an earlier start; only its bookkeeping was left
     info(QStringLiteral("Executando comando sql - ") + Comando);
     QString retorno;
     bool ok = true;
     try {
-        // One script is one unit: a failure leaves nothing of it behind.
-        Transacao t(m_dados.Conexao);
-        for (const QString& s : Migrador::dividirComandos(Comando))
-            m_dados.Conexao.executar(s);
-        t.commit();
+        // As our own migrations: Firebird cannot use a column or table in the transaction that
+        // created it, so each run of consecutive DDL commits before the DML that follows, and
+        // each batch records its last statement with it, so a retry resumes after it.
+        int proximo = inicio;
+        while (proximo < comandos.size()) {
+            const bool ddl = Migrador::ehDdl(comandos.at(proximo));
+            int fim = proximo;
+            while (fim + 1 < comandos.size() && Migrador::ehDdl(comandos.at(fim + 1)) == ddl)
+                ++fim;
+            Transacao t(m_dados.Conexao);
+            for (int i = proximo; i <= fim; ++i)
+                m_dados.Conexao.executar(comandos.at(i));
+            if (idComando >= 0)
+                m_dados.Conexao.executar(QStringLiteral("UPDATE OR INSERT INTO QUOREL_ATUALIZACAO_PASSOS "
+                                                        "(ID_VERSAO, ID_COMANDO, PASSO) VALUES (?, ?, ?) "
+                                                        "MATCHING (ID_VERSAO)"),
+                                         { m_idVersao, idComando, fim });
+            t.commit();
+            proximo = fim + 1;
+        }
         retorno = QStringLiteral("OK");
         info(kLinha);
         info(QStringLiteral("--------------------COMANDO EXECUTADO COM SUCESSO!----------------------"));

@@ -9,8 +9,10 @@
 //
 // Sound behaviour over the service's raw listing: versions are compared by their numbers
 // (3.0.1.10 comes after 3.0.1.9), run in that order, a version with a failed command is not
-// stamped and the run stops there (so it runs again next time), and each command's outcome is
-// appended to VERSAO_LOG.
+// stamped and the run stops there, and each command's outcome is appended to VERSAO_LOG.
+// Scripts run like our own migrations: consecutive DDL commits before the DML after it, and
+// every batch records its place in QUOREL_ATUALIZACAO_PASSOS, so a version that failed resumes
+// after its last good statement on the next start instead of running (and failing) it again.
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -52,7 +54,17 @@ public:
     static QString tag() { return QStringLiteral("update"); }
 
 private:
+    // Where a version that did not finish stopped: every command with a lower ID is done, and
+    // statements 0..passo of command idComando.
+    struct Progresso {
+        qint64 idComando = -1;
+        int passo = -1;
+    };
     QString versaoBanco();
+    Progresso progresso(qint64 idVersao);
+    void limparProgresso(qint64 idVersao);
+    // Runs the statements of one script from `inicio`; idComando < 0 records no progress.
+    bool executar(const QString& Comando, qint64 idComando, int inicio);
 
     TDados& m_dados;
     QSqlDatabase m_remoto;

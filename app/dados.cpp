@@ -143,9 +143,14 @@ bool TDados::DataModuleCreate()
 void TDados::conectar(const ConfigBanco& config)
 {
     Conexao.abrir(config);
-    // Our own schema first, then the update-service step and the password pass.
-    Migrador(Conexao).aplicar();
-    ConexaoAfterConnect();
+    // Our own schema first, then the update-service step and the password pass: after the
+    // first connect and again whenever a dropped link is reopened.
+    auto aposConectar = [this] {
+        Migrador(Conexao).aplicar();
+        ConexaoAfterConnect();
+    };
+    Conexao.aoReconectar = aposConectar;
+    aposConectar();
 }
 
 void TDados::ConexaoAfterConnect()

@@ -5,6 +5,7 @@
 #include "base/errors.h"
 
 #include <QDate>
+#include <algorithm>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTime>
@@ -172,19 +173,31 @@ bool TDados::checanfce(int venda, int* numero)
 
 int TDados::RetornoNumeroBoleto()
 {
+    // The next number is never below the highest slip plus one, or the configured first number
+    // while there is no slip yet.
+    qint64 piso;
     const QVariant maior = primeiroValor(consultar(
         *this, QStringLiteral("qryNumeroBoleto"),
         QStringLiteral("select coalesce(max(nboleto),0) as numero from creceber where tipo='B' ")));
-    if (maior.toLongLong() != 0)
-        return maior.toInt() + 1;
-    // The configured first number; the current company's bank settings come first.
-    const QVariant inicial = primeiroValor(consultar(
-        *this, QStringLiteral("qryNumeroBoleto"),
-        QStringLiteral("select coalesce(numero_boleto,0) from cbr_config "
-                       "order by case when id_empresa = :EMPRESA then 0 else 1 end, id_empresa"),
-        { { QStringLiteral("EMPRESA"), idEmpresa } }));
-    const int n = inicial.toInt();
-    return n <= 0 ? 1 : n;
+    if (maior.toLongLong() != 0) {
+        piso = maior.toLongLong() + 1;
+    } else {
+        // The configured first number; the current company's bank settings come first.
+        const QVariant inicial = primeiroValor(consultar(
+            *this, QStringLiteral("qryNumeroBoleto"),
+            QStringLiteral("select coalesce(numero_boleto,0) from cbr_config "
+                           "order by case when id_empresa = :EMPRESA then 0 else 1 end, id_empresa"),
+            { { QStringLiteral("EMPRESA"), idEmpresa } }));
+        piso = std::max<qint64>(1, inicial.toLongLong());
+    }
+    // MAX()+1 read in a snapshot gives two terminals the same number. The number is drawn from
+    // a generator instead: GEN_ID is atomic and outside every transaction, so each call gets a
+    // number no other call gets. A number drawn and not used leaves a gap, never a repeat.
+    const QString gerar = QStringLiteral("SELECT GEN_ID(GEN_CRECEBER_NBOLETO, %1) FROM RDB$DATABASE");
+    qint64 n = Conexao.valor(gerar.arg(1)).toLongLong();
+    if (n < piso)
+        n = Conexao.valor(gerar.arg(piso - n)).toLongLong();
+    return static_cast<int>(n);
 }
 
 void TDados::UpdateTipoBoleto(int receber)
@@ -193,13 +206,23 @@ void TDados::UpdateTipoBoleto(int receber)
                             { { QStringLiteral("codigo"), receber } });
     if (!ds.vazio() && !ds.nulo(QStringLiteral("NBOLETO")))
         return;
-    // The number is taken and written in one transaction; the receivable is only numbered when
-    // it still has no number, so a second call never renumbers it.
-    Conexao.emTransacao([this, receber] {
-        const int numero = RetornoNumeroBoleto();
-        Conexao.executar(QStringLiteral("update creceber set TIPO='B', NBOLETO=? where codigo=? and NBOLETO is null"),
-                         { numero, receber });
-    });
+    // The receivable is only numbered when it still has no number, so a second call (or
+    // another terminal numbering it at the same time) never renumbers it. The unique index on
+    // slip numbers refuses a number written by hand or by an import meanwhile: draw another.
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            Conexao.emTransacao([this, receber] {
+                const int numero = RetornoNumeroBoleto();
+                Conexao.executar(
+                    QStringLiteral("update creceber set TIPO='B', NBOLETO=? where codigo=? and NBOLETO is null"),
+                    { numero, receber });
+            });
+            return;
+        } catch (const ErroBanco& e) {
+            if (!e.duplicado() || tentativa >= 5 || Conexao.profundidade() > 0)
+                throw;
+        }
+    }
 }
 
 void TDados::DeletaRemessa(const QString& arquivo, const QString& identificador)

@@ -558,6 +558,14 @@ void TDados::criarDatasets()
         encadear(e.antesDeGravar, [](Dataset& ds) {
             ds.definir(QStringLiteral("ID_UF"), ds.valor(QStringLiteral("VIRTUAL_ID_UF")));
         });
+        // A city code the city table does not know would leave the company without a state
+        // (ID_UF written as NULL): refused with a message instead.
+        e.aoValidarCampo(QStringLiteral("ID_CIDADE"), [this](Dataset&, const QVariant& v) {
+            if (v.isNull() || v.toLongLong() == 0)
+                return;
+            if (!Conexao.valor(QStringLiteral("SELECT 1 FROM CIDADE WHERE CODIGO = ?"), { v }).isValid())
+                throw Erro(QStringLiteral("Cidade de código %1 não encontrada no cadastro de cidades.").arg(v.toString()));
+        });
         // The joined city columns follow the new city at once, so UF and ID_UF never keep the
         // state of the city the row had when it was read.
         e.aoAlterarCampo(QStringLiteral("ID_CIDADE"), [this](Dataset& ds) {

@@ -1,12 +1,21 @@
 #include "db/conexao.h"
 
 #include <QAtomicInt>
+#include <QSqlDriver>
 #include <QThread>
+
+#include <ibase.h>
 
 namespace quorel {
 
 namespace {
 QAtomicInt g_sequencia;
+
+bool leitura(const QString& sql)
+{
+    const QString t = sql.trimmed();
+    return t.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) || t.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive);
+}
 
 QString textoErro(const QSqlError& e)
 {
@@ -31,6 +40,41 @@ bool ErroBanco::conflito() const
     return t.contains(QLatin1String("update conflicts with concurrent update"), Qt::CaseInsensitive)
         || t.contains(QLatin1String("deadlock"), Qt::CaseInsensitive)
         || t.contains(QLatin1String("lock conflict"), Qt::CaseInsensitive);
+}
+
+ErroBanco ErroBanco::transacaoPerdida(QSqlError erro)
+{
+    ErroBanco e(QStringLiteral("A conexão com o banco de dados caiu no meio da operação; nada dela foi gravado. "
+                               "Repita a operação."),
+                std::move(erro));
+    e.m_perdida = true;
+    return e;
+}
+
+bool ErroBanco::linkCaiu() const
+{
+    if (m_perdida)
+        return true;
+    const QString t = m_erro.databaseText() + u' ' + m_erro.text() + u' ' + m_mensagem;
+    static const char* const sinais[] = {
+        "connection shutdown",
+        "connection lost",
+        "error reading data from the connection",
+        "error writing data to the connection",
+        "unable to complete network request",
+        "connection rejected by remote interface",
+    };
+    for (const char* s : sinais)
+        if (t.contains(QLatin1String(s), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+bool ErroBanco::duplicado() const
+{
+    const QString t = m_erro.databaseText() + u' ' + m_erro.text() + u' ' + m_mensagem;
+    return t.contains(QLatin1String("violation of PRIMARY or UNIQUE KEY"), Qt::CaseInsensitive)
+        || t.contains(QLatin1String("attempt to store duplicate value"), Qt::CaseInsensitive);
 }
 
 Conexao::Conexao()
@@ -71,6 +115,7 @@ void Conexao::abrir(const ConfigBanco& config)
 
 void Conexao::fechar()
 {
+    m_caiu = m_perdida = false;
     if (m_db.isValid()) {
         if (m_profundidade > 0)
             m_db.rollback();
@@ -93,15 +138,97 @@ QSqlQuery Conexao::query() const
 
 QSqlQuery Conexao::executar(const QString& sql, const QVariantList& parametros)
 {
+    return executar(sql, [&parametros](QSqlQuery& q) {
+        for (const QVariant& p : parametros)
+            q.addBindValue(p);
+    });
+}
+
+QSqlQuery Conexao::executar(const QString& sql, const std::function<void(QSqlQuery&)>& vincular)
+{
+    garantirLink();
+    try {
+        return executarUmaVez(sql, vincular);
+    } catch (const ErroBanco& e) {
+        if (m_reconectando || e.conflito() || e.duplicado() || !(e.linkCaiu() || !linkVivo()))
+            throw;
+        m_caiu = true;
+        if (m_profundidade > 0) {
+            // The server rolled the transaction back with the link: the operation fails as a
+            // whole, and the connection is reopened once the outermost transaction has ended.
+            m_perdida = true;
+            throw ErroBanco::transacaoPerdida(e.erroSql());
+        }
+        // A statement of its own: its commit comes after the execution, so a failure reported
+        // by the execution left nothing committed and the statement may run again. A failed
+        // commit may or may not have reached the server: only a read is repeated then.
+        const bool antesDoCommit = !e.erroSql().driverText().contains(QLatin1String("commit"), Qt::CaseInsensitive);
+        reconectar();
+        if (!antesDoCommit && !leitura(sql))
+            throw;
+        return executarUmaVez(sql, vincular);
+    }
+}
+
+QSqlQuery Conexao::executarUmaVez(const QString& sql, const std::function<void(QSqlQuery&)>& vincular)
+{
+    if (m_perdida)
+        throw ErroBanco::transacaoPerdida();
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
         throw ErroBanco(textoErro(q.lastError()), q.lastError());
-    for (const QVariant& p : parametros)
-        q.addBindValue(p);
+    if (vincular)
+        vincular(q);
     if (!q.exec())
         throw ErroBanco(textoErro(q.lastError()), q.lastError());
     return q;
+}
+
+bool Conexao::linkVivo()
+{
+    // The driver does not always say why a statement failed when the attachment is gone (an
+    // empty error is common): ask the server for the attachment's id, which needs a live link.
+    if (!m_db.isValid() || !m_db.isOpen())
+        return false;
+    const QVariant h = m_db.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "isc_db_handle*") != 0)
+        return true;
+    isc_db_handle* banco = *static_cast<isc_db_handle* const*>(h.constData());
+    if (!banco || !*banco)
+        return false;
+    ISC_STATUS_ARRAY status {};
+    const char item = isc_info_attachment_id;
+    char resposta[32];
+    isc_database_info(status, banco, 1, &item, sizeof resposta, resposta);
+    return !(status[0] == 1 && status[1] != 0);
+}
+
+void Conexao::garantirLink()
+{
+    if (m_caiu && m_profundidade == 0 && !m_reconectando)
+        reconectar();
+}
+
+void Conexao::reconectar()
+{
+    m_reconectando = true;
+    try {
+        m_db.close();
+        if (!m_db.open()) {
+            const QSqlError e = m_db.lastError();
+            throw ErroBanco(QStringLiteral("Sem conexão com o banco de dados (%1): %2").arg(m_config.descricao(), textoErro(e)),
+                            e);
+        }
+        m_caiu = false;
+        ++m_reconexoes;
+        if (aoReconectar)
+            aoReconectar();
+    } catch (...) {
+        m_reconectando = false;
+        throw;
+    }
+    m_reconectando = false;
 }
 
 QVariant Conexao::valor(const QString& sql, const QVariantList& parametros)
@@ -115,9 +242,18 @@ QVariant Conexao::valor(const QString& sql, const QVariantList& parametros)
 void Conexao::iniciarTransacao()
 {
     if (m_profundidade == 0) {
-        if (!m_db.transaction())
-            throw ErroBanco(textoErro(m_db.lastError()), m_db.lastError());
+        garantirLink();
+        if (!m_db.transaction()) {
+            const ErroBanco e(textoErro(m_db.lastError()), m_db.lastError());
+            if (m_reconectando || !(e.linkCaiu() || !linkVivo()))
+                throw e;
+            // Nothing has run yet: open the link again and start over.
+            reconectar();
+            if (!m_db.transaction())
+                throw ErroBanco(textoErro(m_db.lastError()), m_db.lastError());
+        }
         m_condenada = false;
+        m_perdida = false;
     }
     ++m_profundidade;
 }
@@ -130,6 +266,17 @@ void Conexao::encerrarTransacao(bool confirmar)
         m_condenada = true;
     if (--m_profundidade > 0)
         return;
+    if (m_perdida) {
+        // The transaction died with the link: nothing to commit, and a commit must not pass
+        // for a save. The rollback only lets the driver forget the dead transaction (it would
+        // refuse to start another one).
+        m_db.rollback();
+        m_perdida = false;
+        m_condenada = false;
+        if (confirmar)
+            throw ErroBanco::transacaoPerdida();
+        return;
+    }
     if (m_condenada) {
         m_db.rollback();
         m_condenada = false;
@@ -138,7 +285,10 @@ void Conexao::encerrarTransacao(bool confirmar)
     if (!m_db.commit()) {
         const QSqlError e = m_db.lastError();
         m_db.rollback();
-        throw ErroBanco(textoErro(e), e);
+        ErroBanco erro(textoErro(e), e);
+        if (erro.linkCaiu())
+            m_caiu = true;   // whether the commit reached the server is unknown: not retried
+        throw erro;
     }
 }
 
@@ -152,8 +302,12 @@ void Conexao::emTransacao(const std::function<void()>& fn, int tentativas)
             return;
         } catch (const ErroBanco& e) {
             // Only the outermost transaction can be retried: an inner one belongs to its caller.
-            if (m_profundidade > 0 || !e.conflito() || i >= tentativas)
+            // A transaction lost with the link committed nothing, so it is run again on the
+            // reopened connection, like an update conflict.
+            if (m_profundidade > 0 || !(e.conflito() || e.perdida()) || i >= tentativas)
                 throw;
+            if (e.perdida())
+                continue;
             QThread::msleep(static_cast<unsigned long>(20 * i));
         }
     }

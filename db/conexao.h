@@ -19,16 +19,24 @@ namespace quorel {
 class ErroBanco : public std::exception {
 public:
     ErroBanco(QString mensagem, QSqlError erro = {});
+    // The link dropped in the middle of a transaction: nothing of it was committed.
+    static ErroBanco transacaoPerdida(QSqlError erro = {});
+    bool perdida() const noexcept { return m_perdida; }
     const QString& mensagem() const noexcept { return m_mensagem; }
     const QSqlError& erroSql() const noexcept { return m_erro; }
     const char* what() const noexcept override { return m_utf8.constData(); }
     // Two transactions changed the same row: the operation may be run again.
     bool conflito() const;
+    // A unique key or index refused the value (another row already holds it).
+    bool duplicado() const;
+    // The link to the database dropped (server restarted, attachment removed, network error).
+    bool linkCaiu() const;
 
 private:
     QString m_mensagem;
     QSqlError m_erro;
     QByteArray m_utf8;
+    bool m_perdida = false;
 };
 
 class Conexao {
@@ -49,6 +57,17 @@ public:
     QSqlQuery query() const;
     // Runs one statement with positional parameters; throws ErroBanco on failure.
     QSqlQuery executar(const QString& sql, const QVariantList& parametros = {});
+    // Runs one statement whose values `vincular` binds (by name, say) on the prepared query.
+    QSqlQuery executar(const QString& sql, const std::function<void(QSqlQuery&)>& vincular);
+
+    // When the link drops the next operation opens the connection anew and runs this step
+    // (the after-connect work of the data module) before going on. A statement that ran on
+    // its own is run again only when the link dropped before its commit was asked; the
+    // statements of a transaction are never re-run here: the transaction fails as a whole
+    // (the server rolled it back) and emTransacao runs the operation again.
+    std::function<void()> aoReconectar;
+    // Number of times the connection was opened anew after a drop.
+    int reconexoes() const { return m_reconexoes; }
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant valor(const QString& sql, const QVariantList& parametros = {});
 
@@ -63,12 +82,21 @@ private:
     friend class Transacao;
     void iniciarTransacao();
     void encerrarTransacao(bool confirmar);
+    QSqlQuery executarUmaVez(const QString& sql, const std::function<void(QSqlQuery&)>& vincular);
+    // Opens the connection again after a drop and runs aoReconectar; throws when it cannot.
+    void reconectar();
+    void garantirLink();
+    bool linkVivo();
 
     QSqlDatabase m_db;
     QString m_nome;
     ConfigBanco m_config;
     int m_profundidade = 0;
     bool m_condenada = false;
+    bool m_caiu = false;      // the link dropped: reopen before the next operation
+    bool m_perdida = false;   // the open transaction died with the link
+    bool m_reconectando = false;
+    int m_reconexoes = 0;
 };
 
 class Transacao {

@@ -114,24 +114,20 @@ void Dataset::abrir()
         return;
     if (antesDeAbrir)
         antesDeAbrir(*this);
-    QSqlQuery q(m_conexao.db());
-    q.setForwardOnly(true);
     const QString sql = sqlFinal();
-    if (!q.prepare(sql))
-        throw ErroBanco(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText(),
-                        q.lastError());
-    // Bind every ":NAME" the text uses; unknown names are left for the driver to report.
-    for (auto it = m_parametros.cbegin(); it != m_parametros.cend(); ++it) {
-        // Whole names only: a parameter COD must not bind the ":CODIGO" of the text.
-        const QRegularExpression marcador(u':' + QRegularExpression::escape(it.key()) + QStringLiteral("(?![A-Za-z0-9_$])"),
-                                          QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch m = marcador.match(sql);
-        if (m.hasMatch())
-            q.bindValue(m.captured(0), it.value()); // with the spelling the SQL text uses
-    }
-    if (!q.exec())
-        throw ErroBanco(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText(),
-                        q.lastError());
+    // Through the connection, so a dropped link is reopened and the read run again.
+    QSqlQuery q = m_conexao.executar(sql, [this, &sql](QSqlQuery& consulta) {
+        // Bind every ":NAME" the text uses; unknown names are left for the driver to report.
+        for (auto it = m_parametros.cbegin(); it != m_parametros.cend(); ++it) {
+            // Whole names only: a parameter COD must not bind the ":CODIGO" of the text.
+            const QRegularExpression marcador(u':' + QRegularExpression::escape(it.key())
+                                                  + QStringLiteral("(?![A-Za-z0-9_$])"),
+                                              QRegularExpression::CaseInsensitiveOption);
+            const QRegularExpressionMatch m = marcador.match(sql);
+            if (m.hasMatch())
+                consulta.bindValue(m.captured(0), it.value()); // with the spelling the SQL text uses
+        }
+    });
     m_campos.clear();
     m_indices.clear();
     m_linhas.clear();
@@ -414,9 +410,15 @@ void Dataset::gravar()
                 onde << k + QStringLiteral(" = ?");
                 valores << m_original.value(indice(k));
             }
-            m_conexao.executar(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                   .arg(m_tabela, sets.join(QStringLiteral(", ")), onde.join(QStringLiteral(" AND "))),
-                               valores);
+            const QSqlQuery q = m_conexao.executar(
+                QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                    .arg(m_tabela, sets.join(QStringLiteral(", ")), onde.join(QStringLiteral(" AND "))),
+                valores);
+            // Another terminal deleted the row (or changed its key) since it was read: saving
+            // nothing must not look like a save.
+            if (q.numRowsAffected() == 0)
+                throw Erro(QStringLiteral("O registro não foi gravado: ele foi excluído ou alterado por outro "
+                                          "terminal. Atualize a consulta e tente de novo."));
         }
     }
     // The after-post event runs inside the post's transaction: rows it writes because of this
@@ -471,8 +473,11 @@ void Dataset::excluir()
     }
     {
         Transacao t(m_conexao);
-        m_conexao.executar(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_tabela, onde.join(QStringLiteral(" AND "))),
-                           valores);
+        const QSqlQuery q = m_conexao.executar(
+            QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_tabela, onde.join(QStringLiteral(" AND "))), valores);
+        if (q.numRowsAffected() == 0)
+            throw Erro(QStringLiteral("O registro não foi excluído: ele já havia sido excluído ou alterado por "
+                                      "outro terminal. Atualize a consulta."));
         t.commit();
     }
     m_linhas.removeAt(m_atual);

@@ -173,8 +173,19 @@ QByteArray w32(qint64 v)
     return r;
 }
 
-QByteArray ComandoCodBarrasEscPosEpson(const QByteArray& tag, const QByteArray& codigo, bool mostrarCodigo,
-                                       int altura, int largura)
+namespace {
+
+// The bar-code command carries the length of its data in one byte. A longer code cannot be
+// sent whole: cutting it would print another code than the one asked, so it is refused.
+void verificarTamanhoBarras(qsizetype bytes)
+{
+    if (bytes > 255)
+        throw EPosPrinterException(QStringLiteral("Código de barras muito longo: %1 bytes (máximo 255)").arg(bytes));
+}
+
+// semPrefixo: Code 128 for printers without the subset prefix ("{B" is not sent).
+QByteArray codBarrasEscPos(const QByteArray& tag, const QByteArray& codigo, bool mostrarCodigo, int altura,
+                           int largura, bool semPrefixo)
 {
     int tipo = 0;
     QByteArray prefixo;
@@ -220,11 +231,9 @@ QByteArray ComandoCodBarrasEscPosEpson(const QByteArray& tag, const QByteArray& 
         for (qsizetype i = 0; i + 1 < digitos.size(); i += 2)
             c.append(char((digitos[i] - '0') * 10 + (digitos[i + 1] - '0')));
     }
-    if (tipo == 0x49 && !c.startsWith('{'))
+    if (tipo == 0x49 && !semPrefixo && !c.startsWith('{'))
         c.prepend(prefixo);
-    // The length travels in one byte: never announce fewer bytes than we send.
-    if (c.size() > 255)
-        c.truncate(255);
+    verificarTamanhoBarras(c.size());
 
     const int w = largura == 0 ? 2 : std::clamp(largura, 1, 4);
     const int h = altura == 0 ? 50 : std::clamp(altura, 1, 255);
@@ -236,19 +245,22 @@ QByteArray ComandoCodBarrasEscPosEpson(const QByteArray& tag, const QByteArray& 
     return r;
 }
 
+} // namespace
+
+QByteArray ComandoCodBarrasEscPosEpson(const QByteArray& tag, const QByteArray& codigo, bool mostrarCodigo,
+                                       int altura, int largura)
+{
+    return codBarrasEscPos(tag, codigo, mostrarCodigo, altura, largura, false);
+}
+
 QByteArray ComandoCodBarrasEscPosNo128ABC(const QByteArray& tag, const QByteArray& codigo, bool mostrarCodigo,
                                           int altura, int largura)
 {
     const bool e128 = tag == "<code128>" || tag == "<code128a>" || tag == "<code128b>" || tag == "<code128c>";
     if (!e128)
         return ComandoCodBarrasEscPosEpson(tag, codigo, mostrarCodigo, altura, largura);
-    QByteArray r = ComandoCodBarrasEscPosEpson("<code128>", codigo, mostrarCodigo, altura, largura);
-    if (!codigo.startsWith('{')) {
-        // header of 13 bytes: ... 1D 6B 49 len, then "{B" and the code
-        r.remove(13, 2);
-        r[12] = char(std::min<qsizetype>(codigo.size(), 255) & 0xFF);
-    }
-    return r;
+    // Every subset is sent as plain Code 128, the code as given, without the "{B" prefix.
+    return codBarrasEscPos("<code128>", codigo, mostrarCodigo, altura, largura, true);
 }
 
 QByteArray ComandoPaginaCodigo(TVORaPosPaginaCodigo pagina, std::span<const NumeroPagina> tabela)

@@ -213,8 +213,12 @@ const TagAjuste* tagAjuste(TagPos id)
 // both as it found them, whatever the query ends in.
 class TVORaPosPrinter::AberturaConsulta {
 public:
-    explicit AberturaConsulta(TVORaPosPrinter& p) : m_p(p), m_eraAtivo(p.m_ativo)
+    // A query may run another one inside it (a status reading asks for the identity to know
+    // whether a cheque unit exists): only the outermost opening restores the port, or the
+    // inner one would close it under the outer query.
+    explicit AberturaConsulta(TVORaPosPrinter& p) : m_p(p), m_eraAtivo(p.m_ativo), m_externa(p.m_consultasAbertas == 0)
     {
+        ++m_p.m_consultasAbertas;
         try {
             p.Ativar();
             if (!p.m_device->Ativo())
@@ -231,6 +235,12 @@ public:
 private:
     void restaurar() noexcept
     {
+        if (m_restaurada)
+            return;
+        m_restaurada = true;
+        --m_p.m_consultasAbertas;
+        if (!m_externa)
+            return;
         try {
             if (!m_eraAtivo)
                 m_p.Desativar();
@@ -241,6 +251,8 @@ private:
     }
     TVORaPosPrinter& m_p;
     bool m_eraAtivo;
+    bool m_externa;
+    bool m_restaurada = false;
 };
 
 // ---------------------------------------------------------------- life cycle

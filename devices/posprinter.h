@@ -177,6 +177,7 @@ private:
     TVORaPosBuffer m_buffer;
     TVORaEnviarString m_enviarPadrao;
     bool m_ativo = false;
+    int m_consultasAbertas = 0;   // nesting depth of AberturaConsulta
     bool m_inicializada = false;
     bool m_modoPagina = false;
     TVORaPosFonte m_fonte{TVORaPosTipoFonte::ftNormal};

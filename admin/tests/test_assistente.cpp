@@ -293,8 +293,7 @@ TEST(Assistente, ExecuteLimpaPrefixoEMarcaADataDeAtualizacao)
 {
     Base t;
     Conexao& c = t.banco.conexao();
-    c.executar(QStringLiteral("INSERT INTO CONFIG (VERSAO) VALUES (1)"));
-    c.executar(QStringLiteral("INSERT INTO VENDAS_PARAMETROS (EMPRESA, PREFIXO_BALANCA) VALUES (1, '2')"));
+        c.executar(QStringLiteral("INSERT INTO VENDAS_PARAMETROS (EMPRESA, PREFIXO_BALANCA) VALUES (1, '2')"));
     const QDateTime programa = QDateTime::currentDateTime().addDays(-1);
     TfrmExecute primeiro(t.dados, programa);
     EXPECT_TRUE(c.valor(QStringLiteral("SELECT PREFIXO_BALANCA FROM VENDAS_PARAMETROS")).isNull());

@@ -131,10 +131,56 @@ TEST(Atualizacao, VersaoComComandoComErroNaoEhCarimbadaERodaDeNovo)
                                       "WHERE COMANDO LIKE '%NAO_EXISTE%'")));
     TFDaoUpdate(a.dados, a.servico.db).ExecutaAtualizacao(QStringLiteral("3.0.3.0"));
     EXPECT_EQ(a.versaoLocal(), QStringLiteral("3.0.3.0"));
-    // Commands run one by one, so the good command of 3.0.2.0 ran on both starts (the service's
-    // scripts are written to bear a second run); 3.0.3.0 ran once, after 3.0.2.0 went through.
-    EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM T_UPD WHERE ID = 2 AND NOME = 'y'")), 2);
+    // The retry resumed after the good command of 3.0.2.0 (it ran once); 3.0.3.0 ran once,
+    // after 3.0.2.0 went through.
+    EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM T_UPD WHERE ID = 2 AND NOME = 'y'")), 1);
     EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM T_UPD WHERE ID = 3")), 1);
+    EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM QUOREL_ATUALIZACAO_PASSOS")), 0);
+}
+
+TEST(Atualizacao, ScriptQueCriaUmaColunaEAUsaRodaEmPassos)
+{
+    Ambiente a;
+    a.servico.versao(3, QStringLiteral("3.0.1.0"),
+                     { QStringLiteral("ALTER TABLE T_UPD ADD EXTRA INTEGER;\n"
+                                      "INSERT INTO T_UPD (ID, EXTRA) VALUES (1, 5);\n"
+                                      "CREATE TABLE T_UPD2 (ID INTEGER);\n"
+                                      "INSERT INTO T_UPD2 (ID) SELECT EXTRA FROM T_UPD;") });
+    TFDaoUpdate(a.dados, a.servico.db).ExecutaAtualizacao(QStringLiteral("3.0.1.0"));
+    EXPECT_EQ(a.versaoLocal(), QStringLiteral("3.0.1.0"));
+    EXPECT_EQ(a.conta(QStringLiteral("SELECT ID FROM T_UPD2")), 5);
+    EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM VERSAO_LOG WHERE RETORNO = 'OK'")), 2);   // script and stamp
+}
+
+TEST(Atualizacao, VersaoQueFalhouRetomaDepoisDoUltimoComandoBom)
+{
+    Ambiente a;
+    // The second script adds a column (committed on its own), then fails in its DML part:
+    // the next start must neither add the columns again (that would fail for ever) nor lose
+    // the DML that did not run.
+    a.servico.versao(3, QStringLiteral("3.0.1.0"),
+                     { QStringLiteral("ALTER TABLE T_UPD ADD A1 INTEGER"),
+                       QStringLiteral("ALTER TABLE T_UPD ADD A2 INTEGER;\n"
+                                      "INSERT INTO T_UPD (ID, A1, A2) VALUES (1, 1, 2);\n"
+                                      "INSERT INTO T_UPD_FALTA (ID) VALUES (1);"),
+                       QStringLiteral("UPDATE T_UPD SET NOME = 'fim'") });
+    a.servico.versao(4, QStringLiteral("3.0.2.0"), { QStringLiteral("INSERT INTO T_UPD (ID, NOME) VALUES (2, 'seguinte')") });
+    TFDaoUpdate(a.dados, a.servico.db).ExecutaAtualizacao(QStringLiteral("3.0.2.0"));
+    EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM VERSAO")), 0);
+    EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM T_UPD")), 0);   // the DML batch rolled back whole
+    EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'T_UPD' "
+                                     "AND RDB$FIELD_NAME IN ('A1', 'A2')")),
+              2);
+
+    // Whatever was missing is there now; the next start resumes and goes on to 3.0.2.0.
+    a.dados.Conexao.executar(QStringLiteral("CREATE TABLE T_UPD_FALTA (ID INTEGER)"));
+    TFDaoUpdate(a.dados, a.servico.db).ExecutaAtualizacao(QStringLiteral("3.0.2.0"));
+    EXPECT_EQ(a.versaoLocal(), QStringLiteral("3.0.2.0"));
+    EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM T_UPD WHERE A1 = 1 AND A2 = 2 AND NOME = 'fim'")), 1);
+    EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM T_UPD_FALTA")), 1);
+    EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM T_UPD WHERE NOME = 'seguinte'")), 1);
+    // Only the one failure was logged: nothing ran twice.
+    EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM VERSAO_LOG WHERE RETORNO STARTING WITH 'ERRO: '")), 1);
 }
 
 TEST(Atualizacao, VersoesUmEDoisNaoGravamLogEAUmNaoCarimba)

@@ -68,10 +68,10 @@ TEST_F(DadosConsultas, NumeroDoBoleto)
 {
     // No slip and no setting.
     EXPECT_EQ(dados.RetornoNumeroBoleto(), 1);
+    // A number handed out is never handed out again, even when it was not used.
+    EXPECT_EQ(dados.RetornoNumeroBoleto(), 2);
     sql("INSERT INTO CBR_CONFIG (ID_EMPRESA, NUMERO_BOLETO) VALUES (1, 0)");
-    EXPECT_EQ(dados.RetornoNumeroBoleto(), 1);
-    sql("UPDATE CBR_CONFIG SET NUMERO_BOLETO = NULL");
-    EXPECT_EQ(dados.RetornoNumeroBoleto(), 1);
+    EXPECT_EQ(dados.RetornoNumeroBoleto(), 3);
     // The configured first number itself, not plus one.
     sql("UPDATE CBR_CONFIG SET NUMERO_BOLETO = 500");
     EXPECT_EQ(dados.RetornoNumeroBoleto(), 500);
@@ -155,7 +155,7 @@ TEST_F(DadosConsultas, BuscasSimples)
 {
     sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, CODBARRA) VALUES (5, 'ARROZ 5KG', '7891234567895')");
     sql("INSERT INTO PESSOA (CODIGO, RAZAO, EMAIL1) VALUES (8, 'JOSE DA SILVA', 'jose@exemplo.com.br')");
-    sql("INSERT INTO CIDADE (CODIGO, CODUF, DESCRICAO, UF) VALUES (3550308, 35, 'SAO PAULO', 'SP')");
+    sql("UPDATE OR INSERT INTO CIDADE (CODIGO, CODUF, DESCRICAO, UF) VALUES (3550308, 35, 'SAO PAULO', 'SP') MATCHING (CODIGO)");
     sql("INSERT INTO PLANO (CODIGO, DESCRICAO) VALUES (3, 'TRANSFERENCIA')");
     sql("INSERT INTO FORMA_PAGAMENTO (CODIGO, DESCRICAO, TIPO) VALUES (4, 'CARTAO', 'C')");
     sql("INSERT INTO NFE_MASTER (CODIGO, NUMERO, SERIE, FKEMPRESA) VALUES (1, 120, 1, 1)");
@@ -211,7 +211,7 @@ TEST_F(DadosConsultas, DeletaRemessaCancelaEApagaOArquivo)
 TEST_F(DadosConsultas, ServidorDoAplicativoWebOuCompletoOuEmBranco)
 {
     // Incomplete: everything becomes blank.
-    sql("INSERT INTO CONFIG (VERSAO, SERVIDOR_APP, SENHA_APP) VALUES (1, 'app.exemplo.com.br', ?)",
+    sql("UPDATE CONFIG SET SERVIDOR_APP = 'app.exemplo.com.br', SENHA_APP = ?",
         { Crypt(QStringLiteral("C"), QStringLiteral("x")) });
     dados.PassarServerPadrao();
     QSqlQuery r = dados.Conexao.executar(

@@ -23,9 +23,9 @@ protected:
     {
         AmbienteDados::SetUp();
         // Two companies in different states; the city of each exists in CIDADE.
-        sql("INSERT INTO CIDADE (CODIGO, CODUF, DESCRICAO, UF) VALUES (1505502, 15, 'PARAGOMINAS', 'PA')");
-        sql("INSERT INTO CIDADE (CODIGO, CODUF, DESCRICAO, UF) VALUES (3550308, 35, 'SAO PAULO', 'SP')");
-        sql("INSERT INTO CIDADE (CODIGO, CODUF, DESCRICAO, UF) VALUES (3106200, 31, 'BELO HORIZONTE', 'MG')");
+        sql("UPDATE OR INSERT INTO CIDADE (CODIGO, CODUF, DESCRICAO, UF) VALUES (1505502, 15, 'PARAGOMINAS', 'PA') MATCHING (CODIGO)");
+        sql("UPDATE OR INSERT INTO CIDADE (CODIGO, CODUF, DESCRICAO, UF) VALUES (3550308, 35, 'SAO PAULO', 'SP') MATCHING (CODIGO)");
+        sql("UPDATE OR INSERT INTO CIDADE (CODIGO, CODUF, DESCRICAO, UF) VALUES (3106200, 31, 'BELO HORIZONTE', 'MG') MATCHING (CODIGO)");
         sql("INSERT INTO EMPRESA (CODIGO, FANTASIA, UF, ID_CIDADE, CIDADE, ID_UF, ID_PLANO_TRANSFERENCIA_C, "
             "ID_PLANO_TRANSFERENCIA_D) VALUES (1, 'LOJA PA', 'PA', 1505502, 'PARAGOMINAS', 15, 3, 4)");
         sql("INSERT INTO EMPRESA (CODIGO, FANTASIA, UF, ID_CIDADE, CIDADE, ID_UF, ID_PLANO_TRANSFERENCIA_C, "
@@ -417,11 +417,17 @@ TEST_F(DadosDatasets, EmpresaNovaComPadroesEEstadoDaCidadeEscolhida)
     ASSERT_TRUE(r.next());
     EXPECT_EQ(r.value(0).toString(), QStringLiteral("MG"));
     EXPECT_EQ(r.value(1).toInt(), 31);
+
+    // A code the city table does not know is refused with a message; the city stays.
+    e.editar();
+    EXPECT_THROW(e.definir(QStringLiteral("ID_CIDADE"), 9999999), Erro);
+    EXPECT_EQ(e.inteiro(QStringLiteral("ID_CIDADE")), 3106200);
+    e.cancelar();
 }
 
 TEST_F(DadosDatasets, EditarParametrosCarregaCredenciaisDoAplicativoWeb)
 {
-    sql("INSERT INTO CONFIG (VERSAO, SERVIDOR_APP, USUARIO_APP, SENHA_APP, DATABASE_APP) VALUES (1, ?, ?, ?, ?)",
+    sql("UPDATE CONFIG SET SERVIDOR_APP = ?, USUARIO_APP = ?, SENHA_APP = ?, DATABASE_APP = ?",
         { QStringLiteral("app.exemplo.com.br"), Crypt(QStringLiteral("C"), QStringLiteral("usuario")),
           Crypt(QStringLiteral("C"), QStringLiteral("s3nha")), Crypt(QStringLiteral("C"), QStringLiteral("base")) });
     Dataset& p = dados.qry(QStringLiteral("qryParametro"));

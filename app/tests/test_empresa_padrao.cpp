@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         AmbienteDados::SetUp();
-        sql("INSERT INTO CIDADE (CODIGO, CODUF, DESCRICAO, UF) VALUES (1505502, 15, 'PARAGOMINAS', 'PA')");
+        sql("UPDATE OR INSERT INTO CIDADE (CODIGO, CODUF, DESCRICAO, UF) VALUES (1505502, 15, 'PARAGOMINAS', 'PA') MATCHING (CODIGO)");
     }
 
     // The company row as stored.

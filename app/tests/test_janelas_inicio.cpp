@@ -56,7 +56,6 @@ struct AmbienteSplash : teste::DadosConectados {
     AmbienteSplash()
     {
         conectar();
-        dados.Conexao.executar(QStringLiteral("INSERT INTO CONFIG (VERSAO) VALUES (1)"));
     }
     QString imagem(const QString& nome)
     {

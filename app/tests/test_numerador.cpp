@@ -5,6 +5,7 @@
 
 #include <QSet>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <thread>
 
 using namespace quorel;
@@ -75,4 +76,46 @@ TEST(Numerador, DoisTerminaisNaoColidem)
             todas.insert(k);
     EXPECT_EQ(todas.size(), 400);
     EXPECT_EQ(b.conexao().valor(QStringLiteral("SELECT COUNT(*) FROM PESSOA")).toInt(), 400);
+}
+
+// Two terminals turning 100 receivables each into slips at the same moment: every slip gets a
+// number of its own, and the unique index stands behind it.
+TEST(Numerador, NumerosDeBoletoNaoColidemEntreTerminais)
+{
+    teste::BancoTeste b;
+    const ConfigBanco config = b.config();
+    b.conexao().executar(QStringLiteral("INSERT INTO CRECEBER (CODIGO, TIPO, NBOLETO) VALUES (1, 'B', 40)"));
+    for (int k = 2; k <= 201; ++k)
+        b.conexao().executar(QStringLiteral("INSERT INTO CRECEBER (CODIGO, TIPO) VALUES (?, 'D')"), { k });
+    std::atomic<int> falhas { 0 };
+    auto terminal = [&](int t) {
+        DialogosRoteiro d;
+        TDados dados(d);
+        dados.conectar(config);
+        for (int i = 0; i < 100; ++i) {
+            try {
+                dados.UpdateTipoBoleto(2 + t * 100 + i);
+            } catch (const std::exception&) {
+                ++falhas;
+            }
+        }
+    };
+    std::thread a(terminal, 0), c(terminal, 1);
+    a.join();
+    c.join();
+    EXPECT_EQ(falhas.load(), 0);
+    Conexao& cx = b.conexao();
+    EXPECT_EQ(cx.valor(QStringLiteral("SELECT COUNT(*) FROM CRECEBER WHERE TIPO = 'B' AND NBOLETO > 40")).toInt(), 200);
+    EXPECT_EQ(cx.valor(QStringLiteral("SELECT COUNT(DISTINCT NBOLETO) FROM CRECEBER WHERE TIPO = 'B'")).toInt(), 201);
+    // The index refuses a repeated slip number outright.
+    EXPECT_THROW(cx.executar(QStringLiteral("UPDATE CRECEBER SET NBOLETO = 40 WHERE CODIGO = 2")), ErroBanco);
+    // A number written by hand where the generator would go next is skipped, not repeated.
+    const int proximo = cx.valor(QStringLiteral("SELECT GEN_ID(GEN_CRECEBER_NBOLETO, 0) + 1 FROM RDB$DATABASE")).toInt();
+    cx.executar(QStringLiteral("INSERT INTO CRECEBER (CODIGO, TIPO, NBOLETO) VALUES (300, 'B', ?)"), { proximo });
+    cx.executar(QStringLiteral("INSERT INTO CRECEBER (CODIGO, TIPO) VALUES (301, 'D')"));
+    DialogosRoteiro d;
+    TDados dados(d);
+    dados.conectar(config);
+    dados.UpdateTipoBoleto(301);
+    EXPECT_GT(cx.valor(QStringLiteral("SELECT NBOLETO FROM CRECEBER WHERE CODIGO = 301")).toInt(), proximo);
 }

@@ -135,7 +135,7 @@ TEST(Principal, CargaRegistraTelasAplicaDireitosTituloEPaineis)
     EXPECT_EQ(t.c().valor(QStringLiteral("SELECT EMPRESA_ATIVA FROM VENDAS_TERMINAIS WHERE NOME = ?"), { TDados::Getcomputer() }).toInt(), 1);
 
     // The caption: configured title, blank title, title of spaces.
-    t.c().executar(QStringLiteral("INSERT INTO CONFIG (VERSAO, TITULO_SISTEMA, SUB_TITULO_SISTEMA) VALUES (1, NULL, 'Gestão')"));
+    t.c().executar(QStringLiteral("UPDATE CONFIG SET TITULO_SISTEMA = NULL, SUB_TITULO_SISTEMA = 'Gestão'"));
     p.ConfiguraSistema();
     EXPECT_EQ(p.TituloEmpresa(QString()), QStringLiteral(" | LOJA A"));
     t.c().executar(QStringLiteral("UPDATE CONFIG SET TITULO_SISTEMA = '   '"));

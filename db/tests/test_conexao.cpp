@@ -123,3 +123,78 @@ TEST(Transacao, ConflitoDeAtualizacaoEhRepetidoSemPerderMovimento)
     EXPECT_EQ(falhas.load(), 0);
     EXPECT_EQ(a.valor(QStringLiteral("SELECT V FROM TX WHERE ID = 1")).toDouble(), 40.0);
 }
+
+namespace {
+qint64 idDaConexao(Conexao& c)
+{
+    return c.valor(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).toLongLong();
+}
+// Another terminal (or the administrator) removes the attachment: to the connection it is the
+// same as a dropped link or a restarted server.
+void derrubar(Conexao& por, qint64 id)
+{
+    por.executar(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ?"), { id });
+}
+} // namespace
+
+TEST(Reconexao, ProximaOperacaoReabreOLinkERodaOPassoDeConexao)
+{
+    Tabela t;
+    Conexao& a = t.banco.conexao();
+    auto b = t.banco.outraConexao();
+    int aposConectar = 0;
+    a.aoReconectar = [&] { ++aposConectar; };
+
+    // A read after the drop.
+    const qint64 antes = idDaConexao(a);
+    derrubar(*b, antes);
+    EXPECT_EQ(t.contar(a), 0);
+    EXPECT_EQ(aposConectar, 1);
+    EXPECT_NE(idDaConexao(a), antes);
+
+    // A statement of its own, cut before it ran: it runs once.
+    derrubar(*b, idDaConexao(a));
+    a.executar(QStringLiteral("INSERT INTO TX (ID) VALUES (1)"));
+    EXPECT_EQ(t.contar(*b), 1);
+    EXPECT_EQ(aposConectar, 2);
+}
+
+TEST(Reconexao, TransacaoCortadaNoMeioNaoGravaNadaEEmTransacaoARepeteInteira)
+{
+    Tabela t;
+    Conexao& a = t.banco.conexao();
+    auto b = t.banco.outraConexao();
+
+    // The link drops between the two inserts of one operation: it runs again whole, on the
+    // reopened connection, and each row exists once.
+    int vezes = 0;
+    a.emTransacao([&] {
+        ++vezes;
+        a.executar(QStringLiteral("INSERT INTO TX (ID) VALUES (1)"));
+        if (vezes == 1)
+            derrubar(*b, idDaConexao(a));
+        a.executar(QStringLiteral("INSERT INTO TX (ID) VALUES (2)"));
+    });
+    EXPECT_EQ(vezes, 2);
+    EXPECT_EQ(t.contar(*b), 2);
+
+    // Without emTransacao the operation fails and its commit is not taken for a save.
+    {
+        Transacao tr(a);
+        a.executar(QStringLiteral("INSERT INTO TX (ID) VALUES (3)"));
+        derrubar(*b, idDaConexao(a));
+        EXPECT_THROW(a.executar(QStringLiteral("INSERT INTO TX (ID) VALUES (4)")), ErroBanco);
+        // Later statements of the dead transaction do not run on the new link by themselves.
+        EXPECT_THROW(a.executar(QStringLiteral("INSERT INTO TX (ID) VALUES (5)")), ErroBanco);
+        try {
+            tr.commit();
+            ADD_FAILURE() << "a lost transaction was reported as committed";
+        } catch (const ErroBanco& e) {
+            EXPECT_TRUE(e.perdida());
+            EXPECT_TRUE(e.mensagem().contains(QStringLiteral("nada dela foi gravado")));
+        }
+    }
+    EXPECT_EQ(a.profundidade(), 0);
+    EXPECT_EQ(t.contar(a), 2);   // the next operation has its link back; 3, 4 and 5 were not written
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM TX WHERE ID >= 3")).toInt(), 0);
+}

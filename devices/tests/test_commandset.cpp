@@ -140,10 +140,32 @@ TEST(CommandSetEpson, BarCodeRules)
     // The variant without subsets drops the "{B" and announces the code's own length.
     EXPECT_EQ(hex(escpos::ComandoCodBarrasEscPosNo128ABC("<code128c>", "ABC12", false, 0, 0)),
               hex(X("1D7702 1D6832 1D4800 1D6B49 05") + "ABC12"));
-    // The length byte never understates what follows.
-    const QByteArray longo = ComandoCodBarrasEscPosEpson("<code128>", QByteArray(255, 'A'), false, 0, 0);
+    // The length byte always states exactly what follows: up to 255 bytes are sent whole
+    // (the "{B" prefix counts), one more is refused rather than cut to another code.
+    const QByteArray longo = ComandoCodBarrasEscPosEpson("<code128>", QByteArray(253, 'A'), false, 0, 0);
     EXPECT_EQ(quint8(longo[12]), 255);
-    EXPECT_EQ(longo.size(), 13 + 255);
+    EXPECT_EQ(longo.mid(13), "{B" + QByteArray(253, 'A'));
+    const QByteArray semPrefixo = escpos::ComandoCodBarrasEscPosNo128ABC("<code128>", QByteArray(255, 'A'), false, 0, 0);
+    EXPECT_EQ(quint8(semPrefixo[12]), 255);
+    EXPECT_EQ(semPrefixo.mid(13), QByteArray(255, 'A'));
+    EXPECT_THROW(ComandoCodBarrasEscPosEpson("<code128>", QByteArray(254, 'A'), false, 0, 0), EPosPrinterException);
+    EXPECT_THROW(escpos::ComandoCodBarrasEscPosNo128ABC("<code128>", QByteArray(256, 'A'), false, 0, 0),
+                 EPosPrinterException);
+    EXPECT_THROW(ComandoCodBarrasEscPosEpson("<code39>", QByteArray(300, '1'), false, 0, 0), EPosPrinterException);
+    // 510 digits pack into 255 bytes of Code 128 C, plus the prefix: too long.
+    EXPECT_THROW(ComandoCodBarrasEscPosEpson("<code128c>", QByteArray(510, '1'), false, 0, 0), EPosPrinterException);
+
+    // Printed through the tag language (which cuts a code to 255 characters, 257 bytes with
+    // the prefix), the refusal reaches the caller with its message and no bar-code command is sent.
+    PrinterCaptura c;
+    c.pronta();
+    try {
+        c.imprimir(QStringLiteral("<code128>") + QString(300, u'7') + QStringLiteral("</code128>"));
+        FAIL() << "a code longer than its length byte was accepted";
+    } catch (const EPosPrinterException& e) {
+        EXPECT_EQ(e.mensagem(), QStringLiteral("Código de barras muito longo: 257 bytes (máximo 255)"));
+    }
+    EXPECT_FALSE(c.enviado.contains(X("1D6B49")));
 }
 
 TEST(CommandSetEpson, QrCodePageDrawerAndPageMode)

@@ -313,6 +313,38 @@ TEST(PosPrinterStatus, EpsonRepliesDecodeAndBlockPrinting)
     EXPECT_FALSE(imp.impresso().contains("linha"));
 }
 
+TEST(PosPrinterStatus, PortControlKeepsThePortOpenThroughTheNestedIdentityQuery)
+{
+    // A printer with a cheque unit: reading the status asks for the identity in the middle
+    // of its own queries, and the port must stay open until the whole reading is done.
+    ImpressoraTCP imp;
+    imp.responder(X("100401"), X("16"));  // drawer closed
+    imp.responder(X("100402"), X("12"));
+    imp.responder(X("100404"), X("12"));
+    imp.responder(X("100405"), X("12"));  // slip: paper inserted
+    imp.responder(X("10040801"), X("12"));
+    imp.responder(X("1D4942"), QByteArray("_EPSON\0", 7));
+    imp.responder(X("1D4941"), QByteArray("_1.05\0", 6));
+    imp.responder(X("1D4943"), QByteArray("_TM-H6000\0", 10));
+    imp.responder(X("1D4944"), QByteArray("_X5B1\0", 6));
+    imp.responder(X("1D4932"), X("0A"));  // cutter and cheque unit
+
+    for (const bool ativo : {false, true}) {
+        TVORaPosPrinter p;
+        p.setModelo(M::ppEscPosEpson);
+        p.setPorta(imp.porta());
+        p.ControlePorta = true;
+        if (ativo)
+            p.Ativar();
+        const TVORaPosPrinterStatus st = p.LerStatusImpressora(1);
+        EXPECT_FALSE(st.contem(S::stErroLeitura)) << qPrintable(nomesStatus(st));
+        EXPECT_EQ(p.TemCheque(), 1);
+        EXPECT_TRUE(imp.recebido().contains(X("10040801")));  // the cheque unit was asked too
+        EXPECT_EQ(p.Ativo(), ativo);
+        EXPECT_FALSE(p.Device().Ativo());  // and the port is closed once the reading ends
+    }
+}
+
 TEST(PosPrinterStatus, BrandRepliesDecode)
 {
     struct Caso {

@@ -677,6 +677,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, QAnyStringView ID, QAnyStringView TAG,
         bool lido = true;
         bool zero = false;
         bool inteiro = false;   // no fractional part
+        double lidoReal = 0;    // the value as read, for the whole-number form
         switch (valor.tipo()) {
         case VT::Moeda:
             gerador_detalhe::formatarMoeda(m_conteudo, valor.inteiro(), casas, Opcoes.DecimalChar);
@@ -705,6 +706,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, QAnyStringView ID, QAnyStringView TAG,
             if (lido) lido = gerador_detalhe::formatarReal(m_conteudo, d, casas, Opcoes.DecimalChar);
             zero = d == 0.0;
             inteiro = std::isfinite(d) && d == std::trunc(d);
+            lidoReal = d;
             break;
         }
         default: lido = false; break;
@@ -725,9 +727,12 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, QAnyStringView ID, QAnyStringView TAG,
         }
         // 4. Whole numbers without decimals.
         if (Opcoes.SuprimirDecimais && inteiro) {
+            // Text such as "1234.0" is not an integer literal: take the number already read
+            // rather than re-parsing the text, or the whole value would be written as 0.
             qint64 n = 0;
             if (valor.tipo() == VT::Moeda) n = valor.inteiro() / Currency::Escala;
-            else if (!inteiroDoValor(valor, n, false)) n = 0;
+            else if (valor.tipo() == VT::Inteiro) n = valor.inteiro();
+            else if (lido && std::fabs(lidoReal) < 9.2e18) n = std::llround(lidoReal);
             m_conteudo.resize(0);
             anexarInteiro(m_conteudo, n);
         }

@@ -185,13 +185,32 @@ QString TLeitor::rExtrai(int nivel, const QString& TagInicio, const QString& Tag
     QStringView texto(FNivel[nivel - 1]);
     const QString fecha = QStringLiteral("</") + tagFim + u'>';
     const QString fechaDoisPontos = QStringLiteral("</") + tagFim + u':';
+    const QString abreNome = u'<' + tagIni;
 
-    // Occurrences are counted by closing tags of the end name.
-    for (int i = 1; i < item; ++i) {
-        const qsizetype p = texto.indexOf(fecha);
-        if (p < 0) return {};
-        texto = texto.mid(p + fecha.size());
-    }
+    // An empty element written as one self-closing tag ("<cEAN/>", "<cEAN />",
+    // "<cEAN a=\"1\"/>") has no closing tag. It is still an occurrence: counting closing tags
+    // only would skip it and a loop over repeated elements would stop early. Finds the first
+    // self-closing start tag that comes before any start tag left open; gives its span.
+    struct Vazio { qsizetype inicio = -1, fim = -1; };
+    auto primeiroVazio = [&](QStringView t) -> Vazio {
+        qsizetype de = 0;
+        while (true) {
+            const qsizetype p = t.indexOf(abreNome, de);
+            if (p < 0) return {};
+            const qsizetype q = p + abreNome.size();
+            if (q >= t.size()) return {};
+            const QChar c = t.at(q);
+            if (c == u'>') return {};   // an open start tag comes first
+            if (c == u'/' || c.isSpace()) {
+                const qsizetype gt = t.indexOf(u'>', q);
+                if (gt < 0) return {};
+                if (t.at(gt - 1) == u'/') return {p, gt + 1};
+                return {};   // a start tag with attributes, left open
+            }
+            if (c == u':') return {};
+            de = q;   // a longer name ("<cEANTrib"): not this element
+        }
+    };
     auto fimDoPrimeiroFechamento = [&](QStringView t) -> qsizetype {
         qsizetype p = t.indexOf(fecha);
         if (p >= 0) return p + fecha.size();
@@ -199,6 +218,32 @@ QString TLeitor::rExtrai(int nivel, const QString& TagInicio, const QString& Tag
         if (p >= 0) return p + fechaDoisPontos.size();
         return -1;
     };
+    // The self-closing element ends the current occurrence when it comes before the first
+    // closing tag of the end name.
+    auto vazioAntesDoFechamento = [&](QStringView t) -> Vazio {
+        const Vazio v = primeiroVazio(t);
+        if (v.inicio < 0) return {};
+        const qsizetype f = fimDoPrimeiroFechamento(t);
+        if (f >= 0 && f <= v.inicio) return {};
+        return v;
+    };
+
+    for (int i = 1; i < item; ++i) {
+        const Vazio v = vazioAntesDoFechamento(texto);
+        if (v.inicio >= 0) {
+            texto = texto.mid(v.fim);
+            continue;
+        }
+        const qsizetype p = texto.indexOf(fecha);
+        if (p < 0) return {};
+        texto = texto.mid(p + fecha.size());
+    }
+    if (const Vazio v = vazioAntesDoFechamento(texto); v.inicio >= 0) {
+        const QString resultado = texto.mid(v.inicio, v.fim - v.inicio).toString();
+        FNivel[nivel] = resultado;
+        Grupo = resultado;
+        return resultado;
+    }
     const qsizetype corte = fimDoPrimeiroFechamento(texto);
     if (corte < 0) return {};
     texto = texto.left(corte);

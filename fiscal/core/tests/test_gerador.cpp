@@ -146,6 +146,12 @@ TEST(TGerador, DecimalBoundsCoverTheSeparatorUnlessDecimalsAreSuppressed)
     EXPECT_EQ(escrever(tcDe2, 1, 15, 1, 1234.0, o).xml, u"<campo>1234</campo>");
     EXPECT_EQ(escrever(tcDe2, 1, 15, 1, Currency::fromRaw(12340000), o).xml, u"<campo>1234</campo>");
     EXPECT_EQ(escrever(tcDe2, 1, 15, 1, 1234.5, o).xml, u"<campo>1234.50</campo>");
+    // The same whole value given as text is written the same way, never as 0.
+    for (const char* t : {"1234.0", "1234", " 1234.00 ", "-7.0"}) {
+        const QString esperado = QString::fromLatin1(t).trimmed().section(u'.', 0, 0);
+        EXPECT_EQ(escrever(tcDe2, 1, 15, 1, QString::fromLatin1(t), o).xml,
+                  QString(u"<campo>" + esperado + u"</campo>")) << t;
+    }
     // The bounds stay 1 to 15: 16 characters are too many.
     EXPECT_EQ(escrever(tcDe2, 1, 15, 1, 1234567890123.45, o).alertas.size(), 1);
     // Padding to the (raised) minimum.

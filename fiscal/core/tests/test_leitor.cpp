@@ -18,6 +18,8 @@
 
 using namespace quorel;
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString compartilhado()
@@ -76,6 +78,38 @@ TEST(TLeitor, ExtractsByClosingTagOccurrenceAndExactCase)
     EXPECT_EQ(p.rExtrai(1, QStringLiteral("x")), u"<x><ret:y>1</ret:y></x>");
     // Level out of range.
     EXPECT_THROW(p.rExtrai(11, QStringLiteral("x")), std::out_of_range);
+}
+
+TEST(TLeitor, EveryFormOfAnEmptyElementIsAnOccurrence)
+{
+    // Repeated elements mixing full, empty-pair and self-closing forms (with and without a
+    // blank or attributes); a loop by item must visit all of them, in order.
+    TLeitor l = leitorDe(QStringLiteral(
+        "<prod><cEAN/><cEANTrib>9</cEANTrib><cEAN>789</cEAN><cEAN></cEAN><cEAN />"
+        "<cEAN tipo=\"x\"/><cEAN tipo=\"y\">123</cEAN></prod>"));
+    ASSERT_FALSE(l.rExtrai(1, QStringLiteral("prod")).isEmpty());
+    QStringList vistos;
+    for (int item = 1; item < 20; ++item) {
+        const QString e = l.rExtrai(2, QStringLiteral("cEAN"), {}, item);
+        if (e.isEmpty()) break;
+        vistos << e;
+        const QString valor = l.rCampo(tcStr, QStringLiteral("cEAN")).toString();
+        if (item == 2) EXPECT_EQ(valor, u"789");
+        else if (item == 6) EXPECT_EQ(valor, u"123");
+        else EXPECT_TRUE(valor.isEmpty()) << item;
+    }
+    EXPECT_EQ(vistos, QStringList({u"<cEAN/>"_s, u"<cEAN>789</cEAN>"_s, u"<cEAN></cEAN>"_s,
+                                   u"<cEAN />"_s, u"<cEAN tipo=\"x\"/>"_s,
+                                   u"<cEAN tipo=\"y\">123</cEAN>"_s}));
+
+    // Only self-closing occurrences.
+    TLeitor v = leitorDe(QStringLiteral("<g><d/><d/><d/></g>"));
+    int n = 0;
+    while (!v.rExtrai(1, QStringLiteral("d"), {}, n + 1).isEmpty()) ++n;
+    EXPECT_EQ(n, 3);
+    // A self-closing element nested inside an open one of the same name does not cut it.
+    TLeitor w = leitorDe(QStringLiteral("<a x=\"1\"><b/></a>"));
+    EXPECT_EQ(w.rExtrai(1, QStringLiteral("a")), u"<a x=\"1\"><b/></a>");
 }
 
 TEST(TLeitor, ReadsFieldsAtAnyDepthWithStopTag)

@@ -1,0 +1,80 @@
+// Dataset writes against a row another terminal changed under it.
+#include "db/dataset.h"
+#include "base/errors.h"
+#include "testsupport/testdatabase.h"
+
+#include <gtest/gtest.h>
+
+using namespace quorel;
+
+namespace {
+struct DuasTelas {
+    teste::BancoTeste banco;
+    std::unique_ptr<Conexao> outra = banco.outraConexao();
+    Dataset ds { banco.conexao(), QStringLiteral("qryTx") };
+    DuasTelas()
+    {
+        Conexao& c = banco.conexao();
+        c.executar(QStringLiteral("CREATE TABLE TX (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20))"));
+        c.executar(QStringLiteral("INSERT INTO TX (ID, NOME) VALUES (1, 'UM')"));
+        c.executar(QStringLiteral("INSERT INTO TX (ID, NOME) VALUES (2, 'DOIS')"));
+        ds.setSql(QStringLiteral("SELECT ID, NOME FROM TX ORDER BY ID"));
+        ds.setTabela(QStringLiteral("TX"), { QStringLiteral("ID") });
+        ds.abrir();
+    }
+    QVariant nome(int id)
+    {
+        return outra->valor(QStringLiteral("SELECT NOME FROM TX WHERE ID = ?"), { id });
+    }
+};
+
+QString mensagemDe(const std::function<void()>& fn)
+{
+    try {
+        fn();
+    } catch (const Erro& e) {
+        return e.mensagem();
+    }
+    return {};
+}
+} // namespace
+
+TEST(Dataset, EdicaoDeRegistroExcluidoPorOutroTerminalEhErroENaoSomeCalada)
+{
+    DuasTelas t;
+    // A plain edit still saves.
+    t.ds.editar();
+    t.ds.definir(QStringLiteral("NOME"), QStringLiteral("UNO"));
+    t.ds.gravar();
+    EXPECT_EQ(t.nome(1).toString(), u"UNO");
+
+    // The other terminal deletes row 2 while this one edits it.
+    ASSERT_TRUE(t.ds.localizar(QStringLiteral("ID"), 2));
+    t.outra->executar(QStringLiteral("DELETE FROM TX WHERE ID = 2"));
+    t.ds.editar();
+    t.ds.definir(QStringLiteral("NOME"), QStringLiteral("DOS"));
+    EXPECT_TRUE(mensagemDe([&] { t.ds.gravar(); }).contains(u"não foi gravado"));
+    EXPECT_EQ(t.ds.estado(), Dataset::Estado::Editando);   // nothing reported as saved
+    EXPECT_FALSE(t.nome(2).isValid());                       // and nothing written back
+    EXPECT_EQ(t.banco.conexao().profundidade(), 0);
+    t.ds.cancelar();
+
+    // Deleting it again is not a silent success either; the row stays in view.
+    EXPECT_TRUE(mensagemDe([&] { t.ds.excluir(); }).contains(u"não foi excluído"));
+    EXPECT_EQ(t.ds.registros(), 2);
+    // Row 1 still deletes.
+    ASSERT_TRUE(t.ds.localizar(QStringLiteral("ID"), 1));
+    t.ds.excluir();
+    EXPECT_EQ(t.ds.registros(), 1);
+    EXPECT_FALSE(t.nome(1).isValid());
+}
+
+TEST(Dataset, ChaveTrocadaPorOutroTerminalTambemRecusaAGravacao)
+{
+    DuasTelas t;
+    t.outra->executar(QStringLiteral("UPDATE TX SET ID = 10 WHERE ID = 1"));
+    t.ds.editar();
+    t.ds.definir(QStringLiteral("NOME"), QStringLiteral("X"));
+    EXPECT_FALSE(mensagemDe([&] { t.ds.gravar(); }).isEmpty());
+    EXPECT_EQ(t.nome(10).toString(), u"UM");
+}
