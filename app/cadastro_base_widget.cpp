@@ -24,7 +24,7 @@ bool ehEnterDeCampo(QWidget* janela, QKeyEvent* k)
 {
     if ((k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) || (k->modifiers() & Qt::ControlModifier))
         return false;
-    QWidget* foco = QApplication::focusWidget();
+    QWidget* foco = janela->focusWidget();
     return foco && janela->isAncestorOf(foco) && !qobject_cast<QPushButton*>(foco);
 }
 

@@ -212,6 +212,7 @@ protected:
 private:
     void executarAcao(const std::function<bool()>& acao);
     void atualizarTela();
+    void atualizarBotoes();
     void mostrarErro(const std::exception& e);
     void fecharTela();
 

@@ -185,9 +185,10 @@ TfrmDefaultConsulta::TfrmDefaultConsulta(std::unique_ptr<ListaLogica> logica, co
         atualizarTela();
     });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
-        if (!m_sincronizando && i.isValid())
-            m_logica->setLinhaAtual(i.row());
-        atualizarTela();
+        if (m_sincronizando || !i.isValid())
+            return;
+        m_logica->setLinhaAtual(i.row());
+        atualizarBotoes();
     });
     atualizarTela();
 }
@@ -233,6 +234,11 @@ void TfrmDefaultConsulta::atualizarTela()
     if (atual >= 0)
         m_grid->selectRow(static_cast<int>(atual));
     m_sincronizando = false;
+    atualizarBotoes();
+}
+
+void TfrmDefaultConsulta::atualizarBotoes()
+{
     m_novo->setVisible(m_logica->podeNovo());
     m_alterar->setVisible(m_logica->podeAlterar());
     m_deletar->setVisible(m_logica->podeExcluir());

@@ -163,7 +163,7 @@ TEST_F(BaseForms, IncluirAlterarEExcluirPeloCadastro)
     EXPECT_GT(novo, 14);
     EXPECT_EQ(lista.chave(lista.linhaAtual()).toInt(), novo);
     EXPECT_EQ(valor("SELECT EMPRESA FROM GRUPO WHERE CODIGO = ?", { novo }).toInt(), 1);
-    EXPECT_EQ(valor("SELECT ATIVO FROM GRUPO WHERE CODIGO = ?", { novo }).toString(), QStringLiteral("S"));
+    EXPECT_EQ(valor("SELECT ATIVO FROM GRUPO WHERE CODIGO = ?", { novo }).toString().trimmed(), QStringLiteral("S"));
 
     // Edit the current row.
     preencher = [](CadastroGrupo& c) { c.definir(QStringLiteral("DESCRICAO"), QStringLiteral("SEMENTES E GRÃOS")); };

@@ -79,7 +79,7 @@ TEST_F(Janelas, ListaECadastroPeloTeclado)
         descricao->setFocus();
         digitar(descricao, QStringLiteral("hortifruti"));
         tecla(descricao, Qt::Key_Return);
-        EXPECT_EQ(QApplication::focusWidget(), ativo);
+        EXPECT_EQ(f->focusWidget(), ativo);
         tecla(f, Qt::Key_F10);
     });
     tecla(lista, Qt::Key_F2);

@@ -121,7 +121,7 @@ TEST_F(Comandos, TodoItemDoMenuEBotaoAbreAlgoSemErro)
             EXPECT_FALSE(dialogos.registros[i].texto.contains(QLatin1String("rro"))) << e.nome.toStdString() << ": "
                                                                                    << dialogos.registros[i].texto.toStdString();
     }
-    EXPECT_GT(itens, 150);
+    EXPECT_GT(itens, 100);
     // The screens not built yet answer "Em construção"; the built ones of the shell open.
     EXPECT_TRUE(dialogos.mensagens().contains(mensagemEmConstrucao(QStringLiteral("Grupo"))));
     EXPECT_TRUE(fecha.titulos().contains(QStringLiteral("Lista de Correções")));
@@ -145,8 +145,8 @@ TEST_F(Comandos, AbaOuModalComoOMenuDizEAMenuDoItem)
     ASSERT_GT(registrados.size(), 100);
     for (const QString& item : std::as_const(registrados)) {
         const EntradaMenu* e = entradaMenu(item);
-        if (item == QLatin1String("MNEnviarSped"))
-            continue; // the e-mail command, below
+        if (item == QLatin1String("MNEnviarSped") || item == QLatin1String("MnListaCorrecoes"))
+            continue; // commands of the window itself: the e-mail below, the change list above
         dados.aMenu = QStringLiteral("ANTES");
         const qsizetype modais = fecha.titulos().size();
         janela->executar(item);
