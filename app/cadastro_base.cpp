@@ -2,6 +2,7 @@
 
 #include "app/dados.h"
 #include "app/dialogos.h"
+#include "app/rotinas.h"
 #include "base/errors.h"
 #include "db/conexao.h"
 
@@ -39,6 +40,89 @@ QString mensagemErroBanco(const std::exception& erro)
     if (t.contains(QLatin1String("FOREIGN KEY"), Qt::CaseInsensitive))
         return QStringLiteral("Chave Estrangeira não existe!!!");
     return QStringLiteral("Error desconhecido \n") + banco->mensagem();
+}
+
+QString formatarCampo(FormatoCampo formato, const QString& valor, const QString& uf)
+{
+    using namespace rotinas;
+    switch (formato) {
+    case FormatoCampo::Nenhum:
+        return valor;
+    case FormatoCampo::Fone:
+        return FormatarFone(valor);
+    case FormatoCampo::CPFCNPJ:
+        return FormatarCNPJCPF(valor);
+    case FormatoCampo::IE:
+        return FormatarInscEstadual(valor, uf);
+    case FormatoCampo::NCM:
+        return FormatarNCM(valor);
+    case FormatoCampo::CEP:
+        return FormatarTCCC(valor);
+    case FormatoCampo::CEST:
+        return FormatarCEST(valor);
+    case FormatoCampo::CNAE:
+        return FormatarCNAE(valor);
+    }
+    return valor;
+}
+
+TextoMascarado mascarar(MascaraEdicao mascara, const QString& digitado)
+{
+    using namespace rotinas;
+    const QString digitos = RemoveChar(digitado);
+    TextoMascarado r;
+    // The caret after the last digit (for the masks whose place is not fixed by length).
+    const auto depoisDoUltimoDigito = [&r] {
+        int p = static_cast<int>(r.texto.size());
+        while (p > 0 && !r.texto.at(p - 1).isDigit())
+            --p;
+        r.cursor = p;
+    };
+    switch (mascara) {
+    case MascaraEdicao::CNPJ: {
+        r.texto = FormatarCNPJ(digitos);
+        const int n = static_cast<int>(r.texto.trimmed().size());
+        r.cursor = (n == 3 || n == 7 || n == 11 || n == 16) ? n - 1 : n;
+        break;
+    }
+    case MascaraEdicao::CPF: {
+        r.texto = FormatarCPF(digitos);
+        const int n = static_cast<int>(r.texto.trimmed().size());
+        r.cursor = (n == 4 || n == 8 || n == 12) ? n - 1 : n;
+        break;
+    }
+    case MascaraEdicao::CEP: {
+        r.texto = FormatarCEP(digitos);
+        const int n = static_cast<int>(r.texto.trimmed().size());
+        r.cursor = n == 6 ? n - 1 : n;
+        break;
+    }
+    case MascaraEdicao::Telefone: {
+        r.texto = FormatarFone(digitos);
+        const int n = static_cast<int>(r.texto.trimmed().size());
+        r.cursor = n > 6 ? n : std::max(0, n - 1);
+        break;
+    }
+    case MascaraEdicao::CPFCNPJ:
+        r.texto = digitos.size() > 11 ? FormatarCNPJ(digitos) : FormatarCPF(digitos);
+        depoisDoUltimoDigito();
+        break;
+    case MascaraEdicao::CEST:
+        r.texto = FormatarCEST(digitos);
+        depoisDoUltimoDigito();
+        break;
+    case MascaraEdicao::IBPT:
+        r.texto = FormatarNCM(digitos);
+        depoisDoUltimoDigito();
+        break;
+    }
+    r.cursor = std::clamp(r.cursor, 0, static_cast<int>(r.texto.size()));
+    return r;
+}
+
+bool abreNoCanto(const QSize& tela, int alturaFormulario)
+{
+    return tela == QSize(800, 600) && alturaFormulario >= 540;
 }
 
 qsizetype ParametrosSelecao::Add(const QString& condicao)

@@ -12,10 +12,12 @@
 
 #include <QDialog>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLineEdit;
 class QPushButton;
@@ -42,6 +44,23 @@ QString sufixoOperacao(OperacaoCadastro operacao);
 // The message shown for a failed write: a duplicate key, a missing foreign key, or any other
 // database error (with the database's text); other errors keep their own message.
 QString mensagemErroBanco(const std::exception& erro);
+
+// How a field of a register or a column of a list shows a Brazilian document number.
+enum class FormatoCampo { Nenhum, Fone, CPFCNPJ, IE, NCM, CEP, CEST, CNAE };
+// The value as shown; `uf` is the state of a state registration (IE).
+QString formatarCampo(FormatoCampo formato, const QString& valor, const QString& uf = {});
+
+// The masks applied while a document number is typed: the digits typed are formatted again and
+// the caret placed where the next digit goes.
+enum class MascaraEdicao { CNPJ, CPF, CEP, Telefone, CPFCNPJ, CEST, IBPT };
+struct TextoMascarado {
+    QString texto;
+    int cursor = 0;
+};
+TextoMascarado mascarar(MascaraEdicao mascara, const QString& digitado);
+
+// A form at least 540 pixels high opens at the top-left corner of an 800 x 600 screen.
+bool abreNoCanto(const QSize& tela, int alturaFormulario);
 
 // Conditions of a list query, one per line; a blank condition is ignored.
 class ParametrosSelecao {
@@ -156,9 +175,12 @@ public:
         int maximo = 0;          // characters accepted (0: no limit)
         bool maiusculas = true;
         bool somenteLeitura = false;
+        std::optional<MascaraEdicao> mascara; // a document number formatted as typed
     };
     QLineEdit* adicionarCampo(const QString& rotulo, const QString& campo, OpcoesCampo opcoes);
     QLineEdit* adicionarCampo(const QString& rotulo, const QString& campo) { return adicionarCampo(rotulo, campo, {}); }
+    // Formats an edit's document number as it is typed.
+    static void aplicarMascara(QLineEdit* edit, MascaraEdicao mascara);
 
     // The buttons' handlers.
     void btnConfirmarClick();

@@ -91,10 +91,15 @@ QLineEdit* TfrmDefaultCadastro::adicionarCampo(const QString& rotulo, const QStr
     m_campos->addRow(rotulo, e);
     m_vinculos.append({ e, campo });
     const bool maiusculas = opcoes.maiusculas;
-    connect(e, &QLineEdit::textEdited, this, [this, e, campo, maiusculas](const QString& texto) {
+    const std::optional<MascaraEdicao> mascara = opcoes.mascara;
+    connect(e, &QLineEdit::textEdited, this, [this, e, campo, maiusculas, mascara](const QString& texto) {
         if (m_preenchendo)
             return;
-        if (maiusculas && texto != texto.toUpper()) {
+        if (mascara) {
+            const TextoMascarado m = mascarar(*mascara, texto);
+            e->setText(m.texto);
+            e->setCursorPosition(m.cursor);
+        } else if (maiusculas && texto != texto.toUpper()) {
             const int cursor = e->cursorPosition();
             e->setText(texto.toUpper());
             e->setCursorPosition(cursor);
@@ -106,6 +111,16 @@ QLineEdit* TfrmDefaultCadastro::adicionarCampo(const QString& rotulo, const QStr
         }
     });
     return e;
+}
+
+void TfrmDefaultCadastro::aplicarMascara(QLineEdit* edit, MascaraEdicao mascara)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, mascara](const QString& texto) {
+        const TextoMascarado m = mascarar(mascara, texto);
+        if (m.texto != texto)
+            edit->setText(m.texto);
+        edit->setCursorPosition(m.cursor);
+    });
 }
 
 void TfrmDefaultCadastro::preencherCampos()
@@ -125,7 +140,10 @@ void TfrmDefaultCadastro::PosOnShow()
     for (int i = 1; i < m_paginas->count(); ++i)
         m_paginas->widget(i)->setEnabled(!m_logica->somenteLeitura());
     preencherCampos();
-    if (QWidget* w = parentWidget() ? parentWidget()->window() : nullptr)
+    const QScreen* tela = screen();
+    if (tela && abreNoCanto(tela->size(), height()))
+        move(0, 0);
+    else if (QWidget* w = parentWidget() ? parentWidget()->window() : nullptr)
         move(w->geometry().center() - rect().center());
     QWidget* primeiro = m_confirmar;
     if (!m_logica->somenteLeitura())

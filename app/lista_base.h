@@ -47,6 +47,7 @@ struct ColunaLista {
     QString expressao; // the SQL expression searched and ordered by (empty: the field)
     TipoColuna tipo = TipoColuna::Texto;
     int largura = 100;
+    FormatoCampo formato = FormatoCampo::Nenhum; // how a document number is shown
 };
 
 class ListaLogica {

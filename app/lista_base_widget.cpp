@@ -55,7 +55,7 @@ QVariant ModeloLista::data(const QModelIndex& i, int papel) const
         case TipoColuna::Data:
             return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
         default:
-            return v.toString().trimmed();
+            return formatarCampo(c.formato, v.toString().trimmed());
         }
     }
     if (papel == Qt::TextAlignmentRole && (c.tipo == TipoColuna::Valor || c.tipo == TipoColuna::Inteiro))

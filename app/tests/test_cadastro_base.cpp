@@ -297,3 +297,38 @@ TEST_F(BaseForms, ConsultaComFalhaDizOMotivo)
     EXPECT_TRUE(lista.ultimoSql().contains(QLatin1String("WHERE ATIVO = 'S' \r\n AND DESCRICAO LIKE :PESQUISA ORDER BY DESCRICAO ASC")))
         << lista.ultimoSql().toStdString();
 }
+
+TEST(Mascaras, DocumentosFormatadosAoDigitarComOCursorNoLugar)
+{
+    struct Caso {
+        MascaraEdicao mascara;
+        const char* digitado;
+        const char* texto;
+        int cursor;
+    };
+    const Caso casos[] = {
+        { MascaraEdicao::CNPJ, "11222333000181", "11.222.333/0001-81", 18 },
+        { MascaraEdicao::CNPJ, "11.222.333/0001-8A1", "11.222.333/0001-81", 18 },
+        { MascaraEdicao::CPF, "12345678909", "123.456.789-09", 14 },
+        { MascaraEdicao::CEP, "01310100", "01310-100", 9 },
+        { MascaraEdicao::CPFCNPJ, "123456789", "123.456.789-", 11 },
+        { MascaraEdicao::CPFCNPJ, "112223330001", "11.222.333/0001-", 15 },
+    };
+    for (const Caso& c : casos) {
+        const TextoMascarado m = mascarar(c.mascara, QString::fromLatin1(c.digitado));
+        EXPECT_EQ(m.texto, QString::fromLatin1(c.texto)) << c.digitado;
+        EXPECT_EQ(m.cursor, c.cursor) << c.digitado;
+    }
+    // The caret stays before a separator the formatter put at the end.
+    for (int n = 1; n <= 14; ++n) {
+        const TextoMascarado m = mascarar(MascaraEdicao::CNPJ, QStringLiteral("11222333000181").left(n));
+        const int tamanho = static_cast<int>(m.texto.size());
+        EXPECT_EQ(m.cursor, (tamanho == 3 || tamanho == 7 || tamanho == 11 || tamanho == 16) ? tamanho - 1 : tamanho) << n;
+    }
+    // A tall form on the smallest screen starts at its corner.
+    EXPECT_TRUE(abreNoCanto(QSize(800, 600), 540));
+    EXPECT_FALSE(abreNoCanto(QSize(800, 600), 539));
+    EXPECT_FALSE(abreNoCanto(QSize(1024, 768), 700));
+    EXPECT_EQ(formatarCampo(FormatoCampo::CPFCNPJ, QStringLiteral("11222333000181")), QStringLiteral("11.222.333/0001-81"));
+    EXPECT_EQ(formatarCampo(FormatoCampo::Nenhum, QStringLiteral("X")), QStringLiteral("X"));
+}

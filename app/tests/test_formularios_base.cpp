@@ -218,3 +218,4 @@ TEST_F(Janelas, JanelaPrincipalComDuasAbasEOCadastro)
     removerTela(QStringLiteral("MNProdutos"));
     removerTela(QStringLiteral("MnPessoas"));
 }
+
