@@ -596,6 +596,12 @@ void TfrmPrincipal::abrirAba(const QString& classe, const std::function<QWidget*
         // The host is created for the first tab screen, which becomes its default screen.
         m_tdi = new TTDI(m_centro);
         m_tdi->SetMostrarMenuPopup(true);
+        connect(m_tdi, &TTDI::telaAtivada, this, [this](QWidget* tela) {
+            try {
+                m_dados.GetComponentes(tela);
+            } catch (const std::exception&) {
+            }
+        });
         m_centro->addWidget(m_tdi);
         m_centro->setCurrentWidget(m_tdi);
         m_tdi->SetFormPadrao(classe, fabrica);

@@ -26,6 +26,10 @@ TTDI::TTDI(QWidget* pai)
     tabBar()->setFont(f);
     connect(this, &QTabWidget::tabCloseRequested, this, [this](int i) { fecharAba(i); });
     tabBar()->installEventFilter(this);
+    connect(this, &QTabWidget::currentChanged, this, [this](int i) {
+        if (QWidget* tela = Formulario(i))
+            emit telaAtivada(tela);
+    });
 }
 
 TTDI::TTDI(QWidget* pai, const QString& classePadrao, const Fabrica& fabricaPadrao)
@@ -178,6 +182,7 @@ QWidget* TTDI::novaAba(const QString& classe, const Fabrica& fabrica)
     tela->setFocus();
     if (QWidget* primeiro = tela->nextInFocusChain(); primeiro && tela->isAncestorOf(primeiro))
         primeiro->setFocus();
+    emit telaAtivada(tela);
     return tela;
 }
 

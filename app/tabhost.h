@@ -52,6 +52,11 @@ public:
     void SetMostrarMenuPopup(bool mostrar);
     bool GetMostrarMenuPopup() const { return m_popup != nullptr && m_popupAtivo; }
 
+signals:
+    // A tab's screen became the current one: after it is created and whenever its tab is
+    // entered again (the screen's activation: translation, the active form).
+    void telaAtivada(QWidget* tela);
+
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 

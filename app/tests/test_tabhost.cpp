@@ -87,6 +87,15 @@ TEST(TabHost, MudancaSoAoTrocarDeAbaEVisitaDasAbas)
     t.MostrarFormulario(QStringLiteral("A"), tela(QStringLiteral("x")));
     EXPECT_EQ(mudancas, antes + 1);
 
+    // Re-entering a tab activates its screen again.
+    QStringList ativadas;
+    QObject::connect(&t, &TTDI::telaAtivada, [&](QWidget* w) { ativadas << w->windowTitle(); });
+    t.setCurrentIndex(1);
+    t.MostrarFormulario(QStringLiteral("D"), tela(QStringLiteral("Compra")));
+    EXPECT_EQ(ativadas, (QStringList { QStringLiteral("Pessoas"), QStringLiteral("Compra") }));
+    t.Fechar(false);
+    t.setCurrentIndex(0);
+
     QStringList vistas;
     t.VisualizarAbas([&](QWidget* w) { vistas << w->windowTitle(); }, QStringLiteral("B"));
     EXPECT_EQ(vistas, (QStringList { QStringLiteral("Produtos"), QStringLiteral("Caixa") }));
