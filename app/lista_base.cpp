@@ -238,6 +238,19 @@ bool ListaLogica::localizar(const QVariant& chave)
     return false;
 }
 
+RetornoCadastro ListaLogica::abrirCadastro(OperacaoCadastro operacao, const QVariant& chave)
+{
+    try {
+        return m_abridor(operacao, chave);
+    } catch (...) {
+        // A row another terminal deleted leaves the list with the failure's message.
+        const qsizetype linha = m_atual;
+        atualizar();
+        setLinhaAtual(linha);
+        throw;
+    }
+}
+
 bool ListaLogica::novo()
 {
     if (!podeNovo())
@@ -255,7 +268,7 @@ bool ListaLogica::alterar()
     if (!podeAlterar())
         return false;
     const QVariant k = chave(m_atual);
-    const RetornoCadastro r = m_abridor(OperacaoCadastro::Alteracao, k);
+    const RetornoCadastro r = abrirCadastro(OperacaoCadastro::Alteracao, k);
     if (!r.Alterado)
         return false;
     AbrirConsulta();
@@ -268,7 +281,7 @@ bool ListaLogica::excluir()
     if (!podeExcluir())
         return false;
     const qsizetype linha = m_atual;
-    const RetornoCadastro r = m_abridor(OperacaoCadastro::Exclusao, chave(m_atual));
+    const RetornoCadastro r = abrirCadastro(OperacaoCadastro::Exclusao, chave(m_atual));
     AbrirConsulta();
     // The row that took the deleted one's place.
     setLinhaAtual(linha);

@@ -147,6 +147,7 @@ protected:
 
 private:
     void lerPesquisaPorParte();
+    RetornoCadastro abrirCadastro(OperacaoCadastro operacao, const QVariant& chave);
     void carregarLinhas();
 
     std::unique_ptr<Dataset> m_ds;

@@ -246,6 +246,15 @@ TEST_F(BaseForms, RegistroExcluidoEmOutroTerminal)
     EXPECT_THROW(exclusao.confirmar(), Erro);
     EXPECT_THROW(CadastroGrupo(dados, dialogos).alterar(11), Erro);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM GRUPO WHERE CODIGO = 11").toInt(), 0);
+
+    // A list still showing the row: editing it says why and drops the row from the list.
+    sql("INSERT INTO GRUPO (CODIGO, DESCRICAO, EMPRESA) VALUES (11, 'MATERIAL FERROSO', 1)");
+    lista.AbrirConsulta();
+    ASSERT_TRUE(lista.localizar(11));
+    banco.outraConexao()->executar(QStringLiteral("DELETE FROM GRUPO WHERE CODIGO = 11"));
+    EXPECT_THROW(lista.alterar(), Erro);
+    EXPECT_EQ(lista.linhas(), 4);
+    EXPECT_FALSE(lista.localizar(11));
 }
 
 TEST_F(BaseForms, DireitosDoUsuarioEEmpresaDaLista)
