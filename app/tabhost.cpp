@@ -111,7 +111,8 @@ bool TTDI::eventFilter(QObject* o, QEvent* e)
 
 TTDI::~TTDI()
 {
-    // Screens close with their tabs.
+    // Screens close with their tabs; nothing is activated on the way out.
+    blockSignals(true);
     while (count() > 0) {
         QWidget* w = widget(count() - 1);
         removeTab(count() - 1);

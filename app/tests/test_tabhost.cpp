@@ -75,8 +75,9 @@ TEST(TabHost, TelaPadraoVoltaQuandoSoOutraAbaResta)
 
 TEST(TabHost, MudancaSoAoTrocarDeAbaEVisitaDasAbas)
 {
-    TTDI t;
     int mudancas = 0;
+    QStringList ativadas;
+    TTDI t;
     QObject::connect(&t, &QTabWidget::currentChanged, [&] { ++mudancas; });
     t.MostrarFormulario(QStringLiteral("A"), tela(QStringLiteral("Produtos")));
     t.MostrarFormulario(QStringLiteral("B"), tela(QStringLiteral("Pessoas")));
@@ -88,7 +89,6 @@ TEST(TabHost, MudancaSoAoTrocarDeAbaEVisitaDasAbas)
     EXPECT_EQ(mudancas, antes + 1);
 
     // Re-entering a tab activates its screen again.
-    QStringList ativadas;
     QObject::connect(&t, &TTDI::telaAtivada, [&](QWidget* w) { ativadas << w->windowTitle(); });
     t.setCurrentIndex(1);
     t.MostrarFormulario(QStringLiteral("D"), tela(QStringLiteral("Compra")));
