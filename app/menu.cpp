@@ -19,6 +19,26 @@ EntradaMenu item(const char* pai, const char* nome, const char* legenda, M modo,
              modo, aMenu, true };
 }
 
+// The values a command hands its screen besides aMenu.
+EntradaMenu comTag(EntradaMenu e, int aTag, int tagTela)
+{
+    e.aTag = aTag;
+    e.tagTela = tagTela;
+    return e;
+}
+
+EntradaMenu comTipo(EntradaMenu e, const char* vtipo)
+{
+    e.vtipo = QString::fromLatin1(vtipo);
+    return e;
+}
+
+EntradaMenu comTela(EntradaMenu e, const char* tela)
+{
+    e.tela = QString::fromLatin1(tela);
+    return e;
+}
+
 EntradaMenu separador(const char* pai, const char* nome)
 {
     return { QString::fromLatin1(nome), QStringLiteral("-"), QString::fromLatin1(pai), QString(), M::Nenhum, false, true };
@@ -59,9 +79,9 @@ QList<EntradaMenu> montarTabela()
     add(item("MnAdministrativo", "MnEntregador", "Entregador", M::Modal, true));
     add(item("MnAdministrativo", "MNTabelaPreco", "Tabela de Preço", M::Modal, true));
     add(separador("MnAdministrativo", "N2"));
-    add(item("MnAdministrativo", "MNHistoricodeVendas1", "Histórico de Vendas p/ Cliente", M::Modal, false));
-    add(item("MnAdministrativo", "MNHistoricodeCompras1", "Histórico de Compras p/ Fornecedor", M::Modal, false));
-    add(item("MnAdministrativo", "MNHistoricodeVendas2", "Histórico de Vendas p/ Vendedor", M::Modal, false));
+    add(comTipo(item("MnAdministrativo", "MNHistoricodeVendas1", "Histórico de Vendas p/ Cliente", M::Modal, false), "1"));
+    add(comTipo(item("MnAdministrativo", "MNHistoricodeCompras1", "Histórico de Compras p/ Fornecedor", M::Modal, false), "3"));
+    add(comTipo(item("MnAdministrativo", "MNHistoricodeVendas2", "Histórico de Vendas p/ Vendedor", M::Modal, false), "2"));
     add(item("MnAdministrativo", "MNListaSPCCCF", "Lista SPC/CCF", M::Relatorio, true));
 
     add(menu("MNEstoque", "Estoque"));
@@ -72,12 +92,12 @@ QList<EntradaMenu> montarTabela()
     add(item("MNEstoque", "MNBalanca", "Balança", M::Modal, false));
     add(item("MNEstoque", "Etiquetas1", "Impressão de Etiquetas", M::Modal, true));
     add(item("MNEstoque", "MNAjustaPreco", "Ajusta Preço", M::Modal, true));
-    add(item("MNEstoque", "MNAcerta", "Ajusta Estoque", M::Modal, true));
-    add(item("MNEstoque", "MNSaldo", "Ajusta Saldo de Estoque ", M::Modal, false));
+    add(comTag(item("MNEstoque", "MNAcerta", "Ajusta Estoque", M::Modal, true), 1, 1));
+    add(comTag(item("MNEstoque", "MNSaldo", "Ajusta Saldo de Estoque ", M::Modal, false), 0, 1));
     add(item("MNEstoque", "MNZeraEstoqueNegativo", "Zera Estoque Negativo", M::Modal, false));
     add(item("MNEstoque", "FabricarProduto1", "Fabricar Produto", M::Modal, true));
-    add(item("MNEstoque", "AjustaEstoqueFiscal1", "Ajusta Estoque Fiscal", M::Modal, true));
-    add(item("MNEstoque", "AjustaSaldodeEstoqueFiscal1", "Ajusta Saldo de Estoque Fiscal", M::Modal, true));
+    add(comTag(item("MNEstoque", "AjustaEstoqueFiscal1", "Ajusta Estoque Fiscal", M::Modal, true), 2, 0));
+    add(comTag(item("MNEstoque", "AjustaSaldodeEstoqueFiscal1", "Ajusta Saldo de Estoque Fiscal", M::Modal, true), 0, 2));
     add(item("MNEstoque", "MNInventrio", "Inventário de Produtos Fiscal", M::Modal, true));
     add(item("MNEstoque", "MnRelEstoqueFiscal", "Relatório de Estoque Fiscal", M::Modal, false));
     add(item("MNEstoque", "MNHistoricoProduto", "Histórico de Produtos", M::Modal, false));
@@ -87,10 +107,10 @@ QList<EntradaMenu> montarTabela()
     add(item("MNEstoque", "MNRelatriodeEstoqueGrade", "Relatório de Estoque - Grade", M::Relatorio, false));
     add(item("MNEstoque", "MNRelatriodeEstoqueComposio", "Relatório de Estoque - Composição", M::Relatorio, false));
     add(item("MNEstoque", "MnRelProdPrecoAlterados1", "Relatório de Produtos com Preço Alterado", M::Modal, false));
-    add(item("MNEstoque", "MNProdutosMaisVendidos", "Produtos mais vendidos", M::Modal, false));
-    add(item("MNEstoque", "MNProdutosmenosvendidos", "Produtos menos vendidos", M::Modal, false));
-    add(item("MNEstoque", "MNProdutosmaislucrativos", "Produtos mais lucrativos", M::Modal, false));
-    add(item("MNEstoque", "MNProdutosmenoslucrativos", "Produtos menos lucrativos", M::Modal, false));
+    add(comTag(item("MNEstoque", "MNProdutosMaisVendidos", "Produtos mais vendidos", M::Modal, false), 0, 1));
+    add(comTag(item("MNEstoque", "MNProdutosmenosvendidos", "Produtos menos vendidos", M::Modal, false), 0, 2));
+    add(comTag(item("MNEstoque", "MNProdutosmaislucrativos", "Produtos mais lucrativos", M::Modal, false), 0, 3));
+    add(comTag(item("MNEstoque", "MNProdutosmenoslucrativos", "Produtos menos lucrativos", M::Modal, false), 0, 4));
     add(item("MNEstoque", "MNCurvaABC", "Curva ABC", M::Modal, false));
     add(item("MNEstoque", "MNListaConfEstoque", "Listagem - Conferência de Estoque", M::Relatorio, false));
 
@@ -126,8 +146,8 @@ QList<EntradaMenu> montarTabela()
     add(item("MnMovimento", "Restaurante1", "Restaurante", M::Acao, false));
     add(item("MnMovimento", "mnPedidoSelfService", "Comanda Self-Service", M::Aba, true));
     add(item("MnMovimento", "MNVendas", "Pedido de Vendas", M::Aba, true));
-    add(item("MnMovimento", "MNPedidodeSementes", "Pedido de Sementes", M::Aba, false));
-    add(item("MnMovimento", "MNPedidodeSal", "Pedido de Sal", M::Aba, false));
+    add(comTela(item("MnMovimento", "MNPedidodeSementes", "Pedido de Sementes", M::Aba, false), "SEMENTE"));
+    add(comTela(item("MnMovimento", "MNPedidodeSal", "Pedido de Sal", M::Aba, false), "SAL"));
     add(item("MnMovimento", "ClassificaodeSementes1", "Classificação de Sementes", M::Aba, false));
     add(item("MnMovimento", "MnPedidoCompra", "Pedido de Compra", M::Aba, true));
     add(item("MnMovimento", "MnCompra", "Compra", M::Aba, true));
@@ -136,8 +156,8 @@ QList<EntradaMenu> montarTabela()
     add(item("MnMovimento", "DevoluodeCompra1", "Devolução de Compra", M::Aba, true));
     add(separador("MnMovimento", "N5"));
     add(item("MnMovimento", "MnListadeOramento", "Histórico de Orçamentos", M::Modal, false));
-    add(item("MnMovimento", "MnListagemdeVendas", "Histórico de Vendas", M::Modal, false));
-    add(item("MnMovimento", "MnListagemdeCompras", "Histórico de Compras", M::Modal, false));
+    add(comTipo(item("MnMovimento", "MnListagemdeVendas", "Histórico de Vendas", M::Modal, false), "4"));
+    add(comTipo(item("MnMovimento", "MnListagemdeCompras", "Histórico de Compras", M::Modal, false), "3"));
     add(item("MnMovimento", "MNRelvendaProd", "Relatório de Vendas por Produtos - Geral", M::Modal, false));
     add(item("MnMovimento", "MnRelVendasProdClie", "Relatório de Vendas de Produtos - Clientes", M::Modal, false));
     add(item("MnMovimento", "MnRelVendasProdVdd", "Relatório de Vendas de Produtos - Vendedores", M::Modal, false));

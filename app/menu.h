@@ -38,6 +38,11 @@ struct EntradaMenu {
     ModoTela modo = ModoTela::Nenhum;
     bool aMenu = false;   // the command sets TDados.aMenu to the item's name
     bool visivel = true;  // SoftHouse1 is hidden and nothing shows it
+    // What the command hands the screen besides aMenu (read by the screen registered for it):
+    int aTag = 0;         // TDados.aTag set before the screen opens (0: left as it is)
+    int tagTela = 0;      // the tag the screen is created with (0: none)
+    QString vtipo;        // the kind of a shared parameter screen ("1".."4")
+    QString tela;         // TDados.tela set before the screen opens (empty: left as it is)
 };
 
 struct BotaoFerramenta {
@@ -70,7 +75,12 @@ struct TelaRegistrada {
 };
 
 // Registers the screen a menu item opens. The item's mode (tab or modal) comes from the menu table.
+// Two items open one of two screens by the company's settings; their second screen is
+// registered under the variant's name: "MnNFCe" + kVarianteSat (the company issues CF-e) and
+// "MNServicos" + kVarianteRoupa (a garment shop). A screen registered again replaces the former.
 void registrarTela(const QString& item, const QString& classe, FabricaTela fabrica);
+inline constexpr const char* kVarianteSat = ":SAT";
+inline constexpr const char* kVarianteRoupa = ":Roupa";
 // The registered screen of an item, or nullptr.
 const TelaRegistrada* telaRegistrada(const QString& item);
 void removerTela(const QString& item);

@@ -2,6 +2,7 @@
 
 #include "app/dialogos.h"
 #include "app/login.h"
+#include "app/menu_comandos.h"
 #include "app/tabhost.h"
 #include "app/terminal.h"
 #include "app/tradutor.h"
@@ -708,23 +709,51 @@ void TfrmPrincipal::emConstrucao(const QString& legenda)
 void TfrmPrincipal::abrirAba(const QString& classe, const std::function<QWidget*(QWidget*)>& fabrica)
 {
     if (!m_tdi) {
+        // The host is created for the first tab screen, which becomes its default screen.
         m_tdi = new TTDI(m_centro);
         m_tdi->SetMostrarMenuPopup(true);
+        connect(m_tdi, &TTDI::telaAtivada, this, [this](QWidget* tela) {
+            try {
+                m_dados.GetComponentes(tela);
+            } catch (const std::exception&) {
+            }
+        });
         m_centro->addWidget(m_tdi);
+        m_centro->setCurrentWidget(m_tdi);
+        m_tdi->SetFormPadrao(classe, fabrica);
+        return;
     }
     m_centro->setCurrentWidget(m_tdi);
     m_tdi->MostrarFormulario(classe, fabrica);
 }
 
+QString TfrmPrincipal::chaveDaTela(const EntradaMenu& e)
+{
+    // Two items open one of two screens by the company's settings.
+    if (e.nome == QLatin1String("MnNFCe") && m_logica.legendaFiscal() == QLatin1String("SAT"))
+        return e.nome + QLatin1String(kVarianteSat);
+    if (e.nome == QLatin1String("MNServicos") && textoEmpresa(m_dados, "LOJA_ROUPA") == QLatin1String("S"))
+        return e.nome + QLatin1String(kVarianteRoupa);
+    return e.nome;
+}
+
 void TfrmPrincipal::abrirTela(const EntradaMenu& e)
 {
-    const TelaRegistrada* tela = telaRegistrada(e.nome);
+    if (e.aMenu)
+        m_dados.aMenu = e.nome;
+    if (e.aTag != 0)
+        m_dados.aTag = e.aTag;
+    if (!e.tela.isEmpty())
+        m_dados.tela = e.tela;
+    if (e.modo == ModoTela::Relatorio) {
+        abrirRelatorio(m_dados, m_dialogos, e.nome, this);
+        return;
+    }
+    const TelaRegistrada* tela = telaRegistrada(chaveDaTela(e));
     if (!tela || !tela->fabrica) {
         emConstrucao(e.legenda);
         return;
     }
-    if (e.aMenu)
-        m_dados.aMenu = e.nome;
     if (e.modo == ModoTela::Aba) {
         const FabricaTela fabrica = tela->fabrica;
         abrirAba(tela->classe, [this, fabrica](QWidget* pai) { return fabrica(m_dados, m_dialogos, pai); });
@@ -741,6 +770,28 @@ void TfrmPrincipal::abrirTela(const EntradaMenu& e)
     } catch (const std::exception& ex) {
         m_dialogos.mensagem(QString::fromUtf8(ex.what()), Dialogos::Tipo::Erro);
     }
+}
+
+bool TfrmPrincipal::permitido(const EntradaMenu& e)
+{
+    // A screen opens only for a user who may see its item, whatever reached the command (a
+    // tool button shown by default, a shortcut).
+    if (e.modo == ModoTela::Acao || e.modo == ModoTela::Nenhum || m_logica.podeVer(e.nome))
+        return true;
+    m_dialogos.mensagem(QStringLiteral("Usuário sem permissão para acessar \"%1\".").arg(e.legenda.trimmed()),
+                        Dialogos::Tipo::Aviso);
+    return false;
+}
+
+void TfrmPrincipal::enviarSped()
+{
+    m_dados.aMenu = QStringLiteral("MNEnviarSped");
+    const EnvioSped envio = montarEnvioSped(m_dados, QDate::currentDate());
+    if (!abridorEmail()) {
+        emConstrucao(QStringLiteral("Enviar Sped"));
+        return;
+    }
+    abridorEmail()(m_dados, m_dialogos, envio, this);
 }
 
 void TfrmPrincipal::comandoPdv()
@@ -814,18 +865,10 @@ void TfrmPrincipal::executar(const QString& item)
             comandoPdv();
         } else if (item == QLatin1String("MNPedidosWeb")) {
             // The item only carries the right of the "Mobile" button.
-        } else if (item == QLatin1String("MNPedidodeSementes")) {
-            m_dados.tela = QStringLiteral("SEMENTE");
-            abrirTela(*e);
-        } else if (item == QLatin1String("MNPedidodeSal")) {
-            m_dados.tela = QStringLiteral("SAL");
-            abrirTela(*e);
-        } else if (item == QLatin1String("MNAcerta")) {
-            m_dados.aTag = 1;
-            abrirTela(*e);
-        } else if (item == QLatin1String("AjustaEstoqueFiscal1")) {
-            m_dados.aTag = 2;
-            abrirTela(*e);
+        } else if (!permitido(*e)) {
+            return;
+        } else if (item == QLatin1String("MNEnviarSped")) {
+            enviarSped();
         } else {
             abrirTela(*e);
         }

@@ -162,6 +162,10 @@ private:
     void aplicarCarga();
     void abrirTela(const EntradaMenu& e);
     void abrirAba(const QString& classe, const std::function<QWidget*(QWidget*)>& fabrica);
+    // The registration an item opens: its own, or its variant by the company's settings.
+    QString chaveDaTela(const EntradaMenu& e);
+    bool permitido(const EntradaMenu& e);
+    void enviarSped();
     void emConstrucao(const QString& legenda);
     void comandoPdv();
     void mostrarCorrecoes();

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -23,11 +25,94 @@ TTDI::TTDI(QWidget* pai)
     f.setPointSize(9);
     tabBar()->setFont(f);
     connect(this, &QTabWidget::tabCloseRequested, this, [this](int i) { fecharAba(i); });
+    tabBar()->installEventFilter(this);
+    connect(this, &QTabWidget::currentChanged, this, [this](int i) {
+        if (QWidget* tela = Formulario(i))
+            emit telaAtivada(tela);
+    });
+}
+
+TTDI::TTDI(QWidget* pai, const QString& classePadrao, const Fabrica& fabricaPadrao)
+    : TTDI(pai)
+{
+    m_classePadrao = classePadrao;
+    m_fabricaPadrao = fabricaPadrao;
+    if (!classePadrao.isEmpty())
+        MostrarFormulario(classePadrao, fabricaPadrao);
+}
+
+void TTDI::SetFormPadrao(const QString& classe, const Fabrica& fabrica)
+{
+    const bool mudou = classe != m_classePadrao;
+    m_classePadrao = classe;
+    m_fabricaPadrao = fabrica;
+    if (mudou && !classe.isEmpty() && count() == 0)
+        MostrarFormulario(classe, fabrica);
+}
+
+void TTDI::VisualizarAbas(const std::function<void(QWidget*)>& visitante, const QString& naoExibir) const
+{
+    for (int i = 0; i < count(); ++i) {
+        QWidget* tela = Formulario(i);
+        if (tela && (naoExibir.isEmpty() || classeDaPagina(i) != naoExibir))
+            visitante(tela);
+    }
+}
+
+void TTDI::moverAbaAtiva(int destino)
+{
+    const int atual = currentIndex();
+    if (atual < 0 || destino < 0 || destino >= count() || destino == atual)
+        return;
+    tabBar()->moveTab(atual, destino);
+}
+
+void TTDI::WM_CLOSETAB(int indice)
+{
+    QPointer<QWidget> aba = widget(indice);
+    QMetaObject::invokeMethod(this, [this, aba] {
+        if (aba)
+            fecharAba(indexOf(aba));
+    }, Qt::QueuedConnection);
+}
+
+bool TTDI::fecharAbaDe(QWidget* tela)
+{
+    for (QWidget* w = tela; w; w = w->parentWidget()) {
+        auto* host = qobject_cast<TTDI*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr);
+        // A tab page sits in the tab widget's stack: page -> stack -> host.
+        if (host && host->indexOf(w) >= 0) {
+            host->WM_CLOSETAB(host->indexOf(w));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TTDI::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == tabBar() && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease)) {
+        auto* m = static_cast<QMouseEvent*>(e);
+        const int i = tabBar()->tabAt(m->position().toPoint());
+        if (e->type() == QEvent::MouseButtonPress && (m->button() == Qt::RightButton || m->button() == Qt::MiddleButton)) {
+            // The pop-up menu and the middle click act on the tab under the pointer.
+            if (i >= 0)
+                setCurrentIndex(i);
+            return m->button() == Qt::MiddleButton;
+        }
+        if (e->type() == QEvent::MouseButtonRelease && m->button() == Qt::MiddleButton) {
+            if (i >= 0 && i == currentIndex())
+                fecharAba(i);
+            return true;
+        }
+    }
+    return QTabWidget::eventFilter(o, e);
 }
 
 TTDI::~TTDI()
 {
-    // Screens close with their tabs.
+    // Screens close with their tabs; nothing is activated on the way out.
+    blockSignals(true);
     while (count() > 0) {
         QWidget* w = widget(count() - 1);
         removeTab(count() - 1);
@@ -98,6 +183,7 @@ QWidget* TTDI::novaAba(const QString& classe, const Fabrica& fabrica)
     tela->setFocus();
     if (QWidget* primeiro = tela->nextInFocusChain(); primeiro && tela->isAncestorOf(primeiro))
         primeiro->setFocus();
+    emit telaAtivada(tela);
     return tela;
 }
 
@@ -112,8 +198,13 @@ void TTDI::fecharAba(int indice)
             return;
         delete tela;
     }
+    const bool eraAtual = indice == currentIndex();
     removeTab(indice);
     aba->deleteLater();
+    // The current tab closed and one other remains: the default screen comes forward (or is
+    // opened beside it). Not while closing everything.
+    if (eraAtual && !m_fechandoTodas && count() == 1 && !m_classePadrao.isEmpty())
+        MostrarFormulario(m_classePadrao, m_fabricaPadrao);
 }
 
 void TTDI::Fechar(bool todas)
@@ -125,8 +216,10 @@ void TTDI::Fechar(bool todas)
         return;
     }
     // Last to first, so that every tab is asked once whatever the others do.
+    m_fechandoTodas = true;
     for (int i = count() - 1; i >= 0; --i)
         fecharAba(i);
+    m_fechandoTodas = false;
 }
 
 void TTDI::SetMostrarMenuPopup(bool mostrar)

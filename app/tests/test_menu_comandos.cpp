@@ -1,0 +1,294 @@
+// The menu commands through the real main window, offscreen: every item and tool button opens
+// something, tabs and modal forms as the menu table says, aMenu and the other values handed to
+// the screens, the user's rights, the report commands and the SPED e-mail.
+#include "app/login.h"
+#include "app/menu_comandos.h"
+#include "app/principal.h"
+#include "app/tabhost.h"
+#include "app/tests/ambiente.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace quorel;
+
+namespace {
+
+// Closes every modal window shortly after it opens, counting them, while it lives.
+class FechaModais {
+public:
+    FechaModais()
+    {
+        m_timer.setInterval(15);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                m_titulos << w->windowTitle();
+                if (auto* d = qobject_cast<QDialog*>(w))
+                    d->done(QDialog::Rejected);
+                else
+                    w->close();
+            }
+        });
+        m_timer.start();
+    }
+    const QStringList& titulos() const { return m_titulos; }
+
+private:
+    QTimer m_timer;
+    QStringList m_titulos;
+};
+
+class Comandos : public teste::AmbienteDados {
+protected:
+    void SetUp() override
+    {
+        AmbienteDados::SetUp();
+        sql("INSERT INTO EMPRESA (CODIGO, RAZAO, FANTASIA, USA_PDV, MULTI_IDIOMA, LOJA_ROUPA) "
+            "VALUES (1, 'LOJA', 'Loja Azul', 'S', 'N', 'N')");
+        sql("INSERT INTO USUARIOS (CODIGO, LOGIN, SENHA, ECAIXA, ATIVO, SUPERVISOR) VALUES (1, 'ANA', ?, 'C', 'S', 'N')",
+            { TDados::Crypt(QStringLiteral("C"), QStringLiteral("123")) });
+        servicos.login = [](TDados& d, Dialogos& g, QWidget*) {
+            LoginLogica l(d, g);
+            l.carregar();
+            l.acessar(QStringLiteral("ANA"), QStringLiteral("123"), 1);
+            return false;
+        };
+        janela = std::make_unique<TfrmPrincipal>(dados, dialogos, servicos);
+        janela->resize(1024, 768);
+        ASSERT_TRUE(janela->FormShow()) << dialogos.mensagens().join(u'|').toStdString();
+        janela->Timer3()->stop();
+    }
+    void TearDown() override
+    {
+        for (const QString& item : registrados)
+            removerTela(item);
+        definirAbridorRelatorio({});
+        definirAbridorEmail({});
+        janela.reset();
+    }
+    // A screen for an item that records what the command had set when it was created.
+    void sonda(const QString& item, const QString& classe, bool modal)
+    {
+        registrarTela(item, classe, [this, item, modal](TDados& d, Dialogos&, QWidget* p) -> QWidget* {
+            criadas << item;
+            aMenuNaCriacao.insert(item, d.aMenu);
+            if (modal) {
+                auto* dlg = new QDialog(p);
+                dlg->setWindowTitle(item);
+                return dlg;
+            }
+            auto* w = new QWidget(p);
+            w->setWindowTitle(item);
+            return w;
+        });
+        registrados << item;
+    }
+    qsizetype abas() const { return janela->FTDI() ? janela->FTDI()->count() : 0; }
+
+    PrincipalLogica::Servicos servicos;
+    std::unique_ptr<TfrmPrincipal> janela;
+    QStringList registrados, criadas;
+    QHash<QString, QString> aMenuNaCriacao;
+};
+
+} // namespace
+
+TEST_F(Comandos, TodoItemDoMenuEBotaoAbreAlgoSemErro)
+{
+    FechaModais fecha;
+    // Commands that by design show nothing here: no helper program, no training link, no update
+    // service, the closing of tabs, the exit answered No, the item that only carries a right.
+    const QStringList silenciosos { "mnEnviarMensagem", "MNTeinamentos", "MnFecharJanelas", "BuscaAtualizaes1",
+                                    "MNPedidosWeb", "MnTroca", "MnSair", "MnAjustaCampos" };
+    int itens = 0;
+    for (const EntradaMenu& e : tabelaMenu()) {
+        if (e.pai.isEmpty() || e.legenda == QLatin1String("-"))
+            continue;
+        ++itens;
+        const qsizetype mensagens = dialogos.registros.size();
+        const qsizetype modais = fecha.titulos().size();
+        const qsizetype antesAbas = abas();
+        EXPECT_NO_THROW(janela->executar(e.nome)) << e.nome.toStdString();
+        QCoreApplication::processEvents();
+        const bool algo = dialogos.registros.size() > mensagens || fecha.titulos().size() > modais || abas() > antesAbas;
+        if (!silenciosos.contains(e.nome))
+            EXPECT_TRUE(algo) << e.nome.toStdString() << " opened nothing";
+        for (qsizetype i = mensagens; i < dialogos.registros.size(); ++i)
+            EXPECT_FALSE(dialogos.registros[i].texto.contains(QLatin1String("rro"))) << e.nome.toStdString() << ": "
+                                                                                   << dialogos.registros[i].texto.toStdString();
+    }
+    EXPECT_GT(itens, 100);
+    // The screens not built yet answer "Em construção"; the built ones of the shell open.
+    EXPECT_TRUE(dialogos.mensagens().contains(mensagemEmConstrucao(QStringLiteral("Grupo"))));
+    EXPECT_TRUE(fecha.titulos().contains(QStringLiteral("Lista de Correções")));
+    EXPECT_TRUE(dialogos.mensagens().contains(mensagemRelatorioIndisponivel(QStringLiteral("RelRestricoes.fr3"))));
+
+    // Every tool button runs too.
+    for (const BotaoFerramenta& b : tabelaBotoes()) {
+        if (b.nome == QLatin1String("btnSair"))
+            continue;
+        EXPECT_NO_THROW(janela->botao(b.nome)->click()) << b.nome.toStdString();
+    }
+    EXPECT_FALSE(dados.vFechaPrograma);
+}
+
+TEST_F(Comandos, AbaOuModalComoOMenuDizEAMenuDoItem)
+{
+    FechaModais fecha;
+    for (const EntradaMenu& e : tabelaMenu())
+        if (!e.pai.isEmpty() && (e.modo == ModoTela::Aba || e.modo == ModoTela::Modal) && !telaRegistrada(e.nome))
+            sonda(e.nome, QStringLiteral("T") + e.nome, e.modo == ModoTela::Modal);
+    ASSERT_GT(registrados.size(), 100);
+    for (const QString& item : std::as_const(registrados)) {
+        const EntradaMenu* e = entradaMenu(item);
+        if (item == QLatin1String("MNEnviarSped") || item == QLatin1String("MnListaCorrecoes"))
+            continue; // commands of the window itself: the e-mail below, the change list above
+        dados.aMenu = QStringLiteral("ANTES");
+        const qsizetype modais = fecha.titulos().size();
+        janela->executar(item);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(criadas.contains(item)) << item.toStdString();
+        EXPECT_EQ(aMenuNaCriacao.value(item), e->aMenu ? item : QStringLiteral("ANTES")) << item.toStdString();
+        if (e->modo == ModoTela::Modal) {
+            EXPECT_EQ(fecha.titulos().size(), modais + 1) << item.toStdString() << " shown modally";
+        } else {
+            ASSERT_NE(janela->FTDI(), nullptr);
+            EXPECT_EQ(janela->FTDI()->classeDaPagina(janela->FTDI()->currentIndex()), QStringLiteral("T") + item);
+        }
+    }
+    // One tab per screen: opening a tab screen again brings its tab forward.
+    const qsizetype n = abas();
+    criadas.clear();
+    janela->executar(QStringLiteral("MNProdutos"));
+    janela->botao(QStringLiteral("btnProdutos"))->click();
+    EXPECT_EQ(abas(), n);
+    EXPECT_TRUE(criadas.isEmpty());
+    // A modal screen is created anew every time.
+    janela->executar(QStringLiteral("MNGrupo"));
+    janela->executar(QStringLiteral("MNGrupo"));
+    EXPECT_EQ(criadas.count(QStringLiteral("MNGrupo")), 2);
+
+    // The values handed to the screens.
+    janela->executar(QStringLiteral("MNAcerta"));
+    EXPECT_EQ(dados.aTag, 1);
+    janela->executar(QStringLiteral("AjustaEstoqueFiscal1"));
+    EXPECT_EQ(dados.aTag, 2);
+    janela->executar(QStringLiteral("MNPedidodeSal"));
+    EXPECT_EQ(dados.tela, QStringLiteral("SAL"));
+    janela->executar(QStringLiteral("MNPedidodeSementes"));
+    EXPECT_EQ(dados.tela, QStringLiteral("SEMENTE"));
+    EXPECT_EQ(entradaMenu(QStringLiteral("MNProdutosmenoslucrativos"))->tagTela, 4);
+    EXPECT_EQ(entradaMenu(QStringLiteral("MnListagemdeVendas"))->vtipo, QStringLiteral("4"));
+
+    // "Fechar Janelas" closes every tab and the host.
+    janela->executar(QStringLiteral("MnFecharJanelas"));
+    EXPECT_EQ(janela->FTDI(), nullptr);
+}
+
+TEST_F(Comandos, VariantesPelaConfiguracaoDaEmpresa)
+{
+    sonda(QStringLiteral("MnNFCe"), QStringLiteral("TfrmNFCe"), false);
+    sonda(QStringLiteral("MnNFCe") + QLatin1String(kVarianteSat), QStringLiteral("TfrmSat"), false);
+    sonda(QStringLiteral("MNServicos"), QStringLiteral("TfrmConsOS"), false);
+    sonda(QStringLiteral("MNServicos") + QLatin1String(kVarianteRoupa), QStringLiteral("TfrmConsOS_Roupa"), false);
+    janela->executar(QStringLiteral("MnNFCe"));
+    janela->executar(QStringLiteral("MNServicos"));
+    EXPECT_EQ(criadas, (QStringList { QStringLiteral("MnNFCe"), QStringLiteral("MNServicos") }));
+
+    sql("UPDATE VENDAS_PARAMETROS SET TIPO_APLICATIVO = 'S'");
+    sql("UPDATE EMPRESA SET LOJA_ROUPA = 'S'");
+    janela->executar(QStringLiteral("MnTroca")); // the settings are read at the next load
+    criadas.clear();
+    janela->executar(QStringLiteral("MnNFCe"));
+    janela->botao(QStringLiteral("btnOS"))->click();
+    EXPECT_EQ(criadas, (QStringList { QStringLiteral("MnNFCe:SAT"), QStringLiteral("MNServicos:Roupa") }));
+    EXPECT_EQ(janela->acao(QStringLiteral("MnNFCe"))->text(), QStringLiteral("SAT"));
+    // Each variant has a tab of its own.
+    EXPECT_EQ(abas(), 2);
+    EXPECT_EQ(aMenuNaCriacao.value(QStringLiteral("MnNFCe:SAT")), QStringLiteral("MnNFCe"));
+}
+
+TEST_F(Comandos, SemDireitoATelaNaoAbre)
+{
+    sonda(QStringLiteral("MnNFCe"), QStringLiteral("TfrmNFCe"), false);
+    sonda(QStringLiteral("MNGrupo"), QStringLiteral("TfrmGrupo"), true);
+    sql("UPDATE PEMISSOES SET VISUALIZAR = 'N' WHERE FKTELA IN (SELECT CODIGO FROM TELAS WHERE TELA IN ('MnNFCe', 'MNGrupo'))");
+    janela->executar(QStringLiteral("MnTroca"));
+    EXPECT_FALSE(janela->acao(QStringLiteral("MNGrupo"))->isEnabled());
+    // The NFC-e button is always shown; its command still asks for the right.
+    ASSERT_FALSE(janela->botao(QStringLiteral("btnNFCe"))->isHidden());
+    janela->botao(QStringLiteral("btnNFCe"))->click();
+    janela->executar(QStringLiteral("MNGrupo"));
+    EXPECT_TRUE(criadas.isEmpty());
+    EXPECT_EQ(abas(), 0);
+    EXPECT_EQ(dialogos.mensagens().mid(dialogos.mensagens().size() - 2),
+              (QStringList { QStringLiteral("Usuário sem permissão para acessar \"NFC-e\"."),
+                             QStringLiteral("Usuário sem permissão para acessar \"Grupo\".") }));
+}
+
+TEST_F(Comandos, RelatoriosPeloGanchoDaCamadaDeRelatorios)
+{
+    // Without the report layer the command says plainly that the report is not there yet.
+    janela->executar(QStringLiteral("MNEstoqueMinimo"));
+    EXPECT_EQ(dialogos.mensagens().last(), mensagemRelatorioIndisponivel(QStringLiteral("RelEstoqueMinimo.fr3")));
+
+    QStringList abertos;
+    definirAbridorRelatorio([&](TDados&, Dialogos&, const RelatorioMenu& r, QWidget*) { abertos << r.arquivo; });
+    dados.aMenu.clear();
+    janela->executar(QStringLiteral("MNListaSPCCCF"));
+    EXPECT_EQ(dados.aMenu, QStringLiteral("MNListaSPCCCF"));
+    janela->executar(QStringLiteral("MNRelatriodeEstoqueComposio"));
+    EXPECT_EQ(abertos, (QStringList { QStringLiteral("RelRestricoes.fr3"), QStringLiteral("RelEstoqueComposicao.fr3") }));
+
+    // Every report query runs on the schema; "Lista SPC/CCF" follows its query as written:
+    // customers with SPC, plus anyone with CCF.
+    sql("INSERT INTO PESSOA (CODIGO, RAZAO, CLI, SPC, CCF) VALUES (1, 'CLIENTE SPC', 'S', 'S', 'N')");
+    sql("INSERT INTO PESSOA (CODIGO, RAZAO, CLI, SPC, CCF) VALUES (2, 'FORNECEDOR CCF', 'N', 'N', 'S')");
+    sql("INSERT INTO PESSOA (CODIGO, RAZAO, CLI, SPC, CCF) VALUES (3, 'FORNECEDOR SPC', 'N', 'S', 'N')");
+    for (const RelatorioMenu& r : relatoriosDoMenu()) {
+        EXPECT_EQ(entradaMenu(r.item)->modo, ModoTela::Relatorio) << r.item.toStdString();
+        EXPECT_EQ(r.consultas.first().dataset, QStringLiteral("frxDBEmpresa"));
+        EXPECT_EQ(r.variaveis.value(QStringLiteral("PARAMETRO")), QStringLiteral(" ORDERNADO P/ DESCRIÇÃO "));
+        for (const ConsultaRelatorio& c : r.consultas) {
+            Dataset ds(dados.Conexao);
+            ds.setSql(c.sql);
+            ds.setParametro(QStringLiteral("EMPRESA"), 1);
+            ds.setParametro(QStringLiteral("codigo"), 1);
+            EXPECT_NO_THROW(ds.abrir()) << r.item.toStdString() << " " << c.dataset.toStdString();
+            if (c.dataset == QLatin1String("frxDBRestricoes")) {
+                QStringList nomes;
+                for (ds.primeiro(); !ds.eof(); ds.proximo())
+                    nomes << ds.texto(QStringLiteral("RAZAO")).trimmed();
+                EXPECT_EQ(nomes, (QStringList { QStringLiteral("CLIENTE SPC"), QStringLiteral("FORNECEDOR CCF") }));
+            }
+        }
+    }
+    for (const EntradaMenu& e : tabelaMenu())
+        if (e.modo == ModoTela::Relatorio)
+            EXPECT_NE(relatorioDoMenu(e.nome), nullptr) << e.nome.toStdString();
+}
+
+TEST_F(Comandos, EnviarSpedPreencheOEmailDoContador)
+{
+    sql("INSERT INTO CONTADOR (CODIGO, NOME, EMAIL, FK_EMPRESA) VALUES (1, 'OUTRO', 'outro@x.com', 2)");
+    sql("INSERT INTO CONTADOR (CODIGO, NOME, EMAIL, FK_EMPRESA) VALUES (2, 'CONTABIL', 'Fiscal@Contabil.COM.BR', 1)");
+    const EnvioSped e = montarEnvioSped(dados, QDate(2024, 3, 10));
+    EXPECT_EQ(e.assunto, QStringLiteral("SPED GERADO EM 032024"));
+    EXPECT_EQ(e.mensagem, QStringLiteral("SEGUE EM ANEXO SPED GERADO EM 032024"));
+    EXPECT_EQ(e.email, QStringLiteral("fiscal@contabil.com.br"));
+    EXPECT_EQ(e.nome, QStringLiteral("Loja Azul"));
+    EXPECT_EQ(e.tipo, QStringLiteral("SPED"));
+
+    // Without the e-mail dialog the command says it is not available; with it, it is filled.
+    janela->executar(QStringLiteral("MNEnviarSped"));
+    EXPECT_EQ(dialogos.mensagens().last(), mensagemEmConstrucao(QStringLiteral("Enviar Sped")));
+    QString endereco;
+    definirAbridorEmail([&](TDados&, Dialogos&, const EnvioSped& envio, QWidget*) { endereco = envio.email; });
+    janela->executar(QStringLiteral("MNEnviarSped"));
+    EXPECT_EQ(endereco, QStringLiteral("fiscal@contabil.com.br"));
+    EXPECT_EQ(dados.aMenu, QStringLiteral("MNEnviarSped"));
+}
