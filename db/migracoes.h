@@ -2,15 +2,18 @@
 // Ordered schema migrations (db/migrations/NNNN_name.sql, carried inside the program).
 //
 // Firebird cannot use a table or column in the transaction that created it, so a migration runs
-// as batches: each run of consecutive DDL statements commits on its own, then the DML that uses
-// it. Every batch records its last statement in QUOREL_MIGRACOES_PASSOS in the same transaction,
-// so a migration that fails halfway resumes after its last good batch on the next start; only a
-// migration that ran to the end is recorded in QUOREL_MIGRACOES.
+// as steps: each DDL statement commits on its own, and each run of consecutive DML statements
+// commits as one. Every step records its last statement in QUOREL_MIGRACOES_PASSOS in the same
+// transaction, so a migration that fails or is killed halfway resumes after its last good step
+// on the next start; only a migration that ran to the end is recorded in QUOREL_MIGRACOES.
+// Terminals that start together wait for the one that migrates (a row lock, see Trava).
 #include "base/errors.h"
+#include "db/conexao.h"
 
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace quorel {
 
@@ -47,8 +50,18 @@ public:
     QList<int> aplicadas();
 
 private:
+    class Trava {
+    public:
+        explicit Trava(Conexao& principal);
+        ~Trava();
+    private:
+        Conexao m_conexao;
+        std::optional<Transacao> m_transacao;
+    };
     void criarControle();
     void aplicarUma(const Migracao& m);
+    void verificarVersao(int versao) const;
+    bool pendentes(const QList<int>& feitas) const;
 
     Conexao& m_conexao;
     QList<Migracao> m_migracoes;

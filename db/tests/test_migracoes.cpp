@@ -21,7 +21,7 @@ struct BancoVazio {
         config.caminho = dir.filePath(QStringLiteral("vazio.fdb"));
         config.usuario = QStringLiteral("SYSDBA");
         config.senha = QStringLiteral("masterkey");
-        criarBanco(config);
+        criarBanco(config, QString());
         conexao.abrir(config);
         pastaMigracoes = dir.filePath(QStringLiteral("migracoes"));
         QDir().mkpath(pastaMigracoes);
