@@ -140,31 +140,39 @@ void pausa(int tentativa)
     QThread::msleep(static_cast<unsigned long>(base / 2 + QRandomGenerator::global()->bounded(base / 2 + 1)));
 }
 
-// A table that can be read, not merely named in the catalogue: a start killed while a table
-// was being created can leave its name behind without the table.
-bool tabelaUtilizavel(Conexao& c, const QString& tabela)
+enum class Estado { Ausente, Utilizavel, SoONome };
+
+// A table can be named in the catalogue without being usable: a start killed while the table
+// was being created can leave its name behind. Only the engine's own "Table unknown" counts
+// as that; any other error (a dropped link) is passed on, never taken for a missing table.
+Estado estadoTabela(Conexao& c, const QString& tabela)
 {
     if (!tabelaExiste(c, tabela))
-        return false;
+        return Estado::Ausente;
     try {
         c.executar(QStringLiteral("SELECT 1 FROM %1 ROWS 1").arg(tabela));
-        return true;
-    } catch (const ErroBanco&) {
-        return false;
+        return Estado::Utilizavel;
+    } catch (const ErroBanco& e) {
+        const QString t = e.erroSql().databaseText() + u' ' + e.mensagem();
+        if (t.contains(QLatin1String("Table unknown"), Qt::CaseInsensitive))
+            return Estado::SoONome;
+        throw;
     }
 }
 
-// Creates a bookkeeping table; a leftover name without a usable table is dropped first.
+bool tabelaUtilizavel(Conexao& c, const QString& tabela)
+{
+    return estadoTabela(c, tabela) == Estado::Utilizavel;
+}
+
+// Creates a bookkeeping table; a leftover name without a table is dropped first.
 void garantirTabela(Conexao& c, const QString& tabela, const QString& colunas)
 {
-    if (tabelaUtilizavel(c, tabela))
+    const Estado e = estadoTabela(c, tabela);
+    if (e == Estado::Utilizavel)
         return;
-    if (tabelaExiste(c, tabela)) {
-        try {
-            c.executar(QStringLiteral("DROP TABLE %1").arg(tabela));
-        } catch (const ErroBanco&) {
-        }
-    }
+    if (e == Estado::SoONome)
+        c.executar(QStringLiteral("DROP TABLE %1").arg(tabela));
     c.executar(QStringLiteral("CREATE TABLE %1 (%2)").arg(tabela, colunas));
 }
 } // namespace
