@@ -165,15 +165,47 @@ bool tabelaUtilizavel(Conexao& c, const QString& tabela)
     return estadoTabela(c, tabela) == Estado::Utilizavel;
 }
 
+// A table created by a run killed before its commit leaves index pages behind under the
+// table's internal number; the engine then refuses to index any new table that gets the same
+// number ("cannot create index ..."), at every later start.
+bool indiceOrfao(const ErroBanco& e)
+{
+    const QString t = e.erroSql().databaseText() + u' ' + e.mensagem();
+    return t.contains(QLatin1String("cannot create index"), Qt::CaseInsensitive);
+}
+
+// Uses the poisoned table number up: a table without indexes takes it and is dropped at once
+// (numbers are never handed out twice), so the next table created gets a clean one and the
+// schema ends up as if nothing had happened.
+void consumirNumeroDeTabela(Conexao& c)
+{
+    const QString descarte = QStringLiteral("QUOREL_MIGRACOES_DESCARTE");
+    if (tabelaExiste(c, descarte))
+        c.executar(QStringLiteral("DROP TABLE %1").arg(descarte));
+    c.executar(QStringLiteral("CREATE TABLE %1 (X INTEGER)").arg(descarte));
+    c.executar(QStringLiteral("DROP TABLE %1").arg(descarte));
+}
+
+constexpr int kReparosIndice = 8;
+
 // Creates a bookkeeping table; a leftover name without a table is dropped first.
 void garantirTabela(Conexao& c, const QString& tabela, const QString& colunas)
 {
-    const Estado e = estadoTabela(c, tabela);
-    if (e == Estado::Utilizavel)
-        return;
-    if (e == Estado::SoONome)
-        c.executar(QStringLiteral("DROP TABLE %1").arg(tabela));
-    c.executar(QStringLiteral("CREATE TABLE %1 (%2)").arg(tabela, colunas));
+    for (int reparo = 0;; ++reparo) {
+        const Estado e = estadoTabela(c, tabela);
+        if (e == Estado::Utilizavel)
+            return;
+        try {
+            if (e == Estado::SoONome)
+                c.executar(QStringLiteral("DROP TABLE %1").arg(tabela));
+            c.executar(QStringLiteral("CREATE TABLE %1 (%2)").arg(tabela, colunas));
+            return;
+        } catch (const ErroBanco& erro) {
+            if (!indiceOrfao(erro) || reparo >= kReparosIndice)
+                throw;
+            consumirNumeroDeTabela(c);
+        }
+    }
 }
 } // namespace
 
@@ -304,6 +336,7 @@ void Migrador::aplicarUma(const Migracao& m)
                            { m.numero, passo });
     };
 
+    int reparos = 0;
     while (proximo < comandos.size()) {
         // A DDL statement is a step of its own; consecutive DML statements form one step. Each
         // step commits together with its record, so a start killed at any moment leaves every
@@ -320,6 +353,14 @@ void Migrador::aplicarUma(const Migracao& m)
             gravarPasso(fim);
             t.commit();
         } catch (const ErroBanco& e) {
+            if (ddl && indiceOrfao(e) && reparos < kReparosIndice) {
+                ++reparos;
+                try {
+                    consumirNumeroDeTabela(m_conexao);
+                    continue;  // the same step again, on a clean table number
+                } catch (const ErroBanco&) {
+                }
+            }
             throw ErroMigracao(QStringLiteral("Falha ao atualizar o banco de dados na migração %1, comando %2:\n%3\n\n"
                                               "Nenhuma parte deste passo foi gravada; a atualização continuará daqui "
                                               "na próxima vez que o Quorel for aberto.")

@@ -175,7 +175,7 @@ for cenario in $CENARIOS; do
         banco_ini "$P" "localhost/$PORTA" "$P/DADOS.FDB"
         criar_vazio "$ALVO"
         # The client starts; the server is killed under it at a random moment.
-        timeout 60 "$BIN" --home "$P" --sair-apos-iniciar >/dev/null 2>&1 &
+        "$BIN" --home "$P" --sair-apos-iniciar >/dev/null 2>&1 &
         cliente=$!
         dormir_ms "$(aleatorio_ms "$DURACAO")"
         parar_servidor
