@@ -461,7 +461,7 @@ TEST_F(Estoque, OitoProcessosMovendoOMesmoProdutoNaoFalham)
     produto(2, "0", "0", QStringLiteral("N"), "S");
     componente(2, 1, "0.5");
     constexpr int Processos = 8;
-    constexpr int Vezes = 150;
+    constexpr int Vezes = 500;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QUOREL_ESTOQUE_SERVIDOR"), banco.config().servidor);
     env.insert(QStringLiteral("QUOREL_ESTOQUE_CAMINHO"), banco.config().caminho);
