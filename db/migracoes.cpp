@@ -166,46 +166,29 @@ bool tabelaUtilizavel(Conexao& c, const QString& tabela)
 }
 
 // A table created by a run killed before its commit leaves index pages behind under the
-// table's internal number; the engine then refuses to index any new table that gets the same
-// number ("cannot create index ..."), at every later start.
-bool indiceOrfao(const ErroBanco& e)
-{
-    const QString t = e.erroSql().databaseText() + u' ' + e.mensagem();
-    return t.contains(QLatin1String("cannot create index"), Qt::CaseInsensitive);
-}
-
-// Uses the poisoned table number up: a table without indexes takes it and is dropped at once
-// (numbers are never handed out twice), so the next table created gets a clean one and the
-// schema ends up as if nothing had happened.
+// table's internal number, and the engine then refuses to index any new table that gets that
+// number ("cannot create index ..."), at every later start. A kill poisons at most the one
+// number that was being handed out, and numbers are never handed out twice: so every run that
+// has work to do first uses the next number up with a throw-away table without indexes,
+// dropped at once. The schema ends up as if nothing had happened. (Repairing after the
+// failure is not possible on the same connection: the driver loses the refused transaction
+// while the engine keeps it, and its metadata locks, open.)
 void consumirNumeroDeTabela(Conexao& c)
 {
-    const QString descarte = QStringLiteral("QUOREL_MIGRACOES_DESCARTE");
-    if (tabelaExiste(c, descarte))
-        c.executar(QStringLiteral("DROP TABLE %1").arg(descarte));
+    const QString descarte = QStringLiteral("QUOREL_DESCARTE_%1").arg(QRandomGenerator::global()->bounded(1000000000u));
     c.executar(QStringLiteral("CREATE TABLE %1 (X INTEGER)").arg(descarte));
     c.executar(QStringLiteral("DROP TABLE %1").arg(descarte));
 }
 
-constexpr int kReparosIndice = 8;
-
 // Creates a bookkeeping table; a leftover name without a table is dropped first.
 void garantirTabela(Conexao& c, const QString& tabela, const QString& colunas)
 {
-    for (int reparo = 0;; ++reparo) {
-        const Estado e = estadoTabela(c, tabela);
-        if (e == Estado::Utilizavel)
-            return;
-        try {
-            if (e == Estado::SoONome)
-                c.executar(QStringLiteral("DROP TABLE %1").arg(tabela));
-            c.executar(QStringLiteral("CREATE TABLE %1 (%2)").arg(tabela, colunas));
-            return;
-        } catch (const ErroBanco& erro) {
-            if (!indiceOrfao(erro) || reparo >= kReparosIndice)
-                throw;
-            consumirNumeroDeTabela(c);
-        }
-    }
+    const Estado e = estadoTabela(c, tabela);
+    if (e == Estado::Utilizavel)
+        return;
+    if (e == Estado::SoONome)
+        c.executar(QStringLiteral("DROP TABLE %1").arg(tabela));
+    c.executar(QStringLiteral("CREATE TABLE %1 (%2)").arg(tabela, colunas));
 }
 } // namespace
 
@@ -305,6 +288,7 @@ void Migrador::aplicar(const std::function<void(const Migracao&)>& aoIniciar)
     }
     std::optional<Trava> trava;
     try {
+        consumirNumeroDeTabela(m_conexao);
         trava.emplace(m_conexao);
         criarControle();
     } catch (const ErroBanco& e) {
@@ -336,7 +320,6 @@ void Migrador::aplicarUma(const Migracao& m)
                            { m.numero, passo });
     };
 
-    int reparos = 0;
     while (proximo < comandos.size()) {
         // A DDL statement is a step of its own; consecutive DML statements form one step. Each
         // step commits together with its record, so a start killed at any moment leaves every
@@ -353,14 +336,6 @@ void Migrador::aplicarUma(const Migracao& m)
             gravarPasso(fim);
             t.commit();
         } catch (const ErroBanco& e) {
-            if (ddl && indiceOrfao(e) && reparos < kReparosIndice) {
-                ++reparos;
-                try {
-                    consumirNumeroDeTabela(m_conexao);
-                    continue;  // the same step again, on a clean table number
-                } catch (const ErroBanco&) {
-                }
-            }
             throw ErroMigracao(QStringLiteral("Falha ao atualizar o banco de dados na migração %1, comando %2:\n%3\n\n"
                                               "Nenhuma parte deste passo foi gravada; a atualização continuará daqui "
                                               "na próxima vez que o Quorel for aberto.")
