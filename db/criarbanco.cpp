@@ -50,11 +50,13 @@ void criarVazio(const ConfigBanco& config)
 
 void aplicarMigracoes(const ConfigBanco& config, const QString& migracoes)
 {
-    if (migracoes.isEmpty())
-        return;
     Conexao c;
     c.abrir(config);
-    Migrador(c, migracoes).aplicar();
+    // Terminals that later start together on this database take turns on this table: made
+    // here, by the one creator, it is never raced for.
+    Migrador::criarTrava(c);
+    if (!migracoes.isEmpty())
+        Migrador(c, migracoes).aplicar();
 }
 } // namespace
 

@@ -7,8 +7,8 @@
 namespace quorel {
 
 // Creates a database (UTF8, 16 KB pages) at config.caminho, on config.servidor or with the
-// embedded engine when servidor is empty, and builds its schema from `migracoes` (an empty
-// text leaves it empty). Throws Erro when the file already exists or the engine refuses.
+// embedded engine when servidor is empty, with the migration lock table, and builds its schema
+// from `migracoes` (an empty text leaves the schema empty). Throws Erro when the file already exists or the engine refuses.
 //
 // With the embedded engine the file is built under a temporary name beside the target and
 // renamed when its schema is whole, so a creation killed halfway leaves no database at the

@@ -169,8 +169,8 @@ bool tabelaUtilizavel(Conexao& c, const QString& tabela)
 // table's internal number, and the engine then refuses to index any new table that gets that
 // number ("cannot create index ..."), at every later start. A kill poisons at most the one
 // number that was being handed out, and numbers are never handed out twice: so every run that
-// has work to do first uses the next number up with a throw-away table without indexes,
-// dropped at once. The schema ends up as if nothing had happened. (Repairing after the
+// has work to do, once it holds the lock, first uses the next number up with a throw-away
+// table without indexes, dropped at once. The schema ends up as if nothing had happened. (Repairing after the
 // failure is not possible on the same connection: the driver loses the refused transaction
 // while the engine keeps it, and its metadata locks, open.)
 void consumirNumeroDeTabela(Conexao& c)
@@ -197,14 +197,25 @@ void garantirTabela(Conexao& c, const QString& tabela, const QString& colunas)
 // run; the others block on the same row until it lets go (a rollback, so nothing is ever
 // committed to the row), then find the work done. A terminal killed mid-run loses its
 // connection and with it the lock.
+void Migrador::criarTrava(Conexao& c)
+{
+    // No key, hence no index: a table number poisoned by a killed run (see
+    // consumirNumeroDeTabela) cannot stop this one from being created.
+    garantirTabela(c, QStringLiteral("QUOREL_MIGRACOES_TRAVA"), QStringLiteral("ID INTEGER NOT NULL"));
+    if (!c.valor(QStringLiteral("SELECT ID FROM QUOREL_MIGRACOES_TRAVA WHERE ID = 1")).isValid())
+        c.executar(QStringLiteral("INSERT INTO QUOREL_MIGRACOES_TRAVA (ID) VALUES (1)"));
+}
+
 Migrador::Trava::Trava(Conexao& principal)
 {
     m_conexao.abrir(principal.config());
     for (int tentativa = 1;; ++tentativa) {
         try {
-            garantirTabela(m_conexao, QStringLiteral("QUOREL_MIGRACOES_TRAVA"), QStringLiteral("ID INTEGER NOT NULL PRIMARY KEY"));
-            if (!m_conexao.valor(QStringLiteral("SELECT ID FROM QUOREL_MIGRACOES_TRAVA WHERE ID = 1")).isValid())
-                m_conexao.executar(QStringLiteral("INSERT INTO QUOREL_MIGRACOES_TRAVA (ID) VALUES (1)"));
+            // A database the program created has the lock table from birth; only one made
+            // elsewhere gets it here, from whichever terminal comes first.
+            if (!tabelaUtilizavel(m_conexao, QStringLiteral("QUOREL_MIGRACOES_TRAVA"))
+                || !m_conexao.valor(QStringLiteral("SELECT ID FROM QUOREL_MIGRACOES_TRAVA WHERE ID = 1")).isValid())
+                criarTrava(m_conexao);
             m_transacao.emplace(m_conexao);
             // Waits here while another terminal holds the row.
             QSqlQuery q = m_conexao.executar(QStringLiteral("UPDATE QUOREL_MIGRACOES_TRAVA SET ID = 1 WHERE ID = 1"));
@@ -288,8 +299,8 @@ void Migrador::aplicar(const std::function<void(const Migracao&)>& aoIniciar)
     }
     std::optional<Trava> trava;
     try {
-        consumirNumeroDeTabela(m_conexao);
         trava.emplace(m_conexao);
+        consumirNumeroDeTabela(m_conexao);
         criarControle();
     } catch (const ErroBanco& e) {
         throw ErroMigracao(QStringLiteral("Não foi possível preparar o controle de versões do banco de dados: %1")

@@ -45,6 +45,8 @@ public:
     // Applies every migration not yet recorded, in order. Throws ErroMigracao with a Portuguese
     // message when one fails or when the database is newer than this program.
     void aplicar(const std::function<void(const Migracao&)>& aoIniciar = {});
+    // The lock table terminals take turns on; database creation makes it before anyone starts.
+    static void criarTrava(Conexao& conexao);
     int versaoBanco();
     int versaoPrograma() const;
     QList<int> aplicadas();

@@ -59,7 +59,7 @@ esquema() { # alvo
 }
 
 iniciar_ok() { # pasta -> 0 when start-up ends as it should
-  timeout 300 "$BIN" --home "$1" --sair-apos-iniciar >"$1/saida.txt" 2>&1 \
+  timeout -s KILL 300 "$BIN" --home "$1" --sair-apos-iniciar >"$1/saida.txt" 2>&1 \
     && grep -q 'inicialização concluída' "$1/saida.txt"
 }
 
@@ -79,8 +79,15 @@ preparar_servidor() {
   mkdir -p "$FBROOT/lock"
   local base=/usr/lib/x86_64-linux-gnu/firebird/3.0
   for f in "$base"/*; do
-    [ "$(basename "$f")" = firebird.conf ] || ln -sf "$f" "$FBROOT/$(basename "$f")"
+    case "$(basename "$f")" in
+      firebird.conf|intl) ;;
+      *) ln -sf "$f" "$FBROOT/$(basename "$f")" ;;
+    esac
   done
+  # The character sets: their configuration names the module beside itself.
+  mkdir -p "$FBROOT/intl"
+  cp "$base/intl/fbintl.conf" "$FBROOT/intl/fbintl.conf"
+  ln -sf "$base/intl/libfbintl.so" "$FBROOT/intl/libfbintl.so"
   printf 'RemoteServicePort = %s\nSecurityDatabase = %s\nServerMode = Super\n' "$PORTA" "$FBROOT/security3.fdb" \
     > "$FBROOT/firebird.conf"
   # A security database of our own (a copy of the installed one) with the SYSDBA password set
