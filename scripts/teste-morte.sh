@@ -78,16 +78,9 @@ FBROOT="$TRAB/fbroot"
 preparar_servidor() {
   mkdir -p "$FBROOT/lock"
   local base=/usr/lib/x86_64-linux-gnu/firebird/3.0
-  for f in "$base"/*; do
-    case "$(basename "$f")" in
-      firebird.conf|intl) ;;
-      *) ln -sf "$f" "$FBROOT/$(basename "$f")" ;;
-    esac
-  done
-  # The character sets: their configuration names the module beside itself.
-  mkdir -p "$FBROOT/intl"
-  cp "$base/intl/fbintl.conf" "$FBROOT/intl/fbintl.conf"
-  ln -sf "$base/intl/libfbintl.so" "$FBROOT/intl/libfbintl.so"
+  # A real copy: the engine looks for its character-set module and plugins under its root,
+  # and does not follow a linked folder there.
+  cp -rL "$base"/databases.conf "$base"/firebird.msg "$base"/plugins "$base"/plugins.conf "$base"/intl "$FBROOT"/
   printf 'RemoteServicePort = %s\nSecurityDatabase = %s\nServerMode = Super\n' "$PORTA" "$FBROOT/security3.fdb" \
     > "$FBROOT/firebird.conf"
   # A security database of our own (a copy of the installed one) with the SYSDBA password set
