@@ -5,7 +5,12 @@
 
 #include <QDate>
 #include <QList>
+#include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
 
 namespace quorel {
 
@@ -88,9 +93,32 @@ const bool g_registrado = [] {
 
 void TDMEstoque::transacao(const std::function<void()>& fn)
 {
-    // Two counters selling the same product at once collide on its row; the loser waits and
-    // runs again, a few times before giving up.
-    m_dados.Conexao.emTransacao(fn, 10);
+    Conexao& c = m_dados.Conexao;
+    if (c.profundidade() > 0) {
+        // The caller's transaction: a conflict belongs to the caller, who runs it all again.
+        fn();
+        return;
+    }
+    // Terminals selling the same product at once collide on its row. The update waits while
+    // the other transaction is open and fails with a conflict when that one commits; the move
+    // then runs again in a fresh transaction. Tries are bounded by time, not by count: with
+    // eight terminals on one product a move can lose several rounds in a row, and a cashier's
+    // scan must not fail for that. Backoff grows to 100 ms with a random share, so that the
+    // losers do not collide again in step.
+    const auto prazo = std::chrono::steady_clock::now() + std::chrono::milliseconds(PrazoConflitoMs);
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            Transacao t(c);
+            fn();
+            t.commit();
+            return;
+        } catch (const ErroBanco& e) {
+            if (!e.conflito() || std::chrono::steady_clock::now() >= prazo)
+                throw;
+        }
+        const int teto = std::min(100, 2 << std::min(tentativa, 6));
+        QThread::msleep(static_cast<unsigned long>(QRandomGenerator::global()->bounded(1, teto + 1)));
+    }
 }
 
 // --- single moves ----------------------------------------------------------------------------

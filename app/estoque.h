@@ -9,8 +9,8 @@
 // Transactions: every operation runs inside the caller's transaction when there is one (a sale
 // item, its stock move and the sale's totals commit together) and in a transaction of its own
 // otherwise; a document operation moves all its lines or none. An update conflict with another
-// terminal is retried when the operation owns the transaction, and reaches the caller's
-// Conexao::emTransacao otherwise.
+// terminal is retried (with backoff, for up to PrazoConflitoMs) when the operation owns the
+// transaction, and reaches the caller's Conexao::emTransacao otherwise.
 //
 // Concurrency: a balance is never read, changed in C++ and written back: every move is one
 // "SET QTD_ATUAL = QTD_ATUAL + ?" statement, so two terminals moving the same product lose
@@ -72,6 +72,9 @@ public:
     // One ACERTA_ESTOQUE row of the manufacturing log; moves no balance itself. Returns its key.
     int InsereProdutoFabricado(int produto, QChar movimento, int fabrica, const QString& transacao,
                                Quantidade qtdFiscal, Quantidade qtdReal);
+
+    // How long a move of its own keeps retrying after update conflicts with other terminals.
+    static constexpr int PrazoConflitoMs = 30000;
 
 private:
     // Runs fn in the caller's transaction, or in one of its own retried on update conflicts.

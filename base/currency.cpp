@@ -4,6 +4,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -197,13 +198,12 @@ QString formatar(qint64 raw, int decimais, char16_t ponto, char16_t grupo)
     unsigned __int128 inteiro = a / escala;
     unsigned __int128 frac = a % escala;
 
-    char16_t buf[96];
+    // The buffer holds the sign, 19 integer digits with their separators and the four real
+    // decimals; zeros asked for beyond those are appended afterwards, never written into it.
+    char16_t buf[40];
     char16_t* fim = buf + sizeof buf / sizeof buf[0];
     char16_t* p = fim;
-    // decimals (padding beyond 4 first, written from the right)
     if (decimais > 0) {
-        for (int i = dRound; i < decimais; ++i)
-            *--p = u'0';
         for (int i = 0; i < dRound; ++i) {
             *--p = static_cast<char16_t>(u'0' + static_cast<int>(frac % 10));
             frac /= 10;
@@ -220,7 +220,10 @@ QString formatar(qint64 raw, int decimais, char16_t ponto, char16_t grupo)
     } while (inteiro != 0);
     if (neg && a != 0)
         *--p = u'-';
-    return QString(reinterpret_cast<const QChar*>(p), fim - p);
+    QString texto(reinterpret_cast<const QChar*>(p), fim - p);
+    if (decimais > dRound)
+        texto.append(QString(std::min(decimais, Currency::MaxDecimaisTexto) - dRound, u'0'));
+    return texto;
 }
 
 } // namespace

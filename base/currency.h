@@ -80,9 +80,11 @@ public:
     static std::optional<Currency> parse(QStringView texto);
 
     // "." decimal separator, no grouping, '-' for negatives ("-1234.50"); rounds half away from
-    // zero to 'decimais' places (0..4; more than four pads zeros, negative counts as 0).
+    // zero to 'decimais' places (0..4; more than four pads zeros, up to MaxDecimaisTexto places;
+    // negative counts as 0).
     // A value that rounds to zero is written without a sign.
     QString toString(int decimais = 2) const;
+    static constexpr int MaxDecimaisTexto = 30;
     // Brazilian: "," decimal separator, "." thousands ("1.234,56", "-0,50").
     QString toStringBR(int decimais = 2) const;
 

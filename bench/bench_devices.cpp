@@ -1,5 +1,7 @@
-// Picture conversion for receipt printers: a full-width logo and a receipt's QR code.
+// Picture conversion for receipt printers: a full-width logo and a receipt's QR code; the tag
+// language on a hostile text.
 #include "devices/raster.h"
+#include "devices/tags.h"
 
 #include <QImage>
 #include <QPainter>
@@ -64,6 +66,21 @@ void BM_QRCode200Bytes(benchmark::State& state)
     }
 }
 BENCHMARK(BM_QRCode200Bytes)->Unit(benchmark::kMicrosecond);
+
+// A receipt text full of alignment blocks that are never closed: each opening tag looks for its
+// closing tag, and the work must grow with the text, not with its square.
+void BM_UnclosedBlockTags(benchmark::State& state)
+{
+    TVORaTagProcessor p;
+    preencherTagsPosPrinter(p);
+    QByteArray texto;
+    for (int64_t i = 0; i < state.range(0); ++i)
+        texto += "<ad>";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(p.DecodificarTagsFormatacao(texto));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_UnclosedBlockTags)->RangeMultiplier(4)->Range(2500, 40000)->Complexity()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -13,6 +13,15 @@ if(QUOREL_SANITIZE)
   target_compile_options(quorel_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
   target_link_options(quorel_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(QUOREL_FUZZ)
+  # Every library instrumented for coverage and checked by the sanitizers; the fuzz targets
+  # add libFuzzer's own main when they link.
+  target_compile_options(quorel_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  target_link_options(quorel_options INTERFACE -fsanitize=address,undefined)
+endif()
+# The Firebird client library keeps some allocations for the life of the process: the leak
+# checker is told to ignore those (and only those) when the sanitizers are on.
+set(QUOREL_LSAN_OPTIONS "suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan-fbclient.supp:print_suppressions=0")
 
 # quorel_library(<target> [DEPS libs...])
 # Builds every *.cpp of the current folder (not tests/) into a static library.
@@ -58,7 +67,7 @@ function(quorel_tests lib)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${labels}"
-               ENVIRONMENT "TZ=America/Sao_Paulo;QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;QUOREL_SHARED=${CMAKE_SOURCE_DIR}/../shared"
+               ENVIRONMENT "TZ=America/Sao_Paulo;QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;QUOREL_SHARED=${CMAKE_SOURCE_DIR}/../shared;LSAN_OPTIONS=${QUOREL_LSAN_OPTIONS}"
                TIMEOUT 300)
 endfunction()
 

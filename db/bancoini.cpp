@@ -1,8 +1,7 @@
 #include "db/bancoini.h"
 
 #include "base/home.h"
-
-#include <QSettings>
+#include "base/iniliteral.h"
 
 namespace quorel {
 
@@ -24,19 +23,17 @@ QString BancoIni::caminhoBancoPadrao()
 
 ConfigBanco BancoIni::ler(const QString& arquivo)
 {
-    QSettings ini(arquivo, QSettings::IniFormat);
+    // Read literally: a Windows path, a password with ',' or ';' or a leading '@' arrive as
+    // written (see base/iniliteral.h).
+    const IniLiteral ini = IniLiteral::lerArquivo(arquivo);
+    const QString bd = QStringLiteral("BD");
     ConfigBanco c;
-    ini.beginGroup(QStringLiteral("BD"));
-    if (ini.contains(QStringLiteral("IP")))
-        c.servidor = ini.value(QStringLiteral("IP")).toString().trimmed();
-    else
-        c.servidor = QStringLiteral("localhost");
-    c.caminho = ini.value(QStringLiteral("Path"), caminhoBancoPadrao()).toString().trimmed();
-    if (ini.contains(QStringLiteral("Usuario")))
-        c.usuario = ini.value(QStringLiteral("Usuario")).toString();
-    if (ini.contains(QStringLiteral("Senha")))
-        c.senha = ini.value(QStringLiteral("Senha")).toString();
-    ini.endGroup();
+    c.servidor = ini.contem(bd, QStringLiteral("IP")) ? ini.valor(bd, QStringLiteral("IP")) : QStringLiteral("localhost");
+    c.caminho = ini.valor(bd, QStringLiteral("Path"), caminhoBancoPadrao());
+    if (ini.contem(bd, QStringLiteral("Usuario")))
+        c.usuario = ini.valor(bd, QStringLiteral("Usuario"));
+    if (ini.contem(bd, QStringLiteral("Senha")))
+        c.senha = ini.valor(bd, QStringLiteral("Senha"));
     return c;
 }
 

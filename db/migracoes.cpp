@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QThread>
 #include <algorithm>
 
 namespace quorel {
@@ -127,22 +129,128 @@ bool Migrador::ehDdl(const QString& comando)
     return re.match(comando).hasMatch();
 }
 
+namespace {
+constexpr int kTentativasTrava = 200;
+
+void pausa(int tentativa)
+{
+    // Spreads terminals that collide while preparing the lock: 10 ms growing to 250 ms, with
+    // a random share so that they do not collide again in step.
+    const int base = std::min(250, 10 * tentativa);
+    QThread::msleep(static_cast<unsigned long>(base / 2 + QRandomGenerator::global()->bounded(base / 2 + 1)));
+}
+
+enum class Estado { Ausente, Utilizavel, SoONome };
+
+// A table can be named in the catalogue without being usable: a start killed while the table
+// was being created can leave its name behind. Only the engine's own "Table unknown" counts
+// as that; any other error (a dropped link) is passed on, never taken for a missing table.
+Estado estadoTabela(Conexao& c, const QString& tabela)
+{
+    if (!tabelaExiste(c, tabela))
+        return Estado::Ausente;
+    try {
+        c.executar(QStringLiteral("SELECT 1 FROM %1 ROWS 1").arg(tabela));
+        return Estado::Utilizavel;
+    } catch (const ErroBanco& e) {
+        const QString t = e.erroSql().databaseText() + u' ' + e.mensagem();
+        if (t.contains(QLatin1String("Table unknown"), Qt::CaseInsensitive))
+            return Estado::SoONome;
+        throw;
+    }
+}
+
+bool tabelaUtilizavel(Conexao& c, const QString& tabela)
+{
+    return estadoTabela(c, tabela) == Estado::Utilizavel;
+}
+
+// A table created by a run killed before its commit leaves index pages behind under the
+// table's internal number, and the engine then refuses to index any new table that gets that
+// number ("cannot create index ..."), at every later start. A kill poisons at most the one
+// number that was being handed out, and numbers are never handed out twice: so every run that
+// has work to do, once it holds the lock, first uses the next number up with a throw-away
+// table without indexes, dropped at once. The schema ends up as if nothing had happened. (Repairing after the
+// failure is not possible on the same connection: the driver loses the refused transaction
+// while the engine keeps it, and its metadata locks, open.)
+void consumirNumeroDeTabela(Conexao& c)
+{
+    const QString descarte = QStringLiteral("QUOREL_DESCARTE_%1").arg(QRandomGenerator::global()->bounded(1000000000u));
+    c.executar(QStringLiteral("CREATE TABLE %1 (X INTEGER)").arg(descarte));
+    c.executar(QStringLiteral("DROP TABLE %1").arg(descarte));
+}
+
+// Creates a bookkeeping table; a leftover name without a table is dropped first.
+void garantirTabela(Conexao& c, const QString& tabela, const QString& colunas)
+{
+    const Estado e = estadoTabela(c, tabela);
+    if (e == Estado::Utilizavel)
+        return;
+    if (e == Estado::SoONome)
+        c.executar(QStringLiteral("DROP TABLE %1").arg(tabela));
+    c.executar(QStringLiteral("CREATE TABLE %1 (%2)").arg(tabela, colunas));
+}
+} // namespace
+
+// Terminals that start together on a database that needs migrations take turns: the first
+// one holds a row lock of QUOREL_MIGRACOES_TRAVA, on a connection of its own, for the whole
+// run; the others block on the same row until it lets go (a rollback, so nothing is ever
+// committed to the row), then find the work done. A terminal killed mid-run loses its
+// connection and with it the lock.
+void Migrador::criarTrava(Conexao& c)
+{
+    // No key, hence no index: a table number poisoned by a killed run (see
+    // consumirNumeroDeTabela) cannot stop this one from being created.
+    garantirTabela(c, QStringLiteral("QUOREL_MIGRACOES_TRAVA"), QStringLiteral("ID INTEGER NOT NULL"));
+    if (!c.valor(QStringLiteral("SELECT ID FROM QUOREL_MIGRACOES_TRAVA WHERE ID = 1")).isValid())
+        c.executar(QStringLiteral("INSERT INTO QUOREL_MIGRACOES_TRAVA (ID) VALUES (1)"));
+}
+
+Migrador::Trava::Trava(Conexao& principal)
+{
+    m_conexao.abrir(principal.config());
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            // A database the program created has the lock table from birth; only one made
+            // elsewhere gets it here, from whichever terminal comes first.
+            if (!tabelaUtilizavel(m_conexao, QStringLiteral("QUOREL_MIGRACOES_TRAVA"))
+                || !m_conexao.valor(QStringLiteral("SELECT ID FROM QUOREL_MIGRACOES_TRAVA WHERE ID = 1")).isValid())
+                criarTrava(m_conexao);
+            m_transacao.emplace(m_conexao);
+            // Waits here while another terminal holds the row.
+            QSqlQuery q = m_conexao.executar(QStringLiteral("UPDATE QUOREL_MIGRACOES_TRAVA SET ID = 1 WHERE ID = 1"));
+            if (q.numRowsAffected() == 1)
+                return;
+            m_transacao.reset();
+        } catch (const ErroBanco& e) {
+            m_transacao.reset();
+            if (tentativa >= kTentativasTrava) {
+                throw ErroMigracao(QStringLiteral("Não foi possível reservar o banco de dados para a atualização: %1")
+                                       .arg(e.mensagem()));
+            }
+        }
+        pausa(tentativa);
+    }
+}
+
+Migrador::Trava::~Trava()
+{
+    m_transacao.reset();  // rollback: the row was never changed
+    m_conexao.fechar();
+}
+
 void Migrador::criarControle()
 {
-    if (!tabelaExiste(m_conexao, QStringLiteral("QUOREL_MIGRACOES"))) {
-        m_conexao.executar(QStringLiteral("CREATE TABLE QUOREL_MIGRACOES (NUMERO INTEGER NOT NULL PRIMARY KEY, "
-                                          "NOME VARCHAR(120), APLICADA_EM TIMESTAMP)"));
-    }
-    if (!tabelaExiste(m_conexao, QStringLiteral("QUOREL_MIGRACOES_PASSOS"))) {
-        m_conexao.executar(QStringLiteral("CREATE TABLE QUOREL_MIGRACOES_PASSOS (NUMERO INTEGER NOT NULL PRIMARY KEY, "
-                                          "PASSO INTEGER NOT NULL)"));
-    }
+    garantirTabela(m_conexao, QStringLiteral("QUOREL_MIGRACOES"),
+                   QStringLiteral("NUMERO INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(120), APLICADA_EM TIMESTAMP"));
+    garantirTabela(m_conexao, QStringLiteral("QUOREL_MIGRACOES_PASSOS"),
+                   QStringLiteral("NUMERO INTEGER NOT NULL PRIMARY KEY, PASSO INTEGER NOT NULL"));
 }
 
 QList<int> Migrador::aplicadas()
 {
     QList<int> r;
-    if (!tabelaExiste(m_conexao, QStringLiteral("QUOREL_MIGRACOES")))
+    if (!tabelaUtilizavel(m_conexao, QStringLiteral("QUOREL_MIGRACOES")))
         return r;
     QSqlQuery q = m_conexao.executar(QStringLiteral("SELECT NUMERO FROM QUOREL_MIGRACOES ORDER BY NUMERO"));
     while (q.next())
@@ -161,22 +269,46 @@ int Migrador::versaoPrograma() const
     return m_migracoes.isEmpty() ? 0 : m_migracoes.last().numero;
 }
 
-void Migrador::aplicar(const std::function<void(const Migracao&)>& aoIniciar)
+void Migrador::verificarVersao(int versao) const
 {
-    try {
-        criarControle();
-    } catch (const ErroBanco& e) {
-        throw ErroMigracao(QStringLiteral("Não foi possível preparar o controle de versões do banco de dados: %1")
-                               .arg(e.mensagem()));
-    }
-    const QList<int> feitas = aplicadas();
-    const int versao = feitas.isEmpty() ? 0 : feitas.last();
     if (versao > versaoPrograma()) {
         throw ErroMigracao(QStringLiteral("O banco de dados está na versão %1 do esquema, mais nova do que esta "
                                           "versão do Quorel conhece (%2).\nAtualize o Quorel antes de usar este banco.")
                                .arg(versao)
                                .arg(versaoPrograma()));
     }
+}
+
+bool Migrador::pendentes(const QList<int>& feitas) const
+{
+    for (const Migracao& m : m_migracoes) {
+        if (!feitas.contains(m.numero))
+            return true;
+    }
+    return false;
+}
+
+void Migrador::aplicar(const std::function<void(const Migracao&)>& aoIniciar)
+{
+    // An up-to-date database (every ordinary start) is only read: no lock, no DDL.
+    {
+        const QList<int> feitas = aplicadas();
+        verificarVersao(feitas.isEmpty() ? 0 : feitas.last());
+        if (!pendentes(feitas))
+            return;
+    }
+    std::optional<Trava> trava;
+    try {
+        trava.emplace(m_conexao);
+        consumirNumeroDeTabela(m_conexao);
+        criarControle();
+    } catch (const ErroBanco& e) {
+        throw ErroMigracao(QStringLiteral("Não foi possível preparar o controle de versões do banco de dados: %1")
+                               .arg(e.mensagem()));
+    }
+    // Read again under the lock: another terminal may have done the work while this one waited.
+    const QList<int> feitas = aplicadas();
+    verificarVersao(feitas.isEmpty() ? 0 : feitas.last());
     for (const Migracao& m : std::as_const(m_migracoes)) {
         if (feitas.contains(m.numero))
             continue;
@@ -200,9 +332,12 @@ void Migrador::aplicarUma(const Migracao& m)
     };
 
     while (proximo < comandos.size()) {
+        // A DDL statement is a step of its own; consecutive DML statements form one step. Each
+        // step commits together with its record, so a start killed at any moment leaves every
+        // step either done and recorded or not done at all.
         const bool ddl = ehDdl(comandos.at(proximo));
         int fim = proximo;
-        while (fim + 1 < comandos.size() && ehDdl(comandos.at(fim + 1)) == ddl)
+        while (!ddl && fim + 1 < comandos.size() && !ehDdl(comandos.at(fim + 1)))
             ++fim;
         int atual = proximo;
         try {

@@ -2,15 +2,18 @@
 // Ordered schema migrations (db/migrations/NNNN_name.sql, carried inside the program).
 //
 // Firebird cannot use a table or column in the transaction that created it, so a migration runs
-// as batches: each run of consecutive DDL statements commits on its own, then the DML that uses
-// it. Every batch records its last statement in QUOREL_MIGRACOES_PASSOS in the same transaction,
-// so a migration that fails halfway resumes after its last good batch on the next start; only a
-// migration that ran to the end is recorded in QUOREL_MIGRACOES.
+// as steps: each DDL statement commits on its own, and each run of consecutive DML statements
+// commits as one. Every step records its last statement in QUOREL_MIGRACOES_PASSOS in the same
+// transaction, so a migration that fails or is killed halfway resumes after its last good step
+// on the next start; only a migration that ran to the end is recorded in QUOREL_MIGRACOES.
+// Terminals that start together wait for the one that migrates (a row lock, see Trava).
 #include "base/errors.h"
+#include "db/conexao.h"
 
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace quorel {
 
@@ -42,13 +45,25 @@ public:
     // Applies every migration not yet recorded, in order. Throws ErroMigracao with a Portuguese
     // message when one fails or when the database is newer than this program.
     void aplicar(const std::function<void(const Migracao&)>& aoIniciar = {});
+    // The lock table terminals take turns on; database creation makes it before anyone starts.
+    static void criarTrava(Conexao& conexao);
     int versaoBanco();
     int versaoPrograma() const;
     QList<int> aplicadas();
 
 private:
+    class Trava {
+    public:
+        explicit Trava(Conexao& principal);
+        ~Trava();
+    private:
+        Conexao m_conexao;
+        std::optional<Transacao> m_transacao;
+    };
     void criarControle();
     void aplicarUma(const Migracao& m);
+    void verificarVersao(int versao) const;
+    bool pendentes(const QList<int>& feitas) const;
 
     Conexao& m_conexao;
     QList<Migracao> m_migracoes;

@@ -13,7 +13,9 @@
 #include <QFile>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <cxxabi.h>
 #include <typeinfo>
 
@@ -330,7 +332,7 @@ int TVORaDevice::TimeOut() const
 
 void TVORaDevice::SetTimeOut(int segundos)
 {
-    const int ms = qMax(segundos, 1) * 1000;
+    const int ms = int(std::min<qint64>(qint64(qMax(segundos, 1)) * 1000, std::numeric_limits<int>::max()));
     if (ms == fsTimeOutMilissegundos)
         return;
     GravaLog(QStringLiteral("SetTimeOut(") + QString::number(segundos) + QLatin1Char(')'));

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QIODevice>
+#include <QImageReader>
 #include <QPainter>
 
 #include <qrencode.h>
@@ -105,9 +106,17 @@ void PNGInfoIHDR(QIODevice& stream, quint32& Width, quint32& Height, quint8& Bit
             return;
         if (tamanho > 0x7fffffffu)
             return;
-        const QByteArray dados = stream.read(tamanho);
-        if (tipo == "IHDR") {
-            if (tamanho == 13 && dados.size() == 13) {
+        if (tipo != "IHDR") {
+            // Skip the chunk and its checksum without reading it: its length is whatever the
+            // file claims.
+            const qint64 seguinte = stream.pos() + qint64(tamanho) + 4;
+            if (seguinte > stream.size() || !stream.seek(seguinte))
+                return;
+            continue;
+        }
+        if (tamanho == 13) {
+            const QByteArray dados = stream.read(13);
+            if (dados.size() == 13) {
                 Width = be32(dados, 0);
                 Height = be32(dados, 4);
                 BitDepth = quint8(dados[8]);
@@ -116,9 +125,8 @@ void PNGInfoIHDR(QIODevice& stream, quint32& Width, quint32& Height, quint8& Bit
                 FilterMethod = quint8(dados[11]);
                 InterlaceMethod = quint8(dados[12]);
             }
-            return;
         }
-        stream.read(4); // the chunk's checksum
+        return;
     }
 }
 
@@ -156,6 +164,7 @@ void BMPMonoToRasterStr(QIODevice& stream, bool Inverter, int& AWidth, int& AHei
         throw EVORaImage(QStringLiteral("Altura do Bitmap [%1] inválida").arg(altura));
     if (largura < 1)
         throw EVORaImage(QStringLiteral("Largura do Bitmap [%1] inválida").arg(largura));
+    VerificarTamanhoImagem(largura, altura);
 
     const int bytesLinha = (largura + 7) / 8;
     AWidth = bytesLinha * 8;
@@ -187,8 +196,10 @@ void BMPMonoToRasterStr(QIODevice& stream, bool Inverter, int& AWidth, int& AHei
         throw EVORaImage(QStringLiteral("Imagem não é BMP Monocromática"));
 
     ARasterStr.clear();
-    ARasterStr.reserve(qsizetype(bytesLinha) * altura);
-    for (qint64 fimLinha = qMin(tamanhoStream - 1, inicio + tamanhoImagem - 1); fimLinha >= inicio; fimLinha -= passo) {
+    const qsizetype tamanhoRaster = qsizetype(bytesLinha) * altura;
+    ARasterStr.reserve(tamanhoRaster);
+    for (qint64 fimLinha = qMin(tamanhoStream - 1, inicio + tamanhoImagem - 1);
+         fimLinha >= inicio && ARasterStr.size() < tamanhoRaster; fimLinha -= passo) {
         const qint64 inicioLinha = fimLinha - passo + 1;
         if (inicioLinha < 0)
             break;
@@ -203,6 +214,12 @@ void BMPMonoToRasterStr(QIODevice& stream, bool Inverter, int& AWidth, int& AHei
             for (char& c : linha)
                 c = char(~quint8(c));
         ARasterStr += linha;
+    }
+    // A file that ends before its last rows: they print as blank paper, so that the raster
+    // always holds exactly the rows its height says.
+    if (ARasterStr.size() < tamanhoRaster) {
+        const bool brancoEhUm = inverter == paletaInvertida;
+        ARasterStr.append(QByteArray(tamanhoRaster - ARasterStr.size(), brancoEhUm ? char(0xFF) : '\0'));
     }
 }
 
@@ -224,6 +241,7 @@ void RedGreenBlue(quint32 rgb, quint8& Red, quint8& Green, quint8& Blue)
 void BitmapToRasterStr(const QImage& ABmpSrc, bool InvertImg, int& AWidth, int& AHeight, QByteArray& ARasterStr,
                        quint8 LowLightThreshold)
 {
+    VerificarTamanhoImagem(ABmpSrc.width(), ABmpSrc.height());
     if (ABmpSrc.format() == QImage::Format_Mono || ABmpSrc.format() == QImage::Format_MonoLSB) {
         QByteArray bmp;
         QBuffer b(&bmp);
@@ -414,14 +432,38 @@ void VerificarLarguraImagem(int LarguraImagem, int LarguraPapel)
                              .arg(LarguraPapel));
 }
 
+void VerificarTamanhoImagem(qint64 largura, qint64 altura)
+{
+    if (largura < 1 || largura > LarguraMaximaImagem)
+        throw EVORaImage(QStringLiteral("A imagem tem %1 pontos de largura; a impressora imprime de 1 a %2 pontos")
+                             .arg(largura)
+                             .arg(LarguraMaximaImagem));
+    if (altura < 1 || altura > AlturaMaximaImagem)
+        throw EVORaImage(QStringLiteral("A imagem tem %1 pontos de altura; a impressora imprime de 1 a %2 pontos")
+                             .arg(altura)
+                             .arg(AlturaMaximaImagem));
+}
+
 void ImagemParaRasterStr(const QByteArray& dados, int& AWidth, int& AHeight, QByteArray& ARasterStr, int LarguraMaxima)
 {
     if (IsBMP(dados, true)) {
         BMPMonoToRasterStr(dados, true, AWidth, AHeight, ARasterStr);
     } else {
-        QImage img;
-        if (!img.loadFromData(dados))
+        // The header's size is checked before the picture is decoded, so a small file that
+        // claims a huge picture never takes the memory it asks for.
+        QByteArray copia = dados;
+        QBuffer b(&copia);
+        b.open(QIODevice::ReadOnly);
+        QImageReader leitor(&b);
+        if (!leitor.canRead())
             throw EVORaImage(QStringLiteral("Formato de imagem não reconhecido"));
+        const QSize tamanho = leitor.size();
+        if (!tamanho.isValid())
+            throw EVORaImage(QStringLiteral("Formato de imagem não reconhecido"));
+        VerificarTamanhoImagem(tamanho.width(), tamanho.height());
+        QImage img;
+        if (!leitor.read(&img))
+            throw EVORaImage(QStringLiteral("Imagem inválida: %1").arg(leitor.errorString()));
         BitmapToRasterStr(img, true, AWidth, AHeight, ARasterStr, 127);
     }
     VerificarLarguraImagem(AWidth, LarguraMaxima);

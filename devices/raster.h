@@ -22,6 +22,16 @@ public:
     using Erro::Erro;
 };
 
+// The largest picture any receipt printer can print: the widest roll (112 mm) at the finest
+// head takes well under 2048 dots, and 16384 rows are two metres of paper. A picture outside
+// these bounds is refused before any memory is taken for it.
+constexpr int LarguraMaximaImagem = 2048;
+constexpr int AlturaMaximaImagem = 16384;
+
+// Refuses (EVORaImage, Portuguese message) a size outside 1..LarguraMaximaImagem by
+// 1..AlturaMaximaImagem.
+void VerificarTamanhoImagem(qint64 largura, qint64 altura);
+
 enum class TQRCodeEncoding { qrAuto, qrNumeric, qrAlphanumeric, qrISO88591, qrUTF8NoBOM, qrUTF8BOM };
 
 // Header tests; the stream is left where it was.

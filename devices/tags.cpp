@@ -136,6 +136,22 @@ void TVORaTagProcessor::decodificar(const QByteArray& texto, QByteArray& saida)
     const qsizetype n = texto.size();
     qsizetype inicio = 0;  // end of the previous tag
     char nomeMin[64];
+    // Where each closing tag was last looked for and what was found. Tags are read left to
+    // right, so a later search for the same closing tag can reuse the answer: a text full of
+    // unclosed blocks is then read once instead of once per opening tag.
+    struct Busca {
+        qsizetype de;
+        qsizetype achado;
+    };
+    QHash<QByteArray, Busca> buscas;
+    auto acharFechamento = [&](const QByteArray& fechamento, qsizetype de) {
+        auto it = buscas.find(fechamento);
+        if (it != buscas.end() && it->de <= de && (it->achado < 0 || it->achado >= de))
+            return it->achado;
+        const qsizetype achado = acharSemCaixa(texto, fechamento, de);
+        buscas.insert(fechamento, Busca{de, achado});
+        return achado;
+    };
 
     for (;;) {
         const void* lt = inicio < n ? std::memchr(t + inicio, '<', std::size_t(n - inicio)) : nullptr;
@@ -178,7 +194,7 @@ void TVORaTagProcessor::decodificar(const QByteArray& texto, QByteArray& saida)
         QByteArray fechamento;
         fechamento.reserve(tag->NomeBytes().size() + 1);
         fechamento.append("</", 2).append(tag->NomeBytes().constData() + 1, tag->NomeBytes().size() - 1);
-        const qsizetype fim = acharSemCaixa(texto, fechamento, fecha + 1);
+        const qsizetype fim = acharFechamento(fechamento, fecha + 1);
         if (fim < 0) {
             // No closing tag: the opening tag is dropped and the rest reads as ordinary text.
             inicio = fecha + 1;

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -114,14 +113,13 @@ std::unique_ptr<Conexao> BancoTeste::outraConexao() const
 
 void escreverBancoIni(const QString& pasta, const ConfigBanco& config)
 {
-    QSettings ini(pasta + QStringLiteral("/Banco.ini"), QSettings::IniFormat);
-    ini.beginGroup(QStringLiteral("BD"));
-    ini.setValue(QStringLiteral("IP"), config.servidor);
-    ini.setValue(QStringLiteral("Path"), config.caminho);
-    ini.setValue(QStringLiteral("Usuario"), config.usuario);
-    ini.setValue(QStringLiteral("Senha"), config.senha);
-    ini.endGroup();
-    ini.sync();
+    // Written as plain lines: Banco.ini is read literally, value = text after the first '='.
+    QFile f(pasta + QStringLiteral("/Banco.ini"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Erro(QStringLiteral("Não foi possível gravar %1").arg(f.fileName()));
+    f.write(QStringLiteral("[BD]\nIP=%1\nPath=%2\nUsuario=%3\nSenha=%4\n")
+                .arg(config.servidor, config.caminho, config.usuario, config.senha)
+                .toUtf8());
 }
 
 } // namespace quorel::teste

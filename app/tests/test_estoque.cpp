@@ -4,7 +4,10 @@
 #include "app/tests/ambiente.h"
 #include "base/errors.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QSqlQuery>
+#include <cstdio>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -414,6 +417,71 @@ TEST_F(Estoque, DoisTerminaisVendendoOMesmoProdutoNaoPerdemMovimento)
     c.join();
     EXPECT_EQ(falhas.load(), 0) << erros.join(u'\n').toStdString();
     EXPECT_EQ(saldo(1), q("820"));
+}
+
+// One terminal of the test below, run as a process of its own: moves one unit of product 1
+// out QUOREL_ESTOQUE_VEZES times on the database the environment names, and reports each
+// failed move on stderr. Never run on its own (disabled), only started by the test below.
+TEST(EstoqueProcessos, DISABLED_Terminal)
+{
+    ConfigBanco config;
+    config.servidor = qEnvironmentVariable("QUOREL_ESTOQUE_SERVIDOR");
+    config.caminho = qEnvironmentVariable("QUOREL_ESTOQUE_CAMINHO");
+    config.usuario = qEnvironmentVariable("QUOREL_ESTOQUE_USUARIO");
+    config.senha = qEnvironmentVariable("QUOREL_ESTOQUE_SENHA");
+    const int vezes = qEnvironmentVariableIntValue("QUOREL_ESTOQUE_VEZES");
+    ASSERT_FALSE(config.caminho.isEmpty());
+    DialogosRoteiro d;
+    TDados dados(d);
+    dados.conectar(config);
+    TDMEstoque e(dados);
+    int falhas = 0;
+    for (int i = 0; i < vezes; ++i) {
+        try {
+            if (i % 4 == 3)
+                e.AtualizaComposicao(2, u'S', u'R', {}, q("2"));  // the kit: one unit of product 1
+            else
+                e.AtualizaEstoque(1, u'S', u'R', {}, q("1"));
+        } catch (const std::exception& ex) {
+            ++falhas;
+            std::fprintf(stderr, "falha: %s\n", ex.what());
+        }
+    }
+    EXPECT_EQ(falhas, 0);
+}
+
+// Eight terminals (processes, as in a shop) moving the same product: no move fails and the
+// balance is exact. The embedded engine gives a database file to one process at a time, so
+// this runs where terminals really share one: on the server.
+TEST_F(Estoque, OitoProcessosMovendoOMesmoProdutoNaoFalham)
+{
+    if (!teste::BancoTeste::noServidor())
+        GTEST_SKIP() << "processos separados só compartilham um banco pelo servidor";
+    produto(1, "100000");
+    produto(2, "0", "0", QStringLiteral("N"), "S");
+    componente(2, 1, "0.5");
+    constexpr int Processos = 8;
+    constexpr int Vezes = 500;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUOREL_ESTOQUE_SERVIDOR"), banco.config().servidor);
+    env.insert(QStringLiteral("QUOREL_ESTOQUE_CAMINHO"), banco.config().caminho);
+    env.insert(QStringLiteral("QUOREL_ESTOQUE_USUARIO"), banco.config().usuario);
+    env.insert(QStringLiteral("QUOREL_ESTOQUE_SENHA"), banco.config().senha);
+    env.insert(QStringLiteral("QUOREL_ESTOQUE_VEZES"), QString::number(Vezes));
+    std::vector<std::unique_ptr<QProcess>> terminais;
+    for (int i = 0; i < Processos; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->start(QCoreApplication::applicationFilePath(),
+                 { QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=EstoqueProcessos.DISABLED_Terminal") });
+        terminais.push_back(std::move(p));
+    }
+    for (auto& p : terminais) {
+        ASSERT_TRUE(p->waitForFinished(240000));
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString() << p->readAllStandardOutput().toStdString();
+    }
+    EXPECT_EQ(saldo(1), q("100000") - Currency::fromRaw(q("1").raw() * Processos * Vezes));
 }
 
 TEST_F(Estoque, RegistradoNoContextoComoTDMEstoque)

@@ -219,6 +219,22 @@ TEST(Currency, ToString)
     EXPECT_EQ(Currency::fromRaw(12345678).toStringBR(), QStringLiteral("1.234,57"));
 }
 
+TEST(Currency, ToStringWithManyDecimalsStaysBounded)
+{
+    // The smallest value with the widest integer part and a long run of padding zeros: this used
+    // to write past the end of the formatting buffer.
+    const Currency c = Currency::fromRaw(kMin);
+    const QString oitenta = c.toStringBR(80);
+    EXPECT_TRUE(oitenta.startsWith(QStringLiteral("-922.337.203.685.477,5808000"))) << oitenta.toStdString();
+    const qsizetype virgula = oitenta.indexOf(u',');
+    EXPECT_EQ(oitenta.size() - virgula - 1, Currency::MaxDecimaisTexto);
+    for (int decimais : {77, 1000, std::numeric_limits<int>::max()}) {
+        const QString t = c.toString(decimais);
+        EXPECT_EQ(t.size() - t.indexOf(u'.') - 1, Currency::MaxDecimaisTexto) << decimais;
+        EXPECT_EQ(Currency::parse(t.left(t.indexOf(u'.') + 5)), c);
+    }
+}
+
 TEST(Currency, FormatParseRoundTrip)
 {
     for (qint64 raw : {qint64(0), qint64(1), qint64(-1), qint64(12345678), qint64(-987654321), kMax, kMin}) {

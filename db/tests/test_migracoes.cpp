@@ -1,11 +1,18 @@
 #include "db/conexao.h"
 #include "db/criarbanco.h"
 #include "db/migracoes.h"
+#include "testsupport/testdatabase.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace quorel;
 
@@ -21,7 +28,7 @@ struct BancoVazio {
         config.caminho = dir.filePath(QStringLiteral("vazio.fdb"));
         config.usuario = QStringLiteral("SYSDBA");
         config.senha = QStringLiteral("masterkey");
-        criarBanco(config);
+        criarBanco(config, QString());
         conexao.abrir(config);
         pastaMigracoes = dir.filePath(QStringLiteral("migracoes"));
         QDir().mkpath(pastaMigracoes);
@@ -136,4 +143,147 @@ TEST(Migrador, NumerosRepetidosSaoRecusados)
         f.write("CREATE TABLE X (ID INTEGER);");
     }
     EXPECT_THROW(Migrador::carregar(d.path()), ErroMigracao);
+}
+
+namespace {
+// An empty database for the terminals below: on the test server when there is one.
+ConfigBanco bancoNovoVazio(QTemporaryDir& dir)
+{
+    ConfigBanco c;
+    if (teste::BancoTeste::noServidor()) {
+        c.servidor = qEnvironmentVariable("QUOREL_TEST_FB_SERVER");
+        c.caminho = qEnvironmentVariable("QUOREL_TEST_FB_DIR", QStringLiteral("/var/lib/quorel-testes")) + QStringLiteral("/m-")
+            + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".fdb");
+        c.usuario = qEnvironmentVariable("QUOREL_TEST_FB_USER", QStringLiteral("SYSDBA"));
+        c.senha = qEnvironmentVariable("QUOREL_TEST_FB_PASSWORD", QStringLiteral("masterkey"));
+    } else {
+        c.servidor.clear();
+        c.caminho = dir.filePath(QStringLiteral("novo.fdb"));
+        c.usuario = QStringLiteral("SYSDBA");
+        c.senha = QStringLiteral("masterkey");
+    }
+    criarBanco(c, QString());
+    return c;
+}
+
+QStringList tabelasDoUsuario(Conexao& c)
+{
+    QStringList r;
+    QSqlQuery q = c.executar(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                                            "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
+    while (q.next())
+        r << q.value(0).toString();
+    return r;
+}
+} // namespace
+
+// One terminal starting up, as a process of its own: brings the database the environment names
+// to the program's schema. Only started by the test below.
+TEST(MigradorProcessos, DISABLED_Terminal)
+{
+    ConfigBanco c;
+    c.servidor = qEnvironmentVariable("QUOREL_MIGRA_SERVIDOR");
+    c.caminho = qEnvironmentVariable("QUOREL_MIGRA_CAMINHO");
+    c.usuario = qEnvironmentVariable("QUOREL_MIGRA_USUARIO");
+    c.senha = qEnvironmentVariable("QUOREL_MIGRA_SENHA");
+    ASSERT_FALSE(c.caminho.isEmpty());
+    Conexao con;
+    con.abrir(c);
+    Migrador m(con);
+    m.aplicar();
+    EXPECT_EQ(m.versaoBanco(), m.versaoPrograma());
+}
+
+// Four terminals starting together on a new database: the migrations run once, the others wait
+// for them, and every terminal finishes its start-up. Separate processes on the server; on the
+// embedded engine (one process per database) four connections of one process.
+TEST(Migrador, QuatroTerminaisIniciandoJuntosNumBancoNovo)
+{
+    QTemporaryDir dir;
+    const ConfigBanco c = bancoNovoVazio(dir);
+    constexpr int Terminais = 4;
+    if (teste::BancoTeste::noServidor()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUOREL_MIGRA_SERVIDOR"), c.servidor);
+        env.insert(QStringLiteral("QUOREL_MIGRA_CAMINHO"), c.caminho);
+        env.insert(QStringLiteral("QUOREL_MIGRA_USUARIO"), c.usuario);
+        env.insert(QStringLiteral("QUOREL_MIGRA_SENHA"), c.senha);
+        std::vector<std::unique_ptr<QProcess>> ps;
+        for (int i = 0; i < Terminais; ++i) {
+            auto p = std::make_unique<QProcess>();
+            p->setProcessEnvironment(env);
+            p->start(QCoreApplication::applicationFilePath(),
+                     { QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=MigradorProcessos.DISABLED_Terminal") });
+            ps.push_back(std::move(p));
+        }
+        for (auto& p : ps) {
+            ASSERT_TRUE(p->waitForFinished(280000));
+            EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardOutput().toStdString() << p->readAllStandardError().toStdString();
+        }
+    } else {
+        std::atomic<int> falhas { 0 };
+        std::vector<std::thread> ts;
+        for (int i = 0; i < Terminais; ++i) {
+            ts.emplace_back([&] {
+                try {
+                    Conexao con;
+                    con.abrir(c);
+                    Migrador(con).aplicar();
+                } catch (const std::exception& e) {
+                    ++falhas;
+                    ADD_FAILURE() << e.what();
+                }
+            });
+        }
+        for (auto& t : ts)
+            t.join();
+        EXPECT_EQ(falhas.load(), 0);
+    }
+    Conexao con;
+    con.abrir(c);
+    Migrador m(con);
+    const QList<Migracao> todas = Migrador::carregar(Migrador::origemPadrao());
+    QList<int> numeros;
+    for (const Migracao& mi : todas)
+        numeros << mi.numero;
+    EXPECT_EQ(m.aplicadas(), numeros);  // each recorded once (the key would refuse a second)
+    EXPECT_EQ(con.valor(QStringLiteral("SELECT COUNT(*) FROM QUOREL_MIGRACOES_PASSOS")).toInt(), 0);
+    // The same tables as the template every other test starts from.
+    ConfigBanco modelo;
+    modelo.servidor.clear();
+    modelo.caminho = teste::bancoModelo();
+    modelo.usuario = QStringLiteral("SYSDBA");
+    modelo.senha = QStringLiteral("masterkey");
+    Conexao ref;
+    ref.abrir(modelo);
+    QStringList esperadas = tabelasDoUsuario(ref);
+    esperadas << QStringLiteral("QUOREL_MIGRACOES_TRAVA");
+    esperadas.removeDuplicates();
+    esperadas.sort();
+    EXPECT_EQ(tabelasDoUsuario(con), esperadas);
+    con.fechar();
+    if (teste::BancoTeste::noServidor())
+        QFile::remove(c.caminho);
+}
+
+// A step killed halfway must not stop the next start: the step and its record commit together,
+// so the next run does it again from the start of that step.
+TEST(Migrador, CadaComandoDdlEhUmPassoGravadoJunto)
+{
+    BancoVazio b;
+    b.escrever(QStringLiteral("0001_base.sql"),
+               QStringLiteral("CREATE TABLE T1 (ID INTEGER NOT NULL PRIMARY KEY);\n"
+                              "CREATE TABLE T2 (ID INTEGER NOT NULL PRIMARY KEY);\n"
+                              "CREATE TABLE T3 (ID INTEGER NOT NULL PRIMARY KEY, X NAO_EXISTE);\n"));
+    EXPECT_THROW(Migrador(b.conexao, b.pastaMigracoes).aplicar(), ErroMigracao);
+    // The two good statements are recorded as done, each on its own.
+    EXPECT_EQ(b.conexao.valor(QStringLiteral("SELECT PASSO FROM QUOREL_MIGRACOES_PASSOS WHERE NUMERO = 1")).toInt(), 1);
+    EXPECT_EQ(b.contar(QStringLiteral("T2")), 0);
+    b.escrever(QStringLiteral("0001_base.sql"),
+               QStringLiteral("CREATE TABLE T1 (ID INTEGER NOT NULL PRIMARY KEY);\n"
+                              "CREATE TABLE T2 (ID INTEGER NOT NULL PRIMARY KEY);\n"
+                              "CREATE TABLE T3 (ID INTEGER NOT NULL PRIMARY KEY, X INTEGER);\n"));
+    Migrador(b.conexao, b.pastaMigracoes).aplicar();
+    EXPECT_EQ(b.contar(QStringLiteral("T3")), 0);
+    EXPECT_EQ(Migrador(b.conexao, b.pastaMigracoes).versaoBanco(), 1);
 }

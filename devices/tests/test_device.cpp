@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace quorel;
 using T = TVORaDeviceType;
 
@@ -345,4 +347,14 @@ TEST(Device, LogLinesTranslateControlBytes)
         if (!l.isEmpty()) {
             EXPECT_TRUE(re.match(QString::fromLatin1(l)).hasMatch()) << l.constData();
         }
+}
+
+TEST(Device, TimeOutInSecondsNeverWrapsNegative)
+{
+    TVORaDevice d;
+    d.SetTimeOut(3000000);  // 3e9 ms does not fit in an int
+    EXPECT_EQ(d.TimeOutMilissegundos(), std::numeric_limits<int>::max());
+    EXPECT_GT(d.TimeOut(), 0);
+    d.SetTimeOut(2147483);  // the largest count of seconds that still fits
+    EXPECT_EQ(d.TimeOutMilissegundos(), 2147483000);
 }

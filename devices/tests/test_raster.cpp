@@ -179,6 +179,87 @@ TEST(Raster, BadPicturesAreRefusedWithTheirMessages)
     EXPECT_EQ(r, QByteArray(80 * 20, '\xff'));
 }
 
+// Headers whose sizes are out of all proportion to the file: each one is refused before any
+// memory is taken for the picture (these used to crash or to build rasters of gigabytes).
+TEST(Raster, HostileBmpSizesAreRefused)
+{
+    auto bmpCom = [](qint32 largura, qint32 altura, qint32 tamanhoImagem) {
+        QByteArray b = BmpMono(Padrao(8, 1));
+        qToLittleEndian(largura, b.data() + 18);
+        qToLittleEndian(altura, b.data() + 22);
+        qToLittleEndian(tamanhoImagem, b.data() + 34);
+        return b;
+    };
+    struct Caso {
+        qint32 largura, altura, tamanhoImagem;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {0x7FFFFFFF, 1, 4, "A imagem tem 2147483647 pontos de largura; a impressora imprime de 1 a 2048 pontos"},
+        {0x10000000, 16, 0, "A imagem tem 268435456 pontos de largura; a impressora imprime de 1 a 2048 pontos"},
+        {2049, 1, 0, "A imagem tem 2049 pontos de largura; a impressora imprime de 1 a 2048 pontos"},
+        {8, 0x7FFFFFFF, 0, "A imagem tem 2147483647 pontos de altura; a impressora imprime de 1 a 16384 pontos"},
+        {8, 16385, 0x7FFFFFFF, "A imagem tem 16385 pontos de altura; a impressora imprime de 1 a 16384 pontos"},
+        {-8, 1, 0, "Largura do Bitmap [-8] inválida"},
+    };
+    for (const Caso& c : casos) {
+        const QByteArray bmp = bmpCom(c.largura, c.altura, c.tamanhoImagem);
+        EXPECT_LT(bmp.size(), 100);
+        int w = 0, h = 0;
+        QByteArray r;
+        try {
+            BMPMonoToRasterStr(bmp, true, w, h, r);
+            ADD_FAILURE() << c.largura << "x" << c.altura << " accepted";
+        } catch (const EVORaImage& e) {
+            EXPECT_EQ(e.mensagem(), QString::fromUtf8(c.mensagem));
+        }
+        EXPECT_THROW(ImagemParaRasterStr(bmp, w, h, r), EVORaImage);
+    }
+}
+
+TEST(Raster, TruncatedBmpKeepsItsHeightWithBlankRows)
+{
+    // The header says 40 rows at the largest size; the file holds only the bottom two.
+    QByteArray bmp = BmpMono({QStringLiteral("10101010"), QStringLiteral("01010101")});
+    qToLittleEndian(qint32(40), bmp.data() + 22);
+    qToLittleEndian(qint32(4 * 40), bmp.data() + 34);
+    int w = 0, h = 0;
+    QByteArray r;
+    BMPMonoToRasterStr(bmp, true, w, h, r);
+    EXPECT_EQ(w, 8);
+    EXPECT_EQ(h, 40);
+    ASSERT_EQ(r.size(), 40);
+    // The rows present are the top ones (BMP rows run bottom-up from the end of the file), '1'
+    // being white paper; the missing rows are blank, not garbage and not absent.
+    EXPECT_EQ(r.left(2), QByteArray("\x55\xAA", 2));
+    EXPECT_EQ(r.mid(2), QByteArray(38, '\0'));
+}
+
+TEST(Raster, HugePngIsRefusedFromItsHeader)
+{
+    QImage alta(1, AlturaMaximaImagem + 1, QImage::Format_Mono);
+    alta.fill(0);
+    QByteArray png;
+    QBuffer b(&png);
+    b.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(alta.save(&b, "PNG"));
+    int w = 0, h = 0;
+    QByteArray r;
+    try {
+        ImagemParaRasterStr(png, w, h, r);
+        FAIL();
+    } catch (const EVORaImage& e) {
+        EXPECT_EQ(e.mensagem(), QStringLiteral("A imagem tem 16385 pontos de altura; a impressora imprime de 1 a 16384 pontos"));
+    }
+    EXPECT_THROW(BitmapToRasterStr(alta, true, w, h, r), EVORaImage);
+
+    // A first chunk claiming two gigabytes is skipped by its length, never read.
+    QByteArray falso("\x89PNG\r\n\x1a\n", 8);
+    falso += QByteArray("\x7f\xff\xff\xf0tEXt", 8) + QByteArray(20, 'x');
+    EXPECT_TRUE(IsPNG(falso, false));
+    EXPECT_FALSE(IsPNG(falso, true));
+}
+
 TEST(Raster, HeaderTestsKeepTheStreamPosition)
 {
     QImage mono(33, 5, QImage::Format_Mono);

@@ -56,6 +56,28 @@ TEST(TagProcessor, GenericSplittingAndTopLevelPieces)
     EXPECT_EQ(nu.DecodificarTagsFormatacao("x<b><blk>y</blk>"), QByteArray("xy"));
 }
 
+TEST(TagProcessor, UnclosedBlocksAmongClosedOnes)
+{
+    TVORaTagProcessor p;
+    p.AddTags({QStringLiteral("<blk>"), QStringLiteral("<q>")}, true);
+    p.OnTraduzirTagBloco = [](const TVORaTag& t, const QByteArray& c) -> QByteArray {
+        return (t.Nome() == QStringLiteral("<q>") ? "[" : "{") + c + (t.Nome() == QStringLiteral("<q>") ? "]" : "}");
+    };
+    EXPECT_EQ(p.DecodificarTagsFormatacao("<blk>1</blk><blk>2</BLK><blk>3"), QByteArray("{1}{2}3"));
+    EXPECT_EQ(p.DecodificarTagsFormatacao("<q>a<q>b<blk>c</q>d<blk>e</blk>f<q>"), QByteArray("[abc]d{e}f"));
+    // Tens of thousands of unclosed openings, then one closing tag: the first opening takes
+    // everything up to it and the others are dropped as text without a closing tag.
+    QByteArray muitos;
+    for (int i = 0; i < 40000; ++i)
+        muitos += "<blk>x";
+    muitos += "</blk>fim";
+    EXPECT_EQ(p.DecodificarTagsFormatacao(muitos), "{" + QByteArray(40000, 'x') + "}fim");
+    QByteArray abertos;
+    for (int i = 0; i < 40000; ++i)
+        abertos += "<q><blk>";
+    EXPECT_EQ(p.DecodificarTagsFormatacao(abertos + "z"), QByteArray("z"));
+}
+
 TEST_F(Tags, CaseUnknownTagsAndStrayBrackets)
 {
     EXPECT_EQ(hex(tr("<N>x</N>")), hex(X("1B2108") + "x" + X("1B2100")));
