@@ -1,6 +1,10 @@
 #include "fiscal/transport/mdfe/mdfe.h"
 
 #include "fiscal/core/fiscalutil.h"
+#include "fiscal/core/leitor.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
 
 namespace quorel::mdfe {
 
@@ -47,6 +51,14 @@ QString trecho(const QString& xml, const QString& de, const QString& ate)
     return f < 0 ? QString() : xml.mid(i, f - i);
 }
 
+// The key of a manifest text: the first Id attribute that begins with "MDFe", without those letters.
+QString idDoDocumento(const QString& texto)
+{
+    static const QRegularExpression id(QStringLiteral("\\bId\\s*=\\s*[\"']MDFe([^\"']*)[\"']"));
+    const QRegularExpressionMatch m = id.match(texto);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
 } // namespace
 
 QString TProcMDFe::ProtocoloDosCampos(const QString& atributoVersao) const
@@ -83,10 +95,64 @@ QString TProcMDFe::ProtocoloDaConsulta(const QString& resposta) const
     return r + QStringLiteral("</protMDFe>");
 }
 
+bool TProcMDFe::ReunirDosArquivos()
+{
+    nProt.clear();
+    QString documento, protocolo;
+    if (QFileInfo::exists(PathMDFe)) {
+        TLeitor l;
+        l.CarregarArquivo(PathMDFe);
+        documento = l.Arquivo;
+    } else {
+        Gerador.wAlerta(u"XR04", u"MDFe", u"MDFe", u"Arquivo não encontrado");
+    }
+    chMDFe = idDoDocumento(documento);
+    if (chMDFe.trimmed().isEmpty())
+        Gerador.wAlerta(u"XR01", u"ID/MDFe", u"Numero da chave do MDFe", u"Nenhum valor informado");
+
+    if (PathRetConsReciMDFe.isEmpty() && PathRetConsSitMDFe.isEmpty()) {
+        if (!chMDFe.isEmpty() || !nProt.isEmpty())
+            protocolo = ProtocoloDosCampos(QStringLiteral("versao=\"") + Versao + u'"');
+        else
+            Gerador.wAlerta(u"XR06", u"RECIBO/SITUAÇÃO", u"RECIBO/SITUAÇÃO", u"Arquivo não encontrado");
+    } else if (!PathRetConsReciMDFe.isEmpty()) {
+        if (!QFileInfo::exists(PathRetConsReciMDFe)) {
+            Gerador.wAlerta(u"XR06", u"PROTOCOLO", u"PROTOCOLO", u"Arquivo não encontrado");
+        } else {
+            TLeitor l;
+            l.CarregarArquivo(PathRetConsReciMDFe);
+            for (int i = 1;; ++i) {
+                const QString grupo = l.rExtrai(1, QStringLiteral("protMDFe"), {}, i);
+                if (grupo.isEmpty()) break;
+                if (l.rCampo(tcStr, QStringLiteral("chMDFe")).toString() == chMDFe)
+                    nProt = l.rCampo(tcStr, QStringLiteral("nProt")).toString();
+                if (!nProt.trimmed().isEmpty()) {
+                    protocolo = grupo;
+                    Gerador.ListaDeAlertas.clear();
+                    break;
+                }
+                Gerador.wAlerta(u"XR01", u"PROTOCOLO/MDFe", u"Numero do protocolo", u"Nenhum valor informado");
+            }
+        }
+    } else if (!QFileInfo::exists(PathRetConsSitMDFe)) {
+        Gerador.wAlerta(u"XR06", u"SITUAÇÃO", u"SITUAÇÃO", u"Arquivo não encontrado");
+    } else {
+        TLeitor l;
+        l.CarregarArquivo(PathRetConsSitMDFe);
+        protocolo = ProtocoloDaConsulta(l.Arquivo);
+    }
+    XML_MDFe = documento;
+    XML_Prot = protocolo;
+    return Gerador.ListaDeAlertas.isEmpty();
+}
+
 bool TProcMDFe::GerarXML()
 {
     Gerador.ListaDeAlertas.clear();
     Gerador.ArquivoFormatoXML.clear();
+    // Neither part given: both are gathered from the files named in the Path fields.
+    if (XML_MDFe.isEmpty() && XML_Prot.isEmpty() && !ReunirDosArquivos())
+        return false;
     const bool temMDFe = !XML_MDFe.isEmpty();
     const bool temProt = !XML_Prot.isEmpty();
     // Both parts are needed; one alone is a failure, never half a document.
@@ -94,10 +160,6 @@ bool TProcMDFe::GerarXML()
         Gerador.wAlerta(u"XR01", temMDFe ? u"PROTOCOLO/MDFe" : u"ID/MDFe",
                         temMDFe ? u"Numero do protocolo" : u"Numero da chave do MDFe", u"Nenhum valor informado");
         Gerador.ArquivoFormatoXML.clear();
-        return false;
-    }
-    if (!temMDFe) {
-        Gerador.wAlerta(u"XR04", u"MDFe", u"MDFe", u"Arquivo não encontrado");
         return false;
     }
     const qsizetype inicio = XML_MDFe.indexOf(u"<MDFe xmlns");

@@ -278,13 +278,19 @@ public:
     QString XML_MDFe, XML_Prot;
 
     // From XML_MDFe and XML_Prot (both required: with only one the result is false and the output
-    // empty); from the fields when neither is given. The output is Gerador.ArquivoFormatoXML.
+    // empty). When neither is given they are gathered from the files: the manifest of PathMDFe and
+    // its protocol from the receipt answer PathRetConsReciMDFe, else the consult answer
+    // PathRetConsSitMDFe, else this object's fields. The output is Gerador.ArquivoFormatoXML.
     bool GerarXML();
     // The protMDFe element of the fields (values escaped), with the version attribute given
     // ("versao=\"3.00\"").
     QString ProtocoloDosCampos(const QString& atributoVersao) const;
     // The protMDFe element rebuilt from a consult answer.
     QString ProtocoloDaConsulta(const QString& resposta) const;
+
+private:
+    // Fills XML_MDFe and XML_Prot from the files; false (with the alerts) when something is missing.
+    bool ReunirDosArquivos();
 };
 
 class TMDFe {

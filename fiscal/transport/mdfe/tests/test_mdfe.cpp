@@ -343,6 +343,87 @@ TEST(MDFeProc, DocumentoProcessadoEProtocolo)
     EXPECT_FALSE(protocolo.contains(u"infProt Id"));
 }
 
+// Files on disk: the manifest with its protocol taken from a receipt answer (the matching group
+// among others), from a consult answer, from the object's fields, and the alerts of what is missing.
+TEST(MDFeProc, ModoArquivo)
+{
+    QTemporaryDir dir;
+    auto gravar = [&dir](const char* nome, const QString& texto) {
+        const QString caminho = dir.filePath(QString::fromLatin1(nome));
+        QFile f(caminho);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texto.toUtf8());
+        return caminho;
+    };
+    const QString chave = QStringLiteral("41190876676436000167580010000500001000437558");
+    const QString manifesto = gravar("m.xml", QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><MDFe xmlns=\"http://www.portalfiscal.inf.br/mdfe\">"
+                                                             "<infMDFe versao=\"3.00\" Id=\"MDFe") + chave + QStringLiteral("\"><x/></infMDFe></MDFe>"));
+    auto prot = [](const QString& ch, const QString& n) -> QString {
+        return QStringLiteral("<protMDFe versao=\"3.00\"><infProt><chMDFe>") + ch + QStringLiteral("</chMDFe><nProt>") + n
+            + QStringLiteral("</nProt></infProt></protMDFe>");
+    };
+    const QString recibo = gravar("r.xml", QStringLiteral("<retConsReciMDFe>") + prot(QStringLiteral("1"), QStringLiteral("7"))
+                                                + prot(QStringLiteral("2"), QStringLiteral("8")) + prot(chave, QStringLiteral("941190000000009"))
+                                                + QStringLiteral("</retConsReciMDFe>"));
+    {
+        TProcMDFe p;
+        p.Versao = QStringLiteral("3.00");
+        p.PathMDFe = manifesto;
+        p.PathRetConsReciMDFe = recibo;
+        ASSERT_TRUE(p.GerarXML()) << p.Gerador.ListaDeAlertas.join(u'|').toStdString();
+        EXPECT_EQ(p.chMDFe, chave);
+        EXPECT_EQ(p.nProt, u"941190000000009");
+        const QString& xml = p.Gerador.ArquivoFormatoXML;
+        EXPECT_EQ(xml.count(u"<?xml"), 1);   // the manifest's own declaration is left out
+        EXPECT_TRUE(xml.contains(u"<x/></infMDFe></MDFe>" + prot(chave, QStringLiteral("941190000000009")) + u"</mdfeProc>"));
+    }
+    {
+        TProcMDFe p;
+        p.Versao = QStringLiteral("3.00");
+        p.PathMDFe = manifesto;
+        p.PathRetConsSitMDFe = gravar("s.xml", QStringLiteral("<retConsSitMDFe><tpAmb>2</tpAmb><cStat>100</cStat><xMotivo>Autorizado</xMotivo>"
+                                                               "<protMDFe><infProt Id=\"MDFe1\"><nProt>5</nProt><dhRecbto>2023-04-27T10:15:00</dhRecbto>"
+                                                               "</infProt></protMDFe><cMsg>12</cMsg><xMsg>aviso</xMsg></retConsSitMDFe>"));
+        ASSERT_TRUE(p.GerarXML());
+        const QString& xml = p.Gerador.ArquivoFormatoXML;
+        EXPECT_TRUE(xml.contains(u"<protMDFe versao=\"3.00\"><infProt><tpAmb>2</tpAmb>")) << xml.toStdString();
+        EXPECT_TRUE(xml.contains(u"<dhRecbto>2023-04-27T10:15:00</dhRecbto><nProt>5</nProt>"));
+        EXPECT_TRUE(xml.contains(u"<infFisco><cMsg>12</cMsg><xMsg>aviso</xMsg></infFisco></protMDFe></mdfeProc>"));
+    }
+    {
+        // No answer file: the protocol comes from the fields (the number is emptied first).
+        TProcMDFe p;
+        p.Versao = QStringLiteral("3.00");
+        p.PathMDFe = manifesto;
+        p.cStat = 100;
+        ASSERT_TRUE(p.GerarXML());
+        EXPECT_TRUE(p.Gerador.ArquivoFormatoXML.contains(u"<chMDFe>" + chave + u"</chMDFe>"));
+        EXPECT_TRUE(p.Gerador.ArquivoFormatoXML.contains(u"<nProt></nProt>"));
+    }
+    struct Caso { const char* nome; QString mdfe, reci, sit; QStringList alertas; };
+    const QString semChave = gravar("semchave.xml", QStringLiteral("<MDFe xmlns=\"x\"><infMDFe/></MDFe>"));
+    const QString alheio = gravar("alheio.xml", QStringLiteral("<retConsReciMDFe>") + prot(QStringLiteral("1"), QStringLiteral("7")) + QStringLiteral("</retConsReciMDFe>"));
+    const Caso casos[] = {
+        {"sem manifesto", dir.filePath(QStringLiteral("nada.xml")), {}, {}, {QStringLiteral("XR04"), QStringLiteral("XR01"), QStringLiteral("XR06")}},
+        {"sem chave", semChave, {}, {}, {QStringLiteral("XR01"), QStringLiteral("XR06")}},
+        {"recibo ausente", manifesto, dir.filePath(QStringLiteral("nada.xml")), {}, {QStringLiteral("XR06")}},
+        {"recibo de outra chave", manifesto, alheio, {}, {QStringLiteral("XR01")}},
+        {"consulta ausente", manifesto, {}, dir.filePath(QStringLiteral("nada.xml")), {QStringLiteral("XR06")}},
+    };
+    for (const Caso& c : casos) {
+        TProcMDFe p;
+        p.PathMDFe = c.mdfe;
+        p.PathRetConsReciMDFe = c.reci;
+        p.PathRetConsSitMDFe = c.sit;
+        EXPECT_FALSE(p.GerarXML()) << c.nome;
+        EXPECT_TRUE(p.Gerador.ArquivoFormatoXML.isEmpty()) << c.nome;
+        const QString alertas = p.Gerador.ListaDeAlertas.join(u'|');
+        ASSERT_EQ(p.Gerador.ListaDeAlertas.size(), c.alertas.size()) << c.nome << ": " << alertas.toStdString();
+        for (qsizetype i = 0; i < c.alertas.size(); ++i)
+            EXPECT_TRUE(p.Gerador.ListaDeAlertas.at(i).contains(c.alertas.at(i))) << c.nome << ": " << alertas.toStdString();
+    }
+}
+
 TEST(MDFeLeitura, FixtureLidaReescritaValidaERelida)
 {
     const QString texto = fixture();
