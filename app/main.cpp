@@ -8,6 +8,7 @@
 #include "app/janelas_inicio.h"
 #include "app/login.h"
 #include "app/principal.h"
+#include "app/relatorios_menu.h"
 #include "app/tradutor.h"
 #include "base/errors.h"
 #include "base/home.h"
@@ -166,6 +167,7 @@ int main(int argc, char** argv)
     registrarPrimeiraExecucao();
     TDMEstoque::registrar();
     pos::registrarPDV();
+    registrarRelatoriosDoMenu();
     const bool soAteLogin = args.contains(QStringLiteral("--parar-no-login"));
     if (soAteLogin)
         PrincipalLogica::servicosPadrao().login = pararNoLogin;

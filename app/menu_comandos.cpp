@@ -14,7 +14,7 @@ ConsultaRelatorio consulta(const char* dataset, const char* sql)
 
 QList<RelatorioMenu> montarRelatorios()
 {
-    // Every template also reads the logged-in company's row.
+    // Every template also reads the logged-in company's row; every list is the company's own.
     const ConsultaRelatorio empresa = consulta("frxDBEmpresa", "SELECT * FROM EMPRESA WHERE CODIGO = :EMPRESA");
     const QHash<QString, QString> variaveis { { QStringLiteral("PARAMETRO"), QStringLiteral(" ORDERNADO P/ DESCRIÇÃO ") } };
     const auto rel = [&](const char* item, const char* arquivo, QList<ConsultaRelatorio> c) {
@@ -28,24 +28,24 @@ QList<RelatorioMenu> montarRelatorios()
     detalhe.mestre = QStringLiteral("frxDBComposicao_M");
     detalhe.parametro = QStringLiteral("codigo");
     return {
-        // As written: customers with SPC, plus every person with CCF.
+        // Customers with SPC, plus every person with CCF, of the company in use.
         rel("MNListaSPCCCF", "RelRestricoes.fr3",
-            { consulta("frxDBRestricoes", "select * from pessoa\nwhere\ncli='S' AND SPC='S' OR CCF='S'\norder by RAZAO") }),
+            { consulta("frxDBRestricoes", "select * from pessoa\nwhere\nempresa=:EMPRESA and (cli='S' AND SPC='S' OR CCF='S')\norder by RAZAO") }),
         rel("MNEstoqueNegativo", "RelEstoqueNegativoR.fr3",
-            { consulta("frxDBEstoqueNegativoR", "select * from produto\nwhere\nqtd_atual<0\norder by descricao") }),
+            { consulta("frxDBEstoqueNegativoR", "select * from produto\nwhere\nempresa=:EMPRESA and qtd_atual<0\norder by descricao") }),
         rel("MNEstoqueMinimo", "RelEstoqueMinimo.fr3",
-            { consulta("frxDBEstoqueMinimo", "select * from produto\nwhere\nqtd_atual<qtd_min\norder by descricao") }),
+            { consulta("frxDBEstoqueMinimo", "select * from produto\nwhere\nempresa=:EMPRESA and qtd_atual<qtd_min\norder by descricao") }),
         rel("MNRelatriodeEstoqueGrade", "RelEstoqueGrade.fr3",
             { consulta("frxDBEstoqueGrade",
                        "select  pro.codigo, pro.descricao, pg.descricao as grade, pg.qtd, pg.preco  from produto pro\n"
-                       "left join produto_grade pg on pg.fk_produto= pro.codigo\nwhere\npro.grade='S'\norder by descricao") }),
+                       "left join produto_grade pg on pg.fk_produto= pro.codigo\nwhere\npro.empresa=:EMPRESA and pro.grade='S'\norder by descricao") }),
         rel("MNRelatriodeEstoqueComposio", "RelEstoqueComposicao.fr3",
             { consulta("frxDBComposicao_M",
                        "select  pro.codigo, pro.descricao,  pro.qtd_atual, pro.pr_venda  from produto pro\nwhere\n"
-                       "pro.composicao='S'\norder by descricao"),
+                       "pro.empresa=:EMPRESA and pro.composicao='S'\norder by descricao"),
               detalhe }),
         rel("MNListaConfEstoque", "RelEstoqueConf.fr3",
-            { consulta("frxDBConferencia", "select * from produto\nwhere\nativo='S'\norder by descricao") }),
+            { consulta("frxDBConferencia", "select * from produto\nwhere\nempresa=:EMPRESA and ativo='S'\norder by descricao") }),
     };
 }
 

@@ -4,6 +4,7 @@
 #include "app/login.h"
 #include "app/menu_comandos.h"
 #include "app/principal.h"
+#include "app/relatorios_menu.h"
 #include "app/tabhost.h"
 #include "app/tests/ambiente.h"
 
@@ -244,11 +245,12 @@ TEST_F(Comandos, RelatoriosPeloGanchoDaCamadaDeRelatorios)
     janela->executar(QStringLiteral("MNRelatriodeEstoqueComposio"));
     EXPECT_EQ(abertos, (QStringList { QStringLiteral("RelRestricoes.fr3"), QStringLiteral("RelEstoqueComposicao.fr3") }));
 
-    // Every report query runs on the schema; "Lista SPC/CCF" follows its query as written:
-    // customers with SPC, plus anyone with CCF.
-    sql("INSERT INTO PESSOA (CODIGO, RAZAO, CLI, SPC, CCF) VALUES (1, 'CLIENTE SPC', 'S', 'S', 'N')");
-    sql("INSERT INTO PESSOA (CODIGO, RAZAO, CLI, SPC, CCF) VALUES (2, 'FORNECEDOR CCF', 'N', 'N', 'S')");
-    sql("INSERT INTO PESSOA (CODIGO, RAZAO, CLI, SPC, CCF) VALUES (3, 'FORNECEDOR SPC', 'N', 'S', 'N')");
+    // Every report query runs on the schema; "Lista SPC/CCF" follows its query as written
+    // (customers with SPC, plus anyone with CCF), for the company in use only.
+    sql("INSERT INTO PESSOA (CODIGO, RAZAO, CLI, SPC, CCF, EMPRESA) VALUES (1, 'CLIENTE SPC', 'S', 'S', 'N', 1)");
+    sql("INSERT INTO PESSOA (CODIGO, RAZAO, CLI, SPC, CCF, EMPRESA) VALUES (2, 'FORNECEDOR CCF', 'N', 'N', 'S', 1)");
+    sql("INSERT INTO PESSOA (CODIGO, RAZAO, CLI, SPC, CCF, EMPRESA) VALUES (3, 'FORNECEDOR SPC', 'N', 'S', 'N', 1)");
+    sql("INSERT INTO PESSOA (CODIGO, RAZAO, CLI, SPC, CCF, EMPRESA) VALUES (4, 'OUTRA LOJA CCF', 'N', 'N', 'S', 2)");
     for (const RelatorioMenu& r : relatoriosDoMenu()) {
         EXPECT_EQ(entradaMenu(r.item)->modo, ModoTela::Relatorio) << r.item.toStdString();
         EXPECT_EQ(r.consultas.first().dataset, QStringLiteral("frxDBEmpresa"));
@@ -270,6 +272,42 @@ TEST_F(Comandos, RelatoriosPeloGanchoDaCamadaDeRelatorios)
     for (const EntradaMenu& e : tabelaMenu())
         if (e.modo == ModoTela::Relatorio)
             EXPECT_NE(relatorioDoMenu(e.nome), nullptr) << e.nome.toStdString();
+}
+
+// The report layer's opener: the queries run for the company in use, a detail query once per
+// master row, and the preview opens over them.
+TEST_F(Comandos, RelatorioDoMenuLeOsDadosDaEmpresaEAbreAPrevia)
+{
+    sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, EMPRESA, COMPOSICAO, QTD_ATUAL, PR_VENDA) VALUES (10, 'CESTA A', 1, 'S', 2, 50)");
+    sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, EMPRESA, COMPOSICAO, QTD_ATUAL, PR_VENDA) VALUES (11, 'CESTA B', 1, 'S', 1, 30)");
+    sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, EMPRESA, COMPOSICAO, QTD_ATUAL, PR_VENDA) VALUES (12, 'CESTA OUTRA LOJA', 2, 'S', -1, 9)");
+    sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, EMPRESA, COMPOSICAO, QTD_ATUAL, PR_VENDA) VALUES (20, 'ARROZ', 1, 'N', -3, 5)");
+    sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, EMPRESA, COMPOSICAO, QTD_ATUAL, PR_VENDA) VALUES (21, 'FEIJAO', 1, 'N', 4, 7)");
+    sql("INSERT INTO PRODUTO_COMPOSICAO (FK_PRODUTO, ID_PRODUTO, QUANTIDADE, PRECO) VALUES (10, 20, 2, 5)");
+    sql("INSERT INTO PRODUTO_COMPOSICAO (FK_PRODUTO, ID_PRODUTO, QUANTIDADE, PRECO) VALUES (10, 21, 1, 7)");
+    sql("INSERT INTO PRODUTO_COMPOSICAO (FK_PRODUTO, ID_PRODUTO, QUANTIDADE, PRECO) VALUES (11, 21, 3, 7)");
+    sql("INSERT INTO PRODUTO_COMPOSICAO (FK_PRODUTO, ID_PRODUTO, QUANTIDADE, PRECO) VALUES (12, 20, 1, 5)");
+
+    const relatorio::Dados d = dadosDoRelatorio(dados, *relatorioDoMenu(QStringLiteral("MNRelatriodeEstoqueComposio")));
+    EXPECT_EQ(d.nomes(), (QStringList { QStringLiteral("frxDBEmpresa"), QStringLiteral("frxDBComposicao_M"),
+                                        QStringLiteral("frxDBComposicao_D") }));
+    EXPECT_EQ(d.conjunto(QStringLiteral("frxDBEmpresa"))->registros(), 1);
+    const relatorio::ConjuntoDados* mestre = d.conjunto(QStringLiteral("frxDBComposicao_M"));
+    ASSERT_EQ(mestre->registros(), 2);   // the other company's kit is not listed
+    EXPECT_EQ(mestre->valor(0, QStringLiteral("DESCRICAO")).toString().trimmed(), QStringLiteral("CESTA A"));
+    const relatorio::ConjuntoDados* detalhe = d.conjunto(QStringLiteral("frxDBComposicao_D"));
+    ASSERT_EQ(detalhe->registros(), 3);  // two components of A, one of B, none of the other company's
+    EXPECT_EQ(detalhe->valor(2, QStringLiteral("DESCRICAO")).toString().trimmed(), QStringLiteral("FEIJAO"));
+
+    const relatorio::Dados negativos = dadosDoRelatorio(dados, *relatorioDoMenu(QStringLiteral("MNEstoqueNegativo")));
+    ASSERT_EQ(negativos.conjunto(QStringLiteral("frxDBEstoqueNegativoR"))->registros(), 1);
+    EXPECT_EQ(negativos.conjunto(QStringLiteral("frxDBEstoqueNegativoR"))->valor(0, QStringLiteral("CODIGO")).toInt(), 20);
+
+    registrarRelatoriosDoMenu();
+    FechaModais fecha;
+    janela->executar(QStringLiteral("MNRelatriodeEstoqueComposio"));
+    EXPECT_TRUE(fecha.titulos().contains(QStringLiteral("Visualização - COMPOSIÇÃO DE PRODUTOS")))
+        << fecha.titulos().join(u'|').toStdString() << " / " << dialogos.mensagens().join(u'|').toStdString();
 }
 
 TEST_F(Comandos, EnviarSpedPreencheOEmailDoContador)
