@@ -97,6 +97,7 @@ JanelaVisualizacao::JanelaVisualizacao(Documento documento, OpcoesVisualizacao o
     connect(sair, &QPushButton::clicked, this, &QDialog::reject);
 
     resize(1000, 720);
+    m_rolagem->viewport()->installEventFilter(this);
     desenhar();
 }
 
@@ -138,11 +139,13 @@ void JanelaVisualizacao::desenhar()
     m_imagem->resize(img.size());
 }
 
-void JanelaVisualizacao::resizeEvent(QResizeEvent* e)
+// "Largura da página" follows the viewport itself: the dialog's own resize comes before its
+// layout has resized the scroll area, so the page was drawn for the old, smaller width.
+bool JanelaVisualizacao::eventFilter(QObject* objeto, QEvent* e)
 {
-    QDialog::resizeEvent(e);
-    if (m_zoom <= 0)
+    if (objeto == m_rolagem->viewport() && e->type() == QEvent::Resize && m_zoom <= 0)
         desenhar();
+    return QDialog::eventFilter(objeto, e);
 }
 
 void JanelaVisualizacao::keyPressEvent(QKeyEvent* e)

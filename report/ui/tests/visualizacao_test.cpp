@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QScrollArea>
 #include <gtest/gtest.h>
 
 using namespace quorel;
@@ -84,6 +85,16 @@ TEST(Visualizacao, TeclasPaginasExportacaoEImpressao)
     JanelaVisualizacao j(prepararRelatorio(QStringLiteral("RelReceber.fr3"), dadosDeTeste(150), respostas(), dir.path()), op);
     j.resize(1024, 768);
     j.show();
+    // "Largura da página": the page fills the viewport's width, also after the window changes size.
+    auto* rolagem = j.findChild<QScrollArea*>();
+    ASSERT_NE(rolagem, nullptr);
+    for (const QSize tamanho : { QSize(1024, 768), QSize(700, 500) }) {
+        j.resize(tamanho);
+        QApplication::processEvents();
+        EXPECT_NEAR(rolagem->widget()->width(), rolagem->viewport()->width() - 24, 2) << tamanho.width();
+    }
+    j.resize(1024, 768);
+    QApplication::processEvents();
     const int n = j.paginas();
     ASSERT_GE(n, 3);
     EXPECT_EQ(j.textoPagina(), QStringLiteral("Página 1 de %1").arg(n));
