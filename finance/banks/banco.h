@@ -1,0 +1,213 @@
+#pragma once
+// The bank facade and the bank-class contract. The facade holds exactly one bank class,
+// created by the factory when TipoCobranca is set; the base class is a complete generic
+// bank (default sizes and codes, generic CNAB 240/400 frame and return readers, the
+// interbank bar code) whose virtual hooks let a bank change single columns.
+#include "base/currency.h"
+#include "finance/banks/boleto.h"
+#include "finance/banks/tipos.h"
+#include "fiscal/core/calcdigito.h"
+
+#include <QStringList>
+
+#include <memory>
+
+namespace quorel::bancos {
+
+class TVORaBancoClass;
+
+class TVORaBanco {
+public:
+    explicit TVORaBanco(TVORaBoleto* AOwner);
+    ~TVORaBanco();
+
+    TVORaBoleto* VORaBoleto;
+    TVORaTipoCobranca TipoCobranca() const { return m_tipo; }
+    void setTipoCobranca(TVORaTipoCobranca valor);
+    TVORaBancoClass& BancoClass() const { return *m_classe; }
+
+    int Numero() const;
+    int Digito() const;
+    QString Nome() const;
+    int TamanhoMaximoNossoNum() const;
+    void setTamanhoMaximoNossoNum(int v);
+    int TamanhoAgencia() const;
+    int TamanhoConta() const;
+    int TamanhoCarteira() const;
+    int TamanhoNumeroDocumento() const;
+    QString CodigosMoraAceitos() const;
+    QString CodigosGeracaoAceitos() const;
+    int NumeroCorrespondente() const;
+    int LayoutVersaoArquivo() const;
+    void setLayoutVersaoArquivo(int v);
+    int LayoutVersaoLote() const;
+    void setLayoutVersaoLote(int v);
+    int CasasDecimaisMoraJuros() const;
+    void setCasasDecimaisMoraJuros(int v);
+    QString DensidadeGravacao() const;
+    void setDensidadeGravacao(const QString& v);
+    const QStringList& OrientacoesBanco() const;
+    void setOrientacoesBanco(const QStringList& v);
+
+    QString LocalPagamento();
+    void setLocalPagamento(const QString& v);
+    QString CIP;
+
+    // Forwarders to the bank class.
+    QString MontarCodigoBarras(const TVORaTitulo& t) const;
+    QString MontarLinhaDigitavel(const QString& codigoBarras, const TVORaTitulo* t) const;
+    QString CalcularDigitoVerificador(const TVORaTitulo& t) const;
+    int CalcularTamMaximoNossoNumero(const QString& carteira, const QString& nossoNumero,
+                                     const QString& convenio) const;
+    QString MontarCampoNossoNumero(const TVORaTitulo& t) const;
+    QString MontarCampoCodigoCedente(const TVORaTitulo& t) const;
+    QString MontarCampoCarteira(const TVORaTitulo& t) const;
+    QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) const;
+    TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) const;
+    QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) const;
+    QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) const;
+    TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) const;
+    QString TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) const;
+    // The 47-digit line of a bar code, digits only.
+    QString ConverterCodigoBarrasITF25ParaLinhaDigitavel(const QString& ACodigoBarras) const;
+
+private:
+    TVORaTipoCobranca m_tipo = cobNenhum;
+    std::unique_ptr<TVORaBancoClass> m_classe;
+    QString m_localPagamento;
+};
+
+class TVORaBancoClass {
+public:
+    explicit TVORaBancoClass(TVORaBanco* AOwner);
+    virtual ~TVORaBancoClass();
+    TVORaBancoClass(const TVORaBancoClass&) = delete;
+    TVORaBancoClass& operator=(const TVORaBancoClass&) = delete;
+
+    TVORaBanco* VORaBanco;
+    TVORaBoleto& Boleto() const { return *VORaBanco->VORaBoleto; }
+    TVORaCedente& Cedente() const { return Boleto().Cedente; }
+
+    int Numero = 0;
+    int Digito = 0;
+    QString Nome = QStringLiteral("Não definido");
+    fiscal::TVORaCalcDigito Modulo;
+    int TamanhoMaximoNossoNum = 10;
+    int TamanhoAgencia = 4;
+    int TamanhoConta = 10;
+    int TamanhoCarteira = 0;
+    int TamanhoNumeroDocumento = 15;
+    QStringList OrientacoesBanco;
+    QString CodigosMoraAceitos = QStringLiteral("12");
+    QString CodigosGeracaoAceitos = QStringLiteral("0123456789");
+    int NumeroCorrespondente = 0;
+    int LayoutVersaoArquivo = 0;
+    int LayoutVersaoLote = 0;
+    int CasasDecimaisMoraJuros = 2;
+    int ModuloMultiplicadorInicial = 0, ModuloMultiplicadorFinal = 0, ModuloMultiplicadorAtual = 0;
+    QString CodParametroMovimento;
+    QString DensidadeGravacao;
+    int QtdRegsLote = 0;
+    int QtdRegsCobranca = 0;
+    Currency VlrRegsCobranca;
+
+    QString LocalPagamento() { return GetLocalPagamento(); }
+
+    virtual QString GetLocalPagamento();
+    // Bar code and digitable line
+    virtual QString CalcularFatorVencimento(const QDate& vencimento);
+    virtual QString CalcularDigitoCodigoBarras(const QString& codigoBarras);
+    virtual QString FormatarMoraJurosRemessa(int tamanho, const TVORaTitulo& t);
+    virtual QString DefineNumeroDocumentoModulo(const TVORaTitulo& t);
+    virtual QString ConverterDigitoModuloFinal();
+    virtual QString DefineCampoLivreCodigoBarras(const TVORaTitulo& t);
+    virtual void ValidaNossoNumeroResponsavel(QString& nossoNumero, QString& digito, const TVORaTitulo& t);
+    // Remittance hooks
+    virtual QString MontaInstrucoesCNAB400(const TVORaTitulo& t, int nRegistro);
+    virtual QString DefineEspecieDoc(const TVORaTitulo& t);
+    virtual QString DefineTipoSacado(const TVORaTitulo& t);
+    virtual QString DefineTipoSacadoAvalista(const TVORaTitulo& t);
+    virtual QString DefineTipoBoleto(const TVORaTitulo& t);
+    virtual QString InstrucoesProtesto(const TVORaTitulo& t);
+    virtual QString DefineCaracTitulo(const TVORaTitulo& t);
+    virtual QString DefineCodigoProtesto(const TVORaTitulo& t);
+    virtual QString DefineTipoDiasProtesto(const TVORaTitulo& t);
+    virtual QString DefineAceite(const TVORaTitulo& t);
+    virtual QString DefineCodigoMoraJuros(const TVORaTitulo& t);
+    virtual QString DefineDataMoraJuros(const TVORaTitulo& t, const QString& formato);
+    virtual QString DefineCodigoDesconto(const TVORaTitulo& t);
+    virtual QString DefineDataDesconto(const TVORaTitulo& t, const QString& formato);
+    virtual QString DefineCodigoMulta(const TVORaTitulo& t);
+    virtual QString DefineDataMulta(const TVORaTitulo& t, const QString& formato);
+    // Return hooks
+    virtual QString DefineNossoNumeroRetorno(const QString& linha);
+    virtual int DefineTamanhoContaRemessa();
+    virtual int DefineTamanhoAgenciaRemessa();
+    virtual int DefinePosicaoNossoNumeroRetorno();
+    virtual int DefineTamanhoNossoNumeroRetorno();
+    virtual int DefinePosicaoCarteiraRetorno();
+    virtual QString DefineDataOcorrencia(const QString& linha);
+    virtual QString DefineSeuNumeroRetorno(const QString& linha);
+    virtual QString DefinerCnpjCPFRetorno240(const QString& linha);
+    virtual QString DefineNumeroDocumentoRetorno(const QString& linha);
+    virtual void DefineRejeicaoComplementoRetorno(const QString& linha, TVORaTitulo& t);
+    virtual QString DefineTipoInscricao();
+    virtual QString DefineResponsEmissao();
+    virtual QString DefineCampoConvenio(int tamanho);
+    virtual QString DefineCampoDigitoAgencia();
+    virtual QString DefineCampoDigitoConta();
+    virtual QString DefineCampoDigitoAgenciaConta();
+    virtual QString DefinePosicaoUsoExclusivo();
+    virtual QString DefineCodBeneficiarioHeader();
+    virtual QString DefineTipoDocumento();
+    virtual QString DefineAceiteImpressao(const TVORaTitulo& t);
+    // Mandatory data
+    virtual void EhObrigatorioAgencia();
+    virtual void EhObrigatorioAgenciaDV();
+    virtual void EhObrigatorioConta();
+    virtual void EhObrigatorioContaDV();
+    virtual void EhObrigatorioNomeBeneficiario();
+    // Our number
+    virtual QString CalcularDigitoVerificador(const TVORaTitulo& t);
+    virtual int CalcularTamMaximoNossoNumero(const QString& carteira, const QString& nossoNumero,
+                                             const QString& convenio);
+    virtual QString TipoDescontoToString(TVORaTipoDesconto t);
+    // Occurrence tables
+    virtual QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t);
+    virtual TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo);
+    virtual QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t);
+    virtual QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo);
+    virtual QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, const QString& codigo);
+    virtual QString CompOcorrenciaOutrosDadosToDescricao(TVORaComplementoOcorrenciaOutrosDados c);
+    virtual QString CompOcorrenciaOutrosDadosToCodigo(TVORaComplementoOcorrenciaOutrosDados c);
+    virtual TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo);
+    virtual QString TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t);
+    // Slip fields
+    virtual QString MontarCodigoBarras(const TVORaTitulo& t);
+    virtual QString MontarCampoNossoNumero(const TVORaTitulo& t);
+    virtual QString MontarLinhaDigitavel(const QString& codigoBarras, const TVORaTitulo* t);
+    virtual QString MontarCampoCodigoCedente(const TVORaTitulo& t);
+    virtual QString MontarCampoCarteira(const TVORaTitulo& t);
+    // Remittance records
+    virtual void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa);
+    virtual QString GerarRegistroHeader240(int NumeroRemessa);
+    virtual void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa);
+    virtual QString GerarRegistroTransacao240(TVORaTitulo& t);
+    virtual void GerarRegistroTrailler400(QStringList& ARemessa);
+    virtual QString GerarRegistroTrailler240(QStringList& ARemessa);
+    // Return
+    virtual void LerRetorno400(const QStringList& ARetorno);
+    virtual void LerRetorno240(const QStringList& ARetorno);
+    virtual QString CalcularNomeArquivoRemessa();
+    virtual bool ValidarDadosRetorno(const QString& AAgencia, const QString& AContaCedente,
+                                     const QString& ACNPJCPF, bool AValidaCodCedente = false);
+};
+
+// The bank class the factory creates for a kind (the base class for cobNenhum and unknown
+// values). Banks whose layouts are not built yet get a class that knows their number and
+// name and refuses slips, remittances and returns with a clear message.
+std::unique_ptr<TVORaBancoClass> CriarBancoClass(TVORaTipoCobranca tipo, TVORaBanco* owner);
+// The class name registered for a kind ("TVORaBancoBrasil").
+QString NomeClasseBanco(TVORaTipoCobranca tipo);
+
+} // namespace quorel::bancos

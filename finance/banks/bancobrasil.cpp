@@ -1,0 +1,935 @@
+#include "finance/banks/bancobrasil.h"
+
+#include "base/errors.h"
+#include "finance/banks/registro.h"
+#include "finance/banks/util.h"
+
+namespace quorel::bancos {
+
+namespace {
+
+// N(k): digits right-aligned in k, "0" on the left; a longer value keeps its first k.
+QString nk(const QString& v, int k) { return v.size() >= k ? v.left(k) : padEsquerda(v, k); }
+QString dois(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+QString tres(int n) { return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')); }
+bool em(const QString& v, std::initializer_list<const char*> lista)
+{
+    for (const char* s : lista)
+        if (v == QLatin1StringView(s))
+            return true;
+    return false;
+}
+bool emInt(qint64 v, std::initializer_list<int> lista)
+{
+    for (int s : lista)
+        if (v == s)
+            return true;
+    return false;
+}
+QString dinheiroPositivo(Currency v) { return v > Currency() ? centavos(v) : QStringLiteral("0"); }
+QString primeiro(const QString& s, const char* vazio) { return s.isEmpty() ? QLatin1StringView(vazio).toString() : s.left(1); }
+
+} // namespace
+
+TVORaBancoBrasil::TVORaBancoBrasil(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+{
+    Digito = 9;
+    Nome = QStringLiteral("Banco do Brasil");
+    Numero = 1;
+    TamanhoMaximoNossoNum = 0;
+    TamanhoConta = 12;
+    TamanhoAgencia = 4;
+    TamanhoCarteira = 2;
+    CodigosMoraAceitos = QStringLiteral("123");
+}
+
+int TVORaBancoBrasil::tamanhoConvenio() const { return static_cast<int>(Cedente().Convenio.size()); }
+
+void TVORaBancoBrasil::EhObrigatorioAgenciaDV()
+{
+    if (VORaBanco->TipoCobranca() != cobBancoDoBrasilAPI)
+        TVORaBancoClass::EhObrigatorioAgenciaDV();
+}
+
+void TVORaBancoBrasil::EhObrigatorioContaDV()
+{
+    if (VORaBanco->TipoCobranca() != cobBancoDoBrasilAPI)
+        TVORaBancoClass::EhObrigatorioContaDV();
+}
+
+int TVORaBancoBrasil::CalcularTamMaximoNossoNumero(const QString& carteira, const QString& nossoNumero, const QString&)
+{
+    const QString convenio = Cedente().Convenio.trimmed();
+    if (convenio.isEmpty())
+        throw Erro(Nome + QStringLiteral(" requer que o Convênio do Cedente seja informado."));
+    const QString w = carteira.trimmed();
+    if (w.isEmpty())
+        throw Erro(Nome + QStringLiteral(" requer que a carteira seja informada antes do Nosso Número."));
+    const qsizetype l = convenio.size();
+    const qsizetype n = nossoNumero.trimmed().size();
+    if (n > 10 && ((l == 6 && em(w, {"16", "18"})) || (l == 7 && em(w, {"17", "18"}))))
+        return 17;
+    if (l <= 4)
+        return 7;
+    if (l == 5 || (l == 6 && em(w, {"12", "15", "17", "18"})))
+        return 5;
+    if (l == 6)
+        return 11;
+    return 10;
+}
+
+QString TVORaBancoBrasil::FormataNossoNumero(const TVORaTitulo& t)
+{
+    const TVORaCedente& c = Cedente();
+    const int l = tamanhoConvenio();
+    const QString& nn = t.NossoNumero();
+    QString r;
+    if (em(t.Carteira(), {"16", "18"}) && l == 6 && CalcularTamMaximoNossoNumero(t.Carteira(), nn, QString()) == 17)
+        r = nk(nn, 17);
+    else if (l <= 4)
+        r = nk(c.Convenio, 4) + nk(nn, 7);
+    else if (l <= 6)
+        r = nk(c.Convenio, 6) + nk(nn, 5);
+    else if (l == 7)
+        r = nk(c.Convenio, 7) + nn.right(10);
+    else
+        r = nn;
+    if (VORaBanco->TipoCobranca() == cobBancoDoBrasilAPI)
+        r = QStringLiteral("000") + r;
+    return r;
+}
+
+QString TVORaBancoBrasil::CalcularDigitoVerificador(const TVORaTitulo& t)
+{
+    Modulo.CalculoPadrao();
+    Modulo.setMultiplicadorFinal(2);
+    Modulo.setMultiplicadorInicial(9);
+    Modulo.setDocumento(FormataNossoNumero(t));
+    Modulo.Calcular();
+    const int resto = Modulo.ModuloFinal();
+    return resto == 10 ? QStringLiteral("X") : QString::number(resto);
+}
+
+QString TVORaBancoBrasil::MontarCodigoBarras(const TVORaTitulo& t)
+{
+    const TVORaCedente& c = Cedente();
+    QString f = FormataNossoNumero(t);
+    if (VORaBanco->TipoCobranca() == cobBancoDoBrasilAPI)
+        f = f.mid(3);
+    const int tam = CalcularTamMaximoNossoNumero(t.Carteira(), t.NossoNumero(), QString());
+    const int l = tamanhoConvenio();
+    QString livre;
+    if (em(t.Carteira(), {"16", "18"}) && l == 6 && tam == 17) {
+        livre = c.Convenio + f + QStringLiteral("21");
+    } else {
+        if (l == 7)
+            livre += QStringLiteral("000000");
+        livre += f;
+        if (l < 7) {
+            const QString conta = QString::number(paraInteiro(soDigitos(c.Conta())));
+            if (conta.size() > 8)
+                throw Erro(QStringLiteral("Banco do Brasil: a conta %1 não cabe nas 8 posições do código de barras.")
+                               .arg(c.Conta()));
+            livre += nk(soDigitos(c.Agencia()), 4) + padEsquerda(conta, 8);
+        }
+        livre += t.Carteira();
+    }
+    // An agreement of 8 or more characters (or a wallet of the wrong size) would give a bar
+    // code that no bank reads: refuse it rather than print it.
+    if (livre.size() != 25)
+        throw Erro(QStringLiteral("Banco do Brasil: o convênio \"%1\" com a carteira \"%2\" não forma o código "
+                                  "de barras (campo livre de %3 posições, são 25).")
+                       .arg(c.Convenio, t.Carteira())
+                       .arg(livre.size()));
+    const QString codigo = tres(Numero) + QStringLiteral("9") + CalcularFatorVencimento(t.Vencimento())
+        + padEsquerda(centavos(t.ValorDocumento()), 10) + livre;
+    if (codigo.size() != 43)
+        throw Erro(QStringLiteral("Valor do título grande demais para o código de barras: %1").arg(t.ValorDocumento().toStringBR()));
+    return codigo.left(4) + CalcularDigitoCodigoBarras(codigo) + codigo.mid(4);
+}
+
+QString TVORaBancoBrasil::MontarCampoNossoNumero(const TVORaTitulo& t)
+{
+    const int l = tamanhoConvenio();
+    const QString f = FormataNossoNumero(t);
+    if (l == 7 || (l == 6 && CalcularTamMaximoNossoNumero(t.Carteira(), soDigitos(t.NossoNumero()), QString()) == 17))
+        return f;
+    return f + u'-' + CalcularDigitoVerificador(t);
+}
+
+QString TVORaBancoBrasil::MontarCampoCodigoCedente(const TVORaTitulo&)
+{
+    const TVORaCedente& c = Cedente();
+    const QString conta = QString::number(paraInteiro(c.Conta()));
+    if (VORaBanco->TipoCobranca() == cobBancoDoBrasilAPI)
+        return c.Agencia() + u'/' + conta;
+    return c.Agencia() + u'-' + c.AgenciaDigito + u'/' + conta + u'-' + c.ContaDigito;
+}
+
+QString TVORaBancoBrasil::MontarCampoCarteira(const TVORaTitulo& t)
+{
+    const QString& m = Cedente().Modalidade;
+    return m.isEmpty() ? t.Carteira() : t.Carteira() + u'/' + m;
+}
+
+QString TVORaBancoBrasil::NossoNumeroSemFormatacaoLerRetorno(const QString& convenio, const QString&,
+                                                              const QString& linha)
+{
+    const qsizetype l = convenio.size();
+    const QString campo = linha.mid(37, 20);
+    if (l == 6 && campo.trimmed().size() == 17)
+        return linha.mid(37, 17);
+    if (l <= 4)
+        return linha.mid(41, 7);
+    if (l == 5 || l == 6)
+        return linha.mid(43, 5);
+    if (l == 7)
+        return linha.mid(44, 10);
+    return campo;
+}
+
+// ---------------------------------------------------------------- CNAB 240
+
+namespace {
+
+int versaoArquivo(int v) { return emInt(v, {30, 40, 80, 82, 83, 84, 87}) ? v : 30; }
+
+int versaoLote(int arquivo)
+{
+    switch (arquivo) {
+    case 40: return 30;
+    case 80: return 40;
+    case 82: return 41;
+    case 83: return 42;
+    case 84: return 43;
+    case 87: return 45;
+    default: return 20;
+    }
+}
+
+QString tipoCedente(const TVORaCedente& c) { return c.TipoInscricao == pJuridica ? QStringLiteral("2") : QStringLiteral("1"); }
+
+} // namespace
+
+QString TVORaBancoBrasil::GerarRegistroHeader240(int NumeroRemessa)
+{
+    // Each file numbers its own segments and counts its own e-mail segments, whatever an
+    // interrupted remittance left behind.
+    QtMsg = 0;
+    m_sequenciaLote = 0;
+    const TVORaCedente& c = Cedente();
+    const TVORaBoleto& b = Boleto();
+    const QString carteira = b.ListadeBoletos.Count() > 0 ? b.ListadeBoletos[0].Carteira() : QString();
+    const int v = versaoArquivo(LayoutVersaoArquivo);
+    const QDateTime agora = b.agora();
+
+    Registro a(LayoutHeaderArquivo240());
+    a.set("Banco", Numero)
+        .set("TipoInscricao", tipoCedente(c))
+        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .set("Convenio", c.Convenio)
+        .set("Carteira", carteira)
+        .set("Modalidade", c.Modalidade.trimmed())
+        .set("Agencia", soDigitos(c.Agencia()))
+        .set("DigitoAgencia", primeiro(c.AgenciaDigito, "0"))
+        .set("Conta", soDigitos(c.Conta()))
+        .set("DigitoConta", primeiro(c.ContaDigito, "0"))
+        .set("NomeCedente", removerAcentos(c.Nome).toUpper())
+        .set("NomeBanco", Nome.toUpper())
+        .set("Data", agora.toString(QStringLiteral("ddMMyyyy")))
+        .set("Hora", agora.toString(QStringLiteral("hhmmss")))
+        .set("NumeroRemessa", NumeroRemessa)
+        .set("VersaoArquivo", v)
+        .set("Csp", v == 30 ? "CSP" : "")
+        .set("Csp000", v == 30 ? "000" : "");
+    Registro l(LayoutHeaderLote240());
+    l.set("Banco", Numero)
+        .set("VersaoLote", versaoLote(v))
+        .set("TipoInscricao", tipoCedente(c))
+        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .set("Convenio", c.Convenio)
+        .set("Carteira", carteira)
+        .set("Modalidade", c.Modalidade.trimmed())
+        .set("Agencia", soDigitos(c.Agencia()))
+        .set("DigitoAgencia", primeiro(c.AgenciaDigito, "0"))
+        .set("Conta", soDigitos(c.Conta()))
+        .set("DigitoConta", primeiro(c.ContaDigito, "0"))
+        .set("NomeCedente", c.Nome)
+        .set("NumeroRemessa", NumeroRemessa)
+        .set("Data", agora.toString(QStringLiteral("ddMMyyyy")));
+    return a.montar() + u'\n' + l.montar();
+}
+
+namespace {
+
+QString instrucao240(TVORaTipoOcorrencia t)
+{
+    switch (t) {
+    case toRemessaBaixar: return QStringLiteral("02");
+    case toRemessaConcederAbatimento: return QStringLiteral("04");
+    case toRemessaCancelarAbatimento: return QStringLiteral("05");
+    case toRemessaAlterarVencimento: return QStringLiteral("06");
+    case toRemessaConcederDesconto: return QStringLiteral("07");
+    case toRemessaCancelarDesconto: return QStringLiteral("08");
+    case toRemessaProtestar: return QStringLiteral("09");
+    case toRemessaCancelarInstrucaoProtesto: return QStringLiteral("10");
+    case toRemessaAlterarNomeEnderecoSacado: return QStringLiteral("12");
+    case toRemessaDispensarJuros: return QStringLiteral("31");
+    default: return QStringLiteral("01");
+    }
+}
+
+// Days from the due date to the later of the payment limit and the write-off date, or
+// three blanks when neither is after the due date.
+QString diasBaixa(const TVORaTitulo& t)
+{
+    const QDate fim = qMax(t.DataLimitePagto.isValid() ? t.DataLimitePagto : QDate(),
+                           t.DataBaixa.isValid() ? t.DataBaixa : QDate());
+    if (fim.isValid() && t.Vencimento().isValid() && fim > t.Vencimento())
+        return tres(diasCorridos(t.Vencimento(), fim));
+    return QStringLiteral("   ");
+}
+
+} // namespace
+
+QString TVORaBancoBrasil::GerarRegistroTransacao240(TVORaTitulo& t)
+{
+    const TVORaCedente& c = Cedente();
+    const int k = t.CarteiraEnvio == tceBancoEmail ? 4 : 3;
+    const qint64 carteira = paraInteiro(t.Carteira());
+    const int l = tamanhoConvenio();
+
+    QString nossoNumero;
+    if (emInt(carteira, {11, 31, 51, 12, 15, 17}) && c.ResponEmissao != tbCliEmite && paraInteiro(t.NossoNumero()) == 0) {
+        nossoNumero = QString(20, u'0');
+    } else {
+        nossoNumero = FormataNossoNumero(t);
+        if (!(l == 7 || (l == 6 && CalcularTamMaximoNossoNumero(t.Carteira(), t.NossoNumero(), QString()) == 17)))
+            nossoNumero += CalcularDigitoVerificador(t);
+    }
+    const QString instrucao = instrucao240(t.OcorrenciaOriginal.Tipo);
+
+    static const char* const kEspecies[] = {"CH", "DM", "DMI", "DS", "DSI", "DR", "LC", "NCC", "NCE", "NCI", "NCR",
+                                            "NP", "NPR", "TM", "TS", "NS", "RC", "FAT", "ND", "AP", "ME", "PC"};
+    for (int i = 0; i < 22; ++i)
+        if (t.EspecieDoc == QLatin1StringView(kEspecies[i])) {
+            t.EspecieDoc = dois(i + 1);
+            break;
+        }
+
+    QString emissao;
+    switch (c.ResponEmissao) {
+    case tbBancoEmite: emissao = k == 4 ? QStringLiteral("13") : QStringLiteral("11"); break;
+    case tbBancoReemite: emissao = k == 4 ? QStringLiteral("43") : QStringLiteral("41"); break;
+    case tbBancoNaoReemite: emissao = QStringLiteral("52"); break;
+    default: emissao = QStringLiteral("22"); break;
+    }
+
+    QString tipo;
+    switch (t.CaracTitulo) {
+    case tcVinculada: tipo = QStringLiteral("2"); break;
+    case tcCaucionada: tipo = QStringLiteral("3"); break;
+    case tcDescontada: tipo = QStringLiteral("4"); break;
+    case tcVendor: tipo = QStringLiteral("5"); break;
+    case tcDiretaEspecial: tipo = QStringLiteral("7"); break;
+    default: tipo = QStringLiteral("1"); break;
+    }
+    QString cobranca;
+    if (emInt(carteira, {11, 12}) && tipo == QLatin1String("1"))
+        cobranca = QStringLiteral("1");
+    else if ((emInt(carteira, {11, 17}) && em(tipo, {"2", "3"})) || carteira == 31)
+        cobranca = tipo;
+    else if ((emInt(carteira, {11, 17}) && tipo == QLatin1String("4")) || carteira == 51)
+        cobranca = tipo;
+    else
+        cobranca = QStringLiteral("7");
+
+    if (t.CodigoMora().isEmpty())
+        t.setCodigoMora(t.ValorMoraJuros > Currency() ? QStringLiteral("1") : QStringLiteral("3"));
+    const QString dataMora = (t.ValorMoraJuros > Currency() && t.DataMoraJuros.isValid()) ? data8(t.DataMoraJuros)
+                                                                                         : QStringLiteral("00000000");
+    QString codDesconto = QStringLiteral("0");
+    QString dataDesconto = QStringLiteral("00000000");
+    if (t.ValorDesconto > Currency() && t.DataDesconto.isValid()) {
+        codDesconto = t.TipoDesconto == tdPercentualAteDataInformada ? QStringLiteral("2") : QStringLiteral("1");
+        dataDesconto = data8(t.DataDesconto);
+    } else if (t.ValorDesconto > Currency()) {
+        codDesconto = QStringLiteral("3");
+    }
+    const QString dataDesconto2 = (t.ValorDesconto2 > Currency() && t.DataDesconto2.isValid()
+                                   && (!t.DataDesconto.isValid() || t.DataDesconto2 > t.DataDesconto))
+        ? data8(t.DataDesconto2)
+        : QStringLiteral("00000000");
+    const QString dataDesconto3 = (t.ValorDesconto3 > Currency() && t.DataDesconto3.isValid()
+                                   && (!t.DataDesconto2.isValid() || t.DataDesconto3 > t.DataDesconto2))
+        ? data8(t.DataDesconto3)
+        : QStringLiteral("00000000");
+
+    QString codProtesto;
+    switch (t.CodigoNegativacao) {
+    case cnProtestarCorrido: codProtesto = QStringLiteral("1"); break;
+    case cnProtestarUteis: codProtesto = QStringLiteral("2"); break;
+    case cnNaoProtestar: codProtesto = QStringLiteral("3"); break;
+    case cnNegativar: codProtesto = QStringLiteral("8"); break;
+    default: codProtesto = t.TipoDiasProtesto() == diUteis ? QStringLiteral("2") : QStringLiteral("1"); break;
+    }
+    int diasProtesto = codProtesto == QLatin1String("8") ? t.DiasDeNegativacao()
+        : codProtesto == QLatin1String("3")              ? 0
+                                                         : t.DiasDeProtesto();
+    if (diasProtesto <= 0 || codProtesto == QLatin1String("3")) {
+        codProtesto = QStringLiteral("3");
+        diasProtesto = 0;
+    }
+    const QString baixa = instrucao == QLatin1String("01") ? diasBaixa(t) : QStringLiteral("   ");
+    const QString mensagem = t.Mensagem.isEmpty() ? QString() : t.Mensagem.first();
+
+    Registro p(LayoutSegmentoP());
+    p.set("Banco", Numero)
+        .set("Sequencia", ++m_sequenciaLote)
+        .set("Instrucao", instrucao)
+        .set("Agencia", c.Agencia())
+        .set("DigitoAgencia", primeiro(c.AgenciaDigito, "0"))
+        .set("Conta", c.Conta())
+        .set("DigitoConta", primeiro(c.ContaDigito, "0"))
+        .set("NossoNumero", nossoNumero)
+        .set("TipoCobranca", cobranca)
+        .set("TipoDocumento", DefineTipoDocumento())
+        .set("EmissaoDistribuicao", emissao)
+        .set("NumeroDocumento", t.NumeroDocumento)
+        .set("Vencimento", data8(t.Vencimento()))
+        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Especie", t.EspecieDoc)
+        .set("Aceite", t.Aceite == atSim ? "A" : "N")
+        .set("DataDocumento", data8(t.DataDocumento))
+        .set("CodigoMora", t.CodigoMora().trimmed().left(1))
+        .set("DataMora", dataMora)
+        .set("ValorMora", dinheiroPositivo(t.ValorMoraJuros))
+        .set("CodigoDesconto", codDesconto)
+        .set("DataDesconto", dataDesconto)
+        .set("ValorDesconto", dinheiroPositivo(t.ValorDesconto))
+        .set("ValorIOF", centavos(t.ValorIOF))
+        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("SeuNumero", t.SeuNumero)
+        .set("CodigoProtesto", codProtesto)
+        .set("DiasProtesto", dois(diasProtesto))
+        .set("DiasBaixa", baixa);
+
+    const TVORaSacado& s = t.Sacado;
+    const TVORaSacadoAvalista& av = s.SacadoAvalista;
+    Registro q(LayoutSegmentoQ());
+    q.set("Banco", Numero)
+        .set("Sequencia", ++m_sequenciaLote)
+        .set("Instrucao", instrucao)
+        .set("TipoSacado", s.Pessoa == pJuridica ? "2" : "1")
+        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .set("NomeSacado", s.NomeSacado)
+        .set("Endereco", s.Logradouro + u' ' + s.Numero + u' ' + s.Complemento)
+        .set("Bairro", s.Bairro)
+        .set("CEP", soDigitos(s.CEP))
+        .set("Cidade", s.Cidade)
+        .set("UF", s.UF)
+        .set("TipoAvalista", av.TipoPessoa == pJuridica ? "2" : (!av.CNPJCPF.isEmpty() ? "1" : "0"))
+        .set("CNPJCPFAvalista", soDigitos(av.CNPJCPF))
+        .set("NomeAvalista", av.NomeAvalista);
+
+    const bool multa = t.PercentualMulta > 0;
+    Registro r(LayoutSegmentoR());
+    r.set("Banco", Numero)
+        .set("Sequencia", ++m_sequenciaLote)
+        .set("Instrucao", instrucao)
+        .set("CodigoDesconto2", codDesconto)
+        .set("DataDesconto2", dataDesconto2)
+        .set("ValorDesconto2", dinheiroPositivo(t.ValorDesconto2))
+        .set("CodigoDesconto3", codDesconto)
+        .set("DataDesconto3", dataDesconto3)
+        .set("ValorDesconto3", dinheiroPositivo(t.ValorDesconto3))
+        .set("CodigoMulta", multa ? (t.MultaValorFixo ? "1" : "2") : "0")
+        .set("DataMulta", multa ? data8(t.DataMulta) : QStringLiteral("00000000"))
+        .set("ValorMulta", multa ? centavos(Currency::fromDouble(t.PercentualMulta)) : QStringLiteral("0"))
+        .set("Mensagem", mensagem);
+
+    QString saida = p.montar() + u'\n' + q.montar() + u'\n' + r.montar();
+    if (k == 4) {
+        Registro e(LayoutSegmentoS());
+        e.set("Banco", Numero).set("Sequencia", ++m_sequenciaLote).set("Instrucao", instrucao).set("Email", s.Email);
+        saida += u'\n' + e.montar();
+        ++QtMsg;
+    }
+    return saida;
+}
+
+QString TVORaBancoBrasil::GerarRegistroTrailler240(QStringList& ARemessa)
+{
+    const int c = static_cast<int>(ARemessa.size());
+    Registro l(LayoutTrailerLote240());
+    l.set("Banco", Numero).set("QtdRegistros", c * 3 + QtMsg - 1);
+    Registro a(LayoutTrailerArquivo240());
+    a.set("Banco", Numero).set("QtdRegistros", c * 3 + QtMsg + 1);
+    QtMsg = 0;
+    m_sequenciaLote = 0;
+    return l.montar() + u'\n' + a.montar();
+}
+
+void TVORaBancoBrasil::LerRetorno240(const QStringList& ARetorno)
+{
+    TVORaBoleto& b = Boleto();
+    const QString& h = ARetorno.first();
+    if (paraInteiro(QStringView(h).mid(0, 3), nullptr, -1) != Numero)
+        throw Erro(b.NomeArqRetorno + QStringLiteral("não é um arquivo de retorno do ") + Nome);
+    b.DataArquivo = lerData8(QStringView(h).mid(143, 8));
+    b.NumeroArquivo = static_cast<int>(paraInteiro(QStringView(h).mid(157, 6)));
+    const QString nome = h.mid(72, 30).trimmed();
+    const bool fisica = h.mid(17, 1) == QLatin1String("1");
+    const QString documento = soDigitos(fisica ? h.mid(21, 11) : h.mid(18, 14));
+    QString convenio = h.mid(32, 9);
+    while (convenio.startsWith(u'0'))
+        convenio.remove(0, 1);
+    convenio = convenio.trimmed();
+
+    ValidarDadosRetorno(QString(), QString(), documento);
+    TVORaCedente& c = b.Cedente;
+    if (b.LeCedenteRetorno) {
+        c.TipoInscricao = fisica ? pFisica : pJuridica;
+        c.Nome = nome;
+        c.setCNPJCPF(documento);
+        c.Convenio = convenio;
+        c.setAgencia(h.mid(52, 5).trimmed());
+        c.AgenciaDigito = h.mid(57, 1);
+        c.setConta(h.mid(58, 12).trimmed());
+        c.ContaDigito = h.mid(70, 1);
+    }
+
+    b.ListadeBoletos.Clear();
+    VORaBanco->setTamanhoMaximoNossoNum(20);
+    struct Restaurar {
+        TVORaBanco* banco;
+        ~Restaurar() { banco->setTamanhoMaximoNossoNum(10); }
+    } restaurar{VORaBanco};
+
+    const LayoutRegistro& lt = LayoutRetornoSegmentoT();
+    const LayoutRegistro& lu = LayoutRetornoSegmentoU();
+    TVORaTitulo* t = nullptr;
+    for (int i = 1; i < ARetorno.size() - 1; ++i) {
+        const QString& l = ARetorno.at(i);
+        if (l.size() < 14 || l.at(7) != u'3')
+            continue;
+        const QChar segmento = l.at(13);
+        if (segmento == u'T') {
+            t = &b.CriarTituloNaLista();
+            t->SeuNumero = lt.ler(l, "SeuNumero").toString();
+            t->NumeroDocumento = lt.ler(l, "NumeroDocumento").toString();
+            t->setCarteira(lt.ler(l, "Carteira").toString());
+            const QStringView venc = lt.ler(l, "Vencimento");
+            if (venc != u"00000000")
+                t->setVencimento(lerData8(venc));
+            t->setValorDocumento(lerValor(lt.ler(l, "Valor")));
+            t->setNossoNumero(NossoNumeroSemFormatacaoLerRetorno(c.Convenio, t->Carteira(), l));
+            t->ValorDespesaCobranca = lerValor(lt.ler(l, "Tarifa"));
+            t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(static_cast<int>(paraInteiro(lt.ler(l, "Ocorrencia"))));
+            const QString motivos = lt.ler(l, "Motivos").toString();
+            for (int m = 0; m + 1 < motivos.size(); m += 2) {
+                const QString codigo = motivos.mid(m, 2);
+                if (codigo.trimmed().isEmpty())
+                    continue;
+                int n = 0;
+                if (codigo.at(0) == u'A' && codigo.at(1) >= u'1' && codigo.at(1) <= u'9')
+                    n = 100 + codigo.at(1).digitValue();
+                else
+                    n = static_cast<int>(paraInteiro(codigo));
+                t->MotivoRejeicaoComando.append(codigo);
+                t->DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(t->OcorrenciaOriginal.Tipo, n));
+            }
+        } else if (segmento == u'U' && t) {
+            t->CodigoLiquidacao = lu.ler(l, "CodigoLiquidacao").toString();
+            t->ValorMoraJuros = lerValor(lu.ler(l, "Juros"));
+            t->ValorDesconto = lerValor(lu.ler(l, "Desconto"));
+            t->ValorAbatimento = lerValor(lu.ler(l, "Abatimento"));
+            t->ValorIOF = lerValor(lu.ler(l, "IOF"));
+            t->ValorPago = lerValor(lu.ler(l, "ValorPago"));
+            t->ValorRecebido = lerValor(lu.ler(l, "ValorRecebido"));
+            t->ValorOutrasDespesas = lerValor(lu.ler(l, "OutrasDespesas"));
+            t->ValorOutrosCreditos = lerValor(lu.ler(l, "OutrosCreditos"));
+            const QStringView oc = lu.ler(l, "DataOcorrencia");
+            if (oc != u"00000000")
+                t->DataOcorrencia = lerData8(oc);
+            const QStringView cr = lu.ler(l, "DataCredito");
+            if (cr != u"00000000")
+                t->DataCredito = lerData8(cr);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- CNAB 400
+
+void TVORaBancoBrasil::GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa)
+{
+    const TVORaCedente& c = Cedente();
+    const QString convenio = c.Convenio.trimmed();
+    const bool a7 = convenio.size() >= 7;
+    Registro r(LayoutHeader400());
+    r.set("Servico", "COBRANCA")
+        .set("Agencia", c.Agencia().right(4))
+        .set("DigitoAgencia", c.AgenciaDigito)
+        .set("Conta", c.Conta().right(8))
+        .set("DigitoConta", c.ContaDigito)
+        .set("Convenio6", a7 ? QStringLiteral("000000") : convenio)
+        .set("NomeCedente", c.Nome)
+        .set("Banco", Numero)
+        .set("NomeBanco", Nome.toUpper())
+        .set("Data", Boleto().agora().date().toString(QStringLiteral("ddMMyy")))
+        .set("NumeroRemessa", NumeroRemessa)
+        .set("Convenio7", a7 ? padEsquerda(convenio, 7) : QString());
+    ARemessa.append(maiusculasAscii(r.montar()));
+}
+
+namespace {
+
+QString instrucao400(TVORaTipoOcorrencia t)
+{
+    switch (t) {
+    case toRemessaBaixar: return QStringLiteral("02");
+    case toRemessaConcederAbatimento: return QStringLiteral("04");
+    case toRemessaCancelarAbatimento: return QStringLiteral("05");
+    case toRemessaAlterarVencimento: return QStringLiteral("06");
+    case toRemessaAlterarControleParticipante: return QStringLiteral("07");
+    case toRemessaAlterarNumeroControle: return QStringLiteral("08");
+    case toRemessaProtestar: return QStringLiteral("09");
+    case toRemessaCancelarInstrucaoProtestoBaixa:
+    case toRemessaCancelarInstrucaoProtesto: return QStringLiteral("10");
+    case toRemessaDispensarJuros: return QStringLiteral("11");
+    case toRemessaAlterarNomeEnderecoSacado: return QStringLiteral("12");
+    case toRemessaOutrasOcorrencias: return QStringLiteral("31");
+    case toRemessaCancelarDesconto: return QStringLiteral("32");
+    case toRemessaDispensarMulta: return QStringLiteral("36");
+    case toRemessaDispensarPrazoLimiteRecebimento: return QStringLiteral("38");
+    case toRemessaAlterarPrazoLimiteRecebimento: return QStringLiteral("39");
+    case toRemessaAlterarModalidade: return QStringLiteral("40");
+    default: return QStringLiteral("01");
+    }
+}
+
+QString especie400(const QString& e)
+{
+    static const std::pair<const char*, const char*> k[] = {{"DM", "01"}, {"NP", "02"}, {"NS", "03"}, {"RC", "05"},
+                                                            {"LC", "08"}, {"DS", "12"}, {"ND", "13"}};
+    for (const auto& [nome, codigo] : k)
+        if (e == QLatin1StringView(nome))
+            return QLatin1StringView(codigo).toString();
+    return QStringLiteral("00");
+}
+
+QString p2(const QString& s) { return nk(s, 2); }
+
+} // namespace
+
+void TVORaBancoBrasil::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
+{
+    const TVORaCedente& c = Cedente();
+    const QString convenio = c.Convenio.trimmed();
+    const bool conv7 = convenio.size() > 6;
+    bool okCarteira = false;
+    const int carteira = t.Carteira().trimmed().toInt(&okCarteira);
+
+    // 1. our number and digit
+    QString nossoNumero, digito;
+    if (emInt(carteira, {11, 31, 51}) || (emInt(carteira, {12, 15, 17}) && c.ResponEmissao != tbCliEmite)) {
+        nossoNumero = QString(20, u'0');
+        digito = QStringLiteral(" ");
+    } else {
+        nossoNumero = FormataNossoNumero(t);
+        digito = CalcularDigitoVerificador(t);
+    }
+    // 2-4
+    const QString instrucao = instrucao400(t.OcorrenciaOriginal.Tipo);
+    const QString aceite = t.Aceite == atSim ? QStringLiteral("A") : QStringLiteral("N");
+    const QString especie = especie400(t.EspecieDoc);
+    // 5. variation
+    if (!okCarteira)
+        throw Erro(QStringLiteral("\"%1\" não é um valor inteiro válido").arg(t.Carteira()));
+    QString variacao = QString(5, u' ');
+    if (carteira == 11 || carteira == 17) {
+        switch (c.CaracTitulo) {
+        case tcVinculada: variacao = QStringLiteral("02VIN"); break;
+        case tcDescontada: variacao = QStringLiteral("04DSC"); break;
+        case tcVendor: variacao = QStringLiteral("08VDR"); break;
+        default: break;
+        }
+    }
+    // 6. instructions and protest days
+    QString i1 = t.Instrucao1 == QLatin1String("00") ? QString() : t.Instrucao1.trimmed();
+    QString i2 = t.Instrucao2 == QLatin1String("00") ? QString() : t.Instrucao2.trimmed();
+    t.Instrucao1 = i1;
+    t.Instrucao2 = i2;
+    if ((!i1.isEmpty() || !i2.isEmpty()) && i1 == i2)
+        throw Erro(QStringLiteral("A Instrução1 não pode ser igual a Instrução2."));
+    QString campo;
+    QString diasProtesto;
+    const bool vazioOu06_1 = i1.isEmpty() || i1 == QLatin1String("06");
+    if (i1 == QLatin1String("88") || i2 == QLatin1String("88")) {
+        if (i1 == QLatin1String("06"))
+            i1 = QStringLiteral("00");
+        if (i2 == QLatin1String("06"))
+            i2 = QStringLiteral("00");
+        t.Instrucao1 = i1;
+        t.Instrucao2 = i2;
+        campo = p2(i1) + p2(i2);
+        diasProtesto = QString::number(t.DiasDeProtesto());
+    } else {
+        campo = p2(i1) + p2(i2);
+        const bool protesto = t.DataProtesto().isValid() && t.DataProtesto() > t.Vencimento();
+        if (protesto) {
+            diasProtesto = QStringLiteral("  ");
+            const int dc = diasCorridos(t.Vencimento(), t.DataProtesto());
+            const int d = t.TipoDiasProtesto() == diUteis ? diasUteis(t.Vencimento(), t.DataProtesto()) : dc;
+            if (d >= 3 && d <= 5) {
+                const QString pd = dois(d);
+                if (i1.isEmpty() || i1 == pd)
+                    campo = pd + (i2 == pd ? QStringLiteral("00") : p2(i2));
+                else if (i2.isEmpty() || i2 == pd)
+                    campo = p2(i1) + pd;
+            } else {
+                if (vazioOu06_1)
+                    campo = QStringLiteral("06") + (i2 == QLatin1String("06") ? QStringLiteral("00") : p2(i2));
+                else if (i2.isEmpty() || i2 == QLatin1String("06"))
+                    campo = p2(i1) + QStringLiteral("06");
+                diasProtesto = QString::number(dc);
+            }
+            if (t.TipoDiasProtesto() == diCorridos && dc >= 6
+                && (vazioOu06_1 || i2.isEmpty() || i2 == QLatin1String("06"))) {
+                if (vazioOu06_1)
+                    campo = QStringLiteral("06") + p2(i2);
+                if (i2.isEmpty() || i2 == QLatin1String("06"))
+                    campo = campo.left(2) + QStringLiteral("06");
+                diasProtesto = QString::number(dc);
+            }
+        } else if (instrucao != QLatin1String("02")) {
+            diasProtesto = QStringLiteral("  ");
+        }
+        const auto finais = {3, 4, 5, 10, 15, 20, 25, 30, 35, 40, 45};
+        const auto ehFinal = [&finais](const QString& s) {
+            const qint64 n = paraInteiro(s);
+            for (int f : finais)
+                if (n == f)
+                    return true;
+            return false;
+        };
+        if (ehFinal(i1) || ehFinal(i2)) {
+            if (i1 == QLatin1String("06"))
+                i1 = QStringLiteral("00");
+            if (i2 == QLatin1String("06"))
+                i2 = QStringLiteral("00");
+            t.Instrucao1 = i1;
+            t.Instrucao2 = i2;
+            diasProtesto = QStringLiteral("  ");
+            campo = p2(i1) + p2(i2);
+        }
+    }
+    // 7. discount date
+    QString dataDesconto = QStringLiteral("000000");
+    if (t.ValorDesconto > Currency())
+        dataDesconto = (t.DataDesconto.isValid() && t.DataDesconto > QDate(2000, 1, 1)) ? data6(t.DataDesconto)
+                                                                                        : QStringLiteral("777777");
+    // 8. person kinds
+    const QString tipoSacado = t.Sacado.Pessoa == pFisica ? QStringLiteral("01")
+        : t.Sacado.Pessoa == pJuridica                    ? QStringLiteral("02")
+                                                          : QStringLiteral("00");
+    const QString tipoCedente = c.TipoInscricao == pFisica ? QStringLiteral("01") : QStringLiteral("02");
+    // 9. observation
+    const TVORaSacadoAvalista& av = t.Sacado.SacadoAvalista;
+    QString observacao;
+    if (!av.CNPJCPF.isEmpty())
+        observacao = av.TipoPessoa == pJuridica ? av.NomeAvalista.left(21) + QStringLiteral(" CNPJ") + av.CNPJCPF
+                                                : av.NomeAvalista.left(25) + QStringLiteral(" CPF") + av.CNPJCPF;
+    if (!t.Mensagem.join(QString()).isEmpty())
+        observacao = t.Mensagem.first();
+    // 10-11. days to write off
+    QString baixa = QStringLiteral("   ");
+    if (instrucao == QLatin1String("01") || instrucao == QLatin1String("39"))
+        baixa = diasBaixa(t);
+    if (instrucao == QLatin1String("39")) {
+        t.Instrucao1 = QStringLiteral("00");
+        t.Instrucao2 = QStringLiteral("00");
+        campo = QStringLiteral("0000");
+        dataDesconto = baixa + QStringLiteral("000");
+    }
+
+    QString diasFinal;
+    if (t.DiasDeNegativacao() > 0)
+        diasFinal = dois(t.DiasDeNegativacao());
+    else if (diasProtesto.trimmed().isEmpty())
+        diasFinal = diasProtesto;
+    else
+        diasFinal = nk(diasProtesto, 2);
+
+    const TVORaSacado& s = t.Sacado;
+    Registro r(conv7 ? LayoutDetalhe400Convenio7() : LayoutDetalhe400Convenio6());
+    r.set("TipoRegistro", conv7 ? "7" : "1")
+        .set("TipoCedente", tipoCedente)
+        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .set("Agencia", c.Agencia())
+        .set("DigitoAgencia", c.AgenciaDigito)
+        .set("Conta", c.Conta().right(8))
+        .set("DigitoConta", c.ContaDigito)
+        .set("Convenio", convenio)
+        .set("SeuNumero", t.SeuNumero)
+        .set("NossoNumero", nossoNumero)
+        .set("IndicadorAvalista", av.CNPJCPF.isEmpty() ? " " : "A")
+        .set("Modalidade", c.Modalidade.trimmed())
+        .set("Variacao", variacao)
+        .set("Carteira", t.Carteira())
+        .set("Instrucao", instrucao)
+        .set("NumeroDocumento", t.NumeroDocumento)
+        .set("Vencimento", data6(t.Vencimento()))
+        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Especie", especie)
+        .set("Aceite", aceite)
+        .set("DataDocumento", data6(t.DataDocumento))
+        .set("Instrucoes", campo)
+        .set("ValorMora", centavos(t.ValorMoraJuros))
+        .set("DataDesconto", dataDesconto)
+        .set("ValorDesconto", centavos(t.ValorDesconto))
+        .set("ValorIOF", centavos(t.ValorIOF))
+        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("TipoSacado", tipoSacado)
+        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .set("NomeSacado", s.NomeSacado)
+        .set("Endereco", s.Logradouro.trimmed() + QStringLiteral(", ") + s.Numero.trimmed() + QStringLiteral(", ")
+                             + s.Complemento.trimmed())
+        .set("Bairro", s.Bairro.trimmed())
+        .set("CEP", soDigitos(s.CEP))
+        .set("Cidade", s.Cidade.trimmed())
+        .set("UF", s.UF)
+        .set("Observacao", observacao)
+        .set("DiasProtesto", diasFinal)
+        .set("Sequencia", static_cast<int>(ARemessa.size()) + 1);
+    if (!conv7)
+        r.set("DigitoNossoNumero", digito);
+    const int antes = static_cast<int>(ARemessa.size());
+    ARemessa.append(maiusculasAscii(r.montar()));
+
+    if (instrucao == QLatin1String("01")) {
+        const bool multa = t.PercentualMulta > 0;
+        Registro m(LayoutMulta400());
+        m.set("CodigoMulta", multa ? (t.MultaValorFixo ? "1" : "2") : "9")
+            .set("DataMulta", multa ? data6(t.DataMulta) : QStringLiteral("000000"))
+            .set("ValorMulta", centavos(Currency::fromDouble(t.PercentualMulta)))
+            .set("DiasBaixa", baixa)
+            .set("Sequencia", antes + 2);
+        ARemessa.append(maiusculasAscii(m.montar()));
+    }
+}
+
+void TVORaBancoBrasil::GerarRegistroTrailler400(QStringList& ARemessa) { TVORaBancoClass::GerarRegistroTrailler400(ARemessa); }
+
+void TVORaBancoBrasil::LerRetorno400(const QStringList& ARetorno)
+{
+    TVORaBoleto& b = Boleto();
+    const QString& h = ARetorno.first();
+    if (b.LeCedenteRetorno) {
+        const QString c6 = h.mid(40, 6).trimmed();
+        b.Cedente.Convenio = paraInteiro(c6) != 0 ? c6 : h.mid(149, 7);
+    }
+    if (b.Cedente.Convenio.trimmed().size() < 7)
+        LerRetorno400Pos6(ARetorno);
+    else
+        LerRetorno400Pos7(ARetorno);
+}
+
+namespace {
+
+void lerRetorno400Comum(TVORaBancoBrasil& banco, const QStringList& linhas, bool pos7)
+{
+    TVORaBoleto& b = banco.Boleto();
+    banco.TamanhoMaximoNossoNum = pos7 ? 20 : 11;
+    banco.VORaBanco->setTamanhoMaximoNossoNum(banco.TamanhoMaximoNossoNum);
+    struct Restaurar {
+        TVORaBancoBrasil& b;
+        ~Restaurar() { b.VORaBanco->setTamanhoMaximoNossoNum(10); }
+    } restaurar{banco};
+
+    const QString& h = linhas.first();
+    const LayoutRegistro& lh = TVORaBancoBrasil::LayoutRetornoHeader400();
+    if (paraInteiro(lh.ler(h, "Banco"), nullptr, -1) != banco.Numero)
+        throw Erro(b.NomeArqRetorno + QStringLiteral("não é um arquivo de retorno do ") + banco.Nome);
+    const QString nome = lh.lerTrim(h, "NomeCedente");
+    const QString agencia = lh.lerTrim(h, "Agencia");
+    const QString digitoAgencia = lh.ler(h, "DigitoAgencia").toString();
+    const QString conta = lh.lerTrim(h, "Conta");
+    const QString digitoConta = lh.ler(h, "DigitoConta").toString();
+    const QString convenio = lh.ler(h, pos7 ? "Convenio7" : "Convenio6").toString();
+    b.NumeroArquivo = static_cast<int>(paraInteiro(lh.ler(h, "NumeroArquivo")));
+    b.DataArquivo = lerData6(lh.ler(h, "Data"));
+
+    banco.ValidarDadosRetorno(agencia, conta, QString());
+    if (b.LeCedenteRetorno) {
+        TVORaCedente& c = b.Cedente;
+        c.Nome = nome;
+        c.setAgencia(agencia);
+        c.AgenciaDigito = digitoAgencia;
+        c.setConta(conta);
+        c.ContaDigito = digitoConta;
+        c.CodigoCedente = convenio;
+        c.Convenio = convenio;
+    }
+
+    b.ListadeBoletos.Clear();
+    const LayoutRegistro& ld = pos7 ? TVORaBancoBrasil::LayoutRetornoDetalhe400Convenio7()
+                                    : TVORaBancoBrasil::LayoutRetornoDetalhe400Convenio6();
+    for (int i = 1; i < linhas.size() - 1; ++i) {
+        const QString& l = linhas.at(i);
+        if (!(l.startsWith(u'1') || (pos7 && l.startsWith(u'7'))))
+            continue;
+        TVORaTitulo& t = b.CriarTituloNaLista();
+        t.SeuNumero = ld.ler(l, "SeuNumero").toString();
+        t.NumeroDocumento = ld.ler(l, "NumeroDocumento").toString();
+        const QString codOc = ld.ler(l, "Ocorrencia").toString();
+        const int codigo = static_cast<int>(paraInteiro(codOc));
+        t.OcorrenciaOriginal.Tipo = banco.CodOcorrenciaToTipo(codigo);
+        if (emInt(codigo, {5, 6, 7, 8, 15, 46})) {
+            t.CodigoLiquidacao = pos7 ? codOc : QString::number(codigo);
+            t.CodigoLiquidacaoDescricao = banco.TipoOcorrenciaToDescricao(t.OcorrenciaOriginal.Tipo);
+        }
+        const bool comMotivo = (codigo >= 2 && codigo <= 10) || (!pos7 && codigo > 84);
+        if (comMotivo) {
+            const QString m = ld.ler(l, "Motivo").toString();
+            bool ok = false;
+            int n = m.toInt(&ok);
+            if (!ok) {
+                if (!pos7)
+                    throw Erro(QStringLiteral("\"%1\" não é um valor inteiro válido").arg(m));
+                n = 0;
+            }
+            t.MotivoRejeicaoComando.append(m);
+            t.DescricaoMotivoRejeicaoComando.append(banco.CodMotivoRejeicaoToDescricao(t.OcorrenciaOriginal.Tipo, n));
+        }
+        t.DataOcorrencia = lerData6(ld.ler(l, "DataOcorrencia"));
+        t.setVencimento(lerData6(ld.ler(l, "Vencimento")));
+        t.setValorDocumento(lerValor(ld.ler(l, "Valor")));
+        t.ValorIOF = lerValor(ld.ler(l, "IOF"));
+        t.ValorAbatimento = lerValor(ld.ler(l, "Abatimento"));
+        t.ValorDesconto = lerValor(ld.ler(l, "Desconto"));
+        t.ValorRecebido = lerValor(ld.ler(l, "ValorRecebido"));
+        t.ValorMoraJuros = lerValor(ld.ler(l, "Juros"));
+        t.ValorOutrosCreditos = lerValor(ld.ler(l, "OutrosCreditos"));
+        t.setCarteira(ld.ler(l, "Carteira").toString());
+        if (pos7) {
+            t.setNossoNumero(ld.ler(l, "NossoNumero").toString());
+        } else {
+            const QString nn = ld.ler(l, "NossoNumero").toString();
+            const int tam = banco.CalcularTamMaximoNossoNumero(t.Carteira(), nn, QString());
+            t.setNossoNumero(tam == 11 ? nn : nn.right(5));
+        }
+        t.ValorDespesaCobranca = lerValor(ld.ler(l, "Tarifa"));
+        t.ValorOutrasDespesas = lerValor(ld.ler(l, "OutrasDespesas"));
+        const QStringView credito = ld.ler(l, "DataCredito");
+        if (paraInteiro(credito) != 0)
+            t.DataCredito = lerData6(credito);
+    }
+}
+
+} // namespace
+
+void TVORaBancoBrasil::LerRetorno400Pos6(const QStringList& ARetorno) { lerRetorno400Comum(*this, ARetorno, false); }
+void TVORaBancoBrasil::LerRetorno400Pos7(const QStringList& ARetorno) { lerRetorno400Comum(*this, ARetorno, true); }
+
+} // namespace quorel::bancos

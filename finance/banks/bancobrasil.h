@@ -1,0 +1,71 @@
+#pragma once
+// Banco do Brasil (001-9): our number and its digit, the bar code's free field, the CNAB 240
+// and CNAB 400 records and return readers, and the bank's occurrence and reason tables.
+#include "finance/banks/banco.h"
+
+namespace quorel::bancos {
+
+class LayoutRegistro;
+
+class TVORaBancoBrasil : public TVORaBancoClass {
+public:
+    explicit TVORaBancoBrasil(TVORaBanco* AOwner);
+
+    // "S" segments (payer e-mail) written since the last CNAB 240 header.
+    int QtMsg = 0;
+
+    void EhObrigatorioAgenciaDV() override;
+    void EhObrigatorioContaDV() override;
+    QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
+    int CalcularTamMaximoNossoNumero(const QString& carteira, const QString& nossoNumero,
+                                     const QString& convenio) override;
+    QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
+    TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
+    QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;
+    using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
+    QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
+    TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;
+    QString MontarCodigoBarras(const TVORaTitulo& t) override;
+    QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
+    QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
+    QString MontarCampoCarteira(const TVORaTitulo& t) override;
+    void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
+    QString GerarRegistroHeader240(int NumeroRemessa) override;
+    void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
+    QString GerarRegistroTransacao240(TVORaTitulo& t) override;
+    void GerarRegistroTrailler400(QStringList& ARemessa) override;
+    QString GerarRegistroTrailler240(QStringList& ARemessa) override;
+    void LerRetorno400(const QStringList& ARetorno) override;
+    void LerRetorno240(const QStringList& ARetorno) override;
+
+    QString FormataNossoNumero(const TVORaTitulo& t);
+    QString NossoNumeroSemFormatacaoLerRetorno(const QString& convenio, const QString& carteira,
+                                               const QString& linha);
+    void LerRetorno400Pos6(const QStringList& ARetorno);
+    void LerRetorno400Pos7(const QStringList& ARetorno);
+
+    // The record tables, shared by the writer, the readers and the tests.
+    static const LayoutRegistro& LayoutHeaderArquivo240();
+    static const LayoutRegistro& LayoutHeaderLote240();
+    static const LayoutRegistro& LayoutSegmentoP();
+    static const LayoutRegistro& LayoutSegmentoQ();
+    static const LayoutRegistro& LayoutSegmentoR();
+    static const LayoutRegistro& LayoutSegmentoS();
+    static const LayoutRegistro& LayoutTrailerLote240();
+    static const LayoutRegistro& LayoutTrailerArquivo240();
+    static const LayoutRegistro& LayoutRetornoSegmentoT();
+    static const LayoutRegistro& LayoutRetornoSegmentoU();
+    static const LayoutRegistro& LayoutHeader400();
+    static const LayoutRegistro& LayoutDetalhe400Convenio6();
+    static const LayoutRegistro& LayoutDetalhe400Convenio7();
+    static const LayoutRegistro& LayoutMulta400();
+    static const LayoutRegistro& LayoutRetornoHeader400();
+    static const LayoutRegistro& LayoutRetornoDetalhe400Convenio6();
+    static const LayoutRegistro& LayoutRetornoDetalhe400Convenio7();
+
+private:
+    int tamanhoConvenio() const;
+    int m_sequenciaLote = 0;
+};
+
+} // namespace quorel::bancos

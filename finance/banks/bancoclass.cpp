@@ -1,0 +1,836 @@
+#include "base/errors.h"
+#include "finance/banks/banco.h"
+#include "finance/banks/registro.h"
+#include "finance/banks/util.h"
+
+#include <QFileInfo>
+
+namespace quorel::bancos {
+
+namespace {
+
+using F = Formato;
+
+// Generic CNAB 240 frame and CNAB 400 header/trailer, for banks that keep them.
+const LayoutRegistro& header240()
+{
+    static const LayoutRegistro l("Header de arquivo CNAB 240", 240, {
+        {1, 3, F::N, "Banco"},           {4, 4, F::Literal, "0000"},     {8, 1, F::Literal, "0"},
+        {9, 9, F::Brancos, ""},          {18, 1, F::A, "TipoInscricao"}, {19, 14, F::N, "CNPJCPF"},
+        {33, 20, F::A, "Convenio"},      {53, 5, F::N, "Agencia"},       {58, 1, F::A, "DigitoAgencia"},
+        {59, 14, F::A, "Beneficiario"},  {73, 30, F::T, "NomeCedente"},  {103, 30, F::T, "NomeBanco"},
+        {133, 10, F::Brancos, ""},       {143, 1, F::Literal, "1"},      {144, 8, F::N, "Data"},
+        {152, 6, F::N, "Hora"},          {158, 6, F::N, "NumeroRemessa"}, {164, 3, F::N, "VersaoArquivo"},
+        {167, 5, F::N, "Densidade"},     {172, 69, F::A, "UsoExclusivo"},
+    });
+    return l;
+}
+
+const LayoutRegistro& lote240()
+{
+    static const LayoutRegistro l("Header de lote CNAB 240", 240, {
+        {1, 3, F::N, "Banco"},          {4, 4, F::Literal, "0001"},     {8, 1, F::Literal, "1"},
+        {9, 1, F::Literal, "R"},        {10, 2, F::Literal, "01"},      {12, 2, F::Brancos, ""},
+        {14, 3, F::N, "VersaoLote"},    {17, 1, F::Brancos, ""},        {18, 1, F::A, "TipoInscricao"},
+        {19, 15, F::N, "CNPJCPF"},      {34, 20, F::A, "Convenio"},     {54, 5, F::N, "Agencia"},
+        {59, 1, F::A, "DigitoAgencia"}, {60, 14, F::A, "Beneficiario"}, {74, 30, F::T, "NomeCedente"},
+        {104, 80, F::Brancos, ""},      {184, 8, F::N, "NumeroRemessa"}, {192, 8, F::N, "Data"},
+        {200, 8, F::Zeros, ""},         {208, 33, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& trailerLote240()
+{
+    static const LayoutRegistro l("Trailer de lote CNAB 240", 240, {
+        {1, 3, F::N, "Banco"},          {4, 4, F::Literal, "0001"},    {8, 1, F::Literal, "5"},
+        {9, 9, F::Brancos, ""},         {18, 6, F::N, "QtdRegistros"}, {24, 6, F::N, "QtdTitulos"},
+        {30, 17, F::N, "ValorTitulos"}, {47, 69, F::Zeros, ""},        {116, 125, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& trailerArquivo240()
+{
+    static const LayoutRegistro l("Trailer de arquivo CNAB 240", 240, {
+        {1, 3, F::N, "Banco"},  {4, 4, F::Literal, "9999"},    {8, 1, F::Literal, "9"},
+        {9, 9, F::Brancos, ""}, {18, 6, F::Literal, "000001"}, {24, 6, F::N, "QtdRegistros"},
+        {30, 6, F::Zeros, ""},  {36, 205, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& header400()
+{
+    static const LayoutRegistro l("Header CNAB 400", 400, {
+        {1, 11, F::Literal, "01REMESSA01"}, {12, 15, F::A, "Servico"},     {27, 20, F::N, "CodigoCedente"},
+        {47, 30, F::T, "NomeCedente"},      {77, 3, F::N, "Banco"},        {80, 15, F::T, "NomeBanco"},
+        {95, 6, F::N, "Data"},              {101, 7, F::Brancos, ""},      {108, 3, F::R, "ParametroMovimento"},
+        {111, 7, F::N, "NumeroRemessa"},    {118, 277, F::Brancos, ""},    {395, 6, F::Literal, "000001"},
+    });
+    return l;
+}
+
+const LayoutRegistro& trailer400()
+{
+    static const LayoutRegistro l("Trailer CNAB 400", 400, {
+        {1, 1, F::Literal, "9"}, {2, 393, F::Brancos, ""}, {395, 6, F::N, "Sequencia"},
+    });
+    return l;
+}
+
+QStringView pos(const QString& linha, int inicio, int tamanho)
+{
+    if (linha.size() < inicio)
+        return {};
+    return QStringView(linha).mid(inicio - 1, tamanho);
+}
+
+QString datar(const QDate& d, const QString& formato) { return d.toString(formato); }
+
+QString zerosDe(const QString& formato) { return QString(formato.size(), u'0'); }
+
+} // namespace
+
+TVORaBancoClass::TVORaBancoClass(TVORaBanco* AOwner) : VORaBanco(AOwner) {}
+TVORaBancoClass::~TVORaBancoClass() = default;
+
+QString TVORaBancoClass::GetLocalPagamento()
+{
+    return QStringLiteral("Pagar preferencialmente nas agencias do %1").arg(Nome);
+}
+
+// ---------------------------------------------------------------- bar code
+
+QString TVORaBancoClass::CalcularFatorVencimento(const QDate& vencimento)
+{
+    if (!vencimento.isValid())
+        return QStringLiteral("0000");
+    // The factor counts days from 03/07/2000 (1000) and starts again at 1000 every 9000 days,
+    // so 21/02/2025 is 9999 and 22/02/2025 is 1000 again.
+    const qint64 n = QDate(2000, 7, 3).daysTo(vencimento);
+    qint64 fator = n % 9000 + 1000; // the remainder keeps the sign of n
+    if (fator < 0)
+        fator = 0;
+    return QStringLiteral("%1").arg(fator, 4, 10, QLatin1Char('0'));
+}
+
+QString TVORaBancoClass::CalcularDigitoCodigoBarras(const QString& codigoBarras)
+{
+    Modulo.CalculoPadrao();
+    Modulo.setDocumento(codigoBarras);
+    Modulo.Calcular();
+    const int d = Modulo.DigitoFinal();
+    return (d == 0 || d > 9) ? QStringLiteral("1") : QString::number(d);
+}
+
+QString TVORaBancoClass::FormatarMoraJurosRemessa(int tamanho, const TVORaTitulo& t)
+{
+    return padEsquerda(centavos(t.ValorMoraJuros, CasasDecimaisMoraJuros), tamanho);
+}
+
+QString TVORaBancoClass::DefineNumeroDocumentoModulo(const TVORaTitulo& t) { return t.Carteira() + t.NossoNumero(); }
+QString TVORaBancoClass::ConverterDigitoModuloFinal() { return QString::number(Modulo.DigitoFinal()); }
+QString TVORaBancoClass::DefineCampoLivreCodigoBarras(const TVORaTitulo&) { return {}; }
+
+void TVORaBancoClass::ValidaNossoNumeroResponsavel(QString& nossoNumero, QString& digito, const TVORaTitulo& t)
+{
+    nossoNumero = QStringLiteral("0");
+    digito = QStringLiteral("0");
+    if (Cedente().ResponEmissao == tbBancoEmite) {
+        nossoNumero = QString(CalcularTamMaximoNossoNumero(t.Carteira(), t.NossoNumero(), QString()), u'0');
+        digito = QStringLiteral("0");
+    } else {
+        nossoNumero = t.NossoNumero();
+        digito = nossoNumero.isEmpty() ? QStringLiteral("0") : CalcularDigitoVerificador(t);
+    }
+}
+
+QString TVORaBancoClass::CalcularDigitoVerificador(const TVORaTitulo& t)
+{
+    Modulo.CalculoPadrao();
+    if (ModuloMultiplicadorInicial > 0)
+        Modulo.setMultiplicadorInicial(ModuloMultiplicadorInicial);
+    if (ModuloMultiplicadorFinal > 0)
+        Modulo.setMultiplicadorFinal(ModuloMultiplicadorFinal);
+    if (ModuloMultiplicadorAtual > 0)
+        Modulo.setMultiplicadorAtual(ModuloMultiplicadorAtual);
+    Modulo.setDocumento(DefineNumeroDocumentoModulo(t));
+    Modulo.Calcular();
+    return ConverterDigitoModuloFinal();
+}
+
+int TVORaBancoClass::CalcularTamMaximoNossoNumero(const QString&, const QString&, const QString&)
+{
+    return TamanhoMaximoNossoNum;
+}
+
+QString TVORaBancoClass::MontarCodigoBarras(const TVORaTitulo& t)
+{
+    const QString fator = CalcularFatorVencimento(t.Vencimento());
+    const QString codigo = QStringLiteral("%1").arg(Numero, 3, 10, QLatin1Char('0')) + QStringLiteral("9") + fator
+        + padEsquerda(centavos(t.ValorDocumento()), 10) + DefineCampoLivreCodigoBarras(t);
+    const QString digito = CalcularDigitoCodigoBarras(codigo);
+    return codigo.left(4) + digito + codigo.mid(4);
+}
+
+QString TVORaBancoClass::MontarLinhaDigitavel(const QString& cb, const TVORaTitulo*)
+{
+    const auto dv = [this](const QString& documento) {
+        Modulo.CalculoPadrao();
+        Modulo.setMultiplicadorInicial(1);
+        Modulo.setMultiplicadorFinal(2);
+        Modulo.setMultiplicadorAtual(2);
+        Modulo.setFormulaDigito(fiscal::frModulo10);
+        Modulo.setDocumento(documento);
+        Modulo.Calcular();
+        return QString::number(Modulo.DigitoFinal());
+    };
+    const QString c1 = cb.mid(0, 3) + QStringLiteral("9") + cb.mid(19, 5);
+    const QString c2 = cb.mid(24, 10);
+    const QString c3 = cb.mid(34, 10);
+    const QString g1 = c1.left(5) + u'.' + c1.mid(5, 4) + dv(c1);
+    const QString g2 = c2.left(5) + u'.' + c2.mid(5, 5) + dv(c2);
+    const QString g3 = c3.left(5) + u'.' + c3.mid(5, 5) + dv(c3);
+    return g1 + u' ' + g2 + u' ' + g3 + u' ' + cb.mid(4, 1) + u' ' + cb.mid(5, 14);
+}
+
+QString TVORaBancoClass::MontarCampoNossoNumero(const TVORaTitulo& t) { return t.NossoNumero(); }
+
+QString TVORaBancoClass::MontarCampoCodigoCedente(const TVORaTitulo&)
+{
+    const TVORaCedente& c = Cedente();
+    return c.Agencia() + u'-' + c.AgenciaDigito + u'/' + c.Conta() + u'-' + c.ContaDigito;
+}
+
+QString TVORaBancoClass::MontarCampoCarteira(const TVORaTitulo& t) { return t.Carteira(); }
+
+// ---------------------------------------------------------------- remittance hooks
+
+QString TVORaBancoClass::MontaInstrucoesCNAB400(const TVORaTitulo& t, int nRegistro)
+{
+    if (t.Mensagem.size() <= 1)
+        return {};
+    const auto linha = [&t](int i) {
+        return padDireita(i < t.Mensagem.size() ? removerAcentos(t.Mensagem.at(i)).left(80) : QString(), 80);
+    };
+    QString nn, dv;
+    ValidaNossoNumeroResponsavel(nn, dv, t);
+    const TVORaCedente& c = Cedente();
+    return QStringLiteral("2") + linha(1) + linha(2) + linha(3) + linha(4) + QStringLiteral("000000")
+        + QString(13, u'0') + QStringLiteral("000000") + QString(13, u'0') + QString(7, u' ')
+        + padEsquerda(QString::number(paraInteiro(t.Carteira())), 3)
+        + padEsquerda(QString::number(paraInteiro(soDigitos(c.Agencia()))), 5)
+        + padEsquerda(QString::number(paraInteiro(soDigitos(c.Conta()))), 7) + c.ContaDigito + nn + dv
+        + QStringLiteral("%1").arg(nRegistro + 1, 6, 10, QLatin1Char('0'));
+}
+
+QString TVORaBancoClass::DefineEspecieDoc(const TVORaTitulo& t)
+{
+    const QString e = t.EspecieDoc.toUpper();
+    if (Boleto().LayoutRemessa == c240) {
+        static const char* const k240[] = {"CH", "DM", "DMI", "DS", "DSI", "DR", "LC", "NCC", "NCE",
+                                           "NCI", "NCR", "NP", "NPR", "TM", "TS", "NS", "RC", "FAT",
+                                           "ND", "AP", "ME", "PC", "NF", "DD", "CPR"};
+        for (int i = 0; i < 25; ++i)
+            if (e == QLatin1StringView(k240[i]))
+                return QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+        return QStringLiteral("99");
+    }
+    static const std::pair<const char*, const char*> k400[] = {
+        {"DM", "01"}, {"NP", "02"}, {"NS", "03"}, {"CS", "04"}, {"REC", "05"},
+        {"LC", "10"}, {"ND", "11"}, {"DS", "12"}, {"BDP", "32"}, {"OU", "99"}};
+    for (const auto& [k, v] : k400)
+        if (e == QLatin1StringView(k))
+            return QLatin1StringView(v).toString();
+    return t.EspecieDoc;
+}
+
+QString TVORaBancoClass::DefineTipoSacado(const TVORaTitulo& t)
+{
+    switch (t.Sacado.Pessoa) {
+    case pFisica: return QStringLiteral("01");
+    case pJuridica: return QStringLiteral("02");
+    default: return QStringLiteral("99");
+    }
+}
+
+QString TVORaBancoClass::DefineTipoSacadoAvalista(const TVORaTitulo& t)
+{
+    switch (t.Sacado.SacadoAvalista.TipoPessoa) {
+    case pFisica: return QStringLiteral("1");
+    case pJuridica: return QStringLiteral("2");
+    case pOutras: return QStringLiteral("9");
+    default: return QStringLiteral("0");
+    }
+}
+
+QString TVORaBancoClass::DefineTipoBoleto(const TVORaTitulo& t)
+{
+    return t.CarteiraEnvio == tceCedente ? QStringLiteral("2") : QStringLiteral("1");
+}
+
+QString TVORaBancoClass::InstrucoesProtesto(const TVORaTitulo& t)
+{
+    const auto cod = [](const QString& s) {
+        return padEsquerda(s.trimmed(), 2);
+    };
+    const auto dias = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    if (t.DataProtesto().isValid() && t.DataProtesto() > t.Vencimento()) {
+        QString c = cod(t.Instrucao1);
+        if (c == QLatin1String("00"))
+            c = QStringLiteral("06");
+        return c + dias(diasCorridos(t.Vencimento(), t.DataProtesto()));
+    }
+    if (TipoOcorrenciaToCodRemessa(t.OcorrenciaOriginal.Tipo) == QLatin1String("31"))
+        return QStringLiteral("9999");
+    if (t.DataBaixa.isValid() && t.DataBaixa > t.Vencimento())
+        return cod(t.Instrucao2) + dias(diasCorridos(t.Vencimento(), t.DataBaixa));
+    return cod(t.Instrucao1) + cod(t.Instrucao2);
+}
+
+QString TVORaBancoClass::DefineCaracTitulo(const TVORaTitulo& t)
+{
+    switch (t.CaracTitulo) {
+    case tcVinculada: return QStringLiteral("2");
+    case tcCaucionada: return QStringLiteral("3");
+    case tcDescontada: return QStringLiteral("4");
+    case tcVendor: return QStringLiteral("5");
+    default: return QStringLiteral("1");
+    }
+}
+
+QString TVORaBancoClass::DefineCodigoProtesto(const TVORaTitulo& t)
+{
+    switch (t.CodigoNegativacao) {
+    case cnProtestarCorrido: return QStringLiteral("1");
+    case cnProtestarUteis: return QStringLiteral("2");
+    case cnNaoProtestar: return QStringLiteral("3");
+    case cnNegativar: return QStringLiteral("7");
+    case cnNaoNegativar: return QStringLiteral("8");
+    default: return QStringLiteral("0");
+    }
+}
+
+QString TVORaBancoClass::DefineTipoDiasProtesto(const TVORaTitulo& t)
+{
+    return t.TipoDiasProtesto() == diUteis ? QStringLiteral("2") : QStringLiteral("1");
+}
+
+QString TVORaBancoClass::DefineAceite(const TVORaTitulo& t)
+{
+    return t.Aceite == atSim ? QStringLiteral("A") : QStringLiteral("N");
+}
+
+QString TVORaBancoClass::DefineCodigoMoraJuros(const TVORaTitulo& t)
+{
+    if (!t.CodigoMora().isEmpty())
+        return t.CodigoMora();
+    if (t.ValorMoraJuros > Currency())
+        return (t.CodigoMoraJuros == cjTaxaMensal || t.CodigoMoraJuros == cjValorMensal) ? QStringLiteral("2")
+                                                                                         : QStringLiteral("1");
+    return QStringLiteral("3");
+}
+
+QString TVORaBancoClass::DefineDataMoraJuros(const TVORaTitulo& t, const QString& f)
+{
+    if (t.ValorMoraJuros > Currency() && t.DataMoraJuros.isValid())
+        return datar(t.DataMoraJuros, f);
+    return zerosDe(f);
+}
+
+QString TVORaBancoClass::DefineCodigoDesconto(const TVORaTitulo& t)
+{
+    if (t.ValorDesconto > Currency())
+        return t.TipoDesconto == tdPercentualAteDataInformada ? QStringLiteral("2") : QStringLiteral("1");
+    return QStringLiteral("0");
+}
+
+QString TVORaBancoClass::DefineDataDesconto(const TVORaTitulo& t, const QString& f)
+{
+    if (t.ValorDesconto > Currency() && t.DataDesconto.isValid())
+        return datar(t.DataDesconto, f);
+    return zerosDe(f);
+}
+
+QString TVORaBancoClass::DefineCodigoMulta(const TVORaTitulo& t)
+{
+    return t.PercentualMulta > 0 ? QStringLiteral("2") : QStringLiteral("0");
+}
+
+QString TVORaBancoClass::DefineDataMulta(const TVORaTitulo& t, const QString& f)
+{
+    if (t.PercentualMulta > 0)
+        return datar(t.DataMulta.isValid() ? t.DataMulta : t.Vencimento().addDays(1), f);
+    return zerosDe(f);
+}
+
+QString TVORaBancoClass::DefineTipoInscricao()
+{
+    return Cedente().TipoInscricao == pFisica ? QStringLiteral("1") : QStringLiteral("2");
+}
+
+QString TVORaBancoClass::DefineResponsEmissao()
+{
+    switch (Cedente().ResponEmissao) {
+    case tbBancoEmite: return QStringLiteral("1");
+    case tbBancoReemite: return QStringLiteral("4");
+    case tbBancoNaoReemite: return QStringLiteral("5");
+    default: return QStringLiteral("2");
+    }
+}
+
+QString TVORaBancoClass::DefineCampoConvenio(int tamanho) { return padEsquerda(Cedente().Convenio, tamanho); }
+QString TVORaBancoClass::DefineCampoDigitoAgencia() { return padEsquerda(Cedente().AgenciaDigito, 1); }
+QString TVORaBancoClass::DefineCampoDigitoConta() { return padEsquerda(Cedente().ContaDigito, 1); }
+
+QString TVORaBancoClass::DefineCampoDigitoAgenciaConta()
+{
+    const QString& d = Cedente().DigitoVerificadorAgenciaConta;
+    return d.isEmpty() ? QStringLiteral(" ") : d.right(1);
+}
+
+QString TVORaBancoClass::DefinePosicaoUsoExclusivo()
+{
+    return QString(20, u' ') + padDireita(QStringLiteral("REMESSA-PRODUCAO"), 20) + QString(29, u' ');
+}
+
+QString TVORaBancoClass::DefineCodBeneficiarioHeader() { return {}; }
+QString TVORaBancoClass::DefineTipoDocumento() { return Cedente().TipoDocumento == 2 ? QStringLiteral("2") : QStringLiteral("1"); }
+QString TVORaBancoClass::DefineAceiteImpressao(const TVORaTitulo& t)
+{
+    return t.Aceite == atSim ? QStringLiteral("S") : QStringLiteral("N");
+}
+
+// ---------------------------------------------------------------- mandatory data
+
+void TVORaBancoClass::EhObrigatorioAgencia()
+{
+    if (Cedente().Agencia().isEmpty())
+        throw Erro(QStringLiteral("Agência não informada"));
+}
+
+void TVORaBancoClass::EhObrigatorioAgenciaDV()
+{
+    if (Cedente().AgenciaDigito.isEmpty())
+        throw Erro(QStringLiteral("Dígito da agência não informado"));
+}
+
+void TVORaBancoClass::EhObrigatorioConta()
+{
+    if (Cedente().Conta().isEmpty())
+        throw Erro(QStringLiteral("Conta não informada"));
+}
+
+void TVORaBancoClass::EhObrigatorioContaDV()
+{
+    if (Cedente().ContaDigito.isEmpty())
+        throw Erro(QStringLiteral("Dígito da conta não informado"));
+}
+
+void TVORaBancoClass::EhObrigatorioNomeBeneficiario()
+{
+    if (Cedente().Nome.isEmpty())
+        throw Erro(QStringLiteral("Nome do cedente não informado"));
+}
+
+// ---------------------------------------------------------------- tables (base: none)
+
+QString TVORaBancoClass::TipoDescontoToString(TVORaTipoDesconto t) { return QString::number(static_cast<int>(t)); }
+QString TVORaBancoClass::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia) { return {}; }
+TVORaTipoOcorrencia TVORaBancoClass::CodOcorrenciaToTipo(int) { return toRemessaRegistrar; }
+QString TVORaBancoClass::TipoOCorrenciaToCod(TVORaTipoOcorrencia) { return {}; }
+QString TVORaBancoClass::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia, int) { return {}; }
+QString TVORaBancoClass::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia, const QString&) { return {}; }
+QString TVORaBancoClass::CompOcorrenciaOutrosDadosToDescricao(TVORaComplementoOcorrenciaOutrosDados) { return {}; }
+QString TVORaBancoClass::CompOcorrenciaOutrosDadosToCodigo(TVORaComplementoOcorrenciaOutrosDados) { return {}; }
+TVORaTipoOcorrencia TVORaBancoClass::CodOcorrenciaToTipoRemessa(int) { return toRemessaRegistrar; }
+QString TVORaBancoClass::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia) { return QStringLiteral("01"); }
+
+// ---------------------------------------------------------------- generic remittance
+
+void TVORaBancoClass::GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa)
+{
+    const TVORaCedente& c = Cedente();
+    Registro r(header400());
+    r.set("Servico", "COBRANCA")
+        .set("CodigoCedente", c.CodigoCedente)
+        .set("NomeCedente", c.Nome)
+        .set("Banco", Numero)
+        .set("NomeBanco", Nome)
+        .set("Data", Boleto().agora().date().toString(QStringLiteral("ddMMyy")))
+        .set("ParametroMovimento", CodParametroMovimento)
+        .set("NumeroRemessa", NumeroRemessa);
+    ARemessa.append(maiusculasAscii(r.montar()));
+}
+
+QString TVORaBancoClass::GerarRegistroHeader240(int NumeroRemessa)
+{
+    // A new file starts its counters afresh, whatever an interrupted one left behind.
+    QtdRegsLote = 0;
+    QtdRegsCobranca = 0;
+    VlrRegsCobranca = Currency();
+    TVORaCedente& c = Cedente();
+    if (c.ContaDigito.size() > 1 && c.DigitoVerificadorAgenciaConta.trimmed().isEmpty())
+        c.DigitoVerificadorAgenciaConta = c.ContaDigito.right(1);
+    const QString codigo = DefineCodBeneficiarioHeader().trimmed();
+    const QString beneficiario = !codigo.isEmpty()
+        ? padEsquerda(codigo, 14)
+        : padEsquerda(c.Conta(), 12) + DefineCampoDigitoConta().left(1) + DefineCampoDigitoAgenciaConta();
+    const QDateTime agora = Boleto().agora();
+    const QString agencia = soDigitos(c.Agencia());
+
+    Registro a(header240());
+    a.set("Banco", Numero)
+        .set("TipoInscricao", DefineTipoInscricao())
+        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .set("Convenio", DefineCampoConvenio(20))
+        .set("Agencia", agencia)
+        .set("DigitoAgencia", DefineCampoDigitoAgencia())
+        .set("Beneficiario", beneficiario)
+        .set("NomeCedente", c.Nome)
+        .set("NomeBanco", Nome)
+        .set("Data", agora.toString(QStringLiteral("ddMMyyyy")))
+        .set("Hora", agora.toString(QStringLiteral("hhmmss")))
+        .set("NumeroRemessa", NumeroRemessa)
+        .set("VersaoArquivo", LayoutVersaoArquivo)
+        .set("Densidade", DensidadeGravacao)
+        .set("UsoExclusivo", DefinePosicaoUsoExclusivo());
+    Registro l(lote240());
+    l.set("Banco", Numero)
+        .set("VersaoLote", LayoutVersaoLote)
+        .set("TipoInscricao", DefineTipoInscricao())
+        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .set("Convenio", DefineCampoConvenio(20))
+        .set("Agencia", agencia)
+        .set("DigitoAgencia", DefineCampoDigitoAgencia())
+        .set("Beneficiario", beneficiario)
+        .set("NomeCedente", c.Nome)
+        .set("NumeroRemessa", NumeroRemessa)
+        .set("Data", agora.toString(QStringLiteral("ddMMyyyy")));
+    return a.montar() + u'\n' + l.montar();
+}
+
+void TVORaBancoClass::GerarRegistroTransacao400(TVORaTitulo&, QStringList&) {}
+QString TVORaBancoClass::GerarRegistroTransacao240(TVORaTitulo&) { return {}; }
+
+void TVORaBancoClass::GerarRegistroTrailler400(QStringList& ARemessa)
+{
+    Registro r(trailer400());
+    r.set("Sequencia", static_cast<int>(ARemessa.size()) + 1);
+    ARemessa.append(r.montar());
+}
+
+QString TVORaBancoClass::GerarRegistroTrailler240(QStringList& ARemessa)
+{
+    struct Zerar {
+        TVORaBancoClass* b;
+        ~Zerar()
+        {
+            b->QtdRegsLote = 0;
+            b->QtdRegsCobranca = 0;
+            b->VlrRegsCobranca = Currency();
+        }
+    } zerar{this};
+    if (QtdRegsLote == 0)
+        QtdRegsLote = 3 * static_cast<int>(ARemessa.size()) - 3;
+    Registro l(trailerLote240());
+    l.set("Banco", Numero)
+        .set("QtdRegistros", QtdRegsLote + 2)
+        .set("QtdTitulos", QtdRegsCobranca)
+        .set("ValorTitulos", centavos(VlrRegsCobranca));
+    Registro a(trailerArquivo240());
+    a.set("Banco", Numero).set("QtdRegistros", QtdRegsLote + 4);
+    return l.montar() + u'\n' + a.montar();
+}
+
+QString TVORaBancoClass::CalcularNomeArquivoRemessa()
+{
+    const TVORaBoleto& b = Boleto();
+    if (!b.NomeArqRemessa.isEmpty())
+        return b.DirArqRemessa + u'/' + b.NomeArqRemessa;
+    const QString base = b.DirArqRemessa + QStringLiteral("/cb") + b.agora().date().toString(QStringLiteral("ddMM"));
+    for (int n = 1; n <= 99; ++n) {
+        const QString nome = base + QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')) + QStringLiteral(".rem");
+        if (!QFileInfo::exists(nome))
+            return nome;
+    }
+    // Two positions hold 99 files a day; a hundredth would overwrite or break the name.
+    throw Erro(QStringLiteral("Já existem 99 arquivos de remessa de hoje em:\r\n") + b.DirArqRemessa);
+}
+
+// ---------------------------------------------------------------- generic return
+
+QString TVORaBancoClass::DefineNossoNumeroRetorno(const QString& linha)
+{
+    const int n = Boleto().LerNossoNumeroCompleto ? TamanhoMaximoNossoNum : DefineTamanhoNossoNumeroRetorno();
+    return pos(linha, DefinePosicaoNossoNumeroRetorno(), n).toString();
+}
+
+int TVORaBancoClass::DefineTamanhoContaRemessa() { return VORaBanco->TamanhoConta(); }
+int TVORaBancoClass::DefineTamanhoAgenciaRemessa() { return VORaBanco->TamanhoAgencia(); }
+int TVORaBancoClass::DefinePosicaoNossoNumeroRetorno() { return Boleto().LayoutRemessa == c240 ? 46 : 71; }
+int TVORaBancoClass::DefineTamanhoNossoNumeroRetorno() { return TamanhoMaximoNossoNum; }
+int TVORaBancoClass::DefinePosicaoCarteiraRetorno() { return Boleto().LayoutRemessa == c240 ? 39 : 22; }
+
+QString TVORaBancoClass::DefineDataOcorrencia(const QString& l)
+{
+    return pos(l, 138, 2) + u'/' + pos(l, 140, 2) + u'/' + pos(l, 142, 4);
+}
+
+QString TVORaBancoClass::DefineSeuNumeroRetorno(const QString& l) { return pos(l, 106, 25).toString(); }
+QString TVORaBancoClass::DefinerCnpjCPFRetorno240(const QString& l) { return soDigitos(pos(l, 19, 14)); }
+QString TVORaBancoClass::DefineNumeroDocumentoRetorno(const QString& l)
+{
+    return pos(l, 59, TamanhoNumeroDocumento).toString();
+}
+
+void TVORaBancoClass::DefineRejeicaoComplementoRetorno(const QString& linha, TVORaTitulo& t)
+{
+    for (int p = 214; p <= 222; p += 2) {
+        const QString codigo = pos(linha, p, 2).toString();
+        if (codigo.trimmed().isEmpty() || codigo == QLatin1String("00"))
+            continue;
+        t.MotivoRejeicaoComando.append(codigo);
+        t.DescricaoMotivoRejeicaoComando.append(
+            VORaBanco->CodMotivoRejeicaoToDescricao(t.OcorrenciaOriginal.Tipo,
+                                                    static_cast<int>(paraInteiro(codigo))));
+    }
+}
+
+namespace {
+
+QDate dataBarra(const QString& s, bool quatroDigitos)
+{
+    const QString d = soDigitos(s);
+    return quatroDigitos ? lerData8(d) : lerData6(d);
+}
+
+QDate data240(const QString& linha, int inicio)
+{
+    const QStringView v = pos(linha, inicio, 8);
+    if (v == u"00000000")
+        return {};
+    return lerData8(v);
+}
+
+QDate data400(const QString& linha, int inicio)
+{
+    const QStringView v = pos(linha, inicio, 6);
+    if (paraInteiro(v) <= 0)
+        return {};
+    return lerData6(v);
+}
+
+TVORaCaracTitulo caracteristica(QChar c, TVORaCaracTitulo atual)
+{
+    if (!c.isDigit())
+        throw Erro(QStringLiteral("\"%1\" não é um valor inteiro válido").arg(c));
+    switch (c.unicode()) {
+    case u'1': return tcSimples;
+    case u'2': return tcVinculada;
+    case u'3': return tcCaucionada;
+    case u'4': return tcDescontada;
+    case u'5': return tcVendor;
+    default: return atual;
+    }
+}
+
+} // namespace
+
+bool TVORaBancoClass::ValidarDadosRetorno(const QString& AAgencia, const QString& AConta, const QString& ACNPJCPF,
+                                          bool AValidaCodCedente)
+{
+    const TVORaBoleto& b = Boleto();
+    if (b.LeCedenteRetorno)
+        return true;
+    const TVORaCedente& c = b.Cedente;
+    if (!ACNPJCPF.isEmpty() && ACNPJCPF != soDigitos(c.CNPJCPF()))
+        throw Erro(QStringLiteral("CNPJ\\CPF: %1 do arquivo não corresponde aos dados do Cedente!").arg(ACNPJCPF));
+    if (!AConta.isEmpty()) {
+        bool ok = paraInteiro(AAgencia) == paraInteiro(soDigitos(c.Agencia()));
+        if (AValidaCodCedente) {
+            ok = ok && paraInteiro(AConta) == paraInteiro(soDigitos(c.CodigoCedente));
+        } else {
+            const QString conta = soDigitos(c.Conta());
+            ok = ok && AConta == conta.right(AConta.size());
+        }
+        if (!ok)
+            throw Erro(QStringLiteral("Agencia: %1 \\ Conta: %2 do arquivo não correspondem aos dados do Cedente!")
+                           .arg(AAgencia, AConta));
+    }
+    return true;
+}
+
+void TVORaBancoClass::LerRetorno400(const QStringList& ARetorno)
+{
+    TVORaBoleto& b = Boleto();
+    const QString& h = ARetorno.first();
+    if (paraInteiro(pos(h, 77, 3), nullptr, -1) != Numero)
+        throw Erro(b.NomeArqRetorno + QStringLiteral("não é um arquivo de retorno do ") + Nome);
+    const QString codigoEmpresa = pos(h, 27, 20).trimmed().toString();
+    const QString nomeCedente = pos(h, 47, 30).trimmed().toString();
+    if (paraInteiro(pos(h, 95, 6)) > 0)
+        b.DataArquivo = lerData6(pos(h, 95, 6));
+    b.NumeroArquivo = static_cast<int>(paraInteiro(pos(h, 109, 5)));
+    if (paraInteiro(pos(h, 380, 6)) > 0)
+        b.DataCreditoLanc = lerData6(pos(h, 380, 6));
+    if (ARetorno.size() < 2)
+        throw Erro(QStringLiteral("O Arquivo de Retorno:\r\n%1\r\nnão tem registros de títulos.").arg(b.NomeArqRetorno));
+
+    const QString& d1 = ARetorno.at(1);
+    const QString tipoInscricao = pos(d1, 2, 2).toString();
+    const QString cnpj = (tipoInscricao == QLatin1String("11") ? pos(d1, 7, 11) : pos(d1, 4, 14)).trimmed().toString();
+    const QString agencia = pos(d1, 26, TamanhoAgencia).trimmed().toString();
+    const int tamConta = DefineTamanhoContaRemessa();
+    const QString conta = pos(d1, 30, tamConta).trimmed().toString();
+    const QString digitoConta = pos(d1, 30 + tamConta, 1).trimmed().toString();
+
+    ValidarDadosRetorno(agencia, conta, QString());
+    TVORaCedente& c = b.Cedente;
+    if (!b.LeCedenteRetorno && codigoEmpresa != padEsquerda(c.CodigoCedente, 20))
+        throw Erro(QStringLiteral("Código da Empresa do arquivo inválido"));
+    c.TipoInscricao = tipoInscricao == QLatin1String("11") ? pFisica : pJuridica;
+    if (b.LeCedenteRetorno) {
+        try {
+            c.setCNPJCPF(cnpj);
+        } catch (const Erro&) {
+        }
+        c.CodigoCedente = codigoEmpresa;
+        c.Nome = nomeCedente;
+        c.setAgencia(agencia);
+        c.AgenciaDigito = QStringLiteral("0");
+        c.setConta(conta);
+        c.ContaDigito = digitoConta;
+    }
+
+    b.ListadeBoletos.Clear();
+    for (int i = 1; i < ARetorno.size() - 1; ++i) {
+        const QString& l = ARetorno.at(i);
+        if (!l.startsWith(u'1'))
+            continue;
+        TVORaTitulo& t = b.CriarTituloNaLista();
+        t.SeuNumero = pos(l, 38, 25).toString();
+        QString codOc = pos(l, 109, 2).toString();
+        if (codOc == QLatin1String("  "))
+            codOc = QStringLiteral("00");
+        const int codigo = static_cast<int>(paraInteiro(codOc));
+        t.OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(codigo);
+        t.DataOcorrencia = data400(l, 111);
+        t.NumeroDocumento = pos(l, 117, 10).toString();
+        t.setVencimento(data400(l, 147));
+        t.setValorDocumento(lerValor(pos(l, 153, 13)));
+        t.Liquidacao.Banco = static_cast<int>(paraInteiro(pos(l, 166, 3), nullptr, -1));
+        t.Liquidacao.Agencia = pos(l, 169, 4).toString();
+        t.Liquidacao.Origem.clear();
+        t.ValorDespesaCobranca = lerValor(pos(l, 176, 13));
+        t.ValorOutrasDespesas = lerValor(pos(l, 189, 13));
+        t.ValorIOF = lerValor(pos(l, 215, 13));
+        t.ValorAbatimento = lerValor(pos(l, 228, 13));
+        t.ValorDesconto = lerValor(pos(l, 241, 13));
+        t.ValorRecebido = lerValor(pos(l, 254, 13));
+        t.ValorPago = t.ValorRecebido;
+        t.ValorMoraJuros = lerValor(pos(l, 267, 13));
+        t.ValorOutrosCreditos = lerValor(pos(l, 280, 13));
+        t.DataCredito = data400(l, 296);
+        t.setCarteira(pos(l, DefinePosicaoCarteiraRetorno(), 3).toString());
+        t.setNossoNumero(DefineNossoNumeroRetorno(l));
+
+        if (codigo == 19) {
+            const QString r = pos(l, 295, 1).toString();
+            t.MotivoRejeicaoComando.append(r);
+            t.DescricaoMotivoRejeicaoComando.append(r == QLatin1String("A") ? QStringLiteral("A - Aceito")
+                                                                            : QStringLiteral("D - Desprezado"));
+            continue;
+        }
+        for (int k = 0; k < 5; ++k) {
+            QString m = pos(l, 319 + 2 * k, 2).toString();
+            if (m == QLatin1String("  "))
+                m = QStringLiteral("00");
+            bool ok = false;
+            const int n = m.toInt(&ok);
+            if (!ok)
+                throw Erro(QStringLiteral("\"%1\" não é um valor inteiro válido").arg(m));
+            if (k == 0) {
+                const bool sempre = codigo == 2 || codigo == 6 || codigo == 9 || codigo == 10 || codigo == 15
+                    || codigo == 17;
+                if (sempre || n != 0) {
+                    t.MotivoRejeicaoComando.append(m);
+                    t.DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(t.OcorrenciaOriginal.Tipo, n));
+                } else {
+                    t.MotivoRejeicaoComando.append(QStringLiteral("00"));
+                    t.DescricaoMotivoRejeicaoComando.append(QStringLiteral("Sem Motivo"));
+                }
+            } else if (n != 0) {
+                t.MotivoRejeicaoComando.append(m);
+                t.DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(t.OcorrenciaOriginal.Tipo, n));
+            }
+        }
+    }
+}
+
+void TVORaBancoClass::LerRetorno240(const QStringList& ARetorno)
+{
+    TVORaBoleto& b = Boleto();
+    const QString& h = ARetorno.first();
+    if (paraInteiro(pos(h, 1, 3), nullptr, -1) != Numero)
+        throw Erro(b.NomeArqRetorno + QStringLiteral("não é um arquivo de retorno do ") + Nome);
+    b.DataArquivo = dataBarra(pos(h, 144, 8).toString(), true);
+    b.NumeroArquivo = static_cast<int>(paraInteiro(pos(h, 158, 6)));
+    const QString cnpj = DefinerCnpjCPFRetorno240(h);
+    ValidarDadosRetorno(QString(), QString(), cnpj);
+    TVORaCedente& c = b.Cedente;
+    if (b.LeCedenteRetorno) {
+        c.TipoInscricao = pos(h, 18, 1) == u"1" ? pFisica : pJuridica;
+        c.Nome = pos(h, 73, 30).trimmed().toString();
+        try {
+            c.setCNPJCPF(cnpj);
+        } catch (const Erro&) {
+        }
+        c.Convenio = pos(h, 33, 20).trimmed().toString();
+        c.setAgencia(pos(h, 53, 5).trimmed().toString());
+        c.AgenciaDigito = pos(h, 58, 1).trimmed().toString();
+        if (!DefineCodBeneficiarioHeader().trimmed().isEmpty()) {
+            c.CodigoCedente = pos(h, 59, 14).trimmed().toString();
+        } else {
+            c.setConta(pos(h, 59, 12).trimmed().toString());
+            c.ContaDigito = pos(h, 71, 1).trimmed().toString();
+        }
+    }
+
+    b.ListadeBoletos.Clear();
+    TVORaTitulo* t = nullptr;
+    for (int i = 1; i < ARetorno.size() - 1; ++i) {
+        const QString& l = ARetorno.at(i);
+        if (pos(l, 8, 1) != u"3")
+            continue;
+        if (pos(l, 14, 1) == u"T") {
+            t = &b.CriarTituloNaLista();
+            t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(static_cast<int>(paraInteiro(pos(l, 16, 2))));
+            t->setCarteira(pos(l, DefinePosicaoCarteiraRetorno(), TamanhoCarteira).toString());
+            t->CaracTitulo = caracteristica(pos(l, 58, 1).isEmpty() ? QChar(u'0') : pos(l, 58, 1).at(0),
+                                            t->CaracTitulo);
+            t->setVencimento(data240(l, 74));
+            t->setValorDocumento(lerValor(pos(l, 82, 15)));
+            t->ValorDespesaCobranca = lerValor(pos(l, 199, 15));
+            t->SeuNumero = DefineSeuNumeroRetorno(l);
+            t->NumeroDocumento = DefineNumeroDocumentoRetorno(l);
+            t->setNossoNumero(DefineNossoNumeroRetorno(l));
+            DefineRejeicaoComplementoRetorno(l, *t);
+        } else if (t) {
+            t->ValorMoraJuros = lerValor(pos(l, 18, 15));
+            t->ValorDesconto = lerValor(pos(l, 33, 15));
+            t->ValorAbatimento = lerValor(pos(l, 48, 15));
+            t->ValorIOF = lerValor(pos(l, 63, 15));
+            t->ValorRecebido = lerValor(pos(l, 78, 15));
+            t->ValorOutrasDespesas = lerValor(pos(l, 108, 15));
+            t->ValorOutrosCreditos = lerValor(pos(l, 123, 15));
+            const QString dOc = DefineDataOcorrencia(l);
+            if (dOc != QLatin1String("00/00/0000"))
+                t->DataOcorrencia = dataBarra(dOc, true);
+            t->DataCredito = data240(l, 146);
+        }
+    }
+}
+
+} // namespace quorel::bancos

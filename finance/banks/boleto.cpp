@@ -1,0 +1,684 @@
+#include "finance/banks/boleto.h"
+
+#include "base/errors.h"
+#include "base/textcodec.h"
+#include "finance/banks/banco.h"
+#include "finance/banks/pix.h"
+#include "finance/banks/util.h"
+#include "fiscal/core/validador.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace quorel::bancos {
+
+// ---------------------------------------------------------------- payee
+
+void TVORaCedente::setCNPJCPF(const QString& valor)
+{
+    if (valor == m_cnpjcpf)
+        return;
+    const QString digitos = soDigitos(valor);
+    if (digitos.isEmpty()) {
+        m_cnpjcpf.clear();
+        return;
+    }
+    fiscal::TVORaValidador v;
+    if (TipoInscricao == pJuridica) {
+        v.setTipoDocto(fiscal::docCNPJ);
+        v.setDocumento(digitos.right(14));
+    } else {
+        v.setTipoDocto(fiscal::docCPF);
+        v.setDocumento(digitos.right(11));
+    }
+    if (!v.Validar())
+        throw Erro(v.MsgErro());
+    m_cnpjcpf = v.Formatar();
+}
+
+namespace {
+
+// A positive whole number (at most nine digits) is zero-padded to the bank's width; anything
+// else is kept as typed.
+QString ajustarNumero(const QString& valor, int tamanho, bool aceitaZero = false)
+{
+    const QString t = valor.trimmed();
+    if (t.isEmpty() || t.size() > 9)
+        return valor;
+    for (QChar c : t)
+        if (c < u'0' || c > u'9')
+            return valor;
+    const qint64 n = t.toLongLong();
+    if (n == 0 && !aceitaZero)
+        return valor;
+    if (tamanho <= 0)
+        return valor;
+    return padEsquerda(QString::number(n), tamanho);
+}
+
+} // namespace
+
+void TVORaCedente::setAgencia(const QString& valor)
+{
+    if (valor == m_agencia)
+        return;
+    m_agencia = ajustarNumero(valor, VORaBoleto->Banco().TamanhoAgencia());
+}
+
+void TVORaCedente::setConta(const QString& valor)
+{
+    if (valor == m_conta)
+        return;
+    m_conta = ajustarNumero(valor, VORaBoleto->Banco().TamanhoConta());
+}
+
+// ---------------------------------------------------------------- occurrence, PIX holder
+
+QString TVORaOcorrencia::CodigoBanco() const
+{
+    return m_titulo->VORaBoleto->Banco().TipoOCorrenciaToCod(Tipo);
+}
+
+QString TVORaOcorrencia::Descricao() const
+{
+    return m_titulo->VORaBoleto->Banco().TipoOcorrenciaToDescricao(Tipo);
+}
+
+void TVORaBoletoPIXQRCode::PIXQRCodeDinamico(const QString& AURL, const QString& ATxId)
+{
+    if (AURL.isEmpty() || ATxId.isEmpty())
+        throw Erro(QStringLiteral("URL e TXID é obrigatório!"));
+    TVORaPIXQRCodeDinamico qr;
+    qr.IgnoreErrors = true;
+    qr.setURL(AURL);
+    qr.setTxId(ATxId);
+    url = AURL;
+    txId = ATxId;
+    emv = qr.AsString();
+}
+
+// ---------------------------------------------------------------- title
+
+TVORaTitulo::TVORaTitulo(TVORaBoleto* boleto) : VORaBoleto(boleto), OcorrenciaOriginal(this)
+{
+    LocalPagamento = boleto->Banco().LocalPagamento();
+    DataProcessamento = boleto->agora();
+    CaracTitulo = boleto->Cedente.CaracTitulo;
+    CarteiraEnvio = boleto->Cedente.ResponEmissao != tbCliEmite ? tceBanco : tceCedente;
+}
+
+void TVORaTitulo::setNossoNumero(const QString& valor)
+{
+    const QString digitos = soDigitos(valor);
+    const int maximo = VORaBoleto->Banco().CalcularTamMaximoNossoNumero(m_carteira, digitos,
+                                                                          VORaBoleto->Cedente.Convenio);
+    if (digitos.size() > maximo)
+        throw Erro(QStringLiteral("Tamanho Máximo do Nosso Número é: %1").arg(maximo));
+    m_nossoNumero = padEsquerda(digitos, maximo);
+}
+
+void TVORaTitulo::setCarteira(const QString& valor)
+{
+    if (valor == m_carteira)
+        return;
+    m_carteira = ajustarNumero(valor, VORaBoleto->Banco().TamanhoCarteira());
+}
+
+void TVORaTitulo::setCodigoMora(const QString& v)
+{
+    if (v == m_codigoMora)
+        return;
+    if (!VORaBoleto->Banco().CodigosMoraAceitos().contains(v))
+        throw Erro(QStringLiteral("Código de Mora/Juros informado não é permitido para este banco!"));
+    m_codigoMora = v;
+}
+
+void TVORaTitulo::setCodigoGeracao(const QString& v)
+{
+    if (v == m_codigoGeracao)
+        return;
+    if (!VORaBoleto->Banco().CodigosGeracaoAceitos().contains(v))
+        throw Erro(QStringLiteral("Código de Geração Inválido!"));
+    m_codigoGeracao = v;
+}
+
+void TVORaTitulo::setValorDocumento(Currency v) { m_valorDocumento = RoundABNT(v, 2); }
+
+void TVORaTitulo::setVencimento(const QDate& d)
+{
+    if (d == m_vencimento)
+        return;
+    m_vencimento = d;
+    AtualizaDadosProtesto();
+    AtualizaDadosNegativacao();
+}
+
+void TVORaTitulo::setDataProtesto(const QDate& d)
+{
+    if (d == m_dataProtesto)
+        return;
+    m_dataProtesto = m_tipoDiasProtesto == diUteis ? proximoDiaUtil(d) : d;
+    m_diasProtesto = 0;
+    AtualizaDadosProtesto();
+}
+
+void TVORaTitulo::setDataNegativacao(const QDate& d)
+{
+    if (d == m_dataNegativacao)
+        return;
+    m_dataNegativacao = m_tipoDiasNegativacao == diUteis ? proximoDiaUtil(d) : d;
+    m_diasNegativacao = 0;
+    AtualizaDadosNegativacao();
+}
+
+void TVORaTitulo::setDiasDeProtesto(int v)
+{
+    if (v == m_diasProtesto)
+        return;
+    m_diasProtesto = v;
+    m_dataProtesto = QDate();
+    AtualizaDadosProtesto();
+}
+
+void TVORaTitulo::setDiasDeNegativacao(int v)
+{
+    if (v == m_diasNegativacao)
+        return;
+    m_diasNegativacao = v;
+    m_dataNegativacao = QDate();
+    AtualizaDadosNegativacao();
+}
+
+void TVORaTitulo::setTipoDiasProtesto(TVORaTipoDiasIntrucao v)
+{
+    if (v == m_tipoDiasProtesto)
+        return;
+    m_tipoDiasProtesto = v;
+    if (m_diasProtesto > 0)
+        m_dataProtesto = QDate();
+    AtualizaDadosProtesto();
+}
+
+void TVORaTitulo::setTipoDiasNegativacao(TVORaTipoDiasIntrucao v)
+{
+    if (v == m_tipoDiasNegativacao)
+        return;
+    m_tipoDiasNegativacao = v;
+    if (m_diasNegativacao > 0)
+        m_dataNegativacao = QDate();
+    AtualizaDadosNegativacao();
+}
+
+namespace {
+
+void sincronizar(const QDate& vencimento, QDate& data, int& dias, TVORaTipoDiasIntrucao tipo)
+{
+    if (!vencimento.isValid())
+        return;
+    if (data.isValid())
+        dias = tipo == diUteis ? diasUteis(vencimento, data) : diasCorridos(vencimento, data);
+    else if (dias > 0)
+        data = tipo == diUteis ? somarDiasUteis(vencimento, dias) : vencimento.addDays(dias);
+}
+
+} // namespace
+
+void TVORaTitulo::AtualizaDadosProtesto()
+{
+    sincronizar(m_vencimento, m_dataProtesto, m_diasProtesto, m_tipoDiasProtesto);
+}
+
+void TVORaTitulo::AtualizaDadosNegativacao()
+{
+    sincronizar(m_vencimento, m_dataNegativacao, m_diasNegativacao, m_tipoDiasNegativacao);
+}
+
+void TVORaTitulo::setParcela(int v)
+{
+    if (VORaBoleto->VORaBoletoFC && VORaBoleto->VORaBoletoFC->LayOut == TVORaBoletoFCClass::lCarne
+        && m_totalParcelas < v)
+        throw Erro(QStringLiteral("Numero da Parcela Atual deve ser menor que o Total de Parcelas do Carnê"));
+    m_parcela = v;
+}
+
+void TVORaTitulo::setTotalParcelas(int v)
+{
+    if (VORaBoleto->VORaBoletoFC && VORaBoleto->VORaBoletoFC->LayOut == TVORaBoletoFCClass::lCarne
+        && v < m_parcela)
+        throw Erro(QStringLiteral(
+            "Numero da Parcela Atual deve ser menor ou igual o Total de Parcelas do Carnê"));
+    m_totalParcelas = v;
+}
+
+TVORaDadosNFe& TVORaTitulo::CriarNFeNaLista()
+{
+    ListaDadosNFe.emplace_back();
+    return ListaDadosNFe.back();
+}
+
+int TVORaTitulo::indice() const { return VORaBoleto->ListadeBoletos.IndexOf(this); }
+
+namespace {
+const QString kSemComponente = QStringLiteral("Nenhum componente \"VORaBoletoFC\" associado");
+}
+
+void TVORaTitulo::Imprimir()
+{
+    if (!VORaBoleto->VORaBoletoFC)
+        throw Erro(kSemComponente);
+    if (VORaBoleto->ListadeBoletos.Count() == 0)
+        throw Erro(QStringLiteral("Nenhum Título encontrado na Lista de Boletos"));
+    VORaBoleto->Imprimir(indice());
+}
+
+void TVORaTitulo::GerarPDF()
+{
+    if (!VORaBoleto->VORaBoletoFC)
+        throw Erro(kSemComponente);
+    if (VORaBoleto->ListadeBoletos.Count() == 0)
+        throw Erro(QStringLiteral("Nenhum Título encontrado na Lista de Boletos"));
+    VORaBoleto->GerarPDF(indice());
+}
+
+// ---------------------------------------------------------------- list
+
+int TListadeBoletos::IndexOf(const TVORaTitulo* t) const
+{
+    for (std::size_t i = 0; i < m_itens.size(); ++i)
+        if (m_itens[i].get() == t)
+            return static_cast<int>(i);
+    return -1;
+}
+
+TVORaTitulo& TListadeBoletos::Add(std::unique_ptr<TVORaTitulo> t)
+{
+    m_itens.push_back(std::move(t));
+    return *m_itens.back();
+}
+
+// ---------------------------------------------------------------- component
+
+TVORaBoleto::TVORaBoleto() : Cedente(this), m_banco(std::make_unique<TVORaBanco>(this)) {}
+
+TVORaBoleto::~TVORaBoleto()
+{
+    ListadeBoletos.Clear();
+}
+
+QDateTime TVORaBoleto::agora() const { return DataHoraGeracao ? *DataHoraGeracao : QDateTime::currentDateTime(); }
+
+TVORaTitulo& TVORaBoleto::CriarTituloNaLista() { return ListadeBoletos.Add(std::make_unique<TVORaTitulo>(this)); }
+
+void TVORaBoleto::ChecarDadosObrigatorios()
+{
+    TVORaBancoClass& b = m_banco->BancoClass();
+    b.EhObrigatorioNomeBeneficiario();
+    b.EhObrigatorioConta();
+    b.EhObrigatorioContaDV();
+    b.EhObrigatorioAgencia();
+    b.EhObrigatorioAgenciaDV();
+}
+
+namespace {
+
+// Sets the print component's individual index for one call and puts the old one back,
+// also when the call fails.
+template <typename F>
+void comIndice(TVORaBoletoFCClass& fc, int indice, F&& f)
+{
+    const int anterior = fc.IndiceImprimirIndividual;
+    fc.IndiceImprimirIndividual = indice;
+    try {
+        f();
+    } catch (...) {
+        fc.IndiceImprimirIndividual = anterior;
+        throw;
+    }
+    fc.IndiceImprimirIndividual = anterior;
+}
+
+} // namespace
+
+void TVORaBoleto::Imprimir()
+{
+    if (!VORaBoletoFC)
+        throw Erro(kSemComponente);
+    if (m_banco->Numero() == 0)
+        throw Erro(QStringLiteral("Banco não definido, impossivel listar boleto"));
+    ChecarDadosObrigatorios();
+    VORaBoletoFC->Imprimir();
+}
+
+void TVORaBoleto::Imprimir(int AIndice)
+{
+    if (!VORaBoletoFC)
+        throw Erro(kSemComponente);
+    if (m_banco->Numero() == 0)
+        throw Erro(QStringLiteral("Banco não definido, impossivel listar boleto"));
+    ChecarDadosObrigatorios();
+    comIndice(*VORaBoletoFC, AIndice, [this] { VORaBoletoFC->Imprimir(); });
+}
+
+void TVORaBoleto::GerarPDF()
+{
+    if (!VORaBoletoFC)
+        throw Erro(kSemComponente);
+    ChecarDadosObrigatorios();
+    VORaBoletoFC->GerarPDF();
+}
+
+void TVORaBoleto::GerarPDF(int AIndice)
+{
+    if (!VORaBoletoFC)
+        throw Erro(kSemComponente);
+    ChecarDadosObrigatorios();
+    comIndice(*VORaBoletoFC, AIndice, [this] { VORaBoletoFC->GerarPDF(); });
+}
+
+Currency TVORaBoleto::CalcularPercentualValor(Currency AValor, double APercentual)
+{
+    // A rate is a double in the model; the product is rounded to the engine's four decimals.
+    return multiplicar(AValor, APercentual / 100.0, Arredondamento::MeioParaCima, 4);
+}
+
+namespace {
+
+QString dataBR(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+
+QString mensagemDesconto(const TVORaBoleto& b, const TVORaTitulo& t, TVORaTipoDesconto tipo,
+                         const QDate& data, Currency valor)
+{
+    if (tipo == tdPercentualAteDataInformada || tipo == tdPercentualSobreValorNominalDiaCorrido
+        || tipo == tdPercentualSobreValorNominalDiaUtil)
+        valor = b.CalcularPercentualValor(t.ValorDocumento(), valor.toDouble());
+    const QString v = formatarReais(valor);
+    const QString ateData = QStringLiteral("Conceder desconto de %1 para pagamento até %2");
+    switch (tipo) {
+    case tdNaoConcederDesconto:
+        if (data.isValid())
+            return ateData.arg(v, dataBR(data));
+        if (valor > Currency())
+            return QStringLiteral("Conceder desconto de %1 por dia de antecipaçao corrido.").arg(v);
+        return {};
+    case tdValorFixoAteDataInformada:
+    case tdPercentualAteDataInformada:
+        return data.isValid() ? ateData.arg(v, dataBR(data)) : QString();
+    case tdValorAntecipacaoDiaCorrido:
+    case tdPercentualSobreValorNominalDiaCorrido:
+        return QStringLiteral("Conceder desconto de %1 por dia de antecipaçao corrido.").arg(v);
+    case tdValorAntecipacaoDiaUtil:
+    case tdPercentualSobreValorNominalDiaUtil:
+        return QStringLiteral("Conceder desconto de %1 por dia de antecipaçao útil.").arg(v);
+    case tdCancelamentoDesconto:
+        return {};
+    }
+    return {};
+}
+
+QString mensagemPrazo(const char* verbo, int dias, const QDate& data, const QDate& venc,
+                      TVORaTipoDiasIntrucao tipo)
+{
+    if (tipo == diUteis)
+        return QStringLiteral("%1 no %2º dia útil após o vencimento")
+            .arg(QLatin1StringView(verbo))
+            .arg(qMax(dias, 1));
+    return QStringLiteral("%1 em %2 dias corridos após o vencimento")
+        .arg(QLatin1StringView(verbo))
+        .arg(diasCorridos(venc, data));
+}
+
+} // namespace
+
+void TVORaBoleto::AdicionarMensagensPadroes(const TVORaTitulo& t, QStringList& lista) const
+{
+    if (!ImprimirMensagemPadrao)
+        return;
+    if (t.DataProtesto().isValid())
+        lista.append(mensagemPrazo("Protestar", t.DiasDeProtesto(), t.DataProtesto(), t.Vencimento(),
+                                   t.TipoDiasProtesto()));
+    if (t.DataNegativacao().isValid())
+        lista.append(mensagemPrazo("Negativar", t.DiasDeNegativacao(), t.DataNegativacao(), t.Vencimento(),
+                                   t.TipoDiasNegativacao()));
+    if (!t.ValorAbatimento.isZero()) {
+        QString m = QStringLiteral("Conceder abatimento de ") + formatarReais(t.ValorAbatimento);
+        if (t.DataAbatimento.isValid())
+            m += QStringLiteral(" para pagamento ate ") + dataBR(t.DataAbatimento);
+        lista.append(m);
+    }
+    if (!t.ValorDesconto.isZero())
+        lista.append(mensagemDesconto(*this, t, t.TipoDesconto, t.DataDesconto, t.ValorDesconto));
+    if (!t.ValorDesconto2.isZero())
+        lista.append(mensagemDesconto(*this, t, t.TipoDesconto2, t.DataDesconto2, t.ValorDesconto2));
+    if (!t.ValorDesconto3.isZero())
+        lista.append(mensagemDesconto(*this, t, t.TipoDesconto3, t.DataDesconto3, t.ValorDesconto3));
+    if (!t.ValorMoraJuros.isZero()) {
+        QString taxa;
+        if (t.CodigoMoraJuros == cjTaxaMensal || t.CodigoMoraJuros == cjValorMensal
+            || t.CodigoMora() == QLatin1String("2") || t.CodigoMora() == QLatin1String("B"))
+            taxa = t.ValorMoraJuros.toStringBR(2) + QStringLiteral("% ao mês");
+        else
+            taxa = formatarReais(t.ValorMoraJuros) + QStringLiteral(" por dia");
+        QString quando;
+        if (!t.DataMoraJuros.isValid())
+            quando = QStringLiteral(" por dia de atraso");
+        else if (t.DataMoraJuros == t.Vencimento())
+            quando = QStringLiteral("após o vencimento");
+        else
+            quando = QStringLiteral("a partir de ") + dataBR(t.DataMoraJuros);
+        lista.append(QStringLiteral("Cobrar juros de %1 de atraso para pagamento %2.").arg(taxa, quando));
+    }
+    if (t.PercentualMulta != 0) {
+        const Currency multa = t.MultaValorFixo ? Currency::fromDouble(t.PercentualMulta)
+                                                : CalcularPercentualValor(t.ValorDocumento(), t.PercentualMulta);
+        const QString quando = (!t.DataMulta.isValid() || t.DataMulta <= t.Vencimento())
+            ? QStringLiteral("após o vencimento")
+            : QStringLiteral("a partir de ") + dataBR(t.DataMulta);
+        lista.append(QStringLiteral("Cobrar multa de R$%1 para pagamento %2.").arg(multa.toStringBR(2), quando));
+    }
+    if (t.DataLimitePagto.isValid()) {
+        if (t.Vencimento() >= t.DataLimitePagto)
+            lista.append(QStringLiteral("Não Receber após o Vencimento"));
+        else
+            lista.append(QStringLiteral("Não Receber após %1 dias").arg(diasCorridos(t.Vencimento(), t.DataLimitePagto)));
+    }
+}
+
+// ---------------------------------------------------------------- remittance
+
+QString TVORaBoleto::GerarRemessa(int NumeroRemessa)
+{
+    if (ListadeBoletos.Count() == 0)
+        throw Erro(QStringLiteral("Lista de Boletos está vazia"));
+    ChecarDadosObrigatorios();
+    if (!DirArqRemessa.isEmpty() && !QDir(DirArqRemessa).exists())
+        QDir().mkpath(DirArqRemessa);
+    if (!DirArqRemessa.isEmpty() && !QDir(DirArqRemessa).exists())
+        throw Erro(QStringLiteral("Diretório inválido:\r\n") + DirArqRemessa);
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    const QString nome = GerarRemessaStream(NumeroRemessa, buffer);
+    if (!nome.isEmpty()) {
+        // Written beside and renamed over the old file: a failure never leaves half a file.
+        const QString temporario = nome + QStringLiteral(".tmp");
+        QFile f(temporario);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || f.write(buffer.data()) != buffer.data().size() || !f.flush())
+            throw Erro(QStringLiteral("Não foi possível gravar o arquivo de remessa:\r\n") + nome);
+        f.close();
+        QFile::remove(nome);
+        if (!QFile::rename(temporario, nome)) {
+            QFile::remove(temporario);
+            throw Erro(QStringLiteral("Não foi possível gravar o arquivo de remessa:\r\n") + nome);
+        }
+    }
+    return nome;
+}
+
+QString TVORaBoleto::GerarRemessaStream(int NumeroRemessa, QIODevice& AStream)
+{
+    if (ListadeBoletos.Count() == 0)
+        throw Erro(QStringLiteral("Lista de Boletos está vazia"));
+    ChecarDadosObrigatorios();
+    TVORaBancoClass& b = m_banco->BancoClass();
+    if (b.Numero == 77) {
+        NumeroArquivo = NumeroRemessa;
+        NomeArqRemessa.clear();
+    }
+    const QString nome = NomeArqRemessa.isEmpty() ? b.CalcularNomeArquivoRemessa()
+                                                  : DirArqRemessa + QStringLiteral("/") + NomeArqRemessa;
+
+    QStringList linhas;
+    if (LayoutRemessa == c240) {
+        linhas.append(b.GerarRegistroHeader240(NumeroRemessa));
+        for (int i = 0; i < ListadeBoletos.Count(); ++i)
+            linhas.append(b.GerarRegistroTransacao240(ListadeBoletos[i]));
+        linhas.append(b.GerarRegistroTrailler240(linhas));
+    } else {
+        b.GerarRegistroHeader400(NumeroRemessa, linhas);
+        for (int i = 0; i < ListadeBoletos.Count(); ++i)
+            b.GerarRegistroTransacao400(ListadeBoletos[i], linhas);
+        b.GerarRegistroTrailler400(linhas);
+    }
+
+    // One item may hold several records; each record is one line ended by CR LF.
+    QString texto;
+    for (const QString& item : std::as_const(linhas)) {
+        for (QStringView linha : QStringView(item).split(u'\n')) {
+            if (linha.endsWith(u'\r'))
+                linha.chop(1);
+            texto.append(linha);
+            texto.append(QLatin1StringView("\r\n"));
+        }
+    }
+    if (RemoveAcentosArqRemessa)
+        texto = removerAcentos(texto);
+    AStream.write(paraAnsi(texto));
+    return nome;
+}
+
+// ---------------------------------------------------------------- return
+
+void TVORaBoleto::LerRetorno(QIODevice* AStream)
+{
+    ListadeBoletos.Clear();
+    QByteArray bytes;
+    QString caminho;
+    if (AStream) {
+        AStream->seek(0);
+        bytes = AStream->readAll();
+        caminho = NomeArqRetorno;
+    } else {
+        if (NomeArqRetorno.isEmpty())
+            throw Erro(QStringLiteral("NomeArqRetorno deve ser informado."));
+        caminho = QFileInfo::exists(NomeArqRetorno)
+            ? NomeArqRetorno
+            : QDir(DirArqRetorno).filePath(NomeArqRetorno);
+        QFile f(caminho);
+        if (!QFileInfo::exists(caminho) || !f.open(QIODevice::ReadOnly))
+            throw Erro(QStringLiteral("Arquivo não encontrado:\r\n") + caminho);
+        bytes = f.readAll();
+    }
+
+    QStringList linhas;
+    const QString texto = deAnsi(bytes);
+    qsizetype inicio = 0;
+    while (inicio < texto.size()) {
+        qsizetype fim = texto.indexOf(u'\n', inicio);
+        if (fim < 0)
+            fim = texto.size();
+        QStringView l = QStringView(texto).mid(inicio, fim - inicio);
+        if (l.endsWith(u'\r'))
+            l.chop(1);
+        linhas.append(l.toString());
+        inicio = fim + 1;
+    }
+    if (linhas.isEmpty())
+        throw Erro(QStringLiteral("O Arquivo de Retorno:\r\n%1\r\nestá vazio.\r\n Não há dados para processar")
+                       .arg(caminho));
+
+    const QString& primeira = linhas.first();
+    int bancoArquivo = 0;
+    if (primeira.size() == 240) {
+        if (primeira.at(142) != u'2')
+            throw Erro(caminho + QStringLiteral("\r\nNão é um arquivo de Retorno de cobrança com layout CNAB240"));
+        bancoArquivo = static_cast<int>(paraInteiro(QStringView(primeira).mid(0, 3), nullptr, -1));
+        LayoutRemessa = c240;
+    } else if (primeira.size() == 400) {
+        if (!primeira.startsWith(QLatin1StringView("02RETORNO")))
+            throw Erro(caminho + QStringLiteral("\r\nNão é um arquivo de Retorno de cobrança com layout CNAB400"));
+        bancoArquivo = static_cast<int>(paraInteiro(QStringView(primeira).mid(76, 3), nullptr, -1));
+        LayoutRemessa = c400;
+    } else {
+        throw Erro(caminho + QStringLiteral("\r\nNão é um arquivo de  Retorno de cobrança CNAB240 ou CNAB400"));
+    }
+
+    if (bancoArquivo != m_banco->Numero() && bancoArquivo != m_banco->NumeroCorrespondente()) {
+        if (!LeCedenteRetorno)
+            throw Erro(QStringLiteral("Arquivo de retorno de banco diferente do Cedente"));
+        m_banco->setTipoCobranca(GetTipoCobranca(bancoArquivo, QString()));
+    }
+
+    if (LayoutRemessa == c240)
+        m_banco->BancoClass().LerRetorno240(linhas);
+    else
+        m_banco->BancoClass().LerRetorno400(linhas);
+}
+
+TVORaTipoCobranca TVORaBoleto::GetTipoCobranca(int NumeroBanco, const QString& Carteira)
+{
+    switch (NumeroBanco) {
+    case 1: return cobBancoDoBrasil;
+    case 3: return cobBancoDaAmazonia;
+    case 4: return cobBancoDoNordeste;
+    case 8: case 33: case 353: return cobSantander;
+    case 21: return cobBanestes;
+    case 25: return cobBancoAlfa;
+    case 41: return cobBanrisul;
+    case 47: return cobBanese;
+    case 70: return cobBRB;
+    case 77: return cobBancoInter;
+    case 84: return cobUniprimeNortePR;
+    case 85: return cobBancoCECRED;
+    case 91: return cobUnicredRS;
+    case 97: return cobCrediSIS;
+    case 99: return cobUniprime;
+    case 104: return cobCaixaEconomica;
+    case 133: return cobBancoCresol;
+    case 136: return cobUnicredES;
+    case 174: return cobBancoPefisa;
+    case 208: return cobBTGPactual;
+    case 212: return cobBancoOriginal;
+    case 218: return cobBS2;
+    case 224: return cobBancoFibra;
+    case 237: return cobBradesco;
+    case 246: return cobBancoABCBrasil;
+    case 274: return cobMoneyPlus;
+    case 336: return cobBancoC6;
+    case 341: return cobItau;
+    case 389: return cobBancoMercantil;
+    case 399: return cobHSBC;
+    case 422: return cobBancoSafra;
+    case 633: return cobBancoRendimento;
+    case 637: return cobBancoSofisaSantander;
+    case 643: {
+        bool ok = false;
+        const int c = Carteira.trimmed().toInt(&ok);
+        if (!ok)
+            throw Erro(QStringLiteral("\"%1\" não é um valor inteiro válido").arg(Carteira));
+        return c == 9 ? cobBancoPineBradesco : cobBancoPine;
+    }
+    case 655: return cobBancoVotorantim;
+    case 707: return cobDaycoval;
+    case 745: return cobCitiBank;
+    case 748: return cobSicred;
+    case 756: return cobBancoob;
+    default:
+        throw Erro(QStringLiteral("Erro ao configurar o tipo de cobrança.\r\nNúmero do Banco inválido: %1")
+                       .arg(NumeroBanco));
+    }
+}
+
+} // namespace quorel::bancos

@@ -1,0 +1,278 @@
+#pragma once
+// The bank-slip component: payee, payer, titles and the entry points for slips, remittance
+// files and return files. Bank-independent; every bank rule is asked of the bank class that
+// the facade TVORaBanco holds (banco.h).
+#include "base/currency.h"
+#include "finance/banks/tipos.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QIODevice>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace quorel::bancos {
+
+class TVORaBoleto;
+class TVORaBanco;
+class TVORaTitulo;
+
+class TVORaCedente {
+public:
+    explicit TVORaCedente(TVORaBoleto* boleto) : VORaBoleto(boleto) {}
+    TVORaBoleto* VORaBoleto;
+
+    QString Nome, FantasiaCedente, CodigoCedente, CodigoTransmissao, AgenciaDigito, ContaDigito,
+        Modalidade, Convenio, Logradouro, NumeroRes, Complemento, Bairro, Cidade, UF, CEP, Telefone,
+        DigitoVerificadorAgenciaConta, Operacao;
+    TVORaPessoa TipoInscricao = pJuridica;
+    TVORaTipoCarteira TipoCarteira = tctSimples;
+    TVORaResponEmissao ResponEmissao = tbCliEmite;
+    TVORaCaracTitulo CaracTitulo = tcSimples;
+    TVORaIdentDistribuicao IdentDistribuicao = tbClienteDistribui;
+    int TipoDocumento = 1;
+
+    const QString& CNPJCPF() const { return m_cnpjcpf; }
+    // Keeps the digits, checks them as CNPJ (legal person) or CPF and stores them formatted.
+    void setCNPJCPF(const QString& valor);
+    const QString& Agencia() const { return m_agencia; }
+    void setAgencia(const QString& valor);
+    const QString& Conta() const { return m_conta; }
+    void setConta(const QString& valor);
+
+private:
+    QString m_cnpjcpf, m_agencia, m_conta;
+};
+
+struct TVORaSacadoAvalista {
+    TVORaPessoa TipoPessoa = pNenhum;
+    QString NomeAvalista, CNPJCPF, Logradouro, Numero, Complemento, Bairro, Cidade, UF, CEP, Email,
+        Fone, InscricaoNr;
+};
+
+struct TVORaSacado {
+    TVORaPessoa Pessoa = pFisica;
+    QString NomeSacado, CNPJCPF, Logradouro, Numero, Complemento, Bairro, Cidade, UF, CEP, Email, Fone,
+        Mensagem;
+    TVORaSacadoAvalista SacadoAvalista;
+    const QString& Avalista() const { return SacadoAvalista.NomeAvalista; }
+    void setAvalista(const QString& v) { SacadoAvalista.NomeAvalista = v; }
+};
+
+class TVORaOcorrencia {
+public:
+    explicit TVORaOcorrencia(TVORaTitulo* titulo) : m_titulo(titulo) {}
+    TVORaTipoOcorrencia Tipo = toRemessaRegistrar;
+    TVORaComplementoOcorrenciaOutrosDados ComplementoOutrosDados = TCompDesconto;
+    // The bank's code and text for Tipo, from the current bank class.
+    QString CodigoBanco() const;
+    QString Descricao() const;
+
+private:
+    TVORaTitulo* m_titulo;
+};
+
+struct TVORaTituloLiquidacao {
+    int Banco = 0;
+    QString Agencia, Origem, FormaPagto;
+};
+
+struct TVORaDadosNFe {
+    QString ChaveNFe;
+    QDate EmissaoNFe;
+    QString NumNFe;
+    Currency ValorNFe;
+};
+
+struct TVORaBoletoPIXQRCode {
+    QString emv, url, txId;
+    // Builds the dynamic BR Code of a PIX location and transaction id into emv.
+    void PIXQRCodeDinamico(const QString& AURL, const QString& ATxId);
+};
+
+// The print component of the slip layout; the engine only checks preconditions and delegates.
+class TVORaBoletoFCClass {
+public:
+    enum TLayOut { lPadrao, lCarne, lFatura, lPadraoEntrega };
+    virtual ~TVORaBoletoFCClass() = default;
+    TLayOut LayOut = lPadrao;
+    int IndiceImprimirIndividual = -1;
+    virtual void Imprimir() = 0;
+    virtual void Imprimir(QIODevice& AStream) = 0;
+    virtual void GerarPDF() = 0;
+    virtual void GerarPDF(QIODevice& AStream) = 0;
+    virtual void GerarHTML() = 0;
+    virtual void GerarJPG() = 0;
+};
+
+class TVORaTitulo {
+public:
+    explicit TVORaTitulo(TVORaBoleto* boleto);
+    TVORaBoleto* VORaBoleto;
+
+    // Identification
+    const QString& NossoNumero() const { return m_nossoNumero; }
+    void setNossoNumero(const QString& valor);
+    const QString& Carteira() const { return m_carteira; }
+    void setCarteira(const QString& valor);
+    QString NossoNumeroCorrespondente, NumeroDocumento, SeuNumero;
+    TVORaCarteiraEnvio CarteiraEnvio = tceCedente;
+    QString EspecieDoc = QStringLiteral("DM");
+    QString EspecieMod;
+    TVORaAceiteTitulo Aceite = atNao;
+    QString UsoBanco, LocalPagamento, Referencia, Versao, Competencia, TextoLivre, ArquivoLogoEmp;
+    bool Verso = false;
+    TVORaTipoImpressao TipoImpressao = tipNormal;
+    TVORaCaracTitulo CaracTitulo = tcSimples;
+    int Parcela() const { return m_parcela; }
+    void setParcela(int v);
+    int TotalParcelas() const { return m_totalParcelas; }
+    void setTotalParcelas(int v);
+    QString LinhaDigitada;
+
+    // Dates (a null date is "no date")
+    const QDate& Vencimento() const { return m_vencimento; }
+    void setVencimento(const QDate& d);
+    QDate DataDocumento;
+    QDateTime DataProcessamento;
+    QDate DataOcorrencia, DataCredito, DataAbatimento, DataDesconto, DataDesconto2, DataDesconto3,
+        DataMoraJuros, DataMulta;
+    const QDate& DataProtesto() const { return m_dataProtesto; }
+    void setDataProtesto(const QDate& d);
+    const QDate& DataNegativacao() const { return m_dataNegativacao; }
+    void setDataNegativacao(const QDate& d);
+    QDate DataBaixa, DataLimitePagto;
+
+    // Money
+    Currency ValorDocumento() const { return m_valorDocumento; }
+    void setValorDocumento(Currency v);
+    Currency ValorDespesaCobranca, ValorAbatimento, ValorDesconto, ValorDesconto2, ValorDesconto3,
+        ValorDescontoAntDia, ValorMoraJuros, ValorIOF, ValorOutrasDespesas, ValorOutrosCreditos,
+        ValorPago, ValorRecebido, ValorMinPagamento, ValorMaxPagamento, PercentualMinPagamento,
+        PercentualMaxPagamento;
+
+    // Rates and codes
+    double PercentualMulta = 0; // a percentage, or money when MultaValorFixo
+    bool MultaValorFixo = false;
+    const QString& CodigoMora() const { return m_codigoMora; }
+    void setCodigoMora(const QString& v);
+    TVORaCodigoJuros CodigoMoraJuros = cjValorDia;
+    TVORaCodigoMulta CodigoMulta = cmValorFixo;
+    TVORaCodigoDesconto CodigoDesconto = cdSemDesconto;
+    TVORaTipoDesconto TipoDesconto = tdNaoConcederDesconto, TipoDesconto2 = tdNaoConcederDesconto,
+                      TipoDesconto3 = tdNaoConcederDesconto;
+    const QString& CodigoGeracao() const { return m_codigoGeracao; }
+    void setCodigoGeracao(const QString& v);
+    TVORaCodigoNegativacao CodigoNegativacao = cnNenhum;
+    QString OrgaoNegativador;
+    TTipo_Pagamento TipoPagamento = tpAceita_Qualquer_Valor;
+    int QtdePagamentoParcial = 0, QtdeParcelas = 0;
+
+    // Protest and negativation
+    int DiasDeProtesto() const { return m_diasProtesto; }
+    void setDiasDeProtesto(int v);
+    TVORaTipoDiasIntrucao TipoDiasProtesto() const { return m_tipoDiasProtesto; }
+    void setTipoDiasProtesto(TVORaTipoDiasIntrucao v);
+    int DiasDeNegativacao() const { return m_diasNegativacao; }
+    void setDiasDeNegativacao(int v);
+    TVORaTipoDiasIntrucao TipoDiasNegativacao() const { return m_tipoDiasNegativacao; }
+    void setTipoDiasNegativacao(TVORaTipoDiasIntrucao v);
+
+    // Texts
+    QString Instrucao1, Instrucao2, Instrucao3;
+    QStringList Mensagem, Informativo, Instrucoes, Detalhamento;
+
+    // Return results
+    TVORaOcorrencia OcorrenciaOriginal;
+    QStringList MotivoRejeicaoComando, DescricaoMotivoRejeicaoComando;
+    QString CodigoLiquidacao, CodigoLiquidacaoDescricao;
+    TVORaTituloLiquidacao Liquidacao;
+
+    TVORaSacado Sacado;
+    std::vector<TVORaDadosNFe> ListaDadosNFe;
+    TVORaDadosNFe& CriarNFeNaLista();
+    TVORaBoletoPIXQRCode QrCode;
+
+    // Position of this title in its component's list (-1 when not there).
+    int indice() const;
+    void Imprimir();
+    void GerarPDF();
+
+private:
+    void AtualizaDadosProtesto();
+    void AtualizaDadosNegativacao();
+
+    QString m_nossoNumero, m_carteira, m_codigoMora, m_codigoGeracao = QStringLiteral("2");
+    int m_parcela = 1, m_totalParcelas = 1;
+    QDate m_vencimento, m_dataProtesto, m_dataNegativacao;
+    Currency m_valorDocumento;
+    int m_diasProtesto = 0, m_diasNegativacao = 0;
+    TVORaTipoDiasIntrucao m_tipoDiasProtesto = diCorridos, m_tipoDiasNegativacao = diCorridos;
+};
+
+class TListadeBoletos {
+public:
+    int Count() const { return static_cast<int>(m_itens.size()); }
+    TVORaTitulo& operator[](int i) const { return *m_itens.at(static_cast<std::size_t>(i)); }
+    TVORaTitulo* Objects(int i) const { return m_itens.at(static_cast<std::size_t>(i)).get(); }
+    int IndexOf(const TVORaTitulo* t) const;
+    void Clear() { m_itens.clear(); }
+    TVORaTitulo& Add(std::unique_ptr<TVORaTitulo> t);
+
+private:
+    std::vector<std::unique_ptr<TVORaTitulo>> m_itens;
+};
+
+class TVORaBoleto {
+public:
+    TVORaBoleto();
+    ~TVORaBoleto();
+    TVORaBoleto(const TVORaBoleto&) = delete;
+    TVORaBoleto& operator=(const TVORaBoleto&) = delete;
+
+    TListadeBoletos ListadeBoletos;
+    TVORaBanco& Banco() { return *m_banco; }
+    const TVORaBanco& Banco() const { return *m_banco; }
+    TVORaCedente Cedente;
+
+    TVORaBoletoFCClass* VORaBoletoFC = nullptr;
+    QString DirArqRemessa, NomeArqRemessa, PrefixArqRemessa, DirArqRetorno, NomeArqRetorno;
+    int NumeroArquivo = 0;
+    QDate DataArquivo, DataCreditoLanc;
+    bool LeCedenteRetorno = false;
+    TVORaLayoutRemessa LayoutRemessa = c400;
+    bool ImprimirMensagemPadrao = true;
+    bool RemoveAcentosArqRemessa = false;
+    bool LerNossoNumeroCompleto = false;
+    bool Homologacao = false;
+
+    // The moment written into remittance headers: now, unless fixed (golden files, tests).
+    std::optional<QDateTime> DataHoraGeracao;
+    QDateTime agora() const;
+
+    TVORaTitulo& CriarTituloNaLista();
+    void ChecarDadosObrigatorios();
+    void Imprimir();
+    void Imprimir(int AIndice);
+    void GerarPDF();
+    void GerarPDF(int AIndice);
+    void AdicionarMensagensPadroes(const TVORaTitulo& titulo, QStringList& AStringList) const;
+    static Currency CalcularPercentualValor(Currency AValor, double APercentual);
+
+    // Writes the remittance file and returns its full name.
+    QString GerarRemessa(int NumeroRemessa);
+    // Writes the remittance into the device; returns the file name the content is meant for.
+    QString GerarRemessaStream(int NumeroRemessa, QIODevice& AStream);
+    // Reads NomeArqRetorno (or the device) into a fresh title list.
+    void LerRetorno(QIODevice* AStream = nullptr);
+
+    static TVORaTipoCobranca GetTipoCobranca(int NumeroBanco, const QString& Carteira = QString());
+
+private:
+    std::unique_ptr<TVORaBanco> m_banco;
+};
+
+} // namespace quorel::bancos

@@ -1,0 +1,130 @@
+#include "base/errors.h"
+#include "finance/banks/banco.h"
+#include "finance/banks/bancobrasil.h"
+
+#include <array>
+
+namespace quorel::bancos {
+
+namespace {
+
+// Every bank kind with the class that serves it, its compensation number and its name.
+// Layout classes are added bank by bank; a kind whose class is not built yet is served by
+// TVORaBancoPendente, which knows the bank but refuses slips and files.
+struct RegistroBanco {
+    TVORaTipoCobranca tipo;
+    const char* classe;
+    int numero;
+    const char* nome;
+};
+
+constexpr std::array<RegistroBanco, kQtdTiposCobranca> kBancos = {{
+    {cobNenhum, "TVORaBancoClass", 0, "Não definido"},
+    {cobBancoDoBrasil, "TVORaBancoBrasil", 1, "Banco do Brasil"},
+    {cobSantander, "TVORaBancoSantander", 33, "BANCO SANTANDER"},
+    {cobCaixaEconomica, "TVORaCaixaEconomica", 104, "Caixa Economica Federal"},
+    {cobCaixaSicob, "TVORaCaixaEconomicaSICOB", 104, "Caixa Economica Federal"},
+    {cobBradesco, "TVORaBancoBradesco", 237, "BRADESCO"},
+    {cobItau, "TVORaBancoItau", 341, "BANCO ITAU SA"},
+    {cobBancoMercantil, "TVORaBancoMercantil", 389, "Banco Mercantil"},
+    {cobSicred, "TVORaBancoSicredi", 748, "Sicredi"},
+    {cobBancoob, "TVORaBancoob", 756, "Sicoob"},
+    {cobBanrisul, "TVORaBanrisul", 41, "Banrisul"},
+    {cobBanestes, "TVORaBancoBanestes", 21, "Banestes"},
+    {cobHSBC, "TVORaBancoHSBC", 399, "HSBC"},
+    {cobBancoDoNordeste, "TVORaBancoNordeste", 4, "Banco do Nordeste"},
+    {cobBRB, "TVORaBancoBRB", 70, "BRB"},
+    {cobBicBanco, "TVORaBancoBic", 237, "Bicbanco"},
+    {cobBradescoSICOOB, "TVORaBancoBradescoSICOOB", 237, "Sicoob (Bradesco)"},
+    {cobBancoSafra, "TVORaBancoSafra", 422, "Banco Safra"},
+    {cobSafraBradesco, "TVORaBancoSafraBradesco", 237, "Safra (Bradesco)"},
+    {cobBancoCECRED, "TVORaBancoCecred", 85, "Ailos"},
+    {cobBancoDaAmazonia, "TVORaBancoAmazonia", 3, "Banco da Amazônia"},
+    {cobBancoDoBrasilSICOOB, "TVORaBancoBrasilSICOOB", 1, "Sicoob (Banco do Brasil)"},
+    {cobUniprime, "TVORaUniprime", 99, "Uniprime"},
+    {cobUnicredRS, "TVORaBancoUnicredRS", 91, "Unicred"},
+    {cobBanese, "TVORaBancoBanese", 47, "Banese"},
+    {cobCrediSIS, "TVORaBancoCredisis", 97, "CrediSIS"},
+    {cobUnicredES, "TVORaBancoUnicredES", 136, "Unicred ES"},
+    {cobBancoCresolSCRS, "TVORaBancoCresolSCRS", 237, "Cresol (Bradesco)"},
+    {cobCitiBank, "TVORaBancoCitiBank", 745, "CITIBANK"},
+    {cobBancoABCBrasil, "TVORaBancoABCBrasil", 246, "Banco ABC Brasil"},
+    {cobDaycoval, "TVORaBancoDaycoval", 707, "Banco Daycoval"},
+    {cobUniprimeNortePR, "TVORaUniprimeNortePR", 84, "Uniprime Norte do Paraná"},
+    {cobBancoPine, "TVORaBancoPine", 643, "Banco Pine"},
+    {cobBancoPineBradesco, "TVORaBancoPineBradesco", 237, "Pine (Bradesco)"},
+    {cobUnicredSC, "TVORaBancoUnicredSC", 237, "Unicred SC"},
+    {cobBancoAlfa, "TVORaBancoAlfa", 25, "Banco Alfa"},
+    {cobBancoDoBrasilAPI, "TVORaBancoBrasil", 1, "Banco do Brasil"},
+    {cobBancoDoBrasilWS, "TVORaBancoBrasil", 1, "Banco do Brasil"},
+    {cobBancoCresol, "TVORaBancoCresol", 133, "Cresol"},
+    {cobMoneyPlus, "TVORaBancoBradescoMoneyPlus", 274, "Money Plus"},
+    {cobBancoC6, "TVORaBancoC6", 336, "Banco C6"},
+    {cobBancoRendimento, "TVORaBancoRendimento", 633, "Banco Rendimento"},
+    {cobBancoInter, "TVORaBancoInter", 77, "Banco Inter"},
+    {cobBancoSofisaSantander, "TVORaBancoSofisaSantander", 33, "Sofisa (Santander)"},
+    {cobBS2, "TVORaBancoBS2", 218, "Banco BS2"},
+    {cobPenseBankAPI, "TVORaBancoPenseBank", 1, "PenseBank"},
+    {cobBTGPactual, "TVORaBancoBTGPactual", 208, "Banco BTG Pactual"},
+    {cobBancoOriginal, "TVORaBancoOriginal", 212, "Banco Original"},
+    {cobBancoVotorantim, "TVORaBancoVotorantim", 655, "Banco Votorantim"},
+    {cobBancoPefisa, "TVORaBancoPefisa", 174, "Banco Pefisa"},
+    {cobBancoFibra, "TVORaBancoFibra", 224, "Banco Fibra"},
+}};
+
+const RegistroBanco* registro(TVORaTipoCobranca tipo)
+{
+    for (const RegistroBanco& r : kBancos)
+        if (r.tipo == tipo)
+            return &r;
+    return nullptr;
+}
+
+class TVORaBancoPendente : public TVORaBancoClass {
+public:
+    TVORaBancoPendente(TVORaBanco* owner, const RegistroBanco& r) : TVORaBancoClass(owner)
+    {
+        Numero = r.numero;
+        Nome = QString::fromUtf8(r.nome);
+    }
+
+    [[noreturn]] void recusar(const char* o_que) const
+    {
+        throw Erro(QStringLiteral("%1 não implementado para o banco %2 (%3).")
+                       .arg(QLatin1StringView(o_que), Nome)
+                       .arg(Numero, 3, 10, QLatin1Char('0')));
+    }
+
+    QString MontarCodigoBarras(const TVORaTitulo&) override { recusar("Boleto"); }
+    QString GerarRegistroHeader240(int) override { recusar("CNAB 240"); }
+    void GerarRegistroHeader400(int, QStringList&) override { recusar("CNAB 400"); }
+    void LerRetorno240(const QStringList&) override { recusar("Retorno CNAB 240"); }
+    void LerRetorno400(const QStringList&) override { recusar("Retorno CNAB 400"); }
+};
+
+} // namespace
+
+std::unique_ptr<TVORaBancoClass> CriarBancoClass(TVORaTipoCobranca tipo, TVORaBanco* owner)
+{
+    switch (tipo) {
+    case cobNenhum:
+        return std::make_unique<TVORaBancoClass>(owner);
+    case cobBancoDoBrasil:
+    case cobBancoDoBrasilAPI:
+    case cobBancoDoBrasilWS:
+        return std::make_unique<TVORaBancoBrasil>(owner);
+    default:
+        break;
+    }
+    if (const RegistroBanco* r = registro(tipo))
+        return std::make_unique<TVORaBancoPendente>(owner, *r);
+    return std::make_unique<TVORaBancoClass>(owner);
+}
+
+QString NomeClasseBanco(TVORaTipoCobranca tipo)
+{
+    const RegistroBanco* r = registro(tipo);
+    return r ? QString::fromLatin1(r->classe) : QStringLiteral("TVORaBancoClass");
+}
+
+} // namespace quorel::bancos

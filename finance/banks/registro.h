@@ -1,0 +1,72 @@
+#pragma once
+// Fixed-width records (CNAB 240 and 400) described as tables of fields. One builder writes
+// every record of every bank from its table, and the same tables read return lines, so a
+// layout is data: position, size, format and the field's name.
+//
+// A record is always exactly its width: the table must cover every position once (checked
+// when the table is built), and a value longer than its field is refused with a message
+// naming the field, never cut or let through.
+#include <QString>
+#include <QStringView>
+
+#include <initializer_list>
+#include <vector>
+
+namespace quorel::bancos {
+
+enum class Formato : unsigned char {
+    Literal, // the literal text of the table, character for character
+    N,       // numeric: right-aligned, "0" on the left
+    A,       // text: left-aligned, blanks on the right
+    T,       // free text (names, addresses, messages): like A, but the layout cuts it to size
+    R,       // text: right-aligned, blanks on the left
+    Brancos, // the whole field blank
+    Zeros,   // the whole field "0"
+};
+
+struct Campo {
+    int inicio;        // first position, 1-based
+    int tamanho;       // number of positions
+    Formato formato;
+    const char* nome;  // the name a writer sets and a reader asks for; a literal's text
+};
+
+class LayoutRegistro {
+public:
+    LayoutRegistro(const char* nome, int largura, std::initializer_list<Campo> campos);
+
+    const QString& nome() const { return m_nome; }
+    int largura() const { return m_largura; }
+    const std::vector<Campo>& campos() const { return m_campos; }
+    // Index of a named field (not a literal), -1 when absent.
+    int indice(const char* nome) const;
+    const Campo& campo(const char* nome) const;
+    // The field's characters in a line (fewer when the line is short).
+    QStringView ler(QStringView linha, const char* nome) const;
+    QString lerTrim(QStringView linha, const char* nome) const { return ler(linha, nome).trimmed().toString(); }
+
+private:
+    QString m_nome;
+    int m_largura;
+    std::vector<Campo> m_campos;
+};
+
+class Registro {
+public:
+    explicit Registro(const LayoutRegistro& layout);
+
+    // Unknown names are a programming error and raise at once.
+    Registro& set(const char* nome, const QString& valor);
+    Registro& set(const char* nome, qint64 valor) { return set(nome, QString::number(valor)); }
+    Registro& set(const char* nome, int valor) { return set(nome, QString::number(valor)); }
+    Registro& set(const char* nome, const char* valor) { return set(nome, QString::fromLatin1(valor)); }
+
+    // The line; raises quorel::Erro naming the first field whose value does not fit.
+    QString montar() const;
+
+private:
+    const LayoutRegistro& m_layout;
+    std::vector<QString> m_valores;
+};
+
+} // namespace quorel::bancos

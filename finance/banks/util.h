@@ -1,0 +1,44 @@
+#pragma once
+// Small text, number and date helpers shared by the bank-slip engine and its layouts.
+#include "base/currency.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringView>
+
+namespace quorel::bancos {
+
+QString soDigitos(QStringView s);
+// Right-aligned in n, filled on the left with c; a longer text is kept whole (callers that
+// must cut do so themselves, and the record builder refuses what does not fit).
+QString padEsquerda(const QString& s, int n, QChar c = u'0');
+QString padDireita(const QString& s, int n, QChar c = u' ');
+// Whole number of a text after trimming; nullopt-like: ok false when it is not one.
+qint64 paraInteiro(QStringView s, bool* ok = nullptr, qint64 padrao = 0);
+QString removerAcentos(const QString& s);
+// Upper case of the ASCII letters only, as the remittance records are written.
+QString maiusculasAscii(QString s);
+
+// ddmmyy / ddmmyyyy; a null date gives the zero date of the source platform (30/12/1899),
+// which is what the layouts write for a date never set.
+QString data6(const QDate& d);
+QString data8(const QDate& d);
+// Reads "ddmmyy" or "ddmmyyyy"; an unreadable text gives a null date.
+QDate lerData6(QStringView s);
+QDate lerData8(QStringView s);
+
+// Cents (or 10^casas units) of an amount, halves to even, as digits.
+QString centavos(Currency v, int casas = 2);
+// An amount field of a return: its digits divided by 100; 0 when they are not a number.
+Currency lerValor(QStringView s);
+// The amount "R$ 1.234,56".
+QString formatarReais(Currency v);
+
+// Calendar days from a to b (b - a).
+int diasCorridos(const QDate& a, const QDate& b);
+// Working days (Monday to Friday) from a to b, counting b and not a.
+int diasUteis(const QDate& a, const QDate& b);
+QDate somarDiasUteis(const QDate& d, int dias);
+QDate proximoDiaUtil(const QDate& d);
+
+} // namespace quorel::bancos
