@@ -41,6 +41,15 @@ PACKAGES=(
   qt6-translations-l10n
 )
 
+# An independent bank-slip implementation from the npm registry: the bar-code tests compare
+# our bar codes and digitable lines with it (they skip themselves where it is absent).
+QUOREL_NPM=/var/cache/quorel-npm
+if command -v npm >/dev/null 2>&1 && [ ! -d "$QUOREL_NPM/node_modules/node-boleto" ]; then
+  mkdir -p "$QUOREL_NPM" 2>/dev/null \
+    && npm install --silent --no-audit --no-fund --prefix "$QUOREL_NPM" node-boleto@2.3.0 moment@2 >/dev/null 2>&1 \
+    || echo "Aviso: não foi possível instalar a biblioteca de comparação de boletos (npm)."
+fi
+
 if [ -n "$CARIMBO" ] && [ -f "$CARIMBO" ] && [ "$(cat "$CARIMBO")" = "${PACKAGES[*]}" ] \
   && ! [ "$DPKG_STATUS" -nt "$CARIMBO" ]; then
   exit 0

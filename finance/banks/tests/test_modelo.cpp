@@ -1,0 +1,294 @@
+#include "finance/banks/bancobrasil.h"
+#include "apoio.h"
+
+#include <QBuffer>
+#include <functional>
+
+using namespace quorel;
+using namespace quorel::bancos;
+using teste::mensagemDe;
+
+TEST(ModeloBoleto, ComponenteNovoNaoTemBanco)
+{
+    TVORaBoleto b;
+    EXPECT_EQ(b.Banco().Numero(), 0);
+    EXPECT_EQ(b.Banco().Nome(), QStringLiteral("Não definido"));
+    EXPECT_EQ(b.LayoutRemessa, c400);
+    EXPECT_EQ(b.Cedente.TipoInscricao, pJuridica);
+    EXPECT_EQ(b.Cedente.ResponEmissao, tbCliEmite);
+}
+
+TEST(ModeloBoleto, TituloNovoTemOsPadroes)
+{
+    TVORaBoleto b;
+    teste::configurarBB(b);
+    b.Cedente.ResponEmissao = tbBancoEmite;
+    TVORaTitulo& t = b.CriarTituloNaLista();
+    EXPECT_EQ(t.EspecieDoc, QStringLiteral("DM"));
+    EXPECT_EQ(t.Aceite, atNao);
+    EXPECT_EQ(t.CodigoGeracao(), QStringLiteral("2"));
+    EXPECT_EQ(t.TipoImpressao, tipNormal);
+    EXPECT_EQ(t.CarteiraEnvio, tceBanco);
+    EXPECT_EQ(t.DataProcessamento, *b.DataHoraGeracao);
+    EXPECT_EQ(t.LocalPagamento, QStringLiteral("Pagar preferencialmente nas agencias do Banco do Brasil"));
+    b.Cedente.ResponEmissao = tbCliEmite;
+    EXPECT_EQ(b.CriarTituloNaLista().CarteiraEnvio, tceCedente);
+    EXPECT_EQ(b.ListadeBoletos.Count(), 2);
+    EXPECT_EQ(b.ListadeBoletos[1].indice(), 1);
+}
+
+TEST(ModeloBoleto, NossoNumeroCarteiraContaENormalizacao)
+{
+    TVORaBoleto b;
+    teste::configurarBB(b, QStringLiteral("1234"));
+    TVORaTitulo& t = b.CriarTituloNaLista();
+    t.setCarteira(QStringLiteral("9"));
+    EXPECT_EQ(t.Carteira(), QStringLiteral("09"));
+    t.setCarteira(QStringLiteral("0"));
+    EXPECT_EQ(t.Carteira(), QStringLiteral("0"));
+    t.setCarteira(QStringLiteral("18"));
+    t.setNossoNumero(QStringLiteral("12-3"));
+    EXPECT_EQ(t.NossoNumero(), QStringLiteral("0000123"));
+    EXPECT_EQ(mensagemDe([&] { t.setNossoNumero(QStringLiteral("12345678")); }),
+              QStringLiteral("Tamanho Máximo do Nosso Número é: 7"));
+    EXPECT_EQ(t.NossoNumero(), QStringLiteral("0000123")) << "a refused value keeps the old one";
+
+    b.Cedente.setConta(QStringLiteral("123"));
+    EXPECT_EQ(b.Cedente.Conta(), QStringLiteral("000000000123"));
+    b.Cedente.setConta(QStringLiteral("0"));
+    EXPECT_EQ(b.Cedente.Conta(), QStringLiteral("0"));
+    b.Cedente.setConta(QStringLiteral("12-3"));
+    EXPECT_EQ(b.Cedente.Conta(), QStringLiteral("12-3"));
+    b.Cedente.setAgencia(QStringLiteral("12"));
+    EXPECT_EQ(b.Cedente.Agencia(), QStringLiteral("0012"));
+
+    t.setValorDocumento(Currency::fromRaw(1234565)); // 123,4565 rounds to 123,46 (ABNT)
+    EXPECT_EQ(t.ValorDocumento(), Currency::fromRaw(1234600));
+}
+
+TEST(ModeloBoleto, CodigosDeMoraEGeracaoSaoDoBanco)
+{
+    TVORaBoleto b;
+    teste::configurarBB(b);
+    TVORaTitulo& t = b.CriarTituloNaLista();
+    t.setCodigoMora(QStringLiteral("3"));
+    EXPECT_EQ(t.CodigoMora(), QStringLiteral("3"));
+    EXPECT_EQ(mensagemDe([&] { t.setCodigoMora(QStringLiteral("5")); }),
+              QStringLiteral("Código de Mora/Juros informado não é permitido para este banco!"));
+    EXPECT_EQ(mensagemDe([&] { t.setCodigoGeracao(QStringLiteral("X")); }), QStringLiteral("Código de Geração Inválido!"));
+}
+
+TEST(ModeloBoleto, CedenteValidaEFormataODocumento)
+{
+    TVORaBoleto b;
+    b.Cedente.setCNPJCPF(QStringLiteral("06157250000116"));
+    EXPECT_EQ(b.Cedente.CNPJCPF(), QStringLiteral("06.157.250/0001-16"));
+    EXPECT_NE(mensagemDe([&] { b.Cedente.setCNPJCPF(QStringLiteral("06157250000117")); }), QStringLiteral("<sem erro>"));
+    EXPECT_EQ(b.Cedente.CNPJCPF(), QStringLiteral("06.157.250/0001-16"));
+    b.Cedente.TipoInscricao = pFisica;
+    b.Cedente.setCNPJCPF(QStringLiteral("90483926086"));
+    EXPECT_EQ(b.Cedente.CNPJCPF(), QStringLiteral("904.839.260-86"));
+    b.Cedente.setCNPJCPF(QStringLiteral("--"));
+    EXPECT_TRUE(b.Cedente.CNPJCPF().isEmpty());
+}
+
+TEST(ModeloBoleto, ProtestoEmDiasUteisECorridos)
+{
+    TVORaBoleto b;
+    teste::configurarBB(b);
+    TVORaTitulo& t = b.CriarTituloNaLista();
+    t.setVencimento(QDate(2024, 6, 3)); // Monday
+    t.setTipoDiasProtesto(diUteis);
+    t.setDataProtesto(QDate(2024, 6, 8)); // Saturday: moved to Monday the 10th
+    EXPECT_EQ(t.DataProtesto(), QDate(2024, 6, 10));
+    EXPECT_EQ(t.DiasDeProtesto(), 5);
+
+    TVORaTitulo& u = b.CriarTituloNaLista();
+    u.setVencimento(QDate(2024, 6, 3));
+    u.setDiasDeProtesto(5);
+    EXPECT_EQ(u.DataProtesto(), QDate(2024, 6, 8));
+    u.setVencimento(QDate(2024, 6, 4));
+    EXPECT_EQ(u.DiasDeProtesto(), 4) << "the date stays, the days follow the new due date";
+
+    TVORaTitulo& n = b.CriarTituloNaLista();
+    n.setVencimento(QDate(2024, 6, 3));
+    n.setTipoDiasNegativacao(diUteis);
+    n.setDiasDeNegativacao(3);
+    EXPECT_EQ(n.DataNegativacao(), QDate(2024, 6, 6));
+}
+
+TEST(ModeloBoleto, DadosObrigatoriosNaOrdem)
+{
+    struct FC : TVORaBoletoFCClass {
+        int chamadas = 0;
+        int indiceVisto = -2;
+        void Imprimir() override { ++chamadas; indiceVisto = IndiceImprimirIndividual; }
+        void Imprimir(QIODevice&) override {}
+        void GerarPDF() override { throw Erro(QStringLiteral("falha do PDF")); }
+        void GerarPDF(QIODevice&) override {}
+        void GerarHTML() override {}
+        void GerarJPG() override {}
+    } fc;
+    TVORaBoleto b;
+    EXPECT_EQ(mensagemDe([&] { b.Imprimir(); }), QStringLiteral("Nenhum componente \"VORaBoletoFC\" associado"));
+    b.VORaBoletoFC = &fc;
+    EXPECT_EQ(mensagemDe([&] { b.Imprimir(); }), QStringLiteral("Banco não definido, impossivel listar boleto"));
+    b.Banco().setTipoCobranca(cobBancoDoBrasil);
+    struct Caso {
+        std::function<void(TVORaCedente&)> preencher;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {[](TVORaCedente&) {}, "Nome do cedente não informado"},
+        {[](TVORaCedente& c) { c.Nome = QStringLiteral("X"); }, "Conta não informada"},
+        {[](TVORaCedente& c) { c.setConta(QStringLiteral("1")); }, "Dígito da conta não informado"},
+        {[](TVORaCedente& c) { c.ContaDigito = QStringLiteral("1"); }, "Agência não informada"},
+        {[](TVORaCedente& c) { c.setAgencia(QStringLiteral("1")); }, "Dígito da agência não informado"},
+    };
+    for (const Caso& caso : casos) {
+        caso.preencher(b.Cedente);
+        EXPECT_EQ(mensagemDe([&] { b.Imprimir(); }), QString::fromUtf8(caso.mensagem));
+    }
+    b.Cedente.AgenciaDigito = QStringLiteral("1");
+    b.Imprimir(3);
+    EXPECT_EQ(fc.chamadas, 1);
+    EXPECT_EQ(fc.indiceVisto, 3);
+    EXPECT_EQ(fc.IndiceImprimirIndividual, -1) << "the index is put back";
+    fc.IndiceImprimirIndividual = 7;
+    EXPECT_EQ(mensagemDe([&] { b.GerarPDF(2); }), QStringLiteral("falha do PDF"));
+    EXPECT_EQ(fc.IndiceImprimirIndividual, 7) << "also when the print fails";
+
+    // The bank's own variant: with the API kind the digits are not required.
+    b.Cedente.AgenciaDigito.clear();
+    b.Banco().setTipoCobranca(cobBancoDoBrasilAPI);
+    EXPECT_NO_THROW(b.ChecarDadosObrigatorios());
+
+    // An installment above the total is refused only for a booklet layout.
+    TVORaTitulo& t = b.CriarTituloNaLista();
+    t.setTotalParcelas(2);
+    EXPECT_NO_THROW(t.setParcela(3));
+    t.setParcela(1);
+    fc.LayOut = TVORaBoletoFCClass::lCarne;
+    EXPECT_EQ(mensagemDe([&] { t.setParcela(3); }),
+              QStringLiteral("Numero da Parcela Atual deve ser menor que o Total de Parcelas do Carnê"));
+}
+
+TEST(FabricaDeBancos, CadaTipoTemSuaClasse)
+{
+    TVORaBoleto b;
+    for (int i = 0; i < kQtdTiposCobranca; ++i) {
+        const auto tipo = static_cast<TVORaTipoCobranca>(i);
+        b.Banco().setTipoCobranca(tipo);
+        EXPECT_EQ(b.Banco().TipoCobranca(), tipo);
+        EXPECT_FALSE(NomeClasseBanco(tipo).isEmpty());
+        if (tipo != cobNenhum) {
+            EXPECT_GT(b.Banco().Numero(), 0) << NomeTipoCobranca(i).toStdString();
+            EXPECT_EQ(TipoCobrancaPorNome(NomeTipoCobranca(i)), i);
+        }
+    }
+    struct Caso {
+        TVORaTipoCobranca tipo;
+        const char* classe;
+        int numero;
+    };
+    const Caso casos[] = {
+        {cobNenhum, "TVORaBancoClass", 0},           {cobBancoDoBrasil, "TVORaBancoBrasil", 1},
+        {cobBancoDoBrasilAPI, "TVORaBancoBrasil", 1}, {cobBancoDoBrasilWS, "TVORaBancoBrasil", 1},
+        {cobBradesco, "TVORaBancoBradesco", 237},    {cobBancoob, "TVORaBancoob", 756},
+        {cobSantander, "TVORaBancoSantander", 33},   {cobPenseBankAPI, "TVORaBancoPenseBank", 1},
+        {cobBancoFibra, "TVORaBancoFibra", 224},
+    };
+    for (const Caso& c : casos) {
+        b.Banco().setTipoCobranca(c.tipo);
+        EXPECT_EQ(NomeClasseBanco(c.tipo), QLatin1StringView(c.classe));
+        EXPECT_EQ(b.Banco().Numero(), c.numero) << c.classe;
+    }
+    b.Banco().setTipoCobranca(cobBancoDoBrasilAPI);
+    EXPECT_NE(dynamic_cast<TVORaBancoBrasil*>(&b.Banco().BancoClass()), nullptr);
+}
+
+TEST(FabricaDeBancos, BancoAindaSemLayoutDizQueNaoEstaImplementado)
+{
+    TVORaBoleto b;
+    b.Banco().setTipoCobranca(cobItau);
+    b.Cedente.Nome = QStringLiteral("X");
+    b.Cedente.setConta(QStringLiteral("1"));
+    b.Cedente.ContaDigito = b.Cedente.AgenciaDigito = QStringLiteral("1");
+    b.Cedente.setAgencia(QStringLiteral("1"));
+    TVORaTitulo& t = b.CriarTituloNaLista();
+    EXPECT_EQ(mensagemDe([&] { b.Banco().MontarCodigoBarras(t); }),
+              QStringLiteral("Boleto não implementado para o banco BANCO ITAU SA (341)."));
+    b.LayoutRemessa = c240;
+    QBuffer buf;
+    buf.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(mensagemDe([&] { b.GerarRemessaStream(1, buf); }).startsWith(QStringLiteral("CNAB 240 não implementado")));
+    EXPECT_TRUE(buf.data().isEmpty());
+}
+
+TEST(FabricaDeBancos, TrocaDeBancoMantemOuRenovaOsValores)
+{
+    TVORaBoleto b;
+    b.Banco().setTipoCobranca(cobBancoDoBrasil);
+    EXPECT_EQ(b.Banco().LocalPagamento(), QStringLiteral("Pagar preferencialmente nas agencias do Banco do Brasil"));
+    b.Banco().setTipoCobranca(cobBradesco);
+    EXPECT_EQ(b.Banco().LocalPagamento(), QStringLiteral("Pagar preferencialmente nas agencias do BRADESCO"));
+    b.Banco().setLocalPagamento(QStringLiteral("Pagável em qualquer banco   "));
+    b.Banco().setTipoCobranca(cobBancoDoBrasil);
+    EXPECT_EQ(b.Banco().LocalPagamento(), QStringLiteral("Pagável em qualquer banco"));
+
+    b.Banco().setLayoutVersaoArquivo(84);
+    b.Banco().setTipoCobranca(cobBancoDoBrasil);
+    EXPECT_EQ(b.Banco().LayoutVersaoArquivo(), 84) << "the same kind keeps the instance";
+    b.Banco().setTipoCobranca(cobBancoDoBrasilWS);
+    EXPECT_EQ(b.Banco().LayoutVersaoArquivo(), 0) << "another kind builds a new class";
+}
+
+TEST(FabricaDeBancos, TipoDeCobrancaPeloNumeroDoBanco)
+{
+    const std::pair<int, TVORaTipoCobranca> casos[] = {
+        {1, cobBancoDoBrasil}, {8, cobSantander}, {33, cobSantander}, {353, cobSantander},
+        {237, cobBradesco},    {756, cobBancoob}, {748, cobSicred},   {104, cobCaixaEconomica},
+    };
+    for (const auto& [numero, tipo] : casos)
+        EXPECT_EQ(TVORaBoleto::GetTipoCobranca(numero), tipo) << numero;
+    EXPECT_EQ(TVORaBoleto::GetTipoCobranca(643, QStringLiteral("9")), cobBancoPineBradesco);
+    EXPECT_EQ(TVORaBoleto::GetTipoCobranca(643, QStringLiteral("1")), cobBancoPine);
+    EXPECT_EQ(mensagemDe([] { TVORaBoleto::GetTipoCobranca(2); }),
+              QStringLiteral("Erro ao configurar o tipo de cobrança.\r\nNúmero do Banco inválido: 2"));
+    EXPECT_NE(mensagemDe([] { TVORaBoleto::GetTipoCobranca(643, QString()); }), QStringLiteral("<sem erro>"));
+}
+
+TEST(MensagensPadroes, UmaLinhaPorCondicao)
+{
+    TVORaBoleto b;
+    teste::configurarBB(b);
+    TVORaTitulo& t = b.CriarTituloNaLista();
+    t.setVencimento(QDate(2024, 6, 10));
+    t.setValorDocumento(Currency::fromInt(200));
+    t.TipoDesconto = tdPercentualAteDataInformada;
+    t.ValorDesconto = Currency::fromInt(10);
+    t.DataDesconto = QDate(2024, 6, 5);
+    t.ValorDesconto2 = Currency::fromInt(5);
+    t.TipoDesconto2 = tdCancelamentoDesconto;
+    t.ValorMoraJuros = Currency::fromRaw(5000);
+    t.DataMoraJuros = QDate(2024, 6, 10);
+    t.PercentualMulta = 2;
+    t.DataLimitePagto = QDate(2024, 7, 10);
+    t.setDiasDeProtesto(5);
+    QStringList linhas;
+    b.AdicionarMensagensPadroes(t, linhas);
+    const QStringList esperado = {
+        QStringLiteral("Protestar em 5 dias corridos após o vencimento"),
+        QStringLiteral("Conceder desconto de R$ 20,00 para pagamento até 05/06/2024"),
+        QString(), // a cancelled discount still takes its line
+        QStringLiteral("Cobrar juros de R$ 0,50 por dia de atraso para pagamento após o vencimento."),
+        QStringLiteral("Cobrar multa de R$4,00 para pagamento após o vencimento."),
+        QStringLiteral("Não Receber após 30 dias"),
+    };
+    EXPECT_EQ(linhas, esperado);
+
+    b.ImprimirMensagemPadrao = false;
+    QStringList nenhuma;
+    b.AdicionarMensagensPadroes(t, nenhuma);
+    EXPECT_TRUE(nenhuma.isEmpty());
+}
