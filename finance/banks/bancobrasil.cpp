@@ -633,7 +633,8 @@ void TVORaBancoBrasil::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AR
     // 1. our number and digit
     QString nossoNumero, digito;
     if (emInt(carteira, {11, 31, 51}) || (emInt(carteira, {12, 15, 17}) && c.ResponEmissao != tbCliEmite)) {
-        nossoNumero = QString(20, u'0');
+        // Twenty zeros in the bank's words; the field holds 17 (agreement of 7) or 11 of them.
+        nossoNumero = QString(conv7 ? 17 : 11, u'0');
         digito = QStringLiteral(" ");
     } else {
         nossoNumero = FormataNossoNumero(t);
@@ -756,10 +757,10 @@ void TVORaBancoBrasil::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AR
     QString diasFinal;
     if (t.DiasDeNegativacao() > 0)
         diasFinal = dois(t.DiasDeNegativacao());
-    else if (diasProtesto.trimmed().isEmpty())
-        diasFinal = diasProtesto;
+    else if (!diasProtesto.isEmpty() && diasProtesto.trimmed().isEmpty())
+        diasFinal = diasProtesto; // blanks stay blanks
     else
-        diasFinal = nk(diasProtesto, 2);
+        diasFinal = padEsquerda(diasProtesto, 2); // no days at all is "00"
 
     const TVORaSacado& s = t.Sacado;
     Registro r(conv7 ? LayoutDetalhe400Convenio7() : LayoutDetalhe400Convenio6());

@@ -1,0 +1,330 @@
+#include "finance/banks/bancobrasil.h"
+#include "finance/banks/registro.h"
+#include "finance/banks/util.h"
+#include "apoio.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace quorel;
+using namespace quorel::bancos;
+using teste::mensagemDe;
+
+namespace {
+
+QByteArray remessa(TVORaBoleto& b, int numero = 7)
+{
+    QBuffer buf;
+    buf.open(QIODevice::WriteOnly);
+    b.GerarRemessaStream(numero, buf);
+    return buf.data();
+}
+
+QStringList linhas(const QByteArray& bytes)
+{
+    QStringList r = QString::fromLatin1(bytes).split(QStringLiteral("\r\n"));
+    EXPECT_TRUE(r.last().isEmpty()) << "the last record ends with CR LF too";
+    r.removeLast();
+    return r;
+}
+
+QByteArray ler(const QString& caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void configurar240(TVORaBoleto& b, const QString& convenio = QStringLiteral("1234567"))
+{
+    teste::configurarBB(b, convenio);
+    b.LayoutRemessa = c240;
+}
+
+} // namespace
+
+TEST(Cnab240BancoDoBrasil, SequenciasEContagensDoLote)
+{
+    struct Caso {
+        std::vector<bool> email;
+        int loteEsperado, arquivoEsperado;
+    };
+    const Caso casos[] = {
+        {{false, false}, 8, 10},
+        {{true}, 6, 8},
+        {{false, true, false}, 12, 14},
+    };
+    for (const Caso& c : casos) {
+        TVORaBoleto b;
+        configurar240(b);
+        for (std::size_t i = 0; i < c.email.size(); ++i) {
+            TVORaTitulo& t = teste::novoTitulo(b, static_cast<int>(i) + 1);
+            if (c.email[i]) {
+                t.CarteiraEnvio = tceBancoEmail;
+                t.Sacado.Email = QStringLiteral("cliente@example.com");
+            }
+        }
+        const QStringList l = linhas(remessa(b));
+        for (const QString& linha : l)
+            ASSERT_EQ(linha.size(), 240) << linha.toStdString();
+        // Lot sequence runs over every segment of the remittance, in writing order.
+        int seq = 0;
+        QString letras;
+        for (int i = 2; i < l.size() - 2; ++i) {
+            EXPECT_EQ(l[i].mid(8, 5).toInt(), ++seq);
+            letras += l[i].at(13);
+        }
+        EXPECT_EQ(l[l.size() - 2].mid(17, 6).toInt(), c.loteEsperado) << letras.toStdString();
+        EXPECT_EQ(l.last().mid(23, 6).toInt(), c.arquivoEsperado);
+        EXPECT_EQ(l.size(), c.arquivoEsperado) << "the file count is the number of records";
+    }
+}
+
+TEST(Cnab240BancoDoBrasil, CamposDoTitulo)
+{
+    TVORaBoleto b;
+    configurar240(b);
+    TVORaTitulo& t = teste::novoTitulo(b, 5);
+    t.EspecieDoc = QStringLiteral("DM");
+    t.setDiasDeProtesto(0);
+    t.ValorMoraJuros = Currency::fromRaw(1500);
+    t.DataMoraJuros = QDate(2024, 6, 16);
+    t.PercentualMulta = 2.5;
+    t.DataMulta = QDate(2024, 6, 16);
+    t.Mensagem << QStringLiteral("Não aceitar após 30 dias");
+    TVORaTitulo& u = teste::novoTitulo(b, 6);
+    u.EspecieDoc = QStringLiteral("dm");
+    u.setDiasDeProtesto(10);
+    u.DataLimitePagto = u.Vencimento().addDays(20);
+
+    const QStringList l = linhas(remessa(b));
+    const LayoutRegistro& p = TVORaBancoBrasil::LayoutSegmentoP();
+    const LayoutRegistro& r = TVORaBancoBrasil::LayoutSegmentoR();
+    const QString& p1 = l[2];
+    EXPECT_EQ(p.ler(p1, "NossoNumero"), u"12345670000000005   ");
+    EXPECT_EQ(p.ler(p1, "Especie"), u"02");
+    EXPECT_EQ(t.EspecieDoc, QStringLiteral("02")) << "the code is kept in the title";
+    EXPECT_EQ(p.ler(p1, "Valor"), u"000000000012350");
+    EXPECT_EQ(p.ler(p1, "Vencimento"), data8(t.Vencimento()));
+    EXPECT_EQ(p.ler(p1, "CodigoMora"), u"1");
+    EXPECT_EQ(p.ler(p1, "DataMora"), u"16062024");
+    EXPECT_EQ(p.ler(p1, "ValorMora"), u"000000000000015");
+    EXPECT_EQ(p.ler(p1, "CodigoProtesto") + p.ler(p1, "DiasProtesto"), QStringLiteral("300"));
+    EXPECT_EQ(p.ler(p1, "TipoCobranca"), u"7") << "wallet 17 with a simple title";
+    const QString& r1 = l[4];
+    EXPECT_EQ(r.ler(r1, "CodigoMulta"), u"2");
+    EXPECT_EQ(r.ler(r1, "ValorMulta"), u"000000000000250");
+    EXPECT_EQ(r.lerTrim(r1, "Mensagem"), QStringLiteral("Não aceitar após 30 dias"));
+    const QString& p2 = l[5];
+    EXPECT_EQ(p.ler(p2, "Especie"), u"dm");
+    EXPECT_EQ(p.ler(p2, "CodigoProtesto") + p.ler(p2, "DiasProtesto"), QStringLiteral("110"));
+    EXPECT_EQ(p.ler(p2, "DiasBaixa"), u"020");
+    EXPECT_EQ(p.ler(p2, "CodigoMora"), u"3");
+}
+
+TEST(Cnab240BancoDoBrasil, ArquivoDeReferenciaEmWindows1252)
+{
+    TVORaBoleto b;
+    configurar240(b);
+    TVORaTitulo& t = teste::novoTitulo(b, 1);
+    t.Sacado.NomeSacado = QStringLiteral("Conceição Araújo");
+    t.Sacado.Pessoa = pFisica;
+    teste::novoTitulo(b, 2).CarteiraEnvio = tceBancoEmail;
+    QTemporaryDir dir;
+    b.DirArqRemessa = dir.path();
+    const QString nome = b.GerarRemessa(42);
+    EXPECT_EQ(nome, dir.filePath(QStringLiteral("cb240501.rem")));
+    const QByteArray bytes = ler(nome);
+    EXPECT_TRUE(bytes.contains("CONCEI\xc7\xc3O") || bytes.contains("Concei\xe7\xe3o Ara\xfajo"))
+        << "single-byte text, not UTF-8";
+    EXPECT_FALSE(bytes.startsWith("\xef\xbb\xbf"));
+    const QString referencia = QStringLiteral(QUOREL_SOURCE_DIR "/finance/banks/tests/golden/bb_cnab240.rem");
+    if (qEnvironmentVariableIsSet("QUOREL_REGRAVAR_REFERENCIAS")) {
+        QFile g(referencia);
+        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+        g.write(bytes);
+    }
+    EXPECT_EQ(bytes, ler(referencia));
+
+    // The next remittance of the day takes the next name.
+    EXPECT_EQ(b.GerarRemessa(43), dir.filePath(QStringLiteral("cb240502.rem")));
+    b.RemoveAcentosArqRemessa = true;
+    const QByteArray semAcentos = remessa(b);
+    EXPECT_TRUE(semAcentos.contains("Conceicao Araujo"));
+}
+
+TEST(Cnab240BancoDoBrasil, ValorQueNaoCabeNaoGeraArquivo)
+{
+    TVORaBoleto b;
+    configurar240(b);
+    TVORaTitulo& t = teste::novoTitulo(b, 1);
+    t.NumeroDocumento = QStringLiteral("1234567890123456"); // 16 in a field of 15
+    QTemporaryDir dir;
+    b.DirArqRemessa = dir.path();
+    const QString m = mensagemDe([&] { b.GerarRemessa(1); });
+    EXPECT_TRUE(m.contains(QStringLiteral("NumeroDocumento"))) << m.toStdString();
+    EXPECT_TRUE(m.contains(QStringLiteral("segmento P"))) << m.toStdString();
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << "nothing half-written";
+
+    TVORaBoleto vazio;
+    configurar240(vazio);
+    EXPECT_EQ(mensagemDe([&] { vazio.GerarRemessa(1); }), QStringLiteral("Lista de Boletos está vazia"));
+}
+
+// A remittance that stopped halfway must not leave its count to the next file.
+TEST(Cnab240BancoDoBrasil, ContadoresRecomecamACadaArquivo)
+{
+    TVORaBoleto b;
+    configurar240(b);
+    TVORaTitulo& t = teste::novoTitulo(b, 1);
+    t.CarteiraEnvio = tceBancoEmail;
+    TVORaTitulo& ruim = teste::novoTitulo(b, 2);
+    ruim.SeuNumero = QString(30, u'9');
+    EXPECT_NE(mensagemDe([&] { remessa(b); }), QStringLiteral("<sem erro>"));
+    ruim.SeuNumero = QStringLiteral("ok");
+    const QStringList l = linhas(remessa(b));
+    EXPECT_EQ(l[2].mid(8, 5), QStringLiteral("00001"));
+    EXPECT_EQ(l[l.size() - 2].mid(17, 6).toInt(), 9);
+    EXPECT_EQ(l.last().mid(23, 6).toInt(), 11);
+}
+
+namespace {
+
+// Builds a bank return from a remittance through the same tables: a T and a U segment for
+// every P segment, with the occurrence, reasons and settlement given.
+QByteArray retornoDe(const QStringList& rem, const QString& ocorrencia, const QString& motivos, Currency pago)
+{
+    const LayoutRegistro& p = TVORaBancoBrasil::LayoutSegmentoP();
+    const LayoutRegistro& lt = TVORaBancoBrasil::LayoutRetornoSegmentoT();
+    const LayoutRegistro& lu = TVORaBancoBrasil::LayoutRetornoSegmentoU();
+    QString header = rem.first();
+    header[142] = u'2';
+    QStringList saida{header, rem.at(1)};
+    int seq = 0;
+    for (const QString& l : rem) {
+        if (l.size() < 14 || l.at(13) != u'P' || l.at(7) != u'3')
+            continue;
+        Registro t(lt);
+        t.set("Banco", 1).set("Lote", 1).set("Sequencia", ++seq).set("Ocorrencia", ocorrencia)
+            .set("NossoNumero", p.ler(l, "NossoNumero").toString())
+            .set("Carteira", "7")
+            .set("NumeroDocumento", p.ler(l, "NumeroDocumento").toString())
+            .set("Vencimento", p.ler(l, "Vencimento").toString())
+            .set("Valor", p.ler(l, "Valor").toString())
+            .set("SeuNumero", p.ler(l, "SeuNumero").toString())
+            .set("Tarifa", "350")
+            .set("Motivos", motivos);
+        Registro u(lu);
+        u.set("Banco", 1).set("Lote", 1).set("Sequencia", ++seq).set("CodigoLiquidacao", "04")
+            .set("Juros", "100").set("ValorPago", centavos(pago)).set("ValorRecebido", centavos(pago))
+            .set("DataOcorrencia", "12062024").set("DataCredito", "13062024");
+        saida << t.montar() << u.montar();
+    }
+    saida << rem.at(rem.size() - 2) << rem.last();
+    return saida.join(QStringLiteral("\r\n")).toLatin1() + "\r\n";
+}
+
+} // namespace
+
+TEST(Cnab240BancoDoBrasil, RetornoConstruidoDaRemessaVoltaAosMesmosTitulos)
+{
+    TVORaBoleto b;
+    configurar240(b);
+    for (int i = 1; i <= 3; ++i)
+        teste::novoTitulo(b, i);
+    const QStringList rem = linhas(remessa(b));
+    struct Esperado {
+        QString nosso, doc, seu;
+        QDate venc;
+        Currency valor;
+    };
+    std::vector<Esperado> esperados;
+    for (int i = 0; i < 3; ++i) {
+        const TVORaTitulo& t = b.ListadeBoletos[i];
+        esperados.push_back({t.NossoNumero(), t.NumeroDocumento, t.SeuNumero, t.Vencimento(), t.ValorDocumento()});
+    }
+
+    QBuffer arquivo;
+    arquivo.setData(retornoDe(rem, QStringLiteral("06"), QString(), Currency::fromInt(99)));
+    arquivo.open(QIODevice::ReadOnly);
+    b.LayoutRemessa = c400; // the reader takes the layout from the file
+    b.LerRetorno(&arquivo);
+    EXPECT_EQ(b.LayoutRemessa, c240);
+    EXPECT_EQ(b.NumeroArquivo, 7);
+    EXPECT_EQ(b.DataArquivo, QDate(2024, 5, 24));
+    ASSERT_EQ(b.ListadeBoletos.Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const TVORaTitulo& t = b.ListadeBoletos[i];
+        EXPECT_EQ(t.NossoNumero().right(10), esperados[i].nosso);
+        EXPECT_EQ(t.NumeroDocumento.trimmed(), esperados[i].doc);
+        EXPECT_EQ(t.SeuNumero.trimmed(), esperados[i].seu);
+        EXPECT_EQ(t.Vencimento(), esperados[i].venc);
+        EXPECT_EQ(t.ValorDocumento(), esperados[i].valor);
+        EXPECT_EQ(t.Carteira(), QStringLiteral("07"));
+        EXPECT_EQ(t.OcorrenciaOriginal.Tipo, toRetornoLiquidado);
+        EXPECT_EQ(t.OcorrenciaOriginal.Descricao(), QStringLiteral("06 – Liquidação"));
+        EXPECT_EQ(t.ValorPago, Currency::fromInt(99));
+        EXPECT_EQ(t.ValorMoraJuros, Currency::fromInt(1));
+        EXPECT_EQ(t.ValorDespesaCobranca, Currency::fromRaw(35000));
+        EXPECT_EQ(t.CodigoLiquidacao, QStringLiteral("04"));
+        EXPECT_EQ(t.DataCredito, QDate(2024, 6, 13));
+        EXPECT_EQ(t.DataOcorrencia, QDate(2024, 6, 12));
+    }
+    EXPECT_EQ(b.Banco().TamanhoMaximoNossoNum(), 10) << "the reader puts the width back";
+}
+
+TEST(Cnab240BancoDoBrasil, RetornoComRejeicoesEErros)
+{
+    TVORaBoleto b;
+    configurar240(b);
+    teste::novoTitulo(b, 1);
+    const QStringList rem = linhas(remessa(b));
+
+    QBuffer rejeitado;
+    rejeitado.setData(retornoDe(rem, QStringLiteral("03"), QStringLiteral("A508  "), Currency()));
+    rejeitado.open(QIODevice::ReadOnly);
+    b.LerRetorno(&rejeitado);
+    ASSERT_EQ(b.ListadeBoletos.Count(), 1);
+    const TVORaTitulo& t = b.ListadeBoletos[0];
+    EXPECT_EQ(t.OcorrenciaOriginal.Tipo, toRetornoRegistroRecusado);
+    EXPECT_EQ(t.MotivoRejeicaoComando, QStringList({QStringLiteral("A5"), QStringLiteral("08")}));
+    EXPECT_EQ(t.DescricaoMotivoRejeicaoComando,
+              QStringList({QStringLiteral("Registro Rejeitado – Título já Liquidado"), QStringLiteral("08-Nosso numero invalido")}));
+
+    // A U segment before any T is skipped; an occurrence the bank does not list is not
+    // described as a confirmed entry.
+    QStringList linhasRet = QString::fromLatin1(retornoDe(rem, QStringLiteral("77"), QString(), Currency()))
+                                .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    linhasRet.move(3, 2);
+    QBuffer trocado;
+    trocado.setData(linhasRet.join(QStringLiteral("\r\n")).toLatin1());
+    trocado.open(QIODevice::ReadOnly);
+    b.LerRetorno(&trocado);
+    ASSERT_EQ(b.ListadeBoletos.Count(), 1);
+    EXPECT_EQ(b.ListadeBoletos[0].ValorPago, Currency()) << "the U before the T was skipped";
+    EXPECT_EQ(b.ListadeBoletos[0].OcorrenciaOriginal.Tipo, toRetornoOutrasOcorrencias);
+    EXPECT_FALSE(b.ListadeBoletos[0].OcorrenciaOriginal.Descricao().contains(QStringLiteral("Entrada confirmada")));
+
+    // Another payee's document is refused.
+    b.Cedente.setCNPJCPF(QStringLiteral("11.222.333/0001-81"));
+    QBuffer outro;
+    outro.setData(retornoDe(rem, QStringLiteral("02"), QString(), Currency()));
+    outro.open(QIODevice::ReadOnly);
+    EXPECT_EQ(mensagemDe([&] { b.LerRetorno(&outro); }),
+              QStringLiteral("CNPJ\\CPF: 06157250000116 do arquivo não corresponde aos dados do Cedente!"));
+}
+
+TEST(Cnab240BancoDoBrasil, NossoNumeroDe17DigitosComConvenioDe6)
+{
+    TVORaBoleto b;
+    configurar240(b, QStringLiteral("123456"));
+    teste::novoTitulo(b, 1, QStringLiteral("16"));
+    QStringList rem = linhas(remessa(b));
+    // The bank answers with a 17-digit number and wallet 7, whose width is 11.
+    rem[2].replace(37, 20, QStringLiteral("12345612345678901   "));
+    QBuffer arquivo;
+    arquivo.setData(retornoDe(rem, QStringLiteral("02"), QString(), Currency()));
+    arquivo.open(QIODevice::ReadOnly);
+    EXPECT_EQ(mensagemDe([&] { b.LerRetorno(&arquivo); }), QStringLiteral("Tamanho Máximo do Nosso Número é: 11"));
+    EXPECT_EQ(b.Banco().TamanhoMaximoNossoNum(), 10);
+}

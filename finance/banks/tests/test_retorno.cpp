@@ -1,0 +1,163 @@
+#include "finance/banks/bancobrasil.h"
+#include "apoio.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace quorel;
+using namespace quorel::bancos;
+using teste::mensagemDe;
+
+namespace {
+
+QString lerRetorno(TVORaBoleto& b, const QByteArray& conteudo)
+{
+    QBuffer buf;
+    buf.setData(conteudo);
+    buf.open(QIODevice::ReadOnly);
+    return mensagemDe([&] { b.LerRetorno(&buf); });
+}
+
+QByteArray linha(QByteArray inicio, int tamanho)
+{
+    inicio.append(QByteArray(tamanho - inicio.size(), ' '));
+    return inicio + "\r\n";
+}
+
+// A bank that keeps every generic routine, to read a real bank's file with them.
+class BancoGenerico : public TVORaBancoClass {
+public:
+    BancoGenerico(TVORaBanco* owner, int numero, int tamanhoNossoNumero) : TVORaBancoClass(owner)
+    {
+        Numero = numero;
+        TamanhoMaximoNossoNum = tamanhoNossoNumero;
+        TamanhoConta = 7;
+        TamanhoCarteira = 3;
+    }
+    TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override
+    {
+        return codigo == 6 ? toRetornoLiquidado : codigo == 2 ? toRetornoRegistroConfirmado : toRetornoOutrasOcorrencias;
+    }
+    int DefineTamanhoContaRemessa() override { return 7; }
+    QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia, int codigo) override
+    {
+        return QStringLiteral("motivo %1").arg(codigo);
+    }
+};
+
+} // namespace
+
+TEST(RetornoGenerico, ArquivosRecusadosComMensagem)
+{
+    TVORaBoleto b;
+    teste::configurarBB(b);
+    b.NomeArqRetorno = QStringLiteral("ret.txt");
+    struct Caso {
+        QByteArray conteudo;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {QByteArray(), "O Arquivo de Retorno:\r\nret.txt\r\nestá vazio.\r\n Não há dados para processar"},
+        {linha("001", 399), "ret.txt\r\nNão é um arquivo de  Retorno de cobrança CNAB240 ou CNAB400"},
+        {linha("00100000", 240), "ret.txt\r\nNão é um arquivo de Retorno de cobrança com layout CNAB240"},
+        {linha("01REMESSA", 400), "ret.txt\r\nNão é um arquivo de Retorno de cobrança com layout CNAB400"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(lerRetorno(b, c.conteudo), QString::fromUtf8(c.mensagem));
+
+    QByteArray bradesco = linha("02RETORNO01COBRANCA       00000000000004540691NOME DA EMPRESA               237", 400);
+    EXPECT_EQ(lerRetorno(b, bradesco), QStringLiteral("Arquivo de retorno de banco diferente do Cedente"));
+    EXPECT_EQ(b.Banco().TipoCobranca(), cobBancoDoBrasil);
+    // Asked to take the payee from the file, the engine switches to that bank's class.
+    b.LeCedenteRetorno = true;
+    EXPECT_TRUE(lerRetorno(b, bradesco).startsWith(QStringLiteral("Retorno CNAB 400 não implementado")));
+    EXPECT_EQ(b.Banco().TipoCobranca(), cobBradesco);
+}
+
+TEST(RetornoGenerico, NomeECaminhoDoArquivo)
+{
+    TVORaBoleto b;
+    teste::configurarBB(b);
+    EXPECT_EQ(mensagemDe([&] { b.LerRetorno(); }), QStringLiteral("NomeArqRetorno deve ser informado."));
+    QTemporaryDir dir;
+    b.DirArqRetorno = dir.path();
+    b.NomeArqRetorno = QStringLiteral("nao_existe.ret");
+    EXPECT_EQ(mensagemDe([&] { b.LerRetorno(); }),
+              QStringLiteral("Arquivo não encontrado:\r\n") + dir.filePath(QStringLiteral("nao_existe.ret")));
+    QFile f(dir.filePath(QStringLiteral("vazio.ret")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    b.NomeArqRetorno = QStringLiteral("vazio.ret");
+    EXPECT_TRUE(mensagemDe([&] { b.LerRetorno(); }).contains(QStringLiteral("está vazio.")));
+}
+
+// The generic CNAB 400 reader on a real return file of bank 237.
+TEST(RetornoGenerico, LeitorGenerico400ComArquivoReal)
+{
+    QFile f(teste::compartilhado(QStringLiteral("fixtures/cnab/CNAB400BRADESCO.RET")));
+    if (!f.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "arquivo de exemplo ausente";
+    QStringList linhas = QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    TVORaBoleto b;
+    b.LayoutRemessa = c400;
+    b.LeCedenteRetorno = true;
+    BancoGenerico banco(&b.Banco(), 237, 11);
+    b.Banco().setTamanhoMaximoNossoNum(11); // the titles ask the facade for the width
+    banco.LerRetorno400(linhas);
+    EXPECT_EQ(b.DataArquivo, QDate(2015, 5, 15));
+    EXPECT_EQ(b.Cedente.Nome, QStringLiteral("NOME DA EMPRESA"));
+    EXPECT_EQ(b.Cedente.CodigoCedente, QStringLiteral("00000000000004540691"));
+    ASSERT_EQ(b.ListadeBoletos.Count(), static_cast<int>(linhas.size()) - 2);
+    const TVORaTitulo& t = b.ListadeBoletos[0];
+    EXPECT_EQ(t.OcorrenciaOriginal.Tipo, toRetornoRegistroConfirmado);
+    EXPECT_EQ(t.Carteira(), QStringLiteral("009"));
+    EXPECT_EQ(t.Vencimento(), QDate(2015, 5, 25));
+    EXPECT_EQ(t.ValorDocumento(), Currency::fromRaw(14500000));
+    EXPECT_EQ(t.ValorRecebido, Currency::fromRaw(14500000));
+    EXPECT_EQ(t.ValorDespesaCobranca, Currency::fromRaw(16000));
+    EXPECT_EQ(t.NossoNumero(), QStringLiteral("00000000030"));
+    // Occurrence 02 always carries its first reason, even "00".
+    EXPECT_EQ(t.MotivoRejeicaoComando, QStringList{QStringLiteral("00")});
+    EXPECT_EQ(t.DescricaoMotivoRejeicaoComando, QStringList{QStringLiteral("motivo 0")});
+    EXPECT_EQ(b.ListadeBoletos[5].OcorrenciaOriginal.Tipo, toRetornoOutrasOcorrencias);
+    EXPECT_EQ(b.ListadeBoletos[5].MotivoRejeicaoComando, QStringList{QStringLiteral("00")});
+    EXPECT_EQ(b.ListadeBoletos[5].DescricaoMotivoRejeicaoComando, QStringList{QStringLiteral("motivo 0")}) << "code 10 too";
+
+    // Checking the payee instead: the company code of the file must be the payee's.
+    b.LeCedenteRetorno = false;
+    b.Cedente.CodigoCedente = QStringLiteral("999");
+    EXPECT_EQ(mensagemDe([&] { banco.LerRetorno400(linhas); }), QStringLiteral("Código da Empresa do arquivo inválido"));
+}
+
+TEST(TabelasBancoDoBrasil, OcorrenciasEMotivosPorLayout)
+{
+    TVORaBoleto b;
+    teste::configurarBB(b);
+    TVORaBanco& bb = b.Banco();
+    b.LayoutRemessa = c240;
+    EXPECT_EQ(bb.CodMotivoRejeicaoToDescricao(toRetornoBaixaAutomatica, 14), QStringLiteral("14-Protestado"));
+    EXPECT_EQ(bb.CodMotivoRejeicaoToDescricao(toRetornoBaixaAutomatica, 1), QStringLiteral("01-Por saldo"));
+    EXPECT_EQ(bb.CodMotivoRejeicaoToDescricao(toRetornoLiquidado, 50), QString());
+    EXPECT_EQ(bb.CodMotivoRejeicaoToDescricao(toRetornoBaixaSolicitada, 50), QStringLiteral("50 - Outros Motivos"));
+    EXPECT_EQ(bb.CodMotivoRejeicaoToDescricao(toRetornoRegistroRecusado, 105),
+              QStringLiteral("Registro Rejeitado – Título já Liquidado"));
+    EXPECT_EQ(bb.CodOcorrenciaToTipo(99), toRetornoOutrasOcorrencias);
+    EXPECT_EQ(bb.CodOcorrenciaToTipo(3), toRetornoRegistroRecusado);
+    EXPECT_EQ(bb.TipoOcorrenciaToDescricao(toRetornoRegistroConfirmado), QStringLiteral("02 – Entrada confirmada"));
+    // An occurrence the bank does not report is never taken for a confirmed entry.
+    EXPECT_EQ(bb.TipoOcorrenciaToDescricao(toRetornoOutrasOcorrencias), QStringLiteral("Ocorrência não identificada"));
+    EXPECT_TRUE(bb.TipoOCorrenciaToCod(toRetornoOutrasOcorrencias).isEmpty());
+
+    b.LayoutRemessa = c400;
+    EXPECT_EQ(bb.CodMotivoRejeicaoToDescricao(toRetornoComandoRecusado, 78), QString());
+    EXPECT_EQ(bb.CodMotivoRejeicaoToDescricao(toRetornoRegistroConfirmado, 5), QStringLiteral("05 - Outros Motivos"));
+    EXPECT_EQ(bb.CodMotivoRejeicaoToDescricao(toRetornoInclusaoNegativacao, 1), QStringLiteral("01-Negativação aceita no BB"));
+    EXPECT_EQ(bb.CodOcorrenciaToTipo(97), toRetornoProtestoSustado);
+    EXPECT_EQ(bb.TipoOCorrenciaToCod(toRetornoProtestoSustado), QStringLiteral("24"));
+    EXPECT_EQ(bb.TipoOCorrenciaToCod(toRetornoDespesasSustacaoProtesto), QStringLiteral("97"));
+    EXPECT_EQ(bb.CodOcorrenciaToTipo(99), toRetornoOutrasOcorrencias);
+    EXPECT_EQ(bb.CodOcorrenciaToTipoRemessa(40), toRemessaAlterarModalidade);
+    EXPECT_EQ(bb.CodOcorrenciaToTipoRemessa(41), toRemessaRegistrar);
+    EXPECT_EQ(bb.TipoOcorrenciaToCodRemessa(toRemessaBaixar), QStringLiteral("01"));
+}
