@@ -20,6 +20,11 @@ class TVORaBoleto;
 class TVORaBanco;
 class TVORaTitulo;
 
+struct TVORaBoletoChavePIX {
+    TVORaPIXTipoChave TipoChavePIX = tchNenhuma;
+    QString Chave;
+};
+
 class TVORaCedente {
 public:
     explicit TVORaCedente(TVORaBoleto* boleto) : VORaBoleto(boleto) {}
@@ -34,6 +39,7 @@ public:
     TVORaCaracTitulo CaracTitulo = tcSimples;
     TVORaIdentDistribuicao IdentDistribuicao = tbClienteDistribui;
     int TipoDocumento = 1;
+    TVORaBoletoChavePIX PIX;
 
     const QString& CNPJCPF() const { return m_cnpjcpf; }
     // Keeps the digits, checks them as CNPJ (legal person) or CPF and stores them formatted.

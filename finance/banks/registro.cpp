@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace quorel::bancos {
@@ -42,12 +43,14 @@ LayoutRegistro::LayoutRegistro(const char* nome, int largura, std::initializer_l
                        .arg(largura));
 }
 
-int LayoutRegistro::indice(const char* nome) const
+int LayoutRegistro::indice(const char* nome, std::size_t inicio) const
 {
-    for (std::size_t i = 0; i < m_campos.size(); ++i) {
+    const std::size_t n = m_campos.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t i = (inicio + k) % n;
         const Campo& c = m_campos[i];
         if (c.formato != Formato::Literal && c.formato != Formato::Brancos && c.formato != Formato::Zeros
-            && std::strcmp(c.nome, nome) == 0)
+            && (c.nome == nome || std::strcmp(c.nome, nome) == 0))
             return static_cast<int>(i);
     }
     return -1;
@@ -73,60 +76,63 @@ Registro::Registro(const LayoutRegistro& layout) : m_layout(layout), m_valores(l
 
 Registro& Registro::set(const char* nome, const QString& valor)
 {
-    const int i = m_layout.indice(nome);
+    const int i = m_layout.indice(nome, m_cursor);
     if (i < 0)
         throw Erro(QStringLiteral("Layout \"%1\": campo \"%2\" inexistente.")
                        .arg(m_layout.nome(), QString::fromUtf8(nome)));
     m_valores[static_cast<std::size_t>(i)] = valor;
+    m_cursor = static_cast<std::size_t>(i) + 1;
     return *this;
 }
 
 QString Registro::montar() const
 {
-    QString linha;
-    linha.reserve(m_layout.largura());
+    // One allocation: the line is sized once and every field is written in place.
+    QString linha(m_layout.largura(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(linha.data());
     const auto& campos = m_layout.campos();
     for (std::size_t i = 0; i < campos.size(); ++i) {
         const Campo& c = campos[i];
+        char16_t* p = out + (c.inicio - 1);
         switch (c.formato) {
         case Formato::Literal:
-            linha.append(QLatin1StringView(c.nome));
+            for (int k = 0; k < c.tamanho; ++k)
+                p[k] = static_cast<unsigned char>(c.nome[k]);
             continue;
         case Formato::Brancos:
-            linha.append(QString(c.tamanho, u' '));
+            std::fill(p, p + c.tamanho, u' ');
             continue;
         case Formato::Zeros:
-            linha.append(QString(c.tamanho, u'0'));
+            std::fill(p, p + c.tamanho, u'0');
             continue;
         default:
             break;
         }
         const QString& v = m_valores[i];
+        qsizetype n = v.size();
         if (c.formato == Formato::T) {
-            const QStringView t = QStringView(v).left(c.tamanho);
-            linha.append(t);
-            linha.append(QString(c.tamanho - t.size(), u' '));
-            continue;
-        }
-        if (v.size() > c.tamanho)
+            n = std::min<qsizetype>(n, c.tamanho);
+        } else if (n > c.tamanho) {
             throw Erro(QStringLiteral("Registro \"%1\", campo \"%2\" (posições %3): o valor \"%4\" tem %5 "
                                       "caracteres e o campo só comporta %6.")
                            .arg(m_layout.nome(), QString::fromUtf8(c.nome), posicoes(c), v)
                            .arg(v.size())
                            .arg(c.tamanho));
-        const qsizetype falta = c.tamanho - v.size();
+        }
+        const char16_t* src = reinterpret_cast<const char16_t*>(v.constData());
+        const qsizetype falta = c.tamanho - n;
         switch (c.formato) {
         case Formato::N:
-            linha.append(QString(falta, u'0'));
-            linha.append(v);
+            std::fill(p, p + falta, u'0');
+            std::copy(src, src + n, p + falta);
             break;
         case Formato::R:
-            linha.append(QString(falta, u' '));
-            linha.append(v);
+            std::fill(p, p + falta, u' ');
+            std::copy(src, src + n, p + falta);
             break;
         default:
-            linha.append(v);
-            linha.append(QString(falta, u' '));
+            std::copy(src, src + n, p);
+            std::fill(p + n, p + c.tamanho, u' ');
             break;
         }
     }

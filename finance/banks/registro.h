@@ -39,7 +39,7 @@ public:
     int largura() const { return m_largura; }
     const std::vector<Campo>& campos() const { return m_campos; }
     // Index of a named field (not a literal), -1 when absent.
-    int indice(const char* nome) const;
+    int indice(const char* nome, std::size_t inicio = 0) const;
     const Campo& campo(const char* nome) const;
     // The field's characters in a line (fewer when the line is short).
     QStringView ler(QStringView linha, const char* nome) const;
@@ -67,6 +67,7 @@ public:
 private:
     const LayoutRegistro& m_layout;
     std::vector<QString> m_valores;
+    std::size_t m_cursor = 0; // writers set fields mostly in table order
 };
 
 } // namespace quorel::bancos

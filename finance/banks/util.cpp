@@ -64,8 +64,32 @@ namespace {
 const QDate kDataZero(1899, 12, 30);
 }
 
-QString data6(const QDate& d) { return (d.isValid() ? d : kDataZero).toString(QStringLiteral("ddMMyy")); }
-QString data8(const QDate& d) { return (d.isValid() ? d : kDataZero).toString(QStringLiteral("ddMMyyyy")); }
+namespace {
+
+// ddmmyy or ddmmyyyy written by hand: the locale machinery behind QDate::toString costs more
+// than the rest of a record.
+QString formatarData(const QDate& data, bool quatro)
+{
+    const QDate d = data.isValid() ? data : kDataZero;
+    const int ano = quatro ? d.year() : d.year() % 100;
+    QString r(quatro ? 8 : 6, Qt::Uninitialized);
+    char16_t* p = reinterpret_cast<char16_t*>(r.data());
+    const auto dois = [&p](int v) {
+        *p++ = static_cast<char16_t>(u'0' + v / 10);
+        *p++ = static_cast<char16_t>(u'0' + v % 10);
+    };
+    dois(d.day());
+    dois(d.month());
+    if (quatro)
+        dois(ano / 100);
+    dois(ano % 100);
+    return r;
+}
+
+} // namespace
+
+QString data6(const QDate& d) { return formatarData(d, false); }
+QString data8(const QDate& d) { return formatarData(d, true); }
 
 QDate lerData6(QStringView s)
 {

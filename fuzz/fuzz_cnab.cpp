@@ -1,0 +1,40 @@
+// Bank return files (CNAB 240 and 400): any bytes, read by the Banco do Brasil class and, with
+// the payee taken from the file, by whatever bank the file names.
+#include "base/errors.h"
+#include "finance/banks/banco.h"
+#include "finance/banks/boleto.h"
+
+#include <QBuffer>
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace quorel::bancos;
+    if (size == 0)
+        return 0;
+    TVORaBoleto boleto;
+    boleto.Banco().setTipoCobranca(cobBancoDoBrasil);
+    // The first byte chooses the payee set-up; the rest is the file.
+    const uint8_t modo = data[0];
+    boleto.LeCedenteRetorno = (modo & 1) != 0;
+    boleto.LerNossoNumeroCompleto = (modo & 2) != 0;
+    boleto.Cedente.Convenio = (modo & 4) ? QStringLiteral("1234567") : QStringLiteral("123456");
+    boleto.Cedente.setAgencia(QStringLiteral("1234"));
+    boleto.Cedente.setConta(QStringLiteral("98765"));
+    QBuffer arquivo;
+    arquivo.setData(QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)));
+    arquivo.open(QIODevice::ReadOnly);
+    try {
+        boleto.LerRetorno(&arquivo);
+        for (int i = 0; i < boleto.ListadeBoletos.Count(); ++i) {
+            const TVORaTitulo& t = boleto.ListadeBoletos[i];
+            (void)t.OcorrenciaOriginal.Descricao();
+            (void)t.OcorrenciaOriginal.CodigoBanco();
+        }
+    } catch (const quorel::Erro&) {
+        // A refused file is an answer, not a fault.
+    }
+    return 0;
+}
