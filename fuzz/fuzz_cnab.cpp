@@ -1,3 +1,4 @@
+// bibliotecas: quorel_finance_banks
 // Bank return files (CNAB 240 and 400): any bytes, read by the Banco do Brasil class and, with
 // the payee taken from the file, by whatever bank the file names.
 #include "base/errors.h"
