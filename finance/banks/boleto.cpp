@@ -377,6 +377,39 @@ void TVORaBoleto::GerarPDF(int AIndice)
     comIndice(*VORaBoletoFC, AIndice, [this] { VORaBoletoFC->GerarPDF(); });
 }
 
+void TVORaBoleto::GerarHTML()
+{
+    if (!VORaBoletoFC)
+        throw Erro(kSemComponente);
+    ChecarDadosObrigatorios();
+    VORaBoletoFC->GerarHTML();
+}
+
+void TVORaBoleto::GerarJPG()
+{
+    if (!VORaBoletoFC)
+        throw Erro(kSemComponente);
+    ChecarDadosObrigatorios();
+    VORaBoletoFC->GerarJPG();
+}
+
+std::vector<std::pair<int, QString>> TVORaBoleto::GetOcorrenciasRemessa()
+{
+    std::vector<std::pair<int, QString>> r(77, {0, QString()});
+    for (int i = 0; i < 48; ++i) {
+        // "toRemessaConcederAbatimento" becomes "Remessa Conceder Abatimento".
+        const QString nome = NomeTipoOcorrencia(i).mid(2);
+        QString texto;
+        for (qsizetype k = 0; k < nome.size(); ++k) {
+            if (k > 0 && nome.at(k).isUpper())
+                texto += u' ';
+            texto += nome.at(k);
+        }
+        r[static_cast<std::size_t>(i)] = {i, texto};
+    }
+    return r;
+}
+
 Currency TVORaBoleto::CalcularPercentualValor(Currency AValor, double APercentual)
 {
     // A rate is a double in the model; the product is rounded to the engine's four decimals.
@@ -492,9 +525,10 @@ QString TVORaBoleto::GerarRemessa(int NumeroRemessa)
     if (ListadeBoletos.Count() == 0)
         throw Erro(QStringLiteral("Lista de Boletos está vazia"));
     ChecarDadosObrigatorios();
-    if (!DirArqRemessa.isEmpty() && !QDir(DirArqRemessa).exists())
+    // Without a folder the file would land at the root of the file system.
+    if (!DirArqRemessa.trimmed().isEmpty() && !QDir(DirArqRemessa).exists())
         QDir().mkpath(DirArqRemessa);
-    if (!DirArqRemessa.isEmpty() && !QDir(DirArqRemessa).exists())
+    if (DirArqRemessa.trimmed().isEmpty() || !QDir(DirArqRemessa).exists())
         throw Erro(QStringLiteral("Diretório inválido:\r\n") + DirArqRemessa);
 
     QBuffer buffer;

@@ -265,6 +265,10 @@ public:
     void Imprimir(int AIndice);
     void GerarPDF();
     void GerarPDF(int AIndice);
+    void GerarHTML();
+    void GerarJPG();
+    // (kind, description) of the remittance instructions: 77 pairs, the first 48 filled.
+    static std::vector<std::pair<int, QString>> GetOcorrenciasRemessa();
     void AdicionarMensagensPadroes(const TVORaTitulo& titulo, QStringList& AStringList) const;
     static Currency CalcularPercentualValor(Currency AValor, double APercentual);
 

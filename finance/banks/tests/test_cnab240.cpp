@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace quorel;
@@ -169,6 +170,13 @@ TEST(Cnab240BancoDoBrasil, ValorQueNaoCabeNaoGeraArquivo)
     TVORaBoleto vazio;
     configurar240(vazio);
     EXPECT_EQ(mensagemDe([&] { vazio.GerarRemessa(1); }), QStringLiteral("Lista de Boletos está vazia"));
+
+    // A missing folder is created; no folder at all is refused rather than writing at the root.
+    t.NumeroDocumento = QStringLiteral("1");
+    b.DirArqRemessa = dir.filePath(QStringLiteral("remessas/2024"));
+    EXPECT_TRUE(QFileInfo::exists(b.GerarRemessa(1)));
+    b.DirArqRemessa.clear();
+    EXPECT_EQ(mensagemDe([&] { b.GerarRemessa(1); }), QStringLiteral("Diretório inválido:\r\n"));
 }
 
 // A remittance that stopped halfway must not leave its count to the next file.

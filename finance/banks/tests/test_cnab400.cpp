@@ -4,6 +4,7 @@
 #include "apoio.h"
 
 #include <QBuffer>
+#include <QFile>
 
 using namespace quorel;
 using namespace quorel::bancos;
@@ -52,6 +53,17 @@ TEST(Cnab400BancoDoBrasil, CabecalhoDetalheMultaETrailer)
     EXPECT_TRUE(l[4].startsWith(u'9'));
     for (int i = 0; i < l.size(); ++i)
         EXPECT_EQ(l[i].right(6).toInt(), i + 1);
+
+    const QString referencia = QStringLiteral(QUOREL_SOURCE_DIR "/finance/banks/tests/golden/bb_cnab400.rem");
+    const QByteArray bytes = l.join(QStringLiteral("\r\n")).toLatin1() + "\r\n";
+    if (qEnvironmentVariableIsSet("QUOREL_REGRAVAR_REFERENCIAS")) {
+        QFile g(referencia);
+        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+        g.write(bytes);
+    }
+    QFile g(referencia);
+    ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bytes, g.readAll());
 }
 
 TEST(Cnab400BancoDoBrasil, CampoDeInstrucoesEDiasDeProtesto)

@@ -126,12 +126,17 @@ TEST(ModeloBoleto, DadosObrigatoriosNaOrdem)
         void Imprimir(QIODevice&) override {}
         void GerarPDF() override { throw Erro(QStringLiteral("falha do PDF")); }
         void GerarPDF(QIODevice&) override {}
-        void GerarHTML() override {}
-        void GerarJPG() override {}
+        int html = 0, jpg = 0;
+        void GerarHTML() override { ++html; }
+        void GerarJPG() override { ++jpg; }
     } fc;
     TVORaBoleto b;
     EXPECT_EQ(mensagemDe([&] { b.Imprimir(); }), QStringLiteral("Nenhum componente \"VORaBoletoFC\" associado"));
+    EXPECT_EQ(mensagemDe([&] { b.GerarHTML(); }), QStringLiteral("Nenhum componente \"VORaBoletoFC\" associado"));
     b.VORaBoletoFC = &fc;
+    // Without a bank the HTML and picture outputs still run their data checks, not the bank check.
+    EXPECT_EQ(mensagemDe([&] { b.GerarJPG(); }), QStringLiteral("Nome do cedente não informado"));
+    EXPECT_EQ(fc.jpg, 0);
     EXPECT_EQ(mensagemDe([&] { b.Imprimir(); }), QStringLiteral("Banco não definido, impossivel listar boleto"));
     b.Banco().setTipoCobranca(cobBancoDoBrasil);
     struct Caso {
@@ -157,6 +162,10 @@ TEST(ModeloBoleto, DadosObrigatoriosNaOrdem)
     fc.IndiceImprimirIndividual = 7;
     EXPECT_EQ(mensagemDe([&] { b.GerarPDF(2); }), QStringLiteral("falha do PDF"));
     EXPECT_EQ(fc.IndiceImprimirIndividual, 7) << "also when the print fails";
+    b.GerarHTML();
+    b.GerarJPG();
+    EXPECT_EQ(fc.html, 1);
+    EXPECT_EQ(fc.jpg, 1);
 
     // The bank's own variant: with the API kind the digits are not required.
     b.Cedente.AgenciaDigito.clear();
@@ -291,4 +300,15 @@ TEST(MensagensPadroes, UmaLinhaPorCondicao)
     QStringList nenhuma;
     b.AdicionarMensagensPadroes(t, nenhuma);
     EXPECT_TRUE(nenhuma.isEmpty());
+}
+
+TEST(ModeloBoleto, OcorrenciasDeRemessaPorExtenso)
+{
+    const auto lista = TVORaBoleto::GetOcorrenciasRemessa();
+    ASSERT_EQ(lista.size(), 77u);
+    EXPECT_EQ(lista[0].second, QStringLiteral("Remessa Registrar"));
+    EXPECT_EQ(lista[3].second, QStringLiteral("Remessa Conceder Abatimento"));
+    EXPECT_EQ(lista[47].first, 47);
+    EXPECT_EQ(lista[47].second, QStringLiteral("Remessa Negativacao Serasa"));
+    EXPECT_TRUE(lista[48].second.isEmpty());
 }
