@@ -66,6 +66,13 @@ TEST(RetornoGenerico, ArquivosRecusadosComMensagem)
     for (const Caso& c : casos)
         EXPECT_EQ(lerRetorno(b, c.conteudo), QString::fromUtf8(c.mensagem));
 
+    // A real return whose trailing blanks were stripped on the way no longer has the layout's
+    // width: it is refused as a whole, not read with every field shifted.
+    QFile aparado(teste::compartilhado(QStringLiteral("fixtures/cnab/CNAB240SICOOB.RET")));
+    if (aparado.open(QIODevice::ReadOnly))
+        EXPECT_EQ(lerRetorno(b, aparado.readAll()),
+                  QStringLiteral("ret.txt\r\nNão é um arquivo de  Retorno de cobrança CNAB240 ou CNAB400"));
+
     QByteArray bradesco = linha("02RETORNO01COBRANCA       00000000000004540691NOME DA EMPRESA               237", 400);
     EXPECT_EQ(lerRetorno(b, bradesco), QStringLiteral("Arquivo de retorno de banco diferente do Cedente"));
     EXPECT_EQ(b.Banco().TipoCobranca(), cobBancoDoBrasil);
