@@ -578,7 +578,13 @@ QString TVORaBoleto::GerarRemessaStream(int NumeroRemessa, QIODevice& AStream)
     }
 
     // One item may hold several records; each record is one line ended by CR LF.
+    // Reserved up front: a remittance of thousands of titles would otherwise be copied over
+    // and over as it grows.
+    qsizetype tamanho = 0;
+    for (const QString& item : std::as_const(linhas))
+        tamanho += item.size() + 2;
     QString texto;
+    texto.reserve(tamanho);
     for (const QString& item : std::as_const(linhas)) {
         for (QStringView linha : QStringView(item).split(u'\n')) {
             if (linha.endsWith(u'\r'))
