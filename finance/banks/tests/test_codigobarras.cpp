@@ -222,7 +222,8 @@ TEST(CodigoDeBarras, CampoLivreDoBancoDoBrasil)
 }
 
 // The bank-independent parts (factor, general digit, digitable line) against an independent
-// implementation from the npm registry, on that library's own bar codes.
+// implementation from the npm registry, on that library's own bar codes. That library knows no
+// Banco do Brasil free field, so the bank's own part is checked against the worked examples above.
 TEST(CodigoDeBarras, ConfereComImplementacaoIndependente)
 {
     QString modulos = qEnvironmentVariable("QUOREL_NPM_MODULES", QStringLiteral("/var/cache/quorel-npm/node_modules"));
