@@ -36,6 +36,10 @@ TfrmResumoCaixa::TfrmResumoCaixa(TDados& dados, Dialogos& dialogos, int lote, in
     };
 
     auto* raiz = new QVBoxLayout(this);
+    // The counter runs without window frames: the caption is repeated inside.
+    auto* titulo = new QLabel(windowTitle());
+    titulo->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: white; padding: 6px; background: #1d2a36;"));
+    raiz->addWidget(titulo);
     m_grade = new QTableWidget(0, 3);
     m_grade->setObjectName(QStringLiteral("DBGrid1"));
     m_grade->setHorizontalHeaderLabels({ QStringLiteral("Histórico"), QStringLiteral("Entrada"), QStringLiteral("Saída") });
@@ -78,7 +82,9 @@ TfrmResumoCaixa::TfrmResumoCaixa(TDados& dados, Dialogos& dialogos, int lote, in
     m_imprimir = new QPushButton(QStringLiteral("F2 Imprimir"));
     m_recibo = new QPushButton(QStringLiteral("F2 Recibo"));
     m_finalizar = new QPushButton(QStringLiteral("F10 Finalizar"));
-    for (QPushButton* b : { m_imprimir, m_recibo, m_finalizar }) {
+    auto* sairTela = new QPushButton(QStringLiteral("Esc | Sair"));
+    connect(sairTela, &QPushButton::clicked, this, &QDialog::reject);
+    for (QPushButton* b : { m_imprimir, m_recibo, m_finalizar, sairTela }) {
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::NoFocus);
         botoes->addWidget(b);

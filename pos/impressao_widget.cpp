@@ -23,6 +23,10 @@ TfrmReimprimir::TfrmReimprimir(TDados& dados, Dialogos& dialogos, ImpressaoFisca
     setWindowTitle(QStringLiteral("Reimprimir NFCe"));
     resize(720, 520);
     auto* raiz = new QVBoxLayout(this);
+    // The counter runs without window frames: the caption is repeated inside.
+    auto* titulo = new QLabel(windowTitle());
+    titulo->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: white; padding: 6px; background: #1d2a36;"));
+    raiz->addWidget(titulo);
     auto* filtro = new QGroupBox(QStringLiteral("Filtrar"));
     auto* lf = new QHBoxLayout(filtro);
     lf->addWidget(new QLabel(QStringLiteral("Período")));

@@ -7,6 +7,7 @@
 #include "pos/suprimento.h"
 #include "pos/tests/ambiente_pdv.h"
 #include "pos/tests/julgamento_recibo.h"
+#include "report/pintor.h"
 #include "report/registro.h"
 
 #include <QDir>
@@ -487,6 +488,9 @@ TEST_F(Sessao, RelatoriosDoResumoPelaCamadaDeRelatorios)
         SCOPED_TRACE(modelo);
         const relatorio::Documento doc = relatorio::prepararRelatorio(QString::fromLatin1(modelo), r.dadosRelatorio(), variaveis);
         ASSERT_FALSE(doc.paginas.isEmpty());
+        // With QUOREL_CAPTURA naming a folder the printout is kept there as PDF to be looked at.
+        if (const QString pasta = qEnvironmentVariable("QUOREL_CAPTURA"); !pasta.isEmpty())
+            relatorio::salvarPdf(doc, pasta + QLatin1Char('/') + QString::fromLatin1(modelo) + QStringLiteral(".pdf"));
         QStringList textos;
         for (const auto& op : doc.paginas.first().operacoes)
             if (op.tipo == relatorio::TipoOperacao::Texto)
@@ -506,6 +510,8 @@ TEST_F(Sessao, RelatoriosDoResumoPelaCamadaDeRelatorios)
     const relatorio::Documento recibo =
         relatorio::prepararRelatorio(QStringLiteral("RelReciboCaixaBobina.fr3"), r.dadosRelatorio(), variaveis);
     ASSERT_FALSE(recibo.paginas.isEmpty());
+    if (const QString pasta = qEnvironmentVariable("QUOREL_CAPTURA"); !pasta.isEmpty())
+        relatorio::salvarPdf(recibo, pasta + QStringLiteral("/RelReciboCaixaBobina.pdf"));
     QStringList textos;
     for (const auto& op : recibo.paginas.first().operacoes)
         textos << op.texto();
