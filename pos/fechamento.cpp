@@ -98,10 +98,17 @@ ResumoCaixaLogica::ResumoCaixaLogica(TDados& dados, Dialogos& dialogos, int lote
 void ResumoCaixaLogica::ExecutaSql()
 {
     if (m_tag == 1) {
-        const QList<MovimentoSessao> movimentos = movimentosDaSessao(m_dados, m_usuario, m_lote);
         // Rebuilt whole or left as it was: the old lines (and any closing line) go with the new
-        // ones in one transaction.
+        // ones in one transaction. Only an open session is recomputed: once another terminal
+        // finished it, its stored summary is what stays. The account row is the lock shared with
+        // the withdrawals and the finishing.
         m_dados.Conexao.emTransacao([&] {
+            QSqlQuery trava = m_dados.Conexao.executar(
+                QStringLiteral("UPDATE CONTAS SET SITUACAO = SITUACAO WHERE CODIGO = ? AND LOTE = ? AND SITUACAO = 'A'"),
+                { m_dados.idCaixa, m_lote });
+            if (trava.numRowsAffected() != 1)
+                return;
+            const QList<MovimentoSessao> movimentos = movimentosDaSessao(m_dados, m_usuario, m_lote);
             m_dados.Conexao.executar(QStringLiteral("DELETE FROM RESUMO_CAIXA WHERE LOTE = ? AND USUARIO = ?"),
                                      { m_lote, m_usuario });
             for (const MovimentoSessao& m : movimentos) {
@@ -228,6 +235,14 @@ void ResumoCaixaLogica::Finalizar(Currency contado)
     checar(contado, true);
     const Currency esperado = m_dinheiro;
     m_dados.Conexao.emTransacao([&] {
+        // The session's account is closed in the same transaction as the postings: a second
+        // terminal finishing the same session at the same moment waits for this one, then finds
+        // the session closed and posts nothing twice.
+        QSqlQuery u = m_dados.Conexao.executar(
+            QStringLiteral("UPDATE CONTAS SET SITUACAO = 'F' WHERE CODIGO = ? AND LOTE = ? AND SITUACAO = 'A'"),
+            { m_dados.idCaixa, m_lote });
+        if (u.numRowsAffected() != 1)
+            throw Erro(QStringLiteral("Este caixa já foi fechado!"));
         gravarFechamento(contado);
         GeraCaixa(esperado, contado);
     });

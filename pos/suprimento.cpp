@@ -16,6 +16,11 @@ namespace {
 
 QVariant nulo() { return QVariant(QMetaType::fromType<int>()); }
 
+QString mensagemSaldo(Currency saldo)
+{
+    return QStringLiteral("Saldo do caixa insuficiente!\rSaldo:") + saldo.toString(2).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
 } // namespace
 
 SuprimentoSangriaLogica::SuprimentoSangriaLogica(TDados& dados, Dialogos& dialogos, TDMImpressao& impressao,
@@ -91,8 +96,7 @@ bool SuprimentoSangriaLogica::btnGravarClick()
         if (retirada()) {
             const Currency s = saldo();
             if (v > s) {
-                m_dialogos.mensagem(QStringLiteral("Saldo do caixa insuficiente!\rSaldo:") + s.toString(2).replace(QLatin1Char('.'), QLatin1Char(',')),
-                                    Dialogos::Tipo::Aviso);
+                m_dialogos.mensagem(mensagemSaldo(s), Dialogos::Tipo::Aviso);
                 return false;
             }
         }
@@ -131,6 +135,19 @@ void SuprimentoSangriaLogica::gravar(Currency v)
     const Currency saida = retirada() ? v : Currency();
     int movimento = 0, lancamento = 0;
     m_dados.Conexao.emTransacao([&] {
+        // The session's account row is the lock: two terminals of the operator withdrawing at
+        // once take turns, and the second sees the first's withdrawal in the balance. A session
+        // closed meanwhile takes no more money.
+        QSqlQuery trava = m_dados.Conexao.executar(
+            QStringLiteral("UPDATE CONTAS SET SITUACAO = SITUACAO WHERE CODIGO = ? AND LOTE = ? AND SITUACAO = 'A'"),
+            { m_dados.idCaixa, m_dados.Lote });
+        if (trava.numRowsAffected() != 1)
+            throw Erro(QStringLiteral("O caixa está fechado!"));
+        if (retirada()) {
+            const Currency s = saldo();
+            if (v > s)
+                throw Erro(mensagemSaldo(s));
+        }
         movimento = m_dados.Numerador(QStringLiteral("CONTAS_MOVIMENTO"));
         m_dados.Conexao.executar(
             QStringLiteral("INSERT INTO CONTAS_MOVIMENTO (CODIGO, ID_CONTA_CAIXA, HISTORICO, DATA, HORA, ENTRADA, SAIDA, TROCA, "

@@ -11,6 +11,9 @@
 #include "report/registro.h"
 
 #include <QDir>
+#include <atomic>
+#include <barrier>
+#include <thread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -518,6 +521,88 @@ TEST_F(Sessao, RelatoriosDoResumoPelaCamadaDeRelatorios)
     EXPECT_TRUE(textos.contains(QStringLiteral("R$ 140,00"))) << qPrintable(textos.join(u'|'));
     // The blind closing's receipt shows what was counted, never what was expected.
     EXPECT_FALSE(textos.join(u'|').contains(QStringLiteral("142,00")));
+}
+
+// Another terminal of the same operator: its own connection, made and used in its own thread.
+struct Terminal {
+    DialogosRoteiro dialogos;
+    TDados dados { dialogos };
+    Terminal(const ConfigBanco& config, int lote)
+    {
+        dados.conectar(config);
+        dados.idEmpresa = 1;
+        dados.idUsuario = 7;
+        dados.vUsuario = QStringLiteral("MARIA");
+        dados.nometerminal = QStringLiteral("CAIXA01");
+        dados.idCaixa = 3;
+        dados.Lote = lote;
+    }
+};
+
+TEST_F(Sessao, DuasRetiradasAoMesmoTempoNaoPassamDoDinheiroDaGaveta)
+{
+    constexpr int rodadas = 6;
+    for (int r = 0; r < rodadas; ++r) {
+        sql("DELETE FROM CAIXA WHERE DOC STARTING 'RET.'");
+        sql("DELETE FROM CONTAS_MOVIMENTO WHERE SAIDA > 0");
+        std::barrier inicio(2);
+        std::atomic<int> ok { 0 };
+        auto terminal = [&] {
+            Terminal t(banco.config(), lote);
+            TDMImpressao imp(t.dados);
+            SuprimentoSangriaLogica d(t.dados, t.dialogos, imp, QStringLiteral("1"));
+            d.historico = QStringLiteral("SANGRIA");
+            d.valor = QStringLiteral("60");
+            d.plano = 7;
+            inicio.arrive_and_wait();
+            if (d.btnGravarClick())
+                ++ok;
+            else
+                EXPECT_EQ(t.dialogos.mensagens().value(0), QStringLiteral("Saldo do caixa insuficiente!\rSaldo:40,00"));
+        };
+        std::thread t1(terminal);
+        std::thread t2(terminal);
+        t1.join();
+        t2.join();
+        EXPECT_EQ(ok.load(), 1) << "round " << r;
+        EXPECT_EQ(decimal("SELECT SUM(SAIDA) FROM CONTAS_MOVIMENTO WHERE LOTE = ?", { lote }), QStringLiteral("60.000"))
+            << "round " << r;
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE DOC STARTING 'RET.'"), 1) << "round " << r;
+    }
+}
+
+TEST_F(Sessao, DoisTerminaisFinalizandoAMesmaSessaoLancamUmaVez)
+{
+    constexpr int rodadas = 6;
+    for (int r = 0; r < rodadas; ++r) {
+        sql("UPDATE CONTAS SET SITUACAO = 'A' WHERE CODIGO = 3");
+        sql("DELETE FROM CAIXA WHERE RESUMO_CAIXA = 'S'");
+        std::barrier inicio(2);
+        std::atomic<int> ok { 0 };
+        std::atomic<int> recusas { 0 };
+        auto terminal = [&] {
+            Terminal t(banco.config(), lote);
+            ResumoCaixaLogica resumo(t.dados, t.dialogos, lote, 7, 1, false);
+            resumo.vConta = QStringLiteral("CAIXA 01");
+            inicio.arrive_and_wait();
+            try {
+                resumo.FormShow();
+                resumo.Finalizar(R("100"));
+                ++ok;
+            } catch (const Erro& e) {
+                EXPECT_EQ(e.mensagem(), QStringLiteral("Este caixa já foi fechado!"));
+                ++recusas;
+            }
+        };
+        std::thread t1(terminal);
+        std::thread t2(terminal);
+        t1.join();
+        t2.join();
+        EXPECT_EQ(ok.load(), 1) << "round " << r;
+        EXPECT_EQ(recusas.load(), 1) << "round " << r;
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE RESUMO_CAIXA = 'S'"), 1) << "round " << r;
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM RESUMO_CAIXA WHERE LOTE = ? AND FLAG = 'B'", { lote }), 1) << "round " << r;
+    }
 }
 
 } // namespace
