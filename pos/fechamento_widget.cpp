@@ -102,19 +102,22 @@ TfrmResumoCaixa::TfrmResumoCaixa(TDados& dados, Dialogos& dialogos, int lote, in
     auto* ver = new QPushButton(QStringLiteral("Visualizar"));
     auto* bobina = new QPushButton(QStringLiteral("Bobina"));
     auto* sair = new QPushButton(QStringLiteral("Sair"));
+    // The cashier picks with Tab or the arrows and Enter; Esc leaves the choice, not the summary.
     for (QPushButton* b : { ver, bobina, sair }) {
-        b->setAutoDefault(false);
+        b->setAutoDefault(true);
+        b->installEventFilter(this);
         lp->addWidget(b);
     }
+    m_botoesPainel = { ver, bobina, sair };
     connect(ver, &QPushButton::clicked, this, [this] {
-        m_painelImpressao->hide();
+        esconderPainel();
         visualizar(QStringLiteral("RelResumoCaixa.fr3"));
     });
     connect(bobina, &QPushButton::clicked, this, [this] {
-        m_painelImpressao->hide();
+        esconderPainel();
         visualizar(QStringLiteral("RelResumoCaixaBobina.fr3"));
     });
-    connect(sair, &QPushButton::clicked, m_painelImpressao, &QWidget::hide);
+    connect(sair, &QPushButton::clicked, this, [this] { esconderPainel(); });
     m_painelImpressao->hide();
     raiz->addWidget(m_painelImpressao);
 }
@@ -200,8 +203,35 @@ void TfrmResumoCaixa::btnImprimirClick()
         m_dialogos.mensagem(QString::fromUtf8(ex.what()), Dialogos::Tipo::Aviso);
         return;
     }
-    if (!m_logica.linhas().isEmpty())
+    if (!m_logica.linhas().isEmpty()) {
         m_painelImpressao->show();
+        m_botoesPainel.first()->setFocus();
+    }
+}
+
+void TfrmResumoCaixa::esconderPainel()
+{
+    m_painelImpressao->hide();
+    if (m_valor->isVisible()) {
+        m_valor->setFocus();
+        m_valor->selectAll();
+    }
+}
+
+bool TfrmResumoCaixa::eventFilter(QObject* obj, QEvent* e)
+{
+    // Inside the print choice the arrows and Tab go round its three buttons only.
+    const int i = int(m_botoesPainel.indexOf(qobject_cast<QPushButton*>(obj)));
+    if (e->type() == QEvent::KeyPress && i >= 0) {
+        const int k = static_cast<QKeyEvent*>(e)->key();
+        const int passo = k == Qt::Key_Right || k == Qt::Key_Tab ? 1 : k == Qt::Key_Left || k == Qt::Key_Backtab ? -1 : 0;
+        if (passo != 0) {
+            const int n = int(m_botoesPainel.size());
+            m_botoesPainel[(i + passo + n) % n]->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(obj, e);
 }
 
 void TfrmResumoCaixa::btnReciboClick()
@@ -216,7 +246,7 @@ void TfrmResumoCaixa::btnReciboClick()
         m_dialogos.mensagem(QString::fromUtf8(ex.what()), Dialogos::Tipo::Aviso);
         return;
     }
-    m_painelImpressao->hide();
+    esconderPainel();
     visualizar(QStringLiteral("RelReciboCaixaBobina.fr3"));
 }
 
@@ -246,6 +276,13 @@ void TfrmResumoCaixa::keyPressEvent(QKeyEvent* e)
     case Qt::Key_F10:
         if (m_finalizar->isVisible())
             btnFinalizarClick();
+        return;
+    case Qt::Key_Escape:
+        if (m_painelImpressao->isVisible()) {
+            esconderPainel();
+            return;
+        }
+        QDialog::keyPressEvent(e);
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:

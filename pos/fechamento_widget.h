@@ -3,6 +3,7 @@
 #include "pos/fechamento.h"
 
 #include <QDialog>
+#include <QList>
 #include <functional>
 
 class QLabel;
@@ -32,11 +33,13 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* obj, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
 private:
     void atualizar();
     bool contado(Currency& valor);
+    void esconderPainel();
     TDados& m_dados;
     Dialogos& m_dialogos;
     ResumoCaixaLogica m_logica;
@@ -52,6 +55,7 @@ private:
     QPushButton* m_recibo;
     QPushButton* m_finalizar;
     QWidget* m_painelImpressao;
+    QList<QPushButton*> m_botoesPainel; // "Visualizar", "Bobina", "Sair"
     bool m_mostrado = false;
 };
 

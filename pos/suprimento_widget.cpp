@@ -23,7 +23,8 @@ TFrmSuprimento_Sangria::TFrmSuprimento_Sangria(TDados& dados, Dialogos& dialogos
     setWindowTitle(m_logica.legenda());
     setMinimumWidth(520);
     const bool retirada = m_logica.retirada();
-    setStyleSheet(QStringLiteral("QLineEdit, QComboBox { font-size: 16px; min-height: 32px; }"
+    // Labels as tall as their fields, so each caption sits level with its box.
+    setStyleSheet(QStringLiteral("QLineEdit, QComboBox, QLabel { font-size: 16px; min-height: 32px; }"
                                  "QPushButton { font-size: 14px; font-weight: bold; min-height: 38px; min-width: 150px; }"));
 
     auto* raiz = new QVBoxLayout(this);

@@ -132,6 +132,26 @@ TEST_F(JanelasCaixa, ResumoParaVerEFechamentoComF10)
             EXPECT_TRUE(r->componente(QStringLiteral("pnImpressao"))->isVisible());
             EXPECT_EQ(r->grade()->rowCount(), 2);
             capturar("i28-fechamento");
+            // The choice by keys: the first button has the focus, the arrow moves on, Enter
+            // prints that layout; Esc leaves the choice and keeps the summary.
+            QStringList modelos;
+            r->visualizar = [&](const QString& m) { modelos << m; };
+            const auto focado = [&] {
+                auto* b = qobject_cast<QPushButton*>(r->focusWidget());
+                return b ? b->text() : QString();
+            };
+            EXPECT_EQ(focado(), QStringLiteral("Visualizar"));
+            tecla(r->focusWidget(), Qt::Key_Right);
+            EXPECT_EQ(focado(), QStringLiteral("Bobina"));
+            tecla(r->focusWidget(), Qt::Key_Return);
+            EXPECT_EQ(modelos, QStringList { QStringLiteral("RelResumoCaixaBobina.fr3") });
+            EXPECT_FALSE(r->componente(QStringLiteral("pnImpressao"))->isVisible());
+            EXPECT_EQ(r->focusWidget(), r->edtValor());
+            tecla(r->edtValor(), Qt::Key_F2);
+            tecla(r->focusWidget(), Qt::Key_Escape);
+            EXPECT_FALSE(r->componente(QStringLiteral("pnImpressao"))->isVisible());
+            EXPECT_TRUE(r->isVisible());
+            EXPECT_EQ(r->edtValor()->text(), QStringLiteral("99,00"));
             tecla(r->edtValor(), Qt::Key_F10);
             EXPECT_FALSE(r->isVisible());
         } else {
