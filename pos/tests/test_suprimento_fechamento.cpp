@@ -391,6 +391,15 @@ TEST_F(Sessao, TurnoCompletoAteOFechamento)
                      "AND TIPO_MOVIMENTO = 'VA' AND FPG = 1 AND EMPRESA = 1"),
               2);
 
+    // The drawer's own movements of the shift and their counterparts on the general cash account.
+    EXPECT_EQ(decimal("SELECT SUM(ENTRADA) FROM CONTAS_MOVIMENTO WHERE LOTE = ? AND FKVENDA = 0", { lote }),
+              QStringLiteral("140.000"));
+    EXPECT_EQ(decimal("SELECT SUM(SAIDA) FROM CONTAS_MOVIMENTO WHERE LOTE = ? AND FKVENDA = 0", { lote }),
+              QStringLiteral("55.500"));
+    EXPECT_EQ(decimal("SELECT SUM(SAIDA) FROM CAIXA WHERE DOC STARTING 'SUP.'"), QStringLiteral("40.000"));
+    EXPECT_EQ(decimal("SELECT SUM(ENTRADA) FROM CAIXA WHERE DOC STARTING 'RET.'"), QStringLiteral("40.000"));
+    EXPECT_EQ(decimal("SELECT SUM(SAIDA) FROM CAIXA WHERE DOC STARTING 'RET.'"), QStringLiteral("15.500"));
+
     // The session is closed and the account free.
     EXPECT_EQ(texto("SELECT SITUACAO FROM CONTAS WHERE CODIGO = 3"), QStringLiteral("F"));
 
@@ -492,8 +501,8 @@ TEST_F(Sessao, RelatoriosDoResumoPelaCamadaDeRelatorios)
         const relatorio::Documento doc = relatorio::prepararRelatorio(QString::fromLatin1(modelo), r.dadosRelatorio(), variaveis);
         ASSERT_FALSE(doc.paginas.isEmpty());
         // With QUOREL_CAPTURA naming a folder the printout is kept there as PDF to be looked at.
-        if (const QString pasta = qEnvironmentVariable("QUOREL_CAPTURA"); !pasta.isEmpty())
-            relatorio::salvarPdf(doc, pasta + QLatin1Char('/') + QString::fromLatin1(modelo) + QStringLiteral(".pdf"));
+        if (const QString captura = qEnvironmentVariable("QUOREL_CAPTURA"); !captura.isEmpty())
+            relatorio::salvarPdf(doc, captura + QLatin1Char('/') + QString::fromLatin1(modelo) + QStringLiteral(".pdf"));
         QStringList textos;
         for (const auto& op : doc.paginas.first().operacoes)
             if (op.tipo == relatorio::TipoOperacao::Texto)
@@ -513,8 +522,8 @@ TEST_F(Sessao, RelatoriosDoResumoPelaCamadaDeRelatorios)
     const relatorio::Documento recibo =
         relatorio::prepararRelatorio(QStringLiteral("RelReciboCaixaBobina.fr3"), r.dadosRelatorio(), variaveis);
     ASSERT_FALSE(recibo.paginas.isEmpty());
-    if (const QString pasta = qEnvironmentVariable("QUOREL_CAPTURA"); !pasta.isEmpty())
-        relatorio::salvarPdf(recibo, pasta + QStringLiteral("/RelReciboCaixaBobina.pdf"));
+    if (const QString captura = qEnvironmentVariable("QUOREL_CAPTURA"); !captura.isEmpty())
+        relatorio::salvarPdf(recibo, captura + QStringLiteral("/RelReciboCaixaBobina.pdf"));
     QStringList textos;
     for (const auto& op : recibo.paginas.first().operacoes)
         textos << op.texto();
