@@ -156,7 +156,9 @@ bool TDMImpressao::imprimirTrabalho(const QStringList& linhas, const QString& ar
 {
     ConfiguraImpressora(porta);
     gravarTraco(linhas, Home::caminho(arquivoTraco));
-    if (!VORaPosPrinter1.Ativo())
+    // A terminal switched from the roll to A4 during the run leaves the printer active on its old
+    // port: the job follows the terminal's setting of now, not the port still open.
+    if (!m_cfg.bobina() || !VORaPosPrinter1.Ativo())
         return false;
     ImprimeLogo();
     ImprimeTexto(linhas.join(QLatin1Char('\n')));

@@ -102,6 +102,18 @@ TEST_F(ServicoImpressao, TerminalSemBobinaNaoImprimeMasGravaOTraco)
     EXPECT_THROW(s.ImprimeTexto(QStringLiteral("x")), std::exception);
 }
 
+TEST_F(ServicoImpressao, TerminalQuePassaParaA4NaoImprimeMaisNaBobina)
+{
+    TDMImpressao s(dados);
+    ASSERT_TRUE(s.imprimirTrabalho({ QStringLiteral("PRIMEIRO") }, QStringLiteral("Suprimento.txt")));
+    sql("UPDATE VENDAS_TERMINAIS SET TIPOIMPRESSORA = '1' WHERE NOME = 'CAIXA01'");
+    EXPECT_FALSE(s.imprimirTrabalho({ QStringLiteral("SEGUNDO") }, QStringLiteral("Suprimento.txt")));
+    s.VORaPosPrinter1.Desativar();
+    EXPECT_TRUE(saida().contains("PRIMEIRO"));
+    EXPECT_FALSE(saida().contains("SEGUNDO"));
+    EXPECT_EQ(lerTudo(Home::caminho(QStringLiteral("Suprimento.txt"))), QByteArray("SEGUNDO\r\n"));
+}
+
 TEST_F(ServicoImpressao, PortaInvalidaFalhaAntesDoTraco)
 {
     sql("UPDATE VENDAS_TERMINAIS SET PORTA = 'TCP:127.0.0.1:1' WHERE NOME = 'CAIXA01'");
