@@ -101,6 +101,11 @@ public:
     std::function<bool()> resumoCaixa;
     // Supervisor authorisation (shows the supervisor dialog); answers TDados::vAutorizar.
     std::function<bool()> supervisor;
+    // The supply ("2") and withdrawal ("1") dialog, the look-only cash summary (F8) and the NFC-e
+    // reprint screen. Unset, the stand-in message.
+    std::function<void(const QString& vTipo)> suprimentoSangria;
+    std::function<void()> resumoVisualizar;
+    std::function<void()> reimprimir;
     // Called after each item's stock was given back during a cancellation (tests inject faults).
     std::function<void(int item)> aposDevolverItem;
 

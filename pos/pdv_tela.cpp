@@ -389,6 +389,33 @@ bool PDVLogica::executar(Acao acao)
     case Acao::FecharCaixa:
         FecharCaixa();
         return true;
+    case Acao::Retirada:
+    case Acao::Suprimento:
+        if (!suprimentoSangria)
+            break;
+        // A company may require a supervisor for the drawer's money.
+        if (flagEmpresa(QStringLiteral("EXCLUI_PDV")) == QLatin1String("S")) {
+            m_dados.vAutorizar = true;
+            if (!m_dados.eSupervisor) {
+                m_dados.vAutorizar = false;
+                if (supervisor)
+                    supervisor();
+            }
+            if (!m_dados.vAutorizar)
+                return true;
+        }
+        suprimentoSangria(acao == Acao::Retirada ? QStringLiteral("1") : QStringLiteral("2"));
+        return true;
+    case Acao::Resumo:
+        if (!resumoVisualizar)
+            break;
+        resumoVisualizar();
+        return true;
+    case Acao::Reimprimir:
+        if (!reimprimir)
+            break;
+        reimprimir();
+        return true;
     case Acao::Sair:
     case Acao::FocoTelefone:
     case Acao::FocoProduto:

@@ -6,6 +6,10 @@
 #include "app/estoque.h"
 #include "app/janelas_inicio.h"
 #include "app/supervisor.h"
+#include "pos/fechamento_widget.h"
+#include "pos/impressao.h"
+#include "pos/impressao_widget.h"
+#include "pos/suprimento_widget.h"
 #include "base/errors.h"
 #include "db/conexao.h"
 
@@ -104,6 +108,21 @@ TFrmPDV::TFrmPDV(TDados& dados, Dialogos& dialogos, TDMEstoque* estoque, QWidget
     m_logica = std::make_unique<PDVLogica>(dados, dialogos, *estoque);
     executarModal = [](QDialog& d) { return d.exec(); };
     m_logica->supervisor = [this] { return AutorizaSupervisor(m_dados, m_dialogos, this); };
+    m_logica->suprimentoSangria = [this](const QString& tipo) {
+        TFrmSuprimento_Sangria f(m_dados, m_dialogos, TDMImpressao::global(m_dados), tipo, m_logica->vConta(), this);
+        executarModal(f);
+    };
+    const auto resumo = [this](bool somenteVer) {
+        TfrmResumoCaixa f(m_dados, m_dialogos, m_dados.Lote, m_dados.idUsuario, 1, somenteVer, m_logica->vConta(), this);
+        executarModal(f);
+        return !somenteVer && f.logica().finalizado();
+    };
+    m_logica->resumoCaixa = [resumo] { return resumo(false); };
+    m_logica->resumoVisualizar = [resumo] { resumo(true); };
+    m_logica->reimprimir = [this] {
+        TfrmReimprimir f(m_dados, m_dialogos, impressaoFiscal(m_dados), this);
+        executarModal(f);
+    };
     // One borderless window over the whole screen.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     if (QScreen* s = QGuiApplication::primaryScreen())
@@ -236,7 +255,10 @@ void TFrmPDV::montar()
         connect(qobject_cast<QPushButton*>(componente(QString::fromLatin1(nome))), &QPushButton::clicked, this,
                 [this, a] { protegido([&] { m_logica->executar(a); }); atualizar(); });
     }
-    for (const char* nome : { "btnReceber", "btnBuscaPreco", "btnGaveta", "btnClientes" }) {
+    // The drawer hangs on the fiscal receipt printer; with that printer inactive the button does nothing.
+    connect(qobject_cast<QPushButton*>(componente(QStringLiteral("btnGaveta"))), &QPushButton::clicked, this,
+            [this] { protegido([&] { abrirGaveta(impressaoFiscal(m_dados)); }); });
+    for (const char* nome : { "btnReceber", "btnBuscaPreco", "btnClientes" }) {
         auto* b = qobject_cast<QPushButton*>(componente(QString::fromLatin1(nome)));
         const QString legenda = b->text();
         connect(b, &QPushButton::clicked, this, [this, legenda] {

@@ -1,13 +1,17 @@
 #include "pos/registro.h"
 
 #include "app/dados.h"
+#include "app/contexto.h"
 #include "app/menu.h"
+#include "pos/impressao.h"
 #include "pos/pdv_widget.h"
 
 namespace quorel::pos {
 
 void registrarPDV()
 {
+    Contexto::registrar(QStringLiteral("TDMImpressao"),
+                        [](Contexto& c) -> std::unique_ptr<Modulo> { return std::make_unique<TDMImpressao>(c.Dados()); });
     // The main window sets the mode from the terminal and marks the back office before it asks
     // for the screen, then shows it modally and releases it.
     registrarTela(QStringLiteral("MnPDV"), QStringLiteral("TFrmPDV"),

@@ -2,6 +2,7 @@
 #include "app/menu.h"
 #include "pos/pdv_widget.h"
 #include "pos/registro.h"
+#include "pos/suprimento_widget.h"
 #include "pos/tests/ambiente_pdv.h"
 
 #include <QApplication>
@@ -46,8 +47,12 @@ TEST_F(Janela, CaixaAbreVendeCancelaESaiPeloTeclado)
 {
     sql("INSERT INTO PESSOA (CODIGO, RAZAO, CLI, ATIVO, EMPRESA) VALUES (2, 'OUTRO', 'S', 'S', 1)");
     TFrmPDV tela(dados, dialogos, estoque.get());
-    int aberturas = 0;
+    int aberturas = 0, sangrias = 0;
     tela.executarModal = [&](QDialog& d) {
+        if (qobject_cast<TFrmSuprimento_Sangria*>(&d)) {
+            ++sangrias;
+            return 0;
+        }
         auto* ab = qobject_cast<TfrmAbreCaixa*>(&d);
         EXPECT_NE(ab, nullptr) << "started from the back office: no opening picture";
         if (!ab)
@@ -114,7 +119,7 @@ TEST_F(Janela, CaixaAbreVendeCancelaESaiPeloTeclado)
 
     // Keys a later screen serves do not type into the product field.
     tecla(tela.campoProduto(), Qt::Key_F9);
-    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Retirada\\Sangria do caixa: não disponível nesta versão."));
+    EXPECT_EQ(sangrias, 1);
     EXPECT_TRUE(tela.campoProduto()->text().isEmpty());
 
     // Esc asks; "Não" stays, "Sim" leaves.

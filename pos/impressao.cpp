@@ -1,0 +1,299 @@
+// The shared print service of the terminal's roll printer and the fiscal printing the sale screen
+// reaches (drawer, NFC-e reprint).
+#include "pos/impressao.h"
+
+#include "app/dados.h"
+#include "base/errors.h"
+#include "base/home.h"
+#include "base/textcodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QXmlStreamReader>
+#include <memory>
+
+namespace quorel::pos {
+
+namespace {
+
+// A setting stored as text or number: its whole value, or the default when it is empty, NULL or
+// not a whole number.
+int inteiro(const QVariant& v, int padrao)
+{
+    if (v.isNull())
+        return padrao;
+    bool ok = false;
+    const int n = v.toString().trimmed().toInt(&ok);
+    return ok ? n : padrao;
+}
+
+std::function<ImpressaoFiscal*()>& fornecedorFiscal()
+{
+    static std::function<ImpressaoFiscal*()> f;
+    return f;
+}
+
+} // namespace
+
+ConfigTerminalImpressora lerConfigTerminal(TDados& dados)
+{
+    ConfigTerminalImpressora c;
+    QSqlQuery q = dados.Conexao.executar(
+        QStringLiteral("SELECT TIPOIMPRESSORA, MODELO, PORTA, VELOCIDADE, COLUNAS, LINHAS_ENTRE_CUPOM, "
+                       "ESPACO_ENTRE_LINHAS, L1, L2, L3, L4 FROM VENDAS_TERMINAIS WHERE NOME = ?"),
+        { dados.nometerminal });
+    if (q.next()) {
+        c.tipoImpressora = q.value(0).toString().trimmed();
+        c.modelo = q.value(1).toString();
+        c.porta = q.value(2).toString();
+        c.velocidade = inteiro(q.value(3), 0);
+        c.colunas = inteiro(q.value(4), 42);
+        c.linhasEntreCupom = inteiro(q.value(5), 5);
+        c.espacoEntreLinhas = inteiro(q.value(6), 0);
+        c.logoKC1 = inteiro(q.value(7), 32);
+        c.logoKC2 = inteiro(q.value(8), 32);
+        c.logoFatorX = inteiro(q.value(9), 1);
+        c.logoFatorY = inteiro(q.value(10), 1);
+    }
+    q.finish();
+    c.logomarca = dados.Conexao
+                      .valor(QStringLiteral("SELECT LOGOMARCA FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { dados.idEmpresa })
+                      .toString()
+                      .trimmed();
+    return c;
+}
+
+TVORaPosPrinterModelo modeloDoTexto(const QString& modelo)
+{
+    using M = TVORaPosPrinterModelo;
+    static const QList<std::pair<QString, M>> tabela {
+        { QStringLiteral("DARUMA"), M::ppEscDaruma },     { QStringLiteral("BEMATECH"), M::ppEscBematech },
+        // ELGIN printers speak the Epson command set.
+        { QStringLiteral("ELGIN"), M::ppEscPosEpson },    { QStringLiteral("DIEBOLD"), M::ppEscDiebold },
+        { QStringLiteral("EPSON"), M::ppEscPosEpson },    { QStringLiteral("VOX"), M::ppEscVox },
+        { QStringLiteral("POSSTAR"), M::ppEscPosStar },   { QStringLiteral("JIANG"), M::ppEscZJiang },
+        { QStringLiteral("GPRINTER"), M::ppEscGPrinter }, { QStringLiteral("EPSONP2"), M::ppEscEpsonP2 },
+    };
+    for (const auto& [texto, m] : tabela)
+        if (modelo == texto)
+            return m;
+    return M::ppTexto;
+}
+
+void configurarImpressora(TVORaPosPrinter& impressora, const ConfigTerminalImpressora& cfg, const QString& porta)
+{
+    impressora.Desativar();
+    impressora.setModelo(modeloDoTexto(cfg.modelo));
+    impressora.setPorta(porta.isEmpty() ? cfg.porta.toLower() : porta);
+    impressora.Device().SetBaud(cfg.velocidade);
+    impressora.ColunasFonteNormal = cfg.colunas;
+    impressora.LinhasEntreCupons = cfg.linhasEntreCupom;
+    impressora.EspacoEntreLinhas = static_cast<std::uint8_t>(qBound(0, cfg.espacoEntreLinhas, 255));
+    impressora.ConfigLogo.KeyCode1 = static_cast<std::uint8_t>(qBound(0, cfg.logoKC1, 255));
+    impressora.ConfigLogo.KeyCode2 = static_cast<std::uint8_t>(qBound(0, cfg.logoKC2, 255));
+    impressora.ConfigLogo.FatorX = static_cast<std::uint8_t>(qBound(0, cfg.logoFatorX, 255));
+    impressora.ConfigLogo.FatorY = static_cast<std::uint8_t>(qBound(0, cfg.logoFatorY, 255));
+    impressora.Ativar();
+}
+
+void gravarTraco(const QStringList& linhas, const QString& caminho)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Erro(QStringLiteral("Não foi possível gravar o arquivo %1").arg(caminho));
+    QByteArray bytes;
+    for (const QString& l : linhas)
+        bytes += paraAnsi(l) + "\r\n";
+    f.write(bytes);
+}
+
+// --- TDMImpressao --------------------------------------------------------------------------------
+
+TDMImpressao::TDMImpressao(TDados& dados)
+    : m_dados(dados)
+{
+    VORaPosPrinter1.ConfigBarras.MostrarCodigo = false;
+    VORaPosPrinter1.ConfigBarras.LarguraLinha = 0;
+    VORaPosPrinter1.ConfigBarras.Altura = 0;
+    VORaPosPrinter1.ConfigBarras.Margem = 0;
+    VORaPosPrinter1.ConfigQRCode.setTipo(2);
+    VORaPosPrinter1.ConfigQRCode.setLarguraModulo(4);
+    VORaPosPrinter1.ConfigQRCode.setErrorLevel(0);
+    VORaPosPrinter1.LinhasEntreCupons = 0;
+}
+
+void TDMImpressao::ConfiguraImpressora(const QString& Tipo)
+{
+    m_cfg = lerConfigTerminal(m_dados);
+    // Only a roll terminal prints here; the printer is left as it was otherwise.
+    if (!m_cfg.bobina())
+        return;
+    configurarImpressora(VORaPosPrinter1, m_cfg, Tipo);
+}
+
+void TDMImpressao::ImprimeTexto(const QString& sl)
+{
+    QString texto = sl;
+    texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    TVORaPosPrinter& p = VORaPosPrinter1;
+    p.Buffer().AddStrings(texto.split(QLatin1Char('\n')));
+    p.Imprimir(QString(), false, true, true, 1);
+}
+
+void TDMImpressao::ImprimeLogo()
+{
+    if (!m_cfg.bobina())
+        return;
+    if (m_cfg.logomarca.isEmpty() || !QFileInfo::exists(m_cfg.logomarca))
+        return;
+    VORaPosPrinter1.ImprimirLinha(QStringLiteral("</ce>"));
+    VORaPosPrinter1.ImprimirImagemArquivo(m_cfg.logomarca);
+}
+
+bool TDMImpressao::imprimirTrabalho(const QStringList& linhas, const QString& arquivoTraco, const QString& porta)
+{
+    ConfiguraImpressora(porta);
+    gravarTraco(linhas, Home::caminho(arquivoTraco));
+    // A terminal switched from the roll to A4 during the run leaves the printer active on its old
+    // port: the job follows the terminal's setting of now, not the port still open.
+    if (!m_cfg.bobina() || !VORaPosPrinter1.Ativo())
+        return false;
+    ImprimeLogo();
+    ImprimeTexto(linhas.join(QLatin1Char('\n')));
+    return true;
+}
+
+TDMImpressao& TDMImpressao::global(TDados& dados)
+{
+    if (Contexto* c = Contexto::atual())
+        if (auto* m = dynamic_cast<TDMImpressao*>(c->modulo(QStringLiteral("TDMImpressao"))))
+            return *m;
+    static std::unique_ptr<TDMImpressao> proprio;
+    static TDados* de = nullptr;
+    if (!proprio || de != &dados) {
+        proprio = std::make_unique<TDMImpressao>(dados);
+        de = &dados;
+    }
+    return *proprio;
+}
+
+// --- fiscal printing -----------------------------------------------------------------------------
+
+void definirImpressaoFiscal(std::function<ImpressaoFiscal*()> fornecedor)
+{
+    fornecedorFiscal() = std::move(fornecedor);
+}
+
+ImpressaoFiscal& impressaoFiscal(TDados& dados)
+{
+    if (fornecedorFiscal())
+        if (ImpressaoFiscal* f = fornecedorFiscal()())
+            return *f;
+    static std::unique_ptr<ImpressaoFiscalProvisoria> proprio;
+    static TDados* de = nullptr;
+    if (!proprio || de != &dados) {
+        proprio = std::make_unique<ImpressaoFiscalProvisoria>(dados);
+        de = &dados;
+    }
+    return *proprio;
+}
+
+ImpressaoFiscalProvisoria::ImpressaoFiscalProvisoria(TDados& dados)
+    : m_dados(dados)
+{
+}
+
+TVORaPosPrinter& ImpressaoFiscalProvisoria::impressora()
+{
+    // Set up once from the terminal row, as the fiscal module does at start-up; a terminal that
+    // does not print on a roll, or whose port does not open, leaves it inactive.
+    if (!m_configurada) {
+        m_configurada = true;
+        try {
+            const ConfigTerminalImpressora cfg = lerConfigTerminal(m_dados);
+            if (cfg.bobina())
+                configurarImpressora(m_impressora, cfg);
+        } catch (const std::exception&) {
+            m_impressora.Desativar();
+        }
+    }
+    return m_impressora;
+}
+
+QStringList ImpressaoFiscalProvisoria::textoNFCe(const QString& xml, const QString& situacao, Currency tribFed,
+                                                 Currency tribMun, Currency tribEst, int colunas)
+{
+    QString chave, numero, serie, emissao, total, qrcode, url, ambiente;
+    QXmlStreamReader r(xml);
+    while (!r.atEnd()) {
+        if (r.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QStringView n = r.name();
+        if (n == u"infNFe" && chave.isEmpty())
+            chave = r.attributes().value(QStringLiteral("Id")).toString().remove(QStringLiteral("NFe"));
+        else if (n == u"nNF")
+            numero = r.readElementText();
+        else if (n == u"serie")
+            serie = r.readElementText();
+        else if (n == u"dhEmi")
+            emissao = r.readElementText();
+        else if (n == u"vNF")
+            total = r.readElementText();
+        else if (n == u"qrCode")
+            qrcode = r.readElementText().trimmed();
+        else if (n == u"urlChave")
+            url = r.readElementText().trimmed();
+        else if (n == u"tpAmb" && ambiente.isEmpty())
+            ambiente = r.readElementText();
+    }
+    if (r.hasError() || chave.isEmpty())
+        throw Erro(QStringLiteral("XML da NFC-e inválido ou vazio"));
+    QString chaveFormatada;
+    for (int i = 0; i < chave.size(); i += 4)
+        chaveFormatada += chave.mid(i, 4) + QLatin1Char(' ');
+    const QString valor = Currency::parse(total).value_or(Currency()).toStringBR(2);
+    QStringList l;
+    l << QStringLiteral("</ce><n>DOCUMENTO AUXILIAR DA NOTA FISCAL</n>") << QStringLiteral("<n>DE CONSUMIDOR ELETRÔNICA</n>")
+      << QStringLiteral("</linha_simples>") << QStringLiteral("</ae>")
+      << QStringLiteral("<n>VALOR TOTAL R$</n> ") + valor.rightJustified(qMax(1, colunas - 15));
+    if (!(tribFed + tribMun + tribEst).isZero())
+        l << QStringLiteral("<c>Tributos aproximados: Federal R$ %1 Estadual R$ %2 Municipal R$ %3</c>")
+                 .arg(tribFed.toStringBR(2), tribEst.toStringBR(2), tribMun.toStringBR(2));
+    l << QStringLiteral("</linha_simples>") << QStringLiteral("</ce>");
+    if (ambiente == QLatin1String("2"))
+        l << QStringLiteral("<n>EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL</n>");
+    if (situacao == QLatin1String("O"))
+        l << QStringLiteral("<n>EMITIDA EM CONTINGÊNCIA</n>") << QStringLiteral("Pendente de autorização");
+    l << QStringLiteral("NFC-e nº %1 Série %2").arg(numero, serie) << emissao.left(19).replace(QLatin1Char('T'), QLatin1Char(' '));
+    if (!url.isEmpty())
+        l << QStringLiteral("<c>Consulte pela Chave de Acesso em %1</c>").arg(url);
+    l << QStringLiteral("<c>%1</c>").arg(chaveFormatada.trimmed());
+    if (!qrcode.isEmpty())
+        l << QStringLiteral("<qrcode>%1</qrcode>").arg(qrcode);
+    l << QStringLiteral("</corte_total>");
+    return l;
+}
+
+void ImpressaoFiscalProvisoria::ImprimirNFe(const QString& xml, const QString& situacao, const QString&, Currency tribFed,
+                                            Currency tribMun, Currency tribEst)
+{
+    TVORaPosPrinter& p = impressora();
+    if (!p.Ativo())
+        throw Erro(QStringLiteral("Erro ao imprimir!"));
+    const QStringList linhas = textoNFCe(xml, situacao, tribFed, tribMun, tribEst, p.ColunasFonteNormal);
+    p.Buffer().AddStrings(linhas);
+    p.Imprimir(QString(), false, true, true, 1);
+}
+
+bool abrirGaveta(ImpressaoFiscal& fiscal)
+{
+    TVORaPosPrinter& p = fiscal.impressora();
+    if (!p.Ativo())
+        return false;
+    p.AbrirGaveta(1);
+    return true;
+}
+
+} // namespace quorel::pos
