@@ -310,3 +310,170 @@ TEST(NFeLeitura, RealDocumentsAreReadWithoutLossAndRewrittenValid)
         EXPECT_EQ(juizEsquema(reescrito, protocolado ? u"procNFe_v3.10.xsd"_s : u"nfe_v3.10.xsd"_s), QString());
     }
 }
+
+namespace {
+
+// A small hand-written document: the version, the groups of ide and the body given; the rest
+// is the least the reader needs.
+QString documento(const QString& versao, const QString& ide, const QString& corpo, const QString& aspas = u"\""_s)
+{
+    return u"<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=" + aspas
+        + u"NFe35260711222333000181550010000042421123456780" + aspas + u" versao=" + aspas + versao + aspas + u"><ide>"
+        + ide + u"</ide><emit><CNPJ>11222333000181</CNPJ><xNome>Loja</xNome><enderEmit><xLgr>Rua</xLgr><cMun>3550308</cMun>"
+        + u"<UF>SP</UF></enderEmit><CRT>3</CRT></emit>" + corpo
+        + u"<total><ICMSTot><vNF>1.00</vNF></ICMSTot></total><transp><modFrete>9</modFrete></transp></infNFe></NFe>";
+}
+
+QString item(int n, const QString& conteudo, const QString& aspas = u"\""_s)
+{
+    return u"<det nItem=" + aspas + QString::number(n) + aspas + u">" + conteudo + u"</det>";
+}
+
+const QString kProd = u"<prod><cProd>1</cProd><xProd>Arroz</xProd><CFOP>5102</CFOP><qCom>1.0000</qCom><vUnCom>1.00</vUnCom><vProd>1.00</vProd></prod>"_s;
+
+} // namespace
+
+TEST(NFeLeitura, IdentificationPartiesAndVersionRules)
+{
+    // Version written with single quotes only: the item numbers are still found.
+    TNFe n = ler(documento(u"4.00"_s, u"<cNF>00000000</cNF><mod>55</mod><dhEmi>2026-07-15T10:30:00-03:00</dhEmi>"_s,
+                           item(7, kProd, u"'"_s), u"'"_s));
+    EXPECT_DOUBLE_EQ(n.infNFe.Versao(), 4.0);
+    ASSERT_EQ(n.Det.Count(), 1);
+    EXPECT_EQ(n.Det[0].Prod.nItem, 7);
+    EXPECT_EQ(n.Ide.cNF, -2);   // a zero code is kept apart from "not read"
+    EXPECT_EQ(n.Emit.EnderEmit.cPais, 1058);
+    EXPECT_EQ(n.Emit.EnderEmit.xPais, u"BRASIL"_s);
+    EXPECT_EQ(n.Dest.indIEDest, TpcnindIEDest::inNaoContribuinte);
+    // An item without its taxes reads no tax value.
+    EXPECT_TRUE(n.Det[0].Imposto.vTotTrib.isZero());
+    EXPECT_TRUE(n.Det[0].Imposto.ICMS.vBC.isZero());
+    // A missing indTot reads as the code "0".
+    EXPECT_EQ(n.Det[0].Prod.IndTot, TpcnIndicadorTotal::itNaoSomaTotalNFe);
+
+    n = ler(documento(u"3.10"_s,
+                      u"<cNF>1</cNF><dhEmi>2017-03-15T18:10:30-02:00</dhEmi><idDest>2</idDest><indFinal>1</indFinal><indPres>1</indPres><indIntermed>1</indIntermed>"_s,
+                      u"<retirada><CNPJ>11222333000181</CNPJ><xLgr>Rua</xLgr><cMun>3550308</cMun></retirada>"_s
+                          + u"<pag><tPag>01</tPag><vPag>1.00</vPag></pag><pag><tPag>03</tPag><vPag>2.00</vPag></pag>"_s));
+    EXPECT_EQ(relogio(n.Ide.dEmi), u"2017-03-15 18:10:30"_s);   // the offset is dropped
+    EXPECT_EQ(n.Ide.idDest, TpcnDestinoOperacao::doInterestadual);
+    EXPECT_EQ(n.Ide.indIntermed, TindIntermed::iiSemOperacao);   // not in this layout
+    EXPECT_EQ(n.Retirada.cPais, 0);
+    EXPECT_TRUE(n.Retirada.xPais.isEmpty());
+    ASSERT_EQ(n.pag.Count(), 2);   // each pag is one payment before 4.00
+    EXPECT_EQ(n.pag[1].tPag, TpcnFormaPagamento::fpCartaoCredito);
+
+    n = ler(documento(u"2.00"_s,
+                      u"<dEmi>2012-05-10</dEmi><dSaiEnt>2012-05-11</dSaiEnt><hSaiEnt>08:15:00</hSaiEnt><idDest>2</idDest><indFinal>1</indFinal>"_s,
+                      u"<pag><tPag>01</tPag><vPag>1.00</vPag></pag>"_s));
+    EXPECT_EQ(n.Ide.dEmi.date(), QDate(2012, 5, 10));
+    EXPECT_EQ(n.Ide.dSaiEnt.date(), QDate(2012, 5, 11));
+    EXPECT_EQ(n.Ide.hSaiEnt.time(), QTime(8, 15));
+    EXPECT_EQ(n.Ide.idDest, TpcnDestinoOperacao::doInterna);
+    EXPECT_EQ(n.Ide.indFinal, TpcnConsumidorFinal::cfNao);
+    EXPECT_EQ(n.pag.Count(), 0);
+
+    n = ler(documento(u"4.00"_s,
+                      u"<NFref><refNFP><cUF>35</cUF><AAMM>2506</AAMM><CPF>12345678909</CPF><IE>ISENTO</IE><mod>04</mod><serie>0</serie><nNF>12</nNF></refNFP></NFref>"
+                      u"<NFref><refECF><mod>2D</mod><nECF>1</nECF><nCOO>55</nCOO></refECF></NFref>"_s,
+                      u"<pag><detPag><tPag>01</tPag><vPag>10.00</vPag></detPag><detPag><tPag>17</tPag><vPag>5.00</vPag></detPag><vTroco>5.00</vTroco></pag>"_s));
+    ASSERT_EQ(n.Ide.NFref.Count(), 2);
+    EXPECT_EQ(n.Ide.NFref[0].RefNFP.modelo, u"4"_s);
+    EXPECT_EQ(n.Ide.NFref[0].RefNFP.CNPJCPF, u"12345678909"_s);
+    EXPECT_EQ(n.Ide.NFref[1].RefECF.modelo, TpcnECFModRef::ECFModRef2D);
+    ASSERT_EQ(n.pag.Count(), 2);
+    EXPECT_EQ(n.pag[1].tPag, TpcnFormaPagamento::fpPagamentoInstantaneo);
+    EXPECT_EQ(n.pag.vTroco, c("5"));
+}
+
+TEST(NFeLeitura, ItemTaxVariantsAndLayout)
+{
+    const QString icms60 = u"<imposto><ICMS><ICMSST><orig>0</orig><CST>60</CST><vBCSTRet>8.00</vBCSTRet><vICMSSTRet>1.44</vICMSSTRet><vBCSTDest>0.00</vBCSTDest><vICMSSTDest>0.00</vICMSSTDest></ICMSST></ICMS></imposto>"_s;
+    const QString icms10 = u"<imposto><ICMS><ICMS10><orig>0</orig><CST>10</CST><vBC>1.00</vBC></ICMS10></ICMS></imposto>"_s;
+    const QString sn102 = u"<imposto><vTotTrib>0.30</vTotTrib><ICMS><ICMSSN102><orig>2</orig><CSOSN>102</CSOSN></ICMSSN102></ICMS>"
+                          u"<IPI><cEnq>999</cEnq></IPI><PIS><PISNT><CST>07</CST></PISNT></PIS></imposto>"_s;
+    const QString ipint = u"<imposto><IPI><cEnq>999</cEnq><IPINT><CST>53</CST></IPINT></IPI></imposto>"_s;
+    const QString comb = u"<prod><cProd>G</cProd><CFOP>5656</CFOP><indTot>1</indTot><comb><cProdANP>210203001</cProdANP><descANP>GLP</descANP>"
+                         u"<pMixGN>0.5000</pMixGN><UFCons>SP</UFCons><ICMSCons><vBCICMSSTCons>1.00</vBCICMSSTCons><vICMSSTCons>0.10</vICMSSTCons><UFCons>RJ</UFCons></ICMSCons></comb></prod>"_s;
+    // Line breaks and indentation between items read the same as none.
+    const QString corpo = u"\r\n  "_s + item(1, kProd + icms60) + u"\r\n  "_s + item(3, kProd + icms10) + u"\r\n  "_s
+        + item(2, kProd + sn102) + u"\r\n"_s + item(4, comb + ipint);
+    TNFe n = ler(documento(u"4.00"_s, u"<tpNF>1</tpNF>"_s, corpo));
+    ASSERT_EQ(n.Det.Count(), 4);
+    EXPECT_EQ(n.Det[0].Imposto.ICMS.CST, TpcnCSTIcms::cstRep60);
+    EXPECT_EQ(n.Det[0].Imposto.ICMS.vICMSSTRet, c("1.44"));
+    EXPECT_EQ(n.Det[1].Imposto.ICMS.CST, TpcnCSTIcms::cst10);
+    EXPECT_EQ(n.Det[1].Prod.nItem, 3);
+    const TImposto& sn = n.Det[2].Imposto;
+    EXPECT_EQ(sn.ICMS.CSOSN, TpcnCSOSNIcms::csosn102);
+    EXPECT_EQ(sn.ICMS.CST, StrToCSTICMS(QString()));   // the codec's value for a missing code
+    EXPECT_EQ(sn.ICMS.orig, TpcnOrigemMercadoria::oeEstrangeiraAdquiridaBrasil);
+    EXPECT_EQ(sn.IPI.CST, TpcnCstIpi::ipi03);   // no IPITrib nor IPINT in an exit: the preset
+    EXPECT_EQ(sn.PIS.CST, TpcnCstPis::pis07);
+    EXPECT_EQ(sn.vTotTrib, c("0.30"));
+    const TDetCollectionItem& g = n.Det[3];
+    EXPECT_EQ(g.Imposto.IPI.CST, TpcnCstIpi::ipi53);
+    EXPECT_EQ(g.Prod.comb.pMixGN, c("0.5"));
+    EXPECT_EQ(g.Prod.comb.UFcons, u"SP"_s);
+    EXPECT_EQ(g.Prod.comb.ICMSCons.UFcons, u"RJ"_s);
+    EXPECT_EQ(g.Prod.comb.ICMSCons.vICMSSTCons, c("0.10"));
+    EXPECT_EQ(g.Prod.IndTot, TpcnIndicadorTotal::itSomaTotalNFe);
+}
+
+TEST(NFeLeitura, ModelResetWarningsAndErrors)
+{
+    // A reader and a model reused for a second document keep nothing of the first.
+    TNFe n;
+    TNFeR r(n);
+    r.Leitor.Arquivo = documento(u"4.00"_s, u"<NFref><refNFe>35180834128745000152550010000474281920007498</refNFe></NFref>"_s,
+                                 u"<dest><CPF>12345678909</CPF><xNome>Ana</xNome><indIEDest>9</indIEDest></dest>"_s + item(1, kProd)
+                                     + u"<cobr><dup><nDup>1</nDup><vDup>1.00</vDup></dup></cobr>"_s);
+    ASSERT_TRUE(r.LerXml());
+    EXPECT_EQ(n.Ide.NFref.Count(), 1);
+    EXPECT_EQ(n.Dest.xNome, u"Ana"_s);
+    n.procNFe.nProt = u"135000000000001"_s;
+    r.Leitor.Arquivo = documento(u"4.00"_s, u"<tpNF>7</tpNF><tpAmb>X</tpAmb>"_s,
+                                 item(1, kProd + u"<imposto><ICMS><ICMS00><orig>0</orig><CST>77</CST></ICMS00></ICMS></imposto>"_s));
+    ASSERT_TRUE(r.LerXml());
+    EXPECT_EQ(n.Ide.NFref.Count(), 0);
+    EXPECT_TRUE(n.Dest.xNome.isEmpty());
+    EXPECT_EQ(n.Cobr.Dup.Count(), 0);
+    EXPECT_TRUE(n.procNFe.nProt.isEmpty());
+    // Unknown codes keep the fallback and are reported, with where they were found.
+    EXPECT_EQ(n.Ide.tpNF, TpcnTipoNFe::tnEntrada);
+    ASSERT_EQ(r.Avisos.size(), 3) << r.Avisos.join(u'\n');
+    EXPECT_EQ(r.Avisos[0], u"Código \"7\" desconhecido em tpNF: lido como o valor padrão."_s);
+    EXPECT_TRUE(r.Avisos[1].contains(u"\"X\" desconhecido em tpAmb"));
+    EXPECT_EQ(r.Avisos[2], u"Código \"77\" desconhecido em item 1, ICMS/CST: lido como o valor padrão."_s);
+    ASSERT_TRUE(r.LerXml());
+    EXPECT_EQ(r.Avisos.size(), 3);   // a new pass starts a new list
+
+    const struct {
+        const char* nome;
+        QString xml;
+        const char16_t* mensagem;
+    } erros[] = {
+        {"sem Id", u"<NFe><infNFe versao=\"4.00\"><ide/></infNFe></NFe>"_s, u"Não encontrei o atributo: Id"},
+        {"Id sem dígitos", u"<NFe><infNFe Id=\"NFe\" versao=\"4.00\"></infNFe></NFe>"_s, u"Não encontrei o atributo: Id"},
+        {"sem versão", u"<NFe><infNFe Id=\"NFe3526\"></infNFe></NFe>"_s, u"Não encontrei o atributo: versao"},
+        {"data malformada", documento(u"4.00"_s, u"<dhEmi>2026-02-30T10:00:00</dhEmi>"_s, QString()), u"Data inválida"},
+        {"item sem número", documento(u"4.00"_s, QString(), u"<det nItem=\"x\">"_s + kProd + u"</det>"_s), u"'x' não é um valor inteiro"},
+        {"município do transporte", documento(u"4.00"_s, QString(), QString()).replace(
+             u"<modFrete>9</modFrete>"_s, u"<modFrete>9</modFrete><retTransp><vServ>1.00</vServ><CFOP>5352</CFOP><cMunFG></cMunFG></retTransp>"_s),
+         u"retTransp/cMunFG"},
+    };
+    for (const auto& caso : erros) {
+        SCOPED_TRACE(caso.nome);
+        TNFe m;
+        TNFeR leitor(m);
+        leitor.Leitor.Arquivo = caso.xml;
+        try {
+            leitor.LerXml();
+            ADD_FAILURE() << "sem erro";
+        } catch (const Erro& e) {
+            EXPECT_TRUE(e.mensagem().contains(QString::fromUtf16(caso.mensagem))) << e.mensagem();
+        }
+        // The whole document is back in the reader after an error in the item stage.
+        EXPECT_EQ(leitor.Leitor.Arquivo, caso.xml);
+    }
+}
