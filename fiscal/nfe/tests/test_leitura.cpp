@@ -5,6 +5,9 @@
 #include "fiscal/nfe/nfer.h"
 #include "fiscal/nfe/nfew.h"
 
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
 #include <gtest/gtest.h>
 
 using namespace quorel;
@@ -475,5 +478,81 @@ TEST(NFeLeitura, ModelResetWarningsAndErrors)
         }
         // The whole document is back in the reader after an error in the item stage.
         EXPECT_EQ(leitor.Leitor.Arquivo, caso.xml);
+    }
+}
+
+namespace {
+
+// Every leaf of the document's infNFe and protNFe as "path=value": numbers in one form, texts
+// without accents and with single blanks (as our writer writes them), so two documents that
+// carry the same data give the same entries whatever their formatting.
+QStringList folhas(const QString& xml)
+{
+    QXmlStreamReader r(xml);
+    QStringList caminho, saida;
+    QString texto;
+    bool dentro = false;
+    static const QRegularExpression numero(u"^-?[0-9]+\\.[0-9]+$"_s);
+    static const QRegularExpression codigo(u"^0+[0-9]{1,3}$"_s);
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement()) {
+            // Paths start at infNFe or protNFe, whatever wraps them.
+            if (r.name() == u"infNFe" || r.name() == u"protNFe") {
+                dentro = true;
+                caminho.clear();
+            }
+            caminho << r.name().toString();
+            texto.clear();
+        } else if (r.isCharacters()) {
+            texto += r.text();
+        } else if (r.isEndElement()) {
+            if (dentro && !texto.trimmed().isEmpty()) {
+                QString v = texto.simplified();
+                if (numero.match(v).hasMatch()) {
+                    while (v.endsWith(u'0')) v.chop(1);
+                    if (v.endsWith(u'.')) v.chop(1);
+                } else if (codigo.match(v).hasMatch()) {
+                    // Short codes such as a country's: "0230" and "230" are the same code.
+                    while (v.startsWith(u'0')) v.remove(0, 1);
+                } else {
+                    // Our writer keeps printable ASCII only: accents dropped, other signs blank.
+                    v = v.normalized(QString::NormalizationForm_D);
+                    v.removeIf([](QChar ch) { return ch.category() == QChar::Mark_NonSpacing; });
+                    for (QChar& ch : v)
+                        if (ch.unicode() > 0x7E) ch = u' ';
+                    v = v.simplified();
+                    // The model keeps a date-time's wall clock; the offset written is the state's.
+                    static const QRegularExpression fuso(u"^([0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:]{8})[-+][0-9]{2}:[0-9]{2}$"_s);
+                    v.replace(fuso, u"\\1"_s);
+                }
+                // A zero that an optional element carried is no data: our writer leaves it out.
+                if (v != u"0") saida << caminho.join(u'/') + u'=' + v;
+            }
+            if (r.name() == u"infNFe" || r.name() == u"protNFe") dentro = false;
+            texto.clear();
+            if (!caminho.isEmpty()) caminho.removeLast();
+        }
+    }
+    return saida;
+}
+
+} // namespace
+
+TEST(NFeLeitura, NothingOfARealDocumentIsLostOnTheWayBack)
+{
+    for (const char* nome : {"35180834128745000152550010000474281920007498-nfe.xml",
+                             "42210775277525000178550030000266631762885493-procNFe.xml",
+                             "NFe35200159594315000157550010000000012062777161.xml", "2017protocoled.xml"}) {
+        SCOPED_TRACE(nome);
+        const QString original = lerFixture(u"xml/nfe/"_s + QString::fromLatin1(nome));
+        ASSERT_FALSE(original.isEmpty());
+        TNFe n = ler(original);
+        QStringList faltando = folhas(original);
+        for (const QString& f : folhas(escrever(n, nullptr, true))) faltando.removeOne(f);
+        // This sample's key says contingency while its ide says normal issue: the key our writer
+        // builds from the ide has another check digit.
+        if (QString::fromLatin1(nome).startsWith(u"NFe3520")) faltando.removeAll(u"infNFe/ide/cDV=1"_s);
+        EXPECT_TRUE(faltando.isEmpty()) << faltando.join(u'\n');
     }
 }
