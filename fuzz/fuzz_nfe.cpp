@@ -1,3 +1,4 @@
+// bibliotecas: quorel_fiscal_nfe
 // The NF-e readers on any text: the document reader (items, taxes, protocol), the event and
 // authorisation reply readers and the distribution reply with its compressed documents. A
 // malformed document may raise quorel::Erro; nothing may crash or loop.
