@@ -409,6 +409,10 @@ bool TRetEventoNFe::LerXml()
         if (!Leitor.rExtrai(1, QStringLiteral("evento")).isEmpty()) {
             if (!Leitor.rExtrai(2, QStringLiteral("infEvento")).isEmpty()) {
                 TInfEvento& e = InfEvento;
+                // The head fields come before the detail, whose own CNPJ (a downloader, an EPEC
+                // recipient) must never stand in for an author identified by a CPF.
+                const qsizetype detalhe = Leitor.Grupo.indexOf(QLatin1StringView("<detEvento"));
+                if (detalhe > 0) Leitor.Grupo.truncate(detalhe);
                 e.id = Leitor.rAtributo(QStringLiteral("Id="));
                 e.setcOrgao(c.inteiro(u"cOrgao"));
                 e.tpAmb = StrToTpAmb(c.texto(u"tpAmb"));

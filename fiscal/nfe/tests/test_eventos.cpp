@@ -240,6 +240,23 @@ TEST(NFeEventos, BrokenRulesAreAlertsAndANewRunStartsClean)
     EXPECT_TRUE(item.InfEvento.id.endsWith(u"00"));
 }
 
+TEST(NFeEventos, InterestedPartyListsEveryDownloaderInOrder)
+{
+    TEventoNFe lote;
+    lote.Versao = u"1.00"_s;
+    TDetEvento& d = novoEvento(lote, TpcnTpEvento::teAtorInteressadoNFe).InfEvento.detEvento;
+    d.cOrgaoAutor = 35;
+    d.verAplic = u"Q1"_s;
+    d.autXML.New().CNPJCPF = u"11222333000181"_s;
+    d.autXML.New().CNPJCPF = u"123.456.789-09"_s;
+    lote.GerarXML();
+    const QString xml = lote.Gerador.ArquivoFormatoXML;
+    EXPECT_TRUE(xml.contains(u"<autXML><CNPJ>11222333000181</CNPJ></autXML><autXML><CPF>12345678909</CPF></autXML>"
+                             u"<tpAutorizacao>0</tpAutorizacao></detEvento>"))
+        << xml;
+    EXPECT_FALSE(xml.contains(u"xCondUso"));
+}
+
 TEST(NFeEventos, NamesAndDescriptions)
 {
     TEventoNFe lote;
@@ -300,6 +317,13 @@ TEST(NFeEventos, ReadsEventDocumentsAndBatchReplies)
     EXPECT_EQ(r.retEvento[1].RetInfEvento.cStat, 573);
     EXPECT_EQ(r.retEvento[1].RetInfEvento.chNFePend.Count(), 2);
     EXPECT_EQ(r.retEvento[2].RetInfEvento.tpEvento, TpcnTpEvento::teCCe);
+
+    // An author with a CPF: the downloader's CNPJ in the detail is not taken for it.
+    QString comCPF = kProcEvento;
+    comCPF.replace(u"<CNPJ>34128745000152</CNPJ>"_s, u"<CPF>12345678909</CPF>"_s);
+    r.Leitor.Arquivo = comCPF;
+    ASSERT_TRUE(r.LerXml());
+    EXPECT_EQ(r.InfEvento.CNPJ, u"12345678909"_s);
 
     r.Leitor.Arquivo = u"<outraCoisa/>"_s;
     EXPECT_FALSE(r.LerXml());

@@ -543,7 +543,7 @@ TEST(NFeLeitura, NothingOfARealDocumentIsLostOnTheWayBack)
 {
     for (const char* nome : {"35180834128745000152550010000474281920007498-nfe.xml",
                              "42210775277525000178550030000266631762885493-procNFe.xml",
-                             "NFe35200159594315000157550010000000012062777161.xml", "2017protocoled.xml"}) {
+                             "NFe35200159594315000157550010000000012062777161.xml", "2017protocoled.xml", "2017signed.xml"}) {
         SCOPED_TRACE(nome);
         const QString original = lerFixture(u"xml/nfe/"_s + QString::fromLatin1(nome));
         ASSERT_FALSE(original.isEmpty());

@@ -376,10 +376,25 @@ TEST(NFeDistribuicao, ReplyDocumentsAreUnpackedAndRead)
 
 TEST(NFeDistribuicao, FullEventsOfOtherFamiliesAndErrors)
 {
+    // A real CT-e, wrapped with its protocol as the service hands it: no vNF, so vTPrest.
+    QString cteReal = lerFixture(u"xml/cte/43120178408960000182570010000000041000000047-cte.xml"_s);
+    ASSERT_FALSE(cteReal.isEmpty());
+    cteReal.remove(QRegularExpression(u"^<\\?xml[^>]*>"_s));
+    const QString cteProc = u"<cteProc versao=\"3.00\" xmlns=\"http://www.portalfiscal.inf.br/cte\">"_s + cteReal
+        + u"<protCTe versao=\"3.00\"><infProt><nProt>143120000000001</nProt><cStat>101</cStat></infProt></protCTe></cteProc>"_s;
     TRetDistDFeInt cte(u"CTe"_s);
-    cte.Leitor.Arquivo = respostaDist({{u"procEventoCTe_v3.00.xsd"_s, compactar(kProcEventoCTe)}});
+    cte.Leitor.Arquivo = respostaDist({{u"procEventoCTe_v3.00.xsd"_s, compactar(kProcEventoCTe)},
+                                       {u"procCTe_v3.00.xsd"_s, compactar(cteProc)}});
     ASSERT_TRUE(cte.LerXml());
-    ASSERT_EQ(cte.docZip.Count(), 1);
+    ASSERT_EQ(cte.docZip.Count(), 2);
+    const TresDFe& doc = cte.docZip[1].resDFe;
+    EXPECT_EQ(cte.docZip[1].schema, TSchemaDFe::schprocCTe);
+    EXPECT_EQ(doc.chDFe, u"43120178408960000182570010000000041000000047"_s);
+    EXPECT_EQ(doc.CNPJCPF, u"78408960000182"_s);
+    EXPECT_EQ(doc.vNF, *Currency::parse(u"2300"));
+    EXPECT_EQ(doc.nProt, u"143120000000001"_s);
+    EXPECT_EQ(doc.cSitDFe, TSituacaoDFe::snCancelado);
+    EXPECT_EQ(relogio(doc.dhEmi), u"2012-01-06 17:25:56"_s);
     const TprocEvento& e = cte.docZip[0].procEvento;
     EXPECT_EQ(cte.docZip[0].schema, TSchemaDFe::schprocEventoCTe);
     EXPECT_EQ(e.Id, u"ID6106003518083412874500015255001000047428192000749801"_s);
