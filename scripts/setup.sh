@@ -35,6 +35,8 @@ PACKAGES=(
   openssl
   # the virtual receipt printer (escpos-render) draws with Pillow and python3-qrcode
   python3-pil python3-qrcode
+  # the tax-authority simulator (sefaz-sim) validates, signs and verifies with these
+  python3-lxml python3-xmlsec python3-cryptography
   # fonts for rendering receipts, reports and offscreen widgets
   fonts-dejavu-core fonts-liberation
   # Qt's own texts in Brazilian Portuguese

@@ -1,0 +1,37 @@
+#pragma once
+// Helpers of the reader, event and service-message tests: the shared fixtures and schemas.
+#include "documentos.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+
+namespace quorel::teste {
+
+inline QString pastaCompartilhada()
+{
+    const QByteArray env = qgetenv("QUOREL_SHARED");
+    return env.isEmpty() ? QStringLiteral(QUOREL_SOURCE_DIR "/../shared") : QString::fromLocal8Bit(env);
+}
+
+inline QString caminhoFixture(const QString& relativo) { return pastaCompartilhada() + u"/fixtures/" + relativo; }
+
+// The fixture's text (UTF-8); empty when it cannot be read.
+inline QString lerFixture(const QString& relativo)
+{
+    QFile f(caminhoFixture(relativo));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+// The schema judge's messages; empty when it accepts the text or when xmllint is not installed.
+inline QString juizEsquema(const QString& xml, const QString& esquema)
+{
+    return xmllintDisponivel() ? validarEsquema(xml, esquema) : QString();
+}
+
+// A date-time as the readers keep it: the wall clock of the text, whatever the zone.
+inline QString relogio(const QDateTime& dt) { return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+} // namespace quorel::teste
