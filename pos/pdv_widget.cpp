@@ -12,6 +12,7 @@
 #include "pos/suprimento_widget.h"
 #include "base/errors.h"
 #include "db/conexao.h"
+#include "pos/itens_tela.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -141,10 +142,17 @@ TFrmPDV::TFrmPDV(TDados& dados, Dialogos& dialogos, TDMEstoque* estoque, QWidget
         }
     });
     protegido([this] { m_logica->FormCreate(); });
+    m_entradaItens = std::make_unique<EntradaItensTela>(*this, dados, dialogos, *estoque);
     atualizar();
 }
 
 TFrmPDV::~TFrmPDV() = default;
+
+void TFrmPDV::executar(Acao a)
+{
+    if (!(acaoItens && acaoItens(a)))
+        m_logica->executar(a);
+}
 
 void TFrmPDV::registrar(QWidget* w, const QString& nome)
 {
@@ -253,12 +261,12 @@ void TFrmPDV::montar()
     for (const auto& [nome, acao] : cliques) {
         const Acao a = acao;
         connect(qobject_cast<QPushButton*>(componente(QString::fromLatin1(nome))), &QPushButton::clicked, this,
-                [this, a] { protegido([&] { m_logica->executar(a); }); atualizar(); });
+                [this, a] { protegido([&] { executar(a); }); atualizar(); });
     }
     // The drawer hangs on the fiscal receipt printer; with that printer inactive the button does nothing.
     connect(qobject_cast<QPushButton*>(componente(QStringLiteral("btnGaveta"))), &QPushButton::clicked, this,
             [this] { protegido([&] { abrirGaveta(impressaoFiscal(m_dados)); }); });
-    for (const char* nome : { "btnReceber", "btnBuscaPreco", "btnClientes" }) {
+    for (const char* nome : { "btnReceber", "btnClientes" }) {
         auto* b = qobject_cast<QPushButton*>(componente(QString::fromLatin1(nome)));
         const QString legenda = b->text();
         connect(b, &QPushButton::clicked, this, [this, legenda] {
@@ -303,7 +311,7 @@ void TFrmPDV::montar()
         avancada->setToolTip(QStringLiteral("F4 - Busca avançada de produtos."));
         avancada->setFocusPolicy(Qt::NoFocus);
         avancada->setAutoDefault(false);
-        connect(avancada, &QPushButton::clicked, this, [this] { protegido([&] { m_logica->executar(Acao::BuscaAvancada); }); });
+        connect(avancada, &QPushButton::clicked, this, [this] { protegido([&] { executar(Acao::BuscaAvancada); }); });
         lgrupo->addWidget(produto, 1);
         lgrupo->addWidget(avancada);
         g->addWidget(grupo, 0, 0);
@@ -386,7 +394,7 @@ void TFrmPDV::montar()
         for (const auto& [nome, acao] : acoesClique) {
             const Acao a = acao;
             connect(qobject_cast<QPushButton*>(componente(QString::fromLatin1(nome))), &QPushButton::clicked, this, [this, a] {
-                protegido([&] { m_logica->executar(a); });
+                protegido([&] { executar(a); });
                 atualizar();
             });
         }
@@ -713,7 +721,7 @@ bool TFrmPDV::tratarTecla(QKeyEvent* e)
         focarProduto(false);
         break;
     default:
-        protegido([&] { m_logica->executar(a); });
+        protegido([&] { executar(a); });
         atualizar();
         focarProduto(false);
         break;

@@ -25,6 +25,8 @@ class TDMEstoque;
 
 namespace pos {
 
+class EntradaItensTela;
+
 class TFrmPDV : public QDialog {
     Q_OBJECT
 public:
@@ -41,6 +43,11 @@ public:
     QWidget* componente(const QString& nome) const { return m_componentes.value(nome); }
     QLineEdit* campoProduto() const;
     QTimer* timerCaixaFechado() const { return m_timer; }
+    // Item entry on this window (product field, search grid, item dialogs).
+    EntradaItensTela& entradaItens() { return *m_entradaItens; }
+    // The item actions (delete, price change, removal, product search) item entry takes over;
+    // answers whether it handled the action.
+    std::function<bool(Acao)> acaoItens;
 
     // Re-reads the logic's state into the widgets.
     void atualizar();
@@ -67,6 +74,7 @@ private:
     void ChamaAbertura();
     void aplicarColunas();
     void caixaClick();
+    void executar(Acao a);
 
     TDados& m_dados;
     Dialogos& m_dialogos;
@@ -87,6 +95,7 @@ private:
     QTimer* m_timer = nullptr;
     bool m_mostrado = false;
     bool m_trocandoModo = false;
+    std::unique_ptr<EntradaItensTela> m_entradaItens;
 };
 
 class TfrmAbreCaixa : public QDialog {

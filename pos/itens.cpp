@@ -1,0 +1,804 @@
+// Item entry of the sale screen: lookups, price fill, checks and the write of one item.
+#include "pos/itens.h"
+
+#include "app/dados.h"
+#include "app/dialogos.h"
+#include "app/estoque.h"
+#include "base/errors.h"
+#include "devices/balanca.h"
+#include "pos/itens_balanca.h"
+#include "pos/pdv.h"
+
+#include <QSqlQuery>
+#include <algorithm>
+
+namespace quorel::pos {
+
+namespace {
+
+const QString kSuporte = QStringLiteral("\r\nEntre em contato com o suporte!");
+
+Currency dinheiro(const QVariant& v)
+{
+    return v.isNull() ? Currency() : Currency::fromDouble(v.toDouble());
+}
+
+bool flag(const QVariant& v)
+{
+    return v.toString().trimmed() == QLatin1String("S");
+}
+
+// Money and quantities go to the database as exact decimal text.
+QString txt(Currency v, int decimais)
+{
+    return v.toString(decimais);
+}
+
+ProdutoPDV lerProduto(const QSqlQuery& q)
+{
+    ProdutoPDV p;
+    p.codigo = q.value(0).toInt();
+    p.descricao = q.value(1).toString();
+    p.codbarra = q.value(2).toString();
+    p.referencia = q.value(3).toString();
+    p.unidade = q.value(4).toString();
+    p.prefixoBalanca = q.value(5).toString().trimmed();
+    p.localizacao = q.value(6).toString();
+    p.prVenda = dinheiro(q.value(7));
+    p.precoAtacado = dinheiro(q.value(8));
+    p.precoPromoVarejo = dinheiro(q.value(9));
+    p.precoPromoAtacado = dinheiro(q.value(10));
+    p.eMedio = dinheiro(q.value(11));
+    p.qtdAtacado = dinheiro(q.value(12));
+    p.qtdAtual = dinheiro(q.value(13));
+    p.qtdFiscal = dinheiro(q.value(14));
+    p.desconto = dinheiro(q.value(15));
+    p.inicioPromocao = q.value(16).toDate();
+    p.fimPromocao = q.value(17).toDate();
+    p.pesado = flag(q.value(18));
+    p.precoVariavel = flag(q.value(19));
+    p.servico = flag(q.value(20));
+    p.grade = flag(q.value(21));
+    p.serial = flag(q.value(22));
+    return p;
+}
+
+} // namespace
+
+ItensLogica::ItensLogica(TDados& dados, Dialogos& dialogos, TDMEstoque& estoque, PDVLogica& pdv)
+    : m_dados(dados)
+    , m_dialogos(dialogos)
+    , m_estoque(estoque)
+    , m_pdv(pdv)
+{
+}
+
+QDate ItensLogica::dataHoje() const
+{
+    return hoje ? hoje() : QDate::currentDate();
+}
+
+void ItensLogica::carregarConfiguracao()
+{
+    m_cfg = Config();
+    QSqlQuery e = m_dados.Conexao.executar(
+        QStringLiteral("SELECT PESQUISA_POR_PARTE, LER_PESO, CAIXA_RAPIDO, BLOQUEAR_PRECO, CHECA_ESTOQUE_FISCAL, "
+                       "BLOQUEAR_ESTOQUE_NEGATIVO, DESCONTO_PROD_PROMO, EXCLUI_PDV, DESCONTO_ITEM_PDV, EXIBE_ESTOQUE_FISCAL "
+                       "FROM EMPRESA WHERE CODIGO = ?"),
+        { m_dados.idEmpresa });
+    if (e.next()) {
+        m_cfg.pesquisaPorParte = flag(e.value(0));
+        m_cfg.lerPeso = flag(e.value(1));
+        m_cfg.caixaRapido = flag(e.value(2));
+        m_cfg.bloquearPreco = flag(e.value(3));
+        m_cfg.checaEstoqueFiscal = e.value(4).toString().trimmed() != QLatin1String("N");
+        m_cfg.bloquearEstoqueNegativo = flag(e.value(5));
+        m_cfg.descontoProdPromo = flag(e.value(6));
+        m_cfg.excluiPdv = flag(e.value(7));
+        m_descontoItem = flag(e.value(8));
+        m_exibeEstoqueFiscal = flag(e.value(9));
+    }
+    e.finish();
+    QSqlQuery p = m_dados.Conexao.executar(
+        QStringLiteral("SELECT PREFIXO_BALANCA, MODELO_BALANCA FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { m_dados.idEmpresa });
+    if (p.next()) {
+        m_cfg.prefixoBalanca = p.value(0).toString().trimmed();
+        m_cfg.modeloBalanca = p.value(1).toInt();
+    }
+    m_caixaRapido = m_cfg.caixaRapido ? QStringLiteral("S") : QStringLiteral("N");
+}
+
+void ItensLogica::ConfiguraBalanca()
+{
+    if (!m_cfg.lerPeso || !balanca)
+        return;
+    try {
+        QSqlQuery t = m_dados.Conexao.executar(
+            QStringLiteral("SELECT BALANCA_MARCA, BALANCA_PORTA, BALANCA_VELOCIDADE, BALANCA_DATABITS, BALANCA_PARIDADE, "
+                           "BALANCA_STOPBITS, BALANCA_HANDSHAKING FROM VENDAS_TERMINAIS WHERE NOME = ?"),
+            { m_dados.nometerminal });
+        TConfiguracaoBalanca c;
+        if (t.next()) {
+            c.Marca = t.value(0).toString().trimmed();
+            c.Porta = t.value(1).toString().trimmed();
+            c.Velocidade = t.value(2).toString().trimmed();
+            c.DataBits = t.value(3).toString().trimmed();
+            c.Paridade = t.value(4).toString().trimmed();
+            c.StopBits = t.value(5).toString().trimmed();
+            c.HandShaking = t.value(6).toString().trimmed();
+        }
+        balanca->configurar(c);
+    } catch (const Erro& e) {
+        throw Erro(QStringLiteral("Balança Habilitada! Verifique a configuração da Balança:\r\n") + e.mensagem());
+    } catch (const std::exception& e) {
+        throw Erro(QStringLiteral("Balança Habilitada! Verifique a configuração da Balança:\r\n") + QString::fromUtf8(e.what()));
+    }
+}
+
+void ItensLogica::limparEntrada()
+{
+    entrada.produto.clear();
+    entrada.observacao.clear();
+    entrada.quantidade = QStringLiteral("1");
+    entrada.preco = QStringLiteral("0,00");
+    entrada.total = QStringLiteral("0,00");
+}
+
+const ProdutoPDV* ItensLogica::produto() const
+{
+    return m_atual >= 0 && m_atual < m_encontrados.size() ? &m_encontrados[m_atual] : nullptr;
+}
+
+bool ItensLogica::paginaPDV() const
+{
+    return m_pdv.modo() == Modo::PDV;
+}
+
+Quantidade ItensLogica::quantidadeProposta() const
+{
+    const TextoProduto t = analisarTexto(entrada.produto);
+    return lerQuantidade(t.quantidade.isEmpty() ? entrada.quantidade : t.quantidade);
+}
+
+Currency ItensLogica::virtualPreco(const ProdutoPDV& p) const
+{
+    return precoProposto(p, quantidadeProposta(), dataHoje());
+}
+
+Currency ItensLogica::virtualPreco() const
+{
+    const ProdutoPDV* p = produto();
+    return p ? virtualPreco(*p) : Currency();
+}
+
+// --- lookups ---------------------------------------------------------------------------------
+
+QString ItensLogica::sqlBase() const
+{
+    // Only products with real stock are found when the company does not check the fiscal one.
+    return QStringLiteral("PRO.CODIGO, PRO.DESCRICAO, PRO.CODBARRA, PRO.REFERENCIA, PRO.UNIDADE, PRO.PREFIXO_BALANCA, "
+                          "PRO.LOCALIZACAO, PRO.PR_VENDA, PRO.PRECO_ATACADO, PRO.PRECO_PROMO_VAREJO, PRO.PRECO_PROMO_ATACADO, "
+                          "PRO.E_MEDIO, PRO.QTD_ATACADO, PRO.QTD_ATUAL, PRO.QTD_FISCAL, PRO.DESCONTO, PRO.INICIO_PROMOCAO, "
+                          "PRO.FIM_PROMOCAO, PRO.PRODUTO_PESADO, PRO.PRECO_VARIAVEL, PRO.SERVICO, PRO.GRADE, PRO.SERIAL "
+                          "FROM PRODUTO PRO WHERE (PRO.EMPRESA = ?)")
+        + (m_cfg.checaEstoqueFiscal ? QString() : QStringLiteral(" AND (PRO.QTD_ATUAL > 0)"))
+        + QStringLiteral(" AND (PRO.ATIVO = 'S') ");
+}
+
+bool ItensLogica::pesquisar(const QString& condicao, const QVariantList& parametros)
+{
+    m_encontrados.clear();
+    m_atual = -1;
+    QVariantList p { m_pdv.venda().existe() ? m_pdv.venda().empresa : m_dados.idEmpresa };
+    p += parametros;
+    // The description search follows the typing: a bounded page of rows is enough for the grid.
+    const bool descricao = condicao.contains(QLatin1String("LIKE"));
+    QSqlQuery q = m_dados.Conexao.executar(
+        (descricao ? QStringLiteral("SELECT FIRST 200 ") : QStringLiteral("SELECT ")) + sqlBase() + condicao, p);
+    while (q.next())
+        m_encontrados << lerProduto(q);
+    if (!m_encontrados.isEmpty())
+        m_atual = 0;
+    return m_atual >= 0;
+}
+
+bool ItensLogica::PesquisaCodBarra(const QString& pesquisa, const QString& texto)
+{
+    TextoProduto t = analisarTexto(texto);
+    t.pesquisa = pesquisa;
+    return ehEtiquetaBalanca(t, m_cfg.prefixoBalanca) ? PesquisaCodBarraBalanca(pesquisa) : PesquisaCodBarraGeral(pesquisa);
+}
+
+bool ItensLogica::PesquisaCodBarraGeral(const QString& codigo)
+{
+    // A bar code, a reference and an internal code go into the same field. An exact bar code
+    // wins over a product whose internal code merely equals the code's first six digits.
+    const QString barra = codigo.left(14);
+    bool ok = false;
+    const int interno = codigo.left(6).toInt(&ok);
+    return pesquisar(QStringLiteral(" AND ((PRO.CODBARRA = ?) OR (PRO.REFERENCIA = ?) OR (PRO.CODIGO = ?)) "
+                                    "ORDER BY IIF(PRO.CODBARRA = ?, 0, 1), PRO.CODBARRA"),
+                     { barra, codigo.left(19), ok ? interno : -1, barra });
+}
+
+bool ItensLogica::PesquisaCodBarraBalanca(const QString& codigo)
+{
+    if (pesquisar(QStringLiteral(" AND (PRO.PREFIXO_BALANCA = ?) ORDER BY PRO.PREFIXO_BALANCA"), { codigo.left(7) }))
+        return true;
+    return pesquisar(QStringLiteral(" AND (PRO.CODIGO = ?) ORDER BY PRO.CODIGO"),
+                     { codigoDaEtiqueta(codigo, m_cfg.modeloBalanca) });
+}
+
+bool ItensLogica::PesquisaDescricao(const QString& texto)
+{
+    const QString descricao = QString((m_cfg.pesquisaPorParte ? QStringLiteral("%") : QString()) + texto + u'%');
+    if (!pesquisar(QStringLiteral(" AND ((PRO.DESCRICAO LIKE ?) OR (PRO.REFERENCIA LIKE ?)) ORDER BY PRO.DESCRICAO"),
+                   { descricao, QString(texto.left(19) + u'%') }))
+        return false;
+    PrecoVariavel();
+    BuscaPreco(entrada.produto);
+    ItemDesconhecido();
+    return true;
+}
+
+QByteArray ItensLogica::fotoProduto(int codigo) const
+{
+    return m_dados.Conexao.valor(QStringLiteral("SELECT FOTO FROM PRODUTO WHERE CODIGO = ?"), { codigo }).toByteArray();
+}
+
+// --- price fill ------------------------------------------------------------------------------
+
+void ItensLogica::BuscaPreco(const QString& texto)
+{
+    const ProdutoPDV* p = produto();
+    if (!p)
+        return;
+    const TextoProduto t = analisarTexto(texto);
+    const bool etiqueta = !p->prefixoBalanca.isEmpty() && !m_cfg.prefixoBalanca.isEmpty() && !texto.isEmpty()
+        && texto.at(0) == m_cfg.prefixoBalanca.at(0);
+    const Arredondamento totalItem = paginaPDV() ? Arredondamento::ABNT : Arredondamento::MeioParaCima;
+    if (etiqueta && !t.temAsterisco) {
+        const Currency vp = virtualPreco(*p);
+        const LeituraEtiqueta l = decodificarEtiqueta(t.pesquisa, m_cfg.modeloBalanca, p->unidade, vp);
+        entrada.quantidade = l.textoQuantidade;
+        entrada.preco = formatar(vp, 2);
+        entrada.total = l.textoTotal;
+        return;
+    }
+    if (!t.quantidade.isEmpty() || (etiqueta && t.temAsterisco)) {
+        try {
+            entrada.quantidade = t.quantidade;
+            const Quantidade q = lerQuantidade(t.quantidade);
+            Currency vp = virtualPreco(*p);
+            if (etiqueta && p->grade && fkGrade > 0) {
+                const Currency precoGrade = dinheiro(
+                    m_dados.Conexao.valor(QStringLiteral("SELECT PRECO FROM PRODUTO_GRADE WHERE CODIGO = ?"), { fkGrade }));
+                if (precoGrade > Currency())
+                    vp = precoGrade;
+            }
+            entrada.preco = formatar(vp, 2);
+            entrada.total = formatar(multiplicar(q, vp, totalItem, 2), 2);
+        } catch (const std::exception&) {
+            throw Erro(QStringLiteral("Não foi possível Selecionar Produto!"));
+        }
+        return;
+    }
+    const Currency vp = virtualPreco(*p);
+    entrada.preco = formatar(vp, 2);
+    entrada.total = formatar(multiplicar(lerQuantidade(entrada.quantidade), vp, totalItem, 2), 2);
+}
+
+void ItensLogica::PrecoVariavel()
+{
+    if (!m_cfg.caixaRapido)
+        return;
+    const ProdutoPDV* p = produto();
+    if (p && p->precoVariavel) {
+        m_caixaRapido = QStringLiteral("N");
+        entrada.precoSomenteLeitura = false;
+    } else {
+        m_caixaRapido = QStringLiteral("S");
+    }
+}
+
+void ItensLogica::ItemDesconhecido()
+{
+    PrecoVariavel();
+    if (!m_cfg.caixaRapido)
+        return;
+    entrada.precoSomenteLeitura = m_caixaRapido != QLatin1String("N");
+    const ProdutoPDV* p = produto();
+    if (p && p->codigo != 0 && !entrada.produto.isEmpty())
+        entrada.precoSomenteLeitura = p->precoVariavel ? false : m_cfg.bloquearPreco;
+}
+
+void ItensLogica::BuscaPeso()
+{
+    const ProdutoPDV* p = produto();
+    if (!p || !p->pesado || !m_cfg.lerPeso || !balanca)
+        return;
+    // A scale label or a quantity typed before "*" already says how much: the scale is not asked
+    // (its answer would overwrite the quantity, or fail with nothing on the plate).
+    const TextoProduto t = analisarTexto(entrada.produto);
+    if (!t.quantidade.isEmpty() || ehEtiquetaBalanca(t, m_cfg.prefixoBalanca))
+        return;
+    const double peso = balanca->lerPeso(2000);
+    if (peso > 0)
+        entrada.quantidade = formatar(Currency::fromDouble(peso), 4);
+    else
+        throw Erro(MensagemLeituraPeso(peso));
+}
+
+// --- the product field -------------------------------------------------------------------------
+
+void ItensLogica::EdtProdutoPChange(const QString& texto)
+{
+    entrada.produto = texto;
+    if (texto.isEmpty()) {
+        m_buscaVisivel = false;
+        return;
+    }
+    if (paginaPDV() && !texto.contains(u'*')) {
+        entrada.quantidade = QStringLiteral("1");
+        m_buscaVisivel = false;
+    }
+    if (!pesquisaProduto)
+        return;
+    const TextoProduto t = analisarTexto(texto);
+    if (!texto.trimmed().isEmpty()) {
+        m_buscaVisivel = true;
+        if (!t.pesquisaNumerica())
+            PesquisaDescricao(t.pesquisa);
+    }
+}
+
+bool ItensLogica::teclaAceitaProduto(QChar c) const
+{
+    if (!entrada.produto.startsWith(u'*'))
+        return true;
+    return c == u'\b' || c == u'\t' || c == u'\r' || c == u'\n' || c == QChar(27) || (c >= u'1' && c <= u'9');
+}
+
+AposEnter ItensLogica::EdtProdutoPEnter()
+{
+    const QString texto = entrada.produto;
+    const TextoProduto t = analisarTexto(texto);
+    if (t.comecaComAsterisco)
+        return AposEnter::Nada;
+    const auto limpar = [&] {
+        const ProdutoPDV* p = produto();
+        if (p && !p->grade && m_caixaRapido == QLatin1String("S")) {
+            entrada.produto.clear();
+            entrada.observacao.clear();
+            m_buscaVisivel = false;
+        }
+    };
+    AposEnter r = AposEnter::Nada;
+    try {
+        if (t.pesquisaNumerica()) {
+            if (PesquisaCodBarra(t.pesquisa, texto)) {
+                BuscaPeso();
+                BuscaPreco(texto);
+            }
+        } else if (!texto.trimmed().isEmpty()) {
+            if (!produto())
+                PesquisaDescricao(t.pesquisa);
+            // The chosen description is written into the field (not in quick checkout).
+            if (produto() && m_caixaRapido != QLatin1String("S")) {
+                pesquisaProduto = false;
+                entrada.produto = produto()->descricao;
+                pesquisaProduto = true;
+            }
+            if (produto()) {
+                BuscaPeso();
+                BuscaPreco(entrada.produto);
+            }
+        }
+        if (texto.trimmed().isEmpty())
+            return AposEnter::Concluir;
+        PrecoVariavel();
+        const ProdutoPDV* p = produto();
+        if (m_caixaRapido != QLatin1String("S")) {
+            if (!paginaPDV())
+                r = AposEnter::Observacao;
+            else {
+                if (p && p->grade && escolherGrade)
+                    escolherGrade(*p);
+                if (p && p->serial && escolherSerial)
+                    escolherSerial(*p);
+                r = AposEnter::Quantidade;
+            }
+        } else {
+            bool segue = true;
+            if (p && p->grade && escolherGrade)
+                segue = escolherGrade(*p);
+            else if (p && p->serial && paginaPDV() && escolherSerial)
+                segue = escolherSerial(*p);
+            if (segue) {
+                BuscaPeso();
+                ItemDesconhecido();
+                if (InsereItem(texto, paginaPDV() ? QString() : entrada.observacao, lerPreco(entrada.preco),
+                               lerQuantidade(entrada.quantidade)))
+                    r = AposEnter::Inserido;
+            }
+        }
+    } catch (...) {
+        limpar();
+        throw;
+    }
+    limpar();
+    return r;
+}
+
+void ItensLogica::moverBusca(int passo)
+{
+    if (!m_buscaVisivel || m_encontrados.isEmpty())
+        return;
+    m_atual = std::clamp(m_atual + passo, 0, static_cast<int>(m_encontrados.size()) - 1);
+    BuscaPreco(entrada.produto);
+}
+
+void ItensLogica::escolherDaBusca(int linha)
+{
+    if (linha < 0 || linha >= m_encontrados.size())
+        return;
+    m_atual = linha;
+    pesquisaProduto = false;
+    const qsizetype pos = entrada.produto.indexOf(u'*');
+    entrada.produto = (pos >= 0 ? entrada.produto.left(pos + 1) : QString()) + m_encontrados[linha].descricao;
+    pesquisaProduto = true;
+}
+
+void ItensLogica::edtQtdPExit()
+{
+    const Arredondamento modo = paginaPDV() ? Arredondamento::ABNT : Arredondamento::MeioParaCima;
+    entrada.total = formatar(multiplicar(lerQuantidade(entrada.quantidade), lerPreco(entrada.preco), modo, 2), 2);
+}
+
+bool ItensLogica::edtPrecoPExit()
+{
+    const bool rotuloMantido = m_pdv.modo() == Modo::Delivery && !m_cfg.prefixoBalanca.isEmpty()
+        && entrada.produto.startsWith(m_cfg.prefixoBalanca.at(0));
+    if (!rotuloMantido)
+        edtQtdPExit();
+    return InsereItem(entrada.produto, paginaPDV() ? QString() : entrada.observacao, lerPreco(entrada.preco),
+                      lerQuantidade(entrada.quantidade));
+}
+
+// --- writing ---------------------------------------------------------------------------------
+
+void ItensLogica::mudou()
+{
+    if (aoMudarItens)
+        aoMudarItens();
+}
+
+void ItensLogica::recusarEntrada(const QString& mensagem)
+{
+    limparEntrada();
+    throw Erro(mensagem);
+}
+
+void ItensLogica::checarNFCe(int venda, const QString& rotulo)
+{
+    int numero = 0;
+    if (m_dados.checanfce(venda, &numero))
+        recusarEntrada(QStringLiteral("Operação não permitida, Já existe NFC-e gerada para esta venda!\r\nNFC-e ") + rotulo
+                       + u' ' + QString::number(numero));
+}
+
+bool ItensLogica::ValidaItem(Quantidade quantidade, Currency preco)
+{
+    if (m_dados.tela != QLatin1String("PDV"))
+        return false;
+    const ProdutoPDV* p = produto();
+    if (!p)
+        return false;
+    if (m_cfg.bloquearEstoqueNegativo) {
+        if (p->qtdAtual < Currency() && !p->servico)
+            recusarEntrada(QStringLiteral("Estoque Negativo!"));
+        else if (p->qtdAtual < quantidade && !p->servico)
+            recusarEntrada(QStringLiteral("Estoque insuficiente!"));
+        if (p->grade) {
+            const Quantidade saldo = dinheiro(
+                m_dados.Conexao.valor(QStringLiteral("SELECT QTD FROM PRODUTO_GRADE WHERE CODIGO = ?"), { fkGrade }));
+            if (quantidade > saldo)
+                throw Erro(QStringLiteral("Quantidade Grade Insuficiente"));
+        }
+    }
+    const Currency vp = precoProposto(*p, quantidade, dataHoje());
+    if (emPromocao(*p, dataHoje())) {
+        if (!m_cfg.descontoProdPromo) {
+            if (preco < vp) {
+                m_dialogos.mensagem(QStringLiteral("Não é permitido descontos para produtos em promoção!"), Dialogos::Tipo::Aviso);
+                return false;
+            }
+        } else if (descontoExcede(preco, vp, p->desconto)) {
+            m_dialogos.mensagem(mensagemDescontoMaximo(p->desconto), Dialogos::Tipo::Aviso);
+            return false;
+        }
+        return true;
+    }
+    // The price the screen itself proposed (the wholesale price, say) is never a discount.
+    if (preco < vp && descontoExcede(preco, p->prVenda, p->desconto)) {
+        m_dialogos.mensagem(mensagemDescontoMaximo(p->desconto), Dialogos::Tipo::Aviso);
+        return false;
+    }
+    return true;
+}
+
+void ItensLogica::moverEstoque(int produto, int grade, Quantidade qtd, QChar movimento)
+{
+    m_estoque.AtualizaEstoque(produto, movimento, u'R', Quantidade(), qtd);
+    m_estoque.AtualizaGrade(produto, grade, Currency(), movimento, qtd);
+    m_estoque.AtualizaComposicao(produto, movimento, u'R', Quantidade(), qtd);
+}
+
+bool ItensLogica::InsereItem(const QString& texto, const QString& observacao, Currency preco, Quantidade quantidade)
+{
+    const int venda = m_pdv.venda().codigo;
+    if (venda <= 0 || texto.startsWith(u'*') || texto.trimmed().isEmpty() || !produto())
+        return false;
+    checarNFCe(venda, QStringLiteral("Número"));
+    if (preco <= Currency()) {
+        m_dialogos.mensagem(QStringLiteral("Produto está com o preço inválido"), Dialogos::Tipo::Aviso);
+        return false;
+    }
+    if (quantidade <= Currency() || quantidade > Currency::fromInt(9999)) {
+        m_dialogos.mensagem(QStringLiteral("Produto está com a quantidade inválida"), Dialogos::Tipo::Aviso);
+        if (quantidade > Currency::fromInt(9999))
+            limparEntrada();
+        return false;
+    }
+    if (!ValidaItem(quantidade, preco))
+        return false;
+    const ProdutoPDV p = *produto();
+    const Currency valor = multiplicar(quantidade, preco, Arredondamento::ABNT, DecimaisMoeda);
+    const int mesa = m_pdv.modo() == Modo::Restaurante && m_pdv.mesaAtual > 0 ? m_pdv.mesaAtual : 0;
+    try {
+        // The item, its stock move, the wholesale re-pricing and the sale's totals commit
+        // together: an item never stands without its stock move, nor a move without its item.
+        m_dados.Conexao.emTransacao([&] {
+            // The sale row is the lock that numbers the items of one sale one after the other.
+            QSqlQuery trava = m_dados.Conexao.executar(
+                QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = SITUACAO WHERE CODIGO = ? AND SITUACAO = 'X'"), { venda });
+            if (trava.numRowsAffected() != 1)
+                throw Erro(QStringLiteral("A venda %1 não está mais aberta!").arg(venda));
+            const int codigo = m_dados.Numerador(QStringLiteral("VENDAS_DETALHE"), QStringLiteral("CODIGO"));
+            const int item = m_dados.Conexao
+                                 .valor(QStringLiteral("SELECT COALESCE(MAX(ITEM), 0) + 1 FROM VENDAS_DETALHE WHERE FKVENDA = ?"),
+                                        { venda })
+                                 .toInt();
+            const QVariant nuloTexto(QMetaType::fromType<QString>());
+            m_dados.Conexao.executar(
+                QStringLiteral("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, FK_MESA, ID_PRODUTO, ITEM, COD_BARRA, QTD, E_MEDIO, "
+                               "PRECO, VALOR_ITEM, VDESCONTO, TOTAL, SITUACAO, UNIDADE, QTD_DEVOLVIDA, ACRESCIMO, OS, OBSERVACAO, "
+                               "FK_GRADE, ID_SERIAL) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?, NULL, ?, 0, NULL, NULL, ?, ?, ?)"),
+                { codigo, venda, mesa > 0 ? QVariant(mesa) : QVariant(QMetaType::fromType<int>()), p.codigo, item,
+                  p.codbarra.trimmed().left(14), txt(quantidade, 3), txt(p.eMedio, 2), txt(preco, 2), txt(valor, 2),
+                  txt(valor, 2), p.unidade.left(3), observacao.isEmpty() ? nuloTexto : QVariant(observacao.left(150)), fkGrade,
+                  idSerial });
+            moverEstoque(p.codigo, fkGrade, quantidade, u'S');
+            if (p.qtdAtacado > Currency() && p.precoAtacado > Currency())
+                ChecaATACADO(p, venda);
+            CalculaTotalVenda(venda);
+        },
+                                     20);
+    } catch (const Erro& e) {
+        throw Erro(e.mensagem() + kSuporte);
+    } catch (const ErroBanco& e) {
+        throw Erro(e.mensagem() + kSuporte);
+    }
+    limparEntrada();
+    fkGrade = 0;
+    idSerial = 0;
+    m_encontrados.clear();
+    m_atual = -1;
+    m_buscaVisivel = false;
+    mudou();
+    return true;
+}
+
+void ItensLogica::ChecaATACADO(const ProdutoPDV& p, int venda)
+{
+    // The wholesale price applies from the product's wholesale quantity summed over every line of
+    // that product in this sale, whatever the quantity of each line.
+    const Quantidade soma = dinheiro(m_dados.Conexao.valor(
+        QStringLiteral("SELECT SUM(QTD) FROM VENDAS_DETALHE WHERE FKVENDA = ? AND ID_PRODUTO = ?"), { venda, p.codigo }));
+    if (soma < p.qtdAtacado)
+        return;
+    struct Linha {
+        int codigo;
+        Quantidade qtd;
+        Currency desconto, acrescimo;
+    };
+    QList<Linha> linhas;
+    QSqlQuery q = m_dados.Conexao.executar(
+        QStringLiteral("SELECT CODIGO, QTD, VDESCONTO, ACRESCIMO FROM VENDAS_DETALHE WHERE FKVENDA = ? AND ID_PRODUTO = ? "
+                       "AND (PRECO IS NULL OR PRECO <> ?)"),
+        { venda, p.codigo, txt(p.precoAtacado, 2) });
+    while (q.next())
+        linhas << Linha { q.value(0).toInt(), dinheiro(q.value(1)), dinheiro(q.value(2)), dinheiro(q.value(3)) };
+    q.finish();
+    for (const Linha& l : linhas) {
+        const Currency valor = multiplicar(l.qtd, p.precoAtacado, Arredondamento::ABNT, DecimaisMoeda);
+        m_dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_DETALHE SET PRECO = ?, VALOR_ITEM = ?, TOTAL = ? WHERE CODIGO = ?"),
+                                 { txt(p.precoAtacado, 2), txt(valor, 2), txt(valor - l.desconto + l.acrescimo, 2), l.codigo });
+    }
+}
+
+void ItensLogica::CalculaTotalVenda(int venda)
+{
+    m_dados.Conexao.emTransacao([&] {
+        QSqlQuery m = m_dados.Conexao.executar(
+            QStringLiteral("SELECT (SELECT SUM(VALOR_ITEM) FROM VENDAS_DETALHE WHERE FKVENDA = M.CODIGO), M.DESCONTO, M.ACRESCIMO, "
+                           "M.FK_OS, M.FKORCAMENTO FROM VENDAS_MASTER M WHERE M.CODIGO = ?"),
+            { venda });
+        if (!m.next())
+            return;
+        const Currency soma = dinheiro(m.value(0));
+        const Currency desconto = dinheiro(m.value(1));
+        const Currency acrescimo = dinheiro(m.value(2));
+        const bool digitada = m.value(3).toInt() == 0 && m.value(4).toInt() == 0;
+        m.finish();
+        if (!soma.isZero()) {
+            const Currency cem = Currency::fromInt(100);
+            m_dados.Conexao.executar(
+                QStringLiteral("UPDATE VENDAS_MASTER SET SUBTOTAL = ?, TOTAL = ?, PERCENTUAL = ?, PERCENTUAL_ACRESCIMO = ? "
+                               "WHERE CODIGO = ?"),
+                { txt(soma, 2), txt(soma - desconto + acrescimo, 2),
+                  txt(dividir(multiplicar(desconto, cem, Arredondamento::MeioParaCima), soma, Arredondamento::MeioParaCima, 2), 2),
+                  txt(dividir(multiplicar(acrescimo, cem, Arredondamento::MeioParaCima), soma, Arredondamento::MeioParaCima, 2), 2),
+                  venda });
+        } else if (digitada) {
+            m_dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_MASTER SET SUBTOTAL = 0, TOTAL = 0, ACRESCIMO = 0, DESCONTO = 0, "
+                                                    "PERCENTUAL = 0, PERCENTUAL_ACRESCIMO = 0 WHERE CODIGO = ?"),
+                                     { venda });
+        } else {
+            // A sale that came from a service order or a quote keeps the discount it brought.
+            m_dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_MASTER SET SUBTOTAL = 0, TOTAL = 0, ACRESCIMO = 0, "
+                                                    "PERCENTUAL_ACRESCIMO = 0 WHERE CODIGO = ?"),
+                                     { venda });
+        }
+    });
+}
+
+void ItensLogica::AtualizaPreco(int item, Currency preco)
+{
+    const int venda = m_pdv.venda().codigo;
+    QSqlQuery q = m_dados.Conexao.executar(
+        QStringLiteral("SELECT D.CODIGO, D.QTD, D.VDESCONTO, D.ACRESCIMO, P.QTD_ATACADO, P.DESCONTO, P.PRECO_ATACADO, P.PR_VENDA "
+                       "FROM VENDAS_DETALHE D LEFT JOIN PRODUTO P ON P.CODIGO = D.ID_PRODUTO WHERE D.FKVENDA = ? AND D.ITEM = ?"),
+        { venda, item });
+    if (!q.next())
+        return;
+    const int codigo = q.value(0).toInt();
+    const Quantidade qtd = dinheiro(q.value(1));
+    const Currency vdesconto = dinheiro(q.value(2)), acrescimo = dinheiro(q.value(3));
+    ProdutoPDV p;
+    p.qtdAtacado = dinheiro(q.value(4));
+    p.desconto = dinheiro(q.value(5));
+    p.precoAtacado = dinheiro(q.value(6));
+    p.prVenda = dinheiro(q.value(7));
+    q.finish();
+    if (descontoExcede(preco, basePrecoAlterado(p, qtd), p.desconto))
+        throw Erro(QStringLiteral("Desconto maior que o permitido!"));
+    const Currency valor = multiplicar(preco, qtd, Arredondamento::ABNT, DecimaisMoeda);
+    m_dados.Conexao.emTransacao([&] {
+        QSqlQuery u = m_dados.Conexao.executar(
+            QStringLiteral("UPDATE VENDAS_DETALHE SET PRECO = ?, VALOR_ITEM = ?, TOTAL = ? WHERE CODIGO = ?"),
+            { txt(preco, 2), txt(valor, 2), txt(valor - vdesconto + acrescimo, 2), codigo });
+        if (u.numRowsAffected() != 1)
+            throw Erro(QStringLiteral("O item %1 não existe mais nesta venda!").arg(item));
+        CalculaTotalVenda(venda);
+    });
+    mudou();
+}
+
+bool ItensLogica::autorizarAlteracaoPreco()
+{
+    if (!m_descontoItem)
+        return false;
+    m_dados.vAutorizar = true;
+    if (!m_dados.eSupervisor) {
+        m_dados.vAutorizar = false;
+        if (m_pdv.supervisor)
+            m_pdv.supervisor();
+    }
+    return m_dados.vAutorizar;
+}
+
+void ItensLogica::aplicarPrecoDigitado(int item, const QString& texto)
+{
+    const Currency preco = lerPreco(texto);
+    if (preco <= Currency())
+        return;
+    const QVariant atual = m_dados.Conexao.valor(
+        QStringLiteral("SELECT PRECO FROM VENDAS_DETALHE WHERE FKVENDA = ? AND ITEM = ?"), { m_pdv.venda().codigo, item });
+    if (!atual.isValid() || dinheiro(atual) == preco)
+        return;
+    AtualizaPreco(item, preco);
+}
+
+bool ItensLogica::btnDelItemClick(int item)
+{
+    const int venda = m_pdv.venda().codigo;
+    if (venda <= 0 || item <= 0)
+        return false;
+    const QString pergunta = QStringLiteral("Deseja Excluir Item?\r\n") + m_pdv.GerouNFCe(QStringLiteral("EXCLUIR ITEM"));
+    if (!m_dialogos.confirmar(pergunta, QStringLiteral("Confirmação")))
+        return false;
+    if (m_cfg.excluiPdv && !m_dados.eSupervisor) {
+        m_dados.vAutorizar = false;
+        if (m_pdv.supervisor)
+            m_pdv.supervisor();
+        if (!m_dados.vAutorizar)
+            return false;
+    }
+    ExcluiItem(item, true);
+    return true;
+}
+
+void ItensLogica::ExcluiItem(int item, bool zerarDesconto)
+{
+    const int venda = m_pdv.venda().codigo;
+    QSqlQuery q = m_dados.Conexao.executar(
+        QStringLiteral("SELECT CODIGO, ID_PRODUTO, FK_GRADE, QTD, OS FROM VENDAS_DETALHE WHERE FKVENDA = ? AND ITEM = ?"),
+        { venda, item });
+    if (!q.next())
+        return;
+    const int codigo = q.value(0).toInt();
+    const int produtoItem = q.value(1).toInt();
+    const int grade = q.value(2).toInt();
+    const Quantidade qtd = dinheiro(q.value(3));
+    // Items of a service order moved their stock there; nothing moves while paying.
+    const bool moveEstoque = q.value(4).toString().trimmed() != QLatin1String("S") && m_dados.tela != QLatin1String("FPG");
+    q.finish();
+    if (moveEstoque) {
+        int numero = 0;
+        if (m_dados.checanfce(venda, &numero))
+            throw Erro(QStringLiteral("Operação não permitida, Já existe NFC-e gerada para esta venda!\r\nNFC-e número ")
+                       + QString::number(numero));
+    }
+    m_dados.Conexao.emTransacao([&] {
+        QSqlQuery d = m_dados.Conexao.executar(QStringLiteral("DELETE FROM VENDAS_DETALHE WHERE CODIGO = ?"), { codigo });
+        if (d.numRowsAffected() != 1)
+            throw Erro(QStringLiteral("O item %1 não existe mais nesta venda!").arg(item));
+        if (moveEstoque)
+            moverEstoque(produtoItem, grade, qtd, u'E');
+        if (zerarDesconto)
+            m_dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_MASTER SET DESCONTO = 0 WHERE CODIGO = ? "
+                                                    "AND COALESCE(FK_OS, 0) = 0 AND COALESCE(FKORCAMENTO, 0) = 0"),
+                                     { venda });
+        CalculaTotalVenda(venda);
+    });
+    mudou();
+}
+
+bool ItensLogica::RemoverPorCodigoBarras(const QString& codigo)
+{
+    const QVariant item = m_dados.Conexao.valor(
+        QStringLiteral("SELECT FIRST 1 ITEM FROM VENDAS_DETALHE WHERE FKVENDA = ? AND COD_BARRA = ? ORDER BY ITEM"),
+        { m_pdv.venda().codigo, codigo.trimmed() });
+    if (!item.isValid()) {
+        m_dialogos.mensagem(QStringLiteral(" Produto não encontrado "), Dialogos::Tipo::Aviso);
+        return false;
+    }
+    ExcluiItem(item.toInt(), false);
+    return true;
+}
+
+void ItensLogica::DescontoVenda(Currency desconto)
+{
+    const int venda = m_pdv.venda().codigo;
+    m_dados.Conexao.emTransacao([&] {
+        m_dados.Conexao.executar(
+            QStringLiteral("UPDATE VENDAS_MASTER SET DESCONTO = ?, TOTAL = COALESCE(SUBTOTAL, 0) - ? + COALESCE(ACRESCIMO, 0) "
+                           "WHERE CODIGO = ?"),
+            { txt(desconto, 2), txt(desconto, 2), venda });
+        CalculaTotalVenda(venda);
+    });
+    mudou();
+}
+
+} // namespace quorel::pos

@@ -1,0 +1,174 @@
+#pragma once
+// Item entry of the sale screen: the product field (code, bar code, reference, "quantity*code",
+// scale label, description), the product lookups, the weight from the scale, the proposed price
+// and the entry fields, the checks before an item is written, the item with its stock move and
+// the sale's totals in one transaction, wholesale re-pricing, the item price change, the item
+// deletion and removal by bar code, and the sale discount. The widget maps `entrada` to the
+// fields of the page in front; tests drive this class on a real database.
+#include "base/currency.h"
+#include "pos/precos.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace quorel {
+
+class Dialogos;
+class TDados;
+class TDMEstoque;
+
+namespace pos {
+
+class BalancaPDV;
+class PDVLogica;
+
+// The entry fields of the page in front (PDV, restaurant or delivery).
+struct Entrada {
+    QString produto;
+    QString quantidade = QStringLiteral("1");
+    QString preco = QStringLiteral("0,00");
+    QString total = QStringLiteral("0,00");
+    QString observacao; // restaurant and delivery pages
+    bool precoSomenteLeitura = false;
+};
+
+// What the screen does after Enter in the product field.
+enum class AposEnter {
+    Nada,         // the focus stays on the product field
+    Quantidade,   // to the quantity field (PDV page, not quick checkout)
+    Observacao,   // to the observation field (restaurant and delivery pages)
+    Inserido,     // the item was written (quick checkout)
+    Concluir,     // empty field: conclude the sale (F7)
+};
+
+class ItensLogica {
+public:
+    ItensLogica(TDados& dados, Dialogos& dialogos, TDMEstoque& estoque, PDVLogica& pdv);
+
+    // The scale (null: the screen reads none). Not owned.
+    BalancaPDV* balanca = nullptr;
+    // Runs after each change of the sale's items or totals (the screen reloads its grid).
+    std::function<void()> aoMudarItens;
+    // Today, replaceable by tests of promotions.
+    std::function<QDate()> hoje;
+    // The size/colour and serial-number choices. Unset: the item has no variant and no serial.
+    // Each answers whether the operator chose (false leaves the entry as it is).
+    std::function<bool(const ProdutoPDV&)> escolherGrade;
+    std::function<bool(const ProdutoPDV&)> escolherSerial;
+    int fkGrade = 0;   // the chosen size/colour row
+    int idSerial = 0;  // the chosen serial number
+
+    // Reads the company's and the terminal's entry settings (each new sale and show).
+    void carregarConfiguracao();
+    // Configures the scale from the terminal's settings when the company reads weights.
+    void ConfiguraBalanca();
+
+    Entrada entrada;
+    // Resets the entry fields after an item or at a new sale.
+    void limparEntrada();
+
+    QString ehCaixaRapido() const { return m_caixaRapido; }
+    bool pesquisaProduto = true;
+    // The search grid over the item grid, its rows and the current one.
+    bool buscaVisivel() const { return m_buscaVisivel; }
+    const QList<ProdutoPDV>& encontrados() const { return m_encontrados; }
+    int atual() const { return m_atual; }
+    const ProdutoPDV* produto() const;
+    // VIRTUAL_PRECO: the proposed unit price of the current product for the quantity typed.
+    Currency virtualPreco() const;
+    Currency virtualPreco(const ProdutoPDV& p) const;
+    // The "Est.Fiscal" column of the search grid is shown.
+    bool exibeEstoqueFiscal() const { return m_exibeEstoqueFiscal; }
+
+    // --- the product field ------------------------------------------------------------------
+    void EdtProdutoPChange(const QString& texto);
+    // Key press: false when the key must be discarded (a field starting with "*" accepts only
+    // Backspace, Tab, Enter, Esc and the digits 1 to 9).
+    bool teclaAceitaProduto(QChar c) const;
+    AposEnter EdtProdutoPEnter();
+    // Up/Down while the search grid is shown.
+    void moverBusca(int passo);
+    // Double click or Enter on a row of the search grid.
+    void escolherDaBusca(int linha);
+    // Leaving the quantity field: the item total follows.
+    void edtQtdPExit();
+    // Leaving the price field: the item is written. True when it was.
+    bool edtPrecoPExit();
+
+    // --- lookups (each leaves the found rows in encontrados(), the first one current) --------
+    bool PesquisaCodBarra(const QString& pesquisa, const QString& texto);
+    bool PesquisaCodBarraGeral(const QString& codigo);
+    bool PesquisaCodBarraBalanca(const QString& codigo);
+    bool PesquisaDescricao(const QString& texto);
+    // The price fill of the entry fields for the current product.
+    void BuscaPreco(const QString& texto);
+    void PrecoVariavel();
+    void ItemDesconhecido();
+    // Reads the weight of a product sold by weight into the quantity field.
+    void BuscaPeso();
+    // The picture of a product (empty when none).
+    QByteArray fotoProduto(int codigo) const;
+
+    // --- writing ----------------------------------------------------------------------------
+    // One item of the current product into the open sale, with its stock move and the sale's
+    // totals, committed together. False (after a message) when refused; raises the refusals the
+    // screen shows and any failure of the write (then nothing of it was written).
+    bool InsereItem(const QString& texto, const QString& observacao, Currency preco, Quantidade quantidade);
+    bool ValidaItem(Quantidade quantidade, Currency preco);
+    // Recomputes SUBTOTAL, TOTAL and the percentages of the sale from its items.
+    void CalculaTotalVenda(int venda);
+    // A new unit price for the item `item` of the open sale (ITEM number).
+    void AtualizaPreco(int item, Currency preco);
+    // The item price change: shown and allowed only with DESCONTO_ITEM_PDV 'S'; always asks a
+    // supervisor unless the operator is one. True when the price dialog may open.
+    bool descontoItemVisivel() const { return m_descontoItem; }
+    bool autorizarAlteracaoPreco();
+    // After the price dialog: a number above zero that differs from the item's price is applied.
+    void aplicarPrecoDigitado(int item, const QString& texto);
+    // Del: asks, asks a supervisor when EXCLUI_PDV says so, deletes. True when deleted.
+    bool btnDelItemClick(int item);
+    // Deletes one item of the open sale: the stock comes back and the totals follow, in one
+    // transaction. `zerarDesconto`: a typed sale loses its discount (the Del key does so).
+    void ExcluiItem(int item, bool zerarDesconto);
+    // The removal dialog: deletes the first item (by ITEM) with this bar code. False after
+    // " Produto não encontrado ".
+    bool RemoverPorCodigoBarras(const QString& codigo);
+    // A new discount value of the sale: TOTAL = SUBTOTAL - discount + surcharge.
+    void DescontoVenda(Currency desconto);
+
+private:
+    struct Config {
+        QString prefixoBalanca;
+        int modeloBalanca = 0;
+        bool pesquisaPorParte = true, lerPeso = false, caixaRapido = true, bloquearPreco = false;
+        bool checaEstoqueFiscal = true, bloquearEstoqueNegativo = true, descontoProdPromo = false;
+        bool excluiPdv = false;
+    };
+    QString sqlBase() const;
+    bool pesquisar(const QString& condicao, const QVariantList& parametros);
+    bool paginaPDV() const;
+    Quantidade quantidadeProposta() const;
+    void recusarEntrada(const QString& mensagem);
+    void checarNFCe(int venda, const QString& rotulo);
+    void ChecaATACADO(const ProdutoPDV& p, int venda);
+    void moverEstoque(int produto, int grade, Quantidade qtd, QChar movimento);
+    void mudou();
+    QDate dataHoje() const;
+
+    TDados& m_dados;
+    Dialogos& m_dialogos;
+    TDMEstoque& m_estoque;
+    PDVLogica& m_pdv;
+    Config m_cfg;
+    QString m_caixaRapido = QStringLiteral("S");
+    bool m_descontoItem = true;
+    bool m_exibeEstoqueFiscal = false;
+    bool m_buscaVisivel = false;
+    QList<ProdutoPDV> m_encontrados;
+    int m_atual = -1;
+};
+
+} // namespace pos
+} // namespace quorel
