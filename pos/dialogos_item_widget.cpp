@@ -112,13 +112,13 @@ TFrmBuscaPreco::TFrmBuscaPreco(TDados& dados, QWidget* parent)
 
 QLabel* TFrmBuscaPreco::rotulo(const QString& nome) const
 {
-    if (nome == QLatin1String("Código"))
+    if (nome == QStringLiteral("Código"))
         return m_codigo;
-    if (nome == QLatin1String("Produto"))
+    if (nome == QStringLiteral("Produto"))
         return m_descricao;
-    if (nome == QLatin1String("Preço Varejo"))
+    if (nome == QStringLiteral("Preço Varejo"))
         return m_preco;
-    if (nome == QLatin1String("Estoque Atual"))
+    if (nome == QStringLiteral("Estoque Atual"))
         return m_estoque;
     return m_foto;
 }

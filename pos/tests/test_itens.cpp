@@ -41,6 +41,8 @@ QString erroDe(const std::function<void()>& fn)
         fn();
     } catch (const Erro& e) {
         return e.mensagem();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
     }
     return {};
 }
@@ -197,6 +199,7 @@ TEST_F(Itens, LookupsPorCodigoReferenciaEDescricao)
     EXPECT_EQ(itens->produto()->codigo, 10);
     ASSERT_TRUE(itens->PesquisaCodBarraGeral(QStringLiteral("7891009999999")));
     EXPECT_EQ(itens->produto()->codigo, 789100) << "only the code matches";
+    sql("DELETE FROM PRODUTO WHERE CODIGO = 789100");
 
     // The description search follows the typing; the reference is searched from its start.
     itens->EdtProdutoPChange(QStringLiteral("FEIJ"));

@@ -168,7 +168,10 @@ TEST_F(JanelaItens, VendeAlteraRemoveEPesquisaPeloTeclado)
 
     // Del on the selected item asks first.
     grade->selectRow(1);
+    tela.activateWindow(); // the dialogs took the activation
+    QCoreApplication::processEvents();
     grade->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), grade);
     dialogos.confirmacoes = { true };
     tecla(grade, Qt::Key_Delete);
     EXPECT_EQ(grade->rowCount(), 1);
