@@ -73,6 +73,59 @@ ItensLogica::ItensLogica(TDados& dados, Dialogos& dialogos, TDMEstoque& estoque,
 {
 }
 
+QSqlQuery ItensLogica::executar(const QString& sql, const QVariantList& parametros)
+{
+    // Preparing a statement costs far more than running it, and every scan runs the same dozen:
+    // inside a transaction they are prepared once per connection and reused. Outside one, or
+    // when a reused statement fails, the connection runs it its own way (reconnection, lost
+    // transactions, conflicts); a failed statement changed nothing, so running it again is safe.
+    Conexao& c = m_dados.Conexao;
+    if (c.reconexoes() != m_reconexoes) {
+        m_preparadas.clear();
+        m_reconexoes = c.reconexoes();
+    }
+    if (c.profundidade() > 0) {
+        auto it = m_preparadas.find(sql);
+        if (it == m_preparadas.end()) {
+            QSqlQuery q(c.db());
+            q.setForwardOnly(true);
+            if (q.prepare(sql))
+                it = m_preparadas.insert(sql, q);
+        }
+        if (it != m_preparadas.end()) {
+            QSqlQuery& q = it.value();
+            for (int i = 0; i < parametros.size(); ++i)
+                q.bindValue(i, parametros[i]);
+            if (q.exec())
+                return q;
+            m_preparadas.erase(it);
+        }
+    }
+    return c.executar(sql, parametros);
+}
+
+QVariant ItensLogica::valor(const QString& sql, const QVariantList& parametros)
+{
+    QSqlQuery q = executar(sql, parametros);
+    QVariant v = q.next() ? q.value(0) : QVariant();
+    q.finish();
+    return v;
+}
+
+int ItensLogica::novaChave()
+{
+    // The first key of a connection goes through the numerator, which keeps the generator at or
+    // above every key already written; the next ones come straight from the generator.
+    if (m_geradorPronto) {
+        const int chave = valor(QStringLiteral("SELECT GEN_ID(GEN_VENDAS_DETALHE, 1) FROM RDB$DATABASE")).toInt();
+        // A key written by other means since is skipped over by the numerator.
+        if (!valor(QStringLiteral("SELECT 1 FROM VENDAS_DETALHE WHERE CODIGO = ?"), { chave }).isValid())
+            return chave;
+    }
+    m_geradorPronto = true;
+    return m_dados.Numerador(QStringLiteral("VENDAS_DETALHE"), QStringLiteral("CODIGO"));
+}
+
 QDate ItensLogica::dataHoje() const
 {
     return hoje ? hoje() : QDate::currentDate();
@@ -81,7 +134,7 @@ QDate ItensLogica::dataHoje() const
 void ItensLogica::carregarConfiguracao()
 {
     m_cfg = Config();
-    QSqlQuery e = m_dados.Conexao.executar(
+    QSqlQuery e = executar(
         QStringLiteral("SELECT PESQUISA_POR_PARTE, LER_PESO, CAIXA_RAPIDO, BLOQUEAR_PRECO, CHECA_ESTOQUE_FISCAL, "
                        "BLOQUEAR_ESTOQUE_NEGATIVO, DESCONTO_PROD_PROMO, EXCLUI_PDV, DESCONTO_ITEM_PDV, EXIBE_ESTOQUE_FISCAL "
                        "FROM EMPRESA WHERE CODIGO = ?"),
@@ -99,7 +152,7 @@ void ItensLogica::carregarConfiguracao()
         m_exibeEstoqueFiscal = flag(e.value(9));
     }
     e.finish();
-    QSqlQuery p = m_dados.Conexao.executar(
+    QSqlQuery p = executar(
         QStringLiteral("SELECT PREFIXO_BALANCA, MODELO_BALANCA FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { m_dados.idEmpresa });
     if (p.next()) {
         m_cfg.prefixoBalanca = p.value(0).toString().trimmed();
@@ -113,7 +166,7 @@ void ItensLogica::ConfiguraBalanca()
     if (!m_cfg.lerPeso || !balanca)
         return;
     try {
-        QSqlQuery t = m_dados.Conexao.executar(
+        QSqlQuery t = executar(
             QStringLiteral("SELECT BALANCA_MARCA, BALANCA_PORTA, BALANCA_VELOCIDADE, BALANCA_DATABITS, BALANCA_PARIDADE, "
                            "BALANCA_STOPBITS, BALANCA_HANDSHAKING FROM VENDAS_TERMINAIS WHERE NOME = ?"),
             { m_dados.nometerminal });
@@ -193,7 +246,7 @@ bool ItensLogica::pesquisar(const QString& condicao, const QVariantList& paramet
     p += parametros;
     // The description search follows the typing: a bounded page of rows is enough for the grid.
     const bool descricao = condicao.contains(QLatin1String("LIKE"));
-    QSqlQuery q = m_dados.Conexao.executar(
+    QSqlQuery q = executar(
         (descricao ? QStringLiteral("SELECT FIRST 200 ") : QStringLiteral("SELECT ")) + sqlBase() + condicao, p);
     while (q.next())
         m_encontrados << lerProduto(q);
@@ -272,7 +325,7 @@ void ItensLogica::BuscaPreco(const QString& texto)
             Currency vp = virtualPreco(*p);
             if (etiqueta && p->grade && fkGrade > 0) {
                 const Currency precoGrade = dinheiro(
-                    m_dados.Conexao.valor(QStringLiteral("SELECT PRECO FROM PRODUTO_GRADE WHERE CODIGO = ?"), { fkGrade }));
+                    valor(QStringLiteral("SELECT PRECO FROM PRODUTO_GRADE WHERE CODIGO = ?"), { fkGrade }));
                 if (precoGrade > Currency())
                     vp = precoGrade;
             }
@@ -373,8 +426,25 @@ AposEnter ItensLogica::EdtProdutoPEnter()
             m_buscaVisivel = false;
         }
     };
+    if (texto.trimmed().isEmpty())
+        return AposEnter::Concluir; // an empty field concludes the sale
     AposEnter r = AposEnter::Nada;
     try {
+        // The lookup, the checks and the write of a scan share one transaction: one durable
+        // commit per item. An update conflict with another terminal runs the scan again.
+        m_dados.Conexao.emTransacao([&] { r = enterNaTransacao(texto, t); }, 20);
+    } catch (...) {
+        limpar();
+        throw;
+    }
+    limpar();
+    return r;
+}
+
+AposEnter ItensLogica::enterNaTransacao(const QString& texto, const TextoProduto& t)
+{
+    AposEnter r = AposEnter::Nada;
+    {
         if (t.pesquisaNumerica()) {
             if (PesquisaCodBarra(t.pesquisa, texto)) {
                 BuscaPeso();
@@ -422,11 +492,7 @@ AposEnter ItensLogica::EdtProdutoPEnter()
                     r = AposEnter::Inserido;
             }
         }
-    } catch (...) {
-        limpar();
-        throw;
     }
-    limpar();
     return r;
 }
 
@@ -479,10 +545,18 @@ void ItensLogica::recusarEntrada(const QString& mensagem)
     throw Erro(mensagem);
 }
 
+int ItensLogica::numeroNFCe(int venda)
+{
+    // As TDados::checanfce, in one statement: this runs at every scan.
+    return valor(QStringLiteral("SELECT FIRST 1 NUMERO FROM NFCE_MASTER WHERE FK_VENDA = ? AND SITUACAO <> 'G' "
+                              "AND SITUACAO <> 'O' AND NUMERO > 0"),
+               { venda })
+        .toInt();
+}
+
 void ItensLogica::checarNFCe(int venda, const QString& rotulo)
 {
-    int numero = 0;
-    if (m_dados.checanfce(venda, &numero))
+    if (const int numero = numeroNFCe(venda))
         recusarEntrada(QStringLiteral("Operação não permitida, Já existe NFC-e gerada para esta venda!\r\nNFC-e ") + rotulo
                        + u' ' + QString::number(numero));
 }
@@ -501,7 +575,7 @@ bool ItensLogica::ValidaItem(Quantidade quantidade, Currency preco)
             recusarEntrada(QStringLiteral("Estoque insuficiente!"));
         if (p->grade) {
             const Quantidade saldo = dinheiro(
-                m_dados.Conexao.valor(QStringLiteral("SELECT QTD FROM PRODUTO_GRADE WHERE CODIGO = ?"), { fkGrade }));
+                valor(QStringLiteral("SELECT QTD FROM PRODUTO_GRADE WHERE CODIGO = ?"), { fkGrade }));
             if (quantidade > saldo)
                 throw Erro(QStringLiteral("Quantidade Grade Insuficiente"));
         }
@@ -553,30 +627,29 @@ bool ItensLogica::InsereItem(const QString& texto, const QString& observacao, Cu
     if (!ValidaItem(quantidade, preco))
         return false;
     const ProdutoPDV p = *produto();
-    const Currency valor = multiplicar(quantidade, preco, Arredondamento::ABNT, DecimaisMoeda);
+    const Currency valorItem = multiplicar(quantidade, preco, Arredondamento::ABNT, DecimaisMoeda);
     const int mesa = m_pdv.modo() == Modo::Restaurante && m_pdv.mesaAtual > 0 ? m_pdv.mesaAtual : 0;
     try {
         // The item, its stock move, the wholesale re-pricing and the sale's totals commit
         // together: an item never stands without its stock move, nor a move without its item.
         m_dados.Conexao.emTransacao([&] {
             // The sale row is the lock that numbers the items of one sale one after the other.
-            QSqlQuery trava = m_dados.Conexao.executar(
+            QSqlQuery trava = executar(
                 QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = SITUACAO WHERE CODIGO = ? AND SITUACAO = 'X'"), { venda });
             if (trava.numRowsAffected() != 1)
                 throw Erro(QStringLiteral("A venda %1 não está mais aberta!").arg(venda));
-            const int codigo = m_dados.Numerador(QStringLiteral("VENDAS_DETALHE"), QStringLiteral("CODIGO"));
-            const int item = m_dados.Conexao
-                                 .valor(QStringLiteral("SELECT COALESCE(MAX(ITEM), 0) + 1 FROM VENDAS_DETALHE WHERE FKVENDA = ?"),
+            const int codigo = novaChave();
+            const int item = valor(QStringLiteral("SELECT COALESCE(MAX(ITEM), 0) + 1 FROM VENDAS_DETALHE WHERE FKVENDA = ?"),
                                         { venda })
                                  .toInt();
             const QVariant nuloTexto(QMetaType::fromType<QString>());
-            m_dados.Conexao.executar(
+            executar(
                 QStringLiteral("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, FK_MESA, ID_PRODUTO, ITEM, COD_BARRA, QTD, E_MEDIO, "
                                "PRECO, VALOR_ITEM, VDESCONTO, TOTAL, SITUACAO, UNIDADE, QTD_DEVOLVIDA, ACRESCIMO, OS, OBSERVACAO, "
                                "FK_GRADE, ID_SERIAL) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?, NULL, ?, 0, NULL, NULL, ?, ?, ?)"),
                 { codigo, venda, mesa > 0 ? QVariant(mesa) : QVariant(QMetaType::fromType<int>()), p.codigo, item,
-                  p.codbarra.trimmed().left(14), txt(quantidade, 3), txt(p.eMedio, 2), txt(preco, 2), txt(valor, 2),
-                  txt(valor, 2), p.unidade.left(3), observacao.isEmpty() ? nuloTexto : QVariant(observacao.left(150)), fkGrade,
+                  p.codbarra.trimmed().left(14), txt(quantidade, 3), txt(p.eMedio, 2), txt(preco, 2), txt(valorItem, 2),
+                  txt(valorItem, 2), p.unidade.left(3), observacao.isEmpty() ? nuloTexto : QVariant(observacao.left(150)), fkGrade,
                   idSerial });
             moverEstoque(p.codigo, fkGrade, quantidade, u'S');
             if (p.qtdAtacado > Currency() && p.precoAtacado > Currency())
@@ -587,6 +660,9 @@ bool ItensLogica::InsereItem(const QString& texto, const QString& observacao, Cu
     } catch (const Erro& e) {
         throw Erro(e.mensagem() + kSuporte);
     } catch (const ErroBanco& e) {
+        // Inside a scan's transaction a conflict goes back to it, which runs the scan again.
+        if (m_dados.Conexao.profundidade() > 0 && (e.conflito() || e.perdida()))
+            throw;
         throw Erro(e.mensagem() + kSuporte);
     }
     limparEntrada();
@@ -603,7 +679,7 @@ void ItensLogica::ChecaATACADO(const ProdutoPDV& p, int venda)
 {
     // The wholesale price applies from the product's wholesale quantity summed over every line of
     // that product in this sale, whatever the quantity of each line.
-    const Quantidade soma = dinheiro(m_dados.Conexao.valor(
+    const Quantidade soma = dinheiro(valor(
         QStringLiteral("SELECT SUM(QTD) FROM VENDAS_DETALHE WHERE FKVENDA = ? AND ID_PRODUTO = ?"), { venda, p.codigo }));
     if (soma < p.qtdAtacado)
         return;
@@ -613,7 +689,7 @@ void ItensLogica::ChecaATACADO(const ProdutoPDV& p, int venda)
         Currency desconto, acrescimo;
     };
     QList<Linha> linhas;
-    QSqlQuery q = m_dados.Conexao.executar(
+    QSqlQuery q = executar(
         QStringLiteral("SELECT CODIGO, QTD, VDESCONTO, ACRESCIMO FROM VENDAS_DETALHE WHERE FKVENDA = ? AND ID_PRODUTO = ? "
                        "AND (PRECO IS NULL OR PRECO <> ?)"),
         { venda, p.codigo, txt(p.precoAtacado, 2) });
@@ -621,16 +697,16 @@ void ItensLogica::ChecaATACADO(const ProdutoPDV& p, int venda)
         linhas << Linha { q.value(0).toInt(), dinheiro(q.value(1)), dinheiro(q.value(2)), dinheiro(q.value(3)) };
     q.finish();
     for (const Linha& l : linhas) {
-        const Currency valor = multiplicar(l.qtd, p.precoAtacado, Arredondamento::ABNT, DecimaisMoeda);
-        m_dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_DETALHE SET PRECO = ?, VALOR_ITEM = ?, TOTAL = ? WHERE CODIGO = ?"),
-                                 { txt(p.precoAtacado, 2), txt(valor, 2), txt(valor - l.desconto + l.acrescimo, 2), l.codigo });
+        const Currency valorItem = multiplicar(l.qtd, p.precoAtacado, Arredondamento::ABNT, DecimaisMoeda);
+        executar(QStringLiteral("UPDATE VENDAS_DETALHE SET PRECO = ?, VALOR_ITEM = ?, TOTAL = ? WHERE CODIGO = ?"),
+                                 { txt(p.precoAtacado, 2), txt(valorItem, 2), txt(valorItem - l.desconto + l.acrescimo, 2), l.codigo });
     }
 }
 
 void ItensLogica::CalculaTotalVenda(int venda)
 {
     m_dados.Conexao.emTransacao([&] {
-        QSqlQuery m = m_dados.Conexao.executar(
+        QSqlQuery m = executar(
             QStringLiteral("SELECT (SELECT SUM(VALOR_ITEM) FROM VENDAS_DETALHE WHERE FKVENDA = M.CODIGO), M.DESCONTO, M.ACRESCIMO, "
                            "M.FK_OS, M.FKORCAMENTO FROM VENDAS_MASTER M WHERE M.CODIGO = ?"),
             { venda });
@@ -643,7 +719,7 @@ void ItensLogica::CalculaTotalVenda(int venda)
         m.finish();
         if (!soma.isZero()) {
             const Currency cem = Currency::fromInt(100);
-            m_dados.Conexao.executar(
+            executar(
                 QStringLiteral("UPDATE VENDAS_MASTER SET SUBTOTAL = ?, TOTAL = ?, PERCENTUAL = ?, PERCENTUAL_ACRESCIMO = ? "
                                "WHERE CODIGO = ?"),
                 { txt(soma, 2), txt(soma - desconto + acrescimo, 2),
@@ -651,12 +727,12 @@ void ItensLogica::CalculaTotalVenda(int venda)
                   txt(dividir(multiplicar(acrescimo, cem, Arredondamento::MeioParaCima), soma, Arredondamento::MeioParaCima, 2), 2),
                   venda });
         } else if (digitada) {
-            m_dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_MASTER SET SUBTOTAL = 0, TOTAL = 0, ACRESCIMO = 0, DESCONTO = 0, "
+            executar(QStringLiteral("UPDATE VENDAS_MASTER SET SUBTOTAL = 0, TOTAL = 0, ACRESCIMO = 0, DESCONTO = 0, "
                                                     "PERCENTUAL = 0, PERCENTUAL_ACRESCIMO = 0 WHERE CODIGO = ?"),
                                      { venda });
         } else {
             // A sale that came from a service order or a quote keeps the discount it brought.
-            m_dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_MASTER SET SUBTOTAL = 0, TOTAL = 0, ACRESCIMO = 0, "
+            executar(QStringLiteral("UPDATE VENDAS_MASTER SET SUBTOTAL = 0, TOTAL = 0, ACRESCIMO = 0, "
                                                     "PERCENTUAL_ACRESCIMO = 0 WHERE CODIGO = ?"),
                                      { venda });
         }
@@ -666,7 +742,7 @@ void ItensLogica::CalculaTotalVenda(int venda)
 void ItensLogica::AtualizaPreco(int item, Currency preco)
 {
     const int venda = m_pdv.venda().codigo;
-    QSqlQuery q = m_dados.Conexao.executar(
+    QSqlQuery q = executar(
         QStringLiteral("SELECT D.CODIGO, D.QTD, D.VDESCONTO, D.ACRESCIMO, P.QTD_ATACADO, P.DESCONTO, P.PRECO_ATACADO, P.PR_VENDA "
                        "FROM VENDAS_DETALHE D LEFT JOIN PRODUTO P ON P.CODIGO = D.ID_PRODUTO WHERE D.FKVENDA = ? AND D.ITEM = ?"),
         { venda, item });
@@ -683,11 +759,11 @@ void ItensLogica::AtualizaPreco(int item, Currency preco)
     q.finish();
     if (descontoExcede(preco, basePrecoAlterado(p, qtd), p.desconto))
         throw Erro(QStringLiteral("Desconto maior que o permitido!"));
-    const Currency valor = multiplicar(preco, qtd, Arredondamento::ABNT, DecimaisMoeda);
+    const Currency valorItem = multiplicar(preco, qtd, Arredondamento::ABNT, DecimaisMoeda);
     m_dados.Conexao.emTransacao([&] {
-        QSqlQuery u = m_dados.Conexao.executar(
+        QSqlQuery u = executar(
             QStringLiteral("UPDATE VENDAS_DETALHE SET PRECO = ?, VALOR_ITEM = ?, TOTAL = ? WHERE CODIGO = ?"),
-            { txt(preco, 2), txt(valor, 2), txt(valor - vdesconto + acrescimo, 2), codigo });
+            { txt(preco, 2), txt(valorItem, 2), txt(valorItem - vdesconto + acrescimo, 2), codigo });
         if (u.numRowsAffected() != 1)
             throw Erro(QStringLiteral("O item %1 não existe mais nesta venda!").arg(item));
         CalculaTotalVenda(venda);
@@ -713,7 +789,7 @@ void ItensLogica::aplicarPrecoDigitado(int item, const QString& texto)
     const Currency preco = lerPreco(texto);
     if (preco <= Currency())
         return;
-    const QVariant atual = m_dados.Conexao.valor(
+    const QVariant atual = valor(
         QStringLiteral("SELECT PRECO FROM VENDAS_DETALHE WHERE FKVENDA = ? AND ITEM = ?"), { m_pdv.venda().codigo, item });
     if (!atual.isValid() || dinheiro(atual) == preco)
         return;
@@ -742,7 +818,7 @@ bool ItensLogica::btnDelItemClick(int item)
 void ItensLogica::ExcluiItem(int item, bool zerarDesconto)
 {
     const int venda = m_pdv.venda().codigo;
-    QSqlQuery q = m_dados.Conexao.executar(
+    QSqlQuery q = executar(
         QStringLiteral("SELECT CODIGO, ID_PRODUTO, FK_GRADE, QTD, OS FROM VENDAS_DETALHE WHERE FKVENDA = ? AND ITEM = ?"),
         { venda, item });
     if (!q.next())
@@ -755,19 +831,18 @@ void ItensLogica::ExcluiItem(int item, bool zerarDesconto)
     const bool moveEstoque = q.value(4).toString().trimmed() != QLatin1String("S") && m_dados.tela != QLatin1String("FPG");
     q.finish();
     if (moveEstoque) {
-        int numero = 0;
-        if (m_dados.checanfce(venda, &numero))
+        if (const int numero = numeroNFCe(venda))
             throw Erro(QStringLiteral("Operação não permitida, Já existe NFC-e gerada para esta venda!\r\nNFC-e número ")
                        + QString::number(numero));
     }
     m_dados.Conexao.emTransacao([&] {
-        QSqlQuery d = m_dados.Conexao.executar(QStringLiteral("DELETE FROM VENDAS_DETALHE WHERE CODIGO = ?"), { codigo });
+        QSqlQuery d = executar(QStringLiteral("DELETE FROM VENDAS_DETALHE WHERE CODIGO = ?"), { codigo });
         if (d.numRowsAffected() != 1)
             throw Erro(QStringLiteral("O item %1 não existe mais nesta venda!").arg(item));
         if (moveEstoque)
             moverEstoque(produtoItem, grade, qtd, u'E');
         if (zerarDesconto)
-            m_dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_MASTER SET DESCONTO = 0 WHERE CODIGO = ? "
+            executar(QStringLiteral("UPDATE VENDAS_MASTER SET DESCONTO = 0 WHERE CODIGO = ? "
                                                     "AND COALESCE(FK_OS, 0) = 0 AND COALESCE(FKORCAMENTO, 0) = 0"),
                                      { venda });
         CalculaTotalVenda(venda);
@@ -777,7 +852,7 @@ void ItensLogica::ExcluiItem(int item, bool zerarDesconto)
 
 bool ItensLogica::RemoverPorCodigoBarras(const QString& codigo)
 {
-    const QVariant item = m_dados.Conexao.valor(
+    const QVariant item = valor(
         QStringLiteral("SELECT FIRST 1 ITEM FROM VENDAS_DETALHE WHERE FKVENDA = ? AND COD_BARRA = ? ORDER BY ITEM"),
         { m_pdv.venda().codigo, codigo.trimmed() });
     if (!item.isValid()) {
@@ -792,7 +867,7 @@ void ItensLogica::DescontoVenda(Currency desconto)
 {
     const int venda = m_pdv.venda().codigo;
     m_dados.Conexao.emTransacao([&] {
-        m_dados.Conexao.executar(
+        executar(
             QStringLiteral("UPDATE VENDAS_MASTER SET DESCONTO = ?, TOTAL = COALESCE(SUBTOTAL, 0) - ? + COALESCE(ACRESCIMO, 0) "
                            "WHERE CODIGO = ?"),
             { txt(desconto, 2), txt(desconto, 2), venda });

@@ -9,8 +9,11 @@
 #include "pos/precos.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
+#include <QSqlQuery>
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 namespace quorel {
@@ -151,11 +154,16 @@ private:
     bool paginaPDV() const;
     Quantidade quantidadeProposta() const;
     void recusarEntrada(const QString& mensagem);
+    int numeroNFCe(int venda);
     void checarNFCe(int venda, const QString& rotulo);
+    AposEnter enterNaTransacao(const QString& texto, const TextoProduto& t);
     void ChecaATACADO(const ProdutoPDV& p, int venda);
     void moverEstoque(int produto, int grade, Quantidade qtd, QChar movimento);
     void mudou();
     QDate dataHoje() const;
+    QSqlQuery executar(const QString& sql, const QVariantList& parametros = {});
+    QVariant valor(const QString& sql, const QVariantList& parametros = {});
+    int novaChave();
 
     TDados& m_dados;
     Dialogos& m_dialogos;
@@ -168,6 +176,9 @@ private:
     bool m_buscaVisivel = false;
     QList<ProdutoPDV> m_encontrados;
     int m_atual = -1;
+    QHash<QString, QSqlQuery> m_preparadas;
+    int m_reconexoes = 0;
+    bool m_geradorPronto = false;
 };
 
 } // namespace pos

@@ -13,8 +13,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QHeaderView>
 #include <QTableWidget>
 #include <QTimer>
 #include <algorithm>
@@ -78,6 +80,7 @@ EntradaItensTela::EntradaItensTela(TFrmPDV& tela, TDados& dados, Dialogos& dialo
     busca->installEventFilter(this);
     busca->setEditTriggers(QAbstractItemView::NoEditTriggers);
     busca->setSelectionBehavior(QAbstractItemView::SelectRows);
+    busca->verticalHeader()->setVisible(false);
     connect(busca, &QTableWidget::cellDoubleClicked, this, [this](int linha, int) {
         m_logica->escolherDaBusca(linha);
         mostrar();
@@ -171,8 +174,10 @@ void EntradaItensTela::mostrar()
     escrever(campoPreco(), en.preco);
     escrever(campoObs(), en.observacao);
     campoPreco()->setReadOnly(en.precoSomenteLeitura);
-    if (m_tela.logica().modo() == Modo::PDV)
+    if (m_tela.logica().modo() == Modo::PDV) {
         qobject_cast<QLabel*>(m_tela.componente(QStringLiteral("lblTotalP")))->setText(en.total);
+        mostrarFoto();
+    }
 
     // The search grid lies over the item grid while products are being looked up (PDV page).
     auto* busca = qobject_cast<QTableWidget*>(m_tela.componente(QStringLiteral("DBGridBuscaP")));
@@ -194,10 +199,31 @@ void EntradaItensTela::mostrar()
         }
         if (m_logica->atual() >= 0)
             busca->selectRow(m_logica->atual());
-        busca->setGeometry(itens->geometry());
+        // Over the item grid's caption bar too: the search grid carries its own titles.
+        const QRect g = itens->geometry();
+        busca->setGeometry(g.x(), 0, g.width(), g.bottom() + 1);
         busca->raise();
     }
     busca->setVisible(visivel);
+}
+
+void EntradaItensTela::mostrarFoto()
+{
+    // The found product's picture, scaled; without one, the screen's logo.
+    const ProdutoPDV* p = m_logica->produto();
+    const int codigo = p ? p->codigo : 0;
+    if (codigo == m_fotoDe)
+        return;
+    m_fotoDe = codigo;
+    auto* imagem = qobject_cast<QLabel*>(m_tela.componente(QStringLiteral("imaPDVProduto")));
+    QPixmap foto;
+    QByteArray dados;
+    if (codigo > 0)
+        protegido([&] { dados = m_logica->fotoProduto(codigo); });
+    if (!dados.isEmpty() && foto.loadFromData(dados))
+        imagem->setPixmap(foto.scaled(imagem->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    else
+        imagem->setText(QStringLiteral("Quorel"));
 }
 
 bool EntradaItensTela::eventFilter(QObject* obj, QEvent* e)

@@ -56,6 +56,7 @@ private:
     void removerItem();
     void protegido(const std::function<void()>& fn);
     void focar(QLineEdit* e);
+    void mostrarFoto();
 
     TFrmPDV& m_tela;
     TDados& m_dados;
@@ -63,6 +64,7 @@ private:
     std::unique_ptr<BalancaPDV> m_balancaPropria;
     std::unique_ptr<ItensLogica> m_logica;
     bool m_ocupado = false;
+    int m_fotoDe = -1; // the product whose picture is shown
 };
 
 } // namespace pos

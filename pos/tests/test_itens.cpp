@@ -720,3 +720,20 @@ TEST_F(Itens, DoisTerminaisNaMesmaVenda)
     EXPECT_EQ(estoqueDe(10), QStringLiteral("70.000"));
     EXPECT_EQ(totais().section(u'|', 0, 1), QStringLiteral("777.00|777.00"));
 }
+
+// On the restaurant page the item carries the table and the observation typed beside it.
+TEST_F(Itens, RestauranteMesaEObservacao)
+{
+    dados.FTIpoPDV = QStringLiteral("RESTAURANTE");
+    pdv->mesaAtual = 5;
+    pdv->VendaExiste();
+    venda = pdv->venda().codigo;
+    ASSERT_GT(venda, 0);
+    novaEntrada();
+    itens->EdtProdutoPChange(QStringLiteral("7891000200117"));
+    itens->entrada.observacao = QStringLiteral("SEM SAL");
+    EXPECT_EQ(itens->EdtProdutoPEnter(), AposEnter::Inserido);
+    EXPECT_EQ(texto("SELECT FK_MESA || '|' || OBSERVACAO FROM VENDAS_DETALHE WHERE FKVENDA = ?", { venda }),
+              QStringLiteral("5|SEM SAL"));
+    EXPECT_EQ(itens->entrada.observacao, QString()) << "cleared with the product field";
+}
