@@ -12,8 +12,6 @@
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <random>
@@ -145,35 +143,6 @@ void BM_Pesquisa(benchmark::State& state)
         benchmark::DoNotOptimize(a.itens->PesquisaCodBarraGeral(barra(produto(gerador))));
 }
 BENCHMARK(BM_Pesquisa)->Unit(benchmark::kMicrosecond)->Iterations(200)->UseRealTime();
-
-// Experiment: the same lookup through one statement prepared once.
-void BM_PesquisaPreparada(benchmark::State& state)
-{
-    Ambiente& a = ambiente();
-    std::mt19937 gerador(3);
-    std::uniform_int_distribution<int> produto(1, Produtos);
-    QSqlQuery q(a.dados.Conexao.db());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT PRO.CODIGO, PRO.DESCRICAO FROM PRODUTO PRO WHERE PRO.EMPRESA = ? AND PRO.ATIVO = 'S' AND "
-                             "((PRO.CODBARRA = ?) OR (PRO.REFERENCIA = ?) OR (PRO.CODIGO = ?)) ORDER BY IIF(PRO.CODBARRA = ?, 0, 1), PRO.CODBARRA"));
-    for (auto _ : state) {
-        const QString b = barra(produto(gerador));
-        q.bindValue(0, 1);
-        q.bindValue(1, b);
-        q.bindValue(2, b);
-        q.bindValue(3, b.left(6).toInt());
-        q.bindValue(4, b);
-        Transacao t(a.dados.Conexao);
-        if (!q.exec())
-            throw Erro(q.lastError().text());
-        if (!q.next() || q.value(0).toInt() != b.mid(3).toInt())
-            throw Erro(QStringLiteral("errado ") + b);
-        q.finish();
-        a.dados.Conexao.executar(QStringLiteral("UPDATE PRODUTO SET QTD_ATUAL = QTD_ATUAL - 1 WHERE CODIGO = ?"), { q.boundValue(3) });
-        t.commit();
-    }
-}
-BENCHMARK(BM_PesquisaPreparada)->Unit(benchmark::kMicrosecond)->Iterations(200)->UseRealTime();
 
 } // namespace
 

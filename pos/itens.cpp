@@ -238,16 +238,14 @@ QString ItensLogica::sqlBase() const
         + QStringLiteral(" AND (PRO.ATIVO = 'S') ");
 }
 
-bool ItensLogica::pesquisar(const QString& condicao, const QVariantList& parametros)
+bool ItensLogica::pesquisar(const QString& condicao, const QVariantList& parametros, bool porDescricao)
 {
     m_encontrados.clear();
     m_atual = -1;
     QVariantList p { m_pdv.venda().existe() ? m_pdv.venda().empresa : m_dados.idEmpresa };
     p += parametros;
     // The description search follows the typing: a bounded page of rows is enough for the grid.
-    const bool descricao = condicao.contains(QLatin1String("LIKE"));
-    QSqlQuery q = executar(
-        (descricao ? QStringLiteral("SELECT FIRST 200 ") : QStringLiteral("SELECT ")) + sqlBase() + condicao, p);
+    QSqlQuery q = executar((porDescricao ? QStringLiteral("SELECT FIRST 200 ") : QStringLiteral("SELECT ")) + sqlBase() + condicao, p);
     while (q.next())
         m_encontrados << lerProduto(q);
     if (!m_encontrados.isEmpty())
@@ -286,7 +284,7 @@ bool ItensLogica::PesquisaDescricao(const QString& texto)
 {
     const QString descricao = QString((m_cfg.pesquisaPorParte ? QStringLiteral("%") : QString()) + texto + u'%');
     if (!pesquisar(QStringLiteral(" AND ((PRO.DESCRICAO LIKE ?) OR (PRO.REFERENCIA LIKE ?)) ORDER BY PRO.DESCRICAO"),
-                   { descricao, QString(texto.left(19) + u'%') }))
+                   { descricao, QString(texto.left(19) + u'%') }, true))
         return false;
     PrecoVariavel();
     BuscaPreco(entrada.produto);

@@ -150,7 +150,7 @@ private:
         bool excluiPdv = false;
     };
     QString sqlBase() const;
-    bool pesquisar(const QString& condicao, const QVariantList& parametros);
+    bool pesquisar(const QString& condicao, const QVariantList& parametros, bool porDescricao = false);
     bool paginaPDV() const;
     Quantidade quantidadeProposta() const;
     void recusarEntrada(const QString& mensagem);
