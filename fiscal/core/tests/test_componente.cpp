@@ -291,3 +291,17 @@ TEST_F(Servicos, EnviarEmail)
     // The mail component went away first: the component no longer points at it.
     EXPECT_EQ(comp.MAIL(), nullptr);
 }
+
+TEST_F(Servicos, HoraAtualNoFusoConfigurado)
+{
+    TTimeZoneConf& tz = comp.Configuracoes().WebServices().TimeZoneConf;
+    const QDateTime antes = QDateTime::currentDateTime();
+    EXPECT_LE(qAbs(antes.secsTo(DataHoraTimeZoneModoDeteccao(comp))), 1);   // the computer's own time
+
+    tz.setModoDeteccao(tzManual);
+    tz.setTimeZoneStr(QStringLiteral("-05:00"));
+    const QDateTime utc = QDateTime::currentDateTimeUtc();
+    const QDateTime r = DataHoraTimeZoneModoDeteccao(comp);
+    const QDateTime esperado(utc.addSecs(-5 * 3600).date(), utc.addSecs(-5 * 3600).time());
+    EXPECT_LE(qAbs(esperado.secsTo(r)), 1) << qPrintable(r.toString(Qt::ISODate));
+}
