@@ -226,6 +226,18 @@ bool respostaCrua(const QString& texto)
     return !texto.contains(QStringLiteral("retorno"), Qt::CaseInsensitive)
         && !texto.contains(QStringLiteral("Integrador"), Qt::CaseInsensitive);
 }
+
+// Replies of one field: a bare message (no reply document) is the answer itself; a reply
+// document gives its retorno and the integrator's fields.
+void lerRetorno(const QString& xml, QString& destino, TIntegradorResposta& integrador)
+{
+    if (respostaCrua(xml)) {
+        destino = xml;
+        return;
+    }
+    destino = LeitorResposta(xml).texto("retorno");
+    integrador.LerResposta(xml);
+}
 } // namespace
 
 void TRespostaStatusPagamento::Clear()
@@ -237,13 +249,7 @@ void TRespostaStatusPagamento::Clear()
 void TRespostaStatusPagamento::Ler()
 {
     Clear();
-    // A bare message (no reply document) is the answer itself.
-    if (respostaCrua(FXML)) {
-        Retorno = FXML;
-        return;
-    }
-    Retorno = LeitorResposta(FXML).texto("retorno");
-    IntegradorResposta.LerResposta(FXML);
+    lerRetorno(FXML, Retorno, IntegradorResposta);
 }
 
 void TRetornoRespostaFiscal::Clear()
@@ -255,12 +261,7 @@ void TRetornoRespostaFiscal::Clear()
 void TRetornoRespostaFiscal::Ler()
 {
     Clear();
-    if (respostaCrua(FXML)) {
-        IdRespostaFiscal = FXML;
-        return;
-    }
-    IdRespostaFiscal = LeitorResposta(FXML).texto("retorno");
-    IntegradorResposta.LerResposta(FXML);
+    lerRetorno(FXML, IdRespostaFiscal, IntegradorResposta);
 }
 
 void TRespostaVerificarStatusValidador::Clear()
