@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace quorel;
@@ -348,4 +350,77 @@ TEST_F(Troca, PeloIntegrador)
     // A reply that is not Base64 is taken as it is.
     integrador.resposta = QStringLiteral("1|0|ok|x|y|z|") + QString::fromUtf8(kResposta107);
     EXPECT_TRUE(s.Executar());
+}
+
+namespace {
+// The tax-authority simulator as an outside judge: it checks the envelope's SOAP version,
+// namespaces, content type, SOAP action and the message against the official schema, and asks
+// for a client certificate. Started on free ports in a folder of its own.
+class Simulador {
+public:
+    explicit Simulador(const QStringList& extras = {})
+    {
+        const QString programa = compartilhado(QStringLiteral("tools/sefaz-sim/sefaz-sim"));
+        if (!QFileInfo::exists(programa)) return;
+        const QString estado = pasta.filePath(QStringLiteral("estado"));
+        pfx = pasta.filePath(QStringLiteral("cliente.pfx"));
+        if (QProcess::execute(programa, {QStringLiteral("--state"), estado, QStringLiteral("--issue-cert"),
+                                         QStringLiteral("11222333000181"), QStringLiteral("--out"), pfx,
+                                         QStringLiteral("--password"), QStringLiteral("senha")})
+            != 0)
+            return;
+        processo.start(programa, QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--control-port"),
+                                             QStringLiteral("-1"), QStringLiteral("--state"), estado}
+                                     + extras);
+        if (!processo.waitForStarted(10000) || !processo.waitForReadyRead(30000)) return;
+        const QByteArray linha = processo.readLine();
+        const int i = linha.indexOf("\"https_port\":");
+        if (i < 0) return;
+        porta = linha.mid(i + 13).trimmed().split(',').first().trimmed().toInt();
+        ca = estado + QStringLiteral("/ca.pem");
+    }
+    ~Simulador()
+    {
+        if (processo.state() != QProcess::NotRunning) {
+            processo.terminate();
+            if (!processo.waitForFinished(5000)) processo.kill();
+            processo.waitForFinished(2000);
+        }
+    }
+    bool ativo() const { return porta > 0; }
+    QString url(const QString& caminho) const { return u"https://127.0.0.1:" + QString::number(porta) + caminho; }
+
+    QTemporaryDir pasta;
+    QProcess processo;
+    QString pfx, ca;
+    int porta = 0;
+};
+} // namespace
+
+TEST_F(Troca, SimuladorDaAutoridadeAceitaOEnvelopeERespondeOStatus)
+{
+    if (!QFileInfo::exists(compartilhado(QStringLiteral("tools/sefaz-sim/sefaz-sim"))))
+        GTEST_SKIP() << "simulador da autoridade ausente";
+    Simulador sim({QStringLiteral("--fault"), QStringLiteral("soapfault,once,service=NFeStatusServico4")});
+    ASSERT_TRUE(sim.ativo()) << qPrintable(QString::fromUtf8(sim.processo.readAllStandardError()));
+
+    TConfiguracoes& c = comp.Configuracoes();
+    c.Certificados().setDadosPFX(lerArquivo(sim.pfx));
+    c.Certificados().setSenha("senha");
+    comp.SSL().ArquivoCertificadosCA = sim.ca;
+    tabela(sim.url(QStringLiteral("/ws/NFeStatusServico4.asmx")));
+
+    // The first call meets the injected fault; the handler's one retry reaches the service.
+    int falhas = 0;
+    comp.OnTransmitError = [&](int http, int, const QString&, const QString&, const QString&, bool& retentar, bool&) {
+        ++falhas;
+        EXPECT_EQ(http, 500);
+        retentar = true;
+    };
+    StatusTeste s(&comp);
+    ASSERT_TRUE(s.Executar()) << qPrintable(s.FPRetornoWS);
+    EXPECT_EQ(falhas, 1);
+    EXPECT_EQ(s.cStat, 107);
+    EXPECT_EQ(s.FPMsg, u"Serviço em Operação");
+    EXPECT_TRUE(s.FPRetWS.contains(QStringLiteral("<cUF>35</cUF>")));
 }
