@@ -829,8 +829,10 @@ QString TConfiguracoes::CifrarSenhaIni(const QByteArray& senha) const
     if (senha.isEmpty()) return {};
     const QByteArray segredo = ChaveCryptINI.isEmpty() ? segredoLocal() : ChaveCryptINI;
     QByteArray sal(16, '\0'), iv(12, '\0');
-    RAND_bytes(reinterpret_cast<unsigned char*>(sal.data()), 16);
-    RAND_bytes(reinterpret_cast<unsigned char*>(iv.data()), 12);
+    // A repeated nonce under the same key would expose the passwords: no random bytes, no cipher.
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(sal.data()), 16) != 1
+        || RAND_bytes(reinterpret_cast<unsigned char*>(iv.data()), 12) != 1)
+        throw VIROrEZoZevuverev(QStringLiteral("Não foi possível cifrar a senha."));
     const QByteArray chave = derivarChave(segredo, sal);
     Ctx ctx;
     QByteArray cifra(senha.size() + 16, '\0'), tag(16, '\0');
