@@ -1,0 +1,15 @@
+# Turns the service tables (INI files) into a C++ source the program carries:
+#   cmake -DSAIDA=<file.cpp> -DENTRADAS=<a.ini;b.ini> -P embutir.cmake
+set(corpo "// Generated from fiscal/core/servicos/*.ini: do not edit.\n#include <QByteArray>\n#include <QString>\n\nnamespace quorel {\n\nQByteArray RecursoServicos(const QString& nome)\n{\n")
+foreach(arq IN LISTS ENTRADAS)
+  get_filename_component(nome "${arq}" NAME_WE)
+  file(READ "${arq}" hex HEX)
+  string(LENGTH "${hex}" n)
+  math(EXPR bytes "${n} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," lista "${hex}")
+  string(REGEX REPLACE "(([^,]*,){24})" "\\1\n" lista "${lista}")
+  string(APPEND corpo "    if (nome.compare(QLatin1StringView(\"${nome}\"), Qt::CaseInsensitive) == 0) {\n        static const char dados[] = {\n${lista}\n        };\n        return QByteArray::fromRawData(dados, ${bytes});\n    }\n")
+endforeach()
+string(APPEND corpo "    return {};\n}\n\n} // namespace quorel\n")
+file(WRITE "${SAIDA}.tmp" "${corpo}")
+file(COPY_FILE "${SAIDA}.tmp" "${SAIDA}" ONLY_IF_DIFFERENT)
