@@ -1,5 +1,7 @@
 #include "fiscal/nfe/nfe.h"
 
+#include "fiscal/nfe/nfer.h"
+
 #include <cmath>
 
 namespace quorel {
@@ -50,6 +52,13 @@ void TNFe::Assign(const TNFe& s)
     signature.Assign(s.signature);
     procNFe.Assign(s.procNFe);
     infRespTec = s.infRespTec;
+}
+
+bool TNFe::SetXMLString(const QString& AValue)
+{
+    TNFeR leitor(*this);
+    leitor.Leitor.Arquivo = AValue;
+    return leitor.LerXml();
 }
 
 } // namespace quorel

@@ -566,6 +566,10 @@ public:
     // Makes this document an independent copy of Source (groups and lists copied item by item;
     // the version is copied as read, so an unset version becomes 2).
     void Assign(const TNFe& Source);
+    // Loads the document from XML text through the NF-e reader (what was held before is
+    // replaced); false when the text is not an NF-e the reader can complete. A malformed
+    // document throws quorel::Erro, as the reader does.
+    bool SetXMLString(const QString& AValue);
 };
 
 } // namespace quorel

@@ -228,6 +228,19 @@ TEST(NFeLeitura, WriteReadWriteGivesTheSameTextAndTheValues)
     EXPECT_EQ(lido.signature.DigestValue, u"2jmj7l5rSw0yVb/vlWAYkK/YBwk="_s);
 }
 
+TEST(NFeLeitura, SetXMLStringReplacesTheDocumentWithTheText)
+{
+    TNFe cheio = documentoCheio();
+    const QString xml = escrever(cheio);
+    TNFe n = documentoBase(65);
+    n.Det.New().Prod.xProd = u"ITEM QUE NAO ESTA NO TEXTO"_s;
+    const qsizetype itensDoTexto = ler(xml).Det.Count();
+    ASSERT_TRUE(n.SetXMLString(xml));
+    EXPECT_EQ(n.Ide.modelo, 55);
+    EXPECT_EQ(n.Det.Count(), itensDoTexto) << "what the document held before is gone";
+    EXPECT_EQ(escrever(n), xml);
+}
+
 TEST(NFeLeitura, RealDocumentsAreReadWithoutLossAndRewrittenValid)
 {
     {
