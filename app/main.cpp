@@ -15,6 +15,7 @@
 #include "db/bancoini.h"
 #include "db/conexao.h"
 #include "db/criarbanco.h"
+#include "people/registro.h"
 #include "pos/registro.h"
 
 #include <QApplication>
@@ -168,6 +169,7 @@ int main(int argc, char** argv)
     TDMEstoque::registrar();
     pos::registrarPDV();
     registrarRelatoriosDoMenu();
+    pessoas::registrarTelas();
     const bool soAteLogin = args.contains(QStringLiteral("--parar-no-login"));
     if (soAteLogin)
         PrincipalLogica::servicosPadrao().login = pararNoLogin;

@@ -1,0 +1,158 @@
+// The four windows opened for real (offscreen) over a real database, driven by their keys.
+#include "people/telas.h"
+#include "people/tests/ambiente_pessoas.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableView>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace quorel;
+using namespace quorel::pessoas;
+using namespace quorel::teste;
+
+namespace {
+
+// With QUOREL_CAPTURA set (a folder) and a real display, the screen as the user sees it is saved
+// there, so the windows can be looked at from a run under Xvfb.
+void capturar(QWidget* w, const char* nome)
+{
+    const QString pasta = qEnvironmentVariable("QUOREL_CAPTURA");
+    if (pasta.isEmpty())
+        return;
+    w->resize(w->window()->size().expandedTo(QSize(900, 600)).boundedTo(QSize(1024, 768)));
+    w->window()->move(0, 0);
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+    QProcess::execute(QStringLiteral("import"), { QStringLiteral("-window"), QStringLiteral("root"),
+                                                  pasta + u'/' + QString::fromLatin1(nome) + QStringLiteral(".png") });
+}
+
+class Telas : public AmbientePessoas {
+protected:
+    void SetUp() override
+    {
+        AmbientePessoas::SetUp();
+        dados.aMenu = QStringLiteral("MnPessoas");
+        direitos("MnPessoas", "S", "S");
+    }
+};
+} // namespace
+
+TEST_F(Telas, PessoasF2AbreOEditorQueGravaComF5)
+{
+    pessoa(1, "ANA", "111.444.777-35");
+    TfrmPessoas tela(dados, dialogos);
+    int editores = 0;
+    tela.mostrarEditor = [&](TfrmCadPessoa& editor) {
+        ++editores;
+        ASSERT_TRUE(exibir(&editor));
+        capturar(&editor, "cadpessoa");
+        EXPECT_EQ(editor.windowTitle(), QStringLiteral("Cadastro de Pessoas"));
+        EXPECT_EQ(editor.abas()->count(), 4);
+        digitar(editor.campo(QStringLiteral("RAZAO")), QStringLiteral("bruno souza"));
+        digitar(editor.campo(QStringLiteral("ENDERECO")), QStringLiteral("rua a"));
+        digitar(editor.campo(QStringLiteral("NUMERO")), QStringLiteral("1"));
+        digitar(editor.campo(QStringLiteral("BAIRRO")), QStringLiteral("centro"));
+        auto* cpf = editor.findChild<QLineEdit*>(QStringLiteral("edtCNPJ"));
+        auto* cep = editor.findChild<QLineEdit*>(QStringLiteral("edtCEP"));
+        ASSERT_TRUE(cpf && cep);
+        cpf->setFocus();
+        cpf->home(false);
+        digitar(cpf, QStringLiteral("52998224725"));
+        cep->home(false);
+        digitar(cep, QStringLiteral("01001000"));
+        tecla(&editor, Qt::Key_F5);
+        EXPECT_EQ(editor.result(), QDialog::Accepted);
+    };
+    ASSERT_TRUE(exibir(&tela));
+    capturar(&tela, "pessoas");
+    EXPECT_TRUE(tela.btnNovo()->isVisible());
+    tecla(tela.pesquisa(), Qt::Key_F2);
+    EXPECT_EQ(editores, 1);
+    EXPECT_EQ(valor("SELECT CNPJ FROM PESSOA WHERE RAZAO = 'BRUNO SOUZA'").toString(), QStringLiteral("529.982.247-25"));
+    EXPECT_EQ(valor("SELECT CEP FROM PESSOA WHERE RAZAO = 'BRUNO SOUZA'").toString(), QStringLiteral("01001000"));
+    EXPECT_FALSE(tela.logica().pessoas().editando());
+    // Sorted by code, letters are not typed into the search.
+    digitar(tela.pesquisa(), QStringLiteral("A1"));
+    EXPECT_EQ(tela.pesquisa()->text(), QStringLiteral("1"));
+}
+
+TEST_F(Telas, PessoasSemDireitoDeIncluirF2NaoFazNada)
+{
+    direitos("MnPessoas", "N", "N");
+    TfrmPessoas tela(dados, dialogos);
+    int editores = 0;
+    tela.mostrarEditor = [&](TfrmCadPessoa&) { ++editores; };
+    ASSERT_TRUE(exibir(&tela));
+    EXPECT_FALSE(tela.btnNovo()->isVisible());
+    EXPECT_FALSE(tela.btnAlterar()->isVisible());
+    tecla(tela.pesquisa(), Qt::Key_F2);
+    tecla(tela.grade(), Qt::Key_F3);
+    EXPECT_EQ(editores, 0);
+}
+
+TEST_F(Telas, EditorEscPerguntaAntesDeSair)
+{
+    novaPessoaValida();
+    TfrmCadPessoa editor(dados, dialogos, nullptr, falsos.servicos());
+    ASSERT_TRUE(exibir(&editor));
+    dialogos.confirmacoes = { false };
+    tecla(&editor, Qt::Key_Escape);
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_TRUE(pessoas().editando());
+    dialogos.confirmacoes = { true };
+    tecla(&editor, Qt::Key_Escape);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_FALSE(pessoas().editando());
+}
+
+TEST_F(Telas, TransportadorasEEditorAbrem)
+{
+    dados.aMenu = QStringLiteral("MNMotorista");
+    direitos("MNMotorista", "S", "S");
+    sql("INSERT INTO TRANSPORTADORA (CODIGO, NOME, EMPRESA, ATIVO) VALUES (1, 'ALFA', 1, 'S')");
+    TfrmTransportadora tela(dados, dialogos);
+    int editores = 0;
+    tela.mostrarEditor = [&](TfrmCadTransp& editor) {
+        ++editores;
+        ASSERT_TRUE(exibir(&editor));
+        capturar(&editor, "cadtransp");
+        EXPECT_EQ(editor.windowTitle(), QStringLiteral("Cadastro de Transportadora / Motorista"));
+        EXPECT_EQ(editor.logica().transportadora().texto(QStringLiteral("NOME")), QStringLiteral("ALFA"));
+    };
+    ASSERT_TRUE(exibir(&tela));
+    capturar(&tela, "transportadoras");
+    EXPECT_EQ(tela.grade()->model()->rowCount(), 1);
+    tecla(tela.grade(), Qt::Key_F3);
+    EXPECT_EQ(editores, 1);
+    EXPECT_FALSE(tela.logica().transportadoras().editando());
+}
+
+TEST_F(Telas, TipoTecidoPaginasPorTeclas)
+{
+    TfrmTipoTecido tela(dados, dialogos);
+    ASSERT_TRUE(exibir(&tela));
+    capturar(&tela, "tipotecido");
+    EXPECT_EQ(tela.paginas()->currentIndex(), 0);
+    tecla(tela.pesquisa(), Qt::Key_F2);
+    EXPECT_EQ(tela.paginas()->currentIndex(), 1);
+    digitar(tela.descricao(), QStringLiteral("seda"));
+    tecla(tela.descricao(), Qt::Key_F5);
+    EXPECT_EQ(tela.paginas()->currentIndex(), 0);
+    EXPECT_EQ(valor("SELECT DESCRICAO FROM TIPO_TECIDO").toString(), QStringLiteral("SEDA"));
+    // Ctrl+Delete in the grid deletes nothing; Esc on the list closes at once.
+    QKeyEvent ctrlDel(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
+    QCoreApplication::sendEvent(tela.grade(), &ctrlDel);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TIPO_TECIDO").toInt(), 1);
+    tecla(&tela, Qt::Key_Escape);
+    EXPECT_FALSE(tela.isVisible());
+    EXPECT_TRUE(dialogos.registros.isEmpty());
+}
