@@ -18,27 +18,6 @@
 
 namespace quorel::pessoas {
 
-namespace {
-
-// Column widths as fractions of the screen width; 0 keeps the design width.
-void larguras(QTableView* grade, const PesquisaLista& p)
-{
-    const int tela = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().width() : 1024;
-    for (int i = 0; i < p.colunas().size(); ++i)
-        if (p.colunas()[i].largura > 0)
-            grade->setColumnWidth(i, qRound(p.colunas()[i].largura * tela));
-}
-
-QList<ColunaGrade> colunasGrade(const PesquisaLista& p)
-{
-    QList<ColunaGrade> r;
-    for (const ColunaPesquisa& c : p.colunas())
-        r << ColunaGrade { c.campo, c.titulo };
-    return r;
-}
-
-} // namespace
-
 TfrmPessoas::TfrmPessoas(TDados& dados, Dialogos& dialogos, QWidget* pai)
     : QWidget(pai)
     , m_logica(dados, dialogos)
@@ -131,8 +110,8 @@ void TfrmPessoas::showEvent(QShowEvent* e)
     if (m_mostrado)
         return;
     m_mostrado = true;
-    larguras(m_grade, m_logica.pesquisa());
     executar(m_dialogos, [this] { m_logica.aoMostrar(); });
+    larguras(m_grade, m_logica.pesquisa());
     m_pesquisa->setFocus();
 }
 

@@ -326,9 +326,10 @@ TfrmTransportadora::TfrmTransportadora(TDados& dados, Dialogos& dialogos, QWidge
     setWindowTitle(QStringLiteral("Transportadores"));
     auto* raiz = new QVBoxLayout(this);
     m_situacoes = new QTabBar;
+    m_situacoes->setExpanding(false);
     for (const QString& s : TransportadorasLogica::situacoes())
         m_situacoes->addTab(s);
-    raiz->addWidget(m_situacoes);
+    raiz->addWidget(m_situacoes, 0, Qt::AlignLeft);
     m_box = new QGroupBox(QStringLiteral("F6 | Localizar "));
     auto* bl = new QHBoxLayout(m_box);
     m_pesquisa = new QLineEdit;
@@ -338,10 +339,8 @@ TfrmTransportadora::TfrmTransportadora(TDados& dados, Dialogos& dialogos, QWidge
     raiz->addWidget(m_box);
     m_grade = new QTableView;
     prepararGrade(m_grade);
-    QList<ColunaGrade> colunas;
-    for (const ColunaPesquisa& c : m_logica.pesquisa().colunas())
-        colunas << ColunaGrade { c.campo, c.titulo };
-    m_modelo = new ModeloDataset([this]() -> Dataset& { return m_logica.transportadoras(); }, colunas, this);
+    m_modelo = new ModeloDataset([this]() -> Dataset& { return m_logica.transportadoras(); },
+                                 colunasGrade(m_logica.pesquisa()), this);
     m_grade->setModel(m_modelo);
     raiz->addWidget(m_grade, 1);
     auto* botoes = new QHBoxLayout;
@@ -397,11 +396,8 @@ void TfrmTransportadora::showEvent(QShowEvent* e)
     if (m_mostrado)
         return;
     m_mostrado = true;
-    const int tela = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().width() : 1024;
-    const auto& cols = m_logica.pesquisa().colunas();
-    for (int i = 0; i < cols.size(); ++i)
-        m_grade->setColumnWidth(i, qRound(cols[i].largura * tela));
     executar(m_dialogos, [this] { m_logica.aoMostrar(); });
+    larguras(m_grade, m_logica.pesquisa());
     m_pesquisa->setFocus();
 }
 

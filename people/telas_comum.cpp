@@ -2,13 +2,17 @@
 
 #include "app/dialogos.h"
 #include "db/dataset.h"
+#include "people/comum.h"
 
 #include <QAbstractItemView>
+#include <algorithm>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QFont>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -262,6 +266,27 @@ bool executar(Dialogos& dialogos, const std::function<void()>& acao)
         dialogos.mensagem(QString::fromUtf8(e.what()), Dialogos::Tipo::Erro);
     }
     return false;
+}
+
+// Column widths as fractions of the screen width; 0 keeps the design width.
+void larguras(QTableView* grade, const PesquisaLista& p)
+{
+    const int tela = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().width() : 1024;
+    // A fraction too narrow for the title or the values at this screen width grows to fit them.
+    for (int i = 0; i < p.colunas().size(); ++i)
+        if (p.colunas()[i].largura > 0)
+        {
+            grade->resizeColumnToContents(i);
+            grade->setColumnWidth(i, std::max(qRound(p.colunas()[i].largura * tela), grade->columnWidth(i)));
+        }
+}
+
+QList<ColunaGrade> colunasGrade(const PesquisaLista& p)
+{
+    QList<ColunaGrade> r;
+    for (const ColunaPesquisa& c : p.colunas())
+        r << ColunaGrade { c.campo, c.titulo };
+    return r;
 }
 
 void prepararGrade(QTableView* grade)

@@ -96,6 +96,12 @@ private:
 // Runs an action of a screen; an exception is shown as an error message.
 bool executar(Dialogos& dialogos, const std::function<void()>& acao);
 
+class PesquisaLista;
+// Column widths as fractions of the screen width, grown where the title or values need more.
+void larguras(QTableView* grade, const PesquisaLista& p);
+// The grid columns of a list's search columns.
+QList<ColunaGrade> colunasGrade(const PesquisaLista& p);
+
 // The striped grid the lists use, selecting whole rows.
 void prepararGrade(QTableView* grade);
 

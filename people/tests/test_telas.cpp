@@ -8,7 +8,9 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
-#include <QProcess>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -31,8 +33,8 @@ void capturar(QWidget* w, const char* nome)
         QCoreApplication::processEvents();
         QThread::msleep(20);
     }
-    QProcess::execute(QStringLiteral("import"), { QStringLiteral("-window"), QStringLiteral("root"),
-                                                  pasta + u'/' + QString::fromLatin1(nome) + QStringLiteral(".png") });
+    // The whole X screen (window id 0), as xwd -root would take it.
+    QGuiApplication::primaryScreen()->grabWindow(0).save(pasta + u'/' + QString::fromLatin1(nome) + QStringLiteral(".png"));
 }
 
 class Telas : public AmbientePessoas {
