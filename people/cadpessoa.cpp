@@ -202,26 +202,32 @@ void CadPessoaLogica::fechar()
         p.cancelar();
 }
 
-void CadPessoaLogica::consultarCNPJ()
+QString CadPessoaLogica::documentoParaConsulta()
 {
     Dataset& p = pessoa();
     if (!p.editando())
-        return;
+        return {};
     const QString documento = p.texto(kCnpj);
     if (p.texto(kTipo) != kJuridica) {
         m_dialogos.mensagem(mensagemPessoaFisica());
-        return;
+        return {};
     }
     if (const QString erro = erroCNPJ(documento); !erro.isEmpty())
         throw Erro(erro);
     const QString digitos = rotinas::SomenteNumero(documento);
     // With no document typed the lookup would only blank the address already typed.
-    if (digitos.isEmpty()) {
+    if (digitos.isEmpty())
         informar(QStringLiteral("Digite o CNPJ!"), kCnpj);
+    return digitos;
+}
+
+void CadPessoaLogica::aplicarCNPJ(const QString& digitos, const TPessoaCNPJ& resposta)
+{
+    Dataset& p = pessoa();
+    if (!p.editando())
         return;
-    }
     try {
-        preencherCNPJ(m_dados, p, m_servicos.buscaCNPJ(digitos), CamposEndereco {});
+        preencherCNPJ(m_dados, p, resposta, CamposEndereco {});
         if (m_servicos.consultaIE)
             m_servicos.consultaIE(m_dados, digitos, p.texto(QStringLiteral("UF")));
     } catch (const std::exception& e) {
@@ -229,21 +235,42 @@ void CadPessoaLogica::consultarCNPJ()
     }
 }
 
-void CadPessoaLogica::consultarCEP()
+void CadPessoaLogica::consultarCNPJ()
+{
+    const QString digitos = documentoParaConsulta();
+    if (digitos.isEmpty())
+        return;
+    TPessoaCNPJ resposta;
+    try {
+        resposta = m_servicos.buscaCNPJ(digitos);
+    } catch (const std::exception& e) {
+        throw Erro(QString::fromUtf8(e.what()));
+    }
+    aplicarCNPJ(digitos, resposta);
+}
+
+void CadPessoaLogica::aplicarCEP(const QList<TEnderecoCEP>& enderecos)
 {
     Dataset& p = pessoa();
     if (!p.editando())
         return;
+    m_foco = QStringLiteral("ENDERECO");
+    if (!preencherCEP(m_dados, p, enderecos, CamposEndereco {}))
+        m_dialogos.mensagem(QStringLiteral("Nenhum Endereço encontrado"));
+}
+
+void CadPessoaLogica::consultarCEP()
+{
+    if (!pessoa().editando())
+        return;
     QList<TEnderecoCEP> enderecos;
     try {
-        enderecos = m_servicos.buscaCEP(p.texto(QStringLiteral("CEP")));
+        enderecos = m_servicos.buscaCEP(pessoa().texto(QStringLiteral("CEP")));
     } catch (const std::exception& e) {
         m_dialogos.mensagem(QString::fromUtf8(e.what()), Dialogos::Tipo::Aviso);
         return;
     }
-    m_foco = QStringLiteral("ENDERECO");
-    if (!preencherCEP(m_dados, p, enderecos, CamposEndereco {}))
-        m_dialogos.mensagem(QStringLiteral("Nenhum Endereço encontrado"));
+    aplicarCEP(enderecos);
 }
 
 void CadPessoaLogica::definirFoto(const QString& arquivo)

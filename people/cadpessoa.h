@@ -56,6 +56,13 @@ public:
     void consultarCNPJ();
     // "Pesquisar CEP" / F2 in the CEP field. A service error is shown as a message.
     void consultarCEP();
+    // The same two lookups split for a window that waits on a worker thread: the document
+    // digits to ask for (empty: nothing to ask, the message was shown), and what is done with
+    // an answer (on the main thread: it writes the row and asks the tax authority's registry).
+    QString documentoParaConsulta();
+    void aplicarCNPJ(const QString& digitos, const TPessoaCNPJ& resposta);
+    void aplicarCEP(const QList<TEnderecoCEP>& enderecos);
+    const ServicosPessoa& servicos() const { return m_servicos; }
 
     // Photo: a JPEG file read and stored as a bitmap; throws Erro when it is no readable JPEG
     // (the photo stays as it was). limparFoto empties it.

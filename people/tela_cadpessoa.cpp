@@ -359,8 +359,8 @@ void TfrmCadPessoa::montar()
     };
     connect(m_gravar, &QPushButton::clicked, this, [this] { gravar(); });
     connect(sair, &QPushButton::clicked, this, [this] { reject(); });
-    connect(btnCep, &QPushButton::clicked, this, [this, ok] { ok([this] { m_logica.consultarCEP(); }); });
-    connect(btnCnpj, &QPushButton::clicked, this, [this, ok] { ok([this] { m_logica.consultarCNPJ(); }); });
+    connect(btnCep, &QPushButton::clicked, this, [this] { pesquisarCEP(); });
+    connect(btnCnpj, &QPushButton::clicked, this, [this] { pesquisarCNPJ(); });
     connect(cNovo, &QPushButton::clicked, this, [this, ok] { ok([this] { m_logica.novoContato(); }); });
     connect(cExcluir, &QPushButton::clicked, this, [this, ok] { ok([this] { m_logica.excluirContato(); }); });
     connect(cGravar, &QPushButton::clicked, this, [this, ok] { ok([this] { m_logica.gravarContato(); }); });
@@ -465,6 +465,45 @@ void TfrmCadPessoa::aplicarFoco()
     w->setFocus();
 }
 
+void TfrmCadPessoa::pesquisarCNPJ()
+{
+    Dialogos& d = m_logica.dialogos();
+    QString digitos;
+    executar(d, [&] { digitos = m_logica.documentoParaConsulta(); });
+    if (!digitos.isEmpty()) {
+        auto resposta = std::make_shared<TPessoaCNPJ>();
+        bool respondeu = false;
+        executar(d, [&] {
+            respondeu = esperarEmSegundoPlano(this, QStringLiteral("Consultando dados do CNPJ..."),
+                                              [resposta, busca = m_logica.servicos().buscaCNPJ, digitos] { *resposta = busca(digitos); });
+        });
+        if (respondeu)
+            executar(d, [&] { m_logica.aplicarCNPJ(digitos, *resposta); });
+    }
+    carregar();
+    aplicarFoco();
+}
+
+void TfrmCadPessoa::pesquisarCEP()
+{
+    Dialogos& d = m_logica.dialogos();
+    if (m_logica.pessoa().editando()) {
+        auto enderecos = std::make_shared<QList<TEnderecoCEP>>();
+        bool respondeu = false;
+        const QString cep = m_logica.pessoa().texto(QStringLiteral("CEP"));
+        try {
+            respondeu = esperarEmSegundoPlano(this, QStringLiteral("Consultando o CEP..."),
+                                              [enderecos, busca = m_logica.servicos().buscaCEP, cep] { *enderecos = busca(cep); });
+        } catch (const std::exception& e) {
+            d.mensagem(QString::fromUtf8(e.what()), Dialogos::Tipo::Aviso);
+        }
+        if (respondeu)
+            executar(d, [&] { m_logica.aplicarCEP(*enderecos); });
+    }
+    carregar();
+    aplicarFoco();
+}
+
 void TfrmCadPessoa::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
@@ -514,14 +553,10 @@ bool TfrmCadPessoa::eventFilter(QObject* o, QEvent* e)
 {
     if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F2) {
         if (o == m_cep || o == m_documento) {
-            executar(m_logica.dialogos(), [this, o] {
-                if (o == m_cep)
-                    m_logica.consultarCEP();
-                else
-                    m_logica.consultarCNPJ();
-            });
-            carregar();
-            aplicarFoco();
+            if (o == m_cep)
+                pesquisarCEP();
+            else
+                pesquisarCNPJ();
             return true;
         }
     }

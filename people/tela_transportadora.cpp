@@ -178,8 +178,8 @@ TfrmCadTransp::TfrmCadTransp(TDados& dados, Dialogos& dialogos, QWidget* pai, Se
     };
     connect(gravarBtn, &QPushButton::clicked, this, [this] { gravar(); });
     connect(cancelar, &QPushButton::clicked, this, [this] { reject(); });
-    connect(btnCep, &QPushButton::clicked, this, [this, acao] { acao([this] { m_logica.consultarCEP(); }); });
-    connect(btnCnpj, &QPushButton::clicked, this, [this, acao] { acao([this] { m_logica.consultarCNPJ(); }); });
+    connect(btnCep, &QPushButton::clicked, this, [this] { pesquisarCEP(); });
+    connect(btnCnpj, &QPushButton::clicked, this, [this] { pesquisarCNPJ(); });
     connect(mNovo, &QPushButton::clicked, this, [this, acao, mNome] {
         acao([this] { m_logica.novoMotorista(); });
         if (m_logica.motoristas().editando())
@@ -253,6 +253,45 @@ void TfrmCadTransp::carregar()
     m_camposMotorista->carregar();
 }
 
+void TfrmCadTransp::pesquisarCNPJ()
+{
+    Dialogos& d = m_logica.dados().dialogos();
+    QString digitos;
+    executar(d, [&] { digitos = m_logica.documentoParaConsulta(); });
+    if (!digitos.isEmpty()) {
+        auto resposta = std::make_shared<TPessoaCNPJ>();
+        bool respondeu = false;
+        executar(d, [&] {
+            respondeu = esperarEmSegundoPlano(this, QStringLiteral("Consultando dados do CNPJ..."),
+                                              [resposta, busca = m_logica.servicos().buscaCNPJ, digitos] { *resposta = busca(digitos); });
+        });
+        if (respondeu)
+            executar(d, [&] { m_logica.aplicarCNPJ(*resposta); });
+    }
+    carregar();
+}
+
+void TfrmCadTransp::pesquisarCEP()
+{
+    Dialogos& d = m_logica.dados().dialogos();
+    if (m_logica.transportadora().editando()) {
+        auto enderecos = std::make_shared<QList<TEnderecoCEP>>();
+        bool respondeu = false;
+        const QString cep = m_logica.transportadora().texto(QStringLiteral("CEP"));
+        try {
+            respondeu = esperarEmSegundoPlano(this, QStringLiteral("Consultando o CEP..."),
+                                              [enderecos, busca = m_logica.servicos().buscaCEP, cep] { *enderecos = busca(cep); });
+        } catch (const std::exception& e) {
+            d.mensagem(QString::fromUtf8(e.what()), Dialogos::Tipo::Aviso);
+        }
+        if (respondeu)
+            executar(d, [&] { m_logica.aplicarCEP(*enderecos); });
+    }
+    carregar();
+    if (QWidget* w = campo(m_logica.foco()))
+        w->setFocus();
+}
+
 void TfrmCadTransp::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
@@ -302,13 +341,10 @@ void TfrmCadTransp::keyPressEvent(QKeyEvent* e)
 bool TfrmCadTransp::eventFilter(QObject* o, QEvent* e)
 {
     if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F2 && (o == m_cep || o == m_documento)) {
-        executar(m_logica.dados().dialogos(), [this, o] {
-            if (o == m_cep)
-                m_logica.consultarCEP();
-            else
-                m_logica.consultarCNPJ();
-        });
-        carregar();
+        if (o == m_cep)
+            pesquisarCEP();
+        else
+            pesquisarCNPJ();
         return true;
     }
     return QDialog::eventFilter(o, e);

@@ -53,6 +53,10 @@ private:
     void gravar();
     void tipoAlterado();
     void mostrarFoto();
+    // The web lookups, waited for on a worker thread (the window stays responsive, the wait can
+    // be abandoned).
+    void pesquisarCNPJ();
+    void pesquisarCEP();
 
     CadPessoaLogica m_logica;
     std::unique_ptr<VinculoCampos> m_campos;
@@ -125,6 +129,8 @@ protected:
 private:
     void carregar();
     void gravar();
+    void pesquisarCNPJ();
+    void pesquisarCEP();
 
     CadTranspLogica m_logica;
     std::unique_ptr<VinculoCampos> m_campos;

@@ -18,6 +18,9 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QThread>
+#include <QEventLoop>
 #include <QTableView>
 #include <QColor>
 
@@ -254,6 +257,39 @@ bool EnterComoTab::eventFilter(QObject* o, QEvent* e)
     // A Tab sent to the field moves along the window's own focus chain.
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QCoreApplication::sendEvent(o, &tab);
+    return true;
+}
+
+bool esperarEmSegundoPlano(QWidget* pai, const QString& texto, std::function<void()> trabalho)
+{
+    auto erro = std::make_shared<std::exception_ptr>();
+    QThread* linha = QThread::create([erro, trabalho = std::move(trabalho)] {
+        try {
+            trabalho();
+        } catch (...) {
+            *erro = std::current_exception();
+        }
+    });
+    QEventLoop laco;
+    bool abandonado = false;
+    QProgressDialog espera(texto, QStringLiteral("Cancelar"), 0, 0, pai);
+    espera.setWindowTitle(QStringLiteral("Aguarde"));
+    espera.setWindowModality(Qt::WindowModal);
+    espera.setMinimumDuration(400);
+    // The finished signal comes from the worker and is queued: it quits the loop even when the
+    // work ends before the loop starts.
+    QObject::connect(linha, &QThread::finished, &laco, &QEventLoop::quit);
+    QObject::connect(linha, &QThread::finished, linha, &QObject::deleteLater);
+    QObject::connect(&espera, &QProgressDialog::canceled, &laco, [&] {
+        abandonado = true;
+        laco.quit();
+    });
+    linha->start();
+    laco.exec();
+    if (abandonado)
+        return false;
+    if (*erro)
+        std::rethrow_exception(*erro);
     return true;
 }
 

@@ -93,6 +93,12 @@ private:
     QWidget* m_janela;
 };
 
+// Runs `trabalho` on a worker thread while the window stays responsive, showing `texto` with a
+// "Cancelar" button once the wait is noticeable. False when the user abandoned the wait (what
+// the work produces later is dropped); an exception of the work is thrown again here. The work
+// must not touch widgets or datasets and must own what it writes (shared pointers).
+bool esperarEmSegundoPlano(QWidget* pai, const QString& texto, std::function<void()> trabalho);
+
 // Runs an action of a screen; an exception is shown as an error message.
 bool executar(Dialogos& dialogos, const std::function<void()>& acao);
 

@@ -314,45 +314,72 @@ void CadTranspLogica::fechar()
         transportadora().cancelar();
 }
 
-void CadTranspLogica::consultarCEP()
+void CadTranspLogica::aplicarCEP(const QList<TEnderecoCEP>& enderecos)
 {
     Dataset& t = transportadora();
     if (!t.editando())
         return;
-    QList<TEnderecoCEP> enderecos;
-    try {
-        enderecos = m_servicos.buscaCEP(t.texto(QStringLiteral("CEP")));
-    } catch (const std::exception& e) {
-        m_dialogos.mensagem(QString::fromUtf8(e.what()), Dialogos::Tipo::Aviso);
-        return;
-    }
     m_foco = QStringLiteral("ENDERECO");
     if (!preencherCEP(m_dados, t, enderecos, camposTransp()))
         m_dialogos.mensagem(QStringLiteral("Nenhum Endereço encontrado"));
 }
 
-void CadTranspLogica::consultarCNPJ()
+void CadTranspLogica::consultarCEP()
+{
+    if (!transportadora().editando())
+        return;
+    QList<TEnderecoCEP> enderecos;
+    try {
+        enderecos = m_servicos.buscaCEP(transportadora().texto(QStringLiteral("CEP")));
+    } catch (const std::exception& e) {
+        m_dialogos.mensagem(QString::fromUtf8(e.what()), Dialogos::Tipo::Aviso);
+        return;
+    }
+    aplicarCEP(enderecos);
+}
+
+QString CadTranspLogica::documentoParaConsulta()
 {
     Dataset& t = transportadora();
     if (!t.editando())
-        return;
+        return {};
     if (t.texto(QStringLiteral("PESSOA")) != kJuridica) {
         m_dialogos.mensagem(mensagemPessoaFisica());
-        return;
+        return {};
     }
     const QString documento = t.texto(QStringLiteral("CNPJ"));
     if (const QString erro = erroCNPJ(documento); !erro.isEmpty())
         throw Erro(erro);
     const QString digitos = rotinas::SomenteNumero(documento);
-    if (digitos.isEmpty()) {
+    if (digitos.isEmpty())
         informar(QStringLiteral("Digite CNPJ!"), QStringLiteral("CNPJ"));
+    return digitos;
+}
+
+void CadTranspLogica::aplicarCNPJ(const TPessoaCNPJ& resposta)
+{
+    Dataset& t = transportadora();
+    if (!t.editando())
         return;
-    }
     try {
-        preencherCNPJ(m_dados, t, m_servicos.buscaCNPJ(digitos), camposTransp());
+        preencherCNPJ(m_dados, t, resposta, camposTransp());
     } catch (const std::exception& e) {
         throw Erro(QString::fromUtf8(e.what()));
     }
+}
+
+void CadTranspLogica::consultarCNPJ()
+{
+    const QString digitos = documentoParaConsulta();
+    if (digitos.isEmpty())
+        return;
+    TPessoaCNPJ resposta;
+    try {
+        resposta = m_servicos.buscaCNPJ(digitos);
+    } catch (const std::exception& e) {
+        throw Erro(QString::fromUtf8(e.what()));
+    }
+    aplicarCNPJ(resposta);
 }
 
 bool CadTranspLogica::novoMotorista()

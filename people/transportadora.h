@@ -94,6 +94,11 @@ public:
     void saiuDoApelido();
     void consultarCEP();
     void consultarCNPJ();
+    // Split for a window that waits on a worker thread (see CadPessoaLogica).
+    QString documentoParaConsulta();
+    void aplicarCNPJ(const TPessoaCNPJ& resposta);
+    void aplicarCEP(const QList<TEnderecoCEP>& enderecos);
+    const ServicosPessoa& servicos() const { return m_servicos; }
 
     // Drivers. A new driver needs a stored carrier: a carrier being inserted or edited is
     // first checked as by gravar() and stored (false when a check stopped it). Each driver

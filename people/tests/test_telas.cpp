@@ -158,3 +158,30 @@ TEST_F(Telas, TipoTecidoPaginasPorTeclas)
     EXPECT_FALSE(tela.isVisible());
     EXPECT_TRUE(dialogos.registros.isEmpty());
 }
+
+// F2 in the document and CEP fields: the lookup runs on a worker thread and its answer lands in
+// the row; a failing postal-code service is told in a message.
+TEST_F(Telas, EditorConsultasPorF2SemTravarAJanela)
+{
+    novaPessoaValida();
+    pessoas().definir(QStringLiteral("TIPO"), QStringLiteral("JURÍDICA"));
+    pessoas().definir(QStringLiteral("CNPJ"), QStringLiteral("11.222.333/0001-81"));
+    falsos.cnpj.razao = QStringLiteral("Padaria Pão Quente");
+    falsos.cnpj.municipio = QStringLiteral("Blumenau");
+    falsos.cnpj.uf = QStringLiteral("SC");
+    falsos.erroCep = QStringLiteral("Serviço de consulta de CEP não configurado (Banco.ini, seção [Servicos], chave CEP).");
+    TfrmCadPessoa editor(dados, dialogos, nullptr, falsos.servicos());
+    ASSERT_TRUE(exibir(&editor));
+    auto* cnpj = editor.findChild<QLineEdit*>(QStringLiteral("edtCNPJ"));
+    auto* cep = editor.findChild<QLineEdit*>(QStringLiteral("edtCEP"));
+    tecla(cnpj, Qt::Key_F2);
+    EXPECT_EQ(falsos.chamadasCNPJ, QStringList { QStringLiteral("11222333000181") });
+    EXPECT_EQ(pessoas().texto(QStringLiteral("RAZAO")), QStringLiteral("PADARIA PÃO QUENTE"));
+    EXPECT_EQ(pessoas().valor(QStringLiteral("CODMUN")).toInt(), 4202404);
+    EXPECT_EQ(falsos.chamadasIE, QStringList { QStringLiteral("11222333000181/SC") });
+    EXPECT_EQ(qobject_cast<QLineEdit*>(editor.campo(QStringLiteral("RAZAO")))->text(), QStringLiteral("PADARIA PÃO QUENTE"));
+    tecla(cep, Qt::Key_F2);
+    EXPECT_EQ(dialogos.mensagens().last(), falsos.erroCep);
+    EXPECT_EQ(pessoas().texto(QStringLiteral("MUNICIPIO")), QStringLiteral("BLUMENAU"));
+    editor.logica().fechar();
+}
