@@ -355,3 +355,28 @@ TEST_F(CadPessoa, ConsultaCEPUsaOPrimeiroEnderecoEDizQuandoNaoAcha)
     EXPECT_EQ(dialogos.mensagens().last(), falsos.erroCep);
     EXPECT_EQ(t("ENDERECO"), QStringLiteral("RUA XV DE NOVEMBRO"));
 }
+
+// Two terminals registering people at the same time: each save takes its code when it posts,
+// so neither overwrites nor collides with the other.
+TEST_F(CadPessoa, DoisTerminaisCadastrandoAoMesmoTempo)
+{
+    DialogosRoteiro dialogos2;
+    TDados outro(dialogos2);
+    outro.conectar(banco.config());
+    outro.idEmpresa = 1;
+    outro.idUsuario = 1;
+    CadPessoaLogica logica2(outro, dialogos2, falsos.servicos());
+
+    novaPessoaValida();
+    Dataset& p2 = outro.qry(QStringLiteral("qryPessoas"));
+    p2.abrir();
+    p2.inserir();
+    for (const char* c : { "TIPO", "CNPJ", "ENDERECO", "NUMERO", "BAIRRO", "CEP", "REGIME_TRIBUTARIO" })
+        p2.definir(QString::fromLatin1(c), pessoas().valor(QString::fromLatin1(c)));
+    p2.definir(QStringLiteral("CNPJ"), QStringLiteral("111.444.777-35"));
+    p2.definir(QStringLiteral("RAZAO"), QStringLiteral("JOAO DO OUTRO TERMINAL"));
+    ASSERT_TRUE(logica2.gravar());
+    ASSERT_TRUE(logica.gravar());
+    EXPECT_EQ(contar("SELECT COUNT(DISTINCT CODIGO) FROM PESSOA"), 2);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM PESSOA WHERE RAZAO IN ('MARIA DA SILVA', 'JOAO DO OUTRO TERMINAL')"), 2);
+}
