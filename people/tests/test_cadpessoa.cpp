@@ -111,7 +111,6 @@ TEST_F(CadPessoa, ChecagensDaGravacaoNaOrdemEComSuasMensagens)
         novaPessoaValida();
         if (c.preparar)
             c.preparar(*this);
-        const QVariant codigo = pessoas().valor(QStringLiteral("CODIGO"));
         bool fechou = false;
         QString erro;
         try {
@@ -145,7 +144,6 @@ TEST_F(CadPessoa, ChecagensDaGravacaoNaOrdemEComSuasMensagens)
         }
         if (pessoas().editando())
             pessoas().cancelar();
-        Q_UNUSED(codigo);
     }
 }
 
