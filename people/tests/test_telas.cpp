@@ -57,6 +57,14 @@ TEST_F(Telas, PessoasF2AbreOEditorQueGravaComF5)
         ++editores;
         ASSERT_TRUE(exibir(&editor));
         capturar(&editor, "cadpessoa");
+        if (qEnvironmentVariableIsSet("QUOREL_CAPTURA")) {
+            // Every tab of the editor, to look at them all from one run.
+            for (int aba = 1; aba < editor.abas()->count(); ++aba) {
+                editor.abas()->setCurrentIndex(aba);
+                capturar(&editor, QStringLiteral("cadpessoa-%1").arg(aba).toLatin1().constData());
+            }
+            editor.abas()->setCurrentIndex(0);
+        }
         EXPECT_EQ(editor.windowTitle(), QStringLiteral("Cadastro de Pessoas"));
         EXPECT_EQ(editor.abas()->count(), 4);
         digitar(editor.campo(QStringLiteral("RAZAO")), QStringLiteral("bruno souza"));
