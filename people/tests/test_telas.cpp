@@ -1,8 +1,15 @@
 // The four windows opened for real (offscreen) over a real database, driven by their keys.
+#include "app/login.h"
+#include "app/principal.h"
+#include "app/tabhost.h"
+#include "people/registro.h"
 #include "people/telas.h"
 #include "people/tests/ambiente_pessoas.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -192,4 +199,48 @@ TEST_F(Telas, EditorConsultasPorF2SemTravarAJanela)
     EXPECT_EQ(dialogos.mensagens().last(), falsos.erroCep);
     EXPECT_EQ(pessoas().texto(QStringLiteral("MUNICIPIO")), QStringLiteral("BLUMENAU"));
     editor.logica().fechar();
+}
+
+// The menu items of the main window open the registers: the people and carrier lists as tabs
+// (the two carrier items share one), the fabric types as a modal window.
+TEST_F(Telas, ItensDoMenuAbremOsCadastros)
+{
+    registrarTelas();
+    sql("INSERT INTO USUARIOS (CODIGO, LOGIN, SENHA, ECAIXA, ATIVO, SUPERVISOR) VALUES (1, 'ANA', ?, 'C', 'S', 'S')",
+        { TDados::Crypt(QStringLiteral("C"), QStringLiteral("123")) });
+    PrincipalLogica::Servicos servicos;
+    servicos.login = [](TDados& d, Dialogos& g, QWidget*) {
+        LoginLogica l(d, g);
+        l.carregar();
+        l.acessar(QStringLiteral("ANA"), QStringLiteral("123"), 1);
+        return false;
+    };
+    TfrmPrincipal janela(dados, dialogos, servicos);
+    janela.resize(1024, 768);
+    janela.show();
+    ASSERT_TRUE(janela.FormShow()) << dialogos.mensagens().join(u'|').toStdString();
+    janela.Timer3()->stop();
+
+    janela.executar(QStringLiteral("MnPessoas"));
+    ASSERT_NE(janela.FTDI(), nullptr);
+    EXPECT_EQ(janela.FTDI()->classeDaPagina(janela.FTDI()->currentIndex()), QStringLiteral("TfrmPessoas"));
+    capturar(&janela, "principal-pessoas");
+    janela.executar(QStringLiteral("MNMotorista"));
+    EXPECT_EQ(janela.FTDI()->classeDaPagina(janela.FTDI()->currentIndex()), QStringLiteral("TfrmTransportadora"));
+    const int abas = janela.FTDI()->count();
+    janela.executar(QStringLiteral("MnTransportadoras"));
+    EXPECT_EQ(janela.FTDI()->count(), abas);
+
+    QStringList modais;
+    QTimer fecha;
+    fecha.setInterval(15);
+    QObject::connect(&fecha, &QTimer::timeout, [&modais] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            modais << d->windowTitle();
+            d->done(QDialog::Rejected);
+        }
+    });
+    fecha.start();
+    janela.executar(QStringLiteral("MNTipodeTecido"));
+    EXPECT_EQ(modais, QStringList { QStringLiteral("Cadastro de Tipo de Tecido") });
 }
