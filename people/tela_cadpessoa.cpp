@@ -366,9 +366,9 @@ void TfrmCadPessoa::montar()
     connect(cGravar, &QPushButton::clicked, this, [this, ok] { ok([this] { m_logica.gravarContato(); }); });
     connect(cCancelar, &QPushButton::clicked, this, [this, ok] { ok([this] { m_logica.cancelarContato(); }); });
     connect(limpar, &QPushButton::clicked, this, [this, ok] { ok([this] { m_logica.limparFoto(); }); });
-    connect(m_gradeContatos, &QTableView::clicked, this, [this](const QModelIndex& i) {
+    connect(m_gradeContatos, &QTableView::clicked, this, [this](const QModelIndex& indice) {
         if (!m_logica.contatos().editando()) {
-            m_modeloContatos->irPara(i.row());
+            m_modeloContatos->irPara(indice.row());
             m_camposContato->carregar();
         }
     });
@@ -383,23 +383,23 @@ void TfrmCadPessoa::montar()
         if (p.editando())
             p.definir(QStringLiteral("CEP"), rotinas::SomenteNumero(t));
     });
-    connect(m_cidade, &QComboBox::activated, this, [this](int i) {
+    connect(m_cidade, &QComboBox::activated, this, [this](int indice) {
         Dataset& p = m_logica.pessoa();
-        if (!p.editando() || i < 0)
+        if (!p.editando() || indice < 0)
             return;
-        p.definir(QStringLiteral("CODMUN"), m_cidade->itemData(i));
-        p.definir(QStringLiteral("MUNICIPIO"), m_cidade->itemText(i).section(QStringLiteral(" - "), 0, 0).left(35));
-        p.definir(QStringLiteral("UF"), m_cidade->itemText(i).section(QStringLiteral(" - "), 1, 1));
+        p.definir(QStringLiteral("CODMUN"), m_cidade->itemData(indice));
+        p.definir(QStringLiteral("MUNICIPIO"), m_cidade->itemText(indice).section(QStringLiteral(" - "), 0, 0).left(35));
+        p.definir(QStringLiteral("UF"), m_cidade->itemText(indice).section(QStringLiteral(" - "), 1, 1));
         carregar();
     });
     connect(codmun, &QLineEdit::editingFinished, this, [this] {
         Dataset& p = m_logica.pessoa();
         if (!p.editando())
             return;
-        const int i = m_cidade->findData(p.valor(QStringLiteral("CODMUN")).toInt());
-        if (i >= 0) {
-            p.definir(QStringLiteral("MUNICIPIO"), m_cidade->itemText(i).section(QStringLiteral(" - "), 0, 0).left(35));
-            p.definir(QStringLiteral("UF"), m_cidade->itemText(i).section(QStringLiteral(" - "), 1, 1));
+        const int achado = m_cidade->findData(p.valor(QStringLiteral("CODMUN")).toInt());
+        if (achado >= 0) {
+            p.definir(QStringLiteral("MUNICIPIO"), m_cidade->itemText(achado).section(QStringLiteral(" - "), 0, 0).left(35));
+            p.definir(QStringLiteral("UF"), m_cidade->itemText(achado).section(QStringLiteral(" - "), 1, 1));
         }
         carregar();
     });

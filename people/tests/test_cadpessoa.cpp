@@ -132,8 +132,9 @@ TEST_F(CadPessoa, ChecagensDaGravacaoNaOrdemEComSuasMensagens)
             EXPECT_TRUE(pessoas().editando());
             ASSERT_FALSE(dialogos.registros.isEmpty());
             EXPECT_EQ(dialogos.registros.last().texto, QString::fromUtf8(c.mensagem));
-            if (c.foco)
+            if (c.foco) {
                 EXPECT_EQ(logica.foco(), QString::fromLatin1(c.foco));
+            }
             break;
         case CasoGravacao::Recusou:
             EXPECT_FALSE(erro.isEmpty());
