@@ -77,20 +77,35 @@ TFDaoUpdate::TFDaoUpdate(TDados& dados, const ConfigAtualizacao& config)
         return;
     }
     try {
-        m_nomeConexao = QStringLiteral("atualizacao-") + QUuid::createUuid().toString(QUuid::Id128);
-        m_remoto = QSqlDatabase::addDatabase(config.driver, m_nomeConexao);
-        m_remoto.setHostName(config.servidor);
-        m_remoto.setPort(config.porta);
-        m_remoto.setDatabaseName(config.banco);
-        m_remoto.setUserName(config.usuario);
-        m_remoto.setPassword(config.senha);
-        m_remoto.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10;MYSQL_OPT_READ_TIMEOUT=30"));
-        if (!m_remoto.open())
-            throw Erro(textoErro(m_remoto.lastError()));
+        abrirRemoto(config);
         ExecutaAtualizacao(TDados::GetBuildInfo());
     } catch (const std::exception& e) {
         erro(QString::fromUtf8(e.what()));
     }
+}
+
+void TFDaoUpdate::abrirRemoto(const ConfigAtualizacao& config)
+{
+    m_nomeConexao = QStringLiteral("atualizacao-") + QUuid::createUuid().toString(QUuid::Id128);
+    m_remoto = QSqlDatabase::addDatabase(config.driver, m_nomeConexao);
+    m_remoto.setHostName(config.servidor);
+    m_remoto.setPort(config.porta);
+    m_remoto.setDatabaseName(config.banco);
+    m_remoto.setUserName(config.usuario);
+    m_remoto.setPassword(config.senha);
+    m_remoto.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10;MYSQL_OPT_READ_TIMEOUT=30"));
+    if (!m_remoto.open())
+        throw Erro(textoErro(m_remoto.lastError()));
+}
+
+QString TFDaoUpdate::atualizarManualmente(TDados& dados, const ConfigAtualizacao& config, const QString& versao)
+{
+    if (!config.configurado())
+        throw Erro(QStringLiteral("Serviço de atualização não configurado (seção [Atualizacao] do Banco.ini)."));
+    TFDaoUpdate u(dados, QSqlDatabase());
+    u.abrirRemoto(config);
+    u.ExecutaAtualizacao(versao);
+    return u.versaoBanco();
 }
 
 TFDaoUpdate::TFDaoUpdate(TDados& dados, QSqlDatabase remoto)

@@ -50,10 +50,16 @@ public:
     bool ExecutaComando(const QString& Comando);
     void AtualizaVersao(const QString& Versao);
 
+    // The developer's update by hand: connects to the configured service, runs the migration for
+    // `versao` and returns the database's version afterwards. Throws Erro when no service is
+    // configured or it cannot be reached.
+    static QString atualizarManualmente(TDados& dados, const ConfigAtualizacao& config, const QString& versao);
+
     // Tag of the log lines.
     static QString tag() { return QStringLiteral("update"); }
 
 private:
+    void abrirRemoto(const ConfigAtualizacao& config);
     // Where a version that did not finish stopped: every command with a lower ID is done, and
     // statements 0..passo of command idComando.
     struct Progresso {

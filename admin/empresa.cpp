@@ -4,22 +4,10 @@
 #include "app/empresa_padrao.h"
 #include "app/rotinas.h"
 #include "base/errors.h"
-#include "base/home.h"
-#include "db/bancoini.h"
 #include "fiscal/core/estados.h"
 #include "fiscal/core/municipios.h"
 
 #include <QDate>
-#include <QEventLoop>
-#include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QSettings>
-#include <QTimer>
-#include <QUrl>
 
 namespace quorel {
 
@@ -41,15 +29,6 @@ const ImpostoPadrao kImpostos[] = {
     { 4, "N", "NÃO TRIBUTADO", "5102", "6102", "041", "041", "400", "400", 0, 0 },
 };
 
-QString textoJson(const QJsonValue& v)
-{
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble())
-        return QString::number(v.toDouble(), 'f', 0);
-    return v.toVariant().toString();
-}
-
 // The columns are as wide as the schema says; a longer answer of the service is cut rather than
 // making the insert fail.
 QString cabe(const QString& texto, int largura)
@@ -58,94 +37,6 @@ QString cabe(const QString& texto, int largura)
 }
 
 } // namespace
-
-// --- company-registry lookup -------------------------------------------------------------------
-
-ConsultaCNPJWeb::ConsultaCNPJWeb(QString endereco, int tempoLimiteMs)
-    : m_endereco(std::move(endereco))
-    , m_tempoLimite(tempoLimiteMs)
-{
-}
-
-QString ConsultaCNPJWeb::enderecoConfigurado()
-{
-    const QString ini = BancoIni::caminhoPadrao();
-    if (!QFileInfo::exists(ini))
-        return {};
-    QSettings s(ini, QSettings::IniFormat);
-    return s.value(QStringLiteral("Servicos/CNPJ")).toString().trimmed();
-}
-
-TPessoaCNPJ ConsultaCNPJWeb::lerResposta(const QByteArray& corpo)
-{
-    QJsonParseError erro {};
-    const QJsonDocument doc = QJsonDocument::fromJson(corpo, &erro);
-    if (erro.error != QJsonParseError::NoError || !doc.isObject())
-        return {};
-    const QJsonObject o = doc.object();
-    static const char* const membros[] = { "nome", "fantasia", "logradouro", "numero", "bairro", "municipio", "uf",
-                                           "cep", "email", "complemento", "telefone", "atividade_principal" };
-    for (const char* m : membros)
-        if (!o.contains(QLatin1String(m)))
-            return {};
-    const QJsonArray atividades = o.value(QLatin1String("atividade_principal")).toArray();
-    if (atividades.isEmpty() || !atividades.first().isObject())
-        return {};
-    // The activity's code: "code" when named so, else the second member as the service lists it.
-    const QJsonObject atividade = atividades.first().toObject();
-    QString cnae;
-    if (atividade.contains(QLatin1String("code")))
-        cnae = textoJson(atividade.value(QLatin1String("code")));
-    else if (atividade.size() >= 2)
-        return {};
-    TPessoaCNPJ p;
-    p.razao = textoJson(o.value(QLatin1String("nome")));
-    p.fantasia = textoJson(o.value(QLatin1String("fantasia")));
-    p.logradouro = textoJson(o.value(QLatin1String("logradouro")));
-    p.numero = textoJson(o.value(QLatin1String("numero")));
-    p.bairro = textoJson(o.value(QLatin1String("bairro")));
-    p.municipio = textoJson(o.value(QLatin1String("municipio")));
-    p.uf = textoJson(o.value(QLatin1String("uf")));
-    p.cep = textoJson(o.value(QLatin1String("cep")));
-    p.email = textoJson(o.value(QLatin1String("email")));
-    p.complemento = textoJson(o.value(QLatin1String("complemento")));
-    p.Telefone = rotinas::SomenteNumero(textoJson(o.value(QLatin1String("telefone"))));
-    p.Cnae = rotinas::SomenteNumero(cnae);
-    return p;
-}
-
-TPessoaCNPJ ConsultaCNPJWeb::BuscaCNPJ(const QString& cnpj)
-{
-    if (!configurado())
-        return {};
-    QString base = m_endereco.trimmed();
-    while (base.endsWith(u'/'))
-        base.chop(1);
-    const QUrl url(base + QStringLiteral("/v1/cnpj/") + QString::fromLatin1(QUrl::toPercentEncoding(cnpj)));
-    if (!url.isValid())
-        return {};
-    QNetworkAccessManager rede;
-    QNetworkRequest pedido(url);
-    pedido.setRawHeader("Accept", "application/json, text/plain; q=0.9");
-    pedido.setRawHeader("Accept-Charset", "utf-8");
-    pedido.setTransferTimeout(m_tempoLimite);
-    QNetworkReply* resposta = rede.get(pedido);
-    QEventLoop laco;
-    QTimer limite;
-    limite.setSingleShot(true);
-    QObject::connect(&limite, &QTimer::timeout, resposta, &QNetworkReply::abort);
-    QObject::connect(resposta, &QNetworkReply::finished, &laco, &QEventLoop::quit);
-    limite.start(m_tempoLimite);
-    if (!resposta->isFinished())
-        laco.exec(QEventLoop::ExcludeUserInputEvents);
-    // A server error's body is read like any other: it is not the expected object.
-    const QByteArray corpo = resposta->error() == QNetworkReply::NoError
-            || resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()
-        ? resposta->readAll()
-        : QByteArray();
-    resposta->deleteLater();
-    return lerResposta(corpo);
-}
 
 // --- controller ----------------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 // The company table: the new-row rule of an EMPRESA row, its default taxes with the four
 // tax-situation rows of PRODUTO_IMPOSTOS_PADRAO, and the company-registry (CNPJ) lookup that
 // fills a new company's name and address.
+#include "app/consultaweb.h"
 #include "db/dataset.h"
 
 #include <QByteArray>
@@ -11,35 +12,6 @@
 namespace quorel {
 
 class TDados;
-
-// What the company-registry service answers for a CNPJ. Every text is empty after a failure.
-struct TPessoaCNPJ {
-    QString razao, fantasia, logradouro, numero, bairro, municipio, uf, cep, email, complemento, Telefone, Cnae;
-    void Clear() { *this = TPessoaCNPJ(); }
-    bool vazio() const { return razao.isEmpty() && fantasia.isEmpty() && municipio.isEmpty(); }
-};
-
-// The company-registry lookup: HTTP GET <endereço>/v1/cnpj/<cnpj>, a JSON object in return.
-// The address is the installation's ([Servicos] CNPJ= in Banco.ini); with none configured, or
-// when the service cannot be reached or answers anything but the expected object, the record
-// comes back empty and nothing is shown.
-class ConsultaCNPJWeb {
-public:
-    explicit ConsultaCNPJWeb(QString endereco = enderecoConfigurado(), int tempoLimiteMs = 15000);
-    // [Servicos] CNPJ of Banco.ini in the installation folder; empty when absent.
-    static QString enderecoConfigurado();
-    bool configurado() const { return !m_endereco.trimmed().isEmpty(); }
-    const QString& endereco() const { return m_endereco; }
-
-    TPessoaCNPJ BuscaCNPJ(const QString& cnpj);
-    // The record of one answer body; empty when a member is missing or the body is not the
-    // expected object (all or nothing).
-    static TPessoaCNPJ lerResposta(const QByteArray& corpo);
-
-private:
-    QString m_endereco;
-    int m_tempoLimite;
-};
 
 // Class methods over a company query (all columns of EMPRESA for the row CODIGO = :COD).
 struct TControllerEmpresa {

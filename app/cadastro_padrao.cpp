@@ -61,7 +61,7 @@ TFCadastroPadrao::TFCadastroPadrao(QWidget* pai)
     });
     lf->addWidget(m_loc, 1);
     // Day and month may be left short, the year has its four digits.
-    auto data = [filtro](const char* nome) {
+    auto campoData = [filtro](const char* nome) {
         auto* e = new QLineEdit(filtro);
         e->setObjectName(QLatin1String(nome));
         e->setInputMask(QStringLiteral("00/00/9999;_"));
@@ -69,10 +69,10 @@ TFCadastroPadrao::TFCadastroPadrao(QWidget* pai)
         return e;
     };
     lf->addWidget(new QLabel(QStringLiteral("Período de"), filtro));
-    m_inicio = data("maskInicio");
+    m_inicio = campoData("maskInicio");
     lf->addWidget(m_inicio);
     lf->addWidget(new QLabel(QStringLiteral("até"), filtro));
-    m_fim = data("maskFim");
+    m_fim = campoData("maskFim");
     lf->addWidget(m_fim);
     auto* filtrar = new QPushButton(QStringLiteral("Filtrar Período"), filtro);
     connect(filtrar, &QPushButton::clicked, this, [this] { FiltrarPeriodo(); });

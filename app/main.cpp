@@ -5,6 +5,7 @@
 #include "app/dialogos_qt.h"
 #include "app/estilo.h"
 #include "app/estoque.h"
+#include "app/gerador_dados.h"
 #include "app/janelas_inicio.h"
 #include "app/login.h"
 #include "app/principal.h"
@@ -15,6 +16,7 @@
 #include "db/bancoini.h"
 #include "db/conexao.h"
 #include "db/criarbanco.h"
+#include "people/registro.h"
 #include "pos/registro.h"
 
 #include <QApplication>
@@ -168,6 +170,10 @@ int main(int argc, char** argv)
     TDMEstoque::registrar();
     pos::registrarPDV();
     registrarRelatoriosDoMenu();
+    pessoas::registrarTelas();
+    servicosGerador().atualizar = [](TDados& dados, const QString& versao) {
+        return TFDaoUpdate::atualizarManualmente(dados, ConfigAtualizacao::ler(BancoIni::caminhoPadrao()), versao);
+    };
     const bool soAteLogin = args.contains(QStringLiteral("--parar-no-login"));
     if (soAteLogin)
         PrincipalLogica::servicosPadrao().login = pararNoLogin;

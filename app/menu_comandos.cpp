@@ -97,11 +97,16 @@ bool abrirRelatorio(TDados& dados, Dialogos& dialogos, const QString& item, QWid
     const RelatorioMenu* r = relatorioDoMenu(item);
     if (!r)
         return false;
-    if (!abridorRelatorio())
-        dialogos.mensagem(mensagemRelatorioIndisponivel(r->arquivo), Dialogos::Tipo::Informacao);
-    else
-        abridorRelatorio()(dados, dialogos, *r, pai);
+    abrirRelatorio(dados, dialogos, *r, pai);
     return true;
+}
+
+void abrirRelatorio(TDados& dados, Dialogos& dialogos, const RelatorioMenu& relatorio, QWidget* pai)
+{
+    if (!abridorRelatorio())
+        dialogos.mensagem(mensagemRelatorioIndisponivel(relatorio.arquivo), Dialogos::Tipo::Informacao);
+    else
+        abridorRelatorio()(dados, dialogos, relatorio, pai);
 }
 
 void definirAbridorEmail(AbridorEmail abridor)

@@ -42,6 +42,8 @@ bool temAbridorRelatorio();
 // Opens the report of a menu item; false when the item has no report.
 bool abrirRelatorio(TDados& dados, Dialogos& dialogos, const QString& item, QWidget* pai = nullptr);
 QString mensagemRelatorioIndisponivel(const QString& arquivo);
+// Opens a report a screen put together (its list's rows, its own variables), the same way.
+void abrirRelatorio(TDados& dados, Dialogos& dialogos, const RelatorioMenu& relatorio, QWidget* pai = nullptr);
 
 // "Enviar Sped": what the e-mail dialog is filled with.
 struct EnvioSped {

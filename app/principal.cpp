@@ -1,4 +1,5 @@
 #include "app/principal.h"
+#include "app/gerador_dados.h"
 
 #include "app/dialogos.h"
 #include "app/login.h"
@@ -996,7 +997,8 @@ bool TfrmPrincipal::eventFilter(QObject* o, QEvent* e)
     }
     const auto todos = Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier;
     if (k->key() == Qt::Key_T && (k->modifiers() & todos) == todos && QApplication::activeWindow() == this) {
-        emConstrucao(QStringLiteral("Gerador de Dados de Teste"));
+        TFDataGenerate gerador(m_dados, m_dialogos, this);
+        gerador.exec();
         return true;
     }
     return false;

@@ -1,10 +1,13 @@
 #pragma once
-// A company-registry service on loopback: answers every GET with the body set for it (HTTP/1.1,
-// one request per connection) and records the paths asked for.
+// A web service on loopback (the company registry, by default): answers every GET with the body
+// set for it, or with what `responder` gives for the path when set (HTTP/1.1, one request per
+// connection), and records the paths asked for.
 #include <QByteArray>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <functional>
+#include <utility>
 
 namespace quorel::teste {
 
@@ -13,6 +16,7 @@ public:
     int status = 200;
     QByteArray corpo;
     QStringList caminhos;
+    std::function<std::pair<int, QByteArray>(const QString& caminho)> responder;
 
     ServidorCNPJ()
     {
@@ -26,10 +30,11 @@ public:
                         return;
                     const QList<QByteArray> linha = pedido->left(pedido->indexOf("\r\n")).split(' ');
                     caminhos << QString::fromLatin1(linha.value(1));
-                    const QByteArray texto = status == 200 ? "OK" : "Erro";
-                    s->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + texto
+                    const auto [st, c] = responder ? responder(caminhos.last()) : std::pair { status, corpo };
+                    const QByteArray texto = st == 200 ? "OK" : "Erro";
+                    s->write("HTTP/1.1 " + QByteArray::number(st) + ' ' + texto
                              + "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: "
-                             + QByteArray::number(corpo.size()) + "\r\nConnection: close\r\n\r\n" + corpo);
+                             + QByteArray::number(c.size()) + "\r\nConnection: close\r\n\r\n" + c);
                     s->disconnectFromHost();
                     delete pedido;
                 });

@@ -1,0 +1,338 @@
+#include "people/telas_comum.h"
+
+#include "app/dialogos.h"
+#include "db/dataset.h"
+#include "people/comum.h"
+
+#include <QAbstractItemView>
+#include <algorithm>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QFont>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QThread>
+#include <QEventLoop>
+#include <QTableView>
+#include <QColor>
+
+namespace quorel::pessoas {
+
+// --- grid ----------------------------------------------------------------------------------------
+
+ModeloDataset::ModeloDataset(std::function<Dataset&()> dataset, QList<ColunaGrade> colunas, QObject* pai)
+    : QAbstractTableModel(pai)
+    , m_dataset(std::move(dataset))
+    , m_colunas(std::move(colunas))
+{
+    for (const ColunaGrade& c : m_colunas)
+        m_titulos << c.titulo;
+}
+
+int ModeloDataset::rowCount(const QModelIndex& pai) const
+{
+    return pai.isValid() ? 0 : int(m_linhas.size());
+}
+
+int ModeloDataset::columnCount(const QModelIndex& pai) const
+{
+    return pai.isValid() ? 0 : int(m_colunas.size());
+}
+
+QVariant ModeloDataset::data(const QModelIndex& i, int papel) const
+{
+    if (!i.isValid() || i.row() >= m_linhas.size())
+        return {};
+    if (papel == Qt::BackgroundRole)
+        return i.row() % 2 == 0 ? QColor(231, 236, 241) : QColor(245, 248, 250);
+    if (papel != Qt::DisplayRole)
+        return {};
+    const QVariant v = m_linhas[i.row()].value(i.column());
+    if (v.metaType().id() == QMetaType::QDate)
+        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    return v.toString();
+}
+
+QVariant ModeloDataset::headerData(int secao, Qt::Orientation o, int papel) const
+{
+    if (o != Qt::Horizontal || secao < 0 || secao >= m_titulos.size())
+        return {};
+    if (papel == Qt::DisplayRole)
+        return m_titulos[secao];
+    if (papel == Qt::FontRole && secao == m_negrito) {
+        QFont f;
+        f.setBold(true);
+        return f;
+    }
+    return {};
+}
+
+void ModeloDataset::setTitulos(const QStringList& titulos, int negrito)
+{
+    m_titulos = titulos;
+    m_negrito = negrito;
+    emit headerDataChanged(Qt::Horizontal, 0, int(m_colunas.size()) - 1);
+}
+
+void ModeloDataset::recarregar()
+{
+    beginResetModel();
+    m_linhas.clear();
+    Dataset& ds = m_dataset();
+    if (ds.ativo() && !ds.editando()) {
+        const qsizetype atual = ds.posicao();
+        for (ds.primeiro(); !ds.eof(); ds.proximo()) {
+            QVariantList linha;
+            for (const ColunaGrade& c : std::as_const(m_colunas))
+                linha << (ds.temCampo(c.campo) ? ds.valor(c.campo) : QVariant());
+            m_linhas << linha;
+        }
+        irPara(int(atual));
+    } else if (ds.ativo()) {
+        // While a row is being edited its neighbours are not visited: only that row is shown.
+        QVariantList linha;
+        for (const ColunaGrade& c : std::as_const(m_colunas))
+            linha << (ds.temCampo(c.campo) ? ds.valor(c.campo) : QVariant());
+        m_linhas << linha;
+    }
+    endResetModel();
+}
+
+void ModeloDataset::irPara(int linha)
+{
+    Dataset& ds = m_dataset();
+    if (!ds.ativo() || ds.editando() || ds.vazio() || linha < 0)
+        return;
+    if (ds.posicao() == linha)
+        return;
+    ds.primeiro();
+    for (int i = 0; i < linha && !ds.eof(); ++i)
+        ds.proximo();
+    if (ds.eof())
+        ds.ultimo();
+}
+
+int ModeloDataset::linhaAtual() const
+{
+    Dataset& ds = m_dataset();
+    return ds.ativo() && !ds.vazio() ? int(ds.posicao()) : -1;
+}
+
+// --- bound fields --------------------------------------------------------------------------------
+
+VinculoCampos::VinculoCampos(std::function<Dataset&()> dataset, QObject* pai)
+    : QObject(pai)
+    , m_dataset(std::move(dataset))
+{
+}
+
+void VinculoCampos::escrever(const QString& campo, const QVariant& valor)
+{
+    if (m_carregando)
+        return;
+    Dataset& ds = m_dataset();
+    if (!ds.editando())
+        return;
+    ds.definir(campo, valor);
+    if (aoAlterar)
+        aoAlterar(campo);
+}
+
+void VinculoCampos::texto(QLineEdit* e, const QString& campo, bool maiusculas)
+{
+    m_widgets.insert(campo, e);
+    connect(e, &QLineEdit::textEdited, this, [this, e, campo, maiusculas](const QString& t) {
+        if (maiusculas && t != t.toUpper()) {
+            const int cursor = e->cursorPosition();
+            e->setText(t.toUpper());
+            e->setCursorPosition(cursor);
+        }
+        escrever(campo, e->text());
+    });
+    m_leitores << [this, e, campo] {
+        Dataset& ds = m_dataset();
+        e->setText(ds.ativo() && ds.temCampo(campo) ? ds.texto(campo) : QString());
+    };
+}
+
+void VinculoCampos::decimal(QLineEdit* e, const QString& campo)
+{
+    m_widgets.insert(campo, e);
+    connect(e, &QLineEdit::editingFinished, this, [this, e, campo] {
+        bool ok = false;
+        const double v = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(e->text().trimmed(), &ok);
+        escrever(campo, ok ? QVariant(QString::number(v, 'f', 2)) : QVariant(QStringLiteral("0")));
+    });
+    m_leitores << [this, e, campo] {
+        Dataset& ds = m_dataset();
+        const double v = ds.ativo() && ds.temCampo(campo) ? ds.valor(campo).toDouble() : 0.0;
+        e->setText(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', 2));
+    };
+}
+
+void VinculoCampos::data(QLineEdit* e, const QString& campo)
+{
+    m_widgets.insert(campo, e);
+    e->setInputMask(QStringLiteral("99/99/9999;_"));
+    connect(e, &QLineEdit::editingFinished, this, [this, e, campo] {
+        const QDate d = QDate::fromString(e->text(), QStringLiteral("dd/MM/yyyy"));
+        escrever(campo, d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate)));
+    });
+    m_leitores << [this, e, campo] {
+        Dataset& ds = m_dataset();
+        const QDate d = ds.ativo() && ds.temCampo(campo) ? ds.valor(campo).toDate() : QDate();
+        e->setText(d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+    };
+}
+
+void VinculoCampos::memo(QPlainTextEdit* e, const QString& campo)
+{
+    m_widgets.insert(campo, e);
+    connect(e, &QPlainTextEdit::textChanged, this, [this, e, campo] { escrever(campo, e->toPlainText()); });
+    m_leitores << [this, e, campo] {
+        Dataset& ds = m_dataset();
+        e->setPlainText(ds.ativo() && ds.temCampo(campo) ? ds.texto(campo) : QString());
+    };
+}
+
+void VinculoCampos::combo(QComboBox* c, const QString& campo, const QStringList& valores)
+{
+    m_widgets.insert(campo, c);
+    connect(c, &QComboBox::currentIndexChanged, this, [this, campo, valores](int i) {
+        escrever(campo, i >= 0 && i < valores.size() ? valores[i] : QString());
+    });
+    m_leitores << [this, c, campo, valores] {
+        Dataset& ds = m_dataset();
+        c->setCurrentIndex(ds.ativo() && ds.temCampo(campo) ? int(valores.indexOf(ds.texto(campo))) : -1);
+    };
+}
+
+void VinculoCampos::marca(QCheckBox* c, const QString& campo)
+{
+    m_widgets.insert(campo, c);
+    connect(c, &QCheckBox::toggled, this, [this, campo](bool v) { escrever(campo, v ? QStringLiteral("S") : QStringLiteral("N")); });
+    m_leitores << [this, c, campo] {
+        Dataset& ds = m_dataset();
+        c->setChecked(ds.ativo() && ds.temCampo(campo) && ds.texto(campo) == QLatin1String("S"));
+    };
+}
+
+void VinculoCampos::carregar()
+{
+    m_carregando = true;
+    for (const auto& ler : std::as_const(m_leitores))
+        ler();
+    m_carregando = false;
+}
+
+// --- keys ----------------------------------------------------------------------------------------
+
+EnterComoTab::EnterComoTab(QWidget* janela)
+    : QObject(janela)
+    , m_janela(janela)
+{
+}
+
+bool EnterComoTab::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    const auto* k = static_cast<QKeyEvent*>(e);
+    if ((k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) || k->modifiers() != Qt::NoModifier)
+        return false;
+    if (!qobject_cast<QLineEdit*>(o) && !qobject_cast<QComboBox*>(o) && !qobject_cast<QCheckBox*>(o))
+        return false;
+    if (auto* combo = qobject_cast<QComboBox*>(o); combo && combo->view() && combo->view()->isVisible())
+        return false;
+    // A Tab sent to the field moves along the window's own focus chain.
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(o, &tab);
+    return true;
+}
+
+bool esperarEmSegundoPlano(QWidget* pai, const QString& texto, std::function<void()> trabalho)
+{
+    auto erro = std::make_shared<std::exception_ptr>();
+    QThread* linha = QThread::create([erro, trabalho = std::move(trabalho)] {
+        try {
+            trabalho();
+        } catch (...) {
+            *erro = std::current_exception();
+        }
+    });
+    QEventLoop laco;
+    bool abandonado = false;
+    QProgressDialog espera(texto, QStringLiteral("Cancelar"), 0, 0, pai);
+    espera.setWindowTitle(QStringLiteral("Aguarde"));
+    espera.setWindowModality(Qt::WindowModal);
+    espera.setMinimumDuration(400);
+    // The finished signal comes from the worker and is queued: it quits the loop even when the
+    // work ends before the loop starts.
+    QObject::connect(linha, &QThread::finished, &laco, &QEventLoop::quit);
+    QObject::connect(linha, &QThread::finished, linha, &QObject::deleteLater);
+    QObject::connect(&espera, &QProgressDialog::canceled, &laco, [&] {
+        abandonado = true;
+        laco.quit();
+    });
+    linha->start();
+    laco.exec();
+    if (abandonado)
+        return false;
+    if (*erro)
+        std::rethrow_exception(*erro);
+    return true;
+}
+
+bool executar(Dialogos& dialogos, const std::function<void()>& acao)
+{
+    try {
+        acao();
+        return true;
+    } catch (const std::exception& e) {
+        dialogos.mensagem(QString::fromUtf8(e.what()), Dialogos::Tipo::Erro);
+    }
+    return false;
+}
+
+// Column widths as fractions of the screen width; 0 keeps the design width.
+void larguras(QTableView* grade, const PesquisaLista& p)
+{
+    const int tela = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().width() : 1024;
+    // A fraction too narrow for the title or the values at this screen width grows to fit them.
+    for (int i = 0; i < p.colunas().size(); ++i)
+        if (p.colunas()[i].largura > 0)
+        {
+            grade->resizeColumnToContents(i);
+            grade->setColumnWidth(i, std::max(qRound(p.colunas()[i].largura * tela), grade->columnWidth(i)));
+        }
+}
+
+QList<ColunaGrade> colunasGrade(const PesquisaLista& p)
+{
+    QList<ColunaGrade> r;
+    for (const ColunaPesquisa& c : p.colunas())
+        r << ColunaGrade { c.campo, c.titulo };
+    return r;
+}
+
+void prepararGrade(QTableView* grade)
+{
+    grade->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grade->setSelectionMode(QAbstractItemView::SingleSelection);
+    grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grade->verticalHeader()->setVisible(false);
+    grade->verticalHeader()->setDefaultSectionSize(22);
+    grade->setStyleSheet(QStringLiteral("QTableView::item:selected { background: rgb(192,192,192); color: black; font-weight: bold; }"));
+}
+
+} // namespace quorel::pessoas
