@@ -17,7 +17,20 @@ QString TInfCTe::VersaoStr() const
 
 namespace {
 
-QString escapar(const QString& s) { return s.toHtmlEscaped(); }
+// Texts from the authority's answer go into the document as character data: markup characters
+// are escaped and characters XML 1.0 cannot carry are dropped, so no answer breaks the document.
+QString escapar(const QString& s)
+{
+    QString limpo;
+    limpo.reserve(s.size());
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') continue;
+        if (u == 0xFFFE || u == 0xFFFF) continue;
+        limpo.append(c);
+    }
+    return limpo.toHtmlEscaped();
+}
 
 QString elemento(const char* tag, const QString& valor)
 {
