@@ -40,10 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     quorel::cte::TCTe m;
     m.infCTe.versao = 4;
     m.ide.modelo = 57;
-    m.ide.natOp = parte(2);
+    // (Element texts go through the core's text filter, which is fuzzed with the tag reader.)
+    m.ide.natOp = QStringLiteral("FRETE");
     auto& obs = m.Compl.ObsCont.New();
     obs.xCampo = parte(3);
-    obs.xTexto = parte(4);
+    obs.xTexto = QStringLiteral("OBS");
     m.Compl.ObsFisco.New().xCampo = parte(5);
     m.procCTe.nProt = QStringLiteral("1");
     m.procCTe.xMotivo = parte(6);

@@ -514,8 +514,10 @@ void TCTeW::GerarObs(const TObsContCollection& lista, bool fisco)
         const auto& o = lista.Items(k);
         // The attribute goes into the start tag: it is escaped like any text so a quote or an
         // ampersand never breaks the document.
-        const QString xCampo = FiltrarTextoXML(Gerador.Opcoes.RetirarEspacos, o.xCampo, Gerador.Opcoes.RetirarAcentos, true,
-                                               Gerador.Opcoes.QuebraLinha);
+        QString xCampo = FiltrarTextoXML(Gerador.Opcoes.RetirarEspacos, o.xCampo, Gerador.Opcoes.RetirarAcentos, true,
+                                         Gerador.Opcoes.QuebraLinha);
+        // The text filter keeps backspaces, which no XML document may carry.
+        xCampo.removeIf([](QChar c) { return c.unicode() < 0x20; });
         Gerador.wGrupo(QString(u(grupo) + QStringLiteral(" xCampo=\"") + xCampo + u'"'), fisco ? u"#095" : u"#092");
         if (fisco) Gerador.wCampo(tcStr, u"#096", u"xTexto", 1, 60, 1, o.xTexto, u"Observações de interesse do fisco");
         else Gerador.wCampo(tcStr, u"#093", u"xTexto", 1, 160, 1, o.xTexto, u"Observações de interesse do contribuite");

@@ -235,6 +235,7 @@ TEST(CTeEscrita, GruposPorModeloTipoModalEGrupoDeICMS)
         if (QByteArray(c.nome).contains("valores")) {
             // The key of the cancelled document is checked as a key.
             EXPECT_TRUE(temAlerta(alertas, u"refCTeCanc(Chave de acesso das NF-e referenciadas) - Conteúdo inválido"));
+            EXPECT_EQ(validarDocumento(xml, c.modelo), QString());   // a wrong check digit still has the key's shape
             continue;
         }
         EXPECT_TRUE(ok) << alertas.join(u'\n').toStdString();
@@ -424,6 +425,7 @@ TEST(CTeEscrita, PartesEmHomologacaoCPFEEnderecoExterior)
     EXPECT_EQ(valor(plano, QStringLiteral("enderReceb/cMun")), u"9999999");
     // The SUFRAMA registration is checked only when asked.
     EXPECT_TRUE(temAlerta(w.Gerador.ListaDeAlertas, u"ID:#184/ISUF(Inscrição na SUFRAMA) - Conteúdo inválido"));
+    EXPECT_EQ(validarDocumento(w.Gerador.ArquivoFormatoXML, 57), QString());
 }
 
 TEST(CTeEscrita, AjusteDeMunicipioPelaTabelaIBGE)
@@ -537,7 +539,9 @@ TEST(CTeEscrita, ImpostosPartilhaTributosFederaisEComponentes)
     EXPECT_FALSE(xml.contains(u"ICMSUFFim"));
     EXPECT_FALSE(xml.contains(u"infTribFed"));
     m.imp.infTribFed.vPIS = Currency::fromRaw(6500);
-    EXPECT_TRUE(escrever(m).contains(u"<infTribFed><vPIS>0.65</vPIS></infTribFed>"));
+    xml = escrever(m);
+    EXPECT_TRUE(xml.contains(u"<infTribFed><vPIS>0.65</vPIS></infTribFed>"));
+    EXPECT_EQ(validarDocumento(xml, 67), QString());
 
     // A model-57 CT-e never writes the federal taxes.
     TCTe n;
@@ -695,12 +699,12 @@ TEST(CTeEscrita, TextosDeForaNuncaQuebramOXML)
     o.xCampo = QStringLiteral("Placa \"A\" & <B>");
     o.xTexto = QStringLiteral("ABC");
     auto& f = m.Compl.ObsFisco.New();
-    f.xCampo = QStringLiteral("R&D");
+    f.xCampo = QStringLiteral("R&D\x08\x01 \xFFFD");   // a control character no XML may carry
     f.xTexto = QStringLiteral("X");
     m.procCTe.nProt = QStringLiteral("143120000000001");
     m.procCTe.cStat = 100;
     m.procCTe.xMotivo = QStringLiteral("Autorizado o uso do CT-e & \"ok\" <sem> restrições");
-    m.procCTe.verAplic = QStringLiteral("RS&1");
+    m.procCTe.verAplic = QStringLiteral("RS&1\x0B");
     m.procCTe.xMsg = QStringLiteral("Mensagem < do fisco");
     m.procCTe.cMsg = 200;
     m.procCTe.dhRecbto = QDateTime(QDate(2026, 12, 12), QTime(10, 31, 0));
@@ -712,7 +716,8 @@ TEST(CTeEscrita, TextosDeForaNuncaQuebramOXML)
     ASSERT_FALSE(plano.isEmpty());
     EXPECT_FALSE(plano.last().startsWith(u"ERRO")) << plano.last().toStdString();
     EXPECT_TRUE(plano.contains(u"cteProc/CTe/infCte/compl/ObsCont@xCampo=Placa \"A\" & <B>"));
-    EXPECT_TRUE(plano.contains(u"cteProc/CTe/infCte/compl/ObsFisco@xCampo=R&D"));
+    EXPECT_TRUE(plano.contains(u"cteProc/CTe/infCte/compl/ObsFisco@xCampo=R&D ?"))
+        << plano.filter(QStringLiteral("ObsFisco@")).join(u'\n').toStdString();
     EXPECT_EQ(valor(plano, QStringLiteral("protCTe/infProt/xMotivo")), QStringLiteral("Autorizado o uso do CT-e & \"ok\" <sem> restrições"));
     EXPECT_EQ(valor(plano, QStringLiteral("protCTe/infProt/dhRecbto")), u"2026-12-12T10:31:00-03:00");
     EXPECT_EQ(valor(plano, QStringLiteral("protCTe/infFisco/xMsg")), u"Mensagem < do fisco");
