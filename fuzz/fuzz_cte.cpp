@@ -1,3 +1,4 @@
+// bibliotecas: quorel_fiscal_cte
 // The CT-e processed document and writer on any text: the wrapper must never be built from half
 // its inputs, and texts that come from outside (the authority's answer, observation field names)
 // must never break the document the writer produces.
