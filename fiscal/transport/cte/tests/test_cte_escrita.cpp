@@ -773,3 +773,62 @@ TEST(CTeEscrita, BaixadoresESubstitutoEResponsavelTecnico)
     s.infCTeNorm.cobr.fat.nFat = QStringLiteral("F1");
     EXPECT_TRUE(escrever(s).contains(u"<cobr><fat><nFat>F1</nFat><vDesc>-1.00</vDesc></fat></cobr>"));
 }
+
+TEST(CTeEscrita, AlertasPalavraPorPalavra)
+{
+    const struct {
+        const char* nome;
+        void (*mudar)(TCTe&);
+        const char* alerta;
+    } casos[] = {
+        {"UF do emitente", [](TCTe& m) { m.ide.cUF = 99; }, "ID:#005/cUF(Código do UF (Unidade da Federação)) - Conteúdo inválido"},
+        {"UF de envio", [](TCTe& m) { m.ide.UFEnv = QStringLiteral("XX"); }, "ID:#024/UFEnv(Sigla da UF) - Conteúdo inválido"},
+        {"município de envio", [](TCTe& m) { m.ide.cMunEnv = 4213600; },
+         "ID:#022/cMunEnv(Código do Município onde o CT-e está sendo emitido) - Conteúdo inválido"},
+        {"UF final", [](TCTe& m) { m.ide.UFFim = QStringLiteral("ZZ"); }, "ID:#032/UFFim(Sigla da UF) - Conteúdo inválido"},
+        {"inscrição do emitente", [](TCTe& m) { m.Emit.IE = QStringLiteral("123"); },
+         "ID:#099/IE(Inscrição Estadual) - Conteúdo inválido"},
+        {"CNPJ do emitente", [](TCTe& m) { m.Emit.CNPJ = QStringLiteral("78408960000183"); },
+         "ID:#098/CNPJ(CNPJ(MF)) - Conteúdo inválido"},
+        {"chave substituída",
+         [](TCTe& m) {
+             m.ide.tpCTe = TpcteTipoCTe::tcSubstituto;
+             m.infCTeNorm.infCteSub.chCte = QStringLiteral("43120178408960000182570010000000041000000045");
+         },
+         "ID:#395/chCte(Chave de acesso das NF-e referenciadas) - Conteúdo inválido"},
+        {"chave de NF-e carregada", [](TCTe& m) { m.infCTeNorm.infDoc.infNFe.Items(0).chave = QStringLiteral("123"); },
+         "ID:#298/chave(Chave de acesso das NF-e referenciadas) - Conteúdo inválido"},
+        {"cinco veículos",
+         [](TCTe& m) {
+             m.infCTe.versao = 2;
+             m.infCTeNorm.rodo.lota = TpcteLotacao::ltSim;
+             for (int k = 0; k < 5; ++k) m.infCTeNorm.rodo.veic.New().UF = QStringLiteral("SC");
+         },
+         "ID:#21/veic(Veiculos) - Número de ocorrências maior que o máximo permitido - Máximo 4"},
+        {"onze baixadores",
+         [](TCTe& m) {
+             for (int k = 0; k < 11; ++k) m.autXML.New().CNPJCPF = QStringLiteral("1234567890%1").arg(k);
+         },
+         "ID:#415/autXML(Autorizados para download do XML do DF-e) - Número de ocorrências maior que o máximo permitido - "
+         "Máximo 10"},
+        {"justificativa curta",
+         [](TCTe& m) {
+             m.ide.tpEmis = TpcnTipoEmissao::teFSDA;
+             m.ide.xJust = QStringLiteral("CURTA");
+         },
+         "ID:#058/xJust(Justificativa de entrada em contingencia) - Tamanho menor que o mínimo permitido"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TCTe m;
+        preencher(m, 57, 3);
+        c.mudar(m);
+        TCTeW w(m);
+        w.Opcoes.ValidarInscricoes = true;
+        EXPECT_FALSE(w.GerarXml());
+        EXPECT_TRUE(temAlerta(w.Gerador.ListaDeAlertas, QString::fromUtf8(c.alerta)))
+            << w.Gerador.ListaDeAlertas.join(u'\n').toStdString();
+        // The whole document is still written.
+        EXPECT_TRUE(w.Gerador.ArquivoFormatoXML.endsWith(u"</infCte></CTe>"));
+    }
+}
