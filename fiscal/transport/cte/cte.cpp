@@ -3,6 +3,7 @@
 #include "fiscal/core/chave.h"
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/core/leitor.h"
+#include "fiscal/core/textoxml.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,50 +18,10 @@ QString TInfCTe::VersaoStr() const
 
 namespace {
 
-// Texts from the authority's answer go into the document as character data: markup characters
-// are escaped and characters XML 1.0 cannot carry are dropped, so no answer breaks the document.
-QString escapar(const QString& s)
-{
-    QString limpo;
-    limpo.reserve(s.size());
-    for (QChar c : s) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') continue;
-        if (u == 0xFFFE || u == 0xFFFF) continue;
-        limpo.append(c);
-    }
-    return limpo.toHtmlEscaped();
-}
-
-QString elemento(const char* tag, const QString& valor)
-{
-    const QString t = QString::fromLatin1(tag);
-    return u'<' + t + u'>' + escapar(valor) + QStringLiteral("</") + t + u'>';
-}
-
-// The text between the first opening tag of the element (attributes allowed) and its closing tag.
-QString conteudo(const QString& xml, const QString& tag)
-{
-    qsizetype i = xml.indexOf(u'<' + tag + u'>');
-    qsizetype inicio = -1;
-    if (i >= 0) {
-        inicio = i + tag.size() + 2;
-    } else {
-        i = xml.indexOf(u'<' + tag + u' ');
-        if (i < 0) return {};
-        inicio = xml.indexOf(u'>', i) + 1;
-    }
-    const qsizetype fim = xml.indexOf(QStringLiteral("</") + tag + u'>', inicio);
-    return fim < 0 ? QString() : xml.mid(inicio, fim - inicio);
-}
-
-QString trecho(const QString& xml, const QString& de, const QString& ate)
-{
-    const qsizetype i = xml.indexOf(de);
-    if (i < 0) return {};
-    const qsizetype f = xml.indexOf(ate, i);
-    return f < 0 ? QString() : xml.mid(i, f - i);
-}
+using textoxml::conteudo;
+using textoxml::elemento;
+using textoxml::escapar;
+using textoxml::trecho;
 
 // The first Id attribute whose value starts with "CTe", without those letters.
 QString chaveDoId(const QString& xml)

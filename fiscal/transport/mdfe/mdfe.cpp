@@ -2,6 +2,7 @@
 
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/core/leitor.h"
+#include "fiscal/core/textoxml.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -16,40 +17,10 @@ QString TinfMDFe::VersaoStr() const
 
 namespace {
 
-QString escapar(const QString& s)
-{
-    return s.toHtmlEscaped();
-}
-
-QString elemento(const char* tag, const QString& valor)
-{
-    const QString t = QString::fromLatin1(tag);
-    return u'<' + t + u'>' + escapar(valor) + QStringLiteral("</") + t + u'>';
-}
-
-// The text between the first opening tag of the element and its closing tag (attributes allowed).
-QString conteudo(const QString& xml, const QString& tag)
-{
-    qsizetype i = xml.indexOf(u'<' + tag + u'>');
-    qsizetype inicio = -1;
-    if (i >= 0) {
-        inicio = i + tag.size() + 2;
-    } else {
-        i = xml.indexOf(u'<' + tag + u' ');
-        if (i < 0) return {};
-        inicio = xml.indexOf(u'>', i) + 1;
-    }
-    const qsizetype fim = xml.indexOf(QStringLiteral("</") + tag + u'>', inicio);
-    return fim < 0 ? QString() : xml.mid(inicio, fim - inicio);
-}
-
-QString trecho(const QString& xml, const QString& de, const QString& ate)
-{
-    const qsizetype i = xml.indexOf(de);
-    if (i < 0) return {};
-    const qsizetype f = xml.indexOf(ate, i);
-    return f < 0 ? QString() : xml.mid(i, f - i);
-}
+using textoxml::conteudo;
+using textoxml::elemento;
+using textoxml::escapar;
+using textoxml::trecho;
 
 // The key of a manifest text: the first Id attribute that begins with "MDFe", without those letters.
 QString idDoDocumento(const QString& texto)

@@ -6,6 +6,7 @@
 #include "base/errors.h"
 #include "fiscal/core/chave.h"
 
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -326,6 +327,14 @@ TEST(MDFeProc, DocumentoProcessadoEProtocolo)
     EXPECT_TRUE(xml.startsWith(u"<mdfeProc versao=\"3.00\""));
     EXPECT_TRUE(xml.contains(u"<xMotivo>Autorizado o uso do MDF-e &lt;teste&gt; &amp; cia</xMotivo>"));
     EXPECT_FALSE(xml.contains(u"<infFisco>"));
+    // A control character in the authority's text is dropped: the document stays well formed.
+    m.procMDFe.xMotivo = QStringLiteral("Autorizado\x01 o uso\x1b");
+    const QString comControle = escrever(m);
+    EXPECT_TRUE(comControle.contains(u"<xMotivo>Autorizado o uso</xMotivo>"));
+    QXmlStreamReader leitor(comControle);
+    while (!leitor.atEnd())
+        leitor.readNext();
+    EXPECT_FALSE(leitor.hasError()) << leitor.errorString().toStdString();
 
     TProcMDFe p;
     p.Versao = QStringLiteral("3.00");
