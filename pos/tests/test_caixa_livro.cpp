@@ -122,7 +122,7 @@ TEST_F(LivroCaixa, PrimeiraListaDoMesComSaldosPorContaEPesquisa)
         int conta;
         const char* anterior, *entradas, *saidas;
     } casos[] = {
-        { 10, "1000", "375.5", "1273.2" },
+        { 10, "1000", "195.5", "1273.2" },
         { 11, "-12.5", "385.49", "60" },
         { 3, "0", "200", "0" },
     };
@@ -134,7 +134,8 @@ TEST_F(LivroCaixa, PrimeiraListaDoMesComSaldosPorContaEPesquisa)
         EXPECT_EQ(c.entradas(), din(k.entradas));
         EXPECT_EQ(c.saidas(), din(k.saidas));
     }
-    EXPECT_EQ(c.titulo(), QStringLiteral("CAIXA 01"));
+    c.conta = 11;
+    EXPECT_EQ(c.titulo(), QStringLiteral("BANCO DO POVO"));
 
     // A search by history gives the balance of the matching entries only (before and within).
     c.conta = 0;

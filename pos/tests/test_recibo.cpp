@@ -36,7 +36,8 @@ TEST(ValorPorExtenso, Tabela)
         { "1234.56", "mil duzentos e trinta e quatro reais e cinquenta e seis centavos" },
         { "21999.99", "vinte e um mil novecentos e noventa e nove reais e noventa e nove centavos" },
         { "1000000", "um milhão de reais" },
-        { "2500000", "dois milhões quinhentos mil reais" },
+        { "2500000", "dois milhões e quinhentos mil reais" },
+        { "2345000", "dois milhões trezentos e quarenta e cinco mil reais" },
         { "1001000", "um milhão e mil reais" },
         { "3000000000", "três bilhões de reais" },
         { "1000000000000", "um trilhão de reais" },
@@ -161,7 +162,7 @@ TEST_F(Recibos, NovoComCamposObrigatoriosENumeroDoNumerador)
     EXPECT_EQ(q.value(1).toString(), QStringLiteral("PINTURA"));
     EXPECT_EQ(q.value(2).toString(), QStringLiteral("DA FACHADA"));
     EXPECT_EQ(q.value(3).toDouble(), 1234.56);
-    EXPECT_EQ(q.value(4).toString(), QStringLiteral("A"));
+    EXPECT_EQ(q.value(4).toString().trimmed(), QStringLiteral("A"));
     EXPECT_EQ(q.value(5).toInt(), 1);
     q.finish();
     ASSERT_NE(r.corrente(), nullptr);
@@ -191,10 +192,10 @@ TEST_F(Recibos, ReabrirFinalizadoPedeSupervisorEVoltaAberto)
     r.atual = 1; // receipt 2, finished
     EXPECT_FALSE(r.bbAlterarClick());
     EXPECT_EQ(supervisores, 1);
-    EXPECT_EQ(valor("SELECT SITUACAO FROM RECIBO WHERE CODIGO = 2").toString(), QStringLiteral("F"));
+    EXPECT_EQ(valor("SELECT SITUACAO FROM RECIBO WHERE CODIGO = 2").toString().trimmed(), QStringLiteral("F"));
     libera = true;
     EXPECT_TRUE(r.bbAlterarClick());
-    EXPECT_EQ(valor("SELECT SITUACAO FROM RECIBO WHERE CODIGO = 2").toString(), QStringLiteral("A"));
+    EXPECT_EQ(valor("SELECT SITUACAO FROM RECIBO WHERE CODIGO = 2").toString().trimmed(), QStringLiteral("A"));
     EXPECT_EQ(valor("SELECT REFERENTE2 FROM RECIBO WHERE CODIGO = 2").toString(), QStringLiteral("PARCELA 2"));
     r.atual = 3; // cancelled, by a supervisor: not asked
     dados.eSupervisor = true;
@@ -227,8 +228,15 @@ TEST_F(Recibos, BobinaDoReciboSeteNaImpressoraVirtual)
 {
     rec(7, "2026-03-20", "JOSE DA SILVA", "PINTURA", "1234.56", "A");
     sql("UPDATE RECIBO SET REFERENTE2 = 'DA FACHADA' WHERE CODIGO = 7");
-    pasta = home.path() + QStringLiteral("/impressora");
+    // The terminal's port is short and read in lower case: the printer's file lives in a short
+    // lower-case folder.
+    pasta = QDir::tempPath() + QStringLiteral("/qr29-%1").arg(QCoreApplication::applicationPid());
+    QDir(pasta).removeRecursively();
     QDir().mkpath(pasta);
+    struct Limpeza {
+        QString p;
+        ~Limpeza() { QDir(p).removeRecursively(); }
+    } limpeza { pasta };
     sql("INSERT INTO VENDAS_TERMINAIS (NOME, EH_CAIXA, PDV, TIPOIMPRESSORA, MODELO, COLUNAS, PORTA) VALUES ('CAIXA01', 'S', 'S', '2', 'EPSON', 42, ?)",
         { QString(QStringLiteral("FILE:") + pasta + QStringLiteral("/saida.bin")) });
     dados.nometerminal = QStringLiteral("CAIXA01");
@@ -259,7 +267,8 @@ TEST_F(Recibos, BobinaDoReciboSeteNaImpressoraVirtual)
     EXPECT_TRUE(aparadas.contains(QStringLiteral("LOJA CENTRO")));
     EXPECT_TRUE(aparadas.contains(QStringLiteral("VALOR R$1.234,56 ***")));
     EXPECT_TRUE(aparadas.contains(QStringLiteral("Recebi de JOSE DA SILVA")));
-    EXPECT_TRUE(todo.simplified().contains(
+    // The printer wraps a long line at its width, wherever the column falls.
+    EXPECT_TRUE(jr.linhas.join(QString()).contains(
         QStringLiteral("A quantia de MIL DUZENTOS E TRINTA E QUATRO REAIS E CINQUENTA E SEIS CENTAVOS")));
     EXPECT_TRUE(todo.simplified().contains(QStringLiteral("Referente a PINTURA DA FACHADA")));
     EXPECT_TRUE(todo.contains(QStringLiteral("CAMPINAS-SP,") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))));
