@@ -319,9 +319,11 @@ void TfrmCaixa::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     const int w = qMax(width(), 800);
+    // Fractions of the width, never narrower than a date or an amount needs.
     const double larguras[] = { 0.05, 0.06, 0.07, 0.26, 0.18, 0.15, 0.07, 0.07 };
+    const int minimas[] = { 60, 90, 90, 150, 110, 100, 80, 80 };
     for (int i = 0; i < 8; ++i)
-        m_grade->setColumnWidth(i, int(w * larguras[i]));
+        m_grade->setColumnWidth(i, qMax(minimas[i], int(w * larguras[i])));
     if (m_mostrado)
         return;
     m_mostrado = true;

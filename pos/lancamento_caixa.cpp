@@ -88,7 +88,11 @@ bool LancamentoCaixaLogica::abrir(int c)
     entrada = SimpleRoundTo(Currency::fromDouble(q.value(7).toDouble()), -2).toStringBR(2);
     saida = SimpleRoundTo(Currency::fromDouble(q.value(8).toDouble()), -2).toStringBR(2);
     m_cadastro = q.value(9).toDate();
-    entradaSomenteLeitura = saidaSomenteLeitura = false;
+    q.finish();
+    // The stored chart item already decides which side may be typed.
+    const QString dc = Operacao();
+    entradaSomenteLeitura = dc == QLatin1String("D");
+    saidaSomenteLeitura = dc == QLatin1String("C");
     return true;
 }
 

@@ -474,6 +474,8 @@ TEST_F(LivroCaixa, LancamentoManualTravaPeloPlanoEExigeOsCampos)
     LancamentoCaixaLogica g(dados, dialogos);
     ASSERT_TRUE(g.abrir(17));
     EXPECT_EQ(g.saida, QStringLiteral("89,90"));
+    EXPECT_TRUE(g.entradaSomenteLeitura); // a debit item: only "Saida" is typed
+    EXPECT_FALSE(g.saidaSomenteLeitura);
     g.fkplano = 5;
     g.planoSaiu();
     g.entrada = QStringLiteral("12,34");

@@ -25,8 +25,11 @@ void capturar(const char* nome)
     const QString pasta = qEnvironmentVariable("QUOREL_CAPTURA");
     if (pasta.isEmpty())
         return;
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
+    // A dialog just shown is mapped and painted by the X server a moment later.
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QProcess::execute(QStringLiteral("sh"), { QStringLiteral("-c"),
                                               QStringLiteral("xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > %1/%2.png")
                                                   .arg(pasta, QString::fromLatin1(nome)) });
@@ -103,7 +106,6 @@ TEST_F(JanelasLivro, CaixaPesquisaUmaVezAposDigitarENovoPeloTeclado)
         TfrmCadCaixa f(dados, dialogos, codigo, &tela);
         EXPECT_TRUE(exibir(&f));
         EXPECT_EQ(f.windowTitle(), QStringLiteral("Lançamento Financeiro"));
-        capturar("i29-lancamento");
         f.logica().fkplano = 0;
         tecla(&f, Qt::Key_F5); // nothing chosen: refused, the form stays
         EXPECT_TRUE(f.isVisible());
@@ -111,6 +113,13 @@ TEST_F(JanelasLivro, CaixaPesquisaUmaVezAposDigitarENovoPeloTeclado)
     };
     tecla(tela.grade(), Qt::Key_F2);
     EXPECT_EQ(aberto, 0);
+    tela.hide();
+
+    // The entry form on its own, on a stored entry: the chart item's side is the one typed.
+    TfrmCadCaixa f(dados, dialogos, 4, nullptr);
+    ASSERT_TRUE(exibir(&f));
+    EXPECT_EQ(f.logica().historico, QStringLiteral("ALUGUEL SALA"));
+    capturar("i29-lancamento");
 }
 
 TEST_F(JanelasLivro, ReciboComPainelDeImpressaoEFormulario)
@@ -149,13 +158,19 @@ TEST_F(JanelasLivro, ReciboComPainelDeImpressaoEFormulario)
         for (auto* e : campos)
             achou = achou || e->text() == QStringLiteral("DEZ REAIS");
         EXPECT_TRUE(achou);
-        capturar("i29-cadrecibo");
         tecla(&f, Qt::Key_F5);
         EXPECT_TRUE(f.isVisible());
         EXPECT_EQ(dialogos.mensagens().value(0), QStringLiteral("Informe o campo Recebido de!"));
     };
     tecla(tela.grade(), Qt::Key_F2);
     EXPECT_EQ(dialogos.mensagens().size(), 1);
+    tela.hide();
+
+    CadReciboLogica c(dados, dialogos);
+    ASSERT_TRUE(c.abrir(1));
+    TfrmCadRecibo f(c, nullptr);
+    ASSERT_TRUE(exibir(&f));
+    capturar("i29-cadrecibo");
 }
 
 } // namespace
