@@ -175,6 +175,34 @@ TEST_F(Recibos, NovoComCamposObrigatoriosENumeroDoNumerador)
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Tem Certeza de que deseja sair do cadastro de recibo?"));
 }
 
+TEST_F(Recibos, DoisTerminaisNuncaTomamOMesmoNumero)
+{
+    // A second terminal on the same database, each starting receipts in turn before saving.
+    DialogosRoteiro dialogos2;
+    TDados outro { dialogos2 };
+    outro.conectar(banco.config());
+    outro.idEmpresa = 1;
+    QList<int> numeros;
+    for (int i = 0; i < 5; ++i) {
+        CadReciboLogica a(dados, dialogos), b(outro, dialogos2);
+        a.novo();
+        b.novo();
+        numeros << a.codigo << b.codigo;
+        for (CadReciboLogica* c : { &a, &b }) {
+            c->nominal = QStringLiteral("CLIENTE %1").arg(c->codigo);
+            c->referente1 = QStringLiteral("SERVICO");
+            c->valor = QStringLiteral("1");
+            EXPECT_TRUE(c->btnGravarClick());
+        }
+    }
+    QList<int> unicos = numeros;
+    std::sort(unicos.begin(), unicos.end());
+    unicos.erase(std::unique(unicos.begin(), unicos.end()), unicos.end());
+    EXPECT_EQ(unicos.size(), numeros.size());
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM RECIBO").toInt(), 15);
+    EXPECT_TRUE(dialogos.mensagens().isEmpty() && dialogos2.mensagens().isEmpty());
+}
+
 TEST_F(Recibos, ReabrirFinalizadoPedeSupervisorEVoltaAberto)
 {
     ReciboLogica r = tela();
