@@ -294,6 +294,8 @@ TfrmCaixa::TfrmCaixa(TDados& dados, Dialogos& dialogos, QWidget* parent)
         mostrar();
     });
     connect(m_atualizar, &QPushButton::clicked, this, [this] {
+        m_espera->stop();
+        lerFiltro();
         m_logica.btnAtualizarClick();
         mostrar();
     });
@@ -324,8 +326,13 @@ void TfrmCaixa::showEvent(QShowEvent* e)
     const int minimas[] = { 60, 90, 90, 150, 110, 100, 80, 80 };
     for (int i = 0; i < 8; ++i)
         m_grade->setColumnWidth(i, qMax(minimas[i], int(w * larguras[i])));
-    if (m_mostrado)
+    if (m_mostrado) {
+        // Back to this tab: entries written meanwhile by other screens show up, on the same row.
+        lerFiltro();
+        if (m_logica.btnAtualizarClick())
+            mostrar();
         return;
+    }
     m_mostrado = true;
     m_anteriorRotulo->setVisible(!m_logica.ocultarSaldoAnterior());
     m_anterior->setVisible(!m_logica.ocultarSaldoAnterior());
@@ -333,12 +340,18 @@ void TfrmCaixa::showEvent(QShowEvent* e)
     m_loc->setFocus();
 }
 
-void TfrmCaixa::titulo(int coluna)
+void TfrmCaixa::lerFiltro()
 {
-    m_espera->stop();
     m_logica.maskInicio = m_inicio->text();
     m_logica.maskFim = m_fim->text();
     m_logica.conta = m_conta->currentData().toInt();
+    m_logica.edtLoc = m_loc->text();
+}
+
+void TfrmCaixa::titulo(int coluna)
+{
+    m_espera->stop();
+    lerFiltro();
     m_logica.DBGrid1TitleClick(coluna);
     m_loc->blockSignals(true);
     m_loc->clear();
@@ -353,10 +366,7 @@ void TfrmCaixa::titulo(int coluna)
 void TfrmCaixa::pesquisar()
 {
     m_espera->stop();
-    m_logica.maskInicio = m_inicio->text();
-    m_logica.maskFim = m_fim->text();
-    m_logica.conta = m_conta->currentData().toInt();
-    m_logica.edtLoc = m_loc->text();
+    lerFiltro();
     if (m_logica.localiza())
         mostrar();
 }

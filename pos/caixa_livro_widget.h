@@ -52,6 +52,7 @@ protected:
 
 private:
     void mostrar();
+    void lerFiltro(); // the period, account and search text as typed, into the logic
     void titulo(int coluna);
     void imprimir();
     TDados& m_dados;

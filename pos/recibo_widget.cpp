@@ -238,6 +238,10 @@ TfrmRecibo::TfrmRecibo(TDados& dados, Dialogos& dialogos, QWidget* parent)
         mostrar();
     });
     connect(m_atualizar, &QPushButton::clicked, this, [this] {
+        m_espera->stop();
+        m_logica.maskInicio = m_inicio->text();
+        m_logica.maskFim = m_fim->text();
+        m_logica.edtLoc = m_loc->text();
         m_atualizar->setEnabled(false);
         m_logica.btnAtualizarClick();
         m_atualizar->setEnabled(true);
