@@ -320,12 +320,17 @@ TfrmCaixa::TfrmCaixa(TDados& dados, Dialogos& dialogos, QWidget* parent)
 void TfrmCaixa::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
-    const int w = qMax(width(), 800);
-    // Fractions of the width, never narrower than a date or an amount needs.
+    // Fractions of the grid's width, never narrower than a code, a date or an amount needs; the
+    // text columns share what is left so that nothing runs past the right edge.
+    const int w = qMax(m_grade->viewport()->width(), 700);
     const double larguras[] = { 0.05, 0.06, 0.07, 0.26, 0.18, 0.15, 0.07, 0.07 };
-    const int minimas[] = { 60, 90, 90, 150, 110, 100, 80, 80 };
+    const int minimas[] = { 75, 90, 90, 0, 0, 0, 85, 85 };
+    int fixas = 0;
+    for (int i : { 0, 1, 2, 6, 7 })
+        fixas += qMax(minimas[i], int(w * larguras[i]));
+    const int resto = qMax(300, w - fixas - 4);
     for (int i = 0; i < 8; ++i)
-        m_grade->setColumnWidth(i, qMax(minimas[i], int(w * larguras[i])));
+        m_grade->setColumnWidth(i, minimas[i] > 0 ? qMax(minimas[i], int(w * larguras[i])) : int(resto * larguras[i] / 0.59));
     if (m_mostrado) {
         // Back to this tab: entries written meanwhile by other screens show up, on the same row.
         lerFiltro();
