@@ -3,8 +3,10 @@
 #include "app/dados.h"
 #include "app/contexto.h"
 #include "app/menu.h"
+#include "pos/caixa_livro_widget.h"
 #include "pos/impressao.h"
 #include "pos/pdv_widget.h"
+#include "pos/recibo_widget.h"
 
 namespace quorel::pos {
 
@@ -16,6 +18,11 @@ void registrarPDV()
     // for the screen, then shows it modally and releases it.
     registrarTela(QStringLiteral("MnPDV"), QStringLiteral("TFrmPDV"),
                   [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TFrmPDV(d, g, nullptr, pai); });
+    // The cash book opens as a tab; receipts as a dialog.
+    registrarTela(QStringLiteral("MnCaixa"), QStringLiteral("TfrmCaixa"),
+                  [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmCaixa(d, g, pai); });
+    registrarTela(QStringLiteral("MnRecibo"), QStringLiteral("TfrmRecibo"),
+                  [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmRecibo(d, g, pai); });
 }
 
 int executarPDVSozinho(TDados& dados, Dialogos& dialogos, QWidget* janela)
