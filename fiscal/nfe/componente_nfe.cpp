@@ -36,22 +36,6 @@ QString TVORaNFe::GetNameSpaceURI()
     return QStringLiteral("http://www.portalfiscal.inf.br/nfe");
 }
 
-bool TVORaNFe::CstatConfirmada(int AValue)
-{
-    switch (AValue) {
-    case 100: case 110: case 150: case 301: case 302: case 303: return true;
-    default: return false;
-    }
-}
-
-bool TVORaNFe::CstatCancelada(int AValue)
-{
-    switch (AValue) {
-    case 101: case 135: case 151: case 155: return true;
-    default: return false;
-    }
-}
-
 void TVORaNFe::ConfigurarEscritor(TNFeW& AEscritor) const
 {
     const TGeralConfNFe& geral = Configuracoes().Geral();

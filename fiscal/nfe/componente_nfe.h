@@ -25,9 +25,9 @@ public:
     QString GetNomeModeloDFe() override;
     QString GetNameSpaceURI() override;
 
-    static bool CstatConfirmada(int AValue);
-    static bool CstatProcessado(int AValue) { return CstatConfirmada(AValue); }
-    static bool CstatCancelada(int AValue);
+    static bool CstatConfirmada(int AValue) { return CstatConfirmadaNFe(AValue); }
+    static bool CstatProcessado(int AValue) { return CstatConfirmadaNFe(AValue); }
+    static bool CstatCancelada(int AValue) { return CstatCanceladaNFe(AValue); }
 
     QString GetURLConsultaNFCe(int CUF, TpcnTipoAmbiente TipoAmbiente, double Versao);
     QString GetURLQRCode(int CUF, TpcnTipoAmbiente TipoAmbiente, const QString& AChaveNFe,

@@ -84,17 +84,17 @@ QString NotaFiscal::GetXMLAssinado()
     return FXMLAssinado;
 }
 
-bool NotaFiscal::Confirmada() const
+bool CstatConfirmadaNFe(int AValue)
 {
-    switch (cStat()) {
+    switch (AValue) {
     case 100: case 110: case 150: case 301: case 302: case 303: return true;
     default: return false;
     }
 }
 
-bool NotaFiscal::Cancelada() const
+bool CstatCanceladaNFe(int AValue)
 {
-    switch (cStat()) {
+    switch (AValue) {
     case 101: case 135: case 151: case 155: return true;
     default: return false;
     }

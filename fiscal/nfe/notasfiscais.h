@@ -48,6 +48,10 @@ public:
     virtual bool ExibirErroSchema() const = 0;
 };
 
+// Answer codes of an authorised (100, 110, 150, 301-303) and of a cancelled (101, 135, 151, 155) note.
+bool CstatConfirmadaNFe(int AValue);
+bool CstatCanceladaNFe(int AValue);
+
 class NotaFiscal {
 public:
     explicit NotaFiscal(TDonoNotasFiscais& ADono);
@@ -71,9 +75,9 @@ public:
 
     int cStat() const { return FNFe.procNFe.cStat; }
     QString Msg() const { return FNFe.procNFe.xMotivo; }
-    bool Confirmada() const;
+    bool Confirmada() const { return CstatConfirmadaNFe(cStat()); }
     bool Processada() const { return Confirmada(); }
-    bool Cancelada() const;
+    bool Cancelada() const { return CstatCanceladaNFe(cStat()); }
     // The 44 digits of the access key.
     QString NumID() const;
 
