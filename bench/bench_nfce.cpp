@@ -1,0 +1,107 @@
+// An NFC-e of ten items: generation + signing (with its QR code and consult address), and schema
+// validation of the signed document measured on its own. Target: generation and signing under 1 ms.
+#include "fiscal/nfe/notasfiscais.h"
+
+// The schema-valid test document and its item builder, shared with the engine's tests.
+#include "../fiscal/nfe/tests/documentos.cpp"
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+
+using namespace quorel;
+
+namespace {
+
+QString compartilhadoBench(const QString& relativo)
+{
+    return qEnvironmentVariable("QUOREL_SHARED", QStringLiteral(QUOREL_SOURCE_DIR "/../shared")) + u'/' + relativo;
+}
+
+class DonoBench : public TDonoNotasFiscais {
+public:
+    DonoBench()
+    {
+        QFile f(compartilhadoBench(QStringLiteral("fixtures/certs/cert_cnpj_06157250000116_senha_minhasenha.pfx")));
+        if (f.open(QIODevice::ReadOnly))
+            m_ssl.setDadosPFX(f.readAll());
+        m_ssl.setSSLCryptLib(cryOpenSSL);
+        m_ssl.setSSLXmlSignLib(xsLibXml2);
+        m_ssl.setSenha("minhasenha");
+    }
+    TDFeSSL& SSL() override { return m_ssl; }
+    int ModeloDF() const override { return 65; }
+    TpcnVersaoDF VersaoDF() const override { return TpcnVersaoDF::ve400; }
+    TpcnTipoAmbiente Ambiente() const override { return TpcnTipoAmbiente::taHomologacao; }
+    TpcnTipoEmissao FormaEmissao() const override { return TpcnTipoEmissao::teNormal; }
+    void ConfigurarEscritor(TNFeW&) const override {}
+    TpcnVersaoQrCode VersaoQRCode() const override { return TpcnVersaoQrCode::veqr200; }
+    TTokenCSC TokenCSC() const override { return { QStringLiteral("1"), QStringLiteral("A1B2C3D4E5F60718293A4B5C") }; }
+    QString URLQRCode(int, TpcnTipoAmbiente, TpcnVersaoQrCode) override
+    {
+        return QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode");
+    }
+    QString URLConsultaNFCe(int, TpcnTipoAmbiente, TpcnVersaoQrCode) override
+    {
+        return QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/consulta");
+    }
+    QString ArquivoSchemaNFe(double, int, int) override
+    {
+        return compartilhadoBench(QStringLiteral("fixtures/schemas/nfe/nfe_v4.00.xsd"));
+    }
+    QString PastaNFe(const TNFe&) override { return QStringLiteral("/tmp"); }
+    bool SalvarAoAssinar() const override { return false; }
+    bool ExibirErroSchema() const override { return true; }
+
+private:
+    TDFeSSL m_ssl;
+};
+
+TNFe nfceDezItens()
+{
+    TNFe n = teste::documentoBase(65);
+    n.Emit.CNPJCPF = QStringLiteral("06157250000116");
+    for (int i = 2; i <= 10; ++i)
+        teste::novoItem(n, i);
+    // Totals of ten equal items.
+    TICMSTot& t = n.Total.ICMSTot;
+    t.vBC = t.vBC * 10;
+    t.vICMS = t.vICMS * 10;
+    t.vProd = t.vProd * 10;
+    t.vPIS = t.vPIS * 10;
+    t.vCOFINS = t.vCOFINS * 10;
+    t.vNF = t.vNF * 10;
+    n.pag[0].vPag = t.vNF;
+    n.pag.vTroco = Currency();
+    return n;
+}
+
+void BM_NFCeGerarEAssinar10Itens(benchmark::State& state)
+{
+    DonoBench dono;
+    TNotasFiscais notas(dono);
+    NotaFiscal& nota = notas.Add();
+    const TNFe modelo = nfceDezItens();
+    for (auto _ : state) {
+        nota.NFe() = modelo;
+        nota.Assinar();
+        benchmark::DoNotOptimize(nota.XMLAssinado().size());
+    }
+}
+BENCHMARK(BM_NFCeGerarEAssinar10Itens)->Unit(benchmark::kMicrosecond);
+
+void BM_NFCeValidar10Itens(benchmark::State& state)
+{
+    DonoBench dono;
+    TNotasFiscais notas(dono);
+    NotaFiscal& nota = notas.Add();
+    nota.NFe() = nfceDezItens();
+    nota.Assinar();
+    for (auto _ : state)
+        nota.Validar();
+}
+BENCHMARK(BM_NFCeValidar10Itens)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,391 @@
+#include "fiscal/nfe/notasfiscais.h"
+
+#include "fiscal/core/fiscalutil.h"
+#include "fiscal/core/gerador_excecao.h"
+#include "fiscal/nfe/nfer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace quorel {
+
+namespace {
+
+const QString kNamespaceNFe = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
+
+QString somenteDigitos(const QString& texto)
+{
+    QString r;
+    for (const QChar c : texto)
+        if (c >= u'0' && c <= u'9')
+            r += c;
+    return r;
+}
+
+QString entre(const QString& xml, const QString& abre, const QString& fecha)
+{
+    const qsizetype i = xml.indexOf(abre);
+    if (i < 0)
+        return {};
+    const qsizetype ini = i + abre.size();
+    const qsizetype f = xml.indexOf(fecha, ini);
+    return f < 0 ? QString() : xml.mid(ini, f - ini);
+}
+
+bool temAssinatura(const QString& xml)
+{
+    return xml.contains(u"<Signature") && xml.contains(u"</Signature>");
+}
+
+QString comBarra(const QString& pasta)
+{
+    if (pasta.isEmpty() || pasta.endsWith(u'/'))
+        return pasta;
+    return pasta + u'/';
+}
+
+QString nomeModelo(int modelo)
+{
+    return modelo == 65 ? QStringLiteral("NFCe") : QStringLiteral("NFe");
+}
+
+} // namespace
+
+// ---- NotaFiscal ------------------------------------------------------------------------------
+
+NotaFiscal::NotaFiscal(TDonoNotasFiscais& ADono) : FDono(ADono)
+{
+    FNFe.Ide.modelo = ADono.ModeloDF();
+    FNFe.infNFe.setVersao(VersaoDFToDbl(ADono.VersaoDF()));
+    FNFe.Ide.tpNF = TpcnTipoNFe::tnSaida;
+    FNFe.Ide.indPag = TpcnIndicadorPagamento::ipVista;
+    FNFe.Ide.verProc = QStringLiteral("Quorel");
+    FNFe.Ide.tpAmb = ADono.Ambiente();
+    FNFe.Ide.tpEmis = ADono.FormaEmissao();
+    FNFe.Emit.EnderEmit.xPais = QStringLiteral("BRASIL");
+    FNFe.Emit.EnderEmit.cPais = 1058;
+    FNFe.Emit.EnderEmit.nro = QStringLiteral("SEM NUMERO");
+    FNFe.Dest.EnderDest.xPais = QStringLiteral("BRASIL");
+    FNFe.Dest.EnderDest.cPais = 1058;
+}
+
+void NotaFiscal::setXMLOriginal(const QString& AValue)
+{
+    FXMLOriginal = AValue;
+    FXMLAssinado = temAssinatura(AValue) ? AValue : QString();
+}
+
+QString NotaFiscal::GetXMLAssinado()
+{
+    if (FXMLAssinado.isEmpty())
+        Assinar();
+    return FXMLAssinado;
+}
+
+bool CstatConfirmadaNFe(int AValue)
+{
+    switch (AValue) {
+    case 100: case 110: case 150: case 301: case 302: case 303: return true;
+    default: return false;
+    }
+}
+
+bool CstatCanceladaNFe(int AValue)
+{
+    switch (AValue) {
+    case 101: case 135: case 151: case 155: return true;
+    default: return false;
+    }
+}
+
+QString NotaFiscal::NumID() const
+{
+    return somenteDigitos(FNFe.infNFe.ID);
+}
+
+QString NotaFiscal::GerarXML()
+{
+    const QString idAnterior = FNFe.infNFe.ID;
+    TNFeW escritor(FNFe);
+    FDono.ConfigurarEscritor(escritor);
+    escritor.Opcoes.GerarTXTSimultaneamente = false;
+    escritor.GerarXml();
+    setXMLOriginal(escritor.Gerador.ArquivoFormatoXML);
+
+    if (!NomeArq.isEmpty() && FNFe.infNFe.ID != idAnterior)
+        NomeArq = CalcularNomeArquivoCompleto({}, QFileInfo(NomeArq).path());
+    Alertas = escritor.Gerador.ListaDeAlertas.join(u'\n');
+    return FXMLOriginal;
+}
+
+void NotaFiscal::Assinar()
+{
+    TDFeSSL& ssl = FDono.SSL();
+    if (!ssl.AntesDeAssinar)
+        ssl.ValidarCNPJCertificado(FNFe.Emit.CNPJCPF);
+
+    const bool nfce = FNFe.Ide.modelo == 65;
+    // Refused before anything is signed: a QR code over an invented token is rejected by every consult.
+    if (nfce && FDono.TokenCSC().CSC.trimmed().isEmpty())
+        throw VIROrEZoZevuverev(MensagemSemCSC());
+
+    // A signature or QR code left from an earlier pass must not enter the text being signed.
+    FNFe.signature.Clear();
+    FNFe.infNFeSupl = {};
+    GerarXML();
+
+    QString xml = FXMLOriginal;
+    if (xml.startsWith(u"<?xml"))
+        xml.remove(0, xml.indexOf(u"?>") + 2);
+    const QString assinado = ssl.Assinar(xml, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+    FXMLOriginal = assinado;
+    FXMLAssinado = assinado;
+
+    FNFe.signature.URI = entre(assinado, QStringLiteral("Reference URI=\""), QStringLiteral("\""));
+    FNFe.signature.DigestValue = entre(assinado, QStringLiteral("<DigestValue>"), QStringLiteral("</DigestValue>"));
+    FNFe.signature.SignatureValue =
+        entre(assinado, QStringLiteral("<SignatureValue>"), QStringLiteral("</SignatureValue>"));
+    FNFe.signature.X509Certificate =
+        entre(assinado, QStringLiteral("<X509Certificate>"), QStringLiteral("</X509Certificate>"));
+
+    if (nfce) {
+        const TpcnVersaoDF versaoDF = FDono.VersaoDF();
+        const TpcnVersaoQrCode versaoQR = AjustarVersaoQRCode(FDono.VersaoQRCode(), versaoDF);
+        const QString dest = !FNFe.Dest.idEstrangeiro.trimmed().isEmpty() ? FNFe.Dest.idEstrangeiro.trimmed()
+                                                                         : FNFe.Dest.CNPJCPF.trimmed();
+        FNFe.infNFeSupl.qrCode =
+            MontarQRCodeNFCe(FDono.URLQRCode(FNFe.Ide.cUF, FNFe.Ide.tpAmb, versaoQR), versaoQR, FNFe.Ide.cUF,
+                             FNFe.Ide.tpAmb, NumID(), dest, FNFe.Ide.dEmi, FNFe.Total.ICMSTot.vNF,
+                             FNFe.Total.ICMSTot.vICMS, FNFe.signature.DigestValue, FDono.TokenCSC());
+        if (FNFe.infNFe.Versao() >= 4.0)
+            FNFe.infNFeSupl.urlChave = FDono.URLConsultaNFCe(FNFe.Ide.cUF, FNFe.Ide.tpAmb, versaoQR);
+        // The supplement lies outside infNFe, so the signature written back from the model stays valid.
+        GerarXML();
+    }
+
+    if (FDono.SalvarAoAssinar())
+        GravarXML(NomeArq);
+}
+
+QString NotaFiscal::xmlParaConferir(bool& achou) const
+{
+    const QString xml = ObterDFeXML(FXMLAssinado.isEmpty() ? FXMLOriginal : FXMLAssinado, QStringLiteral("NFe"),
+                                    kNamespaceNFe);
+    achou = !xml.isEmpty();
+    return xml;
+}
+
+void NotaFiscal::Validar()
+{
+    bool achou = false;
+    const QString xml = xmlParaConferir(achou);
+    QString erro;
+    bool ok = false;
+    if (!achou) {
+        erro = QStringLiteral("NFe não encontrada no XML");
+    } else {
+        const QString schema = FDono.ArquivoSchemaNFe(FNFe.infNFe.Versao(), FNFe.Ide.modelo, FNFe.Ide.cUF);
+        ok = FDono.SSL().Validar(xml, schema, erro);
+    }
+    if (ok)
+        return;
+    ErroValidacao = QStringLiteral("Falha na validação dos dados da nota: ") + QString::number(FNFe.Ide.nNF)
+        + u'\n' + Alertas;
+    ErroValidacaoCompleto = ErroValidacao + u'\n' + erro;
+    throw VIROrEZoZevuverev(FDono.ExibirErroSchema() ? ErroValidacaoCompleto : ErroValidacao);
+}
+
+bool NotaFiscal::VerificarAssinatura()
+{
+    bool achou = false;
+    const QString xml = xmlParaConferir(achou);
+    QString erro;
+    bool ok = false;
+    if (!achou)
+        erro = QStringLiteral("NFe não encontrada no XML");
+    else
+        ok = FDono.SSL().VerificarAssinatura(xml, erro, QStringLiteral("infNFe"));
+    if (!ok)
+        ErroValidacao = QStringLiteral("Falha na validação da assinatura da nota: ")
+            + QString::number(FNFe.Ide.nNF) + u'\n' + erro;
+    return ok;
+}
+
+bool NotaFiscal::LerXML(const QString& AXML)
+{
+    setXMLOriginal(AXML);
+    TNFeR leitor(FNFe);
+    leitor.Leitor.Arquivo = AXML;
+    leitor.LerXml();
+    return true;
+}
+
+QString NotaFiscal::CalcularNomeArquivoCompleto(QString NomeArquivo, QString PathArquivo)
+{
+    if (NomeArquivo.isEmpty()) {
+        if (NumID().isEmpty())
+            throw VIROrEZoZevuverev(QStringLiteral("ID Inválido. Impossível Salvar XML"));
+        NomeArquivo = NumID() + QStringLiteral("-nfe.xml");
+    }
+    if (NomeArquivo.contains(u'/'))
+        return NomeArquivo;
+    PathArquivo = PathArquivo.isEmpty() ? FDono.PastaNFe(FNFe) : PathArquivo;
+    return comBarra(PathArquivo) + NomeArquivo;
+}
+
+bool NotaFiscal::GravarXML(const QString& NomeArquivo, const QString& PathArquivo)
+{
+    if (FXMLOriginal.isEmpty())
+        GerarXML();
+    NomeArq = CalcularNomeArquivoCompleto(NomeArquivo, PathArquivo);
+    const QFileInfo info(NomeArq);
+    if (!QDir().mkpath(info.path()))
+        throw VIROrEZoZevuverev(QStringLiteral("Não foi possível criar a pasta: ") + info.path());
+    // Written whole or not at all: a half-written document would be read back as corrupt.
+    QSaveFile f(NomeArq);
+    if (!f.open(QIODevice::WriteOnly) || f.write(FXMLOriginal.toUtf8()) < 0 || !f.commit())
+        throw VIROrEZoZevuverev(QStringLiteral("Não foi possível gravar o arquivo: ") + NomeArq);
+    return true;
+}
+
+bool NotaFiscal::GravarStream(QIODevice& AStream)
+{
+    if (FXMLOriginal.isEmpty())
+        GerarXML();
+    if (auto* f = qobject_cast<QFileDevice*>(&AStream))
+        f->resize(0);
+    AStream.seek(0);
+    AStream.write(FXMLOriginal.toUtf8());
+    return true;
+}
+
+// ---- TNotasFiscais ---------------------------------------------------------------------------
+
+NotaFiscal& TNotasFiscais::Add()
+{
+    FItens.push_back(std::make_unique<NotaFiscal>(FDono));
+    return *FItens.back();
+}
+
+NotaFiscal& TNotasFiscais::Insert(int Index)
+{
+    auto it = FItens.insert(FItens.begin() + Index, std::make_unique<NotaFiscal>(FDono));
+    return **it;
+}
+
+void TNotasFiscais::GerarNFe()
+{
+    for (auto& n : FItens)
+        n->GerarXML();
+}
+
+void TNotasFiscais::Assinar()
+{
+    for (auto& n : FItens)
+        n->Assinar();
+}
+
+void TNotasFiscais::Validar()
+{
+    for (auto& n : FItens)
+        n->Validar();
+}
+
+bool TNotasFiscais::VerificarAssinatura(QString& Erros)
+{
+    Erros.clear();
+    if (FItens.empty()) {
+        Erros = QStringLiteral("Nenhuma %1 carregada").arg(nomeModelo(FDono.ModeloDF()));
+        return false;
+    }
+    bool ok = true;
+    for (auto& n : FItens)
+        if (!n->VerificarAssinatura()) {
+            ok = false;
+            Erros += n->ErroValidacao;
+            Erros += u'\n';
+        }
+    return ok;
+}
+
+QStringList DividirDocumentosNFe(const QString& ATexto)
+{
+    static const QString fimNFe = QStringLiteral("</NFe>");
+    QStringList pecas;
+    QString resto = ATexto;
+    while (resto.contains(fimNFe)) {
+        const qsizetype n = resto.indexOf(fimNFe);
+        // An authorised document ends at its wrapper, but only the wrapper of this same document:
+        // one that closes after the next NF-e starts belongs to that one.
+        qsizetype fim = n + fimNFe.size();
+        for (const QString& envelope : { QStringLiteral("</nfeProc>"), QStringLiteral("</procNFe>") }) {
+            const qsizetype p = resto.indexOf(envelope, n);
+            if (p < 0)
+                continue;
+            const qsizetype proxima = resto.indexOf(QStringLiteral("<NFe"), n);
+            if (proxima < 0 || proxima > p) {
+                fim = p + envelope.size();
+                break;
+            }
+        }
+        pecas << resto.left(fim);
+        resto = resto.mid(fim).trimmed();
+    }
+    return pecas;
+}
+
+bool TNotasFiscais::LoadFromString(const QString& AXMLString, bool AGerarNFe)
+{
+    const QStringList pecas = DividirDocumentosNFe(AXMLString);
+    for (const QString& peca : pecas) {
+        NotaFiscal& n = Add();
+        n.LerXML(peca);
+        if (AGerarNFe)
+            n.GerarXML();
+    }
+    return !FItens.empty();
+}
+
+bool TNotasFiscais::LoadFromFile(const QString& CaminhoArquivo, bool AGerarNFe)
+{
+    QFile f(CaminhoArquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        throw VIROrEZoZevuverev(QStringLiteral("Arquivo não encontrado ou sem permissão de leitura: ")
+                                + CaminhoArquivo);
+    QString texto = QString::fromUtf8(f.readAll());
+    if (!texto.contains(u"<?xml"))
+        texto.prepend(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    const int antes = Count();
+    const bool ok = LoadFromString(texto, AGerarNFe);
+    if (ok)
+        for (int i = antes; i < Count(); ++i)
+            Items(i).NomeArq = CaminhoArquivo;
+    return ok;
+}
+
+bool TNotasFiscais::LoadFromStream(QIODevice& AStream, bool AGerarNFe)
+{
+    AStream.seek(0);
+    return LoadFromString(QString::fromUtf8(AStream.readAll()), AGerarNFe);
+}
+
+bool TNotasFiscais::GravarXML(const QString& APathNomeArquivo)
+{
+    QString nome, pasta;
+    if (!APathNomeArquivo.isEmpty()) {
+        const QFileInfo info(APathNomeArquivo);
+        nome = info.fileName();
+        pasta = APathNomeArquivo.contains(u'/') ? info.path() : QString();
+    }
+    bool ok = true;
+    for (auto& n : FItens) {
+        if (!ok)
+            break;
+        ok = n->GravarXML(nome, pasta);
+    }
+    return ok;
+}
+
+} // namespace quorel

@@ -1,0 +1,139 @@
+#pragma once
+// NotaFiscal: one NF-e (model 55) or NFC-e (model 65) with its model and its XML in its current
+// state (generated, signed with the NFC-e QR code, validated, authorised); TNotasFiscais: the list
+// of them that a lote, a print run or an import works on.
+//
+// What a note needs from its owner (certificate and signer, service-table addresses, CSC, schema
+// and folders) comes through TDonoNotasFiscais, which the NF-e component implements; tests give
+// their own.
+#include "fiscal/core/dfessl.h"
+#include "fiscal/nfe/nfe.h"
+#include "fiscal/nfe/nfew.h"
+#include "fiscal/nfe/qrcode_nfce.h"
+
+#include <QIODevice>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace quorel {
+
+class TDonoNotasFiscais {
+public:
+    virtual ~TDonoNotasFiscais() = default;
+
+    virtual TDFeSSL& SSL() = 0;
+    // Model (55 or 65), document version, environment and emission type of a new note.
+    virtual int ModeloDF() const = 0;
+    virtual TpcnVersaoDF VersaoDF() const = 0;
+    virtual TpcnTipoAmbiente Ambiente() const = 0;
+    virtual TpcnTipoEmissao FormaEmissao() const = 0;
+    // Writer options taken from the settings before every generation.
+    virtual void ConfigurarEscritor(TNFeW& AEscritor) const = 0;
+
+    // NFC-e: configured QR version, the taxpayer's token and the service-table addresses.
+    virtual TpcnVersaoQrCode VersaoQRCode() const = 0;
+    virtual TTokenCSC TokenCSC() const = 0;
+    virtual QString URLQRCode(int CUF, TpcnTipoAmbiente TipoAmbiente, TpcnVersaoQrCode AVersaoQR) = 0;
+    virtual QString URLConsultaNFCe(int CUF, TpcnTipoAmbiente TipoAmbiente, TpcnVersaoQrCode AVersaoQR) = 0;
+
+    // Schema file for a document of this version and model, in force for the state.
+    virtual QString ArquivoSchemaNFe(double AVersao, int AModelo, int ACUF) = 0;
+    // Default folder of a note's file (without the trailing separator).
+    virtual QString PastaNFe(const TNFe& ANFe) = 0;
+    // Save the signed XML at once after signing.
+    virtual bool SalvarAoAssinar() const = 0;
+    // Shows the full validator text in the exception, not only the summary.
+    virtual bool ExibirErroSchema() const = 0;
+};
+
+// Answer codes of an authorised (100, 110, 150, 301-303) and of a cancelled (101, 135, 151, 155) note.
+bool CstatConfirmadaNFe(int AValue);
+bool CstatCanceladaNFe(int AValue);
+
+class NotaFiscal {
+public:
+    explicit NotaFiscal(TDonoNotasFiscais& ADono);
+
+    TNFe& NFe() { return FNFe; }
+    const TNFe& NFe() const { return FNFe; }
+
+    const QString& XMLOriginal() const { return FXMLOriginal; }
+    // Stores the text; a text that carries a signature is also the signed XML, else that is emptied.
+    void setXMLOriginal(const QString& AValue);
+    const QString& XMLAssinado() const { return FXMLAssinado; }
+    // The signed XML, signing the note first when it is not signed yet.
+    QString GetXMLAssinado();
+    void setXMLAssinado(const QString& AValue) { FXMLAssinado = AValue; }
+    const QString& XML() const { return FXMLOriginal; }
+
+    QString Alertas;
+    QString ErroValidacao;
+    QString ErroValidacaoCompleto;
+    QString NomeArq;
+
+    int cStat() const { return FNFe.procNFe.cStat; }
+    QString Msg() const { return FNFe.procNFe.xMotivo; }
+    bool Confirmada() const { return CstatConfirmadaNFe(cStat()); }
+    bool Processada() const { return Confirmada(); }
+    bool Cancelada() const { return CstatCanceladaNFe(cStat()); }
+    // The 44 digits of the access key.
+    QString NumID() const;
+
+    QString GerarXML();
+    // Regenerates, checks the certificate belongs to the issuer, signs and, for an NFC-e, adds the
+    // QR code and consult address; saves when the owner asks for it.
+    void Assinar();
+    // Schema validation of the held XML; raises VIROrEZoZevuverev with the failure.
+    void Validar();
+    bool VerificarAssinatura();
+    bool LerXML(const QString& AXML);
+    bool GravarXML(const QString& NomeArquivo = {}, const QString& PathArquivo = {});
+    bool GravarStream(QIODevice& AStream);
+    QString CalcularNomeArquivoCompleto(QString NomeArquivo, QString PathArquivo);
+
+private:
+    QString xmlParaConferir(bool& achou) const;
+
+    TDonoNotasFiscais& FDono;
+    TNFe FNFe;
+    QString FXMLOriginal;
+    QString FXMLAssinado;
+};
+
+class TNotasFiscais {
+public:
+    explicit TNotasFiscais(TDonoNotasFiscais& ADono) : FDono(ADono) {}
+
+    TDonoNotasFiscais& Dono() const { return FDono; }
+    int Count() const { return static_cast<int>(FItens.size()); }
+    NotaFiscal& Items(int Index) { return *FItens.at(static_cast<size_t>(Index)); }
+    NotaFiscal& operator[](int Index) { return Items(Index); }
+    NotaFiscal& Add();
+    NotaFiscal& Insert(int Index);
+    void Clear() { FItens.clear(); }
+
+    void GerarNFe();
+    void Assinar();
+    // Stops at the first note that fails.
+    void Validar();
+    // Checks every note; Erros gets the failures, one per line.
+    bool VerificarAssinatura(QString& Erros);
+
+    bool LoadFromFile(const QString& CaminhoArquivo, bool AGerarNFe = false);
+    bool LoadFromStream(QIODevice& AStream, bool AGerarNFe = false);
+    bool LoadFromString(const QString& AXMLString, bool AGerarNFe = false);
+    bool GravarXML(const QString& APathNomeArquivo = {});
+
+private:
+    TDonoNotasFiscais& FDono;
+    std::vector<std::unique_ptr<NotaFiscal>> FItens;
+};
+
+// Splits a text holding one or more NF-e (alone, or authorised inside nfeProc/procNFe) into one
+// text per document. Each piece ends exactly at its closing tag: nothing of the next document is
+// carried into it.
+QStringList DividirDocumentosNFe(const QString& ATexto);
+
+} // namespace quorel
