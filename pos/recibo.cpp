@@ -23,6 +23,35 @@ Currency dinheiro(const QVariant& v)
     return v.isNull() ? Currency() : SimpleRoundTo(Currency::fromDouble(v.toDouble()), -2);
 }
 
+// Breaks a sentence into lines of at most `colunas` characters between words (a word longer than
+// a line is cut), so the printer never splits a word at its margin.
+QStringList quebrarEntrePalavras(const QString& texto, int colunas)
+{
+    QStringList linhas;
+    QString linha;
+    for (QString palavra : texto.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        while (palavra.size() > colunas) {
+            if (!linha.isEmpty()) {
+                linhas << linha;
+                linha.clear();
+            }
+            linhas << palavra.left(colunas);
+            palavra = palavra.mid(colunas);
+        }
+        if (linha.isEmpty())
+            linha = palavra;
+        else if (linha.size() + 1 + palavra.size() <= colunas)
+            linha += QLatin1Char(' ') + palavra;
+        else {
+            linhas << linha;
+            linha = palavra;
+        }
+    }
+    if (!linha.isEmpty() || linhas.isEmpty())
+        linhas << linha;
+    return linhas;
+}
+
 } // namespace
 
 QString LinhaRecibo::extenso() const { return valorPorExtenso(valor).toUpper(); }
@@ -322,7 +351,7 @@ relatorio::Dados ReciboLogica::dadosRelatorio() const
     return d;
 }
 
-QStringList ReciboLogica::linhasBobina(const QDate& hoje) const
+QStringList ReciboLogica::linhasBobina(const QDate& hoje, int colunas) const
 {
     const LinhaRecibo* r = corrente();
     if (!r)
@@ -334,7 +363,8 @@ QStringList ReciboLogica::linhasBobina(const QDate& hoje) const
         for (int i = 0; i < 7; ++i)
             emp[i] = e.value(i).toString();
     e.finish();
-    return {
+    const int largura = colunas > 0 ? colunas : 48;
+    QStringList linhas {
         QStringLiteral("<N>") + emp[0].left(44) + QStringLiteral("</n>"),
         emp[1] + QStringLiteral(",") + emp[2],
         emp[3].trimmed() + QStringLiteral(" - ") + emp[4].trimmed() + QStringLiteral("-") + emp[5].trimmed(),
@@ -345,11 +375,15 @@ QStringList ReciboLogica::linhasBobina(const QDate& hoje) const
         QString(),
         QStringLiteral("<N><ad>VALOR R$") + r->valor.toStringBR(2) + QStringLiteral(" ***</AD></n>"),
         QString(),
-        QStringLiteral("Recebi de ") + r->nominal,
-        QStringLiteral("A quantia de ") + r->extenso(),
-        // The two lines of "Referente a" are one sentence: glued together they would run the last
-        // word of the first into the first of the second.
-        QStringLiteral("Referente a ") + QStringList { r->referente1, r->referente2 }.join(QLatin1Char(' ')).simplified(),
+    };
+    linhas << quebrarEntrePalavras(QStringLiteral("Recebi de ") + r->nominal, largura)
+           << quebrarEntrePalavras(QStringLiteral("A quantia de ") + r->extenso(), largura)
+           // The two lines of "Referente a" are one sentence: glued together they would run the
+           // last word of the first into the first of the second.
+           << quebrarEntrePalavras(QStringLiteral("Referente a ")
+                                       + QStringList { r->referente1, r->referente2 }.join(QLatin1Char(' ')).simplified(),
+                                   largura);
+    linhas << QStringList {
         QString(),
         emp[4] + QStringLiteral("-") + emp[5] + QStringLiteral(",") + dataBR(hoje),
         QString(),
@@ -358,6 +392,7 @@ QStringList ReciboLogica::linhasBobina(const QDate& hoje) const
         QStringLiteral("<ce><<Obrigado Pela Preferencia>></CE>"),
         QStringLiteral("</corte>"),
     };
+    return linhas;
 }
 
 bool ReciboLogica::ImpRecido(TDMImpressao& impressao)
@@ -365,7 +400,10 @@ bool ReciboLogica::ImpRecido(TDMImpressao& impressao)
     if (!corrente())
         return false;
     try {
-        if (impressao.imprimirTrabalho(linhasBobina(), QStringLiteral("Recibo.txt")))
+        // The printer set up from the terminal first: its width breaks the sentences.
+        impressao.ConfiguraImpressora();
+        if (impressao.imprimirTrabalho(linhasBobina(QDate::currentDate(), impressao.VORaPosPrinter1.ColunasFonteNormal),
+                                       QStringLiteral("Recibo.txt")))
             return true;
         m_dialogos.mensagem(QStringLiteral("Erro ao imprimir!"), Dialogos::Tipo::Aviso);
     } catch (const std::exception& e) {

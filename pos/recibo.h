@@ -95,8 +95,9 @@ public:
     // "frxDBRecibo" (the list with EXTENSO) and "frxDBEmpresa", for the A4 report.
     relatorio::Dados dadosRelatorio() const;
 
-    // The roll receipt of the current receipt, in the receipt tag language.
-    QStringList linhasBobina(const QDate& hoje = QDate::currentDate()) const;
+    // The roll receipt of the current receipt, in the receipt tag language. The sentences (payer,
+    // amount in words, what it refers to) are broken between words to the printer's `colunas`.
+    QStringList linhasBobina(const QDate& hoje = QDate::currentDate(), int colunas = 48) const;
     // "Bobina": writes "Recibo.txt" and prints. False (after a message) when nothing printed.
     bool ImpRecido(TDMImpressao& impressao);
 

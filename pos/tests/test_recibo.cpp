@@ -167,7 +167,21 @@ TEST_F(Recibos, NovoComCamposObrigatoriosENumeroDoNumerador)
     q.finish();
     ASSERT_NE(r.corrente(), nullptr);
     EXPECT_EQ(r.corrente()->codigo, 7);
-    EXPECT_FALSE(r.linhasBobina().isEmpty());
+    // On a 40-column roll the amount in words goes on whole words, none cut at the margin.
+    const QStringList bobina = r.linhasBobina(QDate(2026, 12, 12), 40);
+    qsizetype inicio = 0;
+    while (inicio < bobina.size() && !bobina[inicio].startsWith(QLatin1String("A quantia de ")))
+        ++inicio;
+    if (inicio == bobina.size())
+        inicio = -1;
+    ASSERT_GE(inicio, 0) << bobina.join(u'\n').toStdString();
+    QStringList quantia;
+    for (qsizetype i = inicio; i < bobina.size() && !bobina[i].startsWith(QLatin1String("Referente a ")); ++i) {
+        EXPECT_LE(bobina[i].size(), 40) << bobina[i].toStdString();
+        quantia << bobina[i];
+    }
+    EXPECT_GT(quantia.size(), 1);
+    EXPECT_EQ(quantia.join(u' '), QStringLiteral("A quantia de MIL DUZENTOS E TRINTA E QUATRO REAIS E CINQUENTA E SEIS CENTAVOS"));
 
     CadReciboLogica c(dados, dialogos);
     dialogos.confirmacoes = { true };
@@ -295,8 +309,9 @@ TEST_F(Recibos, BobinaDoReciboSeteNaImpressoraVirtual)
     EXPECT_TRUE(aparadas.contains(QStringLiteral("LOJA CENTRO")));
     EXPECT_TRUE(aparadas.contains(QStringLiteral("VALOR R$1.234,56 ***")));
     EXPECT_TRUE(aparadas.contains(QStringLiteral("Recebi de JOSE DA SILVA")));
-    // The printer wraps a long line at its width, wherever the column falls.
-    EXPECT_TRUE(jr.linhas.join(QString()).contains(
+    // The sentence goes on whole words over the lines of the roll (a word cut at the margin would
+    // read "QUATR O" here).
+    EXPECT_TRUE(todo.simplified().contains(
         QStringLiteral("A quantia de MIL DUZENTOS E TRINTA E QUATRO REAIS E CINQUENTA E SEIS CENTAVOS")));
     EXPECT_TRUE(todo.simplified().contains(QStringLiteral("Referente a PINTURA DA FACHADA")));
     EXPECT_TRUE(todo.contains(QStringLiteral("CAMPINAS-SP,") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))));
