@@ -1,8 +1,13 @@
 // Business rules about the note as a whole: for each rule, a note that breaks none and the one
 // change that fires it, with the exact lines expected (a change that necessarily breaks a second
 // rule lists both, in the order the rules run).
+#include "base/home.h"
+#include "fiscal/core/fiscalutil.h"
+#include "fiscal/nfe/componente_nfe.h"
 #include "fiscal/nfe/notasfiscais.h"
 #include "regras_apoio.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -652,6 +657,47 @@ TEST(RegrasDocumento, ListaJuntaOsTextosSemRepetir)
                           u"759-Rejeição: NFC-e com dados da Balsa de Transporte\r\n"_s;
     EXPECT_EQ(erros, texto.arg(4242) + u"\r\n"_s + texto.arg(4243) + u"\r\n"_s);
     EXPECT_TRUE(limpa.ErroRegrasdeNegocios.isEmpty());
+}
+
+// The component answers with its configured state and with now in its configured zone.
+TEST(RegrasDocumento, ComponenteDaAUFEORelogioConfigurados)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    Home::definir(home.path());
+    // The component copies its zone into the writers' process-wide one: put it back afterwards.
+    struct Restaurar {
+        ~Restaurar() { TimeZoneConf().Assign(TTimeZoneConf{}); }
+    } restaurar;
+    TVORaNFe comp;
+    comp.Configuracoes().Geral().setModeloDF(TpcnModeloDF::moNFCe);
+    TWebServicesConf& ws = comp.Configuracoes().WebServices();
+    ws.Ambiente = TpcnTipoAmbiente::taHomologacao;
+    ws.setUF(u"SP"_s);
+    ws.TimeZoneConf.setModoDeteccao(tzManual);
+    ws.TimeZoneConf.setTimeZoneStr(u"-03:00"_s);
+
+    NotaFiscal& nota = comp.NotasFiscais().Add();
+    TNFe n = notaValida(65);
+    n.Ide.tpAmb = TpcnTipoAmbiente::taHomologacao;
+    const QDateTime sp = QDateTime::currentDateTimeUtc().addSecs(-3 * 3600 - 60);
+    n.Ide.dEmi = QDateTime(sp.date(), QTime(sp.time().hour(), sp.time().minute()));
+    regerarChave(n);
+    nota.NFe() = n;
+    EXPECT_TRUE(nota.ValidarRegrasdeNegocios()) << nota.ErroRegrasdeNegocios;
+
+    // Two hours east, the same note was issued two hours ago.
+    ws.TimeZoneConf.setTimeZoneStr(u"-01:00"_s);
+    EXPECT_FALSE(nota.ValidarRegrasdeNegocios());
+    EXPECT_TRUE(nota.ErroRegrasdeNegocios.endsWith(u"\r\n704-Rejeição: NFC-e com Data-Hora de emissão atrasada\r\n"_s))
+        << nota.ErroRegrasdeNegocios;
+
+    ws.TimeZoneConf.setTimeZoneStr(u"-03:00"_s);
+    ws.setUF(u"RJ"_s);
+    EXPECT_FALSE(nota.ValidarRegrasdeNegocios());
+    EXPECT_TRUE(nota.ErroRegrasdeNegocios.endsWith(
+        u"\r\n226-Rejeição: Código da UF do Emitente diverge da UF autorizadora\r\n"_s))
+        << nota.ErroRegrasdeNegocios;
 }
 
 } // namespace
