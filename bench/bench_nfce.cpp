@@ -52,6 +52,8 @@ public:
     QString PastaNFe(const TNFe&) override { return QStringLiteral("/tmp"); }
     bool SalvarAoAssinar() const override { return false; }
     bool ExibirErroSchema() const override { return true; }
+    int UFCodigo() const override { return 35; }
+    QDateTime DataHoraAtual() override { return QDateTime::currentDateTime(); }
 
 private:
     TDFeSSL m_ssl;

@@ -50,6 +50,8 @@ public:
     QString PastaNFe(const TNFe& ANFe) override;
     bool SalvarAoAssinar() const override;
     bool ExibirErroSchema() const override { return Configuracoes().Geral().ExibirErroSchema; }
+    int UFCodigo() const override { return Configuracoes().WebServices().UFCodigo(); }
+    QDateTime DataHoraAtual() override { return DataHoraTimeZoneModoDeteccao(*this); }
 
 protected:
     std::unique_ptr<TConfiguracoes> CreateConfiguracoes() override;

@@ -3,6 +3,7 @@
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/core/gerador_excecao.h"
 #include "fiscal/nfe/nfer.h"
+#include "fiscal/nfe/regras_negocio.h"
 
 #include <QDir>
 #include <QFile>
@@ -213,6 +214,17 @@ bool NotaFiscal::VerificarAssinatura()
     return ok;
 }
 
+bool NotaFiscal::ValidarRegrasdeNegocios()
+{
+    TParametrosRegrasNegocio parametros;
+    parametros.UFCodigo = FDono.UFCodigo();
+    parametros.Ambiente = FDono.Ambiente();
+    parametros.FormaEmissao = FDono.FormaEmissao();
+    parametros.Agora = FDono.DataHoraAtual();
+    ErroRegrasdeNegocios = TextoRegrasdeNegocios(FNFe.Ide.nNF, RegrasdeNegociosNFe(FNFe, parametros));
+    return ErroRegrasdeNegocios.isEmpty();
+}
+
 bool NotaFiscal::LerXML(const QString& AXML)
 {
     setXMLOriginal(AXML);
@@ -307,6 +319,20 @@ bool TNotasFiscais::VerificarAssinatura(QString& Erros)
             Erros += n->ErroValidacao;
             Erros += u'\n';
         }
+    return ok;
+}
+
+bool TNotasFiscais::ValidarRegrasdeNegocios(QString& Erros)
+{
+    Erros.clear();
+    bool ok = true;
+    for (auto& n : FItens) {
+        if (n->ValidarRegrasdeNegocios())
+            continue;
+        ok = false;
+        if (!Erros.contains(n->ErroRegrasdeNegocios))
+            Erros += n->ErroRegrasdeNegocios + u"\r\n";
+    }
     return ok;
 }
 

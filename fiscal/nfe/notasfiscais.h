@@ -46,6 +46,11 @@ public:
     virtual bool SalvarAoAssinar() const = 0;
     // Shows the full validator text in the exception, not only the summary.
     virtual bool ExibirErroSchema() const = 0;
+
+    // The business rules compare the note with the configured state (its IBGE code) and with
+    // now, in the configured time-zone mode.
+    virtual int UFCodigo() const = 0;
+    virtual QDateTime DataHoraAtual() = 0;
 };
 
 // Answer codes of an authorised (100, 110, 150, 301-303) and of a cancelled (101, 135, 151, 155) note.
@@ -71,6 +76,8 @@ public:
     QString Alertas;
     QString ErroValidacao;
     QString ErroValidacaoCompleto;
+    // The rejections of the last business-rule check; empty after a clean one.
+    QString ErroRegrasdeNegocios;
     QString NomeArq;
 
     int cStat() const { return FNFe.procNFe.cStat; }
@@ -88,6 +95,9 @@ public:
     // Schema validation of the held XML; raises VIROrEZoZevuverev with the failure.
     void Validar();
     bool VerificarAssinatura();
+    // Checks the model against the authority's rejection rules; false with every rejection in
+    // ErroRegrasdeNegocios. Never raises.
+    bool ValidarRegrasdeNegocios();
     bool LerXML(const QString& AXML);
     bool GravarXML(const QString& NomeArquivo = {}, const QString& PathArquivo = {});
     bool GravarStream(QIODevice& AStream);
@@ -120,6 +130,9 @@ public:
     void Validar();
     // Checks every note; Erros gets the failures, one per line.
     bool VerificarAssinatura(QString& Erros);
+    // Checks every note; Erros gets each failing note's rejections once (two notes with the same
+    // text list it once).
+    bool ValidarRegrasdeNegocios(QString& Erros);
 
     bool LoadFromFile(const QString& CaminhoArquivo, bool AGerarNFe = false);
     bool LoadFromStream(QIODevice& AStream, bool AGerarNFe = false);

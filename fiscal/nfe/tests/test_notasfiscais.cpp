@@ -72,6 +72,8 @@ public:
     QString PastaNFe(const TNFe& n) override { return pasta.path() + u'/' + n.Emit.CNPJCPF; }
     bool SalvarAoAssinar() const override { return salvar; }
     bool ExibirErroSchema() const override { return true; }
+    int UFCodigo() const override { return 35; }
+    QDateTime DataHoraAtual() override { return QDateTime::currentDateTime(); }
 
     TTokenCSC token{u"1"_s, kCSC};
     bool salvar = false;

@@ -1,0 +1,73 @@
+#pragma once
+// The tax-authority simulator run for one test, a settings owner that signs with the certificate
+// the simulator issued, and the post of a signed note the way the authorisation service sends it
+// (a synchronous lote of one).
+#include "fiscal/nfe/notasfiscais.h"
+
+#include <QDateTime>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace quorel::teste {
+
+// The issuer the simulator's certificate and CSC are made for.
+extern const QString kEmitenteSimulador;
+
+bool simuladorDisponivel();
+
+// The issuer's wall clock (UTC-3), whatever the machine's zone.
+QDateTime relogioSP();
+// A minute before it: an NFC-e must be sent at once, and never ahead of the authority's clock.
+QDateTime agoraSP();
+
+class DonoSimulador : public TDonoNotasFiscais {
+public:
+    DonoSimulador(const QString& pfx, const QString& ca, int modelo = 65);
+    TDFeSSL& SSL() override { return m_ssl; }
+    int ModeloDF() const override { return m_modelo; }
+    TpcnVersaoDF VersaoDF() const override { return TpcnVersaoDF::ve400; }
+    TpcnTipoAmbiente Ambiente() const override { return TpcnTipoAmbiente::taHomologacao; }
+    TpcnTipoEmissao FormaEmissao() const override { return TpcnTipoEmissao::teNormal; }
+    void ConfigurarEscritor(TNFeW&) const override {}
+    TpcnVersaoQrCode VersaoQRCode() const override { return TpcnVersaoQrCode::veqr200; }
+    TTokenCSC TokenCSC() const override;
+    QString URLQRCode(int, TpcnTipoAmbiente, TpcnVersaoQrCode) override;
+    QString URLConsultaNFCe(int, TpcnTipoAmbiente, TpcnVersaoQrCode) override;
+    QString ArquivoSchemaNFe(double, int, int) override;
+    QString PastaNFe(const TNFe&) override { return {}; }
+    bool SalvarAoAssinar() const override { return false; }
+    bool ExibirErroSchema() const override { return true; }
+    int UFCodigo() const override { return 35; }
+    QDateTime DataHoraAtual() override { return relogioSP(); }
+
+private:
+    TDFeSSL m_ssl;
+    int m_modelo;
+};
+
+// Started by iniciar(), stopped by its own process handle when it goes out of scope.
+class SimuladorSefaz {
+public:
+    // extras: further options of the simulator (--uf SP, ...).
+    bool iniciar(QString& erro, const QStringList& extras = {});
+    ~SimuladorSefaz();
+    QString pfx() const { return m_pasta.filePath(QStringLiteral("cert.pfx")); }
+    QString ca() const { return m_ca; }
+    QString url() const;
+
+    // Posts a signed note; the simulator's whole answer.
+    QString autorizar(TDFeSSL& ssl, const QString& xmlAssinado) const;
+
+private:
+    QTemporaryDir m_pasta;
+    QProcess m_processo;
+    int m_porta = 0;
+    QString m_ca;
+};
+
+// The protocol's cStat in an authorisation answer; 0 when there is no protocol.
+int cStatProtocolo(const QString& resposta);
+
+} // namespace quorel::teste
