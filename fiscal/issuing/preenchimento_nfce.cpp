@@ -190,7 +190,20 @@ EmissaoNFCe emissaoDoRegistro(TDados& dados, int nfce, std::optional<Currency> t
     e.numero = QString::number(m.numero);
     e.cliente = m.idCliente;
     e.venda = m.fkVenda;
-    e.totalComparado = totalListado.value_or(m.total);
+    // The payments are the sale's only while the document still totals what the sale does: a
+    // document recalculated since then is paid in cash for its own total.
+    if (totalListado) {
+        e.totalComparado = *totalListado;
+    } else if (m.fkVenda != 0) {
+        Dataset v(dados.Conexao);
+        v.setSql(QStringLiteral("SELECT TOTAL FROM VENDAS_MASTER WHERE CODIGO = :VENDA AND FKEMPRESA = :EMPRESA"));
+        v.setParametro(QStringLiteral("VENDA"), m.fkVenda);
+        v.setParametro(QStringLiteral("EMPRESA"), m.fkEmpresa);
+        v.abrir();
+        e.totalComparado = v.vazio() ? m.total : v.dinheiro(QStringLiteral("TOTAL"));
+    } else {
+        e.totalComparado = m.total;
+    }
     e.dinheiro = m.dinheiro;
     e.emissao = TipoEmissaoNFCe::Normal;
     return e;

@@ -60,9 +60,10 @@ struct EmissaoNFCe {
 // The sale closing: the sale's stored document (FK_VENDA), the sale's customer, TOTAL and
 // DINHEIRO, the master's NUMERO; "ON" or "OFF".
 EmissaoNFCe emissaoDaVenda(TDados& dados, int venda, const QString& tipoEmissao = QStringLiteral("ON"));
-// The management screen: the stored document by its code, with its own customer, TOTAL (the
-// listed row's, unless `totalListado` says otherwise), DINHEIRO, sale and NUMERO. Always a normal
-// emission, also for documents first issued offline.
+// The management screen: the stored document by its code, with its own customer, DINHEIRO,
+// sale and NUMERO; its payments are the sale's while the sale's TOTAL (or `totalListado`, when
+// the screen gives one) equals the document's. Always a normal emission, also for documents
+// first issued offline.
 EmissaoNFCe emissaoDoRegistro(TDados& dados, int nfce, std::optional<Currency> totalListado = std::nullopt);
 
 struct EmpresaNFCe {

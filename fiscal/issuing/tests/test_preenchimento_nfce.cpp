@@ -501,6 +501,15 @@ TEST_F(PreenchimentoNFCeBanco, PagamentosSomadosPorTipoNoBanco)
     sql("UPDATE NFCE_MASTER SET TOTAL = 41.50, TROCO = 0");
     NotaFiscal& refeita = GerarNFCe(dados, componentes, emissaoDaVenda(dados, 100));
     conferirPagamentos(refeita.NFe(), { { TpcnFormaPagamento::fpDinheiro, "41.50" } }, "0", "total refeito");
+    // The management screen compares with the sale too.
+    notas().Clear();
+    NotaFiscal& reenviada = GerarNFCe(dados, componentes, emissaoDoRegistro(dados, 7));
+    conferirPagamentos(reenviada.NFe(), { { TpcnFormaPagamento::fpDinheiro, "41.50" } }, "0", "reenvio do total refeito");
+    // A batch coupon has no sale: its stored total in cash.
+    sql("UPDATE NFCE_MASTER SET FK_VENDA = NULL, SITUACAO = 'G'");
+    notas().Clear();
+    NotaFiscal& cupom = GerarNFCe(dados, componentes, emissaoDoRegistro(dados, 7));
+    conferirPagamentos(cupom.NFe(), { { TpcnFormaPagamento::fpDinheiro, "41.50" } }, "0", "cupom de lote");
 }
 
 TEST_F(PreenchimentoNFCeBanco, ErrosDoPreenchimentoComecamPorErro)
