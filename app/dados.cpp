@@ -1,5 +1,7 @@
 #include "app/dados.h"
 
+#include "app/configuracao_padrao.h"
+
 #include "app/dialogos.h"
 #include "base/crypt.h"
 #include "base/errors.h"
@@ -196,10 +198,9 @@ void TDados::CriaPastas()
     CriaPasta(QStringLiteral("\\Temp"));
     CriaPasta(QStringLiteral("\\Fiscal"));
     CriaPasta(QStringLiteral("\\Fiscal\\Sped"));
-    // TControllerFiscalDFe.CriarPastas: the fiscal tree every document kind needs.
+    // The fiscal tree every document kind needs.
     try {
-        for (const char* p : { "\\Fiscal", "\\Fiscal\\DFe", "\\Fiscal\\DFe\\Schemas" })
-            CriaPasta(QString::fromLatin1(p));
+        TControllerFiscalDFe::CriarPastas();
     } catch (...) {
     }
 }

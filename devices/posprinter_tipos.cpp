@@ -65,27 +65,21 @@ TVORaPosPaginaCodigo paginaCodigoPorNome(const QString& nome)
 TVORaPosPrinterModelo modeloPorMarca(const QString& marca)
 {
     using M = TVORaPosPrinterModelo;
-    const QString m = marca.trimmed().toUpper();
-    if (m == QLatin1String("DARUMA"))
-        return M::ppEscDaruma;
-    if (m == QLatin1String("BEMATECH"))
-        return M::ppEscBematech;
-    if (m == QLatin1String("ELGIN"))
-        return M::ppEscPosEpson;  // Elgin printers are driven with the Epson set
-    if (m == QLatin1String("DIEBOLD"))
-        return M::ppEscDiebold;
-    if (m == QLatin1String("EPSON"))
-        return M::ppEscPosEpson;
-    if (m == QLatin1String("VOX"))
-        return M::ppEscVox;
-    if (m == QLatin1String("POSSTAR"))
-        return M::ppEscPosStar;
-    if (m == QLatin1String("JIANG"))
-        return M::ppEscZJiang;
-    if (m == QLatin1String("GPRINTER"))
-        return M::ppEscGPrinter;
-    if (m == QLatin1String("EPSONP2"))
-        return M::ppEscEpsonP2;
+    struct Marca {
+        const char* texto;
+        M modelo;
+    };
+    // Tested in this order, exact and case-sensitive, as the terminal rows store them.
+    static constexpr Marca kMarcas[] = {
+        { "DARUMA", M::ppEscDaruma },   { "BEMATECH", M::ppEscBematech },
+        { "ELGIN", M::ppEscPosEpson },  // Elgin printers are driven with the Epson set
+        { "DIEBOLD", M::ppEscDiebold }, { "EPSON", M::ppEscPosEpson },  { "VOX", M::ppEscVox },
+        { "POSSTAR", M::ppEscPosStar }, { "JIANG", M::ppEscZJiang },     { "GPRINTER", M::ppEscGPrinter },
+        { "EPSONP2", M::ppEscEpsonP2 },
+    };
+    for (const Marca& m : kMarcas)
+        if (marca == QLatin1String(m.texto))
+            return m.modelo;
     return M::ppTexto;
 }
 

@@ -108,8 +108,8 @@ QString nomesStatus(TVORaPosPrinterStatus s);         // names present, separate
 TVORaPosPrinterModelo modeloPorNome(const QString& nome);
 TVORaPosPaginaCodigo paginaCodigoPorNome(const QString& nome);
 
-// The brand text of a terminal's printer set-up ("EPSON", "DARUMA", ...) to its model; any
-// other text gives ppTexto.
+// The brand text of a terminal's printer set-up ("EPSON", "DARUMA", ...) to its model: exact and
+// case-sensitive ("Epson" is not "EPSON"); any other text, empty included, gives ppTexto.
 TVORaPosPrinterModelo modeloPorMarca(const QString& marca);
 
 // The component's own error (and the command sets').

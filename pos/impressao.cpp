@@ -67,19 +67,7 @@ ConfigTerminalImpressora lerConfigTerminal(TDados& dados)
 
 TVORaPosPrinterModelo modeloDoTexto(const QString& modelo)
 {
-    using M = TVORaPosPrinterModelo;
-    static const QList<std::pair<QString, M>> tabela {
-        { QStringLiteral("DARUMA"), M::ppEscDaruma },     { QStringLiteral("BEMATECH"), M::ppEscBematech },
-        // ELGIN printers speak the Epson command set.
-        { QStringLiteral("ELGIN"), M::ppEscPosEpson },    { QStringLiteral("DIEBOLD"), M::ppEscDiebold },
-        { QStringLiteral("EPSON"), M::ppEscPosEpson },    { QStringLiteral("VOX"), M::ppEscVox },
-        { QStringLiteral("POSSTAR"), M::ppEscPosStar },   { QStringLiteral("JIANG"), M::ppEscZJiang },
-        { QStringLiteral("GPRINTER"), M::ppEscGPrinter }, { QStringLiteral("EPSONP2"), M::ppEscEpsonP2 },
-    };
-    for (const auto& [texto, m] : tabela)
-        if (modelo == texto)
-            return m;
-    return M::ppTexto;
+    return modeloPorMarca(modelo);
 }
 
 void configurarImpressora(TVORaPosPrinter& impressora, const ConfigTerminalImpressora& cfg, const QString& porta)

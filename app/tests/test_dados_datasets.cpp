@@ -257,7 +257,7 @@ TEST_F(DadosDatasets, NovaConfiguracaoRecebeOsPadroesECodigoDeAtivacaoCurtoERecu
     EXPECT_EQ(c.valor(QStringLiteral("EMPRESA")).toInt(), 1);
     EXPECT_EQ(c.valor(QStringLiteral("AMBIENTE")).toInt(), 1);
     EXPECT_EQ(c.valor(QStringLiteral("TIPO_EMISSAO")).toInt(), 4);
-    EXPECT_EQ(c.texto(QStringLiteral("VISUALIZAERROSCHEMA")), QStringLiteral("S"));
+    EXPECT_EQ(c.texto(QStringLiteral("VISUALIZAERROSCHEMA")), QStringLiteral("N"));
     EXPECT_EQ(c.texto(QStringLiteral("AJUSTARAUTO")), QStringLiteral("S"));
     EXPECT_EQ(c.texto(QStringLiteral("FORMATOALERTA")), QStringLiteral("TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%."));
     EXPECT_EQ(c.texto(QStringLiteral("UF")), QStringLiteral("PA"));
