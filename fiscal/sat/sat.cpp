@@ -22,32 +22,19 @@
 
 namespace quorel::sat {
 
+using cfe::detalhe::digitos;
+
 namespace {
 
-const QString kDeclaracaoUtf8 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+using cfe::detalhe::kDeclaracaoUtf8;
 const QString kMascara = QStringLiteral("********");
-
-QString digitos(const QString& s)
-{
-    QString r;
-    for (const QChar c : s)
-        if (c.isDigit()) r += c;
-    return r;
-}
-
-bool declaraUtf8(const QString& xml)
-{
-    const QString inicio = xml.left(50).toLower();
-    const qsizetype p = inicio.indexOf(QStringLiteral("encoding"));
-    return p >= 0 && inicio.indexOf(QStringLiteral("utf-8"), p) >= 0;
-}
 
 // The sale and cancellation data always travel as UTF-8 under a UTF-8 declaration. A text that
 // declares another encoding has that declaration replaced: two declarations would make the
 // document unreadable for the device.
 QString emUtf8(const QString& xml)
 {
-    if (declaraUtf8(xml)) return xml;
+    if (XmlEhUTF8(xml)) return xml;
     if (xml.startsWith(QStringLiteral("<?xml"))) {
         const qsizetype fim = xml.indexOf(QStringLiteral("?>"));
         if (fim > 0) return kDeclaracaoUtf8 + xml.mid(fim + 2);

@@ -1,11 +1,14 @@
 #include "fiscal/sat/sat_config.h"
 
 #include "base/home.h"
+#include "fiscal/sat/cfe_comum.h"
 #include "fiscal/sat/sat.h"
 
 #include <QDir>
 
 namespace quorel::sat {
+
+using cfe::detalhe::digitos;
 
 namespace {
 
@@ -18,14 +21,6 @@ QString semBarraFinal(QString pasta)
 QString juntar(const QString& pasta, const QString& nome)
 {
     return semBarraFinal(pasta) + u'/' + nome;
-}
-
-QString digitos(const QString& s)
-{
-    QString r;
-    for (const QChar c : s)
-        if (c.isDigit()) r += c;
-    return r;
 }
 
 } // namespace

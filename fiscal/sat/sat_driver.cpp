@@ -1,6 +1,7 @@
 #include "fiscal/sat/sat_driver.h"
 
 #include "base/textcodec.h"
+#include "fiscal/core/componente.h"
 #include "fiscal/sat/sat.h"
 
 #include <QFile>
@@ -12,10 +13,7 @@ namespace quorel::sat {
 
 QByteArray bytesDoXml(const QString& texto)
 {
-    const QString inicio = texto.left(50).toLower();
-    const qsizetype p = inicio.indexOf(QStringLiteral("encoding"));
-    if (p >= 0 && inicio.indexOf(QStringLiteral("utf-8"), p) >= 0) return texto.toUtf8();
-    return paraAnsi(texto);
+    return XmlEhUTF8(texto) ? texto.toUtf8() : paraAnsi(texto);
 }
 
 TVORaSATClass::TVORaSATClass(TVORaSAT& AOwner, QString AModeloStr) : FOwner(AOwner), FModeloStr(std::move(AModeloStr))

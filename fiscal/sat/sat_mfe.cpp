@@ -1,10 +1,13 @@
 #include "fiscal/sat/sat_mfe.h"
 
+#include "fiscal/sat/cfe_comum.h"
 #include "fiscal/sat/integrador.h"
 #include "fiscal/sat/sat.h"
 #include "fiscal/sat/vfpe.h"
 
 namespace quorel::sat {
+
+using cfe::detalhe::digitos;
 
 namespace {
 
@@ -23,14 +26,6 @@ QString parametro(const char* nome, const QString& valor)
 QString parametro(const char* nome, int valor)
 {
     return parametro(nome, QString::number(valor));
-}
-
-QString digitos(const QString& s)
-{
-    QString r;
-    for (const QChar c : s)
-        if (c.isDigit()) r += c;
-    return r;
 }
 
 } // namespace

@@ -67,6 +67,15 @@ static char* ultimoRoteiro = NULL;   /* text of the script last read, to tell a 
 static int turnos[cmdTotal];          /* replies already used per command */
 static char* resposta = NULL;         /* the reply handed out; valid until the next call */
 
+/* The library may be unloaded and loaded again: what it holds goes with it. */
+__attribute__((destructor)) static void liberarAoDescarregar(void)
+{
+    free(resposta);
+    resposta = NULL;
+    free(ultimoRoteiro);
+    ultimoRoteiro = NULL;
+}
+
 static char* lerArquivo(const char* caminho)
 {
     FILE* f = fopen(caminho, "rb");
