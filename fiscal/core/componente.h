@@ -14,6 +14,7 @@
 #include "fiscal/core/configuracao.h"
 #include "fiscal/core/configuracao_ini.h"
 #include "fiscal/core/dfessl.h"
+#include "fiscal/core/vinculo.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -65,6 +66,9 @@ public:
     virtual void AddAttachment(const QByteArray& conteudo, const QString& nome) = 0;
     virtual void AddAttachmentFile(const QString& arquivo) = 0;
     virtual void Send() = 0;
+
+    // Holders other than the fiscal components (the SAT component) hear here when it goes away.
+    TAvisosLiberacao AvisosLiberacao;
 
 private:
     friend class RAVOrIVi;

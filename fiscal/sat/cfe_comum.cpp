@@ -4,6 +4,7 @@
 #include "base/textcodec.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QRegularExpression>
 
 namespace quorel::cfe::detalhe {
@@ -87,8 +88,9 @@ QByteArray lerArquivo(const QString& caminho)
 
 void gravarArquivo(const QString& caminho, const QByteArray& bytes)
 {
-    QFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
+    // Written aside and renamed over the target: a failure never leaves half a document.
+    QSaveFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw Erro(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(caminho, f.errorString()));
 }
 

@@ -12,6 +12,7 @@
 #include "fiscal/core/componente.h"
 #include "fiscal/core/gerador.h"
 #include "fiscal/core/leitor.h"
+#include "fiscal/core/vinculo.h"
 
 #include <QDateTime>
 #include <QString>
@@ -170,6 +171,9 @@ public:
 
     // One VFP-e exchange of a ready request: the raw reply, trimmed, through the code page.
     QString enviarVFPe(const QString& metodo, int sessao, const QString& xml);
+
+    // Holders other than the fiscal components (the SAT component) hear here when it goes away.
+    TAvisosLiberacao AvisosLiberacao;
 
 private:
     QString GerarArquivo();
