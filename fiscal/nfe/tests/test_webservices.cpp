@@ -144,7 +144,11 @@ TEST_F(WebServicesNFe, LoteAssincronoComUmaNotaRecusadaListaAsNaoConfirmadas)
                                         u"Rejeição: Duplicidade de NF-e [nProt:135260000000009]"_s, {})
                             + u"</retConsReciNFe>"_s);
     };
-    ASSERT_TRUE(nfe().Enviar(u"7"_s, false, false));
+    // Only the confirmed note goes to the printer.
+    QStringList impressas;
+    nfe().ImprimirNotaConfirmada = [&](NotaFiscal& nota) { impressas << nota.NumID(); };
+    ASSERT_TRUE(nfe().Enviar(u"7"_s, true, false));
+    EXPECT_EQ(impressas, QStringList{a.NumID()});
     const TNFeRetRecepcao& r = nfe().WebServices().Retorno;
     EXPECT_EQ(r.Consultas, 1);
     EXPECT_EQ(r.cStat, 100);

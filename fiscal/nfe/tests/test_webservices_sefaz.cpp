@@ -437,6 +437,8 @@ TEST_F(SefazNFe, CartaDeCorrecaoECancelamento)
     NotaFiscal& n = nfe55(600, 19283746);
     ASSERT_TRUE(nfe().Enviar(u"1"_s, false, true));
     const QString chave = n.NumID();
+    const QString autorizada = n.XMLOriginal();
+    const QString protocoloAutorizacao = n.NFe().procNFe.nProt;
 
     const auto carta = [&](int seq) {
         TInfEvento& e = nfe().CartaCorrecao().CCe().Evento.New().InfEvento;
@@ -504,6 +506,69 @@ TEST_F(SefazNFe, CartaDeCorrecaoECancelamento)
     EXPECT_EQ(c->arquivos(u"Evento"_s).size(), 21) << c->arquivos(u"Evento"_s).join(u' ');
     const QString arquivoCancel = c->achar(u"Evento"_s, u"110111"_s + chave + u"01-procEventoNFe.xml"_s);
     ASSERT_FALSE(arquivoCancel.isEmpty());
+
+    // The authorised note loaded again and consulted: it keeps its authorisation protocol, or,
+    // with AtualizarXMLCancelado, takes the cancellation's and is written again from its model.
+    for (const bool atualizar : {false, true}) {
+        SCOPED_TRACE(atualizar);
+        c->nfe->Configuracoes().Geral().AtualizarXMLCancelado = atualizar;
+        nfe().NotasFiscais().Clear();
+        nfe().NotasFiscais().LoadFromString(autorizada);
+        NotaFiscal& carregada = nfe().NotasFiscais().Items(0);
+        ASSERT_TRUE(nfe().Consultar());
+        EXPECT_EQ(consulta.cStat, 101);
+        EXPECT_EQ(consulta.Protocolo, protocoloCancelamento);
+        if (atualizar) {
+            EXPECT_EQ(carregada.cStat(), 101);
+            EXPECT_EQ(carregada.NFe().procNFe.nProt, protocoloCancelamento);
+        } else {
+            EXPECT_EQ(carregada.cStat(), 100);
+            EXPECT_EQ(carregada.NFe().procNFe.nProt, protocoloAutorizacao);
+            EXPECT_TRUE(carregada.XMLOriginal().contains(u"<nProt>"_s + protocoloAutorizacao + u"</nProt>"_s));
+        }
+    }
+}
+
+TEST_F(SefazNFe, CancelamentoPeloLoteDeEventosCompletaOQueFalta)
+{
+    iniciar(TpcnModeloDF::moNFe);
+    NotaFiscal& n = nfe55(620, 73829104);
+    n.Assinar();
+    const QString assinada = n.XMLAssinado();
+    ASSERT_TRUE(nfe().Enviar(u"1"_s, false, true));
+    const QString chave = n.NumID();
+    const QString protocolo = n.NFe().procNFe.nProt;
+
+    // The note as signed, without its protocol: the event takes key and author from it, and its
+    // protocol from a consult.
+    nfe().NotasFiscais().Clear();
+    nfe().NotasFiscais().LoadFromString(assinada);
+    TInfEvento& e = nfe().EventoNFe().Evento.New().InfEvento;
+    e.tpEvento = TpcnTpEvento::teCancelamento;
+    e.dhEvento = agoraSP(-5);
+    e.detEvento.xJust = u"Cancelamento pedido pelo cliente na loja"_s;
+    ASSERT_TRUE(nfe().EnviarEvento(7));
+    EXPECT_EQ(e.chNFe, chave);
+    EXPECT_EQ(e.nSeqEvento, 1);
+    EXPECT_EQ(e.tpAmb, TpcnTipoAmbiente::taHomologacao);
+    EXPECT_EQ(ws_detalhe::somenteDigitos(e.CNPJ), kEmitente);
+    EXPECT_EQ(e.detEvento.nProt, protocolo);
+    EXPECT_FALSE(c->achar(u"Docs"_s, chave + u"-ped-sit.xml"_s).isEmpty()) << "sem consulta do protocolo";
+    EXPECT_EQ(nfe().EventoNFe().Evento[0].RetInfEvento.cStat, 135);
+    EXPECT_TRUE(c->arquivos(u"Docs"_s).contains(u"7-ped-eve.xml"_s));
+
+    // A key that is not loaded is refused before anything is sent.
+    nfe().EventoNFe().Evento.Clear();
+    TInfEvento& outro = nfe().EventoNFe().Evento.New().InfEvento;
+    outro.tpEvento = TpcnTpEvento::teCCe;
+    outro.chNFe = u"35260711222333000181550010000042421123456780"_s;
+    try {
+        nfe().EnviarEvento(8);
+        ADD_FAILURE() << "evento de nota não carregada";
+    } catch (const EVORaNFeException& ex) {
+        EXPECT_EQ(ex.mensagem(), u"Não existe NFe com a chave [35260711222333000181550010000042421123456780] carregada"_s);
+    }
+    EXPECT_FALSE(c->arquivos(u"Docs"_s).contains(u"8-ped-eve.xml"_s));
 }
 
 TEST_F(SefazNFe, ManifestacaoEDistribuicao)
