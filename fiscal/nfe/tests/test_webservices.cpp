@@ -362,6 +362,39 @@ TEST_F(WebServicesNFe, SoANFCeVaiPeloIntegrador)
     EXPECT_EQ(nfe().Integrador(), &integrador);
 }
 
+TEST_F(WebServicesNFe, NomesDeSchemaEIdentificacaoDoDocumento)
+{
+    const QString pasta = caminhoFixture(u"schemas/nfe/"_s);
+    EXPECT_EQ(nfe().GerarNomeArqSchema(TLayOut::LayNFeEvento, 1.0), pasta + u"envEvento_v1.00.xsd"_s);
+    EXPECT_EQ(nfe().GerarNomeArqSchema(TLayOut::LayNfeInutilizacao, 4.0), pasta + u"inutNFe_v4.00.xsd"_s);
+    EXPECT_EQ(nfe().GerarNomeArqSchemaEvento(TSchemaNFe::schcancNFe, 1.0), pasta + u"e110111_v1.00.xsd"_s);
+    // The contingency event's schema is the model's own.
+    EXPECT_EQ(nfe().GerarNomeArqSchemaEvento(TSchemaNFe::schEnvEPEC, 1.0), pasta + u"e110140NFCe_v1.00.xsd"_s);
+    EXPECT_TRUE(nfe().GerarNomeArqSchemaEvento(TSchemaNFe::schcancNFe, 0).isEmpty());
+    // The service table lists events at 4.00; their schema says 1.00.
+    EXPECT_EQ(nfe().LerVersaoDeParams(TLayOut::LayNFeEvento), u"1.00"_s);
+
+    struct Caso {
+        const char16_t* xml;
+        TSchemaNFe esquema;
+    };
+    const Caso casos[] = {
+        {u"<NFe><infNFe Id=\"NFe1\">", TSchemaNFe::schNfe},
+        {u"<inutNFe><infInut Id=\"ID1\">", TSchemaNFe::schInutNFe},
+        {u"<evento><infEvento><tpEvento> 110111 </tpEvento>", TSchemaNFe::schEnvEventoCancNFe},
+        {u"<evento><infEvento><tpEvento>210240</tpEvento>", TSchemaNFe::schEnvConfRecebto},
+        {u"<evento><infEvento><tpEvento>110140</tpEvento>", TSchemaNFe::schEnvEPEC},
+        {u"<evento><infEvento><tpEvento>110110</tpEvento>", TSchemaNFe::schEnvCCe},
+        {u"<qualquer/>", TSchemaNFe::schNfe},
+    };
+    for (const Caso& caso : casos) EXPECT_EQ(TVORaNFe::IdentificaSchema(QString::fromUtf16(caso.xml)), caso.esquema);
+
+    EXPECT_TRUE(TVORaNFe::EhAutorizacao(TpcnVersaoDF::ve400, TpcnModeloDF::moNFCe, 13));
+    EXPECT_FALSE(TVORaNFe::EhAutorizacao(TpcnVersaoDF::ve310, TpcnModeloDF::moNFCe, 13));
+    EXPECT_TRUE(TVORaNFe::EhAutorizacao(TpcnVersaoDF::ve310, TpcnModeloDF::moNFe, 13));
+    EXPECT_FALSE(TVORaNFe::EhAutorizacao(TpcnVersaoDF::ve300, TpcnModeloDF::moNFe, 35));
+}
+
 TEST(FalhasNFe, CadaRetornoTemSeuTipo)
 {
     struct Caso {
