@@ -1,13 +1,16 @@
 // bibliotecas: quorel_fiscal_nfe
 // The NF-e readers on any text: the document reader (items, taxes, protocol), the event and
-// authorisation reply readers and the distribution reply with its compressed documents. A
+// authorisation reply readers, the distribution reply with its compressed documents, the voiding
+// record and answer, and the web services' extraction of a reply body from a SOAP envelope. A
 // malformed document may raise quorel::Erro; nothing may crash or loop.
 #include "base/errors.h"
 #include "fiscal/nfe/distdfe.h"
 #include "fiscal/nfe/evento.h"
+#include "fiscal/nfe/inutilizacao.h"
 #include "fiscal/nfe/nfer.h"
 #include "fiscal/nfe/servicos.h"
 #include "fiscal/nfe/servicos_autorizacao.h"
+#include "fiscal/nfe/ws_comum.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -39,5 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     quorel::TRetConsCad cad;
     cad.Leitor.Arquivo = texto;
     cad.LerXML();
+    quorel::TinutNFe inut;
+    inut.LerXMLFromString(texto);
+    QString corpo;
+    quorel::ws_detalhe::conteudoElemento(texto, u"nfeResultMsg", corpo);
+    quorel::ws_detalhe::motivoSoapFault(texto);
     return 0;
 }

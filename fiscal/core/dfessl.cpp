@@ -319,6 +319,7 @@ void TDFeSSLHttpClass::ConfigConnection()
     DataResp.clear();
     HTTPResultCode = 0;
     InternalErrorCode = 0;
+    FalhaTransporte = TFalhaTransporte::Nenhuma;
 }
 
 void TDFeSSLHttpClass::Clear()
@@ -329,6 +330,7 @@ void TDFeSSLHttpClass::Clear()
     HeaderResp.clear();
     HTTPResultCode = 0;
     InternalErrorCode = 0;
+    FalhaTransporte = TFalhaTransporte::Nenhuma;
     URL.clear();
     Method.clear();
     SoapAction.clear();
@@ -359,9 +361,12 @@ QByteArray TDFeSSLHttpClass::Enviar(const QByteArray& ConteudoXML, const QString
     DataResp.clear();
     try {
         HTTPMethod(metodo, AURL);
-        if (AValidateReturnCode && (HTTPResultCode < 200 || HTTPResultCode > 202))
+        if (AValidateReturnCode && (HTTPResultCode < 200 || HTTPResultCode > 202)) {
+            FalhaTransporte = TFalhaTransporte::RespostaHttp;
             throw VIROrEZoZevuverev(QString());
+        }
     } catch (const std::exception&) {
+        if (FalhaTransporte == TFalhaTransporte::Nenhuma) FalhaTransporte = TFalhaTransporte::Outra;
         throw VIROrEZoZevuverev(QStringLiteral("Erro Interno: %1\nErro HTTP: %2\nURL: %3\n")
                                     .arg(InternalErrorCode)
                                     .arg(HTTPResultCode)
@@ -391,6 +396,7 @@ public:
         std::mutex trava;
         QString Response;
         QString ExceptMessage;
+        TFalhaTransporte falha = TFalhaTransporte::Nenhuma;
         bool terminou = false;
         std::atomic<bool> abortado{false};
     };
@@ -413,6 +419,7 @@ public:
         }
         std::thread([estado = m_estado, pendentes, &ssl] {
             QString resposta, erro;
+            TFalhaTransporte falha = TFalhaTransporte::Nenhuma;
             try {
                 std::lock_guard secao(ssl.SecaoCritica());
                 if (!estado->abortado)
@@ -420,11 +427,13 @@ public:
                                                                       estado->mimeType, QString(), true));
             } catch (const std::exception& e) {
                 erro = QString::fromUtf8(e.what());
+                falha = estado->http->FalhaTransporte;
             }
             {
                 std::lock_guard g(estado->trava);
                 estado->Response = resposta;
                 estado->ExceptMessage = erro;
+                estado->falha = falha;
                 estado->terminou = true;
             }
             std::lock_guard g(pendentes->trava);
@@ -455,6 +464,11 @@ public:
     {
         std::lock_guard g(m_estado->trava);
         return m_estado->ExceptMessage;
+    }
+    TFalhaTransporte Falha() const
+    {
+        std::lock_guard g(m_estado->trava);
+        return m_estado->falha;
     }
 
 private:
@@ -691,10 +705,28 @@ QString TDFeSSL::Enviar(const QString& ConteudoXML, const QString& AURL, const Q
     if (UseCertificateHTTP) CarregarCertificadoSeNecessario();
     const QString mime = AMimeType.isEmpty() ? QStringLiteral("application/soap+xml; charset=utf-8") : AMimeType;
     const QByteArray corpo = ConteudoXML.toUtf8();
+    FUltimaFalha = TFalhaTransporte::Nenhuma;
     if (TimeOutPorThread) return enviarPorThread(corpo, AURL, ASoapAction, mime);
     std::lock_guard secao(FSecaoCritica);
-    return QString::fromUtf8(
-        FSSLHttpClass->Enviar(corpo, AURL, ASoapAction, mime, AAuthorizationHeader, AValidateReturnCode));
+    try {
+        return QString::fromUtf8(
+            FSSLHttpClass->Enviar(corpo, AURL, ASoapAction, mime, AAuthorizationHeader, AValidateReturnCode));
+    } catch (...) {
+        FUltimaFalha = FSSLHttpClass->FalhaTransporte;
+        throw;
+    }
+}
+
+void TDFeSSL::Abortar()
+{
+    FAbortarEspera = true;
+    FSSLHttpClass->Abortar();
+}
+
+void TDFeSSL::LimparAbortar()
+{
+    FAbortarEspera = false;
+    FSSLHttpClass->LimparAbortar();
 }
 
 QString TDFeSSL::enviarPorThread(const QByteArray& corpo, const QString& AURL, const QString& ASoapAction,
@@ -706,13 +738,21 @@ QString TDFeSSL::enviarPorThread(const QByteArray& corpo, const QString& AURL, c
     auto http = FSSLHttpClass->NovaInstancia();
     http->FolgaTimeOut = 10000;
     TDFeSendThread envio(*this, std::move(http), corpo, AURL, ASoapAction, AMimeType);
-    while (!envio.Done() && steady_clock::now() <= prazo) std::this_thread::sleep_for(milliseconds(50));
+    while (!envio.Done() && steady_clock::now() <= prazo && !FAbortarEspera)
+        std::this_thread::sleep_for(milliseconds(50));
+    const bool abandonado = FAbortarEspera.exchange(false);
     const QString resposta = envio.Response();
     const QString erro = envio.ExceptMessage();
     if (!envio.Done()) envio.Abort();
-    if (!erro.isEmpty()) throw VIROrEZoZevuverev(QStringLiteral("Erro na thread de envio: ") + erro);
-    if (resposta.isEmpty())
-        throw VIROrEZoZevuverev(QStringLiteral("Timeout - Não foi possível obter a resposta do servidor"));
+    if (!erro.isEmpty()) {
+        FUltimaFalha = envio.Falha() == TFalhaTransporte::Nenhuma ? TFalhaTransporte::Outra : envio.Falha();
+        throw VIROrEZoZevuverev(QStringLiteral("Erro na thread de envio: ") + erro);
+    }
+    if (resposta.isEmpty()) {
+        FUltimaFalha = abandonado ? TFalhaTransporte::Abortado : TFalhaTransporte::TempoEsgotado;
+        throw VIROrEZoZevuverev(abandonado ? QStringLiteral("Envio abortado")
+                                           : QStringLiteral("Timeout - Não foi possível obter a resposta do servidor"));
+    }
     return resposta;
 }
 

@@ -168,6 +168,19 @@ protected:
 
 // ---- HTTPS back end --------------------------------------------------------------------------
 
+// What ended the last exchange without a usable answer. A caller that must decide between
+// waiting for the authority and going on without it (contingency) tells an unreachable or
+// silent server from one that answered.
+enum class TFalhaTransporte {
+    Nenhuma,          // the exchange completed (whatever the answer says)
+    SemConexao,       // refused, reset, unreachable, no route, name not found, closed without answering
+    TempoEsgotado,    // no answer within the time-out
+    Abortado,         // abandoned by the caller (Abortar)
+    CertificadoTLS,   // a certificate problem on either side: a setting to mend, not an outage
+    RespostaHttp,     // the server answered with an HTTP status outside 200-202
+    Outra
+};
+
 class TDFeSSLHttpClass {
 public:
     explicit TDFeSSLHttpClass(TDFeSSL& ADFeSSL) : FpDFeSSL(ADFeSSL) {}
@@ -184,6 +197,8 @@ public:
     virtual void Execute() { ConfigConnection(); }
     // May be called from another thread while Execute runs.
     virtual void Abortar() {}
+    // Forgets an abort asked while no exchange ran.
+    virtual void LimparAbortar() {}
 
     QString LastErrorDesc() { return GetLastErrorDesc(); }
     // One exchange: POST of ConteudoXML (GET when empty); the reply body. A transport failure or
@@ -204,6 +219,7 @@ public:
     QString SoapAction;
     int HTTPResultCode = 0;
     int InternalErrorCode = 0;
+    TFalhaTransporte FalhaTransporte = TFalhaTransporte::Nenhuma;
     // Extra milliseconds the exchange itself allows beyond TimeOut: the send thread's instance
     // gets some, since there the caller enforces TimeOut and aborts the exchange.
     int FolgaTimeOut = 0;
@@ -304,6 +320,15 @@ public:
     QByteArray HTTPPost(const QByteArray& ADataToSend, const QString& AURL);
     int HTTPResultCode() const { return FSSLHttpClass->HTTPResultCode; }
     int InternalErrorCode() const { return FSSLHttpClass->InternalErrorCode; }
+    // Kind of failure of the last Enviar (Nenhuma when it got an answer); the body the server
+    // sent with a failing HTTP status is in SSLHttpClass().DataResp.
+    TFalhaTransporte FalhaTransporte() const { return FUltimaFalha; }
+    void LimparFalhaTransporte() { FUltimaFalha = TFalhaTransporte::Nenhuma; }
+    // Abandons the exchange in progress, from any thread: it ends with TFalhaTransporte::Abortado.
+    // Asked while nothing is being sent, it applies to the next exchange unless LimparAbortar
+    // forgets it.
+    void Abortar();
+    void LimparAbortar();
 
     // Digests and signatures.
     QByteArray CalcHash(QIODevice& AStream, TSSLDgst Digest, TSSLHashOutput ModoSaida = outHexa, bool Assina = false);
@@ -342,6 +367,8 @@ private:
     QByteArray FChaveSenha;
 
     std::mutex FSecaoCritica;
+    std::atomic<TFalhaTransporte> FUltimaFalha{TFalhaTransporte::Nenhuma};
+    std::atomic<bool> FAbortarEspera{false};
     // Send threads still running after a time-out; the facade waits for them before it goes.
     std::shared_ptr<struct EnviosPendentes> FPendentes;
 };

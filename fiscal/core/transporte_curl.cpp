@@ -262,6 +262,34 @@ QString TDFeHttpOpenSSL::descricaoFalha(int codigo, long erroSistema) const
     return texto;
 }
 
+TFalhaTransporte TDFeHttpOpenSSL::tipoFalha(int codigo) const
+{
+    switch (codigo) {
+    case CURLE_OPERATION_TIMEDOUT: return TFalhaTransporte::TempoEsgotado;
+    case CURLE_ABORTED_BY_CALLBACK: return TFalhaTransporte::Abortado;
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE: return TFalhaTransporte::SemConexao;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM: return TFalhaTransporte::CertificadoTLS;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR: {
+        // A connection the server cut short (reset, closed) is an outage; one it refused for
+        // the certificate is a setting to mend.
+        const QByteArray detalhe = QByteArray(FErroCurl).toLower();
+        if (detalhe.contains("certificate") || detalhe.contains("unknown ca") || detalhe.contains("handshake failure")
+            || detalhe.contains("bad certificate"))
+            return TFalhaTransporte::CertificadoTLS;
+        return TFalhaTransporte::SemConexao;
+    }
+    default: return TFalhaTransporte::Outra;
+    }
+}
+
 void TDFeHttpOpenSSL::Execute()
 {
     ConfigConnection();
@@ -275,6 +303,7 @@ void TDFeHttpOpenSSL::Execute()
     HTTPResultCode = static_cast<int>(codigoHttp);
     InternalErrorCode = r == CURLE_OK ? 0 : static_cast<int>(erroSistema != 0 ? erroSistema : static_cast<long>(r));
     if (r != CURLE_OK) {
+        FalhaTransporte = tipoFalha(r);
         FErroTransporte = descricaoFalha(r, erroSistema);
         FLastError = QStringLiteral("Erro Interno: %1\nErro HTTP: %2\nURL: %3\n")
                          .arg(InternalErrorCode)

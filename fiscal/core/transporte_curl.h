@@ -28,6 +28,7 @@ public:
     QString GetLastErrorDesc() override;
     void Execute() override;
     void Abortar() override;
+    void LimparAbortar() override { FAbortar = false; }
 
     static const char* UserAgent() { return "Synapse OpenSSL VORa/1.0"; }
 
@@ -39,6 +40,7 @@ private:
     static int contextoTLS(CURL*, void* ssl_ctx, void* dados);
     void liberarMaterialProprio();
     QString descricaoFalha(int codigo, long erroSistema) const;
+    TFalhaTransporte tipoFalha(int codigo) const;
 
     CURL* FCurl = nullptr;
     curl_slist* FCabecalhos = nullptr;

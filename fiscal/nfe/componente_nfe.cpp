@@ -2,14 +2,32 @@
 
 #include "fiscal/core/estados.h"
 #include "fiscal/core/fiscalutil.h"
+#include "fiscal/nfe/webservices_nfe.h"
 
 #include <QDateTime>
 
 namespace quorel {
 
+TCartaCorrecao::TCartaCorrecao() : FCCe(std::make_unique<TEventoNFe>()) {}
+TCartaCorrecao::~TCartaCorrecao() = default;
+
 TVORaNFe::TVORaNFe() : RAVOrIVi(Adiar{}), FNotasFiscais(*this)
 {
     Inicializar();
+    FCartaCorrecao = std::make_unique<TCartaCorrecao>();
+    FEventoNFe = std::make_unique<TEventoNFe>();
+    FInutNFe = std::make_unique<TinutNFe>();
+    FWebServices = std::make_unique<TWebServices>(*this);
+}
+
+TVORaNFe::~TVORaNFe()
+{
+    // The services refer to the notes and the event lote: they go first.
+    FWebServices.reset();
+    FNotasFiscais.Clear();
+    FCartaCorrecao.reset();
+    FEventoNFe.reset();
+    FInutNFe.reset();
 }
 
 std::unique_ptr<TConfiguracoes> TVORaNFe::CreateConfiguracoes()

@@ -1,19 +1,47 @@
 #pragma once
-// TVORaNFe: the NF-e/NFC-e component. It owns the NF-e settings and the document list, answers
-// the list's questions (certificate, service-table addresses, CSC, schema, folders) and builds the
-// NFC-e QR code, consult address and contingency key from the configured values.
+// TVORaNFe: the NF-e/NFC-e component. It owns the NF-e settings, the document list, the event
+// lote, the voiding request and the web services; answers the list's questions (certificate,
+// service-table addresses, CSC, schema, folders); builds the NFC-e QR code, consult address and
+// contingency key; and runs the exchanges with the authority: sending a lote (at most 50 notes),
+// consulting, events (at most 20 a lote: cancellation, correction letter, manifestation),
+// voiding, the registry and the distribution (webservices_nfe.h).
+//
+// Failures come as the three kinds of falhas_nfe.h: a rejection, a failure of the service (the
+// contingency decision), or a local problem. Every exchange blocks the calling thread: run it
+// through TExecucaoNFe (execucao_nfe.h) to keep a window alive; Abandonar ends it from any thread.
 #include "fiscal/core/componente.h"
 #include "fiscal/nfe/configuracao_nfe.h"
+#include "fiscal/nfe/falhas_nfe.h"
 #include "fiscal/nfe/notasfiscais.h"
 #include "fiscal/nfe/qrcode_nfce.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 namespace quorel {
+
+class TEventoNFe;
+class TinutNFe;
+class TWebServices;
+
+// The correction letters a caller fills before EnviarCartaCorrecao.
+class TCartaCorrecao {
+public:
+    TCartaCorrecao();
+    ~TCartaCorrecao();
+    TEventoNFe& CCe() { return *FCCe; }
+
+private:
+    std::unique_ptr<TEventoNFe> FCCe;
+};
 
 class TVORaNFe : public RAVOrIVi, public TDonoNotasFiscais {
 public:
     TVORaNFe();
+    ~TVORaNFe() override;
 
     TConfiguracoesNFe& Configuracoes() const { return static_cast<TConfiguracoesNFe&>(RAVOrIVi::Configuracoes()); }
     TNotasFiscais& NotasFiscais() { return FNotasFiscais; }
@@ -24,6 +52,89 @@ public:
 
     QString GetNomeModeloDFe() override;
     QString GetNameSpaceURI() override;
+    QString NomeServicoToNomeSchema(const QString& NomeServico) override;
+
+    TCartaCorrecao& CartaCorrecao() { return *FCartaCorrecao; }
+    TEventoNFe& EventoNFe() { return *FEventoNFe; }
+    TinutNFe& InutNFe() { return *FInutNFe; }
+    TWebServices& WebServices() { return *FWebServices; }
+
+    // ---- Exchanges with the authority (each blocks the calling thread) ----
+    // Signs and validates every loaded note (1 to 50), sends them as one lote and merges each
+    // protocol into its note. Imprimir prints the confirmed notes through ImprimirNotaConfirmada.
+    bool Enviar(qint64 ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
+    bool Enviar(const QString& ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
+    // The protocol of one key (the loaded notes are dropped first) or of every loaded note; the
+    // answer stays in WebServices().Consulta. True unless it raises.
+    bool Consultar(const QString& AChave = {}, bool AExtrairEventos = false);
+    // Completes (sequence, environment, CNPJ, key and cancellation protocol from the loaded notes)
+    // and sends EventoNFe (1 to 20 events); each event's result is in its RetInfEvento.
+    bool EnviarEvento(qint64 idLote);
+    bool EnviarCartaCorrecao(qint64 idLote);
+    // Cancels every loaded note: a consult for its protocol, then its cancellation event. An
+    // event the authority did not register raises ERejeicaoNFe with its code and reason.
+    bool Cancelamento(const QString& AJustificativa, qint64 ALote = 0);
+    // Voids a range of numbers of the configured model.
+    bool Inutilizar(const QString& ACNPJ, const QString& AJustificativa, int AAno, int ASerie, int ANumInicial,
+                    int ANumFinal);
+    bool DistribuicaoDFe(int AcUFAutor, const QString& ACNPJCPF, const QString& AultNSU, const QString& ANSU,
+                         const QString& AchNFe);
+    bool DistribuicaoDFePorUltNSU(int AcUFAutor, const QString& ACNPJCPF, const QString& AultNSU);
+    bool DistribuicaoDFePorNSU(int AcUFAutor, const QString& ACNPJCPF, const QString& ANSU);
+    bool DistribuicaoDFePorChaveNFe(int AcUFAutor, const QString& ACNPJCPF, const QString& AchNFe);
+    // The status service: true for 107; false with WebServices().StatusServico holding the
+    // answer (FalhaDoRetorno(cStat) tells a stopped service); raises on a failed exchange.
+    bool StatusServico();
+
+    // Prints one confirmed note after Enviar(..., Imprimir = true): the linked DANFE printer's
+    // job. Unset means no printer is linked, and nothing is printed.
+    std::function<void(NotaFiscal&)> ImprimirNotaConfirmada;
+
+    // ---- Abandoning ----
+    // Ends the exchange in progress (and any wait between polls) from any thread: the operation
+    // raises EFalhaServicoNFe of kind Abandonado. Asked while nothing runs, it ends the next
+    // exchange at once; LimparAbandono forgets it (TExecucaoNFe does, before it starts).
+    void Abandonar();
+    void LimparAbandono();
+    bool Abandonado() const { return FAbandonar.load(); }
+    // A wait that Abandonar cuts short (raising the abandonment).
+    void Aguardar(unsigned milissegundos);
+    // Raises the abandonment when it was asked.
+    void VerificarAbandono() const;
+    // Counts an operation in progress; the outermost one forgets an abandonment when it ends.
+    class Operacao {
+    public:
+        explicit Operacao(TVORaNFe& c) : FComp(c) { ++FComp.FOperacoes; }
+        ~Operacao()
+        {
+            if (--FComp.FOperacoes == 0) FComp.LimparAbandono();
+        }
+        Operacao(const Operacao&) = delete;
+        Operacao& operator=(const Operacao&) = delete;
+
+    private:
+        TVORaNFe& FComp;
+    };
+
+    // ---- Service table and schemas ----
+    using RAVOrIVi::LerServicoDeParams;
+    using RAVOrIVi::LerVersaoDeParams;
+    // Address, namespace and action of a service for the configured model, state (or SVC-AN /
+    // SVC-RS by the emission type) and environment; Versao gets the version the table lists.
+    void LerServicoDeParams(TLayOut LayOutServico, double& Versao, QString& URL, QString& Servico,
+                            QString& SoapAction);
+    // The layout version of a service, "4.00".
+    QString LerVersaoDeParams(TLayOut LayOutServico);
+    QString GerarNomeArqSchema(TLayOut ALayOut, double VersaoServico);
+    QString GerarNomeArqSchemaEvento(TSchemaNFe ASchemaEventoNFe, double VersaoServico);
+    static TSchemaNFe IdentificaSchema(const QString& AXML);
+    static bool EhAutorizacao(TpcnVersaoDF AVersao, TpcnModeloDF AModelo, int AUFCodigo);
+
+    // Logs "ERRO: " + the text and raises the typed exception of an answer that is not a
+    // success (falhas_nfe.h), unless the log hook handled it.
+    void GerarExcecaoRetorno(int cStat, const QString& Motivo);
+    // The same for an exception built by the caller.
+    void GerarExcecao(const std::exception_ptr& excecao, const QString& texto);
 
     static bool CstatConfirmada(int AValue) { return CstatConfirmadaNFe(AValue); }
     static bool CstatProcessado(int AValue) { return CstatConfirmadaNFe(AValue); }
@@ -58,9 +169,19 @@ protected:
 
 private:
     QString urlDeParams(int CUF, TpcnTipoAmbiente TipoAmbiente, const QString& chave, TpcnVersaoQrCode AVersaoQR);
+    NotaFiscal* notaDaChave(const QString& digitos);
 
     TNotasFiscais FNotasFiscais;
+    std::unique_ptr<TCartaCorrecao> FCartaCorrecao;
+    std::unique_ptr<TEventoNFe> FEventoNFe;
+    std::unique_ptr<TinutNFe> FInutNFe;
+    std::unique_ptr<TWebServices> FWebServices;
     TStatusVORaNFe FStatus = TStatusVORaNFe::stIdle;
+
+    std::atomic<bool> FAbandonar{false};
+    std::atomic<int> FOperacoes{0};
+    std::mutex FEsperaTrava;
+    std::condition_variable FEspera;
 };
 
 } // namespace quorel

@@ -3,7 +3,7 @@
 // signature, key, totals and the QR-code hash against the CSC it was given, and authorises it.
 #include "apoio_leitura.h"
 #include "documentos.h"
-#include "simulador_sefaz.h"
+#include "dono_simulador.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +15,11 @@ namespace {
 
 TEST(NotasFiscaisSimulador, NFCeAssinadaEAutorizada)
 {
-    if (!simuladorDisponivel())
+    if (!SimuladorSefaz::disponivel())
         GTEST_SKIP() << "simulador da SEFAZ indisponível";
-    SimuladorSefaz sim;
+    SimuladorSefaz sim(kEmitenteSimulador, opcoesSimulador());
     QString erro;
-    ASSERT_TRUE(sim.iniciar(erro)) << erro;
+    ASSERT_TRUE(sim.iniciar(&erro)) << erro;
 
     DonoSimulador dono(sim.pfx(), sim.ca());
     TNotasFiscais notas(dono);
@@ -35,7 +35,7 @@ TEST(NotasFiscaisSimulador, NFCeAssinadaEAutorizada)
     nota.Assinar();
     nota.Validar();
 
-    const QString resposta = sim.autorizar(dono.SSL(), nota.XMLAssinado());
+    const QString resposta = autorizarNoSimulador(sim, dono.SSL(), nota.XMLAssinado());
     const QString prot = trecho(resposta, u"<infProt"_s, u"</infProt>"_s);
     EXPECT_TRUE(prot.contains(u"<cStat>100</cStat>"_s)) << resposta;
     EXPECT_TRUE(prot.contains(u"<chNFe>"_s + nota.NumID() + u"</chNFe>"_s)) << resposta;

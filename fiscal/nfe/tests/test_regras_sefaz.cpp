@@ -3,7 +3,7 @@
 // clock, the key's code, environment, state) is refused by it with the same code.
 #include "apoio_leitura.h"
 #include "regras_apoio.h"
-#include "simulador_sefaz.h"
+#include "dono_simulador.h"
 
 #include <gtest/gtest.h>
 
@@ -47,11 +47,11 @@ struct CasoSimulador {
 // Signs each note, checks it with the rules and posts it; both judgements must agree.
 void conferirNoSimulador(const std::vector<CasoSimulador>& casos)
 {
-    if (!simuladorDisponivel())
+    if (!SimuladorSefaz::disponivel())
         GTEST_SKIP() << "simulador da SEFAZ indisponível";
-    SimuladorSefaz sim;
+    SimuladorSefaz sim(kEmitenteSimulador, opcoesSimulador({u"--uf"_s, u"SP"_s}));
     QString erro;
-    ASSERT_TRUE(sim.iniciar(erro, {u"--uf"_s, u"SP"_s})) << erro;
+    ASSERT_TRUE(sim.iniciar(&erro)) << erro;
 
     int numero = 500;
     for (const CasoSimulador& caso : casos) {
@@ -65,7 +65,7 @@ void conferirNoSimulador(const std::vector<CasoSimulador>& casos)
         ASSERT_NO_THROW(nota.Validar()) << nota.ErroValidacaoCompleto;
 
         const bool passou = nota.ValidarRegrasdeNegocios();
-        const QString resposta = sim.autorizar(dono.SSL(), nota.XMLAssinado());
+        const QString resposta = autorizarNoSimulador(sim, dono.SSL(), nota.XMLAssinado());
         const int cStat = cStatProtocolo(resposta);
         if (caso.cStat == 100) {
             EXPECT_TRUE(passou) << nota.ErroRegrasdeNegocios;

@@ -3,7 +3,8 @@
 // replies (real SOAP envelopes, gzip-compressed distribution documents) are read back here.
 // One conversation: status, an authorisation in each mode, a receipt poll, a correction letter
 // and a cancellation, the situation query, the registry and the distribution by NSU and key.
-#include "apoio_leitura.h"
+#include "apoio_ws.h"
+#include "testsupport/simulador_sefaz.h"
 
 #include "fiscal/core/dfessl.h"
 #include "fiscal/nfe/distdfe.h"
@@ -13,14 +14,8 @@
 #include "fiscal/nfe/servicos.h"
 #include "fiscal/nfe/servicos_autorizacao.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -33,66 +28,6 @@ namespace {
 const QString kEmitente = u"11222333000181"_s;
 const QString kDestinatario = u"11222333000262"_s;   // a branch: the issuer's certificate may query for it
 const QString kAutorizado = u"11222333000343"_s;     // a party allowed to download the document
-const QString kSenha = u"senha"_s;
-
-QString programaSimulador() { return pastaCompartilhada() + u"/tools/sefaz-sim/sefaz-sim"_s; }
-
-// The simulator runs for one test and is stopped by its own process id.
-class Simulador {
-public:
-    bool iniciar(QString* erro)
-    {
-        if (!m_pasta.isValid()) return (*erro = u"sem pasta temporária"_s), false;
-        const QString estado = m_pasta.filePath(u"estado"_s);
-        QProcess cert;
-        cert.start(programaSimulador(), {u"--state"_s, estado, u"--issue-cert"_s, kEmitente, u"--out"_s,
-                                          m_pasta.filePath(u"cert.pfx"_s), u"--password"_s, kSenha});
-        if (!cert.waitForFinished(60000) || cert.exitCode() != 0)
-            return (*erro = u"certificado não emitido: "_s + QString::fromUtf8(cert.readAllStandardError())), false;
-
-        const QString portas = m_pasta.filePath(u"portas.json"_s);
-        m_processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_processo.start(programaSimulador(),
-                         {u"--port"_s, u"0"_s, u"--control-port"_s, u"-1"_s, u"--state"_s, estado, u"--reset"_s,
-                          u"--port-file"_s, portas, u"--taxpayer"_s, kEmitente + u":110042490114:SP:MERCEARIA SAO JOAO LTDA"_s});
-        if (!m_processo.waitForStarted(10000)) return (*erro = u"simulador não iniciou"_s), false;
-        QElapsedTimer relogio;
-        relogio.start();
-        while (relogio.elapsed() < 60000) {
-            QFile f(portas);
-            if (f.open(QIODevice::ReadOnly)) {
-                const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
-                if (o.contains(u"https_port"_s)) {
-                    m_porta = o.value(u"https_port"_s).toInt();
-                    m_ca = o.value(u"ca"_s).toString();
-                    return true;
-                }
-            }
-            if (m_processo.state() == QProcess::NotRunning) break;
-            QThread::msleep(100);
-        }
-        return (*erro = u"o simulador não informou a porta"_s), false;
-    }
-
-    ~Simulador()
-    {
-        if (m_processo.state() != QProcess::NotRunning) {
-            m_processo.terminate();
-            if (!m_processo.waitForFinished(10000)) m_processo.kill();
-            m_processo.waitForFinished(5000);
-        }
-    }
-
-    QString pfx() const { return m_pasta.filePath(u"cert.pfx"_s); }
-    QString ca() const { return m_ca; }
-    QString url(const QString& servico) const { return u"https://127.0.0.1:%1/ws/"_s.arg(m_porta) + servico; }
-
-private:
-    QTemporaryDir m_pasta;
-    QProcess m_processo;
-    int m_porta = 0;
-    QString m_ca;
-};
 
 QString semDeclaracao(QString xml)
 {
@@ -114,32 +49,11 @@ QString dadosMsg(const QString& servico, const QString& mensagem)
                     + semDeclaracao(mensagem) + u"</nfeDadosMsg>"_s);
 }
 
-// The wall clock of the issuer's state (UTC-3, no daylight saving), whatever the machine's zone.
-QDateTime agoraSP(int segundos = 0)
-{
-    const QDateTime utc = QDateTime::currentDateTimeUtc().addSecs(segundos - 3 * 3600);
-    return QDateTime(utc.date(), QTime(utc.time().hour(), utc.time().minute(), utc.time().second()));
-}
-
-// A homologation document the simulator accepts: the prescribed recipient name, a recipient of
-// the issuer's own root and a party allowed to download it.
+// A homologation document the simulator accepts, with a party allowed to download it.
 TNFe documento(int numero, int codigo)
 {
-    TNFe n = documentoBase(55);
-    n.Ide.tpAmb = TpcnTipoAmbiente::taHomologacao;
-    n.Ide.nNF = numero;
-    n.Ide.cNF = codigo;
-    n.Ide.dEmi = agoraSP(-600);
-    n.Ide.idDest = TpcnDestinoOperacao::doInterna;
-    n.Dest.CNPJCPF = kDestinatario;
-    n.Dest.xNome = u"NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"_s;
-    n.Dest.EnderDest.cMun = 3550308;
-    n.Dest.EnderDest.xMun = u"Sao Paulo"_s;
-    n.Dest.EnderDest.UF = u"SP"_s;
-    n.Dest.EnderDest.CEP = 1001000;
+    TNFe n = nfeHomologacao(kEmitente, kDestinatario, numero, codigo);
     n.autXML.New().CNPJCPF = kAutorizado;
-    n.pag[0].vPag = n.Total.ICMSTot.vNF;
-    n.pag.vTroco = Currency();
     return n;
 }
 
@@ -183,9 +97,8 @@ const TdocZipCollectionItem* primeiroDoEsquema(const TRetDistDFeInt& r, TSchemaD
 
 TEST(NFeSimulador, ConversationWithTheAuthorityIsWrittenValidAndItsRepliesRead)
 {
-    if (!QFileInfo(programaSimulador()).isExecutable() || !QFileInfo::exists(u"/usr/bin/python3"_s))
-        GTEST_SKIP() << "simulador da SEFAZ indisponível";
-    Simulador sim;
+    if (!SimuladorSefaz::disponivel()) GTEST_SKIP() << "simulador da SEFAZ indisponível";
+    SimuladorSefaz sim(kEmitente, {u"--taxpayer"_s, kEmitente + u":110042490114:SP:MERCEARIA SAO JOAO LTDA"_s});
     QString erro;
     ASSERT_TRUE(sim.iniciar(&erro)) << erro;
 
@@ -194,7 +107,7 @@ TEST(NFeSimulador, ConversationWithTheAuthorityIsWrittenValidAndItsRepliesRead)
     ssl.setSSLXmlSignLib(xsLibXml2);
     ssl.setSSLHttpLib(httpOpenSSL);
     ssl.setArquivoPFX(sim.pfx());
-    ssl.setSenha(kSenha.toUtf8());
+    ssl.setSenha(SimuladorSefaz::senha().toUtf8());
     ssl.ArquivoCertificadosCA = sim.ca();
     ssl.TimeOut = 60000;
 
@@ -205,7 +118,7 @@ TEST(NFeSimulador, ConversationWithTheAuthorityIsWrittenValidAndItsRepliesRead)
         s.cUF = 35;
         ASSERT_TRUE(s.GerarXML());
         TRetConsStatServ r{QString()};
-        r.Leitor.Arquivo = ssl.Enviar(dadosMsg(u"NFeStatusServico4"_s, s.Gerador.ArquivoFormatoXML), sim.url(u"NFeStatusServico4"_s), {});
+        r.Leitor.Arquivo = ssl.Enviar(dadosMsg(u"NFeStatusServico4"_s, s.Gerador.ArquivoFormatoXML), sim.url(u"/ws/NFeStatusServico4"_s), {});
         ASSERT_TRUE(r.LerXml()) << r.Leitor.Arquivo;
         EXPECT_EQ(r.cStat, 107) << r.xMotivo;
         EXPECT_EQ(r.tpAmb, TpcnTipoAmbiente::taHomologacao);
@@ -220,7 +133,7 @@ TEST(NFeSimulador, ConversationWithTheAuthorityIsWrittenValidAndItsRepliesRead)
     ASSERT_EQ(chave.size(), 44);
     QString nProt;
     {
-        const QString resposta = ssl.Enviar(dadosMsg(u"NFeAutorizacao4"_s, envio), sim.url(u"NFeAutorizacao4"_s), {});
+        const QString resposta = ssl.Enviar(dadosMsg(u"NFeAutorizacao4"_s, envio), sim.url(u"/ws/NFeAutorizacao4"_s), {});
         TretEnvNFe lote;
         lote.Leitor.Arquivo = resposta;
         ASSERT_TRUE(lote.LerXml());
@@ -242,7 +155,7 @@ TEST(NFeSimulador, ConversationWithTheAuthorityIsWrittenValidAndItsRepliesRead)
     {
         TNFe outra = documento(4243, 51829304);
         const QString resposta =
-            ssl.Enviar(dadosMsg(u"NFeAutorizacao4"_s, enviNFe(ssl, outra, false, u"2"_s)), sim.url(u"NFeAutorizacao4"_s), {});
+            ssl.Enviar(dadosMsg(u"NFeAutorizacao4"_s, enviNFe(ssl, outra, false, u"2"_s)), sim.url(u"/ws/NFeAutorizacao4"_s), {});
         TretEnvNFe lote;
         lote.Leitor.Arquivo = resposta;
         ASSERT_TRUE(lote.LerXml());
@@ -256,7 +169,7 @@ TEST(NFeSimulador, ConversationWithTheAuthorityIsWrittenValidAndItsRepliesRead)
         TRetConsReciDFe recibo(u"NFe"_s);
         for (int tentativa = 0; tentativa < 5 && recibo.cStat != 104; ++tentativa) {
             recibo.Leitor.Arquivo = ssl.Enviar(dadosMsg(u"NFeRetAutorizacao4"_s, consulta.Gerador.ArquivoFormatoXML),
-                                               sim.url(u"NFeRetAutorizacao4"_s), {});
+                                               sim.url(u"/ws/NFeRetAutorizacao4"_s), {});
             ASSERT_TRUE(recibo.LerXML());
             // Still processing: no protocol is kept from the poll.
             if (recibo.cStat == 105) {
@@ -290,7 +203,7 @@ TEST(NFeSimulador, ConversationWithTheAuthorityIsWrittenValidAndItsRepliesRead)
             d.xJust = u"Pedido cancelado pelo cliente antes da saída"_s;
         }
         TRetEventoNFe r;
-        r.Leitor.Arquivo = ssl.Enviar(dadosMsg(u"NFeRecepcaoEvento4"_s, envEvento(ssl, lote)), sim.url(u"NFeRecepcaoEvento4"_s), {});
+        r.Leitor.Arquivo = ssl.Enviar(dadosMsg(u"NFeRecepcaoEvento4"_s, envEvento(ssl, lote)), sim.url(u"/ws/NFeRecepcaoEvento4"_s), {});
         ASSERT_TRUE(r.LerXml());
         EXPECT_EQ(r.cStat, 128) << r.xMotivo;
         EXPECT_EQ(r.idLote, 900000000000001);
@@ -309,7 +222,7 @@ TEST(NFeSimulador, ConversationWithTheAuthorityIsWrittenValidAndItsRepliesRead)
                                  u"<xServ>CONSULTAR</xServ><chNFe>"_s
             + chave + u"</chNFe></consSitNFe>"_s;
         TRetConsSitNFe sit;
-        sit.Leitor.Arquivo = ssl.Enviar(dadosMsg(u"NFeConsultaProtocolo4"_s, consulta), sim.url(u"NFeConsultaProtocolo4"_s), {});
+        sit.Leitor.Arquivo = ssl.Enviar(dadosMsg(u"NFeConsultaProtocolo4"_s, consulta), sim.url(u"/ws/NFeConsultaProtocolo4"_s), {});
         ASSERT_TRUE(sit.LerXml());
         EXPECT_EQ(sit.cStat, 101) << sit.xMotivo;
         EXPECT_EQ(sit.chNFe, chave);
@@ -336,7 +249,7 @@ TEST(NFeSimulador, ConversationWithTheAuthorityIsWrittenValidAndItsRepliesRead)
         c.CNPJ = kEmitente;
         ASSERT_TRUE(c.GerarXML());
         TRetConsCad r;
-        r.Leitor.Arquivo = ssl.Enviar(dadosMsg(u"CadConsultaCadastro4"_s, c.Gerador.ArquivoFormatoXML), sim.url(u"CadConsultaCadastro4"_s), {});
+        r.Leitor.Arquivo = ssl.Enviar(dadosMsg(u"CadConsultaCadastro4"_s, c.Gerador.ArquivoFormatoXML), sim.url(u"/ws/CadConsultaCadastro4"_s), {});
         ASSERT_TRUE(r.LerXML());
         EXPECT_EQ(r.cStat, 111) << r.xMotivo;
         ASSERT_GE(r.InfCad.Count(), 1);
@@ -358,7 +271,7 @@ TEST(NFeSimulador, ConversationWithTheAuthorityIsWrittenValidAndItsRepliesRead)
         const QString corpo = u"<nfeDistDFeInteresse xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeDistribuicaoDFe\">"_s
             + d.Gerador.ArquivoFormatoXML + u"</nfeDistDFeInteresse>"_s;
         auto r = std::make_unique<TRetDistDFeInt>(u"NFe"_s);
-        r->Leitor.Arquivo = ssl.Enviar(envelope(corpo), sim.url(u"NFeDistribuicaoDFe"_s), {});
+        r->Leitor.Arquivo = ssl.Enviar(envelope(corpo), sim.url(u"/ws/NFeDistribuicaoDFe"_s), {});
         EXPECT_TRUE(r->LerXml()) << r->Leitor.Arquivo;
         return r;
     };

@@ -1,21 +1,17 @@
 #pragma once
-// The tax-authority simulator run for one test, a settings owner that signs with the certificate
-// the simulator issued, and the post of a signed note the way the authorisation service sends it
-// (a synchronous lote of one).
+// A settings owner that signs with the certificate the tax-authority simulator issued, and the
+// post of a signed note the way the authorisation service sends it (a synchronous lote of one).
 #include "fiscal/nfe/notasfiscais.h"
+#include "testsupport/simulador_sefaz.h"
 
 #include <QDateTime>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 namespace quorel::teste {
 
 // The issuer the simulator's certificate and CSC are made for.
 extern const QString kEmitenteSimulador;
-
-bool simuladorDisponivel();
 
 // The issuer's wall clock (UTC-3), whatever the machine's zone.
 QDateTime relogioSP();
@@ -47,25 +43,11 @@ private:
     int m_modelo;
 };
 
-// Started by iniciar(), stopped by its own process handle when it goes out of scope.
-class SimuladorSefaz {
-public:
-    // extras: further options of the simulator (--uf SP, ...).
-    bool iniciar(QString& erro, const QStringList& extras = {});
-    ~SimuladorSefaz();
-    QString pfx() const { return m_pasta.filePath(QStringLiteral("cert.pfx")); }
-    QString ca() const { return m_ca; }
-    QString url() const;
+// The simulator for the issuer above, with its CSC and the extra options given (--uf SP, ...).
+QStringList opcoesSimulador(const QStringList& extras = {});
 
-    // Posts a signed note; the simulator's whole answer.
-    QString autorizar(TDFeSSL& ssl, const QString& xmlAssinado) const;
-
-private:
-    QTemporaryDir m_pasta;
-    QProcess m_processo;
-    int m_porta = 0;
-    QString m_ca;
-};
+// Posts a signed note; the simulator's whole answer.
+QString autorizarNoSimulador(const SimuladorSefaz& sim, TDFeSSL& ssl, const QString& xmlAssinado);
 
 // The protocol's cStat in an authorisation answer; 0 when there is no protocol.
 int cStatProtocolo(const QString& resposta);

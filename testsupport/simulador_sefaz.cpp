@@ -1,0 +1,135 @@
+#include "testsupport/simulador_sefaz.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QTcpSocket>
+#include <QThread>
+
+namespace quorel::teste {
+
+SimuladorSefaz::SimuladorSefaz(QString cnpjCertificado, QStringList extras)
+    : m_cnpj(std::move(cnpjCertificado)), m_extras(std::move(extras))
+{
+}
+
+SimuladorSefaz::~SimuladorSefaz()
+{
+    if (m_processo.state() != QProcess::NotRunning) {
+        m_processo.terminate();
+        if (!m_processo.waitForFinished(10000)) m_processo.kill();
+        m_processo.waitForFinished(5000);
+    }
+}
+
+QString SimuladorSefaz::pastaCompartilhada()
+{
+    const QByteArray env = qgetenv("QUOREL_SHARED");
+    return env.isEmpty() ? QStringLiteral(QUOREL_SOURCE_DIR "/../shared") : QString::fromLocal8Bit(env);
+}
+
+QString SimuladorSefaz::programa()
+{
+    return pastaCompartilhada() + QStringLiteral("/tools/sefaz-sim/sefaz-sim");
+}
+
+bool SimuladorSefaz::disponivel()
+{
+    return QFileInfo(programa()).isExecutable() && QFileInfo::exists(QStringLiteral("/usr/bin/python3"));
+}
+
+QString SimuladorSefaz::url(const QString& caminho) const
+{
+    return QStringLiteral("https://127.0.0.1:%1").arg(m_porta) + caminho;
+}
+
+bool SimuladorSefaz::emitirCertificado(const QString& cnpj, const QString& arquivoPfx)
+{
+    QProcess p;
+    p.start(programa(), {QStringLiteral("--state"), m_estado, QStringLiteral("--issue-cert"), cnpj, QStringLiteral("--out"),
+                         arquivoPfx, QStringLiteral("--password"), senha()});
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+bool SimuladorSefaz::iniciar(QString* erro)
+{
+    if (!m_pasta.isValid()) return (*erro = QStringLiteral("sem pasta temporária")), false;
+    m_estado = m_pasta.filePath(QStringLiteral("estado"));
+    m_pfx = m_pasta.filePath(QStringLiteral("cliente.pfx"));
+    if (!emitirCertificado(m_cnpj, m_pfx)) return (*erro = QStringLiteral("certificado não emitido")), false;
+
+    const QString portas = m_pasta.filePath(QStringLiteral("portas.json"));
+    m_processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_processo.start(programa(), QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--control-port"),
+                                             QStringLiteral("0"), QStringLiteral("--state"), m_estado,
+                                             QStringLiteral("--reset"), QStringLiteral("--port-file"), portas}
+                                     + m_extras);
+    if (!m_processo.waitForStarted(10000)) return (*erro = QStringLiteral("o simulador não iniciou")), false;
+    QElapsedTimer relogio;
+    relogio.start();
+    while (relogio.elapsed() < 60000) {
+        QFile f(portas);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+            if (o.contains(QStringLiteral("https_port"))) {
+                m_porta = o.value(QStringLiteral("https_port")).toInt();
+                m_portaControle = o.value(QStringLiteral("control_port")).toInt();
+                m_ca = o.value(QStringLiteral("ca")).toString();
+                return true;
+            }
+        }
+        if (m_processo.state() == QProcess::NotRunning) break;
+        QThread::msleep(100);
+    }
+    *erro = QStringLiteral("o simulador não informou as portas");
+    return false;
+}
+
+QByteArray SimuladorSefaz::controle(const QByteArray& metodo, const QByteArray& caminho, const QByteArray& corpo)
+{
+    QTcpSocket s;
+    s.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(m_portaControle));
+    if (!s.waitForConnected(5000)) return {};
+    QByteArray pedido = metodo + ' ' + caminho + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    if (!corpo.isEmpty())
+        pedido += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(corpo.size()) + "\r\n";
+    pedido += "\r\n" + corpo;
+    s.write(pedido);
+    s.waitForBytesWritten(5000);
+    QByteArray resposta;
+    while (s.state() == QAbstractSocket::ConnectedState && s.waitForReadyRead(10000)) resposta += s.readAll();
+    resposta += s.readAll();
+    const qsizetype fimCabecalho = resposta.indexOf("\r\n\r\n");
+    const QByteArray status = resposta.left(resposta.indexOf("\r\n"));
+    if (!status.contains(" 200") && !status.contains(" 201") && !status.contains(" 204")) return {};
+    return fimCabecalho < 0 ? QByteArray("ok") : resposta.mid(fimCabecalho + 4) + ' ';
+}
+
+bool SimuladorSefaz::falha(const QString& spec)
+{
+    return !controle("POST", "/faults", spec.toUtf8()).isEmpty();
+}
+
+bool SimuladorSefaz::limparFalhas()
+{
+    return !controle("DELETE", "/faults").isEmpty();
+}
+
+bool SimuladorSefaz::avancarRelogio(int segundos)
+{
+    return !controle("POST", "/clock", "{\"advance\": " + QByteArray::number(segundos) + '}').isEmpty();
+}
+
+QJsonArray SimuladorSefaz::log(int desde)
+{
+    const QByteArray texto = controle("GET", "/log?since=" + QByteArray::number(desde));
+    QJsonArray linhas;
+    for (const QByteArray& linha : texto.split('\n')) {
+        const QJsonDocument d = QJsonDocument::fromJson(linha.trimmed());
+        if (d.isObject()) linhas.append(d.object());
+    }
+    return linhas;
+}
+
+} // namespace quorel::teste
