@@ -148,8 +148,9 @@ DeliveryLogica::Exibicao DeliveryLogica::exibicao() const
     }
     e.padrao = false;
     e.cliente = q.value(0).toString() + QStringLiteral(" | ") + q.value(1).toString();
-    e.endereco = q.value(2).toString() + u',' + q.value(3).toString() + QStringLiteral(" | ") + q.value(4).toString()
-        + QStringLiteral(" | ") + q.value(5).toString();
+    e.endereco = q.value(2).toString() + u',' + q.value(3).toString() + QStringLiteral(" | ") + q.value(4).toString();
+    if (!q.value(5).toString().trimmed().isEmpty())
+        e.endereco += QStringLiteral(" | ") + q.value(5).toString();
     return e;
 }
 

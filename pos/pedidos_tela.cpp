@@ -77,6 +77,15 @@ PedidosTela::PedidosTela(TFrmPDV& tela, TDados& dados, Dialogos& dialogos, TDMEs
         m_tela.executarModal(menu);
     };
     m_delivery.cadastroRapido = [this](int codigo) {
+        if (codigo == 0) {
+            // An unknown caller: nobody is shown while they are registered.
+            if (auto* cliente = qobject_cast<QLineEdit*>(m_tela.componente(QStringLiteral("edtCliente"))))
+                cliente->clear();
+            if (auto* endereco = qobject_cast<QLabel*>(m_tela.componente(QStringLiteral("pnEndereco"))))
+                endereco->clear();
+            if (auto* rodape = qobject_cast<QLabel*>(m_tela.componente(QStringLiteral("lblCliente"))))
+                rodape->clear();
+        }
         TfrmCadPessoaRapido d(m_dados, m_dialogos, &m_tela);
         d.abrir(codigo);
         m_tela.executarModal(d);
@@ -143,6 +152,7 @@ PedidosTela::PedidosTela(TFrmPDV& tela, TDados& dados, Dialogos& dialogos, TDMEs
         produto->installEventFilter(this);
     }
     if (QPlainTextEdit* m = memo()) {
+        m->setPlaceholderText(QStringLiteral("Observações do pedido"));
         m->installEventFilter(this);
         connect(m, &QPlainTextEdit::textChanged, this, [this] {
             QPlainTextEdit* t = memo();
@@ -189,6 +199,10 @@ void PedidosTela::protegido(const std::function<void()>& fn)
 
 void PedidosTela::mostrar()
 {
+    // A pre-sale station saves orders; it does not conclude sales.
+    if (!m_dados.TerminalCaixa)
+        if (auto* f7 = qobject_cast<QPushButton*>(m_tela.componente(QStringLiteral("btnFinaliza"))))
+            f7->setText(QStringLiteral("F7 | Gravar Pedido"));
     if (m_tela.logica().modo() != Modo::Delivery)
         return;
     const Venda& v = m_tela.logica().venda();
@@ -198,6 +212,8 @@ void PedidosTela::mostrar()
         cliente->setText(e.cliente);
     if (auto* endereco = qobject_cast<QLabel*>(m_tela.componente(QStringLiteral("pnEndereco"))))
         endereco->setText(e.endereco);
+    if (auto* rodape = qobject_cast<QLabel*>(m_tela.componente(QStringLiteral("lblCliente"))))
+        rodape->setText(e.padrao ? QStringLiteral("Consumidor Final") : e.cliente.section(QStringLiteral(" | "), 0, 0));
     if (v.codigo != m_vendaMostrada) {
         // Another order on the page: its notes, and the phone field empty for a walk-in sale.
         m_vendaMostrada = v.codigo;
@@ -262,6 +278,7 @@ void PedidosTela::edtFoneExit()
         return;
     m_saindo = true;
     gravarMemo();
+    m_clientes->setVisible(false);
     const QString texto = fone()->text();
     bool desconhecido = false;
     try {

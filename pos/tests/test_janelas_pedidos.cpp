@@ -156,6 +156,8 @@ TEST_F(JanelasPedidos, DeliveryPeloTeclado)
         ++registros;
         EXPECT_TRUE(exibir(c));
         EXPECT_EQ(c->windowTitle(), QStringLiteral("Cadastro de Cliente"));
+        EXPECT_TRUE(cliente->text().isEmpty()) << "the former caller is not shown";
+        EXPECT_FALSE(matches->isVisible());
         EXPECT_EQ(qobject_cast<QLineEdit*>(c->campo(QStringLiteral("CODIGO")))->text().toInt() > 0, true);
         EXPECT_EQ(qobject_cast<QComboBox*>(c->campo(QStringLiteral("UF")))->currentText(), QStringLiteral("MG"));
         QWidget* nome = c->campo(QStringLiteral("RAZAO"));
@@ -203,6 +205,8 @@ TEST_F(JanelasPedidos, DeliveryPeloTeclado)
     EXPECT_EQ(tela->logica().venda().cliente, helena);
     EXPECT_NE(tela->logica().venda().codigo, pedido);
     EXPECT_EQ(cliente->text(), QStringLiteral("HELENA PRADO | 31912345678"));
+    EXPECT_EQ(endereco->text(), QStringLiteral("RUA C,33 | FUNCIONARIOS")) << "no complement, no trailing bar";
+    EXPECT_EQ(qobject_cast<QLabel*>(tela->componente(QStringLiteral("lblCliente")))->text(), QStringLiteral("HELENA PRADO"));
     EXPECT_TRUE(memo->toPlainText().isEmpty()) << "the new order's notes";
     capturar("i31-delivery-novo-cliente");
 }
@@ -216,6 +220,7 @@ TEST_F(JanelasPedidos, PreVendaPeloTeclado)
     auto* legenda = qobject_cast<QLabel*>(tela->componente(QStringLiteral("LabelCaption")));
     auto* status = qobject_cast<QStatusBar*>(tela->componente(QStringLiteral("StatusBar1")));
     EXPECT_EQ(legenda->text(), QStringLiteral("PV - Pedido de Venda"));
+    EXPECT_EQ(qobject_cast<QPushButton*>(tela->componente(QStringLiteral("btnFinaliza")))->text(), QStringLiteral("F7 | Gravar Pedido"));
     EXPECT_TRUE(status->isVisible());
     EXPECT_TRUE(status->currentMessage().startsWith(QStringLiteral("PRÉ-VENDA"))) << status->currentMessage().toStdString();
     EXPECT_FALSE(tela->componente(QStringLiteral("btnImportar"))->isEnabled());
