@@ -213,7 +213,10 @@ void TfrmCadPessoaRapido::showEvent(QShowEvent* e)
         while (q.next())
             m_cidade->addItem(q.value(1).toString().trimmed() + QStringLiteral(" - ") + q.value(2).toString().trimmed(), q.value(0));
     }
-    m_logica.dados().vForm = objectName();
+    // The shop's own texts for this dialog; the sale screen's menu item stays its own.
+    const QString menu = m_logica.dados().aMenu;
+    m_logica.dados().GetComponentes(this);
+    m_logica.dados().aMenu = menu;
     carregar();
     focar(QStringLiteral("RAZAO"));
 }

@@ -1,6 +1,7 @@
 // Pre-sale stations and the order import on a real database: an order saved on one terminal and
 // taken over on another, quotes and service orders copied into the sale, the refusals, and two
 // cash registers racing for the same document.
+#include "app/menu.h"
 #include "pos/importar.h"
 #include "pos/tests/ambiente_pedidos.h"
 
@@ -477,4 +478,20 @@ TEST_F(Orcamentos, DoisCaixasDisputamAMesmaOS)
         EXPECT_EQ(contar("SELECT COUNT(*) FROM VENDAS_MASTER WHERE FK_OS = ?", { os }), 1) << "round " << r;
         EXPECT_EQ(contar("SELECT COUNT(*) FROM VENDAS_DETALHE WHERE FKVENDA IN (?, ?)", { vendas[0], vendas[1] }), 1);
     }
+}
+
+// "Receber Parcela" and the card terminal's administration (Ctrl+T) belong to screens not built
+// yet: they say so and change nothing.
+TEST_F(Pedidos, ReceberParcelaETefEmConstrucao)
+{
+    sql("UPDATE VENDAS_TERMINAIS SET USA_TEF = 'S' WHERE NOME = 'CAIXA01'");
+    abrirCaixaRegistradora();
+    const QString antes = texto("SELECT LIST(CODIGO || SITUACAO, ',') FROM VENDAS_MASTER");
+    ASSERT_EQ(pdv->acaoDaTecla(Qt::Key_T, Qt::ControlModifier, {}), Acao::Tef);
+    pdv->executar(Acao::Tef);
+    EXPECT_EQ(dialogos.mensagens().last(), mensagemEmConstrucao(QStringLiteral("Administrativo TEF")));
+    pdv->btnReceberClick();
+    EXPECT_EQ(dialogos.mensagens().last(), mensagemEmConstrucao(QStringLiteral("Receber Parcela")));
+    EXPECT_TRUE(dialogos.mensagens().last().startsWith(QStringLiteral("Em construção")));
+    EXPECT_EQ(texto("SELECT LIST(CODIGO || SITUACAO, ',') FROM VENDAS_MASTER"), antes);
 }
