@@ -108,6 +108,15 @@ public:
     std::function<void()> reimprimir;
     // Called after each item's stock was given back during a cancellation (tests inject faults).
     std::function<void(int item)> aposDevolverItem;
+    // The payment screen in its pre-sale form (no payment rows): answers whether the order is to
+    // be saved for a cash register. Unset, a "Confirmação" with the order's number and total.
+    std::function<bool(int venda)> pagamentoPrevenda;
+    // The salesperson pick dialog, preset with the sale's salesperson; hands back the code and
+    // the name chosen (whatever way it was closed). Unset, nothing is chosen.
+    std::function<void(int& idVendedor, QString& vNome)> consultaVendedor;
+    // The order import (F5), the instalment receipt and the card terminal's administration
+    // (Ctrl+T). Unset, the last two answer "Em construção".
+    std::function<void()> importar, receberParcela, administrativoTef;
 
     // --- frame ----------------------------------------------------------------------------
     // Creation: permissions, the terminal row, the pages the terminal may show, the mode's page,
@@ -190,6 +199,20 @@ public:
     void FecharCaixa();
     bool vPodeFecharCaixa = false;
 
+    // --- pre-sale station and salesperson (pos/prevenda.cpp) ----------------------------------
+    // A terminal that is not a cash register takes orders: caption "PV - Pedido de Venda",
+    // "PRÉ-VENDA" in the status bar, the sale controls on and the cash buttons off.
+    void HabilitaPreVenda();
+    // F7 on a pre-sale station once confirmed: the order is saved ('G') for a cash register.
+    void FecharPrevenda();
+    // F3: the pick dialog, then the salesperson is written into the open sale and shown.
+    void btnVendedorClick();
+    void AtualizaVendedor(int idVendedor);
+    void btnReceberClick();
+    // A new open sale of this operator for a customer (a delivery call), even when another is
+    // open; it becomes the screen's sale.
+    void NovaVendaCliente(int cliente);
+
 private:
     QVariant empresa(const QString& campo) const;
     QVariant terminal(const QString& campo) const;
@@ -198,7 +221,9 @@ private:
     void definirVisivel(const QStringList& nomes, bool v);
     void definirHabilitado(const QStringList& nomes, bool v);
     void mostrarSequencia();
-    int novaVenda(const QString& tipo);
+    int novaVenda(const QString& tipo, int cliente = 0);
+    QString tipoNovaVenda() const;
+    void legendaPreVenda();
     void carregarItens();
     void desabilitarVenda();
 

@@ -49,6 +49,11 @@ void PDVLogica::CaixaHoje()
 
 void PDVLogica::MostraCaixa()
 {
+    if (!m_dados.TerminalCaixa) {
+        // A pre-sale station shows no cash session, even when its operator has one elsewhere.
+        legendaPreVenda();
+        return;
+    }
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT DESCRICAO FROM CONTAS WHERE ID_USUARIO = ? AND SITUACAO = 'A' ORDER BY CODIGO"),
         { m_dados.idUsuario });

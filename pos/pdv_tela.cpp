@@ -1,6 +1,7 @@
 // The sale screen's frame: modes, the show sequence, buttons and panels, keys and column layout.
 #include "app/dados.h"
 #include "app/dialogos.h"
+#include "app/menu.h"
 #include "base/errors.h"
 #include "pos/pdv.h"
 
@@ -48,6 +49,12 @@ PDVLogica::PDVLogica(TDados& dados, Dialogos& dialogos, TDMEstoque& estoque)
     resumoCaixa = [this] {
         m_dialogos.mensagem(mensagemIndisponivel(QStringLiteral("Resumo Caixa")), Dialogos::Tipo::Aviso);
         return false;
+    };
+    pagamentoPrevenda = [this](int venda) {
+        return m_dialogos.confirmar(QStringLiteral("Gravar o Pedido de Venda nº %1 no valor de R$ %2?")
+                                        .arg(venda)
+                                        .arg(m_venda.total.toStringBR(2)),
+                                    QStringLiteral("Confirmação"));
     };
     // The labels of the restaurant and delivery pages start hidden until a mode shows them.
     definirVisivel({ QStringLiteral("btnTef"), QStringLiteral("btnAtualizaMesa"), QStringLiteral("btnTransferirMesa"),
@@ -204,10 +211,7 @@ void PDVLogica::FormShow()
     } else {
         // A pre-sale terminal takes orders; the cash buttons have nothing to do here.
         m_caixaAberto = false;
-        habilitacampos(true);
-        definirHabilitado({ QStringLiteral("btnCaixa"), QStringLiteral("btnSangria"), QStringLiteral("BtnSuprimento"),
-                            QStringLiteral("btnResumo"), QStringLiteral("btnReceber") },
-                          false);
+        HabilitaPreVenda();
     }
     VendaExiste();
 }
@@ -415,6 +419,20 @@ bool PDVLogica::executar(Acao acao)
         if (!reimprimir)
             break;
         reimprimir();
+        return true;
+    case Acao::Vendedor:
+        btnVendedorClick();
+        return true;
+    case Acao::Importar:
+        if (!importar)
+            break;
+        importar();
+        return true;
+    case Acao::Tef:
+        if (administrativoTef)
+            administrativoTef();
+        else
+            m_dialogos.mensagem(mensagemEmConstrucao(QStringLiteral("Administrativo TEF")), Dialogos::Tipo::Aviso);
         return true;
     case Acao::Sair:
     case Acao::FocoTelefone:

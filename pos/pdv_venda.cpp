@@ -40,10 +40,10 @@ int PDVLogica::BuscaNumeroVenda()
     return m_dados.Conexao.valor(sql, p).toInt();
 }
 
-int PDVLogica::novaVenda(const QString& tipo)
+int PDVLogica::novaVenda(const QString& tipo, int clienteVenda)
 {
     const int codigo = m_dados.Numerador(QStringLiteral("VENDAS_MASTER"));
-    const QVariant cliente = parametro(QStringLiteral("CLIENTE_PADRAO"));
+    const QVariant cliente = clienteVenda > 0 ? QVariant(clienteVenda) : parametro(QStringLiteral("CLIENTE_PADRAO"));
     QVariant vendedor = m_dados.Conexao.valor(QStringLiteral("SELECT FK_VENDEDOR FROM USUARIOS WHERE CODIGO = ?"),
                                               { m_dados.idUsuario });
     if (vendedor.isNull())
@@ -77,12 +77,7 @@ void PDVLogica::VendaExiste()
                                      { m_dados.idUsuario });
             codigo = BuscaNumeroVenda();
             if (codigo == 0) {
-                const Modo m = modo();
-                const QString tipo = m == Modo::Restaurante ? QStringLiteral("R")
-                    : m == Modo::Delivery                   ? QStringLiteral("D")
-                    : m_dados.TerminalCaixa                 ? QStringLiteral("V")
-                                                            : QStringLiteral("P");
-                codigo = novaVenda(tipo);
+                codigo = novaVenda(tipoNovaVenda());
                 return;
             }
             // A sale left open yesterday belongs to today and to the current session.
@@ -92,6 +87,22 @@ void PDVLogica::VendaExiste()
                                      { hoje, hoje, m_dados.idCaixa, m_dados.Lote, codigo });
         },
         20);
+    AbreVenda(codigo);
+}
+
+QString PDVLogica::tipoNovaVenda() const
+{
+    const Modo m = modo();
+    return m == Modo::Restaurante ? QStringLiteral("R")
+        : m == Modo::Delivery     ? QStringLiteral("D")
+        : m_dados.TerminalCaixa   ? QStringLiteral("V")
+                                  : QStringLiteral("P");
+}
+
+void PDVLogica::NovaVendaCliente(int cliente)
+{
+    int codigo = 0;
+    m_dados.Conexao.emTransacao([&] { codigo = novaVenda(tipoNovaVenda(), cliente); });
     AbreVenda(codigo);
 }
 
@@ -183,14 +194,18 @@ void PDVLogica::btnFinalizaClick()
         return;
     }
     m_dados.tela = QStringLiteral("FPG");
+    // A pre-sale station takes no payment: its form of the payment screen only confirms the order.
+    const bool preVenda = !m_dados.TerminalCaixa;
     bool concluiu = false;
     try {
-        concluiu = pagamento(m_venda.codigo);
+        concluiu = preVenda ? pagamentoPrevenda(m_venda.codigo) : pagamento(m_venda.codigo);
     } catch (...) {
         m_dados.tela = QStringLiteral("PDV");
         throw;
     }
     m_dados.tela = QStringLiteral("PDV");
+    if (concluiu && preVenda)
+        FecharPrevenda();
     if (concluiu)
         FinalizaVenda();
 }

@@ -13,6 +13,7 @@
 #include "base/errors.h"
 #include "db/conexao.h"
 #include "pos/itens_tela.h"
+#include "pos/pedidos_tela.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -143,6 +144,7 @@ TFrmPDV::TFrmPDV(TDados& dados, Dialogos& dialogos, TDMEstoque* estoque, QWidget
     });
     protegido([this] { m_logica->FormCreate(); });
     m_entradaItens = std::make_unique<EntradaItensTela>(*this, dados, dialogos, *estoque);
+    m_pedidos = std::make_unique<PedidosTela>(*this, dados, dialogos, *estoque);
     atualizar();
 }
 
@@ -266,13 +268,6 @@ void TFrmPDV::montar()
     // The drawer hangs on the fiscal receipt printer; with that printer inactive the button does nothing.
     connect(qobject_cast<QPushButton*>(componente(QStringLiteral("btnGaveta"))), &QPushButton::clicked, this,
             [this] { protegido([&] { abrirGaveta(impressaoFiscal(m_dados)); }); });
-    for (const char* nome : { "btnReceber", "btnClientes" }) {
-        auto* b = qobject_cast<QPushButton*>(componente(QString::fromLatin1(nome)));
-        const QString legenda = b->text();
-        connect(b, &QPushButton::clicked, this, [this, legenda] {
-            m_dialogos.mensagem(mensagemIndisponivel(legenda), Dialogos::Tipo::Aviso);
-        });
-    }
     meio->addWidget(menu);
 
     // Centre: the three mode pages.
@@ -522,7 +517,7 @@ void TFrmPDV::montar()
 
     m_status = new QStatusBar;
     registrar(m_status, QStringLiteral("StatusBar1"));
-    m_status->setVisible(false);
+
     raiz->addWidget(m_status);
 
     // Key preview: the screen sees every key before the focused field.
@@ -589,13 +584,20 @@ void TFrmPDV::atualizar()
 
     m_legenda->setText(g.legenda());
     m_operador->setText(m_dados.vUsuario);
-    m_status->showMessage(g.painel(0));
+    // Session or pre-sale, operator and salesperson.
+    QStringList paineis;
+    for (int i = 0; i < 4; ++i)
+        if (!g.painel(i).isEmpty())
+            paineis << g.painel(i);
+    m_status->showMessage(paineis.join(QStringLiteral("   |   ")));
     m_total->setText(g.venda().total.toStringBR(2));
 
     for (const char* grade : { "DBGridP", "DBGridR", "DBGridD" })
         preencherItens(qobject_cast<QTableWidget*>(componente(QString::fromLatin1(grade))), g.itens());
     m_loja->setText(g.loja());
     aplicarColunas();
+    if (aoAtualizar)
+        aoAtualizar();
 }
 
 void TFrmPDV::protegido(const std::function<void()>& fn)

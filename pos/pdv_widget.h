@@ -26,6 +26,7 @@ class TDMEstoque;
 namespace pos {
 
 class EntradaItensTela;
+class PedidosTela;
 
 class TFrmPDV : public QDialog {
     Q_OBJECT
@@ -48,6 +49,10 @@ public:
     // The item actions (delete, price change, removal, product search) item entry takes over;
     // answers whether it handled the action.
     std::function<bool(Acao)> acaoItens;
+    // The delivery page, customers, salesperson and import on this window.
+    PedidosTela& pedidos() { return *m_pedidos; }
+    // Runs at the end of every atualizar().
+    std::function<void()> aoAtualizar;
 
     // Re-reads the logic's state into the widgets.
     void atualizar();
@@ -96,6 +101,7 @@ private:
     bool m_mostrado = false;
     bool m_trocandoModo = false;
     std::unique_ptr<EntradaItensTela> m_entradaItens;
+    std::unique_ptr<PedidosTela> m_pedidos;
 };
 
 class TfrmAbreCaixa : public QDialog {

@@ -3,6 +3,7 @@
 #include "app/dados.h"
 #include "app/contexto.h"
 #include "app/menu.h"
+#include "pos/cadastros_pdv_widget.h"
 #include "pos/caixa_livro_widget.h"
 #include "pos/impressao.h"
 #include "pos/pdv_widget.h"
@@ -23,6 +24,8 @@ void registrarPDV()
                   [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmCaixa(d, g, pai); });
     registrarTela(QStringLiteral("MnRecibo"), QStringLiteral("TfrmRecibo"),
                   [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmRecibo(d, g, pai); });
+    registrarTela(QStringLiteral("MnEntregador"), QStringLiteral("TfrmEntregador"),
+                  [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmEntregador(d, g, pai); });
 }
 
 int executarPDVSozinho(TDados& dados, Dialogos& dialogos, QWidget* janela)
