@@ -4,6 +4,8 @@
 // NFC-e QR code, consult address and contingency key from the configured values.
 #include "fiscal/core/componente.h"
 #include "fiscal/nfe/configuracao_nfe.h"
+#include "fiscal/nfe/danfe.h"
+#include "fiscal/nfe/evento.h"
 #include "fiscal/nfe/notasfiscais.h"
 #include "fiscal/nfe/qrcode_nfce.h"
 
@@ -14,6 +16,7 @@ namespace quorel {
 class TVORaNFe : public RAVOrIVi, public TDonoNotasFiscais {
 public:
     TVORaNFe();
+    ~TVORaNFe() override;
 
     TConfiguracoesNFe& Configuracoes() const { return static_cast<TConfiguracoesNFe&>(RAVOrIVi::Configuracoes()); }
     TNotasFiscais& NotasFiscais() { return FNotasFiscais; }
@@ -51,6 +54,17 @@ public:
     bool SalvarAoAssinar() const override;
     bool ExibirErroSchema() const override { return Configuracoes().Geral().ExibirErroSchema; }
 
+    // The linked DANFE printer (not owned): linking here links the printer to this component too.
+    TDANFeLigado* DANFE() const override { return FDANFE; }
+    void SetDANFE(TDANFeLigado* Value);
+    // The event lote the event printouts read.
+    TEventoNFe& EventoNFe() { return FEventoNFe; }
+    // The printer's event and voiding printouts ("Componente DANFE não associado." without one).
+    void ImprimirEvento();
+    void ImprimirEventoPDF();
+    void ImprimirInutilizacao();
+    void ImprimirInutilizacaoPDF();
+
 protected:
     std::unique_ptr<TConfiguracoes> CreateConfiguracoes() override;
 
@@ -58,6 +72,8 @@ private:
     QString urlDeParams(int CUF, TpcnTipoAmbiente TipoAmbiente, const QString& chave, TpcnVersaoQrCode AVersaoQR);
 
     TNotasFiscais FNotasFiscais;
+    TEventoNFe FEventoNFe;
+    TDANFeLigado* FDANFE = nullptr;
     TStatusVORaNFe FStatus = TStatusVORaNFe::stIdle;
 };
 
