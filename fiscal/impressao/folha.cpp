@@ -129,6 +129,23 @@ void Banda::simbolo(const QRectF& caixa, const QString& simbologia, const QStrin
     crescer(unidades(caixa.bottom()));
 }
 
+void Banda::campo(double x, double y, double largura, double altura, const QString& legenda, const QString& valor,
+                  const Fonte& fonteLegenda, const Fonte& fonteValor, Qt::Alignment alinhamento)
+{
+    if (!legenda.isEmpty())
+        texto(x + 2, y + 1, largura - 4, alturaLinha(fonteLegenda), legenda, fonteLegenda);
+    const double topo = y + 1 + alturaLinha(fonteLegenda);
+    if (!valor.isEmpty())
+        texto(x + 3, topo, largura - 6, std::max(0.0, y + altura - topo - 1), valor, fonteValor,
+              (alinhamento & Qt::AlignHorizontal_Mask) | Qt::AlignBottom);
+}
+
+void Banda::linhaTracejada(double x1, double x2, double y, double traco, double espaco)
+{
+    for (double x = x1; x < x2; x += traco + espaco)
+        linha(x, y, std::min(x + traco, x2), y, 0.15);
+}
+
 void Banda::deslocar(double dx, double dy)
 {
     for (Operacao& op : m_ops) {
@@ -217,8 +234,10 @@ void Paginador::novaPagina()
 
 void Paginador::emitir(const Banda& banda)
 {
-    if (!banda.marca.isEmpty())
+    if (!banda.marca.isEmpty()) {
         m_marcas.insert(banda.marca, unidades(m_y));
+        m_marcas.insert(banda.marca + QStringLiteral(":fundo"), unidades(m_y) + banda.altura());
+    }
     for (Operacao op : banda.operacoes()) {
         op.caixa.translate(m_margens.left(), m_y);
         for (QRectF& r : op.barras)

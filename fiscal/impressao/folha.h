@@ -48,6 +48,13 @@ public:
     void codigoBarras(double x, double y, double largura, double altura, const QString& simbologia,
                       const QString& conteudo);
     void qrcode(double x, double y, double largura, double altura, const QString& conteudo);
+    // A field of a boxed block: its caption one unit below the top, its value standing on the
+    // box's foot.
+    void campo(double x, double y, double largura, double altura, const QString& legenda, const QString& valor,
+               const relatorio::Fonte& fonteLegenda, const relatorio::Fonte& fonteValor,
+               Qt::Alignment alinhamento = Qt::AlignLeft);
+    // A horizontal dashed line (cut lines).
+    void linhaTracejada(double x1, double x2, double y, double traco = 3, double espaco = 3);
 
     // Everything drawn, in millimetres from the band's top left corner.
     const QList<relatorio::Operacao>& operacoes() const { return m_ops; }
@@ -75,7 +82,7 @@ public:
     // Bands that close page n at its foot, top to bottom; their room is kept free on that page.
     std::function<QList<Banda>(int pagina)> rodape;
     // Drawn behind everything on page n; gets the tops (units from the page's top edge) of the
-    // marked bands that landed there.
+    // marked bands that landed there, and their bottoms under the mark + ":fundo".
     std::function<QList<relatorio::Operacao>(int pagina, const QHash<QString, double>& marcas)> fundo;
 
     // Puts a band of the body on the page; a band that does not fit goes to the next page, and
