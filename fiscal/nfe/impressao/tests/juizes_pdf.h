@@ -22,13 +22,17 @@ inline int paginasDoPdf(const QString& pdf)
     return int(textoDoPdf(pdf).count(QLatin1Char('\f')));
 }
 
-// Every code read on every page, one "TYPE:content" per line.
-inline QStringList codigosDoPdf(const QString& pdf, int resolucao = 300)
+// Every code read on every page, one "TYPE:content" per line (a code repeated on a page is read
+// once). With a height, only the top of each page that tall (pixels) is read.
+inline QStringList codigosDoPdf(const QString& pdf, int resolucao = 300, int alturaTopo = 0)
 {
     QTemporaryDir dir;
     QProcess r;
-    r.start(QStringLiteral("pdftoppm"), { QStringLiteral("-r"), QString::number(resolucao), QStringLiteral("-png"), pdf,
-                                          dir.filePath(QStringLiteral("p")) });
+    QStringList argumentos{ QStringLiteral("-r"), QString::number(resolucao), QStringLiteral("-png") };
+    if (alturaTopo > 0)
+        argumentos << QStringLiteral("-x") << QStringLiteral("0") << QStringLiteral("-y") << QStringLiteral("0")
+                   << QStringLiteral("-W") << QString::number(resolucao * 9) << QStringLiteral("-H") << QString::number(alturaTopo);
+    r.start(QStringLiteral("pdftoppm"), argumentos << pdf << dir.filePath(QStringLiteral("p")));
     r.waitForFinished(300000);
     QStringList codigos;
     const QStringList paginas = QDir(dir.path()).entryList({ QStringLiteral("p*.png") }, QDir::Files, QDir::Name);

@@ -535,3 +535,168 @@ TEST_F(A4, NFCeEmA4RegrasDeTotaisTributosESituacao)
         EXPECT_EQ(e.mensagem(), QStringLiteral("Componente VORaNFe não atribuí\u00ADdo"));
     }
 }
+
+// ---- settings that move things on the page ----------------------------------------------------
+
+namespace {
+
+// The first drawing operation of a kind on a page, and its box in layout units.
+const relatorio::Operacao* operacao(const relatorio::Pagina& p, relatorio::TipoOperacao tipo, const QString& texto = {})
+{
+    for (const relatorio::Operacao& op : p.operacoes)
+        if (op.tipo == tipo && (texto.isEmpty() || op.texto() == texto))
+            return &op;
+    return nullptr;
+}
+
+QString figura(const QTemporaryDir& dir, const QString& nome, const QColor& cor)
+{
+    QImage img(60, 40, QImage::Format_RGB32);
+    img.fill(cor);
+    const QString arquivo = dir.filePath(nome);
+    img.save(arquivo);
+    return arquivo;
+}
+
+} // namespace
+
+TEST_F(A4, CanhotoNoRodapeEmBarraELogo)
+{
+    const TNFe n = nfeCompleta(150);
+    danfe.PosCanhoto = TPosRecibo::prRodape;
+    const relatorio::Documento d = danfe.GerarDANFE(n);
+    ASSERT_GE(d.paginas.size(), 2);
+    const relatorio::Operacao* recebemos = nullptr;
+    const relatorio::Operacao* dados = operacao(d.paginas[0], relatorio::TipoOperacao::Texto, QStringLiteral("DADOS ADICIONAIS"));
+    for (const relatorio::Operacao& op : d.paginas[0].operacoes)
+        if (op.texto().startsWith(QStringLiteral("RECEBEMOS DE")))
+            recebemos = &op;
+    ASSERT_TRUE(recebemos && dados);
+    // At the foot of page 1, below the additional information; not on page 2.
+    EXPECT_GT(recebemos->caixa.top(), dados->caixa.top());
+    EXPECT_GT(recebemos->caixa.top(), 250.0);
+    EXPECT_FALSE(textosDasPaginas(d)[1].contains(QStringLiteral("RECEBEMOS DE")));
+
+    // Bar layout: the stub carries the key's bar code too.
+    danfe.PosCanhoto = TPosRecibo::prCabecalho;
+    danfe.PosCanhotoLayout = TPosReciboLayout::prlBarra;
+    const TNFe curta = nfeCompleta(1);
+    const QString arquivo = pdf(curta);
+    // The top 25 mm of the page hold the stub only.
+    EXPECT_TRUE(codigosDoPdf(arquivo, 300, 300).contains(QStringLiteral("CODE-128:") + chaveDe(curta)));
+    int barras = 0;
+    for (const relatorio::Operacao& op : danfe.GerarDANFE(curta).paginas[0].operacoes)
+        barras += op.tipo == relatorio::TipoOperacao::Barras && op.conteudo == chaveDe(curta);
+    EXPECT_EQ(barras, 2);
+    danfe.PosCanhotoLayout = TPosReciboLayout::prlPadrao;
+
+    // A logo from a file beside the emitter; above the name with LogoemCima.
+    QTemporaryDir tmp;
+    danfe.Logo = figura(tmp, QStringLiteral("logo.png"), Qt::blue);
+    const relatorio::Documento comLogo = danfe.GerarDANFE(curta);
+    const relatorio::Operacao* img = operacao(comLogo.paginas[0], relatorio::TipoOperacao::Imagem);
+    ASSERT_TRUE(img);
+    danfe.LogoemCima = true;
+    const relatorio::Operacao* acima = operacao(danfe.GerarDANFE(curta).paginas[0], relatorio::TipoOperacao::Imagem);
+    ASSERT_TRUE(acima);
+    EXPECT_LT(acima->caixa.top(), img->caixa.top());
+    EXPECT_GT(acima->caixa.width(), img->caixa.width());
+    // An unreadable logo leaves the area empty and printing goes on.
+    danfe.Logo = QStringLiteral("não é uma figura");
+    EXPECT_EQ(operacao(danfe.GerarDANFE(curta).paginas[0], relatorio::TipoOperacao::Imagem), nullptr);
+}
+
+TEST_F(A4, MarcaDaguaEntreCabecalhoDosItensEDadosAdicionais)
+{
+    QTemporaryDir tmp;
+    danfe.MarcadAgua = figura(tmp, QStringLiteral("marca.png"), QColor(220, 220, 220));
+    const relatorio::Documento d = danfe.GerarDANFE(nfeCompleta(150));
+    ASSERT_GE(d.paginas.size(), 2);
+    // Behind everything (drawn first) on every page.
+    for (const relatorio::Pagina& p : d.paginas)
+        EXPECT_EQ(p.operacoes.first().tipo, relatorio::TipoOperacao::Imagem);
+    const relatorio::Operacao* itens = operacao(d.paginas[0], relatorio::TipoOperacao::Texto, QStringLiteral("DADOS DO PRODUTO / SERVIÇOS"));
+    const relatorio::Operacao* dados = operacao(d.paginas[0], relatorio::TipoOperacao::Texto, QStringLiteral("DADOS ADICIONAIS"));
+    ASSERT_TRUE(itens && dados);
+    const double centro = d.paginas[0].operacoes.first().caixa.center().y();
+    EXPECT_NEAR(centro, (itens->caixa.top() + dados->caixa.top()) / 2, 1.0);
+    // Later pages: 300 units below the top margin.
+    EXPECT_NEAR(d.paginas[1].operacoes.first().caixa.top(), danfe.MargemSuperior + impressao::mm(300), 0.01);
+}
+
+TEST_F(A4, FontesDoComponente)
+{
+    danfe.Fonte().Nome = TNomeFonte::nfCourierNew;
+    danfe.Fonte().Negrito = true;
+    const relatorio::Documento d = danfe.GerarDANFE(nfeCompleta(2));
+    QSet<QString> familias;
+    bool valorNegrito = false;
+    for (const relatorio::Operacao& op : d.paginas[0].operacoes) {
+        if (op.tipo != relatorio::TipoOperacao::Texto)
+            continue;
+        familias << op.fonte.nome;
+        if (op.texto() == QStringLiteral("VENDA DE MERCADORIA"))
+            valorNegrito = op.fonte.negrito && op.fonte.tamanho == 7;
+    }
+    // Everything in Courier except the item rows, which keep their Arial.
+    EXPECT_EQ(familias, QSet<QString>({ QStringLiteral("Courier New"), QStringLiteral("Arial") }));
+    EXPECT_TRUE(valorNegrito);
+
+    danfe.Fonte().Nome = TNomeFonte::nfTimesNewRoman;
+    danfe.ExibeDadosISSQN = true;
+    const QString t = textosDasPaginas(danfe.GerarDANFE(nfeCompleta(1))).join(QLatin1Char('\n'));
+    EXPECT_TRUE(t.contains(QStringLiteral("CÁLCULO DO ISSQN")));
+    EXPECT_TRUE(t.contains(QStringLiteral("VALOR TOTAL DOS SERVIÇOS")));
+}
+
+TEST_F(A4, PastaDoPdfPorDocumento)
+{
+    TVORaNFe nfe;
+    nfe.Configuracoes().Arquivos().SepararPorCNPJ = true;
+    nfe.Configuracoes().Arquivos().SepararPorModelo = true;
+    danfe.SetVORaNFe(&nfe);
+    danfe.UsaSeparadorPathPDF = true;
+    const TNFe n = nfeCompleta(1);
+    nfe.NotasFiscais().Add().NFe() = n;
+    nfe.NotasFiscais().ImprimirPDF();
+    EXPECT_EQ(danfe.ArquivoPDF(), QDir(pasta).filePath(QStringLiteral("11222333000181/NFe/") + chaveDe(n) + QStringLiteral("-nfe.pdf")));
+    EXPECT_TRUE(QFile::exists(danfe.ArquivoPDF()));
+}
+
+// ---- the preview ------------------------------------------------------------------------------
+
+#include "report/ui/visualizacao.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+
+TEST_F(A4, ImprimirMostraAVisualizacaoDoRelatorio)
+{
+    TVORaNFe nfe;
+    danfe.SetVORaNFe(&nfe);
+    nfe.NotasFiscais().Add().NFe() = nfeCompleta(100);
+    int paginas = 0;
+    QString rotulo;
+    QTimer::singleShot(0, [&] {
+        auto* j = qobject_cast<relatorio::JanelaVisualizacao*>(QApplication::activeModalWidget());
+        if (!j)
+            return;
+        j->resize(1024, 768);
+        QApplication::processEvents();
+        paginas = j->paginas();
+        QKeyEvent pgdn(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+        QApplication::sendEvent(j, &pgdn);
+        QApplication::processEvents();
+        rotulo = j->textoPagina();
+        // QUOREL_CAPTURA_TELA names a folder where the window is saved as a picture.
+        if (qEnvironmentVariableIsSet("QUOREL_CAPTURA_TELA"))
+            j->grab().save(qEnvironmentVariable("QUOREL_CAPTURA_TELA") + QStringLiteral("/danfe_visualizacao.png"));
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(j, &esc);
+    });
+    nfe.NotasFiscais().Imprimir();
+    EXPECT_EQ(paginas, danfe.GerarDANFE(nfe.NotasFiscais().Items(0).NFe()).paginas.size());
+    EXPECT_GE(paginas, 3);
+    EXPECT_TRUE(rotulo.contains(QLatin1Char('2'))) << rotulo.toStdString();
+}
