@@ -180,17 +180,17 @@ QString aplicarSecao(const QString& secao, double valor)
     }
     auto literal = [](QStringView s) {
         QString r;
-        QChar aspas;
+        QChar fecha;
         for (const QChar c : s) {
-            if (!aspas.isNull()) {
-                if (c == aspas)
-                    aspas = QChar();
+            if (!fecha.isNull()) {
+                if (c == fecha)
+                    fecha = QChar();
                 else
                     r += c;
                 continue;
             }
             if (c == QLatin1Char('"') || c == QLatin1Char('\''))
-                aspas = c;
+                fecha = c;
             else
                 r += c;
         }

@@ -171,3 +171,20 @@ TEST(RelatorioDFe, AplicarAtributoTexto)
     EXPECT_EQ(RAVOrIViReport::AplicarAtributoTexto(QStringLiteral("total"), QStringLiteral("TOTAL"), QStringLiteral("<n>")),
               QStringLiteral("total"));
 }
+
+#include "fiscal/impressao/dfe_report.h"
+
+TEST(RelatorioDFe, GeometriaDoLogoExpandido)
+{
+    QRectF caixa(2, 14, 268, 101);
+    bool dimensionar = true, esticar = false;
+    TExpandeLogoMarcaConfig config;
+    TDFeReportFortes::AjustarLogo(caixa, dimensionar, esticar, config);
+    // All four at 0: only the flags change.
+    EXPECT_EQ(caixa, QRectF(2, 14, 268, 101));
+    EXPECT_FALSE(dimensionar);
+    EXPECT_TRUE(esticar);
+    config.Topo = 10;
+    TDFeReportFortes::AjustarLogo(caixa, dimensionar, esticar, config);
+    EXPECT_EQ(caixa, QRectF(0, 10, 0, 0));
+}

@@ -177,7 +177,7 @@ relatorio::Documento TVORaNFeDANFCeFortesA4::Gerar(const TNFe& n, bool AResumido
         Qt::Alignment a;
     };
     const bool ajustes = ImprimeDescAcrescItem;
-    const Col cProd{ 0, 70, Qt::AlignLeft }, cDesc{ 72, ajustes ? 270 : 396, Qt::AlignLeft };
+    const Col cProd{ 0, 70, Qt::AlignLeft }, cDesc{ 72, ajustes ? 270.0 : 396.0, Qt::AlignLeft };
     const Col cQtd{ ajustes ? 344.0 : 470.0, 75, Qt::AlignRight }, cUnit{ ajustes ? 421.0 : 547.0, 80, Qt::AlignRight };
     const Col cDes{ 503, 65, Qt::AlignRight }, cAcr{ 570, 70, Qt::AlignRight }, cTot{ 642, Largura - 642, Qt::AlignRight };
     Banda colunas(16);

@@ -58,9 +58,9 @@ struct TfrlDANFeRLRetrato::Colunas {
     QList<double> divisores;
     bool comDesconto = true;
 
-    Colunas(int larguraCodProd, bool desconto)
+    Colunas(int larguraCodProd, bool mostraDesconto)
     {
-        comDesconto = desconto;
+        comDesconto = mostraDesconto;
         const double dCod = larguraCodProd + 2;
         codigo = { 0, double(larguraCodProd) };
         descricao = { dCod, 243 - dCod };
@@ -69,11 +69,11 @@ struct TfrlDANFeRLRetrato::Colunas {
         cfop = { 307, 23 };
         unidade = { 330, 29 };
         divisores = { 0, dCod, 243, 282, 307, 330, 359 };
-        if (desconto) {
+        if (mostraDesconto) {
             quantidade = { 359, 45 };
             unitario = { 404, 51 };
             total = { 455, 53 };
-            this->desconto = { 508, 46 };
+            desconto = { 508, 46 };
             divisores << 404 << 455 << 508;
         } else {
             const double w = std::trunc((553.0 - 359.0 - 12.0) / 3.0);

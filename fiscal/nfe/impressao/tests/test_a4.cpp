@@ -700,3 +700,72 @@ TEST_F(A4, ImprimirMostraAVisualizacaoDoRelatorio)
     EXPECT_GE(paginas, 3);
     EXPECT_TRUE(rotulo.contains(QLatin1Char('2'))) << rotulo.toStdString();
 }
+
+TEST_F(A4, FormularioContinuoHomologacaoERodape)
+{
+    TNFe n = nfeCompleta(1);
+    n.Ide.tpAmb = TpcnTipoAmbiente::taHomologacao;
+    n.Det[0].infAdProd = QStringLiteral("Lote 7;Validade 12/2026");
+    danfe.ExibeInforAdicProduto = TinfAdcProd::infSeparadamente;
+    danfe.Sistema.clear();
+    danfe.Usuario.clear();
+    QString t = textosDasPaginas(danfe.GerarDANFE(n)).join(QLatin1Char('\n'));
+    EXPECT_TRUE(t.contains(QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO - NF-E SEM VALOR FISCAL")));
+    // The item's text on its own row, one line per phrase.
+    EXPECT_TRUE(t.contains(QStringLiteral("Lote 7\nValidade 12/2026")));
+    EXPECT_FALSE(t.contains(QStringLiteral("DATA / HORA DA IMPRESSÃO")));
+    EXPECT_FALSE(t.contains(RAVOrIViReport::SistemaPadrao()));
+
+    // Pre-printed continuous paper: the fixed texts are left out, the data still print.
+    danfe.FormularioContinuo = true;
+    t = textosDasPaginas(danfe.GerarDANFE(n)).join(QLatin1Char('\n'));
+    EXPECT_FALSE(t.contains(QStringLiteral("DOCUMENTO AUXILIAR DA")));
+    EXPECT_FALSE(t.contains(QStringLiteral("RECEBEMOS DE")));
+    EXPECT_FALSE(t.contains(QStringLiteral("IDENTIFICAÇAO DO EMITENTE")));
+    EXPECT_TRUE(t.contains(QStringLiteral("Nº 000001234")));
+    EXPECT_TRUE(t.contains(FormatarChaveAcesso(chaveDe(n))));
+}
+
+TEST_F(A4, AlturaDasDuplicatasPorLinhas)
+{
+    TNFe n = nfeCompleta(1);
+    n.Cobr.Dup.Clear();
+    for (int i = 0; i < 5; ++i)
+        n.Cobr.Dup.New().nDup = QString::number(i);
+    const relatorio::Documento d = danfe.GerarDANFE(n);
+    // Five instalments take two lines: a frame 40 high, right under the title.
+    const relatorio::Operacao* titulo = operacao(d.paginas[0], relatorio::TipoOperacao::Texto, QStringLiteral("DUPLICATAS"));
+    ASSERT_TRUE(titulo);
+    bool achou = false;
+    for (const relatorio::Operacao& op : d.paginas[0].operacoes)
+        if (op.tipo == relatorio::TipoOperacao::Retangulo && qAbs(op.caixa.top() - (titulo->caixa.top() + impressao::mm(11))) < 1e-6)
+            achou = qAbs(op.caixa.height() - impressao::mm(40)) < 1e-6;
+    EXPECT_TRUE(achou);
+}
+
+TEST_F(A4, EventoEpecEPdfEmFluxo)
+{
+    TVORaNFe nfe;
+    danfe.SetVORaNFe(&nfe);
+    const TNFe n = nfeCompleta(1);
+    eventoCancelamento(nfe.EventoNFe(), n);
+    TInfEvento& e = nfe.EventoNFe().Evento[0].InfEvento;
+    e.tpEvento = TpcnTpEvento::teEPECNFe;
+    e.detEvento.dest.CNPJCPF = QStringLiteral("04252011000110");
+    e.detEvento.vNF = c("1234.5");
+    e.detEvento.vICMS = c("222.21");
+    const QString t = textosDasPaginas(danfe.GerarEvento(nfe.EventoNFe().Evento[0], &n)).join(QLatin1Char('\n'));
+    EXPECT_TRUE(t.contains(QStringLiteral("EVENTO PRÉVIO DE EMISSÃO EM CONTINGÊNCIA - EPEC")));
+    EXPECT_TRUE(t.contains(QStringLiteral("DESCRIÇÃO")));
+    EXPECT_TRUE(t.contains(QStringLiteral("Destinatário    : 04252011000110\nValor da Nota   : 1.234,50\nValor do ICMS   : 222,21\n"
+                                          "Valor do ICMS ST: 0,00")));
+    EXPECT_FALSE(t.contains(QStringLiteral("JUSTIFICATIVA")));
+    EXPECT_FALSE(t.contains(QStringLiteral("CORREÇÃO")));
+
+    // The stream form with a note: the event of that note.
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    danfe.ImprimirEVENTOPDF(&buffer, &n);
+    EXPECT_TRUE(buffer.data().startsWith("%PDF"));
+    EXPECT_THROW(danfe.ImprimirEVENTOPDF(static_cast<QIODevice*>(nullptr), &n), EVORaNFeException);
+}

@@ -475,3 +475,15 @@ TEST_F(Cupom, CancelamentoPelaImpressoraVirtual)
     EXPECT_TRUE(todo.contains(QStringLiteral("Consulta via leitor de QR Code")));
     EXPECT_EQ(j.codigos.trimmed(), nota.infNFeSupl.qrCode);
 }
+
+TEST_F(Cupom, ResumidoVoltaAImprimirItensMesmoQuandoFalhaERelatorioLivre)
+{
+    danfe.ImprimeQRCodeLateral = true;
+    nota.infNFeSupl.qrCode = QString(700, QLatin1Char('A'));
+    EXPECT_THROW(danfe.ImprimirDANFEResumido(&nota), Erro);
+    EXPECT_TRUE(danfe.ImprimeItens);
+    EXPECT_TRUE(imp.enviado.isEmpty());
+
+    danfe.ImprimirRelatorio({ QStringLiteral("FECHAMENTO DO CAIXA"), QStringLiteral("</linha_simples>") }, 1, false, true);
+    EXPECT_TRUE(imp.enviado.contains("FECHAMENTO DO CAIXA"));
+}
