@@ -6,6 +6,8 @@
 #include "report/fontes.h"
 #include "report/ui/visualizacao.h"
 
+#include <QBuffer>
+#include <QFileDevice>
 #include <QPrinter>
 
 namespace quorel {
@@ -82,6 +84,17 @@ void TDFeReportFortes::SalvarPDF(const relatorio::Documento& documento, QIODevic
                                  const relatorio::InformacaoPdf& info)
 {
     relatorio::salvarPdf(documento, destino, info);
+}
+
+void TDFeReportFortes::EsvaziarStream(QIODevice& destino)
+{
+    if (auto* buffer = qobject_cast<QBuffer*>(&destino)) {
+        buffer->buffer().clear();
+        buffer->seek(0);
+    } else if (auto* arquivo = qobject_cast<QFileDevice*>(&destino)) {
+        arquivo->resize(0);
+        arquivo->seek(0);
+    }
 }
 
 } // namespace quorel

@@ -43,6 +43,8 @@ public:
                           const relatorio::InformacaoPdf& info = {});
     static void SalvarPDF(const relatorio::Documento& documento, QIODevice& destino,
                           const relatorio::InformacaoPdf& info = {});
+    // Empties a stream (buffer or file) before a PDF is written into it.
+    static void EsvaziarStream(QIODevice& destino);
 };
 
 } // namespace quorel

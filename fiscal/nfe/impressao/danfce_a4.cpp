@@ -7,8 +7,6 @@
 #include "fiscal/impressao/textos.h"
 #include "fiscal/nfe/componente_nfe.h"
 
-#include <QBuffer>
-#include <QFileDevice>
 
 namespace quorel {
 
@@ -426,13 +424,7 @@ void TVORaNFeDANFCeFortesA4::imprimir(const TNFe* ANFe, bool resumido, bool pdf,
     info.titulo = titulo;
     info.autor = QStringLiteral("Quorel");
     if (destino) {
-        if (auto* buffer = qobject_cast<QBuffer*>(destino)) {
-            buffer->buffer().clear();
-            buffer->seek(0);
-        } else if (auto* arquivo = qobject_cast<QFileDevice*>(destino)) {
-            arquivo->resize(0);
-            arquivo->seek(0);
-        }
+        TDFeReportFortes::EsvaziarStream(*destino);
         TDFeReportFortes::SalvarPDF(doc, *destino, info);
         return;
     }

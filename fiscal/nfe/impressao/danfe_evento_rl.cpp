@@ -37,12 +37,7 @@ TfrlDANFeEventoRLRetrato::TfrlDANFeEventoRLRetrato(TVORaNFeDANFeRL& danfe, const
 
 QString TfrlDANFeEventoRLRetrato::familia() const
 {
-    switch (m_danfe.Fonte().Nome) {
-    case TNomeFonte::nfCourierNew: return QStringLiteral("Courier New");
-    case TNomeFonte::nfArial: return QStringLiteral("Arial");
-    case TNomeFonte::nfTimesNewRoman: break;
-    }
-    return QStringLiteral("Times New Roman");
+    return FamiliaFonte(m_danfe.Fonte().Nome);
 }
 
 // Courier is one point smaller than the other families; the size settings are not used here.

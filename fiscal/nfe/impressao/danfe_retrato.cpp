@@ -102,12 +102,7 @@ TfrlDANFeRLRetrato::TfrlDANFeRLRetrato(TVORaNFeDANFeRL& danfe, const TNFe& nfe) 
 
 QString TfrlDANFeRLRetrato::familia() const
 {
-    switch (m_danfe.Fonte().Nome) {
-    case TNomeFonte::nfCourierNew: return QStringLiteral("Courier New");
-    case TNomeFonte::nfArial: return QStringLiteral("Arial");
-    case TNomeFonte::nfTimesNewRoman: break;
-    }
-    return QStringLiteral("Times New Roman");
+    return FamiliaFonte(m_danfe.Fonte().Nome);
 }
 
 Fonte TfrlDANFeRLRetrato::legenda() const

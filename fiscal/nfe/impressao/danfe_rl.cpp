@@ -6,8 +6,6 @@
 #include "fiscal/nfe/impressao/danfe_evento_rl.h"
 #include "fiscal/nfe/impressao/danfe_retrato.h"
 
-#include <QBuffer>
-#include <QFileDevice>
 
 namespace quorel {
 
@@ -15,18 +13,17 @@ using namespace impressao;
 
 namespace {
 
-void esvaziar(QIODevice& destino)
-{
-    if (auto* buffer = qobject_cast<QBuffer*>(&destino)) {
-        buffer->buffer().clear();
-        buffer->seek(0);
-    } else if (auto* arquivo = qobject_cast<QFileDevice*>(&destino)) {
-        arquivo->resize(0);
-        arquivo->seek(0);
-    }
-}
-
 } // namespace
+
+QString FamiliaFonte(TNomeFonte nome)
+{
+    switch (nome) {
+    case TNomeFonte::nfCourierNew: return QStringLiteral("Courier New");
+    case TNomeFonte::nfArial: return QStringLiteral("Arial");
+    case TNomeFonte::nfTimesNewRoman: break;
+    }
+    return QStringLiteral("Times New Roman");
+}
 
 TVORaNFeDANFeRL::TVORaNFeDANFeRL() = default;
 
@@ -114,7 +111,7 @@ void TVORaNFeDANFeRL::ImprimirDANFEPDF(QIODevice* AStream, const TNFe* ANFe)
         throw EVORaNFeException(QStringLiteral("AStream precisa estar definido"));
     verificarTipo(QStringLiteral("ImprimirDANFEPDF"));
     for (const TNFe* n : NotasParaImprimir(ANFe)) {
-        esvaziar(*AStream);
+        TDFeReportFortes::EsvaziarStream(*AStream);
         TDFeReportFortes::SalvarPDF(GerarDANFE(*n), *AStream, InformacaoPDF(*n, QStringLiteral("DANFE - Nota fiscal nº ")));
     }
 }
@@ -193,7 +190,7 @@ void TVORaNFeDANFeRL::ImprimirEVENTOPDF(QIODevice* AStream, const TNFe* ANFe)
         pares = { escolhido };
     }
     for (const auto& [evento, nota] : pares) {
-        esvaziar(*AStream);
+        TDFeReportFortes::EsvaziarStream(*AStream);
         relatorio::InformacaoPdf info;
         if (nota)
             info = InformacaoPDF(*nota, QStringLiteral("Evento - Nota fiscal nº "));

@@ -17,6 +17,9 @@ struct InformacaoPdf;
 
 enum class TNomeFonte : std::uint8_t { nfTimesNewRoman, nfCourierNew, nfArial };
 
+// The family name the A4 layouts draw with.
+QString FamiliaFonte(TNomeFonte nome);
+
 // The font choices of the A4 layouts.
 struct TFonte {
     TNomeFonte Nome = TNomeFonte::nfTimesNewRoman;

@@ -131,8 +131,9 @@ TEST_F(A4, TextosDeSituacaoEContingencia)
         }
         // The cancelled or denied note has its grey band over the item table.
         const bool faixa = c.cancelada || c.cStat == 205 || c.cStat == 135;
-        if (!QString::fromUtf8(c.status).isEmpty())
+        if (!QString::fromUtf8(c.status).isEmpty()) {
             EXPECT_EQ(pagina.count(QString::fromUtf8(c.status)), faixa ? 2 : 1) << c.cStat;
+        }
     }
     danfe.Cancelada = false;
 
@@ -335,13 +336,13 @@ TEST_F(A4, ArquivosPdfNomesEFluxo)
 
 TEST_F(A4, DocumentosReaisDasFixturas)
 {
-    const QString pasta = pastaCompartilhada() + QStringLiteral("/fixtures/xml/nfe/");
+    const QString fixturas = pastaCompartilhada() + QStringLiteral("/fixtures/xml/nfe/");
     const QStringList arquivos = { QStringLiteral("42210775277525000178550030000266631762885493-procNFe.xml"),
                                    QStringLiteral("35180834128745000152550010000474281920007498-nfe.xml"),
                                    QStringLiteral("NFe35200159594315000157550010000000012062777161.xml"),
                                    QStringLiteral("2017protocoled.xml") };
     for (const QString& nome : arquivos) {
-        QFile f(pasta + nome);
+        QFile f(fixturas + nome);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << nome.toStdString();
         TNFe n;
         ASSERT_TRUE(n.SetXMLString(QString::fromUtf8(f.readAll()))) << nome.toStdString();
@@ -351,8 +352,9 @@ TEST_F(A4, DocumentosReaisDasFixturas)
         EXPECT_TRUE(t.contains(FormatarChaveAcesso(chaveDe(n))));
         EXPECT_TRUE(t.contains(QStringLiteral("Nº ") + QString::number(n.Ide.nNF).rightJustified(9, QLatin1Char('0'))));
         EXPECT_TRUE(t.contains(n.Emit.xNome.left(20))) << n.Emit.xNome.toStdString();
-        if (n.Det.Count() > 0)
+        if (n.Det.Count() > 0) {
             EXPECT_TRUE(t.contains(n.Det[0].Prod.cProd.left(10)));
+        }
         EXPECT_TRUE(t.contains(impressao::Dinheiro(n.Total.ICMSTot.vNF.toDouble())));
         EXPECT_TRUE(codigosDoPdf(arquivo).contains(QStringLiteral("CODE-128:") + chaveDe(n)));
     }
