@@ -22,6 +22,7 @@ TVORaNFe::TVORaNFe() : RAVOrIVi(Adiar{}), FNotasFiscais(*this)
 
 TVORaNFe::~TVORaNFe()
 {
+    SetDANFE(nullptr);
     // The services refer to the notes and the event lote: they go first.
     FWebServices.reset();
     FNotasFiscais.Clear();

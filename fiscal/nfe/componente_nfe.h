@@ -11,6 +11,7 @@
 // through TExecucaoNFe (execucao_nfe.h) to keep a window alive; Abandonar ends it from any thread.
 #include "fiscal/core/componente.h"
 #include "fiscal/nfe/configuracao_nfe.h"
+#include "fiscal/nfe/danfe.h"
 #include "fiscal/nfe/falhas_nfe.h"
 #include "fiscal/nfe/notasfiscais.h"
 #include "fiscal/nfe/qrcode_nfce.h"
@@ -61,7 +62,8 @@ public:
 
     // ---- Exchanges with the authority (each blocks the calling thread) ----
     // Signs and validates every loaded note (1 to 50), sends them as one lote and merges each
-    // protocol into its note. Imprimir prints the confirmed notes through ImprimirNotaConfirmada.
+    // protocol into its note. Imprimir prints the confirmed notes through the linked DANFE printer, or
+    // through ImprimirNotaConfirmada when that is set.
     bool Enviar(qint64 ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
     bool Enviar(const QString& ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
     // The protocol of one key (the loaded notes are dropped first) or of every loaded note; the
@@ -164,6 +166,15 @@ public:
     int UFCodigo() const override { return Configuracoes().WebServices().UFCodigo(); }
     QDateTime DataHoraAtual() override { return DataHoraTimeZoneModoDeteccao(*this); }
 
+    // The linked DANFE printer (not owned): linking here links the printer to this component too.
+    TDANFeLigado* DANFE() const override { return FDANFE; }
+    void SetDANFE(TDANFeLigado* Value);
+    // The printer's event and voiding printouts ("Componente DANFE não associado." without one).
+    void ImprimirEvento();
+    void ImprimirEventoPDF();
+    void ImprimirInutilizacao();
+    void ImprimirInutilizacaoPDF();
+
 protected:
     std::unique_ptr<TConfiguracoes> CreateConfiguracoes() override;
 
@@ -176,6 +187,7 @@ private:
     std::unique_ptr<TEventoNFe> FEventoNFe;
     std::unique_ptr<TinutNFe> FInutNFe;
     std::unique_ptr<TWebServices> FWebServices;
+    TDANFeLigado* FDANFE = nullptr;
     TStatusVORaNFe FStatus = TStatusVORaNFe::stIdle;
 
     std::atomic<bool> FAbandonar{false};

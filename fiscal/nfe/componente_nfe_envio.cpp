@@ -160,9 +160,15 @@ bool TVORaNFe::Enviar(const QString& ALote, bool Imprimir, bool Sincrono, bool Z
     FNotasFiscais.Assinar();
     FNotasFiscais.Validar();
     const bool resultado = WebServices().Envia(ALote, Sincrono, Zipado);
-    if (Imprimir && ImprimirNotaConfirmada)
-        for (int i = 0; i < FNotasFiscais.Count(); ++i)
-            if (FNotasFiscais.Items(i).Confirmada()) ImprimirNotaConfirmada(FNotasFiscais.Items(i));
+    // Confirmed notes print through the linked DANFE printer (or the hook put in its place);
+    // with neither, nothing is printed and nothing is raised.
+    if (Imprimir && (ImprimirNotaConfirmada || FDANFE))
+        for (int i = 0; i < FNotasFiscais.Count(); ++i) {
+            NotaFiscal& nota = FNotasFiscais.Items(i);
+            if (!nota.Confirmada()) continue;
+            if (ImprimirNotaConfirmada) ImprimirNotaConfirmada(nota);
+            else nota.Imprimir();
+        }
     return resultado;
 }
 

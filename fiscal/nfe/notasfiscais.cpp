@@ -70,6 +70,8 @@ NotaFiscal::NotaFiscal(TDonoNotasFiscais& ADono) : FDono(ADono)
     FNFe.Emit.EnderEmit.nro = QStringLiteral("SEM NUMERO");
     FNFe.Dest.EnderDest.xPais = QStringLiteral("BRASIL");
     FNFe.Dest.EnderDest.cPais = 1058;
+    if (const TDANFeLigado* danfe = ADono.DANFE())
+        FNFe.Ide.tpImp = danfe->TipoDANFE();
 }
 
 void NotaFiscal::setXMLOriginal(const QString& AValue)

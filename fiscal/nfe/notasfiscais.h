@@ -7,6 +7,7 @@
 // and folders) comes through TDonoNotasFiscais, which the NF-e component implements; tests give
 // their own.
 #include "fiscal/core/dfessl.h"
+#include "fiscal/nfe/danfe.h"
 #include "fiscal/nfe/nfe.h"
 #include "fiscal/nfe/nfew.h"
 #include "fiscal/nfe/qrcode_nfce.h"
@@ -51,6 +52,9 @@ public:
     // now, in the configured time-zone mode.
     virtual int UFCodigo() const = 0;
     virtual QDateTime DataHoraAtual() = 0;
+
+    // The DANFE printer linked to the owner, when there is one.
+    virtual TDANFeLigado* DANFE() const { return nullptr; }
 };
 
 // Answer codes of an authorised (100, 110, 150, 301-303) and of a cancelled (101, 135, 151, 155) note.
@@ -101,6 +105,11 @@ public:
     bool LerXML(const QString& AXML);
     bool GravarXML(const QString& NomeArquivo = {}, const QString& PathArquivo = {});
     bool GravarStream(QIODevice& AStream);
+    // This note through the owner's DANFE printer ("Componente DANFe não associado." or
+    // "Componente DANFCe não associado." without one); the stream form empties the stream first.
+    void Imprimir();
+    void ImprimirPDF();
+    bool ImprimirPDF(QIODevice& AStream);
     QString CalcularNomeArquivoCompleto(QString NomeArquivo, QString PathArquivo);
 
 private:
@@ -138,6 +147,15 @@ public:
     bool LoadFromStream(QIODevice& AStream, bool AGerarNFe = false);
     bool LoadFromString(const QString& AXMLString, bool AGerarNFe = false);
     bool GravarXML(const QString& APathNomeArquivo = {});
+    // Every loaded note through the owner's DANFE printer ("Componente DANFE não associado."
+    // without one).
+    void Imprimir();
+    void ImprimirCancelado();
+    void ImprimirResumido();
+    void ImprimirPDF();
+    void ImprimirPDF(QIODevice& AStream);
+    void ImprimirResumidoPDF();
+    void ImprimirResumidoPDF(QIODevice& AStream);
 
 private:
     TDonoNotasFiscais& FDono;
