@@ -6,6 +6,7 @@
 #include "finance/valores.h"
 
 #include <QButtonGroup>
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -148,13 +149,25 @@ void TfrmCadastroLista::definirImprimir(const QString& legenda, int tecla, std::
 
 void TfrmCadastroLista::executar(const std::function<void()>& acao)
 {
+    // The window is refreshed once, after the action: a refresh in the middle would put the
+    // record's old values back into controls the operator has just changed.
+    ++m_adiado;
     try {
+        // Text typed and not yet taken (the field still has the focus) reaches the record first,
+        // so the refresh that follows does not put the old value back.
+        if (!m_lendo && m_logica.pagina() == CadastroListaLogica::Pagina::Cadastro)
+            for (const Vinculo& v : m_vinculos)
+                if (auto* e = qobject_cast<QLineEdit*>(v.controle); e && e->isModified() && v.escrever) {
+                    e->setModified(false);
+                    v.escrever();
+                }
         acao();
     } catch (const Erro& e) {
         m_logica.registro().dialogos().mensagem(e.mensagem(), Dialogos::Tipo::Aviso);
     } catch (const std::exception& e) {
         m_logica.registro().dialogos().mensagem(mensagemErroBanco(e), Dialogos::Tipo::Erro);
     }
+    --m_adiado;
     atualizar();
 }
 
@@ -195,6 +208,8 @@ void TfrmCadastroLista::mostrarPagina()
 
 void TfrmCadastroLista::atualizar()
 {
+    if (m_adiado > 0)
+        return;
     m_sincronizando = true;
     m_modelo->recarregar();
     m_box->setTitle(m_logica.lista().legendaPesquisa());
@@ -248,13 +263,18 @@ QLineEdit* TfrmCadastroLista::campoTexto(const QString& rotulo, const QString& c
             const int c = e->cursorPosition();
             e->setText(t.toUpper());
             e->setCursorPosition(c);
+            e->setModified(true); // still the operator's typing
         }
     });
     Vinculo v { campo, e, [this, e, campo] { e->setText(m_logica.valor(campo).toString()); }, {} };
     if (!somenteLeitura) {
         v.escrever = [this, e, campo] {
-            if (e->text() != m_logica.valor(campo).toString())
-                m_logica.definir(campo, e->text());
+            QString t = e->text();
+            // A masked field left empty shows only its separators: it stays empty.
+            if (!e->inputMask().isEmpty() && std::none_of(t.cbegin(), t.cend(), [](QChar c) { return c.isLetterOrNumber(); }))
+                t.clear();
+            if (t != m_logica.valor(campo).toString())
+                m_logica.definir(campo, t);
         };
         connect(e, &QLineEdit::editingFinished, this, [this, escrever = v.escrever] {
             if (!m_lendo)
@@ -269,6 +289,10 @@ QLineEdit* TfrmCadastroLista::campoInteiro(const QString& rotulo, const QString&
 {
     auto* e = new QLineEdit(this);
     e->setReadOnly(somenteLeitura);
+    if (somenteLeitura) {
+        e->setPlaceholderText(QStringLiteral("(novo)"));
+        e->setFocusPolicy(Qt::NoFocus);
+    }
     e->setValidator(new QIntValidator(0, 999999, e));
     e->setMaximumWidth(120);
     adicionarLinha(rotulo, e);

@@ -92,6 +92,7 @@ private:
     std::function<void()> m_acaoImprimir, m_excluir;
     QList<Vinculo> m_vinculos;
     bool m_lendo = false;
+    int m_adiado = 0;
     bool m_sincronizando = false;
 };
 

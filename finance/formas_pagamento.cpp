@@ -139,6 +139,7 @@ void FormaPagamentoLogica::aoNovo(Dataset& ds)
     ds.definir(QStringLiteral("TAXA"), Currency());
     ds.definir(QStringLiteral("ENTRADA"), Currency());
     ds.definir(QStringLiteral("USA_TEF"), QStringLiteral("N"));
+    ds.definir(QStringLiteral("FK_PESSOA"), 0); // " <todos os clientes>"
     // The kind is set last, so its rule gives the movement: a new method is a credit card
     // that generates receivables.
     ds.definir(QStringLiteral("TIPO"), QStringLiteral("C"));

@@ -355,7 +355,7 @@ void PagamentoLogica::LancaParcelas(const LinhaPagamento& l, const QString& opca
     ParcelasLogica p(m_dados, m_dialogos);
     p.eOpcao = opcao;
     p.vValor = l.valor;
-    p.total = l.valor.toString(2);
+    p.total = l.valor.toString(2).replace(u'.', u','); // "0.00" the Brazilian way
     p.idForma = l.forma;
     p.idVenda = m_venda.codigo;
     p.idCliente = m_venda.cliente;

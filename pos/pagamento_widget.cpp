@@ -537,20 +537,29 @@ void TfrmFechaVenda::atualizar()
     m_total->setText(formatoBR(v.total));
     const int atual = m_grade->currentRow();
     m_grade->setRowCount(int(l.linhas().size()));
+    // The cells are updated in place: the one being edited keeps its editor.
+    const auto celula = [this](int linha, int coluna) {
+        QTableWidgetItem* it = m_grade->item(linha, coluna);
+        if (!it) {
+            it = new QTableWidgetItem;
+            m_grade->setItem(linha, coluna, it);
+        }
+        return it;
+    };
     for (int i = 0; i < l.linhas().size(); ++i) {
         const LinhaPagamento& p = l.linhas()[i];
-        auto* t = new QTableWidgetItem(PagamentoLogica::tecla(i));
+        QTableWidgetItem* t = celula(i, 0);
+        t->setText(PagamentoLogica::tecla(i));
         t->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         t->setTextAlignment(Qt::AlignCenter);
         t->setFont(fonte(11));
-        auto* d = new QTableWidgetItem(p.descricao);
+        QTableWidgetItem* d = celula(i, 1);
+        d->setText(p.descricao);
         d->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        auto* val = new QTableWidgetItem(formatoBR(p.valor));
+        QTableWidgetItem* val = celula(i, 2);
+        val->setText(formatoBR(p.valor));
         val->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         val->setFlags(p.fezTef ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
-        m_grade->setItem(i, 0, t);
-        m_grade->setItem(i, 1, d);
-        m_grade->setItem(i, 2, val);
     }
     if (atual >= 0 && atual < m_grade->rowCount())
         m_grade->setCurrentCell(atual, 2);
@@ -617,11 +626,17 @@ void TfrmFechaVenda::concluirValorEditado(int linha)
             throw Erro(QStringLiteral("Valor inválido: ") + it->text());
         m_logica->definirValor(linha, *v);
     });
-    // Enter goes on to the next row; once everything is paid, to the CPF.
-    if (linha + 1 < m_grade->rowCount())
-        focarValor(linha + 1);
-    if (m_logica->pagamentoCompleto())
-        m_cpf->setFocus();
+    // Enter goes on to the next row; once everything is paid, to the CPF. Moved after the
+    // grid has closed the cell's editor.
+    QMetaObject::invokeMethod(
+        this,
+        [this, linha] {
+            if (linha + 1 < m_grade->rowCount())
+                focarValor(linha + 1);
+            if (m_logica->pagamentoCompleto())
+                m_cpf->setFocus();
+        },
+        Qt::QueuedConnection);
 }
 
 void TfrmFechaVenda::keyPressEvent(QKeyEvent* e)

@@ -236,7 +236,21 @@ TFrmContaDeposito::TFrmContaDeposito(ContaDepositoLogica& logica, QWidget* pai)
     l->addLayout(b);
     connect(concluirB, &QPushButton::clicked, this, [this] { concluir(); });
     connect(cancelarB, &QPushButton::clicked, this, [this] { cancelar(); });
+    // F4 would open the list's drop-down: here it concludes.
+    m_conta->installEventFilter(this);
     m_conta->setFocus();
+}
+
+bool TFrmContaDeposito::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == m_conta && e->type() == QEvent::KeyPress) {
+        const int k = static_cast<QKeyEvent*>(e)->key();
+        if (k == Qt::Key_F4 || k == Qt::Key_F5) {
+            keyPressEvent(static_cast<QKeyEvent*>(e));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
 }
 
 void TFrmContaDeposito::concluir()

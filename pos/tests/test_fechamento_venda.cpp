@@ -9,6 +9,7 @@
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace quorel::teste {
 namespace {
@@ -566,6 +567,47 @@ TEST_F(Fechamento, VendaInteiraDoBalcaoAoFechamento)
     // The counter moved on to a new sale.
     EXPECT_NE(pdv->venda().codigo, v);
     EXPECT_EQ(pdv->venda().situacao, QStringLiteral("X"));
+}
+
+// Two terminals finishing the same sale at the same moment write one cash-session movement, and
+// the keys of the rows they write never collide.
+TEST_F(Fechamento, DoisTerminaisFinalizandoAMesmaVenda)
+{
+    const ConfigBanco config = banco.config();
+    const int lote = dados.Lote, caixaConta = dados.idCaixa;
+    std::atomic<int> falhas { 0 };
+    QList<int> vendas;
+    for (int i = 0; i < 6; ++i)
+        vendas << novaVenda({ "10.00" });
+    const auto terminal = [&] {
+        DialogosRoteiro g;
+        TDados d(g);
+        d.conectar(config);
+        d.idEmpresa = 1;
+        d.idUsuario = 7;
+        d.Lote = lote;
+        d.idCaixa = caixaConta;
+        d.TerminalCaixa = true;
+        try {
+            for (int v : vendas) {
+                PagamentoLogica p(d, g);
+                if (!p.abrir(v))
+                    ++falhas;
+                p.FechaVenda(QStringLiteral("N"));
+            }
+        } catch (const std::exception&) {
+            ++falhas;
+        }
+    };
+    std::thread a(terminal), b(terminal);
+    a.join();
+    b.join();
+    EXPECT_EQ(falhas.load(), 0);
+    for (int v : vendas) {
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM CONTAS_MOVIMENTO WHERE FKVENDA = ?", { v }), 1) << v;
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM VENDAS_FPG WHERE VENDAS_MASTER = ?", { v }), 1) << v;
+    }
+    EXPECT_EQ(contar("SELECT COUNT(DISTINCT CODIGO) FROM CONTAS_MOVIMENTO"), contar("SELECT COUNT(*) FROM CONTAS_MOVIMENTO"));
 }
 
 } // namespace
