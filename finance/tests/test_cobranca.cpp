@@ -167,6 +167,8 @@ TEST_F(Boletos, BoletoImpressoTemLinhaDigitavelECodigoDeBarrasLegivel)
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("boleto.pdf"));
+    if (!qEnvironmentVariable("QUOREL_CAPTURA").isEmpty())
+        relatorio::salvarPdf(doc, qEnvironmentVariable("QUOREL_CAPTURA") + QStringLiteral("/i32-boleto.pdf"));
     relatorio::salvarPdf(doc, pdf);
     QProcess texto;
     texto.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });

@@ -4,6 +4,11 @@
 #include "finance/formas_pagamento.h"
 #include "finance/tests/ambiente_financeiro.h"
 
+#include "report/pintor.h"
+#include "report/registro.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace quorel::teste {
@@ -161,6 +166,27 @@ TEST_F(Registros, PesquisaDeFormasLigaOTextoDigitado)
     // Printing an empty list.
     EXPECT_FALSE(f.dadosRelatorio().has_value());
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Informações não encontradas!"));
+}
+
+TEST_F(Registros, ListagemDasFormasLidaDoPdf)
+{
+    FormaPagamentoLogica f(dados, dialogos);
+    f.abrir();
+    const auto d = f.dadosRelatorio();
+    ASSERT_TRUE(d.has_value());
+    QTemporaryDir dir;
+    QString pdf = dir.filePath(QStringLiteral("fpg.pdf"));
+    if (!qEnvironmentVariable("QUOREL_CAPTURA").isEmpty())
+        pdf = qEnvironmentVariable("QUOREL_CAPTURA") + QStringLiteral("/i32-RelFPG.pdf");
+    relatorio::salvarPdf(relatorio::prepararRelatorio(QStringLiteral("RelFPG.fr3"), *d), pdf);
+    QProcess t;
+    t.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+    ASSERT_TRUE(t.waitForFinished(60000));
+    const QString lido = QString::fromUtf8(t.readAllStandardOutput());
+    EXPECT_TRUE(lido.contains(QStringLiteral("LISTAGEM DE FORMA DE PAGAMENTO"))) << lido.toStdString();
+    EXPECT_TRUE(lido.contains(QStringLiteral("DINHEIRO")));
+    EXPECT_TRUE(lido.contains(QStringLiteral("CHEQUE")));
+    EXPECT_TRUE(lido.contains(QStringLiteral("LOJA CENTRO")));
 }
 
 TEST_F(Registros, SemDireitoDeIncluirNaoHaNovo)

@@ -2,6 +2,7 @@
 // fixed-width fields and number masks, tickets per unit, the payment summary, and the A4 order.
 #include "base/home.h"
 #include "pos/impressao.h"
+#include "pos/parcelas.h"
 #include "pos/pedido_impressao.h"
 #include "pos/tests/ambiente_pagamento.h"
 #include "pos/tests/julgamento_recibo.h"
@@ -32,6 +33,21 @@ TEST(FormatosDoPedido, CamposMascarasEQuantidades)
     EXPECT_EQ(pos::campoEsquerda(QStringLiteral("ARROZ TIPO 1 PACOTE 5 QUILOS"), 26), QStringLiteral("ARROZ TIPO 1 PACOTE 5 QUIL"));
     EXPECT_EQ(pos::campoDireita(QStringLiteral("123456789"), 8), QStringLiteral("12345678"));
     EXPECT_EQ(pos::centralizado(QStringLiteral("NOTA No. 0012"), 20), QStringLiteral("***NOTA No. 0012****"));
+}
+
+// A laid-out report read back from its PDF (kept in QUOREL_CAPTURA when set, for a look).
+QString textoDoPdf(const relatorio::Documento& doc, const QString& nome)
+{
+    QTemporaryDir dir;
+    QString pdf = dir.filePath(nome + QStringLiteral(".pdf"));
+    const QString captura = qEnvironmentVariable("QUOREL_CAPTURA");
+    if (!captura.isEmpty())
+        pdf = captura + u'/' + nome + QStringLiteral(".pdf");
+    relatorio::salvarPdf(doc, pdf);
+    QProcess t;
+    t.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+    t.waitForFinished(60000);
+    return QString::fromUtf8(t.readAllStandardOutput());
 }
 
 class Pedido : public AmbientePagamento {
@@ -196,17 +212,37 @@ TEST_F(Pedido, ResumoDosPagamentosEPedidoA4)
     EXPECT_EQ(variaveis(QStringLiteral("FPG")).value_or(QString()), QStringLiteral(" TOTAL:90,00"));
     EXPECT_EQ(variaveis(QStringLiteral("FFPG")).value_or(QString()), QStringLiteral(" DINHEIRO:90,00"));
     // The A4 order laid out and read back from its PDF.
-    const relatorio::Documento doc = relatorio::prepararRelatorio(modelo, dadosA4, variaveis);
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("pedido.pdf"));
-    relatorio::salvarPdf(doc, pdf);
-    QProcess t;
-    t.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
-    ASSERT_TRUE(t.waitForFinished(60000));
-    const QString lido = QString::fromUtf8(t.readAllStandardOutput());
+    const QString lido = textoDoPdf(relatorio::prepararRelatorio(modelo, dadosA4, variaveis), QStringLiteral("i33-pedido-a4"));
     EXPECT_TRUE(lido.contains(QStringLiteral("JOSE DA SILVA"))) << lido.toStdString();
     EXPECT_TRUE(lido.contains(QStringLiteral("CAFE TORRADO E MOIDO")));
     EXPECT_TRUE(lido.contains(QStringLiteral("DINHEIRO:90,00")));
+}
+
+TEST_F(Pedido, CarneDasParcelasLidoDoPdf)
+{
+    pos::ParcelasLogica p(dados, dialogos);
+    p.eOpcao = QStringLiteral("F");
+    p.idVenda = venda;
+    p.idForma = 3;
+    p.idCliente = 20;
+    p.idvendedor = 2;
+    p.vValor = c("90.00");
+    p.total = QStringLiteral("90,00");
+    p.parcelas = QStringLiteral("3");
+    p.intervalo = QStringLiteral("30");
+    dialogos.confirmacoes = { true };
+    p.abrir();
+    ASSERT_TRUE(p.checarCarne());
+    for (const char* modelo : { "Carne.fr3", "CarneBobina.fr3" }) {
+        const QString lido = textoDoPdf(relatorio::prepararRelatorio(QString::fromLatin1(modelo), p.dadosCarne()),
+                                        QStringLiteral("i33-") + QString::fromLatin1(modelo).section(u'.', 0, 0));
+        SCOPED_TRACE(lido.toStdString());
+        EXPECT_TRUE(lido.contains(QStringLiteral("JOSE DA SILVA")));
+        EXPECT_TRUE(lido.contains(QStringLiteral("%1/3").arg(venda)));
+        EXPECT_TRUE(lido.contains(QStringLiteral("30,00")));
+        EXPECT_TRUE(lido.contains(QStringLiteral("BALCAO")));
+        EXPECT_TRUE(lido.contains(QDate::currentDate().addDays(90).toString(QStringLiteral("dd/MM/yyyy"))));
+    }
 }
 
 } // namespace
