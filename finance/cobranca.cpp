@@ -5,6 +5,7 @@
 #include "base/errors.h"
 #include "finance/banks/banco.h"
 #include "finance/banks/boleto.h"
+#include "finance/email.h"
 #include "finance/valores.h"
 #include "report/pintor.h"
 #include "report/registro.h"
@@ -126,11 +127,13 @@ ImpressaoBoletos::ImpressaoBoletos(TDados& dados, Dialogos& dialogos)
     , m_dialogos(dialogos)
 {
     mostrar = [](const relatorio::Documento& d) { relatorio::mostrarOuImprimir(nullptr, d, {}); };
-    enviarEmail = [this](const QString&, const QString&, const QByteArray&) -> QString {
+    enviarEmail = [this](const QString& email, const QString& nome, const QByteArray& pdf) -> QString {
         // Without the company's account nothing is sent (and nothing is said).
-        if (m_dados.FEmail.servidor.trimmed().isEmpty() || m_dados.FEmail.usuario.trimmed().isEmpty())
+        if (!emailConfigurado(m_dados.FEmail))
             return {};
-        return QStringLiteral("Envio de e-mail: não disponível nesta versão.");
+        return financeiro::enviarEmail(m_dados.FEmail, { email, QStringLiteral("Boleto -") + nome,
+                                                         QStringLiteral("SEGUE EM ANEXO BOLETO DE COBRANÇA"),
+                                                         { { QStringLiteral("boleto.pdf"), QStringLiteral("application/pdf"), pdf } } });
     };
 }
 

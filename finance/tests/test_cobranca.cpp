@@ -5,6 +5,7 @@
 #include "finance/banks/boleto.h"
 #include "finance/cobranca.h"
 #include "finance/tests/ambiente_financeiro.h"
+#include "finance/tests/servidor_smtp.h"
 #include "report/pintor.h"
 
 #include <QDir>
@@ -86,12 +87,12 @@ protected:
         receber(2, 20, QDate(2026, 9, 10), "250.75"); // a "CARTEIRA" without a number
         dialogos.confirmacoes = { false };
     }
-    void configurar(int banco)
+    void configurar(int codigoBanco)
     {
         sql("INSERT INTO CBR_CONFIG (ID_EMPRESA, CODBANCO, AGENCIA, AGENCIADIG, CONTA, CONTADIG, CONVENIO, CARTEIRA, ESPECIEDOC, "
             "COBMOEDA, LOCALPAGTO, INSTRUCAO1, NUMERO_BOLETO) VALUES (1, ?, 1234, '5', '12345', '6', '1234567', '17', 'DM', 'R$', "
             "'PAGAVEL EM QUALQUER BANCO', 'NAO RECEBER APOS 30 DIAS', 200)",
-            { banco });
+            { codigoBanco });
     }
 };
 
@@ -186,6 +187,26 @@ TEST_F(Boletos, BoletoImpressoTemLinhaDigitavelECodigoDeBarrasLegivel)
     zbar.start(QStringLiteral("zbarimg"), { QStringLiteral("--raw"), QStringLiteral("-q"), dir.filePath(QStringLiteral("boleto.png")) });
     ASSERT_TRUE(zbar.waitForFinished(60000));
     EXPECT_TRUE(QString::fromUtf8(zbar.readAllStandardOutput()).contains(barras));
+}
+
+TEST_F(Boletos, BoletoPorEmailDaContaDaEmpresa)
+{
+    configurar(1);
+    ServidorSmtp smtp;
+    dados.FEmail.servidor = QStringLiteral("127.0.0.1");
+    dados.FEmail.porta = QString::number(smtp.servidor.serverPort());
+    dados.FEmail.usuario = QStringLiteral("loja@exemplo.com.br");
+    dados.FEmail.Senha = QStringLiteral("segredo");
+    ImpressaoBoletos b(dados, dialogos);
+    b.mostrar = [](const relatorio::Documento&) {};
+    dialogos.confirmacoes = { true };
+    dialogos.respostas = { QStringLiteral("ze@exemplo.com.br") };
+    ASSERT_EQ(b.imprimir({ 1, 2 }), 2);
+    EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Email:")) << "no error was shown after the prompt";
+    EXPECT_EQ(smtp.destinatario, QByteArray("<ze@exemplo.com.br>"));
+    EXPECT_TRUE(smtp.dados.contains("Subject: Boleto -JOSE DA SILVA"));
+    EXPECT_TRUE(smtp.dados.contains("filename=\"boleto.pdf\""));
+    EXPECT_TRUE(smtp.dados.contains("JVBERi0")) << "the PDF, in base64";
 }
 
 } // namespace

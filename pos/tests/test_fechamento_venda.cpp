@@ -542,8 +542,8 @@ TEST_F(Fechamento, VendaInteiraDoBalcaoAoFechamento)
     itens.EdtProdutoPChange(QStringLiteral("3*7891000000500"));
     itens.EdtProdutoPEnter();
     ASSERT_EQ(texto("SELECT TOTAL || '' FROM VENDAS_MASTER WHERE CODIGO = ?", { v }), QStringLiteral("56.70"));
-    pdv->pagamento = [this](int venda) {
-        auto p = pagamento(venda);
+    pdv->pagamento = [this](int aPagar) {
+        auto p = pagamento(aPagar);
         pagar(*p, { { 1, "20.00" }, { 2, "36.70" } });
         EXPECT_TRUE(p->btnConcluirClick()) << ultimaMensagem().toStdString();
         return p->vFinalizou;
