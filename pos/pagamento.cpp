@@ -288,6 +288,25 @@ void PagamentoLogica::definirValor(int linha, Currency valor)
     avisar();
 }
 
+bool PagamentoLogica::excluirLinha(int linha)
+{
+    if (linha < 0 || linha >= m_linhas.size())
+        return false;
+    if (m_linhas[linha].fezTef) {
+        m_dialogos.mensagem(QStringLiteral("Pagamento aprovado no cartão não pode ser excluído!"), Dialogos::Tipo::Aviso);
+        return false;
+    }
+    if (!m_dialogos.confirmar(QStringLiteral("Deseja excluir esta forma de pagamento da venda?")))
+        return false;
+    const int codigo = m_linhas[linha].codigo;
+    m_dados.Conexao.emTransacao([&] {
+        m_dados.Conexao.executar(QStringLiteral("DELETE FROM VENDAS_FPG WHERE CODIGO = ? AND FEZ_TEF = 'N'"), { codigo });
+    });
+    carregarLinhas();
+    avisar();
+    return true;
+}
+
 QString PagamentoLogica::tecla(int linha)
 {
     return linha >= 0 && linha < 26 ? QString(QChar(u'A' + linha)) : QString();

@@ -146,6 +146,9 @@ public:
     void BuscaOS();
     // Posts a row's value ("Valor", the only editable cell). A card-service row keeps its value.
     void definirValor(int linha, Currency valor);
+    // Ctrl+Del in the grid: the row goes after "Deseja excluir esta forma de pagamento da venda?"
+    // (a card-service row stays). True when deleted.
+    bool excluirLinha(int linha);
     // A letter key: the row of that letter (-1 when there is none); when something remains
     // to be paid it goes into that row.
     int teclaLetra(QChar letra);

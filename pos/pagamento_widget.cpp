@@ -122,6 +122,10 @@ TfrmFechaVenda::TfrmFechaVenda(TDados& dados, Dialogos& dialogos, QWidget* pai)
         relatorio::visualizarRelatorio(this, modelo, d, v);
     };
     connect(m_concluir, &QPushButton::clicked, this, [this] {
+        // A value still being typed (a grid cell, a percentage) is taken before F10 runs.
+        if (QWidget* foco = QApplication::focusWidget(); foco && isAncestorOf(foco))
+            setFocus();
+        QCoreApplication::processEvents();
         m_concluir->setEnabled(false);
         executar([this] { m_logica->btnConcluirClick(); });
         m_concluir->setEnabled(true);
@@ -561,7 +565,7 @@ void TfrmFechaVenda::atualizar()
         val->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         val->setFlags(p.fezTef ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
     }
-    if (atual >= 0 && atual < m_grade->rowCount())
+    if (atual >= 0 && atual < m_grade->rowCount() && (m_grade->currentRow() != atual || m_grade->currentColumn() != 2))
         m_grade->setCurrentCell(atual, 2);
     m_restante->setText(l.textoRestante());
     m_troco->setText(l.textoTroco());
@@ -673,7 +677,8 @@ void TfrmFechaVenda::keyPressEvent(QKeyEvent* e)
             focarValor(0);
             return;
         case Qt::Key_F10:
-            m_concluir->click();
+            // After the key's own handling: a grid cell being typed closes its editor first.
+            QMetaObject::invokeMethod(this, [this] { m_concluir->click(); }, Qt::QueuedConnection);
             return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -756,6 +761,16 @@ bool TfrmFechaVenda::eventFilter(QObject* o, QEvent* e)
             executar([&] { linha = m_logica->teclaLetra(t[0]); });
             if (linha >= 0)
                 focarValor(linha);
+            return true;
+        }
+        if (key == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier)) {
+            const int linha = m_grade->currentRow();
+            executar([&] { m_logica->excluirLinha(linha); });
+            return true;
+        }
+        if (enter && QApplication::focusWidget() != m_grade) {
+            // Enter of a cell's editor: the grid commits the value itself and the value's
+            // handling moves on to the next row.
             return true;
         }
         if (enter) {

@@ -41,7 +41,9 @@ void teclar(int key, const QString& texto = {})
     QCoreApplication::sendEvent(alvo, &p);
     QKeyEvent r(QEvent::KeyRelease, key, Qt::NoModifier, texto);
     QCoreApplication::sendEvent(alvo, &r);
-    QCoreApplication::processEvents();
+    // What the key set off runs to its end before the next key, as between a cashier's keys.
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
 }
 
 void escrever(const QString& texto)
@@ -112,6 +114,20 @@ TEST_F(JanelaPagamento, PagamentoPeloTecladoAteFinalizar)
     EXPECT_EQ(f.edtCpf()->text(), QStringLiteral("529"));
     f.edtCpf()->clear();
     capturar(&f, "i32-pagamento-valores");
+
+    // F10 while a value is still being typed in the grid: the value counts.
+    grade->setFocus();
+    grade->setCurrentCell(0, 2);
+    escrever(QStringLiteral("70"));
+    teclar(Qt::Key_F10);
+    EXPECT_EQ(f.logica().linhas()[0].valor, c("70.00"));
+    EXPECT_EQ(f.logica().venda().troco, c("16.00"));
+    teclar(Qt::Key_Escape);
+    ASSERT_EQ(f.windowTitle(), QStringLiteral("Forma de Pagamento"));
+    grade->setFocus();
+    grade->setCurrentCell(0, 2);
+    escrever(QStringLiteral("60"));
+    teclar(Qt::Key_Return);
 
     // F10: the closing page.
     teclar(Qt::Key_F10);

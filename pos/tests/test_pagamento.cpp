@@ -116,6 +116,14 @@ TEST_F(Pagamento, LetrasTrocoERestante)
     p.definirValor(1, c("40.00"));
     EXPECT_EQ(p.textoTroco(), QStringLiteral("0,00"));
     EXPECT_THROW(p.definirValor(1, c("-1")), Erro);
+    // Ctrl+Del removes a row after asking; opened again, the method is back at the end.
+    dialogos.confirmacoes = { true };
+    EXPECT_TRUE(p.excluirLinha(0));
+    EXPECT_EQ(p.linhas().size(), 1);
+    EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Deseja excluir esta forma de pagamento da venda?"));
+    PagamentoLogica q(dados, dialogos);
+    ASSERT_TRUE(q.abrir(v));
+    EXPECT_EQ(q.linhas().last().forma, 1);
 }
 
 TEST_F(Pagamento, VigesimaSetimaFormaNaoTemLetra)
