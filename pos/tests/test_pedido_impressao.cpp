@@ -131,6 +131,7 @@ TEST_F(Pedido, PedidoNaBobinaLidoPelaImpressoraVirtual)
     EXPECT_TRUE(aparadas.contains(QStringLiteral("Troco......: 10,00")));
     EXPECT_TRUE(todo.contains(QStringLiteral("DINHEIRO............: 100,00")));
     EXPECT_TRUE(todo.contains(QStringLiteral("DOCUMENTO NAO FISCAL")));
+    EXPECT_TRUE(todo.contains(QStringLiteral("**Obrigado Pela Preferência**"))) << "accents in the printer's code page";
     EXPECT_EQ(todo.count(QStringLiteral("CUT")), 1);
 }
 
