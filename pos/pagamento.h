@@ -228,6 +228,9 @@ public:
     bool ChecaNotinhas();
     bool ChecaLimite();
     bool ChecaLancamento();
+    // The field F10 points the operator at after a refusal ("DBEdit5" the CPF, "JVDBGrid1" the
+    // payments); empty: none.
+    QString focoSugerido;
     // True when the last posting dialog was concluded.
     bool vChamaImpressao() const { return m_chamaImpressao; }
 

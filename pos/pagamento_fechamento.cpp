@@ -163,16 +163,20 @@ bool PagamentoLogica::ValidaCPF_CNPJ()
 {
     const QString d = digitos(m_venda.cpfNota).trimmed();
     if (d.isEmpty()) {
-        if (m_venda.total > Currency::fromInt(10000))
+        if (m_venda.total > Currency::fromInt(10000)) {
+            focoSugerido = QStringLiteral("DBEdit5");
             throw Erro(QStringLiteral("Informe o CPF/CNPJ!"));
+        }
         return true;
     }
     if (d.size() != 11 && d.size() != 14)
         throw Erro(QStringLiteral("Tamanho do CPF/CNPJ Inválido!"));
     // The customer's document is checked by its own length, whatever kind of company sells.
     const QString msg = d.size() == 11 ? fiscal::ValidarCPF(d) : fiscal::ValidarCNPJ(d);
-    if (!msg.isEmpty())
+    if (!msg.isEmpty()) {
+        focoSugerido = QStringLiteral("DBEdit5");
         throw Erro(msg);
+    }
     return true;
 }
 
@@ -495,6 +499,7 @@ bool PagamentoLogica::btnConcluirClick()
 {
     if (m_pagina != Pagina::Pagamento)
         return false;
+    focoSugerido.clear();
     carregarLinhas();
     FTotalCartao = SomaCartao();
     vImprime = terminal(QStringLiteral("IMPRIME")).toString().trimmed() == QLatin1String("S");
@@ -545,8 +550,10 @@ bool PagamentoLogica::btnConcluirClick()
         RatearDesconto();
         GravaTotal();
         AtualizaTotal();
-        if (m_venda.total > pagoDinheiro() + pagoOutros())
+        if (m_venda.total > pagoDinheiro() + pagoOutros()) {
+            focoSugerido = QStringLiteral("JVDBGrid1");
             throw Erro(QStringLiteral("Total do pagamento menor que Total da Venda!"));
+        }
         if (pagoOutros() > m_venda.total)
             throw Erro(QStringLiteral("Valor do pagamento está incorreto!"));
         gravarVenda();

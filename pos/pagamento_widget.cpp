@@ -129,6 +129,12 @@ TfrmFechaVenda::TfrmFechaVenda(TDados& dados, Dialogos& dialogos, QWidget* pai)
         m_concluir->setEnabled(false);
         executar([this] { m_logica->btnConcluirClick(); });
         m_concluir->setEnabled(true);
+        if (m_logica->pagina() == PagamentoLogica::Pagina::Pagamento) {
+            if (m_logica->focoSugerido == QLatin1String("DBEdit5"))
+                m_cpf->setFocus();
+            else if (m_logica->focoSugerido == QLatin1String("JVDBGrid1"))
+                focarValor(0);
+        }
     });
     const std::pair<const char*, void (PagamentoLogica::*)()> acoes[] = { { "btnOffline", &PagamentoLogica::btnOfflineClick },
                                                                           { "btnTransmitir", &PagamentoLogica::btnTransmitirClick },

@@ -310,6 +310,7 @@ TEST_F(Fechamento, ValoresDoPagamentoConferidos)
     pagar(*p, { { 1, "59.99" } });
     EXPECT_FALSE(p->btnConcluirClick());
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Total do pagamento menor que Total da Venda!"));
+    EXPECT_EQ(p->focoSugerido, QStringLiteral("JVDBGrid1"));
     pagar(*p, { { 2, "70.00" } });
     EXPECT_FALSE(p->btnConcluirClick());
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Valor do pagamento está incorreto!"));
