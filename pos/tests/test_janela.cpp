@@ -59,6 +59,7 @@ TEST_F(Janela, CaixaAbreVendeCancelaESaiPeloTeclado)
             ++pagamentos;
             EXPECT_TRUE(exibir(fv));
             EXPECT_EQ(fv->windowTitle(), QStringLiteral("Forma de Pagamento"));
+            capturar("i32-pdv-pagamento");
             dialogos.confirmacoes = { true };
             tecla(fv, Qt::Key_Escape);
             EXPECT_FALSE(fv->isVisible());
