@@ -1,5 +1,6 @@
 #include "admin/assistente.h"
 
+#include "app/dados_iniciais.h"
 #include "app/dialogos.h"
 #include "app/principal.h"
 #include "app/rotinas.h"
@@ -372,6 +373,8 @@ bool AssistenteLogica::finalizar()
         u.definir(QStringLiteral("ECAIXA"), QStringLiteral("C"));
         u.gravar();
         m_dados.AjustaPermissoes();
+        // The new shop's cash account, payment methods and chart of accounts.
+        CarregaDadosIniciais(m_dados);
         t.commit();
     } catch (const std::exception& e) {
         const QString msg = dynamic_cast<const Erro*>(&e) ? static_cast<const Erro&>(e).mensagem()

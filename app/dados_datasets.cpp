@@ -542,13 +542,15 @@ void TDados::criarDatasets()
         };
     }
 
-    // Payment methods: instalments and interval never stored empty.
+    // Payment methods: instalments and interval never stored empty; an empty card term takes the
+    // interval, a typed one is kept (it is the days until the card money arrives).
     encadear(q(QStringLiteral("qryFPG")).antesDeGravar, [](Dataset& ds) {
         if (ds.nulo(QStringLiteral("INTERVALO")))
             ds.definir(QStringLiteral("INTERVALO"), 0);
         if (ds.nulo(QStringLiteral("PARCELAS")))
             ds.definir(QStringLiteral("PARCELAS"), 1);
-        ds.definir(QStringLiteral("DIAS"), ds.valor(QStringLiteral("INTERVALO")));
+        if (ds.nulo(QStringLiteral("DIAS")))
+            ds.definir(QStringLiteral("DIAS"), ds.valor(QStringLiteral("INTERVALO")));
     });
 
     // Company: defaults, state of the chosen city.

@@ -155,6 +155,14 @@ void ListaLogica::AbrirConsulta()
                     valores.insert(QStringLiteral("PESQUISA"), numero);
                     break;
                 }
+                case TipoColuna::TextoInicio:
+                    condicoes << expr + QStringLiteral(" LIKE :PESQUISA");
+                    valores.insert(QStringLiteral("PESQUISA"), QString(t + QStringLiteral("%")));
+                    break;
+                case TipoColuna::Igual:
+                    condicoes << expr + QStringLiteral(" = :PESQUISA");
+                    valores.insert(QStringLiteral("PESQUISA"), t);
+                    break;
                 case TipoColuna::Data:
                     break;
                 }

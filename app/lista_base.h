@@ -39,6 +39,8 @@ enum class TipoColuna {
     Inteiro,    // equal to the digits typed
     Valor,      // at least the number typed (a comma for the decimals)
     Data,       // no text search: the period filters it
+    TextoInicio, // LIKE text + "%" whatever the company's setting (names searched by their start)
+    Igual,      // equal to the text typed (a kind letter, say)
 };
 
 struct ColunaLista {

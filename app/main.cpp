@@ -16,6 +16,7 @@
 #include "db/bancoini.h"
 #include "db/conexao.h"
 #include "db/criarbanco.h"
+#include "finance/telas.h"
 #include "people/registro.h"
 #include "pos/registro.h"
 
@@ -169,6 +170,7 @@ int main(int argc, char** argv)
     registrarPrimeiraExecucao();
     TDMEstoque::registrar();
     pos::registrarPDV();
+    financeiro::registrarTelasFinanceiro();
     registrarRelatoriosDoMenu();
     pessoas::registrarTelas();
     servicosGerador().atualizar = [](TDados& dados, const QString& versao) {

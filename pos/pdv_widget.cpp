@@ -9,6 +9,7 @@
 #include "pos/fechamento_widget.h"
 #include "pos/impressao.h"
 #include "pos/impressao_widget.h"
+#include "pos/pagamento_widget.h"
 #include "pos/suprimento_widget.h"
 #include "base/errors.h"
 #include "db/conexao.h"
@@ -120,6 +121,14 @@ TFrmPDV::TFrmPDV(TDados& dados, Dialogos& dialogos, TDMEstoque* estoque, QWidget
         return !somenteVer && f.logica().finalizado();
     };
     m_logica->resumoCaixa = [resumo] { return resumo(false); };
+    // F7: the payment screen of the open sale; true when it finished the sale.
+    m_logica->pagamento = [this](int venda) {
+        TfrmFechaVenda f(m_dados, m_dialogos, this);
+        if (!f.abrir(venda))
+            return false;
+        executarModal(f);
+        return f.logica().vFinalizou;
+    };
     m_logica->resumoVisualizar = [resumo] { resumo(true); };
     m_logica->reimprimir = [this] {
         TfrmReimprimir f(m_dados, m_dialogos, impressaoFiscal(m_dados), this);

@@ -1,103 +1,108 @@
 #include "pos/valor_extenso.h"
 
-#include <QStringList>
-
 namespace quorel::pos {
 
 namespace {
 
-const char* const unidades[] = { "", "um", "dois", "três", "quatro", "cinco", "seis", "sete", "oito", "nove",
-                                 "dez", "onze", "doze", "treze", "quatorze", "quinze", "dezesseis", "dezessete",
-                                 "dezoito", "dezenove" };
-const char* const dezenas[] = { "", "", "vinte", "trinta", "quarenta", "cinquenta", "sessenta", "setenta", "oitenta",
-                                "noventa" };
-const char* const centenas[] = { "", "cento", "duzentos", "trezentos", "quatrocentos", "quinhentos", "seiscentos",
-                                 "setecentos", "oitocentos", "novecentos" };
+const char* const unidade[] = { "", "um", "dois", "três", "quatro", "cinco", "seis", "sete", "oito", "nove", "dez", "onze",
+                                "doze", "treze", "quatorze", "quinze", "dezesseis", "dezessete", "dezoito", "dezenove" };
+const char* const centena[] = { "", "cento", "duzentos", "trezentos", "quatrocentos", "quinhentos", "seiscentos", "setecentos",
+                                "oitocentos", "novecentos" };
+const char* const dezena[] = { "", "", "vinte", "trinta", "quarenta", "cinquenta", "sessenta", "setenta", "oitenta", "noventa" };
+const char* const qualificaS[] = { "", "mil", "milhão", "bilhão", "trilhão" };
+const char* const qualificaP[] = { "", "mil", "milhões", "bilhões", "trilhões" };
 
-// 1..999 in words.
-QString grupo(int n)
+QString u8(const char* s)
 {
-    if (n == 100)
-        return QStringLiteral("cem");
-    QStringList partes;
-    if (n >= 100)
-        partes << QString::fromUtf8(centenas[n / 100]);
-    const int resto = n % 100;
-    if (resto >= 20) {
-        partes << QString::fromUtf8(dezenas[resto / 10]);
-        if (resto % 10)
-            partes << QString::fromUtf8(unidades[resto % 10]);
-    } else if (resto > 0) {
-        partes << QString::fromUtf8(unidades[resto]);
-    }
-    return partes.join(QStringLiteral(" e "));
+    return QString::fromUtf8(s);
 }
 
-// A whole number (below 10^15) in words, groups of three digits with their scale words.
-QString inteiro(qint64 n)
+void acrescentar(QString& saux, const QString& palavra)
 {
-    static const char* const singular[] = { "", "mil", "milhão", "bilhão", "trilhão" };
-    static const char* const plural[] = { "", "mil", "milhões", "bilhões", "trilhões" };
-    QList<int> grupos; // least significant first
-    while (n > 0) {
-        grupos << int(n % 1000);
-        n /= 1000;
-    }
-    int menor = 0; // the lowest group that is not zero
-    while (grupos[menor] == 0)
-        ++menor;
-    QStringList partes;
-    for (int i = int(grupos.size()) - 1; i >= 0; --i) {
-        const int g = grupos[i];
-        if (g == 0)
-            continue;
-        QString t;
-        if (i == 1 && g == 1)
-            t = QStringLiteral("mil");
-        else {
-            t = grupo(g);
-            if (i > 0)
-                t += QLatin1Char(' ') + QString::fromUtf8(g == 1 ? singular[i] : plural[i]);
-        }
-        // The last group joins with " e " when it is below a hundred or a round hundred
-        // ("mil e cem", "mil e vinte", "um milhão e mil"); otherwise groups follow each other
-        // with a space ("mil duzentos e trinta").
-        if (!partes.isEmpty())
-            partes.last() += i == menor && (g < 100 || g % 100 == 0) ? QStringLiteral(" e ") : QStringLiteral(" ");
-        partes << t;
-    }
-    return partes.join(QString());
+    if (saux.isEmpty())
+        saux = palavra;
+    else
+        saux += QStringLiteral(" e ") + palavra;
 }
 
 } // namespace
 
 QString valorPorExtenso(Currency valor)
 {
-    // Two places, half away from zero, as the amount is printed beside the words.
-    const qint64 centavosTotal = (valor.abs().raw() + 50) / 100;
-    const qint64 reais = centavosTotal / 100;
-    const int centavos = int(centavosTotal % 100);
-    // Money holds at most fifteen whole digits, so this only guards a wider type in the future.
-    if (reais >= 1'000'000'000'000'000LL)
-        return QStringLiteral("Erro: valor superior a 999 trilhões.");
-    if (reais == 0 && centavos == 0)
+    if (valor.isZero())
         return QStringLiteral("zero");
-    QString r;
-    if (reais > 0) {
-        r = inteiro(reais);
-        if (reais == 1)
-            r += QStringLiteral(" real");
-        else if (reais % 1'000'000 == 0)
-            r += QStringLiteral(" de reais"); // "um milhão de reais", "dois bilhões de reais"
-        else
-            r += QStringLiteral(" reais");
+    // Cents are the fraction rounded to two places; 0.995 and above carry into the reais.
+    const qint64 centavosTotal = (valor.abs().raw() + 50) / 100;
+    QString W = QString::number(centavosTotal / 100);
+    const qint64 centavos = centavosTotal % 100;
+    if (W.size() >= 16)
+        return QStringLiteral("Erro: valor superior a 999 trilhões.");
+
+    QString s;
+    int i = 0;
+    bool umReal = false, tem = false;
+    while (W != QLatin1String("0")) {
+        QString G;
+        if (W.size() > 3) {
+            G = W.right(3);
+            W.chop(3);
+        } else {
+            G = W;
+            W = QStringLiteral("0");
+        }
+        if (G != QLatin1String("000")) {
+            QString saux;
+            if (G == QLatin1String("100")) {
+                saux = QStringLiteral("cem");
+            } else {
+                const int n = G.toInt();
+                const int c = n / 100, r = n % 100, d = r / 10, un = r % 10;
+                if (c != 0)
+                    saux = u8(centena[c]);
+                if (r != 0) {
+                    if (r <= 19) {
+                        acrescentar(saux, u8(unidade[r]));
+                    } else {
+                        acrescentar(saux, u8(dezena[d]));
+                        if (un != 0)
+                            acrescentar(saux, u8(unidade[un]));
+                    }
+                }
+            }
+            if (G == QLatin1String("1") || G == QLatin1String("001")) {
+                if (i == 0)
+                    umReal = true;
+                else
+                    saux += u' ' + u8(qualificaS[i]);
+            } else if (i != 0) {
+                saux += u' ' + u8(qualificaP[i]);
+            }
+            s = s.isEmpty() ? saux : saux + QStringLiteral(", ") + s;
+        }
+        if ((i == 0 || i == 1) && !s.isEmpty())
+            tem = true;
+        ++i;
     }
-    if (centavos > 0) {
-        if (!r.isEmpty())
-            r += QStringLiteral(" e ");
-        r += centavos == 1 ? QStringLiteral("um centavo") : grupo(centavos) + QStringLiteral(" centavos");
+    if (!s.isEmpty())
+        s += umReal ? QStringLiteral(" real") : tem ? QStringLiteral(" reais") : QStringLiteral(" de reais");
+    if (centavos != 0) {
+        if (!s.isEmpty())
+            s += QStringLiteral(" e ");
+        if (centavos == 1) {
+            s += QStringLiteral("um centavo");
+        } else {
+            const int n = int(centavos);
+            if (n <= 19) {
+                s += u8(unidade[n]);
+            } else {
+                s += u8(dezena[n / 10]);
+                if (n % 10 != 0)
+                    s += QStringLiteral(" e ") + u8(unidade[n % 10]);
+            }
+            s += QStringLiteral(" centavos");
+        }
     }
-    return r;
+    return s;
 }
 
 } // namespace quorel::pos

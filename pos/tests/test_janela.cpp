@@ -1,5 +1,6 @@
 // The real sale screen and opening dialog, driven by keys as a cashier would (offscreen).
 #include "app/menu.h"
+#include "pos/pagamento_widget.h"
 #include "pos/pdv_widget.h"
 #include "pos/registro.h"
 #include "pos/suprimento_widget.h"
@@ -47,10 +48,21 @@ TEST_F(Janela, CaixaAbreVendeCancelaESaiPeloTeclado)
 {
     sql("INSERT INTO PESSOA (CODIGO, RAZAO, CLI, ATIVO, EMPRESA) VALUES (2, 'OUTRO', 'S', 'S', 1)");
     TFrmPDV tela(dados, dialogos, estoque.get());
-    int aberturas = 0, sangrias = 0;
+    int aberturas = 0, sangrias = 0, pagamentos = 0;
     tela.executarModal = [&](QDialog& d) {
         if (qobject_cast<TFrmSuprimento_Sangria*>(&d)) {
             ++sangrias;
+            return 0;
+        }
+        if (auto* fv = qobject_cast<TfrmFechaVenda*>(&d)) {
+            // The payment screen of the sale; Esc and "Sim" leave it with the sale still open.
+            ++pagamentos;
+            EXPECT_TRUE(exibir(fv));
+            EXPECT_EQ(fv->windowTitle(), QStringLiteral("Forma de Pagamento"));
+            capturar("i32-pdv-pagamento");
+            dialogos.confirmacoes = { true };
+            tecla(fv, Qt::Key_Escape);
+            EXPECT_FALSE(fv->isVisible());
             return 0;
         }
         auto* ab = qobject_cast<TfrmAbreCaixa*>(&d);
@@ -98,7 +110,7 @@ TEST_F(Janela, CaixaAbreVendeCancelaESaiPeloTeclado)
     const int venda = tela.logica().venda().codigo;
     ASSERT_GT(venda, 0);
 
-    // F7 on an empty sale; then with an item the stand-in of the payment screen.
+    // F7 on an empty sale; then with an item the payment screen.
     tecla(tela.campoProduto(), Qt::Key_F7);
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Digite os itens!"));
     item(venda, 1, 1, "3");
@@ -107,7 +119,9 @@ TEST_F(Janela, CaixaAbreVendeCancelaESaiPeloTeclado)
     EXPECT_EQ(qobject_cast<QTableWidget*>(tela.componente(QStringLiteral("DBGridP")))->rowCount(), 1);
     capturar("i19-pdv");
     tecla(tela.campoProduto(), Qt::Key_F7);
-    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Forma de Pagamento: não disponível nesta versão."));
+    EXPECT_EQ(pagamentos, 1);
+    EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Tem certeza de que deseja sair da tela de forma de pagamento?"));
+    EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", { venda }), QStringLiteral("X"));
 
     // F6: cancelled, stock back, a fresh sale on screen.
     dialogos.confirmacoes = { true };

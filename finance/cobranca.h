@@ -1,0 +1,88 @@
+#pragma once
+// Collection of receivables: bank slips for a set of receivables (numbered, filled from the
+// company's slip settings, printed through the report layer, optionally e-mailed) and the
+// WhatsApp collection messages queued for the customers with overdue selected receivables.
+#include "base/currency.h"
+#include "report/operacoes.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QIODevice;
+
+namespace quorel {
+class Dialogos;
+class TDados;
+namespace bancos {
+class TVORaBoleto;
+}
+} // namespace quorel
+
+namespace quorel::financeiro {
+
+// TdtmCBR: the slip engine set up from the current company's CBR_CONFIG row.
+class ConfiguracaoCobranca {
+public:
+    explicit ConfiguracaoCobranca(TDados& dados);
+    ~ConfiguracaoCobranca();
+
+    // ConfigurarBoleta: bank, payee (the company) and its account from the settings; raises
+    // "Configuração da cobrança não foi efetuada, favor corrigir." when the company has none.
+    void ConfigurarBoleta();
+    bancos::TVORaBoleto& boleto() { return *m_boleto; }
+
+    // The values the receivables read from the settings.
+    QString especieDoc, especieMod, carteira, localPagamento, instrucao1;
+
+    // The slips of the title list as a laid-out document (the "Boleto" layout), to preview,
+    // print or write as PDF.
+    relatorio::Documento documento() const;
+
+private:
+    TDados& m_dados;
+    std::unique_ptr<bancos::TVORaBoleto> m_boleto;
+};
+
+class ImpressaoBoletos {
+public:
+    ImpressaoBoletos(TDados& dados, Dialogos& dialogos);
+
+    // Shows the slips (preview, print). Default: the report preview.
+    std::function<void(const relatorio::Documento&)> mostrar;
+    // Sends the slips by e-mail (address, customer name, the PDF). Default: nothing is sent
+    // when the company has no e-mail account; the answer is the error text, empty when sent.
+    std::function<QString(const QString& email, const QString& nome, const QByteArray& pdf)> enviarEmail;
+
+    // The slips of a set of receivables (by key): every one without a slip number becomes a
+    // slip ('B') with the next number, then the settings are read and one title per receivable
+    // printed; "Deseja enviar boleto(s) para o email do cliente?" offers the e-mail. Numbers
+    // given stay when the settings are missing (the Erro carries the settings message).
+    // Returns the number of slips printed.
+    int imprimir(const QList<int>& receber);
+
+    // The titles built by the last call (for tests and the e-mail).
+    ConfiguracaoCobranca* configuracao() const { return m_config.get(); }
+
+private:
+    TDados& m_dados;
+    Dialogos& m_dialogos;
+    std::unique_ptr<ConfiguracaoCobranca> m_config;
+};
+
+// The collection messages of the selected (FLAG 'S') overdue, unpaid receivables of the
+// company: for one customer (code > 0) or for all customers up to 99999. One message per
+// customer whose WhatsApp number has exactly 11 characters, queued in MENSAGEM_ZAP, all in one
+// transaction. Raises "Selecione as parcelas!" when no customer has such receivables.
+// Returns the number of messages queued.
+int enviarCobranca(TDados& dados, int cliente);
+// The same, telling the operator the outcome: "Contas enviadas para lista de cobrança!" or
+// "Erro:\r\n" + the reason + "\r\nEntre em contato com o suporte e peça atualização para o whatsapp!".
+bool enviarCobranca(TDados& dados, Dialogos& dialogos, int cliente);
+// One line per overdue receivable: the due date, two blanks and "R$ 1.234,56", joined by the two
+// characters backslash and n.
+QString textoCobranca(const QList<std::pair<QDate, Currency>>& parcelas);
+
+} // namespace quorel::financeiro

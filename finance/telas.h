@@ -1,0 +1,22 @@
+#pragma once
+// The finance screens' place in the program: the menu items they answer and the dialogs the
+// registers open.
+class QWidget;
+
+namespace quorel {
+class Dialogos;
+class TDados;
+} // namespace quorel
+
+namespace quorel::financeiro {
+
+// Registers "MNFPG" (payment methods), "MNContas" (money accounts), "MNPlano" (chart of accounts)
+// and "MNFichadeCliente" (customer running accounts).
+void registrarTelasFinanceiro();
+
+// The register dialogs (shown modally by the menu command).
+QWidget* criarTelaFormasPagamento(TDados& dados, Dialogos& dialogos, QWidget* pai);
+QWidget* criarTelaContas(TDados& dados, Dialogos& dialogos, QWidget* pai);
+QWidget* criarTelaPlano(TDados& dados, Dialogos& dialogos, QWidget* pai);
+
+} // namespace quorel::financeiro
