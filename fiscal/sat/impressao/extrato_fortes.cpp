@@ -103,6 +103,8 @@ private:
     Banda rodape(const QString& chave, int nserieSAT, QDate dEmi, QTime hEmi, const QString& qrcode, bool consumidorLateral,
                  bool asteriscoLateral);
     QString textoConsumidor() const;
+    // Sistema and Site, each on a line of its own.
+    Banda creditos();
     QString textoConsumidorLateral() const;
     // The room of an item line in characters: "*" counted while they fit the memo.
     int caracteresItem(double larguraMemo) const;
@@ -268,7 +270,7 @@ Banda Formulario::itens(int indice, bool ultimo)
 {
     const cfe::TDetCollectionItem& det = m_cfe.Det[indice];
     const cfe::TProd& p = det.Prod;
-    const double wSeq = 22, wTotal = 46;
+    const double wSeq = 20, wTotal = 46;
     const double wMemo = m_largura - wSeq - wTotal;
     const int w = caracteresItem(wMemo);
     const Fonte f = courier(9);
@@ -328,6 +330,22 @@ Banda Formulario::itens(int indice, bool ultimo)
     }
     if (ajustes && !ultimo)
         b.anexar(intervalo(5), b.altura());
+    return b;
+}
+
+Banda Formulario::creditos()
+{
+    QStringList linhas;
+    if (!m_dono.Sistema.isEmpty())
+        linhas << m_dono.Sistema;
+    if (!m_dono.Site.isEmpty())
+        linhas << m_dono.Site;
+    if (linhas.isEmpty())
+        return Banda();
+    Banda b;
+    b.linha(0, 2, m_largura, 2);
+    b.texto(0, 4, m_largura, 0, linhas.join(CRLF), courier(8), Qt::AlignHCenter | Qt::AlignTop, true);
+    b.setAltura(b.altura() + 2);
     return b;
 }
 
@@ -410,12 +428,13 @@ QList<Banda> Formulario::venda(bool resumido)
     if (!resumido) {
         Banda legenda;
         const Fonte f = arial(9, true);
-        legenda.texto(0, 1, m_largura, 0,
-                      TDFeReportFortes::EspacejarTextoGrafico(QStringLiteral("#|COD|DESC|QTD|UN| VL UN R$|(VLTR R$)*| VL ITEM R$"),
-                                                              m_largura, f),
-                      f);
-        legenda.linha(0, legenda.altura() + 2, m_largura, legenda.altura() + 2);
-        legenda.setAltura(legenda.altura() + 3);
+        const double h = legenda.texto(
+            0, 1, m_largura, 0,
+            TDFeReportFortes::EspacejarTextoGrafico(QStringLiteral("#|COD|DESC|QTD|UN| VL UN R$|(VLTR R$)*| VL ITEM R$"),
+                                                    m_largura, f),
+            f);
+        legenda.linha(0, h + 2, m_largura, h + 2);
+        legenda.setAltura(h + 4);
         r << legenda;
         for (int i = 0; i < c.Det.Count(); ++i)
             r << itens(i, i == c.Det.Count() - 1);
@@ -495,6 +514,7 @@ QList<Banda> Formulario::venda(bool resumido)
                 TVORaSATExtratoClass::ConteudoQRCode(c), true, !resumido && m_dono.ImprimeMsgOlhoNoImposto);
     if (!lateral && !m_dono.MsgAppQRCode.isEmpty())
         r << textoLivre(m_dono.MsgAppQRCode, arial(9), Qt::AlignHCenter);
+    r << creditos();
     return r;
 }
 
@@ -519,8 +539,10 @@ QList<Banda> Formulario::cancelamento(const cfe::TCFeCanc& canc)
     {
         Banda b;
         b.linha(0, 3, m_largura, 3);
-        const double y = 6 + b.texto(0, 6, m_largura, 0, QStringLiteral("DADOS DO CUPOM FISCAL ELETRÔNICO DE CANCELAMENTO"),
-                                     arial(10, true), Qt::AlignHCenter | Qt::AlignTop, true);
+        const QString titulo = QStringLiteral("DADOS DO CUPOM FISCAL ELETRÔNICO DE CANCELAMENTO");
+        Fonte f = arial(10, true);
+        f.tamanho = TDFeReportFortes::DiminuirFonteSeNecessario(f, titulo, m_largura, 5);
+        const double y = 6 + b.texto(0, 6, m_largura, 0, titulo, f, Qt::AlignHCenter | Qt::AlignTop, true);
         b.setAltura(y + 2);
         r << b;
     }
@@ -528,6 +550,7 @@ QList<Banda> Formulario::cancelamento(const cfe::TCFeCanc& canc)
                 TVORaSATExtratoClass::ConteudoQRCode(canc), false, false);
     if (!lateral && !m_dono.MsgAppQRCode.isEmpty())
         r << textoLivre(m_dono.MsgAppQRCode, arial(9), Qt::AlignHCenter);
+    r << creditos();
     return r;
 }
 

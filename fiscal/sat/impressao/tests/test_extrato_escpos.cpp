@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -571,6 +572,17 @@ QStringList codigos(const ReciboJulgado& j)
     return r;
 }
 
+// With QUOREL_PASTA_PDF set, the virtual printer's picture of the receipt is kept there for a look.
+void guardarFigura(const QTemporaryDir& dir, const QString& nome)
+{
+    const QString pasta = qEnvironmentVariable("QUOREL_PASTA_PDF");
+    if (pasta.isEmpty())
+        return;
+    QDir().mkpath(pasta);
+    QFile::remove(pasta + u'/' + nome);
+    QFile::copy(dir.filePath(QStringLiteral("recibo.png")), pasta + u'/' + nome);
+}
+
 QStringList ordenados(QStringList l)
 {
     l.sort();
@@ -589,6 +601,7 @@ TEST_F(Extrato, VendaPeloComponenteLidaPelaImpressoraVirtual)
     sat.ImprimirExtrato();
     const ReciboJulgado j = julgarRecibo(imp.enviado, dir.path(), 48, "cp850");
     ASSERT_TRUE(j.ok) << j.erro.toStdString();
+    guardarFigura(dir, QStringLiteral("escpos-venda.png"));
     const QString t = todo(j);
     SCOPED_TRACE(t.toStdString());
     for (const QString& linha : { QStringLiteral("MERCADO BOM PREÇO"), QStringLiteral("CNPJ:11.222.333/0001-81 IE:111111111111 IM:123456"),
@@ -624,6 +637,7 @@ TEST_F(Extrato, ChaveEmDuasLinhasNaImpressoraSemCode128C)
     imp.pos.setModeloExterno(nullptr);
     const ReciboJulgado j = julgarRecibo(imp.enviado, dir.path(), 48, "cp850");
     ASSERT_TRUE(j.ok) << j.erro.toStdString();
+    guardarFigura(dir, QStringLiteral("escpos-resumo-teste.png"));
     const QString t = todo(j);
     SCOPED_TRACE(t.toStdString());
     EXPECT_TRUE(t.contains(QStringLiteral(" = T E S T E =")));
@@ -649,6 +663,7 @@ TEST_F(Extrato, CancelamentoLidoPelaImpressoraVirtual)
     sat.ImprimirExtratoCancelamento();
     const ReciboJulgado j = julgarRecibo(estreita.enviado, dir.path(), 42, "cp850");
     ASSERT_TRUE(j.ok) << j.erro.toStdString();
+    guardarFigura(dir, QStringLiteral("escpos-cancelamento-42.png"));
     const QString t = todo(j);
     SCOPED_TRACE(t.toStdString());
     EXPECT_TRUE(t.contains(QStringLiteral("CANCELAMENTO")));

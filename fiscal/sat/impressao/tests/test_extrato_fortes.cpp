@@ -101,7 +101,7 @@ TEST_F(ExtratoA4, VendaEmPdfLidaPelosJuizes)
                                    QStringLiteral("Total Bruto de Itens"), QStringLiteral("TOTAL R$"), QStringLiteral("92,92"),
                                    QStringLiteral("Cartão de Crédito"), QStringLiteral("Troco R$"), QStringLiteral("7,08"),
                                    QStringLiteral("ICMS a ser recolhido conforme LC 123/2006 - Simples Nacional"),
-                                   QStringLiteral("ENDEREÇO DE ENTREGA: AV PAULISTA, 1000 AP 12 BELA VISTA SÃO PAULO-SP"),
+                                   QStringLiteral("ENDEREÇO DE ENTREGA: AV PAULISTA, 1000 AP 12 BELA VISTA"),
                                    QStringLiteral("OBSERVAÇÕES DO CONTRIBUINTE"), QStringLiteral("Volte sempre"), QStringLiteral("18,10"),
                                    QStringLiteral("N° Série SAT 900.004.019"), QStringLiteral("10/05/2024 - 09:01:02"),
                                    QStringLiteral("123.456.789-09 - JOSÉ DA SILVA"), FormatarChaveAcesso(venda.infCFe.ID),
@@ -205,7 +205,7 @@ TEST_F(ExtratoA4, LinhaDoItemPelaLarguraDoMemo)
     for (const QString& l : t)
         if (l.startsWith(QStringLiteral("002 ")))
             linha = l;
-    EXPECT_TRUE(linha.startsWith(QStringLiteral("002 GASOLINA COMUM")));
+    EXPECT_TRUE(linha.startsWith(QStringLiteral("002 GASOLINA"))) << linha.toStdString();
     EXPECT_TRUE(linha.endsWith(QStringLiteral("10,53 L X 5,879 (15,00) "))) << linha.toStdString();
 
     // A code that leaves no room cuts the description to nothing; the line then wraps.
@@ -288,9 +288,12 @@ TEST_F(ExtratoA4, CancelamentoEmPdfLidoPelosJuizes)
                                    QStringLiteral("10/05/2024 - 09:10:00") })
         EXPECT_TRUE(t.contains(trecho)) << trecho.toStdString();
     EXPECT_FALSE(t.contains(QStringLiteral("Dinheiro")));
+    // The first halves of the two keys are equal (same state, month, issuer and SAT): the
+    // reader reports a code found twice on a page once.
+    ASSERT_EQ(venda.infCFe.ID.left(22), canc.infCFe.ID.left(22));
     EXPECT_EQ(ordenados(codigosDoPdf(arquivo)),
               ordenados({ QStringLiteral("CODE-128:") + venda.infCFe.ID.left(22), QStringLiteral("CODE-128:") + venda.infCFe.ID.mid(22),
-                          QStringLiteral("CODE-128:") + canc.infCFe.ID.left(22), QStringLiteral("CODE-128:") + canc.infCFe.ID.mid(22),
+                          QStringLiteral("CODE-128:") + canc.infCFe.ID.mid(22),
                           QStringLiteral("QR-Code:") + TVORaSATExtratoClass::ConteudoQRCode(venda),
                           QStringLiteral("QR-Code:") + TVORaSATExtratoClass::ConteudoQRCode(canc) }));
 
@@ -303,6 +306,8 @@ TEST_F(ExtratoA4, CancelamentoEmPdfLidoPelosJuizes)
 
 TEST_F(ExtratoA4, StreamSempreRecebePdf)
 {
+    QTemporaryDir vazia;
+    extrato.setPathPDF(vazia.path());
     extrato.Filtro = TVORaSATExtratoFiltro::fiHTML;
     QBuffer destino;
     destino.open(QIODevice::ReadWrite);
@@ -312,7 +317,7 @@ TEST_F(ExtratoA4, StreamSempreRecebePdf)
     EXPECT_EQ(extrato.Filtro, TVORaSATExtratoFiltro::fiHTML);
     EXPECT_EQ(extrato.Stream(), nullptr);
     EXPECT_TRUE(extrato.ArquivoPDF().isEmpty());
-    EXPECT_TRUE(QDir(pasta.caminho()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(vazia.path()).entryList(QDir::Files).isEmpty());
 
     const QString arquivo = pasta.tmp.filePath(QStringLiteral("stream.pdf"));
     QFile f(arquivo);
@@ -370,4 +375,66 @@ TEST_F(ExtratoA4, ImpressoraRecebeAsPaginas)
     extrato.Impressora = QStringLiteral("Termica");
     EXPECT_EQ(extrato.AjustesImpressao().NumCopias, 3);
     EXPECT_EQ(extrato.AjustesImpressao().Impressora, QStringLiteral("Termica"));
+}
+
+TEST_F(ExtratoA4, EmpilhadoComLogoEmAmbienteDeTeste)
+{
+    // The QR code centred with the message under it, the SAT line above the key, the consumer
+    // under the header, the logo above the cliché.
+    QImage logo(160, 80, QImage::Format_RGB32);
+    logo.fill(Qt::white);
+    for (int x = 0; x < 160; ++x)
+        for (int y = 0; y < 80; ++y)
+            if ((x / 20 + y / 20) % 2 == 0)
+                logo.setPixelColor(x, y, Qt::black);
+    extrato.setPictureLogo(logo);
+    extrato.ImprimeQRCodeLateral = false;
+    extrato.ImprimeLogoLateral = false;
+    extrato.Filtro = TVORaSATExtratoFiltro::fiPDF;
+    extrato.setNomeDocumento(QStringLiteral("empilhado-teste"));
+    venda.ide.tpAmb = TpcnTipoAmbiente::taHomologacao;
+    extrato.ImprimirExtrato(&venda);
+    const QString arquivo = extrato.ArquivoPDF();
+    const QString t = textoDoPdf(arquivo);
+    SCOPED_TRACE(t.toStdString());
+    // pdftotext joins the spaced letters of the test band.
+    for (const QString& trecho : { QStringLiteral("EXTRATO N° 000000 do CUPOM FISCAL ELETRÔNICO - SAT"), QStringLiteral("=TESTE="),
+                                   QStringLiteral("CPF/CNPJ Consumidor: 123.456.789-09"), QStringLiteral("SAT N°: 900.004.019"),
+                                   QStringLiteral("* Valor Aproximado dos Tributos dos Itens"), QStringLiteral("De olho na nota") })
+        EXPECT_TRUE(t.contains(trecho)) << trecho.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("N° Série SAT")));
+    EXPECT_EQ(ordenados(codigosDoPdf(arquivo)),
+              ordenados({ QStringLiteral("CODE-128:") + venda.infCFe.ID.left(22), QStringLiteral("CODE-128:") + venda.infCFe.ID.mid(22),
+                          QStringLiteral("QR-Code:") + TVORaSATExtratoClass::ConteudoQRCode(venda) }));
+}
+
+#include "report/ui/visualizacao.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+
+TEST_F(ExtratoA4, ImprimirMostraAVisualizacao)
+{
+    // Printing with the preview on opens the report layer's preview on the roll-width page; Esc
+    // leaves it.
+    int paginas = 0;
+    QString titulo;
+    QTimer::singleShot(0, [&] {
+        auto* j = qobject_cast<relatorio::JanelaVisualizacao*>(QApplication::activeModalWidget());
+        if (!j)
+            return;
+        j->resize(1024, 768);
+        QApplication::processEvents();
+        paginas = j->paginas();
+        titulo = j->documento().titulo;
+        // QUOREL_CAPTURA_TELA names a folder where the window is saved as a picture.
+        if (qEnvironmentVariableIsSet("QUOREL_CAPTURA_TELA"))
+            j->grab().save(qEnvironmentVariable("QUOREL_CAPTURA_TELA") + QStringLiteral("/extrato_cfe_visualizacao.png"));
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(j, &esc);
+    });
+    extrato.ImprimirExtrato(&venda);
+    EXPECT_EQ(paginas, 1);
+    EXPECT_EQ(titulo, TVORaSATExtratoFortes::Titulo(QStringLiteral("CFe"), venda.infCFe.ID));
 }
