@@ -484,6 +484,12 @@ QString TVORaSATExtratoESCPOS::comandosQRCode(const QString& conteudo) const
            + QStringLiteral("</qrcode>");
 }
 
+QString TVORaSATExtratoESCPOS::chaveImpressa(const QString& chave) const
+{
+    const QString grupos = FormatarChaveAcesso(chave);
+    return grupos.size() > Cc() ? chave : grupos;
+}
+
 void TVORaSATExtratoESCPOS::chaveEmBarras(const QString& chave, bool testarColunas)
 {
     const bool c128c = suporta(QStringLiteral("<code128c>"));
@@ -518,9 +524,7 @@ void TVORaSATExtratoESCPOS::GerarRodape(bool Cancelamento)
     }
 
     const QString chave = Chave(c.infCFe.ID);
-    QString k1 = FormatarChaveAcesso(chave);
-    if (k1.size() > Cc())
-        k1 = chave;
+    const QString k1 = chaveImpressa(chave);
     if (k1.size() > Cc()) {
         Add(chave.left(22));
         Add(chave.mid(22));
@@ -587,10 +591,7 @@ void TVORaSATExtratoESCPOS::GerarDadosCancelamento()
         Add(emissao);
     }
     const QString chave = Chave(c.infCFe.ID);
-    QString k1 = FormatarChaveAcesso(chave);
-    if (k1.size() > Cc())
-        k1 = chave;
-    Add(QStringLiteral("<c>") + k1);
+    Add(QStringLiteral("<c>") + chaveImpressa(chave));
     chaveEmBarras(chave, false);
 
     if (!ImprimeQRCode)

@@ -71,7 +71,9 @@ private:
     QString comandosQRCode(const QString& conteudo) const;
     // The QR code in a page-mode region with the text (lines joined by CR LF) in another beside it.
     void qrcodeAoLado(const QString& conteudo, const QString& texto);
-    // The key's text and bar code lines; `colunas` off: one line whenever Code 128 C is there.
+    // The key in groups of four, or its digits alone when the groups do not fit the columns.
+    QString chaveImpressa(const QString& chave) const;
+    // The key's bar code lines; without the column test, one line whenever Code 128 C is there.
     void chaveEmBarras(const QString& chave, bool testarColunas);
     const cfe::TCFe& venda() const;
     const cfe::TCFeCanc& cancelamento() const;

@@ -4,6 +4,7 @@
 #include "dados_extrato.h"
 
 #include "devices/posprinter.h"
+#include "devices/tests/test_posprinter_util.h"
 #include "fiscal/core/chave.h"
 #include "fiscal/sat/impressao/extrato_escpos.h"
 #include "fiscal/sat/sat.h"
@@ -28,18 +29,16 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-// A receipt printer of a model whose every send is captured.
-struct Impressora {
-    TVORaPosPrinter pos;
-    QByteArray enviado;
+// A receipt printer of a model and width whose every send is captured, in code page 850.
+struct Impressora : PrinterCaptura {
+    TVORaPosPrinter& pos = p;
     int envios = 0;
     explicit Impressora(TVORaPosPrinterModelo modelo = TVORaPosPrinterModelo::ppEscPosEpson, int colunas = 48)
+        : PrinterCaptura(modelo)
     {
-        pos.setModelo(modelo);
-        pos.ColunasFonteNormal = colunas;
-        pos.PaginaDeCodigo = TVORaPosPaginaCodigo::pc850;
-        pos.setPorta(QStringLiteral("NULL"));
-        pos.OnEnviarStringDevice = [this](const QByteArray& b, bool& tratado) {
+        p.ColunasFonteNormal = colunas;
+        p.PaginaDeCodigo = TVORaPosPaginaCodigo::pc850;
+        p.OnEnviarStringDevice = [this](const QByteArray& b, bool& tratado) {
             enviado += b;
             ++envios;
             tratado = true;
