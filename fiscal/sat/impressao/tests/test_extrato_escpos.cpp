@@ -615,9 +615,11 @@ TEST_F(Extrato, VendaPeloComponenteLidaPelaImpressoraVirtual)
         EXPECT_TRUE(t.contains(linha)) << linha.toStdString();
     // The reader finds the key's bar code and the QR code's content.
     EXPECT_EQ(codigos(j), ordenados({ venda.infCFe.ID, TVORaSATExtratoClass::ConteudoQRCode(venda) }));
-    for (const QString& l : j.linhas)
-        if (!l.startsWith(QLatin1Char('[')) && !l.startsWith(QLatin1Char('{')))
+    for (const QString& l : j.linhas) {
+        if (!l.startsWith(QLatin1Char('[')) && !l.startsWith(QLatin1Char('{'))) {
             EXPECT_LE(l.size(), 64) << l.toStdString();
+        }
+    }
 }
 
 TEST_F(Extrato, ChaveEmDuasLinhasNaImpressoraSemCode128C)
