@@ -1,6 +1,7 @@
 #include "notas_teste.h"
 
 #include "fiscal/core/chave.h"
+#include "testsupport/referencias.h"
 
 #include <QDir>
 #include <QFile>
@@ -244,35 +245,9 @@ QString pastaCompartilhada()
     return candidatas.first();
 }
 
-QString textoDoBuffer(const QStringList& entradas)
-{
-    QStringList r;
-    for (QString e : entradas)
-        r << e.replace(QLatin1String("\r\n"), QStringLiteral("↵"));
-    return r.join(QLatin1Char('\n')) + QLatin1Char('\n');
-}
-
 QString compararReferencia(const QString& nome, const QString& texto)
 {
-    const QString arquivo = QStringLiteral(QUOREL_SOURCE_DIR "/fiscal/nfe/impressao/tests/golden/") + nome;
-    if (qEnvironmentVariableIntValue("QUOREL_REGRAVAR_REFERENCIAS") == 1) {
-        QDir().mkpath(QFileInfo(arquivo).absolutePath());
-        QFile f(arquivo);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(texto.toUtf8());
-        return QString();
-    }
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("referência ausente: ") + arquivo;
-    const QStringList esperado = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-    const QStringList obtido = texto.split(QLatin1Char('\n'));
-    for (qsizetype i = 0; i < std::max(esperado.size(), obtido.size()); ++i) {
-        const QString a = esperado.value(i), b = obtido.value(i);
-        if (a != b)
-            return QStringLiteral("%1, linha %2:\n  esperado: %3\n  obtido:   %4").arg(nome).arg(i + 1).arg(a, b);
-    }
-    return QString();
+    return compararComReferencia(QStringLiteral(QUOREL_SOURCE_DIR "/fiscal/nfe/impressao/tests/golden"), nome, texto);
 }
 
 } // namespace quorel::teste

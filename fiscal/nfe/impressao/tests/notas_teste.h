@@ -2,6 +2,7 @@
 // Notes, events and judges shared by the print-layout tests.
 #include "fiscal/nfe/evento.h"
 #include "fiscal/nfe/nfe.h"
+#include "testsupport/referencias.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,7 +35,5 @@ QString pastaCompartilhada();
 // Compares a text with its reference file in tests/golden/ (rewritten when
 // QUOREL_REGRAVAR_REFERENCIAS=1); an empty result means equal, else a readable difference.
 QString compararReferencia(const QString& nome, const QString& texto);
-// A printer buffer as one readable text: entries one per line, their inner CR LF as "↵".
-QString textoDoBuffer(const QStringList& entradas);
 
 } // namespace quorel::teste
