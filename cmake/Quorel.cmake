@@ -23,6 +23,13 @@ endif()
 # checker is told to ignore those (and only those) when the sanitizers are on.
 set(QUOREL_LSAN_OPTIONS "suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan-fbclient.supp:print_suppressions=0")
 
+# Precompiled headers are built once and shared: each is some 150 MB, and one per target made
+# most of a build tree's size and a good part of a clean build's time on two cores. A library
+# with a header set of its own (PCH) still gets its own.
+add_library(quorel_pch_base STATIC ${CMAKE_SOURCE_DIR}/cmake/pch_base.cpp)
+target_link_libraries(quorel_pch_base PUBLIC quorel_options Qt6::Core)
+target_precompile_headers(quorel_pch_base PRIVATE <QString> <QByteArray> <QList> <QStringList> <QVariant> <QDateTime>)
+
 # quorel_library(<target> [DEPS libs...])
 # Builds every *.cpp of the current folder (not tests/) into a static library.
 function(quorel_library target)
@@ -35,7 +42,7 @@ function(quorel_library target)
   if(Q_PCH)
     target_precompile_headers(${target} PRIVATE ${Q_PCH})
   else()
-    target_precompile_headers(${target} PRIVATE <QString> <QByteArray> <QList> <QStringList> <QVariant> <QDateTime>)
+    target_precompile_headers(${target} REUSE_FROM quorel_pch_base)
   endif()
 endfunction()
 
@@ -56,9 +63,15 @@ function(quorel_tests lib)
   else()
     set(testmain quorel_testmain)
   endif()
+  if(NOT TARGET quorel_pch_testes)
+    # The precompiled headers every test program shares (see quorel_pch_base).
+    add_library(quorel_pch_testes STATIC ${CMAKE_SOURCE_DIR}/cmake/pch_base.cpp)
+    target_link_libraries(quorel_pch_testes PUBLIC quorel_options Qt6::Core GTest::gmock GTest::gtest)
+    target_precompile_headers(quorel_pch_testes PRIVATE <gtest/gtest.h> <QString> <QByteArray>)
+  endif()
   add_executable(${t} ${tsrcs})
   target_link_libraries(${t} PRIVATE ${lib} ${Q_DEPS} ${testmain} GTest::gmock GTest::gtest)
-  target_precompile_headers(${t} PRIVATE <gtest/gtest.h> <QString> <QByteArray>)
+  target_precompile_headers(${t} REUSE_FROM quorel_pch_testes)
   set(labels ${Q_LABELS})
   if(NOT labels)
     set(labels unit)
