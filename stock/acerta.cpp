@@ -14,8 +14,10 @@ namespace quorel::estoque {
 
 namespace {
 
+// The note is read as text (a memo column), so the list and the reports print it.
 const QString kBase = QStringLiteral(
-    "SELECT AE.*, PRO.DESCRICAO FROM ACERTA_ESTOQUE AE LEFT JOIN PRODUTO PRO ON PRO.CODIGO = AE.FKPRODUTO "
+    "SELECT AE.CODIGO, AE.DATA, AE.E_S, AE.FKPRODUTO, AE.FK_FABRICA, AE.QTD_A, AE.QTD_F, AE.TIPO, AE.UNITARIO, AE.TOTAL, "
+    "AE.TRANSACAO, CAST(AE.OBERVACAO AS VARCHAR(8000)) OBERVACAO, PRO.DESCRICAO FROM ACERTA_ESTOQUE AE LEFT JOIN PRODUTO PRO ON PRO.CODIGO = AE.FKPRODUTO "
     "WHERE AE.DATA BETWEEN :DATA1 AND :DATA2 AND AE.%1 > 0 AND PRO.EMPRESA = :EMPRESA /*where*/ /*ordem*/");
 
 // A number typed the Brazilian way ("1.234,5", "2,5", "3"); nothing for anything else.
