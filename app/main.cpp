@@ -18,6 +18,7 @@
 #include "db/criarbanco.h"
 #include "people/registro.h"
 #include "pos/registro.h"
+#include "stock/registro.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -171,6 +172,7 @@ int main(int argc, char** argv)
     pos::registrarPDV();
     registrarRelatoriosDoMenu();
     pessoas::registrarTelas();
+    estoque::registrarTelas();
     servicosGerador().atualizar = [](TDados& dados, const QString& versao) {
         return TFDaoUpdate::atualizarManualmente(dados, ConfigAtualizacao::ler(BancoIni::caminhoPadrao()), versao);
     };

@@ -158,8 +158,13 @@ void ProdutosLogica::setPagina(int pagina)
 
 void ProdutosLogica::setTexto(const QString& texto)
 {
-    m_texto = texto.toUpper().left(35);
+    guardarTexto(texto);
     localiza();
+}
+
+void ProdutosLogica::guardarTexto(const QString& texto)
+{
+    m_texto = texto.toUpper().left(35);
 }
 
 void ProdutosLogica::setSituacao(int situacao)

@@ -68,6 +68,8 @@ public:
     void setPagina(int pagina);
     int pagina() const { return m_pagina; }
     void setTexto(const QString& texto);
+    // The text kept without searching (the window searches the serial page itself).
+    void guardarTexto(const QString& texto);
     const QString& texto() const { return m_texto; }
     void setSituacao(int situacao);
     int situacao() const { return m_situacao; }
