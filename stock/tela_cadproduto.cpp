@@ -334,8 +334,10 @@ void TFrmCadProduto::montarImpostos(QWidget* p)
     auto* mono = new QCheckBox(QStringLiteral("Produto com tributação monofásica"));
     mono->setObjectName(QStringLiteral("edtTRIBUTACAO_MONOFASICA"));
     v.marca(mono, QStringLiteral("TRIBUTACAO_MONOFASICA"));
-    g->addWidget(rotulado(QStringLiteral("Origem"), origem), 0, 0, 1, 5);
-    g->addWidget(mono, 0, 5, 1, 3, Qt::AlignBottom);
+    g->addWidget(rotulado(QStringLiteral("Origem"), origem), 0, 0, 1, 4);
+    g->addWidget(mono, 0, 4, Qt::AlignBottom);
+    for (const auto& [coluna, peso] : { std::pair { 1, 1 }, { 2, 1 }, { 3, 3 }, { 4, 1 } })
+        g->setColumnStretch(coluna, peso);
 
     // Inside and outside the state.
     const auto icms = [&](int linhaGrade, const QString& titulo, const char* cfop, const char* cst, const char* csosn,
@@ -361,8 +363,8 @@ void TFrmCadProduto::montarImpostos(QWidget* p)
             v.numero(eAliq, QString::fromLatin1(aliquota), 2);
         g->addWidget(rotulado(QStringLiteral("CFOP"), eCfop), linhaGrade, 1);
         g->addWidget(rotulado(QStringLiteral("CST"), eCst, bCst), linhaGrade, 2);
-        g->addWidget(rotulado(QStringLiteral("CSOSN"), eCsosn), linhaGrade, 3, 1, 3);
-        g->addWidget(rotulado(QStringLiteral("Alíquota ICMS %"), eAliq), linhaGrade, 6);
+        g->addWidget(rotulado(QStringLiteral("CSOSN"), eCsosn), linhaGrade, 3);
+        g->addWidget(rotulado(QStringLiteral("Alíquota ICMS %"), eAliq), linhaGrade, 4);
     };
     icms(1, QStringLiteral("Dentro do Estado"), "CFOP", "CSTICMS", "CSOSN", "ALIQ_ICM", false);
     icms(2, QStringLiteral("Fora do Estado"), "CFOP_EXTERNO", "CST_EXTERNO", "CSOSN_EXTERNO", "ALIQ_ICMS_EXTERNO", true);
@@ -385,6 +387,9 @@ void TFrmCadProduto::montarImpostos(QWidget* p)
         { "GLP", "% GLP", 4, nullptr },                           { "GNN", "% Gás Natural Nacional", 4, nullptr },
         { "GNI", "% Gás Natural Importado", 4, nullptr },         { "PESO_LIQ", "Valor p/ Kg sem ICMS", 4, nullptr },
     };
+    // The other taxes in four even columns.
+    auto* outros = new QGridLayout;
+    raiz->addLayout(outros);
     int i = 0;
     for (const Campo& c : campos) {
         const QString nome = QString::fromLatin1(c.campo);
@@ -404,10 +409,11 @@ void TFrmCadProduto::montarImpostos(QWidget* p)
                 v.numero(e, nome, c.decimais);
             w = e;
         }
-        const bool largo = c.decimais == -2;
-        g->addWidget(rotulado(QString::fromUtf8(c.rotulo), w), 3 + i / 4, (i % 4) * 2, 1, largo ? 2 : 1);
+        outros->addWidget(rotulado(QString::fromUtf8(c.rotulo), w), i / 4, i % 4);
         ++i;
     }
+    for (int c = 0; c < 4; ++c)
+        outros->setColumnStretch(c, 1);
 
     // The tax situation: a user's choice copies the company's preset.
     auto* situacao = new QGroupBox(QStringLiteral("Situação Tributária"));

@@ -6,6 +6,7 @@
 #include "stock/telas_comum.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -166,12 +168,46 @@ void TfrmProdutos::showEvent(QShowEvent* e)
     m_pesquisa->setFocus();
 }
 
+void TfrmProdutos::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    if (m_mostrado)
+        larguras();
+}
+
 void TfrmProdutos::larguras()
 {
-    // The columns share the grid's width as the screen was designed.
-    const int largura = std::max(m_grade->viewport()->width(), 800);
-    for (int i = 0; i < ProdutosLogica::colunas().size(); ++i)
-        m_grade->setColumnWidth(i, int(ProdutosLogica::colunas()[i].largura * largura / 0.94));
+    // Each column takes its share of the grid's width as the screen was designed, never less
+    // than its title; on a narrow screen the shares above the titles give way so that the
+    // description keeps a quarter of the width and no column is cut.
+    QHeaderView* h = m_grade->horizontalHeader();
+    // The width inside the frame, the vertical scroll bar's room kept (it shows once rows fill the grid).
+    const int largura = std::max(m_grade->width() - 2 * m_grade->frameWidth() - m_grade->verticalScrollBar()->sizeHint().width() - 2, 600);
+    const QList<ProdutosLogica::Coluna>& colunas = ProdutosLogica::colunas();
+    const QStringList titulos = m_logica.titulos();
+    QList<int> titulo, desejada;
+    int soma = 0, folga = 0;
+    for (int i = 0; i < colunas.size(); ++i) {
+        QFont negrito = h->font();
+        negrito.setBold(i == m_logica.idx());
+        titulo << QFontMetrics(negrito).horizontalAdvance(titulos.value(i)) + 12;
+        desejada << std::max(int(colunas[i].largura * largura / 0.94), titulo[i]);
+        if (i != 3 && !m_grade->isColumnHidden(i)) {
+            soma += desejada[i];
+            folga += desejada[i] - titulo[i];
+        }
+    }
+    const int excesso = std::max(0, soma - largura * 3 / 4);
+    int outras = 0;
+    for (int i = 0; i < colunas.size(); ++i) {
+        if (i == 3 || m_grade->isColumnHidden(i))
+            continue;
+        const int corte = folga > 0 ? std::min(desejada[i] - titulo[i], excesso * (desejada[i] - titulo[i]) / folga) : 0;
+        m_grade->setColumnWidth(i, desejada[i] - corte);
+        outras += desejada[i] - corte;
+    }
+    h->setStretchLastSection(false);
+    m_grade->setColumnWidth(3, std::max(titulo[3], largura - outras - 4));
     m_gradeSeriais->setColumnWidth(0, largura * 2 / 5);
     m_gradeSeriais->setColumnWidth(1, largura / 4);
     m_gradeSeriais->setColumnWidth(2, largura / 8);
@@ -213,6 +249,8 @@ void TfrmProdutos::atualizarTela()
     if (modelo == m_modeloSeriais && m_logica.idx() < 2)
         titulos[m_logica.idx()] = QStringLiteral(">>") + titulos[m_logica.idx()];
     modelo->setTitulos(titulos, m_logica.idx());
+    if (m_mostrado)
+        larguras();
     m_box->setTitle(m_logica.legendaPesquisa());
     m_modelo->recarregar();
     m_modeloSeriais->recarregar();

@@ -175,6 +175,8 @@ QTableView* novaGrade(QWidget* pai)
     g->verticalHeader()->setVisible(false);
     g->verticalHeader()->setDefaultSectionSize(22);
     g->horizontalHeader()->setStretchLastSection(true);
+    // Only the sorted column's title is bold, whatever row is selected.
+    g->horizontalHeader()->setHighlightSections(false);
     g->setStyleSheet(QStringLiteral("QTableView::item:selected { background: rgb(192,192,192); color: black; font-weight: bold; }"));
     return g;
 }
