@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,7 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quorel::estoque {
@@ -866,6 +868,20 @@ bool TFrmCadProduto::eventFilter(QObject* o, QEvent* e)
     if (o == m_foto && e->type() == QEvent::MouseButtonRelease) {
         escolherFoto();
         return true;
+    }
+    // The tax-code lists drop down when the keyboard reaches them.
+    if (e->type() == QEvent::FocusIn) {
+        static const QStringList abrem = { QStringLiteral("cbCSTE"), QStringLiteral("cbCSTS"), QStringLiteral("cbCSTIPI"),
+                                           QStringLiteral("cbCSOSN"), QStringLiteral("cbCSOSN_EXTERNO"),
+                                           QStringLiteral("cbMOTIVO_DESONERACAO") };
+        const auto* f = static_cast<QFocusEvent*>(e);
+        auto* combo = qobject_cast<QComboBox*>(o);
+        if (combo && abrem.contains(o->objectName()) && (f->reason() == Qt::TabFocusReason || f->reason() == Qt::BacktabFocusReason))
+            QTimer::singleShot(0, combo, [combo] {
+                if (combo->hasFocus())
+                    combo->showPopup();
+            });
+        return QDialog::eventFilter(o, e);
     }
     if (e->type() != QEvent::KeyPress)
         return QDialog::eventFilter(o, e);
