@@ -46,6 +46,7 @@ QList<ColunaGrade> colunasAcerta(int modo)
 TfrmAcerta::TfrmAcerta(TDados& dados, Dialogos& dialogos, QWidget* pai)
     : QDialog(pai)
     , m_logica(dados, dialogos)
+    , m_dados(dados)
     , m_dialogos(dialogos)
 {
     setObjectName(QStringLiteral("frmAcerta"));
@@ -281,6 +282,7 @@ void TfrmAcerta::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     executarAcao(m_dialogos, [this] { m_logica.aoMostrar(); });
+    m_dados.GetComponentes(this);
     paginaLista();
 }
 

@@ -194,6 +194,7 @@ void TfrmCadastroAuxiliar::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     executarAcao(m_dialogos, [this] { m_logica.aoMostrar(); });
+    m_logica.dados().GetComponentes(this);
     paginaLista();
 }
 

@@ -686,6 +686,7 @@ void TFrmCadProduto::showEvent(QShowEvent* e)
         m_logica.abrirDetalhes();
     });
     m_abas->setCurrentIndex(0);
+    m_dados.GetComponentes(this);
     atualizarTela();
     if (QWidget* c = campo(QStringLiteral("QTD_ATUAL")))
         c->setEnabled(!m_logica.estoqueSomenteLeitura);

@@ -159,6 +159,7 @@ TfrmProdutos::~TfrmProdutos() = default;
 void TfrmProdutos::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
+    m_dados.GetComponentes(this);
     if (m_mostrado)
         return;
     m_mostrado = true;

@@ -163,6 +163,7 @@ private:
     void gravar();
 
     AcertaLogica m_logica;
+    TDados& m_dados;
     Dialogos& m_dialogos;
     ModeloGrade* m_modelo = nullptr;
     QStackedWidget* m_paginas = nullptr;

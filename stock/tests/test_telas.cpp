@@ -308,6 +308,7 @@ TEST_F(Telas, ListaDeProdutos)
     TfrmProdutos tela(dados, dialogos);
     tela.resize(1000, 640);
     ASSERT_TRUE(exibir(&tela));
+    EXPECT_EQ(dados.vForm, QStringLiteral("frmProdutos")) << "the screen registers itself for the translations";
     capturar(&tela, QStringLiteral("produtos"));
     EXPECT_EQ(tela.grade()->model()->rowCount(), 30);
     EXPECT_FALSE(tela.grade()->isColumnHidden(9)) << "the company keeps fiscal stock";
