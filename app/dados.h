@@ -56,6 +56,8 @@ public:
     QString aMenu;
     QString vForm;
     int aTag = 0;
+    // The product the product register saved last (0: the register closed without saving).
+    int vCodProduto = 0;
     bool vRetaguarda = false;
     bool vFechaPrograma = false;
     QString ServidorAPP, UsuarioAPP, SenhaAPP, DatabaseAPP;

@@ -105,7 +105,7 @@ void TFDataGenerate::gerarProdutos()
         criados = TControllerProduto::Teste_Cadastra(m_dados, *m_produto, m_qtdProdutos->value(),
                                                      m_limpaProdutos->isChecked(), opcoes);
     } catch (const GeracaoCancelada&) {
-        TControllerProduto::Cancel(*m_produto);
+        TControllerProduto::Cancel(m_dados, *m_produto);
         m_dialogos.mensagem(QStringLiteral("Geração de produtos cancelada."));
         return;
     } catch (const std::exception& e) {

@@ -19,6 +19,7 @@
 #include "finance/telas.h"
 #include "people/registro.h"
 #include "pos/registro.h"
+#include "stock/registro.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -173,6 +174,7 @@ int main(int argc, char** argv)
     financeiro::registrarTelasFinanceiro();
     registrarRelatoriosDoMenu();
     pessoas::registrarTelas();
+    estoque::registrarTelas();
     servicosGerador().atualizar = [](TDados& dados, const QString& versao) {
         return TFDaoUpdate::atualizarManualmente(dados, ConfigAtualizacao::ler(BancoIni::caminhoPadrao()), versao);
     };

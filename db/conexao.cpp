@@ -239,6 +239,16 @@ QVariant Conexao::valor(const QString& sql, const QVariantList& parametros)
     return {};
 }
 
+QVariant Conexao::valorTravado(const QString& sql, const QVariantList& parametros)
+{
+    QSqlQuery q = executar(sql, parametros);
+    if (q.next())
+        return q.value(0);
+    if (q.lastError().isValid())
+        throw ErroBanco(textoErro(q.lastError()), q.lastError());
+    return {};
+}
+
 void Conexao::iniciarTransacao()
 {
     if (m_profundidade == 0) {

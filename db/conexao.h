@@ -70,6 +70,10 @@ public:
     int reconexoes() const { return m_reconexoes; }
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant valor(const QString& sql, const QVariantList& parametros = {});
+    // The same for a "SELECT ... WITH LOCK": the row is locked when it is fetched, and a lock
+    // refused because another terminal changed the row is thrown (ErroBanco::conflito()), never
+    // read as "no row".
+    QVariant valorTravado(const QString& sql, const QVariantList& parametros = {});
 
     // Transaction depth: 0 = none (autocommit).
     int profundidade() const { return m_profundidade; }

@@ -144,11 +144,15 @@ void Dataset::abrir()
         mapa << m_indices.value(chaveCampo(rec.fieldName(i)));
     for (const QString& calc : std::as_const(m_calculados))
         garantirCampo(calc);
+    // The column descriptions are read once: the driver looks each scaled column up in the
+    // catalogue every time it is asked for a record, which per row made reading a list slow.
+    QList<QSqlField> campos;
+    for (int i = 0; i < rec.count(); ++i)
+        campos << rec.field(i);
     while (q.next()) {
         QList<QVariant> linha(m_campos.size());
-        const QSqlRecord r = q.record();
         for (int i = 0; i < rec.count(); ++i)
-            linha[mapa[i]] = normalizar(q.value(i), r.field(i));
+            linha[mapa[i]] = normalizar(q.value(i), campos[i]);
         m_linhas.append(std::move(linha));
     }
     m_original.resize(m_campos.size());

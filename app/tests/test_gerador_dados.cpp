@@ -135,9 +135,14 @@ TEST_F(GeradorDados, ProdutosDaListaDeCodigosDeBarras)
     EXPECT_EQ(q.value(3).toString(), QStringLiteral("ITEM 011"));
     EXPECT_EQ(q.value(4).toString(), QStringLiteral("09012100"));
     EXPECT_EQ(q.value(5).toInt(), 1);
-    EXPECT_DOUBLE_EQ(q.value(6).toDouble(), 50.5);
-    EXPECT_DOUBLE_EQ(q.value(7).toDouble(), 65.65);
+    // Cost 1 + 0.5 x 49; 25% expenses give 31.875 -> 31.88; 45% margin 46.226 -> 46.23.
+    EXPECT_DOUBLE_EQ(q.value(6).toDouble(), 25.5);
+    EXPECT_DOUBLE_EQ(q.value(7).toDouble(), 46.23);
     EXPECT_DOUBLE_EQ(q.value(8).toDouble(), 51.0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM ACERTA_ESTOQUE A JOIN PRODUTO P ON P.CODIGO = A.FKPRODUTO "
+                     "WHERE P.CODBARRA = '7890000000011' AND A.E_S = 'E' AND A.QTD_A = 51 AND A.QTD_F = 0"),
+              1)
+        << "the initial stock is recorded";
     EXPECT_EQ(q.value(9).toString().trimmed(), QStringLiteral("S"));
 
     // No limit, emptying first: the company's own products go, the other company's stay, and the

@@ -1,0 +1,483 @@
+#include "stock/telas_comum.h"
+
+#include "app/dialogos.h"
+#include "base/currency.h"
+#include "base/errors.h"
+#include "db/dataset.h"
+#include "report/ui/visualizacao.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
+#include <QDate>
+#include <QFont>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <cmath>
+
+namespace quorel::estoque {
+
+namespace {
+
+const QLocale& br()
+{
+    static const QLocale l(QLocale::Portuguese, QLocale::Brazil);
+    return l;
+}
+
+// "1.234,5" -> 1234.5; nothing for text that is no number.
+std::optional<Currency> lerNumero(QString t)
+{
+    t = t.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    t.remove(u'.').replace(u',', u'.');
+    return Currency::parse(t);
+}
+
+} // namespace
+
+QString formatar(const QVariant& v, Formato formato)
+{
+    if (v.isNull() || !v.isValid())
+        return {};
+    switch (formato) {
+    case Formato::Inteiro:
+        return QString::number(v.toLongLong());
+    case Formato::Moeda:
+        return Currency::fromDouble(v.toDouble()).toStringBR(2);
+    case Formato::Quantidade:
+        return Currency::fromDouble(v.toDouble()).toStringBR(3);
+    case Formato::Data:
+        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case Formato::Texto:
+        break;
+    }
+    return v.toString().trimmed();
+}
+
+// --- grid ---------------------------------------------------------------------------------------
+
+ModeloGrade::ModeloGrade(std::function<Dataset&()> dataset, QList<ColunaGrade> colunas, QObject* pai)
+    : QAbstractTableModel(pai)
+    , m_dataset(std::move(dataset))
+{
+    setColunas(std::move(colunas));
+}
+
+void ModeloGrade::setColunas(QList<ColunaGrade> colunas)
+{
+    beginResetModel();
+    m_colunas = std::move(colunas);
+    m_titulos.clear();
+    for (const ColunaGrade& c : m_colunas)
+        m_titulos << c.titulo;
+    endResetModel();
+}
+
+int ModeloGrade::rowCount(const QModelIndex& pai) const
+{
+    return pai.isValid() ? 0 : int(m_linhas.size());
+}
+
+int ModeloGrade::columnCount(const QModelIndex& pai) const
+{
+    return pai.isValid() ? 0 : int(m_colunas.size());
+}
+
+QVariant ModeloGrade::data(const QModelIndex& i, int papel) const
+{
+    if (!i.isValid() || i.row() >= m_linhas.size() || i.column() >= m_colunas.size())
+        return {};
+    const ColunaGrade& c = m_colunas[i.column()];
+    switch (papel) {
+    case Qt::DisplayRole:
+        return formatar(m_linhas[i.row()].value(i.column()), c.formato);
+    case Qt::TextAlignmentRole:
+        return c.formato == Formato::Texto || c.formato == Formato::Data ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                                                                          : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+        // Odd records (1, 3, ...) on the list colour, even ones on white.
+        return i.row() % 2 == 0 ? QColor(0xE7, 0xEB, 0xF1) : QColor(Qt::white);
+    default:
+        return {};
+    }
+}
+
+QVariant ModeloGrade::headerData(int secao, Qt::Orientation o, int papel) const
+{
+    if (o != Qt::Horizontal || secao < 0 || secao >= m_titulos.size())
+        return {};
+    if (papel == Qt::DisplayRole)
+        return m_titulos[secao];
+    if (papel == Qt::FontRole && secao == m_negrito) {
+        QFont f;
+        f.setBold(true);
+        return f;
+    }
+    return {};
+}
+
+void ModeloGrade::setTitulos(const QStringList& titulos, int negrito)
+{
+    m_titulos = titulos;
+    m_negrito = negrito;
+    emit headerDataChanged(Qt::Horizontal, 0, int(m_colunas.size()) - 1);
+}
+
+void ModeloGrade::recarregar()
+{
+    beginResetModel();
+    m_linhas.clear();
+    Dataset& ds = m_dataset();
+    if (ds.ativo() && !ds.editando()) {
+        const qsizetype atual = ds.posicao();
+        for (ds.primeiro(); !ds.eof(); ds.proximo()) {
+            QVariantList linha;
+            for (const ColunaGrade& c : std::as_const(m_colunas))
+                linha << (ds.temCampo(c.campo) ? ds.valor(c.campo) : QVariant());
+            m_linhas << linha;
+        }
+        irPara(int(atual));
+    }
+    endResetModel();
+}
+
+void ModeloGrade::irPara(int linha)
+{
+    Dataset& ds = m_dataset();
+    if (!ds.ativo() || ds.editando() || ds.vazio() || linha < 0 || ds.posicao() == linha)
+        return;
+    ds.primeiro();
+    for (int i = 0; i < linha && !ds.eof(); ++i)
+        ds.proximo();
+    if (ds.eof())
+        ds.ultimo();
+}
+
+int ModeloGrade::linhaAtual() const
+{
+    Dataset& ds = m_dataset();
+    return ds.ativo() && !ds.vazio() ? int(ds.posicao()) : -1;
+}
+
+QTableView* novaGrade(QWidget* pai)
+{
+    auto* g = new QTableView(pai);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->verticalHeader()->setVisible(false);
+    g->verticalHeader()->setDefaultSectionSize(22);
+    g->horizontalHeader()->setStretchLastSection(true);
+    // Only the sorted column's title is bold, whatever row is selected.
+    g->horizontalHeader()->setHighlightSections(false);
+    g->setStyleSheet(QStringLiteral("QTableView::item:selected { background: rgb(192,192,192); color: black; font-weight: bold; }"));
+    return g;
+}
+
+QPushButton* novoBotao(const QString& texto, QWidget* pai)
+{
+    auto* b = new QPushButton(texto, pai);
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setMinimumHeight(30);
+    return b;
+}
+
+// --- bound fields ---------------------------------------------------------------------------------
+
+Vinculos::Vinculos(std::function<Dataset&()> dataset, std::function<void()> editar, QObject* pai)
+    : QObject(pai)
+    , m_dataset(std::move(dataset))
+    , m_editar(std::move(editar))
+{
+}
+
+bool Vinculos::escrever(const QString& campo, const QVariant& valor)
+{
+    if (m_carregando)
+        return false;
+    Dataset& ds = m_dataset();
+    if (!ds.ativo() || ds.vazio())
+        return false;
+    try {
+        if (!ds.editando() && m_editar)
+            m_editar();
+        ds.definir(campo, valor);
+    } catch (const std::exception& e) {
+        if (erro)
+            erro(QString::fromUtf8(e.what()));
+        carregar();
+        return false;
+    }
+    return true;
+}
+
+void Vinculos::sair(const std::function<void()>& saida)
+{
+    if (saida) {
+        try {
+            saida();
+        } catch (const std::exception& e) {
+            if (erro)
+                erro(QString::fromUtf8(e.what()));
+        }
+    }
+    if (depois)
+        depois();
+    carregar();
+}
+
+void Vinculos::texto(QLineEdit* e, const QString& campo, bool maiusculas, std::function<void()> saida)
+{
+    m_widgets.insert(campo, e);
+    if (maiusculas)
+        connect(e, &QLineEdit::textEdited, this, [e](const QString& t) {
+            if (t != t.toUpper()) {
+                const int cursor = e->cursorPosition();
+                e->setText(t.toUpper());
+                e->setCursorPosition(cursor);
+            }
+        });
+    connect(e, &QLineEdit::editingFinished, this, [this, e, campo, saida] {
+        if (m_carregando)
+            return;
+        Dataset& ds = m_dataset();
+        if (!ds.ativo() || ds.vazio())
+            return;
+        const QString t = e->text();
+        const QVariant atual = ds.valor(campo);
+        const bool igual = t.isEmpty() ? (atual.isNull() || atual.toString().isEmpty()) : atual.toString() == t;
+        if (!igual && !escrever(campo, t.isEmpty() ? QVariant() : QVariant(t)))
+            return;
+        sair(saida);
+    });
+    m_leitores << [this, e, campo] {
+        Dataset& ds = m_dataset();
+        e->setText(ds.ativo() && !ds.vazio() && ds.temCampo(campo) ? ds.texto(campo).trimmed() : QString());
+        e->setCursorPosition(0);
+    };
+}
+
+void Vinculos::numero(QLineEdit* e, const QString& campo, int decimais, std::function<void()> saida)
+{
+    m_widgets.insert(campo, e);
+    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(e, &QLineEdit::editingFinished, this, [this, e, campo, decimais, saida] {
+        if (m_carregando)
+            return;
+        Dataset& ds = m_dataset();
+        if (!ds.ativo() || ds.vazio())
+            return;
+        const std::optional<Currency> lido = lerNumero(e->text());
+        if (!lido && !e->text().trimmed().isEmpty()) {
+            carregar(); // not a number: the field shows the row's value again
+            return;
+        }
+        const bool nulo = ds.nulo(campo);
+        const Currency novo = lido ? arredondar(*lido, decimais, Arredondamento::MeioParaCima) : Currency();
+        const bool igual = (!lido && nulo) || (!nulo && ds.dinheiro(campo) == novo);
+        if (!igual && !escrever(campo, !lido && nulo ? QVariant() : QVariant(novo.toString(decimais))))
+            return;
+        sair(saida);
+    });
+    m_leitores << [this, e, campo, decimais] {
+        Dataset& ds = m_dataset();
+        e->setText(ds.ativo() && !ds.vazio() && ds.temCampo(campo) && !ds.nulo(campo) ? ds.dinheiro(campo).toStringBR(decimais)
+                                                                                     : QString());
+    };
+}
+
+void Vinculos::real(QLineEdit* e, const QString& campo, int decimais, std::function<void()> saida)
+{
+    m_widgets.insert(campo, e);
+    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(e, &QLineEdit::editingFinished, this, [this, e, campo, decimais, saida] {
+        if (m_carregando)
+            return;
+        Dataset& ds = m_dataset();
+        if (!ds.ativo() || ds.vazio())
+            return;
+        const std::optional<Currency> lido = lerNumero(e->text());
+        const double novo = lido ? lido->toDouble() : 0.0;
+        // The field shows `decimais` places: an untouched field must not round the stored value.
+        const QString mostrado = br().toString(ds.real(campo), 'f', decimais);
+        if (!lido && !e->text().trimmed().isEmpty()) {
+            carregar();
+            return;
+        }
+        if (e->text().trimmed() != mostrado && !escrever(campo, novo))
+            return;
+        sair(saida);
+    });
+    m_leitores << [this, e, campo, decimais] {
+        Dataset& ds = m_dataset();
+        e->setText(ds.ativo() && !ds.vazio() && ds.temCampo(campo) && !ds.nulo(campo) ? br().toString(ds.real(campo), 'f', decimais)
+                                                                                     : QString());
+    };
+}
+
+void Vinculos::inteiro(QLineEdit* e, const QString& campo, std::function<void()> saida)
+{
+    m_widgets.insert(campo, e);
+    connect(e, &QLineEdit::editingFinished, this, [this, e, campo, saida] {
+        if (m_carregando)
+            return;
+        Dataset& ds = m_dataset();
+        if (!ds.ativo() || ds.vazio())
+            return;
+        bool ok = false;
+        const qint64 n = e->text().trimmed().toLongLong(&ok);
+        const QVariant novo = ok ? QVariant(n) : QVariant();
+        const QVariant atual = ds.valor(campo);
+        const bool igual = (!ok && atual.isNull()) || (ok && !atual.isNull() && atual.toLongLong() == n);
+        if (!igual && !escrever(campo, novo))
+            return;
+        sair(saida);
+    });
+    m_leitores << [this, e, campo] {
+        Dataset& ds = m_dataset();
+        e->setText(ds.ativo() && !ds.vazio() && ds.temCampo(campo) && !ds.nulo(campo) ? QString::number(ds.inteiro(campo))
+                                                                                     : QString());
+    };
+}
+
+void Vinculos::data(QLineEdit* e, const QString& campo)
+{
+    m_widgets.insert(campo, e);
+    e->setInputMask(QStringLiteral("99/99/9999;_"));
+    connect(e, &QLineEdit::editingFinished, this, [this, e, campo] {
+        if (m_carregando)
+            return;
+        Dataset& ds = m_dataset();
+        if (!ds.ativo() || ds.vazio())
+            return;
+        const QDate d = QDate::fromString(e->text(), QStringLiteral("dd/MM/yyyy"));
+        if (d != ds.valor(campo).toDate())
+            escrever(campo, d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate)));
+        if (depois)
+            depois();
+    });
+    m_leitores << [this, e, campo] {
+        Dataset& ds = m_dataset();
+        const QDate d = ds.ativo() && !ds.vazio() && ds.temCampo(campo) ? ds.valor(campo).toDate() : QDate();
+        e->setText(d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+    };
+}
+
+void Vinculos::memo(QPlainTextEdit* e, const QString& campo)
+{
+    m_widgets.insert(campo, e);
+    connect(e, &QPlainTextEdit::textChanged, this, [this, e, campo] {
+        if (m_carregando)
+            return;
+        Dataset& ds = m_dataset();
+        if (ds.ativo() && !ds.vazio() && ds.texto(campo) != e->toPlainText())
+            escrever(campo, e->toPlainText());
+    });
+    m_leitores << [this, e, campo] {
+        Dataset& ds = m_dataset();
+        e->setPlainText(ds.ativo() && !ds.vazio() && ds.temCampo(campo) ? ds.texto(campo) : QString());
+    };
+}
+
+void Vinculos::combo(QComboBox* c, const QString& campo, const QVariantList& valores, std::function<void()> saida)
+{
+    m_widgets.insert(campo, c);
+    connect(c, &QComboBox::activated, this, [this, campo, valores, saida](int i) {
+        if (i < 0 || i >= valores.size())
+            return;
+        Dataset& ds = m_dataset();
+        if (!ds.ativo() || ds.vazio())
+            return;
+        if (ds.valor(campo).toString().trimmed() != valores[i].toString() && !escrever(campo, valores[i]))
+            return;
+        sair(saida);
+    });
+    m_leitores << [this, c, campo, valores] {
+        Dataset& ds = m_dataset();
+        const QString v = ds.ativo() && !ds.vazio() && ds.temCampo(campo) ? ds.texto(campo).trimmed() : QString();
+        int indice = -1;
+        for (int i = 0; i < valores.size(); ++i)
+            if (valores[i].toString().trimmed() == v) {
+                indice = i;
+                break;
+            }
+        c->setCurrentIndex(indice);
+    };
+}
+
+void Vinculos::lista(QComboBox* c, const QString& campo, std::function<void()> saida)
+{
+    m_widgets.insert(campo, c);
+    connect(c, &QComboBox::activated, this, [this, c, campo, saida](int i) {
+        const QVariant v = c->itemData(i);
+        Dataset& ds = m_dataset();
+        if (i < 0 || !ds.ativo() || ds.vazio())
+            return;
+        if (ds.valor(campo).toString().trimmed() != v.toString().trimmed() && !escrever(campo, v))
+            return;
+        sair(saida);
+    });
+    m_leitores << [this, c, campo] {
+        Dataset& ds = m_dataset();
+        const QString v = ds.ativo() && !ds.vazio() && ds.temCampo(campo) ? ds.texto(campo).trimmed() : QString();
+        int indice = -1;
+        for (int i = 0; i < c->count(); ++i)
+            if (c->itemData(i).toString().trimmed() == v) {
+                indice = i;
+                break;
+            }
+        c->setCurrentIndex(indice);
+    };
+}
+
+void Vinculos::marca(QCheckBox* c, const QString& campo, std::function<void()> saida)
+{
+    m_widgets.insert(campo, c);
+    connect(c, &QCheckBox::clicked, this, [this, campo, saida](bool marcado) {
+        if (!escrever(campo, marcado ? QStringLiteral("S") : QStringLiteral("N")))
+            return;
+        sair(saida);
+    });
+    m_leitores << [this, c, campo] {
+        Dataset& ds = m_dataset();
+        c->setChecked(ds.ativo() && !ds.vazio() && ds.temCampo(campo) && ds.texto(campo).trimmed() == QLatin1String("S"));
+    };
+}
+
+void Vinculos::carregar()
+{
+    m_carregando = true;
+    for (const auto& ler : std::as_const(m_leitores))
+        ler();
+    m_carregando = false;
+}
+
+void mostrarRelatorio(QWidget* pai, const PedidoRelatorio& pedido)
+{
+    relatorio::OpcoesVisualizacao op;
+    op.exportaPlanilha = true;
+    relatorio::visualizarRelatorio(pai, pedido.modelo, pedido.dados, pedido.respostas(), op);
+}
+
+bool executarAcao(Dialogos& dialogos, const std::function<void()>& acao)
+{
+    try {
+        acao();
+        return true;
+    } catch (const Erro& e) {
+        dialogos.mensagem(e.mensagem(), Dialogos::Tipo::Erro);
+    } catch (const std::exception& e) {
+        dialogos.mensagem(QString::fromUtf8(e.what()), Dialogos::Tipo::Erro);
+    }
+    return false;
+}
+
+} // namespace quorel::estoque
