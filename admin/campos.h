@@ -51,6 +51,13 @@ struct Campo {
     QString legenda() const { return QString::fromUtf8(rotulo); }
 };
 
+// How a group box of a page is laid out (groups not listed take the page's defaults).
+struct Grupo {
+    const char* nome;
+    int colunas = 2;              // caption/control pairs per line inside the box
+    bool inteiro = false;         // the box takes the page's whole width
+};
+
 // One page (a tab) of a screen. Pages may hold sub-pages instead of fields.
 struct Pagina {
     const char* titulo;
@@ -58,6 +65,8 @@ struct Pagina {
     std::span<const Pagina> subpaginas = {};
     int colunas = 2;              // caption/control pairs per line
     const char* emConstrucao = nullptr;   // a page not built yet shows this text instead
+    int colunasGrupos = 1;        // group boxes side by side
+    std::span<const Grupo> grupos = {};
 
     QString legenda() const { return QString::fromUtf8(titulo); }
 };
@@ -83,8 +92,8 @@ public:
     virtual int tamanhoMaximo(const Campo& campo) const { return campo.maximo; }
     // The choices of an editable list whose table has none (found when the screen opens).
     virtual QStringList opcoesDinamicas(const Campo&) const { return {}; }
-    // The focus left a field's control.
-    virtual void saiuCampo(const Campo&) {}
+    // The focus left a field's control: true when other values changed because of it.
+    virtual bool saiuCampo(const Campo&) { return false; }
 };
 
 } // namespace quorel::admin

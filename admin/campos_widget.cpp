@@ -66,32 +66,55 @@ QWidget* PaginasCampos::criarPagina(const Pagina& pagina, QWidget* pai)
             abas->addTab(criarPagina(p, abas), p.legenda());
         return abas;
     }
-    return criarCampos(pagina.campos, pagina.colunas, pai);
+    return criarCampos(pagina, pai);
 }
 
-QWidget* PaginasCampos::criarCampos(std::span<const Campo> campos, int colunas, QWidget* pai)
+QWidget* PaginasCampos::criarCampos(const Pagina& definicao, QWidget* pai)
 {
+    const std::span<const Campo> campos = definicao.campos;
     auto* pagina = new QWidget(pai);
     auto* vbox = new QVBoxLayout(pagina);
+    // The sections (group boxes, or the fields outside any) in a grid of their own.
+    auto* secoes = new QGridLayout;
+    vbox->addLayout(secoes);
+    const int colunasGrupos = qMax(1, definicao.colunasGrupos);
+    int linhaSecao = 0, colunaSecao = 0;
     QGridLayout* grade = nullptr;
     const char* grupoAtual = nullptr;
     bool primeiro = true;
     int linha = 0, coluna = 0;
+    int colunas = definicao.colunas;
 
     const auto novaSecao = [&](const char* grupo) {
-        QWidget* alvo = pagina;
+        colunas = definicao.colunas;
+        bool inteiro = !grupo || colunasGrupos == 1;
+        for (const Grupo& g : definicao.grupos)
+            if (grupo && qstrcmp(g.nome, grupo) == 0) {
+                colunas = g.colunas;
+                inteiro = inteiro || g.inteiro;
+            }
+        QWidget* caixa = nullptr;
         if (grupo) {
-            auto* caixa = new QGroupBox(QString::fromUtf8(grupo), pagina);
-            vbox->addWidget(caixa);
-            alvo = caixa;
+            caixa = new QGroupBox(QString::fromUtf8(grupo), pagina);
             grade = new QGridLayout(caixa);
         } else {
-            auto* w = new QWidget(pagina);
-            vbox->addWidget(w);
-            grade = new QGridLayout(w);
+            caixa = new QWidget(pagina);
+            grade = new QGridLayout(caixa);
             grade->setContentsMargins(0, 0, 0, 0);
         }
-        Q_UNUSED(alvo);
+        if (inteiro) {
+            if (colunaSecao > 0) {
+                ++linhaSecao;
+                colunaSecao = 0;
+            }
+            secoes->addWidget(caixa, linhaSecao++, 0, 1, colunasGrupos);
+        } else {
+            secoes->addWidget(caixa, linhaSecao, colunaSecao, Qt::AlignTop);
+            if (++colunaSecao >= colunasGrupos) {
+                colunaSecao = 0;
+                ++linhaSecao;
+            }
+        }
         for (int i = 0; i < colunas; ++i)
             grade->setColumnStretch(2 * i + 1, 1);
         linha = coluna = 0;
@@ -191,6 +214,10 @@ QWidget* PaginasCampos::criarCampos(std::span<const Campo> campos, int colunas, 
                 e->setMaxLength(max);
             if (c.tipo == TipoCampo::Inteiro)
                 e->setValidator(new QIntValidator(e));
+            // Numbers and codes of a few characters need no wide box.
+            if (c.tipo == TipoCampo::Inteiro || c.tipo == TipoCampo::Decimal
+                || (c.tipo == TipoCampo::Texto && m_fonte.tamanhoMaximo(c) > 0 && m_fonte.tamanhoMaximo(c) <= 3))
+                e->setMaximumWidth(110);
             const auto valorDoControle = [t = c.tipo, e]() -> QVariant {
                 const QString txt = e->text();
                 if (t == TipoCampo::Inteiro)
@@ -304,10 +331,10 @@ QWidget* PaginasCampos::criarCampos(std::span<const Campo> campos, int colunas, 
             h->addStretch(1);
             vincular(c, caixa,
                      [this, &c, grupo] {
-                         const int i = indiceDaOpcao(c.opcoes, m_fonte.valorCampo(c));
+                         const int marcado = indiceDaOpcao(c.opcoes, m_fonte.valorCampo(c));
                          grupo->setExclusive(false);
                          for (QAbstractButton* b : grupo->buttons())
-                             b->setChecked(grupo->id(b) == i);
+                             b->setChecked(grupo->id(b) == marcado);
                          grupo->setExclusive(true);
                      },
                      [] { return true; });
@@ -349,8 +376,10 @@ bool PaginasCampos::escrever(const Campo& c, const QVariant& valor)
         recarregar();
         return false;
     }
-    // One field may change others (the library choice, the tax regime): all are shown again.
-    recarregar();
+    // One field may change others (the library choice, the tax regime): all are shown again,
+    // unless several pending fields are being written one after the other.
+    if (!m_gravandoPendentes)
+        recarregar();
     return true;
 }
 
@@ -368,10 +397,17 @@ void PaginasCampos::recarregar()
 
 bool PaginasCampos::gravarPendentes()
 {
-    for (const Vinculo& v : std::as_const(m_vinculos))
-        if (!v.escrever())
-            return false;
-    return true;
+    m_gravandoPendentes = true;
+    bool ok = true;
+    for (const Vinculo& v : std::as_const(m_vinculos)) {
+        if (!v.escrever()) {
+            ok = false;
+            break;
+        }
+    }
+    m_gravandoPendentes = false;
+    recarregar();
+    return ok;
 }
 
 void PaginasCampos::focar(const QString& coluna)
@@ -412,13 +448,15 @@ bool PaginasCampos::eventFilter(QObject* o, QEvent* e)
 {
     if (e->type() == QEvent::FocusOut && !m_carregando) {
         if (const Campo* c = m_saidas.value(o)) {
+            bool mudou = false;
             try {
-                m_fonte.saiuCampo(*c);
+                mudou = m_fonte.saiuCampo(*c);
             } catch (const std::exception& erro) {
                 m_dialogos.mensagem(mensagemDe(erro), Dialogos::Tipo::Aviso);
             }
-            // Not reloaded here: the control being left may still be writing its value.
-            QMetaObject::invokeMethod(this, [this] { recarregar(); }, Qt::QueuedConnection);
+            // Shown after the control being left has written its own value.
+            if (mudou)
+                QMetaObject::invokeMethod(this, [this] { recarregar(); }, Qt::QueuedConnection);
         }
     }
     return QObject::eventFilter(o, e);

@@ -49,7 +49,7 @@ private:
         std::function<void()> ler;      // source -> control
         std::function<bool()> escrever; // control -> source when it differs; false when refused
     };
-    QWidget* criarCampos(std::span<const Campo> campos, int colunas, QWidget* pai);
+    QWidget* criarCampos(const Pagina& pagina, QWidget* pai);
     void vincular(const Campo& c, QWidget* w, std::function<void()> ler, std::function<bool()> escrever);
     bool escrever(const Campo& c, const QVariant& valor);
     void executarAcao(const Campo& c);
@@ -62,6 +62,7 @@ private:
     QHash<QString, QPushButton*> m_botoes;
     QHash<QObject*, const Campo*> m_saidas;
     bool m_carregando = false;
+    bool m_gravandoPendentes = false;
 };
 
 } // namespace quorel::admin

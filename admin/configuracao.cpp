@@ -547,21 +547,23 @@ void ConfigLogica::escolherBibliotecaSSL(const QVariant& valor)
     p.definir(QStringLiteral("XMLSIGN"), QString::number(int(g.SSLXmlSignLib())));
 }
 
-void ConfigLogica::saiuCampo(const Campo& campo)
+bool ConfigLogica::saiuCampo(const Campo& campo)
 {
-    if (campo.nome() == QLatin1String("TIPO_EMISSAO"))
-        saiuBibliotecaSSL();
+    return campo.nome() == QLatin1String("TIPO_EMISSAO") && saiuBibliotecaSSL();
 }
 
-void ConfigLogica::saiuBibliotecaSSL()
+bool ConfigLogica::saiuBibliotecaSSL()
 {
     // With OpenSSL the certificate is the PFX file: the store's serial number goes. Every other
     // choice also runs on the file here, so the certificate's path is never cleared.
     Dataset& p = parametros();
     if (!m_aberto || !p.editando())
-        return;
-    if (p.valor(QStringLiteral("TIPO_EMISSAO")).toString().trimmed() == QLatin1String("1"))
-        p.definir(QStringLiteral("NUMEROSERIECERTFICADO"), QVariant());
+        return false;
+    if (p.valor(QStringLiteral("TIPO_EMISSAO")).toString().trimmed() != QLatin1String("1")
+        || p.nulo(QStringLiteral("NUMEROSERIECERTFICADO")))
+        return false;
+    p.definir(QStringLiteral("NUMEROSERIECERTFICADO"), QVariant());
+    return true;
 }
 
 void ConfigLogica::aplicarRegime(const QString& regime)

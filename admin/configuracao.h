@@ -82,7 +82,7 @@ public:
     bool editavel() const override { return m_aberto; }
     // Characters a field accepts: the column's width (for a credential, what fits enciphered).
     int tamanhoMaximo(const Campo& campo) const override;
-    void saiuCampo(const Campo& campo) override;
+    bool saiuCampo(const Campo& campo) override;
     // Asked to move the focus to a field (by column); set by the window.
     std::function<void(const QString& coluna)> focar;
 
@@ -102,8 +102,9 @@ public:
     const QStringList& dadosCertificado() const { return m_linhasCertificado; }
     // "Tipo de Emissão" chosen: the component's matching crypto, HTTP and signature libraries.
     void escolherBibliotecaSSL(const QVariant& valor);
-    // Leaving "Tipo de Emissão": library 1 (OpenSSL, the file) drops the store's serial number.
-    void saiuBibliotecaSSL();
+    // Leaving "Tipo de Emissão": library 1 (OpenSSL, the file) drops the store's serial number
+    // (true when it did).
+    bool saiuBibliotecaSSL();
     // "Logo Marca".
     bool escolherLogo();
     // "Testar Conexao": the web application's database through the MySQL driver with the

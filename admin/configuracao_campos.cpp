@@ -75,6 +75,8 @@ constexpr Campo kCertificadoCampos[] = {
     { "HTTPLIB", "HttpLib", T::Lista, kHttpLib, 0, kBibliotecas },
     { "XMLSIGN", "XMLSignLib", T::Lista, kXmlSign, 0, kBibliotecas },
     { "SSL_TIPO", "SSL Type", T::Lista, kSSLTipo, 0, kBibliotecas },
+    { "", "Neste sistema todas as opções usam OpenSSL, libcurl e libxml2/xmlsec com o arquivo do certificado (PFX).",
+      T::Nota, {}, 0, kBibliotecas },
     { "SENHACERTIFICADO", "Senha", T::Senha, {}, 0, kCertificado },
     { "CAMINHO_CERTIFICADO", "Caminho do Certificado", T::Arquivo, {}, 0, kCertificado, O::Principal, 3 },
     { "NUMEROSERIECERTFICADO", "Número de Série", T::Arquivo, {}, 0, kCertificado, O::Principal, 3 },

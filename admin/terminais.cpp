@@ -147,8 +147,11 @@ constexpr Campo kTEF[] = {
     { "TEF_VIA_REDUZIDA", "Imprimir Via Reduzida", T::Marca },
     { "TEF_MULTIPLO_CARTOES", "Multiplos Cartões", T::Marca },
 };
+constexpr Grupo kGruposConfiguracoes[] = {
+    { kImpressora, 3, true }, { kLogo, 2 }, { kNFCe, 2 }, { kModos, 2 }, { kPedidos, 1 }, { kEncerramento, 2, true },
+};
 constexpr Pagina kPaginas[] = {
-    { "Configurações", kConfiguracoes, {}, 3 },
+    { "Configurações", kConfiguracoes, {}, 3, nullptr, 2, kGruposConfiguracoes },
     { "Balanças", kBalancasCampos, {}, 2 },
     { "SAT", kSAT, {}, 2 },
     { "TEF / POS", kTEF, {}, 2 },

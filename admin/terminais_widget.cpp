@@ -28,7 +28,7 @@ TfrmTerminais::TfrmTerminais(TDados& dados, Dialogos& dialogos, QWidget* pai)
 {
     setObjectName(QStringLiteral("frmTerminais"));
     setWindowTitle(QStringLiteral("Terminais"));
-    resize(1000, 720);
+    resize(1010, 740);
     // The port lists are made before the pages that offer them.
     m_logica.abrir();
 
@@ -45,7 +45,7 @@ TfrmTerminais::TfrmTerminais(TDados& dados, Dialogos& dialogos, QWidget* pai)
     esquerda->addWidget(titulo);
     m_lista = new QListWidget(this);
     m_lista->setObjectName(QStringLiteral("lstTerminais"));
-    m_lista->setFixedWidth(180);
+    m_lista->setFixedWidth(150);
     m_lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
     esquerda->addWidget(m_lista, 1);
     m_novo = new QPushButton(QStringLiteral("Ins | Novo"), this);
