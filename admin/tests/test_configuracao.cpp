@@ -4,6 +4,7 @@
 // simulator.
 #include "admin/configuracao.h"
 #include "admin/tests/apoio_configuracao.h"
+#include "admin/tests/mariadb_teste.h"
 #include "base/home.h"
 #include "db/dataset.h"
 #include "fiscal/issuing/componentes_nfe.h"
@@ -465,4 +466,26 @@ TEST(Configuracao, TestarConexaoDoAplicativoSemServidorDizOErro)
     ASSERT_FALSE(t.dialogos.detalhes.isEmpty());
     // The driver's own reason is kept as the detail.
     EXPECT_FALSE(t.dialogos.detalhes.last().trimmed().isEmpty());
+}
+
+TEST(Configuracao, TestarConexaoDoAplicativoNumServidorMariaDB)
+{
+    if (!MariaDBTeste::disponivel())
+        GTEST_SKIP() << "mariadb-server-core não instalado";
+    MariaDBTeste servidor;
+    QString erro;
+    ASSERT_TRUE(servidor.iniciar(QStringLiteral("pedidos"), QStringLiteral("loja"), QStringLiteral("segredo"), &erro))
+        << erro.toStdString();
+    Config t;
+    t.definir("SERVIDOR_APP", QStringLiteral("127.0.0.1:%1").arg(servidor.porta()));
+    t.definir("USUARIO_APP", QStringLiteral("loja"));
+    t.definir("SENHA_APP", QStringLiteral("segredo"));
+    t.definir("DATABASE_APP", QStringLiteral("pedidos"));
+    t.logica.testarConexaoApp();
+    EXPECT_EQ(t.dialogos.mensagens().last(), QStringLiteral("Conexão APP ok!"));
+    // The fields as typed, not what is stored: a wrong password is the server's refusal.
+    t.definir("SENHA_APP", QStringLiteral("errada"));
+    t.logica.testarConexaoApp();
+    EXPECT_EQ(t.dialogos.mensagens().last(), QStringLiteral("Erro Conexão APP!"));
+    EXPECT_TRUE(t.dialogos.detalhes.last().contains(QStringLiteral("Access denied"))) << t.dialogos.detalhes.last().toStdString();
 }
