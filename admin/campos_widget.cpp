@@ -12,6 +12,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QKeyEvent>
+#include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -163,6 +166,7 @@ QWidget* PaginasCampos::criarCampos(const Pagina& definicao, QWidget* pai)
                          return (atual == v || (atual.isEmpty() && v == QLatin1String("N"))) ? true : escrever(c, v);
                      });
             connect(m, &QCheckBox::clicked, this, [this, &c, m] { escrever(c, m->isChecked() ? QStringLiteral("S") : QStringLiteral("N")); });
+            m->installEventFilter(this);
             continue;
         }
         if (c.tipo == TipoCampo::Botao) {
@@ -446,6 +450,18 @@ void PaginasCampos::executarAcao(const Campo& c)
 
 bool PaginasCampos::eventFilter(QObject* o, QEvent* e)
 {
+    // Enter moves to the next field (an open list takes it for itself).
+    if (e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier) {
+            auto* cb = qobject_cast<QComboBox*>(o);
+            if (!cb || !cb->view()->isVisible()) {
+                QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+                QCoreApplication::sendEvent(o, &tab);
+                return true;
+            }
+        }
+    }
     if (e->type() == QEvent::FocusOut && !m_carregando) {
         if (const Campo* c = m_saidas.value(o)) {
             bool mudou = false;

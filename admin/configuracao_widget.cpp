@@ -7,12 +7,9 @@
 #include "fiscal/nfe/falhas_nfe.h"
 #include "people/telas_comum.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -71,11 +68,6 @@ TfrmConfig::TfrmConfig(TDados& dados, Dialogos& dialogos, QWidget* pai)
     raiz->addLayout(botoes);
     connect(m_gravar, &QPushButton::clicked, this, &TfrmConfig::gravar);
     connect(m_sair, &QPushButton::clicked, this, &TfrmConfig::reject);
-
-    // Enter moves to the next field in every edit, list and mark.
-    for (QWidget* w : findChildren<QWidget*>())
-        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QCheckBox*>(w))
-            w->installEventFilter(this);
 
     m_logica.abrir();
     m_campos->recarregar();
@@ -140,21 +132,6 @@ void TfrmConfig::keyPressEvent(QKeyEvent* e)
         }
     }
     QDialog::keyPressEvent(e);
-}
-
-bool TfrmConfig::eventFilter(QObject* o, QEvent* e)
-{
-    if (e->type() == QEvent::KeyPress) {
-        const auto* k = static_cast<QKeyEvent*>(e);
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier) {
-            auto* cb = qobject_cast<QComboBox*>(o);
-            if (!cb || !cb->view()->isVisible()) {
-                focusNextChild();
-                return true;
-            }
-        }
-    }
-    return QDialog::eventFilter(o, e);
 }
 
 bool TfrmConfig::acionar(const Campo& c)

@@ -118,7 +118,7 @@ void TControllerEmpresa::ConfigImpostosDefault(TDados& dados, Dataset& e)
 void TControllerEmpresa::RepassaTributacaoProdutos(TDados& dados, Dialogos& dialogos, QWidget* pai)
 {
     TFProdutoAtuTributacao form(dados, dialogos, pai);
-    form.exec();
+    form.executar();
 }
 
 int TControllerEmpresa::CodigoCidade(TDados& dados, const QString& cidade, const QString& uf)

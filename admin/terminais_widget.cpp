@@ -6,12 +6,9 @@
 #include "app/dialogos.h"
 #include "base/errors.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
@@ -88,9 +85,8 @@ TfrmTerminais::TfrmTerminais(TDados& dados, Dialogos& dialogos, QWidget* pai)
     connect(m_lista, &QListWidget::itemChanged, this, &TfrmTerminais::nomeDigitado);
 
     m_lista->installEventFilter(this);
-    for (QWidget* w : findChildren<QWidget*>())
-        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QCheckBox*>(w))
-            w->installEventFilter(this);
+    if (QWidget* opcao = m_campos->controle(QStringLiteral("FLAG")))
+        opcao->installEventFilter(this);
 
     mostrarLista();
 }
@@ -229,14 +225,6 @@ bool TfrmTerminais::eventFilter(QObject* o, QEvent* e)
         if (o == m_lista && k->key() == Qt::Key_Insert) {
             novo();
             return true;
-        }
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier
-            && o != m_lista) {
-            auto* cb = qobject_cast<QComboBox*>(o);
-            if (!cb || !cb->view()->isVisible()) {
-                focusNextChild();
-                return true;
-            }
         }
     }
     return QDialog::eventFilter(o, e);

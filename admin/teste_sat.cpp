@@ -1,6 +1,7 @@
 #include "admin/teste_sat.h"
 
 #include "app/dados.h"
+#include "app/rotinas.h"
 #include "base/currency.h"
 #include "base/errors.h"
 #include "db/dataset.h"
@@ -16,15 +17,6 @@ TesteSAT& testeRegistrado()
 {
     static TesteSAT t;
     return t;
-}
-
-QString digitos(const QString& s)
-{
-    QString r;
-    for (QChar c : s)
-        if (c.isDigit())
-            r += c;
-    return r;
 }
 
 // One row read by a bound key; an empty dataset when there is none.
@@ -96,10 +88,10 @@ void configurarSATDoTerminal(TDados& dados, sat::TVORaSAT& s, VIZUzOdezidivor& i
 
     sat::TVORaSATConfig& c = s.Config();
     c.ide_numeroCaixa = dados.idCaixa;
-    c.ide_CNPJ = digitos(cnpjSistema.toString());
-    c.emit_CNPJ = digitos(e("CNPJ"));
-    c.emit_IE = digitos(e("IE"));
-    c.emit_IM = digitos(e("IM"));
+    c.ide_CNPJ = rotinas::SomenteNumero(cnpjSistema.toString());
+    c.emit_CNPJ = rotinas::SomenteNumero(e("CNPJ"));
+    c.emit_IE = rotinas::SomenteNumero(e("IE"));
+    c.emit_IM = rotinas::SomenteNumero(e("IM"));
     c.emit_cRegTribISSQN = TpcnRegTribISSQN::RTISSMicroempresaMunicipal;
     c.emit_indRatISSQN = TpcnindRatISSQN::irSim;
     c.PaginaDeCodigo = 0;

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quorel {
@@ -86,18 +85,13 @@ TFProdutoAtuTributacao::TFProdutoAtuTributacao(TDados& dados, Dialogos& dialogos
     resize(420, 120);
 }
 
-void TFProdutoAtuTributacao::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (!m_iniciado) {
-        m_iniciado = true;
-        QTimer::singleShot(0, this, &TFProdutoAtuTributacao::executar);
-    }
-}
-
 void TFProdutoAtuTributacao::executar()
 {
-    m_iniciado = true;
+    // The work runs here, not in a loop of its own: the window repaints its progress between
+    // products and takes no input meanwhile.
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     try {
         AtualizaTributacaoLogica logica(m_dados);
         m_alterados = logica.executar([this](int feitos, int total) {
@@ -112,6 +106,7 @@ void TFProdutoAtuTributacao::executar()
                                      mensagemErroBanco(e));
     }
     accept();
+    close();
 }
 
 } // namespace quorel

@@ -26,25 +26,21 @@ private:
     TDados& m_dados;
 };
 
-// The modal form: runs as soon as it shows, shows "<done> de <total>", closes itself.
+// The modal form: shown, it runs at once with "<done> de <total>" and closes itself.
 class TFProdutoAtuTributacao : public QDialog {
     Q_OBJECT
 public:
     TFProdutoAtuTributacao(TDados& dados, Dialogos& dialogos, QWidget* pai = nullptr);
     QLabel* progresso() const { return m_texto; }
     int alterados() const { return m_alterados; }
-    // Runs the update (called once the form is shown).
+    // Shows the form (modal), runs the update and closes it.
     void executar();
-
-protected:
-    void showEvent(QShowEvent* e) override;
 
 private:
     TDados& m_dados;
     Dialogos& m_dialogos;
     QLabel* m_texto = nullptr;
     QProgressBar* m_barra = nullptr;
-    bool m_iniciado = false;
     int m_alterados = 0;
 };
 

@@ -50,7 +50,8 @@ TEST(TributacaoProdutos, ReaplicaAsSituacoesDaEmpresaEmUsoAosSeusProdutos)
 {
     Produtos t;
     TFProdutoAtuTributacao form(t.dados, t.dialogos);
-    form.exec();
+    form.executar();
+    EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.alterados(), 2);
     EXPECT_EQ(form.progresso()->text(), QStringLiteral("3 de 3"));
     EXPECT_EQ(t.produto(1, "CFOP").toString(), QStringLiteral("5949"));
