@@ -45,7 +45,7 @@ struct Config : ComEmpresa {
 
 } // namespace
 
-TEST(Configuracao, EmpresaSemParametrosRecebeALinhaComOsPadroes)
+TEST(ConfigLogica, EmpresaSemParametrosRecebeALinhaComOsPadroes)
 {
     Config t;
     // Opening inserts the row; nothing is written until F10.
@@ -67,7 +67,7 @@ TEST(Configuracao, EmpresaSemParametrosRecebeALinhaComOsPadroes)
     EXPECT_EQ(t.lido(QStringLiteral("SELECT FK_EMPRESA FROM SPED_CONFIG")).toInt(), 1);
 }
 
-TEST(Configuracao, CredenciaisGravadasCifradasLidasEmClaroSemCifrarDuasVezes)
+TEST(ConfigLogica, CredenciaisGravadasCifradasLidasEmClaroSemCifrarDuasVezes)
 {
     struct Caso {
         const char* coluna;
@@ -104,7 +104,7 @@ TEST(Configuracao, CredenciaisGravadasCifradasLidasEmClaroSemCifrarDuasVezes)
         EXPECT_EQ(campo(c).tipo, TipoCampo::Senha) << c;
 }
 
-TEST(Configuracao, CredencialRecusadaNaoMudaNada)
+TEST(ConfigLogica, CredencialRecusadaNaoMudaNada)
 {
     Config t;
     t.definir("CODIGO_ATIVACAO", QStringLiteral("87654321"));
@@ -124,7 +124,7 @@ TEST(Configuracao, CredencialRecusadaNaoMudaNada)
     EXPECT_EQ(t.logica.tamanhoMaximo(campo("PATHPDF")), 255);
 }
 
-TEST(Configuracao, FalhaAoGravarDesfazTudoEMantemOQueFoiDigitado)
+TEST(ConfigLogica, FalhaAoGravarDesfazTudoEMantemOQueFoiDigitado)
 {
     Config t;
     ASSERT_TRUE(t.logica.gravar());
@@ -149,7 +149,7 @@ TEST(Configuracao, FalhaAoGravarDesfazTudoEMantemOQueFoiDigitado)
     EXPECT_EQ(t.lido(QStringLiteral("SELECT IND_PERFIL FROM SPED_CONFIG")).toString().trimmed(), QStringLiteral("A"));
 }
 
-TEST(Configuracao, SairPerguntaEAbandonaAsEdicoes)
+TEST(ConfigLogica, SairPerguntaEAbandonaAsEdicoes)
 {
     Config t;
     ASSERT_TRUE(t.logica.gravar());
@@ -168,7 +168,7 @@ TEST(Configuracao, SairPerguntaEAbandonaAsEdicoes)
     EXPECT_TRUE(t.parametro("EMAILHOST").isNull());
 }
 
-TEST(Configuracao, RestauraPadroesReescreveSoOTipoDeDocumento)
+TEST(ConfigLogica, RestauraPadroesReescreveSoOTipoDeDocumento)
 {
     struct Caso {
         ConfigLogica::Documento doc;
@@ -202,7 +202,7 @@ TEST(Configuracao, RestauraPadroesReescreveSoOTipoDeDocumento)
     }
 }
 
-TEST(Configuracao, BibliotecaSSLEscolheAsOutrasENuncaApagaOCertificado)
+TEST(ConfigLogica, BibliotecaSSLEscolheAsOutrasENuncaApagaOCertificado)
 {
     struct Caso {
         const char* lib;
@@ -243,7 +243,7 @@ TEST(Configuracao, BibliotecaSSLEscolheAsOutrasENuncaApagaOCertificado)
     }
 }
 
-TEST(Configuracao, RegimeTributarioDoSpedPreencheOsIndicadores)
+TEST(ConfigLogica, RegimeTributarioDoSpedPreencheOsIndicadores)
 {
     Config t;
     t.definir("COD_REGIME_TRIBUTARIO", QStringLiteral("R"));
@@ -262,7 +262,7 @@ TEST(Configuracao, RegimeTributarioDoSpedPreencheOsIndicadores)
               QStringLiteral("2"));
 }
 
-TEST(Configuracao, PastasEArquivosPelosSeletores)
+TEST(ConfigLogica, PastasEArquivosPelosSeletores)
 {
     Config t;
     // The folder chooser starts at the field's folder; a cancelled choice changes nothing.
@@ -295,7 +295,7 @@ TEST(Configuracao, PastasEArquivosPelosSeletores)
     EXPECT_EQ(t.logica.parametros().texto(QStringLiteral("LOGOMARCA")), QStringLiteral("/srv/logo.bmp"));
 }
 
-TEST(Configuracao, LerDadosDoCertificadoDosCertificadosDeTeste)
+TEST(ConfigLogica, LerDadosDoCertificadoDosCertificadosDeTeste)
 {
     if (!QFileInfo::exists(fixture(QStringLiteral("certs"))))
         GTEST_SKIP() << "certificados de teste ausentes";
@@ -344,7 +344,7 @@ TEST(Configuracao, LerDadosDoCertificadoDosCertificadosDeTeste)
     }
 }
 
-TEST(Configuracao, MensagensDoStatusDoServico)
+TEST(ConfigLogica, MensagensDoStatusDoServico)
 {
     struct Caso {
         int cStat;
@@ -413,7 +413,7 @@ struct StatusSimulado : Config {
 
 } // namespace
 
-TEST(Configuracao, VerificarStatusContraOSimuladorDaSefaz)
+TEST(ConfigLogica, VerificarStatusContraOSimuladorDaSefaz)
 {
     if (!SimuladorSefaz::disponivel())
         GTEST_SKIP() << "simulador da SEFAZ indisponível";
@@ -453,7 +453,7 @@ TEST(Configuracao, VerificarStatusContraOSimuladorDaSefaz)
     t.sim.limparFalhas();
 }
 
-TEST(Configuracao, TestarConexaoDoAplicativoSemServidorDizOErro)
+TEST(ConfigLogica, TestarConexaoDoAplicativoSemServidorDizOErro)
 {
     Config t;
     t.definir("SERVIDOR_APP", QStringLiteral("127.0.0.1:1"));
@@ -468,7 +468,7 @@ TEST(Configuracao, TestarConexaoDoAplicativoSemServidorDizOErro)
     EXPECT_FALSE(t.dialogos.detalhes.last().trimmed().isEmpty());
 }
 
-TEST(Configuracao, TestarConexaoDoAplicativoNumServidorMariaDB)
+TEST(ConfigLogica, TestarConexaoDoAplicativoNumServidorMariaDB)
 {
     if (!MariaDBTeste::disponivel())
         GTEST_SKIP() << "mariadb-server-core não instalado";
