@@ -489,3 +489,25 @@ TEST(ConfigLogica, TestarConexaoDoAplicativoNumServidorMariaDB)
     EXPECT_EQ(t.dialogos.mensagens().last(), QStringLiteral("Erro Conexão APP!"));
     EXPECT_TRUE(t.dialogos.detalhes.last().contains(QStringLiteral("Access denied"))) << t.dialogos.detalhes.last().toStdString();
 }
+
+TEST(ConfigLogica, DoisTerminaisGravandoCamposDiferentesGuardamOsDois)
+{
+    Config a;
+    ASSERT_TRUE(a.logica.gravar());
+    // The second terminal: another data module on the same database.
+    DialogosRoteiro dialogosB;
+    TDados dadosB { dialogosB };
+    dadosB.conectar(a.banco.config());
+    dadosB.idEmpresa = 1;
+    ConfigLogica b(dadosB, dialogosB);
+    a.logica.abrir();
+    b.abrir();
+    a.definir("EMAILHOST", QStringLiteral("smtp.a.com.br"));
+    b.definirCampo(campo("PROXY_HOST"), QStringLiteral("proxy.b.lan"));
+    b.definirCampo(campo("SENHACERTIFICADO"), QStringLiteral("da-loja-b"));
+    ASSERT_TRUE(a.logica.gravar());
+    ASSERT_TRUE(b.gravar());
+    EXPECT_EQ(a.parametro("EMAILHOST").toString(), QStringLiteral("smtp.a.com.br"));
+    EXPECT_EQ(a.parametro("PROXY_HOST").toString(), QStringLiteral("proxy.b.lan"));
+    EXPECT_EQ(a.parametro("SENHACERTIFICADO").toString(), TDados::Crypt(QStringLiteral("C"), QStringLiteral("da-loja-b")));
+}
