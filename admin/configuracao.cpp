@@ -310,6 +310,16 @@ bool ConfigLogica::gravar()
     }
     m_segredosLidos = m_segredos;
     m_aberto = false;
+    // What the rest of the program keeps from these rows follows the saved values.
+    m_dados.ServidorAPP = m_conexao.value(QStringLiteral("SERVIDOR_APP"));
+    m_dados.UsuarioAPP = m_conexao.value(QStringLiteral("USUARIO_APP"));
+    m_dados.SenhaAPP = m_conexao.value(QStringLiteral("SENHA_APP"));
+    m_dados.DatabaseAPP = m_conexao.value(QStringLiteral("DATABASE_APP"));
+    try {
+        m_dados.FEmail.GetEmail(m_dados);
+    } catch (const std::exception&) {
+        // The mail account is read again at the next start.
+    }
     return true;
 }
 

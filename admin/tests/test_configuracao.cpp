@@ -99,6 +99,9 @@ TEST(ConfigLogica, CredenciaisGravadasCifradasLidasEmClaroSemCifrarDuasVezes)
         const QVariant gravado = c.instalacao ? t.instalacao(c.coluna) : t.parametro(c.coluna);
         EXPECT_EQ(TDados::Crypt(QStringLiteral("D"), gravado.toString()), QString::fromUtf8(c.valor)) << c.coluna;
     }
+    // The mail account and the web application's connection in use follow the saved values.
+    EXPECT_EQ(t.dados.FEmail.Senha, QStringLiteral("smtp-senha"));
+    EXPECT_EQ(t.dados.SenhaAPP, QStringLiteral("segredo"));
     // The masked fields are the credentials.
     for (const char* c : { "SENHACERTIFICADO", "TOKEN", "PROXY_SENHA", "CODIGO_ATIVACAO", "EMAILSENHA", "SENHA_APP" })
         EXPECT_EQ(campo(c).tipo, TipoCampo::Senha) << c;
