@@ -10,6 +10,7 @@
 #include "admin/tributacao_produtos.h"
 #include "app/menu.h"
 #include "devices/spoolerdriver.h"
+#include "fiscal/issuing/componentes_nfe.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,7 +23,9 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace quorel;
@@ -232,4 +235,53 @@ TEST(TelasConfiguracao, MenuAbreAsDuasTelas)
     }
     removerTela(QStringLiteral("MnConfig"));
     removerTela(QStringLiteral("erminais1"));
+}
+
+TEST(TelasConfiguracao, VerificarStatusEsperaSemTravarAJanela)
+{
+    if (!SimuladorSefaz::disponivel())
+        GTEST_SKIP() << "simulador da SEFAZ indisponível";
+    Telas t;
+    SimuladorSefaz sim;
+    QString erro;
+    ASSERT_TRUE(sim.iniciar(&erro)) << erro.toStdString();
+    {
+        // The settings the status service reads, saved as the screen saves them.
+        ConfigLogica l(t.dados, t.dialogos);
+        l.abrir();
+        const auto definir = [&l](const char* c, const QString& v) { l.definirCampo(*campoDe(ConfigLogica::paginas(), QString::fromLatin1(c)), v); };
+        definir("UF", QStringLiteral("SP"));
+        definir("SENHACERTIFICADO", SimuladorSefaz::senha());
+        definir("PATHSCHEMAS", fixture(QStringLiteral("schemas/nfe")));
+        t.dialogos.respostas = { sim.pfx() };
+        ASSERT_TRUE(l.escolherCertificado());
+        ASSERT_TRUE(l.gravar());
+    }
+    TfrmConfig tela(t.dados, t.dialogos);
+    ASSERT_TRUE(exibir(&tela));
+    tela.logica().aposConfigurarNFe = [&sim](issuing::ComponentesNFe& c) {
+        TWebServicesConf& ws = c.VORaNFe.Configuracoes().WebServices();
+        ws.Params.clear();
+        ws.LerParams();
+        static const QRegularExpression host(QStringLiteral("=https://[^/\\s]+/"));
+        for (QString& linha : ws.Params)
+            linha.replace(host, QStringLiteral("=") + sim.url() + u'/');
+        c.VORaNFe.LerParamsIni(false);
+        c.VORaNFe.SSL().ArquivoCertificadosCA = sim.ca();
+    };
+    tela.mostrarPagina(QStringLiteral("NFC-e"));
+    QPushButton* status = tela.campos().botao(QStringLiteral("@StatusNFCe"));
+    ASSERT_NE(status, nullptr);
+    // The window keeps answering while the service is asked.
+    int vivas = 0;
+    QTimer pulso;
+    QObject::connect(&pulso, &QTimer::timeout, [&vivas] { ++vivas; });
+    pulso.start(5);
+    ASSERT_TRUE(sim.falha(QStringLiteral("cstat,once,code=109,service=NFeStatusServico4")));
+    status->click();
+    EXPECT_EQ(t.dialogos.mensagens().last(), QStringLiteral("Código:109\nMotivo: Serviço Paralisado sem Previsão"));
+    status->click();
+    EXPECT_TRUE(t.dialogos.mensagens().last().startsWith(QStringLiteral("Código:107\n"))) << t.dialogos.mensagens().last().toStdString();
+    EXPECT_GT(vivas, 0);
+    tela.close();
 }
