@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
@@ -70,6 +71,15 @@ QWidget* PaginasCampos::criarPagina(const Pagina& pagina, QWidget* pai)
         return abas;
     }
     return criarCampos(pagina, pai);
+}
+
+QWidget* PaginasCampos::criarPaginaRolavel(const Pagina& pagina, QWidget* pai)
+{
+    auto* rolagem = new QScrollArea(pai);
+    rolagem->setWidgetResizable(true);
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setWidget(criarPagina(pagina, rolagem));
+    return rolagem;
 }
 
 QWidget* PaginasCampos::criarCampos(const Pagina& definicao, QWidget* pai)

@@ -27,6 +27,8 @@ public:
 
     // The widget of one page (sub-pages as tabs of their own).
     QWidget* criarPagina(const Pagina& pagina, QWidget* pai);
+    // The same inside a scroll area: a page taller than the window scrolls instead of being cut.
+    QWidget* criarPaginaRolavel(const Pagina& pagina, QWidget* pai);
     // Every control shows its source's value again.
     void recarregar();
     // Writes what the controls hold and the source does not yet (the field still being typed

@@ -13,7 +13,6 @@
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -44,12 +43,7 @@ TfrmConfig::TfrmConfig(TDados& dados, Dialogos& dialogos, QWidget* pai)
     corpo->addWidget(m_paginas, 1);
     for (const Pagina& p : ConfigLogica::paginas()) {
         m_lista->addItem(p.legenda());
-        // A page taller than the window scrolls instead of being cut.
-        auto* rolagem = new QScrollArea(m_paginas);
-        rolagem->setWidgetResizable(true);
-        rolagem->setFrameShape(QFrame::NoFrame);
-        rolagem->setWidget(m_campos->criarPagina(p, rolagem));
-        m_paginas->addWidget(rolagem);
+        m_paginas->addWidget(m_campos->criarPaginaRolavel(p, m_paginas));
     }
     connect(m_lista, &QListWidget::currentRowChanged, m_paginas, &QStackedWidget::setCurrentIndex);
     connect(m_paginas, &QStackedWidget::currentChanged, m_lista, [this](int i) { m_lista->setCurrentRow(i); });

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -52,13 +51,8 @@ TfrmTerminais::TfrmTerminais(TDados& dados, Dialogos& dialogos, QWidget* pai)
 
     m_paginas = new QTabWidget(this);
     m_paginas->setObjectName(QStringLiteral("pgcTerminais"));
-    for (const Pagina& p : TerminaisLogica::paginas()) {
-        auto* rolagem = new QScrollArea(m_paginas);
-        rolagem->setWidgetResizable(true);
-        rolagem->setFrameShape(QFrame::NoFrame);
-        rolagem->setWidget(m_campos->criarPagina(p, rolagem));
-        m_paginas->addTab(rolagem, p.legenda());
-    }
+    for (const Pagina& p : TerminaisLogica::paginas())
+        m_paginas->addTab(m_campos->criarPaginaRolavel(p, m_paginas), p.legenda());
     corpo->addWidget(m_paginas, 1);
 
     auto* botoes = new QHBoxLayout;

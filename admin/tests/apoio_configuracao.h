@@ -4,9 +4,11 @@
 #include "admin/campos.h"
 #include "admin/empresa.h"
 #include "app/tests/ambiente.h"
+#include "fiscal/issuing/componentes_nfe.h"
 #include "testsupport/simulador_sefaz.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace quorel::teste {
 
@@ -26,6 +28,20 @@ inline const admin::Campo* campoDe(std::span<const admin::Pagina> paginas, const
 inline QString fixture(const QString& relativo)
 {
     return SimuladorSefaz::pastaCompartilhada() + QStringLiteral("/fixtures/") + relativo;
+}
+
+// The NF-e component as the set-up left it, pointed at the simulator: every service address of
+// the program's table on its host, its authority trusted.
+inline void apontarParaSimulador(issuing::ComponentesNFe& c, const SimuladorSefaz& sim)
+{
+    TWebServicesConf& ws = c.VORaNFe.Configuracoes().WebServices();
+    ws.Params.clear();
+    ws.LerParams();
+    static const QRegularExpression host(QStringLiteral("=https://[^/\\s]+/"));
+    for (QString& linha : ws.Params)
+        linha.replace(host, QStringLiteral("=") + sim.url() + u'/');
+    c.VORaNFe.LerParamsIni(false);
+    c.VORaNFe.SSL().ArquivoCertificadosCA = sim.ca();
 }
 
 // A database with company 1 ("MERCEARIA TESTE", SP, CNPJ 11.222.333/0001-81) in use.

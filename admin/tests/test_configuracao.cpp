@@ -399,16 +399,7 @@ struct StatusSimulado : Config {
         if (!logica.gravar())
             return;
         logica.abrir();
-        logica.aposConfigurarNFe = [this](issuing::ComponentesNFe& c) {
-            TWebServicesConf& ws = c.VORaNFe.Configuracoes().WebServices();
-            ws.Params.clear();
-            ws.LerParams();
-            static const QRegularExpression host(QStringLiteral("=https://[^/\\s]+/"));
-            for (QString& linha : ws.Params)
-                linha.replace(host, QStringLiteral("=") + sim.url() + u'/');
-            c.VORaNFe.LerParamsIni(false);
-            c.VORaNFe.SSL().ArquivoCertificadosCA = sim.ca();
-        };
+        logica.aposConfigurarNFe = [this](issuing::ComponentesNFe& c) { apontarParaSimulador(c, sim); };
         pronto = true;
     }
     QString ultimaMensagem() const { return dialogos.mensagens().value(dialogos.mensagens().size() - 1); }

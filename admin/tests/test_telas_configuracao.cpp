@@ -259,16 +259,7 @@ TEST(TelasConfiguracao, VerificarStatusEsperaSemTravarAJanela)
     }
     TfrmConfig tela(t.dados, t.dialogos);
     ASSERT_TRUE(exibir(&tela));
-    tela.logica().aposConfigurarNFe = [&sim](issuing::ComponentesNFe& c) {
-        TWebServicesConf& ws = c.VORaNFe.Configuracoes().WebServices();
-        ws.Params.clear();
-        ws.LerParams();
-        static const QRegularExpression host(QStringLiteral("=https://[^/\\s]+/"));
-        for (QString& linha : ws.Params)
-            linha.replace(host, QStringLiteral("=") + sim.url() + u'/');
-        c.VORaNFe.LerParamsIni(false);
-        c.VORaNFe.SSL().ArquivoCertificadosCA = sim.ca();
-    };
+    tela.logica().aposConfigurarNFe = [&sim](issuing::ComponentesNFe& c) { apontarParaSimulador(c, sim); };
     tela.mostrarPagina(QStringLiteral("NFC-e"));
     QPushButton* status = tela.campos().botao(QStringLiteral("@StatusNFCe"));
     ASSERT_NE(status, nullptr);
