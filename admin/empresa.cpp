@@ -1,5 +1,6 @@
 #include "admin/empresa.h"
 
+#include "admin/tributacao_produtos.h"
 #include "app/dados.h"
 #include "app/empresa_padrao.h"
 #include "app/rotinas.h"
@@ -112,6 +113,12 @@ void TControllerEmpresa::ConfigImpostosDefault(TDados& dados, Dataset& e)
             inserir);
     }
     t.commit();
+}
+
+void TControllerEmpresa::RepassaTributacaoProdutos(TDados& dados, Dialogos& dialogos, QWidget* pai)
+{
+    TFProdutoAtuTributacao form(dados, dialogos, pai);
+    form.executar();
 }
 
 int TControllerEmpresa::CodigoCidade(TDados& dados, const QString& cidade, const QString& uf)

@@ -9,8 +9,11 @@
 #include <QString>
 #include <memory>
 
+class QWidget;
+
 namespace quorel {
 
+class Dialogos;
 class TDados;
 
 // Class methods over a company query (all columns of EMPRESA for the row CODIGO = :COD).
@@ -35,6 +38,9 @@ struct TControllerEmpresa {
     // The copy half of the lookup, for an answer fetched elsewhere (the wizard asks in the
     // background so the window never freezes).
     static bool PreencheCNPJ(TDados& dados, Dataset& empresa, const TPessoaCNPJ& resposta);
+    // "Atualiza Tributação" shown modally: the company's saved tax-situation rows applied again to
+    // every product of the company in use (admin/tributacao_produtos.h).
+    static void RepassaTributacaoProdutos(TDados& dados, Dialogos& dialogos, QWidget* pai = nullptr);
     // IBGE code of a city: the CIDADE table, else the official list; 0 when neither has it.
     static int CodigoCidade(TDados& dados, const QString& cidade, const QString& uf);
 };

@@ -30,6 +30,13 @@ public:
     virtual std::optional<QString> salvarArquivo(const QString& titulo, const QString& filtro = {},
                                                  const QString& pasta = {})
         = 0;
+    // Folder chooser (creating folders allowed), starting at `pasta`; nullopt when cancelled.
+    virtual std::optional<QString> selecionarPasta(const QString& titulo, const QString& pasta = {})
+    {
+        (void)titulo;
+        (void)pasta;
+        return std::nullopt;
+    }
 };
 
 // Answers read from a script; what was asked is recorded. Used by tests and by the program when
@@ -37,7 +44,7 @@ public:
 class DialogosRoteiro : public Dialogos {
 public:
     struct Registro {
-        QString tipo; // "mensagem", "confirmar", "perguntar", "abrir", "salvar"
+        QString tipo; // "mensagem", "confirmar", "perguntar", "abrir", "salvar", "pasta"
         QString texto;
     };
     QList<Registro> registros;
@@ -69,6 +76,11 @@ public:
     std::optional<QString> salvarArquivo(const QString& titulo, const QString&, const QString&) override
     {
         registros.append({ QStringLiteral("salvar"), titulo });
+        return proxima();
+    }
+    std::optional<QString> selecionarPasta(const QString& titulo, const QString&) override
+    {
+        registros.append({ QStringLiteral("pasta"), titulo });
         return proxima();
     }
     QStringList mensagens() const

@@ -77,4 +77,12 @@ std::optional<QString> DialogosQt::salvarArquivo(const QString& titulo, const QS
     return r;
 }
 
+std::optional<QString> DialogosQt::selecionarPasta(const QString& titulo, const QString& pasta)
+{
+    const QString r = QFileDialog::getExistingDirectory(pai(), titulo, pasta, QFileDialog::ShowDirsOnly);
+    if (r.isEmpty())
+        return std::nullopt;
+    return r;
+}
+
 } // namespace quorel

@@ -15,6 +15,7 @@ public:
                                      bool senha) override;
     std::optional<QString> abrirArquivo(const QString& titulo, const QString& filtro, const QString& pasta) override;
     std::optional<QString> salvarArquivo(const QString& titulo, const QString& filtro, const QString& pasta) override;
+    std::optional<QString> selecionarPasta(const QString& titulo, const QString& pasta) override;
 };
 
 } // namespace quorel

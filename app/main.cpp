@@ -1,6 +1,7 @@
 // Quorel: point of sale and back office.
 #include "admin/assistente.h"
 #include "admin/atualizacao.h"
+#include "admin/registro_telas.h"
 #include "app/contexto.h"
 #include "app/dialogos_qt.h"
 #include "app/estilo.h"
@@ -169,6 +170,7 @@ int main(int argc, char** argv)
         esperarBancoLiberado(30000);
 
     registrarPrimeiraExecucao();
+    admin::registrarTelas();
     TDMEstoque::registrar();
     pos::registrarPDV();
     financeiro::registrarTelasFinanceiro();

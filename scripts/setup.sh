@@ -37,6 +37,8 @@ PACKAGES=(
   python3-pil python3-qrcode
   # the tax-authority simulator (sefaz-sim) validates, signs and verifies with these
   python3-lxml python3-xmlsec python3-cryptography
+  # a private MariaDB server for the web-application connection test (started by the test)
+  mariadb-server-core mariadb-client-core
   # fonts for rendering receipts, reports and offscreen widgets
   fonts-dejavu-core fonts-liberation
   # Qt's own texts in Brazilian Portuguese

@@ -1,0 +1,20 @@
+#pragma once
+// The web application's database (MySQL/MariaDB, reached through Qt's QMYSQL driver): what the
+// settings screen's "Testar Conexao" opens and closes.
+#include <QString>
+
+namespace quorel::admin {
+
+struct ParametrosConexaoApp {
+    QString servidor; // host, or host:port
+    QString usuario;
+    QString senha;
+    QString database;
+};
+
+// Opens and closes a connection with these parameters, on a connection of its own (any thread
+// may call it; each call uses a connection name of its own). Throws Erro with the driver's
+// message when it cannot connect; gives up after `segundos` without an answer.
+void conectarApp(const ParametrosConexaoApp& p, int segundos = 10);
+
+} // namespace quorel::admin
