@@ -15,6 +15,8 @@
 #include "fiscal/nfe/tests/documentos.cpp"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -285,8 +287,18 @@ TEST_F(DialogoEmail, JanelaPeloTeclado)
     janela.edtEmail()->setText(QStringLiteral("CLIENTE@EXEMPLO.TEST"));
     janela.edtAssunto()->setText(QStringLiteral("Orçamento nº 15"));
     janela.edtMensagem()->setText(QStringLiteral("Segue o orçamento."));
+    // QUOREL_CAPTURA_TELAS: pictures of the window (run under a real X server to look at them).
     const QString pasta = qEnvironmentVariable("QUOREL_CAPTURA_TELAS");
-    if (!pasta.isEmpty()) janela.grab().save(pasta + QStringLiteral("/email.png"));
+    if (!pasta.isEmpty()) {
+        janela.grab().save(pasta + QStringLiteral("/email.png"));
+        QGuiApplication::primaryScreen()->grabWindow(0).save(pasta + QStringLiteral("/email-tela.png"));
+        const auto progredir = janela.logica().aoProgredir;
+        janela.logica().aoProgredir = [&, progredir](int e, const QString& t) {
+            progredir(e, t);
+            if (e == static_cast<int>(email::EtapaEmail::EnviandoDados))
+                janela.grab().save(pasta + QStringLiteral("/email-enviando.png"));
+        };
+    }
     dialogos.registros.clear();
     tecla(&janela, Qt::Key_F5);
     EXPECT_EQ(dialogos.mensagens(), QStringList{ QStringLiteral("E-mail Enviado com Sucesso!") });
