@@ -132,6 +132,9 @@ private:
     TNFe FNFe;
     QString FXMLOriginal;
     QString FXMLAssinado;
+    // Where the body of the last generation ends, and its alerts: signing rewrites the tail only.
+    TNFeW::PontoFim FFimCorpo;
+    QStringList FAlertasCorpo;
 };
 
 class TNotasFiscais {
