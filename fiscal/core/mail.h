@@ -2,7 +2,8 @@
 // TVORaMail: the mail component the fiscal components send through (their MAIL link), over the
 // program's SMTP sender (base/email). It keeps the settings and the message being put together
 // the way the components fill it (Clear, AddAddress, setSubject, setBody, AddAttachment..., Send)
-// and reports each step of the send to OnMailProcess.
+// and reports each step of the send to OnMailProcess. An address given to AddAddress, AddCC,
+// AddBCC or AddReplyTo may hold several addresses separated by ";" or ",".
 //
 // Send blocks the calling thread by default. A window sets Enviador to email::enviarAguardando,
 // so the send runs on a worker thread while the window keeps working (and Abandonar ends it).
