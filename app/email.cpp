@@ -2,7 +2,6 @@
 
 #include "app/dados.h"
 #include "app/dialogos.h"
-#include "app/menu_comandos.h"
 #include "base/email/tarefa.h"
 #include "base/home.h"
 #include "fiscal/core/mail.h"
