@@ -337,10 +337,13 @@ TEST_F(NotasFiscaisTeste, GravaComNomesPadraoECarregaDeArquivoFluxoETexto)
         EXPECT_EQ(xmlsecVerifica(doTexto[i].XMLOriginal()), QString());
     }
 
-    // From a stream, which the note's own writer filled.
+    // From a stream, which the note's own writer filled: emptied first, so nothing of what the
+    // buffer held (here a longer text) is left behind the document.
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
+    buffer.write(QByteArray(notas[1].XMLOriginal().size() + 500, 'x'));
     ASSERT_TRUE(notas[1].GravarStream(buffer));
+    EXPECT_EQ(buffer.data(), notas[1].XMLOriginal().toUtf8());
     TNotasFiscais doFluxo(dono);
     ASSERT_TRUE(doFluxo.LoadFromStream(buffer, true));
     ASSERT_EQ(doFluxo.Count(), 1);
