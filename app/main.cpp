@@ -4,6 +4,7 @@
 #include "admin/registro_telas.h"
 #include "app/contexto.h"
 #include "app/dialogos_qt.h"
+#include "app/email.h"
 #include "app/estilo.h"
 #include "app/estoque.h"
 #include "app/gerador_dados.h"
@@ -175,6 +176,7 @@ int main(int argc, char** argv)
     pos::registrarPDV();
     financeiro::registrarTelasFinanceiro();
     registrarRelatoriosDoMenu();
+    registrarEmail();
     pessoas::registrarTelas();
     estoque::registrarTelas();
     servicosGerador().atualizar = [](TDados& dados, const QString& versao) {

@@ -11,6 +11,7 @@
 #include <libxml/xmlsave.h>
 #include <libxml/xmlschemas.h>
 
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -199,35 +200,36 @@ QByteArray nomeQualificado(xmlNodePtr no)
 // element closes itself. The source was parsed as is, so tags in it are real tags.
 qsizetype fimDoElemento(const QByteArray& xml, const QByteArray& nome)
 {
-    if (xml.contains("<!--") || xml.contains("<![CDATA[") || xml.indexOf("<?", 2) >= 0) return -1;
-    const QByteArray abre = '<' + nome;
-    const QByteArray fecha = "</" + nome;
-    auto ehFimDeNome = [&](qsizetype p) {
-        return p < xml.size() && (xml[p] == '>' || xml[p] == '/' || xml[p] == ' ' || xml[p] == '\t');
+    // One pass over the tags ('<' found with memchr: this runs for every document signed).
+    const char* const inicio = xml.constData();
+    const char* const fim = inicio + xml.size();
+    const qsizetype n = nome.size();
+    auto ehFimDeNome = [&](const char* q) { return q < fim && (*q == '>' || *q == '/' || *q == ' ' || *q == '\t'); };
+    auto ehNome = [&](const char* q) {
+        return fim - q >= n && std::memcmp(q, nome.constData(), static_cast<size_t>(n)) == 0 && ehFimDeNome(q + n);
     };
-    qsizetype p = 0;
-    while ((p = xml.indexOf(abre, p)) >= 0 && !ehFimDeNome(p + abre.size())) p += abre.size();
-    if (p < 0) return -1;
     int nivel = 0;
-    while (p >= 0 && p < xml.size()) {
-        const qsizetype fimTag = xml.indexOf('>', p);
-        if (fimTag < 0) return -1;
-        if (xml.mid(p, fecha.size()) == fecha && ehFimDeNome(p + fecha.size())) {
-            if (--nivel == 0) return p;
-        } else if (xml[fimTag - 1] != '/') {
-            ++nivel;
-        } else if (nivel == 0) {
-            return -1;   // <nome/>: nowhere to put a child without rewriting the tag
+    for (const char* p = static_cast<const char*>(std::memchr(inicio, '<', xml.size())); p;
+         p = static_cast<const char*>(std::memchr(p + 1, '<', static_cast<size_t>(fim - p - 1)))) {
+        if (p + 1 >= fim) return -1;
+        const char c = p[1];
+        if (c == '!') return -1;                      // comment, CDATA
+        if (c == '?') {
+            if (p - inicio >= 2) return -1;           // an instruction past the declaration
+            continue;
         }
-        // Next start or end tag of the same name.
-        qsizetype proxAbre = fimTag;
-        while ((proxAbre = xml.indexOf(abre, proxAbre)) >= 0 && !ehFimDeNome(proxAbre + abre.size()))
-            proxAbre += abre.size();
-        qsizetype proxFecha = fimTag;
-        while ((proxFecha = xml.indexOf(fecha, proxFecha)) >= 0 && !ehFimDeNome(proxFecha + fecha.size()))
-            proxFecha += fecha.size();
-        if (proxFecha < 0) return -1;
-        p = (proxAbre >= 0 && proxAbre < proxFecha) ? proxAbre : proxFecha;
+        if (c == '/') {
+            if (nivel > 0 && ehNome(p + 2) && --nivel == 0) return p - inicio;
+            continue;
+        }
+        if (!ehNome(p + 1)) continue;
+        const char* fimTag = static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(fim - p)));
+        if (!fimTag) return -1;
+        if (fimTag[-1] == '/') {
+            if (nivel == 0) return -1;                // <nome/>: nowhere to put a child without rewriting the tag
+            continue;
+        }
+        ++nivel;
     }
     return -1;
 }

@@ -38,6 +38,9 @@ bool TSignature::GerarXML()
 {
     const qsizetype alertasAntes = Gerador.ListaDeAlertas.size();
     Gerador.ArquivoFormatoXML.clear();
+    // The path of open groups belongs to one element: left from the last one, it grew with every
+    // document signed (its self-closing groups never close) and every search in it got slower.
+    Gerador.TagNivel.clear();
     Gerador.Opcoes.TagVaziaNoFormatoResumido = false;
     // The empty elements below are written as groups that close themselves; listing them here
     // keeps the indentation of an indented document in step.

@@ -47,12 +47,17 @@ void TNFeW::alertaMaximo(QStringView id, QStringView tag, QStringView descricao,
                             + QString::number(maximo)));
 }
 
-bool TNFeW::GerarXml()
+void TNFeW::prepararVersao()
 {
-    Gerador.ListaDeAlertas.clear();
     m_v100 = static_cast<int>(std::lround(NFe.infNFe.Versao() * 100.0));
     Usar_tcDe4 = m_v100 >= 310;
     Versao = NFe.infNFe.VersaoStr().mid(8, 4);
+}
+
+bool TNFeW::GerarXml()
+{
+    Gerador.ListaDeAlertas.clear();
+    prepararVersao();
 
     const QString emitente = NFe.Avulsa.CNPJ.trimmed().isEmpty() ? NFe.Emit.CNPJCPF : NFe.Avulsa.CNPJ;
     ChaveNFe = GerarChaveAcesso(NFe.Ide.cUF, NFe.Ide.dEmi, emitente, NFe.Ide.serie, NFe.Ide.nNF,
@@ -75,7 +80,25 @@ bool TNFeW::GerarXml()
                            + NFe.infNFe.ID + u'"'));
     GerarInfNFe();
     Gerador.wGrupo(u"/infNFe");
+    m_fim = { autorizada ? -1 : Gerador.ArquivoFormatoXML.size(), Gerador.Opcoes.NivelIdentacao, Gerador.TagNivel,
+              Gerador.ListaDeAlertas.size() };
+    escreverFim(autorizada);
+    return Gerador.ListaDeAlertas.isEmpty();
+}
 
+bool TNFeW::GerarFim(const PontoFim& ponto)
+{
+    prepararVersao();
+    Gerador.ListaDeAlertas.clear();
+    Gerador.ArquivoFormatoXML.clear();
+    Gerador.Opcoes.NivelIdentacao = ponto.nivelIdentacao;
+    Gerador.TagNivel = ponto.tagNivel;
+    escreverFim(false);
+    return Gerador.ListaDeAlertas.isEmpty();
+}
+
+void TNFeW::escreverFim(bool autorizada)
+{
     if (!NFe.infNFeSupl.qrCode.isEmpty()) {
         Gerador.wGrupo(u"infNFeSupl");
         const QString& qr = NFe.infNFeSupl.qrCode;
@@ -111,7 +134,6 @@ bool TNFeW::GerarXml()
         Gerador.wTexto(ProtocoloNFeParaDocumento(NFe.procNFe, NFe.infNFe.VersaoStr(), NFe.Ide.cUF, v() >= 310));
         Gerador.wGrupo(u"/nfeProc");
     }
-    return Gerador.ListaDeAlertas.isEmpty();
 }
 
 void TNFeW::GerarInfNFe()

@@ -48,6 +48,22 @@ public:
     QString CSRT;
 
     bool GerarXml();
+
+    // Where the body of the last GerarXml ends (right after "</infNFe>" and its line break) and
+    // the writer's state there. Signing only changes what follows (the NFC-e supplement and the
+    // signature), so GerarFim rewrites that tail alone and the body is kept as it was written.
+    struct PontoFim {
+        qsizetype posicao = -1; // -1: no body written (nothing to keep)
+        int nivelIdentacao = 0;
+        QString tagNivel;
+        qsizetype alertas = 0;  // alerts of the body
+    };
+    const PontoFim& FimDoCorpo() const { return m_fim; }
+    // The tail (supplement, signature, end of the document) for the model as it is now, written
+    // into Gerador alone as GerarXml would write it after a body ending at `ponto`. False when the
+    // tail broke a rule (its alerts are in Gerador.ListaDeAlertas).
+    bool GerarFim(const PontoFim& ponto);
+
     // The digits of infNFe.ID followed by "-nfe.xml".
     QString ObterNomeArquivo() const;
     // Field kind of a percentage of three or four places with a maximum of 100.
@@ -67,6 +83,8 @@ private:
     qint16 maxTaxa() const { return Usar_tcDe4 ? 7 : 5; }
     void taxa(QStringView id, QStringView tag, Currency valor, QStringView descricao, qint16 ocorrencias = 1);
     void alertaMaximo(QStringView id, QStringView tag, QStringView descricao, int maximo);
+    void prepararVersao();
+    void escreverFim(bool autorizada);
 
     // Frame, identification and parties.
     void GerarInfNFe();
@@ -140,6 +158,7 @@ private:
     void GerarinfRespTec();
 
     int m_v100 = 200;
+    PontoFim m_fim;
 };
 
 } // namespace quorel

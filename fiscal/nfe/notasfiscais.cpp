@@ -116,6 +116,8 @@ QString NotaFiscal::GerarXML()
     escritor.Opcoes.GerarTXTSimultaneamente = false;
     escritor.GerarXml();
     setXMLOriginal(escritor.Gerador.ArquivoFormatoXML);
+    FFimCorpo = escritor.FimDoCorpo();
+    FAlertasCorpo = escritor.Gerador.ListaDeAlertas.mid(0, FFimCorpo.alertas);
 
     if (!NomeArq.isEmpty() && FNFe.infNFe.ID != idAnterior)
         NomeArq = CalcularNomeArquivoCompleto({}, QFileInfo(NomeArq).path());
@@ -165,7 +167,22 @@ void NotaFiscal::Assinar()
         if (FNFe.infNFe.Versao() >= 4.0)
             FNFe.infNFeSupl.urlChave = FDono.URLConsultaNFCe(FNFe.Ide.cUF, FNFe.Ide.tpAmb, versaoQR);
         // The supplement lies outside infNFe, so the signature written back from the model stays valid.
-        GerarXML();
+        // The body is kept as it was signed and only the tail is written again (not the whole
+        // document: half the cost). The tail goes without line breaks or indentation, as the
+        // signer wrote what it signed: the indented body generated again would no longer be the
+        // text signed, nor would an indented SignedInfo match its signature value.
+        const qsizetype fimCorpo = assinado.lastIndexOf(QLatin1StringView("<Signature xmlns"));
+        if (FFimCorpo.posicao >= 0 && fimCorpo > 0) {
+            TNFeW escritor(FNFe);
+            FDono.ConfigurarEscritor(escritor);
+            escritor.Opcoes.GerarTXTSimultaneamente = false;
+            escritor.Gerador.Opcoes.IdentarXML = false;
+            escritor.GerarFim(FFimCorpo);
+            setXMLOriginal(assinado.left(fimCorpo) + escritor.Gerador.ArquivoFormatoXML);
+            Alertas = (FAlertasCorpo + escritor.Gerador.ListaDeAlertas).join(u'\n');
+        } else {
+            GerarXML();
+        }
     }
 
     if (FDono.SalvarAoAssinar())
@@ -268,9 +285,7 @@ bool NotaFiscal::GravarStream(QIODevice& AStream)
 {
     if (FXMLOriginal.isEmpty())
         GerarXML();
-    if (auto* f = qobject_cast<QFileDevice*>(&AStream))
-        f->resize(0);
-    AStream.seek(0);
+    EsvaziarStream(AStream);
     AStream.write(FXMLOriginal.toUtf8());
     return true;
 }

@@ -95,6 +95,11 @@ TEST(Assinatura, EmptyRecordWritesTheWholeSkeletonWithOpeningAndClosingPairs)
     assinatura.URI = QStringLiteral("#NFe1");
     EXPECT_TRUE(assinatura.GerarXML());
     EXPECT_EQ(assinatura.Gerador.ArquivoFormatoXML, esqueleto(QStringLiteral("#NFe1"), QString(), QString(), QString()));
+
+    // Nor does the writer's state grow from one run to the next (a counter signs all day long).
+    const qsizetype nivel = assinatura.Gerador.TagNivel.size();
+    for (int i = 0; i < 50; ++i) ASSERT_TRUE(assinatura.GerarXML());
+    EXPECT_EQ(assinatura.Gerador.TagNivel.size(), nivel);
 }
 
 TEST(Assinatura, ClearAndAssign)

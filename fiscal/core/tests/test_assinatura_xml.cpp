@@ -128,6 +128,33 @@ TEST_F(AssinaturaXml, QuebrasDeLinhaSaemAntesDeAssinar)
     EXPECT_EQ(xmlsecVerifica(assinado), 0);
 }
 
+TEST_F(AssinaturaXml, AssinaturaEntraAntesDoFimCertoDoElemento)
+{
+    // The signature is spliced into the source text before the end tag of the document element;
+    // where a tag could hide in a comment or an instruction, the tree is written out instead.
+    struct Caso {
+        QString fonte, elemento, informacao, fimEsperado;
+    };
+    const Caso casos[] = {
+        { QStringLiteral("<a><b Id=\"i1\"><a>t</a><a/></b></a>"), QStringLiteral("a"), QStringLiteral("b"),
+          QStringLiteral("</b><Signature") },
+        { QStringLiteral("<r><e Id=\"i2\">t</e><r>u</r></r>"), QStringLiteral("r"), QStringLiteral("e"),
+          QStringLiteral("<r>u</r><Signature") },
+        { QStringLiteral("<r><!-- c --><e Id=\"i3\">t</e></r>"), QStringLiteral("r"), QStringLiteral("e"),
+          QStringLiteral("</e><Signature") },
+        { QStringLiteral("<r><?p x?><e Id=\"i4\">t</e></r>"), QStringLiteral("r"), QStringLiteral("e"),
+          QStringLiteral("</e><Signature") },
+    };
+    for (const Caso& c : casos) {
+        const QString assinado = ssl->Assinar(c.fonte, c.elemento, c.informacao);
+        EXPECT_EQ(assinado.count(QLatin1StringView("<Signature ")), 1) << qPrintable(assinado);
+        EXPECT_TRUE(assinado.contains(c.fimEsperado)) << qPrintable(assinado);
+        EXPECT_TRUE(assinado.endsWith(QStringLiteral("</Signature></") + c.elemento + u'>')) << qPrintable(assinado);
+        QString msg;
+        EXPECT_TRUE(ssl->VerificarAssinatura(assinado, msg, c.informacao)) << qPrintable(c.fonte) << qPrintable(msg);
+    }
+}
+
 TEST_F(AssinaturaXml, DeclaracaoDaFonteDecideADoResultado)
 {
     const QString corpo = QStringLiteral("<evento><dados>ação</dados></evento>");

@@ -54,8 +54,8 @@ public:
     TpcnVersaoDF VersaoDF() const override { return TpcnVersaoDF::ve400; }
     TpcnTipoAmbiente Ambiente() const override { return TpcnTipoAmbiente::taHomologacao; }
     TpcnTipoEmissao FormaEmissao() const override { return TpcnTipoEmissao::teNormal; }
-    void ConfigurarEscritor(TNFeW&) const override {}
-    TpcnVersaoQrCode VersaoQRCode() const override { return TpcnVersaoQrCode::veqr200; }
+    void ConfigurarEscritor(TNFeW& w) const override { w.Gerador.Opcoes.IdentarXML = identar; }
+    TpcnVersaoQrCode VersaoQRCode() const override { return versaoQR; }
     TTokenCSC TokenCSC() const override { return token; }
     QString URLQRCode(int, TpcnTipoAmbiente, TpcnVersaoQrCode) override
     {
@@ -77,6 +77,8 @@ public:
 
     TTokenCSC token{u"1"_s, kCSC};
     bool salvar = false;
+    bool identar = false;
+    TpcnVersaoQrCode versaoQR = TpcnVersaoQrCode::veqr200;
     QTemporaryDir pasta;
 
 private:
@@ -176,6 +178,55 @@ TEST_F(NotasFiscaisTeste, NFCeAssinadaComQRCodeVerificadaPorXmlsecEValidaNoEsque
     EXPECT_TRUE(nota.VerificarAssinatura()) << nota.ErroValidacao;
     QString erros;
     EXPECT_TRUE(notas.VerificarAssinatura(erros)) << erros;
+}
+
+TEST_F(NotasFiscaisTeste, NFCeAssinadaComOCorpoComoFoiAssinado)
+{
+    // Signing writes the supplement and the signature after the body as it was signed. Without
+    // indentation that is the text (and the alerts) a whole new generation of the signed model
+    // gives; with indentation the line breaks the signer left out stay out, so the signature holds.
+    struct Caso {
+        bool identar;
+        TpcnVersaoQrCode qr;
+        bool alerta; // a name over its size: an alert from the body (and no longer schema-valid)
+    };
+    const Caso casos[] = {
+        { false, TpcnVersaoQrCode::veqr200, true },
+        { true, TpcnVersaoQrCode::veqr200, false },
+        { false, TpcnVersaoQrCode::veqr100, false },
+        { true, TpcnVersaoQrCode::veqr100, true },
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.identar ? "indentado" : "sem indentação");
+        DonoTeste dono(65);
+        dono.identar = c.identar;
+        dono.versaoQR = c.qr;
+        TNotasFiscais notas(dono);
+        NotaFiscal& nota = notas.Add();
+        preencher(nota, 65, 150);
+        if (c.alerta) nota.NFe().Emit.xNome = QString(70, u'X');
+        nota.Assinar();
+        const QString assinado = nota.XMLOriginal();
+        const QString alertas = nota.Alertas;
+        EXPECT_EQ(alertas.contains(u"xNome"_s), c.alerta) << alertas;
+        EXPECT_EQ(nota.XMLAssinado(), assinado);
+        EXPECT_EQ(xmlsecVerifica(assinado), QString());
+        if (!c.alerta)
+            EXPECT_EQ(validarEsquema(ObterDFeXML(assinado, u"NFe"_s, u"http://www.portalfiscal.inf.br/nfe"_s),
+                                     u"nfe_v4.00.xsd"_s),
+                      QString());
+        EXPECT_TRUE(nota.VerificarAssinatura()) << nota.ErroValidacao;
+        if (!c.identar) {
+            nota.GerarXML();
+            EXPECT_EQ(nota.XMLOriginal(), assinado);
+            EXPECT_EQ(nota.Alertas, alertas);
+        }
+        // Signed again: one supplement and one signature, still valid.
+        nota.Assinar();
+        EXPECT_EQ(nota.XMLOriginal().count(u"<infNFeSupl>"_s), 1);
+        EXPECT_EQ(nota.XMLOriginal().count(u"<Signature xmlns"_s), 1);
+        EXPECT_EQ(xmlsecVerifica(nota.XMLOriginal()), QString());
+    }
 }
 
 TEST_F(NotasFiscaisTeste, NFeAlteradaDepoisDeAssinadaFalhaNaVerificacao)
@@ -286,10 +337,13 @@ TEST_F(NotasFiscaisTeste, GravaComNomesPadraoECarregaDeArquivoFluxoETexto)
         EXPECT_EQ(xmlsecVerifica(doTexto[i].XMLOriginal()), QString());
     }
 
-    // From a stream, which the note's own writer filled.
+    // From a stream, which the note's own writer filled: emptied first, so nothing of what the
+    // buffer held (here a longer text) is left behind the document.
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
+    buffer.write(QByteArray(notas[1].XMLOriginal().size() + 500, 'x'));
     ASSERT_TRUE(notas[1].GravarStream(buffer));
+    EXPECT_EQ(buffer.data(), notas[1].XMLOriginal().toUtf8());
     TNotasFiscais doFluxo(dono);
     ASSERT_TRUE(doFluxo.LoadFromStream(buffer, true));
     ASSERT_EQ(doFluxo.Count(), 1);
