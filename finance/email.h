@@ -1,6 +1,6 @@
 #pragma once
-// E-mail over the company's account (TDados::FEmail): one message with its attachments sent by
-// SMTP (libcurl), on a worker thread while the window keeps painting.
+// E-mail over the company's account (TDados::FEmail): one message with its attachments, sent by
+// the program's mail sender (base/email) on a worker thread while the window keeps painting.
 #include <QByteArray>
 #include <QList>
 #include <QString>

@@ -5,7 +5,7 @@
 #include "finance/banks/boleto.h"
 #include "finance/cobranca.h"
 #include "finance/tests/ambiente_financeiro.h"
-#include "finance/tests/servidor_smtp.h"
+#include "testsupport/servidor_smtp.h"
 #include "report/pintor.h"
 
 #include <QDir>
@@ -192,9 +192,9 @@ TEST_F(Boletos, BoletoImpressoTemLinhaDigitavelECodigoDeBarrasLegivel)
 TEST_F(Boletos, BoletoPorEmailDaContaDaEmpresa)
 {
     configurar(1);
-    ServidorSmtp smtp;
+    ServidorSmtpTeste smtp;
     dados.FEmail.servidor = QStringLiteral("127.0.0.1");
-    dados.FEmail.porta = QString::number(smtp.servidor.serverPort());
+    dados.FEmail.porta = QString::number(smtp.porta());
     dados.FEmail.usuario = QStringLiteral("loja@exemplo.com.br");
     dados.FEmail.Senha = QStringLiteral("segredo");
     ImpressaoBoletos b(dados, dialogos);
@@ -203,10 +203,14 @@ TEST_F(Boletos, BoletoPorEmailDaContaDaEmpresa)
     dialogos.respostas = { QStringLiteral("ze@exemplo.com.br") };
     ASSERT_EQ(b.imprimir({ 1, 2 }), 2);
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Email:")) << "no error was shown after the prompt";
-    EXPECT_EQ(smtp.destinatario, QByteArray("<ze@exemplo.com.br>"));
-    EXPECT_TRUE(smtp.dados.contains("Subject: Boleto -JOSE DA SILVA"));
-    EXPECT_TRUE(smtp.dados.contains("filename=\"boleto.pdf\""));
-    EXPECT_TRUE(smtp.dados.contains("JVBERi0")) << "the PDF, in base64";
+    ASSERT_EQ(smtp.mensagens().size(), 1);
+    const MensagemSmtp recebida = smtp.mensagens().first();
+    EXPECT_EQ(recebida.para, QList<QByteArray> { "ze@exemplo.com.br" });
+    const MimeDecodificado lido = decodificarMime(recebida.dados);
+    EXPECT_EQ(lido.cabecalho(QStringLiteral("Subject")), QStringLiteral("Boleto -JOSE DA SILVA"));
+    ASSERT_EQ(lido.anexos.size(), 1);
+    EXPECT_EQ(lido.anexos[0].nome, QStringLiteral("boleto.pdf"));
+    EXPECT_TRUE(lido.anexos[0].conteudo.startsWith("%PDF-")) << "the slip as a PDF";
 }
 
 } // namespace
