@@ -3,6 +3,7 @@
 #include "admin/atualizacao.h"
 #include "app/contexto.h"
 #include "app/dialogos_qt.h"
+#include "app/email.h"
 #include "app/estilo.h"
 #include "app/estoque.h"
 #include "app/gerador_dados.h"
@@ -172,6 +173,7 @@ int main(int argc, char** argv)
     pos::registrarPDV();
     financeiro::registrarTelasFinanceiro();
     registrarRelatoriosDoMenu();
+    registrarEmail();
     pessoas::registrarTelas();
     servicosGerador().atualizar = [](TDados& dados, const QString& versao) {
         return TFDaoUpdate::atualizarManualmente(dados, ConfigAtualizacao::ler(BancoIni::caminhoPadrao()), versao);

@@ -175,6 +175,22 @@ public:
     void ImprimirInutilizacao();
     void ImprimirInutilizacaoPDF();
 
+    // ---- E-mail (through the linked MAIL component) ----
+    bool TemMAIL() const override { return MAIL() != nullptr; }
+    // Status stNFeEmail while the mail goes, stIdle after it (also when it fails).
+    void EnviarEmail(const QString& sPara, const QString& sAssunto, const QStringList* sMensagem = nullptr,
+                     const QStringList* sCC = nullptr, const QStringList* Anexos = nullptr,
+                     const QByteArray* StreamNFe = nullptr, const QString& NomeArq = {},
+                     const QStringList* sReplyTo = nullptr, const QStringList* sBCC = nullptr) override;
+    // The event lote's XML (generated first when it has none), into the emptied stream.
+    bool GravarStream(QIODevice& AStream);
+    // E-mails the events of EventoNFe: their printout (PDF of the linked DANFE printer) and the
+    // first event's document as "<id digits>-procEventoNFe.xml": the registered event
+    // (procEventoNFe) when there is one, else the lote's XML.
+    void EnviarEmailEvento(const QString& sPara, const QString& sAssunto, const QStringList* sMensagem = nullptr,
+                           const QStringList* sCC = nullptr, const QStringList* Anexos = nullptr,
+                           const QStringList* sReplyTo = nullptr);
+
 protected:
     std::unique_ptr<TConfiguracoes> CreateConfiguracoes() override;
 

@@ -1,5 +1,11 @@
-// The NF-e component's side of the DANFE printer link, and the printouts it hands to the printer.
+// The NF-e component's side of the DANFE printer link, the printouts it hands to the printer,
+// and its e-mail operations.
 #include "fiscal/nfe/componente_nfe.h"
+
+#include "fiscal/core/validadorutil.h"
+#include "fiscal/nfe/evento.h"
+
+#include <QBuffer>
 
 namespace quorel {
 
@@ -42,6 +48,50 @@ void TVORaNFe::ImprimirInutilizacao()
 void TVORaNFe::ImprimirInutilizacaoPDF()
 {
     danfeLigado(FDANFE).ImprimirINUTILIZACAOPDF();
+}
+
+void TVORaNFe::EnviarEmail(const QString& sPara, const QString& sAssunto, const QStringList* sMensagem,
+                           const QStringList* sCC, const QStringList* Anexos, const QByteArray* StreamNFe,
+                           const QString& NomeArq, const QStringList* sReplyTo, const QStringList* sBCC)
+{
+    SetStatus(TStatusVORaNFe::stNFeEmail);
+    try {
+        RAVOrIVi::EnviarEmail(sPara, sAssunto, sMensagem, sCC, Anexos, StreamNFe, NomeArq, sReplyTo, sBCC);
+    } catch (...) {
+        SetStatus(TStatusVORaNFe::stIdle);
+        throw;
+    }
+    SetStatus(TStatusVORaNFe::stIdle);
+}
+
+bool TVORaNFe::GravarStream(QIODevice& AStream)
+{
+    if (FEventoNFe->Gerador.ArquivoFormatoXML.isEmpty())
+        FEventoNFe->GerarXML();
+    EsvaziarStream(AStream);
+    AStream.write(FEventoNFe->Gerador.ArquivoFormatoXML.toUtf8());
+    return true;
+}
+
+void TVORaNFe::EnviarEmailEvento(const QString& sPara, const QString& sAssunto, const QStringList* sMensagem,
+                                 const QStringList* sCC, const QStringList* Anexos, const QStringList* sReplyTo)
+{
+    QStringList anexos = Anexos ? *Anexos : QStringList();
+    QBuffer xml;
+    xml.open(QIODevice::ReadWrite);
+    // The file is named as the registered event: send that document when the event has one
+    // (after its send, or loaded from its file); the unsigned lote request is only the fallback.
+    const TInfEventoCollectionItem* primeiro = FEventoNFe->Evento.isEmpty() ? nullptr : &FEventoNFe->Evento[0];
+    if (primeiro && !primeiro->RetInfEvento.XML.isEmpty())
+        xml.write(primeiro->RetInfEvento.XML);
+    else if (primeiro && primeiro->XML.contains(QLatin1String("<procEventoNFe")))
+        xml.write(primeiro->XML.toUtf8());
+    else
+        GravarStream(xml);
+    danfeLigado(FDANFE).ImprimirEVENTOPDF();
+    anexos += FDANFE->ArquivoPDF().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QString nome = fiscal::detail::apenasDigitos(primeiro ? primeiro->InfEvento.id : QString()) + QStringLiteral("-procEventoNFe.xml");
+    EnviarEmail(sPara, sAssunto, sMensagem, sCC, &anexos, &xml.buffer(), nome, sReplyTo);
 }
 
 } // namespace quorel

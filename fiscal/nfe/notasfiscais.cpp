@@ -268,9 +268,7 @@ bool NotaFiscal::GravarStream(QIODevice& AStream)
 {
     if (FXMLOriginal.isEmpty())
         GerarXML();
-    if (auto* f = qobject_cast<QFileDevice*>(&AStream))
-        f->resize(0);
-    AStream.seek(0);
+    EsvaziarStream(AStream);
     AStream.write(FXMLOriginal.toUtf8());
     return true;
 }

@@ -55,6 +55,13 @@ public:
 
     // The DANFE printer linked to the owner, when there is one.
     virtual TDANFeLigado* DANFE() const { return nullptr; }
+
+    // The mail link (the component's MAIL): a note e-mails itself through the owner.
+    virtual bool TemMAIL() const { return false; }
+    virtual void EnviarEmail(const QString& sPara, const QString& sAssunto, const QStringList* sMensagem = nullptr,
+                             const QStringList* sCC = nullptr, const QStringList* Anexos = nullptr,
+                             const QByteArray* StreamNFe = nullptr, const QString& NomeArq = {},
+                             const QStringList* sReplyTo = nullptr, const QStringList* sBCC = nullptr);
 };
 
 // Answer codes of an authorised (100, 110, 150, 301-303) and of a cancelled (101, 135, 151, 155) note.
@@ -111,6 +118,12 @@ public:
     void ImprimirPDF();
     bool ImprimirPDF(QIODevice& AStream);
     QString CalcularNomeArquivoCompleto(QString NomeArquivo, QString PathArquivo);
+    // E-mails this note through the owner's mail link ("Componente VORaMail não associado"
+    // without one): its XML as "<key>-nfe.xml", the files of Anexos and, with EnviaPDF and a
+    // linked DANFE printer, the DANFE PDF written for the purpose.
+    void EnviarEmail(const QString& sPara, const QString& sAssunto, const QStringList* sMensagem = nullptr,
+                     bool EnviaPDF = true, const QStringList* sCC = nullptr, const QStringList* Anexos = nullptr,
+                     const QStringList* sReplyTo = nullptr);
 
 private:
     QString xmlParaConferir(bool& achou) const;
@@ -166,5 +179,8 @@ private:
 // text per document. Each piece ends exactly at its closing tag: nothing of the next document is
 // carried into it.
 QStringList DividirDocumentosNFe(const QString& ATexto);
+
+// Empties a buffer or a file before it is written again from its start.
+void EsvaziarStream(QIODevice& AStream);
 
 } // namespace quorel

@@ -1,4 +1,5 @@
-// The notes' print operations: they hand the work to the DANFE printer linked to the owner.
+// The notes' print and e-mail operations: they hand the work to the DANFE printer and the mail
+// component linked to the owner.
 #include "fiscal/nfe/notasfiscais.h"
 
 #include <QBuffer>
@@ -40,15 +41,49 @@ void NotaFiscal::ImprimirPDF()
 bool NotaFiscal::ImprimirPDF(QIODevice& AStream)
 {
     TDANFeLigado& d = danfeDaNota(FDono);
+    EsvaziarStream(AStream);
+    d.ImprimirDANFEPDF(&AStream, &FNFe);
+    return true;
+}
+
+void EsvaziarStream(QIODevice& AStream)
+{
     if (auto* buffer = qobject_cast<QBuffer*>(&AStream)) {
         buffer->buffer().clear();
         buffer->seek(0);
     } else if (auto* arquivo = qobject_cast<QFileDevice*>(&AStream)) {
         arquivo->resize(0);
         arquivo->seek(0);
+    } else {
+        AStream.seek(0);
     }
-    d.ImprimirDANFEPDF(&AStream, &FNFe);
-    return true;
+}
+
+void TDonoNotasFiscais::EnviarEmail(const QString&, const QString&, const QStringList*, const QStringList*,
+                                    const QStringList*, const QByteArray*, const QString&, const QStringList*,
+                                    const QStringList*)
+{
+    throw EVORaNFeException(QStringLiteral("Componente VORaMail não associado"));
+}
+
+void NotaFiscal::EnviarEmail(const QString& sPara, const QString& sAssunto, const QStringList* sMensagem,
+                             bool EnviaPDF, const QStringList* sCC, const QStringList* Anexos,
+                             const QStringList* sReplyTo)
+{
+    if (!FDono.TemMAIL())
+        throw EVORaNFeException(QStringLiteral("Componente VORaMail não associado"));
+    QStringList anexos = Anexos ? *Anexos : QStringList();
+    QBuffer xml;
+    xml.open(QIODevice::ReadWrite);
+    GravarStream(xml);
+    if (EnviaPDF && FDono.DANFE()) {
+        TDANFeLigado& d = *FDono.DANFE();
+        d.ImprimirDANFEPDF(&FNFe);
+        // One name per PDF written (a layout may write more than one).
+        anexos += d.ArquivoPDF().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+    FDono.EnviarEmail(sPara, sAssunto, sMensagem, sCC, &anexos, &xml.buffer(), NumID() + QStringLiteral("-nfe.xml"),
+                      sReplyTo, nullptr);
 }
 
 void TNotasFiscais::Imprimir()
