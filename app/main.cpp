@@ -18,6 +18,7 @@
 #include "db/conexao.h"
 #include "db/criarbanco.h"
 #include "finance/telas.h"
+#include "fiscal/issuing/registro_sat.h"
 #include "people/registro.h"
 #include "pos/registro.h"
 
@@ -175,6 +176,7 @@ int main(int argc, char** argv)
     registrarRelatoriosDoMenu();
     registrarEmail();
     pessoas::registrarTelas();
+    issuing::registrarSat();
     servicosGerador().atualizar = [](TDados& dados, const QString& versao) {
         return TFDaoUpdate::atualizarManualmente(dados, ConfigAtualizacao::ler(BancoIni::caminhoPadrao()), versao);
     };
