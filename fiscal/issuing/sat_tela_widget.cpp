@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -44,6 +45,11 @@ QTableWidget* novaGrade(QWidget* pai, const QStringList& titulos)
     g->verticalHeader()->setDefaultSectionSize(22);
     g->setStyleSheet(QStringLiteral("QTableWidget::item:selected { background: silver; color: black; font-weight: bold; }"));
     g->horizontalHeader()->setStretchLastSection(true);
+    // The lists' usual 8-point type: ten columns and a 44-digit key fit 1024 pixels.
+    QFont f = g->font();
+    f.setPointSizeF(8);
+    g->setFont(f);
+    g->horizontalHeader()->setFont(f);
     return g;
 }
 
@@ -314,16 +320,42 @@ void TfrmSat::showEvent(QShowEvent* e)
 
 void TfrmSat::ajustarColunas()
 {
-    // Fractions of the width, as wide as the numbers, dates and keys need.
-    const int w = qMax(m_grade->viewport()->width(), 900);
-    const double fracoes[] = { 0.04, 0.07, 0.06, 0.21, 0.09, 0.09, 0.09, 0.09, 0.09, 0.08 };
-    const int minimas[] = { 44, 64, 86, 330, 80, 100, 90, 80, 90, 80 };
-    for (int i = 0; i < 10; ++i)
-        m_grade->setColumnWidth(i, qMax(minimas[i], int(w * fracoes[i] + 0.5)));
-    const int wi = qMax(m_itens->viewport()->width(), 900);
+    // The columns that hold numbers, dates and the key are as wide as what they show (the key's
+    // 44 digits whole); the names share what is left, so the list fits 1024 pixels without a
+    // scroll bar.
+    const QFontMetrics fm(m_grade->font());
+    QFont negritoFonte = m_grade->horizontalHeader()->font();
+    negritoFonte.setBold(true);
+    const QFontMetrics fc(negritoFonte);
+    const auto largura = [&](const QString& amostra, const QString& titulo) {
+        return qMax(fm.horizontalAdvance(amostra), fc.horizontalAdvance(QStringLiteral(">>") + titulo)) + 10;
+    };
+    const QStringList t = SatLogica::titulosSimples();
+    const int fixas[] = { largura(QStringLiteral("999"), t[0]), largura(QStringLiteral("999999"), t[1]),
+                          largura(QStringLiteral("00/00/0000"), t[2]), largura(QString(44, u'0'), t[3]),
+                          largura(QString(), t[4]), largura(QStringLiteral("000.000.000-00"), t[5]) };
+    const int total = largura(QStringLiteral("99.999,99"), t[9]);
+    int usado = total;
+    for (int i = 0; i < 6; ++i) {
+        m_grade->setColumnWidth(i, fixas[i]);
+        usado += fixas[i];
+    }
+    const int w = m_grade->viewport()->width();
+    const int resto = qMax(3 * 56, w - usado - 2);
+    for (int i = 6; i < 9; ++i)
+        m_grade->setColumnWidth(i, resto / 3);
+    m_grade->setColumnWidth(9, total);
+
+    const int wi = qMax(m_itens->viewport()->width(), 600);
     const double fi[] = { 0.05, 0.13, 0.06, 0.30, 0.09, 0.05, 0.08, 0.08, 0.08, 0.08 };
     for (int i = 0; i < 10; ++i)
         m_itens->setColumnWidth(i, int(wi * fi[i]));
+}
+
+void TfrmSat::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    ajustarColunas();
 }
 
 void TfrmSat::lerPeriodo()

@@ -14,11 +14,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -508,7 +506,7 @@ TEST_F(FechamentoMes, GeraListaZipEEnviaAoContador)
 TEST_F(TelaSat, JanelaPorTeclado)
 {
     TfrmSat janela(dados, dialogos, sat());
-    janela.resize(1024, 700);
+    janela.resize(1024, 768);
     ASSERT_TRUE(exibir(&janela));
     EXPECT_EQ(janela.windowTitle(), QStringLiteral("SAT -  Cupom Fiscal Eletrônico"));
     EXPECT_EQ(janela.botao(Qt::Key_F4)->text(), QStringLiteral("F4 Enviar\nIndividual"));
@@ -526,6 +524,12 @@ TEST_F(TelaSat, JanelaPorTeclado)
     EXPECT_EQ(janela.grade()->horizontalHeaderItem(0)->text(), QStringLiteral(">>Série"));
     EXPECT_EQ(janela.grade()->item(0, 0)->background().color(), QColor(231, 236, 241));
     EXPECT_EQ(janela.grade()->item(1, 0)->background().color(), QColor(245, 248, 250));
+    // Every column within the window: the key whole, no scroll bar.
+    int soma = 0;
+    for (int i = 0; i < janela.grade()->columnCount(); ++i)
+        soma += janela.grade()->columnWidth(i);
+    EXPECT_LE(soma, janela.grade()->viewport()->width()) << [&] { QString w; for (int i = 0; i < 10; ++i) w += QString::number(janela.grade()->columnWidth(i)) + u' '; return w.toStdString(); }();
+    EXPECT_GE(janela.grade()->columnWidth(3), janela.grade()->fontMetrics().horizontalAdvance(kChave8));
 
     // F9 to the search box; typing narrows the list; the arrows move it.
     tecla(&janela, Qt::Key_F9);
@@ -550,7 +554,6 @@ TEST_F(TelaSat, JanelaPorTeclado)
     const QString pasta = qEnvironmentVariable("QUOREL_CAPTURA_TELAS");
     if (!pasta.isEmpty()) {
         janela.grab().save(pasta + QStringLiteral("/sat-fechamento.png"));
-        QGuiApplication::primaryScreen()->grabWindow(0).save(pasta + QStringLiteral("/sat-tela.png"));
     }
     tecla(&janela, Qt::Key_Escape);
     EXPECT_FALSE(janela.painelMes()->isVisible());
