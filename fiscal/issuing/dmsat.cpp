@@ -67,39 +67,30 @@ TDMSat::TDMSat(TDados& dados)
         s.OnGetsignAC = [this](QString& chave) { chave = assinaturaAC(); };
     }
     {
-        const QString msg = QStringLiteral("Consulte o QR Code pelo aplicativo  \"De olho na nota\", disponível na AppStore "
-                                           "(Apple) e PlayStore (Android)");
-        const auto decimais = [](RAVOrIViReport& r) {
+        // What both receipts share; margins and the page's own sizes follow.
+        const auto comum = [](sat::TVORaSATExtratoClass& r, double inferior, double superior, double esquerda,
+                              double direita) {
+            r.UsaSeparadorPathPDF = true;
+            r.MargemInferior = inferior;
+            r.MargemSuperior = superior;
+            r.MargemEsquerda = esquerda;
+            r.MargemDireita = direita;
             r.CasasDecimais().Formato = TDetFormato::tdetInteger;
             r.CasasDecimais().setqCom(2);
             r.CasasDecimais().setvUnCom(2);
             r.CasasDecimais().MaskqCom = QStringLiteral(",0.00");
             r.CasasDecimais().MaskvUnCom = QStringLiteral(",0.00");
+            r.MsgAppQRCode = QStringLiteral("Consulte o QR Code pelo aplicativo  \"De olho na nota\", disponível na "
+                                            "AppStore (Apple) e PlayStore (Android)");
+            r.FormularioContinuo = true;
         };
-        sat::TVORaSATExtratoESCPOS& e = VORaSATExtratoESCPOS1;
-        e.setPosPrinter(&VORaPosPrinter1);
-        e.UsaSeparadorPathPDF = true;
-        e.MargemInferior = 0.8;
-        e.MargemSuperior = 0.8;
-        e.MargemEsquerda = 0.6;
-        e.MargemDireita = 0.51;
-        decimais(e);
-        e.MsgAppQRCode = msg;
-        e.ImprimeDescAcrescItem = false;
-        e.FormularioContinuo = true;
-
-        sat::TVORaSATExtratoFortes& f = VORaSATExtratoFortes1;
-        f.UsaSeparadorPathPDF = true;
-        f.MargemInferior = 4;
-        f.MargemSuperior = 2;
-        f.MargemEsquerda = 2;
-        f.MargemDireita = 2;
-        decimais(f);
-        f.MsgAppQRCode = msg;
-        f.FormularioContinuo = true;
-        f.EspacoFinal = 50;
-        f.LogoWidth = 100;
-        f.LogoHeigth = 70;
+        comum(VORaSATExtratoESCPOS1, 0.8, 0.8, 0.6, 0.51);
+        VORaSATExtratoESCPOS1.setPosPrinter(&VORaPosPrinter1);
+        VORaSATExtratoESCPOS1.ImprimeDescAcrescItem = false;
+        comum(VORaSATExtratoFortes1, 4, 2, 2, 2);
+        VORaSATExtratoFortes1.EspacoFinal = 50;
+        VORaSATExtratoFortes1.LogoWidth = 100;
+        VORaSATExtratoFortes1.LogoHeigth = 70;
         VORaSAT1.setExtrato(&VORaSATExtratoFortes1);
     }
     {

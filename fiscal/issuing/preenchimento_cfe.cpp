@@ -6,6 +6,7 @@
 #include "db/dataset.h"
 #include "fiscal/core/validador.h"
 #include "fiscal/issuing/dmsat.h"
+#include "fiscal/issuing/preenchimento_nfce.h"
 #include "fiscal/sat/cfe.h"
 
 namespace quorel::issuing {
@@ -106,20 +107,14 @@ EmissaoCFe emissaoCFeDoRegistro(TDados& dados, int nfce)
 
 EmissaoCFe emissaoCFeDaVenda(TDados& dados, int venda)
 {
-    Dataset v(dados.Conexao);
-    v.setSql(QStringLiteral("SELECT ID_CLIENTE, CPF_NOTA, TOTAL, DINHEIRO FROM VENDAS_MASTER "
-                            "WHERE CODIGO = :VENDA AND FKEMPRESA = :EMPRESA"));
-    v.setParametro(QStringLiteral("VENDA"), venda);
-    v.setParametro(QStringLiteral("EMPRESA"), empresaEmUso(dados));
-    v.abrir();
-    if (v.vazio())
-        throw Erro(QStringLiteral("Venda %1 não encontrada.").arg(venda));
-    const MestreNFCe m = lerMestreNFCeDaVenda(dados, venda);
+    // The sale's listed row as the NFC-e of the sale reads it, with the CPF typed on the sale.
+    const EmissaoNFCe n = emissaoDaVenda(dados, venda);
     EmissaoCFe e;
-    e.nfce = m.codigo;
+    e.nfce = n.nfce;
     e.venda = venda;
-    e.listada = { v.valor(QStringLiteral("ID_CLIENTE")), v.texto(QStringLiteral("CPF_NOTA")),
-                  v.dinheiro(QStringLiteral("TOTAL")), v.dinheiro(QStringLiteral("DINHEIRO")) };
+    e.listada = { n.cliente,
+                  dados.Conexao.valor(QStringLiteral("SELECT CPF_NOTA FROM VENDAS_MASTER WHERE CODIGO = ?"), { venda }).toString(),
+                  n.totalComparado, n.dinheiro };
     e.numeroCaixa = dados.idCaixa;
     e.daVenda = true;
     return e;

@@ -282,52 +282,42 @@ void SatLogica::enviarUm(const LinhaSat& l)
 
 bool SatLogica::enviarIndividual()
 {
-    if (!podeEditar())
-        return false;
-    const LinhaSat* l = corrente();
-    if (!l || !situacaoEnviavel(*l))
-        return false;
-    const LinhaSat linha = *l;
-    try {
-        // The individual send works with the component as the last set-up left it; one that was
-        // never set up in this run is set up now.
-        if (!m_sat.configurado())
-            m_sat.ConfiguraSAT();
-        m_sat.Inicializar();
-        enviarUm(linha);
-    } catch (const std::exception& e) {
-        mensagemErro(e);
-        recarregar();
-        return false;
-    }
-    recarregar();
-    return true;
+    return enviar(false);
 }
 
 bool SatLogica::enviarTodos()
+{
+    return enviar(true);
+}
+
+bool SatLogica::enviar(bool todos)
 {
     if (!podeEditar())
         return false;
     const LinhaSat* l = corrente();
     if (!l || !situacaoEnviavel(*l))
         return false;
-    const QList<LinhaSat> lista = m_linhas;
-    int feitos = 0;
+    // Every listed document shares the tab's status.
+    const QList<LinhaSat> lista = todos ? m_linhas : QList<LinhaSat> { *l };
+    bool enviou = true;
     try {
-        m_sat.ConfiguraSAT();
+        // F3 sets the component up from the rows; F4 works with it as the last set-up left it
+        // (one never set up in this run is set up now).
+        if (todos || !m_sat.configurado())
+            m_sat.ConfiguraSAT();
         m_sat.Inicializar();
+        int feitos = 0;
         for (const LinhaSat& x : lista) {
             enviarUm(x);
-            if (progressoEnvio)
+            if (todos && progressoEnvio)
                 progressoEnvio(++feitos, int(lista.size()));
         }
     } catch (const std::exception& e) {
         mensagemErro(e);
-        recarregar();
-        return false;
+        enviou = false;
     }
     recarregar();
-    return true;
+    return enviou;
 }
 
 bool SatLogica::cancelar()

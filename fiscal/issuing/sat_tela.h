@@ -143,6 +143,7 @@ public:
 private:
     void carregarItens();
     bool situacaoEnviavel(const LinhaSat& l);
+    bool enviar(bool todos);
     void enviarUm(const LinhaSat& l);
     void mensagemErro(const std::exception& e);
     QString cnpjEmpresa() const;
