@@ -3,6 +3,7 @@
 #include "fiscal/issuing/preenchimento_cfe.h"
 #include "fiscal/issuing/tests/apoio_sat_emissao.h"
 #include "fiscal/sat/cfe.h"
+#include "fiscal/sat/tests/apoio_integrador.h"
 
 #include <QFile>
 #include <atomic>
@@ -121,6 +122,35 @@ TEST_F(EnvioCFe, DocumentoSemVendaPagoEmDinheiro)
     EXPECT_EQ(situacao(7), QStringLiteral("O"));
     ASSERT_EQ(vendasRecebidas().size(), 1);
     EXPECT_TRUE(vendasRecebidas().first().contains(QStringLiteral("<MP><cMP>01</cMP><vMP>15.00</vMP></MP>")));
+}
+
+// An MF-e: the same document through the integrator's folders.
+TEST_F(EnvioCFe, MFePeloIntegrador)
+{
+    PastasIntegrador pastas;
+    sql("UPDATE VENDAS_TERMINAIS SET TIPO_SAT_DLL = 'mfe_Integrador_XML'");
+    sql("UPDATE VENDAS_PARAMETROS SET TIPO_APLICATIVO = 'M', MFE_INPUT = ?, MFE_OUTPUT = ?", { pastas.entrada(), pastas.saida() });
+    QStringList pedidos;
+    pastas.aCadaPausa = [&] {
+        pastas.atender([&](int s, const QString& xml) -> QString {
+            pedidos << xml;
+            const QString texto = xml.contains(QStringLiteral("EnviarDadosVenda"))
+                ? QStringLiteral("%1|06000|0000|Emitido com sucesso|||").arg(s) + QString::fromLatin1(cfeAssinado().toBase64())
+                : QStringLiteral("%1|08000|SAT em operacao").arg(s);
+            return respostaIntegrador(s, QStringLiteral("<retorno>") + texto + QStringLiteral("</retorno>"));
+        });
+    };
+    sat().ConfiguraSAT();
+    ASSERT_EQ(sat().VORaSAT1.Integrador(), &sat().VORaIntegrador1);
+    pastas.ligar(sat().VORaIntegrador1);
+    sat().Inicializar();
+    sat().VerificarSAT();
+    EnviarCFe(dados, sat(), emissaoCFeDoRegistro(dados, 7));
+    EXPECT_EQ(situacao(7), QStringLiteral("T"));
+    EXPECT_EQ(valor("SELECT CHAVE FROM NFCE_MASTER WHERE CODIGO = 7").toString(), kChaveVenda);
+    ASSERT_EQ(pedidos.size(), 2);
+    EXPECT_TRUE(pedidos[1].contains(QStringLiteral("&lt;pPIS&gt;0.0065&lt;/pPIS&gt;")) || pedidos[1].contains(QStringLiteral("<pPIS>0.0065</pPIS>")));
+    EXPECT_TRUE(falso.chamadas().isEmpty());   // no library involved
 }
 
 // Two terminals sending the same document: the second waits for the first's lock and then finds
