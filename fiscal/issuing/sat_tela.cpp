@@ -507,12 +507,8 @@ QString SatLogica::pastaMes() const
 
 bool SatLogica::abrirFechamento()
 {
-    try {
-        m_sat.ConfiguraSAT();
-    } catch (const std::exception& e) {
-        mensagemErro(e);
-        return false;
-    }
+    // The month's closing needs neither the device nor the receipt printer: a back-office
+    // computer without them closes the month too.
     const QString pasta = pastaMes();
     QDir().mkpath(pasta);
     if (m_linhas.isEmpty()) {
@@ -633,11 +629,15 @@ bool SatLogica::enviarEmail()
                 progresso(int(e) > int(email::EtapaEmail::Concluido) ? int(email::EtapaEmail::Concluido) : int(e),
                           int(email::EtapaEmail::Concluido));
         };
+        m_abandonar = false;
+        m_enviando = true;
         if (enviarMensagem)
             enviarMensagem(conta, m, etapa);
         else
-            email::enviarAguardando(conta, m, etapa);
+            email::enviarAguardando(conta, m, etapa, &m_abandonar);
+        m_enviando = false;
     } catch (const std::exception& e) {
+        m_enviando = false;
         mensagemErro(e);
         return false;
     }

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -127,6 +128,9 @@ public:
     // "Enviar E-mail". False after a message.
     bool enviarEmail();
     QString assuntoEmail() const;
+    // While the e-mail is on its way: abandons it (the send ends with a message).
+    bool enviandoEmail() const { return m_enviando; }
+    void abandonarEmail() { m_abandonar = true; }
     // The panel's progress (position, maximum) and status text.
     std::function<void(int, int)> progresso;
     std::function<void(const QString&)> status;
@@ -159,6 +163,8 @@ private:
     bool m_primeira = true;
     QList<LinhaSat> m_linhas;
     QList<ItemSat> m_itens;
+    std::atomic<bool> m_abandonar { false };
+    bool m_enviando = false;
 };
 
 } // namespace issuing

@@ -259,6 +259,11 @@ TfrmSat::TfrmSat(TDados& dados, Dialogos& dialogos, TDMSat& sat, QWidget* parent
         acao(m_enviarEmail, [this] { m_logica.enviarEmail(); });
     });
     connect(m_sair, &QPushButton::clicked, this, [this] {
+        if (m_logica.enviandoEmail()) {
+            m_logica.abandonarEmail();
+            m_status->setText(QStringLiteral("   Cancelando o envio..."));
+            return;
+        }
         m_painel->hide();
         m_loc->setFocus();
     });

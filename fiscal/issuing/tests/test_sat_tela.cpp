@@ -502,6 +502,26 @@ TEST_F(FechamentoMes, GeraListaZipEEnviaAoContador)
     EXPECT_EQ(servidor.mensagens().size(), 1);
 }
 
+TEST_F(FechamentoMes, EnvioAbandonado)
+{
+    ASSERT_TRUE(tela->abrirFechamento());
+    ASSERT_TRUE(tela->gerar());
+    // A server that never greets: the operator gives up and the window gets its answer back.
+    ServidorSmtpTeste mudo { ServidorSmtpTeste::Opcoes { .faseSilencio = ServidorSmtpTeste::Fase::Saudacao } };
+    sql("UPDATE VENDAS_PARAMETROS SET EMAILPORTA = ?", { QString::number(mudo.porta()) });
+    dados.qry(QStringLiteral("qryConfig")).fechar();
+    tela->progresso = [&](int, int) {
+        if (tela->enviandoEmail())
+            tela->abandonarEmail();
+    };
+    dialogos.registros.clear();
+    EXPECT_FALSE(tela->enviarEmail());
+    EXPECT_FALSE(tela->enviandoEmail());
+    ASSERT_EQ(dialogos.mensagens().size(), 1);
+    EXPECT_EQ(dialogos.mensagens().first(), QStringLiteral("Envio de e-mail abandonado."));
+    EXPECT_TRUE(mudo.mensagens().isEmpty());
+}
+
 // The window itself, driven by its keys.
 TEST_F(TelaSat, JanelaPorTeclado)
 {
