@@ -2,7 +2,9 @@
 // the stand-in SAT library; the report; the month's closing with its files, ZIP and e-mail to a
 // loopback SMTP server; the window driven by its keys.
 #include "base/email/smtp.h"
+#include "app/menu.h"
 #include "fiscal/issuing/editor_produto.h"
+#include "fiscal/issuing/registro_sat.h"
 #include "fiscal/issuing/sat_tela.h"
 #include "fiscal/issuing/sat_tela_widget.h"
 #include "fiscal/issuing/tests/apoio_sat_emissao.h"
@@ -520,6 +522,19 @@ TEST_F(FechamentoMes, EnvioAbandonado)
     ASSERT_EQ(dialogos.mensagens().size(), 1);
     EXPECT_EQ(dialogos.mensagens().first(), QStringLiteral("Envio de e-mail abandonado."));
     EXPECT_TRUE(mudo.mensagens().isEmpty());
+}
+
+// The fiscal documents' item opens this screen for a company that issues CF-e.
+TEST_F(TelaSat, RegistradaNoMenu)
+{
+    registrarSat();
+    const TelaRegistrada* t = telaRegistrada(QStringLiteral("MnNFCe") + QLatin1String(kVarianteSat));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->classe, QStringLiteral("TfrmSat"));
+    std::unique_ptr<QWidget> w(t->fabrica(dados, dialogos, nullptr));
+    EXPECT_NE(qobject_cast<TfrmSat*>(w.get()), nullptr);
+    EXPECT_TRUE(Contexto::ordemModulos().contains(QStringLiteral("TDMSat")));
+    removerTela(QStringLiteral("MnNFCe") + QLatin1String(kVarianteSat));
 }
 
 // The window itself, driven by its keys.
