@@ -377,9 +377,16 @@ void Conexao::confirmarNoBanco()
 void Conexao::desfazerNoBanco()
 {
     if (m_nativa) {
-        if (m_sessao)
-            m_sessao->desfazer();
         m_nativa = false;
+        if (!m_sessao)
+            return;
+        // On an attachment the server has already dropped, a rollback can wait on the server for
+        // many minutes: the server undid the transaction with the link, so the session only
+        // forgets it (and its statements) and the next operation opens the link again.
+        if (m_caiu)
+            descartarSessao(false);
+        else
+            m_sessao->desfazer();
         return;
     }
     m_db.rollback();

@@ -432,6 +432,7 @@ void Sentenca::vincular(isc_tr_handle* tr, const QVariantList& parametros)
         }
         m_indEntrada[static_cast<size_t>(i)] = 0;
         v.sqltype = static_cast<short>(val.tipo | 1);
+        v.sqlsubtype = 0;
         switch (val.tipo) {
         case SQL_BOOLEAN:
             *reinterpret_cast<FB_BOOLEAN*>(dado) = static_cast<FB_BOOLEAN>(val.inteiro);
