@@ -642,17 +642,23 @@ bool ItensLogica::InsereItem(const QString& texto, const QString& observacao, Cu
         // The item, its stock move, the wholesale re-pricing and the sale's totals commit
         // together: an item never stands without its stock move, nor a move without its item.
         m_dados.Conexao.emTransacao([&] {
-            // The sale row is the lock that numbers the items of one sale one after the other;
-            // the same statement reads the totals the item adds to.
-            QSqlQuery trava = executar(QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = SITUACAO WHERE CODIGO = ? AND SITUACAO = 'X' "
-                                                      "RETURNING CODIGO, SUBTOTAL, DESCONTO, ACRESCIMO, FK_OS, FKORCAMENTO"),
-                                       { venda });
+            // The sale row is the lock that numbers the items of one sale one after the other.
+            // The same statement adds the item to the totals (the database adds exact decimals)
+            // and reads them back, so the lines are not summed again.
+            QSqlQuery trava = executar(
+                QStringLiteral("UPDATE VENDAS_MASTER SET SUBTOTAL = COALESCE(SUBTOTAL, 0) + CAST(? AS NUMERIC(18,2)), "
+                               "TOTAL = COALESCE(SUBTOTAL, 0) + CAST(? AS NUMERIC(18,2)) - COALESCE(DESCONTO, 0) + COALESCE(ACRESCIMO, 0) "
+                               "WHERE CODIGO = ? AND SITUACAO = 'X' "
+                               "RETURNING CODIGO, SUBTOTAL, TOTAL, DESCONTO, ACRESCIMO, PERCENTUAL, PERCENTUAL_ACRESCIMO, FK_OS, FKORCAMENTO"),
+                { txt(valorItem, 2), txt(valorItem, 2), venda });
             if (!trava.next() || trava.value(0).toInt() != venda)
                 throw Erro(QStringLiteral("A venda %1 não está mais aberta!").arg(venda));
             const Currency subtotal = dinheiro(trava.value(1));
-            const Currency desconto = dinheiro(trava.value(2));
-            const Currency acrescimo = dinheiro(trava.value(3));
-            const bool digitada = trava.value(4).toInt() == 0 && trava.value(5).toInt() == 0;
+            const QVariant totalGravado = trava.value(2);
+            const Currency desconto = dinheiro(trava.value(3));
+            const Currency acrescimo = dinheiro(trava.value(4));
+            const QVariant percentualGravado = trava.value(5), percentualAcrescimoGravado = trava.value(6);
+            const bool digitada = trava.value(7).toInt() == 0 && trava.value(8).toInt() == 0;
             trava.finish();
             // The descending index on (FKVENDA, ITEM) reads only the sale's last line.
             const int item = valor(QStringLiteral("SELECT COALESCE(MAX(ITEM), 0) + 1 FROM VENDAS_DETALHE WHERE FKVENDA = ?"),
@@ -667,9 +673,13 @@ bool ItensLogica::InsereItem(const QString& texto, const QString& observacao, Cu
             Currency repreco;
             if (p.qtdAtacado > Currency() && p.precoAtacado > Currency())
                 repreco = ChecaATACADO(p, venda);
-            // The locked row held the sum of the other lines: the new one and the wholesale
-            // re-pricing add to it, without reading every line of the sale again.
-            gravarTotais(venda, subtotal + valorItem + repreco, desconto, acrescimo, digitada);
+            // The figures are written again only when the re-pricing or the percentages of a
+            // discount or surcharge change them (a sale without either keeps its zeros).
+            const Currency soma = subtotal + repreco;
+            const auto igual = [](const QVariant& v, Currency c) { return !v.isNull() && dinheiro(v) == c; };
+            if (soma.isZero() || !repreco.isZero() || !igual(totalGravado, soma - desconto + acrescimo)
+                || !igual(percentualGravado, percentual(desconto, soma)) || !igual(percentualAcrescimoGravado, percentual(acrescimo, soma)))
+                gravarTotais(venda, soma, desconto, acrescimo, digitada);
         },
                                      20, ModoTransacao::Preparadas);
     } catch (const Erro& e) {
@@ -739,16 +749,21 @@ void ItensLogica::CalculaTotalVenda(int venda)
     }, 5, ModoTransacao::Preparadas);
 }
 
+Currency ItensLogica::percentual(Currency parte, Currency soma)
+{
+    if (soma.isZero())
+        return {};
+    const Currency cem = Currency::fromInt(100);
+    return dividir(multiplicar(parte, cem, Arredondamento::MeioParaCima), soma, Arredondamento::MeioParaCima, 2);
+}
+
 void ItensLogica::gravarTotais(int venda, Currency soma, Currency desconto, Currency acrescimo, bool digitada)
 {
     if (!soma.isZero()) {
-        const Currency cem = Currency::fromInt(100);
         executar(QStringLiteral("UPDATE VENDAS_MASTER SET SUBTOTAL = ?, TOTAL = ?, PERCENTUAL = ?, PERCENTUAL_ACRESCIMO = ? "
                                 "WHERE CODIGO = ?"),
-                 { txt(soma, 2), txt(soma - desconto + acrescimo, 2),
-                   txt(dividir(multiplicar(desconto, cem, Arredondamento::MeioParaCima), soma, Arredondamento::MeioParaCima, 2), 2),
-                   txt(dividir(multiplicar(acrescimo, cem, Arredondamento::MeioParaCima), soma, Arredondamento::MeioParaCima, 2), 2),
-                   venda });
+                 { txt(soma, 2), txt(soma - desconto + acrescimo, 2), txt(percentual(desconto, soma), 2),
+                   txt(percentual(acrescimo, soma), 2), venda });
     } else if (digitada) {
         executar(QStringLiteral("UPDATE VENDAS_MASTER SET SUBTOTAL = 0, TOTAL = 0, ACRESCIMO = 0, DESCONTO = 0, "
                                 "PERCENTUAL = 0, PERCENTUAL_ACRESCIMO = 0 WHERE CODIGO = ?"),

@@ -161,6 +161,8 @@ private:
     // quantity; answers how much VALOR_ITEM of the sale changed.
     Currency ChecaATACADO(const ProdutoPDV& p, int venda);
     void gravarTotais(int venda, Currency soma, Currency desconto, Currency acrescimo, bool digitada);
+    // A discount or surcharge as a percentage of the subtotal (two decimals, half up).
+    static Currency percentual(Currency parte, Currency soma);
     void moverEstoque(int produto, int grade, Quantidade qtd, QChar movimento, bool composto = true);
     void mudou();
     QDate dataHoje() const;
