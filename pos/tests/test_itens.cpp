@@ -476,6 +476,40 @@ TEST_F(Itens, EscaneamentoPreparaUmaVezEPulaChaveOcupada)
     EXPECT_EQ(estoqueDe(10), QStringLiteral("96.000"));
 }
 
+// A sale closed by another terminal takes no more items, and the refused item leaves nothing.
+// Inside an operation that already holds a transaction of the driver, item entry joins it and
+// behaves the same.
+TEST_F(Itens, VendaFechadaNaoRecebeItemEmNenhumModo)
+{
+    EXPECT_EQ(digitar(QStringLiteral("7891000100103")), AposEnter::Inserido);
+    {
+        Transacao externa(dados.Conexao);
+        ASSERT_TRUE(itens->PesquisaCodBarraGeral(QStringLiteral("7891000200117")));
+        ASSERT_TRUE(itens->InsereItem(QStringLiteral("7891000200117"), {}, *Currency::parse(QStringLiteral("8.49")),
+                                      Currency::fromInt(1)));
+        EXPECT_FALSE(dados.Conexao.transacaoPreparada());
+        externa.commit();
+    }
+    EXPECT_EQ(linhas(), (QStringList { "1|10|1.000|25.90|25.90|25.90", "2|11|1.000|8.49|8.49|8.49" }));
+    EXPECT_EQ(totais(), QStringLiteral("34.39|34.39|0.00|0.00|0.00|0.00"));
+
+    auto outro = banco.outraConexao();
+    outro->executar(QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = 'F' WHERE CODIGO = ?"), { venda });
+    const QString esperado = QStringLiteral("A venda %1 não está mais aberta!").arg(venda);
+    EXPECT_TRUE(erroDe([&] { digitar(QStringLiteral("7891000100103")); }).startsWith(esperado));
+    {
+        Transacao externa(dados.Conexao);
+        ASSERT_TRUE(itens->PesquisaCodBarraGeral(QStringLiteral("7891000200117")));
+        EXPECT_TRUE(erroDe([&] {
+            itens->InsereItem(QStringLiteral("7891000200117"), {}, *Currency::parse(QStringLiteral("8.49")), Currency::fromInt(1));
+        }).startsWith(esperado));
+    }
+    EXPECT_EQ(linhas().size(), 2);
+    EXPECT_EQ(estoqueDe(10), QStringLiteral("99.000"));
+    EXPECT_EQ(estoqueDe(11), QStringLiteral("99.000"));
+    EXPECT_EQ(totais(), QStringLiteral("34.39|34.39|0.00|0.00|0.00|0.00"));
+}
+
 TEST_F(Itens, NumeracaoTotaisEArredondamento)
 {
     produto(30, "PARAFUSO", "", "1.995");
