@@ -627,10 +627,12 @@ bool ItensLogica::InsereItem(const QString& texto, const QString& observacao, Cu
     const ProdutoPDV p = *produto();
     const Currency valorItem = multiplicar(quantidade, preco, Arredondamento::ABNT, DecimaisMoeda);
     const int mesa = m_pdv.modo() == Modo::Restaurante && m_pdv.mesaAtual > 0 ? m_pdv.mesaAtual : 0;
+    bool semEstoque = false;
     try {
         // The item, its stock move, the wholesale re-pricing and the sale's totals commit
         // together: an item never stands without its stock move, nor a move without its item.
         m_dados.Conexao.emTransacao([&] {
+            semEstoque = false;
             // The sale row is the lock that numbers the items of one sale one after the other.
             QSqlQuery trava = executar(
                 QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = SITUACAO WHERE CODIGO = ? AND SITUACAO = 'X'"), { venda });
@@ -650,12 +652,22 @@ bool ItensLogica::InsereItem(const QString& texto, const QString& observacao, Cu
                   txt(valorItem, 2), p.unidade.left(3), observacao.isEmpty() ? nuloTexto : QVariant(observacao.left(150)), fkGrade,
                   idSerial });
             moverEstoque(p.codigo, fkGrade, quantidade, u'S');
+            // The balance checked when the product was read may have been sold meanwhile at
+            // another terminal: once this move holds the product's row, the balance it left is
+            // the real one, and a shop that blocks negative stock refuses the item.
+            if (m_cfg.bloquearEstoqueNegativo && !p.servico
+                && dinheiro(valor(QStringLiteral("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = ?"), { p.codigo })) < Currency()) {
+                semEstoque = true;
+                throw Erro(QStringLiteral("Estoque insuficiente!"));
+            }
             if (p.qtdAtacado > Currency() && p.precoAtacado > Currency())
                 ChecaATACADO(p, venda);
             CalculaTotalVenda(venda);
         },
                                      20);
     } catch (const Erro& e) {
+        if (semEstoque)
+            recusarEntrada(e.mensagem());
         throw Erro(e.mensagem() + kSuporte);
     } catch (const ErroBanco& e) {
         // Inside a scan's transaction a conflict goes back to it, which runs the scan again.
