@@ -266,6 +266,66 @@ TEST_F(NFCeVenda, EstoqueFiscalInsuficienteESimilaresQueCobrem)
 }
 
 
+
+// Every answer of the table, recorded by the one dispatcher: the letter, the columns each writes,
+// the fiscal stock of an authorised document, and what records nothing.
+TEST_F(NFCeVenda, CadaRespostaGravaSuaSituacao)
+{
+    using issuing::DesfechoNFCe;
+    sql("UPDATE EMPRESA SET EXIBE_ESTOQUE_FISCAL = 'S'");
+    const struct {
+        int cStat;
+        const char* motivo;
+        bool consulta;  // classified from a consult's status rather than from the send's refusal
+        DesfechoNFCe desfecho;
+        QChar letra;
+    } casos[] = {
+        { 100, "Autorizado o uso da NF-e", true, DesfechoNFCe::Autorizada, u'T' },
+        { 101, "Cancelamento de NF-e homologado", false, DesfechoNFCe::Cancelada, u'C' },
+        { 110, "Uso Denegado", false, DesfechoNFCe::Denegada, u'X' },
+        { 302, "Uso Denegado: Irregularidade fiscal do destinatário", false, DesfechoNFCe::Denegada, u'X' },
+        { 204, "Rejeição: Duplicidade de NF-e [nProt:1][dhAut:2]", false, DesfechoNFCe::Duplicidade, u'D' },
+        { 539, "Rejeição: Duplicidade de NF-e com diferença na Chave de Acesso", false, DesfechoNFCe::Duplicidade, u'D' },
+        { 999, "Rejeição: Erro não catalogado (DUPLICIDADE no texto)", false, DesfechoNFCe::Duplicidade, u'D' },
+        { 206, "Rejeição: NF-e já está inutilizada na Base de dados da SEFAZ", false, DesfechoNFCe::Inutilizada, u'D' },
+        { 563, "Rejeição: Já existe pedido de Inutilização com a mesma faixa de inutilização", false, DesfechoNFCe::Inutilizada, u'D' },
+        { 704, "Rejeição: NFC-e com Data-Hora de emissão atrasada", false, DesfechoNFCe::Rejeitada, QChar() },
+        { 217, "Rejeição: NF-e não consta na base de dados da SEFAZ", true, DesfechoNFCe::Rejeitada, QChar() },
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.cStat);
+        sql("DELETE FROM NFCE_DETALHE");
+        sql("DELETE FROM NFCE_MASTER");
+        sql("UPDATE PRODUTO SET QTD_FISCAL = 10");
+        const int mestre = CopiaNFCe(dados).ImportaPedido(venda);
+        sql("UPDATE NFCE_MASTER SET CHAVE = 'ANTIGA', XML = 'assinado' WHERE CODIGO = ?", { mestre });
+        issuing::RespostaNFCe r;
+        r.desfecho = caso.consulta ? issuing::desfechoDaConsulta(caso.cStat)
+                                   : issuing::desfechoDaRejeicao(caso.cStat, QString::fromUtf8(caso.motivo));
+        EXPECT_EQ(r.desfecho, caso.desfecho);
+        r.cStat = caso.cStat;
+        r.xMotivo = QString::fromUtf8(caso.motivo);
+        r.chave = QStringLiteral("31261206157250000116650010000000011123456780");
+        r.protocolo = QStringLiteral("131260000000001");
+        r.xml = QStringLiteral("<nfeProc/>");
+        EXPECT_EQ(issuing::RegistrarRespostaNFCe(dados, mestre, r), !caso.letra.isNull());
+        EXPECT_EQ(issuing::textoRetornoNFCe(r), QStringLiteral("Retorno:%1 - %2").arg(caso.cStat).arg(QString::fromUtf8(caso.motivo)));
+        const QString esperado = caso.letra.isNull() ? QStringLiteral("O") : QString(caso.letra);
+        EXPECT_EQ(texto("SELECT SITUACAO FROM NFCE_MASTER WHERE CODIGO = ?", { mestre }), esperado);
+        const bool comDocumento = caso.letra == u'T' || caso.letra == u'C';
+        EXPECT_EQ(texto("SELECT CHAVE || '|' || COALESCE(PROTOCOLO, '') || '|' || CAST(XML AS VARCHAR(100)) FROM NFCE_MASTER WHERE CODIGO = ?",
+                        { mestre }),
+                  comDocumento ? QStringLiteral("31261206157250000116650010000000011123456780|131260000000001|<nfeProc/>")
+                               : QStringLiteral("ANTIGA||assinado"));
+        EXPECT_EQ(texto("SELECT COALESCE(FLAG, '-') || COALESCE(ABERTO, '-') FROM NFCE_MASTER WHERE CODIGO = ?", { mestre }),
+                  caso.letra.isNull() ? QStringLiteral("--") : QStringLiteral("NN"));
+        // Dates and times of the outcomes that carry them.
+        const bool comHora = caso.letra == u'T' || caso.letra == u'X' || caso.letra == u'D';
+        EXPECT_EQ(!valor("SELECT HORA_EMISSAO FROM NFCE_MASTER WHERE CODIGO = ?", { mestre }).isNull(), comHora);
+        EXPECT_EQ(fiscal(1), Currency::fromInt(caso.letra == u'T' ? 9 : 10));
+    }
+}
+
 // --- F4 and F3 against the tax authority --------------------------------------------------------
 
 #define SIMULADOR_OU_PULA()                                                                                            \
