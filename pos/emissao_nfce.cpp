@@ -331,7 +331,8 @@ bool EmissaoNFCeVenda::concluirContingencia()
         if (u.numRowsAffected() != 1)
             throw Erro(QStringLiteral("A NFC-e desta venda mudou em outro terminal; feche a tela e confira a venda."));
         m_pag.FechaVenda(QStringLiteral("S"), m_numero);
-    });
+    },
+                                 50);
     passo(100);
     imprimirDepois(true);
     m_pag.vFinalizou = true;
@@ -346,7 +347,8 @@ bool EmissaoNFCeVenda::despachar(const RespostaNFCe& r)
     m_dados.Conexao.emTransacao([&] {
         issuing::RegistrarRespostaNFCe(m_dados, m_nfce, r);
         m_pag.FechaVenda(QStringLiteral("S"), m_numero);
-    });
+    },
+                                 50);
     passo(100);
     if (r.desfecho == DesfechoNFCe::Autorizada) {
         TNotasFiscais& notas = m_modulo.VORaNFe().NotasFiscais();

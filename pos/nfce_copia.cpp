@@ -7,7 +7,12 @@
 
 #include <QDate>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
 
 namespace quorel::pos {
 
@@ -209,9 +214,14 @@ int CopiaNFCe::ImportaPedido(int venda)
 
     // --- the copy ------------------------------------------------------------------------------
     int codigoMestre = 0;
+    // Terminals numbering at once meet on the series' lock row: the loser's transaction ends in
+    // an update conflict and runs again on fresh data, with a growing random pause, for as long
+    // as a cashier would wait rather than for a fixed count.
+    const auto prazo = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (int tentativa = 1;; ++tentativa) {
         try {
-            c.emTransacao([&] {
+            c.emTransacao(
+                [&] {
                 // The sale row is the lock of its copy: two runs for one sale copy one after the other.
                 QSqlQuery trava = c.executar(
                     QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = SITUACAO WHERE CODIGO = ? AND FKEMPRESA = ? AND SITUACAO = 'X'"),
@@ -345,14 +355,17 @@ int CopiaNFCe::ImportaPedido(int venda)
                 if (u.numRowsAffected() != 1)
                     throw Erro(QStringLiteral("A NFC-e da venda %1 foi excluída em outro terminal.").arg(venda));
                 codigoMestre = codigo;
-            });
+                },
+                1);
             return codigoMestre;
         } catch (const ErroBanco& e) {
-            // Two terminals creating the lock row of a new series at once: the loser runs again and
-            // finds the row.
-            if (!e.duplicado() || tentativa >= 5 || c.profundidade() > 0)
+            // A conflict, or two terminals creating the lock row of a new series at once: run again.
+            if (!(e.conflito() || e.duplicado() || e.perdida()) || c.profundidade() > 0
+                || std::chrono::steady_clock::now() >= prazo)
                 throw;
         }
+        const int teto = std::min(200, 4 << std::min(tentativa, 6));
+        QThread::msleep(static_cast<unsigned long>(QRandomGenerator::global()->bounded(1, teto + 1)));
     }
 }
 

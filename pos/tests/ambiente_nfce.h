@@ -27,6 +27,22 @@ inline QString pastaFixtures()
     return pastaCompartilhada() + QStringLiteral("/fixtures");
 }
 
+// The program's own service table with every HTTPS host replaced by the simulator's, its
+// authority trusted, and the time-out given.
+inline void apontarParaSimulador(issuing::ComponentesNFe& c, const QString& url, const QString& ca, int timeoutMs)
+{
+    TVORaNFe& nfe = c.VORaNFe;
+    TWebServicesConf& ws = nfe.Configuracoes().WebServices();
+    ws.Params.clear();
+    ws.LerParams();
+    static const QRegularExpression host(QStringLiteral("=https://[^/\\s]+/"));
+    for (QString& linha : ws.Params)
+        linha.replace(host, QStringLiteral("=") + url + u'/');
+    nfe.LerParamsIni(false);
+    ws.setTimeOut(timeoutMs);
+    nfe.SSL().ArquivoCertificadosCA = ca;
+}
+
 class AmbienteNFCe : public AmbientePagamento {
 protected:
     std::unique_ptr<SimuladorSefaz> sim;
@@ -107,21 +123,10 @@ protected:
         return true;
     }
 
-    // The program's own service table with every HTTPS host replaced by the simulator's.
     void apontarParaSimulador(issuing::ComponentesNFe& c)
     {
-        if (!sim)
-            return;
-        TVORaNFe& nfe = c.VORaNFe;
-        TWebServicesConf& ws = nfe.Configuracoes().WebServices();
-        ws.Params.clear();
-        ws.LerParams();
-        static const QRegularExpression host(QStringLiteral("=https://[^/\\s]+/"));
-        for (QString& linha : ws.Params)
-            linha.replace(host, QStringLiteral("=") + sim->url() + u'/');
-        nfe.LerParamsIni(false);
-        ws.setTimeOut(timeoutMs);
-        nfe.SSL().ArquivoCertificadosCA = sim->ca();
+        if (sim)
+            teste::apontarParaSimulador(c, sim->url(), sim->ca(), timeoutMs);
     }
 
     // The payment screen on the sale, paid in cash, at its closing page.
