@@ -17,6 +17,7 @@
 #include "pos/tests/ambiente_nfce.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -342,6 +343,114 @@ TEST_F(NFCeTerminais, ProcessosNoServidorVendemAUltimaUnidadeETransmitem)
     EXPECT_EQ(chaves.size(), n);
     for (auto it = chaves.begin(); it != chaves.end(); ++it)
         EXPECT_EQ(it.value().size(), 1) << it.key();
+}
+
+
+// The counter killed (SIGKILL) at a random moment of F10 + F4 on two sales, some sends timing
+// out into contingency; the next start finishes what is left (F10 + F4 again on open sales, the
+// stored contingency documents sent). After each round: every sale closed once with its
+// cash-session movement and its whole NFC-e authorised; the authority holds one key per number,
+// the one recorded; fiscal stock moved once per authorised document.
+TEST_F(NFCeTerminais, MortoNoMeioDoFechamentoERetomadoSemNadaPelaMetade)
+{
+    if (!BancoTeste::noServidor())
+        GTEST_SKIP() << "o programa morto e o que o retoma são processos: só compartilham um banco pelo servidor";
+    if (!iniciarSimulador())
+        GTEST_SKIP() << "simulador da SEFAZ indisponível";
+    const int mortes = qEnvironmentVariableIsSet("QUOREL_MORTES") ? qEnvironmentVariableIntValue("QUOREL_MORTES") : 6;
+    sql("UPDATE EMPRESA SET EXIBE_ESTOQUE_FISCAL = 'S'");
+    sql("UPDATE PRODUTO SET QTD_FISCAL = 100000 WHERE CODIGO IN (1, 2, 3)");
+    const auto esperarPronto = [](QProcess& p) {
+        QElapsedTimer r;
+        r.start();
+        while (r.elapsed() < 60000) {
+            if (p.canReadLine() && p.readLine().startsWith("pronto"))
+                return true;
+            if (p.state() == QProcess::NotRunning)
+                return false;
+            p.waitForReadyRead(100);
+        }
+        return false;
+    };
+    // How long two sales take once the terminal is ready: the kills fall anywhere in it.
+    qint64 duracao = 0;
+    {
+        const QList<int> v { novaVenda({ "1.00" }), novaVenda({ "1.00" }) };
+        auto p = iniciarFilho(ambienteFilho(nome(1), 0, v, 1000));
+        ASSERT_TRUE(esperarPronto(*p));
+        QElapsedTimer r;
+        r.start();
+        ASSERT_TRUE(p->waitForFinished(120000));
+        duracao = r.elapsed();
+        ASSERT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    }
+    QHash<QString, int> onde;   // where each kill left the first sale
+    for (int rodada = 0; rodada < mortes; ++rodada) {
+        SCOPED_TRACE(rodada);
+        const QList<int> vendas { novaVenda({ "3.00", "4.50" }), novaVenda({ "2.00" }) };
+        const bool contingencia = QRandomGenerator::global()->bounded(4) == 0;
+        if (contingencia)
+            ASSERT_TRUE(sim->falha(QStringLiteral("timeout,once,seconds=3,service=NFeAutorizacao4")));
+        auto p = iniciarFilho(ambienteFilho(nome(1), 0, vendas, 800));
+        ASSERT_TRUE(esperarPronto(*p)) << p->readAllStandardError().toStdString();
+        // A send that times out (800 ms) and the consult that follows it stretch the round.
+        const qint64 janela = (duracao + (contingencia ? 2000 : 0)) * 13 / 10 + 1;
+        QThread::msleep(static_cast<unsigned long>(QRandomGenerator::global()->bounded(janela)));
+        p->kill();
+        p->waitForFinished(30000);
+        const QVariant mestre = valor("SELECT SITUACAO || '|' || (CASE WHEN XML IS NULL THEN 'sem XML' ELSE 'com XML' END) "
+                                      "FROM NFCE_MASTER WHERE FK_VENDA = ?",
+                                      { vendas[0] });
+        onde[(contingencia ? QStringLiteral("envio sem resposta, ") : QString()) + situacaoVenda(vendas[0]) + u'|'
+             + (mestre.isValid() ? mestre.toString() : QStringLiteral("sem NFC-e"))] += 1;
+        sim->limparFalhas();
+
+        auto retomada = iniciarFilho(ambienteFilho(nome(1), 0, vendas, 8000));
+        ASSERT_TRUE(retomada->waitForFinished(120000));
+        ASSERT_EQ(retomada->exitCode(), 0) << retomada->readAllStandardError().toStdString();
+
+        for (int v : vendas) {
+            EXPECT_EQ(situacaoVenda(v), QStringLiteral("F")) << v;
+            EXPECT_EQ(contar("SELECT COUNT(*) FROM CONTAS_MOVIMENTO WHERE FKVENDA = ?", { v }), 1) << v;
+            EXPECT_EQ(contar("SELECT COUNT(*) FROM VENDAS_FPG WHERE VENDAS_MASTER = ? AND SITUACAO <> 'F'", { v }), 0) << v;
+            EXPECT_EQ(texto("SELECT CAST(SUM(VALOR) AS NUMERIC(18,2)) FROM VENDAS_FPG WHERE VENDAS_MASTER = ?", { v }),
+                      texto("SELECT TOTAL FROM VENDAS_MASTER WHERE CODIGO = ?", { v }));
+            EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE FK_VENDA = ?", { v }), 1) << v;
+            EXPECT_EQ(texto("SELECT SITUACAO FROM NFCE_MASTER WHERE FK_VENDA = ?", { v }), QStringLiteral("T")) << v;
+            EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_DETALHE D JOIN NFCE_MASTER M ON M.CODIGO = D.FKVENDA WHERE M.FK_VENDA = ?", { v }),
+                      contar("SELECT COUNT(*) FROM VENDAS_DETALHE WHERE FKVENDA = ?", { v }))
+                << v;
+        }
+        if (HasFailure())
+            break;
+    }
+    // One key per number at the authority, and it is the one each row recorded.
+    const auto chaves = chavesAutorizadas();
+    QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT NUMERO, CHAVE FROM NFCE_MASTER WHERE SITUACAO = 'T'"));
+    int documentos = 0;
+    while (q.next()) {
+        ++documentos;
+        const int numero = q.value(0).toInt();
+        EXPECT_EQ(chaves.value(numero).size(), 1) << numero;
+        EXPECT_TRUE(chaves.value(numero).contains(q.value(1).toString())) << numero;
+    }
+    EXPECT_EQ(chaves.size(), documentos);
+    // Fiscal stock moved once for each authorised line.
+    for (int produto = 1; produto <= 3; ++produto)
+        EXPECT_EQ(decimal("SELECT CAST(QTD_FISCAL AS VARCHAR(30)) FROM PRODUTO WHERE CODIGO = ?", { produto }),
+                  (Currency::fromInt(100000)
+                   - Currency::parse(texto("SELECT COALESCE(SUM(D.QTD), 0) FROM NFCE_DETALHE D JOIN NFCE_MASTER M ON M.CODIGO = D.FKVENDA "
+                                           "WHERE M.SITUACAO = 'T' AND D.ID_PRODUTO = ?",
+                                           { produto }))
+                         .value_or(Currency()))
+                      .toString(3))
+            << produto;
+    QStringList resumo;
+    for (auto it = onde.begin(); it != onde.end(); ++it)
+        resumo << QStringLiteral("%1: %2").arg(it.key()).arg(it.value());
+    resumo.sort();
+    std::printf("mortes: %d (duração de duas vendas: %lld ms); onde a primeira venda ficou:\n  %s\n", mortes, duracao,
+                resumo.join(QStringLiteral("\n  ")).toUtf8().constData());
 }
 
 } // namespace
