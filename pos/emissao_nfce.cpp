@@ -49,43 +49,43 @@ EmissaoNFCeVenda::EmissaoNFCeVenda(PagamentoLogica& pagamento, issuing::TdmNFe& 
 {
 }
 
-QString EmissaoNFCeVenda::parametro(const QString& campo) const
-{
-    return m_dados.Conexao.valor(QStringLiteral("SELECT %1 FROM VENDAS_PARAMETROS WHERE EMPRESA = ?").arg(campo), { m_dados.idEmpresa })
-        .toString()
-        .trimmed();
-}
-
-QString EmissaoNFCeVenda::terminal(const QString& campo) const
-{
-    return m_dados.Conexao.valor(QStringLiteral("SELECT %1 FROM VENDAS_TERMINAIS WHERE NOME = ?").arg(campo), { m_dados.nometerminal })
-        .toString()
-        .trimmed();
-}
-
-QString EmissaoNFCeVenda::empresa(const QString& campo) const
-{
-    return m_dados.Conexao.valor(QStringLiteral("SELECT %1 FROM EMPRESA WHERE CODIGO = ?").arg(campo), { m_dados.idEmpresa })
-        .toString()
-        .trimmed();
-}
-
 void EmissaoNFCeVenda::passo(int p)
 {
     if (m_pag.progresso)
         m_pag.progresso(p);
 }
 
+void EmissaoNFCeVenda::lerAjustes()
+{
+    // What the issue reads of the settings, in one read.
+    QSqlQuery q = m_dados.Conexao.executar(
+        QStringLiteral("SELECT P.VERSAODF, P.TIPO_APLICATIVO, E.EXIBE_ESTOQUE_FISCAL, T.USAGAVETA, T.IMPRIME FROM EMPRESA E "
+                       "LEFT JOIN VENDAS_PARAMETROS P ON P.EMPRESA = E.CODIGO LEFT JOIN VENDAS_TERMINAIS T ON T.NOME = ? "
+                       "WHERE E.CODIGO = ?"),
+        { m_dados.nometerminal, m_dados.idEmpresa });
+    m_ajustes = Ajustes();
+    if (!q.next())
+        return;
+    const auto t = [&q](int i) { return q.value(i).toString().trimmed(); };
+    bool ok = false;
+    m_ajustes.versao = t(0).toInt(&ok);
+    if (!ok)
+        m_ajustes.versao = 0;
+    m_ajustes.tipoAplicativo = t(1);
+    m_ajustes.estoqueFiscal = t(2) == QLatin1String("S");
+    m_ajustes.gaveta = t(3) == QLatin1String("S");
+    m_ajustes.perguntaImprimir = t(4) == QLatin1String("S");
+    m_ajustesLidos = true;
+}
+
 bool EmissaoNFCeVenda::preparar()
 {
-    bool ok = false;
-    const int versao = parametro(QStringLiteral("VERSAODF")).toInt(&ok);
-    if (!ok || versao <= 2) {
+    lerAjustes();
+    if (m_ajustes.versao <= 2) {
         m_dialogos.mensagem(QStringLiteral("Informe a Versão do NFCE "), Dialogos::Tipo::Aviso);
         return false;
     }
-    const QString tipo = parametro(QStringLiteral("TIPO_APLICATIVO"));
-    if (tipo == QLatin1String("S") || tipo == QLatin1String("M")) {
+    if (m_ajustes.tipoAplicativo == QLatin1String("S") || m_ajustes.tipoAplicativo == QLatin1String("M")) {
         m_dialogos.mensagem(mensagemIndisponivel(QStringLiteral("CF-e SAT / MF-e")), Dialogos::Tipo::Aviso);
         return false;
     }
@@ -95,7 +95,9 @@ bool EmissaoNFCeVenda::preparar()
 
 bool EmissaoNFCeVenda::ChecaEstoqueFiscal()
 {
-    if (empresa(QStringLiteral("EXIBE_ESTOQUE_FISCAL")) != QLatin1String("S"))
+    if (!m_ajustesLidos)
+        lerAjustes();
+    if (!m_ajustes.estoqueFiscal)
         return true;
     const int venda = m_pag.venda().codigo;
     if (!EstoqueFiscalLogica::VerificaEstoqueFiscal(m_dados, venda))
@@ -115,9 +117,10 @@ bool EmissaoNFCeVenda::ChecaEstoqueFiscal()
 
 int EmissaoNFCeVenda::copiar()
 {
-    m_nfce = CopiaNFCe(m_dados).ImportaPedido(m_pag.venda().codigo);
-    m_numero = m_dados.Conexao.valor(QStringLiteral("SELECT NUMERO FROM NFCE_MASTER WHERE CODIGO = ?"), { m_nfce }).toInt();
-    return m_dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM NFCE_DETALHE WHERE FKVENDA = ?"), { m_nfce }).toInt();
+    CopiaNFCe copia(m_dados);
+    m_nfce = copia.ImportaPedido(m_pag.venda().codigo);
+    m_numero = copia.numero();
+    return copia.linhas();
 }
 
 bool EmissaoNFCeVenda::gerar(bool contingencia)
@@ -231,8 +234,13 @@ bool EmissaoNFCeVenda::btnTransmitirClick()
             return false;
         }
         passo(50);
-        gerar(false);
-        gravarDocumento(m_nfce);
+        {
+            // The reads of the filling and the storing of what is sent: one transaction.
+            Transacao t(m_dados.Conexao);
+            gerar(false);
+            gravarDocumento(m_nfce);
+            t.commit();
+        }
         passo(75);
         RespostaNFCe r = issuing::EnviarNFCe(m_modulo.VORaNFe(), m_pag.executarNFe);
         if (r.desfecho == DesfechoNFCe::SemResposta && r.podeTerSidoRecebido) {
@@ -291,7 +299,11 @@ bool EmissaoNFCeVenda::Contingencia(const QString& modo)
         }
         // The contingency document, built once: emission type 9, its justification and time,
         // and its own key; the one printed and later sent.
-        gerar(true);
+        {
+            Transacao t(m_dados.Conexao);
+            gerar(true);
+            t.commit();
+        }
         passo(75);
         return concluirContingencia();
     } catch (const std::exception& e) {
@@ -372,7 +384,9 @@ bool EmissaoNFCeVenda::despachar(const RespostaNFCe& r)
 void EmissaoNFCeVenda::imprimirDepois(bool contingencia)
 {
     // The sale is closed: a drawer or printer that fails is told, and the sale stays closed.
-    if (terminal(QStringLiteral("USAGAVETA")) == QLatin1String("S")) {
+    if (!m_ajustesLidos)
+        lerAjustes();
+    if (m_ajustes.gaveta) {
         try {
             TVORaPosPrinter& p = m_modulo.VORaPosPrinter1();
             if (p.Ativo())
@@ -383,7 +397,7 @@ void EmissaoNFCeVenda::imprimirDepois(bool contingencia)
     }
     const bool imprimir = contingencia
         ? (!m_pag.vImprime || m_dialogos.confirmar(QStringLiteral("Deseja Imprimir Contingência?")))
-        : (terminal(QStringLiteral("IMPRIME")) != QLatin1String("S") || m_dialogos.confirmar(QStringLiteral("Deseja Imprimir NFC-e?")));
+        : (!m_ajustes.perguntaImprimir || m_dialogos.confirmar(QStringLiteral("Deseja Imprimir NFC-e?")));
     if (!imprimir)
         return;
     try {
@@ -392,7 +406,7 @@ void EmissaoNFCeVenda::imprimirDepois(bool contingencia)
         m_dialogos.mensagem(QStringLiteral("Erro ao imprimir a NFC-e: ") + textoErro(e), Dialogos::Tipo::Aviso);
     }
     // The document declared similar products: the customer also gets the items really sold.
-    if (empresa(QStringLiteral("EXIBE_ESTOQUE_FISCAL")) == QLatin1String("S") && m_pag.vMudouEstoque) {
+    if (m_ajustes.estoqueFiscal && m_pag.vMudouEstoque) {
         try {
             m_pag.ImprimePedido();
         } catch (const std::exception& e) {

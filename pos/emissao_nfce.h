@@ -67,9 +67,15 @@ private:
     bool concluirContingencia();
     void imprimirDepois(bool contingencia);
     void passo(int p);
-    QString parametro(const QString& campo) const;
-    QString terminal(const QString& campo) const;
-    QString empresa(const QString& campo) const;
+    void lerAjustes();
+
+    struct Ajustes {
+        int versao = 0;             // VENDAS_PARAMETROS.VERSAODF
+        QString tipoAplicativo;     // VENDAS_PARAMETROS.TIPO_APLICATIVO
+        bool estoqueFiscal = false; // EMPRESA.EXIBE_ESTOQUE_FISCAL "S"
+        bool gaveta = false;        // VENDAS_TERMINAIS.USAGAVETA "S"
+        bool perguntaImprimir = false; // VENDAS_TERMINAIS.IMPRIME "S"
+    };
 
     PagamentoLogica& m_pag;
     TDados& m_dados;
@@ -77,6 +83,8 @@ private:
     issuing::TdmNFe& m_modulo;
     int m_nfce = 0;
     int m_numero = 0;
+    Ajustes m_ajustes;
+    bool m_ajustesLidos = false;
 };
 
 } // namespace quorel::pos

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 
@@ -60,13 +61,9 @@ struct Linha {
     IBPT ibpt;
 };
 
-Produto lerProduto(Conexao& c, int codigo)
+// A product read by the copy's product query (columns 0 to 13).
+Produto produtoDe(const QSqlQuery& q)
 {
-    QSqlQuery q = c.executar(QStringLiteral("SELECT CODIGO, DESCRICAO, UNIDADE, TIPO, CSTICMS, CFOP, CSOSN, ALIQ_ICM, CSTS, CEST, "
-                                            "ALIQ_PIS, ALIQ_COF, NCM, CODBARRA FROM PRODUTO WHERE CODIGO = ?"),
-                             { codigo });
-    if (!q.next())
-        throw Erro(QStringLiteral("Produto %1 não encontrado no cadastro: a NFC-e não pode ser gerada.").arg(codigo));
     Produto p;
     p.codigo = q.value(0).toInt();
     const auto t = [&q](int i) { return q.value(i).toString().trimmed(); };
@@ -120,39 +117,57 @@ Currency CopiaNFCe::percentual(Currency valor, Currency taxa)
     return dividir(multiplicar(valor, taxa, Arredondamento::MeioParaCima, 0), qint64(100), Arredondamento::MeioParaCima, 2);
 }
 
-int CopiaNFCe::ImportaPedido(int venda)
-{
-    Conexao& c = m_dados.Conexao;
-    const int empresa = m_dados.idEmpresa;
+namespace {
 
-    // --- what the copy reads, all of it checked before anything is written ---------------------
-    QSqlQuery e = c.executar(QStringLiteral("SELECT CRT, EXIBE_ESTOQUE_FISCAL FROM EMPRESA WHERE CODIGO = ?"), { empresa });
+struct Leitura {
+    int crt = 0;
+    QString tipoAplicativo, serieTerminal;
+    QVariant numeracaoInicial;
+    bool usarNumeroInicial = false;
+    QVariant cliente, usuario, caixa, vendedor;
+    QString cpfNota, observacoes, tipoDesconto;
+    Currency dinheiro, troco, acrescimo;
+    QList<Linha> linhas;
+};
+
+Leitura ler(TDados& dados, int venda)
+{
+    Conexao& c = dados.Conexao;
+    const int empresa = dados.idEmpresa;
+    Leitura r;
+    // Company, settings and terminal in one read.
+    QSqlQuery e = c.executar(QStringLiteral("SELECT E.CRT, E.EXIBE_ESTOQUE_FISCAL, P.TIPO_APLICATIVO, T.NOME, T.SERIE, T.NUMERACAO_INICIAL, "
+                                            "T.USAR_NUMERO_INICIAL FROM EMPRESA E LEFT JOIN VENDAS_PARAMETROS P ON P.EMPRESA = E.CODIGO "
+                                            "LEFT JOIN VENDAS_TERMINAIS T ON T.NOME = ? WHERE E.CODIGO = ?"),
+                             { dados.nometerminal, empresa });
     if (!e.next())
         throw Erro(QStringLiteral("Empresa %1 não encontrada.").arg(empresa));
-    const int crt = e.value(0).toInt();
+    r.crt = e.value(0).toInt();
     const bool estoqueFiscal = e.value(1).toString().trimmed() == QLatin1String("S");
-    e.finish();
-    const QString tipoAplicativo
-        = c.valor(QStringLiteral("SELECT TIPO_APLICATIVO FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { empresa }).toString().trimmed();
-
-    QSqlQuery t = c.executar(QStringLiteral("SELECT SERIE, NUMERACAO_INICIAL, USAR_NUMERO_INICIAL FROM VENDAS_TERMINAIS WHERE NOME = ?"),
-                             { m_dados.nometerminal });
-    if (!t.next())
+    r.tipoAplicativo = e.value(2).toString().trimmed();
+    if (e.value(3).isNull())
         throw Erro(QStringLiteral("Terminal não cadastrado!"));
-    const QString serieTerminal = t.value(0).toString().trimmed();
-    const QVariant numeracaoInicial = t.value(1);
-    const bool usarNumeroInicial = t.value(2).toString().trimmed() == QLatin1String("S");
-    t.finish();
+    r.serieTerminal = e.value(4).toString().trimmed();
+    r.numeracaoInicial = e.value(5);
+    r.usarNumeroInicial = e.value(6).toString().trimmed() == QLatin1String("S");
+    e.finish();
 
     QSqlQuery v = c.executar(QStringLiteral("SELECT ID_CLIENTE, FK_USUARIO, FK_CAIXA, FK_VENDEDOR, CPF_NOTA, OBSERVACOES, TIPO_DESCONTO, "
-                                            "CAST(DINHEIRO AS VARCHAR(30)), CAST(TROCO AS VARCHAR(30)), CAST(ACRESCIMO AS VARCHAR(30)), "
-                                            "SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"),
+                                            "CAST(DINHEIRO AS VARCHAR(30)), CAST(TROCO AS VARCHAR(30)), CAST(ACRESCIMO AS VARCHAR(30)) "
+                                            "FROM VENDAS_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"),
                              { venda, empresa });
     if (!v.next())
         throw Erro(QStringLiteral("Venda %1 não encontrada.").arg(venda));
-    const QVariant cliente = v.value(0), usuario = v.value(1), caixa = v.value(2), vendedor = v.value(3);
-    const QString cpfNota = v.value(4).toString(), observacoes = v.value(5).toString(), tipoDesconto = v.value(6).toString();
-    const Currency dinheiro = dinheiroDe(v.value(7)), troco = dinheiroDe(v.value(8)), acrescimoVenda = dinheiroDe(v.value(9));
+    r.cliente = v.value(0);
+    r.usuario = v.value(1);
+    r.caixa = v.value(2);
+    r.vendedor = v.value(3);
+    r.cpfNota = v.value(4).toString();
+    r.observacoes = v.value(5).toString();
+    r.tipoDesconto = v.value(6).toString();
+    r.dinheiro = dinheiroDe(v.value(7));
+    r.troco = dinheiroDe(v.value(8));
+    r.acrescimo = dinheiroDe(v.value(9));
     v.finish();
 
     QList<Item> itens;
@@ -176,41 +191,60 @@ int CopiaNFCe::ImportaPedido(int venda)
     }
     qi.finish();
 
+    // Every product the document may declare, with its IBPT row (joined by NCM), in one read.
     QHash<int, Produto> produtos;
-    QHash<QString, std::optional<IBPT>> tabelas;
-    QList<Linha> linhas;
+    QHash<int, std::optional<IBPT>> tabelas;
+    QSqlQuery qp = c.executar(
+        QStringLiteral("SELECT P.CODIGO, P.DESCRICAO, P.UNIDADE, P.TIPO, P.CSTICMS, P.CFOP, P.CSOSN, P.ALIQ_ICM, P.CSTS, P.CEST, "
+                       "P.ALIQ_PIS, P.ALIQ_COF, P.NCM, P.CODBARRA, I.CODIGO, I.NACIONALFEDERAL, I.IMPORTADOSFEDERAL, I.ESTADUAL, "
+                       "I.MUNICIPAL FROM PRODUTO P LEFT JOIN IBPT I ON I.CODIGO = P.NCM WHERE P.CODIGO IN "
+                       "(SELECT ID_PRODUTO FROM VENDAS_DETALHE WHERE FKVENDA = ? UNION SELECT ID_PRODUTO_SIMILAR FROM VENDAS_DETALHE "
+                       "WHERE FKVENDA = ?)"),
+        { venda, venda });
+    while (qp.next()) {
+        const Produto p = produtoDe(qp);
+        produtos.insert(p.codigo, p);
+        std::optional<IBPT> ibpt;
+        if (!qp.value(14).isNull()) {
+            const char* nomes[] = { "NACIONALFEDERAL", "IMPORTADOSFEDERAL", "ESTADUAL", "MUNICIPAL" };
+            Currency valores[4];
+            for (int k = 0; k < 4; ++k) {
+                const QString texto = qp.value(15 + k).toString();
+                const auto a = CopiaNFCe::aliquotaIBPT(texto);
+                if (!a)
+                    throw Erro(QStringLiteral("Alíquota %1 da tabela IBPT do NCM %2 não é um número: '%3'.")
+                                   .arg(QString::fromLatin1(nomes[k]), p.ncm, texto.trimmed()));
+                valores[k] = *a;
+            }
+            ibpt = IBPT { valores[3], valores[2], valores[0], valores[1] };
+        }
+        tabelas.insert(p.codigo, ibpt);
+    }
+    qp.finish();
+
     for (const Item& i : itens) {
         Linha l;
         l.i = i;
         l.substituto = estoqueFiscal && i.similar != 0;
         const int fiscal = l.substituto ? i.similar : i.produtoVendido;
         if (!produtos.contains(fiscal))
-            produtos.insert(fiscal, lerProduto(c, fiscal));
+            throw Erro(QStringLiteral("Produto %1 não encontrado no cadastro: a NFC-e não pode ser gerada.").arg(fiscal));
         l.p = produtos.value(fiscal);
-        if (!tabelas.contains(l.p.ncm)) {
-            QSqlQuery b = c.executar(QStringLiteral("SELECT NACIONALFEDERAL, IMPORTADOSFEDERAL, ESTADUAL, MUNICIPAL FROM IBPT WHERE CODIGO = ?"),
-                                     { l.p.ncm });
-            std::optional<IBPT> r;
-            if (b.next()) {
-                const char* nomes[] = { "NACIONALFEDERAL", "IMPORTADOSFEDERAL", "ESTADUAL", "MUNICIPAL" };
-                Currency valores[4];
-                for (int k = 0; k < 4; ++k) {
-                    const auto a = aliquotaIBPT(b.value(k).toString());
-                    if (!a)
-                        throw Erro(QStringLiteral("Alíquota %1 da tabela IBPT do NCM %2 não é um número: '%3'.")
-                                       .arg(QString::fromLatin1(nomes[k]), l.p.ncm, b.value(k).toString().trimmed()));
-                    valores[k] = *a;
-                }
-                r = IBPT { valores[3], valores[2], valores[0], valores[1] };
-            }
-            tabelas.insert(l.p.ncm, r);
-        }
-        const std::optional<IBPT> ibpt = tabelas.value(l.p.ncm);
+        const std::optional<IBPT> ibpt = tabelas.value(fiscal);
         if (!ibpt)
-            throw Erro(mensagemSemIBPT(l.p.codigo, l.p.descricao));
+            throw Erro(CopiaNFCe::mensagemSemIBPT(l.p.codigo, l.p.descricao));
         l.ibpt = *ibpt;
-        linhas << l;
+        r.linhas << l;
     }
+    return r;
+}
+
+} // namespace
+
+int CopiaNFCe::ImportaPedido(int venda)
+{
+    Conexao& c = m_dados.Conexao;
+    const int empresa = m_dados.idEmpresa;
 
     // --- the copy ------------------------------------------------------------------------------
     int codigoMestre = 0;
@@ -222,6 +256,18 @@ int CopiaNFCe::ImportaPedido(int venda)
         try {
             c.emTransacao(
                 [&] {
+                // Everything the copy reads, checked before anything is written, in the copy's own
+                // transaction.
+                const Leitura l0 = ler(m_dados, venda);
+                const int crt = l0.crt;
+                const QString& tipoAplicativo = l0.tipoAplicativo;
+                const QString& serieTerminal = l0.serieTerminal;
+                const QVariant& numeracaoInicial = l0.numeracaoInicial;
+                const bool usarNumeroInicial = l0.usarNumeroInicial;
+                const QList<Linha>& linhas = l0.linhas;
+                const QVariant &cliente = l0.cliente, &usuario = l0.usuario, &caixa = l0.caixa, &vendedor = l0.vendedor;
+                const QString &cpfNota = l0.cpfNota, &observacoes = l0.observacoes, &tipoDesconto = l0.tipoDesconto;
+                const Currency dinheiro = l0.dinheiro, troco = l0.troco, acrescimoVenda = l0.acrescimo;
                 // The sale row is the lock of its copy: two runs for one sale copy one after the other.
                 QSqlQuery trava = c.executar(
                     QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = SITUACAO WHERE CODIGO = ? AND FKEMPRESA = ? AND SITUACAO = 'X'"),
@@ -229,16 +275,18 @@ int CopiaNFCe::ImportaPedido(int venda)
                 if (trava.numRowsAffected() != 1)
                     throw Erro(QStringLiteral("A venda %1 não está mais aberta!").arg(venda));
 
-                QSqlQuery m = c.executar(QStringLiteral("SELECT CODIGO, SITUACAO, ID_CLIENTE FROM NFCE_MASTER WHERE FK_VENDA = ? "
+                QSqlQuery m = c.executar(QStringLiteral("SELECT CODIGO, SITUACAO, ID_CLIENTE, NUMERO FROM NFCE_MASTER WHERE FK_VENDA = ? "
                                                         "AND FKEMPRESA = ? ORDER BY CODIGO"),
                                          { venda, empresa });
                 int codigo = 0;
                 QString situacao;
                 bool semCliente = true;
+                int numeroGravado = 0;
                 if (m.next()) {
                     codigo = m.value(0).toInt();
                     situacao = m.value(1).toString().trimmed();
                     semCliente = m.value(2).isNull();
+                    numeroGravado = m.value(3).toInt();
                 }
                 m.finish();
                 if (codigo != 0 && !situacao.isEmpty() && situacao != QLatin1String("O") && situacao != QLatin1String("G"))
@@ -275,6 +323,7 @@ int CopiaNFCe::ImportaPedido(int venda)
                     }
                     c.executar(QStringLiteral("UPDATE NFCE_NUMERACAO SET ULTIMO = ? WHERE FKEMPRESA = ? AND SERIE = ?"),
                                { numero, empresa, serieTerminal });
+                    numeroGravado = numero;
                     codigo = m_dados.Numerador(QStringLiteral("NFCE_MASTER"));
                     c.executar(QStringLiteral("INSERT INTO NFCE_MASTER (CODIGO, NUMERO, CNF, SERIE, MODELO, SITUACAO, FK_VENDA, FKEMPRESA) "
                                               "VALUES (?, ?, ?, ?, ?, 'O', ?, ?)"),
@@ -283,9 +332,24 @@ int CopiaNFCe::ImportaPedido(int venda)
                 }
 
                 c.executar(QStringLiteral("DELETE FROM NFCE_DETALHE WHERE FKVENDA = ?"), { codigo });
+                // The lines' keys: the numerator's next one, then a block of the rest taken from its
+                // generator at once (a key held by a row written by hand ends in a duplicate, and
+                // the copy runs again past it).
+                QList<int> chaves;
+                if (!linhas.isEmpty()) {
+                    chaves << m_dados.Numerador(QStringLiteral("NFCE_DETALHE"));
+                    if (linhas.size() > 1) {
+                        const qint64 ultimo = c.valor(QStringLiteral("SELECT GEN_ID(GEN_NFCE_DETALHE, %1) FROM RDB$DATABASE")
+                                                          .arg(linhas.size() - 1))
+                                                  .toLongLong();
+                        for (qint64 k = ultimo - linhas.size() + 2; k <= ultimo; ++k)
+                            chaves << int(k);
+                    }
+                }
                 Currency subtotal, descontos, outros, baseIcms, valorIcms, basePis, valorPis, baseCofins, valorCofins, tribMun, tribEst,
                     tribFed, tribImp;
                 int n = 0;
+                std::optional<QSqlQuery> insercao;
                 for (const Linha& l : linhas) {
                     ++n;
                     const Item& i = l.i;
@@ -304,8 +368,11 @@ int CopiaNFCe::ImportaPedido(int venda)
                     // A similar product stands in as one unit at the item's value.
                     const Quantidade qtd = l.substituto ? Currency::fromInt(1) : i.qtd;
                     const Currency preco = l.substituto ? i.valorItem : i.preco;
-                    c.executar(
-                        QStringLiteral("INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, COD_BARRA, NCM, CFOP, CEST, TIPO, UNIDADE, "
+                    // One statement prepared once for every line of the copy.
+                    if (!insercao) {
+                        insercao = c.query();
+                        insercao->setForwardOnly(true);
+                        if (!insercao->prepare(QStringLiteral("INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, COD_BARRA, NCM, CFOP, CEST, TIPO, UNIDADE, "
                                        "CSOSN, CST, CST_PIS, CST_COFINS, QTD, PRECO, VALOR_ITEM, VDESCONTO, OUTROS, ALIQ_ICMS, BASE_ICMS, "
                                        "VALOR_ICMS, ALIQ_PIS_ICMS, BASE_PIS_ICMS, VALOR_PIS_ICMS, ALIQ_COFINS_ICMS, BASE_COFINS_ICMS, "
                                        "VALOR_COFINS_ICMS, BASE_ISS, ALIQ_ISS, VALOR_ISS, TRIB_MUN, TRIB_EST, TRIB_FED, TRIB_IMP) VALUES "
@@ -314,13 +381,19 @@ int CopiaNFCe::ImportaPedido(int venda)
                                        "CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), "
                                        "CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), "
                                        "0, 0, 0, CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), "
-                                       "CAST(? AS NUMERIC(18,2)))"),
-                        { m_dados.Numerador(QStringLiteral("NFCE_DETALHE")), codigo, n, p.codigo, p.codBarra.left(14), p.ncm.left(10),
+                                       "CAST(? AS NUMERIC(18,2)))")))
+                            throw ErroBanco(insercao->lastError().text(), insercao->lastError());
+                    }
+                    const QVariantList valores { chaves[n - 1], codigo, n, p.codigo, p.codBarra.left(14), p.ncm.left(10),
                           p.cfop.left(4), p.cest.left(8), p.tipo.left(30), p.unidade.left(3), p.csosn.left(4), p.cstIcms.left(3),
                           p.csts.left(2), p.csts.left(2), txt(qtd, 3), txt(SimpleRoundTo(preco, 2)), txt(i.valorItem), txt(i.vDesconto),
                           txt(i.acrescimo), txt(SimpleRoundTo(aliqIcms, 2)), txt(bIcms), txt(vIcms), txt(SimpleRoundTo(p.aliqPis, 2)),
                           txt(bPis), txt(vPis), txt(SimpleRoundTo(p.aliqCof, 2)), txt(bCof), txt(vCof), txt(tMun), txt(tEst), txt(tFed),
-                          txt(tImp) });
+                          txt(tImp) };
+                    for (int k = 0; k < valores.size(); ++k)
+                        insercao->bindValue(k, valores[k]);
+                    if (!insercao->exec())
+                        throw ErroBanco(insercao->lastError().text(), insercao->lastError());
                     subtotal += i.valorItem;
                     descontos += i.vDesconto;
                     outros += i.acrescimo;
@@ -355,6 +428,8 @@ int CopiaNFCe::ImportaPedido(int venda)
                 if (u.numRowsAffected() != 1)
                     throw Erro(QStringLiteral("A NFC-e da venda %1 foi excluída em outro terminal.").arg(venda));
                 codigoMestre = codigo;
+                m_numero = numeroGravado;
+                m_linhas = int(linhas.size());
                 },
                 1);
             return codigoMestre;

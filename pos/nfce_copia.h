@@ -28,6 +28,10 @@ public:
     // with the operator's message (nothing written) or ErroBanco.
     int ImportaPedido(int venda);
 
+    // The number and the line count of the document the last copy wrote.
+    int numero() const { return m_numero; }
+    int linhas() const { return m_linhas; }
+
     // "NCM do produto " + code + "-" + description + CR + "Não foi encontrado!".
     static QString mensagemSemIBPT(int produto, const QString& descricao);
     // An IBPT rate text, with a decimal point or comma; blank is 0. nullopt: not a number.
@@ -37,6 +41,8 @@ public:
 
 private:
     TDados& m_dados;
+    int m_numero = 0;
+    int m_linhas = 0;
 };
 
 } // namespace quorel::pos
