@@ -394,6 +394,21 @@ TEST_F(NFCeVenda, F4AutorizadaGravaFechaMoveEstoqueFiscalEImprime)
     ASSERT_TRUE(de_novo.ok);
     EXPECT_TRUE(de_novo.linhas.join(u'\n').contains(FormatarChaveAcesso(chave)));
     EXPECT_TRUE(de_novo.codigos.contains(qr));
+
+    // The terminal's closing action "N" runs F4 by itself after F10; with IMPRIME "S" the
+    // question decides, and "Não" prints nothing.
+    sql("UPDATE VENDAS_TERMINAIS SET FLAG = 'N', IMPRIME = 'S'");
+    const int v2 = novaVenda({ "5.00" });
+    limparImpressora();
+    dialogos.registros.clear();
+    dialogos.confirmacoes = { false };
+    auto q = pagar(v2);
+    EXPECT_TRUE(q->vFinalizou) << ultima().toStdString();
+    EXPECT_EQ(nfce("SITUACAO", v2).toString().trimmed(), QStringLiteral("T"));
+    EXPECT_EQ(nfce("NUMERO", v2).toInt(), 2);
+    ASSERT_FALSE(dialogos.registros.isEmpty());
+    EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Deseja Imprimir NFC-e?"));
+    EXPECT_FALSE(julgarRecibo(impresso(), j.path(), 48).linhas.join(u'\n').contains(QStringLiteral("Documento Auxiliar")));
 }
 
 TEST_F(NFCeVenda, RejeicaoDeixaAVendaAbertaENuncaVaiParaContingencia)
