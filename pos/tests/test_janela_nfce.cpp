@@ -5,12 +5,14 @@
 // receipt are saved there as PNG.
 #include "pos/emissao_nfce_widget.h"
 #include "pos/pagamento_widget.h"
+#include "pos/pdv_widget.h"
 #include "pos/tests/ambiente_nfce.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
@@ -33,10 +35,17 @@ void capturar(QWidget* w, const char* nome)
     const QString pasta = qEnvironmentVariable("QUOREL_CAPTURA");
     if (pasta.isEmpty())
         return;
-    processar();
+    // Let the display server paint what was just shown before the screen is read.
+    w->window()->repaint();
+    QElapsedTimer espera;
+    espera.start();
+    while (espera.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     w->window()->grab().save(pasta + u'/' + QString::fromLatin1(nome) + QStringLiteral(".png"));
+    // The whole screen as the cashier sees it (window frames and stacking included).
     QProcess::execute(QStringLiteral("sh"), { QStringLiteral("-c"),
-                                              QStringLiteral("import -window root %1/%2-tela.png 2>/dev/null").arg(pasta, QString::fromLatin1(nome)) });
+                                              QStringLiteral("xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > %1/%2-tela.png")
+                                                  .arg(pasta, QString::fromLatin1(nome)) });
 }
 
 // A key to whatever has the focus (or to the active modal window), as the keyboard would.
@@ -152,6 +161,64 @@ TEST_F(JanelaNFCe, EscAbandonaAEsperaSemContingenciaEAVendaFicaAberta)
     teclar(Qt::Key_F4);
     EXPECT_TRUE(f.logica().vFinalizou) << ultima().toStdString();
     EXPECT_EQ(nfce("SITUACAO", venda).toString().trimmed(), QStringLiteral("T"));
+}
+
+// The whole counter: the sale screen takes an item by its bar code, F7 opens the payment screen,
+// F8 and "A" pay it in cash, F10 and F4 issue the NFC-e, and the sale screen is back with a new
+// sale while the receipt comes out.
+TEST_F(JanelaNFCe, DoBalcaoANotaAutorizadaPeloTeclado)
+{
+    if (!iniciarSimulador())
+        GTEST_SKIP() << "simulador da SEFAZ indisponível";
+    sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, CODBARRA, PR_VENDA, QTD_ATUAL, QTD_FISCAL, UNIDADE, SERVICO, ATIVO, EMPRESA, NCM, "
+        "CFOP, CSTICMS, CSOSN, CSTS, ALIQ_ICM, ALIQ_PIS, ALIQ_COF, TIPO) VALUES (50, 'CAFE TORRADO 500G', '7891000000500', 18.90, 20, 20, "
+        "'UN', 'N', 'S', 1, '10063021', '5102', '000', '102', '01', 18, 1.65, 7.6, '00-MERCADORIA PARA REVENDA')");
+    pos::TFrmPDV tela(dados, dialogos, estoque.get());
+    int pagamentos = 0;
+    tela.executarModal = [&](QDialog& d) {
+        auto* fv = qobject_cast<TfrmFechaVenda*>(&d);
+        EXPECT_NE(fv, nullptr);
+        if (!fv)
+            return 0;
+        ++pagamentos;
+        fv->resize(1000, 740);
+        fv->show();
+        QApplication::setActiveWindow(fv);
+        processar();
+        teclar(Qt::Key_F8);
+        teclar(Qt::Key_A, QStringLiteral("a"));
+        capturar(fv, "i35-pdv-pagamento");
+        teclar(Qt::Key_F10);
+        capturar(fv, "i35-pdv-fechamento");
+        teclar(Qt::Key_F4);
+        processar();
+        return fv->result();
+    };
+    tela.resize(1024, 768);
+    ASSERT_TRUE(exibir(&tela));
+    tela.timerCaixaFechado()->stop();
+    QApplication::setActiveWindow(&tela);
+    tela.campoProduto()->setFocus();
+    const int v = tela.logica().venda().codigo;
+    ASSERT_GT(v, 0);
+    for (const QChar ch : QStringLiteral("7891000000500"))
+        teclar(Qt::Key_0 + ch.digitValue(), QString(ch));
+    teclar(Qt::Key_Return);
+    processar();
+    capturar(&tela, "i35-pdv");
+    teclar(Qt::Key_F7);
+    EXPECT_EQ(pagamentos, 1);
+    EXPECT_EQ(situacaoVenda(v), QStringLiteral("F")) << dialogos.mensagens().join(u'\n').toStdString();
+    EXPECT_EQ(nfce("SITUACAO", v).toString().trimmed(), QStringLiteral("T"));
+    EXPECT_NE(tela.logica().venda().codigo, v);
+    capturar(&tela, "i35-pdv-depois");
+    const QString pasta = qEnvironmentVariable("QUOREL_CAPTURA");
+    QTemporaryDir j;
+    const ReciboJulgado r = julgarRecibo(impresso(), pasta.isEmpty() ? j.path() : pasta, 48);
+    ASSERT_TRUE(r.ok) << r.erro.toStdString();
+    const QString todo = r.linhas.join(u'\n');
+    EXPECT_TRUE(todo.contains(QStringLiteral("CAFE TORRADO 500G"))) << todo.toStdString();
+    EXPECT_TRUE(todo.contains(QStringLiteral("Protocolo de Autorização"))) << todo.toStdString();
 }
 
 TEST_F(JanelaNFCe, FormularioDeEstoqueFiscalComF5)
