@@ -225,7 +225,11 @@ bool RegistrarRespostaNFCe(TDados& dados, int nfce, const RespostaNFCe& r)
                                       "HORA_EMISSAO = ?, HORA_SAIDA = ? WHERE CODIGO = ?"),
                        { sit, hoje, hoje, agora, agora, nfce });
         }
-        if (letra == u'T' && era != QLatin1String("T")) {
+        // Fiscal stock leaves with the row's way into "T" and comes back with its way out of it
+        // into "C": recording the same answer again moves nothing.
+        const bool sai = letra == u'T' && era != QLatin1String("T");
+        const bool volta = letra == u'C' && era == QLatin1String("T");
+        if (sai || volta) {
             const QString fiscal
                 = c.valor(QStringLiteral("SELECT EXIBE_ESTOQUE_FISCAL FROM EMPRESA WHERE CODIGO = ?"), { empresa }).toString().trimmed();
             std::unique_ptr<TDMEstoque> proprio;
@@ -234,7 +238,7 @@ bool RegistrarRespostaNFCe(TDados& dados, int nfce, const RespostaNFCe& r)
                 proprio = std::make_unique<TDMEstoque>(dados);
                 estoque = proprio.get();
             }
-            estoque->AtualizaEstoqueFiscal(QStringLiteral("NFCE"), nfce, fiscal, u'S');
+            estoque->AtualizaEstoqueFiscal(QStringLiteral("NFCE"), nfce, fiscal, sai ? u'S' : u'E');
         }
     });
     return true;

@@ -89,8 +89,9 @@ RespostaNFCe EnviarNFCe(TVORaNFe& nfe, const ExecutorNFe& executar = {});
 RespostaNFCe ConsultarNFCe(TVORaNFe& nfe, const ExecutorNFe& executar = {});
 
 // Records an outcome in the NFC-e row of the company in use (joins the caller's transaction).
-// An authorised document moves the fiscal stock of its lines out when the company keeps fiscal
-// stock, only on the row's way into "T" (a second record of the same answer moves nothing).
+// When the company keeps fiscal stock, an authorised document moves the fiscal stock of its
+// lines out on the row's way into "T", and a cancelled one back on its way from "T" into "C" (a
+// second record of the same answer moves nothing).
 // Returns false when the outcome records nothing. Throws Erro when the row is not there.
 bool RegistrarRespostaNFCe(TDados& dados, int nfce, const RespostaNFCe& r);
 

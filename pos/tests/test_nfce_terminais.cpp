@@ -267,10 +267,10 @@ TEST_F(NFCeTerminais, ConexoesDisputandoUltimaUnidadeENumeros)
                 TDados t(d);
                 t.conectar(config);
                 prepararTerminal(t, nome(i), dados.idCaixa, dados.Lote);
-                TDMEstoque estoque(t);
-                pos::PDVLogica pdv(t, d, estoque);
-                pdv.AbreVenda(ultimas[i - 1]);
-                pos::ItensLogica entrada(t, d, estoque, pdv);
+                TDMEstoque estoqueTerminal(t);
+                pos::PDVLogica tela(t, d, estoqueTerminal);
+                tela.AbreVenda(ultimas[i - 1]);
+                pos::ItensLogica entrada(t, d, estoqueTerminal, tela);
                 entrada.carregarConfiguracao();
                 try {
                     // Every terminal has read the product (one unit left) before any of them sells it.
@@ -389,8 +389,9 @@ TEST_F(NFCeTerminais, MortoNoMeioDoFechamentoERetomadoSemNadaPelaMetade)
         SCOPED_TRACE(rodada);
         const QList<int> vendas { novaVenda({ "3.00", "4.50" }), novaVenda({ "2.00" }) };
         const bool contingencia = QRandomGenerator::global()->bounded(4) == 0;
-        if (contingencia)
+        if (contingencia) {
             ASSERT_TRUE(sim->falha(QStringLiteral("timeout,once,seconds=3,service=NFeAutorizacao4")));
+        }
         auto p = iniciarFilho(ambienteFilho(nome(1), 0, vendas, 800));
         ASSERT_TRUE(esperarPronto(*p)) << p->readAllStandardError().toStdString();
         // A send that times out (800 ms) and the consult that follows it stretch the round.

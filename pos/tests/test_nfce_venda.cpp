@@ -324,6 +324,16 @@ TEST_F(NFCeVenda, CadaRespostaGravaSuaSituacao)
         EXPECT_EQ(!valor("SELECT HORA_EMISSAO FROM NFCE_MASTER WHERE CODIGO = ?", { mestre }).isNull(), comHora);
         EXPECT_EQ(fiscal(1), Currency::fromInt(caso.letra == u'T' ? 9 : 10));
     }
+    // An authorised document later answered as cancelled gives its fiscal stock back, once.
+    const int mestre = contar("SELECT MAX(CODIGO) FROM NFCE_MASTER");
+    issuing::RespostaNFCe r;
+    r.desfecho = DesfechoNFCe::Autorizada;
+    ASSERT_TRUE(issuing::RegistrarRespostaNFCe(dados, mestre, r));
+    EXPECT_EQ(fiscal(1), Currency::fromInt(9));
+    r.desfecho = DesfechoNFCe::Cancelada;
+    for (int vez = 0; vez < 2; ++vez)
+        ASSERT_TRUE(issuing::RegistrarRespostaNFCe(dados, mestre, r));
+    EXPECT_EQ(fiscal(1), Currency::fromInt(10));
 }
 
 // --- F4 and F3 against the tax authority --------------------------------------------------------
