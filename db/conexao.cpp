@@ -3,6 +3,7 @@
 #include "db/preparadas.h"
 
 #include <QAtomicInt>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QThread>
 
@@ -12,6 +13,7 @@ namespace quorel {
 
 namespace {
 QAtomicInt g_sequencia;
+QAtomicInteger<quint64> g_geracaoEsquema;
 
 bool leitura(const QString& sql)
 {
@@ -93,6 +95,11 @@ bool ErroBanco::duplicado() const
     const QString t = m_erro.databaseText() + u' ' + m_erro.text() + u' ' + m_mensagem;
     return t.contains(QLatin1String("violation of PRIMARY or UNIQUE KEY"), Qt::CaseInsensitive)
         || t.contains(QLatin1String("attempt to store duplicate value"), Qt::CaseInsensitive);
+}
+
+quint64 geracaoDoEsquema()
+{
+    return g_geracaoEsquema.loadAcquire();
 }
 
 Conexao::Conexao()
@@ -205,6 +212,10 @@ QSqlQuery Conexao::executarUmaVez(const QString& sql, const std::function<void(Q
         vincular(q);
     if (!q.exec())
         throw ErroBanco(textoErro(q.lastError()), q.lastError());
+    static const QRegularExpression ddl(QStringLiteral("^\\s*(CREATE|ALTER|DROP|RECREATE|EXECUTE\\s+BLOCK)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (ddl.match(sql).hasMatch())
+        g_geracaoEsquema.fetchAndAddOrdered(1);
     return q;
 }
 

@@ -128,6 +128,10 @@ private:
     int m_preparosAnteriores = 0;
 };
 
+// Counts the schema changes (DDL) run through any connection of the process: what is known of a
+// statement's columns is kept only while the schema stays as it was.
+quint64 geracaoDoEsquema();
+
 class Transacao {
 public:
     explicit Transacao(Conexao& conexao, ModoTransacao modo = ModoTransacao::Driver);

@@ -638,10 +638,12 @@ bool ItensLogica::InsereItem(const QString& texto, const QString& observacao, Cu
     const ProdutoPDV p = *produto();
     const Currency valorItem = multiplicar(quantidade, preco, Arredondamento::ABNT, DecimaisMoeda);
     const int mesa = m_pdv.modo() == Modo::Restaurante && m_pdv.mesaAtual > 0 ? m_pdv.mesaAtual : 0;
+    bool semEstoque = false;
     try {
         // The item, its stock move, the wholesale re-pricing and the sale's totals commit
         // together: an item never stands without its stock move, nor a move without its item.
         m_dados.Conexao.emTransacao([&] {
+            semEstoque = false;
             // The sale row is the lock that numbers the items of one sale one after the other.
             // The same statement adds the item to the totals (the database adds exact decimals)
             // and reads them back, so the lines are not summed again.
@@ -670,6 +672,15 @@ bool ItensLogica::InsereItem(const QString& texto, const QString& observacao, Cu
                            txt(valorItem, 2), p.unidade.left(3), observacao.isEmpty() ? nuloTexto : QVariant(observacao.left(150)),
                            fkGrade, idSerial });
             moverEstoque(p.codigo, fkGrade, quantidade, u'S', p.composicao);
+            // The balance checked when the product was read may have been sold meanwhile at
+            // another terminal: once this move holds the product's row, the balance it left is
+            // the real one, and a shop that blocks negative stock refuses the item. (A kit moves
+            // its components, not its own row.)
+            if (m_cfg.bloquearEstoqueNegativo && !p.servico && !p.composicao
+                && dinheiro(valor(QStringLiteral("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = ?"), { p.codigo })) < Currency()) {
+                semEstoque = true;
+                throw Erro(QStringLiteral("Estoque insuficiente!"));
+            }
             Currency repreco;
             if (p.qtdAtacado > Currency() && p.precoAtacado > Currency())
                 repreco = ChecaATACADO(p, venda);
@@ -683,6 +694,8 @@ bool ItensLogica::InsereItem(const QString& texto, const QString& observacao, Cu
         },
                                      20, ModoTransacao::Preparadas);
     } catch (const Erro& e) {
+        if (semEstoque)
+            recusarEntrada(e.mensagem());
         throw Erro(e.mensagem() + kSuporte);
     } catch (const ErroBanco& e) {
         // Inside a scan's transaction a conflict goes back to it, which runs the scan again.
