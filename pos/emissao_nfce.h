@@ -58,6 +58,9 @@ public:
 private:
     enum class Recuperacao { Nenhuma, Finalizada, Contingencia, Parar };
     bool preparar();
+    // The company issues CF-e (SAT "S" or MF-e "M") instead of NFC-e.
+    bool cfe() const;
+    bool emitirCFe();
     int copiar();
     bool gerar(bool contingencia);
     void gravarDocumento(int nfce);
