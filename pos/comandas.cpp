@@ -51,7 +51,7 @@ QList<ItemComanda> itensDaVenda(TDados& dados, int venda)
     while (q.next())
         r << ItemComanda { q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString(), q.value(6).toString(),
                            decimal(q.value(3)), decimal(q.value(4)), decimal(q.value(5)),
-                           q.value(7).toString() == QLatin1String("B") };
+                           q.value(7).toString().trimmed() == QLatin1String("B") };
     return r;
 }
 

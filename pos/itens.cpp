@@ -701,9 +701,13 @@ bool ItensLogica::ChamaSerial()
 
 int ItensLogica::BaixaSerial(int produto, const QString& serie)
 {
-    const QVariant codigo = valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM PRODUTO_SERIAL WHERE ID_PRODUTO = ? AND NUMERO_SERIE = ? "
-                                                 "ORDER BY CODIGO"),
-                                  { produto, serie });
+    // An empty answer matches a serial registered with an empty number (an empty text may reach
+    // the driver as NULL, which matches nothing).
+    const QVariant codigo = serie.isEmpty()
+        ? valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM PRODUTO_SERIAL WHERE ID_PRODUTO = ? AND NUMERO_SERIE = '' ORDER BY CODIGO"),
+                { produto })
+        : valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM PRODUTO_SERIAL WHERE ID_PRODUTO = ? AND NUMERO_SERIE = ? ORDER BY CODIGO"),
+                { produto, serie });
     if (!codigo.isValid() || codigo.isNull())
         throw Erro(QStringLiteral("Serial não foi encontrado!"));
     return codigo.toInt();
@@ -741,7 +745,8 @@ bool ItensLogica::InsereItem(const QString& texto, const QString& observacao, Cu
     // An occupied table shows the operator's own order; the first item of an operator who has
     // none there starts it (the table was opened at another terminal or by another operator).
     if (!m_pdv.venda().existe() && m_pdv.modo() == Modo::Restaurante && m_pdv.mesaAtual > 0
-        && valor(QStringLiteral("SELECT SITUACAO FROM MESAS WHERE CODIGO = ?"), { m_pdv.mesaAtual }).toString() == QLatin1String("O"))
+        && valor(QStringLiteral("SELECT SITUACAO FROM MESAS WHERE CODIGO = ?"), { m_pdv.mesaAtual }).toString().trimmed()
+               == QLatin1String("O"))
         m_pdv.VendaExiste();
     const int venda = m_pdv.venda().codigo;
     if (venda <= 0)

@@ -157,8 +157,12 @@ bool RestauranteLogica::btnAbrirMesaClick()
 
 bool RestauranteLogica::abrirMesaNumero(const QString& texto)
 {
-    const int numero = numeroDigitado(texto);
-    const QVariant s = m_dados.Conexao.valor(QStringLiteral("SELECT SITUACAO FROM MESAS WHERE CODIGO = ?"), { numero });
+    // Anything but a whole number names no table (a table 0 would be no table to the sale).
+    bool ok = false;
+    const int numero = numeroDigitado(texto, &ok);
+    const QVariant s = ok && numero > 0
+        ? m_dados.Conexao.valor(QStringLiteral("SELECT SITUACAO FROM MESAS WHERE CODIGO = ?"), { numero })
+        : QVariant();
     if (!s.isValid())
         throw Erro(QStringLiteral("Mesa não existe!"));
     if (s.toString().trimmed() == QLatin1String("O"))
@@ -381,6 +385,12 @@ QList<int> MesasLogica::Gerar(int quantidade)
     QList<int> geradas;
     m_dados.Conexao.emTransacao([&] {
         geradas.clear();
+        // New tables come after the highest number, never into a gap below it: the generator is
+        // raised to the highest table first (a table may have been made by other means).
+        const qint64 maior = m_dados.Conexao.valor(QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) FROM MESAS")).toLongLong();
+        const qint64 atual = m_dados.Conexao.valor(QStringLiteral("SELECT GEN_ID(GEN_MESAS, 0) FROM RDB$DATABASE")).toLongLong();
+        if (atual < maior)
+            m_dados.Conexao.valor(QStringLiteral("SELECT GEN_ID(GEN_MESAS, %1) FROM RDB$DATABASE").arg(maior - atual));
         for (int i = 0; i < quantidade; ++i) {
             const int codigo = m_dados.Numerador(QStringLiteral("MESAS"));
             m_dados.Conexao.executar(QStringLiteral("INSERT INTO MESAS (CODIGO, DESCRICAO, SITUACAO, TOTAL, FK_EMPRESA) "
