@@ -292,16 +292,15 @@ bool ComandasLogica::btnImprimeItemClick(int venda, int item)
 
 bool ComandasLogica::btnImprimirPedidosClick(int venda, Modo modo)
 {
-    if (venda <= 0 || itensDaVenda(m_dados, venda).isEmpty())
+    // The counter sale has no order ticket: nothing is asked there.
+    if (modo == Modo::PDV || venda <= 0 || itensDaVenda(m_dados, venda).isEmpty())
         return false;
     if (!m_dialogos.confirmar(QStringLiteral("Deseja Imprimir Pedido?"), QStringLiteral(" Confirmação ")))
         return false;
     if (modo == Modo::Restaurante)
         ImprimeRestaurante(venda);
-    else if (modo == Modo::Delivery)
-        ImprimeDelivery(venda);
     else
-        return false;
+        ImprimeDelivery(venda);
     return true;
 }
 
