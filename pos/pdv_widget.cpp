@@ -429,7 +429,8 @@ void TFrmPDV::montar()
         lr->setContentsMargins(0, 0, 0, 6);
         auto* rotuloMesa = new QLabel;
         registrar(rotuloMesa, QStringLiteral("lblMesa"));
-        rotuloMesa->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; color: #1d2a36;"));
+        rotuloMesa->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: bold; color: #1d2a36;"));
+        rotuloMesa->setWordWrap(true);
         lr->addWidget(rotuloMesa, 0, 0, 1, 4);
         const QList<std::tuple<const char*, const char*, int, int>> campos {
             { "Produto", "edtProdutoR", 0, 2 }, { "Quantidade", "edtQtdR", 2, 1 }, { "Preço", "edtPrecoR", 3, 1 }
@@ -462,7 +463,7 @@ void TFrmPDV::montar()
         barra->setAttribute(Qt::WA_StyledBackground);
         barra->setFixedHeight(66);
         barra->setStyleSheet(QStringLiteral("QWidget#pnBarraRestaurante { background: rgb(29, 42, 54); }"
-                                            "QToolButton { color: white; background: transparent; border: none; font-size: 11px; }"
+                                            "QToolButton { color: white; background: transparent; border: none; font-size: 10px; }"
                                             "QToolButton:hover { background: #34495e; } QToolButton:disabled { color: #7f8c8d; }"));
         auto* lb = new QHBoxLayout(barra);
         lb->setContentsMargins(4, 2, 4, 2);

@@ -198,7 +198,7 @@ void RestauranteTela::mostrar()
             rotulo->setText(nomeMesa(m->codigo) + (v.existe() ? QStringLiteral("  |  Pedido %1").arg(v.codigo, 4, 10, QChar(u'0'))
                                                                 : QStringLiteral("  |  OCUPADA")));
         else
-            rotulo->setText(nomeMesa(m->codigo) + QStringLiteral("  |  LIVRE: Enter, duplo clique ou Ctrl+N abre a mesa"));
+            rotulo->setText(nomeMesa(m->codigo) + QStringLiteral("  |  LIVRE (Enter ou Ctrl+N abre)"));
     }
     m_mostrando = false;
 }

@@ -52,6 +52,9 @@ TfrmTransfComanda::TfrmTransfComanda(TDados& dados, Dialogos& dialogos, PDVLogic
     setWindowTitle(QStringLiteral("Transferir Mesa / Comanda"));
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     auto* raiz = new QVBoxLayout(this);
+    auto* titulo = new QLabel(QStringLiteral("Transferir Mesa / Comanda"));
+    titulo->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: bold;"));
+    raiz->addWidget(titulo);
     auto* g = new QGridLayout;
     m_origem = new QLineEdit;
     m_origem->setObjectName(QStringLiteral("edtOrigem"));
@@ -81,8 +84,7 @@ TfrmTransfComanda::TfrmTransfComanda(TDados& dados, Dialogos& dialogos, PDVLogic
     raiz->addLayout(bb);
     connect(transferir, &QPushButton::clicked, this, [this] { Transferir(); });
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
-    resize(420, 140);
-    setFixedSize(sizeHint().expandedTo(QSize(420, 140)));
+    setFixedSize(sizeHint().expandedTo(QSize(420, 170)));
     if (QScreen* s = QGuiApplication::primaryScreen())
         move(s->geometry().center() - rect().center());
 }
@@ -175,7 +177,7 @@ TfrmMesas::TfrmMesas(TDados& dados, Dialogos& dialogos, QWidget* parent)
                                             { QStringLiteral("VIRTUAL_MESA"), QStringLiteral("Nome da Mesa") } },
                                           this);
     m_grade->setModel(m_modelo);
-    m_grade->setColumnWidth(0, 67);
+    m_grade->setColumnWidth(0, 90);
     m_grade->horizontalHeader()->setStretchLastSection(true);
     ll->addWidget(m_grade, 1);
     auto* bb = new QHBoxLayout;
