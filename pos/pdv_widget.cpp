@@ -18,6 +18,7 @@
 #include "pos/restaurante_tela.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -619,8 +620,17 @@ void TFrmPDV::aplicarColunas()
     const LayoutColunas l = PDVLogica::tamanho(largura);
     for (int i = 0; i < l.itens.size(); ++i)
         m_itens->setColumnWidth(i, l.itens[i]);
-    for (int i = 0; i < l.busca.size(); ++i)
-        m_busca->setColumnWidth(i, l.busca[i]);
+    // A caption wider than its column (this font is wider than the one the widths were drawn
+    // for) takes what it needs from the description column.
+    int tomado = 0;
+    for (int i = 0; i < l.busca.size(); ++i) {
+        const int minimo = i == 1 ? 0 : m_busca->horizontalHeader()->sectionSizeHint(i);
+        const int w = std::max(l.busca[i], minimo);
+        tomado += w - l.busca[i];
+        m_busca->setColumnWidth(i, w);
+    }
+    if (l.busca.size() > 1)
+        m_busca->setColumnWidth(1, std::max(l.busca[1] - tomado, l.busca[1] / 2));
     m_busca->setColumnHidden(6, !m_logica->visivel(QStringLiteral("colEstoqueFiscal")));
     for (int i = 0; i < m_rotulosColunas.size(); ++i) {
         // The layout places the caption by its character count; the label is as wide as its column.
