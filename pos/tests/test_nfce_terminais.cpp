@@ -313,15 +313,20 @@ TEST_F(NFCeTerminais, ProcessosNoServidorVendemAUltimaUnidadeETransmitem)
     constexpr int Terminais = 4;
     constexpr int PorTerminal = 4;
     terminais(Terminais);
+    // Every sale is written before the first terminal starts: the fixture makes its line keys by
+    // hand, and a terminal's generator must not meet a key still being written behind its back.
     std::vector<std::unique_ptr<QProcess>> filhos;
-    QList<int> todas;
+    QList<QList<int>> listas;
+    QList<int> vazias;
     for (int i = 1; i <= Terminais; ++i) {
         QList<int> lista;
         for (int k = 0; k < PorTerminal; ++k)
             lista << novaVenda({ "2.50", "1.25" });
-        todas << lista;
-        filhos.push_back(iniciarFilho(ambienteFilho(nome(i), vendaVazia(), lista, 8000)));
+        listas << lista;
+        vazias << vendaVazia();
     }
+    for (int i = 1; i <= Terminais; ++i)
+        filhos.push_back(iniciarFilho(ambienteFilho(nome(i), vazias[i - 1], listas[i - 1], 8000)));
     int itens = 0;
     for (auto& p : filhos) {
         ASSERT_TRUE(p->waitForFinished(240000));
