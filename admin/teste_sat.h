@@ -2,19 +2,13 @@
 // "Testar SAT" of the terminal settings: the SAT component configured from this computer's saved
 // terminal row (VENDAS_TERMINAIS), the company and its fiscal parameters, then started; the
 // answer is whether it started.
-//
-// The SAT data module does this with its own component when it is built: it registers its test
-// with definirTesteSAT and the screen calls that instead. Until then the component is configured
-// here from the same rows, the way that module reads them.
+// The test is the SAT data module's (TDMSat: ConfiguraSAT, then its component started);
+// definirTesteSAT puts another in its place (the screen's tests).
 #include <QString>
 #include <functional>
 
 namespace quorel {
 class TDados;
-class VIZUzOdezidivor;
-namespace sat {
-class TVORaSAT;
-}
 } // namespace quorel
 
 namespace quorel::admin {
@@ -30,12 +24,7 @@ using TesteSAT = std::function<ResultadoTesteSAT(TDados&)>;
 void definirTesteSAT(TesteSAT teste);
 ResultadoTesteSAT testarSAT(TDados& dados);
 
-// The set-up from the rows: driver by TIPO_SAT_DLL, library, activation code and signature
-// (asked by the component's events), the company's identity and tax regime, environment, layout
-// version, schema and CF-e folders, and the MF-e integrator's folders. Throws "Módulo DF-e ainda
-// não foi configurado, impossível continuar!" when the company has no fiscal parameters.
-void configurarSATDoTerminal(TDados& dados, sat::TVORaSAT& sat, VIZUzOdezidivor& integrador);
-// The default test: a component of its own, configured, started, stopped.
+// The default test, through the SAT data module.
 ResultadoTesteSAT testarSATDoTerminal(TDados& dados);
 
 } // namespace quorel::admin

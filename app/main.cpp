@@ -19,6 +19,7 @@
 #include "db/conexao.h"
 #include "db/criarbanco.h"
 #include "finance/telas.h"
+#include "fiscal/issuing/registro_sat.h"
 #include "people/registro.h"
 #include "pos/registro.h"
 #include "stock/registro.h"
@@ -179,6 +180,7 @@ int main(int argc, char** argv)
     registrarEmail();
     pessoas::registrarTelas();
     estoque::registrarTelas();
+    issuing::registrarSat();
     servicosGerador().atualizar = [](TDados& dados, const QString& versao) {
         return TFDaoUpdate::atualizarManualmente(dados, ConfigAtualizacao::ler(BancoIni::caminhoPadrao()), versao);
     };

@@ -88,6 +88,9 @@ QString inserir(const QString& texto, const QString& trecho, int posicao);
 // Raises "Não encontrei: " + file when the file is missing; a damaged file or an entry that
 // would land outside the folder ("../", absolute paths) raises before anything is written.
 bool ZipFileDecompress(const QString& arquivoZip, const QString& pasta);
+// Writes the files into a new ZIP archive (deflate), each under its own file name, replacing any
+// archive of that name only once the new one is complete. Raises with the file that failed.
+void ZipFileCompress(const QStringList& arquivos, const QString& arquivoZip);
 
 // --- singletons --------------------------------------------------------------------------------
 // Daily text log: Log/"dd _ MM _ yyyy"_LOG.Txt in the installation folder, one line

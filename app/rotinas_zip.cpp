@@ -1,4 +1,4 @@
-// ZIP extraction.
+// ZIP extraction and compression.
 #include "app/rotinas.h"
 
 #include "base/errors.h"
@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <zip.h>
 
@@ -84,6 +86,52 @@ bool ZipFileDecompress(const QString& arquivoZip, const QString& pasta)
         }
     }
     return true;
+}
+
+void ZipFileCompress(const QStringList& arquivos, const QString& arquivoZip)
+{
+    // Written to a temporary file beside the target and renamed over it at the end: a failure
+    // never leaves half an archive under the final name.
+    if (arquivos.isEmpty())
+        throw Erro(QStringLiteral("Nenhum arquivo para compactar em %1").arg(arquivoZip));
+    const QString temporario = arquivoZip + QStringLiteral(".parcial");
+    QFile::remove(temporario);
+    int codigo = 0;
+    zip_t* z = zip_open(QFile::encodeName(temporario).constData(), ZIP_CREATE | ZIP_TRUNCATE, &codigo);
+    if (!z)
+        throw Erro(QStringLiteral("Não foi possível criar o arquivo compactado %1").arg(arquivoZip));
+    std::unique_ptr<zip_t, FechaZip> guarda(z);
+    for (const QString& caminho : arquivos) {
+        QFile f(caminho);
+        if (!f.open(QIODevice::ReadOnly))
+            throw Erro(QStringLiteral("Não foi possível ler %1: %2").arg(caminho, f.errorString()));
+        const QByteArray bytes = f.readAll();
+        // libzip frees the copy once the archive is written (or discarded).
+        void* copia = std::malloc(std::size_t(qMax<qsizetype>(bytes.size(), 1)));
+        if (!copia)
+            throw Erro(QStringLiteral("Memória insuficiente para compactar %1").arg(caminho));
+        std::memcpy(copia, bytes.constData(), std::size_t(bytes.size()));
+        zip_source_t* fonte = zip_source_buffer(z, copia, zip_uint64_t(bytes.size()), 1);
+        if (!fonte) {
+            std::free(copia);
+            throw Erro(QStringLiteral("Não foi possível compactar %1: %2").arg(caminho, erroZip(z)));
+        }
+        const QByteArray nome = QFileInfo(caminho).fileName().toUtf8();
+        const zip_int64_t indice = zip_file_add(z, nome.constData(), fonte, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+        if (indice < 0) {
+            zip_source_free(fonte);
+            throw Erro(QStringLiteral("Não foi possível compactar %1: %2").arg(caminho, erroZip(z)));
+        }
+        zip_set_file_compression(z, zip_uint64_t(indice), ZIP_CM_DEFLATE, 0);
+    }
+    if (zip_close(z) != 0)
+        throw Erro(QStringLiteral("Não foi possível gravar o arquivo compactado %1: %2").arg(arquivoZip, erroZip(z)));
+    guarda.release();
+    QFile::remove(arquivoZip);
+    if (!QFile::rename(temporario, arquivoZip)) {
+        QFile::remove(temporario);
+        throw Erro(QStringLiteral("Não foi possível gravar o arquivo compactado %1").arg(arquivoZip));
+    }
 }
 
 } // namespace quorel::rotinas

@@ -187,7 +187,9 @@ TEST(Terminais, TestarSATComABibliotecaDeTesteUsaOQueEstaGravadoDesteComputador)
     t.sql("UPDATE OR INSERT INTO VENDAS_PARAMETROS (EMPRESA, AMBIENTE, TIPO_APLICATIVO, CODIGO_ATIVACAO) VALUES (1, 1, 'S', ?) "
           "MATCHING (EMPRESA)",
           { TDados::Crypt(QStringLiteral("C"), QStringLiteral("12345678")) });
-    t.sql("UPDATE VENDAS_TERMINAIS SET TIPO_SAT_DLL = 'satDinamico_cdecl', CAMINHO_SAT_DLL = ? WHERE NOME = 'CAIXA-01'",
+    // The SAT set-up also readies the terminal's receipt printing: this one prints on A4.
+    t.sql("UPDATE VENDAS_TERMINAIS SET TIPO_SAT_DLL = 'satDinamico_cdecl', CAMINHO_SAT_DLL = ?, TIPOIMPRESSORA = '1' "
+          "WHERE NOME = 'CAIXA-01'",
           { SatFalso::biblioteca() });
     t.sql("UPDATE VENDAS_TERMINAIS SET TIPO_SAT_DLL = 'satDinamico_cdecl', CAMINHO_SAT_DLL = ? WHERE NOME = 'BALCAO'",
           { SatFalso::bibliotecaSemExtrairLogs() });

@@ -1,0 +1,35 @@
+#include "fiscal/issuing/editor_produto.h"
+
+#include "app/dialogos.h"
+#include "app/menu.h"
+
+namespace quorel::issuing {
+
+namespace {
+EditorProduto& registrado()
+{
+    static EditorProduto e;
+    return e;
+}
+} // namespace
+
+void definirEditorProduto(EditorProduto editor)
+{
+    registrado() = std::move(editor);
+}
+
+bool temEditorProduto()
+{
+    return bool(registrado());
+}
+
+void abrirEditorProduto(TDados& dados, Dialogos& dialogos, QWidget* pai, int produto)
+{
+    if (!registrado()) {
+        dialogos.mensagem(mensagemEmConstrucao(QStringLiteral("Cadastro de Produtos")), Dialogos::Tipo::Aviso);
+        return;
+    }
+    registrado()(dados, dialogos, pai, produto);
+}
+
+} // namespace quorel::issuing
