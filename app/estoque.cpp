@@ -108,7 +108,8 @@ void TDMEstoque::transacao(const std::function<void()>& fn)
     const auto prazo = std::chrono::steady_clock::now() + std::chrono::milliseconds(PrazoConflitoMs);
     for (int tentativa = 1;; ++tentativa) {
         try {
-            Transacao t(c);
+            // A document's lines run the same few statements over and over: prepared once.
+            Transacao t(c, ModoTransacao::Preparadas);
             fn();
             t.commit();
             return;

@@ -2,6 +2,10 @@
 // row, its stock move and the sale's totals, committed, on the embedded engine with forced writes
 // on and 100,000 products. Two views: a whole sale of 200 items (time per item), and one more item
 // on sales that already hold 0, 200 and 1,000 items (the time must stay flat as the sale grows).
+// Floors on the same database say what the engine itself costs: an empty durable transaction,
+// one line inserted, and the rows an item must write (line, stock, totals) with no logic at all.
+// The CPU column counts the whole process: the engine's garbage collector and the kernel's side
+// of the synchronous page writes included.
 #include "app/dados.h"
 #include "app/dialogos.h"
 #include "app/estoque.h"
@@ -22,6 +26,7 @@ using namespace quorel::pos;
 namespace {
 
 constexpr int Produtos = 100'000;
+constexpr int VendaPiso = 999'999;
 
 QString barra(int produto)
 {
@@ -71,6 +76,10 @@ struct Ambiente {
         t.commit();
         for (const char* ix : { "IX_PRODUTO_CODBARRA", "IX_PRODUTO_REFERENCIA", "PK_PRODUTO" })
             dados.Conexao.executar(QStringLiteral("SET STATISTICS INDEX %1").arg(QLatin1String(ix)));
+        // A sale of its own for the floors.
+        dados.Conexao.executar(QStringLiteral("INSERT INTO VENDAS_MASTER (CODIGO, SITUACAO, FKEMPRESA, SUBTOTAL, TOTAL) "
+                                              "VALUES (?, 'X', 1, 0, 0)"),
+                               { VendaPiso });
         estoque = std::make_unique<TDMEstoque>(dados);
         pdv = std::make_unique<PDVLogica>(dados, dialogos, *estoque);
         itens = std::make_unique<ItensLogica>(dados, dialogos, *estoque, *pdv);
@@ -133,16 +142,66 @@ void BM_ItemNaVenda(benchmark::State& state)
 }
 BENCHMARK(BM_ItemNaVenda)->Arg(0)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond)->Iterations(200)->UseRealTime();
 
-// The bar code lookup alone (no write).
+// The bar code lookup alone (no write), as a scan runs it: inside a prepared transaction.
 void BM_Pesquisa(benchmark::State& state)
 {
     Ambiente& a = ambiente();
     std::mt19937 gerador(3);
     std::uniform_int_distribution<int> produto(1, Produtos);
+    Transacao t(a.dados.Conexao, ModoTransacao::Preparadas);
     for (auto _ : state)
         benchmark::DoNotOptimize(a.itens->PesquisaCodBarraGeral(barra(produto(gerador))));
+    t.commit();
 }
-BENCHMARK(BM_Pesquisa)->Unit(benchmark::kMicrosecond)->Iterations(200)->UseRealTime();
+BENCHMARK(BM_Pesquisa)->Unit(benchmark::kMicrosecond)->Iterations(1000)->UseRealTime();
+
+// Floor: a transaction started and committed with nothing in it (one durable commit).
+void BM_PisoTransacaoVazia(benchmark::State& state)
+{
+    Conexao& c = ambiente().dados.Conexao;
+    for (auto _ : state) {
+        Transacao t(c, ModoTransacao::Preparadas);
+        t.commit();
+    }
+}
+BENCHMARK(BM_PisoTransacaoVazia)->Unit(benchmark::kMicrosecond)->Iterations(500)->UseRealTime();
+
+// Floor: one sale line inserted and committed (the line's data page and its two index pages).
+void BM_PisoUmaLinha(benchmark::State& state)
+{
+    Conexao& c = ambiente().dados.Conexao;
+    int item = 0;
+    for (auto _ : state) {
+        Transacao t(c, ModoTransacao::Preparadas);
+        c.executar(QStringLiteral("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, PRECO, VALOR_ITEM, TOTAL) "
+                                  "VALUES (GEN_ID(GEN_VENDAS_DETALHE, 1), ?, ?, 1, 1, 9.99, 9.99, 9.99)"),
+                   { VendaPiso, ++item });
+        t.commit();
+    }
+}
+BENCHMARK(BM_PisoUmaLinha)->Unit(benchmark::kMicrosecond)->Iterations(500)->UseRealTime();
+
+// Floor: the rows an item must write, with no lookup and no logic: the line, the product's stock
+// and the sale's totals, committed together.
+void BM_PisoGravacaoDoItem(benchmark::State& state)
+{
+    Conexao& c = ambiente().dados.Conexao;
+    std::mt19937 gerador(11);
+    std::uniform_int_distribution<int> produto(1, Produtos);
+    int item = 10'000;
+    for (auto _ : state) {
+        const int p = produto(gerador);
+        Transacao t(c, ModoTransacao::Preparadas);
+        c.executar(QStringLiteral("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, PRECO, VALOR_ITEM, TOTAL) "
+                                  "VALUES (GEN_ID(GEN_VENDAS_DETALHE, 1), ?, ?, ?, 1, 9.99, 9.99, 9.99)"),
+                   { VendaPiso, ++item, p });
+        c.executar(QStringLiteral("UPDATE PRODUTO SET QTD_ATUAL = QTD_ATUAL - 1 WHERE CODIGO = ?"), { p });
+        c.executar(QStringLiteral("UPDATE VENDAS_MASTER SET SUBTOTAL = SUBTOTAL + 9.99, TOTAL = TOTAL + 9.99 WHERE CODIGO = ?"),
+                   { VendaPiso });
+        t.commit();
+    }
+}
+BENCHMARK(BM_PisoGravacaoDoItem)->Unit(benchmark::kMicrosecond)->Iterations(500)->UseRealTime();
 
 } // namespace
 

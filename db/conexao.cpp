@@ -1,6 +1,9 @@
 #include "db/conexao.h"
 
+#include "db/preparadas.h"
+
 #include <QAtomicInt>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QThread>
 
@@ -10,11 +13,28 @@ namespace quorel {
 
 namespace {
 QAtomicInt g_sequencia;
+QAtomicInteger<quint64> g_geracaoEsquema;
 
 bool leitura(const QString& sql)
 {
     const QString t = sql.trimmed();
     return t.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) || t.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive);
+}
+
+// The client library's handle of the driver's attachment (0 when there is none). Qt's driver
+// hands over the handle's value as an unsigned integer; a pointer to it is accepted too.
+isc_db_handle handleAnexo(const QSqlDatabase& db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid())
+        return 0;
+    if (qstrcmp(h.typeName(), "isc_db_handle*") == 0) {
+        const isc_db_handle* p = *static_cast<isc_db_handle* const*>(h.constData());
+        return p ? *p : 0;
+    }
+    if (h.metaType().sizeOf() == sizeof(isc_db_handle) && (h.typeId() == QMetaType::UInt || h.typeId() == QMetaType::Int))
+        return static_cast<isc_db_handle>(h.toUInt());
+    return 0;
 }
 
 QString textoErro(const QSqlError& e)
@@ -77,6 +97,11 @@ bool ErroBanco::duplicado() const
         || t.contains(QLatin1String("attempt to store duplicate value"), Qt::CaseInsensitive);
 }
 
+quint64 geracaoDoEsquema()
+{
+    return g_geracaoEsquema.loadAcquire();
+}
+
 Conexao::Conexao()
     : m_nome(QStringLiteral("quorel-%1").arg(g_sequencia.fetchAndAddOrdered(1)))
 {
@@ -118,8 +143,11 @@ void Conexao::fechar()
     m_caiu = m_perdida = false;
     if (m_db.isValid()) {
         if (m_profundidade > 0)
-            m_db.rollback();
+            desfazerNoBanco();
+        // The prepared statements go before the attachment they live on.
+        descartarSessao(m_db.isOpen());
         m_profundidade = 0;
+        m_nativa = false;
         m_db.close();
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_nome);
@@ -174,7 +202,9 @@ QSqlQuery Conexao::executarUmaVez(const QString& sql, const std::function<void(Q
 {
     if (m_perdida)
         throw ErroBanco::transacaoPerdida();
-    QSqlQuery q(m_db);
+    // In a prepared transaction the statement comes from the session's cache, run in its
+    // transaction; the QSqlQuery the caller gets behaves the same.
+    QSqlQuery q = m_nativa && m_profundidade > 0 ? QSqlQuery(new ResultadoPreparado(m_db.driver(), m_sessao)) : QSqlQuery(m_db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
         throw ErroBanco(textoErro(q.lastError()), q.lastError());
@@ -182,7 +212,41 @@ QSqlQuery Conexao::executarUmaVez(const QString& sql, const std::function<void(Q
         vincular(q);
     if (!q.exec())
         throw ErroBanco(textoErro(q.lastError()), q.lastError());
+    static const QRegularExpression ddl(QStringLiteral("^\\s*(CREATE|ALTER|DROP|RECREATE|EXECUTE\\s+BLOCK)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (ddl.match(sql).hasMatch())
+        g_geracaoEsquema.fetchAndAddOrdered(1);
     return q;
+}
+
+SessaoPreparada* Conexao::sessao()
+{
+    if (!m_sessao) {
+        if (!m_db.isValid() || !m_db.isOpen())
+            return nullptr;
+        const isc_db_handle banco = handleAnexo(m_db);
+        if (!banco)
+            return nullptr;
+        m_sessao = std::make_shared<SessaoPreparada>(banco);
+    }
+    return m_sessao.get();
+}
+
+void Conexao::descartarSessao(bool anexoVivo)
+{
+    if (!m_sessao)
+        return;
+    m_preparosAnteriores += m_sessao->preparos();
+    if (anexoVivo)
+        m_sessao->liberarTudo();
+    else
+        m_sessao->abandonar();
+    m_sessao.reset();
+}
+
+int Conexao::preparosNativos() const
+{
+    return m_preparosAnteriores + (m_sessao ? m_sessao->preparos() : 0);
 }
 
 bool Conexao::linkVivo()
@@ -191,16 +255,13 @@ bool Conexao::linkVivo()
     // empty error is common): ask the server for the attachment's id, which needs a live link.
     if (!m_db.isValid() || !m_db.isOpen())
         return false;
-    const QVariant h = m_db.driver()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "isc_db_handle*") != 0)
-        return true;
-    isc_db_handle* banco = *static_cast<isc_db_handle* const*>(h.constData());
-    if (!banco || !*banco)
-        return false;
+    isc_db_handle banco = handleAnexo(m_db);
+    if (!banco)
+        return m_db.driver()->handle().isValid();   // not a Firebird attachment: nothing to ask
     ISC_STATUS_ARRAY status {};
     const char item = isc_info_attachment_id;
     char resposta[32];
-    isc_database_info(status, banco, 1, &item, sizeof resposta, resposta);
+    isc_database_info(status, &banco, 1, &item, sizeof resposta, resposta);
     return !(status[0] == 1 && status[1] != 0);
 }
 
@@ -214,6 +275,9 @@ void Conexao::reconectar()
 {
     m_reconectando = true;
     try {
+        // The old attachment is gone, and its statements with it.
+        descartarSessao(false);
+        m_nativa = false;
         m_db.close();
         if (!m_db.open()) {
             const QSqlError e = m_db.lastError();
@@ -249,11 +313,25 @@ QVariant Conexao::valorTravado(const QString& sql, const QVariantList& parametro
     return {};
 }
 
-void Conexao::iniciarTransacao()
+void Conexao::iniciarTransacao(ModoTransacao modo)
 {
     if (m_profundidade == 0) {
         garantirLink();
-        if (!m_db.transaction()) {
+        m_nativa = false;
+        if (modo == ModoTransacao::Preparadas && sessao()) {
+            try {
+                m_sessao->iniciar();
+            } catch (const ErroBanco& e) {
+                if (m_reconectando || !(e.linkCaiu() || !linkVivo()))
+                    throw;
+                // Nothing has run yet: open the link again and start over.
+                reconectar();
+                if (!sessao())
+                    throw;
+                m_sessao->iniciar();
+            }
+            m_nativa = true;
+        } else if (!m_db.transaction()) {
             const ErroBanco e(textoErro(m_db.lastError()), m_db.lastError());
             if (m_reconectando || !(e.linkCaiu() || !linkVivo()))
                 throw e;
@@ -280,7 +358,7 @@ void Conexao::encerrarTransacao(bool confirmar)
         // The transaction died with the link: nothing to commit, and a commit must not pass
         // for a save. The rollback only lets the driver forget the dead transaction (it would
         // refuse to start another one).
-        m_db.rollback();
+        desfazerNoBanco();
         m_perdida = false;
         m_condenada = false;
         if (confirmar)
@@ -288,25 +366,58 @@ void Conexao::encerrarTransacao(bool confirmar)
         return;
     }
     if (m_condenada) {
-        m_db.rollback();
+        desfazerNoBanco();
         m_condenada = false;
         return;
     }
-    if (!m_db.commit()) {
-        const QSqlError e = m_db.lastError();
-        m_db.rollback();
-        ErroBanco erro(textoErro(e), e);
-        if (erro.linkCaiu())
-            m_caiu = true;   // whether the commit reached the server is unknown: not retried
-        throw erro;
-    }
+    confirmarNoBanco();
 }
 
-void Conexao::emTransacao(const std::function<void()>& fn, int tentativas)
+void Conexao::confirmarNoBanco()
+{
+    QSqlError e;
+    if (m_nativa) {
+        try {
+            m_sessao->confirmar();
+            return;
+        } catch (const ErroBanco& falha) {
+            e = falha.erroSql();
+        }
+    } else if (m_db.commit()) {
+        return;
+    } else {
+        e = m_db.lastError();
+    }
+    desfazerNoBanco();
+    ErroBanco erro(textoErro(e), e);
+    if (erro.linkCaiu())
+        m_caiu = true;   // whether the commit reached the server is unknown: not retried
+    throw erro;
+}
+
+void Conexao::desfazerNoBanco()
+{
+    if (m_nativa) {
+        m_nativa = false;
+        if (!m_sessao)
+            return;
+        // On an attachment the server has already dropped, a rollback can wait on the server for
+        // many minutes: the server undid the transaction with the link, so the session only
+        // forgets it (and its statements) and the next operation opens the link again.
+        if (m_caiu)
+            descartarSessao(false);
+        else
+            m_sessao->desfazer();
+        return;
+    }
+    m_db.rollback();
+}
+
+void Conexao::emTransacao(const std::function<void()>& fn, int tentativas, ModoTransacao modo)
 {
     for (int i = 1;; ++i) {
         try {
-            Transacao t(*this);
+            Transacao t(*this, modo);
             fn();
             t.commit();
             return;
@@ -323,11 +434,11 @@ void Conexao::emTransacao(const std::function<void()>& fn, int tentativas)
     }
 }
 
-Transacao::Transacao(Conexao& conexao)
+Transacao::Transacao(Conexao& conexao, ModoTransacao modo)
     : m_conexao(conexao)
     , m_externa(conexao.profundidade() == 0)
 {
-    m_conexao.iniciarTransacao();
+    m_conexao.iniciarTransacao(modo);
 }
 
 Transacao::~Transacao()

@@ -13,8 +13,21 @@
 #include <QSqlQuery>
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace quorel {
+
+class SessaoPreparada;
+
+// How the statements of a transaction reach the database (the outermost transaction decides).
+enum class ModoTransacao {
+    // Through Qt's driver: every transaction prepares its statements anew.
+    Driver,
+    // Straight through the client library, on the same attachment: each statement text is
+    // prepared once per connection and kept (db/preparadas.h). For hot paths such as the scan
+    // at the counter; callers see no difference in the QSqlQuery they get.
+    Preparadas,
+};
 
 class ErroBanco : public std::exception {
 public:
@@ -77,15 +90,24 @@ public:
 
     // Transaction depth: 0 = none (autocommit).
     int profundidade() const { return m_profundidade; }
+    // The open transaction runs its statements prepared once per connection.
+    bool transacaoPreparada() const { return m_profundidade > 0 && m_nativa; }
+    // Statements prepared so far for transactions of the mode Preparadas, over the life of this
+    // object: a statement text run again on the same link is not prepared again.
+    int preparosNativos() const;
 
     // Runs fn in one transaction, retrying it (up to `tentativas` times) when Firebird reports
     // an update conflict or deadlock with another terminal.
-    void emTransacao(const std::function<void()>& fn, int tentativas = 5);
+    void emTransacao(const std::function<void()>& fn, int tentativas = 5, ModoTransacao modo = ModoTransacao::Driver);
 
 private:
     friend class Transacao;
-    void iniciarTransacao();
+    void iniciarTransacao(ModoTransacao modo);
     void encerrarTransacao(bool confirmar);
+    void confirmarNoBanco();
+    void desfazerNoBanco();
+    SessaoPreparada* sessao();
+    void descartarSessao(bool anexoVivo);
     QSqlQuery executarUmaVez(const QString& sql, const std::function<void(QSqlQuery&)>& vincular);
     // Opens the connection again after a drop and runs aoReconectar; throws when it cannot.
     void reconectar();
@@ -101,11 +123,18 @@ private:
     bool m_perdida = false;   // the open transaction died with the link
     bool m_reconectando = false;
     int m_reconexoes = 0;
+    bool m_nativa = false;    // the open transaction is the session's, not the driver's
+    std::shared_ptr<SessaoPreparada> m_sessao;
+    int m_preparosAnteriores = 0;
 };
+
+// Counts the schema changes (DDL) run through any connection of the process: what is known of a
+// statement's columns is kept only while the schema stays as it was.
+quint64 geracaoDoEsquema();
 
 class Transacao {
 public:
-    explicit Transacao(Conexao& conexao);
+    explicit Transacao(Conexao& conexao, ModoTransacao modo = ModoTransacao::Driver);
     ~Transacao();
     Transacao(const Transacao&) = delete;
     Transacao& operator=(const Transacao&) = delete;

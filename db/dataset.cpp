@@ -2,6 +2,8 @@
 
 #include "base/errors.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -38,6 +40,32 @@ QVariant normalizar(const QVariant& v, const QSqlField& f)
     const int escala = f.precision() > 0 ? f.precision() : 4;
     const double fator = std::pow(10.0, std::min(escala, 8));
     return std::round(v.toDouble() * fator) / fator;
+}
+
+// The description of a statement's columns (names, types, scales). The driver builds it with one
+// query of the database's metadata per scaled column, which costs more than most reads: it is
+// kept per database and statement text until the next schema change run by this process.
+QSqlRecord registroDe(Conexao& conexao, const QString& sql, QSqlQuery& q)
+{
+    static QMutex trava;
+    static QHash<QString, QSqlRecord> registros;
+    static quint64 geracao = 0;
+    const QString chave = conexao.config().servidor + u'|' + conexao.config().caminho + u'\n' + sql;
+    {
+        QMutexLocker l(&trava);
+        if (geracao != geracaoDoEsquema()) {
+            registros.clear();
+            geracao = geracaoDoEsquema();
+        }
+        const auto it = registros.constFind(chave);
+        if (it != registros.cend())
+            return *it;
+    }
+    const QSqlRecord rec = q.record();
+    QMutexLocker l(&trava);
+    if (geracao == geracaoDoEsquema())
+        registros.insert(chave, rec);
+    return rec;
 }
 } // namespace
 
@@ -131,7 +159,7 @@ void Dataset::abrir()
     m_campos.clear();
     m_indices.clear();
     m_linhas.clear();
-    const QSqlRecord rec = q.record();
+    const QSqlRecord rec = registroDe(m_conexao, sql, q);
     for (int i = 0; i < rec.count(); ++i) {
         const QString c = chaveCampo(rec.fieldName(i));
         if (m_indices.contains(c))
@@ -144,9 +172,10 @@ void Dataset::abrir()
         mapa << m_indices.value(chaveCampo(rec.fieldName(i)));
     for (const QString& calc : std::as_const(m_calculados))
         garantirCampo(calc);
-    // The column descriptions are read once: the driver looks each scaled column up in the
-    // catalogue every time it is asked for a record, which per row made reading a list slow.
+    // The fields' descriptions are the same for every row: the driver builds them with a query
+    // of the database's metadata per column, so they are taken once, not once per row.
     QList<QSqlField> campos;
+    campos.reserve(rec.count());
     for (int i = 0; i < rec.count(); ++i)
         campos << rec.field(i);
     while (q.next()) {

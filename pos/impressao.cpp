@@ -6,12 +6,12 @@
 #include "base/errors.h"
 #include "base/home.h"
 #include "base/textcodec.h"
+#include "fiscal/issuing/dmnfe.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
-#include <QXmlStreamReader>
 #include <memory>
 
 namespace quorel::pos {
@@ -179,100 +179,40 @@ ImpressaoFiscal& impressaoFiscal(TDados& dados)
     if (fornecedorFiscal())
         if (ImpressaoFiscal* f = fornecedorFiscal()())
             return *f;
-    static std::unique_ptr<ImpressaoFiscalProvisoria> proprio;
+    static std::unique_ptr<ImpressaoFiscalNFCe> proprio;
     static TDados* de = nullptr;
     if (!proprio || de != &dados) {
-        proprio = std::make_unique<ImpressaoFiscalProvisoria>(dados);
+        proprio = std::make_unique<ImpressaoFiscalNFCe>(dados);
         de = &dados;
     }
     return *proprio;
 }
 
-ImpressaoFiscalProvisoria::ImpressaoFiscalProvisoria(TDados& dados)
+ImpressaoFiscalNFCe::ImpressaoFiscalNFCe(TDados& dados)
     : m_dados(dados)
 {
 }
 
-TVORaPosPrinter& ImpressaoFiscalProvisoria::impressora()
+TVORaPosPrinter& ImpressaoFiscalNFCe::impressora()
 {
-    // Set up once from the terminal row, as the fiscal module does at start-up; a terminal that
-    // does not print on a roll, or whose port does not open, leaves it inactive.
-    if (!m_configurada) {
+    TVORaPosPrinter& p = issuing::TdmNFe::global(m_dados).VORaPosPrinter1();
+    if (!p.Ativo() && !m_configurada) {
         m_configurada = true;
         try {
             const ConfigTerminalImpressora cfg = lerConfigTerminal(m_dados);
             if (cfg.bobina())
-                configurarImpressora(m_impressora, cfg);
+                configurarImpressora(p, cfg);
         } catch (const std::exception&) {
-            m_impressora.Desativar();
+            p.Desativar();
         }
     }
-    return m_impressora;
+    return p;
 }
 
-QStringList ImpressaoFiscalProvisoria::textoNFCe(const QString& xml, const QString& situacao, Currency tribFed,
-                                                 Currency tribMun, Currency tribEst, int colunas)
+void ImpressaoFiscalNFCe::ImprimirNFe(const QString& xml, const QString& situacao, const QString& tipo, Currency tribFed,
+                                      Currency tribMun, Currency tribEst)
 {
-    QString chave, numero, serie, emissao, total, qrcode, url, ambiente;
-    QXmlStreamReader r(xml);
-    while (!r.atEnd()) {
-        if (r.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        const QStringView n = r.name();
-        if (n == u"infNFe" && chave.isEmpty())
-            chave = r.attributes().value(QStringLiteral("Id")).toString().remove(QStringLiteral("NFe"));
-        else if (n == u"nNF")
-            numero = r.readElementText();
-        else if (n == u"serie")
-            serie = r.readElementText();
-        else if (n == u"dhEmi")
-            emissao = r.readElementText();
-        else if (n == u"vNF")
-            total = r.readElementText();
-        else if (n == u"qrCode")
-            qrcode = r.readElementText().trimmed();
-        else if (n == u"urlChave")
-            url = r.readElementText().trimmed();
-        else if (n == u"tpAmb" && ambiente.isEmpty())
-            ambiente = r.readElementText();
-    }
-    if (r.hasError() || chave.isEmpty())
-        throw Erro(QStringLiteral("XML da NFC-e inválido ou vazio"));
-    QString chaveFormatada;
-    for (int i = 0; i < chave.size(); i += 4)
-        chaveFormatada += chave.mid(i, 4) + QLatin1Char(' ');
-    const QString valor = Currency::parse(total).value_or(Currency()).toStringBR(2);
-    QStringList l;
-    l << QStringLiteral("</ce><n>DOCUMENTO AUXILIAR DA NOTA FISCAL</n>") << QStringLiteral("<n>DE CONSUMIDOR ELETRÔNICA</n>")
-      << QStringLiteral("</linha_simples>") << QStringLiteral("</ae>")
-      << QStringLiteral("<n>VALOR TOTAL R$</n> ") + valor.rightJustified(qMax(1, colunas - 15));
-    if (!(tribFed + tribMun + tribEst).isZero())
-        l << QStringLiteral("<c>Tributos aproximados: Federal R$ %1 Estadual R$ %2 Municipal R$ %3</c>")
-                 .arg(tribFed.toStringBR(2), tribEst.toStringBR(2), tribMun.toStringBR(2));
-    l << QStringLiteral("</linha_simples>") << QStringLiteral("</ce>");
-    if (ambiente == QLatin1String("2"))
-        l << QStringLiteral("<n>EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL</n>");
-    if (situacao == QLatin1String("O"))
-        l << QStringLiteral("<n>EMITIDA EM CONTINGÊNCIA</n>") << QStringLiteral("Pendente de autorização");
-    l << QStringLiteral("NFC-e nº %1 Série %2").arg(numero, serie) << emissao.left(19).replace(QLatin1Char('T'), QLatin1Char(' '));
-    if (!url.isEmpty())
-        l << QStringLiteral("<c>Consulte pela Chave de Acesso em %1</c>").arg(url);
-    l << QStringLiteral("<c>%1</c>").arg(chaveFormatada.trimmed());
-    if (!qrcode.isEmpty())
-        l << QStringLiteral("<qrcode>%1</qrcode>").arg(qrcode);
-    l << QStringLiteral("</corte_total>");
-    return l;
-}
-
-void ImpressaoFiscalProvisoria::ImprimirNFe(const QString& xml, const QString& situacao, const QString&, Currency tribFed,
-                                            Currency tribMun, Currency tribEst)
-{
-    TVORaPosPrinter& p = impressora();
-    if (!p.Ativo())
-        throw Erro(QStringLiteral("Erro ao imprimir!"));
-    const QStringList linhas = textoNFCe(xml, situacao, tribFed, tribMun, tribEst, p.ColunasFonteNormal);
-    p.Buffer().AddStrings(linhas);
-    p.Imprimir(QString(), false, true, true, 1);
+    issuing::TdmNFe::global(m_dados).ImprimirNFe(xml, situacao, tipo, tribFed, tribEst, tribMun);
 }
 
 bool abrirGaveta(ImpressaoFiscal& fiscal)

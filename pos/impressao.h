@@ -91,26 +91,25 @@ public:
         = 0;
 };
 
-// The fiscal printing in use: the one registered by the fiscal module, else a stand-in that prints
-// the document's auxiliary receipt (number, series, access key, total, consultation QR code) on the
-// terminal's roll printer.
+// The fiscal printing in use: the one registered with definirImpressaoFiscal (tests), else the
+// NFC-e module's (ImpressaoFiscalNFCe).
 ImpressaoFiscal& impressaoFiscal(TDados& dados);
 void definirImpressaoFiscal(std::function<ImpressaoFiscal*()> fornecedor);
 
-// The stand-in; public so tests drive it directly.
-class ImpressaoFiscalProvisoria : public ImpressaoFiscal {
+// The NFC-e module's printing (TdmNFe): its receipt printer, and a stored NFC-e printed with the
+// terminal's layout (the NFC-e receipt on the roll, the DANFE on A4).
+class ImpressaoFiscalNFCe : public ImpressaoFiscal {
 public:
-    explicit ImpressaoFiscalProvisoria(TDados& dados);
+    explicit ImpressaoFiscalNFCe(TDados& dados);
+    // The module's receipt printer. Until an NFC-e set-up activated it, it is set up once from
+    // the terminal row (no logo printed); a terminal that does not print on a roll, or whose port
+    // does not open, leaves it inactive.
     TVORaPosPrinter& impressora() override;
     void ImprimirNFe(const QString& xml, const QString& situacao, const QString& tipo, Currency tribFed, Currency tribMun,
                      Currency tribEst) override;
-    // The receipt text built from the XML (tag language).
-    static QStringList textoNFCe(const QString& xml, const QString& situacao, Currency tribFed, Currency tribMun,
-                                 Currency tribEst, int colunas);
 
 private:
     TDados& m_dados;
-    TVORaPosPrinter m_impressora;
     bool m_configurada = false;
 };
 

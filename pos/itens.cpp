@@ -60,6 +60,7 @@ ProdutoPDV lerProduto(const QSqlQuery& q)
     p.servico = flag(q.value(20));
     p.grade = flag(q.value(21));
     p.serial = flag(q.value(22));
+    p.composicao = flag(q.value(23));
     return p;
 }
 
@@ -75,33 +76,9 @@ ItensLogica::ItensLogica(TDados& dados, Dialogos& dialogos, TDMEstoque& estoque,
 
 QSqlQuery ItensLogica::executar(const QString& sql, const QVariantList& parametros)
 {
-    // Preparing a statement costs far more than running it, and every scan runs the same dozen:
-    // inside a transaction they are prepared once per connection and reused. Outside one, or
-    // when a reused statement fails, the connection runs it its own way (reconnection, lost
-    // transactions, conflicts); a failed statement changed nothing, so running it again is safe.
-    Conexao& c = m_dados.Conexao;
-    if (c.reconexoes() != m_reconexoes) {
-        m_preparadas.clear();
-        m_reconexoes = c.reconexoes();
-    }
-    if (c.profundidade() > 0) {
-        auto it = m_preparadas.find(sql);
-        if (it == m_preparadas.end()) {
-            QSqlQuery q(c.db());
-            q.setForwardOnly(true);
-            if (q.prepare(sql))
-                it = m_preparadas.insert(sql, q);
-        }
-        if (it != m_preparadas.end()) {
-            QSqlQuery& q = it.value();
-            for (int i = 0; i < parametros.size(); ++i)
-                q.bindValue(i, parametros[i]);
-            if (q.exec())
-                return q;
-            m_preparadas.erase(it);
-        }
-    }
-    return c.executar(sql, parametros);
+    // Inside the counter's transactions (mode Preparadas) each statement text is prepared once
+    // per connection: preparing costs far more than running, and every scan runs the same few.
+    return m_dados.Conexao.executar(sql, parametros);
 }
 
 QVariant ItensLogica::valor(const QString& sql, const QVariantList& parametros)
@@ -112,18 +89,29 @@ QVariant ItensLogica::valor(const QString& sql, const QVariantList& parametros)
     return v;
 }
 
-int ItensLogica::novaChave()
+void ItensLogica::inserirLinha(const QVariantList& valores)
 {
-    // The first key of a connection goes through the numerator, which keeps the generator at or
-    // above every key already written; the next ones come straight from the generator.
+    // The columns after the key, bound in this order.
+    static const QString sql = QStringLiteral(
+        "INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, FK_MESA, ID_PRODUTO, ITEM, COD_BARRA, QTD, E_MEDIO, PRECO, VALOR_ITEM, "
+        "VDESCONTO, TOTAL, SITUACAO, UNIDADE, QTD_DEVOLVIDA, ACRESCIMO, OS, OBSERVACAO, FK_GRADE, ID_SERIAL) "
+        "VALUES (%1, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?, NULL, ?, 0, NULL, NULL, ?, ?, ?)");
+    // The first key of a connection goes through the numerator, which keeps the generator at
+    // or above every key already written; the next ones come straight from the generator inside
+    // the insert. A key written by other means since is refused by the primary key (that
+    // statement alone is undone) and the numerator, which skips used keys, gives the next.
     if (m_geradorPronto) {
-        const int chave = valor(QStringLiteral("SELECT GEN_ID(GEN_VENDAS_DETALHE, 1) FROM RDB$DATABASE")).toInt();
-        // A key written by other means since is skipped over by the numerator.
-        if (!valor(QStringLiteral("SELECT 1 FROM VENDAS_DETALHE WHERE CODIGO = ?"), { chave }).isValid())
-            return chave;
+        try {
+            executar(sql.arg(QLatin1String("GEN_ID(GEN_VENDAS_DETALHE, 1)")), valores);
+            return;
+        } catch (const ErroBanco& e) {
+            if (!e.duplicado())
+                throw;
+        }
     }
+    const int codigo = m_dados.Numerador(QStringLiteral("VENDAS_DETALHE"), QStringLiteral("CODIGO"));
     m_geradorPronto = true;
-    return m_dados.Numerador(QStringLiteral("VENDAS_DETALHE"), QStringLiteral("CODIGO"));
+    executar(sql.arg(QLatin1String("?")), QVariantList { codigo } + valores);
 }
 
 QDate ItensLogica::dataHoje() const
@@ -232,7 +220,7 @@ QString ItensLogica::sqlBase() const
     return QStringLiteral("PRO.CODIGO, PRO.DESCRICAO, PRO.CODBARRA, PRO.REFERENCIA, PRO.UNIDADE, PRO.PREFIXO_BALANCA, "
                           "PRO.LOCALIZACAO, PRO.PR_VENDA, PRO.PRECO_ATACADO, PRO.PRECO_PROMO_VAREJO, PRO.PRECO_PROMO_ATACADO, "
                           "PRO.E_MEDIO, PRO.QTD_ATACADO, PRO.QTD_ATUAL, PRO.QTD_FISCAL, PRO.DESCONTO, PRO.INICIO_PROMOCAO, "
-                          "PRO.FIM_PROMOCAO, PRO.PRODUTO_PESADO, PRO.PRECO_VARIAVEL, PRO.SERVICO, PRO.GRADE, PRO.SERIAL "
+                          "PRO.FIM_PROMOCAO, PRO.PRODUTO_PESADO, PRO.PRECO_VARIAVEL, PRO.SERVICO, PRO.GRADE, PRO.SERIAL, PRO.COMPOSICAO "
                           "FROM PRODUTO PRO WHERE (PRO.EMPRESA = ?)")
         + (m_cfg.checaEstoqueFiscal ? QString() : QStringLiteral(" AND (PRO.QTD_ATUAL > 0)"))
         + QStringLiteral(" AND (PRO.ATIVO = 'S') ");
@@ -267,17 +255,38 @@ bool ItensLogica::PesquisaCodBarraGeral(const QString& codigo)
     const QString barra = codigo.left(14);
     bool ok = false;
     const int interno = codigo.left(6).toInt(&ok);
-    return pesquisar(QStringLiteral(" AND ((PRO.CODBARRA = ?) OR (PRO.REFERENCIA = ?) OR (PRO.CODIGO = ?)) "
-                                    "ORDER BY IIF(PRO.CODBARRA = ?, 0, 1), PRO.CODBARRA"),
-                     { barra, codigo.left(19), ok ? interno : -1, barra });
+    if (!pesquisar(QStringLiteral(" AND ((PRO.CODBARRA = ?) OR (PRO.REFERENCIA = ?) OR (PRO.CODIGO = ?))"),
+                   { barra, codigo.left(19), ok ? interno : -1 }))
+        return false;
+    // The few rows found are put in order here: a sort in the engine costs more than the rest of
+    // the lookup. The exact bar code first, then by bar code, a missing one first (as the
+    // database orders them; its comparison ignores trailing spaces).
+    const auto chave = [](const QString& t) {
+        qsizetype n = t.size();
+        while (n > 0 && t.at(n - 1) == u' ')
+            --n;
+        return t.left(n);
+    };
+    const QString alvo = chave(barra);
+    std::stable_sort(m_encontrados.begin(), m_encontrados.end(), [&](const ProdutoPDV& a, const ProdutoPDV& b) {
+        const bool ea = !a.codbarra.isNull() && chave(a.codbarra) == alvo;
+        const bool eb = !b.codbarra.isNull() && chave(b.codbarra) == alvo;
+        if (ea != eb)
+            return ea;
+        if (a.codbarra.isNull() != b.codbarra.isNull())
+            return a.codbarra.isNull();
+        return chave(a.codbarra) < chave(b.codbarra);
+    });
+    return true;
 }
 
 bool ItensLogica::PesquisaCodBarraBalanca(const QString& codigo)
 {
-    if (pesquisar(QStringLiteral(" AND (PRO.PREFIXO_BALANCA = ?) ORDER BY PRO.PREFIXO_BALANCA"), { codigo.left(7) }))
+    // Equalities: every row found has the same key, so no ORDER BY (a sort in the engine costs
+    // more than the lookup itself).
+    if (pesquisar(QStringLiteral(" AND (PRO.PREFIXO_BALANCA = ?)"), { codigo.left(7) }))
         return true;
-    return pesquisar(QStringLiteral(" AND (PRO.CODIGO = ?) ORDER BY PRO.CODIGO"),
-                     { codigoDaEtiqueta(codigo, m_cfg.modeloBalanca) });
+    return pesquisar(QStringLiteral(" AND (PRO.CODIGO = ?)"), { codigoDaEtiqueta(codigo, m_cfg.modeloBalanca) });
 }
 
 bool ItensLogica::PesquisaDescricao(const QString& texto)
@@ -430,7 +439,7 @@ AposEnter ItensLogica::EdtProdutoPEnter()
     try {
         // The lookup, the checks and the write of a scan share one transaction: one durable
         // commit per item. An update conflict with another terminal runs the scan again.
-        m_dados.Conexao.emTransacao([&] { r = enterNaTransacao(texto, t); }, 20);
+        m_dados.Conexao.emTransacao([&] { r = enterNaTransacao(texto, t); }, 20, ModoTransacao::Preparadas);
     } catch (...) {
         limpar();
         throw;
@@ -599,11 +608,13 @@ bool ItensLogica::ValidaItem(Quantidade quantidade, Currency preco)
     return true;
 }
 
-void ItensLogica::moverEstoque(int produto, int grade, Quantidade qtd, QChar movimento)
+void ItensLogica::moverEstoque(int produto, int grade, Quantidade qtd, QChar movimento, bool composto)
 {
     m_estoque.AtualizaEstoque(produto, movimento, u'R', Quantidade(), qtd);
     m_estoque.AtualizaGrade(produto, grade, Currency(), movimento, qtd);
-    m_estoque.AtualizaComposicao(produto, movimento, u'R', Quantidade(), qtd);
+    // The lookup of this transaction already read whether the product is a kit.
+    if (composto)
+        m_estoque.AtualizaComposicao(produto, movimento, u'R', Quantidade(), qtd);
 }
 
 bool ItensLogica::InsereItem(const QString& texto, const QString& observacao, Currency preco, Quantidade quantidade)
@@ -627,35 +638,64 @@ bool ItensLogica::InsereItem(const QString& texto, const QString& observacao, Cu
     const ProdutoPDV p = *produto();
     const Currency valorItem = multiplicar(quantidade, preco, Arredondamento::ABNT, DecimaisMoeda);
     const int mesa = m_pdv.modo() == Modo::Restaurante && m_pdv.mesaAtual > 0 ? m_pdv.mesaAtual : 0;
+    bool semEstoque = false;
     try {
         // The item, its stock move, the wholesale re-pricing and the sale's totals commit
         // together: an item never stands without its stock move, nor a move without its item.
         m_dados.Conexao.emTransacao([&] {
+            semEstoque = false;
             // The sale row is the lock that numbers the items of one sale one after the other.
+            // The same statement adds the item to the totals (the database adds exact decimals)
+            // and reads them back, so the lines are not summed again.
             QSqlQuery trava = executar(
-                QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = SITUACAO WHERE CODIGO = ? AND SITUACAO = 'X'"), { venda });
-            if (trava.numRowsAffected() != 1)
+                QStringLiteral("UPDATE VENDAS_MASTER SET SUBTOTAL = COALESCE(SUBTOTAL, 0) + CAST(? AS NUMERIC(18,2)), "
+                               "TOTAL = COALESCE(SUBTOTAL, 0) + CAST(? AS NUMERIC(18,2)) - COALESCE(DESCONTO, 0) + COALESCE(ACRESCIMO, 0) "
+                               "WHERE CODIGO = ? AND SITUACAO = 'X' "
+                               "RETURNING CODIGO, SUBTOTAL, TOTAL, DESCONTO, ACRESCIMO, PERCENTUAL, PERCENTUAL_ACRESCIMO, FK_OS, FKORCAMENTO"),
+                { txt(valorItem, 2), txt(valorItem, 2), venda });
+            if (!trava.next() || trava.value(0).toInt() != venda)
                 throw Erro(QStringLiteral("A venda %1 não está mais aberta!").arg(venda));
-            const int codigo = novaChave();
+            const Currency subtotal = dinheiro(trava.value(1));
+            const QVariant totalGravado = trava.value(2);
+            const Currency desconto = dinheiro(trava.value(3));
+            const Currency acrescimo = dinheiro(trava.value(4));
+            const QVariant percentualGravado = trava.value(5), percentualAcrescimoGravado = trava.value(6);
+            const bool digitada = trava.value(7).toInt() == 0 && trava.value(8).toInt() == 0;
+            trava.finish();
+            // The descending index on (FKVENDA, ITEM) reads only the sale's last line.
             const int item = valor(QStringLiteral("SELECT COALESCE(MAX(ITEM), 0) + 1 FROM VENDAS_DETALHE WHERE FKVENDA = ?"),
-                                        { venda })
+                                   { venda })
                                  .toInt();
             const QVariant nuloTexto(QMetaType::fromType<QString>());
-            executar(
-                QStringLiteral("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, FK_MESA, ID_PRODUTO, ITEM, COD_BARRA, QTD, E_MEDIO, "
-                               "PRECO, VALOR_ITEM, VDESCONTO, TOTAL, SITUACAO, UNIDADE, QTD_DEVOLVIDA, ACRESCIMO, OS, OBSERVACAO, "
-                               "FK_GRADE, ID_SERIAL) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?, NULL, ?, 0, NULL, NULL, ?, ?, ?)"),
-                { codigo, venda, mesa > 0 ? QVariant(mesa) : QVariant(QMetaType::fromType<int>()), p.codigo, item,
-                  p.codbarra.trimmed().left(14), txt(quantidade, 3), txt(p.eMedio, 2), txt(preco, 2), txt(valorItem, 2),
-                  txt(valorItem, 2), p.unidade.left(3), observacao.isEmpty() ? nuloTexto : QVariant(observacao.left(150)), fkGrade,
-                  idSerial });
-            moverEstoque(p.codigo, fkGrade, quantidade, u'S');
+            inserirLinha({ venda, mesa > 0 ? QVariant(mesa) : QVariant(QMetaType::fromType<int>()), p.codigo, item,
+                           p.codbarra.trimmed().left(14), txt(quantidade, 3), txt(p.eMedio, 2), txt(preco, 2), txt(valorItem, 2),
+                           txt(valorItem, 2), p.unidade.left(3), observacao.isEmpty() ? nuloTexto : QVariant(observacao.left(150)),
+                           fkGrade, idSerial });
+            moverEstoque(p.codigo, fkGrade, quantidade, u'S', p.composicao);
+            // The balance checked when the product was read may have been sold meanwhile at
+            // another terminal: once this move holds the product's row, the balance it left is
+            // the real one, and a shop that blocks negative stock refuses the item. (A kit moves
+            // its components, not its own row.)
+            if (m_cfg.bloquearEstoqueNegativo && !p.servico && !p.composicao
+                && dinheiro(valor(QStringLiteral("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = ?"), { p.codigo })) < Currency()) {
+                semEstoque = true;
+                throw Erro(QStringLiteral("Estoque insuficiente!"));
+            }
+            Currency repreco;
             if (p.qtdAtacado > Currency() && p.precoAtacado > Currency())
-                ChecaATACADO(p, venda);
-            CalculaTotalVenda(venda);
+                repreco = ChecaATACADO(p, venda);
+            // The figures are written again only when the re-pricing or the percentages of a
+            // discount or surcharge change them (a sale without either keeps its zeros).
+            const Currency soma = subtotal + repreco;
+            const auto igual = [](const QVariant& v, Currency c) { return !v.isNull() && dinheiro(v) == c; };
+            if (soma.isZero() || !repreco.isZero() || !igual(totalGravado, soma - desconto + acrescimo)
+                || !igual(percentualGravado, percentual(desconto, soma)) || !igual(percentualAcrescimoGravado, percentual(acrescimo, soma)))
+                gravarTotais(venda, soma, desconto, acrescimo, digitada);
         },
-                                     20);
+                                     20, ModoTransacao::Preparadas);
     } catch (const Erro& e) {
+        if (semEstoque)
+            recusarEntrada(e.mensagem());
         throw Erro(e.mensagem() + kSuporte);
     } catch (const ErroBanco& e) {
         // Inside a scan's transaction a conflict goes back to it, which runs the scan again.
@@ -673,32 +713,35 @@ bool ItensLogica::InsereItem(const QString& texto, const QString& observacao, Cu
     return true;
 }
 
-void ItensLogica::ChecaATACADO(const ProdutoPDV& p, int venda)
+Currency ItensLogica::ChecaATACADO(const ProdutoPDV& p, int venda)
 {
     // The wholesale price applies from the product's wholesale quantity summed over every line of
     // that product in this sale, whatever the quantity of each line.
     const Quantidade soma = dinheiro(valor(
         QStringLiteral("SELECT SUM(QTD) FROM VENDAS_DETALHE WHERE FKVENDA = ? AND ID_PRODUTO = ?"), { venda, p.codigo }));
     if (soma < p.qtdAtacado)
-        return;
+        return {};
     struct Linha {
         int codigo;
         Quantidade qtd;
-        Currency desconto, acrescimo;
+        Currency valorItem, desconto, acrescimo;
     };
     QList<Linha> linhas;
     QSqlQuery q = executar(
-        QStringLiteral("SELECT CODIGO, QTD, VDESCONTO, ACRESCIMO FROM VENDAS_DETALHE WHERE FKVENDA = ? AND ID_PRODUTO = ? "
+        QStringLiteral("SELECT CODIGO, QTD, VALOR_ITEM, VDESCONTO, ACRESCIMO FROM VENDAS_DETALHE WHERE FKVENDA = ? AND ID_PRODUTO = ? "
                        "AND (PRECO IS NULL OR PRECO <> ?)"),
         { venda, p.codigo, txt(p.precoAtacado, 2) });
     while (q.next())
-        linhas << Linha { q.value(0).toInt(), dinheiro(q.value(1)), dinheiro(q.value(2)), dinheiro(q.value(3)) };
+        linhas << Linha { q.value(0).toInt(), dinheiro(q.value(1)), dinheiro(q.value(2)), dinheiro(q.value(3)), dinheiro(q.value(4)) };
     q.finish();
+    Currency variacao;
     for (const Linha& l : linhas) {
         const Currency valorItem = multiplicar(l.qtd, p.precoAtacado, Arredondamento::ABNT, DecimaisMoeda);
         executar(QStringLiteral("UPDATE VENDAS_DETALHE SET PRECO = ?, VALOR_ITEM = ?, TOTAL = ? WHERE CODIGO = ?"),
                                  { txt(p.precoAtacado, 2), txt(valorItem, 2), txt(valorItem - l.desconto + l.acrescimo, 2), l.codigo });
+        variacao += valorItem - l.valorItem;
     }
+    return variacao;
 }
 
 void ItensLogica::CalculaTotalVenda(int venda)
@@ -715,26 +758,35 @@ void ItensLogica::CalculaTotalVenda(int venda)
         const Currency acrescimo = dinheiro(m.value(2));
         const bool digitada = m.value(3).toInt() == 0 && m.value(4).toInt() == 0;
         m.finish();
-        if (!soma.isZero()) {
-            const Currency cem = Currency::fromInt(100);
-            executar(
-                QStringLiteral("UPDATE VENDAS_MASTER SET SUBTOTAL = ?, TOTAL = ?, PERCENTUAL = ?, PERCENTUAL_ACRESCIMO = ? "
-                               "WHERE CODIGO = ?"),
-                { txt(soma, 2), txt(soma - desconto + acrescimo, 2),
-                  txt(dividir(multiplicar(desconto, cem, Arredondamento::MeioParaCima), soma, Arredondamento::MeioParaCima, 2), 2),
-                  txt(dividir(multiplicar(acrescimo, cem, Arredondamento::MeioParaCima), soma, Arredondamento::MeioParaCima, 2), 2),
-                  venda });
-        } else if (digitada) {
-            executar(QStringLiteral("UPDATE VENDAS_MASTER SET SUBTOTAL = 0, TOTAL = 0, ACRESCIMO = 0, DESCONTO = 0, "
-                                                    "PERCENTUAL = 0, PERCENTUAL_ACRESCIMO = 0 WHERE CODIGO = ?"),
-                                     { venda });
-        } else {
-            // A sale that came from a service order or a quote keeps the discount it brought.
-            executar(QStringLiteral("UPDATE VENDAS_MASTER SET SUBTOTAL = 0, TOTAL = 0, ACRESCIMO = 0, "
-                                                    "PERCENTUAL_ACRESCIMO = 0 WHERE CODIGO = ?"),
-                                     { venda });
-        }
-    });
+        gravarTotais(venda, soma, desconto, acrescimo, digitada);
+    }, 5, ModoTransacao::Preparadas);
+}
+
+Currency ItensLogica::percentual(Currency parte, Currency soma)
+{
+    if (soma.isZero())
+        return {};
+    const Currency cem = Currency::fromInt(100);
+    return dividir(multiplicar(parte, cem, Arredondamento::MeioParaCima), soma, Arredondamento::MeioParaCima, 2);
+}
+
+void ItensLogica::gravarTotais(int venda, Currency soma, Currency desconto, Currency acrescimo, bool digitada)
+{
+    if (!soma.isZero()) {
+        executar(QStringLiteral("UPDATE VENDAS_MASTER SET SUBTOTAL = ?, TOTAL = ?, PERCENTUAL = ?, PERCENTUAL_ACRESCIMO = ? "
+                                "WHERE CODIGO = ?"),
+                 { txt(soma, 2), txt(soma - desconto + acrescimo, 2), txt(percentual(desconto, soma), 2),
+                   txt(percentual(acrescimo, soma), 2), venda });
+    } else if (digitada) {
+        executar(QStringLiteral("UPDATE VENDAS_MASTER SET SUBTOTAL = 0, TOTAL = 0, ACRESCIMO = 0, DESCONTO = 0, "
+                                "PERCENTUAL = 0, PERCENTUAL_ACRESCIMO = 0 WHERE CODIGO = ?"),
+                 { venda });
+    } else {
+        // A sale that came from a service order or a quote keeps the discount it brought.
+        executar(QStringLiteral("UPDATE VENDAS_MASTER SET SUBTOTAL = 0, TOTAL = 0, ACRESCIMO = 0, "
+                                "PERCENTUAL_ACRESCIMO = 0 WHERE CODIGO = ?"),
+                 { venda });
+    }
 }
 
 void ItensLogica::AtualizaPreco(int item, Currency preco)
@@ -765,7 +817,7 @@ void ItensLogica::AtualizaPreco(int item, Currency preco)
         if (u.numRowsAffected() != 1)
             throw Erro(QStringLiteral("O item %1 não existe mais nesta venda!").arg(item));
         CalculaTotalVenda(venda);
-    });
+    }, 5, ModoTransacao::Preparadas);
     mudou();
 }
 
@@ -844,7 +896,7 @@ void ItensLogica::ExcluiItem(int item, bool zerarDesconto)
                                                     "AND COALESCE(FK_OS, 0) = 0 AND COALESCE(FKORCAMENTO, 0) = 0"),
                                      { venda });
         CalculaTotalVenda(venda);
-    });
+    }, 5, ModoTransacao::Preparadas);
     mudou();
 }
 
@@ -870,7 +922,7 @@ void ItensLogica::DescontoVenda(Currency desconto)
                            "WHERE CODIGO = ?"),
             { txt(desconto, 2), txt(desconto, 2), venda });
         CalculaTotalVenda(venda);
-    });
+    }, 5, ModoTransacao::Preparadas);
     mudou();
 }
 

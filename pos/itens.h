@@ -157,13 +157,18 @@ private:
     int numeroNFCe(int venda);
     void checarNFCe(int venda, const QString& rotulo);
     AposEnter enterNaTransacao(const QString& texto, const TextoProduto& t);
-    void ChecaATACADO(const ProdutoPDV& p, int venda);
-    void moverEstoque(int produto, int grade, Quantidade qtd, QChar movimento);
+    // Re-prices the product's lines at the wholesale price when the sale holds its wholesale
+    // quantity; answers how much VALOR_ITEM of the sale changed.
+    Currency ChecaATACADO(const ProdutoPDV& p, int venda);
+    void gravarTotais(int venda, Currency soma, Currency desconto, Currency acrescimo, bool digitada);
+    // A discount or surcharge as a percentage of the subtotal (two decimals, half up).
+    static Currency percentual(Currency parte, Currency soma);
+    void moverEstoque(int produto, int grade, Quantidade qtd, QChar movimento, bool composto = true);
     void mudou();
     QDate dataHoje() const;
     QSqlQuery executar(const QString& sql, const QVariantList& parametros = {});
     QVariant valor(const QString& sql, const QVariantList& parametros = {});
-    int novaChave();
+    void inserirLinha(const QVariantList& valoresSemChave);
 
     TDados& m_dados;
     Dialogos& m_dialogos;
@@ -176,8 +181,6 @@ private:
     bool m_buscaVisivel = false;
     QList<ProdutoPDV> m_encontrados;
     int m_atual = -1;
-    QHash<QString, QSqlQuery> m_preparadas;
-    int m_reconexoes = 0;
     bool m_geradorPronto = false;
 };
 

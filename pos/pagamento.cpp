@@ -6,6 +6,8 @@
 #include "app/dialogos.h"
 #include "base/errors.h"
 #include "finance/valores.h"
+#include "fiscal/issuing/dmnfe.h"
+#include "pos/emissao_nfce.h"
 #include "pos/pdv.h"
 
 #include <QSqlQuery>
@@ -51,13 +53,11 @@ PagamentoLogica::PagamentoLogica(TDados& dados, Dialogos& dialogos)
     : m_dados(dados)
     , m_dialogos(dialogos)
 {
-    // The fiscal document and the card-payment service are later parts of the program: until
-    // they are linked their buttons say so and change nothing.
+    // The sale's NFC-e; the card-payment service is a later part of the program: until it is
+    // linked its button says so and changes nothing.
     emissaoFiscal = [this](const QString& tipo) {
-        m_dialogos.mensagem(mensagemIndisponivel(tipo == QLatin1String("O") ? QStringLiteral("Emitir NFC-e - Offline")
-                                                                           : QStringLiteral("Transmitir NFC-e")),
-                            Dialogos::Tipo::Aviso);
-        return false;
+        EmissaoNFCeVenda emissao(*this, issuing::TdmNFe::global(m_dados));
+        return tipo == QLatin1String("O") ? emissao.Contingencia(QStringLiteral("C")) : emissao.btnTransmitirClick();
     };
     chamaTef = [this] {
         m_dialogos.mensagem(mensagemIndisponivel(QStringLiteral("TEF")), Dialogos::Tipo::Aviso);
@@ -122,6 +122,7 @@ bool PagamentoLogica::abrir(int venda)
     ZeraFPG();
     m_centro = !m_dados.checanfce(venda);
     vFinalizou = false;
+    vMudouEstoque = false;
     CadastraFPG();
     carregarLinhas();
     Gera();

@@ -19,9 +19,11 @@ namespace quorel {
 
 class Dialogos;
 class TDados;
+class TVORaNFe;
 
 namespace pos {
 
+class EstoqueFiscalLogica;
 class ParcelasLogica;
 class TDMImpressao;
 
@@ -245,10 +247,18 @@ public:
     std::function<void(int)> progresso;
     // The sale was finished: the dialog closes.
     std::function<void()> aoFinalizar;
-    // The fiscal step of the sale ("O" contingency, "N" transmitted); until the fiscal issue
-    // exists a stand-in says it is not available and changes nothing. True when it finished
-    // the sale.
+    // The fiscal step of the sale ("O" contingency, "N" transmitted): the sale's NFC-e
+    // (emissao_nfce.h). True when it finished the sale.
     std::function<bool(const QString& tipo)> emissaoFiscal;
+    // The fiscal stock form (TfrmEstoque_FI_Insuficiente), run modally over its prepared logic.
+    std::function<void(EstoqueFiscalLogica&)> abrirEstoqueFiscal;
+    // Runs one exchange with the tax authority; the window keeps itself painted, shows the wait
+    // and lets the operator abandon it. Unset: on the calling thread.
+    std::function<void(TVORaNFe&, const std::function<void(TVORaNFe&)>&)> executarNFe;
+    // The fiscal stock check linked items to similar products in this sale (reset for each sale).
+    bool vMudouEstoque = false;
+    // The sale order printed after an NFC-e that declared similar products (roll or A4, one copy).
+    void ImprimePedido();
     // The card-payment service: true when the last card payment was approved. Stand-in as above.
     std::function<bool()> chamaTef;
     // The A4 order (template, data, variables) shown or printed.

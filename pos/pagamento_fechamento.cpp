@@ -748,6 +748,20 @@ void PagamentoLogica::imprimirPedidoBobina()
         m_dialogos.mensagem(QStringLiteral("Erro ao imprimir!"), Dialogos::Tipo::Erro);
 }
 
+void PagamentoLogica::ImprimePedido()
+{
+    const QString tipo = terminal(QStringLiteral("TIPOIMPRESSORA")).toString().trimmed();
+    if (tipo == QLatin1String("1")) {
+        if (imprimirA4) {
+            ImpressaoPedido ip(m_dados);
+            imprimirA4(entrega ? QStringLiteral("RelPedidoVendaEntrega.fr3") : QStringLiteral("RelPedidoVenda.fr3"),
+                       ip.dadosA4(m_venda.codigo), ip.variaveisA4(m_venda.codigo));
+        }
+    } else if (tipo == QLatin1String("2")) {
+        imprimirPedidoBobina();
+    }
+}
+
 void PagamentoLogica::btnPedidoClick()
 {
     const auto passo = [this](int p) {

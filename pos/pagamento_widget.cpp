@@ -6,6 +6,7 @@
 #include "base/errors.h"
 #include "finance/cobranca.h"
 #include "finance/valores.h"
+#include "pos/emissao_nfce_widget.h"
 #include "pos/parcelas_widget.h"
 #include "report/ui/visualizacao.h"
 
@@ -118,6 +119,13 @@ TfrmFechaVenda::TfrmFechaVenda(TDados& dados, Dialogos& dialogos, QWidget* pai)
         }
     };
     m_logica->aoFinalizar = [this] { accept(); };
+    m_logica->abrirEstoqueFiscal = [this](EstoqueFiscalLogica& l) {
+        TfrmEstoque_FI_Insuficiente f(l, this);
+        f.exec();
+    };
+    m_logica->executarNFe = [this](TVORaNFe& nfe, const std::function<void(TVORaNFe&)>& operacao) {
+        executarComEspera(this, nfe, operacao);
+    };
     m_logica->imprimirA4 = [this](const QString& modelo, const relatorio::Dados& d, const relatorio::Variaveis& v) {
         relatorio::visualizarRelatorio(this, modelo, d, v);
     };

@@ -20,6 +20,7 @@ struct ProdutoPDV {
     Currency desconto; // maximum discount in percent; 0 = no limit
     QDate inicioPromocao, fimPromocao; // null = not set
     bool pesado = false, precoVariavel = false, servico = false, grade = false, serial = false;
+    bool composicao = false; // a kit: selling it moves its components' stock
 };
 
 // What the product field holds.

@@ -281,31 +281,32 @@ FonteNFCe lerFonteNFCe(TDados& dados, const EmissaoNFCe& e)
                                      t("BAIRRO"),    t("MUNICIPIO"), t("UF"), int(d.inteiro(QStringLiteral("CODMUN"))) };
     }
 
+    // The products of every line in one read.
     bool temBeneficio = false;
     d.fechar();
-    d.setSql(QStringLiteral("SELECT COD_BENEFICIO, ORIGEM, MOTIVO_DESONERACAO, COMBUSTIVEL, ANP, GLP, GNN, GNI, "
-                            "PESO_LIQ, DESCRICAO FROM PRODUTO WHERE CODIGO = :ID"));
-    for (const LinhaNFCe& l : f.linhas) {
-        if (f.produtos.contains(l.idProduto))
-            continue;
-        d.fechar();
-        d.setParametro(QStringLiteral("ID"), l.idProduto);
-        d.abrir();
+    d.setSql(QStringLiteral("SELECT CODIGO, COD_BENEFICIO, ORIGEM, MOTIVO_DESONERACAO, COMBUSTIVEL, ANP, GLP, GNN, GNI, "
+                            "PESO_LIQ, DESCRICAO FROM PRODUTO WHERE CODIGO IN (SELECT ID_PRODUTO FROM NFCE_DETALHE WHERE FKVENDA = :MESTRE)"));
+    d.setParametro(QStringLiteral("MESTRE"), f.mestre.codigo);
+    d.abrir();
+    for (d.primeiro(); !d.eof(); d.proximo()) {
         ProdutoNFCe p;
-        if (!d.vazio()) {
-            p.codBeneficio = t("COD_BENEFICIO");
-            p.origem = d.valor(QStringLiteral("ORIGEM"));
-            p.motivoDesoneracao = int(d.inteiro(QStringLiteral("MOTIVO_DESONERACAO")));
-            p.combustivel = t("COMBUSTIVEL") == u"S";
-            p.anp = t("ANP");
-            p.glp = d.dinheiro(QStringLiteral("GLP"));
-            p.gnn = d.dinheiro(QStringLiteral("GNN"));
-            p.gni = d.dinheiro(QStringLiteral("GNI"));
-            p.pesoLiq = d.dinheiro(QStringLiteral("PESO_LIQ"));
-            p.descricao = t("DESCRICAO");
-        }
-        temBeneficio = temBeneficio || !p.codBeneficio.trimmed().isEmpty();
-        f.produtos.insert(l.idProduto, p);
+        p.codBeneficio = t("COD_BENEFICIO");
+        p.origem = d.valor(QStringLiteral("ORIGEM"));
+        p.motivoDesoneracao = int(d.inteiro(QStringLiteral("MOTIVO_DESONERACAO")));
+        p.combustivel = t("COMBUSTIVEL") == u"S";
+        p.anp = t("ANP");
+        p.glp = d.dinheiro(QStringLiteral("GLP"));
+        p.gnn = d.dinheiro(QStringLiteral("GNN"));
+        p.gni = d.dinheiro(QStringLiteral("GNI"));
+        p.pesoLiq = d.dinheiro(QStringLiteral("PESO_LIQ"));
+        p.descricao = t("DESCRICAO");
+        f.produtos.insert(int(d.inteiro(QStringLiteral("CODIGO"))), p);
+    }
+    // A line whose product is gone is filled as a product without those details.
+    for (const LinhaNFCe& l : f.linhas) {
+        if (!f.produtos.contains(l.idProduto))
+            f.produtos.insert(l.idProduto, ProdutoNFCe {});
+        temBeneficio = temBeneficio || !f.produtos.value(l.idProduto).codBeneficio.trimmed().isEmpty();
     }
     if (temBeneficio)
         f.aliquotaIcmsInterna = dados.BuscaIcms(QString(), emp.uf, emp.uf);

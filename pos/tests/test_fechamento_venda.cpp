@@ -499,9 +499,9 @@ TEST_F(Fechamento, AcaoDoTerminalEPreVenda)
     EXPECT_TRUE(dialogos.mensagens().isEmpty());
     EXPECT_FALSE(p->painelVisivel(QStringLiteral("pnOffline")));
     EXPECT_TRUE(p->painelVisivel(QStringLiteral("pnTransmitir")));
-    // The fiscal actions are not here yet: they say so and change nothing.
+    // The CF-e of a SAT or MF-e company is not here yet: it says so and changes nothing.
     p->btnTransmitirClick();
-    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Transmitir NFC-e: não disponível nesta versão."));
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("CF-e SAT / MF-e: não disponível nesta versão."));
     EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", { venda }), QStringLiteral("X"));
     // Terminal FLAG 'F' without asking finishes at once.
     sql("UPDATE VENDAS_TERMINAIS SET FLAG = 'F', IMPRIME = 'N'");

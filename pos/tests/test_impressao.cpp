@@ -274,30 +274,5 @@ TEST_F(Reimpressao, ListaTransmitidasEContingenciaDoPeriodoEImprimePelaChave)
     EXPECT_THROW(r.pesquisar(QStringLiteral("32/12/2026"), QStringLiteral("12/12/2026")), Erro);
 }
 
-TEST_F(Reimpressao, ReciboProvisorioDaNFCeNaBobinaComQRCodeLegivel)
-{
-    nota(1, 15, 1, "O", 1, "1234.50", "11/12/2026");
-    pos::ImpressaoFiscalProvisoria f(dados);
-    pos::ReimprimirLogica r(dados, f);
-    const auto lista = r.pesquisar(QStringLiteral("11/12/2026"), QStringLiteral("11/12/2026"));
-    ASSERT_EQ(lista.size(), 1);
-    r.imprimir(lista[0]);
-    f.impressora().Desativar();
-    QTemporaryDir j;
-    const ReciboJulgado rec = julgarRecibo(saida(), j.path());
-    ASSERT_TRUE(rec.ok) << qPrintable(rec.erro);
-    const QString todo = rec.linhas.join(QLatin1Char('\n'));
-    EXPECT_TRUE(todo.contains(QStringLiteral("NFC-e nº 15 Série 1"))) << qPrintable(todo);
-    EXPECT_TRUE(todo.contains(QStringLiteral("1.234,50"))) << qPrintable(todo);
-    EXPECT_TRUE(todo.contains(QStringLiteral("EMITIDA EM CONTINGÊNCIA"))) << qPrintable(todo);
-    EXPECT_TRUE(todo.contains(QStringLiteral("3526 1212 3456"))) << qPrintable(todo);
-    EXPECT_TRUE(todo.contains(QStringLiteral("----- CUT -----"))) << qPrintable(todo);
-    EXPECT_TRUE(rec.codigos.contains(QStringLiteral("qrcode?p=") + chave(1, 15))) << qPrintable(rec.codigos);
-
-    // A document without a readable XML is refused, nothing printed.
-    EXPECT_THROW(pos::ImpressaoFiscalProvisoria::textoNFCe(QStringLiteral("<nfeProc>"), QStringLiteral("T"), {}, {}, {}, 42),
-                 Erro);
-}
-
 } // namespace
 } // namespace quorel::teste

@@ -424,6 +424,92 @@ TEST_F(Itens, AtacadoPelaQuantidadeTotalDoProdutoNaVenda)
     EXPECT_EQ(linhas()[3], QStringLiteral("4|10|2.000|20.00|40.00|40.00"));
 }
 
+// A scan adds its item (and any wholesale re-pricing) to the totals it read from the locked sale
+// row, without summing the lines again: the result is what a full recount of the lines gives,
+// discount and surcharge percentages included.
+TEST_F(Itens, TotaisSomadosAoEscanearIguaisAoRecalculo)
+{
+    sql("UPDATE PRODUTO SET PRECO_ATACADO = 7.99, QTD_ATACADO = 3 WHERE CODIGO = 11");
+    EXPECT_EQ(digitar(QStringLiteral("7891000200117")), AposEnter::Inserido);
+    EXPECT_EQ(digitar(QStringLiteral("3*7891000100103")), AposEnter::Inserido);
+    itens->DescontoVenda(*Currency::parse(QStringLiteral("7.77")));
+    sql("UPDATE VENDAS_MASTER SET ACRESCIMO = 1.11 WHERE CODIGO = ?", { venda });
+    EXPECT_EQ(digitar(QStringLiteral("2*7891000200117")), AposEnter::Inserido); // re-prices both lines of 11
+    EXPECT_EQ(digitar(QStringLiteral("7894900011517")), AposEnter::Inserido);   // promotion
+    EXPECT_EQ(digitar(QStringLiteral("2,345*13")), AposEnter::Inserido);       // weighed, ABNT rounding
+    const QString escaneado = totais();
+    EXPECT_EQ(escaneado.section(u'|', 0, 0), decimal("SELECT SUM(VALOR_ITEM) FROM VENDAS_DETALHE WHERE FKVENDA = ?", { venda }).chopped(1));
+    itens->CalculaTotalVenda(venda);
+    EXPECT_EQ(totais(), escaneado);
+    EXPECT_EQ(escaneado, QStringLiteral("123.22|116.56|7.77|1.11|6.31|0.90"));
+}
+
+// Every statement of a scan is prepared once per connection: later scans, the wholesale
+// re-pricing included, prepare nothing. A line key written by other means where the generator
+// would go next costs the scan nothing: the insert takes the next free key.
+TEST_F(Itens, EscaneamentoPreparaUmaVezEPulaChaveOcupada)
+{
+    sql("UPDATE PRODUTO SET PRECO_ATACADO = 7.99, QTD_ATACADO = 2 WHERE CODIGO = 11");
+    const auto rodada = [&] {
+        EXPECT_EQ(digitar(QStringLiteral("7891000100103")), AposEnter::Inserido);
+        EXPECT_EQ(digitar(QStringLiteral("7891000200117")), AposEnter::Inserido);
+        EXPECT_EQ(digitar(QStringLiteral("7891000200117")), AposEnter::Inserido);
+    };
+    rodada();
+    const int preparos = dados.Conexao.preparosNativos();
+    EXPECT_GT(preparos, 0);
+    rodada();
+    rodada();
+    EXPECT_EQ(dados.Conexao.preparosNativos(), preparos);
+
+    const int outra = venda + 1000;
+    sql("INSERT INTO VENDAS_MASTER (CODIGO, SITUACAO, FKEMPRESA) VALUES (?, 'X', 1)", { outra });
+    const int proxima = contar("SELECT GEN_ID(GEN_VENDAS_DETALHE, 0) + 1 FROM RDB$DATABASE");
+    sql("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, PRECO, VALOR_ITEM, TOTAL) "
+        "VALUES (?, ?, 1, 10, 1, 25.90, 25.90, 25.90)",
+        { proxima, outra });
+    EXPECT_EQ(digitar(QStringLiteral("7891000100103")), AposEnter::Inserido) << dialogos.mensagens().join(u'|').toStdString();
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM VENDAS_DETALHE WHERE FKVENDA = ?", { venda }), 10);
+    EXPECT_EQ(contar("SELECT ITEM FROM VENDAS_DETALHE WHERE CODIGO = ?", { proxima }), 1);
+    EXPECT_EQ(contar("SELECT FKVENDA FROM VENDAS_DETALHE WHERE CODIGO = ?", { proxima }), outra);
+    EXPECT_EQ(contar("SELECT MAX(ITEM) FROM VENDAS_DETALHE WHERE FKVENDA = ?", { venda }), 10);
+    EXPECT_EQ(estoqueDe(10), QStringLiteral("96.000"));
+}
+
+// A sale closed by another terminal takes no more items, and the refused item leaves nothing.
+// Inside an operation that already holds a transaction of the driver, item entry joins it and
+// behaves the same.
+TEST_F(Itens, VendaFechadaNaoRecebeItemEmNenhumModo)
+{
+    EXPECT_EQ(digitar(QStringLiteral("7891000100103")), AposEnter::Inserido);
+    {
+        Transacao externa(dados.Conexao);
+        ASSERT_TRUE(itens->PesquisaCodBarraGeral(QStringLiteral("7891000200117")));
+        ASSERT_TRUE(itens->InsereItem(QStringLiteral("7891000200117"), {}, *Currency::parse(QStringLiteral("8.49")),
+                                      Currency::fromInt(1)));
+        EXPECT_FALSE(dados.Conexao.transacaoPreparada());
+        externa.commit();
+    }
+    EXPECT_EQ(linhas(), (QStringList { "1|10|1.000|25.90|25.90|25.90", "2|11|1.000|8.49|8.49|8.49" }));
+    EXPECT_EQ(totais(), QStringLiteral("34.39|34.39|0.00|0.00|0.00|0.00"));
+
+    auto outro = banco.outraConexao();
+    outro->executar(QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = 'F' WHERE CODIGO = ?"), { venda });
+    const QString esperado = QStringLiteral("A venda %1 não está mais aberta!").arg(venda);
+    EXPECT_TRUE(erroDe([&] { digitar(QStringLiteral("7891000100103")); }).startsWith(esperado));
+    {
+        Transacao externa(dados.Conexao);
+        ASSERT_TRUE(itens->PesquisaCodBarraGeral(QStringLiteral("7891000200117")));
+        EXPECT_TRUE(erroDe([&] {
+            itens->InsereItem(QStringLiteral("7891000200117"), {}, *Currency::parse(QStringLiteral("8.49")), Currency::fromInt(1));
+        }).startsWith(esperado));
+    }
+    EXPECT_EQ(linhas().size(), 2);
+    EXPECT_EQ(estoqueDe(10), QStringLiteral("99.000"));
+    EXPECT_EQ(estoqueDe(11), QStringLiteral("99.000"));
+    EXPECT_EQ(totais(), QStringLiteral("34.39|34.39|0.00|0.00|0.00|0.00"));
+}
+
 TEST_F(Itens, NumeracaoTotaisEArredondamento)
 {
     produto(30, "PARAFUSO", "", "1.995");

@@ -1,0 +1,278 @@
+#include "fiscal/issuing/retorno_nfce.h"
+
+#include "app/dados.h"
+#include "app/estoque.h"
+#include "base/errors.h"
+#include "fiscal/issuing/componentes_nfe.h"
+#include "fiscal/issuing/preenchimento_nfce.h"
+#include "fiscal/issuing/registros_nfce.h"
+#include "fiscal/nfe/componente_nfe.h"
+#include "fiscal/nfe/webservices_nfe.h"
+
+#include <QDate>
+#include <QSqlQuery>
+#include <QTime>
+#include <memory>
+
+namespace quorel::issuing {
+
+namespace {
+
+void rodar(TVORaNFe& nfe, const ExecutorNFe& executar, const std::function<void(TVORaNFe&)>& operacao)
+{
+    if (executar)
+        executar(nfe, operacao);
+    else
+        operacao(nfe);
+}
+
+QString texto(const std::exception& e)
+{
+    if (const auto* erro = dynamic_cast<const Erro*>(&e))
+        return erro->mensagem();
+    return QString::fromUtf8(e.what());
+}
+
+bool duplicidade(int cStat, const QString& mensagem)
+{
+    return cStat == 204 || cStat == 539 || mensagem.toUpper().contains(QLatin1String("DUPLICIDADE"));
+}
+
+// The document as the authority now knows it: key, protocol and XML (nfeProc once authorised).
+void documento(RespostaNFCe& r, NotaFiscal& nota)
+{
+    r.chave = nota.NumID();
+    r.protocolo = nota.NFe().procNFe.nProt;
+    r.xml = nota.XMLOriginal();
+}
+
+} // namespace
+
+QChar RespostaNFCe::situacao() const
+{
+    switch (desfecho) {
+    case DesfechoNFCe::Autorizada: return u'T';
+    case DesfechoNFCe::Cancelada: return u'C';
+    case DesfechoNFCe::Denegada: return u'X';
+    case DesfechoNFCe::Duplicidade:
+    case DesfechoNFCe::Inutilizada: return u'D';
+    default: return QChar();
+    }
+}
+
+DesfechoNFCe desfechoDaConsulta(int cStat)
+{
+    switch (cStat) {
+    case 100:
+    case 150: return DesfechoNFCe::Autorizada;
+    case 101:
+    case 151:
+    case 155: return DesfechoNFCe::Cancelada;
+    case 110:
+    case 301:
+    case 302:
+    case 303: return DesfechoNFCe::Denegada;
+    case 206:
+    case 563: return DesfechoNFCe::Inutilizada;
+    default: return DesfechoNFCe::Rejeitada;
+    }
+}
+
+DesfechoNFCe desfechoDaRejeicao(int cStat, const QString& mensagem)
+{
+    if (duplicidade(cStat, mensagem))
+        return DesfechoNFCe::Duplicidade;
+    switch (cStat) {
+    case 101: return DesfechoNFCe::Cancelada;
+    // The authority's denial codes: the number is spent and the sale is closed with it.
+    case 110:
+    case 301:
+    case 302:
+    case 303: return DesfechoNFCe::Denegada;
+    case 206:
+    case 563: return DesfechoNFCe::Inutilizada;
+    default: return DesfechoNFCe::Rejeitada;
+    }
+}
+
+QString textoRetornoNFCe(const RespostaNFCe& r)
+{
+    return TextoRetorno(r.cStat, r.xMotivo);
+}
+
+RespostaNFCe ConsultarNFCe(TVORaNFe& nfe, const ExecutorNFe& executar)
+{
+    RespostaNFCe r;
+    if (nfe.NotasFiscais().Count() == 0) {
+        r.mensagem = QStringLiteral("Nenhuma NFC-e carregada para consultar.");
+        return r;
+    }
+    NotaFiscal& nota = nfe.NotasFiscais().Items(0);
+    r.chave = nota.NumID();
+    try {
+        rodar(nfe, executar, [](TVORaNFe& c) { c.Consultar(); });
+    } catch (const EFalhaServicoNFe& f) {
+        r.desfecho = f.PermiteContingencia() ? DesfechoNFCe::SemResposta : DesfechoNFCe::Falha;
+        r.podeTerSidoRecebido = true;
+        r.mensagem = f.mensagem();
+        return r;
+    } catch (const std::exception& e) {
+        r.desfecho = DesfechoNFCe::Falha;
+        r.podeTerSidoRecebido = true;
+        r.mensagem = texto(e);
+        return r;
+    }
+    const TNFeConsulta& consulta = nfe.WebServices().Consulta;
+    r.cStat = consulta.cStat;
+    r.xMotivo = consulta.XMotivo;
+    r.desfecho = desfechoDaConsulta(consulta.cStat);
+    documento(r, nota);
+    if (r.protocolo.isEmpty())
+        r.protocolo = consulta.Protocolo;
+    r.mensagem = textoRetornoNFCe(r);
+    return r;
+}
+
+RespostaNFCe EnviarNFCe(TVORaNFe& nfe, const ExecutorNFe& executar)
+{
+    RespostaNFCe r;
+    if (nfe.NotasFiscais().Count() == 0) {
+        r.mensagem = QStringLiteral("Nenhuma NFC-e carregada para transmitir.");
+        return r;
+    }
+    NotaFiscal& nota = nfe.NotasFiscais().Items(0);
+    r.chave = nota.NumID();
+    try {
+        // The lote is sent as signed: the stored XML is the document the authority receives.
+        rodar(nfe, executar, [](TVORaNFe& c) { c.WebServices().Envia(QStringLiteral("1"), true, false); });
+    } catch (const ERejeicaoNFe& rej) {
+        r.cStat = rej.cStat();
+        r.xMotivo = rej.xMotivo();
+        r.mensagem = rej.mensagem();
+        r.desfecho = desfechoDaRejeicao(rej.cStat(), rej.mensagem());
+        if (r.desfecho == DesfechoNFCe::Duplicidade) {
+            // The authority holds a document of this number: when it is this one, the consult
+            // brings its protocol.
+            const RespostaNFCe consulta = ConsultarNFCe(nfe, executar);
+            if (consulta.desfecho == DesfechoNFCe::Autorizada) {
+                r.desfecho = DesfechoNFCe::Autorizada;
+            } else if (consulta.desfecho == DesfechoNFCe::SemResposta || consulta.desfecho == DesfechoNFCe::Falha) {
+                // Nothing is known of the number yet: no contingency under another key for it.
+                r.desfecho = DesfechoNFCe::Falha;
+                r.podeTerSidoRecebido = true;
+                r.mensagem = rej.mensagem() + QStringLiteral("\r\n") + consulta.mensagem;
+                return r;
+            }
+        }
+        documento(r, nota);
+        if (r.desfecho != DesfechoNFCe::Autorizada && r.desfecho != DesfechoNFCe::Rejeitada)
+            r.mensagem = textoRetornoNFCe(r);
+        return r;
+    } catch (const EFalhaServicoNFe& f) {
+        r.desfecho = f.PermiteContingencia() ? DesfechoNFCe::SemResposta : DesfechoNFCe::Falha;
+        r.podeTerSidoRecebido = f.PodeTerSidoRecebido();
+        r.cStat = f.cStat();
+        r.mensagem = f.mensagem();
+        return r;
+    } catch (const std::exception& e) {
+        // Raised here, but possibly after the request left (a reply that failed a check): the
+        // document is consulted before it is built again.
+        r.desfecho = DesfechoNFCe::Falha;
+        r.podeTerSidoRecebido = true;
+        r.mensagem = texto(e);
+        return r;
+    }
+    const TNFeRecepcao& envio = nfe.WebServices().Enviar;
+    r.cStat = nota.cStat() != 0 ? nota.cStat() : envio.cStat;
+    r.xMotivo = !nota.Msg().isEmpty() ? nota.Msg() : envio.xMotivo;
+    r.desfecho = nota.Confirmada() ? DesfechoNFCe::Autorizada : desfechoDaRejeicao(r.cStat, r.xMotivo);
+    documento(r, nota);
+    r.mensagem = textoRetornoNFCe(r);
+    return r;
+}
+
+bool RegistrarRespostaNFCe(TDados& dados, int nfce, const RespostaNFCe& r)
+{
+    const QChar letra = r.situacao();
+    if (letra.isNull())
+        return false;
+    const int empresa = empresaEmUso(dados);
+    Conexao& c = dados.Conexao;
+    c.emTransacao([&] {
+        // The row is the lock: two records of one answer move the stock once.
+        QSqlQuery anterior = c.executar(QStringLiteral("SELECT SITUACAO FROM NFCE_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"),
+                                        { nfce, empresa });
+        if (!anterior.next())
+            throw Erro(QStringLiteral("NFC-e de código %1 não encontrada.").arg(nfce));
+        anterior.finish();
+        QSqlQuery trava = c.executar(QStringLiteral("UPDATE NFCE_MASTER SET FLAG = 'N' WHERE CODIGO = ?"), { nfce });
+        if (trava.numRowsAffected() != 1)
+            throw Erro(QStringLiteral("NFC-e de código %1 não encontrada.").arg(nfce));
+        const QString era = c.valor(QStringLiteral("SELECT SITUACAO FROM NFCE_MASTER WHERE CODIGO = ?"), { nfce }).toString().trimmed();
+        const QDate hoje = QDate::currentDate();
+        const QTime agora = QTime::currentTime();
+        const QString sit(letra);
+        if (letra == u'T' || letra == u'C') {
+            QString sql = QStringLiteral("UPDATE NFCE_MASTER SET CHAVE = ?, PROTOCOLO = ?, XML = ?, FLAG = 'N', ABERTO = 'N', SITUACAO = ?");
+            QVariantList p { r.chave.left(50), r.protocolo.left(20), r.xml, sit };
+            if (letra == u'T') {
+                sql += QStringLiteral(", DATA_EMISSAO = ?, DATA_SAIDA = ?, HORA_EMISSAO = ?, HORA_SAIDA = ?");
+                p << hoje << hoje << agora << agora;
+            }
+            c.executar(sql + QStringLiteral(" WHERE CODIGO = ?"), p << nfce);
+        } else {
+            c.executar(QStringLiteral("UPDATE NFCE_MASTER SET FLAG = 'N', ABERTO = 'N', SITUACAO = ?, DATA_EMISSAO = ?, DATA_SAIDA = ?, "
+                                      "HORA_EMISSAO = ?, HORA_SAIDA = ? WHERE CODIGO = ?"),
+                       { sit, hoje, hoje, agora, agora, nfce });
+        }
+        // Fiscal stock leaves with the row's way into "T" and comes back with its way out of it
+        // into "C": recording the same answer again moves nothing.
+        const bool sai = letra == u'T' && era != QLatin1String("T");
+        const bool volta = letra == u'C' && era == QLatin1String("T");
+        if (sai || volta) {
+            const QString fiscal
+                = c.valor(QStringLiteral("SELECT EXIBE_ESTOQUE_FISCAL FROM EMPRESA WHERE CODIGO = ?"), { empresa }).toString().trimmed();
+            std::unique_ptr<TDMEstoque> proprio;
+            TDMEstoque* estoque = TDMEstoque::DMEstoque();
+            if (!estoque) {
+                proprio = std::make_unique<TDMEstoque>(dados);
+                estoque = proprio.get();
+            }
+            estoque->AtualizaEstoqueFiscal(QStringLiteral("NFCE"), nfce, fiscal, sai ? u'S' : u'E');
+        }
+    });
+    return true;
+}
+
+NotaFiscal& CarregarNFCeGravada(TDados& dados, ComponentesNFe& c, int nfce)
+{
+    const MestreNFCe m = lerMestreNFCe(dados, nfce);
+    const QString xml = dados.Conexao.valor(QStringLiteral("SELECT XML FROM NFCE_MASTER WHERE CODIGO = ?"), { m.codigo }).toString();
+    TNotasFiscais& notas = c.VORaNFe.NotasFiscais();
+    notas.Clear();
+    if (xml.contains(QLatin1String("<Signature"))) {
+        notas.LoadFromString(xml);
+        if (notas.Count() == 0)
+            throw Erro(QStringLiteral("O XML gravado da NFC-e %1 não pôde ser lido.").arg(m.numero));
+        return notas.Items(0);
+    }
+    NotaFiscal& nota = GerarNFCe(dados, c, emissaoDoRegistro(dados, nfce));
+    nota.Assinar();
+    nota.Validar();
+    // What is sent is what the row holds from now on.
+    dados.Conexao.emTransacao([&] {
+        dados.Conexao.executar(QStringLiteral("UPDATE NFCE_MASTER SET CHAVE = ?, XML = ? WHERE CODIGO = ?"),
+                               { nota.NumID(), nota.XMLAssinado(), m.codigo });
+    });
+    return nota;
+}
+
+RespostaNFCe TransmitirNFCeGravada(TDados& dados, ComponentesNFe& c, int nfce, const ExecutorNFe& executar)
+{
+    CarregarNFCeGravada(dados, c, nfce);
+    const RespostaNFCe r = EnviarNFCe(c.VORaNFe, executar);
+    RegistrarRespostaNFCe(dados, nfce, r);
+    return r;
+}
+
+} // namespace quorel::issuing

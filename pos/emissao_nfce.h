@@ -1,0 +1,90 @@
+#pragma once
+// The NFC-e of a paid sale, from the payment screen's closing page: F4 "Transmitir NFC-e"
+// (btnTransmitirClick), F3 "Emitir NFC-e - Offline" (Contingencia "C") and the terminal's
+// closing actions that run them. PagamentoLogica::emissaoFiscal hands its "N"/"O" here.
+//
+// F4: set-up, the fiscal stock check, the copy of the sale (nfce_copia.h), the document built,
+// signed and checked against the schema, stored with its key (so what is sent is what the row
+// holds), sent, and the answer recorded by the one answer dispatcher (fiscal/issuing/
+// retorno_nfce.h). A recorded answer closes the sale in the same transaction; an authorised
+// one is saved, opens the drawer and is printed. A refusal leaves the sale open with
+// "Retorno:" and the reason. Only a failure to reach the authority (unreachable, time-out,
+// stopped service) moves the sale into contingency.
+//
+// Contingency (F3, or the fallback of a failed send): the document is built once with emission
+// type 9 (justification, contingency time, its own key), checked against the business rules,
+// then stored "O" and the sale closed in one transaction, and printed; the later transmission
+// sends that very document, so the printed key is the one authorised.
+//
+// A sale whose stored document was signed and may have reached the authority (a send that got
+// no answer, a program that stopped midway) is consulted by its key before anything else: an
+// authorised document is recorded as such, never issued again under a second key.
+#include "base/currency.h"
+
+#include <QString>
+#include <functional>
+
+namespace quorel {
+class TDados;
+class Dialogos;
+class TVORaNFe;
+namespace issuing {
+class TdmNFe;
+struct RespostaNFCe;
+} // namespace issuing
+} // namespace quorel
+
+namespace quorel::pos {
+
+class PagamentoLogica;
+class EstoqueFiscalLogica;
+
+class EmissaoNFCeVenda {
+public:
+    EmissaoNFCeVenda(PagamentoLogica& pagamento, issuing::TdmNFe& modulo);
+
+    // F4. True when the sale was finished (the form closes).
+    bool btnTransmitirClick();
+    // F3 ("C") or the fallback of a failed send (any other mode). True when the sale was finished.
+    bool Contingencia(const QString& modo);
+    // The business rules of the documents in the list: "Erros encontrados" with the list and the
+    // time taken when they fail.
+    bool ValidaNegocios();
+
+    // The fiscal stock check before the copy (EXIBE_ESTOQUE_FISCAL "S"): false when some item
+    // still lacks fiscal stock ("Existem produtos sem estoque fiscal!").
+    bool ChecaEstoqueFiscal();
+
+private:
+    enum class Recuperacao { Nenhuma, Finalizada, Contingencia, Parar };
+    bool preparar();
+    int copiar();
+    bool gerar(bool contingencia);
+    void gravarDocumento(int nfce);
+    void descartarDocumento(int nfce, const QString& chave);
+    Recuperacao recuperar(int venda, bool transmitir);
+    bool despachar(const issuing::RespostaNFCe& r);
+    bool concluirContingencia();
+    void imprimirDepois(bool contingencia);
+    void passo(int p);
+    void lerAjustes();
+
+    struct Ajustes {
+        int versao = 0;             // VENDAS_PARAMETROS.VERSAODF
+        QString tipoAplicativo;     // VENDAS_PARAMETROS.TIPO_APLICATIVO
+        bool estoqueFiscal = false; // EMPRESA.EXIBE_ESTOQUE_FISCAL "S"
+        bool gaveta = false;        // VENDAS_TERMINAIS.USAGAVETA "S"
+        bool perguntaImprimir = false; // VENDAS_TERMINAIS.IMPRIME "S"
+    };
+
+    PagamentoLogica& m_pag;
+    TDados& m_dados;
+    Dialogos& m_dialogos;
+    issuing::TdmNFe& m_modulo;
+    int m_nfce = 0;
+    int m_numero = 0;
+    Ajustes m_ajustes;
+    bool m_ajustesLidos = false;
+};
+
+} // namespace quorel::pos

@@ -1,0 +1,43 @@
+#pragma once
+// The windows of the sale's NFC-e: the fiscal stock form ("Lista de Produtos com Estoque Fiscal
+// Insuficiente", TfrmEstoque_FI_Insuficiente) over EstoqueFiscalLogica, and the wait window of an
+// exchange with the tax authority (the window stays painted, tells what it waits for, and Esc
+// abandons the wait).
+#include "pos/estoque_fiscal.h"
+
+#include <QDialog>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace quorel {
+class TVORaNFe;
+}
+
+namespace quorel::pos {
+
+class TfrmEstoque_FI_Insuficiente : public QDialog {
+    Q_OBJECT
+public:
+    TfrmEstoque_FI_Insuficiente(EstoqueFiscalLogica& logica, QWidget* pai = nullptr);
+    QTableWidget* grade() const { return m_grade; }
+    QPushButton* btnCorrigir() const { return m_corrigir; }
+    void btnCorrigirClick();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    EstoqueFiscalLogica& m_logica;
+    QTableWidget* m_grade = nullptr;
+    QPushButton* m_corrigir = nullptr;
+};
+
+// Runs one exchange of the NF-e component on a worker thread while a small modal window shows
+// the component's status ("Enviando dados da NFC-e...") and "Esc | Abandonar"; rethrows what the
+// exchange raised. The window appears only when the exchange takes longer than a moment.
+void executarComEspera(QWidget* pai, TVORaNFe& nfe, const std::function<void(TVORaNFe&)>& operacao);
+
+} // namespace quorel::pos

@@ -1,0 +1,48 @@
+#pragma once
+// The paid sale copied into its stored NFC-e (ImportaPedido): one NFCE_MASTER row, found by the
+// sale (FK_VENDA), and one NFCE_DETALHE row per sale item, with the fiscal product of each item,
+// its tax codes, ICMS/PIS/COFINS bases and values and the approximate tax burden (IBPT), and the
+// master's totals summed from the copied lines. Every later step of the issue reads this copy.
+//
+// The whole copy is one transaction, and nothing is written when some item cannot be copied (a
+// product without its row, an NCM without an IBPT row, a rate that is not a number): the message
+// says which. A new master row takes its number within the terminal's series under the series'
+// lock row (NFCE_NUMERACAO), so two terminals never take one number; a row copied before keeps
+// its number, numeric code, series and model.
+#include "base/currency.h"
+
+#include <QString>
+#include <optional>
+
+namespace quorel {
+class TDados;
+}
+
+namespace quorel::pos {
+
+class CopiaNFCe {
+public:
+    explicit CopiaNFCe(TDados& dados);
+
+    // Copies the open sale of the company in use; returns the master's CODIGO. Throws Erro
+    // with the operator's message (nothing written) or ErroBanco.
+    int ImportaPedido(int venda);
+
+    // The number and the line count of the document the last copy wrote.
+    int numero() const { return m_numero; }
+    int linhas() const { return m_linhas; }
+
+    // "NCM do produto " + code + "-" + description + CR + "Não foi encontrado!".
+    static QString mensagemSemIBPT(int produto, const QString& descricao);
+    // An IBPT rate text, with a decimal point or comma; blank is 0. nullopt: not a number.
+    static std::optional<Currency> aliquotaIBPT(const QString& texto);
+    // value x rate / 100, two decimals, halves away from zero (no double rounding).
+    static Currency percentual(Currency valor, Currency aliquota);
+
+private:
+    TDados& m_dados;
+    int m_numero = 0;
+    int m_linhas = 0;
+};
+
+} // namespace quorel::pos

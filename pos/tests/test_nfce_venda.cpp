@@ -1,0 +1,654 @@
+// The sale's NFC-e on a real database: the copy into the fiscal records (taxes, approximate tax
+// burden, numbering, similar products, refusals that write nothing), the fiscal stock check,
+// and F4/F3 end to end against the tax-authority simulator of the shared tools with its fault
+// injection: authorised, refused, duplicate, outage and time-out (contingency), the later
+// transmission of the contingency document, and the receipt judged by the virtual printer.
+#include "fiscal/core/chave.h"
+#include "fiscal/issuing/retorno_nfce.h"
+#include "fiscal/nfe/notasfiscais.h"
+#include "pos/emissao_nfce.h"
+#include "pos/estoque_fiscal.h"
+#include "pos/impressao.h"
+#include "pos/impressao_reimprimir.h"
+#include "pos/nfce_copia.h"
+#include "pos/tests/ambiente_nfce.h"
+
+#include <QDirIterator>
+#include <QThread>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace quorel::teste {
+namespace {
+
+using pos::CopiaNFCe;
+using pos::EstoqueFiscalLogica;
+
+class NFCeVenda : public AmbienteNFCe {
+protected:
+    void SetUp() override
+    {
+        AmbienteNFCe::SetUp();
+        dados.eSupervisor = true;
+    }
+    // A line of the copy as "column=value|..." for the columns asked.
+    QString linha(int mestre, int item, const QStringList& colunas)
+    {
+        QStringList texto;
+        for (const QString& c : colunas)
+            texto << QStringLiteral("CAST(%1 AS VARCHAR(60))").arg(c);
+        QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT %1 FROM NFCE_DETALHE WHERE FKVENDA = ? AND ITEM = ?").arg(texto.join(u',')),
+                                             { mestre, item });
+        if (!q.next())
+            return QStringLiteral("(sem linha)");
+        QStringList r;
+        for (int i = 0; i < colunas.size(); ++i)
+            r << q.value(i).toString().trimmed();
+        return r.join(u'|');
+    }
+    // The first file of that name anywhere under the test's output folder.
+    QString achar(const QString& nome)
+    {
+        QDirIterator it(pastaSaida, { nome }, QDir::Files, QDirIterator::Subdirectories);
+        return it.hasNext() ? it.next() : QString();
+    }
+    static QString entre(const QString& t, const QString& a, const QString& b)
+    {
+        const qsizetype i = t.indexOf(a);
+        if (i < 0)
+            return {};
+        const qsizetype j = t.indexOf(b, i + a.size());
+        return j < 0 ? QString() : t.mid(i + a.size(), j - i - a.size());
+    }
+    // xmllint against an official schema; empty when valid.
+    static QString juizEsquema(const QString& xml, const QString& esquema)
+    {
+        QTemporaryDir d;
+        QFile f(d.filePath(QStringLiteral("doc.xml")));
+        f.open(QIODevice::WriteOnly);
+        f.write(xml.toUtf8());
+        f.close();
+        QProcess p;
+        p.start(QStringLiteral("xmllint"), { QStringLiteral("--noout"), QStringLiteral("--schema"),
+                                             pastaFixtures() + QStringLiteral("/schemas/nfe/") + esquema, f.fileName() });
+        if (!p.waitForFinished(60000))
+            return QStringLiteral("xmllint não terminou");
+        return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAllStandardError());
+    }
+    Quantidade fiscal(int produto) { return Currency::fromDouble(valor("SELECT QTD_FISCAL FROM PRODUTO WHERE CODIGO = ?", { produto }).toDouble()); }
+    int autorizacoesNoSimulador()
+    {
+        int n = 0;
+        for (const auto& e : sim->log())
+            if (e.toObject().value(QStringLiteral("service")).toString() == QLatin1String("NFeAutorizacao4"))
+                ++n;
+        return n;
+    }
+};
+
+// --- the copy -------------------------------------------------------------------------------------
+
+TEST_F(NFCeVenda, CopiaComImpostosETributosAproximados)
+{
+    // Item 3 carries its share of a discount and of a surcharge: the bases use its TOTAL, the
+    // document's product value stays VALOR_ITEM.
+    sql("UPDATE VENDAS_DETALHE SET VDESCONTO = 1.00, ACRESCIMO = 0.50, TOTAL = 29.50 WHERE FKVENDA = ? AND ITEM = 3", { venda });
+    const int mestre = CopiaNFCe(dados).ImportaPedido(venda);
+    EXPECT_EQ(texto("SELECT SITUACAO || '|' || MODELO || '|' || SERIE || '|' || NUMERO FROM NFCE_MASTER WHERE CODIGO = ?", { mestre }),
+              QStringLiteral("O|65|1|1"));
+    const QString cnf = texto("SELECT CNF FROM NFCE_MASTER WHERE CODIGO = ?", { mestre });
+    EXPECT_TRUE(ValidarCodigoDFe(cnf.toInt(), 1)) << cnf.toStdString();
+    const QStringList colunas { QStringLiteral("ID_PRODUTO"),        QStringLiteral("TIPO"),          QStringLiteral("CST"),
+                                QStringLiteral("QTD"),               QStringLiteral("VALOR_ITEM"),    QStringLiteral("BASE_ICMS"),
+                                QStringLiteral("VALOR_ICMS"),        QStringLiteral("VALOR_PIS_ICMS"), QStringLiteral("VALOR_COFINS_ICMS"),
+                                QStringLiteral("TRIB_FED"),          QStringLiteral("TRIB_IMP"),      QStringLiteral("TRIB_EST"),
+                                QStringLiteral("TRIB_MUN") };
+    // PIS 1.65% of 10.00 is 0.165 and of 30.00 would be 0.495: halves go away from zero,
+    // exactly (a double would give 0.49).
+    EXPECT_EQ(linha(mestre, 1, colunas), QStringLiteral("1|00-MERCADORIA PARA REVENDA|000|1.000|10.00|10.00|1.80|0.17|0.76|0.42|1.35|1.80|0.00"));
+    EXPECT_EQ(linha(mestre, 2, colunas), QStringLiteral("2|00-MERCADORIA PARA REVENDA|000|1.000|20.00|20.00|3.60|0.33|1.52|0.84|2.69|3.60|0.00"));
+    EXPECT_EQ(linha(mestre, 3, colunas), QStringLiteral("3|00-MERCADORIA PARA REVENDA|000|1.000|30.00|29.50|5.31|0.49|2.24|1.24|3.97|5.31|0.00"));
+    EXPECT_EQ(texto("SELECT SUBTOTAL || '|' || DESCONTO || '|' || TOTAL || '|' || BASEICMS || '|' || TOTALICMS || '|' || "
+                    "TOTALICMSPIS || '|' || TOTALICMSCOFINS || '|' || TRIB_FED || '|' || TRIB_IMP || '|' || TRIB_EST || '|' || "
+                    "TRIB_MUN FROM NFCE_MASTER WHERE CODIGO = ?",
+                    { mestre }),
+              QStringLiteral("60.00|1.00|59.50|59.50|10.71|0.99|4.52|2.50|8.01|10.71|0.00"));
+
+    // Simples Nacional: no ICMS at all, PIS and COFINS still from the product's rates; under the
+    // normal regime a product with ICMS rate 0 has base 0.
+    sql("UPDATE EMPRESA SET CRT = 1");
+    CopiaNFCe(dados).ImportaPedido(venda);
+    EXPECT_EQ(linha(mestre, 1, { QStringLiteral("ALIQ_ICMS"), QStringLiteral("BASE_ICMS"), QStringLiteral("VALOR_ICMS"),
+                                 QStringLiteral("VALOR_PIS_ICMS") }),
+              QStringLiteral("0.00|0.00|0.00|0.17"));
+    EXPECT_EQ(texto("SELECT BASEICMS || '|' || TOTALICMS FROM NFCE_MASTER WHERE CODIGO = ?", { mestre }), QStringLiteral("0.00|0.00"));
+    sql("UPDATE EMPRESA SET CRT = 3");
+    sql("UPDATE PRODUTO SET ALIQ_ICM = 0 WHERE CODIGO = 2");
+    CopiaNFCe(dados).ImportaPedido(venda);
+    EXPECT_EQ(linha(mestre, 2, { QStringLiteral("BASE_ICMS"), QStringLiteral("VALOR_ICMS") }), QStringLiteral("0.00|0.00"));
+    // Every run rebuilt the same master's lines.
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE FK_VENDA = ?", { venda }), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_DETALHE WHERE FKVENDA = ?", { mestre }), 3);
+}
+
+TEST_F(NFCeVenda, NumeracaoDaSerieENumeroInicial)
+{
+    // The start number is used once and the flag goes off; the next sale follows the series.
+    sql("UPDATE VENDAS_TERMINAIS SET USAR_NUMERO_INICIAL = 'S', NUMERACAO_INICIAL = 500");
+    const int m1 = CopiaNFCe(dados).ImportaPedido(venda);
+    EXPECT_EQ(contar("SELECT NUMERO FROM NFCE_MASTER WHERE CODIGO = ?", { m1 }), 500);
+    EXPECT_EQ(texto("SELECT USAR_NUMERO_INICIAL FROM VENDAS_TERMINAIS"), QStringLiteral("N"));
+    const int v2 = novaVenda({ "5.00" });
+    const int m2 = CopiaNFCe(dados).ImportaPedido(v2);
+    EXPECT_EQ(contar("SELECT NUMERO FROM NFCE_MASTER WHERE CODIGO = ?", { m2 }), 501);
+
+    // Copying again keeps number, numeric code and series, and renumbers the lines from 1.
+    const QString antes = texto("SELECT NUMERO || '|' || CNF || '|' || SERIE FROM NFCE_MASTER WHERE CODIGO = ?", { m1 });
+    sql("DELETE FROM VENDAS_DETALHE WHERE FKVENDA = ? AND ITEM = 1", { venda });
+    sql("UPDATE VENDAS_TERMINAIS SET SERIE = '2'");
+    EXPECT_EQ(CopiaNFCe(dados).ImportaPedido(venda), m1);
+    EXPECT_EQ(texto("SELECT NUMERO || '|' || CNF || '|' || SERIE FROM NFCE_MASTER WHERE CODIGO = ?", { m1 }), antes);
+    EXPECT_EQ(texto("SELECT LIST(ITEM || ':' || ID_PRODUTO) FROM (SELECT ITEM, ID_PRODUTO FROM NFCE_DETALHE WHERE FKVENDA = ? ORDER BY ITEM)",
+                    { m1 }),
+              QStringLiteral("1:2,2:3"));
+
+    // A series with no document yet starts at the terminal's first number; a start number
+    // already used gives way to the next free one.
+    const int v3 = novaVenda({ "5.00" });
+    sql("UPDATE VENDAS_TERMINAIS SET NUMERACAO_INICIAL = 40");
+    EXPECT_EQ(contar("SELECT NUMERO FROM NFCE_MASTER WHERE CODIGO = ?", { CopiaNFCe(dados).ImportaPedido(v3) }), 40);
+    const int v4 = novaVenda({ "5.00" });
+    sql("UPDATE VENDAS_TERMINAIS SET SERIE = '1', USAR_NUMERO_INICIAL = 'S', NUMERACAO_INICIAL = 501");
+    EXPECT_EQ(contar("SELECT NUMERO FROM NFCE_MASTER WHERE CODIGO = ?", { CopiaNFCe(dados).ImportaPedido(v4) }), 502);
+
+    // Nobody writes a number twice in a series, whatever path the row takes.
+    EXPECT_THROW(sql("UPDATE NFCE_MASTER SET NUMERO = 501 WHERE CODIGO = ?", { m1 }), ErroBanco);
+}
+
+TEST_F(NFCeVenda, CopiaRecusadaNaoGravaNada)
+{
+    struct Caso {
+        const char* preparo;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        { "DELETE FROM IBPT", "NCM do produto 1-PRODUTO 1\rNão foi encontrado!" },
+        { "UPDATE IBPT SET ESTADUAL = 'dezoito'", "Alíquota ESTADUAL da tabela IBPT do NCM 10063021 não é um número: 'dezoito'." },
+        { "UPDATE VENDAS_TERMINAIS SET SERIE = 'A'",
+          "Série da NFC-e inválida no cadastro do terminal: 'A'. Informe um número de 0 a 999." },
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.preparo);
+        sql("DELETE FROM IBPT");
+        sql("INSERT INTO IBPT (CODIGO, NACIONALFEDERAL, IMPORTADOSFEDERAL, ESTADUAL, MUNICIPAL) VALUES ('10063021', '4.2', '13.45', '18', '0')");
+        sql("UPDATE VENDAS_TERMINAIS SET SERIE = '1'");
+        sql(caso.preparo);
+        try {
+            CopiaNFCe(dados).ImportaPedido(venda);
+            ADD_FAILURE() << "copiou";
+        } catch (const Erro& e) {
+            EXPECT_EQ(e.mensagem(), QString::fromUtf8(caso.mensagem));
+        }
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER"), 0);
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_DETALHE"), 0);
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_NUMERACAO"), 0);
+    }
+    // The IBPT rates read the same with a point or a comma.
+    EXPECT_EQ(CopiaNFCe::aliquotaIBPT(QStringLiteral("4,20")), CopiaNFCe::aliquotaIBPT(QStringLiteral("4.20")));
+    EXPECT_EQ(CopiaNFCe::aliquotaIBPT(QStringLiteral(" ")), Currency());
+}
+
+TEST_F(NFCeVenda, ProdutoSimilarDeclaradoComoUmaUnidade)
+{
+    sql("UPDATE VENDAS_DETALHE SET QTD = 2, PRECO = 10.00, VALOR_ITEM = 20.00, TOTAL = 20.00, ID_PRODUTO_SIMILAR = 3 "
+        "WHERE FKVENDA = ? AND ITEM = 2",
+        { venda });
+    sql("UPDATE PRODUTO SET CFOP = '5405', CSTICMS = '060' WHERE CODIGO = 3");
+    // Without a separate fiscal stock the link is ignored.
+    const int mestre = CopiaNFCe(dados).ImportaPedido(venda);
+    const QStringList cols { QStringLiteral("ID_PRODUTO"), QStringLiteral("CFOP"), QStringLiteral("CST"), QStringLiteral("QTD"),
+                             QStringLiteral("PRECO"), QStringLiteral("VALOR_ITEM") };
+    EXPECT_EQ(linha(mestre, 2, cols), QStringLiteral("2|5102|000|2.000|10.00|20.00"));
+    sql("UPDATE EMPRESA SET EXIBE_ESTOQUE_FISCAL = 'S'");
+    CopiaNFCe(dados).ImportaPedido(venda);
+    EXPECT_EQ(linha(mestre, 2, cols), QStringLiteral("3|5405|060|1.000|20.00|20.00"));
+}
+
+// --- the fiscal stock check -------------------------------------------------------------------------
+
+TEST_F(NFCeVenda, EstoqueFiscalInsuficienteESimilaresQueCobrem)
+{
+    sql("UPDATE EMPRESA SET EXIBE_ESTOQUE_FISCAL = 'S'");
+    // Items 1 and 2 sell 3 units each; item 3 sells one.
+    sql("UPDATE VENDAS_DETALHE SET QTD = 3 WHERE FKVENDA = ? AND ITEM IN (1, 2)", { venda });
+    sql("UPDATE PRODUTO SET QTD_FISCAL = 3 WHERE CODIGO = 1");  // exactly the quantity: enough
+    sql("UPDATE PRODUTO SET QTD_FISCAL = 0 WHERE CODIGO IN (2, 3)");
+    EXPECT_TRUE(EstoqueFiscalLogica::VerificaEstoqueFiscal(dados, venda));
+    EstoqueFiscalLogica l(dados, dialogos);
+    ASSERT_EQ(l.abrir(venda).size(), 2);
+    EXPECT_EQ(l.itens()[0].item, 2);
+    EXPECT_EQ(l.itens()[1].item, 3);
+
+    // No product with fiscal balance above 1 that covers one more unit: nothing is linked.
+    sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, QTD_FISCAL, EMPRESA) VALUES (40, 'SALDO UM', 1, 1)");
+    EXPECT_FALSE(l.btnCorrigirClick());
+    EXPECT_EQ(ultima(), QStringLiteral("Não existem produtos com Estoque Fiscal!"));
+    EXPECT_FALSE(l.vMudouEstoque);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM VENDAS_DETALHE WHERE FKVENDA = ? AND ID_PRODUTO_SIMILAR IS NOT NULL", { venda }), 0);
+
+    // Product 41 (balance 2, this sale already declares none of it) covers one unit; product 1
+    // is left with 0 after this sale's own 3 units; so the first item gets 41 and so does the
+    // second (2 - 1 = 1 still covers one), never the balance-1 product 40.
+    sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, QTD_FISCAL, EMPRESA) VALUES (41, 'SALDO DOIS', 2, 1)");
+    sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, QTD_FISCAL, EMPRESA) VALUES (39, 'OUTRA EMPRESA', 50, 2)");
+    ASSERT_TRUE(l.btnCorrigirClick());
+    EXPECT_EQ(ultima(), QStringLiteral("Produtos alterados com sucesso!"));
+    EXPECT_TRUE(l.vMudouEstoque);
+    EXPECT_EQ(texto("SELECT LIST(ITEM || ':' || ID_PRODUTO_SIMILAR) FROM (SELECT ITEM, ID_PRODUTO_SIMILAR FROM VENDAS_DETALHE "
+                    "WHERE FKVENDA = ? AND ID_PRODUTO_SIMILAR IS NOT NULL ORDER BY ITEM)",
+                    { venda }),
+              QStringLiteral("2:41,3:41"));
+    // A third short item needs another product: 41 is spent by the two units declared.
+    sql("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, PRECO, VALOR_ITEM, VDESCONTO, ACRESCIMO, TOTAL) "
+        "VALUES (?, ?, 4, 2, 1, 5, 5, 0, 0, 5)",
+        { venda * 100 + 4, venda });
+    sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, QTD_FISCAL, EMPRESA) VALUES (43, 'SALDO CINCO', 5, 1)");
+    l.abrir(venda);
+    ASSERT_TRUE(l.btnCorrigirClick());
+    EXPECT_EQ(texto("SELECT LIST(ITEM || ':' || ID_PRODUTO_SIMILAR) FROM (SELECT ITEM, ID_PRODUTO_SIMILAR FROM VENDAS_DETALHE "
+                    "WHERE FKVENDA = ? AND ID_PRODUTO_SIMILAR IS NOT NULL ORDER BY ITEM)",
+                    { venda }),
+              QStringLiteral("2:41,3:41,4:43"));
+}
+
+
+
+// Every answer of the table, recorded by the one dispatcher: the letter, the columns each writes,
+// the fiscal stock of an authorised document, and what records nothing.
+TEST_F(NFCeVenda, CadaRespostaGravaSuaSituacao)
+{
+    using issuing::DesfechoNFCe;
+    sql("UPDATE EMPRESA SET EXIBE_ESTOQUE_FISCAL = 'S'");
+    const struct {
+        int cStat;
+        const char* motivo;
+        bool consulta;  // classified from a consult's status rather than from the send's refusal
+        DesfechoNFCe desfecho;
+        QChar letra;
+    } casos[] = {
+        { 100, "Autorizado o uso da NF-e", true, DesfechoNFCe::Autorizada, u'T' },
+        { 101, "Cancelamento de NF-e homologado", false, DesfechoNFCe::Cancelada, u'C' },
+        { 110, "Uso Denegado", false, DesfechoNFCe::Denegada, u'X' },
+        { 302, "Uso Denegado: Irregularidade fiscal do destinatário", false, DesfechoNFCe::Denegada, u'X' },
+        { 204, "Rejeição: Duplicidade de NF-e [nProt:1][dhAut:2]", false, DesfechoNFCe::Duplicidade, u'D' },
+        { 539, "Rejeição: Duplicidade de NF-e com diferença na Chave de Acesso", false, DesfechoNFCe::Duplicidade, u'D' },
+        { 999, "Rejeição: Erro não catalogado (DUPLICIDADE no texto)", false, DesfechoNFCe::Duplicidade, u'D' },
+        { 206, "Rejeição: NF-e já está inutilizada na Base de dados da SEFAZ", false, DesfechoNFCe::Inutilizada, u'D' },
+        { 563, "Rejeição: Já existe pedido de Inutilização com a mesma faixa de inutilização", false, DesfechoNFCe::Inutilizada, u'D' },
+        { 704, "Rejeição: NFC-e com Data-Hora de emissão atrasada", false, DesfechoNFCe::Rejeitada, QChar() },
+        { 217, "Rejeição: NF-e não consta na base de dados da SEFAZ", true, DesfechoNFCe::Rejeitada, QChar() },
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.cStat);
+        sql("DELETE FROM NFCE_DETALHE");
+        sql("DELETE FROM NFCE_MASTER");
+        sql("UPDATE PRODUTO SET QTD_FISCAL = 10");
+        const int mestre = CopiaNFCe(dados).ImportaPedido(venda);
+        sql("UPDATE NFCE_MASTER SET CHAVE = 'ANTIGA', XML = 'assinado' WHERE CODIGO = ?", { mestre });
+        issuing::RespostaNFCe r;
+        r.desfecho = caso.consulta ? issuing::desfechoDaConsulta(caso.cStat)
+                                   : issuing::desfechoDaRejeicao(caso.cStat, QString::fromUtf8(caso.motivo));
+        EXPECT_EQ(r.desfecho, caso.desfecho);
+        r.cStat = caso.cStat;
+        r.xMotivo = QString::fromUtf8(caso.motivo);
+        r.chave = QStringLiteral("31261206157250000116650010000000011123456780");
+        r.protocolo = QStringLiteral("131260000000001");
+        r.xml = QStringLiteral("<nfeProc/>");
+        EXPECT_EQ(issuing::RegistrarRespostaNFCe(dados, mestre, r), !caso.letra.isNull());
+        EXPECT_EQ(issuing::textoRetornoNFCe(r), QStringLiteral("Retorno:%1 - %2").arg(caso.cStat).arg(QString::fromUtf8(caso.motivo)));
+        const QString esperado = caso.letra.isNull() ? QStringLiteral("O") : QString(caso.letra);
+        EXPECT_EQ(texto("SELECT SITUACAO FROM NFCE_MASTER WHERE CODIGO = ?", { mestre }), esperado);
+        const bool comDocumento = caso.letra == u'T' || caso.letra == u'C';
+        EXPECT_EQ(texto("SELECT CHAVE || '|' || COALESCE(PROTOCOLO, '') || '|' || CAST(XML AS VARCHAR(100)) FROM NFCE_MASTER WHERE CODIGO = ?",
+                        { mestre }),
+                  comDocumento ? QStringLiteral("31261206157250000116650010000000011123456780|131260000000001|<nfeProc/>")
+                               : QStringLiteral("ANTIGA||assinado"));
+        EXPECT_EQ(texto("SELECT COALESCE(FLAG, '-') || COALESCE(ABERTO, '-') FROM NFCE_MASTER WHERE CODIGO = ?", { mestre }),
+                  caso.letra.isNull() ? QStringLiteral("--") : QStringLiteral("NN"));
+        // Dates and times of the outcomes that carry them.
+        const bool comHora = caso.letra == u'T' || caso.letra == u'X' || caso.letra == u'D';
+        EXPECT_EQ(!valor("SELECT HORA_EMISSAO FROM NFCE_MASTER WHERE CODIGO = ?", { mestre }).isNull(), comHora);
+        EXPECT_EQ(fiscal(1), Currency::fromInt(caso.letra == u'T' ? 9 : 10));
+    }
+    // An authorised document later answered as cancelled gives its fiscal stock back, once.
+    const int mestre = contar("SELECT MAX(CODIGO) FROM NFCE_MASTER");
+    issuing::RespostaNFCe r;
+    r.desfecho = DesfechoNFCe::Autorizada;
+    ASSERT_TRUE(issuing::RegistrarRespostaNFCe(dados, mestre, r));
+    EXPECT_EQ(fiscal(1), Currency::fromInt(9));
+    r.desfecho = DesfechoNFCe::Cancelada;
+    for (int vez = 0; vez < 2; ++vez)
+        ASSERT_TRUE(issuing::RegistrarRespostaNFCe(dados, mestre, r));
+    EXPECT_EQ(fiscal(1), Currency::fromInt(10));
+}
+
+// --- F4 and F3 against the tax authority --------------------------------------------------------
+
+#define SIMULADOR_OU_PULA()                                                                                            \
+    if (!iniciarSimulador())                                                                                           \
+    GTEST_SKIP() << "simulador da SEFAZ indisponível"
+
+TEST_F(NFCeVenda, F4AutorizadaGravaFechaMoveEstoqueFiscalEImprime)
+{
+    SIMULADOR_OU_PULA();
+    sql("UPDATE EMPRESA SET EXIBE_ESTOQUE_FISCAL = 'S'");
+    auto p = pagar(venda, "100.00");
+    bool fechou = false;
+    p->aoFinalizar = [&] { fechou = true; };
+    p->btnTransmitirClick();
+    ASSERT_TRUE(p->vFinalizou) << ultima().toStdString();
+    EXPECT_TRUE(fechou);
+    EXPECT_EQ(texto("SELECT SITUACAO || '|' || FLAG || '|' || ABERTO || '|' || NUMERO FROM NFCE_MASTER WHERE FK_VENDA = ?", { venda }),
+              QStringLiteral("T|N|N|1"));
+    const QString chave = nfce("CHAVE", venda).toString();
+    const QString xml = nfce("XML", venda).toString();
+    EXPECT_TRUE(ValidarChave(chave)) << chave.toStdString();
+    EXPECT_EQ(ExtrairTipoEmissaoChaveAcesso(chave), 1);
+    EXPECT_EQ(nfce("PROTOCOLO", venda).toString().size(), 15);
+    EXPECT_FALSE(nfce("HORA_EMISSAO", venda).isNull());
+    EXPECT_EQ(juizEsquema(xml, QStringLiteral("procNFe_v4.00.xsd")), QString());
+    EXPECT_TRUE(xml.contains(QStringLiteral("<chNFe>") + chave + QStringLiteral("</chNFe>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<tpEmis>1</tpEmis>")));
+    // The sale is closed with its document number, once, with its cash-session movement.
+    EXPECT_EQ(texto("SELECT SITUACAO || '|' || FLAG_NFCE || '|' || NECF FROM VENDAS_MASTER WHERE CODIGO = ?", { venda }),
+              QStringLiteral("F|S|1"));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CONTAS_MOVIMENTO WHERE FKVENDA = ?", { venda }), 1);
+    EXPECT_EQ(autorizacoesNoSimulador(), 1);
+    // Fiscal stock out once, also when the same answer is recorded again.
+    for (int produto = 1; produto <= 3; ++produto)
+        EXPECT_EQ(fiscal(produto), Currency::fromInt(9)) << produto;
+    issuing::RespostaNFCe outra;
+    outra.desfecho = issuing::DesfechoNFCe::Autorizada;
+    outra.chave = chave;
+    outra.xml = xml;
+    issuing::RegistrarRespostaNFCe(dados, nfce("CODIGO", venda).toInt(), outra);
+    EXPECT_EQ(fiscal(1), Currency::fromInt(9));
+    // The authorised XML is saved under its key.
+    EXPECT_FALSE(achar(chave + QStringLiteral("-nfe.xml")).isEmpty());
+
+    // The receipt, as a printer prints it and a phone reads its QR code.
+    QTemporaryDir j;
+    const ReciboJulgado r = julgarRecibo(impresso(), j.path(), 48);
+    ASSERT_TRUE(r.ok) << r.erro.toStdString();
+    const QString todo = r.linhas.join(u'\n');
+    EXPECT_TRUE(todo.contains(QStringLiteral("Documento Auxiliar da Nota Fiscal de Consumidor Eletrônica"))) << todo.toStdString();
+    EXPECT_TRUE(todo.contains(FormatarChaveAcesso(chave))) << todo.toStdString();
+    EXPECT_TRUE(todo.contains(nfce("PROTOCOLO", venda).toString())) << todo.toStdString();
+    EXPECT_TRUE(todo.contains(QStringLiteral("EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO"))) << todo.toStdString();
+    EXPECT_FALSE(todo.contains(QStringLiteral("CONTINGÊNCIA")));
+    const QString qr = entre(xml, QStringLiteral("<qrCode>"), QStringLiteral("</qrCode>")).remove(QStringLiteral("<![CDATA[")).remove(QStringLiteral("]]>"));
+    EXPECT_TRUE(r.codigos.contains(qr)) << r.codigos.toStdString() << " / " << qr.toStdString();
+
+    // The reprint screen prints the same document through the same layout.
+    limparImpressora();
+    pos::ReimprimirLogica reimp(dados, pos::impressaoFiscal(dados));
+    const auto lista = reimp.pesquisar(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")),
+                                       QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    ASSERT_EQ(lista.size(), 1);
+    reimp.imprimir(lista[0]);
+    const ReciboJulgado de_novo = julgarRecibo(impresso(), j.path(), 48);
+    ASSERT_TRUE(de_novo.ok);
+    EXPECT_TRUE(de_novo.linhas.join(u'\n').contains(FormatarChaveAcesso(chave)));
+    EXPECT_TRUE(de_novo.codigos.contains(qr));
+
+    // The terminal's closing action "N" runs F4 by itself after F10; with IMPRIME "S" the
+    // question decides, and "Não" prints nothing.
+    sql("UPDATE VENDAS_TERMINAIS SET FLAG = 'N', IMPRIME = 'S'");
+    const int v2 = novaVenda({ "5.00" });
+    limparImpressora();
+    dialogos.registros.clear();
+    dialogos.confirmacoes = { false };
+    auto q = pagar(v2);
+    EXPECT_TRUE(q->vFinalizou) << ultima().toStdString();
+    EXPECT_EQ(nfce("SITUACAO", v2).toString().trimmed(), QStringLiteral("T"));
+    EXPECT_EQ(nfce("NUMERO", v2).toInt(), 2);
+    ASSERT_FALSE(dialogos.registros.isEmpty());
+    EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Deseja Imprimir NFC-e?"));
+    EXPECT_FALSE(julgarRecibo(impresso(), j.path(), 48).linhas.join(u'\n').contains(QStringLiteral("Documento Auxiliar")));
+}
+
+TEST_F(NFCeVenda, RejeicaoDeixaAVendaAbertaENuncaVaiParaContingencia)
+{
+    SIMULADOR_OU_PULA();
+    // The authority's clock runs ten minutes ahead: the document reads as issued late (704).
+    ASSERT_TRUE(sim->avancarRelogio(600));
+    auto p = pagar(venda);
+    p->btnTransmitirClick();
+    EXPECT_FALSE(p->vFinalizou);
+    EXPECT_TRUE(ultima().startsWith(QStringLiteral("Retorno:704 - Rejeição: NFC-e com Data-Hora de emissão atrasada"))) << ultima().toStdString();
+    EXPECT_FALSE(dialogos.mensagens().join(u'\n').contains(QStringLiteral("contingência")));
+    EXPECT_EQ(situacaoVenda(venda), QStringLiteral("X"));
+    EXPECT_EQ(nfce("SITUACAO", venda).toString().trimmed(), QStringLiteral("O"));
+    const QString chave = nfce("CHAVE", venda).toString();
+    EXPECT_TRUE(nfce("XML", venda).isNull());
+    EXPECT_TRUE(impresso().isEmpty() || !julgarRecibo(impresso(), pastaSaida, 48).linhas.join(u'\n').contains(QStringLiteral("Protocolo")));
+
+    // The clock set right, F4 again: the same number and key are authorised.
+    ASSERT_TRUE(sim->avancarRelogio(-600));
+    p->btnTransmitirClick();
+    ASSERT_TRUE(p->vFinalizou) << ultima().toStdString();
+    EXPECT_EQ(nfce("SITUACAO", venda).toString().trimmed(), QStringLiteral("T"));
+    EXPECT_EQ(nfce("CHAVE", venda).toString(), chave);
+    EXPECT_EQ(situacaoVenda(venda), QStringLiteral("F"));
+}
+
+TEST_F(NFCeVenda, SemComunicacaoEmiteEmContingenciaQueDepoisEAutorizadaComAChaveImpressa)
+{
+    SIMULADOR_OU_PULA();
+    timeoutMs = 2000;
+    sql("UPDATE EMPRESA SET EXIBE_ESTOQUE_FISCAL = 'S'");
+    const struct {
+        const char* falha;
+        bool consulta;   // the send may have arrived: the key is consulted before another is issued
+    } casos[] = {
+        { "refuse,seconds=3", false },
+        { "timeout,once,seconds=20,service=NFeAutorizacao4", true },
+        { "cstat,once,code=108,service=NFeAutorizacao4", false },
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.falha);
+        const int v = novaVenda({ "12.00", "8.00" });
+        auto p = pagar(v);
+        ASSERT_TRUE(sim->falha(QString::fromLatin1(caso.falha)));
+        const int antes = int(sim->log().size());
+        limparImpressora();
+        dialogos.registros.clear();
+        p->btnTransmitirClick();
+        ASSERT_TRUE(p->vFinalizou) << dialogos.mensagens().join(u'\n').toStdString();
+        EXPECT_TRUE(dialogos.mensagens().contains(QStringLiteral("Falha na conexão com o servidor SEFAZ!\r\nNFCe será emitido em contingência!")))
+            << dialogos.mensagens().join(u'\n').toStdString();
+        const QString chave = nfce("CHAVE", v).toString();
+        const QString xml = nfce("XML", v).toString();
+        EXPECT_EQ(nfce("SITUACAO", v).toString().trimmed(), QStringLiteral("O"));
+        EXPECT_EQ(ExtrairTipoEmissaoChaveAcesso(chave), 9);
+        EXPECT_TRUE(xml.contains(QStringLiteral("<tpEmis>9</tpEmis>")));
+        // The writer drops accents as the component is set up to.
+        EXPECT_TRUE(xml.contains(QStringLiteral("<xJust>Problema de conexao Internet</xJust>"))) << entre(xml, QStringLiteral("<ide>"), QStringLiteral("</ide>")).toStdString();
+        EXPECT_TRUE(xml.contains(QStringLiteral("<dhCont>")));
+        EXPECT_TRUE(xml.contains(QStringLiteral("Id=\"NFe") + chave + u'"'));
+        EXPECT_EQ(situacaoVenda(v), QStringLiteral("F"));
+        // Not authorised yet: the fiscal stock waits.
+        EXPECT_EQ(fiscal(1), Currency::fromInt(10));
+        bool consultou = false;
+        for (const auto& e : sim->log(antes))
+            consultou = consultou || e.toObject().value(QStringLiteral("service")).toString() == QLatin1String("NFeConsultaProtocolo4");
+        EXPECT_EQ(consultou, caso.consulta);
+        // The receipt says contingency and carries the contingency key.
+        QTemporaryDir j;
+        const ReciboJulgado r = julgarRecibo(impresso(), j.path(), 48);
+        ASSERT_TRUE(r.ok) << r.erro.toStdString();
+        const QString todo = r.linhas.join(u'\n');
+        EXPECT_TRUE(todo.contains(QStringLiteral("EMITIDA EM CONTINGÊNCIA"))) << todo.toStdString();
+        EXPECT_TRUE(todo.contains(FormatarChaveAcesso(chave))) << todo.toStdString();
+
+        // Later, with the authority back, the stored document goes as it is.
+        sim->limparFalhas();
+        if (QString::fromLatin1(caso.falha).startsWith(u"refuse"))
+            QThread::sleep(3);
+        issuing::TdmNFe& m = modulo();
+        m.ConfiguraNFCe();
+        const int codigo = nfce("CODIGO", v).toInt();
+        const issuing::RespostaNFCe resposta = issuing::TransmitirNFCeGravada(dados, m.componentes(), codigo);
+        EXPECT_EQ(resposta.desfecho, issuing::DesfechoNFCe::Autorizada) << resposta.mensagem.toStdString();
+        EXPECT_EQ(nfce("SITUACAO", v).toString().trimmed(), QStringLiteral("T"));
+        EXPECT_EQ(nfce("CHAVE", v).toString(), chave);
+        EXPECT_TRUE(nfce("XML", v).toString().contains(entre(xml, QStringLiteral("<DigestValue>"), QStringLiteral("</DigestValue>"))));
+        EXPECT_EQ(fiscal(1), Currency::fromInt(9));
+        // Sending it again is a duplicate of itself: consulted, recorded once more, stock untouched.
+        const issuing::RespostaNFCe de_novo = issuing::TransmitirNFCeGravada(dados, m.componentes(), codigo);
+        EXPECT_EQ(de_novo.desfecho, issuing::DesfechoNFCe::Autorizada) << de_novo.mensagem.toStdString();
+        EXPECT_EQ(de_novo.cStat, 204);
+        EXPECT_EQ(fiscal(1), Currency::fromInt(9));
+        sql("UPDATE PRODUTO SET QTD_FISCAL = 10");
+    }
+}
+
+TEST_F(NFCeVenda, RespostaPerdidaEConsultadaAntesDeQualquerOutraChave)
+{
+    SIMULADOR_OU_PULA();
+    auto p = pagar(venda);
+    p->btnTransmitirClick();
+    ASSERT_TRUE(p->vFinalizou);
+    const QString chave = nfce("CHAVE", venda).toString();
+    const QString protocolo = nfce("PROTOCOLO", venda).toString();
+    // As if the program had stopped after the send and before the answer was kept: the row
+    // holds the signed document sent, the sale is still open.
+    const QString enviado = nfce("XML", venda).toString();
+    const QString assinado = enviado.mid(enviado.indexOf(QStringLiteral("<NFe")), enviado.indexOf(QStringLiteral("</NFe>")) + 6 - enviado.indexOf(QStringLiteral("<NFe")));
+    sql("UPDATE NFCE_MASTER SET SITUACAO = 'O', PROTOCOLO = NULL, XML = ? WHERE FK_VENDA = ?", { assinado, venda });
+    sql("UPDATE VENDAS_MASTER SET SITUACAO = 'X' WHERE CODIGO = ?", { venda });
+    sql("UPDATE PRODUTO SET QTD_FISCAL = 10");
+    sql("UPDATE EMPRESA SET EXIBE_ESTOQUE_FISCAL = 'S'");
+    const int antes = autorizacoesNoSimulador();
+    for (const char* acao : { "F3", "F4" }) {
+        SCOPED_TRACE(acao);
+        auto q = pagar(venda);
+        if (QLatin1String(acao) == QLatin1String("F3"))
+            q->btnOfflineClick();
+        else
+            q->btnTransmitirClick();
+        ASSERT_TRUE(q->vFinalizou) << ultima().toStdString();
+        EXPECT_EQ(nfce("SITUACAO", venda).toString().trimmed(), QStringLiteral("T"));
+        EXPECT_EQ(nfce("CHAVE", venda).toString(), chave);
+        EXPECT_EQ(nfce("PROTOCOLO", venda).toString(), protocolo);
+        EXPECT_EQ(autorizacoesNoSimulador(), antes);
+        EXPECT_EQ(fiscal(1), Currency::fromInt(9));
+        sql("UPDATE NFCE_MASTER SET SITUACAO = 'O', PROTOCOLO = NULL, XML = ? WHERE FK_VENDA = ?", { assinado, venda });
+        sql("UPDATE VENDAS_MASTER SET SITUACAO = 'X' WHERE CODIGO = ?", { venda });
+        sql("UPDATE PRODUTO SET QTD_FISCAL = 10");
+    }
+}
+
+TEST_F(NFCeVenda, NumeroJaUsadoComOutraChaveFicaEmDuplicidade)
+{
+    SIMULADOR_OU_PULA();
+    auto p = pagar(venda);
+    p->btnTransmitirClick();
+    ASSERT_TRUE(p->vFinalizou);
+    // Another sale's row takes number 1 again (the first row lost): the authority holds that
+    // number under another key (539), and the consult of this key finds nothing.
+    const int v2 = novaVenda({ "7.00" });
+    auto q = pagar(v2);
+    sql("DELETE FROM NFCE_DETALHE");
+    sql("DELETE FROM NFCE_MASTER");
+    sql("UPDATE VENDAS_TERMINAIS SET USAR_NUMERO_INICIAL = 'S', NUMERACAO_INICIAL = 1");
+    dialogos.registros.clear();
+    q->btnTransmitirClick();
+    EXPECT_TRUE(q->vFinalizou);
+    EXPECT_TRUE(ultima().startsWith(QStringLiteral("Retorno:539 - Rejeição: Duplicidade de NF-e com diferença na Chave de Acesso"))) << ultima().toStdString();
+    EXPECT_EQ(nfce("SITUACAO", v2).toString().trimmed(), QStringLiteral("D"));
+    EXPECT_EQ(situacaoVenda(v2), QStringLiteral("F"));
+    EXPECT_FALSE(dialogos.mensagens().join(u'\n').contains(QStringLiteral("contingência")));
+}
+
+TEST_F(NFCeVenda, F3EmiteEmContingenciaDepoisDasRegrasDeNegocio)
+{
+    SIMULADOR_OU_PULA();
+    // A rate the rules refuse (a CFOP of an operation between states) stops the issue before
+    // anything is kept: nothing stored, nothing printed, the sale open.
+    sql("UPDATE PRODUTO SET CFOP = '6102' WHERE CODIGO = 2");
+    auto p = pagar(venda);
+    p->btnOfflineClick();
+    EXPECT_FALSE(p->vFinalizou);
+    EXPECT_TRUE(ultima().startsWith(QStringLiteral("Erros encontrados\r"))) << ultima().toStdString();
+    EXPECT_TRUE(ultima().contains(QStringLiteral("Tempo: ")));
+    EXPECT_EQ(situacaoVenda(venda), QStringLiteral("X"));
+    EXPECT_TRUE(nfce("XML", venda).isNull());
+    EXPECT_FALSE(julgarRecibo(impresso(), pastaSaida, 48).linhas.join(u'\n').contains(QStringLiteral("Documento Auxiliar")));
+
+    sql("UPDATE PRODUTO SET CFOP = '5102' WHERE CODIGO = 2");
+    sql("UPDATE VENDAS_TERMINAIS SET IMPRIME = 'S'");
+    p->vImprime = true;
+    dialogos.confirmacoes = { true };
+    p->btnOfflineClick();
+    ASSERT_TRUE(p->vFinalizou) << ultima().toStdString();
+    bool perguntou = false;
+    for (const auto& r : dialogos.registros)
+        perguntou = perguntou || (r.tipo == QLatin1String("confirmar") && r.texto == QStringLiteral("Deseja Imprimir Contingência?"));
+    EXPECT_TRUE(perguntou);
+    EXPECT_EQ(ExtrairTipoEmissaoChaveAcesso(nfce("CHAVE", venda).toString()), 9);
+    EXPECT_EQ(nfce("SITUACAO", venda).toString().trimmed(), QStringLiteral("O"));
+    EXPECT_EQ(texto("SELECT SITUACAO || '|' || FLAG_NFCE FROM VENDAS_MASTER WHERE CODIGO = ?", { venda }), QStringLiteral("F|S"));
+    EXPECT_EQ(autorizacoesNoSimulador(), 0);
+    EXPECT_TRUE(julgarRecibo(impresso(), pastaSaida, 48).linhas.join(u'\n').contains(QStringLiteral("EMITIDA EM CONTINGÊNCIA")));
+
+    // The next sale of the same run stores its own key, never the previous one's.
+    const int v2 = novaVenda({ "3.00" });
+    auto q = pagar(v2);
+    dialogos.confirmacoes = { true };
+    q->btnOfflineClick();
+    ASSERT_TRUE(q->vFinalizou);
+    EXPECT_NE(nfce("CHAVE", v2).toString(), nfce("CHAVE", venda).toString());
+    EXPECT_EQ(ExtrairNumeroChaveAcesso(nfce("CHAVE", v2).toString()), 2);
+}
+
+TEST_F(NFCeVenda, SemEstoqueFiscalAVendaParaEOSimilarVaiNoLugar)
+{
+    SIMULADOR_OU_PULA();
+    sql("UPDATE EMPRESA SET EXIBE_ESTOQUE_FISCAL = 'S'");
+    sql("UPDATE PRODUTO SET QTD_FISCAL = 0 WHERE CODIGO = 2");
+    auto p = pagar(venda);
+    // The form closed with Esc: nothing corrected, the issue stops before the copy.
+    int formularios = 0;
+    p->abrirEstoqueFiscal = [&](EstoqueFiscalLogica&) { ++formularios; };
+    p->btnTransmitirClick();
+    EXPECT_EQ(formularios, 1);
+    EXPECT_EQ(ultima(), QStringLiteral("Existem produtos sem estoque fiscal!"));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER"), 0);
+    EXPECT_FALSE(p->vFinalizou);
+    // F5 links product 1 (the first that covers one more unit) in place of product 2; the NFC-e
+    // declares it twice and moves its stock; the sale order follows the receipt.
+    p->abrirEstoqueFiscal = [&](EstoqueFiscalLogica& l) { EXPECT_TRUE(l.btnCorrigirClick()); };
+    p->btnTransmitirClick();
+    ASSERT_TRUE(p->vFinalizou) << ultima().toStdString();
+    EXPECT_EQ(nfce("XML", venda).toString().count(QStringLiteral("<cProd>1</cProd>")), 2);
+    EXPECT_EQ(fiscal(1), Currency::fromInt(8));
+    EXPECT_EQ(fiscal(2), Currency());
+    EXPECT_EQ(fiscal(3), Currency::fromInt(9));
+    EXPECT_TRUE(impresso().contains("PRODUTO 2"));
+
+    // The flag belongs to that sale: the next one, short again, is stopped.
+    const int v2 = novaVenda({ "4.00", "5.00" });
+    auto q = pagar(v2);
+    q->abrirEstoqueFiscal = [](EstoqueFiscalLogica&) {};
+    q->btnTransmitirClick();
+    EXPECT_FALSE(q->vFinalizou);
+    EXPECT_EQ(ultima(), QStringLiteral("Existem produtos sem estoque fiscal!"));
+}
+
+} // namespace
+} // namespace quorel::teste
