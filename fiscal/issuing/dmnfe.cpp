@@ -2,6 +2,7 @@
 
 #include "app/dados.h"
 #include "base/errors.h"
+#include "base/email/tarefa.h"
 #include "fiscal/issuing/configuracao_fiscal.h"
 #include "fiscal/nfe/impressao/danfce_a4.h"
 #include "fiscal/nfe/impressao/danfe_escpos.h"
@@ -33,12 +34,24 @@ TdmNFe::TdmNFe(TDados& dados)
     // A counter prints at once: no preview window between the sale and its receipt.
     m_impressoes->a4.MostraPreview = false;
     m_componentes.DANFeAjustado = [this](QualDANFe qual, const AjustesDANFe& a) { aplicar(qual, a); };
+    m_componentes.VORaNFe.setMAIL(&m_mail);
+    // The component's progress in the program's status window.
+    m_componentes.VORaNFe.OnStatusChange = [this](RAVOrIVi&) {
+        const QString texto = textoStatus(m_componentes.VORaNFe.Status());
+        if (!texto.isNull() && mostrarStatus)
+            mostrarStatus(texto);
+    };
+    // A window stays alive while the mail goes (the send runs on a worker thread).
+    m_mail.Enviador = [](const email::ContaSmtp& conta, const email::Mensagem& m, const email::ProgressoEmail& p,
+                         const std::atomic<bool>* abandonar) { email::enviarAguardando(conta, m, p, abandonar); };
 }
 
 TdmNFe::~TdmNFe()
 {
     m_componentes.DANFeAjustado = nullptr;
+    m_componentes.VORaNFe.OnStatusChange = nullptr;
     m_componentes.VORaNFe.SetDANFE(nullptr);
+    m_componentes.VORaNFe.setMAIL(nullptr);
 }
 
 void TdmNFe::aplicar(QualDANFe qual, const AjustesDANFe& a)
