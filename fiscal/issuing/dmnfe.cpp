@@ -34,6 +34,11 @@ TdmNFe::TdmNFe(TDados& dados)
     // A counter prints at once: no preview window between the sale and its receipt.
     m_impressoes->a4.MostraPreview = false;
     m_componentes.DANFeAjustado = [this](QualDANFe qual, const AjustesDANFe& a) { aplicar(qual, a); };
+    // The module's presets: a protocol is merged into the stored document without comparing
+    // digests (a duplicate's key taken over is recovered by its consult), and a cancellation
+    // found by a consult updates the stored document.
+    m_componentes.VORaNFe.Configuracoes().Geral().ValidarDigest = false;
+    m_componentes.VORaNFe.Configuracoes().Geral().AtualizarXMLCancelado = true;
     m_componentes.VORaNFe.setMAIL(&m_mail);
     // The component's progress in the program's status window.
     m_componentes.VORaNFe.OnStatusChange = [this](RAVOrIVi&) {

@@ -9,9 +9,16 @@
 #include "testsupport/simulador_sefaz.h"
 
 #include <QDir>
+#include <ostream>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+// Texts in failure messages as text, not as lists of characters.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace quorel::teste {
 
