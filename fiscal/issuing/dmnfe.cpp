@@ -40,12 +40,6 @@ TdmNFe::TdmNFe(TDados& dados)
     m_componentes.VORaNFe.Configuracoes().Geral().ValidarDigest = false;
     m_componentes.VORaNFe.Configuracoes().Geral().AtualizarXMLCancelado = true;
     m_componentes.VORaNFe.setMAIL(&m_mail);
-    // The component's progress in the program's status window.
-    m_componentes.VORaNFe.OnStatusChange = [this](RAVOrIVi&) {
-        const QString texto = textoStatus(m_componentes.VORaNFe.Status());
-        if (!texto.isNull() && mostrarStatus)
-            mostrarStatus(texto);
-    };
     // A window stays alive while the mail goes (the send runs on a worker thread).
     m_mail.Enviador = [](const email::ContaSmtp& conta, const email::Mensagem& m, const email::ProgressoEmail& p,
                          const std::atomic<bool>* abandonar) { email::enviarAguardando(conta, m, p, abandonar); };
@@ -54,7 +48,6 @@ TdmNFe::TdmNFe(TDados& dados)
 TdmNFe::~TdmNFe()
 {
     m_componentes.DANFeAjustado = nullptr;
-    m_componentes.VORaNFe.OnStatusChange = nullptr;
     m_componentes.VORaNFe.SetDANFE(nullptr);
     m_componentes.VORaNFe.setMAIL(nullptr);
 }

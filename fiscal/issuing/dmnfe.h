@@ -86,16 +86,14 @@ public:
     // the company's own address when it is empty. Nothing when the company has no address.
     void EnviarEmal(const QString& email, const QString& numero, const QString& cliente, const QString& xml);
     static TVORaPosPaginaCodigo StrToPaginaCodigo(const QString& nome);
-    // The text the status window shows for a status of the component; empty: the window hides
-    // (idle); null: no change.
+    // The text the status window shows for a status of the component; empty: idle (the window
+    // hides); null: no change.
     static QString textoStatus(TStatusVORaNFe status);
 
-    // How an exchange runs. Unset: the one given to definirExecutorPadrao (the program's wait
-    // window), else on the calling thread.
+    // How an exchange runs. Unset: the one given to definirExecutorPadrao (the program's status
+    // window, espera_nfe.h, which shows textoStatus while it waits), else on the calling thread.
     ExecutorNFe executor;
     static void definirExecutorPadrao(ExecutorNFe executor);
-    // The status window (the program's one); unset: nothing is shown.
-    std::function<void(const QString&)> mostrarStatus;
     TVORaMail& VORaMail1() { return m_mail; }
 
     // The module start-up created, else one of the process's own over `dados`.

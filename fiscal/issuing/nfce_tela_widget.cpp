@@ -40,8 +40,9 @@ QTableWidget* novaGrade(QWidget* pai, const QStringList& titulos)
     g->verticalHeader()->setDefaultSectionSize(22);
     g->setStyleSheet(QStringLiteral("QTableWidget::item:selected { background: rgb(192, 192, 192); color: black; font-weight: bold; }"));
     g->horizontalHeader()->setStretchLastSection(true);
+    // The lists' small type: eleven columns and a 44-digit key fit 1024 pixels.
     QFont f = g->font();
-    f.setPointSizeF(8);
+    f.setPointSizeF(7.5);
     g->setFont(f);
     g->horizontalHeader()->setFont(f);
     return g;
@@ -50,6 +51,9 @@ QTableWidget* novaGrade(QWidget* pai, const QStringList& titulos)
 void celula(QTableWidget* g, int r, int c, const QString& t, bool direita)
 {
     auto* it = new QTableWidgetItem(t);
+    // A narrow column still shows its whole text under the mouse.
+    if (!t.isEmpty())
+        it->setToolTip(t);
     if (direita)
         it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Record numbers count from 1: odd records in the first colour.
@@ -143,6 +147,10 @@ TfrmNFCe::TfrmNFCe(TDados& dados, Dialogos& dialogos, TdmNFe& nfe, QWidget* pare
     m_grade = novaGrade(m_paginas, QStringList());
     m_grade->setColumnCount(int(m_logica.colunas().size()));
     m_grade->horizontalHeader()->setSectionsClickable(true);
+    // The names (cash account, user, salesperson) share what the figures and the key leave.
+    m_grade->horizontalHeader()->setStretchLastSection(false);
+    for (const int i : { 6, 7, 8 })
+        m_grade->horizontalHeader()->setSectionResizeMode(i, QHeaderView::Stretch);
     m_paginas->addTab(m_grade, QStringLiteral("Vendas"));
 
     auto* itens = new QWidget(m_paginas);
@@ -221,6 +229,8 @@ TfrmNFCe::TfrmNFCe(TDados& dados, Dialogos& dialogos, TdmNFe& nfe, QWidget* pare
         }
     });
     connect(m_grade, &QTableWidget::cellDoubleClicked, this, [this] { m_paginas->setCurrentIndex(1); });
+    // The lines' columns are sized when their page shows (a hidden page has no width yet).
+    connect(m_paginas, &QTabWidget::currentChanged, this, [this] { ajustarColunas(); });
     connect(m_itens, &QTableWidget::cellDoubleClicked, this, [this](int linha) {
         m_logica.abrirProduto(linha, this);
         mostrarItens();
@@ -276,32 +286,25 @@ void TfrmNFCe::resizeEvent(QResizeEvent* e)
 
 void TfrmNFCe::ajustarColunas()
 {
-    // Numbers, dates and the key as wide as what they show (the key's 44 digits whole); the names
-    // share what is left, so the list fits 1024 pixels.
+    // Numbers, dates and the key as wide as what they show (the key's 44 digits whole), so the
+    // list fits 1024 pixels.
     const QFontMetrics fm(m_grade->font());
     QFont negritoFonte = m_grade->horizontalHeader()->font();
     negritoFonte.setBold(true);
     const QFontMetrics fc(negritoFonte);
     const QList<ColunaLista>& cols = m_logica.colunas();
     const auto largura = [&](const QString& amostra, int coluna) {
-        return qMax(fm.horizontalAdvance(amostra), fc.horizontalAdvance(QStringLiteral(">>") + cols[coluna].titulo)) + 10;
+        return qMax(fm.horizontalAdvance(amostra), fc.horizontalAdvance(QStringLiteral(">>") + cols[coluna].titulo)) + 8;
     };
-    const QString amostras[] = { QStringLiteral("999"),        QStringLiteral("999999"),         QStringLiteral("00/00/0000"),
-                                 QString(44, u'0'),            QStringLiteral("135260000012345"), QStringLiteral("000.000.000-00"),
-                                 QString(),                    QString(),                        QString(),
-                                 QStringLiteral("99.999,99"), QStringLiteral("999999") };
-    int usado = 0;
-    for (const int i : { 0, 1, 2, 3, 4, 5, 9, 10 }) {
-        const int w = largura(amostras[i], i);
-        m_grade->setColumnWidth(i, w);
-        usado += w;
-    }
-    const int resto = qMax(3 * 60, m_grade->viewport()->width() - usado - 2);
-    for (const int i : { 6, 7, 8 })
-        m_grade->setColumnWidth(i, resto / 3);
-    // The last column stretches: the grid keeps the order of the logic's columns.
+    const QString amostras[] = { QStringLiteral("999"),       QStringLiteral("999999"),          QStringLiteral("00/00/0000"),
+                                 QString(44, u'0'),           QStringLiteral("135260000012345"), QStringLiteral("000.000.000-00"),
+                                 QString(),                   QString(),                         QString(),
+                                 QStringLiteral("9.999,99"), QStringLiteral("999999") };
+    for (const int i : { 0, 1, 2, 3, 4, 5, 9, 10 })
+        m_grade->setColumnWidth(i, largura(amostras[i], i));
+    // The lines: the description takes what the figures leave.
     const int wi = qMax(m_itens->viewport()->width(), 600);
-    const double fi[] = { 0.05, 0.13, 0.06, 0.30, 0.09, 0.05, 0.08, 0.08, 0.08, 0.08 };
+    const double fi[] = { 0.05, 0.14, 0.06, 0.27, 0.09, 0.05, 0.08, 0.08, 0.08, 0.08 };
     for (int i = 0; i < 10; ++i)
         m_itens->setColumnWidth(i, int(wi * fi[i]));
 }
@@ -384,11 +387,17 @@ bool TfrmNFCe::tecla(QKeyEvent* k)
 {
     const int key = k->key();
     if (k->modifiers() & Qt::ControlModifier) {
-        if (key == Qt::Key_E) {
-            executar(NFCeLogica::Acao::Whats);
+        switch (key) {
+        case Qt::Key_E: executar(NFCeLogica::Acao::Whats); return true;
+        // The status tabs from the keyboard.
+        case Qt::Key_Tab:
+        case Qt::Key_PageDown: m_situacoes->setCurrentIndex((m_situacoes->currentIndex() + 1) % m_situacoes->count()); return true;
+        case Qt::Key_Backtab:
+        case Qt::Key_PageUp:
+            m_situacoes->setCurrentIndex((m_situacoes->currentIndex() + m_situacoes->count() - 1) % m_situacoes->count());
             return true;
+        default: return false;
         }
-        return false;
     }
     for (const NFCeLogica::Acao a : kAcoes)
         if (a != NFCeLogica::Acao::Whats && NFCeLogica::teclaDe(a) == key) {
@@ -399,6 +408,12 @@ bool TfrmNFCe::tecla(QKeyEvent* k)
     case Qt::Key_F10: m_loc->setFocus(); return true;
     case Qt::Key_F12: m_inicio->setFocus(); return true;
     case Qt::Key_Escape:
+        // From the lines back to the list first.
+        if (m_paginas->currentIndex() == 1) {
+            m_paginas->setCurrentIndex(0);
+            m_grade->setFocus();
+            return true;
+        }
         if (m_dialogos.confirmar(QStringLiteral("Deseja Sair da Tela?"), QStringLiteral("Confirmação")))
             TTDI::fecharAbaDe(this);
         return true;
@@ -429,6 +444,12 @@ bool TfrmNFCe::eventFilter(QObject* o, QEvent* e)
     }
     if (enter && o == m_filtrar) {
         m_filtrar->click();
+        return true;
+    }
+    // Enter on a document shows its lines.
+    if (enter && o == m_grade) {
+        m_paginas->setCurrentIndex(1);
+        m_itens->setFocus();
         return true;
     }
     if (o == m_loc && (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down)) {

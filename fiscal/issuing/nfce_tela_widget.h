@@ -4,8 +4,9 @@
 // print, F7 report, F8 e-mail, F9 batch coupon, F11 month's archive, Ctrl+E WhatsApp (F2 to F5
 // and F9 only with the edit right), F10 the search box, F12 the start date; Enter from the start
 // date to the end date and on to "Filtrar Período"; Up and Down in the search box move the list;
-// Esc asks before closing. A double click on a document shows its lines, on a line opens its
-// product.
+// Ctrl+Tab and Ctrl+PgDn (Ctrl+Shift+Tab, Ctrl+PgUp) walk the status tabs; Enter or a double
+// click on a document shows its lines, Esc goes back to the list and, from the list, asks before
+// closing. A double click on a line opens its product.
 #include "fiscal/issuing/nfce_tela.h"
 
 #include <QWidget>

@@ -16,6 +16,8 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -413,6 +415,10 @@ TEST_F(TelaNFCe, RelatorioCorrigeDivergenciasEFiltraSituacoes)
     const relatorio::Documento doc = relatorio::prepararRelatorio(QStringLiteral("ListadeNFCe.fr3"), capturados,
                                                                   [&](const QString& n) { return tela->variavel(n); });
     relatorio::salvarPdf(doc, pdf);
+    if (const QString capturas = qEnvironmentVariable("QUOREL_CAPTURAS"); !capturas.isEmpty()) {
+        QDir().mkpath(capturas);
+        QFile::copy(pdf, capturas + QStringLiteral("/ListadeNFCe.pdf"));
+    }
     QProcess p;
     p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
     ASSERT_TRUE(p.waitForFinished(30000));
@@ -476,9 +482,68 @@ TEST_F(TelaNFCe, JanelaPorTeclado)
     janela.paginas()->setCurrentIndex(1);
     EXPECT_EQ(janela.gradeItens()->rowCount(), 1);
 
-    // Esc asks before closing.
+    // Esc goes back from the lines to the list, then asks before closing.
     tecla(janela.edtLoc(), Qt::Key_Escape);
+    EXPECT_EQ(janela.paginas()->currentIndex(), 0);
+    EXPECT_TRUE(dialogos.registros.isEmpty());
+    tecla(janela.grade(), Qt::Key_Escape);
+    ASSERT_FALSE(dialogos.registros.isEmpty());
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Deseja Sair da Tela?"));
+}
+
+// Every status tab and the lines page, walked from the keyboard. With QUOREL_CAPTURAS naming a
+// folder, each view is also saved there as a picture (for a look under a real X server).
+TEST_F(TelaNFCe, AbasEItensPeloTeclado)
+{
+    documento(40, 11, "1", "D", "2026-03-10", "6.00");
+    documento(41, 12, "1", "I", "2026-03-10", "0.00");
+    documento(42, 13, "1", "G", "2026-03-11", "15.90");
+    documento(43, 14, "1", "X", "2026-03-12", "2.00");
+    TfrmNFCe janela(dados, dialogos, modulo());
+    janela.resize(1024, 680);
+    ASSERT_TRUE(exibir(&janela));
+    janela.dataInicio()->setDate(QDate(2026, 3, 1));
+    janela.dataFim()->setDate(QDate(2026, 3, 31));
+    janela.btnFiltrar()->click();
+    QCoreApplication::processEvents();
+    const QString pasta = qEnvironmentVariable("QUOREL_CAPTURAS");
+    const auto capturar = [&](const QString& nome) {
+        QCoreApplication::processEvents();
+        if (!pasta.isEmpty()) {
+            QDir().mkpath(pasta);
+            janela.grab().save(pasta + u'/' + nome + QStringLiteral(".png"));
+        }
+    };
+    const auto ctrl = [](QWidget* w, int key) {
+        QKeyEvent p(QEvent::KeyPress, key, Qt::ControlModifier);
+        QCoreApplication::sendEvent(w, &p);
+    };
+    const int esperado[] = { 4, 1, 1, 1, 1, 1, 1 };
+    for (int aba = 0; aba < 7; ++aba) {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(janela.abasSituacao()->currentIndex(), aba);
+        EXPECT_EQ(janela.grade()->rowCount(), esperado[aba]) << aba;
+        capturar(QStringLiteral("nfce-aba-%1").arg(aba));
+        ctrl(janela.edtLoc(), Qt::Key_Tab);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(janela.abasSituacao()->currentIndex(), 0);
+    ctrl(janela.edtLoc(), Qt::Key_PageUp);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(janela.abasSituacao()->currentIndex(), 6);
+    ctrl(janela.edtLoc(), Qt::Key_PageDown);
+    QCoreApplication::processEvents();
+
+    // Enter on a document: its lines; Esc: back to the list.
+    janela.grade()->setFocus();
+    tecla(janela.grade(), Qt::Key_Return);
+    EXPECT_EQ(janela.paginas()->currentIndex(), 1);
+    EXPECT_EQ(janela.gradeItens()->rowCount(), 2);
+    EXPECT_TRUE(janela.btnRecuperarNFCe()->isVisible());
+    capturar(QStringLiteral("nfce-itens"));
+    tecla(janela.gradeItens(), Qt::Key_Escape);
+    EXPECT_EQ(janela.paginas()->currentIndex(), 0);
+    EXPECT_TRUE(dialogos.registros.isEmpty()) << "no question on the way back";
 }
 
 TEST_F(TelaNFCe, JanelaSemDireitoEscondeBotoes)
