@@ -8,7 +8,10 @@
 #include "fiscal/issuing/nfce_tela.h"
 #include "fiscal/issuing/retorno_nfce.h"
 
+#include <QMutex>
 #include <gtest/gtest.h>
+#include <latch>
+#include <thread>
 
 using namespace quorel;
 using namespace quorel::issuing;
@@ -320,6 +323,63 @@ TEST_F(TransmissaoNFCe, NcmDesconhecidoParaOEnvio)
     EXPECT_EQ(situacao(30), QStringLiteral("G"));
     // Nothing of the failed recalculation stayed.
     EXPECT_TRUE(valor("SELECT TRIB_FED FROM NFCE_DETALHE WHERE FKVENDA = 30 AND ID_PRODUTO = 10").isNull());
+}
+
+// Two terminals (threads with connections and NF-e modules of their own) retransmit the same
+// contingency document at the same moment: the authority authorises it once (the other send is a
+// duplicate, consulted to authorised), the row ends "T" and its lines leave the fiscal stock once.
+TEST_F(TransmissaoNFCe, DoisTerminaisReenviamAMesmaNota)
+{
+    const QString chave = assinarNaLoja(7, TipoEmissaoNFCe::Contingencia, QDateTime::currentDateTime().addSecs(-120));
+    sql("UPDATE NFCE_MASTER SET SITUACAO = 'O' WHERE CODIGO = 7");
+    const ConfigBanco config = dados.Conexao.config();
+    const QString url = sim->url();
+    const QString ca = sim->ca();
+    std::latch prontos(2);
+    QMutex trava;
+    QStringList erros;
+    QList<bool> registrados;
+    std::vector<std::thread> terminais;
+    for (int t = 1; t <= 2; ++t)
+        terminais.emplace_back([&, t] {
+            try {
+                DialogosRoteiro d;
+                TDados outro(d);
+                outro.conectar(config);
+                outro.idEmpresa = 1;
+                outro.idUsuario = 7;
+                outro.nometerminal = kTerminal;
+                outro.aMenu = QStringLiteral("MnNFCe");
+                TdmNFe modulo(outro);
+                modulo.aoConfigurar = [&](ComponentesNFe& c) { apontarParaSimulador(c, url, ca, 8000); };
+                NFCeLogica logica(outro, d, modulo);
+                logica.FormCreate();
+                modulo.ConfiguraNFCe();
+                prontos.arrive_and_wait();
+                const bool r = logica.TTransmitir(7, true);
+                QMutexLocker l(&trava);
+                registrados << r;
+                for (const auto& reg : d.registros)
+                    erros << QStringLiteral("terminal %1: %2").arg(t).arg(reg.texto);
+            } catch (const std::exception& e) {
+                QMutexLocker l(&trava);
+                erros << QStringLiteral("terminal %1: %2").arg(t).arg(QString::fromUtf8(e.what()));
+            }
+        });
+    for (auto& t : terminais)
+        t.join();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    // Both sent it; the authority took it once and called the other one a duplicate.
+    QStringList respostas;
+    for (const QJsonObject& o : pedidos(QStringLiteral("NFeAutorizacao4")))
+        respostas << o.value(QStringLiteral("results")).toArray().at(0).toObject().value(QStringLiteral("cStat")).toString();
+    respostas.sort();
+    EXPECT_EQ(respostas, (QStringList { QStringLiteral("100"), QStringLiteral("204") }));
+    EXPECT_EQ(registrados, (QList<bool> { true, true }));
+    EXPECT_EQ(situacao(7), QStringLiteral("T"));
+    EXPECT_EQ(coluna(7, "CHAVE").toString(), chave);
+    EXPECT_EQ(estoqueFiscal(10), c("49"));
+    EXPECT_EQ(estoqueFiscal(11), c("48"));
 }
 
 } // namespace
