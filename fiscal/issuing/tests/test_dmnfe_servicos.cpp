@@ -24,10 +24,6 @@ using namespace quorel::teste;
 
 namespace {
 
-Currency c(const char* t)
-{
-    return *Currency::parse(QString::fromLatin1(t));
-}
 
 TEST(TdmNFeStatus, TextosDaJanelaDeStatus)
 {
