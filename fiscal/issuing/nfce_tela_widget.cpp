@@ -235,13 +235,16 @@ void TfrmNFCe::ajustarColunas()
 {
     // Numbers, dates and the key as wide as what they show (the key's 44 digits whole), so the
     // list fits 1024 pixels.
+    // Only the search column's title carries ">>": the others keep their own width, so the names
+    // keep room for their titles. Titles are measured bold (the header draws them so) with the
+    // header's margins.
     const QFontMetrics fm(m_grade->font());
     QFont negritoFonte = m_grade->horizontalHeader()->font();
     negritoFonte.setBold(true);
     const QFontMetrics fc(negritoFonte);
-    const QList<ColunaLista>& cols = m_logica.colunas();
+    const QStringList titulos = m_logica.titulos();
     const auto largura = [&](const QString& amostra, int coluna) {
-        return qMax(fm.horizontalAdvance(amostra), fc.horizontalAdvance(QStringLiteral(">>") + cols[coluna].titulo)) + 8;
+        return qMax(fm.horizontalAdvance(amostra) + 8, fc.horizontalAdvance(titulos.value(coluna)) + 12);
     };
     const QString amostras[] = { QStringLiteral("999"),       QStringLiteral("999999"),          QStringLiteral("00/00/0000"),
                                  QString(44, u'0'),           QStringLiteral("135260000012345"), QStringLiteral("000.000.000-00"),
@@ -268,6 +271,7 @@ void TfrmNFCe::titulo(int coluna)
 void TfrmNFCe::mostrar()
 {
     grade::titulos(m_grade, m_logica.titulos(), m_logica.idx());
+    ajustarColunas();
     m_legenda->setText(m_logica.legendaLocalizar());
     const auto& linhas = m_logica.registros();
     m_grade->blockSignals(true);
