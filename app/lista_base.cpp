@@ -54,13 +54,21 @@ void ListaLogica::carregarDireitos(const QString& nomeTela)
     m_direitos = direitosDaTela(m_dados);
 }
 
-void ListaLogica::cliqueTitulo(int coluna)
+void ListaLogica::definirOrdem(int coluna)
 {
     if (coluna < 0 || coluna >= m_colunas.size())
         return;
     m_ordem = coluna == m_idx && m_ordem == QLatin1String(" ASC") ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
     m_idx = coluna;
-    m_texto.clear();
+}
+
+void ListaLogica::cliqueTitulo(int coluna)
+{
+    if (coluna < 0 || coluna >= m_colunas.size())
+        return;
+    definirOrdem(coluna);
+    if (!m_manterTexto)
+        m_texto.clear();
     AbrirConsulta();
 }
 
@@ -129,7 +137,7 @@ void ListaLogica::AbrirConsulta()
         if (m_idx < m_colunas.size()) {
             const ColunaLista& c = m_colunas[m_idx];
             const QString expr = c.expressao.isEmpty() ? c.campo : c.expressao;
-            ordem = QStringLiteral(" ORDER BY ") + expr + m_ordem;
+            ordem = QStringLiteral(" ORDER BY ") + (c.ordem.isEmpty() ? expr : c.ordem) + m_ordem;
             if (!t.isEmpty()) {
                 switch (c.tipo) {
                 case TipoColuna::Texto:

@@ -50,6 +50,7 @@ struct ColunaLista {
     TipoColuna tipo = TipoColuna::Texto;
     int largura = 100;
     FormatoCampo formato = FormatoCampo::Nenhum; // how a document number is shown
+    QString ordem;     // the ORDER BY list when the column is chosen (empty: the expression)
 };
 
 class ListaLogica {
@@ -93,8 +94,13 @@ public:
     int idx() const { return m_idx; }
     const QString& vOrdem() const { return m_ordem; }
     // A title click: the same column toggles " ASC"/" DESC", another starts " ASC"; the text is
-    // cleared and the list searched again.
+    // cleared (unless the list keeps it) and the list searched again.
     void cliqueTitulo(int coluna);
+    void setManterTextoAoOrdenar(bool manter) { m_manterTexto = manter; }
+    // The same choice of column and direction, and a new search text, without running the list
+    // (for lists that run their searches later).
+    void definirOrdem(int coluna);
+    void definirTexto(const QString& texto) { m_texto = texto; }
     // The titles, the chosen one with ">>" in front.
     QStringList titulos() const;
     // "F6 | Localizar <<" + title + ">>".
@@ -165,6 +171,7 @@ private:
     QString m_ordem = QStringLiteral(" ASC");
     QString m_texto;
     bool m_porParte = false;
+    bool m_manterTexto = false;
     QString m_ultimoSql;
     QList<QVariantList> m_valores;
     QVariantList m_chaves;

@@ -19,10 +19,13 @@
 #include "db/conexao.h"
 #include "db/criarbanco.h"
 #include "finance/telas.h"
+#include "fiscal/issuing/editor_produto.h"
+#include "fiscal/issuing/registro_nfce.h"
 #include "fiscal/issuing/registro_sat.h"
 #include "people/registro.h"
 #include "pos/registro.h"
 #include "stock/registro.h"
+#include "stock/telas.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -181,6 +184,18 @@ int main(int argc, char** argv)
     pessoas::registrarTelas();
     estoque::registrarTelas();
     issuing::registrarSat();
+    issuing::registrarNFCe();
+    // The fiscal screens open the product register on a line's product.
+    issuing::definirEditorProduto([](TDados& d, Dialogos& g, QWidget* pai, int produto) {
+        estoque::TFrmCadProduto editor(d, g, pai);
+        try {
+            editor.logica().alterar(produto);
+        } catch (const std::exception& e) {
+            g.mensagem(QString::fromUtf8(e.what()), Dialogos::Tipo::Erro);
+            return;
+        }
+        editor.exec();
+    });
     servicosGerador().atualizar = [](TDados& dados, const QString& versao) {
         return TFDaoUpdate::atualizarManualmente(dados, ConfigAtualizacao::ler(BancoIni::caminhoPadrao()), versao);
     };

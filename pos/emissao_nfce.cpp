@@ -18,7 +18,6 @@
 #include "pos/pdv.h"
 
 #include <QDate>
-#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTime>
 
@@ -354,15 +353,10 @@ bool EmissaoNFCeVenda::Contingencia(const QString& modo)
 
 bool EmissaoNFCeVenda::ValidaNegocios()
 {
-    QElapsedTimer relogio;
-    relogio.start();
-    QString erros;
-    if (m_modulo.VORaNFe().NotasFiscais().ValidarRegrasdeNegocios(erros))
+    const QString erros = issuing::ErrosRegrasNFCe(m_modulo.VORaNFe());
+    if (erros.isEmpty())
         return true;
-    const QTime tempo = QTime(0, 0).addMSecs(int(relogio.elapsed()));
-    m_dialogos.mensagem(QStringLiteral("Erros encontrados") + u'\r' + erros + QStringLiteral("\r\r\n\r") + QStringLiteral("Tempo: ")
-                            + tempo.toString(QStringLiteral("hh:mm:ss:zzz")),
-                        Dialogos::Tipo::Aviso);
+    m_dialogos.mensagem(erros, Dialogos::Tipo::Aviso);
     return false;
 }
 

@@ -3,6 +3,7 @@
 // Insuficiente", TfrmEstoque_FI_Insuficiente) over EstoqueFiscalLogica, and the wait window of an
 // exchange with the tax authority (the window stays painted, tells what it waits for, and Esc
 // abandons the wait).
+#include "fiscal/issuing/espera_nfe.h"
 #include "pos/estoque_fiscal.h"
 
 #include <QDialog>
@@ -35,9 +36,7 @@ private:
     QPushButton* m_corrigir = nullptr;
 };
 
-// Runs one exchange of the NF-e component on a worker thread while a small modal window shows
-// the component's status ("Enviando dados da NFC-e...") and "Esc | Abandonar"; rethrows what the
-// exchange raised. The window appears only when the exchange takes longer than a moment.
-void executarComEspera(QWidget* pai, TVORaNFe& nfe, const std::function<void(TVORaNFe&)>& operacao);
+// The wait window of an exchange with the tax authority is the NF-e module's (espera_nfe.h).
+using issuing::executarComEspera;
 
 } // namespace quorel::pos

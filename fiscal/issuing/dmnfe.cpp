@@ -2,6 +2,7 @@
 
 #include "app/dados.h"
 #include "base/errors.h"
+#include "base/email/tarefa.h"
 #include "fiscal/issuing/configuracao_fiscal.h"
 #include "fiscal/nfe/impressao/danfce_a4.h"
 #include "fiscal/nfe/impressao/danfe_escpos.h"
@@ -33,12 +34,22 @@ TdmNFe::TdmNFe(TDados& dados)
     // A counter prints at once: no preview window between the sale and its receipt.
     m_impressoes->a4.MostraPreview = false;
     m_componentes.DANFeAjustado = [this](QualDANFe qual, const AjustesDANFe& a) { aplicar(qual, a); };
+    // The module's presets: a protocol is merged into the stored document without comparing
+    // digests (a duplicate's key taken over is recovered by its consult), and a cancellation
+    // found by a consult updates the stored document.
+    m_componentes.VORaNFe.Configuracoes().Geral().ValidarDigest = false;
+    m_componentes.VORaNFe.Configuracoes().Geral().AtualizarXMLCancelado = true;
+    m_componentes.VORaNFe.setMAIL(&m_mail);
+    // A window stays alive while the mail goes (the send runs on a worker thread).
+    m_mail.Enviador = [](const email::ContaSmtp& conta, const email::Mensagem& m, const email::ProgressoEmail& p,
+                         const std::atomic<bool>* abandonar) { email::enviarAguardando(conta, m, p, abandonar); };
 }
 
 TdmNFe::~TdmNFe()
 {
     m_componentes.DANFeAjustado = nullptr;
     m_componentes.VORaNFe.SetDANFE(nullptr);
+    m_componentes.VORaNFe.setMAIL(nullptr);
 }
 
 void TdmNFe::aplicar(QualDANFe qual, const AjustesDANFe& a)
@@ -119,6 +130,11 @@ void TdmNFe::ImprimirNFe(const QString& xml, const QString& situacao, const QStr
         if (tipoImpressora == QLatin1String("1"))
             notas.ImprimirPDF();
     }
+}
+
+RAVOrIViDANFeReport* TdmNFe::DANFeLigado()
+{
+    return m_impressoes->de(m_componentes.DANFE);
 }
 
 TdmNFe& TdmNFe::global(TDados& dados)

@@ -10,6 +10,8 @@
 #include "fiscal/nfe/webservices_nfe.h"
 
 #include <QDate>
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTime>
 #include <memory>
@@ -44,6 +46,7 @@ void documento(RespostaNFCe& r, NotaFiscal& nota)
     r.chave = nota.NumID();
     r.protocolo = nota.NFe().procNFe.nProt;
     r.xml = nota.XMLOriginal();
+    r.emissao = nota.NFe().Ide.dEmi;
 }
 
 } // namespace
@@ -83,7 +86,8 @@ DesfechoNFCe desfechoDaRejeicao(int cStat, const QString& mensagem)
     if (duplicidade(cStat, mensagem))
         return DesfechoNFCe::Duplicidade;
     switch (cStat) {
-    case 101: return DesfechoNFCe::Cancelada;
+    case 101:
+    case 218: return DesfechoNFCe::Cancelada;  // 218: already cancelled at the authority
     // The authority's denial codes: the number is spent and the sale is closed with it.
     case 110:
     case 301:
@@ -154,6 +158,7 @@ RespostaNFCe EnviarNFCe(TVORaNFe& nfe, const ExecutorNFe& executar)
             // The authority holds a document of this number: when it is this one, the consult
             // brings its protocol.
             const RespostaNFCe consulta = ConsultarNFCe(nfe, executar);
+            r.xMotivoConsulta = consulta.xMotivo;
             if (consulta.desfecho == DesfechoNFCe::Autorizada) {
                 r.desfecho = DesfechoNFCe::Autorizada;
             } else if (consulta.desfecho == DesfechoNFCe::SemResposta || consulta.desfecho == DesfechoNFCe::Falha) {
@@ -185,10 +190,22 @@ RespostaNFCe EnviarNFCe(TVORaNFe& nfe, const ExecutorNFe& executar)
     const TNFeRecepcao& envio = nfe.WebServices().Enviar;
     r.cStat = nota.cStat() != 0 ? nota.cStat() : envio.cStat;
     r.xMotivo = !nota.Msg().isEmpty() ? nota.Msg() : envio.xMotivo;
-    r.desfecho = nota.Confirmada() ? DesfechoNFCe::Autorizada : desfechoDaRejeicao(r.cStat, r.xMotivo);
+    // Authorised is 100, or 150 (authorised late); a denial also comes back as a protocol.
+    r.desfecho = r.cStat == 100 || r.cStat == 150 ? DesfechoNFCe::Autorizada : desfechoDaRejeicao(r.cStat, r.xMotivo);
     documento(r, nota);
     r.mensagem = textoRetornoNFCe(r);
     return r;
+}
+
+QString ErrosRegrasNFCe(TVORaNFe& nfe)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    QString erros;
+    if (nfe.NotasFiscais().ValidarRegrasdeNegocios(erros))
+        return {};
+    const QTime tempo = QTime(0, 0).addMSecs(int(relogio.elapsed()));
+    return QStringLiteral("Erros encontrados\r") + erros + QStringLiteral("\r\r\n\rTempo: ") + tempo.toString(QStringLiteral("hh:mm:ss:zzz"));
 }
 
 bool RegistrarRespostaNFCe(TDados& dados, int nfce, const RespostaNFCe& r)
@@ -209,8 +226,11 @@ bool RegistrarRespostaNFCe(TDados& dados, int nfce, const RespostaNFCe& r)
         if (trava.numRowsAffected() != 1)
             throw Erro(QStringLiteral("NFC-e de código %1 não encontrada.").arg(nfce));
         const QString era = c.valor(QStringLiteral("SELECT SITUACAO FROM NFCE_MASTER WHERE CODIGO = ?"), { nfce }).toString().trimmed();
-        const QDate hoje = QDate::currentDate();
-        const QTime agora = QTime::currentTime();
+        // An authorised document carries the date and time it was issued at (a contingency
+        // document sent later keeps its own); other answers are dated now.
+        const bool temEmissao = letra == u'T' && r.emissao.isValid();
+        const QDate hoje = temEmissao ? r.emissao.date() : QDate::currentDate();
+        const QTime agora = temEmissao ? r.emissao.time() : QTime::currentTime();
         const QString sit(letra);
         if (letra == u'T' || letra == u'C') {
             QString sql = QStringLiteral("UPDATE NFCE_MASTER SET CHAVE = ?, PROTOCOLO = ?, XML = ?, FLAG = 'N', ABERTO = 'N', SITUACAO = ?");
@@ -273,6 +293,41 @@ RespostaNFCe TransmitirNFCeGravada(TDados& dados, ComponentesNFe& c, int nfce, c
     const RespostaNFCe r = EnviarNFCe(c.VORaNFe, executar);
     RegistrarRespostaNFCe(dados, nfce, r);
     return r;
+}
+
+QString chaveDaDuplicidade(const RespostaNFCe& r)
+{
+    static const QRegularExpression chave(QStringLiteral("chNFe:\\s*(\\d{44})"));
+    for (const QString* motivo : { &r.xMotivoConsulta, &r.xMotivo }) {
+        const QRegularExpressionMatch m = chave.match(*motivo);
+        if (m.hasMatch() && m.captured(1) != r.chave)
+            return m.captured(1);
+    }
+    return {};
+}
+
+QString RecuperaChave(TDados& dados, int nfce, const RespostaNFCe& r)
+{
+    const QString nova = chaveDaDuplicidade(r);
+    if (nova.isEmpty())
+        return {};
+    Conexao& c = dados.Conexao;
+    c.emTransacao([&] {
+        QSqlQuery q = c.executar(QStringLiteral("SELECT XML, CHAVE FROM NFCE_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"),
+                                 { nfce, empresaEmUso(dados) });
+        if (!q.next())
+            throw Erro(QStringLiteral("NFC-e de código %1 não encontrada.").arg(nfce));
+        QString xml = q.value(0).toString();
+        // The old key: the document's own Id ("NFe" and 44 digits), else the row's key.
+        static const QRegularExpression id(QStringLiteral("Id=\"NFe(\\d{44})\""));
+        const QRegularExpressionMatch m = id.match(xml);
+        const QString antiga = m.hasMatch() ? m.captured(1) : q.value(1).toString().trimmed();
+        q.finish();
+        if (!antiga.isEmpty())
+            xml.replace(antiga, nova);
+        c.executar(QStringLiteral("UPDATE NFCE_MASTER SET XML = ?, CHAVE = ? WHERE CODIGO = ?"), { xml, nova, nfce });
+    });
+    return nova;
 }
 
 } // namespace quorel::issuing

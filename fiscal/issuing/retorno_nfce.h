@@ -16,10 +16,11 @@
 // The answers and what is recorded:
 //
 //   answer                                     outcome      SITUACAO  columns written
-//   100 (also a duplicity consulted as 100)    Autorizada   T         CHAVE, PROTOCOLO, XML, dates
-//   101                                        Cancelada    C         CHAVE, PROTOCOLO, XML
+//   100, 150 (also a duplicity consulted as    Autorizada   T         CHAVE, PROTOCOLO, XML, the
+//   100 or 150)                                                       document's issue date/time
+//   101, 218 (already cancelled)               Cancelada    C         CHAVE, PROTOCOLO, XML
 //   110, 301, 302, 303                         Denegada     X         dates
-//   204, 539 consulted as anything but 100     Duplicidade  D         dates
+//   204, 539 consulted as anything else        Duplicidade  D         dates
 //   206, 563                                   Inutilizada  D         dates
 //   any other refusal                          Rejeitada    (none: the document stays as it was)
 //   unreachable, time-out, stopped (108/109),  SemResposta  (none: the caller may issue in
@@ -31,6 +32,7 @@
 // sees for a recorded outcome other than Autorizada is "Retorno:" + the send's status + " - " +
 // its reason.
 #include <QChar>
+#include <QDateTime>
 #include <QString>
 #include <functional>
 
@@ -64,6 +66,8 @@ struct RespostaNFCe {
     QString chave;          // the 44 digits of the document's key
     QString protocolo;      // Autorizada, Cancelada
     QString xml;            // the document as recorded: nfeProc once authorised
+    QDateTime emissao;      // the document's issue date and time (the dates of an authorised row)
+    QString xMotivoConsulta; // a duplicate's consult: its reason
 
     // The status letter the outcome records; a null QChar when nothing is recorded.
     QChar situacao() const;
@@ -88,12 +92,25 @@ RespostaNFCe EnviarNFCe(TVORaNFe& nfe, const ExecutorNFe& executar = {});
 // Consults the first document of the list by its key (the protocol is merged into it).
 RespostaNFCe ConsultarNFCe(TVORaNFe& nfe, const ExecutorNFe& executar = {});
 
+// The business rules of the documents loaded in the component: empty when they pass, else what
+// the operator is shown ("Erros encontrados", the rejections, the time the check took).
+QString ErrosRegrasNFCe(TVORaNFe& nfe);
+
 // Records an outcome in the NFC-e row of the company in use (joins the caller's transaction).
 // When the company keeps fiscal stock, an authorised document moves the fiscal stock of its
 // lines out on the row's way into "T", and a cancelled one back on its way from "T" into "C" (a
 // second record of the same answer moves nothing).
 // Returns false when the outcome records nothing. Throws Erro when the row is not there.
 bool RegistrarRespostaNFCe(TDados& dados, int nfce, const RespostaNFCe& r);
+
+// The key the authority holds for a duplicate's number, when one of the answers names another
+// ("[chNFe:" and its 44 digits, in the consult's reason or the send's); empty otherwise.
+QString chaveDaDuplicidade(const RespostaNFCe& r);
+// The key takeover after a duplicate: when the authority names another key for the number, the
+// row takes it (CHAVE, and every occurrence of its old key in its XML) in one transaction and
+// stays "D"; a recovery by consult then finds the authorised document under that key. Returns
+// the key taken over, empty when nothing changed.
+QString RecuperaChave(TDados& dados, int nfce, const RespostaNFCe& r);
 
 // Loads the stored document of a row into the component's list: its signed XML unchanged, or,
 // for a row without one, the document built now from the stored rows (normal emission) and

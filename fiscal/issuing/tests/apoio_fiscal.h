@@ -5,16 +5,21 @@
 // products, a paid sale and its stored NFC-e; the outside judges (xmllint with the official
 // schema, the tax-authority simulator started on free ports).
 #include "app/tests/ambiente.h"
+#include "base/currency.h"
 #include "fiscal/issuing/componentes_nfe.h"
+#include "testsupport/simulador_sefaz.h"
 
 #include <QDir>
-#include <QElapsedTimer>
+#include <ostream>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
+
+// Texts in failure messages as text, not as lists of characters.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace quorel::teste {
 
@@ -30,6 +35,12 @@ inline QString compartilhado()
     return QDir(ao_lado).exists() || !QDir(acima).exists() ? ao_lado : acima;
 }
 inline QString fixture(const QString& relativo) { return compartilhado() + QStringLiteral("/fixtures/") + relativo; }
+
+// Money as written ("42.00", "1,5").
+inline Currency c(const char* texto)
+{
+    return *Currency::parse(QString::fromLatin1(texto));
+}
 
 inline const QString kCNPJEmitente = QStringLiteral("06157250000116");
 inline const QString kSenhaCertificado = QStringLiteral("minhasenha");
@@ -164,66 +175,22 @@ inline QString errosSchema(const QString& xml, const QString& schema = QStringLi
     return QString::fromUtf8(p.readAllStandardError());
 }
 
-// The tax-authority simulator, started for one test on free ports and stopped by its own handle.
-class SimuladorSefaz {
-public:
-    static QString programa() { return compartilhado() + QStringLiteral("/tools/sefaz-sim/sefaz-sim"); }
-    static bool disponivel() { return QFile::exists(programa()); }
+// The synchronous lote of one signed document, as the authorisation service sends it.
+inline QString envelopeAutorizacao(QString assinado)
+{
+    if (assinado.startsWith(QStringLiteral("<?xml")))
+        assinado.remove(0, assinado.indexOf(QStringLiteral("?>")) + 2);
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap12:Envelope "
+                          "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body><nfeDadosMsg "
+                          "xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4\"><enviNFe "
+                          "xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><idLote>1</idLote>"
+                          "<indSinc>1</indSinc>")
+        + assinado + QStringLiteral("</enviNFe></nfeDadosMsg></soap12:Body></soap12:Envelope>");
+}
 
-    bool iniciar(QString& erro)
-    {
-        const QString portas = m_pasta.filePath(QStringLiteral("portas.json"));
-        m_processo.start(programa(), { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--control-port"),
-                                       QStringLiteral("-1"), QStringLiteral("--state"), m_pasta.filePath(QStringLiteral("estado")),
-                                       QStringLiteral("--reset"), QStringLiteral("--port-file"), portas,
-                                       QStringLiteral("--csc"), kCNPJEmitente + u':' + kIdCSC + u':' + kCSC });
-        QElapsedTimer relogio;
-        relogio.start();
-        while (relogio.elapsed() < 60000 && m_processo.state() != QProcess::NotRunning) {
-            QFile f(portas);
-            if (f.open(QIODevice::ReadOnly)) {
-                const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
-                if (o.contains(QStringLiteral("https_port"))) {
-                    m_porta = o.value(QStringLiteral("https_port")).toInt();
-                    m_ca = o.value(QStringLiteral("ca")).toString();
-                    return true;
-                }
-            }
-            QThread::msleep(100);
-        }
-        erro = QStringLiteral("o simulador não informou a porta: ") + QString::fromUtf8(m_processo.readAllStandardError());
-        return false;
-    }
-    ~SimuladorSefaz()
-    {
-        if (m_processo.state() != QProcess::NotRunning) {
-            m_processo.terminate();
-            if (!m_processo.waitForFinished(10000))
-                m_processo.kill();
-        }
-    }
-    QString ca() const { return m_ca; }
-    QString url() const { return QStringLiteral("https://127.0.0.1:%1/ws/NFeAutorizacao4").arg(m_porta); }
-
-    // The synchronous lote of one signed document, as the authorisation service sends it.
-    static QString envelope(QString assinado)
-    {
-        if (assinado.startsWith(QStringLiteral("<?xml")))
-            assinado.remove(0, assinado.indexOf(QStringLiteral("?>")) + 2);
-        return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap12:Envelope "
-                              "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body><nfeDadosMsg "
-                              "xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4\"><enviNFe "
-                              "xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><idLote>1</idLote>"
-                              "<indSinc>1</indSinc>")
-            + assinado + QStringLiteral("</enviNFe></nfeDadosMsg></soap12:Body></soap12:Envelope>");
-    }
-
-private:
-    QTemporaryDir m_pasta;
-    QProcess m_processo;
-    int m_porta = 0;
-    QString m_ca;
-};
+// The tax-authority simulator (testsupport/simulador_sefaz.h) for this company: the CNPJ of the
+// test certificate, its security code.
+inline QStringList opcoesSimulador() { return { QStringLiteral("--csc"), kCNPJEmitente + u':' + kIdCSC + u':' + kCSC }; }
 
 // The text between two markers (empty when absent).
 inline QString trecho(const QString& texto, const QString& de, const QString& ate)

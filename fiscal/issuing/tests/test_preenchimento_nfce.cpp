@@ -14,11 +14,6 @@ using namespace quorel::teste;
 
 namespace {
 
-Currency c(const char* texto)
-{
-    return *Currency::parse(QString::fromLatin1(texto));
-}
-
 // A document of one line, in the shape lerFonteNFCe gives.
 FonteNFCe fonteBase()
 {
@@ -568,9 +563,9 @@ TEST_F(PreenchimentoNFCeBanco, SimuladorDaSefazAutoriza)
 {
     if (!SimuladorSefaz::disponivel())
         GTEST_SKIP() << "simulador da SEFAZ indisponível em " << SimuladorSefaz::programa().toStdString();
-    SimuladorSefaz sim;
+    SimuladorSefaz sim(kCNPJEmitente, opcoesSimulador());
     QString erro;
-    ASSERT_TRUE(sim.iniciar(erro)) << erro.toStdString();
+    ASSERT_TRUE(sim.iniciar(&erro)) << erro.toStdString();
     TDFeSSL& ssl = componentes.VORaNFe.SSL();
     ssl.ArquivoCertificadosCA = sim.ca();
 
@@ -588,7 +583,7 @@ TEST_F(PreenchimentoNFCeBanco, SimuladorDaSefazAutoriza)
         NotaFiscal& nota = GerarNFCe(dados, componentes, e);
         nota.Assinar();
         nota.Validar();
-        const QString resposta = ssl.Enviar(SimuladorSefaz::envelope(nota.XMLAssinado()), sim.url(), {});
+        const QString resposta = ssl.Enviar(envelopeAutorizacao(nota.XMLAssinado()), sim.url(QStringLiteral("/ws/NFeAutorizacao4")), {});
         const QString prot = trecho(resposta, QStringLiteral("<infProt"), QStringLiteral("</infProt>"));
         EXPECT_TRUE(prot.contains(QStringLiteral("<cStat>100</cStat>"))) << tipo << ": " << resposta.toStdString();
         EXPECT_TRUE(prot.contains(QStringLiteral("<chNFe>") + nota.NumID() + QStringLiteral("</chNFe>"))) << tipo;
