@@ -1,9 +1,14 @@
 #include "pos/emissao_nfce.h"
 
+#include "fiscal/issuing/dmsat.h"
+#include "fiscal/issuing/preenchimento_cfe.h"
+
 #include "app/dados.h"
 #include "app/dialogos.h"
 #include "base/errors.h"
 #include "fiscal/issuing/dmnfe.h"
+#include "fiscal/issuing/dmsat.h"
+#include "fiscal/issuing/preenchimento_cfe.h"
 #include "fiscal/issuing/preenchimento_nfce.h"
 #include "fiscal/issuing/retorno_nfce.h"
 #include "fiscal/nfe/componente_nfe.h"
@@ -13,7 +18,6 @@
 #include "pos/pdv.h"
 
 #include <QDate>
-#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTime>
 
@@ -85,11 +89,39 @@ bool EmissaoNFCeVenda::preparar()
         m_dialogos.mensagem(QStringLiteral("Informe a Versão do NFCE "), Dialogos::Tipo::Aviso);
         return false;
     }
-    if (m_ajustes.tipoAplicativo == QLatin1String("S") || m_ajustes.tipoAplicativo == QLatin1String("M")) {
-        m_dialogos.mensagem(mensagemIndisponivel(QStringLiteral("CF-e SAT / MF-e")), Dialogos::Tipo::Aviso);
+    if (cfe())
+        issuing::TDMSat::global(m_dados).ConfiguraSAT();
+    else
+        m_modulo.ConfiguraNFCe();
+    return true;
+}
+
+bool EmissaoNFCeVenda::cfe() const
+{
+    return m_ajustes.tipoAplicativo == QLatin1String("S") || m_ajustes.tipoAplicativo == QLatin1String("M");
+}
+
+bool EmissaoNFCeVenda::emitirCFe()
+{
+    // A SAT or MF-e company: the sale's fiscal copy goes to the device (or the integrator) as a
+    // CF-e; the device's acceptance is recorded with the closing of the sale in one transaction,
+    // then the extract prints. There is no contingency: a refusal leaves the sale open.
+    if (copiar() == 0) {
+        m_dialogos.mensagem(mensagemSemProduto(), Dialogos::Tipo::Aviso);
         return false;
     }
-    m_modulo.ConfiguraNFCe();
+    passo(50);
+    issuing::EmitirCFeDaVenda(
+        m_dados, issuing::TDMSat::global(m_dados), m_pag.venda().codigo,
+        [this] {
+            m_pag.FechaVenda(QStringLiteral("S"), m_numero);
+            m_pag.ApagaFpgZerada();
+        },
+        [this](const QString& aviso) { m_dialogos.mensagem(aviso, Dialogos::Tipo::Aviso); }, [this](int p) { passo(p); });
+    passo(100);
+    m_pag.vFinalizou = true;
+    if (m_pag.aoFinalizar)
+        m_pag.aoFinalizar();
     return true;
 }
 
@@ -220,6 +252,8 @@ bool EmissaoNFCeVenda::btnTransmitirClick()
         m_modulo.VORaNFe().NotasFiscais().Clear();
         if (!ChecaEstoqueFiscal())
             return false;
+        if (cfe())
+            return emitirCFe();
         switch (recuperar(m_pag.venda().codigo, true)) {
         case Recuperacao::Finalizada: return true;
         case Recuperacao::Parar: return false;
@@ -282,6 +316,11 @@ bool EmissaoNFCeVenda::Contingencia(const QString& modo)
             if (!preparar())
                 return false;
             passo(25);
+            if (cfe()) {
+                m_dialogos.mensagem(QStringLiteral("O CF-e não tem emissão em contingência: use F4 para enviá-lo ao SAT."),
+                                    Dialogos::Tipo::Aviso);
+                return false;
+            }
             m_pag.TipoEmissao = QStringLiteral("OFF");
             m_modulo.VORaNFe().NotasFiscais().Clear();
             if (!ChecaEstoqueFiscal())
@@ -314,15 +353,10 @@ bool EmissaoNFCeVenda::Contingencia(const QString& modo)
 
 bool EmissaoNFCeVenda::ValidaNegocios()
 {
-    QElapsedTimer relogio;
-    relogio.start();
-    QString erros;
-    if (m_modulo.VORaNFe().NotasFiscais().ValidarRegrasdeNegocios(erros))
+    const QString erros = issuing::ErrosRegrasNFCe(m_modulo.VORaNFe());
+    if (erros.isEmpty())
         return true;
-    const QTime tempo = QTime(0, 0).addMSecs(int(relogio.elapsed()));
-    m_dialogos.mensagem(QStringLiteral("Erros encontrados") + u'\r' + erros + QStringLiteral("\r\r\n\r") + QStringLiteral("Tempo: ")
-                            + tempo.toString(QStringLiteral("hh:mm:ss:zzz")),
-                        Dialogos::Tipo::Aviso);
+    m_dialogos.mensagem(erros, Dialogos::Tipo::Aviso);
     return false;
 }
 

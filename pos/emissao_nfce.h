@@ -19,6 +19,10 @@
 // A sale whose stored document was signed and may have reached the authority (a send that got
 // no answer, a program that stopped midway) is consulted by its key before anything else: an
 // authorised document is recorded as such, never issued again under a second key.
+//
+// A SAT or MF-e company (TIPO_APLICATIVO "S" or "M"): F4 sends the sale's fiscal copy to the
+// device as a CF-e through the SAT data module (EmitirCFeDaVenda, fiscal/issuing/
+// preenchimento_cfe.h), recorded together with the closing of the sale; F3 has no contingency.
 #include "base/currency.h"
 
 #include <QString>
@@ -58,6 +62,9 @@ public:
 private:
     enum class Recuperacao { Nenhuma, Finalizada, Contingencia, Parar };
     bool preparar();
+    // The company issues CF-e (SAT "S" or MF-e "M") instead of NFC-e.
+    bool cfe() const;
+    bool emitirCFe();
     int copiar();
     bool gerar(bool contingencia);
     void gravarDocumento(int nfce);

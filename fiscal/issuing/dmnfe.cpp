@@ -132,6 +132,11 @@ void TdmNFe::ImprimirNFe(const QString& xml, const QString& situacao, const QStr
     }
 }
 
+RAVOrIViDANFeReport* TdmNFe::DANFeLigado()
+{
+    return m_impressoes->de(m_componentes.DANFE);
+}
+
 TdmNFe& TdmNFe::global(TDados& dados)
 {
     if (Contexto* c = Contexto::atual())

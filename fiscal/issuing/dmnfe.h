@@ -19,6 +19,7 @@
 
 namespace quorel {
 class TDados;
+class RAVOrIViDANFeReport;
 }
 
 namespace quorel::issuing {
@@ -48,6 +49,8 @@ public:
     // Prints the documents loaded in the component with the linked layout. Throws Erro when no
     // layout is linked.
     void ImprimirDocumentos();
+    // The printout the last set-up linked to the component (null when none).
+    RAVOrIViDANFeReport* DANFeLigado();
 
     // ---- Services of the NF-e and NFC-e actions (the document kind is "NFe" or "NFCe") ----
     // Every service sets the component up for its kind first ("Configure os parâmetros para

@@ -2,6 +2,7 @@
 
 #include "app/dialogos.h"
 #include "app/menu.h"
+#include "app/permissoes.h"
 
 namespace quorel::issuing {
 
@@ -30,6 +31,16 @@ void abrirEditorProduto(TDados& dados, Dialogos& dialogos, QWidget* pai, int pro
         return;
     }
     registrado()(dados, dialogos, pai, produto);
+}
+
+bool abrirProdutoComPermissao(TDados& dados, Dialogos& dialogos, QWidget* pai, int produto)
+{
+    if (!direitosDeVer(dados, dados.idUsuario).value(QStringLiteral("MNProdutos"), false)) {
+        dialogos.mensagem(QStringLiteral("Usuário não tem permissão para alterar os dados cadastrais do produto!"), Dialogos::Tipo::Aviso);
+        return false;
+    }
+    abrirEditorProduto(dados, dialogos, pai, produto);
+    return true;
 }
 
 } // namespace quorel::issuing

@@ -20,5 +20,8 @@ void definirEditorProduto(EditorProduto editor);
 bool temEditorProduto();
 // Runs the registered register on `produto` (returns when it closes).
 void abrirEditorProduto(TDados& dados, Dialogos& dialogos, QWidget* pai, int produto);
+// The same for a user who may open the product register (its menu item's view right); otherwise
+// "Usuário não tem permissão para alterar os dados cadastrais do produto!" and false.
+bool abrirProdutoComPermissao(TDados& dados, Dialogos& dialogos, QWidget* pai, int produto);
 
 } // namespace quorel::issuing

@@ -16,7 +16,6 @@
 #include "report/ui/adaptador.h"
 #include "report/ui/visualizacao.h"
 
-#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <Qt>
 
@@ -373,12 +372,8 @@ bool NFCeLogica::abrirProduto(int item, QWidget* pai)
 {
     if (item < 0 || item >= m_itens.size())
         return false;
-    if (!direitosDeVer(m_dados, m_dados.idUsuario).value(QStringLiteral("MNProdutos"), false)) {
-        m_dialogos.mensagem(QStringLiteral("Usuário não tem permissão para alterar os dados cadastrais do produto!"),
-                            Dialogos::Tipo::Aviso);
+    if (!abrirProdutoComPermissao(m_dados, m_dialogos, pai, m_itens[item].idProduto))
         return false;
-    }
-    abrirEditorProduto(m_dados, m_dialogos, pai, m_itens[item].idProduto);
     recarregarItens();
     return true;
 }
@@ -573,15 +568,10 @@ bool NFCeLogica::TTransmitir(int codigo, bool todos)
 
 bool NFCeLogica::ValidaNegocios()
 {
-    QElapsedTimer relogio;
-    relogio.start();
-    QString erros;
-    if (m_nfe.VORaNFe().NotasFiscais().ValidarRegrasdeNegocios(erros))
+    const QString erros = ErrosRegrasNFCe(m_nfe.VORaNFe());
+    if (erros.isEmpty())
         return true;
-    const QTime tempo = QTime(0, 0).addMSecs(int(relogio.elapsed()));
-    m_dialogos.mensagem(QStringLiteral("Erros encontrados\r") + erros + QStringLiteral("\r\r\n\rTempo: ")
-                            + tempo.toString(QStringLiteral("hh:mm:ss:zzz")),
-                        Dialogos::Tipo::Erro);
+    m_dialogos.mensagem(erros, Dialogos::Tipo::Erro);
     return false;
 }
 

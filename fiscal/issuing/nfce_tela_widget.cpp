@@ -3,6 +3,7 @@
 #include "app/dados.h"
 #include "app/dialogos.h"
 #include "app/tabhost.h"
+#include "fiscal/issuing/grade_fiscal.h"
 #include "report/ui/visualizacao.h"
 
 #include <QApplication>
@@ -25,63 +26,9 @@ namespace quorel::issuing {
 
 namespace {
 
-const QColor kImpar(231, 236, 241);
-const QColor kPar(245, 248, 250);
-
-QTableWidget* novaGrade(QWidget* pai, const QStringList& titulos)
-{
-    auto* g = new QTableWidget(pai);
-    g->setColumnCount(int(titulos.size()));
-    g->setHorizontalHeaderLabels(titulos);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->hide();
-    g->verticalHeader()->setDefaultSectionSize(22);
-    g->setStyleSheet(QStringLiteral("QTableWidget::item:selected { background: rgb(192, 192, 192); color: black; font-weight: bold; }"));
-    g->horizontalHeader()->setStretchLastSection(true);
-    // The lists' small type: eleven columns and a 44-digit key fit 1024 pixels.
-    QFont f = g->font();
-    f.setPointSizeF(7.5);
-    g->setFont(f);
-    g->horizontalHeader()->setFont(f);
-    return g;
-}
-
-void celula(QTableWidget* g, int r, int c, const QString& t, bool direita)
-{
-    auto* it = new QTableWidgetItem(t);
-    // A narrow column still shows its whole text under the mouse.
-    if (!t.isEmpty())
-        it->setToolTip(t);
-    if (direita)
-        it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // Record numbers count from 1: odd records in the first colour.
-    it->setBackground(r % 2 == 0 ? kImpar : kPar);
-    g->setItem(r, c, it);
-}
-
-QLabel* negrito(const QString& t, QWidget* pai)
-{
-    auto* l = new QLabel(t, pai);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    return l;
-}
-
-QString quantidade(Currency q)
-{
-    // Quantities print without decimals when whole.
-    return q.raw() % 10000 == 0 ? QString::number(q.raw() / 10000) : q.toStringBR(3);
-}
-
-QStringList titulosItens()
-{
-    return { QStringLiteral("Item"),     QStringLiteral("Cód.Barra"), QStringLiteral("Cód."),  QStringLiteral("Descrição"),
-             QStringLiteral("Quantidade"), QStringLiteral("Und."),    QStringLiteral("Preço"), QStringLiteral("Total"),
-             QStringLiteral("Desconto"), QStringLiteral("Total") };
-}
+using grade::celula;
+using grade::negrito;
+using grade::quantidade;
 
 constexpr NFCeLogica::Acao kAcoes[] = {
     NFCeLogica::Acao::Cancelar, NFCeLogica::Acao::Inutilizar, NFCeLogica::Acao::Recuperar, NFCeLogica::Acao::Transmitir,
@@ -144,7 +91,7 @@ TfrmNFCe::TfrmNFCe(TDados& dados, Dialogos& dialogos, TdmNFe& nfe, QWidget* pare
     m_paginas = new QTabWidget(this);
     m_paginas->setTabPosition(QTabWidget::East);
     m_paginas->setFocusPolicy(Qt::NoFocus);
-    m_grade = novaGrade(m_paginas, QStringList());
+    m_grade = grade::nova(m_paginas, QStringList(), 7.5);
     m_grade->setColumnCount(int(m_logica.colunas().size()));
     m_grade->horizontalHeader()->setSectionsClickable(true);
     // The names (cash account, user, salesperson) share what the figures and the key leave.
@@ -154,7 +101,7 @@ TfrmNFCe::TfrmNFCe(TDados& dados, Dialogos& dialogos, TdmNFe& nfe, QWidget* pare
     m_paginas->addTab(m_grade, QStringLiteral("Vendas"));
 
     auto* itens = new QWidget(m_paginas);
-    m_itens = novaGrade(itens, titulosItens());
+    m_itens = grade::nova(itens, grade::titulosItens(), 7.5);
     m_recuperar = new QPushButton(QStringLiteral("Recuperar NFCe"), itens);
     m_recuperar->setAutoDefault(false);
     m_totalDoc = negrito(QString(), itens);
@@ -288,13 +235,16 @@ void TfrmNFCe::ajustarColunas()
 {
     // Numbers, dates and the key as wide as what they show (the key's 44 digits whole), so the
     // list fits 1024 pixels.
+    // Only the search column's title carries ">>": the others keep their own width, so the names
+    // keep room for their titles. Titles are measured bold (the header draws them so) with the
+    // header's margins.
     const QFontMetrics fm(m_grade->font());
     QFont negritoFonte = m_grade->horizontalHeader()->font();
     negritoFonte.setBold(true);
     const QFontMetrics fc(negritoFonte);
-    const QList<ColunaLista>& cols = m_logica.colunas();
+    const QStringList titulos = m_logica.titulos();
     const auto largura = [&](const QString& amostra, int coluna) {
-        return qMax(fm.horizontalAdvance(amostra), fc.horizontalAdvance(QStringLiteral(">>") + cols[coluna].titulo)) + 8;
+        return qMax(fm.horizontalAdvance(amostra) + 8, fc.horizontalAdvance(titulos.value(coluna)) + 12);
     };
     const QString amostras[] = { QStringLiteral("999"),       QStringLiteral("999999"),          QStringLiteral("00/00/0000"),
                                  QString(44, u'0'),           QStringLiteral("135260000012345"), QStringLiteral("000.000.000-00"),
@@ -320,14 +270,8 @@ void TfrmNFCe::titulo(int coluna)
 
 void TfrmNFCe::mostrar()
 {
-    const QStringList t = m_logica.titulos();
-    m_grade->setHorizontalHeaderLabels(t);
-    for (int i = 0; i < t.size(); ++i) {
-        QFont f = m_grade->horizontalHeader()->font();
-        f.setBold(i == m_logica.idx());
-        if (auto* it = m_grade->horizontalHeaderItem(i))
-            it->setFont(f);
-    }
+    grade::titulos(m_grade, m_logica.titulos(), m_logica.idx());
+    ajustarColunas();
     m_legenda->setText(m_logica.legendaLocalizar());
     const auto& linhas = m_logica.registros();
     m_grade->blockSignals(true);

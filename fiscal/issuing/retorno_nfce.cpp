@@ -10,6 +10,7 @@
 #include "fiscal/nfe/webservices_nfe.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTime>
@@ -194,6 +195,17 @@ RespostaNFCe EnviarNFCe(TVORaNFe& nfe, const ExecutorNFe& executar)
     documento(r, nota);
     r.mensagem = textoRetornoNFCe(r);
     return r;
+}
+
+QString ErrosRegrasNFCe(TVORaNFe& nfe)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    QString erros;
+    if (nfe.NotasFiscais().ValidarRegrasdeNegocios(erros))
+        return {};
+    const QTime tempo = QTime(0, 0).addMSecs(int(relogio.elapsed()));
+    return QStringLiteral("Erros encontrados\r") + erros + QStringLiteral("\r\r\n\rTempo: ") + tempo.toString(QStringLiteral("hh:mm:ss:zzz"));
 }
 
 bool RegistrarRespostaNFCe(TDados& dados, int nfce, const RespostaNFCe& r)

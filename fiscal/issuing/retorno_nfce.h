@@ -92,6 +92,10 @@ RespostaNFCe EnviarNFCe(TVORaNFe& nfe, const ExecutorNFe& executar = {});
 // Consults the first document of the list by its key (the protocol is merged into it).
 RespostaNFCe ConsultarNFCe(TVORaNFe& nfe, const ExecutorNFe& executar = {});
 
+// The business rules of the documents loaded in the component: empty when they pass, else what
+// the operator is shown ("Erros encontrados", the rejections, the time the check took).
+QString ErrosRegrasNFCe(TVORaNFe& nfe);
+
 // Records an outcome in the NFC-e row of the company in use (joins the caller's transaction).
 // When the company keeps fiscal stock, an authorised document moves the fiscal stock of its
 // lines out on the row's way into "T", and a cancelled one back on its way from "T" into "C" (a

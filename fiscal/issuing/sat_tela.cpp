@@ -484,12 +484,8 @@ bool SatLogica::abrirProduto(int item, QWidget* pai)
 {
     if (item < 0 || item >= m_itens.size())
         return false;
-    if (!direitosDeVer(m_dados, m_dados.idUsuario).value(QStringLiteral("MNProdutos"), false)) {
-        m_dialogos.mensagem(QStringLiteral("Usuário não tem permissão para alterar os dados cadastrais do produto!"),
-                            Dialogos::Tipo::Aviso);
+    if (!abrirProdutoComPermissao(m_dados, m_dialogos, pai, m_itens[item].produto))
         return false;
-    }
-    abrirEditorProduto(m_dados, m_dialogos, pai, m_itens[item].produto);
     carregarItens();
     return true;
 }

@@ -4,6 +4,7 @@
 #include "app/dialogos.h"
 #include "app/supervisor.h"
 #include "app/tabhost.h"
+#include "fiscal/issuing/grade_fiscal.h"
 #include "fiscal/issuing/dmsat.h"
 #include "report/ui/visualizacao.h"
 
@@ -30,53 +31,9 @@ namespace quorel::issuing {
 
 namespace {
 
-const QColor kImpar(231, 236, 241);
-const QColor kPar(245, 248, 250);
-
-QTableWidget* novaGrade(QWidget* pai, const QStringList& titulos)
-{
-    auto* g = new QTableWidget(pai);
-    g->setColumnCount(int(titulos.size()));
-    g->setHorizontalHeaderLabels(titulos);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->hide();
-    g->verticalHeader()->setDefaultSectionSize(22);
-    g->setStyleSheet(QStringLiteral("QTableWidget::item:selected { background: silver; color: black; font-weight: bold; }"));
-    g->horizontalHeader()->setStretchLastSection(true);
-    // The lists' usual 8-point type: ten columns and a 44-digit key fit 1024 pixels.
-    QFont f = g->font();
-    f.setPointSizeF(8);
-    g->setFont(f);
-    g->horizontalHeader()->setFont(f);
-    return g;
-}
-
-void celula(QTableWidget* g, int r, int c, const QString& t, bool direita)
-{
-    auto* it = new QTableWidgetItem(t);
-    if (direita)
-        it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // Record numbers count from 1: odd records in the first colour.
-    it->setBackground(r % 2 == 0 ? kImpar : kPar);
-    g->setItem(r, c, it);
-}
-
-QLabel* negrito(const QString& t, QWidget* pai)
-{
-    auto* l = new QLabel(t, pai);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    return l;
-}
-
-QString quantidade(Currency q)
-{
-    // Quantities print without decimals when whole.
-    return q.raw() % 10000 == 0 ? QString::number(q.raw() / 10000) : q.toStringBR(3);
-}
+using grade::celula;
+using grade::negrito;
+using grade::quantidade;
 
 } // namespace
 
@@ -140,7 +97,7 @@ TfrmSat::TfrmSat(TDados& dados, Dialogos& dialogos, TDMSat& sat, QWidget* parent
 
     m_paginas = new QTabWidget(this);
     auto* docs = new QWidget(m_paginas);
-    m_grade = novaGrade(docs, SatLogica::titulosSimples());
+    m_grade = grade::nova(docs, SatLogica::titulosSimples());
     m_grade->horizontalHeader()->setSectionsClickable(true);
     auto* rodape = new QHBoxLayout;
     m_total = negrito(QString(), docs);
@@ -155,10 +112,7 @@ TfrmSat::TfrmSat(TDados& dados, Dialogos& dialogos, TDMSat& sat, QWidget* parent
     m_paginas->addTab(docs, QStringLiteral("Documentos"));
 
     auto* itens = new QWidget(m_paginas);
-    m_itens = novaGrade(itens, { QStringLiteral("Item"), QStringLiteral("Cód.Barra"), QStringLiteral("Cód."),
-                                 QStringLiteral("Descrição"), QStringLiteral("Quantidade"), QStringLiteral("Und."),
-                                 QStringLiteral("Preço"), QStringLiteral("Total"), QStringLiteral("Desconto"),
-                                 QStringLiteral("Total") });
+    m_itens = grade::nova(itens, grade::titulosItens());
     auto* ri = new QHBoxLayout;
     m_totalItens = negrito(QString(), itens);
     m_totalDoc = negrito(QString(), itens);
@@ -382,14 +336,7 @@ void TfrmSat::titulo(int coluna)
 
 void TfrmSat::mostrar()
 {
-    const QStringList t = m_logica.titulos();
-    m_grade->setHorizontalHeaderLabels(t);
-    for (int i = 0; i < t.size(); ++i) {
-        QFont f = m_grade->horizontalHeader()->font();
-        f.setBold(i == m_logica.idx());
-        if (auto* it = m_grade->horizontalHeaderItem(i))
-            it->setFont(f);
-    }
+    grade::titulos(m_grade, m_logica.titulos(), m_logica.idx());
     m_legenda->setText(m_logica.legendaPesquisa());
     if (m_situacoes->currentIndex() != m_logica.aba()) {
         m_situacoes->blockSignals(true);

@@ -7,6 +7,7 @@
 // certificate it issues for the company.
 #include "app/dados.h"
 #include "fiscal/issuing/dmnfe.h"
+#include "fiscal/issuing/tests/simulador_nfce.h"
 #include "fiscal/nfe/componente_nfe.h"
 #include "pos/tests/ambiente_pagamento.h"
 #include "pos/tests/julgamento_recibo.h"
@@ -25,22 +26,6 @@ inline const QString kCSCLoja = QStringLiteral("A1B2C3D4E5F60718293A4B5C6D7E8F90
 inline QString pastaFixtures()
 {
     return pastaCompartilhada() + QStringLiteral("/fixtures");
-}
-
-// The program's own service table with every HTTPS host replaced by the simulator's, its
-// authority trusted, and the time-out given.
-inline void apontarParaSimulador(issuing::ComponentesNFe& c, const QString& url, const QString& ca, int timeoutMs)
-{
-    TVORaNFe& nfe = c.VORaNFe;
-    TWebServicesConf& ws = nfe.Configuracoes().WebServices();
-    ws.Params.clear();
-    ws.LerParams();
-    static const QRegularExpression host(QStringLiteral("=https://[^/\\s]+/"));
-    for (QString& linha : ws.Params)
-        linha.replace(host, QStringLiteral("=") + url + u'/');
-    nfe.LerParamsIni(false);
-    ws.setTimeOut(timeoutMs);
-    nfe.SSL().ArquivoCertificadosCA = ca;
 }
 
 class AmbienteNFCe : public AmbientePagamento {

@@ -499,9 +499,10 @@ TEST_F(Fechamento, AcaoDoTerminalEPreVenda)
     EXPECT_TRUE(dialogos.mensagens().isEmpty());
     EXPECT_FALSE(p->painelVisivel(QStringLiteral("pnOffline")));
     EXPECT_TRUE(p->painelVisivel(QStringLiteral("pnTransmitir")));
-    // The CF-e of a SAT or MF-e company is not here yet: it says so and changes nothing.
+    // An MF-e company whose SAT set-up is missing: the set-up's message, and nothing changes.
     p->btnTransmitirClick();
-    EXPECT_EQ(ultimaMensagem(), QStringLiteral("CF-e SAT / MF-e: não disponível nesta versão."));
+    EXPECT_FALSE(ultimaMensagem().isEmpty());
+    EXPECT_FALSE(p->vFinalizou);
     EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", { venda }), QStringLiteral("X"));
     // Terminal FLAG 'F' without asking finishes at once.
     sql("UPDATE VENDAS_TERMINAIS SET FLAG = 'F', IMPRIME = 'N'");

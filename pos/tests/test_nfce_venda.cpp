@@ -12,6 +12,8 @@
 #include "pos/impressao_reimprimir.h"
 #include "pos/nfce_copia.h"
 #include "pos/tests/ambiente_nfce.h"
+#include "fiscal/sat/tests/apoio_sat.h"
+#include "fiscal/sat/tests/satfalso/satfalso.h"
 
 #include <QDirIterator>
 #include <QThread>
@@ -648,6 +650,44 @@ TEST_F(NFCeVenda, SemEstoqueFiscalAVendaParaEOSimilarVaiNoLugar)
     q->btnTransmitirClick();
     EXPECT_FALSE(q->vFinalizou);
     EXPECT_EQ(ultima(), QStringLiteral("Existem produtos sem estoque fiscal!"));
+}
+
+
+// A SAT company: F4 sends the sale's fiscal copy to the device as a CF-e; its acceptance is
+// recorded with the closing of the sale, and a refusal leaves the sale open with the device's
+// answer. F3 has no contingency to offer.
+TEST_F(NFCeVenda, EmpresaSatEmiteOCFeNoF4)
+{
+    SatFalso falso;
+    sql("UPDATE VENDAS_PARAMETROS SET TIPO_APLICATIVO = 'S', CODIGO_ATIVACAO = ?, CODIGO_VINCULACAO = 'ASSINATURA DO AC', "
+        "CFE_VERSAO = '0,08', PASTA_CFE_VENDA = ?, PASTA_CFE_CANCELAMENTO = ?, PASTA_CFE_ENVIO = ? WHERE EMPRESA = 1",
+        { TDados::Crypt(QStringLiteral("C"), QStringLiteral("87654321")), pasta("cfe-vendas"), pasta("cfe-canc"), pasta("cfe-env") });
+    sql("UPDATE VENDAS_TERMINAIS SET TIPO_SAT_DLL = 'satDinamico_cdecl', CAMINHO_SAT_DLL = ?, MODELO_SAT_DLL = 'Dimep' "
+        "WHERE NOME = 'CAIXA01'",
+        { SatFalso::biblioteca() });
+
+    // Refused by the device: nothing recorded, the sale stays open, and F3 offers no contingency.
+    falso.responder("EnviarDadosVenda", "{sessao}|06010|1010|Rejeicao: codigo de ativacao invalido||");
+    auto p = pagar(venda, "100.00");
+    p->btnTransmitirClick();
+    EXPECT_FALSE(p->vFinalizou);
+    EXPECT_EQ(ultima(), QStringLiteral("1010 - Rejeicao: codigo de ativacao invalido"));
+    EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", { venda }), QStringLiteral("X"));
+    EXPECT_NE(nfce("SITUACAO", venda).toString().trimmed(), QStringLiteral("T"));
+    p->btnOfflineClick();
+    EXPECT_FALSE(p->vFinalizou);
+    EXPECT_TRUE(ultima().startsWith(QStringLiteral("O CF-e não tem emissão em contingência")));
+
+    // Accepted: the CF-e recorded, the sale closed once with its cash movement.
+    falso.limparRoteiro();
+    falso.responder("EnviarDadosVenda", SatFalso::respostaVenda(cfeAssinado()));
+    p->btnTransmitirClick();
+    ASSERT_TRUE(p->vFinalizou) << ultima().toStdString();
+    EXPECT_EQ(texto("SELECT SITUACAO || '|' || CHAVE || '|' || SAT_NUMERO_CFE FROM NFCE_MASTER WHERE FK_VENDA = ?", { venda }),
+              QStringLiteral("T|") + kChaveVenda + QStringLiteral("|12"));
+    EXPECT_EQ(texto("SELECT SITUACAO || '|' || FLAG_NFCE FROM VENDAS_MASTER WHERE CODIGO = ?", { venda }), QStringLiteral("F|S"));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CONTAS_MOVIMENTO WHERE FKVENDA = ?", { venda }), 1);
+    EXPECT_EQ(falso.chamadas("EnviarDadosVenda").size(), 2);
 }
 
 } // namespace

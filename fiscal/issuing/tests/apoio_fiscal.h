@@ -5,6 +5,7 @@
 // products, a paid sale and its stored NFC-e; the outside judges (xmllint with the official
 // schema, the tax-authority simulator started on free ports).
 #include "app/tests/ambiente.h"
+#include "base/currency.h"
 #include "fiscal/issuing/componentes_nfe.h"
 #include "testsupport/simulador_sefaz.h"
 
@@ -34,6 +35,12 @@ inline QString compartilhado()
     return QDir(ao_lado).exists() || !QDir(acima).exists() ? ao_lado : acima;
 }
 inline QString fixture(const QString& relativo) { return compartilhado() + QStringLiteral("/fixtures/") + relativo; }
+
+// Money as written ("42.00", "1,5").
+inline Currency c(const char* texto)
+{
+    return *Currency::parse(QString::fromLatin1(texto));
+}
 
 inline const QString kCNPJEmitente = QStringLiteral("06157250000116");
 inline const QString kSenhaCertificado = QStringLiteral("minhasenha");

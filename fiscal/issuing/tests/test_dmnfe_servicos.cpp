@@ -8,6 +8,8 @@
 #include "db/dataset.h"
 #include "fiscal/issuing/consultacadastro.h"
 #include "fiscal/nfe/evento.h"
+#include "fiscal/nfe/impressao/danfe_base.h"
+#include "report/operacoes.h"
 #include "testsupport/servidor_smtp.h"
 
 #include <QDir>
@@ -24,10 +26,6 @@ using namespace quorel::teste;
 
 namespace {
 
-Currency c(const char* t)
-{
-    return *Currency::parse(QString::fromLatin1(t));
-}
 
 TEST(TdmNFeStatus, TextosDaJanelaDeStatus)
 {
@@ -235,6 +233,70 @@ TEST_F(ServicosNFe, CartaDeCorrecaoAutorEFalhas)
         m().CartaCorrecao(chave, QStringLiteral("904.839.260-86"), QStringLiteral("NFCe"), QStringLiteral("Endereço do cliente"), 2);
     });
     EXPECT_EQ(m().VORaNFe().EventoNFe().Evento[0].InfEvento.CNPJ, QStringLiteral("00090483926086"));
+}
+
+// Reprint from the stored XML: an authorised document on an A4 terminal prints and also writes
+// its PDF; on a receipt-printer terminal it writes none; a cancelled one prints flagged as
+// cancelled and writes no PDF.
+TEST_F(ServicosNFe, ReimpressaoCanceladaEPdfSoDaAutorizadaNoA4)
+{
+    sql("UPDATE VENDAS_TERMINAIS SET TIPOIMPRESSORA = '1'");
+    const QString chave = autorizado();
+    QList<relatorio::Documento> impressos;
+    ASSERT_NE(m().DANFeLigado(), nullptr);
+    m().DANFeLigado()->OnImprimirDocumento = [&](const relatorio::Documento& d) { impressos << d; };
+    const QString pastaPdf = saida.caminho(QStringLiteral("pdf-nfe"));
+    const auto pdfs = [&] {
+        QStringList r;
+        for (QDirIterator it(pastaPdf, { QStringLiteral("*.pdf") }, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            r << it.next();
+        return r;
+    };
+    const auto esvaziar = [&] {
+        for (const QString& f : pdfs())
+            QFile::remove(f);
+    };
+    const auto cancelada = [](const relatorio::Documento& d) {
+        for (const auto& pagina : d.paginas)
+            for (const auto& op : pagina.operacoes)
+                if (op.texto().contains(QStringLiteral("CANCELADA")))
+                    return true;
+        return false;
+    };
+    const struct {
+        const char* tipoImpressora;
+        const char* situacao;
+        bool pdf;
+        bool cancelada;
+    } casos[] = { { "1", "T", true, false }, { "1", "C", false, true }, { "1", "G", false, false } };
+    for (const auto& k : casos) {
+        sql("UPDATE VENDAS_TERMINAIS SET TIPOIMPRESSORA = ?", { QString::fromLatin1(k.tipoImpressora) });
+        esvaziar();
+        impressos.clear();
+        m().ImprimirNFe(xml7(), QString::fromLatin1(k.situacao), QStringLiteral("NFCe"), c("1.00"), c("2.00"), c("3.00"));
+        ASSERT_EQ(impressos.size(), 1) << k.situacao;
+        EXPECT_EQ(cancelada(impressos[0]), k.cancelada) << k.situacao;
+        const QStringList gerados = pdfs();
+        EXPECT_EQ(gerados.size(), k.pdf ? 1 : 0) << k.situacao;
+        if (k.pdf && gerados.size() == 1) {
+            QProcess p;
+            p.start(QStringLiteral("pdftotext"), { gerados[0], QStringLiteral("-") });
+            ASSERT_TRUE(p.waitForFinished(30000));
+            EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).remove(u' ').contains(chave.left(20)));
+        }
+    }
+    // The flag does not stay on the printout for the next document.
+    EXPECT_FALSE(m().DANFeLigado()->Cancelada);
+
+    // A receipt-printer terminal prints the authorised document on paper and writes no PDF.
+    sql("UPDATE VENDAS_TERMINAIS SET TIPOIMPRESSORA = '2'");
+    esvaziar();
+    QFile::remove(arquivoImpressora());
+    m().ImprimirNFe(xml7(), QStringLiteral("T"), QStringLiteral("NFCe"), {}, {}, {});
+    EXPECT_TRUE(pdfs().isEmpty());
+    QFile papel(arquivoImpressora());
+    ASSERT_TRUE(papel.open(QIODevice::ReadOnly));
+    EXPECT_GT(papel.size(), 0);
 }
 
 TEST_F(ServicosNFe, ConsultaIEPeloComponente)

@@ -35,10 +35,6 @@ using namespace quorel::teste;
 
 namespace {
 
-Currency c(const char* t)
-{
-    return *Currency::parse(QString::fromLatin1(t));
-}
 
 class TelaNFCe : public AmbienteFiscal {
 protected:
@@ -121,14 +117,7 @@ protected:
             if (tela->registros()[i].codigo == codigo)
                 tela->setAtual(i);
     }
-    QStringList mensagens() const
-    {
-        QStringList r;
-        for (const auto& reg : dialogos.registros)
-            if (reg.tipo == QLatin1String("mensagem"))
-                r << reg.texto;
-        return r;
-    }
+    QStringList mensagens() const { return dialogos.mensagens(); }
 };
 
 TEST_F(TelaNFCe, PrimeiraListaPorSerieENumeroDecrescente)

@@ -14,11 +14,6 @@ using namespace quorel::teste;
 
 namespace {
 
-Currency c(const char* texto)
-{
-    return *Currency::parse(QString::fromLatin1(texto));
-}
-
 // A document of one line, in the shape lerFonteNFCe gives.
 FonteNFCe fonteBase()
 {

@@ -15,10 +15,6 @@ using namespace quorel::teste;
 
 namespace {
 
-Currency c(const char* texto)
-{
-    return *Currency::parse(QString::fromLatin1(texto));
-}
 
 TEST(RecalculoNFCe, PercentualArredondaMetadesParaLongeDoZero)
 {

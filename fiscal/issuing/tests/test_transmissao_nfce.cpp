@@ -19,10 +19,6 @@ using namespace quorel::teste;
 
 namespace {
 
-Currency c(const char* t)
-{
-    return *Currency::parse(QString::fromLatin1(t));
-}
 
 class TransmissaoNFCe : public AmbienteSefazNFCe {
 protected:
@@ -59,14 +55,7 @@ protected:
         ASSERT_NE(tela->corrente(), nullptr);
         ASSERT_EQ(tela->corrente()->codigo, codigo);
     }
-    QStringList mensagens() const
-    {
-        QStringList r;
-        for (const auto& reg : dialogos.registros)
-            if (reg.tipo == QLatin1String("mensagem"))
-                r << reg.texto;
-        return r;
-    }
+    QStringList mensagens() const { return dialogos.mensagens(); }
     // Another row like 7 (its lines copied), numbered `numero`, in status `letra`.
     void outraNFCe(int codigo, int numero, const char* letra)
     {
