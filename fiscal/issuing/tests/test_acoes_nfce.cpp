@@ -8,12 +8,21 @@
 #include "app/email.h"
 #include "base/errors.h"
 #include "fiscal/issuing/acoes_nfce.h"
+#include "fiscal/issuing/acoes_nfce_widget.h"
+#include "fiscal/issuing/arquivo_mensal.h"
 #include "fiscal/issuing/cupom_lote.h"
 #include "fiscal/issuing/nfce_tela.h"
 #include "fiscal/issuing/retorno_nfce.h"
 #include "testsupport/servidor_smtp.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QValidator>
 #include <QMutex>
 #include <gtest/gtest.h>
 #include <latch>
@@ -526,6 +535,72 @@ TEST_F(LoteNFCe, DoisTerminaisFazemCuponsAoMesmoTempo)
     EXPECT_EQ(numeros, (QList<int> { 40, 41 }));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE SERIE = '5'"), 2);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_DETALHE D JOIN NFCE_MASTER M ON M.CODIGO = D.FKVENDA WHERE M.SERIE = '5'"), 5);
+}
+
+} // namespace
+
+// ---- The windows, driven from the keyboard ----------------------------------------------------
+
+namespace {
+
+void capturar(QWidget& w, const char* nome)
+{
+    const QString pasta = qEnvironmentVariable("QUOREL_CAPTURA_TELAS");
+    if (!pasta.isEmpty())
+        w.grab().save(pasta + u'/' + QString::fromLatin1(nome) + QStringLiteral(".png"));
+}
+
+void tecla(QWidget* w, int k)
+{
+    QKeyEvent p(QEvent::KeyPress, k, Qt::NoModifier);
+    QApplication::sendEvent(w, &p);
+}
+
+TEST_F(LoteNFCe, JanelasPeloTeclado)
+{
+    CupomLote lote(dados, dialogos);
+    lote.abrir();
+    TfrmLoteNFCe d(lote);
+    d.show();
+    EXPECT_EQ(d.tipo->currentText(), QStringLiteral("ORÇAMENTO"));
+    d.tipo->setCurrentIndex(1);
+    d.numero->setText(QStringLiteral("200"));
+    tecla(d.numero, Qt::Key_Return);
+    d.tipo->setCurrentIndex(0);
+    d.numero->setText(QStringLiteral("300"));
+    tecla(d.numero, Qt::Key_Return);
+    ASSERT_EQ(d.grade->rowCount(), 2);
+    EXPECT_EQ(d.grade->item(1, 0)->text(), QStringLiteral("ORÇAMENTO"));
+    EXPECT_EQ(d.total->text(), QStringLiteral("Total: 144,00"));
+    capturar(d, "lote_nfce");
+    // Delete on the list asks, then removes.
+    dialogos.confirmacoes = { true };
+    d.grade->setCurrentCell(0, 0);
+    tecla(d.grade, Qt::Key_Delete);
+    EXPECT_EQ(d.grade->rowCount(), 1);
+
+    const LinhaListaNFCe l = linha(7);
+    TfrmInutilizarNFCe inu(*acoes, &l);
+    inu.show();
+    EXPECT_EQ(inu.inicial->text(), QStringLiteral("321"));
+    EXPECT_TRUE(inu.ano->isReadOnly());
+    QString digitado = QStringLiteral("12a");
+    int pos = 3;
+    ASSERT_NE(inu.inicial->validator(), nullptr);
+    EXPECT_EQ(inu.inicial->validator()->validate(digitado, pos), QValidator::Invalid) << "digits only";
+    capturar(inu, "inutilizar_nfce");
+
+    auto tela = std::make_unique<NFCeLogica>(dados, dialogos, modulo());
+    tela->FormCreate();
+    ArquivoMensal arq(dados, dialogos, modulo(), *tela);
+    arq.contadores = { QStringLiteral("ana@contab.com.br"), QStringLiteral("zeca@contab.com.br") };
+    arq.emailContador = QStringLiteral("zeca@contab.com.br");
+    arq.arquivo = QStringLiteral("/home/loja/Fiscal/NFCe/06157250000116/202603.zip");
+    arq.caminhoRelatorio = QStringLiteral("/home/loja/Fiscal/NFCe/06157250000116/202603/");
+    TfrmArquivoMensal am(arq);
+    am.show();
+    EXPECT_EQ(am.contador->currentText(), QStringLiteral("zeca@contab.com.br"));
+    capturar(am, "arquivo_mensal_nfce");
 }
 
 } // namespace
