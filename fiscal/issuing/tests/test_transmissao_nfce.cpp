@@ -163,6 +163,28 @@ TEST_F(TransmissaoNFCe, DuplicidadeJaAutorizadaViraTransmitida)
     EXPECT_EQ(estoqueFiscal(11), c("48"));
 }
 
+// The same duplicate, its consult answered 150 (authorised late): authorised all the same.
+TEST_F(TransmissaoNFCe, DuplicidadeConsultadaComoAutorizadaTarde)
+{
+    const QString chave = assinarNaLoja(7);
+    autorizarNaSefaz(coluna(7, "XML").toString());
+    sql("UPDATE NFCE_MASTER SET SITUACAO = 'D' WHERE CODIGO = 7");
+    ASSERT_TRUE(sim->falha(QStringLiteral("cstat,once,code=150,service=NFeConsultaProtocolo4")));
+    const int antes = posicaoLog();
+    mostrar(u'D', 7);
+    dialogos.confirmacoes = { false };
+    EXPECT_TRUE(tela->transmitir()) << mensagens().join(u'|').toStdString();
+    const QList<QJsonObject> consultas = pedidos(QStringLiteral("NFeConsultaProtocolo4"), antes);
+    ASSERT_EQ(consultas.size(), 1);
+    EXPECT_EQ(consultas[0].value(QStringLiteral("cStat")).toString(), QStringLiteral("150"));
+    EXPECT_EQ(situacao(7), QStringLiteral("T"));
+    EXPECT_EQ(coluna(7, "CHAVE").toString(), chave);
+    // (The simulator's injected answer carries the status alone, no protocol to record.)
+    EXPECT_EQ(estoqueFiscal(10), c("49"));
+    EXPECT_EQ(estoqueFiscal(11), c("48"));
+    EXPECT_EQ(mensagens(), QStringList { QStringLiteral("NFCe transmitido com sucesso!") });
+}
+
 TEST_F(TransmissaoNFCe, DuplicidadeComOutraChaveAssumeAChaveERecupera)
 {
     // Number 321 was authorised under another numeric code (another key).
