@@ -4,16 +4,14 @@
 #include "base/errors.h"
 #include "finance/valores.h"
 #include "fiscal/core/chave.h"
+#include "fiscal/issuing/numeracao_nfce.h"
 
 #include <QDate>
 #include <QHash>
-#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
 
 #include <algorithm>
-#include <chrono>
 
 namespace quorel::pos {
 
@@ -248,14 +246,7 @@ int CopiaNFCe::ImportaPedido(int venda)
 
     // --- the copy ------------------------------------------------------------------------------
     int codigoMestre = 0;
-    // Terminals numbering at once meet on the series' lock row: the loser's transaction ends in
-    // an update conflict and runs again on fresh data, with a growing random pause, for as long
-    // as a cashier would wait rather than for a fixed count.
-    const auto prazo = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (int tentativa = 1;; ++tentativa) {
-        try {
-            c.emTransacao(
-                [&] {
+    issuing::emTransacaoEntreTerminais(c, [&] {
                 // Everything the copy reads, checked before anything is written, in the copy's own
                 // transaction.
                 const Leitura l0 = ler(m_dados, venda);
@@ -293,36 +284,8 @@ int CopiaNFCe::ImportaPedido(int venda)
                     throw Erro(QStringLiteral("A NFC-e desta venda já foi emitida (situação %1): ela não é copiada de novo.").arg(situacao));
 
                 if (codigo == 0) {
-                    bool okSerie = false;
-                    const int serieNumero = serieTerminal.toInt(&okSerie);
-                    if (!okSerie || serieNumero < 0 || serieNumero > 999)
-                        throw Erro(QStringLiteral("Série da NFC-e inválida no cadastro do terminal: '%1'. Informe um número de 0 a 999.")
-                                       .arg(serieTerminal));
-                    // The series' lock row: created on its first use, updated (so locked) by every number
-                    // taken, until this copy commits.
-                    c.executar(QStringLiteral("UPDATE OR INSERT INTO NFCE_NUMERACAO (FKEMPRESA, SERIE, ULTIMO) VALUES (?, ?, 0) "
-                                              "MATCHING (FKEMPRESA, SERIE)"),
-                               { empresa, serieTerminal });
-                    const int maior = c.valor(QStringLiteral("SELECT COALESCE(MAX(NUMERO), 0) FROM NFCE_MASTER WHERE SERIE = ? AND FKEMPRESA = ?"),
-                                              { serieTerminal, empresa })
-                                          .toInt();
-                    const int inicial = numeracaoInicial.isNull() || numeracaoInicial.toInt() <= 0 ? 1 : numeracaoInicial.toInt();
-                    int numero = 0;
-                    if (usarNumeroInicial) {
-                        // The start number is used once; one already used in the series gives way to the next free.
-                        const bool usado = c.valor(QStringLiteral("SELECT 1 FROM NFCE_MASTER WHERE SERIE = ? AND FKEMPRESA = ? AND NUMERO = ?"),
-                                                   { serieTerminal, empresa, inicial })
-                                               .isValid();
-                        numero = usado ? maior + 1 : inicial;
-                        QSqlQuery u = c.executar(QStringLiteral("UPDATE VENDAS_TERMINAIS SET USAR_NUMERO_INICIAL = 'N' WHERE NOME = ?"),
-                                                 { m_dados.nometerminal });
-                        if (u.numRowsAffected() != 1)
-                            throw Erro(QStringLiteral("Terminal não cadastrado!"));
-                    } else {
-                        numero = maior > 0 ? maior + 1 : inicial;
-                    }
-                    c.executar(QStringLiteral("UPDATE NFCE_NUMERACAO SET ULTIMO = ? WHERE FKEMPRESA = ? AND SERIE = ?"),
-                               { numero, empresa, serieTerminal });
+                    const int numero = issuing::reservarNumeroNFCe(
+                        m_dados, empresa, issuing::SerieTerminal { serieTerminal, numeracaoInicial, usarNumeroInicial });
                     numeroGravado = numero;
                     codigo = m_dados.Numerador(QStringLiteral("NFCE_MASTER"));
                     c.executar(QStringLiteral("INSERT INTO NFCE_MASTER (CODIGO, NUMERO, CNF, SERIE, MODELO, SITUACAO, FK_VENDA, FKEMPRESA) "
@@ -430,18 +393,8 @@ int CopiaNFCe::ImportaPedido(int venda)
                 codigoMestre = codigo;
                 m_numero = numeroGravado;
                 m_linhas = int(linhas.size());
-                },
-                1);
-            return codigoMestre;
-        } catch (const ErroBanco& e) {
-            // A conflict, or two terminals creating the lock row of a new series at once: run again.
-            if (!(e.conflito() || e.duplicado() || e.perdida()) || c.profundidade() > 0
-                || std::chrono::steady_clock::now() >= prazo)
-                throw;
-        }
-        const int teto = std::min(200, 4 << std::min(tentativa, 6));
-        QThread::msleep(static_cast<unsigned long>(QRandomGenerator::global()->bounded(1, teto + 1)));
-    }
+    });
+    return codigoMestre;
 }
 
 } // namespace quorel::pos

@@ -1,6 +1,7 @@
 #include "fiscal/issuing/registro_nfce.h"
 
 #include "app/menu.h"
+#include "fiscal/issuing/acoes_nfce_widget.h"
 #include "fiscal/issuing/consultacadastro.h"
 #include "fiscal/issuing/dmnfe.h"
 #include "fiscal/issuing/espera_nfe.h"
@@ -14,7 +15,11 @@ void registrarNFCe()
 {
     TdmNFe::registrar();
     registrarTela(QStringLiteral("MnNFCe"), QStringLiteral("TfrmNFCe"),
-                  [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmNFCe(d, g, TdmNFe::global(d), pai); });
+                  [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* {
+                      auto* tela = new TfrmNFCe(d, g, TdmNFe::global(d), pai);
+                      instalarAcoesNFCe(*tela, d, g, TdmNFe::global(d));
+                      return tela;
+                  });
     definirConsultaCadastro([](TDados& dados) { return TdmNFe::global(dados).novaConsultaCadastro(); });
     // Exchanges run off the window's thread; the window in front shows what they wait for.
     TdmNFe::definirExecutorPadrao([](TVORaNFe& nfe, const std::function<void(TVORaNFe&)>& operacao) {
