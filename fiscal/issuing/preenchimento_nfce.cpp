@@ -217,7 +217,9 @@ FonteNFCe lerFonteNFCe(TDados& dados, const EmissaoNFCe& e)
     const int empresa = empresaEmUso(dados);
 
     Dataset d(dados.Conexao);
-    d.setSql(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = :CODIGO"));
+    // Only the columns the document uses: the company row is wide.
+    d.setSql(QStringLiteral("SELECT CNPJ, IE, IM, RAZAO, FANTASIA, FONE, CEP, ENDERECO, NUMERO, COMPLEMENTO, BAIRRO, CIDADE, UF, "
+                            "ID_CIDADE, ID_UF, CRT, INFORMAR_GTIN, RESPONSAVEL_TECNICO, OBSNFCE FROM EMPRESA WHERE CODIGO = :CODIGO"));
     d.setParametro(QStringLiteral("CODIGO"), empresa);
     d.abrir();
     if (d.vazio())
@@ -273,7 +275,7 @@ FonteNFCe lerFonteNFCe(TDados& dados, const EmissaoNFCe& e)
 
     if (!f.mestre.idCliente.isNull()) {
         d.fechar();
-        d.setSql(QStringLiteral("SELECT * FROM PESSOA WHERE CODIGO = :ID"));
+        d.setSql(QStringLiteral("SELECT RAZAO, FONE1, CEP, ENDERECO, NUMERO, BAIRRO, MUNICIPIO, UF, CODMUN FROM PESSOA WHERE CODIGO = :ID"));
         d.setParametro(QStringLiteral("ID"), f.mestre.idCliente);
         d.abrir();
         if (!d.vazio())
