@@ -115,7 +115,26 @@ struct Ambiente {
                                "ALIQ_ICM, ALIQ_PIS, ALIQ_COF, UNIDADE, CODBARRA, TIPO) VALUES (?, ?, 1000000, 1000000, 'N', 1, '10063021', "
                                "'5102', '000', '102', '01', 18, 1.65, 7.6, 'UN', 'SEM GTIN', '00-MERCADORIA PARA REVENDA')"),
                 { p, QStringLiteral("PRODUTO %1").arg(p) });
+        // A shop's history: a register of 5000 products and 20000 NFC-e already authorised (five
+        // lines each), so that a read passing over a whole table shows in the figures.
+        sql(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 11; DECLARE K INTEGER; BEGIN "
+                           "WHILE (I <= 5000) DO BEGIN INSERT INTO PRODUTO (CODIGO, DESCRICAO, QTD_ATUAL, QTD_FISCAL, SERVICO, EMPRESA, "
+                           "NCM) VALUES (:I, 'HISTORICO', 100, 100, 'N', 1, '10063021'); I = I + 1; END "
+                           "I = 1; WHILE (I <= 20000) DO BEGIN "
+                           "INSERT INTO NFCE_MASTER (CODIGO, NUMERO, SERIE, SITUACAO, FKEMPRESA) VALUES (-:I, :I, '1', 'T', 1); "
+                           "K = 1; WHILE (K <= 5) DO BEGIN INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD) "
+                           "VALUES (-(:I * 10 + :K), -:I, :K, MOD(:I * 7 + :K * 13, 4990) + 11, 1); K = K + 1; END "
+                           "I = I + 1; END END"));
         t.commit();
+        // The optimizer's figures for the indexes, as a database in use has them.
+        QStringList indices;
+        QSqlQuery qi = dados.Conexao.executar(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE "
+                                                             "RDB$RELATION_NAME IN ('PRODUTO', 'NFCE_MASTER', 'NFCE_DETALHE')"));
+        while (qi.next())
+            indices << qi.value(0).toString();
+        qi.finish();
+        for (const QString& indice : std::as_const(indices))
+            sql(QStringLiteral("SET STATISTICS INDEX %1").arg(indice));
         estoque = std::make_unique<TDMEstoque>(dados);
         issuing::TdmNFe& m = issuing::TdmNFe::global(dados);
         m.aoConfigurar = [this](issuing::ComponentesNFe& c) {
