@@ -45,4 +45,17 @@ private:
     std::vector<std::pair<QString, std::unique_ptr<Modulo>>> m_modulos;
 };
 
+// The module of that name: the application context's when one runs, otherwise one made for this
+// TDados on first use and kept with it (tests and tools work without a context).
+template <class M>
+M& moduloDe(TDados& dados, const QString& nome)
+{
+    if (Contexto* c = Contexto::atual())
+        if (auto* m = dynamic_cast<M*>(c->modulo(nome)))
+            return *m;
+    if (auto* m = dynamic_cast<M*>(dados.moduloAvulso(nome)))
+        return *m;
+    return static_cast<M&>(dados.guardarModulo(nome, std::make_unique<M>(dados)));
+}
+
 } // namespace quorel

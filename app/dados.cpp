@@ -1,4 +1,5 @@
 #include "app/dados.h"
+#include "app/contexto.h"
 
 #include "app/configuracao_padrao.h"
 
@@ -54,7 +55,26 @@ TDados::TDados(Dialogos& dialogos)
     criarDatasets();
 }
 
-TDados::~TDados() = default;
+TDados::~TDados()
+{
+    // Modules go first, newest first, while the connection they use is still open.
+    while (!m_avulsos.empty())
+        m_avulsos.pop_back();
+}
+
+Modulo* TDados::moduloAvulso(const QString& nome) const
+{
+    for (const auto& [n, m] : m_avulsos)
+        if (n == nome)
+            return m.get();
+    return nullptr;
+}
+
+Modulo& TDados::guardarModulo(const QString& nome, std::unique_ptr<Modulo> modulo)
+{
+    m_avulsos.emplace_back(nome, std::move(modulo));
+    return *m_avulsos.back().second;
+}
 
 Dataset& TDados::qry(const QString& nome)
 {

@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QString>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QWidget; // screens handed to the translation helpers
 
@@ -23,6 +25,8 @@ struct TEmail {
     bool TLS = false;
     void GetEmail(class TDados& dados);
 };
+
+class Modulo;
 
 class TDados {
 public:
@@ -193,6 +197,12 @@ public:
     // fails, with false after the wait (only when it was shown).
     std::function<void(bool)> janelaEspera;
 
+    // Modules made on demand where no application context owns them (tests, tools): they live and
+    // die with this TDados, never with the process, so none outlives its connection or is handed to
+    // a later TDados that happens to reuse the address.
+    Modulo* moduloAvulso(const QString& nome) const;
+    Modulo& guardarModulo(const QString& nome, std::unique_ptr<Modulo> modulo);
+
 private:
     void criarDatasets();
     Dataset& novo(const QString& nome, const QString& sql, const QString& tabela = {},
@@ -201,6 +211,7 @@ private:
     Dialogos& m_dialogos;
     QHash<QString, std::shared_ptr<Dataset>> m_datasets;
     QHash<QString, bool> m_geradorSincronizado;
+    std::vector<std::pair<QString, std::unique_ptr<Modulo>>> m_avulsos;
 };
 
 // True when a process of this computer has "fbserver" or the Linux server's name in its name.

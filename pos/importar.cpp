@@ -6,6 +6,7 @@
 #include "app/estoque.h"
 #include "base/errors.h"
 #include "pos/itens.h"
+#include "pos/variantes.h"
 #include "pos/pdv.h"
 
 #include <QSqlQuery>
@@ -222,6 +223,9 @@ void ImportarLogica::inserirLinha(int codigoVenda, int produto, Quantidade qtd, 
         m_estoque.AtualizaGrade(produto, grade, Currency(), u'S', qtd);
         m_estoque.AtualizaComposicao(produto, u'S', u'R', Quantidade(), qtd);
     }
+    // A kit's line carries its component rows, as one typed at the counter does.
+    if (m_dados.tela != QLatin1String("FPG"))
+        InsereComposicao(m_dados, codigo);
     if (aposLinha)
         aposLinha(item);
 }

@@ -155,16 +155,7 @@ bool TDMImpressao::imprimirTrabalho(const QStringList& linhas, const QString& ar
 
 TDMImpressao& TDMImpressao::global(TDados& dados)
 {
-    if (Contexto* c = Contexto::atual())
-        if (auto* m = dynamic_cast<TDMImpressao*>(c->modulo(QStringLiteral("TDMImpressao"))))
-            return *m;
-    static std::unique_ptr<TDMImpressao> proprio;
-    static TDados* de = nullptr;
-    if (!proprio || de != &dados) {
-        proprio = std::make_unique<TDMImpressao>(dados);
-        de = &dados;
-    }
-    return *proprio;
+    return moduloDe<TDMImpressao>(dados, QStringLiteral("TDMImpressao"));
 }
 
 // --- fiscal printing -----------------------------------------------------------------------------
@@ -179,13 +170,7 @@ ImpressaoFiscal& impressaoFiscal(TDados& dados)
     if (fornecedorFiscal())
         if (ImpressaoFiscal* f = fornecedorFiscal()())
             return *f;
-    static std::unique_ptr<ImpressaoFiscalNFCe> proprio;
-    static TDados* de = nullptr;
-    if (!proprio || de != &dados) {
-        proprio = std::make_unique<ImpressaoFiscalNFCe>(dados);
-        de = &dados;
-    }
-    return *proprio;
+    return moduloDe<ImpressaoFiscalNFCe>(dados, QStringLiteral("ImpressaoFiscalNFCe"));
 }
 
 ImpressaoFiscalNFCe::ImpressaoFiscalNFCe(TDados& dados)

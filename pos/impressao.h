@@ -98,7 +98,7 @@ void definirImpressaoFiscal(std::function<ImpressaoFiscal*()> fornecedor);
 
 // The NFC-e module's printing (TdmNFe): its receipt printer, and a stored NFC-e printed with the
 // terminal's layout (the NFC-e receipt on the roll, the DANFE on A4).
-class ImpressaoFiscalNFCe : public ImpressaoFiscal {
+class ImpressaoFiscalNFCe : public ImpressaoFiscal, public Modulo {
 public:
     explicit ImpressaoFiscalNFCe(TDados& dados);
     // The module's receipt printer. Until an NFC-e set-up activated it, it is set up once from

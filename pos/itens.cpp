@@ -8,6 +8,7 @@
 #include "devices/balanca.h"
 #include "pos/itens_balanca.h"
 #include "pos/pdv.h"
+#include "pos/variantes.h"
 
 #include <QSqlQuery>
 #include <algorithm>
@@ -436,10 +437,25 @@ AposEnter ItensLogica::EdtProdutoPEnter()
     if (texto.trimmed().isEmpty())
         return AposEnter::Concluir; // an empty field concludes the sale
     AposEnter r = AposEnter::Nada;
+    // A variant or a serial chosen for an earlier product never passes to this one.
+    fkGrade = 0;
+    idSerial = 0;
     try {
         // The lookup, the checks and the write of a scan share one transaction: one durable
         // commit per item. An update conflict with another terminal runs the scan again.
-        m_dados.Conexao.emTransacao([&] { r = enterNaTransacao(texto, t); }, 20, ModoTransacao::Preparadas);
+        int pendente = SemDialogo;
+        m_dados.Conexao.emTransacao(
+            [&] {
+                pendente = SemDialogo;
+                r = enterNaTransacao(texto, t, pendente);
+            },
+            20, ModoTransacao::Preparadas);
+        // The variant and serial dialogs wait for the operator: they run after the lookup's
+        // transaction, and the item they lead to is written in a transaction of its own.
+        if ((pendente & DialogoGrade) && ChamaGrade())
+            r = AposEnter::Inserido;
+        if ((pendente & DialogoSerial) && ChamaSerial())
+            r = AposEnter::Inserido;
     } catch (...) {
         limpar();
         throw;
@@ -448,7 +464,7 @@ AposEnter ItensLogica::EdtProdutoPEnter()
     return r;
 }
 
-AposEnter ItensLogica::enterNaTransacao(const QString& texto, const TextoProduto& t)
+AposEnter ItensLogica::enterNaTransacao(const QString& texto, const TextoProduto& t, int& pendente)
 {
     AposEnter r = AposEnter::Nada;
     {
@@ -476,28 +492,29 @@ AposEnter ItensLogica::enterNaTransacao(const QString& texto, const TextoProduto
         PrecoVariavel();
         const ProdutoPDV* p = produto();
         if (m_caixaRapido != QLatin1String("S")) {
-            if (!paginaPDV())
+            if (!paginaPDV()) {
+                // On the restaurant and delivery pages a product sold by variant is written as
+                // soon as its variant is chosen.
+                if (p && p->grade)
+                    pendente = DialogoGrade;
                 r = AposEnter::Observacao;
-            else {
-                if (p && p->grade && escolherGrade)
-                    escolherGrade(*p);
-                if (p && p->serial && escolherSerial)
-                    escolherSerial(*p);
+            } else {
+                if (p && p->grade)
+                    pendente |= DialogoGrade;
+                if (p && p->serial)
+                    pendente |= DialogoSerial;
                 r = AposEnter::Quantidade;
             }
+        } else if (p && p->grade) {
+            pendente = DialogoGrade;
+        } else if (p && p->serial && paginaPDV()) {
+            pendente = DialogoSerial;
         } else {
-            bool segue = true;
-            if (p && p->grade && escolherGrade)
-                segue = escolherGrade(*p);
-            else if (p && p->serial && paginaPDV() && escolherSerial)
-                segue = escolherSerial(*p);
-            if (segue) {
-                BuscaPeso();
-                ItemDesconhecido();
-                if (InsereItem(texto, paginaPDV() ? QString() : entrada.observacao, lerPreco(entrada.preco),
-                               lerQuantidade(entrada.quantidade)))
-                    r = AposEnter::Inserido;
-            }
+            BuscaPeso();
+            ItemDesconhecido();
+            if (InsereItem(texto, paginaPDV() ? QString() : entrada.observacao, lerPreco(entrada.preco),
+                           lerQuantidade(entrada.quantidade)))
+                r = AposEnter::Inserido;
         }
     }
     return r;
@@ -617,10 +634,122 @@ void ItensLogica::moverEstoque(int produto, int grade, Quantidade qtd, QChar mov
         m_estoque.AtualizaComposicao(produto, movimento, u'R', Quantidade(), qtd);
 }
 
+// --- variants, serial numbers, kits ------------------------------------------------------------
+
+bool ItensLogica::insereDaPagina()
+{
+    return InsereItem(entrada.produto, paginaPDV() ? QString() : entrada.observacao, lerPreco(entrada.preco),
+                      lerQuantidade(entrada.quantidade));
+}
+
+bool ItensLogica::ChamaGrade()
+{
+    const ProdutoPDV* p = produto();
+    if (!p || !p->grade)
+        return false;
+    // While the list is open each variant shows its price; a variant without a price of its own
+    // shows the product's, and Esc leaves the product's price as the lookup proposed it.
+    const QString precoProduto = entrada.preco, totalProduto = entrada.total;
+    const Currency base = lerPreco(precoProduto);
+    const Arredondamento modo = paginaPDV() ? Arredondamento::ABNT : Arredondamento::MeioParaCima;
+    fkGrade = -1;
+    GradeLogica g(m_dados);
+    g.aoMover = [&](const Variante& v) {
+        const Currency preco = v.preco > Currency() ? v.preco : base;
+        entrada.preco = formatar(preco, 2);
+        entrada.total = formatar(multiplicar(lerQuantidade(entrada.quantidade), preco, modo, 2), 2);
+        if (aoMudarEntrada)
+            aoMudarEntrada();
+    };
+    g.abrir(p->codigo);
+    if (dialogoGrade)
+        dialogoGrade(g);
+    g.aoMover = nullptr;
+    fkGrade = g.idGrade;
+    entrada.preco = precoProduto;
+    entrada.total = totalProduto;
+    AtualziaPrecoGrade(lerQuantidade(entrada.quantidade));
+    if (paginaPDV() && m_caixaRapido != QLatin1String("S"))
+        return false; // written when the price field is left
+    return insereDaPagina();
+}
+
+void ItensLogica::AtualziaPrecoGrade(Quantidade quantidade)
+{
+    if (fkGrade <= 0)
+        return;
+    const Currency preco = dinheiro(valor(QStringLiteral("SELECT PRECO FROM PRODUTO_GRADE WHERE CODIGO = ?"), { fkGrade }));
+    if (preco <= Currency())
+        return;
+    // Written without grouping, so a price above one thousand reads back whole.
+    entrada.preco = formatar(preco, 2);
+    entrada.total = formatar(multiplicar(quantidade, preco, paginaPDV() ? Arredondamento::ABNT : Arredondamento::MeioParaCima, 2), 2);
+}
+
+bool ItensLogica::ChamaSerial()
+{
+    idSerial = 0;
+    const ProdutoPDV* p = produto();
+    if (!p || !p->serial)
+        return false;
+    const QString serie = dialogoSerial ? dialogoSerial() : QString();
+    idSerial = BaixaSerial(p->codigo, serie);
+    if (m_caixaRapido != QLatin1String("S"))
+        return false; // written when the price field is left
+    return insereDaPagina();
+}
+
+int ItensLogica::BaixaSerial(int produto, const QString& serie)
+{
+    // An empty answer matches a serial registered with an empty number (an empty text may reach
+    // the driver as NULL, which matches nothing).
+    const QVariant codigo = serie.isEmpty()
+        ? valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM PRODUTO_SERIAL WHERE ID_PRODUTO = ? AND NUMERO_SERIE = '' ORDER BY CODIGO"),
+                { produto })
+        : valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM PRODUTO_SERIAL WHERE ID_PRODUTO = ? AND NUMERO_SERIE = ? ORDER BY CODIGO"),
+                { produto, serie });
+    if (!codigo.isValid() || codigo.isNull())
+        throw Erro(QStringLiteral("Serial não foi encontrado!"));
+    return codigo.toInt();
+}
+
+bool ItensLogica::validaComposicao(const ProdutoPDV& p, Quantidade quantidade)
+{
+    if (m_dados.tela == QLatin1String("FPG") || !p.composicao || !m_cfg.bloquearEstoqueNegativo)
+        return true;
+    for (const Componente& c : componentesDoKit(m_dados, p.codigo)) {
+        QSqlQuery q = executar(QStringLiteral("SELECT QTD_ATUAL, SERVICO FROM PRODUTO WHERE CODIGO = ?"), { c.produto });
+        if (!q.next() || flag(q.value(1)))
+            continue; // a service keeps no stock
+        const Quantidade saldo = dinheiro(q.value(0));
+        q.finish();
+        if (multiplicar(quantidade, c.quantidade, Arredondamento::MeioParaCima, DecimaisQuantidade) > saldo)
+            throw Erro(QStringLiteral("Estoque Insuficinete dos Itens deste KIT !"));
+    }
+    return true;
+}
+
+void ItensLogica::checarComponentes(const QList<Componente>& componentes)
+{
+    for (const Componente& c : componentes) {
+        QSqlQuery q = executar(QStringLiteral("SELECT QTD_ATUAL, SERVICO FROM PRODUTO WHERE CODIGO = ?"), { c.produto });
+        if (q.next() && !flag(q.value(1)) && dinheiro(q.value(0)) < Currency())
+            throw Erro(QStringLiteral("Estoque Insuficinete dos Itens deste KIT !"));
+    }
+}
+
 bool ItensLogica::InsereItem(const QString& texto, const QString& observacao, Currency preco, Quantidade quantidade)
 {
+    if (texto.startsWith(u'*') || texto.trimmed().isEmpty() || !produto())
+        return false;
+    // An occupied table shows the operator's own order; the first item of an operator who has
+    // none there starts it (the table was opened at another terminal or by another operator).
+    if (!m_pdv.venda().existe() && m_pdv.modo() == Modo::Restaurante && m_pdv.mesaAtual > 0
+        && valor(QStringLiteral("SELECT SITUACAO FROM MESAS WHERE CODIGO = ?"), { m_pdv.mesaAtual }).toString().trimmed()
+               == QLatin1String("O"))
+        m_pdv.VendaExiste();
     const int venda = m_pdv.venda().codigo;
-    if (venda <= 0 || texto.startsWith(u'*') || texto.trimmed().isEmpty() || !produto())
+    if (venda <= 0)
         return false;
     checarNFCe(venda, QStringLiteral("Número"));
     if (preco <= Currency()) {
@@ -636,14 +765,22 @@ bool ItensLogica::InsereItem(const QString& texto, const QString& observacao, Cu
     if (!ValidaItem(quantidade, preco))
         return false;
     const ProdutoPDV p = *produto();
+    if (!validaComposicao(p, quantidade))
+        return false;
+    // Only the product they were chosen for carries a variant or a serial.
+    const int grade = p.grade ? std::max(fkGrade, 0) : 0;
+    const int serial = p.serial ? idSerial : 0;
+    const QList<Componente> componentes = p.composicao ? componentesDoKit(m_dados, p.codigo) : QList<Componente>();
     const Currency valorItem = multiplicar(quantidade, preco, Arredondamento::ABNT, DecimaisMoeda);
     const int mesa = m_pdv.modo() == Modo::Restaurante && m_pdv.mesaAtual > 0 ? m_pdv.mesaAtual : 0;
     bool semEstoque = false;
+    QString semEstoqueKit;
     try {
         // The item, its stock move, the wholesale re-pricing and the sale's totals commit
         // together: an item never stands without its stock move, nor a move without its item.
         m_dados.Conexao.emTransacao([&] {
             semEstoque = false;
+            semEstoqueKit.clear();
             // The sale row is the lock that numbers the items of one sale one after the other.
             // The same statement adds the item to the totals (the database adds exact decimals)
             // and reads them back, so the lines are not summed again.
@@ -670,8 +807,8 @@ bool ItensLogica::InsereItem(const QString& texto, const QString& observacao, Cu
             inserirLinha({ venda, mesa > 0 ? QVariant(mesa) : QVariant(QMetaType::fromType<int>()), p.codigo, item,
                            p.codbarra.trimmed().left(14), txt(quantidade, 3), txt(p.eMedio, 2), txt(preco, 2), txt(valorItem, 2),
                            txt(valorItem, 2), p.unidade.left(3), observacao.isEmpty() ? nuloTexto : QVariant(observacao.left(150)),
-                           fkGrade, idSerial });
-            moverEstoque(p.codigo, fkGrade, quantidade, u'S', p.composicao);
+                           grade, serial });
+            moverEstoque(p.codigo, grade, quantidade, u'S', p.composicao);
             // The balance checked when the product was read may have been sold meanwhile at
             // another terminal: once this move holds the product's row, the balance it left is
             // the real one, and a shop that blocks negative stock refuses the item. (A kit moves
@@ -680,6 +817,20 @@ bool ItensLogica::InsereItem(const QString& texto, const QString& observacao, Cu
                 && dinheiro(valor(QStringLiteral("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = ?"), { p.codigo })) < Currency()) {
                 semEstoque = true;
                 throw Erro(QStringLiteral("Estoque insuficiente!"));
+            }
+            if (p.composicao) {
+                // The same for a kit's components: their moves hold their rows now.
+                if (m_cfg.bloquearEstoqueNegativo) {
+                    try {
+                        checarComponentes(componentes);
+                    } catch (const Erro& e) {
+                        semEstoqueKit = e.mensagem();
+                        throw;
+                    }
+                }
+                InsereComposicao(m_dados,
+                                 valor(QStringLiteral("SELECT CODIGO FROM VENDAS_DETALHE WHERE FKVENDA = ? AND ITEM = ?"), { venda, item })
+                                     .toInt());
             }
             Currency repreco;
             if (p.qtdAtacado > Currency() && p.precoAtacado > Currency())
@@ -696,6 +847,8 @@ bool ItensLogica::InsereItem(const QString& texto, const QString& observacao, Cu
     } catch (const Erro& e) {
         if (semEstoque)
             recusarEntrada(e.mensagem());
+        if (!semEstoqueKit.isEmpty())
+            throw Erro(semEstoqueKit);
         throw Erro(e.mensagem() + kSuporte);
     } catch (const ErroBanco& e) {
         // Inside a scan's transaction a conflict goes back to it, which runs the scan again.
@@ -817,8 +970,12 @@ void ItensLogica::AtualizaPreco(int item, Currency preco)
         if (u.numRowsAffected() != 1)
             throw Erro(QStringLiteral("O item %1 não existe mais nesta venda!").arg(item));
         CalculaTotalVenda(venda);
+        // A kit item keeps the component rows it was written with (none is added twice).
+        InsereComposicao(m_dados, codigo);
     }, 5, ModoTransacao::Preparadas);
     mudou();
+    if (aposGravarItem)
+        aposGravarItem(item);
 }
 
 bool ItensLogica::autorizarAlteracaoPreco()

@@ -25,6 +25,8 @@ class TDMEstoque;
 namespace pos {
 
 class BalancaPDV;
+class GradeLogica;
+struct Componente;
 class PDVLogica;
 
 // The entry fields of the page in front (PDV, restaurant or delivery).
@@ -54,14 +56,22 @@ public:
     BalancaPDV* balanca = nullptr;
     // Runs after each change of the sale's items or totals (the screen reloads its grid).
     std::function<void()> aoMudarItens;
+    // Runs when the entry fields change while a dialog is open (the variant list previews the
+    // price of the variant under its cursor).
+    std::function<void()> aoMudarEntrada;
     // Today, replaceable by tests of promotions.
     std::function<QDate()> hoje;
-    // The size/colour and serial-number choices. Unset: the item has no variant and no serial.
-    // Each answers whether the operator chose (false leaves the entry as it is).
-    std::function<bool(const ProdutoPDV&)> escolherGrade;
-    std::function<bool(const ProdutoPDV&)> escolherSerial;
-    int fkGrade = 0;   // the chosen size/colour row
-    int idSerial = 0;  // the chosen serial number
+    // The size/colour dialog ("Grade de Produto"), shown modally over the list it is given
+    // (already open on the product; its moves preview the price in the entry fields). Unset:
+    // no variant is chosen.
+    std::function<void(GradeLogica&)> dialogoGrade;
+    // The serial dialog ("Serial"): the text typed, however it was closed. Unset: empty.
+    std::function<QString()> dialogoSerial;
+    // Runs after an item row of the open sale was saved again (its price changed); the
+    // restaurant prints the item's ticket there.
+    std::function<void(int item)> aposGravarItem;
+    int fkGrade = 0;   // the chosen size/colour row (FGrade; -1 while its dialog is open)
+    int idSerial = 0;  // the chosen serial number's key (vSerie)
 
     // Reads the company's and the terminal's entry settings (each new sale and show).
     void carregarConfiguracao();
@@ -114,6 +124,24 @@ public:
     // The picture of a product (empty when none).
     QByteArray fotoProduto(int codigo) const;
 
+    // --- variants, serial numbers, kits -------------------------------------------------------
+    // The variant choice of the current product: the dialog, the chosen variant's price into the
+    // entry fields, and the item written at once on the restaurant and delivery pages, and on the
+    // PDV page in quick checkout. True when the item was written.
+    bool ChamaGrade();
+    // The chosen variant's price (when above 0) into the price field, and the item total.
+    void AtualziaPrecoGrade(Quantidade quantidade);
+    // The serial choice of the current product: the dialog, then the serial must be registered
+    // for the product; the item is written at once in quick checkout. True when it was written.
+    bool ChamaSerial();
+    // The key of the product's serial with exactly that number; raises "Serial não foi
+    // encontrado!" when there is none.
+    int BaixaSerial(int produto, const QString& serie);
+    // A kit sold in `quantidade` units: while the company blocks negative stock, each component
+    // must have quantidade x its QUANTIDADE in real stock ("Estoque Insuficinete dos Itens deste
+    // KIT !"). Nothing is checked while the payment screen is open.
+    bool validaComposicao(const ProdutoPDV& p, Quantidade quantidade);
+
     // --- writing ----------------------------------------------------------------------------
     // One item of the current product into the open sale, with its stock move and the sale's
     // totals, committed together. False (after a message) when refused; raises the refusals the
@@ -156,7 +184,12 @@ private:
     void recusarEntrada(const QString& mensagem);
     int numeroNFCe(int venda);
     void checarNFCe(int venda, const QString& rotulo);
-    AposEnter enterNaTransacao(const QString& texto, const TextoProduto& t);
+    // What the scan leaves to the dialogs, after its transaction (a dialog never holds one).
+    enum Pendente { SemDialogo = 0, DialogoGrade = 1, DialogoSerial = 2 };
+    AposEnter enterNaTransacao(const QString& texto, const TextoProduto& t, int& pendente);
+    bool insereDaPagina();
+    // The component balances a kit item left, read under the rows its move locked.
+    void checarComponentes(const QList<Componente>& componentes);
     // Re-prices the product's lines at the wholesale price when the sale holds its wholesale
     // quantity; answers how much VALOR_ITEM of the sale changed.
     Currency ChecaATACADO(const ProdutoPDV& p, int venda);

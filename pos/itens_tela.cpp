@@ -8,6 +8,7 @@
 #include "pos/itens.h"
 #include "pos/itens_balanca.h"
 #include "pos/pdv_widget.h"
+#include "pos/variantes_widget.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -63,6 +64,17 @@ EntradaItensTela::EntradaItensTela(TFrmPDV& tela, TDados& dados, Dialogos& dialo
         m_tela.logica().AbreVenda(m_tela.logica().venda().codigo);
         m_tela.atualizar();
     };
+    // The variant and serial dialogs of item entry, over this window.
+    m_logica->dialogoGrade = [this](GradeLogica& g) {
+        TFrmGrade d(g, &m_tela);
+        m_tela.executarModal(d);
+    };
+    m_logica->dialogoSerial = [this] {
+        TfrmSerial d(&m_tela);
+        m_tela.executarModal(d);
+        return d.edtSerial->text();
+    };
+    m_logica->aoMudarEntrada = [this] { mostrar(); };
     protegido([this] { m_logica->carregarConfiguracao(); });
     m_logica->entrada.precoSomenteLeitura = m_tela.logica().somenteLeituraPreco();
     for (const char* nome : { "EdtProdutoP", "edtProdutoR", "edtProdutoD" }) {

@@ -117,6 +117,12 @@ public:
     // The order import (F5), the instalment receipt and the card terminal's administration
     // (Ctrl+T). Unset, the last two answer "Em construção".
     std::function<void()> importar, receberParcela, administrativoTef;
+    // The restaurant's tables and the order tickets: Ctrl+N, Ctrl+B, Ctrl+M, Ctrl+E and Ctrl+S.
+    // Unset, the stand-in message.
+    std::function<void(Acao)> acaoRestaurante;
+    // The show sequence's step for the restaurant tables (read again, the current one kept);
+    // runs before the current table's order is opened.
+    std::function<void()> aoMostrarRestaurante;
 
     // --- frame ----------------------------------------------------------------------------
     // Creation: permissions, the terminal row, the pages the terminal may show, the mode's page,
@@ -171,6 +177,15 @@ public:
     // Reopens or creates the operator's open sale, stamping today and the current session on an
     // old one. Two terminals of the same operator racing here end with one open sale.
     void VendaExiste();
+    // The same without showing it (joins the caller's transaction): the sale's key.
+    int garantirVenda();
+    // The restaurant page: the operator's open order of the current table when there is one,
+    // else no sale (an order is started when a table is opened or its first item is typed).
+    void VendaDaMesa();
+    // The sale the mode shows after a show sequence, a session opened or a cancellation refused:
+    // in the restaurant the operator's order of the current table (reopened or started while the
+    // table is occupied; none for a free table), in the other modes the open sale.
+    void AbreVendaDoModo();
     void InsereVenda();
     void AbreVenda(int codigo);
     const Venda& venda() const { return m_venda; }

@@ -88,7 +88,7 @@ void PDVLogica::aposAbrirCaixa()
     m_tagCaixa = 2;
     MostraCaixa();
     // The sale is taken only once a session is open, so that it carries the session's lot.
-    VendaExiste();
+    AbreVendaDoModo();
 }
 
 void PDVLogica::FecharCaixa()

@@ -178,6 +178,8 @@ void PDVLogica::FormShow()
         m_fechar = true;
         return;
     }
+    if (modo() == Modo::Restaurante && aoMostrarRestaurante)
+        aoMostrarRestaurante();
     // Whatever happens below, the caption is written and the closed-cash reminder armed.
     struct Final {
         PDVLogica& p;
@@ -213,7 +215,7 @@ void PDVLogica::FormShow()
         m_caixaAberto = false;
         HabilitaPreVenda();
     }
-    VendaExiste();
+    AbreVendaDoModo();
 }
 
 void PDVLogica::habilitacampos(bool valor)
@@ -235,6 +237,10 @@ void PDVLogica::habilitacampos(bool valor)
     const QStringList rotulosMesa { QStringLiteral("btnTransferirMesa"), QStringLiteral("btnAtualizaMesa"),
                                     QStringLiteral("btnAbrirMesa") };
     const QStringList rotulosImpressao { QStringLiteral("btnImprimeItem"), QStringLiteral("btnImprimirPedidos") };
+    // Tables are opened and moved, and orders printed, only while a sale can exist.
+    definirHabilitado({ QStringLiteral("btnTransferirMesa"), QStringLiteral("btnAbrirMesa"), QStringLiteral("btnImprimeItem"),
+                        QStringLiteral("btnImprimirPedidos") },
+                      valor);
     const QStringList soPDV { QStringLiteral("btnImportar"), QStringLiteral("btnAvancada"), QStringLiteral("btnRemoveProduto") };
     // The buttons of the PDV page follow the enabling too: with no open session they would
     // search and remove items of a sale that cannot exist yet.
@@ -259,7 +265,9 @@ void PDVLogica::desabilitarVenda()
     definirHabilitado({ QStringLiteral("btnImportar"), QStringLiteral("BtnSuprimento"), QStringLiteral("btnSangria"),
                         QStringLiteral("btnDelItem"), QStringLiteral("btnRemoveProduto"), QStringLiteral("btnCancVenda"),
                         QStringLiteral("btnAvancada"), QStringLiteral("btnFinaliza"), QStringLiteral("btnReceber"),
-                        QStringLiteral("PanelPDV"), QStringLiteral("pnRestaurante"), QStringLiteral("pnDelivery") },
+                        QStringLiteral("PanelPDV"), QStringLiteral("pnRestaurante"), QStringLiteral("pnDelivery"),
+                        QStringLiteral("btnTransferirMesa"), QStringLiteral("btnAbrirMesa"), QStringLiteral("btnImprimeItem"),
+                        QStringLiteral("btnImprimirPedidos") },
                       false);
 }
 
@@ -310,7 +318,8 @@ Acao PDVLogica::acaoDaTecla(int key, int modificadores, const Foco& foco) const
         case Qt::Key_S:
             return pode("btnImprimirPedidos") ? Acao::ImprimirPedido : Acao::Nenhuma;
         case Qt::Key_E:
-            return pode("btnImprimeItem") ? Acao::ImprimirItem : Acao::Nenhuma;
+            // The item ticket answers whenever its label is enabled, in every mode.
+            return habilitado(QStringLiteral("btnImprimeItem")) ? Acao::ImprimirItem : Acao::Nenhuma;
         case Qt::Key_B:
             return pode("btnTransferirMesa") ? Acao::TransferirMesa : Acao::Nenhuma;
         case Qt::Key_M:
@@ -433,6 +442,15 @@ bool PDVLogica::executar(Acao acao)
             administrativoTef();
         else
             m_dialogos.mensagem(mensagemEmConstrucao(QStringLiteral("Administrativo TEF")), Dialogos::Tipo::Aviso);
+        return true;
+    case Acao::AbrirMesa:
+    case Acao::TransferirMesa:
+    case Acao::AtualizarMesas:
+    case Acao::ImprimirItem:
+    case Acao::ImprimirPedido:
+        if (!acaoRestaurante)
+            break;
+        acaoRestaurante(acao);
         return true;
     case Acao::Sair:
     case Acao::FocoTelefone:

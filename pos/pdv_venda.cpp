@@ -67,6 +67,32 @@ int PDVLogica::novaVenda(const QString& tipo, int clienteVenda)
 
 void PDVLogica::VendaExiste()
 {
+    AbreVenda(garantirVenda());
+}
+
+void PDVLogica::VendaDaMesa()
+{
+    AbreVenda(mesaAtual > 0 ? BuscaNumeroVenda() : -1);
+}
+
+void PDVLogica::AbreVendaDoModo()
+{
+    if (modo() != Modo::Restaurante) {
+        VendaExiste();
+        return;
+    }
+    // A free table has no order yet: none is made for it until it is opened.
+    const bool ocupada = mesaAtual > 0
+        && m_dados.Conexao.valor(QStringLiteral("SELECT SITUACAO FROM MESAS WHERE CODIGO = ?"), { mesaAtual }).toString().trimmed()
+            == QLatin1String("O");
+    if (ocupada)
+        VendaExiste();
+    else
+        VendaDaMesa();
+}
+
+int PDVLogica::garantirVenda()
+{
     int codigo = 0;
     m_dados.Conexao.emTransacao(
         [&] {
@@ -87,7 +113,7 @@ void PDVLogica::VendaExiste()
                                      { hoje, hoje, m_dados.idCaixa, m_dados.Lote, codigo });
         },
         20);
-    AbreVenda(codigo);
+    return codigo;
 }
 
 QString PDVLogica::tipoNovaVenda() const
@@ -259,7 +285,7 @@ void PDVLogica::btnCancVendaClick()
                                                         : QStringLiteral("Deseja Cancelar Venda?\r\n"))
         + GerouNFCe(QStringLiteral("CANCELA VENDA"));
     if (!m_dialogos.confirmar(pergunta, QStringLiteral("Confirmação"))) {
-        VendaExiste();
+        AbreVendaDoModo();
         return;
     }
     if (flagEmpresa(QStringLiteral("EXCLUI_PDV")) == QLatin1String("S")) {

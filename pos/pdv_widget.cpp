@@ -15,8 +15,10 @@
 #include "db/conexao.h"
 #include "pos/itens_tela.h"
 #include "pos/pedidos_tela.h"
+#include "pos/restaurante_tela.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -26,6 +28,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -34,6 +37,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace quorel::pos {
@@ -154,6 +158,7 @@ TFrmPDV::TFrmPDV(TDados& dados, Dialogos& dialogos, TDMEstoque* estoque, QWidget
     protegido([this] { m_logica->FormCreate(); });
     m_entradaItens = std::make_unique<EntradaItensTela>(*this, dados, dialogos, *estoque);
     m_pedidos = std::make_unique<PedidosTela>(*this, dados, dialogos, *estoque);
+    m_restaurante = std::make_unique<RestauranteTela>(*this, dados, dialogos);
     atualizar();
 }
 
@@ -405,33 +410,95 @@ void TFrmPDV::montar()
         m_paginas->addTab(pagina, QStringLiteral("PDV"));
     }
 
-    // Restaurant page: tables and the order panel.
+    // Restaurant page: the order panel (the entry fields and items of the current table, the
+    // bar of the table and ticket commands) and the tables on the right.
     {
         auto* pagina = new QWidget;
         registrar(pagina, QStringLiteral("tabRestaurante"));
         auto* lp = new QHBoxLayout(pagina);
-        auto* mesas = new QTableWidget(0, 1);
-        registrar(mesas, QStringLiteral("dbcMesas"));
-        mesas->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        mesas->horizontalHeader()->setVisible(false);
-        mesas->setFixedWidth(220);
-        lp->addWidget(mesas);
+        lp->setContentsMargins(0, 0, 0, 0);
+        lp->setSpacing(6);
         auto* painel = new QWidget;
         registrar(painel, QStringLiteral("pnRestaurante"));
-        auto* lr = new QGridLayout(painel);
-        const QList<std::pair<const char*, const char*>> campos { { "Produto", "edtProdutoR" }, { "Quantidade", "edtQtdR" },
-                                                                  { "Preço", "edtPrecoR" }, { "Observação", "edtOBSR" } };
-        int col = 0;
-        for (const auto& [rotulo, nome] : campos) {
-            lr->addWidget(new QLabel(QString::fromUtf8(rotulo)), 0, col);
+        auto* lpr = new QVBoxLayout(painel);
+        lpr->setContentsMargins(0, 0, 0, 0);
+        lpr->setSpacing(0);
+        // The entry fields take the focus only while the current table is occupied.
+        auto* entrada = new QWidget;
+        registrar(entrada, QStringLiteral("PanelRestaurante"));
+        auto* lr = new QGridLayout(entrada);
+        lr->setContentsMargins(0, 0, 0, 6);
+        auto* rotuloMesa = new QLabel;
+        registrar(rotuloMesa, QStringLiteral("lblMesa"));
+        rotuloMesa->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: bold; color: #1d2a36;"));
+        rotuloMesa->setWordWrap(true);
+        lr->addWidget(rotuloMesa, 0, 0, 1, 4);
+        const QList<std::tuple<const char*, const char*, int, int>> campos {
+            { "Produto", "edtProdutoR", 0, 2 }, { "Quantidade", "edtQtdR", 2, 1 }, { "Preço", "edtPrecoR", 3, 1 }
+        };
+        for (const auto& [rotulo, nome, coluna, largura] : campos) {
+            lr->addWidget(new QLabel(QString::fromUtf8(rotulo)), 1, coluna, 1, largura);
             auto* e = new QLineEdit;
             registrar(e, QString::fromLatin1(nome));
-            lr->addWidget(e, 1, col++);
+            e->setMinimumHeight(30);
+            lr->addWidget(e, 2, coluna, 1, largura);
         }
+        lr->addWidget(new QLabel(QStringLiteral("Observação")), 3, 0, 1, 4);
+        auto* obs = new QLineEdit;
+        registrar(obs, QStringLiteral("edtOBSR"));
+        lr->addWidget(obs, 4, 0, 1, 4);
+        lr->setColumnStretch(0, 3);
+        lr->setColumnStretch(1, 1);
+        lr->setColumnStretch(2, 1);
+        lr->setColumnStretch(3, 1);
         auto* grade = novaGradeItens();
         registrar(grade, QStringLiteral("DBGridR"));
-        lr->addWidget(grade, 2, 0, 1, col);
+        grade->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        grade->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+        lr->addWidget(grade, 5, 0, 1, 4);
+        lr->setRowStretch(5, 1);
+        lpr->addWidget(entrada, 1);
+        // The bar of the order panel: five commands, each named by its caption and its key.
+        auto* barra = new QWidget;
+        registrar(barra, QStringLiteral("pnBarraRestaurante"));
+        barra->setAttribute(Qt::WA_StyledBackground);
+        barra->setFixedHeight(66);
+        barra->setStyleSheet(QStringLiteral("QWidget#pnBarraRestaurante { background: rgb(29, 42, 54); }"
+                                            "QToolButton { color: white; background: transparent; border: none; font-size: 10px; }"
+                                            "QToolButton:hover { background: #34495e; } QToolButton:disabled { color: #7f8c8d; }"));
+        auto* lb = new QHBoxLayout(barra);
+        lb->setContentsMargins(4, 2, 4, 2);
+        lb->setSpacing(2);
+        const QList<std::tuple<const char*, const char*, const char*, QStyle::StandardPixmap>> comandos {
+            { "btnBarraAbrirMesa", "Abrir Mesa", "Ctrl + N Abrir Mesa", QStyle::SP_FileDialogNewFolder },
+            { "btnBarraImprimeItem", "Imprimir Item", "Ctrl + E  Imprimir Item", QStyle::SP_FileIcon },
+            { "btnBarraImprimePedido", "Imprimir Pedido", "Ctrl + S  Imprimir Pedido", QStyle::SP_FileDialogDetailedView },
+            { "btnBarraTransferirMesa", "Transferir Mesa", "Ctrl + B Transferir Mesa", QStyle::SP_ArrowRight },
+            { "btnBarraAtualizaMesa", "Atualizar Mesas", "Ctrl + M  Atualizar Mesas", QStyle::SP_BrowserReload },
+        };
+        for (const auto& [nome, texto, dica, icone] : comandos) {
+            auto* b = new QToolButton;
+            registrar(b, QString::fromLatin1(nome));
+            b->setText(QString::fromUtf8(texto));
+            b->setToolTip(QString::fromUtf8(dica));
+            b->setIcon(style()->standardIcon(icone));
+            b->setIconSize(QSize(24, 24));
+            b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            b->setFixedSize(87, 60);
+            b->setFocusPolicy(Qt::NoFocus);
+            lb->addWidget(b);
+        }
+        lb->addStretch(1);
+        lpr->addWidget(barra);
         lp->addWidget(painel, 1);
+        // The tables: four panels across, no scroll bar (the list scrolls with the keys and the
+        // wheel).
+        auto* mesas = new QListWidget;
+        registrar(mesas, QStringLiteral("dbcMesas"));
+        mesas->setFixedWidth(4 * 84 + 2 * mesas->frameWidth() + 8);
+        mesas->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        mesas->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        lp->addWidget(mesas);
         m_paginas->addTab(pagina, QStringLiteral("Restaurante"));
     }
 
@@ -553,8 +620,17 @@ void TFrmPDV::aplicarColunas()
     const LayoutColunas l = PDVLogica::tamanho(largura);
     for (int i = 0; i < l.itens.size(); ++i)
         m_itens->setColumnWidth(i, l.itens[i]);
-    for (int i = 0; i < l.busca.size(); ++i)
-        m_busca->setColumnWidth(i, l.busca[i]);
+    // A caption wider than its column (this font is wider than the one the widths were drawn
+    // for) takes what it needs from the description column.
+    int tomado = 0;
+    for (int i = 0; i < l.busca.size(); ++i) {
+        const int minimo = i == 1 ? 0 : m_busca->horizontalHeader()->sectionSizeHint(i);
+        const int w = std::max(l.busca[i], minimo);
+        tomado += w - l.busca[i];
+        m_busca->setColumnWidth(i, w);
+    }
+    if (l.busca.size() > 1)
+        m_busca->setColumnWidth(1, std::max(l.busca[1] - tomado, l.busca[1] / 2));
     m_busca->setColumnHidden(6, !m_logica->visivel(QStringLiteral("colEstoqueFiscal")));
     for (int i = 0; i < m_rotulosColunas.size(); ++i) {
         // The layout places the caption by its character count; the label is as wide as its column.
@@ -605,6 +681,8 @@ void TFrmPDV::atualizar()
         preencherItens(qobject_cast<QTableWidget*>(componente(QString::fromLatin1(grade))), g.itens());
     m_loja->setText(g.loja());
     aplicarColunas();
+    if (m_restaurante)
+        m_restaurante->mostrar();
     if (aoAtualizar)
         aoAtualizar();
 }

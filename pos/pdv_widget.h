@@ -27,6 +27,7 @@ namespace pos {
 
 class EntradaItensTela;
 class PedidosTela;
+class RestauranteTela;
 
 class TFrmPDV : public QDialog {
     Q_OBJECT
@@ -51,6 +52,8 @@ public:
     std::function<bool(Acao)> acaoItens;
     // The delivery page, customers, salesperson and import on this window.
     PedidosTela& pedidos() { return *m_pedidos; }
+    // The restaurant tables and the order tickets on this window.
+    RestauranteTela& restaurante() { return *m_restaurante; }
     // Runs at the end of every atualizar().
     std::function<void()> aoAtualizar;
 
@@ -102,6 +105,7 @@ private:
     bool m_trocandoModo = false;
     std::unique_ptr<EntradaItensTela> m_entradaItens;
     std::unique_ptr<PedidosTela> m_pedidos;
+    std::unique_ptr<RestauranteTela> m_restaurante;
 };
 
 class TfrmAbreCaixa : public QDialog {

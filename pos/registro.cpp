@@ -8,6 +8,7 @@
 #include "pos/impressao.h"
 #include "pos/pdv_widget.h"
 #include "pos/recibo_widget.h"
+#include "pos/restaurante_widget.h"
 
 namespace quorel::pos {
 
@@ -26,6 +27,8 @@ void registrarPDV()
                   [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmRecibo(d, g, pai); });
     registrarTela(QStringLiteral("MnEntregador"), QStringLiteral("TfrmEntregador"),
                   [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmEntregador(d, g, pai); });
+    registrarTela(QStringLiteral("MnMesas"), QStringLiteral("TfrmMesas"),
+                  [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmMesas(d, g, pai); });
 }
 
 int executarPDVSozinho(TDados& dados, Dialogos& dialogos, QWidget* janela)

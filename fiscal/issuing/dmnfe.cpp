@@ -123,17 +123,7 @@ void TdmNFe::ImprimirNFe(const QString& xml, const QString& situacao, const QStr
 
 TdmNFe& TdmNFe::global(TDados& dados)
 {
-    if (Contexto* c = Contexto::atual())
-        if (auto* m = dynamic_cast<TdmNFe*>(c->modulo(QStringLiteral("TdmNFe"))))
-            return *m;
-    static std::unique_ptr<TdmNFe> proprio;
-    static TDados* de = nullptr;
-    if (!proprio || de != &dados) {
-        proprio.reset();
-        proprio = std::make_unique<TdmNFe>(dados);
-        de = &dados;
-    }
-    return *proprio;
+    return moduloDe<TdmNFe>(dados, QStringLiteral("TdmNFe"));
 }
 
 void TdmNFe::registrar()

@@ -434,17 +434,7 @@ void TDMSat::EnviarPagamentoTEF(int Venda)
 
 TDMSat& TDMSat::global(TDados& dados)
 {
-    if (Contexto* c = Contexto::atual())
-        if (auto* m = dynamic_cast<TDMSat*>(c->modulo(QStringLiteral("TDMSat"))))
-            return *m;
-    static std::unique_ptr<TDMSat> proprio;
-    static TDados* de = nullptr;
-    if (!proprio || de != &dados) {
-        proprio.reset();
-        proprio = std::make_unique<TDMSat>(dados);
-        de = &dados;
-    }
-    return *proprio;
+    return moduloDe<TDMSat>(dados, QStringLiteral("TDMSat"));
 }
 
 void TDMSat::registrar()

@@ -81,17 +81,18 @@ double numeroDecimal(const QString& s, double padrao)
 
 // Values of secret parameters and fields, wherever they appear in a log line: the integrator's
 // request documents and the network settings document.
+// Never destroyed: a component closed from another static's destructor still logs through them.
 const QRegularExpression& reParametroSecreto()
 {
-    static const QRegularExpression re(
+    static const auto* re = new QRegularExpression(
         QStringLiteral("(<Nome>(?:codigoDeAtivacao|novoCodigo|confNovoCodigo)</Nome>\\s*<Valor>)[^<]*(</Valor>)"));
-    return re;
+    return *re;
 }
 
 const QRegularExpression& reCampoSecreto()
 {
-    static const QRegularExpression re(QStringLiteral("(<(senha|codigo|proxy_senha)>)[^<]*(</\\2>)"));
-    return re;
+    static const auto* re = new QRegularExpression(QStringLiteral("(<(senha|codigo|proxy_senha)>)[^<]*(</\\2>)"));
+    return *re;
 }
 
 } // namespace

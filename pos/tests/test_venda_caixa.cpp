@@ -241,7 +241,13 @@ TEST_F(Turno, NovaVendaTomaTipoEVendedorDoTerminalEDoOperador)
         sql("UPDATE VENDAS_MASTER SET SITUACAO = 'C'");
         dados.idUsuario = c.usuario;
         dados.FTIpoPDV = QString::fromLatin1(c.modo);
-        novaTela().FormCreate();
+        novaTela();
+        // In the restaurant an order belongs to an occupied table.
+        if (dados.FTIpoPDV == QLatin1String("RESTAURANTE")) {
+            sql("UPDATE OR INSERT INTO MESAS (CODIGO, DESCRICAO, SITUACAO) VALUES (1, 'MESA 1', 'O') MATCHING (CODIGO)");
+            pdv->mesaAtual = 1;
+        }
+        pdv->FormCreate();
         ASSERT_GT(pdv->venda().codigo, 0);
         EXPECT_EQ(pdv->venda().tipo, QString::fromLatin1(c.tipo));
         EXPECT_EQ(contar("SELECT FK_VENDEDOR FROM VENDAS_MASTER WHERE CODIGO = ?", { pdv->venda().codigo }), c.vendedor);

@@ -109,12 +109,13 @@ TEST_F(SefazNFe, StatusAutorizacaoSincronaEConsultaDoProtocolo)
     EXPECT_EQ(n.NFe().procNFe.digVal, n.NFe().signature.DigestValue);
     EXPECT_EQ(juizEsquema(n.XMLOriginal(), u"procNFe_v4.00.xsd"_s), QString());
     const QString chave = n.NumID();
+    const QString protocolo = n.NFe().procNFe.nProt;
     EXPECT_FALSE(c->achar(u"NFe"_s, chave + u"-nfe.xml"_s).isEmpty());
     EXPECT_EQ(juizEsquema(ComponenteWS::ler(c->achar(u"Docs"_s, u"1-env-lot.xml"_s)), u"enviNFe_v4.00.xsd"_s), QString());
     EXPECT_FALSE(c->achar(u"Docs"_s, u"1-pro-lot.xml"_s).isEmpty());
 
     // A send whose answer never came: the signed note is loaded again and its consult brings the
-    // protocol in.
+    // protocol in. Clearing the list frees the note sent above.
     nfe().NotasFiscais().Clear();
     nfe().NotasFiscais().LoadFromString(assinada);
     NotaFiscal& recuperada = nfe().NotasFiscais().Items(0);
@@ -122,7 +123,7 @@ TEST_F(SefazNFe, StatusAutorizacaoSincronaEConsultaDoProtocolo)
     ASSERT_TRUE(nfe().Consultar());
     const TNFeConsulta& consulta = nfe().WebServices().Consulta;
     EXPECT_EQ(consulta.cStat, 100);
-    EXPECT_EQ(consulta.Protocolo, n.NFe().procNFe.nProt);
+    EXPECT_EQ(consulta.Protocolo, protocolo);
     EXPECT_TRUE(recuperada.Confirmada());
     EXPECT_TRUE(recuperada.XMLOriginal().contains(u"<nfeProc"_s));
     EXPECT_EQ(juizEsquema(ComponenteWS::ler(c->achar(u"Docs"_s, chave + u"-ped-sit.xml"_s)), u"consSitNFe_v4.00.xsd"_s),

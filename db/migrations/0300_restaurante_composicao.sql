@@ -1,0 +1,13 @@
+-- Kits sold at the counter, restaurant tables and their orders.
+--
+-- The component rows of a sold kit live with their item: deleting the item deletes them, and an
+-- item carries each component once (rows written by earlier versions without their item, or
+-- twice for one item, are dropped first so the constraints can hold).
+DELETE FROM VENDAS_COMPOSICAO WHERE FK_VENDA_DETALHE IS NULL OR NOT EXISTS (SELECT 1 FROM VENDAS_DETALHE D WHERE D.CODIGO = VENDAS_COMPOSICAO.FK_VENDA_DETALHE);
+DELETE FROM VENDAS_COMPOSICAO C WHERE EXISTS (SELECT 1 FROM VENDAS_COMPOSICAO O WHERE O.FK_VENDA_DETALHE = C.FK_VENDA_DETALHE AND O.ID_PRODUTO = C.ID_PRODUTO AND O.CODIGO < C.CODIGO);
+ALTER TABLE VENDAS_COMPOSICAO ADD CONSTRAINT FK_VENDAS_COMPOSICAO_DETALHE FOREIGN KEY (FK_VENDA_DETALHE) REFERENCES VENDAS_DETALHE (CODIGO) ON DELETE CASCADE;
+ALTER TABLE VENDAS_COMPOSICAO ADD CONSTRAINT UNQ_VENDAS_COMPOSICAO_ITEM UNIQUE (FK_VENDA_DETALHE, ID_PRODUTO);
+-- A new table is free.
+ALTER TABLE MESAS ALTER SITUACAO SET DEFAULT 'L';
+-- The restaurant page looks up the open orders of a table at every selection and transfer.
+CREATE INDEX IX_VENDAS_MASTER_MESA ON VENDAS_MASTER (FK_MESA, SITUACAO);
