@@ -2,10 +2,17 @@
 // records, the document filled, signed and checked against the schema, stored, sent to the
 // tax-authority simulator of the shared tools on loopback, the answer recorded with the sale's
 // closing, and the receipt written to the terminal's printer (a file). Embedded engine with
-// forced writes on, as a shop's database commits.
-//   BM_F4AteOsBytesDoRecibo   the whole F4, wall time (target: under 50 ms)
-//   BM_NossoTrabalho          the same steps without the network: copy, fill, sign, record,
-//                             receipt (target: under 5 ms)
+// forced writes on, as a shop's database commits (QUOREL_BENCH_SEM_SYNC=1 turns them off).
+//   BM_F4AteOsBytesDoRecibo   the whole F4, wall time (target: under 50 ms). Its counters split
+//                             it: `troca_ms` the exchange with the authority (request, the
+//                             simulator's work, answer: timed around the component's send),
+//                             `nosso_ms` the rest, our own work (set-up, copy, fill, sign,
+//                             store, record, receipt; target: under 5 ms), `transacoes` the
+//                             transactions the database started for one F4.
+//   BM_F4ComEstoqueFiscal     the same for a company that keeps fiscal stock apart (the check
+//                             before the copy, the products locked and checked in the copy).
+//   BM_PisoCommitDuravel      floor: a transaction with one row updated, committed (what each
+//                             durable commit costs this disk).
 #include "app/dados.h"
 #include "app/dialogos.h"
 #include "app/estoque.h"
@@ -54,6 +61,7 @@ struct Ambiente {
     QString pasta = QDir::tempPath().toLower() + QStringLiteral("/quorel-bench-nfce-%1").arg(QCoreApplication::applicationPid());
     bool pronto = false;
     QString erro;
+    QStringList enderecos;   // the service table pointed at the simulator, built once
 
     void sql(const QString& texto, const QVariantList& p = {}) { dados.Conexao.executar(texto, p); }
 
@@ -107,11 +115,34 @@ struct Ambiente {
                                "ALIQ_ICM, ALIQ_PIS, ALIQ_COF, UNIDADE, CODBARRA, TIPO) VALUES (?, ?, 1000000, 1000000, 'N', 1, '10063021', "
                                "'5102', '000', '102', '01', 18, 1.65, 7.6, 'UN', 'SEM GTIN', '00-MERCADORIA PARA REVENDA')"),
                 { p, QStringLiteral("PRODUTO %1").arg(p) });
+        // A shop's history: a register of 5000 products and 20000 NFC-e already authorised (five
+        // lines each), so that a read passing over a whole table shows in the figures.
+        sql(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 11; DECLARE K INTEGER; BEGIN "
+                           "WHILE (I <= 5000) DO BEGIN INSERT INTO PRODUTO (CODIGO, DESCRICAO, QTD_ATUAL, QTD_FISCAL, SERVICO, EMPRESA, "
+                           "NCM) VALUES (:I, 'HISTORICO', 100, 100, 'N', 1, '10063021'); I = I + 1; END "
+                           "I = 1; WHILE (I <= 20000) DO BEGIN "
+                           "INSERT INTO NFCE_MASTER (CODIGO, NUMERO, SERIE, SITUACAO, FKEMPRESA) VALUES (-:I, :I, '1', 'T', 1); "
+                           "K = 1; WHILE (K <= 5) DO BEGIN INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD) "
+                           "VALUES (-(:I * 10 + :K), -:I, :K, MOD(:I * 7 + :K * 13, 4990) + 11, 1); K = K + 1; END "
+                           "I = I + 1; END END"));
         t.commit();
+        // The optimizer's figures for the indexes, as a database in use has them.
+        QStringList indices;
+        QSqlQuery qi = dados.Conexao.executar(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE "
+                                                             "RDB$RELATION_NAME IN ('PRODUTO', 'NFCE_MASTER', 'NFCE_DETALHE')"));
+        while (qi.next())
+            indices << qi.value(0).toString();
+        qi.finish();
+        for (const QString& indice : std::as_const(indices))
+            sql(QStringLiteral("SET STATISTICS INDEX %1").arg(indice));
         estoque = std::make_unique<TDMEstoque>(dados);
         issuing::TdmNFe& m = issuing::TdmNFe::global(dados);
         m.aoConfigurar = [this](issuing::ComponentesNFe& c) {
+            // A shop's component keeps its service table between sales; only the first set-up
+            // points it at the simulator (reading the table again would be the bench's own cost).
             TWebServicesConf& ws = c.VORaNFe.Configuracoes().WebServices();
+            if (ws.Params == enderecos && !enderecos.isEmpty())
+                return;
             ws.Params.clear();
             ws.LerParams();
             static const QRegularExpression host(QStringLiteral("=https://[^/\\s]+/"));
@@ -120,6 +151,7 @@ struct Ambiente {
             c.VORaNFe.LerParamsIni(false);
             ws.setTimeOut(10000);
             c.VORaNFe.SSL().ArquivoCertificadosCA = sim.ca();
+            enderecos = ws.Params;
         };
         pronto = true;
     }
@@ -163,72 +195,85 @@ Ambiente& ambiente()
     return a;
 }
 
-void BM_F4AteOsBytesDoRecibo(benchmark::State& state)
+qint64 transacaoAtual(Conexao& c)
+{
+    return c.valor(QStringLiteral("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE")).toLongLong();
+}
+
+// F4 on fresh paid sales: wall time, and the counters that split it.
+void medirF4(benchmark::State& state, bool estoqueFiscal)
 {
     Ambiente& a = ambiente();
     if (!a.pronto) {
         state.SkipWithError(("simulador: " + a.erro.toStdString()).c_str());
         return;
     }
+    a.sql(QStringLiteral("UPDATE EMPRESA SET EXIBE_ESTOQUE_FISCAL = ?"), { estoqueFiscal ? QStringLiteral("S") : QStringLiteral("N") });
     int falhas = 0;
+    qint64 troca = 0, total = 0, transacoes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto p = a.vendaPaga();
         a.dialogos.registros.clear();
+        // The exchanges with the authority, timed where the component runs them.
+        qint64 nestaTroca = 0;
+        p->executarNFe = [&](TVORaNFe& nfe, const std::function<void(TVORaNFe&)>& operacao) {
+            QElapsedTimer r;
+            r.start();
+            operacao(nfe);
+            nestaTroca += r.nsecsElapsed();
+        };
+        const qint64 antes = transacaoAtual(a.dados.Conexao);
+        QElapsedTimer relogio;
         state.ResumeTiming();
+        relogio.start();
         p->btnTransmitirClick();
+        const qint64 decorrido = relogio.nsecsElapsed();
         state.PauseTiming();
+        // The reading of the counter is a transaction of its own.
+        transacoes += transacaoAtual(a.dados.Conexao) - antes - 1;
+        troca += nestaTroca;
+        if (qEnvironmentVariableIsSet("QUOREL_BENCH_TROCAS")) std::fprintf(stderr, "%.1f ", nestaTroca / 1e6);
+        total += decorrido;
         falhas += p->vFinalizou ? 0 : 1;
         state.ResumeTiming();
     }
+    const double n = double(state.iterations());
+    state.counters["troca_ms"] = double(troca) / n / 1e6;
+    state.counters["nosso_ms"] = double(total - troca) / n / 1e6;
+    state.counters["transacoes"] = double(transacoes) / n;
     {
-        double soma = 0; int n = 0;
-        for (const auto& e : a.sim.log()) { const auto o = e.toObject(); if (o.value(QStringLiteral("service")).toString() == QLatin1String("NFeAutorizacao4")) { soma += o.value(QStringLiteral("ms")).toDouble(); ++n; } }
-        std::fprintf(stderr, "simulador: %d autorizações, %.1f ms em média no simulador\n", n, n ? soma / n : 0.0);
+        double soma = 0; int k = 0;
+        for (const auto& e : a.sim.log()) { const auto o = e.toObject(); if (o.value(QStringLiteral("service")).toString() == QLatin1String("NFeAutorizacao4")) { soma += o.value(QStringLiteral("ms")).toDouble(); ++k; } }
+        std::fprintf(stderr, "simulador: %d autorizações, %.1f ms em média no simulador\n", k, k ? soma / k : 0.0);
     }
     if (falhas)
         state.SkipWithError(("F4 não finalizou: " + a.dialogos.mensagens().join(u'\n').toStdString()).c_str());
 }
+
+void BM_F4AteOsBytesDoRecibo(benchmark::State& state)
+{
+    medirF4(state, false);
+}
 BENCHMARK(BM_F4AteOsBytesDoRecibo)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
 
-void BM_NossoTrabalho(benchmark::State& state)
+void BM_F4ComEstoqueFiscal(benchmark::State& state)
+{
+    medirF4(state, true);
+}
+BENCHMARK(BM_F4ComEstoqueFiscal)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
+
+void BM_PisoCommitDuravel(benchmark::State& state)
 {
     Ambiente& a = ambiente();
-    if (!a.pronto) {
-        state.SkipWithError(("simulador: " + a.erro.toStdString()).c_str());
-        return;
-    }
-    issuing::TdmNFe& m = issuing::TdmNFe::global(a.dados);
-    m.ConfiguraNFCe();
+    Conexao& c = a.dados.Conexao;
     for (auto _ : state) {
-        state.PauseTiming();
-        auto p = a.vendaPaga();
-        const int venda = p->venda().codigo;
-        state.ResumeTiming();
-        // Copy, fill, sign and check, store the document; record the answer with the sale's
-        // closing; the receipt's bytes.
-        const int mestre = pos::CopiaNFCe(a.dados).ImportaPedido(venda);
-        m.VORaNFe().NotasFiscais().Clear();
-        Transacao t(a.dados.Conexao);
-        NotaFiscal& nota = issuing::GerarNFCe(a.dados, m.componentes(), issuing::emissaoDaVenda(a.dados, venda));
-        nota.Assinar();
-        nota.Validar();
-        a.dados.Conexao.executar(QStringLiteral("UPDATE NFCE_MASTER SET CHAVE = ?, XML = ? WHERE CODIGO = ?"),
-                                 { nota.NumID(), nota.XMLAssinado(), mestre });
+        Transacao t(c, ModoTransacao::Preparadas);
+        c.executar(QStringLiteral("UPDATE NFCE_NUMERACAO SET ULTIMO = ULTIMO WHERE FKEMPRESA = 1"));
         t.commit();
-        issuing::RespostaNFCe r;
-        r.desfecho = issuing::DesfechoNFCe::Autorizada;
-        r.chave = nota.NumID();
-        r.protocolo = QStringLiteral("131260000000001");
-        r.xml = nota.XMLAssinado();
-        a.dados.Conexao.emTransacao([&] {
-            issuing::RegistrarRespostaNFCe(a.dados, mestre, r);
-            p->FechaVenda(QStringLiteral("S"), 1);
-        });
-        m.ImprimirDocumentos();
     }
 }
-BENCHMARK(BM_NossoTrabalho)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
+BENCHMARK(BM_PisoCommitDuravel)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(300);
 
 } // namespace
 

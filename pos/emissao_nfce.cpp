@@ -1,8 +1,5 @@
 #include "pos/emissao_nfce.h"
 
-#include "fiscal/issuing/dmsat.h"
-#include "fiscal/issuing/preenchimento_cfe.h"
-
 #include "app/dados.h"
 #include "app/dialogos.h"
 #include "base/errors.h"
@@ -33,6 +30,12 @@ const QString& mensagemSemProduto()
     static const QString m = QStringLiteral("Não Existe Produto Cadastrado Para Venda!\rVá na tela cadastro de produtos\r e marque a opção Permitir Venda");
     return m;
 }
+
+// A document the business rules refuse, raised inside the transaction that built it: the
+// transaction is undone (its locks let go) before the operator reads why.
+struct RecusaDasRegras {
+    QString mensagem;
+};
 
 QString textoErro(const std::exception& e)
 {
@@ -84,15 +87,33 @@ void EmissaoNFCeVenda::lerAjustes()
 
 bool EmissaoNFCeVenda::preparar()
 {
-    lerAjustes();
+    const int venda = m_pag.venda().codigo;
+    m_faltaEstoqueFiscal.reset();
+    m_pendente.reset();
+    m_pendenteLido = false;
+    {
+        // Everything the issue reads before the copy, in one transaction whose statements are
+        // prepared once per connection: the settings, the component's set-up, the fiscal stock
+        // check and the document the sale already has.
+        Transacao t(m_dados.Conexao, ModoTransacao::Preparadas);
+        lerAjustes();
+        if (m_ajustes.versao > 2) {
+            if (!cfe())
+                m_modulo.ConfiguraNFCe();
+            m_faltaEstoqueFiscal = m_ajustes.estoqueFiscal && EstoqueFiscalLogica::VerificaEstoqueFiscal(m_dados, venda);
+            if (!cfe()) {
+                m_pendente = lerPendente(venda);
+                m_pendenteLido = true;
+            }
+        }
+        t.commit();
+    }
     if (m_ajustes.versao <= 2) {
         m_dialogos.mensagem(QStringLiteral("Informe a Versão do NFCE "), Dialogos::Tipo::Aviso);
         return false;
     }
     if (cfe())
         issuing::TDMSat::global(m_dados).ConfiguraSAT();
-    else
-        m_modulo.ConfiguraNFCe();
     return true;
 }
 
@@ -106,7 +127,10 @@ bool EmissaoNFCeVenda::emitirCFe()
     // A SAT or MF-e company: the sale's fiscal copy goes to the device (or the integrator) as a
     // CF-e; the device's acceptance is recorded with the closing of the sale in one transaction,
     // then the extract prints. There is no contingency: a refusal leaves the sale open.
-    if (copiar() == 0) {
+    CopiaNFCe copia(m_dados);
+    m_nfce = copia.ImportaPedido(m_pag.venda().codigo);
+    m_numero = copia.numero();
+    if (copia.linhas() == 0) {
         m_dialogos.mensagem(mensagemSemProduto(), Dialogos::Tipo::Aviso);
         return false;
     }
@@ -132,7 +156,11 @@ bool EmissaoNFCeVenda::ChecaEstoqueFiscal()
     if (!m_ajustes.estoqueFiscal)
         return true;
     const int venda = m_pag.venda().codigo;
-    if (!EstoqueFiscalLogica::VerificaEstoqueFiscal(m_dados, venda))
+    if (!m_faltaEstoqueFiscal)
+        m_faltaEstoqueFiscal = EstoqueFiscalLogica::VerificaEstoqueFiscal(m_dados, venda);
+    const bool falta = *m_faltaEstoqueFiscal;
+    m_faltaEstoqueFiscal.reset();
+    if (!falta)
         return true;
     EstoqueFiscalLogica lista(m_dados, m_dialogos);
     lista.vMudouEstoque = m_pag.vMudouEstoque;
@@ -141,21 +169,35 @@ bool EmissaoNFCeVenda::ChecaEstoqueFiscal()
     if (lista.mudou())
         m_pag.vMudouEstoque = lista.vMudouEstoque;
     if (!m_pag.vMudouEstoque && EstoqueFiscalLogica::VerificaEstoqueFiscal(m_dados, venda)) {
-        m_dialogos.mensagem(QStringLiteral("Existem produtos sem estoque fiscal!"), Dialogos::Tipo::Aviso);
+        m_dialogos.mensagem(EstoqueFiscalLogica::mensagemSemEstoqueFiscal(), Dialogos::Tipo::Aviso);
         return false;
     }
     return true;
 }
 
-int EmissaoNFCeVenda::copiar()
+int EmissaoNFCeVenda::copiarEGerar(bool contingencia)
 {
+    // One transaction from the copy to the stored document: the copy (number, lines, the fiscal
+    // stock it declares), the document built, signed and checked against the schema and, for a
+    // normal emission, stored with its key; for a contingency, checked against the business
+    // rules, stored and the sale closed. Nothing of it is kept unless all of it is.
     CopiaNFCe copia(m_dados);
-    m_nfce = copia.ImportaPedido(m_pag.venda().codigo);
+    m_nfce = copia.ImportaPedido(m_pag.venda().codigo, [&](int mestre) {
+        m_nfce = mestre;
+        m_numero = copia.numero();
+        if (copia.linhas() == 0)
+            return;
+        gerar(contingencia);
+        if (contingencia)
+            gravarContingencia();
+        else
+            gravarDocumento(mestre);
+    });
     m_numero = copia.numero();
     return copia.linhas();
 }
 
-bool EmissaoNFCeVenda::gerar(bool contingencia)
+void EmissaoNFCeVenda::gerar(bool contingencia)
 {
     TVORaNFe& nfe = m_modulo.VORaNFe();
     nfe.NotasFiscais().Clear();
@@ -165,7 +207,6 @@ bool EmissaoNFCeVenda::gerar(bool contingencia)
     // Signed and checked here: the row keeps exactly what is sent or printed.
     nota.Assinar();
     nota.Validar();
-    return true;
 }
 
 void EmissaoNFCeVenda::gravarDocumento(int nfce)
@@ -184,32 +225,40 @@ void EmissaoNFCeVenda::descartarDocumento(int nfce, const QString& chave)
 {
     // The authority does not hold it: the next attempt builds the document again (same number,
     // same numeric code), and the key stays in the row until an answer replaces it.
-    m_dados.Conexao.emTransacao([&] {
-        m_dados.Conexao.executar(QStringLiteral("UPDATE NFCE_MASTER SET XML = NULL WHERE CODIGO = ? AND SITUACAO = 'O' AND CHAVE = ?"),
-                                 { nfce, chave });
-    });
+    m_dados.Conexao.emTransacao(
+        [&] {
+            m_dados.Conexao.executar(QStringLiteral("UPDATE NFCE_MASTER SET XML = NULL WHERE CODIGO = ? AND SITUACAO = 'O' AND CHAVE = ?"),
+                                     { nfce, chave });
+        },
+        5, ModoTransacao::Preparadas);
 }
 
-EmissaoNFCeVenda::Recuperacao EmissaoNFCeVenda::recuperar(int venda, bool transmitir)
+std::optional<EmissaoNFCeVenda::Pendente> EmissaoNFCeVenda::lerPendente(int venda)
 {
     QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT CODIGO, NUMERO, SITUACAO, XML FROM NFCE_MASTER WHERE FK_VENDA = ? "
                                                           "AND FKEMPRESA = ? ORDER BY CODIGO"),
                                            { venda, m_dados.idEmpresa });
     if (!q.next())
+        return std::nullopt;
+    return Pendente { q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString().trimmed(), q.value(3).toString() };
+}
+
+EmissaoNFCeVenda::Recuperacao EmissaoNFCeVenda::recuperar(int venda, bool transmitir)
+{
+    // The sale's document as preparar() read it (none found is an answer too: not read again).
+    const std::optional<Pendente> lido = m_pendenteLido ? m_pendente : lerPendente(venda);
+    m_pendente.reset();
+    m_pendenteLido = false;
+    if (!lido)
         return Recuperacao::Nenhuma;
-    const int codigo = q.value(0).toInt();
-    const int numero = q.value(1).toInt();
-    const QString situacao = q.value(2).toString().trimmed();
-    const QString xml = q.value(3).toString();
-    q.finish();
-    if (situacao != QLatin1String("O") || !xml.contains(QLatin1String("<Signature")))
+    if (lido->situacao != QLatin1String("O") || !lido->xml.contains(QLatin1String("<Signature")))
         return Recuperacao::Nenhuma;
     TNotasFiscais& notas = m_modulo.VORaNFe().NotasFiscais();
     notas.Clear();
-    if (!notas.LoadFromString(xml))
+    if (!notas.LoadFromString(lido->xml))
         return Recuperacao::Nenhuma;
-    m_nfce = codigo;
-    m_numero = numero;
+    m_nfce = lido->codigo;
+    m_numero = lido->numero;
     NotaFiscal& nota = notas.Items(0);
     const QString chave = nota.NumID();
     if (nota.NFe().Ide.tpEmis == TpcnTipoEmissao::teOffLine) {
@@ -234,7 +283,7 @@ EmissaoNFCeVenda::Recuperacao EmissaoNFCeVenda::recuperar(int venda, bool transm
         m_dialogos.mensagem(r.mensagem, Dialogos::Tipo::Aviso);
         return Recuperacao::Parar;
     }
-    descartarDocumento(codigo, chave);
+    descartarDocumento(lido->codigo, chave);
     notas.Clear();
     return Recuperacao::Nenhuma;
 }
@@ -263,18 +312,11 @@ bool EmissaoNFCeVenda::btnTransmitirClick()
             return Contingencia(QStringLiteral("T"));
         case Recuperacao::Nenhuma: break;
         }
-        if (copiar() == 0) {
+        if (copiarEGerar(false) == 0) {
             m_dialogos.mensagem(mensagemSemProduto(), Dialogos::Tipo::Aviso);
             return false;
         }
         passo(50);
-        {
-            // The reads of the filling and the storing of what is sent: one transaction.
-            Transacao t(m_dados.Conexao);
-            gerar(false);
-            gravarDocumento(m_nfce);
-            t.commit();
-        }
         passo(75);
         RespostaNFCe r = issuing::EnviarNFCe(m_modulo.VORaNFe(), m_pag.executarNFe);
         if (r.desfecho == DesfechoNFCe::SemResposta && r.podeTerSidoRecebido) {
@@ -300,6 +342,9 @@ bool EmissaoNFCeVenda::btnTransmitirClick()
             m_dialogos.mensagem(r.mensagem, Dialogos::Tipo::Aviso);
             return false;
         }
+    } catch (const RecusaDasRegras& r) {
+        m_dialogos.mensagem(r.mensagem, Dialogos::Tipo::Aviso);
+        return false;
     } catch (const std::exception& e) {
         m_dialogos.mensagem(textoErro(e), Dialogos::Tipo::Aviso);
         return false;
@@ -330,71 +375,102 @@ bool EmissaoNFCeVenda::Contingencia(const QString& modo)
             case Recuperacao::Parar: return false;
             default: break;
             }
-            if (copiar() == 0) {
+            // F3 is one transaction: the copy, the contingency document and the sale's closing.
+            if (copiarEGerar(true) == 0) {
                 m_dialogos.mensagem(mensagemSemProduto(), Dialogos::Tipo::Aviso);
                 return false;
             }
             passo(50);
-        }
-        // The contingency document, built once: emission type 9, its justification and time,
-        // and its own key; the one printed and later sent.
-        {
-            Transacao t(m_dados.Conexao);
-            gerar(true);
-            t.commit();
+        } else {
+            // A send that failed: the contingency document, built once with emission type 9 (its
+            // justification and time, its own key), is the one printed and later sent; it is
+            // stored with the sale's closing in one transaction.
+            m_dados.Conexao.emTransacao(
+                [&] {
+                    gerar(true);
+                    gravarContingencia();
+                },
+                50, ModoTransacao::Preparadas);
         }
         passo(75);
-        return concluirContingencia();
+        finalizarContingencia();
+        return true;
+    } catch (const RecusaDasRegras& r) {
+        m_dialogos.mensagem(r.mensagem, Dialogos::Tipo::Aviso);
+        return false;
     } catch (const std::exception& e) {
         m_dialogos.mensagem(textoErro(e), Dialogos::Tipo::Aviso);
         return false;
     }
 }
 
+QString EmissaoNFCeVenda::recusaDasRegras()
+{
+    return issuing::ErrosRegrasNFCe(m_modulo.VORaNFe());
+}
+
 bool EmissaoNFCeVenda::ValidaNegocios()
 {
-    const QString erros = issuing::ErrosRegrasNFCe(m_modulo.VORaNFe());
-    if (erros.isEmpty())
+    const QString recusa = recusaDasRegras();
+    if (recusa.isEmpty())
         return true;
-    m_dialogos.mensagem(erros, Dialogos::Tipo::Aviso);
+    m_dialogos.mensagem(recusa, Dialogos::Tipo::Aviso);
     return false;
+}
+
+void EmissaoNFCeVenda::gravarContingencia()
+{
+    // Checked before anything is kept: a document the authority would refuse is neither stored
+    // nor printed, and the sale stays open.
+    const QString recusa = recusaDasRegras();
+    if (!recusa.isEmpty())
+        throw RecusaDasRegras { recusa };
+    NotaFiscal& nota = m_modulo.VORaNFe().NotasFiscais().Items(0);
+    const QDate hoje = QDate::currentDate();
+    const QTime agora = QTime::currentTime();
+    m_dados.Conexao.emTransacao(
+        [&] {
+            QSqlQuery u = m_dados.Conexao.executar(
+                QStringLiteral("UPDATE NFCE_MASTER SET CHAVE = ?, XML = ?, FLAG = 'N', ABERTO = 'N', SITUACAO = 'O', DATA_EMISSAO = ?, "
+                               "DATA_SAIDA = ?, HORA_EMISSAO = ?, HORA_SAIDA = ?, FK_VENDA = ? WHERE CODIGO = ? AND SITUACAO = 'O'"),
+                { nota.NumID(), nota.XMLAssinado(), hoje, hoje, agora, agora, m_pag.venda().codigo, m_nfce });
+            if (u.numRowsAffected() != 1)
+                throw Erro(QStringLiteral("A NFC-e desta venda mudou em outro terminal; feche a tela e confira a venda."));
+            m_pag.FechaVenda(QStringLiteral("S"), m_numero);
+        },
+        50, ModoTransacao::Preparadas);
 }
 
 bool EmissaoNFCeVenda::concluirContingencia()
 {
-    // Checked before anything is kept: a document the authority would refuse is neither stored
-    // nor printed, and the sale stays open.
-    if (!ValidaNegocios())
+    try {
+        gravarContingencia();
+    } catch (const RecusaDasRegras& r) {
+        m_dialogos.mensagem(r.mensagem, Dialogos::Tipo::Aviso);
         return false;
-    NotaFiscal& nota = m_modulo.VORaNFe().NotasFiscais().Items(0);
-    const QDate hoje = QDate::currentDate();
-    const QTime agora = QTime::currentTime();
-    m_dados.Conexao.emTransacao([&] {
-        QSqlQuery u = m_dados.Conexao.executar(
-            QStringLiteral("UPDATE NFCE_MASTER SET CHAVE = ?, XML = ?, FLAG = 'N', ABERTO = 'N', SITUACAO = 'O', DATA_EMISSAO = ?, "
-                           "DATA_SAIDA = ?, HORA_EMISSAO = ?, HORA_SAIDA = ?, FK_VENDA = ? WHERE CODIGO = ? AND SITUACAO = 'O'"),
-            { nota.NumID(), nota.XMLAssinado(), hoje, hoje, agora, agora, m_pag.venda().codigo, m_nfce });
-        if (u.numRowsAffected() != 1)
-            throw Erro(QStringLiteral("A NFC-e desta venda mudou em outro terminal; feche a tela e confira a venda."));
-        m_pag.FechaVenda(QStringLiteral("S"), m_numero);
-    },
-                                 50);
+    }
+    finalizarContingencia();
+    return true;
+}
+
+void EmissaoNFCeVenda::finalizarContingencia()
+{
     passo(100);
     imprimirDepois(true);
     m_pag.vFinalizou = true;
     if (m_pag.aoFinalizar)
         m_pag.aoFinalizar();
-    return true;
 }
 
 bool EmissaoNFCeVenda::despachar(const RespostaNFCe& r)
 {
     // The answer and the closing of the sale are one: both are kept, or neither.
-    m_dados.Conexao.emTransacao([&] {
-        issuing::RegistrarRespostaNFCe(m_dados, m_nfce, r);
-        m_pag.FechaVenda(QStringLiteral("S"), m_numero);
-    },
-                                 50);
+    m_dados.Conexao.emTransacao(
+        [&] {
+            issuing::RegistrarRespostaNFCe(m_dados, m_nfce, r);
+            m_pag.FechaVenda(QStringLiteral("S"), m_numero);
+        },
+        50, ModoTransacao::Preparadas);
     passo(100);
     if (r.desfecho == DesfechoNFCe::Autorizada) {
         TNotasFiscais& notas = m_modulo.VORaNFe().NotasFiscais();

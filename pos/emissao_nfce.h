@@ -27,6 +27,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace quorel {
 class TDados;
@@ -65,13 +66,28 @@ private:
     // The company issues CF-e (SAT "S" or MF-e "M") instead of NFC-e.
     bool cfe() const;
     bool emitirCFe();
-    int copiar();
-    bool gerar(bool contingencia);
+    // The copy and the document built from it, in one transaction; the number of lines copied.
+    int copiarEGerar(bool contingencia);
+    void gerar(bool contingencia);
     void gravarDocumento(int nfce);
     void descartarDocumento(int nfce, const QString& chave);
+    // The sale's stored document, as the copy would find it.
+    struct Pendente {
+        int codigo = 0;
+        int numero = 0;
+        QString situacao;
+        QString xml;
+    };
+    std::optional<Pendente> lerPendente(int venda);
     Recuperacao recuperar(int venda, bool transmitir);
     bool despachar(const issuing::RespostaNFCe& r);
+    // The business rules' refusal as the operator reads it; empty when they pass.
+    QString recusaDasRegras();
+    // The contingency document of the list stored "O" with the sale's closing, in one
+    // transaction (the caller's when one is open); refused by the business rules, nothing is kept.
+    void gravarContingencia();
     bool concluirContingencia();
+    void finalizarContingencia();
     void imprimirDepois(bool contingencia);
     void passo(int p);
     void lerAjustes();
@@ -92,6 +108,10 @@ private:
     int m_numero = 0;
     Ajustes m_ajustes;
     bool m_ajustesLidos = false;
+    // Read with the settings, used once by the steps that follow.
+    std::optional<bool> m_faltaEstoqueFiscal;
+    std::optional<Pendente> m_pendente;
+    bool m_pendenteLido = false;
 };
 
 } // namespace quorel::pos

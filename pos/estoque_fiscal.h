@@ -10,9 +10,18 @@
 // one more unit after what this sale already declares of it (its own items and the items linked
 // to it before), never the item's own product: so the declared units never exceed the balance.
 // The whole correction is one transaction: all items are linked, or none.
+//
+// The balance a sale may declare is the product's fiscal balance less what the company's
+// documents on their way to the authority declare of it (stored "O" by a closing or the
+// contingency, recorded "G"): their stock leaves only when they are authorised, so until then
+// it is theirs. Two terminals selling the last fiscal unit at once are kept apart by the copy
+// (nfce_copia.h), which checks again under the lock of the product rows
+// (TravaEConfereNaCopia): of two copies, the second to lock sees the first one's document.
 #include "base/currency.h"
 
+#include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 namespace quorel {
@@ -35,9 +44,22 @@ public:
 
     EstoqueFiscalLogica(TDados& dados, Dialogos& dialogos);
 
-    // VerificaEstoqueFiscal: some item of the sale sells more than its product's fiscal balance
-    // (items already linked to a similar product still count).
+    // VerificaEstoqueFiscal: some item's product has less fiscal balance free than the sale sells
+    // of it (its items summed; items already linked to a similar product still count).
     static bool VerificaEstoqueFiscal(TDados& dados, int venda);
+
+    // What the company's documents not yet authorised ("O", "G") declare of each product,
+    // leaving out the sale's own document (its copy is written again).
+    static QHash<int, Quantidade> Reservado(TDados& dados, int venda);
+
+    // Inside the copy's transaction, before it commits: locks the row of every product the
+    // document declares (by code, so terminals never wait on each other in a circle; services
+    // hold no stock and are left alone) and checks that its free fiscal balance covers what the
+    // document declares of it. Throws Erro "Existem produtos sem estoque fiscal!" otherwise;
+    // a row changed by another terminal since the transaction began throws an update conflict,
+    // and the copy runs again.
+    static void TravaEConfereNaCopia(TDados& dados, int venda, const QMap<int, Quantidade>& declarado);
+    static const QString& mensagemSemEstoqueFiscal();
 
     // The form's item list for the sale (qryItem), by item number.
     const QList<Item>& abrir(int venda);
@@ -58,6 +80,7 @@ private:
     TDados& m_dados;
     Dialogos& m_dialogos;
     int m_venda = 0;
+    QHash<int, Quantidade> m_reservado;
     QList<Item> m_itens;
     bool m_mudou = false;
 };

@@ -5,6 +5,7 @@
 #include "finance/valores.h"
 #include "fiscal/core/chave.h"
 #include "fiscal/issuing/numeracao_nfce.h"
+#include "pos/estoque_fiscal.h"
 
 #include <QDate>
 #include <QHash>
@@ -59,23 +60,23 @@ struct Linha {
     IBPT ibpt;
 };
 
-// A product read by the copy's product query (columns 0 to 13).
-Produto produtoDe(const QSqlQuery& q)
+// A product read by the copy's item query (14 columns from `o`).
+Produto produtoDe(const QSqlQuery& q, int o)
 {
     Produto p;
-    p.codigo = q.value(0).toInt();
-    const auto t = [&q](int i) { return q.value(i).toString().trimmed(); };
+    p.codigo = q.value(o).toInt();
+    const auto t = [&q, o](int i) { return q.value(o + i).toString().trimmed(); };
     p.descricao = t(1);
     p.unidade = t(2);
     p.tipo = t(3);
     p.cstIcms = t(4);
     p.cfop = t(5);
     p.csosn = t(6);
-    p.aliqIcm = aliquota(q.value(7));
+    p.aliqIcm = aliquota(q.value(o + 7));
     p.csts = t(8);
     p.cest = t(9);
-    p.aliqPis = aliquota(q.value(10));
-    p.aliqCof = aliquota(q.value(11));
+    p.aliqPis = aliquota(q.value(o + 10));
+    p.aliqCof = aliquota(q.value(o + 11));
     p.ncm = t(12);
     p.codBarra = t(13);
     return p;
@@ -119,6 +120,7 @@ namespace {
 
 struct Leitura {
     int crt = 0;
+    bool estoqueFiscal = false;
     QString tipoAplicativo, serieTerminal;
     QVariant numeracaoInicial;
     bool usarNumeroInicial = false;
@@ -128,54 +130,74 @@ struct Leitura {
     QList<Linha> linhas;
 };
 
+IBPT ibptDe(const QSqlQuery& q, int primeira, const QString& ncm)
+{
+    const char* nomes[] = { "NACIONALFEDERAL", "IMPORTADOSFEDERAL", "ESTADUAL", "MUNICIPAL" };
+    Currency valores[4];
+    for (int k = 0; k < 4; ++k) {
+        const QString texto = q.value(primeira + k).toString();
+        const auto a = CopiaNFCe::aliquotaIBPT(texto);
+        if (!a)
+            throw Erro(QStringLiteral("Alíquota %1 da tabela IBPT do NCM %2 não é um número: '%3'.")
+                           .arg(QString::fromLatin1(nomes[k]), ncm, texto.trimmed()));
+        valores[k] = *a;
+    }
+    return IBPT { valores[3], valores[2], valores[0], valores[1] };
+}
+
 Leitura ler(TDados& dados, int venda)
 {
     Conexao& c = dados.Conexao;
     const int empresa = dados.idEmpresa;
     Leitura r;
-    // Company, settings and terminal in one read.
-    QSqlQuery e = c.executar(QStringLiteral("SELECT E.CRT, E.EXIBE_ESTOQUE_FISCAL, P.TIPO_APLICATIVO, T.NOME, T.SERIE, T.NUMERACAO_INICIAL, "
-                                            "T.USAR_NUMERO_INICIAL FROM EMPRESA E LEFT JOIN VENDAS_PARAMETROS P ON P.EMPRESA = E.CODIGO "
-                                            "LEFT JOIN VENDAS_TERMINAIS T ON T.NOME = ? WHERE E.CODIGO = ?"),
-                             { dados.nometerminal, empresa });
+    // Company, settings, terminal and the sale in one read.
+    QSqlQuery e = c.executar(
+        QStringLiteral("SELECT E.CRT, E.EXIBE_ESTOQUE_FISCAL, P.TIPO_APLICATIVO, T.NOME, T.SERIE, T.NUMERACAO_INICIAL, "
+                       "T.USAR_NUMERO_INICIAL, V.CODIGO, V.ID_CLIENTE, V.FK_USUARIO, V.FK_CAIXA, V.FK_VENDEDOR, V.CPF_NOTA, "
+                       "V.OBSERVACOES, V.TIPO_DESCONTO, CAST(V.DINHEIRO AS VARCHAR(30)), CAST(V.TROCO AS VARCHAR(30)), "
+                       "CAST(V.ACRESCIMO AS VARCHAR(30)) FROM EMPRESA E LEFT JOIN VENDAS_PARAMETROS P ON P.EMPRESA = E.CODIGO "
+                       "LEFT JOIN VENDAS_TERMINAIS T ON T.NOME = ? LEFT JOIN VENDAS_MASTER V ON V.CODIGO = ? AND V.FKEMPRESA = E.CODIGO "
+                       "WHERE E.CODIGO = ?"),
+        { dados.nometerminal, venda, empresa });
     if (!e.next())
         throw Erro(QStringLiteral("Empresa %1 não encontrada.").arg(empresa));
     r.crt = e.value(0).toInt();
-    const bool estoqueFiscal = e.value(1).toString().trimmed() == QLatin1String("S");
+    r.estoqueFiscal = e.value(1).toString().trimmed() == QLatin1String("S");
     r.tipoAplicativo = e.value(2).toString().trimmed();
     if (e.value(3).isNull())
         throw Erro(QStringLiteral("Terminal não cadastrado!"));
     r.serieTerminal = e.value(4).toString().trimmed();
     r.numeracaoInicial = e.value(5);
     r.usarNumeroInicial = e.value(6).toString().trimmed() == QLatin1String("S");
+    if (e.value(7).isNull())
+        throw Erro(QStringLiteral("Venda %1 não encontrada.").arg(venda));
+    r.cliente = e.value(8);
+    r.usuario = e.value(9);
+    r.caixa = e.value(10);
+    r.vendedor = e.value(11);
+    r.cpfNota = e.value(12).toString();
+    r.observacoes = e.value(13).toString();
+    r.tipoDesconto = e.value(14).toString();
+    r.dinheiro = dinheiroDe(e.value(15));
+    r.troco = dinheiroDe(e.value(16));
+    r.acrescimo = dinheiroDe(e.value(17));
     e.finish();
 
-    QSqlQuery v = c.executar(QStringLiteral("SELECT ID_CLIENTE, FK_USUARIO, FK_CAIXA, FK_VENDEDOR, CPF_NOTA, OBSERVACOES, TIPO_DESCONTO, "
-                                            "CAST(DINHEIRO AS VARCHAR(30)), CAST(TROCO AS VARCHAR(30)), CAST(ACRESCIMO AS VARCHAR(30)) "
-                                            "FROM VENDAS_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"),
-                             { venda, empresa });
-    if (!v.next())
-        throw Erro(QStringLiteral("Venda %1 não encontrada.").arg(venda));
-    r.cliente = v.value(0);
-    r.usuario = v.value(1);
-    r.caixa = v.value(2);
-    r.vendedor = v.value(3);
-    r.cpfNota = v.value(4).toString();
-    r.observacoes = v.value(5).toString();
-    r.tipoDesconto = v.value(6).toString();
-    r.dinheiro = dinheiroDe(v.value(7));
-    r.troco = dinheiroDe(v.value(8));
-    r.acrescimo = dinheiroDe(v.value(9));
-    v.finish();
-
-    QList<Item> itens;
-    QSqlQuery qi = c.executar(QStringLiteral("SELECT ID_PRODUTO, ID_PRODUTO_SIMILAR, CAST(QTD AS VARCHAR(30)), CAST(PRECO AS VARCHAR(30)), "
-                                             "CAST(VALOR_ITEM AS VARCHAR(30)), CAST(VDESCONTO AS VARCHAR(30)), "
-                                             "CAST(ACRESCIMO AS VARCHAR(30)), CAST(TOTAL AS VARCHAR(30)) "
-                                             "FROM VENDAS_DETALHE WHERE FKVENDA = ? ORDER BY ITEM, CODIGO"),
-                              { venda });
+    // Every item with the product the document declares for it (the similar product linked to
+    // it when the company keeps fiscal stock apart) and that product's IBPT row, in one read.
+    QSqlQuery qi = c.executar(
+        QStringLiteral("SELECT VD.ID_PRODUTO, VD.ID_PRODUTO_SIMILAR, CAST(VD.QTD AS VARCHAR(30)), CAST(VD.PRECO AS VARCHAR(30)), "
+                       "CAST(VD.VALOR_ITEM AS VARCHAR(30)), CAST(VD.VDESCONTO AS VARCHAR(30)), CAST(VD.ACRESCIMO AS VARCHAR(30)), "
+                       "CAST(VD.TOTAL AS VARCHAR(30)), P.CODIGO, P.DESCRICAO, P.UNIDADE, P.TIPO, P.CSTICMS, P.CFOP, P.CSOSN, "
+                       "P.ALIQ_ICM, P.CSTS, P.CEST, P.ALIQ_PIS, P.ALIQ_COF, P.NCM, P.CODBARRA, I.CODIGO, I.NACIONALFEDERAL, "
+                       "I.IMPORTADOSFEDERAL, I.ESTADUAL, I.MUNICIPAL FROM VENDAS_DETALHE VD "
+                       "LEFT JOIN PRODUTO P ON P.CODIGO = IIF(? = 1 AND COALESCE(VD.ID_PRODUTO_SIMILAR, 0) <> 0, "
+                       "VD.ID_PRODUTO_SIMILAR, VD.ID_PRODUTO) LEFT JOIN IBPT I ON I.CODIGO = P.NCM "
+                       "WHERE VD.FKVENDA = ? ORDER BY VD.ITEM, VD.CODIGO"),
+        { r.estoqueFiscal ? 1 : 0, venda });
     while (qi.next()) {
-        Item i;
+        Linha l;
+        Item& i = l.i;
         i.produtoVendido = qi.value(0).toInt();
         i.similar = qi.value(1).toInt();
         i.qtd = dinheiroDe(qi.value(2));
@@ -185,80 +207,142 @@ Leitura ler(TDados& dados, int venda)
         // Lines written before the value column existed carry only their total.
         i.valorItem = qi.value(4).isNull() ? multiplicar(i.qtd, i.preco, Arredondamento::ABNT, 2) : dinheiroDe(qi.value(4));
         i.total = qi.value(7).isNull() ? i.valorItem - i.vDesconto + i.acrescimo : dinheiroDe(qi.value(7));
-        itens << i;
-    }
-    qi.finish();
-
-    // Every product the document may declare, with its IBPT row (joined by NCM), in one read.
-    QHash<int, Produto> produtos;
-    QHash<int, std::optional<IBPT>> tabelas;
-    QSqlQuery qp = c.executar(
-        QStringLiteral("SELECT P.CODIGO, P.DESCRICAO, P.UNIDADE, P.TIPO, P.CSTICMS, P.CFOP, P.CSOSN, P.ALIQ_ICM, P.CSTS, P.CEST, "
-                       "P.ALIQ_PIS, P.ALIQ_COF, P.NCM, P.CODBARRA, I.CODIGO, I.NACIONALFEDERAL, I.IMPORTADOSFEDERAL, I.ESTADUAL, "
-                       "I.MUNICIPAL FROM PRODUTO P LEFT JOIN IBPT I ON I.CODIGO = P.NCM WHERE P.CODIGO IN "
-                       "(SELECT ID_PRODUTO FROM VENDAS_DETALHE WHERE FKVENDA = ? UNION SELECT ID_PRODUTO_SIMILAR FROM VENDAS_DETALHE "
-                       "WHERE FKVENDA = ?)"),
-        { venda, venda });
-    while (qp.next()) {
-        const Produto p = produtoDe(qp);
-        produtos.insert(p.codigo, p);
-        std::optional<IBPT> ibpt;
-        if (!qp.value(14).isNull()) {
-            const char* nomes[] = { "NACIONALFEDERAL", "IMPORTADOSFEDERAL", "ESTADUAL", "MUNICIPAL" };
-            Currency valores[4];
-            for (int k = 0; k < 4; ++k) {
-                const QString texto = qp.value(15 + k).toString();
-                const auto a = CopiaNFCe::aliquotaIBPT(texto);
-                if (!a)
-                    throw Erro(QStringLiteral("Alíquota %1 da tabela IBPT do NCM %2 não é um número: '%3'.")
-                                   .arg(QString::fromLatin1(nomes[k]), p.ncm, texto.trimmed()));
-                valores[k] = *a;
-            }
-            ibpt = IBPT { valores[3], valores[2], valores[0], valores[1] };
-        }
-        tabelas.insert(p.codigo, ibpt);
-    }
-    qp.finish();
-
-    for (const Item& i : itens) {
-        Linha l;
-        l.i = i;
-        l.substituto = estoqueFiscal && i.similar != 0;
-        const int fiscal = l.substituto ? i.similar : i.produtoVendido;
-        if (!produtos.contains(fiscal))
-            throw Erro(QStringLiteral("Produto %1 não encontrado no cadastro: a NFC-e não pode ser gerada.").arg(fiscal));
-        l.p = produtos.value(fiscal);
-        const std::optional<IBPT> ibpt = tabelas.value(fiscal);
-        if (!ibpt)
+        l.substituto = r.estoqueFiscal && i.similar != 0;
+        if (qi.value(8).isNull())
+            throw Erro(QStringLiteral("Produto %1 não encontrado no cadastro: a NFC-e não pode ser gerada.")
+                           .arg(l.substituto ? i.similar : i.produtoVendido));
+        l.p = produtoDe(qi, 8);
+        if (qi.value(22).isNull())
             throw Erro(CopiaNFCe::mensagemSemIBPT(l.p.codigo, l.p.descricao));
-        l.ibpt = *ibpt;
+        l.ibpt = ibptDe(qi, 23, l.p.ncm);
         r.linhas << l;
     }
     return r;
 }
 
+// A line as the document declares it, with its taxes.
+struct Calculada {
+    const Linha* l = nullptr;
+    Quantidade qtd;
+    Currency preco, aliqIcms, bIcms, vIcms, bPis, vPis, bCof, vCof, tMun, tEst, tFed, tImp;
+};
+
+struct Totais {
+    Currency subtotal, descontos, outros, baseIcms, valorIcms, basePis, valorPis, baseCofins, valorCofins, tribMun, tribEst,
+        tribFed, tribImp;
+};
+
+Calculada calcular(const Linha& l, int crt)
+{
+    Calculada k;
+    k.l = &l;
+    const Item& i = l.i;
+    const Produto& p = l.p;
+    k.aliqIcms = crt == 1 ? Currency() : p.aliqIcm;
+    k.bIcms = k.aliqIcms > Currency() ? i.total : Currency();
+    k.vIcms = crt == 1 ? Currency() : CopiaNFCe::percentual(i.total, k.aliqIcms);
+    k.bCof = p.aliqCof > Currency() ? i.total : Currency();
+    k.vCof = CopiaNFCe::percentual(i.total, p.aliqCof);
+    k.bPis = p.aliqPis > Currency() ? i.total : Currency();
+    k.vPis = CopiaNFCe::percentual(i.total, p.aliqPis);
+    k.tMun = CopiaNFCe::percentual(i.total, l.ibpt.municipal);
+    k.tEst = CopiaNFCe::percentual(i.total, l.ibpt.estadual);
+    k.tFed = CopiaNFCe::percentual(i.total, l.ibpt.federal);
+    k.tImp = CopiaNFCe::percentual(i.total, l.ibpt.importados);
+    // A similar product stands in as one unit at the item's value.
+    k.qtd = l.substituto ? Currency::fromInt(1) : i.qtd;
+    k.preco = l.substituto ? i.valorItem : i.preco;
+    return k;
+}
+
+void somar(Totais& t, const Calculada& k)
+{
+    t.subtotal += k.l->i.valorItem;
+    t.descontos += k.l->i.vDesconto;
+    t.outros += k.l->i.acrescimo;
+    t.baseIcms += k.bIcms;
+    t.valorIcms += k.vIcms;
+    t.basePis += k.bPis;
+    t.valorPis += k.vPis;
+    t.baseCofins += k.bCof;
+    t.valorCofins += k.vCof;
+    t.tribMun += k.tMun;
+    t.tribEst += k.tEst;
+    t.tribFed += k.tFed;
+    t.tribImp += k.tImp;
+}
+
+// The master's columns the copy writes, with the value each takes (money as exact decimal text
+// cast by the database); valoresMestre binds them in this order.
+struct ColunaMestre {
+    const char* nome;
+    const char* valor;
+};
+constexpr const char* kDinheiro = "CAST(? AS NUMERIC(18,2))";
+const ColunaMestre kColunasMestre[] = {
+    { "FK_USUARIO", "?" },       { "FK_CAIXA", "?" },          { "FK_VENDEDOR", "?" },        { "CPF_NOTA", "?" },
+    { "OBSERVACOES", "?" },      { "TIPO_DESCONTO", "?" },     { "DINHEIRO", kDinheiro },     { "TROCO", kDinheiro },
+    { "ID_CLIENTE", "?" },       { "DATA_EMISSAO", "?" },      { "DATA_SAIDA", "?" },         { "SUBTOTAL", kDinheiro },
+    { "DESCONTO", kDinheiro },   { "OUTROS", kDinheiro },      { "TOTAL", kDinheiro },        { "BASEICMS", kDinheiro },
+    { "TOTALICMS", kDinheiro },  { "BASEICMSPIS", kDinheiro }, { "TOTALICMSPIS", kDinheiro }, { "BASEICMSCOF", kDinheiro },
+    { "TOTALICMSCOFINS", kDinheiro }, { "BASEISS", "0" },      { "TOTALISS", "0" },           { "TRIB_MUN", kDinheiro },
+    { "TRIB_EST", kDinheiro },   { "TRIB_FED", kDinheiro },    { "TRIB_IMP", kDinheiro },
+};
+
+// A new master is written whole; one copied before keeps its number, numeric code, series,
+// model and customer.
+const QString& sqlNovoMestre()
+{
+    static const QString sql = [] {
+        QStringList nomes, valores;
+        for (const ColunaMestre& k : kColunasMestre) {
+            nomes << QLatin1String(k.nome);
+            valores << QLatin1String(k.valor);
+        }
+        return QStringLiteral("INSERT INTO NFCE_MASTER (CODIGO, NUMERO, CNF, SERIE, MODELO, SITUACAO, FK_VENDA, FKEMPRESA, %1) "
+                              "VALUES (?, ?, ?, ?, ?, 'O', ?, ?, %2)")
+            .arg(nomes.join(QStringLiteral(", ")), valores.join(QStringLiteral(", ")));
+    }();
+    return sql;
+}
+
+const QString& sqlMestreCopiadoAntes()
+{
+    static const QString sql = [] {
+        QStringList pares;
+        for (const ColunaMestre& k : kColunasMestre)
+            pares << (qstrcmp(k.nome, "ID_CLIENTE") == 0 ? QStringLiteral("ID_CLIENTE = COALESCE(ID_CLIENTE, ?)")
+                                                          : QLatin1String(k.nome) + QStringLiteral(" = ") + QLatin1String(k.valor));
+        return QStringLiteral("UPDATE NFCE_MASTER SET FKEMPRESA = ?, %1 WHERE CODIGO = ?").arg(pares.join(QStringLiteral(", ")));
+    }();
+    return sql;
+}
+
+QVariantList valoresMestre(const Leitura& l, const Totais& t, const QVariant& cliente)
+{
+    const QDate hoje = QDate::currentDate();
+    const bool simples = l.crt == 1;
+    return { l.usuario, l.caixa, l.vendedor, l.cpfNota.left(20), l.observacoes, l.tipoDesconto.left(15), txt(l.dinheiro),
+             txt(l.troco), cliente, hoje, hoje, txt(t.subtotal), txt(t.descontos), txt(l.acrescimo),
+             txt(t.subtotal - t.descontos + t.outros), txt(simples ? Currency() : t.baseIcms),
+             txt(simples ? Currency() : t.valorIcms), txt(t.basePis), txt(t.valorPis), txt(t.baseCofins), txt(t.valorCofins),
+             txt(t.tribMun), txt(t.tribEst), txt(t.tribFed), txt(t.tribImp) };
+}
+
 } // namespace
 
-int CopiaNFCe::ImportaPedido(int venda)
+int CopiaNFCe::ImportaPedido(int venda, const std::function<void(int mestre)>& depois)
 {
     Conexao& c = m_dados.Conexao;
     const int empresa = m_dados.idEmpresa;
 
-    // --- the copy ------------------------------------------------------------------------------
     int codigoMestre = 0;
-    issuing::emTransacaoEntreTerminais(c, [&] {
+    issuing::emTransacaoEntreTerminais(
+        c,
+        [&] {
                 // Everything the copy reads, checked before anything is written, in the copy's own
                 // transaction.
                 const Leitura l0 = ler(m_dados, venda);
-                const int crt = l0.crt;
-                const QString& tipoAplicativo = l0.tipoAplicativo;
-                const QString& serieTerminal = l0.serieTerminal;
-                const QVariant& numeracaoInicial = l0.numeracaoInicial;
-                const bool usarNumeroInicial = l0.usarNumeroInicial;
-                const QList<Linha>& linhas = l0.linhas;
-                const QVariant &cliente = l0.cliente, &usuario = l0.usuario, &caixa = l0.caixa, &vendedor = l0.vendedor;
-                const QString &cpfNota = l0.cpfNota, &observacoes = l0.observacoes, &tipoDesconto = l0.tipoDesconto;
-                const Currency dinheiro = l0.dinheiro, troco = l0.troco, acrescimoVenda = l0.acrescimo;
                 // The sale row is the lock of its copy: two runs for one sale copy one after the other.
                 QSqlQuery trava = c.executar(
                     QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = SITUACAO WHERE CODIGO = ? AND FKEMPRESA = ? AND SITUACAO = 'X'"),
@@ -283,117 +367,81 @@ int CopiaNFCe::ImportaPedido(int venda)
                 if (codigo != 0 && !situacao.isEmpty() && situacao != QLatin1String("O") && situacao != QLatin1String("G"))
                     throw Erro(QStringLiteral("A NFC-e desta venda já foi emitida (situação %1): ela não é copiada de novo.").arg(situacao));
 
+                QList<Calculada> calculadas;
+                Totais totais;
+                QMap<int, Quantidade> declarado;
+                for (const Linha& l : l0.linhas) {
+                    calculadas << calcular(l, l0.crt);
+                    somar(totais, calculadas.last());
+                    declarado[l.p.codigo] += calculadas.last().qtd;
+                }
+                // What this document declares must still be free once the products are locked.
+                if (l0.estoqueFiscal)
+                    EstoqueFiscalLogica::TravaEConfereNaCopia(m_dados, venda, declarado);
+
                 if (codigo == 0) {
                     const int numero = issuing::reservarNumeroNFCe(
-                        m_dados, empresa, issuing::SerieTerminal { serieTerminal, numeracaoInicial, usarNumeroInicial });
+                        m_dados, empresa, issuing::SerieTerminal { l0.serieTerminal, l0.numeracaoInicial, l0.usarNumeroInicial });
                     numeroGravado = numero;
                     codigo = m_dados.Numerador(QStringLiteral("NFCE_MASTER"));
-                    c.executar(QStringLiteral("INSERT INTO NFCE_MASTER (CODIGO, NUMERO, CNF, SERIE, MODELO, SITUACAO, FK_VENDA, FKEMPRESA) "
-                                              "VALUES (?, ?, ?, ?, ?, 'O', ?, ?)"),
-                               { codigo, numero, QString::number(GerarCodigoDFe(numero, 8)), serieTerminal,
-                                 tipoAplicativo == QLatin1String("S") ? QStringLiteral("59") : QStringLiteral("65"), venda, empresa });
+                    c.executar(sqlNovoMestre(),
+                               QVariantList { codigo, numero, QString::number(GerarCodigoDFe(numero, 8)), l0.serieTerminal,
+                                              l0.tipoAplicativo == QLatin1String("S") ? QStringLiteral("59") : QStringLiteral("65"),
+                                              venda, empresa }
+                                   + valoresMestre(l0, totais, l0.cliente));
+                } else {
+                    c.executar(QStringLiteral("DELETE FROM NFCE_DETALHE WHERE FKVENDA = ?"), { codigo });
+                    QSqlQuery u = c.executar(sqlMestreCopiadoAntes(), QVariantList { empresa }
+                                                 + valoresMestre(l0, totais, semCliente ? l0.cliente : nuloInt())
+                                                 + QVariantList { codigo });
+                    if (u.numRowsAffected() != 1)
+                        throw Erro(QStringLiteral("A NFC-e da venda %1 foi excluída em outro terminal.").arg(venda));
                 }
 
-                c.executar(QStringLiteral("DELETE FROM NFCE_DETALHE WHERE FKVENDA = ?"), { codigo });
                 // The lines' keys: the numerator's next one, then a block of the rest taken from its
                 // generator at once (a key held by a row written by hand ends in a duplicate, and
                 // the copy runs again past it).
                 QList<int> chaves;
-                if (!linhas.isEmpty()) {
+                if (!calculadas.isEmpty()) {
                     chaves << m_dados.Numerador(QStringLiteral("NFCE_DETALHE"));
-                    if (linhas.size() > 1) {
+                    if (calculadas.size() > 1) {
                         const qint64 ultimo = c.valor(QStringLiteral("SELECT GEN_ID(GEN_NFCE_DETALHE, %1) FROM RDB$DATABASE")
-                                                          .arg(linhas.size() - 1))
+                                                          .arg(calculadas.size() - 1))
                                                   .toLongLong();
-                        for (qint64 k = ultimo - linhas.size() + 2; k <= ultimo; ++k)
+                        for (qint64 k = ultimo - calculadas.size() + 2; k <= ultimo; ++k)
                             chaves << int(k);
                     }
                 }
-                Currency subtotal, descontos, outros, baseIcms, valorIcms, basePis, valorPis, baseCofins, valorCofins, tribMun, tribEst,
-                    tribFed, tribImp;
                 int n = 0;
-                std::optional<QSqlQuery> insercao;
-                for (const Linha& l : linhas) {
+                for (const Calculada& k : std::as_const(calculadas)) {
                     ++n;
-                    const Item& i = l.i;
-                    const Produto& p = l.p;
-                    const Currency aliqIcms = crt == 1 ? Currency() : p.aliqIcm;
-                    const Currency bIcms = aliqIcms > Currency() ? i.total : Currency();
-                    const Currency vIcms = crt == 1 ? Currency() : percentual(i.total, aliqIcms);
-                    const Currency bCof = p.aliqCof > Currency() ? i.total : Currency();
-                    const Currency vCof = percentual(i.total, p.aliqCof);
-                    const Currency bPis = p.aliqPis > Currency() ? i.total : Currency();
-                    const Currency vPis = percentual(i.total, p.aliqPis);
-                    const Currency tMun = percentual(i.total, l.ibpt.municipal);
-                    const Currency tEst = percentual(i.total, l.ibpt.estadual);
-                    const Currency tFed = percentual(i.total, l.ibpt.federal);
-                    const Currency tImp = percentual(i.total, l.ibpt.importados);
-                    // A similar product stands in as one unit at the item's value.
-                    const Quantidade qtd = l.substituto ? Currency::fromInt(1) : i.qtd;
-                    const Currency preco = l.substituto ? i.valorItem : i.preco;
-                    // One statement prepared once for every line of the copy.
-                    if (!insercao) {
-                        insercao = c.query();
-                        insercao->setForwardOnly(true);
-                        if (!insercao->prepare(QStringLiteral("INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, COD_BARRA, NCM, CFOP, CEST, TIPO, UNIDADE, "
-                                       "CSOSN, CST, CST_PIS, CST_COFINS, QTD, PRECO, VALOR_ITEM, VDESCONTO, OUTROS, ALIQ_ICMS, BASE_ICMS, "
-                                       "VALOR_ICMS, ALIQ_PIS_ICMS, BASE_PIS_ICMS, VALOR_PIS_ICMS, ALIQ_COFINS_ICMS, BASE_COFINS_ICMS, "
-                                       "VALOR_COFINS_ICMS, BASE_ISS, ALIQ_ISS, VALOR_ISS, TRIB_MUN, TRIB_EST, TRIB_FED, TRIB_IMP) VALUES "
-                                       "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, CAST(? AS NUMERIC(18,3)), CAST(? AS NUMERIC(18,2)), "
-                                       "CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), "
-                                       "CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), "
-                                       "CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), "
-                                       "0, 0, 0, CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), "
-                                       "CAST(? AS NUMERIC(18,2)))")))
-                            throw ErroBanco(insercao->lastError().text(), insercao->lastError());
-                    }
-                    const QVariantList valores { chaves[n - 1], codigo, n, p.codigo, p.codBarra.left(14), p.ncm.left(10),
-                          p.cfop.left(4), p.cest.left(8), p.tipo.left(30), p.unidade.left(3), p.csosn.left(4), p.cstIcms.left(3),
-                          p.csts.left(2), p.csts.left(2), txt(qtd, 3), txt(SimpleRoundTo(preco, 2)), txt(i.valorItem), txt(i.vDesconto),
-                          txt(i.acrescimo), txt(SimpleRoundTo(aliqIcms, 2)), txt(bIcms), txt(vIcms), txt(SimpleRoundTo(p.aliqPis, 2)),
-                          txt(bPis), txt(vPis), txt(SimpleRoundTo(p.aliqCof, 2)), txt(bCof), txt(vCof), txt(tMun), txt(tEst), txt(tFed),
-                          txt(tImp) };
-                    for (int k = 0; k < valores.size(); ++k)
-                        insercao->bindValue(k, valores[k]);
-                    if (!insercao->exec())
-                        throw ErroBanco(insercao->lastError().text(), insercao->lastError());
-                    subtotal += i.valorItem;
-                    descontos += i.vDesconto;
-                    outros += i.acrescimo;
-                    baseIcms += bIcms;
-                    valorIcms += vIcms;
-                    basePis += bPis;
-                    valorPis += vPis;
-                    baseCofins += bCof;
-                    valorCofins += vCof;
-                    tribMun += tMun;
-                    tribEst += tEst;
-                    tribFed += tFed;
-                    tribImp += tImp;
+                    const Item& i = k.l->i;
+                    const Produto& p = k.l->p;
+                    c.executar(QStringLiteral("INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, COD_BARRA, NCM, CFOP, CEST, TIPO, "
+                                              "UNIDADE, CSOSN, CST, CST_PIS, CST_COFINS, QTD, PRECO, VALOR_ITEM, VDESCONTO, OUTROS, ALIQ_ICMS, "
+                                              "BASE_ICMS, VALOR_ICMS, ALIQ_PIS_ICMS, BASE_PIS_ICMS, VALOR_PIS_ICMS, ALIQ_COFINS_ICMS, "
+                                              "BASE_COFINS_ICMS, VALOR_COFINS_ICMS, BASE_ISS, ALIQ_ISS, VALOR_ISS, TRIB_MUN, TRIB_EST, "
+                                              "TRIB_FED, TRIB_IMP) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, CAST(? AS NUMERIC(18,3)), "
+                                              "CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), "
+                                              "CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), "
+                                              "CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), "
+                                              "CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), "
+                                              "CAST(? AS NUMERIC(18,2)), 0, 0, 0, CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), "
+                                              "CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)))"),
+                               { chaves[n - 1], codigo, n, p.codigo, p.codBarra.left(14), p.ncm.left(10), p.cfop.left(4), p.cest.left(8),
+                                 p.tipo.left(30), p.unidade.left(3), p.csosn.left(4), p.cstIcms.left(3), p.csts.left(2), p.csts.left(2),
+                                 txt(k.qtd, 3), txt(SimpleRoundTo(k.preco, 2)), txt(i.valorItem), txt(i.vDesconto), txt(i.acrescimo),
+                                 txt(SimpleRoundTo(k.aliqIcms, 2)), txt(k.bIcms), txt(k.vIcms), txt(SimpleRoundTo(p.aliqPis, 2)),
+                                 txt(k.bPis), txt(k.vPis), txt(SimpleRoundTo(p.aliqCof, 2)), txt(k.bCof), txt(k.vCof), txt(k.tMun),
+                                 txt(k.tEst), txt(k.tFed), txt(k.tImp) });
                 }
-                if (crt == 1)
-                    baseIcms = valorIcms = Currency();
-                const QDate hoje = QDate::currentDate();
-                QSqlQuery u = c.executar(
-                    QStringLiteral("UPDATE NFCE_MASTER SET FKEMPRESA = ?, FK_USUARIO = ?, FK_CAIXA = ?, FK_VENDEDOR = ?, CPF_NOTA = ?, "
-                                   "OBSERVACOES = ?, TIPO_DESCONTO = ?, DINHEIRO = CAST(? AS NUMERIC(18,2)), TROCO = CAST(? AS NUMERIC(18,2)), "
-                                   "ID_CLIENTE = COALESCE(ID_CLIENTE, ?), DATA_EMISSAO = ?, DATA_SAIDA = ?, "
-                                   "SUBTOTAL = CAST(? AS NUMERIC(18,2)), DESCONTO = CAST(? AS NUMERIC(18,2)), OUTROS = CAST(? AS NUMERIC(18,2)), "
-                                   "TOTAL = CAST(? AS NUMERIC(18,2)), BASEICMS = CAST(? AS NUMERIC(18,2)), TOTALICMS = CAST(? AS NUMERIC(18,2)), "
-                                   "BASEICMSPIS = CAST(? AS NUMERIC(18,2)), TOTALICMSPIS = CAST(? AS NUMERIC(18,2)), "
-                                   "BASEICMSCOF = CAST(? AS NUMERIC(18,2)), TOTALICMSCOFINS = CAST(? AS NUMERIC(18,2)), BASEISS = 0, TOTALISS = 0, "
-                                   "TRIB_MUN = CAST(? AS NUMERIC(18,2)), TRIB_EST = CAST(? AS NUMERIC(18,2)), TRIB_FED = CAST(? AS NUMERIC(18,2)), "
-                                   "TRIB_IMP = CAST(? AS NUMERIC(18,2)) WHERE CODIGO = ?"),
-                    { empresa, usuario, caixa, vendedor, cpfNota.left(20), observacoes, tipoDesconto.left(15), txt(dinheiro), txt(troco),
-                      semCliente ? cliente : nuloInt(), hoje, hoje, txt(subtotal), txt(descontos), txt(acrescimoVenda),
-                      txt(subtotal - descontos + outros), txt(baseIcms), txt(valorIcms), txt(basePis), txt(valorPis), txt(baseCofins),
-                      txt(valorCofins), txt(tribMun), txt(tribEst), txt(tribFed), txt(tribImp), codigo });
-                if (u.numRowsAffected() != 1)
-                    throw Erro(QStringLiteral("A NFC-e da venda %1 foi excluída em outro terminal.").arg(venda));
                 codigoMestre = codigo;
                 m_numero = numeroGravado;
-                m_linhas = int(linhas.size());
-    });
+                m_linhas = int(calculadas.size());
+                if (depois)
+                    depois(codigo);
+        },
+        ModoTransacao::Preparadas);
     return codigoMestre;
 }
 

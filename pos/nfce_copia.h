@@ -8,10 +8,16 @@
 // product without its row, an NCM without an IBPT row, a rate that is not a number): the message
 // says which. A new master row takes its number within the terminal's series under the series'
 // lock row (NFCE_NUMERACAO), so two terminals never take one number; a row copied before keeps
-// its number, numeric code, series and model.
+// its number, numeric code, series and model. When the company keeps fiscal stock, the copy
+// locks the rows of the products it declares and checks their free fiscal balance
+// (EstoqueFiscalLogica::TravaEConfereNaCopia): the document's lines are what its authorisation
+// will take, so two terminals never both declare the last fiscal unit.
+//
+// The copy's statements are prepared once per connection (ModoTransacao::Preparadas).
 #include "base/currency.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace quorel {
@@ -25,8 +31,11 @@ public:
     explicit CopiaNFCe(TDados& dados);
 
     // Copies the open sale of the company in use; returns the master's CODIGO. Throws Erro
-    // with the operator's message (nothing written) or ErroBanco.
-    int ImportaPedido(int venda);
+    // with the operator's message (nothing written) or ErroBanco. `depois`, when given, runs in
+    // the copy's transaction once the rows are written (with the master's CODIGO; numero() is
+    // set): what it writes commits with the copy, what it throws undoes the copy, and a
+    // conflict with another terminal runs both again.
+    int ImportaPedido(int venda, const std::function<void(int mestre)>& depois = {});
 
     // The number and the line count of the document the last copy wrote.
     int numero() const { return m_numero; }

@@ -58,7 +58,7 @@ int reservarNumeroNFCe(TDados& dados, int empresa, const SerieTerminal& terminal
     return numero;
 }
 
-void emTransacaoEntreTerminais(Conexao& c, const std::function<void()>& fn)
+void emTransacaoEntreTerminais(Conexao& c, const std::function<void()>& fn, ModoTransacao modo)
 {
     // Terminals numbering at once meet on the series' lock row: the loser's transaction ends in
     // an update conflict and runs again on fresh data, with a growing random pause, for as long
@@ -66,7 +66,7 @@ void emTransacaoEntreTerminais(Conexao& c, const std::function<void()>& fn)
     const auto prazo = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (int tentativa = 1;; ++tentativa) {
         try {
-            c.emTransacao(fn, 1);
+            c.emTransacao(fn, 1, modo);
             return;
         } catch (const ErroBanco& e) {
             // A conflict, or two terminals creating the lock row of a new series at once: run again.

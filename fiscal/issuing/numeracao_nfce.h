@@ -4,12 +4,13 @@
 // coupon) numbers here, so two terminals never take one number: the series' lock row
 // NFCE_NUMERACAO (company, series) is created or updated by every number taken and stays locked
 // until the writer commits; the unique index UNQ_NFCE_MASTER_NUMERO refuses a number used twice.
+#include "db/conexao.h"
+
 #include <QString>
 #include <QVariant>
 #include <functional>
 
 namespace quorel {
-class Conexao;
 class TDados;
 } // namespace quorel
 
@@ -34,6 +35,6 @@ int reservarNumeroNFCe(TDados& dados, int empresa, const SerieTerminal& terminal
 // Runs fn in one transaction; an update conflict or a duplicate key met with another terminal
 // runs it again on fresh data, after a short random pause, for up to 30 seconds. Inside a
 // transaction of the caller it runs once and the conflict reaches the caller.
-void emTransacaoEntreTerminais(Conexao& c, const std::function<void()>& fn);
+void emTransacaoEntreTerminais(Conexao& c, const std::function<void()>& fn, ModoTransacao modo = ModoTransacao::Driver);
 
 } // namespace quorel::issuing

@@ -217,7 +217,9 @@ FonteNFCe lerFonteNFCe(TDados& dados, const EmissaoNFCe& e)
     const int empresa = empresaEmUso(dados);
 
     Dataset d(dados.Conexao);
-    d.setSql(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = :CODIGO"));
+    // Only the columns the document uses: the company row is wide.
+    d.setSql(QStringLiteral("SELECT CNPJ, IE, IM, RAZAO, FANTASIA, FONE, CEP, ENDERECO, NUMERO, COMPLEMENTO, BAIRRO, CIDADE, UF, "
+                            "ID_CIDADE, ID_UF, CRT, INFORMAR_GTIN, RESPONSAVEL_TECNICO, OBSNFCE FROM EMPRESA WHERE CODIGO = :CODIGO"));
     d.setParametro(QStringLiteral("CODIGO"), empresa);
     d.abrir();
     if (d.vazio())
@@ -273,7 +275,7 @@ FonteNFCe lerFonteNFCe(TDados& dados, const EmissaoNFCe& e)
 
     if (!f.mestre.idCliente.isNull()) {
         d.fechar();
-        d.setSql(QStringLiteral("SELECT * FROM PESSOA WHERE CODIGO = :ID"));
+        d.setSql(QStringLiteral("SELECT RAZAO, FONE1, CEP, ENDERECO, NUMERO, BAIRRO, MUNICIPIO, UF, CODMUN FROM PESSOA WHERE CODIGO = :ID"));
         d.setParametro(QStringLiteral("ID"), f.mestre.idCliente);
         d.abrir();
         if (!d.vazio())
@@ -284,8 +286,10 @@ FonteNFCe lerFonteNFCe(TDados& dados, const EmissaoNFCe& e)
     // The products of every line in one read.
     bool temBeneficio = false;
     d.fechar();
-    d.setSql(QStringLiteral("SELECT CODIGO, COD_BENEFICIO, ORIGEM, MOTIVO_DESONERACAO, COMBUSTIVEL, ANP, GLP, GNN, GNI, "
-                            "PESO_LIQ, DESCRICAO FROM PRODUTO WHERE CODIGO IN (SELECT ID_PRODUTO FROM NFCE_DETALHE WHERE FKVENDA = :MESTRE)"));
+    // Reached from the document's lines (a subquery would pass over the whole product register).
+    d.setSql(QStringLiteral("SELECT P.CODIGO, P.COD_BENEFICIO, P.ORIGEM, P.MOTIVO_DESONERACAO, P.COMBUSTIVEL, P.ANP, P.GLP, P.GNN, "
+                            "P.GNI, P.PESO_LIQ, P.DESCRICAO FROM NFCE_DETALHE D JOIN PRODUTO P ON P.CODIGO = D.ID_PRODUTO "
+                            "WHERE D.FKVENDA = :MESTRE"));
     d.setParametro(QStringLiteral("MESTRE"), f.mestre.codigo);
     d.abrir();
     for (d.primeiro(); !d.eof(); d.proximo()) {

@@ -4,6 +4,10 @@
 //     time: one item only, stock never below zero, every number once (threads with their own
 //     connections on the embedded engine; separate processes on the Firebird server, each issuing
 //     against the tax-authority simulator, which refuses a number used twice);
+//   - terminals selling the last fiscal unit of a product (the company keeps fiscal stock apart)
+//     at the same time: one document declares it, the others are refused "Existem produtos sem
+//     estoque fiscal!" and their sales stay open (threads on any engine; processes on the server
+//     going through F10 + F4 against the simulator, QUOREL_CORRIDAS rounds);
 //   - SIGKILL at random points of F10 + F4 (some sends timing out into contingency), then the
 //     next start finishing what is left, as the counter and the NFC-e screen would: nothing
 //     half-written, and no sale's NFC-e issued under a second key. QUOREL_MORTES sets how many
@@ -12,6 +16,7 @@
 #include "fiscal/core/chave.h"
 #include "fiscal/issuing/retorno_nfce.h"
 #include "pos/itens.h"
+#include "pos/estoque_fiscal.h"
 #include "pos/nfce_copia.h"
 #include "pos/pdv.h"
 #include "pos/tests/ambiente_nfce.h"
@@ -67,10 +72,20 @@ ResultadoTerminal trabalharComoTerminal(TDados& t, DialogosRoteiro& d, int venda
     }
     issuing::TdmNFe& modulo = issuing::TdmNFe::global(t);
     modulo.aoConfigurar = [&](issuing::ComponentesNFe& c) { apontarParaSimulador(c, urlSim, caSim, timeoutMs); };
-    if (imprimirPronto) {
+    // Terminals started together wait at a gate inside their first F4 for the test's word.
+    bool portao = imprimirPronto && qEnvironmentVariableIsSet("QUOREL_NFCE_PORTAO");
+    const auto pronto = [&] {
         std::puts("pronto");
         std::fflush(stdout);
-    }
+        if (!portao)
+            return;
+        portao = false;
+        char linha[16];
+        if (!std::fgets(linha, sizeof linha, stdin))
+            r.erros << QStringLiteral("o teste não abriu o portão");
+    };
+    if (imprimirPronto && !portao)
+        pronto();
     for (const int v : vendas) {
         const QString situacao = t.Conexao.valor(QStringLiteral("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?"), { v }).toString().trimmed();
         try {
@@ -84,6 +99,13 @@ ResultadoTerminal trabalharComoTerminal(TDados& t, DialogosRoteiro& d, int venda
                     r.erros << QStringLiteral("F10 da venda %1: %2").arg(v).arg(d.mensagens().join(u' '));
                     continue;
                 }
+                // The gate stands where F4 has checked the fiscal stock and not yet copied: every
+                // terminal has seen the unit free, and the copies meet.
+                if (portao)
+                    p.progresso = [&](int passo) {
+                        if (passo == 25 && portao)
+                            pronto();
+                    };
                 p.btnTransmitirClick();
                 if (p.vFinalizou)
                     ++r.finalizadas;
@@ -186,6 +208,31 @@ protected:
                 { nome(i), QString(QStringLiteral("file:") + pastaSaida + QStringLiteral("/impressora%1.prn").arg(i)) });
     }
     static QString nome(int i) { return QStringLiteral("CAIXA%1").arg(i, 2, 10, QLatin1Char('0')); }
+    // Product 61: plenty of real stock, `fiscal` units of fiscal stock; the company keeps fiscal
+    // stock apart.
+    void produtoFiscal(const char* fiscal)
+    {
+        sql("UPDATE EMPRESA SET EXIBE_ESTOQUE_FISCAL = 'S' WHERE CODIGO = 1");
+        sql("UPDATE OR INSERT INTO PRODUTO (CODIGO, DESCRICAO, CODBARRA, PR_VENDA, QTD_ATUAL, QTD_FISCAL, UNIDADE, SERVICO, ATIVO, EMPRESA, "
+            "NCM, CFOP, CSTICMS, CSOSN, CSTS, TIPO) VALUES (61, 'ULTIMA FISCAL', '7899999000617', 9.90, 1000, ?, 'UN', 'N', 'S', 1, "
+            "'10063021', '5102', '000', '102', '01', '00-MERCADORIA PARA REVENDA') MATCHING (CODIGO)",
+            { QString::fromLatin1(fiscal) });
+    }
+    // An open sale of one unit of product 61.
+    int vendaFiscal()
+    {
+        const int v = novaVenda({ "9.90" });
+        sql("UPDATE VENDAS_DETALHE SET ID_PRODUTO = 61 WHERE FKVENDA = ?", { v });
+        return v;
+    }
+    // What the company's documents declare of product 61, by status.
+    QString declaradoFiscal(const char* situacoes)
+    {
+        const QByteArray q = QByteArray("SELECT CAST(COALESCE(SUM(D.QTD), 0) AS NUMERIC(18,3)) FROM NFCE_DETALHE D JOIN NFCE_MASTER M "
+                                        "ON M.CODIGO = D.FKVENDA WHERE D.ID_PRODUTO = 61 AND M.SITUACAO IN (")
+            + situacoes + ")";
+        return decimal(q.constData());
+    }
     // An open sale without items (for the last unit) and sales of one item each.
     int vendaVazia()
     {
@@ -303,6 +350,60 @@ TEST_F(NFCeTerminais, ConexoesDisputandoUltimaUnidadeENumeros)
     EXPECT_EQ(contar("SELECT MAX(NUMERO) FROM NFCE_MASTER"), Terminais * PorTerminal);
 }
 
+// Threads with their own connections copying, at the same moment, sales that each sell the
+// last fiscal unit: one copy declares it; every other one is refused and writes nothing.
+TEST_F(NFCeTerminais, ConexoesDisputandoUltimaUnidadeFiscal)
+{
+    constexpr int Terminais = 4;
+    terminais(Terminais);
+    produtoFiscal("1");
+    QList<int> vendas;
+    for (int i = 1; i <= Terminais; ++i)
+        vendas << vendaFiscal();
+    const ConfigBanco config = dados.Conexao.config();
+    std::latch prontos(Terminais);
+    std::atomic<int> copiadas { 0 }, recusadas { 0 };
+    QStringList erros;
+    std::mutex trava;
+    std::vector<std::thread> threads;
+    for (int i = 1; i <= Terminais; ++i)
+        threads.emplace_back([&, i] {
+            try {
+                DialogosRoteiro d;
+                TDados t(d);
+                t.conectar(config);
+                prepararTerminal(t, nome(i), dados.idCaixa, dados.Lote);
+                // Every terminal has read the stock (one unit free) before any of them copies.
+                if (pos::EstoqueFiscalLogica::VerificaEstoqueFiscal(t, vendas[i - 1])) {
+                    std::lock_guard l(trava);
+                    erros << QStringLiteral("terminal %1 não viu a unidade livre").arg(i);
+                }
+                prontos.arrive_and_wait();
+                try {
+                    pos::CopiaNFCe(t).ImportaPedido(vendas[i - 1]);
+                    ++copiadas;
+                } catch (const Erro& e) {
+                    if (e.mensagem() == pos::EstoqueFiscalLogica::mensagemSemEstoqueFiscal()) {
+                        ++recusadas;
+                    } else {
+                        std::lock_guard l(trava);
+                        erros << e.mensagem();
+                    }
+                }
+            } catch (const std::exception& e) {
+                std::lock_guard l(trava);
+                erros << QString::fromUtf8(e.what());
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(copiadas.load(), 1);
+    EXPECT_EQ(recusadas.load(), Terminais - 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER"), 1);
+    EXPECT_EQ(declaradoFiscal("'O', 'G', 'T'"), QStringLiteral("1.000"));
+}
+
 // Processes on the server, each a whole counter: the item race, then F4 against the authority.
 TEST_F(NFCeTerminais, ProcessosNoServidorVendemAUltimaUnidadeETransmitem)
 {
@@ -348,6 +449,84 @@ TEST_F(NFCeTerminais, ProcessosNoServidorVendemAUltimaUnidadeETransmitem)
     EXPECT_EQ(chaves.size(), n);
     for (auto it = chaves.begin(); it != chaves.end(); ++it)
         EXPECT_EQ(it.value().size(), 1) << it.key();
+}
+
+
+// Processes on the server, each a whole counter, issuing at the same moment (F10 + F4, all of them
+// past F4's first check of the fiscal stock before any copies) a sale of the last fiscal unit: in every round one NFC-e is authorised with it, the other
+// terminals are told "Existem produtos sem estoque fiscal!" and their sales stay open with no
+// document; fiscal stock ends at zero, never below. QUOREL_CORRIDAS sets the rounds.
+TEST_F(NFCeTerminais, ProcessosNoServidorDisputamAUltimaUnidadeFiscal)
+{
+    if (!BancoTeste::noServidor())
+        GTEST_SKIP() << "processos separados só compartilham um banco pelo servidor";
+    if (!iniciarSimulador())
+        GTEST_SKIP() << "simulador da SEFAZ indisponível";
+    constexpr int Terminais = 3;
+    const int corridas = qEnvironmentVariableIsSet("QUOREL_CORRIDAS") ? qEnvironmentVariableIntValue("QUOREL_CORRIDAS") : 2;
+    terminais(Terminais);
+    produtoFiscal("0");
+    for (int corrida = 0; corrida < corridas; ++corrida) {
+        SCOPED_TRACE(corrida);
+        sql("UPDATE PRODUTO SET QTD_FISCAL = 1 WHERE CODIGO = 61");
+        QList<int> vendas;
+        std::vector<std::unique_ptr<QProcess>> filhos;
+        for (int i = 1; i <= Terminais; ++i) {
+            vendas << vendaFiscal();
+            QProcessEnvironment env = ambienteFilho(nome(i), 0, { vendas.last() }, 8000);
+            env.insert(QStringLiteral("QUOREL_NFCE_PORTAO"), QStringLiteral("1"));
+            filhos.push_back(iniciarFilho(env));
+        }
+        for (auto& p : filhos) {
+            QElapsedTimer r;
+            r.start();
+            bool pronto = false;
+            while (!pronto && p->state() != QProcess::NotRunning && r.elapsed() < 60000) {
+                if (p->canReadLine())
+                    pronto = p->readLine().startsWith("pronto");
+                else
+                    p->waitForReadyRead(100);
+            }
+            ASSERT_TRUE(pronto) << p->readAllStandardError().toStdString();
+        }
+        for (auto& p : filhos)
+            p->write("vai\n");
+        int finalizadas = 0, recusadas = 0;
+        for (auto& p : filhos) {
+            ASSERT_TRUE(p->waitForFinished(120000));
+            const QString saida = QString::fromUtf8(p->readAllStandardOutput());
+            const QString erro = QString::fromUtf8(p->readAllStandardError());
+            const qsizetype i = saida.indexOf(QStringLiteral("finalizadas="));
+            ASSERT_GE(i, 0) << saida.toStdString() << erro.toStdString();
+            const int f = saida.mid(i + 12, 1).toInt();
+            finalizadas += f;
+            // A terminal that did not finish was refused for the fiscal stock, and for nothing else.
+            if (f == 0) {
+                EXPECT_TRUE(erro.contains(pos::EstoqueFiscalLogica::mensagemSemEstoqueFiscal())) << erro.toStdString();
+                ++recusadas;
+            }
+        }
+        EXPECT_EQ(finalizadas, 1);
+        EXPECT_EQ(recusadas, Terminais - 1);
+        int fechadas = 0;
+        for (int v : vendas) {
+            const QString s = situacaoVenda(v);
+            if (s == QLatin1String("F")) {
+                ++fechadas;
+                EXPECT_EQ(texto("SELECT SITUACAO FROM NFCE_MASTER WHERE FK_VENDA = ?", { v }), QStringLiteral("T")) << v;
+            } else {
+                EXPECT_EQ(s, QStringLiteral("X")) << v;
+                EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE FK_VENDA = ?", { v }), 0) << v;
+            }
+        }
+        EXPECT_EQ(fechadas, 1);
+        EXPECT_EQ(decimal("SELECT CAST(QTD_FISCAL AS NUMERIC(18,3)) FROM PRODUTO WHERE CODIGO = 61"), QStringLiteral("0.000"));
+        EXPECT_EQ(declaradoFiscal("'O', 'G'"), QStringLiteral("0.000"));
+        if (HasFailure())
+            break;
+    }
+    EXPECT_EQ(declaradoFiscal("'T'"), QStringLiteral("%1.000").arg(corridas));
+    std::printf("corridas: %d, %d terminais cada\n", corridas, Terminais);
 }
 
 
