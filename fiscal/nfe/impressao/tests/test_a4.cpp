@@ -587,7 +587,9 @@ TEST_F(A4, CanhotoNoRodapeEmBarraELogo)
     // The top 25 mm of the page hold the stub only.
     EXPECT_TRUE(codigosDoPdf(arquivo, 300, 300).contains(QStringLiteral("CODE-128:") + chaveDe(curta)));
     int barras = 0;
-    for (const relatorio::Operacao& op : danfe.GerarDANFE(curta).paginas[0].operacoes)
+    // The document is held: a range over a part of a temporary would read freed memory.
+    const relatorio::Documento comBarras = danfe.GerarDANFE(curta);
+    for (const relatorio::Operacao& op : comBarras.paginas[0].operacoes)
         barras += op.tipo == relatorio::TipoOperacao::Barras && op.conteudo == chaveDe(curta);
     EXPECT_EQ(barras, 2);
     danfe.PosCanhotoLayout = TPosReciboLayout::prlPadrao;
