@@ -18,19 +18,23 @@ namespace quorel::financeiro {
 
 namespace {
 
-// A register dialog that owns its logic.
+// The owner of a register dialog's logic.
 template <typename Logica>
-class TelaRegistro : public TfrmCadastroLista {
+struct DonoDaLogica {
+    std::unique_ptr<Logica> m_logicaPropria;
+};
+
+// The logic is held by a base that comes first, so it is made before the window and outlives it:
+// the window's destructor still lets go of the logic's callbacks.
+template <typename Logica>
+class TelaRegistro : private DonoDaLogica<Logica>, public TfrmCadastroLista {
 public:
     TelaRegistro(std::unique_ptr<Logica> logica, const QString& legenda, QWidget* pai)
-        : TfrmCadastroLista(*logica, legenda, pai)
-        , m_logica(std::move(logica))
+        : DonoDaLogica<Logica> { std::move(logica) }
+        , TfrmCadastroLista(*this->m_logicaPropria, legenda, pai)
     {
     }
-    Logica& logica() { return *m_logica; }
-
-private:
-    std::unique_ptr<Logica> m_logica;
+    Logica& logica() { return *this->m_logicaPropria; }
 };
 
 template <typename Logica>

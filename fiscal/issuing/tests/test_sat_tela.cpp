@@ -477,7 +477,7 @@ TEST_F(FechamentoMes, GeraListaZipEEnviaAoContador)
     ASSERT_FALSE(progresso.isEmpty());
     EXPECT_EQ(progresso.last(), std::make_pair(11, 11));
     ASSERT_EQ(servidor.mensagens().size(), 1);
-    const MensagemSmtp& s = servidor.mensagens().first();
+    const MensagemSmtp s = servidor.mensagens().first();
     EXPECT_EQ(s.usuario, QByteArray("loja@mercearia.test"));
     EXPECT_EQ(s.para, (QList<QByteArray> { "contador@escritorio.test", "loja@mercearia.test" }));
     const MimeDecodificado mime = decodificarMime(s.dados);

@@ -1044,7 +1044,8 @@ relatorio::Documento TfrlDANFeRLRetrato::Gerar()
         const double largura = 327, altura = 234;
         const double esquerda = (pag.larguraUtil() - largura) / 2;
         const QMarginsF margens = TDFeReportFortes::AjustarMargem(m_danfe);
-        pag.fundo = [&, esquerda, margens](int pagina, const QHash<QString, double>& marcas) {
+        // Every value by copy: the watermark is drawn when each page closes, after this block.
+        pag.fundo = [this, esquerda, margens, largura, altura](int pagina, const QHash<QString, double>& marcas) {
             double topo = unidades(margens.top()) + 300;
             if (pagina == 1 && marcas.contains(QStringLiteral("itens")) && marcas.contains(QStringLiteral("dadosAdicionais"))) {
                 const double a = marcas.value(QStringLiteral("itens")), d = marcas.value(QStringLiteral("dadosAdicionais"));

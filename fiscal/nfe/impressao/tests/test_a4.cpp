@@ -601,7 +601,8 @@ TEST_F(A4, CanhotoNoRodapeEmBarraELogo)
     const relatorio::Operacao* img = operacao(comLogo.paginas[0], relatorio::TipoOperacao::Imagem);
     ASSERT_TRUE(img);
     danfe.LogoemCima = true;
-    const relatorio::Operacao* acima = operacao(danfe.GerarDANFE(curta).paginas[0], relatorio::TipoOperacao::Imagem);
+    const relatorio::Documento logoEmCima = danfe.GerarDANFE(curta);
+    const relatorio::Operacao* acima = operacao(logoEmCima.paginas[0], relatorio::TipoOperacao::Imagem);
     ASSERT_TRUE(acima);
     EXPECT_LT(acima->caixa.top(), img->caixa.top());
     EXPECT_GT(acima->caixa.width(), img->caixa.width());
