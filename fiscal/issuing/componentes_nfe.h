@@ -16,8 +16,11 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace quorel::issuing {
+
+struct LeituraAjustesFiscais;
 
 // The DANFE printer linked to the NF-e component.
 enum class QualDANFe {
@@ -71,6 +74,9 @@ public:
     // Told after each change of a printer's settings (set-up, taxes of a filled document).
     std::function<void(QualDANFe, const AjustesDANFe&)> DANFeAjustado;
     void avisarDANFe(QualDANFe qual);
+
+    // The rows the last set-up read (configuracao_fiscal.cpp), kept while they are unchanged.
+    std::shared_ptr<LeituraAjustesFiscais> leituraAjustes;
 };
 
 } // namespace quorel::issuing
