@@ -75,8 +75,11 @@ public:
     std::function<void(QualDANFe, const AjustesDANFe&)> DANFeAjustado;
     void avisarDANFe(QualDANFe qual);
 
-    // The rows the last set-up read (configuracao_fiscal.cpp), kept while they are unchanged.
+    // The rows the last set-up read (configuracao_fiscal.cpp), kept while they are unchanged,
+    // and the certificate file it last handed over (name, time and size: a file replaced under
+    // the same name is read again).
     std::shared_ptr<LeituraAjustesFiscais> leituraAjustes;
+    QString arquivoCertificadoEntregue;
 };
 
 } // namespace quorel::issuing

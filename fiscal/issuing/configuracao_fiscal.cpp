@@ -258,8 +258,17 @@ void configurarDFe(const LeituraAjustesFiscais& l, ComponentesNFe& c, const QStr
         // this platform does not have, so a row holding both keeps using its file.
         const QString arquivo = cfg.texto(QStringLiteral("CAMINHO_CERTIFICADO")).trimmed();
         const QString serie = cfg.texto(QStringLiteral("NUMEROSERIECERTFICADO")).trimmed();
-        if (!arquivo.isEmpty())
+        if (!arquivo.isEmpty()) {
+            // The component keeps the certificate it loaded while the name stays the same: a
+            // file replaced under that name (a renewed certificate) is handed over again.
+            const QFileInfo f(arquivo);
+            const QString entregue = arquivo + u'|' + QString::number(f.lastModified().toMSecsSinceEpoch()) + u'|'
+                + QString::number(f.size());
+            if (!c.arquivoCertificadoEntregue.isEmpty() && c.arquivoCertificadoEntregue != entregue && cert.ArquivoPFX() == arquivo)
+                cert.setArquivoPFX(QString());
             cert.setArquivoPFX(arquivo);
+            c.arquivoCertificadoEntregue = entregue;
+        }
         else if (!serie.isEmpty())
             cert.setNumeroSerie(serie);
     }
