@@ -2,12 +2,12 @@
 
 #include "fiscal/core/fiscalutil.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -353,14 +353,19 @@ bool RAVOrIVi::Gravar(const QString& NomeArquivo, const QString& ConteudoXML, co
                 if (!f.open(QIODevice::WriteOnly) || f.write(conteudo.toUtf8()) < 0 || !f.commit())
                     throw VIROrEZoZevuverev(QStringLiteral("Não foi possível gravar o arquivo: ") + destino);
             } else {
-                // Written beside it and renamed over it: a reader sees the old file or the new one.
-                const QString temporario = destino + QStringLiteral(".tmp-") + QString::number(QCoreApplication::applicationPid());
-                QFile f(temporario);
+                // Written beside it under a name of its own (two terminals may write the same
+                // trace) and renamed over it: a reader sees the old file or the new one.
+                QTemporaryFile f(destino + QStringLiteral(".XXXXXX"));
+                f.setAutoRemove(false);
                 const QByteArray bytes = conteudo.toUtf8();
-                const bool escrito = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush();
+                const bool escrito = f.open()
+                    && f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther)
+                    && f.write(bytes) == bytes.size() && f.flush();
+                const QString temporario = f.fileName();
                 f.close();
                 if (!escrito || std::rename(QFile::encodeName(temporario).constData(), QFile::encodeName(destino).constData()) != 0) {
-                    QFile::remove(temporario);
+                    if (!temporario.isEmpty())
+                        QFile::remove(temporario);
                     throw VIROrEZoZevuverev(QStringLiteral("Não foi possível gravar o arquivo: ") + destino);
                 }
             }
