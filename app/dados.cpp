@@ -267,11 +267,13 @@ int TDados::Numerador(const QString& Tabela, const QString& Campo, const QVarian
                                        { gerador.left(31) })
                                 .isValid();
         if (existe) {
-            // Keep the generator at or above the highest key, whatever wrote the rows before.
-            const qint64 maior = Conexao.valor(QStringLiteral("SELECT MAX(%1) FROM %2").arg(campo, tabela)).toLongLong();
+            // Keep the generator at or above the highest key, whatever wrote the rows before. Only
+            // the keys above the generator matter: read through the key's index from there, not
+            // over the whole table (the first sale of the day would wait for a shop's history).
             const qint64 atual = Conexao.valor(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(gerador)).toLongLong();
-            if (atual < maior)
-                Conexao.valor(QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(gerador).arg(maior - atual));
+            const QVariant acima = Conexao.valor(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %1 > ?").arg(campo, tabela), { atual });
+            if (!acima.isNull() && acima.toLongLong() > atual)
+                Conexao.valor(QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(gerador).arg(acima.toLongLong() - atual));
         }
         m_geradorSincronizado.insert(chave, existe);
     }
@@ -282,9 +284,9 @@ int TDados::Numerador(const QString& Tabela, const QString& Campo, const QVarian
             const qint64 v = Conexao.valor(QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(gerador)).toLongLong();
             if (!Conexao.valor(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(tabela, campo), { v }).isValid())
                 return static_cast<int>(v);
-            const qint64 maior = Conexao.valor(QStringLiteral("SELECT MAX(%1) FROM %2").arg(campo, tabela)).toLongLong();
-            if (maior > v)
-                Conexao.valor(QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(gerador).arg(maior - v));
+            const QVariant acima = Conexao.valor(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %1 > ?").arg(campo, tabela), { v });
+            if (!acima.isNull() && acima.toLongLong() > v)
+                Conexao.valor(QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(gerador).arg(acima.toLongLong() - v));
         }
         return Conexao.valor(QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(gerador)).toInt();
     }

@@ -37,6 +37,7 @@
 #include <QSqlQuery>
 #include "fiscal/issuing/registros_nfce.h"
 #include <QRegularExpression>
+#include <QThread>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -211,8 +212,18 @@ void medirF4(benchmark::State& state, bool estoqueFiscal)
     a.sql(QStringLiteral("UPDATE EMPRESA SET EXIBE_ESTOQUE_FISCAL = ?"), { estoqueFiscal ? QStringLiteral("S") : QStringLiteral("N") });
     int falhas = 0;
     qint64 troca = 0, total = 0, transacoes = 0;
+    // The cashier's pause between two sales (QUOREL_BENCH_PAUSA_MS, 100 by default, untimed). A
+    // request sent within the kernel's delayed-acknowledgement window (about 40 ms) of the last
+    // answer makes the connection "interactive": the simulator then writes its answer's headers
+    // and body in two segments and waits up to 40 ms for our acknowledgement of the first. No
+    // counter sends a sale that fast after the previous receipt; 0 shows that wait.
+    bool pausaOk = false;
+    const int pausa = qEnvironmentVariableIntValue("QUOREL_BENCH_PAUSA_MS", &pausaOk);
+    const unsigned long pausaMs = pausaOk && pausa >= 0 ? unsigned(pausa) : 100u;
     for (auto _ : state) {
         state.PauseTiming();
+        if (pausaMs > 0)
+            QThread::msleep(pausaMs);
         auto p = a.vendaPaga();
         a.dialogos.registros.clear();
         // The exchanges with the authority, timed where the component runs them.

@@ -4,7 +4,6 @@
 
 #include <QHash>
 #include <QMutex>
-#include <QRegularExpression>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -136,6 +135,26 @@ int Dataset::garantirCampo(const QString& campo)
     return i;
 }
 
+namespace {
+
+// The first ":NAME" of the text naming the parameter, spelt as the text spells it (case aside);
+// whole names only: a parameter COD must not bind the ":CODIGO" of the text. Empty when none.
+QString marcadorNoTexto(const QString& sql, const QString& nome)
+{
+    const QString procurado = u':' + nome;
+    for (qsizetype i = sql.indexOf(procurado, 0, Qt::CaseInsensitive); i >= 0;
+         i = sql.indexOf(procurado, i + 1, Qt::CaseInsensitive)) {
+        const qsizetype fim = i + procurado.size();
+        const QChar seguinte = fim < sql.size() ? sql.at(fim) : QChar();
+        const bool continuaNome = (seguinte.unicode() < 128 && seguinte.isLetterOrNumber()) || seguinte == u'_' || seguinte == u'$';
+        if (!continuaNome)
+            return sql.mid(i, procurado.size());
+    }
+    return {};
+}
+
+} // namespace
+
 void Dataset::abrir()
 {
     if (ativo())
@@ -147,13 +166,9 @@ void Dataset::abrir()
     QSqlQuery q = m_conexao.executar(sql, [this, &sql](QSqlQuery& consulta) {
         // Bind every ":NAME" the text uses; unknown names are left for the driver to report.
         for (auto it = m_parametros.cbegin(); it != m_parametros.cend(); ++it) {
-            // Whole names only: a parameter COD must not bind the ":CODIGO" of the text.
-            const QRegularExpression marcador(u':' + QRegularExpression::escape(it.key())
-                                                  + QStringLiteral("(?![A-Za-z0-9_$])"),
-                                              QRegularExpression::CaseInsensitiveOption);
-            const QRegularExpressionMatch m = marcador.match(sql);
-            if (m.hasMatch())
-                consulta.bindValue(m.captured(0), it.value()); // with the spelling the SQL text uses
+            const QString marcador = marcadorNoTexto(sql, it.key());
+            if (!marcador.isEmpty())
+                consulta.bindValue(marcador, it.value()); // with the spelling the SQL text uses
         }
     });
     m_campos.clear();

@@ -26,10 +26,12 @@ const QString& EstoqueFiscalLogica::mensagemSemEstoqueFiscal()
 QHash<int, Quantidade> EstoqueFiscalLogica::Reservado(TDados& dados, int venda)
 {
     // The pending documents are few whatever the history: they are found first by their status
-    // (IX_NFCE_MASTER_SITUACAO), then their lines.
+    // (IX_NFCE_MASTER_SITUACAO), then their lines. The company is compared as an expression: a
+    // shop has one company, so its index looks as selective as the status one and the
+    // optimizer would walk every document of the company through it.
     QSqlQuery q = dados.Conexao.executar(
         QStringLiteral("SELECT D.ID_PRODUTO, CAST(SUM(D.QTD) AS VARCHAR(30)) FROM NFCE_MASTER N "
-                       "JOIN NFCE_DETALHE D ON D.FKVENDA = N.CODIGO WHERE N.SITUACAO IN ('O', 'G') AND N.FKEMPRESA = ? "
+                       "JOIN NFCE_DETALHE D ON D.FKVENDA = N.CODIGO WHERE N.SITUACAO IN ('O', 'G') AND N.FKEMPRESA + 0 = ? "
                        "AND (N.FK_VENDA IS NULL OR N.FK_VENDA <> ?) GROUP BY D.ID_PRODUTO"),
         { dados.idEmpresa, venda });
     QHash<int, Quantidade> r;

@@ -78,3 +78,27 @@ TEST(Dataset, ChaveTrocadaPorOutroTerminalTambemRecusaAGravacao)
     EXPECT_FALSE(mensagemDe([&] { t.ds.gravar(); }).isEmpty());
     EXPECT_EQ(t.nome(10).toString(), u"UM");
 }
+
+TEST(Dataset, ParametrosPorNomeInteiroComAGrafiaDoTexto)
+{
+    teste::BancoTeste banco;
+    Conexao& c = banco.conexao();
+    c.executar(QStringLiteral("CREATE TABLE TY (ID INTEGER NOT NULL PRIMARY KEY, GRUPO INTEGER, NOME VARCHAR(20))"));
+    c.executar(QStringLiteral("INSERT INTO TY (ID, GRUPO, NOME) VALUES (1, 10, 'UM')"));
+    c.executar(QStringLiteral("INSERT INTO TY (ID, GRUPO, NOME) VALUES (2, 20, 'DOIS')"));
+    c.executar(QStringLiteral("INSERT INTO TY (ID, GRUPO, NOME) VALUES (3, 20, 'TRES')"));
+    Dataset ds(c);
+    // COD must not bind the ":CODIGO" of the text, nor G the ":Grupo"; the text's own spelling
+    // (any case) is the one bound; a parameter the text does not name is left out.
+    ds.setSql(QStringLiteral("SELECT NOME FROM TY WHERE (ID = :codigo OR ID = :Cod) AND GRUPO = :Grupo ORDER BY ID"));
+    ds.setParametro(QStringLiteral("COD"), 3);
+    ds.setParametro(QStringLiteral("CODIGO"), 2);
+    ds.setParametro(QStringLiteral("G"), 10);
+    ds.setParametro(QStringLiteral("GRUPO"), 20);
+    ds.setParametro(QStringLiteral("AUSENTE"), 99);
+    ds.abrir();
+    QStringList nomes;
+    for (ds.primeiro(); !ds.eof(); ds.proximo())
+        nomes << ds.texto(QStringLiteral("NOME")).trimmed();
+    EXPECT_EQ(nomes, (QStringList { QStringLiteral("DOIS"), QStringLiteral("TRES") }));
+}

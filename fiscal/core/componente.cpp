@@ -7,9 +7,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <QTimeZone>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace quorel {
 
@@ -328,7 +330,8 @@ bool XmlEhUTF8(const QString& AXML)
     return p >= 0 && inicio.indexOf(QStringLiteral("utf-8"), p) >= 0;
 }
 
-bool RAVOrIVi::Gravar(const QString& NomeArquivo, const QString& ConteudoXML, const QString& aPath, bool ConteudoEhUTF8)
+bool RAVOrIVi::Gravar(const QString& NomeArquivo, const QString& ConteudoXML, const QString& aPath, bool ConteudoEhUTF8,
+                      bool duravel)
 {
     Q_UNUSED(ConteudoEhUTF8)   // text is held as characters here: either way the file is UTF-8
     try {
@@ -345,9 +348,27 @@ bool RAVOrIVi::Gravar(const QString& NomeArquivo, const QString& ConteudoXML, co
             throw VIROrEZoZevuverev(QStringLiteral("Não foi possível criar a pasta: ") + pasta);
         const QString destino = pasta + info.fileName();
         if (!ConteudoXML.isEmpty() || !QFileInfo::exists(destino)) {
-            QSaveFile f(destino);
-            if (!f.open(QIODevice::WriteOnly) || f.write(conteudo.toUtf8()) < 0 || !f.commit())
-                throw VIROrEZoZevuverev(QStringLiteral("Não foi possível gravar o arquivo: ") + destino);
+            if (duravel) {
+                QSaveFile f(destino);
+                if (!f.open(QIODevice::WriteOnly) || f.write(conteudo.toUtf8()) < 0 || !f.commit())
+                    throw VIROrEZoZevuverev(QStringLiteral("Não foi possível gravar o arquivo: ") + destino);
+            } else {
+                // Written beside it under a name of its own (two terminals may write the same
+                // trace) and renamed over it: a reader sees the old file or the new one.
+                QTemporaryFile f(destino + QStringLiteral(".XXXXXX"));
+                f.setAutoRemove(false);
+                const QByteArray bytes = conteudo.toUtf8();
+                const bool escrito = f.open()
+                    && f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther)
+                    && f.write(bytes) == bytes.size() && f.flush();
+                const QString temporario = f.fileName();
+                f.close();
+                if (!escrito || std::rename(QFile::encodeName(temporario).constData(), QFile::encodeName(destino).constData()) != 0) {
+                    if (!temporario.isEmpty())
+                        QFile::remove(temporario);
+                    throw VIROrEZoZevuverev(QStringLiteral("Não foi possível gravar o arquivo: ") + destino);
+                }
+            }
         }
         return true;
     } catch (const std::exception& e) {

@@ -131,9 +131,11 @@ public:
     void LerServicoDeParams(const QString& ModeloDFe, const QString& UF, TpcnTipoAmbiente TipoAmbiente,
                             const QString& NomeServico, double& Versao, QString& URL);
 
-    // Saves a text; false only when the log hook handled the error.
+    // Saves a text; false only when the log hook handled the error. The file is replaced whole
+    // (never left half-written); `duravel` also waits for the disk before returning (documents),
+    // which copies of the exchanges kept for tracing do not need.
     bool Gravar(const QString& NomeArquivo, const QString& ConteudoXML, const QString& aPath = {},
-                bool ConteudoEhUTF8 = true);
+                bool ConteudoEhUTF8 = true, bool duravel = true);
     void FazerLog(const QString& Msg, bool& Tratado);
     // Logs "ERRO: " + the message and raises VIROrEZoZevuverev unless the hook handled it.
     void GerarException(const QString& Msg, const std::exception* E = nullptr);

@@ -163,10 +163,11 @@ void TDFeWebService::SalvarEnvio()
     if (FPArqEnv.isEmpty() || !FPDFeOwner) return;
     const QString prefixo = GerarPrefixoArquivo();
     if (FPConfiguracoes->Geral().Salvar)
-        FPDFeOwner->Gravar(prefixo + u'-' + FPArqEnv + QStringLiteral(".xml"), FPDadosMsg, {}, contemAssinatura(FPDadosMsg));
+        FPDFeOwner->Gravar(prefixo + u'-' + FPArqEnv + QStringLiteral(".xml"), FPDadosMsg, {}, contemAssinatura(FPDadosMsg),
+                           false);
     if (FPConfiguracoes->WebServices().Salvar)
         FPDFeOwner->Gravar(prefixo + u'-' + FPArqEnv + QStringLiteral("-soap.xml"), FPEnvelopeSoap, {},
-                           contemAssinatura(FPEnvelopeSoap));
+                           contemAssinatura(FPEnvelopeSoap), false);
 }
 
 void TDFeWebService::SalvarResposta()
@@ -174,9 +175,9 @@ void TDFeWebService::SalvarResposta()
     if (FPArqResp.isEmpty() || !FPDFeOwner) return;
     const QString prefixo = GerarPrefixoArquivo();
     if (FPConfiguracoes->Geral().Salvar)
-        FPDFeOwner->Gravar(prefixo + u'-' + FPArqResp + QStringLiteral(".xml"), FPRetWS, {}, true);
+        FPDFeOwner->Gravar(prefixo + u'-' + FPArqResp + QStringLiteral(".xml"), FPRetWS, {}, true, false);
     if (FPConfiguracoes->WebServices().Salvar)
-        FPDFeOwner->Gravar(prefixo + u'-' + FPArqResp + QStringLiteral("-soap.xml"), FPRetornoWS, {}, true);
+        FPDFeOwner->Gravar(prefixo + u'-' + FPArqResp + QStringLiteral("-soap.xml"), FPRetornoWS, {}, true, false);
 }
 
 void TDFeWebService::enviarPeloIntegrador(const QString& envelope)

@@ -16,8 +16,11 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace quorel::issuing {
+
+struct LeituraAjustesFiscais;
 
 // The DANFE printer linked to the NF-e component.
 enum class QualDANFe {
@@ -71,6 +74,12 @@ public:
     // Told after each change of a printer's settings (set-up, taxes of a filled document).
     std::function<void(QualDANFe, const AjustesDANFe&)> DANFeAjustado;
     void avisarDANFe(QualDANFe qual);
+
+    // The rows the last set-up read (configuracao_fiscal.cpp), kept while they are unchanged,
+    // and the certificate file it last handed over (name, time and size: a file replaced under
+    // the same name is read again).
+    std::shared_ptr<LeituraAjustesFiscais> leituraAjustes;
+    QString arquivoCertificadoEntregue;
 };
 
 } // namespace quorel::issuing

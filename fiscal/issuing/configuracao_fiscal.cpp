@@ -5,6 +5,7 @@
 #include "fiscal/issuing/registros_nfce.h"
 
 #include <QFileInfo>
+#include <QSqlQuery>
 
 namespace quorel::issuing {
 
@@ -59,14 +60,6 @@ E ordinal(const Dataset& ds, const char* coluna, int maximo, E padrao, const QSt
     return static_cast<E>(*v);
 }
 
-void abrirParametros(TDados& dados, Dataset& cfg)
-{
-    cfg.setSql(QStringLiteral("SELECT * FROM VENDAS_PARAMETROS WHERE EMPRESA = :ID"));
-    cfg.setParametro(QStringLiteral("ID"), empresaEmUso(dados));
-    cfg.abrir();
-    if (cfg.vazio())
-        throw Erro(kSemParametros);
-}
 
 // The logo only changes when the configured file exists.
 void definirLogo(AjustesDANFe& a, const QString& arquivo)
@@ -74,6 +67,74 @@ void definirLogo(AjustesDANFe& a, const QString& arquivo)
     if (!arquivo.trimmed().isEmpty() && QFileInfo(arquivo).isFile())
         a.Logo = arquivo;
 }
+
+} // namespace
+
+// The rows a set-up reads: the company's parameters, this terminal's row and the installation's
+// texts. Read again only when one of them changed: every committed change of a row gives it a
+// new record version (the number of the transaction that wrote it), so the versions of the rows
+// read, with their count, the company, the terminal and the attachment, say whether what is held
+// is still what the database has.
+struct LeituraAjustesFiscais {
+    explicit LeituraAjustesFiscais(Conexao& c)
+        : cfg(c)
+        , term(c)
+    {
+    }
+    QString marca;
+    Dataset cfg;    // VENDAS_PARAMETROS of the company
+    Dataset term;   // VENDAS_TERMINAIS of this terminal
+    QString sistema;
+    QString site;
+};
+
+namespace {
+
+QString marcaDosAjustes(TDados& dados, int empresa)
+{
+    QSqlQuery q = dados.Conexao.executar(
+        QStringLiteral("SELECT (SELECT MAX(P.RDB$RECORD_VERSION) || ':' || COUNT(*) FROM VENDAS_PARAMETROS P WHERE P.EMPRESA = ?), "
+                       "(SELECT MAX(T.RDB$RECORD_VERSION) || ':' || COUNT(*) FROM VENDAS_TERMINAIS T WHERE T.NOME = ?), "
+                       "(SELECT MAX(C.RDB$RECORD_VERSION) || ':' || COUNT(*) FROM CONFIG C), CURRENT_CONNECTION FROM RDB$DATABASE"),
+        { empresa, dados.nometerminal });
+    if (!q.next())
+        return {};
+    return QStringList { QString::number(empresa), dados.nometerminal, q.value(0).toString(), q.value(1).toString(),
+                         q.value(2).toString(), q.value(3).toString() }
+        .join(u'|');
+}
+
+// The rows of the set-up, from the component's last read when they did not change since.
+const LeituraAjustesFiscais& leituraAjustes(TDados& dados, ComponentesNFe& c)
+{
+    const int empresa = empresaEmUso(dados);
+    const QString marca = marcaDosAjustes(dados, empresa);
+    if (c.leituraAjustes && &c.leituraAjustes->cfg.conexao() == &dados.Conexao && c.leituraAjustes->marca == marca)
+        return *c.leituraAjustes;
+    c.leituraAjustes.reset();
+    auto l = std::make_shared<LeituraAjustesFiscais>(dados.Conexao);
+    l->cfg.setSql(QStringLiteral("SELECT * FROM VENDAS_PARAMETROS WHERE EMPRESA = :ID"));
+    l->cfg.setParametro(QStringLiteral("ID"), empresa);
+    l->cfg.abrir();
+    l->term.setSql(QStringLiteral("SELECT * FROM VENDAS_TERMINAIS WHERE NOME = :NOME"));
+    l->term.setParametro(QStringLiteral("NOME"), dados.nometerminal);
+    l->term.abrir();
+    l->sistema = textoSistema(dados);
+    l->site = textoSite(dados);
+    l->marca = marca;
+    c.leituraAjustes = l;
+    return *l;
+}
+
+const Dataset& parametros(const LeituraAjustesFiscais& l)
+{
+    if (l.cfg.vazio())
+        throw Erro(kSemParametros);
+    return l.cfg;
+}
+
+void configurarDFe(const LeituraAjustesFiscais& l, ComponentesNFe& c, const QString& pModelo);
+void configurarImpressao(TDados& dados, const LeituraAjustesFiscais& l, ComponentesNFe& c, const QString& pModelo);
 
 } // namespace
 
@@ -112,8 +173,33 @@ QString textoSite(TDados& dados)
 
 void TModelFiscalDFe::ConfiguraDFe(TDados& dados, ComponentesNFe& c, const QString& pModelo)
 {
-    Dataset cfg(dados.Conexao);
-    abrirParametros(dados, cfg);
+    configurarDFe(leituraAjustes(dados, c), c, pModelo);
+}
+
+void TModelFiscalDFe::ConfiguraImpressao(TDados& dados, ComponentesNFe& c, const QString& pModelo)
+{
+    configurarImpressao(dados, leituraAjustes(dados, c), c, pModelo);
+}
+
+void TControllerFiscalDFeNFCe::Configura(TDados& dados, ComponentesNFe& c)
+{
+    const LeituraAjustesFiscais& l = leituraAjustes(dados, c);
+    configurarDFe(l, c, QStringLiteral("65"));
+    configurarImpressao(dados, l, c, QStringLiteral("65"));
+}
+
+void TControllerFiscalDFeNFe::Configura(TDados& dados, ComponentesNFe& c)
+{
+    const LeituraAjustesFiscais& l = leituraAjustes(dados, c);
+    configurarDFe(l, c, QStringLiteral("55"));
+    configurarImpressao(dados, l, c, QStringLiteral("55"));
+}
+
+namespace {
+
+void configurarDFe(const LeituraAjustesFiscais& l, ComponentesNFe& c, const QString& pModelo)
+{
+    const Dataset& cfg = parametros(l);
     const bool nfce = pModelo == QLatin1String("65");
     const bool nfe = pModelo == QLatin1String("55");
 
@@ -172,8 +258,17 @@ void TModelFiscalDFe::ConfiguraDFe(TDados& dados, ComponentesNFe& c, const QStri
         // this platform does not have, so a row holding both keeps using its file.
         const QString arquivo = cfg.texto(QStringLiteral("CAMINHO_CERTIFICADO")).trimmed();
         const QString serie = cfg.texto(QStringLiteral("NUMEROSERIECERTFICADO")).trimmed();
-        if (!arquivo.isEmpty())
+        if (!arquivo.isEmpty()) {
+            // The component keeps the certificate it loaded while the name stays the same: a
+            // file replaced under that name (a renewed certificate) is handed over again.
+            const QFileInfo f(arquivo);
+            const QString entregue = arquivo + u'|' + QString::number(f.lastModified().toMSecsSinceEpoch()) + u'|'
+                + QString::number(f.size());
+            if (!c.arquivoCertificadoEntregue.isEmpty() && c.arquivoCertificadoEntregue != entregue && cert.ArquivoPFX() == arquivo)
+                cert.setArquivoPFX(QString());
             cert.setArquivoPFX(arquivo);
+            c.arquivoCertificadoEntregue = entregue;
+        }
         else if (!serie.isEmpty())
             cert.setNumeroSerie(serie);
     }
@@ -229,18 +324,14 @@ void TModelFiscalDFe::ConfiguraDFe(TDados& dados, ComponentesNFe& c, const QStri
     }
 }
 
-void TModelFiscalDFe::ConfiguraImpressao(TDados& dados, ComponentesNFe& c, const QString& pModelo)
+void configurarImpressao(TDados& dados, const LeituraAjustesFiscais& l, ComponentesNFe& c, const QString& pModelo)
 {
-    Dataset cfg(dados.Conexao);
-    abrirParametros(dados, cfg);
-    Dataset term(dados.Conexao);
-    term.setSql(QStringLiteral("SELECT * FROM VENDAS_TERMINAIS WHERE NOME = :NOME"));
-    term.setParametro(QStringLiteral("NOME"), dados.nometerminal);
-    term.abrir();
+    const Dataset& cfg = parametros(l);
+    const Dataset& term = l.term;
 
     const QString logomarca = cfg.texto(QStringLiteral("LOGOMARCA")).trimmed();
-    const QString sistema = textoSistema(dados);
-    const QString site = textoSite(dados);
+    const QString& sistema = l.sistema;
+    const QString& site = l.site;
     const bool nfce = pModelo == QLatin1String("65");
     if (nfce && term.vazio())
         throw Erro(QStringLiteral("Terminal \"%1\" não cadastrado. Cadastre-o nas configurações do terminal.")
@@ -307,16 +398,6 @@ void TModelFiscalDFe::ConfiguraImpressao(TDados& dados, ComponentesNFe& c, const
         c.avisarDANFe(QualDANFe::DANFeA4);
 }
 
-void TControllerFiscalDFeNFCe::Configura(TDados& dados, ComponentesNFe& c)
-{
-    TModelFiscalDFe::ConfiguraDFe(dados, c, QStringLiteral("65"));
-    TModelFiscalDFe::ConfiguraImpressao(dados, c, QStringLiteral("65"));
-}
-
-void TControllerFiscalDFeNFe::Configura(TDados& dados, ComponentesNFe& c)
-{
-    TModelFiscalDFe::ConfiguraDFe(dados, c, QStringLiteral("55"));
-    TModelFiscalDFe::ConfiguraImpressao(dados, c, QStringLiteral("55"));
-}
+} // namespace
 
 } // namespace quorel::issuing

@@ -7,6 +7,7 @@
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/nfe/componente_nfe.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -74,17 +75,30 @@ QString elementoCompleto(const QString& texto, const QString& nome, qsizetype de
 
 bool conteudoElemento(const QString& texto, QStringView nome, QString& conteudo, qsizetype de)
 {
-    const QString n = QRegularExpression::escape(nome.toString());
-    const QRegularExpression abre(QStringLiteral("<(?:[A-Za-z_][\\w.-]*:)?") + n + QStringLiteral("(?=[\\s/>])[^>]*>"),
-                                  QRegularExpression::CaseInsensitiveOption);
+    // The two expressions of a name are built once per thread (answers are read on the exchange's
+    // worker thread too): building them costs more than reading an answer with them.
+    struct Expressoes {
+        QRegularExpression abre, fecha;
+    };
+    thread_local QHash<QString, Expressoes> feitas;
+    const QString chave = nome.toString();
+    auto achada = feitas.constFind(chave);
+    if (achada == feitas.cend()) {
+        const QString n = QRegularExpression::escape(chave);
+        achada = feitas.insert(chave,
+                               Expressoes { QRegularExpression(QStringLiteral("<(?:[A-Za-z_][\\w.-]*:)?") + n + QStringLiteral("(?=[\\s/>])[^>]*>"),
+                                                               QRegularExpression::CaseInsensitiveOption),
+                                            QRegularExpression(QStringLiteral("</(?:[A-Za-z_][\\w.-]*:)?") + n + QStringLiteral("\\s*>"),
+                                                               QRegularExpression::CaseInsensitiveOption) });
+    }
+    const QRegularExpression& abre = achada->abre;
     const QRegularExpressionMatch m = abre.match(texto, de);
     if (!m.hasMatch()) return false;
     if (m.captured().endsWith(QLatin1StringView("/>"))) {
         conteudo.clear();
         return true;
     }
-    const QRegularExpression fecha(QStringLiteral("</(?:[A-Za-z_][\\w.-]*:)?") + n + QStringLiteral("\\s*>"),
-                                   QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression& fecha = achada->fecha;
     const QRegularExpressionMatch f = fecha.match(texto, m.capturedEnd());
     if (!f.hasMatch()) return false;
     conteudo = texto.mid(m.capturedEnd(), f.capturedStart() - m.capturedEnd());

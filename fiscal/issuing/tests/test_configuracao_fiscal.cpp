@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <functional>
+#include <memory>
 
 using namespace quorel;
 using namespace quorel::issuing;
@@ -358,6 +360,98 @@ TEST_F(ConfiguracaoFiscal, NFCeSemTerminalCadastradoDizQual)
     } catch (const Erro& e) {
         EXPECT_EQ(e.mensagem(), QStringLiteral("Terminal \"OUTRO-PC\" não cadastrado. Cadastre-o nas configurações do terminal."));
     }
+}
+
+// --- the rows held between set-ups ------------------------------------------------------------
+
+TEST_F(ConfiguracaoFiscal, CadaMudancaDeOutroTerminalValeNoAjusteSeguinte)
+{
+    TControllerFiscalDFeNFCe::Configura(dados, componentes);
+    ASSERT_EQ(conf().WebServices().UF(), QStringLiteral("SP"));
+    // Nothing changed in the database: what an action changed in the component is set again.
+    conf().WebServices().setUF(QStringLiteral("RJ"));
+    componentes.VORaPosPrinter1.ColunasFonteNormal = 10;
+    componentes.VORaNFeDANFeESCPOS1.Site.clear();
+    TControllerFiscalDFeNFCe::Configura(dados, componentes);
+    EXPECT_EQ(conf().WebServices().UF(), QStringLiteral("SP"));
+    EXPECT_EQ(componentes.VORaPosPrinter1.ColunasFonteNormal, 48);
+    EXPECT_EQ(componentes.VORaNFeDANFeESCPOS1.Site, QStringLiteral("www.quorel.com.br"));
+
+    // Each of the rows the set-up reads, changed by another connection (the back office, another
+    // terminal): the next set-up of this one takes the change.
+    const std::unique_ptr<Conexao> outra = banco.outraConexao();
+    const QString novoCSC = QStringLiteral("FFEEDDCCBBAA99887766554433221100FFEE");
+    struct Caso {
+        const char* mudanca;
+        QVariantList valores;
+        std::function<bool()> visto;
+    };
+    const QList<Caso> casos {
+        { "UPDATE VENDAS_PARAMETROS SET UF = 'MG'", {}, [&] { return conf().WebServices().UF() == QLatin1String("MG"); } },
+        { "UPDATE VENDAS_PARAMETROS SET TOKEN = ?", { TDados::Crypt(QStringLiteral("C"), novoCSC) },
+          [&] { return conf().Geral().CSC() == novoCSC; } },
+        { "UPDATE VENDAS_TERMINAIS SET COLUNAS = 42", {}, [&] { return componentes.VORaPosPrinter1.ColunasFonteNormal == 42; } },
+        { "UPDATE CONFIG SET SITE = 'loja.exemplo'", {},
+          [&] { return componentes.VORaNFeDANFeESCPOS1.Site == QLatin1String("loja.exemplo"); } },
+        { "DELETE FROM VENDAS_TERMINAIS", {}, [&] {
+             try {
+                 TControllerFiscalDFeNFCe::Configura(dados, componentes);
+             } catch (const Erro& e) {
+                 return e.mensagem().startsWith(QLatin1String("Terminal"));
+             }
+             return false;
+         } },
+    };
+    for (const Caso& caso : casos) {
+        outra->executar(QString::fromUtf8(caso.mudanca), caso.valores);
+        if (QString::fromUtf8(caso.mudanca).startsWith(QLatin1String("UPDATE")))
+            TControllerFiscalDFeNFCe::Configura(dados, componentes);
+        EXPECT_TRUE(caso.visto()) << caso.mudanca;
+    }
+
+    // Another company: its own row (none here).
+    dados.idEmpresa = 2;
+    EXPECT_THROW(issuing::TModelFiscalDFe::ConfiguraDFe(dados, componentes, QStringLiteral("65")), Erro);
+}
+
+TEST_F(ConfiguracaoFiscal, CertificadoNovoEUsadoNoAjusteSeguinte)
+{
+    const QString outroCertificado = fixture(QStringLiteral("certs/cert_cpf_90483926086_minhasenha.pfx"));
+    QFile novo(outroCertificado);
+    ASSERT_TRUE(novo.open(QIODevice::ReadOnly));
+    const QByteArray bytesNovo = novo.readAll();
+    TDFeSSL& ssl = componentes.VORaNFe.SSL();
+
+    // In the parameters' blob.
+    configurarDFe("65");
+    const QString primeiro = ssl.CertNumeroSerie();
+    ASSERT_FALSE(primeiro.isEmpty());
+    configurarDFe("65");
+    EXPECT_EQ(ssl.CertNumeroSerie(), primeiro);
+    banco.outraConexao()->executar(QStringLiteral("UPDATE VENDAS_PARAMETROS SET CERTFICADO_DADOS_PFX = ?"), { bytesNovo });
+    configurarDFe("65");
+    const QString segundo = ssl.CertNumeroSerie();
+    EXPECT_NE(segundo, primeiro) << "the new certificate of the row signs";
+
+    // In a file, renewed under the same name.
+    const QString arquivo = saida.caminho(QStringLiteral("certificado.pfx"));
+    ASSERT_TRUE(QFile::copy(arquivoCertificado(), arquivo));
+    sql("UPDATE VENDAS_PARAMETROS SET CERTFICADO_DADOS_PFX = NULL, CAMINHO_CERTIFICADO = ?", { arquivo });
+    ComponentesNFe outros;
+    TDFeSSL& ssl2 = outros.VORaNFe.SSL();
+    issuing::TModelFiscalDFe::ConfiguraDFe(dados, outros, QStringLiteral("65"));
+    EXPECT_EQ(ssl2.CertNumeroSerie(), primeiro);
+    issuing::TModelFiscalDFe::ConfiguraDFe(dados, outros, QStringLiteral("65"));
+    EXPECT_EQ(ssl2.CertNumeroSerie(), primeiro);
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytesNovo);
+    }
+    // The file's time may not move within the clock's step: its size differs anyway.
+    ASSERT_NE(QFileInfo(arquivoCertificado()).size(), bytesNovo.size());
+    issuing::TModelFiscalDFe::ConfiguraDFe(dados, outros, QStringLiteral("65"));
+    EXPECT_EQ(ssl2.CertNumeroSerie(), segundo) << "the renewed file signs";
 }
 
 } // namespace
