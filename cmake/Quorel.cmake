@@ -52,7 +52,7 @@ function(quorel_tests lib)
   if(NOT QUOREL_TESTS)
     return()
   endif()
-  cmake_parse_arguments(Q "GUI" "" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(Q "GUI" "" "DEPS;LABELS;SOLO" ${ARGN})
   file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
   if(NOT tsrcs)
     return()
@@ -72,6 +72,15 @@ function(quorel_tests lib)
   add_executable(${t} ${tsrcs})
   target_link_libraries(${t} PRIVATE ${lib} ${Q_DEPS} ${testmain} GTest::gmock GTest::gtest)
   target_precompile_headers(${t} REUSE_FROM quorel_pch_testes)
+  # Test programs compile in unity batches: most of a test file's cost is the Qt, GoogleTest
+  # and project headers it shares with its neighbours (their parsing and the code of their inline
+  # functions), paid once per batch instead of once per file. A file whose file-local helpers
+  # clash with a neighbour's is listed as SOLO and compiled on its own.
+  set_target_properties(${t} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  foreach(s ${Q_SOLO})
+    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/tests/${s} TARGET_DIRECTORY ${t}
+                                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
   set(labels ${Q_LABELS})
   if(NOT labels)
     set(labels unit)

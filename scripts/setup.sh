@@ -16,7 +16,7 @@ DPKG_STATUS="${QUOREL_DPKG_STATUS:-/var/lib/dpkg/status}"
 
 PACKAGES=(
   # toolchain
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git lld
   # Qt 6
   qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase libqt6sql6-mysql libqt6sql6-sqlite
   qt6-serialport-dev qt6-charts-dev libqt6svg6 qt6-qpa-plugins
