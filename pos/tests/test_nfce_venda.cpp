@@ -463,6 +463,7 @@ TEST_F(NFCeVenda, SemComunicacaoEmiteEmContingenciaQueDepoisEAutorizadaComAChave
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.falha);
+        timeoutMs = 2000;
         const int v = novaVenda({ "12.00", "8.00" });
         auto p = pagar(v);
         ASSERT_TRUE(sim->falha(QString::fromLatin1(caso.falha)));
@@ -501,6 +502,9 @@ TEST_F(NFCeVenda, SemComunicacaoEmiteEmContingenciaQueDepoisEAutorizadaComAChave
         sim->limparFalhas();
         if (QString::fromLatin1(caso.falha).startsWith(u"refuse"))
             QThread::sleep(3);
+        // Only the failing send needs the short time-out; the authority answering again gets the
+        // usual one (a loaded machine may take longer than 2 s to sign and answer).
+        timeoutMs = 8000;
         issuing::TdmNFe& m = modulo();
         m.ConfiguraNFCe();
         const int codigo = nfce("CODIGO", v).toInt();

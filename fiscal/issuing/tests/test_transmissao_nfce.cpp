@@ -279,7 +279,9 @@ TEST_F(TransmissaoNFCe, ForaDoArDeixaComoEstava)
         EXPECT_EQ(mensagens().size(), 1) << falha;
         ASSERT_TRUE(sim->limparFalhas());
     }
-    // Back on the air, the same document goes.
+    // Back on the air, the same document goes (with the usual time-out: a loaded machine may take
+    // longer than the short one to sign and answer).
+    tempoLimiteMs = 8000;
     mostrar(u'O', 7);
     dialogos.confirmacoes = { false };
     EXPECT_TRUE(tela->transmitir());
