@@ -106,9 +106,9 @@ QByteArray SimuladorSefaz::controle(const QByteArray& metodo, const QByteArray& 
     return fimCabecalho < 0 ? QByteArray("ok") : resposta.mid(fimCabecalho + 4) + ' ';
 }
 
-bool SimuladorSefaz::falha(const QString& spec)
+bool SimuladorSefaz::falha(const QString& descricao)
 {
-    return !controle("POST", "/faults", spec.toUtf8()).isEmpty();
+    return !controle("POST", "/faults", descricao.toUtf8()).isEmpty();
 }
 
 bool SimuladorSefaz::limparFalhas()

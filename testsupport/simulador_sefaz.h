@@ -38,8 +38,8 @@ public:
     // Another certificate from the simulator's authority (for a second party).
     bool emitirCertificado(const QString& cnpj, const QString& arquivoPfx);
 
-    // Fault injection: a SPEC such as "timeout,once,service=NFeAutorizacao4". True when accepted.
-    bool falha(const QString& spec);
+    // Fault injection: a description such as "timeout,once,service=NFeAutorizacao4". True when accepted.
+    bool falha(const QString& descricao);
     bool limparFalhas();
     // Entries of the request log after 'desde'.
     QJsonArray log(int desde = 0);
