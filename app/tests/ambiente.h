@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -19,6 +21,10 @@ namespace quorel::teste {
 // Key input sent straight to the widgets (the offscreen platform has no real input).
 inline void tecla(QWidget* w, int key)
 {
+    if (!w) {
+        ADD_FAILURE() << "tecla: nenhum widget recebe a tecla (nada tem o foco?)";
+        return;
+    }
     QKeyEvent p(QEvent::KeyPress, key, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &p);
     QKeyEvent r(QEvent::KeyRelease, key, Qt::NoModifier);
@@ -34,11 +40,19 @@ inline void digitar(QWidget* w, const QString& texto)
     }
 }
 
-// Shows the widget and lets the pending events run; true when it is visible.
+// Shows the widget and lets the pending events run; true when it is visible. On a real display
+// (a run under Xvfb for pictures) the window is also made active, as focus checks expect.
 inline bool exibir(QWidget* w)
 {
     w->show();
+    w->activateWindow();
     QCoreApplication::processEvents();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        QElapsedTimer espera;
+        espera.start();
+        while (!w->isActiveWindow() && espera.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
     return w->isVisible();
 }
 
