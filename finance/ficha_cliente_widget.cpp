@@ -52,7 +52,7 @@ int codigoDe(const QComboBox* c)
 // --- entry dialogs -------------------------------------------------------------------------------
 
 TfrmLancamentoFicha::TfrmLancamentoFicha(LancamentoFichaLogica& logica, QWidget* pai)
-    : QDialog(pai)
+    : DialogoLancamento(pai)
     , m_logica(logica)
 {
     const bool recebe = logica.tipo() == LancamentoFichaLogica::Tipo::Recebimento;
@@ -138,39 +138,19 @@ void TfrmLancamentoFicha::escrever()
     }
 }
 
-void TfrmLancamentoFicha::gravar()
+bool TfrmLancamentoFicha::gravarLogica()
 {
-    escrever();
-    if (m_logica.gravar()) {
-        accept();
-        return;
-    }
-    if (QWidget* w = findChild<QWidget*>(m_logica.campoFoco))
-        w->setFocus();
+    return m_logica.gravar();
 }
 
-void TfrmLancamentoFicha::reject()
+bool TfrmLancamentoFicha::sairLogica()
 {
-    if (m_saindo)
-        return;
-    m_saindo = true;
-    const bool sai = m_logica.sair();
-    m_saindo = false;
-    if (sai)
-        QDialog::reject();
+    return m_logica.sair();
 }
 
-void TfrmLancamentoFicha::keyPressEvent(QKeyEvent* e)
+QString TfrmLancamentoFicha::campoRecusado() const
 {
-    if (e->key() == Qt::Key_F5) {
-        gravar();
-        return;
-    }
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        focusNextChild();
-        return;
-    }
-    QDialog::keyPressEvent(e);
+    return m_logica.campoFoco;
 }
 
 // --- the tab -------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 // "Ficha de Clientes": the tab over FichaClienteLogica and the entry dialogs "Cadastro de Ficha
 // de Clientes" (debit) and "Receber Ficha de Clientes" (receipt) over LancamentoFichaLogica.
+#include "finance/dialogo_lancamento.h"
 #include "finance/ficha_cliente.h"
 
 #include <QDialog>
@@ -16,7 +17,7 @@ class QTableWidget;
 
 namespace quorel::financeiro {
 
-class TfrmLancamentoFicha : public QDialog {
+class TfrmLancamentoFicha : public DialogoLancamento {
     Q_OBJECT
 public:
     TfrmLancamentoFicha(LancamentoFichaLogica& logica, QWidget* pai = nullptr);
@@ -26,14 +27,12 @@ public:
     QComboBox* cbPlano() const { return m_plano; }
     QComboBox* cbConta() const { return m_conta; }
     QComboBox* cbForma() const { return m_forma; }
-    void gravar();
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-    void reject() override;
 
 private:
-    void escrever();
+    void escrever() override;
+    bool gravarLogica() override;
+    bool sairLogica() override;
+    QString campoRecusado() const override;
     LancamentoFichaLogica& m_logica;
     QComboBox* m_cliente = nullptr;
     QComboBox* m_plano = nullptr;
@@ -43,7 +42,6 @@ private:
     QLineEdit* m_historico = nullptr;
     QLineEdit* m_valor = nullptr;
     QLineEdit* m_cheque = nullptr;
-    bool m_saindo = false;
 };
 
 class TfrmFichaCliente : public QWidget {

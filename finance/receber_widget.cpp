@@ -45,7 +45,7 @@ QDate lerData(const QLineEdit* e)
 } // namespace
 
 TfrmCadReceber::TfrmCadReceber(CadReceberLogica& logica, QWidget* pai)
-    : QDialog(pai)
+    : DialogoLancamento(pai)
     , m_logica(logica)
 {
     setObjectName(QStringLiteral("TfrmCadReceber"));
@@ -128,39 +128,19 @@ void TfrmCadReceber::escrever()
     m_logica.parcelas = m_parcelas->value();
 }
 
-void TfrmCadReceber::gravar()
+bool TfrmCadReceber::gravarLogica()
 {
-    escrever();
-    if (m_logica.gravar()) {
-        accept();
-        return;
-    }
-    if (QWidget* w = findChild<QWidget*>(m_logica.campoFoco))
-        w->setFocus();
+    return m_logica.gravar();
 }
 
-void TfrmCadReceber::reject()
+bool TfrmCadReceber::sairLogica()
 {
-    if (m_saindo)
-        return;
-    m_saindo = true;
-    const bool sai = m_logica.sair();
-    m_saindo = false;
-    if (sai)
-        QDialog::reject();
+    return m_logica.sair();
 }
 
-void TfrmCadReceber::keyPressEvent(QKeyEvent* e)
+QString TfrmCadReceber::campoRecusado() const
 {
-    if (e->key() == Qt::Key_F5) {
-        gravar();
-        return;
-    }
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        focusNextChild();
-        return;
-    }
-    QDialog::keyPressEvent(e);
+    return m_logica.campoFoco;
 }
 
 } // namespace quorel::financeiro

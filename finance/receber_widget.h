@@ -1,5 +1,6 @@
 #pragma once
 // "Cadastro de Contas à Receber": the modal form over CadReceberLogica.
+#include "finance/dialogo_lancamento.h"
 #include "finance/receber.h"
 
 #include <QDialog>
@@ -10,7 +11,7 @@ class QSpinBox;
 
 namespace quorel::financeiro {
 
-class TfrmCadReceber : public QDialog {
+class TfrmCadReceber : public DialogoLancamento {
     Q_OBJECT
 public:
     TfrmCadReceber(CadReceberLogica& logica, QWidget* pai = nullptr);
@@ -20,14 +21,12 @@ public:
     QLineEdit* edtVencimento() const { return m_vencimento; }
     QLineEdit* edtValor() const { return m_valor; }
     QSpinBox* spnParcelas() const { return m_parcelas; }
-    void gravar();
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-    void reject() override;
 
 private:
-    void escrever();
+    void escrever() override;
+    bool gravarLogica() override;
+    bool sairLogica() override;
+    QString campoRecusado() const override;
     CadReceberLogica& m_logica;
     QLineEdit* m_emissao = nullptr;
     QComboBox* m_tipo = nullptr;
@@ -37,7 +36,6 @@ private:
     QLineEdit* m_historico = nullptr;
     QLineEdit* m_valor = nullptr;
     QSpinBox* m_parcelas = nullptr;
-    bool m_saindo = false;
 };
 
 } // namespace quorel::financeiro
