@@ -117,7 +117,8 @@ struct Ambiente {
                                "'5102', '000', '102', '01', 18, 1.65, 7.6, 'UN', 'SEM GTIN', '00-MERCADORIA PARA REVENDA')"),
                 { p, QStringLiteral("PRODUTO %1").arg(p) });
         // A shop's history: a register of 5000 products and 20000 NFC-e already authorised (five
-        // lines each), so that a read passing over a whole table shows in the figures.
+        // lines each, their sales' payment rows and cash movements), so that a read passing over
+        // a whole table shows in the figures.
         sql(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 11; DECLARE K INTEGER; BEGIN "
                            "WHILE (I <= 5000) DO BEGIN INSERT INTO PRODUTO (CODIGO, DESCRICAO, QTD_ATUAL, QTD_FISCAL, SERVICO, EMPRESA, "
                            "NCM) VALUES (:I, 'HISTORICO', 100, 100, 'N', 1, '10063021'); I = I + 1; END "
@@ -125,12 +126,14 @@ struct Ambiente {
                            "INSERT INTO NFCE_MASTER (CODIGO, NUMERO, SERIE, SITUACAO, FKEMPRESA) VALUES (-:I, :I, '1', 'T', 1); "
                            "K = 1; WHILE (K <= 5) DO BEGIN INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD) "
                            "VALUES (-(:I * 10 + :K), -:I, :K, MOD(:I * 7 + :K * 13, 4990) + 11, 1); K = K + 1; END "
+                           "INSERT INTO VENDAS_FPG (CODIGO, VENDAS_MASTER, ID_FORMA, VALOR, SITUACAO, FEZ_TEF) VALUES (-:I, -:I, 1, 10, 'F', 'N'); "
+                           "INSERT INTO CONTAS_MOVIMENTO (CODIGO, ID_CONTA_CAIXA, FKVENDA, ENTRADA, SAIDA, LOTE) VALUES (-:I, 3, -:I, 10, 0, 1); "
                            "I = I + 1; END END"));
         t.commit();
         // The optimizer's figures for the indexes, as a database in use has them.
         QStringList indices;
         QSqlQuery qi = dados.Conexao.executar(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE "
-                                                             "RDB$RELATION_NAME IN ('PRODUTO', 'NFCE_MASTER', 'NFCE_DETALHE')"));
+                                                             "RDB$RELATION_NAME IN ('PRODUTO', 'NFCE_MASTER', 'NFCE_DETALHE', 'VENDAS_FPG', 'CONTAS_MOVIMENTO')"));
         while (qi.next())
             indices << qi.value(0).toString();
         qi.finish();

@@ -92,10 +92,11 @@ bool EmissaoNFCeVenda::preparar()
     m_pendente.reset();
     m_pendenteLido = false;
     {
-        // Everything the issue reads before the copy, in one transaction whose statements are
-        // prepared once per connection: the settings, the component's set-up, the fiscal stock
-        // check and the document the sale already has.
-        Transacao t(m_dados.Conexao, ModoTransacao::Preparadas);
+        // Everything the issue reads before the copy, in one read-only transaction whose
+        // statements are prepared once per connection (its end writes nothing to the disk): the
+        // settings, the component's set-up, the fiscal stock check and the document the sale
+        // already has.
+        Transacao t(m_dados.Conexao, ModoTransacao::Leitura);
         lerAjustes();
         if (m_ajustes.versao > 2) {
             if (!cfe())

@@ -427,6 +427,20 @@ TEST_F(NFCeVenda, CadaRespostaGravaSuaSituacao)
     for (int vez = 0; vez < 2; ++vez)
         ASSERT_TRUE(issuing::RegistrarRespostaNFCe(dados, mestre, r));
     EXPECT_EQ(fiscal(1), Currency::fromInt(10));
+
+    // No document of that code in the company in use: refused, nothing written.
+    r.desfecho = DesfechoNFCe::Autorizada;
+    sql("UPDATE NFCE_MASTER SET FKEMPRESA = 2 WHERE CODIGO = ?", { mestre });
+    for (const int codigo : { mestre, mestre + 1000 }) {
+        try {
+            issuing::RegistrarRespostaNFCe(dados, codigo, r);
+            ADD_FAILURE() << "resposta gravada na NFC-e " << codigo;
+        } catch (const Erro& e) {
+            EXPECT_EQ(e.mensagem(), QStringLiteral("NFC-e de código %1 não encontrada.").arg(codigo));
+        }
+    }
+    EXPECT_EQ(texto("SELECT SITUACAO FROM NFCE_MASTER WHERE CODIGO = ?", { mestre }), QStringLiteral("C"));
+    EXPECT_EQ(fiscal(1), Currency::fromInt(10));
 }
 
 // --- F4 and F3 against the tax authority --------------------------------------------------------
