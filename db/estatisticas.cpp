@@ -3,20 +3,29 @@
 #include "db/conexao.h"
 
 #include <QSqlQuery>
+#include <QVariant>
 #include <QStringList>
 #include <QtGlobal>
 
 namespace quorel {
 
-int recalcularEstatisticas(Conexao& c, const std::atomic<bool>* parar)
+namespace {
+
+QStringList indicesDasTabelas(Conexao& c)
 {
     QStringList indices;
-    {
-        QSqlQuery q = c.executar(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-                                                "AND COALESCE(RDB$INDEX_INACTIVE, 0) = 0 ORDER BY RDB$RELATION_NAME, RDB$INDEX_NAME"));
-        while (q.next())
-            indices << q.value(0).toString();
-    }
+    QSqlQuery q = c.executar(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                                            "AND COALESCE(RDB$INDEX_INACTIVE, 0) = 0 ORDER BY RDB$RELATION_NAME, RDB$INDEX_NAME"));
+    while (q.next())
+        indices << q.value(0).toString();
+    return indices;
+}
+
+} // namespace
+
+int recalcularEstatisticas(Conexao& c, const std::atomic<bool>* parar)
+{
+    const QStringList indices = indicesDasTabelas(c);
     int feitos = 0;
     for (const QString& indice : std::as_const(indices)) {
         if (parar && parar->load())
@@ -50,17 +59,30 @@ bool reservarEstatisticasDoDia(Conexao& c)
     }
 }
 
+int estatisticasDoDia(Conexao& c, const std::atomic<bool>* parar)
+{
+    const QVariant anterior = c.valor(QStringLiteral("SELECT ESTATISTICAS FROM QUOREL_MANUTENCAO WHERE ID = 1"));
+    if (!reservarEstatisticasDoDia(c))
+        return -1;
+    const int total = int(indicesDasTabelas(c).size());
+    const int feitos = recalcularEstatisticas(c, parar);
+    if (feitos < total) {
+        // Stopped by the program's end: the next start does the work again.
+        c.executar(QStringLiteral("UPDATE QUOREL_MANUTENCAO SET ESTATISTICAS = ? WHERE ID = 1"), { anterior });
+        qInfo("Quorel: recálculo das estatísticas interrompido (%d de %d índices).", feitos, total);
+    } else {
+        qInfo("Quorel: estatísticas de %d índices recalculadas.", feitos);
+    }
+    return feitos;
+}
+
 EstatisticasEmSegundoPlano::EstatisticasEmSegundoPlano(ConfigBanco config)
 {
     m_trabalho = std::thread([this, config = std::move(config)] {
         try {
             Conexao c;
             c.abrir(config);
-            if (!reservarEstatisticasDoDia(c))
-                return;
-            const int feitos = recalcularEstatisticas(c, &m_parar);
-            m_feitos = feitos;
-            qInfo("Quorel: estatísticas de %d índices recalculadas.", feitos);
+            m_feitos = estatisticasDoDia(c, &m_parar);
         } catch (const ErroBanco& e) {
             qWarning("Quorel: as estatísticas dos índices não foram recalculadas: %s", qUtf8Printable(e.mensagem()));
         }

@@ -26,11 +26,16 @@ int recalcularEstatisticas(Conexao& c, const std::atomic<bool>* parar = nullptr)
 // one again the same day, get false.
 bool reservarEstatisticasDoDia(Conexao& c);
 
+// The day's work on this connection: claims it, works every figure out and returns how many;
+// -1 when it was not this terminal's to do. Stopped before its end, it leaves the work due.
+int estatisticasDoDia(Conexao& c, const std::atomic<bool>* parar = nullptr);
+
 class EstatisticasEmSegundoPlano {
 public:
     // Starts the day's work, when it is still to be done, on a connection of its own.
     explicit EstatisticasEmSegundoPlano(ConfigBanco config);
-    // Asks the work to stop after the index in hand and waits for it.
+    // Asks the work to stop after the index in hand and waits for it; work stopped before its end
+    // is left due, for the next start.
     ~EstatisticasEmSegundoPlano();
     EstatisticasEmSegundoPlano(const EstatisticasEmSegundoPlano&) = delete;
     EstatisticasEmSegundoPlano& operator=(const EstatisticasEmSegundoPlano&) = delete;

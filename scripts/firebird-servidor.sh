@@ -11,6 +11,21 @@ ADMIN_LOCK=$(mktemp -d)
 export -n FIREBIRD_LOCK 2>/dev/null || true
 unset FIREBIRD_LOCK
 
+# The tests run on Brazil's time (every test's TZ, set in cmake/Quorel.cmake): the server must keep
+# the same day, or a date the server writes (CURRENT_DATE) and the one a test expects differ
+# between midnight and 3 a.m. UTC. A server running on another time zone is started again on it.
+FUSO="America/Sao_Paulo"
+pid=$(pgrep -x firebird | head -1 || true)
+if [ -n "$pid" ] && ! tr '\0' '\n' < "/proc/$pid/environ" 2>/dev/null | grep -qx "TZ=$FUSO"; then
+  if [ -x /etc/init.d/firebird3.0 ]; then
+    /etc/init.d/firebird3.0 stop >/dev/null 2>&1 || true
+  fi
+  for _ in $(seq 1 50); do
+    pgrep -x firebird >/dev/null 2>&1 || break
+    sleep 0.2
+  done
+fi
+
 if ! pgrep -x firebird >/dev/null 2>&1; then
   # The SYSDBA password of the server, set through the embedded engine (no server needed for it).
   tmp=$(mktemp -d)
@@ -32,7 +47,7 @@ chmod 0777 "$PASTA"
 
 if ! pgrep -x firebird >/dev/null 2>&1; then
   if [ -x /etc/init.d/firebird3.0 ]; then
-    /etc/init.d/firebird3.0 start >/dev/null 2>&1 || true
+    TZ="$FUSO" /etc/init.d/firebird3.0 start >/dev/null 2>&1 || true
   fi
 fi
 for _ in $(seq 1 50); do

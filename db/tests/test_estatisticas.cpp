@@ -5,6 +5,7 @@
 #include "db/estatisticas.h"
 #include "testsupport/testdatabase.h"
 
+#include <QDate>
 #include <QSqlQuery>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -83,6 +84,21 @@ TEST(Estatisticas, EmSegundoPlanoNumaConexaoPropria)
     }
     EXPECT_NEAR(selectividade(c, "PK_NFCE_MASTER"), 1.0 / 500, 1e-6);
     // Done today: a second start does nothing.
-    EstatisticasEmSegundoPlano outro(banco.config());
-    EXPECT_EQ(outro.aguardar(), -1);
+    {
+        EstatisticasEmSegundoPlano outro(banco.config());
+        EXPECT_EQ(outro.aguardar(), -1);
+    }
+    // Work stopped by the program's end is left due for the next start, which does it whole.
+    c.executar(QStringLiteral("UPDATE QUOREL_MANUTENCAO SET ESTATISTICAS = CURRENT_DATE - 3"));
+    const std::atomic<bool> parar { true };
+    EXPECT_EQ(estatisticasDoDia(c, &parar), 0);
+    // The database's own day (a server may keep another time zone than this process).
+    const QDate hoje = c.valor(QStringLiteral("SELECT CURRENT_DATE FROM RDB$DATABASE")).toDate();
+    EXPECT_EQ(c.valor(QStringLiteral("SELECT ESTATISTICAS FROM QUOREL_MANUTENCAO")).toDate(), hoje.addDays(-3));
+    const int indices = c.valor(QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                                               "AND COALESCE(RDB$INDEX_INACTIVE, 0) = 0"))
+                            .toInt();
+    EXPECT_EQ(estatisticasDoDia(c), indices);
+    EXPECT_EQ(c.valor(QStringLiteral("SELECT ESTATISTICAS FROM QUOREL_MANUTENCAO")).toDate(), hoje);
+    EXPECT_EQ(estatisticasDoDia(c), -1);
 }
