@@ -37,7 +37,8 @@ def definicoes(caminho):
         m = DEFINICAO.match(linha)
         if not m or m.group('nome') in ('main', 'operator'):
             continue
-        resto = '\n'.join(linhas[i:i + 12])[m.end():]
+        # A default argument's braces ("= {}") are no body.
+        resto = re.sub(r'=\s*\{[^{}]*\}', '', '\n'.join(linhas[i:i + 12])[m.end():])
         chave, ponto = resto.find('{'), resto.find(';')
         if chave >= 0 and (ponto < 0 or chave < ponto):
             nomes.add(m.group('nome'))
@@ -59,7 +60,8 @@ def locais(caminho):
         m = DEFINICAO.match(linha)
         if not m or not (anonimo or linha.startswith(('static ', '[[maybe_unused]] static '))):
             continue
-        resto = '\n'.join(linhas[i:i + 12])[m.end():]
+        # A default argument's braces ("= {}") are no body.
+        resto = re.sub(r'=\s*\{[^{}]*\}', '', '\n'.join(linhas[i:i + 12])[m.end():])
         chave, ponto = resto.find('{'), resto.find(';')
         if chave >= 0 and (ponto < 0 or chave < ponto):
             nomes.add(m.group('nome'))
@@ -67,10 +69,12 @@ def locais(caminho):
 
 
 def cabecalhos_de_teste(caminho, vistos):
-    """The test headers (tests/ folders and testsupport/) a file includes, directly or not."""
+    """The test headers (tests/ folders, testsupport/ and the file's own folder) a file includes,
+    directly or not."""
     texto = open(caminho, encoding='utf-8', errors='replace').read()
     for inc in INCLUDE.findall(texto):
-        if '/tests/' not in inc and not inc.startswith('testsupport/'):
+        vizinho = os.path.join(os.path.dirname(caminho), inc)
+        if '/tests/' not in inc and not inc.startswith('testsupport/') and not os.path.exists(vizinho):
             continue
         alvo = os.path.join(RAIZ, inc)
         if not os.path.exists(alvo):
