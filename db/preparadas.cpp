@@ -283,6 +283,12 @@ void Sentenca::descrever()
         f.setLength(v.sqllen);
         f.setPrecision(std::abs(v.sqlscale));
         f.setRequiredStatus((v.sqltype & 1) == 0 ? QSqlField::Required : QSqlField::Optional);
+        // The engine's type, as the driver gives it: readers tell a fixed-length text (padded
+        // with blanks to its width) by it.
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        f.setSqlType(v.sqltype);
+        QT_WARNING_POP
         m_registro.append(f);
     }
 

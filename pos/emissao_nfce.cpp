@@ -187,7 +187,7 @@ int EmissaoNFCeVenda::copiarEGerar(bool contingencia)
         m_numero = copia.numero();
         if (copia.linhas() == 0)
             return;
-        gerar(contingencia);
+        gerar(contingencia, &copia);
         if (contingencia)
             gravarContingencia();
         else
@@ -197,13 +197,26 @@ int EmissaoNFCeVenda::copiarEGerar(bool contingencia)
     return copia.linhas();
 }
 
-void EmissaoNFCeVenda::gerar(bool contingencia)
+void EmissaoNFCeVenda::gerar(bool contingencia, const CopiaNFCe* copia)
 {
     TVORaNFe& nfe = m_modulo.VORaNFe();
     nfe.NotasFiscais().Clear();
-    const issuing::EmissaoNFCe e
-        = issuing::emissaoDaVenda(m_dados, m_pag.venda().codigo, contingencia ? QStringLiteral("OFF") : QStringLiteral("ON"));
-    NotaFiscal& nota = issuing::GerarNFCe(m_dados, m_modulo.componentes(), e);
+    const QString tipo = contingencia ? QStringLiteral("OFF") : QStringLiteral("ON");
+    NotaFiscal* gerada = nullptr;
+    if (copia) {
+        issuing::EmissaoNFCe e = copia->emissao();
+        e.emissao = issuing::tipoEmissaoNFCe(tipo);
+        issuing::FonteNFCe f = copia->fonte();
+        try {
+            issuing::completarFonteNFCe(m_dados, e, f);
+        } catch (const Erro& ex) {
+            throw Erro(QStringLiteral("Erro:") + ex.mensagem());
+        }
+        gerada = &issuing::GerarNFCe(m_modulo.componentes(), e, f);
+    } else {
+        gerada = &issuing::GerarNFCe(m_dados, m_modulo.componentes(), issuing::emissaoDaVenda(m_dados, m_pag.venda().codigo, tipo));
+    }
+    NotaFiscal& nota = *gerada;
     // Signed and checked here: the row keeps exactly what is sent or printed.
     nota.Assinar();
     nota.Validar();

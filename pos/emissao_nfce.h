@@ -42,6 +42,7 @@ struct RespostaNFCe;
 namespace quorel::pos {
 
 class PagamentoLogica;
+class CopiaNFCe;
 class EstoqueFiscalLogica;
 
 class EmissaoNFCeVenda {
@@ -68,7 +69,9 @@ private:
     bool emitirCFe();
     // The copy and the document built from it, in one transaction; the number of lines copied.
     int copiarEGerar(bool contingencia);
-    void gerar(bool contingencia);
+    // Builds, signs and checks the document: from the rows the copy has just written when it is
+    // given (nothing read back), else from the stored rows.
+    void gerar(bool contingencia, const CopiaNFCe* copia = nullptr);
     void gravarDocumento(int nfce);
     void descartarDocumento(int nfce, const QString& chave);
     // The sale's stored document, as the copy would find it.

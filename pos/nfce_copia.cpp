@@ -5,6 +5,7 @@
 #include "finance/valores.h"
 #include "fiscal/core/chave.h"
 #include "fiscal/issuing/numeracao_nfce.h"
+#include "fiscal/issuing/preenchimento_nfce.h"
 #include "pos/estoque_fiscal.h"
 
 #include <QDate>
@@ -58,6 +59,7 @@ struct Linha {
     Item i;
     bool substituto = false;
     IBPT ibpt;
+    issuing::ProdutoNFCe fiscal;  // what the filling uses of the product
 };
 
 // A product read by the copy's item query (14 columns from `o`).
@@ -126,7 +128,7 @@ struct Leitura {
     bool usarNumeroInicial = false;
     QVariant cliente, usuario, caixa, vendedor;
     QString cpfNota, observacoes, tipoDesconto;
-    Currency dinheiro, troco, acrescimo;
+    Currency dinheiro, troco, acrescimo, total;
     QList<Linha> linhas;
 };
 
@@ -155,7 +157,7 @@ Leitura ler(TDados& dados, int venda)
         QStringLiteral("SELECT E.CRT, E.EXIBE_ESTOQUE_FISCAL, P.TIPO_APLICATIVO, T.NOME, T.SERIE, T.NUMERACAO_INICIAL, "
                        "T.USAR_NUMERO_INICIAL, V.CODIGO, V.ID_CLIENTE, V.FK_USUARIO, V.FK_CAIXA, V.FK_VENDEDOR, V.CPF_NOTA, "
                        "V.OBSERVACOES, V.TIPO_DESCONTO, CAST(V.DINHEIRO AS VARCHAR(30)), CAST(V.TROCO AS VARCHAR(30)), "
-                       "CAST(V.ACRESCIMO AS VARCHAR(30)) FROM EMPRESA E LEFT JOIN VENDAS_PARAMETROS P ON P.EMPRESA = E.CODIGO "
+                       "CAST(V.ACRESCIMO AS VARCHAR(30)), CAST(V.TOTAL AS VARCHAR(30)) FROM EMPRESA E LEFT JOIN VENDAS_PARAMETROS P ON P.EMPRESA = E.CODIGO "
                        "LEFT JOIN VENDAS_TERMINAIS T ON T.NOME = ? LEFT JOIN VENDAS_MASTER V ON V.CODIGO = ? AND V.FKEMPRESA = E.CODIGO "
                        "WHERE E.CODIGO = ?"),
         { dados.nometerminal, venda, empresa });
@@ -181,19 +183,20 @@ Leitura ler(TDados& dados, int venda)
     r.dinheiro = dinheiroDe(e.value(15));
     r.troco = dinheiroDe(e.value(16));
     r.acrescimo = dinheiroDe(e.value(17));
+    r.total = dinheiroDe(e.value(18));
     e.finish();
 
     // Every item with the product the document declares for it (the similar product linked to
     // it when the company keeps fiscal stock apart) and that product's IBPT row, in one read.
-    QSqlQuery qi = c.executar(
-        QStringLiteral("SELECT VD.ID_PRODUTO, VD.ID_PRODUTO_SIMILAR, CAST(VD.QTD AS VARCHAR(30)), CAST(VD.PRECO AS VARCHAR(30)), "
+    static const QString sqlItens = QStringLiteral("SELECT VD.ID_PRODUTO, VD.ID_PRODUTO_SIMILAR, CAST(VD.QTD AS VARCHAR(30)), CAST(VD.PRECO AS VARCHAR(30)), "
                        "CAST(VD.VALOR_ITEM AS VARCHAR(30)), CAST(VD.VDESCONTO AS VARCHAR(30)), CAST(VD.ACRESCIMO AS VARCHAR(30)), "
                        "CAST(VD.TOTAL AS VARCHAR(30)), P.CODIGO, P.DESCRICAO, P.UNIDADE, P.TIPO, P.CSTICMS, P.CFOP, P.CSOSN, "
                        "P.ALIQ_ICM, P.CSTS, P.CEST, P.ALIQ_PIS, P.ALIQ_COF, P.NCM, P.CODBARRA, I.CODIGO, I.NACIONALFEDERAL, "
-                       "I.IMPORTADOSFEDERAL, I.ESTADUAL, I.MUNICIPAL FROM VENDAS_DETALHE VD "
+                       "I.IMPORTADOSFEDERAL, I.ESTADUAL, I.MUNICIPAL, ") + issuing::kColunasProdutoNFCe + QStringLiteral(" FROM VENDAS_DETALHE VD "
                        "LEFT JOIN PRODUTO P ON P.CODIGO = IIF(? = 1 AND COALESCE(VD.ID_PRODUTO_SIMILAR, 0) <> 0, "
                        "VD.ID_PRODUTO_SIMILAR, VD.ID_PRODUTO) LEFT JOIN IBPT I ON I.CODIGO = P.NCM "
-                       "WHERE VD.FKVENDA = ? ORDER BY VD.ITEM, VD.CODIGO"),
+                       "WHERE VD.FKVENDA = ? ORDER BY VD.ITEM, VD.CODIGO");
+    QSqlQuery qi = c.executar(sqlItens,
         { r.estoqueFiscal ? 1 : 0, venda });
     while (qi.next()) {
         Linha l;
@@ -215,6 +218,10 @@ Leitura ler(TDados& dados, int venda)
         if (qi.value(22).isNull())
             throw Erro(CopiaNFCe::mensagemSemIBPT(l.p.codigo, l.p.descricao));
         l.ibpt = ibptDe(qi, 23, l.p.ncm);
+        QVariant fiscal[10];
+        for (int k = 0; k < 10; ++k)
+            fiscal[k] = qi.value(27 + k);
+        l.fiscal = issuing::produtoNFCe(fiscal);
         r.linhas << l;
     }
     return r;
@@ -329,6 +336,87 @@ QVariantList valoresMestre(const Leitura& l, const Totais& t, const QVariant& cl
              txt(t.tribMun), txt(t.tribEst), txt(t.tribFed), txt(t.tribImp) };
 }
 
+// A value as its NUMERIC column keeps it: the copy binds its text at that many places.
+Currency comoGravado(Currency v, int casas = 2)
+{
+    return Currency::parse(v.toString(casas)).value_or(v);
+}
+
+// The rows the copy has just written, as the filling reads them back (lerFonteNFCe): the
+// document is filled from them without reading them again.
+void documentoGravado(const Leitura& l, const Totais& t, const QList<Calculada>& calculadas, issuing::MestreNFCe mestre,
+                      issuing::FonteNFCe& fonte, issuing::EmissaoNFCe& emissao)
+{
+    const bool simples = l.crt == 1;
+    mestre.cpfNota = l.cpfNota.left(20);
+    mestre.observacoes = l.observacoes;
+    mestre.subtotal = comoGravado(t.subtotal);
+    mestre.desconto = comoGravado(t.descontos);
+    mestre.outros = comoGravado(l.acrescimo);
+    mestre.total = comoGravado(t.subtotal - t.descontos + t.outros);
+    mestre.dinheiro = comoGravado(l.dinheiro);
+    mestre.troco = comoGravado(l.troco);
+    mestre.baseIcms = comoGravado(simples ? Currency() : t.baseIcms);
+    mestre.totalIcms = comoGravado(simples ? Currency() : t.valorIcms);
+    mestre.totalPis = comoGravado(t.valorPis);
+    mestre.totalCofins = comoGravado(t.valorCofins);
+    mestre.tribFed = comoGravado(t.tribFed);
+    mestre.tribEst = comoGravado(t.tribEst);
+    mestre.tribMun = comoGravado(t.tribMun);
+    mestre.tribImp = comoGravado(t.tribImp);
+
+    fonte = issuing::FonteNFCe();
+    int n = 0;
+    for (const Calculada& k : calculadas) {
+        const Item& i = k.l->i;
+        const Produto& p = k.l->p;
+        issuing::LinhaNFCe r;
+        r.item = ++n;
+        r.idProduto = p.codigo;
+        r.codBarra = p.codBarra.left(14);
+        r.descricao = k.l->fiscal.descricao;
+        r.unidade = p.unidade.left(3);
+        r.ncm = p.ncm.left(10);
+        r.cfop = p.cfop.left(4);
+        r.cest = p.cest.left(8);
+        r.cst = p.cstIcms.left(3);
+        r.csosn = p.csosn.left(4);
+        r.cstPis = p.csts.left(2);
+        r.cstCofins = p.csts.left(2);
+        r.qtd = comoGravado(k.qtd, 3);
+        r.preco = comoGravado(SimpleRoundTo(k.preco, 2));
+        r.valorItem = comoGravado(i.valorItem);
+        r.vDesconto = comoGravado(i.vDesconto);
+        r.outros = comoGravado(i.acrescimo);
+        // The database computes the line's total from what it keeps.
+        r.total = r.valorItem - r.vDesconto + r.outros;
+        r.aliqIcms = comoGravado(SimpleRoundTo(k.aliqIcms, 2));
+        r.baseIcms = comoGravado(k.bIcms);
+        r.valorIcms = comoGravado(k.vIcms);
+        r.aliqPis = comoGravado(SimpleRoundTo(p.aliqPis, 2));
+        r.basePis = comoGravado(k.bPis);
+        r.valorPis = comoGravado(k.vPis);
+        r.aliqCofins = comoGravado(SimpleRoundTo(p.aliqCof, 2));
+        r.baseCofins = comoGravado(k.bCof);
+        r.valorCofins = comoGravado(k.vCof);
+        r.tribMun = comoGravado(k.tMun);
+        r.tribEst = comoGravado(k.tEst);
+        r.tribFed = comoGravado(k.tFed);
+        r.tribImp = comoGravado(k.tImp);
+        fonte.linhas << r;
+        fonte.produtos.insert(p.codigo, k.l->fiscal);
+    }
+    fonte.mestre = mestre;
+
+    emissao = issuing::EmissaoNFCe();
+    emissao.nfce = mestre.codigo;
+    emissao.numero = QString::number(mestre.numero);
+    emissao.cliente = l.cliente;
+    emissao.venda = mestre.fkVenda;
+    emissao.totalComparado = l.total;
+    emissao.dinheiro = l.dinheiro;
+}
+
 } // namespace
 
 int CopiaNFCe::ImportaPedido(int venda, const std::function<void(int mestre)>& depois)
@@ -350,18 +438,25 @@ int CopiaNFCe::ImportaPedido(int venda, const std::function<void(int mestre)>& d
                 if (trava.numRowsAffected() != 1)
                     throw Erro(QStringLiteral("A venda %1 não está mais aberta!").arg(venda));
 
-                QSqlQuery m = c.executar(QStringLiteral("SELECT CODIGO, SITUACAO, ID_CLIENTE, NUMERO FROM NFCE_MASTER WHERE FK_VENDA = ? "
+                QSqlQuery m = c.executar(QStringLiteral("SELECT CODIGO, SITUACAO, ID_CLIENTE, NUMERO, SERIE, MODELO, CNF, CHAVE FROM NFCE_MASTER WHERE FK_VENDA = ? "
                                                         "AND FKEMPRESA = ? ORDER BY CODIGO"),
                                          { venda, empresa });
                 int codigo = 0;
                 QString situacao;
                 bool semCliente = true;
                 int numeroGravado = 0;
+                // What the document keeps of a row copied before.
+                issuing::MestreNFCe mestre;
                 if (m.next()) {
                     codigo = m.value(0).toInt();
                     situacao = m.value(1).toString().trimmed();
                     semCliente = m.value(2).isNull();
                     numeroGravado = m.value(3).toInt();
+                    mestre.idCliente = m.value(2);
+                    mestre.serie = m.value(4).toString();
+                    mestre.modelo = m.value(5).toString();
+                    mestre.cnf = m.value(6).toString();
+                    mestre.chave = m.value(7).toString();
                 }
                 m.finish();
                 if (codigo != 0 && !situacao.isEmpty() && situacao != QLatin1String("O") && situacao != QLatin1String("G"))
@@ -384,10 +479,12 @@ int CopiaNFCe::ImportaPedido(int venda, const std::function<void(int mestre)>& d
                         m_dados, empresa, issuing::SerieTerminal { l0.serieTerminal, l0.numeracaoInicial, l0.usarNumeroInicial });
                     numeroGravado = numero;
                     codigo = m_dados.Numerador(QStringLiteral("NFCE_MASTER"));
+                    mestre.idCliente = l0.cliente;
+                    mestre.serie = l0.serieTerminal;
+                    mestre.modelo = l0.tipoAplicativo == QLatin1String("S") ? QStringLiteral("59") : QStringLiteral("65");
+                    mestre.cnf = QString::number(GerarCodigoDFe(numero, 8));
                     c.executar(sqlNovoMestre(),
-                               QVariantList { codigo, numero, QString::number(GerarCodigoDFe(numero, 8)), l0.serieTerminal,
-                                              l0.tipoAplicativo == QLatin1String("S") ? QStringLiteral("59") : QStringLiteral("65"),
-                                              venda, empresa }
+                               QVariantList { codigo, numero, mestre.cnf, mestre.serie, mestre.modelo, venda, empresa }
                                    + valoresMestre(l0, totais, l0.cliente));
                 } else {
                     c.executar(QStringLiteral("DELETE FROM NFCE_DETALHE WHERE FKVENDA = ?"), { codigo });
@@ -396,6 +493,8 @@ int CopiaNFCe::ImportaPedido(int venda, const std::function<void(int mestre)>& d
                                                  + QVariantList { codigo });
                     if (u.numRowsAffected() != 1)
                         throw Erro(QStringLiteral("A NFC-e da venda %1 foi excluída em outro terminal.").arg(venda));
+                    if (semCliente)
+                        mestre.idCliente = l0.cliente;
                 }
 
                 // The lines' keys: the numerator's next one, then a block of the rest taken from its
@@ -438,6 +537,12 @@ int CopiaNFCe::ImportaPedido(int venda, const std::function<void(int mestre)>& d
                 codigoMestre = codigo;
                 m_numero = numeroGravado;
                 m_linhas = int(calculadas.size());
+                mestre.codigo = codigo;
+                mestre.numero = numeroGravado;
+                mestre.situacao = QStringLiteral("O");
+                mestre.fkEmpresa = empresa;
+                mestre.fkVenda = venda;
+                documentoGravado(l0, totais, calculadas, mestre, m_fonte, m_emissao);
                 if (depois)
                     depois(codigo);
         },

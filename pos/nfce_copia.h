@@ -15,6 +15,7 @@
 //
 // The copy's statements are prepared once per connection (ModoTransacao::Preparadas).
 #include "base/currency.h"
+#include "fiscal/issuing/preenchimento_nfce.h"
 
 #include <QString>
 #include <functional>
@@ -40,6 +41,11 @@ public:
     // The number and the line count of the document the last copy wrote.
     int numero() const { return m_numero; }
     int linhas() const { return m_linhas; }
+    // The rows the last copy wrote (master, lines and their products) as the filling reads
+    // them, and what the sale hands the filling (a normal emission): `depois` fills the document
+    // from them (issuing::completarFonteNFCe adds the rest) instead of reading them back.
+    const issuing::FonteNFCe& fonte() const { return m_fonte; }
+    const issuing::EmissaoNFCe& emissao() const { return m_emissao; }
 
     // "NCM do produto " + code + "-" + description + CR + "Não foi encontrado!".
     static QString mensagemSemIBPT(int produto, const QString& descricao);
@@ -52,6 +58,8 @@ private:
     TDados& m_dados;
     int m_numero = 0;
     int m_linhas = 0;
+    issuing::FonteNFCe m_fonte;
+    issuing::EmissaoNFCe m_emissao;
 };
 
 } // namespace quorel::pos

@@ -2,6 +2,7 @@
 // are the driver's, a statement text is prepared once across transactions, and the behaviour of
 // Conexao (nesting, conflicts, lost links, errors) is the same as through the driver.
 #include "db/conexao.h"
+#include "db/dataset.h"
 #include "testsupport/testdatabase.h"
 
 #include <QDate>
@@ -93,6 +94,11 @@ void compararLeituras(const Lido& driver, const Lido& nativo)
         EXPECT_EQ(a.name(), b.name());
         EXPECT_EQ(a.metaType(), b.metaType()) << a.name().toStdString();
         EXPECT_EQ(a.precision(), b.precision()) << a.name().toStdString();
+        // Readers tell a fixed-length text (padded to its width) by the engine's type.
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        EXPECT_EQ(a.typeID(), b.typeID()) << a.name().toStdString();
+        QT_WARNING_POP
     }
     for (int r = 0; r < driver.linhas.size(); ++r) {
         for (int c = 0; c < driver.registro.count(); ++c) {
@@ -138,6 +144,27 @@ TEST(Preparadas, LeEGravaComoODriver)
     // Exact decimals both ways.
     EXPECT_EQ(c.valor(QStringLiteral("SELECT CAST(PRECO AS VARCHAR(20)) FROM TIPOS WHERE ID = 11")).toString(), QStringLiteral("8.4999"));
     EXPECT_EQ(c.valor(QStringLiteral("SELECT CAST(DIN AS VARCHAR(20)) FROM TIPOS WHERE ID = 11")).toString(), QStringLiteral("-1234.56"));
+}
+
+// A dataset gives a fixed-length text as it was stored, without the blanks that pad it to the
+// column's width, whichever way the statement reached the database.
+TEST(Preparadas, DatasetDaTextoFixoSemOsBrancos)
+{
+    Tipos t;
+    Conexao& c = t.banco.conexao();
+    inserir(c, 1, linhaCheia());
+    const auto lerFixos = [&c]() -> QString {
+        Dataset d(c);
+        d.setSql(QStringLiteral("SELECT FLAG, CODIGO FROM TIPOS WHERE ID = :ID"));
+        d.setParametro(QStringLiteral("ID"), 1);
+        d.abrir();
+        return d.texto(QStringLiteral("FLAG")) + u'|' + d.texto(QStringLiteral("CODIGO")) + u'|';
+    };
+    // The prepared path first: what is known of a statement's columns is kept after its first run.
+    QString nativo;
+    c.emTransacao([&] { nativo = lerFixos(); }, 1, Preparadas);
+    EXPECT_EQ(nativo, QStringLiteral("S|AB|"));
+    EXPECT_EQ(lerFixos(), QStringLiteral("S|AB|"));
 }
 
 // A statement text is prepared once per connection, however many transactions run it; two

@@ -3,6 +3,9 @@
 #include "app/dados.h"
 #include "base/errors.h"
 #include "db/dataset.h"
+#include "db/conexao.h"
+
+#include <QSqlQuery>
 #include "fiscal/issuing/componentes_nfe.h"
 #include "fiscal/nfe/notasfiscais.h"
 
@@ -209,17 +212,76 @@ EmissaoNFCe emissaoDoRegistro(TDados& dados, int nfce, std::optional<Currency> t
     return e;
 }
 
+const QString kColunasProdutoNFCe = QStringLiteral(
+    "P.COD_BENEFICIO, P.ORIGEM, P.MOTIVO_DESONERACAO, P.COMBUSTIVEL, P.ANP, P.GLP, P.GNN, P.GNI, P.PESO_LIQ, P.DESCRICAO");
+
+namespace {
+
+// A money column as the datasets read it: exact text when the driver gives text, else its double.
+Currency dinheiroDoValor(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QString) {
+        if (const auto c = Currency::parse(v.toString()))
+            return *c;
+    }
+    return Currency::fromDouble(v.toDouble());
+}
+
+} // namespace
+
+ProdutoNFCe produtoNFCe(const QVariant* c)
+{
+    ProdutoNFCe p;
+    p.codBeneficio = c[0].toString();
+    p.origem = c[1];
+    p.motivoDesoneracao = int(c[2].toLongLong());
+    p.combustivel = c[3].toString().trimmed() == u"S";  // CHAR(1): padded to its width in bytes
+    p.anp = c[4].toString();
+    p.glp = dinheiroDoValor(c[5]);
+    p.gnn = dinheiroDoValor(c[6]);
+    p.gni = dinheiroDoValor(c[7]);
+    p.pesoLiq = dinheiroDoValor(c[8]);
+    p.descricao = c[9].toString();
+    return p;
+}
+
 FonteNFCe lerFonteNFCe(TDados& dados, const EmissaoNFCe& e)
 {
     FonteNFCe f;
     f.mestre = lerMestreNFCe(dados, e.nfce);
     f.linhas = lerLinhasNFCe(dados, f.mestre.codigo);
-    const int empresa = empresaEmUso(dados);
+    // The products of every line in one read, reached from the document's lines (a subquery
+    // would pass over the whole product register).
+    QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT P.CODIGO, ") + kColunasProdutoNFCe
+                                             + QStringLiteral(" FROM NFCE_DETALHE D JOIN PRODUTO P ON P.CODIGO = D.ID_PRODUTO "
+                                                              "WHERE D.FKVENDA = ?"),
+                                         { f.mestre.codigo });
+    QVariant colunas[10];
+    while (q.next()) {
+        for (int i = 0; i < 10; ++i)
+            colunas[i] = q.value(i + 1);
+        f.produtos.insert(q.value(0).toInt(), produtoNFCe(colunas));
+    }
+    q.finish();
+    completarFonteNFCe(dados, e, f);
+    return f;
+}
 
+void completarFonteNFCe(TDados& dados, const EmissaoNFCe& e, FonteNFCe& f)
+{
+    const int empresa = empresaEmUso(dados);
     Dataset d(dados.Conexao);
-    // Only the columns the document uses: the company row is wide.
-    d.setSql(QStringLiteral("SELECT CNPJ, IE, IM, RAZAO, FANTASIA, FONE, CEP, ENDERECO, NUMERO, COMPLEMENTO, BAIRRO, CIDADE, UF, "
-                            "ID_CIDADE, ID_UF, CRT, INFORMAR_GTIN, RESPONSAVEL_TECNICO, OBSNFCE FROM EMPRESA WHERE CODIGO = :CODIGO"));
+    // The company (only the columns the document uses: the row is wide), its settings and the
+    // terminal in one read.
+    d.setSql(QStringLiteral("SELECT E.CNPJ, E.IE, E.IM, E.RAZAO, E.FANTASIA, E.FONE, E.CEP, E.ENDERECO, E.NUMERO, E.COMPLEMENTO, "
+                            "E.BAIRRO, E.CIDADE, E.UF, E.ID_CIDADE, E.ID_UF, E.CRT, E.INFORMAR_GTIN, E.RESPONSAVEL_TECNICO, "
+                            "E.OBSNFCE, P.EMPRESA AS PARAMETROS, P.AMBIENTE, P.TIPO_APLICATIVO, P.CLIENTE_PADRAO, "
+                            "T.NOME AS TERMINAL, T.SERIE, T.TIPOIMPRESSORA FROM EMPRESA E "
+                            "LEFT JOIN VENDAS_PARAMETROS P ON P.EMPRESA = E.CODIGO "
+                            "LEFT JOIN VENDAS_TERMINAIS T ON T.NOME = :NOME WHERE E.CODIGO = :CODIGO"));
+    d.setParametro(QStringLiteral("NOME"), dados.nometerminal);
     d.setParametro(QStringLiteral("CODIGO"), empresa);
     d.abrir();
     if (d.vazio())
@@ -245,21 +307,12 @@ FonteNFCe lerFonteNFCe(TDados& dados, const EmissaoNFCe& e)
     emp.informarGtin = t("INFORMAR_GTIN") == u"S";
     emp.responsavelTecnico = t("RESPONSAVEL_TECNICO") == u"S";
     emp.obsNfce = t("OBSNFCE");
-
-    d.fechar();
-    d.setSql(QStringLiteral("SELECT AMBIENTE, TIPO_APLICATIVO, CLIENTE_PADRAO FROM VENDAS_PARAMETROS WHERE EMPRESA = :CODIGO"));
-    d.abrir();
-    if (d.vazio())
+    if (d.nulo(QStringLiteral("PARAMETROS")))
         throw Erro(QStringLiteral("Configure os parâmetros para emissão do NFe/NFCe!"));
     f.ambiente = d.valor(QStringLiteral("AMBIENTE"));
     f.tipoAplicativo = t("TIPO_APLICATIVO").trimmed();
     f.clientePadrao = d.valor(QStringLiteral("CLIENTE_PADRAO"));
-
-    d.fechar();
-    d.setSql(QStringLiteral("SELECT SERIE, TIPOIMPRESSORA FROM VENDAS_TERMINAIS WHERE NOME = :NOME"));
-    d.setParametro(QStringLiteral("NOME"), dados.nometerminal);
-    d.abrir();
-    if (d.vazio())
+    if (d.nulo(QStringLiteral("TERMINAL")))
         throw Erro(QStringLiteral("Terminal \"%1\" não cadastrado. Cadastre-o nas configurações do terminal.")
                        .arg(dados.nometerminal));
     f.serieTerminal = t("SERIE");
@@ -283,31 +336,9 @@ FonteNFCe lerFonteNFCe(TDados& dados, const EmissaoNFCe& e)
                                      t("BAIRRO"),    t("MUNICIPIO"), t("UF"), int(d.inteiro(QStringLiteral("CODMUN"))) };
     }
 
-    // The products of every line in one read.
-    bool temBeneficio = false;
-    d.fechar();
-    // Reached from the document's lines (a subquery would pass over the whole product register).
-    d.setSql(QStringLiteral("SELECT P.CODIGO, P.COD_BENEFICIO, P.ORIGEM, P.MOTIVO_DESONERACAO, P.COMBUSTIVEL, P.ANP, P.GLP, P.GNN, "
-                            "P.GNI, P.PESO_LIQ, P.DESCRICAO FROM NFCE_DETALHE D JOIN PRODUTO P ON P.CODIGO = D.ID_PRODUTO "
-                            "WHERE D.FKVENDA = :MESTRE"));
-    d.setParametro(QStringLiteral("MESTRE"), f.mestre.codigo);
-    d.abrir();
-    for (d.primeiro(); !d.eof(); d.proximo()) {
-        ProdutoNFCe p;
-        p.codBeneficio = t("COD_BENEFICIO");
-        p.origem = d.valor(QStringLiteral("ORIGEM"));
-        p.motivoDesoneracao = int(d.inteiro(QStringLiteral("MOTIVO_DESONERACAO")));
-        p.combustivel = t("COMBUSTIVEL") == u"S";
-        p.anp = t("ANP");
-        p.glp = d.dinheiro(QStringLiteral("GLP"));
-        p.gnn = d.dinheiro(QStringLiteral("GNN"));
-        p.gni = d.dinheiro(QStringLiteral("GNI"));
-        p.pesoLiq = d.dinheiro(QStringLiteral("PESO_LIQ"));
-        p.descricao = t("DESCRICAO");
-        f.produtos.insert(int(d.inteiro(QStringLiteral("CODIGO"))), p);
-    }
     // A line whose product is gone is filled as a product without those details.
-    for (const LinhaNFCe& l : f.linhas) {
+    bool temBeneficio = false;
+    for (const LinhaNFCe& l : std::as_const(f.linhas)) {
         if (!f.produtos.contains(l.idProduto))
             f.produtos.insert(l.idProduto, ProdutoNFCe {});
         temBeneficio = temBeneficio || !f.produtos.value(l.idProduto).codBeneficio.trimmed().isEmpty();
@@ -325,7 +356,6 @@ FonteNFCe lerFonteNFCe(TDados& dados, const EmissaoNFCe& e)
         for (d.primeiro(); !d.eof(); d.proximo())
             f.pagamentos << PagamentoNFCe { t("TIPO"), d.dinheiro(QStringLiteral("VALOR")) };
     }
-    return f;
 }
 
 void preencherNFCe(const FonteNFCe& f, const EmissaoNFCe& e, TNFe& nfe)
@@ -551,8 +581,20 @@ void preencherNFCe(const FonteNFCe& f, const EmissaoNFCe& e, TNFe& nfe)
 
 NotaFiscal& GerarNFCe(TDados& dados, ComponentesNFe& c, const EmissaoNFCe& e)
 {
+    std::optional<FonteNFCe> f;
     try {
-        const FonteNFCe f = lerFonteNFCe(dados, e);
+        f = lerFonteNFCe(dados, e);
+    } catch (const Erro& ex) {
+        throw Erro(QStringLiteral("Erro:") + ex.mensagem());
+    } catch (const std::exception& ex) {
+        throw Erro(QStringLiteral("Erro:") + QString::fromUtf8(ex.what()));
+    }
+    return GerarNFCe(c, e, *f);
+}
+
+NotaFiscal& GerarNFCe(ComponentesNFe& c, const EmissaoNFCe& e, const FonteNFCe& f)
+{
+    try {
         NotaFiscal& nota = c.VORaNFe.NotasFiscais().Add();
         preencherNFCe(f, e, nota.NFe());
         if (f.tipoImpressora == u"1" || f.tipoImpressora == u"2") {

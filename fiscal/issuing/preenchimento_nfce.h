@@ -119,6 +119,17 @@ struct FonteNFCe {
 
 FonteNFCe lerFonteNFCe(TDados& dados, const EmissaoNFCe& e);
 
+// The product columns the filling uses (PRODUTO as P), in the order produtoNFCe takes them; the
+// sale closing reads them with its copy's items instead of reading the products again.
+extern const QString kColunasProdutoNFCe;
+ProdutoNFCe produtoNFCe(const QVariant* colunas);
+
+// What is not the document's rows: the company, its settings and the terminal, the technical
+// responsible, the customer (f.mestre.idCliente), the relief rate the products ask for (f.produtos,
+// f.linhas) and the sale's payments (e.venda). lerFonteNFCe ends with it; the sale closing calls it
+// on the rows its copy has just written, in the copy's transaction.
+void completarFonteNFCe(TDados& dados, const EmissaoNFCe& e, FonteNFCe& f);
+
 // Fills `nfe` (a note fresh from the list, with the model's defaults) from the rows. Throws
 // quorel::Erro on a number, series or relief reason that cannot be used.
 void preencherNFCe(const FonteNFCe& f, const EmissaoNFCe& e, TNFe& nfe);
@@ -128,5 +139,7 @@ void preencherNFCe(const FonteNFCe& f, const EmissaoNFCe& e, TNFe& nfe);
 // (the caller empties the list first). Any error ends with quorel::Erro "Erro:" + its message;
 // the note then stays in the list, and the caller clears the list before the next attempt.
 NotaFiscal& GerarNFCe(TDados& dados, ComponentesNFe& c, const EmissaoNFCe& e);
+// The same from a source already at hand.
+NotaFiscal& GerarNFCe(ComponentesNFe& c, const EmissaoNFCe& e, const FonteNFCe& f);
 
 } // namespace quorel::issuing

@@ -4,6 +4,7 @@
 // injection: authorised, refused, duplicate, outage and time-out (contingency), the later
 // transmission of the contingency document, and the receipt judged by the virtual printer.
 #include "fiscal/core/chave.h"
+#include "fiscal/issuing/preenchimento_nfce.h"
 #include "fiscal/issuing/retorno_nfce.h"
 #include "fiscal/nfe/notasfiscais.h"
 #include "pos/emissao_nfce.h"
@@ -135,6 +136,96 @@ TEST_F(NFCeVenda, CopiaComImpostosETributosAproximados)
     // Every run rebuilt the same master's lines.
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE FK_VENDA = ?", { venda }), 1);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_DETALHE WHERE FKVENDA = ?", { mestre }), 3);
+}
+
+// The closing fills the document from the rows its copy has just written, without reading them
+// back; the management screen fills it from the stored rows. Whatever the sale holds, both give
+// the same document, byte for byte.
+TEST_F(NFCeVenda, DocumentoDaCopiaIgualAoDasLinhasGravadas)
+{
+    auto pagamento = pagar(venda);
+    modulo().ConfiguraNFCe();
+    TNotasFiscais& notas = modulo().VORaNFe().NotasFiscais();
+    struct Caso {
+        const char* nome;
+        std::function<void()> preparar;
+        QStringList marcas;  // pieces of the document the case is about
+    };
+    const Caso casos[] = {
+        { "venda simples", [] {}, { "<xProd>" } },
+        { "quantidade fracionada, desconto e acréscimo no item e na venda",
+          [&] {
+              sql("UPDATE VENDAS_DETALHE SET QTD = 1.2355, PRECO = 8.0999, VALOR_ITEM = 10.01, VDESCONTO = 0.37, ACRESCIMO = 0.12, "
+                  "TOTAL = 9.76 WHERE FKVENDA = ? AND ITEM = 1",
+                  { venda });
+              sql("UPDATE VENDAS_MASTER SET ACRESCIMO = 0.12, DESCONTO = 0.37, DINHEIRO = 100, TROCO = 40.61 WHERE CODIGO = ?", { venda });
+          },
+          { "<qCom>1.2360</qCom>", "<vDesc>0.37</vDesc>", "<vOutro>0.12</vOutro>", "<vTroco>40.61</vTroco>" } },
+        { "Simples Nacional com CSOSN",
+          [&] {
+              sql("UPDATE EMPRESA SET CRT = 1");
+              sql("UPDATE PRODUTO SET CSOSN = '500' WHERE CODIGO = 2");
+          },
+          { "<CSOSN>500</CSOSN>" } },
+        { "cliente identificado, CPF e observações",
+          [&] {
+              sql("UPDATE EMPRESA SET CRT = 3, OBSNFCE = 'VOLTE SEMPRE'");
+              sql("UPDATE PESSOA SET CEP = '13010000', ENDERECO = 'RUA UM', NUMERO = '5', BAIRRO = 'CENTRO', MUNICIPIO = 'CAMPINAS', "
+                  "UF = 'SP', CODMUN = 3509502, FONE1 = '(19) 3232-0000' WHERE CODIGO = 20");
+              sql("UPDATE VENDAS_MASTER SET ID_CLIENTE = 20, CPF_NOTA = '529.982.247-25', OBSERVACOES = 'ENTREGAR NA PORTA' "
+                  "WHERE CODIGO = ?",
+                  { venda });
+          },
+          { "<CPF>52998224725</CPF>", "VOLTE SEMPRE" } },
+        { "benefício fiscal, combustível e GTIN",
+          [&] {
+              sql("UPDATE EMPRESA SET INFORMAR_GTIN = 'S'");
+              sql("UPDATE PRODUTO SET COD_BENEFICIO = 'SP070001', MOTIVO_DESONERACAO = 9, ORIGEM = 2, CODBARRA = '7891234567895' "
+                  "WHERE CODIGO = 1");
+              sql("UPDATE PRODUTO SET COMBUSTIVEL = 'S', ANP = '210203001', GLP = 12.5, GNN = 1.25, GNI = 0.5, PESO_LIQ = 13.25 "
+                  "WHERE CODIGO = 3");
+          },
+          { "<cBenef>SP070001</cBenef>", "<cEAN>7891234567895</cEAN>", "<cProdANP>210203001</cProdANP>" } },
+        { "responsável técnico e descrição com espaços no fim",
+          [&] {
+              sql("UPDATE EMPRESA SET RESPONSAVEL_TECNICO = 'S'");
+              sql("UPDATE CONFIG SET CNPJ = '11.222.333/0001-81', CONTATO = 'SUPORTE', EMAIL_SUPORTE = 'suporte@quorel.com.br'");
+              sql("UPDATE PRODUTO SET DESCRICAO = 'FEIJAO PRETO  ' WHERE CODIGO = 2");
+          },
+          { "<infRespTec><CNPJ>11222333000181</CNPJ>", "<xProd>FEIJAO PRETO</xProd>" } },
+        { "produto similar no lugar, com estoque fiscal à parte",
+          [&] {
+              sql("UPDATE EMPRESA SET EXIBE_ESTOQUE_FISCAL = 'S'");
+              sql("UPDATE PRODUTO SET QTD_FISCAL = 100");
+              sql("UPDATE VENDAS_DETALHE SET QTD = 2, PRECO = 10.00, VALOR_ITEM = 20.00, TOTAL = 20.00, ID_PRODUTO_SIMILAR = 3 "
+                  "WHERE FKVENDA = ? AND ITEM = 2",
+                  { venda });
+          },
+          { "<cProd>3</cProd>" } },
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        caso.preparar();
+        const QDateTime agora = QDateTime::currentDateTime().addSecs(-60);
+        QString daCopia;
+        CopiaNFCe copia(dados);
+        copia.ImportaPedido(venda, [&](int) {
+            issuing::EmissaoNFCe e = copia.emissao();
+            e.agora = agora;
+            issuing::FonteNFCe f = copia.fonte();
+            issuing::completarFonteNFCe(dados, e, f);
+            notas.Clear();
+            daCopia = issuing::GerarNFCe(modulo().componentes(), e, f).XMLOriginal();
+        });
+        issuing::EmissaoNFCe e = issuing::emissaoDaVenda(dados, venda);
+        e.agora = agora;
+        notas.Clear();
+        const QString relido = issuing::GerarNFCe(dados, modulo().componentes(), e).XMLOriginal();
+        EXPECT_FALSE(daCopia.isEmpty());
+        EXPECT_EQ(daCopia, relido);
+        for (const QString& marca : caso.marcas)
+            EXPECT_TRUE(daCopia.contains(marca)) << marca.toStdString() << "\n" << daCopia.toStdString();
+    }
 }
 
 TEST_F(NFCeVenda, NumeracaoDaSerieENumeroInicial)
