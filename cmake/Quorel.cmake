@@ -68,6 +68,13 @@ function(quorel_library target)
   endif()
 endfunction()
 
+# Test programs' own code (fixtures, GoogleTest's expanded macros) compiles at -O1: the optimiser
+# is most of a test file's compile time, -O1 takes about two fifths off it, and the code under
+# test keeps the libraries' -O2. (-O0 would save more but cannot reuse the optimised PCH.)
+if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
+  set(QUOREL_OTIMIZACAO_TESTES -O1)
+endif()
+
 # quorel_tests(<library> [DEPS libs...])
 # Every tests/*.cpp of the folder becomes one test program; each GoogleTest case is a CTest test.
 function(quorel_tests lib)
@@ -90,8 +97,10 @@ function(quorel_tests lib)
     add_library(quorel_pch_testes STATIC ${CMAKE_SOURCE_DIR}/cmake/pch_base.cpp)
     target_link_libraries(quorel_pch_testes PUBLIC quorel_options Qt6::Core GTest::gmock GTest::gtest)
     target_precompile_headers(quorel_pch_testes PRIVATE <gtest/gtest.h> <QString> <QByteArray>)
+    target_compile_options(quorel_pch_testes PRIVATE ${QUOREL_OTIMIZACAO_TESTES})
   endif()
   add_executable(${t} ${tsrcs})
+  target_compile_options(${t} PRIVATE ${QUOREL_OTIMIZACAO_TESTES})
   target_link_libraries(${t} PRIVATE ${lib} ${Q_DEPS} ${testmain} GTest::gmock GTest::gtest)
   target_precompile_headers(${t} REUSE_FROM quorel_pch_testes)
   # Test programs compile in unity batches: most of a test file's cost is the Qt, GoogleTest
