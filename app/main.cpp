@@ -15,6 +15,7 @@
 #include "app/tradutor.h"
 #include "base/errors.h"
 #include "base/home.h"
+#include "db/estatisticas.h"
 #include "db/bancoini.h"
 #include "db/conexao.h"
 #include "db/criarbanco.h"
@@ -230,6 +231,9 @@ int main(int argc, char** argv)
     tratarTermino(); // the database client may have taken the signals while connecting
     if (!iniciou)
         return 1;
+    // The first terminal of the day works the index statistics out again, in the background;
+    // closing the program stops it after the index in hand.
+    EstatisticasEmSegundoPlano estatisticas(contexto.Dados().Conexao.config());
 
     TfrmPrincipal janela(contexto.Dados(), dialogos);
     // The whole work area, as a counter's screen expects (the window works from 1024x768 up).

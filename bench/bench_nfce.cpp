@@ -1,5 +1,10 @@
 // An NFC-e of ten items: generation + signing (with its QR code and consult address), and schema
 // validation of the signed document measured on its own. Target: generation and signing under 1 ms.
+//   BM_NFCeValidar10Itens           the schema check of the signed document (as F4 runs it)
+//   BM_CertificadoRecarregado       the set-up before a sale hands the same certificate again: it
+//                                   is unloaded, then loaded for the signature
+//   BM_NFCeF4Fiscal10Itens          what F4 asks of this engine for one sale: the certificate handed
+//                                   again, the CNPJ checked against it, generate, sign, validate
 #include "fiscal/nfe/notasfiscais.h"
 
 // The schema-valid test document and its item builder, shared with the engine's tests.
@@ -103,6 +108,32 @@ void BM_NFCeValidar10Itens(benchmark::State& state)
         nota.Validar();
 }
 BENCHMARK(BM_NFCeValidar10Itens)->Unit(benchmark::kMicrosecond);
+
+void BM_CertificadoRecarregado(benchmark::State& state)
+{
+    DonoBench dono;
+    TDFeSSL& ssl = dono.SSL();
+    for (auto _ : state) {
+        ssl.DescarregarCertificado();
+        ssl.ValidarCNPJCertificado(QStringLiteral("06157250000116"));
+    }
+}
+BENCHMARK(BM_CertificadoRecarregado)->Unit(benchmark::kMicrosecond);
+
+void BM_NFCeF4Fiscal10Itens(benchmark::State& state)
+{
+    DonoBench dono;
+    TNotasFiscais notas(dono);
+    NotaFiscal& nota = notas.Add();
+    const TNFe modelo = nfceDezItens();
+    for (auto _ : state) {
+        dono.SSL().DescarregarCertificado();
+        nota.NFe() = modelo;
+        nota.Assinar();
+        nota.Validar();
+    }
+}
+BENCHMARK(BM_NFCeF4Fiscal10Itens)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

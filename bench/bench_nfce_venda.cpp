@@ -8,7 +8,11 @@
 //                             simulator's work, answer: timed around the component's send),
 //                             `nosso_ms` the rest, our own work (set-up, copy, fill, sign,
 //                             store, record, receipt; target: under 5 ms), `transacoes` the
-//                             transactions the database started for one F4.
+//                             transactions the database started for one F4, and our own work
+//                             split by the steps the screen shows: `preparo_ms` (the set-up
+//                             read), `documento_ms` (copy, fill, sign, schema check, store),
+//                             `registro_ms` (the answer recorded with the sale's closing),
+//                             `recibo_ms` (the authorised XML file and the receipt).
 //   BM_F4ComEstoqueFiscal     the same for a company that keeps fiscal stock apart (the check
 //                             before the copy, the products locked and checked in the copy).
 //   BM_PisoCommitDuravel      floor: a transaction with one row updated, committed (what each
@@ -117,7 +121,8 @@ struct Ambiente {
                                "'5102', '000', '102', '01', 18, 1.65, 7.6, 'UN', 'SEM GTIN', '00-MERCADORIA PARA REVENDA')"),
                 { p, QStringLiteral("PRODUTO %1").arg(p) });
         // A shop's history: a register of 5000 products and 20000 NFC-e already authorised (five
-        // lines each), so that a read passing over a whole table shows in the figures.
+        // lines each, their sales' payment rows and cash movements), so that a read passing over
+        // a whole table shows in the figures.
         sql(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 11; DECLARE K INTEGER; BEGIN "
                            "WHILE (I <= 5000) DO BEGIN INSERT INTO PRODUTO (CODIGO, DESCRICAO, QTD_ATUAL, QTD_FISCAL, SERVICO, EMPRESA, "
                            "NCM) VALUES (:I, 'HISTORICO', 100, 100, 'N', 1, '10063021'); I = I + 1; END "
@@ -125,12 +130,14 @@ struct Ambiente {
                            "INSERT INTO NFCE_MASTER (CODIGO, NUMERO, SERIE, SITUACAO, FKEMPRESA) VALUES (-:I, :I, '1', 'T', 1); "
                            "K = 1; WHILE (K <= 5) DO BEGIN INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD) "
                            "VALUES (-(:I * 10 + :K), -:I, :K, MOD(:I * 7 + :K * 13, 4990) + 11, 1); K = K + 1; END "
+                           "INSERT INTO VENDAS_FPG (CODIGO, VENDAS_MASTER, ID_FORMA, VALOR, SITUACAO, FEZ_TEF) VALUES (-:I, -:I, 1, 10, 'F', 'N'); "
+                           "INSERT INTO CONTAS_MOVIMENTO (CODIGO, ID_CONTA_CAIXA, FKVENDA, ENTRADA, SAIDA, LOTE) VALUES (-:I, 3, -:I, 10, 0, 1); "
                            "I = I + 1; END END"));
         t.commit();
         // The optimizer's figures for the indexes, as a database in use has them.
         QStringList indices;
         QSqlQuery qi = dados.Conexao.executar(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE "
-                                                             "RDB$RELATION_NAME IN ('PRODUTO', 'NFCE_MASTER', 'NFCE_DETALHE')"));
+                                                             "RDB$RELATION_NAME IN ('PRODUTO', 'NFCE_MASTER', 'NFCE_DETALHE', 'VENDAS_FPG', 'CONTAS_MOVIMENTO')"));
         while (qi.next())
             indices << qi.value(0).toString();
         qi.finish();
@@ -211,7 +218,7 @@ void medirF4(benchmark::State& state, bool estoqueFiscal)
     }
     a.sql(QStringLiteral("UPDATE EMPRESA SET EXIBE_ESTOQUE_FISCAL = ?"), { estoqueFiscal ? QStringLiteral("S") : QStringLiteral("N") });
     int falhas = 0;
-    qint64 troca = 0, total = 0, transacoes = 0;
+    qint64 troca = 0, total = 0, transacoes = 0, preparo = 0, documento = 0, registro = 0, recibo = 0;
     // The cashier's pause between two sales (QUOREL_BENCH_PAUSA_MS, 100 by default, untimed). A
     // request sent within the kernel's delayed-acknowledgement window (about 40 ms) of the last
     // answer makes the connection "interactive": the simulator then writes its answer's headers
@@ -220,6 +227,17 @@ void medirF4(benchmark::State& state, bool estoqueFiscal)
     bool pausaOk = false;
     const int pausa = qEnvironmentVariableIntValue("QUOREL_BENCH_PAUSA_MS", &pausaOk);
     const unsigned long pausaMs = pausaOk && pausa >= 0 ? unsigned(pausa) : 100u;
+    // The first sale after start-up prepares the statements on this connection and reads the
+    // certificate once: untimed, its wall time reported apart (`primeira_ms`).
+    double primeira = 0;
+    {
+        auto p = a.vendaPaga();
+        QElapsedTimer r;
+        r.start();
+        p->btnTransmitirClick();
+        primeira = double(r.nsecsElapsed()) / 1e6;
+        falhas += p->vFinalizou ? 0 : 1;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         if (pausaMs > 0)
@@ -228,19 +246,33 @@ void medirF4(benchmark::State& state, bool estoqueFiscal)
         a.dialogos.registros.clear();
         // The exchanges with the authority, timed where the component runs them.
         qint64 nestaTroca = 0;
+        QElapsedTimer relogio;
+        qint64 fimTroca = 0;
         p->executarNFe = [&](TVORaNFe& nfe, const std::function<void(TVORaNFe&)>& operacao) {
             QElapsedTimer r;
             r.start();
             operacao(nfe);
             nestaTroca += r.nsecsElapsed();
+            fimTroca = relogio.nsecsElapsed();
+        };
+        // The steps the screen shows: 25 once the set-up is read, 50 once the document is
+        // copied, filled, signed, checked and stored, 100 once the answer is recorded with the
+        // sale's closing; the receipt follows.
+        qint64 marcas[101] = {};
+        p->progresso = [&](int passo) {
+            if (passo >= 0 && passo <= 100)
+                marcas[passo] = relogio.nsecsElapsed();
         };
         const qint64 antes = transacaoAtual(a.dados.Conexao);
-        QElapsedTimer relogio;
         state.ResumeTiming();
         relogio.start();
         p->btnTransmitirClick();
         const qint64 decorrido = relogio.nsecsElapsed();
         state.PauseTiming();
+        preparo += marcas[25];
+        documento += marcas[50] - marcas[25];
+        registro += marcas[100] - fimTroca;
+        recibo += decorrido - marcas[100];
         // The reading of the counter is a transaction of its own.
         transacoes += transacaoAtual(a.dados.Conexao) - antes - 1;
         troca += nestaTroca;
@@ -253,6 +285,13 @@ void medirF4(benchmark::State& state, bool estoqueFiscal)
     state.counters["troca_ms"] = double(troca) / n / 1e6;
     state.counters["nosso_ms"] = double(total - troca) / n / 1e6;
     state.counters["transacoes"] = double(transacoes) / n;
+    state.counters["primeira_ms"] = primeira;
+    // Our own work split: the set-up read, the document (copy, fill, sign, schema check, store),
+    // the answer recorded with the sale's closing, the authorised file and the receipt.
+    state.counters["preparo_ms"] = double(preparo) / n / 1e6;
+    state.counters["documento_ms"] = double(documento) / n / 1e6;
+    state.counters["registro_ms"] = double(registro) / n / 1e6;
+    state.counters["recibo_ms"] = double(recibo) / n / 1e6;
     {
         double soma = 0; int k = 0;
         for (const auto& e : a.sim.log()) { const auto o = e.toObject(); if (o.value(QStringLiteral("service")).toString() == QLatin1String("NFeAutorizacao4")) { soma += o.value(QStringLiteral("ms")).toDouble(); ++k; } }

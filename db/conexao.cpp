@@ -318,9 +318,10 @@ void Conexao::iniciarTransacao(ModoTransacao modo)
     if (m_profundidade == 0) {
         garantirLink();
         m_nativa = false;
-        if (modo == ModoTransacao::Preparadas && sessao()) {
+        if (modo != ModoTransacao::Driver && sessao()) {
+            const bool leitura = modo == ModoTransacao::Leitura;
             try {
-                m_sessao->iniciar();
+                m_sessao->iniciar(leitura);
             } catch (const ErroBanco& e) {
                 if (m_reconectando || !(e.linkCaiu() || !linkVivo()))
                     throw;
@@ -328,7 +329,7 @@ void Conexao::iniciarTransacao(ModoTransacao modo)
                 reconectar();
                 if (!sessao())
                     throw;
-                m_sessao->iniciar();
+                m_sessao->iniciar(leitura);
             }
             m_nativa = true;
         } else if (!m_db.transaction()) {

@@ -27,6 +27,10 @@ enum class ModoTransacao {
     // prepared once per connection and kept (db/preparadas.h). For hot paths such as the scan
     // at the counter; callers see no difference in the QSqlQuery they get.
     Preparadas,
+    // The same, for reads only: a read-only transaction that sees what other terminals have
+    // committed. It writes nothing (a write in it fails) and its commit touches no page, so a
+    // read before an operation costs no durable commit.
+    Leitura,
 };
 
 class ErroBanco : public std::exception {

@@ -684,12 +684,15 @@ SessaoPreparada::~SessaoPreparada()
     abandonar();
 }
 
-void SessaoPreparada::iniciar()
+void SessaoPreparada::iniciar(bool leitura)
 {
     Status s;
     // No parameter block: the same transaction as the driver's (snapshot, read-write, waits
-    // for a row another terminal holds).
-    if (isc_start_transaction(s.v, &m_tr, 1, &m_banco, 0, nullptr)) {
+    // for a row another terminal holds). A read-only read-committed one is committed from its
+    // start: ending it writes nothing.
+    static const char kLeitura[] = { isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait };
+    if (leitura ? isc_start_transaction(s.v, &m_tr, 1, &m_banco, short(sizeof kLeitura), kLeitura)
+                : isc_start_transaction(s.v, &m_tr, 1, &m_banco, 0, nullptr)) {
         m_tr = 0;
         lancar(s, QStringLiteral("Could not start transaction"), QSqlError::TransactionError);
     }

@@ -92,7 +92,8 @@ public:
     explicit SessaoPreparada(isc_db_handle banco);
     ~SessaoPreparada();
 
-    void iniciar();
+    // `leitura`: read-only and read-committed (ModoTransacao::Leitura).
+    void iniciar(bool leitura = false);
     void confirmar();
     void desfazer();
     bool aberta() const { return m_tr != 0; }

@@ -18,6 +18,8 @@
 #include <QSqlQuery>
 #include <QTime>
 
+#include <future>
+
 namespace quorel::pos {
 
 using issuing::DesfechoNFCe;
@@ -92,10 +94,11 @@ bool EmissaoNFCeVenda::preparar()
     m_pendente.reset();
     m_pendenteLido = false;
     {
-        // Everything the issue reads before the copy, in one transaction whose statements are
-        // prepared once per connection: the settings, the component's set-up, the fiscal stock
-        // check and the document the sale already has.
-        Transacao t(m_dados.Conexao, ModoTransacao::Preparadas);
+        // Everything the issue reads before the copy, in one read-only transaction whose
+        // statements are prepared once per connection (its end writes nothing to the disk): the
+        // settings, the component's set-up, the fiscal stock check and the document the sale
+        // already has.
+        Transacao t(m_dados.Conexao, ModoTransacao::Leitura);
         lerAjustes();
         if (m_ajustes.versao > 2) {
             if (!cfe())
@@ -181,23 +184,45 @@ int EmissaoNFCeVenda::copiarEGerar(bool contingencia)
     // stock it declares), the document built, signed and checked against the schema and, for a
     // normal emission, stored with its key; for a contingency, checked against the business
     // rules, stored and the sale closed. Nothing of it is kept unless all of it is.
+    // The document is built and signed from the copy's rows before they are written, and its
+    // schema check runs on another thread while they are (it only reads a copy of the text); the
+    // transaction commits only after the check has passed.
     CopiaNFCe copia(m_dados);
-    m_nfce = copia.ImportaPedido(m_pag.venda().codigo, [&](int mestre) {
-        m_nfce = mestre;
-        m_numero = copia.numero();
-        if (copia.linhas() == 0)
-            return;
-        gerar(contingencia, &copia);
-        if (contingencia)
-            gravarContingencia();
-        else
-            gravarDocumento(mestre);
-    });
+    std::future<std::optional<QString>> conferencia;
+    m_nfce = copia.ImportaPedido(
+        m_pag.venda().codigo,
+        [&](int mestre) {
+            m_nfce = mestre;
+            m_numero = copia.numero();
+            if (copia.linhas() == 0)
+                return;
+            NotaFiscal& nota = m_modulo.VORaNFe().NotasFiscais().Items(0);
+            nota.concluirValidacao(conferencia.get());
+            if (contingencia)
+                gravarContingencia();
+            else
+                gravarDocumento(mestre);
+        },
+        [&](int) {
+            // A run again after a conflict waits for the check the last run started.
+            if (conferencia.valid())
+                conferencia.wait();
+            if (copia.linhas() == 0)
+                return;
+            NotaFiscal& nota = gerarAssinada(contingencia, &copia);
+            conferencia = std::async(std::launch::async, nota.conferenciaEsquema());
+        });
     m_numero = copia.numero();
     return copia.linhas();
 }
 
 void EmissaoNFCeVenda::gerar(bool contingencia, const CopiaNFCe* copia)
+{
+    // Signed and checked here: the row keeps exactly what is sent or printed.
+    gerarAssinada(contingencia, copia).Validar();
+}
+
+NotaFiscal& EmissaoNFCeVenda::gerarAssinada(bool contingencia, const CopiaNFCe* copia)
 {
     TVORaNFe& nfe = m_modulo.VORaNFe();
     nfe.NotasFiscais().Clear();
@@ -216,10 +241,8 @@ void EmissaoNFCeVenda::gerar(bool contingencia, const CopiaNFCe* copia)
     } else {
         gerada = &issuing::GerarNFCe(m_dados, m_modulo.componentes(), issuing::emissaoDaVenda(m_dados, m_pag.venda().codigo, tipo));
     }
-    NotaFiscal& nota = *gerada;
-    // Signed and checked here: the row keeps exactly what is sent or printed.
-    nota.Assinar();
-    nota.Validar();
+    gerada->Assinar();
+    return *gerada;
 }
 
 void EmissaoNFCeVenda::gravarDocumento(int nfce)

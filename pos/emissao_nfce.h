@@ -33,6 +33,7 @@ namespace quorel {
 class TDados;
 class Dialogos;
 class TVORaNFe;
+class NotaFiscal;
 namespace issuing {
 class TdmNFe;
 struct RespostaNFCe;
@@ -72,6 +73,8 @@ private:
     // Builds, signs and checks the document: from the rows the copy has just written when it is
     // given (nothing read back), else from the stored rows.
     void gerar(bool contingencia, const CopiaNFCe* copia = nullptr);
+    // Built and signed, not yet checked.
+    NotaFiscal& gerarAssinada(bool contingencia, const CopiaNFCe* copia);
     void gravarDocumento(int nfce);
     void descartarDocumento(int nfce, const QString& chave);
     // The sale's stored document, as the copy would find it.

@@ -419,7 +419,8 @@ void documentoGravado(const Leitura& l, const Totais& t, const QList<Calculada>&
 
 } // namespace
 
-int CopiaNFCe::ImportaPedido(int venda, const std::function<void(int mestre)>& depois)
+int CopiaNFCe::ImportaPedido(int venda, const std::function<void(int mestre)>& depois,
+                            const std::function<void(int mestre)>& antesDeGravar)
 {
     Conexao& c = m_dados.Conexao;
     const int empresa = m_dados.idEmpresa;
@@ -474,7 +475,8 @@ int CopiaNFCe::ImportaPedido(int venda, const std::function<void(int mestre)>& d
                 if (l0.estoqueFiscal)
                     EstoqueFiscalLogica::TravaEConfereNaCopia(m_dados, venda, declarado);
 
-                if (codigo == 0) {
+                const bool novo = codigo == 0;
+                if (novo) {
                     const int numero = issuing::reservarNumeroNFCe(
                         m_dados, empresa, issuing::SerieTerminal { l0.serieTerminal, l0.numeracaoInicial, l0.usarNumeroInicial });
                     numeroGravado = numero;
@@ -483,8 +485,25 @@ int CopiaNFCe::ImportaPedido(int venda, const std::function<void(int mestre)>& d
                     mestre.serie = l0.serieTerminal;
                     mestre.modelo = l0.tipoAplicativo == QLatin1String("S") ? QStringLiteral("59") : QStringLiteral("65");
                     mestre.cnf = QString::number(GerarCodigoDFe(numero, 8));
+                } else if (semCliente) {
+                    mestre.idCliente = l0.cliente;
+                }
+                codigoMestre = codigo;
+                m_numero = numeroGravado;
+                m_linhas = int(calculadas.size());
+                mestre.codigo = codigo;
+                mestre.numero = numeroGravado;
+                mestre.situacao = QStringLiteral("O");
+                mestre.fkEmpresa = empresa;
+                mestre.fkVenda = venda;
+                documentoGravado(l0, totais, calculadas, mestre, m_fonte, m_emissao);
+                // The document can be built from here on, while its rows are written.
+                if (antesDeGravar)
+                    antesDeGravar(codigo);
+
+                if (novo) {
                     c.executar(sqlNovoMestre(),
-                               QVariantList { codigo, numero, mestre.cnf, mestre.serie, mestre.modelo, venda, empresa }
+                               QVariantList { codigo, numeroGravado, mestre.cnf, mestre.serie, mestre.modelo, venda, empresa }
                                    + valoresMestre(l0, totais, l0.cliente));
                 } else {
                     c.executar(QStringLiteral("DELETE FROM NFCE_DETALHE WHERE FKVENDA = ?"), { codigo });
@@ -493,8 +512,6 @@ int CopiaNFCe::ImportaPedido(int venda, const std::function<void(int mestre)>& d
                                                  + QVariantList { codigo });
                     if (u.numRowsAffected() != 1)
                         throw Erro(QStringLiteral("A NFC-e da venda %1 foi excluída em outro terminal.").arg(venda));
-                    if (semCliente)
-                        mestre.idCliente = l0.cliente;
                 }
 
                 // The lines' keys: the numerator's next one, then a block of the rest taken from its
@@ -534,15 +551,6 @@ int CopiaNFCe::ImportaPedido(int venda, const std::function<void(int mestre)>& d
                                  txt(k.bPis), txt(k.vPis), txt(SimpleRoundTo(p.aliqCof, 2)), txt(k.bCof), txt(k.vCof), txt(k.tMun),
                                  txt(k.tEst), txt(k.tFed), txt(k.tImp) });
                 }
-                codigoMestre = codigo;
-                m_numero = numeroGravado;
-                m_linhas = int(calculadas.size());
-                mestre.codigo = codigo;
-                mestre.numero = numeroGravado;
-                mestre.situacao = QStringLiteral("O");
-                mestre.fkEmpresa = empresa;
-                mestre.fkVenda = venda;
-                documentoGravado(l0, totais, calculadas, mestre, m_fonte, m_emissao);
                 if (depois)
                     depois(codigo);
         },

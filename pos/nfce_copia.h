@@ -35,8 +35,11 @@ public:
     // with the operator's message (nothing written) or ErroBanco. `depois`, when given, runs in
     // the copy's transaction once the rows are written (with the master's CODIGO; numero() is
     // set): what it writes commits with the copy, what it throws undoes the copy, and a
-    // conflict with another terminal runs both again.
-    int ImportaPedido(int venda, const std::function<void(int mestre)>& depois = {});
+    // conflict with another terminal runs both again. `antesDeGravar`, when given, runs in the
+    // same transaction once the document's number and code are taken and fonte()/emissao() are
+    // known, before the rows are written (what it starts may go on while they are written).
+    int ImportaPedido(int venda, const std::function<void(int mestre)>& depois = {},
+                      const std::function<void(int mestre)>& antesDeGravar = {});
 
     // The number and the line count of the document the last copy wrote.
     int numero() const { return m_numero; }

@@ -317,6 +317,26 @@ TEST(Preparadas, ConflitoEntreTerminaisEhRepetido)
     EXPECT_EQ(a.valor(QStringLiteral("SELECT DIN FROM TIPOS WHERE ID = 1")).toDouble(), 50.0);
 }
 
+// A read transaction sees what another terminal committed while it was open, refuses to write,
+// and leaves the connection ready for the next operation.
+TEST(Preparadas, LeituraVeOQueOutrosGravaramENaoGrava)
+{
+    Tipos t;
+    Conexao& a = t.banco.conexao();
+    a.executar(QStringLiteral("INSERT INTO TIPOS (ID, DIN) VALUES (1, 0)"));
+    auto b = t.banco.outraConexao();
+    a.emTransacao([&] {
+        EXPECT_EQ(a.valor(QStringLiteral("SELECT DIN FROM TIPOS WHERE ID = 1")).toDouble(), 0.0);
+        b->executar(QStringLiteral("UPDATE TIPOS SET DIN = 7 WHERE ID = 1"));
+        EXPECT_EQ(a.valor(QStringLiteral("SELECT DIN FROM TIPOS WHERE ID = 1")).toDouble(), 7.0);
+    }, 1, ModoTransacao::Leitura);
+    EXPECT_THROW(a.emTransacao([&] { a.executar(QStringLiteral("UPDATE TIPOS SET DIN = 9 WHERE ID = 1")); }, 1, ModoTransacao::Leitura),
+                 ErroBanco);
+    EXPECT_EQ(a.profundidade(), 0);
+    a.emTransacao([&] { a.executar(QStringLiteral("UPDATE TIPOS SET DIN = DIN + 1 WHERE ID = 1")); }, 1, Preparadas);
+    EXPECT_EQ(b->valor(QStringLiteral("SELECT DIN FROM TIPOS WHERE ID = 1")).toDouble(), 8.0);
+}
+
 // The link drops in the middle of a prepared transaction: nothing of it is written, emTransacao
 // runs it again on the reopened link (its statements prepared there anew), and a commit of the
 // dead transaction is never taken for a save.

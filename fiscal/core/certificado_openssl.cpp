@@ -14,6 +14,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <list>
 #include <mutex>
 
 namespace quorel {
@@ -187,11 +188,148 @@ void TDFeOpenSSL::LerDadosCertificado(X509* cert, TDadosCertificado& Dados)
     Dados.Tipo = tpcA1;
 }
 
+namespace {
+
+// The parsed certificates of the process, keyed by a digest of the PKCS #12 bytes and the
+// password. The shop's set-up hands the same certificate to the component before every sale,
+// and PKCS12_parse (the key derivation and deciphering) cost more than signing itself; with this
+// a reload of the same bytes and password is a digest and a few reference counts. Bytes or a
+// password not seen before (a renewed certificate under the same file name, a wrong password)
+// are parsed and judged afresh; failures are never kept. The entries hold their own references
+// (up_ref), so a back end freeing its copies never frees the cache's.
+class CacheCertificados {
+public:
+    struct Entrada {
+        QByteArray chave;
+        EVP_PKEY* privada = nullptr;
+        X509* cert = nullptr;
+        STACK_OF(X509)* cadeia = nullptr;
+        TDadosCertificado dados;
+    };
+
+    static CacheCertificados& instancia()
+    {
+        // OpenSSL is initialised first: its clean-up at exit was then registered before this
+        // object's destructor, which therefore runs before it (objects are freed while the
+        // providers that made them are still there).
+        static CacheCertificados cache((OPENSSL_init_crypto(0, nullptr), 0));
+        return cache;
+    }
+
+    static QByteArray chaveDe(const QByteArray& pfx, const QByteArray& senha)
+    {
+        unsigned char md[EVP_MAX_MD_SIZE];
+        unsigned int n = 0;
+        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+        const quint64 tamanho = static_cast<quint64>(pfx.size());
+        const bool ok = ctx && EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) == 1
+            && EVP_DigestUpdate(ctx, &tamanho, sizeof tamanho) == 1
+            && EVP_DigestUpdate(ctx, pfx.constData(), static_cast<size_t>(pfx.size())) == 1
+            && EVP_DigestUpdate(ctx, senha.constData(), static_cast<size_t>(senha.size())) == 1
+            && EVP_DigestFinal_ex(ctx, md, &n) == 1;
+        EVP_MD_CTX_free(ctx);
+        if (!ok) {
+            ERR_clear_error();
+            return {};
+        }
+        return QByteArray(reinterpret_cast<const char*>(md), static_cast<qsizetype>(n));
+    }
+
+    // Copies (new references) of a kept entry into the out parameters; false when not kept.
+    bool obter(const QByteArray& chave, EVP_PKEY*& privada, X509*& cert, STACK_OF(X509)*& cadeia,
+               TDadosCertificado& dados)
+    {
+        if (chave.isEmpty()) return false;
+        std::lock_guard g(m_trava);
+        for (auto it = m_entradas.begin(); it != m_entradas.end(); ++it) {
+            if (it->chave != chave) continue;
+            if (!referenciar(*it, privada, cert, cadeia)) return false;
+            dados = it->dados;
+            // Most recently used first.
+            if (it != m_entradas.begin()) m_entradas.splice(m_entradas.begin(), m_entradas, it);
+            return true;
+        }
+        return false;
+    }
+
+    void guardar(const QByteArray& chave, EVP_PKEY* privada, X509* cert, STACK_OF(X509)* cadeia,
+                 const TDadosCertificado& dados)
+    {
+        if (chave.isEmpty() || !privada || !cert) return;
+        Entrada nova;
+        nova.chave = chave;
+        nova.dados = dados;
+        if (!referenciar(Entrada{chave, privada, cert, cadeia, {}}, nova.privada, nova.cert, nova.cadeia)) return;
+        std::lock_guard g(m_trava);
+        for (auto it = m_entradas.begin(); it != m_entradas.end(); ++it)
+            if (it->chave == chave) {
+                liberar(*it);
+                m_entradas.erase(it);
+                break;
+            }
+        m_entradas.push_front(std::move(nova));
+        while (m_entradas.size() > kMaximo) {
+            liberar(m_entradas.back());
+            m_entradas.pop_back();
+        }
+    }
+
+    CacheCertificados(const CacheCertificados&) = delete;
+    CacheCertificados& operator=(const CacheCertificados&) = delete;
+    ~CacheCertificados()
+    {
+        for (Entrada& e : m_entradas)
+            liberar(e);
+    }
+
+private:
+    // A shop has one certificate, a firm of accountants a handful.
+    static constexpr size_t kMaximo = 8;
+
+    explicit CacheCertificados(int) {}
+
+    static bool referenciar(const Entrada& origem, EVP_PKEY*& privada, X509*& cert, STACK_OF(X509)*& cadeia)
+    {
+        STACK_OF(X509)* copia = nullptr;
+        if (origem.cadeia) {
+            copia = X509_chain_up_ref(origem.cadeia);
+            if (!copia) {
+                ERR_clear_error();
+                return false;
+            }
+        }
+        if (origem.privada) EVP_PKEY_up_ref(origem.privada);
+        X509_up_ref(origem.cert);
+        privada = origem.privada;
+        cert = origem.cert;
+        cadeia = copia;
+        return true;
+    }
+
+    static void liberar(Entrada& e)
+    {
+        EVP_PKEY_free(e.privada);
+        X509_free(e.cert);
+        if (e.cadeia) sk_X509_pop_free(e.cadeia, X509_free);
+        e.privada = nullptr;
+        e.cert = nullptr;
+        e.cadeia = nullptr;
+    }
+
+    std::mutex m_trava;
+    std::list<Entrada> m_entradas;
+};
+
+} // namespace
+
 void TDFeOpenSSL::CarregarCertificadoDeDadosPFX()
 {
     const QByteArray pfx = FpDFeSSL.DadosPFX();
     const QByteArray senha = FpDFeSSL.Senha();
     liberar();
+    CacheCertificados& cache = CacheCertificados::instancia();
+    const QByteArray chave = CacheCertificados::chaveDe(pfx, senha);
+    if (cache.obter(chave, FPrivKey, FCert, FCadeia, DadosCertificado)) return;
     bool ok = false;
     BIO* bio = BIO_new_mem_buf(pfx.constData(), static_cast<int>(pfx.size()));
     PKCS12* p12 = d2i_PKCS12_bio(bio, nullptr);
@@ -207,6 +345,7 @@ void TDFeOpenSSL::CarregarCertificadoDeDadosPFX()
             QStringLiteral("Erro ao ler informações do Certificado.\r\nProvavelmente a senha está errada"));
     }
     LerDadosCertificado(FCert, DadosCertificado);
+    cache.guardar(chave, FPrivKey, FCert, FCadeia, DadosCertificado);
 }
 
 void TDFeOpenSSL::Clear()

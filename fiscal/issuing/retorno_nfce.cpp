@@ -216,35 +216,35 @@ bool RegistrarRespostaNFCe(TDados& dados, int nfce, const RespostaNFCe& r)
     const int empresa = empresaEmUso(dados);
     Conexao& c = dados.Conexao;
     c.emTransacao([&] {
-        // The row is the lock: two records of one answer move the stock once.
-        QSqlQuery anterior = c.executar(QStringLiteral("SELECT SITUACAO FROM NFCE_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"),
-                                        { nfce, empresa });
-        if (!anterior.next())
-            throw Erro(QStringLiteral("NFC-e de código %1 não encontrada.").arg(nfce));
-        anterior.finish();
-        QSqlQuery trava = c.executar(QStringLiteral("UPDATE NFCE_MASTER SET FLAG = 'N' WHERE CODIGO = ?"), { nfce });
-        if (trava.numRowsAffected() != 1)
-            throw Erro(QStringLiteral("NFC-e de código %1 não encontrada.").arg(nfce));
-        const QString era = c.valor(QStringLiteral("SELECT SITUACAO FROM NFCE_MASTER WHERE CODIGO = ?"), { nfce }).toString().trimmed();
+        // One statement records the answer, locks the row (two records of one answer move the
+        // stock once) and gives the status the row had under that lock.
         // An authorised document carries the date and time it was issued at (a contingency
         // document sent later keeps its own); other answers are dated now.
         const bool temEmissao = letra == u'T' && r.emissao.isValid();
         const QDate hoje = temEmissao ? r.emissao.date() : QDate::currentDate();
         const QTime agora = temEmissao ? r.emissao.time() : QTime::currentTime();
         const QString sit(letra);
+        QString sql;
+        QVariantList p;
         if (letra == u'T' || letra == u'C') {
-            QString sql = QStringLiteral("UPDATE NFCE_MASTER SET CHAVE = ?, PROTOCOLO = ?, XML = ?, FLAG = 'N', ABERTO = 'N', SITUACAO = ?");
-            QVariantList p { r.chave.left(50), r.protocolo.left(20), r.xml, sit };
+            sql = QStringLiteral("UPDATE NFCE_MASTER SET CHAVE = ?, PROTOCOLO = ?, XML = ?, FLAG = 'N', ABERTO = 'N', SITUACAO = ?");
+            p = { r.chave.left(50), r.protocolo.left(20), r.xml, sit };
             if (letra == u'T') {
                 sql += QStringLiteral(", DATA_EMISSAO = ?, DATA_SAIDA = ?, HORA_EMISSAO = ?, HORA_SAIDA = ?");
                 p << hoje << hoje << agora << agora;
             }
-            c.executar(sql + QStringLiteral(" WHERE CODIGO = ?"), p << nfce);
         } else {
-            c.executar(QStringLiteral("UPDATE NFCE_MASTER SET FLAG = 'N', ABERTO = 'N', SITUACAO = ?, DATA_EMISSAO = ?, DATA_SAIDA = ?, "
-                                      "HORA_EMISSAO = ?, HORA_SAIDA = ? WHERE CODIGO = ?"),
-                       { sit, hoje, hoje, agora, agora, nfce });
+            sql = QStringLiteral("UPDATE NFCE_MASTER SET FLAG = 'N', ABERTO = 'N', SITUACAO = ?, DATA_EMISSAO = ?, DATA_SAIDA = ?, "
+                                 "HORA_EMISSAO = ?, HORA_SAIDA = ?");
+            p = { sit, hoje, hoje, agora, agora };
         }
+        QSqlQuery u = c.executar(sql + QStringLiteral(" WHERE CODIGO = ? AND FKEMPRESA = ? RETURNING OLD.CODIGO, OLD.SITUACAO"),
+                                 p << nfce << empresa);
+        // With no row the engine still answers, with nulls.
+        if (!u.next() || u.value(0).isNull())
+            throw Erro(QStringLiteral("NFC-e de código %1 não encontrada.").arg(nfce));
+        const QString era = u.value(1).toString().trimmed();
+        u.finish();
         // Fiscal stock leaves with the row's way into "T" and comes back with its way out of it
         // into "C": recording the same answer again moves nothing.
         const bool sai = letra == u'T' && era != QLatin1String("T");

@@ -199,21 +199,32 @@ QString NotaFiscal::xmlParaConferir(bool& achou) const
 
 void NotaFiscal::Validar()
 {
+    concluirValidacao(conferenciaEsquema()());
+}
+
+std::function<std::optional<QString>()> NotaFiscal::conferenciaEsquema()
+{
     bool achou = false;
     const QString xml = xmlParaConferir(achou);
-    QString erro;
-    bool ok = false;
-    if (!achou) {
-        erro = QStringLiteral("NFe não encontrada no XML");
-    } else {
-        const QString schema = FDono.ArquivoSchemaNFe(FNFe.infNFe.Versao(), FNFe.Ide.modelo, FNFe.Ide.cUF);
-        ok = FDono.SSL().Validar(xml, schema, erro);
-    }
-    if (ok)
+    if (!achou)
+        return []() -> std::optional<QString> { return QStringLiteral("NFe não encontrada no XML"); };
+    const QString schema = FDono.ArquivoSchemaNFe(FNFe.infNFe.Versao(), FNFe.Ide.modelo, FNFe.Ide.cUF);
+    TDFeSSL& ssl = FDono.SSL();
+    return [xml, schema, &ssl]() -> std::optional<QString> {
+        QString erro;
+        if (ssl.Validar(xml, schema, erro))
+            return std::nullopt;
+        return erro;
+    };
+}
+
+void NotaFiscal::concluirValidacao(const std::optional<QString>& falha)
+{
+    if (!falha)
         return;
     ErroValidacao = QStringLiteral("Falha na validação dos dados da nota: ") + QString::number(FNFe.Ide.nNF)
         + u'\n' + Alertas;
-    ErroValidacaoCompleto = ErroValidacao + u'\n' + erro;
+    ErroValidacaoCompleto = ErroValidacao + u'\n' + *falha;
     throw VIROrEZoZevuverev(FDono.ExibirErroSchema() ? ErroValidacaoCompleto : ErroValidacao);
 }
 

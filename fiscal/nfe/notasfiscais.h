@@ -14,6 +14,8 @@
 
 #include <QIODevice>
 #include <QString>
+#include <functional>
+#include <optional>
 
 #include <memory>
 #include <vector>
@@ -105,6 +107,12 @@ public:
     void Assinar();
     // Schema validation of the held XML; raises VIROrEZoZevuverev with the failure.
     void Validar();
+    // The same in two steps, so that the check may run on another thread while this one goes
+    // on: conferenciaEsquema() takes what the check needs (a copy of the text and the schema)
+    // and gives the check, which touches nothing of this note and returns the failure's text
+    // (nothing when valid); concluirValidacao() then raises as Validar() does.
+    std::function<std::optional<QString>()> conferenciaEsquema();
+    void concluirValidacao(const std::optional<QString>& falha);
     bool VerificarAssinatura();
     // Checks the model against the authority's rejection rules; false with every rejection in
     // ErroRegrasdeNegocios. Never raises.

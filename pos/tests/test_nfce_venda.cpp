@@ -427,6 +427,20 @@ TEST_F(NFCeVenda, CadaRespostaGravaSuaSituacao)
     for (int vez = 0; vez < 2; ++vez)
         ASSERT_TRUE(issuing::RegistrarRespostaNFCe(dados, mestre, r));
     EXPECT_EQ(fiscal(1), Currency::fromInt(10));
+
+    // No document of that code in the company in use: refused, nothing written.
+    r.desfecho = DesfechoNFCe::Autorizada;
+    sql("UPDATE NFCE_MASTER SET FKEMPRESA = 2 WHERE CODIGO = ?", { mestre });
+    for (const int codigo : { mestre, mestre + 1000 }) {
+        try {
+            issuing::RegistrarRespostaNFCe(dados, codigo, r);
+            ADD_FAILURE() << "resposta gravada na NFC-e " << codigo;
+        } catch (const Erro& e) {
+            EXPECT_EQ(e.mensagem(), QStringLiteral("NFC-e de código %1 não encontrada.").arg(codigo));
+        }
+    }
+    EXPECT_EQ(texto("SELECT SITUACAO FROM NFCE_MASTER WHERE CODIGO = ?", { mestre }), QStringLiteral("C"));
+    EXPECT_EQ(fiscal(1), Currency::fromInt(10));
 }
 
 // --- F4 and F3 against the tax authority --------------------------------------------------------
@@ -537,6 +551,35 @@ TEST_F(NFCeVenda, RejeicaoDeixaAVendaAbertaENuncaVaiParaContingencia)
     EXPECT_EQ(nfce("SITUACAO", venda).toString().trimmed(), QStringLiteral("T"));
     EXPECT_EQ(nfce("CHAVE", venda).toString(), chave);
     EXPECT_EQ(situacaoVenda(venda), QStringLiteral("F"));
+}
+
+// The schema check runs while the copy writes its rows: a document the schema refuses keeps
+// nothing of the copy (no row, no number taken), is never sent, and the sale stays open; set
+// right, the next F4 issues it.
+TEST_F(NFCeVenda, DocumentoRecusadoPeloSchemaNaoGravaNemEnvia)
+{
+    SIMULADOR_OU_PULA();
+    // An NCM of seven digits passes the copy (its approximate-tax row exists) and the filling,
+    // but the schema asks for eight.
+    sql("INSERT INTO IBPT (CODIGO, DESCRICAO, NACIONALFEDERAL, IMPORTADOSFEDERAL, ESTADUAL, MUNICIPAL) "
+        "VALUES ('1006302', 'ARROZ', '4,20', '13.45', '18', '0')");
+    sql("UPDATE PRODUTO SET NCM = '1006302' WHERE CODIGO = 2");
+    auto p = pagar(venda);
+    p->btnTransmitirClick();
+    EXPECT_FALSE(p->vFinalizou);
+    EXPECT_TRUE(dialogos.mensagens().join(u'\n').contains(QStringLiteral("Falha na validação dos dados da nota"))) << ultima().toStdString();
+    EXPECT_EQ(situacaoVenda(venda), QStringLiteral("X"));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE FK_VENDA = ?", { venda }), 0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_DETALHE"), 0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_NUMERACAO WHERE ULTIMO > 0"), 0);
+    EXPECT_EQ(autorizacoesNoSimulador(), 0);
+
+    sql("UPDATE PRODUTO SET NCM = '10063021' WHERE CODIGO = 2");
+    p->btnTransmitirClick();
+    ASSERT_TRUE(p->vFinalizou) << ultima().toStdString();
+    EXPECT_EQ(nfce("SITUACAO", venda).toString().trimmed(), QStringLiteral("T"));
+    EXPECT_EQ(nfce("NUMERO", venda).toInt(), 1);
+    EXPECT_EQ(autorizacoesNoSimulador(), 1);
 }
 
 TEST_F(NFCeVenda, SemComunicacaoEmiteEmContingenciaQueDepoisEAutorizadaComAChaveImpressa)

@@ -11,7 +11,10 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
+#include <atomic>
 #include <cctype>
+#include <thread>
+#include <vector>
 #include <string>
 
 using namespace quorel;
@@ -192,6 +195,120 @@ TEST(Certificado, TrocarSenhaOuBackEndDescarrega)
     ssl->CarregarCertificado();
     ssl->setSSLCryptLib(cryNone);
     EXPECT_FALSE(ssl->CertificadoLido());
+}
+
+// The parsed certificate is kept for the process: the same bytes and password again share it
+// (the very same OpenSSL objects), anything else is parsed and judged afresh.
+TEST(Certificado, MesmoPfxEMesmaSenhaReaproveitamOCertificadoLido)
+{
+    auto certificadoDe = [](TDFeSSL& ssl) { return dynamic_cast<TDFeOpenSSL&>(ssl.SSLCryptClass()).Certificado(); };
+    const QByteArray pfx = lerArquivo(certFixture("cert_cnpj_06157250000116_senha_minhasenha.pfx"));
+    X509* primeiro = nullptr;
+    QString serie;
+    {
+        auto ssl = sslOpenSSL(pfx, "minhasenha");
+        ssl->CarregarCertificado();
+        primeiro = certificadoDe(*ssl);
+        serie = ssl->CertNumeroSerie();
+    }   // the facade that read it is gone: the kept copy must not go with it
+    auto ssl = sslOpenSSL(pfx, "minhasenha");
+    ssl->CarregarCertificado();
+    EXPECT_EQ(certificadoDe(*ssl), primeiro);
+    EXPECT_EQ(ssl->CertNumeroSerie(), serie);
+    EXPECT_EQ(ssl->CertCNPJ(), QStringLiteral("06157250000116"));
+    const QByteArray assinatura = ssl->CalcHash("venda", dgstSHA1, outBinary, true);
+    EXPECT_TRUE(ssl->ValidarHash("venda", dgstSHA1, assinatura, true));
+
+    // Unloaded and loaded again (what the set-up before each sale does): still the same, still signs.
+    ssl->DescarregarCertificado();
+    EXPECT_FALSE(ssl->CertificadoLido());
+    ssl->CarregarCertificado();
+    EXPECT_EQ(certificadoDe(*ssl), primeiro);
+    EXPECT_EQ(ssl->CalcHash("venda", dgstSHA1, outBinary, true), assinatura);
+
+    // The same bytes with a wrong password are refused every time, also after a good load.
+    for (int vez = 0; vez < 2; ++vez) {
+        ssl->setSenha("errada");
+        EXPECT_EQ(mensagemDe([&] { ssl->CarregarCertificado(); }),
+                  QStringLiteral("Erro ao ler informações do Certificado.\r\nProvavelmente a senha está errada"));
+        EXPECT_FALSE(ssl->CertificadoLido());
+        ssl->setSenha("minhasenha");
+        ssl->CarregarCertificado();
+        EXPECT_TRUE(ssl->CertificadoLido());
+    }
+    // The same password with one byte of the certificate changed: read afresh (and refused).
+    QByteArray alterado = pfx;
+    alterado[alterado.size() / 2] = static_cast<char>(alterado[alterado.size() / 2] ^ 0x01);
+    ssl->setDadosPFX(alterado);
+    EXPECT_FALSE(mensagemDe([&] { ssl->CarregarCertificado(); }).isEmpty());
+    EXPECT_FALSE(ssl->CertificadoLido());
+}
+
+TEST(Certificado, CertificadoRenovadoNoMesmoArquivoEhLidoDeNovo)
+{
+    // The shop renews its certificate and saves it under the old file name, with the old password.
+    const auto antigo = pki().emitirCliente(QStringLiteral("renovar1"), QStringLiteral("LOJA RENOVADA"), "1234",
+                                            "11222333000181");
+    const auto novo = pki().emitirCliente(QStringLiteral("renovar2"), QStringLiteral("LOJA RENOVADA"), "1234",
+                                          "11222333000181");
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("certificado.pfx"));
+    auto gravar = [&](const QByteArray& pfx) {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(pfx);
+    };
+    auto carregar = [&] {
+        TDFeSSL ssl;
+        ssl.setSSLCryptLib(cryOpenSSL);
+        ssl.setArquivoPFX(arquivo);
+        ssl.setSenha("1234");
+        ssl.CarregarCertificado();
+        // What was signed is verified with the certificate read now: key and certificate go together.
+        const QByteArray assinatura = ssl.CalcHash("x", dgstSHA256, outBinary, true);
+        TDFeSSL publico;
+        publico.setSSLCryptLib(cryOpenSSL);
+        EXPECT_TRUE(publico.CarregarCertificadoPublico(ssl.DadosCertificado().DERBase64.toLatin1()));
+        EXPECT_TRUE(publico.ValidarHash("x", dgstSHA256, assinatura, true));
+        return ssl.CertNumeroSerie();
+    };
+    gravar(antigo.pfx);
+    const QString serieAntiga = carregar();
+    EXPECT_EQ(carregar(), serieAntiga);
+    gravar(novo.pfx);
+    const QString serieNova = carregar();
+    EXPECT_NE(serieNova, serieAntiga);
+    gravar(antigo.pfx);
+    EXPECT_EQ(carregar(), serieAntiga);
+}
+
+TEST(Certificado, CarregarDeVariasThreadsAoMesmoTempo)
+{
+    // Terminal threads loading and signing with one certificate and several others at once.
+    QList<QByteArray> pfxs;
+    for (int i = 0; i < 10; ++i)   // more than the cache keeps: entries are dropped while others use them
+        pfxs << pki().emitirCliente(QStringLiteral("thread%1").arg(i), QStringLiteral("LOJA %1").arg(i), "1234").pfx;
+    std::atomic<int> falhas{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int vez = 0; vez < 30; ++vez) {
+                const int i = (t + vez) % pfxs.size();
+                auto ssl = sslOpenSSL(pfxs[i], "1234");
+                try {
+                    ssl->CarregarCertificado();
+                    const QByteArray assinatura = ssl->CalcHash("x", dgstSHA256, outBinary, true);
+                    if (ssl->CertRazaoSocial() != QStringLiteral("LOJA %1").arg(i)
+                        || !ssl->ValidarHash("x", dgstSHA256, assinatura, true))
+                        ++falhas;
+                } catch (const Erro&) {
+                    ++falhas;
+                }
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(falhas.load(), 0);
 }
 
 TEST(Digest, ValoresPublicadosNasTresSaidas)
