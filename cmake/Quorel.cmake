@@ -30,10 +30,10 @@ add_library(quorel_pch_base STATIC ${CMAKE_SOURCE_DIR}/cmake/pch_base.cpp)
 target_link_libraries(quorel_pch_base PUBLIC quorel_options Qt6::Core)
 target_precompile_headers(quorel_pch_base PRIVATE <QString> <QByteArray> <QList> <QStringList> <QVariant> <QDateTime>)
 
-# quorel_library(<target> [DEPS libs...])
+# quorel_library(<target> [DEPS libs...] [PCH headers...] [SOLO files...])
 # Builds every *.cpp of the current folder (not tests/) into a static library.
 function(quorel_library target)
-  cmake_parse_arguments(Q "" "" "DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(Q "" "" "DEPS;PCH;SOLO" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
   add_library(${target} STATIC ${srcs})
@@ -44,7 +44,36 @@ function(quorel_library target)
   else()
     target_precompile_headers(${target} REUSE_FROM quorel_pch_base)
   endif()
+  # Unity batches of up to eight sources, as for the tests (see quorel_tests). A source whose
+  # file-local names clash with a neighbour's is listed as SOLO and compiled on its own
+  # (scripts/verificar_unity.py checks). A file-scope using-directive reaches every later file of
+  # its batch, so only files with the same file-scope using lines share one.
+  if(QUOREL_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    set(chaves)
+    foreach(src ${srcs})
+      get_filename_component(nome ${src} NAME)
+      if(NOT nome MATCHES "\\.cpp$" OR nome IN_LIST Q_SOLO)
+        continue()
+      endif()
+      file(STRINGS ${src} usos REGEX "^using [^=]*;")
+      string(MD5 chave "${usos}")
+      list(APPEND chaves ${chave})
+      set(iguais ${chaves})
+      list(FILTER iguais INCLUDE REGEX "^${chave}$")
+      list(LENGTH iguais n)
+      math(EXPR lote "(${n} - 1) / 8")
+      set_source_files_properties(${src} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${chave}_${lote})
+    endforeach()
+  endif()
 endfunction()
+
+# Test programs' own code (fixtures, GoogleTest's expanded macros) compiles at -O1: the optimiser
+# is most of a test file's compile time, -O1 takes about two fifths off it, and the code under
+# test keeps the libraries' -O2. (-O0 would save more but cannot reuse the optimised PCH.)
+if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
+  set(QUOREL_OTIMIZACAO_TESTES -O1)
+endif()
 
 # quorel_tests(<library> [DEPS libs...])
 # Every tests/*.cpp of the folder becomes one test program; each GoogleTest case is a CTest test.
@@ -68,8 +97,10 @@ function(quorel_tests lib)
     add_library(quorel_pch_testes STATIC ${CMAKE_SOURCE_DIR}/cmake/pch_base.cpp)
     target_link_libraries(quorel_pch_testes PUBLIC quorel_options Qt6::Core GTest::gmock GTest::gtest)
     target_precompile_headers(quorel_pch_testes PRIVATE <gtest/gtest.h> <QString> <QByteArray>)
+    target_compile_options(quorel_pch_testes PRIVATE ${QUOREL_OTIMIZACAO_TESTES})
   endif()
   add_executable(${t} ${tsrcs})
+  target_compile_options(${t} PRIVATE ${QUOREL_OTIMIZACAO_TESTES})
   target_link_libraries(${t} PRIVATE ${lib} ${Q_DEPS} ${testmain} GTest::gmock GTest::gtest)
   target_precompile_headers(${t} REUSE_FROM quorel_pch_testes)
   # Test programs compile in unity batches: most of a test file's cost is the Qt, GoogleTest

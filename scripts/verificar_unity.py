@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""Checks that the test files compiled together in unity batches cannot see each other's helpers.
+"""Checks that the files compiled together in unity batches cannot see each other's helpers.
 
-Test programs compile in unity batches (see quorel_tests in cmake/Quorel.cmake): the files of a
-batch share one translation unit, so a file-local helper of one file is visible to the next. A
-helper of the same signature stops the compile, but an overload of the same name with another
-signature can silently be picked instead of the file's own. So no free function name may be
-defined in two places among the unity files of one test program (their own text and the test
-headers they include); a file that needs such a name is listed as SOLO in its folder's
-quorel_tests() call and compiled alone.
+Libraries and test programs compile in unity batches (see quorel_library and quorel_tests in
+cmake/Quorel.cmake): the files of a batch share one translation unit, so a file-local helper of
+one file is visible to the next. A helper of the same signature stops the compile, but an
+overload of the same name with another signature can silently be picked instead of the file's
+own. So no free function name may be defined in two places among the unity files of one library
+(their own text) or of one test program (their own text and the test headers they include); a
+file that needs such a name is listed as SOLO in its folder's quorel_library() or quorel_tests()
+call and compiled alone.
 
 Usage: verificar_unity.py [source root]. Prints each clash and ends with 1 when there is one.
 """
@@ -36,7 +37,31 @@ def definicoes(caminho):
         m = DEFINICAO.match(linha)
         if not m or m.group('nome') in ('main', 'operator'):
             continue
-        resto = '\n'.join(linhas[i:i + 12])[m.end():]
+        # A default argument's braces ("= {}") are no body.
+        resto = re.sub(r'=\s*\{[^{}]*\}', '', '\n'.join(linhas[i:i + 12])[m.end():])
+        chave, ponto = resto.find('{'), resto.find(';')
+        if chave >= 0 and (ponto < 0 or chave < ponto):
+            nomes.add(m.group('nome'))
+    return nomes
+
+
+def locais(caminho):
+    """Names of the file-local functions of a file: static ones and those in an anonymous namespace."""
+    linhas = open(caminho, encoding='utf-8', errors='replace').read().split('\n')
+    nomes = set()
+    anonimo = False
+    for i, linha in enumerate(linhas):
+        if re.match(r'namespace\s*\{', linha):
+            anonimo = True
+        elif re.match(r'\}\s*//\s*(anonymous\s+)?namespace\s*$', linha):
+            anonimo = False
+        if not linha or linha[0].isspace() or linha.startswith(NAO_E_DEFINICAO):
+            continue
+        m = DEFINICAO.match(linha)
+        if not m or not (anonimo or linha.startswith(('static ', '[[maybe_unused]] static '))):
+            continue
+        # A default argument's braces ("= {}") are no body.
+        resto = re.sub(r'=\s*\{[^{}]*\}', '', '\n'.join(linhas[i:i + 12])[m.end():])
         chave, ponto = resto.find('{'), resto.find(';')
         if chave >= 0 and (ponto < 0 or chave < ponto):
             nomes.add(m.group('nome'))
@@ -44,10 +69,12 @@ def definicoes(caminho):
 
 
 def cabecalhos_de_teste(caminho, vistos):
-    """The test headers (tests/ folders and testsupport/) a file includes, directly or not."""
+    """The test headers (tests/ folders, testsupport/ and the file's own folder) a file includes,
+    directly or not."""
     texto = open(caminho, encoding='utf-8', errors='replace').read()
     for inc in INCLUDE.findall(texto):
-        if '/tests/' not in inc and not inc.startswith('testsupport/'):
+        vizinho = os.path.join(os.path.dirname(caminho), inc)
+        if '/tests/' not in inc and not inc.startswith('testsupport/') and not os.path.exists(vizinho):
             continue
         alvo = os.path.join(RAIZ, inc)
         if not os.path.exists(alvo):
@@ -58,41 +85,72 @@ def cabecalhos_de_teste(caminho, vistos):
     return vistos
 
 
-def solo(cmakelists):
+def solo(cmakelists, funcao):
+    """The SOLO files of the folder's quorel_library() or quorel_tests() call; None without one."""
     texto = open(cmakelists, encoding='utf-8').read()
-    m = re.search(r'quorel_tests\(([^)]*)\)', texto, re.S)
+    m = re.search(funcao + r'\(([^)]*)\)', texto, re.S)
     if not m:
         return None
-    s = re.search(r'\bSOLO\s+([^)]*?)(?:\b(?:DEPS|LABELS|GUI)\b|$)', m.group(1), re.S)
+    s = re.search(r'\bSOLO\s+([^)]*?)(?:\b(?:DEPS|LABELS|GUI|PCH)\b|$)', m.group(1), re.S)
     return set(s.group(1).split()) if s else set()
+
+
+def conflitos_entre(pasta, arquivos, com_cabecalhos):
+    """Prints the names defined in more than one place among `arquivos` (paths); their count."""
+    origens = {}
+    for caminho in arquivos:
+        f = os.path.basename(caminho)
+        fontes = [caminho] + (sorted(cabecalhos_de_teste(caminho, set())) if com_cabecalhos else [])
+        for fonte in fontes:
+            for nome in definicoes(fonte):
+                origens.setdefault(nome, {}).setdefault(fonte, set()).add(f)
+    conflitos = 0
+    for nome, onde in sorted(origens.items()):
+        if len(onde) > 1:
+            conflitos += 1
+            lista = '; '.join(f'{os.path.relpath(o, RAIZ)} (by {", ".join(sorted(u))})'
+                              for o, u in sorted(onde.items()))
+            print(f'{os.path.relpath(pasta, RAIZ)}: {nome} is defined in {lista}')
+    return conflitos
+
+
+def usos_alheios(pasta, arquivos):
+    """Library sources: a file-local function of one file whose name another file of the batch
+    calls. That call may mean a function of a header, and would silently get the neighbour's
+    helper instead when it is the better overload. Prints each; returns their count."""
+    textos = {c: open(c, encoding='utf-8', errors='replace').read() for c in arquivos}
+    conflitos = 0
+    for dono in arquivos:
+        for nome in sorted(locais(dono)):
+            chamada = re.compile(r'(?<![\w.:>])' + nome + r'\s*\(')
+            outros = [os.path.basename(c) for c in arquivos if c != dono and chamada.search(textos[c])]
+            if outros:
+                conflitos += 1
+                print(f'{os.path.relpath(pasta, RAIZ)}: {nome}, local to {os.path.basename(dono)}, '
+                      f'is called by {", ".join(outros)}')
+    return conflitos
 
 
 def main():
     conflitos = 0
     for pasta, dirs, arquivos in os.walk(RAIZ):
         dirs[:] = [d for d in dirs if not d.startswith(('build', '.'))]
-        if 'CMakeLists.txt' not in arquivos or not os.path.isdir(os.path.join(pasta, 'tests')):
+        if 'CMakeLists.txt' not in arquivos:
             continue
-        sozinhos = solo(os.path.join(pasta, 'CMakeLists.txt'))
-        if sozinhos is None:
-            continue
+        cmakelists = os.path.join(pasta, 'CMakeLists.txt')
+        sozinhos = solo(cmakelists, 'quorel_library')
+        if sozinhos is not None:
+            fontes = sorted(f for f in arquivos if f.endswith('.cpp') and f != 'main.cpp' and f not in sozinhos)
+            caminhos = [os.path.join(pasta, f) for f in fontes]
+            conflitos += conflitos_entre(pasta, caminhos, False) + usos_alheios(pasta, caminhos)
         testes = os.path.join(pasta, 'tests')
-        unity = sorted(f for f in os.listdir(testes) if f.endswith('.cpp') and f not in sozinhos)
-        origens = {}
-        for f in unity:
-            caminho = os.path.join(testes, f)
-            for fonte in [caminho] + sorted(cabecalhos_de_teste(caminho, set())):
-                for nome in definicoes(fonte):
-                    origens.setdefault(nome, {}).setdefault(fonte, set()).add(f)
-        for nome, onde in sorted(origens.items()):
-            if len(onde) > 1:
-                conflitos += 1
-                lista = '; '.join(f'{os.path.relpath(o, RAIZ)} (by {", ".join(sorted(u))})'
-                                  for o, u in sorted(onde.items()))
-                print(f'{os.path.relpath(pasta, RAIZ)}: {nome} is defined in {lista}')
+        sozinhos = solo(cmakelists, 'quorel_tests')
+        if sozinhos is not None and os.path.isdir(testes):
+            unity = sorted(f for f in os.listdir(testes) if f.endswith('.cpp') and f not in sozinhos)
+            conflitos += conflitos_entre(testes, [os.path.join(testes, f) for f in unity], True)
     if conflitos:
-        print(f'{conflitos} helper name(s) clash between unity test files: rename them or list '
-              'the file as SOLO in quorel_tests().')
+        print(f'{conflitos} helper name(s) clash between unity files: rename them or list '
+              'the file as SOLO in quorel_library() or quorel_tests().')
         return 1
     return 0
 

@@ -13,8 +13,8 @@ using namespace quorel;
 
 namespace {
 
-struct Base : teste::DadosConectados {
-    Base() { conectar(); }
+struct BaseEmpresa : teste::DadosConectados {
+    BaseEmpresa() { conectar(); }
     // Through the database's own connection, not the data module's.
     QVariant valor(const QString& sql, const QVariantList& p = {}) { return banco.conexao().valor(sql, p); }
 };
@@ -34,7 +34,7 @@ int novaEmpresa(TDados& dados, const QString& razao)
 
 TEST(Empresa, NovaEmpresaRecebeOsPadroesDaLinhaNova)
 {
-    Base t;
+    BaseEmpresa t;
     EXPECT_EQ(novaEmpresa(t.dados, QStringLiteral("A")), 1);
     EXPECT_EQ(novaEmpresa(t.dados, QStringLiteral("B")), 2);
     const QStringList campos { "CST_ICMS", "CST_EXTERNO", "CST_ENTRADA", "CST_SAIDA", "CAIXA_RAPIDO", "USA_PDV",
@@ -59,7 +59,7 @@ TEST(Empresa, NovaEmpresaRecebeOsPadroesDaLinhaNova)
 
 TEST(Empresa, RestauraPadroesGravaImpostosEAsQuatroSituacoesSoDaEmpresa)
 {
-    Base t;
+    BaseEmpresa t;
     novaEmpresa(t.dados, QStringLiteral("A"));
     novaEmpresa(t.dados, QStringLiteral("B"));
     auto q = TControllerEmpresa::CriarQuery(t.dados);
@@ -132,7 +132,7 @@ TEST(Empresa, RespostaDoCadastroTudoOuNada)
 
 TEST(Empresa, ConsultaCNPJPreencheAEmpresaPeloServicoConfigurado)
 {
-    Base t;
+    BaseEmpresa t;
     teste::ServidorCNPJ servidor;
     servidor.corpo = teste::ServidorCNPJ::resposta(QByteArray(60, 'X'), "");
     ConsultaCNPJWeb servico(servidor.endereco(), 5000);

@@ -18,7 +18,7 @@ using namespace quorel::teste;
 
 namespace {
 
-const Campo& campo(const char* coluna)
+const Campo& campoTerminal(const char* coluna)
 {
     const Campo* c = campoDe(TerminaisLogica::paginas(), QString::fromLatin1(coluna));
     if (!c)
@@ -82,7 +82,7 @@ TEST(Terminais, GravarExigeVelocidadeSairGravaSemConferir)
 {
     Terminais t;
     TerminaisLogica& l = t.abrir();
-    l.definirCampo(campo("MODELO"), QStringLiteral("DARUMA"));
+    l.definirCampo(campoTerminal("MODELO"), QStringLiteral("DARUMA"));
     l.terminais().definir(QStringLiteral("VELOCIDADE"), QVariant());
     EXPECT_FALSE(l.gravar());
     EXPECT_EQ(t.dialogos.mensagens().last(), QStringLiteral("Selecione campo velocidade de impressão!"));
@@ -94,29 +94,29 @@ TEST(Terminais, GravarExigeVelocidadeSairGravaSemConferir)
     EXPECT_TRUE(t.doTerminal("CAIXA-01", "VELOCIDADE").isNull());
 
     TerminaisLogica& outra = t.abrir();
-    outra.definirCampo(campo("VELOCIDADE"), QStringLiteral("38400"));
-    outra.definirCampo(campo("L3"), 2);
+    outra.definirCampo(campoTerminal("VELOCIDADE"), QStringLiteral("38400"));
+    outra.definirCampo(campoTerminal("L3"), 2);
     EXPECT_TRUE(outra.gravar());
     EXPECT_EQ(t.dialogos.mensagens().last(), QStringLiteral("Dados gravado com sucesso!"));
     EXPECT_EQ(t.doTerminal("CAIXA-01", "VELOCIDADE").toInt(), 38400);
     EXPECT_EQ(t.doTerminal("CAIXA-01", "L3").toInt(), 2);
     // The print service reads L3 as the horizontal factor and L4 as the vertical one.
-    EXPECT_EQ(campo("L3").legenda(), QStringLiteral("Fator X"));
-    EXPECT_EQ(campo("L4").legenda(), QStringLiteral("Fator Y"));
+    EXPECT_EQ(campoTerminal("L3").legenda(), QStringLiteral("Fator X"));
+    EXPECT_EQ(campoTerminal("L4").legenda(), QStringLiteral("Fator Y"));
 }
 
 TEST(Terminais, MudarDeTerminalGravaOQueFoiAlterado)
 {
     Terminais t;
     TerminaisLogica& l = t.abrir();
-    l.definirCampo(campo("PORTA"), QStringLiteral("RAW:Bar"));
-    l.definirCampo(campo("BALANCA_STOPBITS"), QStringLiteral("1"));
+    l.definirCampo(campoTerminal("PORTA"), QStringLiteral("RAW:Bar"));
+    l.definirCampo(campoTerminal("BALANCA_STOPBITS"), QStringLiteral("1"));
     l.irPara(t.linhaDe("ZETA"));
     EXPECT_EQ(t.atual(), QStringLiteral("ZETA"));
     EXPECT_TRUE(l.terminais().editando());
     EXPECT_EQ(t.doTerminal("CAIXA-01", "PORTA").toString(), QStringLiteral("RAW:Bar"));
     EXPECT_EQ(t.doTerminal("CAIXA-01", "BALANCA_STOPBITS").toString(), QStringLiteral("1"));
-    EXPECT_EQ(textoDaOpcao(campo("BALANCA_STOPBITS").opcoes, t.doTerminal("CAIXA-01", "BALANCA_STOPBITS")),
+    EXPECT_EQ(textoDaOpcao(campoTerminal("BALANCA_STOPBITS").opcoes, t.doTerminal("CAIXA-01", "BALANCA_STOPBITS")),
               QStringLiteral("s1,5"));
 }
 
@@ -126,13 +126,13 @@ TEST(Terminais, NovoTerminalPeloNomeNaListaComImpressoraA4)
     TerminaisLogica& l = t.abrir();
     l.novo();
     EXPECT_TRUE(l.novaLinha());
-    EXPECT_EQ(l.valorCampo(campo("TIPOIMPRESSORA")).toString(), QStringLiteral("1"));
-    EXPECT_TRUE(l.valorCampo(campo("MODELO")).isNull());
+    EXPECT_EQ(l.valorCampo(campoTerminal("TIPOIMPRESSORA")).toString(), QStringLiteral("1"));
+    EXPECT_TRUE(l.valorCampo(campoTerminal("MODELO")).isNull());
     // Without a name it is not saved, and says why.
     EXPECT_FALSE(l.sair());
     EXPECT_EQ(t.dialogos.mensagens().last(), QStringLiteral("Informe o nome do terminal!"));
     l.definirNome(QStringLiteral("ADEGA"));
-    l.definirCampo(campo("VELOCIDADE"), QStringLiteral("9600"));
+    l.definirCampo(campoTerminal("VELOCIDADE"), QStringLiteral("9600"));
     EXPECT_TRUE(l.gravar());
     EXPECT_EQ(t.doTerminal("ADEGA", "TIPOIMPRESSORA").toString().trimmed(), QStringLiteral("1"));
     // Saved, it takes its place by name.
@@ -172,10 +172,10 @@ TEST(Terminais, PortasSeriaisFilasDoSpoolerEDispositivosFixos)
                                  QStringLiteral("/dev/usb/lp0"), QStringLiteral("/dev/usb/lp1") };
     EXPECT_EQ(l.portas(), esperado);
     for (const char* c : { "PORTA", "CAMINHO_COZINHA", "CAMINHO_BAR" })
-        EXPECT_EQ(l.opcoesDinamicas(campo(c)), esperado) << c;
+        EXPECT_EQ(l.opcoesDinamicas(campoTerminal(c)), esperado) << c;
     // Any text may be typed, up to the column's width.
-    l.definirCampo(campo("CAMINHO_COZINHA"), QStringLiteral("TCP:192.168.0.50:9100"));
-    EXPECT_THROW(l.definirCampo(campo("PORTA"), QString(51, u'x')), Erro);
+    l.definirCampo(campoTerminal("CAMINHO_COZINHA"), QStringLiteral("TCP:192.168.0.50:9100"));
+    EXPECT_THROW(l.definirCampo(campoTerminal("PORTA"), QString(51, u'x')), Erro);
     EXPECT_TRUE(l.sair());
     EXPECT_EQ(t.doTerminal("CAIXA-01", "CAMINHO_COZINHA").toString(), QStringLiteral("TCP:192.168.0.50:9100"));
 }
@@ -199,7 +199,7 @@ TEST(Terminais, TestarSATComABibliotecaDeTesteUsaOQueEstaGravadoDesteComputador)
 
     // The path changed on the screen and not saved is not what is tested.
     t.dialogos.respostas = { SatFalso::bibliotecaSemExtrairLogs() };
-    ASSERT_TRUE(l.acaoCampo(campo("CAMINHO_SAT_DLL")));
+    ASSERT_TRUE(l.acaoCampo(campoTerminal("CAMINHO_SAT_DLL")));
     EXPECT_EQ(t.dialogos.registros.last().texto, QStringLiteral("Selecione DLL"));
     l.testarSAT();
     EXPECT_EQ(t.dialogos.mensagens().last(), QStringLiteral("SAT/MFE Inicializado"));
@@ -235,7 +235,7 @@ TEST(Terminais, LogDoTEFAbertoPeloAplicativoPadrao)
         abertos << a;
         return true;
     };
-    l.definirCampo(campo("TEF_LOG"), QStringLiteral("tef.log"));
+    l.definirCampo(campoTerminal("TEF_LOG"), QStringLiteral("tef.log"));
     l.abrirLogTEF();
     EXPECT_TRUE(abertos.isEmpty());
     EXPECT_TRUE(t.dialogos.mensagens().last().startsWith(QStringLiteral("Arquivo de log do TEF não encontrado:")));
@@ -244,11 +244,11 @@ TEST(Terminais, LogDoTEFAbertoPeloAplicativoPadrao)
     QFile f(Home::caminho(QStringLiteral("tef.log")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
-    EXPECT_FALSE(l.acaoCampo(campo("TEF_LOG")));
+    EXPECT_FALSE(l.acaoCampo(campoTerminal("TEF_LOG")));
     ASSERT_EQ(abertos.size(), 1);
     EXPECT_EQ(abertos.first(), Home::caminho(QStringLiteral("tef.log")));
     // A name with its folder is taken as it is.
-    l.definirCampo(campo("TEF_LOG"), f.fileName());
+    l.definirCampo(campoTerminal("TEF_LOG"), f.fileName());
     l.abrirLogTEF();
     EXPECT_EQ(abertos.last(), f.fileName());
 }

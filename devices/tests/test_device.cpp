@@ -12,7 +12,7 @@
 #include <limits>
 
 using namespace quorel;
-using T = TVORaDeviceType;
+using Tipo = TVORaDeviceType;
 
 namespace {
 
@@ -36,38 +36,38 @@ TEST_F(PortString, DeducesTypeAndStoredFormFromTheTable)
 {
     struct Caso {
         const char* porta;
-        T tipo;
+        Tipo tipo;
         const char* guardada;
     };
     const Caso casos[] = {
-        {"com3", T::dtSerial, "COM3"},
-        {"COMANDA", T::dtSerial, "COMANDA"},
-        {"\\\\.\\COM12", T::dtSerial, "\\\\.\\COM12"},
-        {"/dev/ttyUSB0", T::dtSerial, "/dev/ttyUSB0"},
-        {"/dev/ttyACM1", T::dtSerial, "/dev/ttyACM1"},
-        {"/dev/ttyS3", T::dtSerial, "/dev/ttyS3"},
-        {"lpt1", T::dtParallel, "LPT1"},
-        {"/dev/lp0", T::dtParallel, "/dev/lp0"},
-        {"/dev/usb/lp1", T::dtParallel, "/dev/usb/lp1"},
-        {"/dev/pts/4", T::dtFile, "/dev/pts/4"},
-        {"tcp:192.168.0.50", T::dtTCP, "tcp:192.168.0.50"},
-        {"RAW:Termica", T::dtRawPrinter, "RAW:Termica"},
-        {"*", T::dtRawPrinter, "*"},
-        {"termica", T::dtRawPrinter, "termica"},
-        {"BTH:00:11:22:33:44:55", T::dtBlueTooth, "BTH:00:11:22:33:44:55"},
-        {"c:\\temp\\saida.txt", T::dtFile, "c:\\temp\\saida.txt"},
-        {"FILE:c:\\temp\\saida.prn", T::dtFile, "FILE:c:\\temp\\saida.prn"},
-        {"C:\\temp\\saida.prn", T::dtFile, "C:\\temp\\saida.prn"},
-        {"/tmp/cupom.prn", T::dtFile, "/tmp/cupom.prn"},
-        {"saida.TXT", T::dtFile, "saida.TXT"},
-        {"DLL", T::dtHook, "DLL"},
-        {"DLLX", T::dtHook, "DLLX"},
-        {"dll:elgin", T::dtHook, "dll:elgin"},
-        {"usb", T::dtUSB, "usb"},
-        {"\\\\?\\usb#vid_0416", T::dtUSB, "\\\\?\\usb#vid_0416"},
-        {"NULL", T::dtNenhum, "NULL"},
-        {"NONE", T::dtNenhum, "NONE"},
-        {"  COM2  ", T::dtSerial, "COM2"},
+        {"com3", Tipo::dtSerial, "COM3"},
+        {"COMANDA", Tipo::dtSerial, "COMANDA"},
+        {"\\\\.\\COM12", Tipo::dtSerial, "\\\\.\\COM12"},
+        {"/dev/ttyUSB0", Tipo::dtSerial, "/dev/ttyUSB0"},
+        {"/dev/ttyACM1", Tipo::dtSerial, "/dev/ttyACM1"},
+        {"/dev/ttyS3", Tipo::dtSerial, "/dev/ttyS3"},
+        {"lpt1", Tipo::dtParallel, "LPT1"},
+        {"/dev/lp0", Tipo::dtParallel, "/dev/lp0"},
+        {"/dev/usb/lp1", Tipo::dtParallel, "/dev/usb/lp1"},
+        {"/dev/pts/4", Tipo::dtFile, "/dev/pts/4"},
+        {"tcp:192.168.0.50", Tipo::dtTCP, "tcp:192.168.0.50"},
+        {"RAW:Termica", Tipo::dtRawPrinter, "RAW:Termica"},
+        {"*", Tipo::dtRawPrinter, "*"},
+        {"termica", Tipo::dtRawPrinter, "termica"},
+        {"BTH:00:11:22:33:44:55", Tipo::dtBlueTooth, "BTH:00:11:22:33:44:55"},
+        {"c:\\temp\\saida.txt", Tipo::dtFile, "c:\\temp\\saida.txt"},
+        {"FILE:c:\\temp\\saida.prn", Tipo::dtFile, "FILE:c:\\temp\\saida.prn"},
+        {"C:\\temp\\saida.prn", Tipo::dtFile, "C:\\temp\\saida.prn"},
+        {"/tmp/cupom.prn", Tipo::dtFile, "/tmp/cupom.prn"},
+        {"saida.TXT", Tipo::dtFile, "saida.TXT"},
+        {"DLL", Tipo::dtHook, "DLL"},
+        {"DLLX", Tipo::dtHook, "DLLX"},
+        {"dll:elgin", Tipo::dtHook, "dll:elgin"},
+        {"usb", Tipo::dtUSB, "usb"},
+        {"\\\\?\\usb#vid_0416", Tipo::dtUSB, "\\\\?\\usb#vid_0416"},
+        {"NULL", Tipo::dtNenhum, "NULL"},
+        {"NONE", Tipo::dtNenhum, "NONE"},
+        {"  COM2  ", Tipo::dtSerial, "COM2"},
     };
     for (const auto& c : casos) {
         TVORaDevice d;
@@ -81,19 +81,19 @@ TEST_F(PortString, ForcedTypeMustFitThePort)
 {
     TVORaDevice d;
     d.SetPorta(QStringLiteral("/dev/pts/7"));
-    d.SetDeviceType(T::dtSerial); // a file-looking path may be forced to serial and back
-    EXPECT_EQ(d.DeviceType(), T::dtSerial);
-    d.SetDeviceType(T::dtFile);
-    EXPECT_EQ(d.DeviceType(), T::dtFile);
+    d.SetDeviceType(Tipo::dtSerial); // a file-looking path may be forced to serial and back
+    EXPECT_EQ(d.DeviceType(), Tipo::dtSerial);
+    d.SetDeviceType(Tipo::dtFile);
+    EXPECT_EQ(d.DeviceType(), Tipo::dtFile);
     try {
-        d.SetDeviceType(T::dtTCP);
+        d.SetDeviceType(Tipo::dtTCP);
         FAIL() << "tipo aceito";
     } catch (const Erro& e) {
         EXPECT_EQ(e.mensagem(), QStringLiteral("Tipo de dispositivo informado não condiz com o valor da Porta"));
     }
-    EXPECT_EQ(d.DeviceType(), T::dtFile);
-    d.SetDeviceType(T::dtParallel); // no check for parallel
-    EXPECT_EQ(d.DeviceType(), T::dtParallel);
+    EXPECT_EQ(d.DeviceType(), Tipo::dtFile);
+    d.SetDeviceType(Tipo::dtParallel); // no check for parallel
+    EXPECT_EQ(d.DeviceType(), Tipo::dtParallel);
 }
 
 TEST(Device, EmptyOrUnknownPortDoesNotOpen)
@@ -131,7 +131,7 @@ TEST(Device, NullPortSwallowsEverythingAndReadsNothing)
     EXPECT_EQ(d.Porta(), QStringLiteral("null"));
     d.Desativar();
     d.SetPorta(QStringLiteral("COM1"));
-    EXPECT_EQ(d.DeviceType(), T::dtSerial);
+    EXPECT_EQ(d.DeviceType(), Tipo::dtSerial);
 }
 
 TEST(Device, LinksMissingFromThisBuildSaySoInPortuguese)

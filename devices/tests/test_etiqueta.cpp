@@ -16,7 +16,7 @@ using B = TVORaETQBarraExibeCodigo;
 
 namespace {
 
-const QByteArray STX("\x02");
+const QByteArray kStx("\x02");
 
 // A component on a file port, set as the label screens set it.
 struct Impressora {
@@ -140,10 +140,10 @@ TEST(Etiqueta, TrabalhoPplaGravadoNaPortaArquivo)
     p.etq.ImprimirBarras(O::orNormal, TVORaTipoCodBarra::barEAN13, 2, 2, 20, 5, QStringLiteral("7891234567895"), 10,
                          B::becSIM);
     p.etq.Imprimir(1, 0);
-    EXPECT_EQ(p.Enviado(), STX + "L\r" + STX + "V0\r" + STX + "m\r" + STX + "Q\rH15\rD11\r"
+    EXPECT_EQ(p.Enviado(), kStx + "L\r" + kStx + "V0\r" + kStx + "m\r" + kStx + "Q\rH15\rD11\r"
                                + "121100001000050Acucar\r"
                                + "1F2210002000050" + "7891234567895\r"
-                               + "Q0001\rE\r" + STX + "f220\r" + STX + "Q");
+                               + "Q0001\rE\r" + kStx + "f220\r" + kStx + "Q");
     EXPECT_TRUE(p.etq.ListaCmd().isEmpty());
     EXPECT_FALSE(p.etq.EtqInicializada());
 }
@@ -221,7 +221,7 @@ TEST(Etiqueta, Ppla)
     e.Imprimir(0, 0);
     const QByteArray job = p.Enviado();
     EXPECT_FALSE(job.contains("\rH"));   // temperature 0 sends no H line
-    EXPECT_TRUE(job.contains(QByteArray("Q0001\rE\r" + STX + "f220")));
+    EXPECT_TRUE(job.contains(QByteArray("Q0001\rE\r" + kStx + "f220")));
 }
 
 TEST(Etiqueta, PplaCarregaBmpComoHex)
@@ -232,7 +232,7 @@ TEST(Etiqueta, PplaCarregaBmpComoHex)
     p.etq.CarregarImagem(bmp, nome, true, QStringLiteral("BMP"));
     EXPECT_EQ(nome, u"LOGO1BMP");
     const QByteArray enviado = p.Enviado();
-    EXPECT_TRUE(enviado.startsWith(QByteArray(STX + "IAFLOGO1BMP\r8002"))) << enviado.toStdString();
+    EXPECT_TRUE(enviado.startsWith(QByteArray(kStx + "IAFLOGO1BMP\r8002"))) << enviado.toStdString();
     const QList<QByteArray> linhas = enviado.split('\r');
     ASSERT_GE(linhas.size(), 4);
     EXPECT_EQ(linhas[1].size(), 8);

@@ -1,11 +1,16 @@
 #pragma once
 // Readable failure messages for Qt strings.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <ostream>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QByteArray& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';
 }

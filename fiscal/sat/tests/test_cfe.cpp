@@ -4,6 +4,7 @@
 #include "fiscal/sat/cfe_escrita.h"
 
 #include "base/errors.h"
+#include "report/tests/impressao_qt.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,6 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-[[maybe_unused]] static void PrintTo(const QByteArray& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace quorel;
 using namespace quorel::cfe;
@@ -32,7 +31,7 @@ const QString kCNPJ = QStringLiteral("11222333000181");
 
 // A sale as the sale-closing code fills it: two items (one of them fuel), a subtotal discount,
 // two payments and a customer's note.
-void preencherVenda(TCFe& c, const char* versao = "0.08")
+void preencherCupom(TCFe& c, const char* versao = "0.08")
 {
     c.infCFe.versaoDadosEnt = dec(versao);
     c.ide.CNPJ = kCNPJ;
@@ -92,7 +91,7 @@ QString textoDe(const QByteArray& b) { return QString::fromUtf8(b); }
 TEST(CFeEscrita, DadosDaVendaTemSoOQueOAplicativoInforma)
 {
     TCFe c;
-    preencherVenda(c);
+    preencherCupom(c);
     c.Det.Items(1).Prod.indRegra = TpcnindRegra::irArredondamento;   // the writer decides for fuel
     const QByteArray xml = c.GerarXML(true);
     EXPECT_EQ(textoDe(xml),
@@ -224,7 +223,7 @@ TEST(CFeEscrita, RegrasDeCampoDaVenda)
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         TCFe c;
-        preencherVenda(c);
+        preencherCupom(c);
         caso.ajustar(c);
         TCFeW w(c);
         w.GerarXml(!caso.inteiro);
@@ -239,7 +238,7 @@ TEST(CFeEscrita, RegrasDeCampoDaVenda)
 TEST(CFeEscrita, QuinhentosEUmItensSaoEscritosComAlerta)
 {
     TCFe c;
-    preencherVenda(c);
+    preencherCupom(c);
     c.Det.Clear();
     for (int i = 1; i <= 501; ++i) {
         TDetCollectionItem& d = c.Det.New();
@@ -264,7 +263,7 @@ TEST(CFeEscrita, QuinhentosEUmItensSaoEscritosComAlerta)
 TEST(CFeEscrita, LayoutInteiroDeixaDeForaDataEHoraVazias)
 {
     TCFe c;
-    preencherVenda(c);
+    preencherCupom(c);
     c.ide.setDEmi(QDate(2026, 12, 12));
     const QString comData = QString::fromUtf8(c.GerarXML(false));
     EXPECT_TRUE(comData.contains(u"<dEmi>20261212</dEmi>"));
@@ -288,7 +287,7 @@ TEST(CFeModelo, DataEHoraSaoDuasVistasDeUmValor)
 TEST(CFeModelo, ClearSessaoGuardaAConfiguracaoEOEmitente)
 {
     TCFe c;
-    preencherVenda(c);
+    preencherCupom(c);
     c.infCFe.ID = QStringLiteral("35261211222333000181590009000040191234567890");
     c.infCFe.versao = dec("0.08");
     c.ide.cUF = 35;

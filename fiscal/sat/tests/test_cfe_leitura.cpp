@@ -3,17 +3,17 @@
 #include "fiscal/sat/cfe_escrita.h"
 
 #include "base/errors.h"
+#include "report/tests/impressao_qt.h"
 
 #include <gtest/gtest.h>
 
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace quorel;
 using namespace quorel::cfe;
 
 namespace {
 
-Currency dec(const char* s) { return Currency::parse(QString::fromLatin1(s)).value(); }
+Currency moeda(const char* s) { return Currency::parse(QString::fromLatin1(s)).value(); }
 
 const QString kChave = QStringLiteral("35261211222333000181590009000040190001234567");
 const QString kQr = QString(344, u'Q');
@@ -78,7 +78,7 @@ QString assinado(QChar aspas = u'"')
 void verificarVenda(const TCFe& c)
 {
     EXPECT_EQ(c.infCFe.ID, kChave);
-    EXPECT_EQ(c.infCFe.versao, dec("0.08"));
+    EXPECT_EQ(c.infCFe.versao, moeda("0.08"));
     EXPECT_EQ(c.infCFe.versaoSB, 10000);
     EXPECT_EQ(c.ide.cUF, 35);
     EXPECT_EQ(c.ide.modelo, 59);
@@ -98,10 +98,10 @@ void verificarVenda(const TCFe& c)
     const TDetCollectionItem& a = c.Det.Items(0);
     EXPECT_EQ(a.Prod.xProd, u"Cafe & Cia");
     EXPECT_EQ(a.Prod.CEST, u"1700100");
-    EXPECT_EQ(a.Prod.vRatDesc, dec("0.5"));
+    EXPECT_EQ(a.Prod.vRatDesc, moeda("0.5"));
     ASSERT_EQ(a.Prod.obsFiscoDet.Count(), 1);
     EXPECT_EQ(a.Prod.obsFiscoDet.Items(0).xCampoDet, u"Cod");
-    EXPECT_EQ(a.Imposto.vItem12741, dec("1.1"));
+    EXPECT_EQ(a.Imposto.vItem12741, moeda("1.1"));
     EXPECT_EQ(a.Imposto.ICMS.CSOSN, TpcnCSOSNIcms::csosn102);
     EXPECT_EQ(a.Imposto.ICMS.CST, TpcnCSTIcms::cstVazio);
     EXPECT_EQ(a.Imposto.PIS.CST, TpcnCstPis::pis49);
@@ -110,26 +110,26 @@ void verificarVenda(const TCFe& c)
     EXPECT_TRUE(b.Prod.EhCombustivel);
     EXPECT_DOUBLE_EQ(b.Prod.vUnCom, 5.899);
     EXPECT_EQ(b.Imposto.ICMS.orig, TpcnOrigemMercadoria::oeEstrangeiraAdquiridaBrasil);
-    EXPECT_EQ(b.Imposto.ICMS.vICMS, dec("7.43"));
-    EXPECT_EQ(b.Imposto.PIS.pPIS, dec("0.0165"));
-    EXPECT_EQ(b.Imposto.PISST.pPis, dec("0.01"));
+    EXPECT_EQ(b.Imposto.ICMS.vICMS, moeda("7.43"));
+    EXPECT_EQ(b.Imposto.PIS.pPIS, moeda("0.0165"));
+    EXPECT_EQ(b.Imposto.PISST.pPis, moeda("0.01"));
     EXPECT_EQ(b.Imposto.COFINS.CST, TpcnCstCofins::cof03);
-    EXPECT_EQ(b.Imposto.COFINS.qBCProd, dec("10.5"));
+    EXPECT_EQ(b.Imposto.COFINS.qBCProd, moeda("10.5"));
 
     const TISSQN& iss = c.Det.Items(2).Imposto.ISSQN;
     EXPECT_EQ(iss.cNatOp, 1);
-    EXPECT_EQ(iss.vAliq, dec("5"));
+    EXPECT_EQ(iss.vAliq, moeda("5"));
     EXPECT_EQ(iss.cListServ, u"14.01");
     EXPECT_EQ(iss.indIncFisc, TpcnindIncentivo::iiNao);
 
-    EXPECT_EQ(c.Total.vCFe, dec("92.44"));
-    EXPECT_EQ(c.Total.ICMSTot.vPISST, dec("0.01"));
-    EXPECT_EQ(c.Total.ISSQNtot.vPIS, dec("0.5"));
-    EXPECT_EQ(c.Total.ISSQNtot.vPISST, dec("1"));
+    EXPECT_EQ(c.Total.vCFe, moeda("92.44"));
+    EXPECT_EQ(c.Total.ICMSTot.vPISST, moeda("0.01"));
+    EXPECT_EQ(c.Total.ISSQNtot.vPIS, moeda("0.5"));
+    EXPECT_EQ(c.Total.ISSQNtot.vPISST, moeda("1"));
     ASSERT_EQ(c.Pagto.Count(), 2);
     EXPECT_EQ(c.Pagto.Items(1).cMP, TpcnCodigoMP::mpOutros);
     EXPECT_EQ(c.Pagto.Items(1).cAdmC, 5);
-    EXPECT_EQ(c.Pagto.vTroco, dec("7.56"));
+    EXPECT_EQ(c.Pagto.vTroco, moeda("7.56"));
     EXPECT_EQ(c.InfAdic.infCpl, u"Volte sempre");
     EXPECT_EQ(c.obsFisco.Count(), 2);
     EXPECT_EQ(c.InfAdic.obsFisco.Count(), 0);
@@ -184,14 +184,14 @@ TEST(CFeLeitura, DadosDaVendaLidosSobreODocumento)
 {
     TCFe c;
     c.Emit.xNome = QStringLiteral("Mercado");
-    c.infCFe.versao = dec("0.08");
+    c.infCFe.versao = moeda("0.08");
     c.infCFe.versaoSB = 10000;
     c.ide.modelo = 59;
     c.SetXMLString(QByteArray("<CFe><infCFe versaoDadosEnt=\"0.08\"><ide><CNPJ>11222333000181</CNPJ>"
                               "<signAC>SGR</signAC><numeroCaixa>002</numeroCaixa></ide><emit><CNPJ>11222333000181</CNPJ>"
                               "<IE>111111111111</IE><indRatISSQN>S</indRatISSQN></emit></infCFe></CFe>"));
     EXPECT_EQ(c.Emit.xNome, u"Mercado");
-    EXPECT_EQ(c.infCFe.versao, dec("0.08"));
+    EXPECT_EQ(c.infCFe.versao, moeda("0.08"));
     EXPECT_EQ(c.infCFe.versaoSB, 10000);
     EXPECT_EQ(c.ide.tpAmb, TpcnTipoAmbiente::taProducao);
     EXPECT_EQ(c.ide.modelo, 0);

@@ -1,9 +1,9 @@
 // The cancellation CF-e: the request the device takes and the signed answer it returns.
 #include "fiscal/sat/cfecanc.h"
+#include "report/tests/impressao_qt.h"
 
 #include <gtest/gtest.h>
 
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace quorel;
 using namespace quorel::cfe;

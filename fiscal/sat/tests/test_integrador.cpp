@@ -15,7 +15,7 @@ using namespace quorel::teste;
 
 namespace {
 template <typename F>
-QString mensagemDe(F&& f)
+QString mensagemDoErro(F&& f)
 {
     try {
         f();
@@ -101,7 +101,7 @@ TEST_F(Integrador, EsperaMinimaETempoEsgotado)
         };
         const QDateTime inicio = pastas.agora;
         prepararVenda();
-        EXPECT_EQ(mensagemDe([&] { cliente.Enviar(true); }), u"Sem Resposta do Integrador");
+        EXPECT_EQ(mensagemDoErro([&] { cliente.Enviar(true); }), u"Sem Resposta do Integrador");
         EXPECT_TRUE(cliente.ErroTimeout());
         const qint64 esperou = inicio.msecsTo(pastas.agora);
         EXPECT_GE(esperou, k.esperaSegundos * 1000) << k.timeout;
@@ -151,7 +151,7 @@ TEST_F(Integrador, RespostasDeErroESemRetorno)
         };
         prepararVenda();
         if (k.resultado.isEmpty()) {
-            EXPECT_EQ(mensagemDe([&] { cliente.Enviar(true); }), k.erro) << k.nome;
+            EXPECT_EQ(mensagemDoErro([&] { cliente.Enviar(true); }), k.erro) << k.nome;
             EXPECT_EQ(cliente.ErroResposta(), k.erro) << k.nome;
         } else if (k.resultado == u"*inteira*") {
             EXPECT_EQ(cliente.Enviar(true), inteira) << k.nome;
@@ -177,7 +177,7 @@ TEST_F(Integrador, RespostasDeErroESemRetorno)
 TEST_F(Integrador, NomeDoMetodoPastasEHomologacao)
 {
     cliente.NomeComponente = QStringLiteral("MF-e");
-    EXPECT_EQ(mensagemDe([&] { cliente.Enviar(true); }), u"NomeMetodo não definido");
+    EXPECT_EQ(mensagemDoErro([&] { cliente.Enviar(true); }), u"NomeMetodo não definido");
     EXPECT_TRUE(pastas.pedidos().isEmpty());
 
     cliente.SetNomeMetodo(QStringLiteral("NFeAutorizacao"), true);

@@ -8,6 +8,7 @@
 #include "fiscal/sat/cfecanc.h"
 #include "fiscal/sat/sat_driver.h"
 #include "fiscal/sat/sat_extrato.h"
+#include "report/tests/impressao_qt.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,6 @@
 #include <QFile>
 #include <QRegularExpression>
 
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-[[maybe_unused]] static void PrintTo(const QByteArray& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace quorel;
 using namespace quorel::sat;

@@ -6,6 +6,7 @@
 
 #include "fiscal/sat/sat_mfe.h"
 #include "fiscal/sat/vfpe.h"
+#include "report/tests/impressao_qt.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 
 #include <functional>
 
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace quorel;
 using namespace quorel::sat;

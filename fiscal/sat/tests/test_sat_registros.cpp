@@ -4,10 +4,10 @@
 
 #include "base/home.h"
 #include "fiscal/sat/sat_registros.h"
+#include "report/tests/impressao_qt.h"
 
 #include <gtest/gtest.h>
 
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace quorel;
 using namespace quorel::sat;

@@ -26,7 +26,7 @@ QString p(const char* nome, const QString& valor)
 
 const QString kFim = QStringLiteral("</Parametros></Metodo></Componente></Integrador>");
 
-bool bemFormado(const QString& xml)
+bool xmlBemFormado(const QString& xml)
 {
     QXmlStreamReader r(xml);
     while (!r.atEnd()) r.readNext();
@@ -57,7 +57,7 @@ TEST(VFPe, PedidoDePagamento)
                            + p("EmitirCupomNFCE", QStringLiteral("false"))
                            + p("OrigemPagamento", QStringLiteral("Loja &amp; &lt;Cia&gt;")) + kFim;
     EXPECT_EQ(pg.AsXMLString(), esperado);
-    EXPECT_TRUE(bemFormado(pg.AsXMLString()));
+    EXPECT_TRUE(xmlBemFormado(pg.AsXMLString()));
 
     // With the default validator key the total goes in the validator's own decimal form.
     pg.ChaveAcessoValidador = QString::fromUtf16(kChaveAcessoValidadorPadrao);

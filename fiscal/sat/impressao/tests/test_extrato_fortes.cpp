@@ -74,7 +74,7 @@ struct ExtratoA4 : ::testing::Test {
     }
 };
 
-QStringList ordenados(QStringList l)
+QStringList emOrdem(QStringList l)
 {
     l.sort();
     return l;
@@ -109,8 +109,8 @@ TEST_F(ExtratoA4, VendaEmPdfLidaPelosJuizes)
         EXPECT_TRUE(t.contains(trecho)) << trecho.toStdString();
     // Side by side, the SAT line and the message under the QR code are not printed.
     EXPECT_FALSE(t.contains(QStringLiteral("SAT N°:")));
-    EXPECT_EQ(ordenados(codigosDoPdf(esperado)),
-              ordenados({ QStringLiteral("CODE-128:") + venda.infCFe.ID.left(22), QStringLiteral("CODE-128:") + venda.infCFe.ID.mid(22),
+    EXPECT_EQ(emOrdem(codigosDoPdf(esperado)),
+              emOrdem({ QStringLiteral("CODE-128:") + venda.infCFe.ID.left(22), QStringLiteral("CODE-128:") + venda.infCFe.ID.mid(22),
                           QStringLiteral("QR-Code:") + TVORaSATExtratoClass::ConteudoQRCode(venda) }));
 }
 
@@ -291,8 +291,8 @@ TEST_F(ExtratoA4, CancelamentoEmPdfLidoPelosJuizes)
     // The first halves of the two keys are equal (same state, month, issuer and SAT): the
     // reader reports a code found twice on a page once.
     ASSERT_EQ(venda.infCFe.ID.left(22), canc.infCFe.ID.left(22));
-    EXPECT_EQ(ordenados(codigosDoPdf(arquivo)),
-              ordenados({ QStringLiteral("CODE-128:") + venda.infCFe.ID.left(22), QStringLiteral("CODE-128:") + venda.infCFe.ID.mid(22),
+    EXPECT_EQ(emOrdem(codigosDoPdf(arquivo)),
+              emOrdem({ QStringLiteral("CODE-128:") + venda.infCFe.ID.left(22), QStringLiteral("CODE-128:") + venda.infCFe.ID.mid(22),
                           QStringLiteral("CODE-128:") + canc.infCFe.ID.mid(22),
                           QStringLiteral("QR-Code:") + TVORaSATExtratoClass::ConteudoQRCode(venda),
                           QStringLiteral("QR-Code:") + TVORaSATExtratoClass::ConteudoQRCode(canc) }));
@@ -403,8 +403,8 @@ TEST_F(ExtratoA4, EmpilhadoComLogoEmAmbienteDeTeste)
                                    QStringLiteral("* Valor Aproximado dos Tributos dos Itens"), QStringLiteral("De olho na nota") })
         EXPECT_TRUE(t.contains(trecho)) << trecho.toStdString();
     EXPECT_FALSE(t.contains(QStringLiteral("N° Série SAT")));
-    EXPECT_EQ(ordenados(codigosDoPdf(arquivo)),
-              ordenados({ QStringLiteral("CODE-128:") + venda.infCFe.ID.left(22), QStringLiteral("CODE-128:") + venda.infCFe.ID.mid(22),
+    EXPECT_EQ(emOrdem(codigosDoPdf(arquivo)),
+              emOrdem({ QStringLiteral("CODE-128:") + venda.infCFe.ID.left(22), QStringLiteral("CODE-128:") + venda.infCFe.ID.mid(22),
                           QStringLiteral("QR-Code:") + TVORaSATExtratoClass::ConteudoQRCode(venda) }));
 }
 

@@ -4,12 +4,12 @@
 
 #include "fiscal/core/chave.h"
 #include "fiscal/core/fiscalutil.h"
+#include "report/tests/impressao_qt.h"
 
 #include <gtest/gtest.h>
 
 #include <QLocale>
 
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace quorel;
 using namespace quorel::cte;

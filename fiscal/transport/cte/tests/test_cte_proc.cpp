@@ -2,6 +2,7 @@
 #include "comum.h"
 
 #include "fiscal/core/fiscalutil.h"
+#include "report/tests/impressao_qt.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace quorel;
 using namespace quorel::cte;

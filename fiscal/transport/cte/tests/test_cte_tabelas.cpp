@@ -2,12 +2,12 @@
 #include "fiscal/transport/cte/cte.h"
 
 #include "base/errors.h"
+#include "report/tests/impressao_qt.h"
 
 #include <gtest/gtest.h>
 
 #include <QLocale>
 
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace quorel;
 using namespace quorel::cte;
