@@ -237,7 +237,8 @@ NotaFiscal& EmissaoNFCeVenda::gerarAssinada(bool contingencia, const CopiaNFCe* 
         } catch (const Erro& ex) {
             throw Erro(QStringLiteral("Erro:") + ex.mensagem());
         }
-        gerada = &issuing::GerarNFCe(m_modulo.componentes(), e, f);
+        // Signed right below: signing writes the text.
+        gerada = &issuing::GerarNFCe(m_modulo.componentes(), e, f, false);
     } else {
         gerada = &issuing::GerarNFCe(m_dados, m_modulo.componentes(), issuing::emissaoDaVenda(m_dados, m_pag.venda().codigo, tipo));
     }

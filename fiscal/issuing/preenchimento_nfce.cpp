@@ -592,7 +592,7 @@ NotaFiscal& GerarNFCe(TDados& dados, ComponentesNFe& c, const EmissaoNFCe& e)
     return GerarNFCe(c, e, *f);
 }
 
-NotaFiscal& GerarNFCe(ComponentesNFe& c, const EmissaoNFCe& e, const FonteNFCe& f)
+NotaFiscal& GerarNFCe(ComponentesNFe& c, const EmissaoNFCe& e, const FonteNFCe& f, bool escreverXml)
 {
     try {
         NotaFiscal& nota = c.VORaNFe.NotasFiscais().Add();
@@ -605,7 +605,8 @@ NotaFiscal& GerarNFCe(ComponentesNFe& c, const EmissaoNFCe& e, const FonteNFCe& 
                 c.avisarDANFe(c.DANFE);
             }
         }
-        c.VORaNFe.NotasFiscais().GerarNFe();
+        if (escreverXml)
+            c.VORaNFe.NotasFiscais().GerarNFe();
         return nota;
     } catch (const Erro& ex) {
         throw Erro(QStringLiteral("Erro:") + ex.mensagem());

@@ -139,7 +139,8 @@ void preencherNFCe(const FonteNFCe& f, const EmissaoNFCe& e, TNFe& nfe);
 // (the caller empties the list first). Any error ends with quorel::Erro "Erro:" + its message;
 // the note then stays in the list, and the caller clears the list before the next attempt.
 NotaFiscal& GerarNFCe(TDados& dados, ComponentesNFe& c, const EmissaoNFCe& e);
-// The same from a source already at hand.
-NotaFiscal& GerarNFCe(ComponentesNFe& c, const EmissaoNFCe& e, const FonteNFCe& f);
+// The same from a source already at hand. `escreverXml` false leaves the text unwritten, for a
+// caller that signs the note at once (signing writes the text itself).
+NotaFiscal& GerarNFCe(ComponentesNFe& c, const EmissaoNFCe& e, const FonteNFCe& f, bool escreverXml = true);
 
 } // namespace quorel::issuing
