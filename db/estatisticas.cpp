@@ -21,11 +21,8 @@ QStringList indicesDasTabelas(Conexao& c)
     return indices;
 }
 
-} // namespace
-
-int recalcularEstatisticas(Conexao& c, const std::atomic<bool>* parar)
+int recalcular(Conexao& c, const QStringList& indices, const std::atomic<bool>* parar)
 {
-    const QStringList indices = indicesDasTabelas(c);
     int feitos = 0;
     for (const QString& indice : std::as_const(indices)) {
         if (parar && parar->load())
@@ -37,6 +34,13 @@ int recalcularEstatisticas(Conexao& c, const std::atomic<bool>* parar)
         ++feitos;
     }
     return feitos;
+}
+
+} // namespace
+
+int recalcularEstatisticas(Conexao& c, const std::atomic<bool>* parar)
+{
+    return recalcular(c, indicesDasTabelas(c), parar);
 }
 
 bool reservarEstatisticasDoDia(Conexao& c)
@@ -64,8 +68,9 @@ int estatisticasDoDia(Conexao& c, const std::atomic<bool>* parar)
     const QVariant anterior = c.valor(QStringLiteral("SELECT ESTATISTICAS FROM QUOREL_MANUTENCAO WHERE ID = 1"));
     if (!reservarEstatisticasDoDia(c))
         return -1;
-    const int total = int(indicesDasTabelas(c).size());
-    const int feitos = recalcularEstatisticas(c, parar);
+    const QStringList indices = indicesDasTabelas(c);
+    const int total = int(indices.size());
+    const int feitos = recalcular(c, indices, parar);
     if (feitos < total) {
         // Stopped by the program's end: the next start does the work again.
         c.executar(QStringLiteral("UPDATE QUOREL_MANUTENCAO SET ESTATISTICAS = ? WHERE ID = 1"), { anterior });

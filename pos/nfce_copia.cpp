@@ -218,10 +218,7 @@ Leitura ler(TDados& dados, int venda)
         if (qi.value(22).isNull())
             throw Erro(CopiaNFCe::mensagemSemIBPT(l.p.codigo, l.p.descricao));
         l.ibpt = ibptDe(qi, 23, l.p.ncm);
-        QVariant fiscal[10];
-        for (int k = 0; k < 10; ++k)
-            fiscal[k] = qi.value(27 + k);
-        l.fiscal = issuing::produtoNFCe(fiscal);
+        l.fiscal = issuing::produtoNFCe(qi, 27);
         r.linhas << l;
     }
     return r;

@@ -27,26 +27,9 @@ NAO_E_DEFINICAO = ('#', '/', '}', '{', 'TEST', 'INSTANTIATE', 'using', 'namespac
 INCLUDE = re.compile(r'^#include "([^"]+)"', re.M)
 
 
-def definicoes(caminho):
-    """Names of the free functions defined at column 0 of a file."""
-    linhas = open(caminho, encoding='utf-8', errors='replace').read().split('\n')
-    nomes = set()
-    for i, linha in enumerate(linhas):
-        if not linha or linha[0].isspace() or linha.startswith(NAO_E_DEFINICAO):
-            continue
-        m = DEFINICAO.match(linha)
-        if not m or m.group('nome') in ('main', 'operator'):
-            continue
-        # A default argument's braces ("= {}") are no body.
-        resto = re.sub(r'=\s*\{[^{}]*\}', '', '\n'.join(linhas[i:i + 12])[m.end():])
-        chave, ponto = resto.find('{'), resto.find(';')
-        if chave >= 0 and (ponto < 0 or chave < ponto):
-            nomes.add(m.group('nome'))
-    return nomes
-
-
-def locais(caminho):
-    """Names of the file-local functions of a file: static ones and those in an anonymous namespace."""
+def funcoes(caminho, so_locais=False):
+    """Names of the free functions defined at column 0 of a file; with so_locais, only the
+    file-local ones (static, or in an anonymous namespace)."""
     linhas = open(caminho, encoding='utf-8', errors='replace').read().split('\n')
     nomes = set()
     anonimo = False
@@ -58,7 +41,9 @@ def locais(caminho):
         if not linha or linha[0].isspace() or linha.startswith(NAO_E_DEFINICAO):
             continue
         m = DEFINICAO.match(linha)
-        if not m or not (anonimo or linha.startswith(('static ', '[[maybe_unused]] static '))):
+        if not m or m.group('nome') in ('main', 'operator'):
+            continue
+        if so_locais and not (anonimo or linha.startswith(('static ', '[[maybe_unused]] static '))):
             continue
         # A default argument's braces ("= {}") are no body.
         resto = re.sub(r'=\s*\{[^{}]*\}', '', '\n'.join(linhas[i:i + 12])[m.end():])
@@ -66,6 +51,16 @@ def locais(caminho):
         if chave >= 0 and (ponto < 0 or chave < ponto):
             nomes.add(m.group('nome'))
     return nomes
+
+
+def definicoes(caminho):
+    """Names of the free functions defined at column 0 of a file."""
+    return funcoes(caminho)
+
+
+def locais(caminho):
+    """Names of the file-local functions of a file: static ones and those in an anonymous namespace."""
+    return funcoes(caminho, so_locais=True)
 
 
 def cabecalhos_de_teste(caminho, vistos):

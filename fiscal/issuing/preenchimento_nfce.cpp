@@ -6,6 +6,7 @@
 #include "db/conexao.h"
 
 #include <QSqlQuery>
+#include "finance/valores.h"
 #include "fiscal/issuing/componentes_nfe.h"
 #include "fiscal/nfe/notasfiscais.h"
 
@@ -215,35 +216,20 @@ EmissaoNFCe emissaoDoRegistro(TDados& dados, int nfce, std::optional<Currency> t
 const QString kColunasProdutoNFCe = QStringLiteral(
     "P.COD_BENEFICIO, P.ORIGEM, P.MOTIVO_DESONERACAO, P.COMBUSTIVEL, P.ANP, P.GLP, P.GNN, P.GNI, P.PESO_LIQ, P.DESCRICAO");
 
-namespace {
-
-// A money column as the datasets read it: exact text when the driver gives text, else its double.
-Currency dinheiroDoValor(const QVariant& v)
+ProdutoNFCe produtoNFCe(const QSqlQuery& q, int primeira)
 {
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::QString) {
-        if (const auto c = Currency::parse(v.toString()))
-            return *c;
-    }
-    return Currency::fromDouble(v.toDouble());
-}
-
-} // namespace
-
-ProdutoNFCe produtoNFCe(const QVariant* c)
-{
+    const auto c = [&q, primeira](int i) { return q.value(primeira + i); };
     ProdutoNFCe p;
-    p.codBeneficio = c[0].toString();
-    p.origem = c[1];
-    p.motivoDesoneracao = int(c[2].toLongLong());
-    p.combustivel = c[3].toString().trimmed() == u"S";  // CHAR(1): padded to its width in bytes
-    p.anp = c[4].toString();
-    p.glp = dinheiroDoValor(c[5]);
-    p.gnn = dinheiroDoValor(c[6]);
-    p.gni = dinheiroDoValor(c[7]);
-    p.pesoLiq = dinheiroDoValor(c[8]);
-    p.descricao = c[9].toString();
+    p.codBeneficio = c(0).toString();
+    p.origem = c(1);
+    p.motivoDesoneracao = int(c(2).toLongLong());
+    p.combustivel = c(3).toString().trimmed() == u"S";  // CHAR(1): padded to its width in bytes
+    p.anp = c(4).toString();
+    p.glp = financeiro::dinheiroDe(c(5));
+    p.gnn = financeiro::dinheiroDe(c(6));
+    p.gni = financeiro::dinheiroDe(c(7));
+    p.pesoLiq = financeiro::dinheiroDe(c(8));
+    p.descricao = c(9).toString();
     return p;
 }
 
@@ -258,12 +244,8 @@ FonteNFCe lerFonteNFCe(TDados& dados, const EmissaoNFCe& e)
                                              + QStringLiteral(" FROM NFCE_DETALHE D JOIN PRODUTO P ON P.CODIGO = D.ID_PRODUTO "
                                                               "WHERE D.FKVENDA = ?"),
                                          { f.mestre.codigo });
-    QVariant colunas[10];
-    while (q.next()) {
-        for (int i = 0; i < 10; ++i)
-            colunas[i] = q.value(i + 1);
-        f.produtos.insert(q.value(0).toInt(), produtoNFCe(colunas));
-    }
+    while (q.next())
+        f.produtos.insert(q.value(0).toInt(), produtoNFCe(q, 1));
     q.finish();
     completarFonteNFCe(dados, e, f);
     return f;

@@ -30,6 +30,7 @@ class TDados;
 class TNFe;
 class NotaFiscal;
 } // namespace quorel
+class QSqlQuery;
 
 namespace quorel::issuing {
 
@@ -122,7 +123,7 @@ FonteNFCe lerFonteNFCe(TDados& dados, const EmissaoNFCe& e);
 // The product columns the filling uses (PRODUTO as P), in the order produtoNFCe takes them; the
 // sale closing reads them with its copy's items instead of reading the products again.
 extern const QString kColunasProdutoNFCe;
-ProdutoNFCe produtoNFCe(const QVariant* colunas);
+ProdutoNFCe produtoNFCe(const QSqlQuery& q, int primeira);
 
 // What is not the document's rows: the company, its settings and the terminal, the technical
 // responsible, the customer (f.mestre.idCliente), the relief rate the products ask for (f.produtos,
