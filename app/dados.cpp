@@ -245,39 +245,53 @@ QString TDados::Crypt(const QString& action, const QString& src)
     return quorel::Crypt(action, src);
 }
 
+namespace {
+
+void conferirIdentificador(const QString& nome, const QString& tabela, const QString& campo)
+{
+    static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
+    if (!ident.match(nome).hasMatch())
+        throw Erro(QStringLiteral("Nome de tabela ou campo inválido no numerador: %1.%2").arg(tabela, campo));
+}
+
+} // namespace
+
+bool TDados::geradorSincronizado(const QString& tabela, const QString& campo)
+{
+    const QString chave = tabela + u'.' + campo;
+    if (const auto k = m_geradorSincronizado.constFind(chave); k != m_geradorSincronizado.cend())
+        return *k;
+    const QString gerador = QStringLiteral("GEN_") + tabela;
+    const bool existe
+        = Conexao.valor(QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ?"), { gerador.left(31) }).isValid();
+    if (existe) {
+        // Keep the generator at or above the highest key, whatever wrote the rows before. Only
+        // the keys above the generator matter: read through the key's index from there, not
+        // over the whole table (the first sale of the day would wait for a shop's history).
+        const qint64 atual = Conexao.valor(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(gerador)).toLongLong();
+        const QVariant acima = Conexao.valor(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %1 > ?").arg(campo, tabela), { atual });
+        if (!acima.isNull() && acima.toLongLong() > atual)
+            Conexao.valor(QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(gerador).arg(acima.toLongLong() - atual));
+    }
+    m_geradorSincronizado.insert(chave, existe);
+    return existe;
+}
+
 int TDados::Numerador(const QString& Tabela, const QString& Campo, const QVariant& Valor, const QString& where,
                       const QString& filtra)
 {
-    static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
-    if (!ident.match(Tabela).hasMatch() || !ident.match(Campo).hasMatch()
-        || (filtra == QLatin1String("S") && !ident.match(where).hasMatch()))
-        throw Erro(QStringLiteral("Nome de tabela ou campo inválido no numerador: %1.%2").arg(Tabela, Campo));
+    conferirIdentificador(Tabela, Tabela, Campo);
+    conferirIdentificador(Campo, Tabela, Campo);
     const QString tabela = Tabela.toUpper();
     const QString campo = Campo.toUpper();
     if (filtra == QLatin1String("S")) {
+        conferirIdentificador(where, Tabela, Campo);
         const QVariant m = Conexao.valor(
             QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %3 = ?").arg(campo, tabela, where.toUpper()), { Valor });
         return m.isNull() ? 1 : m.toInt() + 1;
     }
-    const QString gerador = QStringLiteral("GEN_") + tabela;
-    const QString chave = tabela + u'.' + campo;
-    if (!m_geradorSincronizado.contains(chave)) {
-        const bool existe = Conexao
-                                .valor(QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ?"),
-                                       { gerador.left(31) })
-                                .isValid();
-        if (existe) {
-            // Keep the generator at or above the highest key, whatever wrote the rows before. Only
-            // the keys above the generator matter: read through the key's index from there, not
-            // over the whole table (the first sale of the day would wait for a shop's history).
-            const qint64 atual = Conexao.valor(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(gerador)).toLongLong();
-            const QVariant acima = Conexao.valor(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %1 > ?").arg(campo, tabela), { atual });
-            if (!acima.isNull() && acima.toLongLong() > atual)
-                Conexao.valor(QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(gerador).arg(acima.toLongLong() - atual));
-        }
-        m_geradorSincronizado.insert(chave, existe);
-    }
-    if (m_geradorSincronizado.value(chave)) {
+    if (geradorSincronizado(tabela, campo)) {
+        const QString gerador = QStringLiteral("GEN_") + tabela;
         // GEN_ID is atomic and outside any transaction: two terminals never get the same value.
         // A key written by hand or by an import since the last look is skipped over.
         for (int tentativa = 0; tentativa < 3; ++tentativa) {
@@ -292,6 +306,28 @@ int TDados::Numerador(const QString& Tabela, const QString& Campo, const QVarian
     }
     const QVariant m = Conexao.valor(QStringLiteral("SELECT MAX(%1) FROM %2").arg(campo, tabela));
     return m.isNull() ? 1 : m.toInt() + 1;
+}
+
+QList<int> TDados::Numeradores(const QString& Tabela, int quantos, const QString& Campo)
+{
+    QList<int> chaves;
+    if (quantos <= 0)
+        return chaves;
+    conferirIdentificador(Tabela, Tabela, Campo);
+    conferirIdentificador(Campo, Tabela, Campo);
+    const QString tabela = Tabela.toUpper();
+    const QString campo = Campo.toUpper();
+    qint64 ultimo = 0;
+    if (geradorSincronizado(tabela, campo)) {
+        ultimo = Conexao.valor(QStringLiteral("SELECT GEN_ID(GEN_%1, %2) FROM RDB$DATABASE").arg(tabela).arg(quantos)).toLongLong();
+    } else {
+        const QVariant m = Conexao.valor(QStringLiteral("SELECT MAX(%1) FROM %2").arg(campo, tabela));
+        ultimo = (m.isNull() ? 0 : m.toLongLong()) + quantos;
+    }
+    chaves.reserve(quantos);
+    for (qint64 k = ultimo - quantos + 1; k <= ultimo; ++k)
+        chaves << int(k);
+    return chaves;
 }
 
 void TEmail::GetEmail(TDados& dados)

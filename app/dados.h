@@ -86,6 +86,10 @@ public:
     // parameter.
     int Numerador(const QString& Tabela, const QString& Campo = QStringLiteral("CODIGO"),
                   const QVariant& Valor = {}, const QString& where = {}, const QString& filtra = QStringLiteral("N"));
+    // A block of `quantos` consecutive keys at once, from the same generator. Unlike Numerador
+    // it does not look for keys already held by rows written by hand: such a row makes the
+    // insert fail as a duplicate, and the caller's transaction runs again with new keys.
+    QList<int> Numeradores(const QString& Tabela, int quantos, const QString& Campo = QStringLiteral("CODIGO"));
     int buscacodigoProduto(const QString& sql, const QString& parametro);
     QString BuscaDescricaoProduto(int codigo);
     QString BuscaDescricaoProdutoBarra(const QString& barra);
@@ -211,6 +215,8 @@ private:
     Dialogos& m_dialogos;
     QHash<QString, std::shared_ptr<Dataset>> m_datasets;
     QHash<QString, bool> m_geradorSincronizado;
+    // Whether GEN_<tabela> exists, brought at or above the highest key on first use.
+    bool geradorSincronizado(const QString& tabela, const QString& campo);
     std::vector<std::pair<QString, std::unique_ptr<Modulo>>> m_avulsos;
 };
 

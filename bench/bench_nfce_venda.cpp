@@ -31,6 +31,8 @@
 #include "testsupport/testdatabase.h"
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <vector>
 #include <QDir>
 #include <QElapsedTimer>
 #include <cstdio>
@@ -238,6 +240,8 @@ void medirF4(benchmark::State& state, bool estoqueFiscal)
         primeira = double(r.nsecsElapsed()) / 1e6;
         falhas += p->vFinalizou ? 0 : 1;
     }
+    // Our own work sale by sale: its median is not moved by the odd sale the machine delayed.
+    std::vector<double> nossos;
     for (auto _ : state) {
         state.PauseTiming();
         if (pausaMs > 0)
@@ -278,12 +282,17 @@ void medirF4(benchmark::State& state, bool estoqueFiscal)
         troca += nestaTroca;
         if (qEnvironmentVariableIsSet("QUOREL_BENCH_TROCAS")) std::fprintf(stderr, "%.1f ", nestaTroca / 1e6);
         total += decorrido;
+        nossos.push_back(double(decorrido - nestaTroca) / 1e6);
         falhas += p->vFinalizou ? 0 : 1;
         state.ResumeTiming();
     }
     const double n = double(state.iterations());
     state.counters["troca_ms"] = double(troca) / n / 1e6;
     state.counters["nosso_ms"] = double(total - troca) / n / 1e6;
+    if (!nossos.empty()) {
+        std::sort(nossos.begin(), nossos.end());
+        state.counters["nosso_mediana_ms"] = nossos[nossos.size() / 2];
+    }
     state.counters["transacoes"] = double(transacoes) / n;
     state.counters["primeira_ms"] = primeira;
     // Our own work split: the set-up read, the document (copy, fill, sign, schema check, store),
@@ -301,17 +310,25 @@ void medirF4(benchmark::State& state, bool estoqueFiscal)
         state.SkipWithError(("F4 não finalizou: " + a.dialogos.mensagens().join(u'\n').toStdString()).c_str());
 }
 
+// Sales per run (QUOREL_BENCH_VENDAS, 60 by default): more make a profile of the steady state.
+int vendasPorRodada()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("QUOREL_BENCH_VENDAS", &ok);
+    return ok && n > 0 ? n : 60;
+}
+
 void BM_F4AteOsBytesDoRecibo(benchmark::State& state)
 {
     medirF4(state, false);
 }
-BENCHMARK(BM_F4AteOsBytesDoRecibo)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
+BENCHMARK(BM_F4AteOsBytesDoRecibo)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(vendasPorRodada());
 
 void BM_F4ComEstoqueFiscal(benchmark::State& state)
 {
     medirF4(state, true);
 }
-BENCHMARK(BM_F4ComEstoqueFiscal)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
+BENCHMARK(BM_F4ComEstoqueFiscal)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(vendasPorRodada());
 
 void BM_PisoCommitDuravel(benchmark::State& state)
 {

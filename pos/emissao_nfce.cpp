@@ -3,6 +3,7 @@
 #include "app/dados.h"
 #include "app/dialogos.h"
 #include "base/errors.h"
+#include "base/trabalhador.h"
 #include "fiscal/issuing/dmnfe.h"
 #include "fiscal/issuing/dmsat.h"
 #include "fiscal/issuing/preenchimento_cfe.h"
@@ -18,7 +19,6 @@
 #include <QSqlQuery>
 #include <QTime>
 
-#include <future>
 
 namespace quorel::pos {
 
@@ -186,9 +186,10 @@ int EmissaoNFCeVenda::copiarEGerar(bool contingencia)
     // rules, stored and the sale closed. Nothing of it is kept unless all of it is.
     // The document is built and signed from the copy's rows before they are written, and its
     // schema check runs on another thread while they are (it only reads a copy of the text); the
-    // transaction commits only after the check has passed.
+    // transaction commits only after the check has passed. That thread is woken as F4 or F3
+    // starts, so it is awake when the check comes.
     CopiaNFCe copia(m_dados);
-    std::future<std::optional<QString>> conferencia;
+    Resultado<std::optional<QString>> conferencia;
     m_nfce = copia.ImportaPedido(
         m_pag.venda().codigo,
         [&](int mestre) {
@@ -197,7 +198,7 @@ int EmissaoNFCeVenda::copiarEGerar(bool contingencia)
             if (copia.linhas() == 0)
                 return;
             NotaFiscal& nota = m_modulo.VORaNFe().NotasFiscais().Items(0);
-            nota.concluirValidacao(conferencia.get());
+            nota.concluirValidacao(conferencia.obter());
             if (contingencia)
                 gravarContingencia();
             else
@@ -205,12 +206,12 @@ int EmissaoNFCeVenda::copiarEGerar(bool contingencia)
         },
         [&](int) {
             // A run again after a conflict waits for the check the last run started.
-            if (conferencia.valid())
-                conferencia.wait();
+            if (conferencia.valido())
+                conferencia.esperar();
             if (copia.linhas() == 0)
                 return;
             NotaFiscal& nota = gerarAssinada(contingencia, &copia);
-            conferencia = std::async(std::launch::async, nota.conferenciaEsquema());
+            conferencia = TrabalhadorQuente::global().executar(nota.conferenciaEsquema());
         });
     m_numero = copia.numero();
     return copia.linhas();
@@ -329,6 +330,7 @@ bool EmissaoNFCeVenda::btnTransmitirClick()
 {
     if (!m_dados.TerminalCaixa)
         return false;
+    TrabalhadorQuente::global().preparar();
     try {
         if (!preparar())
             return false;
@@ -394,6 +396,7 @@ bool EmissaoNFCeVenda::Contingencia(const QString& modo)
         return false;
     try {
         if (modo == QLatin1String("C")) {
+            TrabalhadorQuente::global().preparar();
             passo(0);
             if (!preparar())
                 return false;

@@ -511,20 +511,9 @@ int CopiaNFCe::ImportaPedido(int venda, const std::function<void(int mestre)>& d
                         throw Erro(QStringLiteral("A NFC-e da venda %1 foi excluída em outro terminal.").arg(venda));
                 }
 
-                // The lines' keys: the numerator's next one, then a block of the rest taken from its
-                // generator at once (a key held by a row written by hand ends in a duplicate, and
-                // the copy runs again past it).
-                QList<int> chaves;
-                if (!calculadas.isEmpty()) {
-                    chaves << m_dados.Numerador(QStringLiteral("NFCE_DETALHE"));
-                    if (calculadas.size() > 1) {
-                        const qint64 ultimo = c.valor(QStringLiteral("SELECT GEN_ID(GEN_NFCE_DETALHE, %1) FROM RDB$DATABASE")
-                                                          .arg(calculadas.size() - 1))
-                                                  .toLongLong();
-                        for (qint64 k = ultimo - calculadas.size() + 2; k <= ultimo; ++k)
-                            chaves << int(k);
-                    }
-                }
+                // The lines' keys, a block from the numerator's generator at once (a key held by a
+                // row written by hand ends in a duplicate, and the copy runs again past it).
+                const QList<int> chaves = m_dados.Numeradores(QStringLiteral("NFCE_DETALHE"), int(calculadas.size()));
                 int n = 0;
                 for (const Calculada& k : std::as_const(calculadas)) {
                     ++n;

@@ -212,7 +212,7 @@ public:
     // The sale closed: finished, lot, fiscal flag and number, its payment rows finished and its
     // cash-session movement, in one transaction. The fiscal step calls it with "S".
     void FechaVenda(const QString& flag, int necf = 0);
-    void LancaContaMovimento();
+    void LancaContaMovimento(Currency total, Currency troca);
     void ApagaFpgZerada();
     // "|DINHEIRO:50,00|": the payment summary of the order.
     QString Parcelas() const;

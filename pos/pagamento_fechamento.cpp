@@ -651,6 +651,9 @@ void PagamentoLogica::FinalizaPedido()
     };
     passo(0);
     FechaVenda(QStringLiteral("N"));
+    // The screen stays on the sale: it shows it as closed.
+    carregarVenda();
+    carregarLinhas();
     passo(25);
     passo(50);
     passo(75);
@@ -664,52 +667,49 @@ void PagamentoLogica::FinalizaPedido()
 void PagamentoLogica::FechaVenda(const QString& flag, int necf)
 {
     m_dados.Conexao.emTransacao([&] {
+        // The sale row, updated first, is the lock of its closing: two terminals finishing one
+        // sale write one movement. It gives back what the movement takes.
         QSqlQuery u = m_dados.Conexao.executar(
-            QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = 'F', FLAG_NFCE = ?, TIPO = 'V', LOTE = ?, NECF = ? WHERE CODIGO = ?"),
+            QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = 'F', FLAG_NFCE = ?, TIPO = 'V', LOTE = ?, NECF = ? WHERE CODIGO = ? "
+                           "RETURNING OLD.CODIGO, CAST(NEW.TOTAL AS VARCHAR(30)), CAST(NEW.TOTAL_TROCA AS VARCHAR(30))"),
             { flag, m_dados.Lote, necf, m_venda.codigo });
-        if (u.numRowsAffected() != 1)
+        // With no row the engine still answers, with nulls.
+        if (!u.next() || u.value(0).isNull())
             throw Erro(QStringLiteral("A venda %1 não existe mais: foi excluída em outro terminal.").arg(m_venda.codigo));
+        const Currency total = dinheiroDe(u.value(1));
+        const Currency troca = dinheiroDe(u.value(2));
+        u.finish();
         m_venda.situacao = QStringLiteral("F");
         // The payment rows of a finished sale read finished, as the cash summary counts them;
         // the rows left at zero go (a card-service row stays).
         m_dados.Conexao.executar(QStringLiteral("DELETE FROM VENDAS_FPG WHERE VENDAS_MASTER = ? AND VALOR = 0 AND FEZ_TEF = 'N'"),
                                  { m_venda.codigo });
         m_dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_FPG SET SITUACAO = 'F' WHERE VENDAS_MASTER = ?"), { m_venda.codigo });
-        LancaContaMovimento();
+        LancaContaMovimento(total, troca);
     });
-    carregarVenda();
-    carregarLinhas();
+    // The screen's copy of the sale is not read back here: the fiscal steps close the screen
+    // right after, and the finish without a document reads it again itself.
 }
 
-void PagamentoLogica::LancaContaMovimento()
+void PagamentoLogica::LancaContaMovimento(Currency total, Currency troca)
 {
-    QSqlQuery v = m_dados.Conexao.executar(
-        QStringLiteral("SELECT SITUACAO, CAST(TOTAL AS VARCHAR(30)), CAST(TOTAL_TROCA AS VARCHAR(30)) FROM VENDAS_MASTER WHERE CODIGO = ?"),
-        { m_venda.codigo });
-    if (!v.next() || v.value(0).toString().trimmed() != QLatin1String("F"))
-        return;
-    const QString total = dinheiroDe(v.value(1)).toString(2);
-    const QString troca = dinheiroDe(v.value(2)).toString(2);
-    v.finish();
-    m_dados.Conexao.emTransacao([&] {
-        // The sale row is the lock: two terminals finishing it write one movement.
-        m_dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_MASTER SET CODIGO = CODIGO WHERE CODIGO = ?"), { m_venda.codigo });
-        const QVariant existente = m_dados.Conexao.valor(
-            QStringLiteral("SELECT FIRST 1 CODIGO FROM CONTAS_MOVIMENTO WHERE FKVENDA = ? ORDER BY CODIGO"), { m_venda.codigo });
-        const QVariantList valores { m_dados.idCaixa, m_dados.idUsuario,
-                                     QString(QStringLiteral("REF.VENDA Nº") + QString::number(m_venda.codigo)).left(50),
-                                     QDate::currentDate(), QTime::currentTime(), total, troca, m_venda.codigo, m_dados.Lote };
-        if (existente.isValid())
-            m_dados.Conexao.executar(QStringLiteral("UPDATE CONTAS_MOVIMENTO SET ID_CONTA_CAIXA = ?, ID_USUARIO = ?, HISTORICO = ?, "
-                                                    "DATA = ?, HORA = ?, ENTRADA = CAST(? AS NUMERIC(18,2)), TROCA = CAST(? AS NUMERIC(15,2)), "
-                                                    "SAIDA = 0, FKVENDA = ?, LOTE = ? WHERE CODIGO = ?"),
-                                     valores + QVariantList { existente });
-        else
-            m_dados.Conexao.executar(QStringLiteral("INSERT INTO CONTAS_MOVIMENTO (ID_CONTA_CAIXA, ID_USUARIO, HISTORICO, DATA, HORA, "
-                                                    "ENTRADA, TROCA, SAIDA, FKVENDA, LOTE, CODIGO) VALUES (?, ?, ?, ?, ?, "
-                                                    "CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(15,2)), 0, ?, ?, ?)"),
-                                     valores + QVariantList { m_dados.Numerador(QStringLiteral("CONTAS_MOVIMENTO")) });
-    });
+    // Run inside the closing, under the lock of the sale row it has already updated.
+    const QVariant existente = m_dados.Conexao.valor(
+        QStringLiteral("SELECT FIRST 1 CODIGO FROM CONTAS_MOVIMENTO WHERE FKVENDA = ? ORDER BY CODIGO"), { m_venda.codigo });
+    const QVariantList valores { m_dados.idCaixa, m_dados.idUsuario,
+                                 QString(QStringLiteral("REF.VENDA Nº") + QString::number(m_venda.codigo)).left(50),
+                                 QDate::currentDate(), QTime::currentTime(), total.toString(2), troca.toString(2), m_venda.codigo,
+                                 m_dados.Lote };
+    if (existente.isValid())
+        m_dados.Conexao.executar(QStringLiteral("UPDATE CONTAS_MOVIMENTO SET ID_CONTA_CAIXA = ?, ID_USUARIO = ?, HISTORICO = ?, "
+                                                "DATA = ?, HORA = ?, ENTRADA = CAST(? AS NUMERIC(18,2)), TROCA = CAST(? AS NUMERIC(15,2)), "
+                                                "SAIDA = 0, FKVENDA = ?, LOTE = ? WHERE CODIGO = ?"),
+                                 valores + QVariantList { existente });
+    else
+        m_dados.Conexao.executar(QStringLiteral("INSERT INTO CONTAS_MOVIMENTO (ID_CONTA_CAIXA, ID_USUARIO, HISTORICO, DATA, HORA, "
+                                                "ENTRADA, TROCA, SAIDA, FKVENDA, LOTE, CODIGO) VALUES (?, ?, ?, ?, ?, "
+                                                "CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(15,2)), 0, ?, ?, ?)"),
+                                 valores + QVariantList { m_dados.Numerador(QStringLiteral("CONTAS_MOVIMENTO")) });
 }
 
 QString PagamentoLogica::Parcelas() const

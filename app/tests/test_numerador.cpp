@@ -78,6 +78,47 @@ TEST(Numerador, DoisTerminaisNaoColidem)
     EXPECT_EQ(b.conexao().valor(QStringLiteral("SELECT COUNT(*) FROM PESSOA")).toInt(), 400);
 }
 
+// Blocks of keys: consecutive, above every key written before the terminal's first look, and
+// never met by another terminal's keys or blocks.
+TEST(Numerador, BlocosDeChavesAcimaDasGravadasESemColisao)
+{
+    teste::BancoTeste b;
+    const ConfigBanco config = b.config();
+    b.conexao().executar(QStringLiteral("INSERT INTO PESSOA (CODIGO, RAZAO) VALUES (50, 'ANTIGA')"));
+    {
+        DialogosRoteiro d;
+        TDados dados(d);
+        dados.conectar(config);
+        EXPECT_EQ(dados.Numeradores(QStringLiteral("PESSOA"), 3), (QList<int> { 51, 52, 53 }));
+        EXPECT_TRUE(dados.Numeradores(QStringLiteral("PESSOA"), 0).isEmpty());
+        EXPECT_THROW(dados.Numeradores(QStringLiteral("PESSOA X"), 2), Erro);
+    }
+    QList<int> chaves[2];
+    auto terminal = [&](int t) {
+        DialogosRoteiro d;
+        TDados dados(d);
+        dados.conectar(config);
+        for (int i = 0; i < 100; ++i) {
+            const QList<int> ks = i % 2 ? dados.Numeradores(QStringLiteral("PESSOA"), 1 + i % 7)
+                                        : QList<int> { dados.Numerador(QStringLiteral("PESSOA")) };
+            for (int k : ks)
+                dados.Conexao.executar(QStringLiteral("INSERT INTO PESSOA (CODIGO, RAZAO) VALUES (?, ?)"),
+                                       { k, QStringLiteral("T%1").arg(t) });
+            chaves[t] += ks;
+        }
+    };
+    std::thread a(terminal, 0), c(terminal, 1);
+    a.join();
+    c.join();
+    QSet<int> todas;
+    for (const auto& l : chaves)
+        for (int k : l) {
+            EXPECT_GT(k, 53);
+            todas.insert(k);
+        }
+    EXPECT_EQ(todas.size(), chaves[0].size() + chaves[1].size());
+}
+
 // Two terminals turning 100 receivables each into slips at the same moment: every slip gets a
 // number of its own, and the unique index stands behind it.
 TEST(Numerador, NumerosDeBoletoNaoColidemEntreTerminais)

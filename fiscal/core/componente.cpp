@@ -104,6 +104,7 @@ void RAVOrIVi::Inicializar()
     FSSL->setSSLXmlSignLib(c.Geral().SSLXmlSignLib());
     FServicosIni = TMemIniFile(c.Arquivos().IniServicos());
     FServicosLidos = false;
+    FChavesLidas.clear();
 }
 
 // ---- Service table ---------------------------------------------------------------------------
@@ -115,6 +116,7 @@ void RAVOrIVi::LerParamsIni(bool ApenasSeNaoLido)
     if (ws.Params.isEmpty()) ws.LerParams();
     FServicosIni.SetStrings(ws.Params);
     FServicosLidos = true;
+    FChavesLidas.clear();
 }
 
 namespace {
@@ -141,6 +143,18 @@ QString aspas(const QString& s)
 QString RAVOrIVi::LerServicoChaveDeParams(const QString& NomeSessao, const QString& NomeServico, double& Versao)
 {
     LerParamsIni(true);
+    const QString lida = NomeSessao + u'\x1f' + NomeServico + u'\x1f' + QString::number(Versao, 'g', 17);
+    if (const auto k = FChavesLidas.constFind(lida); k != FChavesLidas.cend()) {
+        Versao = k->second;
+        return k->first;
+    }
+    const QString valor = lerServicoChave(NomeSessao, NomeServico, Versao);
+    FChavesLidas.insert(lida, { valor, Versao });
+    return valor;
+}
+
+QString RAVOrIVi::lerServicoChave(const QString& NomeSessao, const QString& NomeServico, double& Versao)
+{
     if (!FServicosIni.SectionExists(NomeSessao)) return {};
     const QString base = (NomeServico + u'_').toUpper();
     QString chave = base + versaoTexto(Versao);

@@ -18,6 +18,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -154,6 +155,7 @@ private:
     friend class TDFeIntegrador;
     friend class TDFeMail;
     QString LerServicoChaveDeParams(const QString& NomeSessao, const QString& NomeServico, double& Versao);
+    QString lerServicoChave(const QString& NomeSessao, const QString& NomeServico, double& Versao);
 
     std::unique_ptr<TConfiguracoes> FConfiguracoes;
     std::unique_ptr<TDFeSSL> FSSL;
@@ -163,6 +165,9 @@ private:
     QString FPathDeSchemas;
     TMemIniFile FServicosIni;
     bool FServicosLidos = false;
+    // What each service key of the table answered (its text and the version found), for as long
+    // as the table read stays: every NFC-e asks for the same QR-code and consult addresses.
+    QHash<QString, std::pair<QString, double>> FChavesLidas;
     QString FSeparadorPathPadrao = QStringLiteral("_v");
 };
 

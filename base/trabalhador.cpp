@@ -1,0 +1,100 @@
+#include "base/trabalhador.h"
+
+namespace quorel {
+
+namespace trabalho {
+
+void Sinal::concluir(std::exception_ptr erro)
+{
+    m_erro = std::move(erro);
+    {
+        std::lock_guard trava(m_mutex);
+        m_pronto.store(true, std::memory_order_release);
+    }
+    m_cv.notify_all();
+}
+
+void Sinal::esperar(std::chrono::microseconds acordado)
+{
+    const auto limite = std::chrono::steady_clock::now() + acordado;
+    while (!m_pronto.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < limite)
+        std::this_thread::yield();
+    if (!m_pronto.load(std::memory_order_acquire)) {
+        std::unique_lock trava(m_mutex);
+        m_cv.wait(trava, [this] { return m_pronto.load(std::memory_order_acquire); });
+    }
+    if (m_erro)
+        std::rethrow_exception(m_erro);
+}
+
+} // namespace trabalho
+
+TrabalhadorQuente::TrabalhadorQuente()
+    : m_thread([this] { laco(); })
+{
+}
+
+TrabalhadorQuente::~TrabalhadorQuente()
+{
+    {
+        std::lock_guard trava(m_mutex);
+        m_parar = true;
+    }
+    m_cv.notify_all();
+    m_thread.join();
+}
+
+TrabalhadorQuente& TrabalhadorQuente::global()
+{
+    static TrabalhadorQuente t;
+    return t;
+}
+
+void TrabalhadorQuente::preparar(std::chrono::milliseconds prontidao)
+{
+    const auto ate = (std::chrono::steady_clock::now() + prontidao).time_since_epoch().count();
+    {
+        std::lock_guard trava(m_mutex);
+        m_acordadoAte.store(ate, std::memory_order_release);
+    }
+    m_cv.notify_one();
+}
+
+void TrabalhadorQuente::entregar(std::function<void()> job)
+{
+    {
+        std::lock_guard trava(m_mutex);
+        m_fila.push_back(std::move(job));
+        m_pendentes.fetch_add(1, std::memory_order_release);
+    }
+    m_cv.notify_one();
+}
+
+void TrabalhadorQuente::laco()
+{
+    const auto agora = [] { return std::chrono::steady_clock::now().time_since_epoch().count(); };
+    std::unique_lock trava(m_mutex);
+    for (;;) {
+        m_cv.wait(trava, [&] { return m_parar || !m_fila.empty() || m_acordadoAte.load(std::memory_order_acquire) > agora(); });
+        if (!m_fila.empty()) {
+            std::function<void()> job = std::move(m_fila.front());
+            m_fila.pop_front();
+            m_pendentes.fetch_sub(1, std::memory_order_release);
+            // The job that was announced has come: no waiting awake after it.
+            m_acordadoAte.store(0, std::memory_order_release);
+            trava.unlock();
+            job();
+            trava.lock();
+            continue;
+        }
+        if (m_parar)
+            return;
+        // Woken ahead of a job: wait for it awake, for the time given.
+        trava.unlock();
+        while (m_pendentes.load(std::memory_order_acquire) == 0 && m_acordadoAte.load(std::memory_order_acquire) > agora())
+            std::this_thread::yield();
+        trava.lock();
+    }
+}
+
+} // namespace quorel

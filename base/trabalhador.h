@@ -1,0 +1,120 @@
+#pragma once
+// A thread kept for short jobs that run beside a user's action, such as a document's schema
+// check while its rows are written.
+//
+// A thread started for each job, or woken from sleep when the job is handed over, may take from
+// 0.1 ms to over 1 ms to start where idle processors sleep (virtual machines above all): as long
+// as the job itself. So the thread is woken ahead (`preparar`, as the action starts) and waits for
+// its job awake for a short, bounded time; whoever waits for a result also waits awake for a
+// short time before sleeping. Outside those moments the thread sleeps and costs nothing.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+
+namespace quorel {
+
+namespace trabalho {
+
+// The end of one job: set once by the thread, read by whoever waits.
+class Sinal {
+public:
+    void concluir(std::exception_ptr erro);
+    // Waits awake for up to `acordado`, then sleeps until the job ends; rethrows its error.
+    void esperar(std::chrono::microseconds acordado);
+    bool concluido() const { return m_pronto.load(std::memory_order_acquire); }
+
+private:
+    std::atomic<bool> m_pronto { false };
+    std::exception_ptr m_erro;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+};
+
+} // namespace trabalho
+
+// What a job gives back; empty until handed a job.
+template <class T>
+class Resultado {
+public:
+    Resultado() = default;
+    bool valido() const { return bool(m_estado); }
+    // Waits for the job (awake for a short time, then asleep); rethrows what it threw.
+    void esperar() const
+    {
+        if (m_estado)
+            m_estado->sinal.esperar(kAcordado);
+    }
+    // The job's value, once: the result is empty after it.
+    T obter()
+    {
+        esperar();
+        auto e = std::move(m_estado);
+        return std::move(*e->valor);
+    }
+
+private:
+    friend class TrabalhadorQuente;
+    static constexpr std::chrono::microseconds kAcordado { 20000 };
+    struct Estado {
+        trabalho::Sinal sinal;
+        std::optional<T> valor;
+    };
+    std::shared_ptr<Estado> m_estado;
+};
+
+class TrabalhadorQuente {
+public:
+    TrabalhadorQuente();
+    ~TrabalhadorQuente();
+    TrabalhadorQuente(const TrabalhadorQuente&) = delete;
+    TrabalhadorQuente& operator=(const TrabalhadorQuente&) = delete;
+
+    // The process's own, started on first use.
+    static TrabalhadorQuente& global();
+
+    // A job is coming soon: the thread wakes now and waits for it awake for up to `prontidao`
+    // (then sleeps again; a job handed over later is still run).
+    void preparar(std::chrono::milliseconds prontidao = std::chrono::milliseconds(20));
+
+    // Runs `job` on the thread, after the jobs handed over before it.
+    template <class F>
+    auto executar(F&& job) -> Resultado<decltype(job())>
+    {
+        using T = decltype(job());
+        Resultado<T> r;
+        r.m_estado = std::make_shared<typename Resultado<T>::Estado>();
+        entregar([e = r.m_estado, j = std::forward<F>(job)]() mutable {
+            std::exception_ptr erro;
+            try {
+                e->valor.emplace(j());
+            } catch (...) {
+                erro = std::current_exception();
+            }
+            e->sinal.concluir(erro);
+        });
+        return r;
+    }
+
+private:
+    void entregar(std::function<void()> job);
+    void laco();
+
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<std::function<void()>> m_fila;
+    std::atomic<int> m_pendentes { 0 };
+    std::atomic<std::chrono::steady_clock::rep> m_acordadoAte { 0 };
+    bool m_parar = false;
+    std::thread m_thread;
+};
+
+} // namespace quorel
