@@ -1,5 +1,8 @@
 #include "base/trabalhador.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 namespace quorel {
 
 namespace trabalho {
@@ -52,6 +55,17 @@ TrabalhadorQuente& TrabalhadorQuente::global()
 
 void TrabalhadorQuente::preparar(std::chrono::milliseconds prontidao)
 {
+    // Kept off the processor of the thread that announces the job: woken there, the thread
+    // would take that processor from the action it is meant to run beside, or wait behind it
+    // for as long as the action runs, while other processors stand idle.
+    cpu_set_t permitidos;
+    CPU_ZERO(&permitidos);
+    const int aqui = sched_getcpu();
+    if (aqui >= 0 && sched_getaffinity(0, sizeof permitidos, &permitidos) == 0 && CPU_ISSET(aqui, &permitidos)
+        && CPU_COUNT(&permitidos) > 1) {
+        CPU_CLR(aqui, &permitidos);
+        pthread_setaffinity_np(m_thread.native_handle(), sizeof permitidos, &permitidos);
+    }
     const auto ate = (std::chrono::steady_clock::now() + prontidao).time_since_epoch().count();
     {
         std::lock_guard trava(m_mutex);

@@ -5,8 +5,9 @@
 // A thread started for each job, or woken from sleep when the job is handed over, may take from
 // 0.1 ms to over 1 ms to start where idle processors sleep (virtual machines above all): as long
 // as the job itself. So the thread is woken ahead (`preparar`, as the action starts) and waits for
-// its job awake for a short, bounded time; whoever waits for a result also waits awake for a
-// short time before sleeping. Outside those moments the thread sleeps and costs nothing.
+// its job awake for a short, bounded time, on another processor than the announcing thread's;
+// whoever waits for a result also waits awake for a short time before sleeping. Outside those
+// moments the thread sleeps and costs nothing.
 
 #include <atomic>
 #include <chrono>
