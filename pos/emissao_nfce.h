@@ -34,6 +34,8 @@ class TDados;
 class Dialogos;
 class TVORaNFe;
 class NotaFiscal;
+template <class T>
+class Resultado;
 namespace issuing {
 class TdmNFe;
 struct RespostaNFCe;
@@ -95,6 +97,8 @@ private:
     bool concluirContingencia();
     void finalizarContingencia();
     void imprimirDepois(bool contingencia);
+    // The authorised document's file written on another thread: waited for, its failure told.
+    void esperarArquivo(Resultado<bool>& arquivo);
     void passo(int p);
     void lerAjustes();
 

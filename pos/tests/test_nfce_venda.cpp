@@ -546,6 +546,30 @@ TEST_F(NFCeVenda, F4AutorizadaGravaFechaMoveEstoqueFiscalEImprime)
     EXPECT_FALSE(julgarRecibo(impresso(), j.path(), 48).linhas.join(u'\n').contains(QStringLiteral("Documento Auxiliar")));
 }
 
+TEST_F(NFCeVenda, ArquivoDaAutorizadaQueNaoSeGravaEAvisadoDepoisDoRecibo)
+{
+    SIMULADOR_OU_PULA();
+    // The folder of authorised documents is a file: the document's file cannot be written. The
+    // sale still closes with its answer and the receipt prints; the operator is told.
+    const QString bloqueio = pastaSaida + QStringLiteral("/bloqueio");
+    {
+        QFile f(bloqueio);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    sql("UPDATE VENDAS_PARAMETROS SET PATHENVIADA_NFE = ? WHERE EMPRESA = 1", { bloqueio });
+    auto p = pagar(venda, "100.00");
+    p->btnTransmitirClick();
+    ASSERT_TRUE(p->vFinalizou) << ultima().toStdString();
+    EXPECT_EQ(texto("SELECT SITUACAO FROM NFCE_MASTER WHERE FK_VENDA = ?", { venda }), QStringLiteral("T"));
+    EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", { venda }), QStringLiteral("F"));
+    EXPECT_TRUE(ultima().startsWith(QStringLiteral("A NFC-e foi autorizada, mas o arquivo XML não foi gravado: ")))
+        << ultima().toStdString();
+    QTemporaryDir j;
+    const ReciboJulgado r = julgarRecibo(impresso(), j.path(), 48);
+    ASSERT_TRUE(r.ok) << r.erro.toStdString();
+    EXPECT_TRUE(r.linhas.join(u'\n').contains(FormatarChaveAcesso(nfce("CHAVE", venda).toString())));
+}
+
 TEST_F(NFCeVenda, RejeicaoDeixaAVendaAbertaENuncaVaiParaContingencia)
 {
     SIMULADOR_OU_PULA();
