@@ -507,40 +507,24 @@ void EmissaoNFCeVenda::finalizarContingencia()
 
 bool EmissaoNFCeVenda::despachar(const RespostaNFCe& r)
 {
-    // The authorised document's file is written on another thread while the answer is recorded
-    // and the receipt printed: the document is the authority's now, whatever this terminal
-    // records of it, and the file (written whole, and forced to the disk) takes as long as
-    // both.
-    Resultado<bool> arquivo;
+    // The answer and the closing of the sale are one: both are kept, or neither.
+    m_dados.Conexao.emTransacao(
+        [&] {
+            issuing::RegistrarRespostaNFCe(m_dados, m_nfce, r);
+            m_pag.FechaVenda(QStringLiteral("S"), m_numero);
+        },
+        50, ModoTransacao::Preparadas);
+    passo(100);
     if (r.desfecho == DesfechoNFCe::Autorizada) {
         TNotasFiscais& notas = m_modulo.VORaNFe().NotasFiscais();
         try {
             if (notas.Count() > 0)
-                arquivo = TrabalhadorQuente::global().executar([a = notas.Items(0).arquivoXML()] {
-                    NotaFiscal::GravarArquivoXML(a);
-                    return true;
-                });
+                notas.Items(0).GravarXML();
         } catch (const std::exception& e) {
             m_dialogos.mensagem(QStringLiteral("A NFC-e foi autorizada, mas o arquivo XML não foi gravado: ") + textoErro(e),
                                 Dialogos::Tipo::Aviso);
         }
-    }
-    // The answer and the closing of the sale are one: both are kept, or neither.
-    try {
-        m_dados.Conexao.emTransacao(
-            [&] {
-                issuing::RegistrarRespostaNFCe(m_dados, m_nfce, r);
-                m_pag.FechaVenda(QStringLiteral("S"), m_numero);
-            },
-            50, ModoTransacao::Preparadas);
-    } catch (...) {
-        esperarArquivo(arquivo);
-        throw;
-    }
-    passo(100);
-    if (r.desfecho == DesfechoNFCe::Autorizada) {
         imprimirDepois(false);
-        esperarArquivo(arquivo);
     } else {
         m_dialogos.mensagem(issuing::textoRetornoNFCe(r), Dialogos::Tipo::Aviso);
     }
@@ -548,18 +532,6 @@ bool EmissaoNFCeVenda::despachar(const RespostaNFCe& r)
     if (m_pag.aoFinalizar)
         m_pag.aoFinalizar();
     return true;
-}
-
-void EmissaoNFCeVenda::esperarArquivo(Resultado<bool>& arquivo)
-{
-    if (!arquivo.valido())
-        return;
-    try {
-        arquivo.obter();
-    } catch (const std::exception& e) {
-        m_dialogos.mensagem(QStringLiteral("A NFC-e foi autorizada, mas o arquivo XML não foi gravado: ") + textoErro(e),
-                            Dialogos::Tipo::Aviso);
-    }
 }
 
 void EmissaoNFCeVenda::imprimirDepois(bool contingencia)

@@ -34,8 +34,6 @@ class TDados;
 class Dialogos;
 class TVORaNFe;
 class NotaFiscal;
-template <class T>
-class Resultado;
 namespace issuing {
 class TdmNFe;
 struct RespostaNFCe;
@@ -97,8 +95,6 @@ private:
     bool concluirContingencia();
     void finalizarContingencia();
     void imprimirDepois(bool contingencia);
-    // The authorised document's file written on another thread: waited for, its failure told.
-    void esperarArquivo(Resultado<bool>& arquivo);
     void passo(int p);
     void lerAjustes();
 

@@ -279,27 +279,17 @@ QString NotaFiscal::CalcularNomeArquivoCompleto(QString NomeArquivo, QString Pat
 
 bool NotaFiscal::GravarXML(const QString& NomeArquivo, const QString& PathArquivo)
 {
-    GravarArquivoXML(arquivoXML(NomeArquivo, PathArquivo));
-    return true;
-}
-
-NotaFiscal::ArquivoXML NotaFiscal::arquivoXML(const QString& NomeArquivo, const QString& PathArquivo)
-{
     if (FXMLOriginal.isEmpty())
         GerarXML();
     NomeArq = CalcularNomeArquivoCompleto(NomeArquivo, PathArquivo);
-    return { NomeArq, FXMLOriginal.toUtf8() };
-}
-
-void NotaFiscal::GravarArquivoXML(const ArquivoXML& arquivo)
-{
-    const QFileInfo info(arquivo.caminho);
+    const QFileInfo info(NomeArq);
     if (!QDir().mkpath(info.path()))
         throw VIROrEZoZevuverev(QStringLiteral("Não foi possível criar a pasta: ") + info.path());
     // Written whole or not at all: a half-written document would be read back as corrupt.
-    QSaveFile f(arquivo.caminho);
-    if (!f.open(QIODevice::WriteOnly) || f.write(arquivo.conteudo) < 0 || !f.commit())
-        throw VIROrEZoZevuverev(QStringLiteral("Não foi possível gravar o arquivo: ") + arquivo.caminho);
+    QSaveFile f(NomeArq);
+    if (!f.open(QIODevice::WriteOnly) || f.write(FXMLOriginal.toUtf8()) < 0 || !f.commit())
+        throw VIROrEZoZevuverev(QStringLiteral("Não foi possível gravar o arquivo: ") + NomeArq);
+    return true;
 }
 
 bool NotaFiscal::GravarStream(QIODevice& AStream)

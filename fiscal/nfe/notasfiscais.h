@@ -119,15 +119,6 @@ public:
     bool ValidarRegrasdeNegocios();
     bool LerXML(const QString& AXML);
     bool GravarXML(const QString& NomeArquivo = {}, const QString& PathArquivo = {});
-    // GravarXML in two steps, so that the writing may run on another thread: arquivoXML() names
-    // the file (NomeArq) and gives it with its text; GravarArquivoXML() writes it whole or not
-    // at all and touches nothing of a note.
-    struct ArquivoXML {
-        QString caminho;
-        QByteArray conteudo;
-    };
-    ArquivoXML arquivoXML(const QString& NomeArquivo = {}, const QString& PathArquivo = {});
-    static void GravarArquivoXML(const ArquivoXML& arquivo);
     bool GravarStream(QIODevice& AStream);
     // This note through the owner's DANFE printer ("Componente DANFe não associado." or
     // "Componente DANFCe não associado." without one); the stream form empties the stream first.

@@ -546,7 +546,7 @@ TEST_F(NFCeVenda, F4AutorizadaGravaFechaMoveEstoqueFiscalEImprime)
     EXPECT_FALSE(julgarRecibo(impresso(), j.path(), 48).linhas.join(u'\n').contains(QStringLiteral("Documento Auxiliar")));
 }
 
-TEST_F(NFCeVenda, ArquivoDaAutorizadaQueNaoSeGravaEAvisadoDepoisDoRecibo)
+TEST_F(NFCeVenda, ArquivoDaAutorizadaQueNaoSeGravaEAvisadoEAVendaFecha)
 {
     SIMULADOR_OU_PULA();
     // The folder of authorised documents is a file: the document's file cannot be written. The
