@@ -5,6 +5,19 @@
 
 namespace quorel {
 
+namespace {
+
+void pausar()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+} // namespace
+
 namespace trabalho {
 
 void Sinal::concluir(std::exception_ptr erro)
@@ -20,8 +33,11 @@ void Sinal::concluir(std::exception_ptr erro)
 void Sinal::esperar(std::chrono::microseconds acordado)
 {
     const auto limite = std::chrono::steady_clock::now() + acordado;
-    while (!m_pronto.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < limite)
-        std::this_thread::yield();
+    for (unsigned volta = 1; !m_pronto.load(std::memory_order_acquire); ++volta) {
+        if (volta % 64 == 0 && std::chrono::steady_clock::now() >= limite)
+            break;
+        pausar();
+    }
     if (!m_pronto.load(std::memory_order_acquire)) {
         std::unique_lock trava(m_mutex);
         m_cv.wait(trava, [this] { return m_pronto.load(std::memory_order_acquire); });
@@ -58,13 +74,15 @@ void TrabalhadorQuente::preparar(std::chrono::milliseconds prontidao)
     // Kept off the processor of the thread that announces the job: woken there, the thread
     // would take that processor from the action it is meant to run beside, or wait behind it
     // for as long as the action runs, while other processors stand idle.
-    cpu_set_t permitidos;
-    CPU_ZERO(&permitidos);
+    // (The same processor as last time needs no new mask.)
     const int aqui = sched_getcpu();
-    if (aqui >= 0 && sched_getaffinity(0, sizeof permitidos, &permitidos) == 0 && CPU_ISSET(aqui, &permitidos)
-        && CPU_COUNT(&permitidos) > 1) {
-        CPU_CLR(aqui, &permitidos);
-        pthread_setaffinity_np(m_thread.native_handle(), sizeof permitidos, &permitidos);
+    if (aqui >= 0 && aqui != m_fora.exchange(aqui)) {
+        cpu_set_t permitidos;
+        CPU_ZERO(&permitidos);
+        if (sched_getaffinity(0, sizeof permitidos, &permitidos) == 0 && CPU_ISSET(aqui, &permitidos) && CPU_COUNT(&permitidos) > 1) {
+            CPU_CLR(aqui, &permitidos);
+            pthread_setaffinity_np(m_thread.native_handle(), sizeof permitidos, &permitidos);
+        }
     }
     const auto ate = (std::chrono::steady_clock::now() + prontidao).time_since_epoch().count();
     {
@@ -105,8 +123,12 @@ void TrabalhadorQuente::laco()
             return;
         // Woken ahead of a job: wait for it awake, for the time given.
         trava.unlock();
-        while (m_pendentes.load(std::memory_order_acquire) == 0 && m_acordadoAte.load(std::memory_order_acquire) > agora())
-            std::this_thread::yield();
+        // A pause between looks leaves the processor's shared parts to the thread beside it.
+        for (unsigned volta = 1; m_pendentes.load(std::memory_order_acquire) == 0; ++volta) {
+            if (volta % 64 == 0 && m_acordadoAte.load(std::memory_order_acquire) <= agora())
+                break;
+            pausar();
+        }
         trava.lock();
     }
 }

@@ -115,6 +115,8 @@ private:
     std::atomic<int> m_pendentes { 0 };
     std::atomic<std::chrono::steady_clock::rep> m_acordadoAte { 0 };
     bool m_parar = false;
+    // The processor the thread was last kept off.
+    std::atomic<int> m_fora { -1 };
     std::thread m_thread;
 };
 

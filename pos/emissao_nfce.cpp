@@ -186,8 +186,9 @@ int EmissaoNFCeVenda::copiarEGerar(bool contingencia)
     // rules, stored and the sale closed. Nothing of it is kept unless all of it is.
     // The document is built and signed from the copy's rows before they are written, and its
     // schema check runs on another thread while they are (it only reads a copy of the text); the
-    // transaction commits only after the check has passed. That thread is woken as F4 or F3
-    // starts, so it is awake when the check comes.
+    // transaction commits only after the check has passed. That thread is woken here, so it is
+    // awake when the check comes.
+    TrabalhadorQuente::global().preparar();
     CopiaNFCe copia(m_dados);
     Resultado<std::optional<QString>> conferencia;
     m_nfce = copia.ImportaPedido(
@@ -333,7 +334,6 @@ bool EmissaoNFCeVenda::btnTransmitirClick()
 {
     if (!m_dados.TerminalCaixa)
         return false;
-    TrabalhadorQuente::global().preparar();
     try {
         if (!preparar())
             return false;
@@ -399,7 +399,6 @@ bool EmissaoNFCeVenda::Contingencia(const QString& modo)
         return false;
     try {
         if (modo == QLatin1String("C")) {
-            TrabalhadorQuente::global().preparar();
             passo(0);
             if (!preparar())
                 return false;
