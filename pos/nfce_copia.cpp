@@ -477,7 +477,9 @@ int CopiaNFCe::ImportaPedido(int venda, const std::function<void(int mestre)>& d
                     const int numero = issuing::reservarNumeroNFCe(
                         m_dados, empresa, issuing::SerieTerminal { l0.serieTerminal, l0.numeracaoInicial, l0.usarNumeroInicial });
                     numeroGravado = numero;
-                    codigo = m_dados.Numerador(QStringLiteral("NFCE_MASTER"));
+                    // From the generator alone: a key held by a row written by hand ends in a
+                    // duplicate, and the copy runs again past it.
+                    codigo = m_dados.Numeradores(QStringLiteral("NFCE_MASTER"), 1).constFirst();
                     mestre.idCliente = l0.cliente;
                     mestre.serie = l0.serieTerminal;
                     mestre.modelo = l0.tipoAplicativo == QLatin1String("S") ? QStringLiteral("59") : QStringLiteral("65");

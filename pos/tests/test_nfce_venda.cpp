@@ -262,20 +262,26 @@ TEST_F(NFCeVenda, NumeracaoDaSerieENumeroInicial)
     EXPECT_THROW(sql("UPDATE NFCE_MASTER SET NUMERO = 501 WHERE CODIGO = ?", { m1 }), ErroBanco);
 }
 
-TEST_F(NFCeVenda, ChaveDeLinhaEscritaAMaoNoCaminhoDoBlocoFazACopiaRodarDeNovo)
+TEST_F(NFCeVenda, ChavesEscritasAMaoNoCaminhoDoGeradorFazemACopiaRodarDeNovo)
 {
-    // The lines' keys come from the generator as one block; a row written by hand (an import, a
-    // repair) on the second key of that block ends the first run in a duplicate, and the copy
-    // runs again past it with nothing of the first run kept.
+    // The master's key and the lines' block come from their generators alone; rows written by
+    // hand (an import, a repair) on the next master key and on the second key of the lines'
+    // block end the first runs in duplicates, and the copy runs again past them with nothing of
+    // those runs kept.
     const int outraVenda = novaVenda({ "5.00" });
     const int outroMestre = CopiaNFCe(dados).ImportaPedido(outraVenda);
     const int proxima = contar("SELECT GEN_ID(GEN_NFCE_DETALHE, 0) FROM RDB$DATABASE") + 2;
     sql("INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ITEM) VALUES (?, ?, 99)", { proxima, outroMestre });
+    const int mestreAMao = contar("SELECT GEN_ID(GEN_NFCE_MASTER, 0) FROM RDB$DATABASE") + 1;
+    sql("INSERT INTO NFCE_MASTER (CODIGO, NUMERO, SERIE, MODELO, SITUACAO, FKEMPRESA) VALUES (?, 900, '9', '65', 'C', 1)",
+        { mestreAMao });
     const int mestre = CopiaNFCe(dados).ImportaPedido(venda);
+    EXPECT_GT(mestre, mestreAMao);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_DETALHE WHERE FKVENDA = ?", { mestre }), 3);
     EXPECT_EQ(contar("SELECT MIN(CODIGO) FROM NFCE_DETALHE WHERE FKVENDA = ?", { mestre }) > proxima, true);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE FK_VENDA = ?", { venda }), 1);
-    EXPECT_EQ(contar("SELECT COUNT(DISTINCT NUMERO) FROM NFCE_MASTER"), 2);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE SERIE = '1'"), 2);
+    EXPECT_EQ(contar("SELECT MAX(NUMERO) FROM NFCE_MASTER WHERE SERIE = '1'"), 2);
     // Consecutive keys for the lines, in their order.
     EXPECT_EQ(contar("SELECT MAX(CODIGO) - MIN(CODIGO) FROM NFCE_DETALHE WHERE FKVENDA = ?", { mestre }), 2);
 }
