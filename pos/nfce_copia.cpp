@@ -130,6 +130,8 @@ struct Leitura {
     QString cpfNota, observacoes, tipoDesconto;
     Currency dinheiro, troco, acrescimo, total;
     QList<Linha> linhas;
+    // The company, settings and terminal as the document takes them (read with the rest).
+    issuing::FonteNFCe empresa;
 };
 
 IBPT ibptDe(const QSqlQuery& q, int primeira, const QString& ncm)
@@ -152,14 +154,17 @@ Leitura ler(TDados& dados, int venda)
     Conexao& c = dados.Conexao;
     const int empresa = dados.idEmpresa;
     Leitura r;
-    // Company, settings, terminal and the sale in one read.
-    QSqlQuery e = c.executar(
-        QStringLiteral("SELECT E.CRT, E.EXIBE_ESTOQUE_FISCAL, P.TIPO_APLICATIVO, T.NOME, T.SERIE, T.NUMERACAO_INICIAL, "
-                       "T.USAR_NUMERO_INICIAL, V.CODIGO, V.ID_CLIENTE, V.FK_USUARIO, V.FK_CAIXA, V.FK_VENDEDOR, V.CPF_NOTA, "
-                       "V.OBSERVACOES, V.TIPO_DESCONTO, CAST(V.DINHEIRO AS VARCHAR(30)), CAST(V.TROCO AS VARCHAR(30)), "
-                       "CAST(V.ACRESCIMO AS VARCHAR(30)), CAST(V.TOTAL AS VARCHAR(30)) FROM EMPRESA E LEFT JOIN VENDAS_PARAMETROS P ON P.EMPRESA = E.CODIGO "
-                       "LEFT JOIN VENDAS_TERMINAIS T ON T.NOME = ? LEFT JOIN VENDAS_MASTER V ON V.CODIGO = ? AND V.FKEMPRESA = E.CODIGO "
-                       "WHERE E.CODIGO = ?"),
+    // Company, settings, terminal and the sale in one read, with what the document takes of the
+    // first three.
+    static const QString sqlVenda = QStringLiteral(
+        "SELECT E.CRT, E.EXIBE_ESTOQUE_FISCAL, P.TIPO_APLICATIVO, T.NOME, T.SERIE, T.NUMERACAO_INICIAL, T.USAR_NUMERO_INICIAL, "
+        "V.CODIGO, V.ID_CLIENTE, V.FK_USUARIO, V.FK_CAIXA, V.FK_VENDEDOR, V.CPF_NOTA, V.OBSERVACOES, V.TIPO_DESCONTO, "
+        "CAST(V.DINHEIRO AS VARCHAR(30)), CAST(V.TROCO AS VARCHAR(30)), CAST(V.ACRESCIMO AS VARCHAR(30)), "
+        "CAST(V.TOTAL AS VARCHAR(30)), ") + issuing::kColunasEmpresaNFCe
+        + QStringLiteral(" FROM EMPRESA E LEFT JOIN VENDAS_PARAMETROS P ON P.EMPRESA = E.CODIGO "
+                         "LEFT JOIN VENDAS_TERMINAIS T ON T.NOME = ? LEFT JOIN VENDAS_MASTER V ON V.CODIGO = ? AND V.FKEMPRESA = E.CODIGO "
+                         "WHERE E.CODIGO = ?");
+    QSqlQuery e = c.executar(sqlVenda,
         { dados.nometerminal, venda, empresa });
     if (!e.next())
         throw Erro(QStringLiteral("Empresa %1 não encontrada.").arg(empresa));
@@ -184,6 +189,7 @@ Leitura ler(TDados& dados, int venda)
     r.troco = dinheiroDe(e.value(16));
     r.acrescimo = dinheiroDe(e.value(17));
     r.total = dinheiroDe(e.value(18));
+    issuing::empresaNFCe(e, 19, dados.nometerminal, r.empresa);
     e.finish();
 
     // Every item with the product the document declares for it (the similar product linked to
@@ -362,7 +368,7 @@ void documentoGravado(const Leitura& l, const Totais& t, const QList<Calculada>&
     mestre.tribMun = comoGravado(t.tribMun);
     mestre.tribImp = comoGravado(t.tribImp);
 
-    fonte = issuing::FonteNFCe();
+    fonte = l.empresa;
     int n = 0;
     for (const Calculada& k : calculadas) {
         const Item& i = k.l->i;

@@ -251,54 +251,67 @@ FonteNFCe lerFonteNFCe(TDados& dados, const EmissaoNFCe& e)
     return f;
 }
 
+const QString kColunasEmpresaNFCe = QStringLiteral(
+    "E.CNPJ, E.IE, E.IM, E.RAZAO, E.FANTASIA, E.FONE, E.CEP, E.ENDERECO, E.NUMERO, E.COMPLEMENTO, E.BAIRRO, E.CIDADE, E.UF, "
+    "E.ID_CIDADE, E.ID_UF, E.CRT, E.INFORMAR_GTIN, E.RESPONSAVEL_TECNICO, E.OBSNFCE, P.EMPRESA, P.AMBIENTE, P.TIPO_APLICATIVO, "
+    "P.CLIENTE_PADRAO, T.NOME, T.SERIE, T.TIPOIMPRESSORA");
+
+void empresaNFCe(const QSqlQuery& q, int primeira, const QString& terminal, FonteNFCe& f)
+{
+    // Fixed-length columns come padded: the flags and codes are compared trimmed.
+    const auto v = [&q, primeira](int i) { return q.value(primeira + i); };
+    const auto t = [&v](int i) { return v(i).toString(); };
+    EmpresaNFCe& emp = f.empresa;
+    emp.cnpj = t(0);
+    emp.ie = t(1);
+    emp.im = t(2);
+    emp.razao = t(3);
+    emp.fantasia = t(4);
+    emp.fone = t(5);
+    emp.cep = t(6);
+    emp.endereco = t(7);
+    emp.numero = t(8);
+    emp.complemento = t(9);
+    emp.bairro = t(10);
+    emp.cidade = t(11);
+    emp.uf = t(12).trimmed();
+    emp.idCidade = v(13).toInt();
+    emp.idUf = v(14).toInt();
+    emp.crt = v(15).toInt();
+    emp.informarGtin = t(16).trimmed() == u"S";
+    emp.responsavelTecnico = t(17).trimmed() == u"S";
+    emp.obsNfce = t(18);
+    f.ambiente = v(20);
+    f.tipoAplicativo = t(21).trimmed();
+    f.clientePadrao = v(22);
+    f.serieTerminal = t(24);
+    f.tipoImpressora = t(25).trimmed();
+    f.empresaLida = true;
+    if (v(19).isNull())
+        f.empresaRecusada = QStringLiteral("Configure os parâmetros para emissão do NFe/NFCe!");
+    else if (v(23).isNull())
+        f.empresaRecusada = QStringLiteral("Terminal \"%1\" não cadastrado. Cadastre-o nas configurações do terminal.").arg(terminal);
+}
+
 void completarFonteNFCe(TDados& dados, const EmissaoNFCe& e, FonteNFCe& f)
 {
     const int empresa = empresaEmUso(dados);
+    if (!f.empresaLida) {
+        // The company (only the columns the document uses: the row is wide), its settings and
+        // the terminal in one read.
+        QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT ") + kColunasEmpresaNFCe
+                                                 + QStringLiteral(" FROM EMPRESA E LEFT JOIN VENDAS_PARAMETROS P ON P.EMPRESA = E.CODIGO "
+                                                                  "LEFT JOIN VENDAS_TERMINAIS T ON T.NOME = ? WHERE E.CODIGO = ?"),
+                                             { dados.nometerminal, empresa });
+        if (!q.next())
+            throw Erro(QStringLiteral("Empresa %1 não encontrada.").arg(empresa));
+        empresaNFCe(q, 0, dados.nometerminal, f);
+    }
+    if (!f.empresaRecusada.isEmpty())
+        throw Erro(f.empresaRecusada);
+    const EmpresaNFCe& emp = f.empresa;
     Dataset d(dados.Conexao);
-    // The company (only the columns the document uses: the row is wide), its settings and the
-    // terminal in one read.
-    d.setSql(QStringLiteral("SELECT E.CNPJ, E.IE, E.IM, E.RAZAO, E.FANTASIA, E.FONE, E.CEP, E.ENDERECO, E.NUMERO, E.COMPLEMENTO, "
-                            "E.BAIRRO, E.CIDADE, E.UF, E.ID_CIDADE, E.ID_UF, E.CRT, E.INFORMAR_GTIN, E.RESPONSAVEL_TECNICO, "
-                            "E.OBSNFCE, P.EMPRESA AS PARAMETROS, P.AMBIENTE, P.TIPO_APLICATIVO, P.CLIENTE_PADRAO, "
-                            "T.NOME AS TERMINAL, T.SERIE, T.TIPOIMPRESSORA FROM EMPRESA E "
-                            "LEFT JOIN VENDAS_PARAMETROS P ON P.EMPRESA = E.CODIGO "
-                            "LEFT JOIN VENDAS_TERMINAIS T ON T.NOME = :NOME WHERE E.CODIGO = :CODIGO"));
-    d.setParametro(QStringLiteral("NOME"), dados.nometerminal);
-    d.setParametro(QStringLiteral("CODIGO"), empresa);
-    d.abrir();
-    if (d.vazio())
-        throw Erro(QStringLiteral("Empresa %1 não encontrada.").arg(empresa));
     const auto t = [&d](const char* c) { return d.texto(QString::fromLatin1(c)); };
-    EmpresaNFCe& emp = f.empresa;
-    emp.cnpj = t("CNPJ");
-    emp.ie = t("IE");
-    emp.im = t("IM");
-    emp.razao = t("RAZAO");
-    emp.fantasia = t("FANTASIA");
-    emp.fone = t("FONE");
-    emp.cep = t("CEP");
-    emp.endereco = t("ENDERECO");
-    emp.numero = t("NUMERO");
-    emp.complemento = t("COMPLEMENTO");
-    emp.bairro = t("BAIRRO");
-    emp.cidade = t("CIDADE");
-    emp.uf = t("UF").trimmed();
-    emp.idCidade = int(d.inteiro(QStringLiteral("ID_CIDADE")));
-    emp.idUf = int(d.inteiro(QStringLiteral("ID_UF")));
-    emp.crt = int(d.inteiro(QStringLiteral("CRT")));
-    emp.informarGtin = t("INFORMAR_GTIN") == u"S";
-    emp.responsavelTecnico = t("RESPONSAVEL_TECNICO") == u"S";
-    emp.obsNfce = t("OBSNFCE");
-    if (d.nulo(QStringLiteral("PARAMETROS")))
-        throw Erro(QStringLiteral("Configure os parâmetros para emissão do NFe/NFCe!"));
-    f.ambiente = d.valor(QStringLiteral("AMBIENTE"));
-    f.tipoAplicativo = t("TIPO_APLICATIVO").trimmed();
-    f.clientePadrao = d.valor(QStringLiteral("CLIENTE_PADRAO"));
-    if (d.nulo(QStringLiteral("TERMINAL")))
-        throw Erro(QStringLiteral("Terminal \"%1\" não cadastrado. Cadastre-o nas configurações do terminal.")
-                       .arg(dados.nometerminal));
-    f.serieTerminal = t("SERIE");
-    f.tipoImpressora = t("TIPOIMPRESSORA").trimmed();
 
     if (emp.responsavelTecnico) {
         d.fechar();

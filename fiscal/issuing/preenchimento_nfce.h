@@ -116,6 +116,10 @@ struct FonteNFCe {
     Currency aliquotaIcmsInterna;  // percent, the company's state to itself
     QList<PagamentoNFCe> pagamentos;
     ResponsavelTecnicoNFCe responsavel;
+    // Set once the company, its settings and the terminal are read (empresaNFCe), with what
+    // refuses them; completarFonteNFCe then does not read them again.
+    bool empresaLida = false;
+    QString empresaRecusada;
 };
 
 FonteNFCe lerFonteNFCe(TDados& dados, const EmissaoNFCe& e);
@@ -124,6 +128,12 @@ FonteNFCe lerFonteNFCe(TDados& dados, const EmissaoNFCe& e);
 // sale closing reads them with its copy's items instead of reading the products again.
 extern const QString kColunasProdutoNFCe;
 ProdutoNFCe produtoNFCe(const QSqlQuery& q, int primeira);
+
+// The company's, settings' and terminal's columns the filling uses (EMPRESA as E, VENDAS_PARAMETROS
+// as P, VENDAS_TERMINAIS as T, joined as completarFonteNFCe joins them), in the order empresaNFCe
+// takes them; the sale closing reads them with its copy's first read.
+extern const QString kColunasEmpresaNFCe;
+void empresaNFCe(const QSqlQuery& q, int primeira, const QString& terminal, FonteNFCe& f);
 
 // What is not the document's rows: the company, its settings and the terminal, the technical
 // responsible, the customer (f.mestre.idCliente), the relief rate the products ask for (f.produtos,
