@@ -54,6 +54,17 @@ public:
         if (m_estado)
             m_estado->sinal.esperar(kAcordado);
     }
+    // Waits for the job, whatever it ended with: for a scope left by an error while the job may
+    // still use what the scope's owner holds.
+    void esperarSemErro() const noexcept
+    {
+        if (!m_estado)
+            return;
+        try {
+            m_estado->sinal.esperar(kAcordado);
+        } catch (...) {
+        }
+    }
     // The job's value, once: the result is empty after it.
     T obter()
     {

@@ -191,6 +191,11 @@ int EmissaoNFCeVenda::copiarEGerar(bool contingencia)
     TrabalhadorQuente::global().preparar();
     CopiaNFCe copia(m_dados);
     Resultado<std::optional<QString>> conferencia;
+    // The check uses the component's signer: an error that ends the copy waits for it first.
+    struct EsperaAoSair {
+        Resultado<std::optional<QString>>& r;
+        ~EsperaAoSair() { r.esperarSemErro(); }
+    } espera { conferencia };
     m_nfce = copia.ImportaPedido(
         m_pag.venda().codigo,
         [&](int mestre) {
