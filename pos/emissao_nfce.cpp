@@ -208,8 +208,10 @@ int EmissaoNFCeVenda::copiarEGerar(bool contingencia)
                 nota.concluirValidacao(conferencia.obter());
                 gravarContingencia();
             } else {
-                // Stored while the check may still run: a refusal undoes it with the rest.
-                gravarDocumento(mestre);
+                // Stored (with a new master, else now) while the check may still run: a refusal
+                // undoes it with the rest.
+                if (!copia.documentoNoMestre())
+                    gravarDocumento(mestre);
                 nota.concluirValidacao(conferencia.obter());
             }
         },
@@ -221,6 +223,8 @@ int EmissaoNFCeVenda::copiarEGerar(bool contingencia)
                 return;
             NotaFiscal& nota = gerarAssinada(contingencia, &copia);
             conferencia = TrabalhadorQuente::global().executar(nota.conferenciaEsquema());
+            if (!contingencia)
+                copia.documento(nota.NumID(), nota.XMLAssinado());
         });
     m_numero = copia.numero();
     return copia.linhas();

@@ -301,19 +301,25 @@ const ColunaMestre kColunasMestre[] = {
 
 // A new master is written whole; one copied before keeps its number, numeric code, series,
 // model and customer.
-const QString& sqlNovoMestre()
+// A new master is written whole, with its document's key and signed text when they are known.
+const QString& sqlNovoMestre(bool comDocumento)
 {
-    static const QString sql = [] {
+    const auto montar = [](bool documento) {
         QStringList nomes, valores;
         for (const ColunaMestre& k : kColunasMestre) {
             nomes << QLatin1String(k.nome);
             valores << QLatin1String(k.valor);
         }
+        if (documento) {
+            nomes << QStringLiteral("CHAVE") << QStringLiteral("XML");
+            valores << QStringLiteral("?") << QStringLiteral("?");
+        }
         return QStringLiteral("INSERT INTO NFCE_MASTER (CODIGO, NUMERO, CNF, SERIE, MODELO, SITUACAO, FK_VENDA, FKEMPRESA, %1) "
                               "VALUES (?, ?, ?, ?, ?, 'O', ?, ?, %2)")
             .arg(nomes.join(QStringLiteral(", ")), valores.join(QStringLiteral(", ")));
-    }();
-    return sql;
+    };
+    static const QString sem = montar(false), com = montar(true);
+    return comDocumento ? com : sem;
 }
 
 const QString& sqlMestreCopiadoAntes()
@@ -503,13 +509,20 @@ int CopiaNFCe::ImportaPedido(int venda, const std::function<void(int mestre)>& d
                 mestre.fkVenda = venda;
                 documentoGravado(l0, totais, calculadas, mestre, m_fonte, m_emissao);
                 // The document can be built from here on, while its rows are written.
+                m_chave.clear();
+                m_xml.clear();
+                m_documentoNoMestre = false;
                 if (antesDeGravar)
                     antesDeGravar(codigo);
 
                 if (novo) {
-                    c.executar(sqlNovoMestre(),
-                               QVariantList { codigo, numeroGravado, mestre.cnf, mestre.serie, mestre.modelo, venda, empresa }
-                                   + valoresMestre(l0, totais, l0.cliente));
+                    const bool comDocumento = !m_xml.isEmpty();
+                    QVariantList valores = QVariantList { codigo, numeroGravado, mestre.cnf, mestre.serie, mestre.modelo, venda, empresa }
+                        + valoresMestre(l0, totais, l0.cliente);
+                    if (comDocumento)
+                        valores << m_chave << m_xml;
+                    c.executar(sqlNovoMestre(comDocumento), valores);
+                    m_documentoNoMestre = comDocumento;
                 } else {
                     c.executar(QStringLiteral("DELETE FROM NFCE_DETALHE WHERE FKVENDA = ?"), { codigo });
                     QSqlQuery u = c.executar(sqlMestreCopiadoAntes(), QVariantList { empresa }

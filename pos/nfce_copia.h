@@ -49,6 +49,14 @@ public:
     // from them (issuing::completarFonteNFCe adds the rest) instead of reading them back.
     const issuing::FonteNFCe& fonte() const { return m_fonte; }
     const issuing::EmissaoNFCe& emissao() const { return m_emissao; }
+    // Set by `antesDeGravar`: the document's key and signed text, written with a new master
+    // (not with a master copied before); documentoNoMestre() tells whether the last copy did.
+    void documento(const QString& chave, const QString& xml)
+    {
+        m_chave = chave;
+        m_xml = xml;
+    }
+    bool documentoNoMestre() const { return m_documentoNoMestre; }
 
     // "NCM do produto " + code + "-" + description + CR + "Não foi encontrado!".
     static QString mensagemSemIBPT(int produto, const QString& descricao);
@@ -63,6 +71,8 @@ private:
     int m_linhas = 0;
     issuing::FonteNFCe m_fonte;
     issuing::EmissaoNFCe m_emissao;
+    QString m_chave, m_xml;
+    bool m_documentoNoMestre = false;
 };
 
 } // namespace quorel::pos
