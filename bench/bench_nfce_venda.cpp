@@ -12,7 +12,11 @@
 //                             split by the steps the screen shows: `preparo_ms` (the set-up
 //                             read), `documento_ms` (copy, fill, sign, schema check, store),
 //                             `registro_ms` (the answer recorded with the sale's closing),
-//                             `recibo_ms` (the authorised XML file and the receipt).
+//                             `recibo_ms` (the authorised XML file and the receipt);
+//                             `nosso_mediana_ms` is the median of our own work over the sales,
+//                             `copia_registro_mediana_ms` that of the copy, fill, sign and
+//                             records alone (documento + registro, without the set-up read and
+//                             the receipt).
 //   BM_F4ComEstoqueFiscal     the same for a company that keeps fiscal stock apart (the check
 //                             before the copy, the products locked and checked in the copy).
 //   BM_PisoCommitDuravel      floor: a transaction with one row updated, committed (what each
@@ -242,6 +246,9 @@ void medirF4(benchmark::State& state, bool estoqueFiscal)
     }
     // Our own work sale by sale: its median is not moved by the odd sale the machine delayed.
     std::vector<double> nossos;
+    // The copy, the filling, the signing and the records (the document and the answer with the
+    // sale's closing), sale by sale: our work without the set-up read and the receipt.
+    std::vector<double> copiaARegistro;
     for (auto _ : state) {
         state.PauseTiming();
         if (pausaMs > 0)
@@ -283,16 +290,19 @@ void medirF4(benchmark::State& state, bool estoqueFiscal)
         if (qEnvironmentVariableIsSet("QUOREL_BENCH_TROCAS")) std::fprintf(stderr, "%.1f ", nestaTroca / 1e6);
         total += decorrido;
         nossos.push_back(double(decorrido - nestaTroca) / 1e6);
+        copiaARegistro.push_back(double((marcas[50] - marcas[25]) + (marcas[100] - fimTroca)) / 1e6);
         falhas += p->vFinalizou ? 0 : 1;
         state.ResumeTiming();
     }
     const double n = double(state.iterations());
     state.counters["troca_ms"] = double(troca) / n / 1e6;
     state.counters["nosso_ms"] = double(total - troca) / n / 1e6;
-    if (!nossos.empty()) {
-        std::sort(nossos.begin(), nossos.end());
-        state.counters["nosso_mediana_ms"] = nossos[nossos.size() / 2];
-    }
+    const auto mediana = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["nosso_mediana_ms"] = mediana(nossos);
+    state.counters["copia_registro_mediana_ms"] = mediana(copiaARegistro);
     state.counters["transacoes"] = double(transacoes) / n;
     state.counters["primeira_ms"] = primeira;
     // Our own work split: the set-up read, the document (copy, fill, sign, schema check, store),
