@@ -3,6 +3,7 @@
 // release of a sold serial number.
 #include "app/dados.h"
 
+#include "base/dinheiro.h"
 #include "base/errors.h"
 
 #include <QDate>
@@ -14,18 +15,6 @@
 namespace quorel {
 
 namespace {
-
-// Money read back from the database: the driver hands scaled decimals over as double.
-Currency lerDinheiro(const QVariant& v)
-{
-    if (v.isNull() || !v.isValid())
-        return {};
-    if (v.typeId() == QMetaType::QString) {
-        if (const auto c = Currency::parse(v.toString()))
-            return *c;
-    }
-    return Currency::fromDouble(v.toDouble());
-}
 
 // A column of the current company: the row qryEmpresa stands on, else the session's company.
 QVariant campoDaEmpresa(TDados& d, const QString& campo)
@@ -135,7 +124,7 @@ int TDados::DiasAtraso(int carencia, const QDate& referencia, const QDate& venci
 Currency TDados::CalculaJuros(const QDate& vencimento, const QDate& hoje)
 {
     const int carencia = campoDaEmpresa(*this, QStringLiteral("CARENCIA_JUROS")).toInt();
-    const Currency jurosDia = lerDinheiro(campoDaEmpresa(*this, QStringLiteral("JUROS_DIA")));
+    const Currency jurosDia = dinheiroDe(campoDaEmpresa(*this, QStringLiteral("JUROS_DIA")));
     return jurosDia * DiasAtraso(carencia, hoje, vencimento);
 }
 
@@ -156,7 +145,7 @@ QString TDados::GetParcelas(int venda)
     while (q.next()) {
         const QDate vencimento = q.value(0).toDate();
         // "0.00": no thousands grouping, the Brazilian decimal comma.
-        const QString valor = lerDinheiro(q.value(1)).toString(2).replace(u'.', u',');
+        const QString valor = dinheiroDe(q.value(1)).toString(2).replace(u'.', u',');
         r += u' ' + vencimento.toString(QStringLiteral("dd/MM/yyyy")) + u' ' + valor;
     }
     return r.trimmed();
@@ -175,7 +164,7 @@ bool TDados::AjustaPreco(int produto, int compra, Currency precoVenda, Currency 
         QSqlQuery q = Conexao.executar(QStringLiteral("SELECT PERC_CUSTO FROM PRODUTO WHERE CODIGO = ?"), { produto });
         if (!q.next())
             return false;
-        const Currency percCusto = lerDinheiro(q.value(0));
+        const Currency percCusto = dinheiroDe(q.value(0));
         q.finish();
         // Everything is worked out before the one write: a refusal leaves the product, and the
         // caller's transaction, untouched.

@@ -1,6 +1,7 @@
 #include "app/estoque.h"
 
 #include "app/dados.h"
+#include "base/dinheiro.h"
 #include "base/errors.h"
 
 #include <QDate>
@@ -25,17 +26,6 @@ const QString& msgNegativo()
 {
     static const QString m = QStringLiteral("Saldo do estoque não pode ser negativo !");
     return m;
-}
-
-Quantidade lerQuantidade(const QVariant& v)
-{
-    if (v.isNull() || !v.isValid())
-        return {};
-    if (v.typeId() == QMetaType::QString) {
-        if (const auto c = Currency::parse(v.toString()))
-            return *c;
-    }
-    return Currency::fromDouble(v.toDouble());
 }
 
 void validarQuantidade(Quantidade q)
@@ -196,7 +186,7 @@ void TDMEstoque::atualizaComposicao(int produto, QChar movimento, QChar tipo, Qu
         { produto });
     QList<std::pair<int, Quantidade>> componentes;
     while (q.next())
-        componentes.append({ q.value(0).toInt(), lerQuantidade(q.value(1)) });
+        componentes.append({ q.value(0).toInt(), dinheiroDe(q.value(1)) });
     q.finish();
     if (componentes.isEmpty())
         return;
@@ -247,8 +237,8 @@ QList<Linha> lerLinhas(Conexao& c, const QString& sql, int chave)
         Linha l;
         l.produto = q.value(0).toInt();
         l.grade = q.value(1).toInt();
-        l.qtd = lerQuantidade(q.value(2));
-        l.preco = lerQuantidade(q.value(3));
+        l.qtd = dinheiroDe(q.value(2));
+        l.preco = dinheiroDe(q.value(3));
         // CHAR columns come back padded to their width.
         l.geraEs = q.value(4).toString().trimmed();
         linhas.append(l);

@@ -1,7 +1,7 @@
 #pragma once
-// Money read back from the database and shown the Brazilian way. The driver hands scaled
-// decimals over as double (or as text when the query casts them): both come back exact.
+// Money read back from the database and shown the Brazilian way.
 #include "base/currency.h"
+#include "base/dinheiro.h"
 
 #include <QDate>
 #include <QString>
@@ -9,17 +9,7 @@
 
 namespace quorel::financeiro {
 
-inline Currency dinheiroDe(const QVariant& v)
-{
-    if (v.isNull() || !v.isValid())
-        return {};
-    if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray) {
-        if (const auto c = Currency::parse(v.toString().trimmed()))
-            return *c;
-        return {};
-    }
-    return Currency::fromDouble(v.toDouble());
-}
+using quorel::dinheiroDe;
 
 // ",0.00": "1.234,56".
 inline QString formatoBR(Currency c)

@@ -4,6 +4,7 @@
 
 #include "app/dados.h"
 #include "app/dialogos.h"
+#include "base/dinheiro.h"
 #include "base/errors.h"
 #include "report/ui/adaptador.h"
 #include "report/registro.h"
@@ -13,17 +14,6 @@
 namespace quorel::pos {
 
 namespace {
-
-// Money the driver hands over as double (scaled NUMERIC) or as text (sums cast by the query),
-// read back exactly to four places.
-Currency dinheiro(const QVariant& v)
-{
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray)
-        return Currency::parse(v.toString().trimmed()).value_or(Currency());
-    return Currency::fromDouble(v.toDouble());
-}
 
 QVariant nulo() { return QVariant(QMetaType::fromType<int>()); }
 
@@ -66,8 +56,8 @@ QList<MovimentoSessao> movimentosDaSessao(TDados& dados, int usuario, int lote)
     QSqlQuery q = dados.Conexao.executar(sql, { usuario, lote, usuario, lote, usuario, lote, usuario, lote, usuario, lote });
     QList<MovimentoSessao> r;
     while (q.next()) {
-        MovimentoSessao m { q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), dinheiro(q.value(2)),
-                            dinheiro(q.value(3)) };
+        MovimentoSessao m { q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), dinheiroDe(q.value(2)),
+                            dinheiroDe(q.value(3)) };
         if (m.entrada > Currency() || m.saida > Currency())
             r << m;
     }
@@ -133,7 +123,7 @@ void ResumoCaixaLogica::OpenTabela()
         { m_lote, m_usuario });
     while (q.next())
         m_linhas << Linha { q.value(0).toInt(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
-                            q.value(3).toString().trimmed(), dinheiro(q.value(4)), dinheiro(q.value(5)) };
+                            q.value(3).toString().trimmed(), dinheiroDe(q.value(4)), dinheiroDe(q.value(5)) };
     m_dinheiro = {};
     for (const Linha& l : m_linhas)
         if (l.tipo == QLatin1String("D") && l.flag == QLatin1String("A"))
@@ -295,7 +285,7 @@ TotaisResumo ResumoCaixaLogica::Calcula() const
                        "WHERE LOTE = ? AND USUARIO = ? AND TIPO IS NOT NULL GROUP BY 1"),
         { m_lote, m_usuario });
     while (q.next()) {
-        const Currency ent = dinheiro(q.value(1)), sai = dinheiro(q.value(2));
+        const Currency ent = dinheiroDe(q.value(1)), sai = dinheiroDe(q.value(2));
         if (q.value(0).toInt() == 1) {
             t.entradaD = ent;
             t.saidaD = sai;

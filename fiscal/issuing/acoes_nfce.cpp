@@ -4,6 +4,7 @@
 #include "app/dialogos.h"
 #include "app/email.h"
 #include "app/estoque.h"
+#include "base/dinheiro.h"
 #include "base/errors.h"
 #include "fiscal/issuing/dmnfe.h"
 #include "fiscal/issuing/nfce_tela.h"
@@ -28,14 +29,6 @@ QString textoErro(const std::exception& e)
     if (const auto* erro = dynamic_cast<const Erro*>(&e))
         return erro->mensagem();
     return QString::fromUtf8(e.what());
-}
-
-Currency dinheiro(const QVariant& v)
-{
-    if (v.isNull())
-        return {};
-    const auto c = Currency::parse(v.toString().trimmed());
-    return c ? *c : Currency::fromDouble(v.toDouble());
 }
 
 QString pastaPDF(TDados& dados)
@@ -156,7 +149,7 @@ void AcoesNFCe::CancelaPedido(int venda)
                                                               "ORDER BY ITEM, CODIGO"),
                                                { venda });
         while (q.next())
-            linhas << Linha { q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), dinheiro(q.value(3)) };
+            linhas << Linha { q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), dinheiroDe(q.value(3)) };
         q.finish();
         for (const Linha& l : linhas) {
             if (l.serial > 0)

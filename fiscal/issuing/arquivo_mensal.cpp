@@ -4,6 +4,7 @@
 #include "app/dialogos.h"
 #include "app/email.h"
 #include "app/rotinas.h"
+#include "base/dinheiro.h"
 #include "base/email/tarefa.h"
 #include "base/errors.h"
 #include "fiscal/issuing/acoes_nfce.h"
@@ -29,14 +30,6 @@ QString textoErro(const std::exception& e)
     if (const auto* erro = dynamic_cast<const Erro*>(&e))
         return erro->mensagem();
     return QString::fromUtf8(e.what());
-}
-
-Currency dinheiro(const QVariant& v)
-{
-    if (v.isNull())
-        return {};
-    const auto c = Currency::parse(v.toString().trimmed());
-    return c ? *c : Currency::fromDouble(v.toDouble());
 }
 
 } // namespace
@@ -168,7 +161,7 @@ bool ArquivoMensal::gerar()
             { inicio, fim, empresa });
         while (q.next())
             docs << Doc { q.value(0).toString(), q.value(1).toString().trimmed(), q.value(2).toString(), q.value(3).toString(),
-                          dinheiro(q.value(4)), dinheiro(q.value(5)), dinheiro(q.value(6)), dinheiro(q.value(7)) };
+                          dinheiroDe(q.value(4)), dinheiroDe(q.value(5)), dinheiroDe(q.value(6)), dinheiroDe(q.value(7)) };
         q.finish();
         TVORaNFe& nfe = m_nfe.VORaNFe();
         int n = 0;

@@ -2,6 +2,7 @@
 
 #include "app/dados.h"
 #include "app/dialogos.h"
+#include "base/dinheiro.h"
 #include "base/errors.h"
 #include "fiscal/core/chave.h"
 #include "fiscal/issuing/numeracao_nfce.h"
@@ -22,13 +23,6 @@ const QString kOrcamento = QStringLiteral("ORCAMENTO");
 const QString kPedido = QStringLiteral("PEDIDO");
 
 // A NUMERIC column read exactly (cast to text by the query).
-Currency dinheiro(const QVariant& v)
-{
-    if (v.isNull())
-        return {};
-    const auto c = Currency::parse(v.toString().trimmed());
-    return c ? *c : Currency::fromDouble(v.toDouble());
-}
 
 // A DOUBLE PRECISION rate of the product register at its four places.
 Currency aliquota(const QVariant& v)
@@ -95,11 +89,11 @@ QList<LinhaFonte> lerLinhas(TDados& dados, const DocumentoLote& d)
     while (q.next()) {
         LinhaFonte l;
         l.produto = q.value(0).toInt();
-        l.qtd = dinheiro(q.value(1));
-        l.preco = dinheiro(q.value(2));
-        l.valorItem = dinheiro(q.value(3));
-        l.vDesconto = dinheiro(q.value(4));
-        l.total = dinheiro(q.value(5));
+        l.qtd = dinheiroDe(q.value(1));
+        l.preco = dinheiroDe(q.value(2));
+        l.valorItem = dinheiroDe(q.value(3));
+        l.vDesconto = dinheiroDe(q.value(4));
+        l.total = dinheiroDe(q.value(5));
         if (q.value(6).isNull())
             throw Erro(QStringLiteral("Produto %1 não encontrado no cadastro: o cupom não pode ser gerado.").arg(l.produto));
         const auto t = [&q](int i) { return q.value(i).toString().trimmed(); };
@@ -174,9 +168,9 @@ void CupomLote::recarregar()
         d.codigo = q.value(0).toInt();
         d.tipo = q.value(1).toString().trimmed();
         d.numero = q.value(2).toInt();
-        d.desconto = dinheiro(q.value(3));
-        d.acrescimo = dinheiro(q.value(4));
-        d.total = dinheiro(q.value(5));
+        d.desconto = dinheiroDe(q.value(3));
+        d.acrescimo = dinheiroDe(q.value(4));
+        d.total = dinheiroDe(q.value(5));
         m_lista << d;
     }
 }
@@ -211,9 +205,9 @@ bool CupomLote::adicionar(const QString& tipo, const QString& numeroTexto)
     DocumentoLote d;
     d.tipo = orc ? kOrcamento : kPedido;
     d.numero = q.value(0).toInt();
-    d.total = dinheiro(q.value(1));
-    d.desconto = dinheiro(q.value(2));
-    d.acrescimo = orc ? Currency() : dinheiro(q.value(3));
+    d.total = dinheiroDe(q.value(1));
+    d.desconto = dinheiroDe(q.value(2));
+    d.acrescimo = orc ? Currency() : dinheiroDe(q.value(3));
     q.finish();
     recarregar();
     // The same document twice would copy its lines twice into the coupon.

@@ -1,6 +1,7 @@
 #include "fiscal/issuing/recalculo_nfce.h"
 
 #include "app/dados.h"
+#include "base/dinheiro.h"
 #include "base/errors.h"
 #include "fiscal/core/tabelas.h"
 #include "fiscal/issuing/registros_nfce.h"
@@ -17,13 +18,6 @@ namespace {
 QVariant dinheiro(Currency c)
 {
     return c.toString(2);
-}
-
-Currency lerDinheiro(const QVariant& v)
-{
-    if (v.isNull() || !v.isValid())
-        return {};
-    return Currency::fromDouble(v.toDouble());
 }
 
 // The approximate-tax rates are kept as text; the point is the decimal separator, though
@@ -70,7 +64,7 @@ Soma somarLinhas(Conexao& c, int nfce)
                            &s.baseIss,  &s.valorIss, &s.basePis,   &s.valorPis,   &s.baseCofins,
                            &s.valorCofins, &s.tribMun, &s.tribImp, &s.tribEst, &s.tribFed };
     for (int i = 0; i < 15; ++i)
-        *campos[i] = SimpleRoundTo(lerDinheiro(q.value(i)), 2);
+        *campos[i] = SimpleRoundTo(dinheiroDe(q.value(i)), 2);
     return s;
 }
 
@@ -106,7 +100,7 @@ void AtualizaImpostosNFCe(TDados& dados, int nfce)
             { mestre.codigo });
         int n = 1;
         while (linhas.next()) {
-            const Currency t = lerDinheiro(linhas.value(QStringLiteral("TOTAL")));
+            const Currency t = dinheiroDe(linhas.value(QStringLiteral("TOTAL")));
             const QString ncm = texto(linhas, "NCM");
             QString unidade = texto(linhas, "UNIDADE");
             if (unidade.isEmpty())
@@ -114,9 +108,9 @@ void AtualizaImpostosNFCe(TDados& dados, int nfce)
 
             Currency aliqIcms, baseIcms, valorIcms, aliqPis, basePis, valorPis, aliqCof, baseCof, valorCof;
             if (!simples) {
-                aliqIcms = lerDinheiro(linhas.value(QStringLiteral("ALIQ_ICM")));
-                aliqPis = lerDinheiro(linhas.value(QStringLiteral("ALIQ_PIS")));
-                aliqCof = lerDinheiro(linhas.value(QStringLiteral("ALIQ_COF")));
+                aliqIcms = dinheiroDe(linhas.value(QStringLiteral("ALIQ_ICM")));
+                aliqPis = dinheiroDe(linhas.value(QStringLiteral("ALIQ_PIS")));
+                aliqCof = dinheiroDe(linhas.value(QStringLiteral("ALIQ_COF")));
                 baseIcms = aliqIcms > Currency() ? t : Currency();
                 basePis = aliqPis > Currency() ? t : Currency();
                 baseCof = aliqCof > Currency() ? t : Currency();
