@@ -31,7 +31,6 @@ public:
     void concluir(std::exception_ptr erro);
     // Waits awake for up to `acordado`, then sleeps until the job ends; rethrows its error.
     void esperar(std::chrono::microseconds acordado);
-    bool concluido() const { return m_pronto.load(std::memory_order_acquire); }
 
 private:
     std::atomic<bool> m_pronto { false };
@@ -58,10 +57,8 @@ public:
     // still use what the scope's owner holds.
     void esperarSemErro() const noexcept
     {
-        if (!m_estado)
-            return;
         try {
-            m_estado->sinal.esperar(kAcordado);
+            esperar();
         } catch (...) {
         }
     }

@@ -19,7 +19,6 @@
 #include <QSqlQuery>
 #include <QTime>
 
-
 namespace quorel::pos {
 
 using issuing::DesfechoNFCe;

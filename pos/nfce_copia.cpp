@@ -299,9 +299,8 @@ const ColunaMestre kColunasMestre[] = {
     { "TRIB_EST", kDinheiro },   { "TRIB_FED", kDinheiro },    { "TRIB_IMP", kDinheiro },
 };
 
-// A new master is written whole; one copied before keeps its number, numeric code, series,
-// model and customer.
-// A new master is written whole, with its document's key and signed text when they are known.
+// A new master is written whole, with its document's key and signed text when they are known;
+// one copied before keeps its number, numeric code, series, model and customer.
 const QString& sqlNovoMestre(bool comDocumento)
 {
     const auto montar = [](bool documento) {
