@@ -3,7 +3,7 @@
 // the wizard TFEmpresaReduzido that creates the first company and its first user on a database
 // without any company, then starts the program again.
 #include "admin/empresa.h"
-#include "app/dados.h"
+#include "app/data/dados.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "admin/atualizacao.h"
 
-#include "app/dados.h"
+#include "app/data/dados.h"
 #include "base/logwriter.h"
 #include "db/migracoes.h"
 

@@ -1,6 +1,6 @@
 #include "admin/campos_widget.h"
 
-#include "app/dialogos.h"
+#include "app/forms/dialogos.h"
 #include "base/currency.h"
 #include "base/errors.h"
 

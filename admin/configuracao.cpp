@@ -2,16 +2,16 @@
 
 #include "admin/colunas.h"
 #include "admin/conexao_app.h"
-#include "app/cadastro_base.h"
-#include "app/configuracao_padrao.h"
-#include "app/dados.h"
+#include "app/forms/cadastro_base.h"
+#include "app/data/configuracao_padrao.h"
+#include "app/data/dados.h"
 #include "base/errors.h"
 #include "base/home.h"
 #include "db/dataset.h"
 #include "fiscal/issuing/componentes_nfe.h"
 #include "fiscal/issuing/configuracao_fiscal.h"
 #include "fiscal/issuing/registros_nfce.h"
-#include "fiscal/nfe/webservices_nfe.h"
+#include "fiscal/nfe/webservices/webservices_nfe.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -15,7 +15,7 @@
 // shown as stored and leaving the library box never clears the certificate file.
 #include "admin/campos.h"
 #include "admin/conexao_app.h"
-#include "app/dialogos.h"
+#include "app/forms/dialogos.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,10 +1,10 @@
 #include "admin/configuracao_widget.h"
 
 #include "admin/campos_widget.h"
-#include "app/dados.h"
+#include "app/data/dados.h"
 #include "fiscal/issuing/componentes_nfe.h"
-#include "fiscal/nfe/execucao_nfe.h"
-#include "fiscal/nfe/falhas_nfe.h"
+#include "fiscal/nfe/webservices/execucao_nfe.h"
+#include "fiscal/nfe/webservices/falhas_nfe.h"
 #include "people/telas_comum.h"
 
 #include <QEventLoop>

@@ -1,9 +1,9 @@
 #include "admin/empresa.h"
 
 #include "admin/tributacao_produtos.h"
-#include "app/dados.h"
-#include "app/empresa_padrao.h"
-#include "app/rotinas.h"
+#include "app/data/dados.h"
+#include "app/data/empresa_padrao.h"
+#include "app/data/rotinas.h"
 #include "base/errors.h"
 #include "fiscal/core/estados.h"
 #include "fiscal/core/municipios.h"

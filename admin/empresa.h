@@ -2,7 +2,7 @@
 // The company table: the new-row rule of an EMPRESA row, its default taxes with the four
 // tax-situation rows of PRODUTO_IMPOSTOS_PADRAO, and the company-registry (CNPJ) lookup that
 // fills a new company's name and address.
-#include "app/consultaweb.h"
+#include "app/web/consultaweb.h"
 #include "db/dataset.h"
 
 #include <QByteArray>

@@ -2,7 +2,7 @@
 
 #include "admin/configuracao_widget.h"
 #include "admin/terminais_widget.h"
-#include "app/menu.h"
+#include "app/shell/menu.h"
 
 namespace quorel::admin {
 

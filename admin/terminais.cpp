@@ -2,9 +2,9 @@
 
 #include "admin/colunas.h"
 #include "admin/teste_sat.h"
-#include "app/cadastro_base.h"
-#include "app/dados.h"
-#include "app/dialogos.h"
+#include "app/forms/cadastro_base.h"
+#include "app/data/dados.h"
+#include "app/forms/dialogos.h"
 #include "base/errors.h"
 #include "base/home.h"
 #include "db/dataset.h"

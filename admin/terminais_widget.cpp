@@ -1,9 +1,9 @@
 #include "admin/terminais_widget.h"
 
 #include "admin/campos_widget.h"
-#include "app/cadastro_base.h"
-#include "app/dados.h"
-#include "app/dialogos.h"
+#include "app/forms/cadastro_base.h"
+#include "app/data/dados.h"
+#include "app/forms/dialogos.h"
 #include "base/errors.h"
 
 #include <QHBoxLayout>

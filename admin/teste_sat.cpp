@@ -1,8 +1,8 @@
 #include "admin/teste_sat.h"
 
-#include "app/dados.h"
+#include "app/data/dados.h"
 #include "base/errors.h"
-#include "fiscal/issuing/dmsat.h"
+#include "fiscal/issuing/sat/dmsat.h"
 
 namespace quorel::admin {
 

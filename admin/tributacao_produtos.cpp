@@ -1,8 +1,8 @@
 #include "admin/tributacao_produtos.h"
 
-#include "app/cadastro_base.h"
-#include "app/dados.h"
-#include "app/dialogos.h"
+#include "app/forms/cadastro_base.h"
+#include "app/data/dados.h"
+#include "app/forms/dialogos.h"
 #include "fiscal/issuing/registros_nfce.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 // The cash book's search without search text (the month's list, the balance before it and the
 // period's sums) for a company with 250,000 rows over five years, on the embedded engine.
-#include "app/dados.h"
-#include "app/dialogos.h"
-#include "pos/caixa_livro.h"
+#include "app/data/dados.h"
+#include "app/forms/dialogos.h"
+#include "pos/cash/caixa_livro.h"
 #include "testsupport/testdatabase.h"
 
 #include <QCoreApplication>

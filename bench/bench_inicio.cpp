@@ -1,6 +1,6 @@
 // Start-up to connected-and-migrated on an existing embedded database.
-#include "app/dados.h"
-#include "app/dialogos.h"
+#include "app/data/dados.h"
+#include "app/forms/dialogos.h"
 #include "testsupport/testdatabase.h"
 
 #include <QCoreApplication>

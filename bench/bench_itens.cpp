@@ -6,12 +6,12 @@
 // one line inserted, and the rows an item must write (line, stock, totals) with no logic at all.
 // The CPU column counts the whole process: the engine's garbage collector and the kernel's side
 // of the synchronous page writes included.
-#include "app/dados.h"
-#include "app/dialogos.h"
-#include "app/estoque.h"
+#include "app/data/dados.h"
+#include "app/forms/dialogos.h"
+#include "app/data/estoque.h"
 #include "base/errors.h"
-#include "pos/itens.h"
-#include "pos/pdv.h"
+#include "pos/sale/itens.h"
+#include "pos/sale/pdv.h"
 #include "testsupport/testdatabase.h"
 
 #include <QCoreApplication>

@@ -21,16 +21,16 @@
 //                             before the copy, the products locked and checked in the copy).
 //   BM_PisoCommitDuravel      floor: a transaction with one row updated, committed (what each
 //                             durable commit costs this disk).
-#include "app/dados.h"
-#include "app/dialogos.h"
-#include "app/estoque.h"
+#include "app/data/dados.h"
+#include "app/forms/dialogos.h"
+#include "app/data/estoque.h"
 #include "fiscal/issuing/dmnfe.h"
 #include "fiscal/issuing/preenchimento_nfce.h"
 #include "fiscal/issuing/retorno_nfce.h"
 #include "fiscal/nfe/componente_nfe.h"
-#include "pos/emissao_nfce.h"
-#include "pos/nfce_copia.h"
-#include "pos/pagamento.h"
+#include "pos/payment/emissao_nfce.h"
+#include "pos/payment/nfce_copia.h"
+#include "pos/payment/pagamento.h"
 #include "testsupport/simulador_sefaz.h"
 #include "testsupport/testdatabase.h"
 

@@ -1,6 +1,6 @@
 // Building a document in memory and writing its XML: an NFC-e of 10 items (target under 0.3 ms),
 // an NF-e of 100 items and one of 500 items (target under 5 ms).
-#include "fiscal/nfe/nfew.h"
+#include "fiscal/nfe/document/nfew.h"
 
 #include <benchmark/benchmark.h>
 

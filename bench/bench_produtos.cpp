@@ -1,8 +1,8 @@
 // The product list reopened after one keystroke (200 rows read) on an embedded database of
 // 100,000 products in two companies: by code, by description prefix, by description anywhere,
 // by barcode prefix and by price.
-#include "app/dados.h"
-#include "app/dialogos.h"
+#include "app/data/dados.h"
+#include "app/forms/dialogos.h"
 #include "db/dataset.h"
 #include "stock/produtos.h"
 #include "testsupport/testdatabase.h"

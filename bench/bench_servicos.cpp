@@ -1,8 +1,8 @@
 // Shared services on a shop-sized database: the stock move of one sale item and the posting of
 // one cash-book row, on the embedded engine with 100,000 products.
-#include "app/dados.h"
-#include "app/dialogos.h"
-#include "app/estoque.h"
+#include "app/data/dados.h"
+#include "app/forms/dialogos.h"
+#include "app/data/estoque.h"
 #include "testsupport/testdatabase.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "finance/cadastro_lista.h"
 
-#include "app/dados.h"
-#include "app/dialogos.h"
+#include "app/data/dados.h"
+#include "app/forms/dialogos.h"
 #include "base/errors.h"
 
 namespace quorel::financeiro {

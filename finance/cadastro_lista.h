@@ -5,8 +5,8 @@
 // bound as a parameter, title clicks, the user's rights); the record is a CadastroLogica (one
 // transaction, key from the numerator when it is saved). A register derives and gives its SQL,
 // columns, defaults and checks.
-#include "app/cadastro_base.h"
-#include "app/lista_base.h"
+#include "app/forms/cadastro_base.h"
+#include "app/forms/lista_base.h"
 
 #include <QString>
 #include <functional>

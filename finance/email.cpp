@@ -1,7 +1,7 @@
 #include "finance/email.h"
 
-#include "app/dados.h"
-#include "app/email.h"
+#include "app/data/dados.h"
+#include "app/forms/email.h"
 #include "base/email/tarefa.h"
 
 namespace quorel::financeiro {

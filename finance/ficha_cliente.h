@@ -2,7 +2,7 @@
 // Customer running accounts ("Ficha de Clientes", PESSOA_CONTA): the list of the company's rows
 // with its search, period and balances, and the two entry forms: a debit typed by hand and a
 // payment received, which writes its cash-book row ("NT." + the row) in the same transaction.
-#include "app/permissoes.h"
+#include "app/shell/permissoes.h"
 #include "base/currency.h"
 #include "finance/formas_pagamento.h"
 #include "report/dados.h"

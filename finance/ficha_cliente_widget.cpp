@@ -1,8 +1,8 @@
 #include "finance/ficha_cliente_widget.h"
 
-#include "app/dados.h"
-#include "app/dialogos.h"
-#include "app/supervisor.h"
+#include "app/data/dados.h"
+#include "app/forms/dialogos.h"
+#include "app/shell/supervisor.h"
 #include "base/errors.h"
 #include "finance/valores.h"
 #include "report/ui/visualizacao.h"

@@ -1,7 +1,7 @@
 #include "finance/formas_pagamento.h"
 
-#include "app/dados.h"
-#include "app/dialogos.h"
+#include "app/data/dados.h"
+#include "app/forms/dialogos.h"
 #include "report/registro.h"
 #include "report/ui/adaptador.h"
 

@@ -1,7 +1,7 @@
 #include "finance/receber.h"
 
-#include "app/dados.h"
-#include "app/dialogos.h"
+#include "app/data/dados.h"
+#include "app/forms/dialogos.h"
 #include "base/errors.h"
 #include "finance/valores.h"
 

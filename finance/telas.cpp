@@ -1,6 +1,6 @@
 #include "finance/telas.h"
 
-#include "app/menu.h"
+#include "app/shell/menu.h"
 #include "base/errors.h"
 #include "finance/cadastro_lista_widget.h"
 #include "finance/contas.h"

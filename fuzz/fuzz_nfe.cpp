@@ -4,13 +4,13 @@
 // record and answer, and the web services' extraction of a reply body from a SOAP envelope. A
 // malformed document may raise quorel::Erro; nothing may crash or loop.
 #include "base/errors.h"
-#include "fiscal/nfe/distdfe.h"
-#include "fiscal/nfe/evento.h"
-#include "fiscal/nfe/inutilizacao.h"
-#include "fiscal/nfe/nfer.h"
-#include "fiscal/nfe/servicos.h"
-#include "fiscal/nfe/servicos_autorizacao.h"
-#include "fiscal/nfe/ws_comum.h"
+#include "fiscal/nfe/messages/distdfe.h"
+#include "fiscal/nfe/messages/evento.h"
+#include "fiscal/nfe/messages/inutilizacao.h"
+#include "fiscal/nfe/document/nfer.h"
+#include "fiscal/nfe/messages/servicos.h"
+#include "fiscal/nfe/messages/servicos_autorizacao.h"
+#include "fiscal/nfe/webservices/ws_comum.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "people/cadpessoa.h"
 
-#include "app/dados.h"
-#include "app/dialogos.h"
-#include "app/rotinas.h"
+#include "app/data/dados.h"
+#include "app/forms/dialogos.h"
+#include "app/data/rotinas.h"
 #include "base/errors.h"
 #include "db/dataset.h"
 #include "people/comum.h"

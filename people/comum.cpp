@@ -1,8 +1,8 @@
 #include "people/comum.h"
 
-#include "app/dados.h"
-#include "app/permissoes.h"
-#include "app/rotinas.h"
+#include "app/data/dados.h"
+#include "app/shell/permissoes.h"
+#include "app/data/rotinas.h"
 #include "base/errors.h"
 #include "db/dataset.h"
 #include "fiscal/core/validador.h"
@@ -119,7 +119,7 @@ QString mensagemPessoaFisica()
 
 } // namespace quorel::pessoas
 
-#include "app/menu_comandos.h"
+#include "app/shell/menu_comandos.h"
 
 namespace quorel::pessoas {
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the person and carrier registers share: the document checks, the document mask, and the
 // copy of a registry or postal-code answer into the row being edited.
-#include "app/consultaweb.h"
+#include "app/web/consultaweb.h"
 
 #include <QList>
 #include <QString>

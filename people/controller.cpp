@@ -1,11 +1,11 @@
 #include "people/controller.h"
 
-#include "app/dados.h"
-#include "app/rotinas.h"
+#include "app/data/dados.h"
+#include "app/data/rotinas.h"
 #include "base/errors.h"
 #include "base/home.h"
 #include "db/dataset.h"
-#include "fiscal/nfe/nfe.h"
+#include "fiscal/nfe/document/nfe.h"
 #include "people/comum.h"
 
 #include <QDate>

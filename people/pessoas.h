@@ -7,7 +7,7 @@
 // one the person editor edits: a search started while a row is being inserted or edited there is
 // kept and applied when the editor lets the row go, so the list shows the last search started
 // and never reopens the query under the editor.
-#include "app/permissoes.h"
+#include "app/shell/permissoes.h"
 #include "people/comum.h"
 
 #include <QString>

@@ -1,9 +1,9 @@
-#include "app/dados.h"
-#include "app/gerador_dados.h"
+#include "app/data/dados.h"
+#include "app/shell/gerador_dados.h"
 #include "people/controller.h"
 #include "people/servicos.h"
 #include "db/dataset.h"
-#include "app/menu.h"
+#include "app/shell/menu.h"
 #include "people/registro.h"
 #include "people/telas.h"
 

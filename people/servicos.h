@@ -2,7 +2,7 @@
 // The outside services the people and carrier registers call: the company-registry lookup, the
 // postal-code lookup and the taxpayer-registry consult at the tax authority. Each is a function
 // so tests put fakes in their place; padrao() gives the installation's own.
-#include "app/consultaweb.h"
+#include "app/web/consultaweb.h"
 
 #include <QList>
 #include <QString>

@@ -1,5 +1,5 @@
-#include "app/dados.h"
-#include "app/dialogos.h"
+#include "app/data/dados.h"
+#include "app/forms/dialogos.h"
 #include "db/dataset.h"
 #include "people/telas.h"
 #include "people/telas_comum.h"

@@ -1,6 +1,6 @@
 #include "people/telas_comum.h"
 
-#include "app/dialogos.h"
+#include "app/forms/dialogos.h"
 #include "db/dataset.h"
 #include "people/comum.h"
 

@@ -1,8 +1,8 @@
 #include "people/tipotecido.h"
 
-#include "app/dados.h"
-#include "app/dialogos.h"
-#include "app/menu_comandos.h"
+#include "app/data/dados.h"
+#include "app/forms/dialogos.h"
+#include "app/shell/menu_comandos.h"
 #include "db/dataset.h"
 
 namespace quorel::pessoas {

@@ -1,9 +1,9 @@
 #include "people/transportadora.h"
 
-#include "app/dados.h"
-#include "app/dialogos.h"
-#include "app/menu_comandos.h"
-#include "app/rotinas.h"
+#include "app/data/dados.h"
+#include "app/forms/dialogos.h"
+#include "app/shell/menu_comandos.h"
+#include "app/data/rotinas.h"
 #include "base/errors.h"
 #include "db/dataset.h"
 

@@ -2,7 +2,7 @@
 // Carriers: the list (TfrmTransportadora) and the editor with the carrier's drivers
 // (TfrmCadTransp), without their windows. Both work on TDados' shared carrier and driver
 // queries; carriers belong to the company that registered them.
-#include "app/permissoes.h"
+#include "app/shell/permissoes.h"
 #include "people/comum.h"
 #include "people/servicos.h"
 

@@ -1,14 +1,14 @@
 #include "pos/registro.h"
 
-#include "app/dados.h"
-#include "app/contexto.h"
-#include "app/menu.h"
-#include "pos/cadastros_pdv_widget.h"
-#include "pos/caixa_livro_widget.h"
-#include "pos/impressao.h"
-#include "pos/pdv_widget.h"
-#include "pos/recibo_widget.h"
-#include "pos/restaurante_widget.h"
+#include "app/data/dados.h"
+#include "app/data/contexto.h"
+#include "app/shell/menu.h"
+#include "pos/restaurant/cadastros_pdv_widget.h"
+#include "pos/cash/caixa_livro_widget.h"
+#include "pos/printing/impressao.h"
+#include "pos/sale/pdv_widget.h"
+#include "pos/cash/recibo_widget.h"
+#include "pos/restaurant/restaurante_widget.h"
 
 namespace quorel::pos {
 

@@ -80,14 +80,20 @@ def cabecalhos_de_teste(caminho, vistos):
     return vistos
 
 
-def solo(cmakelists, funcao):
-    """The SOLO files of the folder's quorel_library() or quorel_tests() call; None without one."""
+def argumento(cmakelists, funcao, chave):
+    """The words of one keyword (SOLO, SUBDIRS) of the folder's quorel_library() or quorel_tests()
+    call; None without the call."""
     texto = open(cmakelists, encoding='utf-8').read()
     m = re.search(funcao + r'\(([^)]*)\)', texto, re.S)
     if not m:
         return None
-    s = re.search(r'\bSOLO\s+([^)]*?)(?:\b(?:DEPS|LABELS|GUI|PCH)\b|$)', m.group(1), re.S)
+    s = re.search(r'\b' + chave + r'\s+([^)]*?)(?:\b(?:DEPS|LABELS|GUI|PCH|SOLO|SUBDIRS)\b|$)', m.group(1), re.S)
     return set(s.group(1).split()) if s else set()
+
+
+def solo(cmakelists, funcao):
+    """The SOLO files of the folder's quorel_library() or quorel_tests() call; None without one."""
+    return argumento(cmakelists, funcao, 'SOLO')
 
 
 def conflitos_entre(pasta, arquivos, com_cabecalhos):
@@ -135,8 +141,11 @@ def main():
         cmakelists = os.path.join(pasta, 'CMakeLists.txt')
         sozinhos = solo(cmakelists, 'quorel_library')
         if sozinhos is not None:
-            fontes = sorted(f for f in arquivos if f.endswith('.cpp') and f != 'main.cpp' and f not in sozinhos)
-            caminhos = [os.path.join(pasta, f) for f in fontes]
+            # The library's own sources and those of its SUBDIRS, named as SOLO names them.
+            fontes = [f for f in arquivos if f.endswith('.cpp')]
+            for sub in sorted(argumento(cmakelists, 'quorel_library', 'SUBDIRS')):
+                fontes += [sub + '/' + f for f in os.listdir(os.path.join(pasta, sub)) if f.endswith('.cpp')]
+            caminhos = [os.path.join(pasta, f) for f in sorted(fontes) if f not in sozinhos]
             conflitos += conflitos_entre(pasta, caminhos, False) + usos_alheios(pasta, caminhos)
         testes = os.path.join(pasta, 'tests')
         sozinhos = solo(cmakelists, 'quorel_tests')

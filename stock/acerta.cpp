@@ -1,8 +1,8 @@
 #include "stock/acerta.h"
 
-#include "app/dados.h"
-#include "app/dialogos.h"
-#include "app/estoque.h"
+#include "app/data/dados.h"
+#include "app/forms/dialogos.h"
+#include "app/data/estoque.h"
 #include "base/errors.h"
 #include "db/dataset.h"
 #include "people/comum.h"

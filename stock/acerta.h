@@ -7,7 +7,7 @@
 // exit checked against it, the variant quantities, the stock move and the row written together.
 // A deletion removes the row and takes back the move it made, together, and only when it did
 // remove the row.
-#include "app/permissoes.h"
+#include "app/shell/permissoes.h"
 #include "base/currency.h"
 #include "stock/comum.h"
 

@@ -1,8 +1,8 @@
 #include "stock/cadastros.h"
 
-#include "app/cadastro_base.h"
-#include "app/dados.h"
-#include "app/dialogos.h"
+#include "app/forms/cadastro_base.h"
+#include "app/data/dados.h"
+#include "app/forms/dialogos.h"
 #include "base/errors.h"
 #include "db/dataset.h"
 #include "people/comum.h"

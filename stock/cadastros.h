@@ -8,7 +8,7 @@
 // The typed search text is always bound (:PESQUISA): a code column takes only a whole number (any
 // other text lists nothing), description searches match from the start, or anywhere when the
 // company searches by any part (groups, brands, CFOP; units always from the start).
-#include "app/permissoes.h"
+#include "app/shell/permissoes.h"
 #include "stock/comum.h"
 
 #include <QList>

@@ -1,8 +1,8 @@
 #include "stock/cadproduto.h"
 
-#include "app/dados.h"
-#include "app/dialogos.h"
-#include "app/produto_controller.h"
+#include "app/data/dados.h"
+#include "app/forms/dialogos.h"
+#include "app/data/produto_controller.h"
 #include "base/errors.h"
 #include "db/dataset.h"
 #include "stock/comum.h"

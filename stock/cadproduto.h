@@ -9,7 +9,7 @@
 // the product, its stock-entry record and the removal of variants it no longer keeps in one
 // transaction; a component or serial number added to a product being created first runs the
 // save checks and writes the product with it.
-#include "app/consulta_gtin.h"
+#include "app/web/consulta_gtin.h"
 #include "base/currency.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "stock/comum.h"
 
-#include "app/dados.h"
+#include "app/data/dados.h"
 #include "report/registro.h"
 #include "report/ui/adaptador.h"
 

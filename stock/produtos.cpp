@@ -1,8 +1,8 @@
 #include "stock/produtos.h"
 
-#include "app/dados.h"
-#include "app/dialogos.h"
-#include "app/supervisor.h"
+#include "app/data/dados.h"
+#include "app/forms/dialogos.h"
+#include "app/shell/supervisor.h"
 #include "base/errors.h"
 #include "db/dataset.h"
 #include "people/comum.h"

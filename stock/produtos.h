@@ -8,7 +8,7 @@
 // The typed text is always bound: a number column takes a number ("10,5"), and anything else
 // there (a lone ",", letters) lists nothing. A product that another table names (a sale, a
 // purchase, a stock correction, a component of another product, ...) is not deleted.
-#include "app/permissoes.h"
+#include "app/shell/permissoes.h"
 #include "stock/comum.h"
 
 #include <QList>

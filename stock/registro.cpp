@@ -1,6 +1,6 @@
 #include "stock/registro.h"
 
-#include "app/menu.h"
+#include "app/shell/menu.h"
 #include "stock/telas.h"
 
 namespace quorel::estoque {

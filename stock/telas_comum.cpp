@@ -1,6 +1,6 @@
 #include "stock/telas_comum.h"
 
-#include "app/dialogos.h"
+#include "app/forms/dialogos.h"
 #include "base/currency.h"
 #include "base/errors.h"
 #include "db/dataset.h"

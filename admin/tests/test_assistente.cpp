@@ -1,8 +1,8 @@
 #include "admin/assistente.h"
 #include "app/tests/ambiente.h"
-#include "test_empresa_servidor.h"
+#include "testsupport/servidor_empresa.h"
 
-#include "app/principal.h"
+#include "app/shell/principal.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

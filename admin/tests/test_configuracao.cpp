@@ -8,7 +8,7 @@
 #include "base/home.h"
 #include "db/dataset.h"
 #include "fiscal/issuing/componentes_nfe.h"
-#include "fiscal/nfe/falhas_nfe.h"
+#include "fiscal/nfe/webservices/falhas_nfe.h"
 
 #include <QDir>
 #include <QFileInfo>

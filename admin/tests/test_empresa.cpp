@@ -1,7 +1,7 @@
 #include "admin/empresa.h"
 #include "app/tests/ambiente.h"
 #include "base/home.h"
-#include "test_empresa_servidor.h"
+#include "testsupport/servidor_empresa.h"
 
 #include <QDate>
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "admin/terminais_widget.h"
 #include "admin/tests/apoio_configuracao.h"
 #include "admin/tributacao_produtos.h"
-#include "app/menu.h"
+#include "app/shell/menu.h"
 #include "devices/spoolerdriver.h"
 #include "fiscal/issuing/componentes_nfe.h"
 

@@ -2,8 +2,8 @@
 // What the application's tests share (admin/tests include it too, as "app/tests/ambiente.h"):
 // a data module connected to a fresh test database inside a temporary installation folder, as a
 // GoogleTest fixture to derive from or as a plain object, and input sent straight to widgets.
-#include "app/dados.h"
-#include "app/dialogos.h"
+#include "app/data/dados.h"
+#include "app/forms/dialogos.h"
 #include "base/home.h"
 #include "testsupport/testdatabase.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 // A small register and list over the product groups (GRUPO), built on the base forms as every
 // real register and list screen is: the fixture of the base-form tests and of the screenshots.
-#include "app/cadastro_base.h"
-#include "app/dados.h"
-#include "app/dialogos.h"
-#include "app/lista_base.h"
+#include "app/forms/cadastro_base.h"
+#include "app/data/dados.h"
+#include "app/forms/dialogos.h"
+#include "app/forms/lista_base.h"
 #include "base/errors.h"
 
 namespace quorel::teste {

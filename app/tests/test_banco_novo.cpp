@@ -1,7 +1,7 @@
 // A database fresh from the migrations holds what the program reads as always there: the single
 // installation row and the public code lists. Each check here did nothing, or found nothing, on
 // an empty database.
-#include "app/janelas_inicio.h"
+#include "app/shell/janelas_inicio.h"
 #include "app/tests/ambiente.h"
 #include "base/crypt.h"
 #include "db/migracoes.h"

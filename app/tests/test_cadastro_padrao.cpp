@@ -1,8 +1,8 @@
 // The older list template, offscreen: its keys reach the derived screen's handlers, the search
 // text is upper case and short, the dates take digits only, the grid is striped from the first
 // record, the total follows its model and F4 or Esc close the tab.
-#include "app/cadastro_padrao.h"
-#include "app/tabhost.h"
+#include "app/forms/cadastro_padrao.h"
+#include "app/shell/tabhost.h"
 #include "app/tests/ambiente.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 // "Enviar Email": the dialog's logic against the company's e-mail account and a loopback SMTP
 // server (what arrives read back by an independent MIME parser, the PDFs by pdftotext), and its
 // window driven from the keyboard.
-#include "app/email.h"
-#include "app/email_widget.h"
-#include "app/menu_comandos.h"
+#include "app/forms/email.h"
+#include "app/forms/email_widget.h"
+#include "app/shell/menu_comandos.h"
 #include "app/tests/ambiente.h"
 #include "fiscal/core/mail.h"
 #include "fiscal/nfe/componente_nfe.h"

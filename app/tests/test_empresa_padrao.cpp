@@ -1,7 +1,7 @@
 // Company defaults over a real database: the shared company query and the register create the
 // same new company apart from the few values each has of its own, "restore default taxes" moves
 // only its own columns, and each company's default-tax rows are saved by their own key.
-#include "app/empresa_padrao.h"
+#include "app/data/empresa_padrao.h"
 #include "app/tests/ambiente.h"
 
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 // The stock engine on a real database: balances, variants, kits, documents, transactions and two
 // terminals at once.
-#include "app/estoque.h"
+#include "app/data/estoque.h"
 #include "app/tests/ambiente.h"
 #include "base/errors.h"
 

@@ -1,9 +1,9 @@
 // The base list and register windows offscreen, driven by the keyboard as a user drives them:
 // F2 opens the register, Enter moves between fields, F10 saves, Delete asks for the record's
 // removal in a read-only form, Esc leaves with "Confirmação".
-#include "app/login.h"
-#include "app/principal.h"
-#include "app/tabhost.h"
+#include "app/shell/login.h"
+#include "app/shell/principal.h"
+#include "app/shell/tabhost.h"
 #include "app/tests/ambiente.h"
 #include "app/tests/grupo_demo.h"
 

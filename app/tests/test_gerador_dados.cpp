@@ -1,9 +1,9 @@
 // The test-data generator: the product catalogue's lookup against a loopback service, products
 // created from a list of bar codes, and the window's three buttons with their messages.
-#include "admin/tests/test_empresa_servidor.h"
-#include "app/consulta_gtin.h"
-#include "app/gerador_dados.h"
-#include "app/produto_controller.h"
+#include "testsupport/servidor_empresa.h"
+#include "app/web/consulta_gtin.h"
+#include "app/shell/gerador_dados.h"
+#include "app/data/produto_controller.h"
 #include "app/tests/ambiente.h"
 #include "base/errors.h"
 #include "base/home.h"

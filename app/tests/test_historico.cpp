@@ -1,6 +1,6 @@
 // "Histórico de Usuários": the period of the current month, the filters bound as parameters,
 // newest first, and the details that follow the row.
-#include "app/historico.h"
+#include "app/shell/historico.h"
 #include "app/tests/ambiente.h"
 
 #include <QPlainTextEdit>

@@ -1,7 +1,7 @@
-#include "app/contexto.h"
-#include "app/dados.h"
-#include "app/dialogos.h"
-#include "app/estilo.h"
+#include "app/data/contexto.h"
+#include "app/data/dados.h"
+#include "app/forms/dialogos.h"
+#include "app/shell/estilo.h"
 #include "base/home.h"
 #include "testsupport/testdatabase.h"
 

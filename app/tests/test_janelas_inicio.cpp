@@ -1,4 +1,4 @@
-#include "app/janelas_inicio.h"
+#include "app/shell/janelas_inicio.h"
 #include "app/tests/ambiente.h"
 #include "base/home.h"
 

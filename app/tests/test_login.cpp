@@ -1,6 +1,6 @@
 // Login: the password check against the enciphered one, the session state a login sets, the
 // counter-sale right outside the back office, the terminal flag, and the real window offscreen.
-#include "app/login.h"
+#include "app/shell/login.h"
 #include "app/tests/ambiente.h"
 
 #include <QComboBox>

@@ -1,5 +1,5 @@
-#include "app/menu.h"
-#include "app/permissoes.h"
+#include "app/shell/menu.h"
+#include "app/shell/permissoes.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The menu commands through the real main window, offscreen: every item and tool button opens
 // something, tabs and modal forms as the menu table says, aMenu and the other values handed to
 // the screens, the user's rights, the report commands and the SPED e-mail.
-#include "app/login.h"
-#include "app/menu_comandos.h"
-#include "app/principal.h"
-#include "app/relatorios_menu.h"
-#include "app/tabhost.h"
+#include "app/shell/login.h"
+#include "app/shell/menu_comandos.h"
+#include "app/shell/principal.h"
+#include "app/shell/relatorios_menu.h"
+#include "app/shell/tabhost.h"
 #include "app/tests/ambiente.h"
 
 #include <QAction>

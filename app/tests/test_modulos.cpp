@@ -1,6 +1,6 @@
 // Modules made without an application context belong to the TDados they were made for.
-#include "app/contexto.h"
-#include "app/dialogos.h"
+#include "app/data/contexto.h"
+#include "app/forms/dialogos.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "app/dados.h"
-#include "app/dialogos.h"
+#include "app/data/dados.h"
+#include "app/forms/dialogos.h"
 #include "base/errors.h"
 #include "testsupport/testdatabase.h"
 

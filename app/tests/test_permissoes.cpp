@@ -1,6 +1,6 @@
 // Screens and permissions: TELAS from the menu, the missing rights, what a user sees of the
 // menu, "Ajusta Menu", the rights of a screen, the permissions screen and the real menu bar.
-#include "app/permissoes.h"
+#include "app/shell/permissoes.h"
 #include "app/tests/ambiente.h"
 
 #include <QAction>

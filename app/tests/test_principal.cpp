@@ -1,5 +1,5 @@
-#include "app/login.h"
-#include "app/principal.h"
+#include "app/shell/login.h"
+#include "app/shell/principal.h"
 #include "app/tests/ambiente.h"
 #include "base/logwriter.h"
 

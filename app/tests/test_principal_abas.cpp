@@ -1,4 +1,4 @@
-#include "app/tabhost.h"
+#include "app/shell/tabhost.h"
 
 #include <QCloseEvent>
 #include <QMenu>

@@ -1,10 +1,10 @@
 // The real main window, offscreen: creation, login through the login window, the menus the
 // user may see, the "Em construção" answer, tabs and the user switch.
-#include "app/dados.h"
-#include "app/dialogos.h"
-#include "app/login.h"
-#include "app/principal.h"
-#include "app/tabhost.h"
+#include "app/data/dados.h"
+#include "app/forms/dialogos.h"
+#include "app/shell/login.h"
+#include "app/shell/principal.h"
+#include "app/shell/tabhost.h"
 #include "testsupport/testdatabase.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 // The shared helper routines: formatters, masks, tax letters, text fixes, ZIP, daily log.
-#include "app/dados.h"
-#include "app/rotinas.h"
+#include "app/data/dados.h"
+#include "app/data/rotinas.h"
 #include "base/errors.h"
 #include "base/home.h"
 #include "base/textcodec.h"

@@ -1,5 +1,5 @@
 // Supervisor authorisation: the calling protocol, the dialog's checks and its window.
-#include "app/supervisor.h"
+#include "app/shell/supervisor.h"
 #include "app/tests/ambiente.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 // The tab host: default screen, visiting the tabs, moving and closing tabs by the mouse, and a
 // screen closing its own tab.
-#include "app/tabhost.h"
+#include "app/shell/tabhost.h"
 #include "app/tests/ambiente.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // Terminal registration over a real database: the full default row on first sight of a
 // computer, the refresh on later starts, the company's settings row and the sale-screen mode.
-#include "app/terminal.h"
+#include "app/data/terminal.h"
 #include "app/tests/ambiente.h"
 
 #include <QCoreApplication>

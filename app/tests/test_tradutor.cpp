@@ -1,7 +1,7 @@
 // Screen translation: recording a screen's texts once, applying the active language's
 // translations on activation, and nothing at all while the company flag is off.
 #include "app/tests/ambiente.h"
-#include "app/tradutor.h"
+#include "app/shell/tradutor.h"
 
 #include <QComboBox>
 #include <QDialog>

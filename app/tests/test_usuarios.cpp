@@ -1,9 +1,9 @@
 // Users and passwords: the users screen's logic (first user, new, edit, the stored password
 // never shown, the checks and their messages), the password change, the controller, and a few
 // offscreen smoke tests of the real windows.
-#include "app/permissoes.h"
+#include "app/shell/permissoes.h"
 #include "app/tests/ambiente.h"
-#include "app/usuarios.h"
+#include "app/shell/usuarios.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 // The rows a new shop starts with: the general cash account, the payment methods with their
 // movement matching their kind, the starter chart; a table already filled is left alone.
-#include "app/dados_iniciais.h"
+#include "app/data/dados_iniciais.h"
 #include "finance/tests/ambiente_financeiro.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The slips e-mailed through a small SMTP server of the test: subject, text and the PDF attached.
-#include "app/dados.h"
+#include "app/data/dados.h"
 #include "finance/email.h"
 
 #include "testsupport/servidor_smtp.h"

@@ -1,6 +1,6 @@
 #include "fiscal/issuing/configuracao_fiscal.h"
 
-#include "app/dados.h"
+#include "app/data/dados.h"
 #include "base/errors.h"
 #include "fiscal/issuing/registros_nfce.h"
 

@@ -16,7 +16,7 @@
 // The stored SSL-library choices name the original platform's libraries; here every crypto
 // choice runs on OpenSSL, every HTTP choice on libcurl and every signature choice on libxml2
 // with xmlsec. The ordinals stay in the row as stored.
-#include "app/configuracao_padrao.h"
+#include "app/data/configuracao_padrao.h"
 #include "fiscal/core/configuracao.h"
 #include "fiscal/issuing/componentes_nfe.h"
 

@@ -1,7 +1,7 @@
 #include "fiscal/issuing/consultacadastro.h"
 
-#include "app/dados.h"
-#include "app/rotinas.h"
+#include "app/data/dados.h"
+#include "app/data/rotinas.h"
 #include "base/errors.h"
 #include "db/dataset.h"
 #include "fiscal/core/dfessl.h"

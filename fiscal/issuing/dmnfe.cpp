@@ -1,6 +1,6 @@
 #include "fiscal/issuing/dmnfe.h"
 
-#include "app/dados.h"
+#include "app/data/dados.h"
 #include "base/errors.h"
 #include "base/email/tarefa.h"
 #include "fiscal/issuing/configuracao_fiscal.h"

@@ -9,7 +9,7 @@
 // consult, cancellation, voiding, correction letter, reprint, e-mail, the registry consult and
 // the status texts of the component's progress.
 #include "base/currency.h"
-#include "app/contexto.h"
+#include "app/data/contexto.h"
 #include "fiscal/core/mail.h"
 #include "fiscal/issuing/componentes_nfe.h"
 #include "fiscal/issuing/retorno_nfce.h"

@@ -2,16 +2,16 @@
 // cancellation, voiding, correction letter, e-mail, registry consult and the status texts.
 #include "fiscal/issuing/dmnfe.h"
 
-#include "app/dados.h"
-#include "app/email.h"
+#include "app/data/dados.h"
+#include "app/forms/email.h"
 #include "base/errors.h"
 #include "fiscal/issuing/configuracao_fiscal.h"
 #include "fiscal/issuing/consultacadastro.h"
 #include "fiscal/issuing/registros_nfce.h"
 #include "fiscal/issuing/retorno_nfce.h"
 #include "fiscal/nfe/componente_nfe.h"
-#include "fiscal/nfe/evento.h"
-#include "fiscal/nfe/webservices_nfe.h"
+#include "fiscal/nfe/messages/evento.h"
+#include "fiscal/nfe/webservices/webservices_nfe.h"
 
 #include <QSqlQuery>
 

@@ -1,8 +1,8 @@
 #include "fiscal/issuing/editor_produto.h"
 
-#include "app/dialogos.h"
-#include "app/menu.h"
-#include "app/permissoes.h"
+#include "app/forms/dialogos.h"
+#include "app/shell/menu.h"
+#include "app/shell/permissoes.h"
 
 namespace quorel::issuing {
 

@@ -2,7 +2,7 @@
 
 #include "fiscal/issuing/dmnfe.h"
 #include "fiscal/nfe/componente_nfe.h"
-#include "fiscal/nfe/execucao_nfe.h"
+#include "fiscal/nfe/webservices/execucao_nfe.h"
 
 #include <QDialog>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
 #include "fiscal/issuing/preenchimento_nfce.h"
 
-#include "app/dados.h"
+#include "app/data/dados.h"
 #include "base/errors.h"
 #include "db/dataset.h"
 #include "db/conexao.h"

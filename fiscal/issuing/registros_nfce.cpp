@@ -1,6 +1,6 @@
 #include "fiscal/issuing/registros_nfce.h"
 
-#include "app/dados.h"
+#include "app/data/dados.h"
 #include "base/errors.h"
 #include "db/dataset.h"
 

@@ -1,13 +1,13 @@
 #include "fiscal/issuing/retorno_nfce.h"
 
-#include "app/dados.h"
-#include "app/estoque.h"
+#include "app/data/dados.h"
+#include "app/data/estoque.h"
 #include "base/errors.h"
 #include "fiscal/issuing/componentes_nfe.h"
 #include "fiscal/issuing/preenchimento_nfce.h"
 #include "fiscal/issuing/registros_nfce.h"
 #include "fiscal/nfe/componente_nfe.h"
-#include "fiscal/nfe/webservices_nfe.h"
+#include "fiscal/nfe/webservices/webservices_nfe.h"
 
 #include <QDate>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 
 #include "fiscal/core/estados.h"
 #include "fiscal/core/fiscalutil.h"
-#include "fiscal/nfe/webservices_nfe.h"
+#include "fiscal/nfe/webservices/webservices_nfe.h"
 
 #include <QDateTime>
 

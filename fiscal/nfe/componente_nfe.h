@@ -12,9 +12,9 @@
 #include "fiscal/core/componente.h"
 #include "fiscal/nfe/configuracao_nfe.h"
 #include "fiscal/nfe/danfe.h"
-#include "fiscal/nfe/falhas_nfe.h"
+#include "fiscal/nfe/webservices/falhas_nfe.h"
 #include "fiscal/nfe/notasfiscais.h"
-#include "fiscal/nfe/qrcode_nfce.h"
+#include "fiscal/nfe/document/qrcode_nfce.h"
 
 #include <atomic>
 #include <condition_variable>

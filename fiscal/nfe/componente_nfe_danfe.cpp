@@ -3,7 +3,7 @@
 #include "fiscal/nfe/componente_nfe.h"
 
 #include "fiscal/core/validadorutil.h"
-#include "fiscal/nfe/evento.h"
+#include "fiscal/nfe/messages/evento.h"
 
 #include <QBuffer>
 

@@ -4,8 +4,8 @@
 
 #include "fiscal/core/chave.h"
 #include "fiscal/core/estados.h"
-#include "fiscal/nfe/webservices_nfe.h"
-#include "fiscal/nfe/ws_comum.h"
+#include "fiscal/nfe/webservices/webservices_nfe.h"
+#include "fiscal/nfe/webservices/ws_comum.h"
 
 #include <chrono>
 

@@ -3,7 +3,7 @@
 // version, the NFC-e security code (CSC) and its identifier, the QR-code version, the switches the
 // NF-e writer reads, and the folders of documents, events and number voidings.
 #include "fiscal/core/configuracao.h"
-#include "fiscal/nfe/tabelas_nfe.h"
+#include "fiscal/nfe/document/tabelas_nfe.h"
 
 namespace quorel {
 

@@ -3,7 +3,7 @@
 // layouts (fiscal/nfe/impressao) implement it; the component only keeps the link, which both
 // sides hold and clear together.
 #include "fiscal/core/tabelas.h"
-#include "fiscal/nfe/falhas_nfe.h"
+#include "fiscal/nfe/webservices/falhas_nfe.h"
 
 class QIODevice;
 

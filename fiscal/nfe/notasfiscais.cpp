@@ -2,8 +2,8 @@
 
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/core/gerador_excecao.h"
-#include "fiscal/nfe/nfer.h"
-#include "fiscal/nfe/regras_negocio.h"
+#include "fiscal/nfe/document/nfer.h"
+#include "fiscal/nfe/document/regras_negocio.h"
 
 #include <QDir>
 #include <QFile>

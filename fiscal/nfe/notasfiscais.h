@@ -8,9 +8,9 @@
 // their own.
 #include "fiscal/core/dfessl.h"
 #include "fiscal/nfe/danfe.h"
-#include "fiscal/nfe/nfe.h"
-#include "fiscal/nfe/nfew.h"
-#include "fiscal/nfe/qrcode_nfce.h"
+#include "fiscal/nfe/document/nfe.h"
+#include "fiscal/nfe/document/nfew.h"
+#include "fiscal/nfe/document/qrcode_nfce.h"
 
 #include <QIODevice>
 #include <QString>

@@ -1,7 +1,7 @@
 // The postal-code lookup against a loopback service: the address it is configured with, the
 // path it asks, the answers it reads and the failures it reports.
-#include "admin/tests/test_empresa_servidor.h"
-#include "app/consultaweb.h"
+#include "testsupport/servidor_empresa.h"
+#include "app/web/consultaweb.h"
 #include "base/errors.h"
 #include "base/home.h"
 

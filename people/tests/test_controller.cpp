@@ -2,7 +2,7 @@
 // files, the defaults, the registry completion, emptying the register and the test-data
 // generator reading its CSV file.
 #include "base/home.h"
-#include "fiscal/nfe/nfe.h"
+#include "fiscal/nfe/document/nfe.h"
 #include "people/controller.h"
 #include "people/tests/ambiente_pessoas.h"
 

@@ -1,7 +1,7 @@
 // The people list on a real database: the first show, the role and status tabs over every
 // company, the search by column with the typed text bound, rights, printing, and the shared
 // query never reopened under the editor.
-#include "app/menu_comandos.h"
+#include "app/shell/menu_comandos.h"
 #include "people/pessoas.h"
 #include "people/tests/ambiente_pessoas.h"
 

@@ -1,7 +1,7 @@
 // The four windows opened for real (offscreen) over a real database, driven by their keys.
-#include "app/login.h"
-#include "app/principal.h"
-#include "app/tabhost.h"
+#include "app/shell/login.h"
+#include "app/shell/principal.h"
+#include "app/shell/tabhost.h"
 #include "people/registro.h"
 #include "people/telas.h"
 #include "people/tests/ambiente_pessoas.h"

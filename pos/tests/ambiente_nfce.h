@@ -5,12 +5,12 @@
 // tax codes and their IBPT row), this terminal printing to a file on an ESC/POS printer, and the
 // tax-authority simulator of the shared tools as the authority, started on demand with a
 // certificate it issues for the company.
-#include "app/dados.h"
+#include "app/data/dados.h"
 #include "fiscal/issuing/dmnfe.h"
 #include "fiscal/issuing/tests/simulador_nfce.h"
 #include "fiscal/nfe/componente_nfe.h"
 #include "pos/tests/ambiente_pagamento.h"
-#include "pos/tests/julgamento_recibo.h"
+#include "testsupport/julgamento_recibo.h"
 #include "testsupport/simulador_sefaz.h"
 
 #include <QDir>

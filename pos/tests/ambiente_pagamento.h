@@ -1,7 +1,7 @@
 #pragma once
 // A counter with a sale ready to be paid: the shop of ambiente_pdv.h, its cash session open, the
 // usual payment methods, a customer with a document, and a sale of three items.
-#include "pos/pagamento.h"
+#include "pos/payment/pagamento.h"
 #include "pos/tests/ambiente_pdv.h"
 
 namespace quorel::teste {

@@ -2,9 +2,9 @@
 // A counter ready to sell: one company with its settings, an operator, this terminal registered
 // as a cash register, a free point-of-sale account and the general cash account, a cash payment
 // method and three products.
-#include "app/estoque.h"
+#include "app/data/estoque.h"
 #include "app/tests/ambiente.h"
-#include "pos/pdv.h"
+#include "pos/sale/pdv.h"
 
 #include <QSqlQuery>
 #include <memory>

@@ -2,7 +2,7 @@
 // The counter of the order tests: the shop of AmbientePDV with products that have prices, a
 // pre-sale station, delivery customers and a second terminal on its own connection.
 #include "base/errors.h"
-#include "pos/itens.h"
+#include "pos/sale/itens.h"
 #include "pos/tests/ambiente_pdv.h"
 
 #include <QSqlQuery>

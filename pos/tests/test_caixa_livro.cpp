@@ -1,9 +1,9 @@
 // The cash book on a real database: a month of mixed entries, balances per account and search,
 // the bound search values, and every change and delete refusal.
 #include "app/tests/ambiente.h"
-#include "pos/caixa_livro.h"
-#include "pos/lancamento_caixa.h"
-#include "pos/tests/texto_pdf.h"
+#include "pos/cash/caixa_livro.h"
+#include "pos/cash/lancamento_caixa.h"
+#include "testsupport/texto_pdf.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>

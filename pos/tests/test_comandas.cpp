@@ -3,10 +3,10 @@
 #include "base/errors.h"
 #include "base/home.h"
 #include "base/textcodec.h"
-#include "pos/comandas.h"
-#include "pos/impressao.h"
+#include "pos/restaurant/comandas.h"
+#include "pos/printing/impressao.h"
 #include "pos/tests/ambiente_pedidos.h"
-#include "pos/tests/julgamento_recibo.h"
+#include "testsupport/julgamento_recibo.h"
 #include "testsupport/referencias.h"
 
 #include <QDir>

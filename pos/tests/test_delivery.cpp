@@ -1,13 +1,13 @@
 // The delivery page, the quick customer registration, the couriers register and the salesperson
 // pick dialog, on a real database.
-#include "app/menu_comandos.h"
-#include "app/relatorios_menu.h"
+#include "app/shell/menu_comandos.h"
+#include "app/shell/relatorios_menu.h"
 #include "db/dataset.h"
-#include "pos/cadpessoarapido.h"
-#include "pos/delivery.h"
-#include "pos/entregador.h"
+#include "pos/restaurant/cadpessoarapido.h"
+#include "pos/restaurant/delivery.h"
+#include "pos/restaurant/entregador.h"
 #include "pos/tests/ambiente_pedidos.h"
-#include "pos/vendedor.h"
+#include "pos/sale/vendedor.h"
 #include "report/pintor.h"
 #include "report/registro.h"
 

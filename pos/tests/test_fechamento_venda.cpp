@@ -2,9 +2,9 @@
 // row asserted, the credit checks, discount and surcharge spread over the items, finishing the
 // sale with its cash-session movement, the terminal's closing actions, and a whole sale rung up,
 // paid and closed through the logic classes.
-#include "pos/fechamento.h"
-#include "pos/itens.h"
-#include "pos/parcelas.h"
+#include "pos/cash/fechamento.h"
+#include "pos/sale/itens.h"
+#include "pos/payment/parcelas.h"
 #include "pos/tests/ambiente_pagamento.h"
 
 #include <QSqlQuery>

@@ -1,8 +1,8 @@
 // Pre-sale stations and the order import on a real database: an order saved on one terminal and
 // taken over on another, quotes and service orders copied into the sale, the refusals, and two
 // cash registers racing for the same document.
-#include "app/menu.h"
-#include "pos/importar.h"
+#include "app/shell/menu.h"
+#include "pos/sale/importar.h"
 #include "pos/tests/ambiente_pedidos.h"
 
 #include <QDate>

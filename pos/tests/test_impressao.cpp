@@ -1,9 +1,9 @@
 // The print service set up from the terminal row, the job protocol (trace file, logo, text, port),
 // the drawer and the NFC-e reprint.
-#include "pos/impressao.h"
-#include "pos/impressao_reimprimir.h"
+#include "pos/printing/impressao.h"
+#include "pos/printing/impressao_reimprimir.h"
 #include "pos/tests/ambiente_pdv.h"
-#include "pos/tests/julgamento_recibo.h"
+#include "testsupport/julgamento_recibo.h"
 
 #include "base/home.h"
 #include "base/textcodec.h"

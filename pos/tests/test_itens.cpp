@@ -1,9 +1,9 @@
 // Item entry on a real database: lookups, scale labels and weights, price rules, the item with its
 // stock move and the sale's totals, price change, deletion and removal.
 #include "base/errors.h"
-#include "pos/dialogos_item.h"
-#include "pos/itens.h"
-#include "pos/itens_balanca.h"
+#include "pos/sale/dialogos_item.h"
+#include "pos/sale/itens.h"
+#include "pos/sale/itens_balanca.h"
 #include "pos/tests/ambiente_pdv.h"
 
 #include <QSqlQuery>

@@ -1,9 +1,9 @@
 // The real sale screen and opening dialog, driven by keys as a cashier would (offscreen).
-#include "app/menu.h"
-#include "pos/pagamento_widget.h"
-#include "pos/pdv_widget.h"
+#include "app/shell/menu.h"
+#include "pos/payment/pagamento_widget.h"
+#include "pos/sale/pdv_widget.h"
 #include "pos/registro.h"
-#include "pos/suprimento_widget.h"
+#include "pos/cash/suprimento_widget.h"
 #include "pos/tests/ambiente_pdv.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 // Item entry on the real sale screen, driven by keys (offscreen): scan, description search, price
 // change, removal by bar code, detailed search, deletion and the price check.
-#include "pos/dialogos_item_widget.h"
-#include "pos/itens.h"
-#include "pos/itens_tela.h"
-#include "pos/pdv_widget.h"
+#include "pos/sale/dialogos_item_widget.h"
+#include "pos/sale/itens.h"
+#include "pos/sale/itens_tela.h"
+#include "pos/sale/pdv_widget.h"
 #include "pos/tests/ambiente_pdv.h"
 
 #include <QApplication>

@@ -3,9 +3,9 @@
 // on the authorised sale; Esc abandoning a wait that does not end; the fiscal stock form with F5.
 // With QUOREL_CAPTURA naming a folder (a run under a real display) the screens and the printed
 // receipt are saved there as PNG.
-#include "pos/emissao_nfce_widget.h"
-#include "pos/pagamento_widget.h"
-#include "pos/pdv_widget.h"
+#include "pos/payment/emissao_nfce_widget.h"
+#include "pos/payment/pagamento_widget.h"
+#include "pos/sale/pdv_widget.h"
 #include "pos/tests/ambiente_nfce.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 // The payment screen's window driven from the keyboard as a cashier would: discount, a row by its
 // letter, a value typed in the grid, F10 to the closing page, Esc back, F6 to finish. With
 // QUOREL_CAPTURA set (a run under a real display) the screen is saved as PNG at each step.
-#include "pos/pagamento_widget.h"
-#include "pos/parcelas_widget.h"
+#include "pos/payment/pagamento_widget.h"
+#include "pos/payment/parcelas_widget.h"
 #include "pos/tests/ambiente_pagamento.h"
 
 #include <QApplication>

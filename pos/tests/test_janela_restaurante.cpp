@@ -3,17 +3,17 @@
 // transfer (Ctrl+B), the order tickets (Ctrl+S), a price change that sends the item's ticket,
 // the order closed with F7; the variant and serial dialogs; the tables register.
 #include "base/home.h"
-#include "pos/dialogos_item_widget.h"
-#include "pos/impressao.h"
-#include "pos/itens.h"
-#include "pos/itens_tela.h"
-#include "pos/pdv_widget.h"
-#include "pos/restaurante.h"
-#include "pos/restaurante_tela.h"
-#include "pos/restaurante_widget.h"
+#include "pos/sale/dialogos_item_widget.h"
+#include "pos/printing/impressao.h"
+#include "pos/sale/itens.h"
+#include "pos/sale/itens_tela.h"
+#include "pos/sale/pdv_widget.h"
+#include "pos/restaurant/restaurante.h"
+#include "pos/restaurant/restaurante_tela.h"
+#include "pos/restaurant/restaurante_widget.h"
 #include "pos/tests/ambiente_pedidos.h"
-#include "pos/variantes.h"
-#include "pos/variantes_widget.h"
+#include "pos/sale/variantes.h"
+#include "pos/sale/variantes_widget.h"
 
 #include <QApplication>
 #include <QLabel>

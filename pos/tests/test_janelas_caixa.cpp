@@ -1,10 +1,10 @@
 // The supply/withdrawal dialog, the closing summary and the NFC-e reprint screen, reached from the
 // real sale screen and driven by keys as a cashier would.
-#include "pos/fechamento_widget.h"
-#include "pos/impressao.h"
-#include "pos/impressao_widget.h"
-#include "pos/pdv_widget.h"
-#include "pos/suprimento_widget.h"
+#include "pos/cash/fechamento_widget.h"
+#include "pos/printing/impressao.h"
+#include "pos/printing/impressao_widget.h"
+#include "pos/sale/pdv_widget.h"
+#include "pos/cash/suprimento_widget.h"
 #include "pos/tests/ambiente_pdv.h"
 
 #include <QApplication>

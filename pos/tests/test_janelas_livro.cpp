@@ -1,7 +1,7 @@
 // The cash book tab, its entry form and the receipt screens opened for real and driven by keys.
 #include "app/tests/ambiente.h"
-#include "pos/caixa_livro_widget.h"
-#include "pos/recibo_widget.h"
+#include "pos/cash/caixa_livro_widget.h"
+#include "pos/cash/recibo_widget.h"
 
 #include <QElapsedTimer>
 #include <QGroupBox>

@@ -2,10 +2,10 @@
 // QUOREL_CAPTURA under a real X display the screens are saved as pictures): the delivery call with
 // a known and an unknown number, the quick registration, the pre-sale station with F3 and F7, the
 // import menu and form, and the couriers register.
-#include "pos/cadastros_pdv_widget.h"
-#include "pos/importar_widget.h"
-#include "pos/pdv_widget.h"
-#include "pos/pedidos_tela.h"
+#include "pos/restaurant/cadastros_pdv_widget.h"
+#include "pos/sale/importar_widget.h"
+#include "pos/sale/pdv_widget.h"
+#include "pos/restaurant/pedidos_tela.h"
 #include "pos/tests/ambiente_pedidos.h"
 
 #include <QApplication>

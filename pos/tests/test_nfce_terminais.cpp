@@ -12,13 +12,13 @@
 //     next start finishing what is left, as the counter and the NFC-e screen would: nothing
 //     half-written, and no sale's NFC-e issued under a second key. QUOREL_MORTES sets how many
 //     kills (a handful by default; a few hundred for the figures).
-#include "app/estoque.h"
+#include "app/data/estoque.h"
 #include "fiscal/core/chave.h"
 #include "fiscal/issuing/retorno_nfce.h"
-#include "pos/itens.h"
-#include "pos/estoque_fiscal.h"
-#include "pos/nfce_copia.h"
-#include "pos/pdv.h"
+#include "pos/sale/itens.h"
+#include "pos/payment/estoque_fiscal.h"
+#include "pos/payment/nfce_copia.h"
+#include "pos/sale/pdv.h"
 #include "pos/tests/ambiente_nfce.h"
 
 #include <QDateTime>

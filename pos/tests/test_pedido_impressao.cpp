@@ -1,11 +1,11 @@
 // The sale printouts: the order on the terminal's roll judged by the virtual receipt printer, its
 // fixed-width fields and number masks, tickets per unit, the payment summary, and the A4 order.
 #include "base/home.h"
-#include "pos/impressao.h"
-#include "pos/parcelas.h"
-#include "pos/pedido_impressao.h"
+#include "pos/printing/impressao.h"
+#include "pos/payment/parcelas.h"
+#include "pos/printing/pedido_impressao.h"
 #include "pos/tests/ambiente_pagamento.h"
-#include "pos/tests/julgamento_recibo.h"
+#include "testsupport/julgamento_recibo.h"
 #include "report/pintor.h"
 #include "report/registro.h"
 

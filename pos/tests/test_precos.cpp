@@ -1,6 +1,6 @@
 // Item entry rules without a database: the product field's grammar, scale labels, proposed prices
 // and discount limits.
-#include "pos/precos.h"
+#include "pos/sale/precos.h"
 
 #include <gtest/gtest.h>
 

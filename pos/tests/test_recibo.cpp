@@ -1,10 +1,10 @@
 // Receipts on a real database: search, required fields, supervision to reopen, numbers from the
 // numerator, the amount in words and the roll receipt judged by the virtual printer.
 #include "app/tests/ambiente.h"
-#include "pos/impressao.h"
-#include "pos/recibo.h"
-#include "pos/tests/julgamento_recibo.h"
-#include "pos/tests/texto_pdf.h"
+#include "pos/printing/impressao.h"
+#include "pos/cash/recibo.h"
+#include "testsupport/julgamento_recibo.h"
+#include "testsupport/texto_pdf.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>

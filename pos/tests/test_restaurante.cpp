@@ -2,10 +2,10 @@
 // filled, transferred and closed; the refusals; the tables register.
 #include "base/errors.h"
 #include "db/dataset.h"
-#include "pos/itens.h"
-#include "pos/restaurante.h"
+#include "pos/sale/itens.h"
+#include "pos/restaurant/restaurante.h"
 #include "pos/tests/ambiente_pedidos.h"
-#include "pos/variantes.h"
+#include "pos/sale/variantes.h"
 
 #include <QSqlQuery>
 #include <atomic>

@@ -2,11 +2,11 @@
 // shift from opening to closing.
 #include "base/errors.h"
 #include "base/home.h"
-#include "pos/fechamento.h"
-#include "pos/impressao.h"
-#include "pos/suprimento.h"
+#include "pos/cash/fechamento.h"
+#include "pos/printing/impressao.h"
+#include "pos/cash/suprimento.h"
 #include "pos/tests/ambiente_pdv.h"
-#include "pos/tests/julgamento_recibo.h"
+#include "testsupport/julgamento_recibo.h"
 #include "report/pintor.h"
 #include "report/registro.h"
 

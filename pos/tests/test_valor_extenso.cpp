@@ -1,5 +1,5 @@
 // The amount in words against its table of cases.
-#include "pos/valor_extenso.h"
+#include "pos/cash/valor_extenso.h"
 
 #include <gtest/gtest.h>
 

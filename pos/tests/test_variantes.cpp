@@ -1,10 +1,10 @@
 // Item entry of products sold by size/colour, by serial number and as kits, on a real database:
 // the variant list and its price, the serial check, the kit's stock check and its component rows.
 #include "base/errors.h"
-#include "pos/itens.h"
-#include "pos/restaurante.h"
+#include "pos/sale/itens.h"
+#include "pos/restaurant/restaurante.h"
 #include "pos/tests/ambiente_pedidos.h"
-#include "pos/variantes.h"
+#include "pos/sale/variantes.h"
 
 #include <QSqlQuery>
 #include <atomic>

@@ -1,7 +1,7 @@
 // Stock adjustments on a real database: real and fiscal balances moved through the stock engine,
 // the ACERTA_ESTOQUE rows, the save checks in order, variants, deletions that take the move back,
 // the bound list and two terminals taking the last units at once.
-#include "app/estoque.h"
+#include "app/data/estoque.h"
 #include "stock/acerta.h"
 #include "stock/tests/ambiente_estoque.h"
 

@@ -2,7 +2,7 @@
 // messages, price fields, internal EAN-13, variants, components, serials, picture and the
 // stock-entry row; and the faults it mends (one code for a new product, stock written only when
 // changed, checks before a first serial or component, the reference left alone, origin 8).
-#include "app/produto_controller.h"
+#include "app/data/produto_controller.h"
 #include "stock/cadproduto.h"
 #include "stock/regras.h"
 #include "stock/tests/ambiente_estoque.h"

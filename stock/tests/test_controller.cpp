@@ -1,7 +1,7 @@
 // The product record's controller on a real database: a new product's defaults, groups, brands
 // and units found or created (also by two terminals at once), tax presets, the catalogue lookup
 // and the stock-entry record.
-#include "app/produto_controller.h"
+#include "app/data/produto_controller.h"
 #include "stock/tests/ambiente_estoque.h"
 
 #include <QDate>

@@ -1,8 +1,8 @@
 // The six stock reports laid out from their screens' data, written as PDF and read back with
 // pdftotext: the company heading, the title, the parameter line, the rows and the totals.
-#include "pos/tests/texto_pdf.h"
+#include "testsupport/texto_pdf.h"
 #include "report/registro.h"
-#include "app/estoque.h"
+#include "app/data/estoque.h"
 #include "stock/acerta.h"
 #include "stock/cadastros.h"
 #include "stock/produtos.h"

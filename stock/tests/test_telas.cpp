@@ -1,6 +1,6 @@
 // The stock windows opened for real (offscreen, or on a display to capture them) over a real
 // database, driven by their keys as a user would.
-#include "app/menu.h"
+#include "app/shell/menu.h"
 #include "stock/registro.h"
 #include "stock/regras.h"
 #include "stock/telas.h"

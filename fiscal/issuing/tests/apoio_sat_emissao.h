@@ -2,7 +2,7 @@
 // What the SAT data module, CF-e and SAT screen tests share: the fiscal fixture's company, sale
 // and stored document (apoio_fiscal.h) set up for SAT, this terminal driving the stand-in SAT
 // library (fiscal/sat/tests/satfalso) and printing to a file, and a SAT data module over them.
-#include "fiscal/issuing/dmsat.h"
+#include "fiscal/issuing/sat/dmsat.h"
 #include "fiscal/issuing/tests/apoio_fiscal.h"
 #include "fiscal/sat/tests/apoio_sat.h"
 #include "fiscal/sat/tests/satfalso/satfalso.h"

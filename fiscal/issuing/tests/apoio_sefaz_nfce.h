@@ -5,12 +5,12 @@
 // counter would have done before the management screen sees a row (a document built, signed and
 // stored; a document authorised while its answer was lost).
 #include "apoio_fiscal.h"
-#include "app/dados.h"
+#include "app/data/dados.h"
 #include "fiscal/issuing/configuracao_fiscal.h"
 #include "fiscal/issuing/dmnfe.h"
 #include "fiscal/issuing/preenchimento_nfce.h"
 #include "fiscal/nfe/componente_nfe.h"
-#include "fiscal/nfe/webservices_nfe.h"
+#include "fiscal/nfe/webservices/webservices_nfe.h"
 #include "simulador_nfce.h"
 
 #include <QJsonArray>

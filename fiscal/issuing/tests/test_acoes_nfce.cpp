@@ -5,13 +5,13 @@
 // (fiscal stock once); WhatsApp queueing; the batch coupon of two orders numbered in the series,
 // authorised (100) with its cash payment, and two terminals making coupons at once.
 #include "apoio_sefaz_nfce.h"
-#include "app/email.h"
+#include "app/forms/email.h"
 #include "base/errors.h"
-#include "fiscal/issuing/acoes_nfce.h"
-#include "fiscal/issuing/acoes_nfce_widget.h"
-#include "fiscal/issuing/arquivo_mensal.h"
-#include "fiscal/issuing/cupom_lote.h"
-#include "fiscal/issuing/nfce_tela.h"
+#include "fiscal/issuing/nfce/acoes_nfce.h"
+#include "fiscal/issuing/nfce/acoes_nfce_widget.h"
+#include "fiscal/issuing/nfce/arquivo_mensal.h"
+#include "fiscal/issuing/nfce/cupom_lote.h"
+#include "fiscal/issuing/nfce/nfce_tela.h"
 #include "fiscal/issuing/retorno_nfce.h"
 #include "testsupport/servidor_smtp.h"
 

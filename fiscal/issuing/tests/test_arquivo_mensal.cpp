@@ -4,8 +4,8 @@
 // list report as PDF, the ZIP named after the period's month and listed by unzip, and the
 // e-mail received by a loopback SMTP server.
 #include "apoio_sefaz_nfce.h"
-#include "fiscal/issuing/arquivo_mensal.h"
-#include "fiscal/issuing/nfce_tela.h"
+#include "fiscal/issuing/nfce/arquivo_mensal.h"
+#include "fiscal/issuing/nfce/nfce_tela.h"
 #include "testsupport/servidor_smtp.h"
 
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // component, the DANFE printers and the receipt printer as the company's parameters and the
 // terminal row say.
 #include "apoio_fiscal.h"
-#include "app/configuracao_padrao.h"
+#include "app/data/configuracao_padrao.h"
 #include "base/home.h"
 #include "fiscal/issuing/configuracao_fiscal.h"
 

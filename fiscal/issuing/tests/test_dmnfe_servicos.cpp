@@ -7,7 +7,7 @@
 #include "base/errors.h"
 #include "db/dataset.h"
 #include "fiscal/issuing/consultacadastro.h"
-#include "fiscal/nfe/evento.h"
+#include "fiscal/nfe/messages/evento.h"
 #include "fiscal/nfe/impressao/danfe_base.h"
 #include "report/operacoes.h"
 #include "testsupport/servidor_smtp.h"

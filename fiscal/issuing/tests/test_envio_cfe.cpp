@@ -1,6 +1,6 @@
 // The CF-e of a stored document sent to the stand-in SAT library and its answer recorded: the
 // management screen's send and the sale closing's, on a real database.
-#include "fiscal/issuing/preenchimento_cfe.h"
+#include "fiscal/issuing/sat/preenchimento_cfe.h"
 #include "fiscal/issuing/tests/apoio_sat_emissao.h"
 #include "fiscal/sat/cfe.h"
 #include "fiscal/sat/tests/apoio_integrador.h"

@@ -3,13 +3,13 @@
 // the lines page and the list report (its PDF read back with pdftotext); and the window itself,
 // driven by its keys.
 #include "apoio_fiscal.h"
-#include "app/menu.h"
+#include "app/shell/menu.h"
 #include "base/errors.h"
 #include "fiscal/issuing/configuracao_fiscal.h"
 #include "fiscal/issuing/dmnfe.h"
 #include "fiscal/issuing/editor_produto.h"
-#include "fiscal/issuing/nfce_tela.h"
-#include "fiscal/issuing/nfce_tela_widget.h"
+#include "fiscal/issuing/nfce/nfce_tela.h"
+#include "fiscal/issuing/nfce/nfce_tela_widget.h"
 #include "fiscal/issuing/preenchimento_nfce.h"
 #include "report/registro.h"
 #include "report/pintor.h"

@@ -1,6 +1,6 @@
 // The CF-e filled from a stored document: a table of one-change cases over a base document, and
 // the rows as the database gives them.
-#include "fiscal/issuing/preenchimento_cfe.h"
+#include "fiscal/issuing/sat/preenchimento_cfe.h"
 #include "fiscal/issuing/tests/apoio_sat_emissao.h"
 #include "fiscal/sat/cfe.h"
 

@@ -5,7 +5,7 @@
 #include "base/errors.h"
 #include "fiscal/issuing/configuracao_fiscal.h"
 #include "fiscal/issuing/preenchimento_nfce.h"
-#include "fiscal/issuing/recalculo_nfce.h"
+#include "fiscal/issuing/nfce/recalculo_nfce.h"
 
 #include <gtest/gtest.h>
 

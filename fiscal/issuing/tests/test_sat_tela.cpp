@@ -2,11 +2,11 @@
 // the stand-in SAT library; the report; the month's closing with its files, ZIP and e-mail to a
 // loopback SMTP server; the window driven by its keys.
 #include "base/email/smtp.h"
-#include "app/menu.h"
+#include "app/shell/menu.h"
 #include "fiscal/issuing/editor_produto.h"
-#include "fiscal/issuing/registro_sat.h"
-#include "fiscal/issuing/sat_tela.h"
-#include "fiscal/issuing/sat_tela_widget.h"
+#include "fiscal/issuing/sat/registro_sat.h"
+#include "fiscal/issuing/sat/sat_tela.h"
+#include "fiscal/issuing/sat/sat_tela_widget.h"
 #include "fiscal/issuing/tests/apoio_sat_emissao.h"
 #include "testsupport/servidor_smtp.h"
 

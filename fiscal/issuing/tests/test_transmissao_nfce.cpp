@@ -5,7 +5,7 @@
 // business-rule failure, and an unknown NCM stopping the sending.
 #include "apoio_sefaz_nfce.h"
 #include "base/errors.h"
-#include "fiscal/issuing/nfce_tela.h"
+#include "fiscal/issuing/nfce/nfce_tela.h"
 #include "fiscal/issuing/retorno_nfce.h"
 
 #include <QMutex>

@@ -6,7 +6,7 @@
 #include "base/currency.h"
 #include "fiscal/impressao/relatorio_dfe.h"
 #include "fiscal/nfe/danfe.h"
-#include "fiscal/nfe/nfe.h"
+#include "fiscal/nfe/document/nfe.h"
 
 namespace quorel {
 

@@ -7,7 +7,7 @@
 //     TVORaPosPrinter pos; pos.setModelo(...); pos.setPorta(...);
 //     TVORaNFeDANFeESCPOS danfe; danfe.setPosPrinter(&pos); danfe.SetVORaNFe(&nfe);
 //     nfe.NotasFiscais().Imprimir();          // or danfe.ImprimirDANFE(&nota)
-#include "fiscal/nfe/evento.h"
+#include "fiscal/nfe/messages/evento.h"
 #include "fiscal/nfe/impressao/danfe_texto.h"
 
 namespace quorel {

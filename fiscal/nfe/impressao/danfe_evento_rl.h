@@ -3,7 +3,7 @@
 // recipient manifest, EPEC, cancellation by substitution) as the tax authority registered it,
 // with the note's emitter and recipient when the note is at hand.
 #include "fiscal/impressao/folha.h"
-#include "fiscal/nfe/evento.h"
+#include "fiscal/nfe/messages/evento.h"
 
 namespace quorel {
 

@@ -5,7 +5,7 @@
 #include "fiscal/impressao/dfe_report.h"
 #include "fiscal/impressao/textos.h"
 #include "fiscal/nfe/impressao/danfe_rl.h"
-#include "fiscal/nfe/qrcode_nfce.h"
+#include "fiscal/nfe/document/qrcode_nfce.h"
 #include "report/fontes.h"
 
 #include <QFile>

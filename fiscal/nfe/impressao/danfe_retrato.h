@@ -4,7 +4,7 @@
 // blocks, the item table over as many pages as it needs ("fl. n/N"), the additional
 // information and its continuation.
 #include "fiscal/impressao/folha.h"
-#include "fiscal/nfe/nfe.h"
+#include "fiscal/nfe/document/nfe.h"
 
 namespace quorel {
 

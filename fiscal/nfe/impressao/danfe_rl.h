@@ -3,7 +3,7 @@
 // note (or event) out in pages through the report layer and then previews, prints or writes the
 // PDF (file or stream). Several notes printed together make one job, each numbered from its own
 // page 1.
-#include "fiscal/nfe/evento.h"
+#include "fiscal/nfe/messages/evento.h"
 #include "fiscal/nfe/impressao/danfe_texto.h"
 
 #include <QColor>

@@ -5,7 +5,7 @@
 #include "apoio_leitura.h"
 #include "base/home.h"
 #include "fiscal/nfe/componente_nfe.h"
-#include "fiscal/nfe/webservices_nfe.h"
+#include "fiscal/nfe/webservices/webservices_nfe.h"
 
 #include <QDir>
 #include <QDirIterator>

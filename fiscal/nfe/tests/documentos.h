@@ -1,6 +1,6 @@
 #pragma once
 // Test documents and the outside judge (xmllint with the official schemas).
-#include "fiscal/nfe/nfe.h"
+#include "fiscal/nfe/document/nfe.h"
 
 #include <QDateTime>
 #include <QString>

@@ -2,7 +2,7 @@
 // The business-rule tests: notes that break no rule, the settings and clock they are checked
 // with, and the table of one-change cases each rule family is tested by.
 #include "documentos.h"
-#include "fiscal/nfe/regras_negocio.h"
+#include "fiscal/nfe/document/regras_negocio.h"
 
 #include <QStringList>
 

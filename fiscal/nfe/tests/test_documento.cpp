@@ -2,7 +2,7 @@
 #include "documentos.h"
 
 #include "fiscal/core/chave.h"
-#include "fiscal/nfe/nfew.h"
+#include "fiscal/nfe/document/nfew.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "apoio_leitura.h"
 
 #include "fiscal/core/chave.h"
-#include "fiscal/nfe/evento.h"
+#include "fiscal/nfe/messages/evento.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // document that the official schema judges (where the layout version and the group are valid ones).
 #include "documentos.h"
 
-#include "fiscal/nfe/nfew.h"
+#include "fiscal/nfe/document/nfew.h"
 
 #include <gtest/gtest.h>
 

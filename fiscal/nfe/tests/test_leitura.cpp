@@ -2,8 +2,8 @@
 #include "apoio_leitura.h"
 
 #include "base/errors.h"
-#include "fiscal/nfe/nfer.h"
-#include "fiscal/nfe/nfew.h"
+#include "fiscal/nfe/document/nfer.h"
+#include "fiscal/nfe/document/nfew.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>

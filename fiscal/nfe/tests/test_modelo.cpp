@@ -1,8 +1,8 @@
 // The document model (defaults, version text, deep copy, lists) and the NF-e code tables.
 #include "documentos.h"
 
-#include "fiscal/nfe/nfe.h"
-#include "fiscal/nfe/tabelas_nfe.h"
+#include "fiscal/nfe/document/nfe.h"
+#include "fiscal/nfe/document/tabelas_nfe.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "documentos.h"
 
 #include "fiscal/core/fiscalutil.h"
-#include "fiscal/nfe/nfew.h"
-#include "fiscal/nfe/procnfe.h"
+#include "fiscal/nfe/document/nfew.h"
+#include "fiscal/nfe/document/procnfe.h"
 
 #include <QFile>
 #include <QTemporaryDir>

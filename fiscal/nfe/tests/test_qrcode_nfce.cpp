@@ -3,7 +3,7 @@
 #include "devices/raster.h"
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/core/gerador_excecao.h"
-#include "fiscal/nfe/qrcode_nfce.h"
+#include "fiscal/nfe/document/qrcode_nfce.h"
 
 #include <QImage>
 #include <QProcess>

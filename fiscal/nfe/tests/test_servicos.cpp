@@ -3,9 +3,9 @@
 #include "apoio_leitura.h"
 
 #include "base/errors.h"
-#include "fiscal/nfe/distdfe.h"
-#include "fiscal/nfe/servicos.h"
-#include "fiscal/nfe/servicos_autorizacao.h"
+#include "fiscal/nfe/messages/distdfe.h"
+#include "fiscal/nfe/messages/servicos.h"
+#include "fiscal/nfe/messages/servicos_autorizacao.h"
 
 #include <QRegularExpression>
 

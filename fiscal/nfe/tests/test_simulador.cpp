@@ -7,12 +7,12 @@
 #include "testsupport/simulador_sefaz.h"
 
 #include "fiscal/core/dfessl.h"
-#include "fiscal/nfe/distdfe.h"
-#include "fiscal/nfe/evento.h"
-#include "fiscal/nfe/nfer.h"
-#include "fiscal/nfe/nfew.h"
-#include "fiscal/nfe/servicos.h"
-#include "fiscal/nfe/servicos_autorizacao.h"
+#include "fiscal/nfe/messages/distdfe.h"
+#include "fiscal/nfe/messages/evento.h"
+#include "fiscal/nfe/document/nfer.h"
+#include "fiscal/nfe/document/nfew.h"
+#include "fiscal/nfe/messages/servicos.h"
+#include "fiscal/nfe/messages/servicos_autorizacao.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -4,8 +4,8 @@
 // anything is sent, and the typed failures.
 #include "apoio_ws.h"
 
-#include "fiscal/nfe/inutilizacao.h"
-#include "fiscal/nfe/ws_comum.h"
+#include "fiscal/nfe/messages/inutilizacao.h"
+#include "fiscal/nfe/webservices/ws_comum.h"
 
 #include <QBuffer>
 #include <QFile>

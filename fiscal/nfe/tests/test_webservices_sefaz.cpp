@@ -6,8 +6,8 @@
 // held against the official schemas (xmllint) and its signatures against xmlsec1.
 #include "apoio_ws.h"
 
-#include "fiscal/nfe/execucao_nfe.h"
-#include "fiscal/nfe/ws_comum.h"
+#include "fiscal/nfe/webservices/execucao_nfe.h"
+#include "fiscal/nfe/webservices/ws_comum.h"
 #include "testsupport/simulador_sefaz.h"
 
 #include <QCoreApplication>

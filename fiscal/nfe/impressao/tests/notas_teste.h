@@ -1,7 +1,7 @@
 #pragma once
 // Notes, events and judges shared by the print-layout tests.
-#include "fiscal/nfe/evento.h"
-#include "fiscal/nfe/nfe.h"
+#include "fiscal/nfe/messages/evento.h"
+#include "fiscal/nfe/document/nfe.h"
 #include "testsupport/referencias.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 // The A4 printouts: the portrait DANFE (header, status texts, blocks, item table over pages,
 // additional information and its continuation), the A4 event printout and the NFC-e on A4,
 // written as PDF and judged by pdftotext and zbarimg.
-#include "juizes_pdf.h"
+#include "testsupport/juizes_pdf.h"
 #include "notas_teste.h"
 
 #include "base/home.h"

@@ -1,7 +1,7 @@
 // The NF-e component's e-mails end to end: a note and an event sent through the mail component
 // to a loopback SMTP server; what arrives is read back by an independent MIME parser, the XML
 // compared byte for byte and the PDF read with pdftotext.
-#include "juizes_pdf.h"
+#include "testsupport/juizes_pdf.h"
 #include "notas_teste.h"
 
 #include "base/email/smtp.h"

@@ -8,7 +8,7 @@
 #include "fiscal/nfe/componente_nfe.h"
 #include "fiscal/impressao/textos.h"
 #include "fiscal/nfe/impressao/danfe_escpos.h"
-#include "pos/tests/julgamento_recibo.h"
+#include "testsupport/julgamento_recibo.h"
 
 #include <QTemporaryDir>
 

@@ -8,7 +8,7 @@
 #include "fiscal/core/chave.h"
 #include "fiscal/sat/impressao/extrato_escpos.h"
 #include "fiscal/sat/sat.h"
-#include "pos/tests/julgamento_recibo.h"
+#include "testsupport/julgamento_recibo.h"
 #include "testsupport/referencias.h"
 
 #include <QBuffer>

@@ -4,7 +4,7 @@
 #include "dados_extrato.h"
 
 #include "fiscal/core/chave.h"
-#include "fiscal/nfe/impressao/tests/juizes_pdf.h"
+#include "testsupport/juizes_pdf.h"
 #include "fiscal/sat/impressao/extrato_fortes.h"
 #include "fiscal/sat/sat.h"
 #include "report/operacoes.h"

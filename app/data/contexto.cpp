@@ -1,0 +1,89 @@
+#include "app/data/contexto.h"
+
+#include "app/forms/dialogos.h"
+
+#include <QHash>
+
+namespace quorel {
+
+namespace {
+Contexto* g_atual = nullptr;
+
+QHash<QString, std::function<std::unique_ptr<Modulo>(Contexto&)>>& fabricas()
+{
+    static QHash<QString, std::function<std::unique_ptr<Modulo>(Contexto&)>> f;
+    return f;
+}
+} // namespace
+
+const QStringList& Contexto::ordemModulos()
+{
+    static const QStringList ordem {
+        QStringLiteral("TDadosSped"), QStringLiteral("TDadosWeb"),   QStringLiteral("TDMRotinas"),
+        QStringLiteral("TdtmCBR"),    QStringLiteral("TDMImpressao"), QStringLiteral("TdmNFe"),
+        QStringLiteral("TDMSat"),     QStringLiteral("TDmMDFe"),     QStringLiteral("TdmCTe"),
+        QStringLiteral("TdmPDV"),     QStringLiteral("TDMEstoque"),  QStringLiteral("TfrmPrincipal"),
+        QStringLiteral("TFEmpresaReduzido"), QStringLiteral("TFDmDashboard"),
+    };
+    return ordem;
+}
+
+Contexto::Contexto(Dialogos& dialogos)
+    : m_dialogos(dialogos)
+    , m_dados(std::make_unique<TDados>(dialogos))
+{
+    g_atual = this;
+}
+
+Contexto::~Contexto()
+{
+    // Modules go in the reverse order of their creation; TDados (and its connection) last.
+    while (!m_modulos.empty())
+        m_modulos.pop_back();
+    m_dados.reset();
+    if (g_atual == this)
+        g_atual = nullptr;
+}
+
+Contexto* Contexto::atual()
+{
+    return g_atual;
+}
+
+void Contexto::registrar(const QString& nome, std::function<std::unique_ptr<Modulo>(Contexto&)> fabrica)
+{
+    fabricas().insert(nome, std::move(fabrica));
+}
+
+bool Contexto::iniciar()
+{
+    if (!m_dados->DataModuleCreate())
+        return false;
+    for (const QString& nome : ordemModulos()) {
+        const auto f = fabricas().value(nome);
+        if (!f)
+            continue;
+        m_modulos.emplace_back(nome, f(*this));
+        if (m_dados->vFechaPrograma)
+            return false;
+    }
+    return true;
+}
+
+Modulo* Contexto::modulo(const QString& nome) const
+{
+    for (const auto& [n, m] : m_modulos)
+        if (n == nome)
+            return m.get();
+    return nullptr;
+}
+
+QStringList Contexto::criados() const
+{
+    QStringList r { QStringLiteral("TDados") };
+    for (const auto& [n, m] : m_modulos)
+        r << n;
+    return r;
+}
+
+} // namespace quorel

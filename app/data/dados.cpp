@@ -1,0 +1,348 @@
+#include "app/data/dados.h"
+#include "app/data/contexto.h"
+
+#include "app/data/configuracao_padrao.h"
+
+#include "app/forms/dialogos.h"
+#include "base/crypt.h"
+#include "base/errors.h"
+#include "base/home.h"
+#include "base/logwriter.h"
+#include "db/bancoini.h"
+#include "db/migracoes.h"
+#include "quorel_version.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostInfo>
+#include <QRegularExpression>
+#include <QThread>
+#include <unistd.h>
+
+namespace quorel {
+
+namespace {
+const QString kMsgConexao = QStringLiteral(
+    "Não foi possivel conectar na base de dados!\r\nVerifique a pasta %1.\r\n Se não encontrar esse arquivo restaure "
+    "um backup \r\n ou contate o suporte do sistema !");
+}
+
+bool IsFireBirdRunning()
+{
+    const QDir proc(QStringLiteral("/proc"));
+    const QStringList pids = proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : pids) {
+        if (pid.isEmpty() || !pid.at(0).isDigit())
+            continue;
+        QFile f(QStringLiteral("/proc/") + pid + QStringLiteral("/comm"));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray nome = f.readAll().trimmed();
+        // The Windows server is "fbserver"; the Debian server runs as "firebird".
+        if (nome.contains("fbserver") || nome == "firebird" || nome == "fbguard")
+            return true;
+    }
+    return false;
+}
+
+TDados::TDados(Dialogos& dialogos)
+    : m_dialogos(dialogos)
+{
+    servidorRodando = IsFireBirdRunning;
+    dormir = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+    criarDatasets();
+}
+
+TDados::~TDados()
+{
+    // Modules go first, newest first, while the connection they use is still open.
+    while (!m_avulsos.empty())
+        m_avulsos.pop_back();
+}
+
+Modulo* TDados::moduloAvulso(const QString& nome) const
+{
+    for (const auto& [n, m] : m_avulsos)
+        if (n == nome)
+            return m.get();
+    return nullptr;
+}
+
+Modulo& TDados::guardarModulo(const QString& nome, std::unique_ptr<Modulo> modulo)
+{
+    m_avulsos.emplace_back(nome, std::move(modulo));
+    return *m_avulsos.back().second;
+}
+
+Dataset& TDados::qry(const QString& nome)
+{
+    auto it = m_datasets.find(nome.toUpper());
+    if (it == m_datasets.end())
+        throw Erro(QStringLiteral("Consulta %1 não existe no módulo de dados.").arg(nome));
+    return *it.value();
+}
+
+Dataset& TDados::novo(const QString& nome, const QString& sql, const QString& tabela, const QStringList& chaves)
+{
+    auto ds = std::make_shared<Dataset>(Conexao, nome);
+    ds->setSql(sql);
+    if (!tabela.isEmpty())
+        ds->setTabela(tabela, chaves);
+    m_datasets.insert(nome.toUpper(), ds);
+    return *ds;
+}
+
+bool TDados::DataModuleCreate()
+{
+    // 1. Banco.ini beside the program (in the installation folder).
+    const QString ini = BancoIni::caminhoPadrao();
+    if (!QFileInfo::exists(ini)) {
+        m_dialogos.mensagem(
+            QStringLiteral("Arquivo de configuração do banco de dados não localizado.\r\nArquivo: ") + QDir::toNativeSeparators(ini),
+            Dialogos::Tipo::Erro);
+        vFechaPrograma = true;
+        return false;
+    }
+    // 2. Server and database.
+    const ConfigBanco config = BancoIni::ler(ini);
+
+    // 4. Wait for the local database server; never for the embedded engine, which needs none.
+    if (!config.embarcado()) {
+        const QString h = config.servidor.toLower();
+        const bool local = h == QLatin1String("localhost") || h.startsWith(QLatin1String("127.")) || h == QLatin1String("::1")
+            || h == QHostInfo::localHostName().toLower();
+        if (local) {
+            bool mostrada = false;
+            for (int tentativa = 1; tentativa <= 12; ++tentativa) {
+                if (servidorRodando())
+                    break;
+                if (!mostrada && janelaEspera) {
+                    janelaEspera(true);
+                    mostrada = true;
+                }
+                QCoreApplication::processEvents();
+                dormir(10000);
+            }
+            if (mostrada)
+                janelaEspera(false);
+        }
+    }
+
+    // 5. Connect; the after-connect step runs the schema update and the password pass.
+    try {
+        conectar(config);
+    } catch (const ErroMigracao& e) {
+        // Our own schema could not be brought up to date: going on would break every screen.
+        m_dialogos.mensagem(e.mensagem(), Dialogos::Tipo::Erro);
+        vFechaPrograma = true;
+        return false;
+    } catch (const std::exception& e) {
+        // "In use", "server down" and "file missing" share the message; the engine's own words
+        // say which: they go to the log and under the message as its detail.
+        const auto* banco = dynamic_cast<const ErroBanco*>(&e);
+        const QString causa = banco ? banco->mensagem() : QString::fromUtf8(e.what());
+        LogWriter::padrao().error(QStringLiteral("conexao"), causa);
+        m_dialogos.mensagemDetalhada(kMsgConexao.arg(config.caminho), causa, Dialogos::Tipo::Erro);
+        vFechaPrograma = true;
+        return false;
+    }
+
+    // 6. One guarded block: an error skips the steps after it and start-up goes on.
+    try {
+        nometerminal = Getcomputer();
+        qry(QStringLiteral("qryEmpresa")).reabrir();
+        PassarServerPadrao();
+        qry(QStringLiteral("qryParametro")).reabrir();
+        FEmail.GetEmail(*this);
+        CriaPastas();
+    } catch (...) {
+    }
+    return true;
+}
+
+void TDados::conectar(const ConfigBanco& config)
+{
+    Conexao.abrir(config);
+    // Our own schema first, then the update-service step and the password pass: after the
+    // first connect and again whenever a dropped link is reopened.
+    auto aposConectar = [this] {
+        Migrador(Conexao).aplicar();
+        ConexaoAfterConnect();
+    };
+    Conexao.aoReconectar = aposConectar;
+    aposConectar();
+}
+
+void TDados::ConexaoAfterConnect()
+{
+    if (aoConectar)
+        aoConectar(*this);
+    CriptografaSenha();
+}
+
+void TDados::CriptografaSenha()
+{
+    // All users in one transaction: a failure leaves every password as it was.
+    Conexao.emTransacao([this] {
+        QSqlQuery q = Conexao.executar(QStringLiteral("SELECT CODIGO, SENHA FROM USUARIOS "
+                                                      "WHERE ECAIXA IS NULL OR ECAIXA <> 'C' ORDER BY LOGIN"));
+        QList<std::pair<QVariant, QString>> pendentes;
+        while (q.next())
+            pendentes.append({ q.value(0), q.value(1).toString() });
+        q.finish();
+        for (const auto& [codigo, senha] : pendentes) {
+            Conexao.executar(QStringLiteral("UPDATE USUARIOS SET SENHA = ?, ECAIXA = 'C' WHERE CODIGO = ?"),
+                             { Crypt(QStringLiteral("C"), senha), codigo });
+        }
+    });
+}
+
+QString TDados::Getcomputer()
+{
+    // The terminal's key: the host name, upper case, at most 15 characters (as the NetBIOS name).
+    QString nome = QHostInfo::localHostName().section(u'.', 0, 0).toUpper();
+    return nome.left(15);
+}
+
+void TDados::CriaPasta(const QString& path)
+{
+    const QString alvo = Home::caminho(path);
+    if (!QFileInfo::exists(alvo))
+        QDir().mkdir(alvo);
+}
+
+void TDados::CriaPastas()
+{
+    CriaPasta(QStringLiteral("\\Temp"));
+    CriaPasta(QStringLiteral("\\Fiscal"));
+    CriaPasta(QStringLiteral("\\Fiscal\\Sped"));
+    // The fiscal tree every document kind needs.
+    try {
+        TControllerFiscalDFe::CriarPastas();
+    } catch (...) {
+    }
+}
+
+QString TDados::GetBuildInfo(const QString& prog)
+{
+    // Our executables carry their version from the build; another file has none to read.
+    if (!prog.isEmpty()) {
+        const QString self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+        if (QFileInfo(prog).canonicalFilePath() != self)
+            return QStringLiteral("1.0.0");
+    }
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(QUOREL_VERSION_MAJOR)
+        .arg(QUOREL_VERSION_MINOR)
+        .arg(QUOREL_VERSION_PATCH)
+        .arg(QUOREL_VERSION_TWEAK);
+}
+
+QString TDados::Crypt(const QString& action, const QString& src)
+{
+    return quorel::Crypt(action, src);
+}
+
+namespace {
+
+void conferirIdentificador(const QString& nome, const QString& tabela, const QString& campo)
+{
+    static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
+    if (!ident.match(nome).hasMatch())
+        throw Erro(QStringLiteral("Nome de tabela ou campo inválido no numerador: %1.%2").arg(tabela, campo));
+}
+
+} // namespace
+
+bool TDados::geradorSincronizado(const QString& tabela, const QString& campo)
+{
+    const QString chave = tabela + u'.' + campo;
+    if (const auto k = m_geradorSincronizado.constFind(chave); k != m_geradorSincronizado.cend())
+        return *k;
+    const QString gerador = QStringLiteral("GEN_") + tabela;
+    const bool existe
+        = Conexao.valor(QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ?"), { gerador.left(31) }).isValid();
+    if (existe) {
+        // Keep the generator at or above the highest key, whatever wrote the rows before. Only
+        // the keys above the generator matter: read through the key's index from there, not
+        // over the whole table (the first sale of the day would wait for a shop's history).
+        const qint64 atual = Conexao.valor(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(gerador)).toLongLong();
+        const QVariant acima = Conexao.valor(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %1 > ?").arg(campo, tabela), { atual });
+        if (!acima.isNull() && acima.toLongLong() > atual)
+            Conexao.valor(QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(gerador).arg(acima.toLongLong() - atual));
+    }
+    m_geradorSincronizado.insert(chave, existe);
+    return existe;
+}
+
+int TDados::Numerador(const QString& Tabela, const QString& Campo, const QVariant& Valor, const QString& where,
+                      const QString& filtra)
+{
+    conferirIdentificador(Tabela, Tabela, Campo);
+    conferirIdentificador(Campo, Tabela, Campo);
+    const QString tabela = Tabela.toUpper();
+    const QString campo = Campo.toUpper();
+    if (filtra == QLatin1String("S")) {
+        conferirIdentificador(where, Tabela, Campo);
+        const QVariant m = Conexao.valor(
+            QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %3 = ?").arg(campo, tabela, where.toUpper()), { Valor });
+        return m.isNull() ? 1 : m.toInt() + 1;
+    }
+    if (geradorSincronizado(tabela, campo)) {
+        const QString gerador = QStringLiteral("GEN_") + tabela;
+        // GEN_ID is atomic and outside any transaction: two terminals never get the same value.
+        // A key written by hand or by an import since the last look is skipped over.
+        for (int tentativa = 0; tentativa < 3; ++tentativa) {
+            const qint64 v = Conexao.valor(QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(gerador)).toLongLong();
+            if (!Conexao.valor(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(tabela, campo), { v }).isValid())
+                return static_cast<int>(v);
+            const QVariant acima = Conexao.valor(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %1 > ?").arg(campo, tabela), { v });
+            if (!acima.isNull() && acima.toLongLong() > v)
+                Conexao.valor(QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(gerador).arg(acima.toLongLong() - v));
+        }
+        return Conexao.valor(QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(gerador)).toInt();
+    }
+    const QVariant m = Conexao.valor(QStringLiteral("SELECT MAX(%1) FROM %2").arg(campo, tabela));
+    return m.isNull() ? 1 : m.toInt() + 1;
+}
+
+QList<int> TDados::Numeradores(const QString& Tabela, int quantos, const QString& Campo)
+{
+    QList<int> chaves;
+    if (quantos <= 0)
+        return chaves;
+    conferirIdentificador(Tabela, Tabela, Campo);
+    conferirIdentificador(Campo, Tabela, Campo);
+    const QString tabela = Tabela.toUpper();
+    const QString campo = Campo.toUpper();
+    qint64 ultimo = 0;
+    if (geradorSincronizado(tabela, campo)) {
+        ultimo = Conexao.valor(QStringLiteral("SELECT GEN_ID(GEN_%1, %2) FROM RDB$DATABASE").arg(tabela).arg(quantos)).toLongLong();
+    } else {
+        const QVariant m = Conexao.valor(QStringLiteral("SELECT MAX(%1) FROM %2").arg(campo, tabela));
+        ultimo = (m.isNull() ? 0 : m.toLongLong()) + quantos;
+    }
+    chaves.reserve(quantos);
+    for (qint64 k = ultimo - quantos + 1; k <= ultimo; ++k)
+        chaves << int(k);
+    return chaves;
+}
+
+void TEmail::GetEmail(TDados& dados)
+{
+    Dataset& cfg = dados.qry(QStringLiteral("qryConfig"));
+    if (!cfg.ativo()) {
+        cfg.setParametro(QStringLiteral("ID"), dados.idEmpresa);
+        cfg.abrir();
+    }
+    SSL = cfg.texto(QStringLiteral("EMAILSSL")) == QLatin1String("S");
+    TLS = cfg.texto(QStringLiteral("EMAILTLS")) == QLatin1String("S");
+    usuario = cfg.texto(QStringLiteral("EMAILUSER"));
+    Senha = TDados::Crypt(QStringLiteral("D"), cfg.texto(QStringLiteral("EMAILSENHA")));
+    servidor = cfg.texto(QStringLiteral("EMAILHOST"));
+    porta = cfg.texto(QStringLiteral("EMAILPORTA"));
+}
+
+} // namespace quorel

@@ -1,0 +1,178 @@
+#pragma once
+// The NFC-e management screen without its window (TfrmNFCe's logic): the company's stored NFC-e
+// of a period listed by status tab, searched on the chosen column (the typed text is always
+// bound, never spliced into the SQL) and sorted by a title click; the lines of the current
+// document; the buttons of every NFC-e action, those that change documents only with the edit
+// right; the list report after the diverging totals are rebuilt; and the retransmission (F5).
+//
+// A search runs on the window's event loop (`agendar`): typing quickly asks for several, and
+// only the last one asked is run, so the list always shows the last search started.
+#include "app/forms/lista_base.h"
+#include "base/currency.h"
+#include "fiscal/issuing/registros_nfce.h"
+#include "report/dados.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace quorel {
+class Dialogos;
+class TDados;
+} // namespace quorel
+
+namespace quorel::issuing {
+
+class TdmNFe;
+
+// One listed document, with what the actions need besides the columns.
+struct LinhaListaNFCe {
+    int codigo = 0;
+    QString serie;
+    int numero = 0;
+    QDate emissao;
+    QTime hora;
+    QString chave, protocolo, cpf, caixa, usuario, vendedor, situacao;
+    Currency total, tribFed, tribEst, tribMun;
+    int venda = 0;
+    int cliente = 0;
+    QString razao, whatsapp, email;
+    // The status label of the list ("TRANSMITIDO", "OFF Line", ...).
+    QString rotuloSituacao() const;
+};
+
+class NFCeLogica : public ListaLogica {
+public:
+    enum Coluna { Serie = 0, Numero, Emissao, Chave, Protocolo, Cpf, Caixa, Usuario, Vendedor, Total, Pedido };
+    // The buttons of the bar, by their keys.
+    enum class Acao { Cancelar, Inutilizar, Recuperar, Transmitir, Imprimir, Relatorio, Email, Agrupar, FecharMes, Whats };
+
+    NFCeLogica(TDados& dados, Dialogos& dialogos, TdmNFe& nfe);
+    ~NFCeLogica() override;
+
+    static QString legenda() { return QStringLiteral("NFC-e - Nota Fiscal de Consumidor Eletrônica"); }
+
+    // ---- Frame ---------------------------------------------------------------------------
+    // The period from the first of the month to `hoje`; the screen's rights (the opening menu
+    // item, form "TfrmNFCe").
+    void FormCreate(const QDate& hoje = QDate::currentDate());
+    // This computer's terminal ("Terminal não cadastrado!" when missing, and the screen goes
+    // on), the first list (a click on the first title: series, then number, highest first), the
+    // accountants' addresses and the A4 layout's texts.
+    void FormShow();
+    bool terminalCadastrado() const { return m_terminal; }
+    QStringList contadores;
+
+    // ---- Buttons -------------------------------------------------------------------------
+    // F2, F3, F4, F5 and F9 are shown, and their keys work, only with the edit right.
+    bool podeEditar() const { return direitos().editar; }
+    bool visivel(Acao a) const;
+    // The two-line caption of a button ("F5\nTransmitir"); "Ctrl+E Enviar" for WhatsApp.
+    static QString legendaBotao(Acao a);
+    // The key of a button (Qt::Key_F2 ...); Qt::Key_E for WhatsApp (with Ctrl).
+    static int teclaDe(Acao a);
+    // Runs the action of a button or key; a hidden one does nothing. True when it did its work.
+    bool executar(Acao a, QWidget* pai = nullptr);
+    // The actions of other modules (cancellation, voiding, recovery, printing, e-mail, batch
+    // coupon, month's archive, WhatsApp) are given here; one not given says it is not available.
+    std::function<bool(NFCeLogica&, Acao, QWidget*)> outrasAcoes;
+
+    // ---- Filter and search ---------------------------------------------------------------
+    QDate inicio() const { return dataInicio(); }
+    QDate fim() const { return dataFim(); }
+    // "Filtrar Período".
+    void filtrarPeriodo(const QDate& de, const QDate& ate);
+    // The search box: upper case, at most 44 characters; every change searches again.
+    void setPesquisa(const QString& texto);
+    QString pesquisa() const { return texto(); }
+    static constexpr int kTamanhoPesquisa = 44;
+    // The status tabs, in order: "Transmitidos", "Duplicidade", "Inutilizados", "Gravados",
+    // "Contingência", "Cancelados", "Denegado".
+    static QStringList abas();
+    static QChar letraDaAba(int aba);
+    void setAba(int aba);
+    int aba() const { return m_aba; }
+    // A title click (column 0 to 10).
+    void tituloClicado(int coluna);
+    // "Localizar <<title>>".
+    QString legendaLocalizar() const;
+    // Asks for a search. It runs through `agendar` (the window's event loop); a search asked
+    // after it, before it ran, replaces it. Without `agendar` it runs at once.
+    void localiza();
+    std::function<void(std::function<void()>)> agendar;
+    // Searches asked and searches run (a replaced one is never run).
+    quint64 pesquisasPedidas() const { return m_geracao; }
+    quint64 pesquisasFeitas() const { return m_feitas; }
+
+    // ---- List ----------------------------------------------------------------------------
+    const QList<LinhaListaNFCe>& registros() const { return m_registros; }
+    const LinhaListaNFCe* corrente() const;
+    void setAtual(qsizetype linha);
+    Currency totalLista() const;
+    QString textoTotal() const;   // "TOTAL DE NFC-E  |" and the sum
+    QString textoChave() const;   // the current document's key
+
+    // The lines of the current document, reread whenever the current row changes.
+    const QList<LinhaNFCe>& itens() const { return m_itens; }
+    void recarregarItens();
+    Currency totalDocumento() const;   // the document's TOTAL
+    Currency totalItens() const;       // the sum of the lines' TOTAL
+    // "Recuperar NFCe": the current document's lines rebuilt from its stored XML.
+    bool recuperarNFCe();
+    // A double click on a line: the product register on its product, with the right to open the
+    // product register; the lines are read again afterwards.
+    bool abrirProduto(int item, QWidget* pai = nullptr);
+
+    // Called after the list was read again (the window redraws it).
+    std::function<void()> aoMudar;
+
+    // ---- List report (F7) ----------------------------------------------------------------
+    // The three report datasets of the period for the statuses given: per status and day
+    // ("frxDBResumo"), per document ("frxDBNFCe") and per tax code ("frxDBTributacao"), each
+    // with the status label; and the company ("frxDBEmpresa").
+    relatorio::Dados dadosRelatorio(const QList<QChar>& situacoes);
+    std::optional<QString> variavel(const QString& nome) const;
+    // The report: diverging totals rebuilt first, then the preview (through `mostrarRelatorio`).
+    bool relatorio(QWidget* pai = nullptr);
+    std::function<void(QWidget*, const relatorio::Dados&, const relatorio::Variaveis&)> mostrarRelatorio;
+
+    // ---- Retransmission (F5) -------------------------------------------------------------
+    // Sends the selected row when it is "D", "O" or "G" (nothing otherwise), or, when the
+    // operator answers "Sim" to "Deseja Enviar Todos?", every row from it to the end of the
+    // list; the list is read again afterwards. An unknown NCM or a document that cannot be
+    // filled stops the sending with its message.
+    bool transmitir();
+    // One document. A contingency row ("O") goes as it was signed and printed; batch coupons
+    // ("G") and duplicates ("D") are recalculated and filled again as a normal emission (so is a
+    // row without a signed document). The business rules are checked first ("Erros encontrados"
+    // and nothing sent or written when they fail), then the answer is recorded by the one
+    // answer dispatcher (retorno_nfce.h) and shown; a duplicate takes over the key the
+    // authority reports for its number. True when an answer was recorded.
+    bool TTransmitir(int codigo, bool todos);
+    // The business rules of the loaded note; false after showing its errors.
+    bool ValidaNegocios();
+    // Called after each document of a sending.
+    std::function<void()> progressoEnvio;
+
+    TdmNFe& dmNFe() { return m_nfe; }
+
+private:
+    void carregarRegistros();
+    void mostrarErro(const std::exception& e);
+
+    TdmNFe& m_nfe;
+    int m_aba = 0;
+    bool m_terminal = false;
+    quint64 m_geracao = 0;
+    quint64 m_feitas = 0;
+    QList<LinhaListaNFCe> m_registros;
+    QList<LinhaNFCe> m_itens;
+};
+
+} // namespace quorel::issuing

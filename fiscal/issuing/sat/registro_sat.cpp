@@ -1,0 +1,16 @@
+#include "fiscal/issuing/sat/registro_sat.h"
+
+#include "app/shell/menu.h"
+#include "fiscal/issuing/sat/dmsat.h"
+#include "fiscal/issuing/sat/sat_tela_widget.h"
+
+namespace quorel::issuing {
+
+void registrarSat()
+{
+    TDMSat::registrar();
+    registrarTela(QStringLiteral("MnNFCe") + QLatin1String(kVarianteSat), QStringLiteral("TfrmSat"),
+                  [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmSat(d, g, TDMSat::global(d), pai); });
+}
+
+} // namespace quorel::issuing

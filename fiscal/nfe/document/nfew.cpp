@@ -1,0 +1,528 @@
+// NF-e writer: the document frame, identification and parties.
+#include "fiscal/nfe/document/nfew.h"
+
+#include "fiscal/core/chave.h"
+#include "fiscal/core/estados.h"
+#include "fiscal/core/fiscalutil.h"
+#include "fiscal/core/municipios.h"
+#include "fiscal/nfe/document/nfew_comum.h"
+#include "fiscal/nfe/document/procnfe.h"
+
+#include <cmath>
+
+namespace quorel {
+
+using namespace nfew_detalhe;
+
+TNFeW::TNFeW(TNFe& nfe) : NFe(nfe)
+{
+    Gerador.IgnorarTagNivel = QStringLiteral("|?xml version|NFe xmlns|infNFe versao|obsCont|obsFisco|");
+    Gerador.Opcoes.QuebraLinha = QStringLiteral(";");
+}
+
+QString TNFeW::ObterNomeArquivo() const
+{
+    return somenteDigitos(NFe.infNFe.ID) + QStringLiteral("-nfe.xml");
+}
+
+TpcnTipoCampo TNFeW::ObterTipoCampo_TDec_0304Max100Opc(Currency Valor)
+{
+    const qint64 raw = Valor.raw();
+    if (raw == 0) return tcDe3;
+    // The fourth decimal digit of the value.
+    if (raw < Currency::Escala && (raw < 0 || raw % 10 == 0)) return tcDe3;
+    if (raw == 100 * Currency::Escala) return tcInt;
+    return tcDe4;
+}
+
+void TNFeW::taxa(QStringView id, QStringView tag, Currency valor, QStringView descricao, qint16 ocorrencias)
+{
+    Gerador.wCampo(tipoTaxa(), id, tag, 1, maxTaxa(), ocorrencias, valor, descricao);
+}
+
+void TNFeW::alertaMaximo(QStringView id, QStringView tag, QStringView descricao, int maximo)
+{
+    Gerador.wAlerta(id, tag, descricao,
+                    QString(QStringLiteral("Número de ocorrências maior que o máximo permitido - Máximo ")
+                            + QString::number(maximo)));
+}
+
+void TNFeW::prepararVersao()
+{
+    m_v100 = static_cast<int>(std::lround(NFe.infNFe.Versao() * 100.0));
+    Usar_tcDe4 = m_v100 >= 310;
+    Versao = NFe.infNFe.VersaoStr().mid(8, 4);
+}
+
+bool TNFeW::GerarXml()
+{
+    Gerador.ListaDeAlertas.clear();
+    prepararVersao();
+
+    const QString emitente = NFe.Avulsa.CNPJ.trimmed().isEmpty() ? NFe.Emit.CNPJCPF : NFe.Avulsa.CNPJ;
+    ChaveNFe = GerarChaveAcesso(NFe.Ide.cUF, NFe.Ide.dEmi, emitente, NFe.Ide.serie, NFe.Ide.nNF,
+                                TpEmisToStr(NFe.Ide.tpEmis).toInt(), NFe.Ide.cNF, NFe.Ide.modelo, -1);
+    NFe.infNFe.ID = QStringLiteral("NFe") + ChaveNFe;
+    NFe.Ide.cDV = ExtrairDigitoChaveAcesso(ChaveNFe);
+    NFe.Ide.cNF = ExtrairCodigoChaveAcesso(ChaveNFe);
+
+    Gerador.LayoutArquivoTXT.clear();
+    Gerador.ArquivoFormatoXML.clear();
+    Gerador.ArquivoFormatoTXT.clear();
+    Gerador.TagNivel.clear();
+
+    const bool autorizada = !NFe.procNFe.nProt.isEmpty();
+    if (autorizada)
+        Gerador.wGrupo(QString(QStringLiteral("nfeProc ") + NFe.infNFe.VersaoStr() + QStringLiteral(" xmlns=\"")
+                               + kNamespaceNFe + u'"'));
+    Gerador.wGrupo(QString(QStringLiteral("NFe xmlns=\"") + kNamespaceNFe + u'"'));
+    Gerador.wGrupo(QString(QStringLiteral("infNFe ") + NFe.infNFe.VersaoStr() + QStringLiteral(" Id=\"")
+                           + NFe.infNFe.ID + u'"'));
+    GerarInfNFe();
+    Gerador.wGrupo(u"/infNFe");
+    m_fim = { autorizada ? -1 : Gerador.ArquivoFormatoXML.size(), Gerador.Opcoes.NivelIdentacao, Gerador.TagNivel,
+              Gerador.ListaDeAlertas.size() };
+    escreverFim(autorizada);
+    return Gerador.ListaDeAlertas.isEmpty();
+}
+
+bool TNFeW::GerarFim(const PontoFim& ponto)
+{
+    prepararVersao();
+    Gerador.ListaDeAlertas.clear();
+    Gerador.ArquivoFormatoXML.clear();
+    Gerador.Opcoes.NivelIdentacao = ponto.nivelIdentacao;
+    Gerador.TagNivel = ponto.tagNivel;
+    escreverFim(false);
+    return Gerador.ListaDeAlertas.isEmpty();
+}
+
+void TNFeW::escreverFim(bool autorizada)
+{
+    if (!NFe.infNFeSupl.qrCode.isEmpty()) {
+        Gerador.wGrupo(u"infNFeSupl");
+        const QString& qr = NFe.infNFeSupl.qrCode;
+        const QString valor = qr.contains(QStringLiteral("?p=")) ? qr
+                                                                 : QStringLiteral("<![CDATA[") + qr + QStringLiteral("]]>");
+        Gerador.wCampo(tcStr, u"ZX02", u"qrCode", 100, 600, 1, valor, u"Texto com o QR-Code impresso no DANFE NFC-e.",
+                       false);
+        if (v() >= 400)
+            Gerador.wCampo(tcStr, u"ZX03", u"urlChave", 21, 85, 1, NFe.infNFeSupl.urlChave,
+                           u"URL de consulta por chave de acesso a ser impressa no DANFE NFC-e", false);
+        Gerador.wGrupo(u"/infNFeSupl");
+    }
+
+    const TSignature& s = NFe.signature;
+    const bool cheia = !s.DigestValue.isEmpty() && !s.SignatureValue.isEmpty() && !s.X509Certificate.isEmpty();
+    const bool vazia = s.DigestValue.isEmpty() && s.SignatureValue.isEmpty() && s.X509Certificate.isEmpty();
+    bool assinar = false;
+    switch (Opcoes.GerarTagAssinatura) {
+    case TpcnTagAssinatura::taSempre: assinar = true; break;
+    case TpcnTagAssinatura::taNunca: assinar = false; break;
+    case TpcnTagAssinatura::taSomenteSeAssinada: assinar = cheia; break;
+    case TpcnTagAssinatura::taSomenteParaNaoAssinada: assinar = vazia; break;
+    }
+    if (assinar) {
+        NFe.signature.URI = QStringLiteral("#NFe") + somenteDigitos(NFe.infNFe.ID);
+        NFe.signature.Gerador.Opcoes.IdentarXML = Gerador.Opcoes.IdentarXML;
+        NFe.signature.GerarXML();
+        Gerador.wTexto(NFe.signature.Gerador.ArquivoFormatoXML);
+    }
+    Gerador.wGrupo(u"/NFe");
+
+    if (autorizada) {
+        Gerador.wTexto(ProtocoloNFeParaDocumento(NFe.procNFe, NFe.infNFe.VersaoStr(), NFe.Ide.cUF, v() >= 310));
+        Gerador.wGrupo(u"/nfeProc");
+    }
+}
+
+void TNFeW::GerarInfNFe()
+{
+    GerarIde();
+    GerarEmit();
+    GerarAvulsa();
+    if (!NFe.Dest.CNPJCPF.isEmpty() || !NFe.Dest.idEstrangeiro.isEmpty() || NFe.Dest.EnderDest.UF == u"EX"
+        || NFe.Ide.modelo != 65)
+        GerarDest();
+    GerarRetirada();
+    GerarEntrega();
+    GerarautXML();
+    GerarDet();
+    GerarTotal();
+    GerarTransp();
+    GerarCobr();
+    if ((v() >= 300 && NFe.Ide.modelo != 55) || v() >= 400) Gerarpag();
+    if (v() >= 400) GerarInfIntermed();
+    GerarInfAdic();
+    GerarExporta();
+    GerarCompra();
+    GerarCana();
+    if (v() >= 400) GerarinfRespTec();
+}
+
+// ---- ide ------------------------------------------------------------------------------------
+
+void TNFeW::GerarIde()
+{
+    TGerador& g = Gerador;
+    const TIde& ide = NFe.Ide;
+    const QString uf = CodigoParaUF(ide.cUF);
+    g.wGrupo(u"ide", u"B01");
+    g.wCampo(tcInt, u"B02", u"cUF", 2, 2, 1, ide.cUF, u"Código do UF (Unidade da Federação)");
+    if (!ValidarCodigoUF(ide.cUF))
+        g.wAlerta(u"B02", u"cUF", u"Código do UF (Unidade da Federação)", kInvalido);
+    g.wCampo(tcStr, u"B03", u"cNF", 8, 8, 1, IntToStrZero(ExtrairCodigoChaveAcesso(ChaveNFe), 8),
+             u"Número da Nota Fiscal Eletrônica");
+    g.wCampo(tcStr, u"B04", u"natOp", 1, 60, 1, ide.natOp, u"Descrição da Natureza da Operação");
+    if (v() < 400) g.wCampo(tcStr, u"B05", u"indPag", 1, 1, 1, IndpagToStr(ide.indPag), u"Indicador da forma de pagamento");
+    g.wCampo(tcInt, u"B06", u"mod", 2, 2, 1, ide.modelo, u"Modelo");
+    g.wCampo(tcInt, u"B07", u"serie", 1, 3, 1, ide.serie, u"Série do Documento Fiscal");
+    g.wCampo(tcInt, u"B08", u"nNF", 1, 9, 1, ide.nNF, u"Número do Documento Fiscal");
+    if (v() < 300) {
+        g.wCampo(tcDat, u"B09", u"dEmi", 10, 10, 1, ide.dEmi, u"Data de emissão");
+        g.wCampo(tcDat, u"B10", u"dSaiEnt", 10, 10, 0, ide.dSaiEnt, u"Data de saída ou entrada da mercadoria/produto");
+        if (ide.dSaiEnt.isValid())
+            g.wCampo(tcHor, u"B10a", u"hSaiEnt", 8, 8, 0, ide.hSaiEnt, u"Hora de saída ou entrada da mercadoria/produto");
+    } else {
+        g.wCampo(tcStr, u"B09", u"dhEmi", 25, 25, 1, QString(DateTimeTodh(ide.dEmi) + GetUTC(uf, ide.dEmi)),
+                 u"Data de emissão");
+        if (ide.modelo == 55 && ide.dSaiEnt.isValid())
+            g.wCampo(tcStr, u"B10", u"dhSaiEnt", 25, 25, 0, QString(DateTimeTodh(ide.dSaiEnt) + GetUTC(uf, ide.dSaiEnt)),
+                     u"Data de saída ou entrada da mercadoria/produto");
+    }
+    g.wCampo(tcStr, u"B11", u"tpNF", 1, 1, 1, tpNFToStr(ide.tpNF), u"Tipo do Documento Fiscal");
+    if (v() >= 300)
+        g.wCampo(tcStr, u"B11a", u"idDest", 1, 1, 1, DestinoOperacaoToStr(ide.idDest), u"Destino da Operação");
+    g.wCampo(tcInt, u"B12", u"cMunFG", 7, 7, 1, ide.cMunFG, u"Código do Município FG");
+    if (!ValidarMunicipio(ide.cMunFG)) g.wAlerta(u"B12", u"cMunFG", u"Código do Município FG", kInvalido);
+    if (v() < 300) GerarIdeNFref();
+    g.wCampo(tcStr, u"B21", u"tpImp", 1, 1, 1, TpImpToStr(ide.tpImp), u"Formato de Impressão do Documento Auxiliar");
+    g.wCampo(tcStr, u"B22", u"tpEmis", 1, 1, 1, TpEmisToStr(ide.tpEmis), u"Forma de Emissão do DF-e");
+    g.wCampo(tcInt, u"B23", u"cDV", 1, 1, 1, ide.cDV, u"Digito Verificador");
+    g.wCampo(tcStr, u"B24", u"tpAmb", 1, 1, 1, TpAmbToStr(ide.tpAmb), u"Identificação do Ambiente");
+    g.wCampo(tcStr, u"B25", u"finNFe", 1, 1, 1, FinNFeToStr(ide.finNFe), u"Finalidade de emissão da NFe");
+    if (v() >= 300) {
+        g.wCampo(tcStr, u"B25a", u"indFinal", 1, 1, 1, ConsumidorFinalToStr(ide.indFinal),
+                 u"Indicador de Operação com Consumidor Final");
+        g.wCampo(tcStr, u"B25b", u"indPres", 1, 1, 1, PresencaCompradorToStr(ide.indPres),
+                 u"Indicador de Presença do Consumidor Final");
+    }
+    if (v() >= 400)
+        g.wCampo(tcStr, u"B25b", u"indIntermed", 1, 1, 0, IndIntermedToStr(ide.indIntermed),
+                 u"Indicador de Intermediador/marketplace");
+    g.wCampo(tcStr, u"B26", u"procEmi", 1, 1, 1, procEmiToStr(ide.procEmi), u"Processo de emissão do DF-e");
+    g.wCampo(tcStr, u"B27", u"verProc", 1, 20, 1, ide.verProc, u"Versão do Processo de emissão do DF-e");
+    if (ide.dhCont.isValid() || !ide.xJust.isEmpty()) {
+        if (v() >= 300)
+            g.wCampo(tcStr, u"B28", u"dhCont", 25, 25, 1, QString(DateTimeTodh(ide.dhCont) + GetUTC(uf, ide.dhCont)),
+                     u"Data e Hora de entrada em contingencia");
+        else
+            g.wCampo(tcStr, u"B28", u"dhCont", 19, 19, 1, DateTimeTodh(ide.dhCont), u"Data e Hora de entrada em contingencia");
+        g.wCampo(tcStr, u"B29", u"xJust", 1, 256, 1, ide.xJust, u"Justificativa de entrada em contingencia");
+    }
+    if (v() >= 300) GerarIdeNFref();
+    g.wGrupo(u"/ide");
+}
+
+void TNFeW::GerarIdeNFref()
+{
+    const TNFrefCollection& refs = NFe.Ide.NFref;
+    for (int i = 0; i < refs.Count(); ++i) {
+        const TNFrefCollectionItem& r = refs[i];
+        Gerador.wGrupo(u"NFref", u"B12a");
+        if (!r.refNFe.isEmpty() || !r.refNFeSig.isEmpty()) GerarIdeNFrerefNFe(i);
+        if (r.RefNF.nNF > 0) GerarIdeNFrefRefNF(i);
+        if (r.RefNFP.nNF > 0) GerarRefNFP(i);
+        if (!r.refCTe.isEmpty()) GerarIdeNFrerefCTe(i);
+        if (!r.RefECF.nCOO.isEmpty()) GerarRefECF(i);
+        Gerador.wGrupo(u"/NFref");
+    }
+    if (refs.Count() > 999) alertaMaximo(u"B12a", u"NFref", u"Quantidade de Documento Fiscal", 999);
+}
+
+void TNFeW::GerarIdeNFrerefNFe(int i)
+{
+    const TNFrefCollectionItem& r = NFe.Ide.NFref[i];
+    if (!r.refNFe.isEmpty()) {
+        Gerador.wCampo(tcEsp, u"B13", u"refNFe", 44, 44, 1, somenteDigitos(r.refNFe),
+                       u"Chave de acesso das NF-e referenciadas");
+        if (!ValidarChave(r.refNFe))
+            Gerador.wAlerta(u"B13", u"refNFe", u"Chave de acesso das NF-e referenciadas", kInvalido);
+    } else {
+        Gerador.wCampo(tcEsp, u"B13", u"refNFeSig", 44, 44, 1, somenteDigitos(r.refNFeSig),
+                       u"Chave de acesso das NF-e referenciadas");
+    }
+}
+
+void TNFeW::GerarIdeNFrefRefNF(int i)
+{
+    TGerador& g = Gerador;
+    const TRefNF& r = NFe.Ide.NFref[i].RefNF;
+    g.wGrupo(u"refNF", u"B14");
+    g.wCampo(tcInt, u"B15", u"cUF", 2, 2, 1, r.cUF, u"Código do UF (Unidade da Federação)");
+    if (!ValidarCodigoUF(r.cUF)) g.wAlerta(u"B15", u"cUF", u"Código do UF (Unidade da Federação)", kInvalido);
+    g.wCampo(tcEsp, u"B16", u"AAMM", 4, 4, 1, r.AAMM, u"Ano e Mês");
+    if (!ValidarAAMM(r.AAMM)) g.wAlerta(u"B16", u"AAMM", u"Ano e Mês", u"Periodo inválido");
+    g.wCampoCNPJ(u"B17", r.CNPJ, 1058, true);
+    g.wCampo(tcInt, u"B18", u"mod", 2, 2, 1, r.modelo, u"Modelo");
+    if (!ValidarMod(r.modelo, NFe.infNFe.Versao())) g.wAlerta(u"B18", u"mod", u"Modelo", u"Modelo de documento inválido");
+    g.wCampo(tcInt, u"B19", u"serie", 1, 3, 1, r.serie, u"Série do Documento Fiscal");
+    g.wCampo(tcInt, u"B20", u"nNF", 1, 9, 1, r.nNF, u"Número do Documento Fiscal");
+    g.wGrupo(u"/refNF");
+}
+
+void TNFeW::GerarRefNFP(int i)
+{
+    TGerador& g = Gerador;
+    const TRefNFP& r = NFe.Ide.NFref[i].RefNFP;
+    g.wGrupo(u"refNFP", u"B20a");
+    g.wCampo(tcInt, u"B20b", u"cUF", 2, 2, 1, r.cUF, u"Código do UF (Unidade da Federação)");
+    if (!ValidarCodigoUF(r.cUF)) g.wAlerta(u"B20b", u"cUF", u"Código do UF (Unidade da Federação)", kInvalido);
+    g.wCampo(tcEsp, u"B20c", u"AAMM", 4, 4, 1, r.AAMM, u"Ano e Mês");
+    if (!ValidarAAMM(r.AAMM)) g.wAlerta(u"B20c", u"AAMM", u"Ano e Mês", u"Periodo inválido");
+    g.wCampoCNPJCPF(u"B20d", u"B20e", r.CNPJCPF, true, true);
+    g.wCampo(tcStr, u"B20f", u"IE", 1, 14, 1, r.IE, u"Inscrição Estadual");
+    g.wCampo(tcInt, u"B20f", u"mod", 2, 2, 1, r.modelo.trimmed().toInt(), u"Modelo");
+    g.wCampo(tcInt, u"B20g", u"serie", 1, 3, 1, r.serie, u"Série do Documento Fiscal");
+    g.wCampo(tcInt, u"B20h", u"nNF", 1, 9, 1, r.nNF, u"Número do Documento Fiscal");
+    g.wGrupo(u"/refNFP");
+}
+
+void TNFeW::GerarIdeNFrerefCTe(int i)
+{
+    const QString& ref = NFe.Ide.NFref[i].refCTe;
+    Gerador.wCampo(tcEsp, u"B20i", u"refCTe", 44, 44, 1, somenteDigitos(ref), u"Chave de acesso do CT-e referenciado");
+    if (!ValidarChave(ref)) Gerador.wAlerta(u"B20i", u"refCTe", u"Chave de acesso do CT-e referenciado", kInvalido);
+}
+
+void TNFeW::GerarRefECF(int i)
+{
+    TGerador& g = Gerador;
+    const TRefECF& r = NFe.Ide.NFref[i].RefECF;
+    g.wGrupo(u"refECF", u"B20j");
+    g.wCampo(tcStr, u"B20k", u"mod", 2, 2, 1, ECFModRefToStr(r.modelo), u"Modelo");
+    g.wCampo(tcInt, u"B20l", u"nECF", 3, 3, 1, r.nECF.trimmed().toInt(), u"Número de ordem seqüencial do ECF");
+    g.wCampo(tcInt, u"B20m", u"nCOO", 6, 6, 1, r.nCOO.trimmed().toInt(), u"Número do Contador de Ordem de Operação - COO");
+    g.wGrupo(u"/refECF");
+}
+
+// ---- emit and avulsa --------------------------------------------------------------------------
+
+void TNFeW::GerarEmit()
+{
+    TGerador& g = Gerador;
+    const TEmit& e = NFe.Emit;
+    g.wGrupo(u"emit", u"C01");
+    g.wCampoCNPJCPF(u"C02", u"C02a", e.CNPJCPF, true, true);
+    g.wCampo(tcStr, u"C03", u"xNome", 2, 60, 1, e.xNome, u"Razão Social ou Nome");
+    g.wCampo(tcStr, u"C04", u"xFant", 1, 60, 0, e.xFant, u"Nome de Fantasia");
+    GerarEmitEnderEmit();
+    g.wCampo(tcStr, u"C17", u"IE", 0, 14, 1, e.IE == u"ISENTO" ? e.IE : somenteDigitos(e.IE), u"Inscrição Estadual");
+    if (Opcoes.ValidarInscricoes() && NFe.Ide.procEmi != TpcnProcessoEmissao::peAvulsaFisco) {
+        if (e.IE.isEmpty())
+            g.wAlerta(u"C17", u"IE", u"Inscrição Estadual", u"Nenhum valor informado");
+        else if (!auxiliar::ValidarIE(e.IE, CodigoParaUF(NFe.Ide.cUF)))
+            g.wAlerta(u"C17", u"IE", u"Inscrição Estadual", kInvalido);
+    }
+    g.wCampo(tcStr, u"C18", u"IEST", 2, 14, 0, e.IEST, u"Inscrição Estadual do Substituto tributário");
+    g.wCampo(tcStr, u"C19", u"IM", 1, 15, 0, e.IM, u"Inscrição Municipal");
+    if (!e.IM.isEmpty())
+        g.wCampo(tcStr, u"C20", u"CNAE", 7, 7, 0, e.CNAE, u"Classificação Nacional de Atividades Econômicas");
+    if (v() >= 200) g.wCampo(tcStr, u"C21", u"CRT", 1, 1, 1, CRTToStr(e.CRT), u"Código de Regime Tributário");
+    g.wGrupo(u"/emit");
+}
+
+void TNFeW::GerarEmitEnderEmit()
+{
+    TGerador& g = Gerador;
+    const TenderEmit& a = NFe.Emit.EnderEmit;
+    QString uf, mun;
+    int cMun = a.cMun;
+    AjustarMunicipioUF(uf, mun, cMun, 1058, a.UF, a.xMun, a.cMun);
+    g.wGrupo(u"enderEmit", u"C05");
+    g.wCampo(tcStr, u"C06", u"xLgr", 2, 60, 1, a.xLgr, u"Logradouro");
+    g.wCampo(tcStr, u"C07", u"nro", 1, 60, 1, a.nro, u"Número");
+    g.wCampo(tcStr, u"C08", u"xCpl", 1, 60, 0, a.xCpl, u"Complemento (Endereço)");
+    g.wCampo(tcStr, u"C09", u"xBairro", 2, 60, 1, a.xBairro, u"Bairro");
+    g.wCampo(tcInt, u"C10", u"cMun", 1, 7, 1, cMun, u"Código do Município");
+    if (!ValidarMunicipio(cMun)) g.wAlerta(u"C10", u"cMun", u"Código do Município", kInvalido);
+    g.wCampo(tcStr, u"C11", u"xMun", 2, 60, 1, mun, u"Nome do Município");
+    g.wCampo(tcStr, u"C12", u"UF", 2, 2, 1, uf, u"Sigla da UF");
+    if (!ValidarUF(uf)) g.wAlerta(u"C12", u"UF", u"Sigla da UF", kInvalido);
+    g.wCampo(tcInt, u"C13", u"CEP", 8, 8, 1, a.CEP, u"CEP");
+    g.wCampo(tcInt, u"C14", u"cPais", 4, 4, 0, 1058, u"Código do País");
+    g.wCampo(tcStr, u"C15", u"xPais", 1, 60, 0, a.xPais, u"Nome do País");
+    g.wCampo(tcStr, u"C16", u"fone", 6, 14, 0, somenteDigitos(a.fone), u"Telefone");
+    g.wGrupo(u"/enderEmit");
+}
+
+void TNFeW::GerarAvulsa()
+{
+    const TAvulsa& a = NFe.Avulsa;
+    if (a.CNPJ.trimmed().isEmpty()) return;
+    TGerador& g = Gerador;
+    g.wGrupo(u"avulsa", u"D01");
+    g.wCampo(tcStr, u"D02", u"CNPJ", 14, 14, 1, a.CNPJ, u"CNPJ(MF)");
+    g.wCampo(tcStr, u"D03", u"xOrgao", 1, 60, 1, a.xOrgao, u"Orgão emitente");
+    g.wCampo(tcStr, u"D04", u"matr", 1, 60, 1, a.matr, u"Matrícula do agente");
+    g.wCampo(tcStr, u"D05", u"xAgente", 1, 60, 1, a.xAgente, u"Nome do agente");
+    g.wCampo(tcStr, u"D06", u"fone", 6, 14, 0, somenteDigitos(a.fone), u"Telefone");
+    g.wCampo(tcStr, u"D07", u"UF", 2, 2, 1, a.UF, u"Sigla da UF");
+    if (!ValidarUF(a.UF)) g.wAlerta(u"D07", u"UF", u"Sigla da UF", kInvalido);
+    g.wCampo(tcStr, u"D08", u"nDAR", 1, 60, 0, a.nDAR, u"Número do Documento Arrecadação de Receita");
+    g.wCampo(tcDat, u"D09", u"dEmi", 10, 10, 0, a.dEmi, u"Data de emissão");
+    g.wCampo(tcDe2, u"D10", u"vDAR", 1, 15, 0, a.vDAR, u"Valor total constante no Documento de arrecadação de Receita");
+    g.wCampo(tcStr, u"D11", u"repEmi", 1, 60, 1, a.repEmi, u"Repartição Fiscal emitente");
+    g.wCampo(tcDat, u"D12", u"dPag", 10, 10, 0, a.dPag, u"Data de pagamento do Documento de Arrecadação");
+    g.wGrupo(u"/avulsa");
+}
+
+// ---- dest -------------------------------------------------------------------------------------
+
+void TNFeW::GerarDest()
+{
+    TGerador& g = Gerador;
+    TDest& d = NFe.Dest;
+    const bool nfe = modelo55();
+    const qint16 occ = nfe ? 1 : 0;
+    g.wGrupo(u"dest", u"E01");
+    const bool estrangeiro = !d.idEstrangeiro.isEmpty() || (d.EnderDest.cPais != 0 && d.EnderDest.cPais != 1058);
+    if (v() < 300 || !estrangeiro)
+        g.wCampoCNPJCPF(u"E02", u"E03", d.CNPJCPF, nfe, true);
+    else
+        g.wCampo(tcStr, u"E03a", u"idEstrangeiro", 0, 20, 1, d.idEstrangeiro, u"Documento de Identificação do Estrangeiro");
+    const QString nome = NFe.Ide.tpAmb == TpcnTipoAmbiente::taHomologacao
+        ? QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL")
+        : d.xNome;
+    g.wCampo(tcStr, u"E04", u"xNome", 2, 60, occ, nome, u"Razão Social ou Nome");
+    QString uf;
+    if (nfe || !d.EnderDest.xLgr.isEmpty()) GerarDestEnderDest(uf);
+    if (v() >= 310)
+        g.wCampo(tcStr, u"E16a", u"indIEDest", 1, 1, 1, indIEDestToStr(d.indIEDest), u"Indicador da IE do Destinatário");
+    else
+        d.indIEDest = TpcnindIEDest::inContribuinte;
+
+    const bool escreveIE = d.indIEDest != TpcnindIEDest::inIsento && !(v() >= 300 && d.IE.isEmpty());
+    if (escreveIE) {
+        if (d.IE.isEmpty())
+            g.wCampo(tcStr, u"E17", u"IE", 0, 14, 1, QString(), u"Inscrição Estadual");
+        else if (d.IE == u"ISENTO")
+            g.wCampo(tcStr, u"E17", u"IE", 0, 14, 1, d.IE, u"Inscrição Estadual");
+        else if (!(NFe.Ide.modelo == 65 && d.IE.trimmed().isEmpty()))
+            g.wCampo(tcStr, u"E17", u"IE", 0, 14, 1, somenteDigitos(d.IE), u"Inscrição Estadual");
+        if (Opcoes.ValidarInscricoes() && !d.IE.isEmpty() && d.IE != u"ISENTO" && !auxiliar::ValidarIE(d.IE, uf))
+            g.wAlerta(u"E17", u"IE", u"Inscrição Estadual", kInvalido);
+    }
+    g.wCampo(tcStr, u"E18", u"ISUF", 8, 9, 0, d.ISUF, u"Inscrição na SUFRAMA");
+    if (Opcoes.ValidarInscricoes() && !d.ISUF.isEmpty() && !ValidarISUF(d.ISUF))
+        g.wAlerta(u"E18", u"ISUF", u"Inscrição na SUFRAMA", kInvalido);
+    g.wCampo(tcStr, u"E18a", u"IM", 1, 15, 0, d.IM, u"Inscrição Municipal");
+    g.wCampo(tcStr, u"E19", u"email", 1, 60, 0, d.Email, u"Endereço de Email");
+    g.wGrupo(u"/dest");
+}
+
+void TNFeW::GerarDestEnderDest(QString& UF)
+{
+    TGerador& g = Gerador;
+    const TenderDest& a = NFe.Dest.EnderDest;
+    QString mun;
+    int cMun = a.cMun;
+    AjustarMunicipioUF(UF, mun, cMun, a.cPais, a.UF, a.xMun, a.cMun);
+    g.wGrupo(u"enderDest", u"E05");
+    g.wCampo(tcStr, u"E06", u"xLgr", 2, 60, 1, a.xLgr, u"Logradouro");
+    g.wCampo(tcStr, u"E07", u"nro", 1, 60, 1, a.nro, u"Número");
+    g.wCampo(tcStr, u"E08", u"xCpl", 1, 60, 0, a.xCpl, u"Complemento (Endereço)");
+    g.wCampo(tcStr, u"E09", u"xBairro", 1, 60, 1, a.xBairro, u"Bairro");
+    g.wCampo(tcInt, u"E10", u"cMun", 1, 7, 1, cMun, u"Código do Município");
+    if (!ValidarMunicipio(cMun)) g.wAlerta(u"E10", u"cMun", u"Código do Município", kInvalido);
+    g.wCampo(tcStr, u"E11", u"xMun", 2, 60, 1, mun, u"Nome do Município");
+    g.wCampo(tcStr, u"E12", u"UF", 2, 2, 1, UF, u"Sigla da UF");
+    if (!ValidarUF(UF)) g.wAlerta(u"E12", u"UF", u"Sigla da UF", kInvalido);
+    g.wCampo(tcInt, u"E13", u"CEP", 8, 8, 0, a.CEP, u"CEP");
+    g.wCampo(tcInt, u"E14", u"cPais", 2, 4, 0, a.cPais, u"Código do País");
+    if (a.cPais > 0 && ValidarCodigoPais(a.cPais) != 1) g.wAlerta(u"E14", u"cPais", u"Código do País", kInvalido);
+    g.wCampo(tcStr, u"E15", u"xPais", 2, 60, 0, a.xPais, u"Nome do País");
+    g.wCampo(tcStr, u"E16", u"fone", 6, 14, 0, somenteDigitos(a.fone), u"Telefone");
+    g.wGrupo(u"/enderDest");
+}
+
+// ---- retirada, entrega, autXML ------------------------------------------------------------------
+
+void TNFeW::GerarLocal(const TLocal& l, QChar letra, int cPaisAjuste, bool ajustar)
+{
+    TGerador& g = Gerador;
+    auto id = [letra](const char* sufixo) { return QString(letra + QLatin1StringView(sufixo)); };
+    QString uf = l.UF, mun = l.xMun;
+    int cMun = l.cMun;
+    if (ajustar) AjustarMunicipioUF(uf, mun, cMun, cPaisAjuste, l.UF, l.xMun, l.cMun);
+    const QString grupo = letra == u'F' ? QStringLiteral("retirada") : QStringLiteral("entrega");
+    g.wGrupo(grupo, id("01"));
+    g.wCampoCNPJCPF(id("02"), id("02a"), l.CNPJCPF, true, false);
+    g.wCampo(tcStr, id("02b"), u"xNome", 2, 60, 0, l.xNome, u"Razão Social ou Nome");
+    g.wCampo(tcStr, id("03"), u"xLgr", 2, 60, 1, l.xLgr, u"Logradouro");
+    g.wCampo(tcStr, id("04"), u"nro", 1, 60, 1, l.nro, u"Número");
+    g.wCampo(tcStr, id("05"), u"xCpl", 1, 60, 0, l.xCpl, u"Complemento (Endereço)");
+    g.wCampo(tcStr, id("06"), u"xBairro", 1, 60, 1, l.xBairro, u"Bairro");
+    g.wCampo(tcInt, id("07"), u"cMun", 1, 7, 1, cMun, u"Código do Município");
+    if (!ValidarMunicipio(cMun)) g.wAlerta(id("07"), u"cMun", u"Código do Município", kInvalido);
+    g.wCampo(tcStr, id("08"), u"xMun", 2, 60, 1, mun, u"Nome do Município");
+    g.wCampo(tcStr, id("09"), u"UF", 2, 2, 1, uf, u"Sigla da UF");
+    if (!ValidarUF(uf)) g.wAlerta(id("09"), u"UF", u"Sigla da UF", kInvalido);
+    g.wCampo(tcInt, id("10"), u"CEP", 8, 8, 0, l.CEP, u"CEP");
+    g.wCampo(tcInt, id("11"), u"cPais", 2, 4, 0, l.cPais, u"Código do País");
+    if (l.cPais > 0 && ValidarCodigoPais(l.cPais) != 1) g.wAlerta(id("11"), u"cPais", u"Código do País", kInvalido);
+    g.wCampo(tcStr, id("12"), u"xPais", 2, 60, 0, l.xPais, u"Nome do País");
+    g.wCampo(tcStr, id("13"), u"fone", 6, 14, 0, somenteDigitos(l.fone), u"Telefone");
+    g.wCampo(tcStr, id("14"), u"email", 1, 60, 0, l.Email, u"Endereço de Email");
+    if (l.IE == u"ISENTO")
+        g.wCampo(tcStr, id("15"), u"IE", 0, 14, 1, l.IE, u"Inscrição Estadual");
+    else
+        g.wCampo(tcStr, id("15"), u"IE", 2, 14, 0, somenteDigitos(l.IE), u"Inscrição Estadual");
+    g.wGrupo(QString(u'/' + grupo));
+}
+
+void TNFeW::GerarRetirada()
+{
+    if (!NFe.Retirada.xLgr.trimmed().isEmpty()) GerarLocal(NFe.Retirada, u'F', NFe.Emit.EnderEmit.cPais, true);
+}
+
+void TNFeW::GerarEntrega()
+{
+    if (!NFe.Entrega.xLgr.trimmed().isEmpty()) GerarLocal(NFe.Entrega, u'G', 0, false);
+}
+
+void TNFeW::GerarautXML()
+{
+    for (const TautXMLCollectionItem& a : NFe.autXML) {
+        Gerador.wGrupo(u"autXML", u"G50");
+        Gerador.wCampoCNPJCPF(u"G51", u"G52", a.CNPJCPF, true, true);
+        Gerador.wGrupo(u"/autXML");
+    }
+    if (NFe.autXML.Count() > 10) alertaMaximo(u"G50", u"autXML", {}, 10);
+}
+
+// ---- address adjustment ----------------------------------------------------------------------------
+
+void TNFeW::AjustarMunicipioUF(QString& xUF, QString& xMun, int& cMun, int cPais, const QString& vxUF,
+                               const QString& vxMun, int vcMun) const
+{
+    if (cPais == 1058) {
+        xUF = vxUF;
+        xMun = vxMun;
+        cMun = vcMun;
+    } else {
+        xUF = QStringLiteral("EX");
+        xMun = QStringLiteral("EXTERIOR");
+        cMun = 9999999;
+    }
+    if (!Opcoes.NormatizarMunicipios) return;
+    if (cMun == 0 && xMun != u"EXTERIOR") {
+        cMun = ObterCodigoMunicipio(xMun, xUF, Opcoes.PathArquivoMunicipios);
+    } else if (xMun.isEmpty() && cMun != 9999999) {
+        QString uf;
+        xMun = ObterNomeMunicipio(cMun, uf, Opcoes.PathArquivoMunicipios, true);
+        xUF = uf;
+    }
+}
+
+} // namespace quorel

@@ -1,0 +1,340 @@
+// NF-e writer: the item taxes other than ICMS, the returned-goods share and item observations.
+#include "fiscal/core/fiscalutil.h"
+#include "fiscal/nfe/document/nfew.h"
+#include "fiscal/nfe/document/nfew_comum.h"
+#include "fiscal/nfe/document/procnfe.h"
+
+namespace quorel {
+
+using namespace nfew_detalhe;
+
+void TNFeW::GerarDetImpostoIPI(int i)
+{
+    if (!modelo55()) return;
+    TIPI& ipi = NFe.Det[i].Imposto.IPI;
+    using enum TpcnCstIpi;
+    const bool tributado = ipi.CST == ipi00 || ipi.CST == ipi49 || ipi.CST == ipi50 || ipi.CST == ipi99;
+    if (!tributado && !Opcoes.GerarTagIPIparaNaoTributado()) return;
+    const Currency zero;
+    // Never filled in: nothing to write.
+    if (ipi.cEnq.isEmpty() && ipi.CST == ipi00 && ipi.vBC == zero && ipi.qUnid == zero && ipi.vUnid == zero
+        && ipi.pIPI == zero && ipi.vIPI == zero)
+        return;
+
+    TGerador& g = Gerador;
+    g.wGrupo(u"IPI", u"O01");
+    if (v() < 400)
+        g.wCampo(tcStr, u"O02", u"clEnq", 1, 5, 0, ipi.clEnq, u"Classe de enquadramento do IPI para Cigarros e Bebidas");
+    g.wCampo(tcStr, u"O03", u"CNPJProd", 14, 14, 0, ipi.CNPJProd, u"CNPJ do produtor da mercadoria, quando diferente do emitente");
+    g.wCampo(tcStr, u"O04", u"cSelo", 1, 60, 0, ipi.cSelo, u"Código do selo");
+    g.wCampo(tcInt, u"O05", u"qSelo", 1, 12, 0, ipi.qSelo, u"Quantidade de selo de controle");
+    if (ipi.cEnq.isEmpty()) ipi.cEnq = QStringLiteral("999");
+    g.wCampo(tcStr, u"O06", u"cEnq", 3, 3, 1, ipi.cEnq, u"Código de Enquadramento Legal do IPI");
+    if (tributado) {
+        const bool percentual = ipi.vBC + ipi.pIPI > zero;
+        const bool unidade = ipi.qUnid + ipi.vUnid > zero;
+        if (percentual && unidade)
+            g.wAlerta(u"O07", u"IPITrib", u"IPI Tributável",
+                      u"As TAG <vBC> e <pIPI> não podem ser informadas em conjunto com as TAG <qUnid> e <vUnid>");
+        g.wGrupo(u"IPITrib", u"O07");
+        g.wCampo(tcStr, u"O09", u"CST", 2, 2, 1, CSTIPIToStr(ipi.CST), u"Código da situação tributária ");
+        if (!unidade) {
+            g.wCampo(tcDe2, u"O10", u"vBC", 1, 15, 1, ipi.vBC, u"Valor da BC do ICMS");
+            taxa(u"O13", u"pIPI", ipi.pIPI, u"Alíquota do IPI");
+        } else {
+            g.wCampo(tcDe4, u"O11", u"qUnid", 1, 16, 1, ipi.qUnid,
+                     u"Quantidade total na unidade padrão para tributação (somente para os produtos tributados por unidade)");
+            g.wCampo(tcDe4, u"O12", u"vUnid", 1, 15, 1, ipi.vUnid, u"Valor por Unidade Tributável");
+        }
+        g.wCampo(tcDe2, u"O14", u"vIPI", 1, 15, 1, ipi.vIPI, u"Valor do Imposto sobre Produtos Industrializados");
+        g.wGrupo(u"/IPITrib");
+    } else {
+        g.wGrupo(u"IPINT", u"O08");
+        g.wCampo(tcStr, u"O09", u"CST", 2, 2, 1, CSTIPIToStr(ipi.CST), u"Código da situação tributária ");
+        g.wGrupo(u"/IPINT");
+    }
+    g.wGrupo(u"/IPI");
+}
+
+void TNFeW::GerarDetImpostoII(int i)
+{
+    const TII& ii = NFe.Det[i].Imposto.II;
+    const Currency zero;
+    const bool valores = ii.vBc > zero || ii.vDespAdu > zero || ii.vII > zero || ii.vIOF > zero;
+    if (!valores && !NFe.Det[i].Prod.CFOP.trimmed().startsWith(u'3')) return;
+    TGerador& g = Gerador;
+    g.wGrupo(u"II", u"P01");
+    g.wCampo(tcDe2, u"P02", u"vBC", 1, 15, 1, ii.vBc, u"Valor da BC do ICMS");
+    g.wCampo(tcDe2, u"P03", u"vDespAdu", 1, 15, 1, ii.vDespAdu, u"Valor das despesas aduaneiras");
+    g.wCampo(tcDe2, u"P04", u"vII", 1, 15, 1, ii.vII, u"Valor do Imposto de Importação");
+    g.wCampo(tcDe2, u"P04", u"vIOF", 1, 15, 1, ii.vIOF, u"Valor do Imposto sobre operações Financeiras");
+    g.wGrupo(u"/II");
+}
+
+namespace {
+
+// The shape shared by PIS and COFINS: names and ids of one of the two.
+struct Contribuicao {
+    QStringView grupo, idGrupo;
+    QStringView aliq, idAliq, qtde, idQtde, nt, idNT, outr, idOutr;
+    QStringView idCST, idvBC, tagP, idP, descP, idQ, idVAliq, tagV, idV, descV;
+    QStringView alerta, descAlerta;
+};
+
+const Contribuicao kPIS{u"PIS", u"Q01", u"PISAliq", u"Q02", u"PISQtde", u"Q03", u"PISNT", u"Q04", u"PISOutr", u"Q05",
+                        u"Q06", u"Q07", u"pPIS", u"Q08", u"Alíquota do PIS (em percentual)", u"Q10", u"Q11", u"vPIS",
+                        u"Q09", u"Valor do PIS",
+                        u"As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>",
+                        u"Grupo PIS outras operações"};
+const Contribuicao kCOFINS{u"COFINS", u"S01", u"COFINSAliq", u"S02", u"COFINSQtde", u"S03", u"COFINSNT", u"S04",
+                           u"COFINSOutr", u"S05", u"S06", u"S07", u"pCOFINS", u"S08",
+                           u"Alíquota da COFINS (em percentual)", u"S09", u"S10", u"vCOFINS", u"S11", u"Valor do COFINS",
+                           u"As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>",
+                           u"Grupo PIS outras operações"};
+
+// The position of a situation code in the shared order 01..09, 49..99 (PIS and COFINS alike).
+enum class FaixaCST { Aliq, Qtde, NT, Outr };
+FaixaCST faixa(int ordinal)
+{
+    if (ordinal <= 1) return FaixaCST::Aliq;
+    if (ordinal == 2) return FaixaCST::Qtde;
+    if (ordinal <= 8) return FaixaCST::NT;
+    return FaixaCST::Outr;
+}
+
+} // namespace
+
+// One algorithm for PIS and COFINS over their own names.
+static void gerarContribuicao(TGerador& g, const Contribuicao& c, int modelo, int ordinalCST,
+                              const QString& cst, Currency vBC, Currency p, Currency valor, Currency qBCProd,
+                              Currency vAliqProd, TpcnTipoCampo tipoTaxa, qint16 maxTaxa)
+{
+    const Currency zero;
+    const FaixaCST f = faixa(ordinalCST);
+    // An NFC-e item with nothing to say for a taxed or zero-rate code is left out.
+    const bool tudoZero = vBC == zero && p == zero && valor == zero && qBCProd == zero && vAliqProd == zero;
+    const bool pulavel = ordinalCST <= 2 || (ordinalCST >= 10 && ordinalCST <= 31);
+    if (modelo == 65 && tudoZero && pulavel) return;
+
+    auto campoCST = [&] { g.wCampo(tcStr, c.idCST, u"CST", 2, 2, 1, cst, u"Código da situação tributária "); };
+    auto percentual = [&] {
+        g.wCampo(tcDe2, c.idvBC, u"vBC", 1, 15, 1, vBC, u"Valor da BC do ICMS");
+        g.wCampo(tipoTaxa, c.idP, c.tagP, 1, maxTaxa, 1, p, c.descP);
+        g.wCampo(tcDe2, c.idV, c.tagV, 1, 15, 1, valor, c.descV);
+    };
+    auto unidade = [&] {
+        g.wCampo(tcDe4, c.idQ, u"qBCProd", 1, 16, 1, qBCProd, u"BC da CIDE");
+        g.wCampo(tcDe4, c.idVAliq, u"vAliqProd", 1, 15, 1, vAliqProd, u"Valor da alíquota (em reais)");
+        g.wCampo(tcDe2, c.idV, c.tagV, 1, 15, 1, valor, c.descV);
+    };
+
+    g.wGrupo(c.grupo, c.idGrupo);
+    switch (f) {
+    case FaixaCST::Aliq:
+        g.wGrupo(c.aliq, c.idAliq);
+        campoCST();
+        percentual();
+        g.wGrupo(QString(u'/' + c.aliq.toString()));
+        break;
+    case FaixaCST::Qtde:
+        g.wGrupo(c.qtde, c.idQtde);
+        campoCST();
+        unidade();
+        g.wGrupo(QString(u'/' + c.qtde.toString()));
+        break;
+    case FaixaCST::NT:
+        g.wGrupo(c.nt, c.idNT);
+        campoCST();
+        g.wGrupo(QString(u'/' + c.nt.toString()));
+        break;
+    case FaixaCST::Outr: {
+        const bool temUnidade = qBCProd + vAliqProd > zero;
+        if (vBC + p > zero && temUnidade) g.wAlerta(c.idOutr, c.outr, c.descAlerta, c.alerta);
+        g.wGrupo(c.outr, c.idOutr);
+        campoCST();
+        if (temUnidade) unidade(); else percentual();
+        g.wGrupo(QString(u'/' + c.outr.toString()));
+        break;
+    }
+    }
+    g.wGrupo(QString(u'/' + c.grupo.toString()));
+}
+
+void TNFeW::GerarDetImpostoPIS(int i)
+{
+    const TPIS& p = NFe.Det[i].Imposto.PIS;
+    gerarContribuicao(Gerador, kPIS, NFe.Ide.modelo, static_cast<int>(p.CST), CSTPISToStr(p.CST), p.vBC, p.pPIS,
+                      p.vPIS, p.qBCProd, p.vAliqProd, tipoTaxa(), maxTaxa());
+}
+
+void TNFeW::GerarDetImpostoCOFINS(int i)
+{
+    const TCOFINS& c = NFe.Det[i].Imposto.COFINS;
+    gerarContribuicao(Gerador, kCOFINS, NFe.Ide.modelo, static_cast<int>(c.CST), CSTCOFINSToStr(c.CST), c.vBC,
+                      c.pCOFINS, c.vCOFINS, c.qBCProd, c.vAliqProd, tipoTaxa(), maxTaxa());
+}
+
+void TNFeW::GerarDetImpostoPISST(int i)
+{
+    const TPISST& p = NFe.Det[i].Imposto.PISST;
+    const Currency zero;
+    if (!(p.vBc > zero || p.pPis > zero || p.qBCProd > zero || p.vAliqProd > zero || p.vPIS > zero)) return;
+    TGerador& g = Gerador;
+    const bool percentual = p.vBc + p.pPis > zero;
+    const bool unidade = p.qBCProd + p.vAliqProd > zero;
+    if (percentual && unidade)
+        g.wAlerta(u"R01", u"PISST", u"Grupo PIS outras operações",
+                  u"As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>");
+    auto indicador = [&] {
+        if (v() >= 400 && p.indSomaPISST != TIndSomaPISST::ispNenhum)
+            g.wCampo(tcStr, u"R07", u"indSomaPISST", 1, 1, 1, indSomaPISSTToStr(p.indSomaPISST),
+                     u"Indica se o valor do PIS ST compõe o valor total da NF-e");
+    };
+    if (percentual) {
+        g.wGrupo(u"PISST", u"R01");
+        g.wCampo(tcDe2, u"R02", u"vBC", 1, 15, 1, p.vBc, u"Valor da BC do ICMS");
+        taxa(u"R03", u"pPIS", p.pPis, u"Alíquota do PIS (em percentual)");
+        g.wCampo(tcDe2, u"R06", u"vPIS", 1, 15, 1, p.vPIS, u"Valor do PIS");
+        indicador();
+        g.wGrupo(u"/PISST");
+    }
+    if (unidade) {
+        g.wGrupo(u"PISST", u"R01");
+        g.wCampo(tcDe4, u"R04", u"qBCProd", 1, 16, 1, p.qBCProd, u"BC da CIDE");
+        g.wCampo(tcDe4, u"R05", u"vAliqProd", 1, 15, 1, p.vAliqProd, u"Valor da alíquota (em reais)");
+        g.wCampo(tcDe2, u"R06", u"vPIS", 1, 15, 1, p.vPIS, u"Valor do PIS");
+        indicador();
+        g.wGrupo(u"/PISST");
+    }
+}
+
+void TNFeW::GerarDetImpostoCOFINSST(int i)
+{
+    const TCOFINSST& c = NFe.Det[i].Imposto.COFINSST;
+    const Currency zero;
+    if (!(c.vBC > zero || c.pCOFINS > zero || c.qBCProd > zero || c.vAliqProd > zero || c.vCOFINS > zero)) return;
+    TGerador& g = Gerador;
+    const bool percentual = c.vBC + c.pCOFINS > zero;
+    const bool unidade = c.qBCProd + c.vAliqProd > zero;
+    if (percentual && unidade)
+        g.wAlerta(u"T01", u"COFINSST", u"Grupo de COFINS Substituição Tributária",
+                  u"As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>");
+    auto indicador = [&] {
+        if (v() >= 400 && c.indSomaCOFINSST != TIndSomaCOFINSST::iscNenhum)
+            g.wCampo(tcStr, u"T07", u"indSomaCOFINSST", 1, 1, 1, indSomaCOFINSSTToStr(c.indSomaCOFINSST),
+                     u"Indica se o valor da COFINS ST compõe o valor total da NF-e");
+    };
+    if (percentual) {
+        g.wGrupo(u"COFINSST", u"T01");
+        g.wCampo(tcDe2, u"T02", u"vBC", 1, 15, 1, c.vBC, u"Valor da BC do ICMS");
+        taxa(u"T03", u"pCOFINS", c.pCOFINS, u"Alíquota da COFINS (em percentual)");
+        g.wCampo(tcDe2, u"T06", u"vCOFINS", 1, 15, 1, c.vCOFINS, u"Valor do COFINS");
+        indicador();
+        g.wGrupo(u"/COFINSST");
+    }
+    if (unidade) {
+        g.wGrupo(u"COFINSST", u"T01");
+        g.wCampo(tcDe4, u"T04", u"qBCProd", 1, 16, 1, c.qBCProd, u"BC da CIDE");
+        g.wCampo(tcDe4, u"T05", u"vAliqProd", 1, 15, 1, c.vAliqProd, u"Valor da alíquota (em reais)");
+        g.wCampo(tcDe2, u"T06", u"vCOFINS", 1, 15, 1, c.vCOFINS, u"Valor do COFINS");
+        indicador();
+        g.wGrupo(u"/COFINSST");
+    }
+}
+
+void TNFeW::GerarDetImpostoISSQN(int i)
+{
+    const TISSQN& s = NFe.Det[i].Imposto.ISSQN;
+    const Currency zero;
+    if (!(s.vBC > zero || s.vAliq > zero || s.vISSQN > zero || s.cMunFG > 0 || !s.cListServ.isEmpty())) return;
+    TGerador& g = Gerador;
+    g.wGrupo(u"ISSQN", u"U01");
+    g.wCampo(tcDe2, u"U02", u"vBC", 1, 15, 1, s.vBC, u"Valor da Base de Cálculo do ISSQN");
+    taxa(u"U03", u"vAliq", s.vAliq, u"Alíquota");
+    g.wCampo(tcDe2, u"U04", u"vISSQN", 1, 15, 1, s.vISSQN, u"Valor do Imposto sobre Serviço de Qualquer Natureza");
+    g.wCampo(tcInt, u"U05", u"cMunFG", 7, 7, 1, s.cMunFG, u"Código do Município FG");
+    if (!ValidarMunicipio(s.cMunFG)) g.wAlerta(u"U05", u"cMunFG", u"Código do Município FG", kInvalido);
+    if (v() < 310)
+        g.wCampo(tcStr, u"U06", u"cListServ", 3, 4, 1, s.cListServ, u"Lista Prestação de Serviços");
+    else
+        g.wCampo(tcStr, u"U06", u"cListServ", 5, 5, 1, s.cListServ, u"Lista Prestação de Serviços");
+    if (Opcoes.ValidarListaServicos() && !s.cListServ.isEmpty()) {
+        // From 3.10 the item is written "dd.dd": test its four digits.
+        const QString codigo = v() < 310 ? s.cListServ : s.cListServ.left(2) + s.cListServ.mid(3, 2);
+        bool ok = false;
+        const int n = codigo.toInt(&ok);
+        if (!ValidarCListServ(ok ? n : 0))
+            g.wAlerta(u"U06", u"cListServ", u"Lista Prestação de Serviços", kInvalido);
+    }
+    if (v() >= 200 && v() < 300)
+        g.wCampo(tcStr, u"U07", u"cSitTrib", 1, 1, 1, ISSQNcSitTribToStr(s.cSitTrib), u"Código de Tributação do ISSQN");
+    if (v() >= 310) {
+        g.wCampo(tcDe2, u"U07", u"vDeducao", 1, 15, 0, s.vDeducao, u"Valor da Dedução");
+        g.wCampo(tcDe2, u"U08", u"vOutro", 1, 15, 0, s.vOutro, u"Valor Outras Deduções");
+        g.wCampo(tcDe2, u"U09", u"vDescIncond", 1, 15, 0, s.vDescIncond, u"Valor Desconto Incondicionado");
+        g.wCampo(tcDe2, u"U10", u"vDescCond", 1, 15, 0, s.vDescCond, u"Valor Desconto Condicionado");
+        g.wCampo(tcDe2, u"U12", u"vISSRet", 1, 15, 0, s.vISSRet, u"Valor Retenção ISS");
+        g.wCampo(tcStr, u"U13", u"indISS", 1, 1, 1, indISSToStr(s.indISS), u"Indicador da Exigibilidade do ISS");
+        g.wCampo(tcStr, u"U14", u"cServico", 1, 20, 0, s.cServico, u"Código do Serviço");
+        g.wCampo(tcInt, u"U15", u"cMun", 1, 7, 0, s.cMun, u"Código do Município");
+        g.wCampo(tcInt, u"U16", u"cPais", 1, 4, 0, s.cPais, u"Código do País");
+        g.wCampo(tcStr, u"U17", u"nProcesso", 1, 30, 0, s.nProcesso, u"Número do Processo");
+        g.wCampo(tcStr, u"U18", u"indIncentivo", 1, 1, 1, indIncentivoToStr(s.indIncentivo),
+                 u"Indicador de Incentivo Fiscal");
+    }
+    g.wGrupo(u"/ISSQN");
+}
+
+void TNFeW::GerarDetImpostoICMSUFDest(int i)
+{
+    const TICMSUFDest& u = NFe.Det[i].Imposto.ICMSUFDest;
+    TGerador& g = Gerador;
+    g.wGrupo(u"ICMSUFDest", u"NA01");
+    g.wCampo(tcDe2, u"NA03", u"vBCUFDest", 1, 15, 1, u.vBCUFDest, u"Valor da BC do ICMS na UF do destinatário");
+    if (v() >= 400)
+        g.wCampo(tcDe2, u"NA04", u"vBCFCPUFDest", 1, 15, 1, u.vBCFCPUFDest, u"Valor da BC do ICMS na UF do destinatário");
+    taxa(u"NA05", u"pFCPUFDest", u.pFCPUFDest, u"Alíquota do ICMS realtivo ao Fundo de Combate à Pobreza");
+    taxa(u"NA07", u"pICMSUFDest", u.pICMSUFDest, u"Alíquota interna da UF do destinatário");
+    g.wCampo(tcDe2, u"NA09", u"pICMSInter", 1, 5, 1, u.pICMSInter, u"Alíquota interestadual das UF envolvidas");
+    taxa(u"NA11", u"pICMSInterPart", u.pICMSInterPart, u"Percentual provisório de partilha entre os Estados");
+    g.wCampo(tcDe2, u"NA13", u"vFCPUFDest", 1, 15, 1, u.vFCPUFDest, u"Valor do ICMS realtivo ao Fundo de Combate à Pobreza");
+    g.wCampo(tcDe2, u"NA15", u"vICMSUFDest", 1, 15, 1, u.vICMSUFDest, u"Valor do ICMS de partilha para a UF do destinatário");
+    g.wCampo(tcDe2, u"NA17", u"vICMSUFRemet", 1, 15, 1, u.vICMSUFRemet, u"Valor do ICMS de partilha para a UF do remetente");
+    g.wGrupo(u"/ICMSUFDest");
+}
+
+void TNFeW::GerarDetDevol(int i)
+{
+    const TDetCollectionItem& d = NFe.Det[i];
+    TGerador& g = Gerador;
+    g.wGrupo(u"impostoDevol", u"U50");
+    g.wCampo(tcDe2, u"U51", u"pDevol", 1, 5, 1, d.pDevol, u"Percentual da Mercadoria Devolvida");
+    g.wGrupo(u"IPI", u"U60");
+    g.wCampo(tcDe2, u"U61", u"vIPIDevol", 1, 15, 1, d.vIPIDevol, u"Valor do IPI Devolvido");
+    g.wGrupo(u"/IPI");
+    g.wGrupo(u"/impostoDevol");
+}
+
+void TNFeW::GerarDetObsItem(int i)
+{
+    const TDetCollectionItem& d = NFe.Det[i];
+    if (d.obsCont.xTexto.isEmpty() && d.obsFisco.xTexto.isEmpty()) return;
+    TGerador& g = Gerador;
+    auto obs = [&g](const TobsItem& o, QStringView grupo, QStringView id, QStringView idAlerta, QStringView idTexto) {
+        if (o.xTexto.isEmpty()) return;
+        g.wGrupo(QString(grupo.toString() + QStringLiteral(" xCampo=\"") + EscaparTextoXML(o.xCampo) + u'"'), id);
+        const QString campo = o.xCampo.trimmed();
+        if (campo.size() > 20)
+            g.wAlerta(idAlerta, u"xCampo", u"Identificação do Campo", u"Tamanho maior que o máximo permitido");
+        else if (campo.isEmpty())
+            g.wAlerta(idAlerta, u"xCampo", u"Identificação do Campo", u"Nenhum valor informado");
+        g.wCampo(tcStr, idTexto, u"xTexto", 1, 60, 1, o.xTexto, u"Conteúdo do Campo");
+        g.wGrupo(QString(u'/' + grupo.toString()));
+    };
+    g.wGrupo(u"obsItem", u"VA01");
+    obs(d.obsCont, u"obsCont", u"VA02", u"VA03", u"VA04");
+    obs(d.obsFisco, u"obsFisco", u"VA05", u"VA06", u"VA07");
+    g.wGrupo(u"/obsItem");
+}
+
+} // namespace quorel

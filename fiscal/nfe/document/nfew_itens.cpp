@@ -1,0 +1,441 @@
+// NF-e writer: the items, their product groups and the head of their tax group.
+#include "fiscal/core/estados.h"
+#include "fiscal/core/chave.h"
+#include "fiscal/core/fiscalutil.h"
+#include "fiscal/core/validador.h"
+#include "fiscal/nfe/document/nfew.h"
+#include "fiscal/nfe/document/nfew_comum.h"
+
+namespace quorel {
+
+using namespace nfew_detalhe;
+
+namespace {
+const QString kSemGtin = QStringLiteral("SEM GTIN");
+} // namespace
+
+// A medicine code of exactly six characters other than "ISENTO" is refused.
+bool ValidacProdANVISA(const QString& texto)
+{
+    return !(texto.size() == 6 && texto != u"ISENTO");
+}
+
+void TNFeW::GerarDet()
+{
+    for (int i = 0; i < NFe.Det.Count(); ++i) {
+        TDetCollectionItem& d = NFe.Det[i];
+        Gerador.wGrupo(QString(QStringLiteral("det nItem=\"") + QString::number(d.Prod.nItem) + u'"'), u"H01");
+        GerarDetProd(i);
+        GerarDetImposto(i);
+        if (d.pDevol > Currency()) GerarDetDevol(i);
+        Gerador.IDNivel = QStringLiteral("H01");
+        Gerador.wCampo(tcStr, u"V01", u"infAdProd", 1, 500, 0, d.infAdProd, u"Informações adicionais do Produto");
+        GerarDetObsItem(i);
+        Gerador.wGrupo(u"/det");
+    }
+    if (NFe.Det.Count() > 990) alertaMaximo(u"H02", u"nItem", u"Numero do item", 990);
+}
+
+void TNFeW::GerarDetProd(int i)
+{
+    TGerador& g = Gerador;
+    TProd& p = NFe.Det[i].Prod;
+    g.wGrupo(u"prod", u"I01");
+    g.wCampo(tcStr, u"I02", u"cProd", 1, 60, 1, p.cProd, u"Código do produto ou serviço");
+    if (v() >= 400 && branco(p.cEAN)) p.cEAN = kSemGtin;
+    g.wCampo(tcStr, u"I03", u"cEAN", 0, 14, 1, p.cEAN, u"Código de Barra do Item");
+    QString erroGtin;   // the trade code usually repeats the item code: checked once
+    if (!p.cEAN.isEmpty() && p.cEAN != kSemGtin) {
+        erroGtin = fiscal::ValidarGTIN(p.cEAN);
+        if (!erroGtin.isEmpty()) g.wAlerta(u"I03", u"cEAN", u"Código de Barra do Item", erroGtin);
+    }
+    g.wCampo(tcStr, u"I03a", u"cBarra", 3, 30, 0, p.cBarra, u"Código de Barras próprio ou de terceiros");
+    const bool homologacao65 = p.nItem == 1 && NFe.Ide.tpAmb == TpcnTipoAmbiente::taHomologacao && NFe.Ide.modelo == 65;
+    g.wCampo(tcStr, u"I04", u"xProd", 1, 120, 1,
+             homologacao65 ? QStringLiteral("NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL") : p.xProd,
+             u"Descrição do Produto ou Serviço");
+    g.wCampo(tcStr, u"I05", u"NCM", 2, 8, v() >= 200 ? 1 : 0, p.NCM, u"Código NCM");
+    const qsizetype ncm = somenteDigitos(p.NCM).size();
+    if (ncm != 2 && ncm != 8) g.wAlerta(u"I05", u"NCM", u"Código NCM", kInvalido);
+    GerarDetProdNVE(i);
+    const QString cest = somenteDigitos(p.CEST);
+    if (v() < 400) {
+        g.wCampo(tcStr, u"I05w", u"CEST", 7, 7, 0, cest, u"Código Identificador da Substitução Tributária");
+    } else if (!cest.isEmpty()) {
+        g.wCampo(tcStr, u"I05c", u"CEST", 7, 7, 1, cest, u"Código Identificador da Substitução Tributária");
+        g.wCampo(tcStr, u"I05d", u"indEscala", 1, 1, 0, IndEscalaToStr(p.indEscala), u"Indicador de Escala de Produção");
+        g.wCampo(tcStr, u"I05e", u"CNPJFab", 14, 14, 0, p.CNPJFab, u"CNPJ do Fabricante da Mercadoria");
+    }
+    if (v() >= 400)
+        g.wCampo(tcStr, u"I05f", u"cBenef", 8, 10, 0, p.cBenef, u"Código de Benefício Fiscal na UF aplicado ao item");
+    g.wCampo(tcStr, u"I06", u"EXTIPI", 2, 3, 0, p.EXTIPI, u"EX_TIPI");
+    g.wCampo(tcEsp, u"I08", u"CFOP", 4, 4, 1, somenteDigitos(p.CFOP), u"CFOP");
+    g.wCampo(tcStr, u"I09", u"uCom", 1, 6, 1, p.uCom, u"Unidade Comercial");
+    g.wCampo(tcDe4, u"I10", u"qCom", 0, 15, 1, p.qCom, u"Quantidade Comercial");
+    g.wCampo(v() >= 200 ? tcDe10 : tcDe4, u"I10a", u"vUnCom", 0, 21, 1, p.vUnCom, u"Valor Unitário de Comercialização");
+    g.wCampo(tcDe2, u"I11", u"vProd", 0, 15, 1, p.vProd, u"Valor Total Bruto dos Produtos ou Serviços");
+    if (v() >= 400 && branco(p.cEANTrib)) p.cEANTrib = kSemGtin;
+    g.wCampo(tcStr, u"I12", u"cEANTrib", 0, 14, 1, p.cEANTrib, u"Código de Barra do Item Tributação");
+    if (!p.cEANTrib.isEmpty() && p.cEANTrib != kSemGtin) {
+        const QString erro = p.cEANTrib == p.cEAN ? erroGtin : fiscal::ValidarGTIN(p.cEANTrib);
+        if (!erro.isEmpty()) g.wAlerta(u"I12", u"cEANTrib", u"Código de Barra do Item Tributação", erro);
+    }
+    g.wCampo(tcStr, u"I12a", u"cBarraTrib", 3, 30, 0, p.cBarraTrib, u"Código de Barras próprio ou de terceiros (Tributação)");
+    g.wCampo(tcStr, u"I13", u"uTrib", 1, 6, 1, p.uTrib, u"Unidade Tributável");
+    g.wCampo(tcDe4, u"I14", u"qTrib", 0, 15, 1, p.qTrib, u"Quantidade Tributável");
+    g.wCampo(v() >= 200 ? tcDe10 : tcDe4, u"I14a", u"vUnTrib", 0, 21, 1, p.vUnTrib, u"Valor unitário de Tributação");
+    g.wCampo(tcDe2, u"I15", u"vFrete", 0, 15, 0, p.vFrete, u"Valor Total do Frete");
+    g.wCampo(tcDe2, u"I16", u"vSeg", 0, 15, 0, p.vSeg, u"Valor Total do Seguro");
+    g.wCampo(tcDe2, u"I17", u"vDesc", 0, 15, 0, p.vDesc, u"Valor do desconto");
+    g.wCampo(tcDe2, u"I17a", u"vOutro", 0, 15, 0, p.vOutro, u"Outras Despesas Acessórias");
+    if (v() >= 200) g.wCampo(tcStr, u"I17b", u"indTot", 1, 1, 1, indTotToStr(p.IndTot), u"Indicador de soma no total da NFe");
+    GerarDetProdDI(i);
+    GerarDetProddetExport(i);
+    g.wCampo(tcStr, u"I30", u"xPed", 1, 15, 0, p.xPed, u"Pedido");
+    g.wCampo(tcStr, u"I31", u"nItemPed", 1, 6, 0, somenteDigitos(p.nItemPed), u"Item do Pedido de Compra da DI – adição");
+    g.wCampo(tcStr, u"I70", u"nFCI", 36, 36, 0, p.nFCI, u"Número de Controle da FCI");
+    if (v() >= 400) GerarDetProdRastro(i);
+    GerarDetProdVeicProd(i);
+    GerarDetProdMed(i);
+    GerarDetProdArma(i);
+    if (p.comb.cProdANP > 0) GerarDetProdComb(i);
+    g.wCampo(tcStr, u"L109", u"nRECOPI", 20, 20, 0, p.nRECOPI, u"Número do RECOPI");
+    if (!branco(p.nRECOPI) && !ValidaRECOPI(p.nRECOPI)) g.wAlerta(u"L109", u"nRECOPI", u"Número do RECOPI", kInvalido);
+    g.wGrupo(u"/prod");
+}
+
+void TNFeW::GerarDetProdNVE(int i)
+{
+    const TProd& p = NFe.Det[i].Prod;
+    for (const TNVECollectionItem& n : p.NVE) {
+        Gerador.wCampo(tcStr, u"I05a", u"NVE", 6, 6, 0, n.NVE, u"Nomenclatura de Valor Aduaneiro e Estatística");
+        if (!ValidaNVE(n.NVE))
+            Gerador.wAlerta(u"I05a", u"NVE", u"Nomenclatura de Valor Aduaneiro e Estatística", kInvalido);
+    }
+    if (p.NVE.Count() > 8) alertaMaximo(u"I05a", u"NVE", u"Numero do item", 8);
+}
+
+void TNFeW::GerarDetProdDI(int i)
+{
+    TGerador& g = Gerador;
+    const TProd& p = NFe.Det[i].Prod;
+    for (int j = 0; j < p.DI.Count(); ++j) {
+        const TDICollectionItem& di = p.DI[j];
+        g.wGrupo(u"DI", u"I18");
+        g.wCampo(tcStr, u"I19", u"nDI", 1, 15, 1, di.nDi, u"Numero do Documento de Importação DI/DSI/DA");
+        g.wCampo(tcDat, u"I20", u"dDI", 10, 10, 1, di.dDi, u"Data de registro da DI/DSI/DA");
+        g.wCampo(tcStr, u"I21", u"xLocDesemb", 1, 60, 1, di.xLocDesemb, u"Local de Desembaraço");
+        g.wCampo(tcStr, u"I22", u"UFDesemb", 2, 2, 1, di.UFDesemb, u"Sigla da UF onde ocorreu o Desembaraço Aduaneiro");
+        if (!ValidarUF(di.UFDesemb))
+            g.wAlerta(u"I22", u"UFDesemb", u"Sigla da UF onde ocorreu o Desembaraço Aduaneiro", kInvalido);
+        g.wCampo(tcDat, u"I23", u"dDesemb", 10, 10, 1, di.dDesemb, u"Data do Desembaraço Aduaneiro");
+        if (v() >= 300) {
+            g.wCampo(tcStr, u"I23a", u"tpViaTransp", 1, 2, 1, TipoViaTranspToStr(di.tpViaTransp),
+                     u"Via de Transporte Internacional");
+            g.wCampo(tcDe2, u"I23b", u"vAFRMM", 0, 15, di.tpViaTransp == TpcnTipoViaTransp::tvMaritima ? 1 : 0,
+                     di.vAFRMM, u"Valor da AFRMM");
+            g.wCampo(tcStr, u"I23c", u"tpIntermedio", 1, 1, 1, TipoIntermedioToStr(di.tpIntermedio),
+                     u"Forma de Importação");
+            g.wCampo(tcStr, u"I23d", u"CNPJ", 14, 14, 0, di.CNPJ, u"CNPJ(MF)");
+            g.wCampo(tcStr, u"I23e", u"UFTerceiro", 2, 2, 0, di.UFTerceiro, u"Sigla da UF");
+            if (!branco(di.UFTerceiro) && !ValidarUF(di.UFTerceiro))
+                g.wAlerta(u"I23e", u"UFTerceiro", u"Sigla da UF", kInvalido);
+        }
+        g.wCampo(tcStr, u"I24", u"cExportador", 1, 60, 1, di.cExportador, u"Código do exportador");
+        GerarDetProdDIadi(i, j);
+        g.wGrupo(u"/DI");
+    }
+    if (p.DI.Count() > 100) alertaMaximo(u"I18", u"DI", u"Numero do item", 100);
+}
+
+void TNFeW::GerarDetProdDIadi(int i, int j)
+{
+    TGerador& g = Gerador;
+    const TDICollectionItem& di = NFe.Det[i].Prod.DI[j];
+    for (const TAdiCollectionItem& a : di.adi) {
+        g.wGrupo(u"adi", u"I25");
+        g.wCampo(tcInt, u"I26", u"nAdicao", 1, 3, 0, a.nAdicao, u"Numero da Adição");
+        g.wCampo(tcInt, u"I27", u"nSeqAdic", 1, 5, 1, a.nSeqAdi, u"Numero seqüencial do item dentro da adição");
+        g.wCampo(tcStr, u"I28", u"cFabricante", 1, 60, 1, a.cFabricante, u"Fabricante");
+        g.wCampo(tcDe2, u"I29", u"vDescDI", 0, 15, 0, a.vDescDI, u"Valor do desconto do item da DI – adição");
+        g.wCampo(tcStr, u"I29a", u"nDraw", 1, 20, 0, a.nDraw, u"Número do Drawback");
+        if (!branco(a.nDraw) && !ValidaDrawback(a.nDraw)) g.wAlerta(u"I29a", u"nDraw", u"Número do Drawback", kInvalido);
+        g.wGrupo(u"/adi");
+    }
+    if (di.adi.Count() > 999) alertaMaximo(u"I25", u"adi", u"Numero do item", 999);
+}
+
+void TNFeW::GerarDetProddetExport(int i)
+{
+    TGerador& g = Gerador;
+    const TProd& p = NFe.Det[i].Prod;
+    for (const TdetExportCollectionItem& e : p.detExport) {
+        g.wGrupo(u"detExport", u"I50");
+        g.wCampo(tcStr, u"I51", u"nDraw", 1, 20, 0, e.nDraw, u"Número do Drawback");
+        if (!branco(e.nDraw) && !ValidaDrawback(e.nDraw)) g.wAlerta(u"I51", u"nDraw", u"Número do Drawback", kInvalido);
+        if (!e.nRE.isEmpty() || !e.chNFe.isEmpty()) {
+            g.wGrupo(u"exportInd", u"I52");
+            g.wCampo(tcStr, u"I53", u"nRE", 0, 12, 1, e.nRE, u"Número do Registro de Exportação");
+            if (!ValidaRE(e.nRE)) g.wAlerta(u"I53", u"nRE", u"Número do Registro de Exportação", kInvalido);
+            g.wCampo(tcEsp, u"I54", u"chNFe", 44, 44, 1, somenteDigitos(e.chNFe), u"Chave de acesso das NF-e referenciadas");
+            if (!ValidarChave(e.chNFe))
+                g.wAlerta(u"I54", u"chNFe", u"Chave de acesso das NF-e referenciadas", kInvalido);
+            g.wCampo(tcDe4, u"I55", u"qExport", 0, 15, 1, e.qExport, u"Qtde Exportada");
+            g.wGrupo(u"/exportInd");
+        }
+        g.wGrupo(u"/detExport");
+    }
+    if (p.detExport.Count() > 500) alertaMaximo(u"I50", u"detExport", u"Numero do item", 500);
+}
+
+void TNFeW::GerarDetProdRastro(int i)
+{
+    TGerador& g = Gerador;
+    const TProd& p = NFe.Det[i].Prod;
+    for (const TRastroCollectionItem& r : p.rastro) {
+        g.wGrupo(u"rastro", u"I80");
+        g.wCampo(tcStr, u"I81", u"nLote", 1, 20, 1, r.nLote, u"Número do Lote do medicamento");
+        g.wCampo(tcDe3, u"I82", u"qLote", 0, 11, 1, r.qLote, u"Quantidade de produto no Lote do medicamento");
+        g.wCampo(tcDat, u"I83", u"dFab", 10, 10, 1, r.dFab, u"Data de fabricação");
+        g.wCampo(tcDat, u"I84", u"dVal", 10, 10, 1, r.dVal, u"Data de validade");
+        g.wCampo(tcStr, u"I85", u"cAgreg", 1, 20, 0, r.cAgreg, u"Código de Agregação");
+        g.wGrupo(u"/rastro");
+    }
+    if (p.rastro.Count() > 500) alertaMaximo(u"I80", u"rastro", u"Numero do item", 500);
+}
+
+void TNFeW::GerarDetProdVeicProd(int i)
+{
+    const TveicProd& vp = NFe.Det[i].Prod.veicProd;
+    if (branco(vp.chassi)) return;
+    TGerador& g = Gerador;
+    const bool atual = v() >= 200;
+    g.wGrupo(u"veicProd", u"J01");
+    g.wCampo(tcStr, u"J02", u"tpOp", 1, 1, 1, tpOPToStr(vp.tpOP), u"Tipo da operação");
+    g.wCampo(tcStr, u"J03", u"chassi", 17, 17, 1, vp.chassi, u"Número do chassi");
+    g.wCampo(tcStr, u"J04", u"cCor", 1, 4, 1, vp.cCor, u"Cor do Veículo");
+    g.wCampo(tcStr, u"J05", u"xCor", 1, 40, 1, vp.xCor, u"Descrição da Cor");
+    g.wCampo(tcStr, u"J06", u"pot", 1, 4, 1, vp.pot, u"Potência Motor");
+    if (atual)
+        g.wCampo(tcStr, u"J07", u"cilin", 1, 4, 1, vp.Cilin, u"Cilindradas");
+    else
+        g.wCampo(tcStr, u"J07", u"CM3", 4, 4, 1, vp.Cilin, u"Cilindradas");
+    g.wCampo(tcStr, u"J08", u"pesoL", 0, 9, 1, vp.pesoL, u"Peso Líquido (em kg)");
+    g.wCampo(tcStr, u"J09", u"pesoB", 0, 9, 1, vp.pesoB, u"Peso Bruto (em kg)");
+    g.wCampo(tcStr, u"J10", u"nSerie", 0, 9, 1, vp.nSerie, u"Número de série");
+    g.wCampo(tcStr, u"J11", u"tpComb", 1, 2, 1, vp.tpComb, u"Tipo de combustível");
+    g.wCampo(tcStr, u"J12", u"nMotor", 0, 21, 1, vp.nMotor, u"Número de Motor");
+    if (atual)
+        g.wCampo(tcStr, u"J13", u"CMT", 1, 9, 1, vp.CMT, u"Capacidade Máxima de Tração");
+    else
+        g.wCampo(tcStr, u"J13", u"CMKG", 9, 9, 1, vp.CMT, u"Capacidade Máxima de Tração");
+    g.wCampo(tcStr, u"J14", u"dist", 0, 4, 1, vp.dist, u"Distância entre os eixos");
+    g.wCampo(tcInt, u"J16", u"anoMod", 0, 4, 1, vp.anoMod, u"Ano do Modelo de Fabricação");
+    g.wCampo(tcInt, u"J17", u"anoFab", 0, 4, 1, vp.anoFab, u"Ano de Fabricação");
+    g.wCampo(tcStr, u"J18", u"tpPint", 0, 1, 1, vp.tpPint, u"Tipo de Pintura");
+    g.wCampo(tcInt, u"J19", u"tpVeic", 0, 2, 1, vp.tpVeic, u"Tipo de Veículo");
+    g.wCampo(tcInt, u"J20", u"espVeic", 0, 1, 1, vp.espVeic, u"Espécie de veículo");
+    g.wCampo(tcStr, u"J21", u"VIN", 0, 1, 1, vp.VIN, u"Condição do VIN");
+    g.wCampo(tcStr, u"J22", u"condVeic", 0, 1, 1, condVeicToStr(vp.condVeic), u"Condições do Veículo");
+    g.wCampo(tcStr, u"J23", u"cMod", 0, 6, 1, vp.cMod, u"Modelo do Veículo");
+    if (atual) {
+        g.wCampo(tcStr, u"J24", u"cCorDENATRAN", 0, 2, 1, vp.cCorDENATRAN, u"Código da Cor DENATRAN");
+        g.wCampo(tcInt, u"J25", u"lota", 1, 3, 1, vp.lota, u"Indicador de lotação");
+        g.wCampo(tcInt, u"J26", u"tpRest", 1, 1, 1, vp.tpRest, u"Restrição");
+    }
+    g.wGrupo(u"/veicProd");
+}
+
+void TNFeW::GerarDetProdMed(int i)
+{
+    TGerador& g = Gerador;
+    const TProd& p = NFe.Det[i].Prod;
+    for (const TmedCollectionItem& m : p.med) {
+        g.wGrupo(u"med", u"K01");
+        if (v() >= 400) {
+            g.wCampo(tcStr, u"K01a", u"cProdANVISA", 6, 13, 1, m.cProdANVISA, u"Código de Produto da ANVISA");
+            if (!ValidacProdANVISA(m.cProdANVISA))
+                g.wAlerta(u"K01a", u"cProdANVISA", u"Código de Produto da ANVISA", u"Valor inválido.");
+            g.wCampo(tcStr, u"K01b", u"xMotivoIsencao", 1, 255, 0, m.xMotivoIsencao, u"Código de Produto da ANVISA");
+        } else {
+            g.wCampo(tcStr, u"K02", u"nLote", 1, 20, 1, m.nLote, u"Número do Lote do medicamento");
+            g.wCampo(tcDe3, u"K03", u"qLote", 0, 11, 1, m.qLote, u"Quantidade de produto no Lote do medicamento");
+            g.wCampo(tcDat, u"K04", u"dFab", 10, 10, 1, m.dFab, u"Data de fabricação");
+            g.wCampo(tcDat, u"K05", u"dVal", 10, 10, 1, m.dVal, u"Data de validade");
+        }
+        g.wCampo(tcDe2, u"K06", u"vPMC", 0, 15, 1, m.vPMC, u"Preço Máximo ao Consumidor");
+        g.wGrupo(u"/med");
+    }
+    const int permitido = v() >= 400 ? 1 : 500;
+    if (p.med.Count() > permitido) alertaMaximo(u"K01", u"med", u"Numero do item", permitido);
+}
+
+void TNFeW::GerarDetProdArma(int i)
+{
+    TGerador& g = Gerador;
+    const TProd& p = NFe.Det[i].Prod;
+    for (const TarmaCollectionItem& a : p.arma) {
+        g.wGrupo(u"arma", u"L01");
+        g.wCampo(tcStr, u"L02", u"tpArma", 1, 1, 1, tpArmaToStr(a.tpArma), u"Indicador do tipo de arma de fogo");
+        g.wCampo(tcStr, u"L03", u"nSerie", 1, 15, 1, a.nSerie, u"Número de série");
+        g.wCampo(tcStr, u"L04", u"nCano", 1, 15, 1, a.nCano, u"Numero de série do cano");
+        g.wCampo(tcStr, u"L05", u"descr", 1, 256, 1, a.descr, u"Descrição completa");
+        g.wGrupo(u"/arma");
+    }
+    if (p.arma.Count() > 500) alertaMaximo(u"L01", u"arma", u"Numero do item", 500);
+}
+
+void TNFeW::GerarDetProdComb(int i)
+{
+    TGerador& g = Gerador;
+    const TComb& c = NFe.Det[i].Prod.comb;
+    g.wGrupo(u"comb", u"L01");
+    g.wCampo(tcInt, u"L102", u"cProdANP", 9, 9, 1, c.cProdANP, u"Código do produto ANP");
+    if (v() < 400) {
+        g.wCampo(tcDe4, u"L102a", u"pMixGN", 0, 6, 0, c.pMixGN, u"Percentual de Gás Natural");
+    } else {
+        g.wCampo(tcStr, u"LA03", u"descANP", 2, 95, 1, c.descANP, u"Descrição do produto conforme ANP");
+        if (c.cProdANP == 210203001) {
+            // A share of exactly 100 goes with two places and may be left out; any other with four.
+            auto parcela = [&g](QStringView id, QStringView tag, Currency valor, QStringView descricao) {
+                if (valor == Currency::fromInt(100))
+                    g.wCampo(tcDe2, id, tag, 1, 7, 0, valor, descricao);
+                else
+                    g.wCampo(tcDe4, id, tag, 1, 7, 1, valor, descricao);
+            };
+            parcela(u"LA03a", u"pGLP", c.pGLP, u"Percentual do GLP derivado do petróleo no produto GLP");
+            parcela(u"LA03b", u"pGNn", c.pGNn, u"Percentual de Gás Natural Nacional – GLGNn para o produto GLP");
+            parcela(u"LA03c", u"pGNi", c.pGNi, u"Percentual de Gás Natural Importado – GLGNi para o produto GLP");
+            g.wCampo(tcDe2, u"LA03d", u"vPart", 1, 15, 1, c.vPart, u"Valor de partida");
+        }
+    }
+    if (!branco(c.CODIF))
+        g.wCampo(tcEsp, u"L103", u"CODIF", 0, 21, 1, c.CODIF, u"Código de autorização / registro do CODIF");
+    if (c.qTemp != Currency())
+        g.wCampo(tcDe4, u"L104", u"qTemp", 1, 16, 1, c.qTemp,
+                 u"Quantidade de combustível faturada à temperatura ambiente.");
+    const Currency zero;
+    const bool antigoComValores = c.ICMS.vBCICMS > zero || c.ICMS.vICMS > zero || c.ICMS.vBCICMSST > zero
+        || c.ICMS.vICMSST > zero || c.ICMSInter.vBCICMSSTDest > zero || c.ICMSInter.vICMSSTDest > zero
+        || c.ICMSCons.vBCICMSSTCons > zero || c.ICMSCons.vICMSSTCons > zero;
+    if (v() >= 200 || !antigoComValores) {
+        g.wCampo(tcStr, u"L120", u"UFCons", 2, 2, 1, c.UFcons, u"Sigla da UF de consumo");
+        if (!ValidarUF(c.UFcons)) g.wAlerta(u"L120", u"UFcons", u"Sigla da UF de consumo", kInvalido);
+        GerarDetProdCombCIDE(i);
+        if (c.encerrante.nBico > 0) GerarDetProdCombencerrante(i);
+        // Size up to 7: a percentage with four places ("12.5000") must not be refused by its own rule.
+        g.wCampo(ObterTipoCampo_TDec_0304Max100Opc(c.pBio), u"LA17", u"pBio", 1, 7, 0, c.pBio,
+                 u"Percentual do índice de mistura do Biodiesel");
+        if (!c.origComb.isEmpty()) GerarDetProdCombencerranteorigComb(i);
+    } else {
+        GerarDetProdCombCIDE(i);
+        GerarDetProdCombICMS(i);
+        GerarDetProdCombICMSInter(i);
+        GerarDetProdCombICMSCons(i);
+    }
+    g.wGrupo(u"/comb");
+}
+
+void TNFeW::GerarDetProdCombCIDE(int i)
+{
+    const TCIDE& c = NFe.Det[i].Prod.comb.CIDE;
+    const Currency zero;
+    if (!(c.qBCProd > zero || c.vAliqProd > zero || c.vCIDE > zero)) return;
+    TGerador& g = Gerador;
+    g.wGrupo(u"CIDE", u"L105");
+    g.wCampo(tcDe4, u"L106", u"qBCProd", 1, 16, 1, c.qBCProd, u"BC da CIDE");
+    g.wCampo(tcDe4, u"L107", u"vAliqProd", 1, 15, 1, c.vAliqProd, u"Valor da alíquota (em reais)");
+    g.wCampo(tcDe2, u"L108", u"vCIDE", 1, 15, 1, c.vCIDE, u"Valor da CIDE");
+    g.wGrupo(u"/CIDE");
+}
+
+void TNFeW::GerarDetProdCombencerrante(int i)
+{
+    const Tencerrante& e = NFe.Det[i].Prod.comb.encerrante;
+    TGerador& g = Gerador;
+    g.wGrupo(u"encerrante", u"LA11");
+    g.wCampo(tcInt, u"LA12", u"nBico", 1, 3, 1, e.nBico, u"Número de identificação do bico");
+    g.wCampo(tcInt, u"LA13", u"nBomba", 1, 3, 0, e.nBomba, u"Número de identificação da bomba");
+    g.wCampo(tcInt, u"LA14", u"nTanque", 1, 3, 1, e.nTanque, u"Número de identificação do tanque");
+    g.wCampo(tcDe3, u"LA15", u"vEncIni", 1, 15, 1, e.vEncIni, u"Valor do Encerrante no início do abastecimento");
+    g.wCampo(tcDe3, u"LA16", u"vEncFin", 1, 15, 1, e.vEncFin, u"Valor do Encerrante no final do abastecimento");
+    g.wGrupo(u"/encerrante");
+}
+
+void TNFeW::GerarDetProdCombencerranteorigComb(int i)
+{
+    TGerador& g = Gerador;
+    const TComb& c = NFe.Det[i].Prod.comb;
+    for (const TorigCombCollectionItem& o : c.origComb) {
+        g.wGrupo(u"origComb", u"LA18");
+        g.wCampo(tcStr, u"LA19", u"indImport", 1, 1, 1, indImportToStr(o.indImport), u"indicador de importação");
+        g.wCampo(tcInt, u"LA20", u"cUFOrig", 2, 2, 1, o.cUFOrig, u"Código do UF (Unidade da Federação)");
+        g.wCampo(ObterTipoCampo_TDec_0304Max100Opc(o.pOrig), u"LA21", u"pOrig", 1, 7, 1, o.pOrig,
+                 u"Percentual originário para a UF");
+        g.wGrupo(u"/origComb");
+    }
+    if (c.origComb.Count() > 30) alertaMaximo(u"LA18", u"origComb", u"Numero do item", 30);
+}
+
+void TNFeW::GerarDetProdCombICMS(int i)
+{
+    const TICMSComb& c = NFe.Det[i].Prod.comb.ICMS;
+    TGerador& g = Gerador;
+    g.wGrupo(u"ICMSComb", u"L109");
+    g.wCampo(tcDe2, u"L110", u"vBCICMS", 1, 15, 1, c.vBCICMS, u"BC do ICMS");
+    g.wCampo(tcDe2, u"L111", u"vICMS", 1, 15, 1, c.vICMS, u"Valor do ICMS");
+    g.wCampo(tcDe2, u"L112", u"vBCICMSST", 1, 15, 1, c.vBCICMSST, u"BC do ICMS ST retido");
+    g.wCampo(tcDe2, u"L113", u"vICMSST", 1, 15, 1, c.vICMSST, u"Valor do ICMS Substituição Tributaria");
+    g.wGrupo(u"/ICMSComb");
+}
+
+void TNFeW::GerarDetProdCombICMSInter(int i)
+{
+    const TICMSInter& c = NFe.Det[i].Prod.comb.ICMSInter;
+    if (!(c.vBCICMSSTDest > Currency() || c.vICMSSTDest > Currency())) return;
+    TGerador& g = Gerador;
+    g.wGrupo(u"ICMSInter", u"L114");
+    g.wCampo(tcDe2, u"L115", u"vBCICMSSTDest", 1, 15, 1, c.vBCICMSSTDest, u"BC do ICMS ST da UF de destino");
+    g.wCampo(tcDe2, u"L116", u"vICMSSTDest", 1, 15, 1, c.vICMSSTDest,
+             u"Valor do ICMS Substituição Tributaria da UF de Destino");
+    g.wGrupo(u"/ICMSInter");
+}
+
+void TNFeW::GerarDetProdCombICMSCons(int i)
+{
+    const TICMSCons& c = NFe.Det[i].Prod.comb.ICMSCons;
+    if (!(c.vBCICMSSTCons > Currency() || c.vICMSSTCons > Currency() || !branco(c.UFcons))) return;
+    TGerador& g = Gerador;
+    g.wGrupo(u"ICMSCons", u"L117");
+    g.wCampo(tcDe2, u"L118", u"vBCICMSSTCons", 1, 15, 1, c.vBCICMSSTCons, u"Valor do ICMS ST da UF de consumo");
+    g.wCampo(tcDe2, u"L119", u"vICMSSTCons", 1, 15, 1, c.vICMSSTCons,
+             u"Valor do ICMS Substituição Tributaria da UF de Consumo");
+    g.wCampo(tcStr, u"L120", u"UFCons", 2, 2, 1, c.UFcons, u"Sigla da UF de consumo");
+    if (!ValidarUF(c.UFcons)) g.wAlerta(u"L120", u"UFcons", u"Sigla da UF de consumo", kInvalido);
+    g.wGrupo(u"/ICMSCons");
+}
+
+void TNFeW::GerarDetImposto(int i)
+{
+    const TImposto& imp = NFe.Det[i].Imposto;
+    Gerador.wGrupo(u"imposto", u"M01");
+    Gerador.wCampo(tcDe2, u"M02", u"vTotTrib", 1, 15, 0, imp.vTotTrib, u"Valor Aproximado Total de Tributos");
+    const bool servico = imp.ISSQN.cSitTrib != TpcnISSQNcSitTrib::ISSQNcSitTribVazio
+        || (v() > 300 && !imp.ISSQN.cListServ.isEmpty());
+    if (servico) {
+        if (v() >= 300) GerarDetImpostoIPI(i);
+        GerarDetImpostoISSQN(i);
+    } else {
+        GerarDetImpostoICMS(i);
+        GerarDetImpostoIPI(i);
+        GerarDetImpostoII(i);
+    }
+    GerarDetImpostoPIS(i);
+    GerarDetImpostoPISST(i);
+    GerarDetImpostoCOFINS(i);
+    GerarDetImpostoCOFINSST(i);
+    if (imp.ICMSUFDest.pICMSInterPart > Currency()) GerarDetImpostoICMSUFDest(i);
+    Gerador.wGrupo(u"/imposto");
+}
+
+} // namespace quorel

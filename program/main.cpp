@@ -1,0 +1,261 @@
+// Quorel: point of sale and back office.
+#include "admin/assistente.h"
+#include "admin/atualizacao.h"
+#include "admin/registro_telas.h"
+#include "app/data/contexto.h"
+#include "app/forms/dialogos_qt.h"
+#include "app/forms/email.h"
+#include "app/shell/estilo.h"
+#include "app/data/estoque.h"
+#include "app/shell/gerador_dados.h"
+#include "app/shell/janelas_inicio.h"
+#include "app/shell/login.h"
+#include "app/shell/principal.h"
+#include "app/shell/relatorios_menu.h"
+#include "app/shell/tradutor.h"
+#include "base/errors.h"
+#include "base/home.h"
+#include "db/estatisticas.h"
+#include "db/bancoini.h"
+#include "db/conexao.h"
+#include "db/criarbanco.h"
+#include "finance/telas.h"
+#include "fiscal/issuing/editor_produto.h"
+#include "fiscal/issuing/nfce/registro_nfce.h"
+#include "fiscal/issuing/sat/registro_sat.h"
+#include "people/registro.h"
+#include "pos/registro.h"
+#include "stock/registro.h"
+#include "stock/telas.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+using namespace quorel;
+
+namespace {
+void escrever(const QString& texto, std::FILE* saida = stdout)
+{
+    std::fputs(texto.toUtf8().constData(), saida);
+    std::fputc('\n', saida);
+    std::fflush(saida);
+}
+
+// Without a screen nobody can answer a message box: messages are written out, questions get
+// "Não" or nothing, so a failed start ends with its message instead of waiting forever.
+class DialogosSemTela : public Dialogos {
+public:
+    void mensagem(const QString& texto, Tipo, const QString&) override { escrever(QStringLiteral("Quorel: ") + texto, stderr); }
+    void mensagemDetalhada(const QString& texto, const QString& detalhe, Tipo tipo) override
+    {
+        mensagem(texto, tipo, {});
+        if (!detalhe.isEmpty())
+            escrever(QStringLiteral("Detalhe: ") + detalhe, stderr);
+    }
+    bool confirmar(const QString& texto, const QString&) override
+    {
+        escrever(QStringLiteral("Quorel: ") + texto + QStringLiteral(" (sem tela: Não)"), stderr);
+        return false;
+    }
+    std::optional<QString> perguntar(const QString&, const QString&, const QString&, bool) override { return std::nullopt; }
+    std::optional<QString> abrirArquivo(const QString&, const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> salvarArquivo(const QString&, const QString&, const QString&) override { return std::nullopt; }
+};
+
+bool semTela()
+{
+    const QString p = QGuiApplication::platformName();
+    return p == QLatin1String("offscreen") || p == QLatin1String("minimal");
+}
+
+// SIGTERM ends the program as the default action would, also while a window waits for an
+// answer (the database client library would otherwise take the signal and keep us running).
+void aoTerminar(int sinal)
+{
+    _exit(128 + sinal);
+}
+
+void tratarTermino()
+{
+    struct sigaction acao {};
+    acao.sa_handler = aoTerminar;
+    sigemptyset(&acao.sa_mask);
+    sigaction(SIGTERM, &acao, nullptr);
+    sigaction(SIGINT, &acao, nullptr);
+}
+
+// --criar-banco: creates the empty database Banco.ini names (embedded engine or server).
+int criarBancoDoIni()
+{
+    const QString ini = BancoIni::caminhoPadrao();
+    if (!QFileInfo::exists(ini)) {
+        escrever(QStringLiteral("Arquivo de configuração do banco de dados não localizado: %1").arg(ini));
+        return 2;
+    }
+    try {
+        criarBanco(BancoIni::ler(ini));
+    } catch (const Erro& e) {
+        escrever(e.mensagem());
+        return 1;
+    }
+    escrever(QStringLiteral("Banco de dados criado."));
+    return 0;
+}
+
+// Started again by the first-run wizard: the instance that started us may still be letting the
+// database go (the embedded engine admits one process at a time). Wait for it, bounded; after
+// that the normal start reports whatever still fails.
+void esperarBancoLiberado(int limiteMs)
+{
+    const QString ini = BancoIni::caminhoPadrao();
+    if (!QFileInfo::exists(ini))
+        return;
+    const ConfigBanco config = BancoIni::ler(ini);
+    QElapsedTimer relogio;
+    relogio.start();
+    while (relogio.elapsed() < limiteMs) {
+        try {
+            Conexao c;
+            c.abrir(config);
+            return;
+        } catch (const std::exception&) {
+            QThread::msleep(250);
+        }
+    }
+}
+
+// --parar-no-login: a check of an installation (and of a restart) without anyone at the screen:
+// start-up runs through the company check up to the login window, which says whom it offers.
+bool pararNoLogin(TDados& dados, Dialogos& dialogos, QWidget* pai)
+{
+    if (!dados.Conexao.valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM USUARIOS")).isValid()) {
+        escrever(QStringLiteral("Quorel: nenhum usuário cadastrado."));
+    } else {
+        TfrmAcesso acesso(dados, dialogos, pai);
+        acesso.show();
+        QCoreApplication::processEvents();
+        escrever(QStringLiteral("Quorel: tela de acesso aberta; usuário selecionado: %1")
+                     .arg(acesso.CbUsuario()->currentIndex() < 0 ? QStringLiteral("(nenhum)") : acesso.CbUsuario()->currentText()));
+    }
+    dados.vFechaPrograma = true;
+    return false;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    tratarTermino();
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+
+    if (args.contains(QStringLiteral("--criar-banco"))) {
+        QCoreApplication nucleo(argc, argv);
+        Home::iniciar(args);
+        return criarBancoDoIni();
+    }
+
+    QApplication app(argc, argv);
+    Home::iniciar(args);
+    carregarTraducoesQt();
+    ConfiguraEstilo(QStringLiteral("Iceberg Classico"));
+    QApplication::setApplicationName(QStringLiteral("Quorel"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Quorel"));
+
+    if (args.contains(QStringLiteral("--reiniciado")))
+        esperarBancoLiberado(30000);
+
+    registrarPrimeiraExecucao();
+    admin::registrarTelas();
+    TDMEstoque::registrar();
+    pos::registrarPDV();
+    financeiro::registrarTelasFinanceiro();
+    registrarRelatoriosDoMenu();
+    registrarEmail();
+    pessoas::registrarTelas();
+    estoque::registrarTelas();
+    issuing::registrarSat();
+    issuing::registrarNFCe();
+    // The fiscal screens open the product register on a line's product.
+    issuing::definirEditorProduto([](TDados& d, Dialogos& g, QWidget* pai, int produto) {
+        estoque::TFrmCadProduto editor(d, g, pai);
+        try {
+            editor.logica().alterar(produto);
+        } catch (const std::exception& e) {
+            g.mensagem(QString::fromUtf8(e.what()), Dialogos::Tipo::Erro);
+            return;
+        }
+        editor.exec();
+    });
+    servicosGerador().atualizar = [](TDados& dados, const QString& versao) {
+        return TFDaoUpdate::atualizarManualmente(dados, ConfigAtualizacao::ler(BancoIni::caminhoPadrao()), versao);
+    };
+    const bool soAteLogin = args.contains(QStringLiteral("--parar-no-login"));
+    if (soAteLogin)
+        PrincipalLogica::servicosPadrao().login = pararNoLogin;
+    DialogosQt comTela;
+    DialogosSemTela semTelaDialogos;
+    Dialogos& dialogos = semTela() ? static_cast<Dialogos&>(semTelaDialogos) : comTela;
+    if (semTela()) {
+        // The wizard needs someone at the screen: without one the start ends with its message.
+        PrincipalLogica::servicosPadrao().assistente = [](TDados&, Dialogos& g, QWidget*) {
+            g.mensagem(QStringLiteral("O assistente de configuração precisa de uma tela gráfica."), Dialogos::Tipo::Aviso);
+        };
+    }
+    Contexto contexto(dialogos);
+    // After our own migrations, every connect brings the database to the program's version from
+    // the update service (when one is configured in Banco.ini).
+    contexto.Dados().aoConectar = [](TDados& dados) {
+        TFDaoUpdate(dados, ConfigAtualizacao::ler(BancoIni::caminhoPadrao()));
+    };
+    std::unique_ptr<TfrmConexaoBD> espera;
+    contexto.Dados().janelaEspera = [&espera](bool mostrar) {
+        if (mostrar) {
+            espera = std::make_unique<TfrmConexaoBD>();
+            espera->show();
+        } else if (espera) {
+            espera->fechar();
+        }
+    };
+    const bool iniciou = contexto.iniciar();
+    tratarTermino(); // the database client may have taken the signals while connecting
+    if (!iniciou)
+        return 1;
+    // The first terminal of the day works the index statistics out again, in the background;
+    // closing the program stops it after the index in hand.
+    EstatisticasEmSegundoPlano estatisticas(contexto.Dados().Conexao.config());
+
+    TfrmPrincipal janela(contexto.Dados(), dialogos);
+    // The whole work area, as a counter's screen expects (the window works from 1024x768 up).
+    if (QScreen* tela = QGuiApplication::primaryScreen())
+        janela.setGeometry(tela->availableGeometry()); // also without a window manager
+    janela.showMaximized();
+    const QString concluida
+        = QStringLiteral("Quorel: inicialização concluída (%1).").arg(contexto.Dados().Conexao.config().descricao());
+    if (args.contains(QStringLiteral("--sair-apos-iniciar"))) {
+        // A check of the installation: the window is created (terminal registered), but nothing
+        // waits for input, so the company check, the wizard and the login are skipped.
+        escrever(concluida);
+        QTimer::singleShot(0, &app, &QApplication::quit);
+        return app.exec();
+    }
+    if (!janela.FormShow()) {
+        // No company, the wizard restarted the program, or the login was left. Without a screen
+        // only a failed start gets here (the check up to the login excepted).
+        return semTela() && !soAteLogin ? 1 : 0;
+    }
+    if (args.contains(QStringLiteral("--pdv")))
+        return pos::executarPDVSozinho(contexto.Dados(), dialogos, &janela); // the counter on its own
+    escrever(concluida);
+    return app.exec();
+}
