@@ -3,10 +3,10 @@
 #include "admin/atualizacao.h"
 #include "admin/registro_telas.h"
 #include "app/data/contexto.h"
+#include "app/data/estoque.h"
 #include "app/forms/dialogos_qt.h"
 #include "app/forms/email.h"
 #include "app/shell/estilo.h"
-#include "app/data/estoque.h"
 #include "app/shell/gerador_dados.h"
 #include "app/shell/janelas_inicio.h"
 #include "app/shell/login.h"
@@ -15,10 +15,10 @@
 #include "app/shell/tradutor.h"
 #include "base/errors.h"
 #include "base/home.h"
-#include "db/estatisticas.h"
 #include "db/bancoini.h"
 #include "db/conexao.h"
 #include "db/criarbanco.h"
+#include "db/estatisticas.h"
 #include "finance/telas.h"
 #include "fiscal/issuing/editor_produto.h"
 #include "fiscal/issuing/nfce/registro_nfce.h"
@@ -87,7 +87,7 @@ void aoTerminar(int sinal)
 
 void tratarTermino()
 {
-    struct sigaction acao {};
+    struct sigaction acao { };
     acao.sa_handler = aoTerminar;
     sigemptyset(&acao.sa_mask);
     sigaction(SIGTERM, &acao, nullptr);

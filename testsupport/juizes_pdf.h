@@ -28,7 +28,7 @@ inline QStringList codigosDoPdf(const QString& pdf, int resolucao = 300, int alt
 {
     QTemporaryDir dir;
     QProcess r;
-    QStringList argumentos{ QStringLiteral("-r"), QString::number(resolucao), QStringLiteral("-png") };
+    QStringList argumentos { QStringLiteral("-r"), QString::number(resolucao), QStringLiteral("-png") };
     if (alturaTopo > 0)
         argumentos << QStringLiteral("-x") << QStringLiteral("0") << QStringLiteral("-y") << QStringLiteral("0")
                    << QStringLiteral("-W") << QString::number(resolucao * 9) << QStringLiteral("-H") << QString::number(alturaTopo);

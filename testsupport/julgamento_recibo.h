@@ -25,8 +25,8 @@ inline QString pastaCompartilhada()
 struct ReciboJulgado {
     bool ok = false;
     QString erro;
-    QStringList linhas;   // the transcript, one printed line each
-    QString codigos;      // what zbarimg read from the picture
+    QStringList linhas; // the transcript, one printed line each
+    QString codigos; // what zbarimg read from the picture
 };
 
 inline ReciboJulgado julgarRecibo(const QByteArray& bytes, const QString& pasta, int colunas = 42,

@@ -13,7 +13,9 @@ namespace {
 // One column of a settings row's defaults: a folder under the installation folder, a text or a
 // whole number.
 struct Padrao {
-    enum Tipo { Pasta, Texto, Inteiro };
+    enum Tipo { Pasta,
+                Texto,
+                Inteiro };
     const char* coluna;
     Tipo tipo;
     const char* texto;
@@ -27,68 +29,131 @@ constexpr Padrao inteiro(const char* coluna, int valor) { return { coluna, Padra
 // The folder trees, in creation order (parents first).
 const char* const kPastasRaiz[] = { "Fiscal", "Fiscal/DFe", "Fiscal/DFe/Schemas" };
 const char* const kPastasNFe[] = {
-    "Fiscal/DFe/NFe",          "Fiscal/DFe/Schemas/NFe",    "Fiscal/DFe/NFe/XML",
-    "Fiscal/DFe/NFe/Enviadas", "Fiscal/DFe/NFe/Cancelamento", "Fiscal/DFe/NFe/Inutilizacao",
-    "Fiscal/DFe/NFe/Evento",   "Fiscal/DFe/NFe/PDF",         "Fiscal/DFe/NFe/CCE",
+    "Fiscal/DFe/NFe",
+    "Fiscal/DFe/Schemas/NFe",
+    "Fiscal/DFe/NFe/XML",
+    "Fiscal/DFe/NFe/Enviadas",
+    "Fiscal/DFe/NFe/Cancelamento",
+    "Fiscal/DFe/NFe/Inutilizacao",
+    "Fiscal/DFe/NFe/Evento",
+    "Fiscal/DFe/NFe/PDF",
+    "Fiscal/DFe/NFe/CCE",
     "Fiscal/DFe/NFe/DPEC",
 };
 const char* const kPastasNFCe[] = {
-    "Fiscal/DFe/NFCe",          "Fiscal/DFe/Schemas/NFCe",     "Fiscal/DFe/NFCe/XML",
-    "Fiscal/DFe/NFCe/Enviadas", "Fiscal/DFe/NFCe/Cancelamento", "Fiscal/DFe/NFCe/Inutilizacao",
-    "Fiscal/DFe/NFCe/Evento",   "Fiscal/DFe/NFCe/PDF",
+    "Fiscal/DFe/NFCe",
+    "Fiscal/DFe/Schemas/NFCe",
+    "Fiscal/DFe/NFCe/XML",
+    "Fiscal/DFe/NFCe/Enviadas",
+    "Fiscal/DFe/NFCe/Cancelamento",
+    "Fiscal/DFe/NFCe/Inutilizacao",
+    "Fiscal/DFe/NFCe/Evento",
+    "Fiscal/DFe/NFCe/PDF",
 };
 const char* const kPastasMDFe[] = {
-    "Fiscal/DFe/Schemas/MDFe", "Fiscal/DFe/MDFe",        "Fiscal/DFe/MDFe/XML",
-    "Fiscal/DFe/MDFe/Enviadas", "Fiscal/DFe/MDFe/Evento", "Fiscal/DFe/MDFe/PDF",
+    "Fiscal/DFe/Schemas/MDFe",
+    "Fiscal/DFe/MDFe",
+    "Fiscal/DFe/MDFe/XML",
+    "Fiscal/DFe/MDFe/Enviadas",
+    "Fiscal/DFe/MDFe/Evento",
+    "Fiscal/DFe/MDFe/PDF",
 };
 const char* const kPastasCTe[] = {
-    "Fiscal/DFe/CTe",        "Fiscal/DFe/Schemas/CTe", "Fiscal/DFe/CTe/Enviadas",    "Fiscal/DFe/CTe/CCE",
-    "Fiscal/DFe/CTe/Evento", "Fiscal/DFe/CTe/Inutilizacao", "Fiscal/DFe/CTe/PDF",
+    "Fiscal/DFe/CTe",
+    "Fiscal/DFe/Schemas/CTe",
+    "Fiscal/DFe/CTe/Enviadas",
+    "Fiscal/DFe/CTe/CCE",
+    "Fiscal/DFe/CTe/Evento",
+    "Fiscal/DFe/CTe/Inutilizacao",
+    "Fiscal/DFe/CTe/PDF",
 };
 
 // The NF-e folders go into the columns with the suffix and the NFC-e folders into the plain
 // ones: the set-up reads them the other way round for each model, and the files already saved
 // (and every screen that finds them again) rely on that pairing.
 const Padrao kPadroesNFe[] = {
-    pasta("PATHSCHEMAS_NFE", "Fiscal/DFe/Schemas/NFe"), pasta("PATHSALVARNFE", "Fiscal/DFe/NFe/XML"),
-    pasta("PATHENVIADA_NFE", "Fiscal/DFe/NFe/Enviadas"), pasta("PATHCAN_NFE", "Fiscal/DFe/NFe/Cancelamento"),
-    pasta("PATHINUTI_NFE", "Fiscal/DFe/NFe/Inutilizacao"), pasta("PATHEVENTO_NFE", "Fiscal/DFe/NFe/Evento"),
-    pasta("PATHPDF_NFE", "Fiscal/DFe/NFe/PDF"), pasta("PATHCCE_NFE", "Fiscal/DFe/NFe/CCE"),
-    pasta("PATHDPEC_NFE", "Fiscal/DFe/NFe/DPEC"), inteiro("SERIE_NFE", 1),
-    inteiro("VERSAONFE", 3), texto("EMISSAOPATHNFE", "N"),
+    pasta("PATHSCHEMAS_NFE", "Fiscal/DFe/Schemas/NFe"),
+    pasta("PATHSALVARNFE", "Fiscal/DFe/NFe/XML"),
+    pasta("PATHENVIADA_NFE", "Fiscal/DFe/NFe/Enviadas"),
+    pasta("PATHCAN_NFE", "Fiscal/DFe/NFe/Cancelamento"),
+    pasta("PATHINUTI_NFE", "Fiscal/DFe/NFe/Inutilizacao"),
+    pasta("PATHEVENTO_NFE", "Fiscal/DFe/NFe/Evento"),
+    pasta("PATHPDF_NFE", "Fiscal/DFe/NFe/PDF"),
+    pasta("PATHCCE_NFE", "Fiscal/DFe/NFe/CCE"),
+    pasta("PATHDPEC_NFE", "Fiscal/DFe/NFe/DPEC"),
+    inteiro("SERIE_NFE", 1),
+    inteiro("VERSAONFE", 3),
+    texto("EMISSAOPATHNFE", "N"),
 };
 const Padrao kPadroesNFCe[] = {
-    pasta("PATHSCHEMAS", "Fiscal/DFe/Schemas/NFCe"), pasta("PATHSALVAR", "Fiscal/DFe/NFCe/XML"),
-    pasta("PATHNFE", "Fiscal/DFe/NFCe/Enviadas"), pasta("PATHCAN", "Fiscal/DFe/NFCe/Cancelamento"),
-    pasta("PATHINUTI", "Fiscal/DFe/NFCe/Inutilizacao"), pasta("PATHEVENTO", "Fiscal/DFe/NFCe/Evento"),
+    pasta("PATHSCHEMAS", "Fiscal/DFe/Schemas/NFCe"),
+    pasta("PATHSALVAR", "Fiscal/DFe/NFCe/XML"),
+    pasta("PATHNFE", "Fiscal/DFe/NFCe/Enviadas"),
+    pasta("PATHCAN", "Fiscal/DFe/NFCe/Cancelamento"),
+    pasta("PATHINUTI", "Fiscal/DFe/NFCe/Inutilizacao"),
+    pasta("PATHEVENTO", "Fiscal/DFe/NFCe/Evento"),
     pasta("PATHPDF", "Fiscal/DFe/NFCe/PDF"),
 };
 const Padrao kPadroesMDFe[] = {
-    pasta("MDFE_PATH_SCHEMA", "Fiscal/DFe/Schemas/MDFe"), pasta("MDFE_PATH_SALVAR", "Fiscal/DFe/MDFe/XML"),
-    pasta("MDFE_PATH_MDFE", "Fiscal/DFe/MDFe/Enviadas"), pasta("MDFE_PATH_EVENTO", "Fiscal/DFe/MDFe/Evento"),
-    pasta("MDFE_PATH_PDF", "Fiscal/DFe/MDFe/PDF"), inteiro("MDFE_VERSAO", 1), inteiro("MDFE_SERIE", 1),
+    pasta("MDFE_PATH_SCHEMA", "Fiscal/DFe/Schemas/MDFe"),
+    pasta("MDFE_PATH_SALVAR", "Fiscal/DFe/MDFe/XML"),
+    pasta("MDFE_PATH_MDFE", "Fiscal/DFe/MDFe/Enviadas"),
+    pasta("MDFE_PATH_EVENTO", "Fiscal/DFe/MDFe/Evento"),
+    pasta("MDFE_PATH_PDF", "Fiscal/DFe/MDFe/PDF"),
+    inteiro("MDFE_VERSAO", 1),
+    inteiro("MDFE_SERIE", 1),
 };
 const Padrao kPadroesCTe[] = {
-    pasta("PATH_SCHEMA_CTE", "Fiscal/DFe/Schemas/CTe"), pasta("PATH_ENVIADAS_CTE", "Fiscal/DFe/CTe/Enviadas"),
-    pasta("PATH_CCE_CTE", "Fiscal/DFe/CTe/CCE"), pasta("PATH_EVENTO_CTE", "Fiscal/DFe/CTe/Evento"),
-    pasta("PATH_INU_CTE", "Fiscal/DFe/CTe/Inutilizacao"), pasta("PATH_PDF_CTE", "Fiscal/DFe/CTe/PDF"),
-    texto("CTE_SERIE", "1"), inteiro("VERSAO_CTE", 1), texto("MODELO_CTE", "0"),
-    inteiro("PROCESSO_EMISSAO_CTE", 0), inteiro("TIPO_CONTRIBUINTE_CTE", 0), texto("TIPO_DACTE", "1"),
+    pasta("PATH_SCHEMA_CTE", "Fiscal/DFe/Schemas/CTe"),
+    pasta("PATH_ENVIADAS_CTE", "Fiscal/DFe/CTe/Enviadas"),
+    pasta("PATH_CCE_CTE", "Fiscal/DFe/CTe/CCE"),
+    pasta("PATH_EVENTO_CTE", "Fiscal/DFe/CTe/Evento"),
+    pasta("PATH_INU_CTE", "Fiscal/DFe/CTe/Inutilizacao"),
+    pasta("PATH_PDF_CTE", "Fiscal/DFe/CTe/PDF"),
+    texto("CTE_SERIE", "1"),
+    inteiro("VERSAO_CTE", 1),
+    texto("MODELO_CTE", "0"),
+    inteiro("PROCESSO_EMISSAO_CTE", 0),
+    inteiro("TIPO_CONTRIBUINTE_CTE", 0),
+    texto("TIPO_DACTE", "1"),
 };
 // The general defaults, after the four kinds' (EMPRESA and UF come from the company). The three
 // library ordinals are the stored choices (WinCrypt, WinHTTP, libxml2) that the set-up maps to
 // this platform's libraries; they are kept as stored so the rows stay readable by older copies.
 const Padrao kPadroesGerais[] = {
-    inteiro("AMBIENTE", 1), inteiro("TIPO_EMISSAO", 4),
+    inteiro("AMBIENTE", 1),
+    inteiro("TIPO_EMISSAO", 4),
     texto("FORMATOALERTA", "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%."),
-    inteiro("FORMAEMISSAO", 0), inteiro("MODELODF", 1), inteiro("VERSAODF", 3), inteiro("VERSAOQRCODE", 2),
-    texto("SALVARGERAL", "N"), texto("VISUALIZAR", "N"), texto("SALVARSOAP", "N"), texto("AJUSTARAUTO", "S"),
-    inteiro("AGUARDAR", 5), inteiro("INTERVALO", 10), inteiro("TENTATIVAS", 5), texto("SALVARARQUIVO", "N"),
-    texto("PASTAMENSAL", "S"), texto("LITERAL", "N"), texto("SALVARPATHEVENTO", "N"), texto("SEPARARPORCNPJ", "S"),
-    texto("SEPARARPORMODELO", "N"), texto("EMAILSSL", "N"), texto("FAZENTREGA", "N"), texto("SERIE", "1"),
-    texto("PESQUISA", "DESCRIÇÃO"), inteiro("CLIENTE_PADRAO", 1), inteiro("VENDEDOR_PADRAO", 1),
-    texto("CRYPTLIB", "3"), texto("HTTPLIB", "2"), texto("XMLSIGN", "4"), inteiro("SSL_TIPO", 5),
-    texto("ATUALIZARXML", "S"), texto("VISUALIZAERROSCHEMA", "N"), texto("RETIRARACENTOS", "S"),
+    inteiro("FORMAEMISSAO", 0),
+    inteiro("MODELODF", 1),
+    inteiro("VERSAODF", 3),
+    inteiro("VERSAOQRCODE", 2),
+    texto("SALVARGERAL", "N"),
+    texto("VISUALIZAR", "N"),
+    texto("SALVARSOAP", "N"),
+    texto("AJUSTARAUTO", "S"),
+    inteiro("AGUARDAR", 5),
+    inteiro("INTERVALO", 10),
+    inteiro("TENTATIVAS", 5),
+    texto("SALVARARQUIVO", "N"),
+    texto("PASTAMENSAL", "S"),
+    texto("LITERAL", "N"),
+    texto("SALVARPATHEVENTO", "N"),
+    texto("SEPARARPORCNPJ", "S"),
+    texto("SEPARARPORMODELO", "N"),
+    texto("EMAILSSL", "N"),
+    texto("FAZENTREGA", "N"),
+    texto("SERIE", "1"),
+    texto("PESQUISA", "DESCRIÇÃO"),
+    inteiro("CLIENTE_PADRAO", 1),
+    inteiro("VENDEDOR_PADRAO", 1),
+    texto("CRYPTLIB", "3"),
+    texto("HTTPLIB", "2"),
+    texto("XMLSIGN", "4"),
+    inteiro("SSL_TIPO", 5),
+    texto("ATUALIZARXML", "S"),
+    texto("VISUALIZAERROSCHEMA", "N"),
+    texto("RETIRARACENTOS", "S"),
 };
 
 template <std::size_t N>

@@ -19,11 +19,20 @@ QHash<QString, std::function<std::unique_ptr<Modulo>(Contexto&)>>& fabricas()
 const QStringList& Contexto::ordemModulos()
 {
     static const QStringList ordem {
-        QStringLiteral("TDadosSped"), QStringLiteral("TDadosWeb"),   QStringLiteral("TDMRotinas"),
-        QStringLiteral("TdtmCBR"),    QStringLiteral("TDMImpressao"), QStringLiteral("TdmNFe"),
-        QStringLiteral("TDMSat"),     QStringLiteral("TDmMDFe"),     QStringLiteral("TdmCTe"),
-        QStringLiteral("TdmPDV"),     QStringLiteral("TDMEstoque"),  QStringLiteral("TfrmPrincipal"),
-        QStringLiteral("TFEmpresaReduzido"), QStringLiteral("TFDmDashboard"),
+        QStringLiteral("TDadosSped"),
+        QStringLiteral("TDadosWeb"),
+        QStringLiteral("TDMRotinas"),
+        QStringLiteral("TdtmCBR"),
+        QStringLiteral("TDMImpressao"),
+        QStringLiteral("TdmNFe"),
+        QStringLiteral("TDMSat"),
+        QStringLiteral("TDmMDFe"),
+        QStringLiteral("TdmCTe"),
+        QStringLiteral("TdmPDV"),
+        QStringLiteral("TDMEstoque"),
+        QStringLiteral("TfrmPrincipal"),
+        QStringLiteral("TFEmpresaReduzido"),
+        QStringLiteral("TFDmDashboard"),
     };
     return ordem;
 }

@@ -147,7 +147,7 @@ public:
     static QString Alinha(const QString& texto, int largura, bool direita);
     template <typename T>
     static T iff(bool condicao, const T& seVerdadeiro, const T& seFalso) { return condicao ? seVerdadeiro : seFalso; }
-    void BloqueiaCliente() {}
+    void BloqueiaCliente() { }
     // Fills the denormalised names and descriptions of documents left empty: "compra",
     // "orcamento", "os" or "nfe".
     void AjustaCamposNovos(const QString& chave);
@@ -191,8 +191,8 @@ public:
 
     // Hooks the later modules register (schema update from the update service, defaults of the
     // company settings row), so the shell does not depend on them.
-    std::function<void(TDados&)> aoConectar;         // runs the update-service migration
-    std::function<void(Dataset&)> defaultsConfig;     // TControllerConfiguracao.SetDefaultValues
+    std::function<void(TDados&)> aoConectar; // runs the update-service migration
+    std::function<void(Dataset&)> defaultsConfig; // TControllerConfiguracao.SetDefaultValues
 
     // Replaceable for tests: is the local server process running?
     std::function<bool()> servidorRodando;

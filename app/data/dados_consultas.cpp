@@ -5,10 +5,10 @@
 #include "base/errors.h"
 
 #include <QDate>
-#include <algorithm>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTime>
+#include <algorithm>
 
 namespace quorel {
 

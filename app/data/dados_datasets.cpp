@@ -236,15 +236,7 @@ void TDados::criarDatasets()
          QStringLiteral("PRODUTO"));
     novo(QStringLiteral("qryAcerta"), QStringLiteral("SELECT * FROM ACERTA_ESTOQUE WHERE CODIGO = -1"),
          QStringLiteral("ACERTA_ESTOQUE"));
-    for (const auto& [nome, tabela] : { std::pair { "qryGrupo", "GRUPO" }, { "qryUnidade", "UNIDADE" },
-                                        { "qryMarca", "MARCA" }, { "qryPrincipio", "PRINCIPIO_ATIVO" },
-                                        { "qryTipoTecido", "TIPO_TECIDO" }, { "qrySabores", "SABORES" },
-                                        { "qryTabPreco", "TABELA_PRECO" }, { "qryCSOSN", "CSOSN" },
-                                        { "qryCFOP", "CFOP" }, { "qryDesoneracao", "MOTIVO_DESONERACAO" },
-                                        { "qryLCP", "NFSE_LCP" }, { "qryCidade", "CIDADE" }, { "qryPaises", "PAISES" },
-                                        { "qryEtiqueta", "ETIQUETAS" }, { "qryEtq_impressao", "ETIQUETA_IMPRESSAO" },
-                                        { "qryVeiculo_tipo", "VEICULO_TIPO" },
-                                        { "qryVeiculo_Carroceria", "VEICULO_CARROCERIA" } }) {
+    for (const auto& [nome, tabela] : { std::pair { "qryGrupo", "GRUPO" }, { "qryUnidade", "UNIDADE" }, { "qryMarca", "MARCA" }, { "qryPrincipio", "PRINCIPIO_ATIVO" }, { "qryTipoTecido", "TIPO_TECIDO" }, { "qrySabores", "SABORES" }, { "qryTabPreco", "TABELA_PRECO" }, { "qryCSOSN", "CSOSN" }, { "qryCFOP", "CFOP" }, { "qryDesoneracao", "MOTIVO_DESONERACAO" }, { "qryLCP", "NFSE_LCP" }, { "qryCidade", "CIDADE" }, { "qryPaises", "PAISES" }, { "qryEtiqueta", "ETIQUETAS" }, { "qryEtq_impressao", "ETIQUETA_IMPRESSAO" }, { "qryVeiculo_tipo", "VEICULO_TIPO" }, { "qryVeiculo_Carroceria", "VEICULO_CARROCERIA" } }) {
         const QString t = QString::fromLatin1(tabela);
         novo(QString::fromLatin1(nome), QStringLiteral("SELECT * FROM %1 /*where*/ /*ordem*/").arg(t), t);
     }
@@ -396,12 +388,7 @@ void TDados::criarDatasets()
     // ========================= rules ===========================================================
 
     // Company parameters the opener did not set take the current company.
-    for (const auto& [nome, par] : { std::pair { "qryConfig", "ID" }, { "qrySped_Config", "EMPRESA" },
-                                     { "qryProdImpPadrao", "EMPRESA" }, { "qryPessoas", "ID" }, { "qryVendedor", "EMPRESA" },
-                                     { "qryTransp", "EMPRESA" }, { "qryCC", "ID" }, { "qryProdutos", "ID" },
-                                     { "qryProd", "ID" }, { "qryPlano", "ID" }, { "qryCaixa", "ID" }, { "qryCR", "ID" },
-                                     { "qryCP", "ID" }, { "qryOrcamento", "ID" }, { "qryPedidoSelfService", "EMPRESA" },
-                                     { "qryCompra", "ID" }, { "qryPedidoCompra", "ID" }, { "qrySped", "EMPRESA" } })
+    for (const auto& [nome, par] : { std::pair { "qryConfig", "ID" }, { "qrySped_Config", "EMPRESA" }, { "qryProdImpPadrao", "EMPRESA" }, { "qryPessoas", "ID" }, { "qryVendedor", "EMPRESA" }, { "qryTransp", "EMPRESA" }, { "qryCC", "ID" }, { "qryProdutos", "ID" }, { "qryProd", "ID" }, { "qryPlano", "ID" }, { "qryCaixa", "ID" }, { "qryCR", "ID" }, { "qryCP", "ID" }, { "qryOrcamento", "ID" }, { "qryPedidoSelfService", "EMPRESA" }, { "qryCompra", "ID" }, { "qryPedidoCompra", "ID" }, { "qrySped", "EMPRESA" } })
         empresaPorPadrao(*this, q(QString::fromLatin1(nome)), QString::fromLatin1(par));
 
     // People.
@@ -450,8 +437,7 @@ void TDados::criarDatasets()
         Dataset& cx = q(QStringLiteral("qryCaixa"));
         encadear(cx.aoNovoRegistro, [](Dataset& ds) { ds.definir(QStringLiteral("DT_CADASTRO"), QDate::currentDate()); });
         chaveAoGravar(*this, cx, QStringLiteral("CAIXA"));
-        totais(cx, { { QStringLiteral("TENTRADA"), QStringLiteral("ENTRADA") },
-                     { QStringLiteral("TSAIDA"), QStringLiteral("SAIDA") } });
+        totais(cx, { { QStringLiteral("TENTRADA"), QStringLiteral("ENTRADA") }, { QStringLiteral("TSAIDA"), QStringLiteral("SAIDA") } });
         cx.adicionarCalculado(QStringLiteral("TSALDO"));
         // Only a new transfer row gets its mirror: editing a transfer later must not add another.
         // The dataset writes the row and runs the after-post event in one transaction, so the
@@ -504,11 +490,7 @@ void TDados::criarDatasets()
         Dataset& crr = q(QStringLiteral("qryCRRecebimento"));
         detalhe(crr, cr, QStringLiteral("CODIGO"), C);
         encadear(cr.depoisDeAbrir, [&crr](Dataset&) { crr.reabrir(); });
-        totais(cr, { { QStringLiteral("TTOTAL"), QStringLiteral("VALOR") },
-                     { QStringLiteral("TJUROS"), QStringLiteral("JUROS") },
-                     { QStringLiteral("TDESCONTO"), QStringLiteral("DESCONTO") },
-                     { QStringLiteral("TRECEBIDO"), QStringLiteral("VRECEBIDO") },
-                     { QStringLiteral("TSALDO"), QStringLiteral("VL_RESTANTE") } });
+        totais(cr, { { QStringLiteral("TTOTAL"), QStringLiteral("VALOR") }, { QStringLiteral("TJUROS"), QStringLiteral("JUROS") }, { QStringLiteral("TDESCONTO"), QStringLiteral("DESCONTO") }, { QStringLiteral("TRECEBIDO"), QStringLiteral("VRECEBIDO") }, { QStringLiteral("TSALDO"), QStringLiteral("VL_RESTANTE") } });
         Dataset& cp = q(QStringLiteral("qryCP"));
         Dataset& cpp = q(QStringLiteral("qryCPPagamento"));
         detalhe(cpp, cp, QStringLiteral("CODIGO"), C);
@@ -534,9 +516,8 @@ void TDados::criarDatasets()
         m.adicionarCalculado(QStringLiteral("VIRTUAL_MESA"));
         m.aoCalcular = [](Dataset& ds) {
             const QString s = ds.texto(QStringLiteral("SITUACAO"));
-            ds.definir(QStringLiteral("VIRTUAL_SITUACAO"), s == QLatin1String("L")   ? QStringLiteral("LIVRE")
-                                                               : s == QLatin1String("O") ? QStringLiteral("OCUPADA")
-                                                                                         : QString());
+            ds.definir(QStringLiteral("VIRTUAL_SITUACAO"), s == QLatin1String("L") ? QStringLiteral("LIVRE") : s == QLatin1String("O") ? QStringLiteral("OCUPADA")
+                                                                                                                                       : QString());
             ds.definir(QStringLiteral("VIRTUAL_MESA"),
                        QString(QStringLiteral("MESA ") + QStringLiteral("%1").arg(ds.inteiro(QStringLiteral("CODIGO")), 3, 10, QChar(u'0'))));
         };

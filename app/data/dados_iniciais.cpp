@@ -36,11 +36,21 @@ struct PlanoInicial {
 };
 
 const PlanoInicial kPlano[] = {
-    { 1, "FORNECEDORES", "D" },           { 2, "VENDAS DE MERCADORIA", "C" }, { 3, "TRANSFERENCIA (C)", "C" },
-    { 4, "TRANSFERENCIA (D)", "D" },      { 5, "ENERGIA", "D" },              { 6, "FUNCIONÁRIOS", "D" },
-    { 7, "IMPOSTOS", "D" },               { 8, "ÁGUA", "D" },                 { 9, "CONTADOR", "D" },
-    { 10, "RECEBIMENTODE CONTAS", "C" },  { 11, "RETIRADA DE CAIXA", "D" },   { 12, "DEVOLUÇÃO DE MERCADORIA", "C" },
-    { 13, "TAXA DE CARTÃO", "D" },        { 14, "ABERTURA DE CAIXA", "D" },   { 15, "COMPRA DE MERCADORIA", "D" },
+    { 1, "FORNECEDORES", "D" },
+    { 2, "VENDAS DE MERCADORIA", "C" },
+    { 3, "TRANSFERENCIA (C)", "C" },
+    { 4, "TRANSFERENCIA (D)", "D" },
+    { 5, "ENERGIA", "D" },
+    { 6, "FUNCIONÁRIOS", "D" },
+    { 7, "IMPOSTOS", "D" },
+    { 8, "ÁGUA", "D" },
+    { 9, "CONTADOR", "D" },
+    { 10, "RECEBIMENTODE CONTAS", "C" },
+    { 11, "RETIRADA DE CAIXA", "D" },
+    { 12, "DEVOLUÇÃO DE MERCADORIA", "C" },
+    { 13, "TAXA DE CARTÃO", "D" },
+    { 14, "ABERTURA DE CAIXA", "D" },
+    { 15, "COMPRA DE MERCADORIA", "D" },
     { 16, "BOLETO BANCÁRIO", "D" },
 };
 

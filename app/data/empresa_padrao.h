@@ -12,10 +12,10 @@ namespace quorel {
 
 struct PadraoEmpresa {
     enum class Tipo {
-        Texto,    // valor is the text itself (UTF-8)
-        Inteiro,  // valor holds the integer's digits
+        Texto, // valor is the text itself (UTF-8)
+        Inteiro, // valor holds the integer's digits
         Dinheiro, // valor holds the decimal (Currency: exact value, whatever the column's scale)
-        Hoje,     // today's date; valor unused
+        Hoje, // today's date; valor unused
     };
     const char* coluna;
     Tipo tipo;
@@ -32,7 +32,7 @@ struct PadraoEmpresa {
 
 // How the new row is being made; selects the short list of values of its own.
 enum class NovaEmpresa {
-    Cadastro,     // the company register and the first-run wizard (TControllerEmpresa)
+    Cadastro, // the company register and the first-run wizard (TControllerEmpresa)
     Compartilhada // a row inserted through the shared company query TDados::qryEmpresa
 };
 

@@ -84,13 +84,20 @@ const QList<PadraoFixo>& padroesFixos()
 const QList<std::pair<const char*, const char*>>& padroesDaEmpresa()
 {
     static const QList<std::pair<const char*, const char*>> t = {
-        { "MARGEM", "LUCRO_PADRAO" },       { "CFOP", "CFOP" },
-        { "CSTICMS", "CST_ICMS" },          { "CSOSN", "CSOSN" },
-        { "ALIQ_ICM", "ALIQ_ICMS" },        { "CST_EXTERNO", "CST_EXTERNO" },
-        { "CSOSN_EXTERNO", "CSOSN_EXTERNO" }, { "ALIQ_ICMS_EXTERNO", "ALIQ_ICMS_EXTERNO" },
-        { "CSTE", "CST_ENTRADA" },          { "CSTS", "CST_SAIDA" },
-        { "ALIQ_PIS", "ALIQ_PIS" },         { "ALIQ_COF", "ALIQ_COF" },
-        { "CSTIPI", "CST_IPI" },            { "ALIQ_IPI", "ALIQ_IPI" },
+        { "MARGEM", "LUCRO_PADRAO" },
+        { "CFOP", "CFOP" },
+        { "CSTICMS", "CST_ICMS" },
+        { "CSOSN", "CSOSN" },
+        { "ALIQ_ICM", "ALIQ_ICMS" },
+        { "CST_EXTERNO", "CST_EXTERNO" },
+        { "CSOSN_EXTERNO", "CSOSN_EXTERNO" },
+        { "ALIQ_ICMS_EXTERNO", "ALIQ_ICMS_EXTERNO" },
+        { "CSTE", "CST_ENTRADA" },
+        { "CSTS", "CST_SAIDA" },
+        { "ALIQ_PIS", "ALIQ_PIS" },
+        { "ALIQ_COF", "ALIQ_COF" },
+        { "CSTIPI", "CST_IPI" },
+        { "ALIQ_IPI", "ALIQ_IPI" },
     };
     return t;
 }

@@ -18,7 +18,7 @@
 namespace quorel {
 class Conexao;
 class Dataset;
-}
+} // namespace quorel
 
 namespace quorel::rotinas {
 

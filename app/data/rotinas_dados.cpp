@@ -56,7 +56,7 @@ void TDados::AjustaCamposNovos(const QString& chave)
         const char* tabela;
         const char* campo;
         const char* chaveLigacao; // column of the document pointing at PESSOA / PRODUTO
-        const char* origem;       // "PESSOA.RAZAO" or "PRODUTO.DESCRICAO"
+        const char* origem; // "PESSOA.RAZAO" or "PRODUTO.DESCRICAO"
     };
     static const QHash<QString, QList<Passo>> passos = {
         { QStringLiteral("compra"), { { "COMPRA", "NOME", "FORNECEDOR", "RAZAO" }, { "COMPRA_ITENS", "DESCRICAO", "FK_PRODUTO", "DESCRICAO" } } },

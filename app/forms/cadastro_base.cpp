@@ -1,8 +1,8 @@
 #include "app/forms/cadastro_base.h"
 
 #include "app/data/dados.h"
-#include "app/forms/dialogos.h"
 #include "app/data/rotinas.h"
+#include "app/forms/dialogos.h"
 #include "base/errors.h"
 #include "db/conexao.h"
 

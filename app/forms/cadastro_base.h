@@ -32,11 +32,15 @@ class TDados;
 
 // What a register form hands back.
 struct RetornoCadastro {
-    bool Alterado = false;   // the record was saved or deleted
-    QVariant Identificador;  // the key after an insert or edit
+    bool Alterado = false; // the record was saved or deleted
+    QVariant Identificador; // the key after an insert or edit
 };
 
-enum class OperacaoCadastro { Inclusao = 0, Alteracao = 1, Exclusao = 2, Consulta = 3, RegistroDefault = 4 };
+enum class OperacaoCadastro { Inclusao = 0,
+                              Alteracao = 1,
+                              Exclusao = 2,
+                              Consulta = 3,
+                              RegistroDefault = 4 };
 
 // " - Inclusão", " - Alteração", " - Exclusão", " - Consulta", " - Registro Default".
 QString sufixoOperacao(OperacaoCadastro operacao);
@@ -46,13 +50,26 @@ QString sufixoOperacao(OperacaoCadastro operacao);
 QString mensagemErroBanco(const std::exception& erro);
 
 // How a field of a register or a column of a list shows a Brazilian document number.
-enum class FormatoCampo { Nenhum, Fone, CPFCNPJ, IE, NCM, CEP, CEST, CNAE };
+enum class FormatoCampo { Nenhum,
+                          Fone,
+                          CPFCNPJ,
+                          IE,
+                          NCM,
+                          CEP,
+                          CEST,
+                          CNAE };
 // The value as shown; `uf` is the state of a state registration (IE).
 QString formatarCampo(FormatoCampo formato, const QString& valor, const QString& uf = {});
 
 // The masks applied while a document number is typed: the digits typed are formatted again and
 // the caret placed where the next digit goes.
-enum class MascaraEdicao { CNPJ, CPF, CEP, Telefone, CPFCNPJ, CEST, IBPT };
+enum class MascaraEdicao { CNPJ,
+                           CPF,
+                           CEP,
+                           Telefone,
+                           CPFCNPJ,
+                           CEST,
+                           IBPT };
 struct TextoMascarado {
     QString texto;
     int cursor = 0;
@@ -127,9 +144,9 @@ public:
 
 protected:
     // Defaults of a new record (the company column and the key are filled by the base).
-    virtual void aoNovo(Dataset&) {}
+    virtual void aoNovo(Dataset&) { }
     // Checks before saving: throw Erro with the message to refuse.
-    virtual void validar(Dataset&) {}
+    virtual void validar(Dataset&) { }
 
 private:
     void abrirPorChave(const QVariant& chave);
@@ -171,8 +188,8 @@ public:
 
     // A labelled edit bound to a field of the record. Plain text fields are upper case.
     struct OpcoesCampo {
-        int largura = 0;         // characters shown (0: the full width)
-        int maximo = 0;          // characters accepted (0: no limit)
+        int largura = 0; // characters shown (0: the full width)
+        int maximo = 0; // characters accepted (0: no limit)
         bool maiusculas = true;
         bool somenteLeitura = false;
         std::optional<MascaraEdicao> mascara; // a document number formatted as typed

@@ -210,7 +210,6 @@ void TfrmDefaultCadastro::keyPressEvent(QKeyEvent* e)
     }
 }
 
-
 RetornoCadastro TfrmDefaultCadastro::executar(const Fabrica& fabrica, OperacaoCadastro op, const QVariant& chave,
                                               QWidget* pai)
 {

@@ -45,13 +45,13 @@ public:
 
 protected:
     // What the buttons do; the base does nothing but close on Cancelar.
-    virtual void Novo() {}
-    virtual void Alterar() {}
-    virtual void Visualizar() {}
-    virtual void Imprimir() {}
-    virtual void Atualizar() {}
-    virtual void Email() {}
-    virtual void FiltrarPeriodo() {}
+    virtual void Novo() { }
+    virtual void Alterar() { }
+    virtual void Visualizar() { }
+    virtual void Imprimir() { }
+    virtual void Atualizar() { }
+    virtual void Email() { }
+    virtual void FiltrarPeriodo() { }
     virtual void Cancelar();
 
     void keyPressEvent(QKeyEvent* e) override;

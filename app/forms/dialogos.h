@@ -9,7 +9,9 @@ namespace quorel {
 
 class Dialogos {
 public:
-    enum class Tipo { Informacao, Aviso, Erro };
+    enum class Tipo { Informacao,
+                      Aviso,
+                      Erro };
     virtual ~Dialogos() = default;
     virtual void mensagem(const QString& texto, Tipo tipo = Tipo::Informacao, const QString& titulo = {}) = 0;
     // A message with its technical cause kept apart (the engine's own error text): the window
@@ -49,8 +51,8 @@ public:
     };
     QList<Registro> registros;
     QStringList detalhes; // the detail of each mensagemDetalhada, in order
-    QList<bool> confirmacoes;                 // consumed in order; empty = Não
-    QList<std::optional<QString>> respostas;  // prompts and file pickers, in order; empty = cancel
+    QList<bool> confirmacoes; // consumed in order; empty = Não
+    QList<std::optional<QString>> respostas; // prompts and file pickers, in order; empty = cancel
 
     void mensagem(const QString& texto, Tipo, const QString&) override { registros.append({ QStringLiteral("mensagem"), texto }); }
     void mensagemDetalhada(const QString& texto, const QString& detalhe, Tipo) override

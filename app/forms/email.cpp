@@ -157,7 +157,7 @@ bool EmailLogica::enviar()
     struct Fim {
         bool& b;
         ~Fim() { b = false; }
-    } fim{ m_enviando };
+    } fim { m_enviando };
     try {
         // Everything that can be refused is checked before the first message goes, so a failure
         // never leaves one e-mail sent and the other not.
@@ -165,7 +165,7 @@ bool EmailLogica::enviar()
             throw Erro(QStringLiteral("O envio de CT-e por e-mail não está disponível nesta versão."));
         if (eNotaFiscal && m_nfe->NotasFiscais().Count() == 0)
             throw Erro(QStringLiteral("Nenhuma nota fiscal carregada para enviar por e-mail."));
-        const QStringList linhas{ mensagem };
+        const QStringList linhas { mensagem };
         configurarMail();
         // A dialog asked for neither files nor a document still sends what was typed (with any
         // files listed), rather than report a message that never went.
@@ -175,7 +175,8 @@ bool EmailLogica::enviar()
             m.setSubject(assunto);
             m.AltBody = QStringLiteral("Enviado P/ ") + razaoSocial() + QStringLiteral("\r\n") + mensagem;
             m.ClearAttachments();
-            for (const QString& a : anexos) m.AddAttachmentFile(a, vTituloAnexo, true);
+            for (const QString& a : anexos)
+                m.AddAttachmentFile(a, vTituloAnexo, true);
             m.Send();
         }
         if (eNotaFiscal) m_nfe->NotasFiscais()[0].EnviarEmail(para, assunto, &linhas, true);

@@ -48,14 +48,14 @@ public:
     EmailLogica& operator=(const EmailLogica&) = delete;
 
     // ---- Set by the caller ----
-    QString vNome;        // the sender's display name (the company's trade name)
-    QString vTipo;        // "NFE": the A4 NF-e DANFE; anything else ("NFCE", "SPED"...): the A4 NFC-e one
+    QString vNome; // the sender's display name (the company's trade name)
+    QString vTipo; // "NFE": the A4 NF-e DANFE; anything else ("NFCE", "SPED"...): the A4 NFC-e one
     QString vTituloAnexo; // the title of every file attached
     int vNumero = 0;
     QString vCaminho, vEmail, vXml; // kept for the callers; the dialog does not use them
-    bool AnexaArquivo = false;      // send the message with the listed files
-    bool eNotaFiscal = false;       // send the first document loaded in VORaNFe()
-    bool eCTe = false;              // a CT-e (no CT-e component in this version: refused)
+    bool AnexaArquivo = false; // send the message with the listed files
+    bool eNotaFiscal = false; // send the first document loaded in VORaNFe()
+    bool eCTe = false; // a CT-e (no CT-e component in this version: refused)
 
     // ---- The fields ----
     QString email, assunto, mensagem;
@@ -74,7 +74,10 @@ public:
     // "Excluir Anexo": after "Deseja Excluir Anexo?", the entry leaves the list.
     void excluirAnexo(int indice);
 
-    enum class Campo { Nenhum, Email, Assunto, Mensagem };
+    enum class Campo { Nenhum,
+                       Email,
+                       Assunto,
+                       Mensagem };
     // "F5| Enviar": the checks, then the e-mail(s). True when sent ("E-mail Enviado com Sucesso!"
     // was shown and the dialog closes); false after a message, with campoComErro naming the
     // field to focus (Nenhum when the send itself failed: the dialog stays as it was).

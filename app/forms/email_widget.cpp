@@ -71,13 +71,14 @@ TFrmEmail::TFrmEmail(TDados& dados, Dialogos& dialogos, QWidget* parent)
         botoes->addWidget(b);
     }
     raiz->addLayout(botoes);
-    for (QPushButton* b : { m_adicionar, m_excluir }) b->setAutoDefault(false);
+    for (QPushButton* b : { m_adicionar, m_excluir })
+        b->setAutoDefault(false);
 
     connect(m_enviar, &QPushButton::clicked, this, [this] { enviar(); });
     connect(m_fechar, &QPushButton::clicked, this, [this] { reject(); });
     connect(m_adicionar, &QPushButton::clicked, this, [this] { adicionarAnexo(); });
     connect(m_excluir, &QPushButton::clicked, this, [this] { excluirAnexo(); });
-    for (QWidget* w : std::initializer_list<QWidget*>{ m_email, m_assunto, m_mensagem, m_anexos })
+    for (QWidget* w : std::initializer_list<QWidget*> { m_email, m_assunto, m_mensagem, m_anexos })
         w->installEventFilter(this);
 
     m_logica.aoProgredir = [this](int ordinal, const QString& legenda) {

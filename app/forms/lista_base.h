@@ -35,22 +35,22 @@ class Dialogos;
 class TDados;
 
 enum class TipoColuna {
-    Texto,      // LIKE text + "%" ("%" before too when the company searches by any part)
-    Inteiro,    // equal to the digits typed
-    Valor,      // at least the number typed (a comma for the decimals)
-    Data,       // no text search: the period filters it
+    Texto, // LIKE text + "%" ("%" before too when the company searches by any part)
+    Inteiro, // equal to the digits typed
+    Valor, // at least the number typed (a comma for the decimals)
+    Data, // no text search: the period filters it
     TextoInicio, // LIKE text + "%" whatever the company's setting (names searched by their start)
-    Igual,      // equal to the text typed (a kind letter, say)
+    Igual, // equal to the text typed (a kind letter, say)
 };
 
 struct ColunaLista {
-    QString titulo;    // the grid title
-    QString campo;     // the field of the result shown in the column
+    QString titulo; // the grid title
+    QString campo; // the field of the result shown in the column
     QString expressao; // the SQL expression searched and ordered by (empty: the field)
     TipoColuna tipo = TipoColuna::Texto;
     int largura = 100;
     FormatoCampo formato = FormatoCampo::Nenhum; // how a document number is shown
-    QString ordem;     // the ORDER BY list when the column is chosen (empty: the expression)
+    QString ordem; // the ORDER BY list when the column is chosen (empty: the expression)
 };
 
 class ListaLogica {

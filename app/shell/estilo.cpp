@@ -15,10 +15,18 @@ QString g_atual = QStringLiteral("Windows");
 const QStringList& conhecidos()
 {
     static const QStringList nomes {
-        QStringLiteral("Amethyst Kamri"), QStringLiteral("Aqua Light Slate"), QStringLiteral("Luna"),
-        QStringLiteral("Cyan Dusk"), QStringLiteral("Emerald Light Slate"), QStringLiteral("Iceberg Classico"),
-        QStringLiteral("Lavender Classico"), QStringLiteral("Light"), QStringLiteral("Sapphire Kamri"),
-        QStringLiteral("Silver"), QStringLiteral("Sky"), QStringLiteral("Slate Classico"),
+        QStringLiteral("Amethyst Kamri"),
+        QStringLiteral("Aqua Light Slate"),
+        QStringLiteral("Luna"),
+        QStringLiteral("Cyan Dusk"),
+        QStringLiteral("Emerald Light Slate"),
+        QStringLiteral("Iceberg Classico"),
+        QStringLiteral("Lavender Classico"),
+        QStringLiteral("Light"),
+        QStringLiteral("Sapphire Kamri"),
+        QStringLiteral("Silver"),
+        QStringLiteral("Sky"),
+        QStringLiteral("Slate Classico"),
         QStringLiteral("Smokey Quartz Kamri"),
     };
     return nomes;

@@ -1,9 +1,9 @@
 #include "app/shell/gerador_dados.h"
 
-#include "app/web/consulta_gtin.h"
 #include "app/data/dados.h"
-#include "app/forms/dialogos.h"
 #include "app/data/produto_controller.h"
+#include "app/forms/dialogos.h"
+#include "app/web/consulta_gtin.h"
 #include "db/dataset.h"
 
 #include <QApplication>

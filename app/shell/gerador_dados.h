@@ -30,7 +30,7 @@ struct ServicosGerador {
 };
 // Each module sets its own member; setting it again replaces it.
 ServicosGerador& servicosGerador();
-struct GeracaoCancelada {};
+struct GeracaoCancelada { };
 
 class TFDataGenerate : public QDialog {
     Q_OBJECT

@@ -23,8 +23,8 @@ public:
         QString texto;
     };
     enum class Resultado {
-        Fica,     // a message was shown; the window stays open
-        Entrou,   // logged in: idUsuario, vUsuario, idEmpresa, eSupervisor set
+        Fica, // a message was shown; the window stays open
+        Entrou, // logged in: idUsuario, vUsuario, idEmpresa, eSupervisor set
         Encerrar, // the program must end (vFechaPrograma is set)
     };
 

@@ -232,15 +232,24 @@ const QList<BotaoFerramenta>& tabelaBotoes()
             return BotaoFerramenta { QString::fromLatin1(nome), QString::fromUtf8(legenda), QString::fromLatin1(item) };
         };
         return QList<BotaoFerramenta> {
-            b("btnPessoas", "Pessoas", "MnPessoas"),     b("btnProdutos", "Produtos", "MNProdutos"),
-            b("btnReceber", "Receber", "MnCR"),          b("btnPagar", "Pagar", "MNCP"),
-            b("btnCaixa", "Caixa", "MnCaixa"),           b("btnCompra", "Compra", "MnCompra"),
-            b("btnPedidoWeb", "Mobile", "MNPedidosWeb"), b("btnNFe", "NFe", "MnNFe"),
-            b("btnPDV", "PDV", "MnPDV"),                 b("BtnPedidoVenda", "Pedido", "MNVendas"),
-            b("btnOrcamento", "Orçamento", "MnOramento"), b("btnNFCe", "NFCe", "MnNFCe"),
-            b("btnOS", "O.S", "MNServicos"),             b("BtnCTe", "CTe", "MNCTe"),
-            b("btnMDFe", "MDFe", "MnMDFe"),              b("BtnFecharJanelas", "Fecha Abas", "MnFecharJanelas"),
-            b("btnSair", "Sair", "MnSair"),              b("btnBackup", "Backup", "MnBackup"),
+            b("btnPessoas", "Pessoas", "MnPessoas"),
+            b("btnProdutos", "Produtos", "MNProdutos"),
+            b("btnReceber", "Receber", "MnCR"),
+            b("btnPagar", "Pagar", "MNCP"),
+            b("btnCaixa", "Caixa", "MnCaixa"),
+            b("btnCompra", "Compra", "MnCompra"),
+            b("btnPedidoWeb", "Mobile", "MNPedidosWeb"),
+            b("btnNFe", "NFe", "MnNFe"),
+            b("btnPDV", "PDV", "MnPDV"),
+            b("BtnPedidoVenda", "Pedido", "MNVendas"),
+            b("btnOrcamento", "Orçamento", "MnOramento"),
+            b("btnNFCe", "NFCe", "MnNFCe"),
+            b("btnOS", "O.S", "MNServicos"),
+            b("BtnCTe", "CTe", "MNCTe"),
+            b("btnMDFe", "MDFe", "MnMDFe"),
+            b("BtnFecharJanelas", "Fecha Abas", "MnFecharJanelas"),
+            b("btnSair", "Sair", "MnSair"),
+            b("btnBackup", "Backup", "MnBackup"),
         };
     }();
     return botoes;

@@ -23,32 +23,32 @@ class TDados;
 
 // How a command opens its screen.
 enum class ModoTela {
-    Aba,     // a tab of the main window (one tab per screen)
-    Modal,   // a dialog created for the purpose, shown modally and released
+    Aba, // a tab of the main window (one tab per screen)
+    Modal, // a dialog created for the purpose, shown modally and released
     Relatorio, // a report template of the Relatorio folder
-    Acao,    // a command of the main window itself (exit, user switch, ...)
-    Nenhum,  // the item only carries a right
+    Acao, // a command of the main window itself (exit, user switch, ...)
+    Nenhum, // the item only carries a right
 };
 
 struct EntradaMenu {
-    QString nome;    // object name; TELAS.TELA
+    QString nome; // object name; TELAS.TELA
     QString legenda; // caption; "-" is a separator
-    QString pai;     // the menu it stands in; empty for the menus of the menu bar
-    QString atalho;  // shortcut in QKeySequence's portable text, or empty
+    QString pai; // the menu it stands in; empty for the menus of the menu bar
+    QString atalho; // shortcut in QKeySequence's portable text, or empty
     ModoTela modo = ModoTela::Nenhum;
-    bool aMenu = false;   // the command sets TDados.aMenu to the item's name
-    bool visivel = true;  // SoftHouse1 is hidden and nothing shows it
+    bool aMenu = false; // the command sets TDados.aMenu to the item's name
+    bool visivel = true; // SoftHouse1 is hidden and nothing shows it
     // What the command hands the screen besides aMenu (read by the screen registered for it):
-    int aTag = 0;         // TDados.aTag set before the screen opens (0: left as it is)
-    int tagTela = 0;      // the tag the screen is created with (0: none)
-    QString vtipo;        // the kind of a shared parameter screen ("1".."4")
-    QString tela;         // TDados.tela set before the screen opens (empty: left as it is)
+    int aTag = 0; // TDados.aTag set before the screen opens (0: left as it is)
+    int tagTela = 0; // the tag the screen is created with (0: none)
+    QString vtipo; // the kind of a shared parameter screen ("1".."4")
+    QString tela; // TDados.tela set before the screen opens (empty: left as it is)
 };
 
 struct BotaoFerramenta {
-    QString nome;    // object name of the button
+    QString nome; // object name of the button
     QString legenda;
-    QString item;    // the menu item whose command the button runs
+    QString item; // the menu item whose command the button runs
 };
 
 // Every menu-bar menu and item, in menu order (menu-bar menus in bar order, each followed by

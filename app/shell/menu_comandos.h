@@ -24,10 +24,10 @@ struct ConsultaRelatorio {
 };
 
 struct RelatorioMenu {
-    QString item;    // the menu item
+    QString item; // the menu item
     QString arquivo; // the template in the Relatorio folder
     QList<ConsultaRelatorio> consultas; // the company row ("frxDBEmpresa") comes first
-    QHash<QString, QString> variaveis;  // template variables ("PARAMETRO")
+    QHash<QString, QString> variaveis; // template variables ("PARAMETRO")
 };
 
 // The report of a menu item, or nullptr.
@@ -47,14 +47,14 @@ void abrirRelatorio(TDados& dados, Dialogos& dialogos, const RelatorioMenu& rela
 
 // "Enviar Sped": what the e-mail dialog is filled with.
 struct EnvioSped {
-    QString nome;      // EMPRESA.FANTASIA
+    QString nome; // EMPRESA.FANTASIA
     QString tipo = QStringLiteral("SPED");
     QString titulo = QStringLiteral("SPED"); // the attachment's title
     bool notaFiscal = false;
     bool anexo = true;
-    QString email;     // the accountant's e-mail, lower case
-    QString assunto;   // "SPED GERADO EM " + MMYYYY
-    QString mensagem;  // "SEGUE EM ANEXO " + the subject
+    QString email; // the accountant's e-mail, lower case
+    QString assunto; // "SPED GERADO EM " + MMYYYY
+    QString mensagem; // "SEGUE EM ANEXO " + the subject
 };
 // Reads the company and its accountant (CONTADOR.FK_EMPRESA); `hoje` dates the subject.
 EnvioSped montarEnvioSped(TDados& dados, const QDate& hoje);

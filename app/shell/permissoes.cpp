@@ -104,8 +104,7 @@ void InsereTela(TDados& dados, const QList<ItemMenu>& itens)
                     codigo = dados.Numerador(QStringLiteral("TELAS"));
                     registradas.insert(i.nome, codigo);
                 }
-                dados.Conexao.executar(sql, { codigo, i.nome, nivel, p->pai, RemoveAcento(i.legenda).left(100),
-                                              QStringLiteral("S") });
+                dados.Conexao.executar(sql, { codigo, i.nome, nivel, p->pai, RemoveAcento(i.legenda).left(100), QStringLiteral("S") });
             }
         }
         t.commit();

@@ -39,8 +39,8 @@ struct ItemMenu {
 // What the user may do with one item after the permission pass.
 struct EstadoMenu {
     QString nome;
-    int nivel = 0;        // 0 menu-bar menu, 1..3 deeper items
-    bool visivel = true;  // menu-bar menus: shown only with the view right
+    int nivel = 0; // 0 menu-bar menu, 1..3 deeper items
+    bool visivel = true; // menu-bar menus: shown only with the view right
     bool habilitado = true; // items of levels 1 to 3: enabled only with the view right
 };
 
@@ -111,7 +111,10 @@ public:
         int pai = 0;
         QString visualizar, incluir, editar, excluir;
     };
-    enum class Coluna { Visualizar, Incluir, Editar, Excluir };
+    enum class Coluna { Visualizar,
+                        Incluir,
+                        Editar,
+                        Excluir };
 
     PermissoesLogica(TDados& dados, Dialogos& dialogos);
 

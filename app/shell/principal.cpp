@@ -1,11 +1,11 @@
 #include "app/shell/principal.h"
 #include "app/shell/gerador_dados.h"
 
+#include "app/data/terminal.h"
 #include "app/forms/dialogos.h"
 #include "app/shell/login.h"
 #include "app/shell/menu_comandos.h"
 #include "app/shell/tabhost.h"
-#include "app/data/terminal.h"
 #include "app/shell/tradutor.h"
 #include "app/shell/usuarios.h"
 #include "base/errors.h"
@@ -138,7 +138,8 @@ protected:
     {
         if (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent) {
             updateGeometry();
-            QMetaObject::invokeMethod(this, [this] { arrumar(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { arrumar(); }, Qt::QueuedConnection);
         }
         return QWidget::eventFilter(o, e);
     }
@@ -915,7 +916,8 @@ void TfrmPrincipal::Timer3Timer()
     const auto servico = m_logica.servicos().atualizaSistema;
     // Progress texts go back to the window's thread; the database is read there too.
     const auto texto = [eu](const QString& t) {
-        QMetaObject::invokeMethod(qApp, [eu, t] { if (eu) emit eu->painelAtualizacao(t); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [eu, t] { if (eu) emit eu->painelAtualizacao(t); }, Qt::QueuedConnection);
     };
     try {
         QThreadPool::globalInstance()->start([eu, servico, texto] {
@@ -928,10 +930,12 @@ void TfrmPrincipal::Timer3Timer()
             } catch (...) {
                 return;
             }
-            QMetaObject::invokeMethod(qApp, [eu] {
-                if (eu)
-                    emit eu->painelAtualizacao(QStringLiteral("Data da versão: ") + eu->m_logica.dataDaVersao());
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp, [eu] {
+                    if (eu)
+                        emit eu->painelAtualizacao(QStringLiteral("Data da versão: ") + eu->m_logica.dataDaVersao());
+                },
+                Qt::QueuedConnection);
         });
     } catch (...) {
     }

@@ -43,9 +43,9 @@ public:
     static Servicos& servicosPadrao();
 
     enum class Carga {
-        Pronta,          // logged in; title, status texts and rights set
+        Pronta, // logged in; title, status texts and rights set
         PrimeiroUsuario, // the first-user form was shown: the load stopped there
-        Encerrar,        // the program must end (vFechaPrograma is set)
+        Encerrar, // the program must end (vFechaPrograma is set)
     };
 
     PrincipalLogica(TDados& dados, Dialogos& dialogos, Servicos servicos = servicosPadrao());

@@ -70,10 +70,12 @@ void TTDI::moverAbaAtiva(int destino)
 void TTDI::WM_CLOSETAB(int indice)
 {
     QPointer<QWidget> aba = widget(indice);
-    QMetaObject::invokeMethod(this, [this, aba] {
-        if (aba)
-            fecharAba(indexOf(aba));
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, aba] {
+            if (aba)
+                fecharAba(indexOf(aba));
+        },
+        Qt::QueuedConnection);
 }
 
 bool TTDI::fecharAbaDe(QWidget* tela)

@@ -25,7 +25,8 @@ constexpr int kTamanhoMaximoSenha = 64;
 // Logic of the users screen over TDados.qryUsuarios.
 class UsuariosLogica {
 public:
-    enum class Pagina { Lista = 0, Dados = 1 };
+    enum class Pagina { Lista = 0,
+                        Dados = 1 };
     struct Opcao {
         int codigo = 0;
         QString texto;
@@ -33,7 +34,7 @@ public:
     // The fields of page "Dados Usuários" (what the window shows and reads back).
     struct Campos {
         QString login;
-        QString senha;    // typed in this edit; empty = keep the stored password
+        QString senha; // typed in this edit; empty = keep the stored password
         QString confirma; // "Confirmar Senha"
         QVariant vendedor; // FK_VENDEDOR
         QString senhaApp;
@@ -41,7 +42,9 @@ public:
         bool supervisor = false;
         bool dashboard = false;
     };
-    enum class Saida { Fica, Lista, EncerrarPrograma };
+    enum class Saida { Fica,
+                       Lista,
+                       EncerrarPrograma };
 
     UsuariosLogica(TDados& dados, Dialogos& dialogos);
 
@@ -103,8 +106,8 @@ private:
 struct TControllerUsuario {
     // Appends a row: next CODIGO, ATIVO "S", SUPERVISOR "N".
     static void New(TDados& dados, Dataset& usuarios);
-    static void Post(Dataset&) {}
-    static void Cancel(Dataset&) {}
+    static void Post(Dataset&) { }
+    static void Cancel(Dataset&) { }
     // The user's LOGIN, or an empty text when there is no such user.
     static QString UsuarioNome(TDados& dados, int codigo);
 };

@@ -2,8 +2,8 @@
 
 #include "app/data/rotinas.h"
 #include "base/errors.h"
-#include "db/bancoini.h"
 #include "base/iniliteral.h"
+#include "db/bancoini.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -172,7 +172,7 @@ QList<TEnderecoCEP> ConsultaCEPWeb::lerResposta(const QByteArray& corpo)
         e.Complemento = textoJson(o.value(QLatin1String("complemento"))).trimmed();
         e.Bairro = textoJson(o.value(QLatin1String("bairro"))).trimmed();
         e.Municipio = textoJson(o.contains(QLatin1String("cidade")) ? o.value(QLatin1String("cidade"))
-                                                                     : o.value(QLatin1String("localidade")))
+                                                                    : o.value(QLatin1String("localidade")))
                           .trimmed();
         e.UF = textoJson(o.value(QLatin1String("uf"))).trimmed();
         e.IBGE_Municipio = textoJson(o.value(QLatin1String("ibge"))).trimmed();

@@ -372,12 +372,18 @@ bool CaixaLivroLogica::btnExcluirClick()
 QString CaixaLivroLogica::nomeTipo(const QString& tipo)
 {
     static const QHash<QString, QString> nomes {
-        { QStringLiteral("D"), QStringLiteral("DINHEIRO") },          { QStringLiteral("Q"), QStringLiteral("CHEQUE") },
-        { QStringLiteral("F"), QStringLiteral("CRÉDITO LOJA") },      { QStringLiteral("X"), QStringLiteral("DEPÓSITO") },
-        { QStringLiteral("C"), QStringLiteral("CARTÃO DE CRÉDITO") }, { QStringLiteral("E"), QStringLiteral("CARTÃO DE DÉBITO") },
-        { QStringLiteral("B"), QStringLiteral("BOLETO BANCÁRIO") },   { QStringLiteral("R"), QStringLiteral("VALE REFEIÇÃO") },
-        { QStringLiteral("O"), QStringLiteral("VALE COMBUSTIVEL") },  { QStringLiteral("P"), QStringLiteral("VALE PRESENTE") },
-        { QStringLiteral("V"), QStringLiteral("CONVÊNIO") },          { QStringLiteral("T"), QStringLiteral("OUTROS") },
+        { QStringLiteral("D"), QStringLiteral("DINHEIRO") },
+        { QStringLiteral("Q"), QStringLiteral("CHEQUE") },
+        { QStringLiteral("F"), QStringLiteral("CRÉDITO LOJA") },
+        { QStringLiteral("X"), QStringLiteral("DEPÓSITO") },
+        { QStringLiteral("C"), QStringLiteral("CARTÃO DE CRÉDITO") },
+        { QStringLiteral("E"), QStringLiteral("CARTÃO DE DÉBITO") },
+        { QStringLiteral("B"), QStringLiteral("BOLETO BANCÁRIO") },
+        { QStringLiteral("R"), QStringLiteral("VALE REFEIÇÃO") },
+        { QStringLiteral("O"), QStringLiteral("VALE COMBUSTIVEL") },
+        { QStringLiteral("P"), QStringLiteral("VALE PRESENTE") },
+        { QStringLiteral("V"), QStringLiteral("CONVÊNIO") },
+        { QStringLiteral("T"), QStringLiteral("OUTROS") },
     };
     return nomes.value(tipo.trimmed());
 }

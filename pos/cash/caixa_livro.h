@@ -37,14 +37,21 @@ struct ResumoTipo {
 
 class CaixaLivroLogica {
 public:
-    enum Coluna { Codigo = 0, Emissao, Documento, Historico, Plano, Contas, Entrada, Saida };
+    enum Coluna { Codigo = 0,
+                  Emissao,
+                  Documento,
+                  Historico,
+                  Plano,
+                  Contas,
+                  Entrada,
+                  Saida };
 
     CaixaLivroLogica(TDados& dados, Dialogos& dialogos);
 
     // --- filter -----------------------------------------------------------------------------
     QString maskInicio, maskFim; // "dd/MM/yyyy" as typed
-    int conta = 0;               // 0 = "<todas as contas>"
-    QString edtLoc;              // the search text (upper case, 35 characters at most)
+    int conta = 0; // 0 = "<todas as contas>"
+    QString edtLoc; // the search text (upper case, 35 characters at most)
 
     struct Conta {
         int codigo = 0;
@@ -112,7 +119,7 @@ public:
 
 private:
     struct Consulta {
-        QString escopo;   // scope and search clauses
+        QString escopo; // scope and search clauses
         QVariantList parametros;
         bool vazia = false; // the search value cannot match anything
         bool precisaJuncoes = false;

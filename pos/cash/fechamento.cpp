@@ -6,8 +6,8 @@
 #include "app/forms/dialogos.h"
 #include "base/dinheiro.h"
 #include "base/errors.h"
-#include "report/ui/adaptador.h"
 #include "report/registro.h"
+#include "report/ui/adaptador.h"
 
 #include <QSqlQuery>
 
@@ -26,33 +26,34 @@ QList<MovimentoSessao> movimentosDaSessao(TDados& dados, int usuario, int lote)
     // Sums are cast to text so they arrive exact. The opening movement is stored with a trailing
     // blank: TRIM compares it whole.
     const QString sql = QStringLiteral(
-        "SELECT CAST('%1' AS VARCHAR(100)), CAST('D' AS CHAR(1)), CAST(COALESCE(SUM(ENTRADA), 0) AS VARCHAR(30)), "
-        "CAST('0' AS VARCHAR(30)), 1 FROM CONTAS_MOVIMENTO "
-        "WHERE ID_USUARIO = ? AND LOTE = ? AND COALESCE(FKVENDA, 0) = 0 AND TRIM(HISTORICO) = '%1' "
-        "UNION ALL "
-        "SELECT CAST('SUPRIMENTO DE CAIXA' AS VARCHAR(100)), CAST('D' AS CHAR(1)), CAST(COALESCE(SUM(ENTRADA), 0) AS VARCHAR(30)), "
-        "CAST('0' AS VARCHAR(30)), 2 FROM CONTAS_MOVIMENTO "
-        "WHERE ID_USUARIO = ? AND LOTE = ? AND COALESCE(FKVENDA, 0) = 0 AND TRIM(COALESCE(HISTORICO, '')) <> '%1' "
-        "UNION ALL "
-        "SELECT CAST(HISTORICO AS VARCHAR(100)), CAST('D' AS CHAR(1)), CAST('0' AS VARCHAR(30)), "
-        "CAST(COALESCE(SUM(SAIDA), 0) AS VARCHAR(30)), 3 FROM CONTAS_MOVIMENTO "
-        "WHERE ID_USUARIO = ? AND LOTE = ? AND COALESCE(FKVENDA, 0) = 0 GROUP BY HISTORICO "
-        "UNION ALL "
-        "SELECT CAST('REC.' || COALESCE(P.RAZAO, '') AS VARCHAR(100)), CAST(F.TIPO AS CHAR(1)), "
-        "CAST(COALESCE(SUM(R.VALOR_RECEBIDO), 0) AS VARCHAR(30)), CAST('0' AS VARCHAR(30)), 4 "
-        "FROM CRRECEBIMENTO R LEFT JOIN CRECEBER C ON C.CODIGO = R.FKRECEBER "
-        "LEFT JOIN PESSOA P ON P.CODIGO = C.FKCLIENTE LEFT JOIN FORMA_PAGAMENTO F ON F.CODIGO = R.FK_FORMA_PGTO "
-        "WHERE R.FKUSUARIO = ? AND R.ID_SUBCAIXA = ? GROUP BY P.RAZAO, F.TIPO "
-        "UNION ALL "
-        // The payments of the lot's finished sales, net of change. A cancelled or still open sale
-        // counts nothing.
-        "SELECT CAST(F.DESCRICAO AS VARCHAR(100)), CAST(F.TIPO AS CHAR(1)), "
-        "CAST(COALESCE(SUM(FP.VALOR - COALESCE(FP.TROCO, 0)), 0) AS VARCHAR(30)), CAST('0' AS VARCHAR(30)), 5 "
-        "FROM VENDAS_FPG FP JOIN VENDAS_MASTER V ON V.CODIGO = FP.VENDAS_MASTER "
-        "LEFT JOIN FORMA_PAGAMENTO F ON F.CODIGO = FP.ID_FORMA "
-        "WHERE V.FK_USUARIO = ? AND V.LOTE = ? AND V.SITUACAO = 'F' AND FP.VALOR > 0 "
-        "GROUP BY F.DESCRICAO, F.TIPO "
-        "ORDER BY 5, 1, 2").arg(kAbertura);
+                            "SELECT CAST('%1' AS VARCHAR(100)), CAST('D' AS CHAR(1)), CAST(COALESCE(SUM(ENTRADA), 0) AS VARCHAR(30)), "
+                            "CAST('0' AS VARCHAR(30)), 1 FROM CONTAS_MOVIMENTO "
+                            "WHERE ID_USUARIO = ? AND LOTE = ? AND COALESCE(FKVENDA, 0) = 0 AND TRIM(HISTORICO) = '%1' "
+                            "UNION ALL "
+                            "SELECT CAST('SUPRIMENTO DE CAIXA' AS VARCHAR(100)), CAST('D' AS CHAR(1)), CAST(COALESCE(SUM(ENTRADA), 0) AS VARCHAR(30)), "
+                            "CAST('0' AS VARCHAR(30)), 2 FROM CONTAS_MOVIMENTO "
+                            "WHERE ID_USUARIO = ? AND LOTE = ? AND COALESCE(FKVENDA, 0) = 0 AND TRIM(COALESCE(HISTORICO, '')) <> '%1' "
+                            "UNION ALL "
+                            "SELECT CAST(HISTORICO AS VARCHAR(100)), CAST('D' AS CHAR(1)), CAST('0' AS VARCHAR(30)), "
+                            "CAST(COALESCE(SUM(SAIDA), 0) AS VARCHAR(30)), 3 FROM CONTAS_MOVIMENTO "
+                            "WHERE ID_USUARIO = ? AND LOTE = ? AND COALESCE(FKVENDA, 0) = 0 GROUP BY HISTORICO "
+                            "UNION ALL "
+                            "SELECT CAST('REC.' || COALESCE(P.RAZAO, '') AS VARCHAR(100)), CAST(F.TIPO AS CHAR(1)), "
+                            "CAST(COALESCE(SUM(R.VALOR_RECEBIDO), 0) AS VARCHAR(30)), CAST('0' AS VARCHAR(30)), 4 "
+                            "FROM CRRECEBIMENTO R LEFT JOIN CRECEBER C ON C.CODIGO = R.FKRECEBER "
+                            "LEFT JOIN PESSOA P ON P.CODIGO = C.FKCLIENTE LEFT JOIN FORMA_PAGAMENTO F ON F.CODIGO = R.FK_FORMA_PGTO "
+                            "WHERE R.FKUSUARIO = ? AND R.ID_SUBCAIXA = ? GROUP BY P.RAZAO, F.TIPO "
+                            "UNION ALL "
+                            // The payments of the lot's finished sales, net of change. A cancelled or still open sale
+                            // counts nothing.
+                            "SELECT CAST(F.DESCRICAO AS VARCHAR(100)), CAST(F.TIPO AS CHAR(1)), "
+                            "CAST(COALESCE(SUM(FP.VALOR - COALESCE(FP.TROCO, 0)), 0) AS VARCHAR(30)), CAST('0' AS VARCHAR(30)), 5 "
+                            "FROM VENDAS_FPG FP JOIN VENDAS_MASTER V ON V.CODIGO = FP.VENDAS_MASTER "
+                            "LEFT JOIN FORMA_PAGAMENTO F ON F.CODIGO = FP.ID_FORMA "
+                            "WHERE V.FK_USUARIO = ? AND V.LOTE = ? AND V.SITUACAO = 'F' AND FP.VALOR > 0 "
+                            "GROUP BY F.DESCRICAO, F.TIPO "
+                            "ORDER BY 5, 1, 2")
+                            .arg(kAbertura);
     QSqlQuery q = dados.Conexao.executar(sql, { usuario, lote, usuario, lote, usuario, lote, usuario, lote, usuario, lote });
     QList<MovimentoSessao> r;
     while (q.next()) {
@@ -141,7 +142,7 @@ void ResumoCaixaLogica::FormShow()
                            .valor(QStringLiteral("SELECT EXIBE_RESUMO_CAIXA FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa })
                            .toString()
                            .trimmed()
-                       == QLatin1String("S");
+        == QLatin1String("S");
     if (m_tag == 1) {
         mostraContado = true;
         mostraFinalizar = true;
@@ -312,11 +313,9 @@ std::optional<QString> ResumoCaixaLogica::variavel(const QString& nome) const
         return m_contado.toStringBR(2);
     if (n == QLatin1String("PARAMETROS"))
         return QStringLiteral("DATA: ") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" | USUÁRIO: ")
-               + m_dados.vUsuario + QStringLiteral(" | CAIXA: ") + QString::number(m_dados.idCaixa);
+            + m_dados.vUsuario + QStringLiteral(" | CAIXA: ") + QString::number(m_dados.idCaixa);
     const TotaisResumo t = Calcula();
-    const QHash<QString, Currency> totais { { QStringLiteral("ENTRADAD"), t.entradaD }, { QStringLiteral("SAIDAD"), t.saidaD },
-                                            { QStringLiteral("TOTALD"), t.totalD },     { QStringLiteral("ENTRADAT"), t.entradaT },
-                                            { QStringLiteral("SAIDAT"), t.saidaT },     { QStringLiteral("TOTALT"), t.totalT } };
+    const QHash<QString, Currency> totais { { QStringLiteral("ENTRADAD"), t.entradaD }, { QStringLiteral("SAIDAD"), t.saidaD }, { QStringLiteral("TOTALD"), t.totalD }, { QStringLiteral("ENTRADAT"), t.entradaT }, { QStringLiteral("SAIDAT"), t.saidaT }, { QStringLiteral("TOTALT"), t.totalT } };
     if (totais.contains(n))
         return totais.value(n).toStringBR(2);
     return std::nullopt;

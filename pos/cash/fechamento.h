@@ -61,10 +61,10 @@ public:
     Currency Dinheiro() const;
 
     // What the window shows.
-    bool mostraContado = false;   // "Informe o dinheiro em Caixa:" and its field
-    bool mostraTotais = false;    // the totals panel and the amount columns
-    bool mostraImprimir = false;  // "F2 Imprimir"
-    bool mostraRecibo = false;    // "F2 Recibo"
+    bool mostraContado = false; // "Informe o dinheiro em Caixa:" and its field
+    bool mostraTotais = false; // the totals panel and the amount columns
+    bool mostraImprimir = false; // "F2 Imprimir"
+    bool mostraRecibo = false; // "F2 Recibo"
     bool mostraFinalizar = false; // "F10 Finalizar"
 
     // The counted cash typed (the field's text; empty counts as 0). Raises on text that is not

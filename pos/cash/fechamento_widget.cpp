@@ -124,9 +124,7 @@ TfrmResumoCaixa::TfrmResumoCaixa(TDados& dados, Dialogos& dialogos, int lote, in
 
 QWidget* TfrmResumoCaixa::componente(const QString& nome) const
 {
-    static const QHash<QString, int> indices { { QStringLiteral("btnImprimir"), 0 }, { QStringLiteral("btnRecibo"), 1 },
-                                               { QStringLiteral("btnFinalizar"), 2 }, { QStringLiteral("pnTotais"), 3 },
-                                               { QStringLiteral("lblValor"), 4 },    { QStringLiteral("pnImpressao"), 5 } };
+    static const QHash<QString, int> indices { { QStringLiteral("btnImprimir"), 0 }, { QStringLiteral("btnRecibo"), 1 }, { QStringLiteral("btnFinalizar"), 2 }, { QStringLiteral("pnTotais"), 3 }, { QStringLiteral("lblValor"), 4 }, { QStringLiteral("pnImpressao"), 5 } };
     const QList<QWidget*> w { m_imprimir, m_recibo, m_finalizar, m_totais, m_rotuloValor, m_painelImpressao };
     return indices.contains(nome) ? w[indices.value(nome)] : nullptr;
 }
@@ -224,7 +222,8 @@ bool TfrmResumoCaixa::eventFilter(QObject* obj, QEvent* e)
     const int i = int(m_botoesPainel.indexOf(qobject_cast<QPushButton*>(obj)));
     if (e->type() == QEvent::KeyPress && i >= 0) {
         const int k = static_cast<QKeyEvent*>(e)->key();
-        const int passo = k == Qt::Key_Right || k == Qt::Key_Tab ? 1 : k == Qt::Key_Left || k == Qt::Key_Backtab ? -1 : 0;
+        const int passo = k == Qt::Key_Right || k == Qt::Key_Tab ? 1 : k == Qt::Key_Left || k == Qt::Key_Backtab ? -1
+                                                                                                                 : 0;
         if (passo != 0) {
             const int n = int(m_botoesPainel.size());
             m_botoesPainel[(i + passo + n) % n]->setFocus();

@@ -22,10 +22,10 @@ public:
         int codigo = 0;
         QString descricao;
     };
-    QList<Opcao> planos() const;  // the chart of accounts, by description
-    QList<Opcao> contas() const;  // accounts that are not a point of sale's, by description
-    QList<Opcao> formas() const;  // payment methods other than store credit ('F') and 'N'
-    QString empresa() const;      // the company's trade name
+    QList<Opcao> planos() const; // the chart of accounts, by description
+    QList<Opcao> contas() const; // accounts that are not a point of sale's, by description
+    QList<Opcao> formas() const; // payment methods other than store credit ('F') and 'N'
+    QString empresa() const; // the company's trade name
 
     // A new row: today, the company, no document, both sides 0.
     void novo(const QDate& hoje = QDate::currentDate());
@@ -46,7 +46,13 @@ public:
     bool entradaSomenteLeitura = false, saidaSomenteLeitura = false;
 
     // Which field the screen should focus after a refused save.
-    enum class Campo { Nenhum, Emissao, Plano, Conta, Forma, Entrada, Saida };
+    enum class Campo { Nenhum,
+                       Emissao,
+                       Plano,
+                       Conta,
+                       Forma,
+                       Entrada,
+                       Saida };
     Campo foco = Campo::Nenhum;
 
     // "F5 | Gravar": the required fields, then the row in one transaction. True when stored.

@@ -31,7 +31,8 @@ public:
         QString descricao, dc;
     };
     // Destinations of a withdrawal, in the order of the list.
-    enum class Destino { CaixaGeral = 0, RetiradaDinheiro = 1 };
+    enum class Destino { CaixaGeral = 0,
+                         RetiradaDinheiro = 1 };
     static QStringList destinos(); // "SANGRIA P/ CAIXA GERAL", "RETIRADA DE DINHEIRO"
 
     bool retirada() const { return m_tipo == QLatin1String("1"); }
@@ -41,8 +42,8 @@ public:
 
     // The row being edited.
     QString historico;
-    QString valor;       // as typed
-    int plano = -1;      // -1: none chosen
+    QString valor; // as typed
+    int plano = -1; // -1: none chosen
     Destino destino = Destino::CaixaGeral;
     // The session's account name (TDados::vConta of the sale screen), printed on the voucher.
     QString vConta;

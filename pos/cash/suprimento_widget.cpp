@@ -89,7 +89,7 @@ void TFrmSuprimento_Sangria::btnGravarClick()
     m_logica.valor = m_valor->text();
     m_logica.plano = m_plano->currentIndex() > 0 ? m_plano->currentData().toInt() : -1;
     m_logica.destino = m_destino->currentIndex() == 1 ? SuprimentoSangriaLogica::Destino::RetiradaDinheiro
-                                                     : SuprimentoSangriaLogica::Destino::CaixaGeral;
+                                                      : SuprimentoSangriaLogica::Destino::CaixaGeral;
     if (m_logica.btnGravarClick())
         accept();
 }

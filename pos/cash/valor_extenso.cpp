@@ -84,7 +84,8 @@ QString valorPorExtenso(Currency valor)
         ++i;
     }
     if (!s.isEmpty())
-        s += umReal ? QStringLiteral(" real") : tem ? QStringLiteral(" reais") : QStringLiteral(" de reais");
+        s += umReal ? QStringLiteral(" real") : tem ? QStringLiteral(" reais")
+                                                    : QStringLiteral(" de reais");
     if (centavos != 0) {
         if (!s.isEmpty())
             s += QStringLiteral(" e ");

@@ -5,10 +5,10 @@
 #include "base/errors.h"
 #include "base/trabalhador.h"
 #include "fiscal/issuing/dmnfe.h"
-#include "fiscal/issuing/sat/dmsat.h"
-#include "fiscal/issuing/sat/preenchimento_cfe.h"
 #include "fiscal/issuing/preenchimento_nfce.h"
 #include "fiscal/issuing/retorno_nfce.h"
+#include "fiscal/issuing/sat/dmsat.h"
+#include "fiscal/issuing/sat/preenchimento_cfe.h"
 #include "fiscal/nfe/componente_nfe.h"
 #include "pos/payment/estoque_fiscal.h"
 #include "pos/payment/nfce_copia.h"
@@ -140,8 +140,8 @@ bool EmissaoNFCeVenda::emitirCFe()
     issuing::EmitirCFeDaVenda(
         m_dados, issuing::TDMSat::global(m_dados), m_pag.venda().codigo,
         [this] {
-            m_pag.FechaVenda(QStringLiteral("S"), m_numero);
-            m_pag.ApagaFpgZerada();
+        m_pag.FechaVenda(QStringLiteral("S"), m_numero);
+        m_pag.ApagaFpgZerada();
         },
         [this](const QString& aviso) { m_dialogos.mensagem(aviso, Dialogos::Tipo::Aviso); }, [this](int p) { passo(p); });
     passo(100);
@@ -198,33 +198,33 @@ int EmissaoNFCeVenda::copiarEGerar(bool contingencia)
     m_nfce = copia.ImportaPedido(
         m_pag.venda().codigo,
         [&](int mestre) {
-            m_nfce = mestre;
-            m_numero = copia.numero();
-            if (copia.linhas() == 0)
-                return;
-            NotaFiscal& nota = m_modulo.VORaNFe().NotasFiscais().Items(0);
-            if (contingencia) {
-                nota.concluirValidacao(conferencia.obter());
-                gravarContingencia();
-            } else {
-                // Stored (with a new master, else now) while the check may still run: a refusal
-                // undoes it with the rest.
-                if (!copia.documentoNoMestre())
-                    gravarDocumento(mestre);
-                nota.concluirValidacao(conferencia.obter());
-            }
+        m_nfce = mestre;
+        m_numero = copia.numero();
+        if (copia.linhas() == 0)
+            return;
+        NotaFiscal& nota = m_modulo.VORaNFe().NotasFiscais().Items(0);
+        if (contingencia) {
+            nota.concluirValidacao(conferencia.obter());
+            gravarContingencia();
+        } else {
+            // Stored (with a new master, else now) while the check may still run: a refusal
+            // undoes it with the rest.
+            if (!copia.documentoNoMestre())
+                gravarDocumento(mestre);
+            nota.concluirValidacao(conferencia.obter());
+        }
         },
         [&](int) {
-            // A run again after a conflict waits for the check the last run started.
-            if (conferencia.valido())
-                conferencia.esperar();
-            if (copia.linhas() == 0)
-                return;
-            NotaFiscal& nota = gerarAssinada(contingencia, &copia);
-            conferencia = TrabalhadorQuente::global().executar(nota.conferenciaEsquema());
-            if (!contingencia)
-                copia.documento(nota.NumID(), nota.XMLAssinado());
-        });
+        // A run again after a conflict waits for the check the last run started.
+        if (conferencia.valido())
+            conferencia.esperar();
+        if (copia.linhas() == 0)
+            return;
+        NotaFiscal& nota = gerarAssinada(contingencia, &copia);
+        conferencia = TrabalhadorQuente::global().executar(nota.conferenciaEsquema());
+        if (!contingencia)
+            copia.documento(nota.NumID(), nota.XMLAssinado());
+    });
     m_numero = copia.numero();
     return copia.linhas();
 }
@@ -277,8 +277,8 @@ void EmissaoNFCeVenda::descartarDocumento(int nfce, const QString& chave)
     // same numeric code), and the key stays in the row until an answer replaces it.
     m_dados.Conexao.emTransacao(
         [&] {
-            m_dados.Conexao.executar(QStringLiteral("UPDATE NFCE_MASTER SET XML = NULL WHERE CODIGO = ? AND SITUACAO = 'O' AND CHAVE = ?"),
-                                     { nfce, chave });
+        m_dados.Conexao.executar(QStringLiteral("UPDATE NFCE_MASTER SET XML = NULL WHERE CODIGO = ? AND SITUACAO = 'O' AND CHAVE = ?"),
+                                 { nfce, chave });
         },
         5, ModoTransacao::Preparadas);
 }
@@ -437,8 +437,8 @@ bool EmissaoNFCeVenda::Contingencia(const QString& modo)
             // stored with the sale's closing in one transaction.
             m_dados.Conexao.emTransacao(
                 [&] {
-                    gerar(true);
-                    gravarContingencia();
+                gerar(true);
+                gravarContingencia();
                 },
                 50, ModoTransacao::Preparadas);
         }
@@ -480,13 +480,13 @@ void EmissaoNFCeVenda::gravarContingencia()
     const QTime agora = QTime::currentTime();
     m_dados.Conexao.emTransacao(
         [&] {
-            QSqlQuery u = m_dados.Conexao.executar(
-                QStringLiteral("UPDATE NFCE_MASTER SET CHAVE = ?, XML = ?, FLAG = 'N', ABERTO = 'N', SITUACAO = 'O', DATA_EMISSAO = ?, "
-                               "DATA_SAIDA = ?, HORA_EMISSAO = ?, HORA_SAIDA = ?, FK_VENDA = ? WHERE CODIGO = ? AND SITUACAO = 'O'"),
-                { nota.NumID(), nota.XMLAssinado(), hoje, hoje, agora, agora, m_pag.venda().codigo, m_nfce });
-            if (u.numRowsAffected() != 1)
-                throw Erro(QStringLiteral("A NFC-e desta venda mudou em outro terminal; feche a tela e confira a venda."));
-            m_pag.FechaVenda(QStringLiteral("S"), m_numero);
+        QSqlQuery u = m_dados.Conexao.executar(
+            QStringLiteral("UPDATE NFCE_MASTER SET CHAVE = ?, XML = ?, FLAG = 'N', ABERTO = 'N', SITUACAO = 'O', DATA_EMISSAO = ?, "
+                           "DATA_SAIDA = ?, HORA_EMISSAO = ?, HORA_SAIDA = ?, FK_VENDA = ? WHERE CODIGO = ? AND SITUACAO = 'O'"),
+            { nota.NumID(), nota.XMLAssinado(), hoje, hoje, agora, agora, m_pag.venda().codigo, m_nfce });
+        if (u.numRowsAffected() != 1)
+            throw Erro(QStringLiteral("A NFC-e desta venda mudou em outro terminal; feche a tela e confira a venda."));
+        m_pag.FechaVenda(QStringLiteral("S"), m_numero);
         },
         50, ModoTransacao::Preparadas);
 }
@@ -517,8 +517,8 @@ bool EmissaoNFCeVenda::despachar(const RespostaNFCe& r)
     // The answer and the closing of the sale are one: both are kept, or neither.
     m_dados.Conexao.emTransacao(
         [&] {
-            issuing::RegistrarRespostaNFCe(m_dados, m_nfce, r);
-            m_pag.FechaVenda(QStringLiteral("S"), m_numero);
+        issuing::RegistrarRespostaNFCe(m_dados, m_nfce, r);
+        m_pag.FechaVenda(QStringLiteral("S"), m_numero);
         },
         50, ModoTransacao::Preparadas);
     passo(100);

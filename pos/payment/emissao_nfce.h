@@ -63,7 +63,10 @@ public:
     bool ChecaEstoqueFiscal();
 
 private:
-    enum class Recuperacao { Nenhuma, Finalizada, Contingencia, Parar };
+    enum class Recuperacao { Nenhuma,
+                             Finalizada,
+                             Contingencia,
+                             Parar };
     bool preparar();
     // The company issues CF-e (SAT "S" or MF-e "M") instead of NFC-e.
     bool cfe() const;
@@ -99,10 +102,10 @@ private:
     void lerAjustes();
 
     struct Ajustes {
-        int versao = 0;             // VENDAS_PARAMETROS.VERSAODF
-        QString tipoAplicativo;     // VENDAS_PARAMETROS.TIPO_APLICATIVO
+        int versao = 0; // VENDAS_PARAMETROS.VERSAODF
+        QString tipoAplicativo; // VENDAS_PARAMETROS.TIPO_APLICATIVO
         bool estoqueFiscal = false; // EMPRESA.EXIBE_ESTOQUE_FISCAL "S"
-        bool gaveta = false;        // VENDAS_TERMINAIS.USAGAVETA "S"
+        bool gaveta = false; // VENDAS_TERMINAIS.USAGAVETA "S"
         bool perguntaImprimir = false; // VENDAS_TERMINAIS.IMPRIME "S"
     };
 

@@ -118,9 +118,9 @@ const QList<EstoqueFiscalLogica::Item>& EstoqueFiscalLogica::abrir(int venda)
         const int produto = q.value(2).toInt();
         if (!faltam.contains(produto))
             continue;
-        m_itens << Item { q.value(0).toInt(),         q.value(1).toInt(),     produto,
+        m_itens << Item { q.value(0).toInt(), q.value(1).toInt(), produto,
                           q.value(3).toString().trimmed(), dinheiroDe(q.value(4)), faltam.value(produto),
-                          dinheiroDe(q.value(5)),     dinheiroDe(q.value(6)) };
+                          dinheiroDe(q.value(5)), dinheiroDe(q.value(6)) };
     }
     return m_itens;
 }

@@ -34,7 +34,7 @@ namespace quorel::pos {
 class EstoqueFiscalLogica {
 public:
     struct Item {
-        int codigo = 0;   // VENDAS_DETALHE.CODIGO
+        int codigo = 0; // VENDAS_DETALHE.CODIGO
         int item = 0;
         int produto = 0;
         QString descricao;

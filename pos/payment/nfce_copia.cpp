@@ -59,7 +59,7 @@ struct Linha {
     Item i;
     bool substituto = false;
     IBPT ibpt;
-    issuing::ProdutoNFCe fiscal;  // what the filling uses of the product
+    issuing::ProdutoNFCe fiscal; // what the filling uses of the product
 };
 
 // A product read by the copy's item query (14 columns from `o`).
@@ -157,15 +157,16 @@ Leitura ler(TDados& dados, int venda)
     // Company, settings, terminal and the sale in one read, with what the document takes of the
     // first three.
     static const QString sqlVenda = QStringLiteral(
-        "SELECT E.CRT, E.EXIBE_ESTOQUE_FISCAL, P.TIPO_APLICATIVO, T.NOME, T.SERIE, T.NUMERACAO_INICIAL, T.USAR_NUMERO_INICIAL, "
-        "V.CODIGO, V.ID_CLIENTE, V.FK_USUARIO, V.FK_CAIXA, V.FK_VENDEDOR, V.CPF_NOTA, V.OBSERVACOES, V.TIPO_DESCONTO, "
-        "CAST(V.DINHEIRO AS VARCHAR(30)), CAST(V.TROCO AS VARCHAR(30)), CAST(V.ACRESCIMO AS VARCHAR(30)), "
-        "CAST(V.TOTAL AS VARCHAR(30)), ") + issuing::kColunasEmpresaNFCe
+                                        "SELECT E.CRT, E.EXIBE_ESTOQUE_FISCAL, P.TIPO_APLICATIVO, T.NOME, T.SERIE, T.NUMERACAO_INICIAL, T.USAR_NUMERO_INICIAL, "
+                                        "V.CODIGO, V.ID_CLIENTE, V.FK_USUARIO, V.FK_CAIXA, V.FK_VENDEDOR, V.CPF_NOTA, V.OBSERVACOES, V.TIPO_DESCONTO, "
+                                        "CAST(V.DINHEIRO AS VARCHAR(30)), CAST(V.TROCO AS VARCHAR(30)), CAST(V.ACRESCIMO AS VARCHAR(30)), "
+                                        "CAST(V.TOTAL AS VARCHAR(30)), ")
+        + issuing::kColunasEmpresaNFCe
         + QStringLiteral(" FROM EMPRESA E LEFT JOIN VENDAS_PARAMETROS P ON P.EMPRESA = E.CODIGO "
                          "LEFT JOIN VENDAS_TERMINAIS T ON T.NOME = ? LEFT JOIN VENDAS_MASTER V ON V.CODIGO = ? AND V.FKEMPRESA = E.CODIGO "
                          "WHERE E.CODIGO = ?");
     QSqlQuery e = c.executar(sqlVenda,
-        { dados.nometerminal, venda, empresa });
+                             { dados.nometerminal, venda, empresa });
     if (!e.next())
         throw Erro(QStringLiteral("Empresa %1 não encontrada.").arg(empresa));
     r.crt = e.value(0).toInt();
@@ -195,15 +196,16 @@ Leitura ler(TDados& dados, int venda)
     // Every item with the product the document declares for it (the similar product linked to
     // it when the company keeps fiscal stock apart) and that product's IBPT row, in one read.
     static const QString sqlItens = QStringLiteral("SELECT VD.ID_PRODUTO, VD.ID_PRODUTO_SIMILAR, CAST(VD.QTD AS VARCHAR(30)), CAST(VD.PRECO AS VARCHAR(30)), "
-                       "CAST(VD.VALOR_ITEM AS VARCHAR(30)), CAST(VD.VDESCONTO AS VARCHAR(30)), CAST(VD.ACRESCIMO AS VARCHAR(30)), "
-                       "CAST(VD.TOTAL AS VARCHAR(30)), P.CODIGO, P.DESCRICAO, P.UNIDADE, P.TIPO, P.CSTICMS, P.CFOP, P.CSOSN, "
-                       "P.ALIQ_ICM, P.CSTS, P.CEST, P.ALIQ_PIS, P.ALIQ_COF, P.NCM, P.CODBARRA, I.CODIGO, I.NACIONALFEDERAL, "
-                       "I.IMPORTADOSFEDERAL, I.ESTADUAL, I.MUNICIPAL, ") + issuing::kColunasProdutoNFCe + QStringLiteral(" FROM VENDAS_DETALHE VD "
-                       "LEFT JOIN PRODUTO P ON P.CODIGO = IIF(? = 1 AND COALESCE(VD.ID_PRODUTO_SIMILAR, 0) <> 0, "
-                       "VD.ID_PRODUTO_SIMILAR, VD.ID_PRODUTO) LEFT JOIN IBPT I ON I.CODIGO = P.NCM "
-                       "WHERE VD.FKVENDA = ? ORDER BY VD.ITEM, VD.CODIGO");
+                                                   "CAST(VD.VALOR_ITEM AS VARCHAR(30)), CAST(VD.VDESCONTO AS VARCHAR(30)), CAST(VD.ACRESCIMO AS VARCHAR(30)), "
+                                                   "CAST(VD.TOTAL AS VARCHAR(30)), P.CODIGO, P.DESCRICAO, P.UNIDADE, P.TIPO, P.CSTICMS, P.CFOP, P.CSOSN, "
+                                                   "P.ALIQ_ICM, P.CSTS, P.CEST, P.ALIQ_PIS, P.ALIQ_COF, P.NCM, P.CODBARRA, I.CODIGO, I.NACIONALFEDERAL, "
+                                                   "I.IMPORTADOSFEDERAL, I.ESTADUAL, I.MUNICIPAL, ")
+        + issuing::kColunasProdutoNFCe + QStringLiteral(" FROM VENDAS_DETALHE VD "
+                                                        "LEFT JOIN PRODUTO P ON P.CODIGO = IIF(? = 1 AND COALESCE(VD.ID_PRODUTO_SIMILAR, 0) <> 0, "
+                                                        "VD.ID_PRODUTO_SIMILAR, VD.ID_PRODUTO) LEFT JOIN IBPT I ON I.CODIGO = P.NCM "
+                                                        "WHERE VD.FKVENDA = ? ORDER BY VD.ITEM, VD.CODIGO");
     QSqlQuery qi = c.executar(sqlItens,
-        { r.estoqueFiscal ? 1 : 0, venda });
+                              { r.estoqueFiscal ? 1 : 0, venda });
     while (qi.next()) {
         Linha l;
         Item& i = l.i;
@@ -290,13 +292,33 @@ struct ColunaMestre {
 };
 constexpr const char* kDinheiro = "CAST(? AS NUMERIC(18,2))";
 const ColunaMestre kColunasMestre[] = {
-    { "FK_USUARIO", "?" },       { "FK_CAIXA", "?" },          { "FK_VENDEDOR", "?" },        { "CPF_NOTA", "?" },
-    { "OBSERVACOES", "?" },      { "TIPO_DESCONTO", "?" },     { "DINHEIRO", kDinheiro },     { "TROCO", kDinheiro },
-    { "ID_CLIENTE", "?" },       { "DATA_EMISSAO", "?" },      { "DATA_SAIDA", "?" },         { "SUBTOTAL", kDinheiro },
-    { "DESCONTO", kDinheiro },   { "OUTROS", kDinheiro },      { "TOTAL", kDinheiro },        { "BASEICMS", kDinheiro },
-    { "TOTALICMS", kDinheiro },  { "BASEICMSPIS", kDinheiro }, { "TOTALICMSPIS", kDinheiro }, { "BASEICMSCOF", kDinheiro },
-    { "TOTALICMSCOFINS", kDinheiro }, { "BASEISS", "0" },      { "TOTALISS", "0" },           { "TRIB_MUN", kDinheiro },
-    { "TRIB_EST", kDinheiro },   { "TRIB_FED", kDinheiro },    { "TRIB_IMP", kDinheiro },
+    { "FK_USUARIO", "?" },
+    { "FK_CAIXA", "?" },
+    { "FK_VENDEDOR", "?" },
+    { "CPF_NOTA", "?" },
+    { "OBSERVACOES", "?" },
+    { "TIPO_DESCONTO", "?" },
+    { "DINHEIRO", kDinheiro },
+    { "TROCO", kDinheiro },
+    { "ID_CLIENTE", "?" },
+    { "DATA_EMISSAO", "?" },
+    { "DATA_SAIDA", "?" },
+    { "SUBTOTAL", kDinheiro },
+    { "DESCONTO", kDinheiro },
+    { "OUTROS", kDinheiro },
+    { "TOTAL", kDinheiro },
+    { "BASEICMS", kDinheiro },
+    { "TOTALICMS", kDinheiro },
+    { "BASEICMSPIS", kDinheiro },
+    { "TOTALICMSPIS", kDinheiro },
+    { "BASEICMSCOF", kDinheiro },
+    { "TOTALICMSCOFINS", kDinheiro },
+    { "BASEISS", "0" },
+    { "TOTALISS", "0" },
+    { "TRIB_MUN", kDinheiro },
+    { "TRIB_EST", kDinheiro },
+    { "TRIB_FED", kDinheiro },
+    { "TRIB_IMP", kDinheiro },
 };
 
 // A new master is written whole, with its document's key and signed text when they are known;
@@ -327,7 +349,7 @@ const QString& sqlMestreCopiadoAntes()
         QStringList pares;
         for (const ColunaMestre& k : kColunasMestre)
             pares << (qstrcmp(k.nome, "ID_CLIENTE") == 0 ? QStringLiteral("ID_CLIENTE = COALESCE(ID_CLIENTE, ?)")
-                                                          : QLatin1String(k.nome) + QStringLiteral(" = ") + QLatin1String(k.valor));
+                                                         : QLatin1String(k.nome) + QStringLiteral(" = ") + QLatin1String(k.valor));
         return QStringLiteral("UPDATE NFCE_MASTER SET FKEMPRESA = ?, %1 WHERE CODIGO = ?").arg(pares.join(QStringLiteral(", ")));
     }();
     return sql;
@@ -428,7 +450,7 @@ void documentoGravado(const Leitura& l, const Totais& t, const QList<Calculada>&
 } // namespace
 
 int CopiaNFCe::ImportaPedido(int venda, const std::function<void(int mestre)>& depois,
-                            const std::function<void(int mestre)>& antesDeGravar)
+                             const std::function<void(int mestre)>& antesDeGravar)
 {
     Conexao& c = m_dados.Conexao;
     const int empresa = m_dados.idEmpresa;
@@ -437,128 +459,126 @@ int CopiaNFCe::ImportaPedido(int venda, const std::function<void(int mestre)>& d
     issuing::emTransacaoEntreTerminais(
         c,
         [&] {
-                // Everything the copy reads, checked before anything is written, in the copy's own
-                // transaction.
-                const Leitura l0 = ler(m_dados, venda);
-                // The sale row is the lock of its copy: two runs for one sale copy one after the other.
-                QSqlQuery trava = c.executar(
-                    QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = SITUACAO WHERE CODIGO = ? AND FKEMPRESA = ? AND SITUACAO = 'X'"),
-                    { venda, empresa });
-                if (trava.numRowsAffected() != 1)
-                    throw Erro(QStringLiteral("A venda %1 não está mais aberta!").arg(venda));
+        // Everything the copy reads, checked before anything is written, in the copy's own
+        // transaction.
+        const Leitura l0 = ler(m_dados, venda);
+        // The sale row is the lock of its copy: two runs for one sale copy one after the other.
+        QSqlQuery trava = c.executar(
+            QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = SITUACAO WHERE CODIGO = ? AND FKEMPRESA = ? AND SITUACAO = 'X'"),
+            { venda, empresa });
+        if (trava.numRowsAffected() != 1)
+            throw Erro(QStringLiteral("A venda %1 não está mais aberta!").arg(venda));
 
-                QSqlQuery m = c.executar(QStringLiteral("SELECT CODIGO, SITUACAO, ID_CLIENTE, NUMERO, SERIE, MODELO, CNF, CHAVE FROM NFCE_MASTER WHERE FK_VENDA = ? "
-                                                        "AND FKEMPRESA = ? ORDER BY CODIGO"),
-                                         { venda, empresa });
-                int codigo = 0;
-                QString situacao;
-                bool semCliente = true;
-                int numeroGravado = 0;
-                // What the document keeps of a row copied before.
-                issuing::MestreNFCe mestre;
-                if (m.next()) {
-                    codigo = m.value(0).toInt();
-                    situacao = m.value(1).toString().trimmed();
-                    semCliente = m.value(2).isNull();
-                    numeroGravado = m.value(3).toInt();
-                    mestre.idCliente = m.value(2);
-                    mestre.serie = m.value(4).toString();
-                    mestre.modelo = m.value(5).toString();
-                    mestre.cnf = m.value(6).toString();
-                    mestre.chave = m.value(7).toString();
-                }
-                m.finish();
-                if (codigo != 0 && !situacao.isEmpty() && situacao != QLatin1String("O") && situacao != QLatin1String("G"))
-                    throw Erro(QStringLiteral("A NFC-e desta venda já foi emitida (situação %1): ela não é copiada de novo.").arg(situacao));
+        QSqlQuery m = c.executar(QStringLiteral("SELECT CODIGO, SITUACAO, ID_CLIENTE, NUMERO, SERIE, MODELO, CNF, CHAVE FROM NFCE_MASTER WHERE FK_VENDA = ? "
+                                                "AND FKEMPRESA = ? ORDER BY CODIGO"),
+                                 { venda, empresa });
+        int codigo = 0;
+        QString situacao;
+        bool semCliente = true;
+        int numeroGravado = 0;
+        // What the document keeps of a row copied before.
+        issuing::MestreNFCe mestre;
+        if (m.next()) {
+            codigo = m.value(0).toInt();
+            situacao = m.value(1).toString().trimmed();
+            semCliente = m.value(2).isNull();
+            numeroGravado = m.value(3).toInt();
+            mestre.idCliente = m.value(2);
+            mestre.serie = m.value(4).toString();
+            mestre.modelo = m.value(5).toString();
+            mestre.cnf = m.value(6).toString();
+            mestre.chave = m.value(7).toString();
+        }
+        m.finish();
+        if (codigo != 0 && !situacao.isEmpty() && situacao != QLatin1String("O") && situacao != QLatin1String("G"))
+            throw Erro(QStringLiteral("A NFC-e desta venda já foi emitida (situação %1): ela não é copiada de novo.").arg(situacao));
 
-                QList<Calculada> calculadas;
-                Totais totais;
-                QMap<int, Quantidade> declarado;
-                for (const Linha& l : l0.linhas) {
-                    calculadas << calcular(l, l0.crt);
-                    somar(totais, calculadas.last());
-                    declarado[l.p.codigo] += calculadas.last().qtd;
-                }
-                // What this document declares must still be free once the products are locked.
-                if (l0.estoqueFiscal)
-                    EstoqueFiscalLogica::TravaEConfereNaCopia(m_dados, venda, declarado);
+        QList<Calculada> calculadas;
+        Totais totais;
+        QMap<int, Quantidade> declarado;
+        for (const Linha& l : l0.linhas) {
+            calculadas << calcular(l, l0.crt);
+            somar(totais, calculadas.last());
+            declarado[l.p.codigo] += calculadas.last().qtd;
+        }
+        // What this document declares must still be free once the products are locked.
+        if (l0.estoqueFiscal)
+            EstoqueFiscalLogica::TravaEConfereNaCopia(m_dados, venda, declarado);
 
-                const bool novo = codigo == 0;
-                if (novo) {
-                    const int numero = issuing::reservarNumeroNFCe(
-                        m_dados, empresa, issuing::SerieTerminal { l0.serieTerminal, l0.numeracaoInicial, l0.usarNumeroInicial });
-                    numeroGravado = numero;
-                    // From the generator alone: a key held by a row written by hand ends in a
-                    // duplicate, and the copy runs again past it.
-                    codigo = m_dados.Numeradores(QStringLiteral("NFCE_MASTER"), 1).constFirst();
-                    mestre.idCliente = l0.cliente;
-                    mestre.serie = l0.serieTerminal;
-                    mestre.modelo = l0.tipoAplicativo == QLatin1String("S") ? QStringLiteral("59") : QStringLiteral("65");
-                    mestre.cnf = QString::number(GerarCodigoDFe(numero, 8));
-                } else if (semCliente) {
-                    mestre.idCliente = l0.cliente;
-                }
-                codigoMestre = codigo;
-                m_numero = numeroGravado;
-                m_linhas = int(calculadas.size());
-                mestre.codigo = codigo;
-                mestre.numero = numeroGravado;
-                mestre.situacao = QStringLiteral("O");
-                mestre.fkEmpresa = empresa;
-                mestre.fkVenda = venda;
-                documentoGravado(l0, totais, calculadas, mestre, m_fonte, m_emissao);
-                // The document can be built from here on, while its rows are written.
-                m_chave.clear();
-                m_xml.clear();
-                m_documentoNoMestre = false;
-                if (antesDeGravar)
-                    antesDeGravar(codigo);
+        const bool novo = codigo == 0;
+        if (novo) {
+            const int numero = issuing::reservarNumeroNFCe(
+                m_dados, empresa, issuing::SerieTerminal { l0.serieTerminal, l0.numeracaoInicial, l0.usarNumeroInicial });
+            numeroGravado = numero;
+            // From the generator alone: a key held by a row written by hand ends in a
+            // duplicate, and the copy runs again past it.
+            codigo = m_dados.Numeradores(QStringLiteral("NFCE_MASTER"), 1).constFirst();
+            mestre.idCliente = l0.cliente;
+            mestre.serie = l0.serieTerminal;
+            mestre.modelo = l0.tipoAplicativo == QLatin1String("S") ? QStringLiteral("59") : QStringLiteral("65");
+            mestre.cnf = QString::number(GerarCodigoDFe(numero, 8));
+        } else if (semCliente) {
+            mestre.idCliente = l0.cliente;
+        }
+        codigoMestre = codigo;
+        m_numero = numeroGravado;
+        m_linhas = int(calculadas.size());
+        mestre.codigo = codigo;
+        mestre.numero = numeroGravado;
+        mestre.situacao = QStringLiteral("O");
+        mestre.fkEmpresa = empresa;
+        mestre.fkVenda = venda;
+        documentoGravado(l0, totais, calculadas, mestre, m_fonte, m_emissao);
+        // The document can be built from here on, while its rows are written.
+        m_chave.clear();
+        m_xml.clear();
+        m_documentoNoMestre = false;
+        if (antesDeGravar)
+            antesDeGravar(codigo);
 
-                if (novo) {
-                    const bool comDocumento = !m_xml.isEmpty();
-                    QVariantList valores = QVariantList { codigo, numeroGravado, mestre.cnf, mestre.serie, mestre.modelo, venda, empresa }
-                        + valoresMestre(l0, totais, l0.cliente);
-                    if (comDocumento)
-                        valores << m_chave << m_xml;
-                    c.executar(sqlNovoMestre(comDocumento), valores);
-                    m_documentoNoMestre = comDocumento;
-                } else {
-                    c.executar(QStringLiteral("DELETE FROM NFCE_DETALHE WHERE FKVENDA = ?"), { codigo });
-                    QSqlQuery u = c.executar(sqlMestreCopiadoAntes(), QVariantList { empresa }
-                                                 + valoresMestre(l0, totais, semCliente ? l0.cliente : nuloInt())
-                                                 + QVariantList { codigo });
-                    if (u.numRowsAffected() != 1)
-                        throw Erro(QStringLiteral("A NFC-e da venda %1 foi excluída em outro terminal.").arg(venda));
-                }
+        if (novo) {
+            const bool comDocumento = !m_xml.isEmpty();
+            QVariantList valores = QVariantList { codigo, numeroGravado, mestre.cnf, mestre.serie, mestre.modelo, venda, empresa }
+                + valoresMestre(l0, totais, l0.cliente);
+            if (comDocumento)
+                valores << m_chave << m_xml;
+            c.executar(sqlNovoMestre(comDocumento), valores);
+            m_documentoNoMestre = comDocumento;
+        } else {
+            c.executar(QStringLiteral("DELETE FROM NFCE_DETALHE WHERE FKVENDA = ?"), { codigo });
+            QSqlQuery u = c.executar(sqlMestreCopiadoAntes(), QVariantList { empresa } + valoresMestre(l0, totais, semCliente ? l0.cliente : nuloInt()) + QVariantList { codigo });
+            if (u.numRowsAffected() != 1)
+                throw Erro(QStringLiteral("A NFC-e da venda %1 foi excluída em outro terminal.").arg(venda));
+        }
 
-                // The lines' keys, a block from the numerator's generator at once (a key held by a
-                // row written by hand ends in a duplicate, and the copy runs again past it).
-                const QList<int> chaves = m_dados.Numeradores(QStringLiteral("NFCE_DETALHE"), int(calculadas.size()));
-                int n = 0;
-                for (const Calculada& k : std::as_const(calculadas)) {
-                    ++n;
-                    const Item& i = k.l->i;
-                    const Produto& p = k.l->p;
-                    c.executar(QStringLiteral("INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, COD_BARRA, NCM, CFOP, CEST, TIPO, "
-                                              "UNIDADE, CSOSN, CST, CST_PIS, CST_COFINS, QTD, PRECO, VALOR_ITEM, VDESCONTO, OUTROS, ALIQ_ICMS, "
-                                              "BASE_ICMS, VALOR_ICMS, ALIQ_PIS_ICMS, BASE_PIS_ICMS, VALOR_PIS_ICMS, ALIQ_COFINS_ICMS, "
-                                              "BASE_COFINS_ICMS, VALOR_COFINS_ICMS, BASE_ISS, ALIQ_ISS, VALOR_ISS, TRIB_MUN, TRIB_EST, "
-                                              "TRIB_FED, TRIB_IMP) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, CAST(? AS NUMERIC(18,3)), "
-                                              "CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), "
-                                              "CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), "
-                                              "CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), "
-                                              "CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), "
-                                              "CAST(? AS NUMERIC(18,2)), 0, 0, 0, CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), "
-                                              "CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)))"),
-                               { chaves[n - 1], codigo, n, p.codigo, p.codBarra.left(14), p.ncm.left(10), p.cfop.left(4), p.cest.left(8),
-                                 p.tipo.left(30), p.unidade.left(3), p.csosn.left(4), p.cstIcms.left(3), p.csts.left(2), p.csts.left(2),
-                                 txt(k.qtd, 3), txt(SimpleRoundTo(k.preco, 2)), txt(i.valorItem), txt(i.vDesconto), txt(i.acrescimo),
-                                 txt(SimpleRoundTo(k.aliqIcms, 2)), txt(k.bIcms), txt(k.vIcms), txt(SimpleRoundTo(p.aliqPis, 2)),
-                                 txt(k.bPis), txt(k.vPis), txt(SimpleRoundTo(p.aliqCof, 2)), txt(k.bCof), txt(k.vCof), txt(k.tMun),
-                                 txt(k.tEst), txt(k.tFed), txt(k.tImp) });
-                }
-                if (depois)
-                    depois(codigo);
+        // The lines' keys, a block from the numerator's generator at once (a key held by a
+        // row written by hand ends in a duplicate, and the copy runs again past it).
+        const QList<int> chaves = m_dados.Numeradores(QStringLiteral("NFCE_DETALHE"), int(calculadas.size()));
+        int n = 0;
+        for (const Calculada& k : std::as_const(calculadas)) {
+            ++n;
+            const Item& i = k.l->i;
+            const Produto& p = k.l->p;
+            c.executar(QStringLiteral("INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, COD_BARRA, NCM, CFOP, CEST, TIPO, "
+                                      "UNIDADE, CSOSN, CST, CST_PIS, CST_COFINS, QTD, PRECO, VALOR_ITEM, VDESCONTO, OUTROS, ALIQ_ICMS, "
+                                      "BASE_ICMS, VALOR_ICMS, ALIQ_PIS_ICMS, BASE_PIS_ICMS, VALOR_PIS_ICMS, ALIQ_COFINS_ICMS, "
+                                      "BASE_COFINS_ICMS, VALOR_COFINS_ICMS, BASE_ISS, ALIQ_ISS, VALOR_ISS, TRIB_MUN, TRIB_EST, "
+                                      "TRIB_FED, TRIB_IMP) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, CAST(? AS NUMERIC(18,3)), "
+                                      "CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), "
+                                      "CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), "
+                                      "CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), "
+                                      "CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), "
+                                      "CAST(? AS NUMERIC(18,2)), 0, 0, 0, CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), "
+                                      "CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)))"),
+                       { chaves[n - 1], codigo, n, p.codigo, p.codBarra.left(14), p.ncm.left(10), p.cfop.left(4), p.cest.left(8),
+                         p.tipo.left(30), p.unidade.left(3), p.csosn.left(4), p.cstIcms.left(3), p.csts.left(2), p.csts.left(2),
+                         txt(k.qtd, 3), txt(SimpleRoundTo(k.preco, 2)), txt(i.valorItem), txt(i.vDesconto), txt(i.acrescimo),
+                         txt(SimpleRoundTo(k.aliqIcms, 2)), txt(k.bIcms), txt(k.vIcms), txt(SimpleRoundTo(p.aliqPis, 2)),
+                         txt(k.bPis), txt(k.vPis), txt(SimpleRoundTo(p.aliqCof, 2)), txt(k.bCof), txt(k.vCof), txt(k.tMun),
+                         txt(k.tEst), txt(k.tFed), txt(k.tImp) });
+        }
+        if (depois)
+            depois(codigo);
         },
         ModoTransacao::Preparadas);
     return codigoMestre;

@@ -30,9 +30,9 @@ class TDMImpressao;
 struct LinhaPagamento {
     int codigo = 0;
     int forma = 0;
-    QString tipo;      // VENDAS_FPG.TIPO: the method's kind when the row was made
+    QString tipo; // VENDAS_FPG.TIPO: the method's kind when the row was made
     QString descricao; // the method's DESCRICAO
-    QString geracr;    // the method's movement letter
+    QString geracr; // the method's movement letter
     Currency valor, troco;
     bool fezTef = false; // approved by the card-payment service: never reset
 };
@@ -41,10 +41,10 @@ struct LinhaPagamento {
 struct VendaPagamento {
     int codigo = 0;
     int cliente = 0;
-    QString nome;            // NOME
-    QString razaoCliente;    // VIRTUAL_CLIENTE
-    QString cnpjCliente;     // VIRTUAL_CNPJ
-    QString vendedor;        // VIRTUAL_VENDEDOR
+    QString nome; // NOME
+    QString razaoCliente; // VIRTUAL_CLIENTE
+    QString cnpjCliente; // VIRTUAL_CNPJ
+    QString vendedor; // VIRTUAL_VENDEDOR
     QString entregador;
     int codigoVendedor = 0;
     QString cpfNota, observacoes;
@@ -77,9 +77,9 @@ public:
         QString descricao;
     };
     ContaDepositoLogica(TDados& dados, Dialogos& dialogos);
-    int idCodigo = 0;  // the sale
-    int idForma = 0;   // the payment method
-    Currency vValor;   // the amount deposited
+    int idCodigo = 0; // the sale
+    int idForma = 0; // the payment method
+    Currency vValor; // the amount deposited
     // The bank accounts (TIPO 'B'), by description.
     QList<Conta> contas() const;
     // "F4|Concluir": "Informe a conta de destino!" without an account (-1 or 0); true when the
@@ -93,7 +93,8 @@ private:
 
 class PagamentoLogica {
 public:
-    enum class Pagina { Pagamento = 0, Finaliza = 1 };
+    enum class Pagina { Pagamento = 0,
+                        Finaliza = 1 };
 
     PagamentoLogica(TDados& dados, Dialogos& dialogos);
     ~PagamentoLogica();

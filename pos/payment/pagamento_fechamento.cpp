@@ -6,9 +6,9 @@
 #include "base/errors.h"
 #include "finance/valores.h"
 #include "fiscal/core/validador.h"
-#include "pos/printing/impressao.h"
 #include "pos/payment/pagamento.h"
 #include "pos/payment/parcelas.h"
+#include "pos/printing/impressao.h"
 #include "pos/printing/pedido_impressao.h"
 
 #include <QSqlQuery>

@@ -14,12 +14,12 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -649,10 +649,10 @@ void TfrmFechaVenda::concluirValorEditado(int linha)
     QMetaObject::invokeMethod(
         this,
         [this, linha] {
-            if (linha + 1 < m_grade->rowCount())
-                focarValor(linha + 1);
-            if (m_logica->pagamentoCompleto())
-                m_cpf->setFocus();
+        if (linha + 1 < m_grade->rowCount())
+            focarValor(linha + 1);
+        if (m_logica->pagamentoCompleto())
+            m_cpf->setFocus();
         },
         Qt::QueuedConnection);
 }
@@ -692,7 +692,8 @@ void TfrmFechaVenda::keyPressEvent(QKeyEvent* e)
             return;
         case Qt::Key_F10:
             // After the key's own handling: a grid cell being typed closes its editor first.
-            QMetaObject::invokeMethod(this, [this] { m_concluir->click(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { m_concluir->click(); }, Qt::QueuedConnection);
             return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -703,8 +704,7 @@ void TfrmFechaVenda::keyPressEvent(QKeyEvent* e)
         }
     }
     if (!pagamento) {
-        const std::pair<int, const char*> teclas[] = { { Qt::Key_F3, "btnOffline" }, { Qt::Key_F4, "btnTransmitir" },
-                                                       { Qt::Key_F5, "btnPedido" },  { Qt::Key_F6, "btnFinalizar" } };
+        const std::pair<int, const char*> teclas[] = { { Qt::Key_F3, "btnOffline" }, { Qt::Key_F4, "btnTransmitir" }, { Qt::Key_F5, "btnPedido" }, { Qt::Key_F6, "btnFinalizar" } };
         for (const auto& [tecla, nome] : teclas)
             if (k == tecla) {
                 auto* b = static_cast<QPushButton*>(componente(QString::fromLatin1(nome)));

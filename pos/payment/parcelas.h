@@ -31,16 +31,16 @@ public:
     Dialogos& dialogos() { return m_dialogos; }
 
     // What the caller sets before the dialog shows.
-    QString eOpcao;    // 'Q' cheque, 'F' store credit (slips and others too), 'C' credit, 'E' debit card
+    QString eOpcao; // 'Q' cheque, 'F' store credit (slips and others too), 'C' credit, 'E' debit card
     int idVenda = 0;
     int idForma = 0;
     int idCliente = 0;
     int idvendedor = 0;
     Currency vValor;
     QDate data_vencimento; // handed in by some callers, not used: due dates count from today
-    QString total;         // "Total ": the amount as "0.00"
-    QString parcelas;      // "Parcelas": the method's instalments
-    QString intervalo;     // "Intervalo": days between instalments
+    QString total; // "Total ": the amount as "0.00"
+    QString parcelas; // "Parcelas": the method's instalments
+    QString intervalo; // "Intervalo": days between instalments
 
     // Opening: the payment's instalments, then Generate (which asks first).
     void abrir(const QDate& hoje = QDate::currentDate());

@@ -178,9 +178,7 @@ void TfrmCRParcela::gravarCelula(int linha)
 
 void TfrmCRParcela::keyPressEvent(QKeyEvent* e)
 {
-    static const QHash<int, QString> teclas { { Qt::Key_F2, QStringLiteral("F2|Gerar") },   { Qt::Key_F3, QStringLiteral("F3|Excluir") },
-                                              { Qt::Key_F4, QStringLiteral("F4|Cancelar") }, { Qt::Key_F5, QStringLiteral("F5|Boleto") },
-                                              { Qt::Key_F6, QStringLiteral("F6|Carnê") },    { Qt::Key_F7, QStringLiteral("F7|Concluir") } };
+    static const QHash<int, QString> teclas { { Qt::Key_F2, QStringLiteral("F2|Gerar") }, { Qt::Key_F3, QStringLiteral("F3|Excluir") }, { Qt::Key_F4, QStringLiteral("F4|Cancelar") }, { Qt::Key_F5, QStringLiteral("F5|Boleto") }, { Qt::Key_F6, QStringLiteral("F6|Carnê") }, { Qt::Key_F7, QStringLiteral("F7|Concluir") } };
     if (teclas.contains(e->key())) {
         for (QPushButton* b : findChildren<QPushButton*>())
             if (b->text() == teclas.value(e->key()) && b->isEnabled())

@@ -24,14 +24,14 @@ namespace pos {
 // not a whole number).
 struct ConfigTerminalImpressora {
     QString tipoImpressora; // TIPOIMPRESSORA: '1' A4, '2' roll ("Bobina")
-    QString modelo;         // MODELO, as stored
-    QString porta;          // PORTA, as stored
+    QString modelo; // MODELO, as stored
+    QString porta; // PORTA, as stored
     int velocidade = 0;
     int colunas = 42;
     int linhasEntreCupom = 5;
     int espacoEntreLinhas = 0;
     int logoKC1 = 32, logoKC2 = 32, logoFatorX = 1, logoFatorY = 1;
-    QString logomarca;      // VENDAS_PARAMETROS.LOGOMARCA of the company: a monochrome bitmap file
+    QString logomarca; // VENDAS_PARAMETROS.LOGOMARCA of the company: a monochrome bitmap file
     bool bobina() const { return tipoImpressora == QLatin1String("2"); }
 };
 

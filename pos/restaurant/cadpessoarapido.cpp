@@ -165,9 +165,12 @@ bool CadPessoaRapidoLogica::gravar()
         const char* foco;
     };
     static const Obrigatorio obrigatorios[] = {
-        { "RAZAO", "Digite o NOME!", "RAZAO" },           { "ENDERECO", "Digite o ENDEREÇO!", "ENDERECO" },
-        { "NUMERO", "Digite o NÚMERO!", "NUMERO" },       { "BAIRRO", "Digite o BAIRRO!", "BAIRRO" },
-        { "MUNICIPIO", "Digite o MUNICIPIO!", "CODMUN" }, { "CEP", "Digite o CEP!", "CEP" },
+        { "RAZAO", "Digite o NOME!", "RAZAO" },
+        { "ENDERECO", "Digite o ENDEREÇO!", "ENDERECO" },
+        { "NUMERO", "Digite o NÚMERO!", "NUMERO" },
+        { "BAIRRO", "Digite o BAIRRO!", "BAIRRO" },
+        { "MUNICIPIO", "Digite o MUNICIPIO!", "CODMUN" },
+        { "CEP", "Digite o CEP!", "CEP" },
         { "UF", "Digite o UF!", "UF" },
     };
     for (const Obrigatorio& o : obrigatorios) {

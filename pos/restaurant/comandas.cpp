@@ -6,8 +6,8 @@
 #include "base/currency.h"
 #include "base/errors.h"
 #include "pos/printing/impressao.h"
-#include "pos/sale/pdv.h"
 #include "pos/printing/pedido_impressao.h"
+#include "pos/sale/pdv.h"
 #include "pos/sale/precos.h"
 
 #include <QSqlQuery>

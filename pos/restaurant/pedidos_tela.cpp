@@ -4,13 +4,13 @@
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
 #include "base/errors.h"
+#include "people/pessoas.h"
+#include "people/telas.h"
 #include "pos/restaurant/cadastros_pdv_widget.h"
 #include "pos/sale/importar_widget.h"
 #include "pos/sale/itens.h"
 #include "pos/sale/itens_tela.h"
 #include "pos/sale/pdv_widget.h"
-#include "people/pessoas.h"
-#include "people/telas.h"
 
 #include <QGridLayout>
 #include <QHeaderView>

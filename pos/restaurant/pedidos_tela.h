@@ -53,7 +53,7 @@ private:
     TDMEstoque& m_estoque;
     DeliveryLogica m_delivery;
     QTableWidget* m_clientes = nullptr; // DBGridClie
-    QTableWidget* m_busca = nullptr;    // DBGridBuscaD
+    QTableWidget* m_busca = nullptr; // DBGridBuscaD
     int m_vendaMostrada = -1;
     bool m_memoAlterado = false;
     bool m_saindo = false;

@@ -132,15 +132,15 @@ bool RestauranteLogica::abrirAtual()
     // opening the same table at once end with one of them told it is occupied.
     m_dados.Conexao.emTransacao(
         [&] {
-            QSqlQuery u = m_dados.Conexao.executar(
-                QStringLiteral("UPDATE MESAS SET SITUACAO = 'O' WHERE CODIGO = ? AND (SITUACAO IS NULL OR SITUACAO <> 'O')"),
-                { codigo });
-            if (u.numRowsAffected() != 1) {
-                const QVariant s = m_dados.Conexao.valor(QStringLiteral("SELECT SITUACAO FROM MESAS WHERE CODIGO = ?"), { codigo });
-                throw Erro(s.isValid() ? QStringLiteral("Mesa já está ocupada!") : QStringLiteral("Mesa não existe!"));
-            }
-            m_pdv.mesaAtual = codigo;
-            venda = m_pdv.garantirVenda();
+        QSqlQuery u = m_dados.Conexao.executar(
+            QStringLiteral("UPDATE MESAS SET SITUACAO = 'O' WHERE CODIGO = ? AND (SITUACAO IS NULL OR SITUACAO <> 'O')"),
+            { codigo });
+        if (u.numRowsAffected() != 1) {
+            const QVariant s = m_dados.Conexao.valor(QStringLiteral("SELECT SITUACAO FROM MESAS WHERE CODIGO = ?"), { codigo });
+            throw Erro(s.isValid() ? QStringLiteral("Mesa já está ocupada!") : QStringLiteral("Mesa não existe!"));
+        }
+        m_pdv.mesaAtual = codigo;
+        venda = m_pdv.garantirVenda();
         },
         20);
     m_pdv.AbreVenda(venda);
@@ -220,65 +220,65 @@ void TransfComandaLogica::Transferir(const QString& origemTexto, const QString& 
     try {
         m_dados.Conexao.emTransacao(
             [&] {
-                m_pdv.mesaAtual = mesaAnterior;
-                pedido = 0;
-                const auto marcar = [this](int mesa, const char* situacao) {
-                    QSqlQuery u = m_dados.Conexao.executar(QStringLiteral("UPDATE MESAS SET SITUACAO = ? WHERE CODIGO = ?"),
-                                                           { QString::fromLatin1(situacao), mesa });
-                    if (u.numRowsAffected() != 1)
-                        throw Erro(QStringLiteral("A mesa %1 não existe mais!").arg(mesa));
-                };
-                marcar(origem, "L");
-                marcar(destino, "O");
-                // Every open order on the origin table (one per operator who took orders there):
-                // finished or cancelled sales that once carried the table are history.
-                QList<int> origens;
-                QSqlQuery o = m_dados.Conexao.executar(
-                    QStringLiteral("SELECT CODIGO FROM VENDAS_MASTER WHERE FK_MESA = ? AND SITUACAO = 'X' AND FKEMPRESA = ? ORDER BY CODIGO"),
-                    { origem, m_dados.idEmpresa });
-                while (o.next())
-                    origens << o.value(0).toInt();
-                o.finish();
-                if (origens.isEmpty())
-                    return;
-                m_pdv.mesaAtual = destino;
-                pedido = m_pdv.garantirVenda();
-                // The moved items follow the destination's own, numbered after them: one sale
-                // never holds two items of the same number.
-                int proximo = m_dados.Conexao
-                                  .valor(QStringLiteral("SELECT COALESCE(MAX(ITEM), 0) FROM VENDAS_DETALHE WHERE FKVENDA = ?"), { pedido })
-                                  .toInt();
-                for (const int venda : origens) {
-                    QSqlQuery c = m_dados.Conexao.executar(
-                        QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = 'C' WHERE CODIGO = ? AND SITUACAO = 'X'"), { venda });
-                    if (c.numRowsAffected() != 1)
-                        throw Erro(QStringLiteral("O pedido %1 não está mais aberto!").arg(venda));
-                    QList<int> itens;
-                    QSqlQuery i = m_dados.Conexao.executar(
-                        QStringLiteral("SELECT CODIGO FROM VENDAS_DETALHE WHERE FKVENDA = ? ORDER BY ITEM, CODIGO"), { venda });
-                    while (i.next())
-                        itens << i.value(0).toInt();
-                    i.finish();
-                    // No stock moves: the items change order, not quantity; each keeps the
-                    // table it was ordered at.
-                    for (const int item : itens)
-                        m_dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_DETALHE SET FKVENDA = ?, ITEM = ? WHERE CODIGO = ?"),
-                                                 { pedido, ++proximo, item });
-                    // The cancelled order keeps no figures of items it no longer holds.
-                    m_itens.CalculaTotalVenda(venda);
-                    if (aposMoverPedido)
-                        aposMoverPedido(venda);
-                }
-                // The destination's totals and its kits' component rows (never a second set).
-                m_itens.CalculaTotalVenda(pedido);
-                QList<int> todos;
-                QSqlQuery t = m_dados.Conexao.executar(QStringLiteral("SELECT CODIGO FROM VENDAS_DETALHE WHERE FKVENDA = ? ORDER BY ITEM"),
-                                                       { pedido });
-                while (t.next())
-                    todos << t.value(0).toInt();
-                t.finish();
-                for (const int item : todos)
-                    InsereComposicao(m_dados, item);
+            m_pdv.mesaAtual = mesaAnterior;
+            pedido = 0;
+            const auto marcar = [this](int mesa, const char* situacao) {
+                QSqlQuery u = m_dados.Conexao.executar(QStringLiteral("UPDATE MESAS SET SITUACAO = ? WHERE CODIGO = ?"),
+                                                       { QString::fromLatin1(situacao), mesa });
+                if (u.numRowsAffected() != 1)
+                    throw Erro(QStringLiteral("A mesa %1 não existe mais!").arg(mesa));
+            };
+            marcar(origem, "L");
+            marcar(destino, "O");
+            // Every open order on the origin table (one per operator who took orders there):
+            // finished or cancelled sales that once carried the table are history.
+            QList<int> origens;
+            QSqlQuery o = m_dados.Conexao.executar(
+                QStringLiteral("SELECT CODIGO FROM VENDAS_MASTER WHERE FK_MESA = ? AND SITUACAO = 'X' AND FKEMPRESA = ? ORDER BY CODIGO"),
+                { origem, m_dados.idEmpresa });
+            while (o.next())
+                origens << o.value(0).toInt();
+            o.finish();
+            if (origens.isEmpty())
+                return;
+            m_pdv.mesaAtual = destino;
+            pedido = m_pdv.garantirVenda();
+            // The moved items follow the destination's own, numbered after them: one sale
+            // never holds two items of the same number.
+            int proximo = m_dados.Conexao
+                              .valor(QStringLiteral("SELECT COALESCE(MAX(ITEM), 0) FROM VENDAS_DETALHE WHERE FKVENDA = ?"), { pedido })
+                              .toInt();
+            for (const int venda : origens) {
+                QSqlQuery c = m_dados.Conexao.executar(
+                    QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = 'C' WHERE CODIGO = ? AND SITUACAO = 'X'"), { venda });
+                if (c.numRowsAffected() != 1)
+                    throw Erro(QStringLiteral("O pedido %1 não está mais aberto!").arg(venda));
+                QList<int> itens;
+                QSqlQuery i = m_dados.Conexao.executar(
+                    QStringLiteral("SELECT CODIGO FROM VENDAS_DETALHE WHERE FKVENDA = ? ORDER BY ITEM, CODIGO"), { venda });
+                while (i.next())
+                    itens << i.value(0).toInt();
+                i.finish();
+                // No stock moves: the items change order, not quantity; each keeps the
+                // table it was ordered at.
+                for (const int item : itens)
+                    m_dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_DETALHE SET FKVENDA = ?, ITEM = ? WHERE CODIGO = ?"),
+                                             { pedido, ++proximo, item });
+                // The cancelled order keeps no figures of items it no longer holds.
+                m_itens.CalculaTotalVenda(venda);
+                if (aposMoverPedido)
+                    aposMoverPedido(venda);
+            }
+            // The destination's totals and its kits' component rows (never a second set).
+            m_itens.CalculaTotalVenda(pedido);
+            QList<int> todos;
+            QSqlQuery t = m_dados.Conexao.executar(QStringLiteral("SELECT CODIGO FROM VENDAS_DETALHE WHERE FKVENDA = ? ORDER BY ITEM"),
+                                                   { pedido });
+            while (t.next())
+                todos << t.value(0).toInt();
+            t.finish();
+            for (const int item : todos)
+                InsereComposicao(m_dados, item);
             },
             20);
     } catch (...) {

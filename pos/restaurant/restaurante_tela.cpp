@@ -4,13 +4,13 @@
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
 #include "base/errors.h"
-#include "pos/restaurant/comandas.h"
 #include "pos/printing/impressao.h"
+#include "pos/restaurant/comandas.h"
+#include "pos/restaurant/restaurante.h"
+#include "pos/restaurant/restaurante_widget.h"
 #include "pos/sale/itens.h"
 #include "pos/sale/itens_tela.h"
 #include "pos/sale/pdv_widget.h"
-#include "pos/restaurant/restaurante.h"
-#include "pos/restaurant/restaurante_widget.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -195,8 +195,7 @@ void RestauranteTela::mostrar()
         if (!m)
             rotulo->setText(QStringLiteral("Nenhuma mesa cadastrada: gere as mesas no cadastro de Mesas."));
         else if (m->ocupada())
-            rotulo->setText(nomeMesa(m->codigo) + (v.existe() ? QStringLiteral("  |  Pedido %1").arg(v.codigo, 4, 10, QChar(u'0'))
-                                                                : QStringLiteral("  |  OCUPADA")));
+            rotulo->setText(nomeMesa(m->codigo) + (v.existe() ? QStringLiteral("  |  Pedido %1").arg(v.codigo, 4, 10, QChar(u'0')) : QStringLiteral("  |  OCUPADA")));
         else
             rotulo->setText(nomeMesa(m->codigo) + QStringLiteral("  |  LIVRE (Enter ou Ctrl+N abre)"));
     }
@@ -241,7 +240,8 @@ int RestauranteTela::itemAtual() const
 {
     const Modo m = m_tela.logica().modo();
     auto* grade = qobject_cast<QTableWidget*>(m_tela.componente(
-        m == Modo::Restaurante ? QStringLiteral("DBGridR") : m == Modo::Delivery ? QStringLiteral("DBGridD") : QStringLiteral("DBGridP")));
+        m == Modo::Restaurante ? QStringLiteral("DBGridR") : m == Modo::Delivery ? QStringLiteral("DBGridD")
+                                                                                 : QStringLiteral("DBGridP")));
     const QList<ItemVenda>& itens = m_tela.logica().itens();
     const int linha = grade ? grade->currentRow() : -1;
     if (linha >= 0 && linha < itens.size())

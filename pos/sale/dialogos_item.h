@@ -20,7 +20,7 @@ public:
     struct Resultado {
         int codigo = 0;
         QString descricao;
-        QString preco;   // "R$ 1.234,56"
+        QString preco; // "R$ 1.234,56"
         QString estoque; // "12,50"
         QByteArray foto;
     };

@@ -2,12 +2,12 @@
 #include "pos/sale/importar.h"
 
 #include "app/data/dados.h"
-#include "app/forms/dialogos.h"
 #include "app/data/estoque.h"
+#include "app/forms/dialogos.h"
 #include "base/errors.h"
 #include "pos/sale/itens.h"
-#include "pos/sale/variantes.h"
 #include "pos/sale/pdv.h"
+#include "pos/sale/variantes.h"
 
 #include <QSqlQuery>
 
@@ -242,35 +242,35 @@ bool ImportarLogica::importarPedido(int codigo)
 {
     m_dados.Conexao.emTransacao(
         [&] {
-            QSqlQuery q = m_dados.Conexao.executar(
-                QStringLiteral("SELECT SITUACAO, FKEMPRESA FROM VENDAS_MASTER WHERE CODIGO = ?"), { codigo });
-            if (!q.next())
-                throw Erro(kPedidoIndisponivel.arg(codigo));
-            const QString situacao = q.value(0).toString().trimmed();
-            const int empresa = q.value(1).toInt();
-            q.finish();
-            if (situacao == QLatin1String("C"))
-                throw Erro(QStringLiteral("Não é possivel importar Pedido Cancelado"));
-            // An NFC-e in contingency or only recorded may still be issued from the sale; one
-            // that went to the tax authority belongs to a finished sale.
-            QSqlQuery n = m_dados.Conexao.executar(QStringLiteral("SELECT SITUACAO FROM NFCE_MASTER WHERE FK_VENDA = ?"), { codigo });
-            while (n.next()) {
-                const QString s = n.value(0).toString().trimmed();
-                if (!s.isEmpty() && s != QLatin1String("O") && s != QLatin1String("G"))
-                    throw Erro(QStringLiteral("Já existe NFC-e gerada para esta venda!"));
-            }
-            n.finish();
-            if (situacao != QLatin1String("G") || empresa != m_dados.idEmpresa)
-                throw Erro(kPedidoIndisponivel.arg(codigo));
-            m_dados.EstornaFinanceiro(codigo);
-            // The order becomes this operator's open sale, on this screen and cash session. Two
-            // cash registers taking the same order: the second waits here, then finds it taken.
-            QSqlQuery u = m_dados.Conexao.executar(
-                QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = 'X', FLAG_NFCE = 'N', TIPO_DESCONTO = 'D', FK_USUARIO = ?, "
-                               "FK_CAIXA = ?, LOTE = ?, TELA = ? WHERE CODIGO = ? AND SITUACAO = 'G'"),
-                { m_dados.idUsuario, m_dados.idCaixa, m_dados.Lote, m_dados.FTIpoPDV, codigo });
-            if (u.numRowsAffected() != 1)
-                throw Erro(kPedidoIndisponivel.arg(codigo));
+        QSqlQuery q = m_dados.Conexao.executar(
+            QStringLiteral("SELECT SITUACAO, FKEMPRESA FROM VENDAS_MASTER WHERE CODIGO = ?"), { codigo });
+        if (!q.next())
+            throw Erro(kPedidoIndisponivel.arg(codigo));
+        const QString situacao = q.value(0).toString().trimmed();
+        const int empresa = q.value(1).toInt();
+        q.finish();
+        if (situacao == QLatin1String("C"))
+            throw Erro(QStringLiteral("Não é possivel importar Pedido Cancelado"));
+        // An NFC-e in contingency or only recorded may still be issued from the sale; one
+        // that went to the tax authority belongs to a finished sale.
+        QSqlQuery n = m_dados.Conexao.executar(QStringLiteral("SELECT SITUACAO FROM NFCE_MASTER WHERE FK_VENDA = ?"), { codigo });
+        while (n.next()) {
+            const QString s = n.value(0).toString().trimmed();
+            if (!s.isEmpty() && s != QLatin1String("O") && s != QLatin1String("G"))
+                throw Erro(QStringLiteral("Já existe NFC-e gerada para esta venda!"));
+        }
+        n.finish();
+        if (situacao != QLatin1String("G") || empresa != m_dados.idEmpresa)
+            throw Erro(kPedidoIndisponivel.arg(codigo));
+        m_dados.EstornaFinanceiro(codigo);
+        // The order becomes this operator's open sale, on this screen and cash session. Two
+        // cash registers taking the same order: the second waits here, then finds it taken.
+        QSqlQuery u = m_dados.Conexao.executar(
+            QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = 'X', FLAG_NFCE = 'N', TIPO_DESCONTO = 'D', FK_USUARIO = ?, "
+                           "FK_CAIXA = ?, LOTE = ?, TELA = ? WHERE CODIGO = ? AND SITUACAO = 'G'"),
+            { m_dados.idUsuario, m_dados.idCaixa, m_dados.Lote, m_dados.FTIpoPDV, codigo });
+        if (u.numRowsAffected() != 1)
+            throw Erro(kPedidoIndisponivel.arg(codigo));
         },
         20);
     m_pdv.AbreVenda(codigo);
@@ -319,49 +319,49 @@ bool ImportarLogica::importarOrcamento(int codigo)
     };
     m_dados.Conexao.emTransacao(
         [&] {
-            // The quote is marked first: two terminals importing it, the second finds it taken.
-            QSqlQuery u = m_dados.Conexao.executar(
-                QStringLiteral("UPDATE ORCAMENTO SET SITUACAO = 'I' WHERE CODIGO = ? AND SITUACAO = 'F'"), { codigo });
-            if (u.numRowsAffected() != 1)
-                throw Erro(jaImportado);
-            travarVenda(v);
-            if (apagar)
-                apagarItens(v);
-            m_dados.Conexao.executar(
-                QStringLiteral("UPDATE VENDAS_MASTER SET OBSERVACOES = ?, FK_VENDEDOR = ?, ID_CLIENTE = ?, NOME = ?, FKORCAMENTO = ? "
-                               "WHERE CODIGO = ?"),
-                { obs.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(obs.toString()), vendedor,
-                  cliente.isNull() ? nuloInt() : cliente, nome, codigo, v });
-            QList<Linha> linhasOrcamento;
-            QSqlQuery l = m_dados.Conexao.executar(
-                QStringLiteral("SELECT FK_PRODUTO, FK_GRADE, CAST(QTD AS VARCHAR(30)), CAST(PRECO AS VARCHAR(30)) "
-                               "FROM ORCAMENTO_ITEM WHERE FK_ORCAMENTO = ? ORDER BY ITEM, CODIGO"),
-                { codigo });
-            while (l.next())
-                linhasOrcamento << Linha { l.value(0).toInt(), l.value(1).toInt(), decimal(l.value(2)), decimal(l.value(3)) };
-            l.finish();
-            const bool bloqueia = bloqueiaEstoque();
-            for (const Linha& linha : linhasOrcamento) {
-                QSqlQuery p = m_dados.Conexao.executar(
-                    QStringLiteral("SELECT CAST(QTD_ATUAL AS VARCHAR(30)), SERVICO FROM PRODUTO WHERE CODIGO = ?"), { linha.produto });
-                if (!p.next())
-                    throw Erro(QStringLiteral("Produto %1 do orçamento não encontrado!").arg(linha.produto));
-                const Quantidade estoque = decimal(p.value(0));
-                const bool servico = p.value(1).toString().trimmed() == QLatin1String("S");
-                p.finish();
-                // With negative stock blocked, a product without stock is left out and one with
-                // less than quoted comes in with what there is; services are never held back.
-                const bool limita = bloqueia && !servico;
-                if (limita && estoque <= Quantidade())
-                    continue;
-                Quantidade qtd = linha.qtd;
-                if (limita && qtd > estoque)
-                    qtd = estoque;
-                if (qtd <= Quantidade())
-                    continue;
-                inserirLinha(v, linha.produto, qtd, linha.preco, linha.grade, false);
-            }
-            recalcular(v, desconto);
+        // The quote is marked first: two terminals importing it, the second finds it taken.
+        QSqlQuery u = m_dados.Conexao.executar(
+            QStringLiteral("UPDATE ORCAMENTO SET SITUACAO = 'I' WHERE CODIGO = ? AND SITUACAO = 'F'"), { codigo });
+        if (u.numRowsAffected() != 1)
+            throw Erro(jaImportado);
+        travarVenda(v);
+        if (apagar)
+            apagarItens(v);
+        m_dados.Conexao.executar(
+            QStringLiteral("UPDATE VENDAS_MASTER SET OBSERVACOES = ?, FK_VENDEDOR = ?, ID_CLIENTE = ?, NOME = ?, FKORCAMENTO = ? "
+                           "WHERE CODIGO = ?"),
+            { obs.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(obs.toString()), vendedor,
+              cliente.isNull() ? nuloInt() : cliente, nome, codigo, v });
+        QList<Linha> linhasOrcamento;
+        QSqlQuery l = m_dados.Conexao.executar(
+            QStringLiteral("SELECT FK_PRODUTO, FK_GRADE, CAST(QTD AS VARCHAR(30)), CAST(PRECO AS VARCHAR(30)) "
+                           "FROM ORCAMENTO_ITEM WHERE FK_ORCAMENTO = ? ORDER BY ITEM, CODIGO"),
+            { codigo });
+        while (l.next())
+            linhasOrcamento << Linha { l.value(0).toInt(), l.value(1).toInt(), decimal(l.value(2)), decimal(l.value(3)) };
+        l.finish();
+        const bool bloqueia = bloqueiaEstoque();
+        for (const Linha& linha : linhasOrcamento) {
+            QSqlQuery p = m_dados.Conexao.executar(
+                QStringLiteral("SELECT CAST(QTD_ATUAL AS VARCHAR(30)), SERVICO FROM PRODUTO WHERE CODIGO = ?"), { linha.produto });
+            if (!p.next())
+                throw Erro(QStringLiteral("Produto %1 do orçamento não encontrado!").arg(linha.produto));
+            const Quantidade estoque = decimal(p.value(0));
+            const bool servico = p.value(1).toString().trimmed() == QLatin1String("S");
+            p.finish();
+            // With negative stock blocked, a product without stock is left out and one with
+            // less than quoted comes in with what there is; services are never held back.
+            const bool limita = bloqueia && !servico;
+            if (limita && estoque <= Quantidade())
+                continue;
+            Quantidade qtd = linha.qtd;
+            if (limita && qtd > estoque)
+                qtd = estoque;
+            if (qtd <= Quantidade())
+                continue;
+            inserirLinha(v, linha.produto, qtd, linha.preco, linha.grade, false);
+        }
+        recalcular(v, desconto);
         },
         20);
     m_pdv.AbreVenda(v);
@@ -412,30 +412,30 @@ bool ImportarLogica::importarOS(int codigo)
     };
     m_dados.Conexao.emTransacao(
         [&] {
-            // The service order's row is the lock: two terminals importing it take turns, and the
-            // second finds the first one's sale.
-            QSqlQuery u = m_dados.Conexao.executar(
-                QStringLiteral("UPDATE OS_MASTER SET SITUACAO = SITUACAO WHERE CODIGO = ? AND SITUACAO = 'F'"), { codigo });
-            if (u.numRowsAffected() != 1)
-                throw Erro(QStringLiteral("OS não encontrada!"));
-            jaImportada();
-            travarVenda(v);
-            if (apagar)
-                apagarItens(v);
-            m_dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_MASTER SET FK_VENDEDOR = ?, ID_CLIENTE = ?, FK_OS = ? WHERE CODIGO = ?"),
-                                     { vendedor.isNull() || !vendedor.isValid() ? nuloInt() : vendedor,
-                                       cliente.isNull() || !cliente.isValid() ? nuloInt() : cliente, codigo, v });
-            QList<Linha> linhasOS;
-            QSqlQuery l = m_dados.Conexao.executar(
-                QStringLiteral("SELECT FK_PRODUTO, CAST(QTD AS VARCHAR(30)), CAST(PRECO AS VARCHAR(30)) FROM OS_DETALHE "
-                               "WHERE FK_OS_MASTER = ? ORDER BY CODIGO"),
-                { codigo });
-            while (l.next())
-                linhasOS << Linha { l.value(0).toInt(), decimal(l.value(1)), decimal(l.value(2)) };
-            l.finish();
-            for (const Linha& linha : linhasOS)
-                inserirLinha(v, linha.produto, linha.qtd, linha.preco, 0, true);
-            recalcular(v, desconto);
+        // The service order's row is the lock: two terminals importing it take turns, and the
+        // second finds the first one's sale.
+        QSqlQuery u = m_dados.Conexao.executar(
+            QStringLiteral("UPDATE OS_MASTER SET SITUACAO = SITUACAO WHERE CODIGO = ? AND SITUACAO = 'F'"), { codigo });
+        if (u.numRowsAffected() != 1)
+            throw Erro(QStringLiteral("OS não encontrada!"));
+        jaImportada();
+        travarVenda(v);
+        if (apagar)
+            apagarItens(v);
+        m_dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_MASTER SET FK_VENDEDOR = ?, ID_CLIENTE = ?, FK_OS = ? WHERE CODIGO = ?"),
+                                 { vendedor.isNull() || !vendedor.isValid() ? nuloInt() : vendedor,
+                                   cliente.isNull() || !cliente.isValid() ? nuloInt() : cliente, codigo, v });
+        QList<Linha> linhasOS;
+        QSqlQuery l = m_dados.Conexao.executar(
+            QStringLiteral("SELECT FK_PRODUTO, CAST(QTD AS VARCHAR(30)), CAST(PRECO AS VARCHAR(30)) FROM OS_DETALHE "
+                           "WHERE FK_OS_MASTER = ? ORDER BY CODIGO"),
+            { codigo });
+        while (l.next())
+            linhasOS << Linha { l.value(0).toInt(), decimal(l.value(1)), decimal(l.value(2)) };
+        l.finish();
+        for (const Linha& linha : linhasOS)
+            inserirLinha(v, linha.produto, linha.qtd, linha.preco, 0, true);
+        recalcular(v, desconto);
         },
         20);
     m_pdv.AbreVenda(v);

@@ -2,8 +2,8 @@
 #include "pos/sale/itens.h"
 
 #include "app/data/dados.h"
-#include "app/forms/dialogos.h"
 #include "app/data/estoque.h"
+#include "app/forms/dialogos.h"
 #include "base/errors.h"
 #include "devices/balanca.h"
 #include "pos/sale/itens_balanca.h"
@@ -446,8 +446,8 @@ AposEnter ItensLogica::EdtProdutoPEnter()
         int pendente = SemDialogo;
         m_dados.Conexao.emTransacao(
             [&] {
-                pendente = SemDialogo;
-                r = enterNaTransacao(texto, t, pendente);
+            pendente = SemDialogo;
+            r = enterNaTransacao(texto, t, pendente);
             },
             20, ModoTransacao::Preparadas);
         // The variant and serial dialogs wait for the operator: they run after the lookup's
@@ -573,8 +573,8 @@ int ItensLogica::numeroNFCe(int venda)
 {
     // As TDados::checanfce, in one statement: this runs at every scan.
     return valor(QStringLiteral("SELECT FIRST 1 NUMERO FROM NFCE_MASTER WHERE FK_VENDA = ? AND SITUACAO <> 'G' "
-                              "AND SITUACAO <> 'O' AND NUMERO > 0"),
-               { venda })
+                                "AND SITUACAO <> 'O' AND NUMERO > 0"),
+                 { venda })
         .toInt();
 }
 
@@ -746,7 +746,7 @@ bool ItensLogica::InsereItem(const QString& texto, const QString& observacao, Cu
     // none there starts it (the table was opened at another terminal or by another operator).
     if (!m_pdv.venda().existe() && m_pdv.modo() == Modo::Restaurante && m_pdv.mesaAtual > 0
         && valor(QStringLiteral("SELECT SITUACAO FROM MESAS WHERE CODIGO = ?"), { m_pdv.mesaAtual }).toString().trimmed()
-               == QLatin1String("O"))
+            == QLatin1String("O"))
         m_pdv.VendaExiste();
     const int venda = m_pdv.venda().codigo;
     if (venda <= 0)
@@ -843,7 +843,7 @@ bool ItensLogica::InsereItem(const QString& texto, const QString& observacao, Cu
                 || !igual(percentualGravado, percentual(desconto, soma)) || !igual(percentualAcrescimoGravado, percentual(acrescimo, soma)))
                 gravarTotais(venda, soma, desconto, acrescimo, digitada);
         },
-                                     20, ModoTransacao::Preparadas);
+                                    20, ModoTransacao::Preparadas);
     } catch (const Erro& e) {
         if (semEstoque)
             recusarEntrada(e.mensagem());
@@ -891,7 +891,7 @@ Currency ItensLogica::ChecaATACADO(const ProdutoPDV& p, int venda)
     for (const Linha& l : linhas) {
         const Currency valorItem = multiplicar(l.qtd, p.precoAtacado, Arredondamento::ABNT, DecimaisMoeda);
         executar(QStringLiteral("UPDATE VENDAS_DETALHE SET PRECO = ?, VALOR_ITEM = ?, TOTAL = ? WHERE CODIGO = ?"),
-                                 { txt(p.precoAtacado, 2), txt(valorItem, 2), txt(valorItem - l.desconto + l.acrescimo, 2), l.codigo });
+                 { txt(p.precoAtacado, 2), txt(valorItem, 2), txt(valorItem - l.desconto + l.acrescimo, 2), l.codigo });
         variacao += valorItem - l.valorItem;
     }
     return variacao;
@@ -912,7 +912,8 @@ void ItensLogica::CalculaTotalVenda(int venda)
         const bool digitada = m.value(3).toInt() == 0 && m.value(4).toInt() == 0;
         m.finish();
         gravarTotais(venda, soma, desconto, acrescimo, digitada);
-    }, 5, ModoTransacao::Preparadas);
+    },
+                                5, ModoTransacao::Preparadas);
 }
 
 Currency ItensLogica::percentual(Currency parte, Currency soma)
@@ -972,7 +973,8 @@ void ItensLogica::AtualizaPreco(int item, Currency preco)
         CalculaTotalVenda(venda);
         // A kit item keeps the component rows it was written with (none is added twice).
         InsereComposicao(m_dados, codigo);
-    }, 5, ModoTransacao::Preparadas);
+    },
+                                5, ModoTransacao::Preparadas);
     mudou();
     if (aposGravarItem)
         aposGravarItem(item);
@@ -1050,10 +1052,11 @@ void ItensLogica::ExcluiItem(int item, bool zerarDesconto)
             moverEstoque(produtoItem, grade, qtd, u'E');
         if (zerarDesconto)
             executar(QStringLiteral("UPDATE VENDAS_MASTER SET DESCONTO = 0 WHERE CODIGO = ? "
-                                                    "AND COALESCE(FK_OS, 0) = 0 AND COALESCE(FKORCAMENTO, 0) = 0"),
-                                     { venda });
+                                    "AND COALESCE(FK_OS, 0) = 0 AND COALESCE(FKORCAMENTO, 0) = 0"),
+                     { venda });
         CalculaTotalVenda(venda);
-    }, 5, ModoTransacao::Preparadas);
+    },
+                                5, ModoTransacao::Preparadas);
     mudou();
 }
 
@@ -1079,7 +1082,8 @@ void ItensLogica::DescontoVenda(Currency desconto)
                            "WHERE CODIGO = ?"),
             { txt(desconto, 2), txt(desconto, 2), venda });
         CalculaTotalVenda(venda);
-    }, 5, ModoTransacao::Preparadas);
+    },
+                                5, ModoTransacao::Preparadas);
     mudou();
 }
 

@@ -41,11 +41,11 @@ struct Entrada {
 
 // What the screen does after Enter in the product field.
 enum class AposEnter {
-    Nada,         // the focus stays on the product field
-    Quantidade,   // to the quantity field (PDV page, not quick checkout)
-    Observacao,   // to the observation field (restaurant and delivery pages)
-    Inserido,     // the item was written (quick checkout)
-    Concluir,     // empty field: conclude the sale (F7)
+    Nada, // the focus stays on the product field
+    Quantidade, // to the quantity field (PDV page, not quick checkout)
+    Observacao, // to the observation field (restaurant and delivery pages)
+    Inserido, // the item was written (quick checkout)
+    Concluir, // empty field: conclude the sale (F7)
 };
 
 class ItensLogica {
@@ -70,8 +70,8 @@ public:
     // Runs after an item row of the open sale was saved again (its price changed); the
     // restaurant prints the item's ticket there.
     std::function<void(int item)> aposGravarItem;
-    int fkGrade = 0;   // the chosen size/colour row (FGrade; -1 while its dialog is open)
-    int idSerial = 0;  // the chosen serial number's key (vSerie)
+    int fkGrade = 0; // the chosen size/colour row (FGrade; -1 while its dialog is open)
+    int idSerial = 0; // the chosen serial number's key (vSerie)
 
     // Reads the company's and the terminal's entry settings (each new sale and show).
     void carregarConfiguracao();
@@ -185,7 +185,9 @@ private:
     int numeroNFCe(int venda);
     void checarNFCe(int venda, const QString& rotulo);
     // What the scan leaves to the dialogs, after its transaction (a dialog never holds one).
-    enum Pendente { SemDialogo = 0, DialogoGrade = 1, DialogoSerial = 2 };
+    enum Pendente { SemDialogo = 0,
+                    DialogoGrade = 1,
+                    DialogoSerial = 2 };
     AposEnter enterNaTransacao(const QString& texto, const TextoProduto& t, int& pendente);
     bool insereDaPagina();
     // The component balances a kit item left, read under the rows its move locked.

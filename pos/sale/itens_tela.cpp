@@ -11,13 +11,13 @@
 #include "pos/sale/variantes_widget.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QHeaderView>
 #include <QTableWidget>
 #include <QTimer>
 #include <algorithm>
@@ -137,7 +137,8 @@ void EntradaItensTela::protegido(const std::function<void()>& fn)
 QLineEdit* EntradaItensTela::campo(const char* pdv, const char* restaurante, const char* delivery) const
 {
     const Modo m = m_tela.logica().modo();
-    const char* nome = m == Modo::Restaurante ? restaurante : m == Modo::Delivery ? delivery : pdv;
+    const char* nome = m == Modo::Restaurante ? restaurante : m == Modo::Delivery ? delivery
+                                                                                  : pdv;
     return nome ? qobject_cast<QLineEdit*>(m_tela.componente(QString::fromLatin1(nome))) : nullptr;
 }
 
@@ -261,7 +262,7 @@ bool EntradaItensTela::eventFilter(QObject* obj, QEvent* e)
                     mostrar();
                 } else {
                     auto* grade = qobject_cast<QTableWidget*>(m_tela.componente(
-                        m_tela.logica().modo() == Modo::Restaurante ? QStringLiteral("DBGridR")
+                        m_tela.logica().modo() == Modo::Restaurante    ? QStringLiteral("DBGridR")
                             : m_tela.logica().modo() == Modo::Delivery ? QStringLiteral("DBGridD")
                                                                        : QStringLiteral("DBGridP")));
                     if (grade && grade->rowCount() > 0)
@@ -358,7 +359,8 @@ int EntradaItensTela::itemAtual() const
 {
     const Modo m = m_tela.logica().modo();
     auto* grade = qobject_cast<QTableWidget*>(m_tela.componente(
-        m == Modo::Restaurante ? QStringLiteral("DBGridR") : m == Modo::Delivery ? QStringLiteral("DBGridD") : QStringLiteral("DBGridP")));
+        m == Modo::Restaurante ? QStringLiteral("DBGridR") : m == Modo::Delivery ? QStringLiteral("DBGridD")
+                                                                                 : QStringLiteral("DBGridP")));
     const QList<ItemVenda>& itens = m_tela.logica().itens();
     const int linha = grade ? grade->currentRow() : -1;
     if (linha >= 0 && linha < itens.size())

@@ -23,42 +23,44 @@ class TDMEstoque;
 namespace pos {
 
 // Modes of the screen, in the order of the mode combo and of the pages.
-enum class Modo { PDV = 0, Restaurante = 1, Delivery = 2 };
-QString textoModo(Modo m);    // "PDV", "RESTAURANTE", "DELIVERY"
+enum class Modo { PDV = 0,
+                  Restaurante = 1,
+                  Delivery = 2 };
+QString textoModo(Modo m); // "PDV", "RESTAURANTE", "DELIVERY"
 Modo modoDoTexto(const QString& texto);
 
 // What a key of the screen asks for. The screen runs it (the logic runs its own share of it).
 enum class Acao {
     Nenhuma,
-    Sair,            // Esc: asks to leave
-    FocoTelefone,    // F1 (delivery)
-    AbrirCaixa,      // F2 with no open session
-    FecharCaixa,     // F2 with an open session
-    Vendedor,        // F3
-    BuscaAvancada,   // F4
-    Importar,        // F5
-    CancelarVenda,   // F6
-    ConcluirVenda,   // F7
-    Resumo,          // F8
-    Retirada,        // F9
-    Suprimento,      // F10
-    RemoverItem,     // F11
-    FocoProduto,     // F12
-    DeletarItem,     // Del
-    Desconto,        // Ctrl+D
-    Reimprimir,      // Ctrl+I
-    Tef,             // Ctrl+T
-    ImprimirPedido,  // Ctrl+S
-    ImprimirItem,    // Ctrl+E
-    TransferirMesa,  // Ctrl+B
-    AtualizarMesas,  // Ctrl+M
-    AbrirMesa,       // Ctrl+N
+    Sair, // Esc: asks to leave
+    FocoTelefone, // F1 (delivery)
+    AbrirCaixa, // F2 with no open session
+    FecharCaixa, // F2 with an open session
+    Vendedor, // F3
+    BuscaAvancada, // F4
+    Importar, // F5
+    CancelarVenda, // F6
+    ConcluirVenda, // F7
+    Resumo, // F8
+    Retirada, // F9
+    Suprimento, // F10
+    RemoverItem, // F11
+    FocoProduto, // F12
+    DeletarItem, // Del
+    Desconto, // Ctrl+D
+    Reimprimir, // Ctrl+I
+    Tef, // Ctrl+T
+    ImprimirPedido, // Ctrl+S
+    ImprimirItem, // Ctrl+E
+    TransferirMesa, // Ctrl+B
+    AtualizarMesas, // Ctrl+M
+    AbrirMesa, // Ctrl+N
 };
 
 // Where the focus is when a key arrives (the Del key depends on it).
 struct Foco {
-    bool buscaVisivel = false;   // the product search grid lies over the item grid
-    bool emGradeItens = false;   // focus in one of the three item grids
+    bool buscaVisivel = false; // the product search grid lies over the item grid
+    bool emGradeItens = false; // focus in one of the three item grids
     bool emCampoProduto = false; // focus in the product field of the active page
     bool campoProdutoPVazio = true; // the PDV product field holds no text
 };
@@ -66,8 +68,8 @@ struct Foco {
 // Column widths of the item grid and the product search grid, and where the seven header labels
 // above the item grid stand.
 struct LayoutColunas {
-    QList<int> itens;   // 7 columns
-    QList<int> busca;   // 6 columns
+    QList<int> itens; // 7 columns
+    QList<int> busca; // 6 columns
     QList<int> rotulos; // left of "Item", "Código", "Descrição", "Qtde", "Und", "Preço", "Total"
 };
 

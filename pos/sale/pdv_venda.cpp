@@ -1,7 +1,7 @@
 // The operator's open sale: found or created, concluded through the payment screen, cancelled.
 #include "app/data/dados.h"
-#include "app/forms/dialogos.h"
 #include "app/data/estoque.h"
+#include "app/forms/dialogos.h"
 #include "base/errors.h"
 #include "pos/sale/pdv.h"
 
@@ -96,21 +96,21 @@ int PDVLogica::garantirVenda()
     int codigo = 0;
     m_dados.Conexao.emTransacao(
         [&] {
-            // A write on the operator's row is the lock: two terminals of the same operator looking
-            // for the open sale at the same moment take turns (the second waits, then retries in a
-            // fresh transaction) and the second finds the first one's sale.
-            m_dados.Conexao.executar(QStringLiteral("UPDATE USUARIOS SET CODIGO = CODIGO WHERE CODIGO = ?"),
-                                     { m_dados.idUsuario });
-            codigo = BuscaNumeroVenda();
-            if (codigo == 0) {
-                codigo = novaVenda(tipoNovaVenda());
-                return;
-            }
-            // A sale left open yesterday belongs to today and to the current session.
-            const QDate hoje = QDate::currentDate();
-            m_dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_MASTER SET DATA_EMISSAO = ?, DATA_SAIDA = ?, FK_CAIXA = ?, "
-                                                    "LOTE = ? WHERE CODIGO = ?"),
-                                     { hoje, hoje, m_dados.idCaixa, m_dados.Lote, codigo });
+        // A write on the operator's row is the lock: two terminals of the same operator looking
+        // for the open sale at the same moment take turns (the second waits, then retries in a
+        // fresh transaction) and the second finds the first one's sale.
+        m_dados.Conexao.executar(QStringLiteral("UPDATE USUARIOS SET CODIGO = CODIGO WHERE CODIGO = ?"),
+                                 { m_dados.idUsuario });
+        codigo = BuscaNumeroVenda();
+        if (codigo == 0) {
+            codigo = novaVenda(tipoNovaVenda());
+            return;
+        }
+        // A sale left open yesterday belongs to today and to the current session.
+        const QDate hoje = QDate::currentDate();
+        m_dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_MASTER SET DATA_EMISSAO = ?, DATA_SAIDA = ?, FK_CAIXA = ?, "
+                                                "LOTE = ? WHERE CODIGO = ?"),
+                                 { hoje, hoje, m_dados.idCaixa, m_dados.Lote, codigo });
         },
         20);
     return codigo;
@@ -280,7 +280,7 @@ void PDVLogica::btnCancVendaClick()
         }
     }
     const Modo m = modo();
-    const QString pergunta = (m == Modo::Restaurante ? QStringLiteral("Deseja Cancelar Mesa?\r\n")
+    const QString pergunta = (m == Modo::Restaurante    ? QStringLiteral("Deseja Cancelar Mesa?\r\n")
                                   : m == Modo::Delivery ? QStringLiteral("Deseja Cancelar Pedido?\r\n")
                                                         : QStringLiteral("Deseja Cancelar Venda?\r\n"))
         + GerouNFCe(QStringLiteral("CANCELA VENDA"));

@@ -2,23 +2,22 @@
 #include "pos/sale/pdv_widget.h"
 
 #include "app/data/dados.h"
-#include "app/forms/dialogos.h"
 #include "app/data/estoque.h"
+#include "app/forms/dialogos.h"
 #include "app/shell/janelas_inicio.h"
 #include "app/shell/supervisor.h"
-#include "pos/cash/fechamento_widget.h"
-#include "pos/printing/impressao.h"
-#include "pos/printing/impressao_widget.h"
-#include "pos/payment/pagamento_widget.h"
-#include "pos/cash/suprimento_widget.h"
 #include "base/errors.h"
 #include "db/conexao.h"
-#include "pos/sale/itens_tela.h"
+#include "pos/cash/fechamento_widget.h"
+#include "pos/cash/suprimento_widget.h"
+#include "pos/payment/pagamento_widget.h"
+#include "pos/printing/impressao.h"
+#include "pos/printing/impressao_widget.h"
 #include "pos/restaurant/pedidos_tela.h"
 #include "pos/restaurant/restaurante_tela.h"
+#include "pos/sale/itens_tela.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -39,6 +38,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace quorel::pos {
 
@@ -522,8 +522,7 @@ void TFrmPDV::montar()
         auto* endereco = new QLabel;
         registrar(endereco, QStringLiteral("pnEndereco"));
         ld->addWidget(endereco, 2, 0, 1, 4);
-        const QList<std::pair<const char*, const char*>> campos { { "Produto", "edtProdutoD" }, { "Quantidade", "EdtQtdD" },
-                                                                  { "Preço", "EdtPrecoD" }, { "Observação", "edtObsD" } };
+        const QList<std::pair<const char*, const char*>> campos { { "Produto", "edtProdutoD" }, { "Quantidade", "EdtQtdD" }, { "Preço", "EdtPrecoD" }, { "Observação", "edtObsD" } };
         int col = 0;
         for (const auto& [rotulo, nome] : campos) {
             ld->addWidget(new QLabel(QString::fromUtf8(rotulo)), 3, col);
@@ -773,8 +772,7 @@ bool TFrmPDV::tratarTecla(QKeyEvent* e)
     Foco foco;
     foco.buscaVisivel = m_busca->isVisible();
     QWidget* focado = QApplication::focusWidget();
-    foco.emGradeItens = focado && (focado == m_itens || focado == componente(QStringLiteral("DBGridR"))
-                                   || focado == componente(QStringLiteral("DBGridD")));
+    foco.emGradeItens = focado && (focado == m_itens || focado == componente(QStringLiteral("DBGridR")) || focado == componente(QStringLiteral("DBGridD")));
     QLineEdit* produto = campoProduto();
     foco.emCampoProduto = focado && focado == produto;
     foco.campoProdutoPVazio = !produto || produto->text().isEmpty();

@@ -25,7 +25,7 @@ struct ProdutoPDV {
 
 // What the product field holds.
 struct TextoProduto {
-    QString texto;    // the field's text as typed
+    QString texto; // the field's text as typed
     QString pesquisa; // after the first "*", trimmed; the whole trimmed text without "*"
     // The text before the first "*" when the "*" stands at the second position or later (a
     // quantity typed before the code); empty otherwise.
@@ -58,7 +58,7 @@ struct LeituraEtiqueta {
     Quantidade quantidade;
     Currency total;
     QString textoQuantidade; // what the quantity field shows
-    QString textoTotal;      // what the item total shows
+    QString textoTotal; // what the item total shows
 };
 // The weight, count or total a label carries, priced at `preco` (the proposed unit price).
 LeituraEtiqueta decodificarEtiqueta(const QString& etiqueta, int modelo, const QString& unidade, Currency preco);

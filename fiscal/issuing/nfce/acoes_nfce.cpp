@@ -1,9 +1,9 @@
 #include "fiscal/issuing/nfce/acoes_nfce.h"
 
 #include "app/data/dados.h"
+#include "app/data/estoque.h"
 #include "app/forms/dialogos.h"
 #include "app/forms/email.h"
-#include "app/data/estoque.h"
 #include "base/dinheiro.h"
 #include "base/errors.h"
 #include "fiscal/issuing/dmnfe.h"
@@ -11,8 +11,8 @@
 #include "fiscal/issuing/nfce/numeracao_nfce.h"
 #include "fiscal/issuing/registros_nfce.h"
 #include "fiscal/nfe/componente_nfe.h"
-#include "fiscal/nfe/messages/evento.h"
 #include "fiscal/nfe/impressao/danfce_a4.h"
+#include "fiscal/nfe/messages/evento.h"
 
 #include <QDir>
 #include <QFileInfo>

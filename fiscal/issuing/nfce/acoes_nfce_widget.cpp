@@ -1,9 +1,9 @@
 #include "fiscal/issuing/nfce/acoes_nfce_widget.h"
 
+#include "fiscal/issuing/dmnfe.h"
 #include "fiscal/issuing/nfce/acoes_nfce.h"
 #include "fiscal/issuing/nfce/arquivo_mensal.h"
 #include "fiscal/issuing/nfce/cupom_lote.h"
-#include "fiscal/issuing/dmnfe.h"
 #include "fiscal/issuing/nfce/nfce_tela_widget.h"
 
 #include <QComboBox>

@@ -41,9 +41,9 @@ public:
 
     // The period's month ("yyyyMM" of the start date), the folders and names of the table.
     QString mes() const;
-    QString pastaEmpresa() const;      // the NF-e folder + "/" + the company's CNPJ digits
-    QString nomeRelatorio() const;     // "Lista NFC-e" + mes() + ".pdf"
-    QString assuntoEmail() const;      // "XML E DANFE NFC-e REF." + mes()
+    QString pastaEmpresa() const; // the NF-e folder + "/" + the company's CNPJ digits
+    QString nomeRelatorio() const; // "Lista NFC-e" + mes() + ".pdf"
+    QString assuntoEmail() const; // "XML E DANFE NFC-e REF." + mes()
     // The two dates in one month of one year.
     static bool periodoValido(const QDate& inicio, const QDate& fim);
 

@@ -72,8 +72,8 @@ QList<LinhaFonte> lerLinhas(TDados& dados, const DocumentoLote& d)
     const bool orc = d.tipo == kOrcamento;
     // The source line and its product with the approximate-tax row of its NCM, in one read.
     const QString sql = orc ? QStringLiteral(
-                                  "SELECT OI.FK_PRODUTO, CAST(OI.QTD AS VARCHAR(30)), CAST(OI.PRECO AS VARCHAR(30)), CAST(OI.TOTAL AS VARCHAR(30)), "
-                                  "CAST(COALESCE(OI.DESCONTO, 0) AS VARCHAR(30)), CAST(OI.TOTAL AS VARCHAR(30)), ")
+                            "SELECT OI.FK_PRODUTO, CAST(OI.QTD AS VARCHAR(30)), CAST(OI.PRECO AS VARCHAR(30)), CAST(OI.TOTAL AS VARCHAR(30)), "
+                            "CAST(COALESCE(OI.DESCONTO, 0) AS VARCHAR(30)), CAST(OI.TOTAL AS VARCHAR(30)), ")
                             : QStringLiteral("SELECT VD.ID_PRODUTO, CAST(VD.QTD AS VARCHAR(30)), CAST(VD.PRECO AS VARCHAR(30)), "
                                              "CAST(VD.VALOR_ITEM AS VARCHAR(30)), CAST(COALESCE(VD.VDESCONTO, 0) AS VARCHAR(30)), "
                                              "CAST(VD.TOTAL AS VARCHAR(30)), ");
@@ -213,8 +213,7 @@ bool CupomLote::adicionar(const QString& tipo, const QString& numeroTexto)
     // The same document twice would copy its lines twice into the coupon.
     for (const DocumentoLote& l : m_lista) {
         if (l.tipo == d.tipo && l.numero == d.numero) {
-            m_dialogos.mensagem(QStringLiteral("%1 %2 já está na lista!").arg(orc ? QStringLiteral("Orçamento") : QStringLiteral("Pedido"))
-                                    .arg(d.numero),
+            m_dialogos.mensagem(QStringLiteral("%1 %2 já está na lista!").arg(orc ? QStringLiteral("Orçamento") : QStringLiteral("Pedido")).arg(d.numero),
                                 Dialogos::Tipo::Aviso);
             return false;
         }

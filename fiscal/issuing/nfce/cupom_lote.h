@@ -22,9 +22,9 @@ class TDados;
 namespace quorel::issuing {
 
 struct DocumentoLote {
-    int codigo = 0;      // NFCE_DOCUMENTOS.CODIGO
-    QString tipo;        // "ORCAMENTO" or "PEDIDO"
-    int numero = 0;      // the quote's or order's CODIGO
+    int codigo = 0; // NFCE_DOCUMENTOS.CODIGO
+    QString tipo; // "ORCAMENTO" or "PEDIDO"
+    int numero = 0; // the quote's or order's CODIGO
     Currency desconto, acrescimo, total;
     // "ORÇAMENTO" or "PEDIDO", as the list shows it.
     QString rotuloTipo() const;

@@ -8,8 +8,8 @@
 #include "db/dataset.h"
 #include "fiscal/issuing/dmnfe.h"
 #include "fiscal/issuing/editor_produto.h"
-#include "fiscal/issuing/preenchimento_nfce.h"
 #include "fiscal/issuing/nfce/recalculo_nfce.h"
+#include "fiscal/issuing/preenchimento_nfce.h"
 #include "fiscal/issuing/retorno_nfce.h"
 #include "fiscal/nfe/componente_nfe.h"
 #include "report/registro.h"
@@ -38,21 +38,16 @@ QList<ColunaLista> colunasNFCe()
     const QString serieNumero = QStringLiteral("VM.SERIE, VM.NUMERO");
     return {
         { QStringLiteral("Série"), QStringLiteral("SERIE"), QStringLiteral("VM.SERIE"), TipoColuna::TextoInicio, 45, {}, serieNumero },
-        { QStringLiteral("Número"), QStringLiteral("NUMERO"), QStringLiteral("CAST(VM.NUMERO AS VARCHAR(11))"), TipoColuna::TextoInicio,
-          65, {}, serieNumero },
+        { QStringLiteral("Número"), QStringLiteral("NUMERO"), QStringLiteral("CAST(VM.NUMERO AS VARCHAR(11))"), TipoColuna::TextoInicio, 65, {}, serieNumero },
         { QStringLiteral("Dt.Emissão"), QStringLiteral("DATA_EMISSAO"), QStringLiteral("VM.DATA_EMISSAO"), TipoColuna::Data, 80 },
         { QStringLiteral("Chave"), QStringLiteral("CHAVE"), QStringLiteral("VM.CHAVE"), TipoColuna::Texto, 300 },
         { QStringLiteral("Protocolo"), QStringLiteral("PROTOCOLO"), QStringLiteral("VM.PROTOCOLO"), TipoColuna::Texto, 115 },
         { QStringLiteral("CPF"), QStringLiteral("CPF_NOTA"), QStringLiteral("VM.CPF_NOTA"), TipoColuna::TextoInicio, 100 },
         { QStringLiteral("Caixa"), QStringLiteral("CAIXA"), QStringLiteral("CO.DESCRICAO"), TipoColuna::Texto, 110 },
-        { QStringLiteral("Usuário"), QStringLiteral("LOGIN"), QStringLiteral("USU.LOGIN"), TipoColuna::Texto, 90, {},
-          QStringLiteral("VM.SERIE, USU.LOGIN") },
-        { QStringLiteral("Vendedor"), QStringLiteral("VENDEDOR"), QStringLiteral("VE.NOME"), TipoColuna::Texto, 120, {},
-          QStringLiteral("VM.SERIE, VE.NOME") },
-        { QStringLiteral("Total"), QStringLiteral("TOTAL"), QStringLiteral("VM.TOTAL"), TipoColuna::Valor, 80, {},
-          QStringLiteral("VM.SERIE, VM.TOTAL") },
-        { QStringLiteral("Nº Pedido"), QStringLiteral("FK_VENDA"), QStringLiteral("CAST(VM.FK_VENDA AS VARCHAR(11))"), TipoColuna::Texto,
-          75, {}, QStringLiteral("VM.SERIE, VM.FK_VENDA") },
+        { QStringLiteral("Usuário"), QStringLiteral("LOGIN"), QStringLiteral("USU.LOGIN"), TipoColuna::Texto, 90, {}, QStringLiteral("VM.SERIE, USU.LOGIN") },
+        { QStringLiteral("Vendedor"), QStringLiteral("VENDEDOR"), QStringLiteral("VE.NOME"), TipoColuna::Texto, 120, {}, QStringLiteral("VM.SERIE, VE.NOME") },
+        { QStringLiteral("Total"), QStringLiteral("TOTAL"), QStringLiteral("VM.TOTAL"), TipoColuna::Valor, 80, {}, QStringLiteral("VM.SERIE, VM.TOTAL") },
+        { QStringLiteral("Nº Pedido"), QStringLiteral("FK_VENDA"), QStringLiteral("CAST(VM.FK_VENDA AS VARCHAR(11))"), TipoColuna::Texto, 75, {}, QStringLiteral("VM.SERIE, VM.FK_VENDA") },
     };
 }
 

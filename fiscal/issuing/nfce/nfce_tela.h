@@ -49,9 +49,28 @@ struct LinhaListaNFCe {
 
 class NFCeLogica : public ListaLogica {
 public:
-    enum Coluna { Serie = 0, Numero, Emissao, Chave, Protocolo, Cpf, Caixa, Usuario, Vendedor, Total, Pedido };
+    enum Coluna { Serie = 0,
+                  Numero,
+                  Emissao,
+                  Chave,
+                  Protocolo,
+                  Cpf,
+                  Caixa,
+                  Usuario,
+                  Vendedor,
+                  Total,
+                  Pedido };
     // The buttons of the bar, by their keys.
-    enum class Acao { Cancelar, Inutilizar, Recuperar, Transmitir, Imprimir, Relatorio, Email, Agrupar, FecharMes, Whats };
+    enum class Acao { Cancelar,
+                      Inutilizar,
+                      Recuperar,
+                      Transmitir,
+                      Imprimir,
+                      Relatorio,
+                      Email,
+                      Agrupar,
+                      FecharMes,
+                      Whats };
 
     NFCeLogica(TDados& dados, Dialogos& dialogos, TdmNFe& nfe);
     ~NFCeLogica() override;
@@ -115,14 +134,14 @@ public:
     const LinhaListaNFCe* corrente() const;
     void setAtual(qsizetype linha);
     Currency totalLista() const;
-    QString textoTotal() const;   // "TOTAL DE NFC-E  |" and the sum
-    QString textoChave() const;   // the current document's key
+    QString textoTotal() const; // "TOTAL DE NFC-E  |" and the sum
+    QString textoChave() const; // the current document's key
 
     // The lines of the current document, reread whenever the current row changes.
     const QList<LinhaNFCe>& itens() const { return m_itens; }
     void recarregarItens();
-    Currency totalDocumento() const;   // the document's TOTAL
-    Currency totalItens() const;       // the sum of the lines' TOTAL
+    Currency totalDocumento() const; // the document's TOTAL
+    Currency totalItens() const; // the sum of the lines' TOTAL
     // "Recuperar NFCe": the current document's lines rebuilt from its stored XML.
     bool recuperarNFCe();
     // A double click on a line: the product register on its product, with the right to open the

@@ -31,9 +31,16 @@ using grade::negrito;
 using grade::quantidade;
 
 constexpr NFCeLogica::Acao kAcoes[] = {
-    NFCeLogica::Acao::Cancelar, NFCeLogica::Acao::Inutilizar, NFCeLogica::Acao::Recuperar, NFCeLogica::Acao::Transmitir,
-    NFCeLogica::Acao::Imprimir, NFCeLogica::Acao::Relatorio,  NFCeLogica::Acao::Email,     NFCeLogica::Acao::Agrupar,
-    NFCeLogica::Acao::FecharMes, NFCeLogica::Acao::Whats,
+    NFCeLogica::Acao::Cancelar,
+    NFCeLogica::Acao::Inutilizar,
+    NFCeLogica::Acao::Recuperar,
+    NFCeLogica::Acao::Transmitir,
+    NFCeLogica::Acao::Imprimir,
+    NFCeLogica::Acao::Relatorio,
+    NFCeLogica::Acao::Email,
+    NFCeLogica::Acao::Agrupar,
+    NFCeLogica::Acao::FecharMes,
+    NFCeLogica::Acao::Whats,
 };
 
 } // namespace
@@ -246,9 +253,9 @@ void TfrmNFCe::ajustarColunas()
     const auto largura = [&](const QString& amostra, int coluna) {
         return qMax(fm.horizontalAdvance(amostra) + 8, fc.horizontalAdvance(titulos.value(coluna)) + 12);
     };
-    const QString amostras[] = { QStringLiteral("999"),       QStringLiteral("999999"),          QStringLiteral("00/00/0000"),
-                                 QString(44, u'0'),           QStringLiteral("135260000012345"), QStringLiteral("000.000.000-00"),
-                                 QString(),                   QString(),                         QString(),
+    const QString amostras[] = { QStringLiteral("999"), QStringLiteral("999999"), QStringLiteral("00/00/0000"),
+                                 QString(44, u'0'), QStringLiteral("135260000012345"), QStringLiteral("000.000.000-00"),
+                                 QString(), QString(), QString(),
                                  QStringLiteral("9.999,99"), QStringLiteral("999999") };
     for (const int i : { 0, 1, 2, 3, 4, 5, 9, 10 })
         m_grade->setColumnWidth(i, largura(amostras[i], i));
@@ -306,8 +313,8 @@ void TfrmNFCe::mostrarItens()
     m_itens->setRowCount(int(itens.size()));
     for (int r = 0; r < itens.size(); ++r) {
         const LinhaNFCe& i = itens[r];
-        const QStringList c { QString::number(i.item),    i.codBarra,           QString::number(i.idProduto), i.descricao,
-                              quantidade(i.qtd),          i.unidade,            i.preco.toStringBR(2),        i.valorItem.toStringBR(2),
+        const QStringList c { QString::number(i.item), i.codBarra, QString::number(i.idProduto), i.descricao,
+                              quantidade(i.qtd), i.unidade, i.preco.toStringBR(2), i.valorItem.toStringBR(2),
                               i.vDesconto.toStringBR(2), i.total.toStringBR(2) };
         for (int k = 0; k < c.size(); ++k)
             celula(m_itens, r, k, c[k], k == 0 || k == 2 || k == 4 || k >= 6);

@@ -60,8 +60,8 @@ Soma somarLinhas(Conexao& c, int nfce)
     Soma s;
     if (!q.next())
         return s;
-    Currency* campos[] = { &s.subtotal, &s.desconto, &s.outros,    &s.baseIcms,   &s.valorIcms,
-                           &s.baseIss,  &s.valorIss, &s.basePis,   &s.valorPis,   &s.baseCofins,
+    Currency* campos[] = { &s.subtotal, &s.desconto, &s.outros, &s.baseIcms, &s.valorIcms,
+                           &s.baseIss, &s.valorIss, &s.basePis, &s.valorPis, &s.baseCofins,
                            &s.valorCofins, &s.tribMun, &s.tribImp, &s.tribEst, &s.tribFed };
     for (int i = 0; i < 15; ++i)
         *campos[i] = SimpleRoundTo(dinheiroDe(q.value(i)), 2);

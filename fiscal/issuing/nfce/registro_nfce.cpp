@@ -1,10 +1,10 @@
 #include "fiscal/issuing/nfce/registro_nfce.h"
 
 #include "app/shell/menu.h"
-#include "fiscal/issuing/nfce/acoes_nfce_widget.h"
 #include "fiscal/issuing/consultacadastro.h"
 #include "fiscal/issuing/dmnfe.h"
 #include "fiscal/issuing/espera_nfe.h"
+#include "fiscal/issuing/nfce/acoes_nfce_widget.h"
 #include "fiscal/issuing/nfce/nfce_tela_widget.h"
 
 #include <QApplication>

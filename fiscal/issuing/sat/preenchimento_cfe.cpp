@@ -5,8 +5,8 @@
 #include "db/conexao.h"
 #include "db/dataset.h"
 #include "fiscal/core/validador.h"
-#include "fiscal/issuing/sat/dmsat.h"
 #include "fiscal/issuing/preenchimento_nfce.h"
+#include "fiscal/issuing/sat/dmsat.h"
 #include "fiscal/sat/cfe.h"
 
 namespace quorel::issuing {
@@ -56,10 +56,14 @@ struct FormaCFe {
     TpcnCodigoMP cMP;
 };
 const FormaCFe kFormas[] = {
-    { 'D', TpcnCodigoMP::mpDinheiro },        { 'Q', TpcnCodigoMP::mpCheque },
-    { 'T', TpcnCodigoMP::mpOutros },          { 'C', TpcnCodigoMP::mpCartaodeCredito },
-    { 'E', TpcnCodigoMP::mpCartaodeDebito },  { 'F', TpcnCodigoMP::mpCreditoLoja },
-    { 'N', TpcnCodigoMP::mpCreditoLoja },     { 'X', TpcnCodigoMP::mpCreditoLoja },
+    { 'D', TpcnCodigoMP::mpDinheiro },
+    { 'Q', TpcnCodigoMP::mpCheque },
+    { 'T', TpcnCodigoMP::mpOutros },
+    { 'C', TpcnCodigoMP::mpCartaodeCredito },
+    { 'E', TpcnCodigoMP::mpCartaodeDebito },
+    { 'F', TpcnCodigoMP::mpCreditoLoja },
+    { 'N', TpcnCodigoMP::mpCreditoLoja },
+    { 'X', TpcnCodigoMP::mpCreditoLoja },
 };
 
 void pagamento(cfe::TCFe& c, TpcnCodigoMP cMP, Currency valor)

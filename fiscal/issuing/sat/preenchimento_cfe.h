@@ -51,11 +51,11 @@ struct LinhaListadaCFe {
 };
 
 struct EmissaoCFe {
-    int nfce = 0;                     // NFCE_MASTER.CODIGO of the document
-    int venda = 0;                    // its sale (VENDAS_FPG rows); 0: none
+    int nfce = 0; // NFCE_MASTER.CODIGO of the document
+    int venda = 0; // its sale (VENDAS_FPG rows); 0: none
     LinhaListadaCFe listada;
-    std::optional<int> numeroCaixa;   // the open cash account; none: the document's FK_CAIXA
-    bool daVenda = false;             // the sale closing: FK_VENDA written with the answer
+    std::optional<int> numeroCaixa; // the open cash account; none: the document's FK_CAIXA
+    bool daVenda = false; // the sale closing: FK_VENDA written with the answer
 };
 
 // The management screen: the listed document itself. Throws when the company has no such row.
@@ -65,7 +65,7 @@ EmissaoCFe emissaoCFeDoRegistro(TDados& dados, int nfce);
 EmissaoCFe emissaoCFeDaVenda(TDados& dados, int venda);
 
 struct PagamentoCFe {
-    QString tipo;   // FORMA_PAGAMENTO.TIPO of an active form; empty otherwise
+    QString tipo; // FORMA_PAGAMENTO.TIPO of an active form; empty otherwise
     Currency valor;
 };
 
@@ -74,9 +74,9 @@ struct FonteCFe {
     MestreNFCe mestre;
     int fkCaixa = 0;
     QList<LinhaNFCe> linhas;
-    QVariant clientePadrao;   // VENDAS_PARAMETROS.CLIENTE_PADRAO
-    QString razaoCliente;     // PESSOA.RAZAO of the document's customer
-    QList<PagamentoCFe> pagamentos;   // the sale's rows by CODIGO
+    QVariant clientePadrao; // VENDAS_PARAMETROS.CLIENTE_PADRAO
+    QString razaoCliente; // PESSOA.RAZAO of the document's customer
+    QList<PagamentoCFe> pagamentos; // the sale's rows by CODIGO
 };
 
 FonteCFe lerFonteCFe(TDados& dados, const EmissaoCFe& e);
@@ -96,7 +96,7 @@ bool GerarCFe(TDados& dados, TDMSat& sat, const EmissaoCFe& e);
 
 // What was recorded of an accepted CF-e.
 struct CFeGravado {
-    QString chave;     // the 44 digits of its Id
+    QString chave; // the 44 digits of its Id
     int nCFe = 0;
     QString serieSAT;
     QDateTime emissao;

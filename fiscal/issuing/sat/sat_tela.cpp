@@ -2,18 +2,18 @@
 #include "fiscal/issuing/sat/sat_tela.h"
 
 #include "app/data/dados.h"
+#include "app/data/rotinas.h"
 #include "app/forms/dialogos.h"
 #include "app/forms/email.h"
-#include "app/data/rotinas.h"
 #include "base/email/tarefa.h"
 #include "base/errors.h"
 #include "base/home.h"
 #include "db/conexao.h"
 #include "db/dataset.h"
-#include "fiscal/issuing/sat/dmsat.h"
 #include "fiscal/issuing/editor_produto.h"
-#include "fiscal/issuing/sat/preenchimento_cfe.h"
 #include "fiscal/issuing/registros_nfce.h"
+#include "fiscal/issuing/sat/dmsat.h"
+#include "fiscal/issuing/sat/preenchimento_cfe.h"
 #include "fiscal/sat/cfe.h"
 #include "fiscal/sat/cfecanc.h"
 #include "report/pintor.h"
@@ -39,14 +39,28 @@ const char* const kSituacaoDaAba[] = { "T", "G", "O", "C" };
 
 // The search column's condition; the typed text is a bound value.
 const char* const kPesquisa[] = {
-    " AND VM.SERIE LIKE ?", " AND CAST(VM.SAT_NUMERO_CFE AS VARCHAR(11)) LIKE ?", nullptr, " AND VM.CHAVE LIKE ?",
-    " AND VM.PROTOCOLO LIKE ?", " AND VM.CPF_NOTA LIKE ?", " AND CO.DESCRICAO LIKE ?", " AND USU.LOGIN LIKE ?",
-    " AND VE.NOME LIKE ?", " AND VM.TOTAL >= ?",
+    " AND VM.SERIE LIKE ?",
+    " AND CAST(VM.SAT_NUMERO_CFE AS VARCHAR(11)) LIKE ?",
+    nullptr,
+    " AND VM.CHAVE LIKE ?",
+    " AND VM.PROTOCOLO LIKE ?",
+    " AND VM.CPF_NOTA LIKE ?",
+    " AND CO.DESCRICAO LIKE ?",
+    " AND USU.LOGIN LIKE ?",
+    " AND VE.NOME LIKE ?",
+    " AND VM.TOTAL >= ?",
 };
 const char* const kOrdem[] = {
-    " ORDER BY VM.SERIE, VM.SAT_NUMERO_CFE", " ORDER BY VM.SERIE, VM.SAT_NUMERO_CFE", " ORDER BY VM.DATA_EMISSAO",
-    " ORDER BY VM.CHAVE", " ORDER BY VM.PROTOCOLO", " ORDER BY VM.CPF_NOTA", " ORDER BY CO.DESCRICAO",
-    " ORDER BY VM.SERIE, USU.LOGIN", " ORDER BY VM.SERIE, VE.NOME", " ORDER BY VM.SERIE, VM.TOTAL",
+    " ORDER BY VM.SERIE, VM.SAT_NUMERO_CFE",
+    " ORDER BY VM.SERIE, VM.SAT_NUMERO_CFE",
+    " ORDER BY VM.DATA_EMISSAO",
+    " ORDER BY VM.CHAVE",
+    " ORDER BY VM.PROTOCOLO",
+    " ORDER BY VM.CPF_NOTA",
+    " ORDER BY CO.DESCRICAO",
+    " ORDER BY VM.SERIE, USU.LOGIN",
+    " ORDER BY VM.SERIE, VE.NOME",
+    " ORDER BY VM.SERIE, VM.TOTAL",
 };
 
 const QString kSoGravados = QStringLiteral("Só é possivel enviar os documentos gravados ou em contingência!");
@@ -105,9 +119,9 @@ bool SatLogica::FormShow()
 
 QStringList SatLogica::titulosSimples()
 {
-    return { QStringLiteral("Série"),    QStringLiteral("Número"),  QStringLiteral("Dt.Emissão"), QStringLiteral("Chave"),
-             QStringLiteral("Protocolo"), QStringLiteral("CPF"),     QStringLiteral("Caixa"),      QStringLiteral("Usuário"),
-             QStringLiteral("Vendedor"),  QStringLiteral("Total") };
+    return { QStringLiteral("Série"), QStringLiteral("Número"), QStringLiteral("Dt.Emissão"), QStringLiteral("Chave"),
+             QStringLiteral("Protocolo"), QStringLiteral("CPF"), QStringLiteral("Caixa"), QStringLiteral("Usuário"),
+             QStringLiteral("Vendedor"), QStringLiteral("Total") };
 }
 
 QStringList SatLogica::abas()
@@ -452,8 +466,7 @@ relatorio::Dados SatLogica::dadosRelatorio() const
     }
     relatorio::Dados d;
     d.adicionar(std::move(c));
-    relatorio::ConjuntoDados e(relatorio::ConjuntoEmpresa, { QStringLiteral("FANTASIA"), QStringLiteral("RAZAO"),
-                                                             QStringLiteral("CNPJ"), QStringLiteral("CIDADE"), QStringLiteral("UF") });
+    relatorio::ConjuntoDados e(relatorio::ConjuntoEmpresa, { QStringLiteral("FANTASIA"), QStringLiteral("RAZAO"), QStringLiteral("CNPJ"), QStringLiteral("CIDADE"), QStringLiteral("UF") });
     QSqlQuery qe = m_dados.Conexao.executar(
         QStringLiteral("SELECT FANTASIA, RAZAO, CNPJ, CIDADE, UF FROM EMPRESA WHERE CODIGO = ?"), { empresaEmUso(m_dados) });
     if (qe.next())

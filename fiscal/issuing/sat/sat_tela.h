@@ -37,7 +37,7 @@ class TDMSat;
 struct LinhaSat {
     int codigo = 0;
     QString serie, chave, protocolo, cpf, caixa, usuario, vendedor, situacao;
-    int numeroCFe = 0;   // SAT_NUMERO_CFE (0: none)
+    int numeroCFe = 0; // SAT_NUMERO_CFE (0: none)
     QDate emissao;
     Currency total;
     int venda = 0;
@@ -53,9 +53,21 @@ struct ItemSat {
 
 class SatLogica {
 public:
-    enum Coluna { Serie = 0, Numero, Emissao, Chave, Protocolo, Cpf, Caixa, Usuario, Vendedor, Total };
+    enum Coluna { Serie = 0,
+                  Numero,
+                  Emissao,
+                  Chave,
+                  Protocolo,
+                  Cpf,
+                  Caixa,
+                  Usuario,
+                  Vendedor,
+                  Total };
     // The status tabs, in order: "T", "G", "O", "C".
-    enum Aba { Transmitidos = 0, Gravados, Contingencia, Cancelados };
+    enum Aba { Transmitidos = 0,
+               Gravados,
+               Contingencia,
+               Cancelados };
 
     SatLogica(TDados& dados, Dialogos& dialogos, TDMSat& sat);
 
@@ -73,8 +85,8 @@ public:
     static QStringList abas();
     // The list's status label: "TRANSMITIDO", "CANCELADO", "GRAVADO", "CONTINGÊNCIA".
     static QString rotuloSituacao(const QString& letra);
-    QStringList titulos() const;          // the chosen one with ">>" before it
-    QString legendaPesquisa() const;      // "Localizar <<Série>>"
+    QStringList titulos() const; // the chosen one with ">>" before it
+    QString legendaPesquisa() const; // "Localizar <<Série>>"
     int idx() const { return m_idx; }
     QString ordem() const { return m_ordem; }
 
@@ -96,19 +108,19 @@ public:
     const LinhaSat* corrente() const { return atual >= 0 && atual < m_linhas.size() ? &m_linhas[atual] : nullptr; }
     void setAtual(int linha);
     Currency totalLista() const;
-    QString textoTotal() const;   // "TOTAL DE NFC-E  |" and the sum
-    QString textoChave() const;   // "CHAVE NFC-e:" and the key of the current row
+    QString textoTotal() const; // "TOTAL DE NFC-E  |" and the sum
+    QString textoChave() const; // "CHAVE NFC-e:" and the key of the current row
 
     const QList<ItemSat>& itens() const { return m_itens; }
-    Currency totalItens() const;  // the items' TOTAL
+    Currency totalItens() const; // the items' TOTAL
 
     // ---- Actions -------------------------------------------------------------------------
     // Each returns true when it did its work; refusals and failures are told through Dialogos.
-    bool enviarIndividual();      // F4
-    bool enviarTodos();           // F3
-    bool cancelar();              // F2
-    bool reimprimir();            // F5
-    bool relatorio();             // F6
+    bool enviarIndividual(); // F4
+    bool enviarTodos(); // F3
+    bool cancelar(); // F2
+    bool reimprimir(); // F5
+    bool relatorio(); // F6
     // Double click on an item: the product register on its product (with the right to open the
     // register), then the items are read again.
     bool abrirProduto(int item, QWidget* pai = nullptr);
@@ -120,9 +132,9 @@ public:
     // ---- Month's closing -----------------------------------------------------------------
     // F10: the folders made, the panel's fields filled; false (nothing to show) with an empty list.
     bool abrirFechamento();
-    QStringList contadores;       // accountants' addresses, alphabetical
+    QStringList contadores; // accountants' addresses, alphabetical
     QString emailContador, arquivo, caminhoRelatorio;
-    QString pastaMes() const;     // CFe/Remessa/<CNPJ digits>/<yyyymm>
+    QString pastaMes() const; // CFe/Remessa/<CNPJ digits>/<yyyymm>
     // "Gerar": XML files, "Lista SAT.pdf" and the ZIP. False after a message.
     bool gerar();
     // "Enviar E-mail". False after a message.
@@ -136,7 +148,7 @@ public:
     std::function<void(const QString&)> status;
 
     // ---- Hooks the window fills (tests answer them) --------------------------------------
-    std::function<bool()> autorizarSupervisor;   // unset: refused
+    std::function<bool()> autorizarSupervisor; // unset: refused
     std::function<void(const relatorio::Dados&, const relatorio::Variaveis&)> mostrarRelatorio;
     // Sends an e-mail; unset: the SMTP sender on a worker thread, the events kept running.
     std::function<void(const email::ContaSmtp&, const email::Mensagem&, const std::function<void(email::EtapaEmail)>&)>

@@ -10,8 +10,8 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -376,11 +376,11 @@ void TfrmSat::mostrarItens()
     m_itens->setRowCount(int(itens.size()));
     for (int r = 0; r < itens.size(); ++r) {
         const ItemSat& i = itens[r];
-        const QStringList c { QString::number(i.item),      i.codBarra,
-                              QString::number(i.produto),   i.descricao,
-                              quantidade(i.quantidade),     i.unidade,
-                              i.preco.toStringBR(2),        i.valorItem.toStringBR(2),
-                              i.desconto.toStringBR(2),     i.total.toStringBR(2) };
+        const QStringList c { QString::number(i.item), i.codBarra,
+                              QString::number(i.produto), i.descricao,
+                              quantidade(i.quantidade), i.unidade,
+                              i.preco.toStringBR(2), i.valorItem.toStringBR(2),
+                              i.desconto.toStringBR(2), i.total.toStringBR(2) };
         for (int k = 0; k < c.size(); ++k)
             celula(m_itens, r, k, c[k], k == 0 || k == 2 || k == 4 || k >= 6);
     }

@@ -33,7 +33,7 @@ public:
     QTabBar* abasSituacao() const { return m_situacoes; }
     QTabWidget* paginas() const { return m_paginas; }
     QGroupBox* painelMes() const { return m_painel; }
-    QPushButton* botao(int tecla) const;   // Qt::Key_F2 ... Key_F10
+    QPushButton* botao(int tecla) const; // Qt::Key_F2 ... Key_F10
     QPushButton* btnGerar() const { return m_gerar; }
     QPushButton* btnEnviarEmail() const { return m_enviarEmail; }
     QComboBox* cbContador() const { return m_contador; }

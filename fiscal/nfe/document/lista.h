@@ -14,10 +14,18 @@ public:
     template <typename Lista, typename Item>
     class Iterador {
     public:
-        Iterador(Lista* l, qsizetype i) : m_lista(l), m_i(i) {}
+        Iterador(Lista* l, qsizetype i)
+            : m_lista(l)
+            , m_i(i)
+        {
+        }
         Item& operator*() const { return (*m_lista)[m_i]; }
         Item* operator->() const { return &(*m_lista)[m_i]; }
-        Iterador& operator++() { ++m_i; return *this; }
+        Iterador& operator++()
+        {
+            ++m_i;
+            return *this;
+        }
         bool operator!=(const Iterador& o) const { return m_i != o.m_i; }
         bool operator==(const Iterador& o) const { return m_i == o.m_i; }
 

@@ -29,7 +29,11 @@ public:
     void setVersao(double v) { m_versao = v; }
     // versao="4.00": the version with two places and a full stop (2.00 when unset).
     QString VersaoStr() const;
-    void Assign(const TInfNFe& Source) { ID = Source.ID; m_versao = Source.Versao(); }
+    void Assign(const TInfNFe& Source)
+    {
+        ID = Source.ID;
+        m_versao = Source.Versao();
+    }
 
 private:
     double m_versao = 0;
@@ -538,7 +542,11 @@ class TNFe {
 public:
     TNFe() = default;
     TNFe(const TNFe& outro) { Assign(outro); }
-    TNFe& operator=(const TNFe& outro) { Assign(outro); return *this; }
+    TNFe& operator=(const TNFe& outro)
+    {
+        Assign(outro);
+        return *this;
+    }
 
     TInfNFe infNFe;
     TIde Ide;

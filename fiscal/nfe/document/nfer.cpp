@@ -64,7 +64,10 @@ void lerLocal(const Campos& c, TLocal& l)
 
 } // namespace
 
-TNFeR::TNFeR(TNFe& nfe) : NFe(nfe) {}
+TNFeR::TNFeR(TNFe& nfe)
+    : NFe(nfe)
+{
+}
 
 bool TNFeR::LerXml()
 {
@@ -112,7 +115,7 @@ bool TNFeR::LerXml()
 void TNFeR::LerIde()
 {
     if (Leitor.rExtrai(1, QStringLiteral("ide")).isEmpty()) return;
-    const Campos c{Leitor, &Avisos, &m_contexto};
+    const Campos c { Leitor, &Avisos, &m_contexto };
     TIde& ide = NFe.Ide;
     ide.cUF = c.inteiro(u"cUF");
     ide.cNF = c.inteiro(u"cNF");
@@ -151,7 +154,7 @@ void TNFeR::LerIde()
 void TNFeR::LerNFref()
 {
     Leitor.rExtrai(1, QStringLiteral("ide"));
-    const Campos c{Leitor, &Avisos, &m_contexto};
+    const Campos c { Leitor, &Avisos, &m_contexto };
     TNFrefCollection& lista = NFe.Ide.NFref;
     lista.Clear();
     for (int i = 1; !Leitor.rExtrai(2, QStringLiteral("NFref"), {}, i).isEmpty(); ++i) {
@@ -195,7 +198,7 @@ void TNFeR::LerNFref()
 void TNFeR::LerEmit()
 {
     if (Leitor.rExtrai(1, QStringLiteral("emit")).isEmpty()) return;
-    const Campos c{Leitor, &Avisos, &m_contexto};
+    const Campos c { Leitor, &Avisos, &m_contexto };
     TEmit& e = NFe.Emit;
     e.CNPJCPF = c.cnpjcpf();
     e.xNome = c.texto(u"xNome");
@@ -212,7 +215,7 @@ void TNFeR::LerEmit()
 void TNFeR::LerAvulsa()
 {
     if (Leitor.rExtrai(1, QStringLiteral("avulsa")).isEmpty()) return;
-    const Campos c{Leitor};
+    const Campos c { Leitor };
     TAvulsa& a = NFe.Avulsa;
     a.CNPJ = c.texto(u"CNPJ");
     a.xOrgao = c.texto(u"xOrgao");
@@ -234,7 +237,7 @@ void TNFeR::LerDest()
         d.indIEDest = TpcnindIEDest::inNaoContribuinte;
         return;
     }
-    const Campos c{Leitor, &Avisos, &m_contexto};
+    const Campos c { Leitor, &Avisos, &m_contexto };
     d.CNPJCPF = c.cnpjcpf();
     if (desde300()) d.idEstrangeiro = c.texto(u"idEstrangeiro");
     d.xNome = c.texto(u"xNome");
@@ -251,14 +254,14 @@ void TNFeR::LerDest()
 
 void TNFeR::LerLocais()
 {
-    const Campos c{Leitor};
+    const Campos c { Leitor };
     if (!Leitor.rExtrai(1, QStringLiteral("retirada")).isEmpty()) lerLocal(c, NFe.Retirada);
     if (!Leitor.rExtrai(1, QStringLiteral("entrega")).isEmpty()) lerLocal(c, NFe.Entrega);
 }
 
 void TNFeR::LerautXML()
 {
-    const Campos c{Leitor};
+    const Campos c { Leitor };
     NFe.autXML.Clear();
     for (int i = 1; !Leitor.rExtrai(1, QStringLiteral("autXML"), {}, i).isEmpty(); ++i)
         NFe.autXML.New().CNPJCPF = c.cnpjcpf();
@@ -267,22 +270,17 @@ void TNFeR::LerautXML()
 void TNFeR::LerTotal()
 {
     if (Leitor.rExtrai(1, QStringLiteral("total")).isEmpty()) return;
-    const Campos c{Leitor, &Avisos, &m_contexto};
+    const Campos c { Leitor, &Avisos, &m_contexto };
     if (!Leitor.rExtrai(2, QStringLiteral("ICMSTot")).isEmpty()) {
         TICMSTot& t = NFe.Total.ICMSTot;
-        struct { const char16_t* tag; Currency TICMSTot::*campo; } const campos[] = {
-            {u"vBC", &TICMSTot::vBC}, {u"vICMS", &TICMSTot::vICMS}, {u"vICMSDeson", &TICMSTot::vICMSDeson},
-            {u"vFCPUFDest", &TICMSTot::vFCPUFDest}, {u"vICMSUFDest", &TICMSTot::vICMSUFDest},
-            {u"vICMSUFRemet", &TICMSTot::vICMSUFRemet}, {u"vFCP", &TICMSTot::vFCP}, {u"vBCST", &TICMSTot::vBCST},
-            {u"vST", &TICMSTot::vST}, {u"vFCPST", &TICMSTot::vFCPST}, {u"vFCPSTRet", &TICMSTot::vFCPSTRet},
-            {u"qBCMono", &TICMSTot::qBCMono}, {u"vICMSMono", &TICMSTot::vICMSMono},
-            {u"qBCMonoReten", &TICMSTot::qBCMonoReten}, {u"vICMSMonoReten", &TICMSTot::vICMSMonoReten},
-            {u"qBCMonoRet", &TICMSTot::qBCMonoRet}, {u"vICMSMonoRet", &TICMSTot::vICMSMonoRet},
-            {u"vProd", &TICMSTot::vProd}, {u"vFrete", &TICMSTot::vFrete}, {u"vSeg", &TICMSTot::vSeg},
-            {u"vDesc", &TICMSTot::vDesc}, {u"vII", &TICMSTot::vII}, {u"vIPI", &TICMSTot::vIPI},
-            {u"vIPIDevol", &TICMSTot::vIPIDevol}, {u"vPIS", &TICMSTot::vPIS}, {u"vCOFINS", &TICMSTot::vCOFINS},
-            {u"vOutro", &TICMSTot::vOutro}, {u"vNF", &TICMSTot::vNF}, {u"vTotTrib", &TICMSTot::vTotTrib}};
-        for (const auto& f : campos) t.*f.campo = c.moeda(f.tag);
+        struct {
+            const char16_t* tag;
+            Currency TICMSTot::*campo;
+        } const campos[] = {
+            { u"vBC", &TICMSTot::vBC }, { u"vICMS", &TICMSTot::vICMS }, { u"vICMSDeson", &TICMSTot::vICMSDeson }, { u"vFCPUFDest", &TICMSTot::vFCPUFDest }, { u"vICMSUFDest", &TICMSTot::vICMSUFDest }, { u"vICMSUFRemet", &TICMSTot::vICMSUFRemet }, { u"vFCP", &TICMSTot::vFCP }, { u"vBCST", &TICMSTot::vBCST }, { u"vST", &TICMSTot::vST }, { u"vFCPST", &TICMSTot::vFCPST }, { u"vFCPSTRet", &TICMSTot::vFCPSTRet }, { u"qBCMono", &TICMSTot::qBCMono }, { u"vICMSMono", &TICMSTot::vICMSMono }, { u"qBCMonoReten", &TICMSTot::qBCMonoReten }, { u"vICMSMonoReten", &TICMSTot::vICMSMonoReten }, { u"qBCMonoRet", &TICMSTot::qBCMonoRet }, { u"vICMSMonoRet", &TICMSTot::vICMSMonoRet }, { u"vProd", &TICMSTot::vProd }, { u"vFrete", &TICMSTot::vFrete }, { u"vSeg", &TICMSTot::vSeg }, { u"vDesc", &TICMSTot::vDesc }, { u"vII", &TICMSTot::vII }, { u"vIPI", &TICMSTot::vIPI }, { u"vIPIDevol", &TICMSTot::vIPIDevol }, { u"vPIS", &TICMSTot::vPIS }, { u"vCOFINS", &TICMSTot::vCOFINS }, { u"vOutro", &TICMSTot::vOutro }, { u"vNF", &TICMSTot::vNF }, { u"vTotTrib", &TICMSTot::vTotTrib }
+        };
+        for (const auto& f : campos)
+            t.*f.campo = c.moeda(f.tag);
     }
     if (!Leitor.rExtrai(2, QStringLiteral("ISSQNtot")).isEmpty()) {
         TISSQNtot& t = NFe.Total.ISSQNtot;
@@ -316,7 +314,7 @@ void TNFeR::LerTotal()
 void TNFeR::LerTransp()
 {
     if (Leitor.rExtrai(1, QStringLiteral("transp")).isEmpty()) return;
-    const Campos c{Leitor, &Avisos, &m_contexto};
+    const Campos c { Leitor, &Avisos, &m_contexto };
     TTransp& t = NFe.Transp;
     t.modFrete = c.codigo(StrTomodFrete, u"modFrete");
     t.vagao = c.texto(u"vagao");
@@ -338,10 +336,10 @@ void TNFeR::LerTransp()
         t.retTransp.cMunFG = Campos::inteiroEstrito(c.texto(u"cMunFG"), u"retTransp/cMunFG");
     }
     if (!Leitor.rExtrai(2, QStringLiteral("veicTransp")).isEmpty())
-        t.veicTransp = {c.texto(u"placa"), c.texto(u"UF"), c.texto(u"RNTC")};
+        t.veicTransp = { c.texto(u"placa"), c.texto(u"UF"), c.texto(u"RNTC") };
     t.Reboque.Clear();
     for (int i = 1; !Leitor.rExtrai(2, QStringLiteral("reboque"), {}, i).isEmpty(); ++i)
-        t.Reboque.New() = {c.texto(u"placa"), c.texto(u"UF"), c.texto(u"RNTC")};
+        t.Reboque.New() = { c.texto(u"placa"), c.texto(u"UF"), c.texto(u"RNTC") };
     t.Vol.Clear();
     for (int i = 1; !Leitor.rExtrai(2, QStringLiteral("vol"), {}, i).isEmpty(); ++i) {
         TVolCollectionItem& v = t.Vol.New();
@@ -359,18 +357,18 @@ void TNFeR::LerTransp()
 void TNFeR::LerCobr()
 {
     if (Leitor.rExtrai(1, QStringLiteral("cobr")).isEmpty()) return;
-    const Campos c{Leitor};
+    const Campos c { Leitor };
     if (!Leitor.rExtrai(1, QStringLiteral("fat")).isEmpty())
-        NFe.Cobr.Fat = {c.texto(u"nFat"), c.moeda(u"vOrig"), c.moeda(u"vDesc"), c.moeda(u"vLiq")};
+        NFe.Cobr.Fat = { c.texto(u"nFat"), c.moeda(u"vOrig"), c.moeda(u"vDesc"), c.moeda(u"vLiq") };
     NFe.Cobr.Dup.Clear();
     for (int i = 1; !Leitor.rExtrai(1, QStringLiteral("dup"), {}, i).isEmpty(); ++i)
-        NFe.Cobr.Dup.New() = {c.texto(u"nDup"), c.data(u"dVenc"), c.moeda(u"vDup")};
+        NFe.Cobr.Dup.New() = { c.texto(u"nDup"), c.data(u"dVenc"), c.moeda(u"vDup") };
 }
 
 void TNFeR::LerPag()
 {
     if (!desde300()) return;
-    const Campos c{Leitor, &Avisos, &m_contexto};
+    const Campos c { Leitor, &Avisos, &m_contexto };
     NFe.pag.Clear();
     QString elemento = QStringLiteral("pag");
     if (desde400()) {
@@ -395,32 +393,32 @@ void TNFeR::LerPag()
 void TNFeR::LerInfAdic()
 {
     if (Leitor.rExtrai(1, QStringLiteral("infAdic")).isEmpty()) return;
-    const Campos c{Leitor, &Avisos, &m_contexto};
+    const Campos c { Leitor, &Avisos, &m_contexto };
     TInfAdic& a = NFe.InfAdic;
     a.infAdFisco = c.texto(u"infAdFisco");
     a.infCpl = c.texto(u"infCpl");
     auto observacoes = [&](const QString& tag, TLista<TobsContCollectionItem>& lista) {
         lista.Clear();
         for (int i = 1; !Leitor.rExtrai(2, tag, {}, i).isEmpty(); ++i)
-            lista.New() = {Leitor.rAtributo(QStringLiteral("xCampo=")), c.texto(u"xTexto")};
+            lista.New() = { Leitor.rAtributo(QStringLiteral("xCampo=")), c.texto(u"xTexto") };
     };
     observacoes(QStringLiteral("obsCont"), a.obsCont);
     observacoes(QStringLiteral("obsFisco"), a.obsFisco);
     a.procRef.Clear();
     for (int i = 1; !Leitor.rExtrai(2, QStringLiteral("procRef"), {}, i).isEmpty(); ++i)
-        a.procRef.New() = {c.texto(u"nProc"), c.codigo(StrToindProc, u"indProc"), c.codigo(StrTotpAto, u"tpAto")};
+        a.procRef.New() = { c.texto(u"nProc"), c.codigo(StrToindProc, u"indProc"), c.codigo(StrTotpAto, u"tpAto") };
 }
 
 void TNFeR::LerOutrosGrupos()
 {
-    const Campos c{Leitor};
+    const Campos c { Leitor };
     if (!Leitor.rExtrai(1, QStringLiteral("infIntermed")).isEmpty())
-        NFe.infIntermed = {c.texto(u"CNPJ"), c.texto(u"idCadIntTran")};
+        NFe.infIntermed = { c.texto(u"CNPJ"), c.texto(u"idCadIntTran") };
     if (!Leitor.rExtrai(1, QStringLiteral("exporta")).isEmpty())
-        NFe.exporta = {c.texto(u"UFEmbarq"), c.texto(u"xLocEmbarq"), c.texto(u"UFSaidaPais"), c.texto(u"xLocExporta"),
-                       c.texto(u"xLocDespacho")};
+        NFe.exporta = { c.texto(u"UFEmbarq"), c.texto(u"xLocEmbarq"), c.texto(u"UFSaidaPais"), c.texto(u"xLocExporta"),
+                        c.texto(u"xLocDespacho") };
     if (!Leitor.rExtrai(1, QStringLiteral("compra")).isEmpty())
-        NFe.compra = {c.texto(u"xNEmp"), c.texto(u"xPed"), c.texto(u"xCont")};
+        NFe.compra = { c.texto(u"xNEmp"), c.texto(u"xPed"), c.texto(u"xCont") };
     if (!Leitor.rExtrai(1, QStringLiteral("cana")).isEmpty()) {
         TCana& k = NFe.cana;
         k.safra = c.texto(u"safra");
@@ -434,12 +432,12 @@ void TNFeR::LerOutrosGrupos()
         k.fordia.Clear();
         for (int i = 1; !Leitor.rExtrai(2, QStringLiteral("forDia"), {}, i).isEmpty(); ++i) {
             const int dia = Campos::inteiroEstrito(Leitor.rAtributo(QStringLiteral("dia=")), u"cana/forDia/dia");
-            k.fordia.New() = {dia, c.moeda(u"qtde", tcDe10)};
+            k.fordia.New() = { dia, c.moeda(u"qtde", tcDe10) };
         }
         Leitor.rExtrai(1, QStringLiteral("cana"));
         k.deduc.Clear();
         for (int i = 1; !Leitor.rExtrai(2, QStringLiteral("deduc"), {}, i).isEmpty(); ++i)
-            k.deduc.New() = {c.texto(u"xDed"), c.moeda(u"vDed")};
+            k.deduc.New() = { c.texto(u"xDed"), c.moeda(u"vDed") };
     }
     if (!Leitor.rExtrai(1, QStringLiteral("infRespTec")).isEmpty()) {
         TinfRespTec& r = NFe.infRespTec;
@@ -457,7 +455,7 @@ void TNFeR::LerAssinatura()
     // Only the document's own signature: the protocol that follows in an nfeProc is unsigned,
     // but a reply may carry more signatures after it.
     Leitor.Grupo = Leitor.Arquivo;
-    const Campos c{Leitor};
+    const Campos c { Leitor };
     if (Leitor.rExtrai(1, QStringLiteral("Signature")).isEmpty()) Leitor.Grupo = Leitor.Arquivo;
     NFe.signature.URI = Leitor.rAtributo(QStringLiteral("Reference URI="));
     NFe.signature.DigestValue = c.texto(u"DigestValue");
@@ -478,7 +476,7 @@ void TNFeR::LerAssinatura()
 void TNFeR::LerProtocolo()
 {
     if (Leitor.rExtrai(1, QStringLiteral("protNFe")).isEmpty()) return;
-    const Campos c{Leitor, &Avisos, &m_contexto};
+    const Campos c { Leitor, &Avisos, &m_contexto };
     TProcNFe& p = NFe.procNFe;
     p.tpAmb = c.codigo(StrToTpAmb, u"tpAmb");
     p.verAplic = c.texto(u"verAplic");

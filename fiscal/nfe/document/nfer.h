@@ -62,7 +62,7 @@ private:
     bool desde400() const { return m_versao >= 4.0; }
 
     double m_versao = 2.0;
-    QString m_contexto;   // where a warning points ("item 2")
+    QString m_contexto; // where a warning points ("item 2")
 };
 
 } // namespace quorel

@@ -14,7 +14,7 @@ namespace quorel::nfer_detalhe {
 struct Campos {
     TLeitor& l;
     QStringList* avisos = nullptr;
-    const QString* contexto = nullptr;   // prefix of a warning ("item 2")
+    const QString* contexto = nullptr; // prefix of a warning ("item 2")
 
     QString bruto(QStringView tag) const { return l.rCampo(tcEsp, tag.toString()).toString(); }
     QString texto(QStringView tag) const { return l.rCampo(tcStr, tag.toString()).toString(); }

@@ -22,7 +22,7 @@ void TNFeR::LerDet()
     // The tag reader finds an element by its first closing tag, so each item is cut out as a
     // text of its own and read as a small document: searches never scan the other items, and an
     // item is found whatever its nItem and position.
-    RestaurarArquivo restaurar{Leitor, Leitor.Arquivo};
+    RestaurarArquivo restaurar { Leitor, Leitor.Arquivo };
     NFe.Det.Clear();
     const QString& doc = restaurar.documento;
     const qsizetype inicio = doc.indexOf(QLatin1StringView("<det nItem="));
@@ -56,7 +56,7 @@ void TNFeR::LerDet()
 
 void TNFeR::LerItem(TDetCollectionItem& d)
 {
-    const Campos c{Leitor, &Avisos, &m_contexto};
+    const Campos c { Leitor, &Avisos, &m_contexto };
     d.infAdProd = c.texto(u"infAdProd");
     LerProd(d.Prod);
     LerImposto(d);
@@ -67,15 +67,15 @@ void TNFeR::LerItem(TDetCollectionItem& d)
     }
     if (!Leitor.rExtrai(2, QStringLiteral("obsItem")).isEmpty()) {
         if (!Leitor.rExtrai(3, QStringLiteral("obsCont")).isEmpty())
-            d.obsCont = {Leitor.rAtributo(QStringLiteral("xCampo=")), c.texto(u"xTexto")};
+            d.obsCont = { Leitor.rAtributo(QStringLiteral("xCampo=")), c.texto(u"xTexto") };
         if (!Leitor.rExtrai(3, QStringLiteral("obsFisco")).isEmpty())
-            d.obsFisco = {Leitor.rAtributo(QStringLiteral("xCampo=")), c.texto(u"xTexto")};
+            d.obsFisco = { Leitor.rAtributo(QStringLiteral("xCampo=")), c.texto(u"xTexto") };
     }
 }
 
 void TNFeR::LerProd(TProd& p)
 {
-    const Campos c{Leitor, &Avisos, &m_contexto};
+    const Campos c { Leitor, &Avisos, &m_contexto };
     if (Leitor.rExtrai(2, QStringLiteral("prod")).isEmpty()) return;
     p.cProd = c.texto(u"cProd");
     p.cEAN = c.texto(u"cEAN");
@@ -114,7 +114,8 @@ void TNFeR::LerProd(TProd& p)
     }
 
     p.NVE.Clear();
-    for (int i = 1; !Leitor.rExtrai(3, QStringLiteral("NVE"), {}, i).isEmpty(); ++i) p.NVE.New().NVE = c.texto(u"NVE");
+    for (int i = 1; !Leitor.rExtrai(3, QStringLiteral("NVE"), {}, i).isEmpty(); ++i)
+        p.NVE.New().NVE = c.texto(u"NVE");
 
     p.DI.Clear();
     for (int i = 1; !Leitor.rExtrai(3, QStringLiteral("DI"), {}, i).isEmpty(); ++i) {
@@ -153,7 +154,7 @@ void TNFeR::LerProd(TProd& p)
 
     p.rastro.Clear();
     for (int i = 1; !Leitor.rExtrai(3, QStringLiteral("rastro"), {}, i).isEmpty(); ++i)
-        p.rastro.New() = {c.texto(u"nLote"), c.moeda(u"qLote", tcDe3), c.data(u"dFab"), c.data(u"dVal"), c.texto(u"cAgreg")};
+        p.rastro.New() = { c.texto(u"nLote"), c.moeda(u"qLote", tcDe3), c.data(u"dFab"), c.data(u"dVal"), c.texto(u"cAgreg") };
 
     if (!Leitor.rExtrai(3, QStringLiteral("veicProd")).isEmpty()) {
         TveicProd& v = p.veicProd;
@@ -185,19 +186,19 @@ void TNFeR::LerProd(TProd& p)
 
     p.med.Clear();
     for (int i = 1; !Leitor.rExtrai(3, QStringLiteral("med"), {}, i).isEmpty(); ++i)
-        p.med.New() = {c.texto(u"cProdANVISA"), c.texto(u"xMotivoIsencao"), c.texto(u"nLote"), c.moeda(u"qLote", tcDe3),
-                       c.data(u"dFab"), c.data(u"dVal"), c.moeda(u"vPMC")};
+        p.med.New() = { c.texto(u"cProdANVISA"), c.texto(u"xMotivoIsencao"), c.texto(u"nLote"), c.moeda(u"qLote", tcDe3),
+                        c.data(u"dFab"), c.data(u"dVal"), c.moeda(u"vPMC") };
 
     p.arma.Clear();
     for (int i = 1; !Leitor.rExtrai(3, QStringLiteral("arma"), {}, i).isEmpty(); ++i)
-        p.arma.New() = {c.codigo(StrTotpArma, u"tpArma"), c.texto(u"nSerie"), c.texto(u"nCano"), c.texto(u"descr")};
+        p.arma.New() = { c.codigo(StrTotpArma, u"tpArma"), c.texto(u"nSerie"), c.texto(u"nCano"), c.texto(u"descr") };
 
     if (!Leitor.rExtrai(3, QStringLiteral("comb")).isEmpty()) LerComb(p.comb);
 }
 
 void TNFeR::LerComb(TComb& k)
 {
-    const Campos c{Leitor, &Avisos, &m_contexto};
+    const Campos c { Leitor, &Avisos, &m_contexto };
     k.cProdANP = c.inteiro(u"cProdANP");
     k.pMixGN = c.moeda(u"pMixGN", tcDe4);
     k.pGLP = c.moeda(u"pGLP", tcDe4);
@@ -212,23 +213,23 @@ void TNFeR::LerComb(TComb& k)
     k.ICMSCons.UFcons = k.UFcons;
     k.origComb.Clear();
     for (int i = 1; !Leitor.rExtrai(4, QStringLiteral("origComb"), {}, i).isEmpty(); ++i)
-        k.origComb.New() = {c.codigo(StrToindImport, u"indImport"), c.inteiro(u"cUFOrig"), c.moeda(u"pOrig", tcDe4)};
+        k.origComb.New() = { c.codigo(StrToindImport, u"indImport"), c.inteiro(u"cUFOrig"), c.moeda(u"pOrig", tcDe4) };
     if (!Leitor.rExtrai(4, QStringLiteral("CIDE")).isEmpty())
-        k.CIDE = {c.moeda(u"qBCProd", tcDe4), c.moeda(u"vAliqProd", tcDe4), c.moeda(u"vCIDE")};
+        k.CIDE = { c.moeda(u"qBCProd", tcDe4), c.moeda(u"vAliqProd", tcDe4), c.moeda(u"vCIDE") };
     if (!Leitor.rExtrai(4, QStringLiteral("encerrante")).isEmpty())
-        k.encerrante = {c.inteiro(u"nBico"), c.inteiro(u"nBomba"), c.inteiro(u"nTanque"), c.moeda(u"vEncIni", tcDe3),
-                        c.moeda(u"vEncFin", tcDe3)};
+        k.encerrante = { c.inteiro(u"nBico"), c.inteiro(u"nBomba"), c.inteiro(u"nTanque"), c.moeda(u"vEncIni", tcDe3),
+                         c.moeda(u"vEncFin", tcDe3) };
     if (!Leitor.rExtrai(4, QStringLiteral("ICMSComb")).isEmpty())
-        k.ICMS = {c.moeda(u"vBCICMS"), c.moeda(u"vICMS"), c.moeda(u"vBCICMSST"), c.moeda(u"vICMSST")};
+        k.ICMS = { c.moeda(u"vBCICMS"), c.moeda(u"vICMS"), c.moeda(u"vBCICMSST"), c.moeda(u"vICMSST") };
     if (!Leitor.rExtrai(4, QStringLiteral("ICMSInter")).isEmpty())
-        k.ICMSInter = {c.moeda(u"vBCICMSSTDest"), c.moeda(u"vICMSSTDest")};
+        k.ICMSInter = { c.moeda(u"vBCICMSSTDest"), c.moeda(u"vICMSSTDest") };
     if (!Leitor.rExtrai(4, QStringLiteral("ICMSCons")).isEmpty())
-        k.ICMSCons = {c.moeda(u"vBCICMSSTCons"), c.moeda(u"vICMSSTCons"), c.texto(u"UFCons")};
+        k.ICMSCons = { c.moeda(u"vBCICMSSTCons"), c.moeda(u"vICMSSTCons"), c.texto(u"UFCons") };
 }
 
 void TNFeR::LerImposto(TDetCollectionItem& d)
 {
-    const Campos c{Leitor, &Avisos, &m_contexto};
+    const Campos c { Leitor, &Avisos, &m_contexto };
     TImposto& im = d.Imposto;
     if (Leitor.rExtrai(2, QStringLiteral("imposto")).isEmpty()) return;
     im.vTotTrib = c.moeda(u"vTotTrib");
@@ -268,7 +269,7 @@ void TNFeR::LerImposto(TDetCollectionItem& d)
     }
 
     if (!Leitor.rExtrai(3, QStringLiteral("II")).isEmpty())
-        im.II = {c.moeda(u"vBC"), c.moeda(u"vDespAdu"), c.moeda(u"vII"), c.moeda(u"vIOF")};
+        im.II = { c.moeda(u"vBC"), c.moeda(u"vDespAdu"), c.moeda(u"vII"), c.moeda(u"vIOF") };
 
     if (!Leitor.rExtrai(3, QStringLiteral("PIS")).isEmpty()) {
         TPIS& p = im.PIS;
@@ -332,7 +333,7 @@ void TNFeR::LerICMS(TICMS& icms)
 {
     // The variant element (one per CST or CSOSN) is not selected by name: each field comes from
     // whichever variant is present.
-    const Campos c{Leitor, &Avisos, &m_contexto};
+    const Campos c { Leitor, &Avisos, &m_contexto };
     icms.orig = c.codigo(StrToOrig, u"orig");
     icms.CST = c.codigo(StrToCSTICMS, u"CST", u"ICMS/CST");
     icms.CSOSN = c.codigoInteiro(StrToCSOSNIcms, u"CSOSN");
@@ -343,39 +344,32 @@ void TNFeR::LerICMS(TICMS& icms)
     icms.motRedAdRem = c.codigo(StrTomotRedAdRem, u"motRedAdRem");
     icms.UFST = c.texto(u"UFST");
 
-    struct Campo { const char16_t* tag; Currency TICMS::*campo; };
+    struct Campo {
+        const char16_t* tag;
+        Currency TICMS::*campo;
+    };
     static const Campo quatro[] = {
-        {u"pDif", &TICMS::pDif}, {u"pFCP", &TICMS::pFCP}, {u"pFCPST", &TICMS::pFCPST},
-        {u"pFCPSTRet", &TICMS::pFCPSTRet}, {u"pST", &TICMS::pST}, {u"pRedBCEfet", &TICMS::pRedBCEfet},
-        {u"pICMSEfet", &TICMS::pICMSEfet}, {u"pFCPDif", &TICMS::pFCPDif}, {u"adRemICMS", &TICMS::adRemICMS},
-        {u"adRemICMSReten", &TICMS::adRemICMSReten}, {u"adRemICMSDif", &TICMS::adRemICMSDif},
-        {u"adRemICMSRet", &TICMS::adRemICMSRet}, {u"qBCMono", &TICMS::qBCMono},
-        {u"qBCMonoReten", &TICMS::qBCMonoReten}, {u"pRedAdRem", &TICMS::pRedAdRem},
-        {u"qBCMonoDif", &TICMS::qBCMonoDif}, {u"qBCMonoRet", &TICMS::qBCMonoRet}};
+        { u"pDif", &TICMS::pDif }, { u"pFCP", &TICMS::pFCP }, { u"pFCPST", &TICMS::pFCPST }, { u"pFCPSTRet", &TICMS::pFCPSTRet }, { u"pST", &TICMS::pST }, { u"pRedBCEfet", &TICMS::pRedBCEfet }, { u"pICMSEfet", &TICMS::pICMSEfet }, { u"pFCPDif", &TICMS::pFCPDif }, { u"adRemICMS", &TICMS::adRemICMS }, { u"adRemICMSReten", &TICMS::adRemICMSReten }, { u"adRemICMSDif", &TICMS::adRemICMSDif }, { u"adRemICMSRet", &TICMS::adRemICMSRet }, { u"qBCMono", &TICMS::qBCMono }, { u"qBCMonoReten", &TICMS::qBCMonoReten }, { u"pRedAdRem", &TICMS::pRedAdRem }, { u"qBCMonoDif", &TICMS::qBCMonoDif }, { u"qBCMonoRet", &TICMS::qBCMonoRet }
+    };
     static const Campo dois[] = {
-        {u"pRedBC", &TICMS::pRedBC}, {u"vBC", &TICMS::vBC}, {u"pICMS", &TICMS::pICMS}, {u"vICMSOp", &TICMS::vICMSOp},
-        {u"vICMSDif", &TICMS::vICMSDif}, {u"vICMS", &TICMS::vICMS}, {u"vBCFCP", &TICMS::vBCFCP},
-        {u"vFCP", &TICMS::vFCP}, {u"pMVAST", &TICMS::pMVAST}, {u"pRedBCST", &TICMS::pRedBCST},
-        {u"vBCST", &TICMS::vBCST}, {u"pICMSST", &TICMS::pICMSST}, {u"vICMSST", &TICMS::vICMSST},
-        {u"vBCFCPST", &TICMS::vBCFCPST}, {u"vFCPST", &TICMS::vFCPST}, {u"pBCOp", &TICMS::pBCOp},
-        {u"vBCSTRet", &TICMS::vBCSTRet}, {u"vICMSSTRet", &TICMS::vICMSSTRet}, {u"vICMSDeson", &TICMS::vICMSDeson},
-        {u"vBCFCPSTRet", &TICMS::vBCFCPSTRet}, {u"vFCPSTRet", &TICMS::vFCPSTRet}, {u"pCredSN", &TICMS::pCredSN},
-        {u"vCredICMSSN", &TICMS::vCredICMSSN}, {u"vBCSTDest", &TICMS::vBCSTDest},
-        {u"vICMSSTDest", &TICMS::vICMSSTDest}, {u"vBCEfet", &TICMS::vBCEfet}, {u"vICMSEfet", &TICMS::vICMSEfet},
-        {u"vICMSSTDeson", &TICMS::vICMSSTDeson}, {u"vFCPDif", &TICMS::vFCPDif}, {u"vFCPEfet", &TICMS::vFCPEfet},
-        {u"vICMSMono", &TICMS::vICMSMono}, {u"vICMSMonoReten", &TICMS::vICMSMonoReten},
-        {u"vICMSMonoDif", &TICMS::vICMSMonoDif}, {u"vICMSMonoRet", &TICMS::vICMSMonoRet},
-        {u"vICMSSubstituto", &TICMS::vICMSSubstituto}};
-    for (const Campo& f : quatro) icms.*f.campo = c.moeda(f.tag, tcDe4);
-    for (const Campo& f : dois) icms.*f.campo = c.moeda(f.tag);
+        { u"pRedBC", &TICMS::pRedBC }, { u"vBC", &TICMS::vBC }, { u"pICMS", &TICMS::pICMS }, { u"vICMSOp", &TICMS::vICMSOp }, { u"vICMSDif", &TICMS::vICMSDif }, { u"vICMS", &TICMS::vICMS }, { u"vBCFCP", &TICMS::vBCFCP }, { u"vFCP", &TICMS::vFCP }, { u"pMVAST", &TICMS::pMVAST }, { u"pRedBCST", &TICMS::pRedBCST }, { u"vBCST", &TICMS::vBCST }, { u"pICMSST", &TICMS::pICMSST }, { u"vICMSST", &TICMS::vICMSST }, { u"vBCFCPST", &TICMS::vBCFCPST }, { u"vFCPST", &TICMS::vFCPST }, { u"pBCOp", &TICMS::pBCOp }, { u"vBCSTRet", &TICMS::vBCSTRet }, { u"vICMSSTRet", &TICMS::vICMSSTRet }, { u"vICMSDeson", &TICMS::vICMSDeson }, { u"vBCFCPSTRet", &TICMS::vBCFCPSTRet }, { u"vFCPSTRet", &TICMS::vFCPSTRet }, { u"pCredSN", &TICMS::pCredSN }, { u"vCredICMSSN", &TICMS::vCredICMSSN }, { u"vBCSTDest", &TICMS::vBCSTDest }, { u"vICMSSTDest", &TICMS::vICMSSTDest }, { u"vBCEfet", &TICMS::vBCEfet }, { u"vICMSEfet", &TICMS::vICMSEfet }, { u"vICMSSTDeson", &TICMS::vICMSSTDeson }, { u"vFCPDif", &TICMS::vFCPDif }, { u"vFCPEfet", &TICMS::vFCPEfet }, { u"vICMSMono", &TICMS::vICMSMono }, { u"vICMSMonoReten", &TICMS::vICMSMonoReten }, { u"vICMSMonoDif", &TICMS::vICMSMonoDif }, { u"vICMSMonoRet", &TICMS::vICMSMonoRet }, { u"vICMSSubstituto", &TICMS::vICMSSubstituto }
+    };
+    for (const Campo& f : quatro)
+        icms.*f.campo = c.moeda(f.tag, tcDe4);
+    for (const Campo& f : dois)
+        icms.*f.campo = c.moeda(f.tag);
 
     // Two variants share their written CST with an ordinary one and are told apart by element.
     if (!Leitor.rExtrai(4, QStringLiteral("ICMSPart")).isEmpty()) {
-        if (icms.CST == TpcnCSTIcms::cst10) icms.CST = TpcnCSTIcms::cstPart10;
-        else if (icms.CST == TpcnCSTIcms::cst90) icms.CST = TpcnCSTIcms::cstPart90;
+        if (icms.CST == TpcnCSTIcms::cst10)
+            icms.CST = TpcnCSTIcms::cstPart10;
+        else if (icms.CST == TpcnCSTIcms::cst90)
+            icms.CST = TpcnCSTIcms::cstPart90;
     } else if (!Leitor.rExtrai(4, QStringLiteral("ICMSST")).isEmpty()) {
-        if (icms.CST == TpcnCSTIcms::cst41) icms.CST = TpcnCSTIcms::cstRep41;
-        else if (icms.CST == TpcnCSTIcms::cst60) icms.CST = TpcnCSTIcms::cstRep60;
+        if (icms.CST == TpcnCSTIcms::cst41)
+            icms.CST = TpcnCSTIcms::cstRep41;
+        else if (icms.CST == TpcnCSTIcms::cst60)
+            icms.CST = TpcnCSTIcms::cstRep60;
     }
 }
 

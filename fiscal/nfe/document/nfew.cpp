@@ -14,7 +14,8 @@ namespace quorel {
 
 using namespace nfew_detalhe;
 
-TNFeW::TNFeW(TNFe& nfe) : NFe(nfe)
+TNFeW::TNFeW(TNFe& nfe)
+    : NFe(nfe)
 {
     Gerador.IgnorarTagNivel = QStringLiteral("|?xml version|NFe xmlns|infNFe versao|obsCont|obsFisco|");
     Gerador.Opcoes.QuebraLinha = QStringLiteral(";");

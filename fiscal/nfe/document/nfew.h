@@ -56,7 +56,7 @@ public:
         qsizetype posicao = -1; // -1: no body written (nothing to keep)
         int nivelIdentacao = 0;
         QString tagNivel;
-        qsizetype alertas = 0;  // alerts of the body
+        qsizetype alertas = 0; // alerts of the body
     };
     const PontoFim& FimDoCorpo() const { return m_fim; }
     // The tail (supplement, signature, end of the document) for the model as it is now, written

@@ -18,14 +18,17 @@ QString BuscaTag(TpcnCSTIcms cst, int v100)
     case cst10: return QStringLiteral("10");
     case cst20: return QStringLiteral("20");
     case cst30: return QStringLiteral("30");
-    case cst40: case cst41: case cst50: return QStringLiteral("40");
+    case cst40:
+    case cst41:
+    case cst50: return QStringLiteral("40");
     case cst51: return QStringLiteral("51");
     case cst60: return QStringLiteral("60");
     case cst70: return QStringLiteral("70");
     case cst80: return QStringLiteral("80");
     case cst81: return QStringLiteral("81");
     case cst90: return QStringLiteral("90");
-    case cstPart10: case cstPart90: return QStringLiteral("Part");
+    case cstPart10:
+    case cstPart90: return QStringLiteral("Part");
     case cstRep41: return QStringLiteral("ST");
     case cstRep60: return v100 < 400 ? QStringLiteral("60") : QStringLiteral("ST");
     case cst02: return QStringLiteral("02");
@@ -185,7 +188,10 @@ void TNFeW::GerarDetImpostoICMS(int i)
             valor(u"N17", u"vICMSMonoRet", m.vICMSMonoRet, u"Valor do ICMS retido anteriormente");
             break;
         case cst00:
-            modBC(); vBC(); pICMS(); vICMS();
+            modBC();
+            vBC();
+            pICMS();
+            vICMS();
             if (ver >= 400 && (m.pFCP > zero || m.vFCP > zero)) {
                 taxa(u"N17b", u"pFCP", m.pFCP, u"Percentual do ICMS relativo ao Fundo de Combate à Pobreza (FCP)");
                 valor(u"N17c", u"vFCP", m.vFCP, u"Valor do ICMS relativo ao Fundo de Combate à Pobreza (FCP)");
@@ -194,17 +200,26 @@ void TNFeW::GerarDetImpostoICMS(int i)
         case cst10:
         case cstPart10: {
             const bool part = m.CST == cstPart10;
-            modBC(); vBC();
+            modBC();
+            vBC();
             if (part) g.wCampo(tcDe2, u"N14", u"pRedBC", 1, 5, 0, m.pRedBC, u"Percentual da Redução de BC");
-            pICMS(); vICMS();
+            pICMS();
+            vICMS();
             if (!part && FCP) fcp(u"N17a", u"N17b", u"N17c", 1);
             st(false);
             fcpst(1);
-            if (part) bcOp(); else stDeson();
+            if (part)
+                bcOp();
+            else
+                stDeson();
             break;
         }
         case cst20:
-            modBC(); pRedBCTaxa(1); vBC(); pICMS(); vICMS();
+            modBC();
+            pRedBCTaxa(1);
+            vBC();
+            pICMS();
+            vICMS();
             if (FCP) fcp(u"N17a", u"N17b", u"N17c", 1);
             if (ver >= 310 && Deson) deson(u"N27a", u"N28");
             break;
@@ -227,7 +242,9 @@ void TNFeW::GerarDetImpostoICMS(int i)
             break;
         case cst51:
             if (m.modBC != TpcnDeterminacaoBaseIcms::dbiNenhum) modBC();
-            pRedBCTaxa(1); vBC(); pICMS();
+            pRedBCTaxa(1);
+            vBC();
+            pICMS();
             valor(u"N16a", u"vICMSOp", m.vICMSOp, u"Valor do ICMS");
             taxa(u"N16b", u"pDif", m.pDif, u"Alíquota do imposto");
             valor(u"N16c", u"vICMSDif", m.vICMSDif, u"Valor do ICMS");
@@ -259,7 +276,11 @@ void TNFeW::GerarDetImpostoICMS(int i)
             if (ver >= 400 && Efet) efetivo();
             break;
         case cst70:
-            modBC(); pRedBCTaxa(1); vBC(); pICMS(); vICMS();
+            modBC();
+            pRedBCTaxa(1);
+            vBC();
+            pICMS();
+            vICMS();
             if (FCP) fcp(u"N23a", u"N23b", u"N23d", 1);
             st(false);
             fcpst(1);
@@ -269,12 +290,21 @@ void TNFeW::GerarDetImpostoICMS(int i)
         case cst90:
         case cstPart90: {
             const bool part = m.CST == cstPart90;
-            if (Own) { modBC(); vBC(); pRedBCTaxa(0); pICMS(); vICMS(); }
+            if (Own) {
+                modBC();
+                vBC();
+                pRedBCTaxa(0);
+                pICMS();
+                vICMS();
+            }
             if (!part && FCP) fcp(u"N17a", u"N17b", u"N17c", 0);
             if (ST) st(true);
             fcpst(0);
             if (!part && ver >= 310 && Deson) deson(u"N27a", u"N28");
-            if (part) bcOp(); else stDeson();
+            if (part)
+                bcOp();
+            else
+                stDeson();
             break;
         }
         case cstRep41:
@@ -334,7 +364,13 @@ void TNFeW::GerarDetImpostoICMS(int i)
             if (ver >= 400 && Efet) efetivo();
             break;
         case csosn900:
-            if (Own) { modBC(); vBC(); pRedBCTaxa(0); pICMS(); vICMS(); }
+            if (Own) {
+                modBC();
+                vBC();
+                pRedBCTaxa(0);
+                pICMS();
+                vICMS();
+            }
             if (ST) st(false);
             fcpst(1);
             if (m.pCredSN > zero) credito();

@@ -81,19 +81,22 @@ struct Contribuicao {
     QStringView alerta, descAlerta;
 };
 
-const Contribuicao kPIS{u"PIS", u"Q01", u"PISAliq", u"Q02", u"PISQtde", u"Q03", u"PISNT", u"Q04", u"PISOutr", u"Q05",
-                        u"Q06", u"Q07", u"pPIS", u"Q08", u"Alíquota do PIS (em percentual)", u"Q10", u"Q11", u"vPIS",
-                        u"Q09", u"Valor do PIS",
-                        u"As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>",
-                        u"Grupo PIS outras operações"};
-const Contribuicao kCOFINS{u"COFINS", u"S01", u"COFINSAliq", u"S02", u"COFINSQtde", u"S03", u"COFINSNT", u"S04",
-                           u"COFINSOutr", u"S05", u"S06", u"S07", u"pCOFINS", u"S08",
-                           u"Alíquota da COFINS (em percentual)", u"S09", u"S10", u"vCOFINS", u"S11", u"Valor do COFINS",
-                           u"As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>",
-                           u"Grupo PIS outras operações"};
+const Contribuicao kPIS { u"PIS", u"Q01", u"PISAliq", u"Q02", u"PISQtde", u"Q03", u"PISNT", u"Q04", u"PISOutr", u"Q05",
+                          u"Q06", u"Q07", u"pPIS", u"Q08", u"Alíquota do PIS (em percentual)", u"Q10", u"Q11", u"vPIS",
+                          u"Q09", u"Valor do PIS",
+                          u"As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>",
+                          u"Grupo PIS outras operações" };
+const Contribuicao kCOFINS { u"COFINS", u"S01", u"COFINSAliq", u"S02", u"COFINSQtde", u"S03", u"COFINSNT", u"S04",
+                             u"COFINSOutr", u"S05", u"S06", u"S07", u"pCOFINS", u"S08",
+                             u"Alíquota da COFINS (em percentual)", u"S09", u"S10", u"vCOFINS", u"S11", u"Valor do COFINS",
+                             u"As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>",
+                             u"Grupo PIS outras operações" };
 
 // The position of a situation code in the shared order 01..09, 49..99 (PIS and COFINS alike).
-enum class FaixaCST { Aliq, Qtde, NT, Outr };
+enum class FaixaCST { Aliq,
+                      Qtde,
+                      NT,
+                      Outr };
 FaixaCST faixa(int ordinal)
 {
     if (ordinal <= 1) return FaixaCST::Aliq;
@@ -152,7 +155,10 @@ static void gerarContribuicao(TGerador& g, const Contribuicao& c, int modelo, in
         if (vBC + p > zero && temUnidade) g.wAlerta(c.idOutr, c.outr, c.descAlerta, c.alerta);
         g.wGrupo(c.outr, c.idOutr);
         campoCST();
-        if (temUnidade) unidade(); else percentual();
+        if (temUnidade)
+            unidade();
+        else
+            percentual();
         g.wGrupo(QString(u'/' + c.outr.toString()));
         break;
     }

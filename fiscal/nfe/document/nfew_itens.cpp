@@ -1,6 +1,6 @@
 // NF-e writer: the items, their product groups and the head of their tax group.
-#include "fiscal/core/estados.h"
 #include "fiscal/core/chave.h"
+#include "fiscal/core/estados.h"
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/core/validador.h"
 #include "fiscal/nfe/document/nfew.h"
@@ -44,7 +44,7 @@ void TNFeW::GerarDetProd(int i)
     g.wCampo(tcStr, u"I02", u"cProd", 1, 60, 1, p.cProd, u"Código do produto ou serviço");
     if (v() >= 400 && branco(p.cEAN)) p.cEAN = kSemGtin;
     g.wCampo(tcStr, u"I03", u"cEAN", 0, 14, 1, p.cEAN, u"Código de Barra do Item");
-    QString erroGtin;   // the trade code usually repeats the item code: checked once
+    QString erroGtin; // the trade code usually repeats the item code: checked once
     if (!p.cEAN.isEmpty() && p.cEAN != kSemGtin) {
         erroGtin = fiscal::ValidarGTIN(p.cEAN);
         if (!erroGtin.isEmpty()) g.wAlerta(u"I03", u"cEAN", u"Código de Barra do Item", erroGtin);

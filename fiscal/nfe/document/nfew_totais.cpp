@@ -176,7 +176,8 @@ void TNFeW::GerarTranspVeicTransp()
 void TNFeW::GerarTranspReboque()
 {
     if (NFe.Transp.Reboque.Count() > 5) alertaMaximo(u"X22", u"reboque", u"Reboque", 5);
-    for (const TreboqueCollectionItem& r : NFe.Transp.Reboque) gerarVeiculo(Gerador, r, u"reboque", u"X22", u"X23", u"X24", u"X25");
+    for (const TreboqueCollectionItem& r : NFe.Transp.Reboque)
+        gerarVeiculo(Gerador, r, u"reboque", u"X22", u"X23", u"X24", u"X25");
 }
 
 void TNFeW::GerarTranspVol()

@@ -19,7 +19,7 @@ const QString kDeclaracaoXml = QStringLiteral("<?xml version=\"1.0\" encoding=\"
 // Inflates a deflate stream; janela selects the wrapper (raw, zlib or gzip) as zlib does.
 QByteArray inflar(const QByteArray& dados, int janela)
 {
-    z_stream z{};
+    z_stream z {};
     if (inflateInit2(&z, janela) != Z_OK) throw Erro(QStringLiteral("Falha ao iniciar a descompactação do documento"));
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.constData()));
     z.avail_in = static_cast<uInt>(dados.size());
@@ -112,8 +112,12 @@ QString FormatarNSU(const QString& nsu)
 
 TDistDFeInt::TDistDFeInt(const QString& AVersao, const QString& ANameSpace, const QString& AtagGrupoMsg,
                          const QString& AtagconsChDFe, const QString& AtagchDFe, bool AGerarcUFAutor)
-    : Versao(AVersao), NameSpace(ANameSpace), tagGrupoMsg(AtagGrupoMsg), tagconsChDFe(AtagconsChDFe),
-      tagchDFe(AtagchDFe), GerarcUFAutor(AGerarcUFAutor)
+    : Versao(AVersao)
+    , NameSpace(ANameSpace)
+    , tagGrupoMsg(AtagGrupoMsg)
+    , tagconsChDFe(AtagconsChDFe)
+    , tagchDFe(AtagchDFe)
+    , GerarcUFAutor(AGerarcUFAutor)
 {
 }
 
@@ -177,7 +181,10 @@ QByteArray DescompactarDocumento(const QString& base64)
 
 // ---- Reply -----------------------------------------------------------------------------------
 
-TRetDistDFeInt::TRetDistDFeInt(const QString& AtpDFe) : tpDFe(AtpDFe) {}
+TRetDistDFeInt::TRetDistDFeInt(const QString& AtpDFe)
+    : tpDFe(AtpDFe)
+{
+}
 
 bool TRetDistDFeInt::LerXMLFromFile(const QString& CaminhoArquivo)
 {
@@ -204,7 +211,7 @@ bool TRetDistDFeInt::LerXml()
     try {
         Leitor.Grupo = Leitor.Arquivo;
         if (Leitor.rExtrai(1, QStringLiteral("retDistDFeInt")).isEmpty()) return false;
-        const Campos c{Leitor};
+        const Campos c { Leitor };
         versao = Leitor.rAtributo(QStringLiteral("versao="));
         tpAmb = StrToTpAmb(c.texto(u"tpAmb"));
         verAplic = c.texto(u"verAplic");
@@ -237,7 +244,7 @@ void TRetDistDFeInt::LerDocumento(TdocZipCollectionItem& item, const QString& do
     TLeitor l;
     l.Arquivo = documento;
     l.Grupo = documento;
-    const Campos c{l};
+    const Campos c { l };
     const auto livre = [&](QStringView tag) { return resolverReferencias(c.texto(tag)); };
     const QString ch = QStringLiteral("ch") + tpDFe;
     bool ok = false;
@@ -275,8 +282,8 @@ void TRetDistDFeInt::LerDocumento(TdocZipCollectionItem& item, const QString& do
     }
 
     const QString minusculo = tpDFe.toLower();
-    const QString completos[] = {minusculo + QStringLiteral("Proc"), minusculo + QStringLiteral("OSProc"),
-                                 QStringLiteral("GTVeProc")};
+    const QString completos[] = { minusculo + QStringLiteral("Proc"), minusculo + QStringLiteral("OSProc"),
+                                  QStringLiteral("GTVeProc") };
     for (const QString& nome : completos) {
         if (l.rExtrai(1, nome).isEmpty()) continue;
         item.XML = comDeclaracao(l.Grupo);
@@ -342,14 +349,14 @@ void TRetDistDFeInt::LerDocumento(TdocZipCollectionItem& item, const QString& do
             d.tpAutor = c.inteiro(u"tpAutor");
             d.verAplic = c.texto(u"verAplic");
             if (!l.rExtrai(3, QStringLiteral("CTe")).isEmpty())
-                d.CTe = {c.texto(u"chCTe"), StrToTpModal(c.texto(u"modal")), c.dataHora(u"dhEmi"), c.texto(u"nProt"),
-                         c.dataHora(u"dhRecbto")};
+                d.CTe = { c.texto(u"chCTe"), StrToTpModal(c.texto(u"modal")), c.dataHora(u"dhEmi"), c.texto(u"nProt"),
+                          c.dataHora(u"dhRecbto") };
             if (!l.rExtrai(3, QStringLiteral("emit")).isEmpty())
-                d.Emit = {c.texto(u"CNPJ"), c.texto(u"IE"), livre(u"xNome")};
+                d.Emit = { c.texto(u"CNPJ"), c.texto(u"IE"), livre(u"xNome") };
             for (int i = 1; !l.rExtrai(3, QStringLiteral("itensAverbados"), {}, i).isEmpty(); ++i)
-                d.itensAverbados.New() = {c.dataHora(u"dhEmbarque"), c.dataHora(u"dhAverbacao"), c.texto(u"nDue"),
-                                          c.inteiro(u"nItem"), c.inteiro(u"nItemDue"), c.inteiro(u"qItem"),
-                                          c.inteiro(u"motAlteracao")};
+                d.itensAverbados.New() = { c.dataHora(u"dhEmbarque"), c.dataHora(u"dhAverbacao"), c.texto(u"nDue"),
+                                           c.inteiro(u"nItem"), c.inteiro(u"nItemDue"), c.inteiro(u"qItem"),
+                                           c.inteiro(u"motAlteracao") };
         }
         l.rExtrai(1, QStringLiteral("procEvento") + tpDFe);
         if (!l.rExtrai(2, QStringLiteral("retEvento")).isEmpty()

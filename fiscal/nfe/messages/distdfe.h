@@ -92,7 +92,7 @@ struct TprocEvento_DetEvento {
     int tpAutor = 0;
     QString verAplic;
     TDetEventoCTe CTe;
-    TDetEventoEmit Emit;   // "emit" is a macro word under Qt
+    TDetEventoEmit Emit; // "emit" is a macro word under Qt
     TLista<TitensAverbadosCollectionItem> itensAverbados;
 };
 
@@ -127,12 +127,12 @@ struct TprocEvento {
 struct TdocZipCollectionItem {
     QString NSU;
     TSchemaDFe schema = TSchemaDFe::schresNFe;
-    QString InfZip;     // the Base64 content as received
+    QString InfZip; // the Base64 content as received
     TresDFe resDFe;
     TresEvento resEvento;
     TprocEvento procEvento;
-    QString XML;        // the decoded document, with an XML declaration
-    QString NomeArq;    // set by whoever saves the document
+    QString XML; // the decoded document, with an XML declaration
+    QString NomeArq; // set by whoever saves the document
 };
 
 class TRetDistDFeInt {

@@ -126,7 +126,7 @@ struct TRetInfEvento {
     QDateTime dhRegEvento;
     QString nProt;
     TLista<TRetchNFePendCollectionItem> chNFePend;
-    QByteArray XML;   // the reply's infEvento element, UTF-8
+    QByteArray XML; // the reply's infEvento element, UTF-8
 };
 
 struct TRetInfEventoCollectionItem {

@@ -42,7 +42,7 @@ bool TinutNFe::GerarXML()
     const QString documento = somenteDigitos(CNPJ);
     const QString noId = cUF == kUFComCPF && documento.size() == 11 ? QStringLiteral("000") + documento : documento;
     ID = QStringLiteral("ID") + IntToStrZero(cUF, 2) + IntToStrZero(ano, 4).right(2) + noId + IntToStrZero(Modelo, 2)
-       + IntToStrZero(Serie, 3) + IntToStrZero(nNFIni, 9) + IntToStrZero(nNFFin, 9);
+        + IntToStrZero(Serie, 3) + IntToStrZero(nNFIni, 9) + IntToStrZero(nNFFin, 9);
 
     TGerador& g = Gerador;
     g.wGrupo(QString(QStringLiteral("inutNFe xmlns=\"") + kNamespaceNFe + QStringLiteral("\" versao=\"") + Versao + u'"'));
@@ -99,7 +99,7 @@ bool TinutNFe::LerXMLFromString(const QString& AXML)
     XML = AXML;
     Leitor.Arquivo = AXML;
     Leitor.Grupo = AXML;
-    const Campos c{Leitor};
+    const Campos c { Leitor };
     Versao = Leitor.rAtributo(QStringLiteral("versao="), QStringLiteral("<inutNFe"));
     const bool temPedido = !Leitor.rExtrai(1, QStringLiteral("infInut")).isEmpty();
     if (temPedido) {
@@ -136,7 +136,7 @@ bool TRetInutNFe::LerXml()
     nProt.clear();
     try {
         Leitor.Grupo = Leitor.Arquivo;
-        const Campos c{Leitor};
+        const Campos c { Leitor };
         if (!Leitor.rExtrai(1, QStringLiteral("inutNFe")).isEmpty())
             Id = Leitor.rAtributo(QStringLiteral("Id="), QStringLiteral("infInut"));
         Leitor.Grupo = Leitor.Arquivo;

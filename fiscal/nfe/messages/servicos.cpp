@@ -40,7 +40,10 @@ QString completar(const QString& numero, int tamanho)
 
 TConsStatServ::TConsStatServ(const QString& AVersao, const QString& ANameSpace, const QString& AtagGrupoMsg,
                              bool AGerarcUF)
-    : Versao(AVersao), NameSpace(ANameSpace), tagGrupoMsg(AtagGrupoMsg), GerarcUF(AGerarcUF)
+    : Versao(AVersao)
+    , NameSpace(ANameSpace)
+    , tagGrupoMsg(AtagGrupoMsg)
+    , GerarcUF(AGerarcUF)
 {
 }
 
@@ -58,7 +61,10 @@ bool TConsStatServ::GerarXML()
 
 QString TConsStatServ::ObterNomeArquivo() const { return dataHoraArquivo() + QStringLiteral("-ped-sta.xml"); }
 
-TRetConsStatServ::TRetConsStatServ(const QString& AtagGrupoMsg) : tagGrupoMsg(AtagGrupoMsg) {}
+TRetConsStatServ::TRetConsStatServ(const QString& AtagGrupoMsg)
+    : tagGrupoMsg(AtagGrupoMsg)
+{
+}
 
 bool TRetConsStatServ::LerXml()
 {
@@ -72,7 +78,7 @@ bool TRetConsStatServ::LerXml()
     try {
         Leitor.Grupo = Leitor.Arquivo;
         if (Leitor.rExtrai(1, QStringLiteral("retConsStatServ") + tagGrupoMsg).isEmpty()) return false;
-        const Campos c{Leitor};
+        const Campos c { Leitor };
         versao = Leitor.rAtributo(QStringLiteral("versao="));
         tpAmb = StrToTpAmb(c.texto(u"tpAmb"));
         verAplic = c.texto(u"verAplic");
@@ -92,7 +98,9 @@ bool TRetConsStatServ::LerXml()
 // ---- Receipt ---------------------------------------------------------------------------------
 
 TConsReciDFe::TConsReciDFe(const QString& AVersao, const QString& ANameSpace, const QString& AtagGrupoMsg)
-    : Versao(AVersao), NameSpace(ANameSpace), tagGrupoMsg(AtagGrupoMsg)
+    : Versao(AVersao)
+    , NameSpace(ANameSpace)
+    , tagGrupoMsg(AtagGrupoMsg)
 {
 }
 
@@ -112,7 +120,10 @@ QString TConsReciDFe::ObterNomeArquivo() const
     return nfew_detalhe::somenteDigitos(nRec) + QStringLiteral("-ped-rec.xml");
 }
 
-TRetConsReciDFe::TRetConsReciDFe(const QString& AtagGrupoMsg) : tagGrupoMsg(AtagGrupoMsg) {}
+TRetConsReciDFe::TRetConsReciDFe(const QString& AtagGrupoMsg)
+    : tagGrupoMsg(AtagGrupoMsg)
+{
+}
 
 bool TRetConsReciDFe::LerXML()
 {
@@ -127,7 +138,7 @@ bool TRetConsReciDFe::LerXML()
     try {
         Leitor.Grupo = Leitor.Arquivo;
         if (Leitor.rExtrai(1, QStringLiteral("retConsReci") + tagGrupoMsg).isEmpty()) return false;
-        const Campos c{Leitor};
+        const Campos c { Leitor };
         versao = Leitor.rAtributo(QStringLiteral("versao="));
         tpAmb = StrToTpAmb(c.texto(u"tpAmb"));
         verAplic = c.texto(u"verAplic");
@@ -200,7 +211,7 @@ bool TRetConsCad::LerXML()
         versao = Leitor.rAtributo(QStringLiteral("versao="));
         if (Leitor.rExtrai(1, QStringLiteral("infCons")).isEmpty()) return false;
         const QString infCons = Leitor.Grupo;
-        const Campos c{Leitor};
+        const Campos c { Leitor };
         // The query's own identifiers: only what comes before the first registry entry, so an
         // entry's CNPJ never stands in for an absent one of the query.
         const qsizetype primeiro = infCons.indexOf(QLatin1StringView("<infCad"));

@@ -18,7 +18,7 @@
 namespace quorel {
 
 // The namespace attribute text of each family's published layout.
-QString NameSpaceNFe();    // xmlns="http://www.portalfiscal.inf.br/nfe"
+QString NameSpaceNFe(); // xmlns="http://www.portalfiscal.inf.br/nfe"
 QString NameSpaceCTe();
 QString NameSpaceMDFe();
 

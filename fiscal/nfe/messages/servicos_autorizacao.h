@@ -8,8 +8,8 @@
 // reused for another document never shows the previous one's protocol or events.
 #include "fiscal/core/leitor.h"
 #include "fiscal/core/tabelas.h"
-#include "fiscal/nfe/messages/evento.h"
 #include "fiscal/nfe/document/procnfe.h"
+#include "fiscal/nfe/messages/evento.h"
 
 #include <QDateTime>
 #include <QString>
@@ -87,7 +87,7 @@ public:
     TRetCancNFe retCancNFe;
     TRetEventoNFeCollection procEventoNFe;
     QString nRec;
-    QString XMLprotNFe;   // the protNFe element as found in the reply
+    QString XMLprotNFe; // the protNFe element as found in the reply
 
     bool LerXml();
 };

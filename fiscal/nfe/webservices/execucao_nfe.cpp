@@ -7,7 +7,11 @@
 
 namespace quorel {
 
-TExecucaoNFe::TExecucaoNFe(TVORaNFe& AComponente, QObject* parent) : QObject(parent), FComp(AComponente) {}
+TExecucaoNFe::TExecucaoNFe(TVORaNFe& AComponente, QObject* parent)
+    : QObject(parent)
+    , FComp(AComponente)
+{
+}
 
 TExecucaoNFe::~TExecucaoNFe()
 {
@@ -32,9 +36,9 @@ bool TExecucaoNFe::Iniciar(std::function<void(TVORaNFe&)> operacao)
         QMetaObject::invokeMethod(
             eu.data(),
             [eu, status] {
-                if (!eu) return;
-                emit eu->StatusMudou(status);
-                if (eu->FStatusOriginal) eu->FStatusOriginal(eu->FComp);
+            if (!eu) return;
+            emit eu->StatusMudou(status);
+            if (eu->FStatusOriginal) eu->FStatusOriginal(eu->FComp);
             },
             Qt::QueuedConnection);
     };
@@ -51,7 +55,7 @@ bool TExecucaoNFe::Iniciar(std::function<void(TVORaNFe&)> operacao)
     connect(
         FThread, &QThread::finished, this,
         [this, geracao] {
-            if (geracao == FGeracao) concluir();
+        if (geracao == FGeracao) concluir();
         },
         Qt::QueuedConnection);
     FThread->start();

@@ -13,17 +13,24 @@ QString MensagemAbandono()
 }
 
 ERejeicaoNFe::ERejeicaoNFe(int cStat, QString xMotivo)
-    : VIROrEZoZevuverev(TextoRetorno(cStat, xMotivo)), FcStat(cStat), FxMotivo(std::move(xMotivo))
+    : VIROrEZoZevuverev(TextoRetorno(cStat, xMotivo))
+    , FcStat(cStat)
+    , FxMotivo(std::move(xMotivo))
 {
 }
 
 ERejeicaoNFe::ERejeicaoNFe(int cStat, QString xMotivo, QString mensagem)
-    : VIROrEZoZevuverev(std::move(mensagem)), FcStat(cStat), FxMotivo(std::move(xMotivo))
+    : VIROrEZoZevuverev(std::move(mensagem))
+    , FcStat(cStat)
+    , FxMotivo(std::move(xMotivo))
 {
 }
 
 EFalhaServicoNFe::EFalhaServicoNFe(TTipoFalhaNFe tipo, QString mensagem, int cStat, int codigoHttp)
-    : VIROrEZoZevuverev(std::move(mensagem)), FTipo(tipo), FcStat(cStat), FCodigoHttp(codigoHttp)
+    : VIROrEZoZevuverev(std::move(mensagem))
+    , FTipo(tipo)
+    , FcStat(cStat)
+    , FCodigoHttp(codigoHttp)
 {
 }
 

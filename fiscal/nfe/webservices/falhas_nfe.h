@@ -35,7 +35,10 @@ namespace quorel {
 // the protocol, event schema, ...).
 class EVORaNFeException : public VIROrEZoZevuverev {
 public:
-    explicit EVORaNFeException(QString mensagem) : VIROrEZoZevuverev(std::move(mensagem)) {}
+    explicit EVORaNFeException(QString mensagem)
+        : VIROrEZoZevuverev(std::move(mensagem))
+    {
+    }
 };
 
 class ERejeicaoNFe : public VIROrEZoZevuverev {
@@ -52,16 +55,16 @@ private:
 };
 
 enum class TTipoFalhaNFe {
-    Comunicacao,        // refused, reset, unreachable, name not found, closed without answering
-    TempoEsgotado,      // no answer within the time-out
-    ErroHttp,           // an HTTP status outside 200-202 without a SOAP fault
-    SoapFault,          // a SOAP fault in place of the reply
-    RespostaInvalida,   // an answer that holds none of the service's reply elements
-    LoteEmProcessamento,// the lote was still being processed (105) when the polls ran out
-    ServicoParalisado,  // cStat 108 or 109
-    ConsumoIndevido,    // cStat 656
-    Certificado,        // the TLS layer refused a certificate (ours or the server's)
-    Abandonado          // the operator gave up waiting
+    Comunicacao, // refused, reset, unreachable, name not found, closed without answering
+    TempoEsgotado, // no answer within the time-out
+    ErroHttp, // an HTTP status outside 200-202 without a SOAP fault
+    SoapFault, // a SOAP fault in place of the reply
+    RespostaInvalida, // an answer that holds none of the service's reply elements
+    LoteEmProcessamento, // the lote was still being processed (105) when the polls ran out
+    ServicoParalisado, // cStat 108 or 109
+    ConsumoIndevido, // cStat 656
+    Certificado, // the TLS layer refused a certificate (ours or the server's)
+    Abandonado // the operator gave up waiting
 };
 
 class EFalhaServicoNFe : public VIROrEZoZevuverev {

@@ -21,13 +21,13 @@
 //   events          lote                ped-eve / eve   (each event: <Id digits>-procEventoNFe.xml)
 //   distribution    time stamp          con-dist-dfe / dist-dfe
 #include "fiscal/core/webservice.h"
+#include "fiscal/nfe/document/tabelas_nfe.h"
 #include "fiscal/nfe/messages/distdfe.h"
 #include "fiscal/nfe/messages/evento.h"
-#include "fiscal/nfe/webservices/falhas_nfe.h"
 #include "fiscal/nfe/messages/inutilizacao.h"
 #include "fiscal/nfe/messages/servicos.h"
 #include "fiscal/nfe/messages/servicos_autorizacao.h"
-#include "fiscal/nfe/document/tabelas_nfe.h"
+#include "fiscal/nfe/webservices/falhas_nfe.h"
 
 #include <QDateTime>
 #include <QString>

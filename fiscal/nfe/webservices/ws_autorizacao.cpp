@@ -74,7 +74,7 @@ void salvarNota(TVORaNFe& comp, NotaFiscal& nota)
 
 QByteArray comprimirGzip(const QByteArray& dados)
 {
-    z_stream z{};
+    z_stream z {};
     if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw Erro(QStringLiteral("Não foi possível compactar a mensagem"));
     QByteArray saida;
@@ -128,7 +128,8 @@ TpcnVersaoDF versaoDoLote(TNotasFiscais& notas, TpcnVersaoDF configurada)
 // ---- TNFeRecepcao ------------------------------------------------------------------------------
 
 TNFeRecepcao::TNFeRecepcao(TVORaNFe& AOwner, TNotasFiscais& ANotasFiscais)
-    : TNFeWebService(AOwner), FNotasFiscais(ANotasFiscais)
+    : TNFeWebService(AOwner)
+    , FNotasFiscais(ANotasFiscais)
 {
     Clear();
 }
@@ -217,8 +218,8 @@ void TNFeRecepcao::DefinirDadosMsg()
         notas += QStringLiteral("<NFe") + QStringView(xml).mid(inicio + 4, fim - inicio - 4) + QStringLiteral("</NFe>");
     }
     FPDadosMsg = QStringLiteral("<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"") + FPVersaoServico
-               + QStringLiteral("\"><idLote>") + FLote + QStringLiteral("</idLote>") + indSinc + notas
-               + QStringLiteral("</enviNFe>");
+        + QStringLiteral("\"><idLote>") + FLote + QStringLiteral("</idLote>") + indSinc + notas
+        + QStringLiteral("</enviNFe>");
     if (Zipado)
         FPDadosMsg = QString::fromLatin1(comprimirGzip(QString(CUTF8DeclaracaoXML() + FPDadosMsg).toUtf8()).toBase64());
     // The limit is 500 KB counted in characters, as the authority counts the message.
@@ -230,8 +231,8 @@ void TNFeRecepcao::DefinirDadosMsg()
 
 bool TNFeRecepcao::TratarResposta()
 {
-    ExtrairRetWS({u"nfeAutorizacaoLoteResult", u"nfeAutorizacaoResult", u"nfeAutorizacaoLoteZipResult",
-                  u"nfeResultMsg", u"nfeResultMsgZip", u"nfeRecepcaoLote2Result"});
+    ExtrairRetWS({ u"nfeAutorizacaoLoteResult", u"nfeAutorizacaoResult", u"nfeAutorizacaoLoteZipResult",
+                   u"nfeResultMsg", u"nfeResultMsgZip", u"nfeRecepcaoLote2Result" });
     const QString corpo = CorpoParaLeitura();
     if (!leituraSincrona()) {
         TretEnvNFe& r = *FNFeRetorno;
@@ -299,15 +300,15 @@ QString TNFeRecepcao::GerarMsgLog()
         return formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\n"
                                        "Status Código: %s \r\nStatus Descrição: %s \r\nUF: %s \r\ndhRecbto: %s \r\n"
                                        "chNFe: %s \r\n"),
-                        {r.versao, TpAmbToStr(r.tpAmb), r.verAplic, QString::number(r.protNFe.cStat), r.protNFe.xMotivo,
-                         CodigoParaUF(r.cUF), dataHoraLog(r.dhRecbto), r.chNFe});
+                        { r.versao, TpAmbToStr(r.tpAmb), r.verAplic, QString::number(r.protNFe.cStat), r.protNFe.xMotivo,
+                          CodigoParaUF(r.cUF), dataHoraLog(r.dhRecbto), r.chNFe });
     }
     const TretEnvNFe& r = *FNFeRetorno;
     return formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\nStatus Código: %s \r\n"
                                    "Status Descrição: %s \r\nUF: %s \r\nRecibo: %s \r\nRecebimento: %s \r\n"
                                    "Tempo Médio: %s \r\n"),
-                    {r.versao, TpAmbToStr(r.tpAmb), r.verAplic, QString::number(r.cStat), r.xMotivo, CodigoParaUF(r.cUF),
-                     r.infRec.nRec, dataHoraLog(r.infRec.dhRecbto), QString::number(r.infRec.tMed)});
+                    { r.versao, TpAmbToStr(r.tpAmb), r.verAplic, QString::number(r.cStat), r.xMotivo, CodigoParaUF(r.cUF),
+                      r.infRec.nRec, dataHoraLog(r.infRec.dhRecbto), QString::number(r.infRec.tMed) });
 }
 
 QString TNFeRecepcao::GerarPrefixoArquivo()
@@ -324,7 +325,8 @@ QString TNFeRecepcao::GerarPrefixoArquivo()
 // ---- TNFeRetRecepcao ---------------------------------------------------------------------------
 
 TNFeRetRecepcao::TNFeRetRecepcao(TVORaNFe& AOwner, TNotasFiscais& ANotasFiscais)
-    : TNFeWebService(AOwner), FNotasFiscais(ANotasFiscais)
+    : TNFeWebService(AOwner)
+    , FNotasFiscais(ANotasFiscais)
 {
     Clear();
 }
@@ -402,7 +404,7 @@ void TNFeRetRecepcao::DefinirDadosMsg()
 
 bool TNFeRetRecepcao::TratarResposta()
 {
-    ExtrairRetWS({u"nfeRetAutorizacaoResult", u"nfeRetAutorizacaoLoteResult", u"nfeResultMsg", u"nfeRetRecepcao2Result"});
+    ExtrairRetWS({ u"nfeRetAutorizacaoResult", u"nfeRetAutorizacaoLoteResult", u"nfeResultMsg", u"nfeRetRecepcao2Result" });
     TRetConsReciDFe& r = *FNFeRetorno;
     r.Leitor.Arquivo = CorpoParaLeitura();
     if (!r.LerXML()) RespostaNaoLida(QStringLiteral("retConsReciNFe"));
@@ -433,7 +435,7 @@ bool TNFeRetRecepcao::Executar()
     struct Ocioso {
         TVORaNFe& c;
         ~Ocioso() { c.SetStatus(TStatusVORaNFe::stIdle); }
-    } ocioso{FPOwnerNFe};
+    } ocioso { FPOwnerNFe };
 
     const TWebServicesConf& ws = FPConfiguracoesNFe.WebServices();
     FPOwnerNFe.Aguardar(ws.AguardarConsultaRet);
@@ -488,7 +490,7 @@ bool TNFeRetRecepcao::TratarRespostaFinal()
             continue;
         }
         naoConfirmadas += QString::number(n.NFe().Ide.nNF) + QStringLiteral("->") + QString::number(n.cStat())
-                        + u'-' + n.Msg() + QStringLiteral("\r\n");
+            + u'-' + n.Msg() + QStringLiteral("\r\n");
     }
     if (!naoConfirmadas.isEmpty()) FPMsg = QStringLiteral("Nota(s) não confirmadas:\r\n") + naoConfirmadas;
     if (!prots.isEmpty()) {
@@ -504,8 +506,8 @@ QString TNFeRetRecepcao::GerarMsgLog()
     const TRetConsReciDFe& r = *FNFeRetorno;
     return formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\nRecibo: %s \r\n"
                                    "Status Código: %s \r\nStatus Descrição: %s \r\nUF: %s \r\ncMsg: %s \r\nxMsg: %s \r\n"),
-                    {r.versao, TpAmbToStr(r.tpAmb), r.verAplic, r.nRec, QString::number(r.cStat), r.xMotivo,
-                     CodigoParaUF(r.cUF), QString::number(r.cMsg), r.xMsg});
+                    { r.versao, TpAmbToStr(r.tpAmb), r.verAplic, r.nRec, QString::number(r.cStat), r.xMotivo,
+                      CodigoParaUF(r.cUF), QString::number(r.cMsg), r.xMsg });
 }
 
 QString TNFeRetRecepcao::GerarPrefixoArquivo()
@@ -516,15 +518,15 @@ QString TNFeRetRecepcao::GerarPrefixoArquivo()
 // ---- TWebServices ------------------------------------------------------------------------------
 
 TWebServices::TWebServices(TVORaNFe& AOwner)
-    : VORaNFe(AOwner),
-      StatusServico(AOwner),
-      Enviar(AOwner, AOwner.NotasFiscais()),
-      Retorno(AOwner, AOwner.NotasFiscais()),
-      Consulta(AOwner, AOwner.NotasFiscais()),
-      Inutilizacao(AOwner),
-      ConsultaCadastro(AOwner),
-      EnvEvento(AOwner, AOwner.EventoNFe()),
-      DistribuicaoDFe(AOwner)
+    : VORaNFe(AOwner)
+    , StatusServico(AOwner)
+    , Enviar(AOwner, AOwner.NotasFiscais())
+    , Retorno(AOwner, AOwner.NotasFiscais())
+    , Consulta(AOwner, AOwner.NotasFiscais())
+    , Inutilizacao(AOwner)
+    , ConsultaCadastro(AOwner)
+    , EnvEvento(AOwner, AOwner.EventoNFe())
+    , DistribuicaoDFe(AOwner)
 {
 }
 

@@ -127,7 +127,9 @@ using namespace ws_detalhe;
 // ---- TNFeWebService ----------------------------------------------------------------------------
 
 TNFeWebService::TNFeWebService(TVORaNFe& AOwner)
-    : TDFeWebService(&AOwner), FPOwnerNFe(AOwner), FPConfiguracoesNFe(AOwner.Configuracoes())
+    : TDFeWebService(&AOwner)
+    , FPOwnerNFe(AOwner)
+    , FPConfiguracoesNFe(AOwner.Configuracoes())
 {
 }
 
@@ -267,7 +269,7 @@ void TNFeWebService::EnviarDados()
         {
             if (i) c.setIntegrador(i);
         }
-    } religar{FPOwnerNFe, desligar ? integrador : nullptr};
+    } religar { FPOwnerNFe, desligar ? integrador : nullptr };
     if (desligar) FPOwnerNFe.setIntegrador(nullptr);
 
     FPOwnerNFe.VerificarAbandono();
@@ -288,7 +290,7 @@ void TNFeWebService::EnviarDados()
         }
         const int http = ssl.HTTPResultCode();
         switch (ssl.FalhaTransporte()) {
-        case TFalhaTransporte::Nenhuma: throw;   // nothing was sent: a local problem
+        case TFalhaTransporte::Nenhuma: throw; // nothing was sent: a local problem
         case TFalhaTransporte::TempoEsgotado:
             throw EFalhaServicoNFe(TTipoFalhaNFe::TempoEsgotado,
                                    QStringLiteral("A SEFAZ não respondeu no tempo de espera.\r\n") + detalhe, 0, http);
@@ -369,7 +371,8 @@ void TNFeWebService::RespostaNaoLida(const QString& raiz) const
 
 // ---- Status ------------------------------------------------------------------------------------
 
-TNFeStatusServico::TNFeStatusServico(TVORaNFe& AOwner) : TNFeWebService(AOwner)
+TNFeStatusServico::TNFeStatusServico(TVORaNFe& AOwner)
+    : TNFeWebService(AOwner)
 {
     Clear();
 }
@@ -419,8 +422,8 @@ void TNFeStatusServico::DefinirDadosIntegrador()
 
 bool TNFeStatusServico::TratarResposta()
 {
-    ExtrairRetWS({u"nfeStatusServicoNF2Result", u"NfeStatusServicoNFResult", u"nfeResultMsg"});
-    TRetConsStatServ r{QString()};
+    ExtrairRetWS({ u"nfeStatusServicoNF2Result", u"NfeStatusServicoNFResult", u"nfeResultMsg" });
+    TRetConsStatServ r { QString() };
     r.Leitor.Arquivo = CorpoParaLeitura();
     if (!r.LerXml()) RespostaNaoLida(QStringLiteral("retConsStatServ"));
     versao = r.versao;
@@ -454,8 +457,8 @@ QString TNFeStatusServico::GerarMsgLog()
     return formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s\r\nVersão Aplicativo: %s \r\nStatus Código: %s\r\n"
                                    "Status Descrição: %s\r\nUF: %s\r\nRecebimento: %s\r\nTempo Médio: %s\r\n"
                                    "Retorno: %s\r\nObservação: %s\r\n"),
-                    {versao, TpAmbToStr(tpAmb), verAplic, QString::number(cStat), xMotivo, CodigoParaUF(cUF),
-                     dataHoraLog(dhRecbto), QString::number(TMed), dataHoraLog(dhRetorno), xObs});
+                    { versao, TpAmbToStr(tpAmb), verAplic, QString::number(cStat), xMotivo, CodigoParaUF(cUF),
+                      dataHoraLog(dhRecbto), QString::number(TMed), dataHoraLog(dhRetorno), xObs });
 }
 
 QString TNFeStatusServico::GerarMsgErro(const std::exception&)

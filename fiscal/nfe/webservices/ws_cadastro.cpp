@@ -13,7 +13,8 @@ using namespace ws_detalhe;
 
 // ---- Registry consult --------------------------------------------------------------------------
 
-TNFeConsultaCadastro::TNFeConsultaCadastro(TVORaNFe& AOwner) : TNFeWebService(AOwner)
+TNFeConsultaCadastro::TNFeConsultaCadastro(TVORaNFe& AOwner)
+    : TNFeWebService(AOwner)
 {
     Clear();
 }
@@ -119,7 +120,7 @@ QString TNFeConsultaCadastro::GerarUFSoap()
 
 bool TNFeConsultaCadastro::TratarResposta()
 {
-    ExtrairRetWS({u"consultaCadastro2Result", u"nfeResultMsg", u"consultaCadastro4Result"});
+    ExtrairRetWS({ u"consultaCadastro2Result", u"nfeResultMsg", u"consultaCadastro4Result" });
     TRetConsCad& r = *FRetConsCad;
     r.Leitor.Arquivo = CorpoParaLeitura();
     if (!r.LerXML()) RespostaNaoLida(QStringLiteral("retConsCad"));
@@ -137,12 +138,13 @@ QString TNFeConsultaCadastro::GerarMsgLog()
 {
     return formatar(QStringLiteral("Versão Layout: %s \r\nVersão Aplicativo: %s \r\nStatus Código: %s \r\n"
                                    "Status Descrição: %s \r\nUF: %s \r\nConsulta: %s \r\n"),
-                    {versao, verAplic, QString::number(cStat), xMotivo, CodigoParaUF(cUF), dataHoraLog(DhCons)});
+                    { versao, verAplic, QString::number(cStat), xMotivo, CodigoParaUF(cUF), dataHoraLog(DhCons) });
 }
 
 // ---- Distribution ------------------------------------------------------------------------------
 
-TDistribuicaoDFe::TDistribuicaoDFe(TVORaNFe& AOwner) : TNFeWebService(AOwner)
+TDistribuicaoDFe::TDistribuicaoDFe(TVORaNFe& AOwner)
+    : TNFeWebService(AOwner)
 {
     Clear();
 }
@@ -241,7 +243,7 @@ void TDistribuicaoDFe::ArquivarDocumentos()
         case TSchemaDFe::schresEvento:
             NomeArq = somenteDigitos(QString(TpEventoToStr(doc.resEvento.tpEvento) + doc.resEvento.chDFe
                                              + IntToStrZero(doc.resEvento.nSeqEvento, 2)))
-                    + QStringLiteral("-resEventoNFe.xml");
+                + QStringLiteral("-resEventoNFe.xml");
             evento = true;
             break;
         case TSchemaDFe::schprocNFe: NomeArq = doc.resDFe.chDFe + QStringLiteral("-nfe.xml"); break;
@@ -261,7 +263,7 @@ void TDistribuicaoDFe::ArquivarDocumentos()
 
 bool TDistribuicaoDFe::TratarResposta()
 {
-    ExtrairRetWS({u"nfeDistDFeInteresseResult", u"nfeResultMsg"});
+    ExtrairRetWS({ u"nfeDistDFeInteresseResult", u"nfeResultMsg" });
     TRetDistDFeInt& r = *FretDistDFeInt;
     r.Leitor.Arquivo = CorpoParaLeitura();
     bool lida = false;
@@ -283,8 +285,8 @@ QString TDistribuicaoDFe::GerarMsgLog()
     const TRetDistDFeInt& r = *FretDistDFeInt;
     return formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\nStatus Código: %s \r\n"
                                    "Status Descrição: %s \r\nResposta: %s \r\nÚltimo NSU: %s \r\nMáximo NSU: %s \r\n"),
-                    {r.versao, TpAmbToStr(r.tpAmb), r.verAplic, QString::number(r.cStat), r.xMotivo,
-                     dataHoraLog(r.dhResp), r.ultNSU, r.maxNSU});
+                    { r.versao, TpAmbToStr(r.tpAmb), r.verAplic, QString::number(r.cStat), r.xMotivo,
+                      dataHoraLog(r.dhResp), r.ultNSU, r.maxNSU });
 }
 
 QString TDistribuicaoDFe::GerarMsgErro(const std::exception&)

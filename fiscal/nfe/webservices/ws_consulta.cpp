@@ -33,7 +33,8 @@ QString TConsSitNFe::ObterNomeArquivo() const
 // ---- Service -----------------------------------------------------------------------------------
 
 TNFeConsulta::TNFeConsulta(TVORaNFe& AOwner, TNotasFiscais& ANotasFiscais)
-    : TNFeWebService(AOwner), FNotasFiscais(ANotasFiscais)
+    : TNFeWebService(AOwner)
+    , FNotasFiscais(ANotasFiscais)
 {
     Clear();
 }
@@ -140,7 +141,7 @@ QString conteudoDe(const QString& texto, const QString& nome)
 
 bool TNFeConsulta::TratarResposta()
 {
-    ExtrairRetWS({u"NfeConsultaNF2Result", u"NfeConsultaNFResult", u"nfeResultMsg"});
+    ExtrairRetWS({ u"NfeConsultaNF2Result", u"NfeConsultaNFResult", u"nfeResultMsg" });
     const QString corpo = CorpoParaLeitura();
     TRetConsSitNFe r;
     r.Leitor.Arquivo = corpo;
@@ -247,9 +248,9 @@ bool TNFeConsulta::TratarResposta()
     RetNFeDFe.clear();
     if (!eventos.isEmpty()) {
         RetNFeDFe = CUTF8DeclaracaoXML() + QStringLiteral("<NFeDFe><procNFe versao=\"") + versao + QStringLiteral("\">")
-                  + conteudoDe(nota->XMLOriginal(), QStringLiteral("nfeProc")) + QStringLiteral("</procNFe>")
-                  + QStringLiteral("<procEventoNFe versao=\"") + versao + QStringLiteral("\">") + eventos
-                  + QStringLiteral("</procEventoNFe></NFeDFe>");
+            + conteudoDe(nota->XMLOriginal(), QStringLiteral("nfeProc")) + QStringLiteral("</procNFe>")
+            + QStringLiteral("<procEventoNFe versao=\"") + versao + QStringLiteral("\">") + eventos
+            + QStringLiteral("</procEventoNFe></NFeDFe>");
     }
 
     if (arq.Salvar && atualizar) {
@@ -278,13 +279,12 @@ void TNFeConsulta::SalvarEventos(const QString& AEventos)
         const qsizetype fimAbertura = evento.indexOf(u'>');
         const QString conteudo = evento.mid(fimAbertura + 1, evento.size() - fecha.size() - fimAbertura - 1);
         const QString arquivo = QStringLiteral("<procEventoNFe versao=\"") + versao + QStringLiteral("\" xmlns=\"")
-                              + nfew_detalhe::kNamespaceNFe + QStringLiteral("\">") + conteudo + fecha;
+            + nfew_detalhe::kNamespaceNFe + QStringLiteral("\">") + conteudo + fecha;
         const qsizetype id = arquivo.indexOf(QLatin1StringView("Id="));
         const QString nome = id >= 0 ? arquivo.mid(id + 6, 52)
                                      : QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
         bool ok = false;
-        const TpcnTpEvento tipo = StrToTpEventoNFe(ok, textoEntre(arquivo, QStringLiteral("<tpEvento>"),
-                                                                 QStringLiteral("</tpEvento>")).trimmed());
+        const TpcnTpEvento tipo = StrToTpEventoNFe(ok, textoEntre(arquivo, QStringLiteral("<tpEvento>"), QStringLiteral("</tpEvento>")).trimmed());
         const QString cnpj = textoEntre(arquivo, QStringLiteral("<CNPJ>"), QStringLiteral("</CNPJ>"));
         const QString pasta = FPConfiguracoesNFe.Arquivos().GetPathEvento(tipo, cnpj);
         FPOwnerNFe.Gravar(nome + QStringLiteral("-procEventoNFe.xml"), arquivo, pasta);
@@ -296,8 +296,8 @@ QString TNFeConsulta::GerarMsgLog()
     return formatar(QStringLiteral("Versão Layout: %s \r\nIdentificador: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\n"
                                    "Status Código: %s \r\nStatus Descrição: %s \r\nUF: %s \r\nChave Acesso: %s \r\n"
                                    "Recebimento: %s \r\nProtocolo: %s \r\nDigest Value: %s \r\n"),
-                    {versao, FNFeChave, TpAmbToStr(TpAmb), verAplic, QString::number(cStat), XMotivo, CodigoParaUF(cUF),
-                     FNFeChave, dataHoraLog(DhRecbto), Protocolo, FprotNFe->digVal});
+                    { versao, FNFeChave, TpAmbToStr(TpAmb), verAplic, QString::number(cStat), XMotivo, CodigoParaUF(cUF),
+                      FNFeChave, dataHoraLog(DhRecbto), Protocolo, FprotNFe->digVal });
 }
 
 } // namespace quorel

@@ -111,7 +111,9 @@ bool registrado(int cStat)
 
 } // namespace
 
-TNFeEnvEvento::TNFeEnvEvento(TVORaNFe& AOwner, TEventoNFe& AEvento) : TNFeWebService(AOwner), FEvento(AEvento)
+TNFeEnvEvento::TNFeEnvEvento(TVORaNFe& AOwner, TEventoNFe& AEvento)
+    : TNFeWebService(AOwner)
+    , FEvento(AEvento)
 {
     Clear();
 }
@@ -248,20 +250,21 @@ void TNFeEnvEvento::DefinirDadosMsg()
         const qsizetype abre = det.indexOf(u'>');
         const QString conteudo = det.mid(abre + 1, det.size() - abre - 1 - QStringLiteral("</detEvento>").size());
         const QString detalhe = QStringLiteral("<detEvento versao=\"") + FPVersaoServico + QStringLiteral("\" xmlns=\"")
-                              + nfew_detalhe::kNamespaceNFe + QStringLiteral("\">") + conteudo + QStringLiteral("</detEvento>");
+            + nfew_detalhe::kNamespaceNFe + QStringLiteral("\">") + conteudo + QStringLiteral("</detEvento>");
         erro.clear();
         if (!FPOwnerNFe.SSL().Validar(detalhe, arquivoDetalhe, erro)) {
             FPMsg = erro;
             throw EVORaNFeException(QStringLiteral("Falha na validação dos dados do Evento: ") + FPMsg);
         }
     }
-    for (qsizetype i = 0; i < lote.Evento.Count(); ++i) FEvento.Evento[i].InfEvento.id = lote.Evento[i].InfEvento.id;
+    for (qsizetype i = 0; i < lote.Evento.Count(); ++i)
+        FEvento.Evento[i].InfEvento.id = lote.Evento[i].InfEvento.id;
 }
 
 bool TNFeEnvEvento::TratarResposta()
 {
     FEvento.idLote = idLote;
-    ExtrairRetWS({u"nfeRecepcaoEventoResult", u"nfeRecepcaoEventoNFResult", u"nfeResultMsg"});
+    ExtrairRetWS({ u"nfeRecepcaoEventoResult", u"nfeRecepcaoEventoNFResult", u"nfeResultMsg" });
     const QString corpo = CorpoParaLeitura();
     TRetEventoNFe& r = *FEventoRetorno;
     r.Leitor.Arquivo = corpo;
@@ -304,14 +307,14 @@ bool TNFeEnvEvento::TratarResposta()
             continue;
         }
         QString xml = QStringLiteral("<procEventoNFe versao=\"") + versao + QStringLiteral("\" xmlns=\"")
-                    + nfew_detalhe::kNamespaceNFe + QStringLiteral("\"><evento versao=\"") + versao + QStringLiteral("\">")
-                    + elementoN(FPDadosMsg, QStringLiteral("infEvento"), i)
-                    + QStringLiteral("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">")
-                    + elementoN(FPDadosMsg, QStringLiteral("SignedInfo"), i)
-                    + elementoN(FPDadosMsg, QStringLiteral("SignatureValue"), i)
-                    + elementoN(FPDadosMsg, QStringLiteral("KeyInfo"), i) + QStringLiteral("</Signature></evento>")
-                    + QStringLiteral("<retEvento versao=\"") + versao + QStringLiteral("\">")
-                    + elementoN(corpo, QStringLiteral("infEvento"), j) + QStringLiteral("</retEvento></procEventoNFe>");
+            + nfew_detalhe::kNamespaceNFe + QStringLiteral("\"><evento versao=\"") + versao + QStringLiteral("\">")
+            + elementoN(FPDadosMsg, QStringLiteral("infEvento"), i)
+            + QStringLiteral("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">")
+            + elementoN(FPDadosMsg, QStringLiteral("SignedInfo"), i)
+            + elementoN(FPDadosMsg, QStringLiteral("SignatureValue"), i)
+            + elementoN(FPDadosMsg, QStringLiteral("KeyInfo"), i) + QStringLiteral("</Signature></evento>")
+            + QStringLiteral("<retEvento versao=\"") + versao + QStringLiteral("\">")
+            + elementoN(corpo, QStringLiteral("infEvento"), j) + QStringLiteral("</retEvento></procEventoNFe>");
         if (salvar) {
             const QString nome = somenteDigitos(item.InfEvento.id) + QStringLiteral("-procEventoNFe.xml");
             const QString pasta = GerarPathEvento(item.InfEvento.CNPJ, item.InfEvento.detEvento.IE);
@@ -333,7 +336,7 @@ QString TNFeEnvEvento::GerarMsgLog()
     const TRetEventoNFe& r = *FEventoRetorno;
     QString texto = formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\n"
                                             "Status Código: %s \r\nStatus Descrição: %s \r\n"),
-                             {r.versao, TpAmbToStr(r.tpAmb), r.verAplic, QString::number(r.cStat), r.xMotivo});
+                             { r.versao, TpAmbToStr(r.tpAmb), r.verAplic, QString::number(r.cStat), r.xMotivo });
     if (!r.retEvento.isEmpty())
         texto += QStringLiteral("Recebimento: ") + dataHoraLog(r.retEvento[0].RetInfEvento.dhRegEvento) + QStringLiteral(" \r\n");
     return texto;

@@ -11,7 +11,8 @@ namespace quorel {
 
 using namespace ws_detalhe;
 
-TNFeInutilizacao::TNFeInutilizacao(TVORaNFe& AOwner) : TNFeWebService(AOwner)
+TNFeInutilizacao::TNFeInutilizacao(TVORaNFe& AOwner)
+    : TNFeWebService(AOwner)
 {
     Clear();
 }
@@ -110,7 +111,7 @@ QString TNFeInutilizacao::GerarPathPorCNPJ()
 
 bool TNFeInutilizacao::TratarResposta()
 {
-    ExtrairRetWS({u"nfeInutilizacaoNF2Result", u"nfeInutilizacaoNFResult", u"nfeResultMsg"});
+    ExtrairRetWS({ u"nfeInutilizacaoNF2Result", u"nfeInutilizacaoNFResult", u"nfeResultMsg" });
     const QString corpo = CorpoParaLeitura();
     TRetInutNFe r;
     r.Leitor.Arquivo = corpo;
@@ -129,8 +130,8 @@ bool TNFeInutilizacao::TratarResposta()
     // not void anything.
     if (cStat == 102 || cStat == 563) {
         XML_ProcInutNFe = CUTF8DeclaracaoXML() + QStringLiteral("<ProcInutNFe versao=\"") + FPVersaoServico
-                        + QStringLiteral("\" xmlns=\"") + nfew_detalhe::kNamespaceNFe + QStringLiteral("\">")
-                        + semDeclaracao(FPDadosMsg) + semDeclaracao(corpo) + QStringLiteral("</ProcInutNFe>");
+            + QStringLiteral("\" xmlns=\"") + nfew_detalhe::kNamespaceNFe + QStringLiteral("\">")
+            + semDeclaracao(FPDadosMsg) + semDeclaracao(corpo) + QStringLiteral("</ProcInutNFe>");
         NomeArquivo = GerarPathPorCNPJ() + GerarPrefixoArquivo() + QStringLiteral("-procInutNFe.xml");
         if (FPConfiguracoesNFe.Arquivos().Salvar) FPOwnerNFe.Gravar(NomeArquivo, XML_ProcInutNFe);
     }
@@ -141,8 +142,8 @@ QString TNFeInutilizacao::GerarMsgLog()
 {
     return formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\nStatus Código: %s \r\n"
                                    "Status Descrição: %s \r\nUF: %s \r\nRecebimento: %s \r\n"),
-                    {versao, TpAmbToStr(TpAmb), verAplic, QString::number(cStat), xMotivo, CodigoParaUF(cUF),
-                     dataHoraLog(dhRecbto)});
+                    { versao, TpAmbToStr(TpAmb), verAplic, QString::number(cStat), xMotivo, CodigoParaUF(cUF),
+                      dataHoraLog(dhRecbto) });
 }
 
 void TWebServices::Inutiliza(const QString& ACNPJ, const QString& AJustificativa, int Ano, int Modelo, int Serie,
