@@ -202,8 +202,10 @@ void PagamentoLogica::CadastraFPG()
 {
     m_dados.Conexao.emTransacao([&] {
         // The sale row is the lock: two terminals opening the payment of one sale take turns, and
-        // the second finds the first one's rows (one row per method, never two).
-        m_dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_MASTER SET CODIGO = CODIGO WHERE CODIGO = ?"), { m_venda.codigo });
+        // the second finds the first one's rows (one row per method, never two). A sale already
+        // finished keeps the rows it was paid with.
+        if (!travarVendaAberta())
+            return;
         QSqlQuery q = m_dados.Conexao.executar(
             QStringLiteral("SELECT F.CODIGO, F.TIPO FROM FORMA_PAGAMENTO F WHERE F.ATIVO = 'S' AND NOT EXISTS "
                            "(SELECT 1 FROM VENDAS_FPG V WHERE V.VENDAS_MASTER = ? AND V.ID_FORMA = F.CODIGO) ORDER BY F.CODIGO"),
@@ -221,11 +223,28 @@ void PagamentoLogica::CadastraFPG()
     });
 }
 
+bool PagamentoLogica::travarVendaAberta()
+{
+    // Locks the sale row as its closing does, and only while the sale is not finished; inside
+    // a transaction, so the answer holds until it ends.
+    QSqlQuery u = m_dados.Conexao.executar(
+        QStringLiteral("UPDATE VENDAS_MASTER SET CODIGO = CODIGO WHERE CODIGO = ? AND SITUACAO <> 'F' RETURNING OLD.CODIGO"),
+        { m_venda.codigo });
+    const bool aberta = u.next() && !u.value(0).isNull();
+    u.finish();
+    if (!aberta)
+        m_venda.situacao = QStringLiteral("F");
+    return aberta;
+}
+
 void PagamentoLogica::ZeraFPG()
 {
     m_dados.Conexao.emTransacao([&] {
-        m_dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_FPG SET VALOR = 0 WHERE VENDAS_MASTER = ? AND FEZ_TEF = 'N'"),
-                                 { m_venda.codigo });
+        // Only an open sale's payments start again from zero: another terminal may have just
+        // finished this one, and its closing deletes the rows it finds at zero.
+        if (travarVendaAberta())
+            m_dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_FPG SET VALOR = 0 WHERE VENDAS_MASTER = ? AND FEZ_TEF = 'N'"),
+                                     { m_venda.codigo });
     });
     carregarLinhas();
 }
@@ -247,8 +266,9 @@ void PagamentoLogica::BuscaOS()
 void PagamentoLogica::Gera()
 {
     ZeraFPG();
-    // What is left now is what the card service approved.
-    if (duasCasas(totalLinhas().value_or(Currency())) == duasCasas(m_venda.total) || m_linhas.isEmpty()) {
+    // What is left now is what the card service approved (or, on a sale another terminal has
+    // finished, what it was paid with).
+    if (m_venda.situacao == QLatin1String("F") || duasCasas(totalLinhas().value_or(Currency())) == duasCasas(m_venda.total) || m_linhas.isEmpty()) {
         avisar();
         return;
     }

@@ -571,6 +571,28 @@ TEST_F(Fechamento, VendaInteiraDoBalcaoAoFechamento)
     EXPECT_EQ(pdv->venda().situacao, QStringLiteral("X"));
 }
 
+// The payment screen opened on a sale that another terminal has already finished leaves its
+// payments as they were: zeroing them (as an open sale's payments are zeroed) would let the next
+// closing delete them as empty rows, and the sale would stand finished with no payment at all.
+TEST_F(Fechamento, PagamentoAbertoDeVendaJaFinalizadaNaoMexeNosPagamentos)
+{
+    const int v = novaVenda({ "40.00", "60.00" });
+    auto p = pagamento(v);
+    pagar(*p, { { 1, "30.00" }, { 2, "70.00" } });
+    ASSERT_TRUE(p->btnConcluirClick()) << ultimaMensagem().toStdString();
+    p->btnFinalizarClick();
+    ASSERT_TRUE(p->vFinalizou);
+    const char* pagamentos = "SELECT LIST(ID_FORMA || ':' || VALOR || ':' || SITUACAO) FROM VENDAS_FPG WHERE VENDAS_MASTER = ?";
+    const QString antes = texto(pagamentos, { v });
+    ASSERT_EQ(antes, QStringLiteral("1:30.00:F,2:70.00:F"));
+
+    auto outro = pagamento(v);
+    EXPECT_EQ(texto(pagamentos, { v }), antes) << "opening the finished sale's payment";
+    outro->FechaVenda(QStringLiteral("N"));
+    EXPECT_EQ(texto(pagamentos, { v }), antes) << "finishing it again";
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CONTAS_MOVIMENTO WHERE FKVENDA = ?", { v }), 1);
+}
+
 // Two terminals finishing the same sale at the same moment write one cash-session movement, and
 // the keys of the rows they write never collide.
 TEST_F(Fechamento, DoisTerminaisFinalizandoAMesmaVenda)
