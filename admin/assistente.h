@@ -2,6 +2,12 @@
 // First run: TfrmExecute, the start-up maintenance run each time the main window is created, and
 // the wizard TFEmpresaReduzido that creates the first company and its first user on a database
 // without any company, then starts the program again.
+//
+// The wizard's company-registry lookup runs on a worker thread; its answer comes back through the
+// event loop and is dropped when the CNPJ changed or the operator abandoned the wait. "Finalizar"
+// commits, closes the connection and starts the program again with --reiniciado
+// (reiniciarPrograma); the new instance waits, bounded, until the database can be opened, since the
+// embedded engine admits one process at a time.
 #include "admin/empresa.h"
 #include "app/data/dados.h"
 

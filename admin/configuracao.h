@@ -13,6 +13,11 @@
 // The certificate libraries: every stored choice of SSL, crypto, HTTP and signature library runs
 // here on OpenSSL, libcurl and libxml2/xmlsec with the PFX file, so the ordinals are kept and
 // shown as stored and leaving the library box never clears the certificate file.
+//
+// A character the cipher cannot keep is refused rather than stored damaged. The SAT activation
+// code's column (CODIGO_ATIVACAO) was widened by migration 0420 to hold it enciphered. "Verificar
+// Status" runs the status service through TExecucaoNFe, with "Cancelar"; aposConfigurarNFe lets
+// tests point it at the tax-authority simulator.
 #include "admin/campos.h"
 #include "admin/conexao_app.h"
 #include "app/forms/dialogos.h"

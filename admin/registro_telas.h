@@ -1,4 +1,5 @@
 #pragma once
+// The settings screens' place in the program, registered by program/main.cpp at start-up.
 
 namespace quorel::admin {
 

@@ -5,6 +5,14 @@
 //
 // A post or delete runs in a Transacao, so it joins the caller's transaction when there is one
 // (a sale item, its stock move and its totals commit together) and commits at once otherwise.
+//
+// The driver hands scaled NUMERIC columns over as double: they are rounded back to the column's
+// scale on read, dinheiro() gives a Currency, and definir(campo, Currency) binds the exact decimal
+// text. A fixed-length text is trimmed by the column's engine type (QSqlField::typeID()), which
+// both the driver and the prepared path give. The driver would look every scaled column up in the
+// catalogue for each record: the descriptions are taken once per open and kept per database and
+// statement text until a DDL statement runs (geracaoDoEsquema()). A post or delete that changed no
+// row (another terminal deleted it or changed its key) is an Erro, and the row stays in edit.
 #include "base/currency.h"
 #include "db/conexao.h"
 

@@ -8,6 +8,9 @@
 // The first terminal started each day works the figures out again, on a connection of its own in
 // the background (EstatisticasEmSegundoPlano); statements prepared before it ends keep their
 // plans until the next start.
+//
+// The day's run is claimed by one update of QUOREL_MANUTENCAO.ESTATISTICAS; it runs SET STATISTICS
+// for every active index of our tables and, when the program closes, stops after the index in hand.
 #include "db/bancoini.h"
 
 #include <atomic>

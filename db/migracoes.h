@@ -7,6 +7,12 @@
 // transaction, so a migration that fails or is killed halfway resumes after its last good step
 // on the next start; only a migration that ran to the end is recorded in QUOREL_MIGRACOES.
 // Terminals that start together wait for the one that migrates (a row lock, see Trava).
+//
+// A run killed while the engine commits a new table can leave index pages under that table's
+// internal number, and the engine then refuses to index any table given that number again. So every
+// run with work to do, once it holds the lock, uses the next number up with a throw-away table
+// (created and dropped), and the steps that follow get clean numbers. scripts/teste-morte.sh kills
+// the creation, the first start and a private server at random moments to check all this.
 #include "base/errors.h"
 #include "db/conexao.h"
 

@@ -9,6 +9,9 @@
 // the product, its stock-entry record and the removal of variants it no longer keeps in one
 // transaction; a component or serial number added to a product being created first runs the
 // save checks and writes the product with it.
+//
+// Those writes run inside the product's own post (Dataset::depoisDeGravar), with the component or
+// serial row that made the post: a failure writes nothing and leaves the record in edit.
 #include "app/web/consulta_gtin.h"
 #include "base/currency.h"
 

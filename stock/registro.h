@@ -1,4 +1,6 @@
 #pragma once
+// The stock subsystem's place in the program: its screens under their menu items, registered by
+// program/main.cpp at start-up.
 
 namespace quorel::estoque {
 

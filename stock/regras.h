@@ -2,6 +2,8 @@
 // The product record's rules that need neither database nor window: the internal EAN-13, the
 // ICMS tax-situation check, the price fields worked out from one another, and the code tables
 // the product screens offer (item types, tax situations, origins, the ICMS tables A and B).
+//
+// The ICMS tax-situation check accepts the origins 0 to 8.
 #include "base/currency.h"
 
 #include <QList>

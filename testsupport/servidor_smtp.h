@@ -9,6 +9,8 @@
 //
 // decodificarMime hands a received message to Python's standard e-mail parser (an outside judge
 // of our MIME text) and returns its reading: decoded headers, bodies and attachments.
+//
+// A test program links quorel_servidor_smtp; the parser is run through testsupport/ler_mime.py.
 #include <QByteArray>
 #include <QList>
 #include <QMap>

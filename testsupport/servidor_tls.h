@@ -9,6 +9,8 @@
 //   - ProxyTeste: an HTTP proxy that tunnels CONNECT requests, optionally demanding a user and
 //     password, and records the targets it opened.
 // Each peer serves on its own threads until destroyed.
+//
+// A test program links quorel_servidor_tls to use them.
 #include <QByteArray>
 #include <QList>
 #include <QMap>

@@ -1,6 +1,12 @@
 #pragma once
 // The application context: creates the long-lived modules once, in start-up order, and hands
 // them to whoever needs them. Tests build one on a test database.
+//
+// A module's global(dados) (TdmNFe, TDMSat, TDMImpressao, the fiscal printing) goes through
+// moduloDe: the context's module when the program runs, otherwise one made on first use and kept by
+// that TDados (guardarModulo), destroyed with it, newest first, while its connection is still open.
+// So tests and tools never share a module between two TDados, and none is left to the process's
+// exit.
 #include "app/data/dados.h"
 
 #include <QString>

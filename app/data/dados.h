@@ -1,6 +1,13 @@
 #pragma once
 // TDados: the shared data module. It owns the one database connection, the session state, the
 // shared datasets and the helpers every subsystem uses (key numerator, cipher, look-ups).
+//
+// Whole-table keys come from the table's generator GEN_<TABLE> (GEN_ID is atomic), brought level
+// with the table the first time a process uses it by reading only the keys above it, through the
+// key's index. Slip numbers (RetornoNumeroBoleto) come from GEN_CRECEBER_NBOLETO, never below the
+// highest slip plus one (or the configured first number), and the unique index
+// UNQ_CRECEBER_NBOLETO (NBOLETO of the TIPO "B" rows) refuses a repeat; UpdateTipoBoleto draws
+// another number when a hand-written one is in the way.
 #include "base/currency.h"
 #include "db/conexao.h"
 #include "db/dataset.h"

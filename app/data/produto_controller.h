@@ -6,6 +6,12 @@
 // the stock-entry record (ACERTA_ESTOQUE) of a product created with stock or whose stock was
 // changed on the product itself. The product screens, the supplier import and the developer's
 // test-data window create products through it.
+//
+// It sits in app/, below people/, stock/ and fiscal/, because the supplier import and the test-data
+// window create products too. A group or brand is created while holding its register's row of
+// QUOREL_TRAVA_CADASTRO (SELECT ... WITH LOCK through Conexao::valorTravado, which reports a
+// refused lock instead of reading "no row"), so two terminals asking for the same new name end with
+// one row; a unit's symbol is its own key.
 #include "app/web/consulta_gtin.h"
 #include "base/currency.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// "Enviar Email": the e-mail dialog's window over EmailLogica (app/email.h). F5 sends, Esc closes
+// "Enviar Email": the e-mail dialog's window over EmailLogica (email.h). F5 sends, Esc closes
 // (or abandons a send in progress), Enter moves to the next field; Insert and Delete on the
 // attachment list add and remove files.
 #include "app/forms/email.h"

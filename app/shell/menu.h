@@ -6,6 +6,9 @@
 //
 // Screens are registered by the subsystems that build them (registrarTela); a menu item whose
 // screen nobody registered answers "Em construção".
+//
+// A screen command is refused, with a message, for a user without the item's view right, whatever
+// reached it (a menu, a tool button, a shortcut).
 #include "app/shell/permissoes.h"
 
 #include <QKeySequence>

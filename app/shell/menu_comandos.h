@@ -1,6 +1,11 @@
 #pragma once
 // What the menu commands need beyond opening a screen: the report commands (their template,
 // their queries and the hook the report layer fills) and the e-mail of the SPED files.
+//
+// The report layer registers its opener with definirAbridorRelatorio (relatorios_menu.h, at
+// start-up); until then a report command says the report is not available. The e-mail dialog
+// registers the opener of "Enviar Sped" with definirAbridorEmail (registrarEmail,
+// app/forms/email.h).
 #include <QDate>
 #include <QHash>
 #include <QList>

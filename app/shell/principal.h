@@ -3,6 +3,9 @@
 // check with the first-run wizard, login, title, status texts, screen registration and rights,
 // company switches), the user switch, the exit, the background update check and the start of
 // the messaging helper. The logic runs without a window; TfrmPrincipal only shows its results.
+//
+// The tool buttons sit in a row that moves what does not fit into a "»" menu, so the window works
+// from 1024x768 up.
 #include "app/data/dados.h"
 #include "app/shell/menu.h"
 #include "app/shell/permissoes.h"

@@ -10,6 +10,8 @@
 //
 // Every screen's activation: TDados::GetComponentes(this). F1 in the main window (with the flag
 // on): TDados::SetComponentes(tela), then TfrmTradutor.
+//
+// Qt's own texts use its pt_BR catalogues and the default locale is pt_BR (carregarTraducoesQt).
 #include "app/data/dados.h"
 
 #include <QDialog>

@@ -3,6 +3,8 @@
 // names). Everything is UTF-8: subject, names and file names outside ASCII travel as encoded
 // words, text bodies as quoted-printable, attachments as Base64. The text is built whole before
 // the connection opens, so what the server receives is exactly what montarMime returned.
+//
+// Lines stay within 78 columns, and a line break typed in a subject or a name never opens a header.
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>

@@ -4,7 +4,7 @@
 // program goes through here (the fiscal components through TVORaMail, fiscal/core/mail.h; the
 // e-mail dialog; the month closings to the accountant; bank slips; SPED files):
 //
-//     email::ContaSmtp conta;             // or contaSmtp(FEmail) in the application (app/email.h)
+//     email::ContaSmtp conta;   // or contaSmtp(FEmail) in the application (app/forms/email.h)
 //     conta.servidor = "smtp.loja.com.br"; conta.porta = "587"; conta.tls = true;
 //     conta.usuario = "loja@loja.com.br"; conta.senha = ...;
 //     email::Mensagem m;

@@ -3,6 +3,10 @@
 // created by the factory when TipoCobranca is set; the base class is a complete generic
 // bank (default sizes and codes, generic CNAB 240/400 frame and return readers, the
 // interbank bar code) whose virtual hooks let a bank change single columns.
+//
+// A bank is a class derived from TVORaBancoClass whose records are tables (registro.h); its
+// occurrence and reason texts are data arrays too (bancobrasil_tabelas.cpp). A new bank adds its
+// tables, its table file and one line in the factory (fabrica.cpp).
 #include "base/currency.h"
 #include "finance/banks/boleto.h"
 #include "finance/banks/tipos.h"

@@ -2,6 +2,10 @@
 // The bank-slip component: payee, payer, titles and the entry points for slips, remittance
 // files and return files. Bank-independent; every bank rule is asked of the bank class that
 // the facade TVORaBanco holds (banco.h).
+//
+// Remittances are written in Windows-1252 with CR LF after every record, into a temporary file
+// renamed over the target, so a failure never leaves half a file. DataHoraGeracao fixes the clock
+// for the golden files (tests/golden/, rewritten with QUOREL_REGRAVAR_REFERENCIAS=1).
 #include "base/currency.h"
 #include "finance/banks/tipos.h"
 

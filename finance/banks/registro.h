@@ -5,7 +5,10 @@
 //
 // A record is always exactly its width: the table must cover every position once (checked
 // when the table is built), and a value longer than its field is refused with a message
-// naming the field, never cut or let through.
+// naming the field, never cut or let through; only free text (format T: names, addresses,
+// messages) is cut to size, as the layouts say. A writer fills fields by name (Registro::set)
+// and montar() gives the record; the return readers read the same tables by name, and the tests
+// build their return files from them.
 #include <QString>
 #include <QStringView>
 

@@ -10,6 +10,9 @@
 //     also be the first element named infElement (the one readers read): a signed element moved
 //     into a wrapper beside a forged one is refused;
 //   - compiled schemas are kept per file (and file date) instead of being parsed for every check.
+//
+// Signing canonicalises with our one-pass C14N (c14n.h) and splices the Signature element into the
+// source text, so everything outside it stays byte for byte as given.
 #include "fiscal/core/dfessl.h"
 
 namespace quorel {

@@ -7,6 +7,10 @@
 //
 // Real certificates are still enciphered with RC2/3DES: the "legacy" provider is loaded beside
 // the default one the first time a back end is created.
+//
+// Parsed certificates are also kept process-wide by a digest of the bytes and the password (up to
+// 8): the fiscal set-up hands the same certificate over before every sale, and that costs a digest,
+// not a PKCS #12 parse.
 #include "fiscal/core/dfessl.h"
 
 typedef struct evp_pkey_st EVP_PKEY;

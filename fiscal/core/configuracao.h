@@ -9,6 +9,11 @@
 //
 // Families (NF-e, CT-e, MDF-e) derive their own tree and replace the general and file groups
 // through the factories; such a tree is built in two steps (see the protected constructor).
+//
+// INI persistence goes through TMemIniFile (configuracao_ini.h). Passwords in INI files are
+// AES-256-GCM under a key derived from ChaveCryptINI or, when that is empty, from the
+// installation's secret (Fiscal/chave-senhas.bin under the home folder, owner-only): never in clear
+// or Base64. The NF-e form of the tree is TConfiguracoesNFe (fiscal/nfe/configuracao_nfe.h).
 #include "fiscal/core/configuracao_ini.h"
 #include "fiscal/core/dfessl.h"
 #include "fiscal/core/fiscalutil.h"

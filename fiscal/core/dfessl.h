@@ -14,6 +14,11 @@
 //
 // XML passed in and out of the facade is a QString of real characters; the back ends work on
 // its UTF-8 bytes. Every failure raises VIROrEZoZevuverev with a Portuguese message.
+//
+// The stored choices: crypto cryOpenSSL (TDFeOpenSSL), XML xsLibXml2 (TDFeSSLXmlSignLibXml2), HTTPS
+// httpOpenSSL (TDFeHttpOpenSSL). cryWinCrypt, cryCapicom, xsMsXml*, httpWinHttp, httpWinINet and
+// httpIndy answer "não suportado" (dfessl_windows.h); xsXmlSec is refused. After a failed exchange
+// FalhaTransporte() tells its kind, on which the NF-e failures (falhas_nfe.h) rest.
 #include "fiscal/core/fiscalutil_digest.h"
 #include "fiscal/core/gerador_excecao.h"
 

@@ -4,6 +4,9 @@
 // parsed again per request), goes through the configured HTTP proxy, applies the time-out in
 // milliseconds to the whole exchange, checks the server's certificate against the system's
 // authorities or a configured bundle, and can be aborted from another thread.
+//
+// The server's certificate is checked by default (VerificarCertificadoServidor, a bundle in
+// ArquivoCertificadosCA); the facade's send lock is released when an abandoned send ends.
 #include "fiscal/core/dfessl.h"
 
 #include <cstdint>

@@ -8,6 +8,12 @@
 // integrator, or the HTTPS facade, with the OnTransmitError hook deciding on retries); read and
 // check the reply; save the reply; log. A family base fills in the address lookup and the header
 // version; each service fills in its message, reply handling and file names.
+//
+// The integrator transport is the TDFeIntegrador interface (implemented in
+// fiscal/sat/integrador.h). Retries asked by OnTransmitError stop after MaxRetentativas. Log lines
+// meant for the user go to the DFeExibirMensagem hook the application installs. The cycle is tested
+// over ServidorTlsTeste with canned replies and, as an outside judge, against the tax-authority
+// simulator.
 #include "fiscal/core/componente.h"
 #include "fiscal/core/gerador.h"
 

@@ -16,6 +16,13 @@
 // The stored SSL-library choices name the original platform's libraries; here every crypto
 // choice runs on OpenSSL, every HTTP choice on libcurl and every signature choice on libxml2
 // with xmlsec. The ordinals stay in the row as stored.
+//
+// TControllerFiscalDFeNFCe::Configura (and ...NFe::Configura) runs before every action; the
+// environment is production only when AMBIENTE is 0. To keep a sale's F4 short, the rows are read
+// again only when their RDB$RECORD_VERSIONs (with their count, the company, the terminal and the
+// attachment) changed since the last read (ComponentesNFe::leituraAjustes); the component is still
+// set from them on every action, so whatever an action changed in it is set back. A certificate
+// file renewed under the same name (time or size) is handed over again.
 #include "app/data/configuracao_padrao.h"
 #include "fiscal/core/configuracao.h"
 #include "fiscal/issuing/componentes_nfe.h"

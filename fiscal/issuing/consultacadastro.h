@@ -6,6 +6,10 @@
 // The consult itself sits behind TConsultaCadastro, so the NF-e services can hand in theirs and
 // tests a fake. TConsultaCadastroWS is a plain client of the web service over the HTTPS facade
 // (client certificate, the server checked against the configured authorities).
+//
+// With no consult registered (definirConsultaCadastro: the NF-e set-up's certificate and service
+// address) nothing is asked. Tests judge the client against the tax-authority simulator
+// (--taxpayer).
 #include <QByteArray>
 #include <QList>
 #include <QString>

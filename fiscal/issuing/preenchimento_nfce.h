@@ -15,6 +15,12 @@
 //                                       and writes the XML of every note in the list;
 //   lerFonteNFCe + preencherNFCe        the same in two steps: the rows read, then the model
 //                                       filled without the database.
+//
+// CSOSN 101 and the origins 0 to 8 are sent as stored; a document whose payments yield no entry is
+// paid in cash for its stored total. A caller that has just computed the rows hands them over
+// as a FonteNFCe (completarFonteNFCe reads the rest), as the sale closing does with its copy's,
+// instead of having them read back; a test fills both ways and compares the documents byte for
+// byte.
 #include "base/currency.h"
 #include "fiscal/issuing/registros_nfce.h"
 

@@ -6,6 +6,9 @@
 //
 // Keys come from TDados::Numerador (generators, never MAX()+1); the line's TOTAL is computed by
 // the database (VALOR_ITEM - VDESCONTO + OUTROS) and never written.
+//
+// SITUACAO holds one of the seven letters of situacoesNFCe (a check constraint since migration
+// 0340), which is also the one table of their labels, tabs and report labels.
 #include "base/currency.h"
 
 #include <QList>

@@ -31,6 +31,9 @@
 // Every recorded outcome also sets FLAG and ABERTO "N" and FK_VENDA. The message the operator
 // sees for a recorded outcome other than Autorizada is "Retorno:" + the send's status + " - " +
 // its reason.
+//
+// RegistrarRespostaNFCe writes the answer, locks the row and learns its former status in one UPDATE
+// ... RETURNING, which is how the fiscal stock moves once however many terminals record.
 #include <QChar>
 #include <QDateTime>
 #include <QString>

@@ -9,6 +9,9 @@
 // Failures come as the three kinds of falhas_nfe.h: a rejection, a failure of the service (the
 // contingency decision), or a local problem. Every exchange blocks the calling thread: run it
 // through TExecucaoNFe (execucao_nfe.h) to keep a window alive; Abandonar ends it from any thread.
+//
+// Each protocol is merged into its note (nfeProc, saved under the key); events (procEventoNFe),
+// voidings (ProcInutNFe) and distributed documents are filed as they come back.
 #include "fiscal/core/componente.h"
 #include "fiscal/nfe/configuracao_nfe.h"
 #include "fiscal/nfe/danfe.h"

@@ -2,6 +2,11 @@
 // What the NF-e component and its notes ask of the DANFE printer linked to them. The print
 // layouts (fiscal/nfe/impressao) implement it; the component only keeps the link, which both
 // sides hold and clear together.
+//
+// The print calls of the NF-e side (TNotasFiscais::Imprimir..., NotaFiscal::Imprimir...,
+// TVORaNFe::ImprimirEvento...) hand the work to the linked printer. TVORaNFe::SetDANFE and
+// RAVOrIViDANFeReport::SetVORaNFe each set both sides, and the side that goes away first clears
+// the other's pointer.
 #include "fiscal/core/tabelas.h"
 #include "fiscal/nfe/webservices/falhas_nfe.h"
 

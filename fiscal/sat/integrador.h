@@ -9,6 +9,8 @@
 //
 // The clock and the pauses go through TComandoIntegrador::Agora and ::Dormir, so that tests can
 // drive a whole wait (and play the integrator between two polls) without waiting for real.
+//
+// The folders default to Integrador/Input/ and Integrador/Output/ under the home folder.
 #include "fiscal/core/componente.h"
 #include "fiscal/core/gerador.h"
 #include "fiscal/core/leitor.h"

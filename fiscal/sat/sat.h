@@ -17,7 +17,14 @@
 // drivers refuse is an EVORaSATErro.
 //
 // The activation code and the developer's signature are never kept: every use asks the events,
-// and neither ever reaches the log in clear.
+// and neither ever reaches the log in clear; nor do new codes and the network passwords
+// (OcultarNoLog, and masks on the integrator's parameters and the network document).
+//
+// The reply is decoded by Config.PaginaDeCodigo, then its session checked: a foreign session is
+// recovered with ConsultarNumeroSessao, at most NumeroTentativasValidarSessao times. Then comes
+// the decoding of the signed CF-e (6000, 7000, 9000), the status (10000) or the device log
+// (15000), and the files. The mail sender and the integrator client tell the component when they
+// go away (TAvisosLiberacao, fiscal/core/vinculo.h).
 #include "fiscal/sat/sat_config.h"
 #include "fiscal/sat/sat_registros.h"
 

@@ -4,6 +4,15 @@
 // operator counted. The summary is stored in RESUMO_CAIXA: computed lines (flag 'A') rebuilt at
 // every look from the sale screen, and at most one closing line (flag 'B', the counted cash as
 // SAIDA). Finalising posts the session's cash to the general cash account.
+//
+// The drawer's cash is one figure everywhere (movimentosDaSessao + dinheiroEsperado): it bounds a
+// withdrawal and is the closing's expected cash. The session's CONTAS row is the lock of its money:
+// a withdrawal checks the drawer again under it, the summary is recomputed only while the session
+// is open, and "F10 Finalizar" closes the account in the transaction of the closing line and the
+// postings (the expected cash into the general cash account and, apart, "QUEBRA DE CAIXA" out or
+// "SOBRA DE CAIXA" in), so the account ends with the counted cash and a shortage stays on the
+// books. The printouts (RelResumoCaixa, RelResumoCaixaBobina, RelReciboCaixaBobina) are .qrel
+// layouts in pos/modelos/, carried inside the program.
 #include "base/currency.h"
 #include "report/dados.h"
 

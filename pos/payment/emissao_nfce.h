@@ -8,8 +8,8 @@
 // holds), sent, and the answer recorded by the one answer dispatcher (fiscal/issuing/
 // retorno_nfce.h). A recorded answer closes the sale in the same transaction; an authorised
 // one is saved, opens the drawer and is printed. A refusal leaves the sale open with
-// "Retorno:" and the reason. Only a failure to reach the authority (unreachable, time-out,
-// stopped service) moves the sale into contingency.
+// "Retorno:" and the reason. Only a failure to reach the authority (the outcome SemResposta:
+// unreachable, time-out, stopped service, broken answer, 656) moves the sale into contingency.
 //
 // Contingency (F3, or the fallback of a failed send): the document is built once with emission
 // type 9 (justification, contingency time, its own key), checked against the business rules,
@@ -23,6 +23,27 @@
 // A SAT or MF-e company (TIPO_APLICATIVO "S" or "M"): F4 sends the sale's fiscal copy to the
 // device as a CF-e through the SAT data module (EmitirCFeDaVenda, fiscal/issuing/
 // preenchimento_cfe.h), recorded together with the closing of the sale; F3 has no contingency.
+//
+// F4 is three transactions: the reads before the copy (settings, set-up, fiscal stock check, the
+// sale's stored document) in the mode Leitura; the copy, with the document built and signed before
+// its rows are written (ImportaPedido's antesDeGravar) and stored with them (a contingency F3 also
+// closes the sale there); and the answer recorded with the sale's closing (both in the mode
+// Preparadas). The schema check runs on the warm worker (base/trabalhador.h, woken as the copy
+// starts) while the rows are written, and the commit waits for it. The document is filled from the
+// rows the copy has just computed, never read back, and sent exactly as stored
+// (WebServices().Envia: Enviar would sign it again). FechaVenda takes the sale's totals from its
+// own UPDATE ... RETURNING, which is also the lock of the cash movement. The authorised XML file is
+// written in line: written on another thread beside the closing, its forced write and the closing's
+// slowed each other.
+//
+// A consulted key the authority does not know is built again with the same number and numeric code;
+// a refusal clears the stored XML (the key stays until an answer replaces it). The window runs each
+// exchange through PagamentoLogica::executarNFe with a wait window (issuing::executarComEspera)
+// that Esc abandons; an abandoned send is not a reason for contingency (the operator may press F3).
+//
+// Tests: pos/tests/test_nfce_venda.cpp (copy, numbering, refusals, stock check, every answer, F4
+// and F3 against the simulator and its faults), test_janela_nfce.cpp (keyboard, wait window),
+// test_nfce_terminais.cpp (terminals racing, kills); bench/bench_nfce_venda.cpp times F4.
 #include "base/currency.h"
 
 #include <QString>

@@ -17,6 +17,11 @@
 // it is theirs. Two terminals selling the last fiscal unit at once are kept apart by the copy
 // (nfce_copia.h), which checks again under the lock of the product rows
 // (TravaEConfereNaCopia): of two copies, the second to lock sees the first one's document.
+//
+// The pending documents are found by their status (IX_NFCE_MASTER_SITUACAO), the company compared
+// as FKEMPRESA + 0: compared plainly, the optimiser walks the company's whole history. Whether
+// similar products were linked (PagamentoLogica::vMudouEstoque) belongs to the sale: it is reset
+// when the payment screen opens.
 #include "base/currency.h"
 
 #include <QHash>

@@ -14,6 +14,11 @@
 // will take, so two terminals never both declare the last fiscal unit.
 //
 // The copy's statements are prepared once per connection (ModoTransacao::Preparadas).
+//
+// The master's and lines' keys come from their generators alone (TDados::Numeradores): a key
+// written by hand would end in a duplicate and the copy running again. The series' highest number
+// is read through IX_NFCE_MASTER_SERIE_NUMERO and the sale's document through IX_NFCE_MASTER_VENDA,
+// so no read of the issue passes over a whole table.
 #include "base/currency.h"
 #include "fiscal/issuing/preenchimento_nfce.h"
 

@@ -4,6 +4,14 @@
 // value and the change, the customer search, the price table, discount and surcharge. The
 // widget (pagamento_widget.h) only shows this state and wires the keys; tests drive this class
 // on a real database without a window.
+//
+// The payment rows are created under a lock on the sale row, so two terminals opening one sale make
+// one set. F10 (pagamento_fechamento.cpp) is one transaction: instalments through ParcelasLogica,
+// tied to their payment row by FPG_VENDA, card instalments and fees, deposits, IOU notes and
+// exchange credit; a refused check or a posting dialog left without concluding rolls it all back.
+// The posting dialogs, the fiscal step (emissaoFiscal, emissao_nfce.h) and the card service
+// (chamaTef) are hooks the window fills and tests drive. FechaVenda marks the payment rows "F",
+// which the cash summary counts.
 #include "base/currency.h"
 #include "report/dados.h"
 

@@ -6,6 +6,9 @@
 //
 // Also here: what the sale screen asks of the fiscal module's printing (its receipt printer, on
 // which the cash drawer hangs, and the reprint of a stored NFC-e), behind ImpressaoFiscal.
+//
+// Only a terminal that prints on a roll (TIPOIMPRESSORA "2") prints these jobs. Ports from the row
+// are lower-cased; ports a caller passes (the bar, the kitchen) are used as given.
 #include "app/data/contexto.h"
 #include "base/currency.h"
 #include "devices/posprinter.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The quick customer registration of the sale screen ("Cadastro de Cliente"): name, address with
 // the postal-code lookup, city, state, nickname and mobile number of one PESSOA row, created or
-// corrected without leaving the counter. The window (cadpessoarapido_widget.h) binds the fields;
+// corrected without leaving the counter. The window (cadastros_pdv_widget.h) binds the fields;
 // tests drive this class on a real database with a fake postal-code service.
 #include "people/servicos.h"
 

@@ -4,6 +4,11 @@
 // split between the bar printer, for drinks (PRODUTO.TIPO_ALIMENTO 'B'), and the kitchen printer
 // when the terminal names two ports), and the delivery ticket (customer, address and priced
 // items). Every ticket reads the sale's rows again; nothing is kept about what was printed.
+//
+// Traces "Restaurante.txt" and "delivery.txt"; an order is split only when CAMINHO_BAR and
+// CAMINHO_COZINHA differ, and a blank port is the terminal's own printer. In the restaurant an item
+// whose price changed prints its ticket (ItensLogica::aposGravarItem). Reference texts:
+// pos/tests/golden/comanda_*.txt, the file ports read back with the virtual printer.
 #include <QDateTime>
 #include <QString>
 #include <QStringList>

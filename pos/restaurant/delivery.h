@@ -2,8 +2,12 @@
 // The delivery page of the sale screen: the caller is found by the mobile number typed in the
 // phone field, their open order is reopened or one is started for them, an unknown number opens
 // the quick customer registration, and the order's notes are kept in the sale. The widget
-// (delivery_tela.h) wires the phone field, the matches grid, the customer label, the address
+// (pedidos_tela.h) wires the phone field, the matches grid, the customer label, the address
 // panel and the notes; tests drive this class on a real database.
+//
+// The caller's open order of this company's delivery page is reopened whoever typed it; otherwise
+// the order on the screen takes the caller while it is still on the default customer, or a new
+// order is started for them (PDVLogica::NovaVendaCliente).
 #include <QList>
 #include <QString>
 #include <functional>

@@ -6,6 +6,15 @@
 // ("Mesas") that generates tables. The order of an occupied table is an open sale ('X') that
 // carries the table in FK_MESA. The windows are in restaurante_widget.h; tests drive these
 // classes on a real database.
+//
+// Every table (MESAS, not by company) is read again at each show and refresh; the current table's
+// number is PDVLogica::mesaAtual. A free table has no order: showing a table shows the operator's
+// open order of it, or none. An order is started when a free table is opened (double click, Enter
+// on the grid, Ctrl+N), which takes only a free table (SITUACAO "L" to "O" in the same transaction,
+// so of two terminals opening one table one is told "Mesa já está ocupada!"), or by the first item
+// typed on an occupied table that has no order of this operator. The transfer is one transaction:
+// both tables, every open order of the origin cancelled with its items moved into the destination's
+// order (numbered after its own, keeping their FK_MESA), both totals recomputed; no stock moves.
 #include "people/comum.h"
 
 #include <QList>

@@ -4,6 +4,13 @@
 // copied line by line into the open sale. The lists show the documents of a period; each import
 // is one transaction, and refusals change nothing. The windows (importar_widget.h) only show the
 // lists and wire the keys.
+//
+// The lists hold only what may come in: the current company's saved pre-sales ("G"), and its closed
+// ("F") quotes and service orders. An import first updates the document's own row as its lock
+// (ORCAMENTO.SITUACAO "F" to "I", the pre-sale "G" to "X", a no-op update of OS_MASTER), so two
+// cash registers racing find it taken. Quote lines leave stock through TDMEstoque, service-order
+// lines ("OS" "S") do not; the totals through ItensLogica::CalculaTotalVenda. An imported pre-sale
+// also takes the screen's mode (TELA).
 #include "base/currency.h"
 
 #include <QDate>

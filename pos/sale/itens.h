@@ -5,6 +5,26 @@
 // the sale's totals in one transaction, wholesale re-pricing, the item price change, the item
 // deletion and removal by bar code, and the sale discount. The widget maps `entrada` to the
 // fields of the page in front; tests drive this class on a real database.
+//
+// The item is written after the sale row is locked, so two terminals adding to one sale number
+// their lines one after the other. A scan is one prepared transaction (db/preparadas.h): the
+// lookup; the lock, an UPDATE ... RETURNING that adds the item to the sale's totals and reads them
+// back, so the lines are not summed again (the percentages are written again only when a discount,
+// a surcharge or a re-pricing changes them); the next item number from the descending index
+// IX_VENDAS_DETALHE_VENDA; the line, its key from the generator inside the insert; the stock move.
+// CalculaTotalVenda still recounts every line for deletions, price changes and discounts.
+// bench/bench_itens.cpp measures a scan against floors on the same database.
+//
+// Where negative stock is blocked, the balance is read again after the move, when the move holds
+// the product's row: two terminals selling the last unit sell it once ("Estoque insuficiente!"). A
+// kit is checked against its components' stock before the write and again under their rows after
+// the move. Wholesale prices apply from the product's quantity summed over the sale's lines. A
+// quantity typed before "*" or read from a scale label is never overwritten by the scale.
+//
+// A product sold by variant (GRADE) or serial number (SERIAL) leaves its dialog (dialogoGrade,
+// dialogoSerial: the window's or a test's script) to after the scan's transaction, and the item it
+// leads to is written in a transaction of its own. A variant or serial applies only to the product
+// it was chosen for.
 #include "base/currency.h"
 #include "pos/sale/precos.h"
 

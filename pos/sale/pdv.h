@@ -5,6 +5,15 @@
 // the cash session seen from the screen (is one open, is it from today, the caption, the start
 // of the closing). The widget (pdv_widget.h) only shows this state and wires the keys; tests
 // drive this class on a real database without a window.
+//
+// What other screens do is reached through replaceable hooks (pagamento for F7, resumoCaixa,
+// supervisor, ...), so the sale screen links and is tested before them; an unset hook's stand-in
+// says "... não disponível nesta versão." and changes nothing. The open sale is found or created
+// with the operator's USUARIOS row updated first as a lock, so two terminals of one operator end
+// with one open sale. Cash-session lots come from GEN_LOTE_CAIXA, kept at or above every lot
+// already written. A terminal whose VENDAS_TERMINAIS.EH_CAIXA is not "S" is a pre-sale station: F7
+// runs pagamentoPrevenda and saves the order "G" (with the salesperson chosen with F3) for a cash
+// register to import.
 #include "base/currency.h"
 
 #include <QDate>

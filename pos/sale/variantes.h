@@ -3,6 +3,10 @@
 // variant (its list, the "Grade de Produto" pick dialog's logic), and the component rows a sold
 // kit leaves in VENDAS_COMPOSICAO. The serial number and the checks that use these are the item
 // logic's (itens.h); the windows are in variantes_widget.h.
+//
+// The variant list previews each variant's price (the product's for a variant without one); Esc
+// keeps the product's price and no variant. Migration 0300 makes the kit rows unique per item and
+// component and deletes them with their item.
 #include "base/currency.h"
 
 #include <QList>

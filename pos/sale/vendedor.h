@@ -1,8 +1,8 @@
 #pragma once
 // The salesperson pick dialog of the sale screen ("Lista de Vendedores"): a search by the start of
-// the name over every salesperson, the cursor kept on the preset one while it matches, and on
-// any close the row under the cursor is the answer. The window (vendedor_widget.h) is a search
-// box over a one-column list.
+// the name over every salesperson, the cursor kept on the preset one while it matches, and on any
+// close the row under the cursor is the answer. The window (pos/restaurant/cadastros_pdv_widget.h)
+// is a search box over a one-column list.
 #include <QList>
 #include <QString>
 

@@ -14,6 +14,11 @@
 //
 // Each action takes the listed row; what it needs besides (the stored XML) is read again from
 // NFCE_MASTER of the company in use.
+//
+// A cancellation reverses the sale once, in one transaction, putting each line back on its own
+// variant (FK_GRADE). Voiding records only rows of model 65 and the same series, and never touches
+// a row in "T", "C" or "X": those are reported instead. The DANFE PDF of Ctrl+E and of the month's
+// archive is written by gravarDanfeNFCeA4.
 #include "base/currency.h"
 
 #include <QDate>

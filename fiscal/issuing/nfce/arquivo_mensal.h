@@ -3,8 +3,9 @@
 // the period checked (inside one month, no document left in "D", "G" or "O"), the XML file and
 // the A4 DANFE PDF of every authorised and cancelled document (a cancelled one from its
 // cancellation XML when stored, stamped as cancelled), the NFC-e list report as PDF, the
-// period's XML files packed into "<yyyymm>.zip" and, on request, the ZIP and the report
-// e-mailed to the accountant. Names and subject follow the period's month; every query is
+// period's XML files packed into "<yyyymm>.zip" (exactly the files exported, no others) and, on
+// request, the ZIP and the report ("Lista NFC-e<yyyymm>.pdf") e-mailed to the accountant. Files
+// go under the NF-e folder, per CNPJ; names and subject follow the period's month; every query is
 // scoped to the company in use.
 #include <QDate>
 #include <QString>

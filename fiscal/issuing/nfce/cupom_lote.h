@@ -8,6 +8,8 @@
 //
 // The coupon is one transaction: everything is read and checked first (a product whose NCM has
 // no approximate-tax row stops it with its message), so a refused coupon writes nothing.
+//
+// A document enters the list once ("... já está na lista!").
 #include "base/currency.h"
 
 #include <QList>

@@ -7,6 +7,18 @@
 //
 // A search runs on the window's event loop (`agendar`): typing quickly asks for several, and
 // only the last one asked is run, so the list always shows the last search started.
+//
+// The search binds a total typed with a comma as a number; PESQUISA_POR_PARTE decides "contains" or
+// "begins with". F7 rebuilds the period's diverging documents (CorrigeDivergencia), then runs the
+// list report. The actions of the other keys (F2, F3, F4, F6, F8, F9, F11, Ctrl+E) are handed in
+// through outrasAcoes (acoes_nfce_widget.h), so this class needs none of their windows.
+//
+// F5 (TTransmitir): a document issued at the counter (contingency or not) goes as it was signed and
+// printed, so the key the customer holds is the one authorised; batch coupons ("G"), duplicates
+// ("D") and rows without a signed document are recalculated (AtualizaImpostosNFCe), filled as a
+// normal emission and stored before they go. The business rules are checked first (ErrosRegrasNFCe,
+// the text the counter shows); sending all goes on past a refused row; a duplicate not found
+// authorised stays "D" and takes over the key the authority names (RecuperaChave).
 #include "app/forms/lista_base.h"
 #include "base/currency.h"
 #include "fiscal/issuing/registros_nfce.h"

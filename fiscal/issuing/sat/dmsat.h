@@ -8,6 +8,9 @@
 // The activation code is stored enciphered (TDados::Crypt, as the certificate password) and
 // deciphered only when the component asks for it; the developer's signature (signAC) is read
 // as stored. Neither is kept by the module.
+//
+// The component signs with libxml2 (XmlSignLib xsLibXml2). The VFP-e messages of a card payment
+// (EnviarPagamentoPOS, EnviarPagamentoTEF) carry no demonstration keys: the program holds none.
 #include "app/data/contexto.h"
 #include "devices/posprinter.h"
 #include "fiscal/sat/impressao/extrato_escpos.h"

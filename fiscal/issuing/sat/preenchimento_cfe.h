@@ -16,8 +16,14 @@
 // Sending is one transaction: the document's row is locked first (two terminals sending the same
 // document: the second one finds it sent and sends nothing), the CF-e built from the rows and
 // sent, and on 6000 the answer is recorded (with the sale's closing, for the sale) before the
-// commit. Any other answer, or any failure, rolls back: the row stays as it was and can be sent
-// again.
+// commit. Any other answer, or a failure before the device accepted, rolls back: the row stays as
+// it was and can be sent again. Once the device accepted, the CF-e must not be lost: when the
+// caller's closing fails, the CF-e is recorded on its own, so it is never sent twice.
+//
+// The screen sends the document by its own code (not the first one of its sale); a document
+// without payments is paid in cash for its total; the discount the lines carry is not sent again
+// on the subtotal. EmitirCFeDaVenda is the payment screen's fiscal hook for a SAT or MF-e
+// company: the receipt prints after the recording, and a printer failure is only a warning.
 #include "base/currency.h"
 #include "fiscal/core/tabelas.h"
 #include "fiscal/issuing/registros_nfce.h"

@@ -5,6 +5,14 @@
 // (F4 one, F3 all), cancelling the last sale at the device (F2), reprinting (F5), the period
 // report (F6) and the month's closing (F10: every CF-e XML of the month in a folder, the report
 // "Lista SAT.pdf" beside them, the folder zipped and e-mailed to the accountant).
+//
+// Each send checks the device's state first. F2 locks the row and records "C" with XML_CANCELAMENTO
+// before the receipt prints; F5 reprints a cancelled CF-e with its sale. F10 writes
+// CFe/Remessa/<CNPJ>/<yyyymm>/ under the home folder (each CF-e as <key>.xml, "Lista SAT.pdf"),
+// zips it into <yyyymm>.zip and e-mails it through email::enviarAguardando with the company's
+// account ("Sair" or Esc abandons a send under way); it uses neither the device nor the printer, so
+// it runs no SAT set-up. A double click on an item opens the product register hooked in with
+// definirEditorProduto (editor_produto.h).
 #include "app/shell/permissoes.h"
 #include "base/currency.h"
 #include "report/dados.h"

@@ -6,6 +6,22 @@
 //
 // The check reads the note's model, three settings and the clock, all passed in, and changes
 // nothing.
+//
+// NotaFiscal::ValidarRegrasdeNegocios (TNotasFiscais:: for the list) runs it on a generated note
+// and leaves every rejection, in rule order, in ErroRegrasdeNegocios ("NNN-Rejeição: ...", item
+// rules ending in "[nItem: n]"). The settings and "now" come from the note's owner
+// (TDonoNotasFiscais::UFCodigo, DataHoraAtual: the component's clock in its configured time-zone
+// mode). Rules are tables of code, text and condition (Regra, RegraDe<E> per item, instalment,
+// downloader or payment; the totals one table of item sum, note total and tolerance): the document,
+// parties and transport in regras_negocio.cpp, items, totals and payments in
+// regras_negocio_itens.cpp. Date-times are compared as wall clocks whatever the machine's zone;
+// money exactly (the ICMS product in 128-bit integers).
+//
+// Tests: one table of one-change cases per rule family (fiscal/nfe/tests/test_regras_*.cpp); the
+// simulator as outside judge (test_regras_sefaz.cpp: what the rules pass it authorises, and what
+// they refuse for totals, payments, clock, code, environment or state it refuses with the same
+// code), through fiscal/nfe/tests/dono_simulador.h, an owner that signs with the simulator's
+// certificate.
 #include "fiscal/core/tabelas.h"
 
 #include <QDateTime>

@@ -2,6 +2,9 @@
 // TVORaNFeDANFCeFortesA4: the DANFE of an NFC-e (model 65) on A4 paper or as PDF: emitter, items,
 // totals, payments, approximate taxes, taxpayer and fiscal messages, consumer, QR code and
 // protocol, with a receipt stub when the consumer has a name.
+//
+// The QR code printed is the one stored in the note at signing (the one the authority knows); it is
+// built again only when the note has none.
 #include "fiscal/nfe/impressao/danfe_texto.h"
 
 namespace quorel {

@@ -3,6 +3,12 @@
 // (both sides hold the link), declares the print operations each layout overrides (those a
 // layout does not support say so: "<operation> não implementado em: <class>") and carries the
 // text routines (Manter...) with which the layouts turn fields of the note into printed text.
+//
+// Receipt layouts build tag text only (the printer of devices/ turns it into its model's bytes);
+// A4 layouts draw bands through fiscal/impressao/folha.h into pages of the report layer, so the
+// preview, the printer and the PDF get the same pages. Where the layouts leave the letter of the
+// published layouts on purpose: bar codes keep their quiet zones inside their frames so readers
+// find them, and an empty NomeDocumento clears the name (or every PDF would overwrite one file).
 #include "base/currency.h"
 #include "fiscal/impressao/relatorio_dfe.h"
 #include "fiscal/nfe/danfe.h"

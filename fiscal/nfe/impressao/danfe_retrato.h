@@ -3,6 +3,9 @@
 // 1/96 inch on a band 742 wide): receipt stub, header with the access key bar code, the data
 // blocks, the item table over as many pages as it needs ("fl. n/N"), the additional
 // information and its continuation.
+//
+// The status of a note that is not (or no longer) authorised is drawn over the key's bar code in
+// red on white: the published layout puts it where the bars hide it.
 #include "fiscal/impressao/folha.h"
 #include "fiscal/nfe/document/nfe.h"
 

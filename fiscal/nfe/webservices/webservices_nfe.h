@@ -20,6 +20,10 @@
 //   registry        time stamp          ped-cad / cad
 //   events          lote                ped-eve / eve   (each event: <Id digits>-procEventoNFe.xml)
 //   distribution    time stamp          con-dist-dfe / dist-dfe
+//
+// A receipt is polled at most Tentativas + 1 times, at least one second apart; Abandonar aborts the
+// HTTPS exchange and cuts the wait short. Tests: fiscal/nfe/tests/test_webservices.cpp answers the
+// component itself; test_webservices_sefaz.cpp runs it against the tax-authority simulator.
 #include "fiscal/core/webservice.h"
 #include "fiscal/nfe/document/tabelas_nfe.h"
 #include "fiscal/nfe/messages/distdfe.h"

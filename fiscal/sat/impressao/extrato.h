@@ -11,6 +11,13 @@
 //     TVORaSATExtratoESCPOS extrato; extrato.setPosPrinter(&pos);
 //     sat.setExtrato(&extrato);             // or extrato.setVORaSAT(&sat): the link goes both ways
 //     sat.ImprimirExtrato();                // the component's CFe, through the linked receipt
+//
+// The receipts are kept apart from fiscal/sat so that the SAT engine links neither the report layer
+// nor the receipt printer. TVORaSAT::ImprimirExtrato, ImprimirExtratoResumido and
+// ImprimirExtratoCancelamento print the component's CFe or CFeCanc through the linked receipt; the
+// receipt's own print calls take documents directly (a null one means the component's). On purpose,
+// unlike the letter of the layouts: the notes to the tax authority of both CF-e layouts (0.07 under
+// infAdic, 0.08 at document level) are printed, each once, whenever there is any.
 #include "base/currency.h"
 #include "fiscal/impressao/relatorio_dfe.h"
 #include "fiscal/sat/sat_extrato.h"

@@ -8,6 +8,10 @@
 //     TVORaPosPrinter pos; pos.setModelo(...); pos.setPorta(...);
 //     TVORaSATExtratoESCPOS extrato; extrato.setPosPrinter(&pos); sat.setExtrato(&extrato);
 //     sat.ImprimirExtrato();
+//
+// The receipt is built block by block (Gerar..., public so tests judge each block; MontarExtrato
+// and MontarCancelamento fill the buffer without printing). The MF-e text is built without the
+// side-by-side logo, whose page-mode region numbers would stay in the text.
 #include "fiscal/sat/impressao/extrato.h"
 
 #include <functional>

@@ -8,6 +8,11 @@
 //     TVORaSATExtratoFortes extrato; extrato.Impressora = "...";   // or Filtro = fiPDF
 //     sat.setExtrato(&extrato); sat.ImprimirExtrato();
 //     extrato.ImprimirExtrato(&buffer, &cfe);                       // a PDF into a stream
+//
+// Bands are drawn in layout units (fiscal/impressao/folha.h) on one page as long as the receipt
+// (FormularioContinuo) or on 297 mm pages. An item's description takes all the room its line
+// leaves, the approximate-tax lines follow ImprimeMsgOlhoNoImposto as on the roll, and the QR code
+// holds its plain ASCII content (no byte-order mark).
 #include "fiscal/sat/impressao/extrato.h"
 
 namespace quorel::relatorio {

@@ -17,6 +17,10 @@
 //   sat.responder("EnviarDadosVenda", "123|06000|0000|Emitido com sucesso||");  // next call
 //   ... run the component ...
 //   sat.chamadas()  // every call as the library received it
+//
+// Script lines are "Comando=reply", used in turn, the last one repeating; in a reply "{sessao}"
+// becomes the session received and "{consultada}" the one ConsultarNumeroSessao asked for. The
+// MF-e side is played over temporary folders with fiscal/sat/tests/apoio_integrador.h.
 #include <QByteArray>
 #include <QList>
 #include <QString>
