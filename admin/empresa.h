@@ -20,7 +20,7 @@ class TDados;
 struct TControllerEmpresa {
     // The company query with the new-row rule hooked.
     static std::unique_ptr<Dataset> CriarQuery(TDados& dados);
-    // The new-row rule: the company defaults of app/empresa_padrao.h as the register and the
+    // The new-row rule: the company defaults of app/data/empresa_padrao.h as the register and the
     // wizard use them (today's foundation date, accounts, numbering, money, taxes and flags).
     static void SetDefaultValues(Dataset& empresa);
     // Opens the query on no row and inserts a new company with the next code.

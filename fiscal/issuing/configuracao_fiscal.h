@@ -61,7 +61,7 @@ QString textoSistema(TDados& dados);
 QString textoSite(TDados& dados);
 
 // The folders, defaults and set-up of the NF-e family. The folders and defaults come from the
-// application's classes (app/configuracao_padrao.h).
+// application's classes (app/data/configuracao_padrao.h).
 class TModelFiscalDFe : public quorel::TModelFiscalDFe {
 public:
     // Configures the NF-e component for model "65" or "55". Throws "Configure os parâmetros para
