@@ -1110,7 +1110,7 @@ bool EditorNFe::gravarNFe()
                                                         "LEFT JOIN PRODUTO P ON P.CODIGO = D.ID_PRODUTO AND P.ATIVO = 'S' AND P.EMPRESA = ? "
                                                         "LEFT JOIN IBPT I ON I.CODIGO = P.NCM "
                                                         "WHERE D.FKNFE = ? ORDER BY D.ITEM, D.CODIGO")
-                                             .arg(colunasItem().join(QStringLiteral(", ")), kColunasProdutoFiscal),
+                                             .arg(QStringLiteral("D.") + colunasItem().join(QStringLiteral(", D.")), kColunasProdutoFiscal),
                                          { m_dados.idEmpresa, m_codigo });
                 std::vector<ItemNFe> itens;
                 std::vector<ProdutoFiscalNFe> produtos;

@@ -11,8 +11,6 @@ using namespace quorel;
 using namespace quorel::issuing;
 using namespace quorel::teste;
 
-namespace {
-
 class EditorNFeBanco : public AmbienteNFe {
 protected:
     // A new NF-e for Maria (a CPF in SP), its header stored.
@@ -27,14 +25,12 @@ protected:
     QString ultimaMensagem() const { return dialogos.registros.isEmpty() ? QString() : dialogos.registros.last().texto; }
 };
 
-} // namespace
-
 TEST_F(EditorNFeBanco, NumeracaoInicialUmaVezDepoisSequenciaENumeroDigitadoRepetido)
 {
     sql("UPDATE EMPRESA SET N_INICIAL_NFE = 100, USAR_NUMERO_INICIAL = 'S' WHERE CODIGO = 1");
     auto a = nfeDaMaria();
     EXPECT_EQ(a->campo(QStringLiteral("NUMERO")).toInt(), 100);
-    EXPECT_EQ(valor("SELECT USAR_NUMERO_INICIAL FROM EMPRESA WHERE CODIGO = 1").toString(), QStringLiteral("N"));
+    EXPECT_EQ(valor("SELECT USAR_NUMERO_INICIAL FROM EMPRESA WHERE CODIGO = 1").toString().trimmed(), QStringLiteral("N"));
     EXPECT_EQ(a->campo(QStringLiteral("CNF")).toString().size(), 8);
     EXPECT_NE(a->campo(QStringLiteral("CNF")).toInt(), 100);
     auto b = nfeDaMaria();
@@ -55,7 +51,6 @@ TEST_F(EditorNFeBanco, NumeracaoInicialUmaVezDepoisSequenciaENumeroDigitadoRepet
 TEST_F(EditorNFeBanco, DoisTerminaisNuncaTomamOMesmoNumero)
 {
     const ConfigBanco cfg = banco.config();
-    const QString home = this->home.path();
     std::atomic<int> falhas { 0 };
     const auto terminal = [&] {
         try {
@@ -76,7 +71,6 @@ TEST_F(EditorNFeBanco, DoisTerminaisNuncaTomamOMesmoNumero)
             ++falhas;
         }
     };
-    (void)home;
     std::thread t1(terminal), t2(terminal);
     t1.join();
     t2.join();
@@ -101,7 +95,7 @@ TEST_F(EditorNFeBanco, ItemPorCodigoDeBarrasComImpostosSemMoverEstoque)
     EXPECT_EQ(dinheiro("SELECT TOTAL FROM NFE_MASTER WHERE CODIGO = ?", { e->codigo() }), V("25"));
     EXPECT_EQ(dinheiro("SELECT TOTALICMS FROM NFE_MASTER WHERE CODIGO = ?", { e->codigo() }), V("4.5"));
     EXPECT_EQ(dinheiro("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = 1"), V("100"));
-    EXPECT_EQ(valor("SELECT GERA_ES FROM NFE_DETALHE WHERE CODIGO = ?", { i.codigo }).toString(), QStringLiteral("S"));
+    EXPECT_EQ(valor("SELECT GERA_ES FROM NFE_DETALHE WHERE CODIGO = ?", { i.codigo }).toString().trimmed(), QStringLiteral("S"));
 
     // A bar code of no product: "Erro:" with the message, no empty item left behind.
     try {
@@ -172,8 +166,9 @@ TEST_F(EditorNFeBanco, GravarRateiaRenumeraETotaliza)
     ASSERT_TRUE(e->gravarNFe());
     EXPECT_EQ(dinheiro("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = 2"), V("100"));
     e->movimentarEstoqueAutorizada();
-    EXPECT_EQ(dinheiro("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = 2"), V("99"));
+    EXPECT_EQ(dinheiro("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = 2"), V("98")); // two items of it
     EXPECT_EQ(dinheiro("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = 3"), V("99"));
+    EXPECT_EQ(dinheiro("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = 1"), V("100")); // its item was deleted
     EXPECT_DOUBLE_EQ(e->CalculaCredito(), 0.0);
 }
 

@@ -58,7 +58,7 @@ TEST_F(AmbienteNFe, TelaNFePeloTecladoGravaComF2)
     capturarNFe(&tela, "nfe-itens");
 
     tecla(&tela, Qt::Key_F2);
-    EXPECT_FALSE(tela.botao(QStringLiteral("F2"))->isEnabled());
+    EXPECT_FALSE(tela.botao(QStringLiteral("F2"))->isEnabled()) << (dialogos.registros.isEmpty() ? std::string() : dialogos.registros.last().texto.toStdString());
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_DETALHE WHERE FKNFE = ? AND ITEM = 1", { tela.logica().codigo() }), 1);
     EXPECT_EQ(dinheiro("SELECT TOTAL FROM NFE_MASTER WHERE CODIGO = ?", { tela.logica().codigo() }), V("25"));
     tela.paginas()->setCurrentIndex(tela.paginas()->count() - 1);
