@@ -105,6 +105,9 @@ void TfrmCadNFe::montar()
     m_cfop->setValidator(new QIntValidator(1000, 7999, m_cfop));
     m_cfop->setMaximumWidth(60);
     m_cfops = new QComboBox;
+    // The CFOP descriptions are long: the list is as wide as the window gives it, not as its longest line.
+    m_cfops->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_cfops->setMinimumContentsLength(30);
     auto* pedido = texto("NPEDIDO", 15);
     auto* emissao = new QDateEdit;
     auto* saida = new QDateEdit;
@@ -213,6 +216,8 @@ void TfrmCadNFe::montar()
     m_campos.insert(QStringLiteral("OBSCONTRIBUINTE"), contribuinte);
     m_paginas->addTab(contribuinte, U("Informações do Contribuinte"));
     m_transportador = new QComboBox;
+    m_transportador->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_transportador->setMinimumContentsLength(30);
     pagina("Transportadora", { { "Transportador", m_transportador },
                                { "Modalidade do Frete", combo("TIPO_FRETE", { U("EMITENTE"), U("DESTINÁRIO"), U("TERCEIRO"), U("REMETENTE"),
                                                                               U("SEM FRETE") }) },
@@ -244,13 +249,15 @@ void TfrmCadNFe::montar()
     raiz->addWidget(m_paginas, 1);
 
     // --- buttons
-    auto* botoes = new QHBoxLayout;
+    auto* botoes = new QGridLayout;
+    int nBotao = 0;
     for (const char* b : { "F2 | Gravar", "F3 | Preview", "F4 | Transmitir", "F5 | Imprimir", "F6 | Importar", "F8 | Produtos", "F9 | Pessoas",
                            "F10 | Transportador", "Esc | Sair" }) {
         auto* p = new QPushButton(QString::fromUtf8(b));
         p->setFocusPolicy(Qt::NoFocus);
         m_botoes.insert(QString::fromUtf8(b).section(u' ', 0, 0), p);
-        botoes->addWidget(p);
+        botoes->addWidget(p, nBotao / 5, nBotao % 5);
+        ++nBotao;
     }
     raiz->addLayout(botoes);
 

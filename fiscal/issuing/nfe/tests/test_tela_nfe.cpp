@@ -61,6 +61,8 @@ TEST_F(AmbienteNFe, TelaNFePeloTecladoGravaComF2)
     EXPECT_FALSE(tela.botao(QStringLiteral("F2"))->isEnabled()) << (dialogos.registros.isEmpty() ? std::string() : dialogos.registros.last().texto.toStdString());
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_DETALHE WHERE FKNFE = ? AND ITEM = 1", { tela.logica().codigo() }), 1);
     EXPECT_EQ(dinheiro("SELECT TOTAL FROM NFE_MASTER WHERE CODIGO = ?", { tela.logica().codigo() }), V("25"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(tela.campo(QStringLiteral("TOTAL")))->text(), QStringLiteral("25,00"));
+    EXPECT_LE(tela.minimumSizeHint().width(), 1024);
     tela.paginas()->setCurrentIndex(tela.paginas()->count() - 1);
     capturarNFe(&tela, "nfe-totais");
 
