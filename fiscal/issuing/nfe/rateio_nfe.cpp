@@ -6,7 +6,7 @@ namespace quorel::issuing {
 
 namespace {
 
-Currency parcela(Currency total, Currency valor, Currency subtotal)
+Currency parcelaDe(Currency total, Currency valor, Currency subtotal)
 {
     if (subtotal.isZero())
         return {};
@@ -22,10 +22,10 @@ int ratearItens(std::vector<ItemRateio>& itens, Currency subtotal, const Valores
     int n = 1;
     for (std::size_t k = 0; k < itens.size(); ++k) {
         ItemRateio& i = itens[k];
-        i.parcela.desconto = parcela(i.total, cab.desconto, subtotal);
-        i.parcela.seguro = parcela(i.total, cab.seguro, subtotal);
-        i.parcela.outros = parcela(i.total, cab.outros, subtotal);
-        i.parcela.frete = parcela(i.total, cab.frete, subtotal);
+        i.parcela.desconto = parcelaDe(i.total, cab.desconto, subtotal);
+        i.parcela.seguro = parcelaDe(i.total, cab.seguro, subtotal);
+        i.parcela.outros = parcelaDe(i.total, cab.outros, subtotal);
+        i.parcela.frete = parcelaDe(i.total, cab.frete, subtotal);
         soma.desconto += i.parcela.desconto;
         soma.seguro += i.parcela.seguro;
         soma.outros += i.parcela.outros;
