@@ -22,6 +22,7 @@
 #include "finance/telas.h"
 #include "fiscal/issuing/editor_produto.h"
 #include "fiscal/issuing/nfce/registro_nfce.h"
+#include "fiscal/issuing/nfe/registro_nfe.h"
 #include "fiscal/issuing/sat/registro_sat.h"
 #include "people/registro.h"
 #include "pos/registro.h"
@@ -186,6 +187,7 @@ int main(int argc, char** argv)
     estoque::registrarTelas();
     issuing::registrarSat();
     issuing::registrarNFCe();
+    issuing::registrarNFe();
     // The fiscal screens open the product register on a line's product.
     issuing::definirEditorProduto([](TDados& d, Dialogos& g, QWidget* pai, int produto) {
         estoque::TFrmCadProduto editor(d, g, pai);

@@ -1,0 +1,96 @@
+#pragma once
+// TfrmCadNFe, "Emissão de NFe": the modal NF-e editor, a thin window over EditorNFe. Keys: F2
+// save, F3 preview, F4 transmit, F5 print, F6 import, F8 products, F9 people, F10 carrier, F11 the
+// bar-code field, Enter moves to the next field (in the bar-code field it adds the item), Esc
+// leaves with confirmation.
+#include "fiscal/issuing/nfe/editor_nfe.h"
+
+#include <QDialog>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+
+namespace quorel::issuing {
+
+// What the document assembly registers for "F3 | Preview": builds the NF-e of the editor and
+// shows its DANFE. Until it does, the key says the preview is not available.
+using PreviewNFe = std::function<void(EditorNFe& editor, QWidget* pai)>;
+void definirPreviewNFe(PreviewNFe preview);
+
+class TfrmCadNFe : public QDialog {
+    Q_OBJECT
+public:
+    TfrmCadNFe(TDados& dados, Dialogos& dialogos, QWidget* pai = nullptr);
+    ~TfrmCadNFe() override;
+    EditorNFe& logica() { return m_logica; }
+
+    // Opens a new NF-e, or an existing one, and fills the screen.
+    void novaNFe();
+    void abrir(int codigo);
+
+    QLineEdit* codigoBarras() const { return m_barras; }
+    QLineEdit* destinatario() const { return m_nome; }
+    QTableWidget* grade() const { return m_grade; }
+    QTabWidget* paginas() const { return m_paginas; }
+    QPushButton* botao(const QString& tecla) const;
+    QWidget* campo(const QString& coluna) const;
+
+    // F2 and Esc as the keys run them.
+    bool gravar();
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void montar();
+    void mostrarCabecalho();
+    void mostrarItens();
+    void aplicarSituacao();
+    void lerCabecalho();
+    void pesquisarDestinatario(const QString& texto);
+    void escolherDestinatario();
+    void adicionarPorCodigoBarras();
+    void itemEditado(int linha, int coluna);
+    void excluirItemAtual();
+    void abrirProdutos();
+    void abrirPessoas();
+    void abrirTransportador();
+    void erro(const std::exception& e);
+
+    EditorNFe m_logica;
+    Dialogos& m_dialogos;
+    TDados& m_dados;
+    bool m_preenchendo = false;
+    QHash<QString, QWidget*> m_campos;
+    QHash<QString, QPushButton*> m_botoes;
+    QWidget* m_cabecalho = nullptr;
+    QLineEdit* m_numero = nullptr;
+    QLineEdit* m_cfop = nullptr;
+    QComboBox* m_cfops = nullptr;
+    QLineEdit* m_nome = nullptr;
+    QListWidget* m_resultados = nullptr;
+    QLabel* m_uf = nullptr;
+    QLabel* m_cnpj = nullptr;
+    QLabel* m_situacao = nullptr;
+    QTabWidget* m_paginas = nullptr;
+    QTableWidget* m_grade = nullptr;
+    QTableWidget* m_impostos = nullptr;
+    QLineEdit* m_barras = nullptr;
+    QComboBox* m_transportador = nullptr;
+    QTableWidget* m_referencias = nullptr;
+    QList<DestinatarioNFe> m_achados;
+};
+
+} // namespace quorel::issuing

@@ -1,0 +1,86 @@
+// The editor's window opened for real and driven from the keyboard: recipient by typing and
+// Enter, an item by the bar-code field, F2 to save, Esc to leave.
+#include "app/shell/menu.h"
+#include "fiscal/issuing/nfe/registro_nfe.h"
+#include "fiscal/issuing/nfe/tela_nfe.h"
+#include "fiscal/issuing/nfe/tests/ambiente_nfe.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTableWidget>
+
+using namespace quorel;
+using namespace quorel::issuing;
+using namespace quorel::teste;
+
+namespace {
+
+// With QUOREL_CAPTURA set (a folder) the screen is saved there, to be looked at from a run under Xvfb.
+void capturarNFe(QWidget* w, const char* nome)
+{
+    const QString pasta = qEnvironmentVariable("QUOREL_CAPTURA");
+    if (pasta.isEmpty())
+        return;
+    w->window()->move(0, 0);
+    QCoreApplication::processEvents();
+    QGuiApplication::primaryScreen()->grabWindow(0).save(pasta + u'/' + QString::fromLatin1(nome) + QStringLiteral(".png"));
+}
+
+} // namespace
+
+TEST_F(AmbienteNFe, TelaNFePeloTecladoGravaComF2)
+{
+    TfrmCadNFe tela(dados, dialogos);
+    tela.novaNFe();
+    tela.resize(1000, 720);
+    ASSERT_TRUE(exibir(&tela));
+    EXPECT_EQ(tela.windowTitle(), QStringLiteral("Emissão de NFe"));
+    EXPECT_FALSE(tela.botao(QStringLiteral("F4"))->isEnabled());
+    EXPECT_TRUE(tela.botao(QStringLiteral("F2"))->isEnabled());
+
+    tela.destinatario()->setFocus();
+    digitar(tela.destinatario(), QStringLiteral("MAR"));
+    tecla(tela.destinatario(), Qt::Key_Return);
+    EXPECT_EQ(tela.logica().campo(QStringLiteral("ID_CLIENTE")).toInt(), 1);
+    EXPECT_EQ(tela.destinatario()->text(), QStringLiteral("MARIA DA SILVA"));
+
+    tecla(&tela, Qt::Key_F11);
+    digitar(tela.codigoBarras(), QStringLiteral("2,5*7891000000011"));
+    tecla(tela.codigoBarras(), Qt::Key_Return);
+    EXPECT_TRUE(tela.codigoBarras()->text().isEmpty());
+    ASSERT_EQ(tela.logica().itens().size(), 1);
+    EXPECT_EQ(tela.grade()->item(0, 7)->text(), QStringLiteral("UN"));
+    capturarNFe(&tela, "nfe-itens");
+
+    tecla(&tela, Qt::Key_F2);
+    EXPECT_FALSE(tela.botao(QStringLiteral("F2"))->isEnabled()) << (dialogos.registros.isEmpty() ? std::string() : dialogos.registros.last().texto.toStdString());
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_DETALHE WHERE FKNFE = ? AND ITEM = 1", { tela.logica().codigo() }), 1);
+    EXPECT_EQ(dinheiro("SELECT TOTAL FROM NFE_MASTER WHERE CODIGO = ?", { tela.logica().codigo() }), V("25"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(tela.campo(QStringLiteral("TOTAL")))->text(), QStringLiteral("25,00"));
+    EXPECT_LE(tela.minimumSizeHint().width(), 1024);
+    tela.paginas()->setCurrentIndex(tela.paginas()->count() - 1);
+    capturarNFe(&tela, "nfe-totais");
+
+    // Esc asks; No keeps the screen open, Yes closes it.
+    dialogos.confirmacoes = { false };
+    tecla(&tela, Qt::Key_Escape);
+    EXPECT_TRUE(tela.isVisible());
+    dialogos.confirmacoes = { true };
+    tecla(&tela, Qt::Key_Escape);
+    EXPECT_FALSE(tela.isVisible());
+}
+
+TEST_F(AmbienteNFe, MenuNFeAbreAEntradaDoEditor)
+{
+    registrarNFe();
+    const TelaRegistrada* t = telaRegistrada(QStringLiteral("MnNFe"));
+    ASSERT_NE(t, nullptr);
+    std::unique_ptr<QWidget> w(t->fabrica(dados, dialogos, nullptr));
+    EXPECT_NE(qobject_cast<TfrmNFeEntrada*>(w.get()), nullptr);
+    removerTela(QStringLiteral("MnNFe"));
+}
