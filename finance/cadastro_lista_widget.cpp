@@ -482,23 +482,12 @@ bool TfrmCadastroLista::eventFilter(QObject* o, QEvent* e)
     if (e->type() != QEvent::KeyPress)
         return QDialog::eventFilter(o, e);
     auto* k = static_cast<QKeyEvent*>(e);
-    if (o == m_pesquisa) {
-        if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) {
-            m_logica.lista().mover(k->key() == Qt::Key_Up ? -1 : 1);
+    if (o == m_pesquisa)
+        return teclaNaPesquisa(k, m_logica.lista(), m_grade, [this] {
             atualizar();
             if (aoMudarLinha)
                 aoMudarLinha();
-            return true;
-        }
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            m_grade->setFocus();
-            return true;
-        }
-        const QString t = k->text();
-        if (t.size() == 1 && t[0].isPrint() && !m_logica.lista().aceitaCaractere(t[0]))
-            return true;
-        return false;
-    }
+        });
     if (o == m_grade && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
         if (m_alterar->isVisible())
             m_alterar->click();

@@ -238,15 +238,8 @@ void CadPessoaLogica::aplicarCNPJ(const QString& digitos, const TPessoaCNPJ& res
 void CadPessoaLogica::consultarCNPJ()
 {
     const QString digitos = documentoParaConsulta();
-    if (digitos.isEmpty())
-        return;
-    TPessoaCNPJ resposta;
-    try {
-        resposta = m_servicos.buscaCNPJ(digitos);
-    } catch (const std::exception& e) {
-        throw Erro(QString::fromUtf8(e.what()));
-    }
-    aplicarCNPJ(digitos, resposta);
+    if (!digitos.isEmpty())
+        aplicarCNPJ(digitos, m_servicos.buscarCNPJ(digitos));
 }
 
 void CadPessoaLogica::aplicarCEP(const QList<TEnderecoCEP>& enderecos)
@@ -261,16 +254,9 @@ void CadPessoaLogica::aplicarCEP(const QList<TEnderecoCEP>& enderecos)
 
 void CadPessoaLogica::consultarCEP()
 {
-    if (!pessoa().editando())
-        return;
     QList<TEnderecoCEP> enderecos;
-    try {
-        enderecos = m_servicos.buscaCEP(pessoa().texto(QStringLiteral("CEP")));
-    } catch (const std::exception& e) {
-        m_dialogos.mensagem(QString::fromUtf8(e.what()), Dialogos::Tipo::Aviso);
-        return;
-    }
-    aplicarCEP(enderecos);
+    if (pessoa().editando() && m_servicos.buscarCEP(pessoa().texto(QStringLiteral("CEP")), m_dialogos, enderecos))
+        aplicarCEP(enderecos);
 }
 
 void CadPessoaLogica::definirFoto(const QString& arquivo)

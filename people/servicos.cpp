@@ -1,5 +1,7 @@
 #include "people/servicos.h"
 
+#include "app/forms/dialogos.h"
+#include "base/errors.h"
 #include "fiscal/issuing/consultacadastro.h"
 
 namespace quorel::pessoas {
@@ -13,6 +15,26 @@ ServicosPessoa ServicosPessoa::padrao()
         return issuing::ConsultaIE(dados, documento, uf);
     };
     return s;
+}
+
+TPessoaCNPJ ServicosPessoa::buscarCNPJ(const QString& digitos) const
+{
+    try {
+        return buscaCNPJ(digitos);
+    } catch (const std::exception& e) {
+        throw Erro(QString::fromUtf8(e.what()));
+    }
+}
+
+bool ServicosPessoa::buscarCEP(const QString& cep, Dialogos& dialogos, QList<TEnderecoCEP>& enderecos) const
+{
+    try {
+        enderecos = buscaCEP(cep);
+    } catch (const std::exception& e) {
+        dialogos.mensagem(QString::fromUtf8(e.what()), Dialogos::Tipo::Aviso);
+        return false;
+    }
+    return true;
 }
 
 } // namespace quorel::pessoas

@@ -10,6 +10,7 @@
 
 namespace quorel {
 
+class Dialogos;
 class TDados;
 
 namespace pessoas {
@@ -26,6 +27,11 @@ struct ServicosPessoa {
     // The web lookups configured in Banco.ini and the tax authority's consult of the fiscal
     // module (nothing happens while no consult is configured).
     static ServicosPessoa padrao();
+
+    // buscaCNPJ, its failure thrown as an Erro with the service's message.
+    TPessoaCNPJ buscarCNPJ(const QString& digitos) const;
+    // buscaCEP, its failure told as a warning: false, nothing found.
+    bool buscarCEP(const QString& cep, Dialogos& dialogos, QList<TEnderecoCEP>& enderecos) const;
 };
 
 } // namespace pessoas

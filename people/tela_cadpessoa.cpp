@@ -19,7 +19,6 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -43,19 +42,10 @@ QComboBox* combo(const QStringList& itens)
     return c;
 }
 
-// Fills the city lookup with the city table ("DESCRICAO - UF", the code as data).
-void carregarCidades(TDados& dados, QComboBox* c)
-{
-    c->clear();
-    QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT CODIGO, DESCRICAO, UF FROM CIDADE ORDER BY DESCRICAO, UF"));
-    while (q.next())
-        c->addItem(q.value(1).toString().trimmed() + QStringLiteral(" - ") + q.value(2).toString().trimmed(), q.value(0));
-}
-
 } // namespace
 
 TfrmCadPessoa::TfrmCadPessoa(TDados& dados, Dialogos& dialogos, QWidget* pai, ServicosPessoa servicos)
-    : QDialog(pai)
+    : DialogoRegistro(dialogos, pai)
     , m_logica(dados, dialogos, std::move(servicos))
 {
     setObjectName(QStringLiteral("frmCadPessoa"));
@@ -354,8 +344,7 @@ void TfrmCadPessoa::montar()
     // --- wiring -------------------------------------------------------------------------------
     const auto ok = [this](const std::function<void()>& f) {
         executar(m_logica.dialogos(), f);
-        carregar();
-        aplicarFoco();
+        mostrarRegistro();
     };
     connect(m_gravar, &QPushButton::clicked, this, [this] { gravar(); });
     connect(sair, &QPushButton::clicked, this, [this] { reject(); });
@@ -387,9 +376,7 @@ void TfrmCadPessoa::montar()
         Dataset& p = m_logica.pessoa();
         if (!p.editando() || indice < 0)
             return;
-        p.definir(QStringLiteral("CODMUN"), m_cidade->itemData(indice));
-        p.definir(QStringLiteral("MUNICIPIO"), m_cidade->itemText(indice).section(QStringLiteral(" - "), 0, 0).left(35));
-        p.definir(QStringLiteral("UF"), m_cidade->itemText(indice).section(QStringLiteral(" - "), 1, 1));
+        escreverCidade(p, m_cidade, indice, QStringLiteral("CODMUN"), QStringLiteral("MUNICIPIO"), 35);
         carregar();
     });
     connect(codmun, &QLineEdit::editingFinished, this, [this] {
@@ -397,10 +384,8 @@ void TfrmCadPessoa::montar()
         if (!p.editando())
             return;
         const int achado = m_cidade->findData(p.valor(QStringLiteral("CODMUN")).toInt());
-        if (achado >= 0) {
-            p.definir(QStringLiteral("MUNICIPIO"), m_cidade->itemText(achado).section(QStringLiteral(" - "), 0, 0).left(35));
-            p.definir(QStringLiteral("UF"), m_cidade->itemText(achado).section(QStringLiteral(" - "), 1, 1));
-        }
+        if (achado >= 0)
+            escreverCidade(p, m_cidade, achado, QString(), QStringLiteral("MUNICIPIO"), 35);
         carregar();
     });
     connect(nome, &QLineEdit::editingFinished, this, [this] {
@@ -470,38 +455,19 @@ void TfrmCadPessoa::pesquisarCNPJ()
     Dialogos& d = m_logica.dialogos();
     QString digitos;
     executar(d, [&] { digitos = m_logica.documentoParaConsulta(); });
-    if (!digitos.isEmpty()) {
-        auto resposta = std::make_shared<TPessoaCNPJ>();
-        bool respondeu = false;
-        executar(d, [&] {
-            respondeu = esperarEmSegundoPlano(this, QStringLiteral("Consultando dados do CNPJ..."),
-                                              [resposta, busca = m_logica.servicos().buscaCNPJ, digitos] { *resposta = busca(digitos); });
-        });
-        if (respondeu)
-            executar(d, [&] { m_logica.aplicarCNPJ(digitos, *resposta); });
-    }
-    carregar();
-    aplicarFoco();
+    TPessoaCNPJ resposta;
+    if (!digitos.isEmpty() && consultarCNPJ(this, d, m_logica.servicos(), digitos, resposta))
+        executar(d, [&] { m_logica.aplicarCNPJ(digitos, resposta); });
+    mostrarRegistro();
 }
 
 void TfrmCadPessoa::pesquisarCEP()
 {
     Dialogos& d = m_logica.dialogos();
-    if (m_logica.pessoa().editando()) {
-        auto enderecos = std::make_shared<QList<TEnderecoCEP>>();
-        bool respondeu = false;
-        const QString cep = m_logica.pessoa().texto(QStringLiteral("CEP"));
-        try {
-            respondeu = esperarEmSegundoPlano(this, QStringLiteral("Consultando o CEP..."),
-                                              [enderecos, busca = m_logica.servicos().buscaCEP, cep] { *enderecos = busca(cep); });
-        } catch (const std::exception& e) {
-            d.mensagem(QString::fromUtf8(e.what()), Dialogos::Tipo::Aviso);
-        }
-        if (respondeu)
-            executar(d, [&] { m_logica.aplicarCEP(*enderecos); });
-    }
-    carregar();
-    aplicarFoco();
+    QList<TEnderecoCEP> enderecos;
+    if (m_logica.pessoa().editando() && consultarCEP(this, d, m_logica.servicos(), m_logica.pessoa().texto(QStringLiteral("CEP")), enderecos))
+        executar(d, [&] { m_logica.aplicarCEP(enderecos); });
+    mostrarRegistro();
 }
 
 void TfrmCadPessoa::showEvent(QShowEvent* e)
@@ -515,38 +481,10 @@ void TfrmCadPessoa::showEvent(QShowEvent* e)
     campo(QStringLiteral("TIPO"))->setFocus();
 }
 
-void TfrmCadPessoa::gravar()
+void TfrmCadPessoa::mostrarRegistro()
 {
-    bool fechar = false;
-    executar(m_logica.dialogos(), [this, &fechar] { fechar = m_logica.gravar(); });
-    if (fechar) {
-        m_fechando = true;
-        accept();
-        return;
-    }
     carregar();
     aplicarFoco();
-}
-
-void TfrmCadPessoa::reject()
-{
-    if (m_fechando) {
-        QDialog::reject();
-        return;
-    }
-    if (!m_logica.sair())
-        return;
-    m_fechando = true;
-    QDialog::reject();
-}
-
-void TfrmCadPessoa::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_F5) {
-        gravar();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }
 
 bool TfrmCadPessoa::eventFilter(QObject* o, QEvent* e)

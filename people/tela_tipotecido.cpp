@@ -19,25 +19,18 @@
 namespace quorel::pessoas {
 
 TfrmTipoTecido::TfrmTipoTecido(TDados& dados, Dialogos& dialogos, QWidget* pai)
-    : QDialog(pai)
+    : DialogoListaEdicao(pai)
     , m_logica(dados, dialogos)
     , m_dialogos(dialogos)
 {
     setObjectName(QStringLiteral("frmTipoTecido"));
     setWindowTitle(QStringLiteral("Cadastro de Tipo de Tecido"));
-    auto* raiz = new QVBoxLayout(this);
-    m_paginas = new QStackedWidget;
-    raiz->addWidget(m_paginas);
 
     auto* lista = new QWidget;
     auto* ll = new QVBoxLayout(lista);
-    m_box = new QGroupBox(QStringLiteral("F6 | Localizar "));
-    auto* bl = new QHBoxLayout(m_box);
-    m_pesquisa = new QLineEdit;
-    m_pesquisa->setMaxLength(35);
-    m_pesquisa->setPlaceholderText(QStringLiteral("Digite aqui sua pesquisa"));
-    bl->addWidget(m_pesquisa);
-    ll->addWidget(m_box);
+    m_lista = new PesquisaGrade(this);
+    m_pesquisa = m_lista->linha();
+    ll->addWidget(m_lista->box());
     m_grade = new QTableView;
     prepararGrade(m_grade);
     m_modelo = new ModeloDataset([this]() -> Dataset& { return m_logica.tecidos(); },
@@ -87,11 +80,10 @@ TfrmTipoTecido::TfrmTipoTecido(TDados& dados, Dialogos& dialogos, QWidget* pai)
     m_paginas->addWidget(edicao);
 
     m_logica.aoAbrir = [this] { atualizarTela(); };
-    connect(m_pesquisa, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (t.toUpper() != t)
-            m_pesquisa->setText(t.toUpper());
-        executar(m_dialogos, [this] { m_logica.setTexto(m_pesquisa->text()); });
-    });
+    m_lista->ligar(m_grade, m_modelo);
+    m_lista->aoDigitar([this](const QString& t) { executar(m_dialogos, [this, &t] { m_logica.setTexto(t); }); });
+    m_lista->aoOrdenar([this](int c) { executar(m_dialogos, [this, c] { m_logica.cliqueTitulo(c); }); });
+    m_lista->aceita = [this](QChar c) { return m_logica.pesquisa().aceitaCaractere(c); };
     connect(m_descricao, &QLineEdit::textEdited, this, [this](const QString& t) {
         const int cursor = m_descricao->cursorPosition();
         m_descricao->setText(t.toUpper());
@@ -99,12 +91,6 @@ TfrmTipoTecido::TfrmTipoTecido(TDados& dados, Dialogos& dialogos, QWidget* pai)
         if (m_logica.editando())
             m_logica.tecidos().definir(QStringLiteral("DESCRICAO"), m_descricao->text());
     });
-    connect(m_grade->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
-        m_pesquisa->clear();
-        executar(m_dialogos, [this, c] { m_logica.cliqueTitulo(c); });
-        m_pesquisa->setFocus();
-    });
-    connect(m_grade, &QTableView::clicked, this, [this](const QModelIndex& i) { m_modelo->irPara(i.row()); });
     connect(m_grade, &QTableView::doubleClicked, this, [this] {
         if (m_logica.alterar())
             paginaEdicao();
@@ -148,12 +134,7 @@ void TfrmTipoTecido::showEvent(QShowEvent* e)
 
 void TfrmTipoTecido::atualizarTela()
 {
-    m_modelo->setTitulos(m_logica.pesquisa().titulos(), m_logica.pesquisa().coluna());
-    m_box->setTitle(m_logica.legendaPesquisa());
-    m_modelo->recarregar();
-    const int atual = m_modelo->linhaAtual();
-    if (atual >= 0)
-        m_grade->selectRow(atual);
+    m_lista->mostrar(m_logica.pesquisa().titulos(), m_logica.pesquisa().coluna(), m_logica.legendaPesquisa());
 }
 
 void TfrmTipoTecido::paginaEdicao()
@@ -165,27 +146,15 @@ void TfrmTipoTecido::paginaEdicao()
     m_descricao->setFocus();
 }
 
-void TfrmTipoTecido::paginaLista()
+bool TfrmTipoTecido::deixarEdicao()
 {
-    m_paginas->setCurrentIndex(0);
-    atualizarTela();
-    m_pesquisa->setFocus();
-}
-
-void TfrmTipoTecido::reject()
-{
-    if (m_paginas->currentIndex() == 1) {
-        // The edit page asks before dropping what was typed; the list page closes at once.
-        if (m_logica.sair())
-            paginaLista();
-        return;
-    }
-    QDialog::reject();
+    // The edit page asks before dropping what was typed; the list page closes at once.
+    return m_logica.sair();
 }
 
 void TfrmTipoTecido::keyPressEvent(QKeyEvent* e)
 {
-    const bool edicao = m_paginas->currentIndex() == 1;
+    const bool edicao = naEdicao();
     if (e->key() == Qt::Key_Delete && (e->modifiers() & Qt::ControlModifier))
         return; // the register has no delete
     if (!edicao) {
@@ -224,19 +193,8 @@ bool TfrmTipoTecido::eventFilter(QObject* o, QEvent* e)
         keyPressEvent(k);
         return true;
     }
-    if (o == m_pesquisa) {
-        if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) {
-            const int linha = m_modelo->linhaAtual() + (k->key() == Qt::Key_Up ? -1 : 1);
-            if (linha >= 0 && linha < m_modelo->rowCount()) {
-                m_modelo->irPara(linha);
-                m_grade->selectRow(linha);
-            }
-            return true;
-        }
-        const QString t = k->text();
-        if (!t.isEmpty() && t.at(0).isPrint() && !m_logica.pesquisa().aceitaCaractere(t.at(0)))
-            return true;
-    }
+    if (o == m_pesquisa && m_lista->tecla(k))
+        return true;
     return QDialog::eventFilter(o, e);
 }
 

@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIntValidator>
@@ -16,8 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
-#include <QSqlQuery>
 #include <QTabBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -41,7 +38,7 @@ QStringList ufs()
 // --- editor --------------------------------------------------------------------------------------
 
 TfrmCadTransp::TfrmCadTransp(TDados& dados, Dialogos& dialogos, QWidget* pai, ServicosPessoa servicos)
-    : QDialog(pai)
+    : DialogoRegistro(dados.dialogos(), pai)
     , m_logica(dados, dialogos, std::move(servicos))
 {
     setObjectName(QStringLiteral("frmCadTransp"));
@@ -172,9 +169,7 @@ TfrmCadTransp::TfrmCadTransp(TDados& dados, Dialogos& dialogos, QWidget* pai, Se
 
     const auto acao = [this](const std::function<void()>& f) {
         executar(m_logica.dados().dialogos(), f);
-        carregar();
-        if (QWidget* w = campo(m_logica.foco()))
-            w->setFocus();
+        mostrarRegistro();
     };
     connect(gravarBtn, &QPushButton::clicked, this, [this] { gravar(); });
     connect(cancelar, &QPushButton::clicked, this, [this] { reject(); });
@@ -207,9 +202,7 @@ TfrmCadTransp::TfrmCadTransp(TDados& dados, Dialogos& dialogos, QWidget* pai, Se
         Dataset& tr = m_logica.transportadora();
         if (!tr.editando() || i < 0)
             return;
-        tr.definir(QStringLiteral("COD_CIDADE"), m_cidade->itemData(i));
-        tr.definir(QStringLiteral("CIDADE"), m_cidade->itemText(i).section(QStringLiteral(" - "), 0, 0).left(45));
-        tr.definir(QStringLiteral("UF"), m_cidade->itemText(i).section(QStringLiteral(" - "), 1, 1));
+        escreverCidade(tr, m_cidade, i, QStringLiteral("COD_CIDADE"), QStringLiteral("CIDADE"), 45);
         carregar();
     });
     connect(apelido, &QLineEdit::editingFinished, this, [this] {
@@ -258,48 +251,27 @@ void TfrmCadTransp::pesquisarCNPJ()
     Dialogos& d = m_logica.dados().dialogos();
     QString digitos;
     executar(d, [&] { digitos = m_logica.documentoParaConsulta(); });
-    if (!digitos.isEmpty()) {
-        auto resposta = std::make_shared<TPessoaCNPJ>();
-        bool respondeu = false;
-        executar(d, [&] {
-            respondeu = esperarEmSegundoPlano(this, QStringLiteral("Consultando dados do CNPJ..."),
-                                              [resposta, busca = m_logica.servicos().buscaCNPJ, digitos] { *resposta = busca(digitos); });
-        });
-        if (respondeu)
-            executar(d, [&] { m_logica.aplicarCNPJ(*resposta); });
-    }
+    TPessoaCNPJ resposta;
+    if (!digitos.isEmpty() && consultarCNPJ(this, d, m_logica.servicos(), digitos, resposta))
+        executar(d, [&] { m_logica.aplicarCNPJ(resposta); });
     carregar();
 }
 
 void TfrmCadTransp::pesquisarCEP()
 {
     Dialogos& d = m_logica.dados().dialogos();
-    if (m_logica.transportadora().editando()) {
-        auto enderecos = std::make_shared<QList<TEnderecoCEP>>();
-        bool respondeu = false;
-        const QString cep = m_logica.transportadora().texto(QStringLiteral("CEP"));
-        try {
-            respondeu = esperarEmSegundoPlano(this, QStringLiteral("Consultando o CEP..."),
-                                              [enderecos, busca = m_logica.servicos().buscaCEP, cep] { *enderecos = busca(cep); });
-        } catch (const std::exception& e) {
-            d.mensagem(QString::fromUtf8(e.what()), Dialogos::Tipo::Aviso);
-        }
-        if (respondeu)
-            executar(d, [&] { m_logica.aplicarCEP(*enderecos); });
-    }
-    carregar();
-    if (QWidget* w = campo(m_logica.foco()))
-        w->setFocus();
+    QList<TEnderecoCEP> enderecos;
+    if (m_logica.transportadora().editando()
+        && consultarCEP(this, d, m_logica.servicos(), m_logica.transportadora().texto(QStringLiteral("CEP")), enderecos))
+        executar(d, [&] { m_logica.aplicarCEP(enderecos); });
+    mostrarRegistro();
 }
 
 void TfrmCadTransp::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    m_cidade->clear();
     executar(m_logica.dados().dialogos(), [this] {
-        QSqlQuery q = m_logica.dados().Conexao.executar(QStringLiteral("SELECT CODIGO, DESCRICAO, UF FROM CIDADE ORDER BY DESCRICAO, UF"));
-        while (q.next())
-            m_cidade->addItem(q.value(1).toString().trimmed() + QStringLiteral(" - ") + q.value(2).toString().trimmed(), q.value(0));
+        carregarCidades(m_logica.dados(), m_cidade);
         m_logica.aoMostrar();
     });
     m_logica.dados().GetComponentes(this);
@@ -307,35 +279,11 @@ void TfrmCadTransp::showEvent(QShowEvent* e)
     campo(QStringLiteral("PESSOA"))->setFocus();
 }
 
-void TfrmCadTransp::gravar()
+void TfrmCadTransp::mostrarRegistro()
 {
-    bool fechar = false;
-    executar(m_logica.dados().dialogos(), [this, &fechar] { fechar = m_logica.gravar(); });
-    if (fechar) {
-        m_fechando = true;
-        accept();
-        return;
-    }
     carregar();
     if (QWidget* w = campo(m_logica.foco()))
         w->setFocus();
-}
-
-void TfrmCadTransp::reject()
-{
-    if (!m_fechando && !m_logica.sair())
-        return;
-    m_fechando = true;
-    QDialog::reject();
-}
-
-void TfrmCadTransp::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_F5) {
-        gravar();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }
 
 bool TfrmCadTransp::eventFilter(QObject* o, QEvent* e)
@@ -353,10 +301,8 @@ bool TfrmCadTransp::eventFilter(QObject* o, QEvent* e)
 // --- list ----------------------------------------------------------------------------------------
 
 TfrmTransportadora::TfrmTransportadora(TDados& dados, Dialogos& dialogos, QWidget* pai)
-    : QWidget(pai)
+    : TfrmListaComEditor(dados, dialogos, pai)
     , m_logica(dados, dialogos)
-    , m_dados(dados)
-    , m_dialogos(dialogos)
 {
     setObjectName(QStringLiteral("frmTransportadora"));
     setWindowTitle(QStringLiteral("Transportadores"));
@@ -366,151 +312,26 @@ TfrmTransportadora::TfrmTransportadora(TDados& dados, Dialogos& dialogos, QWidge
     for (const QString& s : TransportadorasLogica::situacoes())
         m_situacoes->addTab(s);
     raiz->addWidget(m_situacoes, 0, Qt::AlignLeft);
-    m_box = new QGroupBox(QStringLiteral("F6 | Localizar "));
-    auto* bl = new QHBoxLayout(m_box);
-    m_pesquisa = new QLineEdit;
-    m_pesquisa->setMaxLength(35);
-    m_pesquisa->setPlaceholderText(QStringLiteral("Digite aqui sua pesquisa"));
-    bl->addWidget(m_pesquisa);
-    raiz->addWidget(m_box);
-    m_grade = new QTableView;
-    prepararGrade(m_grade);
-    m_modelo = new ModeloDataset([this]() -> Dataset& { return m_logica.transportadoras(); },
-                                 colunasGrade(m_logica.pesquisa()), this);
-    m_grade->setModel(m_modelo);
-    raiz->addWidget(m_grade, 1);
-    auto* botoes = new QHBoxLayout;
-    m_novo = new QPushButton(QStringLiteral("F2 | Novo"));
-    m_alterar = new QPushButton(QStringLiteral("F3 | Alterar"));
-    m_imprimir = new QPushButton(QStringLiteral("F4 | Imprimir"));
-    m_atualizar = new QPushButton(QStringLiteral("F5 | Atualizar"));
-    for (auto* b : { m_novo, m_alterar, m_imprimir, m_atualizar }) {
-        b->setFocusPolicy(Qt::NoFocus);
-        botoes->addWidget(b);
-    }
-    botoes->addStretch();
-    raiz->addLayout(botoes);
+    GanchosLista g;
+    ligarLogica(g, m_logica, m_dados, m_dialogos, this, mostrarEditor);
+    g.dataset = [this]() -> Dataset& { return m_logica.transportadoras(); };
+    g.atualizar = [this] {
+        executar(m_dialogos, [this] { m_logica.atualizar(); });
+        m_pesquisa->setFocus();
+    };
+    montar(raiz, std::move(g), false);
 
     m_logica.aoAbrir = [this] { atualizarTela(); };
     executar(m_dialogos, [this] { m_logica.carregarDireitos(m_dados.aMenu); });
     m_novo->setVisible(m_logica.podeNovo());
     m_alterar->setVisible(m_logica.direitosEditar());
 
-    connect(m_pesquisa, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (t.toUpper() != t)
-            m_pesquisa->setText(t.toUpper());
-        executar(m_dialogos, [this] { m_logica.setTexto(m_pesquisa->text()); });
-    });
     connect(m_situacoes, &QTabBar::tabBarClicked, this, [this](int i) {
         if (i >= 0)
             executar(m_dialogos, [this, i] { m_logica.setSituacao(i); });
     });
-    connect(m_grade->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
-        m_pesquisa->clear();
-        executar(m_dialogos, [this, c] { m_logica.cliqueTitulo(c); });
-        m_pesquisa->setFocus();
-    });
-    connect(m_grade, &QTableView::clicked, this, [this](const QModelIndex& i) { m_modelo->irPara(i.row()); });
-    connect(m_grade, &QTableView::doubleClicked, this, [this] { abrirEditor(false); });
-    connect(m_novo, &QPushButton::clicked, this, [this] { abrirEditor(true); });
-    connect(m_alterar, &QPushButton::clicked, this, [this] { abrirEditor(false); });
-    connect(m_imprimir, &QPushButton::clicked, this, [this] { executar(m_dialogos, [this] { m_logica.imprimir(this); }); });
-    connect(m_atualizar, &QPushButton::clicked, this, [this] {
-        executar(m_dialogos, [this] { m_logica.atualizar(); });
-        m_pesquisa->setFocus();
-    });
-    m_pesquisa->installEventFilter(this);
-    m_grade->installEventFilter(this);
 }
 
 TfrmTransportadora::~TfrmTransportadora() = default;
-
-void TfrmTransportadora::showEvent(QShowEvent* e)
-{
-    QWidget::showEvent(e);
-    m_dados.GetComponentes(this);
-    if (m_mostrado)
-        return;
-    m_mostrado = true;
-    executar(m_dialogos, [this] { m_logica.aoMostrar(); });
-    larguras(m_grade, m_logica.pesquisa());
-    m_pesquisa->setFocus();
-}
-
-void TfrmTransportadora::atualizarTela()
-{
-    m_modelo->setTitulos(m_logica.pesquisa().titulos(), m_logica.pesquisa().coluna());
-    m_box->setTitle(m_logica.legendaPesquisa());
-    m_modelo->recarregar();
-    const int atual = m_modelo->linhaAtual();
-    if (atual >= 0)
-        m_grade->selectRow(atual);
-}
-
-void TfrmTransportadora::abrirEditor(bool novo)
-{
-    QPushButton* botao = novo ? m_novo : m_alterar;
-    if (!botao->isVisible() || !botao->isEnabled())
-        return;
-    bool pronto = false;
-    executar(m_dialogos, [&] {
-        if (!novo && m_grade->currentIndex().row() >= 0)
-            m_modelo->irPara(m_grade->currentIndex().row());
-        pronto = novo ? m_logica.prepararNovo() : m_logica.prepararAlteracao();
-    });
-    if (!pronto)
-        return;
-    botao->setEnabled(false);
-    {
-        TfrmCadTransp editor(m_dados, m_dialogos, this);
-        if (mostrarEditor)
-            mostrarEditor(editor);
-        else
-            editor.exec();
-        editor.logica().fechar();
-    }
-    botao->setEnabled(true);
-    executar(m_dialogos, [this] { m_logica.editorFechado(); });
-    atualizarTela();
-    m_pesquisa->setFocus();
-}
-
-void TfrmTransportadora::keyPressEvent(QKeyEvent* e)
-{
-    switch (e->key()) {
-    case Qt::Key_F2: abrirEditor(true); return;
-    case Qt::Key_F3: abrirEditor(false); return;
-    case Qt::Key_F4: m_imprimir->click(); return;
-    case Qt::Key_F5: m_atualizar->click(); return;
-    case Qt::Key_F6: m_pesquisa->setFocus(); return;
-    default: break;
-    }
-    QWidget::keyPressEvent(e);
-}
-
-bool TfrmTransportadora::eventFilter(QObject* o, QEvent* e)
-{
-    if (e->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(o, e);
-    auto* k = static_cast<QKeyEvent*>(e);
-    if (k->key() >= Qt::Key_F2 && k->key() <= Qt::Key_F6) {
-        keyPressEvent(k);
-        return true;
-    }
-    if (o == m_pesquisa) {
-        if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) {
-            const int linha = m_modelo->linhaAtual() + (k->key() == Qt::Key_Up ? -1 : 1);
-            if (linha >= 0 && linha < m_modelo->rowCount()) {
-                m_modelo->irPara(linha);
-                m_grade->selectRow(linha);
-            }
-            return true;
-        }
-        const QString t = k->text();
-        if (!t.isEmpty() && t.at(0).isPrint() && !m_logica.pesquisa().aceitaCaractere(t.at(0)))
-            return true;
-    }
-    return QWidget::eventFilter(o, e);
-}
 
 } // namespace quorel::pessoas

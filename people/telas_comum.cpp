@@ -1,131 +1,54 @@
 #include "people/telas_comum.h"
 
+#include "app/data/dados.h"
 #include "app/forms/dialogos.h"
 #include "db/dataset.h"
 #include "people/comum.h"
+#include "people/servicos.h"
 
 #include <QAbstractItemView>
-#include <algorithm>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QDate>
-#include <QFont>
+#include <QEventLoop>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
-#include <QThread>
-#include <QEventLoop>
+#include <QScreen>
+#include <QSqlQuery>
 #include <QTableView>
-#include <QColor>
+#include <QThread>
+#include <algorithm>
 
 namespace quorel::pessoas {
 
 // --- grid ----------------------------------------------------------------------------------------
 
-ModeloDataset::ModeloDataset(std::function<Dataset&()> dataset, QList<ColunaGrade> colunas, QObject* pai)
-    : QAbstractTableModel(pai)
-    , m_dataset(std::move(dataset))
-    , m_colunas(std::move(colunas))
+ModeloDataset::ModeloDataset(std::function<Dataset&()> dataset, const QList<ColunaGrade>& colunas, QObject* pai)
+    : ModeloGradeDataset(std::move(dataset), membros(colunas, &ColunaGrade::campo), membros(colunas, &ColunaGrade::titulo), true, pai)
 {
-    for (const ColunaGrade& c : m_colunas)
-        m_titulos << c.titulo;
-}
-
-int ModeloDataset::rowCount(const QModelIndex& pai) const
-{
-    return pai.isValid() ? 0 : int(m_linhas.size());
-}
-
-int ModeloDataset::columnCount(const QModelIndex& pai) const
-{
-    return pai.isValid() ? 0 : int(m_colunas.size());
 }
 
 QVariant ModeloDataset::data(const QModelIndex& i, int papel) const
 {
-    if (!i.isValid() || i.row() >= m_linhas.size())
+    if (!i.isValid() || !temLinha(i.row()))
         return {};
     if (papel == Qt::BackgroundRole)
         return i.row() % 2 == 0 ? QColor(231, 236, 241) : QColor(245, 248, 250);
     if (papel != Qt::DisplayRole)
         return {};
-    const QVariant v = m_linhas[i.row()].value(i.column());
+    const QVariant v = valorDaLinha(i.row(), i.column());
     if (v.metaType().id() == QMetaType::QDate)
         return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
     if (v.metaType().id() == QMetaType::QDateTime)
         return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
     return v.toString();
-}
-
-QVariant ModeloDataset::headerData(int secao, Qt::Orientation o, int papel) const
-{
-    if (o != Qt::Horizontal || secao < 0 || secao >= m_titulos.size())
-        return {};
-    if (papel == Qt::DisplayRole)
-        return m_titulos[secao];
-    if (papel == Qt::FontRole && secao == m_negrito) {
-        QFont f;
-        f.setBold(true);
-        return f;
-    }
-    return {};
-}
-
-void ModeloDataset::setTitulos(const QStringList& titulos, int negrito)
-{
-    m_titulos = titulos;
-    m_negrito = negrito;
-    emit headerDataChanged(Qt::Horizontal, 0, int(m_colunas.size()) - 1);
-}
-
-void ModeloDataset::recarregar()
-{
-    beginResetModel();
-    m_linhas.clear();
-    Dataset& ds = m_dataset();
-    if (ds.ativo() && !ds.editando()) {
-        const qsizetype atual = ds.posicao();
-        for (ds.primeiro(); !ds.eof(); ds.proximo()) {
-            QVariantList linha;
-            for (const ColunaGrade& c : std::as_const(m_colunas))
-                linha << (ds.temCampo(c.campo) ? ds.valor(c.campo) : QVariant());
-            m_linhas << linha;
-        }
-        irPara(int(atual));
-    } else if (ds.ativo()) {
-        // While a row is being edited its neighbours are not visited: only that row is shown.
-        QVariantList linha;
-        for (const ColunaGrade& c : std::as_const(m_colunas))
-            linha << (ds.temCampo(c.campo) ? ds.valor(c.campo) : QVariant());
-        m_linhas << linha;
-    }
-    endResetModel();
-}
-
-void ModeloDataset::irPara(int linha)
-{
-    Dataset& ds = m_dataset();
-    if (!ds.ativo() || ds.editando() || ds.vazio() || linha < 0)
-        return;
-    if (ds.posicao() == linha)
-        return;
-    ds.primeiro();
-    for (int i = 0; i < linha && !ds.eof(); ++i)
-        ds.proximo();
-    if (ds.eof())
-        ds.ultimo();
-}
-
-int ModeloDataset::linhaAtual() const
-{
-    Dataset& ds = m_dataset();
-    return ds.ativo() && !ds.vazio() ? int(ds.posicao()) : -1;
 }
 
 // --- bound fields --------------------------------------------------------------------------------
@@ -304,14 +227,97 @@ bool executar(Dialogos& dialogos, const std::function<void()>& acao)
     return false;
 }
 
+bool consultarCEP(QWidget* pai, Dialogos& dialogos, const ServicosPessoa& servicos, const QString& cep,
+                  QList<TEnderecoCEP>& enderecos)
+{
+    auto achados = std::make_shared<QList<TEnderecoCEP>>();
+    bool respondeu = false;
+    try {
+        respondeu = esperarEmSegundoPlano(pai, QStringLiteral("Consultando o CEP..."),
+                                          [achados, busca = servicos.buscaCEP, cep] { *achados = busca(cep); });
+    } catch (const std::exception& e) {
+        dialogos.mensagem(QString::fromUtf8(e.what()), Dialogos::Tipo::Aviso);
+    }
+    if (respondeu)
+        enderecos = *achados;
+    return respondeu;
+}
+
+bool consultarCNPJ(QWidget* pai, Dialogos& dialogos, const ServicosPessoa& servicos, const QString& digitos,
+                   TPessoaCNPJ& resposta)
+{
+    auto achado = std::make_shared<TPessoaCNPJ>();
+    bool respondeu = false;
+    executar(dialogos, [&] {
+        respondeu = esperarEmSegundoPlano(pai, QStringLiteral("Consultando dados do CNPJ..."),
+                                          [achado, busca = servicos.buscaCNPJ, digitos] { *achado = busca(digitos); });
+    });
+    if (respondeu)
+        resposta = *achado;
+    return respondeu;
+}
+
+void carregarCidades(TDados& dados, QComboBox* cidades)
+{
+    cidades->clear();
+    QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT CODIGO, DESCRICAO, UF FROM CIDADE ORDER BY DESCRICAO, UF"));
+    while (q.next())
+        cidades->addItem(q.value(1).toString().trimmed() + QStringLiteral(" - ") + q.value(2).toString().trimmed(), q.value(0));
+}
+
+void escreverCidade(Dataset& ds, const QComboBox* cidades, int i, const QString& campoCodigo, const QString& campoNome,
+                    int tamanho)
+{
+    if (!campoCodigo.isEmpty())
+        ds.definir(campoCodigo, cidades->itemData(i));
+    ds.definir(campoNome, cidades->itemText(i).section(QStringLiteral(" - "), 0, 0).left(tamanho));
+    ds.definir(QStringLiteral("UF"), cidades->itemText(i).section(QStringLiteral(" - "), 1, 1));
+}
+
+// --- editor of one record ------------------------------------------------------------------------
+
+DialogoRegistro::DialogoRegistro(Dialogos& dialogos, QWidget* pai)
+    : QDialog(pai)
+    , m_dialogosRegistro(dialogos)
+{
+}
+
+void DialogoRegistro::gravar()
+{
+    bool fechar = false;
+    executar(m_dialogosRegistro, [this, &fechar] { fechar = gravarRegistro(); });
+    if (fechar) {
+        m_fechando = true;
+        accept();
+        return;
+    }
+    mostrarRegistro();
+}
+
+void DialogoRegistro::reject()
+{
+    if (!m_fechando && !sairDoRegistro())
+        return;
+    m_fechando = true;
+    QDialog::reject();
+}
+
+void DialogoRegistro::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F5) {
+        gravar();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
 // Column widths as fractions of the screen width; 0 keeps the design width.
 void larguras(QTableView* grade, const PesquisaLista& p)
 {
     const int tela = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().width() : 1024;
     // A fraction too narrow for the title or the values at this screen width grows to fit them.
     for (int i = 0; i < p.colunas().size(); ++i)
-        if (p.colunas()[i].largura > 0)
-        {
+        if (p.colunas()[i].largura > 0) {
             grade->resizeColumnToContents(i);
             grade->setColumnWidth(i, std::max(qRound(p.colunas()[i].largura * tela), grade->columnWidth(i)));
         }

@@ -1,7 +1,9 @@
 #pragma once
 // Widget pieces the people, carrier and fabric-type screens share: a grid model over a shared
 // dataset, fields bound to a dataset's columns, and Enter moving to the next field.
-#include <QAbstractTableModel>
+#include "app/forms/tela_registro.h"
+
+#include <QDialog>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -20,36 +22,26 @@ namespace quorel {
 
 class Dataset;
 class Dialogos;
+class TDados;
+struct TEnderecoCEP;
+struct TPessoaCNPJ;
 
 namespace pessoas {
+
+struct ServicosPessoa;
 
 struct ColunaGrade {
     QString campo;
     QString titulo;
 };
 
-// The rows of a dataset as a read-only, striped grid. The rows are copied on recarregar(), so
-// painting never moves the dataset's cursor; selecting a row moves it.
-class ModeloDataset : public QAbstractTableModel {
+// The rows of a dataset as a read-only, striped grid; while a row is being edited only that row
+// is shown.
+class ModeloDataset : public ModeloGradeDataset {
     Q_OBJECT
 public:
-    ModeloDataset(std::function<Dataset&()> dataset, QList<ColunaGrade> colunas, QObject* pai = nullptr);
-    int rowCount(const QModelIndex& pai = {}) const override;
-    int columnCount(const QModelIndex& pai = {}) const override;
+    ModeloDataset(std::function<Dataset&()> dataset, const QList<ColunaGrade>& colunas, QObject* pai = nullptr);
     QVariant data(const QModelIndex& i, int papel) const override;
-    QVariant headerData(int secao, Qt::Orientation o, int papel) const override;
-    void setTitulos(const QStringList& titulos, int negrito);
-    void recarregar();
-    // Moves the dataset to a row of the grid; the row of the dataset's cursor.
-    void irPara(int linha);
-    int linhaAtual() const;
-
-private:
-    std::function<Dataset&()> m_dataset;
-    QList<ColunaGrade> m_colunas;
-    QStringList m_titulos;
-    int m_negrito = -1;
-    QList<QVariantList> m_linhas;
 };
 
 // Fields bound to the current row of a dataset: they show its values on carregar() and write
@@ -101,6 +93,45 @@ bool esperarEmSegundoPlano(QWidget* pai, const QString& texto, std::function<voi
 
 // Runs an action of a screen; an exception is shown as an error message.
 bool executar(Dialogos& dialogos, const std::function<void()>& acao);
+
+// The web lookups of an editor, waited for with esperarEmSegundoPlano(). False when there is no
+// answer (abandoned, or failed: the postal code's failure is shown as a warning, the registry's
+// as an error).
+bool consultarCEP(QWidget* pai, Dialogos& dialogos, const ServicosPessoa& servicos, const QString& cep,
+                  QList<TEnderecoCEP>& enderecos);
+bool consultarCNPJ(QWidget* pai, Dialogos& dialogos, const ServicosPessoa& servicos, const QString& digitos,
+                   TPessoaCNPJ& resposta);
+
+// The city lookup of an address: the city table as "DESCRICAO - UF" items with the code as data.
+void carregarCidades(TDados& dados, QComboBox* cidades);
+// Item `i` of that lookup written to a row: the code (when `campoCodigo` is named), the name cut
+// to `tamanho` characters and the state.
+void escreverCidade(Dataset& ds, const QComboBox* cidades, int i, const QString& campoCodigo, const QString& campoNome,
+                    int tamanho);
+
+// A modal editor of one record (a person, a carrier): F5 saves and closes when the logic says the
+// record is done; Esc and the close box close only when the logic lets go of the record.
+class DialogoRegistro : public QDialog {
+    Q_OBJECT
+public:
+    void gravar();
+
+protected:
+    DialogoRegistro(Dialogos& dialogos, QWidget* pai);
+    // The logic's save: true when the window is to close.
+    virtual bool gravarRegistro() = 0;
+    // The logic's leave (asks when something was typed): true when the window may close.
+    virtual bool sairDoRegistro() = 0;
+    // The record shown again, the focus where the logic says (after a save that did not close).
+    virtual void mostrarRegistro() = 0;
+    void keyPressEvent(QKeyEvent* e) override;
+    void reject() override;
+
+    bool m_fechando = false;
+
+private:
+    Dialogos& m_dialogosRegistro;
+};
 
 class PesquisaLista;
 // Column widths as fractions of the screen width, grown where the title or values need more.

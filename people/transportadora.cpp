@@ -326,16 +326,9 @@ void CadTranspLogica::aplicarCEP(const QList<TEnderecoCEP>& enderecos)
 
 void CadTranspLogica::consultarCEP()
 {
-    if (!transportadora().editando())
-        return;
     QList<TEnderecoCEP> enderecos;
-    try {
-        enderecos = m_servicos.buscaCEP(transportadora().texto(QStringLiteral("CEP")));
-    } catch (const std::exception& e) {
-        m_dialogos.mensagem(QString::fromUtf8(e.what()), Dialogos::Tipo::Aviso);
-        return;
-    }
-    aplicarCEP(enderecos);
+    if (transportadora().editando() && m_servicos.buscarCEP(transportadora().texto(QStringLiteral("CEP")), m_dialogos, enderecos))
+        aplicarCEP(enderecos);
 }
 
 QString CadTranspLogica::documentoParaConsulta()
@@ -371,15 +364,8 @@ void CadTranspLogica::aplicarCNPJ(const TPessoaCNPJ& resposta)
 void CadTranspLogica::consultarCNPJ()
 {
     const QString digitos = documentoParaConsulta();
-    if (digitos.isEmpty())
-        return;
-    TPessoaCNPJ resposta;
-    try {
-        resposta = m_servicos.buscaCNPJ(digitos);
-    } catch (const std::exception& e) {
-        throw Erro(QString::fromUtf8(e.what()));
-    }
-    aplicarCNPJ(resposta);
+    if (!digitos.isEmpty())
+        aplicarCNPJ(m_servicos.buscarCNPJ(digitos));
 }
 
 bool CadTranspLogica::novoMotorista()

@@ -87,14 +87,10 @@ TfrmAcerta::TfrmAcerta(TDados& dados, Dialogos& dialogos, QWidget* pai)
         m_grade->setColumnWidth(c, QList<int> { 90, 70, 300, 100, 40, 40, 90, 200 }[c]);
     ll->addWidget(m_grade, 1);
     auto* baixo = new QHBoxLayout;
-    m_box = new QGroupBox(QStringLiteral("F6 | Localizar "));
-    auto* bl = new QHBoxLayout(m_box);
-    m_pesquisa = new QLineEdit;
+    m_lista = new PesquisaGrade(this);
+    m_pesquisa = m_lista->linha();
     m_pesquisa->setObjectName(QStringLiteral("edtPesquisa"));
-    m_pesquisa->setMaxLength(35);
-    m_pesquisa->setPlaceholderText(QStringLiteral("Digite aqui sua pesquisa"));
-    bl->addWidget(m_pesquisa);
-    baixo->addWidget(m_box, 1);
+    baixo->addWidget(m_lista->box(), 1);
     m_novo = novoBotao(QStringLiteral("F2 | Novo"));
     auto* imprimir = novoBotao(QStringLiteral("F4 | Imprimir"));
     auto* atualizar = novoBotao(QStringLiteral("F5 | Atualizar"));
@@ -195,11 +191,9 @@ TfrmAcerta::TfrmAcerta(TDados& dados, Dialogos& dialogos, QWidget* pai)
     // --- wiring -------------------------------------------------------------------------------------
     m_logica.aoAbrir = [this] { atualizarTela(); };
     m_logica.mostrarRelatorio = [this](const PedidoRelatorio& p) { mostrarRelatorio(this, p); };
-    connect(m_pesquisa, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (t != t.toUpper())
-            m_pesquisa->setText(t.toUpper());
-        executarAcao(m_dialogos, [this] { m_logica.setTexto(m_pesquisa->text()); });
-    });
+    m_lista->ligar(m_grade, m_modelo);
+    m_lista->aoDigitar([this](const QString& t) { executarAcao(m_dialogos, [this, &t] { m_logica.setTexto(t); }); });
+    m_lista->aceita = [this](QChar c) { return m_logica.aceitaCaractere(c); };
     connect(m_grade->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
         if (c > 3)
             return;
@@ -210,7 +204,6 @@ TfrmAcerta::TfrmAcerta(TDados& dados, Dialogos& dialogos, QWidget* pai)
         else
             m_pesquisa->setFocus();
     });
-    connect(m_grade, &QTableView::clicked, this, [this](const QModelIndex& i) { m_modelo->irPara(i.row()); });
     connect(m_filtro, &QTabBar::currentChanged, this, [this](int i) { executarAcao(m_dialogos, [this, i] { m_logica.setFiltroTipo(i); }); });
     connect(filtrar, &QPushButton::clicked, this, [this] {
         executarAcao(m_dialogos, [this] { m_logica.setPeriodo(m_inicio->date(), m_fim->date()); });
@@ -288,14 +281,9 @@ void TfrmAcerta::showEvent(QShowEvent* e)
 
 void TfrmAcerta::atualizarTela()
 {
-    m_modelo->setTitulos(m_logica.titulos() + QStringList { QStringLiteral("E/S"), QStringLiteral("Tipo"), QStringLiteral("Total"),
-                                                          QStringLiteral("Observação") },
-                         m_logica.idx());
-    m_box->setTitle(m_logica.legendaPesquisa());
-    m_modelo->recarregar();
-    const int atual = m_modelo->linhaAtual();
-    if (atual >= 0)
-        m_grade->selectRow(atual);
+    m_lista->mostrar(m_logica.titulos() + QStringList { QStringLiteral("E/S"), QStringLiteral("Tipo"), QStringLiteral("Total"),
+                                                      QStringLiteral("Observação") },
+                     m_logica.idx(), m_logica.legendaPesquisa());
     if (m_logica.entrando())
         atualizarEntrada();
 }
@@ -430,19 +418,8 @@ bool TfrmAcerta::eventFilter(QObject* o, QEvent* e)
         executarAcao(m_dialogos, [this] { m_logica.excluir(); });
         return true;
     }
-    if (o == m_pesquisa) {
-        if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) {
-            const int linha = m_modelo->linhaAtual() + (k->key() == Qt::Key_Up ? -1 : 1);
-            if (linha >= 0 && linha < m_modelo->rowCount()) {
-                m_modelo->irPara(linha);
-                m_grade->selectRow(linha);
-            }
-            return true;
-        }
-        const QString t = k->text();
-        if (!t.isEmpty() && t.at(0).isPrint() && !m_logica.aceitaCaractere(t.at(0)))
-            return true;
-    }
+    if (o == m_pesquisa && m_lista->tecla(k))
+        return true;
     if (o == m_entrada.value(QStringLiteral("FKPRODUTO")) || o == m_entrada.value(QStringLiteral("QTD"))) {
         // Numbers only (the quantity takes its decimal comma).
         const QString t = k->text();

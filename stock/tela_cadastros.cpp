@@ -10,7 +10,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,16 +23,13 @@
 namespace quorel::estoque {
 
 TfrmCadastroAuxiliar::TfrmCadastroAuxiliar(TDados& dados, Dialogos& dialogos, TipoAuxiliar tipo, QWidget* pai)
-    : QDialog(pai)
+    : DialogoListaEdicao(pai)
     , m_logica(dados, dialogos, tipo)
     , m_dialogos(dialogos)
 {
     const DefinicaoAuxiliar& def = m_logica.definicao();
     setObjectName(QString(def.nomeForm).replace(0, 1, QLatin1Char('f')));
     setWindowTitle(def.legenda);
-    auto* raiz = new QVBoxLayout(this);
-    m_paginas = new QStackedWidget;
-    raiz->addWidget(m_paginas);
 
     // "Lista": grid, search, buttons.
     auto* lista = new QWidget;
@@ -55,14 +51,10 @@ TfrmCadastroAuxiliar::TfrmCadastroAuxiliar(TDados& dados, Dialogos& dialogos, Ti
         ll->addWidget(m_situacoes);
     }
     auto* baixo = new QHBoxLayout;
-    m_box = new QGroupBox(QStringLiteral("F6 | Localizar "));
-    auto* bl = new QHBoxLayout(m_box);
-    m_pesquisa = new QLineEdit;
+    m_lista = new PesquisaGrade(this);
+    m_pesquisa = m_lista->linha();
     m_pesquisa->setObjectName(QStringLiteral("edtPesquisa"));
-    m_pesquisa->setMaxLength(35);
-    m_pesquisa->setPlaceholderText(QStringLiteral("Digite aqui sua pesquisa"));
-    bl->addWidget(m_pesquisa);
-    baixo->addWidget(m_box, 1);
+    baixo->addWidget(m_lista->box(), 1);
     m_novo = novoBotao(QStringLiteral("F2 | Novo"));
     m_alterar = novoBotao(QStringLiteral("F3 | Alterar"));
     m_imprimir = novoBotao(QStringLiteral("F4 | Imprimir"));
@@ -121,13 +113,8 @@ TfrmCadastroAuxiliar::TfrmCadastroAuxiliar(TDados& dados, Dialogos& dialogos, Ti
     }
     el->addLayout(form);
     el->addStretch();
-    auto* eb = new QHBoxLayout;
-    auto* gravar = novoBotao(QStringLiteral("F5 | Gravar"));
-    auto* cancelar = novoBotao(QStringLiteral("Esc | Cancelar"));
-    eb->addWidget(gravar);
-    eb->addWidget(cancelar);
-    eb->addStretch();
-    el->addLayout(eb);
+    QPushButton *gravar = nullptr, *cancelar = nullptr;
+    el->addLayout(botoesEdicao(gravar, cancelar, 30));
     m_paginas->addWidget(edicao);
     // Enter moves to the next field; the keys of the page reach the window from every field.
     auto* enter = new pessoas::EnterComoTab(this);
@@ -142,17 +129,10 @@ TfrmCadastroAuxiliar::TfrmCadastroAuxiliar(TDados& dados, Dialogos& dialogos, Ti
     m_novo->setVisible(m_logica.podeNovo());
     m_alterar->setVisible(m_logica.podeAlterar());
 
-    connect(m_pesquisa, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (t != t.toUpper())
-            m_pesquisa->setText(t.toUpper());
-        executarAcao(m_dialogos, [this] { m_logica.setTexto(m_pesquisa->text()); });
-    });
-    connect(m_grade->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
-        m_pesquisa->clear();
-        executarAcao(m_dialogos, [this, c] { m_logica.cliqueTitulo(c); });
-        m_pesquisa->setFocus();
-    });
-    connect(m_grade, &QTableView::clicked, this, [this](const QModelIndex& i) { m_modelo->irPara(i.row()); });
+    m_lista->ligar(m_grade, m_modelo);
+    m_lista->aoDigitar([this](const QString& t) { executarAcao(m_dialogos, [this, &t] { m_logica.setTexto(t); }); });
+    m_lista->aoOrdenar([this](int c) { executarAcao(m_dialogos, [this, c] { m_logica.cliqueTitulo(c); }); });
+    m_lista->aceita = [this](QChar c) { return m_logica.aceitaCaractere(c); };
     connect(m_grade, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
         m_modelo->irPara(i.row());
         if (m_alterar->isVisible() && m_logica.alterar())
@@ -200,12 +180,7 @@ void TfrmCadastroAuxiliar::showEvent(QShowEvent* e)
 
 void TfrmCadastroAuxiliar::atualizarTela()
 {
-    m_modelo->setTitulos(m_logica.titulos(), m_logica.colunaOrdem());
-    m_box->setTitle(m_logica.legendaPesquisa());
-    m_modelo->recarregar();
-    const int atual = m_modelo->linhaAtual();
-    if (atual >= 0)
-        m_grade->selectRow(atual);
+    m_lista->mostrar(m_logica.titulos(), m_logica.colunaOrdem(), m_logica.legendaPesquisa());
 }
 
 void TfrmCadastroAuxiliar::paginaEdicao()
@@ -214,13 +189,6 @@ void TfrmCadastroAuxiliar::paginaEdicao()
     m_paginas->setCurrentIndex(1);
     if (QWidget* foco = m_campos->widget(m_logica.definicao().focoEdicao))
         foco->setFocus();
-}
-
-void TfrmCadastroAuxiliar::paginaLista()
-{
-    m_paginas->setCurrentIndex(0);
-    atualizarTela();
-    m_pesquisa->setFocus();
 }
 
 void TfrmCadastroAuxiliar::gravar()
@@ -238,19 +206,14 @@ void TfrmCadastroAuxiliar::gravar()
         foco->setFocus();
 }
 
-void TfrmCadastroAuxiliar::reject()
+bool TfrmCadastroAuxiliar::deixarEdicao()
 {
-    if (m_paginas->currentIndex() == 1) {
-        if (m_logica.sair())
-            paginaLista();
-        return;
-    }
-    QDialog::reject();
+    return m_logica.sair();
 }
 
 void TfrmCadastroAuxiliar::keyPressEvent(QKeyEvent* e)
 {
-    const bool edicao = m_paginas->currentIndex() == 1;
+    const bool edicao = naEdicao();
     if (!edicao) {
         switch (e->key()) {
         case Qt::Key_F2:
@@ -295,19 +258,8 @@ bool TfrmCadastroAuxiliar::eventFilter(QObject* o, QEvent* e)
         executarAcao(m_dialogos, [this] { m_logica.excluir(); });
         return true;
     }
-    if (o == m_pesquisa) {
-        if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) {
-            const int linha = m_modelo->linhaAtual() + (k->key() == Qt::Key_Up ? -1 : 1);
-            if (linha >= 0 && linha < m_modelo->rowCount()) {
-                m_modelo->irPara(linha);
-                m_grade->selectRow(linha);
-            }
-            return true;
-        }
-        const QString t = k->text();
-        if (!t.isEmpty() && t.at(0).isPrint() && !m_logica.aceitaCaractere(t.at(0)))
-            return true;
-    }
+    if (o == m_pesquisa && m_lista->tecla(k))
+        return true;
     return QDialog::eventFilter(o, e);
 }
 

@@ -341,23 +341,15 @@ bool TfrmProdutos::eventFilter(QObject* o, QEvent* e)
         return true;
     }
     if (o == m_pesquisa) {
-        if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) {
-            QTableView* grade = m_paginas->currentIndex() == 0 ? m_grade : m_gradeSeriais;
-            ModeloGrade* modelo = m_paginas->currentIndex() == 0 ? m_modelo : m_modeloSeriais;
-            const int linha = modelo->linhaAtual() + (k->key() == Qt::Key_Up ? -1 : 1);
-            if (linha >= 0 && linha < modelo->rowCount()) {
-                modelo->irPara(linha);
-                grade->selectRow(linha);
-            }
+        const bool produtos = m_paginas->currentIndex() == 0;
+        if (moverPelaPesquisa(k, produtos ? *m_modelo : *m_modeloSeriais, produtos ? m_grade : m_gradeSeriais))
             return true;
-        }
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             m_grade->setFocus();
             return true;
         }
         m_logica.setPagina(m_paginas->currentIndex());
-        const QString t = k->text();
-        if (!t.isEmpty() && t.at(0).isPrint() && !m_logica.aceitaCaractere(t.at(0)))
+        if (teclaRecusada(k, [this](QChar c) { return m_logica.aceitaCaractere(c); }))
             return true;
     }
     return QWidget::eventFilter(o, e);

@@ -2,6 +2,7 @@
 // The windows of the stock screens. Each is a thin widget over its logic class (cadastros.h,
 // cadproduto.h, acerta.h, produtos.h): it wires the keys, shows the values and hands the rest to
 // the logic.
+#include "app/forms/tela_registro.h"
 #include "stock/acerta.h"
 #include "stock/cadastros.h"
 #include "stock/cadproduto.h"
@@ -32,15 +33,12 @@ class ModeloGrade;
 class Vinculos;
 
 // "Grupos", "Marcas", "Unidade", "CFOP": a list page and an edit page in one modal window.
-class TfrmCadastroAuxiliar : public QDialog {
+class TfrmCadastroAuxiliar : public DialogoListaEdicao {
     Q_OBJECT
 public:
     TfrmCadastroAuxiliar(TDados& dados, Dialogos& dialogos, TipoAuxiliar tipo, QWidget* pai = nullptr);
     ~TfrmCadastroAuxiliar() override;
     CadastroAuxiliarLogica& logica() { return m_logica; }
-    QStackedWidget* paginas() const { return m_paginas; }
-    QLineEdit* pesquisa() const { return m_pesquisa; }
-    QTableView* grade() const { return m_grade; }
     QWidget* campo(const QString& nome) const;
     QPushButton* btnNovo() const { return m_novo; }
     QPushButton* btnAlterar() const { return m_alterar; }
@@ -49,22 +47,17 @@ protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
-    void reject() override;
+    void atualizarTela() override;
+    bool deixarEdicao() override;
 
 private:
-    void atualizarTela();
     void paginaEdicao();
-    void paginaLista();
     void gravar();
 
     CadastroAuxiliarLogica m_logica;
     Dialogos& m_dialogos;
     std::unique_ptr<Vinculos> m_campos;
     ModeloGrade* m_modelo = nullptr;
-    QStackedWidget* m_paginas = nullptr;
-    QTableView* m_grade = nullptr;
-    QGroupBox* m_box = nullptr;
-    QLineEdit* m_pesquisa = nullptr;
     QTabBar* m_situacoes = nullptr;
     QPushButton *m_novo = nullptr, *m_alterar = nullptr, *m_imprimir = nullptr;
 };
@@ -168,7 +161,7 @@ private:
     ModeloGrade* m_modelo = nullptr;
     QStackedWidget* m_paginas = nullptr;
     QTableView* m_grade = nullptr;
-    QGroupBox* m_box = nullptr;
+    PesquisaGrade* m_lista = nullptr;
     QLineEdit* m_pesquisa = nullptr;
     QTabBar* m_filtro = nullptr;
     QDateEdit *m_inicio = nullptr, *m_fim = nullptr;

@@ -11,7 +11,6 @@
 #include <QColor>
 #include <QComboBox>
 #include <QDate>
-#include <QFont>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
@@ -64,40 +63,25 @@ QString formatar(const QVariant& v, Formato formato)
 // --- grid ---------------------------------------------------------------------------------------
 
 ModeloGrade::ModeloGrade(std::function<Dataset&()> dataset, QList<ColunaGrade> colunas, QObject* pai)
-    : QAbstractTableModel(pai)
-    , m_dataset(std::move(dataset))
+    : ModeloGradeDataset(std::move(dataset), membros(colunas, &ColunaGrade::campo), membros(colunas, &ColunaGrade::titulo), false, pai)
+    , m_colunas(std::move(colunas))
 {
-    setColunas(std::move(colunas));
 }
 
 void ModeloGrade::setColunas(QList<ColunaGrade> colunas)
 {
-    beginResetModel();
     m_colunas = std::move(colunas);
-    m_titulos.clear();
-    for (const ColunaGrade& c : m_colunas)
-        m_titulos << c.titulo;
-    endResetModel();
-}
-
-int ModeloGrade::rowCount(const QModelIndex& pai) const
-{
-    return pai.isValid() ? 0 : int(m_linhas.size());
-}
-
-int ModeloGrade::columnCount(const QModelIndex& pai) const
-{
-    return pai.isValid() ? 0 : int(m_colunas.size());
+    definirColunas(membros(m_colunas, &ColunaGrade::campo), membros(m_colunas, &ColunaGrade::titulo));
 }
 
 QVariant ModeloGrade::data(const QModelIndex& i, int papel) const
 {
-    if (!i.isValid() || i.row() >= m_linhas.size() || i.column() >= m_colunas.size())
+    if (!i.isValid() || !temLinha(i.row()) || i.column() >= m_colunas.size())
         return {};
     const ColunaGrade& c = m_colunas[i.column()];
     switch (papel) {
     case Qt::DisplayRole:
-        return formatar(m_linhas[i.row()].value(i.column()), c.formato);
+        return formatar(valorDaLinha(i.row(), i.column()), c.formato);
     case Qt::TextAlignmentRole:
         return c.formato == Formato::Texto || c.formato == Formato::Data ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                                                                           : QVariant(Qt::AlignRight | Qt::AlignVCenter);
@@ -107,63 +91,6 @@ QVariant ModeloGrade::data(const QModelIndex& i, int papel) const
     default:
         return {};
     }
-}
-
-QVariant ModeloGrade::headerData(int secao, Qt::Orientation o, int papel) const
-{
-    if (o != Qt::Horizontal || secao < 0 || secao >= m_titulos.size())
-        return {};
-    if (papel == Qt::DisplayRole)
-        return m_titulos[secao];
-    if (papel == Qt::FontRole && secao == m_negrito) {
-        QFont f;
-        f.setBold(true);
-        return f;
-    }
-    return {};
-}
-
-void ModeloGrade::setTitulos(const QStringList& titulos, int negrito)
-{
-    m_titulos = titulos;
-    m_negrito = negrito;
-    emit headerDataChanged(Qt::Horizontal, 0, int(m_colunas.size()) - 1);
-}
-
-void ModeloGrade::recarregar()
-{
-    beginResetModel();
-    m_linhas.clear();
-    Dataset& ds = m_dataset();
-    if (ds.ativo() && !ds.editando()) {
-        const qsizetype atual = ds.posicao();
-        for (ds.primeiro(); !ds.eof(); ds.proximo()) {
-            QVariantList linha;
-            for (const ColunaGrade& c : std::as_const(m_colunas))
-                linha << (ds.temCampo(c.campo) ? ds.valor(c.campo) : QVariant());
-            m_linhas << linha;
-        }
-        irPara(int(atual));
-    }
-    endResetModel();
-}
-
-void ModeloGrade::irPara(int linha)
-{
-    Dataset& ds = m_dataset();
-    if (!ds.ativo() || ds.editando() || ds.vazio() || linha < 0 || ds.posicao() == linha)
-        return;
-    ds.primeiro();
-    for (int i = 0; i < linha && !ds.eof(); ++i)
-        ds.proximo();
-    if (ds.eof())
-        ds.ultimo();
-}
-
-int ModeloGrade::linhaAtual() const
-{
-    Dataset& ds = m_dataset();
-    return ds.ativo() && !ds.vazio() ? int(ds.posicao()) : -1;
 }
 
 QTableView* novaGrade(QWidget* pai)
@@ -183,11 +110,7 @@ QTableView* novaGrade(QWidget* pai)
 
 QPushButton* novoBotao(const QString& texto, QWidget* pai)
 {
-    auto* b = new QPushButton(texto, pai);
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setMinimumHeight(30);
-    return b;
+    return botaoComando(texto, 30, pai);
 }
 
 // --- bound fields ---------------------------------------------------------------------------------

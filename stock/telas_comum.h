@@ -2,9 +2,9 @@
 // Widget pieces the stock screens share: a striped grid over a dataset with Brazilian number
 // formats, fields bound to a dataset's columns (written only when their value really changed),
 // and the report preview of a logic's report.
+#include "app/forms/tela_registro.h"
 #include "stock/comum.h"
 
-#include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -41,26 +41,15 @@ QString formatar(const QVariant& v, Formato formato);
 // The rows of a dataset as a read-only grid: odd rows on the program's light colour, the
 // selected cell bold on silver. The rows are copied on recarregar(); selecting a row moves the
 // dataset's cursor.
-class ModeloGrade : public QAbstractTableModel {
+class ModeloGrade : public ModeloGradeDataset {
     Q_OBJECT
 public:
     ModeloGrade(std::function<Dataset&()> dataset, QList<ColunaGrade> colunas, QObject* pai = nullptr);
-    int rowCount(const QModelIndex& pai = {}) const override;
-    int columnCount(const QModelIndex& pai = {}) const override;
     QVariant data(const QModelIndex& i, int papel) const override;
-    QVariant headerData(int secao, Qt::Orientation o, int papel) const override;
-    void setTitulos(const QStringList& titulos, int negrito);
     void setColunas(QList<ColunaGrade> colunas);
-    void recarregar();
-    void irPara(int linha);
-    int linhaAtual() const;
 
 private:
-    std::function<Dataset&()> m_dataset;
     QList<ColunaGrade> m_colunas;
-    QStringList m_titulos;
-    int m_negrito = -1;
-    QList<QVariantList> m_linhas;
 };
 
 // A grid selecting whole rows, read only.

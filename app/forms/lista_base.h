@@ -24,6 +24,7 @@
 #include <memory>
 
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -179,6 +180,11 @@ private:
 };
 
 // --- window --------------------------------------------------------------------------------------
+
+// A key typed in a list's search line: Up and Down move the list's row (then `mudou` redraws),
+// Enter gives the grid the focus, a character the search column refuses (a letter in a number
+// column) is dropped. True when the key was taken.
+bool teclaNaPesquisa(const QKeyEvent* k, ListaLogica& lista, QWidget* grade, const std::function<void()>& mudou);
 
 // The rows of a list, striped, with the values shown the Brazilian way.
 class ModeloLista : public QAbstractTableModel {

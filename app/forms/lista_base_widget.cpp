@@ -86,6 +86,21 @@ void ModeloLista::recarregar()
     endResetModel();
 }
 
+bool teclaNaPesquisa(const QKeyEvent* k, ListaLogica& lista, QWidget* grade, const std::function<void()>& mudou)
+{
+    if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) {
+        lista.mover(k->key() == Qt::Key_Up ? -1 : 1);
+        mudou();
+        return true;
+    }
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        grade->setFocus();
+        return true;
+    }
+    const QString t = k->text();
+    return t.size() == 1 && t[0].isPrint() && !lista.aceitaCaractere(t[0]);
+}
+
 // --- widget --------------------------------------------------------------------------------------
 
 TfrmDefaultConsulta::TfrmDefaultConsulta(std::unique_ptr<ListaLogica> logica, const QString& legenda, QWidget* pai)
@@ -286,21 +301,8 @@ bool TfrmDefaultConsulta::eventFilter(QObject* o, QEvent* e)
     if (e->type() != QEvent::KeyPress)
         return QWidget::eventFilter(o, e);
     auto* k = static_cast<QKeyEvent*>(e);
-    if (o == m_pesquisa) {
-        if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) {
-            m_logica->mover(k->key() == Qt::Key_Up ? -1 : 1);
-            atualizarTela();
-            return true;
-        }
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            m_grid->setFocus();
-            return true;
-        }
-        const QString t = k->text();
-        if (t.size() == 1 && t[0].isPrint() && !m_logica->aceitaCaractere(t[0]))
-            return true; // a letter in a number column
-        return false;
-    }
+    if (o == m_pesquisa)
+        return teclaNaPesquisa(k, *m_logica, m_grid, [this] { atualizarTela(); });
     if (o == m_grid) {
         if (k->key() == Qt::Key_Delete) {
             if (m_deletar->isVisible())

@@ -2,6 +2,7 @@
 
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
+#include "app/forms/tela_registro.h"
 #include "app/shell/supervisor.h"
 #include "report/ui/visualizacao.h"
 
@@ -23,24 +24,6 @@ namespace quorel::pos {
 
 namespace {
 
-QLineEdit* maiusculas(QLineEdit* e)
-{
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-        const int p = e->cursorPosition();
-        e->setText(t.toUpper());
-        e->setCursorPosition(p);
-    });
-    return e;
-}
-
-QLineEdit* campoData(QWidget* pai)
-{
-    auto* e = new QLineEdit(pai);
-    e->setInputMask(QStringLiteral("99/99/9999"));
-    e->setMaximumWidth(100);
-    return e;
-}
-
 void preencher(QComboBox* c, const QList<LancamentoCaixaLogica::Opcao>& opcoes, int atual)
 {
     c->clear();
@@ -55,7 +38,7 @@ void preencher(QComboBox* c, const QList<LancamentoCaixaLogica::Opcao>& opcoes, 
 // --- entry form -------------------------------------------------------------------------------
 
 TfrmCadCaixa::TfrmCadCaixa(TDados& dados, Dialogos& dialogos, int codigo, QWidget* parent)
-    : QDialog(parent)
+    : DialogoLancamento(parent)
     , m_logica(dados, dialogos)
 {
     setObjectName(QStringLiteral("frmCadCaixa"));
@@ -66,12 +49,10 @@ TfrmCadCaixa::TfrmCadCaixa(TDados& dados, Dialogos& dialogos, int codigo, QWidge
     m_emissao = campoData(this);
     m_plano = new QComboBox(this);
     m_conta = new QComboBox(this);
-    m_historico = maiusculas(new QLineEdit(this));
-    m_historico->setMaxLength(50);
+    m_historico = campoMaiusculas(new QLineEdit(this), 50);
     m_entrada = new QLineEdit(this);
     m_saida = new QLineEdit(this);
-    m_documento = maiusculas(new QLineEdit(this));
-    m_documento->setMaxLength(20);
+    m_documento = campoMaiusculas(new QLineEdit(this), 20);
     m_empresa = new QLineEdit(this);
     m_empresa->setReadOnly(true);
     m_forma = new QComboBox(this);
@@ -85,19 +66,7 @@ TfrmCadCaixa::TfrmCadCaixa(TDados& dados, Dialogos& dialogos, int codigo, QWidge
     f->addRow(QStringLiteral("Documento"), m_documento);
     f->addRow(QStringLiteral("Empresa"), m_empresa);
     f->addRow(QStringLiteral("Forma de Pgto"), m_forma);
-    auto* gravar = new QPushButton(QStringLiteral("F5 | Gravar"), this);
-    auto* cancelar = new QPushButton(QStringLiteral("Esc | Cancelar"), this);
-    gravar->setAutoDefault(false);
-    cancelar->setAutoDefault(false);
-    connect(gravar, &QPushButton::clicked, this, &TfrmCadCaixa::btnGravarClick);
-    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
-    auto* b = new QHBoxLayout;
-    b->addStretch();
-    b->addWidget(gravar);
-    b->addWidget(cancelar);
-    auto* v = new QVBoxLayout(this);
-    v->addLayout(f);
-    v->addLayout(b);
+    montar(f);
     resize(560, 380);
 
     if (codigo > 0)
@@ -161,20 +130,6 @@ void TfrmCadCaixa::btnGravarClick()
     }
 }
 
-void TfrmCadCaixa::keyPressEvent(QKeyEvent* e)
-{
-    switch (e->key()) {
-    case Qt::Key_F5: btnGravarClick(); return;
-    case Qt::Key_Escape:
-        if (m_logica.sair())
-            reject();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: focusNextChild(); return;
-    default: QDialog::keyPressEvent(e);
-    }
-}
-
 // --- list -------------------------------------------------------------------------------------
 
 TfrmCaixa::TfrmCaixa(TDados& dados, Dialogos& dialogos, QWidget* parent)
@@ -186,17 +141,11 @@ TfrmCaixa::TfrmCaixa(TDados& dados, Dialogos& dialogos, QWidget* parent)
     setObjectName(QStringLiteral("frmCaixa"));
     setWindowTitle(QStringLiteral("Caixa"));
     auto* botoes = new QHBoxLayout;
-    auto botao = [&](const char* t) {
-        auto* b = new QPushButton(QString::fromUtf8(t), this);
-        b->setFocusPolicy(Qt::NoFocus);
-        botoes->addWidget(b);
-        return b;
-    };
-    m_novo = botao("F2 | Novo");
-    m_alterar = botao("F3 | Alterar");
-    m_imprimir = botao("F4 | Imprimir");
-    m_atualizar = botao("F5 | Atualizar");
-    m_excluir = botao("Del | Excluir");
+    m_novo = botaoDaLinha(botoes, "F2 | Novo", this);
+    m_alterar = botaoDaLinha(botoes, "F3 | Alterar", this);
+    m_imprimir = botaoDaLinha(botoes, "F4 | Imprimir", this);
+    m_atualizar = botaoDaLinha(botoes, "F5 | Atualizar", this);
+    m_excluir = botaoDaLinha(botoes, "Del | Excluir", this);
     botoes->addStretch();
 
     auto* filtro = new QGroupBox(QStringLiteral("F12 | Filtro"), this);
@@ -205,10 +154,7 @@ TfrmCaixa::TfrmCaixa(TDados& dados, Dialogos& dialogos, QWidget* parent)
     m_fim = campoData(filtro);
     m_conta = new QComboBox(filtro);
     m_conta->setMinimumWidth(200);
-    m_loc = maiusculas(new QLineEdit(filtro));
-    m_loc->setMaxLength(35);
-    m_loc->setPlaceholderText(QStringLiteral("Digite aqui sua pesquisa"));
-    m_loc->setToolTip(QStringLiteral("Digite aqui sua pesquisa"));
+    m_loc = linhaPesquisa(filtro);
     m_legenda = new QLabel(filtro);
     m_filtrar = new QPushButton(QStringLiteral("Filtrar Período"), filtro);
     m_filtrar->setAutoDefault(false);
@@ -224,16 +170,8 @@ TfrmCaixa::TfrmCaixa(TDados& dados, Dialogos& dialogos, QWidget* parent)
     loc->addWidget(m_loc);
     fl->addLayout(loc, 1);
 
-    m_grade = new QTableWidget(this);
-    m_grade->setColumnCount(8);
-    m_grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grade->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grade->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grade->setAlternatingRowColors(true);
-    m_grade->verticalHeader()->hide();
-    m_grade->setStyleSheet(QStringLiteral("QTableWidget::item:selected { background: silver; color: black; font-weight: bold; }"));
+    m_grade = tabelaLista(8, this);
     m_grade->horizontalHeader()->setSectionsClickable(true);
-    m_grade->horizontalHeader()->setStretchLastSection(true);
 
     auto* totais = new QHBoxLayout;
     auto rotulo = [&](const char* t) {
@@ -264,11 +202,7 @@ TfrmCaixa::TfrmCaixa(TDados& dados, Dialogos& dialogos, QWidget* parent)
     v->addLayout(totais);
 
     // Keys typed in quick succession run one search, after a short pause.
-    m_espera = new QTimer(this);
-    m_espera->setSingleShot(true);
-    m_espera->setInterval(250);
-    connect(m_espera, &QTimer::timeout, this, &TfrmCaixa::pesquisar);
-    connect(m_loc, &QLineEdit::textChanged, this, [this] { m_espera->start(); });
+    m_espera = esperaDaPesquisa(m_loc, this, [this] { pesquisar(); });
     connect(m_conta, &QComboBox::activated, this, &TfrmCaixa::pesquisar);
     connect(m_filtrar, &QPushButton::clicked, this, &TfrmCaixa::pesquisar);
     connect(m_grade->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmCaixa::titulo);
@@ -424,15 +358,8 @@ void TfrmCaixa::imprimir()
 
 bool TfrmCaixa::eventFilter(QObject* o, QEvent* e)
 {
-    if (o == m_loc && e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        const int linhas = m_grade->rowCount();
-        if ((k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) && linhas > 0) {
-            const int r = qBound(0, m_grade->currentRow() + (k->key() == Qt::Key_Down ? 1 : -1), linhas - 1);
-            m_grade->setCurrentCell(r, 0);
-            return true;
-        }
-    }
+    if (o == m_loc && e->type() == QEvent::KeyPress && moverNaTabela(static_cast<QKeyEvent*>(e), m_grade))
+        return true;
     return QWidget::eventFilter(o, e);
 }
 

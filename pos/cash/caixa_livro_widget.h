@@ -3,6 +3,7 @@
 // LancamentoCaixaLogica.
 #include "pos/cash/caixa_livro.h"
 #include "pos/cash/lancamento_caixa.h"
+#include "pos/cash/telas_comum.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -16,16 +17,16 @@ class QTimer;
 
 namespace quorel::pos {
 
-class TfrmCadCaixa : public QDialog {
+class TfrmCadCaixa : public DialogoLancamento {
     Q_OBJECT
 public:
     // codigo 0: a new entry.
     TfrmCadCaixa(TDados& dados, Dialogos& dialogos, int codigo, QWidget* parent = nullptr);
     LancamentoCaixaLogica& logica() { return m_logica; }
-    void btnGravarClick();
+    void btnGravarClick() override;
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
+    bool sair() override { return m_logica.sair(); }
 
 private:
     void ler();

@@ -2,6 +2,7 @@
 
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
+#include "app/forms/tela_registro.h"
 #include "app/shell/supervisor.h"
 #include "pos/printing/impressao.h"
 #include "report/ui/visualizacao.h"
@@ -20,33 +21,10 @@
 
 namespace quorel::pos {
 
-namespace {
-
-QLineEdit* maiusculas(QLineEdit* e, int tamanho)
-{
-    e->setMaxLength(tamanho);
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-        const int p = e->cursorPosition();
-        e->setText(t.toUpper());
-        e->setCursorPosition(p);
-    });
-    return e;
-}
-
-QLineEdit* campoData(QWidget* pai)
-{
-    auto* e = new QLineEdit(pai);
-    e->setInputMask(QStringLiteral("99/99/9999"));
-    e->setMaximumWidth(100);
-    return e;
-}
-
-} // namespace
-
 // --- entry form -------------------------------------------------------------------------------
 
 TfrmCadRecibo::TfrmCadRecibo(CadReciboLogica& logica, QWidget* parent)
-    : QDialog(parent)
+    : DialogoLancamento(parent)
     , m_logica(logica)
 {
     setObjectName(QStringLiteral("frmCadRecibo"));
@@ -56,9 +34,9 @@ TfrmCadRecibo::TfrmCadRecibo(CadReciboLogica& logica, QWidget* parent)
     m_codigo->setMaximumWidth(100);
     m_data = campoData(this);
     m_data->setText(logica.data);
-    m_nominal = maiusculas(new QLineEdit(logica.nominal, this), 200);
-    m_ref1 = maiusculas(new QLineEdit(logica.referente1, this), 150);
-    m_ref2 = maiusculas(new QLineEdit(logica.referente2, this), 150);
+    m_nominal = campoMaiusculas(new QLineEdit(logica.nominal, this), 200);
+    m_ref1 = campoMaiusculas(new QLineEdit(logica.referente1, this), 150);
+    m_ref2 = campoMaiusculas(new QLineEdit(logica.referente2, this), 150);
     m_valor = new QLineEdit(logica.valor, this);
     m_valor->setMaximumWidth(160);
     m_extenso = new QLineEdit(logica.extenso(), this);
@@ -75,19 +53,7 @@ TfrmCadRecibo::TfrmCadRecibo(CadReciboLogica& logica, QWidget* parent)
         m_logica.valor = t;
         m_extenso->setText(m_logica.extenso());
     });
-    auto* gravar = new QPushButton(QStringLiteral("F5 | Gravar"), this);
-    auto* cancelar = new QPushButton(QStringLiteral("Esc | Cancelar"), this);
-    gravar->setAutoDefault(false);
-    cancelar->setAutoDefault(false);
-    connect(gravar, &QPushButton::clicked, this, &TfrmCadRecibo::btnGravarClick);
-    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
-    auto* b = new QHBoxLayout;
-    b->addStretch();
-    b->addWidget(gravar);
-    b->addWidget(cancelar);
-    auto* v = new QVBoxLayout(this);
-    v->addLayout(f);
-    v->addLayout(b);
+    montar(f);
     resize(640, 300);
     m_data->setFocus();
 }
@@ -118,20 +84,6 @@ void TfrmCadRecibo::btnGravarClick()
     }
 }
 
-void TfrmCadRecibo::keyPressEvent(QKeyEvent* e)
-{
-    switch (e->key()) {
-    case Qt::Key_F5: btnGravarClick(); return;
-    case Qt::Key_Escape:
-        if (m_logica.sair())
-            reject();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: focusNextChild(); return;
-    default: QDialog::keyPressEvent(e);
-    }
-}
-
 // --- list -------------------------------------------------------------------------------------
 
 TfrmRecibo::TfrmRecibo(TDados& dados, Dialogos& dialogos, QWidget* parent)
@@ -143,25 +95,17 @@ TfrmRecibo::TfrmRecibo(TDados& dados, Dialogos& dialogos, QWidget* parent)
     setObjectName(QStringLiteral("frmRecibo"));
     setWindowTitle(QStringLiteral("Recibo"));
     auto* botoes = new QHBoxLayout;
-    auto botao = [&](const char* t) {
-        auto* b = new QPushButton(QString::fromUtf8(t), this);
-        b->setFocusPolicy(Qt::NoFocus);
-        botoes->addWidget(b);
-        return b;
-    };
-    m_novo = botao("F2 | Novo");
-    m_alterar = botao("F3 | Alterar");
-    m_imprimir = botao("F4 | Imprimir");
-    m_atualizar = botao("F5 | Atualizar");
+    m_novo = botaoDaLinha(botoes, "F2 | Novo", this);
+    m_alterar = botaoDaLinha(botoes, "F3 | Alterar", this);
+    m_imprimir = botaoDaLinha(botoes, "F4 | Imprimir", this);
+    m_atualizar = botaoDaLinha(botoes, "F5 | Atualizar", this);
     botoes->addStretch();
 
     auto* filtro = new QGroupBox(QStringLiteral("F12 Filtro"), this);
     auto* fl = new QHBoxLayout(filtro);
     m_inicio = campoData(filtro);
     m_fim = campoData(filtro);
-    m_loc = maiusculas(new QLineEdit(filtro), 35);
-    m_loc->setPlaceholderText(QStringLiteral("Digite aqui sua pesquisa"));
-    m_loc->setToolTip(QStringLiteral("Digite aqui sua pesquisa"));
+    m_loc = linhaPesquisa(filtro);
     m_legenda = new QLabel(filtro);
     m_filtrar = new QPushButton(QStringLiteral("Filtrar Período"), filtro);
     m_filtrar->setAutoDefault(false);
@@ -175,15 +119,7 @@ TfrmRecibo::TfrmRecibo(TDados& dados, Dialogos& dialogos, QWidget* parent)
     loc->addWidget(m_loc);
     fl->addLayout(loc, 1);
 
-    m_grade = new QTableWidget(this);
-    m_grade->setColumnCount(4);
-    m_grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grade->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grade->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grade->setAlternatingRowColors(true);
-    m_grade->verticalHeader()->hide();
-    m_grade->setStyleSheet(QStringLiteral("QTableWidget::item:selected { background: silver; color: black; font-weight: bold; }"));
-    m_grade->horizontalHeader()->setStretchLastSection(true);
+    m_grade = tabelaLista(4, this);
     m_grade->setColumnWidth(0, 90);
     m_grade->setColumnWidth(1, 100);
     m_grade->setColumnWidth(2, 520);
@@ -213,11 +149,7 @@ TfrmRecibo::TfrmRecibo(TDados& dados, Dialogos& dialogos, QWidget* parent)
     v->addWidget(m_painel);
     resize(900, 600);
 
-    m_espera = new QTimer(this);
-    m_espera->setSingleShot(true);
-    m_espera->setInterval(250);
-    connect(m_espera, &QTimer::timeout, this, &TfrmRecibo::pesquisar);
-    connect(m_loc, &QLineEdit::textChanged, this, [this] { m_espera->start(); });
+    m_espera = esperaDaPesquisa(m_loc, this, [this] { pesquisar(); });
     connect(m_filtrar, &QPushButton::clicked, this, &TfrmRecibo::pesquisar);
     connect(m_grade->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmRecibo::titulo);
     connect(m_grade, &QTableWidget::currentCellChanged, this, [this](int linha) { m_logica.atual = linha; });
@@ -336,11 +268,8 @@ bool TfrmRecibo::eventFilter(QObject* o, QEvent* e)
 {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (o == m_loc && (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) && m_grade->rowCount() > 0) {
-            const int r = qBound(0, m_grade->currentRow() + (k->key() == Qt::Key_Down ? 1 : -1), m_grade->rowCount() - 1);
-            m_grade->setCurrentCell(r, 0);
+        if (o == m_loc && moverNaTabela(k, m_grade))
             return true;
-        }
         // The screen's keys work while the grid has the focus too.
         if (o == m_grade && k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F12) {
             keyPressEvent(k);

@@ -1,6 +1,7 @@
 #pragma once
 // "Recibo" and "Cadastro de Recibo": thin dialogs over ReciboLogica and CadReciboLogica.
 #include "pos/cash/recibo.h"
+#include "pos/cash/telas_comum.h"
 
 #include <QDialog>
 
@@ -13,14 +14,14 @@ class QGroupBox;
 
 namespace quorel::pos {
 
-class TfrmCadRecibo : public QDialog {
+class TfrmCadRecibo : public DialogoLancamento {
     Q_OBJECT
 public:
     TfrmCadRecibo(CadReciboLogica& logica, QWidget* parent = nullptr);
-    void btnGravarClick();
+    void btnGravarClick() override;
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
+    bool sair() override { return m_logica.sair(); }
 
 private:
     void ler();

@@ -3,7 +3,6 @@
 
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
-#include "base/errors.h"
 #include "db/dataset.h"
 #include "people/telas_comum.h"
 
@@ -19,7 +18,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -27,15 +25,6 @@
 namespace quorel::pos {
 
 namespace {
-
-QPushButton* botao(const QString& texto)
-{
-    auto* b = new QPushButton(texto);
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setMinimumHeight(32);
-    return b;
-}
 
 QString digitosDe(const QString& t)
 {
@@ -51,7 +40,7 @@ QString digitosDe(const QString& t)
 // --- TfrmCadPessoaRapido ------------------------------------------------------------------------
 
 TfrmCadPessoaRapido::TfrmCadPessoaRapido(TDados& dados, Dialogos& dialogos, QWidget* parent, pessoas::ServicosPessoa servicos)
-    : QDialog(parent)
+    : DialogoRegistro(dialogos, parent)
     , m_logica(dados, dialogos, std::move(servicos))
     , m_campos(std::make_unique<pessoas::VinculoCampos>([this]() -> Dataset& { return m_logica.pessoa(); }))
 {
@@ -132,9 +121,9 @@ TfrmCadPessoaRapido::TfrmCadPessoaRapido(TDados& dados, Dialogos& dialogos, QWid
     raiz->addStretch(1);
     auto* botoes = new QHBoxLayout;
     botoes->addStretch(1);
-    auto* gravar = botao(QStringLiteral("F5 | Gravar"));
+    auto* gravar = botaoComando(QStringLiteral("F5 | Gravar"), 32);
     gravar->setObjectName(QStringLiteral("btnGravar"));
-    auto* sair = botao(QStringLiteral("Esc | Sair"));
+    auto* sair = botaoComando(QStringLiteral("Esc | Sair"), 32);
     sair->setObjectName(QStringLiteral("btnSair"));
     botoes->addWidget(gravar);
     botoes->addWidget(sair);
@@ -207,12 +196,8 @@ void TfrmCadPessoaRapido::carregar()
 void TfrmCadPessoaRapido::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (m_cidade->count() == 0) {
-        QSqlQuery q = m_logica.dados().Conexao.executar(
-            QStringLiteral("SELECT CODIGO, DESCRICAO, UF FROM CIDADE ORDER BY DESCRICAO, UF"));
-        while (q.next())
-            m_cidade->addItem(q.value(1).toString().trimmed() + QStringLiteral(" - ") + q.value(2).toString().trimmed(), q.value(0));
-    }
+    if (m_cidade->count() == 0)
+        pessoas::carregarCidades(m_logica.dados(), m_cidade);
     // The shop's own texts for this dialog; the sale screen's menu item stays its own.
     const QString menu = m_logica.dados().aMenu;
     m_logica.dados().GetComponentes(this);
@@ -236,58 +221,15 @@ void TfrmCadPessoaRapido::pesquisarCEP()
     if (!m_logica.pessoa().editando())
         return;
     Dialogos& d = m_logica.dialogos();
-    auto enderecos = std::make_shared<QList<TEnderecoCEP>>();
-    bool respondeu = false;
-    const QString cep = m_logica.pessoa().texto(QStringLiteral("CEP"));
-    try {
-        respondeu = pessoas::esperarEmSegundoPlano(this, QStringLiteral("Consultando o CEP..."),
-                                                   [enderecos, busca = m_logica.servicos().buscaCEP, cep] { *enderecos = busca(cep); });
-    } catch (const Erro& e) {
-        d.mensagem(e.mensagem(), Dialogos::Tipo::Aviso);
-    } catch (const std::exception& e) {
-        d.mensagem(QString::fromUtf8(e.what()), Dialogos::Tipo::Aviso);
-    }
+    QList<TEnderecoCEP> enderecos;
     bool achou = false;
-    if (respondeu)
-        pessoas::executar(d, [&] { achou = m_logica.aplicarCEP(*enderecos); });
+    if (pessoas::consultarCEP(this, d, m_logica.servicos(), m_logica.pessoa().texto(QStringLiteral("CEP")), enderecos))
+        pessoas::executar(d, [&] { achou = m_logica.aplicarCEP(enderecos); });
     carregar();
     if (achou)
         focar(QStringLiteral("ENDERECO"));
     else
         m_cep->setFocus();
-}
-
-void TfrmCadPessoaRapido::gravar()
-{
-    bool fechar = false;
-    pessoas::executar(m_logica.dialogos(), [&] { fechar = m_logica.gravar(); });
-    if (fechar) {
-        m_fechando = true;
-        accept();
-        return;
-    }
-    focar(m_logica.campoFoco());
-}
-
-void TfrmCadPessoaRapido::reject()
-{
-    if (m_fechando) {
-        QDialog::reject();
-        return;
-    }
-    if (m_logica.sair()) {
-        m_fechando = true;
-        QDialog::reject();
-    }
-}
-
-void TfrmCadPessoaRapido::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_F5) {
-        gravar();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }
 
 bool TfrmCadPessoaRapido::eventFilter(QObject* o, QEvent* e)
@@ -326,26 +268,19 @@ bool TfrmCadPessoaRapido::eventFilter(QObject* o, QEvent* e)
 // --- TfrmEntregador ---------------------------------------------------------------------------------
 
 TfrmEntregador::TfrmEntregador(TDados& dados, Dialogos& dialogos, QWidget* parent)
-    : QDialog(parent)
+    : DialogoListaEdicao(parent)
     , m_logica(dados, dialogos)
     , m_dialogos(dialogos)
 {
     setObjectName(QStringLiteral("frmEntregador"));
     setWindowTitle(QStringLiteral("Entregador"));
-    auto* raiz = new QVBoxLayout(this);
-    m_paginas = new QStackedWidget;
-    raiz->addWidget(m_paginas);
 
     auto* lista = new QWidget;
     auto* ll = new QVBoxLayout(lista);
-    m_box = new QGroupBox(QStringLiteral("F6 | Localizar "));
-    auto* bl = new QHBoxLayout(m_box);
-    m_pesquisa = new QLineEdit;
+    m_lista = new PesquisaGrade(this);
+    m_pesquisa = m_lista->linha();
     m_pesquisa->setObjectName(QStringLiteral("edtPesquisa"));
-    m_pesquisa->setMaxLength(35);
-    m_pesquisa->setPlaceholderText(QStringLiteral("Digite aqui sua pesquisa"));
-    bl->addWidget(m_pesquisa);
-    ll->addWidget(m_box);
+    ll->addWidget(m_lista->box());
     m_grade = new QTableView;
     pessoas::prepararGrade(m_grade);
     m_modelo = new pessoas::ModeloDataset([this]() -> Dataset& { return m_logica.entregadores(); },
@@ -357,60 +292,32 @@ TfrmEntregador::TfrmEntregador(TDados& dados, Dialogos& dialogos, QWidget* paren
     m_grade->horizontalHeader()->setStretchLastSection(true);
     ll->addWidget(m_grade, 1);
     auto* bb = new QHBoxLayout;
-    m_novo = botao(QStringLiteral("F2 | Novo"));
-    m_alterar = botao(QStringLiteral("F3 | Alterar"));
-    m_imprimir = botao(QStringLiteral("F4 | Imprimir"));
+    m_novo = botaoComando(QStringLiteral("F2 | Novo"), 32);
+    m_alterar = botaoComando(QStringLiteral("F3 | Alterar"), 32);
+    m_imprimir = botaoComando(QStringLiteral("F4 | Imprimir"), 32);
     for (auto* b : { m_novo, m_alterar, m_imprimir })
         bb->addWidget(b);
     bb->addStretch();
     ll->addLayout(bb);
     m_paginas->addWidget(lista);
 
-    auto* edicao = new QWidget;
-    auto* el = new QVBoxLayout(edicao);
-    auto* g = new QGridLayout;
-    m_codigo = new QLineEdit;
-    m_codigo->setObjectName(QStringLiteral("edtCodigo"));
+    QPushButton *gravarB = nullptr, *cancelar = nullptr;
+    paginaCodigoNome(m_codigo, m_nome, gravarB, cancelar, 32);
     m_codigo->setReadOnly(true);
     m_codigo->setFocusPolicy(Qt::NoFocus);
-    m_codigo->setMaximumWidth(100);
-    m_nome = new QLineEdit;
-    m_nome->setObjectName(QStringLiteral("edtNome"));
     m_nome->setMaxLength(50);
-    g->addWidget(new QLabel(QStringLiteral("Código")), 0, 0);
-    g->addWidget(m_codigo, 1, 0);
-    g->addWidget(new QLabel(QStringLiteral("Nome")), 0, 1);
-    g->addWidget(m_nome, 1, 1);
-    g->setColumnStretch(1, 1);
-    el->addLayout(g);
-    el->addStretch();
-    auto* eb = new QHBoxLayout;
-    auto* gravarB = botao(QStringLiteral("F5 | Gravar"));
-    auto* cancelar = botao(QStringLiteral("Esc | Cancelar"));
-    eb->addWidget(gravarB);
-    eb->addWidget(cancelar);
-    eb->addStretch();
-    el->addLayout(eb);
-    m_paginas->addWidget(edicao);
 
     m_logica.aoAbrir = [this] { atualizarTela(); };
-    connect(m_pesquisa, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (t.toUpper() != t)
-            m_pesquisa->setText(t.toUpper());
-        pessoas::executar(m_dialogos, [this] { m_logica.setTexto(m_pesquisa->text()); });
-    });
+    m_lista->ligar(m_grade, m_modelo);
+    m_lista->aoDigitar([this](const QString& t) { pessoas::executar(m_dialogos, [this, &t] { m_logica.setTexto(t); }); });
+    m_lista->aoOrdenar([this](int c) { pessoas::executar(m_dialogos, [this, c] { m_logica.cliqueTitulo(c); }); });
+    m_lista->aceita = [this](QChar c) { return m_logica.aceitaCaractere(c); };
     connect(m_nome, &QLineEdit::textEdited, this, [this](const QString& t) {
         const int cursor = m_nome->cursorPosition();
         m_nome->setText(t.toUpper());
         m_nome->setCursorPosition(cursor);
         m_logica.definirNome(m_nome->text());
     });
-    connect(m_grade->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
-        m_pesquisa->clear();
-        pessoas::executar(m_dialogos, [this, c] { m_logica.cliqueTitulo(c); });
-        m_pesquisa->setFocus();
-    });
-    connect(m_grade, &QTableView::clicked, this, [this](const QModelIndex& i) { m_modelo->irPara(i.row()); });
     connect(m_grade, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
         m_modelo->irPara(i.row());
         alterar();
@@ -450,12 +357,7 @@ void TfrmEntregador::showEvent(QShowEvent* e)
 
 void TfrmEntregador::atualizarTela()
 {
-    m_modelo->setTitulos(m_logica.pesquisa().titulos(), m_logica.pesquisa().coluna());
-    m_box->setTitle(m_logica.legendaPesquisa());
-    m_modelo->recarregar();
-    const int atual = m_modelo->linhaAtual();
-    if (atual >= 0)
-        m_grade->selectRow(atual);
+    m_lista->mostrar(m_logica.pesquisa().titulos(), m_logica.pesquisa().coluna(), m_logica.legendaPesquisa());
 }
 
 void TfrmEntregador::paginaEdicao()
@@ -465,13 +367,6 @@ void TfrmEntregador::paginaEdicao()
     m_nome->setText(t.texto(QStringLiteral("NOME")));
     m_paginas->setCurrentIndex(1);
     m_nome->setFocus();
-}
-
-void TfrmEntregador::paginaLista()
-{
-    m_paginas->setCurrentIndex(0);
-    atualizarTela();
-    m_pesquisa->setFocus();
 }
 
 void TfrmEntregador::novo()
@@ -508,19 +403,15 @@ void TfrmEntregador::imprimir()
     m_imprimir->setEnabled(true);
 }
 
-void TfrmEntregador::reject()
+bool TfrmEntregador::deixarEdicao()
 {
-    if (m_paginas->currentIndex() == 1) {
-        m_logica.cancelar();
-        paginaLista();
-        return;
-    }
-    QDialog::reject();
+    m_logica.cancelar();
+    return true;
 }
 
 void TfrmEntregador::keyPressEvent(QKeyEvent* e)
 {
-    const bool edicao = m_paginas->currentIndex() == 1;
+    const bool edicao = naEdicao();
     if (e->key() == Qt::Key_Delete && (e->modifiers() & Qt::ControlModifier))
         return; // couriers are not deleted here
     if (!edicao) {
@@ -566,20 +457,11 @@ bool TfrmEntregador::eventFilter(QObject* o, QEvent* e)
         return true;
     }
     if (o == m_pesquisa) {
-        if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) {
-            const int linha = m_modelo->linhaAtual() + (k->key() == Qt::Key_Up ? -1 : 1);
-            if (linha >= 0 && linha < m_modelo->rowCount()) {
-                m_modelo->irPara(linha);
-                m_grade->selectRow(linha);
-            }
-            return true;
-        }
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             alterar();
             return true;
         }
-        const QString t = k->text();
-        if (!t.isEmpty() && t.at(0).isPrint() && !m_logica.aceitaCaractere(t.at(0)))
+        if (m_lista->tecla(k))
             return true;
     }
     return QDialog::eventFilter(o, e);

@@ -2,6 +2,7 @@
 // The small registers and pick dialogs the sale screen opens: the quick customer registration
 // (TfrmCadPessoaRapido), the couriers register (TfrmEntregador, also a menu item) and the
 // salesperson pick dialog (TFrmConsVendedor). Thin windows over their logic classes.
+#include "people/telas_comum.h"
 #include "pos/restaurant/cadpessoarapido.h"
 #include "pos/restaurant/entregador.h"
 #include "pos/sale/vendedor.h"
@@ -10,7 +11,6 @@
 #include <memory>
 
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -18,17 +18,10 @@ class QPushButton;
 class QStackedWidget;
 class QTableView;
 
-namespace quorel {
-
-namespace pessoas {
-class ModeloDataset;
-class VinculoCampos;
-} // namespace pessoas
-
-namespace pos {
+namespace quorel::pos {
 
 // "Cadastro de Cliente": the caller's person, opened by the sale screen for a code.
-class TfrmCadPessoaRapido : public QDialog {
+class TfrmCadPessoaRapido : public pessoas::DialogoRegistro {
     Q_OBJECT
 public:
     TfrmCadPessoaRapido(TDados& dados, Dialogos& dialogos, QWidget* parent = nullptr,
@@ -39,14 +32,14 @@ public:
     // Opens the person (edit) or a new one (insert) and fills the fields.
     void abrir(int codigo);
 
-    void gravar();
     void pesquisarCEP();
 
 protected:
     void showEvent(QShowEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
-    void reject() override;
+    bool gravarRegistro() override { return m_logica.gravar(); }
+    bool sairDoRegistro() override { return m_logica.sair(); }
+    void mostrarRegistro() override { focar(m_logica.campoFoco()); }
 
 private:
     void carregar();
@@ -60,31 +53,26 @@ private:
     QComboBox* m_cidade = nullptr;
     QLineEdit* m_apelido = nullptr;
     QLineEdit* m_celular = nullptr;
-    bool m_fechando = false;
 };
 
 // "Entregador": the couriers, list page and detail page in one modal window.
-class TfrmEntregador : public QDialog {
+class TfrmEntregador : public DialogoListaEdicao {
     Q_OBJECT
 public:
     TfrmEntregador(TDados& dados, Dialogos& dialogos, QWidget* parent = nullptr);
     ~TfrmEntregador() override;
     EntregadorLogica& logica() { return m_logica; }
-    QStackedWidget* paginas() const { return m_paginas; }
-    QLineEdit* pesquisa() const { return m_pesquisa; }
     QLineEdit* nome() const { return m_nome; }
-    QTableView* grade() const { return m_grade; }
 
 protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
-    void reject() override;
+    void atualizarTela() override;
+    bool deixarEdicao() override;
 
 private:
-    void atualizarTela();
     void paginaEdicao();
-    void paginaLista();
     void novo();
     void alterar();
     void gravar();
@@ -93,10 +81,6 @@ private:
     EntregadorLogica m_logica;
     Dialogos& m_dialogos;
     pessoas::ModeloDataset* m_modelo = nullptr;
-    QStackedWidget* m_paginas = nullptr;
-    QTableView* m_grade = nullptr;
-    QGroupBox* m_box = nullptr;
-    QLineEdit* m_pesquisa = nullptr;
     QLineEdit* m_codigo = nullptr;
     QLineEdit* m_nome = nullptr;
     QPushButton* m_novo = nullptr;
@@ -126,5 +110,4 @@ private:
     QListWidget* m_lista;
 };
 
-} // namespace pos
-} // namespace quorel
+} // namespace quorel::pos

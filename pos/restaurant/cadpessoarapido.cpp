@@ -3,7 +3,6 @@
 
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
-#include "base/errors.h"
 #include "db/dataset.h"
 #include "people/comum.h"
 
@@ -82,19 +81,9 @@ bool CadPessoaRapidoLogica::novo() const
 
 void CadPessoaRapidoLogica::consultarCEP()
 {
-    if (!pessoa().editando())
-        return;
     QList<TEnderecoCEP> enderecos;
-    try {
-        enderecos = m_servicos.buscaCEP(pessoa().texto(QStringLiteral("CEP")));
-    } catch (const Erro& e) {
-        m_dialogos.mensagem(e.mensagem(), Dialogos::Tipo::Aviso);
-        return;
-    } catch (const std::exception& e) {
-        m_dialogos.mensagem(QString::fromUtf8(e.what()), Dialogos::Tipo::Aviso);
-        return;
-    }
-    aplicarCEP(enderecos);
+    if (pessoa().editando() && m_servicos.buscarCEP(pessoa().texto(QStringLiteral("CEP")), m_dialogos, enderecos))
+        aplicarCEP(enderecos);
 }
 
 bool CadPessoaRapidoLogica::aplicarCEP(const QList<TEnderecoCEP>& enderecos)

@@ -25,15 +25,6 @@ namespace quorel::pos {
 
 namespace {
 
-QPushButton* botao(const QString& texto)
-{
-    auto* b = new QPushButton(texto);
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setMinimumHeight(32);
-    return b;
-}
-
 bool ehEnter(const QKeyEvent* k)
 {
     return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
@@ -75,9 +66,9 @@ TfrmTransfComanda::TfrmTransfComanda(TDados& dados, Dialogos& dialogos, PDVLogic
     g->addWidget(m_destino, 1, 1);
     raiz->addLayout(g);
     auto* bb = new QHBoxLayout;
-    auto* transferir = botao(QStringLiteral("F5 | Transferir"));
+    auto* transferir = botaoComando(QStringLiteral("F5 | Transferir"), 32);
     transferir->setObjectName(QStringLiteral("btnTransferir"));
-    auto* cancelar = botao(QStringLiteral("Esc | Cancelar"));
+    auto* cancelar = botaoComando(QStringLiteral("Esc | Cancelar"), 32);
     cancelar->setObjectName(QStringLiteral("btnCancelar"));
     bb->addWidget(transferir);
     bb->addWidget(cancelar);
@@ -149,26 +140,19 @@ bool TfrmTransfComanda::eventFilter(QObject* obj, QEvent* e)
 // --- TfrmMesas ---------------------------------------------------------------------------------------
 
 TfrmMesas::TfrmMesas(TDados& dados, Dialogos& dialogos, QWidget* parent)
-    : QDialog(parent)
+    : DialogoListaEdicao(parent)
     , m_logica(dados, dialogos)
     , m_dialogos(dialogos)
 {
     setObjectName(QStringLiteral("frmMesas"));
     setWindowTitle(QStringLiteral("Mesas"));
-    auto* raiz = new QVBoxLayout(this);
-    m_paginas = new QStackedWidget;
-    raiz->addWidget(m_paginas);
 
     auto* lista = new QWidget;
     auto* ll = new QVBoxLayout(lista);
-    m_box = new QGroupBox(QStringLiteral("F6 | Localizar "));
-    auto* bl = new QHBoxLayout(m_box);
-    m_pesquisa = new QLineEdit;
+    m_lista = new PesquisaGrade(this, 9);
+    m_pesquisa = m_lista->linha();
     m_pesquisa->setObjectName(QStringLiteral("edtPesquisa"));
-    m_pesquisa->setMaxLength(9);
-    m_pesquisa->setPlaceholderText(QStringLiteral("Digite aqui sua pesquisa"));
-    bl->addWidget(m_pesquisa);
-    ll->addWidget(m_box);
+    ll->addWidget(m_lista->box());
     m_grade = new QTableView;
     m_grade->setObjectName(QStringLiteral("DBGrid1"));
     pessoas::prepararGrade(m_grade);
@@ -181,9 +165,9 @@ TfrmMesas::TfrmMesas(TDados& dados, Dialogos& dialogos, QWidget* parent)
     m_grade->horizontalHeader()->setStretchLastSection(true);
     ll->addWidget(m_grade, 1);
     auto* bb = new QHBoxLayout;
-    m_gerar = botao(QStringLiteral("F2 | Gerar"));
+    m_gerar = botaoComando(QStringLiteral("F2 | Gerar"), 32);
     m_gerar->setObjectName(QStringLiteral("bbNovo"));
-    m_alterar = botao(QStringLiteral("F3 | Alterar"));
+    m_alterar = botaoComando(QStringLiteral("F3 | Alterar"), 32);
     m_alterar->setObjectName(QStringLiteral("bbAlterar"));
     bb->addWidget(m_gerar);
     bb->addWidget(m_alterar);
@@ -192,42 +176,17 @@ TfrmMesas::TfrmMesas(TDados& dados, Dialogos& dialogos, QWidget* parent)
     ll->addLayout(bb);
     m_paginas->addWidget(lista);
 
-    auto* edicao = new QWidget;
-    auto* el = new QVBoxLayout(edicao);
-    auto* g = new QGridLayout;
-    m_codigo = new QLineEdit;
-    m_codigo->setObjectName(QStringLiteral("edtCodigo"));
-    m_nome = new QLineEdit;
-    m_nome->setObjectName(QStringLiteral("edtNome"));
+    QPushButton *gravarB = nullptr, *cancelar = nullptr;
+    paginaCodigoNome(m_codigo, m_nome, gravarB, cancelar, 32);
     // A table's number and name are its identity: the detail page only shows them.
     for (QLineEdit* e : { m_codigo, m_nome })
         e->setReadOnly(true);
-    m_codigo->setMaximumWidth(100);
-    g->addWidget(new QLabel(QStringLiteral("Código")), 0, 0);
-    g->addWidget(m_codigo, 1, 0);
-    g->addWidget(new QLabel(QStringLiteral("Nome")), 0, 1);
-    g->addWidget(m_nome, 1, 1);
-    g->setColumnStretch(1, 1);
-    el->addLayout(g);
-    el->addStretch();
-    auto* eb = new QHBoxLayout;
-    auto* gravarB = botao(QStringLiteral("F5 | Gravar"));
-    auto* cancelar = botao(QStringLiteral("Esc | Cancelar"));
-    eb->addWidget(gravarB);
-    eb->addWidget(cancelar);
-    eb->addStretch();
-    el->addLayout(eb);
-    m_paginas->addWidget(edicao);
 
     m_logica.aoAbrir = [this] { atualizarTela(); };
-    connect(m_pesquisa, &QLineEdit::textEdited, this,
-            [this](const QString& t) { pessoas::executar(m_dialogos, [this, t] { m_logica.setTexto(t); }); });
-    connect(m_grade->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
-        m_pesquisa->clear();
-        pessoas::executar(m_dialogos, [this, c] { m_logica.cliqueTitulo(c); });
-        m_pesquisa->setFocus();
-    });
-    connect(m_grade, &QTableView::clicked, this, [this](const QModelIndex& i) { m_modelo->irPara(i.row()); });
+    m_lista->ligar(m_grade, m_modelo);
+    m_lista->aoDigitar([this](const QString& t) { pessoas::executar(m_dialogos, [this, &t] { m_logica.setTexto(t); }); }, false);
+    m_lista->aoOrdenar([this](int c) { pessoas::executar(m_dialogos, [this, c] { m_logica.cliqueTitulo(c); }); });
+    m_lista->aceita = [this](QChar c) { return m_logica.aceitaCaractere(c); };
     connect(m_grade, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
         m_modelo->irPara(i.row());
         alterar();
@@ -269,12 +228,7 @@ void TfrmMesas::showEvent(QShowEvent* e)
 
 void TfrmMesas::atualizarTela()
 {
-    m_modelo->setTitulos(m_logica.pesquisa().titulos(), m_logica.pesquisa().coluna());
-    m_box->setTitle(m_logica.legendaPesquisa());
-    m_modelo->recarregar();
-    const int atual = m_modelo->linhaAtual();
-    if (atual >= 0)
-        m_grade->selectRow(atual);
+    m_lista->mostrar(m_logica.pesquisa().titulos(), m_logica.pesquisa().coluna(), m_logica.legendaPesquisa());
 }
 
 void TfrmMesas::paginaEdicao()
@@ -284,13 +238,6 @@ void TfrmMesas::paginaEdicao()
     m_nome->setText(t.texto(QStringLiteral("VIRTUAL_MESA")));
     m_paginas->setCurrentIndex(1);
     m_nome->setFocus();
-}
-
-void TfrmMesas::paginaLista()
-{
-    m_paginas->setCurrentIndex(0);
-    atualizarTela();
-    m_pesquisa->setFocus();
 }
 
 void TfrmMesas::gerar()
@@ -317,19 +264,15 @@ void TfrmMesas::gravar()
         paginaLista();
 }
 
-void TfrmMesas::reject()
+bool TfrmMesas::deixarEdicao()
 {
-    if (m_paginas->currentIndex() == 1) {
-        m_logica.cancelar();
-        paginaLista();
-        return;
-    }
-    QDialog::reject();
+    m_logica.cancelar();
+    return true;
 }
 
 void TfrmMesas::keyPressEvent(QKeyEvent* e)
 {
-    const bool edicao = m_paginas->currentIndex() == 1;
+    const bool edicao = naEdicao();
     if (e->key() == Qt::Key_Delete && (e->modifiers() & Qt::ControlModifier))
         return; // tables are not deleted here
     if (!edicao) {
@@ -366,20 +309,11 @@ bool TfrmMesas::eventFilter(QObject* o, QEvent* e)
         return true;
     }
     if (o == m_pesquisa) {
-        if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) {
-            const int linha = m_modelo->linhaAtual() + (k->key() == Qt::Key_Up ? -1 : 1);
-            if (linha >= 0 && linha < m_modelo->rowCount()) {
-                m_modelo->irPara(linha);
-                m_grade->selectRow(linha);
-            }
-            return true;
-        }
         if (ehEnter(k)) {
             alterar();
             return true;
         }
-        const QString t = k->text();
-        if (!t.isEmpty() && t.at(0).isPrint() && !m_logica.aceitaCaractere(t.at(0)))
+        if (m_lista->tecla(k))
             return true;
     }
     if ((o == m_codigo || o == m_nome) && ehEnter(k)) {

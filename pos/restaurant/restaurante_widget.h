@@ -2,16 +2,14 @@
 // The restaurant's two windows: the table transfer ("Transferir Mesa / Comanda") opened from the
 // sale screen, and the tables register ("Mesas", menu item "MnMesas"). Thin windows over
 // TransfComandaLogica and MesasLogica.
+#include "app/forms/tela_registro.h"
 #include "pos/restaurant/restaurante.h"
 
 #include <QDialog>
 
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
-class QTableView;
 
 namespace quorel {
 
@@ -46,15 +44,12 @@ private:
 
 // "Mesas": the list (F2 generate, F3 detail, F6 search, Esc close) and the detail page that
 // shows the row (F5 save, Esc back).
-class TfrmMesas : public QDialog {
+class TfrmMesas : public DialogoListaEdicao {
     Q_OBJECT
 public:
     TfrmMesas(TDados& dados, Dialogos& dialogos, QWidget* parent = nullptr);
     ~TfrmMesas() override;
     MesasLogica& logica() { return m_logica; }
-    QStackedWidget* paginas() const { return m_paginas; }
-    QLineEdit* pesquisa() const { return m_pesquisa; }
-    QTableView* grade() const { return m_grade; }
     QLineEdit* edtCodigo() const { return m_codigo; }
     QLineEdit* edtNome() const { return m_nome; }
 
@@ -62,12 +57,11 @@ protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
-    void reject() override;
+    void atualizarTela() override;
+    bool deixarEdicao() override;
 
 private:
-    void atualizarTela();
     void paginaEdicao();
-    void paginaLista();
     void gerar();
     void alterar();
     void gravar();
@@ -75,10 +69,6 @@ private:
     MesasLogica m_logica;
     Dialogos& m_dialogos;
     pessoas::ModeloDataset* m_modelo = nullptr;
-    QStackedWidget* m_paginas = nullptr;
-    QTableView* m_grade = nullptr;
-    QGroupBox* m_box = nullptr;
-    QLineEdit* m_pesquisa = nullptr;
     QLineEdit* m_codigo = nullptr;
     QLineEdit* m_nome = nullptr;
     QPushButton* m_gerar = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
+#include "app/forms/tela_registro.h"
 #include "app/shell/supervisor.h"
 #include "app/shell/tabhost.h"
 #include "fiscal/issuing/grade_fiscal.h"
@@ -422,15 +423,8 @@ void TfrmSat::abrirPainel()
 
 bool TfrmSat::eventFilter(QObject* o, QEvent* e)
 {
-    if (o == m_loc && e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        const int linhas = m_grade->rowCount();
-        if ((k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) && linhas > 0) {
-            const int r = qBound(0, m_grade->currentRow() + (k->key() == Qt::Key_Down ? 1 : -1), linhas - 1);
-            m_grade->setCurrentCell(r, 0);
-            return true;
-        }
-    }
+    if (o == m_loc && e->type() == QEvent::KeyPress && moverNaTabela(static_cast<QKeyEvent*>(e), m_grade))
+        return true;
     return QWidget::eventFilter(o, e);
 }
 
