@@ -65,7 +65,7 @@ const QString kBase = QStringLiteral(
     "CAST(COALESCE(CR.VRECEBIDO, 0) AS VARCHAR(30)), CAST(COALESCE(CR.VL_RESTANTE, 0) AS VARCHAR(30)), CR.FLAG, CR.FK_NFE, "
     "VED.NOME, CR.FK_USUARIO ");
 const QString kDe = QStringLiteral("FROM CRECEBER CR LEFT JOIN PESSOA ON PESSOA.CODIGO = CR.FKCLIENTE "
-                                   "LEFT JOIN VENDEDORES VED ON VED.CODIGO = CR.ID_VENDEDOR WHERE CR.CODIGO > 0");
+                                   "LEFT JOIN VENDEDORES VED ON VED.CODIGO = CR.ID_VENDEDOR WHERE 1 = 1");
 
 } // namespace
 
@@ -123,6 +123,18 @@ ConsultaReceber montarConsultaReceber(const FiltroReceber& f)
             break;
         }
         case Busca::Texto:
+            if (idx == 5 && f.clientesDoNome) {
+                // The customers of that name, found first: their receivables come by index.
+                if (f.clientesDoNome->isEmpty()) {
+                    w += QStringLiteral(" AND 1 = 0");
+                } else {
+                    w += QStringLiteral(" AND CR.FKCLIENTE IN (") + QStringList(f.clientesDoNome->size(), QStringLiteral("?")).join(u',')
+                        + u')';
+                    for (int k : *f.clientesDoNome)
+                        c.parametros << k;
+                }
+                break;
+            }
             w += QStringLiteral(" AND %1 LIKE ?").arg(expr);
             c.parametros << QString((f.porParte ? QStringLiteral("%") : QString()) + texto + u'%');
             break;
@@ -227,7 +239,7 @@ bool ConsReceberLogica::aceitaCaractere(QChar c) const
 void ConsReceberLogica::setTexto(const QString& texto)
 {
     filtro.texto = texto.toUpper();
-    filtrar();
+    refazer(false);
 }
 
 void ConsReceberLogica::setSituacao(int aba)
@@ -291,22 +303,46 @@ bool ConsReceberLogica::mostraBoletoCarne() const
 
 void ConsReceberLogica::filtrar()
 {
+    refazer(true);
+}
+
+void ConsReceberLogica::refazer(bool totais)
+{
     const int manter = corrente() ? corrente()->codigo : 0;
-    ConsultaReceber c = montarConsultaReceber(filtro);
     try {
+        FiltroReceber f = filtro;
+        f.clientesDoNome.reset();
+        const QString texto = f.texto.trimmed();
+        if (f.idx == 5 && !texto.isEmpty()) {
+            QList<int> codigos;
+            QSqlQuery p = m_dados.Conexao.executar(QStringLiteral("SELECT CODIGO FROM PESSOA WHERE RAZAO LIKE ?"),
+                                                   { QString((f.porParte ? QStringLiteral("%") : QString()) + texto + u'%') });
+            while (p.next() && codigos.size() <= 1000)
+                codigos << p.value(0).toInt();
+            if (codigos.size() <= 1000)
+                f.clientesDoNome = codigos;
+        }
+        ConsultaReceber c = montarConsultaReceber(f);
         auto cursor = std::make_unique<QSqlQuery>(m_dados.Conexao.executar(c.sql, c.parametros));
-        QSqlQuery t = m_dados.Conexao.executar(
-            QStringLiteral("SELECT COUNT(*), CAST(COALESCE(SUM(CR.VL_RESTANTE), 0) AS VARCHAR(30)), "
-                           "CAST(COALESCE(SUM(CR.VRECEBIDO), 0) AS VARCHAR(30)) FROM CRECEBER CR "
-                           "LEFT JOIN PESSOA ON PESSOA.CODIGO = CR.FKCLIENTE WHERE CR.CODIGO > 0")
-                + c.condicoes,
-            c.parametros);
-        qsizetype total = 0;
-        Currency saldo, recebido;
-        if (t.next()) {
-            total = t.value(0).toLongLong();
-            saldo = dinheiroDe(t.value(1));
-            recebido = dinheiroDe(t.value(2));
+        qsizetype total = m_total;
+        Currency saldo = m_totalSaldo, recebido = m_totalRecebido;
+        // A keystroke that leaves the conditions as they were (a text on a date column) keeps
+        // the sums it already has.
+        if (totais || c.condicoes != m_consulta.condicoes || c.parametros != m_consulta.parametros) {
+            const bool nome = c.condicoes.contains(QLatin1String("PESSOA."));
+            QSqlQuery t = m_dados.Conexao.executar(
+                QStringLiteral("SELECT COUNT(*), CAST(COALESCE(SUM(CR.VL_RESTANTE), 0) AS VARCHAR(30)), "
+                               "CAST(COALESCE(SUM(CR.VRECEBIDO), 0) AS VARCHAR(30)) FROM CRECEBER CR ")
+                    + (nome ? QStringLiteral("LEFT JOIN PESSOA ON PESSOA.CODIGO = CR.FKCLIENTE ") : QString())
+                    + QStringLiteral("WHERE 1 = 1") + c.condicoes,
+                c.parametros);
+            total = 0;
+            saldo = recebido = Currency();
+            if (t.next()) {
+                total = t.value(0).toLongLong();
+                saldo = dinheiroDe(t.value(1));
+                recebido = dinheiroDe(t.value(2));
+            }
         }
         m_consulta = std::move(c);
         m_cursor = std::move(cursor);
@@ -473,7 +509,7 @@ void ConsReceberLogica::marcarTodos(bool marcado)
             p += m_consulta.parametros;
             p << m_dados.idEmpresa;
             m_dados.Conexao.executar(QStringLiteral("UPDATE CRECEBER SET FLAG = ? WHERE CODIGO IN (SELECT CR.CODIGO FROM CRECEBER CR "
-                                                    "LEFT JOIN PESSOA ON PESSOA.CODIGO = CR.FKCLIENTE WHERE CR.CODIGO > 0")
+                                                    "LEFT JOIN PESSOA ON PESSOA.CODIGO = CR.FKCLIENTE WHERE 1 = 1")
                                          + m_consulta.condicoes + QStringLiteral(") AND FKEMPRESA = ?"),
                                      p);
         });

@@ -17,6 +17,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QSqlQuery;
 
@@ -51,6 +52,8 @@ struct FiltroReceber {
     int tipo = TodosTipos;
     bool informarPeriodo = false;
     QDate inicio, fim;
+    // The customers whose name matches the search on "Cliente", when looked up beforehand.
+    std::optional<QList<int>> clientesDoNome;
 };
 
 // The list's SQL with every typed value bound: the conditions after the base text's WHERE and
@@ -179,6 +182,7 @@ public:
     std::function<void()> aoFiltrar;
 
 private:
+    void refazer(bool totais);
     void lerBloco(int quantos);
     bool autorizado();
     TDados& m_dados;

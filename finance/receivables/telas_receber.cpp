@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -60,8 +61,10 @@ QLineEdit* campoValor(QWidget* pai, const QString& nome, bool somenteLeitura = f
     e->setAlignment(Qt::AlignRight);
     e->setMaximumWidth(130);
     e->setReadOnly(somenteLeitura);
-    if (somenteLeitura)
+    if (somenteLeitura) {
         e->setFocusPolicy(Qt::NoFocus);
+        e->setStyleSheet(QStringLiteral("background: #ececec;"));
+    }
     return e;
 }
 
@@ -309,7 +312,8 @@ TfrmBaixaReceberLote::TfrmBaixaReceberLote(BaixaReceberLoteLogica& logica, QWidg
     contas->verticalHeader()->hide();
     contas->setEditTriggers(QAbstractItemView::NoEditTriggers);
     contas->setFocusPolicy(Qt::NoFocus);
-    contas->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    contas->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    contas->horizontalHeader()->setStretchLastSection(true);
     for (int i = 0; i < logica.selecionadas().size(); ++i) {
         const SelecionadaLote& s = logica.selecionadas()[i];
         const QStringList v { QString::number(s.codigo), s.doc, dataBR(s.vencimento), formatoBR(s.restante),
@@ -331,6 +335,7 @@ TfrmBaixaReceberLote::TfrmBaixaReceberLote(BaixaReceberLoteLogica& logica, QWidg
     numero->setReadOnly(true);
     numero->setFocusPolicy(Qt::NoFocus);
     numero->setMaximumWidth(130);
+    numero->setStyleSheet(QStringLiteral("background: #ececec;"));
     f->addRow(QStringLiteral("Número do Lote:"), numero);
     m_data = new QDateEdit(logica.data, lote);
     m_data->setObjectName(QStringLiteral("DATA"));
@@ -472,11 +477,8 @@ public:
             return {};
         if (papel == Qt::DisplayRole)
             return m_logica.titulos().value(s);
-        if (papel == Qt::FontRole && s == m_logica.filtro.idx) {
-            QFont f;
-            f.setBold(true);
-            return f;
-        }
+        if (papel == Qt::FontRole && s == m_logica.filtro.idx)
+            return fonteTitulo;
         return {};
     }
     QVariant data(const QModelIndex& i, int papel) const override
@@ -522,6 +524,7 @@ public:
             return {};
         }
     }
+    QFont fonteTitulo; // the header's font, bold: the search column's title
     void recarregar()
     {
         beginResetModel();
@@ -611,11 +614,18 @@ TfrmConsReceber::TfrmConsReceber(TDados& dados, Dialogos& dialogos, ModoCaixa ca
     m_grade->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grade->verticalHeader()->hide();
-    m_grade->verticalHeader()->setDefaultSectionSize(21);
+    m_grade->verticalHeader()->setDefaultSectionSize(20);
+    QFont fonteGrade = m_grade->font();
+    fonteGrade.setPointSizeF(std::max(7.0, fonteGrade.pointSizeF() - 1));
+    m_grade->setFont(fonteGrade);
+    m_grade->horizontalHeader()->setFont(fonteGrade);
+    m_modelo->fonteTitulo = fonteGrade;
+    m_modelo->fonteTitulo.setBold(true);
     m_grade->horizontalHeader()->setSectionsClickable(true);
     m_grade->horizontalHeader()->setHighlightSections(false);
     m_grade->setStyleSheet(QStringLiteral("QTableView::item:selected { background: #C0C0C0; color: black; font-weight: bold; }"));
     m_grade->installEventFilter(this);
+    m_grade->viewport()->installEventFilter(this);
     m_cabecalho = new QCheckBox(m_grade->horizontalHeader());
     m_cabecalho->setObjectName(QStringLiteral("chkTodos"));
     m_cabecalho->setFocusPolicy(Qt::NoFocus);
@@ -908,11 +918,31 @@ void TfrmConsReceber::mostrarRecebimentos()
 
 void TfrmConsReceber::larguras()
 {
-    const int w = std::max(600, m_grade->viewport()->width());
-    // Fractions of the width: the money and date columns narrow, the note and the customer wide.
-    const double fracoes[] = { 0.025, 0.055, 0.06, 0.07, 0.11, 0.20, 0.06, 0.065, 0.06, 0.055, 0.07, 0.06, 0.065 };
-    for (int c = 0; c < int(std::size(fracoes)); ++c)
-        m_grade->setColumnWidth(c, int(w * fracoes[c] + 0.5));
+    // Dates, numbers and money take what their text needs; the note and the customer share the rest.
+    QFont negrito = m_grade->horizontalHeader()->font();
+    negrito.setBold(true);
+    const QFontMetrics fm(m_grade->font()), fh(negrito);
+    const QStringList titulos = m_logica.titulos();
+    const auto justa = [&](int c, const QString& amostra) {
+        return std::max(fh.horizontalAdvance(titulos.value(c)), fm.horizontalAdvance(amostra)) + 12;
+    };
+    QList<int> w(int(titulos.size()), 0);
+    w[0] = 24;
+    w[1] = justa(1, QStringLiteral("0000000"));
+    for (int c : { 2, 6, 11 })
+        w[c] = justa(c, QStringLiteral("00/00/0000"));
+    w[3] = justa(3, QStringLiteral("CARTEIRA"));
+    for (int c : { 7, 8, 9, 10, 12 })
+        w[c] = justa(c, QStringLiteral("00.000,00"));
+    int fixas = 0;
+    for (int c = 0; c < w.size(); ++c)
+        if (c != 4 && c != 5 && !m_grade->isColumnHidden(c))
+            fixas += w[c];
+    const int livre = std::max(160, m_grade->viewport()->width() - fixas - 2);
+    w[4] = livre * 2 / 5;
+    w[5] = livre - w[4];
+    for (int c = 0; c < w.size(); ++c)
+        m_grade->setColumnWidth(c, w[c]);
     const QRect r(m_grade->horizontalHeader()->sectionViewportPosition(0), 0, m_grade->columnWidth(0), m_grade->horizontalHeader()->height());
     m_cabecalho->setGeometry(r.x() + (r.width() - 16) / 2, (r.height() - 16) / 2, 18, 18);
 }
@@ -953,6 +983,8 @@ void TfrmConsReceber::keyPressEvent(QKeyEvent* e)
 
 bool TfrmConsReceber::eventFilter(QObject* o, QEvent* e)
 {
+    if (o == m_grade->viewport() && e->type() == QEvent::Resize)
+        larguras();
     if (e->type() != QEvent::KeyPress)
         return QWidget::eventFilter(o, e);
     auto* k = static_cast<QKeyEvent*>(e);

@@ -64,6 +64,21 @@ TEST(ConsultaReceber, TextoDigitadoSempreVinculado)
     }
 }
 
+TEST(ConsultaReceber, NomeResolvidoAntesViraListaDeClientes)
+{
+    FiltroReceber f;
+    f.empresa = 1;
+    f.idx = 5;
+    f.texto = QStringLiteral("SILVA");
+    f.clientesDoNome = QList<int> { 20, 33 };
+    auto r = montarConsultaReceber(f);
+    EXPECT_EQ(r.condicoes, QStringLiteral(" AND CR.FKEMPRESA = ? AND CR.FKCLIENTE IN (?,?)"));
+    EXPECT_EQ(r.parametros, (QVariantList { 1, 20, 33 }));
+    EXPECT_EQ(r.ordem, QStringLiteral(" ORDER BY PESSOA.RAZAO ASC"));
+    f.clientesDoNome = QList<int> {};
+    EXPECT_TRUE(montarConsultaReceber(f).condicoes.endsWith(QStringLiteral(" AND 1 = 0")));
+}
+
 TEST(ConsultaReceber, PeriodoAbasEOrdem)
 {
     FiltroReceber f;
