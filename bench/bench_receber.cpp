@@ -10,6 +10,7 @@
 #include "testsupport/testdatabase.h"
 
 #include <QCoreApplication>
+#include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
 using namespace quorel;
@@ -95,9 +96,15 @@ void BM_Lote50(benchmark::State& state)
         do
             cliente += 2;
         while ((cliente - 1) % 10 == 0);
-        a.dados.Conexao.executar(QStringLiteral("UPDATE CRECEBER SET FLAG = 'S' WHERE CODIGO IN (SELECT FIRST 50 CODIGO FROM CRECEBER "
-                                                "WHERE FKCLIENTE = ? AND FKEMPRESA = 1 AND SITUACAO = 'A' ORDER BY CODIGO)"),
-                                 { cliente });
+        QList<int> codigos;
+        QSqlQuery q = a.dados.Conexao.executar(QStringLiteral("SELECT FIRST 50 CODIGO FROM CRECEBER WHERE FKCLIENTE = ? AND FKEMPRESA = 1 "
+                                                              "AND SITUACAO = 'A' ORDER BY CODIGO"),
+                                               { cliente });
+        while (q.next())
+            codigos << q.value(0).toInt();
+        q.finish();
+        for (int c : codigos)
+            a.dados.Conexao.executar(QStringLiteral("UPDATE CRECEBER SET FLAG = 'S' WHERE CODIGO = ?"), { c });
         BaixaReceberLoteLogica l(a.dados, a.dialogos);
         if (!l.preparar(cliente)) {
             state.SkipWithError("no batch");

@@ -1,6 +1,7 @@
 #include "finance/receivables/baixa_lote.h"
 
 #include "app/data/dados.h"
+#include "app/forms/cadastro_base.h"
 #include "app/forms/dialogos.h"
 #include "base/dinheiro.h"
 #include "base/errors.h"
@@ -13,15 +14,6 @@
 namespace quorel::financeiro {
 
 namespace {
-
-QString falhaDoLote(const std::exception& e)
-{
-    if (const auto* erro = dynamic_cast<const Erro*>(&e))
-        return erro->mensagem();
-    if (const auto* banco = dynamic_cast<const ErroBanco*>(&e))
-        return banco->mensagem();
-    return QString::fromUtf8(e.what());
-}
 
 // The selected receivables of a customer in the current company, by due date, then number: the
 // order the money reaches them.
@@ -284,7 +276,7 @@ bool BaixaReceberLoteLogica::gravar()
             m_dados.limpaFlagCR(m_cliente);
         });
     } catch (const std::exception& e) {
-        m_dialogos.mensagem(QStringLiteral("Erro ao Baixar parcela!\r") + falhaDoLote(e), Dialogos::Tipo::Erro);
+        m_dialogos.mensagem(QStringLiteral("Erro ao Baixar parcela!\r") + mensagemErroBanco(e), Dialogos::Tipo::Erro);
         return false;
     }
     m_recebimentos = recebimentos;
@@ -294,7 +286,7 @@ bool BaixaReceberLoteLogica::gravar()
             if (mostrarRelatorio)
                 mostrarRelatorio(QStringLiteral("RelReciboBobinaLote.fr3"), dadosRel, variaveisRecibo(m_dados));
         } catch (const std::exception& e) {
-            m_dialogos.mensagem(falhaDoLote(e), Dialogos::Tipo::Erro);
+            m_dialogos.mensagem(mensagemErroBanco(e), Dialogos::Tipo::Erro);
         }
     }
     return true;

@@ -1,6 +1,7 @@
 #include "finance/receivables/baixa_receber.h"
 
 #include "app/data/dados.h"
+#include "app/forms/cadastro_base.h"
 #include "app/forms/dialogos.h"
 #include "base/dinheiro.h"
 #include "base/errors.h"
@@ -14,16 +15,7 @@ namespace quorel::financeiro {
 
 namespace {
 
-QString textoFalha(const std::exception& e)
-{
-    if (const auto* erro = dynamic_cast<const Erro*>(&e))
-        return erro->mensagem();
-    if (const auto* banco = dynamic_cast<const ErroBanco*>(&e))
-        return banco->mensagem();
-    return QString::fromUtf8(e.what());
-}
-
-QVariant inteiroOuNulo(int v)
+QVariant chaveOuNula(int v)
 {
     return v > 0 ? QVariant(v) : QVariant(QMetaType::fromType<int>());
 }
@@ -256,7 +248,7 @@ bool BaixaReceberLogica::gravar()
                                "FKUSUARIO, ID_SUBCAIXA, NUMERO_CHEQUE, VALOR_PARCELA, PERC_JUROS, JUROS, PERC_DESCONTO, DESCONTO, "
                                "VALOR_RECEBIDO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), "
                                "CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)))"),
-                { codigo, data, m_conta.codigo, plano, contaDestino, inteiroOuNulo(formaPagamento), m_dados.idEmpresa,
+                { codigo, data, m_conta.codigo, plano, contaDestino, chaveOuNula(formaPagamento), m_dados.idEmpresa,
                   m_dados.idUsuario, subcaixa, chequeOk ? QVariant(cheque) : QVariant(QMetaType::fromType<int>()),
                   valorParcela.toString(2), percJuros.toString(2), juros.toString(2), percDesconto.toString(2), desconto.toString(2),
                   recebido.toString(2) });
@@ -283,7 +275,7 @@ bool BaixaReceberLogica::gravar()
             recalcularTitulo(m_dados, d, m_conta.codigo, data);
         });
     } catch (const std::exception& e) {
-        m_dialogos.mensagem(QStringLiteral("Erro ao Baixar parcela!\r") + textoFalha(e), Dialogos::Tipo::Erro);
+        m_dialogos.mensagem(QStringLiteral("Erro ao Baixar parcela!\r") + mensagemErroBanco(e), Dialogos::Tipo::Erro);
         return false;
     }
     m_recebimento = codigo;
@@ -293,7 +285,7 @@ bool BaixaReceberLogica::gravar()
             if (mostrarRelatorio)
                 mostrarRelatorio(QStringLiteral("RelReciboBobina.fr3"), dadosRel, variaveisRecibo());
         } catch (const std::exception& e) {
-            m_dialogos.mensagem(textoFalha(e), Dialogos::Tipo::Erro);
+            m_dialogos.mensagem(mensagemErroBanco(e), Dialogos::Tipo::Erro);
         }
     }
     return true;

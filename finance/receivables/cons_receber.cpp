@@ -1,6 +1,7 @@
 #include "finance/receivables/cons_receber.h"
 
 #include "app/data/dados.h"
+#include "app/forms/cadastro_base.h"
 #include "app/forms/dialogos.h"
 #include "app/shell/permissoes.h"
 #include "base/dinheiro.h"
@@ -20,15 +21,6 @@ namespace quorel::financeiro {
 namespace {
 
 constexpr int kBloco = 100; // rows read at a time as the grid scrolls
-
-QString erroDe(const std::exception& e)
-{
-    if (const auto* erro = dynamic_cast<const Erro*>(&e))
-        return erro->mensagem();
-    if (const auto* banco = dynamic_cast<const ErroBanco*>(&e))
-        return banco->mensagem();
-    return QString::fromUtf8(e.what());
-}
 
 // How each grid column searches and sorts.
 enum class Busca { Nenhuma,
@@ -66,6 +58,8 @@ const QString kBase = QStringLiteral(
     "VED.NOME, CR.FK_USUARIO ");
 const QString kDe = QStringLiteral("FROM CRECEBER CR LEFT JOIN PESSOA ON PESSOA.CODIGO = CR.FKCLIENTE "
                                    "LEFT JOIN VENDEDORES VED ON VED.CODIGO = CR.ID_VENDEDOR WHERE 1 = 1");
+const QString kDeNome = QStringLiteral("FROM PESSOA LEFT JOIN CRECEBER CR ON CR.FKCLIENTE = PESSOA.CODIGO "
+                                       "LEFT JOIN VENDEDORES VED ON VED.CODIGO = CR.ID_VENDEDOR WHERE 1 = 1");
 
 } // namespace
 
@@ -123,18 +117,6 @@ ConsultaReceber montarConsultaReceber(const FiltroReceber& f)
             break;
         }
         case Busca::Texto:
-            if (idx == 5 && f.clientesDoNome) {
-                // The customers of that name, found first: their receivables come by index.
-                if (f.clientesDoNome->isEmpty()) {
-                    w += QStringLiteral(" AND 1 = 0");
-                } else {
-                    w += QStringLiteral(" AND CR.FKCLIENTE IN (") + QStringList(f.clientesDoNome->size(), QStringLiteral("?")).join(u',')
-                        + u')';
-                    for (int k : *f.clientesDoNome)
-                        c.parametros << k;
-                }
-                break;
-            }
             w += QStringLiteral(" AND %1 LIKE ?").arg(expr);
             c.parametros << QString((f.porParte ? QStringLiteral("%") : QString()) + texto + u'%');
             break;
@@ -166,7 +148,12 @@ ConsultaReceber montarConsultaReceber(const FiltroReceber& f)
         c.ordem = QStringLiteral(" ORDER BY ") + expr + ordem + (col.desempate ? QStringLiteral(" ,CR.CODIGO") : QString());
     }
     c.condicoes = w;
-    c.sql = kBase + kDe + w + c.ordem;
+    // A search on the customer's name only keeps receivables that have a customer: the customers
+    // then lead (in name order) and their receivables come by index; the company's condition
+    // drops a customer without receivables.
+    const bool porNome = idx == 5 && !texto.isEmpty();
+    c.de = porNome ? kDeNome : kDe;
+    c.sql = kBase + c.de + w + c.ordem;
     return c;
 }
 
@@ -310,31 +297,17 @@ void ConsReceberLogica::refazer(bool totais)
 {
     const int manter = corrente() ? corrente()->codigo : 0;
     try {
-        FiltroReceber f = filtro;
-        f.clientesDoNome.reset();
-        const QString texto = f.texto.trimmed();
-        if (f.idx == 5 && !texto.isEmpty()) {
-            QList<int> codigos;
-            QSqlQuery p = m_dados.Conexao.executar(QStringLiteral("SELECT CODIGO FROM PESSOA WHERE RAZAO LIKE ?"),
-                                                   { QString((f.porParte ? QStringLiteral("%") : QString()) + texto + u'%') });
-            while (p.next() && codigos.size() <= 1000)
-                codigos << p.value(0).toInt();
-            if (codigos.size() <= 1000)
-                f.clientesDoNome = codigos;
-        }
-        ConsultaReceber c = montarConsultaReceber(f);
+        ConsultaReceber c = montarConsultaReceber(filtro);
         auto cursor = std::make_unique<QSqlQuery>(m_dados.Conexao.executar(c.sql, c.parametros));
         qsizetype total = m_total;
         Currency saldo = m_totalSaldo, recebido = m_totalRecebido;
         // A keystroke that leaves the conditions as they were (a text on a date column) keeps
         // the sums it already has.
         if (totais || c.condicoes != m_consulta.condicoes || c.parametros != m_consulta.parametros) {
-            const bool nome = c.condicoes.contains(QLatin1String("PESSOA."));
             QSqlQuery t = m_dados.Conexao.executar(
                 QStringLiteral("SELECT COUNT(*), CAST(COALESCE(SUM(CR.VL_RESTANTE), 0) AS VARCHAR(30)), "
-                               "CAST(COALESCE(SUM(CR.VRECEBIDO), 0) AS VARCHAR(30)) FROM CRECEBER CR ")
-                    + (nome ? QStringLiteral("LEFT JOIN PESSOA ON PESSOA.CODIGO = CR.FKCLIENTE ") : QString())
-                    + QStringLiteral("WHERE 1 = 1") + c.condicoes,
+                               "CAST(COALESCE(SUM(CR.VRECEBIDO), 0) AS VARCHAR(30)) ")
+                    + c.de + c.condicoes,
                 c.parametros);
             total = 0;
             saldo = recebido = Currency();
@@ -351,7 +324,7 @@ void ConsReceberLogica::refazer(bool totais)
         m_totalSaldo = saldo;
         m_totalRecebido = recebido;
     } catch (const std::exception& e) {
-        m_dialogos.mensagem(QStringLiteral("Ocorreu o erro abaixo ao executar o processo escolhido.\r\n") + erroDe(e), Dialogos::Tipo::Erro);
+        m_dialogos.mensagem(QStringLiteral("Ocorreu o erro abaixo ao executar o processo escolhido.\r\n") + mensagemErroBanco(e), Dialogos::Tipo::Erro);
         return;
     }
     atual = -1;
@@ -490,7 +463,7 @@ bool ConsReceberLogica::alternarFlag(qsizetype i)
                 throw Erro(QStringLiteral("A conta %1 não existe mais: foi excluída em outro terminal.").arg(l.codigo));
         });
     } catch (const std::exception& e) {
-        m_dialogos.mensagem(erroDe(e), Dialogos::Tipo::Erro);
+        m_dialogos.mensagem(mensagemErroBanco(e), Dialogos::Tipo::Erro);
         return false;
     }
     l.flag = marcar ? QStringLiteral("S") : QStringLiteral("N");
@@ -514,7 +487,7 @@ void ConsReceberLogica::marcarTodos(bool marcado)
                                      p);
         });
     } catch (const std::exception& e) {
-        m_dialogos.mensagem(erroDe(e), Dialogos::Tipo::Erro);
+        m_dialogos.mensagem(mensagemErroBanco(e), Dialogos::Tipo::Erro);
     }
     filtrar();
 }
@@ -677,7 +650,7 @@ bool ConsReceberLogica::boleto()
     try {
         impressos = imprimirBoletos ? imprimirBoletos(selecionadas) : 0;
     } catch (const std::exception& e) {
-        m_dialogos.mensagem(erroDe(e), Dialogos::Tipo::Erro);
+        m_dialogos.mensagem(mensagemErroBanco(e), Dialogos::Tipo::Erro);
     }
     // Afterwards every listed row takes the header box's state: unchecked.
     marcarTodos(false);
@@ -727,7 +700,7 @@ bool ConsReceberLogica::estornar(int recebimento)
             recalcularEstorno(m_dados, d, titulo);
         });
     } catch (const std::exception& e) {
-        m_dialogos.mensagem(QStringLiteral("Erro ao Baixar parcela!\r") + erroDe(e), Dialogos::Tipo::Erro);
+        m_dialogos.mensagem(QStringLiteral("Erro ao Baixar parcela!\r") + mensagemErroBanco(e), Dialogos::Tipo::Erro);
         filtrar();
         return false;
     }
@@ -742,7 +715,7 @@ relatorio::Dados ConsReceberLogica::dadosRelatorio() const
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT CR.CODIGO, CR.DATA, PESSOA.RAZAO, CR.DOC, CR.HISTORICO, CR.DTVENCIMENTO, CR.VALOR, CR.DESCONTO, "
                        "CR.JUROS, CR.VRECEBIDO, CR.DATA_RECEBIMENTO, CR.VL_RESTANTE, CR.SITUACAO ")
-            + kDe + m_consulta.condicoes + m_consulta.ordem,
+            + m_consulta.de + m_consulta.condicoes + m_consulta.ordem,
         m_consulta.parametros);
     d.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBReceber"), q));
     d.adicionar(conjuntoEmpresa(m_dados));
@@ -774,7 +747,7 @@ relatorio::Variaveis ConsReceberLogica::variaveisRelatorio() const
 relatorio::Dados ConsReceberLogica::dadosCarne() const
 {
     relatorio::Dados d;
-    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT CR.*, PESSOA.RAZAO, VED.NOME VENDEDOR ") + kDe
+    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT CR.*, PESSOA.RAZAO, VED.NOME VENDEDOR ") + m_consulta.de
                                                + m_consulta.condicoes + QStringLiteral(" AND CR.FLAG = 'S'") + m_consulta.ordem,
                                            m_consulta.parametros);
     d.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBReceber"), q));

@@ -17,7 +17,6 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QSqlQuery;
 
@@ -52,14 +51,13 @@ struct FiltroReceber {
     int tipo = TodosTipos;
     bool informarPeriodo = false;
     QDate inicio, fim;
-    // The customers whose name matches the search on "Cliente", when looked up beforehand.
-    std::optional<QList<int>> clientesDoNome;
 };
 
 // The list's SQL with every typed value bound: the conditions after the base text's WHERE and
 // the order by the search column.
 struct ConsultaReceber {
     QString sql; // the whole statement
+    QString de; // "FROM ... WHERE 1 = 1": the tables (for the totals and the reports)
     QString condicoes; // " AND ..." (for the totals and the header box)
     QString ordem;
     QVariantList parametros;

@@ -64,19 +64,15 @@ TEST(ConsultaReceber, TextoDigitadoSempreVinculado)
     }
 }
 
-TEST(ConsultaReceber, NomeResolvidoAntesViraListaDeClientes)
+TEST(ConsultaReceber, BuscaPorNomeLevaOsClientesNaFrente)
 {
     FiltroReceber f;
     f.empresa = 1;
     f.idx = 5;
     f.texto = QStringLiteral("SILVA");
-    f.clientesDoNome = QList<int> { 20, 33 };
-    auto r = montarConsultaReceber(f);
-    EXPECT_EQ(r.condicoes, QStringLiteral(" AND CR.FKEMPRESA = ? AND CR.FKCLIENTE IN (?,?)"));
-    EXPECT_EQ(r.parametros, (QVariantList { 1, 20, 33 }));
-    EXPECT_EQ(r.ordem, QStringLiteral(" ORDER BY PESSOA.RAZAO ASC"));
-    f.clientesDoNome = QList<int> {};
-    EXPECT_TRUE(montarConsultaReceber(f).condicoes.endsWith(QStringLiteral(" AND 1 = 0")));
+    EXPECT_TRUE(montarConsultaReceber(f).de.startsWith(QStringLiteral("FROM PESSOA LEFT JOIN CRECEBER CR")));
+    f.texto.clear();
+    EXPECT_TRUE(montarConsultaReceber(f).de.startsWith(QStringLiteral("FROM CRECEBER CR LEFT JOIN PESSOA"))) << "receivables without a customer stay listed";
 }
 
 TEST(ConsultaReceber, PeriodoAbasEOrdem)
@@ -282,6 +278,38 @@ TEST_F(ConsReceber, EstornoLevaAsLinhasDoCaixa)
     EXPECT_EQ(restante(2), QStringLiteral("250.00"));
     EXPECT_TRUE(valor("SELECT DATA_RECEBIMENTO FROM CRECEBER WHERE CODIGO = 2").isNull());
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA"), 0);
+}
+
+TEST_F(ConsReceber, ReciboEExtratoDaConta)
+{
+    receberAgora(2, "100");
+    const int ultimo = receberAgora(2, "50");
+    ConsReceberLogica l(dados, dialogos);
+    QStringList modelos;
+    QList<relatorio::Dados> conjuntos;
+    l.mostrarRelatorio = [&](const QString& m, const relatorio::Dados& d, const relatorio::Variaveis&) {
+        modelos << m;
+        conjuntos << d;
+    };
+    l.abrir();
+    l.atual = 0;
+    EXPECT_FALSE(l.extrato()) << "a receivable without receipts has no statement";
+    l.atual = 1;
+    ASSERT_TRUE(l.recibo(ultimo));
+    ASSERT_TRUE(l.extrato());
+    EXPECT_EQ(modelos, (QStringList { QStringLiteral("RelReciboBobina.fr3"), QStringLiteral("RelExtratoPagamento.fr3") }));
+    ASSERT_NE(conjuntos[0].conjunto(QStringLiteral("frxDBRecibo")), nullptr);
+    EXPECT_EQ(conjuntos[0].conjunto(QStringLiteral("frxDBRecibo"))->registros(), 1);
+    EXPECT_EQ(conjuntos[0].conjunto(QStringLiteral("frxDBClientes"))->valor(0, QStringLiteral("RAZAO")).toString(),
+              QStringLiteral("JOSE D'AVILA DA SILVA"));
+    ASSERT_NE(conjuntos[1].conjunto(QStringLiteral("frxDBExtratoPagamento")), nullptr);
+    EXPECT_EQ(conjuntos[1].conjunto(QStringLiteral("frxDBExtratoPagamento"))->registros(), 2);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("extrato.pdf"));
+    relatorio::salvarPdf(relatorio::prepararRelatorio(modelos[1], conjuntos[1]), pdf);
+    const QString lido = textoDoPdf(pdf).simplified();
+    EXPECT_TRUE(lido.contains(QStringLiteral("EXTRATO DE PAGAMENTOS"))) << lido.toStdString();
+    EXPECT_TRUE(lido.contains(QStringLiteral("100,00")) && lido.contains(QStringLiteral("50,00"))) << lido.toStdString();
 }
 
 TEST_F(ConsReceber, CaixaRecusaEstornoDeOutraSessao)
