@@ -274,7 +274,9 @@ bool BaixaReceberLoteLogica::gravar()
                 gravarCaixa(m_dados, d, b);
             }
             m_dados.limpaFlagCR(m_cliente);
-        });
+        },
+                                    // Every statement repeats once per receivable: prepared once.
+                                    5, ModoTransacao::Preparadas);
     } catch (const std::exception& e) {
         m_dialogos.mensagem(QStringLiteral("Erro ao Baixar parcela!\r") + mensagemErroBanco(e), Dialogos::Tipo::Erro);
         return false;
