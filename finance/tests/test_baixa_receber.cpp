@@ -265,12 +265,12 @@ TEST_F(BaixaReceber, DoisTerminaisNuncaPagamDuasVezes)
     std::atomic<int> gravadas { 0 };
     auto terminal = [&](int t) {
         DialogosRoteiro d;
-        TDados dados(d);
-        dados.conectar(config);
-        dados.idEmpresa = 1;
-        dados.idUsuario = 7;
+        TDados terminalDados(d);
+        terminalDados.conectar(config);
+        terminalDados.idEmpresa = 1;
+        terminalDados.idUsuario = 7;
         for (int i = 1; i <= rodadas; ++i) {
-            BaixaReceberLogica b(dados, d);
+            BaixaReceberLogica b(terminalDados, d);
             if (!b.abrir(i))
                 continue;
             b.plano = 10;

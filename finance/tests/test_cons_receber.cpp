@@ -56,11 +56,13 @@ TEST(ConsultaReceber, TextoDigitadoSempreVinculado)
         SCOPED_TRACE(c.f.texto.toStdString());
         const auto r = montarConsultaReceber(c.f);
         EXPECT_TRUE(r.condicoes.contains(QString::fromLatin1(c.clausula))) << r.condicoes.toStdString();
-        if (std::any_of(c.f.texto.begin(), c.f.texto.end(), [](QChar x) { return x.isLetter(); }))
+        if (std::any_of(c.f.texto.begin(), c.f.texto.end(), [](QChar x) { return x.isLetter(); })) {
             EXPECT_FALSE(r.sql.contains(c.f.texto)) << "typed text never becomes SQL";
+        }
         EXPECT_EQ(r.parametros.mid(1), c.parametros);
-        if (*c.ordem)
+        if (*c.ordem) {
             EXPECT_TRUE(r.ordem.startsWith(QString::fromLatin1(c.ordem))) << r.ordem.toStdString();
+        }
     }
 }
 
