@@ -14,15 +14,6 @@ namespace quorel::financeiro {
 
 namespace {
 
-QList<OpcaoCodigo> opcoes(TDados& d, const QString& sql, const QVariantList& p = {})
-{
-    QList<OpcaoCodigo> r;
-    QSqlQuery q = d.Conexao.executar(sql, p);
-    while (q.next())
-        r << OpcaoCodigo { q.value(0).toInt(), q.value(1).toString() };
-    return r;
-}
-
 QVariant inteiroOuNulo(int v)
 {
     return v > 0 ? QVariant(v) : QVariant(QMetaType::fromType<int>());
@@ -79,23 +70,22 @@ bool LancamentoFichaLogica::abrir(int cod)
 
 QList<OpcaoCodigo> LancamentoFichaLogica::clientes() const
 {
-    return opcoes(m_dados, QStringLiteral("SELECT CODIGO, RAZAO FROM PESSOA WHERE CLI = 'S' ORDER BY RAZAO"));
+    return opcoesDaConsulta(m_dados, QStringLiteral("SELECT CODIGO, RAZAO FROM PESSOA WHERE CLI = 'S' ORDER BY RAZAO"));
 }
 
 QList<OpcaoCodigo> LancamentoFichaLogica::planos() const
 {
-    return opcoes(m_dados, QStringLiteral("SELECT CODIGO, DESCRICAO FROM PLANO WHERE DC = 'C' ORDER BY DESCRICAO"));
+    return planosCredito(m_dados);
 }
 
 QList<OpcaoCodigo> LancamentoFichaLogica::contas() const
 {
-    return opcoes(m_dados, QStringLiteral("SELECT CODIGO, DESCRICAO FROM CONTAS WHERE TIPO IS DISTINCT FROM 'S' ORDER BY DESCRICAO"));
+    return contasDestino(m_dados);
 }
 
 QList<OpcaoCodigo> LancamentoFichaLogica::formas() const
 {
-    return opcoes(m_dados, QStringLiteral("SELECT CODIGO, DESCRICAO FROM FORMA_PAGAMENTO WHERE COALESCE(TIPO, '') NOT IN ('F', 'N') "
-                                          "ORDER BY DESCRICAO"));
+    return formasRecebimento(m_dados);
 }
 
 bool LancamentoFichaLogica::gravar(const QDate& hoje)

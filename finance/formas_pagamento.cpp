@@ -9,6 +9,31 @@
 
 namespace quorel::financeiro {
 
+QList<OpcaoCodigo> opcoesDaConsulta(TDados& dados, const QString& sql, const QVariantList& parametros)
+{
+    QList<OpcaoCodigo> r;
+    QSqlQuery q = dados.Conexao.executar(sql, parametros);
+    while (q.next())
+        r << OpcaoCodigo { q.value(0).toInt(), q.value(1).toString() };
+    return r;
+}
+
+QList<OpcaoCodigo> planosCredito(TDados& dados)
+{
+    return opcoesDaConsulta(dados, QStringLiteral("SELECT CODIGO, DESCRICAO FROM PLANO WHERE DC = 'C' ORDER BY DESCRICAO"));
+}
+
+QList<OpcaoCodigo> contasDestino(TDados& dados)
+{
+    return opcoesDaConsulta(dados, QStringLiteral("SELECT CODIGO, DESCRICAO FROM CONTAS WHERE TIPO IS DISTINCT FROM 'S' ORDER BY DESCRICAO"));
+}
+
+QList<OpcaoCodigo> formasRecebimento(TDados& dados)
+{
+    return opcoesDaConsulta(dados, QStringLiteral("SELECT CODIGO, DESCRICAO FROM FORMA_PAGAMENTO WHERE COALESCE(TIPO, '') NOT IN ('F', 'N') "
+                                                  "ORDER BY DESCRICAO"));
+}
+
 const QList<LetraRotulo>& tiposPagamento()
 {
     static const QList<LetraRotulo> t {

@@ -43,6 +43,14 @@ struct OpcaoCodigo {
     QString texto;
 };
 
+// Code and text of each row of a look-up query (first two columns).
+QList<OpcaoCodigo> opcoesDaConsulta(TDados& dados, const QString& sql, const QVariantList& parametros = {});
+// The look-ups of every receipt form: credit chart entries, money accounts that are not drawers
+// and payment methods that are neither 'F' nor 'N', each by its description.
+QList<OpcaoCodigo> planosCredito(TDados& dados);
+QList<OpcaoCodigo> contasDestino(TDados& dados);
+QList<OpcaoCodigo> formasRecebimento(TDados& dados);
+
 class FormaPagamentoLogica : public CadastroListaLogica {
 public:
     FormaPagamentoLogica(TDados& dados, Dialogos& dialogos);

@@ -6,6 +6,7 @@
 #include "finance/contas.h"
 #include "finance/ficha_cliente_widget.h"
 #include "finance/formas_pagamento.h"
+#include "finance/receivables/telas_receber.h"
 #include "report/ui/visualizacao.h"
 
 #include <QCheckBox>
@@ -115,6 +116,7 @@ void registrarTelasFinanceiro()
     registrarTela(QStringLiteral("MNPlano"), QStringLiteral("TfrmPlano"), criarTelaPlano);
     registrarTela(QStringLiteral("MNFichadeCliente"), QStringLiteral("TfrmFichaCliente"),
                   [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmFichaCliente(d, g, pai); });
+    registrarTelasReceber();
 }
 
 } // namespace quorel::financeiro

@@ -11,12 +11,16 @@ class TDados;
 namespace quorel::financeiro {
 
 // Registers "MNFPG" (payment methods), "MNContas" (money accounts), "MNPlano" (chart of accounts)
-// and "MNFichadeCliente" (customer running accounts).
+// "MNFichadeCliente" (customer running accounts) and "MnCR" (receivables).
 void registrarTelasFinanceiro();
 
 // The register dialogs (shown modally by the menu command).
 QWidget* criarTelaFormasPagamento(TDados& dados, Dialogos& dialogos, QWidget* pai);
 QWidget* criarTelaContas(TDados& dados, Dialogos& dialogos, QWidget* pai);
 QWidget* criarTelaPlano(TDados& dados, Dialogos& dialogos, QWidget* pai);
+
+// The sale screen's "Receber Parcela": the receivables list shown modally in cash-register mode,
+// its receipts tied to the cash session `lote`.
+void abrirReceberCaixa(TDados& dados, Dialogos& dialogos, int lote, QWidget* pai);
 
 } // namespace quorel::financeiro

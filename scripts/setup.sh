@@ -33,6 +33,8 @@ PACKAGES=(
   libxml2-utils xmlsec1 zbar-tools poppler-utils python3 python3-stdnum
   # makes the throw-away signing keys of the signature tests
   openssl
+  # screens opened on a virtual display at 1024x768 for their pictures
+  xvfb xauth
   # the virtual receipt printer (escpos-render) draws with Pillow and python3-qrcode
   python3-pil python3-qrcode
   # the tax-authority simulator (sefaz-sim) validates, signs and verifies with these

@@ -101,9 +101,11 @@ void TDados::LimpaCaixa(int receber)
     Conexao.emTransacao([&] { Conexao.executar(QStringLiteral("DELETE FROM CAIXA WHERE FKRECEBER = ?"), { receber }); });
 }
 
+// Only the current company's receivables: another company's selection is its own.
 void TDados::limpaFlagCR(int cliente)
 {
-    Conexao.emTransacao([&] { Conexao.executar(QStringLiteral("UPDATE CRECEBER SET FLAG = 'N' WHERE FKCLIENTE = ?"), { cliente }); });
+    Conexao.emTransacao([&] { Conexao.executar(QStringLiteral("UPDATE CRECEBER SET FLAG = 'N' WHERE FKCLIENTE = ? AND FKEMPRESA = ?"),
+                                                    { cliente, idEmpresa }); });
 }
 
 void TDados::limpaFlagCP(int fornecedor)

@@ -262,8 +262,10 @@ TEST_F(Caixa, FlagsCaixaDoRecebimentoDataDePrecoESerial)
     sql("INSERT INTO CRECEBER (CODIGO, FKCLIENTE, FKEMPRESA, FLAG, SITUACAO) VALUES (1, 5, 1, 'S', 'A')");
     sql("INSERT INTO CRECEBER (CODIGO, FKCLIENTE, FKEMPRESA, FLAG, SITUACAO) VALUES (2, 5, 2, 'S', 'T')");
     sql("INSERT INTO CRECEBER (CODIGO, FKCLIENTE, FKEMPRESA, FLAG) VALUES (3, 6, 1, 'S')");
+    dados.idEmpresa = 1;
     dados.limpaFlagCR(5);
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM CRECEBER WHERE FLAG = 'S'"), 1) << "every company and state of customer 5";
+    EXPECT_EQ(valor("SELECT FLAG FROM CRECEBER WHERE CODIGO = 1").toString().trimmed(), QStringLiteral("N")) << "every state of customer 5";
+    EXPECT_EQ(valor("SELECT FLAG FROM CRECEBER WHERE CODIGO = 2").toString().trimmed(), QStringLiteral("S")) << "another company's selection stays";
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CRECEBER WHERE FLAG = 'S' AND FKCLIENTE = 6"), 1);
 
     sql("INSERT INTO CPAGAR (CODIGO, FKFORNECE, FLAG) VALUES (1, 5, 'S')");

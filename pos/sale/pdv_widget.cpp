@@ -8,6 +8,7 @@
 #include "app/shell/supervisor.h"
 #include "base/errors.h"
 #include "db/conexao.h"
+#include "finance/telas.h"
 #include "pos/cash/fechamento_widget.h"
 #include "pos/cash/suprimento_widget.h"
 #include "pos/payment/pagamento_widget.h"
@@ -134,6 +135,8 @@ TFrmPDV::TFrmPDV(TDados& dados, Dialogos& dialogos, TDMEstoque* estoque, QWidget
         return f.logica().vFinalizou;
     };
     m_logica->resumoVisualizar = [resumo] { resumo(true); };
+    // "Receber Parcela": the receivables list in cash-register mode, receipts tied to this session.
+    m_logica->receberParcela = [this] { financeiro::abrirReceberCaixa(m_dados, m_dialogos, m_dados.Lote, this); };
     m_logica->reimprimir = [this] {
         TfrmReimprimir f(m_dados, m_dialogos, impressaoFiscal(m_dados), this);
         executarModal(f);

@@ -480,8 +480,9 @@ TEST_F(Orcamentos, DoisCaixasDisputamAMesmaOS)
     }
 }
 
-// "Receber Parcela" and the card terminal's administration (Ctrl+T) belong to screens not built
-// yet: they say so and change nothing.
+// The card terminal's administration (Ctrl+T) belongs to a screen not built yet, and "Receber
+// Parcela" is the window's to set (the receivables list): without them both say so and change
+// nothing.
 TEST_F(Pedidos, ReceberParcelaETefEmConstrucao)
 {
     sql("UPDATE VENDAS_TERMINAIS SET USA_TEF = 'S' WHERE NOME = 'CAIXA01'");

@@ -1,0 +1,206 @@
+// The receivable screens driven from the keyboard: the list opened by its menu item, the search
+// box, the status tabs, F8 with the settlement dialog filled and saved from the keyboard, F9 with
+// the batch dialog, and the cash-register mode. With QUOREL_CAPTURA set (a real display) each
+// screen is saved as PNG.
+#include "app/shell/menu.h"
+#include "finance/receivables/telas_receber.h"
+#include "finance/telas.h"
+#include "finance/tests/ambiente_receber.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace quorel::teste {
+namespace {
+
+using financeiro::TfrmBaixaReceber;
+using financeiro::TfrmBaixaReceberLote;
+using financeiro::TfrmConsReceber;
+
+void retratoReceber(QWidget* w, const char* nome)
+{
+    const QString pasta = qEnvironmentVariable("QUOREL_CAPTURA");
+    if (pasta.isEmpty())
+        return;
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    w->window()->grab().save(pasta + u'/' + QString::fromLatin1(nome) + QStringLiteral(".png"));
+}
+
+// A key to whatever has the focus.
+void teclaNoFoco(int key, const QString& texto = {})
+{
+    QWidget* alvo = QApplication::focusWidget();
+    ASSERT_NE(alvo, nullptr);
+    QKeyEvent p(QEvent::KeyPress, key, Qt::NoModifier, texto);
+    QCoreApplication::sendEvent(alvo, &p);
+    QCoreApplication::processEvents();
+}
+
+void digitarNoFoco(const QString& texto)
+{
+    for (const QChar c : texto)
+        teclaNoFoco(c.isDigit() ? Qt::Key_0 + c.digitValue() : c == u',' ? Qt::Key_Comma
+                                                                         : Qt::Key_A + (c.toUpper().unicode() - u'A'),
+                    QString(c));
+}
+
+class JanelasReceber : public AmbienteReceber {
+protected:
+    void SetUp() override
+    {
+        AmbienteReceber::SetUp();
+        liberarTela(*this, 5, "MnCR", 7);
+        const QDate hoje = QDate::currentDate();
+        receber(1, "100.00", hoje.addDays(-5));
+        receber(2, "250.00", hoje.addDays(10));
+        receber(3, "80.00", hoje.addDays(40));
+        receber(4, "10.50", hoje.addDays(20), 21);
+        financeiro::registrarTelasFinanceiro();
+    }
+    std::unique_ptr<TfrmConsReceber> abrirLista()
+    {
+        const TelaRegistrada* t = telaRegistrada(QStringLiteral("MnCR"));
+        EXPECT_NE(t, nullptr);
+        if (!t)
+            return nullptr;
+        EXPECT_EQ(entradaMenu(QStringLiteral("MnCR"))->modo, ModoTela::Aba);
+        auto* w = static_cast<TfrmConsReceber*>(t->fabrica(dados, dialogos, nullptr));
+        w->resize(1024, 768);
+        EXPECT_TRUE(exibir(w));
+        return std::unique_ptr<TfrmConsReceber>(w);
+    }
+};
+
+TEST_F(JanelasReceber, ListaPeloMenuEBaixaPeloTeclado)
+{
+    auto lista = abrirLista();
+    ASSERT_TRUE(lista);
+    EXPECT_EQ(lista->objectName(), QStringLiteral("TfrmConsReceber"));
+    EXPECT_EQ(lista->grade()->model()->rowCount(), 4);
+    EXPECT_EQ(lista->grade()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral(">>Número"));
+    for (int f : { Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F8, Qt::Key_F11 })
+        EXPECT_TRUE(lista->botao(f)->isVisible()) << f;
+    EXPECT_FALSE(lista->botao(Qt::Key_F9)->isVisible()) << "only on the open and overdue tabs";
+    retratoReceber(lista.get(), "i60-lista");
+
+    // The search box takes digits only on "Número"; the list follows every keystroke.
+    lista->pesquisa()->setFocus();
+    digitarNoFoco(QStringLiteral("a2"));
+    EXPECT_EQ(lista->pesquisa()->text(), QStringLiteral("2"));
+    EXPECT_EQ(lista->grade()->model()->rowCount(), 1);
+    teclaNoFoco(Qt::Key_Backspace);
+    EXPECT_EQ(lista->grade()->model()->rowCount(), 4);
+    EXPECT_EQ(lista->logica().corrente()->codigo, 2) << "the list keeps its row";
+    teclaNoFoco(Qt::Key_Down);
+    EXPECT_EQ(lista->logica().corrente()->codigo, 3);
+    teclaNoFoco(Qt::Key_Up);
+    EXPECT_EQ(lista->logica().corrente()->codigo, 2);
+
+    // F8 on receivable 2: the dialog is filled from the keyboard and saved with F5.
+    bool viu = false;
+    lista->executarModal = [&](QDialog& d) {
+        auto* b = qobject_cast<TfrmBaixaReceber*>(&d);
+        ASSERT_NE(b, nullptr);
+        viu = true;
+        d.resize(900, 500);
+        ASSERT_TRUE(exibir(&d));
+        EXPECT_EQ(QApplication::focusWidget(), b->cbPlano());
+        teclaNoFoco(Qt::Key_Down); // the first income entry
+        EXPECT_GT(b->cbPlano()->currentData().toInt(), 0);
+        // Enter through payment method, account, interest % and amount, discount % and amount.
+        for (int i = 0; i < 7; ++i)
+            teclaNoFoco(Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), b->campo(QStringLiteral("VALOR_RECEBIDO")));
+        b->campo(QStringLiteral("VALOR_RECEBIDO"))->selectAll();
+        digitarNoFoco(QStringLiteral("100,00"));
+        retratoReceber(&d, "i60-baixa");
+        teclaNoFoco(Qt::Key_F5);
+        EXPECT_EQ(d.result(), QDialog::Accepted) << dialogos.mensagens().join(u'|').toStdString();
+    };
+    dialogos.confirmacoes = { false }; // no receipt print
+    tecla(lista.get(), Qt::Key_F8);
+    EXPECT_TRUE(viu);
+    EXPECT_EQ(situacao(2), QStringLiteral("P"));
+    EXPECT_EQ(restante(2), QStringLiteral("150.00"));
+    EXPECT_EQ(lista->logica().corrente()->codigo, 2) << "the list keeps its receivable";
+    lista->paginas()->setCurrentIndex(1);
+    EXPECT_EQ(lista->gradeRecebimentos()->rowCount(), 1);
+    retratoReceber(lista.get(), "i60-desdobramentos");
+}
+
+TEST_F(JanelasReceber, LotePorF9ComClienteEFlags)
+{
+    auto lista = abrirLista();
+    ASSERT_TRUE(lista);
+    lista->abasSituacao()->setCurrentIndex(1); // "À Receber"
+    EXPECT_TRUE(lista->botao(Qt::Key_F9)->isVisible());
+    EXPECT_TRUE(lista->caixaCabecalho()->isVisible());
+    lista->cbCliente()->setCurrentIndex(lista->cbCliente()->findData(20));
+    emit lista->cbCliente()->activated(lista->cbCliente()->currentIndex());
+    ASSERT_EQ(lista->grade()->model()->rowCount(), 3);
+    lista->grade()->setFocus();
+    for (int r = 0; r < 2; ++r) {
+        lista->grade()->setCurrentIndex(lista->grade()->model()->index(r, 1));
+        tecla(lista->grade(), Qt::Key_Space); // the row's flag
+    }
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CRECEBER WHERE FLAG = 'S'"), 2);
+    retratoReceber(lista.get(), "i60-lista-flags");
+    bool viu = false;
+    lista->executarModal = [&](QDialog& d) {
+        auto* l = qobject_cast<TfrmBaixaReceberLote*>(&d);
+        ASSERT_NE(l, nullptr);
+        viu = true;
+        d.resize(900, 560);
+        ASSERT_TRUE(exibir(&d));
+        EXPECT_EQ(l->campo(QStringLiteral("SALDO"))->text(), QStringLiteral("350,00"));
+        l->cbPlano()->setCurrentIndex(0);
+        l->campo(QStringLiteral("TOTAL_RECEBIDO"))->setFocus();
+        l->campo(QStringLiteral("TOTAL_RECEBIDO"))->selectAll();
+        digitarNoFoco(QStringLiteral("350"));
+        teclaNoFoco(Qt::Key_Return);
+        retratoReceber(&d, "i60-lote");
+        // The payment method is still empty: refused, the dialog stays.
+        teclaNoFoco(Qt::Key_F5);
+        EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Preencha Forma de Pagamento"));
+        d.findChild<QComboBox*>(QStringLiteral("FK_FPG"))->setCurrentIndex(0);
+        dialogos.confirmacoes = { false };
+        teclaNoFoco(Qt::Key_F5);
+        EXPECT_EQ(d.result(), QDialog::Accepted) << dialogos.mensagens().join(u'|').toStdString();
+    };
+    tecla(lista.get(), Qt::Key_F9);
+    EXPECT_TRUE(viu);
+    EXPECT_EQ(situacao(1), QStringLiteral("T"));
+    EXPECT_EQ(situacao(2), QStringLiteral("T"));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CRECEBER WHERE FLAG = 'S'"), 0);
+}
+
+TEST_F(JanelasReceber, ModoCaixaEscondeNovoAlterarImprimir)
+{
+    TfrmConsReceber lista(dados, dialogos, financeiro::ModoCaixa { true, 9 });
+    lista.resize(1000, 700);
+    ASSERT_TRUE(exibir(&lista));
+    for (int f : { Qt::Key_F2, Qt::Key_F3, Qt::Key_F4 })
+        EXPECT_FALSE(lista.botao(f)->isVisible()) << f;
+    EXPECT_TRUE(lista.botao(Qt::Key_F8)->isVisible());
+    bool abriu = false;
+    lista.executarModal = [&](QDialog&) { abriu = true; };
+    tecla(&lista, Qt::Key_F2); // a hidden button's key does nothing
+    EXPECT_FALSE(abriu);
+    lista.grade()->setFocus();
+    tecla(lista.grade(), Qt::Key_Delete);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CRECEBER"), 4);
+    retratoReceber(&lista, "i60-lista-caixa");
+}
+
+} // namespace
+} // namespace quorel::teste
