@@ -15,6 +15,14 @@ namespace quorel::financeiro {
 
 namespace {
 
+// A batch receipt keeps its discount rate as a fraction (10 % is 0.10), as the batch rows have
+// always been read; the single settlement keeps the percentage.
+QString fracaoDesconto(Currency percentual) { return Currency::fromRaw(percentual.raw() / 100).toString(4); }
+
+} // namespace
+
+namespace {
+
 // The selected receivables of a customer in the current company, by due date, then number: the
 // order the money reaches them.
 const QString& sqlSelecionadas()
@@ -239,7 +247,7 @@ bool BaixaReceberLoteLogica::gravar()
                                    "CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)))"),
                     { chaves[i], m_cliente, codigo, p.codigo, data, plano, m_dados.idUsuario, m_dados.idEmpresa, conta, formaPagamento,
                       subcaixa, p.parte.toString(2), p.juros.toString(2), p.percJuros.toString(2), p.desconto.toString(2),
-                      p.percDesconto.toString(2), p.valor.toString(2) });
+                      fracaoDesconto(p.percDesconto), p.valor.toString(2) });
                 recebimentos << chaves[i];
                 alcancadas.insert(p.codigo);
             }

@@ -137,6 +137,7 @@ TEST_F(BaixaLote, TresExemplosGravados)
         std::function<void(BaixaReceberLoteLogica&)> preencher;
         QStringList recebimentos;
         QStringList situacoes;
+        double fracaoDesconto = 0; // PERC_DESCONTO of every receipt: the batch's rate as a fraction
     } casos[] = {
         { "250 recebidos", [](BaixaReceberLoteLogica& l) { l.totalRecebido = din("250"); }, { "1:100.00/0.00/0.00/100.00", "2:100.00/0.00/0.00/100.00", "3:50.00/0.00/0.00/50.00" }, { "T", "T", "P" } },
         { "juros de 30", [](BaixaReceberLoteLogica& l) {
@@ -152,7 +153,8 @@ TEST_F(BaixaLote, TresExemplosGravados)
              l.totalRecebido = din("270");
          },
           { "1:100.00/0.00/10.00/90.00", "2:100.00/0.00/10.00/90.00", "3:100.00/0.00/10.00/90.00" },
-          { "T", "T", "T" } },
+          { "T", "T", "T" },
+          0.10 },
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -166,6 +168,7 @@ TEST_F(BaixaLote, TresExemplosGravados)
         ASSERT_TRUE(l.gravar()) << dialogos.mensagens().join(u'|').toStdString();
         EXPECT_EQ(recebimentosDoLote(l.codigo), c.recebimentos);
         EXPECT_EQ((QStringList { situacao(1), situacao(2), situacao(3) }), c.situacoes);
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM CRRECEBIMENTO WHERE FKLOTE = ? AND PERC_DESCONTO <> ?", { l.codigo, c.fracaoDesconto }), 0);
         EXPECT_EQ(contar("SELECT COUNT(*) FROM CRRECEBIMENTO_LOTE WHERE CODIGO = ? AND FK_EMPRESA = 1 AND FK_USUARIO = 7", { l.codigo }), 1);
         EXPECT_EQ(contar("SELECT COUNT(*) FROM CRECEBER WHERE FLAG = 'S'"), 0) << "the customer's flags are cleared";
         // One money row per receipt, "REC." + receivable + "/" + receipt.
