@@ -38,15 +38,15 @@ struct Ambiente {
                                               "'34128745000152')"));
         // Every fifth product comes in three variants.
         dados.Conexao.executar(QStringLiteral(
-            "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
-            "WHILE (I <= %1) DO BEGIN "
-            "INSERT INTO PRODUTO (CODIGO, DESCRICAO, EMPRESA, QTD_ATUAL, QTD_FISCAL, PR_CUSTO, PR_VENDA, PERC_CUSTO, GRADE, SERVICO) "
-            "VALUES (:I, 'PRODUTO ' || :I, 1, 0, 0, 10, 15, 5, IIF(MOD(:I, 5) = 0, 'S', 'N'), 'N'); "
-            "IF (MOD(:I, 5) = 0) THEN BEGIN "
-            "INSERT INTO PRODUTO_GRADE (CODIGO, FK_PRODUTO, DESCRICAO, QTD, PRECO) VALUES (:I * 10 + 1, :I, 'P', 0, 10); "
-            "INSERT INTO PRODUTO_GRADE (CODIGO, FK_PRODUTO, DESCRICAO, QTD, PRECO) VALUES (:I * 10 + 2, :I, 'M', 0, 10); "
-            "INSERT INTO PRODUTO_GRADE (CODIGO, FK_PRODUTO, DESCRICAO, QTD, PRECO) VALUES (:I * 10 + 3, :I, 'G', 0, 10); "
-            "END I = I + 1; END END")
+                                   "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
+                                   "WHILE (I <= %1) DO BEGIN "
+                                   "INSERT INTO PRODUTO (CODIGO, DESCRICAO, EMPRESA, QTD_ATUAL, QTD_FISCAL, PR_CUSTO, PR_VENDA, PERC_CUSTO, GRADE, SERVICO) "
+                                   "VALUES (:I, 'PRODUTO ' || :I, 1, 0, 0, 10, 15, 5, IIF(MOD(:I, 5) = 0, 'S', 'N'), 'N'); "
+                                   "IF (MOD(:I, 5) = 0) THEN BEGIN "
+                                   "INSERT INTO PRODUTO_GRADE (CODIGO, FK_PRODUTO, DESCRICAO, QTD, PRECO) VALUES (:I * 10 + 1, :I, 'P', 0, 10); "
+                                   "INSERT INTO PRODUTO_GRADE (CODIGO, FK_PRODUTO, DESCRICAO, QTD, PRECO) VALUES (:I * 10 + 2, :I, 'M', 0, 10); "
+                                   "INSERT INTO PRODUTO_GRADE (CODIGO, FK_PRODUTO, DESCRICAO, QTD, PRECO) VALUES (:I * 10 + 3, :I, 'G', 0, 10); "
+                                   "END I = I + 1; END END")
                                    .arg(Produtos));
         t.commit();
     }

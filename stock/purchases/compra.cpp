@@ -59,12 +59,35 @@ const QList<std::pair<QString, int>>& colunasNumericasLinha()
 {
     // Quantities keep three places, unit costs and the suggested prices four, money two.
     static const QList<std::pair<QString, int>> c = {
-        { "QTD", 3 },        { "VL_UNITARIO", 4 }, { "VL_ITEM", 2 },   { "PR_ANTERIOR", 4 }, { "PR_MARGEM", 4 },
-        { "PR_SUGESTAO", 4 }, { "PR_VENDA_ANTERIOR", 4 }, { "PR_VENDA", 2 }, { "BASE_ICMS", 2 }, { "ALIQ_ICMS", 2 },
-        { "VL_ICMS", 4 },    { "BASE_ST", 2 },     { "ALIQ_ST", 2 },   { "VL_ST", 2 },       { "BASE_IPI", 2 },
-        { "ALIQ_IPI", 2 },   { "VL_IPI", 2 },      { "BASE_PIS", 2 },  { "ALIQ_PIS", 2 },    { "VL_PIS", 2 },
-        { "BASE_COF", 2 },   { "ALIQ_COF", 2 },    { "VL_COF", 2 },    { "VFCP", 2 },        { "FRETE1", 2 },
-        { "DESPESA", 2 },    { "SEGURO", 2 },      { "DESCONTO", 2 },  { "QTD_DEVOLVIDA", 3 },
+        { "QTD", 3 },
+        { "VL_UNITARIO", 4 },
+        { "VL_ITEM", 2 },
+        { "PR_ANTERIOR", 4 },
+        { "PR_MARGEM", 4 },
+        { "PR_SUGESTAO", 4 },
+        { "PR_VENDA_ANTERIOR", 4 },
+        { "PR_VENDA", 2 },
+        { "BASE_ICMS", 2 },
+        { "ALIQ_ICMS", 2 },
+        { "VL_ICMS", 4 },
+        { "BASE_ST", 2 },
+        { "ALIQ_ST", 2 },
+        { "VL_ST", 2 },
+        { "BASE_IPI", 2 },
+        { "ALIQ_IPI", 2 },
+        { "VL_IPI", 2 },
+        { "BASE_PIS", 2 },
+        { "ALIQ_PIS", 2 },
+        { "VL_PIS", 2 },
+        { "BASE_COF", 2 },
+        { "ALIQ_COF", 2 },
+        { "VL_COF", 2 },
+        { "VFCP", 2 },
+        { "FRETE1", 2 },
+        { "DESPESA", 2 },
+        { "SEGURO", 2 },
+        { "DESCONTO", 2 },
+        { "QTD_DEVOLVIDA", 3 },
     };
     return c;
 }
@@ -406,8 +429,7 @@ void CadCompraLogica::totalCompra()
     // The supplier bills the ICMS-ST with the goods: it is part of what the purchase costs and
     // of what its payables must add up to. The FCP is informative only.
     const CabecalhoCompra& c = m_compra;
-    m_compra.totais.insert(QStringLiteral("TOTAL"), c.total("SUBTOTAL") + c.total("TOTAL_IPI") + c.total("TOTAL_ST") + c.total("FRETE")
-                                                        + c.total("DESPESAS") + c.total("SEGURO") - c.total("DESCONTO"));
+    m_compra.totais.insert(QStringLiteral("TOTAL"), c.total("SUBTOTAL") + c.total("TOTAL_IPI") + c.total("TOTAL_ST") + c.total("FRETE") + c.total("DESPESAS") + c.total("SEGURO") - c.total("DESCONTO"));
 }
 
 QString CadCompraLogica::cfopDoFornecedor() const
@@ -619,8 +641,7 @@ void CadCompraLogica::recalcularLinha(LinhaCompra& l)
 {
     const Currency unitario = l.v("VL_UNITARIO");
     // Suggested price: cost plus the margin, kept with four places; the sale price with two.
-    const Currency sugestao = unitario + dividir(multiplicar(unitario, l.v("PR_MARGEM"), Arredondamento::MeioParaCima, 4), qint64(100),
-                                                 Arredondamento::MeioParaCima, 4);
+    const Currency sugestao = unitario + dividir(multiplicar(unitario, l.v("PR_MARGEM"), Arredondamento::MeioParaCima, 4), qint64(100), Arredondamento::MeioParaCima, 4);
     l.d("PR_SUGESTAO", sugestao);
     l.d("PR_VENDA", SimpleRoundTo(sugestao, 2));
     const Currency total = multiplicar(l.v("QTD"), unitario, Arredondamento::MeioParaCima, 2);
@@ -759,8 +780,7 @@ void CadCompraLogica::definirCelula(int coluna, const QString& texto)
                 casas = k;
         l.n.insert(campo, SimpleRoundTo(*lido, casas));
         if (campo == QLatin1String("ALIQ_ICMS") || campo == QLatin1String("BASE_ICMS"))
-            l.d("VL_ICMS", dividir(multiplicar(l.v("BASE_ICMS"), l.v("ALIQ_ICMS"), Arredondamento::MeioParaCima, 4), qint64(100),
-                                   Arredondamento::MeioParaCima, 4));
+            l.d("VL_ICMS", dividir(multiplicar(l.v("BASE_ICMS"), l.v("ALIQ_ICMS"), Arredondamento::MeioParaCima, 4), qint64(100), Arredondamento::MeioParaCima, 4));
     }
     if (l.v("VL_ITEM") > Currency::fromInt(999999) && campo != QLatin1String("VL_ITEM"))
         throw Erro(QStringLiteral("Valor maior que o permitido!"));
@@ -869,7 +889,8 @@ bool CadCompraLogica::gravarLinha()
                 throw Erro(QStringLiteral("A linha foi excluída por outro terminal."));
             temGrade = GeraGrade(m_dados, g.produto, m_compra.id, chave);
             escreverTotais();
-        }, TentativasLinha);
+        },
+                                    TentativasLinha);
     } catch (...) {
         m_compra = antes;
         throw;
@@ -908,7 +929,8 @@ bool CadCompraLogica::excluirLinha(qsizetype i)
             if (q.numRowsAffected() == 0)
                 throw Erro(QStringLiteral("A linha foi excluída por outro terminal."));
             escreverTotais();
-        }, TentativasLinha);
+        },
+                                    TentativasLinha);
     } catch (...) {
         m_compra = antes;
         throw;
@@ -999,7 +1021,8 @@ bool CadCompraLogica::inserirItem(const QString& texto)
                   custo.toString(4), l.v("VL_ITEM").toString(2), l.v("PR_VENDA").toString(2), textoOuNulo(l.geraCp),
                   textoOuNulo(l.geraEs), textoOuNulo(l.situacao), inteiroOuNulo(m_dados.idUsuario) });
             escreverTotais();
-        }, TentativasLinha);
+        },
+                                    TentativasLinha);
     } catch (...) {
         m_compra = antes;
         throw;

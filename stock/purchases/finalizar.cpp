@@ -152,7 +152,10 @@ bool CadCompraLogica::finalizar()
     // The payables: kept when the XML import wrote them from the invoice's duplicates, replaced
     // by what the instalment dialog concludes, or none for a purchase of no value. Nothing is
     // written before the dialog is accepted.
-    enum class Pagar { Intocado, Manter, Substituir } pagar = Pagar::Intocado;
+    enum class Pagar { Intocado,
+                       Manter,
+                       Substituir } pagar
+        = Pagar::Intocado;
     CPParcelaLogica parcelas(m_dados, m_dialogos);
     if (m_compra.geraCp == QLatin1String("S")) {
         const Currency total = m_compra.total("TOTAL");
@@ -176,51 +179,51 @@ bool CadCompraLogica::finalizar()
     try {
         m_dados.Conexao.emTransacao(
             [&] {
-                m_compra = antes;
-                // Under the lock of the purchase's row: another terminal cannot finish it too.
-                const QVariant status = m_dados.Conexao.valorTravado(
-                    QStringLiteral("SELECT STATUS FROM COMPRA WHERE ID = ? WITH LOCK"), { m_compra.id });
-                if (!status.isValid())
-                    throw Erro(QStringLiteral("A compra %1 foi excluída por outro terminal.").arg(m_compra.id));
-                if (status.toString().trimmed() != QLatin1String("A"))
-                    throw Erro(QStringLiteral("A compra %1 não está aberta: já foi finalizada ou cancelada.").arg(m_compra.id));
-                escreverCabecalho(false);
-                aplicarST(m_dados, m_compra.id, st);
-                if (m_compra.ajustaPv == QLatin1String("S"))
-                    AjustaPreco_Estoque(m_dados, m_compra.id);
-                if (pagar == Pagar::Substituir) {
-                    // A payable already paid (partly) is money on the books: it is not replaced.
-                    if (m_dados.Conexao
-                            .valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM CPAGAR WHERE FK_COMPRA = ? AND VLPAGO > 0"), { m_compra.id })
-                            .isValid())
-                        throw Erro(QStringLiteral("Alteração não pode ser realizado!\n"
-                                                  "Existem contas baixadas no contas a pagar, para esta compra!"));
-                    m_dados.Conexao.executar(QStringLiteral("DELETE FROM CAIXA WHERE FKCOMPRA = ?"), { m_compra.id });
-                    m_dados.Conexao.executar(QStringLiteral("DELETE FROM CPAGAR WHERE FK_COMPRA = ?"), { m_compra.id });
-                    gravarTitulosPagar(m_dados, titulos);
-                    if (entrada > Currency()) {
-                        QSqlQuery e = m_dados.Conexao.executar(
-                            QStringLiteral("SELECT ID_CAIXA_GERAL, ID_PLANO_COMPRA FROM EMPRESA WHERE CODIGO = ?"), { m_compra.empresa });
-                        e.next();
-                        const QVariant conta = e.value(0), plano = e.value(1);
-                        e.finish();
-                        const QDate hoje = QDate::currentDate();
-                        m_dados.Conexao.executar(
-                            QStringLiteral("INSERT INTO CAIXA (CODIGO, EMISSAO, HORA_EMISSAO, DT_CADASTRO, DOC, TIPO_MOVIMENTO, FKCONTA, "
-                                           "FKPLANO, HISTORICO, ENTRADA, SAIDA, EMPRESA, FKCOMPRA, ID_USUARIO) "
-                                           "VALUES (?, ?, ?, ?, ?, 'CO', ?, ?, ?, 0, CAST(? AS NUMERIC(18,2)), ?, ?, ?)"),
-                            { m_dados.Numerador(QStringLiteral("CAIXA")), hoje, QTime::currentTime(), hoje,
-                              QString(QStringLiteral("CO.") + QString::number(m_compra.id)), conta, plano, m_compra.nome.left(50),
-                              entrada.toString(2), m_compra.empresa, m_compra.id,
-                              m_dados.idUsuario > 0 ? QVariant(m_dados.idUsuario) : QVariant(QMetaType::fromType<int>()) });
-                    }
+            m_compra = antes;
+            // Under the lock of the purchase's row: another terminal cannot finish it too.
+            const QVariant status = m_dados.Conexao.valorTravado(
+                QStringLiteral("SELECT STATUS FROM COMPRA WHERE ID = ? WITH LOCK"), { m_compra.id });
+            if (!status.isValid())
+                throw Erro(QStringLiteral("A compra %1 foi excluída por outro terminal.").arg(m_compra.id));
+            if (status.toString().trimmed() != QLatin1String("A"))
+                throw Erro(QStringLiteral("A compra %1 não está aberta: já foi finalizada ou cancelada.").arg(m_compra.id));
+            escreverCabecalho(false);
+            aplicarST(m_dados, m_compra.id, st);
+            if (m_compra.ajustaPv == QLatin1String("S"))
+                AjustaPreco_Estoque(m_dados, m_compra.id);
+            if (pagar == Pagar::Substituir) {
+                // A payable already paid (partly) is money on the books: it is not replaced.
+                if (m_dados.Conexao
+                        .valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM CPAGAR WHERE FK_COMPRA = ? AND VLPAGO > 0"), { m_compra.id })
+                        .isValid())
+                    throw Erro(QStringLiteral("Alteração não pode ser realizado!\n"
+                                              "Existem contas baixadas no contas a pagar, para esta compra!"));
+                m_dados.Conexao.executar(QStringLiteral("DELETE FROM CAIXA WHERE FKCOMPRA = ?"), { m_compra.id });
+                m_dados.Conexao.executar(QStringLiteral("DELETE FROM CPAGAR WHERE FK_COMPRA = ?"), { m_compra.id });
+                gravarTitulosPagar(m_dados, titulos);
+                if (entrada > Currency()) {
+                    QSqlQuery e = m_dados.Conexao.executar(
+                        QStringLiteral("SELECT ID_CAIXA_GERAL, ID_PLANO_COMPRA FROM EMPRESA WHERE CODIGO = ?"), { m_compra.empresa });
+                    e.next();
+                    const QVariant conta = e.value(0), plano = e.value(1);
+                    e.finish();
+                    const QDate hoje = QDate::currentDate();
+                    m_dados.Conexao.executar(
+                        QStringLiteral("INSERT INTO CAIXA (CODIGO, EMISSAO, HORA_EMISSAO, DT_CADASTRO, DOC, TIPO_MOVIMENTO, FKCONTA, "
+                                       "FKPLANO, HISTORICO, ENTRADA, SAIDA, EMPRESA, FKCOMPRA, ID_USUARIO) "
+                                       "VALUES (?, ?, ?, ?, ?, 'CO', ?, ?, ?, 0, CAST(? AS NUMERIC(18,2)), ?, ?, ?)"),
+                        { m_dados.Numerador(QStringLiteral("CAIXA")), hoje, QTime::currentTime(), hoje,
+                          QString(QStringLiteral("CO.") + QString::number(m_compra.id)), conta, plano, m_compra.nome.left(50),
+                          entrada.toString(2), m_compra.empresa, m_compra.id,
+                          m_dados.idUsuario > 0 ? QVariant(m_dados.idUsuario) : QVariant(QMetaType::fromType<int>()) });
                 }
-                m_dados.Conexao.executar(QStringLiteral("UPDATE COMPRA SET STATUS = 'F' WHERE ID = ?"), { m_compra.id });
-                // Stock always enters on finishing, whatever GERA_ES holds.
-                TDMEstoque& estoque = motor();
-                estoque.AddEstoqueCompra(m_compra.id, m_compra.ehFiscal);
-                estoque.AddEstoqueGRadeCompra(m_compra.id);
-                estoque.ApagaCompra_GRade(m_compra.id);
+            }
+            m_dados.Conexao.executar(QStringLiteral("UPDATE COMPRA SET STATUS = 'F' WHERE ID = ?"), { m_compra.id });
+            // Stock always enters on finishing, whatever GERA_ES holds.
+            TDMEstoque& estoque = motor();
+            estoque.AddEstoqueCompra(m_compra.id, m_compra.ehFiscal);
+            estoque.AddEstoqueGRadeCompra(m_compra.id);
+            estoque.ApagaCompra_GRade(m_compra.id);
             },
             5, ModoTransacao::Preparadas);
     } catch (...) {

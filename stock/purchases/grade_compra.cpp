@@ -13,8 +13,8 @@ bool GeraGrade(TDados& dados, int produto, int compra, int linha)
 {
     if (produto <= 0
         || dados.Conexao.valor(QStringLiteral("SELECT GRADE FROM PRODUTO WHERE CODIGO = ? AND GRADE = 'S'"), { produto })
-               .toString()
-               .trimmed()
+                .toString()
+                .trimmed()
             != QLatin1String("S"))
         return false;
     Transacao t(dados.Conexao);

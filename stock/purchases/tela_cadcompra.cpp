@@ -164,12 +164,7 @@ struct CampoTotal {
 // The "Totais" box, in the order of the screen.
 const QList<CampoTotal>& camposTotais()
 {
-    static const QList<CampoTotal> c = { { "SUBTOTAL", "SubTotal" },      { "BASE_ICM", "Base de ICMS" }, { "TOTAL_ICM", "Valor de ICMS" },
-                                         { "BASE_IPI", "Base de IPI" },   { "TOTAL_IPI", "Valor de IPI" }, { "BASE_COF", "Base Cofins" },
-                                         { "TOTAL_COF", "Valor Cofins" }, { "BASE_PIS", "Base PIS" },     { "TOTAL_PIS", "Valor PIS" },
-                                         { "BASE_ST", "Base ST" },        { "TOTAL_ST", "Valor ST" },     { "BASE_FCP", "FCP" },
-                                         { "DESCONTO", "Desconto" },      { "FRETE", "Frete" },           { "SEGURO", "Seguro" },
-                                         { "DESPESAS", "Outras" },        { "TOTAL", "Total" } };
+    static const QList<CampoTotal> c = { { "SUBTOTAL", "SubTotal" }, { "BASE_ICM", "Base de ICMS" }, { "TOTAL_ICM", "Valor de ICMS" }, { "BASE_IPI", "Base de IPI" }, { "TOTAL_IPI", "Valor de IPI" }, { "BASE_COF", "Base Cofins" }, { "TOTAL_COF", "Valor Cofins" }, { "BASE_PIS", "Base PIS" }, { "TOTAL_PIS", "Valor PIS" }, { "BASE_ST", "Base ST" }, { "TOTAL_ST", "Valor ST" }, { "BASE_FCP", "FCP" }, { "DESCONTO", "Desconto" }, { "FRETE", "Frete" }, { "SEGURO", "Seguro" }, { "DESPESAS", "Outras" }, { "TOTAL", "Total" } };
     return c;
 }
 
@@ -226,8 +221,8 @@ void TfrmCadCompra::montar()
 
     // --- header ------------------------------------------------------------------------------
     m_cabecalho = new QGroupBox;
-    auto* g = new QGridLayout(m_cabecalho);
-    g->setVerticalSpacing(2);
+    auto* g = new QVBoxLayout(m_cabecalho);
+    g->setSpacing(2);
     const auto edit = [this](const char* nome, int maximo = 0, bool leitura = false) {
         auto* e = new QLineEdit;
         e->setObjectName(QStringLiteral("edt") + QString::fromLatin1(nome));
@@ -255,11 +250,23 @@ void TfrmCadCompra::montar()
     m_situacao = new QLabel;
     m_situacao->setObjectName(QStringLiteral("lblSituacao"));
     m_situacao->setStyleSheet(QStringLiteral("font-weight: bold; color: #00008b;"));
-    g->addWidget(rotuloSobre(QStringLiteral("Número"), numero), 0, 0);
-    g->addWidget(rotuloSobre(QStringLiteral("Razão Social ou CNPJ"), m_fornecedor), 0, 1, 1, 4);
-    g->addWidget(rotuloSobre(QStringLiteral("UF"), uf), 0, 5);
-    g->addWidget(rotuloSobre(QStringLiteral("CNPJ"), cnpj), 0, 6, 1, 2);
-    g->addWidget(m_situacao, 0, 8, Qt::AlignBottom);
+    // Fixed widths where the content has one; the supplier's name takes the rest.
+    const int digito = fontMetrics().horizontalAdvance(QStringLiteral("0"));
+    numero->setFixedWidth(digito * 9);
+    uf->setFixedWidth(digito * 5);
+    cnpj->setFixedWidth(digito * 21);
+    chave->setMinimumWidth(digito * 47);
+    for (QLineEdit* e : { modelo, serie })
+        e->setFixedWidth(digito * 7);
+    for (QLineEdit* e : { emissao, entrada })
+        e->setFixedWidth(digito * 13);
+    auto* linha1 = new QHBoxLayout;
+    linha1->addWidget(rotuloSobre(QStringLiteral("Número"), numero));
+    linha1->addWidget(rotuloSobre(QStringLiteral("Razão Social ou CNPJ"), m_fornecedor), 1);
+    linha1->addWidget(rotuloSobre(QStringLiteral("UF"), uf));
+    linha1->addWidget(rotuloSobre(QStringLiteral("CNPJ"), cnpj));
+    linha1->addWidget(m_situacao, 0, Qt::AlignBottom);
+    g->addLayout(linha1);
     m_listaFornecedores = new QTableWidget(0, 2);
     m_listaFornecedores->setObjectName(QStringLiteral("DBGridPessooa"));
     m_listaFornecedores->setHorizontalHeaderLabels({ QStringLiteral("Razão Social"), QStringLiteral("CNPJ") });
@@ -271,15 +278,15 @@ void TfrmCadCompra::montar()
     m_listaFornecedores->setFocusPolicy(Qt::NoFocus);
     m_listaFornecedores->setMaximumHeight(120);
     m_listaFornecedores->hide();
-    g->addWidget(m_listaFornecedores, 1, 1, 1, 7);
-    g->addWidget(rotuloSobre(QStringLiteral("Chave"), chave), 2, 0, 1, 4);
-    g->addWidget(rotuloSobre(QStringLiteral("Nota"), nota), 2, 4);
-    g->addWidget(rotuloSobre(QStringLiteral("Modelo"), modelo), 2, 5);
-    g->addWidget(rotuloSobre(QStringLiteral("Série"), serie), 2, 6);
-    g->addWidget(rotuloSobre(QStringLiteral("Dt.Emissão"), emissao), 2, 7);
-    g->addWidget(rotuloSobre(QStringLiteral("Dt.Entrada"), entrada), 2, 8);
-    g->setColumnStretch(1, 3);
-    g->setColumnStretch(2, 3);
+    g->addWidget(m_listaFornecedores);
+    auto* linha2 = new QHBoxLayout;
+    linha2->addWidget(rotuloSobre(QStringLiteral("Chave"), chave), 3);
+    linha2->addWidget(rotuloSobre(QStringLiteral("Nota"), nota), 1);
+    linha2->addWidget(rotuloSobre(QStringLiteral("Modelo"), modelo));
+    linha2->addWidget(rotuloSobre(QStringLiteral("Série"), serie));
+    linha2->addWidget(rotuloSobre(QStringLiteral("Dt.Emissão"), emissao));
+    linha2->addWidget(rotuloSobre(QStringLiteral("Dt.Entrada"), entrada));
+    g->addLayout(linha2);
     raiz->addWidget(m_cabecalho);
 
     // --- bar-code box --------------------------------------------------------------------------
@@ -440,7 +447,7 @@ void TfrmCadCompra::montar()
             if (m_preenchendo || e->isReadOnly())
                 return;
             const std::optional<Currency> v = e->text().trimmed().isEmpty() ? std::optional<Currency>(Currency())
-                                                                             : Currency::parse(e->text().trimmed());
+                                                                            : Currency::parse(e->text().trimmed());
             if (v)
                 executarAcao(m_dialogos, [&] { m_logica.definirTotalCabecalho(coluna, *v); });
             atualizarCabecalho();
@@ -452,20 +459,20 @@ void TfrmCadCompra::montar()
     });
     connect(m_itens->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& atual, const QModelIndex& anterior) {
-                if (m_preenchendo || !anterior.isValid() || atual.row() == anterior.row())
-                    return;
-                if (anterior.row() != m_logica.linhaEditada())
-                    return;
-                // Leaving the line being edited posts it, as a data grid does.
-                bool ok = false;
-                executarAcao(m_dialogos, [&] { ok = m_logica.gravarLinha(); });
-                atualizarItens();
-                atualizarCabecalho();
-                if (!ok && m_logica.linhaEditada() >= 0)
-                    irParaCelula(int(m_logica.linhaEditada()), ColCfop);
-                else
-                    irParaCelula(std::min(atual.row(), m_modelo->rowCount() - 1), atual.column());
-            });
+        if (m_preenchendo || !anterior.isValid() || atual.row() == anterior.row())
+            return;
+        if (anterior.row() != m_logica.linhaEditada())
+            return;
+        // Leaving the line being edited posts it, as a data grid does.
+        bool ok = false;
+        executarAcao(m_dialogos, [&] { ok = m_logica.gravarLinha(); });
+        atualizarItens();
+        atualizarCabecalho();
+        if (!ok && m_logica.linhaEditada() >= 0)
+            irParaCelula(int(m_logica.linhaEditada()), ColCfop);
+        else
+            irParaCelula(std::min(atual.row(), m_modelo->rowCount() - 1), atual.column());
+    });
     connect(m_itens, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
         if (!i.isValid() || i.row() >= m_logica.quantidadeLinhas())
             return;

@@ -35,9 +35,7 @@ TEST_F(ParcelasCompra, CemEmTresACadaTrintaDias)
     p.intervalo = QStringLiteral("30");
     ASSERT_TRUE(p.gerar(hoje));
     ASSERT_EQ(p.linhas().size(), 3);
-    EXPECT_EQ(linhas(p), (QList<std::pair<QDate, Currency>> { { hoje.addDays(30), d("33.34") },
-                                                             { hoje.addDays(60), d("33.33") },
-                                                             { hoje.addDays(90), d("33.33") } }));
+    EXPECT_EQ(linhas(p), (QList<std::pair<QDate, Currency>> { { hoje.addDays(30), d("33.34") }, { hoje.addDays(60), d("33.33") }, { hoje.addDays(90), d("33.33") } }));
     EXPECT_EQ(p.linhas()[0].doc, QStringLiteral("42/1"));
     EXPECT_EQ(p.linhas()[2].doc, QStringLiteral("42/3"));
     EXPECT_EQ(p.totalParcelas(), d("100"));

@@ -3,6 +3,7 @@
 // instalments, the variant grid, and a purchase read from XML.
 #include "stock/purchases/telas_compra.h"
 #include "stock/tests/ambiente_compra.h"
+#include "stock/tests/janelas.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,21 +21,6 @@ using namespace quorel::teste;
 
 namespace {
 
-// With QUOREL_CAPTURA set (a folder) and a real display, the screen as the user sees it is saved
-// there, so the windows can be looked at from a run under Xvfb.
-void fotografarCompra(QWidget* w, const QString& nome)
-{
-    const QString pasta = qEnvironmentVariable("QUOREL_CAPTURA");
-    if (pasta.isEmpty())
-        return;
-    w->window()->move(0, 0);
-    for (int i = 0; i < 20; ++i) {
-        QCoreApplication::processEvents();
-        QThread::msleep(20);
-    }
-    QGuiApplication::primaryScreen()->grabWindow(0).save(pasta + u'/' + nome + QStringLiteral(".png"));
-}
-
 // The editor a grid opened for its current cell (the grid itself when none is open).
 QWidget* editorDaCelula(QAbstractItemView* v)
 {
@@ -42,18 +28,6 @@ QWidget* editorDaCelula(QAbstractItemView* v)
         if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible())
             return w;
     return v;
-}
-
-// Types into a field and leaves it, as Tab would.
-void preencherCampoCompra(QWidget* w, const QString& texto)
-{
-    auto* e = qobject_cast<QLineEdit*>(w);
-    ASSERT_NE(e, nullptr);
-    e->setFocus();
-    e->selectAll();
-    e->del();
-    digitar(e, texto);
-    emit e->editingFinished();
 }
 
 // A cell of a grid typed into from the keyboard: the first key opens the editor, Enter writes it.
@@ -76,6 +50,14 @@ class TelasCompra : public AmbienteCompra {
 
 TEST_F(TelasCompra, CompraDigitadaPeloTecladoAteAsParcelas)
 {
+    // A user who may open the product and people registers sees their buttons.
+    for (const auto& [codigo, tela] : { std::pair { 901, "MNProdutos" }, { 902, "MnPessoas" } }) {
+        sql("UPDATE OR INSERT INTO TELAS (CODIGO, TELA, NOME, NIVEL) VALUES (?, ?, ?, 1) MATCHING (CODIGO)",
+            { codigo, QString::fromLatin1(tela), QString::fromLatin1(tela) });
+        sql("UPDATE OR INSERT INTO PEMISSOES (FKTELA, FKUSUARIO, VISUALIZAR, INCLUIR, EDITAR, EXCLUIR) VALUES (?, 1, 'S', 'S', 'S', 'S') "
+            "MATCHING (FKTELA, FKUSUARIO)",
+            { codigo });
+    }
     TfrmCadCompra tela(dados, dialogos);
     tela.logica().abrir(ModoCompra::Novo);
     tela.carregar();
@@ -83,23 +65,29 @@ TEST_F(TelasCompra, CompraDigitadaPeloTecladoAteAsParcelas)
     ASSERT_TRUE(exibir(&tela));
     EXPECT_EQ(tela.windowTitle(), QStringLiteral("Compras"));
     EXPECT_EQ(tela.btnFinalizar()->text(), QStringLiteral("F3 - Finalizar"));
-    fotografarCompra(&tela, QStringLiteral("compra-nova"));
+    QStringList visiveis;
+    for (QPushButton* b : tela.findChildren<QPushButton*>())
+        if (b->isVisible())
+            visiveis << b->text();
+    EXPECT_TRUE(visiveis.contains(QStringLiteral("F4 | Produtos")));
+    EXPECT_TRUE(visiveis.contains(QStringLiteral("F5 | Pessoas")));
+    capturar(&tela, QStringLiteral("compra-nova"));
 
     // The supplier by part of its name, chosen with Enter.
     tela.fornecedor()->setFocus();
     digitar(tela.fornecedor(), QStringLiteral("ALI"));
     ASSERT_TRUE(tela.listaFornecedores()->isVisible());
     EXPECT_EQ(tela.listaFornecedores()->rowCount(), 1);
-    fotografarCompra(&tela, QStringLiteral("compra-fornecedor"));
+    capturar(&tela, QStringLiteral("compra-fornecedor"));
     tecla(tela.fornecedor(), Qt::Key_Return);
     EXPECT_FALSE(tela.listaFornecedores()->isVisible());
     EXPECT_EQ(tela.logica().compra().fornecedor, 10);
     EXPECT_EQ(qobject_cast<QLineEdit*>(tela.campo(QStringLiteral("UF")))->text(), QStringLiteral("SP"));
 
     // A key of another supplier is refused; the supplier's fills the invoice fields.
-    preencherCampoCompra(tela.campo(QStringLiteral("CHAVE")), chaveDe(CnpjSC, 5));
+    preencher(tela.campo(QStringLiteral("CHAVE")), chaveDe(CnpjSC, 5));
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("O CNPJ desta chave não pertence ao fornecedor selecionado. Verifique!"));
-    preencherCampoCompra(tela.campo(QStringLiteral("CHAVE")), chaveDe(CnpjSP, 47428));
+    preencher(tela.campo(QStringLiteral("CHAVE")), chaveDe(CnpjSP, 47428));
     auto* nota = qobject_cast<QLineEdit*>(tela.campo(QStringLiteral("NR_NOTA")));
     EXPECT_EQ(nota->text(), QStringLiteral("47428"));
     EXPECT_TRUE(nota->isReadOnly());
@@ -124,7 +112,7 @@ TEST_F(TelasCompra, CompraDigitadaPeloTecladoAteAsParcelas)
         ASSERT_TRUE(exibir(&g));
         EXPECT_EQ(g.windowTitle(), QStringLiteral("Compra | Grade de Produto"));
         EXPECT_EQ(g.quantidadeItem()->text(), QStringLiteral("10,000"));
-        fotografarCompra(&g, QStringLiteral("compra-grade"));
+        capturar(&g, QStringLiteral("compra-grade"));
         g.grade()->setCurrentCell(0, 1);
         digitarCelula(g.grade(), QStringLiteral("4"));
         tecla(g.grade(), Qt::Key_Return); // to the price
@@ -138,7 +126,7 @@ TEST_F(TelasCompra, CompraDigitadaPeloTecladoAteAsParcelas)
         digitarCelula(g.grade(), QStringLiteral("6"));
         tecla(g.grade(), Qt::Key_Return);
         digitarCelula(g.grade(), QStringLiteral("12,90"));
-        fotografarCompra(&g, QStringLiteral("compra-grade-preenchida"));
+        capturar(&g, QStringLiteral("compra-grade-preenchida"));
         tecla(g.grade(), Qt::Key_Escape);
         EXPECT_FALSE(g.isVisible());
     };
@@ -157,7 +145,7 @@ TEST_F(TelasCompra, CompraDigitadaPeloTecladoAteAsParcelas)
     tecla(itens, Qt::Key_Return);
     digitarCelula(itens, QStringLiteral("5"));
     EXPECT_EQ(itens->model()->index(1, ColTotal).data().toString(), QStringLiteral("50,00"));
-    fotografarCompra(&tela, QStringLiteral("compra-linha"));
+    capturar(&tela, QStringLiteral("compra-linha"));
     // Up to another line posts this one (and opens its variant grid).
     tecla(itens, Qt::Key_Up);
     EXPECT_EQ(linhaGrade, 1);
@@ -166,9 +154,9 @@ TEST_F(TelasCompra, CompraDigitadaPeloTecladoAteAsParcelas)
     EXPECT_EQ(qobject_cast<QLineEdit*>(tela.campo(QStringLiteral("TOTAL")))->text(), QStringLiteral("69,50"));
 
     // Freight typed in the totals; F3 with the instalments answered from the keyboard.
-    preencherCampoCompra(tela.campo(QStringLiteral("FRETE")), QStringLiteral("10,50"));
+    preencher(tela.campo(QStringLiteral("FRETE")), QStringLiteral("10,50"));
     EXPECT_EQ(qobject_cast<QLineEdit*>(tela.campo(QStringLiteral("TOTAL")))->text(), QStringLiteral("80,00"));
-    fotografarCompra(&tela, QStringLiteral("compra-totais"));
+    capturar(&tela, QStringLiteral("compra-totais"));
     bool mostrou = false;
     tela.mostrarParcelas = [&](TfrmCPParcela& p) {
         mostrou = true;
@@ -187,12 +175,12 @@ TEST_F(TelasCompra, CompraDigitadaPeloTecladoAteAsParcelas)
         intervalo->selectAll();
         digitar(intervalo, QStringLiteral("30"));
         auto* entrada = qobject_cast<QLineEdit*>(p.campo(QStringLiteral("ENTRADA")));
-        preencherCampoCompra(entrada, QStringLiteral("20,00"));
+        preencher(entrada, QStringLiteral("20,00"));
         EXPECT_EQ(total->text(), QStringLiteral("60,00"));
         tecla(intervalo, Qt::Key_F2);
         ASSERT_EQ(p.parcelas()->rowCount(), 2);
         EXPECT_EQ(p.parcelas()->item(0, 2)->text(), QStringLiteral("30,00"));
-        fotografarCompra(&p, QStringLiteral("compra-parcelas"));
+        capturar(&p, QStringLiteral("compra-parcelas"));
         tecla(p.parcelas(), Qt::Key_F5);
         EXPECT_FALSE(p.isVisible());
     };
@@ -242,7 +230,7 @@ TEST_F(TelasCompra, CompraDoXmlSoLeitura)
     tela.carregar();
     tela.resize(1010, 700);
     ASSERT_TRUE(exibir(&tela));
-    fotografarCompra(&tela, QStringLiteral("compra-xml"));
+    capturar(&tela, QStringLiteral("compra-xml"));
     QTableView* itens = tela.itens();
     ASSERT_EQ(itens->model()->rowCount(), 6);
     EXPECT_FALSE(itens->model()->flags(itens->model()->index(0, ColQtd)) & Qt::ItemIsEditable);
