@@ -127,10 +127,12 @@ public:
     const CabecalhoCompra& compra() const { return m_compra; }
     bool gravada() const { return m_gravada; }
     bool deXml() const { return m_compra.leuXml == QLatin1String("S"); }
+    bool aberta() const { return m_compra.status == QLatin1String("A"); }
     // What the mode allows: finishing and the product and person buttons (not in View), the
-    // header panel and, for typed purchases only, the lines and the totals.
-    bool podeFinalizar() const { return m_modo != ModoCompra::Visualizar; }
-    bool cabecalhoEditavel() const { return m_modo != ModoCompra::Visualizar; }
+    // header panel and, for typed purchases only, the lines and the totals. A purchase that is
+    // not open ('A': finished or cancelled, by this screen or another terminal) is only shown.
+    bool podeFinalizar() const { return m_modo != ModoCompra::Visualizar && aberta(); }
+    bool cabecalhoEditavel() const { return m_modo != ModoCompra::Visualizar && aberta(); }
     bool itensEditaveis() const { return m_modo != ModoCompra::Visualizar && !deXml(); }
     bool totaisEditaveis() const { return itensEditaveis(); }
     // "F4 | Produtos" and "F5 | Pessoas" are shown to users who may open those registers.

@@ -115,6 +115,13 @@ TEST_F(FinalizarCompra, CompraDigitadaDeTresLinhasEntraNoEstoqueComPrecosEParcel
         EXPECT_EQ(p[i].historico, QStringLiteral("REF.COMPRA Nº%1").arg(id));
         EXPECT_EQ(p[i].fornecedor, 10);
     }
+    // A finished purchase opened again without reopening it is only shown.
+    CadCompraLogica fechada(dados, dialogos);
+    fechada.abrir(ModoCompra::Reabrir, id);
+    EXPECT_FALSE(fechada.itensEditaveis());
+    EXPECT_FALSE(fechada.podeFinalizar());
+    EXPECT_FALSE(fechada.novaLinha());
+    EXPECT_FALSE(fechada.inserirItem(QStringLiteral("7891000000011")));
     // Finished is finished: a second finishing (another terminal's screen) moves nothing.
     CadCompraLogica outra(dados, dialogos);
     sql("UPDATE COMPRA SET STATUS = 'A' WHERE ID = ?", { id }); // as the screen read it
