@@ -62,15 +62,15 @@ TFrmGradeCo::TFrmGradeCo(TDados& dados, Dialogos& dialogos, int linha, QWidget* 
     baixo->addWidget(sair);
     raiz->addLayout(baixo);
     connect(sair, &QPushButton::clicked, this, &TFrmGradeCo::reject);
-    connect(m_grade, &QTableWidget::cellChanged, this, [this](int linha, int coluna) {
+    connect(m_grade, &QTableWidget::cellChanged, this, [this](int variante, int coluna) {
         if (m_preenchendo || coluna == 0)
             return;
-        const QString t = m_grade->item(linha, coluna)->text();
+        const QString t = m_grade->item(variante, coluna)->text();
         estoque::executarAcao(m_dialogos, [&] {
             if (coluna == 1)
-                m_logica.definirQuantidade(linha, t);
+                m_logica.definirQuantidade(variante, t);
             else
-                m_logica.definirPreco(linha, t);
+                m_logica.definirPreco(variante, t);
         });
         preencher();
     });

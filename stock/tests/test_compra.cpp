@@ -12,12 +12,8 @@ using namespace quorel;
 using namespace quorel::compras;
 using namespace quorel::teste;
 
-namespace {
-
 class Compra : public AmbienteCompra {
 };
-
-} // namespace
 
 TEST_F(Compra, NovaCompraSoChegaAoBancoComALinhaEPedeOFornecedor)
 {

@@ -11,8 +11,6 @@ using namespace quorel;
 using namespace quorel::compras;
 using namespace quorel::teste;
 
-namespace {
-
 class FinalizarCompra : public AmbienteCompra {
 public:
     // Three lines: 2 of product 1 at 10.00 (sale price 16.50 typed), 10 of product 2 split 4 + 6
@@ -56,8 +54,6 @@ public:
     }
     QString status(int compra) { return valor("SELECT STATUS FROM COMPRA WHERE ID = ?", { compra }).toString().trimmed(); }
 };
-
-} // namespace
 
 TEST_F(FinalizarCompra, CompraDigitadaDeTresLinhasEntraNoEstoqueComPrecosEParcelas)
 {

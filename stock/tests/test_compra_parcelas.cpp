@@ -6,8 +6,6 @@ using namespace quorel;
 using namespace quorel::compras;
 using namespace quorel::teste;
 
-namespace {
-
 class ParcelasCompra : public AmbienteCompra {
 public:
     QList<std::pair<QDate, Currency>> linhas(const CPParcelaLogica& p)
@@ -18,8 +16,6 @@ public:
         return r;
     }
 };
-
-} // namespace
 
 TEST_F(ParcelasCompra, CemEmTresACadaTrintaDias)
 {

@@ -43,10 +43,10 @@ void digitarCelula(QAbstractItemView* v, const QString& texto)
     QCoreApplication::processEvents();
 }
 
+} // namespace
+
 class TelasCompra : public AmbienteCompra {
 };
-
-} // namespace
 
 TEST_F(TelasCompra, CompraDigitadaPeloTecladoAteAsParcelas)
 {
