@@ -133,7 +133,7 @@ public:
     // not open ('A': finished or cancelled, by this screen or another terminal) is only shown.
     bool podeFinalizar() const { return m_modo != ModoCompra::Visualizar && aberta(); }
     bool cabecalhoEditavel() const { return m_modo != ModoCompra::Visualizar && aberta(); }
-    bool itensEditaveis() const { return m_modo != ModoCompra::Visualizar && !deXml(); }
+    bool itensEditaveis() const { return cabecalhoEditavel() && !deXml(); }
     bool totaisEditaveis() const { return itensEditaveis(); }
     // "F4 | Produtos" and "F5 | Pessoas" are shown to users who may open those registers.
     bool mostraProdutos() const;
