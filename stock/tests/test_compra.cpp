@@ -433,6 +433,9 @@ TEST_F(Compra, DoisTerminaisNaoRepetemONumeroDaLinha)
     // The header's totals are those of every line, whoever wrote last.
     EXPECT_EQ(decimal("SELECT SUBTOTAL FROM COMPRA WHERE ID = ?", { compra }),
               decimal("SELECT SUM(VL_ITEM) FROM COMPRA_ITENS WHERE FK_COMPRA = ?", { compra }));
-    // The index refuses a repeated number whatever wrote it.
+    // The index refuses a repeated number whatever wrote it; a line written without a number
+    // gets the next one.
     EXPECT_THROW(sql("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, ITEM) VALUES (99999, ?, 1)", { compra }), std::exception);
+    sql("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA) VALUES (99998, ?)", { compra });
+    EXPECT_EQ(contar("SELECT ITEM FROM COMPRA_ITENS WHERE ID = 99998"), 2 + 2 * Vezes);
 }
