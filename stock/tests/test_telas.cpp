@@ -5,6 +5,7 @@
 #include "stock/regras.h"
 #include "stock/telas.h"
 #include "stock/tests/ambiente_estoque.h"
+#include "stock/tests/janelas.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,37 +31,10 @@ using namespace quorel::teste;
 
 namespace {
 
-// With QUOREL_CAPTURA set (a folder) and a real display, the screen as the user sees it is saved
-// there, so the windows can be looked at from a run under Xvfb.
-void capturar(QWidget* w, const QString& nome)
-{
-    const QString pasta = qEnvironmentVariable("QUOREL_CAPTURA");
-    if (pasta.isEmpty())
-        return;
-    w->window()->move(0, 0);
-    for (int i = 0; i < 20; ++i) {
-        QCoreApplication::processEvents();
-        QThread::msleep(20);
-    }
-    QGuiApplication::primaryScreen()->grabWindow(0).save(pasta + u'/' + nome + QStringLiteral(".png"));
-}
-
 void ctrlDel(QWidget* w)
 {
     QKeyEvent p(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
     QCoreApplication::sendEvent(w, &p);
-}
-
-// Types into a field and leaves it, as Tab would.
-void preencher(QWidget* w, const QString& texto)
-{
-    auto* e = qobject_cast<QLineEdit*>(w);
-    ASSERT_NE(e, nullptr);
-    e->setFocus();
-    e->selectAll();
-    e->del();
-    digitar(e, texto);
-    emit e->editingFinished();
 }
 
 // Lets queued hand-backs (the serial search's worker) arrive.
