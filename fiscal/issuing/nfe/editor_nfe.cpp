@@ -664,7 +664,7 @@ bool EditorNFe::gravarCabecalho()
 
 QList<DestinatarioNFe> EditorNFe::pesquisarDestinatarios(const QString& texto)
 {
-    const bool parte = m_emp->pesquisaPorParte == QLatin1String("S");
+    const bool parte = pesquisaPorParte();
     const QString nome = parte ? QString(u'%' + texto + u'%') : QString(texto + u'%');
     const QString doc = texto.left(14) + u'%';
     QSqlQuery q = m_dados.Conexao.executar(
@@ -1034,6 +1034,11 @@ bool EditorNFe::excluirItem(int codigo)
     r1.confirmar();
     recarregarItens();
     return true;
+}
+
+bool EditorNFe::pesquisaPorParte() const
+{
+    return m_emp->pesquisaPorParte == QLatin1String("S");
 }
 
 QList<ProdutoListaNFe> EditorNFe::pesquisarProdutos(const QString& texto)

@@ -146,6 +146,9 @@ public:
     // The company's active products: by code when the text is all digits, else by a description
     // containing it (bound); by description.
     QList<ProdutoListaNFe> pesquisarProdutos(const QString& texto);
+    // The company searches by part of a name: recipients by any part, and the item grid's product
+    // column letter by letter.
+    bool pesquisaPorParte() const;
 
     // --- saving and closing -------------------------------------------------------------------
     // F2: refuses, with its message, a NF-e without name, without items, paid in cash with

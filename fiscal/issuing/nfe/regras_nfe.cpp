@@ -42,6 +42,23 @@ TextoCodigoBarras lerCodigoBarras(const QString& texto)
     return r;
 }
 
+bool LetrasPesquisa::tecla(bool backspace, const QString& texto)
+{
+    if (backspace) {
+        if (m_texto.isEmpty())
+            return false;
+        m_texto.chop(1);
+        return true;
+    }
+    static const QString recusados = QStringLiteral("\"',<>\\^_`|~");
+    QString novos;
+    for (const QChar c : texto)
+        if (c.isPrint() && !recusados.contains(c))
+            novos += c.toUpper();
+    m_texto += novos;
+    return !novos.isEmpty();
+}
+
 CfopDestinatario cfopAoEscolherDestinatario(int cfop, QChar movimento, const QString& ufEmpresa, const QString& ufDestinatario)
 {
     CfopDestinatario r { cfop, movimento };

@@ -39,6 +39,20 @@ struct TextoCodigoBarras {
 };
 TextoCodigoBarras lerCodigoBarras(const QString& texto);
 
+// The letters typed so far in the item grid's product search, for companies that search by part:
+// Backspace drops the last one; printable characters are added in capitals, except the quotes,
+// comma, angle brackets, backslash, caret, underscore, grave accent, bar and tilde.
+class LetrasPesquisa {
+public:
+    // A key typed in the search column; true when the search text changed.
+    bool tecla(bool backspace, const QString& texto);
+    void limpar() { m_texto.clear(); }
+    const QString& texto() const { return m_texto; }
+
+private:
+    QString m_texto;
+};
+
 // The header's CFOP and movement after a recipient is chosen.
 struct CfopDestinatario {
     int cfop = 0;

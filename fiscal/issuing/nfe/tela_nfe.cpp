@@ -26,6 +26,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -305,6 +306,7 @@ void TfrmCadNFe::montar()
         mostrarCabecalho();
     });
     connect(m_grade, &QTableWidget::cellChanged, this, [this](int l, int c) { itemEditado(l, c); });
+    connect(m_grade, &QTableWidget::currentCellChanged, this, [this] { limparPesquisa(); });
     connect(m_grade, &QTableWidget::cellDoubleClicked, this, [this](int l, int) {
         if (l < m_logica.itens().size()) {
             abrirProdutoComPermissao(m_dados, m_dialogos, this, m_logica.itens().at(l).produto);
@@ -649,6 +651,87 @@ void TfrmCadNFe::itemEditado(int linha, int coluna)
     mostrarItens();
 }
 
+bool TfrmCadNFe::teclaNaPesquisa(QKeyEvent* k)
+{
+    // Keys reach the grid itself only while no cell editor has the focus.
+    if (!m_logica.pesquisaPorParte() || !m_logica.permissoes().editar)
+        return false;
+    const int linha = m_grade->currentRow();
+    if (linha < 0 || m_grade->currentColumn() != CDescricao) {
+        limparPesquisa();
+        return false;
+    }
+    const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+    if (enter) {
+        if (m_letras.texto().isEmpty())
+            return false;
+        itemDaPesquisa();
+        return true;
+    }
+    const bool backspace = k->key() == Qt::Key_Backspace;
+    if (!backspace && (k->text().isEmpty() || !k->text().at(0).isPrint() || (k->modifiers() & Qt::ControlModifier)))
+        return false;
+    if (!m_letras.tecla(backspace, k->text()))
+        return true;
+    if (m_letras.texto().isEmpty()) {
+        limparPesquisa();
+        return true;
+    }
+    // The first product found goes into the row being edited; Enter keeps it.
+    const QList<ProdutoListaNFe> achados = m_logica.pesquisarProdutos(m_letras.texto());
+    m_produtoPesquisa = !achados.isEmpty() && achados.first().codigo > 0 ? achados.first() : ProdutoListaNFe {};
+    m_grade->horizontalHeaderItem(CDescricao)->setText(U("Pesquisar: ") + m_letras.texto());
+    if (m_produtoPesquisa.codigo > 0) {
+        m_preenchendo = true;
+        m_grade->item(linha, CCodigo)->setText(QString::number(m_produtoPesquisa.codigo));
+        m_grade->item(linha, CDescricao)->setText(m_produtoPesquisa.descricao);
+        m_preenchendo = false;
+    }
+    return true;
+}
+
+void TfrmCadNFe::limparPesquisa()
+{
+    if (m_letras.texto().isEmpty() && m_produtoPesquisa.codigo == 0)
+        return;
+    const bool mostrada = m_produtoPesquisa.codigo > 0;
+    m_letras.limpar();
+    m_produtoPesquisa = {};
+    m_grade->horizontalHeaderItem(CDescricao)->setText(U("Pesquisar por Código ou Descrição"));
+    if (mostrada) {
+        // The row shows again what is stored.
+        const int l = m_grade->currentRow(), c = m_grade->currentColumn();
+        const QSignalBlocker bloqueio(m_grade);
+        mostrarItens();
+        m_grade->setCurrentCell(l, c);
+    }
+}
+
+void TfrmCadNFe::itemDaPesquisa()
+{
+    const int linha = m_grade->currentRow();
+    const ProdutoListaNFe produto = m_produtoPesquisa;
+    m_letras.limpar();
+    m_produtoPesquisa = {};
+    m_grade->horizontalHeaderItem(CDescricao)->setText(U("Pesquisar por Código ou Descrição"));
+    if (produto.codigo > 0) {
+        try {
+            lerCabecalho();
+            ItemNFe item = linha >= m_logica.itens().size() ? m_logica.novoItem() : m_logica.itens().at(linha);
+            item.produto = produto.codigo;
+            item.descricao = produto.descricao;
+            m_logica.BuscaProduto(item);
+            m_logica.salvarItem(item);
+        } catch (const std::exception& e) {
+            erro(e);
+        }
+    }
+    const QSignalBlocker bloqueio(m_grade);
+    mostrarCabecalho();
+    mostrarItens();
+    m_grade->setCurrentCell(std::min(linha + 1, m_grade->rowCount() - 1), CDescricao);
+}
+
 void TfrmCadNFe::excluirItemAtual()
 {
     const int l = m_grade->currentRow();
@@ -788,9 +871,13 @@ void TfrmCadNFe::keyPressEvent(QKeyEvent* e)
 
 bool TfrmCadNFe::eventFilter(QObject* o, QEvent* e)
 {
+    if (o == m_grade && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut))
+        limparPesquisa();
     if (e->type() != QEvent::KeyPress)
         return QDialog::eventFilter(o, e);
     auto* k = static_cast<QKeyEvent*>(e);
+    if ((o == m_grade || o == m_grade->viewport()) && teclaNaPesquisa(k))
+        return true;
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
     if (o == m_nome && m_resultados->isVisible()) {
         if (k->key() == Qt::Key_Down || k->key() == Qt::Key_Up) {

@@ -63,6 +63,10 @@ private:
     void escolherDestinatario();
     void adicionarPorCodigoBarras();
     void itemEditado(int linha, int coluna);
+    // The letter-by-letter product search of the grid's second column.
+    bool teclaNaPesquisa(QKeyEvent* k);
+    void limparPesquisa();
+    void itemDaPesquisa();
     void excluirItemAtual();
     void abrirProdutos();
     void abrirPessoas();
@@ -91,6 +95,8 @@ private:
     QComboBox* m_transportador = nullptr;
     QTableWidget* m_referencias = nullptr;
     QList<DestinatarioNFe> m_achados;
+    LetrasPesquisa m_letras;
+    ProdutoListaNFe m_produtoPesquisa;
 };
 
 } // namespace quorel::issuing

@@ -379,6 +379,29 @@ TEST(RegrasNFe, SituacoesCodigoDeBarrasECfop)
         EXPECT_EQ(t.codigo, QString::fromLatin1(b.codigo)) << b.texto;
     }
 
+    // The grid's letter-by-letter search: keys in order, "\b" for Backspace.
+    struct Letras {
+        const char* teclas;
+        const char* texto;
+    } letras[] = {
+        { "caf", "CAF" },
+        { "ca\bb", "CB" },
+        { "\b\ba", "A" },
+        { "x\"',<>\\^_`|~y", "XY" },
+        { "12 3", "12 3" },
+        { "é", "É" },
+    };
+    for (const Letras& l : letras) {
+        LetrasPesquisa p;
+        for (const QChar c : QString::fromUtf8(l.teclas))
+            p.tecla(c == u'\b', c == u'\b' ? QString() : QString(c));
+        EXPECT_EQ(p.texto(), QString::fromUtf8(l.texto)) << l.teclas;
+    }
+    LetrasPesquisa vazia;
+    EXPECT_FALSE(vazia.tecla(true, QString())) << "Backspace on nothing changes nothing";
+    EXPECT_FALSE(vazia.tecla(false, QStringLiteral("~")));
+    EXPECT_TRUE(vazia.tecla(false, QStringLiteral("a")));
+
     const auto cf = [](int cfop, QChar mov, const char* dest) {
         return cfopAoEscolherDestinatario(cfop, mov, QStringLiteral("SP"), QString::fromLatin1(dest));
     };

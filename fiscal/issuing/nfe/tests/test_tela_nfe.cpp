@@ -75,6 +75,52 @@ TEST_F(AmbienteNFe, TelaNFePeloTecladoGravaComF2)
     EXPECT_FALSE(tela.isVisible());
 }
 
+// A company that searches by part: letters typed on the grid's second column find a product, Enter
+// stores it as the row's item; Backspace narrows back to nothing and the row shows what is stored;
+// leaving the column drops the search without an item.
+TEST_F(AmbienteNFe, GradeDeItensPesquisaLetraALetra)
+{
+    TfrmCadNFe tela(dados, dialogos);
+    tela.novaNFe();
+    tela.resize(1000, 720);
+    ASSERT_TRUE(exibir(&tela));
+    tela.destinatario()->setFocus();
+    digitar(tela.destinatario(), QStringLiteral("MAR"));
+    tecla(tela.destinatario(), Qt::Key_Return);
+    ASSERT_EQ(tela.logica().campo(QStringLiteral("ID_CLIENTE")).toInt(), 1);
+
+    QTableWidget* g = tela.grade();
+    g->setFocus();
+    g->setCurrentCell(0, 1);
+    digitar(g, QStringLiteral("cad"));
+    EXPECT_EQ(g->item(0, 1)->text(), QStringLiteral("CADERNO"));
+    EXPECT_EQ(g->item(0, 0)->text(), QStringLiteral("2"));
+    EXPECT_EQ(g->horizontalHeaderItem(1)->text(), QStringLiteral("Pesquisar: CAD"));
+    EXPECT_EQ(tela.logica().itens().size(), 0) << "a product found is not stored before Enter";
+    capturarNFe(&tela, "nfe-pesquisa-letras");
+    tecla(g, Qt::Key_Return);
+    ASSERT_EQ(tela.logica().itens().size(), 1);
+    EXPECT_EQ(tela.logica().itens().at(0).produto, 2);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_DETALHE WHERE FKNFE = ? AND ID_PRODUTO = 2", { tela.logica().codigo() }), 1);
+    EXPECT_EQ(g->horizontalHeaderItem(1)->text(), QStringLiteral("Pesquisar por Código ou Descrição"));
+
+    // The quote is refused; "M" finds the backpack; Backspace to nothing leaves the new row empty.
+    g->setCurrentCell(1, 1);
+    digitar(g, QStringLiteral("'m"));
+    EXPECT_EQ(g->item(1, 1)->text(), QStringLiteral("MOCHILA"));
+    tecla(g, Qt::Key_Backspace);
+    EXPECT_TRUE(g->item(1, 1)->text().isEmpty());
+    EXPECT_EQ(g->horizontalHeaderItem(1)->text(), QStringLiteral("Pesquisar por Código ou Descrição"));
+
+    // Digits search by code; moving to another column drops the search and stores nothing.
+    digitar(g, QStringLiteral("1"));
+    EXPECT_EQ(g->item(1, 1)->text(), QStringLiteral("CANETA AZUL"));
+    g->setCurrentCell(1, 5);
+    EXPECT_TRUE(g->item(1, 1)->text().isEmpty());
+    EXPECT_EQ(tela.logica().itens().size(), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_DETALHE WHERE FKNFE = ?", { tela.logica().codigo() }), 1);
+}
+
 TEST_F(AmbienteNFe, MenuNFeAbreAEntradaDoEditor)
 {
     registrarNFe();
