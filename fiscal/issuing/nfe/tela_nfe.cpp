@@ -441,7 +441,12 @@ void TfrmCadNFe::aplicarSituacao()
     m_cabecalho->setEnabled(p.editar);
     for (int i = 1; i < m_paginas->count(); ++i)
         m_paginas->widget(i)->setEnabled(p.editar);
-    m_grade->setEditTriggers(p.editar ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
+    // Searching by part, the description column takes its letters in the grid itself: a cell
+    // editor opened on entering it would swallow them (other columns open theirs on the first key).
+    QAbstractItemView::EditTriggers gatilhos = QAbstractItemView::AllEditTriggers;
+    if (m_logica.pesquisaPorParte())
+        gatilhos &= ~QAbstractItemView::CurrentChanged;
+    m_grade->setEditTriggers(p.editar ? gatilhos : QAbstractItemView::NoEditTriggers);
     m_barras->setEnabled(p.editar);
     if (QWidget* d = campo(QStringLiteral("DINHEIRO")))
         d->setEnabled(p.dinheiro && p.editar);

@@ -97,6 +97,7 @@ TEST_F(AmbienteNFe, GradeDeItensPesquisaLetraALetra)
     EXPECT_EQ(g->item(0, 0)->text(), QStringLiteral("2"));
     EXPECT_EQ(g->horizontalHeaderItem(1)->text(), QStringLiteral("Pesquisar: CAD"));
     EXPECT_EQ(tela.logica().itens().size(), 0) << "a product found is not stored before Enter";
+    EXPECT_EQ(g->findChild<QLineEdit*>(), nullptr) << "the letters go to the search, no cell editor opens";
     capturarNFe(&tela, "nfe-pesquisa-letras");
     tecla(g, Qt::Key_Return);
     ASSERT_EQ(tela.logica().itens().size(), 1);
