@@ -586,19 +586,9 @@ bool ConsPagarLogica::estornar(int pagamento)
         return false;
     const DescricaoTitulos& d = descricaoPagar();
     try {
-        m_dados.Conexao.emTransacao([&] {
-            travarTitulo(m_dados, d, titulo);
-            // The payment's cash-book outflow goes with it: money that never left stays.
-            m_dados.Conexao.executar(QStringLiteral("DELETE FROM CAIXA WHERE %1 = ?").arg(d.caixaBaixa), { pagamento });
-            QSqlQuery del = m_dados.Conexao.executar(QStringLiteral("DELETE FROM CPPAGAMENTO WHERE CODIGO = ? AND FKPAGAR = ?"),
-                                                     { pagamento, titulo });
-            if (del.numRowsAffected() != 1)
-                throw Erro(QStringLiteral("O pagamento %1 não existe mais: foi estornado em outro terminal.").arg(pagamento));
-            // The payment date stays as it was.
-            const QVariant dataPagamento = m_dados.Conexao.valor(QStringLiteral("SELECT DATA_PAGAMENTO FROM CPAGAR WHERE CODIGO = ?"), { titulo });
-            recalcularEstorno(m_dados, d, titulo);
-            m_dados.Conexao.executar(QStringLiteral("UPDATE CPAGAR SET DATA_PAGAMENTO = ? WHERE CODIGO = ?"), { dataPagamento, titulo });
-        });
+        // The payment's cash-book outflow goes with it (money that never left stays); the date of
+        // the last payment stays as it was.
+        m_dados.Conexao.emTransacao([&] { estornarBaixa(m_dados, d, titulo, pagamento, true); });
     } catch (const std::exception& e) {
         m_dialogos.mensagem(QStringLiteral("Erro ao Estornar parcela!\r\n") + mensagemErroBanco(e), Dialogos::Tipo::Erro);
         filtrar();

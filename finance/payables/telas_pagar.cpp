@@ -559,7 +559,7 @@ TfrmConsPagar::TfrmConsPagar(TDados& dados, Dialogos& dialogos, QWidget* pai)
     m_fim = caixaData(filtro, QDate(), QStringLiteral("edtFim"));
     gf->addWidget(m_inicio, 1, 2);
     gf->addWidget(m_fim, 1, 3);
-    auto* filtrarB = new QPushButton(QStringLiteral("F9 | Filtrar Período"), filtro);
+    auto* filtrarB = new QPushButton(QStringLiteral("Filtrar Período"), filtro);
     filtrarB->setFocusPolicy(Qt::NoFocus);
     gf->addWidget(filtrarB, 1, 4);
     m_botoes.insert(Qt::Key_F9, filtrarB);
@@ -840,7 +840,7 @@ void TfrmConsPagar::mostrarPagamentos()
 
 void TfrmConsPagar::larguras()
 {
-    // Dates, numbers and money take what their text needs; the description, the document and
+    // Dates, numbers, money and the document take what their text needs; the description and
     // the supplier share the rest.
     QFont negrito = m_grade->horizontalHeader()->font();
     negrito.setBold(true);
@@ -856,14 +856,14 @@ void TfrmConsPagar::larguras()
         w[c] = justa(c, QStringLiteral("00/00/0000"));
     for (int c : { 7, 8, 9, 10, 12 })
         w[c] = justa(c, QStringLiteral("00.000,00"));
+    w[4] = justa(4, QStringLiteral("NF 0000000"));
     int fixas = 0;
     for (int c = 0; c < w.size(); ++c)
-        if (c != 3 && c != 4 && c != 5 && !m_grade->isColumnHidden(c))
+        if (c != 3 && c != 5 && !m_grade->isColumnHidden(c))
             fixas += w[c];
-    const int livre = std::max(240, m_grade->viewport()->width() - fixas - 2);
-    w[3] = livre * 3 / 10;
-    w[4] = livre * 2 / 10;
-    w[5] = livre - w[3] - w[4];
+    const int livre = std::max(200, m_grade->viewport()->width() - fixas - 2);
+    w[3] = livre * 2 / 5;
+    w[5] = livre - w[3];
     for (int c = 0; c < w.size(); ++c)
         m_grade->setColumnWidth(c, w[c]);
     const QRect r(m_grade->horizontalHeader()->sectionViewportPosition(0), 0, m_grade->columnWidth(0), m_grade->horizontalHeader()->height());
