@@ -491,6 +491,13 @@ public:
             case 12: return formatoBR(l.restante);
             default: return {};
             }
+        case Qt::ToolTipRole:
+            // A long description or supplier cut by its column reads whole on the pointer.
+            if (c == 3)
+                return l.historico;
+            if (c == 5)
+                return l.razao;
+            return {};
         case Qt::CheckStateRole:
             if (c == 0)
                 return l.flag == QLatin1String("S") ? Qt::Checked : Qt::Unchecked;
@@ -862,7 +869,7 @@ void TfrmConsPagar::larguras()
         if (c != 3 && c != 5 && !m_grade->isColumnHidden(c))
             fixas += w[c];
     const int livre = std::max(200, m_grade->viewport()->width() - fixas - 2);
-    w[3] = livre * 2 / 5;
+    w[3] = livre / 3;
     w[5] = livre - w[3];
     for (int c = 0; c < w.size(); ++c)
         m_grade->setColumnWidth(c, w[c]);
