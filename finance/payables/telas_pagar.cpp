@@ -105,7 +105,8 @@ QHBoxLayout* botoesGravarCancelar(QDialog* d, const std::function<void()>& grava
         gravar();
         gravarB->setEnabled(true);
     });
-    QObject::connect(cancelarB, &QPushButton::clicked, d, &QDialog::reject);
+    // The button leaves at once; only the Esc key asks first.
+    QObject::connect(cancelarB, &QPushButton::clicked, d, [d] { d->done(QDialog::Rejected); });
     return b;
 }
 

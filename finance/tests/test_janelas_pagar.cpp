@@ -227,6 +227,28 @@ TEST_F(JanelasPagar, LotePorF8ComFornecedorEFlags)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE TIPO_MOVIMENTO = 'PA'"), 2);
 }
 
+TEST_F(JanelasPagar, EscPerguntaEOBotaoCancelarSaiSemPerguntar)
+{
+    financeiro::BaixaPagarLogica logica(dados, dialogos);
+    ASSERT_TRUE(logica.abrir(1));
+    TfrmBaixaPagar d(logica);
+    ASSERT_TRUE(exibir(&d));
+    dialogos.confirmacoes = { false };
+    teclaPagar(Qt::Key_Escape);
+    EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Tem Certeza de que deseja sair da baixa de contas a pagar?"));
+    EXPECT_TRUE(d.isVisible()) << "No keeps the dialog";
+    const auto perguntas = dialogos.registros.size();
+    QPushButton* cancelar = nullptr;
+    for (QPushButton* b : d.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Esc | Cancelar"))
+            cancelar = b;
+    ASSERT_NE(cancelar, nullptr);
+    cancelar->click();
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(dialogos.registros.size(), perguntas) << "the button asks nothing";
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CPPAGAMENTO"), 0);
+}
+
 TEST_F(JanelasPagar, TransferenciaPeloMenu)
 {
     sql("INSERT INTO CAIXA (CODIGO, EMISSAO, EMPRESA, DOC, ENTRADA, SAIDA, FKCONTA) VALUES (900, CURRENT_DATE - 1, 1, 'DEP', 500, 0, 2)");
