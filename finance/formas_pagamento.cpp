@@ -23,6 +23,11 @@ QList<OpcaoCodigo> planosCredito(TDados& dados)
     return opcoesDaConsulta(dados, QStringLiteral("SELECT CODIGO, DESCRICAO FROM PLANO WHERE DC = 'C' ORDER BY DESCRICAO"));
 }
 
+QList<OpcaoCodigo> planosDebito(TDados& dados)
+{
+    return opcoesDaConsulta(dados, QStringLiteral("SELECT CODIGO, DESCRICAO FROM PLANO WHERE DC = 'D' ORDER BY DESCRICAO"));
+}
+
 QList<OpcaoCodigo> contasDestino(TDados& dados)
 {
     return opcoesDaConsulta(dados, QStringLiteral("SELECT CODIGO, DESCRICAO FROM CONTAS WHERE TIPO IS DISTINCT FROM 'S' ORDER BY DESCRICAO"));

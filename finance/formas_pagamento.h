@@ -48,6 +48,8 @@ QList<OpcaoCodigo> opcoesDaConsulta(TDados& dados, const QString& sql, const QVa
 // The look-ups of every receipt form: credit chart entries, money accounts that are not drawers
 // and payment methods that are neither 'F' nor 'N', each by its description.
 QList<OpcaoCodigo> planosCredito(TDados& dados);
+// The debit entries of the chart (DC 'D'): where payments out are booked.
+QList<OpcaoCodigo> planosDebito(TDados& dados);
 QList<OpcaoCodigo> contasDestino(TDados& dados);
 QList<OpcaoCodigo> formasRecebimento(TDados& dados);
 

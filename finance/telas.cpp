@@ -6,6 +6,7 @@
 #include "finance/contas.h"
 #include "finance/ficha_cliente_widget.h"
 #include "finance/formas_pagamento.h"
+#include "finance/payables/telas_pagar.h"
 #include "finance/receivables/telas_receber.h"
 #include "report/ui/visualizacao.h"
 
@@ -117,6 +118,7 @@ void registrarTelasFinanceiro()
     registrarTela(QStringLiteral("MNFichadeCliente"), QStringLiteral("TfrmFichaCliente"),
                   [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmFichaCliente(d, g, pai); });
     registrarTelasReceber();
+    registrarTelasPagar();
 }
 
 } // namespace quorel::financeiro

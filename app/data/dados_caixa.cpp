@@ -108,9 +108,12 @@ void TDados::limpaFlagCR(int cliente)
                                                     { cliente, idEmpresa }); });
 }
 
+// Only the current company's payables, as for the receivables.
 void TDados::limpaFlagCP(int fornecedor)
 {
-    Conexao.emTransacao([&] { Conexao.executar(QStringLiteral("UPDATE CPAGAR SET FLAG = 'N' WHERE FKFORNECE = ?"), { fornecedor }); });
+    Conexao.emTransacao([&] { Conexao.executar(QStringLiteral("UPDATE CPAGAR SET FLAG = 'N', FK_USUARIO = NULL WHERE FKFORNECE = ? "
+                                                              "AND FKEMPRESA = ? AND FLAG = 'S'"),
+                                                    { fornecedor, idEmpresa }); });
 }
 
 int TDados::DiasAtraso(int carencia, const QDate& referencia, const QDate& vencimento)

@@ -268,10 +268,14 @@ TEST_F(Caixa, FlagsCaixaDoRecebimentoDataDePrecoESerial)
     EXPECT_EQ(valor("SELECT FLAG FROM CRECEBER WHERE CODIGO = 2").toString().trimmed(), QStringLiteral("S")) << "another company's selection stays";
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CRECEBER WHERE FLAG = 'S' AND FKCLIENTE = 6"), 1);
 
-    sql("INSERT INTO CPAGAR (CODIGO, FKFORNECE, FLAG) VALUES (1, 5, 'S')");
-    sql("INSERT INTO CPAGAR (CODIGO, FKFORNECE, FLAG) VALUES (2, 6, 'S')");
+    sql("INSERT INTO CPAGAR (CODIGO, FKFORNECE, FKEMPRESA, FLAG, FK_USUARIO) VALUES (1, 5, 1, 'S', 7)");
+    sql("INSERT INTO CPAGAR (CODIGO, FKFORNECE, FKEMPRESA, FLAG) VALUES (2, 6, 1, 'S')");
+    sql("INSERT INTO CPAGAR (CODIGO, FKFORNECE, FKEMPRESA, FLAG) VALUES (3, 5, 2, 'S')");
     dados.limpaFlagCP(5);
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM CPAGAR WHERE FLAG = 'S'"), 1);
+    EXPECT_EQ(valor("SELECT FLAG FROM CPAGAR WHERE CODIGO = 1").toString().trimmed(), QStringLiteral("N"));
+    EXPECT_TRUE(valor("SELECT FK_USUARIO FROM CPAGAR WHERE CODIGO = 1").isNull()) << "the flag's user goes with it";
+    EXPECT_EQ(valor("SELECT FLAG FROM CPAGAR WHERE CODIGO = 2").toString().trimmed(), QStringLiteral("S")) << "another supplier's";
+    EXPECT_EQ(valor("SELECT FLAG FROM CPAGAR WHERE CODIGO = 3").toString().trimmed(), QStringLiteral("S")) << "another company's selection stays";
 
     sql("INSERT INTO CAIXA (CODIGO, FKRECEBER) VALUES (1, 9)");
     sql("INSERT INTO CAIXA (CODIGO, FKRECEBER) VALUES (2, 8)");

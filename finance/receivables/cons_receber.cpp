@@ -689,16 +689,8 @@ bool ConsReceberLogica::estornar(int recebimento)
         return false;
     const DescricaoTitulos& d = descricaoReceber();
     try {
-        m_dados.Conexao.emTransacao([&] {
-            travarTitulo(m_dados, d, titulo);
-            // The receipt's cash-book rows go with it.
-            m_dados.Conexao.executar(QStringLiteral("DELETE FROM CAIXA WHERE %1 = ?").arg(d.caixaBaixa), { recebimento });
-            QSqlQuery del = m_dados.Conexao.executar(QStringLiteral("DELETE FROM CRRECEBIMENTO WHERE CODIGO = ? AND FKRECEBER = ?"),
-                                                     { recebimento, titulo });
-            if (del.numRowsAffected() != 1)
-                throw Erro(QStringLiteral("O recebimento %1 não existe mais: foi estornado em outro terminal.").arg(recebimento));
-            recalcularEstorno(m_dados, d, titulo);
-        });
+        // The receipt's cash-book rows go with it.
+        m_dados.Conexao.emTransacao([&] { estornarBaixa(m_dados, d, titulo, recebimento); });
     } catch (const std::exception& e) {
         m_dialogos.mensagem(QStringLiteral("Erro ao Baixar parcela!\r") + mensagemErroBanco(e), Dialogos::Tipo::Erro);
         filtrar();

@@ -140,15 +140,31 @@ TotaisTitulo recalcularTitulo(TDados& dados, const DescricaoTitulos& d, int titu
     return t;
 }
 
-TotaisTitulo recalcularEstorno(TDados& dados, const DescricaoTitulos& d, int titulo)
+TotaisTitulo recalcularEstorno(TDados& dados, const DescricaoTitulos& d, int titulo, bool manterData)
 {
     TotaisTitulo t = somar(dados, d, titulo);
     if (t.pago.isZero())
         t.situacao = QStringLiteral("A");
     else if (t.restante > Currency())
         t.situacao = QStringLiteral("P");
-    escreverTitulo(dados, d, titulo, QVariant(QMetaType::fromType<QDate>()), t);
+    QVariant data(QMetaType::fromType<QDate>());
+    if (manterData)
+        data = dados.Conexao.valor(QStringLiteral("SELECT %1 FROM %2 WHERE CODIGO = ?").arg(d.dataBaixa, d.titulos), { titulo });
+    if (!data.isValid())
+        data = QVariant(QMetaType::fromType<QDate>());
+    escreverTitulo(dados, d, titulo, data, t);
     return t;
+}
+
+TotaisTitulo estornarBaixa(TDados& dados, const DescricaoTitulos& d, int titulo, int baixa, bool manterData)
+{
+    travarTitulo(dados, d, titulo);
+    dados.Conexao.executar(QStringLiteral("DELETE FROM CAIXA WHERE %1 = ?").arg(d.caixaBaixa), { baixa });
+    QSqlQuery del = dados.Conexao.executar(QStringLiteral("DELETE FROM %1 WHERE CODIGO = ? AND %2 = ?").arg(d.baixas, d.baixaTitulo),
+                                           { baixa, titulo });
+    if (del.numRowsAffected() != 1)
+        throw Erro(QStringLiteral("A baixa %1 não existe mais: foi estornada em outro terminal.").arg(baixa));
+    return recalcularEstorno(dados, d, titulo, manterData);
 }
 
 TotaisTitulo travarTitulo(TDados& dados, const DescricaoTitulos& d, int titulo)

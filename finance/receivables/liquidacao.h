@@ -61,9 +61,14 @@ struct TotaisTitulo {
 // must be of the current company. Returns what was written.
 TotaisTitulo recalcularTitulo(TDados& dados, const DescricaoTitulos& d, int titulo, const QDate& dataBaixa,
                               Quitacao modo = Quitacao::DuasCasas);
-// After a payment was taken away: the sums again, the payment date cleared, 'A' when nothing is
-// paid any more, else 'P' while something remains (a title still covered stays as it was).
-TotaisTitulo recalcularEstorno(TDados& dados, const DescricaoTitulos& d, int titulo);
+// After a payment was taken away: the sums again, the payment date cleared (kept as it was with
+// `manterData`), 'A' when nothing is paid any more, else 'P' while something remains (a title
+// still covered stays as it was).
+TotaisTitulo recalcularEstorno(TDados& dados, const DescricaoTitulos& d, int titulo, bool manterData = false);
+// The reversal of one payment `baixa` of a title, in the caller's transaction: the title locked,
+// the payment's cash-book rows deleted with it, the title recomputed as above. Raises Erro when
+// the payment is gone (reversed on another terminal).
+TotaisTitulo estornarBaixa(TDados& dados, const DescricaoTitulos& d, int titulo, int baixa, bool manterData = false);
 
 // The title locked for this transaction (another terminal settling it at the same moment waits
 // or fails with an update conflict, which emTransacao retries): its remainder and status.

@@ -5,6 +5,7 @@
 #include "app/shell/menu.h"
 #include "app/shell/supervisor.h"
 #include "base/errors.h"
+#include "finance/campos_tela.h"
 #include "finance/receber_widget.h"
 #include "finance/telas.h"
 #include "finance/valores.h"
@@ -34,64 +35,9 @@
 
 namespace quorel::financeiro {
 
+using namespace tela;
+
 namespace {
-
-const QColor kImpar(0xE7, 0xEB, 0xF1); // 15854823
-const QColor kVerde(0x00, 0x80, 0x00); // 32768
-
-QComboBox* comboCodigos(QWidget* pai, const QList<OpcaoCodigo>& opcoes, int atual, const QString& nome)
-{
-    auto* c = new QComboBox(pai);
-    c->setObjectName(nome);
-    for (const OpcaoCodigo& o : opcoes)
-        c->addItem(o.texto, o.codigo);
-    c->setCurrentIndex(c->findData(atual));
-    return c;
-}
-
-int codigoEscolhido(const QComboBox* c)
-{
-    return c && c->currentIndex() >= 0 ? c->currentData().toInt() : 0;
-}
-
-QLineEdit* campoValor(QWidget* pai, const QString& nome, bool somenteLeitura = false)
-{
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(nome);
-    e->setAlignment(Qt::AlignRight);
-    e->setMaximumWidth(130);
-    e->setReadOnly(somenteLeitura);
-    if (somenteLeitura) {
-        e->setFocusPolicy(Qt::NoFocus);
-        e->setStyleSheet(QStringLiteral("background: #ececec;"));
-    }
-    return e;
-}
-
-Currency lerValor(const QLineEdit* e)
-{
-    return Currency::parse(e->text()).value_or(Currency());
-}
-
-QPushButton* botaoAcao(QWidget* pai, QLayout* l, const QString& texto)
-{
-    auto* b = new QPushButton(texto, pai);
-    b->setMinimumSize(84, 42);
-    b->setFocusPolicy(Qt::NoFocus);
-    l->addWidget(b);
-    return b;
-}
-
-QLabel* rotuloValor(QWidget* pai)
-{
-    auto* l = new QLabel(pai);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setMinimumWidth(110);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    return l;
-}
 
 void mostrarNaTela(QWidget* pai, const QString& modelo, const relatorio::Dados& d, const relatorio::Variaveis& v)
 {

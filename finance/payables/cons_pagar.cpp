@@ -1,0 +1,642 @@
+#include "finance/payables/cons_pagar.h"
+
+#include "app/data/dados.h"
+#include "app/forms/cadastro_base.h"
+#include "app/forms/dialogos.h"
+#include "app/shell/permissoes.h"
+#include "base/dinheiro.h"
+#include "base/errors.h"
+#include "finance/payables/baixa_pagar.h"
+#include "finance/payables/baixa_pagar_lote.h"
+#include "finance/payables/cad_pagar.h"
+#include "finance/receivables/baixa_receber.h"
+#include "finance/receivables/liquidacao.h"
+#include "report/ui/adaptador.h"
+
+#include <QSqlQuery>
+#include <algorithm>
+#include <iterator>
+
+namespace quorel::financeiro {
+
+namespace {
+
+constexpr int kBlocoPagar = 100; // rows read at a time as the grid scrolls
+
+enum class BuscaPagar { Nenhuma,
+                        Numero,
+                        Periodo,
+                        Texto,
+                        Valor };
+struct ColunaPagar {
+    const char* expressao; // searched and sorted by
+    BuscaPagar busca;
+    bool desempate; // the sort ends with ",CP.CODIGO"
+};
+const ColunaPagar kColunasPagar[] = {
+    { "CP.CODIGO", BuscaPagar::Numero, false },
+    { "CP.CODIGO", BuscaPagar::Numero, false },
+    { "CP.DATA", BuscaPagar::Periodo, true },
+    { "CP.HISTORICO", BuscaPagar::Texto, false },
+    { "CP.DOC", BuscaPagar::Texto, false },
+    { "PESSOA.RAZAO", BuscaPagar::Texto, false },
+    { "CP.DTVENCIMENTO", BuscaPagar::Periodo, true },
+    { "CP.VALOR", BuscaPagar::Valor, false },
+    { "CP.DESCONTO", BuscaPagar::Valor, false },
+    { "CP.JUROS", BuscaPagar::Valor, false },
+    { "CP.VLPAGO", BuscaPagar::Valor, false },
+    { "CP.DATA_PAGAMENTO", BuscaPagar::Periodo, false },
+    { "CP.VL_RESTANTE", BuscaPagar::Valor, false },
+};
+constexpr int kNumColunasPagar = int(std::size(kColunasPagar));
+
+const QString kBasePagar = QStringLiteral(
+    "SELECT CP.CODIGO, CP.DATA, CP.FKFORNECE, CP.DOC, CP.DTVENCIMENTO, CP.HISTORICO, CP.DATA_PAGAMENTO, CP.SITUACAO, "
+    "PESSOA.RAZAO, COALESCE(CP.FK_COMPRA, 0), CAST(COALESCE(CP.VALOR, 0) AS VARCHAR(30)), "
+    "CAST(COALESCE(CP.DESCONTO, 0) AS VARCHAR(30)), CAST(COALESCE(CP.JUROS, 0) AS VARCHAR(30)), "
+    "CAST(COALESCE(CP.VLPAGO, 0) AS VARCHAR(30)), CAST(COALESCE(CP.VL_RESTANTE, 0) AS VARCHAR(30)), CP.FLAG, CP.FK_USUARIO ");
+const QString kDePagar = QStringLiteral("FROM CPAGAR CP LEFT JOIN PESSOA ON PESSOA.CODIGO = CP.FKFORNECE WHERE CP.CODIGO > 0");
+// A search on the supplier's name leads with the matching suppliers (in name order).
+const QString kDePagarNome = QStringLiteral("FROM PESSOA JOIN CPAGAR CP ON CP.FKFORNECE = PESSOA.CODIGO WHERE CP.CODIGO > 0");
+
+// The key ranges of the numbers that start with `n`: n itself, then n0..n9, n00..n99 and so on
+// up to the largest key an INTEGER holds.
+QList<std::pair<qint64, qint64>> faixasDoPrefixo(qint64 n)
+{
+    QList<std::pair<qint64, qint64>> r;
+    constexpr qint64 maximo = 2147483647;
+    qint64 largura = 1;
+    for (qint64 inicio = n; inicio <= maximo && inicio > 0; inicio *= 10, largura *= 10)
+        r << std::pair { inicio, std::min(maximo, inicio + largura - 1) };
+    return r;
+}
+
+} // namespace
+
+const QStringList& titulosPagar()
+{
+    static const QStringList t { QStringLiteral("..."), QStringLiteral("Número"), QStringLiteral("Emissão"),
+                                 QStringLiteral("Produto"), QStringLiteral("Doc"), QStringLiteral("Fornecedor"),
+                                 QStringLiteral("Vencimento"), QStringLiteral("Valor"), QStringLiteral("Desconto"),
+                                 QStringLiteral("Juros"), QStringLiteral("Vl.Pago"), QStringLiteral("Pago Em"),
+                                 QStringLiteral("Saldo") };
+    return t;
+}
+
+ConsultaPagar montarConsultaPagar(const FiltroPagar& f)
+{
+    ConsultaPagar c;
+    QString w;
+    if (f.fornecedor > 0) {
+        w += QStringLiteral(" AND CP.FKFORNECE = ?");
+        c.parametros << f.fornecedor;
+    }
+    w += QStringLiteral(" AND CP.FKEMPRESA = ?");
+    c.parametros << f.empresa;
+    const int idx = std::clamp(f.idx, 0, kNumColunasPagar - 1);
+    const ColunaPagar& col = kColunasPagar[idx];
+    const QString expr = QString::fromLatin1(col.expressao);
+    const QString texto = f.texto.trimmed();
+    if (col.busca == BuscaPagar::Periodo) {
+        if (f.informarPeriodo) {
+            w += QStringLiteral(" AND %1 >= ? AND %1 <= ?").arg(expr);
+            c.parametros << f.inicio << f.fim;
+        }
+    } else if (!texto.isEmpty()) {
+        switch (col.busca) {
+        case BuscaPagar::Numero: {
+            bool ok = false;
+            const qint64 n = texto.toLongLong(&ok);
+            // Anything but a number finds nothing (never an error of the database).
+            if (ok && n > 0) {
+                QStringList faixas;
+                for (const auto& [de, ate] : faixasDoPrefixo(n)) {
+                    faixas << QStringLiteral("%1 BETWEEN ? AND ?").arg(expr);
+                    c.parametros << int(de) << int(ate);
+                }
+                w += QStringLiteral(" AND (") + faixas.join(QStringLiteral(" OR ")) + u')';
+            } else {
+                w += QStringLiteral(" AND 1 = 0");
+            }
+            break;
+        }
+        case BuscaPagar::Valor: {
+            const auto v = Currency::parse(texto);
+            if (v) {
+                w += QStringLiteral(" AND %1 >= CAST(? AS NUMERIC(18,4))").arg(expr);
+                c.parametros << v->toString(4);
+            } else {
+                w += QStringLiteral(" AND 1 = 0");
+            }
+            break;
+        }
+        case BuscaPagar::Texto:
+            w += QStringLiteral(" AND %1 LIKE ?").arg(expr);
+            c.parametros << QString((f.porParte ? QStringLiteral("%") : QString()) + texto + u'%');
+            break;
+        default:
+            break;
+        }
+    }
+    switch (f.situacao) {
+    case FiltroPagar::APagar:
+        w += QStringLiteral(" AND CP.SITUACAO <> 'T'");
+        break;
+    case FiltroPagar::Atrasadas:
+        w += QStringLiteral(" AND CP.DTVENCIMENTO < CURRENT_DATE AND CP.SITUACAO <> 'T'");
+        break;
+    case FiltroPagar::Pagas:
+        w += QStringLiteral(" AND CP.SITUACAO = 'T'");
+        break;
+    default:
+        break;
+    }
+    const QString ordem = f.ordem.trimmed().compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0 ? QStringLiteral(" DESC")
+                                                                                                     : QStringLiteral(" ASC");
+    c.ordem = QStringLiteral(" ORDER BY ") + expr + ordem + (col.desempate ? QStringLiteral(" ,CP.CODIGO") : QString());
+    c.condicoes = w;
+    c.de = idx == 5 && !texto.isEmpty() ? kDePagarNome : kDePagar;
+    c.sql = kBasePagar + c.de + w + c.ordem;
+    return c;
+}
+
+ConsPagarLogica::ConsPagarLogica(TDados& dados, Dialogos& dialogos)
+    : m_dados(dados)
+    , m_dialogos(dialogos)
+{
+}
+
+ConsPagarLogica::~ConsPagarLogica() = default;
+
+void ConsPagarLogica::abrir(const QDate& hoje)
+{
+    m_dados.aMenu = QStringLiteral("MNCP");
+    m_dados.Habilitacoes(m_dados.aMenu, QStringLiteral("TfrmConsPagar"));
+    const Direitos d = direitosDaTela(m_dados);
+    m_incluir = d.incluir;
+    m_editar = d.editar;
+    m_excluir = d.excluir;
+    filtro = FiltroPagar {};
+    filtro.empresa = m_dados.idEmpresa;
+    filtro.porParte = m_dados.Conexao.valor(QStringLiteral("SELECT PESQUISA_POR_PARTE FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa })
+                          .toString()
+                          .trimmed()
+        == QLatin1String("S");
+    filtro.inicio = QDate(hoje.year(), hoje.month(), 1);
+    filtro.fim = hoje;
+    filtro.idx = 1;
+    filtro.ordem = QStringLiteral(" ASC");
+    m_clicou = false;
+    filtrar();
+}
+
+QStringList ConsPagarLogica::titulos() const
+{
+    QStringList t = titulosPagar();
+    if (!m_clicou) {
+        t[4] = QStringLiteral("Obs");
+        t[9] = QStringLiteral("Juros Recebido");
+    }
+    if (filtro.idx > 0 && filtro.idx < t.size())
+        t[filtro.idx] = QStringLiteral(">>") + t[filtro.idx];
+    return t;
+}
+
+QString ConsPagarLogica::legendaPesquisa() const
+{
+    return QStringLiteral("Localizar <<") + titulosPagar().value(filtro.idx) + QStringLiteral(">>");
+}
+
+void ConsPagarLogica::cliqueTitulo(int coluna)
+{
+    if (coluna < 1 || coluna >= kNumColunasPagar)
+        return;
+    m_clicou = true;
+    filtro.texto.clear();
+    filtro.ordem = coluna == filtro.idx && filtro.ordem == QLatin1String(" ASC") ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+    filtro.idx = coluna;
+    filtrar();
+}
+
+bool ConsPagarLogica::aceitaCaractere(QChar c) const
+{
+    const BuscaPagar b = kColunasPagar[std::clamp(filtro.idx, 0, kNumColunasPagar - 1)].busca;
+    if (b == BuscaPagar::Numero)
+        return c.isDigit();
+    if (b == BuscaPagar::Valor)
+        return c.isDigit() || c == u',';
+    return true;
+}
+
+void ConsPagarLogica::setTexto(const QString& texto)
+{
+    filtro.texto = texto.toUpper().left(35);
+    refazer(false);
+}
+
+void ConsPagarLogica::setSituacao(int aba)
+{
+    filtro.situacao = std::clamp(aba, 0, 3);
+    filtrar();
+}
+
+bool ConsPagarLogica::filtrarPeriodo(const QDate& inicio, const QDate& fim, bool informar)
+{
+    if (informar && (!inicio.isValid() || !fim.isValid())) {
+        m_dialogos.mensagem(QStringLiteral("Informe um período válido: as datas devem estar no formato dd/mm/aaaa!"), Dialogos::Tipo::Aviso);
+        return false;
+    }
+    filtro.informarPeriodo = informar;
+    if (inicio.isValid())
+        filtro.inicio = inicio;
+    if (fim.isValid())
+        filtro.fim = fim;
+    filtrar();
+    return true;
+}
+
+void ConsPagarLogica::escolherFornecedor(int fornecedor)
+{
+    if (fornecedor > 0)
+        m_dados.limpaFlagCP(fornecedor);
+    filtro.fornecedor = fornecedor;
+    filtrar();
+}
+
+QList<OpcaoCodigo> ConsPagarLogica::fornecedores() const
+{
+    QList<OpcaoCodigo> r { { 0, QStringLiteral("<todas os fornecedores>") } };
+    r += financeiro::fornecedores(m_dados);
+    return r;
+}
+
+bool ConsPagarLogica::mostraFlags() const
+{
+    return filtro.situacao == FiltroPagar::APagar || filtro.situacao == FiltroPagar::Atrasadas;
+}
+
+void ConsPagarLogica::filtrar()
+{
+    refazer(true);
+}
+
+void ConsPagarLogica::refazer(bool totais)
+{
+    const int manter = corrente() ? corrente()->codigo : 0;
+    try {
+        ConsultaPagar c = montarConsultaPagar(filtro);
+        auto cursor = std::make_unique<QSqlQuery>(m_dados.Conexao.executar(c.sql, c.parametros));
+        qsizetype total = m_total;
+        Currency saldo = m_totalSaldo, pago = m_totalPago;
+        // A keystroke that leaves the conditions as they were (a text on a date column) keeps
+        // the sums it already has.
+        if (totais || c.condicoes != m_consulta.condicoes || c.parametros != m_consulta.parametros) {
+            QSqlQuery t = m_dados.Conexao.executar(
+                QStringLiteral("SELECT COUNT(*), CAST(COALESCE(SUM(CP.VL_RESTANTE), 0) AS VARCHAR(30)), "
+                               "CAST(COALESCE(SUM(CP.VLPAGO), 0) AS VARCHAR(30)) ")
+                    + c.de + c.condicoes,
+                c.parametros);
+            total = 0;
+            saldo = pago = Currency();
+            if (t.next()) {
+                total = t.value(0).toLongLong();
+                saldo = dinheiroDe(t.value(1));
+                pago = dinheiroDe(t.value(2));
+            }
+        }
+        m_consulta = std::move(c);
+        m_cursor = std::move(cursor);
+        m_linhas.clear();
+        m_total = total;
+        m_totalSaldo = saldo;
+        m_totalPago = pago;
+    } catch (const std::exception& e) {
+        m_dialogos.mensagem(QStringLiteral("Ocorreu o erro abaixo ao executar o processo escolhido.\r\n") + mensagemErroBanco(e), Dialogos::Tipo::Erro);
+        return;
+    }
+    atual = -1;
+    lerBloco(kBlocoPagar);
+    if (!m_linhas.isEmpty())
+        atual = 0;
+    if (manter > 0) {
+        for (qsizetype i = 0; i < m_linhas.size(); ++i)
+            if (m_linhas[i].codigo == manter) {
+                atual = i;
+                break;
+            }
+    }
+    if (aoFiltrar)
+        aoFiltrar();
+}
+
+void ConsPagarLogica::lerBloco(int quantos)
+{
+    if (!m_cursor)
+        return;
+    for (int i = 0; i < quantos; ++i) {
+        if (!m_cursor->next()) {
+            m_cursor.reset();
+            return;
+        }
+        const QSqlQuery& q = *m_cursor;
+        LinhaPagar l;
+        l.codigo = q.value(0).toInt();
+        l.data = q.value(1).toDate();
+        l.fornecedor = q.value(2).toInt();
+        l.doc = q.value(3).toString();
+        l.vencimento = q.value(4).toDate();
+        l.historico = q.value(5).toString();
+        l.pagamento = q.value(6).toDate();
+        l.situacao = q.value(7).toString().trimmed();
+        l.razao = q.value(8).toString();
+        l.compra = q.value(9).toInt();
+        l.valor = dinheiroDe(q.value(10));
+        l.desconto = dinheiroDe(q.value(11));
+        l.juros = dinheiroDe(q.value(12));
+        l.pago = dinheiroDe(q.value(13));
+        l.restante = dinheiroDe(q.value(14));
+        l.flag = q.value(15).toString().trimmed();
+        l.usuario = q.value(16).toInt();
+        m_linhas << l;
+    }
+}
+
+void ConsPagarLogica::buscarMais()
+{
+    lerBloco(kBlocoPagar);
+}
+
+void ConsPagarLogica::mover(int passo)
+{
+    const qsizetype n = atual + passo;
+    while (n >= m_linhas.size() && temMais())
+        buscarMais();
+    if (n >= 0 && n < m_linhas.size())
+        atual = n;
+}
+
+QList<PagamentoLinha> ConsPagarLogica::pagamentos() const
+{
+    QList<PagamentoLinha> r;
+    const LinhaPagar* c = corrente();
+    if (!c)
+        return r;
+    QSqlQuery q = m_dados.Conexao.executar(
+        QStringLiteral("SELECT P.CODIGO, P.DATA, CAST(COALESCE(P.VALOR_PARCELA, 0) AS VARCHAR(30)), "
+                       "CAST(COALESCE(P.JUROS, 0) AS VARCHAR(30)), CAST(COALESCE(P.DESCONTO, 0) AS VARCHAR(30)), "
+                       "CAST(COALESCE(P.VALOR_RECEBIDO, 0) AS VARCHAR(30)), P.NUMERO_CHEQUE "
+                       "FROM CPPAGAMENTO P JOIN CPAGAR CP ON CP.CODIGO = P.FKPAGAR "
+                       "WHERE P.FKPAGAR = ? AND CP.FKEMPRESA = ? ORDER BY P.CODIGO"),
+        { c->codigo, m_dados.idEmpresa });
+    while (q.next()) {
+        PagamentoLinha l;
+        l.codigo = q.value(0).toInt();
+        l.data = q.value(1).toDate();
+        l.parcela = dinheiroDe(q.value(2));
+        l.juros = dinheiroDe(q.value(3));
+        l.desconto = dinheiroDe(q.value(4));
+        l.pago = dinheiroDe(q.value(5));
+        l.cheque = q.value(6).isNull() ? QString() : q.value(6).toString();
+        r << l;
+    }
+    return r;
+}
+
+bool ConsPagarLogica::podeBaixar() const
+{
+    const LinhaPagar* c = corrente();
+    return c && c->situacao != QLatin1String("T");
+}
+
+bool ConsPagarLogica::alternarFlag(qsizetype i)
+{
+    if (i < 0 || i >= m_linhas.size())
+        return false;
+    LinhaPagar& l = m_linhas[i];
+    if (l.restante <= Currency())
+        return false;
+    const bool marcar = l.flag != QLatin1String("S");
+    try {
+        m_dados.Conexao.emTransacao([&] {
+            QSqlQuery u = m_dados.Conexao.executar(QStringLiteral("UPDATE CPAGAR SET FLAG = ?, FK_USUARIO = ? WHERE CODIGO = ? AND FKEMPRESA = ?"),
+                                                   { marcar ? QStringLiteral("S") : QStringLiteral("N"),
+                                                     marcar ? QVariant(m_dados.idUsuario) : QVariant(QMetaType::fromType<int>()), l.codigo,
+                                                     m_dados.idEmpresa });
+            if (u.numRowsAffected() != 1)
+                throw Erro(QStringLiteral("A conta %1 não existe mais: foi excluída em outro terminal.").arg(l.codigo));
+        });
+    } catch (const std::exception& e) {
+        m_dialogos.mensagem(mensagemErroBanco(e), Dialogos::Tipo::Erro);
+        return false;
+    }
+    l.flag = marcar ? QStringLiteral("S") : QStringLiteral("N");
+    l.usuario = marcar ? m_dados.idUsuario : 0;
+    return true;
+}
+
+void ConsPagarLogica::marcarTodos(bool marcado)
+{
+    try {
+        m_dados.Conexao.emTransacao([&] {
+            QVariantList p { marcado ? QStringLiteral("S") : QStringLiteral("N"),
+                             marcado ? QVariant(m_dados.idUsuario) : QVariant(QMetaType::fromType<int>()) };
+            p += m_consulta.parametros;
+            p << m_dados.idEmpresa;
+            m_dados.Conexao.executar(QStringLiteral("UPDATE CPAGAR SET FLAG = ?, FK_USUARIO = ? WHERE CODIGO IN (SELECT CP.CODIGO ") + m_consulta.de
+                                         + m_consulta.condicoes + QStringLiteral(") AND FKEMPRESA = ?"),
+                                     p);
+        });
+    } catch (const std::exception& e) {
+        m_dialogos.mensagem(mensagemErroBanco(e), Dialogos::Tipo::Erro);
+    }
+    filtrar();
+}
+
+bool ConsPagarLogica::autorizado()
+{
+    m_dados.vAutorizar = true;
+    if (!m_dados.eSupervisor) {
+        m_dados.vAutorizar = false;
+        if (supervisor)
+            supervisor();
+    }
+    return m_dados.vAutorizar;
+}
+
+bool ConsPagarLogica::novo()
+{
+    if (!podeNovo())
+        return false;
+    CadPagarLogica cad(m_dados, m_dialogos);
+    cad.novo();
+    if (abrirCadastro)
+        abrirCadastro(cad);
+    filtrar();
+    return !cad.inserindo();
+}
+
+bool ConsPagarLogica::alterar()
+{
+    const LinhaPagar* c = corrente();
+    if (!podeAlterar() || !c)
+        return false;
+    if (c->situacao == QLatin1String("P") || c->situacao == QLatin1String("T")) {
+        m_dialogos.mensagem(QStringLiteral("Não é permitido alterar contas baixadas Parcialmente ou Totalmente!"), Dialogos::Tipo::Aviso);
+        return false;
+    }
+    if (!autorizado())
+        return false;
+    CadPagarLogica cad(m_dados, m_dialogos);
+    if (!cad.alterar(c->codigo)) {
+        filtrar();
+        return false;
+    }
+    if (abrirCadastro)
+        abrirCadastro(cad);
+    filtrar();
+    return true;
+}
+
+bool ConsPagarLogica::excluir()
+{
+    const LinhaPagar* c = corrente();
+    if (!c || !m_excluir)
+        return false;
+    const int codigo = c->codigo;
+    const QString pelaCompra = QStringLiteral("Lançamento do Contas a Pagar foi feito pela compra!\r\nNão pode ser excluido por aqui!");
+    const QString paga = QStringLiteral("Existe parcela paga!\r\nNão é possivel excluir título!");
+    if (c->compra > 0)
+        throw Erro(pelaCompra);
+    const auto temPagamento = [&] {
+        return m_dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM CPPAGAMENTO WHERE FKPAGAR = ?"), { codigo }).toInt() > 0;
+    };
+    if (temPagamento())
+        throw Erro(paga);
+    if (!autorizado())
+        return false;
+    if (!m_dialogos.confirmar(QStringLiteral("Tem certeza que deseja excluir Lançamento?")))
+        return false;
+    m_dados.Conexao.emTransacao([&] {
+        // A payment taken in between by another terminal keeps the payable.
+        travarTitulo(m_dados, descricaoPagar(), codigo);
+        if (temPagamento())
+            throw Erro(paga);
+        QSqlQuery d = m_dados.Conexao.executar(QStringLiteral("DELETE FROM CPAGAR WHERE CODIGO = ? AND FKEMPRESA = ? AND COALESCE(FK_COMPRA, 0) = 0"),
+                                               { codigo, m_dados.idEmpresa });
+        if (d.numRowsAffected() != 1)
+            throw Erro(pelaCompra);
+    });
+    filtrar();
+    return true;
+}
+
+bool ConsPagarLogica::baixar()
+{
+    const LinhaPagar* c = corrente();
+    if (!c) {
+        m_dialogos.mensagem(QStringLiteral("Não existem contas a serem baixadas"), Dialogos::Tipo::Aviso);
+        return false;
+    }
+    if (c->situacao == QLatin1String("T")) {
+        m_dialogos.mensagem(QStringLiteral("Conta já baixada!"), Dialogos::Tipo::Aviso);
+        return false;
+    }
+    BaixaPagarLogica b(m_dados, m_dialogos);
+    if (!b.abrir(c->codigo)) {
+        filtrar();
+        return false;
+    }
+    if (abrirBaixa)
+        abrirBaixa(b);
+    filtrar();
+    return b.pagamento() > 0;
+}
+
+bool ConsPagarLogica::baixarLote()
+{
+    if (filtro.fornecedor <= 0) {
+        m_dialogos.mensagem(QStringLiteral("Selecione o fornecedor!"), Dialogos::Tipo::Aviso);
+        return false;
+    }
+    const LinhaPagar* c = corrente();
+    if (!c) {
+        m_dialogos.mensagem(QStringLiteral("Não existem contas a serem baixadas"), Dialogos::Tipo::Aviso);
+        return false;
+    }
+    if (c->situacao == QLatin1String("T")) {
+        m_dialogos.mensagem(QStringLiteral("Conta já baixada!"), Dialogos::Tipo::Aviso);
+        return false;
+    }
+    BaixaPagarLoteLogica l(m_dados, m_dialogos);
+    if (!l.preparar(filtro.fornecedor))
+        return false;
+    if (abrirLote)
+        abrirLote(l);
+    filtrar();
+    return !l.pagamentos().isEmpty();
+}
+
+bool ConsPagarLogica::estornar(int pagamento)
+{
+    const LinhaPagar* c = corrente();
+    if (!c || pagamento <= 0)
+        return false;
+    const int titulo = c->codigo;
+    if (!m_dialogos.confirmar(QStringLiteral("Tem certeza que deseja ESTORNAR parcela paga?")))
+        return false;
+    const DescricaoTitulos& d = descricaoPagar();
+    try {
+        // The payment's cash-book outflow goes with it (money that never left stays); the date of
+        // the last payment stays as it was.
+        m_dados.Conexao.emTransacao([&] { estornarBaixa(m_dados, d, titulo, pagamento, true); });
+    } catch (const std::exception& e) {
+        m_dialogos.mensagem(QStringLiteral("Erro ao Estornar parcela!\r\n") + mensagemErroBanco(e), Dialogos::Tipo::Erro);
+        filtrar();
+        return false;
+    }
+    m_dialogos.mensagem(QStringLiteral("Estorno de título efetuado com sucesso!"));
+    // The reversal works on the loaded rows: the current one is read again.
+    for (LinhaPagar& l : m_linhas)
+        if (l.codigo == titulo) {
+            ContaPagar conta;
+            if (lerContaPagar(m_dados, titulo, conta)) {
+                l.situacao = conta.situacao;
+                l.pago = conta.pago;
+                l.juros = conta.juros;
+                l.desconto = conta.desconto;
+                l.restante = conta.restante;
+            }
+        }
+    return true;
+}
+
+relatorio::Dados ConsPagarLogica::dadosRelatorio() const
+{
+    relatorio::Dados d;
+    QSqlQuery q = m_dados.Conexao.executar(
+        QStringLiteral("SELECT CP.CODIGO, CP.DATA, PESSOA.RAZAO, CP.DOC, CP.HISTORICO, CP.DTVENCIMENTO, CP.VALOR, CP.DESCONTO, "
+                       "CP.JUROS, CP.VLPAGO, CP.DATA_PAGAMENTO, CP.VL_RESTANTE, CP.SITUACAO ")
+            + m_consulta.de + m_consulta.condicoes + m_consulta.ordem,
+        m_consulta.parametros);
+    d.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBPagar"), q));
+    d.adicionar(conjuntoEmpresa(m_dados));
+    return d;
+}
+
+relatorio::Variaveis ConsPagarLogica::variaveisRelatorio() const
+{
+    static const QStringList abas { QStringLiteral("Todos"), QStringLiteral("À Pagar"), QStringLiteral("Atrasadas"), QStringLiteral("Pagas") };
+    // The search column's caption without the ">>" in front of it.
+    const QString parametro = QStringLiteral(" SITUAÇÃO:") + abas.value(filtro.situacao) + QStringLiteral(" | ORDENADO: ")
+        + titulos().value(filtro.idx).mid(2);
+    const QString saldo = m_totalSaldo.toString(2);
+    return [parametro, saldo](const QString& nome) -> std::optional<QString> {
+        if (nome.compare(QLatin1String("PARAMETRO"), Qt::CaseInsensitive) == 0)
+            return parametro;
+        if (nome.compare(QLatin1String("SALDO"), Qt::CaseInsensitive) == 0)
+            return saldo;
+        return std::nullopt;
+    };
+}
+
+} // namespace quorel::financeiro

@@ -1,0 +1,285 @@
+// The payable screens driven from the keyboard: the list opened by its menu item ("MNCP"), the
+// search box, F2 with the register and its copies, F7 with the settlement dialog filled and saved
+// from the keyboard, the batch button by F8 on the list, F8 on the payments page reversing, and
+// the transfer opened by its menu item. With QUOREL_CAPTURA set each screen is saved as PNG.
+#include "app/shell/menu.h"
+#include "finance/payables/telas_pagar.h"
+#include "finance/telas.h"
+#include "finance/tests/ambiente_pagar.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace quorel::teste {
+namespace {
+
+using financeiro::TfrmBaixaPagar;
+using financeiro::TfrmBaixaPagarLote;
+using financeiro::TfrmCadPagar;
+using financeiro::TfrmConsPagar;
+using financeiro::TfrmTransferencia;
+
+void retratoPagar(QWidget* w, const char* nome)
+{
+    const QString pasta = qEnvironmentVariable("QUOREL_CAPTURA");
+    if (pasta.isEmpty())
+        return;
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    w->window()->grab().save(pasta + u'/' + QString::fromLatin1(nome) + QStringLiteral(".png"));
+}
+
+void teclaPagar(int key, const QString& texto = {})
+{
+    QWidget* alvo = QApplication::focusWidget();
+    ASSERT_NE(alvo, nullptr);
+    QKeyEvent p(QEvent::KeyPress, key, Qt::NoModifier, texto);
+    QCoreApplication::sendEvent(alvo, &p);
+    QCoreApplication::processEvents();
+}
+
+void digitarPagar(const QString& texto)
+{
+    for (const QChar c : texto)
+        teclaPagar(c.isDigit()     ? Qt::Key_0 + c.digitValue()
+                       : c == u',' ? Qt::Key_Comma
+                       : c == u'/' ? Qt::Key_Slash
+                       : c == u' ' ? Qt::Key_Space
+                                   : Qt::Key_A + (c.toUpper().unicode() - u'A'),
+                   QString(c));
+}
+
+class JanelasPagar : public AmbientePagar {
+protected:
+    void SetUp() override
+    {
+        AmbientePagar::SetUp();
+        liberarTela(*this, 6, "MNCP", 7);
+        const QDate hoje = QDate::currentDate();
+        pagar(1, "100.00", hoje.addDays(-5));
+        pagar(2, "250.00", hoje.addDays(10));
+        pagar(3, "80.00", hoje.addDays(40));
+        pagar(4, "10.50", hoje.addDays(20), 31);
+        financeiro::registrarTelasFinanceiro();
+    }
+    std::unique_ptr<TfrmConsPagar> abrirListaPagar()
+    {
+        const TelaRegistrada* t = telaRegistrada(QStringLiteral("MNCP"));
+        EXPECT_NE(t, nullptr);
+        if (!t)
+            return nullptr;
+        EXPECT_EQ(entradaMenu(QStringLiteral("MNCP"))->modo, ModoTela::Aba);
+        auto* w = static_cast<TfrmConsPagar*>(t->fabrica(dados, dialogos, nullptr));
+        w->resize(1024, 768);
+        EXPECT_TRUE(exibir(w));
+        return std::unique_ptr<TfrmConsPagar>(w);
+    }
+};
+
+TEST_F(JanelasPagar, ListaNovoEBaixaPeloTeclado)
+{
+    auto lista = abrirListaPagar();
+    ASSERT_TRUE(lista);
+    EXPECT_EQ(lista->objectName(), QStringLiteral("TfrmConsPagar"));
+    EXPECT_EQ(lista->grade()->model()->rowCount(), 4);
+    EXPECT_EQ(lista->grade()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral(">>Número"));
+    for (int f : { Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F7 })
+        EXPECT_TRUE(lista->botao(f)->isVisible()) << f;
+    EXPECT_FALSE(lista->botao(Qt::Key_F10)->isVisible()) << "the batch only on the open and overdue tabs";
+    retratoPagar(lista.get(), "i61-lista");
+
+    lista->pesquisa()->setFocus();
+    digitarPagar(QStringLiteral("a2"));
+    EXPECT_EQ(lista->pesquisa()->text(), QStringLiteral("2"));
+    EXPECT_EQ(lista->grade()->model()->rowCount(), 1);
+    teclaPagar(Qt::Key_Backspace);
+    EXPECT_EQ(lista->grade()->model()->rowCount(), 4);
+    EXPECT_EQ(lista->logica().corrente()->codigo, 2) << "the list keeps its row";
+    teclaPagar(Qt::Key_Down);
+    EXPECT_EQ(lista->logica().corrente()->codigo, 3);
+    teclaPagar(Qt::Key_Up);
+
+    // F2: a new payable in three instalments, typed from the keyboard.
+    bool viuCadastro = false;
+    lista->executarModal = [&](QDialog& d) {
+        auto* c = qobject_cast<TfrmCadPagar*>(&d);
+        ASSERT_NE(c, nullptr);
+        viuCadastro = true;
+        ASSERT_TRUE(exibir(&d));
+        EXPECT_EQ(QApplication::focusWidget(), c->campo(QStringLiteral("DATA")));
+        teclaPagar(Qt::Key_Return);
+        digitarPagar(QStringLiteral("nf 77"));
+        EXPECT_EQ(c->campo(QStringLiteral("DOC"))->text(), QStringLiteral("NF 77"));
+        teclaPagar(Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), c->cbFornecedor());
+        teclaPagar(Qt::Key_Down);
+        teclaPagar(Qt::Key_Return);
+        c->campo(QStringLiteral("DTVENCIMENTO"))->setCursorPosition(0);
+        digitarPagar(QStringLiteral("31012030"));
+        teclaPagar(Qt::Key_Return);
+        digitarPagar(QStringLiteral("energia"));
+        teclaPagar(Qt::Key_Return);
+        c->campo(QStringLiteral("VALOR"))->selectAll();
+        digitarPagar(QStringLiteral("45,9"));
+        teclaPagar(Qt::Key_Return);
+        c->spnParcelas()->setValue(3);
+        retratoPagar(&d, "i61-cadastro");
+        teclaPagar(Qt::Key_F5);
+        EXPECT_EQ(d.result(), QDialog::Accepted) << dialogos.mensagens().join(u'|').toStdString();
+    };
+    tecla(lista.get(), Qt::Key_F2);
+    EXPECT_TRUE(viuCadastro);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CPAGAR WHERE DOC = 'NF 77' AND VALOR = 45.9 AND HISTORICO = 'ENERGIA'"), 3);
+    EXPECT_EQ(valor("SELECT MAX(DTVENCIMENTO) FROM CPAGAR WHERE DOC = 'NF 77'").toDate(), QDate(2030, 3, 31));
+    EXPECT_EQ(lista->grade()->model()->rowCount(), 7) << "the list reloads";
+
+    // F7 on payable 2: the dialog filled from the keyboard and saved with F5.
+    lista->logica().atual = 1;
+    ASSERT_EQ(lista->logica().corrente()->codigo, 2);
+    bool viu = false;
+    lista->executarModal = [&](QDialog& d) {
+        auto* b = qobject_cast<TfrmBaixaPagar*>(&d);
+        ASSERT_NE(b, nullptr);
+        viu = true;
+        d.resize(900, 460);
+        ASSERT_TRUE(exibir(&d));
+        EXPECT_EQ(QApplication::focusWidget(), b->cbPlano());
+        teclaPagar(Qt::Key_Down);
+        EXPECT_GT(b->cbPlano()->currentData().toInt(), 0);
+        // Enter through the account, interest % and amount, discount % and amount.
+        for (int i = 0; i < 6; ++i)
+            teclaPagar(Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), b->campo(QStringLiteral("VALOR_RECEBIDO")));
+        b->campo(QStringLiteral("VALOR_RECEBIDO"))->selectAll();
+        digitarPagar(QStringLiteral("100,00"));
+        retratoPagar(&d, "i61-baixa");
+        teclaPagar(Qt::Key_F5);
+        EXPECT_EQ(d.result(), QDialog::Accepted) << dialogos.mensagens().join(u'|').toStdString();
+    };
+    tecla(lista.get(), Qt::Key_F7);
+    EXPECT_TRUE(viu);
+    EXPECT_EQ(situacaoCP(2), QStringLiteral("P"));
+    EXPECT_EQ(restanteCP(2), QStringLiteral("150.00"));
+    EXPECT_EQ(lista->logica().corrente()->codigo, 2) << "the list keeps its payable";
+
+    // The payments page: F8 reverses the payment.
+    lista->paginas()->setCurrentIndex(1);
+    EXPECT_EQ(lista->gradePagamentos()->rowCount(), 1);
+    EXPECT_TRUE(lista->botao(Qt::Key_F8)->isVisible());
+    retratoPagar(lista.get(), "i61-desdobramentos");
+    dialogos.confirmacoes = { true };
+    tecla(lista.get(), Qt::Key_F8);
+    EXPECT_EQ(situacaoCP(2), QStringLiteral("A"));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA"), 0);
+}
+
+TEST_F(JanelasPagar, LotePorF8ComFornecedorEFlags)
+{
+    auto lista = abrirListaPagar();
+    ASSERT_TRUE(lista);
+    lista->abasSituacao()->setCurrentIndex(1); // "À Pagar"
+    EXPECT_TRUE(lista->botao(Qt::Key_F10)->isVisible());
+    lista->cbFornecedor()->setCurrentIndex(lista->cbFornecedor()->findData(30));
+    emit lista->cbFornecedor()->activated(lista->cbFornecedor()->currentIndex());
+    ASSERT_EQ(lista->grade()->model()->rowCount(), 3);
+    lista->grade()->setFocus();
+    for (int r = 0; r < 2; ++r) {
+        lista->grade()->setCurrentIndex(lista->grade()->model()->index(r, 1));
+        tecla(lista->grade(), Qt::Key_Space);
+    }
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CPAGAR WHERE FLAG = 'S'"), 2);
+    retratoPagar(lista.get(), "i61-lista-flags");
+    bool viu = false;
+    lista->executarModal = [&](QDialog& d) {
+        auto* l = qobject_cast<TfrmBaixaPagarLote*>(&d);
+        ASSERT_NE(l, nullptr);
+        viu = true;
+        d.resize(900, 540);
+        ASSERT_TRUE(exibir(&d));
+        EXPECT_EQ(l->campo(QStringLiteral("SALDO"))->text(), QStringLiteral("350,00"));
+        l->cbPlano()->setCurrentIndex(0);
+        l->campo(QStringLiteral("TOTAL_PAGO"))->setFocus();
+        l->campo(QStringLiteral("TOTAL_PAGO"))->selectAll();
+        digitarPagar(QStringLiteral("350"));
+        teclaPagar(Qt::Key_Return);
+        retratoPagar(&d, "i61-lote");
+        teclaPagar(Qt::Key_F5);
+        EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Preencha Forma de Pagamento"));
+        d.findChild<QComboBox*>(QStringLiteral("FK_FPG"))->setCurrentIndex(0);
+        teclaPagar(Qt::Key_F5);
+        EXPECT_EQ(d.result(), QDialog::Accepted) << dialogos.mensagens().join(u'|').toStdString();
+    };
+    tecla(lista.get(), Qt::Key_F8);
+    EXPECT_TRUE(viu);
+    EXPECT_EQ(situacaoCP(1), QStringLiteral("T"));
+    EXPECT_EQ(situacaoCP(2), QStringLiteral("T"));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CPAGAR WHERE FLAG = 'S'"), 0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE TIPO_MOVIMENTO = 'PA'"), 2);
+}
+
+TEST_F(JanelasPagar, EscPerguntaEOBotaoCancelarSaiSemPerguntar)
+{
+    financeiro::BaixaPagarLogica logica(dados, dialogos);
+    ASSERT_TRUE(logica.abrir(1));
+    TfrmBaixaPagar d(logica);
+    ASSERT_TRUE(exibir(&d));
+    dialogos.confirmacoes = { false };
+    teclaPagar(Qt::Key_Escape);
+    EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Tem Certeza de que deseja sair da baixa de contas a pagar?"));
+    EXPECT_TRUE(d.isVisible()) << "No keeps the dialog";
+    const auto perguntas = dialogos.registros.size();
+    QPushButton* cancelar = nullptr;
+    for (QPushButton* b : d.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Esc | Cancelar"))
+            cancelar = b;
+    ASSERT_NE(cancelar, nullptr);
+    cancelar->click();
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(dialogos.registros.size(), perguntas) << "the button asks nothing";
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CPPAGAMENTO"), 0);
+}
+
+TEST_F(JanelasPagar, TransferenciaPeloMenu)
+{
+    sql("INSERT INTO CAIXA (CODIGO, EMISSAO, EMPRESA, DOC, ENTRADA, SAIDA, FKCONTA) VALUES (900, CURRENT_DATE - 1, 1, 'DEP', 500, 0, 2)");
+    const TelaRegistrada* t = telaRegistrada(QStringLiteral("MnTransfConta"));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(entradaMenu(QStringLiteral("MnTransfConta"))->modo, ModoTela::Modal);
+    std::unique_ptr<QWidget> w(t->fabrica(dados, dialogos, nullptr));
+    auto* d = qobject_cast<TfrmTransferencia*>(w.get());
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(exibir(d));
+    EXPECT_EQ(QApplication::focusWidget(), d->cbOrigem());
+    EXPECT_EQ(d->cbOrigem()->currentIndex(), -1) << "both drop-downs start empty";
+    d->cbOrigem()->setCurrentIndex(d->cbOrigem()->findData(2));
+    EXPECT_EQ(d->cbDestino()->findData(2), -1) << "the destination list leaves the origin out";
+    teclaPagar(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), d->cbDestino());
+    d->cbDestino()->setCurrentIndex(d->cbDestino()->findData(1));
+    teclaPagar(Qt::Key_Return);
+    teclaPagar(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), d->edtValor());
+    d->edtValor()->selectAll();
+    digitarPagar(QStringLiteral("12.5x,5"));
+    EXPECT_EQ(d->edtValor()->text(), QStringLiteral("125,5")) << "digits and the comma only";
+    retratoPagar(d, "i61-transferencia");
+    dialogos.confirmacoes = { true };
+    teclaPagar(Qt::Key_F2);
+    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Transferência realizada com sucesso!"));
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE TRANSFERENCIA IS NOT NULL AND DOC STARTING WITH 'TRF.'"), 2);
+    EXPECT_EQ(dinheiro("SELECT ENTRADA FROM CAIXA WHERE TIPO_MOVIMENTO = 'TE' AND FKCONTA = 1"), QStringLiteral("125.50"));
+}
+
+} // namespace
+} // namespace quorel::teste
