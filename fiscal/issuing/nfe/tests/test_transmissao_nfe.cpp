@@ -11,6 +11,7 @@
 #include "testsupport/juizes_pdf.h"
 #include "testsupport/servidor_smtp.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <functional>
 
 using namespace quorel;
@@ -46,7 +48,7 @@ protected:
         sql("UPDATE OR INSERT INTO TABELA_ICMS (ORIGEM, MG, SP) VALUES ('MG', 18, 12) MATCHING (ORIGEM)");
         sql("UPDATE OR INSERT INTO TABELA_ICMS (ORIGEM, MG, SP) VALUES ('SP', 12, 18) MATCHING (ORIGEM)");
         sql("INSERT INTO PESSOA (CODIGO, RAZAO, CNPJ, ISENTO, IE, FONE1, CEP, ENDERECO, NUMERO, BAIRRO, CODMUN, MUNICIPIO, UF, EMAIL1, EMPRESA) "
-            "VALUES (3, 'SUPERMERCADO BH LTDA', '11.222.333/0001-81', '2', '', '(31) 3222-1111', '30130-000', 'Av Afonso Pena', '1500', "
+            "VALUES (3, 'SUPERMERCADO BH LTDA', '11.222.333/0001-81', '2', '', '(31) 3222-1111', '30130000', 'Av Afonso Pena', '1500', "
             "'Centro', 3106200, 'BELO HORIZONTE', 'MG', 'compras@supermercado.test', 1)");
         sql("INSERT INTO TRANSPORTADORA (CODIGO, NOME, CNPJ, IE, PESSOA, ENDERECO, CIDADE, UF, ATIVO, EMPRESA) "
             "VALUES (7, 'TRANSPORTES MINAS LTDA', '11222333000181', '0623079040081', 'JURÍDICA', 'Rua B, 10', 'CONTAGEM', 'MG', 'S', 1)");
@@ -108,8 +110,8 @@ TEST_F(TransmissaoNFeSefaz, DocumentosDaTabelaValidosEAssinados)
         { "a prazo em três parcelas com duplicatas", [this] {
              sql("UPDATE NFE_MASTER SET INDPAG = 1, TPPAG = 9, DINHEIRO = 0 WHERE CODIGO = 50");
              for (int i = 1; i <= 3; ++i)
-                 sql("INSERT INTO CRECEBER (CODIGO, FK_NFE, FKEMPRESA, DOC, DTVENCIMENTO, VALOR) VALUES (?, 50, 1, ?, CURRENT_DATE + ?, 10)",
-                     { i, QStringLiteral("1/%1").arg(i, 3, 10, QLatin1Char('0')), 30 * i });
+                 sql("INSERT INTO CRECEBER (CODIGO, FK_NFE, FKEMPRESA, DOC, DTVENCIMENTO, VALOR) VALUES (?, 50, 1, ?, ?, 10)",
+                     { i, QStringLiteral("1/%1").arg(i, 3, 10, QLatin1Char('0')), QDate::currentDate().addDays(30 * i) });
          } },
         { "cartão de crédito", [this] {
              sql("UPDATE NFE_MASTER SET TPPAG = 2, TPINTEGRA = 1, TPBANDEIRA = 1, CNPJ_CARTAO = '01027058000191', "
@@ -159,6 +161,8 @@ TEST_F(TransmissaoNFeSefaz, DocumentosDaTabelaValidosEAssinados)
         nota->Assinar();
         EXPECT_EQ(errosSchema(nota->XMLAssinado()), QString());
         EXPECT_EQ(errosAssinatura(nota->XMLAssinado()), QString());
+        if (n == 1) // the judge does refuse a document changed after signing
+            EXPECT_NE(errosAssinatura(QString(nota->XMLAssinado()).replace(QStringLiteral("<natOp>"), QStringLiteral("<natOp>X"))), QString());
         // A second assembly keeps the key stored the first time.
         sql("UPDATE NFE_MASTER SET XML = 'primeiro' WHERE CODIGO = 50");
         GerarNFCe(dados, modulo().componentes(), 50);
@@ -180,7 +184,7 @@ TEST_F(TransmissaoNFeSefaz, AutorizadaGravaTudoUmaVez)
     EXPECT_TRUE(nfe("XML").contains(QStringLiteral("<nfeProc"))) << nfe("XML").left(200).toStdString();
     EXPECT_TRUE(nfe("XML").contains(nfe("PROTOCOLO")));
     EXPECT_FALSE(nfe("HORA_EMISSAO").isEmpty());
-    EXPECT_EQ(valor("SELECT SITUACAO FROM NFE_DETALHE WHERE CODIGO = 1").toString(), QStringLiteral("2"));
+    EXPECT_EQ(valor("SELECT SITUACAO FROM NFE_DETALHE WHERE CODIGO = 1").toString().trimmed(), QStringLiteral("2"));
     EXPECT_EQ(qtdAtual(), c("98"));
     EXPECT_EQ(estoqueFiscal(10), c("48"));
     EXPECT_EQ(valor("SELECT COUNT(*) FROM CAIXA WHERE FK_NFE = 50").toInt(), 1);
@@ -299,7 +303,7 @@ TEST_F(TransmissaoNFeSefaz, ContingenciaAssinaGuardaEDepoisEnviaOMesmo)
     EXPECT_EQ(posicaoLog(), antes) << "nothing is sent in contingency";
     EXPECT_EQ(nfe("SITUACAO"), QStringLiteral("7"));
     const QString chave = nfe("CHAVE"), xml = nfe("XML");
-    EXPECT_EQ(chave.mid(34, 1), QStringLiteral("6")) << chave.toStdString();
+    EXPECT_EQ(chave.mid(34, 1), QStringLiteral("7")) << chave.toStdString(); // SVC-RS
     EXPECT_TRUE(xml.contains(QStringLiteral("<Signature")));
     dialogos.registros.clear();
     EXPECT_EQ(f4(), ResultadoTransmissaoNFe::Recusada);
@@ -327,7 +331,7 @@ TEST_F(TransmissaoNFeSefaz, EntradaRuimNaoGuardaNada)
     EXPECT_TRUE(nfe("CHAVE").isEmpty());
     EXPECT_EQ(posicaoLog(), 0);
 
-    sql("UPDATE PESSOA SET ISENTO = '2', CEP = '3013O-000' WHERE CODIGO = 3");
+    sql("UPDATE PESSOA SET ISENTO = '2', CEP = '3013O000' WHERE CODIGO = 3");
     dialogos.registros.clear();
     EXPECT_EQ(f4(), ResultadoTransmissaoNFe::ErroMontagem);
     EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Erro no cadastro de destinatário!") });
@@ -357,16 +361,22 @@ TEST_F(TransmissaoNFeSefaz, EmailAoDestinatarioQuandoAEmpresaPede)
     ASSERT_EQ(msgs.size(), 1) << dialogos.mensagens().join(u'|').toStdString();
     EXPECT_EQ(msgs[0].para, QList<QByteArray> { "compras@supermercado.test" });
     EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Nota Transmitida com sucesso!!") });
+}
 
-    // A mail server that is gone is a warning: the NF-e stays authorised.
-    sql("UPDATE NFE_MASTER SET SITUACAO = '1', CHAVE = NULL, XML = NULL, NUMERO = 2 WHERE CODIGO = 50");
-    sql("DELETE FROM CAIXA");
-    sql("UPDATE VENDAS_PARAMETROS SET EMAILPORTA = '1'");
-    dialogos.registros.clear();
+TEST_F(TransmissaoNFeSefaz, EmailRecusadoEhSoUmAviso)
+{
+    ServidorSmtpTeste servidor { ServidorSmtpTeste::Opcoes { .recusarMensagem = true } };
+    sql("UPDATE VENDAS_PARAMETROS SET EMAILHOST = '127.0.0.1', EMAILPORTA = ?, EMAILUSER = 'loja@mercearia.test', "
+        "EMAILSENHA = ?, EMAILSSL = 'N', EMAILTLS = 'N'",
+        { QString::number(servidor.porta()), TDados::Crypt(QStringLiteral("C"), QStringLiteral("segredo")) });
+    sql("UPDATE EMPRESA SET EMAIL = 'contato@mercearia.test', ENVIAR_EMAIL_NFE = 'S', EXIBE_ESTOQUE_FISCAL = 'S' WHERE CODIGO = 1");
     ASSERT_EQ(f4(), ResultadoTransmissaoNFe::Autorizada) << ultimo.mensagem.toStdString();
     EXPECT_EQ(nfe("SITUACAO"), QStringLiteral("2"));
+    EXPECT_EQ(qtdAtual(), c("98"));
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM CAIXA WHERE FK_NFE = 50").toInt(), 1);
     ASSERT_EQ(dialogos.mensagens().size(), 2);
-    EXPECT_TRUE(dialogos.mensagens()[1].startsWith(QStringLiteral("O e-mail da NF-e não foi enviado: ")));
+    EXPECT_EQ(dialogos.mensagens()[0], QStringLiteral("Nota Transmitida com sucesso!!"));
+    EXPECT_TRUE(dialogos.mensagens()[1].startsWith(QStringLiteral("O e-mail da NF-e não foi enviado: "))) << dialogos.mensagens()[1].toStdString();
 }
 
 namespace {
@@ -408,7 +418,10 @@ TEST_F(TransmissaoNFeSefaz, EditorPeloTecladoParcelasF4EF5)
     EXPECT_EQ(tela.gradeParcelas()->item(2, 1)->text(), QDate::currentDate().addDays(90).toString(QStringLiteral("dd/MM/yyyy")));
     capturarTransmissao(&tela, "nfe-pagamento");
 
-    // F4: authorised, its instalments in the document, the editor stays with F4 off and F5 on.
+    // F2 saves (taxes and totals again), F4: authorised, its instalments in the document, the
+    // editor stays with F4 off and F5 on.
+    tecla(&tela, Qt::Key_F2);
+    ASSERT_TRUE(tela.botao(QStringLiteral("F4"))->isEnabled()) << dialogos.mensagens().join(u'|').toStdString();
     dialogos.registros.clear();
     tecla(&tela, Qt::Key_F4);
     EXPECT_EQ(nfe("SITUACAO"), QStringLiteral("2")) << dialogos.mensagens().join(u'|').toStdString();
@@ -422,7 +435,22 @@ TEST_F(TransmissaoNFeSefaz, EditorPeloTecladoParcelasF4EF5)
     // F5 on A4 writes the DANFE's PDF.
     sql("UPDATE VENDAS_TERMINAIS SET TIPOIMPRESSORA = '1'");
     dialogos.registros.clear();
+    // The DANFE's preview opens modally: it is looked at and closed once it shows.
+    bool previa = false;
+    QTimer fechar;
+    fechar.setInterval(50);
+    QObject::connect(&fechar, &QTimer::timeout, [&] {
+        QWidget* m = QApplication::activeModalWidget();
+        if (m && m != &tela && m->isVisible()) {
+            previa = true;
+            capturarTransmissao(m, "nfe-danfe");
+            m->close();
+        }
+    });
+    fechar.start();
     tecla(&tela, Qt::Key_F5);
+    fechar.stop();
+    EXPECT_TRUE(previa);
     EXPECT_TRUE(dialogos.mensagens().isEmpty()) << dialogos.mensagens().join(u'|').toStdString();
     QDirIterator pdfs(saida.caminho(QString()), { QStringLiteral("*.pdf") }, QDir::Files, QDirIterator::Subdirectories);
     ASSERT_TRUE(pdfs.hasNext());
