@@ -55,7 +55,6 @@ protected:
     }
 };
 
-} // namespace
 
 TEST_F(FinanceiroNFeBanco, CemEmTresParcelasComResto)
 {
@@ -217,3 +216,5 @@ TEST_F(FinanceiroNFeBanco, BoletosDasParcelasComNumeroDaNota)
     EXPECT_EQ(f.boletos(50), 3);
     EXPECT_EQ(texto("SELECT LIST(NBOLETO, ',') FROM (SELECT * FROM CRECEBER WHERE FK_NFE = 50 ORDER BY CODIGO)"), QStringLiteral("200,201,202"));
 }
+
+} // namespace

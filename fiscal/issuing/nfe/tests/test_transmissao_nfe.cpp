@@ -3,6 +3,7 @@
 // authorisation recorded in one transaction with its stock and cash, each answer the simulator
 // gives through its fault injection, a lost answer consulted before the document is built
 // again, and contingency.
+#include "fiscal/issuing/dmnfe.h"
 #include "fiscal/issuing/nfe/montagem_nfe.h"
 #include "fiscal/issuing/nfe/tela_nfe.h"
 #include "fiscal/issuing/nfe/transmissao_nfe.h"
@@ -16,6 +17,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
+#include <QMutex>
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -25,6 +27,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
+#include <latch>
+#include <thread>
 
 using namespace quorel;
 using namespace quorel::issuing;
@@ -96,7 +100,6 @@ protected:
     }
 };
 
-} // namespace
 
 TEST_F(TransmissaoNFeSefaz, DocumentosDaTabelaValidosEAssinados)
 {
@@ -457,3 +460,64 @@ TEST_F(TransmissaoNFeSefaz, EditorPeloTecladoParcelasF4EF5)
     const QString pdf = pdfs.next();
     EXPECT_TRUE(textoDoPdf(pdf).contains(QStringLiteral("DANFE"))) << textoDoPdf(pdf).left(400).toStdString();
 }
+
+// Two terminals (threads with connections and NF-e modules of their own) press F4 on the same
+// contingency NF-e at the same moment: the authority takes it once (the other send is a
+// duplicate, consulted to authorised), and the stock and the cash book move once.
+TEST_F(TransmissaoNFeSefaz, DoisTerminaisTransmitemAMesmaNota)
+{
+    sql("UPDATE EMPRESA SET EXIBE_ESTOQUE_FISCAL = 'S' WHERE CODIGO = 1");
+    sql("UPDATE VENDAS_PARAMETROS SET FORMAEMISSAO = 6");
+    sql("UPDATE NFE_MASTER SET MOTIVO_CONTIGENCIA = 'SEFAZ DE MINAS FORA DO AR DESDE AS OITO' WHERE CODIGO = 50");
+    ASSERT_EQ(f4(), ResultadoTransmissaoNFe::Contingencia);
+    sql("UPDATE VENDAS_PARAMETROS SET FORMAEMISSAO = 0");
+    const QString chave = nfe("CHAVE");
+    const ConfigBanco config = dados.Conexao.config();
+    const QString url = sim->url();
+    const QString ca = sim->ca();
+    std::latch prontos(2);
+    QMutex trava;
+    QStringList erros;
+    QList<ResultadoTransmissaoNFe> resultados;
+    std::vector<std::thread> terminais;
+    for (int t = 1; t <= 2; ++t)
+        terminais.emplace_back([&, t] {
+            try {
+                DialogosRoteiro d;
+                TDados outro(d);
+                outro.conectar(config);
+                outro.idEmpresa = 1;
+                outro.idUsuario = 1;
+                outro.nometerminal = kTerminal;
+                TdmNFe modulo(outro);
+                modulo.aoConfigurar = [&](ComponentesNFe& c) { apontarParaSimulador(c, url, ca, 8000); };
+                TransmissaoNFe transmissao(outro, d, modulo);
+                prontos.arrive_and_wait();
+                const ResultadoTransmissaoNFe r = transmissao.transmitir(50);
+                QMutexLocker l(&trava);
+                resultados << r;
+                for (const auto& reg : d.registros)
+                    if (reg.texto != QStringLiteral("Nota Transmitida com sucesso!!"))
+                        erros << QStringLiteral("terminal %1: %2").arg(t).arg(reg.texto);
+            } catch (const std::exception& e) {
+                QMutexLocker l(&trava);
+                erros << QStringLiteral("terminal %1: %2").arg(t).arg(QString::fromUtf8(e.what()));
+            }
+        });
+    for (auto& t : terminais)
+        t.join();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    QStringList respostas;
+    for (const QJsonObject& o : pedidos(QStringLiteral("NFeAutorizacao4")))
+        respostas << o.value(QStringLiteral("results")).toArray().at(0).toObject().value(QStringLiteral("cStat")).toString();
+    respostas.sort();
+    EXPECT_EQ(respostas, (QStringList { QStringLiteral("100"), QStringLiteral("204") }));
+    EXPECT_EQ(resultados, (QList<ResultadoTransmissaoNFe> { ResultadoTransmissaoNFe::Autorizada, ResultadoTransmissaoNFe::Autorizada }));
+    EXPECT_EQ(nfe("SITUACAO"), QStringLiteral("2"));
+    EXPECT_EQ(nfe("CHAVE"), chave);
+    EXPECT_EQ(qtdAtual(), c("98"));
+    EXPECT_EQ(estoqueFiscal(10), c("48"));
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM CAIXA WHERE FK_NFE = 50").toInt(), 1);
+}
+
+} // namespace
