@@ -164,8 +164,9 @@ TEST_F(TransmissaoNFeSefaz, DocumentosDaTabelaValidosEAssinados)
         nota->Assinar();
         EXPECT_EQ(errosSchema(nota->XMLAssinado()), QString());
         EXPECT_EQ(errosAssinatura(nota->XMLAssinado()), QString());
-        if (n == 1) // the judge does refuse a document changed after signing
+        if (n == 1) { // the judge does refuse a document changed after signing
             EXPECT_NE(errosAssinatura(QString(nota->XMLAssinado()).replace(QStringLiteral("<natOp>"), QStringLiteral("<natOp>X"))), QString());
+        }
         // A second assembly keeps the key stored the first time.
         sql("UPDATE NFE_MASTER SET XML = 'primeiro' WHERE CODIGO = 50");
         GerarNFCe(dados, modulo().componentes(), 50);
