@@ -10,6 +10,7 @@
 #include "fiscal/issuing/dmnfe.h"
 #include "fiscal/issuing/editor_produto.h"
 #include "fiscal/issuing/nfe/financeiro_nfe.h"
+#include "fiscal/issuing/nfe/montagem_nfe.h"
 #include "fiscal/issuing/nfe/transmissao_nfe.h"
 #include "people/telas.h"
 #include "stock/telas.h"
@@ -267,8 +268,16 @@ void TfrmCadNFe::montar()
             m_dialogos.mensagem(mensagemEmConstrucao(U("Preview")));
             return;
         }
-        previewRegistrado()(m_logica, this);
-        botao(QStringLiteral("F4"))->setEnabled(true);
+        if (!salvoParaAcao())
+            return;
+        try {
+            previewRegistrado()(m_logica, this);
+        } catch (const ErroMontagemNFe& e) {
+            m_dialogos.mensagemDetalhada(e.mensagem(), e.detalhe());
+        } catch (const std::exception& e) {
+            erro(e);
+        }
+        botao(QStringLiteral("F4"))->setEnabled(m_logica.situacao() == kNFeAberta || m_logica.situacao() == u'7');
     });
     connect(botao(QStringLiteral("F4")), &QPushButton::clicked, this, [this] { transmitir(); });
     connect(botao(QStringLiteral("F5")), &QPushButton::clicked, this, [this] { imprimir(); });
@@ -408,12 +417,12 @@ void TfrmCadNFe::montarPagamento(QLineEdit* dinheiro)
         const auto* venc = m_parcelas->item(l, 1);
         const auto* valor = m_parcelas->item(l, 2);
         const QDate d = QDate::fromString(venc ? venc->text().trimmed() : QString(), QStringLiteral("dd/MM/yyyy"));
-        const auto v = Currency::parse(valor ? valor->text().trimmed().remove(u'.').replace(u',', u'.') : QString());
-        if (!d.isValid() || !v) {
+        const auto lido = Currency::parse(valor ? valor->text().trimmed().remove(u'.').replace(u',', u'.') : QString());
+        if (!d.isValid() || !lido) {
             m_dialogos.mensagem(U("Informe uma data (dd/mm/aaaa) e um valor válidos."), Dialogos::Tipo::Aviso);
         } else {
             try {
-                FinanceiroNFe(m_dados, m_dialogos).alterarParcela(m_listaParcelas.at(l).codigo, d, *v);
+                FinanceiroNFe(m_dados, m_dialogos).alterarParcela(m_listaParcelas.at(l).codigo, d, *lido);
             } catch (const std::exception& e) {
                 erro(e);
             }

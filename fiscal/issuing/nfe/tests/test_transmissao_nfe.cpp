@@ -5,6 +5,7 @@
 // again, and contingency.
 #include "fiscal/issuing/dmnfe.h"
 #include "fiscal/issuing/nfe/montagem_nfe.h"
+#include "fiscal/issuing/nfe/registro_nfe.h"
 #include "fiscal/issuing/nfe/tela_nfe.h"
 #include "fiscal/issuing/nfe/transmissao_nfe.h"
 #include "fiscal/issuing/tests/apoio_sefaz_nfce.h"
@@ -99,7 +100,6 @@ protected:
         return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAllStandardError());
     }
 };
-
 
 TEST_F(TransmissaoNFeSefaz, DocumentosDaTabelaValidosEAssinados)
 {
@@ -397,6 +397,27 @@ void capturarTransmissao(QWidget* w, const char* nome)
 
 } // namespace
 
+// Runs `acao`; a modal window it opens (a preview) is saved as `captura` and closed once it
+// shows. True when one showed.
+bool fecharModalDe(QWidget* tela, const std::function<void()>& acao, const char* captura)
+{
+    bool abriu = false;
+    QTimer fechar;
+    fechar.setInterval(50);
+    QObject::connect(&fechar, &QTimer::timeout, [&] {
+        QWidget* m = QApplication::activeModalWidget();
+        if (m && m != tela && m->isVisible()) {
+            abriu = true;
+            capturarTransmissao(m, captura);
+            m->close();
+        }
+    });
+    fechar.start();
+    acao();
+    fechar.stop();
+    return abriu;
+}
+
 TEST_F(TransmissaoNFeSefaz, EditorPeloTecladoParcelasF4EF5)
 {
     sql("INSERT INTO FORMA_PAGAMENTO (CODIGO, DESCRICAO, TIPO, INTERVALO) VALUES (40, 'CREDIARIO', 'F', 30)");
@@ -426,6 +447,13 @@ TEST_F(TransmissaoNFeSefaz, EditorPeloTecladoParcelasF4EF5)
     // editor stays with F4 off and F5 on.
     tecla(&tela, Qt::Key_F2);
     ASSERT_TRUE(tela.botao(QStringLiteral("F4"))->isEnabled()) << dialogos.mensagens().join(u'|').toStdString();
+    // F3: the same document shown through the DANFE's preview; its key is stored then.
+    registrarNFe();
+    EXPECT_TRUE(fecharModalDe(
+        &tela, [&] { tecla(&tela, Qt::Key_F3); }, "nfe-preview"))
+        << dialogos.mensagens().join(u'|').toStdString();
+    EXPECT_EQ(nfe("CHAVE").size(), 44);
+    EXPECT_EQ(nfe("SITUACAO"), QStringLiteral("1"));
     dialogos.registros.clear();
     tecla(&tela, Qt::Key_F4);
     EXPECT_EQ(nfe("SITUACAO"), QStringLiteral("2")) << dialogos.mensagens().join(u'|').toStdString();
@@ -440,21 +468,8 @@ TEST_F(TransmissaoNFeSefaz, EditorPeloTecladoParcelasF4EF5)
     sql("UPDATE VENDAS_TERMINAIS SET TIPOIMPRESSORA = '1'");
     dialogos.registros.clear();
     // The DANFE's preview opens modally: it is looked at and closed once it shows.
-    bool previa = false;
-    QTimer fechar;
-    fechar.setInterval(50);
-    QObject::connect(&fechar, &QTimer::timeout, [&] {
-        QWidget* m = QApplication::activeModalWidget();
-        if (m && m != &tela && m->isVisible()) {
-            previa = true;
-            capturarTransmissao(m, "nfe-danfe");
-            m->close();
-        }
-    });
-    fechar.start();
-    tecla(&tela, Qt::Key_F5);
-    fechar.stop();
-    EXPECT_TRUE(previa);
+    EXPECT_TRUE(fecharModalDe(
+        &tela, [&] { tecla(&tela, Qt::Key_F5); }, "nfe-danfe"));
     EXPECT_TRUE(dialogos.mensagens().isEmpty()) << dialogos.mensagens().join(u'|').toStdString();
     QDirIterator pdfs(saida.caminho(QString()), { QStringLiteral("*.pdf") }, QDir::Files, QDirIterator::Subdirectories);
     ASSERT_TRUE(pdfs.hasNext());
