@@ -222,6 +222,7 @@ TEST_F(TransmissaoNFeSefaz, RespostasDaSefaz)
         { "cstat,once,code=110,service=NFeAutorizacao4", ResultadoTransmissaoNFe::Denegada, "6" },
         { "cstat,once,code=302,service=NFeAutorizacao4", ResultadoTransmissaoNFe::Denegada, "6" },
         { "cstat,once,code=563,service=NFeAutorizacao4", ResultadoTransmissaoNFe::Inutilizada, "5" },
+        { "cstat,once,code=101,service=NFeAutorizacao4", ResultadoTransmissaoNFe::Cancelada, "3" },
         { "cstat,once,code=225,service=NFeAutorizacao4", ResultadoTransmissaoNFe::Rejeitada, "1" },
         { "cstat,once,code=656,service=NFeAutorizacao4", ResultadoTransmissaoNFe::SemResposta, "1" },
         { "http500,once,service=NFeAutorizacao4", ResultadoTransmissaoNFe::SemResposta, "1" },
