@@ -157,7 +157,7 @@ int ImpressaoBoletos::imprimir(const QList<int>& receber)
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
         const QString numero = q.value(0).toString();
-        t.NumeroDocumento = numero;
+        t.NumeroDocumento = numeroDocumento.isEmpty() ? numero : numeroDocumento;
         t.DataProcessamento = QDateTime::currentDateTime();
         t.DataDocumento = q.value(1).toDate();
         t.setVencimento(q.value(2).toDate());

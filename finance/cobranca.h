@@ -55,6 +55,8 @@ public:
     // Sends the slips by e-mail (address, customer name, the PDF). Default: nothing is sent
     // when the company has no e-mail account; the answer is the error text, empty when sent.
     std::function<QString(const QString& email, const QString& nome, const QByteArray& pdf)> enviarEmail;
+    // The document number every title carries; empty: each receivable's slip number.
+    QString numeroDocumento;
 
     // The slips of a set of receivables (by key): every one without a slip number becomes a
     // slip ('B') with the next number, then the settings are read and one title per receivable

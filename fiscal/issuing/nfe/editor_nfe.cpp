@@ -1,4 +1,5 @@
 #include "fiscal/issuing/nfe/editor_nfe.h"
+#include "fiscal/issuing/nfe/transmissao_nfe.h"
 
 #include "app/data/dados.h"
 #include "app/data/estoque.h"
@@ -1184,22 +1185,9 @@ TpcnOrigemMercadoria EditorNFe::origemProduto(int produto)
     return CSTOrigem(o.isValid() && !o.isNull() ? o.toInt() : 0);
 }
 
-void EditorNFe::UPdateItens(int codigo)
-{
-    Transacao t(m_dados.Conexao);
-    m_dados.Conexao.executar(QStringLiteral("update nfe_detalhe set situacao='2' where fknfe=?"), { codigo });
-    t.commit();
-}
-
 void EditorNFe::movimentarEstoqueAutorizada()
 {
-    TDMEstoque estoque(m_dados);
-    const QString mov = campo(QStringLiteral("MOVIMENTO")).toString().trimmed();
-    const QChar movimento = mov.isEmpty() ? u'S' : mov.at(0);
-    Transacao t(m_dados.Conexao);
-    estoque.AtualizaEstoqueFiscal(QStringLiteral("NFE"), m_codigo, m_emp->exibeEstoqueFiscal ? QStringLiteral("S") : QStringLiteral("N"), movimento);
-    estoque.AtualizaEstoqueReal(QStringLiteral("NFE"), m_codigo, campo(QStringLiteral("FKVENDA")).toInt(), movimento);
-    t.commit();
+    movimentarEstoqueNFe(m_dados, m_codigo);
 }
 
 } // namespace quorel::issuing

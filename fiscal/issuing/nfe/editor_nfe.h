@@ -167,9 +167,7 @@ public:
     double CalculaCredito();
     // The product's origin read afresh.
     TpcnOrigemMercadoria origemProduto(int produto);
-    // Marks every item as authorised.
-    void UPdateItens(int codigo);
-    // Moves the stock of an authorised NF-e once, in the direction of its movement: the fiscal
+    // Marks every item as authorised and moves the stock of an authorised NF-e once, in the direction of its movement: the fiscal
     // stock when the company keeps one, the real stock of its items marked for it (never for an
     // NF-e made from a sale, which moved it already).
     void movimentarEstoqueAutorizada();

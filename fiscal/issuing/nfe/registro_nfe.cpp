@@ -3,6 +3,8 @@
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
 #include "app/shell/menu.h"
+#include "fiscal/issuing/dmnfe.h"
+#include "fiscal/issuing/nfe/montagem_nfe.h"
 #include "fiscal/issuing/nfe/tela_nfe.h"
 
 #include <QHBoxLayout>
@@ -17,6 +19,13 @@ namespace quorel::issuing {
 
 void registrarNFe()
 {
+    // "F3 | Preview": the document built as F4 builds it, shown through the DANFE the set-up links.
+    definirPreviewNFe([](EditorNFe& editor, QWidget*) {
+        TdmNFe& modulo = TdmNFe::global(editor.dados());
+        modulo.configurar(QStringLiteral("NFe"));
+        GerarNFCe(editor.dados(), modulo.componentes(), editor.codigo());
+        modulo.ImprimirDocumentos();
+    });
     registrarTela(QStringLiteral("MnNFe"), QStringLiteral("TfrmNFeEntrada"),
                   [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmNFeEntrada(d, g, pai); });
 }

@@ -7,7 +7,11 @@
 #include "base/errors.h"
 #include "db/conexao.h"
 #include "db/dataset.h"
+#include "fiscal/issuing/dmnfe.h"
 #include "fiscal/issuing/editor_produto.h"
+#include "fiscal/issuing/nfe/financeiro_nfe.h"
+#include "fiscal/issuing/nfe/montagem_nfe.h"
+#include "fiscal/issuing/nfe/transmissao_nfe.h"
 #include "people/telas.h"
 #include "stock/telas.h"
 
@@ -48,7 +52,17 @@ QString U(const char* t)
 }
 
 // Item grid columns.
-enum ColunaGrade { CCodigo, CDescricao, CCfop, CCst, CCsosn, CQtd, CPreco, CUnd, CTotal, CPedido, NColunas };
+enum ColunaGrade { CCodigo,
+                   CDescricao,
+                   CCfop,
+                   CCst,
+                   CCsosn,
+                   CQtd,
+                   CPreco,
+                   CUnd,
+                   CTotal,
+                   CPedido,
+                   NColunas };
 
 } // namespace
 
@@ -123,9 +137,7 @@ void TfrmCadNFe::montar()
     combo("FINALIDADE", { U("NORMAL"), U("COMPLEMENTAR"), U("AJUSTE"), U("DEVOLUÇÃO") });
     combo("MOVIMENTO", { U("ENTRADA"), U("SAÍDA") });
     combo("INDPAG", { U("À VISTA"), U("À PRAZO"), U("OUTRAS"), U("NENHUM") });
-    combo("TPPAG", { U("DINHEIRO"), U("CHEQUE"), U("CARTÃO CRÉDITO"), U("CARTÃO DÉBITO"), U("CRÉDITO LOJA"), U("VALE ALIMENTAÇÃO"),
-                     U("VALE REFEIÇÃO"), U("VALE PRESENTE"), U("VALE COMBUSTÍVEL"), U("DUPLICATA"), U("BOLETO"), U("SEM PAGAMENTO"),
-                     U("OUTROS") });
+    combo("TPPAG", { U("DINHEIRO"), U("CHEQUE"), U("CARTÃO CRÉDITO"), U("CARTÃO DÉBITO"), U("CRÉDITO LOJA"), U("VALE ALIMENTAÇÃO"), U("VALE REFEIÇÃO"), U("VALE PRESENTE"), U("VALE COMBUSTÍVEL"), U("DUPLICATA"), U("BOLETO"), U("SEM PAGAMENTO"), U("OUTROS") });
     m_nome = texto("NOME", 100);
     m_nome->setPlaceholderText(U("Razão Social ou CNPJ"));
     m_resultados = new QListWidget(this);
@@ -207,9 +219,8 @@ void TfrmCadNFe::montar()
         f->setColumnStretch(1, 1);
         m_paginas->addTab(p, QString::fromUtf8(titulo));
     };
-    pagina("Pagamento", { { "À Vista - Valor R$", texto("DINHEIRO") } });
-    pagina("Volumes", { { "Quantidade", texto("QVOL") }, { "Espécie", texto("ESPECIE", 40) }, { "Marca", texto("MARCA", 40) },
-                        { "Numeração", texto("NUMERACAO", 10) } });
+    montarPagamento(texto("DINHEIRO"));
+    pagina("Volumes", { { "Quantidade", texto("QVOL") }, { "Espécie", texto("ESPECIE", 40) }, { "Marca", texto("MARCA", 40) }, { "Numeração", texto("NUMERACAO", 10) } });
     auto* fisco = new QPlainTextEdit;
     m_campos.insert(QStringLiteral("OBSFISCO"), fisco);
     m_paginas->addTab(fisco, U("Informações do Fisco"));
@@ -219,26 +230,16 @@ void TfrmCadNFe::montar()
     m_transportador = new QComboBox;
     m_transportador->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_transportador->setMinimumContentsLength(30);
-    pagina("Transportadora", { { "Transportador", m_transportador },
-                               { "Modalidade do Frete", combo("TIPO_FRETE", { U("EMITENTE"), U("DESTINÁRIO"), U("TERCEIRO"), U("REMETENTE"),
-                                                                              U("SEM FRETE") }) },
-                               { "Placa", texto("PLACA", 7) }, { "UF da Placa", texto("UFPLACA", 2) }, { "RNTC", texto("RNTC", 8) } });
+    pagina("Transportadora", { { "Transportador", m_transportador }, { "Modalidade do Frete", combo("TIPO_FRETE", { U("EMITENTE"), U("DESTINÁRIO"), U("TERCEIRO"), U("REMETENTE"), U("SEM FRETE") }) }, { "Placa", texto("PLACA", 7) }, { "UF da Placa", texto("UFPLACA", 2) }, { "RNTC", texto("RNTC", 8) } });
     m_referencias = new QTableWidget(0, 1);
     m_referencias->setHorizontalHeaderLabels({ U("Referência") });
     m_referencias->horizontalHeader()->setStretchLastSection(true);
     m_paginas->addTab(m_referencias, U("Referência"));
     pagina("Contingência", { { "Motivo", texto("MOTIVO_CONTIGENCIA", 100) } });
-    pagina("Cartão de Crédito", { { "CNPJ da Credenciadora", texto("CNPJ_CARTAO", 20) },
-                                  { "Bandeira", combo("TPBANDEIRA", { U("Visa"), U("Mastercard"), U("American Express"), U("Sorocred"),
-                                                                      U("Diners Club"), U("Elo"), U("Hipercard"), U("Aura"), U("Cabal"),
-                                                                      U("Outros") }) },
-                                  { "Nº Autorização", texto("NUMERO_AUTORIZACAO", 50) } });
+    pagina("Cartão de Crédito", { { "CNPJ da Credenciadora", texto("CNPJ_CARTAO", 20) }, { "Bandeira", combo("TPBANDEIRA", { U("Visa"), U("Mastercard"), U("American Express"), U("Sorocred"), U("Diners Club"), U("Elo"), U("Hipercard"), U("Aura"), U("Cabal"), U("Outros") }) }, { "Nº Autorização", texto("NUMERO_AUTORIZACAO", 50) } });
     QList<QPair<const char*, QWidget*>> totais;
     for (const auto& [r, c] : QList<QPair<const char*, const char*>> {
-             { "Base de ICMS", "BASEICMS" }, { "Valor ICMS", "TOTALICMS" }, { "Base ICMS ST", "BASE_ICMS_ST" }, { "Valor ICMS ST", "VALOR_ICMS_ST" },
-             { "Total IPI", "TOTAL_IPI" }, { "Total PIS", "TOTALICMSPIS" }, { "Total COFINS", "TOTALICMSCOFINS" }, { "Subtotal", "SUBTOTAL" },
-             { "Frete", "FRETE" }, { "Seguro", "SEGURO" }, { "Outras", "OUTROS" }, { "Desconto %", "PERC_DESCONTO" },
-             { "Desconto R$", "DESCONTO" }, { "Total", "TOTAL" } }) {
+             { "Base de ICMS", "BASEICMS" }, { "Valor ICMS", "TOTALICMS" }, { "Base ICMS ST", "BASE_ICMS_ST" }, { "Valor ICMS ST", "VALOR_ICMS_ST" }, { "Total IPI", "TOTAL_IPI" }, { "Total PIS", "TOTALICMSPIS" }, { "Total COFINS", "TOTALICMSCOFINS" }, { "Subtotal", "SUBTOTAL" }, { "Frete", "FRETE" }, { "Seguro", "SEGURO" }, { "Outras", "OUTROS" }, { "Desconto %", "PERC_DESCONTO" }, { "Desconto R$", "DESCONTO" }, { "Total", "TOTAL" } }) {
         QLineEdit* e = texto(c);
         e->setAlignment(Qt::AlignRight);
         static const QStringList editaveis { QStringLiteral("FRETE"), QStringLiteral("SEGURO"), QStringLiteral("OUTROS"),
@@ -268,12 +269,21 @@ void TfrmCadNFe::montar()
             m_dialogos.mensagem(mensagemEmConstrucao(U("Preview")));
             return;
         }
-        previewRegistrado()(m_logica, this);
-        botao(QStringLiteral("F4"))->setEnabled(true);
+        if (!salvoParaAcao())
+            return;
+        try {
+            previewRegistrado()(m_logica, this);
+        } catch (const ErroMontagemNFe& e) {
+            m_dialogos.mensagemDetalhada(e.mensagem(), e.detalhe());
+        } catch (const std::exception& e) {
+            erro(e);
+        }
+        botao(QStringLiteral("F4"))->setEnabled(m_logica.situacao() == kNFeAberta || m_logica.situacao() == u'7');
     });
-    for (const char* t : { "F4", "F5", "F6" })
-        connect(botao(QString::fromLatin1(t)), &QPushButton::clicked, this,
-                [this, t] { m_dialogos.mensagem(mensagemEmConstrucao(botao(QString::fromLatin1(t))->text())); });
+    connect(botao(QStringLiteral("F4")), &QPushButton::clicked, this, [this] { transmitir(); });
+    connect(botao(QStringLiteral("F5")), &QPushButton::clicked, this, [this] { imprimir(); });
+    connect(botao(QStringLiteral("F6")), &QPushButton::clicked, this,
+            [this] { m_dialogos.mensagem(mensagemEmConstrucao(botao(QStringLiteral("F6"))->text())); });
     connect(botao(QStringLiteral("F8")), &QPushButton::clicked, this, [this] { abrirProdutos(); });
     connect(botao(QStringLiteral("F9")), &QPushButton::clicked, this, [this] { abrirPessoas(); });
     connect(botao(QStringLiteral("F10")), &QPushButton::clicked, this, [this] { abrirTransportador(); });
@@ -346,6 +356,198 @@ void TfrmCadNFe::montar()
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
     resize(1000, 700);
+}
+
+void TfrmCadNFe::montarPagamento(QLineEdit* dinheiro)
+{
+    auto* pagina = new QWidget;
+    auto* v = new QVBoxLayout(pagina);
+    m_formas = new QTabWidget;
+    v->addWidget(m_formas);
+    m_paginas->addTab(pagina, U("Pagamento"));
+
+    auto* prazo = new QWidget;
+    auto* pv = new QVBoxLayout(prazo);
+    auto* linha = new QHBoxLayout;
+    linha->addWidget(new QLabel(U("Parcelas")));
+    m_qtdParcelas = new QLineEdit(QStringLiteral("1"));
+    m_qtdParcelas->setObjectName(QStringLiteral("Parcelas"));
+    m_qtdParcelas->setMaxLength(3);
+    m_qtdParcelas->setMaximumWidth(60);
+    linha->addWidget(m_qtdParcelas);
+    m_gerar = new QPushButton(U("&Gerar"));
+    m_boleto = new QPushButton(U("&Boleto"));
+    m_gerar->setAutoDefault(false);
+    m_boleto->setAutoDefault(false);
+    linha->addWidget(m_gerar);
+    linha->addWidget(m_boleto);
+    linha->addStretch(1);
+    pv->addLayout(linha);
+    m_parcelas = new QTableWidget(0, 3);
+    m_parcelas->setHorizontalHeaderLabels({ U("Número"), U("Vencimento"), U("Valor") });
+    m_parcelas->horizontalHeader()->setStretchLastSection(true);
+    m_parcelas->setColumnWidth(0, 160);
+    m_parcelas->setColumnWidth(1, 140);
+    pv->addWidget(m_parcelas, 1);
+    auto* rodape = new QHBoxLayout;
+    m_totalParcelas = new QLabel;
+    m_totalNota = new QLabel;
+    rodape->addWidget(m_totalParcelas);
+    rodape->addStretch(1);
+    rodape->addWidget(m_totalNota);
+    pv->addLayout(rodape);
+    m_formas->addTab(prazo, U("À Prazo"));
+
+    auto* vista = new QWidget;
+    auto* g = new QGridLayout(vista);
+    g->addWidget(new QLabel(U("Valor R$")), 0, 0);
+    g->addWidget(dinheiro, 0, 1);
+    g->setRowStretch(1, 1);
+    g->setColumnStretch(1, 1);
+    m_formas->addTab(vista, U("À Vista"));
+
+    connect(m_gerar, &QPushButton::clicked, this, [this] { gerarParcelas(); });
+    connect(m_boleto, &QPushButton::clicked, this, [this] { boletos(); });
+    connect(m_formas, &QTabWidget::currentChanged, this, [this] { mostrarParcelas(); });
+    connect(m_paginas, &QTabWidget::currentChanged, this, [this, pagina](int i) {
+        if (m_paginas->widget(i) == pagina)
+            mostrarParcelas();
+    });
+    connect(m_parcelas, &QTableWidget::cellChanged, this, [this](int l, int) {
+        if (m_preenchendo || l >= m_listaParcelas.size())
+            return;
+        const auto* venc = m_parcelas->item(l, 1);
+        const auto* valor = m_parcelas->item(l, 2);
+        const QDate d = QDate::fromString(venc ? venc->text().trimmed() : QString(), QStringLiteral("dd/MM/yyyy"));
+        const auto lido = Currency::parse(valor ? valor->text().trimmed().remove(u'.').replace(u',', u'.') : QString());
+        if (!d.isValid() || !lido) {
+            m_dialogos.mensagem(U("Informe uma data (dd/mm/aaaa) e um valor válidos."), Dialogos::Tipo::Aviso);
+        } else {
+            try {
+                FinanceiroNFe(m_dados, m_dialogos).alterarParcela(m_listaParcelas.at(l).codigo, d, *lido);
+            } catch (const std::exception& e) {
+                erro(e);
+            }
+        }
+        mostrarParcelas();
+    });
+}
+
+void TfrmCadNFe::mostrarParcelas()
+{
+    if (!m_logica.gravada()) {
+        m_listaParcelas.clear();
+    } else {
+        try {
+            m_listaParcelas = FinanceiroNFe(m_dados, m_dialogos).parcelas(m_logica.codigo());
+        } catch (const std::exception& e) {
+            erro(e);
+            return;
+        }
+    }
+    m_preenchendo = true;
+    m_parcelas->setRowCount(static_cast<int>(m_listaParcelas.size()));
+    Currency soma;
+    for (int l = 0; l < m_listaParcelas.size(); ++l) {
+        const ParcelaNFe& p = m_listaParcelas.at(l);
+        auto* doc = new QTableWidgetItem(p.doc);
+        doc->setFlags(doc->flags() & ~Qt::ItemIsEditable);
+        m_parcelas->setItem(l, 0, doc);
+        m_parcelas->setItem(l, 1, new QTableWidgetItem(p.vencimento.toString(QStringLiteral("dd/MM/yyyy"))));
+        auto* valor = new QTableWidgetItem(p.valor.toStringBR(2));
+        valor->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_parcelas->setItem(l, 2, valor);
+        soma += p.valor;
+    }
+    m_totalParcelas->setText(U("Total das Parcelas: ") + soma.toStringBR(2));
+    m_totalNota->setText(U("Total da Nota: ") + m_logica.dinheiro(QStringLiteral("TOTAL")).toStringBR(2));
+    m_preenchendo = false;
+}
+
+bool TfrmCadNFe::salvoParaAcao()
+{
+    if (m_logica.gravada() && !m_logica.alterada())
+        return true;
+    return gravar();
+}
+
+void TfrmCadNFe::gerarParcelas()
+{
+    if (!salvoParaAcao())
+        return;
+    m_gerar->setEnabled(false);
+    try {
+        if (FinanceiroNFe(m_dados, m_dialogos).gerarParcelas(m_logica.codigo(), m_qtdParcelas->text())) {
+            // The cash part was stored with the instalments: the header shows it.
+            m_logica.abrir(m_logica.codigo());
+            mostrarCabecalho();
+        }
+    } catch (const std::exception& e) {
+        erro(e);
+    }
+    m_gerar->setEnabled(true);
+    mostrarParcelas();
+}
+
+void TfrmCadNFe::boletos()
+{
+    if (!salvoParaAcao())
+        return;
+    m_boleto->setEnabled(false);
+    try {
+        FinanceiroNFe f(m_dados, m_dialogos);
+        f.boletos(m_logica.codigo());
+    } catch (const std::exception& e) {
+        erro(e);
+    }
+    m_boleto->setEnabled(true);
+    mostrarParcelas();
+}
+
+void TfrmCadNFe::transmitir()
+{
+    if (!botao(QStringLiteral("F4"))->isEnabled())
+        return;
+    if (!salvoParaAcao())
+        return;
+    m_paginas->setCurrentIndex(0);
+    botao(QStringLiteral("F4"))->setEnabled(false);
+    botao(QStringLiteral("F3"))->setEnabled(false);
+    QApplication::processEvents();
+    ResultadoTransmissaoNFe r = ResultadoTransmissaoNFe::Recusada;
+    try {
+        TransmissaoNFe t(m_dados, m_dialogos, TdmNFe::global(m_dados));
+        r = t.transmitir(m_logica.codigo());
+    } catch (const std::exception& e) {
+        erro(e);
+    }
+    try {
+        m_logica.abrir(m_logica.codigo());
+    } catch (const std::exception& e) {
+        erro(e);
+    }
+    mostrarCabecalho();
+    mostrarItens();
+    const bool aberta = m_logica.situacao() == kNFeAberta;
+    botao(QStringLiteral("F4"))->setEnabled(aberta);
+    botao(QStringLiteral("F3"))->setEnabled(aberta);
+    QApplication::processEvents();
+    if (fechaEditorNFe(r))
+        QDialog::reject();
+}
+
+void TfrmCadNFe::imprimir()
+{
+    QPushButton* b = botao(QStringLiteral("F5"));
+    if (!b->isEnabled())
+        return;
+    b->setEnabled(false);
+    try {
+        TransmissaoNFe(m_dados, m_dialogos, TdmNFe::global(m_dados)).imprimir(m_logica.codigo());
+    } catch (const std::exception& e) {
+        erro(e);
+    }
+    b->setEnabled(m_logica.permissoes().imprimir);
 }
 
 void TfrmCadNFe::erro(const std::exception& e)
@@ -852,10 +1054,7 @@ void TfrmCadNFe::abrirTransportador()
 
 void TfrmCadNFe::keyPressEvent(QKeyEvent* e)
 {
-    static const QHash<int, QString> teclas { { Qt::Key_F2, QStringLiteral("F2") },  { Qt::Key_F3, QStringLiteral("F3") },
-                                              { Qt::Key_F4, QStringLiteral("F4") },  { Qt::Key_F5, QStringLiteral("F5") },
-                                              { Qt::Key_F6, QStringLiteral("F6") },  { Qt::Key_F8, QStringLiteral("F8") },
-                                              { Qt::Key_F9, QStringLiteral("F9") },  { Qt::Key_F10, QStringLiteral("F10") } };
+    static const QHash<int, QString> teclas { { Qt::Key_F2, QStringLiteral("F2") }, { Qt::Key_F3, QStringLiteral("F3") }, { Qt::Key_F4, QStringLiteral("F4") }, { Qt::Key_F5, QStringLiteral("F5") }, { Qt::Key_F6, QStringLiteral("F6") }, { Qt::Key_F8, QStringLiteral("F8") }, { Qt::Key_F9, QStringLiteral("F9") }, { Qt::Key_F10, QStringLiteral("F10") } };
     if (teclas.contains(e->key())) {
         QPushButton* b = botao(teclas.value(e->key()));
         if (b && b->isEnabled())
@@ -907,7 +1106,15 @@ bool TfrmCadNFe::eventFilter(QObject* o, QEvent* e)
             return true;
         }
     }
-    if (enter && o != m_grade && !qobject_cast<QPlainTextEdit*>(o) && o != m_referencias) {
+    if (enter && qobject_cast<QPushButton*>(o)) {
+        static_cast<QPushButton*>(o)->click();
+        return true;
+    }
+    if (o == m_qtdParcelas && enter) {
+        m_gerar->click();
+        return true;
+    }
+    if (enter && o != m_grade && !qobject_cast<QPlainTextEdit*>(o) && o != m_referencias && o != m_parcelas) {
         focusNextChild();
         return true;
     }

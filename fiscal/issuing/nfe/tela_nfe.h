@@ -4,6 +4,7 @@
 // bar-code field, Enter moves to the next field (in the bar-code field it adds the item), Esc
 // leaves with confirmation.
 #include "fiscal/issuing/nfe/editor_nfe.h"
+#include "fiscal/issuing/nfe/financeiro_nfe.h"
 
 #include <QDialog>
 #include <functional>
@@ -46,6 +47,15 @@ public:
 
     // F2 and Esc as the keys run them.
     bool gravar();
+    // F4 and F5 as the keys run them.
+    void transmitir();
+    void imprimir();
+    // "Gerar" and "Boleto" of the "Pagamento" page.
+    void gerarParcelas();
+    void boletos();
+    QLineEdit* quantidadeParcelas() const { return m_qtdParcelas; }
+    QTableWidget* gradeParcelas() const { return m_parcelas; }
+    QTabWidget* formasPagamento() const { return m_formas; }
     void reject() override;
 
 protected:
@@ -72,6 +82,10 @@ private:
     void abrirPessoas();
     void abrirTransportador();
     void erro(const std::exception& e);
+    void montarPagamento(QLineEdit* dinheiro);
+    void mostrarParcelas();
+    // The NF-e saved before an action that reads its rows (false: the save was refused).
+    bool salvoParaAcao();
 
     EditorNFe m_logica;
     Dialogos& m_dialogos;
@@ -97,6 +111,14 @@ private:
     QList<DestinatarioNFe> m_achados;
     LetrasPesquisa m_letras;
     ProdutoListaNFe m_produtoPesquisa;
+    QTabWidget* m_formas = nullptr;
+    QLineEdit* m_qtdParcelas = nullptr;
+    QPushButton* m_gerar = nullptr;
+    QPushButton* m_boleto = nullptr;
+    QTableWidget* m_parcelas = nullptr;
+    QLabel* m_totalParcelas = nullptr;
+    QLabel* m_totalNota = nullptr;
+    QList<ParcelaNFe> m_listaParcelas;
 };
 
 } // namespace quorel::issuing
