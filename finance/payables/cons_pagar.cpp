@@ -10,6 +10,7 @@
 #include "finance/payables/baixa_pagar_lote.h"
 #include "finance/payables/cad_pagar.h"
 #include "finance/receivables/baixa_receber.h"
+#include "finance/lista_titulos_impl.h"
 #include "finance/receivables/liquidacao.h"
 #include "report/ui/adaptador.h"
 
@@ -21,32 +22,21 @@ namespace quorel::financeiro {
 
 namespace {
 
-constexpr int kBlocoPagar = 100; // rows read at a time as the grid scrolls
-
-enum class BuscaPagar { Nenhuma,
-                        Numero,
-                        Periodo,
-                        Texto,
-                        Valor };
-struct ColunaPagar {
-    const char* expressao; // searched and sorted by
-    BuscaPagar busca;
-    bool desempate; // the sort ends with ",CP.CODIGO"
-};
-const ColunaPagar kColunasPagar[] = {
-    { "CP.CODIGO", BuscaPagar::Numero, false },
-    { "CP.CODIGO", BuscaPagar::Numero, false },
-    { "CP.DATA", BuscaPagar::Periodo, true },
-    { "CP.HISTORICO", BuscaPagar::Texto, false },
-    { "CP.DOC", BuscaPagar::Texto, false },
-    { "PESSOA.RAZAO", BuscaPagar::Texto, false },
-    { "CP.DTVENCIMENTO", BuscaPagar::Periodo, true },
-    { "CP.VALOR", BuscaPagar::Valor, false },
-    { "CP.DESCONTO", BuscaPagar::Valor, false },
-    { "CP.JUROS", BuscaPagar::Valor, false },
-    { "CP.VLPAGO", BuscaPagar::Valor, false },
-    { "CP.DATA_PAGAMENTO", BuscaPagar::Periodo, false },
-    { "CP.VL_RESTANTE", BuscaPagar::Valor, false },
+// Column 0 is the flag column: it searches by number.
+const ColunaTitulo kColunasPagar[] = {
+    { "CP.CODIGO", BuscaColuna::NumeroInicial, false },
+    { "CP.CODIGO", BuscaColuna::NumeroInicial, false },
+    { "CP.DATA", BuscaColuna::Periodo, true },
+    { "CP.HISTORICO", BuscaColuna::Texto, false },
+    { "CP.DOC", BuscaColuna::Texto, false },
+    { "PESSOA.RAZAO", BuscaColuna::Texto, false },
+    { "CP.DTVENCIMENTO", BuscaColuna::Periodo, true },
+    { "CP.VALOR", BuscaColuna::Valor, false },
+    { "CP.DESCONTO", BuscaColuna::Valor, false },
+    { "CP.JUROS", BuscaColuna::Valor, false },
+    { "CP.VLPAGO", BuscaColuna::Valor, false },
+    { "CP.DATA_PAGAMENTO", BuscaColuna::Periodo, false },
+    { "CP.VL_RESTANTE", BuscaColuna::Valor, false },
 };
 constexpr int kNumColunasPagar = int(std::size(kColunasPagar));
 
@@ -58,18 +48,6 @@ const QString kBasePagar = QStringLiteral(
 const QString kDePagar = QStringLiteral("FROM CPAGAR CP LEFT JOIN PESSOA ON PESSOA.CODIGO = CP.FKFORNECE WHERE CP.CODIGO > 0");
 // A search on the supplier's name leads with the matching suppliers (in name order).
 const QString kDePagarNome = QStringLiteral("FROM PESSOA JOIN CPAGAR CP ON CP.FKFORNECE = PESSOA.CODIGO WHERE CP.CODIGO > 0");
-
-// The key ranges of the numbers that start with `n`: n itself, then n0..n9, n00..n99 and so on
-// up to the largest key an INTEGER holds.
-QList<std::pair<qint64, qint64>> faixasDoPrefixo(qint64 n)
-{
-    QList<std::pair<qint64, qint64>> r;
-    constexpr qint64 maximo = 2147483647;
-    qint64 largura = 1;
-    for (qint64 inicio = n; inicio <= maximo && inicio > 0; inicio *= 10, largura *= 10)
-        r << std::pair { inicio, std::min(maximo, inicio + largura - 1) };
-    return r;
-}
 
 } // namespace
 
@@ -86,83 +64,36 @@ const QStringList& titulosPagar()
 ConsultaPagar montarConsultaPagar(const FiltroPagar& f)
 {
     ConsultaPagar c;
-    QString w;
     if (f.fornecedor > 0) {
-        w += QStringLiteral(" AND CP.FKFORNECE = ?");
+        c.condicoes += QStringLiteral(" AND CP.FKFORNECE = ?");
         c.parametros << f.fornecedor;
     }
-    w += QStringLiteral(" AND CP.FKEMPRESA = ?");
+    c.condicoes += QStringLiteral(" AND CP.FKEMPRESA = ?");
     c.parametros << f.empresa;
     const int idx = std::clamp(f.idx, 0, kNumColunasPagar - 1);
-    const ColunaPagar& col = kColunasPagar[idx];
-    const QString expr = QString::fromLatin1(col.expressao);
     const QString texto = f.texto.trimmed();
-    if (col.busca == BuscaPagar::Periodo) {
-        if (f.informarPeriodo) {
-            w += QStringLiteral(" AND %1 >= ? AND %1 <= ?").arg(expr);
-            c.parametros << f.inicio << f.fim;
-        }
-    } else if (!texto.isEmpty()) {
-        switch (col.busca) {
-        case BuscaPagar::Numero: {
-            bool ok = false;
-            const qint64 n = texto.toLongLong(&ok);
-            // Anything but a number finds nothing (never an error of the database).
-            if (ok && n > 0) {
-                QStringList faixas;
-                for (const auto& [de, ate] : faixasDoPrefixo(n)) {
-                    faixas << QStringLiteral("%1 BETWEEN ? AND ?").arg(expr);
-                    c.parametros << int(de) << int(ate);
-                }
-                w += QStringLiteral(" AND (") + faixas.join(QStringLiteral(" OR ")) + u')';
-            } else {
-                w += QStringLiteral(" AND 1 = 0");
-            }
-            break;
-        }
-        case BuscaPagar::Valor: {
-            const auto v = Currency::parse(texto);
-            if (v) {
-                w += QStringLiteral(" AND %1 >= CAST(? AS NUMERIC(18,4))").arg(expr);
-                c.parametros << v->toString(4);
-            } else {
-                w += QStringLiteral(" AND 1 = 0");
-            }
-            break;
-        }
-        case BuscaPagar::Texto:
-            w += QStringLiteral(" AND %1 LIKE ?").arg(expr);
-            c.parametros << QString((f.porParte ? QStringLiteral("%") : QString()) + texto + u'%');
-            break;
-        default:
-            break;
-        }
-    }
+    condicaoDaColuna(kColunasPagar[idx], texto, f.porParte, f.informarPeriodo, f.inicio, f.fim, c);
     switch (f.situacao) {
     case FiltroPagar::APagar:
-        w += QStringLiteral(" AND CP.SITUACAO <> 'T'");
+        c.condicoes += QStringLiteral(" AND CP.SITUACAO <> 'T'");
         break;
     case FiltroPagar::Atrasadas:
-        w += QStringLiteral(" AND CP.DTVENCIMENTO < CURRENT_DATE AND CP.SITUACAO <> 'T'");
+        c.condicoes += QStringLiteral(" AND CP.DTVENCIMENTO < CURRENT_DATE AND CP.SITUACAO <> 'T'");
         break;
     case FiltroPagar::Pagas:
-        w += QStringLiteral(" AND CP.SITUACAO = 'T'");
+        c.condicoes += QStringLiteral(" AND CP.SITUACAO = 'T'");
         break;
     default:
         break;
     }
-    const QString ordem = f.ordem.trimmed().compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0 ? QStringLiteral(" DESC")
-                                                                                                     : QStringLiteral(" ASC");
-    c.ordem = QStringLiteral(" ORDER BY ") + expr + ordem + (col.desempate ? QStringLiteral(" ,CP.CODIGO") : QString());
-    c.condicoes = w;
+    c.ordem = ordemDaColuna(kColunasPagar[idx], f.ordem, QStringLiteral("CP.CODIGO"));
     c.de = idx == 5 && !texto.isEmpty() ? kDePagarNome : kDePagar;
-    c.sql = kBasePagar + c.de + w + c.ordem;
+    c.sql = kBasePagar + c.de + c.condicoes + c.ordem;
     return c;
 }
 
 ConsPagarLogica::ConsPagarLogica(TDados& dados, Dialogos& dialogos)
-    : m_dados(dados)
-    , m_dialogos(dialogos)
+    : ListaTitulos(dados, dialogos)
 {
 }
 
@@ -220,12 +151,7 @@ void ConsPagarLogica::cliqueTitulo(int coluna)
 
 bool ConsPagarLogica::aceitaCaractere(QChar c) const
 {
-    const BuscaPagar b = kColunasPagar[std::clamp(filtro.idx, 0, kNumColunasPagar - 1)].busca;
-    if (b == BuscaPagar::Numero)
-        return c.isDigit();
-    if (b == BuscaPagar::Valor)
-        return c.isDigit() || c == u',';
-    return true;
+    return aceitaNaColuna(kColunasPagar[std::clamp(filtro.idx, 0, kNumColunasPagar - 1)].busca, c);
 }
 
 void ConsPagarLogica::setTexto(const QString& texto)
@@ -242,15 +168,8 @@ void ConsPagarLogica::setSituacao(int aba)
 
 bool ConsPagarLogica::filtrarPeriodo(const QDate& inicio, const QDate& fim, bool informar)
 {
-    if (informar && (!inicio.isValid() || !fim.isValid())) {
-        m_dialogos.mensagem(QStringLiteral("Informe um período válido: as datas devem estar no formato dd/mm/aaaa!"), Dialogos::Tipo::Aviso);
+    if (!aplicarPeriodo(m_dialogos, filtro, inicio, fim, informar))
         return false;
-    }
-    filtro.informarPeriodo = informar;
-    if (inicio.isValid())
-        filtro.inicio = inicio;
-    if (fim.isValid())
-        filtro.fim = fim;
     filtrar();
     return true;
 }
@@ -282,97 +201,32 @@ void ConsPagarLogica::filtrar()
 
 void ConsPagarLogica::refazer(bool totais)
 {
-    const int manter = corrente() ? corrente()->codigo : 0;
-    try {
-        ConsultaPagar c = montarConsultaPagar(filtro);
-        auto cursor = std::make_unique<QSqlQuery>(m_dados.Conexao.executar(c.sql, c.parametros));
-        qsizetype total = m_total;
-        Currency saldo = m_totalSaldo, pago = m_totalPago;
-        // A keystroke that leaves the conditions as they were (a text on a date column) keeps
-        // the sums it already has.
-        if (totais || c.condicoes != m_consulta.condicoes || c.parametros != m_consulta.parametros) {
-            QSqlQuery t = m_dados.Conexao.executar(
-                QStringLiteral("SELECT COUNT(*), CAST(COALESCE(SUM(CP.VL_RESTANTE), 0) AS VARCHAR(30)), "
-                               "CAST(COALESCE(SUM(CP.VLPAGO), 0) AS VARCHAR(30)) ")
-                    + c.de + c.condicoes,
-                c.parametros);
-            total = 0;
-            saldo = pago = Currency();
-            if (t.next()) {
-                total = t.value(0).toLongLong();
-                saldo = dinheiroDe(t.value(1));
-                pago = dinheiroDe(t.value(2));
-            }
-        }
-        m_consulta = std::move(c);
-        m_cursor = std::move(cursor);
-        m_linhas.clear();
-        m_total = total;
-        m_totalSaldo = saldo;
-        m_totalPago = pago;
-    } catch (const std::exception& e) {
-        m_dialogos.mensagem(QStringLiteral("Ocorreu o erro abaixo ao executar o processo escolhido.\r\n") + mensagemErroBanco(e), Dialogos::Tipo::Erro);
-        return;
-    }
-    atual = -1;
-    lerBloco(kBlocoPagar);
-    if (!m_linhas.isEmpty())
-        atual = 0;
-    if (manter > 0) {
-        for (qsizetype i = 0; i < m_linhas.size(); ++i)
-            if (m_linhas[i].codigo == manter) {
-                atual = i;
-                break;
-            }
-    }
-    if (aoFiltrar)
+    if (ListaTitulos::refazer(montarConsultaPagar(filtro), totais, QStringLiteral("CP.VL_RESTANTE"), QStringLiteral("CP.VLPAGO"))
+        && aoFiltrar)
         aoFiltrar();
 }
 
-void ConsPagarLogica::lerBloco(int quantos)
+LinhaPagar ConsPagarLogica::lerLinha(const QSqlQuery& q) const
 {
-    if (!m_cursor)
-        return;
-    for (int i = 0; i < quantos; ++i) {
-        if (!m_cursor->next()) {
-            m_cursor.reset();
-            return;
-        }
-        const QSqlQuery& q = *m_cursor;
-        LinhaPagar l;
-        l.codigo = q.value(0).toInt();
-        l.data = q.value(1).toDate();
-        l.fornecedor = q.value(2).toInt();
-        l.doc = q.value(3).toString();
-        l.vencimento = q.value(4).toDate();
-        l.historico = q.value(5).toString();
-        l.pagamento = q.value(6).toDate();
-        l.situacao = q.value(7).toString().trimmed();
-        l.razao = q.value(8).toString();
-        l.compra = q.value(9).toInt();
-        l.valor = dinheiroDe(q.value(10));
-        l.desconto = dinheiroDe(q.value(11));
-        l.juros = dinheiroDe(q.value(12));
-        l.pago = dinheiroDe(q.value(13));
-        l.restante = dinheiroDe(q.value(14));
-        l.flag = q.value(15).toString().trimmed();
-        l.usuario = q.value(16).toInt();
-        m_linhas << l;
-    }
-}
-
-void ConsPagarLogica::buscarMais()
-{
-    lerBloco(kBlocoPagar);
-}
-
-void ConsPagarLogica::mover(int passo)
-{
-    const qsizetype n = atual + passo;
-    while (n >= m_linhas.size() && temMais())
-        buscarMais();
-    if (n >= 0 && n < m_linhas.size())
-        atual = n;
+    LinhaPagar l;
+    l.codigo = q.value(0).toInt();
+    l.data = q.value(1).toDate();
+    l.fornecedor = q.value(2).toInt();
+    l.doc = q.value(3).toString();
+    l.vencimento = q.value(4).toDate();
+    l.historico = q.value(5).toString();
+    l.pagamento = q.value(6).toDate();
+    l.situacao = q.value(7).toString().trimmed();
+    l.razao = q.value(8).toString();
+    l.compra = q.value(9).toInt();
+    l.valor = dinheiroDe(q.value(10));
+    l.desconto = dinheiroDe(q.value(11));
+    l.juros = dinheiroDe(q.value(12));
+    l.pago = dinheiroDe(q.value(13));
+    l.restante = dinheiroDe(q.value(14));
+    l.flag = q.value(15).toString().trimmed();
+    l.usuario = q.value(16).toInt();
+    return l;
 }
 
 QList<PagamentoLinha> ConsPagarLogica::pagamentos() const
@@ -410,28 +264,7 @@ bool ConsPagarLogica::podeBaixar() const
 
 bool ConsPagarLogica::alternarFlag(qsizetype i)
 {
-    if (i < 0 || i >= m_linhas.size())
-        return false;
-    LinhaPagar& l = m_linhas[i];
-    if (l.restante <= Currency())
-        return false;
-    const bool marcar = l.flag != QLatin1String("S");
-    try {
-        m_dados.Conexao.emTransacao([&] {
-            QSqlQuery u = m_dados.Conexao.executar(QStringLiteral("UPDATE CPAGAR SET FLAG = ?, FK_USUARIO = ? WHERE CODIGO = ? AND FKEMPRESA = ?"),
-                                                   { marcar ? QStringLiteral("S") : QStringLiteral("N"),
-                                                     marcar ? QVariant(m_dados.idUsuario) : QVariant(QMetaType::fromType<int>()), l.codigo,
-                                                     m_dados.idEmpresa });
-            if (u.numRowsAffected() != 1)
-                throw Erro(QStringLiteral("A conta %1 não existe mais: foi excluída em outro terminal.").arg(l.codigo));
-        });
-    } catch (const std::exception& e) {
-        m_dialogos.mensagem(mensagemErroBanco(e), Dialogos::Tipo::Erro);
-        return false;
-    }
-    l.flag = marcar ? QStringLiteral("S") : QStringLiteral("N");
-    l.usuario = marcar ? m_dados.idUsuario : 0;
-    return true;
+    return ListaTitulos::alternarFlag(i, QStringLiteral("CPAGAR"), false);
 }
 
 void ConsPagarLogica::marcarTodos(bool marcado)
@@ -450,17 +283,6 @@ void ConsPagarLogica::marcarTodos(bool marcado)
         m_dialogos.mensagem(mensagemErroBanco(e), Dialogos::Tipo::Erro);
     }
     filtrar();
-}
-
-bool ConsPagarLogica::autorizado()
-{
-    m_dados.vAutorizar = true;
-    if (!m_dados.eSupervisor) {
-        m_dados.vAutorizar = false;
-        if (supervisor)
-            supervisor();
-    }
-    return m_dados.vAutorizar;
 }
 
 bool ConsPagarLogica::novo()
@@ -484,7 +306,7 @@ bool ConsPagarLogica::alterar()
         m_dialogos.mensagem(QStringLiteral("Não é permitido alterar contas baixadas Parcialmente ou Totalmente!"), Dialogos::Tipo::Aviso);
         return false;
     }
-    if (!autorizado())
+    if (!autorizado(supervisor))
         return false;
     CadPagarLogica cad(m_dados, m_dialogos);
     if (!cad.alterar(c->codigo)) {
@@ -512,7 +334,7 @@ bool ConsPagarLogica::excluir()
     };
     if (temPagamento())
         throw Erro(paga);
-    if (!autorizado())
+    if (!autorizado(supervisor))
         return false;
     if (!m_dialogos.confirmar(QStringLiteral("Tem certeza que deseja excluir Lançamento?")))
         return false;
@@ -640,3 +462,4 @@ relatorio::Variaveis ConsPagarLogica::variaveisRelatorio() const
 }
 
 } // namespace quorel::financeiro
+template class quorel::financeiro::ListaTitulos<quorel::financeiro::LinhaPagar>;

@@ -4,6 +4,7 @@
 // flags, reversal of a payment (F8 on the payments page), deletion and the list report.
 #include "base/currency.h"
 #include "finance/formas_pagamento.h"
+#include "finance/lista_titulos.h"
 #include "report/dados.h"
 
 #include <QDate>
@@ -44,14 +45,7 @@ struct FiltroPagar {
     QDate inicio, fim;
 };
 
-// The list's SQL with every typed value bound.
-struct ConsultaPagar {
-    QString sql; // the whole statement
-    QString de; // "FROM ... WHERE CP.CODIGO > 0": the tables (for the totals and the report)
-    QString condicoes; // " AND ..."
-    QString ordem;
-    QVariantList parametros;
-};
+using ConsultaPagar = ConsultaTitulos;
 // A number typed on "Número" finds the payables whose number starts with it (12 finds 12,
 // 120 to 129, 1200 to 1299...), as ranges of the key so the search stays on its index.
 ConsultaPagar montarConsultaPagar(const FiltroPagar& f);
@@ -64,6 +58,8 @@ struct LinhaPagar {
     QDate data, vencimento, pagamento;
     QString doc, historico, situacao, razao, flag;
     Currency valor, desconto, juros, pago, restante;
+    Currency baixado() const { return pago; }
+    QDate dataBaixa() const { return pagamento; }
 };
 
 struct PagamentoLinha {
@@ -71,9 +67,10 @@ struct PagamentoLinha {
     QDate data;
     Currency parcela, juros, desconto, pago;
     QString cheque;
+    Currency valor() const { return pago; }
 };
 
-class ConsPagarLogica {
+class ConsPagarLogica : public ListaTitulos<LinhaPagar> {
 public:
     ConsPagarLogica(TDados& dados, Dialogos& dialogos);
     ~ConsPagarLogica();
@@ -100,23 +97,14 @@ public:
     bool mostraFlags() const;
 
     void filtrar();
-    const QString& ultimoSql() const { return m_consulta.sql; }
 
     // --- rows (read in blocks as the grid scrolls) -----------------------------------------
-    qsizetype linhas() const { return m_linhas.size(); }
-    bool temMais() const { return m_cursor != nullptr; }
-    void buscarMais();
-    const LinhaPagar& linha(qsizetype i) const { return m_linhas[i]; }
-    qsizetype atual = -1;
-    const LinhaPagar* corrente() const { return atual >= 0 && atual < m_linhas.size() ? &m_linhas[atual] : nullptr; }
-    void mover(int passo);
-    // "TOTAL À PAGAR|" and "TOTAL PAGO |" of every listed payable.
-    Currency totalSaldo() const { return m_totalSaldo; }
-    Currency totalPago() const { return m_totalPago; }
-    qsizetype totalLinhas() const { return m_total; }
+    // "TOTAL À PAGAR|" (totalSaldo) and "TOTAL PAGO |" of every listed payable.
+    Currency totalPago() const { return m_totalBaixado; }
 
     // The payments of the current payable ("Desdobramentos de Parcelas").
     QList<PagamentoLinha> pagamentos() const;
+    QList<PagamentoLinha> baixas() const { return pagamentos(); }
 
     bool podeBaixar() const; // the current payable is not 'T'
     bool podeNovo() const { return m_incluir; }
@@ -147,17 +135,9 @@ public:
 
 private:
     void refazer(bool totais);
-    void lerBloco(int quantos);
-    bool autorizado();
-    TDados& m_dados;
-    Dialogos& m_dialogos;
+    LinhaPagar lerLinha(const QSqlQuery& q) const override;
     bool m_incluir = true, m_editar = true, m_excluir = true;
     bool m_clicou = false; // a title was clicked: "Doc" and "Juros" in place of "Obs" and "Juros Recebido"
-    ConsultaPagar m_consulta;
-    std::unique_ptr<QSqlQuery> m_cursor;
-    QList<LinhaPagar> m_linhas;
-    Currency m_totalSaldo, m_totalPago;
-    qsizetype m_total = 0;
 };
 
 } // namespace quorel::financeiro

@@ -437,215 +437,42 @@ bool TfrmBaixaPagarLote::gravarLogica()
 
 // --- the list ------------------------------------------------------------------------------------
 
-class ModeloPagar : public QAbstractTableModel {
-public:
-    ModeloPagar(ConsPagarLogica& logica, QObject* pai)
-        : QAbstractTableModel(pai)
-        , m_logica(logica)
-    {
-    }
-    int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(m_logica.linhas()); }
-    int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(titulosPagar().size()); }
-    bool canFetchMore(const QModelIndex& p) const override { return !p.isValid() && m_logica.temMais(); }
-    void fetchMore(const QModelIndex& p) override
-    {
-        if (p.isValid() || !m_logica.temMais())
-            return;
-        const int antes = int(m_logica.linhas());
-        m_logica.buscarMais();
-        const int depois = int(m_logica.linhas());
-        if (depois > antes) {
-            beginInsertRows({}, antes, depois - 1);
-            endInsertRows();
-        }
-    }
-    QVariant headerData(int s, Qt::Orientation o, int papel) const override
-    {
-        if (o != Qt::Horizontal)
-            return {};
-        if (papel == Qt::DisplayRole)
-            return m_logica.titulos().value(s);
-        if (papel == Qt::FontRole && s == m_logica.filtro.idx)
-            return fonteTitulo;
-        return {};
-    }
-    QVariant data(const QModelIndex& i, int papel) const override
-    {
-        if (!i.isValid() || i.row() >= m_logica.linhas())
-            return {};
-        const LinhaPagar& l = m_logica.linha(i.row());
-        const int c = i.column();
-        switch (papel) {
-        case Qt::DisplayRole:
-            switch (c) {
-            case 1: return QString::number(l.codigo);
-            case 2: return dataBR(l.data);
-            case 3: return l.historico;
-            case 4: return l.doc;
-            case 5: return l.razao;
-            case 6: return dataBR(l.vencimento);
-            case 7: return formatoBR(l.valor);
-            case 8: return formatoBR(l.desconto);
-            case 9: return formatoBR(l.juros);
-            case 10: return formatoBR(l.pago);
-            case 11: return dataBR(l.pagamento);
-            case 12: return formatoBR(l.restante);
-            default: return {};
-            }
-        case Qt::ToolTipRole:
-            // A long description or supplier cut by its column reads whole on the pointer.
-            if (c == 3)
-                return l.historico;
-            if (c == 5)
-                return l.razao;
-            return {};
-        case Qt::CheckStateRole:
-            if (c == 0)
-                return l.flag == QLatin1String("S") ? Qt::Checked : Qt::Unchecked;
-            return {};
-        case Qt::TextAlignmentRole:
-            if (c == 1 || (c >= 7 && c <= 10) || c == 12)
-                return int(Qt::AlignRight | Qt::AlignVCenter);
-            return int(Qt::AlignLeft | Qt::AlignVCenter);
-        case Qt::BackgroundRole:
-            return i.row() % 2 == 0 ? QVariant(kImpar) : QVariant(QColor(Qt::white));
-        case Qt::ForegroundRole:
-            if (l.situacao == QLatin1String("T"))
-                return kVerde;
-            if (l.vencimento.isValid() && l.vencimento < QDate::currentDate())
-                return QColor(Qt::red);
-            return {};
-        default:
-            return {};
-        }
-    }
-    QFont fonteTitulo;
-    void recarregar()
-    {
-        beginResetModel();
-        endResetModel();
-    }
-    void linhaMudou(int r) { emit dataChanged(index(r, 0), index(r, columnCount() - 1)); }
+namespace {
 
-private:
-    ConsPagarLogica& m_logica;
-};
+TextosListaTitulos textosPagar()
+{
+    TextosListaTitulos t;
+    t.objeto = QStringLiteral("TfrmConsPagar");
+    t.titulo = QStringLiteral("Contas Pagar");
+    t.pessoa = QStringLiteral("Selecione Fornecedor:");
+    t.nomePessoa = QStringLiteral("cbFornecedor");
+    t.tamanhoPesquisa = 35;
+    t.situacoes = { QStringLiteral("Todos"), QStringLiteral("À Pagar"), QStringLiteral("Atrasadas"), QStringLiteral("Pagas") };
+    t.paginaLista = QStringLiteral("Títulos");
+    t.totalSaldo = QStringLiteral("TOTAL À PAGAR|");
+    t.totalBaixado = QStringLiteral("TOTAL PAGO |");
+    t.nomeBaixas = QStringLiteral("gradePagamentos");
+    t.pessoaDetalhe = QStringLiteral("Fornecedor");
+    t.baixadoDetalhe = QStringLiteral("Valor Pago");
+    // The description and the supplier share what is left, the supplier two thirds; the
+    // document is sized to its text.
+    t.livre1 = 3;
+    t.livre2 = 5;
+    t.numerador = 1;
+    t.denominador = 3;
+    t.colunaAmostra = 4;
+    t.amostra = QStringLiteral("NF 0000000");
+    t.livreMinimo = 200;
+    return t;
+}
+
+} // namespace
 
 TfrmConsPagar::TfrmConsPagar(TDados& dados, Dialogos& dialogos, QWidget* pai)
-    : QWidget(pai)
-    , m_dados(dados)
-    , m_dialogos(dialogos)
-    , m_logica(dados, dialogos)
+    : TelaListaTitulos(dados, dialogos, textosPagar(), pai)
 {
-    setObjectName(QStringLiteral("TfrmConsPagar"));
-    setWindowTitle(QStringLiteral("Contas Pagar"));
-    executarModal = [](QDialog& d) { d.exec(); };
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(4, 4, 4, 4);
-
-    auto* filtro = new QGroupBox(QStringLiteral("F12 | Filtro"), this);
-    auto* gf = new QGridLayout(filtro);
-    gf->setContentsMargins(6, 4, 6, 4);
-    gf->addWidget(new QLabel(QStringLiteral("Selecione Fornecedor:"), filtro), 0, 0);
-    m_fornecedor = new QComboBox(filtro);
-    m_fornecedor->setObjectName(QStringLiteral("cbFornecedor"));
-    m_fornecedor->setMinimumWidth(320);
-    gf->addWidget(m_fornecedor, 1, 0);
-    m_localizar = new QLabel(filtro);
-    gf->addWidget(m_localizar, 0, 1);
-    m_pesquisa = new QLineEdit(filtro);
-    m_pesquisa->setObjectName(QStringLiteral("edtPesquisa"));
-    m_pesquisa->setPlaceholderText(QStringLiteral("Digite aqui sua pesquisa"));
-    m_pesquisa->setMaxLength(35);
-    m_pesquisa->installEventFilter(this);
-    gf->addWidget(m_pesquisa, 1, 1);
-    m_periodo = new QCheckBox(QStringLiteral("Informar Período"), filtro);
-    m_periodo->setChecked(true);
-    m_periodo->setFocusPolicy(Qt::NoFocus);
-    gf->addWidget(m_periodo, 0, 2, 1, 3);
-    m_inicio = caixaData(filtro, QDate(), QStringLiteral("edtInicio"));
-    m_fim = caixaData(filtro, QDate(), QStringLiteral("edtFim"));
-    gf->addWidget(m_inicio, 1, 2);
-    gf->addWidget(m_fim, 1, 3);
-    auto* filtrarB = new QPushButton(QStringLiteral("Filtrar Período"), filtro);
-    filtrarB->setFocusPolicy(Qt::NoFocus);
-    gf->addWidget(filtrarB, 1, 4);
-    m_botoes.insert(Qt::Key_F9, filtrarB);
-    gf->setColumnStretch(1, 1);
-    l->addWidget(filtro);
-
-    m_situacao = new QTabBar(this);
-    m_situacao->setObjectName(QStringLiteral("abaSituacao"));
-    for (const char* t : { "Todos", "À Pagar", "Atrasadas", "Pagas" })
-        m_situacao->addTab(QString::fromUtf8(t));
-    m_situacao->setFocusPolicy(Qt::NoFocus);
-    l->addWidget(m_situacao);
-
-    m_paginas = new QTabWidget(this);
-    m_paginas->setFocusPolicy(Qt::NoFocus);
-    auto* pLista = new QWidget(m_paginas);
-    auto* ll = new QVBoxLayout(pLista);
-    ll->setContentsMargins(0, 0, 0, 0);
-    m_grade = new QTableView(pLista);
-    m_grade->setObjectName(QStringLiteral("DBGrid1"));
-    m_modelo = new ModeloPagar(m_logica, this);
-    m_grade->setModel(m_modelo);
-    m_grade->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grade->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grade->verticalHeader()->hide();
-    m_grade->verticalHeader()->setDefaultSectionSize(20);
-    QFont fonteGrade = m_grade->font();
-    fonteGrade.setPointSizeF(std::max(7.0, fonteGrade.pointSizeF() - 1));
-    m_grade->setFont(fonteGrade);
-    m_grade->horizontalHeader()->setFont(fonteGrade);
-    m_modelo->fonteTitulo = fonteGrade;
-    m_modelo->fonteTitulo.setBold(true);
-    m_grade->horizontalHeader()->setSectionsClickable(true);
-    m_grade->horizontalHeader()->setHighlightSections(false);
-    m_grade->setStyleSheet(QStringLiteral("QTableView::item:selected { background: #C0C0C0; color: black; font-weight: bold; }"));
-    m_grade->installEventFilter(this);
-    m_grade->viewport()->installEventFilter(this);
-    m_cabecalho = new QCheckBox(m_grade->horizontalHeader());
-    m_cabecalho->setObjectName(QStringLiteral("chkTodos"));
-    m_cabecalho->setFocusPolicy(Qt::NoFocus);
-    ll->addWidget(m_grade, 1);
-    auto* rodape = new QHBoxLayout;
-    rodape->addWidget(new QLabel(QStringLiteral("     Clique na tecla [DELETE] para excluir Conta"), pLista));
-    rodape->addStretch();
-    rodape->addWidget(new QLabel(QStringLiteral("TOTAL À PAGAR|"), pLista));
-    m_totalSaldo = rotuloValor(pLista);
-    rodape->addWidget(m_totalSaldo);
-    rodape->addSpacing(16);
-    rodape->addWidget(new QLabel(QStringLiteral("TOTAL PAGO |"), pLista));
-    m_totalPago = rotuloValor(pLista);
-    rodape->addWidget(m_totalPago);
-    ll->addLayout(rodape);
-    m_paginas->addTab(pLista, QStringLiteral("Títulos"));
-
-    auto* pPag = new QWidget(m_paginas);
-    auto* lp = new QVBoxLayout(pPag);
-    m_detalhe = new QLabel(pPag);
-    m_detalhe->setObjectName(QStringLiteral("lblDetalhe"));
-    m_detalhe->setTextFormat(Qt::RichText);
-    lp->addWidget(m_detalhe);
-    m_pagamentos = new QTableWidget(0, 6, pPag);
-    m_pagamentos->setObjectName(QStringLiteral("gradePagamentos"));
-    m_pagamentos->setHorizontalHeaderLabels({ QStringLiteral("Data do Pagamento"), QStringLiteral("Valor Parcela"), QStringLiteral("Juros"),
-                                              QStringLiteral("Desconto"), QStringLiteral("Valor Recebido"), QStringLiteral("Cheque") });
-    m_pagamentos->verticalHeader()->hide();
-    m_pagamentos->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_pagamentos->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_pagamentos->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_pagamentos->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_pagamentos->installEventFilter(this);
-    lp->addWidget(m_pagamentos, 1);
-    auto* bp = new QHBoxLayout;
-    bp->addStretch();
-    m_botoes.insert(Qt::Key_F8, botaoAcao(pPag, bp, QStringLiteral("F8 | Estornar")));
-    lp->addLayout(bp);
-    m_paginas->addTab(pPag, QStringLiteral("Desdobramentos de Parcelas"));
-    l->addWidget(m_paginas, 1);
+    m_botoes.insert(Qt::Key_F9, m_filtrarPeriodo);
+    m_botoes.insert(Qt::Key_F8, botaoAcao(m_baixas->parentWidget(), m_botoesBaixas, QStringLiteral("F8 | Estornar")));
 
     auto* botoes = new QHBoxLayout;
     botoes->setSpacing(3);
@@ -661,7 +488,7 @@ TfrmConsPagar::TfrmConsPagar(TDados& dados, Dialogos& dialogos, QWidget* pai)
         m_botoes.insert(tecla, botaoAcao(this, botoes, QString::fromUtf8(texto)));
     m_botoes.value(Qt::Key_F10)->setMinimumHeight(54);
     botoes->addStretch();
-    l->addLayout(botoes);
+    m_layout->addLayout(botoes);
 
     m_logica.supervisor = [this] { return AutorizaSupervisor(m_dados, m_dialogos, this); };
     m_logica.abrirCadastro = [this](CadPagarLogica& c) {
@@ -676,19 +503,7 @@ TfrmConsPagar::TfrmConsPagar(TDados& dados, Dialogos& dialogos, QWidget* pai)
         TfrmBaixaPagarLote f(b, this);
         executarModal(f);
     };
-    m_logica.aoFiltrar = [this] { atualizar(); };
 
-    const auto ligar = [this](int tecla, std::function<void()> acao) {
-        QPushButton* b = m_botoes.value(tecla);
-        connect(b, &QPushButton::clicked, this, [this, b, acao] {
-            if (!b->isVisible() || !b->isEnabled())
-                return;
-            b->setEnabled(false);
-            executar(acao);
-            b->setEnabled(true);
-            atualizar();
-        });
-    };
     ligar(Qt::Key_F2, [this] { m_logica.novo(); });
     ligar(Qt::Key_F3, [this] { m_logica.alterar(); });
     ligar(Qt::Key_F4, [this] {
@@ -699,265 +514,47 @@ TfrmConsPagar::TfrmConsPagar(TDados& dados, Dialogos& dialogos, QWidget* pai)
     ligar(Qt::Key_F7, [this] { m_logica.baixar(); });
     ligar(Qt::Key_F10, [this] { m_logica.baixarLote(); });
     ligar(Qt::Key_F8, [this] {
-        const int p = pagamentoSelecionado();
+        const int p = baixaSelecionada();
         if (p > 0 && m_logica.estornar(p))
             m_modelo->linhaMudou(int(m_logica.atual));
     });
     ligar(Qt::Key_F9, [this] { m_logica.filtrarPeriodo(m_inicio->date(), m_fim->date(), m_periodo->isChecked()); });
-    connect(m_situacao, &QTabBar::currentChanged, this, [this](int i) {
-        if (!m_sincronizando)
-            executar([this, i] { m_logica.setSituacao(i); });
-    });
-    connect(m_fornecedor, &QComboBox::activated, this,
-            [this] { executar([this] { m_logica.escolherFornecedor(codigoEscolhido(m_fornecedor)); }); });
-    connect(m_pesquisa, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (t != t.toUpper()) {
-            const int c = m_pesquisa->cursorPosition();
-            m_pesquisa->setText(t.toUpper());
-            m_pesquisa->setCursorPosition(c);
-        }
-        executar([this] { m_logica.setTexto(m_pesquisa->text()); });
-    });
-    connect(m_grade->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
-        if (c == 0)
-            return;
-        m_pesquisa->clear();
-        executar([this, c] { m_logica.cliqueTitulo(c); });
-        if (c == 2 || c == 6 || c == 11)
-            m_inicio->setFocus();
-        else
-            m_pesquisa->setFocus();
-    });
-    connect(m_grade, &QTableView::clicked, this, [this](const QModelIndex& i) {
-        if (!m_logica.mostraFlags())
-            return;
-        executar([this, i] {
-            if (m_logica.alternarFlag(i.row()))
-                m_modelo->linhaMudou(i.row());
-        });
-    });
-    connect(m_grade, &QTableView::doubleClicked, this, [this] {
-        if (m_logica.filtro.idx != 0)
-            m_botoes.value(Qt::Key_F3)->click();
-    });
-    connect(m_grade->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
-        if (m_sincronizando)
-            return;
-        m_logica.atual = i.row();
-        mostrarPagamentos();
-    });
-    connect(m_cabecalho, &QCheckBox::clicked, this, [this](bool marcado) { executar([this, marcado] { m_logica.marcarTodos(marcado); }); });
+    connect(m_pessoa, &QComboBox::activated, this, [this] { executar([this] { m_logica.escolherFornecedor(codigoEscolhido(m_pessoa)); }); });
+    // F7 and F8 follow the page shown.
     connect(m_paginas, &QTabWidget::currentChanged, this, [this] { atualizar(); });
-
-    m_fornecedor->blockSignals(true);
-    for (const OpcaoCodigo& o : m_logica.fornecedores())
-        m_fornecedor->addItem(o.texto, o.codigo);
-    m_fornecedor->setCurrentIndex(0);
-    m_fornecedor->blockSignals(false);
-    executar([this] { m_logica.abrir(); });
-    m_inicio->setDate(m_logica.filtro.inicio);
-    m_fim->setDate(m_logica.filtro.fim);
-    m_pesquisa->setFocus();
+    abrirLista(m_logica.fornecedores());
 }
 
 TfrmConsPagar::~TfrmConsPagar() = default;
 
-QPushButton* TfrmConsPagar::botao(int tecla) const
+void TfrmConsPagar::atualizarBotoes()
 {
-    return m_botoes.value(tecla);
-}
-
-int TfrmConsPagar::pagamentoSelecionado() const
-{
-    const int r = m_pagamentos->currentRow();
-    if (r < 0 || !m_pagamentos->item(r, 0))
-        return 0;
-    return m_pagamentos->item(r, 0)->data(Qt::UserRole).toInt();
-}
-
-void TfrmConsPagar::executar(const std::function<void()>& acao)
-{
-    try {
-        acao();
-    } catch (const Erro& e) {
-        m_dialogos.mensagem(e.mensagem(), Dialogos::Tipo::Erro);
-    } catch (const ErroBanco& e) {
-        m_dialogos.mensagem(e.mensagem(), Dialogos::Tipo::Erro);
-    }
-}
-
-void TfrmConsPagar::atualizar()
-{
-    m_sincronizando = true;
-    m_modelo->recarregar();
-    m_localizar->setText(m_logica.legendaPesquisa());
-    if (m_logica.atual >= 0)
-        m_grade->setCurrentIndex(m_modelo->index(int(m_logica.atual), std::max(1, m_grade->currentIndex().column())));
-    m_totalSaldo->setText(formatoBR(m_logica.totalSaldo()));
-    m_totalPago->setText(formatoBR(m_logica.totalPago()));
-    if (m_situacao->currentIndex() != m_logica.filtro.situacao)
-        m_situacao->setCurrentIndex(m_logica.filtro.situacao);
     const bool lista = m_paginas->currentIndex() == 0;
     m_botoes.value(Qt::Key_F2)->setVisible(m_logica.podeNovo());
     m_botoes.value(Qt::Key_F3)->setVisible(m_logica.podeAlterar());
     m_botoes.value(Qt::Key_F7)->setVisible(m_logica.podeAlterar() && lista);
     m_botoes.value(Qt::Key_F8)->setVisible(m_logica.podeAlterar() && !lista);
     m_botoes.value(Qt::Key_F10)->setVisible(m_logica.mostraFlags());
+}
+
+void TfrmConsPagar::botoesDaLinha()
+{
     m_botoes.value(Qt::Key_F7)->setEnabled(m_logica.podeBaixar());
-    m_grade->setColumnHidden(0, !m_logica.mostraFlags());
-    m_cabecalho->setVisible(m_logica.mostraFlags());
-    larguras();
-    m_sincronizando = false;
-    mostrarPagamentos();
-}
-
-void TfrmConsPagar::mostrarPagamentos()
-{
-    const LinhaPagar* c = m_logica.corrente();
-    m_botoes.value(Qt::Key_F7)->setEnabled(m_logica.podeBaixar());
-    if (!c) {
-        m_detalhe->clear();
-        m_pagamentos->setRowCount(0);
-        return;
-    }
-    m_detalhe->setText(QStringLiteral("<table cellspacing=4><tr><td>Emissão: <b>%1</b></td><td>Documento: <b>%2</b></td>"
-                                      "<td>Histórico: <b>%3</b></td><td>Fornecedor: <b>%4</b></td></tr><tr><td>Vencimento: <b>%5</b></td>"
-                                      "<td>Valor: <b>%6</b></td><td>Desconto: <b>%7</b> &nbsp; Juros: <b>%8</b></td>"
-                                      "<td>Valor Pago: <b>%9</b> &nbsp; Saldo: <b>%10</b></td></tr></table>")
-                           .arg(dataBR(c->data), c->doc.toHtmlEscaped(), c->historico.toHtmlEscaped(), c->razao.toHtmlEscaped(),
-                                dataBR(c->vencimento), formatoBR(c->valor), formatoBR(c->desconto), formatoBR(c->juros), formatoBR(c->pago))
-                           .arg(formatoBR(c->restante)));
-    const QList<PagamentoLinha> ps = m_logica.pagamentos();
-    m_pagamentos->setRowCount(int(ps.size()));
-    for (int i = 0; i < ps.size(); ++i) {
-        const PagamentoLinha& p = ps[i];
-        const QStringList v { dataBR(p.data), formatoBR(p.parcela), formatoBR(p.juros), formatoBR(p.desconto), formatoBR(p.pago), p.cheque };
-        for (int k = 0; k < v.size(); ++k) {
-            auto* it = new QTableWidgetItem(v[k]);
-            if (k >= 1 && k <= 4)
-                it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            it->setBackground(i % 2 == 0 ? kImpar : QColor(Qt::white));
-            if (k == 0)
-                it->setData(Qt::UserRole, p.codigo);
-            m_pagamentos->setItem(i, k, it);
-        }
-    }
-    if (!ps.isEmpty())
-        m_pagamentos->setCurrentCell(int(ps.size()) - 1, 0);
-}
-
-void TfrmConsPagar::larguras()
-{
-    // Dates, numbers, money and the document take what their text needs; the description and
-    // the supplier share the rest.
-    QFont negrito = m_grade->horizontalHeader()->font();
-    negrito.setBold(true);
-    const QFontMetrics fm(m_grade->font()), fh(negrito);
-    const QStringList titulos = m_logica.titulos();
-    const auto justa = [&](int c, const QString& amostra) {
-        return std::max(fh.horizontalAdvance(titulos.value(c)), fm.horizontalAdvance(amostra)) + 12;
-    };
-    QList<int> w(int(titulos.size()), 0);
-    w[0] = 24;
-    w[1] = justa(1, QStringLiteral("0000000"));
-    for (int c : { 2, 6, 11 })
-        w[c] = justa(c, QStringLiteral("00/00/0000"));
-    for (int c : { 7, 8, 9, 10, 12 })
-        w[c] = justa(c, QStringLiteral("00.000,00"));
-    w[4] = justa(4, QStringLiteral("NF 0000000"));
-    int fixas = 0;
-    for (int c = 0; c < w.size(); ++c)
-        if (c != 3 && c != 5 && !m_grade->isColumnHidden(c))
-            fixas += w[c];
-    const int livre = std::max(200, m_grade->viewport()->width() - fixas - 2);
-    w[3] = livre / 3;
-    w[5] = livre - w[3];
-    for (int c = 0; c < w.size(); ++c)
-        m_grade->setColumnWidth(c, w[c]);
-    const QRect r(m_grade->horizontalHeader()->sectionViewportPosition(0), 0, m_grade->columnWidth(0), m_grade->horizontalHeader()->height());
-    m_cabecalho->setGeometry(r.x() + (r.width() - 16) / 2, (r.height() - 16) / 2, 18, 18);
-}
-
-void TfrmConsPagar::resizeEvent(QResizeEvent* e)
-{
-    QWidget::resizeEvent(e);
-    larguras();
-}
-
-void TfrmConsPagar::showEvent(QShowEvent* e)
-{
-    QWidget::showEvent(e);
-    larguras();
-    m_pesquisa->setFocus();
 }
 
 void TfrmConsPagar::keyPressEvent(QKeyEvent* e)
 {
     const int k = e->key();
-    // F8 is the reversal on the payments page and the batch settlement on the list.
-    const int tecla = k == Qt::Key_F8 && m_paginas->currentIndex() == 0 ? int(Qt::Key_F10) : k;
     if (k == Qt::Key_F6) {
         m_pesquisa->setFocus();
         return;
     }
     if (k >= Qt::Key_F2 && k <= Qt::Key_F9) {
-        if (QPushButton* b = m_botoes.value(tecla); b && b->isVisible() && b->isEnabled())
-            b->click();
+        // F8 is the reversal on the payments page and the batch settlement on the list.
+        clicar(k == Qt::Key_F8 && m_paginas->currentIndex() == 0 ? int(Qt::Key_F10) : k);
         return;
     }
-    switch (k) {
-    case Qt::Key_F12:
-        m_fornecedor->setFocus();
-        m_fornecedor->showPopup();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        focusNextChild();
-        return;
-    default:
-        QWidget::keyPressEvent(e);
-    }
-}
-
-bool TfrmConsPagar::eventFilter(QObject* o, QEvent* e)
-{
-    if (o == m_grade->viewport() && e->type() == QEvent::Resize)
-        larguras();
-    if (e->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(o, e);
-    auto* k = static_cast<QKeyEvent*>(e);
-    if (o == m_pesquisa) {
-        if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) {
-            m_logica.mover(k->key() == Qt::Key_Up ? -1 : 1);
-            m_sincronizando = true;
-            if (m_logica.linhas() > m_modelo->rowCount())
-                m_modelo->recarregar();
-            m_grade->setCurrentIndex(m_modelo->index(int(m_logica.atual), 1));
-            m_sincronizando = false;
-            mostrarPagamentos();
-            return true;
-        }
-        const QString t = k->text();
-        if (t.size() == 1 && t[0].isPrint() && !m_logica.aceitaCaractere(t[0]))
-            return true;
-    }
-    if (o == m_grade) {
-        if (k->key() == Qt::Key_Delete) {
-            executar([this] { m_logica.excluir(); });
-            return true;
-        }
-        if (k->key() == Qt::Key_Space && m_logica.mostraFlags()) {
-            const int r = m_grade->currentIndex().row();
-            executar([this, r] {
-                if (m_logica.alternarFlag(r))
-                    m_modelo->linhaMudou(r);
-            });
-            return true;
-        }
-    }
-    if (o == m_pagamentos && k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier))
-        return true; // Ctrl+Delete on the payments does nothing
-    return QWidget::eventFilter(o, e);
+    TelaListaTitulos::keyPressEvent(e);
 }
 
 // --- transfer ------------------------------------------------------------------------------------

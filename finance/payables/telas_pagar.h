@@ -9,6 +9,7 @@
 #include "finance/payables/cad_pagar.h"
 #include "finance/payables/cons_pagar.h"
 #include "finance/payables/transferencia.h"
+#include "finance/tela_lista_titulos.h"
 
 #include <QDialog>
 #include <QHash>
@@ -28,8 +29,6 @@ class QTableView;
 class QTableWidget;
 
 namespace quorel::financeiro {
-
-class ModeloPagar;
 
 class TfrmCadPagar : public DialogoLancamento {
     Q_OBJECT
@@ -93,54 +92,19 @@ private:
     QDateEdit* m_data = nullptr;
 };
 
-class TfrmConsPagar : public QWidget {
+class TfrmConsPagar : public TelaListaTitulos<ConsPagarLogica> {
     Q_OBJECT
 public:
     TfrmConsPagar(TDados& dados, Dialogos& dialogos, QWidget* pai = nullptr);
     ~TfrmConsPagar() override;
-    ConsPagarLogica& logica() { return m_logica; }
-    QTableView* grade() const { return m_grade; }
-    QLineEdit* pesquisa() const { return m_pesquisa; }
-    QComboBox* cbFornecedor() const { return m_fornecedor; }
-    QTabBar* abasSituacao() const { return m_situacao; }
-    QPushButton* botao(int tecla) const; // Qt::Key_F2 ... Qt::Key_F9; the batch button under Qt::Key_F10
-    QTableWidget* gradePagamentos() const { return m_pagamentos; }
-    QTabWidget* paginas() const { return m_paginas; }
-    void atualizar();
-    // The modal forms run through this (tests replace it).
-    std::function<void(QDialog&)> executarModal;
+    QComboBox* cbFornecedor() const { return m_pessoa; }
+    // botao(): Qt::Key_F2 ... Qt::Key_F9; the batch button under Qt::Key_F10
+    QTableWidget* gradePagamentos() const { return m_baixas; }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
-    void showEvent(QShowEvent* e) override;
-
-private:
-    void executar(const std::function<void()>& acao);
-    void larguras();
-    void mostrarPagamentos();
-    int pagamentoSelecionado() const;
-    TDados& m_dados;
-    Dialogos& m_dialogos;
-    ConsPagarLogica m_logica;
-    ModeloPagar* m_modelo = nullptr;
-    QComboBox* m_fornecedor = nullptr;
-    QLabel* m_localizar = nullptr;
-    QLineEdit* m_pesquisa = nullptr;
-    QCheckBox* m_periodo = nullptr;
-    QDateEdit* m_inicio = nullptr;
-    QDateEdit* m_fim = nullptr;
-    QTabBar* m_situacao = nullptr;
-    QTabWidget* m_paginas = nullptr;
-    QTableView* m_grade = nullptr;
-    QCheckBox* m_cabecalho = nullptr;
-    QLabel* m_detalhe = nullptr;
-    QTableWidget* m_pagamentos = nullptr;
-    QLabel* m_totalSaldo = nullptr;
-    QLabel* m_totalPago = nullptr;
-    QHash<int, QPushButton*> m_botoes;
-    bool m_sincronizando = false;
+    void atualizarBotoes() override;
+    void botoesDaLinha() override;
 };
 
 class TfrmTransferencia : public QDialog {

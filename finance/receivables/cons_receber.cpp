@@ -9,6 +9,7 @@
 #include "finance/cobranca.h"
 #include "finance/receber.h"
 #include "finance/receivables/baixa_lote.h"
+#include "finance/lista_titulos_impl.h"
 #include "finance/receivables/liquidacao.h"
 #include "report/ui/adaptador.h"
 
@@ -20,33 +21,21 @@ namespace quorel::financeiro {
 
 namespace {
 
-constexpr int kBloco = 100; // rows read at a time as the grid scrolls
-
-// How each grid column searches and sorts.
-enum class Busca { Nenhuma,
-                   Numero,
-                   Periodo,
-                   Texto,
-                   Valor };
-struct ColunaReceber {
-    const char* expressao; // searched and sorted by
-    Busca busca;
-    bool desempate; // the sort ends with ",CR.CODIGO"
-};
-const ColunaReceber kColunas[] = {
-    { "", Busca::Nenhuma, false },
-    { "cr.CODIGO", Busca::Numero, false },
-    { "cr.DATA", Busca::Periodo, true },
-    { "cr.HISTORICO", Busca::Texto, false },
-    { "cr.DOC", Busca::Texto, false },
-    { "PESSOA.RAZAO", Busca::Texto, false },
-    { "cr.DTVENCIMENTO", Busca::Periodo, true },
-    { "CR.VALOR", Busca::Valor, false },
-    { "CR.DESCONTO", Busca::Valor, false },
-    { "CR.JUROS", Busca::Valor, false },
-    { "CR.VRECEBIDO", Busca::Valor, false },
-    { "CR.DATA_RECEBIMENTO", Busca::Periodo, false },
-    { "CR.VL_RESTANTE", Busca::Valor, false },
+// How each grid column searches and sorts (column 0 is the flag column).
+const ColunaTitulo kColunas[] = {
+    { "", BuscaColuna::Nenhuma, false },
+    { "cr.CODIGO", BuscaColuna::Numero, false },
+    { "cr.DATA", BuscaColuna::Periodo, true },
+    { "cr.HISTORICO", BuscaColuna::Texto, false },
+    { "cr.DOC", BuscaColuna::Texto, false },
+    { "PESSOA.RAZAO", BuscaColuna::Texto, false },
+    { "cr.DTVENCIMENTO", BuscaColuna::Periodo, true },
+    { "CR.VALOR", BuscaColuna::Valor, false },
+    { "CR.DESCONTO", BuscaColuna::Valor, false },
+    { "CR.JUROS", BuscaColuna::Valor, false },
+    { "CR.VRECEBIDO", BuscaColuna::Valor, false },
+    { "CR.DATA_RECEBIMENTO", BuscaColuna::Periodo, false },
+    { "CR.VL_RESTANTE", BuscaColuna::Valor, false },
 };
 constexpr int kNumColunas = int(std::size(kColunas));
 
@@ -76,90 +65,46 @@ const QStringList& titulosReceber()
 ConsultaReceber montarConsultaReceber(const FiltroReceber& f)
 {
     ConsultaReceber c;
-    QString w;
     if (f.cliente > 0) {
-        w += QStringLiteral(" AND CR.FKCLIENTE = ?");
+        c.condicoes += QStringLiteral(" AND CR.FKCLIENTE = ?");
         c.parametros << f.cliente;
     }
-    w += QStringLiteral(" AND CR.FKEMPRESA = ?");
+    c.condicoes += QStringLiteral(" AND CR.FKEMPRESA = ?");
     c.parametros << f.empresa;
     const int idx = std::clamp(f.idx, 0, kNumColunas - 1);
-    const ColunaReceber& col = kColunas[idx];
-    const QString expr = QString::fromLatin1(col.expressao);
     const QString texto = f.texto.trimmed();
-    if (col.busca == Busca::Periodo) {
-        if (f.informarPeriodo) {
-            w += QStringLiteral(" AND %1 >= ? AND %1 <= ?").arg(expr);
-            c.parametros << f.inicio << f.fim;
-        }
-    } else if (!texto.isEmpty()) {
-        switch (col.busca) {
-        case Busca::Numero: {
-            bool ok = false;
-            const int n = texto.toInt(&ok);
-            // Anything but a number finds nothing (never an error of the database).
-            if (ok) {
-                w += QStringLiteral(" AND %1 = ?").arg(expr);
-                c.parametros << n;
-            } else {
-                w += QStringLiteral(" AND 1 = 0");
-            }
-            break;
-        }
-        case Busca::Valor: {
-            const auto v = Currency::parse(texto);
-            if (v) {
-                w += QStringLiteral(" AND %1 >= CAST(? AS NUMERIC(18,4))").arg(expr);
-                c.parametros << v->toString(4);
-            } else {
-                w += QStringLiteral(" AND 1 = 0");
-            }
-            break;
-        }
-        case Busca::Texto:
-            w += QStringLiteral(" AND %1 LIKE ?").arg(expr);
-            c.parametros << QString((f.porParte ? QStringLiteral("%") : QString()) + texto + u'%');
-            break;
-        default:
-            break;
-        }
-    }
+    condicaoDaColuna(kColunas[idx], texto, f.porParte, f.informarPeriodo, f.inicio, f.fim, c);
     switch (f.situacao) {
     case FiltroReceber::AReceber:
-        w += QStringLiteral(" AND CR.SITUACAO <> 'T'");
+        c.condicoes += QStringLiteral(" AND CR.SITUACAO <> 'T'");
         break;
     case FiltroReceber::Atrasadas:
-        w += QStringLiteral(" AND CR.DTVENCIMENTO < CURRENT_DATE AND NOT (CR.SITUACAO = 'T')");
+        c.condicoes += QStringLiteral(" AND CR.DTVENCIMENTO < CURRENT_DATE AND NOT (CR.SITUACAO = 'T')");
         break;
     case FiltroReceber::Recebidas:
-        w += QStringLiteral(" AND CR.SITUACAO = 'T'");
+        c.condicoes += QStringLiteral(" AND CR.SITUACAO = 'T'");
         break;
     default:
         break;
     }
     static const char* const tipos[] = { nullptr, "T", "C", "R", "B" };
     if (f.tipo > 0 && f.tipo < int(std::size(tipos))) {
-        w += QStringLiteral(" AND CR.TIPO = ?");
+        c.condicoes += QStringLiteral(" AND CR.TIPO = ?");
         c.parametros << QString::fromLatin1(tipos[f.tipo]);
     }
-    if (idx > 0) {
-        const QString ordem = f.ordem.trimmed().compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0 ? QStringLiteral(" DESC")
-                                                                                                         : QStringLiteral(" ASC");
-        c.ordem = QStringLiteral(" ORDER BY ") + expr + ordem + (col.desempate ? QStringLiteral(" ,CR.CODIGO") : QString());
-    }
-    c.condicoes = w;
+    if (idx > 0)
+        c.ordem = ordemDaColuna(kColunas[idx], f.ordem, QStringLiteral("CR.CODIGO"));
     // A search on the customer's name only keeps receivables that have a customer: the customers
     // then lead (in name order) and their receivables come by index; the company's condition
     // drops a customer without receivables.
     const bool porNome = idx == 5 && !texto.isEmpty();
     c.de = porNome ? kDeNome : kDe;
-    c.sql = kBase + c.de + w + c.ordem;
+    c.sql = kBase + c.de + c.condicoes + c.ordem;
     return c;
 }
 
 ConsReceberLogica::ConsReceberLogica(TDados& dados, Dialogos& dialogos, ModoCaixa caixa)
-    : m_dados(dados)
-    , m_dialogos(dialogos)
+    : ListaTitulos(dados, dialogos)
     , m_caixa(caixa)
 {
     imprimirBoletos = [this](const QList<int>& receber) { return ImpressaoBoletos(m_dados, m_dialogos).imprimir(receber); };
@@ -215,12 +160,7 @@ void ConsReceberLogica::cliqueTitulo(int coluna)
 
 bool ConsReceberLogica::aceitaCaractere(QChar c) const
 {
-    const Busca b = kColunas[std::clamp(filtro.idx, 0, kNumColunas - 1)].busca;
-    if (b == Busca::Numero)
-        return c.isDigit();
-    if (b == Busca::Valor)
-        return c.isDigit() || c == u',';
-    return true;
+    return aceitaNaColuna(kColunas[std::clamp(filtro.idx, 0, kNumColunas - 1)].busca, c);
 }
 
 void ConsReceberLogica::setTexto(const QString& texto)
@@ -243,15 +183,8 @@ void ConsReceberLogica::setTipo(int aba)
 
 bool ConsReceberLogica::filtrarPeriodo(const QDate& inicio, const QDate& fim, bool informar)
 {
-    if (informar && (!inicio.isValid() || !fim.isValid())) {
-        m_dialogos.mensagem(QStringLiteral("Informe um período válido: as datas devem estar no formato dd/mm/aaaa!"), Dialogos::Tipo::Aviso);
+    if (!aplicarPeriodo(m_dialogos, filtro, inicio, fim, informar))
         return false;
-    }
-    filtro.informarPeriodo = informar;
-    if (inicio.isValid())
-        filtro.inicio = inicio;
-    if (fim.isValid())
-        filtro.fim = fim;
     filtrar();
     return true;
 }
@@ -295,101 +228,37 @@ void ConsReceberLogica::filtrar()
 
 void ConsReceberLogica::refazer(bool totais)
 {
-    const int manter = corrente() ? corrente()->codigo : 0;
-    try {
-        ConsultaReceber c = montarConsultaReceber(filtro);
-        auto cursor = std::make_unique<QSqlQuery>(m_dados.Conexao.executar(c.sql, c.parametros));
-        qsizetype total = m_total;
-        Currency saldo = m_totalSaldo, recebido = m_totalRecebido;
-        // A keystroke that leaves the conditions as they were (a text on a date column) keeps
-        // the sums it already has.
-        if (totais || c.condicoes != m_consulta.condicoes || c.parametros != m_consulta.parametros) {
-            QSqlQuery t = m_dados.Conexao.executar(
-                QStringLiteral("SELECT COUNT(*), CAST(COALESCE(SUM(CR.VL_RESTANTE), 0) AS VARCHAR(30)), "
-                               "CAST(COALESCE(SUM(CR.VRECEBIDO), 0) AS VARCHAR(30)) ")
-                    + c.de + c.condicoes,
-                c.parametros);
-            total = 0;
-            saldo = recebido = Currency();
-            if (t.next()) {
-                total = t.value(0).toLongLong();
-                saldo = dinheiroDe(t.value(1));
-                recebido = dinheiroDe(t.value(2));
-            }
-        }
-        m_consulta = std::move(c);
-        m_cursor = std::move(cursor);
-        m_linhas.clear();
-        m_total = total;
-        m_totalSaldo = saldo;
-        m_totalRecebido = recebido;
-    } catch (const std::exception& e) {
-        m_dialogos.mensagem(QStringLiteral("Ocorreu o erro abaixo ao executar o processo escolhido.\r\n") + mensagemErroBanco(e), Dialogos::Tipo::Erro);
+    if (!ListaTitulos::refazer(montarConsultaReceber(filtro), totais, QStringLiteral("CR.VL_RESTANTE"), QStringLiteral("CR.VRECEBIDO")))
         return;
-    }
-    atual = -1;
-    lerBloco(kBloco);
-    if (!m_linhas.isEmpty())
-        atual = 0;
-    if (manter > 0) {
-        for (qsizetype i = 0; i < m_linhas.size(); ++i)
-            if (m_linhas[i].codigo == manter) {
-                atual = i;
-                break;
-            }
-    }
     recebimentoAtual = -1;
     if (aoFiltrar)
         aoFiltrar();
 }
 
-void ConsReceberLogica::lerBloco(int quantos)
+LinhaReceber ConsReceberLogica::lerLinha(const QSqlQuery& q) const
 {
-    if (!m_cursor)
-        return;
-    for (int i = 0; i < quantos; ++i) {
-        if (!m_cursor->next()) {
-            m_cursor.reset();
-            return;
-        }
-        const QSqlQuery& q = *m_cursor;
-        LinhaReceber l;
-        l.codigo = q.value(0).toInt();
-        l.data = q.value(1).toDate();
-        l.cliente = q.value(2).toInt();
-        l.doc = q.value(3).toString();
-        l.vencimento = q.value(4).toDate();
-        l.historico = q.value(5).toString();
-        l.recebimento = q.value(6).toDate();
-        l.situacao = q.value(7).toString().trimmed();
-        l.razao = q.value(8).toString();
-        l.venda = q.value(9).toInt();
-        l.tipo = q.value(10).toString().trimmed();
-        l.valor = dinheiroDe(q.value(11));
-        l.desconto = dinheiroDe(q.value(12));
-        l.juros = dinheiroDe(q.value(13));
-        l.recebido = dinheiroDe(q.value(14));
-        l.restante = dinheiroDe(q.value(15));
-        l.flag = q.value(16).toString().trimmed();
-        l.nfe = q.value(17).toInt();
-        l.vendedor = q.value(18).toString();
-        l.usuario = q.value(19).toInt();
-        m_linhas << l;
-    }
-}
-
-void ConsReceberLogica::buscarMais()
-{
-    lerBloco(kBloco);
-}
-
-void ConsReceberLogica::mover(int passo)
-{
-    qsizetype n = atual + passo;
-    while (n >= m_linhas.size() && temMais())
-        buscarMais();
-    if (n >= 0 && n < m_linhas.size())
-        atual = n;
+    LinhaReceber l;
+    l.codigo = q.value(0).toInt();
+    l.data = q.value(1).toDate();
+    l.cliente = q.value(2).toInt();
+    l.doc = q.value(3).toString();
+    l.vencimento = q.value(4).toDate();
+    l.historico = q.value(5).toString();
+    l.recebimento = q.value(6).toDate();
+    l.situacao = q.value(7).toString().trimmed();
+    l.razao = q.value(8).toString();
+    l.venda = q.value(9).toInt();
+    l.tipo = q.value(10).toString().trimmed();
+    l.valor = dinheiroDe(q.value(11));
+    l.desconto = dinheiroDe(q.value(12));
+    l.juros = dinheiroDe(q.value(13));
+    l.recebido = dinheiroDe(q.value(14));
+    l.restante = dinheiroDe(q.value(15));
+    l.flag = q.value(16).toString().trimmed();
+    l.nfe = q.value(17).toInt();
+    l.vendedor = q.value(18).toString();
+    l.usuario = q.value(19).toInt();
+    return l;
 }
 
 QList<RecebimentoLinha> ConsReceberLogica::recebimentos() const
@@ -444,34 +313,7 @@ bool ConsReceberLogica::podeAlterar() const
 
 bool ConsReceberLogica::alternarFlag(qsizetype i)
 {
-    if (i < 0 || i >= m_linhas.size())
-        return false;
-    LinhaReceber& l = m_linhas[i];
-    if (l.restante <= Currency())
-        return false;
-    const bool marcar = l.flag != QLatin1String("S");
-    try {
-        m_dados.Conexao.emTransacao([&] {
-            QSqlQuery u = marcar ? m_dados.Conexao.executar(QStringLiteral("UPDATE CRECEBER SET FLAG = 'S', FK_USUARIO = ? "
-                                                                           "WHERE CODIGO = ? AND FKEMPRESA = ?"),
-                                                            { m_dados.idUsuario, l.codigo, m_dados.idEmpresa })
-                                 : m_dados.Conexao.executar(QStringLiteral("UPDATE CRECEBER SET FLAG = 'N', FK_USUARIO = CASE WHEN "
-                                                                           "FK_USUARIO = ? THEN NULL ELSE FK_USUARIO END "
-                                                                           "WHERE CODIGO = ? AND FKEMPRESA = ?"),
-                                                            { m_dados.idUsuario, l.codigo, m_dados.idEmpresa });
-            if (u.numRowsAffected() != 1)
-                throw Erro(QStringLiteral("A conta %1 não existe mais: foi excluída em outro terminal.").arg(l.codigo));
-        });
-    } catch (const std::exception& e) {
-        m_dialogos.mensagem(mensagemErroBanco(e), Dialogos::Tipo::Erro);
-        return false;
-    }
-    l.flag = marcar ? QStringLiteral("S") : QStringLiteral("N");
-    if (marcar)
-        l.usuario = m_dados.idUsuario;
-    else if (l.usuario == m_dados.idUsuario)
-        l.usuario = 0;
-    return true;
+    return ListaTitulos::alternarFlag(i, QStringLiteral("CRECEBER"), true);
 }
 
 void ConsReceberLogica::marcarTodos(bool marcado)
@@ -490,17 +332,6 @@ void ConsReceberLogica::marcarTodos(bool marcado)
         m_dialogos.mensagem(mensagemErroBanco(e), Dialogos::Tipo::Erro);
     }
     filtrar();
-}
-
-bool ConsReceberLogica::autorizado()
-{
-    m_dados.vAutorizar = true;
-    if (!m_dados.eSupervisor) {
-        m_dados.vAutorizar = false;
-        if (supervisor)
-            supervisor();
-    }
-    return m_dados.vAutorizar;
 }
 
 bool ConsReceberLogica::novo()
@@ -524,7 +355,7 @@ bool ConsReceberLogica::alterar()
         m_dialogos.mensagem(QStringLiteral("Não é permitido alterar contas baixadas Parcialmente ou Totalmente!"), Dialogos::Tipo::Aviso);
         return false;
     }
-    if (!autorizado())
+    if (!autorizado(supervisor))
         return false;
     CadReceberLogica cad(m_dados, m_dialogos);
     if (!cad.alterar(c->codigo)) {
@@ -548,10 +379,7 @@ bool ConsReceberLogica::excluir()
     if (c->venda > 1)
         throw Erro(QStringLiteral("Lançamento do Contas a Receber foi feito pela Venda!\r\nNão pode ser excluido por aqui!"));
     // Deleting asks the supervisor's password, of supervisors too.
-    m_dados.vAutorizar = false;
-    if (supervisor)
-        supervisor();
-    if (!m_dados.vAutorizar)
+    if (!autorizado(supervisor, true))
         return false;
     if (!m_dialogos.confirmar(QStringLiteral("Tem certeza que deseja excluir Lançamento?")))
         return false;
@@ -776,3 +604,4 @@ bool ConsReceberLogica::extrato()
 }
 
 } // namespace quorel::financeiro
+template class quorel::financeiro::ListaTitulos<quorel::financeiro::LinhaReceber>;

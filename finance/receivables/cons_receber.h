@@ -7,6 +7,7 @@
 // receipts belong to the open cash session.
 #include "base/currency.h"
 #include "finance/formas_pagamento.h"
+#include "finance/lista_titulos.h"
 #include "finance/receivables/baixa_receber.h"
 #include "report/dados.h"
 
@@ -53,15 +54,7 @@ struct FiltroReceber {
     QDate inicio, fim;
 };
 
-// The list's SQL with every typed value bound: the conditions after the base text's WHERE and
-// the order by the search column.
-struct ConsultaReceber {
-    QString sql; // the whole statement
-    QString de; // "FROM ... WHERE 1 = 1": the tables (for the totals and the reports)
-    QString condicoes; // " AND ..." (for the totals and the header box)
-    QString ordem;
-    QVariantList parametros;
-};
+using ConsultaReceber = ConsultaTitulos;
 ConsultaReceber montarConsultaReceber(const FiltroReceber& f);
 
 // The grid's titles by column index (0 is the flag column, " ").
@@ -72,6 +65,8 @@ struct LinhaReceber {
     QDate data, vencimento, recebimento;
     QString doc, historico, situacao, razao, tipo, flag, vendedor;
     Currency valor, desconto, juros, recebido, restante;
+    Currency baixado() const { return recebido; }
+    QDate dataBaixa() const { return recebimento; }
 };
 
 struct RecebimentoLinha {
@@ -79,9 +74,10 @@ struct RecebimentoLinha {
     QDate data;
     Currency parcela, juros, desconto, recebido;
     QString cheque;
+    Currency valor() const { return recebido; }
 };
 
-class ConsReceberLogica {
+class ConsReceberLogica : public ListaTitulos<LinhaReceber> {
 public:
     ConsReceberLogica(TDados& dados, Dialogos& dialogos, ModoCaixa caixa = {});
     ~ConsReceberLogica();
@@ -116,24 +112,14 @@ public:
     // Runs the list again (keeping the current receivable when it is still listed). A query
     // that fails leaves the list as it was and says why.
     void filtrar();
-    const QString& ultimoSql() const { return m_consulta.sql; }
-    const QVariantList& ultimosParametros() const { return m_consulta.parametros; }
 
     // --- rows (read in blocks as the grid scrolls) -----------------------------------------
-    qsizetype linhas() const { return m_linhas.size(); }
-    bool temMais() const { return m_cursor != nullptr; }
-    void buscarMais();
-    const LinhaReceber& linha(qsizetype i) const { return m_linhas[i]; }
-    qsizetype atual = -1;
-    const LinhaReceber* corrente() const { return atual >= 0 && atual < m_linhas.size() ? &m_linhas[atual] : nullptr; }
-    void mover(int passo);
-    // "TOTAL À RECEBER" and "TOTAL RECEBIDO" of every listed receivable.
-    Currency totalSaldo() const { return m_totalSaldo; }
-    Currency totalRecebido() const { return m_totalRecebido; }
-    qsizetype totalLinhas() const { return m_total; }
+    // "TOTAL À RECEBER" (totalSaldo) and "TOTAL RECEBIDO" of every listed receivable.
+    Currency totalRecebido() const { return m_totalBaixado; }
 
     // The receipts of the current receivable ("Desdobramentos de Parcelas").
     QList<RecebimentoLinha> recebimentos() const;
+    QList<RecebimentoLinha> baixas() const { return recebimentos(); }
     int recebimentoAtual = -1;
 
     // Buttons follow the current receivable: F8 unless it is 'T', F11 on 'P'.
@@ -181,17 +167,9 @@ public:
 
 private:
     void refazer(bool totais);
-    void lerBloco(int quantos);
-    bool autorizado();
-    TDados& m_dados;
-    Dialogos& m_dialogos;
+    LinhaReceber lerLinha(const QSqlQuery& q) const override;
     ModoCaixa m_caixa;
     bool m_incluir = true, m_editar = true, m_excluir = true, m_visualizar = true;
-    ConsultaReceber m_consulta;
-    std::unique_ptr<QSqlQuery> m_cursor;
-    QList<LinhaReceber> m_linhas;
-    Currency m_totalSaldo, m_totalRecebido;
-    qsizetype m_total = 0;
 };
 
 } // namespace quorel::financeiro

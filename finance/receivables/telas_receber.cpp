@@ -395,228 +395,49 @@ bool TfrmBaixaReceberLote::gravarLogica()
 
 // --- the list ------------------------------------------------------------------------------------
 
-class ModeloReceber : public QAbstractTableModel {
-public:
-    ModeloReceber(ConsReceberLogica& logica, QObject* pai)
-        : QAbstractTableModel(pai)
-        , m_logica(logica)
-    {
-    }
-    int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(m_logica.linhas()); }
-    int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(titulosReceber().size()); }
-    bool canFetchMore(const QModelIndex& p) const override { return !p.isValid() && m_logica.temMais(); }
-    void fetchMore(const QModelIndex& p) override
-    {
-        if (p.isValid() || !m_logica.temMais())
-            return;
-        const int antes = int(m_logica.linhas());
-        m_logica.buscarMais();
-        const int depois = int(m_logica.linhas());
-        if (depois > antes) {
-            beginInsertRows({}, antes, depois - 1);
-            endInsertRows();
-        }
-    }
-    QVariant headerData(int s, Qt::Orientation o, int papel) const override
-    {
-        if (o != Qt::Horizontal)
-            return {};
-        if (papel == Qt::DisplayRole)
-            return m_logica.titulos().value(s);
-        if (papel == Qt::FontRole && s == m_logica.filtro.idx)
-            return fonteTitulo;
-        return {};
-    }
-    QVariant data(const QModelIndex& i, int papel) const override
-    {
-        if (!i.isValid() || i.row() >= m_logica.linhas())
-            return {};
-        const LinhaReceber& l = m_logica.linha(i.row());
-        const int c = i.column();
-        switch (papel) {
-        case Qt::DisplayRole:
-            switch (c) {
-            case 1: return QString::number(l.codigo);
-            case 2: return dataBR(l.data);
-            case 3: return l.historico;
-            case 4: return l.doc;
-            case 5: return l.razao;
-            case 6: return dataBR(l.vencimento);
-            case 7: return formatoBR(l.valor);
-            case 8: return formatoBR(l.desconto);
-            case 9: return formatoBR(l.juros);
-            case 10: return formatoBR(l.recebido);
-            case 11: return dataBR(l.recebimento);
-            case 12: return formatoBR(l.restante);
-            default: return {};
-            }
-        case Qt::CheckStateRole:
-            if (c == 0)
-                return l.flag == QLatin1String("S") ? Qt::Checked : Qt::Unchecked;
-            return {};
-        case Qt::TextAlignmentRole:
-            if (c == 1 || (c >= 7 && c <= 10) || c == 12)
-                return int(Qt::AlignRight | Qt::AlignVCenter);
-            return int(Qt::AlignLeft | Qt::AlignVCenter);
-        case Qt::BackgroundRole:
-            return i.row() % 2 == 0 ? QVariant(kImpar) : QVariant(QColor(Qt::white));
-        case Qt::ForegroundRole:
-            if (l.situacao == QLatin1String("T"))
-                return kVerde;
-            if (l.vencimento.isValid() && l.vencimento < QDate::currentDate())
-                return QColor(Qt::red);
-            return {};
-        default:
-            return {};
-        }
-    }
-    QFont fonteTitulo; // the header's font, bold: the search column's title
-    void recarregar()
-    {
-        beginResetModel();
-        endResetModel();
-    }
-    void linhaMudou(int r)
-    {
-        emit dataChanged(index(r, 0), index(r, columnCount() - 1));
-    }
+namespace {
 
-private:
-    ConsReceberLogica& m_logica;
-};
+TextosListaTitulos textosReceber()
+{
+    TextosListaTitulos t;
+    t.objeto = QStringLiteral("TfrmConsReceber");
+    t.titulo = QStringLiteral("Contas à Receber");
+    t.pessoa = QStringLiteral("Selecione Cliente:");
+    t.nomePessoa = QStringLiteral("cbCliente");
+    t.situacoes = { QStringLiteral("Todos"), QStringLiteral("À Receber"), QStringLiteral("Atrasadas"), QStringLiteral("Recebidas") };
+    t.paginaLista = QStringLiteral("Dados da Conta");
+    t.totalSaldo = QStringLiteral("TOTAL À RECEBER | ");
+    t.totalBaixado = QStringLiteral("TOTAL RECEBIDO | ");
+    t.nomeBaixas = QStringLiteral("gradeRecebimentos");
+    t.pessoaDetalhe = QStringLiteral("Cliente");
+    t.baixadoDetalhe = QStringLiteral("Valor Recebido");
+    // The note and the customer share what is left; the kind is sized to its text.
+    t.livre1 = 4;
+    t.livre2 = 5;
+    t.numerador = 2;
+    t.denominador = 5;
+    t.colunaAmostra = 3;
+    t.amostra = QStringLiteral("CARTEIRA");
+    t.livreMinimo = 160;
+    return t;
+}
+
+} // namespace
 
 TfrmConsReceber::TfrmConsReceber(TDados& dados, Dialogos& dialogos, ModoCaixa caixa, QWidget* pai)
-    : QWidget(pai)
-    , m_dados(dados)
-    , m_dialogos(dialogos)
-    , m_logica(dados, dialogos, caixa)
+    : TelaListaTitulos(dados, dialogos, textosReceber(), pai, caixa)
 {
-    setObjectName(QStringLiteral("TfrmConsReceber"));
-    setWindowTitle(QStringLiteral("Contas à Receber"));
-    executarModal = [](QDialog& d) { d.exec(); };
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(4, 4, 4, 4);
-
-    auto* filtro = new QGroupBox(QStringLiteral("F12 | Filtro"), this);
-    auto* gf = new QGridLayout(filtro);
-    gf->setContentsMargins(6, 4, 6, 4);
-    gf->addWidget(new QLabel(QStringLiteral("Selecione Cliente:"), filtro), 0, 0);
-    m_cliente = new QComboBox(filtro);
-    m_cliente->setObjectName(QStringLiteral("cbCliente"));
-    m_cliente->setMinimumWidth(320);
-    gf->addWidget(m_cliente, 1, 0);
-    m_localizar = new QLabel(filtro);
-    gf->addWidget(m_localizar, 0, 1);
-    m_pesquisa = new QLineEdit(filtro);
-    m_pesquisa->setObjectName(QStringLiteral("edtPesquisa"));
-    m_pesquisa->setPlaceholderText(QStringLiteral("Digite aqui sua pesquisa"));
-    m_pesquisa->installEventFilter(this);
-    gf->addWidget(m_pesquisa, 1, 1);
-    m_periodo = new QCheckBox(QStringLiteral("Informar Período"), filtro);
-    m_periodo->setFocusPolicy(Qt::NoFocus);
-    gf->addWidget(m_periodo, 0, 2, 1, 3);
-    m_inicio = new QDateEdit(filtro);
-    m_inicio->setObjectName(QStringLiteral("edtInicio"));
-    m_fim = new QDateEdit(filtro);
-    m_fim->setObjectName(QStringLiteral("edtFim"));
-    for (QDateEdit* d : { m_inicio, m_fim }) {
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setCalendarPopup(true);
-    }
-    gf->addWidget(m_inicio, 1, 2);
-    gf->addWidget(m_fim, 1, 3);
-    auto* filtrarB = new QPushButton(QStringLiteral("Filtrar Período"), filtro);
-    filtrarB->setFocusPolicy(Qt::NoFocus);
-    gf->addWidget(filtrarB, 1, 4);
-    gf->setColumnStretch(1, 1);
-    l->addWidget(filtro);
-
-    auto* abas = new QHBoxLayout;
-    m_situacao = new QTabBar(this);
-    m_situacao->setObjectName(QStringLiteral("abaSituacao"));
-    for (const char* t : { "Todos", "À Receber", "Atrasadas", "Recebidas" })
-        m_situacao->addTab(QString::fromUtf8(t));
-    m_situacao->setFocusPolicy(Qt::NoFocus);
     m_tipo = new QTabBar(this);
     m_tipo->setObjectName(QStringLiteral("abaTipo"));
     for (const char* t : { "Todos", "Carteira", "Cheques", "Cartão", "Boleto" })
         m_tipo->addTab(QString::fromUtf8(t));
     m_tipo->setFocusPolicy(Qt::NoFocus);
-    abas->addWidget(m_situacao);
-    abas->addStretch();
-    abas->addWidget(m_tipo);
-    l->addLayout(abas);
+    m_abas->addWidget(m_tipo);
 
-    m_paginas = new QTabWidget(this);
-    m_paginas->setFocusPolicy(Qt::NoFocus);
-    auto* pLista = new QWidget(m_paginas);
-    auto* ll = new QVBoxLayout(pLista);
-    ll->setContentsMargins(0, 0, 0, 0);
-    m_grade = new QTableView(pLista);
-    m_grade->setObjectName(QStringLiteral("DBGrid1"));
-    m_modelo = new ModeloReceber(m_logica, this);
-    m_grade->setModel(m_modelo);
-    m_grade->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grade->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grade->verticalHeader()->hide();
-    m_grade->verticalHeader()->setDefaultSectionSize(20);
-    QFont fonteGrade = m_grade->font();
-    fonteGrade.setPointSizeF(std::max(7.0, fonteGrade.pointSizeF() - 1));
-    m_grade->setFont(fonteGrade);
-    m_grade->horizontalHeader()->setFont(fonteGrade);
-    m_modelo->fonteTitulo = fonteGrade;
-    m_modelo->fonteTitulo.setBold(true);
-    m_grade->horizontalHeader()->setSectionsClickable(true);
-    m_grade->horizontalHeader()->setHighlightSections(false);
-    m_grade->setStyleSheet(QStringLiteral("QTableView::item:selected { background: #C0C0C0; color: black; font-weight: bold; }"));
-    m_grade->installEventFilter(this);
-    m_grade->viewport()->installEventFilter(this);
-    m_cabecalho = new QCheckBox(m_grade->horizontalHeader());
-    m_cabecalho->setObjectName(QStringLiteral("chkTodos"));
-    m_cabecalho->setFocusPolicy(Qt::NoFocus);
-    ll->addWidget(m_grade, 1);
-    auto* rodape = new QHBoxLayout;
-    auto* dica = new QLabel(QStringLiteral("     Clique na tecla [DELETE] para excluir Conta"), pLista);
-    dica->setObjectName(QStringLiteral("lblDica"));
-    rodape->addWidget(dica);
-    rodape->addStretch();
-    rodape->addWidget(new QLabel(QStringLiteral("TOTAL À RECEBER | "), pLista));
-    m_totalSaldo = rotuloValor(pLista);
-    rodape->addWidget(m_totalSaldo);
-    rodape->addSpacing(16);
-    rodape->addWidget(new QLabel(QStringLiteral("TOTAL RECEBIDO | "), pLista));
-    m_totalRecebido = rotuloValor(pLista);
-    rodape->addWidget(m_totalRecebido);
-    ll->addLayout(rodape);
-    m_paginas->addTab(pLista, QStringLiteral("Dados da Conta"));
-
-    auto* pRec = new QWidget(m_paginas);
-    auto* lr = new QVBoxLayout(pRec);
-    m_detalhe = new QLabel(pRec);
-    m_detalhe->setObjectName(QStringLiteral("lblDetalhe"));
-    m_detalhe->setTextFormat(Qt::RichText);
-    lr->addWidget(m_detalhe);
-    m_recebimentos = new QTableWidget(0, 6, pRec);
-    m_recebimentos->setObjectName(QStringLiteral("gradeRecebimentos"));
-    m_recebimentos->setHorizontalHeaderLabels({ QStringLiteral("Data do Pagamento"), QStringLiteral("Valor Parcela"),
-                                                QStringLiteral("Juros"), QStringLiteral("Desconto"), QStringLiteral("Valor Recebido"),
-                                                QStringLiteral("Cheque") });
-    m_recebimentos->verticalHeader()->hide();
-    m_recebimentos->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_recebimentos->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_recebimentos->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_recebimentos->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_recebimentos->installEventFilter(this);
-    lr->addWidget(m_recebimentos, 1);
-    auto* br = new QHBoxLayout;
-    br->addStretch();
-    QPushButton* estornarR = botaoAcao(pRec, br, QStringLiteral("F11 | Estornar"));
-    QPushButton* reciboB = botaoAcao(pRec, br, QStringLiteral("Recibo"));
-    QPushButton* extratoB = botaoAcao(pRec, br, QStringLiteral("Extrato"));
-    lr->addLayout(br);
-    m_paginas->addTab(pRec, QStringLiteral("Desdobramentos de Parcelas"));
-    l->addWidget(m_paginas, 1);
+    QWidget* pRec = m_baixas->parentWidget();
+    QPushButton* estornarR = botaoAcao(pRec, m_botoesBaixas, QStringLiteral("F11 | Estornar"));
+    QPushButton* reciboB = botaoAcao(pRec, m_botoesBaixas, QStringLiteral("Recibo"));
+    QPushButton* extratoB = botaoAcao(pRec, m_botoesBaixas, QStringLiteral("Extrato"));
 
     m_painelCarne = new QGroupBox(QStringLiteral("Impressão | Carnê"), this);
     auto* lc = new QHBoxLayout(m_painelCarne);
@@ -624,7 +445,7 @@ TfrmConsReceber::TfrmConsReceber(TDados& dados, Dialogos& dialogos, ModoCaixa ca
     QPushButton* bobinaC = botaoAcao(m_painelCarne, lc, QStringLiteral("Bobina"));
     QPushButton* sairC = botaoAcao(m_painelCarne, lc, QStringLiteral("Sair"));
     m_painelCarne->hide();
-    l->addWidget(m_painelCarne);
+    m_layout->addWidget(m_painelCarne);
 
     auto* botoes = new QHBoxLayout;
     botoes->setSpacing(3);
@@ -642,7 +463,7 @@ TfrmConsReceber::TfrmConsReceber(TDados& dados, Dialogos& dialogos, ModoCaixa ca
     };
     for (const auto& [tecla, texto] : teclas)
         m_botoes.insert(tecla, botaoAcao(this, botoes, QString::fromUtf8(texto)));
-    l->addLayout(botoes);
+    m_layout->addLayout(botoes);
 
     m_logica.supervisor = [this] { return AutorizaSupervisor(m_dados, m_dialogos, this); };
     m_logica.mostrarRelatorio = [this](const QString& m, const relatorio::Dados& d, const relatorio::Variaveis& v) {
@@ -659,19 +480,6 @@ TfrmConsReceber::TfrmConsReceber(TDados& dados, Dialogos& dialogos, ModoCaixa ca
     m_logica.abrirLote = [this](BaixaReceberLoteLogica& b) {
         TfrmBaixaReceberLote f(b, this);
         executarModal(f);
-    };
-    m_logica.aoFiltrar = [this] { atualizar(); };
-
-    const auto ligar = [this](int tecla, std::function<void()> acao) {
-        QPushButton* b = m_botoes.value(tecla);
-        connect(b, &QPushButton::clicked, this, [this, b, acao] {
-            if (!b->isVisible() || !b->isEnabled())
-                return;
-            b->setEnabled(false);
-            executar(acao);
-            b->setEnabled(true);
-            atualizar();
-        });
     };
     ligar(Qt::Key_F2, [this] { m_logica.novo(); });
     ligar(Qt::Key_F3, [this] { m_logica.alterar(); });
@@ -692,120 +500,34 @@ TfrmConsReceber::TfrmConsReceber(TDados& dados, Dialogos& dialogos, ModoCaixa ca
     ligar(Qt::Key_F9, [this] { m_logica.baixarLote(); });
     ligar(Qt::Key_F10, [this] { m_logica.cobranca(); });
     ligar(Qt::Key_F11, [this] {
-        const int r = recebimentoSelecionado();
+        const int r = baixaSelecionada();
         if (r > 0)
             m_logica.estornar(r);
         else
             m_paginas->setCurrentIndex(1);
     });
     connect(estornarR, &QPushButton::clicked, m_botoes.value(Qt::Key_F11), &QPushButton::click);
-    connect(reciboB, &QPushButton::clicked, this, [this] { executar([this] { m_logica.recibo(recebimentoSelecionado()); }); });
+    connect(reciboB, &QPushButton::clicked, this, [this] { executar([this] { m_logica.recibo(baixaSelecionada()); }); });
     connect(extratoB, &QPushButton::clicked, this, [this] { executar([this] { m_logica.extrato(); }); });
     connect(visualizarC, &QPushButton::clicked, this,
             [this] { executar([this] { mostrarNaTela(this, QStringLiteral("Carne.fr3"), m_logica.dadosCarne(), {}); }); });
     connect(bobinaC, &QPushButton::clicked, this,
             [this] { executar([this] { mostrarNaTela(this, QStringLiteral("CarneBobina.fr3"), m_logica.dadosCarne(), {}); }); });
     connect(sairC, &QPushButton::clicked, m_painelCarne, &QWidget::hide);
-    connect(filtrarB, &QPushButton::clicked, this,
+    connect(m_filtrarPeriodo, &QPushButton::clicked, this,
             [this] { executar([this] { m_logica.filtrarPeriodo(m_inicio->date(), m_fim->date(), m_periodo->isChecked()); }); });
-    connect(m_situacao, &QTabBar::currentChanged, this, [this](int i) {
-        if (!m_sincronizando)
-            executar([this, i] { m_logica.setSituacao(i); });
-    });
     connect(m_tipo, &QTabBar::currentChanged, this, [this](int i) {
         if (!m_sincronizando)
             executar([this, i] { m_logica.setTipo(i); });
     });
-    connect(m_cliente, &QComboBox::activated, this, [this] { executar([this] { m_logica.escolherCliente(codigoEscolhido(m_cliente)); }); });
-    connect(m_pesquisa, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (t != t.toUpper()) {
-            const int c = m_pesquisa->cursorPosition();
-            m_pesquisa->setText(t.toUpper());
-            m_pesquisa->setCursorPosition(c);
-        }
-        executar([this] { m_logica.setTexto(m_pesquisa->text()); });
-    });
-    connect(m_grade->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
-        if (c == 0)
-            return;
-        m_pesquisa->clear();
-        executar([this, c] { m_logica.cliqueTitulo(c); });
-        if (c == 2 || c == 6 || c == 11)
-            m_inicio->setFocus();
-        else
-            m_pesquisa->setFocus();
-    });
-    connect(m_grade, &QTableView::clicked, this, [this](const QModelIndex& i) {
-        if (!m_logica.mostraFlags())
-            return;
-        executar([this, i] {
-            if (m_logica.alternarFlag(i.row()))
-                m_modelo->linhaMudou(i.row());
-        });
-    });
-    connect(m_grade, &QTableView::doubleClicked, this, [this] {
-        if (m_logica.filtro.idx != 0)
-            m_botoes.value(Qt::Key_F3)->click();
-    });
-    connect(m_grade->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
-        if (m_sincronizando)
-            return;
-        m_logica.atual = i.row();
-        mostrarRecebimentos();
-    });
-    connect(m_cabecalho, &QCheckBox::clicked, this, [this](bool marcado) {
-        executar([this, marcado] { m_logica.marcarTodos(marcado); });
-    });
-
-    m_cliente->blockSignals(true);
-    for (const OpcaoCodigo& o : m_logica.clientes())
-        m_cliente->addItem(o.texto, o.codigo);
-    m_cliente->setCurrentIndex(0);
-    m_cliente->blockSignals(false);
-    executar([this] { m_logica.abrir(); });
-    m_inicio->setDate(m_logica.filtro.inicio);
-    m_fim->setDate(m_logica.filtro.fim);
-    m_pesquisa->setFocus();
+    connect(m_pessoa, &QComboBox::activated, this, [this] { executar([this] { m_logica.escolherCliente(codigoEscolhido(m_pessoa)); }); });
+    abrirLista(m_logica.clientes());
 }
 
 TfrmConsReceber::~TfrmConsReceber() = default;
 
-QPushButton* TfrmConsReceber::botao(int tecla) const
+void TfrmConsReceber::atualizarBotoes()
 {
-    return m_botoes.value(tecla);
-}
-
-int TfrmConsReceber::recebimentoSelecionado() const
-{
-    const int r = m_recebimentos->currentRow();
-    if (r < 0 || !m_recebimentos->item(r, 0))
-        return 0;
-    return m_recebimentos->item(r, 0)->data(Qt::UserRole).toInt();
-}
-
-void TfrmConsReceber::executar(const std::function<void()>& acao)
-{
-    try {
-        acao();
-    } catch (const Erro& e) {
-        m_dialogos.mensagem(e.mensagem(), Dialogos::Tipo::Erro);
-    } catch (const ErroBanco& e) {
-        m_dialogos.mensagem(e.mensagem(), Dialogos::Tipo::Erro);
-    }
-}
-
-void TfrmConsReceber::atualizar()
-{
-    m_sincronizando = true;
-    m_modelo->recarregar();
-    m_localizar->setText(m_logica.legendaPesquisa());
-    if (m_logica.atual >= 0)
-        m_grade->setCurrentIndex(m_modelo->index(int(m_logica.atual), std::max(1, m_grade->currentIndex().column())));
-    m_totalSaldo->setText(formatoBR(m_logica.totalSaldo()));
-    m_totalRecebido->setText(formatoBR(m_logica.totalRecebido()));
-    if (m_situacao->currentIndex() != m_logica.filtro.situacao)
-        m_situacao->setCurrentIndex(m_logica.filtro.situacao);
-    const bool caixa = m_logica.modoCaixa();
     m_botoes.value(Qt::Key_F2)->setVisible(m_logica.podeNovo());
     m_botoes.value(Qt::Key_F3)->setVisible(m_logica.podeAlterar());
     m_botoes.value(Qt::Key_F4)->setVisible(m_logica.podeImprimir());
@@ -813,159 +535,22 @@ void TfrmConsReceber::atualizar()
     m_botoes.value(Qt::Key_F7)->setVisible(m_logica.mostraBoletoCarne());
     m_botoes.value(Qt::Key_F9)->setVisible(m_logica.mostraFlags());
     m_botoes.value(Qt::Key_F10)->setVisible(m_logica.mostraCobranca());
+    m_dica->setVisible(!m_logica.modoCaixa());
+}
+
+void TfrmConsReceber::botoesDaLinha()
+{
     m_botoes.value(Qt::Key_F8)->setEnabled(m_logica.podeBaixar());
     m_botoes.value(Qt::Key_F11)->setEnabled(m_logica.podeEstornar());
-    m_grade->setColumnHidden(0, !m_logica.mostraFlags());
-    m_cabecalho->setVisible(m_logica.mostraFlags());
-    if (QLabel* dica = findChild<QLabel*>(QStringLiteral("lblDica")))
-        dica->setVisible(!caixa);
-    larguras();
-    m_sincronizando = false;
-    mostrarRecebimentos();
-}
-
-void TfrmConsReceber::mostrarRecebimentos()
-{
-    const LinhaReceber* c = m_logica.corrente();
-    m_botoes.value(Qt::Key_F8)->setEnabled(m_logica.podeBaixar());
-    m_botoes.value(Qt::Key_F11)->setEnabled(m_logica.podeEstornar());
-    if (!c) {
-        m_detalhe->clear();
-        m_recebimentos->setRowCount(0);
-        return;
-    }
-    m_detalhe->setText(QStringLiteral("<table cellspacing=4><tr><td>Emissão: <b>%1</b></td><td>Documento: <b>%2</b></td>"
-                                      "<td>Histórico: <b>%3</b></td><td>Cliente: <b>%4</b></td></tr><tr><td>Vencimento: <b>%5</b></td>"
-                                      "<td>Valor: <b>%6</b></td><td>Desconto: <b>%7</b> &nbsp; Juros: <b>%8</b></td>"
-                                      "<td>Valor Recebido: <b>%9</b> &nbsp; Saldo: <b>%10</b></td></tr></table>")
-                           .arg(dataBR(c->data), c->doc.toHtmlEscaped(), c->historico.toHtmlEscaped(), c->razao.toHtmlEscaped(),
-                                dataBR(c->vencimento), formatoBR(c->valor), formatoBR(c->desconto), formatoBR(c->juros),
-                                formatoBR(c->recebido))
-                           .arg(formatoBR(c->restante)));
-    const QList<RecebimentoLinha> rs = m_logica.recebimentos();
-    m_recebimentos->setRowCount(int(rs.size()));
-    for (int i = 0; i < rs.size(); ++i) {
-        const RecebimentoLinha& r = rs[i];
-        const QStringList v { dataBR(r.data), formatoBR(r.parcela), formatoBR(r.juros), formatoBR(r.desconto), formatoBR(r.recebido),
-                              r.cheque };
-        for (int k = 0; k < v.size(); ++k) {
-            auto* it = new QTableWidgetItem(v[k]);
-            if (k >= 1 && k <= 4)
-                it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            it->setBackground(i % 2 == 0 ? kImpar : QColor(Qt::white));
-            if (k == 0)
-                it->setData(Qt::UserRole, r.codigo);
-            m_recebimentos->setItem(i, k, it);
-        }
-    }
-    if (!rs.isEmpty())
-        m_recebimentos->setCurrentCell(int(rs.size()) - 1, 0);
-}
-
-void TfrmConsReceber::larguras()
-{
-    // Dates, numbers and money take what their text needs; the note and the customer share the rest.
-    QFont negrito = m_grade->horizontalHeader()->font();
-    negrito.setBold(true);
-    const QFontMetrics fm(m_grade->font()), fh(negrito);
-    const QStringList titulos = m_logica.titulos();
-    const auto justa = [&](int c, const QString& amostra) {
-        return std::max(fh.horizontalAdvance(titulos.value(c)), fm.horizontalAdvance(amostra)) + 12;
-    };
-    QList<int> w(int(titulos.size()), 0);
-    w[0] = 24;
-    w[1] = justa(1, QStringLiteral("0000000"));
-    for (int c : { 2, 6, 11 })
-        w[c] = justa(c, QStringLiteral("00/00/0000"));
-    w[3] = justa(3, QStringLiteral("CARTEIRA"));
-    for (int c : { 7, 8, 9, 10, 12 })
-        w[c] = justa(c, QStringLiteral("00.000,00"));
-    int fixas = 0;
-    for (int c = 0; c < w.size(); ++c)
-        if (c != 4 && c != 5 && !m_grade->isColumnHidden(c))
-            fixas += w[c];
-    const int livre = std::max(160, m_grade->viewport()->width() - fixas - 2);
-    w[4] = livre * 2 / 5;
-    w[5] = livre - w[4];
-    for (int c = 0; c < w.size(); ++c)
-        m_grade->setColumnWidth(c, w[c]);
-    const QRect r(m_grade->horizontalHeader()->sectionViewportPosition(0), 0, m_grade->columnWidth(0), m_grade->horizontalHeader()->height());
-    m_cabecalho->setGeometry(r.x() + (r.width() - 16) / 2, (r.height() - 16) / 2, 18, 18);
-}
-
-void TfrmConsReceber::resizeEvent(QResizeEvent* e)
-{
-    QWidget::resizeEvent(e);
-    larguras();
-}
-
-void TfrmConsReceber::showEvent(QShowEvent* e)
-{
-    QWidget::showEvent(e);
-    larguras();
-    m_pesquisa->setFocus();
 }
 
 void TfrmConsReceber::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() >= Qt::Key_F2 && e->key() <= Qt::Key_F11) {
-        if (QPushButton* b = m_botoes.value(e->key()); b && b->isVisible() && b->isEnabled())
-            b->click();
+        clicar(e->key());
         return;
     }
-    switch (e->key()) {
-    case Qt::Key_F12:
-        m_cliente->setFocus();
-        m_cliente->showPopup();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        focusNextChild();
-        return;
-    default:
-        QWidget::keyPressEvent(e);
-    }
-}
-
-bool TfrmConsReceber::eventFilter(QObject* o, QEvent* e)
-{
-    if (o == m_grade->viewport() && e->type() == QEvent::Resize)
-        larguras();
-    if (e->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(o, e);
-    auto* k = static_cast<QKeyEvent*>(e);
-    if (o == m_pesquisa) {
-        if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) {
-            m_logica.mover(k->key() == Qt::Key_Up ? -1 : 1);
-            m_sincronizando = true;
-            if (m_logica.linhas() > m_modelo->rowCount())
-                m_modelo->recarregar();
-            m_grade->setCurrentIndex(m_modelo->index(int(m_logica.atual), 1));
-            m_sincronizando = false;
-            mostrarRecebimentos();
-            return true;
-        }
-        const QString t = k->text();
-        if (t.size() == 1 && t[0].isPrint() && !m_logica.aceitaCaractere(t[0]))
-            return true;
-    }
-    if (o == m_grade) {
-        if (k->key() == Qt::Key_Delete) {
-            executar([this] { m_logica.excluir(); });
-            return true;
-        }
-        if (k->key() == Qt::Key_Space && m_logica.mostraFlags()) {
-            const int r = m_grade->currentIndex().row();
-            executar([this, r] {
-                if (m_logica.alternarFlag(r))
-                    m_modelo->linhaMudou(r);
-            });
-            return true;
-        }
-    }
-    if (o == m_recebimentos && k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier))
-        return true; // Ctrl+Delete on the receipts does nothing
-    return QWidget::eventFilter(o, e);
+    TelaListaTitulos::keyPressEvent(e);
 }
 
 // --- registration --------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "finance/receivables/baixa_lote.h"
 #include "finance/receivables/baixa_receber.h"
 #include "finance/receivables/cons_receber.h"
+#include "finance/tela_lista_titulos.h"
 
 #include <QDialog>
 #include <QHash>
@@ -23,8 +24,6 @@ class QTableView;
 class QTableWidget;
 
 namespace quorel::financeiro {
-
-class ModeloReceber;
 
 class TfrmBaixaReceber : public DialogoLancamento {
     Q_OBJECT
@@ -69,57 +68,23 @@ private:
     QDateEdit* m_data = nullptr;
 };
 
-class TfrmConsReceber : public QWidget {
+class TfrmConsReceber : public TelaListaTitulos<ConsReceberLogica> {
     Q_OBJECT
 public:
     TfrmConsReceber(TDados& dados, Dialogos& dialogos, ModoCaixa caixa = {}, QWidget* pai = nullptr);
     ~TfrmConsReceber() override;
-    ConsReceberLogica& logica() { return m_logica; }
-    QTableView* grade() const { return m_grade; }
-    QLineEdit* pesquisa() const { return m_pesquisa; }
-    QComboBox* cbCliente() const { return m_cliente; }
-    QTabBar* abasSituacao() const { return m_situacao; }
-    QPushButton* botao(int tecla) const; // Qt::Key_F2 ... Qt::Key_F11
-    QCheckBox* caixaCabecalho() const { return m_cabecalho; }
-    QTableWidget* gradeRecebimentos() const { return m_recebimentos; }
-    QTabWidget* paginas() const { return m_paginas; }
-    void atualizar();
-    // The modal forms run through these (tests replace them).
-    std::function<void(QDialog&)> executarModal;
+    QComboBox* cbCliente() const { return m_pessoa; }
+    // botao(): Qt::Key_F2 ... Qt::Key_F11
+    QTableWidget* gradeRecebimentos() const { return m_baixas; }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
-    void showEvent(QShowEvent* e) override;
+    void atualizarBotoes() override;
+    void botoesDaLinha() override;
 
 private:
-    void executar(const std::function<void()>& acao);
-    void larguras();
-    void mostrarRecebimentos();
-    int recebimentoSelecionado() const;
-    TDados& m_dados;
-    Dialogos& m_dialogos;
-    ConsReceberLogica m_logica;
-    ModeloReceber* m_modelo = nullptr;
-    QComboBox* m_cliente = nullptr;
-    QLabel* m_localizar = nullptr;
-    QLineEdit* m_pesquisa = nullptr;
-    QCheckBox* m_periodo = nullptr;
-    QDateEdit* m_inicio = nullptr;
-    QDateEdit* m_fim = nullptr;
-    QTabBar* m_situacao = nullptr;
     QTabBar* m_tipo = nullptr;
-    QTabWidget* m_paginas = nullptr;
-    QTableView* m_grade = nullptr;
-    QCheckBox* m_cabecalho = nullptr;
-    QLabel* m_detalhe = nullptr;
-    QTableWidget* m_recebimentos = nullptr;
-    QLabel* m_totalSaldo = nullptr;
-    QLabel* m_totalRecebido = nullptr;
     QWidget* m_painelCarne = nullptr;
-    QHash<int, QPushButton*> m_botoes;
-    bool m_sincronizando = false;
 };
 
 // Registers "MnCR": the list as a tab of the main window.
