@@ -58,8 +58,8 @@ public:
     // ("Valor fora do intervalo da moeda") and nothing is written.
     void decimal(QLineEdit* e, const QString& campo);
     // The largest amount a decimal field takes: what NUMERIC(18,2) holds, kept within the range
-    // Currency multiplies and sums without overflow.
-    
+    // Currency multiplies and sums without overflow: R$ 999.999.999.999,99.
+    static constexpr Currency kTetoDecimal = Currency::fromRaw(9'999'999'999'999'900LL);
     // A field refused what was typed: its column and the message.
     std::function<void(const QString& campo, const QString& mensagem)> aoRecusar;
     // dd/MM/yyyy

@@ -20,6 +20,8 @@
 #include "fiscal/sat/tests/satfalso/satfalso.h"
 
 #include <QDirIterator>
+#include <QMap>
+#include <QSet>
 #include <QThread>
 #include <QProcess>
 #include <QSqlQuery>
@@ -867,12 +869,12 @@ TEST_F(NFCeVenda, RespostaPerdidaNuncaDeixaNoReciboUmaChaveQueNaoSeraAutorizada)
     for (const auto& e : sim->log()) {
         const QJsonObject o = e.toObject();
         const QString servico = o.value(QStringLiteral("service")).toString();
-        if (servico == QLatin1String("NFeInutilizacao4") && o.value(QStringLiteral("cStat")).toInt() == 102)
+        if (servico == QLatin1String("NFeInutilizacao4") && o.value(QStringLiteral("cStat")).toVariant().toInt() == 102)
             ++inutilizacoes;
         for (const auto& d : o.value(QStringLiteral("results")).toArray()) {
             const QJsonObject res = d.toObject();
             const QString k = res.value(QStringLiteral("chNFe")).toString();
-            const int st = res.value(QStringLiteral("cStat")).toInt();
+            const int st = res.value(QStringLiteral("cStat")).toVariant().toInt();
             if (servico == QLatin1String("NFeAutorizacao4") && st == 100) {
                 autorizadas << k;
                 ++porNumero[k.mid(22, 12)];

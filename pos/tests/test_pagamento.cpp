@@ -243,7 +243,8 @@ TEST_F(Pagamento, DescontoForaDaVendaEValoresAcimaDoTetoSaoRecusadosSemGravar)
                   antes);
         EXPECT_EQ(p.venda().total, c("60.00"));
         EXPECT_EQ(p.linhas()[0].valor, pago);
-        EXPECT_EQ(texto("SELECT CAST(SUM(VALOR) AS NUMERIC(18,2)) FROM VENDAS_FPG WHERE VENDAS_MASTER = ?", { venda }), pago.toString(2));
+        EXPECT_EQ(Currency::parse(texto("SELECT CAST(SUM(VALOR) AS NUMERIC(18,2)) FROM VENDAS_FPG WHERE VENDAS_MASTER = ?", { venda })),
+                  pago);
     }
     // The bounds themselves are taken: the whole sale as discount, then a cash amount at the ceiling.
     p.edtDescontoExit(c("60.00"));
