@@ -8,7 +8,7 @@
 
 namespace quorel {
 
-void emTransacaoEntreTerminais(Conexao& c, const std::function<void()>& fn, ModoTransacao modo, int prazoMs)
+void transacaoEntreTerminais(Conexao& c, const std::function<void()>& fn, ModoTransacao modo, int prazoMs)
 {
     const auto prazo = std::chrono::steady_clock::now() + std::chrono::milliseconds(prazoMs);
     for (int tentativa = 1;; ++tentativa) {

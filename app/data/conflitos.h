@@ -13,7 +13,7 @@
 
 namespace quorel {
 
-void emTransacaoEntreTerminais(Conexao& c, const std::function<void()>& fn, ModoTransacao modo = ModoTransacao::Driver,
+void transacaoEntreTerminais(Conexao& c, const std::function<void()>& fn, ModoTransacao modo = ModoTransacao::Driver,
                                int prazoMs = 30000);
 
 } // namespace quorel

@@ -119,7 +119,7 @@ int acharOuCriar(TDados& dados, const QString& trava, const std::function<int()>
     int codigo = 0;
     // Another terminal creating the same name at once meets this one on the lock row: the loser
     // runs again and finds the row the winner created.
-    emTransacaoEntreTerminais(dados.Conexao, [&] {
+    transacaoEntreTerminais(dados.Conexao, [&] {
         if (!dados.Conexao.valorTravado(QStringLiteral("SELECT NOME FROM QUOREL_TRAVA_CADASTRO WHERE NOME = ? WITH LOCK"), { trava })
                  .isValid())
             throw Erro(QStringLiteral("A tabela de travas do cadastro não tem a linha %1.").arg(trava));

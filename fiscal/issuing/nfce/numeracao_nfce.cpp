@@ -58,7 +58,7 @@ void emTransacaoEntreTerminais(Conexao& c, const std::function<void()>& fn, Modo
 {
     // Terminals numbering at once meet on the series' lock row (or both create the lock row of a
     // new series): the shared retry of app/data/conflitos.h.
-    quorel::emTransacaoEntreTerminais(c, fn, modo);
+    transacaoEntreTerminais(c, fn, modo);
 }
 
 } // namespace quorel::issuing
