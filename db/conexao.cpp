@@ -46,8 +46,26 @@ QString textoErro(const QSqlError& e)
 }
 } // namespace
 
+namespace {
+// The engine's answers an operator can meet in daily work, said in Portuguese; the engine's own
+// text follows in parentheses (the checks below read it there too).
+QString emPortugues(const QString& mensagem, const QSqlError& erro)
+{
+    const QString t = erro.databaseText() + u' ' + erro.text() + u' ' + mensagem;
+    const auto tem = [&t](const char* s) { return t.contains(QLatin1String(s), Qt::CaseInsensitive); };
+    QString aviso;
+    if (tem("update conflicts with concurrent update") || tem("deadlock") || tem("lock conflict"))
+        aviso = QStringLiteral("Outro terminal gravou o mesmo registro ao mesmo tempo; nada foi gravado. Repita a operação.");
+    else if (tem("string right truncation"))
+        aviso = QStringLiteral("Um texto informado é maior do que o campo aceita; nada foi gravado. Encurte o texto e repita a operação.");
+    if (aviso.isEmpty() || mensagem.startsWith(aviso))
+        return mensagem;
+    return aviso + QStringLiteral(" (") + mensagem + u')';
+}
+} // namespace
+
 ErroBanco::ErroBanco(QString mensagem, QSqlError erro)
-    : m_mensagem(std::move(mensagem))
+    : m_mensagem(emPortugues(mensagem, erro))
     , m_erro(std::move(erro))
     , m_utf8(m_mensagem.toUtf8())
 {

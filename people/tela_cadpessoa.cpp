@@ -72,6 +72,9 @@ void TfrmCadPessoa::montar()
     raiz->addWidget(m_abas);
     auto* enter = new EnterComoTab(this);
     VinculoCampos& v = *m_campos;
+    v.aoRecusar = [this](const QString& campo, const QString& mensagem) {
+        m_logica.dialogos().mensagem(mensagem + QStringLiteral(" (") + campo + QStringLiteral(")."), Dialogos::Tipo::Aviso);
+    };
 
     // --- Dados Básicos ------------------------------------------------------------------------
     auto* basicos = new QWidget;

@@ -92,14 +92,25 @@ void VinculoCampos::decimal(QLineEdit* e, const QString& campo)
 {
     m_widgets.insert(campo, e);
     connect(e, &QLineEdit::editingFinished, this, [this, e, campo] {
-        bool ok = false;
-        const double v = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(e->text().trimmed(), &ok);
-        escrever(campo, ok ? QVariant(QString::number(v, 'f', 2)) : QVariant(QStringLiteral("0")));
+        // Money goes through Currency, never a double: a value it cannot hold (twenty digits,
+        // "1e300") is refused with a message and the field shows the row's value again.
+        const QString t = e->text().trimmed();
+        const std::optional<Currency> v = t.isEmpty() ? std::optional<Currency>(Currency()) : Currency::parse(t);
+        if (!v || v->abs() > kTetoDecimal) {
+            if (aoRecusar)
+                aoRecusar(campo, QStringLiteral("Valor fora do intervalo da moeda"));
+            const bool antes = m_carregando;
+            m_carregando = true;
+            Dataset& ds = m_dataset();
+            e->setText((ds.ativo() && ds.temCampo(campo) ? ds.dinheiro(campo) : Currency()).toStringBR(2));
+            m_carregando = antes;
+            return;
+        }
+        escrever(campo, QVariant(SimpleRoundTo(*v, -2).toString(2)));
     });
     m_leitores << [this, e, campo] {
         Dataset& ds = m_dataset();
-        const double v = ds.ativo() && ds.temCampo(campo) ? ds.valor(campo).toDouble() : 0.0;
-        e->setText(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', 2));
+        e->setText((ds.ativo() && ds.temCampo(campo) ? ds.dinheiro(campo) : Currency()).toStringBR(2));
     };
 }
 

@@ -2,6 +2,7 @@
 // Widget pieces the people, carrier and fabric-type screens share: a grid model over a shared
 // dataset, fields bound to a dataset's columns, and Enter moving to the next field.
 #include "app/forms/tela_registro.h"
+#include "base/currency.h"
 
 #include <QDialog>
 #include <QHash>
@@ -52,8 +53,15 @@ public:
     explicit VinculoCampos(std::function<Dataset&()> dataset, QObject* pai = nullptr);
     // `maiusculas`: what is typed is turned to upper case.
     void texto(QLineEdit* e, const QString& campo, bool maiusculas = true);
-    // A decimal typed the Brazilian way ("1.500,50"), stored with two decimals.
+    // A decimal typed the Brazilian way ("1.500,50"), stored with two decimals through Currency.
+    // Text that is no amount, or one beyond kTetoDecimal, is refused through aoRecusar
+    // ("Valor fora do intervalo da moeda") and nothing is written.
     void decimal(QLineEdit* e, const QString& campo);
+    // The largest amount a decimal field takes: what NUMERIC(18,2) holds, kept within the range
+    // Currency multiplies and sums without overflow: R$ 999.999.999.999,99.
+    static constexpr Currency kTetoDecimal = Currency::fromRaw(9'999'999'999'999'900LL);
+    // A field refused what was typed: its column and the message.
+    std::function<void(const QString& campo, const QString& mensagem)> aoRecusar;
     // dd/MM/yyyy
     void data(QLineEdit* e, const QString& campo);
     void memo(QPlainTextEdit* e, const QString& campo);

@@ -5,12 +5,20 @@
 #
 #   bash scripts/teste-morte.sh [tentativas]        (default 12 per scenario)
 #
-# Scenarios (QUOREL_MORTE_CENARIOS, default "criacao inicio servidor"):
+# Scenarios (QUOREL_MORTE_CENARIOS, default "criacao inicio servidor", and "venda" when the test
+# server is set):
 #   criacao   the embedded creation (--criar-banco) is killed; a database left at the path must
 #             already be whole; creating and starting again must succeed
 #   inicio    the program's first start on an empty embedded database is killed (mid-migration)
 #   servidor  a private Firebird server on port 3062 is killed while a client does its first
 #             start; the server comes back and the client starts again
+#   venda     the counter killed in the middle of a sale's closing and NFC-e, against the test
+#             server and the tax-authority simulator (the pos test
+#             NFCeTerminais.MortoNoMeioDoFechamentoERetomadoSemNadaPelaMetade with QUOREL_MORTES
+#             set to the tries; needs QUOREL_TEST_FB_SERVER as for the test suite)
+# After each scenario the script says where its kills landed: how many migrations the killed
+# database had recorded (none, some, all of them); the sale scenario prints where each kill
+# left the first sale.
 # The private server has its own root, lock folder and port, so the shop's (or the test
 # suite's) server on 3050 is never touched. Needs the program built (QUOREL_BUILD_DIR).
 set -uo pipefail
@@ -19,7 +27,11 @@ ROOT=$(pwd)
 BUILD="${QUOREL_BUILD_DIR:-$ROOT/build}"
 BIN="$BUILD/bin/quorel"
 TENTATIVAS="${1:-12}"
-CENARIOS="${QUOREL_MORTE_CENARIOS:-criacao inicio servidor}"
+if [ -n "${QUOREL_TEST_FB_SERVER:-}" ]; then
+  CENARIOS="${QUOREL_MORTE_CENARIOS:-criacao inicio servidor venda}"
+else
+  CENARIOS="${QUOREL_MORTE_CENARIOS:-criacao inicio servidor}"
+fi
 SENHA=masterkey
 PORTA=3062
 [ -x "$BIN" ] || { echo "Programa não encontrado: $BIN (compile antes)" >&2; exit 2; }
@@ -56,6 +68,32 @@ esquema() { # alvo
   isql-fb -x -user SYSDBA -password "$SENHA" "$1" 2>&1 \
     | grep -v -e '^CREATE DATABASE' -e '^/\* CREATE DATABASE' -e '^SET SQL DIALECT' -e '^/\* Extract Database' \
               -e 'PAGE_SIZE' -e "$(basename "$1")"
+}
+
+# How many migrations a database has recorded ("sem banco" when there is none to open).
+migracoes_gravadas() { # alvo
+  local n
+  n=$(echo "SELECT 'N=' || COUNT(*) FROM QUOREL_MIGRACOES;" \
+      | isql-fb -q -user SYSDBA -password "$SENHA" "$1" 2>/dev/null | sed -n 's/.*N=\([0-9]*\).*/\1/p' | head -n 1)
+  if [ -n "$n" ]; then echo "$n"; elif [ -f "${1#*:}" ] || [[ "$1" == *:* ]]; then echo 0; else echo "sem banco"; fi
+}
+
+# Where a kill landed, from the migrations the killed database had recorded.
+declare -A ONDE=()
+anotar_onde() { # cenario alvo
+  local k
+  k=$(migracoes_gravadas "$2")
+  if [ "$k" = "sem banco" ]; then k="sem banco"
+  elif [ "$k" -eq 0 ]; then k="nenhuma migração"
+  elif [ "$k" -lt "$MIGRACOES" ]; then k="no meio das migrações"
+  else k="depois das migrações"; fi
+  ONDE["$1|$k"]=$(( ${ONDE["$1|$k"]:-0} + 1 ))
+}
+relatar_onde() { # cenario
+  local chave
+  for chave in "${!ONDE[@]}"; do
+    [ "${chave%%|*}" = "$1" ] && echo "  onde as mortes caíram: ${chave#*|}: ${ONDE[$chave]}"
+  done | sort
 }
 
 iniciar_ok() { # pasta -> 0 when start-up ends as it should
@@ -118,6 +156,7 @@ t0=$(agora_ms)
 iniciar_ok "$REF" || { echo "O início de referência falhou:"; cat "$REF/saida.txt"; exit 1; }
 DURACAO=$(( $(agora_ms) - t0 ))
 esquema "$REF/DADOS.FDB" > "$REF/esquema.sql"
+MIGRACOES=$(migracoes_gravadas "$REF/DADOS.FDB")
 echo "Referência: primeiro início completo em ${DURACAO} ms, $(wc -l < "$REF/esquema.sql") linhas de esquema."
 
 FALHAS=0
@@ -145,6 +184,21 @@ confere() { # cenario i pasta alvo
 
 for cenario in $CENARIOS; do
   echo "== $cenario ($TENTATIVAS tentativas)"
+  if [ "$cenario" = venda ]; then
+    TESTES="$BUILD/pos/quorel_pos_tests"
+    [ -x "$TESTES" ] || { echo "  FALHOU (testes do caixa não compilados: $TESTES)"; FALHAS=$((FALHAS + 1)); continue; }
+    if QUOREL_MORTES="$TENTATIVAS" TZ=America/Sao_Paulo "$TESTES" \
+         --gtest_filter='NFCeTerminais.MortoNoMeioDoFechamentoERetomadoSemNadaPelaMetade' >"$TRAB/venda.txt" 2>&1; then
+      sed -n '/^mortes:/,/^\[/p' "$TRAB/venda.txt" | grep -v '^\[' | sed 's/^/  /'
+      grep -q 'SKIPPED' "$TRAB/venda.txt" && echo "  (pulado: $(grep -m1 -A1 'Skipped' "$TRAB/venda.txt" | tail -n 1))"
+      echo "  venda: ok"
+    else
+      tail -n 30 "$TRAB/venda.txt" | sed 's/^/  /'
+      echo "  venda: FALHOU"
+      FALHAS=$((FALHAS + 1))
+    fi
+    continue
+  fi
   [ "$cenario" = servidor ] && { preparar_servidor; iniciar_servidor || exit 1; }
   for i in $(seq 1 "$TENTATIVAS"); do
     P="$TRAB/$cenario-$i"
@@ -154,6 +208,7 @@ for cenario in $CENARIOS; do
       criacao)
         banco_ini "$P" "" "$P/DADOS.FDB"
         matar_durante "$DURACAO" "$BIN" --home "$P" --criar-banco
+        anotar_onde "$cenario" "$P/DADOS.FDB"
         if [ -f "$P/DADOS.FDB" ] && ! diff -q <(esquema "$P/DADOS.FDB") "$REF/esquema.sql" >/dev/null; then
           resultado "$cenario" "$i" 0 "um banco incompleto ficou no caminho"
           continue
@@ -168,6 +223,7 @@ for cenario in $CENARIOS; do
         banco_ini "$P" "" "$P/DADOS.FDB"
         criar_vazio "$P/DADOS.FDB"
         matar_durante "$DURACAO" "$BIN" --home "$P" --sair-apos-iniciar
+        anotar_onde "$cenario" "$P/DADOS.FDB"
         confere "$cenario" "$i" "$P" "$P/DADOS.FDB"
         ;;
       servidor)
@@ -182,11 +238,13 @@ for cenario in $CENARIOS; do
         kill -9 "$cliente" 2>/dev/null
         wait "$cliente" 2>/dev/null
         iniciar_servidor || exit 1
+        anotar_onde "$cenario" "$ALVO"
         confere "$cenario" "$i" "$P" "$ALVO"
         ;;
     esac
   done
   [ "$cenario" = servidor ] && parar_servidor
+  relatar_onde "$cenario"
 done
 
 echo "== $FALHAS falha(s)"

@@ -5,6 +5,7 @@
 #include "app/shell/supervisor.h"
 #include "base/errors.h"
 #include "db/dataset.h"
+#include "db/like.h"
 #include "people/comum.h"
 #include "report/ui/adaptador.h"
 
@@ -32,18 +33,6 @@ const QString kRelatorio = QStringLiteral(
 const QString kSerial = QStringLiteral(
     " SELECT PS.*, PRO.DESCRICAO FROM PRODUTO_SERIAL PS LEFT JOIN PRODUTO PRO ON PRO.CODIGO = PS.ID_PRODUTO "
     "WHERE PRO.EMPRESA = :EMPRESA /*where*/ ");
-
-// Typed text as the literal part of a LIKE pattern: its own '%' and '_' match themselves.
-QString literalLike(const QString& texto)
-{
-    QString r;
-    for (const QChar c : texto) {
-        if (c == u'\\' || c == u'%' || c == u'_')
-            r += u'\\';
-        r += c;
-    }
-    return r;
-}
 
 } // namespace
 

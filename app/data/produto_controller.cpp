@@ -1,5 +1,6 @@
 #include "app/data/produto_controller.h"
 
+#include "app/data/conflitos.h"
 #include "app/data/dados.h"
 #include "app/data/rotinas.h"
 #include "base/errors.h"
@@ -116,7 +117,9 @@ int acharOuCriar(TDados& dados, const QString& trava, const std::function<int()>
     if (const int achado = procurar(); achado > 0)
         return achado;
     int codigo = 0;
-    dados.Conexao.emTransacao([&] {
+    // Another terminal creating the same name at once meets this one on the lock row: the loser
+    // runs again and finds the row the winner created.
+    transacaoEntreTerminais(dados.Conexao, [&] {
         if (!dados.Conexao.valorTravado(QStringLiteral("SELECT NOME FROM QUOREL_TRAVA_CADASTRO WHERE NOME = ? WITH LOCK"), { trava })
                  .isValid())
             throw Erro(QStringLiteral("A tabela de travas do cadastro não tem a linha %1.").arg(trava));

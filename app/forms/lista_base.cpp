@@ -3,6 +3,7 @@
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
 #include "base/errors.h"
+#include "db/like.h"
 
 #include <QLocale>
 
@@ -141,9 +142,9 @@ void ListaLogica::AbrirConsulta()
             if (!t.isEmpty()) {
                 switch (c.tipo) {
                 case TipoColuna::Texto:
-                    condicoes << expr + QStringLiteral(" LIKE :PESQUISA");
+                    condicoes << expr + QStringLiteral(" LIKE :PESQUISA ESCAPE '\\'");
                     valores.insert(QStringLiteral("PESQUISA"),
-                                   QString((m_porParte ? QStringLiteral("%") : QString()) + t + QStringLiteral("%")));
+                                   QString((m_porParte ? QStringLiteral("%") : QString()) + literalLike(t) + QStringLiteral("%")));
                     break;
                 case TipoColuna::Inteiro: {
                     bool ok = false;
@@ -164,8 +165,8 @@ void ListaLogica::AbrirConsulta()
                     break;
                 }
                 case TipoColuna::TextoInicio:
-                    condicoes << expr + QStringLiteral(" LIKE :PESQUISA");
-                    valores.insert(QStringLiteral("PESQUISA"), QString(t + QStringLiteral("%")));
+                    condicoes << expr + QStringLiteral(" LIKE :PESQUISA ESCAPE '\\'");
+                    valores.insert(QStringLiteral("PESQUISA"), QString(literalLike(t) + QStringLiteral("%")));
                     break;
                 case TipoColuna::Igual:
                     condicoes << expr + QStringLiteral(" = :PESQUISA");

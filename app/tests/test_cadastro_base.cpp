@@ -303,7 +303,7 @@ TEST_F(BaseForms, ConsultaComFalhaDizOMotivo)
     lista.cliqueTitulo(1);
     lista.setTexto(QStringLiteral("TIN"));
     EXPECT_EQ(descricoes(), QStringList { QStringLiteral("TINTAS") });
-    EXPECT_TRUE(lista.ultimoSql().contains(QLatin1String("WHERE ATIVO = 'S' \r\n AND DESCRICAO LIKE :PESQUISA ORDER BY DESCRICAO ASC")))
+    EXPECT_TRUE(lista.ultimoSql().contains(QLatin1String("WHERE ATIVO = 'S' \r\n AND DESCRICAO LIKE :PESQUISA ESCAPE '\\' ORDER BY DESCRICAO ASC")))
         << lista.ultimoSql().toStdString();
 }
 

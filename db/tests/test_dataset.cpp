@@ -79,6 +79,39 @@ TEST(Dataset, ChaveTrocadaPorOutroTerminalTambemRecusaAGravacao)
     EXPECT_EQ(t.nome(10).toString(), u"UM");
 }
 
+// Text longer than its column never reaches the engine: the message is Portuguese and names the
+// field, and nothing is written. The column's length counts characters, accented ones included.
+TEST(Dataset, TextoMaiorQueAColunaRecusadoComONomeDoCampo)
+{
+    DuasTelas t;
+    t.ds.editar();
+    t.ds.definir(QStringLiteral("NOME"), QString(21, u'Á'));
+    EXPECT_EQ(mensagemDe([&] { t.ds.gravar(); }), QStringLiteral("O campo NOME aceita no máximo 20 caracteres (o texto informado tem 21)."));
+    EXPECT_EQ(t.ds.estado(), Dataset::Estado::Editando);
+    EXPECT_EQ(t.nome(1).toString(), u"UM");
+    t.ds.definir(QStringLiteral("NOME"), QString(20, u'Á'));
+    t.ds.gravar();
+    EXPECT_EQ(t.nome(1).toString(), QString(20, u'Á'));
+    // A new row the same way.
+    t.ds.inserir();
+    t.ds.definir(QStringLiteral("ID"), 3);
+    t.ds.definir(QStringLiteral("NOME"), QStringLiteral("NOME COLADO COM MAIS DE VINTE LETRAS"));
+    EXPECT_TRUE(mensagemDe([&] { t.ds.gravar(); }).startsWith(QStringLiteral("O campo NOME aceita no máximo 20 caracteres")));
+    EXPECT_FALSE(t.nome(3).isValid());
+    t.ds.cancelar();
+    // The engine's own answers reach the operator in Portuguese (its text kept after it, and
+    // still recognised as what it is).
+    try {
+        t.banco.conexao().executar(QStringLiteral("UPDATE TX SET NOME = ? WHERE ID = 2"), { QString(30, u'x') });
+        ADD_FAILURE() << "the engine took 30 characters into 20";
+    } catch (const ErroBanco& e) {
+        EXPECT_TRUE(e.mensagem().startsWith(QStringLiteral("Um texto informado é maior do que o campo aceita; nada foi gravado."))) << e.mensagem().toStdString();
+    }
+    const ErroBanco conflito(QStringLiteral("deadlock\nupdate conflicts with concurrent update"));
+    EXPECT_TRUE(conflito.mensagem().startsWith(QStringLiteral("Outro terminal gravou o mesmo registro ao mesmo tempo;")));
+    EXPECT_TRUE(conflito.conflito());
+}
+
 TEST(Dataset, ParametrosPorNomeInteiroComAGrafiaDoTexto)
 {
     teste::BancoTeste banco;

@@ -4,6 +4,7 @@
 #include "app/data/estoque.h"
 #include "base/errors.h"
 #include "fiscal/issuing/componentes_nfe.h"
+#include "fiscal/issuing/nfce/substituicao_nfce.h"
 #include "fiscal/issuing/preenchimento_nfce.h"
 #include "fiscal/issuing/registros_nfce.h"
 #include "fiscal/nfe/componente_nfe.h"
@@ -289,6 +290,13 @@ NotaFiscal& CarregarNFCeGravada(TDados& dados, ComponentesNFe& c, int nfce)
 
 RespostaNFCe TransmitirNFCeGravada(TDados& dados, ComponentesNFe& c, int nfce, const ExecutorNFe& executar)
 {
+    // A document replaced in contingency is never sent: the NFC-e screen resolves it.
+    if (NFCeSubstituida(dados, nfce)) {
+        RespostaNFCe r;
+        r.mensagem = QStringLiteral("Esta NFC-e foi substituída por outra emitida em contingência e não é enviada: a tela de NFC-e "
+                                    "consulta a SEFAZ e a cancela ou inutiliza o número.");
+        return r;
+    }
     CarregarNFCeGravada(dados, c, nfce);
     const RespostaNFCe r = EnviarNFCe(c.VORaNFe, executar);
     RegistrarRespostaNFCe(dados, nfce, r);
@@ -304,30 +312,6 @@ QString chaveDaDuplicidade(const RespostaNFCe& r)
             return m.captured(1);
     }
     return {};
-}
-
-QString RecuperaChave(TDados& dados, int nfce, const RespostaNFCe& r)
-{
-    const QString nova = chaveDaDuplicidade(r);
-    if (nova.isEmpty())
-        return {};
-    Conexao& c = dados.Conexao;
-    c.emTransacao([&] {
-        QSqlQuery q = c.executar(QStringLiteral("SELECT XML, CHAVE FROM NFCE_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"),
-                                 { nfce, empresaEmUso(dados) });
-        if (!q.next())
-            throw Erro(QStringLiteral("NFC-e de código %1 não encontrada.").arg(nfce));
-        QString xml = q.value(0).toString();
-        // The old key: the document's own Id ("NFe" and 44 digits), else the row's key.
-        static const QRegularExpression id(QStringLiteral("Id=\"NFe(\\d{44})\""));
-        const QRegularExpressionMatch m = id.match(xml);
-        const QString antiga = m.hasMatch() ? m.captured(1) : q.value(1).toString().trimmed();
-        q.finish();
-        if (!antiga.isEmpty())
-            xml.replace(antiga, nova);
-        c.executar(QStringLiteral("UPDATE NFCE_MASTER SET XML = ?, CHAVE = ? WHERE CODIGO = ?"), { xml, nova, nfce });
-    });
-    return nova;
 }
 
 } // namespace quorel::issuing

@@ -107,19 +107,17 @@ QString ErrosRegrasNFCe(TVORaNFe& nfe);
 bool RegistrarRespostaNFCe(TDados& dados, int nfce, const RespostaNFCe& r);
 
 // The key the authority holds for a duplicate's number, when one of the answers names another
-// ("[chNFe:" and its 44 digits, in the consult's reason or the send's); empty otherwise.
+// ("[chNFe:" and its 44 digits, in the consult's reason or the send's); empty otherwise. That key
+// is another document's: it is never written into this row (the number moves on instead:
+// nfce/substituicao_nfce.h).
 QString chaveDaDuplicidade(const RespostaNFCe& r);
-// The key takeover after a duplicate: when the authority names another key for the number, the
-// row takes it (CHAVE, and every occurrence of its old key in its XML) in one transaction and
-// stays "D"; a recovery by consult then finds the authorised document under that key. Returns
-// the key taken over, empty when nothing changed.
-QString RecuperaChave(TDados& dados, int nfce, const RespostaNFCe& r);
 
 // Loads the stored document of a row into the component's list: its signed XML unchanged, or,
 // for a row without one, the document built now from the stored rows (normal emission) and
 // signed. The component must be configured (TControllerFiscalDFeNFCe::Configura).
 NotaFiscal& CarregarNFCeGravada(TDados& dados, ComponentesNFe& c, int nfce);
-// Loads, sends and records in one go; the answer tells the caller what to show.
+// Loads, sends and records in one go; the answer tells the caller what to show. A row that keeps
+// a document replaced in contingency (nfce/substituicao_nfce.h) is never sent: Falha, nothing done.
 RespostaNFCe TransmitirNFCeGravada(TDados& dados, ComponentesNFe& c, int nfce, const ExecutorNFe& executar = {});
 
 } // namespace quorel::issuing

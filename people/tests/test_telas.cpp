@@ -131,6 +131,39 @@ TEST_F(Telas, EditorEscPerguntaAntesDeSair)
     EXPECT_FALSE(pessoas().editando());
 }
 
+// The register's money fields go through Currency: what it cannot hold is refused with its
+// message and nothing is written; the Brazilian way of typing keeps its exact value.
+TEST_F(Telas, ValoresDoCadastroForaDaMoedaSaoRecusados)
+{
+    novaPessoaValida();
+    TfrmCadPessoa editor(dados, dialogos, nullptr, falsos.servicos());
+    ASSERT_TRUE(exibir(&editor));
+    for (const char* campo : { "SALARIO", "LIMITE" }) {
+        auto* e = qobject_cast<QLineEdit*>(editor.campo(QString::fromLatin1(campo)));
+        ASSERT_TRUE(e) << campo;
+        for (const char* valor : { "99999999999999999999", "1e300", "-1e300", "nan", "1.000.000.000.000,00", "12abc" }) {
+            SCOPED_TRACE(std::string(campo) + " " + valor);
+            dialogos.registros.clear();
+            e->setText(QString::fromLatin1(valor));
+            e->setModified(true);
+            Q_EMIT e->editingFinished();
+            EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Valor fora do intervalo da moeda (%1).").arg(QString::fromLatin1(campo)) });
+            EXPECT_EQ(pessoas().dinheiro(QString::fromLatin1(campo)), Currency());
+            EXPECT_EQ(e->text(), QStringLiteral("0,00"));
+        }
+        dialogos.registros.clear();
+        e->setText(QStringLiteral("999.999.999.999,99"));
+        Q_EMIT e->editingFinished();
+        EXPECT_EQ(dialogos.mensagens(), QStringList());
+        EXPECT_EQ(pessoas().dinheiro(QString::fromLatin1(campo)).toString(2), QStringLiteral("999999999999.99"));
+        e->setText(QStringLiteral("1.500,05"));
+        Q_EMIT e->editingFinished();
+    }
+    tecla(&editor, Qt::Key_F5);
+    EXPECT_EQ(valor("SELECT SALARIO || '|' || LIMITE FROM PESSOA WHERE CODIGO = (SELECT MAX(CODIGO) FROM PESSOA)").toString(),
+              QStringLiteral("1500.05|1500.05"));
+}
+
 TEST_F(Telas, TransportadorasEEditorAbrem)
 {
     dados.aMenu = QStringLiteral("MNMotorista");

@@ -5,6 +5,7 @@
 #include "base/errors.h"
 #include "base/trabalhador.h"
 #include "fiscal/issuing/dmnfe.h"
+#include "fiscal/issuing/nfce/substituicao_nfce.h"
 #include "fiscal/issuing/preenchimento_nfce.h"
 #include "fiscal/issuing/retorno_nfce.h"
 #include "fiscal/issuing/sat/dmsat.h"
@@ -18,6 +19,7 @@
 #include <QDate>
 #include <QSqlQuery>
 #include <QTime>
+#include <utility>
 
 namespace quorel::pos {
 
@@ -357,8 +359,10 @@ bool EmissaoNFCeVenda::btnTransmitirClick()
         case Recuperacao::Finalizada: return true;
         case Recuperacao::Parar: return false;
         case Recuperacao::Contingencia:
+            // The stored document's fate is unknown: the contingency document takes a new number.
             m_dialogos.mensagem(QStringLiteral("Falha na conexão com o servidor SEFAZ!\r\nNFCe será emitido em contingência!"),
                                 Dialogos::Tipo::Aviso);
+            m_substituir = true;
             return Contingencia(QStringLiteral("T"));
         case Recuperacao::Nenhuma: break;
         }
@@ -369,18 +373,26 @@ bool EmissaoNFCeVenda::btnTransmitirClick()
         passo(50);
         passo(75);
         RespostaNFCe r = issuing::EnviarNFCe(m_modulo.VORaNFe(), m_pag.executarNFe);
+        bool incerto = false;
         if (r.desfecho == DesfechoNFCe::SemResposta && r.podeTerSidoRecebido) {
             // The request may have arrived: before another key is issued for this number, ask.
             const RespostaNFCe consulta = issuing::ConsultarNFCe(m_modulo.VORaNFe(), m_pag.executarNFe);
             if (consulta.registra())
                 r = consulta;
+            else
+                // Still unknown (no answer, or not found while the send may yet be processed): the
+                // number may be authorised under this key, so the contingency document never
+                // takes it.
+                incerto = true;
         }
+        r = numeroTomado(r);
         if (r.registra())
             return despachar(r);
         switch (r.desfecho) {
         case DesfechoNFCe::SemResposta:
             m_dialogos.mensagem(QStringLiteral("Falha na conexão com o servidor SEFAZ!\r\nNFCe será emitido em contingência!"),
                                 Dialogos::Tipo::Aviso);
+            m_substituir = incerto;
             return Contingencia(QStringLiteral("T"));
         case DesfechoNFCe::Rejeitada:
             descartarDocumento(m_nfce, r.chave);
@@ -403,9 +415,12 @@ bool EmissaoNFCeVenda::btnTransmitirClick()
 
 bool EmissaoNFCeVenda::Contingencia(const QString& modo)
 {
+    // Set by the send that left the stored document's fate unknown; used by this call only.
+    bool substituir = std::exchange(m_substituir, false);
     if (!m_dados.TerminalCaixa)
         return false;
     try {
+        bool dosRegistros = modo != QLatin1String("C");
         if (modo == QLatin1String("C")) {
             passo(0);
             if (!preparar())
@@ -423,20 +438,32 @@ bool EmissaoNFCeVenda::Contingencia(const QString& modo)
             switch (recuperar(m_pag.venda().codigo, false)) {
             case Recuperacao::Finalizada: return true;
             case Recuperacao::Parar: return false;
-            default: break;
+            case Recuperacao::Contingencia:
+                // A stored document that may be authorised and whose consult went unanswered.
+                substituir = true;
+                dosRegistros = true;
+                break;
+            case Recuperacao::Nenhuma: break;
             }
-            // F3 is one transaction: the copy, the contingency document and the sale's closing.
-            if (copiarEGerar(true) == 0) {
-                m_dialogos.mensagem(mensagemSemProduto(), Dialogos::Tipo::Aviso);
-                return false;
+            if (!dosRegistros) {
+                // F3 is one transaction: the copy, the contingency document and the sale's closing.
+                if (copiarEGerar(true) == 0) {
+                    m_dialogos.mensagem(mensagemSemProduto(), Dialogos::Tipo::Aviso);
+                    return false;
+                }
+                passo(50);
             }
-            passo(50);
-        } else {
+        }
+        if (dosRegistros) {
             // A send that failed: the contingency document, built once with emission type 9 (its
             // justification and time, its own key), is the one printed and later sent; it is
-            // stored with the sale's closing in one transaction.
+            // stored with the sale's closing in one transaction. When the document sent may be
+            // authorised, it keeps its number in a row of its own and the contingency document
+            // takes the series' next number (docs/nfce-contingencia.md).
             m_dados.Conexao.emTransacao(
                 [&] {
+                if (substituir)
+                    m_numero = issuing::SubstituirNumeroNFCe(m_dados, m_nfce);
                 gerar(true);
                 gravarContingencia();
                 },
@@ -452,6 +479,29 @@ bool EmissaoNFCeVenda::Contingencia(const QString& modo)
         m_dialogos.mensagem(textoErro(e), Dialogos::Tipo::Aviso);
         return false;
     }
+}
+
+RespostaNFCe EmissaoNFCeVenda::numeroTomado(RespostaNFCe r)
+{
+    // The authority holds this number under a key this database never issued (another database
+    // on the series, a restored copy): that key is never taken over. The number is spent, so the
+    // sale's document moves to the series' next free number, is built again and sent.
+    for (int volta = 0; volta < 20 && r.desfecho == DesfechoNFCe::Duplicidade; ++volta) {
+        const QString outra = issuing::chaveDaDuplicidade(r);
+        if (outra.isEmpty())
+            break;
+        const int antigo = m_numero;
+        m_dados.Conexao.emTransacao(
+            [&] {
+            m_numero = issuing::AvancarNumeroNFCe(m_dados, m_nfce);
+            gerar(false);
+            gravarDocumento(m_nfce);
+            },
+            50, ModoTransacao::Preparadas);
+        m_dialogos.mensagem(issuing::mensagemNumeroTomado(antigo, outra, m_numero), Dialogos::Tipo::Aviso);
+        r = issuing::EnviarNFCe(m_modulo.VORaNFe(), m_pag.executarNFe);
+    }
+    return r;
 }
 
 QString EmissaoNFCeVenda::recusaDasRegras()

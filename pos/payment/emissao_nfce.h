@@ -14,7 +14,13 @@
 // Contingency (F3, or the fallback of a failed send): the document is built once with emission
 // type 9 (justification, contingency time, its own key), checked against the business rules,
 // then stored "O" and the sale closed in one transaction, and printed; the later transmission
-// sends that very document, so the printed key is the one authorised.
+// sends that very document, so the printed key is the one authorised. When the document sent
+// before may have reached the authority and its consult gave no decision, the contingency
+// document takes the series' next number and the one sent keeps its number and key in a row of
+// its own, to be consulted and cancelled or voided later (fiscal/issuing/nfce/
+// substituicao_nfce.h, docs/nfce-contingencia.md): a number is never authorised under two keys.
+// A duplicate (539) naming a key this database never issued moves the document to the next free
+// number with a message; that key is never written into the sale's row.
 //
 // A sale whose stored document was signed and may have reached the authority (a send that got
 // no answer, a program that stopped midway) is consulted by its key before anything else: an
@@ -111,6 +117,9 @@ private:
     std::optional<Pendente> lerPendente(int venda);
     Recuperacao recuperar(int venda, bool transmitir);
     bool despachar(const issuing::RespostaNFCe& r);
+    // A duplicate (539) naming a key this database never issued: the document moves to the
+    // series' next free number and is sent again (a message each time); the last answer.
+    issuing::RespostaNFCe numeroTomado(issuing::RespostaNFCe r);
     // The business rules' refusal as the operator reads it; empty when they pass.
     QString recusaDasRegras();
     // The contingency document of the list stored "O" with the sale's closing, in one
@@ -142,6 +151,8 @@ private:
     std::optional<bool> m_faltaEstoqueFiscal;
     std::optional<Pendente> m_pendente;
     bool m_pendenteLido = false;
+    // The next contingency replaces a document whose fate is unknown (a new number for it).
+    bool m_substituir = false;
 };
 
 } // namespace quorel::pos

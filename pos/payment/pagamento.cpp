@@ -9,6 +9,7 @@
 #include "fiscal/issuing/dmnfe.h"
 #include "pos/payment/emissao_nfce.h"
 #include "pos/sale/pdv.h"
+#include "pos/sale/precos.h"
 
 #include <QSqlQuery>
 
@@ -297,6 +298,8 @@ void PagamentoLogica::definirValor(int linha, Currency valor)
     }
     if (valor.isNegative())
         throw Erro(QStringLiteral("O valor do pagamento não pode ser negativo!"));
+    if (const QString teto = acimaDoTetoPDV(valor, QStringLiteral("Valor do pagamento")); !teto.isEmpty())
+        throw Erro(teto);
     const Currency v = duasCasas(valor);
     m_dados.Conexao.emTransacao([&] {
         QSqlQuery u = m_dados.Conexao.executar(
@@ -531,6 +534,10 @@ void PagamentoLogica::escolherTabela(int codigo)
 
 void PagamentoLogica::edtPercenutalExit(Currency percentual)
 {
+    // Refused before anything changes: a discount outside 0 and the sale's value would write a
+    // negative total or charge more than the items.
+    if (percentual.isNegative() || percentual > Currency::fromInt(100))
+        throw Erro(QStringLiteral("O desconto deve estar entre 0% e 100%."));
     m_venda.percentual = percentual;
     if (!m_venda.temOsOuOrcamento()) {
         m_venda.desconto = porcentagem(m_venda.subtotal, percentual);
@@ -546,6 +553,8 @@ void PagamentoLogica::edtPercenutalExit(Currency percentual)
 
 void PagamentoLogica::edtDescontoExit(Currency desconto)
 {
+    if (desconto.isNegative() || duasCasas(desconto) > m_venda.subtotal)
+        throw Erro(QStringLiteral("O desconto deve estar entre R$ 0,00 e R$ %1, o valor da venda.").arg(m_venda.subtotal.toStringBR(2)));
     m_venda.desconto = duasCasas(desconto);
     if (m_venda.subtotal > Currency())
         m_venda.percentual = percentualDe(m_venda.desconto, m_venda.subtotal);
@@ -562,6 +571,10 @@ void PagamentoLogica::edtPercentualAcrescimoExit(Currency percentual)
 {
     if (!m_habAcrescimo)
         return;
+    if (percentual.isNegative())
+        throw Erro(QStringLiteral("O acréscimo não pode ser negativo."));
+    if (const QString teto = acimaDoTetoPDV(porcentagem(m_venda.subtotal, percentual), QStringLiteral("Acréscimo")); !teto.isEmpty())
+        throw Erro(teto);
     m_venda.percentualAcrescimo = percentual;
     m_venda.acrescimo = porcentagem(m_venda.subtotal, percentual);
     if (percentual > Currency() && !m_venda.temOsOuOrcamento()) {
@@ -576,6 +589,10 @@ void PagamentoLogica::edtAcrescimoExit(Currency acrescimo)
 {
     if (!m_habAcrescimo)
         return;
+    if (acrescimo.isNegative())
+        throw Erro(QStringLiteral("O acréscimo não pode ser negativo."));
+    if (const QString teto = acimaDoTetoPDV(acrescimo, QStringLiteral("Acréscimo")); !teto.isEmpty())
+        throw Erro(teto);
     m_venda.acrescimo = duasCasas(acrescimo);
     if (m_venda.subtotal > Currency())
         m_venda.percentualAcrescimo = percentualDe(m_venda.acrescimo, m_venda.subtotal);

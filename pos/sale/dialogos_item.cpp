@@ -2,6 +2,7 @@
 #include "pos/sale/dialogos_item.h"
 
 #include "app/data/dados.h"
+#include "db/like.h"
 #include "pos/sale/precos.h"
 
 #include <QLocale>
@@ -41,10 +42,10 @@ std::optional<BuscaPrecoLogica::Resultado> BuscaPrecoLogica::consultar(const QSt
                                        { m_dados.idEmpresa })
                                 .toString()
                                 .trimmed();
-    const QString padrao = (!prefixo.isEmpty() && t.at(0) == prefixo.at(0) ? t.left(6) : t) + u'%';
+    const QString padrao = literalLike(!prefixo.isEmpty() && t.at(0) == prefixo.at(0) ? t.left(6) : t) + u'%';
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT FIRST 1 CODIGO, DESCRICAO, PR_VENDA, QTD_ATUAL, FOTO FROM PRODUTO WHERE (EMPRESA = ?) AND "
-                       "((CODBARRA LIKE ?) OR (DESCRICAO LIKE ?) OR (REFERENCIA LIKE ?))"),
+                       "((CODBARRA LIKE ? ESCAPE '\\') OR (DESCRICAO LIKE ? ESCAPE '\\') OR (REFERENCIA LIKE ? ESCAPE '\\'))"),
         { m_dados.idEmpresa, padrao, padrao, padrao });
     if (!q.next())
         return std::nullopt;
@@ -81,12 +82,12 @@ QList<PesquisaLogica::Linha> PesquisaLogica::pesquisar(const Filtro& f) const
     bool ok = false;
     const int codigo = f.codigo.trimmed().toInt(&ok);
     condicao(f.codigo, QStringLiteral(" AND PRO.CODIGO = ?"), ok ? codigo : -1);
-    condicao(f.descricao, QStringLiteral(" AND PRO.DESCRICAO LIKE ?"), QString(parte + f.descricao + u'%'));
+    condicao(f.descricao, QStringLiteral(" AND PRO.DESCRICAO LIKE ? ESCAPE '\\'"), QString(parte + literalLike(f.descricao) + u'%'));
     // Reference and application are exact values: the "anywhere" setting only widens the
     // description and brand, which are searched by pattern.
     condicao(f.referencia, QStringLiteral(" AND PRO.REFERENCIA = ?"), f.referencia);
     condicao(f.aplicacao, QStringLiteral(" AND PRO.APLICACAO = ?"), f.aplicacao);
-    condicao(f.marca, QStringLiteral(" AND MA.DESCRICAO LIKE ?"), QString(parte + f.marca + u'%'));
+    condicao(f.marca, QStringLiteral(" AND MA.DESCRICAO LIKE ? ESCAPE '\\'"), QString(parte + literalLike(f.marca) + u'%'));
     condicao(f.codbarra, QStringLiteral(" AND PRO.CODBARRA = ?"), f.codbarra);
     sql += QStringLiteral(" ORDER BY PRO.DESCRICAO");
     QList<Linha> r;

@@ -5,6 +5,7 @@
 #include "app/data/estoque.h"
 #include "app/forms/dialogos.h"
 #include "base/errors.h"
+#include "db/like.h"
 #include "devices/balanca.h"
 #include "pos/sale/itens_balanca.h"
 #include "pos/sale/pdv.h"
@@ -292,9 +293,10 @@ bool ItensLogica::PesquisaCodBarraBalanca(const QString& codigo)
 
 bool ItensLogica::PesquisaDescricao(const QString& texto)
 {
-    const QString descricao = QString((m_cfg.pesquisaPorParte ? QStringLiteral("%") : QString()) + texto + u'%');
-    if (!pesquisar(QStringLiteral(" AND ((PRO.DESCRICAO LIKE ?) OR (PRO.REFERENCIA LIKE ?)) ORDER BY PRO.DESCRICAO"),
-                   { descricao, QString(texto.left(19) + u'%') }, true))
+    // What was typed matches itself: a '%' or '_' in it is no wildcard.
+    const QString descricao = QString((m_cfg.pesquisaPorParte ? QStringLiteral("%") : QString()) + literalLike(texto) + u'%');
+    if (!pesquisar(QStringLiteral(" AND ((PRO.DESCRICAO LIKE ? ESCAPE '\\') OR (PRO.REFERENCIA LIKE ? ESCAPE '\\')) ORDER BY PRO.DESCRICAO"),
+                   { descricao, QString(literalLike(texto.left(19)) + u'%') }, true))
         return false;
     PrecoVariavel();
     BuscaPreco(entrada.produto);
@@ -756,6 +758,10 @@ bool ItensLogica::InsereItem(const QString& texto, const QString& observacao, Cu
         m_dialogos.mensagem(QStringLiteral("Produto está com o preço inválido"), Dialogos::Tipo::Aviso);
         return false;
     }
+    if (const QString teto = acimaDoTetoPDV(preco, QStringLiteral("Preço")); !teto.isEmpty()) {
+        m_dialogos.mensagem(teto, Dialogos::Tipo::Aviso);
+        return false;
+    }
     if (quantidade <= Currency() || quantidade > Currency::fromInt(9999)) {
         m_dialogos.mensagem(QStringLiteral("Produto está com a quantidade inválida"), Dialogos::Tipo::Aviso);
         if (quantidade > Currency::fromInt(9999))
@@ -998,6 +1004,8 @@ void ItensLogica::aplicarPrecoDigitado(int item, const QString& texto)
     const Currency preco = lerPreco(texto);
     if (preco <= Currency())
         return;
+    if (const QString teto = acimaDoTetoPDV(preco, QStringLiteral("Preço")); !teto.isEmpty())
+        throw Erro(teto);
     const QVariant atual = valor(
         QStringLiteral("SELECT PRECO FROM VENDAS_DETALHE WHERE FKVENDA = ? AND ITEM = ?"), { m_pdv.venda().codigo, item });
     if (!atual.isValid() || dinheiro(atual) == preco)

@@ -51,14 +51,25 @@ std::optional<Currency> lerNumero(const QString& texto)
 
 Quantidade lerQuantidade(const QString& texto, Quantidade padrao)
 {
+    // Only an empty field means the default: typed text that is no quantity ("1O", "l0", "1e300",
+    // "nan", more digits than money holds) is no quantity at all, refused by the item's check.
+    if (texto.trimmed().isEmpty())
+        return padrao;
     const auto v = lerNumero(texto);
-    return v ? SimpleRoundTo(*v, DecimaisQuantidade) : padrao;
+    return v ? SimpleRoundTo(*v, DecimaisQuantidade) : Currency();
 }
 
 Currency lerPreco(const QString& texto)
 {
     const auto v = lerNumero(texto);
     return v ? SimpleRoundTo(*v, DecimaisMoeda) : Currency();
+}
+
+QString acimaDoTetoPDV(Currency valor, const QString& oQue)
+{
+    if (valor <= kTetoDinheiroPDV)
+        return {};
+    return oQue + QStringLiteral(" acima do limite de R$ ") + kTetoDinheiroPDV.toStringBR(2) + u'.';
 }
 
 QString textoCurto(Currency v)

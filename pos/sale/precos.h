@@ -39,10 +39,17 @@ TextoProduto analisarTexto(const QString& texto);
 // Numbers typed in the entry fields (comma or point as decimal separator). nullopt when the text
 // is no number.
 std::optional<Currency> lerNumero(const QString& texto);
-// A quantity keeps three decimals (half away from zero); unreadable: `padrao`.
+// A quantity keeps three decimals (half away from zero); an empty text is `padrao`, a text that
+// is no quantity gives zero (which every item check refuses), never the default.
 Quantidade lerQuantidade(const QString& texto, Quantidade padrao = Currency::fromInt(1));
 // A price keeps two decimals; unreadable: 0.
 Currency lerPreco(const QString& texto);
+// The most a price, a payment, a discount or a surcharge typed at the counter may be:
+// R$ 9.999.999,99, far above any shop's sale and well inside NUMERIC(18,2) and every sum and
+// product the sale makes of it.
+inline constexpr Currency kTetoDinheiroPDV = Currency::fromRaw(99'999'999'900LL);
+// "<o que> acima do limite de R$ 9.999.999,99." for a value over the ceiling; empty otherwise.
+QString acimaDoTetoPDV(Currency valor, const QString& oQue);
 // The shortest decimal form with a comma: 0.5 -> "0,5", 7.5 -> "7,5", 10 -> "10".
 QString textoCurto(Currency v);
 // "0.000"/"0.00" style, comma as separator, no grouping.

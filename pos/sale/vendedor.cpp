@@ -2,6 +2,7 @@
 #include "pos/sale/vendedor.h"
 
 #include "app/data/dados.h"
+#include "db/like.h"
 
 #include <QSqlQuery>
 #include <algorithm>
@@ -18,8 +19,8 @@ void ConsVendedorLogica::pesquisar(const QString& texto)
     m_vendedores.clear();
     m_atual = -1;
     QSqlQuery q = m_dados.Conexao.executar(
-        QStringLiteral("SELECT CODIGO, NOME FROM VENDEDORES WHERE NOME LIKE ? ORDER BY NOME, CODIGO"),
-        { QString(texto.toUpper().left(40) + u'%') });
+        QStringLiteral("SELECT CODIGO, NOME FROM VENDEDORES WHERE NOME LIKE ? ESCAPE '\\' ORDER BY NOME, CODIGO"),
+        { QString(literalLike(texto.toUpper().left(40)) + u'%') });
     while (q.next())
         m_vendedores << Vendedor { q.value(0).toInt(), q.value(1).toString() };
     if (m_vendedores.isEmpty())

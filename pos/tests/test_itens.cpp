@@ -398,6 +398,78 @@ TEST_F(Itens, RecusasAntesDeGravar)
               QStringLiteral("Operação não permitida, Já existe NFC-e gerada para esta venda!\r\nNFC-e Número 321"));
 }
 
+// Text that is no quantity never sells the default unit, and a typed '%' or '_' is no wildcard.
+TEST_F(Itens, QuantidadeQueNaoENumeroECuringasDigitadosNuncaVendem)
+{
+    for (const char* quantidade : { "1O", "l0", "1e300", "nan", "inf", "123456789012345678901234", "1,2,3", "-1", "0x10", "1 0" }) {
+        SCOPED_TRACE(quantidade);
+        novaEntrada();
+        dialogos.registros.clear();
+        const QString erro = erroDe([&] { digitar(QString::fromLatin1(quantidade) + QStringLiteral("*7891000200117")); });
+        EXPECT_EQ(erro.isEmpty() ? dialogos.mensagens().join(u'|') : erro, QStringLiteral("Produto está com a quantidade inválida"));
+        EXPECT_EQ(linhas(), QStringList());
+        EXPECT_EQ(estoqueDe(11), QStringLiteral("100.000"));
+    }
+    // The quantity field of the entry without quick checkout: the same refusal.
+    sql("UPDATE EMPRESA SET CAIXA_RAPIDO = 'N' WHERE CODIGO = 1");
+    novaEntrada();
+    EXPECT_EQ(digitar(QStringLiteral("FEIJ")), AposEnter::Quantidade);
+    itens->entrada.quantidade = QStringLiteral("1O");
+    itens->entrada.preco = QStringLiteral("8,49");
+    dialogos.registros.clear();
+    EXPECT_FALSE(itens->edtPrecoPExit());
+    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Produto está com a quantidade inválida") });
+    EXPECT_EQ(linhas(), QStringList());
+    // An empty quantity is still one unit.
+    itens->entrada.quantidade = QString();
+    EXPECT_TRUE(itens->edtPrecoPExit());
+    EXPECT_EQ(linhas(), QStringList { "1|11|1.000|8.49|8.49|8.49" });
+
+    // '%' and '_' match themselves, searched from the start or anywhere.
+    produto(30, "DESCONTO 50% A VISTA", "", "5.00");
+    produto(31, "CAFE_TORRADO", "", "12.00");
+    const struct {
+        const char* porParte;
+        const char* texto;
+        int produto; // 0: none found
+    } casos[] = {
+        { "N", "%", 0 },         { "N", "_", 0 },           { "N", "%%", 0 },         { "N", "A%", 0 },
+        { "N", "DESCONTO 50%", 30 }, { "N", "CAFE_", 31 }, { "N", "CAFE%", 0 },      { "N", "D_SCONTO", 0 },
+        { "S", "%", 30 },        { "S", "_", 31 },          { "S", "50%", 30 },       { "S", "E_T", 31 },
+        { "S", "0_A", 0 },       { "S", "\\", 0 },
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.porParte) + " " + c.texto);
+        sql("UPDATE EMPRESA SET PESQUISA_POR_PARTE = ? WHERE CODIGO = 1", { QString::fromLatin1(c.porParte) });
+        novaEntrada();
+        const bool achou = itens->PesquisaDescricao(QString::fromLatin1(c.texto));
+        EXPECT_EQ(achou, c.produto != 0);
+        if (achou && c.produto != 0)
+            EXPECT_EQ(itens->produto()->codigo, c.produto);
+    }
+    EXPECT_EQ(linhas().size(), 1);
+}
+
+// Money typed at the counter has a ceiling that fits the column and the shop.
+TEST_F(Itens, PrecoDigitadoAcimaDoTetoNaoEGravado)
+{
+    EXPECT_EQ(digitar(QStringLiteral("7891000200117")), AposEnter::Inserido);
+    dados.eSupervisor = true;
+    for (const char* preco : { "99999999999999,00", "10000000,00", "99.999.999.999.999,00" }) {
+        SCOPED_TRACE(preco);
+        EXPECT_EQ(erroDe([&] { itens->aplicarPrecoDigitado(1, QString::fromLatin1(preco)); }),
+                  QStringLiteral("Preço acima do limite de R$ 9.999.999,99."));
+    }
+    EXPECT_EQ(linhas(), QStringList { "1|11|1.000|8.49|8.49|8.49" });
+    itens->aplicarPrecoDigitado(1, QStringLiteral("9.999.999,99"));
+    EXPECT_EQ(linhas(), QStringList { "1|11|1.000|9999999.99|9999999.99|9999999.99" });
+    ASSERT_TRUE(itens->PesquisaCodBarraGeral(QStringLiteral("7891000200117")));
+    dialogos.registros.clear();
+    EXPECT_FALSE(itens->InsereItem(QStringLiteral("11"), {}, *Currency::parse(u"10000000"), Currency::fromInt(1)));
+    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Preço acima do limite de R$ 9.999.999,99.") });
+    EXPECT_EQ(linhas().size(), 1);
+}
+
 TEST_F(Itens, AtacadoPelaQuantidadeTotalDoProdutoNaVenda)
 {
     sql("UPDATE PRODUTO SET PRECO_ATACADO = 7.99, QTD_ATACADO = 3 WHERE CODIGO = 11");

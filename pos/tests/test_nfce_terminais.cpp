@@ -123,6 +123,11 @@ ResultadoTerminal trabalharComoTerminal(TDados& t, DialogosRoteiro& d, int venda
         } catch (const std::exception& e) {
             r.erros << QStringLiteral("venda %1: %2").arg(v).arg(QString::fromUtf8(e.what()));
         }
+        // Announced as each sale ends: the kill test times its kills from these points.
+        if (imprimirPronto) {
+            std::printf("venda-fim %d\n", v);
+            std::fflush(stdout);
+        }
     }
     modulo.aoConfigurar = nullptr;
     modulo.VORaPosPrinter1().Desativar();
@@ -544,19 +549,26 @@ TEST_F(NFCeTerminais, MortoNoMeioDoFechamentoERetomadoSemNadaPelaMetade)
     const int mortes = qEnvironmentVariableIsSet("QUOREL_MORTES") ? qEnvironmentVariableIntValue("QUOREL_MORTES") : 6;
     sql("UPDATE EMPRESA SET EXIBE_ESTOQUE_FISCAL = 'S'");
     sql("UPDATE PRODUTO SET QTD_FISCAL = 100000 WHERE CODIGO IN (1, 2, 3)");
-    const auto esperarPronto = [](QProcess& p) {
+    // Waits for a line of the terminal that starts with `marca` (the points it announces).
+    const auto esperarLinha = [](QProcess& p, const char* marca) {
         QElapsedTimer r;
         r.start();
         while (r.elapsed() < 60000) {
-            if (p.canReadLine() && p.readLine().startsWith("pronto"))
-                return true;
+            if (p.canReadLine()) {
+                if (p.readLine().startsWith(marca))
+                    return true;
+                continue;
+            }
             if (p.state() == QProcess::NotRunning)
                 return false;
             p.waitForReadyRead(100);
         }
         return false;
     };
-    // How long two sales take once the terminal is ready: the kills fall anywhere in it.
+    const auto esperarPronto = [&](QProcess& p) { return esperarLinha(p, "pronto"); };
+    // How long the first sale's F10 + F4 takes once the terminal is ready, measured to the point
+    // the terminal announces at its end (the process's own exit is no part of it): the kills are
+    // spread over that operation, so nearly all of them land inside it.
     qint64 duracao = 0;
     {
         const QList<int> v { novaVenda({ "1.00" }), novaVenda({ "1.00" }) };
@@ -564,8 +576,9 @@ TEST_F(NFCeTerminais, MortoNoMeioDoFechamentoERetomadoSemNadaPelaMetade)
         ASSERT_TRUE(esperarPronto(*p));
         QElapsedTimer r;
         r.start();
-        ASSERT_TRUE(p->waitForFinished(120000));
+        ASSERT_TRUE(esperarLinha(*p, "venda-fim"));
         duracao = r.elapsed();
+        ASSERT_TRUE(p->waitForFinished(120000));
         ASSERT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
     }
     QHash<QString, int> onde;   // where each kill left the first sale
@@ -578,8 +591,9 @@ TEST_F(NFCeTerminais, MortoNoMeioDoFechamentoERetomadoSemNadaPelaMetade)
         }
         auto p = iniciarFilho(ambienteFilho(nome(1), 0, vendas, 800));
         ASSERT_TRUE(esperarPronto(*p)) << p->readAllStandardError().toStdString();
-        // A send that times out (800 ms) and the consult that follows it stretch the round.
-        const qint64 janela = (duracao + (contingencia ? 2000 : 0)) * 13 / 10 + 1;
+        // A send that times out (800 ms) and the consult that follows it stretch the first sale;
+        // a tenth more reaches just past its end (into the second sale).
+        const qint64 janela = (duracao + (contingencia ? 1600 : 0)) * 11 / 10 + 1;
         QThread::msleep(static_cast<unsigned long>(QRandomGenerator::global()->bounded(janela)));
         p->kill();
         p->waitForFinished(30000);
@@ -634,7 +648,7 @@ TEST_F(NFCeTerminais, MortoNoMeioDoFechamentoERetomadoSemNadaPelaMetade)
     for (auto it = onde.begin(); it != onde.end(); ++it)
         resumo << QStringLiteral("%1: %2").arg(it.key()).arg(it.value());
     resumo.sort();
-    std::printf("mortes: %d (duração de duas vendas: %lld ms); onde a primeira venda ficou:\n  %s\n", mortes, duracao,
+    std::printf("mortes: %d (duração da primeira venda: %lld ms); onde a primeira venda ficou:\n  %s\n", mortes, duracao,
                 resumo.join(QStringLiteral("\n  ")).toUtf8().constData());
 }
 

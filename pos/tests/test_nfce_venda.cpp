@@ -4,9 +4,12 @@
 // injection: authorised, refused, duplicate, outage and time-out (contingency), the later
 // transmission of the contingency document, and the receipt judged by the virtual printer.
 #include "fiscal/core/chave.h"
+#include "fiscal/issuing/nfce/nfce_tela.h"
+#include "fiscal/issuing/nfce/substituicao_nfce.h"
 #include "fiscal/issuing/preenchimento_nfce.h"
 #include "fiscal/issuing/retorno_nfce.h"
 #include "fiscal/nfe/notasfiscais.h"
+#include "fiscal/nfe/webservices/falhas_nfe.h"
 #include "pos/payment/emissao_nfce.h"
 #include "pos/payment/estoque_fiscal.h"
 #include "pos/printing/impressao.h"
@@ -17,6 +20,8 @@
 #include "fiscal/sat/tests/satfalso/satfalso.h"
 
 #include <QDirIterator>
+#include <QMap>
+#include <QSet>
 #include <QThread>
 #include <QProcess>
 #include <QSqlQuery>
@@ -741,26 +746,159 @@ TEST_F(NFCeVenda, RespostaPerdidaEConsultadaAntesDeQualquerOutraChave)
     }
 }
 
-TEST_F(NFCeVenda, NumeroJaUsadoComOutraChaveFicaEmDuplicidade)
+TEST_F(NFCeVenda, NumeroDeOutroBancoNuncaTomaAChaveEAvancaParaOProximoLivre)
 {
     SIMULADOR_OU_PULA();
-    auto p = pagar(venda);
-    p->btnTransmitirClick();
-    ASSERT_TRUE(p->vFinalizou);
-    // Another sale's row takes number 1 again (the first row lost): the authority holds that
-    // number under another key (539), and the consult of this key finds nothing.
-    const int v2 = novaVenda({ "7.00" });
-    auto q = pagar(v2);
+    // Another database on the same series (a restored backup) issued numbers 1 to 3: the authority
+    // holds them under keys this database never issued (539 naming another key, its consult 217).
+    QStringList outras;
+    for (int i = 0; i < 3; ++i) {
+        const int v = novaVenda({ "5.00" });
+        auto p = pagar(v);
+        p->btnTransmitirClick();
+        ASSERT_TRUE(p->vFinalizou) << ultima().toStdString();
+        outras << nfce("CHAVE", v).toString();
+    }
     sql("DELETE FROM NFCE_DETALHE");
     sql("DELETE FROM NFCE_MASTER");
     sql("UPDATE VENDAS_TERMINAIS SET USAR_NUMERO_INICIAL = 'S', NUMERACAO_INICIAL = 1");
+    const int v2 = novaVenda({ "7.00" });
+    auto q = pagar(v2);
     dialogos.registros.clear();
     q->btnTransmitirClick();
-    EXPECT_TRUE(q->vFinalizou);
-    EXPECT_TRUE(ultima().startsWith(QStringLiteral("Retorno:539 - Rejeição: Duplicidade de NF-e com diferença na Chave de Acesso"))) << ultima().toStdString();
-    EXPECT_EQ(nfce("SITUACAO", v2).toString().trimmed(), QStringLiteral("D"));
+    ASSERT_TRUE(q->vFinalizou) << dialogos.mensagens().join(u'\n').toStdString();
+    // The sale's document went out on number 4, and the operator read why, once per number passed.
+    EXPECT_EQ(nfce("SITUACAO", v2).toString().trimmed(), QStringLiteral("T"));
+    EXPECT_EQ(nfce("NUMERO", v2).toInt(), 4);
+    const QString chave = nfce("CHAVE", v2).toString();
+    EXPECT_FALSE(outras.contains(chave));
+    EXPECT_EQ(chave.mid(25, 9), QStringLiteral("000000004"));
+    EXPECT_EQ(nfce("XML", v2).toString().count(QStringLiteral("<chNFe>")), 1);
+    for (int i = 0; i < 3; ++i) {
+        const QString esperado = issuing::mensagemNumeroTomado(i + 1, outras[i], i + 2);
+        EXPECT_TRUE(dialogos.mensagens().contains(esperado)) << dialogos.mensagens().join(u'\n').toStdString();
+        // No other document's key anywhere in this database.
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE CHAVE = ? OR XML CONTAINING ?", { outras[i], outras[i] }), 0);
+    }
     EXPECT_EQ(situacaoVenda(v2), QStringLiteral("F"));
-    EXPECT_FALSE(dialogos.mensagens().join(u'\n').contains(QStringLiteral("contingência")));
+
+    // A row of this database already holding a taken number (a duplicate left by an older
+    // version) goes out from the NFC-e screen on the next free number too.
+    const int v3 = novaVenda({ "3.00" });
+    auto r = pagar(v3);
+    const int codigo = CopiaNFCe(dados).ImportaPedido(v3);
+    sql("UPDATE NFCE_MASTER SET SITUACAO = 'D', NUMERO = 2, CHAVE = NULL, XML = NULL WHERE CODIGO = ?", { codigo });
+    issuing::NFCeLogica tela(dados, dialogos, modulo());
+    modulo().ConfiguraNFCe();
+    dialogos.registros.clear();
+    EXPECT_TRUE(tela.TTransmitir(codigo, false)) << dialogos.mensagens().join(u'\n').toStdString();
+    EXPECT_EQ(nfce("SITUACAO", v3).toString().trimmed(), QStringLiteral("T"));
+    EXPECT_EQ(nfce("NUMERO", v3).toInt(), 5);
+    EXPECT_FALSE(outras.contains(nfce("CHAVE", v3).toString()));
+    EXPECT_TRUE(dialogos.mensagens().contains(issuing::mensagemNumeroTomado(2, outras[1], 5))) << dialogos.mensagens().join(u'\n').toStdString();
+}
+
+// --- a lost answer ------------------------------------------------------------------------------
+
+TEST_F(NFCeVenda, RespostaPerdidaNuncaDeixaNoReciboUmaChaveQueNaoSeraAutorizada)
+{
+    SIMULADOR_OU_PULA();
+    // Twenty sales whose send gets no answer and whose consult times out at the authority (the
+    // simulator holds it past the client's time-out). In the even runs the send reached the
+    // authority and was authorised, only its answer was lost; in the odd ones it was lost on the way.
+    struct Impressa {
+        int venda;
+        QString chave;
+    };
+    QList<Impressa> impressas;
+    timeoutMs = 1500;
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        const int v = novaVenda({ "12.00", "8.00" });
+        auto p = pagar(v);
+        const bool chegou = i % 2 == 0;
+        int chamadas = 0;
+        p->executarNFe = [&](TVORaNFe& nfe, const std::function<void(TVORaNFe&)>& operacao) {
+            if (++chamadas == 1) {
+                if (chegou)
+                    operacao(nfe);
+                throw EFalhaServicoNFe(TTipoFalhaNFe::TempoEsgotado, QStringLiteral("Tempo de resposta esgotado"));
+            }
+            operacao(nfe);
+        };
+        ASSERT_TRUE(sim->falha(QStringLiteral("timeout,once,seconds=10,service=NFeConsultaProtocolo4")));
+        limparImpressora();
+        dialogos.registros.clear();
+        p->btnTransmitirClick();
+        ASSERT_TRUE(p->vFinalizou) << dialogos.mensagens().join(u'\n').toStdString();
+        EXPECT_EQ(chamadas, 2) << "the send, then its consult";
+        const QString chave = nfce("CHAVE", v).toString();
+        EXPECT_EQ(ExtrairTipoEmissaoChaveAcesso(chave), 9);
+        // The contingency document never takes the number the lost send may hold.
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE SUBSTITUIDA_POR = ? AND SITUACAO = 'O' AND NUMERO <> ?",
+                         { nfce("CODIGO", v), nfce("NUMERO", v) }),
+                  1);
+        EXPECT_EQ(situacaoVenda(v), QStringLiteral("F"));
+        QTemporaryDir j;
+        const ReciboJulgado r = julgarRecibo(impresso(), j.path(), 48);
+        ASSERT_TRUE(r.ok) << r.erro.toStdString();
+        EXPECT_TRUE(r.linhas.join(u'\n').contains(FormatarChaveAcesso(chave)));
+        impressas << Impressa { v, chave };
+    }
+    ASSERT_TRUE(sim->limparFalhas());
+
+    // The link comes back: F5 on the NFC-e screen over every row still open.
+    timeoutMs = 8000;
+    issuing::NFCeLogica tela(dados, dialogos, modulo());
+    modulo().ConfiguraNFCe();
+    QList<int> abertas;
+    QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT CODIGO FROM NFCE_MASTER WHERE SITUACAO = 'O' ORDER BY CODIGO"));
+    while (q.next())
+        abertas << q.value(0).toInt();
+    EXPECT_EQ(abertas.size(), 40);
+    for (const int codigo : std::as_const(abertas))
+        EXPECT_TRUE(tela.TTransmitir(codigo, true)) << codigo << ": " << dialogos.mensagens().join(u'\n').toStdString();
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE SITUACAO IN ('O', 'D', 'G')"), 0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE SUBSTITUIDA_POR IS NOT NULL AND SITUACAO = 'C'"), 10);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE SUBSTITUIDA_POR IS NOT NULL AND SITUACAO = 'I'"), 10);
+
+    // The authority's own record judges: what it authorised, cancelled and voided.
+    QSet<QString> autorizadas, canceladas;
+    QMap<QString, int> porNumero;
+    int inutilizacoes = 0;
+    for (const auto& e : sim->log()) {
+        const QJsonObject o = e.toObject();
+        const QString servico = o.value(QStringLiteral("service")).toString();
+        if (servico == QLatin1String("NFeInutilizacao4") && o.value(QStringLiteral("cStat")).toVariant().toInt() == 102)
+            ++inutilizacoes;
+        for (const auto& d : o.value(QStringLiteral("results")).toArray()) {
+            const QJsonObject res = d.toObject();
+            const QString k = res.value(QStringLiteral("chNFe")).toString();
+            const int st = res.value(QStringLiteral("cStat")).toVariant().toInt();
+            if (servico == QLatin1String("NFeAutorizacao4") && st == 100) {
+                autorizadas << k;
+                ++porNumero[k.mid(22, 12)];
+            }
+            if (servico == QLatin1String("NFeRecepcaoEvento4") && (st == 135 || st == 155))
+                canceladas << k;
+        }
+    }
+    EXPECT_EQ(inutilizacoes, 10);
+    int autorizadasImpressas = 0;
+    for (const Impressa& i : std::as_const(impressas)) {
+        SCOPED_TRACE(i.venda);
+        EXPECT_TRUE(autorizadas.contains(i.chave));
+        EXPECT_FALSE(canceladas.contains(i.chave));
+        EXPECT_EQ(nfce("SITUACAO", i.venda).toString().trimmed(), QStringLiteral("T"));
+        EXPECT_EQ(nfce("CHAVE", i.venda).toString(), i.chave);
+        autorizadasImpressas += autorizadas.contains(i.chave) && !canceladas.contains(i.chave) ? 1 : 0;
+    }
+    EXPECT_EQ(autorizadasImpressas, 20);
+    for (auto it = porNumero.cbegin(); it != porNumero.cend(); ++it)
+        EXPECT_EQ(it.value(), 1) << "série e número " << it.key().toStdString();
+    // Ten lost answers authorised and then cancelled, twenty contingency documents authorised.
+    EXPECT_EQ(autorizadas.size(), 30);
+    EXPECT_EQ(canceladas.size(), 10);
 }
 
 TEST_F(NFCeVenda, F3EmiteEmContingenciaDepoisDasRegrasDeNegocio)

@@ -192,6 +192,68 @@ TEST_F(Pagamento, DescontoEAcrescimoSeExcluemEAtualizamOTotal)
     EXPECT_EQ(q.venda().desconto, c("1.00"));
 }
 
+// Discounts outside 0 and the sale's value, and amounts above the counter's ceiling, are refused
+// before anything is written: the sale row and the payment rows stay as they were.
+TEST_F(Pagamento, DescontoForaDaVendaEValoresAcimaDoTetoSaoRecusadosSemGravar)
+{
+    PagamentoLogica p(dados, dialogos);
+    ASSERT_TRUE(p.abrir(venda));
+    const QString antes = texto("SELECT DESCONTO || '|' || PERCENTUAL || '|' || ACRESCIMO || '|' || TOTAL FROM VENDAS_MASTER WHERE CODIGO = ?",
+                                { venda });
+    const Currency pago = p.linhas()[0].valor;
+    const struct {
+        const char* campo;
+        const char* valor;
+        const char* mensagem;
+    } casos[] = {
+        { "desconto", "1000.00", "O desconto deve estar entre R$ 0,00 e R$ 60,00, o valor da venda." },
+        { "desconto", "60.01", "O desconto deve estar entre R$ 0,00 e R$ 60,00, o valor da venda." },
+        { "desconto", "-5", "O desconto deve estar entre R$ 0,00 e R$ 60,00, o valor da venda." },
+        { "percentual", "100.01", "O desconto deve estar entre 0% e 100%." },
+        { "percentual", "-1", "O desconto deve estar entre 0% e 100%." },
+        { "acrescimo", "-0.01", "O acréscimo não pode ser negativo." },
+        { "acrescimo", "10000000", "Acréscimo acima do limite de R$ 9.999.999,99." },
+        { "percacrescimo", "-3", "O acréscimo não pode ser negativo." },
+        { "percacrescimo", "99999999", "Acréscimo acima do limite de R$ 9.999.999,99." },
+        { "pagamento", "999999999999.99", "Valor do pagamento acima do limite de R$ 9.999.999,99." },
+        { "pagamento", "10000000", "Valor do pagamento acima do limite de R$ 9.999.999,99." },
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string(caso.campo) + " " + caso.valor);
+        const Currency v = c(caso.valor);
+        const QString campo = QString::fromLatin1(caso.campo);
+        QString erro;
+        try {
+            if (campo == u"desconto")
+                p.edtDescontoExit(v);
+            else if (campo == u"percentual")
+                p.edtPercenutalExit(v);
+            else if (campo == u"acrescimo")
+                p.edtAcrescimoExit(v);
+            else if (campo == u"percacrescimo")
+                p.edtPercentualAcrescimoExit(v);
+            else
+                p.definirValor(0, v);
+        } catch (const Erro& e) {
+            erro = e.mensagem();
+        }
+        EXPECT_EQ(erro, QString::fromUtf8(caso.mensagem));
+        EXPECT_EQ(texto("SELECT DESCONTO || '|' || PERCENTUAL || '|' || ACRESCIMO || '|' || TOTAL FROM VENDAS_MASTER WHERE CODIGO = ?",
+                        { venda }),
+                  antes);
+        EXPECT_EQ(p.venda().total, c("60.00"));
+        EXPECT_EQ(p.linhas()[0].valor, pago);
+        EXPECT_EQ(Currency::parse(texto("SELECT CAST(SUM(VALOR) AS NUMERIC(18,2)) FROM VENDAS_FPG WHERE VENDAS_MASTER = ?", { venda })),
+                  pago);
+    }
+    // The bounds themselves are taken: the whole sale as discount, then a cash amount at the ceiling.
+    p.edtDescontoExit(c("60.00"));
+    EXPECT_EQ(p.venda().total, Currency());
+    p.edtDescontoExit(Currency());
+    p.definirValor(0, c("9999999.99"));
+    EXPECT_EQ(p.textoTroco(), QStringLiteral("9.999.939,99"));
+}
+
 TEST_F(Pagamento, VendaDeOrcamentoGuardaODescontoETabelaDePreco)
 {
     sql("UPDATE VENDAS_MASTER SET FKORCAMENTO = 9, DESCONTO = 5, TOTAL = 55 WHERE CODIGO = ?", { venda });

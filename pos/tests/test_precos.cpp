@@ -166,8 +166,12 @@ TEST(Desconto, LimiteExatoEBaseDaAlteracao)
 TEST(CamposEntrada, NumerosDigitados)
 {
     EXPECT_EQ(lerQuantidade(QStringLiteral("1,2355")), c("1.236"));
-    EXPECT_EQ(lerQuantidade(QStringLiteral("abc")), c("1"));
+    // Only an empty field is the default unit; typed text that is no quantity is none (refused
+    // by the item's check), never one unit.
+    EXPECT_EQ(lerQuantidade(QStringLiteral("abc")), Currency());
+    EXPECT_EQ(lerQuantidade(QStringLiteral("1O")), Currency());
     EXPECT_EQ(lerQuantidade(QString()), c("1"));
+    EXPECT_EQ(lerQuantidade(QStringLiteral("  ")), c("1"));
     EXPECT_EQ(lerPreco(QStringLiteral("1.234,56")), c("1234.56"));
     EXPECT_EQ(lerPreco(QStringLiteral("x")), Currency());
     EXPECT_EQ(formatar(c("0.75"), 3), QStringLiteral("0,750"));

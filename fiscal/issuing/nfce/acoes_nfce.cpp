@@ -9,6 +9,7 @@
 #include "fiscal/issuing/dmnfe.h"
 #include "fiscal/issuing/nfce/nfce_tela.h"
 #include "fiscal/issuing/nfce/numeracao_nfce.h"
+#include "fiscal/issuing/nfce/substituicao_nfce.h"
 #include "fiscal/issuing/registros_nfce.h"
 #include "fiscal/nfe/componente_nfe.h"
 #include "fiscal/nfe/impressao/danfce_a4.h"
@@ -267,6 +268,14 @@ bool AcoesNFCe::recuperar(const QList<LinhaListaNFCe>& lista, int atual)
     try {
         for (int i = atual; i <= ultimo; ++i) {
             const LinhaListaNFCe& l = lista[i];
+            // A document replaced in contingency is never recorded as the sale's: found
+            // authorised, it is cancelled; unknown, its number voided.
+            if (NFCeSubstituida(m_dados, l.codigo)) {
+                const RespostaNFCe r = ResolverNFCeSubstituida(m_dados, m_nfe, l.codigo);
+                if (!r.registra())
+                    throw Erro(r.mensagem);
+                continue;
+            }
             // The one answer dispatcher moves the fiscal stock once, when the row first becomes "T".
             m_nfe.RecuperaNFe(l.codigo, xmlDe(l.codigo), QStringLiteral("NFCe"), l.tribMun, l.tribEst, l.tribFed);
         }

@@ -7,7 +7,9 @@
 //   F3      void a range of numbers at the authority (TdmNFe::Inutilizar), then recorded here
 //           (InutilizaNFCe)
 //   F4      recover one row, or every row from the selected one down, by protocol consult
-//           (TdmNFe::RecuperaNFe: the fiscal stock leaves once, when the row first becomes "T")
+//           (TdmNFe::RecuperaNFe: the fiscal stock leaves once, when the row first becomes "T");
+//           a row replaced in contingency is resolved instead (cancelled or its number voided,
+//           ResolverNFCeSubstituida), never recorded as authorised
 //   F6      reprint (TdmNFe::ImprimirNFe)
 //   F8      the e-mail dialog filled with the customer's address, subject, text, XML and DANFE
 //   Ctrl+E  a WhatsApp message with the DANFE PDF queued in MENSAGEM_ZAP

@@ -8,6 +8,7 @@
 #include "db/dataset.h"
 #include "fiscal/issuing/dmnfe.h"
 #include "fiscal/issuing/editor_produto.h"
+#include "fiscal/issuing/nfce/substituicao_nfce.h"
 #include "fiscal/issuing/nfce/recalculo_nfce.h"
 #include "fiscal/issuing/preenchimento_nfce.h"
 #include "fiscal/issuing/retorno_nfce.h"
@@ -506,6 +507,15 @@ bool NFCeLogica::TTransmitir(int codigo, bool todos)
     // Another terminal may have sent it meanwhile.
     if (!podeReenviarNFCe(m.situacao.trimmed()))
         return false;
+    // A document replaced in contingency by the sale's new number is never sent: the authority
+    // is asked what became of it, and it is cancelled or its number voided.
+    if (NFCeSubstituida(m_dados, codigo)) {
+        const RespostaNFCe r = ResolverNFCeSubstituida(m_dados, m_nfe, codigo);
+        const bool resolvida = r.registra();
+        if (!todos || !resolvida)
+            m_dialogos.mensagem(r.mensagem, resolvida ? Dialogos::Tipo::Informacao : Dialogos::Tipo::Aviso);
+        return resolvida;
+    }
     ComponentesNFe& c = m_nfe.componentes();
     TNotasFiscais& notas = c.VORaNFe.NotasFiscais();
     const QString gravado
@@ -514,22 +524,23 @@ bool NFCeLogica::TTransmitir(int codigo, bool todos)
     // printed; batch coupons and duplicates are taken again from the product register and
     // filled as a normal emission.
     const QString letra = m.situacao.trimmed();
-    const bool refazer = letra == QLatin1String("G") || letra == QLatin1String("D") || !gravado.contains(QLatin1String("<Signature"));
-    notas.Clear();
-    if (refazer) {
-        AtualizaImpostosNFCe(m_dados, codigo);
-        GerarNFCe(m_dados, c, emissaoDoRegistro(m_dados, codigo));
-    } else {
-        notas.LoadFromString(gravado);
-        if (notas.Count() == 0)
-            throw Erro(QStringLiteral("O XML gravado da NFC-e %1 não pôde ser lido.").arg(m.numero));
-    }
-    NotaFiscal& nota = notas.Items(0);
-
-    if (!ValidaNegocios())
-        return false;
-
-    if (refazer) {
+    bool refazer = letra == QLatin1String("G") || letra == QLatin1String("D") || !gravado.contains(QLatin1String("<Signature"));
+    const auto carregar = [&] {
+        notas.Clear();
+        if (refazer) {
+            AtualizaImpostosNFCe(m_dados, codigo);
+            GerarNFCe(m_dados, c, emissaoDoRegistro(m_dados, codigo));
+        } else {
+            notas.LoadFromString(gravado);
+            if (notas.Count() == 0)
+                throw Erro(QStringLiteral("O XML gravado da NFC-e %1 não pôde ser lido.").arg(m.numero));
+        }
+        return ValidaNegocios();
+    };
+    const auto gravar = [&] {
+        if (!refazer)
+            return;
+        NotaFiscal& nota = notas.Items(0);
         nota.Assinar();
         nota.Validar();
         // What is sent is what the row holds from now on.
@@ -537,9 +548,29 @@ bool NFCeLogica::TTransmitir(int codigo, bool todos)
             m_dados.Conexao.executar(QStringLiteral("UPDATE NFCE_MASTER SET CHAVE = ?, XML = ? WHERE CODIGO = ?"),
                                      { nota.NumID(), nota.XMLAssinado(), codigo });
         });
-    }
+    };
+    if (!carregar())
+        return false;
+    gravar();
 
-    const RespostaNFCe r = EnviarNFCe(c.VORaNFe, m_nfe.executorDoModulo());
+    RespostaNFCe r = EnviarNFCe(c.VORaNFe, m_nfe.executorDoModulo());
+    // The authority holds this number under a key this database never issued (another database
+    // on the series, a restored copy): that key is never taken over; the row moves to the next
+    // free number, is filled again and sent.
+    int numero = m.numero;
+    for (int volta = 0; volta < 20 && r.desfecho == DesfechoNFCe::Duplicidade; ++volta) {
+        const QString outra = chaveDaDuplicidade(r);
+        if (outra.isEmpty())
+            break;
+        const int novo = AvancarNumeroNFCe(m_dados, codigo);
+        m_dialogos.mensagem(mensagemNumeroTomado(numero, outra, novo), Dialogos::Tipo::Aviso);
+        numero = novo;
+        refazer = true;
+        if (!carregar())
+            return false;
+        gravar();
+        r = EnviarNFCe(c.VORaNFe, m_nfe.executorDoModulo());
+    }
     if (!r.registra()) {
         // Nothing was decided about the document: it stays as it was, to be sent again.
         QString texto = r.mensagem;
@@ -549,8 +580,7 @@ bool NFCeLogica::TTransmitir(int codigo, bool todos)
         return false;
     }
     RegistrarRespostaNFCe(m_dados, codigo, r);
-    if (r.desfecho == DesfechoNFCe::Duplicidade)
-        RecuperaChave(m_dados, codigo, r);
+    NotaFiscal& nota = notas.Items(0);
     if (r.desfecho == DesfechoNFCe::Autorizada) {
         nota.GravarXML();
         if (!todos)

@@ -17,8 +17,10 @@
 // printed, so the key the customer holds is the one authorised; batch coupons ("G"), duplicates
 // ("D") and rows without a signed document are recalculated (AtualizaImpostosNFCe), filled as a
 // normal emission and stored before they go. The business rules are checked first (ErrosRegrasNFCe,
-// the text the counter shows); sending all goes on past a refused row; a duplicate not found
-// authorised stays "D" and takes over the key the authority names (RecuperaChave).
+// the text the counter shows); sending all goes on past a refused row; a number the authority
+// holds under another key (539) moves to the next free number and the document goes again
+// (AvancarNumeroNFCe); a document replaced in contingency is resolved, never sent
+// (ResolverNFCeSubstituida, substituicao_nfce.h).
 #include "app/forms/lista_base.h"
 #include "base/currency.h"
 #include "fiscal/issuing/registros_nfce.h"
@@ -183,8 +185,9 @@ public:
     // ("G") and duplicates ("D") are recalculated and filled again as a normal emission (so is a
     // row without a signed document). The business rules are checked first ("Erros encontrados"
     // and nothing sent or written when they fail), then the answer is recorded by the one
-    // answer dispatcher (retorno_nfce.h) and shown; a duplicate takes over the key the
-    // authority reports for its number. True when an answer was recorded.
+    // answer dispatcher (retorno_nfce.h) and shown; a number taken under another key moves to
+    // the next free one (with a message) and the document goes again; a row replaced in
+    // contingency is consulted and cancelled or voided. True when an answer was recorded.
     bool TTransmitir(int codigo, bool todos);
     // The business rules of the loaded note; false after showing its errors.
     bool ValidaNegocios();

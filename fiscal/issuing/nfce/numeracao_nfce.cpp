@@ -1,14 +1,10 @@
 #include "fiscal/issuing/nfce/numeracao_nfce.h"
 
+#include "app/data/conflitos.h"
 #include "app/data/dados.h"
 #include "base/errors.h"
 
-#include <QRandomGenerator>
 #include <QSqlQuery>
-#include <QThread>
-
-#include <algorithm>
-#include <chrono>
 
 namespace quorel::issuing {
 
@@ -60,22 +56,9 @@ int reservarNumeroNFCe(TDados& dados, int empresa, const SerieTerminal& terminal
 
 void emTransacaoEntreTerminais(Conexao& c, const std::function<void()>& fn, ModoTransacao modo)
 {
-    // Terminals numbering at once meet on the series' lock row: the loser's transaction ends in
-    // an update conflict and runs again on fresh data, with a growing random pause, for as long
-    // as a cashier would wait rather than for a fixed count.
-    const auto prazo = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (int tentativa = 1;; ++tentativa) {
-        try {
-            c.emTransacao(fn, 1, modo);
-            return;
-        } catch (const ErroBanco& e) {
-            // A conflict, or two terminals creating the lock row of a new series at once: run again.
-            if (!(e.conflito() || e.duplicado() || e.perdida()) || c.profundidade() > 0 || std::chrono::steady_clock::now() >= prazo)
-                throw;
-        }
-        const int teto = std::min(200, 4 << std::min(tentativa, 6));
-        QThread::msleep(static_cast<unsigned long>(QRandomGenerator::global()->bounded(1, teto + 1)));
-    }
+    // Terminals numbering at once meet on the series' lock row (or both create the lock row of a
+    // new series): the shared retry of app/data/conflitos.h.
+    transacaoEntreTerminais(c, fn, modo);
 }
 
 } // namespace quorel::issuing

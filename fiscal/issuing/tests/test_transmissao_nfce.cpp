@@ -6,6 +6,7 @@
 #include "apoio_sefaz_nfce.h"
 #include "base/errors.h"
 #include "fiscal/issuing/nfce/nfce_tela.h"
+#include "fiscal/issuing/nfce/substituicao_nfce.h"
 #include "fiscal/issuing/retorno_nfce.h"
 
 #include <QMutex>
@@ -153,7 +154,6 @@ TEST_F(TransmissaoNFCe, DuplicidadeJaAutorizadaViraTransmitida)
     EXPECT_TRUE(tela->transmitir());
     const QList<QJsonObject> envios = pedidos(QStringLiteral("NFeAutorizacao4"), antes);
     ASSERT_EQ(envios.size(), 1);
-    EXPECT_EQ(envios[0].value(QStringLiteral("cStat")).toString(), QStringLiteral("104"));
     EXPECT_EQ(pedidos(QStringLiteral("NFeConsultaProtocolo4"), antes).size(), 1);
     EXPECT_EQ(situacao(7), QStringLiteral("T"));
     EXPECT_EQ(coluna(7, "CHAVE").toString(), chave);
@@ -185,36 +185,33 @@ TEST_F(TransmissaoNFCe, DuplicidadeConsultadaComoAutorizadaTarde)
     EXPECT_EQ(mensagens(), QStringList { QStringLiteral("NFCe transmitido com sucesso!") });
 }
 
-TEST_F(TransmissaoNFCe, DuplicidadeComOutraChaveAssumeAChaveERecupera)
+TEST_F(TransmissaoNFCe, DuplicidadeComOutraChaveNuncaAssumeAChaveEAvancaONumero)
 {
-    // Number 321 was authorised under another numeric code (another key).
+    // Number 321 was authorised under another key (another database on the series: another
+    // numeric code).
     sql("UPDATE NFCE_MASTER SET CNF = '73519024' WHERE CODIGO = 7");
     const QString daSefaz = assinarNaLoja(7);
     autorizarNaSefaz(coluna(7, "XML").toString());
     sql("UPDATE NFCE_MASTER SET CNF = '58203917', XML = NULL, CHAVE = NULL, SITUACAO = 'D' WHERE CODIGO = 7");
+    const int maior = valor("SELECT MAX(NUMERO) FROM NFCE_MASTER WHERE SERIE = '1' AND FKEMPRESA = 1").toInt();
 
     mostrar(u'D', 7);
     dialogos.confirmacoes = { false };
     const int antes = posicaoLog();
-    EXPECT_TRUE(tela->transmitir());
+    EXPECT_TRUE(tela->transmitir()) << mensagens().join(u'|').toStdString();
     const QList<QJsonObject> envios = pedidos(QStringLiteral("NFeAutorizacao4"), antes);
-    ASSERT_EQ(envios.size(), 1);
+    ASSERT_EQ(envios.size(), 2);
     const QString recusada = envios[0].value(QStringLiteral("key")).toString();
-    ASSERT_EQ(recusada.size(), 44);
     EXPECT_NE(recusada, daSefaz);
-    ASSERT_FALSE(mensagens().isEmpty());
-    EXPECT_TRUE(mensagens().last().startsWith(QStringLiteral("Retorno:539 - "))) << mensagens().last().toStdString();
-    EXPECT_EQ(situacao(7), QStringLiteral("D"));
-    EXPECT_EQ(coluna(7, "CHAVE").toString(), daSefaz);
-    const QString xml = coluna(7, "XML").toString();
-    EXPECT_TRUE(xml.contains(QStringLiteral("Id=\"NFe") + daSefaz));
-    EXPECT_FALSE(xml.contains(recusada)) << "no trace of the refused key";
-    EXPECT_EQ(estoqueFiscal(10), c("50"));
-
-    // The recovery by consult finds the authorised document under the key taken over.
-    EXPECT_EQ(modulo().RecuperaNFe(7, xml, QStringLiteral("NFCe"), {}, {}, {}), QStringLiteral("T"));
+    // The other document's key is written nowhere; the row went out on the series' next number.
+    EXPECT_EQ(coluna(7, "NUMERO").toInt(), maior + 1);
     EXPECT_EQ(situacao(7), QStringLiteral("T"));
-    EXPECT_FALSE(coluna(7, "PROTOCOLO").toString().trimmed().isEmpty());
+    const QString chave = coluna(7, "CHAVE").toString();
+    EXPECT_EQ(chave, envios[1].value(QStringLiteral("key")).toString());
+    EXPECT_EQ(chave.mid(25, 9).toInt(), maior + 1);
+    EXPECT_FALSE(coluna(7, "XML").toString().contains(daSefaz));
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM NFCE_MASTER WHERE CHAVE = ? OR XML CONTAINING ?", { daSefaz, daSefaz }).toInt(), 0);
+    EXPECT_TRUE(mensagens().contains(mensagemNumeroTomado(321, daSefaz, maior + 1))) << mensagens().join(u'|').toStdString();
     EXPECT_EQ(estoqueFiscal(10), c("49"));
 }
 
