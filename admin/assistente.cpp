@@ -371,9 +371,11 @@ bool AssistenteLogica::finalizar()
             m_empresa->gravar();
         u.definir(QStringLiteral("SENHA"), TDados::Crypt(QStringLiteral("C"), m_senha));
         u.definir(QStringLiteral("ECAIXA"), QStringLiteral("C"));
+        // The shop's first user is its owner: the one who authorises discounts and cancellations.
+        u.definir(QStringLiteral("SUPERVISOR"), QStringLiteral("S"));
         u.gravar();
         m_dados.AjustaPermissoes();
-        // The new shop's cash account, payment methods and chart of accounts.
+        // The new shop's cash accounts, final consumer, salesperson, payment methods and chart.
         CarregaDadosIniciais(m_dados);
         t.commit();
     } catch (const std::exception& e) {

@@ -188,8 +188,14 @@ TEST(Assistente, FinalizarGravaEmpresaUsuarioEImpostosEReinicia)
     EXPECT_NE(u.value(1).toString(), QStringLiteral("segredo"));
     EXPECT_EQ(u.value(2).toString().trimmed(), QStringLiteral("C"));
     EXPECT_EQ(u.value(3).toString().trimmed(), QStringLiteral("S"));
-    EXPECT_EQ(u.value(4).toString().trimmed(), QStringLiteral("N"));
+    EXPECT_EQ(u.value(4).toString().trimmed(), QStringLiteral("S")) << "the owner authorises the first discount";
     EXPECT_FALSE(u.next());
+    // The first sale needs no row typed by hand: a drawer to open, the default customer and
+    // salesperson of the settings (code 1).
+    const auto v = [&t](const char* s) { return t.banco.conexao().valor(QString::fromUtf8(s)).toString(); };
+    EXPECT_EQ(v("SELECT DESCRICAO || '|' || TIPO || ATIVO || SITUACAO FROM CONTAS WHERE TIPO = 'S'"), QStringLiteral("CAIXA 01|SSF"));
+    EXPECT_EQ(v("SELECT RAZAO || '|' || CLI || ATIVO FROM PESSOA WHERE CODIGO = 1"), QStringLiteral("CONSUMIDOR FINAL|SS"));
+    EXPECT_EQ(v("SELECT NOME || '|' || ATIVO FROM VENDEDORES WHERE CODIGO = 1"), QStringLiteral("VENDEDOR|S"));
 }
 
 TEST(Assistente, SemRespostaDoServicoAEmpresaEDigitadaAMao)
