@@ -167,6 +167,7 @@ int main(int argc, char** argv)
         return criarBancoDoIni();
     }
 
+    prepararLocalBrasileiro();
     QApplication app(argc, argv);
     Home::iniciar(args);
     carregarTraducoesQt();

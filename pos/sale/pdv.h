@@ -287,6 +287,8 @@ public:
     QList<Conta> contas() const;
     // The account chosen when the list is shown (the only one, else none: -1).
     int contaInicial() const;
+    // What the dialog says when there is no drawer to open: what to create and where.
+    static QString semCaixa();
     // Keys the amount field takes: digits, the comma, Backspace, Tab, Enter and Esc.
     static bool teclaAceita(QChar c);
     // "F10 | Abrir": opens a session on the account (-1 = none chosen) with the typed float.

@@ -141,6 +141,12 @@ int AbreCaixaLogica::contaInicial() const
     return c.size() == 1 ? c.first().codigo : -1;
 }
 
+QString AbreCaixaLogica::semCaixa()
+{
+    return QStringLiteral("Nenhum caixa disponível para abrir.\r\nCadastre em Administrativo > Contas uma conta do tipo "
+                          "\"SUBCAIXA\", ativa, ou feche o caixa aberto em outro terminal.");
+}
+
 bool AbreCaixaLogica::teclaAceita(QChar c)
 {
     return c.isDigit() || c == u',' || c == u'\b' || c == u'\t' || c == u'\r' || c == u'\n' || c == QChar(27);
@@ -164,7 +170,7 @@ bool AbreCaixaLogica::AbrePDV(int conta, const QString& valor)
     if (m_dados.tela != QLatin1String("PDV"))
         return false;
     if (conta < 0) {
-        m_dialogos.mensagem(QStringLiteral("Selecione caixa!"), Dialogos::Tipo::Aviso);
+        m_dialogos.mensagem(contas().isEmpty() ? semCaixa() : QStringLiteral("Selecione caixa!"), Dialogos::Tipo::Aviso);
         return false;
     }
     QString texto = valor.trimmed();

@@ -293,7 +293,7 @@ TEST_F(NFCeVenda, CopiaRecusadaNaoGravaNada)
         const char* mensagem;
     };
     const Caso casos[] = {
-        { "DELETE FROM IBPT", "NCM do produto 1-PRODUTO 1\rNão foi encontrado!" },
+        { "DELETE FROM IBPT", "NCM do produto 1-PRODUTO 1\rNão foi encontrado!\rImporte a tabela do IBPT da sua UF no menu Fiscal > IBPT." },
         { "UPDATE IBPT SET ESTADUAL = 'dezoito'", "Alíquota ESTADUAL da tabela IBPT do NCM 10063021 não é um número: 'dezoito'." },
         { "UPDATE VENDAS_TERMINAIS SET SERIE = 'A'",
           "Série da NFC-e inválida no cadastro do terminal: 'A'. Informe um número de 0 a 999." },
