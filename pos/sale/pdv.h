@@ -222,8 +222,11 @@ public:
     void aposAbrirCaixa();
     // F2 with an open session: the summary, then (when finalised) the session is freed and the
     // screen closes.
+    // A session with NFC-e still in contingency ("O") is warned about first (24 hours to send).
     void FecharCaixa();
     bool vPodeFecharCaixa = false;
+    // The session's NFC-e issued in contingency and not yet authorised.
+    int nfcePendentesDoCaixa();
 
     // --- pre-sale station and salesperson (pos/prevenda.cpp) ----------------------------------
     // A terminal that is not a cash register takes orders: caption "PV - Pedido de Venda",

@@ -91,8 +91,25 @@ void PDVLogica::aposAbrirCaixa()
     AbreVendaDoModo();
 }
 
+int PDVLogica::nfcePendentesDoCaixa()
+{
+    return m_dados.Conexao
+        .valor(QStringLiteral("SELECT COUNT(*) FROM NFCE_MASTER N JOIN VENDAS_MASTER V ON V.CODIGO = N.FK_VENDA "
+                              "WHERE V.LOTE = ? AND V.FKEMPRESA = ? AND N.SITUACAO = 'O'"),
+               { m_dados.Lote, m_dados.idEmpresa })
+        .toInt();
+}
+
 void PDVLogica::FecharCaixa()
 {
+    // Documents issued in contingency must reach the authority within 24 hours: the operator is
+    // told before the session goes, and where to send them.
+    if (const int pendentes = nfcePendentesDoCaixa(); pendentes > 0)
+        m_dialogos.mensagem(QStringLiteral("Atenção! %1 NFC-e deste caixa emitida(s) em contingência ainda não foi(ram) "
+                                           "autorizada(s) pela SEFAZ.\r\nElas devem ser transmitidas em até 24 horas da emissão: "
+                                           "menu Fiscal > NFC-e, aba \"Contingência\" (Ctrl+P), F5 Transmitir.")
+                                .arg(pendentes),
+                            Dialogos::Tipo::Aviso);
     vPodeFecharCaixa = false;
     vPodeFecharCaixa = resumoCaixa ? resumoCaixa() : false;
     if (!vPodeFecharCaixa)
