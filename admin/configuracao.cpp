@@ -645,8 +645,10 @@ void ConfigLogica::configurarNFe(bool nfce)
 {
     // A fresh component each time: nothing of an earlier set-up (another certificate) remains.
     m_componentes = std::make_unique<issuing::ComponentesNFe>();
+    // The status check of the NFC-e asks the NFC-e service: the document part of its set-up (the
+    // printout's belongs to a terminal, which this screen does not need).
     if (nfce)
-        issuing::TControllerFiscalDFeNFCe::Configura(m_dados, *m_componentes);
+        issuing::TModelFiscalDFe::ConfiguraDFe(m_dados, *m_componentes, QStringLiteral("65"));
     else
         issuing::TControllerFiscalDFeNFe::Configura(m_dados, *m_componentes);
     if (aposConfigurarNFe)

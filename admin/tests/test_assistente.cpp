@@ -5,6 +5,8 @@
 #include "app/shell/principal.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -355,6 +357,19 @@ TEST(Assistente, JanelaDoAssistente)
     EXPECT_TRUE(f.btnFinalizar()->isVisible());
     EXPECT_EQ(f.campo(QStringLiteral("finFone"))->text(), QStringLiteral("(11)98765-4321"));
     EXPECT_EQ(f.campo(QStringLiteral("finUsuario"))->text(), QStringLiteral("GERENTE"));
+    // The last page says what comes before the first NFC-e, the IBPT table first.
+    auto* passos = f.findChild<QLabel*>(QStringLiteral("lblProximosPassos"));
+    ASSERT_NE(passos, nullptr);
+    EXPECT_TRUE(passos->isVisible());
+    EXPECT_TRUE(passos->text().contains(QStringLiteral("Fiscal > IBPT")));
+    if (const QString pasta = qEnvironmentVariable("QUOREL_CAPTURA"); !pasta.isEmpty()) {
+        f.move(0, 0);
+        for (int i = 0; i < 15; ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(20);
+        }
+        QGuiApplication::primaryScreen()->grabWindow(0).save(pasta + QStringLiteral("/assistente-final.png"));
+    }
     f.btnFinalizar()->click();
     EXPECT_EQ(reinicios, 1);
     EXPECT_EQ(f.result(), QDialog::Accepted);

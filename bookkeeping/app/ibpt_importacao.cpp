@@ -10,7 +10,7 @@ namespace quorel {
 
 namespace {
 
-QString data(const QDate& d)
+QString dataIbpt(const QDate& d)
 {
     return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
@@ -74,12 +74,12 @@ bool IBPTLogica::atualizar()
         if (!leitor.AbrirTabela(arquivo))
             return false;
         m_versao = QStringLiteral("Versão: ") + leitor.VersaoArquivo;
-        m_vigencia = QStringLiteral("Vigência: ") + QStringLiteral("%1 a %2").arg(data(leitor.VigenciaInicio), data(leitor.VigenciaFim));
+        m_vigencia = QStringLiteral("Vigência: ") + QStringLiteral("%1 a %2").arg(dataIbpt(leitor.VigenciaInicio), dataIbpt(leitor.VigenciaFim));
         m_chave = QStringLiteral("Chave: ") + leitor.ChaveArquivo;
         m_fonte = QStringLiteral("Fonte: ") + leitor.Fonte;
         contar = true;
 
-        const QString inicio = data(leitor.VigenciaInicio), fimVigencia = data(leitor.VigenciaFim);
+        const QString inicio = dataIbpt(leitor.VigenciaInicio), fimVigencia = dataIbpt(leitor.VigenciaFim);
         const QString inserir = QStringLiteral("INSERT INTO IBPT (CODIGO, EX, TIPO, DESCRICAO, NACIONALFEDERAL, IMPORTADOSFEDERAL, "
                                                "ESTADUAL, MUNICIPAL, VIGENCIAINICIO, VIGENCIAFIM, CHAVE, VERSAO, FONTE) "
                                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");

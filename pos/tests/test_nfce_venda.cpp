@@ -802,6 +802,18 @@ TEST_F(NFCeVenda, F3EmiteEmContingenciaDepoisDasRegrasDeNegocio)
     ASSERT_TRUE(q->vFinalizou);
     EXPECT_NE(nfce("CHAVE", v2).toString(), nfce("CHAVE", venda).toString());
     EXPECT_EQ(ExtrairNumeroChaveAcesso(nfce("CHAVE", v2).toString()), 2);
+
+    // Closing the drawer with both still waiting for the authority: the operator is told first.
+    EXPECT_EQ(pdv->nfcePendentesDoCaixa(), 2);
+    dialogos.registros.clear();
+    pdv->resumoCaixa = [] { return false; };
+    pdv->FecharCaixa();
+    ASSERT_FALSE(dialogos.mensagens().isEmpty());
+    EXPECT_TRUE(dialogos.mensagens().first().startsWith(QStringLiteral("Atenção! 2 NFC-e deste caixa emitida(s) em contingência")))
+        << dialogos.mensagens().first().toStdString();
+    EXPECT_TRUE(dialogos.mensagens().first().contains(QStringLiteral("24 horas")));
+    sql("UPDATE NFCE_MASTER SET SITUACAO = 'T'");
+    EXPECT_EQ(pdv->nfcePendentesDoCaixa(), 0) << "authorised ones are not pending";
 }
 
 TEST_F(NFCeVenda, SemEstoqueFiscalAVendaParaEOSimilarVaiNoLugar)

@@ -20,7 +20,6 @@
 #include "fiscal/nfe/componente_nfe.h"
 #include "pos/payment/pagamento.h"
 #include "pos/sale/itens.h"
-#include "pos/sale/itens_balanca.h"
 #include "pos/sale/pdv.h"
 #include "stock/cadproduto.h"
 #include "testsupport/julgamento_recibo.h"
@@ -42,13 +41,6 @@ namespace {
 
 const QString kCnpjPrimeiroDia = QStringLiteral("06157250000116");
 const QString kCscPrimeiroDia = QStringLiteral("A1B2C3D4E5F60718293A4B5C6D7E8F901234");
-
-// A scale that answers the weight on the counter.
-struct BalancaPrimeiroDia : pos::BalancaPDV {
-    double peso = 0.750;
-    void configurar(const TConfiguracaoBalanca&) override {}
-    double lerPeso(int) override { return peso; }
-};
 
 const admin::Campo* campoPrimeiroDia(std::span<const admin::Pagina> paginas, const QString& coluna)
 {
@@ -251,6 +243,7 @@ TEST_F(PrimeiroDia, DoAssistenteANFCeAutorizadaEImpressa)
     TDMEstoque modEstoque(dados);
     pos::PDVLogica pdv(dados, dialogos, modEstoque);
     pdv.FormCreate();
+    pdv.FormShow();
     {
         pos::AbreCaixaLogica abre(dados, dialogos, &pdv);
         const auto contas = abre.contas();
@@ -260,12 +253,11 @@ TEST_F(PrimeiroDia, DoAssistenteANFCeAutorizadaEImpressa)
     }
     const int venda = pdv.venda().codigo;
     ASSERT_GT(venda, 0);
-    BalancaPrimeiroDia balanca;
     pos::ItensLogica itens(dados, dialogos, modEstoque, pdv);
-    itens.balanca = &balanca;
     itens.carregarConfiguracao();
-    for (const int produto : produtos) {
-        itens.EdtProdutoPChange(QString::number(produto));
+    for (int i = 0; i < produtos.size(); ++i) {
+        // The bananas weighed: the weight typed before "*" (as a scale label or the scale gives it).
+        itens.EdtProdutoPChange(novos[i].pesado ? QStringLiteral("0,750*%1").arg(produtos[i]) : QString::number(produtos[i]));
         itens.EdtProdutoPEnter();
     }
     ASSERT_EQ(dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM VENDAS_DETALHE WHERE FKVENDA = ?"), { venda }).toInt(), 3)

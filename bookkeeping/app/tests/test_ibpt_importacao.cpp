@@ -79,7 +79,7 @@ TEST_F(ImportaIBPT, SubstituiATabelaComDiversosEUmaLinhaPorNCM)
     ASSERT_FALSE(passos.isEmpty());
     EXPECT_EQ(passos.last(), 7);
     // The approximate taxes of the sale read the stored text.
-    EXPECT_EQ(valor("SELECT CAST(REPLACE(NACIONALFEDERAL, ',', '.') AS NUMERIC(9,2)) FROM IBPT WHERE CODIGO = '10063021'").toString(),
+    EXPECT_EQ(valor("SELECT CAST(CAST(REPLACE(NACIONALFEDERAL, ',', '.') AS NUMERIC(9,2)) AS VARCHAR(20)) FROM IBPT WHERE CODIGO = '10063021'").toString(),
               QStringLiteral("4.20"));
 }
 
