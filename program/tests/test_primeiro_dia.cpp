@@ -12,6 +12,7 @@
 #include "app/data/dados.h"
 #include "app/data/estoque.h"
 #include "app/shell/login.h"
+#include "app/shell/principal.h"
 #include "app/tests/ambiente.h"
 #include "base/home.h"
 #include "bookkeeping/app/ibpt_importacao.h"
@@ -113,9 +114,15 @@ protected:
     void SetUp() override
     {
         Home::definir(home.path());
-        impressora = QDir(home.path()).filePath(QStringLiteral("impressora.prn")).toLower();
+        // The printer's port holds 50 characters: a short file name.
+        impressora = QStringLiteral("%1/qpd-%2.prn").arg(QDir::tempPath()).arg(QCoreApplication::applicationPid()).toLower();
+        QFile::remove(impressora);
     }
-    void TearDown() override { Home::definir(QDir::tempPath()); }
+    void TearDown() override
+    {
+        QFile::remove(impressora);
+        Home::definir(QDir::tempPath());
+    }
 
     void definir(admin::FonteCampos& fonte, std::span<const admin::Pagina> paginas, const char* coluna, const QVariant& v)
     {
@@ -155,6 +162,9 @@ TEST_F(PrimeiroDia, DoAssistenteANFCeAutorizadaEImpressa)
     // --- the program again: login with the password -------------------------------------------
     TDados dados { dialogos };
     dados.conectar(banco.config());
+    // The main window's start: the back office, this computer registered as a terminal.
+    PrincipalLogica principal(dados, dialogos, {});
+    principal.FormCreate();
     {
         LoginLogica login(dados, dialogos);
         login.carregar();
@@ -222,6 +232,7 @@ TEST_F(PrimeiroDia, DoAssistenteANFCeAutorizadaEImpressa)
                            { "BANANA PRATA", "5.99", "08039000", "KG", true },
                            { "REFRIGERANTE COLA 2L", "9.00", "22021000", "UN", false } };
     QList<int> produtos;
+    QStringList barras;
     for (const Novo& n : novos) {
         estoque::CadProdutoLogica cad(dados, dialogos);
         cad.buscaGtin = [](const QString&) { return TProdutoGTIN(); };
@@ -235,8 +246,10 @@ TEST_F(PrimeiroDia, DoAssistenteANFCeAutorizadaEImpressa)
         if (n.pesado)
             p.definir(QStringLiteral("PRODUTO_PESADO"), QStringLiteral("S"));
         cad.saidaNcm();
+        cad.saidaCodigoBarras(QString()); // leaving the bar code blank: the shop's own code
         ASSERT_EQ(cad.gravar(), estoque::CadProdutoLogica::Resultado::Salvo) << n.descricao << " " << ultimaPrimeiroDia(dialogos).toStdString();
         produtos << p.inteiro(QStringLiteral("CODIGO"));
+        barras << p.texto(QStringLiteral("CODBARRA")).trimmed();
     }
 
     // --- the counter: the drawer the wizard made, the sale, the payment ---------------------------
@@ -256,9 +269,14 @@ TEST_F(PrimeiroDia, DoAssistenteANFCeAutorizadaEImpressa)
     pos::ItensLogica itens(dados, dialogos, modEstoque, pdv);
     itens.carregarConfiguracao();
     for (int i = 0; i < produtos.size(); ++i) {
-        // The bananas weighed: the weight typed before "*" (as a scale label or the scale gives it).
-        itens.EdtProdutoPChange(novos[i].pesado ? QStringLiteral("0,750*%1").arg(produtos[i]) : QString::number(produtos[i]));
-        itens.EdtProdutoPEnter();
+        // Scanned; the bananas weighed: 750 g in the quantity field.
+        itens.EdtProdutoPChange(barras[i]);
+        const pos::AposEnter depois = itens.EdtProdutoPEnter();
+        ASSERT_EQ(depois, pos::AposEnter::Quantidade) << ultimaPrimeiroDia(dialogos).toStdString();
+        if (novos[i].pesado)
+            itens.entrada.quantidade = QStringLiteral("0,750");
+        itens.edtQtdPExit();
+        ASSERT_TRUE(itens.edtPrecoPExit()) << novos[i].descricao << " " << ultimaPrimeiroDia(dialogos).toStdString();
     }
     ASSERT_EQ(dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM VENDAS_DETALHE WHERE FKVENDA = ?"), { venda }).toInt(), 3)
         << ultimaPrimeiroDia(dialogos).toStdString();
