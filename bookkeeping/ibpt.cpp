@@ -198,8 +198,10 @@ QStringList TVORaIBPTax::DividirLinha(const QString& linha)
             while (i < n && linha.at(i) != u';')
                 coluna += linha.at(i++);
         } else {
-            while (i < n && linha.at(i) != u';')
-                coluna += linha.at(i++);
+            const qsizetype fim = linha.indexOf(u';', i);
+            const qsizetype ate = fim < 0 ? n : fim;
+            coluna = linha.mid(i, ate - i);
+            i = ate;
         }
         r << coluna;
         if (i >= n)
