@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QFormLayout>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -357,6 +358,15 @@ void AssistenteLogica::restaurar()
             u.definir(it.key(), it.value());
 }
 
+QString AssistenteLogica::proximosPassos()
+{
+    return QStringLiteral("Depois de entrar, para emitir a NFC-e:\n"
+                          "1. importe a tabela do IBPT da sua UF (menu Fiscal > IBPT), baixada do site do IBPT;\n"
+                          "2. informe o certificado digital, o ambiente e o CSC em Configurações;\n"
+                          "3. cadastre os produtos com o NCM.\n"
+                          "O caixa \"CAIXA 01\", o cliente \"CONSUMIDOR FINAL\" e o vendedor \"VENDEDOR\" já estão criados.");
+}
+
 bool AssistenteLogica::finalizar()
 {
     if (m_pagina != Pagina::Final || m_finalizado)
@@ -371,9 +381,11 @@ bool AssistenteLogica::finalizar()
             m_empresa->gravar();
         u.definir(QStringLiteral("SENHA"), TDados::Crypt(QStringLiteral("C"), m_senha));
         u.definir(QStringLiteral("ECAIXA"), QStringLiteral("C"));
+        // The shop's first user is its owner: the one who authorises discounts and cancellations.
+        u.definir(QStringLiteral("SUPERVISOR"), QStringLiteral("S"));
         u.gravar();
         m_dados.AjustaPermissoes();
-        // The new shop's cash account, payment methods and chart of accounts.
+        // The new shop's cash accounts, final consumer, salesperson, payment methods and chart.
         CarregaDadosIniciais(m_dados);
         t.commit();
     } catch (const std::exception& e) {
@@ -505,6 +517,12 @@ TFEmpresaReduzido::TFEmpresaReduzido(TDados& dados, Dialogos& dialogos, Consulta
     f4->addRow(QStringLiteral("Telefone"), novoCampo(p4, QStringLiteral("finFone"), true));
     f4->addRow(QStringLiteral("Email"), novoCampo(p4, QStringLiteral("finEmail"), true));
     f4->addRow(QStringLiteral("Usuário"), novoCampo(p4, QStringLiteral("finUsuario"), true));
+    auto* passos = new QLabel(AssistenteLogica::proximosPassos(), p4);
+    passos->setObjectName(QStringLiteral("lblProximosPassos"));
+    passos->setWordWrap(true);
+    passos->setFrameShape(QFrame::StyledPanel);
+    passos->setContentsMargins(8, 6, 8, 6);
+    f4->addRow(passos);
     m_paginas->addWidget(p4);
 
     auto* botoes = new QHBoxLayout;

@@ -88,6 +88,9 @@ public:
     // wizard stays on the last page) when saving failed.
     bool finalizar();
     bool finalizado() const { return m_finalizado; }
+    // What the last page tells the owner to do before the first NFC-e (the IBPT table, the
+    // certificate and CSC, the products' NCM) and the rows the finish creates.
+    static QString proximosPassos();
 
     // Starts the program again; the program then ends this instance (vFechaPrograma).
     std::function<void()> reiniciar;

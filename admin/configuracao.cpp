@@ -435,7 +435,7 @@ bool ConfigLogica::acaoCampo(const Campo& campo)
         return true;
     }
     if (col == QLatin1String("@StatusNFe") || col == QLatin1String("@StatusNFCe")) {
-        verificarStatus();
+        verificarStatus(col == QLatin1String("@StatusNFCe"));
         return false;
     }
     if (col == QLatin1String("@TestarConexao")) {
@@ -460,8 +460,11 @@ bool ConfigLogica::acaoCampo(const Campo& campo)
         return escolherPasta(campo);
     if (campo.tipo == TipoCampo::Arquivo) {
         const QVariant atual = valorCampo(campo);
-        const auto r = m_dialogos.abrirArquivo(QStringLiteral("Selecione a Imagem"),
-                                               QStringLiteral("Imagens (*.bmp *.png *.jpg *.jpeg);;Todos os Arquivos (*)"),
+        const bool autoridades = col == QLatin1String("ARQUIVO_CA");
+        const auto r = m_dialogos.abrirArquivo(autoridades ? QStringLiteral("Selecione o arquivo das autoridades certificadoras")
+                                                           : QStringLiteral("Selecione a Imagem"),
+                                               autoridades ? QStringLiteral("Certificados (*.pem *.crt *.cer);;Todos os Arquivos (*)")
+                                                           : QStringLiteral("Imagens (*.bmp *.png *.jpg *.jpeg);;Todos os Arquivos (*)"),
                                                atual.toString().isEmpty() ? Home::pasta()
                                                                           : QFileInfo(atual.toString()).absolutePath());
         if (!r)
@@ -638,11 +641,16 @@ issuing::ComponentesNFe& ConfigLogica::componentes()
     return *m_componentes;
 }
 
-void ConfigLogica::configurarNFe()
+void ConfigLogica::configurarNFe(bool nfce)
 {
     // A fresh component each time: nothing of an earlier set-up (another certificate) remains.
     m_componentes = std::make_unique<issuing::ComponentesNFe>();
-    issuing::TControllerFiscalDFeNFe::Configura(m_dados, *m_componentes);
+    // The status check of the NFC-e asks the NFC-e service: the document part of its set-up (the
+    // printout's belongs to a terminal, which this screen does not need).
+    if (nfce)
+        issuing::TModelFiscalDFe::ConfiguraDFe(m_dados, *m_componentes, QStringLiteral("65"));
+    else
+        issuing::TControllerFiscalDFeNFe::Configura(m_dados, *m_componentes);
     if (aposConfigurarNFe)
         aposConfigurarNFe(*m_componentes);
 }
@@ -664,9 +672,9 @@ QStringList ConfigLogica::lerDadosCertificado()
     return m_linhasCertificado;
 }
 
-void ConfigLogica::configurarStatus()
+void ConfigLogica::configurarStatus(bool nfce)
 {
-    configurarNFe();
+    configurarNFe(nfce);
 }
 
 void ConfigLogica::mostrarStatus()
@@ -676,9 +684,9 @@ void ConfigLogica::mostrarStatus()
     m_dialogos.mensagem(m.texto, m.tipo);
 }
 
-void ConfigLogica::verificarStatus()
+void ConfigLogica::verificarStatus(bool nfce)
 {
-    configurarStatus();
+    configurarStatus(nfce);
     componentes().VORaNFe.StatusServico();
     mostrarStatus();
 }

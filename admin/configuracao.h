@@ -121,12 +121,13 @@ public:
     void mostrarConexao(const QString& erro);
 
     // --- "Verificar Status" ---
-    // The NF-e component configured for model 55 from the database (then aposConfigurarNFe).
-    void configurarStatus();
+    // The NF-e component configured from the database for the page's document: model 65 for the
+    // NFC-e page's button, 55 for the NF-e page's (then aposConfigurarNFe).
+    void configurarStatus(bool nfce = false);
     // The message of the answer the component holds, shown.
     void mostrarStatus();
     // Both, with the status service asked in between (blocking).
-    void verificarStatus();
+    void verificarStatus(bool nfce = false);
     issuing::ComponentesNFe& componentes();
     // Runs after every set-up of the NF-e component from the database (tests point it at the
     // tax-authority simulator and trust its authority).
@@ -139,7 +140,7 @@ private:
     void gravarParametros();
     void aplicarRegime(const QString& regime);
     Dataset& dataset(Origem origem) const;
-    void configurarNFe();
+    void configurarNFe(bool nfce = false);
 
     TDados& m_dados;
     Dialogos& m_dialogos;

@@ -81,6 +81,7 @@ constexpr Campo kCertificadoCampos[] = {
     { "CAMINHO_CERTIFICADO", "Caminho do Certificado", T::Arquivo, {}, 0, kCertificado, O::Principal, 3 },
     { "NUMEROSERIECERTFICADO", "Número de Série", T::Arquivo, {}, 0, kCertificado, O::Principal, 3 },
     { "@LerCertificado", "Ler Dados do Certificado", T::Botao, {}, 0, kCertificado },
+    { "ARQUIVO_CA", "Autoridades Certificadoras da SEFAZ (cadeia ICP-Brasil, .pem)", T::Arquivo, {}, 0, kCertificado, O::Principal, 3 },
     { "@DadosCertificado", "", T::Quadro, {}, 0, kCertificado, O::Principal, 3 },
     { "IDTOKEN", "IdToken/IdCSC", T::Texto, {}, 0, kCSC },
     { "TOKEN", "Token/CSC", T::Senha, {}, 0, kCSC },

@@ -132,7 +132,7 @@ bool TfrmConfig::acionar(const Campo& c)
 {
     const QString col = c.nome();
     if (col == QLatin1String("@StatusNFe") || col == QLatin1String("@StatusNFCe")) {
-        verificarStatus();
+        verificarStatus(col == QLatin1String("@StatusNFCe"));
         return false;
     }
     if (col == QLatin1String("@TestarConexao")) {
@@ -142,9 +142,9 @@ bool TfrmConfig::acionar(const Campo& c)
     return m_logica.acaoCampo(c);
 }
 
-void TfrmConfig::verificarStatus()
+void TfrmConfig::verificarStatus(bool nfce)
 {
-    m_logica.configurarStatus();
+    m_logica.configurarStatus(nfce);
     TExecucaoNFe execucao(m_logica.componentes().VORaNFe);
     QProgressDialog espera(QStringLiteral("Consultando o status do serviço da SEFAZ..."), QStringLiteral("Cancelar"), 0, 0,
                            this);

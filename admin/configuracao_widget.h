@@ -43,7 +43,7 @@ protected:
 
 private:
     bool acionar(const Campo& c);
-    void verificarStatus();
+    void verificarStatus(bool nfce);
     void testarConexao();
 
     TDados& m_dados;

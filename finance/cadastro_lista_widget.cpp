@@ -463,8 +463,10 @@ void TfrmCadastroLista::keyPressEvent(QKeyEvent* e)
         } else if (k == Qt::Key_Delete && (e->modifiers() & Qt::ControlModifier)) {
             if (m_excluir)
                 executar(m_excluir);
+        } else if (k == Qt::Key_Escape) {
+            // Esc on the list leaves the register, as every other window of the back office.
+            reject();
         }
-        // Esc on the list does nothing: the window's close box leaves.
         return;
     }
     if (k == Qt::Key_F5)

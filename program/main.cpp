@@ -14,6 +14,7 @@
 #include "app/shell/relatorios_menu.h"
 #include "app/shell/tradutor.h"
 #include "base/errors.h"
+#include "bookkeeping/app/ibpt_tela.h"
 #include "base/home.h"
 #include "db/bancoini.h"
 #include "db/conexao.h"
@@ -166,6 +167,7 @@ int main(int argc, char** argv)
         return criarBancoDoIni();
     }
 
+    prepararLocalBrasileiro();
     QApplication app(argc, argv);
     Home::iniciar(args);
     carregarTraducoesQt();
@@ -188,6 +190,7 @@ int main(int argc, char** argv)
     issuing::registrarSat();
     issuing::registrarNFCe();
     issuing::registrarNFe();
+    registrarTelasEscrituracao();
     // The fiscal screens open the product register on a line's product.
     issuing::definirEditorProduto([](TDados& d, Dialogos& g, QWidget* pai, int produto) {
         estoque::TFrmCadProduto editor(d, g, pai);

@@ -78,11 +78,19 @@ if [ -n "$DB_PATH" ] && [ ! -f "$DB_PATH" ] && esta_maquina "$IP"; then
   "$BUILD/bin/quorel" --home "$DATA" --criar-banco
 fi
 
-# Fiscal schemas for the program's Fiscal/DFe/Schemas folder, when the shared fixtures are here.
-if [ -d "$ROOT/../shared/fixtures/schemas" ] && [ ! -d "$DATA/Fiscal/DFe/Schemas/.preenchido" ]; then
-  mkdir -p "$DATA/Fiscal/DFe/Schemas"
-  cp -r "$ROOT/../shared/fixtures/schemas/." "$DATA/Fiscal/DFe/Schemas/" 2>/dev/null || true
-  mkdir -p "$DATA/Fiscal/DFe/Schemas/.preenchido"
+# Fiscal schemas where the settings point (Fiscal/DFe/Schemas/<NFe|NFCe|MDFe|CTe>), when the
+# shared fixtures are here: the NFC-e is validated against the NF-e schemas (model 65 of the same
+# layout). Folders that already hold schemas are left as they are.
+SCHEMAS_FONTE="$ROOT/../shared/fixtures/schemas"
+if [ -d "$SCHEMAS_FONTE" ]; then
+  for par in nfe:NFe nfe:NFCe mdfe:MDFe cte:CTe; do
+    origem="$SCHEMAS_FONTE/${par%%:*}"
+    destino="$DATA/Fiscal/DFe/Schemas/${par##*:}"
+    if [ -d "$origem" ] && ! ls "$destino"/*.xsd >/dev/null 2>&1; then
+      mkdir -p "$destino"
+      cp -r "$origem/." "$destino/"
+    fi
+  done
 fi
 
 exec "$BUILD/bin/quorel" --home "$DATA" "$@"

@@ -5,6 +5,8 @@
 #include "app/shell/principal.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -188,8 +190,14 @@ TEST(Assistente, FinalizarGravaEmpresaUsuarioEImpostosEReinicia)
     EXPECT_NE(u.value(1).toString(), QStringLiteral("segredo"));
     EXPECT_EQ(u.value(2).toString().trimmed(), QStringLiteral("C"));
     EXPECT_EQ(u.value(3).toString().trimmed(), QStringLiteral("S"));
-    EXPECT_EQ(u.value(4).toString().trimmed(), QStringLiteral("N"));
+    EXPECT_EQ(u.value(4).toString().trimmed(), QStringLiteral("S")) << "the owner authorises the first discount";
     EXPECT_FALSE(u.next());
+    // The first sale needs no row typed by hand: a drawer to open, the default customer and
+    // salesperson of the settings (code 1).
+    const auto v = [&t](const char* s) { return t.banco.conexao().valor(QString::fromUtf8(s)).toString(); };
+    EXPECT_EQ(v("SELECT DESCRICAO || '|' || TIPO || ATIVO || SITUACAO FROM CONTAS WHERE TIPO = 'S'"), QStringLiteral("CAIXA 01|SSF"));
+    EXPECT_EQ(v("SELECT RAZAO || '|' || CLI || ATIVO FROM PESSOA WHERE CODIGO = 1"), QStringLiteral("CONSUMIDOR FINAL|SS"));
+    EXPECT_EQ(v("SELECT NOME || '|' || ATIVO FROM VENDEDORES WHERE CODIGO = 1"), QStringLiteral("VENDEDOR|S"));
 }
 
 TEST(Assistente, SemRespostaDoServicoAEmpresaEDigitadaAMao)
@@ -349,6 +357,19 @@ TEST(Assistente, JanelaDoAssistente)
     EXPECT_TRUE(f.btnFinalizar()->isVisible());
     EXPECT_EQ(f.campo(QStringLiteral("finFone"))->text(), QStringLiteral("(11)98765-4321"));
     EXPECT_EQ(f.campo(QStringLiteral("finUsuario"))->text(), QStringLiteral("GERENTE"));
+    // The last page says what comes before the first NFC-e, the IBPT table first.
+    auto* passos = f.findChild<QLabel*>(QStringLiteral("lblProximosPassos"));
+    ASSERT_NE(passos, nullptr);
+    EXPECT_TRUE(passos->isVisible());
+    EXPECT_TRUE(passos->text().contains(QStringLiteral("Fiscal > IBPT")));
+    if (const QString pasta = qEnvironmentVariable("QUOREL_CAPTURA"); !pasta.isEmpty()) {
+        f.move(0, 0);
+        for (int i = 0; i < 15; ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(20);
+        }
+        QGuiApplication::primaryScreen()->grabWindow(0).save(pasta + QStringLiteral("/assistente-final.png"));
+    }
     f.btnFinalizar()->click();
     EXPECT_EQ(reinicios, 1);
     EXPECT_EQ(f.result(), QDialog::Accepted);

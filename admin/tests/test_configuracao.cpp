@@ -417,6 +417,11 @@ TEST(ConfigLogica, VerificarStatusContraOSimuladorDaSefaz)
     t.logica.verificarStatus();
     EXPECT_TRUE(t.ultimaMensagem().startsWith(QStringLiteral("Código:107\nMensagem: Serviço em Operação\nTempo médio: ")))
         << t.ultimaMensagem().toStdString();
+    EXPECT_EQ(t.logica.componentes().VORaNFe.Configuracoes().Geral().ModeloDF(), TpcnModeloDF::moNFe);
+    // The NFC-e page's button asks the NFC-e service.
+    t.logica.verificarStatus(true);
+    EXPECT_EQ(t.logica.componentes().VORaNFe.Configuracoes().Geral().ModeloDF(), TpcnModeloDF::moNFCe);
+    EXPECT_TRUE(t.ultimaMensagem().startsWith(QStringLiteral("Código:107\n"))) << t.ultimaMensagem().toStdString();
 
     struct Caso {
         int codigo;

@@ -252,7 +252,9 @@ TEST(TelasConfiguracao, VerificarStatusEsperaSemTravarAJanela)
         const auto definir = [&l](const char* c, const QString& v) { l.definirCampo(*campoDe(ConfigLogica::paginas(), QString::fromLatin1(c)), v); };
         definir("UF", QStringLiteral("SP"));
         definir("SENHACERTIFICADO", SimuladorSefaz::senha());
+        // Both documents' folders hold the same published schemas (as scripts/run.sh installs them).
         definir("PATHSCHEMAS", fixture(QStringLiteral("schemas/nfe")));
+        definir("PATHSCHEMAS_NFE", fixture(QStringLiteral("schemas/nfe")));
         t.dialogos.respostas = { sim.pfx() };
         ASSERT_TRUE(l.escolherCertificado());
         ASSERT_TRUE(l.gravar());

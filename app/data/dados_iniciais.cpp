@@ -18,14 +18,15 @@ struct FormaInicial {
 
 // The methods a shop starts with, with their movement already matching their kind (cards,
 // store credit and cheques generate receivables, cash goes to the cash book, deposits to a
-// bank account, the IOU note to the customer's running account).
+// bank account, the IOU note to the customer's running account). A debit card takes no
+// instalments: it is paid in one, the next day.
 const FormaInicial kFormas[] = {
     { 1, "DINHEIRO", "D", "X", "N", "N", "S", 0, 0, "0", "0", -1, 1 },
     { 2, "CHEQUE", "Q", "R", "S", "N", "S", 8, 30, "0", "0", -1, 1 },
     { 3, "FATURADO", "F", "R", "N", "N", "N", 4, 30, "0", "30", -1, 0 },
     { 4, "DEPOSITO", "X", "D", "N", "N", "N", 4, 30, "0", "0", -1, 0 },
     { 5, "CARTÃO DE CRÉDITO", "C", "R", "N", "S", "S", 4, 30, "3", "0", 1, 0 },
-    { 6, "CARTÃO DE DÉBITO", "E", "R", "N", "S", "S", 4, 30, "0", "0", 1, 0 },
+    { 6, "CARTÃO DE DÉBITO", "E", "R", "N", "S", "S", 1, 1, "0", "0", 1, 0 },
     { 7, "NOTA", "N", "C", "N", "N", "N", 4, 30, "0", "0", -1, 0 },
     { 8, "TROCA", "T", "N", "N", "N", "N", 0, 30, "0", "0", 0, 0 },
 };
@@ -67,6 +68,23 @@ void CarregaDadosIniciais(TDados& d)
     if (vazia(d, "CONTAS"))
         d.Conexao.executar(QStringLiteral("INSERT INTO CONTAS (CODIGO, DESCRICAO, TIPO, ATIVO, EMPRESA) VALUES (1, 'CAIXA GERAL', 'X', 'S', ?)"),
                            { d.idEmpresa > 0 ? d.idEmpresa : 1 });
+    const QVariant empresa = d.idEmpresa > 0 ? d.idEmpresa : 1;
+    // The counter's drawer, ready to open: the opening lists only active, closed SUBCAIXA rows.
+    if (!d.Conexao.valor(QStringLiteral("SELECT FIRST 1 1 FROM CONTAS WHERE TIPO = 'S'")).isValid())
+        d.Conexao.executar(QStringLiteral("INSERT INTO CONTAS (CODIGO, DESCRICAO, TIPO, ATIVO, SITUACAO, EMPRESA) "
+                                          "VALUES (?, 'CAIXA 01', 'S', 'S', 'F', ?)"),
+                           { d.Numerador(QStringLiteral("CONTAS")), empresa });
+    // The settings' default customer and salesperson are code 1 (configuracao_padrao.cpp): a sale
+    // starts with both from the first day.
+    if (vazia(d, "PESSOA"))
+        d.Conexao.executar(QStringLiteral("INSERT INTO PESSOA (CODIGO, EMPRESA, ATIVO, CLI, TIPO, RAZAO, FANTASIA, CNPJ, IE, FORN, FAB, "
+                                          "FUN, ADM, CCF, SPC, TRAN, FATURA, CHEQUE, LIMITE, SALARIO, ISENTO) VALUES (1, ?, 'S', 'S', "
+                                          "'FÍSICA', 'CONSUMIDOR FINAL', 'CONSUMIDOR FINAL', ' ', ' ', 'N', 'N', 'N', 'N', 'N', 'N', 'N', "
+                                          "'N', 'N', 0, 0, '2')"),
+                           { empresa });
+    if (vazia(d, "VENDEDORES"))
+        d.Conexao.executar(QStringLiteral("INSERT INTO VENDEDORES (CODIGO, NOME, ATIVO, EMPRESA, CMA, CMP) VALUES (1, 'VENDEDOR', 'S', ?, 0, 0)"),
+                           { empresa });
     if (vazia(d, "FORMA_PAGAMENTO"))
         for (const FormaInicial& f : kFormas)
             d.Conexao.executar(

@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quorel {
@@ -208,7 +207,11 @@ void TfrmAcesso::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
     m_podeFechar = false;
     m_usuario->setCurrentIndex(m_logica.usuarioInicial());
-    m_usuario->setFocus();
+    // With the user already chosen, the password is all there is to type.
+    if (m_usuario->currentIndex() >= 0)
+        m_senha->setFocus();
+    else
+        m_usuario->setFocus();
 }
 
 void TfrmAcesso::acessar()
@@ -260,12 +263,14 @@ void TfrmAcesso::closeEvent(QCloseEvent* e)
 void TfrmAcesso::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        if (focusWidget() == m_acessar)
-            acessar();
-        else if (focusWidget() == m_sair)
+        // Enter on the user moves on; on the password or the company (the company is already
+        // chosen) it logs in. A list opens only when asked (Alt+Down or F4).
+        if (focusWidget() == m_sair)
             sair();
+        else if (focusWidget() == m_usuario)
+            m_senha->setFocus();
         else
-            focusNextChild();
+            acessar();
         return;
     }
     // Esc would close the window without a login.
@@ -276,14 +281,13 @@ void TfrmAcesso::keyPressEvent(QKeyEvent* e)
 
 bool TfrmAcesso::eventFilter(QObject* o, QEvent* e)
 {
-    if (e->type() == QEvent::FocusIn && (o == m_usuario || o == m_empresa)) {
-        auto* c = static_cast<QComboBox*>(o);
-        // Entering a list drops it down (after the focus change settles).
-        if (isVisible() && c->count() > 0 && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason)
-            QTimer::singleShot(0, c, [c] {
-                if (c->hasFocus() && c->isVisible())
-                    c->showPopup();
-            });
+    // Enter on a closed list reaches the window (a combo box would swallow it otherwise).
+    if (e->type() == QEvent::KeyPress && (o == m_usuario || o == m_empresa)) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            keyPressEvent(k);
+            return true;
+        }
     }
     return QDialog::eventFilter(o, e);
 }

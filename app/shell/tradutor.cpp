@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -23,10 +24,49 @@
 
 namespace quorel {
 
+namespace {
+
+// Texts of Qt's file dialog that its pt_BR catalogue of this Qt release leaves in English (the
+// file type column says "Folder").
+class TradutorComplementar : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* contexto, const char* texto, const char* = nullptr, int = -1) const override
+    {
+        if (qstrcmp(contexto, "QAbstractFileIconProvider") != 0 && qstrcmp(contexto, "QFileIconProvider") != 0)
+            return {};
+        static const QHash<QByteArray, QString> textos = { { "Folder", QStringLiteral("Pasta") },
+                                                           { "Drive", QStringLiteral("Unidade") },
+                                                           { "File", QStringLiteral("Arquivo") },
+                                                           { "%1 File", QStringLiteral("Arquivo %1") } };
+        return textos.value(QByteArray(texto));
+    }
+};
+
+} // namespace
+
+void prepararLocalBrasileiro()
+{
+    // Qt reads the system locale (the file dialog's dates) from these variables once; a machine
+    // in English or C would show "12 Dec". The C library keeps the machine's other categories.
+    const QByteArray todos = qgetenv("LC_ALL");
+    if (!todos.isEmpty() && !todos.startsWith("pt")) {
+        for (const char* v : { "LC_CTYPE", "LC_COLLATE", "LC_MESSAGES", "LC_NUMERIC", "LC_MONETARY" })
+            if (qgetenv(v).isEmpty())
+                qputenv(v, todos);
+        qunsetenv("LC_ALL");
+    }
+    if (!qgetenv("LC_TIME").startsWith("pt"))
+        qputenv("LC_TIME", "pt_BR.UTF-8");
+}
+
 bool carregarTraducoesQt()
 {
     const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
     QLocale::setDefault(brasil);
+    // Installed first, so Qt's catalogue (installed after it) is asked first.
+    QCoreApplication::installTranslator(new TradutorComplementar(QCoreApplication::instance()));
     auto* qt = new QTranslator(QCoreApplication::instance());
     // "qt_pt_BR" gathers qtbase and the other modules' catalogues that Debian installs.
     const QString pasta = QLibraryInfo::path(QLibraryInfo::TranslationsPath);

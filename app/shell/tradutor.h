@@ -30,6 +30,9 @@ class Dialogos;
 // the application object exists. False when Qt's pt_BR translation files are not installed
 // (the locale is set all the same).
 bool carregarTraducoesQt();
+// Before the application object: the system locale Qt reads (the dates of the file dialog's
+// list) made Brazilian when the machine's is not Portuguese.
+void prepararLocalBrasileiro();
 
 struct TextoTela {
     QString objeto;

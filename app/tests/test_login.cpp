@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
+
 using namespace quorel;
 using teste::digitar;
 using teste::exibir;
@@ -162,6 +165,30 @@ TEST_F(Login, JanelaDigitaUsuarioESenhaEAceita)
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(dados.idUsuario, 1);
     EXPECT_EQ(dados.idEmpresa, 2);
+}
+
+TEST_F(Login, SenhaEEnterBastam)
+{
+    TfrmAcesso f(dados, dialogos);
+    ASSERT_TRUE(exibir(&f));
+    // The user is chosen: the password has the focus, no list drops open, one Enter logs in.
+    EXPECT_EQ(QApplication::focusWidget(), f.edtSenha());
+    EXPECT_FALSE(f.CbUsuario()->view()->isVisible());
+    digitar(f.edtSenha(), QStringLiteral("Segredo1"));
+    teste::tecla(f.edtSenha(), Qt::Key_Return);
+    EXPECT_EQ(f.result(), QDialog::Accepted) << dialogos.mensagens().join(u'|').toStdString();
+    EXPECT_EQ(dados.idUsuario, 1);
+}
+
+TEST_F(Login, EnterNoUsuarioVaiParaASenha)
+{
+    TfrmAcesso f(dados, dialogos);
+    ASSERT_TRUE(exibir(&f));
+    f.CbUsuario()->setFocus();
+    teste::tecla(f.CbUsuario(), Qt::Key_Return);
+    EXPECT_FALSE(f.CbUsuario()->view()->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), f.edtSenha());
+    EXPECT_TRUE(f.isVisible());
 }
 
 TEST_F(Login, JanelaSairEncerra)

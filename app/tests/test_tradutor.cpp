@@ -17,6 +17,10 @@
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileIconProvider>
+#include <QFileInfo>
+
 using namespace quorel;
 
 namespace {
@@ -194,6 +198,9 @@ TEST(TraducoesQt, TextosDoQtEFormatosBrasileiros)
             itens << a->text().remove(u'&').section(u'\t', 0, 0); // without the shortcut
     EXPECT_TRUE(itens.contains(QStringLiteral("Colar"))) << itens.join(u'|').toStdString();
     EXPECT_FALSE(itens.join(u'|').contains(QStringLiteral("Paste")));
+
+    // The file dialog's type column.
+    EXPECT_EQ(QFileIconProvider().type(QFileInfo(QDir::tempPath())), QStringLiteral("Pasta"));
 
     EXPECT_EQ(QLocale().toString(QDate(2026, 12, 12), QLocale::ShortFormat), QStringLiteral("12/12/2026"));
     EXPECT_EQ(QLocale().toString(1234.5, 'f', 2), QStringLiteral("1.234,50"));

@@ -14,7 +14,11 @@ TEST_F(DadosIniciais, LojaNovaComecaComCaixaFormasEPlano)
 {
     dados.idEmpresa = 1;
     CarregaDadosIniciais(dados);
-    EXPECT_EQ(valor("SELECT CODIGO || ' ' || DESCRICAO || ' ' || TIPO || ATIVO FROM CONTAS").toString(), QStringLiteral("1 CAIXA GERAL XS"));
+    EXPECT_EQ(valor("SELECT LIST(CODIGO || ' ' || DESCRICAO || ' ' || TIPO || ATIVO || COALESCE(SITUACAO, '-'), ', ') "
+                    "FROM (SELECT * FROM CONTAS ORDER BY CODIGO)").toString(),
+              QStringLiteral("1 CAIXA GERAL XS-, 2 CAIXA 01 SSF"));
+    EXPECT_EQ(valor("SELECT CODIGO || RAZAO FROM PESSOA").toString(), QStringLiteral("1CONSUMIDOR FINAL"));
+    EXPECT_EQ(valor("SELECT CODIGO || NOME FROM VENDEDORES").toString(), QStringLiteral("1VENDEDOR"));
     EXPECT_EQ(valor("SELECT LIST(CODIGO || ':' || TRIM(TIPO) || TRIM(GERACR), ' ') FROM (SELECT * FROM FORMA_PAGAMENTO ORDER BY CODIGO)")
                   .toString(),
               QStringLiteral("1:DX 2:QR 3:FR 4:XD 5:CR 6:ER 7:NC 8:TN"));
@@ -33,6 +37,8 @@ TEST_F(DadosIniciais, LojaNovaComecaComCaixaFormasEPlano)
     EXPECT_EQ(valor("SELECT COUNT(*) FROM PLANO").toInt(), 15);
     // Keys drawn afterwards come after the starter rows.
     EXPECT_EQ(dados.Numerador(QStringLiteral("FORMA_PAGAMENTO")), 9);
+    EXPECT_EQ(dados.Numerador(QStringLiteral("PESSOA")), 2);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM CONTAS").toInt(), 2) << "a drawer renamed or added by the shop is not doubled";
 }
 
 } // namespace

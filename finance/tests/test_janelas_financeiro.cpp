@@ -80,9 +80,6 @@ TEST_F(JanelasFinanceiro, FormasDePagamentoPeloTeclado)
     EXPECT_EQ(t->grade()->model()->rowCount(), 2);
     EXPECT_EQ(t->findChild<QGroupBox*>(QStringLiteral("BoxPesquisa"))->title(), QStringLiteral("F6 | Localizar <<Código>>"));
     capturar(t, "i32-fpg-lista");
-    // Esc on the list does nothing.
-    teclar(Qt::Key_Escape);
-    EXPECT_TRUE(t->isVisible());
     // F2: the edit page on a new card method; the name gets the focus.
     teclar(Qt::Key_F2);
     EXPECT_EQ(t->paginas()->currentIndex(), 1);
@@ -107,6 +104,10 @@ TEST_F(JanelasFinanceiro, FormasDePagamentoPeloTeclado)
                                                 << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "-");
     EXPECT_EQ(texto("SELECT TIPO || GERACR FROM FORMA_PAGAMENTO WHERE DESCRICAO = 'VISA CREDITO'"), QStringLiteral("CR"));
     EXPECT_EQ(t->grade()->model()->rowCount(), 3);
+    // Back on the list, Esc leaves the register.
+    t->pesquisa()->setFocus();
+    teclar(Qt::Key_Escape);
+    EXPECT_FALSE(t->isVisible());
 }
 
 TEST_F(JanelasFinanceiro, ContasEPlano)
@@ -120,7 +121,8 @@ TEST_F(JanelasFinanceiro, ContasEPlano)
     teclar(Qt::Key_F3); // account 1, the general cash
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Não é permitido alterar o caixa geral!"));
     EXPECT_EQ(tc->paginas()->currentIndex(), 0);
-    tc->close();
+    teclar(Qt::Key_Escape);
+    EXPECT_FALSE(tc->isVisible()) << "Esc leaves the accounts";
 
     std::unique_ptr<QWidget> p(financeiro::criarTelaPlano(dados, dialogos, nullptr));
     auto* tp = static_cast<TfrmCadastroLista*>(p.get());

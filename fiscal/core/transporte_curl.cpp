@@ -231,7 +231,10 @@ QString TDFeHttpOpenSSL::descricaoFalha(int codigo, long erroSistema) const
     case CURLE_COULDNT_RESOLVE_HOST: texto = QStringLiteral("Endereço do servidor não encontrado"); break;
     case CURLE_COULDNT_RESOLVE_PROXY: texto = QStringLiteral("Endereço do proxy não encontrado"); break;
     case CURLE_PEER_FAILED_VERIFICATION:
-        texto = QStringLiteral("O certificado do servidor não é confiável ou não corresponde ao endereço");
+        // Usually the authority's chain is missing from the machine: say where it goes.
+        texto = QStringLiteral("O certificado do servidor %1 não é confiável ou não corresponde ao endereço. Informe em "
+                               "Configurações o arquivo das autoridades certificadoras (cadeia ICP-Brasil) usado pela SEFAZ")
+                    .arg(QUrl(URL).host());
         break;
     case CURLE_SSL_CACERT_BADFILE:
         texto = QStringLiteral("Arquivo de certificados de autoridades não pôde ser lido");

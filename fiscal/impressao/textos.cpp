@@ -7,6 +7,24 @@
 
 namespace quorel::impressao {
 
+QString QuebraEndereco(const QString& endereco, int colunas)
+{
+    if (colunas <= 0)
+        return endereco;
+    QStringList linhas;
+    QString resto = endereco.trimmed();
+    while (resto.size() > colunas) {
+        const QStringView inicio = QStringView(resto).left(colunas);
+        const qsizetype separador = qMax(inicio.lastIndexOf(u'/'), inicio.lastIndexOf(u'.'));
+        const qsizetype corte = separador > 0 ? separador + 1 : colunas;
+        linhas << resto.left(corte);
+        resto = resto.mid(corte);
+    }
+    if (!resto.isEmpty() || linhas.isEmpty())
+        linhas << resto;
+    return linhas.join(QuebraDeLinha());
+}
+
 QString QuebraLinhas(const QString& texto, int colunas)
 {
     if (colunas <= 0)

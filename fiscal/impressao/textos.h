@@ -16,6 +16,10 @@ inline QString QuebraDeLinha() { return QStringLiteral("\r\n"); }
 // blanks at the start of a line made by a cut are dropped. Lines are joined by CR LF, with none
 // after the last. Zero or fewer columns leave the text as it is.
 QString QuebraLinhas(const QString& texto, int colunas);
+// An address (URL) cut into lines of at most `colunas` characters after its last "/" or "."
+// that fits, so no word of the address is split; after exactly `colunas` characters when none
+// fits. Lines joined by CR LF, none after the last.
+QString QuebraEndereco(const QString& endereco, int colunas);
 
 // Cut to `tamanho` characters; without a separator, padded on the right with blanks. With k
 // separators the text is trimmed and the separators become runs of blanks so that the result

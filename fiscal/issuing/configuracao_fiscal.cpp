@@ -244,6 +244,10 @@ void configurarDFe(const LeituraAjustesFiscais& l, ComponentesNFe& c, const QStr
     geral.setSSLXmlSignLib(b.xml);
     geral.Salvar = true;
     conf.WebServices().setSSLType(tipoSSL);
+    // The authorities' chain the tax authority's HTTPS is checked against (ICP-Brasil), when the
+    // shop names a file; without one the system's store, which does not hold those roots.
+    if (cfg.temCampo(QStringLiteral("ARQUIVO_CA")))
+        c.VORaNFe.SSL().ArquivoCertificadosCA = cfg.texto(QStringLiteral("ARQUIVO_CA")).trimmed();
 
     // Certificate: earlier settings are not cleared.
     TCertificadosConf& cert = conf.Certificados();

@@ -4,6 +4,7 @@
 #include "base/errors.h"
 #include "finance/valores.h"
 #include "fiscal/core/chave.h"
+#include "fiscal/issuing/nfce/cupom_lote.h"
 #include "fiscal/issuing/nfce/numeracao_nfce.h"
 #include "fiscal/issuing/preenchimento_nfce.h"
 #include "pos/payment/estoque_fiscal.h"
@@ -93,8 +94,7 @@ CopiaNFCe::CopiaNFCe(TDados& dados)
 
 QString CopiaNFCe::mensagemSemIBPT(int produto, const QString& descricao)
 {
-    return QStringLiteral("NCM do produto ") + QString::number(produto) + u'-' + descricao + u'\r'
-        + QStringLiteral("Não foi encontrado!");
+    return issuing::CupomLote::mensagemSemIBPT(produto, descricao);
 }
 
 std::optional<Currency> CopiaNFCe::aliquotaIBPT(const QString& texto)

@@ -63,7 +63,8 @@ public:
     }
     bool documentoNoMestre() const { return m_documentoNoMestre; }
 
-    // "NCM do produto " + code + "-" + description + CR + "Não foi encontrado!".
+    // The batch coupon's message (fiscal/issuing/nfce/cupom_lote.h): the product and where the
+    // IBPT table is imported.
     static QString mensagemSemIBPT(int produto, const QString& descricao);
     // An IBPT rate text, with a decimal point or comma; blank is 0. nullopt: not a number.
     static std::optional<Currency> aliquotaIBPT(const QString& texto);

@@ -372,6 +372,13 @@ void PagamentoLogica::LancaParcelas(const LinhaPagamento& l, const QString& opca
     f.finish();
     if (empresa(QStringLiteral("LOJA_ROUPA")) == QLatin1String("S") && m_osTermino.isValid())
         p.data_vencimento = m_osTermino;
+    // A debit card, or a card method of one instalment, has nothing to split: no dialog.
+    const bool cartao = opcao == QLatin1String("C") || opcao == QLatin1String("E");
+    if (cartao && (opcao == QLatin1String("E") || p.parcelas.toInt() <= 1)) {
+        p.lancarUnica();
+        m_chamaImpressao = p.vChamaImpressao;
+        return;
+    }
     m_chamaImpressao = false;
     if (abrirParcelas)
         abrirParcelas(p);

@@ -91,6 +91,20 @@ bool ParcelasLogica::gerar(const QDate& hoje)
     }
     if (n < 0 || dias < 0)
         throw Erro(QStringLiteral("O número de parcelas e o intervalo devem ser positivos."));
+    gravar(n, dias, hoje);
+    carregar();
+    return true;
+}
+
+void ParcelasLogica::lancarUnica(const QDate& hoje)
+{
+    gravar(1, qMax(0, lerInteiro(intervalo)), hoje);
+    carregar();
+    vChamaImpressao = true;
+}
+
+void ParcelasLogica::gravar(int n, int dias, const QDate& hoje)
+{
     const QString tipo = tipoReceber(eOpcao);
     const QVariant tipoOuNulo = tipo.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(tipo);
     const Currency parcela = duasCasas(dividir(vValor, qint64(n), Arredondamento::MeioParaCima, 4));
@@ -124,8 +138,6 @@ bool ParcelasLogica::gerar(const QDate& hoje)
                                      { primeira, primeira, codigos.first() });
         }
     });
-    carregar();
-    return true;
 }
 
 bool ParcelasLogica::excluir()

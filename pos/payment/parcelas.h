@@ -47,6 +47,9 @@ public:
     // F2 "Gerar": "Deseja Gerar Parcelas?", the instalment count and interval checked, the
     // payment's instalments replaced by new ones (the first absorbs the rounding).
     bool gerar(const QDate& hoje = QDate::currentDate());
+    // A payment that takes no instalments (a debit card, a card method of one instalment): its
+    // one receivable, due after the interval, written without the dialog; the closing goes on.
+    void lancarUnica(const QDate& hoje = QDate::currentDate());
     // F3 "Excluir": "Tem certeza de que deseja excluir parcelas?", then the instalments go (their
     // bank remittance is cancelled).
     bool excluir();
@@ -79,6 +82,7 @@ public:
 private:
     void carregar();
     void apagar();
+    void gravar(int n, int dias, const QDate& hoje);
     int lerInteiro(const QString& texto) const;
     TDados& m_dados;
     Dialogos& m_dialogos;

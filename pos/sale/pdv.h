@@ -222,8 +222,11 @@ public:
     void aposAbrirCaixa();
     // F2 with an open session: the summary, then (when finalised) the session is freed and the
     // screen closes.
+    // A session with NFC-e still in contingency ("O") is warned about first (24 hours to send).
     void FecharCaixa();
     bool vPodeFecharCaixa = false;
+    // The session's NFC-e issued in contingency and not yet authorised.
+    int nfcePendentesDoCaixa();
 
     // --- pre-sale station and salesperson (pos/prevenda.cpp) ----------------------------------
     // A terminal that is not a cash register takes orders: caption "PV - Pedido de Venda",
@@ -287,6 +290,8 @@ public:
     QList<Conta> contas() const;
     // The account chosen when the list is shown (the only one, else none: -1).
     int contaInicial() const;
+    // What the dialog says when there is no drawer to open: what to create and where.
+    static QString semCaixa();
     // Keys the amount field takes: digits, the comma, Backspace, Tab, Enter and Esc.
     static bool teclaAceita(QChar c);
     // "F10 | Abrir": opens a session on the account (-1 = none chosen) with the typed float.

@@ -91,8 +91,25 @@ void PDVLogica::aposAbrirCaixa()
     AbreVendaDoModo();
 }
 
+int PDVLogica::nfcePendentesDoCaixa()
+{
+    return m_dados.Conexao
+        .valor(QStringLiteral("SELECT COUNT(*) FROM NFCE_MASTER N JOIN VENDAS_MASTER V ON V.CODIGO = N.FK_VENDA "
+                              "WHERE V.LOTE = ? AND V.FKEMPRESA = ? AND N.SITUACAO = 'O'"),
+               { m_dados.Lote, m_dados.idEmpresa })
+        .toInt();
+}
+
 void PDVLogica::FecharCaixa()
 {
+    // Documents issued in contingency must reach the authority within 24 hours: the operator is
+    // told before the session goes, and where to send them.
+    if (const int pendentes = nfcePendentesDoCaixa(); pendentes > 0)
+        m_dialogos.mensagem(QStringLiteral("Atenção! %1 NFC-e deste caixa emitida(s) em contingência ainda não foi(ram) "
+                                           "autorizada(s) pela SEFAZ.\r\nElas devem ser transmitidas em até 24 horas da emissão: "
+                                           "menu Fiscal > NFC-e, aba \"Contingência\" (Ctrl+P), F5 Transmitir.")
+                                .arg(pendentes),
+                            Dialogos::Tipo::Aviso);
     vPodeFecharCaixa = false;
     vPodeFecharCaixa = resumoCaixa ? resumoCaixa() : false;
     if (!vPodeFecharCaixa)
@@ -141,6 +158,12 @@ int AbreCaixaLogica::contaInicial() const
     return c.size() == 1 ? c.first().codigo : -1;
 }
 
+QString AbreCaixaLogica::semCaixa()
+{
+    return QStringLiteral("Nenhum caixa disponível para abrir.\r\nCadastre em Administrativo > Contas uma conta do tipo "
+                          "\"SUBCAIXA\", ativa, ou feche o caixa aberto em outro terminal.");
+}
+
 bool AbreCaixaLogica::teclaAceita(QChar c)
 {
     return c.isDigit() || c == u',' || c == u'\b' || c == u'\t' || c == u'\r' || c == u'\n' || c == QChar(27);
@@ -164,7 +187,7 @@ bool AbreCaixaLogica::AbrePDV(int conta, const QString& valor)
     if (m_dados.tela != QLatin1String("PDV"))
         return false;
     if (conta < 0) {
-        m_dialogos.mensagem(QStringLiteral("Selecione caixa!"), Dialogos::Tipo::Aviso);
+        m_dialogos.mensagem(contas().isEmpty() ? semCaixa() : QStringLiteral("Selecione caixa!"), Dialogos::Tipo::Aviso);
         return false;
     }
     QString texto = valor.trimmed();

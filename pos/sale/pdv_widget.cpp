@@ -895,6 +895,11 @@ TfrmAbreCaixa::TfrmAbreCaixa(TDados& dados, Dialogos& dialogos, PDVLogica* pdv, 
     connect(m_abrir, &QPushButton::clicked, this, &TfrmAbreCaixa::btnAbrirClick);
     connect(m_cancelar, &QPushButton::clicked, this, &TfrmAbreCaixa::btnCancelarClick);
     m_caixa->installEventFilter(this);
+    m_semCaixa = new QLabel(AbreCaixaLogica::semCaixa());
+    m_semCaixa->setObjectName(QStringLiteral("lblSemCaixa"));
+    m_semCaixa->setWordWrap(true);
+    m_semCaixa->setStyleSheet(QStringLiteral("color: #a93226; font-weight: bold;"));
+    l->insertWidget(l->indexOf(m_caixa) + 1, m_semCaixa);
     carregar();
 }
 
@@ -904,6 +909,7 @@ void TfrmAbreCaixa::carregar()
     for (const AbreCaixaLogica::Conta& c : m_logica.contas())
         m_caixa->addItem(c.descricao, c.codigo);
     m_caixa->setCurrentIndex(m_caixa->findData(m_logica.contaInicial()));
+    m_semCaixa->setVisible(m_caixa->count() == 0);
 }
 
 void TfrmAbreCaixa::showEvent(QShowEvent* e)

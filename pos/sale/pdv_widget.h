@@ -129,6 +129,7 @@ private:
     void carregar();
     AbreCaixaLogica m_logica;
     QComboBox* m_caixa;
+    QLabel* m_semCaixa = nullptr; // shown when there is no drawer to open
     QLineEdit* m_valor;
     QPushButton* m_abrir;
     QPushButton* m_cancelar;

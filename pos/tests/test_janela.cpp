@@ -44,6 +44,23 @@ class Janela : public AmbientePDV {};
 
 } // namespace
 
+TEST_F(Janela, AberturaSemCaixaDizOQueCriarEOnde)
+{
+    sql("UPDATE CONTAS SET ATIVO = 'N' WHERE TIPO = 'S'");
+    dados.tela = QStringLiteral("PDV");
+    TfrmAbreCaixa ab(dados, dialogos, nullptr);
+    ASSERT_TRUE(exibir(&ab));
+    EXPECT_EQ(ab.cbCaixa()->count(), 0);
+    auto* aviso = ab.findChild<QLabel*>(QStringLiteral("lblSemCaixa"));
+    ASSERT_NE(aviso, nullptr);
+    EXPECT_TRUE(aviso->isVisible());
+    EXPECT_TRUE(aviso->text().contains(QStringLiteral("Administrativo > Contas")));
+    capturar("i56-abertura-sem-caixa");
+    tecla(ab.edtValor(), Qt::Key_F10);
+    EXPECT_EQ(dialogos.mensagens().last(), pos::AbreCaixaLogica::semCaixa());
+    EXPECT_TRUE(ab.isVisible());
+}
+
 TEST_F(Janela, CaixaAbreVendeCancelaESaiPeloTeclado)
 {
     sql("INSERT INTO PESSOA (CODIGO, RAZAO, CLI, ATIVO, EMPRESA) VALUES (2, 'OUTRO', 'S', 'S', 1)");

@@ -298,7 +298,7 @@ TEST_F(NFCeVenda, CopiaRecusadaNaoGravaNada)
         const char* mensagem;
     };
     const Caso casos[] = {
-        { "DELETE FROM IBPT", "NCM do produto 1-PRODUTO 1\rNão foi encontrado!" },
+        { "DELETE FROM IBPT", "NCM do produto 1-PRODUTO 1\rNão foi encontrado!\rImporte a tabela do IBPT da sua UF no menu Fiscal > IBPT." },
         { "UPDATE IBPT SET ESTADUAL = 'dezoito'", "Alíquota ESTADUAL da tabela IBPT do NCM 10063021 não é um número: 'dezoito'." },
         { "UPDATE VENDAS_TERMINAIS SET SERIE = 'A'",
           "Série da NFC-e inválida no cadastro do terminal: 'A'. Informe um número de 0 a 999." },
@@ -940,6 +940,18 @@ TEST_F(NFCeVenda, F3EmiteEmContingenciaDepoisDasRegrasDeNegocio)
     ASSERT_TRUE(q->vFinalizou);
     EXPECT_NE(nfce("CHAVE", v2).toString(), nfce("CHAVE", venda).toString());
     EXPECT_EQ(ExtrairNumeroChaveAcesso(nfce("CHAVE", v2).toString()), 2);
+
+    // Closing the drawer with both still waiting for the authority: the operator is told first.
+    EXPECT_EQ(pdv->nfcePendentesDoCaixa(), 2);
+    dialogos.registros.clear();
+    pdv->resumoCaixa = [] { return false; };
+    pdv->FecharCaixa();
+    ASSERT_FALSE(dialogos.mensagens().isEmpty());
+    EXPECT_TRUE(dialogos.mensagens().first().startsWith(QStringLiteral("Atenção! 2 NFC-e deste caixa emitida(s) em contingência")))
+        << dialogos.mensagens().first().toStdString();
+    EXPECT_TRUE(dialogos.mensagens().first().contains(QStringLiteral("24 horas")));
+    sql("UPDATE NFCE_MASTER SET SITUACAO = 'T'");
+    EXPECT_EQ(pdv->nfcePendentesDoCaixa(), 0) << "authorised ones are not pending";
 }
 
 TEST_F(NFCeVenda, SemEstoqueFiscalAVendaParaEOSimilarVaiNoLugar)

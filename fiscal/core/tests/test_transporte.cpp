@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QUrl>
+
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -112,7 +114,10 @@ TEST_F(Transporte, CertificadoDoServidorVerificadoPorPadrao)
     ssl->ArquivoCertificadosCA.clear();   // the system's authorities do not know the test one
     const QString msg = mensagemDe([&] { enviar(servidor->url()); });
     EXPECT_TRUE(msg.startsWith(QStringLiteral("Erro Interno: "))) << qPrintable(msg);
-    EXPECT_TRUE(msg.contains(QStringLiteral("O certificado do servidor não é confiável"))) << qPrintable(msg);
+    // The host named, and where the authorities' chain goes.
+    EXPECT_TRUE(msg.contains(QStringLiteral("O certificado do servidor %1 não é confiável").arg(QUrl(servidor->url()).host())))
+        << qPrintable(msg);
+    EXPECT_TRUE(msg.contains(QStringLiteral("Configurações o arquivo das autoridades certificadoras"))) << qPrintable(msg);
     EXPECT_TRUE(servidor->requisicoes().isEmpty());
 
     ssl->VerificarCertificadoServidor = false;

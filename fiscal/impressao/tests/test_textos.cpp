@@ -40,6 +40,22 @@ TEST(TextosImpressao, QuebraLinhasCortaNoUltimoBrancoOuNoLimite)
         EXPECT_EQ(QuebraLinhas(QString::fromUtf8(c.entrada), c.n).toStdString(), std::string(c.esperado)) << c.entrada;
 }
 
+TEST(TextosImpressao, QuebraEnderecoCortaNaBarraOuNoPonto)
+{
+    const CasoTexto casos[] = {
+        // The consult address of Minas Gerais on a 42-column line: a cut at the width splits "portalnfce".
+        { "https://portalsped.fazenda.mg.gov.br/portalnfce/sistema/consultaarg.xhtml", 42,
+          "https://portalsped.fazenda.mg.gov.br/\r\nportalnfce/sistema/consultaarg.xhtml" },
+        { "www.fazenda.pr.gov.br/nfce/consulta", 20, "www.fazenda.pr.gov.\r\nbr/nfce/consulta" },
+        { "curto.gov.br", 48, "curto.gov.br" },
+        // No separator that fits: cut at the width.
+        { "abcdefghij/k", 4, "abcd\r\nefgh\r\nij/k" },
+        { "", 10, "" },
+    };
+    for (const CasoTexto& c : casos)
+        EXPECT_EQ(QuebraEndereco(QString::fromUtf8(c.entrada), c.n).toStdString(), std::string(c.esperado)) << c.entrada;
+}
+
 TEST(TextosImpressao, PadSpaceDistribuiBrancosNosSeparadores)
 {
     const CasoTexto casos[] = {

@@ -145,7 +145,9 @@ QStringList CupomLote::tipos()
 
 QString CupomLote::mensagemSemIBPT(int produto, const QString& descricao)
 {
-    return QStringLiteral("NCM do produto ") + QString::number(produto) + u'-' + descricao + u'\r' + QStringLiteral("Não foi encontrado!");
+    // The owner of a new shop meets this on the first sale: the message says where the table comes in.
+    return QStringLiteral("NCM do produto ") + QString::number(produto) + u'-' + descricao + u'\r' + QStringLiteral("Não foi encontrado!")
+        + u'\r' + QStringLiteral("Importe a tabela do IBPT da sua UF no menu Fiscal > IBPT.");
 }
 
 void CupomLote::abrir()

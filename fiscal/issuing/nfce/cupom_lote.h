@@ -60,7 +60,8 @@ public:
     int numero() const { return m_numero; }
     int linhas() const { return m_linhas; }
 
-    // "NCM do produto " + code + "-" + description + CR + "Não foi encontrado!".
+    // "NCM do produto " + code + "-" + description + CR + "Não foi encontrado!", then where the
+    // IBPT table is imported.
     static QString mensagemSemIBPT(int produto, const QString& descricao);
 
 private:

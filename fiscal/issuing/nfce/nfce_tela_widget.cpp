@@ -93,6 +93,7 @@ TfrmNFCe::TfrmNFCe(TDados& dados, Dialogos& dialogos, TdmNFe& nfe, QWidget* pare
         m_situacoes->addTab(a);
     m_situacoes->setFocusPolicy(Qt::NoFocus);
     m_situacoes->setExpanding(false);
+    m_situacoes->setToolTip(QStringLiteral("Ctrl+Tab / Ctrl+Shift+Tab: outra aba; Ctrl+P: Contingência (pendentes de envio)"));
 
     // The two pages, their tabs on the right.
     m_paginas = new QTabWidget(this);
@@ -340,6 +341,8 @@ bool TfrmNFCe::tecla(QKeyEvent* k)
     if (k->modifiers() & Qt::ControlModifier) {
         switch (key) {
         case Qt::Key_E: executar(NFCeLogica::Acao::Whats); return true;
+        // The documents waiting for the authority (contingency), one key away.
+        case Qt::Key_P: m_situacoes->setCurrentIndex(int(NFCeLogica::abas().indexOf(QStringLiteral("Contingência")))); return true;
         // The status tabs from the keyboard.
         case Qt::Key_Tab:
         case Qt::Key_PageDown: m_situacoes->setCurrentIndex((m_situacoes->currentIndex() + 1) % m_situacoes->count()); return true;

@@ -483,7 +483,7 @@ TEST_F(LoteNFCe, NcmDesconhecidoNaoGravaNada)
     const int mestres = contar("SELECT COUNT(*) FROM NFCE_MASTER");
     const int linhas = contar("SELECT COUNT(*) FROM NFCE_DETALHE");
     EXPECT_EQ(lote.transmitir(), 0);
-    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("NCM do produto 12-Feijão\rNão foi encontrado!"));
+    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("NCM do produto 12-Feijão\rNão foi encontrado!\rImporte a tabela do IBPT da sua UF no menu Fiscal > IBPT."));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER"), mestres);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_DETALHE"), linhas);
     EXPECT_FALSE(valor("SELECT ULTIMO FROM NFCE_NUMERACAO WHERE SERIE = '5'").toInt() > 0);

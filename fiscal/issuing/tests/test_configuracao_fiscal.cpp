@@ -126,6 +126,10 @@ TEST_F(ConfiguracaoFiscal, NFCeRecebeOsParametrosDaEmpresa)
     EXPECT_EQ(ssl.SSLXmlSignLib(), xsLibXml2);
     EXPECT_EQ(g.SSLLib(), libOpenSSL);
     EXPECT_EQ(ssl.SSLType, LT_TLSv1_3);
+    EXPECT_TRUE(ssl.ArquivoCertificadosCA.isEmpty()) << "no file named: the system's store";
+    sql("UPDATE VENDAS_PARAMETROS SET ARQUIVO_CA = ' /etc/quorel/icp-brasil.pem '");
+    configurarDFe("65");
+    EXPECT_EQ(ssl.ArquivoCertificadosCA, QStringLiteral("/etc/quorel/icp-brasil.pem"));
     EXPECT_EQ(valor("SELECT TIPO_EMISSAO || '/' || CRYPTLIB || '/' || HTTPLIB || '/' || XMLSIGN FROM VENDAS_PARAMETROS")
                   .toString(),
               QStringLiteral("4/3/2/4"));

@@ -427,7 +427,7 @@ void TVORaNFeDANFeESCPOS::GerarInformacoesConsultaChaveAcesso()
     QString endereco = nota().infNFeSupl.urlChave;
     if (endereco.isEmpty() && NFeLigado())
         endereco = NFeLigado()->GetURLConsultaNFCe(nota().Ide.cUF, nota().Ide.tpAmb, nota().infNFe.Versao());
-    Add(QStringLiteral("</ce>") + K + QuebraLinhas(endereco, C));
+    Add(QStringLiteral("</ce>") + K + QuebraEndereco(endereco, C));
     Add(QStringLiteral("</ce>") + K + QuebraLinhas(FormatarChaveAcesso(SoDigitos(nota().infNFe.ID)), C));
 }
 
