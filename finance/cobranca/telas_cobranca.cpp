@@ -652,6 +652,18 @@ QWidget* criarEditorRemessa(RemessaCadastro& cadastro, Dialogos& dialogos, QWidg
     return new TfrmREMESSAcadastro(cadastro, dialogos, pai);
 }
 
+RemessaLogica* logicaRemessa(QWidget* tela)
+{
+    auto* t = dynamic_cast<TfrmREMESSAmanutencao*>(tela);
+    return t ? &t->logica() : nullptr;
+}
+
+RetornoLogica* logicaRetorno(QWidget* tela)
+{
+    auto* t = dynamic_cast<TfrmRETORNOmanutencao*>(tela);
+    return t ? &t->logica() : nullptr;
+}
+
 void registrarTelasCobranca()
 {
     TdtmCBR::registrar();
