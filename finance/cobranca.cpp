@@ -5,6 +5,7 @@
 #include "base/errors.h"
 #include "finance/banks/banco.h"
 #include "finance/banks/boleto.h"
+#include "finance/banks/util.h"
 #include "finance/banks/boleto_fortes.h"
 #include "base/home.h"
 #include "finance/email.h"
@@ -24,14 +25,6 @@ using namespace bancos;
 
 namespace {
 
-QString digitos(const QString& s)
-{
-    QString r;
-    for (const QChar c : s)
-        if (c.isDigit())
-            r += c;
-    return r;
-}
 
 } // namespace
 
@@ -115,7 +108,7 @@ void ConfiguracaoCobranca::ConfigurarBoleta(bool checarPastas)
     if (e.next()) {
         ced.Nome = e.value(0).toString();
         ced.FantasiaCedente = e.value(1).toString();
-        const QString doc = digitos(e.value(2).toString());
+        const QString doc = soDigitos(e.value(2).toString());
         ced.TipoInscricao = doc.size() == 11 ? pFisica : pJuridica;
         if (!doc.isEmpty())
             ced.setCNPJCPF(doc);

@@ -174,31 +174,22 @@ void TVORaBoletoFCClass::GerarPDF(int AIndex, QIODevice& AStream)
     IndiceImprimirIndividual = anterior;
 }
 
-void TVORaBoletoFCClass::GerarHTML()
+void TVORaBoletoFCClass::exportar(const QString& extensao, TFiltro filtro)
 {
     if (NomeArquivo().trimmed().isEmpty())
         throw Erro(kSemNome);
-    setNomeArquivo(trocarExtensao(NomeArquivo(), QStringLiteral(".html")));
+    setNomeArquivo(trocarExtensao(NomeArquivo(), extensao));
     Salvar s{ *this };
-    Filtro = fiHTML;
+    Filtro = filtro;
     MostrarPreview = false;
     MostrarSetup = false;
     PrinterName.clear();
     Imprimir();
 }
 
-void TVORaBoletoFCClass::GerarJPG()
-{
-    if (NomeArquivo().trimmed().isEmpty())
-        throw Erro(kSemNome);
-    setNomeArquivo(trocarExtensao(NomeArquivo(), QStringLiteral(".jpg")));
-    Salvar s{ *this };
-    Filtro = fiJPG;
-    MostrarPreview = false;
-    MostrarSetup = false;
-    PrinterName.clear();
-    Imprimir();
-}
+void TVORaBoletoFCClass::GerarHTML() { exportar(QStringLiteral(".html"), fiHTML); }
+
+void TVORaBoletoFCClass::GerarJPG() { exportar(QStringLiteral(".jpg"), fiJPG); }
 
 QString TVORaBoletoFCClass::GetNomeArquivoPdfIndividual(const QString& nomeArquivo, int indice) const
 {

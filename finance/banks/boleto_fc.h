@@ -76,6 +76,8 @@ public:
     QString DefineAceiteImpressao(const TVORaTitulo& titulo) const;
 
 private:
+    // GerarHTML / GerarJPG: the name takes the extension (and keeps it), the filter is set for the call.
+    void exportar(const QString& extensao, TFiltro filtro);
     TVORaBoleto* m_boleto = nullptr;
     int m_copias = 1;
     QString m_dirLogo, m_nomeArquivo;

@@ -7,6 +7,7 @@
 #include "base/textcodec.h"
 #include "finance/banks/banco.h"
 #include "finance/banks/boleto.h"
+#include "finance/banks/util.h"
 #include "finance/cobranca/dmcbr.h"
 #include "finance/valores.h"
 #include "fiscal/core/formatacao.h"
@@ -44,15 +45,6 @@ RemessaResumo resumoDe(const QSqlQuery& q)
     r.localPagamento = q.value(10).toString();
     r.localArquivo = q.value(11).toString();
     r.uuid = q.value(12).toString();
-    return r;
-}
-
-QString soNumeros(const QString& s)
-{
-    QString r;
-    for (const QChar c : s)
-        if (c.isDigit())
-            r += c;
     return r;
 }
 
@@ -220,30 +212,13 @@ void RemessaLogica::carregarDireitos()
 
 void RemessaLogica::abrir()
 {
-    const qint64 antes = selecionada() ? selecionada()->id : 0;
-    m_lista.clear();
+    QList<RemessaResumo> linhas;
     QSqlQuery q = m_dados.Conexao.executar(
         kSelecaoRemessa + QStringLiteral("WHERE ID_EMPRESA = ? AND COALESCE(CANCELADA, 'N') = 'N' ORDER BY DATA DESC, ID_CBR_REMESSA DESC"),
         { m_dados.idEmpresa });
     while (q.next())
-        m_lista << resumoDe(q);
-    m_atual = m_lista.isEmpty() ? -1 : 0;
-    if (antes)
-        localizar(antes);
-}
-
-void RemessaLogica::setAtual(int linha) { m_atual = linha >= 0 && linha < m_lista.size() ? linha : -1; }
-
-const RemessaResumo* RemessaLogica::selecionada() const { return m_atual >= 0 && m_atual < m_lista.size() ? &m_lista[m_atual] : nullptr; }
-
-bool RemessaLogica::localizar(qint64 id)
-{
-    for (int i = 0; i < m_lista.size(); ++i)
-        if (m_lista[i].id == id) {
-            m_atual = i;
-            return true;
-        }
-    return false;
+        linhas << resumoDe(q);
+    recarregar(std::move(linhas));
 }
 
 QList<TituloArquivoRemessa> RemessaLogica::titulosDoArquivo(qint64 id) const
@@ -396,9 +371,9 @@ QString RemessaLogica::gerarArquivo()
                                    "DT_VENCIMENTO, VALOR, CLI_RAZAOSOCIAL, CLI_CNPJCPF, CLI_ENDERECO, CLI_ENDNUMERO, CLI_ENDBAIRRO, "
                                    "CLI_ENDCIDADE, CLI_ENDUF, CLI_ENDCEP, CANCELAMENTO_LOJA, PAGAMENTO_LOJA, ALTERACAO_LOJA, "
                                    "DT_PAGAMENTO) VALUES (?, ?, ?, ?, ?, ?, CAST(? AS NUMERIC(18,2)), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    { v[0], r.id, v[1], v[2], v[3], v[4], v[5], v[6].toString().left(100), soNumeros(v[7].toString()).left(15),
+                    { v[0], r.id, v[1], v[2], v[3], v[4], v[5], v[6].toString().left(100), soDigitos(v[7].toString()).left(15),
                       v[8].toString().left(100), v[9].toString().left(20), v[10].toString().left(100), v[11].toString().left(100),
-                      v[12].toString().left(2), soNumeros(v[13].toString()).left(8), v[14], v[15], v[16], v[17] });
+                      v[12].toString().left(2), soDigitos(v[13].toString()).left(8), v[14], v[15], v[16], v[17] });
             if (linhas.isEmpty())
                 throw Erro(QStringLiteral("Não foram encontrados Títulos para Geração da Remessa, favor verificar!"));
             try {
@@ -456,7 +431,7 @@ QString RemessaLogica::gerarRemessa(const RemessaResumo& r)
         t.setNossoNumero(b.Banco().Numero() == 1 ? carteira + q.value(0).toString() : q.value(0).toString());
         t.setValorDocumento(dinheiroDe(q.value(3)));
         t.Sacado.NomeSacado = q.value(4).toString();
-        const QString doc = soNumeros(q.value(5).toString());
+        const QString doc = soDigitos(q.value(5).toString());
         if (doc.size() == 11)
             t.Sacado.Pessoa = pFisica;
         else if (doc.size() == 14)

@@ -10,6 +10,7 @@
 // the file of one remittance twice; a failure after the engine wrote the file removes it again.
 #include "app/shell/permissoes.h"
 #include "base/currency.h"
+#include "finance/cobranca/lista_selecao.h"
 #include "report/operacoes.h"
 
 #include <QDateTime>
@@ -85,7 +86,7 @@ private:
     QSet<int> m_soltos, m_reenviar; // bound before, released by Excluir / by Limpar
 };
 
-class RemessaLogica {
+class RemessaLogica : public ListaSelecao<RemessaResumo> {
 public:
     RemessaLogica(TDados& dados, Dialogos& dialogos);
 
@@ -94,11 +95,6 @@ public:
     Direitos direitos;
 
     void abrir();
-    const QList<RemessaResumo>& lista() const { return m_lista; }
-    int atual() const { return m_atual; }
-    void setAtual(int linha);
-    const RemessaResumo* selecionada() const;
-    bool localizar(qint64 id);
     QList<TituloArquivoRemessa> titulosDoArquivo(qint64 id) const;
 
     // Buttons F2 to F8 (Qt::Key_F2...): shown by the rights, enabled by the selected row. A key
@@ -130,8 +126,6 @@ private:
     QString gerarRemessa(const RemessaResumo& r);
     TDados& m_dados;
     Dialogos& m_dialogos;
-    QList<RemessaResumo> m_lista;
-    int m_atual = -1;
 };
 
 } // namespace quorel::financeiro

@@ -300,35 +300,15 @@ void RetornoLogica::setAba(Aba aba)
 
 void RetornoLogica::abrir()
 {
-    const qint64 antes = selecionada() ? selecionada()->id : 0;
     static const char* const condicoes[] = { "", " AND (NOT DTHORA_PROCESSAMENTO IS NULL)", " AND (DTHORA_PROCESSAMENTO IS NULL)",
                                              " AND (NOT DTHORA_ARQUIVAMENTO IS NULL)" };
-    m_lista.clear();
+    QList<RetornoResumo> linhas;
     QSqlQuery q = m_dados.Conexao.executar(kSelecaoRetorno + QStringLiteral("WHERE ID_EMPRESA = ?")
                                                + QLatin1StringView(condicoes[m_aba]) + QStringLiteral(" ORDER BY ID_CBR_RETORNO DESC"),
                                            { m_dados.idEmpresa });
     while (q.next())
-        m_lista << resumoRetorno(q);
-    m_atual = m_lista.isEmpty() ? -1 : 0;
-    if (antes)
-        localizar(antes);
-}
-
-void RetornoLogica::setAtual(int linha) { m_atual = linha >= 0 && linha < m_lista.size() ? linha : -1; }
-
-const RetornoResumo* RetornoLogica::selecionada() const
-{
-    return m_atual >= 0 && m_atual < m_lista.size() ? &m_lista[m_atual] : nullptr;
-}
-
-bool RetornoLogica::localizar(qint64 id)
-{
-    for (int i = 0; i < m_lista.size(); ++i)
-        if (m_lista[i].id == id) {
-            m_atual = i;
-            return true;
-        }
-    return false;
+        linhas << resumoRetorno(q);
+    recarregar(std::move(linhas));
 }
 
 QList<RetornoTitulo> RetornoLogica::titulos(qint64 id) const

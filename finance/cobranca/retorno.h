@@ -14,6 +14,7 @@
 // meets it in an update conflict and the file runs again.
 #include "app/shell/permissoes.h"
 #include "base/currency.h"
+#include "finance/cobranca/lista_selecao.h"
 #include "report/operacoes.h"
 
 #include <QDateTime>
@@ -70,7 +71,7 @@ ResultadoRetorno registrarRetorno(TDados& dados, bancos::TVORaBoleto& boleto, bo
 // name is first renamed with a dot and the current milliseconds (RET1.RET -> RET1.RET.123).
 void moverParaBackup(const QString& pasta, const QString& nome);
 
-class RetornoLogica {
+class RetornoLogica : public ListaSelecao<RetornoResumo> {
 public:
     RetornoLogica(TDados& dados, Dialogos& dialogos);
 
@@ -83,11 +84,6 @@ public:
     Aba aba() const { return m_aba; }
 
     void abrir();
-    const QList<RetornoResumo>& lista() const { return m_lista; }
-    int atual() const { return m_atual; }
-    void setAtual(int linha);
-    const RetornoResumo* selecionada() const;
-    bool localizar(qint64 id);
     QList<RetornoTitulo> titulos(qint64 id) const;
 
     // F2 "Novo" (insert right), F3 "Processar" (edit), F4 "Cancelar" (delete), F5, F7: shown by
@@ -111,8 +107,6 @@ public:
 private:
     TDados& m_dados;
     Dialogos& m_dialogos;
-    QList<RetornoResumo> m_lista;
-    int m_atual = -1;
     Aba m_aba = Todos;
 };
 
