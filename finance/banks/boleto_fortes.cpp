@@ -39,11 +39,11 @@ const QStringList kCampos = {
     QStringLiteral("BENEF_L1"),    QStringLiteral("BENEF_L2"),     QStringLiteral("PAGADOR_L1"),  QStringLiteral("ESPECIE_ENTREGA"),
 };
 
-QString campo(const char* nome) { return u'[' + kConjunto + u'.' + QLatin1StringView(nome) + u']'; }
+QString campoBoleto(const char* nome) { return u'[' + kConjunto + u'.' + QLatin1StringView(nome) + u']'; }
 
-QString dataBR(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+QString dataBoleto(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
 
-QString valorBR(Currency v) { return formatarReais(v).mid(3); }
+QString valorBoleto(Currency v) { return formatarReais(v).mid(3); }
 
 class Construtor {
 public:
@@ -124,9 +124,9 @@ private:
 // Logo, bank code and, on the right, a heading or the digitable line.
 double cabecalhoBanco(Construtor& c, double y, const QString& direita, bool linhaDigitavel)
 {
-    c.imagem(0, y, 32, 8, campo("LOGO"));
+    c.imagem(0, y, 32, 8, campoBoleto("LOGO"));
     c.linha(33, y + 1, 0);
-    c.texto(34, y, 20, 8, campo("BANCO"), 14, true, Qt::AlignHCenter);
+    c.texto(34, y, 20, 8, campoBoleto("BANCO"), 14, true, Qt::AlignHCenter);
     if (linhaDigitavel)
         c.texto(56, y, Construtor::kLargura - 56, 8, direita, 11, true, Qt::AlignRight);
     else
@@ -141,38 +141,38 @@ double ficha(Construtor& c, double y, bool compensacao, bool cip)
     const double W = Construtor::kLargura;
     const double d = 150; // the right column
     const double wd = W - d;
-    y = cabecalhoBanco(c, y, compensacao ? campo("LINHA") : QStringLiteral("Recibo do Pagador"), compensacao);
-    c.caixa(0, y, d, 8, QStringLiteral("Local de Pagamento"), campo("LOCAL"));
-    c.caixa(d, y, wd, 8, QStringLiteral("Vencimento"), campo("VENCIMENTO"), Qt::AlignRight, true);
+    y = cabecalhoBanco(c, y, compensacao ? campoBoleto("LINHA") : QStringLiteral("Recibo do Pagador"), compensacao);
+    c.caixa(0, y, d, 8, QStringLiteral("Local de Pagamento"), campoBoleto("LOCAL"));
+    c.caixa(d, y, wd, 8, QStringLiteral("Vencimento"), campoBoleto("VENCIMENTO"), Qt::AlignRight, true);
     y += 8;
     c.retangulo(0, y, d, 11);
     c.texto(0.8, y + 0.3, d - 1.6, 2.6, QStringLiteral("Beneficiário"), 5.5);
-    c.texto(0.8, y + 2.9, d - 1.6, 4, campo("BENEF"), 8.5);
-    c.texto(0.8, y + 6.8, d - 1.6, 3.8, campo("BENEF_END"), 7);
-    c.caixa(d, y, wd, 11, QStringLiteral("Agência / Código Beneficiário"), campo("AG_COD"), Qt::AlignRight);
+    c.texto(0.8, y + 2.9, d - 1.6, 4, campoBoleto("BENEF"), 8.5);
+    c.texto(0.8, y + 6.8, d - 1.6, 3.8, campoBoleto("BENEF_END"), 7);
+    c.caixa(d, y, wd, 11, QStringLiteral("Agência / Código Beneficiário"), campoBoleto("AG_COD"), Qt::AlignRight);
     y += 11;
-    c.caixa(0, y, 30, 8, QStringLiteral("Data do Documento"), campo("DATA_DOC"));
-    c.caixa(30, y, 40, 8, QStringLiteral("Numero do Documento"), campo("NUM_DOC"));
-    c.caixa(70, y, 20, 8, QStringLiteral("Especie Doc."), campo("ESPECIE_DOC"));
-    c.caixa(90, y, 15, 8, QStringLiteral("Aceite"), campo("ACEITE"));
-    c.caixa(105, y, d - 105, 8, QStringLiteral("Data do Processamento"), campo("DATA_PROC"));
-    c.caixa(d, y, wd, 8, QStringLiteral("Nosso Número"), campo("NOSSO_NUM"), Qt::AlignRight);
+    c.caixa(0, y, 30, 8, QStringLiteral("Data do Documento"), campoBoleto("DATA_DOC"));
+    c.caixa(30, y, 40, 8, QStringLiteral("Numero do Documento"), campoBoleto("NUM_DOC"));
+    c.caixa(70, y, 20, 8, QStringLiteral("Especie Doc."), campoBoleto("ESPECIE_DOC"));
+    c.caixa(90, y, 15, 8, QStringLiteral("Aceite"), campoBoleto("ACEITE"));
+    c.caixa(105, y, d - 105, 8, QStringLiteral("Data do Processamento"), campoBoleto("DATA_PROC"));
+    c.caixa(d, y, wd, 8, QStringLiteral("Nosso Número"), campoBoleto("NOSSO_NUM"), Qt::AlignRight);
     y += 8;
     if (cip) {
-        c.caixa(0, y, 22, 8, QStringLiteral("Uso do Banco"), campo("USO_BANCO"));
-        c.caixa(22, y, 8, 8, QStringLiteral("CIP"), campo("CIP"));
+        c.caixa(0, y, 22, 8, QStringLiteral("Uso do Banco"), campoBoleto("USO_BANCO"));
+        c.caixa(22, y, 8, 8, QStringLiteral("CIP"), campoBoleto("CIP"));
     } else {
-        c.caixa(0, y, 30, 8, QStringLiteral("Uso do Banco"), campo("USO_BANCO"));
+        c.caixa(0, y, 30, 8, QStringLiteral("Uso do Banco"), campoBoleto("USO_BANCO"));
     }
-    c.caixa(30, y, 20, 8, QStringLiteral("Carteira"), campo("CARTEIRA"));
-    c.caixa(50, y, 20, 8, compensacao ? QStringLiteral("Espécie Moeda") : QStringLiteral("Especie"), campo("ESPECIE"));
+    c.caixa(30, y, 20, 8, QStringLiteral("Carteira"), campoBoleto("CARTEIRA"));
+    c.caixa(50, y, 20, 8, compensacao ? QStringLiteral("Espécie Moeda") : QStringLiteral("Especie"), campoBoleto("ESPECIE"));
     c.caixa(70, y, 40, 8, QStringLiteral("Quantidade"), QString());
     c.caixa(110, y, d - 110, 8, QStringLiteral("Valor"), QString());
-    c.caixa(d, y, wd, 8, QStringLiteral("( = ) Valor do Documento"), campo("VALOR"), Qt::AlignRight, true);
+    c.caixa(d, y, wd, 8, QStringLiteral("( = ) Valor do Documento"), campoBoleto("VALOR"), Qt::AlignRight, true);
     y += 8;
     c.retangulo(0, y, d, 30);
     c.texto(0.8, y + 0.3, d - 1.6, 2.6, QStringLiteral("Instruções (Texto de responsabilidade do beneficiário.)"), 5.5);
-    Elemento& instrucoes = c.texto(0.8, y + 3.2, d - 1.6, 26.5, campo("INSTRUCOES"), 8);
+    Elemento& instrucoes = c.texto(0.8, y + 3.2, d - 1.6, 26.5, campoBoleto("INSTRUCOES"), 8);
     instrucoes.alinhamento = Qt::AlignLeft | Qt::AlignTop;
     instrucoes.fonteMinima = 0;
     const char* const direita[] = { "( - ) Desconto / Abatimento", "( - ) Outras Deducoes", "( + ) Mora / Multa / Juros",
@@ -182,23 +182,23 @@ double ficha(Construtor& c, double y, bool compensacao, bool cip)
     y += 30;
     c.retangulo(0, y, W, 14);
     c.texto(0.8, y + 0.3, 12, 3, QStringLiteral("Pagador:"), 5.5);
-    c.texto(13, y + 0.3, 135, 3.6, campo("PAGADOR"), 8, true);
-    c.texto(13, y + 3.9, 135, 3.4, campo("PAGADOR_END"), 7);
+    c.texto(13, y + 0.3, 135, 3.6, campoBoleto("PAGADOR"), 8, true);
+    c.texto(13, y + 3.9, 135, 3.4, campoBoleto("PAGADOR_END"), 7);
     c.texto(d, y + 0.3, wd - 1, 2.6, QStringLiteral("CPF / CNPJ"), 5.5);
-    c.texto(d, y + 2.9, wd - 1, 3.8, campo("PAGADOR_DOC"), 8);
+    c.texto(d, y + 2.9, wd - 1, 3.8, campoBoleto("PAGADOR_DOC"), 8);
     c.texto(0.8, y + 7.4, 24, 3, QStringLiteral("Beneficiário Final:"), 5.5);
-    c.texto(25, y + 7.4, 123, 3.2, campo("AVALISTA"), 7);
-    c.texto(25, y + 10.5, 123, 3.2, campo("AVALISTA_END"), 7);
+    c.texto(25, y + 7.4, 123, 3.2, campoBoleto("AVALISTA"), 7);
+    c.texto(25, y + 10.5, 123, 3.2, campoBoleto("AVALISTA_END"), 7);
     c.texto(d, y + 10.5, wd - 1, 3.2, QStringLiteral("Código de Baixa"), 5.5);
     y += 14;
     if (compensacao) {
         c.texto(W - 80, y + 0.3, 80, 3, QStringLiteral("Autenticação Mecânica - Ficha de Compensação"), 6, false, Qt::AlignRight);
         // 432 x 58 pixels at 96 per inch, 5 mm from the left.
-        c.codigo(TipoElemento::CodigoBarras, 5, y + 3.5, 114.3, 15.35, campo("BARRAS"));
-        c.texto(0, y + 19.5, 120, 2.5, campo("SOFTWARE_HOUSE"), 5);
+        c.codigo(TipoElemento::CodigoBarras, 5, y + 3.5, 114.3, 15.35, campoBoleto("BARRAS"));
+        c.texto(0, y + 19.5, 120, 2.5, campoBoleto("SOFTWARE_HOUSE"), 5);
         y += 22;
     } else {
-        Elemento& o = c.texto(0.8, y + 0.3, 120, 6, campo("ORIENTACOES"), 6);
+        Elemento& o = c.texto(0.8, y + 0.3, 120, 6, campoBoleto("ORIENTACOES"), 6);
         o.alinhamento = Qt::AlignLeft | Qt::AlignTop;
         c.texto(0.8, y + 6.5, 120, 3, QStringLiteral("Recebimento através do cheque número ________ do banco ________"), 6);
         c.texto(W - 60, y + 0.3, 60, 3, QStringLiteral("Autenticação Mecânica"), 6, false, Qt::AlignRight);
@@ -213,36 +213,36 @@ double entrega(Construtor& c, double y, bool segundo)
 {
     const double W = Construtor::kLargura;
     y = cabecalhoBanco(c, y, QStringLiteral("Comprovante de Entrega"), false);
-    c.imagem(W - 60, y - 9, 18, 8, campo("LOGO_EMP"));
+    c.imagem(W - 60, y - 9, 18, 8, campoBoleto("LOGO_EMP"));
     if (segundo) {
-        c.texto(56, y, W - 56, 4, campo("LINHA"), 9, true, Qt::AlignRight);
+        c.texto(56, y, W - 56, 4, campoBoleto("LINHA"), 9, true, Qt::AlignRight);
         y += 4;
     }
     const double h = segundo ? 11 : 8;
     c.retangulo(0, y, 100, h);
     c.texto(0.8, y + 0.3, 98, 2.6, QStringLiteral("Beneficiário"), 5.5);
-    c.texto(0.8, y + 2.9, 98, 3.8, segundo ? campo("BENEF_L1") : campo("BENEF"), 7.5);
+    c.texto(0.8, y + 2.9, 98, 3.8, segundo ? campoBoleto("BENEF_L1") : campoBoleto("BENEF"), 7.5);
     if (segundo)
-        c.texto(0.8, y + 6.8, 98, 3.8, campo("BENEF_L2"), 7);
-    c.caixa(100, y, 50, h, QStringLiteral("Agencia / Codigo Beneficiário"), campo("AG_COD"));
-    c.caixa(150, y, W - 150, h, QStringLiteral("Nosso Número"), campo("NOSSO_NUM"));
+        c.texto(0.8, y + 6.8, 98, 3.8, campoBoleto("BENEF_L2"), 7);
+    c.caixa(100, y, 50, h, QStringLiteral("Agencia / Codigo Beneficiário"), campoBoleto("AG_COD"));
+    c.caixa(150, y, W - 150, h, QStringLiteral("Nosso Número"), campoBoleto("NOSSO_NUM"));
     y += h;
     c.retangulo(0, y, 100, h);
     c.texto(0.8, y + 0.3, 98, 2.6, QStringLiteral("Pagador"), 5.5);
-    c.texto(0.8, y + 2.9, 98, 3.8, segundo ? campo("PAGADOR_L1") : campo("PAGADOR"), 7.5);
+    c.texto(0.8, y + 2.9, 98, 3.8, segundo ? campoBoleto("PAGADOR_L1") : campoBoleto("PAGADOR"), 7.5);
     if (segundo)
-        c.texto(0.8, y + 6.8, 98, 3.8, campo("PAGADOR_END"), 7);
-    c.caixa(100, y, 28, h, QStringLiteral("Vencimento"), campo("VENCIMENTO"));
-    c.caixa(128, y, 35, h, QStringLiteral("Número do Documento"), campo("NUM_DOC"));
-    c.caixa(163, y, 12, h, QStringLiteral("Espécie"), campo("ESPECIE_ENTREGA"));
-    c.caixa(175, y, W - 175, h, QStringLiteral("Valor do Documento"), campo("VALOR"), Qt::AlignRight);
+        c.texto(0.8, y + 6.8, 98, 3.8, campoBoleto("PAGADOR_END"), 7);
+    c.caixa(100, y, 28, h, QStringLiteral("Vencimento"), campoBoleto("VENCIMENTO"));
+    c.caixa(128, y, 35, h, QStringLiteral("Número do Documento"), campoBoleto("NUM_DOC"));
+    c.caixa(163, y, 12, h, QStringLiteral("Espécie"), campoBoleto("ESPECIE_ENTREGA"));
+    c.caixa(175, y, W - 175, h, QStringLiteral("Valor do Documento"), campoBoleto("VALOR"), Qt::AlignRight);
     y += h;
-    c.caixa(0, y, 100, 8, QStringLiteral("Local de Pagamento"), campo("LOCAL"));
+    c.caixa(0, y, 100, 8, QStringLiteral("Local de Pagamento"), campoBoleto("LOCAL"));
     if (segundo) {
-        c.caixa(100, y, 50, 8, QStringLiteral("Data do Processamento"), campo("DATA_PROC"));
-        c.caixa(150, y, W - 150, 8, QStringLiteral("Data do Documento"), campo("DATA_DOC"));
+        c.caixa(100, y, 50, 8, QStringLiteral("Data do Processamento"), campoBoleto("DATA_PROC"));
+        c.caixa(150, y, W - 150, 8, QStringLiteral("Data do Documento"), campoBoleto("DATA_DOC"));
     } else {
-        c.caixa(100, y, W - 100, 8, QStringLiteral("Data do Processamento"), campo("DATA_PROC"));
+        c.caixa(100, y, W - 100, 8, QStringLiteral("Data do Processamento"), campoBoleto("DATA_PROC"));
     }
     y += 8;
     c.retangulo(0, y, 100, 16);
@@ -268,16 +268,16 @@ double pix(Construtor& c, double y)
 {
     const double W = Construtor::kLargura;
     c.retangulo(0, y, W, 46);
-    c.texto(2, y + 1, 150, 4.5, campo("PIX_NOME"), 10, true);
-    c.texto(2, y + 6, 150, 3.5, campo("PIX_DOC"), 8);
-    c.texto(2, y + 10, 150, 3.5, campo("PIX_END"), 7);
+    c.texto(2, y + 1, 150, 4.5, campoBoleto("PIX_NOME"), 10, true);
+    c.texto(2, y + 6, 150, 3.5, campoBoleto("PIX_DOC"), 8);
+    c.texto(2, y + 10, 150, 3.5, campoBoleto("PIX_END"), 7);
     c.texto(2, y + 15, 60, 3, QStringLiteral("Valor do Documento"), 6);
-    c.texto(2, y + 18, 60, 5, campo("PIX_VALOR"), 11, true);
-    c.texto(2, y + 25, 150, 3.5, campo("PIX_LEGENDA"), 8, true);
-    Elemento& texto = c.texto(2, y + 29, 150, 16, campo("PIX_QR"), 6);
+    c.texto(2, y + 18, 60, 5, campoBoleto("PIX_VALOR"), 11, true);
+    c.texto(2, y + 25, 150, 3.5, campoBoleto("PIX_LEGENDA"), 8, true);
+    Elemento& texto = c.texto(2, y + 29, 150, 16, campoBoleto("PIX_QR"), 6);
     texto.alinhamento = Qt::AlignLeft | Qt::AlignTop;
     texto.fonteMinima = 0;
-    c.codigo(TipoElemento::QRCode, W - 44, y + 2, 42, 42, campo("PIX_QR"));
+    c.codigo(TipoElemento::QRCode, W - 44, y + 2, 42, 42, campoBoleto("PIX_QR"));
     c.corte(y + 48);
     return y + 50;
 }
@@ -290,7 +290,7 @@ relatorio::Definicao definicao(TVORaBoletoFCClass::TLayOut layout, bool cip)
     relatorio::Secao s;
     s.conjunto = kConjunto;
     relatorio::Grupo g;
-    g.expressao = campo("TITULO");
+    g.expressao = campoBoleto("TITULO");
     g.novaPagina = true;
     g.cabecalho = Banda();
     g.cabecalho->novaPagina = true;
@@ -378,13 +378,13 @@ relatorio::Documento TVORaBoletoFCFortes::documento() const
             + (s.CNPJCPF.size() < 12 ? QStringLiteral("CPF: ") : QStringLiteral("CNPJ: ")) + docPagador;
         const QDate processamento = t.DataProcessamento.isValid() ? t.DataProcessamento.date() : QDate::currentDate();
         dados.adicionar({
-            i, codigoBanco, logo, linhaDig, barras, t.LocalPagamento, linhaBenef, endBenef, dataBR(t.DataDocumento),
-            t.NumeroDocumento, t.EspecieDoc, DefineAceiteImpressao(t), dataBR(processamento), t.UsoBanco,
+            i, codigoBanco, logo, linhaDig, barras, t.LocalPagamento, linhaBenef, endBenef, dataBoleto(t.DataDocumento),
+            t.NumeroDocumento, t.EspecieDoc, DefineAceiteImpressao(t), dataBoleto(processamento), t.UsoBanco,
             banco.MontarCampoCarteira(t), t.EspecieMod.trimmed().isEmpty() ? QStringLiteral("R$") : t.EspecieMod,
-            dataBR(t.Vencimento()), banco.MontarCampoCodigoCedente(t), banco.MontarCampoNossoNumero(t),
-            t.ValorDocumento() > Currency() ? valorBR(t.ValorDocumento()) : QString(), instrucoes.join(u'\n'),
+            dataBoleto(t.Vencimento()), banco.MontarCampoCodigoCedente(t), banco.MontarCampoNossoNumero(t),
+            t.ValorDocumento() > Currency() ? valorBoleto(t.ValorDocumento()) : QString(), instrucoes.join(u'\n'),
             s.NomeSacado, endPagador, docPagador, avalista, avalistaEnd, banco.OrientacoesBanco().join(u'\n'), banco.CIP,
-            ced.Nome.toUpper(), ced.CNPJCPF(), pixEndereco, QString(QStringLiteral("R$ ") + valorBR(t.ValorDocumento())), emv,
+            ced.Nome.toUpper(), ced.CNPJCPF(), pixEndereco, QString(QStringLiteral("R$ ") + valorBoleto(t.ValorDocumento())), emv,
             emv.isEmpty() ? QString() : QStringLiteral("Pague esta cobrança com PIX"),
             QFile::exists(t.ArquivoLogoEmp) ? QVariant(t.ArquivoLogoEmp) : QVariant(QString()), SoftwareHouse, linhaBenef,
             enderecoSacado(ced.Logradouro, ced.NumeroRes, ced.Complemento, ced.Bairro, ced.Cidade, ced.UF, ced.CEP), pagadorL1,

@@ -273,7 +273,8 @@ TEST_F(Retornos, RetornoRegistraLiquidaEProcessa)
                                   { 104, bancos::toRetornoLiquidado, "6000" },
                                   { 105, bancos::toRetornoBaixaAutomatica, "0" },
                                   { 106, bancos::toRetornoLiquidado, "10000" },
-                                  { 999, bancos::toRetornoLiquidado, "10000" } }));
+                                  { 999, bancos::toRetornoLiquidado, "10000" },
+                                  { 101, bancos::toRetornoVencimentoAlterado, "0" } }));
     RetornoLogica l(dados, dialogos);
     l.direitos = { true, true, true, true };
     ASSERT_EQ(l.lerArquivos(), 1);
@@ -281,16 +282,17 @@ TEST_F(Retornos, RetornoRegistraLiquidaEProcessa)
     const RetornoResumo r = l.lista().first();
     EXPECT_EQ(r.id, 1);
     EXPECT_EQ(r.situacao, 0);
-    EXPECT_EQ(r.quantidade, 7);
+    EXPECT_EQ(r.quantidade, 8);
     EXPECT_EQ(r.numero, 7);
     EXPECT_EQ(r.md5.size(), 32);
     EXPECT_TRUE(QFile::exists(recebe + QStringLiteral("/BKP/RET1.RET")));
     EXPECT_FALSE(QFile::exists(recebe + QStringLiteral("/RET1.RET")));
     const QList<RetornoTitulo> t = l.titulos(r.id);
-    ASSERT_EQ(t.size(), 7);
+    ASSERT_EQ(t.size(), 8);
     const char* const historicos[] = { "Título Localizado.", "Título Localizado.", "Título Liquidado.", "Título Liquidado.",
-                                       "Título Localizado.", "Título não Localizado.", "Título não Localizado." };
-    for (int i = 0; i < 7; ++i)
+                                       "Título Localizado.", "Título não Localizado.", "Título não Localizado.", "Título Localizado." };
+    EXPECT_EQ(t[7].tipoOcorrencia, bancos::toRetornoVencimentoAlterado);
+    for (int i = 0; i < 8; ++i)
         EXPECT_EQ(t[i].historico, QString::fromUtf8(historicos[i])) << i;
     EXPECT_EQ(t[1].recusado, QStringLiteral("S"));
     EXPECT_EQ(t[3].valorRecebido, Currency::fromInt(60));
@@ -312,7 +314,8 @@ TEST_F(Retornos, RetornoRegistraLiquidaEProcessa)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CRRECEBIMENTO WHERE FKRECEBER IN (1, 2, 5, 6)"), 0);
     EXPECT_EQ(texto("SELECT SITUACAO FROM CRECEBER WHERE CODIGO = 6"), QStringLiteral("A"));
 
-    // F3: the occurrences reach the registration columns; the return is processed.
+    // F3: the occurrences reach the registration columns; the return is processed. The last line's
+    // occurrence (due date changed) is not one the columns follow: passed over, not a failure.
     dialogos.confirmacoes = { true };
     ASSERT_TRUE(l.tecla(Qt::Key_F3));
     EXPECT_EQ(texto("SELECT REGISTRO_STATUS || '|' || REGISTRO_ID_CBR_RETORNO || '|' || REGISTRO_ARQUIVO || '|' || "
