@@ -5,6 +5,9 @@
 #include "base/errors.h"
 #include "finance/banks/banco.h"
 #include "finance/banks/boleto.h"
+#include "finance/banks/util.h"
+#include "finance/banks/boleto_fortes.h"
+#include "base/home.h"
 #include "finance/email.h"
 #include "finance/valores.h"
 #include "report/pintor.h"
@@ -13,6 +16,7 @@
 #include "report/ui/visualizacao.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QSqlQuery>
 
 namespace quorel::financeiro {
@@ -21,51 +25,82 @@ using namespace bancos;
 
 namespace {
 
-QString digitos(const QString& s)
-{
-    QString r;
-    for (const QChar c : s)
-        if (c.isDigit())
-            r += c;
-    return r;
-}
 
 } // namespace
 
 // --- settings ------------------------------------------------------------------------------------
 
+ConfigCBR lerConfigCBR(TDados& dados)
+{
+    ConfigCBR c;
+    QSqlQuery q = dados.Conexao.executar(
+        QStringLiteral("SELECT CODBANCO, NUMERO_BOLETO, TIPOCOBRANCA, AGENCIA, COALESCE(NULLIF(TRIM(AGENCIAD), ''), AGENCIADIG), "
+                       "CONTA, CONTADIG, CODCEDENTE, CONVENIO, CARTEIRA, MODALIDADE, ESPECIEDOC, COBMOEDA, COBACEITE, LOCALPAGTO, "
+                       "INSTRUCAO1, INSTRUCAO2, CNAB, DIRENVIA, DIRRECEBE, DIRRECEBEBKP FROM CBR_CONFIG WHERE ID_EMPRESA = ?"),
+        { dados.idEmpresa });
+    if (!q.next())
+        return c;
+    c.existe = true;
+    c.codBanco = q.value(0).toInt();
+    c.numeroBoleto = q.value(1).toInt();
+    QString* const textos[] = { &c.tipoCobranca, &c.agencia, &c.agenciaDigito, &c.conta, &c.contaDigito, &c.codCedente,
+                                &c.convenio, &c.carteira, &c.modalidade, &c.especieDoc, &c.cobMoeda, &c.cobAceite,
+                                &c.localPagto, &c.instrucao1, &c.instrucao2, &c.cnab, &c.dirEnvia, &c.dirRecebe, &c.dirRecebeBkp };
+    for (int i = 0; i < 19; ++i)
+        *textos[i] = q.value(i + 2).toString();
+    return c;
+}
+
+int StrToTipoCobranca(const QString& nome)
+{
+    const QString n = nome.trimmed();
+    if (n.isEmpty())
+        return -1;
+    for (int i = 0; i < kQtdTiposCobranca; ++i)
+        if (NomeTipoCobranca(i).compare(n, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
 ConfiguracaoCobranca::ConfiguracaoCobranca(TDados& dados)
     : m_dados(dados)
     , m_boleto(std::make_unique<TVORaBoleto>())
+    , m_impressao(std::make_unique<TVORaBoletoFCFortes>())
 {
+    m_impressao->setVORaBoleto(m_boleto.get());
 }
 
-ConfiguracaoCobranca::~ConfiguracaoCobranca() = default;
-
-void ConfiguracaoCobranca::ConfigurarBoleta()
+ConfiguracaoCobranca::~ConfiguracaoCobranca()
 {
-    QSqlQuery c = m_dados.Conexao.executar(
-        QStringLiteral("SELECT CODBANCO, AGENCIA, AGENCIADIG, CONTA, CONTADIG, CONVENIO, CODCEDENTE, CARTEIRA, MODALIDADE, "
-                       "ESPECIEDOC, COBMOEDA, LOCALPAGTO, INSTRUCAO1 FROM CBR_CONFIG WHERE ID_EMPRESA = ?"),
-        { m_dados.idEmpresa });
-    if (!c.next() || c.value(0).toInt() <= 0)
+    m_impressao.reset();
+}
+
+void ConfiguracaoCobranca::ConfigurarBoleta(bool checarPastas)
+{
+    m_config = lerConfigCBR(m_dados);
+    const ConfigCBR& c = m_config;
+    const int tipo = StrToTipoCobranca(c.tipoCobranca);
+    if (!c.existe || (tipo < 0 && c.codBanco <= 0))
         throw Erro(QStringLiteral("Configuração da cobrança não foi efetuada, favor corrigir."));
     TVORaBoleto& b = *m_boleto;
-    b.Banco().setTipoCobranca(TVORaBoleto::GetTipoCobranca(c.value(0).toInt(), c.value(7).toString()));
+    b.LayoutRemessa = c.cnab400() ? c400 : c240;
+    // The kind named on the settings screen; rows written before it was kept (bank number only)
+    // take the kind of their bank number. Each bank class keeps its own our-number width.
+    b.Banco().setTipoCobranca(tipo >= 0 ? static_cast<TVORaTipoCobranca>(tipo)
+                                        : TVORaBoleto::GetTipoCobranca(c.codBanco, c.carteira.trimmed()));
     TVORaCedente& ced = b.Cedente;
-    ced.setAgencia(c.value(1).toString());
-    ced.AgenciaDigito = c.value(2).toString().trimmed();
-    ced.setConta(c.value(3).toString().trimmed());
-    ced.ContaDigito = c.value(4).toString().trimmed();
-    ced.Convenio = c.value(5).toString().trimmed();
-    ced.CodigoCedente = c.value(6).toString().trimmed();
-    ced.Modalidade = c.value(8).toString().trimmed();
-    carteira = c.value(7).toString().trimmed();
-    especieDoc = c.value(9).toString().trimmed();
-    especieMod = c.value(10).toString().trimmed();
-    localPagamento = c.value(11).toString().trimmed();
-    instrucao1 = c.value(12).toString();
-    c.finish();
+    ced.setAgencia(c.agencia.trimmed());
+    ced.AgenciaDigito = c.agenciaDigito.trimmed();
+    ced.setConta(c.conta.trimmed());
+    ced.ContaDigito = c.contaDigito.trimmed();
+    ced.Convenio = c.convenio.trimmed();
+    ced.CodigoCedente = c.codCedente.trimmed();
+    ced.Modalidade = c.modalidade.trimmed();
+    carteira = c.carteira.trimmed();
+    especieDoc = c.especieDoc.trimmed();
+    especieMod = c.cobMoeda.trimmed();
+    localPagamento = c.localPagto.trimmed();
+    instrucao1 = c.instrucao1;
     QSqlQuery e = m_dados.Conexao.executar(
         QStringLiteral("SELECT RAZAO, FANTASIA, CNPJ, ENDERECO, NUMERO, COMPLEMENTO, BAIRRO, CIDADE, UF, CEP, FONE FROM EMPRESA "
                        "WHERE CODIGO = ?"),
@@ -73,7 +108,7 @@ void ConfiguracaoCobranca::ConfigurarBoleta()
     if (e.next()) {
         ced.Nome = e.value(0).toString();
         ced.FantasiaCedente = e.value(1).toString();
-        const QString doc = digitos(e.value(2).toString());
+        const QString doc = soDigitos(e.value(2).toString());
         ced.TipoInscricao = doc.size() == 11 ? pFisica : pJuridica;
         if (!doc.isEmpty())
             ced.setCNPJCPF(doc);
@@ -86,38 +121,36 @@ void ConfiguracaoCobranca::ConfigurarBoleta()
         ced.CEP = e.value(9).toString();
         ced.Telefone = e.value(10).toString();
     }
+    e.finish();
+    b.DirArqRetorno = c.dirRecebe;
+    b.DirArqRemessa = c.dirEnvia;
+    m_impressao->setDirLogo(Home::caminho(QStringLiteral("Boleto/Logos")));
     b.ListadeBoletos.Clear();
+    if (checarPastas) {
+        if (c.dirRecebe.trimmed().isEmpty() || !QDir(c.dirRecebe.trimmed()).exists())
+            throw Erro(QStringLiteral("Diretório de Retorno não existe, favor verificar!\r\n\r\n") + c.dirRecebe);
+        if (c.dirEnvia.trimmed().isEmpty() || !QDir(c.dirEnvia.trimmed()).exists())
+            throw Erro(QStringLiteral("Diretório de Remessa não existe, favor verificar!\r\n\r\n") + c.dirEnvia);
+    }
 }
 
-relatorio::Documento ConfiguracaoCobranca::documento() const
+relatorio::Documento ConfiguracaoCobranca::documento() const { return m_impressao->documento(); }
+
+QString ConfiguracaoCobranca::EnviarEmal(const QString& endereco, const QString& nome)
 {
-    TVORaBoleto& b = *m_boleto;
-    relatorio::ConjuntoDados d(QStringLiteral("frxDBBoleto"),
-                               { QStringLiteral("BANCO"), QStringLiteral("LINHA_DIGITAVEL"), QStringLiteral("CODIGO_BARRAS"),
-                                 QStringLiteral("CEDENTE"), QStringLiteral("CEDENTE_DOC"), QStringLiteral("AGENCIA_CODIGO"),
-                                 QStringLiteral("VENCIMENTO"), QStringLiteral("DATA_DOCUMENTO"), QStringLiteral("DOCUMENTO"),
-                                 QStringLiteral("ESPECIE_DOC"), QStringLiteral("ACEITE"), QStringLiteral("DATA_PROCESSAMENTO"),
-                                 QStringLiteral("NOSSO_NUMERO"), QStringLiteral("CARTEIRA"), QStringLiteral("ESPECIE"),
-                                 QStringLiteral("VALOR"), QStringLiteral("SACADO"), QStringLiteral("SACADO_DOC"),
-                                 QStringLiteral("SACADO_ENDERECO"), QStringLiteral("SACADO_CIDADE"), QStringLiteral("LOCAL_PAGAMENTO"),
-                                 QStringLiteral("INSTRUCOES") });
-    const QString banco = QStringLiteral("%1-%2").arg(b.Banco().Numero(), 3, 10, QChar(u'0')).arg(b.Banco().Digito());
-    for (int i = 0; i < b.ListadeBoletos.Count(); ++i) {
-        const TVORaTitulo& t = b.ListadeBoletos[i];
-        const QString barras = b.Banco().MontarCodigoBarras(t);
-        const TVORaSacado& s = t.Sacado;
-        d.adicionar({ banco, b.Banco().MontarLinhaDigitavel(barras, &t), barras, b.Cedente.Nome, b.Cedente.CNPJCPF(),
-                      b.Banco().MontarCampoCodigoCedente(t), t.Vencimento(), t.DataDocumento, t.NumeroDocumento, t.EspecieDoc,
-                      t.Aceite == atSim ? QStringLiteral("S") : QStringLiteral("N"), t.DataProcessamento.date(),
-                      b.Banco().MontarCampoNossoNumero(t), t.Carteira(), t.EspecieMod, t.ValorDocumento().toDouble(),
-                      s.NomeSacado, s.CNPJCPF, QString(s.Logradouro + QStringLiteral(", ") + s.Numero + u' ' + s.Complemento + QStringLiteral(" - ") + s.Bairro),
-                      QString(s.CEP + QStringLiteral(" - ") + s.Cidade + u'/' + s.UF), t.LocalPagamento, t.Mensagem.join(u'\n') });
-    }
-    relatorio::Dados dados;
-    dados.adicionar(std::move(d));
-    QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
-    dados.adicionar(relatorio::conjuntoDeConsulta(relatorio::ConjuntoEmpresa, e));
-    return relatorio::prepararRelatorio(QStringLiteral("Boleto.fr3"), dados);
+    const QString daEmpresa
+        = m_dados.Conexao.valor(QStringLiteral("SELECT EMAIL FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toString().trimmed();
+    if (daEmpresa.isEmpty() || !emailConfigurado(m_dados.FEmail))
+        return QStringLiteral("E-mail da empresa não configurado: boletos não enviados.");
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    m_impressao->GerarPDF(buffer);
+    buffer.close();
+    const QString para = endereco.trimmed().isEmpty() ? daEmpresa.toLower() : endereco.trimmed().toLower();
+    return financeiro::enviarEmail(m_dados.FEmail, { para, QStringLiteral("Boleto -") + nome,
+                                                     QStringLiteral("SEGUE EM ANEXO BOLETO DE COBRANÇA"),
+                                                     { { QStringLiteral("boleto.pdf"), QStringLiteral("application/pdf"), pdf } } });
 }
 
 // --- slips ---------------------------------------------------------------------------------------
@@ -127,13 +160,8 @@ ImpressaoBoletos::ImpressaoBoletos(TDados& dados, Dialogos& dialogos)
     , m_dialogos(dialogos)
 {
     mostrar = [](const relatorio::Documento& d) { relatorio::mostrarOuImprimir(nullptr, d, {}); };
-    enviarEmail = [this](const QString& email, const QString& nome, const QByteArray& pdf) -> QString {
-        // Without the company's account nothing is sent (and nothing is said).
-        if (!emailConfigurado(m_dados.FEmail))
-            return {};
-        return financeiro::enviarEmail(m_dados.FEmail, { email, QStringLiteral("Boleto -") + nome,
-                                                         QStringLiteral("SEGUE EM ANEXO BOLETO DE COBRANÇA"),
-                                                         { { QStringLiteral("boleto.pdf"), QStringLiteral("application/pdf"), pdf } } });
+    enviarEmail = [this](const QString& email, const QString& nome, const QByteArray&) -> QString {
+        return m_config ? m_config->EnviarEmal(email, nome) : QString();
     };
 }
 
@@ -143,7 +171,8 @@ int ImpressaoBoletos::imprimir(const QList<int>& receber)
     for (int codigo : receber)
         m_dados.UpdateTipoBoleto(codigo);
     m_config = std::make_unique<ConfiguracaoCobranca>(m_dados);
-    m_config->ConfigurarBoleta();
+    // Printing a slip needs no remittance or return folder.
+    m_config->ConfigurarBoleta(false);
     TVORaBoleto& b = m_config->boleto();
     const bool bancoDoBrasil = b.Banco().Numero() == 1;
     QString email, nome;

@@ -18,32 +18,61 @@ class Dialogos;
 class TDados;
 namespace bancos {
 class TVORaBoleto;
-}
+class TVORaBoletoFCFortes;
+} // namespace bancos
 } // namespace quorel
 
 namespace quorel::financeiro {
 
-// TdtmCBR: the slip engine set up from the current company's CBR_CONFIG row.
+// The company's CBR_CONFIG row as the collection flows read it (qryCBR_CONFIG).
+struct ConfigCBR {
+    bool existe = false;
+    int codBanco = 0, numeroBoleto = 0;
+    QString tipoCobranca, agencia, agenciaDigito, conta, contaDigito, codCedente, convenio, carteira, modalidade, especieDoc,
+        cobMoeda, cobAceite, localPagto, instrucao1, instrucao2, cnab, dirEnvia, dirRecebe, dirRecebeBkp;
+    bool cnab400() const { return cnab == QLatin1String("CNAB 400"); } // exactly: "cnab 400" or "CNAB 400 " give 240
+};
+ConfigCBR lerConfigCBR(TDados& dados);
+
+// The bank kind whose name equals the text regardless of case; -1 for an unknown or empty name.
+int StrToTipoCobranca(const QString& nome);
+
+// The slip engine set up from the current company's CBR_CONFIG row, with its print component
+// (the standard slip layout) linked. The collection data module (finance/cobranca/dmcbr.h) holds
+// one; the slip buttons make one per print.
 class ConfiguracaoCobranca {
 public:
     explicit ConfiguracaoCobranca(TDados& dados);
     ~ConfiguracaoCobranca();
 
-    // ConfigurarBoleta: bank, payee (the company) and its account from the settings; raises
-    // "Configuração da cobrança não foi efetuada, favor corrigir." when the company has none.
-    void ConfigurarBoleta();
+    // ConfigurarBoleta: bank (TIPOCOBRANCA by name; a row that names none takes the kind of its
+    // bank number and wallet), payee (the company), account, CNAB layout, the folders and the
+    // logo folder (Boleto/Logos of the installation). Each bank class keeps its own our-number
+    // width. Raises "Configuração da cobrança não foi efetuada, favor corrigir." without a row;
+    // with `checarPastas` (remittances and returns) "Diretório de Retorno não existe, favor
+    // verificar!" or "Diretório de Remessa não existe, favor verificar!" + two line breaks + the
+    // folder when one is missing.
+    void ConfigurarBoleta(bool checarPastas = false);
     bancos::TVORaBoleto& boleto() { return *m_boleto; }
+    bancos::TVORaBoletoFCFortes& impressao() { return *m_impressao; }
+    const ConfigCBR& config() const { return m_config; }
 
     // The values the receivables read from the settings.
     QString especieDoc, especieMod, carteira, localPagamento, instrucao1;
 
-    // The slips of the title list as a laid-out document (the "Boleto" layout), to preview,
-    // print or write as PDF.
+    // The slips of the title list laid out in the standard layout.
     relatorio::Documento documento() const;
+
+    // EnviarEmal: the slips of the title list as one PDF, "Boleto -" + name as the subject, to the
+    // address (the company's own when empty). The answer is empty when sent, else the reason;
+    // a company without e-mail gets "E-mail da empresa não configurado: boletos não enviados.".
+    QString EnviarEmal(const QString& endereco, const QString& nome);
 
 private:
     TDados& m_dados;
     std::unique_ptr<bancos::TVORaBoleto> m_boleto;
+    std::unique_ptr<bancos::TVORaBoletoFCFortes> m_impressao;
+    ConfigCBR m_config;
 };
 
 class ImpressaoBoletos {
@@ -52,8 +81,8 @@ public:
 
     // Shows the slips (preview, print). Default: the report preview.
     std::function<void(const relatorio::Documento&)> mostrar;
-    // Sends the slips by e-mail (address, customer name, the PDF). Default: nothing is sent
-    // when the company has no e-mail account; the answer is the error text, empty when sent.
+    // Sends the slips by e-mail (address, customer name, the PDF). Default: EnviarEmal's rules
+    // (a company without e-mail is told so); the answer is the error text, empty when sent.
     std::function<QString(const QString& email, const QString& nome, const QByteArray& pdf)> enviarEmail;
     // The document number every title carries; empty: each receivable's slip number.
     QString numeroDocumento;

@@ -1,4 +1,5 @@
 #include "finance/telas.h"
+#include "finance/cobranca/telas_cobranca.h"
 
 #include "app/shell/menu.h"
 #include "base/errors.h"
@@ -119,6 +120,7 @@ void registrarTelasFinanceiro()
                   [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmFichaCliente(d, g, pai); });
     registrarTelasReceber();
     registrarTelasPagar();
+    registrarTelasCobranca();
 }
 
 } // namespace quorel::financeiro

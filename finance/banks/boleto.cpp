@@ -304,6 +304,8 @@ TVORaBoleto::TVORaBoleto() : Cedente(this), m_banco(std::make_unique<TVORaBanco>
 
 TVORaBoleto::~TVORaBoleto()
 {
+    if (VORaBoletoFC)
+        VORaBoletoFC->setVORaBoleto(nullptr);
     ListadeBoletos.Clear();
 }
 

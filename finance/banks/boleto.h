@@ -7,6 +7,7 @@
 // renamed over the target, so a failure never leaves half a file. DataHoraGeracao fixes the clock
 // for the golden files (tests/golden/, rewritten with QUOREL_REGRAVAR_REFERENCIAS=1).
 #include "base/currency.h"
+#include "finance/banks/boleto_fc.h"
 #include "finance/banks/tipos.h"
 
 #include <QDate>
@@ -101,21 +102,6 @@ struct TVORaBoletoPIXQRCode {
     QString emv, url, txId;
     // Builds the dynamic BR Code of a PIX location and transaction id into emv.
     void PIXQRCodeDinamico(const QString& AURL, const QString& ATxId);
-};
-
-// The print component of the slip layout; the engine only checks preconditions and delegates.
-class TVORaBoletoFCClass {
-public:
-    enum TLayOut { lPadrao, lCarne, lFatura, lPadraoEntrega };
-    virtual ~TVORaBoletoFCClass() = default;
-    TLayOut LayOut = lPadrao;
-    int IndiceImprimirIndividual = -1;
-    virtual void Imprimir() = 0;
-    virtual void Imprimir(QIODevice& AStream) = 0;
-    virtual void GerarPDF() = 0;
-    virtual void GerarPDF(QIODevice& AStream) = 0;
-    virtual void GerarHTML() = 0;
-    virtual void GerarJPG() = 0;
 };
 
 class TVORaTitulo {

@@ -197,6 +197,17 @@ TEST_F(Boletos, BoletoPorEmailDaContaDaEmpresa)
     dados.FEmail.porta = QString::number(smtp.porta());
     dados.FEmail.usuario = QStringLiteral("loja@exemplo.com.br");
     dados.FEmail.Senha = QStringLiteral("segredo");
+    // Without the company's own address nothing is sent, and the operator is told.
+    {
+        ImpressaoBoletos semEmail(dados, dialogos);
+        semEmail.mostrar = [](const relatorio::Documento&) {};
+        dialogos.confirmacoes = { true };
+        dialogos.respostas = { QStringLiteral("ze@exemplo.com.br") };
+        ASSERT_EQ(semEmail.imprimir({ 1 }), 1);
+        EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("E-mail da empresa não configurado: boletos não enviados."));
+        EXPECT_TRUE(smtp.mensagens().isEmpty());
+    }
+    sql("UPDATE EMPRESA SET EMAIL = 'loja@exemplo.com.br' WHERE CODIGO = 1");
     ImpressaoBoletos b(dados, dialogos);
     b.mostrar = [](const relatorio::Documento&) {};
     dialogos.confirmacoes = { true };

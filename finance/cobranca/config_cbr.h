@@ -1,0 +1,44 @@
+#pragma once
+// The collection settings screen's logic (TfrmCBRconfig): the current company's single CBR_CONFIG
+// row, prefilled for a first use with the installation's Boleto folders, the payment-place text,
+// "CNAB 240" and a fee of 0; nothing is stored until "F5 Gravar".
+#include "finance/cobranca.h"
+
+#include <QStringList>
+
+namespace quorel {
+class Dialogos;
+class TDados;
+} // namespace quorel
+
+namespace quorel::financeiro {
+
+class ConfigCBRLogica {
+public:
+    // Creates Boleto, Boleto/Remessa, Boleto/Retorno and Boleto/Backup in the installation folder.
+    ConfigCBRLogica(TDados& dados, Dialogos& dialogos);
+
+    // The 51 bank kinds by name, from cobNenhum to cobBancoFibra.
+    static QStringList tipos();
+    static QStringList layouts() { return { QStringLiteral("CNAB 240"), QStringLiteral("CNAB 400") }; }
+
+    // FormShow: the company's row, or a new one with its defaults.
+    void abrir();
+    ConfigCBR valores;
+    bool novo() const { return m_novo; }
+    // A field changed (or a folder chosen): the row is in edit mode and "F5 Gravar" stores it.
+    bool alterado = false;
+
+    // The folder buttons: 0 remittance, 1 return, 2 backup; "Selecione um diretório".
+    bool escolherPasta(int qual);
+    // "F5 Gravar": true when stored; a failure is told with "Ocorreu o erro abaixo no processo,
+    // favor contactar suporte!" + two line breaks + the reason, and nothing is written.
+    bool gravar();
+
+private:
+    TDados& m_dados;
+    Dialogos& m_dialogos;
+    bool m_novo = false;
+};
+
+} // namespace quorel::financeiro

@@ -1,0 +1,474 @@
+// Bank-slip collection on a real database with Banco do Brasil: remittances bound, written as
+// CNAB 240 and 400 files, cancelled and flagged; returns built from the remittance through the
+// engine's record tables (entry confirmed, refused, paid, paid below value, written off) read,
+// recorded, settled and processed; real returns of banks not built yet refused.
+#include "base/home.h"
+#include "db/conexao.h"
+#include "finance/banks/bancobrasil.h"
+#include "finance/banks/boleto.h"
+#include "finance/banks/registro.h"
+#include "finance/cobranca/config_cbr.h"
+#include "finance/cobranca/dmcbr.h"
+#include "finance/cobranca/remessa.h"
+#include "finance/cobranca/retorno.h"
+#include "finance/tests/ambiente_financeiro.h"
+#include "finance/tests/retorno_bb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace quorel::teste {
+namespace {
+
+using namespace financeiro;
+using bancos::LayoutRegistro;
+using bancos::Registro;
+using bancos::TVORaBancoBrasil;
+
+class Colecao : public AmbienteFinanceiro {
+protected:
+    QTemporaryDir pastas;
+    QString envia, recebe;
+
+    void SetUp() override
+    {
+        AmbienteFinanceiro::SetUp();
+        envia = pastas.filePath(QStringLiteral("Remessa"));
+        recebe = pastas.filePath(QStringLiteral("Retorno"));
+        QDir().mkpath(envia);
+        QDir().mkpath(recebe);
+        sql("UPDATE EMPRESA SET ID_PLANO_BOLETO = 10 WHERE CODIGO = 1");
+        sql("INSERT INTO CBR_CONFIG (ID_EMPRESA, TIPOCOBRANCA, CODBANCO, AGENCIA, AGENCIAD, CONTA, CONTADIG, CONVENIO, CARTEIRA, "
+            "MODALIDADE, ESPECIEDOC, COBMOEDA, LOCALPAGTO, INSTRUCAO1, INSTRUCAO2, CNAB, DIRENVIA, DIRRECEBE) VALUES (1, "
+            "'cobBancoDoBrasil', 1, 1234, '5', '12345', '6', '1234567', '17', '19', 'DM', 'R$', 'PAGAVEL EM QUALQUER BANCO', '1', "
+            "'', 'CNAB 400', ?, ?)",
+            { envia, recebe });
+    }
+    void boleto(int codigo, int nboleto, const char* valor, int empresa = 1, int cliente = 20, const char* situacao = "A")
+    {
+        sql("INSERT INTO CRECEBER (CODIGO, DATA, FKCLIENTE, DOC, VALOR, DTVENCIMENTO, VL_RESTANTE, VRECEBIDO, JUROS, DESCONTO, "
+            "SITUACAO, FKEMPRESA, TIPO, NBOLETO, REMESSA, REMESSA_REENVIAR) VALUES (?, DATE '2026-05-02', ?, 'D', ?, DATE '2026-06-10', "
+            "?, 0, 0, 0, ?, ?, 'B', ?, 'N', 'N')",
+            { codigo, cliente, QString::fromLatin1(valor), QString::fromLatin1(valor), QString::fromLatin1(situacao), empresa, nboleto });
+    }
+    // A new remittance with every eligible slip of the company, confirmed; its number.
+    qint64 novaRemessa()
+    {
+        RemessaCadastro c(dados, dialogos);
+        c.incluirTitulos();
+        return c.gravar();
+    }
+    QString gerar(qint64 id)
+    {
+        RemessaLogica l(dados, dialogos);
+        l.abrir();
+        EXPECT_TRUE(l.localizar(id));
+        return l.gerarArquivo();
+    }
+    QString erroDe(const std::function<void()>& f)
+    {
+        try {
+            f();
+        } catch (const Erro& e) {
+            return e.mensagem();
+        }
+        return QStringLiteral("<sem erro>");
+    }
+};
+
+TEST_F(Colecao, RemessaVinculaSoOsBoletosElegiveisDaEmpresaEGeraCnab400)
+{
+    boleto(1, 101, "100.00");
+    boleto(2, 102, "250.75");
+    boleto(3, 103, "80.00", 2);          // another company's
+    boleto(4, 104, "70.00", 1, 20, "T"); // paid
+    sql("UPDATE CRECEBER SET REMESSA = 'S' WHERE CODIGO = 2"); // sent already...
+    boleto(5, 105, "60.00");
+    sql("UPDATE CRECEBER SET REMESSA = 'S', REMESSA_REENVIAR = 'S' WHERE CODIGO = 5"); // ...but to be sent again
+    RemessaCadastro c(dados, dialogos);
+    c.incluirTitulos();
+    ASSERT_EQ(c.titulos().size(), 2);
+    EXPECT_EQ(c.titulos()[0].codigo, 1);
+    EXPECT_EQ(c.titulos()[1].codigo, 5);
+    EXPECT_TRUE(c.titulos()[1].reenvio) << texto("SELECT REMESSA_REENVIAR FROM CRECEBER WHERE CODIGO = 5").toStdString();
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CRECEBER WHERE ID_CBR_REMESSA_UUID IS NOT NULL"), 0) << "nothing bound before confirm";
+    const qint64 id = c.gravar();
+    EXPECT_EQ(id, 1) << "the first remittance of a fresh database";
+    const QString uuid = texto("SELECT ID_CBR_REMESSA_UUID FROM CBR_REMESSA WHERE ID_CBR_REMESSA = 1");
+    EXPECT_EQ(uuid.size(), 38);
+    EXPECT_TRUE(uuid.startsWith(u'{'));
+    EXPECT_EQ(texto("SELECT LIST(CODIGO, ',') FROM (SELECT CODIGO FROM CRECEBER WHERE ID_CBR_REMESSA_UUID = ? ORDER BY CODIGO)", { uuid }),
+              QStringLiteral("1,5"));
+    EXPECT_EQ(texto("SELECT IDBANCO || '|' || AGENCIA || '|' || CONTA || '|' || CARTEIRA || '|' || CANCELADA FROM CBR_REMESSA"),
+              QStringLiteral("1|1234|12345|17|N"));
+
+    const QString arquivo = gerar(id);
+    ASSERT_TRUE(QFile::exists(arquivo)) << arquivo.toStdString();
+    EXPECT_TRUE(arquivo.startsWith(envia));
+    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Arquivo de Remessa Gerado com Sucesso!\r\n") + arquivo
+                                               + QStringLiteral("\r\nEnvie o Arquivo acima para o Banco!"));
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const QList<QByteArray> linhas = bytes.split('\n');
+    ASSERT_GE(linhas.size(), 4);
+    for (qsizetype i = 0; i + 1 < linhas.size(); ++i)
+        EXPECT_EQ(linhas[i].size(), 401) << "400 columns and CR, line " << i;
+    const LayoutRegistro& det = TVORaBancoBrasil::LayoutDetalhe400Convenio7();
+    const QString primeiro = QString::fromLatin1(linhas[1].chopped(1));
+    EXPECT_EQ(det.lerTrim(primeiro, "NumeroDocumento"), QStringLiteral("101"));
+    EXPECT_EQ(det.lerTrim(primeiro, "NossoNumero"), QStringLiteral("12345670000017101")) << "the wallet before the slip number";
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CBR_REMESSA_TITULOS WHERE ID_CBR_REMESSA = 1"), 2);
+    EXPECT_EQ(texto("SELECT CLI_CNPJCPF || '|' || CLI_ENDCEP || '|' || NBOLETO FROM CBR_REMESSA_TITULOS WHERE ID_CBR_TITULOS = 1"),
+              QStringLiteral("52998224725|13020000|101"));
+    EXPECT_EQ(texto("SELECT LIST(REMESSA || REMESSA_REENVIAR, ',') FROM (SELECT REMESSA, REMESSA_REENVIAR FROM CRECEBER WHERE CODIGO IN "
+                    "(1, 5) ORDER BY CODIGO)"),
+              QStringLiteral("SN,SN"));
+    EXPECT_EQ(texto("SELECT LOCAL_ARQUIVO FROM CBR_REMESSA"), arquivo);
+    EXPECT_EQ(texto("SELECT ARQUIVO FROM CBR_REMESSA").toLatin1(), bytes.trimmed()) << "the file's content is kept";
+
+    // Once written, the file is not written again.
+    EXPECT_EQ(erroDe([&] { gerar(id); }), QStringLiteral("Arquivo de Remessa já foi gerado!") + arquivo);
+    // Flagged as processed: committed, seen by another terminal; the row's keys go dark.
+    RemessaLogica l(dados, dialogos);
+    l.carregarDireitos();
+    l.direitos = { true, true, true, true };
+    l.abrir();
+    dialogos.confirmacoes = { true };
+    EXPECT_TRUE(l.tecla(Qt::Key_F7));
+    auto outra = banco.outraConexao();
+    EXPECT_EQ(outra->valor(QStringLiteral("SELECT COUNT(*) FROM CBR_REMESSA WHERE DATA_PROC_BANCO IS NOT NULL")).toInt(), 1);
+    for (int t : { Qt::Key_F3, Qt::Key_F4, Qt::Key_F6, Qt::Key_F7 }) {
+        EXPECT_FALSE(l.habilitado(t));
+        EXPECT_FALSE(l.tecla(t)) << "a disabled key does nothing";
+    }
+    EXPECT_TRUE(l.habilitado(Qt::Key_F8));
+    const relatorio::Documento rel = l.relatorio(id);
+    EXPECT_FALSE(rel.paginas.isEmpty());
+}
+
+TEST_F(Colecao, RemessaCnab240EReenvioDepoisDeCancelar)
+{
+    sql("UPDATE CBR_CONFIG SET CNAB = 'CNAB 240'");
+    boleto(1, 101, "100.00");
+    const qint64 id = novaRemessa();
+    const QString arquivo = gerar(id);
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> linhas = f.readAll().split('\n');
+    for (qsizetype i = 0; i + 1 < linhas.size(); ++i)
+        EXPECT_EQ(linhas[i].size(), 241) << "240 columns and CR, line " << i;
+    EXPECT_EQ(linhas[0].left(3), QByteArray("001"));
+
+    // Cancelled: gone from the list, the receivable free again with its flags as they were.
+    RemessaLogica l(dados, dialogos);
+    l.direitos = { true, true, true, true };
+    l.abrir();
+    dialogos.confirmacoes = { true };
+    EXPECT_TRUE(l.tecla(Qt::Key_F4));
+    EXPECT_TRUE(l.lista().isEmpty());
+    EXPECT_EQ(texto("SELECT CANCELADA FROM CBR_REMESSA WHERE ID_CBR_REMESSA = ?", { id }), QStringLiteral("S"));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CRECEBER WHERE ID_CBR_REMESSA_UUID IS NOT NULL"), 0);
+    EXPECT_TRUE(QFile::exists(arquivo));
+    // Sent and not to be sent again: not eligible until flagged.
+    RemessaCadastro c(dados, dialogos);
+    c.incluirTitulos();
+    EXPECT_TRUE(c.titulos().isEmpty());
+    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Não foram encontrados Titulos em condição para envio para remessa!"));
+    sql("UPDATE CRECEBER SET REMESSA_REENVIAR = 'S' WHERE CODIGO = 1");
+    c.incluirTitulos();
+    ASSERT_EQ(c.titulos().size(), 1);
+    // "Limpar" on confirm releases and flags the title to be sent again; nothing is bound.
+    dialogos.confirmacoes = { true };
+    c.limpar();
+    EXPECT_EQ(c.gravar(), id + 1) << "numbers continue";
+    EXPECT_EQ(texto("SELECT REMESSA || REMESSA_REENVIAR || COALESCE(ID_CBR_REMESSA_UUID, '-') FROM CRECEBER WHERE CODIGO = 1"),
+              QStringLiteral("NS-"));
+    // A remittance whose titles were all freed gets no file, and nothing is written.
+    l.abrir();
+    ASSERT_TRUE(l.localizar(id + 1));
+    EXPECT_EQ(erroDe([&] { l.gerarArquivo(); }), QStringLiteral("Ocorreu erro na geraçao do arquivo da remessa:\r\n\r\nNão foram "
+                                                                "encontrados Títulos para Geração da Remessa, favor verificar!"));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CBR_REMESSA_TITULOS WHERE ID_CBR_REMESSA = ?", { id + 1 }), 0);
+}
+
+TEST_F(Colecao, TituloVinculadoPorOutroTerminalParaAConfirmacao)
+{
+    boleto(1, 101, "100.00");
+    boleto(2, 102, "50.00");
+    RemessaCadastro a(dados, dialogos);
+    RemessaCadastro b(dados, dialogos);
+    a.incluirTitulos();
+    b.incluirTitulos();
+    a.gravar();
+    EXPECT_EQ(erroDe([&] { b.gravar(); }), QStringLiteral("O título 1 foi incluído em outra remessa em outro terminal."));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CBR_REMESSA"), 1) << "the second remittance was not written at all";
+}
+
+TEST_F(Colecao, RemessaRecusadaNaoGravaNada)
+{
+    struct Caso {
+        std::function<void()> preparar;
+        const char* mensagem;
+    };
+    boleto(1, 101, "100.00");
+    const Caso casos[] = {
+        { [&] { sql("UPDATE PESSOA SET CNPJ = '5299822472' WHERE CODIGO = 20"); },
+          "Ocorreu erro na geraçao do arquivo da remessa:\r\n\r\nErro com CPF/CNPJ Cliente: \r\n5299822472 | JOSE DA SILVA" },
+        { [&] { sql("UPDATE PESSOA SET CNPJ = '529.982.247-251' WHERE CODIGO = 20"); },
+          "Ocorreu erro na geraçao do arquivo da remessa:\r\n\r\nErro com CPF/CNPJ Cliente: \r\n529982247251 | JOSE DA SILVA" },
+        { [&] { sql("UPDATE CBR_CONFIG SET TIPOCOBRANCA = 'COBBRADESCO', CODBANCO = 237"); },
+          "Ocorreu erro na geraçao do arquivo da remessa:\r\n\r\nBanco gerado nesta remessa difere da configuração selecionada!" },
+        { [&] { sql("UPDATE CBR_CONFIG SET DIRENVIA = ?", { QString(envia + QStringLiteral("/naoexiste")) }); },
+          nullptr },
+    };
+    const qint64 id = novaRemessa();
+    for (const Caso& caso : casos) {
+        sql("UPDATE PESSOA SET CNPJ = '52998224725' WHERE CODIGO = 20");
+        sql("UPDATE CBR_CONFIG SET TIPOCOBRANCA = 'cobBancoDoBrasil', CODBANCO = 1, DIRENVIA = ?", { envia });
+        caso.preparar();
+        const QString m = erroDe([&] { gerar(id); });
+        if (caso.mensagem)
+            EXPECT_EQ(m, QString::fromUtf8(caso.mensagem));
+        else
+            EXPECT_TRUE(m.contains(QStringLiteral("Diretório de Remessa não existe, favor verificar!"))) << m.toStdString();
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM CBR_REMESSA_TITULOS"), 0);
+        EXPECT_EQ(texto("SELECT COALESCE(LOCAL_ARQUIVO, '-') FROM CBR_REMESSA"), QStringLiteral("-"));
+        EXPECT_EQ(texto("SELECT REMESSA FROM CRECEBER WHERE CODIGO = 1"), QStringLiteral("N"));
+        EXPECT_TRUE(QDir(envia).entryList(QDir::Files).isEmpty()) << "no file left behind";
+    }
+}
+
+// --- returns -----------------------------------------------------------------------------------------
+
+class Retornos : public Colecao {
+protected:
+    QByteArray retorno400(const QString& remessa, const QList<LinhaRetorno>& linhas) { return retornoBB400(remessa, linhas); }
+    void colocar(const QString& nome, const QByteArray& conteudo)
+    {
+        QFile f(recebe + u'/' + nome);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(conteudo);
+    }
+};
+
+TEST_F(Retornos, RetornoRegistraLiquidaEProcessa)
+{
+    for (int i = 1; i <= 5; ++i)
+        boleto(i, 100 + i, "100.00");
+    boleto(6, 106, "100.00", 2); // another company's slip
+    // An earlier receipt of 104 stays.
+    sql("INSERT INTO CRRECEBIMENTO (CODIGO, FKRECEBER, DATA, VALOR_PARCELA, VALOR_RECEBIDO, FKKEMPRESA) VALUES (900, 4, "
+        "DATE '2026-06-01', 10, 10, 1)");
+    sql("UPDATE CRECEBER SET VRECEBIDO = 10, VL_RESTANTE = 90, SITUACAO = 'P' WHERE CODIGO = 4");
+    sql("UPDATE CRECEBER SET SITUACAO = 'A' WHERE CODIGO = 4"); // still open for the remittance
+    const QString remessa = gerar(novaRemessa());
+    sql("UPDATE CRECEBER SET SITUACAO = 'P' WHERE CODIGO = 4");
+    colocar(QStringLiteral("RET1.RET"),
+            retorno400(remessa, { { 101, bancos::toRetornoRegistroConfirmado, "0" },
+                                  { 102, bancos::toRetornoComandoRecusado, "0" },
+                                  { 103, bancos::toRetornoLiquidado, "10000" },
+                                  { 104, bancos::toRetornoLiquidado, "6000" },
+                                  { 105, bancos::toRetornoBaixaAutomatica, "0" },
+                                  { 106, bancos::toRetornoLiquidado, "10000" },
+                                  { 999, bancos::toRetornoLiquidado, "10000" },
+                                  { 101, bancos::toRetornoVencimentoAlterado, "0" } }));
+    RetornoLogica l(dados, dialogos);
+    l.direitos = { true, true, true, true };
+    ASSERT_EQ(l.lerArquivos(), 1);
+    ASSERT_EQ(l.lista().size(), 1);
+    const RetornoResumo r = l.lista().first();
+    EXPECT_EQ(r.id, 1);
+    EXPECT_EQ(r.situacao, 0);
+    EXPECT_EQ(r.quantidade, 8);
+    EXPECT_EQ(r.numero, 7);
+    EXPECT_EQ(r.md5.size(), 32);
+    EXPECT_TRUE(QFile::exists(recebe + QStringLiteral("/BKP/RET1.RET")));
+    EXPECT_FALSE(QFile::exists(recebe + QStringLiteral("/RET1.RET")));
+    const QList<RetornoTitulo> t = l.titulos(r.id);
+    ASSERT_EQ(t.size(), 8);
+    const char* const historicos[] = { "Título Localizado.", "Título Localizado.", "Título Liquidado.", "Título Liquidado.",
+                                       "Título Localizado.", "Título não Localizado.", "Título não Localizado.", "Título Localizado." };
+    EXPECT_EQ(t[7].tipoOcorrencia, bancos::toRetornoVencimentoAlterado);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(t[i].historico, QString::fromUtf8(historicos[i])) << i;
+    EXPECT_EQ(t[1].recusado, QStringLiteral("S"));
+    EXPECT_EQ(t[3].valorRecebido, Currency::fromInt(60));
+    EXPECT_EQ(t[3].valorPago, Currency()) << "the bank filled only the amount received";
+    // Paid in full with the amount received, on the date the bank reports, on the general cash account.
+    EXPECT_EQ(texto("SELECT SITUACAO || '|' || CAST(VRECEBIDO AS NUMERIC(18,2)) || '|' || CAST(VL_RESTANTE AS NUMERIC(18,2)) || '|' || "
+                    "DATA_RECEBIMENTO FROM CRECEBER WHERE CODIGO = 3"),
+              QStringLiteral("T|100.00|0.00|2026-06-12"));
+    EXPECT_EQ(texto("SELECT CAST(VALOR_RECEBIDO AS NUMERIC(18,2)) || '|' || FKCONTA || '|' || FK_FORMA_PGTO || '|' || FKKEMPRESA FROM "
+                    "CRRECEBIMENTO WHERE FKRECEBER = 3"),
+              QStringLiteral("100.00|1|1|1"));
+    EXPECT_EQ(texto("SELECT CAST(ENTRADA AS NUMERIC(18,2)) || '|' || FKCONTA || '|' || FKPLANO || '|' || TIPO_MOVIMENTO FROM CAIXA "
+                    "WHERE FKRECEBER = (SELECT CODIGO FROM CRRECEBIMENTO WHERE FKRECEBER = 3)"),
+              QStringLiteral("100.00|1|10|RE"));
+    // Paid below value: partly settled; the earlier receipt kept beside the new one.
+    EXPECT_EQ(texto("SELECT SITUACAO || '|' || CAST(VL_RESTANTE AS NUMERIC(18,2)) FROM CRECEBER WHERE CODIGO = 4"), QStringLiteral("P|30.00"));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CRRECEBIMENTO WHERE FKRECEBER = 4"), 2);
+    // Nothing settled for the others, nor for the other company's slip.
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CRRECEBIMENTO WHERE FKRECEBER IN (1, 2, 5, 6)"), 0);
+    EXPECT_EQ(texto("SELECT SITUACAO FROM CRECEBER WHERE CODIGO = 6"), QStringLiteral("A"));
+
+    // F3: the occurrences reach the registration columns; the return is processed. The last line's
+    // occurrence (due date changed) is not one the columns follow: passed over, not a failure.
+    dialogos.confirmacoes = { true };
+    ASSERT_TRUE(l.tecla(Qt::Key_F3));
+    EXPECT_EQ(texto("SELECT REGISTRO_STATUS || '|' || REGISTRO_ID_CBR_RETORNO || '|' || REGISTRO_ARQUIVO || '|' || "
+                    "CAST(REGISTRO_DATA AS DATE) FROM CRECEBER WHERE CODIGO = 1"),
+              QStringLiteral("R|1|RET1.RET|2026-06-12"));
+    EXPECT_EQ(texto("SELECT REGISTRO_STATUS FROM CRECEBER WHERE CODIGO = 2"), QStringLiteral("E"));
+    EXPECT_EQ(texto("SELECT RETORNO_ID_CBR_RETORNO FROM CRECEBER WHERE CODIGO = 3"), QStringLiteral("1"));
+    EXPECT_EQ(texto("SELECT RETORNO_ID_CBR_RETORNO || '|' || COALESCE(REGISTRO_STATUS, '-') FROM CRECEBER WHERE CODIGO = 5"),
+              QStringLiteral("1|-")) << "written off";
+    EXPECT_EQ(texto("SELECT COALESCE(RETORNO_ID_CBR_RETORNO, 0) FROM CRECEBER WHERE CODIGO = 6"), QStringLiteral("0"));
+    EXPECT_EQ(l.selecionada()->situacao, 1);
+    EXPECT_FALSE(l.tecla(Qt::Key_F3)) << "processed once";
+    EXPECT_FALSE(l.relatorio(r.id).paginas.isEmpty());
+
+    // The same file again: the question; No stops, Yes records it and settles nothing twice.
+    QFile::copy(recebe + QStringLiteral("/BKP/RET1.RET"), recebe + QStringLiteral("/RET1.RET"));
+    dialogos.confirmacoes = { false };
+    EXPECT_EQ(l.lerArquivos(), 0);
+    EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Atenção!!! Este arquivo já foi processado! Continua mesmo assim ?"));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CBR_RETORNO"), 1);
+    dialogos.confirmacoes = { true };
+    EXPECT_EQ(l.lerArquivos(), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CRRECEBIMENTO WHERE FKRECEBER = 3"), 1);
+    EXPECT_EQ(l.titulos(2)[2].historico, QStringLiteral("Título já se encontrada Liquidado."));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CRRECEBIMENTO WHERE FKRECEBER = 4"), 3) << "a part-paid title takes the payment again";
+    // The earlier backup got the milliseconds appended.
+    EXPECT_EQ(QDir(recebe + QStringLiteral("/BKP")).entryList(QDir::Files).size(), 2);
+    // Archived: state 2.
+    l.abrir();
+    ASSERT_TRUE(l.localizar(2));
+    dialogos.confirmacoes = { true };
+    ASSERT_TRUE(l.tecla(Qt::Key_F4));
+    EXPECT_EQ(texto("SELECT SITUACAO || IIF(DTHORA_ARQUIVAMENTO IS NULL, 'N', 'S') FROM CBR_RETORNO WHERE ID_CBR_RETORNO = 2"),
+              QStringLiteral("2S"));
+}
+
+TEST_F(Retornos, RetornosRecusadosNaoGravamNada)
+{
+    boleto(1, 101, "100.00");
+    const QString remessa = gerar(novaRemessa());
+    RetornoLogica l(dados, dialogos);
+    // Real returns of banks whose layouts are not built yet: the engine's message, nothing recorded.
+    for (const char* real : { "CNAB240SICOOB.RET", "CNAB400BRADESCO.RET" }) {
+        const QString base = qEnvironmentVariable("QUOREL_SHARED", QStringLiteral(QUOREL_SOURCE_DIR "/../shared"));
+        const QString origem = QDir(base).filePath(QStringLiteral("fixtures/cnab/") + QLatin1StringView(real));
+        if (!QFile::exists(origem))
+            GTEST_SKIP() << "fixtures not present";
+        QFile::copy(origem, recebe + QStringLiteral("/A.RET"));
+        const QString m = erroDe([&] { l.lerArquivos(); });
+        EXPECT_NE(m, QStringLiteral("<sem erro>"));
+        EXPECT_FALSE(m.startsWith(QStringLiteral("Erro ao processar"))) << "the reader's own message: " << m.toStdString();
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM CBR_RETORNO"), 0);
+        EXPECT_TRUE(QFile::exists(recebe + QStringLiteral("/A.RET"))) << "the file stays";
+        QFile::remove(recebe + QStringLiteral("/A.RET"));
+    }
+    // An our-number that is not a number fails its file as a whole.
+    QList<QByteArray> linhas = retorno400(remessa, { { 101, bancos::toRetornoLiquidado, "10000" } }).split('\n');
+    linhas[1].replace(116, 10, "10A       ");
+    const QByteArray ruim = linhas.join('\n');
+    colocar(QStringLiteral("B.RET"), ruim);
+    const QString m = erroDe([&] { l.lerArquivos(); });
+    EXPECT_EQ(m, QStringLiteral("Erro ao processar os arquivos de retorno:\r\nO número \"10A\" do título 1 do arquivo não é um número."));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CBR_RETORNO"), 0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CRRECEBIMENTO"), 0) << "the settlement went with the file";
+    EXPECT_TRUE(QFile::exists(recebe + QStringLiteral("/B.RET")));
+    QFile::remove(recebe + QStringLiteral("/B.RET"));
+    // Missing prerequisites stop before anything.
+    EXPECT_EQ(erroDe([&] { l.lerArquivos(); }), QStringLiteral("Não foi encontrado nenhum arquivo para processamento!"));
+    sql("UPDATE CBR_CONFIG SET DIRRECEBE = ?", { QString(recebe + QStringLiteral("/nada")) });
+    EXPECT_EQ(erroDe([&] { l.lerArquivos(); }),
+              QStringLiteral("Aviso!!! Diretório \"%1/nada/\" configurado para retorno não existe, processo interronpido.").arg(recebe));
+    sql("UPDATE EMPRESA SET ID_PLANO_BOLETO = 77 WHERE CODIGO = 1");
+    EXPECT_EQ(erroDe([&] { l.lerArquivos(); }), QStringLiteral("Plano de Contas de Recebimento de Boletos não configurado!"));
+}
+
+// --- the data module and the settings ----------------------------------------------------------------
+
+TEST_F(Colecao, ConfigurarBoletaLeTipoPorNomeEMantemLarguraDoBanco)
+{
+    TdtmCBR& cbr = TdtmCBR::global(dados);
+    const int largura = [] {
+        bancos::TVORaBoleto b;
+        b.Banco().setTipoCobranca(bancos::cobBancoDoBrasil);
+        return b.Banco().TamanhoMaximoNossoNum();
+    }();
+    struct Caso {
+        const char* tipo;
+        const char* cnab;
+        bancos::TVORaTipoCobranca esperado;
+        bancos::TVORaLayoutRemessa layout;
+    };
+    const Caso casos[] = {
+        { "cobBancoDoBrasil", "CNAB 400", bancos::cobBancoDoBrasil, bancos::c400 },
+        { "COBBANCODOBRASIL", "CNAB 400 ", bancos::cobBancoDoBrasil, bancos::c240 }, // upper-case name; trailing blank gives 240
+        { "cobBradesco", "cnab 400", bancos::cobBradesco, bancos::c240 },
+    };
+    for (const Caso& c : casos) {
+        sql("UPDATE CBR_CONFIG SET TIPOCOBRANCA = ?, CNAB = ?", { QString::fromLatin1(c.tipo), QString::fromLatin1(c.cnab) });
+        cbr.ConfigurarBoleta(true);
+        EXPECT_EQ(cbr.boleto().Banco().TipoCobranca(), c.esperado) << c.tipo;
+        EXPECT_EQ(cbr.boleto().LayoutRemessa, c.layout) << c.cnab;
+    }
+    sql("UPDATE CBR_CONFIG SET TIPOCOBRANCA = 'cobBancoDoBrasil'");
+    cbr.ConfigurarBoleta(true);
+    EXPECT_EQ(cbr.boleto().Banco().TamanhoMaximoNossoNum(), largura) << "the bank class's own width, not 7";
+    EXPECT_EQ(cbr.boleto().Cedente.Agencia().toInt(), 1234);
+    sql("UPDATE CBR_CONFIG SET DIRRECEBE = '/nao/existe'");
+    EXPECT_EQ(erroDe([&] { cbr.ConfigurarBoleta(true); }),
+              QStringLiteral("Diretório de Retorno não existe, favor verificar!\r\n\r\n/nao/existe"));
+    sql("DELETE FROM CBR_CONFIG");
+    EXPECT_EQ(erroDe([&] { cbr.ConfigurarBoleta(); }), QStringLiteral("Configuração da cobrança não foi efetuada, favor corrigir."));
+    EXPECT_EQ(erroDe([&] { RemessaCadastro c(dados, dialogos); }),
+              QStringLiteral("Erro, não foi localizado registro de configuração para gerar a remessa, favor conferir!"));
+    // Numbers from the generators: distinct and increasing.
+    const qint64 a = cbr.GetNewIDRetorno(), b = cbr.GetNewIDRetorno();
+    EXPECT_EQ(b, a + 1);
+}
+
+TEST_F(Colecao, EmpresaSemEmailAvisaQueNaoEnviou)
+{
+    TdtmCBR& cbr = TdtmCBR::global(dados);
+    cbr.ConfigurarBoleta();
+    EXPECT_EQ(cbr.EnviarEmal(QStringLiteral("ze@exemplo.com.br"), QStringLiteral("JOSE")),
+              QStringLiteral("E-mail da empresa não configurado: boletos não enviados."));
+}
+
+TEST_F(Colecao, ConfiguracaoNovaComPadroesEPastaEscolhida)
+{
+    sql("DELETE FROM CBR_CONFIG");
+    ConfigCBRLogica c(dados, dialogos);
+    for (const char* p : { "Boleto", "Boleto/Remessa", "Boleto/Retorno", "Boleto/Backup" })
+        EXPECT_TRUE(QDir(Home::caminho(QLatin1StringView(p))).exists()) << p;
+    c.abrir();
+    EXPECT_TRUE(c.novo());
+    EXPECT_EQ(c.valores.dirEnvia, Home::caminho(QStringLiteral("Boleto/Remessa")));
+    EXPECT_EQ(c.valores.localPagto, QStringLiteral("PAGAR EM QUALQUER BANCO OU NAS CASAS LOTERICAS"));
+    EXPECT_EQ(c.valores.cnab, QStringLiteral("CNAB 240"));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CBR_CONFIG"), 0) << "nothing stored before F5";
+    EXPECT_EQ(ConfigCBRLogica::tipos().size(), 51);
+    EXPECT_EQ(ConfigCBRLogica::tipos().first(), QStringLiteral("cobNenhum"));
+    EXPECT_EQ(ConfigCBRLogica::tipos().last(), QStringLiteral("cobBancoFibra"));
+    dialogos.respostas = { envia + QStringLiteral("/") };
+    EXPECT_TRUE(c.escolherPasta(1));
+    EXPECT_TRUE(c.alterado);
+    c.valores.tipoCobranca = QStringLiteral("cobNenhum");
+    c.valores.agencia = QStringLiteral("97");
+    ASSERT_TRUE(c.gravar());
+    EXPECT_EQ(texto("SELECT DIRRECEBE || '|' || TIPOCOBRANCA || '|' || AGENCIA || '|' || CNAB || '|' || VLRTARIFABOLETA FROM CBR_CONFIG"),
+              envia + QStringLiteral("|cobNenhum|97|CNAB 240|0.00"));
+    c.valores.agencia = QStringLiteral("12A");
+    EXPECT_FALSE(c.gravar());
+    EXPECT_TRUE(dialogos.mensagens().last().startsWith(QStringLiteral("Ocorreu o erro abaixo no processo, favor contactar suporte!\r\n\r\n")));
+}
+
+} // namespace
+} // namespace quorel::teste
