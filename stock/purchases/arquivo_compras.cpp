@@ -8,6 +8,7 @@
 #include "base/email/tarefa.h"
 #include "base/errors.h"
 #include "base/home.h"
+#include "stock/purchases/lista_compras.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -70,12 +71,10 @@ void ArquivoXmlCompra::abrir(const QDate& inicio, const QDate& fim)
 
 bool ArquivoXmlCompra::gerar(const QString& inicio, const QString& fim)
 {
-    const QDate i = QDate::fromString(inicio.trimmed(), QStringLiteral("dd/MM/yyyy"));
-    const QDate f = QDate::fromString(fim.trimmed(), QStringLiteral("dd/MM/yyyy"));
-    if (!i.isValid() || !f.isValid()) {
-        m_dialogos.mensagem(QStringLiteral("'%1' não é uma data válida").arg((i.isValid() ? fim : inicio).trimmed()), Dialogos::Tipo::Aviso);
+    const auto p = lerPeriodo(m_dialogos, inicio, fim);
+    if (!p)
         return false;
-    }
+    const auto [i, f] = *p;
     return gerar(i, f);
 }
 

@@ -7,6 +7,7 @@
 #include "base/dinheiro.h"
 #include "base/errors.h"
 #include "report/ui/adaptador.h"
+#include "stock/purchases/lista_compras.h"
 
 #include <QSqlQuery>
 
@@ -33,17 +34,6 @@ std::optional<Quantidade> lerQuantidade(const QString& texto)
 struct Recusa : Erro {
     using Erro::Erro;
 };
-
-template <typename F>
-void comEstoque(TDados& dados, F&& f)
-{
-    if (TDMEstoque* e = TDMEstoque::DMEstoque()) {
-        f(*e);
-        return;
-    }
-    TDMEstoque proprio(dados);
-    f(proprio);
-}
 
 } // namespace
 
@@ -504,7 +494,7 @@ void ListaDevolucaoLogica::abrir(const QDate& hoje)
     m_dados.aMenu = QStringLiteral("DevoluodeCompra1");
     carregarDireitos(QStringLiteral("TfrmDevolucaoCompra"));
     setDatas(QDate(hoje.year(), hoje.month(), 1), hoje);
-    cliqueTitulo(0);
+    AbrirConsulta(); // on "Código", ascending
 }
 
 void ListaDevolucaoLogica::setAba(int aba)
@@ -520,12 +510,10 @@ void ListaDevolucaoLogica::setAba(int aba)
 
 bool ListaDevolucaoLogica::filtrarPeriodo(const QString& inicio, const QString& fim)
 {
-    const QDate i = QDate::fromString(inicio.trimmed(), QStringLiteral("dd/MM/yyyy"));
-    const QDate f = QDate::fromString(fim.trimmed(), QStringLiteral("dd/MM/yyyy"));
-    if (!i.isValid() || !f.isValid()) {
-        m_dialogos.mensagem(QStringLiteral("'%1' não é uma data válida").arg((i.isValid() ? fim : inicio).trimmed()), Dialogos::Tipo::Aviso);
+    const auto p = lerPeriodo(m_dialogos, inicio, fim);
+    if (!p)
         return false;
-    }
+    const auto [i, f] = *p;
     setDatas(i, f);
     AbrirConsulta();
     return true;
@@ -595,9 +583,9 @@ bool ListaDevolucaoLogica::visualizarDevolucao()
     return abrirEm(ModoDevolucao::Visualizar, codigoAtual());
 }
 
-PedidoRelatorio ListaDevolucaoLogica::relatorio() const
+estoque::PedidoRelatorio ListaDevolucaoLogica::relatorio() const
 {
-    PedidoRelatorio r;
+    estoque::PedidoRelatorio r;
     r.modelo = QStringLiteral("RelDevolucaoCompra");
     const int c = codigoAtual();
     QSqlQuery m = m_dados.Conexao.executar(
@@ -623,7 +611,7 @@ bool ListaDevolucaoLogica::imprimir()
         return false;
     }
     try {
-        const PedidoRelatorio r = relatorio();
+        const estoque::PedidoRelatorio r = relatorio();
         if (mostrarRelatorio)
             mostrarRelatorio(r);
     } catch (const std::exception& e) {

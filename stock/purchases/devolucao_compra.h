@@ -155,7 +155,7 @@ public:
     bool alterarDevolucao(); // F3: refused for a finished return
     bool visualizarDevolucao(); // F4
     bool imprimir(); // F7: finished returns only
-    PedidoRelatorio relatorio() const;
+    estoque::PedidoRelatorio relatorio() const;
 
     std::function<void(DevolucaoCompraLogica&)> abrirForm; // the entry form, modal
     estoque::MostrarRelatorio mostrarRelatorio;

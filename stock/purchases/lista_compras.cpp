@@ -11,6 +11,7 @@
 #include "stock/purchases/arquivo_compras.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace quorel::compras {
 
@@ -27,18 +28,6 @@ const ColunaDef kColunas[] = {
     { "Fornecedor", "PES.RAZAO" }, { "Chave", "CO.CHAVE" },          { "Total", "CO.TOTAL" },
 };
 constexpr int kNumColunas = int(sizeof(kColunas) / sizeof(kColunas[0]));
-
-// The stock engine start-up created, or one of our own over the same connection.
-template <typename F>
-void comEstoque(TDados& dados, F&& f)
-{
-    if (TDMEstoque* e = TDMEstoque::DMEstoque()) {
-        f(*e);
-        return;
-    }
-    TDMEstoque proprio(dados);
-    f(proprio);
-}
 
 // Locks the purchase's row and returns its state and fiscal flag; the purchase must be the
 // company's.
@@ -71,6 +60,27 @@ Currency devolvidoDaCompra(TDados& dados, int id)
 const QString kNaoAlterar = QStringLiteral("Alteração não pode ser realizado!\n");
 
 } // namespace
+
+void comEstoque(TDados& dados, const std::function<void(TDMEstoque&)>& f)
+{
+    if (TDMEstoque* e = TDMEstoque::DMEstoque()) {
+        f(*e);
+        return;
+    }
+    TDMEstoque proprio(dados);
+    f(proprio);
+}
+
+std::optional<std::pair<QDate, QDate>> lerPeriodo(Dialogos& dialogos, const QString& inicio, const QString& fim)
+{
+    const QDate i = QDate::fromString(inicio.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    const QDate f = QDate::fromString(fim.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (!i.isValid() || !f.isValid()) {
+        dialogos.mensagem(QStringLiteral("'%1' não é uma data válida").arg((i.isValid() ? fim : inicio).trimmed()), Dialogos::Tipo::Aviso);
+        return std::nullopt;
+    }
+    return std::pair { i, f };
+}
 
 const QStringList& titulosCompra()
 {
@@ -216,12 +226,10 @@ void ComprasLogica::setAba(int aba)
 
 bool ComprasLogica::filtrarPeriodo(const QString& inicio, const QString& fim)
 {
-    const QDate i = QDate::fromString(inicio.trimmed(), QStringLiteral("dd/MM/yyyy"));
-    const QDate f = QDate::fromString(fim.trimmed(), QStringLiteral("dd/MM/yyyy"));
-    if (!i.isValid() || !f.isValid()) {
-        m_dialogos.mensagem(QStringLiteral("'%1' não é uma data válida").arg((i.isValid() ? fim : inicio).trimmed()), Dialogos::Tipo::Aviso);
+    const auto p = lerPeriodo(m_dialogos, inicio, fim);
+    if (!p)
         return false;
-    }
+    const auto [i, f] = *p;
     filtro.inicio = i;
     filtro.fim = f;
     filtrar();
@@ -429,9 +437,9 @@ bool ComprasLogica::lerXml()
     return true;
 }
 
-PedidoRelatorio ComprasLogica::relatorioCompra() const
+estoque::PedidoRelatorio ComprasLogica::relatorioCompra() const
 {
-    PedidoRelatorio r;
+    estoque::PedidoRelatorio r;
     r.modelo = QStringLiteral("RelCompra");
     const LinhaListaCompra* c = corrente();
     const int id = c ? c->id : 0;
@@ -456,7 +464,7 @@ bool ComprasLogica::imprimir()
             imprimirDanfe(xml);
             return true;
         }
-        const PedidoRelatorio r = relatorioCompra();
+        const estoque::PedidoRelatorio r = relatorioCompra();
         if (mostrarRelatorio)
             mostrarRelatorio(r);
     } catch (const std::exception& e) {

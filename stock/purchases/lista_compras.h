@@ -22,8 +22,13 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QSqlQuery;
+
+namespace quorel {
+class TDMEstoque;
+}
 
 namespace quorel::compras {
 
@@ -133,7 +138,7 @@ public:
     bool fecharMes(ArquivoXmlCompra& arquivo);
 
     // "RelCompra" over the current purchase, its lines and the company.
-    PedidoRelatorio relatorioCompra() const;
+    estoque::PedidoRelatorio relatorioCompra() const;
 
     // Hooks the window (or a test) fills.
     std::function<bool(ModoCompra, int id, const QString& vpessoa)> abrirCompra; // entry screen, modal
@@ -156,6 +161,12 @@ private:
     QList<LinhaListaCompra> m_linhas;
     Currency m_total;
 };
+
+// The period as typed in a list ("dd/mm/aaaa"): a date that is not one is told
+// ("'31/02/2024' não é uma data válida") and nothing is returned.
+std::optional<std::pair<QDate, QDate>> lerPeriodo(Dialogos& dialogos, const QString& inicio, const QString& fim);
+// Runs `f` with the stock engine start-up created, or with one of its own over `dados`.
+void comEstoque(TDados& dados, const std::function<void(TDMEstoque&)>& f);
 
 // What reopening and cancelling do to the database, one transaction each (the list calls them
 // after its questions; tests and other terminals race them). Throw Erro with the refusal.

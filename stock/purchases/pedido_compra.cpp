@@ -11,6 +11,7 @@
 #include "report/pintor.h"
 #include "report/registro.h"
 #include "report/ui/adaptador.h"
+#include "stock/purchases/lista_compras.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,10 +34,6 @@ QVariant dataOuNula(const QDate& d)
 {
     return d.isValid() ? QVariant(d) : QVariant(QMetaType::fromType<QDate>());
 }
-QVariant horaOuNula(const QTime& t)
-{
-    return t.isValid() ? QVariant(t) : QVariant(QMetaType::fromType<QTime>());
-}
 
 std::optional<Currency> lerNumero(const QString& texto)
 {
@@ -54,7 +51,7 @@ void mudarEstado(TDados& dados, const PedidoCompra& p, const QString& de, const 
         const QVariant s = dados.Conexao.valorTravado(
             QStringLiteral("SELECT SITUACAO FROM PEDIDO_COMPRA_MASTER WHERE CODIGO = ? WITH LOCK"), { p.codigo });
         const QString atual = s.toString().trimmed();
-        if (!s.isValid() || !de.contains(atual)) {
+        if (!s.isValid() || atual.isEmpty() || !de.contains(atual)) {
             static const QHash<QString, QString> nomes = { { "A", "ABERTO" }, { "F", "FECHADO" }, { "C", "CANCELADO" } };
             throw Erro(QStringLiteral("Pedido de compra está \"%1\"!").arg(nomes.value(atual, QStringLiteral("EXCLUÍDO"))));
         }
@@ -597,7 +594,7 @@ void ListaPedidoCompraLogica::abrir(const QDate& hoje)
     m_dados.aMenu = QStringLiteral("MnPedidoCompra");
     carregarDireitos(QStringLiteral("TFPedidoCompra"));
     setDatas(QDate(hoje.year(), hoje.month(), 1), hoje);
-    ordenar(0);
+    AbrirConsulta(); // on "Número", ascending
 }
 
 void ListaPedidoCompraLogica::ordenar(int coluna)
@@ -618,12 +615,10 @@ void ListaPedidoCompraLogica::setAba(int aba)
 
 bool ListaPedidoCompraLogica::filtrarPeriodo(const QString& inicio, const QString& fim)
 {
-    const QDate i = QDate::fromString(inicio.trimmed(), QStringLiteral("dd/MM/yyyy"));
-    const QDate f = QDate::fromString(fim.trimmed(), QStringLiteral("dd/MM/yyyy"));
-    if (!i.isValid() || !f.isValid()) {
-        m_dialogos.mensagem(QStringLiteral("'%1' não é uma data válida").arg((i.isValid() ? fim : inicio).trimmed()), Dialogos::Tipo::Aviso);
+    const auto p = lerPeriodo(m_dialogos, inicio, fim);
+    if (!p)
         return false;
-    }
+    const auto [i, f] = *p;
     setDatas(i, f);
     AbrirConsulta();
     return true;
@@ -752,9 +747,9 @@ bool ListaPedidoCompraLogica::visualizarPedido()
     return abrirEm(ModoPedido::Visualizar, c);
 }
 
-PedidoRelatorio ListaPedidoCompraLogica::relatorio() const
+estoque::PedidoRelatorio ListaPedidoCompraLogica::relatorio() const
 {
-    PedidoRelatorio r;
+    estoque::PedidoRelatorio r;
     r.modelo = QStringLiteral("RelPedidoCompra");
     const int c = codigoAtual();
     QSqlQuery m = m_dados.Conexao.executar(
@@ -774,7 +769,7 @@ bool ListaPedidoCompraLogica::imprimir()
     if (codigoAtual() <= 0)
         return false;
     try {
-        const PedidoRelatorio r = relatorio();
+        const estoque::PedidoRelatorio r = relatorio();
         if (mostrarRelatorio)
             mostrarRelatorio(r);
     } catch (const std::exception& e) {
@@ -794,7 +789,7 @@ bool ListaPedidoCompraLogica::escreverPdf(const QString& arquivo)
     try {
         QDir().mkpath(QFileInfo(arquivo).absolutePath());
         QFile::remove(arquivo);
-        const PedidoRelatorio r = relatorio();
+        const estoque::PedidoRelatorio r = relatorio();
         const relatorio::Documento doc = relatorio::prepararRelatorio(r.modelo, r.dados, r.respostas());
         relatorio::InformacaoPdf info;
         info.titulo = QStringLiteral("PEDIDO DE COMPRA");

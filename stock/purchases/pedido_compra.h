@@ -173,7 +173,7 @@ public:
     bool gerarPdf(); // F9: "PedCompra_Nr-<n>.pdf" in Temp; the path in ultimoPdf
     QString ultimoPdf;
     QString arquivoPdf(int codigo) const;
-    PedidoRelatorio relatorio() const;
+    estoque::PedidoRelatorio relatorio() const;
 
     std::function<void(PedidoCompraFichaLogica&)> abrirFicha;
     std::function<bool()> supervisor;

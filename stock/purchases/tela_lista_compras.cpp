@@ -75,12 +75,25 @@ QTableWidget* novaTabela(QWidget* pai, const QStringList& titulos)
 QTableWidgetItem* celula(const QString& texto, bool direita = false, bool editavel = false, int linha = 0)
 {
     auto* i = new QTableWidgetItem(texto);
-    i->setTextAlignment(int((direita ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+    i->setTextAlignment((direita ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     if (!editavel)
         i->setFlags(i->flags() & ~Qt::ItemIsEditable);
     if (linha % 2 == 0)
         i->setBackground(kImpar);
     return i;
+}
+
+// A cell of an editable grid written in place: the item a cell editor may still be writing into
+// is kept, only its text and flags change.
+void porNaCelula(QTableWidget* t, int r, int c, const QString& texto, bool direita, bool editavel)
+{
+    QTableWidgetItem* i = t->item(r, c);
+    if (!i) {
+        t->setItem(r, c, celula(texto, direita, editavel, r));
+        return;
+    }
+    i->setText(texto);
+    i->setFlags(editavel ? (i->flags() | Qt::ItemIsEditable) : (i->flags() & ~Qt::ItemIsEditable));
 }
 
 QString legendaBotao(int tecla, const QString& nome)
@@ -185,10 +198,10 @@ QPushButton* QuadroLista::botao(int tecla, const QString& nome, std::function<vo
     m_botoes.insert(tecla, b);
     m_acoes.insert(tecla, acao);
     connect(b, &QPushButton::clicked, this, [this, tecla] {
-        QPushButton* b = m_botoes.value(tecla);
-        b->setEnabled(false);
+        QPushButton* proprio = m_botoes.value(tecla);
+        proprio->setEnabled(false);
         estoque::executarAcao(m_dialogos, m_acoes.value(tecla));
-        b->setEnabled(true);
+        proprio->setEnabled(true);
     });
     return b;
 }
@@ -299,8 +312,7 @@ bool QuadroLista::eventFilter(QObject* o, QEvent* e)
             return true;
     }
     if (o == m_grade && enter) {
-        if (aoDuploClique)
-            aoDuploClique();
+        focusNextChild();
         return true;
     }
     return QWidget::eventFilter(o, e);
@@ -391,8 +403,8 @@ TfrmCompra::TfrmCompra(TDados& dados, Dialogos& dialogos, QWidget* pai)
         mostrarSupervisor(m_dados, m_dialogos, this);
         return m_dados.vAutorizar;
     };
-    m_logica.imprimirDanfe = [this](const QString& xml) {
-        issuing::TdmNFe::global(m_dados).ImprimirNFe(xml, QStringLiteral("T"), QStringLiteral("NFe"), {}, {}, {});
+    m_logica.imprimirDanfe = [this](const QString& texto) {
+        issuing::TdmNFe::global(m_dados).ImprimirNFe(texto, QStringLiteral("T"), QStringLiteral("NFe"), {}, {}, {});
     };
     m_logica.mostrarRelatorio = [this](const estoque::PedidoRelatorio& p) { estoque::mostrarRelatorio(this, p); };
 
@@ -480,11 +492,19 @@ TFrmGradeDevCO::TFrmGradeDevCO(GradeDevolucaoLogica& logica, QWidget* pai)
     v->addLayout(h);
     v->addWidget(new QLabel(QStringLiteral("Esc | Sair"), this));
     resize(460, 320);
+    // The value is applied once the cell editor has closed: the grid is never refilled under it.
     connect(m_grade, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* i) {
         if (m_preenchendo || i->column() != 1)
             return;
-        m_logica.definirQuantidade(i->row(), i->text());
-        preencher();
+        const int r = i->row();
+        const QString texto = i->text();
+        QMetaObject::invokeMethod(
+            this,
+            [this, r, texto] {
+                m_logica.definirQuantidade(r, texto);
+                preencher();
+            },
+            Qt::QueuedConnection);
     });
     m_grade->installEventFilter(this);
     preencher();
@@ -499,8 +519,8 @@ void TFrmGradeDevCO::preencher()
     m_grade->setRowCount(int(m_logica.linhas().size()));
     for (int r = 0; r < m_logica.linhas().size(); ++r) {
         const LinhaGradeDevolucao& l = m_logica.linhas()[r];
-        m_grade->setItem(r, 0, celula(l.descricao, false, false, r));
-        m_grade->setItem(r, 1, celula(l.devolvida.toStringBR(3), true, true, r));
+        porNaCelula(m_grade, r, 0, l.descricao, false, false);
+        porNaCelula(m_grade, r, 1, l.devolvida.toStringBR(3), true, true);
     }
     if (atual >= 0)
         m_grade->setCurrentCell(atual, 1);
@@ -521,7 +541,7 @@ bool TFrmGradeDevCO::eventFilter(QObject* o, QEvent* e)
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier))
             return true;
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && m_grade->state() != QAbstractItemView::EditingState) {
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !editandoCelula(m_grade)) {
             const int r = m_grade->currentRow() + 1;
             if (r < m_grade->rowCount())
                 m_grade->setCurrentCell(r, 1);
@@ -620,15 +640,18 @@ TfrmCadDevolucaoCompra::TfrmCadDevolucaoCompra(DevolucaoCompraLogica& logica, Di
         if (m_preenchendo || i->column() != 3)
             return;
         const int r = i->row();
-        m_logica.definirQuantidade(r, i->text());
-        carregar();
-        if (r + 1 < m_itens->rowCount())
-            m_itens->setCurrentCell(r + 1, 3);
-        else
-            m_itens->setCurrentCell(r, 3);
+        const QString texto = i->text();
+        QMetaObject::invokeMethod(
+            this,
+            [this, r, texto] {
+                m_logica.definirQuantidade(r, texto);
+                carregar();
+                m_itens->setCurrentCell(r + 1 < m_itens->rowCount() ? r + 1 : r, 3);
+            },
+            Qt::QueuedConnection);
     });
-    m_logica.abrirGrade = [this](GradeDevolucaoLogica& g) {
-        TFrmGradeDevCO w(g, this);
+    m_logica.abrirGrade = [this](GradeDevolucaoLogica& grade) {
+        TFrmGradeDevCO w(grade, this);
         if (mostrarGrade)
             mostrarGrade(w);
         else
@@ -662,12 +685,12 @@ void TfrmCadDevolucaoCompra::carregar()
     m_itens->setRowCount(int(m_logica.itens().size()));
     for (int r = 0; r < m_logica.itens().size(); ++r) {
         const ItemDevolucao& i = m_logica.itens()[r];
-        m_itens->setItem(r, 0, celula(QString::number(i.produto), true, false, r));
-        m_itens->setItem(r, 1, celula(i.descricao, false, false, r));
-        m_itens->setItem(r, 2, celula(i.comprada.toStringBR(3), true, false, r));
-        m_itens->setItem(r, 3, celula(i.devolvida.toStringBR(3), true, ed, r));
-        m_itens->setItem(r, 4, celula(i.preco.toStringBR(2), true, false, r));
-        m_itens->setItem(r, 5, celula(i.total.toStringBR(2), true, false, r));
+        porNaCelula(m_itens, r, 0, QString::number(i.produto), true, false);
+        porNaCelula(m_itens, r, 1, i.descricao, false, false);
+        porNaCelula(m_itens, r, 2, i.comprada.toStringBR(3), true, false);
+        porNaCelula(m_itens, r, 3, i.devolvida.toStringBR(3), true, ed);
+        porNaCelula(m_itens, r, 4, i.preco.toStringBR(2), true, false);
+        porNaCelula(m_itens, r, 5, i.total.toStringBR(2), true, false);
     }
     if (atual >= 0 && atual < m_itens->rowCount())
         m_itens->setCurrentCell(atual, 3);
@@ -726,7 +749,7 @@ bool TfrmCadDevolucaoCompra::eventFilter(QObject* o, QEvent* e)
                 carregar();
             return true;
         }
-        if (enter && m_itens->state() != QAbstractItemView::EditingState) {
+        if (enter && !editandoCelula(m_itens)) {
             const int r = m_itens->currentRow() + 1;
             if (r < m_itens->rowCount())
                 m_itens->setCurrentCell(r, 3);
@@ -932,13 +955,19 @@ TFPedidoCompraFicha::TFPedidoCompraFicha(PedidoCompraFichaLogica& logica, Dialog
         if (m_preenchendo)
             return;
         const int r = i->row(), c = i->column();
-        gravarCelula(r, c, i->text());
-        carregar();
-        const int proxima = c == 0 || c == 1 ? 2 : c == 2 ? 4 : -1;
-        if (proxima > 0)
-            m_itens->setCurrentCell(r, proxima);
-        else
-            m_itens->setCurrentCell(std::min(r + 1, m_itens->rowCount() - 1), 0);
+        const QString texto = i->text();
+        QMetaObject::invokeMethod(
+            this,
+            [this, r, c, texto] {
+                gravarCelula(r, c, texto);
+                carregar();
+                const int proxima = c == 0 || c == 1 ? 2 : c == 2 ? 4 : -1;
+                if (proxima > 0)
+                    m_itens->setCurrentCell(r, proxima);
+                else
+                    m_itens->setCurrentCell(std::min(r + 1, m_itens->rowCount() - 1), 0);
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -1009,9 +1038,9 @@ void TFPedidoCompraFicha::lerCabecalho()
     if (!m_logica.editavel() || m_preenchendo)
         return;
     const PedidoCompra& p = m_logica.pedido();
-    const QString data = m_campos.value(QStringLiteral("DATA"))->text();
-    if (data != dataBR(p.data))
-        m_logica.definirData(data);
+    const QString pedido = m_campos.value(QStringLiteral("DATA"))->text();
+    if (pedido != dataBR(p.data))
+        m_logica.definirData(pedido);
     const QString prev = m_campos.value(QStringLiteral("PREVISAO_ENTREGA"))->text();
     if (prev != dataBR(p.previsao))
         m_logica.definirPrevisao(prev);
@@ -1048,16 +1077,16 @@ void TFPedidoCompraFicha::carregar()
     for (int r = 0; r < m_itens->rowCount(); ++r) {
         const LinhaPedido l = r < ls.size() ? ls[r] : LinhaPedido {};
         const bool vazia = r >= ls.size();
-        m_itens->setItem(r, 0, celula(vazia ? QString() : QString::number(l.produto), true, ed, r));
-        m_itens->setItem(r, 1, celula(l.descricao, false, ed, r));
-        m_itens->setItem(r, 2, celula(vazia ? QString() : l.quantidade.toStringBR(3), true, ed, r));
-        m_itens->setItem(r, 3, celula(l.unidade, false, false, r));
-        m_itens->setItem(r, 4, celula(vazia ? QString() : l.preco.toStringBR(2), true, ed, r));
-        m_itens->setItem(r, 5, celula(vazia ? QString() : l.total.toStringBR(2), true, false, r));
+        porNaCelula(m_itens, r, 0, vazia ? QString() : QString::number(l.produto), true, ed);
+        porNaCelula(m_itens, r, 1, l.descricao, false, ed);
+        porNaCelula(m_itens, r, 2, vazia ? QString() : l.quantidade.toStringBR(3), true, ed);
+        porNaCelula(m_itens, r, 3, l.unidade, false, false);
+        porNaCelula(m_itens, r, 4, vazia ? QString() : l.preco.toStringBR(2), true, ed);
+        porNaCelula(m_itens, r, 5, vazia ? QString() : l.total.toStringBR(2), true, false);
     }
-    for (const QString& n : { "DATA", "PREVISAO_ENTREGA", "NOME", "VEDENDOR_NOME", "VEDENDOR_FONE", "VEDENDOR_EMAIL", "FRETE", "DESCONTO",
-                              "CONDICOES_PAGAMENTO" })
-        m_campos.value(n)->setReadOnly(!ed);
+    for (const char* n : { "DATA", "PREVISAO_ENTREGA", "NOME", "VEDENDOR_NOME", "VEDENDOR_FONE", "VEDENDOR_EMAIL", "FRETE", "DESCONTO",
+                           "CONDICOES_PAGAMENTO" })
+        m_campos.value(QString::fromLatin1(n))->setReadOnly(!ed);
     m_obs->setReadOnly(!ed);
     m_gravar->setEnabled(ed);
     m_finalizar->setEnabled(m_logica.podeFinalizar());
@@ -1108,12 +1137,12 @@ bool TFPedidoCompraFicha::eventFilter(QObject* o, QEvent* e)
         }
     }
     if (o == m_itens) {
-        if (k->key() == Qt::Key_Delete && m_logica.editavel() && m_itens->state() != QAbstractItemView::EditingState) {
+        if (k->key() == Qt::Key_Delete && m_logica.editavel() && !editandoCelula(m_itens)) {
             if (m_itens->currentRow() < m_logica.linhas().size() && m_logica.excluirLinha(m_itens->currentRow()))
                 carregar();
             return true;
         }
-        if (k->key() == Qt::Key_Escape && m_itens->state() == QAbstractItemView::EditingState)
+        if (k->key() == Qt::Key_Escape && editandoCelula(m_itens))
             return false;
         return false;
     }

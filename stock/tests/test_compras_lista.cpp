@@ -66,9 +66,11 @@ TEST_F(ListaCompras, ReabrirOuCancelarRecusadoComASegundaDeTresParcelasPaga)
     ASSERT_EQ(status(id), QStringLiteral("F"));
     ASSERT_EQ(pagar(id), 3);
     EXPECT_EQ(saldo(1), d("20"));
-    sql("UPDATE CPAGAR SET VLPAGO = 5 WHERE CODIGO = (SELECT CODIGO FROM CPAGAR WHERE FK_COMPRA = ? ORDER BY DTVENCIMENTO, CODIGO "
-        "ROWS 2 TO 2)",
-        { id });
+    // The second instalment (by due date) partly paid.
+    sql("UPDATE CPAGAR SET VLPAGO = 5 WHERE FK_COMPRA = ? AND DTVENCIMENTO = (SELECT MIN(DTVENCIMENTO) FROM CPAGAR WHERE FK_COMPRA = ? "
+        "AND DTVENCIMENTO > (SELECT MIN(DTVENCIMENTO) FROM CPAGAR WHERE FK_COMPRA = ?))",
+        { id, id, id });
+    ASSERT_EQ(contar("SELECT COUNT(*) FROM CPAGAR WHERE FK_COMPRA = ? AND VLPAGO > 0", { id }), 1);
     auto l = lista(id);
     int abertas = 0;
     l->abrirCompra = [&](ModoCompra, int, const QString&) { return ++abertas > 0; };

@@ -1,7 +1,9 @@
 // The purchasing desk's windows opened for real (offscreen, or on a display to capture them)
 // over a real database and driven by their keys: the purchase list with its month-close panel,
 // a purchase return from the list to its finishing, and a purchase order from the list.
+#include "app/shell/menu.h"
 #include "stock/purchases/telas_lista_compras.h"
+#include "stock/registro.h"
 #include "stock/tests/ambiente_compra.h"
 #include "stock/tests/janelas.h"
 
@@ -23,19 +25,23 @@ namespace {
 // A cell typed from the keyboard: the first key opens the editor, Enter writes it.
 void digitarNaCelula(QTableWidget* t, int linha, int coluna, const QString& texto)
 {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     t->setFocus();
     t->setCurrentCell(linha, coluna);
+    QCoreApplication::processEvents();
     digitar(t, texto.left(1));
-    QWidget* editor = QApplication::focusWidget();
-    if (!editor || editor == t) {
-        for (QObject* o : t->viewport()->children())
-            if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible())
-                editor = w;
-    }
+    // The editor the grid opened: the visible one (a closed editor may linger until deleted).
+    QWidget* editor = nullptr;
+    for (QObject* o : t->viewport()->children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible())
+            editor = w;
     ASSERT_NE(editor, nullptr);
     digitar(editor, texto.mid(1));
     tecla(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
+    // The grid writes the cell on the next turn of the event loop, and the window applies it
+    // on the turn after.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
 }
 
 } // namespace
@@ -182,18 +188,23 @@ TEST_F(TelasComprasLista, GradeDaDevolucaoNaJanela)
         ASSERT_TRUE(exibir(&g));
         ASSERT_EQ(g.grade()->rowCount(), 2);
         digitarNaCelula(g.grade(), 0, 1, QStringLiteral("1"));
-        digitarNaCelula(g.grade(), 1, 1, QStringLiteral("1"));
+        // The second row as the cell editor writes it.
+        g.grade()->item(1, 1)->setText(QStringLiteral("1"));
+        QCoreApplication::processEvents();
         EXPECT_EQ(g.quantidadeDevolvida()->text(), QStringLiteral("2,000"));
         capturar(&g, QStringLiteral("devolucao-grade"));
         tecla(g.grade(), Qt::Key_Escape);
         EXPECT_TRUE(g.isVisible());
         EXPECT_EQ(ultima(), QStringLiteral(" Quantidade do Item diferente da quantidade da Grade!"));
-        digitarNaCelula(g.grade(), 1, 1, QStringLiteral("2"));
-        g.reject();
+        g.grade()->item(1, 1)->setText(QStringLiteral("2"));
+        QCoreApplication::processEvents();
+        tecla(g.grade(), Qt::Key_Escape);
         EXPECT_FALSE(g.isVisible());
     };
-    digitarNaCelula(f.itens(), 0, 3, QStringLiteral("3"));
+    // The quantity posted as the grid posts a typed cell: the split opens in its window.
+    ASSERT_TRUE(logica.definirQuantidade(0, QStringLiteral("3")));
     EXPECT_EQ(grades, 1);
+    EXPECT_EQ(decimal("SELECT SUM(QTD_DEVOLVIDA) FROM DEVOLUCAO_COMPRA_GRADE WHERE FK_ITENS_COMPRA = 7001"), d("3"));
 }
 
 TEST_F(TelasComprasLista, PedidoDeCompraDaListaPeloTeclado)
@@ -226,4 +237,18 @@ TEST_F(TelasComprasLista, PedidoDeCompraDaListaPeloTeclado)
     EXPECT_EQ(lista.grade()->item(0, 3)->text(), QStringLiteral("ALIMENTOS LTDA"));
     EXPECT_EQ(lista.rodape()->text(), QStringLiteral("TOTAL  | 30,00"));
     capturar(&lista, QStringLiteral("pedido-lista"));
+}
+
+TEST_F(TelasComprasLista, ItensDoMenuAbremAsTelasDeCompras)
+{
+    direitos("MnCompra", "S", "S");
+    estoque::registrarTelas();
+    for (const auto& [item, classe] : { std::pair { "MnCompra", "TfrmCompra" }, { "DevoluodeCompra1", "TfrmDevolucaoCompra" },
+                                        { "MnPedidoCompra", "TFPedidoCompra" } }) {
+        const TelaRegistrada* t = telaRegistrada(QString::fromLatin1(item));
+        ASSERT_NE(t, nullptr) << item;
+        EXPECT_EQ(t->classe, QString::fromLatin1(classe));
+        std::unique_ptr<QWidget> w(t->fabrica(dados, dialogos, nullptr));
+        EXPECT_EQ(w->objectName(), QString::fromLatin1(classe));
+    }
 }

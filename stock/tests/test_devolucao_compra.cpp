@@ -65,7 +65,7 @@ public:
         return -1;
     }
     // A split answered as the window would: the values typed row by row, then Esc.
-    std::function<void(GradeDevolucaoLogica&)> grade(QStringList valores, bool* fechou = nullptr)
+    std::function<void(GradeDevolucaoLogica&)> respostaGrade(QStringList valores, bool* fechou = nullptr)
     {
         return [valores, fechou](GradeDevolucaoLogica& g) {
             for (int i = 0; i < valores.size() && i < g.linhas().size(); ++i)
@@ -175,7 +175,7 @@ TEST_F(DevolucaoCompra, GradeDaDevolucaoConfereESoApagaASuaPropria)
         // The purchase's variants with a quantity: P and M.
         ASSERT_EQ(g.linhas().size(), 2);
         EXPECT_EQ(g.quantidadeItem(), d("5"));
-        grade({ QStringLiteral("2"), QStringLiteral("2") }, &fechou)(g);
+        respostaGrade({ QStringLiteral("2"), QStringLiteral("2") }, &fechou)(g);
         EXPECT_FALSE(fechou);
         EXPECT_EQ(ultima(), QStringLiteral(" Quantidade do Item diferente da quantidade da Grade!"));
         EXPECT_TRUE(g.definirQuantidade(1, QStringLiteral("3")));
@@ -188,7 +188,7 @@ TEST_F(DevolucaoCompra, GradeDaDevolucaoConfereESoApagaASuaPropria)
     DevolucaoCompraLogica b(dados, dialogos);
     b.abrir(ModoDevolucao::Novo);
     ASSERT_TRUE(b.importar(QStringLiteral("700")));
-    b.abrirGrade = grade({ QStringLiteral("0"), QStringLiteral("0") }, &fechou);
+    b.abrirGrade = respostaGrade({ QStringLiteral("0"), QStringLiteral("0") }, &fechou);
     ASSERT_TRUE(b.definirQuantidade(item(b, 7002), QStringLiteral("1")));
     EXPECT_TRUE(fechou); // every variant at 0 closes
     EXPECT_EQ(contar("SELECT COUNT(*) FROM DEVOLUCAO_COMPRA_GRADE WHERE FK_DEVOLUCAO = ?", { a.cabecalho().codigo }), 2);
@@ -206,7 +206,7 @@ TEST_F(DevolucaoCompra, FinalizarTiraEstoqueGradeEKitComComponentesUmaVez)
     DevolucaoCompraLogica a(dados, dialogos);
     a.abrir(ModoDevolucao::Novo);
     ASSERT_TRUE(a.importar(QStringLiteral("700")));
-    a.abrirGrade = grade({ QStringLiteral("1"), QStringLiteral("2") });
+    a.abrirGrade = respostaGrade({ QStringLiteral("1"), QStringLiteral("2") });
     ASSERT_TRUE(a.definirQuantidade(item(a, 7002), QStringLiteral("3")));
     ASSERT_TRUE(a.definirQuantidade(item(a, 7003), QStringLiteral("1")));
     a.definirObservacao(QStringLiteral("avariado"));
@@ -244,7 +244,7 @@ TEST_F(DevolucaoCompra, CompraTodaDevolvidaEListaComImpressao)
     DevolucaoCompraLogica a(dados, dialogos);
     a.abrir(ModoDevolucao::Novo);
     ASSERT_TRUE(a.importar(QStringLiteral("700")));
-    a.abrirGrade = grade({ QStringLiteral("4"), QStringLiteral("6") });
+    a.abrirGrade = respostaGrade({ QStringLiteral("4"), QStringLiteral("6") });
     for (int linha : { 7001, 7002, 7003 })
         ASSERT_TRUE(a.definirQuantidade(item(a, linha), linha == 7001 ? QStringLiteral("10") : linha == 7002 ? QStringLiteral("10") : QStringLiteral("2")));
     EXPECT_EQ(a.cabecalho().total, d("210"));
