@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace quorel::compras {
 
@@ -247,9 +248,10 @@ void QuadroLista::preencher(const QStringList& titulos, const QList<QStringList>
 
 void QuadroLista::ajustarLarguras()
 {
+    // In proportion to the width, never narrower than the column's title.
     const int w = m_grade->viewport()->width();
     for (int c = 0; c < m_larguras.size() && c < m_grade->columnCount(); ++c)
-        m_grade->setColumnWidth(c, w * m_larguras[c] / 100);
+        m_grade->setColumnWidth(c, std::max(w * m_larguras[c] / 100, m_grade->horizontalHeader()->sectionSizeHint(c)));
 }
 
 void QuadroLista::resizeEvent(QResizeEvent* e)
@@ -453,7 +455,7 @@ void TfrmCompra::atualizarTela()
         const LinhaListaCompra& l = m_logica.linha(i);
         linhas << QStringList { QString::number(l.id), dataBR(l.emissao), dataBR(l.entrada), l.nota, l.razao, l.chave, l.total.toStringBR(2) };
     }
-    preencher(m_logica.titulos(), linhas, { 0, 6 }, int(m_logica.atual), { 6, 7, 8, 7, 32, 28, 7 });
+    preencher(m_logica.titulos(), linhas, { 0, 6 }, int(m_logica.atual), { 7, 9, 9, 6, 26, 34, 8 });
     rodape()->setText(QStringLiteral("TOTAL DE COMPRAS | ") + m_logica.totalCompras().toStringBR(2));
 }
 
@@ -821,7 +823,7 @@ void TfrmDevolucaoCompra::atualizarTela()
     for (qsizetype i = 0; i < m_logica.linhas(); ++i)
         linhas << QStringList { m_logica.valor(i, 0).toString(), m_logica.valor(i, 1).toString(), dataBR(m_logica.valor(i, 2).toDate()),
                                 m_logica.valor(i, 3).toString(), dinheiroTexto(m_logica.valor(i, 4)) };
-    preencher(m_logica.titulos(), linhas, { 0, 1, 4 }, int(m_logica.linhaAtual()), { 6, 8, 8, 50, 10 });
+    preencher(m_logica.titulos(), linhas, { 0, 1, 4 }, int(m_logica.linhaAtual()), { 9, 10, 10, 59, 11 });
     rodape()->setText(QStringLiteral("TOTAL DE DEVOLUÇÕES | ") + m_logica.totalDevolucoes().toStringBR(2));
 }
 
@@ -850,8 +852,8 @@ TFPedidoCompraFicha::TFPedidoCompraFicha(PedidoCompraFichaLogica& logica, Dialog
     campo(QStringLiteral("DATA"), QStringLiteral("Data do Pedido"), 0, 1, 1, false);
     campo(QStringLiteral("PREVISAO_ENTREGA"), QStringLiteral("Previsão Entrega"), 0, 2, 1, false);
     campo(QStringLiteral("NOME"), QStringLiteral("Razão Social ou CNPJ"), 0, 3, 3, false);
-    campo(QStringLiteral("UF"), QStringLiteral("UF"), 0, 6, 1, true);
-    campo(QStringLiteral("CNPJ"), QStringLiteral("CNPJ"), 0, 7, 1, true);
+    campo(QStringLiteral("UF"), QStringLiteral("UF"), 0, 6, 1, true)->setFixedWidth(44);
+    campo(QStringLiteral("CNPJ"), QStringLiteral("CNPJ"), 0, 7, 1, true)->setMinimumWidth(160);
     campo(QStringLiteral("VEDENDOR_NOME"), QStringLiteral("Nome do Vendedor"), 3, 0, 3, false);
     campo(QStringLiteral("VEDENDOR_FONE"), QStringLiteral("Fone"), 3, 3, 1, false);
     campo(QStringLiteral("VEDENDOR_EMAIL"), QStringLiteral("Email"), 3, 4, 4, false);
@@ -1247,7 +1249,7 @@ void TFPedidoCompra::atualizarTela()
         linhas << QStringList { m_logica.valor(i, 0).toString(),      dataBR(m_logica.valor(i, 1).toDate()), dataBR(m_logica.valor(i, 2).toDate()),
                                 m_logica.valor(i, 3).toString(),      dinheiroTexto(m_logica.valor(i, 4)),   dinheiroTexto(m_logica.valor(i, 5)),
                                 dinheiroTexto(m_logica.valor(i, 6)), dinheiroTexto(m_logica.valor(i, 7)) };
-    preencher(m_logica.titulos(), linhas, { 0, 4, 5, 6, 7 }, int(m_logica.linhaAtual()), { 6, 8, 8, 40, 7, 7, 7, 7 });
+    preencher(m_logica.titulos(), linhas, { 0, 4, 5, 6, 7 }, int(m_logica.linhaAtual()), { 8, 10, 10, 36, 9, 8, 9, 9 });
     rodape()->setText(QStringLiteral("TOTAL  | ") + m_logica.totalPedidos().toStringBR(2));
 }
 
