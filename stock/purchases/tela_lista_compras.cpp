@@ -157,7 +157,7 @@ QuadroLista::QuadroLista(Dialogos& dialogos, QWidget* pai)
 
     connect(m_filtrar, &QPushButton::clicked, this, [this] {
         if (aoFiltrarPeriodo)
-            aoFiltrarPeriodo();
+            estoque::executarAcao(m_dialogos, aoFiltrarPeriodo);
     });
     connect(m_pesquisa, &QLineEdit::textEdited, this, [this](const QString& t) {
         const QString u = t.toUpper();
@@ -167,19 +167,19 @@ QuadroLista::QuadroLista(Dialogos& dialogos, QWidget* pai)
             m_pesquisa->setCursorPosition(c);
         }
         if (aoDigitar)
-            aoDigitar(u);
+            estoque::executarAcao(m_dialogos, [this, u] { aoDigitar(u); });
     });
     connect(m_abas, &QTabBar::currentChanged, this, [this](int i) {
         if (!m_preenchendo && aoMudarAba)
-            aoMudarAba(i);
+            estoque::executarAcao(m_dialogos, [this, i] { aoMudarAba(i); });
     });
     connect(m_grade->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
         if (aoClicarTitulo)
-            aoClicarTitulo(c);
+            estoque::executarAcao(m_dialogos, [this, c] { aoClicarTitulo(c); });
     });
     connect(m_grade, &QTableWidget::currentCellChanged, this, [this](int r) {
         if (!m_preenchendo && r >= 0 && aoMudarLinha)
-            aoMudarLinha(r);
+            estoque::executarAcao(m_dialogos, [this, r] { aoMudarLinha(r); });
     });
     connect(m_grade, &QTableWidget::cellDoubleClicked, this, [this] {
         if (aoDuploClique)
@@ -302,7 +302,7 @@ bool QuadroLista::eventFilter(QObject* o, QEvent* e)
     if (o == m_pesquisa) {
         if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) {
             if (aoMover)
-                aoMover(k->key() == Qt::Key_Up ? -1 : 1);
+                estoque::executarAcao(m_dialogos, [this, k] { aoMover(k->key() == Qt::Key_Up ? -1 : 1); });
             return true;
         }
         if (enter) {
