@@ -523,7 +523,7 @@ Currency ListaDevolucaoLogica::totalDevolucoes() const
 {
     Currency t;
     for (qsizetype i = 0; i < linhas(); ++i)
-        t += dinheiroDe(valor(i, 4));
+        t += dinheiroDe(this->valor(i, 4));
     return t;
 }
 

@@ -31,7 +31,7 @@ constexpr int kNumColunas = int(sizeof(kColunas) / sizeof(kColunas[0]));
 
 // Locks the purchase's row and returns its state and fiscal flag; the purchase must be the
 // company's.
-std::pair<QString, QString> travarCompra(TDados& dados, int id)
+std::pair<QString, QString> travarCompraDaLista(TDados& dados, int id)
 {
     QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT STATUS, EHFISCAL, EMPRESA FROM COMPRA WHERE ID = ?"), { id });
     if (!q.next() || q.value(2).toInt() != dados.idEmpresa)
@@ -494,7 +494,7 @@ void reabrirCompra(TDados& dados, int id)
 {
     dados.Conexao.emTransacao(
         [&] {
-            const auto [status, fiscal] = travarCompra(dados, id);
+            const auto [status, fiscal] = travarCompraDaLista(dados, id);
             if (status != QLatin1String("F"))
                 throw Erro(QStringLiteral("A compra %1 não está finalizada: foi alterada por outro terminal.").arg(id));
             if (pagamentoFeito(dados, id))
@@ -514,7 +514,7 @@ void cancelarCompra(TDados& dados, int id)
 {
     dados.Conexao.emTransacao(
         [&] {
-            const auto [status, fiscal] = travarCompra(dados, id);
+            const auto [status, fiscal] = travarCompraDaLista(dados, id);
             if (status == QLatin1String("C"))
                 throw Erro(QStringLiteral("Compra já está Cancelada!"));
             if (pagamentoFeito(dados, id))

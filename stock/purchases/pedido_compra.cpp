@@ -22,11 +22,11 @@ namespace quorel::compras {
 
 namespace {
 
-QVariant textoOuNulo(const QString& t)
+QVariant textoPedido(const QString& t)
 {
     return t.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(t);
 }
-QVariant inteiroOuNulo(int v)
+QVariant chavePedido(int v)
 {
     return v > 0 ? QVariant(v) : QVariant(QMetaType::fromType<int>());
 }
@@ -35,7 +35,7 @@ QVariant dataOuNula(const QDate& d)
     return d.isValid() ? QVariant(d) : QVariant(QMetaType::fromType<QDate>());
 }
 
-std::optional<Currency> lerNumero(const QString& texto)
+std::optional<Currency> numeroPedido(const QString& texto)
 {
     const QString t = texto.trimmed();
     if (t.isEmpty())
@@ -92,24 +92,24 @@ bool TControllerPedidoCompra::Post(TDados& dados, PedidoCompra& p)
     if (!DataIsValid(p))
         return false;
     const QVariantList v { p.empresa,
-                           inteiroOuNulo(p.fornecedor),
-                           textoOuNulo(p.nome.left(150)),
+                           chavePedido(p.fornecedor),
+                           textoPedido(p.nome.left(150)),
                            dataOuNula(p.data),
                            dataOuNula(p.previsao),
                            p.subtotal.toString(2),
                            p.frete.toString(2),
                            p.desconto.toString(2),
                            p.total.toString(3),
-                           textoOuNulo(p.vendedorNome.left(100)),
-                           textoOuNulo(p.vendedorFone.left(15)),
-                           textoOuNulo(p.vendedorEmail.left(100)),
-                           textoOuNulo(p.condicoes.left(150)),
-                           textoOuNulo(p.observacoes.left(250)),
+                           textoPedido(p.vendedorNome.left(100)),
+                           textoPedido(p.vendedorFone.left(15)),
+                           textoPedido(p.vendedorEmail.left(100)),
+                           textoPedido(p.condicoes.left(150)),
+                           textoPedido(p.observacoes.left(250)),
                            p.codigo };
     dados.Conexao.emTransacao([&] {
         if (!p.gravado) {
             QVariantList i = v;
-            i << p.situacao << inteiroOuNulo(p.usuarioAbertura);
+            i << p.situacao << chavePedido(p.usuarioAbertura);
             dados.Conexao.executar(
                 QStringLiteral("INSERT INTO PEDIDO_COMPRA_MASTER (EMPRESA, FK_FORNECEDOR, NOME, DATA, PREVISAO_ENTREGA, SUBTOTAL, FRETE, "
                                "DESCONTO, TOTAL, VEDENDOR_NOME, VEDENDOR_FONE, VEDENDOR_EMAIL, CONDICOES_PAGAMENTO, OBSERVACOES, CODIGO, "
@@ -156,7 +156,7 @@ bool TControllerPedidoCompra::FechaPedido(TDados& dados, PedidoCompra& p)
     mudarEstado(dados, p, QStringLiteral("A"),
                 QStringLiteral("UPDATE PEDIDO_COMPRA_MASTER SET SITUACAO = 'F', DATA_FECHAMENTO = ?, HORA_FECHAMENTO = ?, "
                                "FK_USUARIO_FECHAMENTO = ? WHERE CODIGO = ?"),
-                { hoje, agora, inteiroOuNulo(dados.idUsuario) });
+                { hoje, agora, chavePedido(dados.idUsuario) });
     p.situacao = QStringLiteral("F");
     p.dataFechamento = hoje;
     p.horaFechamento = agora;
@@ -171,7 +171,7 @@ bool TControllerPedidoCompra::CancelaPedido(TDados& dados, PedidoCompra& p)
     mudarEstado(dados, p, QStringLiteral("AF"),
                 QStringLiteral("UPDATE PEDIDO_COMPRA_MASTER SET SITUACAO = 'C', DATA_CANCELAMENTO = ?, HORA_CANCELAMENTO = ?, "
                                "FK_USUARIO_CANCELAMENTO = ? WHERE CODIGO = ?"),
-                { hoje, agora, inteiroOuNulo(dados.idUsuario) });
+                { hoje, agora, chavePedido(dados.idUsuario) });
     p.situacao = QStringLiteral("C");
     p.dataCancelamento = hoje;
     p.horaCancelamento = agora;
@@ -337,7 +337,7 @@ void PedidoCompraFichaLogica::definirVendedor(const QString& nome, const QString
 
 bool PedidoCompraFichaLogica::definirFrete(const QString& texto)
 {
-    const auto v = lerNumero(texto);
+    const auto v = numeroPedido(texto);
     if (!v || v->isNegative()) {
         m_dialogos.mensagem(QStringLiteral("Frete Inválido!"), Dialogos::Tipo::Aviso);
         return false;
@@ -349,7 +349,7 @@ bool PedidoCompraFichaLogica::definirFrete(const QString& texto)
 
 bool PedidoCompraFichaLogica::definirDesconto(const QString& texto)
 {
-    const auto v = lerNumero(texto);
+    const auto v = numeroPedido(texto);
     if (!v || (m_p.subtotal > Currency() && (v->isNegative() || *v >= m_p.subtotal + m_p.frete))) {
         m_dialogos.mensagem(QStringLiteral("Desconto Inválido!"), Dialogos::Tipo::Aviso);
         return false;
@@ -412,7 +412,7 @@ bool PedidoCompraFichaLogica::definirQuantidade(const QString& texto)
 {
     if (!m_edicao)
         return false;
-    const auto v = lerNumero(texto);
+    const auto v = numeroPedido(texto);
     if (!v) {
         m_dialogos.mensagem(QStringLiteral("Quantidade Inválida!"), Dialogos::Tipo::Aviso);
         return false;
@@ -426,7 +426,7 @@ bool PedidoCompraFichaLogica::definirPreco(const QString& texto)
 {
     if (!m_edicao)
         return false;
-    const auto v = lerNumero(texto);
+    const auto v = numeroPedido(texto);
     QString erro;
     if (m_edicao->quantidade.isNegative())
         erro = QStringLiteral("Quantidade Inválida!");
@@ -474,7 +474,7 @@ bool PedidoCompraFichaLogica::gravarLinha()
             TControllerPedidoCompra::Post(m_dados, m_p);
             // The order's row is the lock under which its next line number is taken.
             m_dados.Conexao.executar(QStringLiteral("UPDATE PEDIDO_COMPRA_MASTER SET CODIGO = CODIGO WHERE CODIGO = ?"), { m_p.codigo });
-            const QVariantList v { inteiroOuNulo(l.produto), l.descricao, l.quantidade.toString(3), textoOuNulo(l.unidade), l.preco.toString(2),
+            const QVariantList v { chavePedido(l.produto), l.descricao, l.quantidade.toString(3), textoPedido(l.unidade), l.preco.toString(2),
                                    l.total.toString(2) };
             if (l.codigo == 0) {
                 l.codigo = m_dados.Numerador(QStringLiteral("PEDIDO_COMPRA_DETALHE"));
@@ -628,7 +628,7 @@ Currency ListaPedidoCompraLogica::totalPedidos() const
 {
     Currency t;
     for (qsizetype i = 0; i < linhas(); ++i)
-        t += dinheiroDe(valor(i, 7));
+        t += dinheiroDe(this->valor(i, 7));
     return t;
 }
 

@@ -9,7 +9,7 @@
 #include "stock/purchases/arquivo_compras.h"
 #include "stock/purchases/lista_compras.h"
 #include "stock/tests/ambiente_compra.h"
-#include "testsupport/juizes_pdf.h"
+#include "testsupport/texto_pdf.h"
 #include "testsupport/servidor_smtp.h"
 
 #include <QDir>
@@ -271,10 +271,7 @@ TEST_F(ListaCompras, ImprimeODanfeDoXmlOuORelatorioDaCompra)
     ASSERT_TRUE(l->imprimir());
     EXPECT_TRUE(xmlImpresso.isEmpty());
     ASSERT_EQ(pedido.modelo, QStringLiteral("RelCompra"));
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("compra.pdf"));
-    relatorio::salvarPdf(relatorio::prepararRelatorio(pedido.modelo, pedido.dados, pedido.respostas()), pdf);
-    const QString texto = textoDoPdf(pdf);
+    const QString texto = textoDoPdf(relatorio::prepararRelatorio(pedido.modelo, pedido.dados, pedido.respostas()));
     for (const char* t : { "COMPRA", "Fornecedor:", "4321", "ARROZ TIPO 1 5KG", "CAMISETA BASICA", "SubTotal", "150,00" })
         EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
     sql("UPDATE COMPRA SET XML = '<nfeProc>x</nfeProc>' WHERE ID = ?", { id });

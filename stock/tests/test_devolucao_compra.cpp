@@ -5,7 +5,7 @@
 #include "report/registro.h"
 #include "stock/purchases/devolucao_compra.h"
 #include "stock/tests/ambiente_compra.h"
-#include "testsupport/juizes_pdf.h"
+#include "testsupport/texto_pdf.h"
 
 #include <QTemporaryDir>
 #include <thread>
@@ -287,10 +287,7 @@ TEST_F(DevolucaoCompra, CompraTodaDevolvidaEListaComImpressao)
     EXPECT_EQ(formularios, 2);
     ASSERT_TRUE(l.imprimir());
     ASSERT_EQ(pedido.modelo, QStringLiteral("RelDevolucaoCompra"));
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("dev.pdf"));
-    relatorio::salvarPdf(relatorio::prepararRelatorio(pedido.modelo, pedido.dados, pedido.respostas()), pdf);
-    const QString texto = textoDoPdf(pdf);
+    const QString texto = textoDoPdf(relatorio::prepararRelatorio(pedido.modelo, pedido.dados, pedido.respostas()));
     for (const char* t : { "DEVOLUÇÃO DE COMPRA", "ALIMENTOS LTDA", "ARROZ TIPO 1 5KG", "CESTA BASICA", "210,00" })
         EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
 }

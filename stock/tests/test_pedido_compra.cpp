@@ -6,10 +6,10 @@
 #include "base/home.h"
 #include "stock/purchases/pedido_compra.h"
 #include "stock/tests/ambiente_compra.h"
-#include "testsupport/juizes_pdf.h"
 #include "testsupport/servidor_smtp.h"
 
 #include <QFileInfo>
+#include <QProcess>
 #include <thread>
 
 using namespace quorel;
@@ -251,7 +251,13 @@ TEST_F(PedidoCompraEmail, PdfNaPastaTempEEmailQueApagaOPdf)
     ASSERT_TRUE(l.gerarPdf());
     EXPECT_EQ(l.ultimoPdf, Home::caminho(QStringLiteral("Temp/PedCompra_Nr-%1.pdf").arg(c)));
     ASSERT_TRUE(QFileInfo::exists(l.ultimoPdf));
-    const QString texto = textoDoPdf(l.ultimoPdf);
+    // The file the list wrote, read as a reader sees it.
+    QProcess leitor;
+    leitor.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), l.ultimoPdf, QStringLiteral("-") });
+    ASSERT_TRUE(leitor.waitForFinished(60000));
+    const QString texto = QString::fromUtf8(leitor.readAllStandardOutput());
+    if (const QString captura = qEnvironmentVariable("QUOREL_CAPTURA"); !captura.isEmpty())
+        QFile::copy(l.ultimoPdf, captura + QStringLiteral("/PedCompra.pdf"));
     for (const QString& t : { QStringLiteral("PEDIDO DE COMPRA"), QString::number(c), QStringLiteral("ALIMENTOS LTDA"), QStringLiteral("ARROZ TIPO 1 5KG"),
                               QStringLiteral("Quatidade"), QStringLiteral("37,50"), QStringLiteral("CX") })
         EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n" << texto.toStdString();
