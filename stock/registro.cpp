@@ -1,6 +1,7 @@
 #include "stock/registro.h"
 
 #include "app/shell/menu.h"
+#include "stock/purchases/telas_lista_compras.h"
 #include "stock/telas.h"
 
 namespace quorel::estoque {
@@ -22,6 +23,7 @@ void registrarTelas()
     for (const char* item : { "MNAcerta", "AjustaEstoqueFiscal1" })
         registrarTela(QString::fromLatin1(item), QStringLiteral("TfrmAcerta"),
                       [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmAcerta(d, g, pai); });
+    compras::registrarTelasCompras();
 }
 
 } // namespace quorel::estoque
