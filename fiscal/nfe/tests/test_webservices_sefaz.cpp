@@ -4,6 +4,7 @@
 // failure the contingency decision depends on, the protocol consult, number voiding, events,
 // the registry, and manifestation followed by distribution. What the component writes is also
 // held against the official schemas (xmllint) and its signatures against xmlsec1.
+#include "testsupport/juizes.h"
 #include "apoio_ws.h"
 
 #include "fiscal/nfe/webservices/execucao_nfe.h"
@@ -33,7 +34,7 @@ class SefazNFe : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!SimuladorSefaz::disponivel()) GTEST_SKIP() << "simulador da SEFAZ indisponível";
+        if (!SimuladorSefaz::disponivel()) QUOREL_JUIZ_AUSENTE() << "simulador da SEFAZ indisponível";
     }
     // Starts the simulator and a component of that model pointed at it.
     void iniciar(TpcnModeloDF modelo, QStringList extras = {})
