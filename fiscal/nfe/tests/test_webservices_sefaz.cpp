@@ -79,7 +79,8 @@ protected:
     // xmlsec1's verdict on the signature of the element with that Id attribute; empty when valid.
     QString juizAssinatura(const QString& arquivo, const QString& elemento)
     {
-        if (QStandardPaths::findExecutable(u"xmlsec1"_s).isEmpty()) return {};
+        if (QStandardPaths::findExecutable(u"xmlsec1"_s).isEmpty())
+            return teste::juizesObrigatorios() ? u"xmlsec1 ausente: o comando de testes o instala"_s : QString();
         QProcess p;
         p.start(u"xmlsec1"_s, {u"--verify"_s, u"--id-attr:Id"_s, elemento, u"--trusted-pem"_s, sim->ca(), arquivo});
         if (!p.waitForFinished(60000)) return u"xmlsec1 não terminou"_s;
