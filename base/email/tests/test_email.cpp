@@ -247,6 +247,29 @@ TEST(EnvioEmail, StartTlsEConexaoSeguraDesdeOInicio)
     }
 }
 
+// Neither box ticked: a server that offers STARTTLS gets the login and the message over TLS;
+// one that does not still gets them, in clear (the settings say so beside the boxes).
+TEST(EnvioEmail, SemSslNemTlsUsaStartTlsQuandoOServidorOferece)
+{
+    {
+        ServidorSmtpTeste s({ .seguranca = Seg::StartTls, .pki = pki().get(), .usuario = "u@quorel.test", .senha = "p" });
+        ContaSmtp c = contaPara(s, QStringLiteral("u@quorel.test"), QStringLiteral("p"));
+        ASSERT_FALSE(c.tls || c.ssl);
+        c.arquivoCertificadosCA = pki()->caPem();
+        enviarEmail(c, mensagemSimples());
+        ASSERT_EQ(s.mensagens().size(), 1);
+        EXPECT_TRUE(s.mensagens()[0].tls) << "the password went in clear to a server offering STARTTLS";
+        EXPECT_EQ(s.mensagens()[0].usuario, "u@quorel.test");
+    }
+    {
+        ServidorSmtpTeste s({ .usuario = "u@quorel.test", .senha = "p" });
+        ContaSmtp c = contaPara(s, QStringLiteral("u@quorel.test"), QStringLiteral("p"));
+        enviarEmail(c, mensagemSimples());
+        ASSERT_EQ(s.mensagens().size(), 1);
+        EXPECT_FALSE(s.mensagens()[0].tls);
+    }
+}
+
 TEST(EnvioEmail, TlsExigidoEServidorSemStartTls)
 {
     ServidorSmtpTeste s;
