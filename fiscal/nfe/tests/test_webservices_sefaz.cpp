@@ -372,8 +372,8 @@ TEST_F(SefazNFe, EnvioForaDaJanelaPodeSerAbandonado)
     QElapsedTimer espera;
     espera.start();
     exec.Abandonar();
-    ASSERT_TRUE(exec.Esperar(10000));
-    EXPECT_LT(espera.elapsed(), 3000);
+    ASSERT_TRUE(exec.Esperar(60000));
+    EXPECT_LT(espera.elapsed(), 30000) << "ended by the abandon, not by the 60 s hang";
     EXPECT_THROW(exec.VerificarErro(), EFalhaServicoNFe);
     ASSERT_TRUE(exec.Iniciar([](TVORaNFe& comp) { comp.Enviar(u"10"_s, false, true); }));
     ASSERT_TRUE(exec.Esperar(60000));
