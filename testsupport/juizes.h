@@ -8,18 +8,19 @@
 #include <QtGlobal>
 #include <gtest/gtest.h>
 
-namespace quorel::teste {
+// Its own namespace: test files with a `teste` namespace of their own include this header too.
+namespace quorel::juizes {
 
-inline bool juizesObrigatorios() { return qEnvironmentVariableIntValue("QUOREL_JUIZES_OBRIGATORIOS") != 0; }
+inline bool obrigatorios() { return qEnvironmentVariableIntValue("QUOREL_JUIZES_OBRIGATORIOS") != 0; }
 
-} // namespace quorel::teste
+} // namespace quorel::juizes
 
 #define QUOREL_JUIZ_AUSENTE()                                                                            \
-    return ::testing::internal::AssertHelper(::quorel::teste::juizesObrigatorios()                        \
+    return ::testing::internal::AssertHelper(::quorel::juizes::obrigatorios()                        \
                                                  ? ::testing::TestPartResult::kFatalFailure               \
                                                  : ::testing::TestPartResult::kSkip,                      \
                                              __FILE__, __LINE__,                                          \
-                                             ::quorel::teste::juizesObrigatorios()                        \
+                                             ::quorel::juizes::obrigatorios()                        \
                                                  ? "juiz externo ausente (o comando de testes o instala)" \
                                                  : "juiz externo ausente")                                \
         = ::testing::Message()

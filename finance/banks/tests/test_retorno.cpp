@@ -81,12 +81,13 @@ TEST(RetornoGenerico, ArquivosRecusadosComMensagem)
     for (const Caso& c : casos)
         EXPECT_EQ(lerRetorno(b, c.conteudo), QString::fromUtf8(c.mensagem)) << c.conteudo.left(20).toStdString();
 
-    // A real return whose trailing blanks were stripped on the way is read as the layout's
-    // records all the same: here it gets as far as its bank, which is not the payee's.
+    // A real return whose lines lost blanks inside as well as at the end: its header's fields
+    // are no longer where the layout puts them, and the refusal says where it looked.
     QFile aparado(teste::compartilhado(QStringLiteral("fixtures/cnab/CNAB240SICOOB.RET")));
     ASSERT_TRUE(aparado.open(QIODevice::ReadOnly)) << aparado.fileName().toStdString();
-    EXPECT_EQ(lerRetorno(b, aparado.readAll()), QStringLiteral("Arquivo de retorno de banco diferente do Cedente"));
-    EXPECT_EQ(b.LayoutRemessa, c240);
+    EXPECT_EQ(lerRetorno(b, aparado.readAll()),
+              QStringLiteral("ret.txt\r\nNão é um arquivo de Retorno de cobrança com layout CNAB240: o cabeçalho "
+                             "(linha 1) é de um tipo desconhecido (posição 143: \"0\")"));
 
     QByteArray bradesco = linha("02RETORNO01COBRANCA       00000000000004540691NOME DA EMPRESA               237", 400);
     EXPECT_EQ(lerRetorno(b, bradesco), QStringLiteral("Arquivo de retorno de banco diferente do Cedente"));

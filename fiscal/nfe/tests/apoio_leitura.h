@@ -31,7 +31,7 @@ inline QString lerFixture(const QString& relativo)
 inline QString juizEsquema(const QString& xml, const QString& esquema)
 {
     if (xmllintDisponivel()) return validarEsquema(xml, esquema);
-    return juizesObrigatorios() ? QStringLiteral("xmllint ausente: o comando de testes o instala") : QString();
+    return juizes::obrigatorios() ? QStringLiteral("xmllint ausente: o comando de testes o instala") : QString();
 }
 
 // A date-time as the readers keep it: the wall clock of the text, whatever the zone.

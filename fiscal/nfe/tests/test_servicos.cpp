@@ -437,17 +437,17 @@ TEST(NFeDistribuicao, FullEventsOfOtherFamiliesAndErrors)
     }
 }
 
-// An answer of some 90 KB whose document inflates to 64 MB: refused as soon as the bound is
-// passed, with its own failure type, in every wrapper the service may use; a document of a real
-// size (a few MB) is still read.
+// An answer of a few tens of KB whose document inflates past the bound (17 MB here; 64 MB or
+// 512 MB cost the same, since inflating stops at the bound): refused with its own failure type
+// in every wrapper the service may use; a document of a real size (a few MB) is still read.
 TEST(NFeDistribuicao, DocumentoQueInflaAlemDoLimiteERecusado)
 {
-    const QString enorme = QString(64 * 1024 * 1024, u' ');
+    const QString enorme = QString(17 * 1024 * 1024, u' ');
     for (const QString& compactado : {compactar(enorme, 31), compactar(enorme, 15), compactarZip(enorme)}) {
         EXPECT_LT(compactado.size(), 200 * 1024);
         try {
             DescompactarDocumento(compactado);
-            ADD_FAILURE() << "o documento de 64 MB foi descompactado";
+            ADD_FAILURE() << "o documento de 17 MB foi descompactado";
         } catch (const ErroLimiteDescompactacao& e) {
             EXPECT_EQ(e.limite(), 16 * 1024 * 1024);
             EXPECT_EQ(e.mensagem(), u"Documento distribuído grande demais: descompactado passaria de 16 MB; "

@@ -80,7 +80,7 @@ protected:
     QString juizAssinatura(const QString& arquivo, const QString& elemento)
     {
         if (QStandardPaths::findExecutable(u"xmlsec1"_s).isEmpty())
-            return teste::juizesObrigatorios() ? u"xmlsec1 ausente: o comando de testes o instala"_s : QString();
+            return juizes::obrigatorios() ? u"xmlsec1 ausente: o comando de testes o instala"_s : QString();
         QProcess p;
         p.start(u"xmlsec1"_s, {u"--verify"_s, u"--id-attr:Id"_s, elemento, u"--trusted-pem"_s, sim->ca(), arquivo});
         if (!p.waitForFinished(60000)) return u"xmlsec1 não terminou"_s;
