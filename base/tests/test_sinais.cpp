@@ -9,23 +9,21 @@
 // The program's main and the test mains ignore the signal; without that this test dies.
 TEST(Sinais, EscritaParaPontaFechadaFalhaSemEncerrar)
 {
-    int soquetes[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, soquetes), 0);
-    ::close(soquetes[1]);
-    errno = 0;
-    const ssize_t n = ::write(soquetes[0], "x", 1);
-    const int erroSoquete = errno;
-    ::close(soquetes[0]);
-    EXPECT_EQ(n, -1);
-    EXPECT_EQ(erroSoquete, EPIPE);
-
-    int cano[2];
-    ASSERT_EQ(::pipe(cano), 0);
-    ::close(cano[0]);
-    errno = 0;
-    const ssize_t m = ::write(cano[1], "x", 1);
-    const int erroCano = errno;
-    ::close(cano[1]);
-    EXPECT_EQ(m, -1);
-    EXPECT_EQ(erroCano, EPIPE);
+    // A socket pair and a pipe, each with its reading end closed before the write.
+    const auto escreverSemLeitor = [](bool soquete) {
+        int pontas[2];
+        const int r = soquete ? ::socketpair(AF_UNIX, SOCK_STREAM, 0, pontas) : ::pipe(pontas);
+        EXPECT_EQ(r, 0);
+        const int leitura = soquete ? pontas[1] : pontas[0];
+        const int escrita = soquete ? pontas[0] : pontas[1];
+        ::close(leitura);
+        errno = 0;
+        const ssize_t n = ::write(escrita, "x", 1);
+        const int erro = errno;
+        ::close(escrita);
+        EXPECT_EQ(n, -1);
+        return erro;
+    };
+    EXPECT_EQ(escreverSemLeitor(true), EPIPE);
+    EXPECT_EQ(escreverSemLeitor(false), EPIPE);
 }

@@ -226,17 +226,6 @@ TEST(Cnab400BancoDoBrasil, RetornoRecusadoComMotivo)
               QStringLiteral("Agencia: 1234 \\ Conta: 00098765 do arquivo não correspondem aos dados do Cedente!"));
 }
 
-namespace {
-
-QString lerRetorno400(TVORaBoleto& b, const QByteArray& conteudo)
-{
-    QBuffer arquivo;
-    arquivo.setData(conteudo);
-    arquivo.open(QIODevice::ReadOnly);
-    return mensagemDe([&] { b.LerRetorno(&arquivo); });
-}
-
-} // namespace
 
 TEST(Cnab400BancoDoBrasil, ArquivosQueNaoSaoDoLayoutDizemLinhaECampo)
 {
@@ -249,18 +238,18 @@ TEST(Cnab400BancoDoBrasil, ArquivosQueNaoSaoDoLayoutDizemLinhaECampo)
     // A line longer than the layout.
     QList<QByteArray> linhas = retorno400(b, rem, "06", "00").split('\n');
     linhas[1].insert(0, "X");
-    EXPECT_EQ(lerRetorno400(b, linhas.join('\n')),
+    EXPECT_EQ(teste::lerRetorno(b, linhas.join('\n')),
               QStringLiteral("ret.txt\r\nA linha 2 tem 401 posições, mais que as 400 do layout CNAB400: o arquivo não é "
                              "um retorno de cobrança válido"));
 
     // The header names bank 001, the lines are another layout: blanks where the layout has the
     // reason of a refused command, or the occurrence.
-    EXPECT_EQ(lerRetorno400(b, retorno400(b, rem, "03", "  ")),
+    EXPECT_EQ(teste::lerRetorno(b, retorno400(b, rem, "03", "  ")),
               QStringLiteral("Linha 2 do arquivo de retorno, campo Motivo (posições 81 a 82): \"  \" não é um número. "
                              "O arquivo não segue o layout CNAB 400 do Banco do Brasil."));
     linhas = retorno400(b, rem, "06", "00").split('\n');
     linhas[1].replace(108, 2, "  ");
-    EXPECT_EQ(lerRetorno400(b, linhas.join('\n')),
+    EXPECT_EQ(teste::lerRetorno(b, linhas.join('\n')),
               QStringLiteral("Linha 2 do arquivo de retorno, campo Ocorrencia (posições 109 a 110): \"  \" não é um número. "
                              "O arquivo não segue o layout CNAB 400 do Banco do Brasil."));
 }
@@ -276,13 +265,13 @@ TEST(Cnab400BancoDoBrasil, ConvenioDiferenteDoArquivoNaoLeZeroTitulosCalado)
     const QStringList rem = remessa400(b);
     const QByteArray arquivo = retorno400(b, rem, "06", "00");
     b.Cedente.Convenio = QStringLiteral("123456");
-    EXPECT_EQ(lerRetorno400(b, arquivo),
+    EXPECT_EQ(teste::lerRetorno(b, arquivo),
               QStringLiteral("O arquivo de retorno tem 3 registro(s) de título, mas nenhum foi lido para o convênio "
                              "123456 do cedente: o arquivo é do convênio 1234567. Confira o convênio cadastrado "
                              "para a conta."));
     EXPECT_EQ(b.ListadeBoletos.Count(), 0);
 
     // A return with no title records at all is no error: nothing happened on the account.
-    EXPECT_EQ(lerRetorno400(b, retorno400(b, {rem.first(), rem.last()}, "06", "00")), QStringLiteral("<sem erro>"));
+    EXPECT_EQ(teste::lerRetorno(b, retorno400(b, {rem.first(), rem.last()}, "06", "00")), QStringLiteral("<sem erro>"));
     EXPECT_EQ(b.ListadeBoletos.Count(), 0);
 }

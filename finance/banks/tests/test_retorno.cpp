@@ -7,17 +7,10 @@
 
 using namespace quorel;
 using namespace quorel::bancos;
+using teste::lerRetorno;
 using teste::mensagemDe;
 
 namespace {
-
-QString lerRetorno(TVORaBoleto& b, const QByteArray& conteudo)
-{
-    QBuffer buf;
-    buf.setData(conteudo);
-    buf.open(QIODevice::ReadOnly);
-    return mensagemDe([&] { b.LerRetorno(&buf); });
-}
 
 QByteArray linha(QByteArray inicio, int tamanho)
 {
