@@ -951,7 +951,7 @@ void lerRetorno400Comum(TVORaBancoBrasil& banco, const QStringList& linhas, bool
         QString doArquivo = lh.lerTrim(h, "Convenio7");
         if (paraInteiro(doArquivo) == 0)
             doArquivo = lh.lerTrim(h, "Convenio6");
-        throw Erro(QStringLiteral("O arquivo de retorno tem %1 registro(s) de título, mas nenhum foi lido para o "
+        throw Erro(QStringLiteral("O arquivo de retorno tem registros de título (%1), mas nenhum foi lido para o "
                                   "convênio %2 do cedente: o arquivo é do convênio %3. Confira o convênio "
                                   "cadastrado para a conta.")
                        .arg(registrosDeTitulo)

@@ -266,7 +266,7 @@ TEST(Cnab400BancoDoBrasil, ConvenioDiferenteDoArquivoNaoLeZeroTitulosCalado)
     const QByteArray arquivo = retorno400(b, rem, "06", "00");
     b.Cedente.Convenio = QStringLiteral("123456");
     EXPECT_EQ(teste::lerRetorno(b, arquivo),
-              QStringLiteral("O arquivo de retorno tem 3 registro(s) de título, mas nenhum foi lido para o convênio "
+              QStringLiteral("O arquivo de retorno tem registros de título (3), mas nenhum foi lido para o convênio "
                              "123456 do cedente: o arquivo é do convênio 1234567. Confira o convênio cadastrado "
                              "para a conta."));
     EXPECT_EQ(b.ListadeBoletos.Count(), 0);
