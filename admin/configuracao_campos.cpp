@@ -189,6 +189,8 @@ constexpr Campo kEmail[] = {
     { "EMAILSENHA", "Senha", T::Senha },
     { "EMAILSSL", "SSL", T::Marca },
     { "EMAILTLS", "TLS", T::Marca },
+    { "", "Sem SSL nem TLS marcados, a conexão passa a ser segura (STARTTLS) quando o servidor oferece; "
+          "se ele não oferecer, o usuário e a senha vão sem criptografia.", T::Nota },
 };
 
 constexpr Campo kBalanca[] = {

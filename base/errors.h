@@ -16,4 +16,16 @@ private:
     QByteArray m_utf8;
 };
 
+// Compressed data from outside (a document of the distribution service, an archive a user opens)
+// that would inflate past the bound its use allows: a few kilobytes on the wire can hold
+// gigabytes, which would take the machine's memory or disk. Raised before the bound is passed.
+class ErroLimiteDescompactacao : public Erro {
+public:
+    ErroLimiteDescompactacao(QString mensagem, qint64 limite) : Erro(std::move(mensagem)), m_limite(limite) {}
+    qint64 limite() const noexcept { return m_limite; }
+
+private:
+    qint64 m_limite;
+};
+
 } // namespace quorel

@@ -94,6 +94,13 @@ void tratarTermino()
     sigemptyset(&acao.sa_mask);
     sigaction(SIGTERM, &acao, nullptr);
     sigaction(SIGINT, &acao, nullptr);
+    // A server that closes the connection while we write (the authority, a mail server, a
+    // printer on the network) makes the write fail with EPIPE, which is reported; the default
+    // action of the signal would end the program with the sale half done.
+    struct sigaction ignorar { };
+    ignorar.sa_handler = SIG_IGN;
+    sigemptyset(&ignorar.sa_mask);
+    sigaction(SIGPIPE, &ignorar, nullptr);
 }
 
 // --criar-banco: creates the empty database Banco.ini names (embedded engine or server).

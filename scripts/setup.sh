@@ -31,6 +31,12 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # judges used by the tests
   libxml2-utils xmlsec1 zbar-tools poppler-utils python3 python3-stdnum
+  # archives the program writes (the accountant's month, xlsx exports) are opened by the tests with it
+  unzip
+  # the authorities' certificates: every HTTPS call of the program, and the tests of its transport
+  ca-certificates
+  # the independent bank-slip implementation the bar-code tests compare with (from the npm registry)
+  nodejs npm
   # makes the throw-away signing keys of the signature tests
   openssl
   # screens opened on a virtual display at 1024x768 for their pictures
@@ -46,15 +52,6 @@ PACKAGES=(
   # Qt's own texts in Brazilian Portuguese
   qt6-translations-l10n
 )
-
-# An independent bank-slip implementation from the npm registry: the bar-code tests compare
-# our bar codes and digitable lines with it (they skip themselves where it is absent).
-QUOREL_NPM=/var/cache/quorel-npm
-if command -v npm >/dev/null 2>&1 && [ ! -d "$QUOREL_NPM/node_modules/node-boleto" ]; then
-  mkdir -p "$QUOREL_NPM" 2>/dev/null \
-    && npm install --silent --no-audit --no-fund --prefix "$QUOREL_NPM" node-boleto@2.3.0 moment@2 >/dev/null 2>&1 \
-    || echo "Aviso: não foi possível instalar a biblioteca de comparação de boletos (npm)."
-fi
 
 if [ -n "$CARIMBO" ] && [ -f "$CARIMBO" ] && [ "$(cat "$CARIMBO")" = "${PACKAGES[*]}" ] \
   && ! [ "$DPKG_STATUS" -nt "$CARIMBO" ]; then
@@ -79,6 +76,19 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "firebird3.0-server shared/firebird/enabled boolean true" | $SUDO debconf-set-selections || true
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# An independent bank-slip implementation from the npm registry: the bar-code tests compare
+# our bar codes and digitable lines with it. The test command makes its absence a failure, so a
+# failed download ends the set-up with an error there; the run command (--carimbo) only warns,
+# since the program itself does not use it.
+QUOREL_NPM="${QUOREL_NPM:-/var/cache/quorel-npm}"
+if [ ! -d "$QUOREL_NPM/node_modules/node-boleto" ]; then
+  if ! { $SUDO mkdir -p "$QUOREL_NPM" \
+         && $SUDO npm install --silent --no-audit --no-fund --prefix "$QUOREL_NPM" node-boleto@2.3.0 moment@2 >/dev/null; }; then
+    echo "Erro: não foi possível instalar a biblioteca de comparação de boletos (npm install node-boleto em $QUOREL_NPM)." >&2
+    [ -n "$CARIMBO" ] || exit 1
+  fi
 fi
 
 if [ -n "$CARIMBO" ]; then

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Quorel and runs every test: first on the embedded engine, then the database tests again
-# against a Firebird server on loopback (several terminals sharing one server).
+# against a Firebird server on loopback (several terminals sharing one server). Both suites always
+# run; both summaries are printed at the end, and the command fails when either failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -16,12 +17,53 @@ cmake --build "$BUILD" -j "$JOBS"
 # The embedded engine keeps its lock files apart from the server's.
 export FIREBIRD_LOCK="${FIREBIRD_LOCK:-/tmp/quorel-fb-lock}"
 mkdir -p "$FIREBIRD_LOCK"
+# The set-up above installed every outside judge: a test that finds one missing fails instead of
+# skipping itself.
+export QUOREL_JUIZES_OBRIGATORIOS=1
+
+RESUMOS=$(mktemp -d)
+trap 'rm -rf "$RESUMOS"' EXIT
+
+# Runs one suite, its output shown as it goes and kept for the summary; returns ctest's code.
+rodar() {
+  local nome="$1"; shift
+  local codigo=0
+  ctest --test-dir "$BUILD" -j "$JOBS" --output-on-failure --timeout 300 "$@" 2>&1 \
+    | tee "$RESUMOS/$nome.log" || codigo=$?
+  return "$codigo"
+}
+
+# The lines of ctest's own summary: the counts, the failed tests and the total time.
+resumo() {
+  sed -n '/tests passed, /,$p' "$RESUMOS/$1.log"
+}
 
 echo "== Testes (banco embarcado)"
-ctest --test-dir "$BUILD" -j "$JOBS" --output-on-failure --timeout 300
+embarcado=0
+rodar embarcado || embarcado=$?
 
 echo "== Testes de banco de dados no servidor Firebird (localhost)"
-bash scripts/firebird-servidor.sh
-QUOREL_TEST_FB_SERVER=localhost QUOREL_TEST_FB_DIR=/var/lib/quorel-testes \
-QUOREL_TEST_FB_PASSWORD=masterkey \
-  ctest --test-dir "$BUILD" -j "$JOBS" -L database --output-on-failure --timeout 300
+servidor=0
+if bash scripts/firebird-servidor.sh; then
+  QUOREL_TEST_FB_SERVER=localhost QUOREL_TEST_FB_DIR=/var/lib/quorel-testes \
+  QUOREL_TEST_FB_PASSWORD=masterkey \
+    rodar servidor -L database || servidor=$?
+else
+  servidor=$?
+  echo "O servidor Firebird não pôde ser iniciado (scripts/firebird-servidor.sh, código $servidor)." \
+    > "$RESUMOS/servidor.log"
+fi
+
+echo
+echo "== Resumo: banco embarcado"
+resumo embarcado
+[ "$embarcado" -eq 0 ] || [ -n "$(resumo embarcado)" ] || tail -5 "$RESUMOS/embarcado.log"
+echo "== Resumo: servidor Firebird (localhost)"
+resumo servidor
+[ "$servidor" -eq 0 ] || [ -n "$(resumo servidor)" ] || tail -5 "$RESUMOS/servidor.log"
+
+if [ "$embarcado" -ne 0 ] || [ "$servidor" -ne 0 ]; then
+  echo "FALHOU: banco embarcado (código $embarcado), servidor Firebird (código $servidor)."
+  exit 1
+fi
+echo "Todos os testes passaram nas duas rodadas."

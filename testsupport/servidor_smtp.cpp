@@ -53,17 +53,20 @@ public:
     }
     bool tls() const { return m_ssl != nullptr; }
 
+    // A client that went away makes the write fail; the channel is then closed, and the next
+    // read says so, ending the conversation.
     void escrever(const QByteArray& dados)
     {
-        if (m_ssl)
-            SSL_write(m_ssl, dados.constData(), static_cast<int>(dados.size()));
-        else
-            ::send(m_fd, dados.constData(), static_cast<size_t>(dados.size()), MSG_NOSIGNAL);
+        if (m_fechado) return;
+        const long n = m_ssl ? SSL_write(m_ssl, dados.constData(), static_cast<int>(dados.size()))
+                             : ::send(m_fd, dados.constData(), static_cast<size_t>(dados.size()), MSG_NOSIGNAL);
+        if (n != dados.size()) m_fechado = true;
     }
 
     // A line without its CR LF; false when the client went away or the server stops.
     bool lerLinha(QByteArray& linha)
     {
+        if (m_fechado) return false;
         for (;;) {
             const qsizetype p = m_buffer.indexOf("\r\n");
             if (p >= 0) {
@@ -99,6 +102,7 @@ private:
     int m_fd;
     const std::atomic<bool>& m_parar;
     SSL* m_ssl = nullptr;
+    bool m_fechado = false;
     QByteArray m_buffer;
 };
 

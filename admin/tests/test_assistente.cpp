@@ -1,5 +1,6 @@
 #include "admin/assistente.h"
 #include "app/tests/ambiente.h"
+#include "testsupport/espera.h"
 #include "testsupport/servidor_empresa.h"
 
 #include "app/shell/principal.h"
@@ -37,16 +38,11 @@ struct Base : teste::DadosConectados {
     int contar(const char* tabela) { return banco.conexao().valor(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(tabela)).toInt(); }
 };
 
-// Runs the event loop until `pronto` holds or `ms` pass; the lookup's answer arrives through it.
-bool esperar(const std::function<bool()>& pronto, int ms = 10000)
+// Runs the event loop until `pronto` holds; the lookup's answer arrives through it. The guard is
+// long; a check that something does NOT happen passes `[] { return false; }` and its own span.
+bool esperar(const std::function<bool()>& pronto, int guardaMs = teste::limiteDeEsperaMs())
 {
-    QElapsedTimer t;
-    t.start();
-    while (!pronto() && t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return pronto();
+    return teste::esperarAte(pronto, guardaMs);
 }
 
 void consultar(AssistenteLogica& a, const QString& cnpj)
@@ -520,10 +516,10 @@ TEST(Assistente, FinalizarReiniciaEChegaAoLoginDaNovaInstancia)
         if (f.open(QIODevice::ReadOnly))
             texto = QString::fromUtf8(f.readAll());
         return texto.contains(QStringLiteral("tela de acesso aberta")) || texto.contains(QStringLiteral("conectar"));
-    }, 90000);
+    });
     EXPECT_TRUE(texto.contains(QStringLiteral("tela de acesso aberta; usuário selecionado: GERENTE"))) << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("Não foi possivel conectar"))) << texto.toStdString();
-    esperar([&] { return ::kill(static_cast<pid_t>(reinicio.pid), 0) != 0; }, 20000);
+    esperar([&] { return ::kill(static_cast<pid_t>(reinicio.pid), 0) != 0; });
     reinicio = antes;
     Home::definir(QDir::tempPath());
 }

@@ -2,6 +2,7 @@
 // cipher, the defaults per document kind, the library and bookkeeping rules, the certificate
 // read from the shared test certificates, and the status service against the tax-authority
 // simulator.
+#include "testsupport/juizes.h"
 #include "admin/configuracao.h"
 #include "admin/tests/apoio_configuracao.h"
 #include "admin/tests/mariadb_teste.h"
@@ -410,7 +411,7 @@ struct StatusSimulado : Config {
 TEST(ConfigLogica, VerificarStatusContraOSimuladorDaSefaz)
 {
     if (!SimuladorSefaz::disponivel())
-        GTEST_SKIP() << "simulador da SEFAZ indisponível";
+        QUOREL_JUIZ_AUSENTE() << "simulador da SEFAZ indisponível";
     StatusSimulado t;
     ASSERT_TRUE(t.pronto);
 
@@ -470,7 +471,7 @@ TEST(ConfigLogica, TestarConexaoDoAplicativoSemServidorDizOErro)
 TEST(ConfigLogica, TestarConexaoDoAplicativoNumServidorMariaDB)
 {
     if (!MariaDBTeste::disponivel())
-        GTEST_SKIP() << "mariadb-server-core não instalado";
+        QUOREL_JUIZ_AUSENTE() << "mariadb-server-core não instalado";
     MariaDBTeste servidor;
     QString erro;
     ASSERT_TRUE(servidor.iniciar(QStringLiteral("pedidos"), QStringLiteral("loja"), QStringLiteral("segredo"), &erro))

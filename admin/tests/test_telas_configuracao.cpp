@@ -1,6 +1,7 @@
 // The two settings windows opened for real (offscreen) over a real database and driven by their
 // keys. With QUOREL_CAPTURA set (a folder) and a real display, every page is also saved there
 // as a picture, so the windows can be looked at from a run under Xvfb.
+#include "testsupport/juizes.h"
 #include "admin/campos_widget.h"
 #include "admin/configuracao_widget.h"
 #include "admin/empresa.h"
@@ -240,7 +241,7 @@ TEST(TelasConfiguracao, MenuAbreAsDuasTelas)
 TEST(TelasConfiguracao, VerificarStatusEsperaSemTravarAJanela)
 {
     if (!SimuladorSefaz::disponivel())
-        GTEST_SKIP() << "simulador da SEFAZ indisponível";
+        QUOREL_JUIZ_AUSENTE() << "simulador da SEFAZ indisponível";
     Telas t;
     SimuladorSefaz sim;
     QString erro;

@@ -87,6 +87,8 @@ QString inserir(const QString& texto, const QString& trecho, int posicao);
 // Extracts every entry of the file into the folder (created when missing) and returns true.
 // Raises "Não encontrei: " + file when the file is missing; a damaged file or an entry that
 // would land outside the folder ("../", absolute paths) raises before anything is written.
+// A member that would extract past 64 MB, or an archive past 512 MB in all (by its declared
+// sizes or by the bytes read), raises ErroLimiteDescompactacao and leaves no file behind.
 bool ZipFileDecompress(const QString& arquivoZip, const QString& pasta);
 // Writes the files into a new ZIP archive (deflate), each under its own file name, replacing any
 // archive of that name only once the new one is complete. Raises with the file that failed.

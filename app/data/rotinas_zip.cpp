@@ -25,6 +25,21 @@ QString erroZip(zip_t* z)
 {
     return QString::fromUtf8(zip_strerror(z));
 }
+
+// What one archive of documents may hold once extracted. The archives a shop opens hold fiscal
+// documents and reports (a few MB each); a member beyond the bound, or an archive whose members
+// add up past the total, is a damaged or hostile file whose few kilobytes would fill the disk.
+constexpr qint64 kLimiteMembro = 64LL * 1024 * 1024;
+constexpr qint64 kLimiteArquivo = 512LL * 1024 * 1024;
+
+[[noreturn]] void zipGrandeDemais(const QString& arquivoZip, const QString& membro, qint64 limite)
+{
+    throw ErroLimiteDescompactacao(QStringLiteral("Arquivo compactado grande demais: %1 em %2 passaria de %3 MB "
+                                                  "descompactado; nada foi extraído")
+                                       .arg(membro, arquivoZip)
+                                       .arg(limite / (1024 * 1024)),
+                                   limite);
+}
 } // namespace
 
 bool ZipFileDecompress(const QString& arquivoZip, const QString& pasta)
@@ -58,8 +73,23 @@ bool ZipFileDecompress(const QString& arquivoZip, const QString& pasta)
         entradas.append({ static_cast<zip_uint64_t>(i), relativo });
     }
 
+    // The sizes the archive declares are checked first; the bytes actually read are counted too,
+    // since a header can lie.
+    qint64 declarado = 0;
+    for (const auto& [indice, relativo] : std::as_const(entradas)) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(z.get(), indice, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
+            if (qint64(st.size) > kLimiteMembro) zipGrandeDemais(arquivoZip, relativo, kLimiteMembro);
+            declarado += qint64(st.size);
+            if (declarado > kLimiteArquivo) zipGrandeDemais(arquivoZip, relativo, kLimiteArquivo);
+        }
+    }
+
     if (!QDir().mkpath(raiz))
         throw Erro(QStringLiteral("Não foi possível criar a pasta %1").arg(raiz));
+    qint64 extraido = 0;
+    QStringList gravados; // removed again when the archive turns out too big
     for (const auto& [indice, relativo] : entradas) {
         const QString alvo = QDir::cleanPath(raiz + u'/' + relativo);
         if (relativo.endsWith(u'/')) {
@@ -74,6 +104,7 @@ bool ZipFileDecompress(const QString& arquivoZip, const QString& pasta)
         if (!saida.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw Erro(QStringLiteral("Não foi possível gravar %1: %2").arg(alvo, saida.errorString()));
         char buf[65536];
+        qint64 membro = 0;
         for (;;) {
             const zip_int64_t lidos = zip_fread(f.get(), buf, sizeof buf);
             if (lidos < 0)
@@ -81,9 +112,18 @@ bool ZipFileDecompress(const QString& arquivoZip, const QString& pasta)
                                .arg(relativo, arquivoZip, QString::fromUtf8(zip_file_strerror(f.get()))));
             if (lidos == 0)
                 break;
+            membro += lidos;
+            extraido += lidos;
+            if (membro > kLimiteMembro || extraido > kLimiteArquivo) {
+                saida.remove();
+                for (const QString& g : std::as_const(gravados))
+                    QFile::remove(g);
+                zipGrandeDemais(arquivoZip, relativo, membro > kLimiteMembro ? kLimiteMembro : kLimiteArquivo);
+            }
             if (saida.write(buf, lidos) != lidos)
                 throw Erro(QStringLiteral("Não foi possível gravar %1: %2").arg(alvo, saida.errorString()));
         }
+        gravados.append(alvo);
     }
     return true;
 }

@@ -1,3 +1,4 @@
+#include "testsupport/espera.h"
 #include "app/shell/login.h"
 #include "app/shell/principal.h"
 #include "app/tests/ambiente.h"
@@ -252,7 +253,5 @@ TEST(Principal, MensageiroSoIniciaQuandoOProgramaExiste)
     prog.close();
     prog.setPermissions(prog.permissions() | QFileDevice::ExeOwner);
     EXPECT_TRUE(p.iniciarMensageiro());
-    for (int i = 0; i < 100 && !QFile::exists(marca); ++i)
-        QThread::msleep(50);
-    EXPECT_TRUE(QFile::exists(marca));
+    EXPECT_TRUE(teste::esperarAte([&] { return QFile::exists(marca); }));
 }

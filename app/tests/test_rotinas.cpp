@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
@@ -265,6 +266,27 @@ TEST(Rotinas, ZipAusenteDanificadoOuComCaminhoParaForaRecusa)
     EXPECT_THROW(ZipFileDecompress(malicioso, destino), Erro);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("b/fora.txt"))));
     EXPECT_FALSE(QFile::exists(destino + QStringLiteral("/ok.txt"))) << "nothing is written before every name is checked";
+}
+
+// An archive of some 70 KB whose member inflates to 70 MB: refused by its declared size, with
+// the failure's own type, before anything lands in the folder.
+TEST(Rotinas, ZipQueInflaAlemDoLimiteERecusadoSemDeixarArquivos)
+{
+    QTemporaryDir dir;
+    const QString zip = dir.filePath(QStringLiteral("bomba.zip"));
+    criarZip(zip, { { "nota.xml", "<NFe/>" }, { "enorme.xml", QByteArray(70 * 1024 * 1024, ' ') } });
+    EXPECT_LT(QFileInfo(zip).size(), 1024 * 1024);
+    const QString destino = dir.filePath(QStringLiteral("saida"));
+    try {
+        ZipFileDecompress(zip, destino);
+        ADD_FAILURE() << "o membro de 70 MB foi extraído";
+    } catch (const ErroLimiteDescompactacao& e) {
+        EXPECT_EQ(e.limite(), 64 * 1024 * 1024);
+        EXPECT_EQ(e.mensagem(), QStringLiteral("Arquivo compactado grande demais: enorme.xml em %1 passaria de 64 MB "
+                                               "descompactado; nada foi extraído").arg(zip));
+    }
+    EXPECT_FALSE(QFile::exists(destino + QStringLiteral("/nota.xml")));
+    EXPECT_FALSE(QFile::exists(destino + QStringLiteral("/enorme.xml")));
 }
 
 TEST(Rotinas, LogDiarioAcrescentaLinhasNoArquivoDoDia)

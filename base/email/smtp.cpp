@@ -243,8 +243,11 @@ void umaConexao(const ContaSmtp& conta, Sessao& s)
     curl_easy_setopt(c, CURLOPT_READFUNCTION, aoLer);
     curl_easy_setopt(c, CURLOPT_READDATA, &s);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(s.dados.size()));
-    curl_easy_setopt(c, CURLOPT_USE_SSL, conta.tls && !conta.ssl ? static_cast<long>(CURLUSESSL_ALL)
-                                                                   : static_cast<long>(CURLUSESSL_NONE));
+    // STARTTLS required when ticked; with neither box ticked it is still used whenever the
+    // server offers it, so the password never goes in clear to a server that could protect it.
+    curl_easy_setopt(c, CURLOPT_USE_SSL, conta.ssl ? static_cast<long>(CURLUSESSL_NONE)
+                                         : conta.tls ? static_cast<long>(CURLUSESSL_ALL)
+                                                     : static_cast<long>(CURLUSESSL_TRY));
     if (!usuario.isEmpty()) {
         curl_easy_setopt(c, CURLOPT_USERNAME, usuario.constData());
         curl_easy_setopt(c, CURLOPT_PASSWORD, senha.constData());

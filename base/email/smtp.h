@@ -31,7 +31,7 @@ struct ContaSmtp {
     QString usuario;  // empty: no login
     QString senha;
     bool ssl = false; // TLS from the first byte (SMTPS)
-    bool tls = false; // STARTTLS, which the server must offer
+    bool tls = false; // STARTTLS, which the server must offer; unticked, used when offered
     int tentativas = 3;
     // Longest wait for the connection and for each answer of the server, and longest stall of
     // the transfer (whole seconds, rounded up).

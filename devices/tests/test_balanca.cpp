@@ -1,5 +1,6 @@
 // Scales: every model's reply parsing from scripted bytes, and whole readings over a real
 // pseudo-terminal whose peer answers as a scale, answers garbage or stays silent.
+#include "testsupport/espera.h"
 #include "devices/balanca.h"
 
 #include <gtest/gtest.h>
@@ -364,7 +365,7 @@ TEST(Balanca, MonitoramentoAvisaACadaTiqueComDados)
         falsa.Enviar(STX + "01250" + ETX);
         t.restart();
         const size_t antes = eventos.size();
-        while (eventos.size() == antes && t.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_TRUE(teste::esperarAte([&] { return eventos.size() != antes; }));
     }
     ASSERT_GE(eventos.size(), 2u);
     EXPECT_DOUBLE_EQ(eventos[0], 1.25);

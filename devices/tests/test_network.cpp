@@ -1,5 +1,6 @@
 // Network, file and spooler ports: a loopback TCP listener, temporary files, and a spooler
 // whose queue list and job intake the test holds.
+#include "testsupport/espera.h"
 #include "devices/device.h"
 #include "devices/filedriver.h"
 #include "devices/networkdriver.h"
@@ -44,7 +45,8 @@ public:
     int porta = 0;
 };
 
-QByteArray LerAte(int fd, qsizetype n, int ms = 2000)
+// Reads until `n` bytes came or the peer closed (the deadline only guards against a hang).
+QByteArray LerAte(int fd, qsizetype n, int ms = teste::limiteDeEsperaMs())
 {
     QByteArray r;
     QElapsedTimer t;
@@ -96,7 +98,7 @@ TEST(Network, PrinterReceivesTheReceiptAndAnswersItsStatus)
         recebido = LerAte(c, 302);
         const QByteArray status("\x12\x00OK\n", 5);
         ::send(c, status.constData(), size_t(status.size()), 0);
-        LerAte(c, 1, 3000); // until the device closes
+        LerAte(c, 1); // until the device closes
         ::close(c);
     });
     TVORaDevice d;

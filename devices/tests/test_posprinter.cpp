@@ -1,6 +1,7 @@
 // The receipt printer component: the print pipeline, code pages, buffer, sizes, status and
 // identity replies from a loopback "printer", and whole receipts judged by the virtual
 // printer and a bar-code reader.
+#include "testsupport/espera.h"
 #include "test_posprinter_util.h"
 
 #include <QDir>
@@ -32,23 +33,17 @@ QByteArray lerArquivo(const QString& caminho)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Waits until the loopback printer has received `n` bytes (or a second has passed).
+// Waits until the loopback printer has received `n` bytes.
 QByteArray aguardar(ImpressoraTCP& imp, qsizetype n)
 {
-    QElapsedTimer t;
-    t.start();
-    while (imp.recebido().size() < n && t.elapsed() < 2000)
-        QThread::msleep(5);
+    teste::esperarAte([&] { return imp.recebido().size() >= n; });
     return imp.recebido();
 }
 
-// Waits until the loopback printer has received `trecho` (or two seconds have passed).
+// Waits until the loopback printer has received `trecho`.
 QByteArray aguardarTrecho(ImpressoraTCP& imp, const QByteArray& trecho)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!imp.recebido().contains(trecho) && t.elapsed() < 2000)
-        QThread::msleep(5);
+    teste::esperarAte([&] { return imp.recebido().contains(trecho); });
     return imp.recebido();
 }
 

@@ -1,5 +1,6 @@
 // The serial driver over a real pseudo-terminal: the device opens the terminal side, a peer
 // thread on the master side answers (or stays silent).
+#include "testsupport/espera.h"
 #include "devices/device.h"
 #include "devices/serialdriver.h"
 #include "test_device_common.h"
@@ -31,8 +32,8 @@ public:
     }
     ~Pty() { ::close(master); }
 
-    // Reads what the device sent until `n` bytes came or the time ran out.
-    QByteArray Ler(qsizetype n, int ms = 2000) const
+    // Reads what the device sent until `n` bytes came (the deadline only guards against a hang).
+    QByteArray Ler(qsizetype n, int ms = teste::limiteDeEsperaMs()) const
     {
         QByteArray r;
         QElapsedTimer t;
@@ -207,10 +208,7 @@ TEST(Serial, LimparDropsWhatIsWaiting)
     TVORaDevice d;
     AbrirSerial(d, pty);
     pty.Escrever("lixo antigo");
-    QElapsedTimer t;
-    t.start();
-    while (d.BytesParaLer() < 11 && t.elapsed() < 1000)
-        ::usleep(5000);
+    EXPECT_TRUE(teste::esperarAte([&] { return d.BytesParaLer() >= 11; }));
     EXPECT_EQ(d.BytesParaLer(), 11);
     d.Limpar();
     EXPECT_EQ(d.BytesParaLer(), 0);

@@ -876,15 +876,36 @@ void lerRetorno400Comum(TVORaBancoBrasil& banco, const QStringList& linhas, bool
     b.ListadeBoletos.Clear();
     const LayoutRegistro& ld = pos7 ? TVORaBancoBrasil::LayoutRetornoDetalhe400Convenio7()
                                     : TVORaBancoBrasil::LayoutRetornoDetalhe400Convenio6();
+    // A numeric field that holds no number: the file is another layout (or another bank's under
+    // this bank's header). Said with the line and the field, never as a bare conversion error.
+    const auto inteiro = [&](const QString& l, int i, const char* campo) {
+        const QStringView v = ld.ler(l, campo);
+        bool ok = false;
+        const qint64 n = paraInteiro(v, &ok);
+        if (!ok) {
+            const Campo& c = ld.campo(campo);
+            throw Erro(QStringLiteral("Linha %1 do arquivo de retorno, campo %2 (posições %3 a %4): \"%5\" não é um "
+                                      "número. O arquivo não segue o layout CNAB 400 do %6.")
+                           .arg(i + 1)
+                           .arg(QString::fromLatin1(campo))
+                           .arg(c.inicio)
+                           .arg(c.inicio + c.tamanho - 1)
+                           .arg(v.toString(), banco.Nome));
+        }
+        return static_cast<int>(n);
+    };
+    int registrosDeTitulo = 0;
     for (int i = 1; i < linhas.size() - 1; ++i) {
         const QString& l = linhas.at(i);
+        if (l.startsWith(u'1') || l.startsWith(u'7'))
+            ++registrosDeTitulo;
         if (!(l.startsWith(u'1') || (pos7 && l.startsWith(u'7'))))
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
         t.SeuNumero = ld.ler(l, "SeuNumero").toString();
         t.NumeroDocumento = ld.ler(l, "NumeroDocumento").toString();
         const QString codOc = ld.ler(l, "Ocorrencia").toString();
-        const int codigo = static_cast<int>(paraInteiro(codOc));
+        const int codigo = inteiro(l, i, "Ocorrencia");
         t.OcorrenciaOriginal.Tipo = banco.CodOcorrenciaToTipo(codigo);
         if (emInt(codigo, {5, 6, 7, 8, 15, 46})) {
             t.CodigoLiquidacao = pos7 ? codOc : QString::number(codigo);
@@ -895,11 +916,8 @@ void lerRetorno400Comum(TVORaBancoBrasil& banco, const QStringList& linhas, bool
             const QString m = ld.ler(l, "Motivo").toString();
             bool ok = false;
             int n = m.toInt(&ok);
-            if (!ok) {
-                if (!pos7)
-                    throw Erro(QStringLiteral("\"%1\" não é um valor inteiro válido").arg(m));
-                n = 0;
-            }
+            if (!ok)
+                n = pos7 ? 0 : inteiro(l, i, "Motivo");
             t.MotivoRejeicaoComando.append(m);
             t.DescricaoMotivoRejeicaoComando.append(banco.CodMotivoRejeicaoToDescricao(t.OcorrenciaOriginal.Tipo, n));
         }
@@ -925,6 +943,19 @@ void lerRetorno400Comum(TVORaBancoBrasil& banco, const QStringList& linhas, bool
         const QStringView credito = ld.ler(l, "DataCredito");
         if (paraInteiro(credito) != 0)
             t.DataCredito = lerData6(credito);
+    }
+    // Title records read as none: the agreement typed for the payee has another width than the
+    // file's (a 7-digit agreement's records start with 7, which the 6-digit layout does not read).
+    // Saying nothing would look like a return with nothing to settle.
+    if (registrosDeTitulo > 0 && b.ListadeBoletos.Count() == 0) {
+        QString doArquivo = lh.lerTrim(h, "Convenio7");
+        if (paraInteiro(doArquivo) == 0)
+            doArquivo = lh.lerTrim(h, "Convenio6");
+        throw Erro(QStringLiteral("O arquivo de retorno tem registros de título (%1), mas nenhum foi lido para o "
+                                  "convênio %2 do cedente: o arquivo é do convênio %3. Confira o convênio "
+                                  "cadastrado para a conta.")
+                       .arg(registrosDeTitulo)
+                       .arg(b.Cedente.Convenio.trimmed(), doArquivo));
     }
 }
 

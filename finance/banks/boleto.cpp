@@ -637,25 +637,60 @@ void TVORaBoleto::LerRetorno(QIODevice* AStream)
         linhas.append(l.toString());
         inicio = fim + 1;
     }
+    // Blank lines after the trailer (an extra line break, an end-of-file mark) are no records.
+    while (!linhas.isEmpty() && QStringView(linhas.last()).trimmed().isEmpty())
+        linhas.removeLast();
     if (linhas.isEmpty())
         throw Erro(QStringLiteral("O Arquivo de Retorno:\r\n%1\r\nestá vazio.\r\n Não há dados para processar")
                        .arg(caminho));
 
     const QString& primeira = linhas.first();
+    int largura = 0;
     int bancoArquivo = 0;
-    if (primeira.size() == 240) {
-        if (primeira.at(142) != u'2')
-            throw Erro(caminho + QStringLiteral("\r\nNão é um arquivo de Retorno de cobrança com layout CNAB240"));
-        bancoArquivo = static_cast<int>(paraInteiro(QStringView(primeira).mid(0, 3), nullptr, -1));
-        LayoutRemessa = c240;
-    } else if (primeira.size() == 400) {
-        if (!primeira.startsWith(QLatin1StringView("02RETORNO")))
-            throw Erro(caminho + QStringLiteral("\r\nNão é um arquivo de Retorno de cobrança com layout CNAB400"));
-        bancoArquivo = static_cast<int>(paraInteiro(QStringView(primeira).mid(76, 3), nullptr, -1));
+    if (primeira.startsWith(QLatin1StringView("01REMESSA")))
+        throw Erro(caminho + QStringLiteral("\r\nNão é um arquivo de Retorno de cobrança com layout CNAB400: "
+                                            "o cabeçalho (linha 1) é de uma remessa"));
+    if (primeira.startsWith(QLatin1StringView("02RETORNO"))) {
+        largura = 400;
         LayoutRemessa = c400;
+    } else if (primeira.size() == 400) {
+        throw Erro(caminho + QStringLiteral("\r\nNão é um arquivo de Retorno de cobrança com layout CNAB400: "
+                                            "o cabeçalho (linha 1) não começa com \"02RETORNO\""));
+    } else if (primeira.size() > 142 && primeira.size() <= 240 && primeira.at(7) == u'0') {
+        // A CNAB 240 file header (record type 0), possibly without its trailing blanks.
+        if (primeira.at(142) != u'2')
+            throw Erro(caminho + QStringLiteral("\r\nNão é um arquivo de Retorno de cobrança com layout CNAB240: "
+                                                "o cabeçalho (linha 1) é de %1 (posição 143: \"%2\")")
+                                     .arg(primeira.at(142) == u'1' ? QStringLiteral("uma remessa")
+                                                                   : QStringLiteral("um tipo desconhecido"),
+                                          primeira.at(142)));
+        largura = 240;
+        LayoutRemessa = c240;
     } else {
-        throw Erro(caminho + QStringLiteral("\r\nNão é um arquivo de  Retorno de cobrança CNAB240 ou CNAB400"));
+        throw Erro(caminho + QStringLiteral("\r\nNão é um arquivo de Retorno de cobrança CNAB240 ou CNAB400: "
+                                            "a linha 1 tem %1 posições e não é um cabeçalho de retorno")
+                                 .arg(primeira.size()));
     }
+
+    // Lines that lost their trailing blanks on the way (several banks' and e-mail programs' do)
+    // are the layout's records all the same: padded back to the width, every field is where the
+    // layout says. A longer line is not a record of this layout; reading it would shift fields.
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+        QString& l = linhas[i];
+        if (l.size() > largura)
+            throw Erro(caminho + QStringLiteral("\r\nA linha %1 tem %2 posições, mais que as %3 do layout CNAB%3: "
+                                                "o arquivo não é um retorno de cobrança válido")
+                                     .arg(i + 1)
+                                     .arg(l.size())
+                                     .arg(largura));
+        if (l.size() < largura)
+            l.append(QString(largura - l.size(), u' '));
+    }
+
+    if (LayoutRemessa == c240)
+        bancoArquivo = static_cast<int>(paraInteiro(QStringView(primeira).mid(0, 3), nullptr, -1));
+    else
+        bancoArquivo = static_cast<int>(paraInteiro(QStringView(primeira).mid(76, 3), nullptr, -1));
 
     if (bancoArquivo != m_banco->Numero() && bancoArquivo != m_banco->NumeroCorrespondente()) {
         if (!LeCedenteRetorno)

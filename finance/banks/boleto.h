@@ -149,6 +149,10 @@ public:
         ValorDescontoAntDia, ValorMoraJuros, ValorIOF, ValorOutrasDespesas, ValorOutrosCreditos,
         ValorPago, ValorRecebido, ValorMinPagamento, ValorMaxPagamento, PercentualMinPagamento,
         PercentualMaxPagamento;
+    // What a return says the payer paid, for whatever settles the receivable: the amount paid,
+    // or the amount received when the bank reports no amount paid (Banco do Brasil's CNAB 400
+    // returns fill only the latter).
+    Currency ValorPagoOuRecebido() const { return ValorPago != Currency() ? ValorPago : ValorRecebido; }
 
     // Rates and codes
     double PercentualMulta = 0; // a percentage, or money when MultaValorFixo

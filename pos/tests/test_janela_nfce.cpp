@@ -3,6 +3,7 @@
 // on the authorised sale; Esc abandoning a wait that does not end; the fiscal stock form with F5.
 // With QUOREL_CAPTURA naming a folder (a run under a real display) the screens and the printed
 // receipt are saved there as PNG.
+#include "testsupport/juizes.h"
 #include "pos/payment/emissao_nfce_widget.h"
 #include "pos/payment/pagamento_widget.h"
 #include "pos/sale/pdv_widget.h"
@@ -106,7 +107,7 @@ protected:
 TEST_F(JanelaNFCe, F4AteANotaAutorizadaEImpressa)
 {
     if (!iniciarSimulador())
-        GTEST_SKIP() << "simulador da SEFAZ indisponível";
+        QUOREL_JUIZ_AUSENTE() << "simulador da SEFAZ indisponível";
     TfrmFechaVenda f(dados, dialogos);
     pagarPeloTeclado(f);
     EXPECT_TRUE(f.componente(QStringLiteral("btnTransmitir"))->isVisible());
@@ -131,7 +132,7 @@ TEST_F(JanelaNFCe, F4AteANotaAutorizadaEImpressa)
 TEST_F(JanelaNFCe, EscAbandonaAEsperaSemContingenciaEAVendaFicaAberta)
 {
     if (!iniciarSimulador())
-        GTEST_SKIP() << "simulador da SEFAZ indisponível";
+        QUOREL_JUIZ_AUSENTE() << "simulador da SEFAZ indisponível";
     TfrmFechaVenda f(dados, dialogos);
     pagarPeloTeclado(f);
     ASSERT_TRUE(sim->falha(QStringLiteral("timeout,once,seconds=60,service=NFeAutorizacao4")));
@@ -169,7 +170,7 @@ TEST_F(JanelaNFCe, EscAbandonaAEsperaSemContingenciaEAVendaFicaAberta)
 TEST_F(JanelaNFCe, DoBalcaoANotaAutorizadaPeloTeclado)
 {
     if (!iniciarSimulador())
-        GTEST_SKIP() << "simulador da SEFAZ indisponível";
+        QUOREL_JUIZ_AUSENTE() << "simulador da SEFAZ indisponível";
     sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, CODBARRA, PR_VENDA, QTD_ATUAL, QTD_FISCAL, UNIDADE, SERVICO, ATIVO, EMPRESA, NCM, "
         "CFOP, CSTICMS, CSOSN, CSTS, ALIQ_ICM, ALIQ_PIS, ALIQ_COF, TIPO) VALUES (50, 'CAFE TORRADO 500G', '7891000000500', 18.90, 20, 20, "
         "'UN', 'N', 'S', 1, '10063021', '5102', '000', '102', '01', 18, 1.65, 7.6, '00-MERCADORIA PARA REVENDA')");

@@ -1,4 +1,5 @@
 // The cash book tab, its entry form and the receipt screens opened for real and driven by keys.
+#include "testsupport/espera.h"
 #include "app/tests/ambiente.h"
 #include "pos/cash/caixa_livro_widget.h"
 #include "pos/cash/recibo_widget.h"
@@ -35,13 +36,6 @@ void capturar(const char* nome)
                                                   .arg(pasta, QString::fromLatin1(nome)) });
 }
 
-void esperar(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 class JanelasLivro : public teste::AmbienteDados {
 protected:
@@ -96,8 +90,7 @@ TEST_F(JanelasLivro, CaixaPesquisaUmaVezAposDigitarENovoPeloTeclado)
     digitar(tela.edtLoc(), QStringLiteral("alug"));
     EXPECT_EQ(tela.edtLoc()->text(), QStringLiteral("ALUG"));
     EXPECT_EQ(tela.grade()->rowCount(), 5);
-    esperar(400);
-    EXPECT_EQ(tela.grade()->rowCount(), 2);
+    EXPECT_TRUE(teste::esperarAte([&] { return tela.grade()->rowCount() == 2; }));
     capturar("i29-caixa-pesquisa");
 
     int aberto = -1;

@@ -12,6 +12,7 @@
 //     next start finishing what is left, as the counter and the NFC-e screen would: nothing
 //     half-written, and no sale's NFC-e issued under a second key. QUOREL_MORTES sets how many
 //     kills (a handful by default; a few hundred for the figures).
+#include "testsupport/juizes.h"
 #include "app/data/estoque.h"
 #include "fiscal/core/chave.h"
 #include "fiscal/issuing/retorno_nfce.h"
@@ -415,7 +416,7 @@ TEST_F(NFCeTerminais, ProcessosNoServidorVendemAUltimaUnidadeETransmitem)
     if (!BancoTeste::noServidor())
         GTEST_SKIP() << "processos separados só compartilham um banco pelo servidor";
     if (!iniciarSimulador())
-        GTEST_SKIP() << "simulador da SEFAZ indisponível";
+        QUOREL_JUIZ_AUSENTE() << "simulador da SEFAZ indisponível";
     constexpr int Terminais = 4;
     constexpr int PorTerminal = 4;
     terminais(Terminais);
@@ -466,7 +467,7 @@ TEST_F(NFCeTerminais, ProcessosNoServidorDisputamAUltimaUnidadeFiscal)
     if (!BancoTeste::noServidor())
         GTEST_SKIP() << "processos separados só compartilham um banco pelo servidor";
     if (!iniciarSimulador())
-        GTEST_SKIP() << "simulador da SEFAZ indisponível";
+        QUOREL_JUIZ_AUSENTE() << "simulador da SEFAZ indisponível";
     constexpr int Terminais = 3;
     const int corridas = qEnvironmentVariableIsSet("QUOREL_CORRIDAS") ? qEnvironmentVariableIntValue("QUOREL_CORRIDAS") : 2;
     terminais(Terminais);
@@ -545,7 +546,7 @@ TEST_F(NFCeTerminais, MortoNoMeioDoFechamentoERetomadoSemNadaPelaMetade)
     if (!BancoTeste::noServidor())
         GTEST_SKIP() << "o programa morto e o que o retoma são processos: só compartilham um banco pelo servidor";
     if (!iniciarSimulador())
-        GTEST_SKIP() << "simulador da SEFAZ indisponível";
+        QUOREL_JUIZ_AUSENTE() << "simulador da SEFAZ indisponível";
     const int mortes = qEnvironmentVariableIsSet("QUOREL_MORTES") ? qEnvironmentVariableIntValue("QUOREL_MORTES") : 6;
     sql("UPDATE EMPRESA SET EXIBE_ESTOQUE_FISCAL = 'S'");
     sql("UPDATE PRODUTO SET QTD_FISCAL = 100000 WHERE CODIGO IN (1, 2, 3)");

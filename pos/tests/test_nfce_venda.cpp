@@ -3,6 +3,7 @@
 // and F4/F3 end to end against the tax-authority simulator of the shared tools with its fault
 // injection: authorised, refused, duplicate, outage and time-out (contingency), the later
 // transmission of the contingency document, and the receipt judged by the virtual printer.
+#include "testsupport/juizes.h"
 #include "fiscal/core/chave.h"
 #include "fiscal/issuing/nfce/nfce_tela.h"
 #include "fiscal/issuing/nfce/substituicao_nfce.h"
@@ -476,7 +477,7 @@ TEST_F(NFCeVenda, CadaRespostaGravaSuaSituacao)
 
 #define SIMULADOR_OU_PULA()                                                                                            \
     if (!iniciarSimulador())                                                                                           \
-    GTEST_SKIP() << "simulador da SEFAZ indisponível"
+    QUOREL_JUIZ_AUSENTE() << "simulador da SEFAZ indisponível"
 
 TEST_F(NFCeVenda, F4AutorizadaGravaFechaMoveEstoqueFiscalEImprime)
 {

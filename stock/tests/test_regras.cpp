@@ -1,5 +1,6 @@
 // The product's rules without database: internal EAN-13s (judged by the GTIN validator, by
 // libzint and read back by zbarimg), the ICMS CST check and the price fields.
+#include "testsupport/juizes.h"
 #include "fiscal/core/validador.h"
 #include "report/codigos.h"
 #include "stock/regras.h"
@@ -45,7 +46,7 @@ TEST(RegrasProduto, EanInternoDoCodigo)
 TEST(RegrasProduto, EanInternoDesenhadoPeloZintELidoPeloZbar)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
-        GTEST_SKIP() << "zbarimg not installed";
+        QUOREL_JUIZ_AUSENTE() << "zbarimg not installed";
     QTemporaryDir dir;
     for (const qint64 codigo : { qint64(1), qint64(4242), qint64(98765432) }) {
         const QString ean = eanInterno(codigo);

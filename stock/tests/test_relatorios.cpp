@@ -1,5 +1,6 @@
 // The six stock reports laid out from their screens' data, written as PDF and read back with
 // pdftotext: the company heading, the title, the parameter line, the rows and the totals.
+#include "testsupport/juizes.h"
 #include "testsupport/texto_pdf.h"
 #include "report/registro.h"
 #include "app/data/estoque.h"
@@ -23,7 +24,7 @@ public:
     {
         AmbienteEstoque::SetUp();
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-            GTEST_SKIP() << "pdftotext not installed";
+            QUOREL_JUIZ_AUSENTE() << "pdftotext not installed";
         sql("UPDATE EMPRESA SET ENDERECO = 'RUA DAS PALMEIRAS', NUMERO = '45', BAIRRO = 'CENTRO' WHERE CODIGO = 1");
     }
     QString pdf(const PedidoRelatorio& p)

@@ -6,6 +6,7 @@
 #include "stock/telas.h"
 #include "stock/tests/ambiente_estoque.h"
 #include "stock/tests/janelas.h"
+#include "testsupport/espera.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -37,15 +38,11 @@ void ctrlDel(QWidget* w)
     QCoreApplication::sendEvent(w, &p);
 }
 
-// Lets queued hand-backs (the serial search's worker) arrive.
+// Lets queued hand-backs (the serial search's worker) arrive: waits for the state itself, which
+// on a busy machine may take many seconds.
 void esperar(const std::function<bool()>& pronto)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!pronto() && t.elapsed() < 5000) {
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
+    EXPECT_TRUE(teste::esperarAte(pronto));
 }
 
 class Telas : public AmbienteEstoque {

@@ -1,6 +1,7 @@
 // The mail sender against a loopback SMTP server, its MIME text judged by Python's e-mail parser.
 #include "base/email/smtp.h"
 #include "base/email/tarefa.h"
+#include "testsupport/espera.h"
 #include "testsupport/servidor_smtp.h"
 #include "testsupport/servidor_tls.h"
 
@@ -247,6 +248,29 @@ TEST(EnvioEmail, StartTlsEConexaoSeguraDesdeOInicio)
     }
 }
 
+// Neither box ticked: a server that offers STARTTLS gets the login and the message over TLS;
+// one that does not still gets them, in clear (the settings say so beside the boxes).
+TEST(EnvioEmail, SemSslNemTlsUsaStartTlsQuandoOServidorOferece)
+{
+    {
+        ServidorSmtpTeste s({ .seguranca = Seg::StartTls, .pki = pki().get(), .usuario = "u@quorel.test", .senha = "p" });
+        ContaSmtp c = contaPara(s, QStringLiteral("u@quorel.test"), QStringLiteral("p"));
+        ASSERT_FALSE(c.tls || c.ssl);
+        c.arquivoCertificadosCA = pki()->caPem();
+        enviarEmail(c, mensagemSimples());
+        ASSERT_EQ(s.mensagens().size(), 1);
+        EXPECT_TRUE(s.mensagens()[0].tls) << "the password went in clear to a server offering STARTTLS";
+        EXPECT_EQ(s.mensagens()[0].usuario, "u@quorel.test");
+    }
+    {
+        ServidorSmtpTeste s({ .usuario = "u@quorel.test", .senha = "p" });
+        ContaSmtp c = contaPara(s, QStringLiteral("u@quorel.test"), QStringLiteral("p"));
+        enviarEmail(c, mensagemSimples());
+        ASSERT_EQ(s.mensagens().size(), 1);
+        EXPECT_FALSE(s.mensagens()[0].tls);
+    }
+}
+
 TEST(EnvioEmail, TlsExigidoEServidorSemStartTls)
 {
     ServidorSmtpTeste s;
@@ -364,8 +388,9 @@ TEST(EnvioEmail, AbandonadoDeOutraLinha)
     ContaSmtp c = contaPara(s);
     c.tempoLimiteMs = 60000;
     std::atomic<bool> abandonar{ false };
+    // Abandoned once the server holds the connection, whatever time that takes.
     std::thread t([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        teste::esperarAte([&] { return s.conexoes() >= 1; });
         abandonar = true;
     });
     QElapsedTimer relogio;
@@ -374,7 +399,7 @@ TEST(EnvioEmail, AbandonadoDeOutraLinha)
     t.join();
     EXPECT_EQ(e.tipo(), ErroEmail::Tipo::Abandonado);
     EXPECT_EQ(e.mensagem(), QStringLiteral("Envio de e-mail abandonado."));
-    EXPECT_LT(relogio.elapsed(), 5000);
+    EXPECT_LT(relogio.elapsed(), 30000) << "ended by the abandon, not by the 60 s time limit";
     EXPECT_EQ(s.conexoes(), 1);
 }
 

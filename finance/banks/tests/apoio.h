@@ -4,6 +4,7 @@
 #include "finance/banks/banco.h"
 #include "finance/banks/boleto.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QString>
 
@@ -57,6 +58,15 @@ inline QString mensagemDe(const std::function<void()>& f)
         return e.mensagem();
     }
     return QStringLiteral("<sem erro>");
+}
+
+// Reads a return file's bytes: the message of the refusal, or "<sem erro>".
+inline QString lerRetorno(TVORaBoleto& b, const QByteArray& conteudo)
+{
+    QBuffer arquivo;
+    arquivo.setData(conteudo);
+    arquivo.open(QIODevice::ReadOnly);
+    return mensagemDe([&] { b.LerRetorno(&arquivo); });
 }
 
 inline QString compartilhado(const QString& relativo)

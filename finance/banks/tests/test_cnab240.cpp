@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 
 using namespace quorel;
@@ -272,6 +273,7 @@ TEST(Cnab240BancoDoBrasil, RetornoConstruidoDaRemessaVoltaAosMesmosTitulos)
         EXPECT_EQ(t.OcorrenciaOriginal.Tipo, toRetornoLiquidado);
         EXPECT_EQ(t.OcorrenciaOriginal.Descricao(), QStringLiteral("06 – Liquidação"));
         EXPECT_EQ(t.ValorPago, Currency::fromInt(99));
+        EXPECT_EQ(t.ValorPagoOuRecebido(), Currency::fromInt(99));
         EXPECT_EQ(t.ValorMoraJuros, Currency::fromInt(1));
         EXPECT_EQ(t.ValorDespesaCobranca, Currency::fromRaw(35000));
         EXPECT_EQ(t.CodigoLiquidacao, QStringLiteral("04"));
@@ -335,4 +337,57 @@ TEST(Cnab240BancoDoBrasil, NossoNumeroDe17DigitosComConvenioDe6)
     arquivo.open(QIODevice::ReadOnly);
     EXPECT_EQ(mensagemDe([&] { b.LerRetorno(&arquivo); }), QStringLiteral("Tamanho Máximo do Nosso Número é: 11"));
     EXPECT_EQ(b.Banco().TamanhoMaximoNossoNum(), 10);
+}
+
+// Several banks' returns arrive with the trailing blanks of every line stripped (191 columns
+// instead of 240): padded back, the same file reads every title as the full one does.
+TEST(Cnab240BancoDoBrasil, RetornoSemBrancosNoFimDasLinhasLeOsMesmosTitulos)
+{
+    TVORaBoleto b;
+    configurar240(b);
+    for (int i = 1; i <= 3; ++i)
+        teste::novoTitulo(b, i);
+    const QByteArray inteiro = retornoDe(linhas(remessa(b)), QStringLiteral("06"), QString(), Currency::fromInt(99));
+    QList<QByteArray> linhasAparadas = inteiro.split('\n');
+    QSet<qsizetype> larguras;
+    for (QByteArray& l : linhasAparadas) {
+        l.chop(l.endsWith('\r') ? 1 : 0);
+        while (l.endsWith(' '))
+            l.chop(1);
+        if (!l.isEmpty())
+            larguras.insert(l.size());
+        l.append('\r');
+    }
+    ASSERT_FALSE(larguras.contains(240)) << "every line lost its trailing blanks";
+    const QByteArray aparado = linhasAparadas.join('\n');
+
+    const auto ler = [&b](const QByteArray& conteudo) {
+        QBuffer arquivo;
+        arquivo.setData(conteudo);
+        arquivo.open(QIODevice::ReadOnly);
+        b.LerRetorno(&arquivo);
+        QStringList titulos;
+        for (int i = 0; i < b.ListadeBoletos.Count(); ++i) {
+            const TVORaTitulo& t = b.ListadeBoletos[i];
+            titulos << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                           .arg(t.NossoNumero(), t.SeuNumero, t.Vencimento().toString(Qt::ISODate),
+                                t.ValorDocumento().toStringBR(), t.ValorPago.toStringBR(), t.CodigoLiquidacao);
+        }
+        return titulos;
+    };
+    const QStringList completos = ler(inteiro);
+    ASSERT_EQ(completos.size(), 3);
+    EXPECT_EQ(ler(aparado), completos);
+    EXPECT_EQ(b.DataArquivo, QDate(2024, 5, 24));
+
+    // A line longer than the layout is no record of it: refused, naming the line.
+    QList<QByteArray> longo = inteiro.split('\n');
+    longo[2].insert(0, "0");
+    b.NomeArqRetorno = QStringLiteral("ret.txt");
+    QBuffer arquivo;
+    arquivo.setData(longo.join('\n'));
+    arquivo.open(QIODevice::ReadOnly);
+    EXPECT_EQ(mensagemDe([&] { b.LerRetorno(&arquivo); }),
+              QStringLiteral("ret.txt\r\nA linha 3 tem 241 posições, mais que as 240 do layout CNAB240: o arquivo não é "
+                             "um retorno de cobrança válido"));
 }

@@ -190,6 +190,9 @@ TEST(Cnab400BancoDoBrasil, RetornoVoltaAosMesmosTitulos)
             EXPECT_EQ(soDigitos(t.NossoNumero()).toLongLong(), esperados[i].first.toLongLong()) << convenio;
             EXPECT_EQ(t.ValorDocumento(), esperados[i].second);
             EXPECT_EQ(t.ValorRecebido, esperados[i].second);
+            // The bank fills only the amount received: that is what a settlement takes.
+            EXPECT_EQ(t.ValorPago, Currency());
+            EXPECT_EQ(t.ValorPagoOuRecebido(), esperados[i].second);
             EXPECT_EQ(t.OcorrenciaOriginal.Tipo, toRetornoLiquidado);
             EXPECT_EQ(t.CodigoLiquidacaoDescricao, QStringLiteral("06-Liquidação Normal"));
             EXPECT_EQ(t.DataCredito, QDate(2024, 6, 13));
@@ -221,4 +224,54 @@ TEST(Cnab400BancoDoBrasil, RetornoRecusadoComMotivo)
     outra.open(QIODevice::ReadOnly);
     EXPECT_EQ(mensagemDe([&] { b.LerRetorno(&outra); }),
               QStringLiteral("Agencia: 1234 \\ Conta: 00098765 do arquivo não correspondem aos dados do Cedente!"));
+}
+
+
+TEST(Cnab400BancoDoBrasil, ArquivosQueNaoSaoDoLayoutDizemLinhaECampo)
+{
+    TVORaBoleto b;
+    teste::configurarBB(b, QStringLiteral("123456"));
+    teste::novoTitulo(b, 1, QStringLiteral("18"));
+    const QStringList rem = remessa400(b);
+    b.NomeArqRetorno = QStringLiteral("ret.txt");
+
+    // A line longer than the layout.
+    QList<QByteArray> linhas = retorno400(b, rem, "06", "00").split('\n');
+    linhas[1].insert(0, "X");
+    EXPECT_EQ(teste::lerRetorno(b, linhas.join('\n')),
+              QStringLiteral("ret.txt\r\nA linha 2 tem 401 posições, mais que as 400 do layout CNAB400: o arquivo não é "
+                             "um retorno de cobrança válido"));
+
+    // The header names bank 001, the lines are another layout: blanks where the layout has the
+    // reason of a refused command, or the occurrence.
+    EXPECT_EQ(teste::lerRetorno(b, retorno400(b, rem, "03", "  ")),
+              QStringLiteral("Linha 2 do arquivo de retorno, campo Motivo (posições 81 a 82): \"  \" não é um número. "
+                             "O arquivo não segue o layout CNAB 400 do Banco do Brasil."));
+    linhas = retorno400(b, rem, "06", "00").split('\n');
+    linhas[1].replace(108, 2, "  ");
+    EXPECT_EQ(teste::lerRetorno(b, linhas.join('\n')),
+              QStringLiteral("Linha 2 do arquivo de retorno, campo Ocorrencia (posições 109 a 110): \"  \" não é um número. "
+                             "O arquivo não segue o layout CNAB 400 do Banco do Brasil."));
+}
+
+// A payee whose agreement was typed with 6 digits, and a return written for its 7-digit
+// agreement: the title records are there, but none is of the typed agreement's layout.
+TEST(Cnab400BancoDoBrasil, ConvenioDiferenteDoArquivoNaoLeZeroTitulosCalado)
+{
+    TVORaBoleto b;
+    teste::configurarBB(b, QStringLiteral("1234567"));
+    for (int i = 1; i <= 3; ++i)
+        teste::novoTitulo(b, i, QStringLiteral("17"));
+    const QStringList rem = remessa400(b);
+    const QByteArray arquivo = retorno400(b, rem, "06", "00");
+    b.Cedente.Convenio = QStringLiteral("123456");
+    EXPECT_EQ(teste::lerRetorno(b, arquivo),
+              QStringLiteral("O arquivo de retorno tem registros de título (3), mas nenhum foi lido para o convênio "
+                             "123456 do cedente: o arquivo é do convênio 1234567. Confira o convênio cadastrado "
+                             "para a conta."));
+    EXPECT_EQ(b.ListadeBoletos.Count(), 0);
+
+    // A return with no title records at all is no error: nothing happened on the account.
+    EXPECT_EQ(teste::lerRetorno(b, retorno400(b, {rem.first(), rem.last()}, "06", "00")), QStringLiteral("<sem erro>"));
+    EXPECT_EQ(b.ListadeBoletos.Count(), 0);
 }

@@ -1,3 +1,4 @@
+#include "testsupport/juizes.h"
 #include "finance/banks/bancobrasil.h"
 #include "apoio.h"
 
@@ -229,7 +230,7 @@ TEST(CodigoDeBarras, ConfereComImplementacaoIndependente)
     QString modulos = qEnvironmentVariable("QUOREL_NPM_MODULES", QStringLiteral("/var/cache/quorel-npm/node_modules"));
     if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()
         || !QFileInfo::exists(modulos + QStringLiteral("/node-boleto")))
-        GTEST_SKIP() << "node ou a biblioteca de comparação ausentes";
+        QUOREL_JUIZ_AUSENTE() << "node ou a biblioteca de comparação ausentes";
     const QStringList entradas = {
         QStringLiteral("bradesco;2024-06-10;123456;1234567;1234;6404154;09"),
         QStringLiteral("santander;2025-02-21;1;123;1234;6404154;102"),

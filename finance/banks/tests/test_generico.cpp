@@ -1,3 +1,4 @@
+#include "testsupport/juizes.h"
 #include "finance/banks/bancobrasil.h"
 #include "finance/banks/util.h"
 #include "apoio.h"
@@ -107,7 +108,7 @@ TEST(CodigoDeBarras, Itf25PintadoDecodificaIgual)
 {
     const QString zbar = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
     if (zbar.isEmpty())
-        GTEST_SKIP() << "zbarimg ausente";
+        QUOREL_JUIZ_AUSENTE() << "zbarimg ausente";
     TVORaBoleto b;
     teste::configurarBB(b);
     TVORaTitulo& t = teste::novoTitulo(b, 42);

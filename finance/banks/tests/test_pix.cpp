@@ -1,3 +1,4 @@
+#include "testsupport/juizes.h"
 #include "finance/banks/pix.h"
 #include "apoio.h"
 
@@ -141,7 +142,7 @@ TEST(PixBRCode, QrPintadoDecodificaIgual)
 {
     const QString zbar = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
     if (zbar.isEmpty())
-        GTEST_SKIP() << "zbarimg ausente";
+        QUOREL_JUIZ_AUSENTE() << "zbarimg ausente";
     TVORaPIXQRCodeDinamico qr;
     qr.IgnoreErrors = true;
     qr.setURL(QStringLiteral("https://qrpix.exemplo.com.br/v2/cobv/8f1e2d3c4b5a"));

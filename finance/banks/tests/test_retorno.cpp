@@ -7,17 +7,10 @@
 
 using namespace quorel;
 using namespace quorel::bancos;
+using teste::lerRetorno;
 using teste::mensagemDe;
 
 namespace {
-
-QString lerRetorno(TVORaBoleto& b, const QByteArray& conteudo)
-{
-    QBuffer buf;
-    buf.setData(conteudo);
-    buf.open(QIODevice::ReadOnly);
-    return mensagemDe([&] { b.LerRetorno(&buf); });
-}
 
 QByteArray linha(QByteArray inicio, int tamanho)
 {
@@ -59,19 +52,35 @@ TEST(RetornoGenerico, ArquivosRecusadosComMensagem)
     };
     const Caso casos[] = {
         {QByteArray(), "O Arquivo de Retorno:\r\nret.txt\r\nestá vazio.\r\n Não há dados para processar"},
-        {linha("001", 399), "ret.txt\r\nNão é um arquivo de  Retorno de cobrança CNAB240 ou CNAB400"},
-        {linha("00100000", 240), "ret.txt\r\nNão é um arquivo de Retorno de cobrança com layout CNAB240"},
-        {linha("01REMESSA", 400), "ret.txt\r\nNão é um arquivo de Retorno de cobrança com layout CNAB400"},
+        {"\r\n   \r\n", "O Arquivo de Retorno:\r\nret.txt\r\nestá vazio.\r\n Não há dados para processar"},
+        {linha("001", 399), "ret.txt\r\nNão é um arquivo de Retorno de cobrança CNAB240 ou CNAB400: a linha 1 tem 399 "
+                            "posições e não é um cabeçalho de retorno"},
+        {linha("00100001", 240), "ret.txt\r\nNão é um arquivo de Retorno de cobrança CNAB240 ou CNAB400: a linha 1 tem "
+                                 "240 posições e não é um cabeçalho de retorno"},
+        {linha("00100000", 240), "ret.txt\r\nNão é um arquivo de Retorno de cobrança com layout CNAB240: o cabeçalho "
+                                 "(linha 1) é de um tipo desconhecido (posição 143: \" \")"},
+        {linha("00100000" + QByteArray(134, ' ') + "1", 240),
+         "ret.txt\r\nNão é um arquivo de Retorno de cobrança com layout CNAB240: o cabeçalho (linha 1) é de uma "
+         "remessa (posição 143: \"1\")"},
+        {linha("01REMESSA", 400), "ret.txt\r\nNão é um arquivo de Retorno de cobrança com layout CNAB400: o cabeçalho "
+                                  "(linha 1) é de uma remessa"},
+        {linha("01REMESSA", 380), "ret.txt\r\nNão é um arquivo de Retorno de cobrança com layout CNAB400: o cabeçalho "
+                                  "(linha 1) é de uma remessa"},
+        {linha("02COBRANCA", 400), "ret.txt\r\nNão é um arquivo de Retorno de cobrança com layout CNAB400: o cabeçalho "
+                                   "(linha 1) não começa com \"02RETORNO\""},
+        {linha("02RETORNO", 401), "ret.txt\r\nA linha 1 tem 401 posições, mais que as 400 do layout CNAB400: o arquivo "
+                                  "não é um retorno de cobrança válido"},
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(lerRetorno(b, c.conteudo), QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(lerRetorno(b, c.conteudo), QString::fromUtf8(c.mensagem)) << c.conteudo.left(20).toStdString();
 
-    // A real return whose trailing blanks were stripped on the way no longer has the layout's
-    // width: it is refused as a whole, not read with every field shifted.
+    // A real return whose lines lost blanks inside as well as at the end: its header's fields
+    // are no longer where the layout puts them, and the refusal says where it looked.
     QFile aparado(teste::compartilhado(QStringLiteral("fixtures/cnab/CNAB240SICOOB.RET")));
-    if (aparado.open(QIODevice::ReadOnly))
-        EXPECT_EQ(lerRetorno(b, aparado.readAll()),
-                  QStringLiteral("ret.txt\r\nNão é um arquivo de  Retorno de cobrança CNAB240 ou CNAB400"));
+    ASSERT_TRUE(aparado.open(QIODevice::ReadOnly)) << aparado.fileName().toStdString();
+    EXPECT_EQ(lerRetorno(b, aparado.readAll()),
+              QStringLiteral("ret.txt\r\nNão é um arquivo de Retorno de cobrança com layout CNAB240: o cabeçalho "
+                             "(linha 1) é de um tipo desconhecido (posição 143: \"0\")"));
 
     QByteArray bradesco = linha("02RETORNO01COBRANCA       00000000000004540691NOME DA EMPRESA               237", 400);
     EXPECT_EQ(lerRetorno(b, bradesco), QStringLiteral("Arquivo de retorno de banco diferente do Cedente"));

@@ -1,5 +1,6 @@
 // Signature record: the element skeleton, real signature values, and a signature made by an
 // outside signer over our skeleton, verified again after the record rewrites it.
+#include "testsupport/juizes.h"
 #include "fiscal/core/assinatura.h"
 
 #include <QFile>
@@ -157,7 +158,7 @@ TEST(Assinatura, RealSignatureValuesAreWrittenBackUnchangedAndSchemaValid)
     // The official signature schema of the fiscal documents accepts the element.
     const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
     if (xmllint.isEmpty())
-        GTEST_SKIP() << "xmllint not installed";
+        QUOREL_JUIZ_AUSENTE() << "xmllint not installed";
     QTemporaryDir pasta;
     ASSERT_TRUE(pasta.isValid());
     const QString caminho = pasta.filePath(QStringLiteral("assinatura.xml"));
@@ -200,7 +201,7 @@ TEST(Assinatura, OutsideSignerFillsTheSkeletonAndTheRewrittenSignatureVerifies)
     const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
     const QString xmlsec = QStandardPaths::findExecutable(QStringLiteral("xmlsec1"));
     if (openssl.isEmpty() || xmlsec.isEmpty())
-        GTEST_SKIP() << "openssl or xmlsec1 not installed";
+        QUOREL_JUIZ_AUSENTE() << "openssl or xmlsec1 not installed";
 
     QTemporaryDir pasta;
     ASSERT_TRUE(pasta.isValid());

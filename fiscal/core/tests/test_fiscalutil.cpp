@@ -1,6 +1,7 @@
 // Fiscal helper routines: time-zone suffixes and daylight saving, text helpers, the reverse of
 // the XML filter, field checks, the signature template and URI, the CSRT hash and the
 // extraction of a document from a larger XML text.
+#include "testsupport/juizes.h"
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/core/gerador_excecao.h"
 
@@ -282,7 +283,7 @@ TEST(FiscalUtil, SignatureTemplateIsSignedAndVerifiedByXmlsec)
 {
     const QString xmlsec = QStandardPaths::findExecutable(QStringLiteral("xmlsec1"));
     const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
-    if (xmlsec.isEmpty() || openssl.isEmpty()) GTEST_SKIP() << "xmlsec1 ou openssl ausente";
+    if (xmlsec.isEmpty() || openssl.isEmpty()) QUOREL_JUIZ_AUSENTE() << "xmlsec1 ou openssl ausente";
     QTemporaryDir dir;
     const QString chave = dir.filePath(QStringLiteral("chave.pem"));
     const QString cert = dir.filePath(QStringLiteral("cert.pem"));

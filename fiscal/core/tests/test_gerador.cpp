@@ -1,5 +1,6 @@
 // Field-rule XML writer: rendering of every field kind, occurrence and size rules, alerts,
 // the text filter, groups and indentation.
+#include "testsupport/juizes.h"
 #include "fiscal/core/gerador.h"
 
 #include <gtest/gtest.h>
@@ -458,7 +459,7 @@ QString validarEsquema(const QString& xml, const QString& esquema)
 
 TEST(TGerador, MessagesWrittenFieldByFieldPassTheOfficialSchemas)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty()) GTEST_SKIP() << "xmllint ausente";
+    if (QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty()) QUOREL_JUIZ_AUSENTE() << "xmllint ausente";
     const QString declaracao = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     {
         TGerador g;

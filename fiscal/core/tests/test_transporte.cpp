@@ -1,5 +1,6 @@
 // HTTPS SOAP exchanges through the facade and the libcurl back end, against a loopback TLS server
 // that demands a client certificate from the test authority.
+#include "testsupport/espera.h"
 #include "apoio_ssl.h"
 
 #include <gtest/gtest.h>
@@ -224,18 +225,17 @@ TEST_F(Transporte, EnvioPorThreadEsperaOTempoEmMilissegundos)
 
 TEST_F(Transporte, EnvioAbortadoDeOutraThreadLiberaAFila)
 {
-    servidor->responderEm("/lento", {200, kResposta, "application/soap+xml", 4000});
-    ssl->TimeOut = 10000;
-    QElapsedTimer relogio;
-    relogio.start();
+    // The answer would come only after ten minutes: an abort is the only way the send ends, and
+    // the next send does not wait for the slow one.
+    servidor->responderEm("/lento", {200, kResposta, "application/soap+xml", 600000});
+    ssl->TimeOut = 1200000;
     QString erro;
     std::thread envio([&] { erro = mensagemDe([&] { enviar(servidor->url(QStringLiteral("/lento"))); }); });
-    while (servidor->requisicoes().isEmpty() && relogio.elapsed() < 5000) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(teste::esperarAte([&] { return !servidor->requisicoes().isEmpty(); }));
     ssl->SSLHttpClass().Abortar();
     envio.join();
     EXPECT_TRUE(erro.contains(QStringLiteral("Envio abortado"))) << qPrintable(erro);
     EXPECT_EQ(enviar(servidor->url()), QString::fromUtf8(kResposta));
-    EXPECT_LT(relogio.elapsed(), 3500);   // well before the slow answer
 }
 
 TEST(TransporteCertificadoPorUrl, BaixaGuardaEmCacheEReusa)

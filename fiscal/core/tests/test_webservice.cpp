@@ -2,6 +2,7 @@
 // (client certificate of the test authority) with canned replies, the saved request and reply
 // files, the transmit-error hook and its bound, the program's own transmit handler and the MF-e
 // integrator as transports.
+#include "testsupport/juizes.h"
 #include "apoio_componente.h"
 #include "fiscal/core/leitor.h"
 #include "fiscal/core/webservice.h"
@@ -400,7 +401,7 @@ public:
 TEST_F(Troca, SimuladorDaAutoridadeAceitaOEnvelopeERespondeOStatus)
 {
     if (!QFileInfo::exists(compartilhado(QStringLiteral("tools/sefaz-sim/sefaz-sim"))))
-        GTEST_SKIP() << "simulador da autoridade ausente";
+        QUOREL_JUIZ_AUSENTE() << "simulador da autoridade ausente";
     Simulador sim({QStringLiteral("--fault"), QStringLiteral("soapfault,once,service=NFeStatusServico4")});
     ASSERT_TRUE(sim.ativo()) << qPrintable(QString::fromUtf8(sim.processo.readAllStandardError()));
 

@@ -4,6 +4,7 @@
 // the products with their tax codes and approximate-tax row, fiscal stock kept; and what the
 // counter would have done before the management screen sees a row (a document built, signed and
 // stored; a document authorised while its answer was lost).
+#include "testsupport/juizes.h"
 #include "apoio_fiscal.h"
 #include "app/data/dados.h"
 #include "fiscal/issuing/configuracao_fiscal.h"
@@ -30,7 +31,7 @@ protected:
         if (HasFatalFailure())
             return;
         if (!SimuladorSefaz::disponivel())
-            GTEST_SKIP() << "simulador da SEFAZ indisponível em " << SimuladorSefaz::programa().toStdString();
+            QUOREL_JUIZ_AUSENTE() << "simulador da SEFAZ indisponível em " << SimuladorSefaz::programa().toStdString();
         sim = std::make_unique<SimuladorSefaz>(kCNPJEmitente,
                                                opcoesSimulador()
                                                    << QStringLiteral("--taxpayer")

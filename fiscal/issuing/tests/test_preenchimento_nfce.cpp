@@ -1,6 +1,7 @@
 // The NFC-e filled from the stored rows: field rules as tables over a document held in memory,
 // then end to end from fixture rows of a real database, signed with the test certificate and
 // judged by the official schema (xmllint) and the tax-authority simulator (authorised, 100).
+#include "testsupport/juizes.h"
 #include "apoio_fiscal.h"
 #include "fiscal/issuing/configuracao_fiscal.h"
 #include "fiscal/issuing/preenchimento_nfce.h"
@@ -562,7 +563,7 @@ TEST_F(PreenchimentoNFCeBanco, VariantesValidasNoSchemaOficial)
 TEST_F(PreenchimentoNFCeBanco, SimuladorDaSefazAutoriza)
 {
     if (!SimuladorSefaz::disponivel())
-        GTEST_SKIP() << "simulador da SEFAZ indisponível em " << SimuladorSefaz::programa().toStdString();
+        QUOREL_JUIZ_AUSENTE() << "simulador da SEFAZ indisponível em " << SimuladorSefaz::programa().toStdString();
     SimuladorSefaz sim(kCNPJEmitente, opcoesSimulador());
     QString erro;
     ASSERT_TRUE(sim.iniciar(&erro)) << erro.toStdString();

@@ -89,6 +89,11 @@ struct TIde {
     int nNF = 0;
     QDateTime dEmi;
     QDateTime dSaiEnt;
+    // The offsets from UTC read with dEmi and dSaiEnt ("-04:00"), written back as they were: a
+    // document read and written again keeps its instant. Empty on a new document, whose offset
+    // is then the issuer's state's zone.
+    QString dEmiFuso;
+    QString dSaiEntFuso;
     QDateTime hSaiEnt;
     TpcnTipoNFe tpNF = TpcnTipoNFe::tnEntrada;
     TpcnDestinoOperacao idDest = TpcnDestinoOperacao::doInterna;
@@ -282,6 +287,9 @@ struct TProd {
     double vUnCom = 0;
     Currency vProd;
     QString cEANTrib, cBarraTrib, uTrib;
+    // cEAN and cEANTrib were present and empty in the document read: written back empty, as
+    // they were, instead of the "SEM GTIN" a new document gets for a blank code.
+    bool cEANVazio = false, cEANTribVazio = false;
     Currency qTrib;
     double vUnTrib = 0;
     Currency vFrete, vSeg, vDesc, vOutro;

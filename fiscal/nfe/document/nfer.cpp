@@ -109,6 +109,7 @@ bool TNFeR::LerXml()
     LerOutrosGrupos();
     LerAssinatura();
     LerProtocolo();
+    ListarNaoLidos();
     return true;
 }
 
@@ -131,7 +132,9 @@ void TNFeR::LerIde()
         ide.hSaiEnt = c.hora(u"hSaiEnt");
     } else {
         ide.dEmi = c.dataHora(u"dhEmi");
+        ide.dEmiFuso = c.fuso(u"dhEmi");
         ide.dSaiEnt = c.dataHora(u"dhSaiEnt");
+        ide.dSaiEntFuso = c.fuso(u"dhSaiEnt");
         ide.idDest = c.codigo(StrToDestinoOperacao, u"idDest");
         ide.indFinal = c.codigo(StrToConsumidorFinal, u"indFinal");
         ide.indPres = c.codigo(StrToPresencaComprador, u"indPres");
@@ -476,12 +479,20 @@ void TNFeR::LerAssinatura()
 void TNFeR::LerProtocolo()
 {
     if (Leitor.rExtrai(1, QStringLiteral("protNFe")).isEmpty()) return;
-    const Campos c { Leitor, &Avisos, &m_contexto };
     TProcNFe& p = NFe.procNFe;
+    {
+        const qsizetype i = Leitor.Grupo.indexOf(QLatin1StringView("<infProt"));
+        const qsizetype f = i < 0 ? -1 : Leitor.Grupo.indexOf(u'>', i);
+        TLeitor inicio;
+        inicio.Grupo = f < 0 ? QString() : Leitor.Grupo.mid(i, f - i + 1);
+        p.IdProt = inicio.rAtributo(QStringLiteral("Id="));
+    }
+    const Campos c { Leitor, &Avisos, &m_contexto };
     p.tpAmb = c.codigo(StrToTpAmb, u"tpAmb");
     p.verAplic = c.texto(u"verAplic");
     p.chNFe = c.texto(u"chNFe");
     p.dhRecbto = c.dataHora(u"dhRecbto");
+    p.dhRecbtoFuso = c.fuso(u"dhRecbto");
     p.nProt = c.texto(u"nProt");
     p.digVal = c.texto(u"digVal");
     p.cStat = c.inteiro(u"cStat");

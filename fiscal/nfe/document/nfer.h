@@ -27,7 +27,9 @@ public:
 
     TLeitor Leitor;
     TNFe& NFe;
-    // One line per unknown code met by the last pass, in document order.
+    // One line per unknown code met by the last pass, in document order, then one line
+    // ("Elemento não lido: NFe/infNFe/total/IBSCBSTot/vIBS") per value inside an element this
+    // reader does not know: such a document is not whole once read into the model.
     QStringList Avisos;
 
     // Reads Leitor.Arquivo into NFe; true when the pass completes. A malformed document (no Id,
@@ -35,6 +37,7 @@ public:
     bool LerXml();
 
 private:
+    void ListarNaoLidos();
     void LerIde();
     void LerNFref();
     void LerEmit();

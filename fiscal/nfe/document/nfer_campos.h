@@ -26,6 +26,17 @@ struct Campos {
     QDateTime data(QStringView tag) const { return l.rCampo(tcDat, tag.toString()).toDateTime(); }
     QDateTime dataHora(QStringView tag) const { return l.rCampo(tcDatHor, tag.toString()).toDateTime(); }
     QDateTime hora(QStringView tag) const { return l.rCampo(tcHor, tag.toString()).toDateTime(); }
+    // The offset from UTC at the end of a date-time ("-04:00", "+00:00"), empty when it has none.
+    QString fuso(QStringView tag) const { return fusoDe(bruto(tag).trimmed()); }
+    static QString fusoDe(const QString& t)
+    {
+        if (t.endsWith(u'Z')) return QStringLiteral("+00:00");
+        if (t.size() < 6) return {};
+        const QString f = t.right(6);
+        const bool forma = (f[0] == u'-' || f[0] == u'+') && f[1].isDigit() && f[2].isDigit() && f[3] == u':'
+            && f[4].isDigit() && f[5].isDigit();
+        return forma ? f : QString();
+    }
     QString cnpjcpf() const { return l.rCampoCNPJCPF(); }
 
     // A value that the layout requires to be an integer: anything else is an error.

@@ -15,6 +15,14 @@ struct RestaurarArquivo {
     ~RestaurarArquivo() { l.Arquivo = documento; }
 };
 
+// Whether the group holds the element with no content at all ("<cEAN></cEAN>" or "<cEAN/>").
+bool presenteVazio(const QString& grupo, QStringView tag)
+{
+    const QString t = tag.toString();
+    return grupo.contains(QString(u'<' + t + QStringLiteral("></") + t + u'>'))
+        || grupo.contains(QString(u'<' + t + QStringLiteral("/>")));
+}
+
 } // namespace
 
 void TNFeR::LerDet()
@@ -79,6 +87,7 @@ void TNFeR::LerProd(TProd& p)
     if (Leitor.rExtrai(2, QStringLiteral("prod")).isEmpty()) return;
     p.cProd = c.texto(u"cProd");
     p.cEAN = c.texto(u"cEAN");
+    p.cEANVazio = p.cEAN.isEmpty() && presenteVazio(Leitor.Grupo, u"cEAN");
     p.cBarra = c.texto(u"cBarra");
     p.xProd = c.texto(u"xProd");
     p.NCM = c.texto(u"NCM");
@@ -86,6 +95,7 @@ void TNFeR::LerProd(TProd& p)
     p.EXTIPI = c.texto(u"EXTIPI");
     p.uCom = c.texto(u"uCom");
     p.cEANTrib = c.texto(u"cEANTrib");
+    p.cEANTribVazio = p.cEANTrib.isEmpty() && presenteVazio(Leitor.Grupo, u"cEANTrib");
     p.cBarraTrib = c.texto(u"cBarraTrib");
     p.uTrib = c.texto(u"uTrib");
     p.xPed = c.texto(u"xPed");

@@ -185,10 +185,10 @@ void TNFeW::GerarIde()
         if (ide.dSaiEnt.isValid())
             g.wCampo(tcHor, u"B10a", u"hSaiEnt", 8, 8, 0, ide.hSaiEnt, u"Hora de saída ou entrada da mercadoria/produto");
     } else {
-        g.wCampo(tcStr, u"B09", u"dhEmi", 25, 25, 1, QString(DateTimeTodh(ide.dEmi) + GetUTC(uf, ide.dEmi)),
+        g.wCampo(tcStr, u"B09", u"dhEmi", 25, 25, 1, QString(DateTimeTodh(ide.dEmi) + (ide.dEmiFuso.isEmpty() ? GetUTC(uf, ide.dEmi) : ide.dEmiFuso)),
                  u"Data de emissão");
         if (ide.modelo == 55 && ide.dSaiEnt.isValid())
-            g.wCampo(tcStr, u"B10", u"dhSaiEnt", 25, 25, 0, QString(DateTimeTodh(ide.dSaiEnt) + GetUTC(uf, ide.dSaiEnt)),
+            g.wCampo(tcStr, u"B10", u"dhSaiEnt", 25, 25, 0, QString(DateTimeTodh(ide.dSaiEnt) + (ide.dSaiEntFuso.isEmpty() ? GetUTC(uf, ide.dSaiEnt) : ide.dSaiEntFuso)),
                      u"Data de saída ou entrada da mercadoria/produto");
     }
     g.wCampo(tcStr, u"B11", u"tpNF", 1, 1, 1, tpNFToStr(ide.tpNF), u"Tipo do Documento Fiscal");

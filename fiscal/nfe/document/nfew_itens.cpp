@@ -42,7 +42,7 @@ void TNFeW::GerarDetProd(int i)
     TProd& p = NFe.Det[i].Prod;
     g.wGrupo(u"prod", u"I01");
     g.wCampo(tcStr, u"I02", u"cProd", 1, 60, 1, p.cProd, u"Código do produto ou serviço");
-    if (v() >= 400 && branco(p.cEAN)) p.cEAN = kSemGtin;
+    if (v() >= 400 && branco(p.cEAN) && !p.cEANVazio) p.cEAN = kSemGtin;
     g.wCampo(tcStr, u"I03", u"cEAN", 0, 14, 1, p.cEAN, u"Código de Barra do Item");
     QString erroGtin; // the trade code usually repeats the item code: checked once
     if (!p.cEAN.isEmpty() && p.cEAN != kSemGtin) {
@@ -74,7 +74,7 @@ void TNFeW::GerarDetProd(int i)
     g.wCampo(tcDe4, u"I10", u"qCom", 0, 15, 1, p.qCom, u"Quantidade Comercial");
     g.wCampo(v() >= 200 ? tcDe10 : tcDe4, u"I10a", u"vUnCom", 0, 21, 1, p.vUnCom, u"Valor Unitário de Comercialização");
     g.wCampo(tcDe2, u"I11", u"vProd", 0, 15, 1, p.vProd, u"Valor Total Bruto dos Produtos ou Serviços");
-    if (v() >= 400 && branco(p.cEANTrib)) p.cEANTrib = kSemGtin;
+    if (v() >= 400 && branco(p.cEANTrib) && !p.cEANTribVazio) p.cEANTrib = kSemGtin;
     g.wCampo(tcStr, u"I12", u"cEANTrib", 0, 14, 1, p.cEANTrib, u"Código de Barra do Item Tributação");
     if (!p.cEANTrib.isEmpty() && p.cEANTrib != kSemGtin) {
         const QString erro = p.cEANTrib == p.cEAN ? erroGtin : fiscal::ValidarGTIN(p.cEANTrib);

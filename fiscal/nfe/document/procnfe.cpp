@@ -69,8 +69,10 @@ QString EscaparTextoXML(const QString& texto)
 QString ProtocoloNFeParaDocumento(const TProcNFe& p, const QString& versaoStr, int cUF, bool comFuso)
 {
     QString dh = dataHoraRecebimento(p.dhRecbto);
-    if (comFuso) dh += GetUTC(CodigoParaUF(cUF), p.dhRecbto);
-    QString r = QStringLiteral("<protNFe ") + versaoStr + QStringLiteral("><infProt>");
+    if (comFuso) dh += p.dhRecbtoFuso.isEmpty() ? GetUTC(CodigoParaUF(cUF), p.dhRecbto) : p.dhRecbtoFuso;
+    QString r = QStringLiteral("<protNFe ") + versaoStr + QStringLiteral("><infProt");
+    if (!p.IdProt.isEmpty()) r += QStringLiteral(" Id=\"") + EscaparTextoXML(p.IdProt) + u'"';
+    r += u'>';
     auto campo = [&r](QLatin1StringView tag, const QString& valor) {
         r += u'<' + tag + u'>' + EscaparTextoXML(valor) + QStringLiteral("</") + tag + u'>';
     };
@@ -97,8 +99,8 @@ QString TProcNFe::MontarProtocolo() const
     QString uf = verAplic.left(2);
     if (uf == u"SV") uf = CodigoParaUF(chNFe.left(2).toInt());
     QString dh = dataHoraRecebimento(dhRecbto);
-    if (Versao.compare(QStringLiteral("3.10")) >= 0) dh += GetUTC(uf, dhRecbto);
-    const QString id = nProt.contains(QStringLiteral("ID")) ? nProt : QStringLiteral("ID") + nProt;
+    if (Versao.compare(QStringLiteral("3.10")) >= 0) dh += dhRecbtoFuso.isEmpty() ? GetUTC(uf, dhRecbto) : dhRecbtoFuso;
+    const QString id = !IdProt.isEmpty() ? IdProt : nProt.contains(QStringLiteral("ID")) ? nProt : QStringLiteral("ID") + nProt;
 
     QString r = QStringLiteral("<protNFe versao=\"") + EscaparTextoXML(Versao) + QStringLiteral("\">")
         + QStringLiteral("<infProt Id=\"") + EscaparTextoXML(id) + QStringLiteral("\">");
@@ -219,6 +221,8 @@ void TProcNFe::Assign(const TProcNFe& s)
     verAplic = s.verAplic;
     chNFe = s.chNFe;
     dhRecbto = s.dhRecbto;
+    dhRecbtoFuso = s.dhRecbtoFuso;
+    IdProt = s.IdProt;
     nProt = s.nProt;
     digVal = s.digVal;
     cStat = s.cStat;

@@ -23,6 +23,10 @@ public:
     QString verAplic;
     QString chNFe;
     QDateTime dhRecbto;
+    // The offset read with dhRecbto and the protocol's own Id (infProt/@Id), kept to write them
+    // back unchanged; empty when the protocol came without them.
+    QString dhRecbtoFuso;
+    QString IdProt;
     QString nProt;
     QString digVal;
     int cStat = 0;

@@ -16,11 +16,28 @@ namespace {
 
 const QString kDeclaracaoXml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
 
+// A distributed document (an NF-e of 990 items with every group is some 5 MB of XML; events
+// and summaries are a few KB) never inflates past this. A member that does is refused as soon
+// as it passes: an 87 KB answer can inflate to hundreds of megabytes.
+constexpr qint64 kLimiteDocumento = 16 * 1024 * 1024;
+
+[[noreturn]] void excedeuLimite()
+{
+    throw ErroLimiteDescompactacao(QStringLiteral("Documento distribuído grande demais: descompactado passaria de %1 MB; "
+                                                  "foi recusado sem ser lido")
+                                       .arg(kLimiteDocumento / (1024 * 1024)),
+                                   kLimiteDocumento);
+}
+
 // Inflates a deflate stream; janela selects the wrapper (raw, zlib or gzip) as zlib does.
 QByteArray inflar(const QByteArray& dados, int janela)
 {
     z_stream z {};
     if (inflateInit2(&z, janela) != Z_OK) throw Erro(QStringLiteral("Falha ao iniciar a descompactação do documento"));
+    struct Fim {
+        z_stream& z;
+        ~Fim() { inflateEnd(&z); }
+    } fim{z};
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.constData()));
     z.avail_in = static_cast<uInt>(dados.size());
     QByteArray saida;
@@ -30,17 +47,14 @@ QByteArray inflar(const QByteArray& dados, int janela)
         z.next_out = reinterpret_cast<Bytef*>(bloco);
         z.avail_out = sizeof bloco;
         r = inflate(&z, Z_NO_FLUSH);
-        if (r != Z_OK && r != Z_STREAM_END) {
-            inflateEnd(&z);
+        if (r != Z_OK && r != Z_STREAM_END)
             throw Erro(QStringLiteral("Documento compactado inválido ou incompleto"));
-        }
-        saida.append(bloco, static_cast<qsizetype>(sizeof bloco - z.avail_out));
-        if (r == Z_OK && z.avail_in == 0 && z.avail_out != 0) {
-            inflateEnd(&z);
+        const qsizetype produzidos = static_cast<qsizetype>(sizeof bloco - z.avail_out);
+        if (saida.size() + produzidos > kLimiteDocumento) excedeuLimite();
+        saida.append(bloco, produzidos);
+        if (r == Z_OK && z.avail_in == 0 && z.avail_out != 0)
             throw Erro(QStringLiteral("Documento compactado inválido ou incompleto"));
-        }
     }
-    inflateEnd(&z);
     return saida;
 }
 
@@ -60,6 +74,7 @@ QByteArray primeiroDoZip(const QByteArray& z)
     const qsizetype dados = 30 + le16(z, 26) + le16(z, 28);
     if (dados > z.size()) throw Erro(QStringLiteral("Arquivo zip incompleto"));
     if (metodo == 0) {
+        if (qint64(tamanho) > kLimiteDocumento) excedeuLimite();
         if (dados + qsizetype(tamanho) > z.size()) throw Erro(QStringLiteral("Arquivo zip incompleto"));
         return z.mid(dados, tamanho);
     }

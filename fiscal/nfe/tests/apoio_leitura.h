@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the reader, event and service-message tests: the shared fixtures and schemas.
 #include "documentos.h"
+#include "testsupport/juizes.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -25,10 +26,12 @@ inline QString lerFixture(const QString& relativo)
     return QString::fromUtf8(f.readAll());
 }
 
-// The schema judge's messages; empty when it accepts the text or when xmllint is not installed.
+// The schema judge's messages; empty when it accepts the text, or when xmllint is not installed
+// and the test is run by hand (under the test command, which installs it, its absence is said).
 inline QString juizEsquema(const QString& xml, const QString& esquema)
 {
-    return xmllintDisponivel() ? validarEsquema(xml, esquema) : QString();
+    if (xmllintDisponivel()) return validarEsquema(xml, esquema);
+    return juizes::obrigatorios() ? QStringLiteral("xmllint ausente: o comando de testes o instala") : QString();
 }
 
 // A date-time as the readers keep it: the wall clock of the text, whatever the zone.

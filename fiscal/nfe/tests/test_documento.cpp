@@ -1,4 +1,5 @@
 // Whole documents of both models, judged by the official schema, and the frame rules of the writer.
+#include "testsupport/juizes.h"
 #include "documentos.h"
 
 #include "fiscal/core/chave.h"
@@ -125,7 +126,7 @@ void preencherTudo(TNFe& n)
 
 TEST(NFeDocumento, BothModelsPassTheOfficialSchemaAndReportWritten)
 {
-    if (!xmllintDisponivel()) GTEST_SKIP() << "xmllint ausente";
+    if (!xmllintDisponivel()) QUOREL_JUIZ_AUSENTE() << "xmllint ausente";
     for (int modelo : {55, 65}) {
         SCOPED_TRACE(modelo);
         TNFe n = documentoBase(modelo);
@@ -140,7 +141,7 @@ TEST(NFeDocumento, BothModelsPassTheOfficialSchemaAndReportWritten)
 
 TEST(NFeDocumento, EveryOptionalGroupFilledStillPassesTheSchema)
 {
-    if (!xmllintDisponivel()) GTEST_SKIP() << "xmllint ausente";
+    if (!xmllintDisponivel()) QUOREL_JUIZ_AUSENTE() << "xmllint ausente";
     TNFe n = documentoBase(55);
     preencherTudo(n);
     assinaturaFicticia(n);

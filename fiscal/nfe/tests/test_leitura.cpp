@@ -569,3 +569,84 @@ TEST(NFeLeitura, NothingOfARealDocumentIsLostOnTheWayBack)
         EXPECT_TRUE(faltando.isEmpty()) << faltando.join(u'\n');
     }
 }
+
+// A real document changed the ways other systems write theirs: issued in Amazonas (-04:00),
+// leaving at -02:00 and authorised at -02:00, an empty trade code, the protocol's Id, and the
+// tax reform's groups this reader does not know.
+TEST(NFeLeitura, DocumentoDeOutroSistemaRelidoEReescritoSemPerdas)
+{
+    QString xml = lerFixture(u"xml/nfe/35180834128745000152550010000474281920007498-nfe.xml"_s);
+    ASSERT_FALSE(xml.isEmpty());
+    const auto trocar = [&xml](const QString& de, const QString& para) {
+        ASSERT_TRUE(xml.contains(de)) << de.toStdString();
+        xml.replace(de, para);
+    };
+    trocar(u"<dhEmi>2018-08-07T09:19:15-03:00</dhEmi>"_s, u"<dhEmi>2018-08-07T09:19:15-04:00</dhEmi>"_s);
+    trocar(u"<dhSaiEnt>2018-08-07T09:19:15-03:00</dhSaiEnt>"_s, u"<dhSaiEnt>2018-08-07T10:19:15-02:00</dhSaiEnt>"_s);
+    trocar(u"<dhRecbto>2018-08-07T09:19:31-03:00</dhRecbto>"_s, u"<dhRecbto>2018-08-07T11:19:31-02:00</dhRecbto>"_s);
+    trocar(u"<infProt>"_s, u"<infProt Id=\"ID135180527657478\">"_s);
+    trocar(u"<cEAN>7897846902086</cEAN>"_s, u"<cEAN></cEAN>"_s);
+    trocar(u"<cEANTrib>7897846902086</cEANTrib>"_s, u"<cEANTrib/>"_s);
+    // One item's IBS/CBS and selective tax, the totals of both and the government purchase.
+    const QString ibscbs = u"<IS><CSTIS>000</CSTIS><cClassTribIS>000001</cClassTribIS><vBCIS>50.60</vBCIS>"
+                           u"<pIS>1.00</pIS><vIS>0.51</vIS></IS>"
+                           u"<IBSCBS><CST>000</CST><cClassTrib>000001</cClassTrib><gIBSCBS><vBC>50.60</vBC>"
+                           u"<gIBSUF><pIBSUF>0.10</pIBSUF><vIBSUF>0.05</vIBSUF></gIBSUF>"
+                           u"<gIBSMun><pIBSMun>0.00</pIBSMun><vIBSMun>0.00</vIBSMun></gIBSMun>"
+                           u"<vIBS>0.05</vIBS><gCBS><pCBS>0.90</pCBS><vCBS>0.46</vCBS></gCBS></gIBSCBS></IBSCBS>"
+                           u"</imposto>"_s;
+    const qsizetype primeiroImposto = xml.indexOf(u"</imposto>"_s);
+    xml.replace(primeiroImposto, 10, ibscbs);
+    trocar(u"</ICMSTot>"_s, u"</ICMSTot><ISTot><vIS>0.51</vIS></ISTot><IBSCBSTot><vBCIBSCBS>50.60</vBCIBSCBS>"
+                            u"<gIBS><vIBS>0.05</vIBS></gIBS><gCBS><vCBS>0.46</vCBS></gCBS></IBSCBSTot>"
+                            u"<vNFTot>347.79</vNFTot>"_s);
+    trocar(u"</verProc>"_s, u"</verProc><gCompraGov><tpEnteGov>1</tpEnteGov><pRedutor>0.00</pRedutor></gCompraGov>"_s);
+
+    QStringList avisos;
+    TNFe n = ler(xml, &avisos);
+    EXPECT_EQ(avisos, QStringList({
+                          u"Elemento não lido: nfeProc/NFe/infNFe/ide/gCompraGov/tpEnteGov"_s,
+                          u"Elemento não lido: nfeProc/NFe/infNFe/ide/gCompraGov/pRedutor"_s,
+                          u"Elemento não lido: nfeProc/NFe/infNFe/det[1]/imposto/IS/CSTIS"_s,
+                          u"Elemento não lido: nfeProc/NFe/infNFe/det[1]/imposto/IS/cClassTribIS"_s,
+                          u"Elemento não lido: nfeProc/NFe/infNFe/det[1]/imposto/IS/vBCIS"_s,
+                          u"Elemento não lido: nfeProc/NFe/infNFe/det[1]/imposto/IS/pIS"_s,
+                          u"Elemento não lido: nfeProc/NFe/infNFe/det[1]/imposto/IS/vIS"_s,
+                          u"Elemento não lido: nfeProc/NFe/infNFe/det[1]/imposto/IBSCBS/CST"_s,
+                          u"Elemento não lido: nfeProc/NFe/infNFe/det[1]/imposto/IBSCBS/cClassTrib"_s,
+                          u"Elemento não lido: nfeProc/NFe/infNFe/det[1]/imposto/IBSCBS/gIBSCBS/vBC"_s,
+                          u"Elemento não lido: nfeProc/NFe/infNFe/det[1]/imposto/IBSCBS/gIBSCBS/gIBSUF/pIBSUF"_s,
+                          u"Elemento não lido: nfeProc/NFe/infNFe/det[1]/imposto/IBSCBS/gIBSCBS/gIBSUF/vIBSUF"_s,
+                          u"Elemento não lido: nfeProc/NFe/infNFe/det[1]/imposto/IBSCBS/gIBSCBS/gIBSMun/pIBSMun"_s,
+                          u"Elemento não lido: nfeProc/NFe/infNFe/det[1]/imposto/IBSCBS/gIBSCBS/gIBSMun/vIBSMun"_s,
+                          u"Elemento não lido: nfeProc/NFe/infNFe/det[1]/imposto/IBSCBS/gIBSCBS/vIBS"_s,
+                          u"Elemento não lido: nfeProc/NFe/infNFe/det[1]/imposto/IBSCBS/gIBSCBS/gCBS/pCBS"_s,
+                          u"Elemento não lido: nfeProc/NFe/infNFe/det[1]/imposto/IBSCBS/gIBSCBS/gCBS/vCBS"_s,
+                          u"Elemento não lido: nfeProc/NFe/infNFe/total/ISTot/vIS"_s,
+                          u"Elemento não lido: nfeProc/NFe/infNFe/total/IBSCBSTot/vBCIBSCBS"_s,
+                          u"Elemento não lido: nfeProc/NFe/infNFe/total/IBSCBSTot/gIBS/vIBS"_s,
+                          u"Elemento não lido: nfeProc/NFe/infNFe/total/IBSCBSTot/gCBS/vCBS"_s,
+                          u"Elemento não lido: nfeProc/NFe/infNFe/total/vNFTot"_s,
+                      }));
+    // What the reader knows of the same document still reads.
+    EXPECT_EQ(n.Det[0].Imposto.ICMS.vBC, c("50.60"));
+    EXPECT_EQ(n.Total.ICMSTot.vNF, c("347.28"));
+
+    const QString reescrito = escrever(n, nullptr, true);
+    EXPECT_TRUE(reescrito.contains(u"<dhEmi>2018-08-07T09:19:15-04:00</dhEmi>"_s)) << reescrito.left(1500).toStdString();
+    EXPECT_TRUE(reescrito.contains(u"<dhSaiEnt>2018-08-07T10:19:15-02:00</dhSaiEnt>"_s));
+    EXPECT_TRUE(reescrito.contains(u"<dhRecbto>2018-08-07T11:19:31-02:00</dhRecbto>"_s));
+    EXPECT_TRUE(reescrito.contains(u"<infProt Id=\"ID135180527657478\">"_s));
+    EXPECT_FALSE(reescrito.contains(u"SEM GTIN"_s));
+    EXPECT_TRUE(reescrito.contains(u"<cEAN></cEAN>"_s) || reescrito.contains(u"<cEAN/>"_s));
+    EXPECT_TRUE(reescrito.contains(u"<cEANTrib></cEANTrib>"_s) || reescrito.contains(u"<cEANTrib/>"_s));
+    EXPECT_EQ(juizEsquema(reescrito, u"procNFe_v4.00.xsd"_s), QString());
+
+    // A new document with no trade code still says "SEM GTIN", and takes its issuer's zone.
+    TNFe novo = ler(escrever(n, nullptr, true));
+    novo.Det[0].Prod.cEANVazio = novo.Det[0].Prod.cEANTribVazio = false;
+    novo.Ide.dEmiFuso.clear();
+    const QString novoTexto = escrever(novo, nullptr, true);
+    EXPECT_TRUE(novoTexto.contains(u"<cEAN>SEM GTIN</cEAN>"_s));
+    EXPECT_FALSE(novoTexto.contains(u"<dhEmi>2018-08-07T09:19:15-04:00</dhEmi>"_s));
+}

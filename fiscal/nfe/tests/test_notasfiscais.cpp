@@ -1,6 +1,7 @@
 // The document list: generation, signing with the NFC-e QR code, schema validation, signature
 // check, saving under the default names and loading back from files, streams and texts. The
 // signed documents are judged by xmlsec1 and xmllint.
+#include "testsupport/juizes.h"
 #include "apoio_leitura.h"
 #include "documentos.h"
 #include "fiscal/core/fiscalutil.h"
@@ -146,7 +147,7 @@ protected:
     void SetUp() override
     {
         if (QStandardPaths::findExecutable(u"xmlsec1"_s).isEmpty() || !xmllintDisponivel())
-            GTEST_SKIP() << "xmlsec1 ou xmllint indisponível";
+            QUOREL_JUIZ_AUSENTE() << "xmlsec1 ou xmllint indisponível";
     }
 };
 

@@ -1,6 +1,7 @@
 // A signed NFC-e of the document list posted to the tax-authority simulator the way the
 // authorisation service sends it (synchronous lote of one): the simulator checks schema,
 // signature, key, totals and the QR-code hash against the CSC it was given, and authorises it.
+#include "testsupport/juizes.h"
 #include "apoio_leitura.h"
 #include "documentos.h"
 #include "dono_simulador.h"
@@ -16,7 +17,7 @@ namespace {
 TEST(NotasFiscaisSimulador, NFCeAssinadaEAutorizada)
 {
     if (!SimuladorSefaz::disponivel())
-        GTEST_SKIP() << "simulador da SEFAZ indisponível";
+        QUOREL_JUIZ_AUSENTE() << "simulador da SEFAZ indisponível";
     SimuladorSefaz sim(kEmitenteSimulador, opcoesSimulador());
     QString erro;
     ASSERT_TRUE(sim.iniciar(&erro)) << erro;

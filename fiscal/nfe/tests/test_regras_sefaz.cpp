@@ -1,6 +1,7 @@
 // The business rules against the tax-authority simulator: notes the rules pass are authorised by
 // it, and a note the rules refuse for a reason the simulator also judges (totals, payments, the
 // clock, the key's code, environment, state) is refused by it with the same code.
+#include "testsupport/juizes.h"
 #include "apoio_leitura.h"
 #include "regras_apoio.h"
 #include "dono_simulador.h"
@@ -48,7 +49,7 @@ struct CasoSimulador {
 void conferirNoSimulador(const std::vector<CasoSimulador>& casos)
 {
     if (!SimuladorSefaz::disponivel())
-        GTEST_SKIP() << "simulador da SEFAZ indisponível";
+        QUOREL_JUIZ_AUSENTE() << "simulador da SEFAZ indisponível";
     SimuladorSefaz sim(kEmitenteSimulador, opcoesSimulador({u"--uf"_s, u"SP"_s}));
     QString erro;
     ASSERT_TRUE(sim.iniciar(&erro)) << erro;

@@ -436,3 +436,29 @@ TEST(NFeDistribuicao, FullEventsOfOtherFamiliesAndErrors)
         EXPECT_EQ(r.docZip[0].resDFe.nProt, u"135180527657478"_s);
     }
 }
+
+// An answer of a few tens of KB whose document inflates past the bound (17 MB here; 64 MB or
+// 512 MB cost the same, since inflating stops at the bound): refused with its own failure type
+// in every wrapper the service may use; a document of a real size (a few MB) is still read.
+TEST(NFeDistribuicao, DocumentoQueInflaAlemDoLimiteERecusado)
+{
+    const QString enorme = QString(17 * 1024 * 1024, u' ');
+    for (const QString& compactado : {compactar(enorme, 31), compactar(enorme, 15), compactarZip(enorme)}) {
+        EXPECT_LT(compactado.size(), 200 * 1024);
+        try {
+            DescompactarDocumento(compactado);
+            ADD_FAILURE() << "o documento de 17 MB foi descompactado";
+        } catch (const ErroLimiteDescompactacao& e) {
+            EXPECT_EQ(e.limite(), 16 * 1024 * 1024);
+            EXPECT_EQ(e.mensagem(), u"Documento distribuído grande demais: descompactado passaria de 16 MB; "
+                                    u"foi recusado sem ser lido"_s);
+        }
+    }
+    const QString grande = kResNFe + QString(4 * 1024 * 1024, u' ');
+    EXPECT_EQ(DescompactarDocumento(compactar(grande)).size(), grande.toUtf8().size());
+
+    // Through the answer: the reader gives the same failure.
+    TRetDistDFeInt ret(u"NFe"_s);
+    ret.Leitor.Arquivo = respostaDist({{u"resNFe_v1.01.xsd"_s, compactar(enorme)}});
+    EXPECT_THROW(ret.LerXml(), ErroLimiteDescompactacao);
+}

@@ -3,6 +3,7 @@
 // replies (real SOAP envelopes, gzip-compressed distribution documents) are read back here.
 // One conversation: status, an authorisation in each mode, a receipt poll, a correction letter
 // and a cancellation, the situation query, the registry and the distribution by NSU and key.
+#include "testsupport/juizes.h"
 #include "apoio_ws.h"
 #include "testsupport/simulador_sefaz.h"
 
@@ -97,7 +98,7 @@ const TdocZipCollectionItem* primeiroDoEsquema(const TRetDistDFeInt& r, TSchemaD
 
 TEST(NFeSimulador, ConversationWithTheAuthorityIsWrittenValidAndItsRepliesRead)
 {
-    if (!SimuladorSefaz::disponivel()) GTEST_SKIP() << "simulador da SEFAZ indisponível";
+    if (!SimuladorSefaz::disponivel()) QUOREL_JUIZ_AUSENTE() << "simulador da SEFAZ indisponível";
     SimuladorSefaz sim(kEmitente, {u"--taxpayer"_s, kEmitente + u":110042490114:SP:MERCEARIA SAO JOAO LTDA"_s});
     QString erro;
     ASSERT_TRUE(sim.iniciar(&erro)) << erro;

@@ -4,6 +4,7 @@
 // failure the contingency decision depends on, the protocol consult, number voiding, events,
 // the registry, and manifestation followed by distribution. What the component writes is also
 // held against the official schemas (xmllint) and its signatures against xmlsec1.
+#include "testsupport/juizes.h"
 #include "apoio_ws.h"
 
 #include "fiscal/nfe/webservices/execucao_nfe.h"
@@ -33,7 +34,7 @@ class SefazNFe : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!SimuladorSefaz::disponivel()) GTEST_SKIP() << "simulador da SEFAZ indisponível";
+        if (!SimuladorSefaz::disponivel()) QUOREL_JUIZ_AUSENTE() << "simulador da SEFAZ indisponível";
     }
     // Starts the simulator and a component of that model pointed at it.
     void iniciar(TpcnModeloDF modelo, QStringList extras = {})
@@ -78,7 +79,8 @@ protected:
     // xmlsec1's verdict on the signature of the element with that Id attribute; empty when valid.
     QString juizAssinatura(const QString& arquivo, const QString& elemento)
     {
-        if (QStandardPaths::findExecutable(u"xmlsec1"_s).isEmpty()) return {};
+        if (QStandardPaths::findExecutable(u"xmlsec1"_s).isEmpty())
+            return juizes::obrigatorios() ? u"xmlsec1 ausente: o comando de testes o instala"_s : QString();
         QProcess p;
         p.start(u"xmlsec1"_s, {u"--verify"_s, u"--id-attr:Id"_s, elemento, u"--trusted-pem"_s, sim->ca(), arquivo});
         if (!p.waitForFinished(60000)) return u"xmlsec1 não terminou"_s;
@@ -370,8 +372,8 @@ TEST_F(SefazNFe, EnvioForaDaJanelaPodeSerAbandonado)
     QElapsedTimer espera;
     espera.start();
     exec.Abandonar();
-    ASSERT_TRUE(exec.Esperar(10000));
-    EXPECT_LT(espera.elapsed(), 3000);
+    ASSERT_TRUE(exec.Esperar(60000));
+    EXPECT_LT(espera.elapsed(), 30000) << "ended by the abandon, not by the 60 s hang";
     EXPECT_THROW(exec.VerificarErro(), EFalhaServicoNFe);
     ASSERT_TRUE(exec.Iniciar([](TVORaNFe& comp) { comp.Enviar(u"10"_s, false, true); }));
     ASSERT_TRUE(exec.Esperar(60000));

@@ -385,7 +385,10 @@ void TMDFeR::LerInfPag(const QString& textoANTT)
         p.indAltoDesemp = StrToindAltoDesemp(ok, c.texto("indAltoDesemp"));
         p.indPag = StrToTIndPag(ok, c.texto("indPag"));
         p.vAdiant = c.decimal("vAdiant");
-        p.indAntecipaAdiant = StrToTIndicador(ok, c.texto("indAntecipaAdiant"));
+        // Written only as "1"; absent means the payment is not anticipated. The model's default
+        // (yes, for a new manifest) must not turn an absent element into a declaration.
+        const QString antecipa = c.texto("indAntecipaAdiant");
+        p.indAntecipaAdiant = antecipa.isEmpty() ? TIndicador::tiNao : StrToTIndicador(ok, antecipa);
         p.tpAntecip = StrTotpAntecip(ok, c.texto("tpAntecip"));
         TLeitor pag;
         pag.Arquivo = textoPag;

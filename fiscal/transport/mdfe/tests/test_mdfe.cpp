@@ -634,3 +634,33 @@ TEST(MDFeEscrita, LayoutUmPontoZeroIgualAoTextoMontadoAMao)
                                    "</infCTe></infMunDescarga></infDoc><tot><qCTe>1</qCTe><vCarga>10.00</vCarga>"
                                    "<cUnid>01</cUnid><qCarga>1.0000</qCarga></tot></infMDFe></MDFe>"));
 }
+
+// A manifest whose payment leaves out indAntecipaAdiant does not declare an anticipated payment
+// once read and written again; one that declares it keeps it.
+TEST(MDFeLeitura, AntecipacaoDoAdiantamentoAusenteContinuaAusente)
+{
+    const QString texto = fixture();
+    ASSERT_FALSE(texto.isEmpty());
+    for (const bool declarada : {false, true}) {
+        SCOPED_TRACE(declarada ? "declarada" : "ausente");
+        const QString pagamento = QStringLiteral("<infPag><xNome>CONTRATANTE TESTE</xNome><CNPJ>76676436000167</CNPJ>"
+                                                 "<Comp><tpComp>01</tpComp><vComp>1000.00</vComp></Comp>"
+                                                 "<vContrato>1000.00</vContrato><indPag>0</indPag>"
+                                                 "<vAdiant>100.00</vAdiant>%1"
+                                                 "<infBanc><PIX>76676436000167</PIX></infBanc></infPag>")
+                                      .arg(declarada ? QStringLiteral("<indAntecipaAdiant>1</indAntecipaAdiant>") : QString());
+        QString comPagamento = texto;
+        comPagamento.replace(QStringLiteral("<RNTRC>12345678</RNTRC>"), QStringLiteral("<RNTRC>12345678</RNTRC>") + pagamento);
+        ASSERT_NE(comPagamento, texto);
+        TMDFe m;
+        TMDFeR r(m);
+        r.Leitor.Arquivo = comPagamento;
+        ASSERT_TRUE(r.LerXml());
+        ASSERT_EQ(m.rodo.infANTT.infPag.Count(), 1);
+        EXPECT_EQ(m.rodo.infANTT.infPag.Items(0).indAntecipaAdiant, declarada ? TIndicador::tiSim : TIndicador::tiNao);
+        assinaturaDeTeste(m);
+        const QString escrito = escrever(m);
+        EXPECT_TRUE(escrito.contains(u"<vAdiant>100.00</vAdiant>"));
+        EXPECT_EQ(escrito.contains(u"<indAntecipaAdiant>1</indAntecipaAdiant>"), declarada);
+    }
+}
