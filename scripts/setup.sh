@@ -35,8 +35,6 @@ PACKAGES=(
   unzip
   # the authorities' certificates: every HTTPS call of the program, and the tests of its transport
   ca-certificates
-  # the independent bank-slip implementation the bar-code tests compare with (from the npm registry)
-  nodejs npm
   # makes the throw-away signing keys of the signature tests
   openssl
   # screens opened on a virtual display at 1024x768 for their pictures
@@ -68,6 +66,12 @@ missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# npm fetches the independent bank-slip implementation the bar-code tests compare with. Debian's
+# packages only where no npm is there: a Node.js from another source carries its own npm, and
+# Debian's npm package conflicts with it.
+if ! command -v npm >/dev/null 2>&1; then
+  missing+=(nodejs npm)
+fi
 
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Instalando pacotes: ${missing[*]}"
