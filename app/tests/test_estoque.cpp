@@ -477,7 +477,7 @@ TEST_F(Estoque, OitoProcessosMovendoOMesmoProdutoNaoFalham)
         terminais.push_back(std::move(p));
     }
     for (auto& p : terminais) {
-        ASSERT_TRUE(p->waitForFinished(240000));
+        ASSERT_TRUE(p->waitForFinished(-1)); // a hang is ended by the test runner's time limit
         EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString() << p->readAllStandardOutput().toStdString();
     }

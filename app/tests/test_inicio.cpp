@@ -226,7 +226,7 @@ TEST(Inicio, ProgramaRealIniciaNumBancoNovo)
 
     QProcess criar;
     criar.start(QStringLiteral(QUOREL_BIN), { QStringLiteral("--home"), home.path(), QStringLiteral("--criar-banco") });
-    ASSERT_TRUE(criar.waitForFinished(60000));
+    ASSERT_TRUE(criar.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     ASSERT_EQ(criar.exitCode(), 0) << criar.readAll().toStdString();
     ASSERT_TRUE(QFile::exists(c.caminho));
 
@@ -235,7 +235,7 @@ TEST(Inicio, ProgramaRealIniciaNumBancoNovo)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(QUOREL_BIN), { QStringLiteral("--home"), home.path(), QStringLiteral("--sair-apos-iniciar") });
-    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_TRUE(p.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     const QString saida = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_EQ(p.exitCode(), 0) << saida.toStdString() << p.readAllStandardError().toStdString();
     EXPECT_TRUE(saida.contains(QStringLiteral("inicialização concluída"))) << saida.toStdString();

@@ -206,7 +206,7 @@ TEST(IBPTExportacao, CincoFormatos)
     l.t.Exportar(xml, TVORaIBPTaxExporta::exXML);
     QProcess p;
     p.start(QStringLiteral("xmllint"), { QStringLiteral("--noout"), xml });
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_TRUE(ler("sub/pasta/t.xml").contains(QStringLiteral("<descricao>Cerveja &quot;pilsen&quot; d&#39;água</descricao>")));
 

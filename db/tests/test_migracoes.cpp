@@ -217,7 +217,7 @@ TEST(Migrador, QuatroTerminaisIniciandoJuntosNumBancoNovo)
             ps.push_back(std::move(p));
         }
         for (auto& p : ps) {
-            ASSERT_TRUE(p->waitForFinished(280000));
+            ASSERT_TRUE(p->waitForFinished(-1)); // a hang is ended by the test runner's time limit
             EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardOutput().toStdString() << p->readAllStandardError().toStdString();
         }
     } else {

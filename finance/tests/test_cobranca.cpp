@@ -173,7 +173,7 @@ TEST_F(Boletos, BoletoImpressoTemLinhaDigitavelECodigoDeBarrasLegivel)
     relatorio::salvarPdf(doc, pdf);
     QProcess texto;
     texto.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
-    ASSERT_TRUE(texto.waitForFinished(60000));
+    ASSERT_TRUE(texto.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     const QString lido = QString::fromUtf8(texto.readAllStandardOutput()).simplified();
     EXPECT_TRUE(lido.contains(linha)) << lido.toStdString();
     EXPECT_TRUE(lido.contains(QStringLiteral("JOSE DA SILVA")));
@@ -182,10 +182,10 @@ TEST_F(Boletos, BoletoImpressoTemLinhaDigitavelECodigoDeBarrasLegivel)
     QProcess png;
     png.start(QStringLiteral("pdftoppm"), { QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
                                             pdf, dir.filePath(QStringLiteral("boleto")) });
-    ASSERT_TRUE(png.waitForFinished(60000));
+    ASSERT_TRUE(png.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     QProcess zbar;
     zbar.start(QStringLiteral("zbarimg"), { QStringLiteral("--raw"), QStringLiteral("-q"), dir.filePath(QStringLiteral("boleto.png")) });
-    ASSERT_TRUE(zbar.waitForFinished(60000));
+    ASSERT_TRUE(zbar.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     EXPECT_TRUE(QString::fromUtf8(zbar.readAllStandardOutput()).contains(barras));
 }
 

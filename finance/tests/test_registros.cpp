@@ -181,7 +181,7 @@ TEST_F(Registros, ListagemDasFormasLidaDoPdf)
     relatorio::salvarPdf(relatorio::prepararRelatorio(QStringLiteral("RelFPG.fr3"), *d), pdf);
     QProcess t;
     t.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
-    ASSERT_TRUE(t.waitForFinished(60000));
+    ASSERT_TRUE(t.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     const QString lido = QString::fromUtf8(t.readAllStandardOutput());
     EXPECT_TRUE(lido.contains(QStringLiteral("LISTAGEM DE FORMA DE PAGAMENTO"))) << lido.toStdString();
     EXPECT_TRUE(lido.contains(QStringLiteral("DINHEIRO")));

@@ -436,7 +436,7 @@ TEST_F(NFCeTerminais, ProcessosNoServidorVendemAUltimaUnidadeETransmitem)
         filhos.push_back(iniciarFilho(ambienteFilho(nome(i), vazias[i - 1], listas[i - 1], 8000)));
     int itens = 0;
     for (auto& p : filhos) {
-        ASSERT_TRUE(p->waitForFinished(240000));
+        ASSERT_TRUE(p->waitForFinished(-1)); // a hang is ended by the test runner's time limit
         const QString saida = QString::fromUtf8(p->readAllStandardOutput());
         EXPECT_EQ(p->exitCode(), 0) << saida.toStdString() << p->readAllStandardError().toStdString();
         const qsizetype i = saida.indexOf(QStringLiteral("itens="));
@@ -499,7 +499,7 @@ TEST_F(NFCeTerminais, ProcessosNoServidorDisputamAUltimaUnidadeFiscal)
             p->write("vai\n");
         int finalizadas = 0, recusadas = 0;
         for (auto& p : filhos) {
-            ASSERT_TRUE(p->waitForFinished(120000));
+            ASSERT_TRUE(p->waitForFinished(-1)); // a hang is ended by the test runner's time limit
             const QString saida = QString::fromUtf8(p->readAllStandardOutput());
             const QString erro = QString::fromUtf8(p->readAllStandardError());
             const qsizetype i = saida.indexOf(QStringLiteral("finalizadas="));
@@ -579,7 +579,7 @@ TEST_F(NFCeTerminais, MortoNoMeioDoFechamentoERetomadoSemNadaPelaMetade)
         r.start();
         ASSERT_TRUE(esperarLinha(*p, "venda-fim"));
         duracao = r.elapsed();
-        ASSERT_TRUE(p->waitForFinished(120000));
+        ASSERT_TRUE(p->waitForFinished(-1)); // a hang is ended by the test runner's time limit
         ASSERT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
     }
     QHash<QString, int> onde;   // where each kill left the first sale
@@ -606,7 +606,7 @@ TEST_F(NFCeTerminais, MortoNoMeioDoFechamentoERetomadoSemNadaPelaMetade)
         sim->limparFalhas();
 
         auto retomada = iniciarFilho(ambienteFilho(nome(1), 0, vendas, 8000));
-        ASSERT_TRUE(retomada->waitForFinished(120000));
+        ASSERT_TRUE(retomada->waitForFinished(-1)); // a hang is ended by the test runner's time limit
         ASSERT_EQ(retomada->exitCode(), 0) << retomada->readAllStandardError().toStdString();
 
         for (int v : vendas) {

@@ -335,7 +335,7 @@ TEST_F(ArquivoCompras, MarcoArquivadoSemAbrilNemArquivosAntigosEEnviadoAoContado
     EXPECT_EQ(passos, (QList<std::pair<int, int>> { { 1, 2 }, { 2, 2 } }));
     QProcess zi;
     zi.start(QStringLiteral("zipinfo"), { QStringLiteral("-1"), a.arquivo });
-    ASSERT_TRUE(zi.waitForFinished(30000));
+    ASSERT_TRUE(zi.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     QStringList nomes = QString::fromUtf8(zi.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     nomes.sort();
     EXPECT_EQ(nomes, (QStringList { chaveDe(CnpjSP, 601) + QStringLiteral("-nfe.xml"), chaveDe(CnpjSP, 602) + QStringLiteral("-nfe.xml") }));

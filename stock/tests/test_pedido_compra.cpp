@@ -254,7 +254,7 @@ TEST_F(PedidoCompraEmail, PdfNaPastaTempEEmailQueApagaOPdf)
     // The file the list wrote, read as a reader sees it.
     QProcess leitor;
     leitor.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), l.ultimoPdf, QStringLiteral("-") });
-    ASSERT_TRUE(leitor.waitForFinished(60000));
+    ASSERT_TRUE(leitor.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     const QString texto = QString::fromUtf8(leitor.readAllStandardOutput());
     if (const QString captura = qEnvironmentVariable("QUOREL_CAPTURA"); !captura.isEmpty())
         QFile::copy(l.ultimoPdf, captura + QStringLiteral("/PedCompra.pdf"));

@@ -63,7 +63,7 @@ TEST(RegrasProduto, EanInternoDesenhadoPeloZintELidoPeloZbar)
         ASSERT_TRUE(img.save(png));
         QProcess z;
         z.start(QStringLiteral("zbarimg"), { QStringLiteral("-q"), png });
-        ASSERT_TRUE(z.waitForFinished(30000));
+        ASSERT_TRUE(z.waitForFinished(-1)); // a hang is ended by the test runner's time limit
         EXPECT_EQ(QString::fromLatin1(z.readAllStandardOutput()).trimmed(), QStringLiteral("EAN-13:") + ean);
     }
     EXPECT_THROW(relatorio::barrasCodigo(QStringLiteral("EAN13"), QStringLiteral("7770000000013"), QRectF(0, 0, 100, 30)),

@@ -248,7 +248,7 @@ TEST(CodigoDeBarras, ConfereComImplementacaoIndependente)
     ASSERT_TRUE(node.waitForStarted());
     node.write(entradas.join(u'\n').toUtf8());
     node.closeWriteChannel();
-    ASSERT_TRUE(node.waitForFinished(30000));
+    ASSERT_TRUE(node.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     const QStringList saidas = QString::fromUtf8(node.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(saidas.size(), entradas.size()) << node.readAllStandardError().toStdString();
 

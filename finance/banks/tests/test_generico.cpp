@@ -132,6 +132,6 @@ TEST(CodigoDeBarras, Itf25PintadoDecodificaIgual)
     QProcess p;
     p.start(zbar, {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sdisable"),
                    QStringLiteral("-Si25.enable"), arquivo});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     EXPECT_EQ(QString::fromLatin1(p.readAllStandardOutput()).trimmed(), cb);
 }

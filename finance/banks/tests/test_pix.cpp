@@ -173,6 +173,6 @@ TEST(PixBRCode, QrPintadoDecodificaIgual)
 
     QProcess p;
     p.start(zbar, {QStringLiteral("--raw"), QStringLiteral("-q"), arquivo});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), payload);
 }

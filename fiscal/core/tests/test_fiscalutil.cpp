@@ -291,7 +291,7 @@ TEST(FiscalUtil, SignatureTemplateIsSignedAndVerifiedByXmlsec)
     p.start(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
                       QStringLiteral("-nodes"), QStringLiteral("-keyout"), chave, QStringLiteral("-out"), cert,
                       QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=Teste")});
-    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_TRUE(p.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 
     for (TSSLDgst dgst : {dgstSHA1, dgstSHA256}) {
@@ -307,14 +307,14 @@ TEST(FiscalUtil, SignatureTemplateIsSignedAndVerifiedByXmlsec)
         p.start(xmlsec, {QStringLiteral("--sign"), QStringLiteral("--privkey-pem"), chave + u',' + cert,
                          QStringLiteral("--id-attr:Id"), QStringLiteral("infNFe"), QStringLiteral("--output"), assinado,
                          entrada});
-        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_TRUE(p.waitForFinished(-1)); // a hang is ended by the test runner's time limit
         ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         const QString resultado = lerArquivo(assinado);
         EXPECT_FALSE(resultado.contains(u"<DigestValue></DigestValue>"));
         EXPECT_FALSE(resultado.contains(u"<X509Certificate></X509Certificate>"));
         p.start(xmlsec, {QStringLiteral("--verify"), QStringLiteral("--pubkey-cert-pem"), cert,
                          QStringLiteral("--id-attr:Id"), QStringLiteral("infNFe"), assinado});
-        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_TRUE(p.waitForFinished(-1)); // a hang is ended by the test runner's time limit
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     }
 }

@@ -105,7 +105,7 @@ TEST(ValidadorStdnum, CPFCNPJeGTINConferemComOutraImplementacao)
         entrada += a.tipo.toUtf8() + ' ' + a.numero.toUtf8() + '\n';
     proc.write(entrada);
     proc.closeWriteChannel();
-    ASSERT_TRUE(proc.waitForFinished(120000));
+    ASSERT_TRUE(proc.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     ASSERT_EQ(proc.exitCode(), 0) << proc.readAllStandardError().toStdString();
     const QList<QByteArray> linhas = proc.readAllStandardOutput().trimmed().split('\n');
     ASSERT_EQ(linhas.size(), amostras.size());

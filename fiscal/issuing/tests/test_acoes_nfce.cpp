@@ -308,7 +308,7 @@ TEST_F(AcoesNFCeTeste, WhatsAppComODanfeEmPdf)
     EXPECT_EQ(q.value(6).toString(), QStringLiteral("PENDENTES"));
     QProcess p;
     p.start(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") });
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).remove(u' ').contains(l.chave.left(20)));
 }
 

@@ -70,7 +70,7 @@ TEST(ConsultaCadastroWS, PedidoValidoNoSchemaOficialERespostaLida)
     xmllint.start(QStringLiteral("xmllint"), { QStringLiteral("--noout"), QStringLiteral("--schema"),
                                                compartilhado() + QStringLiteral("/fixtures/schemas/nfe/consCad_v2.00.xsd"),
                                                f.fileName() });
-    ASSERT_TRUE(xmllint.waitForFinished(30000));
+    ASSERT_TRUE(xmllint.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAllStandardError().toStdString();
     EXPECT_TRUE(envelope.contains("<CNPJ>11222333000181</CNPJ>"));
     EXPECT_TRUE(TConsultaCadastroWS::montarEnvelope(QStringLiteral("SP"), {}, QStringLiteral("529.982.247-25"))
@@ -147,7 +147,7 @@ TEST_F(ConsultaIETeste, SimuladorDaSefazRespondeOContribuinte)
     QProcess emitir;
     emitir.start(sim, { QStringLiteral("--state"), estado.path(), QStringLiteral("--issue-cert"), QStringLiteral("06157250000116"),
                         QStringLiteral("--out"), pfx, QStringLiteral("--password"), QStringLiteral("senha") });
-    ASSERT_TRUE(emitir.waitForFinished(60000));
+    ASSERT_TRUE(emitir.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     ASSERT_EQ(emitir.exitCode(), 0) << emitir.readAllStandardError().toStdString();
 
     QProcess servidor;

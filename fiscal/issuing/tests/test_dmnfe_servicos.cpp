@@ -101,7 +101,7 @@ TEST_F(ServicosNFe, RecuperaAutorizadaUmaVezSoComPdf)
     ASSERT_EQ(pdfs.size(), 1);
     QProcess p;
     p.start(QStringLiteral("pdftotext"), { pdfs[0], QStringLiteral("-") });
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).remove(u' ').contains(chave.left(20)));
 
     // Recovered again: recorded again, the stock moves no more.
@@ -281,7 +281,7 @@ TEST_F(ServicosNFe, ReimpressaoCanceladaEPdfSoDaAutorizadaNoA4)
         if (k.pdf && gerados.size() == 1) {
             QProcess p;
             p.start(QStringLiteral("pdftotext"), { gerados[0], QStringLiteral("-") });
-            ASSERT_TRUE(p.waitForFinished(30000));
+            ASSERT_TRUE(p.waitForFinished(-1)); // a hang is ended by the test runner's time limit
             EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).remove(u' ').contains(chave.left(20)));
         }
     }

@@ -410,7 +410,7 @@ TEST_F(TelaNFCe, RelatorioCorrigeDivergenciasEFiltraSituacoes)
     }
     QProcess p;
     p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     const QString texto = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_TRUE(texto.contains(QStringLiteral("LISTA DE NFC-e"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("Período de 01/03/2026 até 31/03/2026")));

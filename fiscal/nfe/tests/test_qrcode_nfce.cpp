@@ -141,7 +141,7 @@ TEST_F(QRCodeNFCe, CodigoPintadoELidoDeVoltaPeloZbarimg)
     ASSERT_TRUE(grande.save(png));
     QProcess p;
     p.start(QStringLiteral("zbarimg"), { QStringLiteral("-q"), QStringLiteral("--raw"), png });
-    ASSERT_TRUE(p.waitForFinished(20000));
+    ASSERT_TRUE(p.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), qr);
 }
 

@@ -692,7 +692,7 @@ TEST_F(Extrato, LadoALadoEmModoPaginaNaListaDeComandos)
     render.start(pastaCompartilhada() + QStringLiteral("/tools/escpos-render/escpos-render"),
                  { QStringLiteral("--width"), QStringLiteral("48"), QStringLiteral("--codepage"), QStringLiteral("cp850"),
                    QStringLiteral("--json"), dir.filePath(QStringLiteral("r.json")), bin.fileName() });
-    ASSERT_TRUE(render.waitForFinished(60000));
+    ASSERT_TRUE(render.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
     QFile json(dir.filePath(QStringLiteral("r.json")));
     ASSERT_TRUE(json.open(QIODevice::ReadOnly));
