@@ -23,6 +23,7 @@
 #include "pos/sale/itens.h"
 #include "pos/sale/pdv.h"
 #include "stock/cadproduto.h"
+#include "testsupport/espera.h"
 #include "testsupport/julgamento_recibo.h"
 #include "testsupport/simulador_sefaz.h"
 
@@ -55,16 +56,6 @@ const admin::Campo* campoPrimeiroDia(std::span<const admin::Pagina> paginas, con
     return nullptr;
 }
 
-bool esperarPrimeiroDia(const std::function<bool()>& pronto, int ms = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pronto() && t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return pronto();
-}
 
 QString ultimaPrimeiroDia(const DialogosRoteiro& d)
 {
@@ -145,7 +136,7 @@ TEST_F(PrimeiroDia, DoAssistenteANFCeAutorizadaEImpressa)
         AssistenteLogica a(inicio, dialogos, semServico);
         a.abrir();
         a.alterarCNPJ(QStringLiteral("06.157.250/0001-16"));
-        ASSERT_TRUE(esperarPrimeiroDia([&] { return !a.consultando(); }));
+        ASSERT_TRUE(teste::esperarAte([&] { return !a.consultando(); }));
         ASSERT_TRUE(a.digitacaoManual());
         a.definirEmpresa({ QStringLiteral("MERCEARIA SAO JOAO LTDA"), QStringLiteral("MERCEARIA SAO JOAO"), QStringLiteral("RUA DAS FLORES"),
                            QStringLiteral("100"), QStringLiteral("CENTRO"), QStringLiteral("BELO HORIZONTE"), QStringLiteral("MG"),
