@@ -1,5 +1,6 @@
 #include "admin/assistente.h"
 #include "app/tests/ambiente.h"
+#include "testsupport/captura.h"
 #include "testsupport/espera.h"
 #include "testsupport/servidor_empresa.h"
 
@@ -358,14 +359,7 @@ TEST(Assistente, JanelaDoAssistente)
     ASSERT_NE(passos, nullptr);
     EXPECT_TRUE(passos->isVisible());
     EXPECT_TRUE(passos->text().contains(QStringLiteral("Fiscal > IBPT")));
-    if (const QString pasta = qEnvironmentVariable("QUOREL_CAPTURA"); !pasta.isEmpty()) {
-        f.move(0, 0);
-        for (int i = 0; i < 15; ++i) {
-            QCoreApplication::processEvents();
-            QThread::msleep(20);
-        }
-        QGuiApplication::primaryScreen()->grabWindow(0).save(pasta + QStringLiteral("/assistente-final.png"));
-    }
+    teste::capturar(&f, QStringLiteral("assistente-final"));
     f.btnFinalizar()->click();
     EXPECT_EQ(reinicios, 1);
     EXPECT_EQ(f.result(), QDialog::Accepted);

@@ -1,6 +1,7 @@
 // The two settings windows opened for real (offscreen) over a real database and driven by their
 // keys. With QUOREL_CAPTURA set (a folder) and a real display, every page is also saved there
 // as a picture, so the windows can be looked at from a run under Xvfb.
+#include "testsupport/captura.h"
 #include "testsupport/juizes.h"
 #include "admin/campos_widget.h"
 #include "admin/configuracao_widget.h"
@@ -34,19 +35,6 @@ using namespace quorel::admin;
 using namespace quorel::teste;
 
 namespace {
-
-void capturar(QWidget* janela, const QString& nome)
-{
-    const QString pasta = qEnvironmentVariable("QUOREL_CAPTURA");
-    if (pasta.isEmpty())
-        return;
-    janela->move(0, 0);
-    for (int i = 0; i < 15; ++i) {
-        QCoreApplication::processEvents();
-        QThread::msleep(20);
-    }
-    QGuiApplication::primaryScreen()->grabWindow(0).save(pasta + u'/' + nome + QStringLiteral(".png"));
-}
 
 template <typename W>
 W* controle(QWidget* janela, const char* nome)

@@ -6,6 +6,7 @@
 #include "app/tests/ambiente.h"
 #include "bookkeeping/app/ibpt_tela.h"
 
+#include "testsupport/captura.h"
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -116,19 +117,6 @@ TEST_F(ImportaIBPT, SemLinhaLegivelOuComFalhaATabelaFicaComoEstava)
     EXPECT_EQ(l.quantidade(), QStringLiteral("Quantidade de itens: 1")) << "the count is shown after a failure";
 }
 
-void capturarIBPT(QWidget* janela, const QString& nome)
-{
-    const QString destino = qEnvironmentVariable("QUOREL_CAPTURA");
-    if (destino.isEmpty())
-        return;
-    janela->move(0, 0);
-    for (int i = 0; i < 15; ++i) {
-        QCoreApplication::processEvents();
-        QThread::msleep(20);
-    }
-    QGuiApplication::primaryScreen()->grabWindow(0).save(destino + u'/' + nome + QStringLiteral(".png"));
-}
-
 TEST_F(ImportaIBPT, JanelaPeloMenuComTeclas)
 {
     registrarTelasEscrituracao();
@@ -154,7 +142,7 @@ TEST_F(ImportaIBPT, JanelaPeloMenuComTeclas)
     EXPECT_EQ(paginas->currentIndex(), 1) << "rejected lines are shown";
     paginas->setCurrentIndex(0);
     f->resize(1000, 700);
-    capturarIBPT(f, QStringLiteral("ibpt"));
+    capturar(f, QStringLiteral("ibpt"));
 
     // F2 picks the file; a cancelled pick says so and keeps the name typed.
     dialogos.respostas = { std::nullopt };
