@@ -222,17 +222,19 @@ void TfrmProdutos::pesquisar()
         return;
     }
     // The serial search's statement is put together off the main thread from the values of this
-    // moment; the list is opened back here, hand-backs in the order they arrive.
+    // moment; the list is opened back here. Workers may finish out of order: only the latest
+    // search's hand-back opens the list, so an older one never replaces what was typed last.
     m_logica.setPagina(1);
     m_logica.guardarTexto(texto);
     const ProdutosLogica::PesquisaSerial momento = m_logica.momentoSerial();
     QPointer<TfrmProdutos> eu(this);
-    QThreadPool::globalInstance()->start([eu, momento] {
+    const quint64 numero = ++m_pesquisaSerial;
+    QThreadPool::globalInstance()->start([eu, momento, numero] {
         const ProdutosLogica::ConsultaSerial c = ProdutosLogica::montarSerial(momento);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [eu, c] {
-                if (eu)
+            [eu, c, numero] {
+                if (eu && eu->m_pesquisaSerial == numero)
                     executarAcao(eu->m_dialogos, [&] { eu->m_logica.abrirSerial(c); });
             },
             Qt::QueuedConnection);

@@ -211,6 +211,7 @@ private:
     QTabBar* m_situacoes = nullptr;
     QPushButton *m_novo = nullptr, *m_alterar = nullptr, *m_imprimir = nullptr, *m_atualizar = nullptr;
     bool m_mostrado = false;
+    quint64 m_pesquisaSerial = 0; // the latest serial search: an older one handed back later is dropped
 };
 
 } // namespace quorel::estoque
