@@ -1,6 +1,7 @@
 #include "base/errors.h"
 #include "finance/banks/banco.h"
 #include "finance/banks/registro.h"
+#include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
 
 #include <QFileInfo>
@@ -170,6 +171,13 @@ QString TVORaBancoClass::MontarCodigoBarras(const TVORaTitulo& t)
     const QString fator = CalcularFatorVencimento(t.Vencimento());
     const QString codigo = QStringLiteral("%1").arg(Numero, 3, 10, QLatin1Char('0')) + QStringLiteral("9") + fator
         + padEsquerda(centavos(t.ValorDocumento()), 10) + DefineCampoLivreCodigoBarras(t);
+    // 44 digits or no bar code: a longer value or free field would print a code no bank reads.
+    if (padEsquerda(centavos(t.ValorDocumento()), 10).size() != 10)
+        throw Erro(QStringLiteral("Valor do título grande demais para o código de barras: %1").arg(t.ValorDocumento().toStringBR()));
+    if (codigo.size() != 43)
+        throw Erro(QStringLiteral("%1: o campo livre do código de barras tem %2 posições, são 25.")
+                       .arg(Nome)
+                       .arg(codigo.size() - 18));
     const QString digito = CalcularDigitoCodigoBarras(codigo);
     return codigo.left(4) + digito + codigo.mid(4);
 }
@@ -711,10 +719,7 @@ void TVORaBancoClass::LerRetorno400(const QStringList& ARetorno)
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
         t.SeuNumero = pos(l, 38, 25).toString();
-        QString codOc = pos(l, 109, 2).toString();
-        if (codOc == QLatin1String("  "))
-            codOc = QStringLiteral("00");
-        const int codigo = static_cast<int>(paraInteiro(codOc));
+        const int codigo = lerCodigoRetorno(pos(l, 109, 2), i + 1, "Ocorrencia", 109, Nome);
         t.OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(codigo);
         t.DataOcorrencia = data400(l, 111);
         t.NumeroDocumento = pos(l, 117, 10).toString();
@@ -744,13 +749,8 @@ void TVORaBancoClass::LerRetorno400(const QStringList& ARetorno)
             continue;
         }
         for (int k = 0; k < 5; ++k) {
-            QString m = pos(l, 319 + 2 * k, 2).toString();
-            if (m == QLatin1String("  "))
-                m = QStringLiteral("00");
-            bool ok = false;
-            const int n = m.toInt(&ok);
-            if (!ok)
-                throw Erro(QStringLiteral("\"%1\" não é um valor inteiro válido").arg(m));
+            const int n = lerCodigoRetorno(pos(l, 319 + 2 * k, 2), i + 1, "MotivoRejeicao", 319 + 2 * k, Nome);
+            const QString m = QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
             if (k == 0) {
                 const bool sempre = codigo == 2 || codigo == 6 || codigo == 9 || codigo == 10 || codigo == 15
                     || codigo == 17;

@@ -1,6 +1,8 @@
 #include "base/errors.h"
 #include "finance/banks/banco.h"
+#include "finance/banks/bancobradesco.h"
 #include "finance/banks/bancobrasil.h"
+#include "finance/banks/tabelas.h"
 
 #include <array>
 
@@ -58,7 +60,7 @@ constexpr std::array<RegistroBanco, kQtdTiposCobranca> kBancos = {{
     {cobBancoDoBrasilAPI, "TVORaBancoBrasil", 1, "Banco do Brasil"},
     {cobBancoDoBrasilWS, "TVORaBancoBrasil", 1, "Banco do Brasil"},
     {cobBancoCresol, "TVORaBancoCresol", 133, "Cresol"},
-    {cobMoneyPlus, "TVORaBancoBradescoMoneyPlus", 274, "Money Plus"},
+    {cobMoneyPlus, "TVORaBancoBradescoMoneyPlus", 274, "MONEYPLUS"},
     {cobBancoC6, "TVORaBancoC6", 336, "Banco C6"},
     {cobBancoRendimento, "TVORaBancoRendimento", 633, "Banco Rendimento"},
     {cobBancoInter, "TVORaBancoInter", 77, "Banco Inter"},
@@ -88,12 +90,7 @@ public:
         Nome = QString::fromUtf8(r.nome);
     }
 
-    [[noreturn]] void recusar(const char* o_que) const
-    {
-        throw Erro(QStringLiteral("%1 não implementado para o banco %2 (%3).")
-                       .arg(QLatin1StringView(o_que), Nome)
-                       .arg(Numero, 3, 10, QLatin1Char('0')));
-    }
+    [[noreturn]] void recusar(const char* o_que) const { recusarNaoImplementado(o_que, Nome, Numero); }
 
     QString MontarCodigoBarras(const TVORaTitulo&) override { recusar("Boleto"); }
     QString GerarRegistroHeader240(int) override { recusar("CNAB 240"); }
@@ -113,6 +110,10 @@ std::unique_ptr<TVORaBancoClass> CriarBancoClass(TVORaTipoCobranca tipo, TVORaBa
     case cobBancoDoBrasilAPI:
     case cobBancoDoBrasilWS:
         return std::make_unique<TVORaBancoBrasil>(owner);
+    case cobBradesco:
+        return std::make_unique<TVORaBancoBradesco>(owner);
+    case cobMoneyPlus:
+        return std::make_unique<TVORaBancoBradescoMoneyPlus>(owner);
     default:
         break;
     }

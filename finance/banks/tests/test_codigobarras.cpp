@@ -114,8 +114,9 @@ TEST(CodigoDeBarras, MontagemGenericaELinhaDigitavel)
     EXPECT_EQ(digitos.size(), 47);
     EXPECT_EQ(digitos, QString(linha).remove(u' ').remove(u'.'));
 
-    // Without a free field the base bar code is short: bank classes must supply it.
-    EXPECT_EQ(b.Banco().MontarCodigoBarras(t).size(), 19);
+    // Without a free field there is no bar code: a short one is refused, never printed.
+    EXPECT_EQ(mensagemDe([&] { b.Banco().MontarCodigoBarras(t); }),
+              QStringLiteral("Não definido: o campo livre do código de barras tem 0 posições, são 25."));
 }
 
 TEST(CodigoDeBarras, NossoNumeroDoBancoDoBrasil)

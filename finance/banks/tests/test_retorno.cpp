@@ -82,13 +82,13 @@ TEST(RetornoGenerico, ArquivosRecusadosComMensagem)
               QStringLiteral("ret.txt\r\nNão é um arquivo de Retorno de cobrança com layout CNAB240: o cabeçalho "
                              "(linha 1) é de um tipo desconhecido (posição 143: \"0\")"));
 
-    QByteArray bradesco = linha("02RETORNO01COBRANCA       00000000000004540691NOME DA EMPRESA               237", 400);
-    EXPECT_EQ(lerRetorno(b, bradesco), QStringLiteral("Arquivo de retorno de banco diferente do Cedente"));
+    QByteArray outroBanco = linha("02RETORNO01COBRANCA       00000000000004540691NOME DA EMPRESA               341", 400);
+    EXPECT_EQ(lerRetorno(b, outroBanco), QStringLiteral("Arquivo de retorno de banco diferente do Cedente"));
     EXPECT_EQ(b.Banco().TipoCobranca(), cobBancoDoBrasil);
     // Asked to take the payee from the file, the engine switches to that bank's class.
     b.LeCedenteRetorno = true;
-    EXPECT_TRUE(lerRetorno(b, bradesco).startsWith(QStringLiteral("Retorno CNAB 400 não implementado")));
-    EXPECT_EQ(b.Banco().TipoCobranca(), cobBradesco);
+    EXPECT_TRUE(lerRetorno(b, outroBanco).startsWith(QStringLiteral("Retorno CNAB 400 não implementado")));
+    EXPECT_EQ(b.Banco().TipoCobranca(), cobItau);
 }
 
 TEST(RetornoGenerico, NomeECaminhoDoArquivo)

@@ -1,0 +1,281 @@
+#include "finance/banks/bancobradesco.h"
+
+#include "finance/banks/registro.h"
+#include "finance/banks/tabelas.h"
+#include "finance/banks/util.h"
+
+#include <cmath>
+
+namespace quorel::bancos {
+
+namespace {
+
+QString numero(qint64 n) { return QString::number(n); }
+// The whole value of a text, 0 when it is none (wallets and accounts typed with punctuation).
+qint64 valorInteiro(const QString& s) { return paraInteiro(s); }
+QString primeiroOu(const QString& s, QChar vazio) { return s.trimmed().isEmpty() ? QString(vazio) : s.trimmed().left(1); }
+QString dinheiroSePositivo(Currency v) { return v > Currency() ? centavos(v) : QStringLiteral("0"); }
+// Hundredths of a rate, halves to even.
+QString centesimos(double v) { return numero(static_cast<qint64>(std::nearbyint(v * 100.0))); }
+QString data6OuZeros(const QDate& d) { return d.isValid() ? data6(d) : QStringLiteral("000000"); }
+QString data8OuZeros(const QDate& d) { return d.isValid() ? data8(d) : QStringLiteral("00000000"); }
+
+QString endereco(const TVORaSacado& s) { return s.Logradouro + u' ' + s.Numero + u' ' + s.Complemento; }
+
+} // namespace
+
+TVORaBancoBradesco::TVORaBancoBradesco(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+{
+    Digito = 2;
+    Nome = QStringLiteral("BRADESCO");
+    Numero = 237;
+    TamanhoMaximoNossoNum = 11;
+    TamanhoAgencia = 4;
+    TamanhoConta = 7;
+    TamanhoCarteira = 2;
+    LayoutVersaoArquivo = 84;
+    LayoutVersaoLote = 42;
+    DensidadeGravacao = QStringLiteral("06250");
+    ModuloMultiplicadorInicial = 0;
+    ModuloMultiplicadorFinal = 7;
+    CodParametroMovimento = QStringLiteral("MX");
+}
+
+// Remainder 1 has no digit of its own: the bank writes the letter P.
+QString TVORaBancoBradesco::ConverterDigitoModuloFinal()
+{
+    return Modulo.ModuloFinal() == 1 ? QStringLiteral("P") : numero(Modulo.DigitoFinal());
+}
+
+QString TVORaBancoBradesco::DefineCampoLivreCodigoBarras(const TVORaTitulo& t)
+{
+    const QString agencia = padEsquerda(soDigitos(Cedente().Agencia()), TamanhoAgencia).left(TamanhoAgencia);
+    return agencia + t.Carteira() + t.NossoNumero() + padEsquerda(Cedente().Conta().right(7), 7) + u'0';
+}
+
+void TVORaBancoBradesco::ValidaNossoNumeroResponsavel(QString& nossoNumero, QString& digito, const TVORaTitulo& t)
+{
+    const QString& nn = t.NossoNumero();
+    // A bank-issued slip carries zeros, unless the title already holds a number the bank gave
+    // in another width.
+    if (Cedente().ResponEmissao == tbBancoEmite
+        && (nn.isEmpty() || nn == padEsquerda(nn, VORaBanco->TamanhoMaximoNossoNum()))) {
+        nossoNumero = QString(CalcularTamMaximoNossoNumero(t.Carteira(), nn, QString()), u'0');
+        digito = QStringLiteral("0");
+        return;
+    }
+    nossoNumero = nn;
+    digito = nn.isEmpty() ? QStringLiteral("0") : CalcularDigitoVerificador(t);
+}
+
+QString TVORaBancoBradesco::MontarCampoNossoNumero(const TVORaTitulo& t)
+{
+    return t.Carteira() + u'/' + t.NossoNumero() + u'-' + CalcularDigitoVerificador(t);
+}
+
+double TVORaBancoBradesco::ConverterMultaPercentual(const TVORaTitulo& t) const
+{
+    if (!t.MultaValorFixo)
+        return t.PercentualMulta;
+    const double valor = t.ValorDocumento().toDouble();
+    return valor > 0 ? t.PercentualMulta / valor * 100.0 : 0.0;
+}
+
+// ---------------------------------------------------------------- CNAB 400
+
+void TVORaBancoBradesco::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
+{
+    const TVORaCedente& c = Cedente();
+    const TVORaSacado& s = t.Sacado;
+    QString nn, dv;
+    ValidaNossoNumeroResponsavel(nn, dv, t);
+    const QDate dataDesconto = t.DataDesconto.isValid() && t.DataDesconto >= QDate(2000, 1, 1) ? t.DataDesconto : QDate();
+
+    Registro r(LayoutDetalhe400());
+    r.set("Carteira", valorInteiro(t.Carteira()))
+        .set("Agencia", valorInteiro(soDigitos(c.Agencia())))
+        .set("Conta", valorInteiro(soDigitos(c.Conta())))
+        .set("DigitoConta", primeiroOu(c.ContaDigito, u'0'))
+        .set("SeuNumero", t.SeuNumero)
+        .set("CodigoMulta", t.PercentualMulta > 0 ? "2" : "0")
+        .set("PercentualMulta", centesimos(ConverterMultaPercentual(t)))
+        .set("NossoNumero", nn)
+        .set("DigitoNossoNumero", dv)
+        .set("DescontoAntecipacao", centavos(t.ValorDescontoAntDia))
+        .set("TipoBoleto", DefineTipoBoleto(t))
+        .set("Ocorrencia", TipoOcorrenciaToCodRemessa(t.OcorrenciaOriginal.Tipo))
+        .set("NumeroDocumento", t.NumeroDocumento)
+        .set("Vencimento", data6(t.Vencimento()))
+        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Especie", DefineEspecieDoc(t))
+        .set("DataDocumento", data6(t.DataDocumento))
+        .set("Instrucoes", InstrucoesProtesto(t))
+        .set("ValorMora", centavos(t.ValorMoraJuros))
+        .set("DataDesconto", data6OuZeros(dataDesconto))
+        .set("ValorDesconto", centavos(t.ValorDesconto))
+        .set("ValorIOF", centavos(t.ValorIOF))
+        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("TipoSacado", DefineTipoSacado(t))
+        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .set("NomeSacado", s.NomeSacado)
+        .set("Endereco", endereco(s))
+        .set("MensagemSacado", s.Mensagem)
+        .set("CEP", cep8(s.CEP))
+        .set("Mensagem", t.Mensagem.isEmpty() ? QString() : t.Mensagem.first())
+        .set("Sequencia", static_cast<int>(ARemessa.size()) + 1);
+    ARemessa.append(maiusculasAscii(r.montar()));
+
+    const QString mensagens = MontaInstrucoesCNAB400(t, static_cast<int>(ARemessa.size()));
+    if (!mensagens.isEmpty())
+        ARemessa.append(maiusculasAscii(mensagens));
+}
+
+QString TVORaBancoBradesco::MontaInstrucoesCNAB400(const TVORaTitulo& t, int nRegistro)
+{
+    if (t.Mensagem.size() < 2)
+        return {};
+    const TVORaCedente& c = Cedente();
+    QString nn, dv;
+    ValidaNossoNumeroResponsavel(nn, dv, t);
+    const auto linha = [&t](int i) { return i < t.Mensagem.size() ? t.Mensagem.at(i) : QString(); };
+    Registro r(LayoutMensagem400());
+    r.set("Mensagem2", linha(1))
+        .set("Mensagem3", linha(2))
+        .set("Mensagem4", linha(3))
+        .set("Mensagem5", linha(4))
+        .set("DataDesconto2", data6OuZeros(t.DataDesconto2))
+        .set("ValorDesconto2", centavos(t.ValorDesconto2))
+        .set("DataDesconto3", data6OuZeros(t.DataDesconto3))
+        .set("ValorDesconto3", centavos(t.ValorDesconto3))
+        .set("Carteira", valorInteiro(t.Carteira()))
+        .set("Agencia", valorInteiro(soDigitos(c.Agencia())))
+        .set("Conta", valorInteiro(soDigitos(c.Conta())))
+        .set("DigitoConta", c.ContaDigito)
+        .set("NossoNumero", nn)
+        .set("DigitoNossoNumero", dv)
+        .set("Sequencia", nRegistro + 1);
+    return r.montar();
+}
+
+// ---------------------------------------------------------------- CNAB 240
+
+QString TVORaBancoBradesco::GerarRegistroTransacao240(TVORaTitulo& t)
+{
+    const TVORaCedente& c = Cedente();
+    const TVORaSacado& s = t.Sacado;
+    const Variante240& v = m_variante240;
+    const QString movimento = TipoOcorrenciaToCodRemessa(t.OcorrenciaOriginal.Tipo);
+    const bool comR = v.sempreSegmentoR || t.TipoDesconto2 != tdNaoConcederDesconto
+        || t.TipoDesconto3 != tdNaoConcederDesconto || t.PercentualMulta > 0;
+    // The detail segments are numbered through the lot: by the title's place in the list, or by
+    // the count of segments written since the header.
+    int proximo = v.numeroPelaLista ? 3 * t.indice() + 1 : QtdRegsLote + 1;
+    const auto inicio = [&](Registro& r) -> Registro& {
+        if (!v.numeroPelaLista)
+            ++QtdRegsLote;
+        return r.set("Banco", Numero).set("Sequencia", proximo++).set("Movimento", movimento);
+    };
+
+    const bool protesto = t.DataProtesto().isValid() && t.DiasDeProtesto() > 0;
+    const bool baixa = t.DataBaixa.isValid() && t.DataBaixa > t.Vencimento();
+    Registro p(LayoutSegmentoP());
+    inicio(p)
+        .set("Agencia", soDigitos(c.Agencia()))
+        .set("DigitoAgencia", primeiroOu(c.AgenciaDigito, u'0'))
+        .set("Conta", soDigitos(c.Conta()))
+        .set("DigitoConta", primeiroOu(c.ContaDigito, u'0'))
+        .set("Carteira", t.Carteira())
+        .set("NossoNumero", t.NossoNumero())
+        .set("DigitoNossoNumero", CalcularDigitoVerificador(t))
+        .set("CaracTitulo", DefineCaracTitulo(t))
+        .set("EmissaoBoleto", DefineResponsEmissao())
+        .set("DistribuicaoBoleto", DefineResponsEmissao())
+        .set("NumeroDocumento", t.NumeroDocumento)
+        .set("Vencimento", data8(t.Vencimento()))
+        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Especie", DefineEspecieDoc(t))
+        .set("Aceite", DefineAceite(t))
+        .set("DataDocumento", data8(t.DataDocumento))
+        .set("CodigoMora", DefineCodigoMoraJuros(t))
+        .set("DataMora", DefineDataMoraJuros(t, QStringLiteral("ddMMyyyy")))
+        .set("ValorMora", dinheiroSePositivo(t.ValorMoraJuros))
+        .set("CodigoDesconto", DefineCodigoDesconto(t))
+        .set("DataDesconto", DefineDataDesconto(t, QStringLiteral("ddMMyyyy")))
+        .set("ValorDesconto", dinheiroSePositivo(t.ValorDesconto))
+        .set("ValorIOF", centavos(t.ValorIOF))
+        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("SeuNumero", t.SeuNumero.isEmpty() ? t.NumeroDocumento : t.SeuNumero)
+        .set("CodigoProtesto", protesto ? DefineTipoDiasProtesto(t) : QStringLiteral("3"))
+        .set("DiasProtesto", protesto ? t.DiasDeProtesto() : 0)
+        .set("CodigoBaixa", baixa ? "1" : "2")
+        .set("DiasBaixa", baixa ? diasCorridos(t.Vencimento(), t.DataBaixa) : 0);
+
+    const QString cep = cep8(s.CEP);
+    const TVORaSacadoAvalista& av = s.SacadoAvalista;
+    Registro q(LayoutSegmentoQ());
+    inicio(q)
+        .set("TipoSacado", s.Pessoa == pJuridica ? "2" : "1")
+        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .set("NomeSacado", s.NomeSacado)
+        .set("Endereco", endereco(s))
+        .set("Bairro", s.Bairro)
+        .set("CEP", cep.left(5))
+        .set("SufixoCEP", cep.right(3))
+        .set("Cidade", s.Cidade)
+        .set("UF", s.UF)
+        // The guarantor's document right-aligned like every number of the record; written as
+        // stored and filled on the right it would name another person.
+        .set("CNPJCPFAvalista", v.avalistaEDescontos ? soDigitos(av.CNPJCPF) : QString())
+        .set("NomeAvalista", v.avalistaEDescontos ? av.NomeAvalista : QString());
+    QString r = p.montar() + u'\n' + q.montar();
+    if (!comR)
+        return r;
+
+    const auto desconto = [&](TVORaTipoDesconto tipo, const QDate& data, Currency valor, QString& codigo,
+                              QString& dataTexto, QString& valorTexto) {
+        const bool da = v.avalistaEDescontos && tipo != tdNaoConcederDesconto;
+        codigo = v.avalistaEDescontos ? TipoDescontoToString(tipo) : QStringLiteral("0");
+        dataTexto = da && data.isValid() ? data8(data) : QStringLiteral("0");
+        valorTexto = da ? dinheiroSePositivo(valor) : QStringLiteral("0");
+    };
+    QString cod2, data2, valor2, cod3, data3, valor3;
+    desconto(t.TipoDesconto2, t.DataDesconto2, t.ValorDesconto2, cod2, data2, valor2);
+    desconto(t.TipoDesconto3, t.DataDesconto3, t.ValorDesconto3, cod3, data3, valor3);
+    Registro segR(LayoutSegmentoR());
+    inicio(segR)
+        .set("TipoDesconto2", cod2)
+        .set("DataDesconto2", data2)
+        .set("ValorDesconto2", valor2)
+        .set("TipoDesconto3", cod3)
+        .set("DataDesconto3", data3)
+        .set("ValorDesconto3", valor3)
+        .set("CodigoMulta", DefineCodigoMulta(t))
+        .set("DataMulta", DefineDataMulta(t, QStringLiteral("ddMMyyyy")))
+        .set("ValorMulta", t.PercentualMulta > 0 ? centesimos(t.PercentualMulta) : QStringLiteral("0"))
+        .set("UsoBanco", v.avalistaEDescontos ? QStringLiteral("00000000") : QString());
+    return r + u'\n' + segR.montar();
+}
+
+// ---------------------------------------------------------------- MoneyPlus
+
+TVORaBancoBradescoMoneyPlus::TVORaBancoBradescoMoneyPlus(TVORaBanco* AOwner) : TVORaBancoBradesco(AOwner)
+{
+    Numero = 274;
+    Digito = 7;
+    Nome = QStringLiteral("MONEYPLUS");
+    ModuloMultiplicadorInicial = 2;
+    m_variante240 = {.numeroPelaLista = true, .sempreSegmentoR = true, .avalistaEDescontos = false};
+}
+
+void TVORaBancoBradescoMoneyPlus::ValidaNossoNumeroResponsavel(QString& nossoNumero, QString& digito,
+                                                                 const TVORaTitulo& t)
+{
+    TVORaBancoClass::ValidaNossoNumeroResponsavel(nossoNumero, digito, t);
+}
+
+QString TVORaBancoBradescoMoneyPlus::MontaInstrucoesCNAB400(const TVORaTitulo& t, int nRegistro)
+{
+    return TVORaBancoClass::MontaInstrucoesCNAB400(t, nRegistro);
+}
+
+} // namespace quorel::bancos

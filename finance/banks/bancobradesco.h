@@ -1,0 +1,61 @@
+#pragma once
+// Bradesco (237-2) and the banks that write Bradesco's records with Bradesco's tables
+// (MoneyPlus, 274-7). Bradesco relies on the engine's generic headers, trailers and return
+// readers and supplies its detail records, the our-number digit (with its "P"), the bar code's
+// free field and its occurrence and reason tables.
+#include "finance/banks/banco.h"
+
+namespace quorel::bancos {
+
+class LayoutRegistro;
+
+class TVORaBancoBradesco : public TVORaBancoClass {
+public:
+    explicit TVORaBancoBradesco(TVORaBanco* AOwner);
+
+    QString ConverterDigitoModuloFinal() override;
+    QString DefineCampoLivreCodigoBarras(const TVORaTitulo& t) override;
+    void ValidaNossoNumeroResponsavel(QString& nossoNumero, QString& digito, const TVORaTitulo& t) override;
+    QString MontaInstrucoesCNAB400(const TVORaTitulo& t, int nRegistro) override;
+    QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
+    TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
+    QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;
+    using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
+    QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
+    TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;
+    QString TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) override;
+    QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
+    void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
+    QString GerarRegistroTransacao240(TVORaTitulo& t) override;
+
+    // The fine as a percentage: a fixed fine (MultaValorFixo) over the face value.
+    double ConverterMultaPercentual(const TVORaTitulo& t) const;
+
+    // The record tables, shared by the writers and the tests.
+    static const LayoutRegistro& LayoutDetalhe400();
+    static const LayoutRegistro& LayoutMensagem400();
+    static const LayoutRegistro& LayoutSegmentoP();
+    static const LayoutRegistro& LayoutSegmentoQ();
+    static const LayoutRegistro& LayoutSegmentoR();
+
+protected:
+    // What a bank writing Bradesco's records does differently in CNAB 240.
+    struct Variante240 {
+        bool numeroPelaLista = false;   // segment numbers 3n+1.. from the title's place in the list
+        bool sempreSegmentoR = false;   // R even without second/third discount or fine
+        bool avalistaEDescontos = true; // guarantor in Q, second and third discounts in R
+    };
+    Variante240 m_variante240;
+};
+
+// MoneyPlus: Bradesco's records and tables under its own number and name; the engine's message
+// record and our-number rule, and a CNAB 240 detail of always three segments.
+class TVORaBancoBradescoMoneyPlus : public TVORaBancoBradesco {
+public:
+    explicit TVORaBancoBradescoMoneyPlus(TVORaBanco* AOwner);
+
+    void ValidaNossoNumeroResponsavel(QString& nossoNumero, QString& digito, const TVORaTitulo& t) override;
+    QString MontaInstrucoesCNAB400(const TVORaTitulo& t, int nRegistro) override;
+};
+
+} // namespace quorel::bancos

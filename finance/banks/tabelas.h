@@ -1,0 +1,82 @@
+#pragma once
+// What the bank layouts share beyond the record tables: occurrence and reason tables as data
+// with their lookups, the CEP field, the strict reading of return codes and the refusal of a
+// format a bank does not write. A layout keeps its own rows; these routines read them.
+#include "finance/banks/tipos.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <initializer_list>
+#include <span>
+
+namespace quorel::bancos {
+
+class TVORaBancoClass;
+
+// One occurrence of a return: the bank's code, the kind it means and the text shown.
+struct OcorrenciaBanco {
+    int codigo;
+    TVORaTipoOcorrencia tipo;
+    const char* texto;
+};
+
+// A remittance instruction: the bank's code and the kind it carries.
+struct CodigoRemessa {
+    int codigo;
+    TVORaTipoOcorrencia tipo;
+};
+
+// A rejection (or settlement) reason under an occurrence kind.
+struct MotivoBanco {
+    TVORaTipoOcorrencia tipo;
+    int codigo;
+    const char* texto;
+};
+
+// A bank's return occurrences: one list per layout and one for both. Each lookup reads the
+// current layout's list first, then the common one.
+struct TabelaOcorrencias {
+    std::span<const OcorrenciaBanco> lista240;
+    std::span<const OcorrenciaBanco> lista400;
+    std::span<const OcorrenciaBanco> comum;
+
+    std::span<const OcorrenciaBanco> doLayout(TVORaLayoutRemessa layout) const
+    {
+        return layout == c240 ? lista240 : lista400;
+    }
+
+    // toRetornoOutrasOcorrencias for a code no list holds.
+    TVORaTipoOcorrencia tipo(TVORaLayoutRemessa layout, int codigo) const;
+    // Two digits; empty for a kind the bank does not report, which is never passed off as
+    // "02" (entry confirmed): that would settle a title on an occurrence nobody knows.
+    QString codigo(TVORaLayoutRemessa layout, TVORaTipoOcorrencia tipo) const;
+    // "Ocorrência não identificada" for a kind without a code.
+    QString descricao(TVORaLayoutRemessa layout, TVORaTipoOcorrencia tipo) const;
+};
+
+// The code of a remittance instruction, "01" (register) for a kind the list does not hold.
+QString codigoRemessa(std::span<const CodigoRemessa> lista, TVORaTipoOcorrencia tipo);
+// The kind of a remittance code, toRemessaRegistrar for a code the list does not hold.
+TVORaTipoOcorrencia tipoRemessa(std::span<const CodigoRemessa> lista, int codigo);
+
+// The text of a reason under its kind, looked up in the lists in order; a reason no list
+// holds is its code in two digits (a longer one keeps its first two) and " - Outros Motivos".
+QString motivoRejeicao(std::initializer_list<std::span<const MotivoBanco>> listas, TVORaTipoOcorrencia tipo,
+                       int codigo);
+// The rejection reasons HSBC and Banco do Nordeste read from their returns, and Bradesco with
+// one row of its own.
+std::span<const MotivoBanco> motivosRejeicaoComuns();
+
+// A CEP as its digits zero-filled to 8 ("01310-100" gives 01310100, "12345" 00012345): the
+// record fields take these, never the text as typed.
+QString cep8(const QString& cep);
+
+// A code field of a return line read as a number; blank is 0 (no code). Anything else that is
+// not a number stops the reading with a message naming the line, the field and its positions.
+int lerCodigoRetorno(QStringView valor, int linha, const char* campo, int inicio, const QString& banco);
+
+// The refusal of what a bank neither writes nor reads ("CNAB 240", "Retorno CNAB 400"...).
+[[noreturn]] void recusarNaoImplementado(const char* oQue, const QString& nomeBanco, int numeroBanco);
+
+} // namespace quorel::bancos
