@@ -4,6 +4,7 @@
 #include "base/textcodec.h"
 #include "finance/banks/banco.h"
 #include "finance/banks/pix.h"
+#include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
 #include "fiscal/core/validador.h"
 
@@ -569,13 +570,23 @@ QString TVORaBoleto::GerarRemessaStream(int NumeroRemessa, QIODevice& AStream)
     QStringList linhas;
     if (LayoutRemessa == c240) {
         linhas.append(b.GerarRegistroHeader240(NumeroRemessa));
-        for (int i = 0; i < ListadeBoletos.Count(); ++i)
-            linhas.append(b.GerarRegistroTransacao240(ListadeBoletos[i]));
+        for (int i = 0; i < ListadeBoletos.Count(); ++i) {
+            QString detalhe = b.GerarRegistroTransacao240(ListadeBoletos[i]);
+            // A bank that writes no detail of its own has no layout in this format: generic
+            // headers around empty lines would be a file no bank takes.
+            if (detalhe.isEmpty())
+                recusarNaoImplementado("CNAB 240", b.Nome, b.Numero);
+            linhas.append(std::move(detalhe));
+        }
         linhas.append(b.GerarRegistroTrailler240(linhas));
     } else {
         b.GerarRegistroHeader400(NumeroRemessa, linhas);
-        for (int i = 0; i < ListadeBoletos.Count(); ++i)
+        for (int i = 0; i < ListadeBoletos.Count(); ++i) {
+            const qsizetype antes = linhas.size();
             b.GerarRegistroTransacao400(ListadeBoletos[i], linhas);
+            if (linhas.size() == antes)
+                recusarNaoImplementado("CNAB 400", b.Nome, b.Numero);
+        }
         b.GerarRegistroTrailler400(linhas);
     }
 

@@ -2,6 +2,7 @@
 #include "finance/banks/banco.h"
 #include "finance/banks/bancobradesco.h"
 #include "finance/banks/bancobrasil.h"
+#include "finance/banks/banconordeste.h"
 #include "finance/banks/tabelas.h"
 
 #include <array>
@@ -112,6 +113,8 @@ std::unique_ptr<TVORaBancoClass> CriarBancoClass(TVORaTipoCobranca tipo, TVORaBa
         return std::make_unique<TVORaBancoBrasil>(owner);
     case cobBradesco:
         return std::make_unique<TVORaBancoBradesco>(owner);
+    case cobBancoDoNordeste:
+        return std::make_unique<TVORaBancoNordeste>(owner);
     case cobMoneyPlus:
         return std::make_unique<TVORaBancoBradescoMoneyPlus>(owner);
     default:
