@@ -2,6 +2,7 @@
 #include "finance/banks/banco.h"
 #include "finance/banks/bancobradesco.h"
 #include "finance/banks/bancobrasil.h"
+#include "finance/banks/bancohsbc.h"
 #include "finance/banks/banconordeste.h"
 #include "finance/banks/tabelas.h"
 
@@ -115,6 +116,8 @@ std::unique_ptr<TVORaBancoClass> CriarBancoClass(TVORaTipoCobranca tipo, TVORaBa
         return std::make_unique<TVORaBancoBradesco>(owner);
     case cobBancoDoNordeste:
         return std::make_unique<TVORaBancoNordeste>(owner);
+    case cobHSBC:
+        return std::make_unique<TVORaBancoHSBC>(owner);
     case cobMoneyPlus:
         return std::make_unique<TVORaBancoBradescoMoneyPlus>(owner);
     default:

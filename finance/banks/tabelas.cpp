@@ -293,7 +293,7 @@ const OcorrenciaBanco* porCodigo(std::span<const OcorrenciaBanco> l, int codigo)
 const OcorrenciaBanco* porTipo(std::span<const OcorrenciaBanco> l, TVORaTipoOcorrencia tipo)
 {
     for (const OcorrenciaBanco& o : l)
-        if (o.tipo == tipo)
+        if (o.tipo == tipo && o.texto)
             return &o;
     return nullptr;
 }

@@ -14,7 +14,8 @@ namespace quorel::bancos {
 
 class TVORaBancoClass;
 
-// One occurrence of a return: the bank's code, the kind it means and the text shown.
+// One occurrence of a return: the bank's code, the kind it means and the text shown. A row
+// without text is read only: the code reads as the kind, but the kind goes back to another row.
 struct OcorrenciaBanco {
     int codigo;
     TVORaTipoOcorrencia tipo;

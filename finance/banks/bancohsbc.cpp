@@ -1,0 +1,489 @@
+#include "finance/banks/bancohsbc.h"
+
+#include "base/errors.h"
+#include "finance/banks/registro.h"
+#include "finance/banks/tabelas.h"
+#include "finance/banks/util.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace quorel::bancos {
+
+namespace {
+
+using F = Formato;
+
+const OcorrenciaBanco kOcorrencias[] = {
+    {2, toRetornoRegistroConfirmado, "02-Entrada Confirmada"},
+    {3, toRetornoRegistroRecusado, "03-Entrada Rejeitada"},
+    {6, toRetornoLiquidado, "06-Liquidação normal"},
+    {9, toRetornoBaixadoViaArquivo, "09-Baixado Automaticamente via Arquivo"},
+    {10, toRetornoBaixadoInstAgencia, "10-Baixado conforme instruções da Agência"},
+    {11, toRetornoTituloEmSer, "11-Em Ser - Arquivo de Títulos pendentes"},
+    {12, toRetornoAbatimentoConcedido, "12-Abatimento Concedido"},
+    {13, toRetornoAbatimentoCancelado, "13-Abatimento Cancelado"},
+    {14, toRetornoVencimentoAlterado, "14-Vencimento Alterado"},
+    {15, toRetornoLiquidadoEmCartorio, "15-Liquidação em Cartório"},
+    {16, toRetornoLiquidado, nullptr}, // read only
+    {17, toRetornoLiquidadoAposBaixaOuNaoRegistro, "17-Liquidação após baixa ou Título não registrado"},
+    {18, toRetornoAcertoDepositaria, "18-Acerto de Depositária"},
+    {19, toRetornoRecebimentoInstrucaoProtestar, "19-Confirmação Recebimento Instrução de Protesto"},
+    {20, toRetornoRecebimentoInstrucaoSustarProtesto, "20-Confirmação Recebimento Instrução Sustação de Protesto"},
+    {21, toRetornoAcertoControleParticipante, "21-Acerto do Controle do Participante"},
+    {22, toRetornoRecebimentoInstrucaoAlterarDados, "22-Titulo com Pagamento Cancelado"},
+    {23, toRetornoEncaminhadoACartorio, "23-Entrada do Título em Cartório"},
+    {24, toRetornoEntradaRejeitaCEPIrregular, "24-Entrada rejeitada por CEP Irregular"},
+    {27, toRetornoBaixaRejeitada, "27-Baixa Rejeitada"},
+    {28, toRetornoDebitoTarifas, "28-Débito de tarifas/custas"},
+    {29, toRetornoOcorrenciasDoSacado, "29-Ocorrências do Sacado"},
+    {30, toRetornoAlteracaoOutrosDadosRejeitada, "30-Alteração de Outros Dados Rejeitados"},
+    {31, toRetornoLiquidadoPorConta, "31-Liquidação normal em Cheque/Compensação/Banco Correspondente"},
+    {32, toRetornoComandoRecusado, "32-Instrução Rejeitada"},
+    {33, toRetornoRecebimentoInstrucaoAlterarDados, nullptr}, // read only
+    {34, toRetornoRetiradoDeCartorio, nullptr}, // read only
+    {35, toRetornoDesagendamentoDebitoAutomatico, "35-Desagendamento do débito automático"},
+    {38, toRetornoLiquidadoSemRegistro, "38-Liquidação de título não registrado - em dinheiro"},
+    {99, toRetornoRegistroRecusado, nullptr}, // read only
+    {16, toRetornoTituloPagoEmCheque, "16-Titulo Pago em Cheque - Vinculado"},
+};
+
+const TabelaOcorrencias kTabela{{}, {}, kOcorrencias};
+
+// The instruction codes of the detail, and the same list read back.
+const CodigoRemessa kRemessa[] = {
+    {2, toRemessaBaixar},
+    {4, toRemessaConcederAbatimento},
+    {5, toRemessaCancelarAbatimento},
+    {6, toRemessaAlterarVencimento},
+    {8, toRemessaAlterarNumeroControle},
+    {9, toRemessaProtestar},
+    {18, toRemessaCancelarInstrucaoProtestoBaixa},
+    {19, toRemessaCancelarInstrucaoProtesto},
+    {31, toRemessaOutrasOcorrencias},
+};
+
+bool csb(const QString& carteira) { return carteira == u"CSB" || carteira == u"1"; }
+bool cnr(const QString& carteira) { return carteira == u"CNR" || carteira == u"2"; }
+
+// N(k): right-aligned in k, "0" on the left; a longer value keeps its first k.
+QString nk(const QString& v, int k) { return v.size() >= k ? v.left(k) : padEsquerda(v, k); }
+
+QStringView pos(const QString& linha, int inicio, int tamanho) { return QStringView(linha).mid(inicio - 1, tamanho); }
+
+QDate data6Retorno(const QString& l, int inicio) { return lerData6(pos(l, inicio, 6)); }
+QDate data8Retorno(const QString& l, int inicio) { return lerData8(pos(l, inicio, 8)); }
+
+const std::pair<const char*, const char*> kEspecies[] = {{"DP", "01"}, {"NP", "02"}, {"NS", "03"}, {"RC", "05"},
+                                                         {"DS", "10"}, {"SD", "08"}, {"CE", "09"}, {"PD", "98"}};
+
+QString especie(const QString& e)
+{
+    for (const auto& [sigla, codigo] : kEspecies)
+        if (e.trimmed() == QLatin1StringView(sigla))
+            return QLatin1StringView(codigo).toString();
+    return e;
+}
+
+QString dias(const QDate& a, const QDate& b) { return QString::number(std::abs(diasCorridos(a, b))); }
+
+} // namespace
+
+TVORaBancoHSBC::TVORaBancoHSBC(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+{
+    Digito = 9;
+    Nome = QStringLiteral("HSBC");
+    Numero = 399;
+    TamanhoMaximoNossoNum = 13;
+    TamanhoAgencia = 4;
+    TamanhoConta = 5;
+    TamanhoCarteira = 3;
+}
+
+// The size follows the title's own wallet: five digits for CSB, thirteen for the others. It is
+// never kept from one title to the next, which would refuse a CNR number after a CSB title.
+int TVORaBancoHSBC::CalcularTamMaximoNossoNumero(const QString& carteira, const QString&, const QString&)
+{
+    const QString w = carteira.trimmed();
+    if (w.isEmpty())
+        throw Erro(QStringLiteral("Banco HSBC requer que a carteira seja informada antes do Nosso Número."));
+    return csb(w) ? 5 : TamanhoMaximoNossoNum;
+}
+
+QString TVORaBancoHSBC::CalcularDigito(const QString& digitos)
+{
+    Modulo.CalculoPadrao();
+    Modulo.setDocumento(digitos);
+    Modulo.Calcular();
+    return QString::number(Modulo.DigitoFinal());
+}
+
+// D1 over the our number, "4", then D2 over the sum of the number with D1 and 4, the payee
+// code and the due date.
+QString TVORaBancoHSBC::CalcularDigitoVerificador(const TVORaTitulo& t)
+{
+    const QString n13 = padEsquerda(t.NossoNumero().right(13), 13);
+    const QString d1 = CalcularDigito(n13);
+    bool ok = false;
+    const qint64 cedente = Cedente().CodigoCedente.trimmed().toLongLong(&ok);
+    if (!ok)
+        throw Erro(QStringLiteral("HSBC: o código do cedente \"%1\" não é um número (campo CodigoCedente do dígito "
+                                  "do Nosso Número).")
+                       .arg(Cedente().CodigoCedente));
+    const qint64 soma = QString(n13 + d1 + u'4').toLongLong() + cedente
+        + (t.Vencimento().isValid() ? t.Vencimento().toString(QStringLiteral("ddMMyy")).toLongLong() : 0);
+    return d1 + u'4' + CalcularDigito(QString::number(soma));
+}
+
+QString TVORaBancoHSBC::MontarCampoNossoNumero(const TVORaTitulo& t)
+{
+    const QString& nn = t.NossoNumero();
+    if (!csb(t.Carteira()))
+        return nn + u'-' + CalcularDigitoVerificador(t);
+    const QString n = nn.size() >= 6 ? nn.right(10) : nk(Cedente().Convenio.trimmed(), 5) + nn.right(5);
+    Modulo.CalculoPadrao();
+    Modulo.setMultiplicadorFinal(7);
+    Modulo.setDocumento(n);
+    Modulo.Calcular();
+    return n.right(10) + QString::number(Modulo.DigitoFinal());
+}
+
+QString TVORaBancoHSBC::MontarCampoCodigoCedente(const TVORaTitulo& t)
+{
+    const TVORaCedente& c = Cedente();
+    return csb(t.Carteira()) ? c.Agencia() + u'-' + c.CodigoCedente : c.CodigoCedente;
+}
+
+QString TVORaBancoHSBC::DataToJuliano(const QDate& data)
+{
+    if (!data.isValid())
+        return QStringLiteral("0000");
+    return QStringLiteral("%1").arg(data.dayOfYear(), 3, 10, QLatin1Char('0')) + QString::number(data.year()).right(1);
+}
+
+QString TVORaBancoHSBC::DefineCampoLivreCodigoBarras(const TVORaTitulo& t)
+{
+    const TVORaCedente& c = Cedente();
+    if (csb(t.Carteira()))
+        return padEsquerda(MontarCampoNossoNumero(t), 13).right(11) + nk(soDigitos(c.Agencia()), 4)
+            + nk(soDigitos(c.Conta()), 5) + nk(soDigitos(c.ContaDigito), 2) + QStringLiteral("001");
+    if (cnr(t.Carteira()))
+        return nk(c.CodigoCedente.trimmed(), 7) + nk(t.NossoNumero().right(13), 13) + DataToJuliano(t.Vencimento())
+            + u'2';
+    throw Erro(QStringLiteral("Carteira Inválida.\r\nUtilize \"CSB\", \"CNR\", \"1\" ou \"2\""));
+}
+
+TVORaTipoOcorrencia TVORaBancoHSBC::CodOcorrenciaToTipo(int codigo) { return kTabela.tipo(c400, codigo); }
+QString TVORaBancoHSBC::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kTabela.codigo(c400, t); }
+QString TVORaBancoHSBC::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) { return kTabela.descricao(c400, t); }
+TVORaTipoOcorrencia TVORaBancoHSBC::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(kRemessa, codigo); }
+
+QString TVORaBancoHSBC::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo)
+{
+    return motivoRejeicao({motivosRejeicaoComuns()}, t, codigo);
+}
+
+// ---------------------------------------------------------------- CNAB 400
+
+const LayoutRegistro& TVORaBancoHSBC::LayoutHeader400()
+{
+    static const LayoutRegistro l("HSBC - header CNAB 400", 400, {
+        {1, 11, F::Literal, "01REMESSA01"}, {12, 15, F::A, "Servico"},      {27, 1, F::Literal, "0"},
+        {28, 4, F::N, "Agencia"},           {32, 2, F::Literal, "55"},      {34, 4, F::N, "Agencia2"},
+        {38, 7, F::N, "ContaEDigito"},      {45, 2, F::Brancos, ""},        {47, 30, F::T, "NomeCedente"},
+        {77, 3, F::Literal, "399"},         {80, 15, F::A, "NomeBanco"},    {95, 6, F::N, "Data"},
+        {101, 5, F::Literal, "01600"},      {106, 3, F::Literal, "BPI"},    {109, 2, F::Brancos, ""},
+        {111, 7, F::Literal, "LANCV08"},    {118, 277, F::Brancos, ""},     {395, 6, F::Literal, "000001"},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoHSBC::LayoutDetalhe400()
+{
+    static const LayoutRegistro l("HSBC - detalhe CNAB 400", 400, {
+        {1, 3, F::Literal, "102"},          {4, 14, F::N, "CNPJCPFCedente"}, {18, 1, F::Literal, "0"},
+        {19, 4, F::N, "Agencia"},           {23, 2, F::Literal, "55"},      {25, 4, F::N, "Agencia2"},
+        {29, 7, F::N, "ContaEDigito"},      {36, 2, F::Brancos, ""},        {38, 25, F::A, "SeuNumero"},
+        {63, 11, F::N, "NossoNumero"},      {74, 6, F::N, "DataDesconto"},  {80, 11, F::N, "ValorDesconto"},
+        {91, 6, F::N, "DataDesconto2"},     {97, 11, F::N, "ValorDesconto2"}, {108, 1, F::Literal, "1"},
+        {109, 2, F::N, "Instrucao"},        {111, 10, F::A, "NumeroDocumento"}, {121, 6, F::N, "Vencimento"},
+        {127, 13, F::N, "Valor"},           {140, 3, F::Literal, "399"},    {143, 5, F::Literal, "00000"},
+        {148, 2, F::A, "Especie"},          {150, 1, F::Literal, "N"},      {151, 6, F::N, "DataDocumento"},
+        {157, 2, F::N, "Instrucao1"},       {159, 2, F::N, "Instrucao2"},   {161, 13, F::N, "ValorMora"},
+        {174, 6, F::N, "DataDesconto3"},    {180, 13, F::N, "ValorDesconto3"}, {193, 13, F::N, "ValorIOF"},
+        {206, 13, F::A, "AbatimentoOuMulta"}, {219, 2, F::N, "TipoSacado"}, {221, 14, F::N, "CNPJCPFSacado"},
+        {235, 40, F::T, "NomeSacado"},      {275, 38, F::T, "Endereco"},    {313, 2, F::Brancos, ""},
+        {315, 12, F::T, "Bairro"},          {327, 5, F::N, "CEP"},          {332, 3, F::N, "SufixoCEP"},
+        {335, 15, F::T, "Cidade"},          {350, 2, F::A, "UF"},           {352, 39, F::T, "Avalista"},
+        {391, 1, F::A, "EmissaoBanco"},     {392, 2, F::R, "DiasProtesto"}, {394, 1, F::Literal, "9"},
+        {395, 6, F::N, "Sequencia"},
+    });
+    return l;
+}
+
+void TVORaBancoHSBC::GerarRegistroHeader400(int, QStringList& ARemessa)
+{
+    const TVORaCedente& c = Cedente();
+    Registro r(LayoutHeader400());
+    r.set("Servico", "COBRANCA")
+        .set("Agencia", soDigitos(c.Agencia()))
+        .set("Agencia2", soDigitos(c.Agencia()))
+        .set("ContaEDigito", soDigitos(c.Conta()) + c.ContaDigito)
+        .set("NomeCedente", c.Nome)
+        .set("NomeBanco", "HSBC")
+        .set("Data", data6(Boleto().agora().date()));
+    ARemessa.append(maiusculasAscii(r.montar()));
+}
+
+void TVORaBancoHSBC::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
+{
+    const TVORaCedente& c = Cedente();
+    const TVORaSacado& s = t.Sacado;
+    const QString instrucao = codigoRemessa(kRemessa, t.OcorrenciaOriginal.Tipo);
+    const QString dataDesconto = t.DataDesconto.isValid() && t.DataDesconto >= QDate(2000, 1, 1) ? data6(t.DataDesconto)
+                                                                                                 : QStringLiteral("000000");
+    // Rebate of an abatement instruction, or the fine the first instruction asks for.
+    const QString i1 = t.Instrucao1.trimmed();
+    const double pm = t.PercentualMulta;
+    const QString multaCentavos = QString::number(static_cast<qint64>(std::nearbyint(t.ValorDocumento().toDouble() * pm)));
+    const QString percentual = nk(QString::number(static_cast<qint64>(std::nearbyint(pm * 100))), 4);
+    QString bloco = QString(13, u'0');
+    if ((instrucao == u"04" || instrucao == u"05") && t.ValorAbatimento > Currency())
+        bloco = padEsquerda(centavos(t.ValorAbatimento), 13);
+    else if ((i1 == u"15" || i1 == u"16") && pm > 0)
+        bloco = data6(t.DataMoraJuros) + percentual + QStringLiteral("   ");
+    else if (i1 == u"22" && pm > 0)
+        bloco = padEsquerda(multaCentavos, 10) + padEsquerda(dias(t.DataMoraJuros, t.Vencimento()), 3);
+    else if (i1 == u"24" && pm > 0)
+        bloco = padEsquerda(multaCentavos, 10) + QStringLiteral("000");
+    else if ((i1 == u"73" || i1 == u"74") && pm > 0)
+        bloco = QString(6, u' ') + percentual + padEsquerda(dias(t.DataMoraJuros, t.Vencimento()), 3);
+
+    const QString cep = cep8(s.CEP);
+    const QString tipoSacado = s.Pessoa == pFisica ? QStringLiteral("01")
+        : s.Pessoa == pJuridica                    ? QStringLiteral("02")
+                                                   : QStringLiteral("99");
+    Registro r(LayoutDetalhe400());
+    r.set("CNPJCPFCedente", soDigitos(c.CNPJCPF()))
+        .set("Agencia", soDigitos(c.Agencia()))
+        .set("Agencia2", soDigitos(c.Agencia()))
+        .set("ContaEDigito", soDigitos(c.Conta()) + c.ContaDigito)
+        .set("SeuNumero", t.SeuNumero)
+        // A CNR number with its three digits has 16: refused by name, never a longer line.
+        .set("NossoNumero", soDigitos(MontarCampoNossoNumero(t)))
+        .set("DataDesconto", dataDesconto)
+        .set("ValorDesconto", centavos(t.ValorDesconto))
+        .set("DataDesconto2", dataDesconto)
+        .set("ValorDesconto2", centavos(t.ValorDesconto))
+        .set("Instrucao", instrucao)
+        .set("NumeroDocumento", t.NumeroDocumento)
+        .set("Vencimento", data6(t.Vencimento()))
+        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Especie", especie(t.EspecieDoc))
+        .set("DataDocumento", data6(t.DataDocumento))
+        .set("Instrucao1", i1)
+        .set("Instrucao2", t.Instrucao2.trimmed())
+        .set("ValorMora", centavos(t.ValorMoraJuros))
+        .set("DataDesconto3", dataDesconto)
+        .set("ValorDesconto3", centavos(t.ValorDesconto))
+        .set("ValorIOF", centavos(t.ValorIOF))
+        .set("AbatimentoOuMulta", bloco)
+        .set("TipoSacado", tipoSacado)
+        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .set("NomeSacado", s.NomeSacado)
+        // Street, number and complement apart: run together they make another address.
+        .set("Endereco", QStringList({s.Logradouro, s.Numero, s.Complemento}).join(u' ').trimmed())
+        .set("Bairro", s.Bairro)
+        .set("CEP", cep.left(5))
+        .set("SufixoCEP", cep.mid(5))
+        .set("Cidade", s.Cidade)
+        .set("UF", s.UF)
+        .set("Avalista", s.Avalista())
+        .set("EmissaoBanco", c.ResponEmissao == tbCliEmite ? " " : "S")
+        .set("DiasProtesto", t.DataProtesto().isValid() ? padEsquerda(dias(t.Vencimento(), t.DataProtesto()), 2)
+                                                        : QString())
+        .set("Sequencia", static_cast<int>(ARemessa.size()) + 1);
+    ARemessa.append(maiusculasAscii(r.montar()));
+}
+
+namespace {
+
+// The reasons of a return detail: the acceptance flag of an occurrence 19, else up to five
+// two-character codes (blank reads as "00").
+void lerMotivos400(TVORaBancoHSBC& banco, const QString& l, int linha, int codigo, TVORaTitulo& t)
+{
+    if (codigo == 19) {
+        const QString r = pos(l, 295, 1).toString();
+        t.MotivoRejeicaoComando.append(r);
+        t.DescricaoMotivoRejeicaoComando.append(r == u"A" ? QStringLiteral("A - Aceito") : QStringLiteral("D - Desprezado"));
+        return;
+    }
+    for (int k = 0; k < 5; ++k) {
+        const int n = lerCodigoRetorno(pos(l, 319 + 2 * k, 2), linha, "MotivoRejeicao", 319 + 2 * k, banco.Nome);
+        const QString m = QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+        const bool sempre = codigo == 2 || codigo == 6 || codigo == 9 || codigo == 10 || codigo == 15 || codigo == 17;
+        if (k == 0 && !sempre && n == 0) {
+            t.MotivoRejeicaoComando.append(m);
+            t.DescricaoMotivoRejeicaoComando.append(QStringLiteral("Sem Motivo"));
+        } else if (k == 0 || n != 0) {
+            t.MotivoRejeicaoComando.append(m);
+            t.DescricaoMotivoRejeicaoComando.append(banco.CodMotivoRejeicaoToDescricao(t.OcorrenciaOriginal.Tipo, n));
+        }
+    }
+}
+
+} // namespace
+
+void TVORaBancoHSBC::LerRetorno400(const QStringList& ARetorno)
+{
+    TVORaBoleto& b = Boleto();
+    const QString& h = ARetorno.first();
+    if (paraInteiro(pos(h, 77, 3), nullptr, -1) != Numero)
+        throw Erro(b.NomeArqRetorno + QStringLiteral("não é um arquivo de retorno do ") + Nome);
+    const QString nome = pos(h, 47, 30).trimmed().toString();
+    const QString codigoCedente = pos(h, 109, 11).toString();
+    const QString agencia = pos(h, 28, 4).trimmed().toString();
+    const QString conta = pos(h, 38, 5).trimmed().toString();
+    const QString digitoConta = pos(h, 43, 2).toString();
+    b.NumeroArquivo = static_cast<int>(paraInteiro(pos(h, 389, 5)));
+    b.DataArquivo = data6Retorno(h, 95);
+    const bool arquivoCnr = pos(h, 12, 15).trimmed() == u"COBRANCA CNR";
+    if (!arquivoCnr)
+        b.DataCreditoLanc = data6Retorno(h, 120);
+
+    const QString d1 = ARetorno.value(1);
+    const qint64 k = paraInteiro(pos(d1, 2, 2));
+    const QString cnpj = k == 11 ? pos(d1, 7, 11).toString() : k == 14 ? pos(d1, 4, 14).toString() : QString();
+
+    TVORaCedente& c = b.Cedente;
+    if (!b.LeCedenteRetorno) {
+        if (!cnpj.isEmpty() && cnpj != soDigitos(c.CNPJCPF()))
+            throw Erro(QStringLiteral("CNPJ\\CPF do arquivo inválido"));
+        if (paraInteiro(codigoCedente, nullptr, -1) != paraInteiro(soDigitos(c.CodigoCedente)))
+            throw Erro(QStringLiteral("Cedente do arquivo inválido\r\rInformado = %1\rEsperado = %2")
+                           .arg(soDigitos(c.CodigoCedente), codigoCedente));
+        if (agencia != soDigitos(c.Agencia()))
+            throw Erro(QStringLiteral("Agencia do arquivo inválido\r\rInformado = %1\rEsperado = %2")
+                           .arg(soDigitos(c.Agencia()), agencia));
+        if (paraInteiro(conta, nullptr, -1) != paraInteiro(c.Conta()))
+            throw Erro(QStringLiteral("Conta do arquivo inválido\r\rInformado = %1\rEsperado = %2")
+                           .arg(paraInteiro(c.Conta()))
+                           .arg(paraInteiro(conta, nullptr, -1)));
+    }
+    c.Nome = nome;
+    if (!arquivoCnr)
+        c.setCNPJCPF(cnpj);
+    c.setAgencia(agencia);
+    c.AgenciaDigito.clear();
+    c.setConta(conta);
+    c.ContaDigito = digitoConta;
+    c.TipoInscricao = k == 11 ? pFisica : pJuridica;
+
+    b.ListadeBoletos.Clear();
+    for (int i = 1; i < ARetorno.size() - 1; ++i) {
+        const QString& l = ARetorno.at(i);
+        if (!l.startsWith(u'1'))
+            continue;
+        TVORaTitulo& t = b.CriarTituloNaLista();
+        t.SeuNumero = (arquivoCnr ? pos(l, 117, 6) : pos(l, 38, 25)).toString();
+        t.NumeroDocumento = pos(l, 117, 10).toString();
+        const int codigo = lerCodigoRetorno(pos(l, 109, 2), i + 1, "Ocorrencia", 109, Nome);
+        t.OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(codigo);
+        t.DataOcorrencia = data6Retorno(l, 111);
+        t.setVencimento(data6Retorno(l, 147));
+        t.setValorDocumento(lerValor(pos(l, 153, 13)));
+        t.ValorAbatimento = lerValor(pos(l, 228, 13));
+        t.ValorDesconto = lerValor(pos(l, 241, 13));
+        t.ValorMoraJuros = lerValor(pos(l, 267, 13));
+        t.ValorRecebido = lerValor(pos(l, 254, 13));
+        t.ValorDespesaCobranca = lerValor(pos(l, 176, 13));
+        t.ValorIOF = Currency();
+        t.ValorOutrosCreditos = Currency();
+        t.ValorOutrasDespesas = Currency();
+        t.setCarteira(pos(l, 108, 1).toString());
+        t.setNossoNumero((arquivoCnr ? pos(l, 63, 13) : pos(l, 127, 11)).toString());
+        if (arquivoCnr && paraInteiro(pos(l, 83, 6)) != 0)
+            t.DataCredito = data6Retorno(l, 83);
+        lerMotivos400(*this, l, i + 1, codigo, t);
+    }
+}
+
+// ---------------------------------------------------------------- CNAB 240 return
+
+void TVORaBancoHSBC::LerRetorno240(const QStringList& ARetorno)
+{
+    TVORaBoleto& b = Boleto();
+    const QString& h = ARetorno.first();
+    if (pos(h, 1, 3) != u"399")
+        throw Erro(b.NomeArqRetorno + QStringLiteral("não é um arquivo de retorno do ") + Nome);
+    const QString lote = ARetorno.value(1);
+    b.NumeroArquivo = static_cast<int>(paraInteiro(pos(h, 158, 6)));
+    b.DataArquivo = data8Retorno(h, 144);
+    if (paraInteiro(pos(lote, 200, 6)) != 0)
+        b.DataCreditoLanc = data8Retorno(lote, 200);
+    const QString agencia = pos(h, 53, 5).trimmed().toString();
+    const QString conta = pos(h, 59, 12).trimmed().toString();
+    const QString digitoConta = pos(h, 71, 1).toString();
+    const QString nome = pos(h, 73, 30).trimmed().toString();
+    TVORaCedente& c = b.Cedente;
+    const QString cnpj = c.TipoInscricao == pJuridica ? pos(lote, 19, 15).trimmed().right(14).toString()
+                                                      : pos(lote, 23, 11).trimmed().right(11).toString();
+    ValidarDadosRetorno(agencia, conta + digitoConta, cnpj, true);
+    if (b.LeCedenteRetorno) {
+        c.Nome = nome;
+        c.setCNPJCPF(cnpj);
+        c.setAgencia(agencia);
+        c.AgenciaDigito = QStringLiteral("0");
+        c.setConta(conta);
+        c.ContaDigito = digitoConta;
+        c.CodigoCedente = conta + digitoConta;
+        c.TipoInscricao = pos(lote, 18, 1) == u"1" ? pFisica : pJuridica;
+    }
+
+    b.ListadeBoletos.Clear();
+    TVORaTitulo* t = nullptr;
+    for (int i = 1; i < ARetorno.size() - 1; ++i) {
+        const QString& l = ARetorno.at(i);
+        const QStringView segmento = pos(l, 14, 1);
+        if (segmento == u"T") {
+            t = &b.CriarTituloNaLista();
+            t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(lerCodigoRetorno(pos(l, 16, 2), i + 1, "Ocorrencia", 16, Nome));
+            t->setCarteira(pos(l, 58, 1).toString());
+            t->setNossoNumero(pos(l, 38, 13).toString());
+            t->SeuNumero = pos(l, 59, 15).trimmed().toString();
+            t->NumeroDocumento = pos(l, 59, 15).toString();
+            t->setVencimento(data8Retorno(l, 74));
+            t->setValorDocumento(lerValor(pos(l, 82, 15)));
+            const int banco = static_cast<int>(paraInteiro(pos(l, 97, 3), nullptr, -1));
+            t->Liquidacao.Banco = banco == 0 ? Numero : banco;
+            t->Liquidacao.Agencia = pos(l, 100, 5).toString();
+            t->Liquidacao.Origem.clear();
+            t->Liquidacao.FormaPagto.clear();
+            t->ValorDespesaCobranca = lerValor(pos(l, 199, 15));
+            t->CodigoLiquidacao = pos(l, 214, 10).toString();
+            for (int p = 214; p <= 222; p += 2) {
+                const QStringView codigo = pos(l, p, 2);
+                if (codigo.trimmed().isEmpty())
+                    continue;
+                t->MotivoRejeicaoComando.append(codigo.toString());
+                t->DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(
+                    t->OcorrenciaOriginal.Tipo, lerCodigoRetorno(codigo, i + 1, "MotivoRejeicao", p, Nome)));
+            }
+        } else if (segmento == u"U" && t) {
+            t->ValorMoraJuros = lerValor(pos(l, 18, 15));
+            t->ValorDesconto = lerValor(pos(l, 33, 15));
+            t->ValorAbatimento = lerValor(pos(l, 48, 15));
+            t->ValorIOF = lerValor(pos(l, 63, 15));
+            t->ValorPago = lerValor(pos(l, 78, 15));
+            t->ValorRecebido = lerValor(pos(l, 93, 15));
+            t->ValorOutrasDespesas = lerValor(pos(l, 108, 15));
+            t->ValorOutrosCreditos = lerValor(pos(l, 123, 15));
+            if (paraInteiro(pos(l, 138, 6)) != 0)
+                t->DataOcorrencia = data8Retorno(l, 138);
+            if (paraInteiro(pos(l, 146, 6)) != 0)
+                t->DataCredito = data8Retorno(l, 146);
+        }
+    }
+}
+
+} // namespace quorel::bancos
