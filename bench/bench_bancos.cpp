@@ -1,7 +1,9 @@
 // The bank-slip engine: bar code and digitable line of one title, a CNAB 240 remittance of
-// 10,000 titles and the reading of a return of 10,000 titles (Banco do Brasil).
+// 10,000 titles and the reading of a return of 10,000 titles (Banco do Brasil); then one table
+// over the other banks and their layouts: remittance and return of 10,000 titles each.
 #include "finance/banks/banco.h"
 #include "finance/banks/bancobrasil.h"
+#include "finance/banks/tabelas.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/util.h"
 
@@ -116,5 +118,163 @@ static void BM_Retorno240De10milTitulos(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(BM_Retorno240De10milTitulos)->MinTime(2)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- the other banks, as a table
+
+namespace {
+
+struct Layout {
+    const char* nome;
+    TVORaTipoCobranca tipo;
+    TVORaLayoutRemessa layout;
+    const char* carteira;
+    bool remessa;         // the bank writes this format
+    int posNossoNumero;   // where its return reader takes the our number (0: no return)
+    int tamNossoNumero;
+    int posCarteira;
+};
+
+const Layout kLayouts[] = {
+    {"Bradesco/400", cobBradesco, c400, "09", true, 71, 11, 22},
+    {"Bradesco/240", cobBradesco, c240, "09", true, 46, 11, 39},
+    {"MoneyPlus/400", cobMoneyPlus, c400, "09", true, 71, 11, 22},
+    {"MoneyPlus/240", cobMoneyPlus, c240, "09", true, 46, 11, 39},
+    {"Nordeste/400", cobBancoDoNordeste, c400, "01", true, 63, 7, 108},
+    {"HSBC/400", cobHSBC, c400, "CSB", true, 127, 11, 108},
+    {"HSBC/240", cobHSBC, c240, "CNR", false, 38, 13, 58},
+};
+
+void configurarBanco(TVORaBoleto& b, const Layout& l, int n)
+{
+    b.Banco().setTipoCobranca(l.tipo);
+    b.LayoutRemessa = l.layout;
+    b.DataHoraGeracao = QDateTime(QDate(2026, 12, 1), QTime(8, 0));
+    TVORaCedente& c = b.Cedente;
+    c.Nome = QStringLiteral("Padaria São João Ltda");
+    c.setCNPJCPF(QStringLiteral("06157250000116"));
+    c.setAgencia(QStringLiteral("1234"));
+    c.AgenciaDigito = QStringLiteral("5");
+    c.setConta(QStringLiteral("12345"));
+    c.ContaDigito = QStringLiteral("6");
+    c.CodigoCedente = QStringLiteral("3512345");
+    c.Convenio = QStringLiteral("123");
+    for (int i = 1; i <= n; ++i) {
+        TVORaTitulo& t = b.CriarTituloNaLista();
+        t.setCarteira(QLatin1StringView(l.carteira).toString());
+        t.setNossoNumero(QString::number(i % 99999 + 1));
+        t.NumeroDocumento = QString::number(i);
+        t.SeuNumero = QString::number(i);
+        t.setVencimento(QDate(2026, 12, 10).addDays(i % 60));
+        t.DataDocumento = QDate(2026, 12, 1);
+        t.setValorDocumento(Currency::fromRaw(1000000 + i));
+        t.PercentualMulta = i % 3 == 0 ? 2 : 0;
+        t.Mensagem = {QStringLiteral("Não receber após o vencimento")};
+        t.Sacado.NomeSacado = QStringLiteral("Cliente %1").arg(i);
+        t.Sacado.CNPJCPF = QStringLiteral("90483926086");
+        t.Sacado.CEP = QStringLiteral("80010-000");
+        t.Sacado.UF = QStringLiteral("PR");
+    }
+}
+
+QString brancos(int n) { return QString(n, u' '); }
+
+// A return of every title of the list, at the positions the bank's reader reads.
+QByteArray retornoDe(TVORaBoleto& b, const Layout& l)
+{
+    const int largura = l.layout == c240 ? 240 : 400;
+    const QString banco = QStringLiteral("%1").arg(b.Banco().Numero(), 3, 10, QLatin1Char('0'));
+    const auto em = [](QString& linha, int pos, const QString& v) { linha.replace(pos - 1, v.size(), v); };
+    QStringList r;
+    QString h = brancos(largura);
+    if (l.layout == c400) {
+        em(h, 1, QStringLiteral("02RETORNO01COBRANCA"));
+        em(h, 77, banco);
+        em(h, 95, QStringLiteral("151226"));
+    } else {
+        em(h, 1, banco + QStringLiteral("00000"));
+        em(h, 18, QStringLiteral("206157250000116"));
+        em(h, 143, QStringLiteral("215122026"));
+    }
+    r << h;
+    if (l.layout == c240) {
+        QString lote = brancos(240);
+        em(lote, 1, banco + QStringLiteral("00011R01"));
+        em(lote, 18, QStringLiteral("2006157250000116"));
+        r << lote;
+    }
+    int seq = 0;
+    for (int i = 0; i < b.ListadeBoletos.Count(); ++i) {
+        const TVORaTitulo& t = b.ListadeBoletos[i];
+        const QString nn = t.NossoNumero().right(l.tamNossoNumero);
+        const QString valor = padEsquerda(centavos(t.ValorDocumento()), 15);
+        QString x = brancos(largura);
+        if (l.layout == c400) {
+            em(x, 1, QStringLiteral("10206157250000116"));
+            em(x, l.posCarteira, l.posCarteira == 108 ? QStringLiteral("4") : QStringLiteral("009"));
+            em(x, l.posNossoNumero, padEsquerda(nn, l.tamNossoNumero));
+            em(x, 109, QStringLiteral("06151226"));
+            em(x, 117, padDireita(t.NumeroDocumento, 10));
+            em(x, 147, data6(t.Vencimento()) + valor.right(13));
+            em(x, 254, valor.right(13));
+            em(x, 319, QStringLiteral("00"));
+            r << x;
+        } else {
+            em(x, 1, banco + QStringLiteral("00013") + QStringLiteral("%1T 06").arg(++seq, 5, 10, QLatin1Char('0')));
+            em(x, l.posCarteira, QString(l.carteira).left(l.posCarteira == 58 ? 1 : 2));
+            if (l.posCarteira != 58)
+                em(x, 58, QStringLiteral("1")); // the kind of collection the generic reader reads
+            em(x, l.posNossoNumero, padEsquerda(nn, l.tamNossoNumero));
+            em(x, 59, padDireita(t.NumeroDocumento, 15) + data8(t.Vencimento()) + valor);
+            QString u = brancos(240);
+            em(u, 1, banco + QStringLiteral("00013") + QStringLiteral("%1U 06").arg(++seq, 5, 10, QLatin1Char('0')));
+            em(u, 78, valor + valor);
+            em(u, 138, QStringLiteral("1512202615122026"));
+            r << x << u;
+        }
+    }
+    if (l.layout == c240)
+        r << banco + QStringLiteral("00015") + brancos(232);
+    r << (l.layout == c400 ? QString(QStringLiteral("9") + brancos(399)) : QString(banco + QStringLiteral("99999") + brancos(232)));
+    return r.join(QStringLiteral("\r\n")).toLatin1() + "\r\n";
+}
+
+void remessaDoBanco(benchmark::State& state, const Layout* l)
+{
+    TVORaBoleto b;
+    configurarBanco(b, *l, 10000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(remessa(b));
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+
+void retornoDoBanco(benchmark::State& state, const Layout* l)
+{
+    TVORaBoleto b;
+    configurarBanco(b, *l, 10000);
+    const QByteArray arquivo = retornoDe(b, *l);
+    b.LeCedenteRetorno = true;
+    for (auto _ : state) {
+        QBuffer buf;
+        buf.setData(arquivo);
+        buf.open(QIODevice::ReadOnly);
+        b.LerRetorno(&buf);
+        if (b.ListadeBoletos.Count() != 10000)
+            state.SkipWithError("o retorno não trouxe os 10.000 títulos");
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+
+const bool kRegistrados = [] {
+    for (const Layout& l : kLayouts) {
+        if (l.remessa)
+            benchmark::RegisterBenchmark(QByteArray(QByteArray("BM_Remessa/") + l.nome).constData(), remessaDoBanco, &l)
+                ->MinTime(2)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(QByteArray(QByteArray("BM_Retorno/") + l.nome).constData(), retornoDoBanco, &l)
+            ->MinTime(2)->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
+
+} // namespace
 
 BENCHMARK_MAIN();

@@ -203,6 +203,8 @@ public:
     virtual void LerRetorno400(const QStringList& ARetorno);
     virtual void LerRetorno240(const QStringList& ARetorno);
     virtual QString CalcularNomeArquivoRemessa();
+    // A return of another bank stops the reading: the file's name and the bank's.
+    void ConferirBancoRetorno(QStringView numeroNoArquivo);
     virtual bool ValidarDadosRetorno(const QString& AAgencia, const QString& AContaCedente,
                                      const QString& ACNPJCPF, bool AValidaCodCedente = false);
 };

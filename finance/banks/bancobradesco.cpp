@@ -167,13 +167,10 @@ QString TVORaBancoBradesco::GerarRegistroTransacao240(TVORaTitulo& t)
     const QString movimento = TipoOcorrenciaToCodRemessa(t.OcorrenciaOriginal.Tipo);
     const bool comR = v.sempreSegmentoR || t.TipoDesconto2 != tdNaoConcederDesconto
         || t.TipoDesconto3 != tdNaoConcederDesconto || t.PercentualMulta > 0;
-    // The detail segments are numbered through the lot: by the title's place in the list, or by
-    // the count of segments written since the header.
-    int proximo = v.numeroPelaLista ? 3 * t.indice() + 1 : QtdRegsLote + 1;
+    // The detail segments are numbered through the lot by the count of segments written since
+    // the header (with three segments a title, the n-th title of the list starts at 3n+1).
     const auto inicio = [&](Registro& r) -> Registro& {
-        if (!v.numeroPelaLista)
-            ++QtdRegsLote;
-        return r.set("Banco", Numero).set("Sequencia", proximo++).set("Movimento", movimento);
+        return r.set("Banco", Numero).set("Sequencia", ++QtdRegsLote).set("Movimento", movimento);
     };
 
     const bool protesto = t.DataProtesto().isValid() && t.DiasDeProtesto() > 0;
@@ -264,7 +261,7 @@ TVORaBancoBradescoMoneyPlus::TVORaBancoBradescoMoneyPlus(TVORaBanco* AOwner) : T
     Digito = 7;
     Nome = QStringLiteral("MONEYPLUS");
     ModuloMultiplicadorInicial = 2;
-    m_variante240 = {.numeroPelaLista = true, .sempreSegmentoR = true, .avalistaEDescontos = false};
+    m_variante240 = {.sempreSegmentoR = true, .avalistaEDescontos = false};
 }
 
 void TVORaBancoBradescoMoneyPlus::ValidaNossoNumeroResponsavel(QString& nossoNumero, QString& digito,

@@ -41,7 +41,6 @@ public:
 protected:
     // What a bank writing Bradesco's records does differently in CNAB 240.
     struct Variante240 {
-        bool numeroPelaLista = false;   // segment numbers 3n+1.. from the title's place in the list
         bool sempreSegmentoR = false;   // R even without second/third discount or fine
         bool avalistaEDescontos = true; // guarantor in Q, second and third discounts in R
     };

@@ -632,8 +632,6 @@ QDate data400(const QString& linha, int inicio)
 
 TVORaCaracTitulo caracteristica(QChar c, TVORaCaracTitulo atual)
 {
-    if (!c.isDigit())
-        throw Erro(QStringLiteral("\"%1\" não é um valor inteiro válido").arg(c));
     switch (c.unicode()) {
     case u'1': return tcSimples;
     case u'2': return tcVinculada;
@@ -645,6 +643,12 @@ TVORaCaracTitulo caracteristica(QChar c, TVORaCaracTitulo atual)
 }
 
 } // namespace
+
+void TVORaBancoClass::ConferirBancoRetorno(QStringView numeroNoArquivo)
+{
+    if (paraInteiro(numeroNoArquivo, nullptr, -1) != Numero)
+        throw Erro(Boleto().NomeArqRetorno + QStringLiteral("não é um arquivo de retorno do ") + Nome);
+}
 
 bool TVORaBancoClass::ValidarDadosRetorno(const QString& AAgencia, const QString& AConta, const QString& ACNPJCPF,
                                           bool AValidaCodCedente)
@@ -674,8 +678,7 @@ void TVORaBancoClass::LerRetorno400(const QStringList& ARetorno)
 {
     TVORaBoleto& b = Boleto();
     const QString& h = ARetorno.first();
-    if (paraInteiro(pos(h, 77, 3), nullptr, -1) != Numero)
-        throw Erro(b.NomeArqRetorno + QStringLiteral("não é um arquivo de retorno do ") + Nome);
+    ConferirBancoRetorno(pos(h, 77, 3));
     const QString codigoEmpresa = pos(h, 27, 20).trimmed().toString();
     const QString nomeCedente = pos(h, 47, 30).trimmed().toString();
     if (paraInteiro(pos(h, 95, 6)) > 0)
@@ -728,14 +731,8 @@ void TVORaBancoClass::LerRetorno400(const QStringList& ARetorno)
         t.Liquidacao.Banco = static_cast<int>(paraInteiro(pos(l, 166, 3), nullptr, -1));
         t.Liquidacao.Agencia = pos(l, 169, 4).toString();
         t.Liquidacao.Origem.clear();
-        t.ValorDespesaCobranca = lerValor(pos(l, 176, 13));
-        t.ValorOutrasDespesas = lerValor(pos(l, 189, 13));
-        t.ValorIOF = lerValor(pos(l, 215, 13));
-        t.ValorAbatimento = lerValor(pos(l, 228, 13));
-        t.ValorDesconto = lerValor(pos(l, 241, 13));
-        t.ValorRecebido = lerValor(pos(l, 254, 13));
+        lerValoresRetorno400(l, t);
         t.ValorPago = t.ValorRecebido;
-        t.ValorMoraJuros = lerValor(pos(l, 267, 13));
         t.ValorOutrosCreditos = lerValor(pos(l, 280, 13));
         t.DataCredito = data400(l, 296);
         t.setCarteira(pos(l, DefinePosicaoCarteiraRetorno(), 3).toString());
@@ -773,8 +770,7 @@ void TVORaBancoClass::LerRetorno240(const QStringList& ARetorno)
 {
     TVORaBoleto& b = Boleto();
     const QString& h = ARetorno.first();
-    if (paraInteiro(pos(h, 1, 3), nullptr, -1) != Numero)
-        throw Erro(b.NomeArqRetorno + QStringLiteral("não é um arquivo de retorno do ") + Nome);
+    ConferirBancoRetorno(pos(h, 1, 3));
     b.DataArquivo = dataBarra(pos(h, 144, 8).toString(), true);
     b.NumeroArquivo = static_cast<int>(paraInteiro(pos(h, 158, 6)));
     const QString cnpj = DefinerCnpjCPFRetorno240(h);
@@ -808,8 +804,8 @@ void TVORaBancoClass::LerRetorno240(const QStringList& ARetorno)
             t = &b.CriarTituloNaLista();
             t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(static_cast<int>(paraInteiro(pos(l, 16, 2))));
             t->setCarteira(pos(l, DefinePosicaoCarteiraRetorno(), TamanhoCarteira).toString());
-            t->CaracTitulo = caracteristica(pos(l, 58, 1).isEmpty() ? QChar(u'0') : pos(l, 58, 1).at(0),
-                                            t->CaracTitulo);
+            const int carac = lerCodigoRetorno(pos(l, 58, 1), i + 1, "Caracteristica", 58, Nome);
+            t->CaracTitulo = caracteristica(QChar(u'0' + carac), t->CaracTitulo);
             t->setVencimento(data240(l, 74));
             t->setValorDocumento(lerValor(pos(l, 82, 15)));
             t->ValorDespesaCobranca = lerValor(pos(l, 199, 15));

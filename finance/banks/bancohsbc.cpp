@@ -50,26 +50,13 @@ const OcorrenciaBanco kOcorrencias[] = {
 
 const TabelaOcorrencias kTabela{{}, {}, kOcorrencias};
 
-// The instruction codes of the detail, and the same list read back.
-const CodigoRemessa kRemessa[] = {
-    {2, toRemessaBaixar},
-    {4, toRemessaConcederAbatimento},
-    {5, toRemessaCancelarAbatimento},
-    {6, toRemessaAlterarVencimento},
-    {8, toRemessaAlterarNumeroControle},
-    {9, toRemessaProtestar},
-    {18, toRemessaCancelarInstrucaoProtestoBaixa},
-    {19, toRemessaCancelarInstrucaoProtesto},
-    {31, toRemessaOutrasOcorrencias},
-};
-
 bool csb(const QString& carteira) { return carteira == u"CSB" || carteira == u"1"; }
 bool cnr(const QString& carteira) { return carteira == u"CNR" || carteira == u"2"; }
 
 // N(k): right-aligned in k, "0" on the left; a longer value keeps its first k.
 QString nk(const QString& v, int k) { return v.size() >= k ? v.left(k) : padEsquerda(v, k); }
 
-QStringView pos(const QString& linha, int inicio, int tamanho) { return QStringView(linha).mid(inicio - 1, tamanho); }
+QStringView pos(const QString& linha, int inicio, int tamanho) { return posicao(linha, inicio, tamanho); }
 
 QDate data6Retorno(const QString& l, int inicio) { return lerData6(pos(l, inicio, 6)); }
 QDate data8Retorno(const QString& l, int inicio) { return lerData8(pos(l, inicio, 8)); }
@@ -176,7 +163,10 @@ QString TVORaBancoHSBC::DefineCampoLivreCodigoBarras(const TVORaTitulo& t)
 TVORaTipoOcorrencia TVORaBancoHSBC::CodOcorrenciaToTipo(int codigo) { return kTabela.tipo(c400, codigo); }
 QString TVORaBancoHSBC::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kTabela.codigo(c400, t); }
 QString TVORaBancoHSBC::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) { return kTabela.descricao(c400, t); }
-TVORaTipoOcorrencia TVORaBancoHSBC::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(kRemessa, codigo); }
+TVORaTipoOcorrencia TVORaBancoHSBC::CodOcorrenciaToTipoRemessa(int codigo)
+{
+    return tipoRemessa(codigosRemessaComuns(), codigo);
+}
 
 QString TVORaBancoHSBC::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo)
 {
@@ -239,7 +229,7 @@ void TVORaBancoHSBC::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARem
 {
     const TVORaCedente& c = Cedente();
     const TVORaSacado& s = t.Sacado;
-    const QString instrucao = codigoRemessa(kRemessa, t.OcorrenciaOriginal.Tipo);
+    const QString instrucao = codigoRemessa(codigosRemessaComuns(), t.OcorrenciaOriginal.Tipo);
     const QString dataDesconto = t.DataDesconto.isValid() && t.DataDesconto >= QDate(2000, 1, 1) ? data6(t.DataDesconto)
                                                                                                  : QStringLiteral("000000");
     // Rebate of an abatement instruction, or the fine the first instruction asks for.
@@ -338,8 +328,7 @@ void TVORaBancoHSBC::LerRetorno400(const QStringList& ARetorno)
 {
     TVORaBoleto& b = Boleto();
     const QString& h = ARetorno.first();
-    if (paraInteiro(pos(h, 77, 3), nullptr, -1) != Numero)
-        throw Erro(b.NomeArqRetorno + QStringLiteral("não é um arquivo de retorno do ") + Nome);
+    ConferirBancoRetorno(pos(h, 77, 3));
     const QString nome = pos(h, 47, 30).trimmed().toString();
     const QString codigoCedente = pos(h, 109, 11).toString();
     const QString agencia = pos(h, 28, 4).trimmed().toString();
@@ -414,8 +403,7 @@ void TVORaBancoHSBC::LerRetorno240(const QStringList& ARetorno)
 {
     TVORaBoleto& b = Boleto();
     const QString& h = ARetorno.first();
-    if (pos(h, 1, 3) != u"399")
-        throw Erro(b.NomeArqRetorno + QStringLiteral("não é um arquivo de retorno do ") + Nome);
+    ConferirBancoRetorno(pos(h, 1, 3));
     const QString lote = ARetorno.value(1);
     b.NumeroArquivo = static_cast<int>(paraInteiro(pos(h, 158, 6)));
     b.DataArquivo = data8Retorno(h, 144);

@@ -36,19 +36,6 @@ const OcorrenciaBanco kOcorrencias[] = {
 
 const TabelaOcorrencias kTabela{{}, {}, kOcorrencias};
 
-// The instruction codes of the detail, and the same list read back.
-const CodigoRemessa kRemessa[] = {
-    {2, toRemessaBaixar},
-    {4, toRemessaConcederAbatimento},
-    {5, toRemessaCancelarAbatimento},
-    {6, toRemessaAlterarVencimento},
-    {8, toRemessaAlterarNumeroControle},
-    {9, toRemessaProtestar},
-    {18, toRemessaCancelarInstrucaoProtestoBaixa},
-    {19, toRemessaCancelarInstrucaoProtesto},
-    {31, toRemessaOutrasOcorrencias},
-};
-
 struct Coluna {
     int coluna;
     const char* texto;
@@ -160,7 +147,7 @@ QString tipoCobranca(const TVORaCedente& c)
     }
 }
 
-QStringView pos(const QString& linha, int inicio, int tamanho) { return QStringView(linha).mid(inicio - 1, tamanho); }
+QStringView pos(const QString& linha, int inicio, int tamanho) { return posicao(linha, inicio, tamanho); }
 
 QDate dataRetorno(const QString& linha, int inicio)
 {
@@ -244,7 +231,10 @@ QString TVORaBancoNordeste::MontarCampoCarteira(const TVORaTitulo& t) { return C
 TVORaTipoOcorrencia TVORaBancoNordeste::CodOcorrenciaToTipo(int codigo) { return kTabela.tipo(c400, codigo); }
 QString TVORaBancoNordeste::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kTabela.codigo(c400, t); }
 QString TVORaBancoNordeste::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) { return kTabela.descricao(c400, t); }
-TVORaTipoOcorrencia TVORaBancoNordeste::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(kRemessa, codigo); }
+TVORaTipoOcorrencia TVORaBancoNordeste::CodOcorrenciaToTipoRemessa(int codigo)
+{
+    return tipoRemessa(codigosRemessaComuns(), codigo);
+}
 
 QString TVORaBancoNordeste::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo)
 {
@@ -330,7 +320,7 @@ void TVORaBancoNordeste::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& 
         .set("DigitoNossoNumero", CalcularDigitoVerificador(t))
         .set("ValorDescontoAntes", centavos(t.ValorDesconto))
         .set("TipoCobranca", tipoCobranca(c))
-        .set("Instrucao", codigoRemessa(kRemessa, t.OcorrenciaOriginal.Tipo))
+        .set("Instrucao", codigoRemessa(codigosRemessaComuns(), t.OcorrenciaOriginal.Tipo))
         .set("NumeroDocumento", t.NumeroDocumento)
         .set("Vencimento", data6(t.Vencimento()))
         .set("Valor", centavos(t.ValorDocumento()))
@@ -361,8 +351,7 @@ void TVORaBancoNordeste::LerRetorno400(const QStringList& ARetorno)
 {
     TVORaBoleto& b = Boleto();
     const QString& h = ARetorno.first();
-    if (paraInteiro(pos(h, 77, 3), nullptr, -1) != Numero)
-        throw Erro(b.NomeArqRetorno + QStringLiteral("não é um arquivo de retorno do ") + Nome);
+    ConferirBancoRetorno(pos(h, 77, 3));
     const QString nome = pos(h, 47, 30).trimmed().toString();
     const QString agencia = pos(h, 27, TamanhoAgencia).trimmed().toString();
     const QString conta = pos(h, 33, TamanhoConta).trimmed().toString();
@@ -410,13 +399,7 @@ void TVORaBancoNordeste::LerRetorno400(const QStringList& ARetorno)
         if (pos(l, 147, 2) != u"00")
             t.setVencimento(lerData6(pos(l, 147, 6)));
         t.setValorDocumento(lerValor(pos(l, 153, 13)));
-        t.ValorDespesaCobranca = lerValor(pos(l, 176, 13));
-        t.ValorOutrasDespesas = lerValor(pos(l, 189, 13));
-        t.ValorIOF = lerValor(pos(l, 215, 13));
-        t.ValorAbatimento = lerValor(pos(l, 228, 13));
-        t.ValorDesconto = lerValor(pos(l, 241, 13));
-        t.ValorRecebido = lerValor(pos(l, 254, 13));
-        t.ValorMoraJuros = lerValor(pos(l, 267, 13));
+        lerValoresRetorno400(l, t);
         t.setNossoNumero(pos(l, 63, 7).toString());
         t.setCarteira(pos(l, 108, 1).toString());
         if (liquidado && paraInteiro(pos(l, 296, 6)) > 0)

@@ -3,6 +3,7 @@
 #include "finance/banks/tabelas.h"
 
 #include "base/errors.h"
+#include "finance/banks/boleto.h"
 #include "finance/banks/util.h"
 
 namespace quorel::bancos {
@@ -280,6 +281,18 @@ const MotivoBanco kMotivosComuns[] = {
     {toRetornoRegistroRecusado, 75, "Debito nao agendado - Tipo de numero de inscricao de debitado invalido"},
 };
 
+const CodigoRemessa kRemessaComum[] = {
+    {2, toRemessaBaixar},
+    {4, toRemessaConcederAbatimento},
+    {5, toRemessaCancelarAbatimento},
+    {6, toRemessaAlterarVencimento},
+    {8, toRemessaAlterarNumeroControle},
+    {9, toRemessaProtestar},
+    {18, toRemessaCancelarInstrucaoProtestoBaixa},
+    {19, toRemessaCancelarInstrucaoProtesto},
+    {31, toRemessaOutrasOcorrencias},
+};
+
 QString dois(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
 const OcorrenciaBanco* porCodigo(std::span<const OcorrenciaBanco> l, int codigo)
@@ -301,6 +314,18 @@ const OcorrenciaBanco* porTipo(std::span<const OcorrenciaBanco> l, TVORaTipoOcor
 } // namespace
 
 std::span<const MotivoBanco> motivosRejeicaoComuns() { return kMotivosComuns; }
+std::span<const CodigoRemessa> codigosRemessaComuns() { return kRemessaComum; }
+
+void lerValoresRetorno400(const QString& l, TVORaTitulo& t)
+{
+    t.ValorDespesaCobranca = lerValor(posicao(l, 176, 13));
+    t.ValorOutrasDespesas = lerValor(posicao(l, 189, 13));
+    t.ValorIOF = lerValor(posicao(l, 215, 13));
+    t.ValorAbatimento = lerValor(posicao(l, 228, 13));
+    t.ValorDesconto = lerValor(posicao(l, 241, 13));
+    t.ValorRecebido = lerValor(posicao(l, 254, 13));
+    t.ValorMoraJuros = lerValor(posicao(l, 267, 13));
+}
 
 TVORaTipoOcorrencia TabelaOcorrencias::tipo(TVORaLayoutRemessa layout, int codigo) const
 {

@@ -61,6 +61,11 @@ QString codigoRemessa(std::span<const CodigoRemessa> lista, TVORaTipoOcorrencia 
 // The kind of a remittance code, toRemessaRegistrar for a code the list does not hold.
 TVORaTipoOcorrencia tipoRemessa(std::span<const CodigoRemessa> lista, int codigo);
 
+// The nine instruction codes several banks write in their CNAB 400 detail (and read back):
+// write-off 02, rebate 04 and 05, due date 06, control number 08, protest 09, cancellations 18
+// and 19, other occurrences 31.
+std::span<const CodigoRemessa> codigosRemessaComuns();
+
 // The text of a reason under its kind, looked up in the lists in order; a reason no list
 // holds is its code in two digits (a longer one keeps its first two) and " - Outros Motivos".
 QString motivoRejeicao(std::initializer_list<std::span<const MotivoBanco>> listas, TVORaTipoOcorrencia tipo,
@@ -68,6 +73,11 @@ QString motivoRejeicao(std::initializer_list<std::span<const MotivoBanco>> lista
 // The rejection reasons HSBC and Banco do Nordeste read from their returns, and Bradesco with
 // one row of its own.
 std::span<const MotivoBanco> motivosRejeicaoComuns();
+
+class TVORaTitulo;
+// The amounts of a CNAB 400 return detail at their usual columns (charges 176, other expenses
+// 189, IOF 215, rebate 228, discount 241, received 254, interest 267).
+void lerValoresRetorno400(const QString& linha, TVORaTitulo& t);
 
 // A CEP as its digits zero-filled to 8 ("01310-100" gives 01310100, "12345" 00012345): the
 // record fields take these, never the text as typed.

@@ -9,6 +9,12 @@
 namespace quorel::bancos {
 
 QString soDigitos(QStringView s);
+// The characters of a fixed-width line at a 1-based position (fewer, or none, when the line is
+// short): how the return readers read their fields.
+inline QStringView posicao(const QString& linha, int inicio, int tamanho)
+{
+    return QStringView(linha).mid(inicio - 1, tamanho);
+}
 // Right-aligned in n, filled on the left with c; a longer text is kept whole (callers that
 // must cut do so themselves, and the record builder refuses what does not fit).
 QString padEsquerda(const QString& s, int n, QChar c = u'0');

@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -67,6 +68,34 @@ inline QString lerRetorno(TVORaBoleto& b, const QByteArray& conteudo)
     arquivo.setData(conteudo);
     arquivo.open(QIODevice::ReadOnly);
     return mensagemDe([&] { b.LerRetorno(&arquivo); });
+}
+
+// The lines of a remittance written to memory, each checked for the layout's width.
+inline QStringList linhasDaRemessa(TVORaBoleto& b, int largura, int numero = 1)
+{
+    QBuffer buf;
+    buf.open(QIODevice::WriteOnly);
+    b.GerarRemessaStream(numero, buf);
+    QStringList r = QString::fromLatin1(buf.data()).split(QStringLiteral("\r\n"));
+    r.removeLast();
+    for (const QString& l : r)
+        EXPECT_EQ(l.size(), largura) << l.toStdString();
+    return r;
+}
+
+// A remittance against its reviewed copy in golden/ (QUOREL_REGRAVAR_REFERENCIAS=1 rewrites it).
+inline void conferirReferencia(const QStringList& linhas, const char* nome)
+{
+    const QString referencia = QStringLiteral(QUOREL_SOURCE_DIR "/finance/banks/tests/golden/") + QLatin1StringView(nome);
+    const QByteArray bytes = linhas.join(QStringLiteral("\r\n")).toLatin1() + "\r\n";
+    if (qEnvironmentVariableIsSet("QUOREL_REGRAVAR_REFERENCIAS")) {
+        QFile g(referencia);
+        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+        g.write(bytes);
+    }
+    QFile g(referencia);
+    ASSERT_TRUE(g.open(QIODevice::ReadOnly)) << nome;
+    EXPECT_EQ(bytes, g.readAll()) << nome;
 }
 
 inline QString compartilhado(const QString& relativo)

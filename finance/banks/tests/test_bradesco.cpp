@@ -43,31 +43,7 @@ TVORaTitulo& titulo(TVORaBoleto& b, int n)
     return t;
 }
 
-QStringList remessa(TVORaBoleto& b, int largura)
-{
-    QBuffer buf;
-    buf.open(QIODevice::WriteOnly);
-    b.GerarRemessaStream(7, buf);
-    QStringList r = QString::fromLatin1(buf.data()).split(QStringLiteral("\r\n"));
-    r.removeLast();
-    for (const QString& l : r)
-        EXPECT_EQ(l.size(), largura) << l.toStdString();
-    return r;
-}
-
-void conferirReferencia(const QStringList& linhas, const char* nome)
-{
-    const QString referencia = QStringLiteral(QUOREL_SOURCE_DIR "/finance/banks/tests/golden/") + QLatin1StringView(nome);
-    const QByteArray bytes = linhas.join(QStringLiteral("\r\n")).toLatin1() + "\r\n";
-    if (qEnvironmentVariableIsSet("QUOREL_REGRAVAR_REFERENCIAS")) {
-        QFile g(referencia);
-        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
-        g.write(bytes);
-    }
-    QFile g(referencia);
-    ASSERT_TRUE(g.open(QIODevice::ReadOnly)) << nome;
-    EXPECT_EQ(bytes, g.readAll()) << nome;
-}
+QStringList remessa(TVORaBoleto& b, int largura) { return teste::linhasDaRemessa(b, largura, 7); }
 
 // A title that exercises every column: fine, discounts, interest, protest, write-off, messages.
 TVORaTitulo& tituloCompleto(TVORaBoleto& b, int n)
@@ -574,7 +550,7 @@ TEST(Bradesco, RemessasDeReferencia)
         titulo(b, 1);
         tituloCompleto(b, 2);
         titulo(b, 3).OcorrenciaOriginal.Tipo = toRemessaBaixar;
-        conferirReferencia(remessa(b, c.layout == c240 ? 240 : 400), c.arquivo);
+        teste::conferirReferencia(remessa(b, c.layout == c240 ? 240 : 400), c.arquivo);
     }
 }
 

@@ -38,17 +38,7 @@ TVORaTitulo& tituloHSBC(TVORaBoleto& b, int n, const char* carteira = "CSB")
     return t;
 }
 
-QStringList remessaHSBC(TVORaBoleto& b)
-{
-    QBuffer buf;
-    buf.open(QIODevice::WriteOnly);
-    b.GerarRemessaStream(1, buf);
-    QStringList r = QString::fromLatin1(buf.data()).split(QStringLiteral("\r\n"));
-    r.removeLast();
-    for (const QString& l : r)
-        EXPECT_EQ(l.size(), 400) << l.toStdString();
-    return r;
-}
+QStringList remessaHSBC(TVORaBoleto& b) { return teste::linhasDaRemessa(b, 400); }
 
 // HSBC's CNAB 400 return at the positions its reader reads.
 const LayoutRegistro& hsbcRetornoHeader()
@@ -273,16 +263,7 @@ TEST(HSBC, Cnab400Remessa)
     configurarHSBC(ref);
     for (int n = 1; n <= 3; ++n)
         tituloHSBC(ref, n).OcorrenciaOriginal.Tipo = n == 3 ? toRemessaBaixar : toRemessaRegistrar;
-    const QString referencia = QStringLiteral(QUOREL_SOURCE_DIR "/finance/banks/tests/golden/hsbc_cnab400.rem");
-    const QByteArray bytes = remessaHSBC(ref).join(QStringLiteral("\r\n")).toLatin1() + "\r\n";
-    if (qEnvironmentVariableIsSet("QUOREL_REGRAVAR_REFERENCIAS")) {
-        QFile g(referencia);
-        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
-        g.write(bytes);
-    }
-    QFile g(referencia);
-    ASSERT_TRUE(g.open(QIODevice::ReadOnly));
-    EXPECT_EQ(bytes, g.readAll());
+    teste::conferirReferencia(remessaHSBC(ref), "hsbc_cnab400.rem");
 }
 
 TEST(HSBC, Cnab400Retorno)

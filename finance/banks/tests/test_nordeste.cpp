@@ -36,17 +36,7 @@ TVORaTitulo& tituloNordeste(TVORaBoleto& b, int n)
     return t;
 }
 
-QStringList remessaNordeste(TVORaBoleto& b)
-{
-    QBuffer buf;
-    buf.open(QIODevice::WriteOnly);
-    b.GerarRemessaStream(3, buf);
-    QStringList r = QString::fromLatin1(buf.data()).split(QStringLiteral("\r\n"));
-    r.removeLast();
-    for (const QString& l : r)
-        EXPECT_EQ(l.size(), 400) << l.toStdString();
-    return r;
-}
+QStringList remessaNordeste(TVORaBoleto& b) { return teste::linhasDaRemessa(b, 400, 3); }
 
 // The bank's return, at the positions its reader reads.
 const LayoutRegistro& nordesteRetornoHeader()
@@ -291,16 +281,7 @@ TEST(BancoDoNordeste, RemessaDeReferenciaERetorno)
     for (int n = 1; n <= 3; ++n)
         tituloNordeste(b, n * 11);
     const QStringList rem = remessaNordeste(b);
-    const QString referencia = QStringLiteral(QUOREL_SOURCE_DIR "/finance/banks/tests/golden/nordeste_cnab400.rem");
-    const QByteArray bytes = rem.join(QStringLiteral("\r\n")).toLatin1() + "\r\n";
-    if (qEnvironmentVariableIsSet("QUOREL_REGRAVAR_REFERENCIAS")) {
-        QFile g(referencia);
-        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
-        g.write(bytes);
-    }
-    QFile g(referencia);
-    ASSERT_TRUE(g.open(QIODevice::ReadOnly));
-    EXPECT_EQ(bytes, g.readAll());
+    teste::conferirReferencia(rem, "nordeste_cnab400.rem");
 
     std::vector<QString> nossos;
     for (int i = 0; i < 3; ++i)

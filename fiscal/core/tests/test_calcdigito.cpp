@@ -64,6 +64,14 @@ TEST(CalcDigito, TabelaDeCalculos)
         {"12345678", 2, 9, 12, frModulo11, 156, 2, 9},
         // non-digits weigh as 0 but take their weight: 1*2 + 0*3 + 1*4
         {"1A1", 2, 9, 0, frModulo11, 6, 6, 5},
+        // 3*2 + 2*3 + 1*4 = 16; 16 mod 11 = 5; 11-5 = 6
+        {"123", 2, 9, 0, frModulo11, 16, 5, 6},
+        // descending weights 2, 1 in modulus 10: 9*2 = 18 counts 9, 7*1 = 7
+        {"79", 2, 1, 0, frModulo10, 16, 6, 4},
+        // the rightmost takes the current weight 5, then 6..9 and back to 2, 3: sum 40
+        {"1111111", 2, 9, 5, frModulo11, 40, 7, 4},
+        // a blank adds nothing but takes its weight
+        {"1 1", 2, 9, 0, frModulo11, 6, 6, 5},
         // PIS formula: remainder 1 -> 10 -> 0, remainder 0 -> 11 -> 0, else 11 - r
         {"5", 2, 9, 0, frModulo10PIS, 10, 10, 1},
         {"6", 2, 9, 0, frModulo10PIS, 12, 1, 0},

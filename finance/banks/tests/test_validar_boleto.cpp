@@ -1,0 +1,94 @@
+#include "finance/banks/banco.h"
+#include "testsupport/juizes.h"
+#include "apoio.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+
+using namespace quorel;
+using namespace quorel::bancos;
+
+// Every bank's bar codes and digitable lines through an independent validator from the npm
+// registry: check digits, due date (with the factor's restart of 22/02/2025) and value. The
+// validator takes 0 as the general digit where the sum leaves 0 or 1, which the bar-code rule
+// writes as 1: none of these cases falls there (that digit is checked by the worked examples).
+TEST(ValidadorIndependente, CodigosDeBarrasELinhasDeTodosOsBancos)
+{
+    const QString modulos =
+        qEnvironmentVariable("QUOREL_NPM_MODULES", QStringLiteral("/var/cache/quorel-npm/node_modules"));
+    if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()
+        || !QFileInfo::exists(modulos + QStringLiteral("/@mrmgomes/boleto-utils")))
+        QUOREL_JUIZ_AUSENTE() << "node ou o validador de boletos ausentes";
+
+    struct Caso {
+        TVORaTipoCobranca tipo;
+        const char* carteira;
+        const char* nossoNumero;
+        QDate vencimento;
+        qint64 centavos;
+    };
+    const Caso casos[] = {
+        {cobBradesco, "09", "51350000004", QDate(2025, 2, 21), 145000},
+        {cobBradesco, "19", "2", QDate(2025, 2, 22), 1},
+        {cobMoneyPlus, "09", "99999999999", QDate(2031, 12, 31), 9999999999},
+        {cobBancoDoNordeste, "01", "1234567", QDate(2024, 6, 10), 12345},
+        {cobBancoDoNordeste, "I", "5", QDate(2026, 1, 2), 78},
+        {cobHSBC, "CSB", "42", QDate(2025, 3, 10), 250000},
+        {cobHSBC, "CNR", "1234567890123", QDate(2025, 3, 10), 250001},
+        {cobHSBC, "CNR", "7", QDate(2024, 12, 31), 101},
+    };
+    QStringList entradas;
+    std::vector<std::pair<QString, QString>> nossos;
+    for (const Caso& c : casos) {
+        TVORaBoleto b;
+        b.Banco().setTipoCobranca(c.tipo);
+        b.Cedente.setAgencia(QStringLiteral("1467"));
+        b.Cedente.setConta(QStringLiteral("19669"));
+        b.Cedente.ContaDigito = QStringLiteral("7");
+        b.Cedente.CodigoCedente = QStringLiteral("3512345");
+        b.Cedente.Convenio = QStringLiteral("123");
+        TVORaTitulo& t = b.CriarTituloNaLista();
+        t.setCarteira(QLatin1StringView(c.carteira).toString());
+        t.setNossoNumero(QLatin1StringView(c.nossoNumero).toString());
+        t.setVencimento(c.vencimento);
+        t.setValorDocumento(Currency::fromRaw(c.centavos * 100));
+        const QString cb = b.Banco().MontarCodigoBarras(t);
+        ASSERT_EQ(cb.size(), 44) << c.nossoNumero;
+        const QString linha = b.Banco().MontarLinhaDigitavel(cb, &t);
+        nossos.emplace_back(cb, QString(linha).remove(u' ').remove(u'.'));
+        entradas << cb << linha;
+    }
+
+    QProcess node;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("NODE_PATH"), modulos);
+    node.setProcessEnvironment(env);
+    node.start(QStringLiteral("node"),
+               {QStringLiteral("-e"),
+                QStringLiteral("const u = require('@mrmgomes/boleto-utils');"
+                               "for (const l of require('fs').readFileSync(0, 'utf8').split('\\n').filter(x => x))"
+                               "  console.log(JSON.stringify(u.validarBoleto(l)))")});
+    ASSERT_TRUE(node.waitForStarted());
+    node.write(entradas.join(u'\n').toUtf8());
+    node.closeWriteChannel();
+    ASSERT_TRUE(node.waitForFinished(-1)); // a hang is ended by the test runner's time limit
+    const QStringList saidas = QString::fromUtf8(node.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(saidas.size(), entradas.size()) << node.readAllStandardError().toStdString();
+
+    for (int i = 0; i < saidas.size(); ++i) {
+        const Caso& c = casos[i / 2];
+        const QJsonObject r = QJsonDocument::fromJson(saidas[i].toUtf8()).object();
+        SCOPED_TRACE(entradas[i].toStdString());
+        EXPECT_TRUE(r.value(QStringLiteral("sucesso")).toBool()) << saidas[i].toStdString();
+        EXPECT_EQ(r.value(QStringLiteral("codigoBarras")).toString(), nossos[i / 2].first);
+        EXPECT_EQ(r.value(QStringLiteral("linhaDigitavel")).toString(), nossos[i / 2].second);
+        EXPECT_EQ(qRound64(r.value(QStringLiteral("valor")).toDouble() * 100), c.centavos);
+        // The factor starts again at 1000 on 22/02/2025: the validator gives both readings.
+        const QString chave = c.vencimento >= QDate(2025, 2, 22) ? QStringLiteral("vencimentoComNovoFator2025")
+                                                                 : QStringLiteral("vencimento");
+        EXPECT_EQ(r.value(chave).toString().left(10), c.vencimento.toString(Qt::ISODate));
+    }
+}
