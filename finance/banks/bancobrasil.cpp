@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "finance/banks/registro.h"
+#include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
 
 namespace quorel::bancos {
@@ -425,7 +426,7 @@ QString TVORaBancoBrasil::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("NomeSacado", s.NomeSacado)
         .set("Endereco", s.Logradouro + u' ' + s.Numero + u' ' + s.Complemento)
         .set("Bairro", s.Bairro)
-        .set("CEP", soDigitos(s.CEP))
+        .set("CEP", cep8(s.CEP))
         .set("Cidade", s.Cidade)
         .set("UF", s.UF)
         .set("TipoAvalista", av.TipoPessoa == pJuridica ? "2" : (!av.CNPJCPF.isEmpty() ? "1" : "0"))
@@ -797,7 +798,7 @@ void TVORaBancoBrasil::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AR
         .set("Endereco", s.Logradouro.trimmed() + QStringLiteral(", ") + s.Numero.trimmed() + QStringLiteral(", ")
                              + s.Complemento.trimmed())
         .set("Bairro", s.Bairro.trimmed())
-        .set("CEP", soDigitos(s.CEP))
+        .set("CEP", cep8(s.CEP))
         .set("Cidade", s.Cidade.trimmed())
         .set("UF", s.UF)
         .set("Observacao", observacao)
