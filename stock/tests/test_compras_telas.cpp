@@ -260,13 +260,7 @@ TEST_F(TelasComprasLista, PedidoDeCompraDaListaPeloTeclado)
 // double click on a line; the lists it picks from show what was registered there.
 TEST_F(TelasComprasLista, PedidoAbreCadastrosDeProdutoEPessoa)
 {
-    for (const auto& [codigo, tela] : { std::pair { 901, "MNProdutos" }, { 902, "MnPessoas" } }) {
-        sql("UPDATE OR INSERT INTO TELAS (CODIGO, TELA, NOME, NIVEL) VALUES (?, ?, ?, 1) MATCHING (CODIGO)",
-            { codigo, QString::fromLatin1(tela), QString::fromLatin1(tela) });
-        sql("UPDATE OR INSERT INTO PEMISSOES (FKTELA, FKUSUARIO, VISUALIZAR, INCLUIR, EDITAR, EXCLUIR) VALUES (?, 1, 'S', 'S', 'S', 'S') "
-            "MATCHING (FKTELA, FKUSUARIO)",
-            { codigo });
-    }
+    podeAbrirCadastros();
     int codigo = 0;
     {
         PedidoCompraFichaLogica f(dados, dialogos);
