@@ -594,7 +594,45 @@ void TFEmpresaReduzido::keyPressEvent(QKeyEvent* e)
         m_abandonar->click();
         return;
     }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        enter();
+        return;
+    }
     QDialog::keyPressEvent(e);
+}
+
+void TFEmpresaReduzido::enter()
+{
+    // Enter goes on as the fields are filled: a focused button is pressed; from a field to the
+    // next field of the page, and from the page's last field to "Avançar" (or "Finalizar").
+    QWidget* foco = focusWidget();
+    if (auto* b = qobject_cast<QPushButton*>(foco); b && b->isVisible() && b->isEnabled()) {
+        b->click();
+        return;
+    }
+    QList<QLineEdit*> campos;
+    for (QLineEdit* c : m_paginas->currentWidget()->findChildren<QLineEdit*>())
+        if (c->isVisible() && c->isEnabled() && !c->isReadOnly())
+            campos << c;
+    const qsizetype i = campos.indexOf(qobject_cast<QLineEdit*>(foco));
+    if (i >= 0 && i + 1 < campos.size()) {
+        campos[i + 1]->setFocus();
+        campos[i + 1]->selectAll();
+        return;
+    }
+    const int antes = m_paginas->currentIndex();
+    if (m_finalizar->isVisible())
+        m_finalizar->click();
+    else if (m_avancar->isVisible())
+        m_avancar->click();
+    if (isVisible() && m_paginas->currentIndex() != antes) {
+        for (QLineEdit* c : m_paginas->currentWidget()->findChildren<QLineEdit*>())
+            if (c->isVisible() && c->isEnabled() && !c->isReadOnly()) {
+                c->setFocus();
+                c->selectAll();
+                return;
+            }
+    }
 }
 
 void TFEmpresaReduzido::mostrarEmpresa()

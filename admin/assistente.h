@@ -149,6 +149,7 @@ protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void enter();
 
 private:
     QLineEdit* novoCampo(QWidget* pai, const QString& nome, bool leitura = false);

@@ -78,6 +78,8 @@ QWidget* PaginasCampos::criarPaginaRolavel(const Pagina& pagina, QWidget* pai)
     auto* rolagem = new QScrollArea(pai);
     rolagem->setWidgetResizable(true);
     rolagem->setFrameShape(QFrame::NoFrame);
+    // Tab goes from the page list straight to the first field, not to the scrolling frame.
+    rolagem->setFocusPolicy(Qt::NoFocus);
     rolagem->setWidget(criarPagina(pagina, rolagem));
     return rolagem;
 }

@@ -179,7 +179,7 @@ void TfrmProdutos::resizeEvent(QResizeEvent* e)
 void TfrmProdutos::larguras()
 {
     // Each column takes its share of the grid's width as the screen was designed, never less
-    // than its title; on a narrow screen the shares above the titles give way so that the
+    // than its title (nor, for the bar code, than a 13-digit code); on a narrow screen the shares above the titles give way so that the
     // description keeps a quarter of the width and no column is cut.
     QHeaderView* h = m_grade->horizontalHeader();
     // The width inside the frame, the vertical scroll bar's room kept (it shows once rows fill the grid).
@@ -191,7 +191,11 @@ void TfrmProdutos::larguras()
     for (int i = 0; i < colunas.size(); ++i) {
         QFont negrito = h->font();
         negrito.setBold(i == m_logica.idx());
-        titulo << QFontMetrics(negrito).horizontalAdvance(titulos.value(i)) + 12;
+        int minimo = QFontMetrics(negrito).horizontalAdvance(titulos.value(i)) + 12;
+        // A whole EAN-13 fits its column: a cut bar code cannot be told from another.
+        if (colunas[i].campo == QLatin1String("CODBARRA"))
+            minimo = std::max(minimo, m_grade->fontMetrics().horizontalAdvance(QString(13, u'0')) + 12);
+        titulo << minimo;
         desejada << std::max(int(colunas[i].largura * largura / 0.94), titulo[i]);
         if (i != 3 && !m_grade->isColumnHidden(i)) {
             soma += desejada[i];

@@ -366,6 +366,59 @@ TEST(Assistente, JanelaDoAssistente)
     EXPECT_EQ(t.contar("EMPRESA"), 1);
 }
 
+// Enter alone goes through the wizard: field after field, and from a page's last field to the
+// next page, up to "Finalizar"; a refused page stays where it is.
+TEST(Assistente, EnterPercorreOAssistente)
+{
+    Base t;
+    TFEmpresaReduzido f(t.dados, t.dialogos, t.servico);
+    int reinicios = 0;
+    f.logica().reiniciar = [&] { ++reinicios; };
+    ASSERT_TRUE(teste::exibir(&f));
+    QLineEdit* cnpj = f.campo(QStringLiteral("edtCNPJ"));
+    cnpj->setFocus();
+    teste::tecla(cnpj, Qt::Key_Return);
+    EXPECT_EQ(f.paginas()->currentIndex(), 0) << "nothing to go on with before the CNPJ";
+    cnpj->setText(kCnpj);
+    ASSERT_TRUE(esperar([&] { return !f.logica().consultando(); }));
+    teste::tecla(cnpj, Qt::Key_Return);
+    // The company came from the registry: only the state registration is left to type.
+    QLineEdit* ie = f.campo(QStringLiteral("edtIE"));
+    EXPECT_TRUE(ie->hasFocus());
+    teste::tecla(ie, Qt::Key_Return);
+    ASSERT_EQ(f.paginas()->currentIndex(), 1);
+    QLineEdit* fone = f.campo(QStringLiteral("edtFone"));
+    fone->setFocus();
+    fone->setText(QStringLiteral("11987654321"));
+    teste::tecla(fone, Qt::Key_Return);
+    EXPECT_EQ(f.paginas()->currentIndex(), 1) << "the telephone is not the page's last field";
+    EXPECT_TRUE(f.campo(QStringLiteral("edtEmail"))->hasFocus());
+    teste::tecla(f.campo(QStringLiteral("edtEmail")), Qt::Key_Return);
+    ASSERT_EQ(f.paginas()->currentIndex(), 2);
+    QLineEdit* login = f.campo(QStringLiteral("edtLogin"));
+    EXPECT_TRUE(login->hasFocus()) << "the new page's first field takes the focus";
+    const struct {
+        const char* campo;
+        const char* texto;
+    } usuario[] = { { "edtLogin", "GERENTE" }, { "edtSenha", "1234" }, { "edtConfirma", "4321" } };
+    for (const auto& u : usuario) {
+        QLineEdit* c = f.campo(QString::fromLatin1(u.campo));
+        EXPECT_TRUE(c->hasFocus()) << u.campo;
+        c->setText(QString::fromLatin1(u.texto));
+        teste::tecla(c, Qt::Key_Return);
+    }
+    EXPECT_EQ(f.paginas()->currentIndex(), 2) << "passwords that differ keep the page";
+    QLineEdit* confirma = f.campo(QStringLiteral("edtConfirma"));
+    confirma->setFocus();
+    confirma->setText(QStringLiteral("1234"));
+    teste::tecla(confirma, Qt::Key_Return);
+    ASSERT_EQ(f.paginas()->currentIndex(), 3);
+    teste::tecla(&f, Qt::Key_Return);
+    EXPECT_EQ(reinicios, 1);
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_EQ(t.contar("EMPRESA"), 1);
+}
+
 // A registry that takes the connection and never answers: the window goes on taking input (a
 // click acts at once, nothing is queued for later), shows that it waits, and the wait can be
 // abandoned; the late end of the lookup changes nothing afterwards.

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QAbstractScrollArea>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -81,6 +82,15 @@ TEST(TelasConfiguracao, ConfiguracoesMostraTodasAsPaginasEGravaComF10)
     }
     tela.mostrarPagina(QStringLiteral("Etiquetas"));
     EXPECT_TRUE(tela.paginas()->currentWidget()->findChild<QLabel*>()->text().contains(QStringLiteral("Em construção")));
+
+    // Tab from the page list lands on a field of the page, not on the frame that scrolls it.
+    tela.mostrarPagina(QStringLiteral("Certificado"));
+    tela.listaPaginas()->setFocus();
+    tecla(tela.listaPaginas(), Qt::Key_Tab);
+    QWidget* foco = QApplication::focusWidget();
+    ASSERT_NE(foco, nullptr);
+    EXPECT_EQ(qobject_cast<QAbstractScrollArea*>(foco), nullptr) << foco->metaObject()->className();
+    EXPECT_TRUE(tela.paginas()->currentWidget()->isAncestorOf(foco)) << foco->metaObject()->className();
 
     // The credentials are masked.
     for (const char* c : { "SENHACERTIFICADO", "TOKEN", "PROXY_SENHA", "CODIGO_ATIVACAO", "EMAILSENHA", "SENHA_APP" })

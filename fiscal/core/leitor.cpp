@@ -175,7 +175,7 @@ bool TLeitor::CarregarArquivo(QIODevice& Stream)
 QString TLeitor::rExtrai(int nivel, const QString& TagInicio, const QString& TagFim, int item)
 {
     if (nivel < 1 || nivel > 10)
-        throw std::out_of_range("TLeitor::rExtrai: nivel fora de 1 a 10");
+        throw std::out_of_range("TLeitor::rExtrai: nível fora de 1 a 10");
     FNivel[0] = Arquivo;
     const QString tagIni = aparar(TagInicio).toString();
     QString tagFim = aparar(TagFim).toString();

@@ -4,6 +4,7 @@
 #include "app/forms/cadastro_base.h"
 #include "app/forms/dialogos.h"
 #include "app/forms/email.h"
+#include "app/shell/permissoes.h"
 #include "app/shell/usuarios.h"
 #include "base/dinheiro.h"
 #include "base/errors.h"
@@ -527,6 +528,27 @@ bool PedidoCompraFichaLogica::excluirLinha(qsizetype i)
     m_edicao.reset();
     carregarLinhas();
     return true;
+}
+
+bool PedidoCompraFichaLogica::mostraProdutos() const
+{
+    return direitosDeVer(m_dados, m_dados.idUsuario).value(QStringLiteral("MNProdutos"), false);
+}
+
+bool PedidoCompraFichaLogica::mostraPessoas() const
+{
+    return direitosDeVer(m_dados, m_dados.idUsuario).value(QStringLiteral("MnPessoas"), false);
+}
+
+int PedidoCompraFichaLogica::produtoParaAlterar(qsizetype i)
+{
+    if (i < 0 || i >= m_linhas.size() || m_linhas[i].produto <= 0)
+        return 0;
+    if (!mostraProdutos()) {
+        m_dialogos.mensagem(QStringLiteral("Usuário não tem permissão para alterar os dados cadastrais do produto!"), Dialogos::Tipo::Aviso);
+        return 0;
+    }
+    return m_linhas[i].produto;
 }
 
 bool PedidoCompraFichaLogica::gravar()

@@ -132,6 +132,19 @@ public:
     // "Deseja Excluir Produto?"; Yes deletes it and sets the totals again.
     bool excluirLinha(qsizetype i);
 
+    // --- the registers beside the form ------------------------------------------------------
+    // "F3 | Produtos" and "F4 | Pessoas" are shown to users who may open those registers; they
+    // work only while the order can be changed.
+    bool mostraProdutos() const;
+    bool mostraPessoas() const;
+    // A double click on line `i`: its product, when the user may change product data; otherwise
+    // "Usuário não tem permissão para alterar os dados cadastrais do produto!" and 0. A line
+    // without a product gives 0.
+    int produtoParaAlterar(qsizetype i);
+    // After the people register closes: the supplier list again, unfiltered.
+    void recarregarFornecedores() { pesquisarFornecedor(QString()); }
+    TDados& dados() const { return m_dados; }
+
     // --- buttons -----------------------------------------------------------------------------
     bool gravar(); // "F2  | Gravar": Post; the form closes
     void sair(); // "Esc | Sair": Cancel

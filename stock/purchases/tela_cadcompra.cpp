@@ -625,16 +625,38 @@ void TfrmCadCompra::finalizar()
         accept();
 }
 
+void abrirNovoProduto(TDados& dados, Dialogos& dialogos, QWidget* pai)
+{
+    estoque::TFrmCadProduto editor(dados, dialogos, pai);
+    if (!executarAcao(dialogos, [&] { editor.logica().novo(); }))
+        return;
+    editor.exec();
+}
+
+void abrirNovoFornecedor(TDados& dados, Dialogos& dialogos, QWidget* pai)
+{
+    Dataset& p = dados.qry(QStringLiteral("qryPessoas"));
+    if (p.editando())
+        return;
+    const bool pronto = executarAcao(dialogos, [&] {
+        if (!p.ativo())
+            p.abrir();
+        p.inserir();
+        // Registered from a purchasing form: a supplier.
+        p.definir(QStringLiteral("FORN"), QStringLiteral("S"));
+    });
+    if (!pronto)
+        return;
+    pessoas::TfrmCadPessoa editor(dados, dialogos, pai);
+    editor.exec();
+    editor.logica().fechar();
+}
+
 void TfrmCadCompra::novoProduto()
 {
     if (!m_produtos->isEnabled())
         return;
-    {
-        estoque::TFrmCadProduto editor(m_dados, m_dialogos, this);
-        if (!executarAcao(m_dialogos, [&] { editor.logica().novo(); }))
-            return;
-        editor.exec();
-    }
+    abrirNovoProduto(m_dados, m_dialogos, this);
     if (auto* d = static_cast<DelegadoProduto*>(m_itens->itemDelegateForColumn(ColProduto)))
         d->recarregar();
 }
@@ -643,23 +665,7 @@ void TfrmCadCompra::novaPessoa()
 {
     if (!m_pessoas->isEnabled())
         return;
-    Dataset& p = m_dados.qry(QStringLiteral("qryPessoas"));
-    if (p.editando())
-        return;
-    const bool pronto = executarAcao(m_dialogos, [&] {
-        if (!p.ativo())
-            p.abrir();
-        p.inserir();
-        // Registered from a purchase: a supplier.
-        p.definir(QStringLiteral("FORN"), QStringLiteral("S"));
-    });
-    if (!pronto)
-        return;
-    {
-        pessoas::TfrmCadPessoa editor(m_dados, m_dialogos, this);
-        editor.exec();
-        editor.logica().fechar();
-    }
+    abrirNovoFornecedor(m_dados, m_dialogos, this);
     executarAcao(m_dialogos, [this] { m_logica.recarregarFornecedores(); });
 }
 

@@ -8,6 +8,7 @@
 #include "base/dinheiro.h"
 #include "fiscal/issuing/dmnfe.h"
 #include "stock/purchases/telas_compra.h"
+#include "stock/telas.h"
 #include "stock/telas_comum.h"
 
 #include <QComboBox>
@@ -905,7 +906,9 @@ TFPedidoCompraFicha::TFPedidoCompraFicha(PedidoCompraFichaLogica& logica, Dialog
     m_gravar = new QPushButton(QStringLiteral("F2  | Gravar"), this);
     m_finalizar = new QPushButton(QStringLiteral("F3 - Finalizar"), this);
     m_sair = new QPushButton(QStringLiteral("Esc | Sair"), this);
-    for (QPushButton* b : { m_gravar, m_finalizar, m_sair }) {
+    m_produtos = new QPushButton(QStringLiteral("F3 | Produtos"), this);
+    m_pessoas = new QPushButton(QStringLiteral("F4 | Pessoas"), this);
+    for (QPushButton* b : { m_produtos, m_pessoas, m_gravar, m_finalizar, m_sair }) {
         b->setMinimumHeight(36);
         b->setAutoDefault(false);
         barra->addWidget(b);
@@ -924,6 +927,22 @@ TFPedidoCompraFicha::TFPedidoCompraFicha(PedidoCompraFichaLogica& logica, Dialog
             QDialog::accept();
     });
     connect(m_sair, &QPushButton::clicked, this, [this] { reject(); });
+    connect(m_produtos, &QPushButton::clicked, this, &TFPedidoCompraFicha::novoProduto);
+    connect(m_pessoas, &QPushButton::clicked, this, &TFPedidoCompraFicha::novaPessoa);
+    // A double click shows the line's product; the cells are edited by typing.
+    m_itens->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    m_itens->setToolTip(QStringLiteral("Dê um duplo clique para alterar os dados do produto"));
+    connect(m_itens, &QTableWidget::cellDoubleClicked, this, [this](int r, int) { alterarProduto(r); });
+    abrirProduto = [this](int produto) {
+        if (produto <= 0) {
+            abrirNovoProduto(m_logica.dados(), m_dialogos, this);
+            return;
+        }
+        estoque::TFrmCadProduto editor(m_logica.dados(), m_dialogos, this);
+        if (estoque::executarAcao(m_dialogos, [&] { editor.logica().alterar(produto); }))
+            editor.exec();
+    };
+    abrirPessoa = [this] { abrirNovoFornecedor(m_logica.dados(), m_dialogos, this); };
     connect(m_campos.value(QStringLiteral("NOME")), &QLineEdit::textEdited, this, [this](const QString& t) {
         QLineEdit* n = m_campos.value(QStringLiteral("NOME"));
         const int c = n->cursorPosition();
@@ -971,6 +990,43 @@ TFPedidoCompraFicha::TFPedidoCompraFicha(PedidoCompraFichaLogica& logica, Dialog
             },
             Qt::QueuedConnection);
     });
+}
+
+void TFPedidoCompraFicha::novoProduto()
+{
+    if (!m_produtos->isVisible() || !m_produtos->isEnabled() || m_cadastroAberto)
+        return;
+    m_cadastroAberto = true;
+    carregar();
+    abrirProduto(0);
+    m_cadastroAberto = false;
+    carregar();
+}
+
+void TFPedidoCompraFicha::novaPessoa()
+{
+    if (!m_pessoas->isVisible() || !m_pessoas->isEnabled() || m_cadastroAberto)
+        return;
+    m_cadastroAberto = true;
+    carregar();
+    abrirPessoa();
+    m_cadastroAberto = false;
+    estoque::executarAcao(m_dialogos, [this] { m_logica.recarregarFornecedores(); });
+    carregar();
+}
+
+void TFPedidoCompraFicha::alterarProduto(int linha)
+{
+    if (m_cadastroAberto)
+        return;
+    const int produto = m_logica.produtoParaAlterar(linha);
+    if (produto <= 0)
+        return;
+    m_cadastroAberto = true;
+    carregar();
+    abrirProduto(produto);
+    m_cadastroAberto = false;
+    carregar();
 }
 
 void TFPedidoCompraFicha::escolherFornecedor()
@@ -1092,6 +1148,10 @@ void TFPedidoCompraFicha::carregar()
     m_obs->setReadOnly(!ed);
     m_gravar->setEnabled(ed);
     m_finalizar->setEnabled(m_logica.podeFinalizar());
+    m_produtos->setVisible(m_logica.mostraProdutos());
+    m_pessoas->setVisible(m_logica.mostraPessoas());
+    m_produtos->setEnabled(ed && !m_cadastroAberto);
+    m_pessoas->setEnabled(ed && !m_cadastroAberto);
     m_preenchendo = false;
 }
 
@@ -1101,6 +1161,13 @@ void TFPedidoCompraFicha::keyPressEvent(QKeyEvent* e)
     case Qt::Key_F2:
         if (m_gravar->isEnabled())
             m_gravar->click();
+        return;
+    case Qt::Key_F3:
+        novoProduto();
+        return;
+    case Qt::Key_F4: // the key its caption shows
+    case Qt::Key_F5:
+        novaPessoa();
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -1120,7 +1187,7 @@ bool TFPedidoCompraFicha::eventFilter(QObject* o, QEvent* e)
     if (e->type() != QEvent::KeyPress)
         return QDialog::eventFilter(o, e);
     auto* k = static_cast<QKeyEvent*>(e);
-    if (k->key() == Qt::Key_F2) {
+    if (k->key() >= Qt::Key_F2 && k->key() <= Qt::Key_F5) {
         keyPressEvent(k);
         return true;
     }

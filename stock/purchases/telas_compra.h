@@ -144,4 +144,9 @@ private:
 // message was shown).
 bool abrirCompra(TDados& dados, Dialogos& dialogos, QWidget* pai, ModoCompra modo, int id = 0, const QString& vpessoa = {});
 
+// The registers a purchasing form opens beside its own work, modally: the product register on a
+// new product, and the people register on a new person marked as a supplier.
+void abrirNovoProduto(TDados& dados, Dialogos& dialogos, QWidget* pai);
+void abrirNovoFornecedor(TDados& dados, Dialogos& dialogos, QWidget* pai);
+
 } // namespace quorel::compras

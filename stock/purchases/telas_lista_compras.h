@@ -188,7 +188,13 @@ public:
     QTableWidget* itens() const { return m_itens; }
     QPushButton* btnGravar() const { return m_gravar; }
     QPushButton* btnFinalizar() const { return m_finalizar; }
+    QPushButton* btnProdutos() const { return m_produtos; }
+    QPushButton* btnPessoas() const { return m_pessoas; }
     void carregar();
+    // How the registers are opened; by default modally: the product register on `produto` (0: a
+    // new product), the people register on a new supplier.
+    std::function<void(int produto)> abrirProduto;
+    std::function<void()> abrirPessoa;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -199,14 +205,18 @@ private:
     void lerCabecalho();
     void escolherFornecedor();
     bool gravarCelula(int linha, int coluna, const QString& texto);
+    void novoProduto(); // "F3 | Produtos"
+    void novaPessoa(); // "F4 | Pessoas"
+    void alterarProduto(int linha); // double click on a line
     PedidoCompraFichaLogica& m_logica;
     Dialogos& m_dialogos;
     QHash<QString, QLineEdit*> m_campos;
     QTableWidget* m_forn = nullptr;
     QTableWidget* m_itens = nullptr;
     QPlainTextEdit* m_obs = nullptr;
-    QPushButton *m_gravar = nullptr, *m_finalizar = nullptr, *m_sair = nullptr;
+    QPushButton *m_gravar = nullptr, *m_finalizar = nullptr, *m_sair = nullptr, *m_produtos = nullptr, *m_pessoas = nullptr;
     bool m_preenchendo = false;
+    bool m_cadastroAberto = false; // a register opened from the form is on the screen
 };
 
 // "Pedido de Compra": the order list, a tab of the main window.

@@ -22,6 +22,18 @@ public:
     static constexpr const char* CnpjSP = "34128745000152";
     static constexpr const char* CnpjSC = "75277525000178";
 
+    // The user may open the product and people registers (their menu items' view rights).
+    void podeAbrirCadastros()
+    {
+        for (const auto& [codigo, tela] : { std::pair { 901, "MNProdutos" }, { 902, "MnPessoas" } }) {
+            sql("UPDATE OR INSERT INTO TELAS (CODIGO, TELA, NOME, NIVEL) VALUES (?, ?, ?, 1) MATCHING (CODIGO)",
+                { codigo, QString::fromLatin1(tela), QString::fromLatin1(tela) });
+            sql("UPDATE OR INSERT INTO PEMISSOES (FKTELA, FKUSUARIO, VISUALIZAR, INCLUIR, EDITAR, EXCLUIR) VALUES (?, 1, 'S', 'S', 'S', 'S') "
+                "MATCHING (FKTELA, FKUSUARIO)",
+                { codigo });
+        }
+    }
+
     void SetUp() override
     {
         AmbienteEstoque::SetUp();

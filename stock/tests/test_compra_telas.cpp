@@ -51,13 +51,7 @@ class TelasCompra : public AmbienteCompra {
 TEST_F(TelasCompra, CompraDigitadaPeloTecladoAteAsParcelas)
 {
     // A user who may open the product and people registers sees their buttons.
-    for (const auto& [codigo, tela] : { std::pair { 901, "MNProdutos" }, { 902, "MnPessoas" } }) {
-        sql("UPDATE OR INSERT INTO TELAS (CODIGO, TELA, NOME, NIVEL) VALUES (?, ?, ?, 1) MATCHING (CODIGO)",
-            { codigo, QString::fromLatin1(tela), QString::fromLatin1(tela) });
-        sql("UPDATE OR INSERT INTO PEMISSOES (FKTELA, FKUSUARIO, VISUALIZAR, INCLUIR, EDITAR, EXCLUIR) VALUES (?, 1, 'S', 'S', 'S', 'S') "
-            "MATCHING (FKTELA, FKUSUARIO)",
-            { codigo });
-    }
+    podeAbrirCadastros();
     TfrmCadCompra tela(dados, dialogos);
     tela.logica().abrir(ModoCompra::Novo);
     tela.carregar();

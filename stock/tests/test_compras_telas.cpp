@@ -2,6 +2,7 @@
 // over a real database and driven by their keys: the purchase list with its month-close panel,
 // a purchase return from the list to its finishing, and a purchase order from the list.
 #include "app/shell/menu.h"
+#include "stock/purchases/telas_compra.h"
 #include "stock/purchases/telas_lista_compras.h"
 #include "stock/registro.h"
 #include "stock/tests/ambiente_compra.h"
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QMouseEvent>
+#include <algorithm>
 
 using namespace quorel;
 using namespace quorel::compras;
@@ -42,6 +45,20 @@ void digitarNaCelula(QTableWidget* t, int linha, int coluna, const QString& text
     // on the turn after.
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
+}
+
+// A double click on a cell of the grid, as the mouse sends it.
+void duploClique(QTableWidget* t, int linha, int coluna)
+{
+    QWidget* v = t->viewport();
+    const QPointF p = t->visualItemRect(t->item(linha, coluna)).center();
+    const QPointF g = v->mapToGlobal(p);
+    for (const QEvent::Type tipo : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease }) {
+        const Qt::MouseButtons botoes = tipo == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(tipo, p, g, Qt::LeftButton, botoes, Qt::NoModifier);
+        QCoreApplication::sendEvent(v, &e);
+    }
+    QCoreApplication::processEvents();
 }
 
 } // namespace
@@ -237,6 +254,102 @@ TEST_F(TelasComprasLista, PedidoDeCompraDaListaPeloTeclado)
     EXPECT_EQ(lista.grade()->item(0, 3)->text(), QStringLiteral("ALIMENTOS LTDA"));
     EXPECT_EQ(lista.rodape()->text(), QStringLiteral("TOTAL  | 30,00"));
     capturar(&lista, QStringLiteral("pedido-lista"));
+}
+
+// The order form opens the product and people registers from its buttons, their keys and a
+// double click on a line; the lists it picks from show what was registered there.
+TEST_F(TelasComprasLista, PedidoAbreCadastrosDeProdutoEPessoa)
+{
+    podeAbrirCadastros();
+    int codigo = 0;
+    {
+        PedidoCompraFichaLogica f(dados, dialogos);
+        f.abrir(ModoPedido::Novo);
+        ASSERT_TRUE(f.novaLinha());
+        ASSERT_TRUE(f.definirProduto(1));
+        ASSERT_TRUE(f.gravarLinha());
+        ASSERT_TRUE(f.gravar());
+        codigo = f.pedido().codigo;
+    }
+    PedidoCompraFichaLogica logica(dados, dialogos);
+    logica.abrir(ModoPedido::Editar, codigo);
+    TFPedidoCompraFicha f(logica, dialogos);
+    QList<int> produtos;
+    int pessoas = 0;
+    bool desabilitados = true;
+    f.abrirProduto = [&](int p) {
+        produtos << p;
+        desabilitados = desabilitados && !f.btnProdutos()->isEnabled() && !f.btnPessoas()->isEnabled();
+        // A product registered meanwhile is offered on the lines at once.
+        if (p == 0)
+            sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, EMPRESA, PR_CUSTO, UNIDADE_COMPRA, ATIVO) VALUES (77, 'FEIJAO PRETO 1KG', 1, 6, 'FD', 'S')");
+    };
+    f.abrirPessoa = [&] {
+        ++pessoas;
+        desabilitados = desabilitados && !f.btnProdutos()->isEnabled() && !f.btnPessoas()->isEnabled();
+        sql("INSERT INTO PESSOA (CODIGO, RAZAO, FORN, CLI, UF, CNPJ, EMPRESA, ATIVO) VALUES (?, ?, 'S', 'N', 'MG', '11.222.333/0001-81', 1, 'S')",
+            { 76 + pessoas, QStringLiteral("ZEBU ATACADO %1").arg(pessoas) });
+    };
+    f.carregar();
+    f.resize(1000, 700);
+    ASSERT_TRUE(exibir(&f));
+    ASSERT_TRUE(f.btnProdutos()->isVisible());
+    ASSERT_TRUE(f.btnPessoas()->isVisible());
+    EXPECT_EQ(f.btnProdutos()->text(), QStringLiteral("F3 | Produtos"));
+    EXPECT_EQ(f.btnPessoas()->text(), QStringLiteral("F4 | Pessoas"));
+    capturar(&f, QStringLiteral("pedido-cadastros"));
+
+    // F3 from the grid: a new product, then offered on the lines.
+    f.itens()->setFocus();
+    tecla(f.itens(), Qt::Key_F3);
+    EXPECT_EQ(produtos, QList<int> { 0 });
+    const QList<ProdutoPedido> oferecidos = logica.produtos();
+    EXPECT_TRUE(std::any_of(oferecidos.begin(), oferecidos.end(), [](const ProdutoPedido& p) { return p.codigo == 77; }));
+    // F4 (the caption's key) and F5 from a header field: a new supplier, in the refreshed list.
+    QLineEdit* vendedor = f.campo(QStringLiteral("VEDENDOR_NOME"));
+    vendedor->setFocus();
+    tecla(vendedor, Qt::Key_F4);
+    tecla(vendedor, Qt::Key_F5);
+    EXPECT_EQ(pessoas, 2);
+    EXPECT_TRUE(std::any_of(logica.fornecedores().begin(), logica.fornecedores().end(),
+                            [](const FornecedorPedido& p) { return p.razao == QLatin1String("ZEBU ATACADO 2"); }));
+    EXPECT_TRUE(desabilitados);
+    EXPECT_TRUE(f.btnProdutos()->isEnabled());
+
+    // A double click on a line opens its product, and does not open the cell's editor.
+    duploClique(f.itens(), 0, 2);
+    EXPECT_EQ(produtos, (QList<int> { 0, 1 }));
+    EXPECT_FALSE(editandoCelula(f.itens()));
+    // The empty line for a new one has no product to open.
+    duploClique(f.itens(), 1, 2);
+    EXPECT_EQ(produtos.size(), 2);
+    EXPECT_TRUE(f.isVisible());
+
+    // Viewing: the buttons are there but do nothing, nor do their keys.
+    PedidoCompraFichaLogica vista(dados, dialogos);
+    vista.abrir(ModoPedido::Visualizar, codigo);
+    TFPedidoCompraFicha v(vista, dialogos);
+    v.abrirProduto = f.abrirProduto;
+    v.abrirPessoa = f.abrirPessoa;
+    v.carregar();
+    ASSERT_TRUE(exibir(&v));
+    EXPECT_FALSE(v.btnProdutos()->isEnabled());
+    EXPECT_FALSE(v.btnPessoas()->isEnabled());
+    tecla(v.itens(), Qt::Key_F3);
+    tecla(v.itens(), Qt::Key_F4);
+    EXPECT_EQ(produtos.size(), 2);
+    EXPECT_EQ(pessoas, 2);
+    v.close();
+
+    // A user who may not open the registers: no buttons, and a double click says why nothing opens.
+    sql("DELETE FROM PEMISSOES WHERE FKTELA IN (901, 902)");
+    f.carregar();
+    EXPECT_FALSE(f.btnProdutos()->isVisible());
+    EXPECT_FALSE(f.btnPessoas()->isVisible());
+    tecla(f.itens(), Qt::Key_F3);
+    duploClique(f.itens(), 0, 2);
+    EXPECT_EQ(produtos.size(), 2);
+    EXPECT_EQ(ultima(), QStringLiteral("Usuário não tem permissão para alterar os dados cadastrais do produto!"));
 }
 
 TEST_F(TelasComprasLista, ItensDoMenuAbremAsTelasDeCompras)

@@ -283,6 +283,10 @@ TEST_F(Telas, ListaDeProdutos)
     capturar(&tela, QStringLiteral("produtos"));
     EXPECT_EQ(tela.grade()->model()->rowCount(), 30);
     EXPECT_FALSE(tela.grade()->isColumnHidden(9)) << "the company keeps fiscal stock";
+    // At 1024x768 the bar code column's share is narrower than a 13-digit code: the code is not cut.
+    tela.resize(1010, 640);
+    QCoreApplication::processEvents();
+    EXPECT_GE(tela.grade()->columnWidth(2), tela.grade()->fontMetrics().horizontalAdvance(QStringLiteral("7890000000000")) + 8);
     digitar(tela.pesquisa(), QStringLiteral("1x2"));
     EXPECT_EQ(tela.pesquisa()->text(), QStringLiteral("12")) << "the code column takes digits only";
     EXPECT_EQ(tela.grade()->model()->rowCount(), 1);
