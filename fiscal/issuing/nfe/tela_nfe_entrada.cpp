@@ -33,7 +33,7 @@ std::optional<Currency> lerValor(QString t)
     return Currency::parse(t);
 }
 
-QTableWidgetItem* celula(const QString& texto, bool editavel, Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignVCenter)
+QTableWidgetItem* celulaEntrada(const QString& texto, bool editavel, Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignVCenter)
 {
     auto* c = new QTableWidgetItem(texto);
     c->setTextAlignment(alinhamento);
@@ -111,9 +111,9 @@ void TfrmPesquisaProduto::preencher()
     const auto& l = m_logica.linhas();
     m_grade->setRowCount(static_cast<int>(l.size()));
     for (int i = 0; i < l.size(); ++i) {
-        m_grade->setItem(i, 0, celula(QString::number(l[i].codigo), false, kDireita));
-        m_grade->setItem(i, 1, celula(l[i].codbarra, false));
-        m_grade->setItem(i, 2, celula(l[i].descricao, false));
+        m_grade->setItem(i, 0, celulaEntrada(QString::number(l[i].codigo), false, kDireita));
+        m_grade->setItem(i, 1, celulaEntrada(l[i].codbarra, false));
+        m_grade->setItem(i, 2, celulaEntrada(l[i].descricao, false));
     }
     if (!l.isEmpty())
         m_grade->selectRow(0);
@@ -194,6 +194,8 @@ TFrmXml::TFrmXml(TDados& dados, Dialogos& dialogos, QWidget* pai)
                                          QStringLiteral("Preço\nSugerido"), QStringLiteral("Preço Venda\nAnterior"), QStringLiteral("Preço\nVenda") });
     m_itens->verticalHeader()->hide();
     m_itens->setSelectionBehavior(QAbstractItemView::SelectItems);
+    // Typing edits a cell; F2 stays the screen's own key.
+    m_itens->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     m_itens->horizontalHeader()->setSectionResizeMode(cDescricao, QHeaderView::Stretch);
     m_itens->setColumnWidth(cCodigo, 55);
     for (int c = cCfop; c < nColunas; ++c)
@@ -304,28 +306,28 @@ void TFrmXml::carregar()
     for (int i = 0; i < itens.size(); ++i) {
         const ItemEntrada& it = itens[i];
         const QString cod = it.idProdutoLoc > 0 ? QString::number(it.idProdutoLoc) : QString();
-        m_itens->setItem(i, cCodigo, celula(cod, false, kDireita));
-        m_itens->setItem(i, cDescricao, celula(it.descricaoLocal, true));
-        m_itens->setItem(i, cCfop, celula(it.cfopE, true));
-        m_itens->setItem(i, cEmbalagem, celula(br(it.embalagem, 4), false, kDireita));
-        m_itens->setItem(i, cUndE, celula(it.undE, false));
-        m_itens->setItem(i, cQtdEmb, celula(br(it.quantS, 4), true, kDireita));
-        m_itens->setItem(i, cQtdTotal, celula(br(it.qtdTotal, 4), false, kDireita));
-        m_itens->setItem(i, cUndS, celula(it.undS, true));
-        m_itens->setItem(i, cCusto, celula(br(it.precoS, 4), true, kDireita));
-        m_itens->setItem(i, cCustoAnterior, celula(br(it.prAnterior, 4), false, kDireita));
-        m_itens->setItem(i, cCustoAtual, celula(br(it.precoCusto, 4), false, kDireita));
-        m_itens->setItem(i, cMargem, celula(br(it.prMargem, 2), true, kDireita));
-        m_itens->setItem(i, cSugerido, celula(br(it.prSugestao, 4), false, kDireita));
-        m_itens->setItem(i, cVendaAnterior, celula(br(it.prVendaAnterior, 2), false, kDireita));
-        m_itens->setItem(i, cVenda, celula(br(it.prVenda, 2), true, kDireita));
+        m_itens->setItem(i, cCodigo, celulaEntrada(cod, false, kDireita));
+        m_itens->setItem(i, cDescricao, celulaEntrada(it.descricaoLocal, true));
+        m_itens->setItem(i, cCfop, celulaEntrada(it.cfopE, true));
+        m_itens->setItem(i, cEmbalagem, celulaEntrada(br(it.embalagem, 4), false, kDireita));
+        m_itens->setItem(i, cUndE, celulaEntrada(it.undE, false));
+        m_itens->setItem(i, cQtdEmb, celulaEntrada(br(it.quantS, 4), true, kDireita));
+        m_itens->setItem(i, cQtdTotal, celulaEntrada(br(it.qtdTotal, 4), false, kDireita));
+        m_itens->setItem(i, cUndS, celulaEntrada(it.undS, true));
+        m_itens->setItem(i, cCusto, celulaEntrada(br(it.precoS, 4), true, kDireita));
+        m_itens->setItem(i, cCustoAnterior, celulaEntrada(br(it.prAnterior, 4), false, kDireita));
+        m_itens->setItem(i, cCustoAtual, celulaEntrada(br(it.precoCusto, 4), false, kDireita));
+        m_itens->setItem(i, cMargem, celulaEntrada(br(it.prMargem, 2), true, kDireita));
+        m_itens->setItem(i, cSugerido, celulaEntrada(br(it.prSugestao, 4), false, kDireita));
+        m_itens->setItem(i, cVendaAnterior, celulaEntrada(br(it.prVendaAnterior, 2), false, kDireita));
+        m_itens->setItem(i, cVenda, celulaEntrada(br(it.prVenda, 2), true, kDireita));
         if (it.idProdutoLoc <= 0)
             for (int c = 0; c < nColunas; ++c)
                 m_itens->item(i, c)->setForeground(QColor(0xb0, 0x00, 0x00));
         const QString f[] = { it.idProdutoFor, it.codbarra, it.ncm, it.cfop, it.cstE, it.descricaoFornecedor, br(it.quantE, 4), it.undE,
                               br(it.precoE, 4), br(it.vlItem, 2) };
         for (int c = 0; c < 10; ++c)
-            m_fornecedor->setItem(i, c, celula(f[c], false, c >= 6 && c != 7 ? kDireita : Qt::AlignLeft | Qt::AlignVCenter));
+            m_fornecedor->setItem(i, c, celulaEntrada(f[c], false, c >= 6 && c != 7 ? kDireita : Qt::AlignLeft | Qt::AlignVCenter));
     }
     const std::pair<const char*, Currency> totais[] = { { "SubTotal", h.subTotal }, { "Frete", h.frete }, { "Despesas", h.outrasDespesas },
                                                         { "Seguro", h.seguro }, { "Desconto", h.desconto }, { "Total", h.total },
@@ -334,7 +336,7 @@ void TFrmXml::carregar()
                                                         { "Base Cofins", h.baseCofins }, { "Total Cofins", h.totalCofins },
                                                         { "Base IPI", h.baseIpi }, { "Total IPI", h.totalIpi } };
     for (int i = 0; i < 16; ++i)
-        m_totais->setItem(i / 8, i % 8, celula(QString::fromUtf8(totais[i].first) + QStringLiteral(": ") + br(totais[i].second, 2), false));
+        m_totais->setItem(i / 8, i % 8, celulaEntrada(QString::fromUtf8(totais[i].first) + QStringLiteral(": ") + br(totais[i].second, 2), false));
     if (atual >= 0 && atual < m_itens->rowCount())
         m_itens->setCurrentCell(atual, m_itens->currentColumn());
     else if (m_itens->rowCount() > 0)

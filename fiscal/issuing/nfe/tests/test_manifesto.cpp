@@ -2,65 +2,13 @@
 // only moves forward, the rows a query inserts, the events and their states, the list's filters.
 #include "fiscal/issuing/nfe/manifesto.h"
 #include "fiscal/issuing/nfe/tests/ambiente_nfe.h"
-
-#include "base/errors.h"
+#include "fiscal/issuing/nfe/tests/servico_manifesto_roteiro.h"
 
 using namespace quorel;
 using namespace quorel::issuing;
 using namespace quorel::teste;
 
 namespace {
-
-Currency C(const char* t) { return *Currency::parse(QString::fromLatin1(t)); }
-
-// Keys of documents issued to the company: series 001, numbers 1234, 1235...
-QString chave(int numero) { return QStringLiteral("3524011234567800019555001%1").arg(numero, 9, 10, QChar(u'0')) + QStringLiteral("1000012340"); }
-
-DocumentoDistribuido resumo(const char* nsu, int numero, const char* nome, const char* valor, bool autorizado = true)
-{
-    DocumentoDistribuido d;
-    d.nsu = QString::fromLatin1(nsu);
-    d.chave = chave(numero);
-    d.cnpj = QStringLiteral("12345678000195");
-    d.nome = QString::fromLatin1(nome);
-    d.ie = QStringLiteral("123456789");
-    d.valor = C(valor);
-    d.recebimento = QDateTime(QDate(2024, 1, 10), QTime(10, 0));
-    d.autorizado = autorizado;
-    return d;
-}
-
-class ServicoRoteiro : public ServicoManifesto {
-public:
-    QList<RespostaDistribuicao> respostas;
-    QStringList pedidos; // "nsu:<n>", "chave:<k>", "evento:<tipo>:<k>"
-    bool falhar = false;
-    RespostaDistribuicao porUltimoNSU(int, const QString&, const QString& ultNSU) override
-    {
-        pedidos << QStringLiteral("nsu:") + ultNSU;
-        return proxima();
-    }
-    RespostaDistribuicao porChave(int, const QString&, const QString& k) override
-    {
-        pedidos << QStringLiteral("chave:") + k;
-        return proxima();
-    }
-    void evento(const QString& k, const QString&, int tipo) override
-    {
-        if (falhar)
-            throw Erro(QStringLiteral("Rejeição: Duplicidade de evento"));
-        pedidos << QStringLiteral("evento:%1:%2").arg(tipo).arg(k);
-    }
-
-private:
-    RespostaDistribuicao proxima()
-    {
-        if (falhar)
-            throw Erro(QStringLiteral("Falha de conexão"));
-        return respostas.isEmpty() ? RespostaDistribuicao { 137, QStringLiteral("Nenhum documento localizado"), {}, {} }
-                                   : respostas.takeFirst();
-    }
-};
 
 class ManifestoBanco : public AmbienteNFe {
 protected:
@@ -78,21 +26,21 @@ protected:
 TEST_F(ManifestoBanco, ConsultaPorNSUInsereEAvancaSoParaFrente)
 {
     servico.respostas = { { 138, QStringLiteral("Documento(s) localizado(s)"), QStringLiteral("000000000000012"),
-                            { resumo("000000000000010", 1234, "SUPERMERCADO BOM PRECO", "150.00"),
-                              resumo("000000000000012", 1235, "ATACADO CENTRAL", "80.50") } } };
+                            { resumoManifesto("000000000000010", 1234, "SUPERMERCADO BOM PRECO", "150.00"),
+                              resumoManifesto("000000000000012", 1235, "ATACADO CENTRAL", "80.50") } } };
     ASSERT_TRUE(m.consultaLote());
     EXPECT_EQ(servico.pedidos.first(), QStringLiteral("nsu:000000000000000")); // empty: from zero
     EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000012"));
     EXPECT_EQ(m.aba, ManifestoLogica::Pendentes);
     ASSERT_EQ(m.linhas().size(), 2);
-    EXPECT_EQ(m.total(), C("230.50"));
-    EXPECT_EQ(valor("SELECT SERIE || '/' || NUMERO || '/' || SITUACAO FROM NFE_MANIFESTO WHERE CHAVE = ?", { chave(1234) }).toString(),
+    EXPECT_EQ(m.total(), valorManifesto("230.50"));
+    EXPECT_EQ(valor("SELECT SERIE || '/' || NUMERO || '/' || SITUACAO FROM NFE_MANIFESTO WHERE CHAVE = ?", { chaveManifesto(1234) }).toString(),
               QStringLiteral("001/000001234/P"));
 
     // The same summary again, with an answer whose ultNSU is behind: nothing doubled, the NSU
     // stays where it was.
     servico.respostas = { { 138, QStringLiteral("ok"), QStringLiteral("000000000000011"),
-                            { resumo("000000000000010", 1234, "SUPERMERCADO BOM PRECO", "150.00") } } };
+                            { resumoManifesto("000000000000010", 1234, "SUPERMERCADO BOM PRECO", "150.00") } } };
     m.consultaLote();
     EXPECT_EQ(servico.pedidos.last(), QStringLiteral("nsu:000000000000012"));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_MANIFESTO"), 2);
@@ -123,11 +71,11 @@ TEST_F(ManifestoBanco, ConsultaPorChave)
     EXPECT_TRUE(servico.pedidos.isEmpty());
 
     // A document that is not authorised inserts nothing.
-    servico.respostas = { { 138, QStringLiteral("ok"), QStringLiteral("000000000000099"), { resumo("000000000000099", 1300, "X", "1.00", false) } } };
-    EXPECT_FALSE(m.consultaChave(chave(1300)));
+    servico.respostas = { { 138, QStringLiteral("ok"), QStringLiteral("000000000000099"), { resumoManifesto("000000000000099", 1300, "X", "1.00", false) } } };
+    EXPECT_FALSE(m.consultaChave(chaveManifesto(1300)));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_MANIFESTO"), 0);
-    servico.respostas = { { 138, QStringLiteral("ok"), QStringLiteral("000000000000099"), { resumo("000000000000099", 1300, "X", "1.00") } } };
-    EXPECT_TRUE(m.consultaChave(chave(1300)));
+    servico.respostas = { { 138, QStringLiteral("ok"), QStringLiteral("000000000000099"), { resumoManifesto("000000000000099", 1300, "X", "1.00") } } };
+    EXPECT_TRUE(m.consultaChave(chaveManifesto(1300)));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_MANIFESTO"), 1);
     // A key query leaves the company's NSU sequence alone.
     EXPECT_TRUE(valor("SELECT ULTIMONSU FROM EMPRESA WHERE CODIGO = 1").isNull());
@@ -136,8 +84,8 @@ TEST_F(ManifestoBanco, ConsultaPorChave)
 TEST_F(ManifestoBanco, EventosMudamASituacao)
 {
     servico.respostas = { { 138, QStringLiteral("ok"), QStringLiteral("000000000000003"),
-                            { resumo("000000000000001", 1, "A", "1.00"), resumo("000000000000002", 2, "B", "2.00"),
-                              resumo("000000000000003", 3, "C", "3.00") } } };
+                            { resumoManifesto("000000000000001", 1, "A", "1.00"), resumoManifesto("000000000000002", 2, "B", "2.00"),
+                              resumoManifesto("000000000000003", 3, "C", "3.00") } } };
     ASSERT_TRUE(m.consultaLote());
     m.clicarTitulo(6); // by NSU, descending
     ASSERT_EQ(m.linhas().size(), 3);
@@ -149,8 +97,8 @@ TEST_F(ManifestoBanco, EventosMudamASituacao)
     EXPECT_TRUE(m.podeManifestar());
     EXPECT_FALSE(m.podeLerXml());
     ASSERT_TRUE(m.confirmar());
-    EXPECT_EQ(servico.pedidos.last(), QStringLiteral("evento:3:") + chave(1));
-    EXPECT_EQ(valor("SELECT SITUACAO FROM NFE_MANIFESTO WHERE CHAVE = ?", { chave(1) }).toString(), QStringLiteral("M"));
+    EXPECT_EQ(servico.pedidos.last(), QStringLiteral("evento:3:") + chaveManifesto(1));
+    EXPECT_EQ(valor("SELECT SITUACAO FROM NFE_MANIFESTO WHERE CHAVE = ?", { chaveManifesto(1) }).toString(), QStringLiteral("M"));
     // Confirming an older row never moves the last NSU back.
     EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000003"));
 
@@ -180,7 +128,7 @@ TEST_F(ManifestoBanco, EventosMudamASituacao)
 TEST_F(ManifestoBanco, FiltrosDaLista)
 {
     servico.respostas = { { 138, QStringLiteral("ok"), QStringLiteral("000000000000002"),
-                            { resumo("000000000000001", 1, "SUPERMERCADO BOM PRECO", "10.00"), resumo("000000000000002", 2, "MERCADO O'BRIEN", "20.00") } } };
+                            { resumoManifesto("000000000000001", 1, "SUPERMERCADO BOM PRECO", "10.00"), resumoManifesto("000000000000002", 2, "MERCADO O'BRIEN", "20.00") } } };
     ASSERT_TRUE(m.consultaLote());
     m.aba = ManifestoLogica::Todas;
     m.idx = 5;

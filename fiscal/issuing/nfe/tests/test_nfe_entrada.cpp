@@ -12,7 +12,7 @@ using namespace quorel::teste;
 
 namespace {
 
-QString fixture(const char* nome)
+QString documentoReal(const char* nome)
 {
     QFile f(QStringLiteral(QUOREL_SOURCE_DIR "/../shared/fixtures/xml/nfe/") + QString::fromLatin1(nome));
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
@@ -20,7 +20,7 @@ QString fixture(const char* nome)
 
 Currency C(const char* t) { return *Currency::parse(QString::fromLatin1(t)); }
 
-ItemXml item(const char* cProd, const char* xProd, const char* qCom, const char* vUnCom, const char* vProd, const char* cEAN = "SEM GTIN")
+ItemXml itemXml(const char* cProd, const char* xProd, const char* qCom, const char* vUnCom, const char* vProd, const char* cEAN = "SEM GTIN")
 {
     ItemXml i;
     i.cProd = QString::fromLatin1(cProd);
@@ -193,7 +193,7 @@ TEST_F(EntradaBanco, DocumentosReaisEstagiadosEFinalizados)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.arquivo);
-        const QString xml = fixture(c.arquivo);
+        const QString xml = documentoReal(c.arquivo);
         ASSERT_FALSE(xml.isEmpty());
         entrada.importarXml(xml);
         const auto& h = entrada.cabecalho();
@@ -234,7 +234,7 @@ TEST_F(EntradaBanco, EstagioGuardadoPorEmpresaEUsuario)
 {
     NFeXml n;
     n.serie = QStringLiteral("920");
-    n.itens = { item("A1", "PARAFUSO SEXTAVADO DE ACO INOXIDAVEL COM ROSCA SOBERBA E CABECA CHATA 10MM", "5", "12.00", "60.00") };
+    n.itens = { itemXml("A1", "PARAFUSO SEXTAVADO DE ACO INOXIDAVEL COM ROSCA SOBERBA E CABECA CHATA 10MM", "5", "12.00", "60.00") };
     n.itens[0].uCom = QStringLiteral("CX12");
     n.dups = { { QStringLiteral("001"), QStringLiteral("2024-02-10"), QStringLiteral("30.00") },
                { QStringLiteral("002"), QStringLiteral("2024-03-10"), QStringLiteral("30.00") } };
@@ -261,7 +261,7 @@ TEST_F(EntradaBanco, EstagioGuardadoPorEmpresaEUsuario)
 TEST_F(EntradaBanco, EntradaRecusadaNaoEstagiaNada)
 {
     NFeXml n;
-    n.itens = { item("A1", "ITEM", "1", "1.00", "1.00") };
+    n.itens = { itemXml("A1", "ITEM", "1", "1.00", "1.00") };
     estagiar(n);
     const int antes = entrada.cabecalho().codigo;
     NFeXml comDoctype = n;
@@ -288,7 +288,7 @@ TEST_F(EntradaBanco, EntradaRecusadaNaoEstagiaNada)
 TEST_F(EntradaBanco, VinculoLembradoPorFornecedorEItem)
 {
     NFeXml n;
-    n.itens = { item("CX-CANETA", "CANETA CX 12", "5", "12.00", "60.00"), item("B2", "BORRACHA", "2", "1.00", "2.00") };
+    n.itens = { itemXml("CX-CANETA", "CANETA CX 12", "5", "12.00", "60.00"), itemXml("B2", "BORRACHA", "2", "1.00", "2.00") };
     estagiar(n);
     entrada.vincularItem(0, 1, 3, C("2.50"));
     entrada.definirQuantS(0, C("12"));
@@ -300,7 +300,7 @@ TEST_F(EntradaBanco, VinculoLembradoPorFornecedorEItem)
     // The next document of the supplier: 3 boxes for 45.00 come linked, in the link's units.
     NFeXml m = n;
     m.nNF = QStringLiteral("1235");
-    m.itens = { item("CX-CANETA", "CANETA CAIXA", "3", "15.00", "45.00") };
+    m.itens = { itemXml("CX-CANETA", "CANETA CAIXA", "3", "15.00", "45.00") };
     estagiar(m);
     const ItemEntrada& it = entrada.itens()[0];
     EXPECT_EQ(it.idProdutoLoc, 1);
@@ -325,7 +325,7 @@ TEST_F(EntradaBanco, VinculoLembradoPorFornecedorEItem)
 TEST_F(EntradaBanco, PesquisaEDesvinculo)
 {
     NFeXml n;
-    n.itens = { item("A1", "CADERNO ESPIRAL", "1", "10.00", "10.00"), item("A2", "CADERNO BROCHURA", "1", "8.00", "8.00") };
+    n.itens = { itemXml("A1", "CADERNO ESPIRAL", "1", "10.00", "10.00"), itemXml("A2", "CADERNO BROCHURA", "1", "8.00", "8.00") };
     estagiar(n);
     entrada.pesquisaProduto = [](PesquisaProdutoEntrada& p, const QString& texto) {
         p.localiza(texto.left(7)); // "CADERNO"
@@ -370,7 +370,7 @@ TEST_F(EntradaBanco, RateioDosCustosExtras)
     sql("UPDATE EMPRESA SET RATEAR_FRETE = 'S', LUCRO_PADRAO = 40 WHERE CODIGO = 1");
     entrada.abrir();
     NFeXml n;
-    n.itens = { item("A1", "ITEM UM", "100", "2.50", "250.00"), item("A2", "ITEM DOIS", "10", "75.00", "750.00") };
+    n.itens = { itemXml("A1", "ITEM UM", "100", "2.50", "250.00"), itemXml("A2", "ITEM DOIS", "10", "75.00", "750.00") };
     n.vNF = QStringLiteral("1100.00");
     estagiar(n);
     const ItemEntrada& it = entrada.itens()[0];
@@ -382,7 +382,7 @@ TEST_F(EntradaBanco, RateioDosCustosExtras)
 
     // A document whose products total 0: nothing apportioned, no division by zero.
     NFeXml z;
-    z.itens = { item("B1", "BRINDE", "1", "0.00", "0.00") };
+    z.itens = { itemXml("B1", "BRINDE", "1", "0.00", "0.00") };
     z.vNF = QStringLiteral("10.00");
     estagiar(z);
     EXPECT_EQ(entrada.itens()[0].precoCusto, Currency());
@@ -391,8 +391,8 @@ TEST_F(EntradaBanco, RateioDosCustosExtras)
 TEST_F(EntradaBanco, CadastroAutomaticoEManual)
 {
     NFeXml n;
-    n.itens = { item("A1", "CANETA AZUL", "1", "2.00", "2.00"), item("A2", "LAPIS NOVO", "1", "1.00", "1.00", "7899999999991"),
-                item("A3", "BRINDE", "1", "0.00", "0.00") };
+    n.itens = { itemXml("A1", "CANETA AZUL", "1", "2.00", "2.00"), itemXml("A2", "LAPIS NOVO", "1", "1.00", "1.00", "7899999999991"),
+                itemXml("A3", "BRINDE", "1", "0.00", "0.00") };
     n.itens[1].cfop = QStringLiteral("5405");
     estagiar(n);
     dialogos.confirmacoes = { true };
@@ -409,7 +409,7 @@ TEST_F(EntradaBanco, CadastroAutomaticoEManual)
     // "Cadastrar" on its refusals.
     NFeXml m;
     m.nNF = QStringLiteral("77");
-    m.itens = { item("C1", "COLA", "1", "3.00", "3.00", "7891000000028") };
+    m.itens = { itemXml("C1", "COLA", "1", "3.00", "3.00", "7891000000028") };
     estagiar(m);
     entrada.definirPrVenda(0, Currency());
     EXPECT_FALSE(entrada.cadastrar(0));
@@ -432,7 +432,7 @@ TEST_F(EntradaBanco, CadastroAutomaticoEManual)
 TEST_F(EntradaBanco, FinalizarRecusasEReaproveitamento)
 {
     NFeXml n;
-    n.itens = { item("A1", "CANETA AZUL", "5", "12.00", "60.00"), item("A2", "CADERNO", "1", "8.00", "8.00") };
+    n.itens = { itemXml("A1", "CANETA AZUL", "5", "12.00", "60.00"), itemXml("A2", "CADERNO", "1", "8.00", "8.00") };
     n.dups = { { QStringLiteral("001"), QStringLiteral("2024-02-10"), QStringLiteral("30.00") },
                { QStringLiteral("002"), QStringLiteral("2024-03-10"), QStringLiteral("20.00") },
                { QStringLiteral("003"), QStringLiteral("2024-04-10"), QStringLiteral("18.00") } };
@@ -484,7 +484,7 @@ TEST_F(EntradaBanco, FinalizarRecusasEReaproveitamento)
 TEST_F(EntradaBanco, FalhaAoFinalizarMantemOEstagio)
 {
     NFeXml n;
-    n.itens = { item("A1", "CANETA AZUL", "1", "10.00", "10.00") };
+    n.itens = { itemXml("A1", "CANETA AZUL", "1", "10.00", "10.00") };
     n.dups = { { QStringLiteral("001"), QStringLiteral("2024-02-10"), QStringLiteral("10.00") },
                { QStringLiteral("002"), QStringLiteral("2024-03-10"), QStringLiteral("0.00") } };
     estagiar(n);
