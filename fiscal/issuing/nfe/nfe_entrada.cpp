@@ -303,7 +303,7 @@ void EntradaNFe::importarXml(const QString& xml)
     Conexao& c = m_dados.Conexao;
     EmpresaEntrada empresa;
     int master = 0;
-    {
+    try {
         Transacao t(c);
         abrir();
         empresa = m_empresa;
@@ -419,7 +419,7 @@ void EntradaNFe::importarXml(const QString& xml)
             it.qtdTotal = naColuna(DecimalExato(it.quantS) * DecimalExato(it.embalagem), 4);
             m_cab.fornecedor = fornecedor;
             m_cab.codigo = master;
-            gravarItemSql(it);
+            gravarItemSql(it, true);
             if (it.idProdutoLoc > 0)
                 CadastraXMLProduto(it);
             somaPis += it.basePis;
@@ -448,12 +448,19 @@ void EntradaNFe::importarXml(const QString& xml)
         if (empresa.ratearFrete)
             RatearCusto();
         t.commit();
+    } catch (...) {
+        // Nothing was kept: the screen shows again what the database holds.
+        try {
+            abrir();
+        } catch (...) {
+        }
+        throw;
     }
     m_empresa = empresa;
     carregar(master);
 }
 
-void EntradaNFe::gravarItemSql(const ItemEntrada& it)
+void EntradaNFe::gravarItemSql(const ItemEntrada& it, bool novo)
 {
     Conexao& c = m_dados.Conexao;
     // CHECAR: 'N' when the staged description or bar code matches the linked product's.
@@ -464,14 +471,16 @@ void EntradaNFe::gravarItemSql(const ItemEntrada& it)
             checar = QStringLiteral("N");
     }
     c.executar(
-        QStringLiteral("UPDATE OR INSERT INTO XML_DETAIL (CODIGO, FK_XML_MASTER, FKEMPRESA, ID_PRODUTO_FOR, REFERENCIA, DESCRICAO_FORNECEDOR, "
+        QStringLiteral("%1 INTO XML_DETAIL (CODIGO, FK_XML_MASTER, FKEMPRESA, ID_PRODUTO_FOR, REFERENCIA, DESCRICAO_FORNECEDOR, "
                        "DESCRICAO_LOCAL, CODBARRA, NCM, CEST, CFOP, CFOP_E, ID_PRODUTO_LOC, FK_GRUPO, QUANT_E, UND_E, EMBALAGEM, QUANT_S, "
                        "UND_S, QTD_TOTAL, PRECO_E, VL_ITEM, PRECO_S, PRECO_C_DESCONTO, FRETE, SEGURO, DESPESAS, DESCONTO, CST_E, CST_ICMS, "
                        "CSOSN, BASE_ICMS, ALIQ_ICMS, VL_ICMS, REDBC, BASE_ST, ALIQ_ST, VL_ST, CST_IPI, BASE_IPI, ALIQ_IPI, VL_IPI, CST_PIS, "
                        "BASE_PIS, ALIQ_PIS, VL_PIS, CST_COFINS, BASE_COFINS, ALIQ_COFINS, VL_COFINS, VFCP, CHECAR, PRECO_CUSTO, PR_ANTERIOR, "
                        "PR_MARGEM, PR_SUGESTAO, PR_VENDA_ANTERIOR, PR_VENDA) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                       "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                       "MATCHING (CODIGO)"),
+                       "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) %2")
+            // A new item is inserted (a key already taken fails rather than overwrite a row).
+            .arg(novo ? QStringLiteral("INSERT") : QStringLiteral("UPDATE OR INSERT"),
+                 novo ? QString() : QStringLiteral("MATCHING (CODIGO)")),
         { it.codigo, m_cab.codigo, m_dados.idEmpresa, corte(it.idProdutoFor, 20), corte(it.referencia, 20),
           corte(it.descricaoFornecedor, 100), corte(it.descricaoLocal, 50), corte(it.codbarra, 20), corte(it.ncm, 10),
           corte(it.cest, 8), corte(it.cfop, 4), corte(it.cfopE, 4),
@@ -799,7 +808,7 @@ int EntradaNFe::inserirCompra()
     c.executar(QStringLiteral("DELETE FROM CPAGAR WHERE FK_COMPRA = ?"), { compra });
     QList<TituloPagar> titulos;
     for (const DuplicataEntrada& d : m_dups)
-        titulos.append({ QDate::currentDate(), h.fornecedor, d.documento, d.vencimento,
+        titulos.append({ QDate::currentDate(), h.fornecedor, corte(d.documento, 15), d.vencimento,
                          QStringLiteral("REF.COMPRA Nº") + QString::number(compra), d.valor, m_dados.idEmpresa, compra });
     gravarTitulosPagar(m_dados, titulos);
     return compra;

@@ -180,7 +180,7 @@ public:
 private:
     void carregar(int master);
     void gravarItem(int linha);
-    void gravarItemSql(const ItemEntrada& it);
+    void gravarItemSql(const ItemEntrada& it, bool novo = false);
     void CadastraXMLProduto(const ItemEntrada& it);
     int inserirCompra();
     TDados& m_dados;
