@@ -146,6 +146,7 @@ void ManifestoLogica::localiza()
     const QString t = texto.trimmed().toUpper().left(44);
     const bool parte = m_dados.Conexao.valor(QStringLiteral("SELECT PESQUISA_POR_PARTE FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa })
                            .toString()
+                           .trimmed()
         == QLatin1String("S");
     if (idx <= 1) {
         sql += QStringLiteral(" AND %1 >= ? AND %1 <= ?").arg(QString::fromLatin1(kColunas[idx]));
@@ -179,7 +180,7 @@ void ManifestoLogica::localiza()
         l.nome = q.value(5).toString();
         l.ie = q.value(6).toString();
         l.nsu = q.value(7).toString();
-        l.situacao = q.value(8).toString();
+        l.situacao = q.value(8).toString().trimmed();
         l.valor = q.value(9).isNull() ? Currency() : dinheiroDe(q.value(9));
         l.entrada = q.value(10).toDate();
         l.emissao = q.value(11).toDate();

@@ -9,6 +9,7 @@
 #include "db/dataset.h"
 #include "db/like.h"
 #include "fiscal/core/tabelas.h"
+#include "fiscal/core/xml_seguro.h"
 #include "fiscal/issuing/nfe/decimal_exato.h"
 #include "fiscal/nfe/document/nfe.h"
 #include "people/controller.h"
@@ -177,8 +178,8 @@ void EntradaNFe::abrir()
     if (e.next()) {
         m_empresa.uf = e.value(0).toString();
         m_empresa.lucroPadrao = cur(e.value(1));
-        m_empresa.ratearFrete = e.value(2).toString() == QLatin1String("S");
-        m_empresa.autoCadastro = e.value(3).toString() == QLatin1String("S");
+        m_empresa.ratearFrete = e.value(2).toString().trimmed() == QLatin1String("S");
+        m_empresa.autoCadastro = e.value(3).toString().trimmed() == QLatin1String("S");
     }
     const QVariant m = c.valor(QStringLiteral("SELECT MAX(CODIGO) FROM XML_MASTER WHERE EMPRESA = ? AND FK_USUARIO = ?"),
                                { m_dados.idEmpresa, m_dados.idUsuario });
@@ -242,7 +243,7 @@ void EntradaNFe::carregar(int master)
         it.fkGrupo = d.value(11).toInt();
         QString* textos2[] = { &it.undE, &it.undS, &it.cstE, &it.cstIcms, &it.csosn, &it.cstIpi, &it.cstPis, &it.cstCofins, &it.checar };
         for (int i = 0; i < 9; ++i)
-            *textos2[i] = d.value(12 + i).toString();
+            *textos2[i] = d.value(12 + i).toString().trimmed();
         Currency* vals[] = { &it.quantE, &it.embalagem, &it.quantS, &it.qtdTotal, &it.precoE, &it.vlItem, &it.precoS,
                              &it.precoCDesconto, &it.frete, &it.seguro, &it.despesas, &it.desconto, &it.baseIcms, &it.aliqIcms,
                              &it.vlIcms, &it.redBc, &it.baseSt, &it.aliqSt, &it.vlSt, &it.baseIpi, &it.aliqIpi, &it.vlIpi,
@@ -290,6 +291,10 @@ bool EntradaNFe::importar(bool jaLeuXml, const QString& xml)
 
 void EntradaNFe::importarXml(const QString& xml)
 {
+    // Read first by the parser for outside documents: a DOCTYPE or a malformed text stops here.
+    QString erroXml;
+    if (!LerXmlExterno(xml.toUtf8(), &erroXml))
+        throw Erro(QStringLiteral("O arquivo não é uma NF-e válida!\r\n") + erroXml.trimmed());
     TNFe nfe;
     bool lido = false;
     try {

@@ -34,7 +34,7 @@ TEST_F(ManifestoBanco, ConsultaPorNSUInsereEAvancaSoParaFrente)
     EXPECT_EQ(m.aba, ManifestoLogica::Pendentes);
     ASSERT_EQ(m.linhas().size(), 2);
     EXPECT_EQ(m.total(), valorManifesto("230.50"));
-    EXPECT_EQ(valor("SELECT SERIE || '/' || NUMERO || '/' || SITUACAO FROM NFE_MANIFESTO WHERE CHAVE = ?", { chaveManifesto(1234) }).toString(),
+    EXPECT_EQ(valor("SELECT SERIE || '/' || NUMERO || '/' || TRIM(SITUACAO) FROM NFE_MANIFESTO WHERE CHAVE = ?", { chaveManifesto(1234) }).toString(),
               QStringLiteral("001/000001234/P"));
 
     // The same summary again, with an answer whose ultNSU is behind: nothing doubled, the NSU
@@ -98,7 +98,7 @@ TEST_F(ManifestoBanco, EventosMudamASituacao)
     EXPECT_FALSE(m.podeLerXml());
     ASSERT_TRUE(m.confirmar());
     EXPECT_EQ(servico.pedidos.last(), QStringLiteral("evento:3:") + chaveManifesto(1));
-    EXPECT_EQ(valor("SELECT SITUACAO FROM NFE_MANIFESTO WHERE CHAVE = ?", { chaveManifesto(1) }).toString(), QStringLiteral("M"));
+    EXPECT_EQ(valor("SELECT SITUACAO FROM NFE_MANIFESTO WHERE CHAVE = ?", { chaveManifesto(1) }).toString().trimmed(), QStringLiteral("M"));
     // Confirming an older row never moves the last NSU back.
     EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000003"));
 

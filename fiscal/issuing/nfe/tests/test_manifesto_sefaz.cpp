@@ -8,6 +8,8 @@
 #include "fiscal/issuing/tests/apoio_sefaz_nfce.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSqlQuery>
 
 using namespace quorel;
@@ -71,7 +73,10 @@ TEST_F(ManifestoSefaz, DestinatarioManifestaBaixaEGeraCompra)
     const QString chave = valor("SELECT CHAVE FROM NFE_MASTER WHERE CODIGO = 50").toString();
     ASSERT_EQ(chave.size(), 44);
 
+    // The terminal now works for the second company (the shared company query follows it).
     dados.idEmpresa = 2;
+    if (dados.temQry(QStringLiteral("qryEmpresa")))
+        dados.qry(QStringLiteral("qryEmpresa")).fechar();
     auto servico = servicoManifestoNFe(dados);
     ManifestoLogica m(dados, dialogos, *servico);
     ASSERT_TRUE(m.consultaLote()) << (dialogos.registros.isEmpty() ? std::string() : dialogos.registros.last().texto.toStdString());
@@ -84,11 +89,12 @@ TEST_F(ManifestoSefaz, DestinatarioManifestaBaixaEGeraCompra)
     EXPECT_GT(nsu.toLongLong(), 0);
     // Nothing new the second time: 137, the NSU where it was.
     EXPECT_FALSE(m.consultaLote());
+    EXPECT_TRUE(dialogos.registros.last().texto.contains(QStringLiteral("Nenhum documento"))) << dialogos.registros.last().texto.toStdString();
     EXPECT_EQ(valor("SELECT ULTIMONSU FROM EMPRESA WHERE CODIGO = 2").toString(), nsu);
 
     m.atual = 0;
     ASSERT_TRUE(m.confirmar()) << dialogos.registros.last().texto.toStdString();
-    EXPECT_EQ(valor("SELECT SITUACAO FROM NFE_MANIFESTO WHERE CHAVE = ?", { chave }).toString(), QStringLiteral("M"));
+    EXPECT_EQ(valor("SELECT SITUACAO FROM NFE_MANIFESTO WHERE CHAVE = ?", { chave }).toString().trimmed(), QStringLiteral("M"));
 
     m.aba = ManifestoLogica::Aceitas;
     m.localiza();
@@ -105,11 +111,22 @@ TEST_F(ManifestoSefaz, DestinatarioManifestaBaixaEGeraCompra)
     };
     ASSERT_TRUE(m.lerXml()) << dialogos.registros.last().texto.toStdString();
     EXPECT_TRUE(valor("SELECT XML FROM NFE_MANIFESTO WHERE CHAVE = ?", { chave }).toString().contains(QStringLiteral("<nfeProc")));
-    EXPECT_EQ(valor("SELECT SITUACAO FROM NFE_MANIFESTO WHERE CHAVE = ?", { chave }).toString(), QStringLiteral("C"));
+    EXPECT_EQ(valor("SELECT SITUACAO FROM NFE_MANIFESTO WHERE CHAVE = ?", { chave }).toString().trimmed(), QStringLiteral("C"));
     EXPECT_EQ(valor("SELECT COUNT(*) FROM COMPRA WHERE CHAVE = ? AND EMPRESA = 2 AND TOTAL = 30", { chave }).toInt(), 1);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM COMPRA_ITENS i JOIN COMPRA c ON c.ID = i.FK_COMPRA WHERE c.CHAVE = ?", { chave }).toInt(), 1);
     // The issuer became a supplier, by its punctuated CNPJ.
     EXPECT_EQ(valor("SELECT COUNT(*) FROM PESSOA WHERE CNPJ = '06.157.250/0001-16' AND FORN = 'S'").toInt(), 1);
+    // Every exchange of the second company went out under its own certificate, none under the
+    // first's (a kept connection or TLS session of the first company is never reused).
+    int destinatario = 0;
+    for (const QJsonValue v : sim->log()) {
+        const QJsonObject o = v.toObject();
+        if (o.value(QStringLiteral("party")).toString() == QLatin1String("11222333000181") || o.value(QStringLiteral("service")).toString() == QLatin1String("NFeRecepcaoEvento4")) {
+            ++destinatario;
+            EXPECT_EQ(o.value(QStringLiteral("client_cnpj")).toString(), QStringLiteral("11222333000181")) << o.value(QStringLiteral("service")).toString().toStdString();
+        }
+    }
+    EXPECT_GE(destinatario, 4); // two queries by NSU, the event, the download
 }
 
 } // namespace

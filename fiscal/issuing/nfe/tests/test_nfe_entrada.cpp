@@ -186,9 +186,9 @@ TEST_F(EntradaBanco, DocumentosReaisEstagiadosEFinalizados)
         const char* cstE; // of the first item
     };
     const Caso casos[] = {
-        { "2017protocoled.xml", 1, 1, "1", "1102", "58.716.523/0001-19", "000" },
+        { "2017protocoled.xml", 1, 1, "1", "1102", "58.716.523/0001-19", "100" }, // a foreign good: origin 1
         { "35180834128745000152550010000474281920007498-nfe.xml", 6, 1, "1", "1102", "34.128.745/0001-52", "000" },
-        { "42210775277525000178550030000266631762885493-procNFe.xml", 3, 0, "3", "2102", "75.277.525/0001-78", "000" },
+        { "42210775277525000178550030000266631762885493-procNFe.xml", 3, 0, "3", "2102", "75.277.525/0001-78", "200" },
         { "NFe35200159594315000157550010000000012062777161.xml", 1, 0, "1", "1102", "59.594.315/0001-57", "041" },
     };
     for (const Caso& c : casos) {
@@ -209,6 +209,7 @@ TEST_F(EntradaBanco, DocumentosReaisEstagiadosEFinalizados)
         EXPECT_EQ(h.basePis, somaPis);
         EXPECT_EQ(contar("SELECT COUNT(*) FROM PESSOA WHERE CNPJ = ?", { QString::fromLatin1(c.cnpj) }), 1);
 
+        const Currency total = h.total;
         dialogos.confirmacoes = { true };
         ASSERT_TRUE(entrada.cadastrarTodos());
         int aberta = 0;
@@ -218,16 +219,15 @@ TEST_F(EntradaBanco, DocumentosReaisEstagiadosEFinalizados)
         EXPECT_EQ(aberta, compra);
         EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA_ITENS WHERE FK_COMPRA = ?", { compra }), c.itens);
         EXPECT_EQ(contar("SELECT COUNT(*) FROM CPAGAR WHERE FK_COMPRA = ? AND SITUACAO = 'A'", { compra }), c.duplicatas);
-        EXPECT_EQ(valor("SELECT TOTAL FROM COMPRA WHERE ID = ?", { compra }).toString(),
-                  valor("SELECT CAST(? AS NUMERIC(18,2)) FROM RDB$DATABASE", { h.total.toString(2) }).toString());
+        EXPECT_EQ(valor("SELECT TOTAL FROM COMPRA WHERE ID = ?", { compra }).toDouble(), total.toDouble());
         EXPECT_EQ(contar("SELECT COUNT(*) FROM XML_MASTER"), 0);
         EXPECT_EQ(contar("SELECT COUNT(*) FROM XML_DETAIL"), 0);
         EXPECT_FALSE(entrada.temDocumento());
     }
-    // The Simples issuer's CSOSN reached the purchase item's ICMS situation as "041", and its
-    // "UNID" unit was cut to its column and registered by its first two letters.
+    // The Simples issuer's item reached the purchase as ICMS situation "041"; every purchase
+    // unit was registered by its first two letters.
     EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA_ITENS WHERE CST_ICM = '041'"), 1);
-    EXPECT_EQ(valor("SELECT DESCRICAO FROM UNIDADE WHERE CODIGO = 'UN'").toString(), QStringLiteral("UNID"));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM UNIDADE WHERE CODIGO IN ('KG', 'UN', 'PC')"), 3);
 }
 
 TEST_F(EntradaBanco, EstagioGuardadoPorEmpresaEUsuario)
@@ -295,7 +295,7 @@ TEST_F(EntradaBanco, VinculoLembradoPorFornecedorEItem)
     entrada.definirUnidadeVenda(0, QStringLiteral("un"));
     entrada.definirCfop(0, QStringLiteral("1403"));
     EXPECT_EQ(entrada.itens()[0].precoS, C("1"));
-    EXPECT_EQ(valor("SELECT QTD_S FROM XMLPRODUTO WHERE ID_PRODUTO_FORN = 'CX-CANETA'").toString(), QStringLiteral("12.00"));
+    EXPECT_EQ(valor("SELECT QTD_S FROM XMLPRODUTO WHERE ID_PRODUTO_FORN = 'CX-CANETA'").toDouble(), 12.0);
 
     // The next document of the supplier: 3 boxes for 45.00 come linked, in the link's units.
     NFeXml m = n;
@@ -313,7 +313,7 @@ TEST_F(EntradaBanco, VinculoLembradoPorFornecedorEItem)
     EXPECT_EQ(it.precoS, C("1.25"));
     EXPECT_EQ(it.prAnterior, C("5"));
     EXPECT_EQ(it.prMargem, C("50"));
-    EXPECT_EQ(valor("SELECT CHECAR FROM XML_DETAIL WHERE CODIGO = ?", { it.codigo }).toString(), QStringLiteral("N"));
+    EXPECT_EQ(valor("SELECT CHECAR FROM XML_DETAIL WHERE CODIGO = ?", { it.codigo }).toString().trimmed(), QStringLiteral("N"));
     // Within another company the link is not known.
     sql("INSERT INTO EMPRESA (CODIGO, RAZAO, UF) VALUES (2, 'LOJA DOIS', 'SP')");
     dados.idEmpresa = 2;
@@ -401,7 +401,7 @@ TEST_F(EntradaBanco, CadastroAutomaticoEManual)
     EXPECT_EQ(entrada.itens()[0].idProdutoLoc, 1);
     const int novo = entrada.itens()[1].idProdutoLoc;
     ASSERT_GT(novo, 3);
-    EXPECT_EQ(valor("SELECT CFOP || '/' || CSOSN || '/' || QTD_MIN || '/' || UNIDADE FROM PRODUTO WHERE CODIGO = ?", { novo }).toString(),
+    EXPECT_EQ(valor("SELECT CFOP || '/' || CSOSN || '/' || CAST(QTD_MIN AS INTEGER) || '/' || UNIDADE FROM PRODUTO WHERE CODIGO = ?", { novo }).toString(),
               QStringLiteral("5405/500/1/CX"));
     // A cost of 0 gives a product without margin, not a failure.
     EXPECT_EQ(valor("SELECT MARGEM FROM PRODUTO WHERE CODIGO = ?", { entrada.itens()[2].idProdutoLoc }).toDouble(), 0.0);

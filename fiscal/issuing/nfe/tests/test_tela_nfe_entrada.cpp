@@ -6,6 +6,7 @@
 #include "fiscal/issuing/nfe/tests/nfe_fornecedor_xml.h"
 #include "fiscal/issuing/nfe/tests/servico_manifesto_roteiro.h"
 #include "testsupport/captura.h"
+#include "testsupport/espera.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -92,9 +93,10 @@ TEST_F(AmbienteNFe, TelaImportarXmlPeloTeclado)
     ASSERT_NE(editor, nullptr);
     digitar(editor, QStringLiteral("2"));
     tecla(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
+    // The row is shown again once the edit has ended.
+    EXPECT_TRUE(esperarAte([&] { return tela.itens()->item(0, 6)->text() == QLatin1String("60,0000"); }))
+        << tela.itens()->item(0, 6)->text().toStdString();
     EXPECT_EQ(tela.logica().itens()[0].precoS, Currency::fromInt(1));
-    EXPECT_EQ(tela.itens()->item(0, 6)->text(), QStringLiteral("60,0000"));
     capturar(&tela, QStringLiteral("importar-xml"));
 
     // F9 with an unlinked item refuses; F7 registers the rest, F9 then makes the purchase.
