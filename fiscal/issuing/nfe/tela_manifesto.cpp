@@ -78,9 +78,10 @@ TFrmManifesto::TFrmManifesto(TDados& dados, Dialogos& dialogos, std::unique_ptr<
     m_grade->setStyleSheet(QStringLiteral("QTableWidget { background: #e7ecf1; alternate-background-color: #f5f5fa; }"
                                           "QTableWidget::item:selected { background: silver; color: black; font-weight: bold; }"));
     m_grade->verticalHeader()->hide();
-    const double larguras[] = { 0.07, 0.07, 0.05, 0.24, 0.09, 0.26, 0.09, 0.07 };
-    for (int c = 0; c < 8; ++c)
-        m_grade->setColumnWidth(c, static_cast<int>(std::lround(960 * larguras[c])));
+    // Every column as wide as what it shows (a key's 44 digits, a 15-digit NSU); the name takes
+    // what is left.
+    m_grade->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_grade->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Stretch);
     raiz->addWidget(m_grade, 1);
 
     auto* rodape = new QHBoxLayout;

@@ -63,6 +63,7 @@ TfrmPesquisaProduto::TfrmPesquisaProduto(PesquisaProdutoEntrada& logica, const Q
     m_grade->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grade->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grade->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_grade->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     m_grade->verticalHeader()->hide();
     auto* botoes = new QHBoxLayout;
@@ -199,7 +200,7 @@ TFrmXml::TFrmXml(TDados& dados, Dialogos& dialogos, QWidget* pai)
     m_itens->horizontalHeader()->setSectionResizeMode(cDescricao, QHeaderView::Stretch);
     m_itens->setColumnWidth(cCodigo, 55);
     for (int c = cCfop; c < nColunas; ++c)
-        m_itens->setColumnWidth(c, c == cUndE || c == cUndS || c == cCfop ? 45 : 72);
+        m_itens->setColumnWidth(c, c == cUndE || c == cUndS || c == cCfop ? 48 : (c == cQtdEmb || c == cVendaAnterior ? 82 : 66));
     raiz->addWidget(m_itens, 3);
 
     auto* abas = new QTabWidget;
@@ -209,6 +210,7 @@ TFrmXml::TFrmXml(TDados& dados, Dialogos& dialogos, QWidget* pai)
                                               QStringLiteral("Unidade"), QStringLiteral("Preço"), QStringLiteral("Total") });
     m_fornecedor->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_fornecedor->verticalHeader()->hide();
+    m_fornecedor->horizontalHeader()->setDefaultSectionSize(82);
     m_fornecedor->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Stretch);
     m_totais = new QTableWidget(2, 8);
     m_totais->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -294,8 +296,8 @@ void TFrmXml::carregar()
     const auto& e = m_logica.empresa();
     m_itens->setColumnHidden(cCustoAnterior, !e.ratearFrete);
     m_botoes[5]->setVisible(e.autoCadastro);
-    m_cabecalho->setText(QStringLiteral("<b>Chave NFe:</b> %1 &nbsp; <b>Data Entrada:</b> %2 &nbsp; <b>Data Emissão:</b> %3 &nbsp; "
-                                        "<b>Nota Fiscal:</b> %4<br><b>Fornecedor:</b> %5 &nbsp; <b>CNPJ:</b> %6 &nbsp; <b>UF:</b> %7")
+    m_cabecalho->setText(QStringLiteral("<b>Chave NFe:</b> %1 &nbsp; <b>Nota Fiscal:</b> %4<br><b>Data Entrada:</b> %2 &nbsp; "
+                                        "<b>Data Emissão:</b> %3 &nbsp; <b>Fornecedor:</b> %5 &nbsp; <b>CNPJ:</b> %6 &nbsp; <b>UF:</b> %7")
                              .arg(h.chave, h.dataEntrada.toString(QStringLiteral("dd/MM/yyyy")), h.dataEmissao.toString(QStringLiteral("dd/MM/yyyy")),
                                   h.notaFiscal, h.nomeFornecedor.toHtmlEscaped(), h.cnpjFornecedor, h.ufFornecedor));
     m_cfop->setText(h.cfop);
