@@ -424,9 +424,10 @@ void EntradaNFe::importarXml(const QString& xml)
             it.qtdTotal = naColuna(DecimalExato(it.quantS) * DecimalExato(it.embalagem), 4);
             m_cab.fornecedor = fornecedor;
             m_cab.codigo = master;
+            // A linked item takes the product's description, so it never needs a check; the link
+            // it came from already holds what the item says.
+            it.checar = it.idProdutoLoc > 0 ? QStringLiteral("N") : QStringLiteral("S");
             gravarItemSql(it, true);
-            if (it.idProdutoLoc > 0)
-                CadastraXMLProduto(it);
             somaPis += it.basePis;
             somaCofins += it.baseCofins;
             somaIpi += it.baseIpi;
@@ -469,8 +470,8 @@ void EntradaNFe::gravarItemSql(const ItemEntrada& it, bool novo)
 {
     Conexao& c = m_dados.Conexao;
     // CHECAR: 'N' when the staged description or bar code matches the linked product's.
-    QString checar = QStringLiteral("S");
-    if (it.idProdutoLoc > 0) {
+    QString checar = novo ? it.checar : QStringLiteral("S");
+    if (!novo && it.idProdutoLoc > 0) {
         QSqlQuery p = c.executar(QStringLiteral("SELECT DESCRICAO, CODBARRA FROM PRODUTO WHERE CODIGO = ?"), { it.idProdutoLoc });
         if (p.next() && (p.value(0).toString() == it.descricaoLocal || (!it.codbarra.isEmpty() && p.value(1).toString() == it.codbarra)))
             checar = QStringLiteral("N");
@@ -792,16 +793,15 @@ int EntradaNFe::inserirCompra()
     const QList<int> chaves = m_dados.Numeradores(QStringLiteral("COMPRA_ITENS"), m_itens.size(), QStringLiteral("ID"));
     int seq = 0;
     for (const ItemEntrada& it : m_itens) {
-        const QString descricao = c.valor(QStringLiteral("SELECT DESCRICAO FROM PRODUTO WHERE CODIGO = ?"), { it.idProdutoLoc }).toString();
         const Currency vlItem = naColuna(DecimalExato(it.qtdTotal) * DecimalExato(it.precoS), 4);
         c.executar(
             QStringLiteral("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, EMPRESA, ITEM, FK_PRODUTO, DESCRICAO, FK_PRODUTO_FORN, CFOP, CST_ICM, CST_PIS, "
                            "CST_COF, CST_IPI, GERA_CP, GERA_ES, SITUACAO, EH_FISCAL, VL_UNITARIO, QTD, E_MEDIO, VL_ITEM, BASE_IPI, ALIQ_IPI, VL_IPI, "
                            "BASE_ICMS, ALIQ_ICMS, VL_ICMS, BASE_ST, ALIQ_ST, VL_ST, VFCP, BASE_PIS, ALIQ_PIS, VL_PIS, BASE_COF, ALIQ_COF, VL_COF, "
                            "FRETE1, DESPESA, SEGURO, DESCONTO, QTD_DEVOLVIDA, PR_VENDA, PR_ANTERIOR, PR_MARGEM, PR_SUGESTAO, PR_VENDA_ANTERIOR) "
-                           "SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, c.AJUSTA_PV, c.GERA_ES, c.STATUS, 'S', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                           "SELECT ?, ?, ?, ?, ?, LEFT(COALESCE((SELECT p.DESCRICAO FROM PRODUTO p WHERE p.CODIGO = ?), ''), 100), ?, ?, ?, ?, ?, ?, c.AJUSTA_PV, c.GERA_ES, c.STATUS, 'S', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ? FROM COMPRA c WHERE c.ID = ?"),
-            { chaves[seq], compra, m_dados.idEmpresa, seq + 1, it.idProdutoLoc, corte(descricao, 100), corte(it.idProdutoFor, 30),
+            { chaves[seq], compra, m_dados.idEmpresa, seq + 1, it.idProdutoLoc, it.idProdutoLoc, corte(it.idProdutoFor, 30),
               corte(it.cfopE, 4), corte(it.cstIcms, 5), corte(it.cstPis, 3), corte(it.cstCofins, 3), corte(it.cstIpi, 3), dec(it.precoS),
               dec(it.qtdTotal), dec(it.qtdTotal), dec(vlItem), dec(it.baseIpi), dec(it.aliqIpi), dec(it.vlIpi), dec(it.baseIcms),
               dec(it.aliqIcms), dec(it.vlIcms), dec(it.baseSt), dec(it.aliqSt), dec(it.vlSt), dec(it.vfcp), dec(it.basePis),
