@@ -309,7 +309,8 @@ void EntradaNFe::importarXml(const QString& xml)
     EmpresaEntrada empresa;
     int master = 0;
     try {
-        Transacao t(c);
+        // Statements prepared once for the whole document, not once per item.
+        Transacao t(c, ModoTransacao::Preparadas);
         abrir();
         empresa = m_empresa;
         // The document staged before goes with the new one: one staging per company and user.
@@ -841,11 +842,13 @@ int EntradaNFe::finalizar()
     int compra = 0;
     const QString nome = m_cab.nomeFornecedor;
     try {
-        c.emTransacao([&] {
-            for (const ItemEntrada& it : m_itens)
-                CadastraXMLProduto(it);
-            compra = inserirCompra();
-        });
+        c.emTransacao(
+            [&] {
+                for (const ItemEntrada& it : m_itens)
+                    CadastraXMLProduto(it);
+                compra = inserirCompra();
+            },
+            5, ModoTransacao::Preparadas);
     } catch (const Erro& e) {
         m_dialogos.mensagem(e.mensagem(), Dialogos::Tipo::Erro);
         return 0;
