@@ -161,9 +161,20 @@ void TDFeHttpOpenSSL::ConfigConnection()
         curl_easy_setopt(FCurl, CURLOPT_SSL_CTX_FUNCTION, contextoTLS);
         curl_easy_setopt(FCurl, CURLOPT_SSL_CTX_DATA, this);
     }
-    // A kept connection carries the identity it was opened with: another identity needs a new one.
-    if (derAtual != FUltimoCertificado) curl_easy_setopt(FCurl, CURLOPT_FRESH_CONNECT, 1L);
-    FUltimoCertificado = derAtual;
+    // A kept connection carries the identity it was opened with, and the handle keeps every
+    // connection it opened: with another identity (another company's certificate) the handle is
+    // replaced, so no later transfer can pick a connection, or resume a TLS session, of the old one.
+    if (derAtual != FUltimoCertificado) {
+        const bool outra = !FUltimoCertificado.isEmpty();
+        FUltimoCertificado = derAtual;
+        if (outra) {
+            curl_easy_cleanup(FCurl);
+            FCurl = curl_easy_init();
+            ConfigConnection();
+            return;
+        }
+        curl_easy_setopt(FCurl, CURLOPT_FRESH_CONNECT, 1L);
+    }
 
     // TLS version.
     long versao = CURL_SSLVERSION_DEFAULT;

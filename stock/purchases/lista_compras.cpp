@@ -424,6 +424,17 @@ bool ComprasLogica::cancelar()
     return true;
 }
 
+namespace {
+ImportacaoXmlCompra& importacaoRegistrada()
+{
+    static ImportacaoXmlCompra f;
+    return f;
+}
+} // namespace
+
+void definirImportacaoXmlCompra(ImportacaoXmlCompra importacao) { importacaoRegistrada() = std::move(importacao); }
+const ImportacaoXmlCompra& importacaoXmlCompra() { return importacaoRegistrada(); }
+
 bool ComprasLogica::lerXml()
 {
     if (!m_editar)

@@ -25,6 +25,7 @@
 #include <optional>
 
 class QSqlQuery;
+class QWidget;
 
 namespace quorel {
 class TDMEstoque;
@@ -161,6 +162,12 @@ private:
     QList<LinhaListaCompra> m_linhas;
     Currency m_total;
 };
+
+// The supplier XML import ("F6 Ler XML"), which the NF-e desk registers at start-up; while none
+// is registered the button says "Em construção".
+using ImportacaoXmlCompra = std::function<void(TDados&, Dialogos&, QWidget* pai)>;
+void definirImportacaoXmlCompra(ImportacaoXmlCompra importacao);
+const ImportacaoXmlCompra& importacaoXmlCompra();
 
 // The period as typed in a list ("dd/mm/aaaa"): a date that is not one is told
 // ("'31/02/2024' não é uma data válida") and nothing is returned.

@@ -410,6 +410,11 @@ TfrmCompra::TfrmCompra(TDados& dados, Dialogos& dialogos, QWidget* pai)
         issuing::TdmNFe::global(m_dados).ImprimirNFe(texto, QStringLiteral("T"), QStringLiteral("NFe"), {}, {}, {});
     };
     m_logica.mostrarRelatorio = [this](const estoque::PedidoRelatorio& p) { estoque::mostrarRelatorio(this, p); };
+    if (importacaoXmlCompra())
+        m_logica.importarXml = [this] {
+            importacaoXmlCompra()(m_dados, m_dialogos, this);
+            return true;
+        };
 
     aoFiltrarPeriodo = [this] { m_logica.filtrarPeriodo(inicio()->text(), fim()->text()); };
     aoDigitar = [this](const QString& t) { m_logica.setTexto(t); };

@@ -6,6 +6,7 @@
 #include "fiscal/issuing/dmnfe.h"
 #include "fiscal/issuing/nfe/montagem_nfe.h"
 #include "fiscal/issuing/nfe/tela_nfe.h"
+#include "fiscal/issuing/nfe/telas_nfe_entrada.h"
 
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -28,6 +29,7 @@ void registrarNFe()
     });
     registrarTela(QStringLiteral("MnNFe"), QStringLiteral("TfrmNFeEntrada"),
                   [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmNFeEntrada(d, g, pai); });
+    registrarNotasFornecedor();
 }
 
 TfrmNFeEntrada::TfrmNFeEntrada(TDados& dados, Dialogos& dialogos, QWidget* pai)
