@@ -41,14 +41,16 @@ QList<ColunaLista> colunasNFe()
 {
     // A number is searched from its first digit whatever the company's setting; the emission
     // date column searches the number too (its dates are the period's).
-    const QString numero = QStringLiteral("CAST(NFE.NUMERO AS VARCHAR(11))");
+    // Typed text is bound with the length of what it is compared to: the casts leave room for
+    // the 44 characters of the box and the pattern's wildcards.
+    const QString numero = QStringLiteral("CAST(NFE.NUMERO AS VARCHAR(100))");
     return {
         { QStringLiteral("Número"), QStringLiteral("NUMERO"), numero, TipoColuna::TextoInicio, 60, {}, QStringLiteral("NFE.NUMERO") },
         { QStringLiteral("Dt.Emissão"), QStringLiteral("DATA_EMISSAO"), numero, TipoColuna::TextoInicio, 70, {}, QStringLiteral("NFE.DATA_EMISSAO") },
         { QStringLiteral("Dt.Saída"), QStringLiteral("DATA_SAIDA"), QStringLiteral("NFE.DATA_SAIDA"), TipoColuna::Data, 80 },
-        { QStringLiteral("Cliente"), QStringLiteral("RAZAO"), QStringLiteral("PES.RAZAO"), TipoColuna::Texto, 280 },
-        { QStringLiteral("Chave"), QStringLiteral("CHAVE"), QStringLiteral("NFE.CHAVE"), TipoColuna::Texto, 260 },
-        { QStringLiteral("Protocolo"), QStringLiteral("PROTOCOLO"), QStringLiteral("NFE.PROTOCOLO"), TipoColuna::Texto, 90 },
+        { QStringLiteral("Cliente"), QStringLiteral("RAZAO"), QStringLiteral("CAST(PES.RAZAO AS VARCHAR(200))"), TipoColuna::Texto, 280, {}, QStringLiteral("PES.RAZAO") },
+        { QStringLiteral("Chave"), QStringLiteral("CHAVE"), QStringLiteral("CAST(NFE.CHAVE AS VARCHAR(100))"), TipoColuna::Texto, 260, {}, QStringLiteral("NFE.CHAVE") },
+        { QStringLiteral("Protocolo"), QStringLiteral("PROTOCOLO"), QStringLiteral("CAST(NFE.PROTOCOLO AS VARCHAR(100))"), TipoColuna::Texto, 90, {}, QStringLiteral("NFE.PROTOCOLO") },
         { QStringLiteral("Total"), QStringLiteral("TOTAL"), QStringLiteral("NFE.TOTAL"), TipoColuna::Valor, 90 },
     };
 }
@@ -643,6 +645,16 @@ namespace {
 void copiarLinhaNFe(Conexao& c, const QString& tabela, const QString& chaveOrigem, const QVariant& origem,
                  const QHash<QString, QVariant>& trocar, const QStringList& vazias)
 {
+    // The stored columns only (a computed one cannot be written).
+    QStringList gravaveis;
+    {
+        QSqlQuery cols = c.executar(QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F "
+                                                   "ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE RF.RDB$RELATION_NAME = ? "
+                                                   "AND F.RDB$COMPUTED_BLR IS NULL"),
+                                    { tabela });
+        while (cols.next())
+            gravaveis << cols.value(0).toString().toUpper();
+    }
     QSqlQuery q = c.executar(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(tabela, chaveOrigem), { origem });
     if (!q.next())
         throw Erro(QStringLiteral("Registro de origem não encontrado em %1.").arg(tabela));
@@ -651,7 +663,7 @@ void copiarLinhaNFe(Conexao& c, const QString& tabela, const QString& chaveOrige
     QVariantList valores;
     for (int i = 0; i < reg.count(); ++i) {
         const QString nome = reg.fieldName(i).toUpper();
-        if (vazias.contains(nome))
+        if (vazias.contains(nome) || !gravaveis.contains(nome))
             continue;
         nomes << nome;
         marcas << QStringLiteral("?");

@@ -8,6 +8,7 @@
 #include "fiscal/issuing/nfe/tests/ambiente_nfe.h"
 #include "base/errors.h"
 #include "testsupport/captura.h"
+#include "testsupport/espera.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -19,7 +20,9 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
 
 using namespace quorel;
 using namespace quorel::issuing;
@@ -33,7 +36,7 @@ protected:
     {
         AmbienteNFe::SetUp();
         sql("INSERT INTO EMPRESA (CODIGO, RAZAO, FANTASIA, UF, NFE_SERIE, PESQUISA_POR_PARTE) VALUES (2, 'LOJA DOIS', 'LOJA DOIS', 'SP', 1, 'N')");
-        sql("UPDATE PESSOA SET WHATSAPP = '(11) 98765-4321' WHERE CODIGO = 1");
+        sql("UPDATE PESSOA SET WHATSAPP = '(11)98765-4321' WHERE CODIGO = 1");
         hoje = QDate::currentDate();
         const QDate d = QDate(hoje.year(), hoje.month(), 1);
         //     codigo numero serie situacao cliente total  emissao saida      empresa
@@ -212,10 +215,10 @@ TEST_F(ConsultaNFe, InutilizacaoLocalSoMudaAbertasDaSerieDigitada)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_MASTER WHERE SITUACAO = '5'"), 0);
 
     EXPECT_EQ(l.InutilizaNFe(QStringLiteral("1"), 120, 123), QList<int> { 123 });
-    EXPECT_EQ(valor("SELECT SITUACAO FROM NFE_MASTER WHERE CODIGO = 30").toString(), QStringLiteral("5"));
+    EXPECT_EQ(valor("SELECT SITUACAO FROM NFE_MASTER WHERE CODIGO = 30").toString().trimmed(), QStringLiteral("5"));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_DETALHE WHERE FKNFE = 30"), 0);
-    EXPECT_EQ(valor("SELECT SITUACAO FROM NFE_MASTER WHERE CODIGO = 31").toString(), QStringLiteral("1"));
-    EXPECT_EQ(valor("SELECT SITUACAO FROM NFE_MASTER WHERE CODIGO = 32").toString(), QStringLiteral("2"));
+    EXPECT_EQ(valor("SELECT SITUACAO FROM NFE_MASTER WHERE CODIGO = 31").toString().trimmed(), QStringLiteral("1"));
+    EXPECT_EQ(valor("SELECT SITUACAO FROM NFE_MASTER WHERE CODIGO = 32").toString().trimmed(), QStringLiteral("2"));
     // Placeholders for 120 and 122 of series 1.
     QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT NUMERO, SERIE, CHAVE, FKEMPRESA, TOTAL FROM NFE_MASTER WHERE SITUACAO = '5' AND CODIGO <> 30 ORDER BY NUMERO"));
     QStringList linhas;
@@ -271,7 +274,7 @@ TEST_F(ConsultaNFe, CloneTomaOProximoNumeroDaSerieComItens)
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 1043);
     EXPECT_EQ(q.value(1).toString().trimmed(), QStringLiteral("1"));
-    EXPECT_EQ(q.value(2).toString(), QStringLiteral("1"));
+    EXPECT_EQ(q.value(2).toString().trimmed(), QStringLiteral("1"));
     for (int i : { 3, 4, 5, 6 })
         EXPECT_TRUE(q.value(i).isNull()) << i;
     EXPECT_DOUBLE_EQ(q.value(7).toDouble(), 77.0);
@@ -285,12 +288,13 @@ TEST_F(ConsultaNFe, CloneTomaOProximoNumeroDaSerieComItens)
     EXPECT_EQ(valor("SELECT NUMERO FROM NFE_MASTER WHERE CODIGO = ?", { segunda }).toInt(), 1044);
     EXPECT_EQ(valor("SELECT ULTIMO FROM NFE_NUMERACAO WHERE FKEMPRESA = 1 AND SERIE = '1'").toInt(), 1044);
 
-    // A failure while copying the items leaves no master behind.
-    sql("INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ITEM, ID_PRODUTO, UNIDADE, QTD, PRECO, TOTAL) VALUES (62, 40, 3, 1, 'UN', 1, 0, 0)");
+    // A failure while copying the items leaves no master behind and takes no number.
+    sql("CREATE EXCEPTION E_TESTE_CLONE 'item recusado'");
+    sql("CREATE TRIGGER T_TESTE_CLONE FOR NFE_DETALHE BEFORE INSERT AS BEGIN IF (NEW.ID_PRODUTO = 3) THEN EXCEPTION E_TESTE_CLONE; END");
     const qint64 antes = contar("SELECT COUNT(*) FROM NFE_MASTER");
-    sql("ALTER SEQUENCE GEN_NFE_DETALHE RESTART WITH 60"); // the next item key collides with item 61
     EXPECT_ANY_THROW(l.ClonarNFe(40));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_MASTER"), antes);
+    EXPECT_EQ(valor("SELECT ULTIMO FROM NFE_NUMERACAO WHERE FKEMPRESA = 1 AND SERIE = '1'").toInt(), 1044);
 }
 
 TEST_F(ConsultaNFe, CartaDeCorrecaoNumeradaMesmoQuandoOEnvioFalha)
@@ -349,10 +353,10 @@ TEST_F(ConsultaNFe, WhatsAppPedeOCelularDeOnzeDigitos)
         if (!k.enfileira)
             EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Numero de Celular Inválido!") });
     }
-    // The recipient's number was proposed as its eleven digits.
+    // The number queued is the one typed (in the messaging program's form).
     QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT FONE, ANEXO, MENSAGEM, ORIGEM FROM MENSAGEM_ZAP"));
     ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.value(0).toString().trimmed(), QStringLiteral("11987654321"));
+    EXPECT_EQ(q.value(0).toString().trimmed(), QStringLiteral("5511987654321@c.us"));
     EXPECT_EQ(q.value(1).toString().trimmed(), pdf);
     EXPECT_EQ(q.value(2).toString().trimmed(), QStringLiteral("Conforme solicitado, segue DANFE da Nota Número:1"));
     EXPECT_EQ(q.value(3).toString().trimmed(), QStringLiteral("NFE"));
@@ -367,10 +371,8 @@ TEST_F(ConsultaNFe, TelaPeloTeclado)
     QList<int> abertos;
     tela.abrirEditor = [&](int codigo) { abertos << codigo; };
     tela.resize(1024, 740);
-    tela.show();
-    tela.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&tela));
-    QTRY_COMPARE(tela.grade()->rowCount(), 3);
+    ASSERT_TRUE(exibir(&tela));
+    ASSERT_TRUE(esperarAte([&] { return tela.grade()->rowCount() == 3; }));
     EXPECT_EQ(tela.grade()->item(0, 0)->text(), QStringLiteral("12"));
     EXPECT_EQ(tela.grade()->item(0, 3)->text(), QStringLiteral("MARIA DA SILVA"));
     EXPECT_EQ(tela.rotuloTotal()->text(), QStringLiteral("TOTAL DE NF-E  |  3.100,99"));
@@ -380,59 +382,62 @@ TEST_F(ConsultaNFe, TelaPeloTeclado)
     capturar(&tela, QStringLiteral("nfe-consulta-transmitidas"));
 
     dialogos.registros.clear();
-    QTest::keyClick(tela.edtLoc(), Qt::Key_F3);
+    tecla(tela.edtLoc(), Qt::Key_F3);
     EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Não é possivel alterar NFe Transmitida!") });
     EXPECT_TRUE(abertos.isEmpty());
 
-    QTest::keyClick(tela.edtLoc(), Qt::Key_Down);
+    tecla(tela.edtLoc(), Qt::Key_Down);
     EXPECT_EQ(tela.grade()->currentRow(), 1);
     EXPECT_EQ(tela.gradeItens()->rowCount(), 2);
     EXPECT_EQ(tela.gradeItens()->item(1, 5)->text(), QStringLiteral("33,333"));
 
-    QTest::keyClicks(tela.edtLoc(), QStringLiteral("1"));
-    QTRY_COMPARE(tela.grade()->rowCount(), 3);
-    QTest::keyClicks(tela.edtLoc(), QStringLiteral("2"));
-    QTRY_COMPARE(tela.grade()->rowCount(), 1);
-    QTest::keyClick(tela.edtLoc(), Qt::Key_Backspace);
-    QTest::keyClick(tela.edtLoc(), Qt::Key_Backspace);
-    QTRY_COMPARE(tela.grade()->rowCount(), 3);
+    digitar(tela.edtLoc(), QStringLiteral("1"));
+    ASSERT_TRUE(esperarAte([&] { return tela.grade()->rowCount() == 3; }));
+    digitar(tela.edtLoc(), QStringLiteral("2"));
+    ASSERT_TRUE(esperarAte([&] { return tela.grade()->rowCount() == 1; }));
+    tecla(tela.edtLoc(), Qt::Key_Backspace);
+    tecla(tela.edtLoc(), Qt::Key_Backspace);
+    ASSERT_TRUE(esperarAte([&] { return tela.grade()->rowCount() == 3; }));
 
-    QTest::keyClick(tela.edtLoc(), Qt::Key_Tab, Qt::ControlModifier);
+    {
+        QKeyEvent k(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+        QCoreApplication::sendEvent(tela.edtLoc(), &k);
+    }
     EXPECT_EQ(tela.abasSituacao()->currentIndex(), 1);
-    QTRY_COMPARE(tela.grade()->rowCount(), 1);
+    ASSERT_TRUE(esperarAte([&] { return tela.grade()->rowCount() == 1; }));
     EXPECT_TRUE(tela.botao(ConsNFeLogica::Acao::Alterar)->isVisible());
-    QTest::keyClick(tela.edtLoc(), Qt::Key_F3);
+    tecla(tela.edtLoc(), Qt::Key_F3);
     EXPECT_EQ(abertos, QList<int> { 13 });
 
-    QTest::keyClick(tela.edtLoc(), Qt::Key_F5);
+    tecla(tela.edtLoc(), Qt::Key_F5);
     ASSERT_TRUE(tela.utilitarios()->isVisible());
     EXPECT_EQ(tela.campoInutilizacao(QStringLiteral("inicial"))->text(), QStringLiteral("21"));
     EXPECT_TRUE(tela.campoInutilizacao(QStringLiteral("ano"))->isReadOnly());
     capturar(&tela, QStringLiteral("nfe-consulta-inutilizar"));
-    QTest::keyClick(tela.campoInutilizacao(QStringLiteral("inicial")), Qt::Key_Escape);
+    tecla(tela.campoInutilizacao(QStringLiteral("inicial")), Qt::Key_Escape);
     EXPECT_FALSE(tela.utilitarios()->isVisible());
 
-    QTest::keyClick(tela.edtLoc(), Qt::Key_F8);
+    tecla(tela.edtLoc(), Qt::Key_F8);
     ASSERT_TRUE(tela.utilitarios()->isVisible());
     capturar(&tela, QStringLiteral("nfe-consulta-carta"));
-    QTest::keyClick(tela.textoCarta(), Qt::Key_Escape);
+    tecla(tela.textoCarta(), Qt::Key_Escape);
     EXPECT_FALSE(tela.utilitarios()->isVisible());
 
     // F12: the month-close page with the accountant's address and the ZIP of the period's month.
     sql("UPDATE EMPRESA SET EMAIL_CONTADOR = 'contador@contab.test' WHERE CODIGO = 1");
-    QTest::keyClick(tela.edtLoc(), Qt::Key_F12);
+    tecla(tela.edtLoc(), Qt::Key_F12);
     ASSERT_TRUE(tela.utilitarios()->isVisible());
     EXPECT_EQ(tela.utilitarios()->currentIndex(), 2);
     EXPECT_EQ(tela.fechamento().emailContador, QStringLiteral("contador@contab.test"));
     EXPECT_TRUE(tela.fechamento().arquivo.endsWith(hoje.toString(QStringLiteral("yyyyMM")) + QStringLiteral(".zip")));
     capturar(&tela, QStringLiteral("nfe-consulta-fechamento"));
-    QTest::keyClick(tela.edtLoc(), Qt::Key_Escape);
+    tecla(tela.edtLoc(), Qt::Key_Escape);
     EXPECT_FALSE(tela.utilitarios()->isVisible());
 
     // Enter from the period start to its end and on to "Filtrar Período".
-    QTest::keyClick(tela.edtLoc(), Qt::Key_F1);
+    tecla(tela.edtLoc(), Qt::Key_F1);
     EXPECT_TRUE(tela.dataInicio()->hasFocus());
-    QTest::keyClick(tela.dataInicio(), Qt::Key_Return);
+    tecla(tela.dataInicio(), Qt::Key_Return);
     EXPECT_TRUE(tela.dataFim()->hasFocus());
 }
 

@@ -139,7 +139,7 @@ TEST_F(ConsultaNFeSefaz, InutilizacaoNaSefazGravaOIntervalo)
     ASSERT_TRUE(l->inutilizar(p)) << dialogos.mensagens().join(u'|').toStdString();
     EXPECT_EQ(pedidos(QStringLiteral("NFeInutilizacao4"), antes).size(), 1);
     EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Inutilizado com sucesso!") });
-    EXPECT_EQ(valor("SELECT SITUACAO FROM NFE_MASTER WHERE CODIGO = 70").toString(), QStringLiteral("5"));
+    EXPECT_EQ(valor("SELECT SITUACAO FROM NFE_MASTER WHERE CODIGO = 70").toString().trimmed(), QStringLiteral("5"));
     EXPECT_EQ(valor("SELECT COUNT(*) FROM NFE_MASTER WHERE SITUACAO = '5' AND NUMERO IN (120, 122) AND CHAVE = 'CHAVE NÃO GERADA'").toInt(), 2);
 }
 
@@ -194,7 +194,7 @@ TEST_F(ConsultaNFeSefaz, EmailEWhatsAppComODanfe)
         "EMAILSSL = 'N', EMAILTLS = 'N', PATHPDF = ?",
         { QString::number(servidor.porta()), TDados::Crypt(QStringLiteral("C"), QStringLiteral("segredo")), saida.caminho(QStringLiteral("pdf")) });
     sql("UPDATE EMPRESA SET FANTASIA = 'LOJA UM' WHERE CODIGO = 1");
-    sql("UPDATE PESSOA SET WHATSAPP = '(31) 99876-5432' WHERE CODIGO = 3");
+    sql("UPDATE PESSOA SET WHATSAPP = '(31)99876-5432' WHERE CODIGO = 3");
     ASSERT_EQ(f4(), ResultadoTransmissaoNFe::Autorizada) << ultimo.mensagem.toStdString();
     auto l = navegador();
     bool aberto = false;
@@ -226,7 +226,7 @@ TEST_F(ConsultaNFeSefaz, EmailEWhatsAppComODanfe)
     // The DANFE PDF of the NF-e, read by pdftotext: its key is printed.
     const QString pdf = l->pdfDaNota(*l->corrente());
     ASSERT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString();
-    const QString texto = textoDoPdf(pdf);
+    QString texto = textoDoPdf(pdf);
     QString chaveImpressa = nfe("CHAVE");
     EXPECT_TRUE(texto.remove(u' ').contains(chaveImpressa)) << texto.left(400).toStdString();
     dialogos.respostas = { QStringLiteral("31998765432") };

@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTableWidget>
-#include <QTest>
 
 using namespace quorel;
 using namespace quorel::issuing;
@@ -260,20 +259,18 @@ TEST_F(ImportarNFe, FalhaNoMeioNaoDeixaNada)
 TEST_F(ImportarNFe, DialogoPeloTeclado)
 {
     TfrmImportarNFe d(dados, dialogos, *editor);
-    d.show();
-    d.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
-    QTest::keyClick(&d, Qt::Key_F3);
+    ASSERT_TRUE(exibir(&d));
+    tecla(&d, Qt::Key_F3);
     EXPECT_EQ(d.titulo()->text(), QStringLiteral("Orçamentos"));
     EXPECT_TRUE(d.edtNome()->hasFocus());
-    QTest::keyClicks(d.edtNome(), QStringLiteral("maria"));
+    digitar(d.edtNome(), QStringLiteral("maria"));
     EXPECT_EQ(d.edtNome()->text(), QStringLiteral("MARIA"));
-    QTest::keyClick(d.edtNome(), Qt::Key_F9);
+    tecla(d.edtNome(), Qt::Key_F9);
     ASSERT_EQ(d.grade()->rowCount(), 2);
-    QTest::keyClick(d.grade(), Qt::Key_Space);
+    tecla(d.grade(), Qt::Key_Space);
     EXPECT_TRUE(d.logica().documentos()[0].selecionado);
     capturar(&d, QStringLiteral("nfe-importar-orcamentos"));
-    QTest::keyClick(d.grade(), Qt::Key_F10);
+    tecla(d.grade(), Qt::Key_F10);
     EXPECT_EQ(d.result(), int(QDialog::Accepted));
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Importação realizada com sucesso!"));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM ORCAMENTO WHERE SITUACAO = 'I'"), 1);
