@@ -9,6 +9,7 @@
 #include "fiscal/issuing/nfe/nfe_consulta.h"
 #include "fiscal/issuing/nfe/nfe_fechamento.h"
 #include "fiscal/issuing/nfe/tests/ambiente_sefaz_nfe.h"
+#include "fiscal/nfe/impressao/danfe_rl.h"
 #include "fiscal/nfe/notasfiscais.h"
 #include "testsupport/juizes_pdf.h"
 #include "testsupport/servidor_smtp.h"
@@ -123,6 +124,7 @@ TEST_F(ConsultaNFeSefaz, InutilizacaoNaSefazGravaOIntervalo)
     sql("INSERT INTO NFE_MASTER (CODIGO, NUMERO, SERIE, MODELO, FKEMPRESA, SITUACAO, DATA_EMISSAO, TOTAL) VALUES (70, 121, '1', '55', 1, '1', CURRENT_DATE, 0)");
     auto l = navegador(1);
     ConsNFeLogica::Inutilizacao p = l->painelInutilizacao();
+    p.serie = QStringLiteral("1");
     p.inicial = QStringLiteral("120");
     p.final = QStringLiteral("122");
 
@@ -171,6 +173,16 @@ TEST_F(ConsultaNFeSefaz, RecuperacaoDeDuplicidadeMoveOEstoqueUmaVez)
 TEST_F(ConsultaNFeSefaz, CartasDeCorrecaoNumeradasPorNFe)
 {
     ASSERT_EQ(f4(), ResultadoTransmissaoNFe::Autorizada) << ultimo.mensagem.toStdString();
+    // The event's printout counted instead of printed.
+    struct EventoContado : TVORaNFeDANFeRL {
+        int eventos = 0;
+        void ImprimirEVENTO(const TNFe*) override { ++eventos; }
+    } impressora;
+    const auto configurar = modulo().aoConfigurar;
+    modulo().aoConfigurar = [&](ComponentesNFe& c) {
+        configurar(c);
+        c.VORaNFe.SetDANFE(&impressora);
+    };
     auto l = navegador();
     const int antes = posicaoLog();
     EXPECT_TRUE(l->enviarCarta(QStringLiteral("CORRIGE O ENDERECO DO DESTINATARIO PARA AV AFONSO PENA 1500")))
@@ -178,6 +190,9 @@ TEST_F(ConsultaNFeSefaz, CartasDeCorrecaoNumeradasPorNFe)
     EXPECT_TRUE(l->enviarCarta(QStringLiteral("CORRIGE O BAIRRO DO DESTINATARIO PARA CENTRO")))
         << dialogos.mensagens().join(u'|').toStdString();
     EXPECT_EQ(pedidos(QStringLiteral("NFeRecepcaoEvento4"), antes).size(), 2);
+    EXPECT_EQ(impressora.eventos, 2);
+    modulo().aoConfigurar = configurar;
+    modulo().VORaNFe().SetDANFE(nullptr);
     QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT SEQUENCIA FROM NFE_CARTA WHERE FK_NFE = 50 ORDER BY SEQUENCIA"));
     QList<int> seq;
     while (q.next())
