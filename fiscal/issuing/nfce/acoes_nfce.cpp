@@ -41,21 +41,21 @@ QString pastaPDF(TDados& dados)
 
 } // namespace
 
-QString gravarDanfeNFCeA4(TVORaNFe& nfe, const QString& pasta, bool cancelada, Currency tribFed, Currency tribEst, Currency tribMun)
+QString gravarDanfePDF(TVORaNFe& nfe, RAVOrIViDANFeReport& impressora, const QString& pasta, bool cancelada, Currency tribFed,
+                       Currency tribEst, Currency tribMun)
 {
     if (nfe.NotasFiscais().Count() == 0)
-        throw Erro(QStringLiteral("Nenhuma NFC-e carregada para gerar o PDF."));
-    TVORaNFeDANFCeFortesA4 a4;
-    a4.MostraPreview = false;
-    a4.MostraStatus = false;
+        throw Erro(QStringLiteral("Nenhum documento carregado para gerar o PDF."));
+    impressora.MostraPreview = false;
+    impressora.MostraStatus = false;
     if (!pasta.trimmed().isEmpty()) {
         QDir().mkpath(pasta);
-        a4.setPathPDF(pasta);
+        impressora.setPathPDF(pasta);
     }
-    a4.Cancelada = cancelada;
-    a4.vTribFed = tribFed;
-    a4.vTribEst = tribEst;
-    a4.vTribMun = tribMun;
+    impressora.Cancelada = cancelada;
+    impressora.vTribFed = tribFed;
+    impressora.vTribEst = tribEst;
+    impressora.vTribMun = tribMun;
     // The component prints through its linked printer: this one for the PDF, the terminal's
     // own back afterwards (also after a failure).
     TDANFeLigado* antes = nfe.DANFE();
@@ -64,9 +64,15 @@ QString gravarDanfeNFCeA4(TVORaNFe& nfe, const QString& pasta, bool cancelada, C
         TDANFeLigado* p;
         ~Religar() { n.SetDANFE(p); }
     } religar { nfe, antes };
-    nfe.SetDANFE(&a4);
+    nfe.SetDANFE(&impressora);
     nfe.NotasFiscais().Items(0).ImprimirPDF();
-    return a4.ArquivoPDF();
+    return impressora.ArquivoPDF();
+}
+
+QString gravarDanfeNFCeA4(TVORaNFe& nfe, const QString& pasta, bool cancelada, Currency tribFed, Currency tribEst, Currency tribMun)
+{
+    TVORaNFeDANFCeFortesA4 a4;
+    return gravarDanfePDF(nfe, a4, pasta, cancelada, tribFed, tribEst, tribMun);
 }
 
 AcoesNFCe::AcoesNFCe(TDados& dados, Dialogos& dialogos, TdmNFe& nfe)

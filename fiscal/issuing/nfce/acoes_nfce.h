@@ -36,6 +36,7 @@ class Dialogos;
 class EmailLogica;
 class TDados;
 class TVORaNFe;
+class RAVOrIViDANFeReport;
 } // namespace quorel
 
 namespace quorel::issuing {
@@ -47,6 +48,9 @@ struct LinhaListaNFCe;
 // cancelled when asked, with the approximate taxes given; returns the file written. The
 // component's own printer link is restored afterwards.
 QString gravarDanfeNFCeA4(TVORaNFe& nfe, const QString& pasta, bool cancelada, Currency tribFed, Currency tribEst, Currency tribMun);
+// The same through the printout given (the NF-e DANFE, say).
+QString gravarDanfePDF(TVORaNFe& nfe, RAVOrIViDANFeReport& impressora, const QString& pasta, bool cancelada, Currency tribFed,
+                       Currency tribEst, Currency tribMun);
 
 class AcoesNFCe {
 public:

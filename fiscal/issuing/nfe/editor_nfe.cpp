@@ -559,11 +559,10 @@ void EditorNFe::aoSairFrete()
     m_alterada = true;
 }
 
-int EditorNFe::reservarNumero()
+int reservarNumeroNFe(TDados& dados, const QString& serie)
 {
-    Conexao& c = m_dados.Conexao;
-    const QString& serie = m_emp->serie;
-    const int empresa = m_dados.idEmpresa;
+    Conexao& c = dados.Conexao;
+    const int empresa = dados.idEmpresa;
     // The series' lock row: created on its first use, updated (so locked) by every number taken,
     // until the NF-e's first save commits.
     c.executar(QStringLiteral("UPDATE OR INSERT INTO NFE_NUMERACAO (FKEMPRESA, SERIE, ULTIMO) VALUES (?, ?, 0) MATCHING (FKEMPRESA, SERIE)"),
@@ -581,12 +580,17 @@ int EditorNFe::reservarNumero()
         numero = inicial;
         c.executar(QStringLiteral("UPDATE EMPRESA SET USAR_NUMERO_INICIAL = 'N' WHERE CODIGO = ?"), { empresa });
     } else {
-        numero = m_dados.GeraNumeroNFe(empresa, serie.toInt()) + 1;
+        numero = dados.GeraNumeroNFe(empresa, serie.toInt()) + 1;
     }
     if (numero == 1)
         numero = inicial;
     c.executar(QStringLiteral("UPDATE NFE_NUMERACAO SET ULTIMO = ? WHERE FKEMPRESA = ? AND SERIE = ?"), { numero, empresa, serie });
     return numero;
+}
+
+int EditorNFe::reservarNumero()
+{
+    return reservarNumeroNFe(m_dados, m_emp->serie);
 }
 
 void EditorNFe::gravarCabecalhoNaTransacao()

@@ -62,6 +62,11 @@ struct ProdutoListaNFe {
     Currency preco;
 };
 
+// The next number of a series of the current company, taken under the series' lock row
+// (NFE_NUMERACAO), which stays locked until the caller's transaction ends: run it inside the
+// transaction that stores the NF-e.
+int reservarNumeroNFe(TDados& dados, const QString& serie);
+
 class EditorNFe {
 public:
     EditorNFe(TDados& dados, Dialogos& dialogos);

@@ -8,6 +8,7 @@
 #include "db/conexao.h"
 #include "db/dataset.h"
 #include "fiscal/issuing/dmnfe.h"
+#include "fiscal/issuing/nfe/nfe_importar_widget.h"
 #include "fiscal/issuing/editor_produto.h"
 #include "fiscal/issuing/nfe/financeiro_nfe.h"
 #include "fiscal/issuing/nfe/montagem_nfe.h"
@@ -282,8 +283,7 @@ void TfrmCadNFe::montar()
     });
     connect(botao(QStringLiteral("F4")), &QPushButton::clicked, this, [this] { transmitir(); });
     connect(botao(QStringLiteral("F5")), &QPushButton::clicked, this, [this] { imprimir(); });
-    connect(botao(QStringLiteral("F6")), &QPushButton::clicked, this,
-            [this] { m_dialogos.mensagem(mensagemEmConstrucao(botao(QStringLiteral("F6"))->text())); });
+    connect(botao(QStringLiteral("F6")), &QPushButton::clicked, this, [this] { importar(); });
     connect(botao(QStringLiteral("F8")), &QPushButton::clicked, this, [this] { abrirProdutos(); });
     connect(botao(QStringLiteral("F9")), &QPushButton::clicked, this, [this] { abrirPessoas(); });
     connect(botao(QStringLiteral("F10")), &QPushButton::clicked, this, [this] { abrirTransportador(); });
@@ -462,6 +462,25 @@ void TfrmCadNFe::mostrarParcelas()
     m_totalParcelas->setText(U("Total das Parcelas: ") + soma.toStringBR(2));
     m_totalNota->setText(U("Total da Nota: ") + m_logica.dinheiro(QStringLiteral("TOTAL")).toStringBR(2));
     m_preenchendo = false;
+}
+
+void TfrmCadNFe::importar()
+{
+    if (!m_logica.permissoes().editar)
+        return;
+    try {
+        lerCabecalho();
+        if (const std::optional<QString> recusa = ImportarNFeLogica::recusa(m_dados, m_logica)) {
+            m_dialogos.mensagem(*recusa, Dialogos::Tipo::Aviso);
+            return;
+        }
+        TfrmImportarNFe dialogo(m_dados, m_dialogos, m_logica, this);
+        dialogo.exec();
+    } catch (const std::exception& e) {
+        erro(e);
+    }
+    mostrarCabecalho();
+    mostrarItens();
 }
 
 bool TfrmCadNFe::salvoParaAcao()

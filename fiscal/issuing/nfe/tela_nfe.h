@@ -50,6 +50,8 @@ public:
     // F4 and F5 as the keys run them.
     void transmitir();
     void imprimir();
+    // F6: the import dialog over the NF-e (refused without a CFOP or a recipient).
+    void importar();
     // "Gerar" and "Boleto" of the "Pagamento" page.
     void gerarParcelas();
     void boletos();

@@ -1,6 +1,7 @@
 // The editor's window opened for real and driven from the keyboard: recipient by typing and
 // Enter, an item by the bar-code field, F2 to save, Esc to leave.
 #include "app/shell/menu.h"
+#include "fiscal/issuing/nfe/nfe_consulta_widget.h"
 #include "fiscal/issuing/nfe/registro_nfe.h"
 #include "fiscal/issuing/nfe/tela_nfe.h"
 #include "fiscal/issuing/nfe/tests/ambiente_nfe.h"
@@ -122,12 +123,12 @@ TEST_F(AmbienteNFe, GradeDeItensPesquisaLetraALetra)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_DETALHE WHERE FKNFE = ?", { tela.logica().codigo() }), 1);
 }
 
-TEST_F(AmbienteNFe, MenuNFeAbreAEntradaDoEditor)
+TEST_F(AmbienteNFe, MenuNFeAbreONavegadorDeNFe)
 {
     registrarNFe();
     const TelaRegistrada* t = telaRegistrada(QStringLiteral("MnNFe"));
     ASSERT_NE(t, nullptr);
     std::unique_ptr<QWidget> w(t->fabrica(dados, dialogos, nullptr));
-    EXPECT_NE(qobject_cast<TfrmNFeEntrada*>(w.get()), nullptr);
+    EXPECT_NE(qobject_cast<TfrmConsNFe*>(w.get()), nullptr);
     removerTela(QStringLiteral("MnNFe"));
 }
