@@ -5,6 +5,7 @@
 #include "people/registro.h"
 #include "people/telas.h"
 #include "people/tests/ambiente_pessoas.h"
+#include "testsupport/captura.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -15,10 +16,6 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
-#include <QGuiApplication>
-#include <QPixmap>
-#include <QScreen>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace quorel;
@@ -27,21 +24,13 @@ using namespace quorel::teste;
 
 namespace {
 
-// With QUOREL_CAPTURA set (a folder) and a real display, the screen as the user sees it is saved
-// there, so the windows can be looked at from a run under Xvfb.
+// The window at a size the screen shows whole, then its picture (with QUOREL_CAPTURA set).
 void capturar(QWidget* w, const char* nome)
 {
-    const QString pasta = qEnvironmentVariable("QUOREL_CAPTURA");
-    if (pasta.isEmpty())
+    if (qEnvironmentVariable("QUOREL_CAPTURA").isEmpty())
         return;
     w->resize(w->window()->size().expandedTo(QSize(900, 600)).boundedTo(QSize(1024, 768)));
-    w->window()->move(0, 0);
-    for (int i = 0; i < 20; ++i) {
-        QCoreApplication::processEvents();
-        QThread::msleep(20);
-    }
-    // The whole X screen (window id 0), as xwd -root would take it.
-    QGuiApplication::primaryScreen()->grabWindow(0).save(pasta + u'/' + QString::fromLatin1(nome) + QStringLiteral(".png"));
+    teste::capturar(w, QString::fromLatin1(nome));
 }
 
 class Telas : public AmbientePessoas {
