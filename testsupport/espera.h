@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <functional>
@@ -34,6 +35,25 @@ inline bool esperarAte(const std::function<bool()>& pronto, int guardaMs = limit
         QThread::msleep(2);
     }
     return true;
+}
+
+// Runs `acao` on the window `achar` finds, as soon as it finds one. A modal window runs its own
+// event loop, so the test cannot wait for it in line: this looks again on every turn of the event
+// loop until the window is there; the guard only ends the looking on a hang.
+//
+//     quandoAparecer([] { return qobject_cast<QDialog*>(QApplication::activeModalWidget()); },
+//                    [](QDialog* d) { d->accept(); });
+template <class Achar, class Acao>
+void quandoAparecer(Achar achar, Acao acao, QDeadlineTimer guarda = QDeadlineTimer(limiteDeEsperaMs()))
+{
+    QTimer::singleShot(10, QCoreApplication::instance(), [achar, acao, guarda] {
+        if (auto* janela = achar()) {
+            acao(janela);
+            return;
+        }
+        if (!guarda.hasExpired())
+            quandoAparecer(achar, acao, guarda);
+    });
 }
 
 } // namespace quorel::teste

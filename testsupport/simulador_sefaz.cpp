@@ -1,11 +1,11 @@
 #include "testsupport/simulador_sefaz.h"
 
-#include <QElapsedTimer>
+#include "testsupport/espera.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QTcpSocket>
-#include <QThread>
 
 namespace quorel::teste {
 
@@ -66,22 +66,18 @@ bool SimuladorSefaz::iniciar(QString* erro)
                                              QStringLiteral("--reset"), QStringLiteral("--port-file"), portas}
                                      + m_extras);
     if (!m_processo.waitForStarted(10000)) return (*erro = QStringLiteral("o simulador não iniciou")), false;
-    QElapsedTimer relogio;
-    relogio.start();
-    while (relogio.elapsed() < 60000) {
+    // The simulator writes its ports once it listens; a simulator that died early ends the wait.
+    const bool informou = esperarAte([&] {
         QFile f(portas);
-        if (f.open(QIODevice::ReadOnly)) {
-            const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
-            if (o.contains(QStringLiteral("https_port"))) {
-                m_porta = o.value(QStringLiteral("https_port")).toInt();
-                m_portaControle = o.value(QStringLiteral("control_port")).toInt();
-                m_ca = o.value(QStringLiteral("ca")).toString();
-                return true;
-            }
-        }
-        if (m_processo.state() == QProcess::NotRunning) break;
-        QThread::msleep(100);
-    }
+        if (!f.open(QIODevice::ReadOnly)) return m_processo.state() == QProcess::NotRunning;
+        const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+        if (!o.contains(QStringLiteral("https_port"))) return m_processo.state() == QProcess::NotRunning;
+        m_porta = o.value(QStringLiteral("https_port")).toInt();
+        m_portaControle = o.value(QStringLiteral("control_port")).toInt();
+        m_ca = o.value(QStringLiteral("ca")).toString();
+        return true;
+    });
+    if (informou && m_porta > 0) return true;
     *erro = QStringLiteral("o simulador não informou as portas");
     return false;
 }
@@ -114,6 +110,19 @@ bool SimuladorSefaz::falha(const QString& descricao)
 bool SimuladorSefaz::limparFalhas()
 {
     return !controle("DELETE", "/faults").isEmpty();
+}
+
+bool SimuladorSefaz::esperarAtendendo()
+{
+    // A plain connection is enough to know the port listens again; the simulator logs it as a
+    // connection that did not complete TLS, with no service.
+    return esperarAte([this] {
+        QTcpSocket s;
+        s.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(m_porta));
+        const bool aceitou = s.waitForConnected(2000);
+        s.abort();
+        return aceitou;
+    });
 }
 
 bool SimuladorSefaz::avancarRelogio(int segundos)

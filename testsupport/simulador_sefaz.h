@@ -41,6 +41,8 @@ public:
     // Fault injection: a description such as "timeout,once,service=NFeAutorizacao4". True when accepted.
     bool falha(const QString& descricao);
     bool limparFalhas();
+    // Waits until the service port accepts connections again (after a refusal fault was lifted).
+    bool esperarAtendendo();
     // Entries of the request log after 'desde'.
     QJsonArray log(int desde = 0);
     bool avancarRelogio(int segundos);

@@ -3,8 +3,9 @@
 // own, loopback TCP on a free port and a socket in the same folder, one database and one user
 // with a password. Stopped (by its own process) with the object. Skipped where the packages
 // (mariadb-server-core, mariadb-client-core) are not installed.
+#include "testsupport/espera.h"
+
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -12,7 +13,6 @@
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <unistd.h>
 
@@ -80,13 +80,11 @@ public:
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), nome);
             db.setUserName(QStringLiteral("root"));
             db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + soquete);
-            QElapsedTimer t;
-            t.start();
-            while (!pronto && t.elapsed() < 60000 && m_processo.state() == QProcess::Running) {
+            // The server answers on its socket once it is up; a server that stopped ends the wait.
+            esperarAte([&] {
                 pronto = db.open();
-                if (!pronto)
-                    QThread::msleep(200);
-            }
+                return pronto || m_processo.state() != QProcess::Running;
+            });
             if (pronto) {
                 QSqlQuery q(db);
                 for (const QString& s : { QStringLiteral("CREATE DATABASE %1").arg(database),

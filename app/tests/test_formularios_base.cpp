@@ -6,6 +6,7 @@
 #include "app/shell/tabhost.h"
 #include "app/tests/ambiente.h"
 #include "app/tests/grupo_demo.h"
+#include "testsupport/espera.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,18 +24,9 @@ using namespace quorel::teste;
 namespace {
 
 // Runs `acao` on the register form as soon as it is shown modally.
-// Gives up after a while (a form that never opens).
-void quandoCadastroAbrir(std::function<void(TfrmDefaultCadastro*)> acao, int tentativas = 200)
+void quandoCadastroAbrir(std::function<void(TfrmDefaultCadastro*)> acao)
 {
-    QTimer::singleShot(10, qApp, [acao, tentativas] {
-        auto* f = qobject_cast<TfrmDefaultCadastro*>(QApplication::activeModalWidget());
-        if (!f) {
-            if (tentativas > 0)
-                quandoCadastroAbrir(acao, tentativas - 1);
-            return;
-        }
-        acao(f);
-    });
+    quandoAparecer([] { return qobject_cast<TfrmDefaultCadastro*>(QApplication::activeModalWidget()); }, acao);
 }
 
 class Janelas : public AmbienteDados {
@@ -138,15 +130,21 @@ TEST_F(Janelas, SemDireitoDeIncluirF2NaoAbreNada)
     EXPECT_TRUE(lista.btnNovo()->isHidden());
     EXPECT_TRUE(lista.btnDeletar()->isHidden());
     EXPECT_FALSE(lista.btnAlterar()->isHidden());
-    auto abriu = std::make_shared<bool>(false);
-    quandoCadastroAbrir([abriu](TfrmDefaultCadastro* f) {
-        *abriu = true;
-        f->btnCancelarClick();
-    }, 5);
+    // A register form that opens anyway is noted and closed, for as long as the keys are pressed.
+    bool abriu = false;
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&abriu] {
+        if (auto* f = qobject_cast<TfrmDefaultCadastro*>(QApplication::activeModalWidget())) {
+            abriu = true;
+            f->btnCancelarClick();
+        }
+    });
+    vigia.start(10);
     tecla(&lista, Qt::Key_F2);
     tecla(lista.DBGrid(), Qt::Key_Delete);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(*abriu);
+    vigia.stop();
+    EXPECT_FALSE(abriu);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM GRUPO").toInt(), 2);
 }
 

@@ -5,6 +5,7 @@
 #include "app/shell/login.h"
 #include "app/shell/principal.h"
 #include "app/shell/tabhost.h"
+#include "testsupport/espera.h"
 #include "testsupport/testdatabase.h"
 
 #include <QAction>
@@ -26,17 +27,13 @@ namespace {
 // Answers the login window as soon as it is shown: picks the user, types the password, enters.
 void responderLogin(const QString& login, const QString& senha, int* vezes)
 {
-    QTimer::singleShot(20, qApp, [=] {
-        auto* f = qobject_cast<TfrmAcesso*>(QApplication::activeModalWidget());
-        if (!f) {
-            responderLogin(login, senha, vezes);
-            return;
-        }
-        ++*vezes;
-        f->CbUsuario()->setCurrentIndex(f->CbUsuario()->findText(login));
-        f->edtSenha()->setText(senha);
-        f->acessar();
-    });
+    teste::quandoAparecer([] { return qobject_cast<TfrmAcesso*>(QApplication::activeModalWidget()); },
+                          [=](TfrmAcesso* f) {
+                              ++*vezes;
+                              f->CbUsuario()->setCurrentIndex(f->CbUsuario()->findText(login));
+                              f->edtSenha()->setText(senha);
+                              f->acessar();
+                          });
 }
 
 class TelaTeste : public QWidget {

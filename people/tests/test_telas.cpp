@@ -5,6 +5,7 @@
 #include "people/registro.h"
 #include "people/telas.h"
 #include "people/tests/ambiente_pessoas.h"
+#include "testsupport/captura.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -15,10 +16,6 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
-#include <QGuiApplication>
-#include <QPixmap>
-#include <QScreen>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace quorel;
@@ -27,21 +24,13 @@ using namespace quorel::teste;
 
 namespace {
 
-// With QUOREL_CAPTURA set (a folder) and a real display, the screen as the user sees it is saved
-// there, so the windows can be looked at from a run under Xvfb.
-void capturar(QWidget* w, const char* nome)
+// The window at a size the screen shows whole, then its picture (with QUOREL_CAPTURA set).
+void capturarJanela(QWidget* w, const char* nome)
 {
-    const QString pasta = qEnvironmentVariable("QUOREL_CAPTURA");
-    if (pasta.isEmpty())
+    if (qEnvironmentVariable("QUOREL_CAPTURA").isEmpty())
         return;
     w->resize(w->window()->size().expandedTo(QSize(900, 600)).boundedTo(QSize(1024, 768)));
-    w->window()->move(0, 0);
-    for (int i = 0; i < 20; ++i) {
-        QCoreApplication::processEvents();
-        QThread::msleep(20);
-    }
-    // The whole X screen (window id 0), as xwd -root would take it.
-    QGuiApplication::primaryScreen()->grabWindow(0).save(pasta + u'/' + QString::fromLatin1(nome) + QStringLiteral(".png"));
+    teste::capturar(w, QString::fromLatin1(nome));
 }
 
 class Telas : public AmbientePessoas {
@@ -63,12 +52,12 @@ TEST_F(Telas, PessoasF2AbreOEditorQueGravaComF5)
     tela.mostrarEditor = [&](TfrmCadPessoa& editor) {
         ++editores;
         ASSERT_TRUE(exibir(&editor));
-        capturar(&editor, "cadpessoa");
+        capturarJanela(&editor, "cadpessoa");
         if (qEnvironmentVariableIsSet("QUOREL_CAPTURA")) {
             // Every tab of the editor, to look at them all from one run.
             for (int aba = 1; aba < editor.abas()->count(); ++aba) {
                 editor.abas()->setCurrentIndex(aba);
-                capturar(&editor, QStringLiteral("cadpessoa-%1").arg(aba).toLatin1().constData());
+                capturarJanela(&editor, QStringLiteral("cadpessoa-%1").arg(aba).toLatin1().constData());
             }
             editor.abas()->setCurrentIndex(0);
         }
@@ -90,7 +79,7 @@ TEST_F(Telas, PessoasF2AbreOEditorQueGravaComF5)
         EXPECT_EQ(editor.result(), QDialog::Accepted);
     };
     ASSERT_TRUE(exibir(&tela));
-    capturar(&tela, "pessoas");
+    capturarJanela(&tela, "pessoas");
     EXPECT_TRUE(tela.btnNovo()->isVisible());
     tecla(tela.pesquisa(), Qt::Key_F2);
     EXPECT_EQ(editores, 1);
@@ -174,12 +163,12 @@ TEST_F(Telas, TransportadorasEEditorAbrem)
     tela.mostrarEditor = [&](TfrmCadTransp& editor) {
         ++editores;
         ASSERT_TRUE(exibir(&editor));
-        capturar(&editor, "cadtransp");
+        capturarJanela(&editor, "cadtransp");
         EXPECT_EQ(editor.windowTitle(), QStringLiteral("Cadastro de Transportadora / Motorista"));
         EXPECT_EQ(editor.logica().transportadora().texto(QStringLiteral("NOME")), QStringLiteral("ALFA"));
     };
     ASSERT_TRUE(exibir(&tela));
-    capturar(&tela, "transportadoras");
+    capturarJanela(&tela, "transportadoras");
     EXPECT_EQ(tela.grade()->model()->rowCount(), 1);
     tecla(tela.grade(), Qt::Key_F3);
     EXPECT_EQ(editores, 1);
@@ -190,7 +179,7 @@ TEST_F(Telas, TipoTecidoPaginasPorTeclas)
 {
     TfrmTipoTecido tela(dados, dialogos);
     ASSERT_TRUE(exibir(&tela));
-    capturar(&tela, "tipotecido");
+    capturarJanela(&tela, "tipotecido");
     EXPECT_EQ(tela.paginas()->currentIndex(), 0);
     tecla(tela.pesquisa(), Qt::Key_F2);
     EXPECT_EQ(tela.paginas()->currentIndex(), 1);
@@ -257,7 +246,7 @@ TEST_F(Telas, ItensDoMenuAbremOsCadastros)
     janela.executar(QStringLiteral("MnPessoas"));
     ASSERT_NE(janela.FTDI(), nullptr);
     EXPECT_EQ(janela.FTDI()->classeDaPagina(janela.FTDI()->currentIndex()), QStringLiteral("TfrmPessoas"));
-    capturar(&janela, "principal-pessoas");
+    capturarJanela(&janela, "principal-pessoas");
     janela.executar(QStringLiteral("MNMotorista"));
     EXPECT_EQ(janela.FTDI()->classeDaPagina(janela.FTDI()->currentIndex()), QStringLiteral("TfrmTransportadora"));
     const int abas = janela.FTDI()->count();

@@ -8,6 +8,7 @@
 #include "pos/payment/pagamento_widget.h"
 #include "pos/sale/pdv_widget.h"
 #include "pos/tests/ambiente_nfce.h"
+#include "testsupport/espera.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -66,17 +67,16 @@ void teclar(int key, const QString& texto = {})
 }
 
 // Runs `acao` once the window of that title is up (modal dialogs run their own event loop).
-void quandoAbrir(const QString& titulo, std::function<void(QWidget*)> acao, int tentativas = 400)
+void quandoAbrir(const QString& titulo, std::function<void(QWidget*)> acao)
 {
-    QTimer::singleShot(25, [=] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->windowTitle() == titulo) {
-                acao(w);
-                return;
-            }
-        if (tentativas > 0)
-            quandoAbrir(titulo, acao, tentativas - 1);
-    });
+    quandoAparecer(
+        [titulo]() -> QWidget* {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->windowTitle() == titulo)
+                    return w;
+            return nullptr;
+        },
+        acao);
 }
 
 class JanelaNFCe : public AmbienteNFCe {

@@ -23,7 +23,6 @@
 #include <QDirIterator>
 #include <QMap>
 #include <QSet>
-#include <QThread>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -688,8 +687,10 @@ TEST_F(NFCeVenda, SemComunicacaoEmiteEmContingenciaQueDepoisEAutorizadaComAChave
 
         // Later, with the authority back, the stored document goes as it is.
         sim->limparFalhas();
-        if (QString::fromLatin1(caso.falha).startsWith(u"refuse"))
-            QThread::sleep(3);
+        // Lifting a refusal reopens the service port; wait for it rather than for the fault's time.
+        if (QString::fromLatin1(caso.falha).startsWith(u"refuse")) {
+            ASSERT_TRUE(sim->esperarAtendendo());
+        }
         // Only the failing send needs the short time-out; the authority answering again gets the
         // usual one (a loaded machine may take longer than 2 s to sign and answer).
         timeoutMs = 8000;

@@ -452,14 +452,21 @@ TEST(EnvioEmailSemBloquear, TarefaAvisaOFimEPodeSerAbandonada)
     TarefaEmail tarefa;
     QStringList textos;
     QEventLoop laco;
+    bool terminou = false;
     QObject::connect(&tarefa, &TarefaEmail::etapa, [&](int, const QString& t) { textos << t; });
-    QObject::connect(&tarefa, &TarefaEmail::terminou, &laco, &QEventLoop::quit);
+    QObject::connect(&tarefa, &TarefaEmail::terminou, [&] {
+        terminou = true;
+        laco.quit();
+    });
     ContaSmtp c = contaPara(s);
     c.tempoLimiteMs = 60000;
     ASSERT_TRUE(tarefa.iniciar(c, mensagemSimples()));
     EXPECT_FALSE(tarefa.iniciar(c, mensagemSimples())) << "uma de cada vez";
-    QTimer::singleShot(200, [&] { tarefa.abandonar(); });
-    laco.exec();
+    // Abandoned while the server keeps silent after accepting the connection.
+    ASSERT_TRUE(teste::esperarAte([&] { return s.conexoes() >= 1 || terminou; }));
+    tarefa.abandonar();
+    if (!terminou)
+        laco.exec();
     EXPECT_FALSE(tarefa.emAndamento());
     EXPECT_THROW(tarefa.verificarErro(), ErroEmail);
     EXPECT_TRUE(textos.contains(QStringLiteral("Enviar Email: Logando no servidor de e-mail.")));

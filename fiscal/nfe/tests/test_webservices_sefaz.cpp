@@ -4,6 +4,7 @@
 // failure the contingency decision depends on, the protocol consult, number voiding, events,
 // the registry, and manifestation followed by distribution. What the component writes is also
 // held against the official schemas (xmllint) and its signatures against xmlsec1.
+#include "testsupport/espera.h"
 #include "testsupport/juizes.h"
 #include "apoio_ws.h"
 
@@ -281,9 +282,11 @@ TEST_F(SefazNFe, FalhasDoServicoNaoSaoRejeicoes)
         EXPECT_TRUE(f->PermiteContingencia());
         EXPECT_FALSE(n.Confirmada());
         EXPECT_EQ(nfe().Status(), TStatusVORaNFe::stIdle);
-        sim->limparFalhas();
-        // The refused port needs its two seconds back.
-        if (caso.tipo == TTipoFalhaNFe::Comunicacao) QThread::sleep(2);
+        ASSERT_TRUE(sim->limparFalhas());
+        // A refusal lifted reopens the port: the next send waits for it to listen again.
+        if (caso.tipo == TTipoFalhaNFe::Comunicacao) {
+            ASSERT_TRUE(sim->esperarAtendendo());
+        }
     }
 
     // Excessive use: the second lote in the minute is refused with 656.
@@ -367,8 +370,15 @@ TEST_F(SefazNFe, EnvioForaDaJanelaPodeSerAbandonado)
     ASSERT_TRUE(sim->falha(u"timeout,once,seconds=60,service=NFeAutorizacao4"_s));
     nfe().NotasFiscais().Clear();
     nfe55(951, 55443323);
+    const int antes = int(sim->log().size());
     ASSERT_TRUE(exec.Iniciar([](TVORaNFe& comp) { comp.Enviar(u"9"_s, false, true); }));
-    QThread::msleep(700);
+    // Abandoned once the authority holds the send unanswered.
+    ASSERT_TRUE(esperarAte([&] {
+        for (const auto& e : sim->log(antes))
+            if (e.toObject().value(u"fault"_s).toString() == u"timeout"_s)
+                return true;
+        return false;
+    }));
     QElapsedTimer espera;
     espera.start();
     exec.Abandonar();
