@@ -82,15 +82,21 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# An independent bank-slip implementation from the npm registry: the bar-code tests compare
-# our bar codes and digitable lines with it. The test command makes its absence a failure, so a
-# failed download ends the set-up with an error there; the run command (--carimbo) only warns,
-# since the program itself does not use it.
+# Independent bank-slip implementations from the npm registry: the bank tests compare our bar
+# codes, digitable lines and bank returns with them. The test command makes their absence a
+# failure, so a failed download ends the set-up with an error there; the run command
+# (--carimbo) only warns, since the program itself does not use them.
 QUOREL_NPM="${QUOREL_NPM:-/var/cache/quorel-npm}"
-if [ ! -d "$QUOREL_NPM/node_modules/node-boleto" ]; then
+NPM_PACOTES=(node-boleto@2.3.0 moment@2 @mrmgomes/boleto-utils@1.3.3)
+npm_falta=()
+for pacote in "${NPM_PACOTES[@]}"; do
+  nome="${pacote%@*}"
+  [ -d "$QUOREL_NPM/node_modules/$nome" ] || npm_falta+=("$pacote")
+done
+if [ ${#npm_falta[@]} -gt 0 ]; then
   if ! { $SUDO mkdir -p "$QUOREL_NPM" \
-         && $SUDO npm install --silent --no-audit --no-fund --prefix "$QUOREL_NPM" node-boleto@2.3.0 moment@2 >/dev/null; }; then
-    echo "Erro: não foi possível instalar a biblioteca de comparação de boletos (npm install node-boleto em $QUOREL_NPM)." >&2
+         && $SUDO npm install --silent --no-audit --no-fund --prefix "$QUOREL_NPM" "${NPM_PACOTES[@]}" >/dev/null; }; then
+    echo "Erro: não foi possível instalar as bibliotecas de comparação de boletos (npm install ${npm_falta[*]} em $QUOREL_NPM)." >&2
     [ -n "$CARIMBO" ] || exit 1
   fi
 fi
