@@ -8,6 +8,9 @@
 #include <QSqlDriver>
 #include <QThread>
 
+#include <algorithm>
+#include <functional>
+
 #include <ibase.h>
 
 namespace quorel {
@@ -47,27 +50,45 @@ struct Expressao {
     qsizetype inicio = 0;
 };
 
-// Positions of the top-level commas of `sql` between `de` and `ate` (quoted text and parentheses
-// skipped): the pieces of a column list, a VALUES list or a SET list.
-QList<std::pair<qsizetype, qsizetype>> pedacos(const QString& sql, qsizetype de, qsizetype ate)
+// Walks `sql` from `de` to `ate` outside quoted text, telling `visita` each character and the
+// depth of parentheses around it (a ')' counts as outside its own pair); a visit returning false
+// stops the walk. Where the walk stopped, or `ate`.
+qsizetype percorrer(const QString& sql, qsizetype de, qsizetype ate, const std::function<bool(qsizetype, QChar, int)>& visita)
 {
-    QList<std::pair<qsizetype, qsizetype>> r;
     int nivel = 0;
-    qsizetype inicio = de;
+    ate = std::min(ate, sql.size());
     for (qsizetype i = de; i < ate; ++i) {
         const QChar ch = sql.at(i);
         if (ch == u'\'' || ch == u'"') {
             const qsizetype fim = sql.indexOf(ch, i + 1);
-            i = fim < 0 ? ate : fim;
-        } else if (ch == u'(') {
-            ++nivel;
-        } else if (ch == u')') {
+            if (fim < 0)
+                return ate;
+            i = fim;
+            continue;
+        }
+        if (ch == u')')
             --nivel;
-        } else if (ch == u',' && nivel == 0) {
+        if (!visita(i, ch, nivel))
+            return i;
+        if (ch == u'(')
+            ++nivel;
+    }
+    return ate;
+}
+
+// The pieces of a column list, a VALUES list or a SET list: `sql` from `de` to `ate` cut at its
+// top-level commas.
+QList<std::pair<qsizetype, qsizetype>> pedacos(const QString& sql, qsizetype de, qsizetype ate)
+{
+    QList<std::pair<qsizetype, qsizetype>> r;
+    qsizetype inicio = de;
+    percorrer(sql, de, ate, [&](qsizetype i, QChar ch, int nivel) {
+        if (ch == u',' && nivel == 0) {
             r.append({ inicio, i });
             inicio = i + 1;
         }
-    }
+        return true;
+    });
     r.append({ inicio, ate });
     return r;
 }
@@ -75,21 +96,7 @@ QList<std::pair<qsizetype, qsizetype>> pedacos(const QString& sql, qsizetype de,
 // Where the parenthesis opened just before `de` closes (the text's end when it never does).
 qsizetype fechamento(const QString& sql, qsizetype de)
 {
-    int nivel = 1;
-    for (qsizetype i = de; i < sql.size(); ++i) {
-        const QChar ch = sql.at(i);
-        if (ch == u'\'' || ch == u'"') {
-            const qsizetype fim = sql.indexOf(ch, i + 1);
-            if (fim < 0)
-                break;
-            i = fim;
-        } else if (ch == u'(') {
-            ++nivel;
-        } else if (ch == u')' && --nivel == 0) {
-            return i;
-        }
-    }
-    return sql.size();
+    return percorrer(sql, de, sql.size(), [](qsizetype, QChar ch, int nivel) { return !(ch == u')' && nivel < 0); });
 }
 
 // The columns an INSERT (or UPDATE OR INSERT) ... (columns) VALUES (...) or an UPDATE ... SET
@@ -142,17 +149,10 @@ QList<Expressao> expressoesDaEscrita(const QString& sql, QString& tabela)
 int marcadoresAntes(const QString& sql, qsizetype ate)
 {
     int n = 0;
-    for (qsizetype i = 0; i < ate && i < sql.size(); ++i) {
-        const QChar ch = sql.at(i);
-        if (ch == u'\'' || ch == u'"') {
-            const qsizetype fim = sql.indexOf(ch, i + 1);
-            if (fim < 0)
-                break;
-            i = fim;
-        } else if (ch == u'?') {
-            ++n;
-        }
-    }
+    percorrer(sql, 0, ate, [&n](qsizetype, QChar ch, int) {
+        n += ch == u'?' ? 1 : 0;
+        return true;
+    });
     return n;
 }
 } // namespace
