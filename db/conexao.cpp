@@ -3,9 +3,13 @@
 #include "db/preparadas.h"
 
 #include <QAtomicInt>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QThread>
+
+#include <algorithm>
+#include <functional>
 
 #include <ibase.h>
 
@@ -37,6 +41,160 @@ isc_db_handle handleAnexo(const QSqlDatabase& db)
     return 0;
 }
 
+// --- text longer than its column ----------------------------------------------------------------
+
+// A value expression of a write and where it starts in the statement's text.
+struct Expressao {
+    QString coluna;
+    QString texto;
+    qsizetype inicio = 0;
+};
+
+// Walks `sql` from `de` to `ate` outside quoted text, telling `visita` each character and the
+// depth of parentheses around it (a ')' counts as outside its own pair); a visit returning false
+// stops the walk. Where the walk stopped, or `ate`.
+qsizetype percorrer(const QString& sql, qsizetype de, qsizetype ate, const std::function<bool(qsizetype, QChar, int)>& visita)
+{
+    int nivel = 0;
+    ate = std::min(ate, sql.size());
+    for (qsizetype i = de; i < ate; ++i) {
+        const QChar ch = sql.at(i);
+        if (ch == u'\'' || ch == u'"') {
+            const qsizetype fim = sql.indexOf(ch, i + 1);
+            if (fim < 0)
+                return ate;
+            i = fim;
+            continue;
+        }
+        if (ch == u')')
+            --nivel;
+        if (!visita(i, ch, nivel))
+            return i;
+        if (ch == u'(')
+            ++nivel;
+    }
+    return ate;
+}
+
+// The pieces of a column list, a VALUES list or a SET list: `sql` from `de` to `ate` cut at its
+// top-level commas.
+QList<std::pair<qsizetype, qsizetype>> pedacos(const QString& sql, qsizetype de, qsizetype ate)
+{
+    QList<std::pair<qsizetype, qsizetype>> r;
+    qsizetype inicio = de;
+    percorrer(sql, de, ate, [&](qsizetype i, QChar ch, int nivel) {
+        if (ch == u',' && nivel == 0) {
+            r.append({ inicio, i });
+            inicio = i + 1;
+        }
+        return true;
+    });
+    r.append({ inicio, ate });
+    return r;
+}
+
+// Where the parenthesis opened just before `de` closes (the text's end when it never does).
+qsizetype fechamento(const QString& sql, qsizetype de)
+{
+    return percorrer(sql, de, sql.size(), [](qsizetype, QChar ch, int nivel) { return !(ch == u')' && nivel < 0); });
+}
+
+// The columns an INSERT (or UPDATE OR INSERT) ... (columns) VALUES (...) or an UPDATE ... SET
+// writes, each with its value expression; the table in `tabela`. Empty for any other statement.
+QList<Expressao> expressoesDaEscrita(const QString& sql, QString& tabela)
+{
+    static const QRegularExpression insert(QStringLiteral("^\\s*(?:UPDATE\\s+OR\\s+)?INSERT\\s+INTO\\s+\"?([\\w$]+)\"?\\s*\\("),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression valores(QStringLiteral("\\G\\s*VALUES\\s*\\("), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression update(QStringLiteral("^\\s*UPDATE\\s+\"?([\\w$]+)\"?\\s+SET\\s+"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression onde(QStringLiteral("\\b(WHERE|RETURNING|ROWS|PLAN|ORDER)\\b"), QRegularExpression::CaseInsensitiveOption);
+    const auto limpo = [&sql](std::pair<qsizetype, qsizetype> p) {
+        return sql.mid(p.first, p.second - p.first).trimmed().remove(u'"').toUpper();
+    };
+    QList<Expressao> r;
+    if (const auto m = insert.match(sql); m.hasMatch()) {
+        tabela = m.captured(1).toUpper();
+        const qsizetype fimColunas = fechamento(sql, m.capturedEnd());
+        const auto colunas = pedacos(sql, m.capturedEnd(), fimColunas);
+        const auto v = valores.match(sql, fimColunas + 1);
+        if (!v.hasMatch())
+            return {};
+        const auto exprs = pedacos(sql, v.capturedEnd(), fechamento(sql, v.capturedEnd()));
+        for (qsizetype i = 0; i < std::min(colunas.size(), exprs.size()); ++i)
+            r.append({ limpo(colunas[i]), sql.mid(exprs[i].first, exprs[i].second - exprs[i].first), exprs[i].first });
+    } else if (const auto u = update.match(sql); u.hasMatch()) {
+        tabela = u.captured(1).toUpper();
+        qsizetype fim = sql.size();
+        for (auto it = onde.globalMatch(sql, u.capturedEnd()); it.hasNext();) {
+            const auto w = it.next();
+            // a keyword at the top level (not inside a sub-select of a value)
+            const QString antes = sql.mid(u.capturedEnd(), w.capturedStart() - u.capturedEnd());
+            if (antes.count(u'(') == antes.count(u')')) {
+                fim = w.capturedStart();
+                break;
+            }
+        }
+        for (const auto& p : pedacos(sql, u.capturedEnd(), fim)) {
+            const qsizetype igual = sql.indexOf(u'=', p.first);
+            if (igual < 0 || igual >= p.second)
+                continue;
+            r.append({ limpo({ p.first, igual }), sql.mid(igual + 1, p.second - igual - 1), igual + 1 });
+        }
+    }
+    return r;
+}
+
+// How many positional placeholders come before `ate` (quoted text skipped).
+int marcadoresAntes(const QString& sql, qsizetype ate)
+{
+    int n = 0;
+    percorrer(sql, 0, ate, [&n](qsizetype, QChar ch, int) {
+        n += ch == u'?' ? 1 : 0;
+        return true;
+    });
+    return n;
+}
+} // namespace
+
+QString mensagemTextoLongo(const QString& campo, int maximo, qsizetype informado)
+{
+    return QStringLiteral("O campo %1 aceita no máximo %2 caracteres (o texto informado tem %3).").arg(campo).arg(maximo).arg(informado);
+}
+
+namespace {
+// The engine refused a write for a text longer than its column ("string right truncation", which
+// names no column): the column is found from the statement and the values bound to it, against
+// the catalogue. Empty when it cannot be told (a text built inside the statement, say).
+QString campoTruncado(Conexao& c, const QString& sql, const QSqlQuery& q)
+{
+    QString tabela;
+    const QList<Expressao> exprs = expressoesDaEscrita(sql, tabela);
+    if (exprs.isEmpty())
+        return {};
+    QHash<QString, int> tamanhos;
+    try {
+        tamanhos = c.tamanhosDeTexto(tabela);
+    } catch (const ErroBanco&) {
+        return {};
+    }
+    static const QRegularExpression nomeado(QStringLiteral("^:([\\w$]+)$"));
+    for (const Expressao& e : exprs) {
+        const QString t = e.texto.trimmed();
+        QVariant valor;
+        if (t == u"?")
+            valor = q.boundValue(marcadoresAntes(sql, e.inicio));
+        else if (const auto m = nomeado.match(t); m.hasMatch())
+            valor = q.boundValue(u':' + m.captured(1));
+        else
+            continue;
+        const int maximo = tamanhos.value(e.coluna, 0);
+        if (maximo > 0 && valor.typeId() == QMetaType::QString && valor.toString().size() > maximo)
+            return mensagemTextoLongo(e.coluna, maximo, valor.toString().size());
+    }
+    return {};
+}
+
 QString textoErro(const QSqlError& e)
 {
     QString t = e.databaseText();
@@ -58,7 +216,8 @@ QString emPortugues(const QString& mensagem, const QSqlError& erro)
         aviso = QStringLiteral("Outro terminal gravou o mesmo registro ao mesmo tempo; nada foi gravado. Repita a operação.");
     else if (tem("string right truncation"))
         aviso = QStringLiteral("Um texto informado é maior do que o campo aceita; nada foi gravado. Encurte o texto e repita a operação.");
-    if (aviso.isEmpty() || mensagem.startsWith(aviso))
+    // A message that already names the field (a text longer than its column) stays as it is.
+    if (aviso.isEmpty() || mensagem.startsWith(aviso) || mensagem.startsWith(QLatin1String("O campo ")))
         return mensagem;
     return aviso + QStringLiteral(" (") + mensagem + u')';
 }
@@ -228,13 +387,43 @@ QSqlQuery Conexao::executarUmaVez(const QString& sql, const std::function<void(Q
         throw ErroBanco(textoErro(q.lastError()), q.lastError());
     if (vincular)
         vincular(q);
-    if (!q.exec())
-        throw ErroBanco(textoErro(q.lastError()), q.lastError());
+    if (!q.exec()) {
+        const QSqlError erro = q.lastError();
+        if (textoErro(erro).contains(QLatin1String("string right truncation"), Qt::CaseInsensitive)) {
+            const QString campo = campoTruncado(*this, sql, q);
+            if (!campo.isEmpty())
+                throw ErroBanco(campo + QStringLiteral(" Nada foi gravado."), erro);
+        }
+        throw ErroBanco(textoErro(erro), erro);
+    }
     static const QRegularExpression ddl(QStringLiteral("^\\s*(CREATE|ALTER|DROP|RECREATE|EXECUTE\\s+BLOCK)\\b"),
                                         QRegularExpression::CaseInsensitiveOption);
     if (ddl.match(sql).hasMatch())
         g_geracaoEsquema.fetchAndAddOrdered(1);
     return q;
+}
+
+QHash<QString, int> Conexao::tamanhosDeTexto(const QString& tabela)
+{
+    static QMutex trava;
+    static QHash<QString, QHash<QString, int>> cache;
+    const QString chave = m_db.databaseName() + u'|' + QString::number(geracaoDoEsquema()) + u'|' + tabela.toUpper();
+    {
+        QMutexLocker l(&trava);
+        const auto it = cache.constFind(chave);
+        if (it != cache.constEnd())
+            return *it;
+    }
+    QHash<QString, int> r;
+    QSqlQuery q = executar(QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME), COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) "
+                                          "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                                          "WHERE RF.RDB$RELATION_NAME = ? AND F.RDB$FIELD_TYPE IN (14, 37)"),
+                           { tabela.toUpper() });
+    while (q.next())
+        r.insert(q.value(0).toString().trimmed().toUpper(), q.value(1).toInt());
+    QMutexLocker l(&trava);
+    cache.insert(chave, r);
+    return r;
 }
 
 SessaoPreparada* Conexao::sessao()

@@ -8,6 +8,7 @@
 // commit() rolls the whole operation back.
 #include "db/bancoini.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -32,6 +33,10 @@ enum class ModoTransacao {
     // read before an operation costs no durable commit.
     Leitura,
 };
+
+// "O campo X aceita no máximo N caracteres (o texto informado tem M)." : what the operator is told
+// when a typed text is longer than its column, whether the dataset saw it first or the engine.
+QString mensagemTextoLongo(const QString& campo, int maximo, qsizetype informado);
 
 class ErroBanco : public std::exception {
 public:
@@ -91,6 +96,10 @@ public:
     // refused because another terminal changed the row is thrown (ErroBanco::conflito()), never
     // read as "no row".
     QVariant valorTravado(const QString& sql, const QVariantList& parametros = {});
+
+    // The character length of each text column (CHAR, VARCHAR) of a table, by upper-case column
+    // name; read from the catalogue once per database, table and schema generation.
+    QHash<QString, int> tamanhosDeTexto(const QString& tabela);
 
     // Transaction depth: 0 = none (autocommit).
     int profundidade() const { return m_profundidade; }

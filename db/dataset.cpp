@@ -17,32 +17,6 @@ QString chaveCampo(const QString& campo)
     return campo.toUpper();
 }
 
-// The character length of each text column of a table (CHAR, VARCHAR), read once per database,
-// table and schema change (a DDL statement run through Conexao starts a new generation): text longer than its column is refused before it reaches the engine, whose own
-// answer ("string right truncation") names no field and is in English.
-QHash<QString, int> tamanhosDeTexto(Conexao& c, const QString& tabela)
-{
-    static QMutex trava;
-    static QHash<QString, QHash<QString, int>> cache;
-    const QString chave = c.db().databaseName() + u'|' + QString::number(geracaoDoEsquema()) + u'|' + tabela.toUpper();
-    {
-        QMutexLocker l(&trava);
-        const auto it = cache.constFind(chave);
-        if (it != cache.constEnd())
-            return *it;
-    }
-    QHash<QString, int> r;
-    QSqlQuery q = c.executar(QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME), COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) "
-                                            "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-                                            "WHERE RF.RDB$RELATION_NAME = ? AND F.RDB$FIELD_TYPE IN (14, 37)"),
-                             { tabela.toUpper() });
-    while (q.next())
-        r.insert(q.value(0).toString().trimmed().toUpper(), q.value(1).toInt());
-    QMutexLocker l(&trava);
-    cache.insert(chave, r);
-    return r;
-}
-
 // "O campo X aceita no máximo N caracteres" for a text value longer than its column.
 void conferirTamanho(const QHash<QString, int>& tamanhos, const QString& campo, const QVariant& valor)
 {
@@ -53,7 +27,7 @@ void conferirTamanho(const QHash<QString, int>& tamanhos, const QString& campo, 
         return;
     const qsizetype n = valor.toString().size();
     if (n > *it)
-        throw Erro(QStringLiteral("O campo %1 aceita no máximo %2 caracteres (o texto informado tem %3).").arg(campo).arg(*it).arg(n));
+        throw Erro(mensagemTextoLongo(campo, *it, n));
 }
 
 // QIBASE hands scaled NUMERIC columns over as double: round them back to their own scale, so a
@@ -464,7 +438,7 @@ void Dataset::gravar()
     }
     const QStringList colunas = colunasDaTabela();
     const QList<QVariant>& linha = m_linhas[m_atual];
-    const QHash<QString, int> tamanhos = tamanhosDeTexto(m_conexao, m_tabela);
+    const QHash<QString, int> tamanhos = m_conexao.tamanhosDeTexto(m_tabela);
     for (int i = 0; i < m_campos.size(); ++i)
         if (colunas.contains(m_campos[i]))
             conferirTamanho(tamanhos, m_campos[i], linha[i]);

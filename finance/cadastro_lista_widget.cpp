@@ -3,6 +3,7 @@
 #include "app/forms/dialogos.h"
 #include "app/data/dados.h"
 #include "base/errors.h"
+#include "base/valor_digitado.h"
 #include "finance/valores.h"
 
 #include <QButtonGroup>
@@ -326,10 +327,10 @@ QLineEdit* TfrmCadastroLista::campoDinheiro(const QString& rotulo, const QString
     adicionarLinha(rotulo, e);
     Vinculo v { campo, e, [this, e, campo] { e->setText(formatoBR(dinheiroDe(m_logica.valor(campo)))); }, {} };
     v.escrever = [this, e, campo] {
-        const auto c = Currency::parse(e->text());
+        const auto c = valorDigitado(e->text());
         if (!c) {
             e->setText(formatoBR(dinheiroDe(m_logica.valor(campo))));
-            throw Erro(QStringLiteral("Valor inválido: ") + e->text());
+            throw Erro(mensagemValorForaDoIntervalo(campo));
         }
         if (*c != dinheiroDe(m_logica.valor(campo)))
             m_logica.definir(campo, QVariant(c->toString(2)));

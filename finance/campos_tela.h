@@ -2,6 +2,7 @@
 // What the finance screens build their fields from: code drop-downs, money boxes, action
 // buttons, bold value labels and the list colours.
 #include "base/currency.h"
+#include "base/valor_digitado.h"
 #include "finance/formas_pagamento.h"
 
 #include <QColor>
@@ -32,10 +33,14 @@ inline int codigoEscolhido(const QComboBox* c)
     return c && c->currentIndex() >= 0 ? c->currentData().toInt() : 0;
 }
 
+// Marks an editable money field: the entry dialogs check it before they write.
+inline constexpr const char* kPropriedadeValor = "quorelCampoValor";
+
 inline QLineEdit* campoValor(QWidget* pai, const QString& nome, bool somenteLeitura = false)
 {
     auto* e = new QLineEdit(pai);
     e->setObjectName(nome);
+    e->setProperty(kPropriedadeValor, true);
     e->setAlignment(Qt::AlignRight);
     e->setMaximumWidth(130);
     e->setReadOnly(somenteLeitura);
@@ -46,9 +51,11 @@ inline QLineEdit* campoValor(QWidget* pai, const QString& nome, bool somenteLeit
     return e;
 }
 
+// What a money field holds as it is left (a partner field recomputed from it); a text that is no
+// amount counts as zero here, and the dialog's write refuses it.
 inline Currency lerValor(const QLineEdit* e)
 {
-    return Currency::parse(e->text()).value_or(Currency());
+    return valorDigitado(e->text()).value_or(Currency());
 }
 
 inline QPushButton* botaoAcao(QWidget* pai, QLayout* l, const QString& texto)

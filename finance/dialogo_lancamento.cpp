@@ -1,11 +1,29 @@
 #include "finance/dialogo_lancamento.h"
 
+#include "app/forms/dialogos.h"
+#include "base/valor_digitado.h"
+#include "finance/campos_tela.h"
+
 #include <QKeyEvent>
+#include <QLineEdit>
 
 namespace quorel::financeiro {
 
+DialogoLancamento::DialogoLancamento(Dialogos& dialogos, QWidget* pai)
+    : QDialog(pai)
+    , m_dialogos(dialogos)
+{
+}
+
 void DialogoLancamento::gravar()
 {
+    for (QLineEdit* e : findChildren<QLineEdit*>()) {
+        if (!e->property(tela::kPropriedadeValor).toBool() || e->isReadOnly() || valorDigitado(e->text()))
+            continue;
+        m_dialogos.mensagem(mensagemValorForaDoIntervalo(e->objectName()), Dialogos::Tipo::Aviso);
+        e->setFocus();
+        return;
+    }
     escrever();
     if (gravarLogica()) {
         accept();

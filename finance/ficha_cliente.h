@@ -26,6 +26,8 @@ class LancamentoFichaLogica {
 public:
     enum class Tipo { Debito, Recebimento };
     LancamentoFichaLogica(TDados& dados, Dialogos& dialogos, Tipo tipo);
+    // Where the windows over this logic ask and tell.
+    Dialogos& dialogos() const { return m_dialogos; }
 
     Tipo tipo() const { return m_tipo; }
     // A new row: today, the company's running-account chart entry, no values. Its key is

@@ -1,5 +1,7 @@
 #include "finance/ficha_cliente_widget.h"
 
+#include "finance/campos_tela.h"
+
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
 #include "app/shell/supervisor.h"
@@ -52,7 +54,7 @@ int codigoDe(const QComboBox* c)
 // --- entry dialogs -------------------------------------------------------------------------------
 
 TfrmLancamentoFicha::TfrmLancamentoFicha(LancamentoFichaLogica& logica, QWidget* pai)
-    : DialogoLancamento(pai)
+    : DialogoLancamento(logica.dialogos(), pai)
     , m_logica(logica)
 {
     const bool recebe = logica.tipo() == LancamentoFichaLogica::Tipo::Recebimento;
@@ -86,6 +88,7 @@ TfrmLancamentoFicha::TfrmLancamentoFicha(LancamentoFichaLogica& logica, QWidget*
         m_historico->setCursorPosition(c);
     });
     m_valor = new QLineEdit(formatoBR(recebe ? logica.entrada : logica.saida), this);
+    m_valor->setProperty(tela::kPropriedadeValor, true);
     m_valor->setObjectName(recebe ? QStringLiteral("ENTRADA") : QStringLiteral("SAIDA"));
     m_valor->setAlignment(Qt::AlignRight);
     m_valor->setMaximumWidth(160);
@@ -126,7 +129,7 @@ void TfrmLancamentoFicha::escrever()
     m_logica.emissao = m_emissao->date();
     m_logica.cliente = codigoDe(m_cliente);
     m_logica.historico = m_historico->text();
-    const Currency v = Currency::parse(m_valor->text()).value_or(Currency());
+    const Currency v = tela::lerValor(m_valor);
     if (recebe) {
         m_logica.entrada = v;
         m_logica.plano = codigoDe(m_plano);

@@ -26,6 +26,8 @@ QDate vencimentoCopia(const QDate& anterior, int dia);
 class CadReceberLogica {
 public:
     CadReceberLogica(TDados& dados, Dialogos& dialogos);
+    // Where the windows over this logic ask and tell.
+    Dialogos& dialogos() const { return m_dialogos; }
 
     // A new receivable: today, open, queued for the next remittance, "Nº Parcelas" 1. Its key
     // is taken when it is saved.

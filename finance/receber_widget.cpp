@@ -1,5 +1,7 @@
 #include "finance/receber_widget.h"
 
+#include "finance/campos_tela.h"
+
 #include "finance/valores.h"
 
 #include <QComboBox>
@@ -45,7 +47,7 @@ QDate lerData(const QLineEdit* e)
 } // namespace
 
 TfrmCadReceber::TfrmCadReceber(CadReceberLogica& logica, QWidget* pai)
-    : DialogoLancamento(pai)
+    : DialogoLancamento(logica.dialogos(), pai)
     , m_logica(logica)
 {
     setObjectName(QStringLiteral("TfrmCadReceber"));
@@ -90,6 +92,7 @@ TfrmCadReceber::TfrmCadReceber(CadReceberLogica& logica, QWidget* pai)
     f->addRow(QStringLiteral("Histórico"), m_historico);
     m_valor = new QLineEdit(formatoBR(logica.valor), this);
     m_valor->setObjectName(QStringLiteral("VALOR"));
+    m_valor->setProperty(tela::kPropriedadeValor, true);
     m_valor->setAlignment(Qt::AlignRight);
     m_valor->setMaximumWidth(160);
     m_valor->setReadOnly(logica.valorSomenteLeitura());
@@ -124,7 +127,7 @@ void TfrmCadReceber::escrever()
     m_logica.cliente = m_cliente->currentIndex() >= 0 ? m_cliente->currentData().toInt() : 0;
     m_logica.vencimento = lerData(m_vencimento);
     m_logica.historico = m_historico->text();
-    m_logica.valor = Currency::parse(m_valor->text()).value_or(Currency());
+    m_logica.valor = tela::lerValor(m_valor);
     m_logica.parcelas = m_parcelas->value();
 }
 

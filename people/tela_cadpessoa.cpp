@@ -72,9 +72,7 @@ void TfrmCadPessoa::montar()
     raiz->addWidget(m_abas);
     auto* enter = new EnterComoTab(this);
     VinculoCampos& v = *m_campos;
-    v.aoRecusar = [this](const QString& campo, const QString& mensagem) {
-        m_logica.dialogos().mensagem(mensagem + QStringLiteral(" (") + campo + QStringLiteral(")."), Dialogos::Tipo::Aviso);
-    };
+    v.aoRecusar = [this](const QString&, const QString& mensagem) { m_logica.dialogos().mensagem(mensagem, Dialogos::Tipo::Aviso); };
 
     // --- Dados Básicos ------------------------------------------------------------------------
     auto* basicos = new QWidget;

@@ -2,6 +2,7 @@
 
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
+#include "base/valor_digitado.h"
 #include "db/dataset.h"
 #include "people/comum.h"
 #include "people/servicos.h"
@@ -94,11 +95,10 @@ void VinculoCampos::decimal(QLineEdit* e, const QString& campo)
     connect(e, &QLineEdit::editingFinished, this, [this, e, campo] {
         // Money goes through Currency, never a double: a value it cannot hold (twenty digits,
         // "1e300") is refused with a message and the field shows the row's value again.
-        const QString t = e->text().trimmed();
-        const std::optional<Currency> v = t.isEmpty() ? std::optional<Currency>(Currency()) : Currency::parse(t);
-        if (!v || v->abs() > kTetoDecimal) {
+        const std::optional<Currency> v = valorDigitado(e->text());
+        if (!v) {
             if (aoRecusar)
-                aoRecusar(campo, QStringLiteral("Valor fora do intervalo da moeda"));
+                aoRecusar(campo, mensagemValorForaDoIntervalo(campo));
             const bool antes = m_carregando;
             m_carregando = true;
             Dataset& ds = m_dataset();
@@ -106,7 +106,7 @@ void VinculoCampos::decimal(QLineEdit* e, const QString& campo)
             m_carregando = antes;
             return;
         }
-        escrever(campo, QVariant(SimpleRoundTo(*v, -2).toString(2)));
+        escrever(campo, QVariant(v->toString(2)));
     });
     m_leitores << [this, e, campo] {
         Dataset& ds = m_dataset();

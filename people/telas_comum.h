@@ -54,13 +54,10 @@ public:
     // `maiusculas`: what is typed is turned to upper case.
     void texto(QLineEdit* e, const QString& campo, bool maiusculas = true);
     // A decimal typed the Brazilian way ("1.500,50"), stored with two decimals through Currency.
-    // Text that is no amount, or one beyond kTetoDecimal, is refused through aoRecusar
-    // ("Valor fora do intervalo da moeda") and nothing is written.
+    // Text that is no amount, or one beyond the ceiling (base/valor_digitado.h), is refused
+    // through aoRecusar ("Valor fora do intervalo da moeda (CAMPO).") and nothing is written.
     void decimal(QLineEdit* e, const QString& campo);
-    // The largest amount a decimal field takes: what NUMERIC(18,2) holds, kept within the range
-    // Currency multiplies and sums without overflow: R$ 999.999.999.999,99.
-    static constexpr Currency kTetoDecimal = Currency::fromRaw(9'999'999'999'999'900LL);
-    // A field refused what was typed: its column and the message.
+    // A field refused what was typed: its column and the whole message.
     std::function<void(const QString& campo, const QString& mensagem)> aoRecusar;
     // dd/MM/yyyy
     void data(QLineEdit* e, const QString& campo);

@@ -1,5 +1,6 @@
 #include "stock/cadastros.h"
 
+#include "app/data/conflitos.h"
 #include "app/forms/cadastro_base.h"
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
@@ -306,11 +307,24 @@ bool CadastroAuxiliarLogica::gravar()
             if (v != l.texto(c.campo))
                 l.definir(c.campo, v);
         }
+    // Another terminal saving the same row at the same moment: the save runs again instead of
+    // failing. A code another row already holds is said at once.
     try {
-        l.gravar();
+        int vez = 0;
+        transacaoEntreTerminais(m_dados.Conexao, [&] {
+            // The row leaves edit once its statements ran: a failure after them (the commit)
+            // cannot simply run again.
+            if (++vez > 1 && !l.editando())
+                throw Erro(QStringLiteral("A gravação não foi confirmada pelo banco de dados; confira o registro e grave de novo."));
+            try {
+                l.gravar();
+            } catch (const ErroBanco& e) {
+                if (e.duplicado())
+                    throw Erro(QStringLiteral("Já existe registro com o código %1!").arg(l.texto(m_def.colunaCodigo)));
+                throw;
+            }
+        });
     } catch (const ErroBanco& e) {
-        if (e.duplicado())
-            throw Erro(QStringLiteral("Já existe registro com o código %1!").arg(l.texto(m_def.colunaCodigo)));
         throw Erro(mensagemErroBanco(e));
     }
     if (aoAbrir)

@@ -2,6 +2,7 @@
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
 #include "base/errors.h"
+#include "base/valor_digitado.h"
 #include "db/dataset.h"
 #include "people/telas_comum.h"
 #include "stock/regras.h"
@@ -473,9 +474,13 @@ void TFrmCadProduto::montarComposicao(QWidget* p)
         m_compDescricao->setText(c ? c->descricao + QStringLiteral("  (") + c->venda.toStringBR(2) + u')' : QString());
     });
     const auto adicionar = [this] {
-        const std::optional<Currency> q = Currency::parse(QString(m_compQtd->text()).remove(u'.').replace(u',', u'.'));
         bool ok = false;
-        executarAcao(m_dialogos, [&] { ok = m_logica.incluirComponente(m_compCodigo->text().toInt(), q.value_or(Currency())); });
+        executarAcao(m_dialogos, [&] {
+            const std::optional<Currency> q = numeroDigitado(m_compQtd->text());
+            if (!q && !m_compQtd->text().trimmed().isEmpty())
+                throw Erro(mensagemValorForaDoIntervalo(QStringLiteral("Quantidade")));
+            ok = m_logica.incluirComponente(m_compCodigo->text().toInt(), q.value_or(Currency()));
+        });
         if (ok) {
             m_compCodigo->clear();
             m_compQtd->setText(QStringLiteral("1"));
@@ -521,8 +526,15 @@ void TFrmCadProduto::montarGrade(QWidget* p)
         h->addWidget(b, 0, Qt::AlignBottom);
     h->addWidget(m_totalGrade, 1, Qt::AlignBottom);
     l->addLayout(h);
-    const auto numero = [](QLineEdit* e) {
-        return Currency::parse(QString(e->text()).remove(u'.').replace(u',', u'.')).value_or(Currency());
+    // A quantity or price that is no number (or is out of range) stops the action with the
+    // message, before anything is written.
+    const auto numero = [](QLineEdit* e, const QString& rotulo) {
+        if (e->text().trimmed().isEmpty())
+            return Currency();
+        const std::optional<Currency> v = numeroDigitado(e->text());
+        if (!v)
+            throw Erro(mensagemValorForaDoIntervalo(rotulo));
+        return *v;
     };
     const auto limpar = [this] {
         m_gradeDescricao->clear();
@@ -531,7 +543,7 @@ void TFrmCadProduto::montarGrade(QWidget* p)
         m_gradeDescricao->setFocus();
     };
     const auto incluirGrade = [this, numero, limpar] {
-        if (executarAcao(m_dialogos, [&] { m_logica.incluirGrade(m_gradeDescricao->text(), numero(m_gradeQtd), numero(m_gradePreco)); }))
+        if (executarAcao(m_dialogos, [&] { m_logica.incluirGrade(m_gradeDescricao->text(), numero(m_gradeQtd, QStringLiteral("Quantidade")), numero(m_gradePreco, QStringLiteral("Preço"))); }))
             limpar();
         atualizarTela();
     };
@@ -540,7 +552,7 @@ void TFrmCadProduto::montarGrade(QWidget* p)
     connect(alterar, &QPushButton::clicked, this, [this, numero, limpar] {
         if (m_gradeGrade->currentIndex().isValid())
             m_modeloGrade->irPara(m_gradeGrade->currentIndex().row());
-        if (executarAcao(m_dialogos, [&] { m_logica.alterarGrade(m_gradeDescricao->text(), numero(m_gradeQtd), numero(m_gradePreco)); }))
+        if (executarAcao(m_dialogos, [&] { m_logica.alterarGrade(m_gradeDescricao->text(), numero(m_gradeQtd, QStringLiteral("Quantidade")), numero(m_gradePreco, QStringLiteral("Preço"))); }))
             limpar();
         atualizarTela();
     });

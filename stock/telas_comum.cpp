@@ -3,6 +3,7 @@
 #include "app/forms/dialogos.h"
 #include "base/currency.h"
 #include "base/errors.h"
+#include "base/valor_digitado.h"
 #include "db/dataset.h"
 #include "report/ui/visualizacao.h"
 
@@ -29,17 +30,16 @@ const QLocale& br()
     return l;
 }
 
-// "1.234,5" -> 1234.5; nothing for text that is no number.
-std::optional<Currency> lerNumero(QString t)
+} // namespace
+
+std::optional<Currency> numeroDigitado(QString t)
 {
     t = t.trimmed();
     if (t.isEmpty())
         return std::nullopt;
     t.remove(u'.').replace(u',', u'.');
-    return Currency::parse(t);
+    return valorDigitado(t, Currency::Decimais);
 }
-
-} // namespace
 
 QString formatar(const QVariant& v, Formato formato)
 {
@@ -198,9 +198,13 @@ void Vinculos::numero(QLineEdit* e, const QString& campo, int decimais, std::fun
         Dataset& ds = m_dataset();
         if (!ds.ativo() || ds.vazio())
             return;
-        const std::optional<Currency> lido = lerNumero(e->text());
+        const std::optional<Currency> lido = numeroDigitado(e->text());
         if (!lido && !e->text().trimmed().isEmpty()) {
-            carregar(); // not a number: the field shows the row's value again
+            // Not an amount, or beyond what the column holds: said, and the field shows the
+            // row's value again; nothing is written.
+            if (erro)
+                erro(mensagemValorForaDoIntervalo(campo));
+            carregar();
             return;
         }
         const bool nulo = ds.nulo(campo);
@@ -227,7 +231,7 @@ void Vinculos::real(QLineEdit* e, const QString& campo, int decimais, std::funct
         Dataset& ds = m_dataset();
         if (!ds.ativo() || ds.vazio())
             return;
-        const std::optional<Currency> lido = lerNumero(e->text());
+        const std::optional<Currency> lido = numeroDigitado(e->text());
         const double novo = lido ? lido->toDouble() : 0.0;
         // The field shows `decimais` places: an untouched field must not round the stored value.
         const QString mostrado = br().toString(ds.real(campo), 'f', decimais);

@@ -3,6 +3,7 @@
 // formats, fields bound to a dataset's columns (written only when their value really changed),
 // and the report preview of a logic's report.
 #include "app/forms/tela_registro.h"
+#include "base/currency.h"
 #include "stock/comum.h"
 
 #include <QHash>
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -34,6 +36,11 @@ struct ColunaGrade {
     QString titulo;
     Formato formato = Formato::Texto;
 };
+
+// A number typed in a stock field ("1.234,5" is 1234.5: the point only groups thousands) through
+// the money fields' one reading (base/valor_digitado.h); nothing for empty text, text that is no
+// number, or a value beyond the ceiling.
+std::optional<Currency> numeroDigitado(QString t);
 
 // A value shown the Brazilian way ("1.234,56", "2,500", "31/12/2024").
 QString formatar(const QVariant& v, Formato formato);
@@ -59,8 +66,9 @@ QPushButton* novoBotao(const QString& texto, QWidget* pai = nullptr);
 
 // Fields bound to the current row of a dataset. What the user leaves in a field is written when
 // it differs from the row's value (numbers compared as numbers), after `editar` (which puts the
-// row in edit mode); then the field's exit runs. A refused value (the dataset's validation) is
-// told through `erro` and the field shows the row's value again.
+// row in edit mode); then the field's exit runs. A refused value (the dataset's validation, a
+// number field given no number or one out of range: "Valor fora do intervalo da moeda (CAMPO).")
+// is told through `erro` and the field shows the row's value again.
 class Vinculos : public QObject {
     Q_OBJECT
 public:

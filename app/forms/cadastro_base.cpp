@@ -1,5 +1,6 @@
 #include "app/forms/cadastro_base.h"
 
+#include "app/data/conflitos.h"
 #include "app/data/dados.h"
 #include "app/data/rotinas.h"
 #include "app/forms/dialogos.h"
@@ -33,6 +34,9 @@ QString mensagemErroBanco(const std::exception& erro)
             return e->mensagem();
         return QString::fromUtf8(erro.what());
     }
+    // Already said in Portuguese (another terminal's write, a text longer than its field).
+    if (banco->conflito() || banco->mensagem().startsWith(QLatin1String("O campo ")))
+        return banco->mensagem();
     const QString t = banco->mensagem() + u' ' + banco->erroSql().databaseText();
     if (t.contains(QLatin1String("PRIMARY or UNIQUE KEY"), Qt::CaseInsensitive)
         || t.contains(QLatin1String("unique index"), Qt::CaseInsensitive))
@@ -257,31 +261,50 @@ void CadastroLogica::definir(const QString& campo, const QVariant& valor)
 RetornoCadastro CadastroLogica::confirmar()
 {
     Dataset& ds = dtsDefault();
+    // A key this save numbered is numbered again when the save runs again: another terminal may
+    // have taken it meanwhile (a table numbered from its highest key).
+    bool numerada = false;
     try {
-        Transacao t(m_dados.Conexao);
-        const QString onde = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(m_tabela, m_campoChave);
-        switch (m_operacao) {
-        case OperacaoCadastro::Inclusao:
-        case OperacaoCadastro::Alteracao:
-        case OperacaoCadastro::RegistroDefault:
-            validar(ds);
-            if (m_operacao == OperacaoCadastro::Inclusao && ds.nulo(m_campoChave))
-                ds.definir(m_campoChave, m_dados.Numerador(m_tabela, m_campoChave));
-            // An edit of a record another terminal deleted meanwhile would change nothing.
-            if (m_operacao != OperacaoCadastro::Inclusao
-                && m_dados.Conexao.valor(onde, { m_chaveAberta }).toInt() == 0)
-                throw Erro(QStringLiteral("O registro não existe mais: foi excluído em outro terminal."));
-            ds.gravar();
-            break;
-        case OperacaoCadastro::Exclusao:
-            if (m_dados.Conexao.valor(onde, { ds.valor(m_campoChave) }).toInt() == 0)
-                throw Erro(QStringLiteral("O registro não existe mais: foi excluído em outro terminal."));
-            ds.excluir();
-            break;
-        case OperacaoCadastro::Consulta:
-            break;
-        }
-        t.commit();
+        // Another terminal saving the same row, or taking the same new key, at the same moment:
+        // the save runs again on fresh data instead of failing.
+        int vez = 0;
+        transacaoEntreTerminais(m_dados.Conexao, [&] {
+            // The dataset leaves edit once its own statements ran: when what failed came after
+            // them (the commit), the save cannot simply run again.
+            if (++vez > 1 && !ds.editando() && m_operacao != OperacaoCadastro::Exclusao && m_operacao != OperacaoCadastro::Consulta)
+                throw Erro(QStringLiteral("A gravação não foi confirmada pelo banco de dados; confira o registro e grave de novo."));
+            const QString onde = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(m_tabela, m_campoChave);
+            switch (m_operacao) {
+            case OperacaoCadastro::Inclusao:
+            case OperacaoCadastro::Alteracao:
+            case OperacaoCadastro::RegistroDefault:
+                validar(ds);
+                if (m_operacao == OperacaoCadastro::Inclusao && (ds.nulo(m_campoChave) || numerada)) {
+                    ds.definir(m_campoChave, m_dados.Numerador(m_tabela, m_campoChave));
+                    numerada = true;
+                }
+                // An edit of a record another terminal deleted meanwhile would change nothing.
+                if (m_operacao != OperacaoCadastro::Inclusao
+                    && m_dados.Conexao.valor(onde, { m_chaveAberta }).toInt() == 0)
+                    throw Erro(QStringLiteral("O registro não existe mais: foi excluído em outro terminal."));
+                try {
+                    ds.gravar();
+                } catch (const ErroBanco& e) {
+                    // A value another row holds that a new key does not mend is said at once.
+                    if (e.duplicado() && !numerada)
+                        throw Erro(mensagemErroBanco(e));
+                    throw;
+                }
+                break;
+            case OperacaoCadastro::Exclusao:
+                if (m_dados.Conexao.valor(onde, { ds.valor(m_campoChave) }).toInt() == 0)
+                    throw Erro(QStringLiteral("O registro não existe mais: foi excluído em outro terminal."));
+                ds.excluir();
+                break;
+            case OperacaoCadastro::Consulta:
+                break;
+            }
+        });
     } catch (const std::exception& e) {
         throw Erro(QStringLiteral("Ocorreu o erro abaixo no processo, favor contactar suporte!\n\n") + mensagemErroBanco(e));
     }

@@ -101,16 +101,61 @@ TEST(Dataset, TextoMaiorQueAColunaRecusadoComONomeDoCampo)
     t.ds.cancelar();
     // The engine's own answers reach the operator in Portuguese (its text kept after it, and
     // still recognised as what it is).
-    try {
-        t.banco.conexao().executar(QStringLiteral("UPDATE TX SET NOME = ? WHERE ID = 2"), { QString(30, u'x') });
-        ADD_FAILURE() << "the engine took 30 characters into 20";
-    } catch (const ErroBanco& e) {
-        EXPECT_TRUE(e.mensagem().startsWith(QStringLiteral("Um texto informado é maior do que o campo aceita; nada foi gravado."))) << e.mensagem().toStdString();
-    }
     const ErroBanco conflito(QStringLiteral("deadlock\nupdate conflicts with concurrent update"));
     EXPECT_TRUE(conflito.mensagem().startsWith(QStringLiteral("Outro terminal gravou o mesmo registro ao mesmo tempo;")));
     EXPECT_TRUE(conflito.conflito());
 }
+
+// A writer that bypasses the dataset (a data module's own INSERT or UPDATE) meets the engine's
+// "string right truncation", which names no column: the field is found from the statement and
+// the values bound to it, and the operator reads which field and how long it may be. Nothing is
+// written. Where no bound value explains it, the general Portuguese answer stays.
+TEST(Dataset, TextoLongoNumaEscritaDiretaNomeiaOCampo)
+{
+    DuasTelas t;
+    Conexao& c = t.banco.conexao();
+    const QString longo(30, u'É');
+    const auto mensagem = [&](const QString& sql, const std::function<void(QSqlQuery&)>& vincular) {
+        try {
+            c.executar(sql, vincular);
+        } catch (const ErroBanco& e) {
+            return e.mensagem();
+        }
+        return QStringLiteral("gravado");
+    };
+    const auto posicional = [](QVariantList v) { return [v](QSqlQuery& q) { for (const QVariant& x : v) q.addBindValue(x); }; };
+    const QString esperado = QStringLiteral("O campo NOME aceita no máximo 20 caracteres (o texto informado tem 30). Nada foi gravado.");
+    struct Caso {
+        const char* sql;
+        std::function<void(QSqlQuery&)> vincular;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        { "UPDATE TX SET NOME = ? WHERE ID = 2", posicional({ longo }), esperado },
+        { "update tx set ID = ?, nome = ? where ID = ?", posicional({ 2, longo, 2 }), esperado },
+        { "INSERT INTO TX (ID, NOME) VALUES (?, ?)", posicional({ 7, longo }), esperado },
+        { "INSERT INTO TX (ID, NOME) VALUES (COALESCE(?, 8), ?)", posicional({ 8, longo }), esperado },
+        { "UPDATE OR INSERT INTO TX (ID, NOME) VALUES (:ID, :NOME) MATCHING (ID)",
+          [&](QSqlQuery& q) { q.bindValue(QStringLiteral(":ID"), 9); q.bindValue(QStringLiteral(":NOME"), longo); }, esperado },
+        // The long text is made inside the statement: no bound value to blame.
+        { "UPDATE TX SET NOME = ? || 'xxxxxxxxxxxxxxxxxxxxxxxx' WHERE ID = 2", posicional({ QStringLiteral("AB") }),
+          QStringLiteral("Um texto informado é maior do que o campo aceita; nada foi gravado.") },
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.sql);
+        const QString m = mensagem(QString::fromLatin1(k.sql), k.vincular);
+        EXPECT_TRUE(m.startsWith(k.mensagem)) << m.toStdString();
+    }
+    EXPECT_EQ(t.nome(2).toString(), u"DOIS");
+    EXPECT_EQ(c.valor(QStringLiteral("SELECT COUNT(*) FROM TX WHERE ID > 2")).toInt(), 0);
+    // Inside a transaction the same, and the transaction goes on.
+    c.emTransacao([&] {
+        EXPECT_TRUE(mensagem(QStringLiteral("UPDATE TX SET NOME = ? WHERE ID = 2"), posicional({ longo })).startsWith(esperado));
+        c.executar(QStringLiteral("UPDATE TX SET NOME = ? WHERE ID = 2"), { QStringLiteral("CABE") });
+    });
+    EXPECT_EQ(t.nome(2).toString(), u"CABE");
+}
+
 
 TEST(Dataset, ParametrosPorNomeInteiroComAGrafiaDoTexto)
 {

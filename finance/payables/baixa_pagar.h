@@ -30,6 +30,8 @@ bool lerContaPagar(TDados& dados, int codigo, ContaPagar& conta);
 class BaixaPagarLogica {
 public:
     BaixaPagarLogica(TDados& dados, Dialogos& dialogos);
+    // Where the windows over this logic ask and tell.
+    Dialogos& dialogos() const { return m_dialogos; }
 
     // On show: a new payment with its defaults (the company's general cash account, today, the
     // payable's remainder as "Saldo:"). False (with the reason told) when the payable is gone.

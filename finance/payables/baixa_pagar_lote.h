@@ -27,6 +27,8 @@ struct SelecionadaPagar {
 class BaixaPagarLoteLogica {
 public:
     BaixaPagarLoteLogica(TDados& dados, Dialogos& dialogos);
+    // Where the windows over this logic ask and tell.
+    Dialogos& dialogos() const { return m_dialogos; }
 
     // The list's preparation for a supplier: the selected payables and the batch row's opening
     // values. Fewer than two selected: "Não é possivel fazer baixa em lote para apenas um

@@ -28,6 +28,8 @@ QList<QDate> vencimentosCopias(const QDate& vencimento, int parcelas);
 class CadPagarLogica {
 public:
     CadPagarLogica(TDados& dados, Dialogos& dialogos);
+    // Where the windows over this logic ask and tell.
+    Dialogos& dialogos() const { return m_dialogos; }
 
     // A new payable: today, open, "Nº Parcelas" 1. Its key is taken when it is saved.
     void novo(const QDate& hoje = QDate::currentDate());

@@ -115,7 +115,7 @@ QHBoxLayout* botoesGravarCancelar(QDialog* d, const std::function<void()>& grava
 // --- register ------------------------------------------------------------------------------------
 
 TfrmCadPagar::TfrmCadPagar(CadPagarLogica& logica, QWidget* pai)
-    : DialogoLancamento(pai)
+    : DialogoLancamento(logica.dialogos(), pai)
     , m_logica(logica)
 {
     setObjectName(QStringLiteral("TfrmCadPagar"));
@@ -198,7 +198,7 @@ QString TfrmCadPagar::campoRecusado() const
 // --- settlement ----------------------------------------------------------------------------------
 
 TfrmBaixaPagar::TfrmBaixaPagar(BaixaPagarLogica& logica, QWidget* pai)
-    : DialogoLancamento(pai)
+    : DialogoLancamento(logica.dialogos(), pai)
     , m_logica(logica)
 {
     setObjectName(QStringLiteral("TfrmBaixaPagar"));
@@ -320,7 +320,7 @@ QString TfrmBaixaPagar::campoRecusado() const
 // --- batch settlement ----------------------------------------------------------------------------
 
 TfrmBaixaPagarLote::TfrmBaixaPagarLote(BaixaPagarLoteLogica& logica, QWidget* pai)
-    : DialogoLancamento(pai)
+    : DialogoLancamento(logica.dialogos(), pai)
     , m_logica(logica)
 {
     setObjectName(QStringLiteral("TfrmBaixaPagarLote"));

@@ -5,6 +5,7 @@
 #include "app/forms/dialogos.h"
 #include "base/dinheiro.h"
 #include "base/errors.h"
+#include "base/valor_digitado.h"
 #include "finance/valores.h"
 
 #include <QSqlQuery>
@@ -64,6 +65,9 @@ TransferenciaLogica::Fim TransferenciaLogica::transferir()
     const std::optional<Currency> lido = Currency::parse(texto);
     if (!lido || lido->isNegative())
         return recusar(QStringLiteral("Informe o valor!"));
+    // An amount beyond what the accounts' columns and sums hold is refused as every money field's.
+    if (!valorDigitado(texto))
+        return recusar(mensagemValorForaDoIntervalo(QStringLiteral("Valor")));
     const Currency quantia = duasCasas(*lido);
     if (quantia.isZero())
         return recusar(QStringLiteral("Valor não pode ser zero!"));

@@ -33,6 +33,8 @@ struct SelecionadaLote {
 class BaixaReceberLoteLogica {
 public:
     BaixaReceberLoteLogica(TDados& dados, Dialogos& dialogos, ModoCaixa caixa = {});
+    // Where the windows over this logic ask and tell.
+    Dialogos& dialogos() const { return m_dialogos; }
 
     // The list's preparation for a customer: the selected receivables with their interest and
     // the batch row's opening values. Fewer than two selected: "Não é possivel fazer baixa em

@@ -34,6 +34,8 @@ struct ContaReceber {
 class BaixaReceberLogica {
 public:
     BaixaReceberLogica(TDados& dados, Dialogos& dialogos, ModoCaixa caixa = {});
+    // Where the windows over this logic ask and tell.
+    Dialogos& dialogos() const { return m_dialogos; }
 
     // FormShow on the receivable: a new receipt with its defaults, the days overdue and the
     // interest they give. False (with the reason told) when the receivable is gone.

@@ -49,7 +49,7 @@ void mostrarNaTela(QWidget* pai, const QString& modelo, const relatorio::Dados& 
 // --- settlement ----------------------------------------------------------------------------------
 
 TfrmBaixaReceber::TfrmBaixaReceber(BaixaReceberLogica& logica, QWidget* pai)
-    : DialogoLancamento(pai)
+    : DialogoLancamento(logica.dialogos(), pai)
     , m_logica(logica)
 {
     setObjectName(QStringLiteral("TfrmBaixaReceber"));
@@ -233,7 +233,7 @@ QString TfrmBaixaReceber::campoRecusado() const
 // --- batch settlement ----------------------------------------------------------------------------
 
 TfrmBaixaReceberLote::TfrmBaixaReceberLote(BaixaReceberLoteLogica& logica, QWidget* pai)
-    : DialogoLancamento(pai)
+    : DialogoLancamento(logica.dialogos(), pai)
     , m_logica(logica)
 {
     setObjectName(QStringLiteral("TfrmBaixaReceberLote"));

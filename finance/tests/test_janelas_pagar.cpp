@@ -86,6 +86,51 @@ protected:
     }
 };
 
+// The money fields of the payable register and of its settlement go through the one check of
+// typed amounts: F5 with text that is no amount, or one beyond what the columns and their sums
+// hold, is refused naming the field, the focus goes back to it and nothing is written. (Before,
+// the text became zero: "1e300" in the interest settled the title with no interest at all.)
+TEST_F(JanelasPagar, ValorForaDoIntervaloRecusadoNoCadastroENaBaixa)
+{
+    const QStringList ruins { QStringLiteral("1e300"), QStringLiteral("99999999999999999999"), QStringLiteral("12,34,5"),
+                              QStringLiteral("abc"), QStringLiteral("1.000.000.000.000,00") };
+    const char* titulos = "SELECT COUNT(*) || '|' || SUM(VALOR) || '|' || SUM(VLPAGO) || '|' || SUM(JUROS) FROM CPAGAR";
+    const QString antes = texto(titulos);
+    const auto recusa = [&](financeiro::DialogoLancamento& d, QLineEdit* e, const QString& campo) {
+        ASSERT_NE(e, nullptr) << campo.toStdString();
+        for (const QString& r : ruins) {
+            SCOPED_TRACE(QString(campo + u' ' + r).toStdString());
+            e->setText(r);
+            const qsizetype n = dialogos.mensagens().size();
+            d.gravar();
+            ASSERT_EQ(dialogos.mensagens().size(), n + 1);
+            EXPECT_EQ(dialogos.mensagens().last().toStdString(), QStringLiteral("Valor fora do intervalo da moeda (%1).").arg(campo).toStdString());
+            EXPECT_NE(d.result(), QDialog::Accepted);
+            EXPECT_EQ(QApplication::focusWidget(), e);
+            EXPECT_EQ(texto(titulos), antes);
+        }
+        e->setText(QStringLiteral("0,00"));
+    };
+    {
+        financeiro::CadPagarLogica logica(dados, dialogos);
+        logica.novo();
+        TfrmCadPagar d(logica);
+        ASSERT_TRUE(exibir(&d));
+        d.campo(QStringLiteral("DOC"))->setText(QStringLiteral("NF 90"));
+        d.cbFornecedor()->setCurrentIndex(0);
+        recusa(d, d.campo(QStringLiteral("VALOR")), QStringLiteral("VALOR"));
+    }
+    {
+        financeiro::BaixaPagarLogica logica(dados, dialogos);
+        ASSERT_TRUE(logica.abrir(1));
+        TfrmBaixaPagar d(logica);
+        ASSERT_TRUE(exibir(&d));
+        for (const char* c : { "JUROS", "DESCONTO", "VALOR_RECEBIDO" })
+            recusa(d, d.campo(QString::fromLatin1(c)), QString::fromLatin1(c));
+    }
+    EXPECT_EQ(situacaoCP(1), QStringLiteral("A"));
+}
+
 TEST_F(JanelasPagar, ListaNovoEBaixaPeloTeclado)
 {
     auto lista = abrirListaPagar();

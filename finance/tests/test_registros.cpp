@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <barrier>
+#include <thread>
+
 namespace quorel::teste {
 namespace {
 
@@ -66,6 +69,53 @@ TEST_F(Registros, NovaFormaDePagamentoSaiComoCartaoQueGeraContasAReceber)
     EXPECT_EQ(contar("SELECT PARCELAS FROM FORMA_PAGAMENTO WHERE DESCRICAO = 'VISA'"), 1);
     // The key came from the numerator, above the rows already there.
     EXPECT_EQ(contar("SELECT CODIGO FROM FORMA_PAGAMENTO WHERE DESCRICAO = 'VISA'"), 3);
+}
+
+// Two terminals saving the same payment method at the same moment, round after round (on the
+// server under the multi-terminal suite): the one whose save meets the other's in an update
+// conflict runs it again; neither is told of an error, and the row ends with one of the two
+// names. QUOREL_CORRIDAS sets the rounds.
+TEST_F(Registros, DoisTerminaisGravamAMesmaFormaDePagamentoSemErro)
+{
+    const int rodadas = qEnvironmentVariableIsSet("QUOREL_CORRIDAS") ? qEnvironmentVariableIntValue("QUOREL_CORRIDAS") : 8;
+    sql("INSERT INTO FORMA_PAGAMENTO (CODIGO, DESCRICAO, TIPO, GERACR, ATIVO, FK_PESSOA, FKCONTADESTINO) "
+        "VALUES (5, 'MASTER', 'C', 'R', 'S', 30, 1)");
+    const ConfigBanco config = banco.config();
+    std::barrier juntos(2);
+    QStringList erros[2], nomes[2];
+    auto terminal = [&](int t) {
+        DialogosRoteiro d;
+        TDados outro(d);
+        outro.conectar(config);
+        outro.idEmpresa = dados.idEmpresa;
+        outro.idUsuario = dados.idUsuario;
+        FormaPagamentoLogica f(outro, d);
+        f.abrir();
+        for (int r = 0; r < rodadas; ++r) {
+            nomes[t] << QStringLiteral("CARTAO %1 RODADA %2").arg(t).arg(r);
+            juntos.arrive_and_wait();
+            try {
+                if (!f.lista().localizar(5) || !f.alterar())
+                    erros[t] << QStringLiteral("F3 recusado");
+                f.definir(QStringLiteral("DESCRICAO"), nomes[t].last());
+                if (!f.gravar())
+                    erros[t] << QStringLiteral("gravar recusado");
+            } catch (const std::exception& e) {
+                erros[t] << QString::fromUtf8(e.what());
+                f.cancelar();
+            }
+            erros[t] << d.mensagens();
+            d.registros.clear();
+            juntos.arrive_and_wait();
+        }
+    };
+    std::thread a(terminal, 0), b(terminal, 1);
+    a.join();
+    b.join();
+    EXPECT_TRUE(erros[0].isEmpty()) << erros[0].join(u'|').toStdString();
+    EXPECT_TRUE(erros[1].isEmpty()) << erros[1].join(u'|').toStdString();
+    const QString final = texto("SELECT DESCRICAO FROM FORMA_PAGAMENTO WHERE CODIGO = 5");
+    EXPECT_TRUE(final == nomes[0].last() || final == nomes[1].last()) << final.toStdString();
 }
 
 TEST_F(Registros, CartaoSemPrazoTomaOIntervaloEVazioViraZero)

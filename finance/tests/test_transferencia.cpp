@@ -137,6 +137,7 @@ TEST_F(Transferencia, ChecagensSemNadaGravado)
         { [&] { t.valor = QStringLiteral("0,00"); }, "Valor não pode ser zero!" },
         { [&] { t.valor = QStringLiteral("0,001"); }, "Valor não pode ser zero!" },
         { [&] { t.valor = QStringLiteral("DEZ"); }, "Informe o valor!" },
+        { [&] { t.valor = QStringLiteral("1.000.000.000.000,00"); }, "Valor fora do intervalo da moeda (Valor)." },
         { [&] { t.valor = QStringLiteral("10"); t.data = QDate(); }, "Data de Emissão inválida: informe a data no formato dd/mm/aaaa!" },
     };
     for (const auto& p : passos) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <barrier>
+#include <thread>
+
 using namespace quorel;
 using namespace quorel::estoque;
 using namespace quorel::teste;
@@ -228,4 +231,56 @@ TEST_F(Cadastros, ImprimirListaVazia)
     m->setTexto(QString());
     EXPECT_TRUE(m->imprimir());
     EXPECT_EQ(mostrados, 1);
+}
+
+// Two terminals saving the same brand at the same moment, round after round: the second one's
+// save meets the first's in an update conflict and runs again instead of failing; neither sees an
+// error, and the row ends with one of the two names. QUOREL_CORRIDAS sets the rounds.
+TEST_F(Cadastros, DoisTerminaisGravamAMesmaMarcaSemErro)
+{
+    const int rodadas = qEnvironmentVariableIsSet("QUOREL_CORRIDAS") ? qEnvironmentVariableIntValue("QUOREL_CORRIDAS") : 8;
+    direitos("MnMarca", "S", "S");
+    const ConfigBanco config = banco.config();
+    std::barrier juntos(2);
+    QStringList erros[2];
+    QStringList ultimos[2];
+    auto terminal = [&](int t) {
+        DialogosRoteiro d;
+        TDados outro(d);
+        outro.conectar(config);
+        outro.idEmpresa = 1;
+        outro.idUsuario = 1;
+        CadastroAuxiliarLogica l(outro, d, TipoAuxiliar::Marca);
+        l.carregarDireitos();
+        l.aoMostrar();
+        for (int r = 0; r < rodadas; ++r) {
+            Dataset& ds = l.lista();
+            for (ds.primeiro(); !ds.eof() && ds.inteiro(QStringLiteral("CODIGO")) != 1; ds.proximo()) {
+            }
+            const QString nome = QStringLiteral("MARCA DO TERMINAL %1 RODADA %2").arg(t).arg(r);
+            ultimos[t] << nome;
+            juntos.arrive_and_wait();
+            try {
+                if (!l.alterar())
+                    erros[t] << QStringLiteral("F3 recusado");
+                ds.definir(QStringLiteral("DESCRICAO"), nome);
+                if (!l.gravar())
+                    erros[t] << QStringLiteral("gravar recusado");
+            } catch (const std::exception& e) {
+                erros[t] << QString::fromUtf8(e.what());
+                l.cancelar();
+            }
+            erros[t] << d.mensagens();
+            d.registros.clear();
+            juntos.arrive_and_wait();
+        }
+    };
+    std::thread a(terminal, 0), b(terminal, 1);
+    a.join();
+    b.join();
+    EXPECT_TRUE(erros[0].isEmpty()) << erros[0].join(u'|').toStdString();
+    EXPECT_TRUE(erros[1].isEmpty()) << erros[1].join(u'|').toStdString();
+    const QString final = valor("SELECT DESCRICAO FROM MARCA WHERE CODIGO = 1").toString();
+    EXPECT_TRUE(final == ultimos[0].last() || final == ultimos[1].last()) << final.toStdString();
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM MARCA"), 2);
 }

@@ -201,6 +201,55 @@ TEST_F(Telas, CadastroDeProdutoNovoPeloTeclado)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM ACERTA_ESTOQUE WHERE FKPRODUTO = ? AND E_S = 'E' AND QTD_A = 12.5", { codigo }), 1);
 }
 
+// Every money field of the product register reads what was typed through the one check of typed
+// amounts: text that is no amount, or one a NUMERIC(18,2) column and the sums over it cannot hold,
+// is told to the operator naming the field, the field shows the row's value again, and the record
+// saved keeps the values typed before. (Before, such text silently reverted, and twenty digits
+// within Currency's range reached the row.)
+TEST_F(Telas, CamposDeDinheiroDoProdutoRecusamValorForaDoIntervalo)
+{
+    TFrmCadProduto tela(dados, dialogos);
+    tela.logica().buscaGtin = [](const QString&) { return TProdutoGTIN(); };
+    tela.logica().novo();
+    ASSERT_TRUE(exibir(&tela));
+    preencher(tela.campo(QStringLiteral("CODBARRA")), QString());
+    const int codigo = static_cast<int>(tela.logica().qryProdutos().inteiro(QStringLiteral("CODIGO")));
+    preencher(tela.campo(QStringLiteral("DESCRICAO")), QStringLiteral("caneta azul"));
+    preencher(tela.campo(QStringLiteral("NCM")), QStringLiteral("96081000"));
+    preencher(tela.campo(QStringLiteral("PR_CUSTO")), QStringLiteral("4,00"));
+    preencher(tela.campo(QStringLiteral("PERC_CUSTO")), QStringLiteral("25"));
+    preencher(tela.campo(QStringLiteral("PRECO_ATACADO")), QStringLiteral("6,50"));
+    const QStringList campos { QStringLiteral("PR_CUSTO"), QStringLiteral("PR_CUSTO2"), QStringLiteral("PR_VENDA"),
+                               QStringLiteral("PRECO_ATACADO"), QStringLiteral("PRECO_PROMO_VAREJO"), QStringLiteral("PRECO_PROMO_ATACADO") };
+    QStringList antes;
+    for (const QString& c : campos)
+        antes << qobject_cast<QLineEdit*>(tela.campo(c))->text();
+    EXPECT_EQ(antes.mid(0, 4), (QStringList { QStringLiteral("4,00"), QStringLiteral("5,00"), QStringLiteral("7,00"), QStringLiteral("6,50") }));
+    const QStringList ruins { QStringLiteral("1e300"), QStringLiteral("99999999999999999999"), QStringLiteral("12,34,5"),
+                              QStringLiteral("abc"), QStringLiteral("1000000000000000") };
+    for (qsizetype i = 0; i < campos.size(); ++i) {
+        for (const QString& r : ruins) {
+            SCOPED_TRACE(QString(campos[i] + u' ' + r).toStdString());
+            const qsizetype n = dialogos.mensagens().size();
+            preencher(tela.campo(campos[i]), r);
+            ASSERT_EQ(dialogos.mensagens().size(), n + 1);
+            EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Valor fora do intervalo da moeda (%1).").arg(campos[i]));
+            EXPECT_EQ(qobject_cast<QLineEdit*>(tela.campo(campos[i]))->text(), antes[i]);
+        }
+    }
+    // The largest amount is still taken.
+    preencher(tela.campo(QStringLiteral("PRECO_PROMO_VAREJO")), QStringLiteral("999.999.999.999,99"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(tela.campo(QStringLiteral("PRECO_PROMO_VAREJO")))->text(), QStringLiteral("999.999.999.999,99"));
+    preencher(tela.campo(QStringLiteral("PRECO_PROMO_VAREJO")), QString());
+    const qsizetype n = dialogos.mensagens().size();
+    tecla(tela.campo(QStringLiteral("DESCRICAO")), Qt::Key_F5);
+    EXPECT_FALSE(tela.isVisible()) << dialogos.mensagens().mid(n).join(u'|').toStdString();
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO WHERE CODIGO = ? AND PR_CUSTO = 4 AND PR_CUSTO2 = 5 AND PR_VENDA = 7 "
+                     "AND PRECO_ATACADO = 6.5 AND COALESCE(PRECO_PROMO_VAREJO, 0) = 0 AND COALESCE(PRECO_PROMO_ATACADO, 0) = 0",
+                     { codigo }),
+              1);
+}
+
 TEST_F(Telas, CadastroDeProdutoAbreOsRegistrosComF2)
 {
     produto(5, "CAFE");
