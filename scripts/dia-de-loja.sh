@@ -182,10 +182,16 @@ iniciar_simulador || exit 1
 mkdir -p "$TRAB/saida"
 # The shop is built on the embedded engine (the migrations are many small commits, far quicker
 # without a network between them), before the server that will serve it starts.
-FIREBIRD_LOCK="$FBROOT/lock" "$BIN" montar --caminho "$BANCO" --senha-banco "$SENHA" --terminais "$TERMINAIS" --pfx "$TRAB/cert.pfx" --senha-pfx senha --csc "$CSC" \
+# Writes are not forced while it is built, and forced again for the day, as a shop's database.
+echo "CREATE DATABASE '$BANCO' USER 'SYSDBA' PASSWORD '$SENHA' PAGE_SIZE 16384 DEFAULT CHARACTER SET UTF8;" \
+  | FIREBIRD_LOCK="$FBROOT/lock" isql-fb -q >/dev/null 2>&1 && [ -f "$BANCO" ] \
+  || { echo "O banco do dia não pôde ser criado: $BANCO" >&2; exit 1; }
+FIREBIRD_LOCK="$FBROOT/lock" gfix -write async -user SYSDBA -password "$SENHA" "$BANCO"
+FIREBIRD_LOCK="$FBROOT/lock" "$BIN" montar --caminho "$BANCO" --migrar 1 --senha-banco "$SENHA" --terminais "$TERMINAIS" --pfx "$TRAB/cert.pfx" --senha-pfx senha --csc "$CSC" \
   --schemas "$SCHEMAS" --pasta "$TRAB/saida" --home "$TRAB/home0" > "$TRAB/montar.log" 2>&1 \
   || { echo "A loja não foi montada:"; tail -n 20 "$TRAB/montar.log"; exit 1; }
 log "$(tail -n 1 "$TRAB/montar.log")"
+FIREBIRD_LOCK="$FBROOT/lock" gfix -write sync -user SYSDBA -password "$SENHA" "$BANCO"
 iniciar_servidor || exit 1
 
 # The fault schedule, from the seed. Kills and outages are placed by progress (sales finished

@@ -2,7 +2,8 @@
 // logic, driven by scripts/dia-de-loja.sh:
 //
 //   montar       [--servidor H/P] --caminho F --terminais N --pfx F --senha-pfx S --csc C --schemas D --pasta D
-//                creates the database (migrations) and builds the shop (program/dia/montagem.h)
+//                [--migrar 1]  creates the database (or migrates the empty one the script made) and
+//                builds the shop (program/dia/montagem.h)
 //   terminal     --servidor H/P --caminho F --numero N --vendas V --semente S --sim-url U --sim-ca F
 //                [--timeout MS] [--tempos F] [--home D]    one terminal's day (program/dia/terminal.h)
 //   contingencia --servidor H/P --caminho F --sim-url U --sim-ca F [--home D]
@@ -14,7 +15,9 @@
 #include "app/forms/dialogos.h"
 #include "base/errors.h"
 #include "base/home.h"
+#include "db/conexao.h"
 #include "db/criarbanco.h"
+#include "db/migracoes.h"
 #include "fiscal/issuing/dmnfe.h"
 #include "fiscal/issuing/nfce/substituicao_nfce.h"
 #include "fiscal/issuing/retorno_nfce.h"
@@ -80,7 +83,16 @@ int montar(const QHash<QString, QString>& o)
     const ConfigBanco config = configDe(o);
     QElapsedTimer relogio;
     relogio.start();
-    criarBanco(config);
+    if (o.value(QStringLiteral("migrar")) == QLatin1String("1")) {
+        // An empty database the script created (writes not forced while it is built): the
+        // program's migrations, as criarBanco would apply them.
+        Conexao c;
+        c.abrir(config);
+        Migrador::criarTrava(c);
+        Migrador(c).aplicar();
+    } else {
+        criarBanco(config);
+    }
     std::printf("banco criado em %lld ms\n", static_cast<long long>(relogio.elapsed()));
     DialogosRoteiro d;
     TDados t(d);
