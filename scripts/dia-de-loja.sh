@@ -266,7 +266,12 @@ while :; do
       if [ "${alvo%%:*}" = "$n" ] && [ "$f" -ge "${alvo#*:}" ]; then
         unset 'MORTE_EM[i]'
         sleep "0.$(( RANDOM % 10 ))"   # somewhere inside the next sale
-        kill -9 "${TPID[$n]}" 2>/dev/null && MORTES[$n]=$(( MORTES[$n] + 1 ))
+        if kill -9 "${TPID[$n]}" 2>/dev/null; then
+          MORTES[$n]=$(( MORTES[$n] + 1 ))
+          wait "${TPID[$n]}" 2>/dev/null
+          REINICIOS[$n]=$(( REINICIOS[$n] + 1 ))
+          iniciar_terminal "$n"
+        fi
         break
       fi
     done
