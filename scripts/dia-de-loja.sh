@@ -9,7 +9,8 @@
 #
 # Environment:
 #   QUOREL_DIA_SEMENTE   the seed (printed at the start; the same seed draws the same day)
-#   QUOREL_DIA_PORTA     the private server's port (default 3071; never 3050, the shop's)
+#   QUOREL_DIA_PORTA     the private server's port (default the first free one from 3071; never
+#                        3050, the shop's; a port in use is refused)
 #   QUOREL_DIA_BANCO     where the day's database is created (default inside the run's folder);
 #                        a file that already exists there is refused
 #   QUOREL_DIA_FALHAS    0 = a day without faults (default 1)
@@ -45,7 +46,7 @@ SHARED="${QUOREL_SHARED:-$ROOT/../shared}"
 SIM="$SHARED/tools/sefaz-sim/sefaz-sim"
 SCHEMAS="$SHARED/fixtures/schemas/nfe"
 SENHA=masterkey
-PORTA="${QUOREL_DIA_PORTA:-3071}"
+PORTA="${QUOREL_DIA_PORTA:-}"
 CNPJ=06157250000116
 CSC=A1B2C3D4E5F60718293A4B5C6D7E8F901234
 FALHAS_LIGADAS="${QUOREL_DIA_FALHAS:-1}"
@@ -57,13 +58,19 @@ SEMENTE="${QUOREL_DIA_SEMENTE:-$(( (RANDOM << 15 | RANDOM) % 1000000 ))}"
 [ -x /usr/sbin/firebird ] || { echo "Servidor Firebird não instalado (/usr/sbin/firebird)." >&2; exit 2; }
 
 # --- what is ours ----------------------------------------------------------------------------------
+porta_livre() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+if [ -z "$PORTA" ]; then
+  # No port asked for: the first free one from 3071 (a port given explicitly is never replaced).
+  for p in $(seq 3071 3099); do porta_livre "$p" && { PORTA=$p; break; }; done
+  [ -n "$PORTA" ] || { echo "Nenhuma porta livre entre 3071 e 3099 para o servidor particular." >&2; exit 2; }
+fi
 [[ "$PORTA" =~ ^[0-9]+$ ]] && [ "$PORTA" -ge 1024 ] && [ "$PORTA" -le 65535 ] \
   || { echo "Porta inválida: '$PORTA'." >&2; exit 2; }
 if [ "$PORTA" = 3050 ]; then
   echo "Recusado: a porta 3050 é a do servidor Firebird da loja (ou dos testes); o dia de loja usa um servidor particular numa porta própria." >&2
   exit 2
 fi
-if (exec 3<>"/dev/tcp/127.0.0.1/$PORTA") 2>/dev/null; then
+if ! porta_livre "$PORTA"; then
   echo "Recusado: a porta $PORTA já está em uso por outro processo; o dia de loja só fala com o servidor que ele mesmo inicia." >&2
   exit 2
 fi
