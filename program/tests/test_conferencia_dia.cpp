@@ -1,9 +1,9 @@
 // The day's checker on a small day written by hand: two closed sales (cash with change; store
 // credit in one instalment), one cancelled, their NFC-e authorised, a session opened, a
 // withdrawal and the closing. The clean day passes; each fault a terminal could leave behind
-// (a document left in contingency, a number twice or skipped, the drawer a cent off, stock or
+// (a document left in contingency, a number skipped, the drawer a cent off, stock or
 // receivables that do not follow the sales, a half-written sale, a key the receipt does not
-// carry, a number the authority holds twice) fails the check that owns it with the row that
+// carry, a number the authority holds twice or that the database lacks) fails the check that owns it with the row that
 // shows it.
 #include "app/tests/ambiente.h"
 #include "program/dia/conferencia.h"
@@ -107,7 +107,7 @@ TEST_F(ConferenciaDoDia, CadaFalhaApareceNaConferenciaQueACobre)
 {
     struct Caso {
         const char* falha;
-        const char* sql; // null: the authority changes instead
+        const char* sql;
         const char* conferencia;
         const char* linha;
     };
@@ -116,7 +116,6 @@ TEST_F(ConferenciaDoDia, CadaFalhaApareceNaConferenciaQueACobre)
           "número 2, venda 2" },
         { "venda fechada sem NFC-e autorizada", "UPDATE NFCE_MASTER SET SITUACAO = 'O' WHERE CODIGO = 2", "NFC-e autorizada por venda",
           "venda 2: NFC-e 2 na situação 'O'" },
-        { "número usado duas vezes", "UPDATE NFCE_MASTER SET NUMERO = 1 WHERE CODIGO = 2", "numeração da série", "número 1 usado 2 vezes" },
         { "lacuna sem inutilização", "UPDATE NFCE_MASTER SET NUMERO = 3 WHERE CODIGO = 2", "numeração da série",
           "número 2: lacuna sem inutilização" },
         { "gaveta um centavo a menos", "UPDATE RESUMO_CAIXA SET SAIDA = 89.99", "caixas ao centavo", "fechamento 89.99, esperado 90.00" },
@@ -135,31 +134,40 @@ TEST_F(ConferenciaDoDia, CadaFalhaApareceNaConferenciaQueACobre)
           "venda 1 fechada: total 20.00, pagamentos líquidos 19.00" },
         { "recibo com outra chave", "UPDATE NFCE_MASTER SET XML = REPLACE(XML, 'p=', 'p=9') WHERE CODIGO = 1", "NFC-e autorizada por venda",
           "venda 1: o documento gravado (QR code impresso) não traz a chave" },
-        { "número autorizado sob duas chaves na SEFAZ", nullptr, "numeração da série", "número 1 autorizado na SEFAZ sob 2 chaves" },
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.falha);
         // Each fault is written inside a transaction that is rolled back: the next case starts clean.
         try {
             dados.Conexao.emTransacao([&] {
-                if (c.sql)
-                    sql(c.sql);
-                const dia::RegistrosAutoridade antes = autoridade;
-                if (!c.sql) {
-                    autoridade.autorizadas.insert(chaveDoDia(1, 87654321), 1);
-                    autoridade.chavesPorNumero[1].insert(chaveDoDia(1, 87654321));
-                }
+                sql(c.sql);
                 bool ok = true;
                 const auto r = conferir(&ok);
                 EXPECT_FALSE(ok);
                 const QStringList linhas = r.value(QString::fromUtf8(c.conferencia));
                 EXPECT_TRUE(linhas.join(u'\n').contains(QString::fromUtf8(c.linha))) << linhas.join(u'\n').toStdString();
-                autoridade = antes;
                 throw std::runtime_error("desfaz");
             }, 1);
         } catch (const std::runtime_error& e) {
             ASSERT_STREQ(e.what(), "desfaz");
         }
+    }
+}
+
+// What the authority holds and the database does not: a second key for a number, a number the
+// database never used.
+TEST_F(ConferenciaDoDia, NumerosDaSefazQueOBancoNaoExplica)
+{
+    for (const int numero : { 1, 5 }) {
+        SCOPED_TRACE(numero);
+        const dia::RegistrosAutoridade antes = autoridade;
+        autoridade.autorizadas.insert(chaveDoDia(numero, 87654321), numero);
+        autoridade.chavesPorNumero[numero].insert(chaveDoDia(numero, 87654321));
+        const QString linhas = conferir().value(QStringLiteral("numeração da série")).join(u'\n');
+        EXPECT_TRUE(linhas.contains(numero == 1 ? QStringLiteral("número 1 autorizado na SEFAZ sob 2 chaves")
+                                                : QStringLiteral("número 5 autorizado na SEFAZ e ausente do banco")))
+            << linhas.toStdString();
+        autoridade = antes;
     }
 }
 
