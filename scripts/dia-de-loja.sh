@@ -229,7 +229,8 @@ else
   REINICIO_EM=-1
 fi
 
-feitas_do() { local c; c=$(grep -c '^venda-fim' "$TRAB/t$1.out" 2>/dev/null); echo "${c:-0}"; }
+# Sales a terminal ended (closed or cancelled), as it announces them.
+feitas_do() { local c; c=$(grep -c -e '^venda-fim' -e '^venda-cancelada' "$TRAB/t$1.out" 2>/dev/null); echo "${c:-0}"; }
 
 declare -A REINICIOS=() FEITO=() MORTES=()
 iniciar_terminal() { # n

@@ -295,6 +295,8 @@ int DiaDoTerminal::rodar()
         if (g.bounded(20) == 0) {
             d.confirmacoes = { true, true };
             pdv.btnCancVendaClick();
+            std::printf("venda-cancelada %d\n", venda);
+            std::fflush(stdout);
             continue;
         }
         // F7: the sale screen's checks, then the payment screen (F10 and F4), then the sale
