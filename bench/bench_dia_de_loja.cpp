@@ -67,7 +67,7 @@ void BM_DiaDeUmTerminal(benchmark::State& state)
 {
     static AmbienteDia a;
     if (!a.pronto) {
-        state.SkipWithError(("ambiente: " + a.erro).toStdString());
+        state.SkipWithError(QString(QStringLiteral("ambiente: ") + a.erro).toUtf8().constData());
         return;
     }
     int terminal = 0;
