@@ -619,8 +619,9 @@ TEST_F(Fechamento, DoisTerminaisFinalizandoAMesmaVenda)
                     ++falhas;
                 p.FechaVenda(QStringLiteral("N"));
             }
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             ++falhas;
+            ADD_FAILURE() << e.what();
         }
     };
     std::thread a(terminal), b(terminal);

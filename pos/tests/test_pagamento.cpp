@@ -313,8 +313,9 @@ TEST_F(Pagamento, DoisTerminaisAbrindoOPagamentoDaMesmaVenda)
             for (int i = 0; i < 10; ++i)
                 if (!p.abrir(venda))
                     ++falhas;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             ++falhas;
+            ADD_FAILURE() << e.what();
         }
     };
     std::thread a(terminal), b(terminal);
