@@ -173,7 +173,7 @@ iniciar_simulador() {
   SIM_URL="https://127.0.0.1:$SIM_PORTA"
 }
 # Adds a fault; prints its id.
-falha_ligar() { # spec
+falha_ligar() { # $1: the fault, in the simulator's JSON
   curl -s --max-time 5 -X POST "http://127.0.0.1:$SIM_CONTROLE/faults" -d "$1" \
     | python3 -c 'import json,sys; d=json.load(sys.stdin); d=d[0] if isinstance(d,list) else d; print(d.get("id",""))' 2>/dev/null
 }
