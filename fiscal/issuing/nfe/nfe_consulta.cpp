@@ -14,11 +14,13 @@
 #include "fiscal/issuing/registros_nfce.h"
 #include "fiscal/nfe/componente_nfe.h"
 #include "fiscal/nfe/impressao/danfe_rl.h"
+#include "fiscal/nfe/webservices/webservices_nfe.h"
 #include "report/registro.h"
 #include "report/ui/adaptador.h"
 #include "report/ui/visualizacao.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -502,6 +504,18 @@ bool ConsNFeLogica::inutilizar(const Inutilizacao& p)
         if (!m_nfe.Inutilizar(p.justificativa, cnpj, p.ano, p.modelo, p.serie, inicial, final, QStringLiteral("NFe")))
             throw Erro(QStringLiteral("Inutilização não realizada."));
         recusados = InutilizaNFe(p.serie.trimmed(), inicial, final);
+        // The authority's answer left in the voiding folder ("<identifier digits>-inu.xml") is
+        // not kept once the range is recorded; the processed record ("-procInutNFe.xml") stays.
+        TNFeInutilizacao& servico = m_nfe.VORaNFe().WebServices().Inutilizacao;
+        if (servico.ID.size() > 2) {
+            TArquivosConfNFe& arq = m_nfe.VORaNFe().Configuracoes().Arquivos();
+            QString pasta = arq.SepararPorCNPJ ? arq.GetPathInu(servico.CNPJ) : arq.GetPathInu();
+            if (!pasta.isEmpty() && !pasta.endsWith(u'/'))
+                pasta += u'/';
+            const QString resposta = pasta + servico.ID.mid(2) + QStringLiteral("-inu.xml");
+            if (QFileInfo(resposta).isFile())
+                QFile::remove(resposta);
+        }
     } catch (const std::exception& e) {
         mostrarErro(e);
         localiza();
