@@ -5,6 +5,7 @@
 #include "app/forms/cadastro_base.h"
 #include "app/forms/dialogos.h"
 #include "app/forms/email.h"
+#include "app/forms/envio_contador.h"
 #include "base/email/tarefa.h"
 #include "base/errors.h"
 #include "base/home.h"
@@ -54,16 +55,8 @@ void ArquivoXmlCompra::abrir(const QDate& inicio, const QDate& fim)
 {
     Q_UNUSED(fim);
     m_inicio = inicio.isValid() ? inicio : QDate::currentDate();
-    contadores.clear();
-    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT EMAIL FROM CONTADOR WHERE EMAIL IS NOT NULL ORDER BY EMAIL"));
-    while (q.next()) {
-        const QString e = q.value(0).toString().trimmed();
-        if (!e.isEmpty() && !contadores.contains(e, Qt::CaseInsensitive))
-            contadores << e;
-    }
-    emailContador = m_dados.Conexao.valor(QStringLiteral("SELECT EMAIL_CONTADOR FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa })
-                        .toString()
-                        .trimmed();
+    contadores = emailsContadores(m_dados);
+    emailContador = emailContadorEmpresa(m_dados, m_dados.idEmpresa);
     if (emailContador.isEmpty() && !contadores.isEmpty())
         emailContador = contadores.first();
     arquivo = pastaBase() + nomeMes(m_inicio) + QStringLiteral(".zip");
@@ -137,43 +130,15 @@ bool ArquivoXmlCompra::gerar(const QDate& inicio, const QDate& fim)
 
 bool ArquivoXmlCompra::enviarEmail()
 {
-    if (emailContador.trimmed().isEmpty()) {
-        m_dialogos.mensagem(QStringLiteral("Informe E-mail do Contador!"), Dialogos::Tipo::Aviso);
-        return false;
-    }
-    if (!QFileInfo(arquivo.trimmed()).isFile()) {
-        m_dialogos.mensagem(QStringLiteral("Arquivo não existe"), Dialogos::Tipo::Aviso);
-        return false;
-    }
-    try {
-        m_dados.FEmail.GetEmail(m_dados);
-        const email::ContaSmtp conta = contaSmtp(m_dados.FEmail);
-        email::Mensagem m;
-        m.assunto = assunto();
-        m.nomeRemetente
-            = m_dados.Conexao.valor(QStringLiteral("SELECT FANTASIA FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toString().trimmed();
-        m.remetente = m_dados.FEmail.usuario.trimmed().toLower();
-        m.para << emailContador.trimmed().toLower();
-        m.texto = QStringLiteral("SEGUE EM ANEXO ARQUIVOS XML DE COMPRA");
-        m.confirmarLeitura = true;
-        m.anexarArquivo(arquivo.trimmed());
-        const auto etapa = [this](email::EtapaEmail e) {
-            if (progresso)
-                progresso(std::min(int(e), int(email::EtapaEmail::Concluido)), int(email::EtapaEmail::Concluido));
-        };
-        m_abandonar = false;
-        if (progresso)
-            progresso(1, int(email::EtapaEmail::Concluido));
-        if (enviarMensagem)
-            enviarMensagem(conta, m, etapa);
-        else
-            email::enviarAguardando(conta, m, etapa, &m_abandonar);
-    } catch (const std::exception& e) {
-        m_dialogos.mensagem(mensagemErroBanco(e), Dialogos::Tipo::Erro);
-        return false;
-    }
-    m_dialogos.mensagem(QStringLiteral("E-mail Enviado Com Sucesso!"));
-    return true;
+    EnvioContador envio;
+    envio.para = emailContador;
+    envio.arquivo = arquivo;
+    envio.assunto = assunto();
+    envio.texto = QStringLiteral("SEGUE EM ANEXO ARQUIVOS XML DE COMPRA");
+    envio.confirmarLeitura = true;
+    envio.progresso = progresso;
+    envio.enviarMensagem = enviarMensagem;
+    return enviarAoContador(m_dados, m_dialogos, m_dados.idEmpresa, envio, m_abandonar);
 }
 
 } // namespace quorel::compras

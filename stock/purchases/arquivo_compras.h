@@ -8,21 +8,13 @@
 // The folder, the archive and the subject ("XML REF.yyyymm") are named after the period's
 // month, so archiving March in May still gives March's names. The period must lie inside one
 // month of one year.
+#include "app/forms/envio_contador.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
 #include <atomic>
 #include <functional>
-
-namespace quorel {
-class Dialogos;
-class TDados;
-namespace email {
-struct ContaSmtp;
-struct Mensagem;
-enum class EtapaEmail : int;
-} // namespace email
-} // namespace quorel
 
 namespace quorel::compras {
 
@@ -54,9 +46,7 @@ public:
 
     // Progress (position, maximum).
     std::function<void(int, int)> progresso;
-    // Sends an e-mail; unset: the SMTP sender on a worker thread, the window kept working.
-    std::function<void(const email::ContaSmtp&, const email::Mensagem&, const std::function<void(email::EtapaEmail)>&)>
-        enviarMensagem;
+    EnvioMensagem enviarMensagem; // unset: the SMTP sender on a worker thread
     void abandonar() { m_abandonar = true; }
 
 private:

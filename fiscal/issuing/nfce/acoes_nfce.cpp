@@ -7,6 +7,7 @@
 #include "base/dinheiro.h"
 #include "base/errors.h"
 #include "fiscal/issuing/dmnfe.h"
+#include "fiscal/issuing/email_documento.h"
 #include "fiscal/issuing/nfce/nfce_tela.h"
 #include "fiscal/issuing/nfce/numeracao_nfce.h"
 #include "fiscal/issuing/nfce/substituicao_nfce.h"
@@ -315,12 +316,6 @@ void AcoesNFCe::prepararEmail(EmailLogica& e, const LinhaListaNFCe& linha)
     if (xml.trimmed().isEmpty())
         throw Erro(QStringLiteral("NFC-e %1 sem XML gravado.").arg(linha.numero));
     const QString numero = QString::number(linha.numero);
-    e.vNumero = linha.numero;
-    e.vNome = m_dados.Conexao.valor(QStringLiteral("SELECT FANTASIA FROM EMPRESA WHERE CODIGO = ?"), { empresaEmUso(m_dados) }).toString().trimmed();
-    e.vTipo = QStringLiteral("NFCE");
-    e.vTituloAnexo.clear();
-    e.eNotaFiscal = true;
-    e.AnexaArquivo = false;
 
     // The module's component keeps the note's XML file.
     m_nfe.ConfiguraNFCe();
@@ -330,25 +325,12 @@ void AcoesNFCe::prepararEmail(EmailLogica& e, const LinhaListaNFCe& linha)
         throw Erro(QStringLiteral("XML da NFC-e inválido ou vazio"));
     notas.GravarXML();
 
-    TVORaNFe& n = e.VORaNFe();
-    n.NotasFiscais().Clear();
-    n.Configuracoes().Geral().setModeloDF(TpcnModeloDF::moNFCe);
-    n.NotasFiscais().LoadFromString(xml);
-    e.anexos.clear();
-    e.email = linha.email.trimmed();
-    e.assunto = QStringLiteral("NFC-e nº ") + numero;
-    e.mensagem = QStringLiteral("SEGUE EM ANEXO XML E DANFE NFC-e nº ") + numero;
-
-    TVORaNFeDANFCeFortesA4& danfe = e.DanfeNFCe();
-    danfe.vTribFed = linha.tribFed;
-    danfe.vTribEst = linha.tribEst;
-    danfe.vTribMun = linha.tribMun;
-    danfe.MostraPreview = false;
     const QString pasta = pastaPDF(m_dados);
-    if (!pasta.isEmpty()) {
-        QDir().mkpath(pasta);
-        danfe.setPathPDF(pasta);
-    }
+    preencherEmailDocumento(m_dados, empresaEmUso(m_dados), e,
+                            { true, linha.numero, xml, linha.email, QStringLiteral("NFC-e nº ") + numero,
+                              QStringLiteral("SEGUE EM ANEXO XML E DANFE NFC-e nº ") + numero, pasta, linha.tribFed, linha.tribEst,
+                              linha.tribMun });
+    TVORaNFe& n = e.VORaNFe();
     // The DANFE's PDF in the PDF folder, beside the XML file (the dialog sends its own).
     gravarDanfeNFCeA4(n, pasta, linha.situacao == QLatin1String("C"), linha.tribFed, linha.tribEst, linha.tribMun);
 }
@@ -356,11 +338,7 @@ void AcoesNFCe::prepararEmail(EmailLogica& e, const LinhaListaNFCe& linha)
 bool AcoesNFCe::email(const LinhaListaNFCe& linha, QWidget* pai)
 {
     try {
-        const auto preparar = [&](EmailLogica& e) { prepararEmail(e, linha); };
-        if (abrirEmail)
-            abrirEmail(pai, preparar);
-        else
-            abrirDialogoEmail(m_dados, m_dialogos, pai, preparar);
+        abrirEmailDocumento(m_dados, m_dialogos, pai, abrirEmail, [&](EmailLogica& e) { prepararEmail(e, linha); });
     } catch (const std::exception& e) {
         erro(e);
         return false;

@@ -7,21 +7,13 @@
 // request, the ZIP and the report ("Lista NFC-e<yyyymm>.pdf") e-mailed to the accountant. Files
 // go under the NF-e folder, per CNPJ; names and subject follow the period's month; every query is
 // scoped to the company in use.
+#include "app/forms/envio_contador.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
 #include <atomic>
 #include <functional>
-
-namespace quorel {
-class Dialogos;
-class TDados;
-namespace email {
-struct ContaSmtp;
-struct Mensagem;
-enum class EtapaEmail : int;
-} // namespace email
-} // namespace quorel
 
 namespace quorel::issuing {
 
@@ -58,13 +50,11 @@ public:
 
     // Progress (position, maximum) of the documents and of the e-mail.
     std::function<void(int, int)> progresso;
-    // Sends an e-mail; unset: the SMTP sender on a worker thread, the events kept running.
-    std::function<void(const email::ContaSmtp&, const email::Mensagem&, const std::function<void(email::EtapaEmail)>&)>
-        enviarMensagem;
+    EnvioMensagem enviarMensagem; // unset: the SMTP sender on a worker thread
 
 private:
     void exportarRelatorio();
-    QString cnpj() const;
+    QString pastaRelatorio() const; // the folder typed, or the company's folder + the month
 
     TDados& m_dados;
     Dialogos& m_dialogos;

@@ -8,17 +8,20 @@
 #include "db/conexao.h"
 #include "db/dataset.h"
 #include "fiscal/issuing/dmnfe.h"
+#include "fiscal/issuing/email_documento.h"
 #include "fiscal/issuing/nfce/acoes_nfce.h"
 #include "fiscal/issuing/nfe/editor_nfe.h"
 #include "fiscal/issuing/nfe/transmissao_nfe.h"
 #include "fiscal/issuing/registros_nfce.h"
 #include "fiscal/nfe/componente_nfe.h"
 #include "fiscal/nfe/impressao/danfe_rl.h"
+#include "fiscal/nfe/webservices/webservices_nfe.h"
 #include "report/registro.h"
 #include "report/ui/adaptador.h"
 #include "report/ui/visualizacao.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -502,6 +505,18 @@ bool ConsNFeLogica::inutilizar(const Inutilizacao& p)
         if (!m_nfe.Inutilizar(p.justificativa, cnpj, p.ano, p.modelo, p.serie, inicial, final, QStringLiteral("NFe")))
             throw Erro(QStringLiteral("Inutilização não realizada."));
         recusados = InutilizaNFe(p.serie.trimmed(), inicial, final);
+        // The authority's answer left in the voiding folder ("<identifier digits>-inu.xml") is
+        // not kept once the range is recorded; the processed record ("-procInutNFe.xml") stays.
+        TNFeInutilizacao& servico = m_nfe.VORaNFe().WebServices().Inutilizacao;
+        if (servico.ID.size() > 2) {
+            TArquivosConfNFe& arq = m_nfe.VORaNFe().Configuracoes().Arquivos();
+            QString pasta = arq.SepararPorCNPJ ? arq.GetPathInu(servico.CNPJ) : arq.GetPathInu();
+            if (!pasta.isEmpty() && !pasta.endsWith(u'/'))
+                pasta += u'/';
+            const QString resposta = pasta + servico.ID.mid(2) + QStringLiteral("-inu.xml");
+            if (QFileInfo(resposta).isFile())
+                QFile::remove(resposta);
+        }
     } catch (const std::exception& e) {
         mostrarErro(e);
         localiza();
@@ -745,30 +760,11 @@ void ConsNFeLogica::prepararEmail(EmailLogica& e, const LinhaConsNFe& linha)
         throw Erro(QStringLiteral("XML da NF-e inválido ou vazio"));
     notas.GravarXML();
 
-    e.vNumero = linha.numero;
-    e.vNome = m_dados.Conexao.valor(QStringLiteral("SELECT FANTASIA FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toString().trimmed();
-    e.vTipo = QStringLiteral("NFE");
-    e.vTituloAnexo.clear();
-    e.eNotaFiscal = true;
-    e.AnexaArquivo = false;
-    TVORaNFe& n = e.VORaNFe();
-    n.NotasFiscais().Clear();
-    n.Configuracoes().Geral().setModeloDF(TpcnModeloDF::moNFe);
-    n.NotasFiscais().LoadFromString(xml);
-    e.anexos.clear();
-    e.email = linha.email.trimmed();
-    e.assunto = QStringLiteral("NFE nº") + numero;
-    e.mensagem = QStringLiteral("SEGUE EM ANEXO XML E DANFE NFE nº") + numero;
-    TVORaNFeDANFeRL& danfe = e.DanfeNFe();
-    danfe.vTribFed = linha.tribFed;
-    danfe.vTribEst = linha.tribEst;
-    danfe.vTribMun = linha.tribMun;
-    danfe.MostraPreview = false;
     const QString pasta = pastaPdfNFe(m_dados);
-    if (!pasta.isEmpty()) {
-        QDir().mkpath(pasta);
-        danfe.setPathPDF(pasta);
-    }
+    preencherEmailDocumento(m_dados, m_dados.idEmpresa, e,
+                            { false, linha.numero, xml, linha.email, QStringLiteral("NFE nº") + numero,
+                              QStringLiteral("SEGUE EM ANEXO XML E DANFE NFE nº") + numero, pasta, linha.tribFed, linha.tribEst,
+                              linha.tribMun });
     TVORaNFeDANFeRL pdf;
     gravarDanfePDF(m_nfe.VORaNFe(), pdf, pasta, linha.situacao == u"3", linha.tribFed, linha.tribEst, linha.tribMun);
 }
@@ -780,11 +776,7 @@ bool ConsNFeLogica::email(QWidget* pai)
         return false;
     const LinhaConsNFe linha = *l;
     try {
-        const auto preparar = [&](EmailLogica& e) { prepararEmail(e, linha); };
-        if (abrirEmail)
-            abrirEmail(pai, preparar);
-        else
-            abrirDialogoEmail(m_dados, m_dialogos, pai, preparar);
+        abrirEmailDocumento(m_dados, m_dialogos, pai, abrirEmail, [&](EmailLogica& e) { prepararEmail(e, linha); });
     } catch (const std::exception& e) {
         mostrarErro(e);
         return false;

@@ -7,20 +7,12 @@
 // archive report "Lista NF-e Ref.<yyyymm>.pdf", and "<yyyymm>.zip" holding exactly the XML files
 // exported; on request the ZIP and the report are e-mailed to the accountant with the subject
 // "XML E DANFE NF-e REF.<yyyymm>". The month in every name is the period's.
+#include "app/forms/envio_contador.h"
+
 #include <QString>
 #include <QStringList>
 #include <atomic>
 #include <functional>
-
-namespace quorel {
-class Dialogos;
-class TDados;
-namespace email {
-struct ContaSmtp;
-struct Mensagem;
-enum class EtapaEmail : int;
-} // namespace email
-} // namespace quorel
 
 namespace quorel::issuing {
 
@@ -49,12 +41,11 @@ public:
     bool enviarEmail();
 
     std::function<void(int, int)> progresso;
-    std::function<void(const email::ContaSmtp&, const email::Mensagem&, const std::function<void(email::EtapaEmail)>&)>
-        enviarMensagem;
+    EnvioMensagem enviarMensagem; // unset: the SMTP sender on a worker thread
 
 private:
     void exportarRelatorio();
-    QString cnpj() const;
+    QString pastaRelatorio() const; // the folder typed, or the company's folder + the month
 
     TDados& m_dados;
     Dialogos& m_dialogos;

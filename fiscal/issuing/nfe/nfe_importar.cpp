@@ -3,6 +3,7 @@
 #include "app/data/dados.h"
 #include "app/forms/cadastro_base.h"
 #include "app/forms/dialogos.h"
+#include "base/dinheiro.h"
 #include "base/errors.h"
 #include "db/conexao.h"
 #include "db/like.h"
@@ -26,21 +27,21 @@ const FonteImportacao& fonteImportacao(OrigemImportacao o)
     static const FonteImportacao fontes[] = {
         { "SELECT VM.CODIGO, VM.DATA_EMISSAO, VM.NOME, VM.TOTAL FROM VENDAS_MASTER VM WHERE VM.SITUACAO = 'F' AND VM.FKEMPRESA = ? "
           "AND VM.DATA_EMISSAO BETWEEN ? AND ? AND UPPER(COALESCE(VM.NOME, '')) LIKE ? ORDER BY VM.DATA_EMISSAO DESC, VM.CODIGO DESC",
-          "SELECT D.ID_PRODUTO, D.QTD, D.PRECO, P.DESCRICAO FROM VENDAS_DETALHE D LEFT JOIN PRODUTO P ON P.CODIGO = D.ID_PRODUTO "
+          "SELECT D.ID_PRODUTO, D.QTD, D.PRECO, P.DESCRICAO, 0 FROM VENDAS_DETALHE D LEFT JOIN PRODUTO P ON P.CODIGO = D.ID_PRODUTO "
           "WHERE D.FKVENDA = ? ORDER BY D.ITEM" },
         { "SELECT O.CODIGO, O.DATA, O.CLIENTE, O.TOTAL FROM ORCAMENTO O WHERE O.SITUACAO = 'F' AND O.FKEMPRESA = ? "
           "AND O.DATA BETWEEN ? AND ? AND UPPER(COALESCE(O.CLIENTE, '')) LIKE ? ORDER BY O.DATA DESC, O.CODIGO DESC",
-          "SELECT I.FK_PRODUTO, I.QTD, I.PRECO, P.DESCRICAO FROM ORCAMENTO_ITEM I LEFT JOIN PRODUTO P ON P.CODIGO = I.FK_PRODUTO "
+          "SELECT I.FK_PRODUTO, I.QTD, I.PRECO, P.DESCRICAO, CAST(COALESCE(I.DESCONTO, 0) AS VARCHAR(30)) FROM ORCAMENTO_ITEM I LEFT JOIN PRODUTO P ON P.CODIGO = I.FK_PRODUTO "
           "WHERE I.FK_ORCAMENTO = ? ORDER BY I.ITEM" },
         { "SELECT D.CODIGO, D.DATA, F.RAZAO, D.TOTAL FROM DEVOLUCA_COMPRA_M D LEFT JOIN PESSOA F ON F.CODIGO = D.FK_FORNECEDOR "
           "WHERE D.SITUACAO = 'F' AND D.FK_EMPRESA = ? AND D.DATA BETWEEN ? AND ? AND UPPER(COALESCE(F.RAZAO, '')) LIKE ? "
           "ORDER BY D.DATA DESC, D.CODIGO DESC",
-          "SELECT D.ID_PRODUTO, D.QTD_DEVOLVIDA, D.PRECO, P.DESCRICAO FROM DEVOLUCAO_COMPRA_D D LEFT JOIN PRODUTO P ON P.CODIGO = D.ID_PRODUTO "
+          "SELECT D.ID_PRODUTO, D.QTD_DEVOLVIDA, D.PRECO, P.DESCRICAO, 0 FROM DEVOLUCAO_COMPRA_D D LEFT JOIN PRODUTO P ON P.CODIGO = D.ID_PRODUTO "
           "WHERE D.FK_DEVOLUCAO_COMPRA_M = ? ORDER BY D.CODIGO" },
         { "SELECT D.CODIGO, D.DATA, C.RAZAO, D.TOTAL FROM DEVOLUCAO_MASTER D LEFT JOIN PESSOA C ON C.CODIGO = D.FK_CLIENTE "
           "WHERE D.SITUACAO = 'F' AND D.FKEMPRESA = ? AND D.DATA BETWEEN ? AND ? AND UPPER(COALESCE(C.RAZAO, '')) LIKE ? "
           "ORDER BY D.DATA DESC, D.CODIGO DESC",
-          "SELECT D.FK_PRODUTO, D.QTD, D.PRECO, P.DESCRICAO FROM DEVOLUCAO_DETALHE D LEFT JOIN PRODUTO P ON P.CODIGO = D.FK_PRODUTO "
+          "SELECT D.FK_PRODUTO, D.QTD, D.PRECO, P.DESCRICAO, 0 FROM DEVOLUCAO_DETALHE D LEFT JOIN PRODUTO P ON P.CODIGO = D.FK_PRODUTO "
           "WHERE D.FK_DEVOLUCAO = ? ORDER BY D.ITEM" },
     };
     return fontes[int(o)];
@@ -130,7 +131,7 @@ void ImportarNFeLogica::copiarItens(const QString& sql, int documento)
     {
         QSqlQuery q = m_dados.Conexao.executar(sql, { documento });
         while (q.next())
-            linhas << QVariantList { q.value(0), q.value(1), q.value(2), q.value(3) };
+            linhas << QVariantList { q.value(0), q.value(1), q.value(2), q.value(3), q.value(4) };
     }
     for (const QVariantList& l : std::as_const(linhas)) {
         ItemNFe item = m_editor.novoItem();
@@ -147,6 +148,9 @@ void ImportarNFeLogica::copiarItens(const QString& sql, int documento)
         item.preco = Currency::fromDouble(l[2].toDouble());
         item.evenda = QStringLiteral("S");
         item.recalcularTotal();
+        // A quote line keeps its discount: the item is worth what the customer was quoted.
+        // The other sources carry none (their fifth column is 0).
+        item.imp.total -= dinheiroDe(l[4]);
         m_editor.salvarItem(item);
     }
 }

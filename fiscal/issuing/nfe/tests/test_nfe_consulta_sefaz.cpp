@@ -11,9 +11,12 @@
 #include "fiscal/issuing/nfe/tests/ambiente_sefaz_nfe.h"
 #include "fiscal/nfe/impressao/danfe_rl.h"
 #include "fiscal/nfe/notasfiscais.h"
+#include "fiscal/nfe/webservices/webservices_nfe.h"
 #include "testsupport/juizes_pdf.h"
 #include "testsupport/servidor_smtp.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -143,6 +146,51 @@ TEST_F(ConsultaNFeSefaz, InutilizacaoNaSefazGravaOIntervalo)
     EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Inutilizado com sucesso!") });
     EXPECT_EQ(valor("SELECT SITUACAO FROM NFE_MASTER WHERE CODIGO = 70").toString().trimmed(), QStringLiteral("5"));
     EXPECT_EQ(valor("SELECT COUNT(*) FROM NFE_MASTER WHERE SITUACAO = '5' AND NUMERO IN (120, 122) AND CHAVE = 'CHAVE NÃO GERADA'").toInt(), 2);
+}
+
+// The authority's answer for the range voided is removed from the voiding folder; the answer of
+// another range and the processed record stay.
+TEST_F(ConsultaNFeSefaz, InutilizacaoApagaARespostaDoIntervaloNaPasta)
+{
+    auto l = navegador(1);
+    ConsNFeLogica::Inutilizacao p = l->painelInutilizacao();
+    p.serie = QStringLiteral("1");
+    p.inicial = p.final = QStringLiteral("130");
+    ASSERT_TRUE(l->inutilizar(p)) << dialogos.mensagens().join(u'|').toStdString();
+    TNFeInutilizacao& servico = modulo().VORaNFe().WebServices().Inutilizacao;
+    // The processed record of a voided range is named in the voiding folder.
+    const QString procInut = servico.NomeArquivo;
+    ASSERT_FALSE(procInut.isEmpty());
+    const QString pasta = QFileInfo(procInut).absolutePath() + u'/';
+    const QString id130 = servico.ID.mid(2);
+    ASSERT_EQ(id130.size(), 41);
+    ASSERT_TRUE(id130.endsWith(QStringLiteral("000000130000000130")));
+
+    // The next range's identifier differs only in the two numbers.
+    const QString id140 = id130.left(id130.size() - 18) + QStringLiteral("000000140000000141");
+    const auto escrever = [](const QString& nome) {
+        QFile f(nome);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << nome.toStdString();
+        f.write("<retInutNFe/>");
+    };
+    QDir().mkpath(pasta);
+    escrever(pasta + id140 + QStringLiteral("-inu.xml"));
+    escrever(pasta + id130 + QStringLiteral("-inu.xml"));
+
+    p.inicial = QStringLiteral("140");
+    p.final = QStringLiteral("141");
+    dialogos.registros.clear();
+    ASSERT_TRUE(l->inutilizar(p)) << dialogos.mensagens().join(u'|').toStdString();
+    EXPECT_EQ(servico.ID.mid(2), id140);
+    EXPECT_FALSE(QFileInfo::exists(pasta + id140 + QStringLiteral("-inu.xml")));
+    EXPECT_TRUE(QFileInfo::exists(pasta + id130 + QStringLiteral("-inu.xml")));
+    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Inutilizado com sucesso!") });
+
+    // A refused range leaves the folder alone.
+    escrever(pasta + id140 + QStringLiteral("-inu.xml"));
+    p.justificativa = QStringLiteral("CURTA DEMAIS");
+    EXPECT_FALSE(l->inutilizar(p));
+    EXPECT_TRUE(QFileInfo::exists(pasta + id140 + QStringLiteral("-inu.xml")));
 }
 
 TEST_F(ConsultaNFeSefaz, RecuperacaoDeDuplicidadeMoveOEstoqueUmaVez)

@@ -158,6 +158,31 @@ TEST_F(ImportarNFe, DoisPedidosLigamOsReceberEOUltimoDaOVenda)
     EXPECT_EQ(l.documentos().size(), 2);
 }
 
+// A quote line's discount is taken off the item's total; a line without one (null) keeps
+// quantity x price. Two quotes imported together keep each line's own discount.
+TEST_F(ImportarNFe, OrcamentoComDescontoNaLinhaDescontaDoTotalDoItem)
+{
+    sql("UPDATE ORCAMENTO_ITEM SET QTD = 3, PRECO = 33.33, TOTAL = 99.99, DESCONTO = 4.99 WHERE CODIGO = 1");
+    sql("INSERT INTO ORCAMENTO_ITEM (CODIGO, FK_ORCAMENTO, ITEM, FK_PRODUTO, QTD, PRECO, TOTAL, DESCONTO) VALUES (4, 1, 2, 2, 2, 10, 20, NULL)");
+    sql("UPDATE ORCAMENTO_ITEM SET DESCONTO = 0.01 WHERE CODIGO = 3");
+    ImportarNFeLogica l(dados, dialogos, *editor);
+    l.setOrigem(OrigemImportacao::Orcamento);
+    l.Filtra(hoje, hoje, QString());
+    for (int i = 0; i < l.documentos().size(); ++i)
+        if (l.documentos()[i].codigo != 2)
+            l.alternarSelecao(i);
+    ASSERT_TRUE(l.importar()) << dialogos.mensagens().join(u'|').toStdString();
+    // Compared without the item numbers (they follow the list's order): product:qty x price=total.
+    QStringList itens;
+    for (const QString& i : itensGravados())
+        itens << i.section(u':', 1);
+    itens.sort();
+    // Quote 1: 3 x 33.33 = 99.99 - 4.99, its second line undiscounted; quote 3: 10 - 0.01. The
+    // editor's item save then makes the price the net unit price (total / quantity, 3 places).
+    EXPECT_EQ(itens, (QStringList { QStringLiteral("1:1x9.99=9.99:S"), QStringLiteral("1:3x31.667=95:S"), QStringLiteral("2:2x10=20:S") }));
+    EXPECT_EQ(dinheiro("SELECT SUM(TOTAL) FROM NFE_DETALHE WHERE FKNFE = ?", { editor->codigo() }), V("124.99"));
+}
+
 TEST_F(ImportarNFe, UmOrcamentoEntreTresFicaImportado)
 {
     ImportarNFeLogica l(dados, dialogos, *editor);
