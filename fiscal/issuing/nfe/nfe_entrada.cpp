@@ -19,6 +19,7 @@
 #include "app/shell/permissoes.h"
 
 #include <QFile>
+#include <QMap>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -310,6 +311,7 @@ void EntradaNFe::importarXml(const QString& xml)
     Conexao& c = m_dados.Conexao;
     EmpresaEntrada empresa;
     int master = 0;
+    QMap<QString, QString> unidades; // code -> description
     try {
         // Statements prepared once for the whole document, not once per item.
         Transacao t(c, ModoTransacao::Preparadas);
@@ -352,7 +354,6 @@ void EntradaNFe::importarXml(const QString& xml)
 
         const QList<int> chaves = m_dados.Numeradores(QStringLiteral("XML_DETAIL"), nfe.Det.Count());
         Currency somaPis, somaCofins, somaIpi;
-        QSet<QString> unidades;
         for (int i = 0; i < nfe.Det.Count(); ++i) {
             const TDetCollectionItem& det = nfe.Det[i];
             const TProd& pr = det.Prod;
@@ -435,15 +436,11 @@ void EntradaNFe::importarXml(const QString& xml)
             somaCofins += it.baseCofins;
             somaIpi += it.baseIpi;
 
-            // The purchase unit in the unit register: its first two letters as the code.
+            // The purchase unit for the unit register (after the staging): its first two letters
+            // as the code.
             const QString und = pr.uCom.toUpper();
-            const QString codigoUnd = und.left(2);
-            if (!codigoUnd.isEmpty() && !unidades.contains(codigoUnd)) {
-                unidades.insert(codigoUnd);
-                if (!c.valor(QStringLiteral("SELECT 1 FROM UNIDADE WHERE CODIGO = ?"), { codigoUnd }).isValid())
-                    c.executar(QStringLiteral("INSERT INTO UNIDADE (CODIGO, DESCRICAO, FK_USUARIO) VALUES (?, ?, ?)"),
-                               { codigoUnd, corte(und, 30), m_dados.idUsuario });
-            }
+            if (const QString codigoUnd = und.left(2); !codigoUnd.isEmpty() && !unidades.contains(codigoUnd))
+                unidades.insert(codigoUnd, corte(und, 30));
         }
         c.executar(QStringLiteral("UPDATE XML_MASTER SET BASE_PIS = ?, BASE_COFINS = ?, BASE_IPI = ? WHERE CODIGO = ?"),
                    { dec(somaPis, 2), dec(somaCofins, 2), dec(somaIpi, 2), master });
@@ -466,6 +463,20 @@ void EntradaNFe::importarXml(const QString& xml)
         throw;
     }
     m_empresa = empresa;
+    // Units missing from the register, each written on its own: two terminals staging documents
+    // of the same unit at once race for its code, and the one refused by the key finds the unit
+    // the other registered, rather than losing its staging.
+    for (auto u = unidades.cbegin(); u != unidades.cend(); ++u) {
+        if (c.valor(QStringLiteral("SELECT 1 FROM UNIDADE WHERE CODIGO = ?"), { u.key() }).isValid())
+            continue;
+        try {
+            c.executar(QStringLiteral("INSERT INTO UNIDADE (CODIGO, DESCRICAO, FK_USUARIO) VALUES (?, ?, ?)"),
+                       { u.key(), u.value(), m_dados.idUsuario });
+        } catch (const ErroBanco& e) {
+            if (!e.duplicado() && !e.conflito())
+                throw;
+        }
+    }
     carregar(master);
 }
 
