@@ -155,6 +155,18 @@ TEST_F(AmbienteNFe, TelaImportarXmlCfopGrupoECadastro)
     EXPECT_TRUE(esperarAte([&] { return tela.logica().itens()[1].fkGrupo == 70; }));
     EXPECT_TRUE(esperarAte([&] { return tela.itens()->item(1, 3)->text() == QLatin1String("PAPELARIA"); }));
 
+    // F8: the group register, modally.
+    QString grupos;
+    naProximaModal([&](QWidget* m) {
+        auto* g = qobject_cast<estoque::TfrmCadastroAuxiliar*>(m);
+        ASSERT_NE(g, nullptr);
+        grupos = g->windowTitle();
+        capturar(g, QStringLiteral("importar-xml-grupos"));
+        g->done(0);
+    });
+    tecla(&tela, Qt::Key_F8);
+    EXPECT_FALSE(grupos.isEmpty());
+
     // F6 on that item: the product register on a new product filled from it; F5 saves and links.
     tela.itens()->setCurrentCell(1, 1);
     naProximaModal([](QWidget* m) {
