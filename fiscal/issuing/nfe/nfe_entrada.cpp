@@ -15,8 +15,11 @@
 #include "people/controller.h"
 
 #include "app/data/pagar.h"
+#include "app/data/produto_controller.h"
+#include "app/shell/permissoes.h"
 
 #include <QFile>
+#include <QMap>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -308,6 +311,7 @@ void EntradaNFe::importarXml(const QString& xml)
     Conexao& c = m_dados.Conexao;
     EmpresaEntrada empresa;
     int master = 0;
+    QMap<QString, QString> unidades; // code -> description
     try {
         // Statements prepared once for the whole document, not once per item.
         Transacao t(c, ModoTransacao::Preparadas);
@@ -350,7 +354,6 @@ void EntradaNFe::importarXml(const QString& xml)
 
         const QList<int> chaves = m_dados.Numeradores(QStringLiteral("XML_DETAIL"), nfe.Det.Count());
         Currency somaPis, somaCofins, somaIpi;
-        QSet<QString> unidades;
         for (int i = 0; i < nfe.Det.Count(); ++i) {
             const TDetCollectionItem& det = nfe.Det[i];
             const TProd& pr = det.Prod;
@@ -433,15 +436,11 @@ void EntradaNFe::importarXml(const QString& xml)
             somaCofins += it.baseCofins;
             somaIpi += it.baseIpi;
 
-            // The purchase unit in the unit register: its first two letters as the code.
+            // The purchase unit for the unit register (after the staging): its first two letters
+            // as the code.
             const QString und = pr.uCom.toUpper();
-            const QString codigoUnd = und.left(2);
-            if (!codigoUnd.isEmpty() && !unidades.contains(codigoUnd)) {
-                unidades.insert(codigoUnd);
-                if (!c.valor(QStringLiteral("SELECT 1 FROM UNIDADE WHERE CODIGO = ?"), { codigoUnd }).isValid())
-                    c.executar(QStringLiteral("INSERT INTO UNIDADE (CODIGO, DESCRICAO, FK_USUARIO) VALUES (?, ?, ?)"),
-                               { codigoUnd, corte(und, 30), m_dados.idUsuario });
-            }
+            if (const QString codigoUnd = und.left(2); !codigoUnd.isEmpty() && !unidades.contains(codigoUnd))
+                unidades.insert(codigoUnd, corte(und, 30));
         }
         c.executar(QStringLiteral("UPDATE XML_MASTER SET BASE_PIS = ?, BASE_COFINS = ?, BASE_IPI = ? WHERE CODIGO = ?"),
                    { dec(somaPis, 2), dec(somaCofins, 2), dec(somaIpi, 2), master });
@@ -464,6 +463,20 @@ void EntradaNFe::importarXml(const QString& xml)
         throw;
     }
     m_empresa = empresa;
+    // Units missing from the register, each written on its own: two terminals staging documents
+    // of the same unit at once race for its code, and the one refused by the key finds the unit
+    // the other registered, rather than losing its staging.
+    for (auto u = unidades.cbegin(); u != unidades.cend(); ++u) {
+        if (c.valor(QStringLiteral("SELECT 1 FROM UNIDADE WHERE CODIGO = ?"), { u.key() }).isValid())
+            continue;
+        try {
+            c.executar(QStringLiteral("INSERT INTO UNIDADE (CODIGO, DESCRICAO, FK_USUARIO) VALUES (?, ?, ?)"),
+                       { u.key(), u.value(), m_dados.idUsuario });
+        } catch (const ErroBanco& e) {
+            if (!e.duplicado() && !e.conflito())
+                throw;
+        }
+    }
     carregar(master);
 }
 
@@ -576,6 +589,81 @@ void EntradaNFe::definirDataEntrada(const QDate& d)
 {
     m_cab.dataEntrada = d;
     m_dados.Conexao.executar(QStringLiteral("UPDATE XML_MASTER SET DATA_ENTRADA = ? WHERE CODIGO = ?"), { d, m_cab.codigo });
+}
+
+void EntradaNFe::definirGrupo(int linha, int grupo)
+{
+    m_itens[linha].fkGrupo = std::max(grupo, 0);
+    gravarItem(linha);
+}
+
+QList<std::pair<QString, QString>> EntradaNFe::cfopsEntrada() const
+{
+    QList<std::pair<QString, QString>> l;
+    QSqlQuery q = m_dados.Conexao.executar(
+        QStringLiteral("SELECT CODIGO, DESCRICAO FROM CFOP WHERE ATIVO = 'S' AND TIPO = 'E' ORDER BY CODIGO"));
+    while (q.next())
+        l.append({ q.value(0).toString(), q.value(1).toString() });
+    return l;
+}
+
+QList<std::pair<int, QString>> EntradaNFe::grupos() const
+{
+    QList<std::pair<int, QString>> l;
+    QSqlQuery q = m_dados.Conexao.executar(
+        QStringLiteral("SELECT CODIGO, DESCRICAO FROM GRUPO WHERE EMPRESA = ? OR EMPRESA IS NULL ORDER BY DESCRICAO"), { m_dados.idEmpresa });
+    while (q.next())
+        l.append({ q.value(0).toInt(), q.value(1).toString() });
+    return l;
+}
+
+int EntradaNFe::produtoParaAlterar(int linha)
+{
+    if (linha < 0 || linha >= m_itens.size() || m_itens[linha].idProdutoLoc <= 0)
+        return 0;
+    if (!direitosDeVer(m_dados, m_dados.idUsuario).value(QStringLiteral("MNProdutos"), false)) {
+        m_dialogos.mensagem(QStringLiteral("Usuário não tem permissão para alterar os dados cadastrais do produto!"), Dialogos::Tipo::Aviso);
+        return 0;
+    }
+    return m_itens[linha].idProdutoLoc;
+}
+
+void EntradaNFe::preencherProdutoNovo(Dataset& p, const ItemEntrada& it) const
+{
+    p.definir(QStringLiteral("EFISCAL"), QStringLiteral("S"));
+    p.definir(QStringLiteral("PR_CUSTO"), it.precoS);
+    p.definir(QStringLiteral("PR_CUSTO2"), it.precoS);
+    p.definir(QStringLiteral("PR_VENDA"), it.prVenda);
+    // No cost, no margin to speak of (rather than a division by zero).
+    p.definir(QStringLiteral("MARGEM"), it.precoS > Currency() ? (it.prVenda.toDouble() / it.precoS.toDouble() - 1.0) * 100.0 : 0.0);
+    p.definir(QStringLiteral("DESCRICAO"), it.descricaoLocal);
+    p.definir(QStringLiteral("CODBARRA"), textoOuNulo(it.codbarra));
+    p.definir(QStringLiteral("REFERENCIA"), textoOuNulo(it.referencia));
+    p.definir(QStringLiteral("ULTFORN"), m_cab.fornecedor);
+    p.definir(QStringLiteral("EMPRESA"), m_dados.idEmpresa);
+    p.definir(QStringLiteral("DATA_PRECO"), QDate::currentDate());
+    p.definir(QStringLiteral("GRUPO"), it.fkGrupo);
+    p.definir(QStringLiteral("UNIDADE_COMPRA"), textoOuNulo(it.undE));
+    p.definir(QStringLiteral("UNIDADE"), textoOuNulo(it.undS));
+    p.definir(QStringLiteral("FATOR_CONVERSAO"), dec(it.quantS, 3));
+    p.definir(QStringLiteral("CEST"), textoOuNulo(it.cest));
+    p.definir(QStringLiteral("NCM"), textoOuNulo(it.ncm));
+    for (const char* c : { "QTD_ATUAL", "QTD_FISCAL", "E_MEDIO" })
+        p.definir(QString::fromLatin1(c), 0);
+    p.definir(QStringLiteral("QTD_MIN"), 10);
+    // The company's tax data for the item's situation: from the CST for a normal-regime issuer,
+    // from the CSOSN otherwise.
+    const QChar situacao = m_cab.crtEmissor == 3 ? rotinas::CstToTributacao(it.cstIcms) : rotinas::CsosnToTributacao(it.csosn);
+    if (p.temCampo(QStringLiteral("SITUACAO_TRIBUTARIA")))
+        p.definir(QStringLiteral("SITUACAO_TRIBUTARIA"), QString(situacao));
+    TControllerProduto::CarregaDadosTributacao(m_dados, p, QString(situacao));
+    p.definir(QStringLiteral("CSOSN"), it.csosn.isEmpty()
+                                           ? m_dados.Conexao.valor(QStringLiteral("SELECT CSOSN FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa })
+                                           : QVariant(it.csosn));
+    if (it.cfop == QLatin1String("5401") || it.cfop == QLatin1String("5405")) {
+        p.definir(QStringLiteral("CFOP"), QStringLiteral("5405"));
+        p.definir(QStringLiteral("CSOSN"), QStringLiteral("500"));
+    }
 }
 
 void EntradaNFe::vincularItem(int linha, int produto, int grupo, Currency prVenda)

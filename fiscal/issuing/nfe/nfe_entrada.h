@@ -20,6 +20,7 @@
 #include <functional>
 
 namespace quorel {
+class Dataset;
 class Dialogos;
 class TDados;
 class TNFe;
@@ -144,6 +145,15 @@ public:
     void definirDescricao(int linha, const QString& descricao);
     void definirCfopEntrada(const QString& cfop);
     void definirDataEntrada(const QDate& d);
+    // The item's product group (the link keeps it; "Cadastrar" needs it).
+    void definirGrupo(int linha, int grupo);
+    // The lists the window offers: the active entry CFOPs by code (code, description) and the
+    // product groups of the company by description (code, description).
+    QList<std::pair<QString, QString>> cfopsEntrada() const;
+    QList<std::pair<int, QString>> grupos() const;
+    // Double click: the linked product to open in the register, when the user may edit products
+    // (else "Usuário não tem permissão..."); 0 when there is nothing to open.
+    int produtoParaAlterar(int linha);
 
     // "Pesquisar": links through the product search, which the window shows (hook).
     bool pesquisar(int linha);
@@ -161,6 +171,11 @@ public:
     };
     std::function<NovoProduto(const ItemEntrada&, const CabecalhoEntrada&)> cadastroProduto;
     bool cadastrar(int linha);
+    // Fills a product of the register just created with its defaults (the hook's form) from an
+    // item: costs, the item's price and the margin between them, description, codes, units and
+    // units per package, supplier, group, the company's tax data for the item's situation, and
+    // the substitution CFOP "5405" / CSOSN "500" for a supplier CFOP 5401 or 5405.
+    void preencherProdutoNovo(Dataset& produto, const ItemEntrada& item) const;
     // "Cad.Todos": finds or creates a product for every unlinked item (one transaction).
     bool cadastrarTodos();
     // Finds a product by bar code or description, else creates it; returns its code.

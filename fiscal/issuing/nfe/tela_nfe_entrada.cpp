@@ -6,8 +6,16 @@
 #include "stock/purchases/compra.h"
 #include "stock/purchases/lista_compras.h"
 #include "stock/purchases/telas_compra.h"
+#include "stock/cadproduto.h"
+#include "stock/telas.h"
+#include "stock/telas_comum.h"
+#include "base/dinheiro.h"
+#include "db/conexao.h"
+#include "db/dataset.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
+#include <QStyledItemDelegate>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -43,6 +51,41 @@ QTableWidgetItem* celulaEntrada(const QString& texto, bool editavel, Qt::Alignme
 }
 
 constexpr auto kDireita = Qt::AlignRight | Qt::AlignVCenter;
+
+// A grid column edited by choosing from a list read when the editor opens (so a group just
+// registered is offered): the cell shows the text, its code goes in Qt::UserRole.
+class DelegadoLista : public QStyledItemDelegate {
+public:
+    using Opcoes = QList<std::pair<int, QString>>;
+    DelegadoLista(std::function<Opcoes()> opcoes, QObject* pai)
+        : QStyledItemDelegate(pai)
+        , m_opcoes(std::move(opcoes))
+    {
+    }
+    QWidget* createEditor(QWidget* pai, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* c = new QComboBox(pai);
+        for (const auto& [codigo, texto] : m_opcoes())
+            c->addItem(texto, codigo);
+        return c;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& i) const override
+    {
+        auto* c = static_cast<QComboBox*>(editor);
+        c->setCurrentIndex(std::max(0, c->findData(i.data(Qt::UserRole))));
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* m, const QModelIndex& i) const override
+    {
+        auto* c = static_cast<QComboBox*>(editor);
+        if (c->currentIndex() < 0)
+            return;
+        m->setData(i, c->currentData(), Qt::UserRole);
+        m->setData(i, c->currentText(), Qt::DisplayRole);
+    }
+
+private:
+    std::function<Opcoes()> m_opcoes;
+};
 
 } // namespace
 
@@ -162,7 +205,7 @@ void TfrmPesquisaProduto::keyPressEvent(QKeyEvent* e)
 // --- "Importar XML" ------------------------------------------------------------------------------
 
 namespace {
-enum Col { cCodigo, cDescricao, cCfop, cEmbalagem, cUndE, cQtdEmb, cQtdTotal, cUndS, cCusto, cCustoAnterior, cCustoAtual, cMargem,
+enum Col { cCodigo, cDescricao, cCfop, cGrupo, cEmbalagem, cUndE, cQtdEmb, cQtdTotal, cUndS, cCusto, cCustoAnterior, cCustoAtual, cMargem,
            cSugerido, cVendaAnterior, cVenda, nColunas };
 }
 
@@ -179,28 +222,33 @@ TFrmXml::TFrmXml(TDados& dados, Dialogos& dialogos, QWidget* pai)
     m_cabecalho->setTextFormat(Qt::RichText);
     m_cabecalho->setWordWrap(true);
     auto* linhaCfop = new QHBoxLayout;
-    m_cfop = new QLineEdit;
-    m_cfop->setMaxLength(4);
-    m_cfop->setMaximumWidth(70);
+    // The entry CFOP is chosen from the active entry CFOPs of the register.
+    m_cfop = new QComboBox;
+    m_cfop->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_cfop->setMinimumContentsLength(30);
     linhaCfop->addWidget(m_cabecalho, 1);
-    linhaCfop->addWidget(new QLabel(QStringLiteral("CFOP")));
+    auto* rotuloCfop = new QLabel(QStringLiteral("CFOP"));
+    rotuloCfop->setBuddy(m_cfop);
+    linhaCfop->addWidget(rotuloCfop);
     linhaCfop->addWidget(m_cfop);
     raiz->addLayout(linhaCfop);
 
     m_itens = new QTableWidget(0, nColunas);
     m_itens->setHorizontalHeaderLabels({ QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("CFOP"),
-                                         QStringLiteral("Compra\nEmbalagem"), QStringLiteral("Compra\nUnd"), QStringLiteral("Compra\nQde na Emb"),
+                                         QStringLiteral("Grupo"), QStringLiteral("Compra\nEmbalagem"), QStringLiteral("Compra\nUnd"), QStringLiteral("Compra\nQde na Emb"),
                                          QStringLiteral("Venda\nQuantidade"), QStringLiteral("Venda\nUnd"), QStringLiteral("Custo"),
                                          QStringLiteral("Custo\nAnterior"), QStringLiteral("Custo\nAtual"), QStringLiteral("Margem"),
                                          QStringLiteral("Preço\nSugerido"), QStringLiteral("Preço Venda\nAnterior"), QStringLiteral("Preço\nVenda") });
     m_itens->verticalHeader()->hide();
     m_itens->setSelectionBehavior(QAbstractItemView::SelectItems);
-    // Typing edits a cell; F2 stays the screen's own key.
-    m_itens->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    // Typing edits a cell (F2 stays the screen's own key); a double click opens the product.
+    m_itens->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    m_itens->setToolTip(QStringLiteral("Dê um duplo clique para alterar os dados do produto"));
+    m_itens->setItemDelegateForColumn(cGrupo, new DelegadoLista([this] { return m_logica.grupos(); }, m_itens));
     m_itens->horizontalHeader()->setSectionResizeMode(cDescricao, QHeaderView::Stretch);
     m_itens->setColumnWidth(cCodigo, 55);
     for (int c = cCfop; c < nColunas; ++c)
-        m_itens->setColumnWidth(c, c == cUndE || c == cUndS || c == cCfop ? 48 : (c == cQtdEmb || c == cVendaAnterior ? 82 : 66));
+        m_itens->setColumnWidth(c, c == cUndE || c == cUndS || c == cCfop ? 48 : (c == cQtdEmb || c == cVendaAnterior || c == cGrupo ? 82 : 66));
     raiz->addWidget(m_itens, 3);
 
     auto* abas = new QTabWidget;
@@ -232,6 +280,7 @@ TFrmXml::TFrmXml(TDados& dados, Dialogos& dialogos, QWidget* pai)
         { "F5 Desv.Todos", [this] { m_logica.desvincularTodos(); carregar(); } },
         { "F6 Cadastrar", [this] { m_logica.cadastrar(linhaAtual()); carregar(); } },
         { "F7 Cad.Todos", [this] { m_logica.cadastrarTodos(); carregar(); } },
+        { "F8 Grupo", [this] { abrirGrupos(); } },
         { "F9 Finalizar Importação", [this] {
               if (m_logica.finalizar() > 0)
                   accept();
@@ -262,12 +311,61 @@ TFrmXml::TFrmXml(TDados& dados, Dialogos& dialogos, QWidget* pai)
     m_logica.abrirCompra = [this](int id, const QString& nome) {
         compras::abrirCompra(m_dados, m_dialogos, this, compras::ModoCompra::DepoisDoXml, id, nome);
     };
+    // "Cadastrar": the product register on a new product filled from the item; what it saved
+    // is linked. Closed without saving, the item keeps its price.
+    m_logica.cadastroProduto = [this](const ItemEntrada& item, const CabecalhoEntrada&) {
+        EntradaNFe::NovoProduto novo { 0, item.prVenda };
+        estoque::TFrmCadProduto editor(m_dados, m_dialogos, this);
+        estoque::CadProdutoLogica& p = editor.logica();
+        if (!estoque::executarAcao(m_dialogos, [&] {
+                p.novo();
+                p.Tag = 1;
+                p.estoqueSomenteLeitura = true;
+                m_logica.preencherProdutoNovo(p.qryProdutos(), item);
+            }))
+            return novo;
+        m_dados.vCodProduto = 0;
+        editor.exec();
+        novo.codigo = m_dados.vCodProduto;
+        if (novo.codigo > 0)
+            novo.prVenda = dinheiroDe(m_dados.Conexao.valor(QStringLiteral("SELECT PR_VENDA FROM PRODUTO WHERE CODIGO = ?"), { novo.codigo }));
+        return novo;
+    };
     connect(m_itens, &QTableWidget::cellChanged, this, [this](int l, int c) { editado(l, c); });
-    connect(m_cfop, &QLineEdit::editingFinished, this, [this] {
-        if (m_logica.temDocumento() && m_cfop->text() != m_logica.cabecalho().cfop)
-            m_logica.definirCfopEntrada(m_cfop->text());
+    connect(m_itens, &QTableWidget::cellDoubleClicked, this, [this](int l, int) { alterarProduto(l); });
+    connect(m_cfop, &QComboBox::activated, this, [this](int i) {
+        const QString cfop = m_cfop->itemData(i).toString();
+        if (m_logica.temDocumento() && !cfop.isEmpty() && cfop != m_logica.cabecalho().cfop)
+            estoque::executarAcao(m_dialogos, [&] { m_logica.definirCfopEntrada(cfop); });
     });
     m_logica.abrir();
+    carregarCfops();
+    carregar();
+}
+
+void TFrmXml::carregarCfops()
+{
+    m_cfop->clear();
+    for (const auto& [codigo, descricao] : m_logica.cfopsEntrada())
+        m_cfop->addItem(codigo + QStringLiteral(" - ") + descricao, codigo);
+}
+
+void TFrmXml::abrirGrupos()
+{
+    // The group register, modally; the grid's group list is read again when next edited.
+    estoque::TfrmCadastroAuxiliar grupos(m_dados, m_dialogos, estoque::TipoAuxiliar::Grupo, this);
+    grupos.exec();
+    carregar();
+}
+
+void TFrmXml::alterarProduto(int linha)
+{
+    const int produto = m_logica.produtoParaAlterar(linha);
+    if (produto <= 0)
+        return;
+    estoque::TFrmCadProduto editor(m_dados, m_dialogos, this);
+    if (estoque::executarAcao(m_dialogos, [&] { editor.logica().alterar(produto); }))
+        editor.exec();
     carregar();
 }
 
@@ -300,8 +398,17 @@ void TFrmXml::carregar()
                                         "<b>Data Emissão:</b> %3 &nbsp; <b>Fornecedor:</b> %5 &nbsp; <b>CNPJ:</b> %6 &nbsp; <b>UF:</b> %7")
                              .arg(h.chave, h.dataEntrada.toString(QStringLiteral("dd/MM/yyyy")), h.dataEmissao.toString(QStringLiteral("dd/MM/yyyy")),
                                   h.notaFiscal, h.nomeFornecedor.toHtmlEscaped(), h.cnpjFornecedor, h.ufFornecedor));
-    m_cfop->setText(h.cfop);
+    int iCfop = m_cfop->findData(h.cfop);
+    if (iCfop < 0 && !h.cfop.isEmpty()) {
+        // A CFOP the list does not offer (inactive since) is still shown as it is.
+        m_cfop->addItem(h.cfop, h.cfop);
+        iCfop = m_cfop->count() - 1;
+    }
+    m_cfop->setCurrentIndex(iCfop);
     const auto& itens = m_logica.itens();
+    QHash<int, QString> nomesGrupos;
+    for (const auto& [codigo, descricao] : m_logica.grupos())
+        nomesGrupos.insert(codigo, descricao);
     const int atual = m_itens->currentRow();
     m_itens->setRowCount(static_cast<int>(itens.size()));
     m_fornecedor->setRowCount(static_cast<int>(itens.size()));
@@ -311,6 +418,9 @@ void TFrmXml::carregar()
         m_itens->setItem(i, cCodigo, celulaEntrada(cod, false, kDireita));
         m_itens->setItem(i, cDescricao, celulaEntrada(it.descricaoLocal, true));
         m_itens->setItem(i, cCfop, celulaEntrada(it.cfopE, true));
+        auto* grupo = celulaEntrada(it.fkGrupo > 0 ? nomesGrupos.value(it.fkGrupo, QString::number(it.fkGrupo)) : QString(), true);
+        grupo->setData(Qt::UserRole, it.fkGrupo);
+        m_itens->setItem(i, cGrupo, grupo);
         m_itens->setItem(i, cEmbalagem, celulaEntrada(br(it.embalagem, 4), false, kDireita));
         m_itens->setItem(i, cUndE, celulaEntrada(it.undE, false));
         m_itens->setItem(i, cQtdEmb, celulaEntrada(br(it.quantS, 4), true, kDireita));
@@ -359,6 +469,13 @@ void TFrmXml::editado(int linha, int coluna)
         case cCfop:
             m_logica.definirCfop(linha, t);
             break;
+        case cGrupo: {
+            const int grupo = m_itens->item(linha, coluna)->data(Qt::UserRole).toInt();
+            if (grupo == m_logica.itens()[linha].fkGrupo)
+                return;
+            m_logica.definirGrupo(linha, grupo);
+            break;
+        }
         case cUndS:
             m_logica.definirUnidadeVenda(linha, t);
             break;

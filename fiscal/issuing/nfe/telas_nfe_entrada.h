@@ -53,7 +53,10 @@ public:
     void importar(bool jaLeuXml = false, const QString& xml = {});
     void carregar();
     QTableWidget* itens() const { return m_itens; }
+    QComboBox* cfopEntrada() const { return m_cfop; }
     QPushButton* botao(const QString& chave) const;
+    // Double click on an item: its linked product opened in the product register for editing.
+    void alterarProduto(int linha);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -61,6 +64,8 @@ protected:
 
 private:
     void editado(int linha, int coluna);
+    void carregarCfops();
+    void abrirGrupos();
     int linhaAtual() const;
     TDados& m_dados;
     Dialogos& m_dialogos;
@@ -69,7 +74,7 @@ private:
     QTableWidget* m_fornecedor = nullptr;
     QTableWidget* m_totais = nullptr;
     QLabel* m_cabecalho = nullptr;
-    QLineEdit* m_cfop = nullptr;
+    QComboBox* m_cfop = nullptr;
     QList<QPushButton*> m_botoes;
     bool m_carregando = false;
 };

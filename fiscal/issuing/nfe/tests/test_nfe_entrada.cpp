@@ -1,10 +1,19 @@
 // The supplier NF-e import on a real database: staging, links, the quantity and price rules, the
 // apportioning, registration of products and the purchase with its payables.
 #include "fiscal/issuing/nfe/nfe_entrada.h"
+#include "app/data/dados.h"
+#include "app/forms/dialogos.h"
+#include "base/errors.h"
 #include "fiscal/issuing/nfe/tests/ambiente_nfe.h"
 #include "fiscal/issuing/nfe/tests/nfe_fornecedor_xml.h"
+#include "stock/cadproduto.h"
 
 #include <QFile>
+#include <QSet>
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 using namespace quorel;
 using namespace quorel::issuing;
@@ -427,6 +436,108 @@ TEST_F(EntradaBanco, CadastroAutomaticoEManual)
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Já existe produto vinculado!"));
 }
 
+// "Cadastrar" through the product register: the new product filled from the item (sale unit,
+// purchase unit and units per package, group, supplier, costs and margin, the ST CFOP rule, the
+// CSOSN of a Simples issuer), saved by the register's own checks, and linked with its group.
+TEST_F(EntradaBanco, CadastrarPeloCadastroDeProdutos)
+{
+    sql("UPDATE OR INSERT INTO GRUPO (CODIGO, DESCRICAO, EMPRESA, ATIVO) VALUES (70, 'PAPELARIA', 1, 'S') MATCHING (CODIGO)");
+    sql("UPDATE OR INSERT INTO GRUPO (CODIGO, DESCRICAO, EMPRESA, ATIVO) VALUES (71, 'DE OUTRA LOJA', 2, 'S') MATCHING (CODIGO)");
+    const auto grupos = entrada.grupos();
+    EXPECT_TRUE(grupos.contains(std::pair<int, QString>(70, QStringLiteral("PAPELARIA"))));
+    EXPECT_FALSE(grupos.contains(std::pair<int, QString>(71, QStringLiteral("DE OUTRA LOJA"))));
+
+    NFeXml n;
+    n.crt = 1;
+    n.itens = { itemXml("PZ", "PASTA AZ OFICIO", "2", "24.00", "48.00"), itemXml("RF", "REFIL COLA QUENTE", "1", "5.00", "5.00") };
+    n.itens[0].csosn = QStringLiteral("101");
+    n.itens[1].cfop = QStringLiteral("5405");
+    estagiar(n);
+
+    // The register as the window shows it, saved as an operator pressing F5 would.
+    int abertos = 0;
+    bool salvar = true;
+    entrada.cadastroProduto = [&](const ItemEntrada& it, const CabecalhoEntrada&) {
+        ++abertos;
+        estoque::CadProdutoLogica p(dados, dialogos);
+        p.novo();
+        entrada.preencherProdutoNovo(p.qryProdutos(), it);
+        dados.vCodProduto = 0;
+        if (!salvar)
+            return EntradaNFe::NovoProduto { 0, it.prVenda };
+        EXPECT_EQ(p.gravar(), estoque::CadProdutoLogica::Resultado::Salvo) << p.focoErro().toStdString();
+        return EntradaNFe::NovoProduto { dados.vCodProduto, p.qryProdutos().dinheiro(QStringLiteral("PR_VENDA")) };
+    };
+
+    // No group yet: refused before the register opens.
+    entrada.definirPrVenda(0, C("3"));
+    EXPECT_FALSE(entrada.cadastrar(0));
+    EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Informe o grupo do Item!"));
+    EXPECT_EQ(abertos, 0);
+
+    // 2 boxes of 12 for 48.00: 24 units at 2.0000, sold at 3.00 (margin 50).
+    entrada.definirGrupo(0, 70);
+    entrada.definirQuantS(0, C("12"));
+    entrada.definirUnidadeVenda(0, QStringLiteral("un"));
+    entrada.definirPrVenda(0, C("3"));
+    ASSERT_TRUE(entrada.cadastrar(0));
+    const int novo = entrada.itens()[0].idProdutoLoc;
+    ASSERT_GT(novo, 0);
+    EXPECT_EQ(valor("SELECT DESCRICAO || '/' || UNIDADE || '/' || UNIDADE_COMPRA || '/' || CAST(FATOR_CONVERSAO AS INTEGER) || '/' || "
+                    "CAST(QTD_MIN AS INTEGER) || '/' || GRUPO || '/' || ULTFORN || '/' || CSOSN || '/' || EFISCAL || '/' || "
+                    "CAST(PR_CUSTO AS NUMERIC(18,2)) || '/' || CAST(PR_VENDA AS NUMERIC(18,2)) || '/' || CAST(MARGEM AS INTEGER) "
+                    "FROM PRODUTO WHERE CODIGO = ?",
+                    { novo })
+                  .toString(),
+              QStringLiteral("PASTA AZ OFICIO/UN/CX/12/10/70/%1/101/S/2.00/3.00/50").arg(entrada.cabecalho().fornecedor));
+    EXPECT_EQ(valor("SELECT QTD_S || '/' || FK_GRUPO FROM XMLPRODUTO WHERE ID_PRODUTO_LOCAL = ?", { novo }).toString(),
+              QStringLiteral("12.00/70"));
+
+    // Closed without saving: nothing linked, the item keeps its price.
+    entrada.definirGrupo(1, 70);
+    entrada.definirPrVenda(1, C("7.5"));
+    salvar = false;
+    EXPECT_FALSE(entrada.cadastrar(1));
+    EXPECT_EQ(entrada.itens()[1].idProdutoLoc, 0);
+    EXPECT_EQ(entrada.itens()[1].prVenda, C("7.5"));
+    // Saved: a supplier CFOP 5405 gives the substitution CFOP and CSOSN.
+    salvar = true;
+    ASSERT_TRUE(entrada.cadastrar(1));
+    EXPECT_EQ(valor("SELECT CFOP || '/' || CSOSN FROM PRODUTO WHERE CODIGO = ?", { entrada.itens()[1].idProdutoLoc }).toString(),
+              QStringLiteral("5405/500"));
+}
+
+// The lists the window offers, and the product opened only for a user who may edit products.
+TEST_F(EntradaBanco, ListasDaTelaEPermissaoDeAlterarProduto)
+{
+    sql("UPDATE OR INSERT INTO CFOP (CODIGO, DESCRICAO, TIPO, ATIVO) VALUES (1949, 'OUTRA ENTRADA', 'E', 'N') MATCHING (CODIGO)");
+    const auto cfops = entrada.cfopsEntrada();
+    ASSERT_FALSE(cfops.isEmpty());
+    QStringList codigos;
+    for (const auto& c : cfops)
+        codigos << c.first;
+    EXPECT_TRUE(codigos.contains(QStringLiteral("1102")));
+    EXPECT_TRUE(codigos.contains(QStringLiteral("2102")));
+    EXPECT_FALSE(codigos.contains(QStringLiteral("5102"))); // an exit CFOP
+    EXPECT_FALSE(codigos.contains(QStringLiteral("1949"))); // inactive
+    EXPECT_TRUE(std::is_sorted(codigos.begin(), codigos.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); }));
+
+    NFeXml n;
+    n.itens = { itemXml("A1", "CANETA AZUL", "1", "2.00", "2.00"), itemXml("A2", "NAO VINCULADO", "1", "1.00", "1.00") };
+    estagiar(n);
+    entrada.vincularItem(0, 1, 0, C("3"));
+    sql("UPDATE OR INSERT INTO TELAS (CODIGO, TELA, NOME, NIVEL) VALUES (900, 'MNProdutos', 'MNProdutos', 1) MATCHING (CODIGO)");
+    sql("UPDATE OR INSERT INTO PEMISSOES (FKTELA, FKUSUARIO, VISUALIZAR, INCLUIR, EDITAR, EXCLUIR) VALUES (900, ?, 'S', 'S', 'S', 'N') "
+        "MATCHING (FKTELA, FKUSUARIO)", { dados.idUsuario });
+    EXPECT_EQ(entrada.produtoParaAlterar(0), 1);
+    EXPECT_EQ(entrada.produtoParaAlterar(1), 0);
+    const auto mensagens = dialogos.registros.size();
+    sql("DELETE FROM PEMISSOES WHERE FKTELA = 900");
+    EXPECT_EQ(entrada.produtoParaAlterar(0), 0);
+    ASSERT_EQ(dialogos.registros.size(), mensagens + 1);
+    EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Usuário não tem permissão para alterar os dados cadastrais do produto!"));
+}
+
 // --- finishing ----------------------------------------------------------------------------------
 
 TEST_F(EntradaBanco, FinalizarRecusasEReaproveitamento)
@@ -503,6 +614,69 @@ TEST_F(EntradaBanco, FalhaAoFinalizarMantemOEstagio)
     depois.abrir();
     EXPECT_TRUE(depois.temDocumento());
     EXPECT_EQ(depois.itens()[0].idProdutoLoc, 1);
+}
+
+// Two terminals (two users, two connections) staging and finishing documents at the same time:
+// every staging, purchase, purchase-item and payable key is taken once, whatever the timing.
+TEST_F(EntradaBanco, DoisTerminaisFinalizandoNaoRepetemChaves)
+{
+    constexpr int Vezes = 8;
+    std::atomic<int> falhas { 0 };
+    QStringList erros;
+    QList<int> estagios, compras;
+    std::mutex trava;
+    auto terminal = [&](int usuario, const char* cnpj) {
+        try {
+            DialogosRoteiro d;
+            TDados outro(d);
+            outro.conectar(banco.config());
+            outro.idEmpresa = 1;
+            outro.idUsuario = usuario;
+            EntradaNFe t(outro, d);
+            t.abrirCompra = [](int, const QString&) {};
+            t.abrir();
+            for (int i = 0; i < Vezes; ++i) {
+                NFeXml n;
+                n.cnpj = QString::fromLatin1(cnpj);
+                n.nNF = QString::number(usuario * 1000 + i);
+                n.itens = { itemXml("R1", "CANETA AZUL", "2", "2.00", "4.00"), itemXml("R2", "LAPIS", "3", "1.00", "3.00"),
+                            itemXml("R3", "BORRACHA", "1", "0.50", "0.50") };
+                n.dups = { { QStringLiteral("1"), QStringLiteral("2030-01-10"), QStringLiteral("4.00") },
+                           { QStringLiteral("2"), QStringLiteral("2030-02-10"), QStringLiteral("3.50") } };
+                t.importarXml(nfeFornecedorXml(n));
+                const int estagio = t.cabecalho().codigo;
+                for (int l = 0; l < t.itens().size(); ++l)
+                    if (t.itens()[l].idProdutoLoc <= 0)
+                        t.vincularItem(l, 1 + l, 0, C("9"));
+                const int compra = t.finalizar();
+                if (compra <= 0)
+                    throw Erro(d.registros.isEmpty() ? QStringLiteral("finalizar recusou") : d.registros.last().texto);
+                std::lock_guard l(trava);
+                estagios << estagio;
+                compras << compra;
+            }
+        } catch (const std::exception& ex) {
+            ++falhas;
+            std::lock_guard l(trava);
+            erros << QString::fromUtf8(ex.what());
+        }
+    };
+    std::thread a(terminal, 1, "12345678000195"), b(terminal, 2, "11222333000181");
+    a.join();
+    b.join();
+    ASSERT_EQ(falhas.load(), 0) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(QSet<int>(estagios.begin(), estagios.end()).size(), 2 * Vezes);
+    EXPECT_EQ(QSet<int>(compras.begin(), compras.end()).size(), 2 * Vezes);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA WHERE LEUXML = 'S'"), 2 * Vezes);
+    EXPECT_EQ(contar("SELECT COUNT(DISTINCT ID) FROM COMPRA_ITENS"), 3 * 2 * Vezes);
+    EXPECT_EQ(contar("SELECT COUNT(DISTINCT CODIGO) FROM CPAGAR WHERE FK_COMPRA IS NOT NULL"), 2 * 2 * Vezes);
+    // Each purchase has its own three items and two payables, and nothing stays staged.
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA C WHERE (SELECT COUNT(*) FROM COMPRA_ITENS I WHERE I.FK_COMPRA = C.ID) <> 3 "
+                     "OR (SELECT COUNT(*) FROM CPAGAR P WHERE P.FK_COMPRA = C.ID) <> 2"),
+              0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM XML_MASTER") + contar("SELECT COUNT(*) FROM XML_DETAIL") + contar("SELECT COUNT(*) FROM XML_DUPLICATA"),
+              0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM PESSOA WHERE CNPJ IN ('12.345.678/0001-95', '11.222.333/0001-81')"), 2);
 }
 
 } // namespace

@@ -7,8 +7,10 @@
 #include "fiscal/issuing/nfe/tests/servico_manifesto_roteiro.h"
 #include "testsupport/captura.h"
 #include "testsupport/espera.h"
+#include "stock/telas.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -87,15 +89,15 @@ TEST_F(AmbienteNFe, TelaImportarXmlPeloTeclado)
     EXPECT_EQ(tela.logica().itens()[0].idProdutoLoc, 1);
 
     // "Qde na Emb" typed in the grid: 5 boxes of 12 for 60.00 give 60 units at 1.0000.
-    tela.itens()->setCurrentCell(0, 5);
+    tela.itens()->setCurrentCell(0, 6);
     digitar(tela.itens(), QStringLiteral("1"));
     auto* editor = tela.itens()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
     digitar(editor, QStringLiteral("2"));
     tecla(editor, Qt::Key_Return);
     // The row is shown again once the edit has ended.
-    EXPECT_TRUE(esperarAte([&] { return tela.itens()->item(0, 6)->text() == QLatin1String("60,0000"); }))
-        << tela.itens()->item(0, 6)->text().toStdString();
+    EXPECT_TRUE(esperarAte([&] { return tela.itens()->item(0, 7)->text() == QLatin1String("60,0000"); }))
+        << tela.itens()->item(0, 7)->text().toStdString();
     EXPECT_EQ(tela.logica().itens()[0].precoS, Currency::fromInt(1));
     capturar(&tela, QStringLiteral("importar-xml"));
 
@@ -110,6 +112,90 @@ TEST_F(AmbienteNFe, TelaImportarXmlPeloTeclado)
     EXPECT_GT(compra, 0);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CPAGAR WHERE FK_COMPRA = ?", { compra }), 1);
     EXPECT_FALSE(tela.isVisible());
+}
+
+// The entry CFOP chosen from the list, the group chosen in the grid, "Cadastrar" opening the
+// product register filled from the item (F5 there saves and links it), and a double click on a
+// linked item opening its product.
+TEST_F(AmbienteNFe, TelaImportarXmlCfopGrupoECadastro)
+{
+    sql("UPDATE EMPRESA SET RATEAR_FRETE = 'N', LUCRO_PADRAO = 50, AUTO_CADASTRO_PRODUTO = 'N' WHERE CODIGO = 1");
+    sql("UPDATE OR INSERT INTO GRUPO (CODIGO, DESCRICAO, EMPRESA, ATIVO) VALUES (70, 'PAPELARIA', 1, 'S') MATCHING (CODIGO)");
+    sql("UPDATE OR INSERT INTO TELAS (CODIGO, TELA, NOME, NIVEL) VALUES (900, 'MNProdutos', 'MNProdutos', 1) MATCHING (CODIGO)");
+    sql("UPDATE OR INSERT INTO PEMISSOES (FKTELA, FKUSUARIO, VISUALIZAR, INCLUIR, EDITAR, EXCLUIR) VALUES (900, ?, 'S', 'S', 'S', 'N') "
+        "MATCHING (FKTELA, FKUSUARIO)", { dados.idUsuario });
+    TFrmXml tela(dados, dialogos);
+    tela.resize(1024, 740);
+    ASSERT_TRUE(exibir(&tela));
+    tela.importar(true, nfeFornecedorXml(documentoDeTela()));
+    ASSERT_EQ(tela.itens()->rowCount(), 2);
+    EXPECT_FALSE(tela.botao(QStringLiteral("F7"))->isVisible());
+
+    // The CFOP list: entry CFOPs only, 1102 chosen at staging; the arrow key moves to another.
+    QComboBox* cfop = tela.cfopEntrada();
+    EXPECT_EQ(cfop->currentData().toString(), QStringLiteral("1102"));
+    EXPECT_LT(cfop->findData(QStringLiteral("5102")), 0);
+    const int i2102 = cfop->findData(QStringLiteral("2102"));
+    ASSERT_GT(i2102, 0);
+    cfop->setCurrentIndex(i2102 - 1);
+    cfop->setFocus();
+    tecla(cfop, Qt::Key_Down);
+    EXPECT_EQ(tela.logica().cabecalho().cfop, QStringLiteral("2102"));
+    EXPECT_EQ(valor("SELECT CFOP FROM XML_MASTER WHERE CODIGO = ?", { tela.logica().cabecalho().codigo }).toString(),
+              QStringLiteral("2102"));
+
+    // The group typed in the grid: a letter opens the list on the group, Enter keeps it.
+    tela.itens()->setFocus();
+    tela.itens()->setCurrentCell(1, 3);
+    digitar(tela.itens(), QStringLiteral("P"));
+    auto* lista = tela.itens()->findChild<QComboBox*>();
+    ASSERT_NE(lista, nullptr);
+    EXPECT_EQ(lista->currentText(), QStringLiteral("PAPELARIA"));
+    tecla(lista, Qt::Key_Return);
+    EXPECT_TRUE(esperarAte([&] { return tela.logica().itens()[1].fkGrupo == 70; }));
+    EXPECT_TRUE(esperarAte([&] { return tela.itens()->item(1, 3)->text() == QLatin1String("PAPELARIA"); }));
+
+    // F8: the group register, modally.
+    QString grupos;
+    naProximaModal([&](QWidget* m) {
+        auto* g = qobject_cast<estoque::TfrmCadastroAuxiliar*>(m);
+        ASSERT_NE(g, nullptr);
+        grupos = g->windowTitle();
+        capturar(g, QStringLiteral("importar-xml-grupos"));
+        g->done(0);
+    });
+    tecla(&tela, Qt::Key_F8);
+    EXPECT_FALSE(grupos.isEmpty());
+
+    // F6 on that item: the product register on a new product filled from it; F5 saves and links.
+    tela.itens()->setCurrentCell(1, 1);
+    naProximaModal([](QWidget* m) {
+        auto* r = qobject_cast<estoque::TFrmCadProduto*>(m);
+        ASSERT_NE(r, nullptr);
+        EXPECT_TRUE(r->logica().inserindo());
+        EXPECT_EQ(r->logica().qryProdutos().texto(QStringLiteral("DESCRICAO")), QStringLiteral("CADERNO 96 FOLHAS"));
+        capturar(r, QStringLiteral("importar-xml-cadastrar"));
+        tecla(r, Qt::Key_F5);
+    });
+    tecla(&tela, Qt::Key_F6);
+    const int novo = tela.logica().itens()[1].idProdutoLoc;
+    ASSERT_GT(novo, 3) << (dialogos.registros.isEmpty() ? std::string() : dialogos.registros.last().texto.toStdString());
+    EXPECT_EQ(valor("SELECT GRUPO FROM PRODUTO WHERE CODIGO = ?", { novo }).toInt(), 70);
+    EXPECT_EQ(tela.itens()->item(1, 0)->text(), QString::number(novo));
+    capturar(&tela, QStringLiteral("importar-xml-grupo"));
+
+    // A double click on the linked item opens its product for editing.
+    int aberto = 0;
+    naProximaModal([&](QWidget* m) {
+        auto* r = qobject_cast<estoque::TFrmCadProduto*>(m);
+        ASSERT_NE(r, nullptr);
+        aberto = static_cast<int>(r->logica().qryProdutos().inteiro(QStringLiteral("CODIGO")));
+        EXPECT_TRUE(r->logica().editando());
+        dialogos.confirmacoes = { true };
+        tecla(r, Qt::Key_Escape);
+    });
+    emit tela.itens()->cellDoubleClicked(1, 1);
+    EXPECT_EQ(aberto, novo);
 }
 
 TEST_F(AmbienteNFe, TelaNotasDeFornecedorPeloTeclado)
