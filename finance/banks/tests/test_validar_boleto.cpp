@@ -2,11 +2,8 @@
 #include "testsupport/juizes.h"
 #include "apoio.h"
 
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QStandardPaths>
 
 using namespace quorel;
 using namespace quorel::bancos;
@@ -17,10 +14,7 @@ using namespace quorel::bancos;
 // writes as 1: none of these cases falls there (that digit is checked by the worked examples).
 TEST(ValidadorIndependente, CodigosDeBarrasELinhasDeTodosOsBancos)
 {
-    const QString modulos =
-        qEnvironmentVariable("QUOREL_NPM_MODULES", QStringLiteral("/var/cache/quorel-npm/node_modules"));
-    if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()
-        || !QFileInfo::exists(modulos + QStringLiteral("/@mrmgomes/boleto-utils")))
+    if (!teste::nodeCom("@mrmgomes/boleto-utils"))
         QUOREL_JUIZ_AUSENTE() << "node ou o validador de boletos ausentes";
 
     struct Caso {
@@ -62,21 +56,13 @@ TEST(ValidadorIndependente, CodigosDeBarrasELinhasDeTodosOsBancos)
         entradas << cb << linha;
     }
 
-    QProcess node;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("NODE_PATH"), modulos);
-    node.setProcessEnvironment(env);
-    node.start(QStringLiteral("node"),
-               {QStringLiteral("-e"),
-                QStringLiteral("const u = require('@mrmgomes/boleto-utils');"
-                               "for (const l of require('fs').readFileSync(0, 'utf8').split('\\n').filter(x => x))"
-                               "  console.log(JSON.stringify(u.validarBoleto(l)))")});
-    ASSERT_TRUE(node.waitForStarted());
-    node.write(entradas.join(u'\n').toUtf8());
-    node.closeWriteChannel();
-    ASSERT_TRUE(node.waitForFinished(-1)); // a hang is ended by the test runner's time limit
-    const QStringList saidas = QString::fromUtf8(node.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(saidas.size(), entradas.size()) << node.readAllStandardError().toStdString();
+    const QStringList saidas =
+        teste::rodarNode(QStringLiteral("const u = require('@mrmgomes/boleto-utils');"
+                                        "for (const l of require('fs').readFileSync(0, 'utf8').split('\\n').filter(x => x))"
+                                        "  console.log(JSON.stringify(u.validarBoleto(l)))"),
+                         entradas.join(u'\n').toUtf8())
+            .split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(saidas.size(), entradas.size()) << saidas.join(u'\n').toStdString();
 
     for (int i = 0; i < saidas.size(); ++i) {
         const Caso& c = casos[i / 2];
