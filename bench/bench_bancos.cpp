@@ -11,6 +11,8 @@
 
 #include <QBuffer>
 
+#include <malloc.h>
+
 using namespace quorel;
 using namespace quorel::bancos;
 
@@ -277,4 +279,20 @@ const bool kRegistrados = [] {
 
 } // namespace
 
-BENCHMARK_MAIN();
+// A remittance of 10,000 titles frees some 20 MB of lines at the end of each pass. The allocator
+// hands that memory back to the kernel after every pass until its adaptive thresholds have seen a
+// block that large freed, which happens in whichever benchmark runs first: that row then measured
+// the kernel faulting fresh zeroed pages back in (five times the engine's own cost), and the same
+// row ran at its real speed when run after another. Fixed thresholds from the start keep the freed
+// heap in the process, so every row measures the engine in the state a long-running program has.
+int main(int argc, char** argv)
+{
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

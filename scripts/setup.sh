@@ -87,7 +87,7 @@ fi
 # failure, so a failed download ends the set-up with an error there; the run command
 # (--carimbo) only warns, since the program itself does not use them.
 QUOREL_NPM="${QUOREL_NPM:-/var/cache/quorel-npm}"
-NPM_PACOTES=(node-boleto@2.3.0 moment@2 @mrmgomes/boleto-utils@1.3.3)
+NPM_PACOTES=(node-boleto@2.3.0 moment@2 @mrmgomes/boleto-utils@1.3.3 gerar-boletos@1.4.5 @banco-br/cnab_yaml@2.1.0 js-yaml@4)
 npm_falta=()
 for pacote in "${NPM_PACOTES[@]}"; do
   nome="${pacote%@*}"

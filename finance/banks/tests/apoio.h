@@ -1,5 +1,6 @@
 #pragma once
-// Shared set-up of the bank-slip tests: a Banco do Brasil payee and titles.
+// Shared set-up of the bank-slip tests: a payee for any bank, titles, files in memory and the
+// independent implementations run under node.
 #include "base/errors.h"
 #include "finance/banks/banco.h"
 #include "finance/banks/boleto.h"
@@ -7,24 +8,35 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 
 #include <gtest/gtest.h>
 
 namespace quorel::bancos::teste {
 
-inline void configurarBB(TVORaBoleto& b, const QString& convenio = QStringLiteral("1234567"))
+// The shop as payee of `tipo`, with that bank's agency and account, files generated 24/05/2024.
+inline TVORaCedente& configurarCedente(TVORaBoleto& b, TVORaTipoCobranca tipo, const char* agencia,
+                                       const char* agenciaDigito, const char* conta, const char* contaDigito)
 {
-    b.Banco().setTipoCobranca(cobBancoDoBrasil);
+    b.Banco().setTipoCobranca(tipo);
     b.DataHoraGeracao = QDateTime(QDate(2024, 5, 24), QTime(10, 11, 12));
     TVORaCedente& c = b.Cedente;
     c.Nome = QStringLiteral("Padaria São João Ltda");
     c.TipoInscricao = pJuridica;
     c.setCNPJCPF(QStringLiteral("06.157.250/0001-16"));
-    c.setAgencia(QStringLiteral("1234"));
-    c.AgenciaDigito = QStringLiteral("5");
-    c.setConta(QStringLiteral("98765"));
-    c.ContaDigito = QStringLiteral("0");
+    c.setAgencia(QLatin1StringView(agencia).toString());
+    c.AgenciaDigito = QLatin1StringView(agenciaDigito).toString();
+    c.setConta(QLatin1StringView(conta).toString());
+    c.ContaDigito = QLatin1StringView(contaDigito).toString();
+    return c;
+}
+
+inline void configurarBB(TVORaBoleto& b, const QString& convenio = QStringLiteral("1234567"))
+{
+    TVORaCedente& c = configurarCedente(b, cobBancoDoBrasil, "1234", "5", "98765", "0");
     c.Convenio = convenio;
     c.Modalidade = QStringLiteral("019");
 }
@@ -61,6 +73,16 @@ inline QString mensagemDe(const std::function<void()>& f)
     return QStringLiteral("<sem erro>");
 }
 
+// Lines as a bank file: CR LF after each, Latin-1.
+inline QByteArray arquivoDe(const QStringList& linhas) { return linhas.join(QStringLiteral("\r\n")).toLatin1() + "\r\n"; }
+
+// The CNAB 400 trailer that closes the return built so far in `linhas` (`inicio` ahead of the blanks).
+inline void fecharRetorno400(QStringList& linhas, const QString& inicio = QStringLiteral("9"))
+{
+    linhas.append(inicio + QString(394 - inicio.size(), u' ')
+                  + QStringLiteral("%1").arg(linhas.size() + 1, 6, 10, QLatin1Char('0')));
+}
+
 // Reads a return file's bytes: the message of the refusal, or "<sem erro>".
 inline QString lerRetorno(TVORaBoleto& b, const QByteArray& conteudo)
 {
@@ -87,7 +109,7 @@ inline QStringList linhasDaRemessa(TVORaBoleto& b, int largura, int numero = 1)
 inline void conferirReferencia(const QStringList& linhas, const char* nome)
 {
     const QString referencia = QStringLiteral(QUOREL_SOURCE_DIR "/finance/banks/tests/golden/") + QLatin1StringView(nome);
-    const QByteArray bytes = linhas.join(QStringLiteral("\r\n")).toLatin1() + "\r\n";
+    const QByteArray bytes = arquivoDe(linhas);
     if (qEnvironmentVariableIsSet("QUOREL_REGRAVAR_REFERENCIAS")) {
         QFile g(referencia);
         ASSERT_TRUE(g.open(QIODevice::WriteOnly));
@@ -103,6 +125,43 @@ inline QString compartilhado(const QString& relativo)
     const QByteArray env = qgetenv("QUOREL_SHARED");
     const QString base = env.isEmpty() ? QStringLiteral(QUOREL_SOURCE_DIR "/../shared") : QString::fromLocal8Bit(env);
     return QDir(base).filePath(relativo);
+}
+
+// Independent implementations from the npm registry, installed by the set-up: present when node and
+// `modulo` are found (QUOREL_NPM_MODULES names another folder of modules).
+inline QString modulosNode()
+{
+    return qEnvironmentVariable("QUOREL_NPM_MODULES", QStringLiteral("/var/cache/quorel-npm/node_modules"));
+}
+
+inline bool nodeCom(const char* modulo)
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()
+        && QFileInfo::exists(modulosNode() + u'/' + QLatin1StringView(modulo));
+}
+
+// Runs `script` (its text, or a file of this folder named "*.js") with `entrada` on its standard
+// input; its standard output, then its errors.
+inline QString rodarNode(const QString& script, const QByteArray& entrada)
+{
+    QString texto = script;
+    if (script.endsWith(QStringLiteral(".js"))) {
+        QFile js(QStringLiteral(QUOREL_SOURCE_DIR "/finance/banks/tests/") + script);
+        if (!js.open(QIODevice::ReadOnly))
+            return QStringLiteral("script ausente: ") + script;
+        texto = QString::fromUtf8(js.readAll());
+    }
+    QProcess node;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("NODE_PATH"), modulosNode());
+    node.setProcessEnvironment(env);
+    node.start(QStringLiteral("node"), {QStringLiteral("-e"), texto});
+    if (!node.waitForStarted())
+        return {};
+    node.write(entrada);
+    node.closeWriteChannel();
+    node.waitForFinished(-1); // a hang is ended by the test runner's time limit
+    return QString::fromUtf8(node.readAllStandardOutput()) + QString::fromUtf8(node.readAllStandardError());
 }
 
 } // namespace quorel::bancos::teste

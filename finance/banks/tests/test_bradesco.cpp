@@ -6,9 +6,11 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <functional>
 
 using namespace quorel;
 using namespace quorel::bancos;
@@ -20,28 +22,14 @@ using F = Formato;
 
 void configurarBradesco(TVORaBoleto& b, TVORaTipoCobranca tipo = cobBradesco, TVORaLayoutRemessa layout = c400)
 {
-    b.Banco().setTipoCobranca(tipo);
     b.LayoutRemessa = layout;
-    b.DataHoraGeracao = QDateTime(QDate(2024, 5, 24), QTime(10, 11, 12));
-    TVORaCedente& c = b.Cedente;
-    c.Nome = QStringLiteral("Padaria São João Ltda");
-    c.TipoInscricao = pJuridica;
-    c.setCNPJCPF(QStringLiteral("06.157.250/0001-16"));
-    c.setAgencia(QStringLiteral("1234"));
-    c.AgenciaDigito = QStringLiteral("5");
-    c.setConta(QStringLiteral("0012345"));
-    c.ContaDigito = QStringLiteral("6");
+    TVORaCedente& c = teste::configurarCedente(b, tipo, "1234", "5", "0012345", "6");
     c.CodigoCedente = QStringLiteral("4540691");
     c.Convenio = QStringLiteral("4540691");
     c.ResponEmissao = tbCliEmite;
 }
 
-TVORaTitulo& titulo(TVORaBoleto& b, int n)
-{
-    TVORaTitulo& t = teste::novoTitulo(b, n, QStringLiteral("09"));
-    t.NumeroDocumento = QStringLiteral("NF%1").arg(n);
-    return t;
-}
+TVORaTitulo& titulo(TVORaBoleto& b, int n) { return teste::novoTitulo(b, n, QStringLiteral("09")); }
 
 QStringList remessa(TVORaBoleto& b, int largura) { return teste::linhasDaRemessa(b, largura, 7); }
 
@@ -138,30 +126,8 @@ QByteArray retorno400De(TVORaBoleto& b, const char* ocorrencia, const char* moti
             .set("Sequencia", static_cast<int>(r.size()) + 1);
         r.append(x.montar());
     }
-    r.append(QStringLiteral("9201237") + QString(387, u' ') + QStringLiteral("%1").arg(r.size() + 1, 6, 10, QLatin1Char('0')));
-    return r.join(QStringLiteral("\r\n")).toLatin1() + "\r\n";
-}
-
-bool nodeCom(const char* modulo, QString& modulos)
-{
-    modulos = qEnvironmentVariable("QUOREL_NPM_MODULES", QStringLiteral("/var/cache/quorel-npm/node_modules"));
-    return !QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()
-        && QFileInfo::exists(modulos + u'/' + QLatin1StringView(modulo));
-}
-
-QString rodarNode(const QString& modulos, const QString& script, const QByteArray& entrada)
-{
-    QProcess node;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("NODE_PATH"), modulos);
-    node.setProcessEnvironment(env);
-    node.start(QStringLiteral("node"), {QStringLiteral("-e"), script});
-    if (!node.waitForStarted())
-        return {};
-    node.write(entrada);
-    node.closeWriteChannel();
-    node.waitForFinished(-1); // a hang is ended by the test runner's time limit
-    return QString::fromUtf8(node.readAllStandardOutput()) + QString::fromUtf8(node.readAllStandardError());
+    teste::fecharRetorno400(r, QStringLiteral("9201237"));
+    return teste::arquivoDe(r);
 }
 
 } // namespace
@@ -586,8 +552,9 @@ TEST(Bradesco, RetornoRealDoBanco)
         // Our digit agrees with the bank's on the numbers the bank gave; the first title's number
         // came with a digit of its own, and the reader keeps what is written, never recomputing.
         EXPECT_EQ(linhas[i + 1].mid(70, 12), QLatin1StringView(e[i].nossoNumero) + QLatin1StringView(e[i].digito));
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(b.Banco().CalcularDigitoVerificador(t), QLatin1StringView(e[i].digito)) << e[i].nossoNumero;
+        }
         EXPECT_EQ(t.ValorDocumento(), Currency::fromRaw(e[i].centavos * 100));
         EXPECT_EQ(b.Banco().TipoOCorrenciaToCod(t.OcorrenciaOriginal.Tipo).toInt(), e[i].ocorrencia);
         EXPECT_EQ(t.ValorDespesaCobranca, Currency::fromRaw(i < 5 ? 16000 : 0));
@@ -683,7 +650,7 @@ TEST(Bradesco, IdaEVoltaCnab240)
     ret.append(rem[rem.size() - 2]);
     ret.append(rem.last());
     ret[0].replace(142, 1, QStringLiteral("2")); // a return file
-    ASSERT_EQ(teste::lerRetorno(b, ret.join(QStringLiteral("\r\n")).toLatin1() + "\r\n"), u"<sem erro>");
+    ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(ret)), u"<sem erro>");
     ASSERT_EQ(b.ListadeBoletos.Count(), 2);
     EXPECT_EQ(b.ListadeBoletos[0].NossoNumero(), u"00000000005");
     EXPECT_EQ(b.ListadeBoletos[1].NossoNumero(), u"00000000006");
@@ -694,60 +661,89 @@ TEST(Bradesco, IdaEVoltaCnab240)
     EXPECT_EQ(b.ListadeBoletos[1].ValorRecebido, b.ListadeBoletos[1].ValorDocumento());
 }
 
-// Bar codes and digitable lines against an independent implementation from the npm registry.
-TEST(Bradesco, CodigoDeBarrasConfereComImplementacaoIndependente)
+namespace {
+
+struct CasoCodigo {
+    QDate vencimento;
+    qint64 centavos;
+    const char* nossoNumero;
+    const char* agencia;
+    const char* conta;
+    const char* carteira;
+};
+
+// Our bar code and digitable line of each Bradesco title against those a judge prints ("bar
+// code;line", a line a case) for the input `entradaDe` writes for each case.
+void conferirCodigos(std::initializer_list<CasoCodigo> casos, const QString& script,
+                     const std::function<QString(const CasoCodigo&)>& entradaDe)
 {
-    QString modulos;
-    if (!nodeCom("node-boleto", modulos))
-        QUOREL_JUIZ_AUSENTE() << "node ou a biblioteca de comparação ausentes";
-    struct Caso {
-        const char* venc;
-        int centavos;
-        const char* nn;
-        const char* agencia;
-        const char* conta;
-        const char* carteira;
-    };
-    const Caso casos[] = {
-        {"2000-07-03", 10000, "2", "1234", "0012345", "09"},
-        {"2025-02-21", 1, "51350000004", "1467", "19669", "09"},
-        {"2025-02-22", 99999999, "99999999999", "9999", "9999999", "19"},
-        {"2031-12-31", 4567890, "7", "1", "1", "26"},
-    };
     QByteArray entrada;
-    for (const Caso& c : casos)
-        entrada += QStringLiteral("bradesco;%1;%2;%3;%4;%5;%6\n")
-                       .arg(QLatin1StringView(c.venc)).arg(c.centavos)
-                       .arg(QLatin1StringView(c.nn), QLatin1StringView(c.agencia), QLatin1StringView(c.conta),
-                            QLatin1StringView(c.carteira)).toUtf8();
-    QFile js(QStringLiteral(QUOREL_SOURCE_DIR "/finance/banks/tests/par_boleto.js"));
-    ASSERT_TRUE(js.open(QIODevice::ReadOnly));
-    const QStringList saidas = rodarNode(modulos, QString::fromUtf8(js.readAll()), entrada).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(saidas.size(), std::size(casos)) << saidas.join(u'\n').toStdString();
-    for (std::size_t i = 0; i < std::size(casos); ++i) {
-        const Caso& c = casos[i];
+    for (const CasoCodigo& c : casos)
+        entrada += (entradaDe(c) + u'\n').toUtf8();
+    const QStringList saidas = teste::rodarNode(script, entrada).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(saidas.size(), static_cast<qsizetype>(casos.size())) << saidas.join(u'\n').toStdString();
+    int i = 0;
+    for (const CasoCodigo& c : casos) {
         TVORaBoleto b;
         configurarBradesco(b);
         b.Cedente.setAgencia(QLatin1StringView(c.agencia).toString());
         b.Cedente.setConta(QLatin1StringView(c.conta).toString());
         TVORaTitulo& t = b.CriarTituloNaLista();
         t.setCarteira(QLatin1StringView(c.carteira).toString());
-        t.setNossoNumero(QLatin1StringView(c.nn).toString());
-        t.setVencimento(QDate::fromString(QLatin1StringView(c.venc), QStringLiteral("yyyy-MM-dd")));
-        t.setValorDocumento(Currency::fromRaw(qint64(c.centavos) * 100));
-        const QStringList s = saidas[i].split(u';');
+        t.setNossoNumero(QLatin1StringView(c.nossoNumero).toString());
+        t.setVencimento(c.vencimento);
+        t.setValorDocumento(Currency::fromRaw(c.centavos * 100));
+        const QStringList s = saidas[i++].split(u';');
         const QString cb = b.Banco().MontarCodigoBarras(t);
-        EXPECT_EQ(cb, s.value(0)) << c.nn;
-        EXPECT_EQ(b.Banco().MontarLinhaDigitavel(cb, &t), s.value(1)) << c.nn;
+        EXPECT_EQ(cb, s.value(0)) << c.nossoNumero;
+        EXPECT_EQ(b.Banco().MontarLinhaDigitavel(cb, &t), s.value(1)) << c.nossoNumero;
     }
+}
+
+QString preenchido(const char* s, int largura) { return QStringLiteral("%1").arg(QLatin1StringView(s), largura, QLatin1Char('0')); }
+
+} // namespace
+
+// Bar codes and digitable lines against an independent implementation from the npm registry.
+TEST(Bradesco, CodigoDeBarrasConfereComImplementacaoIndependente)
+{
+    if (!teste::nodeCom("node-boleto"))
+        QUOREL_JUIZ_AUSENTE() << "node ou a biblioteca de comparação ausentes";
+    conferirCodigos({{QDate(2000, 7, 3), 10000, "2", "1234", "0012345", "09"},
+                     {QDate(2025, 2, 21), 1, "51350000004", "1467", "19669", "09"},
+                     {QDate(2025, 2, 22), 99999999, "99999999999", "9999", "9999999", "19"},
+                     {QDate(2031, 12, 31), 4567890, "7", "1", "1", "26"}},
+                    QStringLiteral("par_boleto.js"), [](const CasoCodigo& c) {
+                        return QStringLiteral("bradesco;%1;%2;%3;%4;%5;%6")
+                            .arg(c.vencimento.toString(Qt::ISODate)).arg(c.centavos)
+                            .arg(QLatin1StringView(c.nossoNumero), QLatin1StringView(c.agencia),
+                                 QLatin1StringView(c.conta), QLatin1StringView(c.carteira));
+                    });
+}
+
+// The free field, bar code and line against a second independent implementation (it takes due
+// dates up to 2023 only, and writes the due-date factor without padding, so from 03/07/2000).
+TEST(Bradesco, CodigoDeBarrasConfereComSegundaImplementacao)
+{
+    if (!teste::nodeCom("gerar-boletos"))
+        QUOREL_JUIZ_AUSENTE() << "node ou a segunda biblioteca de comparação ausentes";
+    conferirCodigos({{QDate(2000, 7, 3), 10000, "2", "1234", "0012345", "09"},
+                     {QDate(2019, 4, 2), 11000, "61", "101", "326446", "09"},
+                     {QDate(2023, 12, 31), 9999999999, "99999999999", "9999", "9999999", "19"},
+                     {QDate(2010, 1, 5), 1, "51350000004", "1467", "19669", "26"}},
+                    QStringLiteral("gerar_boleto.js"), [](const CasoCodigo& c) {
+                        return QStringLiteral("%1;%2;%3;%4;%5;%6")
+                            .arg(c.vencimento.toString(QStringLiteral("MM-dd-yyyy"))).arg(c.centavos)
+                            .arg(preenchido(c.nossoNumero, 11), preenchido(c.agencia, 4), preenchido(c.conta, 7),
+                                 QLatin1StringView(c.carteira));
+                    });
 }
 
 // Our reading of Bradesco CNAB 400 returns (the real one and one built from our remittance)
 // against the independent implementation's reader.
 TEST(Bradesco, RetornoConfereComImplementacaoIndependente)
 {
-    QString modulos;
-    if (!nodeCom("node-boleto", modulos))
+    if (!teste::nodeCom("node-boleto"))
         QUOREL_JUIZ_AUSENTE() << "node ou a biblioteca de comparação ausentes";
     const QString script = QStringLiteral(
         "const r = require('node-boleto').EdiParser.parse('bradesco', require('fs').readFileSync(0, 'latin1'));"
@@ -764,7 +760,7 @@ TEST(Bradesco, RetornoConfereComImplementacaoIndependente)
         configurarBradesco(b);
         b.LeCedenteRetorno = true;
         ASSERT_EQ(teste::lerRetorno(b, arquivo), u"<sem erro>");
-        const QStringList saidas = rodarNode(modulos, script, arquivo).split(u'\n', Qt::SkipEmptyParts);
+        const QStringList saidas = teste::rodarNode(script, arquivo).split(u'\n', Qt::SkipEmptyParts);
         ASSERT_EQ(saidas.size(), b.ListadeBoletos.Count()) << saidas.join(u'\n').toStdString();
         for (int i = 0; i < b.ListadeBoletos.Count(); ++i) {
             const TVORaTitulo& t = b.ListadeBoletos[i];
@@ -775,4 +771,197 @@ TEST(Bradesco, RetornoConfereComImplementacaoIndependente)
             EXPECT_EQ(t.ValorRecebido.raw() / 100, s.value(3).toLongLong());
         }
     }
+}
+
+namespace {
+
+// Each line cut by the independent layout table `tabela` gives for it (none: the line is not
+// sent): its fields by name. Every numeric field must hold digits only (but those in `alfa`), and
+// the table must end where the line ends.
+std::vector<QJsonObject> camposPelasTabelas(const QStringList& linhas, const std::function<QString(const QString&)>& tabela,
+                                            const QStringList& alfa = {})
+{
+    QByteArray entrada;
+    std::vector<int> enviadas;
+    for (int i = 0; i < linhas.size(); ++i) {
+        const QString t = tabela(linhas[i]);
+        if (t.isEmpty())
+            continue;
+        entrada += (t + u'\t' + linhas[i] + u'\n').toLatin1();
+        enviadas.push_back(i);
+    }
+    const QStringList saidas = teste::rodarNode(QStringLiteral("campos_cnab.js"), entrada).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(saidas.size(), static_cast<qsizetype>(enviadas.size())) << saidas.join(u'\n').toStdString();
+    std::vector<QJsonObject> r(static_cast<std::size_t>(linhas.size()));
+    for (int k = 0; k < saidas.size() && k < static_cast<int>(enviadas.size()); ++k) {
+        const int i = enviadas[static_cast<std::size_t>(k)];
+        const QJsonObject o = QJsonDocument::fromJson(saidas[k].toUtf8()).object();
+        EXPECT_EQ(o.value(QStringLiteral("largura")).toInt(), linhas[i].size()) << tabela(linhas[i]).toStdString();
+        for (const QJsonValue e : o.value(QStringLiteral("erros")).toArray())
+            EXPECT_TRUE(alfa.contains(e.toString().section(u'=', 0, 0)))
+                << "linha " << i + 1 << " (" << tabela(linhas[i]).toStdString() << "): " << e.toString().toStdString();
+        r[static_cast<std::size_t>(i)] = o.value(QStringLiteral("campos")).toObject();
+    }
+    return r;
+}
+
+QString campo(const QJsonObject& o, const char* nome) { return o.value(QLatin1StringView(nome)).toString(); }
+qint64 numero(const QJsonObject& o, const char* nome) { return campo(o, nome).toLongLong(); }
+QString texto(const QJsonObject& o, const char* nome) { return campo(o, nome).trimmed().toUpper(); }
+
+} // namespace
+
+// The CNAB 400 remittance of Bradesco (and MoneyPlus, which writes Bradesco's records) cut by an
+// independent collection of layout tables: the values each title carries stand where it puts them.
+TEST(Bradesco, Remessa400ConfereComTabelasIndependentes)
+{
+    if (!teste::nodeCom("@banco-br/cnab_yaml") || !teste::nodeCom("js-yaml"))
+        QUOREL_JUIZ_AUSENTE() << "node ou as tabelas de leiaute independentes ausentes";
+    for (const TVORaTipoCobranca tipo : {cobBradesco, cobMoneyPlus}) {
+        TVORaBoleto b;
+        configurarBradesco(b, tipo, c400);
+        titulo(b, 1);
+        tituloCompleto(b, 2);
+        titulo(b, 3).OcorrenciaOriginal.Tipo = toRemessaBaixar;
+        const QStringList l = remessa(b, 400);
+        SCOPED_TRACE(b.Banco().Nome().toStdString());
+        // The messages record (type 2) has no table there. The bank's own-number digit may be "P".
+        const auto campos = camposPelasTabelas(l, [](const QString& linha) {
+            switch (linha.at(0).unicode()) {
+            case u'0': return QStringLiteral("cnab400/237/remessa/header_arquivo");
+            case u'1': return QStringLiteral("cnab400/237/remessa/detalhe");
+            case u'9': return QStringLiteral("cnab400/237/remessa/trailer_arquivo");
+            default: return QString();
+            }
+        }, {QStringLiteral("digito_nosso_numero")});
+
+        const QJsonObject& h = campos.front();
+        EXPECT_EQ(numero(h, "codigo_banco"), b.Banco().Numero());
+        EXPECT_EQ(campo(h, "literal_remessa"), u"REMESSA");
+        EXPECT_EQ(texto(h, "literal_servico"), u"COBRANCA");
+        EXPECT_EQ(numero(h, "codigo_cedente"), 4540691);
+        EXPECT_EQ(texto(h, "razao_social"), texto(QJsonObject{{"n", b.Cedente.Nome}}, "n"));
+        EXPECT_EQ(campo(h, "data_geracao"), u"240524");
+        EXPECT_EQ(campo(h, "numero_aviso_bancario"), u"MX");
+        EXPECT_EQ(numero(h, "sequencial_remessa"), 7);
+        EXPECT_EQ(numero(campos.back(), "numero_sequencial"), l.size());
+
+        int n = 0;
+        for (int i = 0; i < l.size(); ++i) {
+            if (!l[i].startsWith(u'1'))
+                continue;
+            const TVORaTitulo& t = b.ListadeBoletos[n++];
+            const QJsonObject& d = campos[static_cast<std::size_t>(i)];
+            SCOPED_TRACE(t.NumeroDocumento.toStdString());
+            EXPECT_EQ(numero(d, "numero_carteira"), 9);
+            EXPECT_EQ(numero(d, "agencia"), 1234);
+            EXPECT_EQ(campo(d, "conta") + campo(d, "conta_dv"), u"00123456");
+            EXPECT_EQ(texto(d, "uso_empresa"), t.SeuNumero);
+            EXPECT_EQ(numero(d, "nosso_numero"), t.NossoNumero().toLongLong());
+            EXPECT_EQ(campo(d, "codigo_ocorrencia"), n == 3 ? u"02" : u"01");
+            EXPECT_EQ(texto(d, "numero_documento"), t.NumeroDocumento);
+            EXPECT_EQ(campo(d, "vencimento"), t.Vencimento().toString(QStringLiteral("ddMMyy")));
+            EXPECT_EQ(numero(d, "valor_titulo"), t.ValorDocumento().raw() / 100);
+            EXPECT_EQ(campo(d, "data_emissao"), u"200524");
+            EXPECT_EQ(campo(d, "sacado_codigo_inscricao"), u"01");
+            EXPECT_EQ(numero(d, "sacado_numero_inscricao"), 90483926086);
+            EXPECT_EQ(texto(d, "nome"), t.Sacado.NomeSacado.toUpper());
+            EXPECT_EQ(campo(d, "cep"), u"80010000");
+            EXPECT_EQ(numero(d, "numero_sequencial"), i + 1);
+            if (n == 2) { // the title with fine, interest and discount
+                EXPECT_EQ(campo(d, "multa") + campo(d, "valor_multa"), u"20200");
+                EXPECT_EQ(numero(d, "juros_um_dia"), 33);
+                EXPECT_EQ(campo(d, "desconto_ate"), t.Vencimento().addDays(-5).toString(QStringLiteral("ddMMyy")));
+                EXPECT_EQ(numero(d, "valor_desconto"), 500);
+            }
+        }
+        EXPECT_EQ(n, 3);
+    }
+}
+
+// Bradesco's CNAB 240 remittance cut by the independent collection's generic 240 tables: the
+// fields where the bank keeps the common layout.
+TEST(Bradesco, Remessa240ConfereComTabelasGenericas)
+{
+    if (!teste::nodeCom("@banco-br/cnab_yaml") || !teste::nodeCom("js-yaml"))
+        QUOREL_JUIZ_AUSENTE() << "node ou as tabelas de leiaute independentes ausentes";
+    TVORaBoleto b;
+    configurarBradesco(b, cobBradesco, c240);
+    titulo(b, 1);
+    tituloCompleto(b, 2);
+    const QStringList l = remessa(b, 240);
+    const auto campos = camposPelasTabelas(l, [](const QString& linha) {
+        switch (linha.at(7).unicode()) {
+        case u'0': return QStringLiteral("cnab240/generic/header_arquivo");
+        case u'1': return QStringLiteral("cnab240/generic/header_lote");
+        case u'5': return QStringLiteral("cnab240/generic/trailer_lote");
+        case u'9': return QStringLiteral("cnab240/generic/trailer_arquivo");
+        default: break;
+        }
+        const QChar s = linha.at(13);
+        return s == u'P' || s == u'Q' || s == u'R' ? QStringLiteral("cnab240/generic/remessa/detalhe_segmento_") + s.toLower()
+                                                   : QString();
+    },
+    // The bank's own-number digit may be "P"; it leaves blank the agency-and-account digit, and the
+    // entry form, which a collection batch does not have.
+    {QStringLiteral("nosso_numero"), QStringLiteral("agencia_mais_cedente_dv"), QStringLiteral("forma_lancamento")});
+
+    const QJsonObject& ha = campos.front();
+    EXPECT_EQ(campo(ha, "codigo_inscricao") + campo(ha, "numero_inscricao"), u"206157250000116");
+    EXPECT_EQ(numero(ha, "agencia"), 1234);
+    EXPECT_EQ(campo(ha, "agencia_dv"), u"5");
+    EXPECT_EQ(campo(ha, "codigo_remessa_retorno"), u"1");
+    EXPECT_EQ(campo(ha, "data_geracao") + campo(ha, "hora_geracao"), u"24052024101112");
+    EXPECT_EQ(numero(ha, "numero_sequencial_arquivo"), 7);
+    EXPECT_EQ(numero(ha, "versao_layout_arquivo"), b.Banco().BancoClass().LayoutVersaoArquivo);
+    EXPECT_EQ(numero(ha, "densidade_gravacao_arquivo"), 6250);
+    const QJsonObject& hl = campos[1];
+    EXPECT_EQ(campo(hl, "tipo_operacao") + campo(hl, "tipo_servico"), u"R01");
+    EXPECT_EQ(numero(hl, "versao_layout_lote"), b.Banco().BancoClass().LayoutVersaoLote);
+    EXPECT_EQ(campo(hl, "numero_inscricao"), u"006157250000116");
+    EXPECT_EQ(numero(hl, "numero_sequencial_arquivo"), 7);
+    EXPECT_EQ(campo(hl, "data_geracao"), u"24052024");
+
+    int titulos = 0, registrosDoLote = 0;
+    for (int i = 0; i < l.size(); ++i) {
+        const QJsonObject& c = campos[static_cast<std::size_t>(i)];
+        EXPECT_EQ(numero(c, "codigo_banco"), 237) << i + 1;
+        const QChar tipo = l[i].at(7);
+        if (tipo != u'0' && tipo != u'9') {
+            ++registrosDoLote;
+            EXPECT_EQ(campo(c, "lote_servico"), u"0001") << i + 1;
+        }
+        if (tipo != u'3')
+            continue;
+        EXPECT_EQ(numero(c, "numero_sequencial_lote"), registrosDoLote - 1) << i + 1;
+        EXPECT_EQ(campo(c, "codigo_ocorrencia"), u"01");
+        const QString segmento = campo(c, "codigo_segmento");
+        if (segmento == u"P") {
+            const TVORaTitulo& t = b.ListadeBoletos[titulos++];
+            SCOPED_TRACE(t.NumeroDocumento.toStdString());
+            EXPECT_EQ(numero(c, "agencia"), 1234);
+            EXPECT_EQ(texto(c, "numero_documento"), t.NumeroDocumento);
+            EXPECT_EQ(campo(c, "vencimento"), t.Vencimento().toString(QStringLiteral("ddMMyyyy")));
+            EXPECT_EQ(numero(c, "valor_titulo"), t.ValorDocumento().raw() / 100);
+            EXPECT_EQ(campo(c, "data_emissao"), u"20052024");
+            EXPECT_EQ(campo(c, "codigo_moeda"), u"09");
+        } else if (segmento == u"Q") {
+            const TVORaTitulo& t = b.ListadeBoletos[titulos - 1];
+            EXPECT_EQ(campo(c, "sacado_codigo_inscricao") + campo(c, "sacado_numero_inscricao"), u"1000090483926086");
+            EXPECT_EQ(texto(c, "nome"), t.Sacado.NomeSacado.toUpper());
+            EXPECT_EQ(texto(c, "bairro"), u"CENTRO");
+            EXPECT_EQ(campo(c, "cep"), u"80010000");
+            EXPECT_EQ(texto(c, "cidade"), u"CURITIBA");
+            EXPECT_EQ(campo(c, "estado"), u"PR");
+        } else if (segmento == u"R") {
+            EXPECT_EQ(campo(c, "codigo_multa"), u"2");
+            EXPECT_EQ(numero(c, "valor_multa"), 200);
+        }
+    }
+    EXPECT_EQ(titulos, 2);
+    const QJsonObject& tl = campos[static_cast<std::size_t>(l.size() - 2)];
+    EXPECT_EQ(numero(tl, "qtde_registro_lote"), registrosDoLote);
+    const QJsonObject& ta = campos.back();
+    EXPECT_EQ(numero(ta, "qtde_lotes"), 1);
+    EXPECT_EQ(numero(ta, "qtde_registros"), l.size());
 }

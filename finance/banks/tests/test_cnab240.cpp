@@ -230,7 +230,7 @@ QByteArray retornoDe(const QStringList& rem, const QString& ocorrencia, const QS
         saida << t.montar() << u.montar();
     }
     saida << rem.at(rem.size() - 2) << rem.last();
-    return saida.join(QStringLiteral("\r\n")).toLatin1() + "\r\n";
+    return teste::arquivoDe(saida);
 }
 
 } // namespace

@@ -55,7 +55,7 @@ TEST(Cnab400BancoDoBrasil, CabecalhoDetalheMultaETrailer)
         EXPECT_EQ(l[i].right(6).toInt(), i + 1);
 
     const QString referencia = QStringLiteral(QUOREL_SOURCE_DIR "/finance/banks/tests/golden/bb_cnab400.rem");
-    const QByteArray bytes = l.join(QStringLiteral("\r\n")).toLatin1() + "\r\n";
+    const QByteArray bytes = teste::arquivoDe(l);
     if (qEnvironmentVariableIsSet("QUOREL_REGRAVAR_REFERENCIAS")) {
         QFile g(referencia);
         ASSERT_TRUE(g.open(QIODevice::WriteOnly));
@@ -160,8 +160,8 @@ QByteArray retorno400(const TVORaBoleto& b, const QStringList& rem, const char* 
             r.set("ConvenioNossoNumero", nn.left(7));
         saida << r.montar();
     }
-    saida << QStringLiteral("9") + QString(393, u' ') + QStringLiteral("%1").arg(saida.size() + 1, 6, 10, QLatin1Char('0'));
-    return saida.join(QStringLiteral("\r\n")).toLatin1() + "\r\n";
+    teste::fecharRetorno400(saida);
+    return teste::arquivoDe(saida);
 }
 
 } // namespace

@@ -16,16 +16,7 @@ using F = Formato;
 
 void configurarHSBC(TVORaBoleto& b)
 {
-    b.Banco().setTipoCobranca(cobHSBC);
-    b.DataHoraGeracao = QDateTime(QDate(2024, 5, 24), QTime(10, 11, 12));
-    TVORaCedente& c = b.Cedente;
-    c.Nome = QStringLiteral("Padaria São João Ltda");
-    c.TipoInscricao = pJuridica;
-    c.setCNPJCPF(QStringLiteral("06.157.250/0001-16"));
-    c.setAgencia(QStringLiteral("0123"));
-    c.AgenciaDigito = QStringLiteral("0");
-    c.setConta(QStringLiteral("45678"));
-    c.ContaDigito = QStringLiteral("90");
+    TVORaCedente& c = teste::configurarCedente(b, cobHSBC, "0123", "0", "45678", "90");
     c.CodigoCedente = QStringLiteral("3512345");
     c.Convenio = QStringLiteral("123");
     c.ResponEmissao = tbCliEmite;
@@ -33,9 +24,7 @@ void configurarHSBC(TVORaBoleto& b)
 
 TVORaTitulo& tituloHSBC(TVORaBoleto& b, int n, const char* carteira = "CSB")
 {
-    TVORaTitulo& t = teste::novoTitulo(b, n, QLatin1StringView(carteira).toString());
-    t.NumeroDocumento = QStringLiteral("NF%1").arg(n);
-    return t;
+    return teste::novoTitulo(b, n, QLatin1StringView(carteira).toString());
 }
 
 QStringList remessaHSBC(TVORaBoleto& b) { return teste::linhasDaRemessa(b, 400); }
@@ -98,8 +87,8 @@ QByteArray retornoHSBC(const char* servico, const std::vector<LinhaHSBC>& linhas
             .set("Aceite19", x.aceite).set("Motivos", x.motivos).set("Sequencia", static_cast<int>(r.size()) + 1);
         r.append(d.montar());
     }
-    r.append(QStringLiteral("9") + QString(393, u' ') + QStringLiteral("%1").arg(r.size() + 1, 6, 10, QLatin1Char('0')));
-    return r.join(QStringLiteral("\r\n")).toLatin1() + "\r\n";
+    teste::fecharRetorno400(r);
+    return teste::arquivoDe(r);
 }
 
 } // namespace
@@ -338,7 +327,7 @@ TEST(HSBC, Cnab240Retorno)
                                 segU("000000000099999"),
                                 segT("02", "0000000000043", "   ", "          "), segU("000000000000000"),
                                 linha(QStringLiteral("39900015")), linha(QStringLiteral("39999999"))};
-    ASSERT_EQ(teste::lerRetorno(b, linhas.join(QStringLiteral("\r\n")).toLatin1() + "\r\n"), u"<sem erro>");
+    ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(linhas)), u"<sem erro>");
     ASSERT_EQ(b.ListadeBoletos.Count(), 2);
     const TVORaTitulo& t1 = b.ListadeBoletos[0];
     EXPECT_EQ(t1.NossoNumero(), u"0000000000042");
@@ -352,5 +341,5 @@ TEST(HSBC, Cnab240Retorno)
     EXPECT_EQ(b.DataCreditoLanc, QDate(2024, 5, 27));
 
     b.Cedente.CodigoCedente = QStringLiteral("1111111");
-    EXPECT_TRUE(teste::lerRetorno(b, linhas.join(QStringLiteral("\r\n")).toLatin1() + "\r\n").startsWith(QStringLiteral("Agencia:")));
+    EXPECT_TRUE(teste::lerRetorno(b, teste::arquivoDe(linhas)).startsWith(QStringLiteral("Agencia:")));
 }

@@ -16,24 +16,12 @@ using F = Formato;
 
 void configurarNordeste(TVORaBoleto& b)
 {
-    b.Banco().setTipoCobranca(cobBancoDoNordeste);
-    b.DataHoraGeracao = QDateTime(QDate(2024, 5, 24), QTime(10, 11, 12));
-    TVORaCedente& c = b.Cedente;
-    c.Nome = QStringLiteral("Padaria São João Ltda");
-    c.TipoInscricao = pJuridica;
-    c.setCNPJCPF(QStringLiteral("06.157.250/0001-16"));
-    c.setAgencia(QStringLiteral("1234"));
-    c.AgenciaDigito = QStringLiteral("0");
-    c.setConta(QStringLiteral("0012345"));
-    c.ContaDigito = QStringLiteral("6");
-    c.ResponEmissao = tbCliEmite;
+    teste::configurarCedente(b, cobBancoDoNordeste, "1234", "0", "0012345", "6").ResponEmissao = tbCliEmite;
 }
 
 TVORaTitulo& tituloNordeste(TVORaBoleto& b, int n)
 {
-    TVORaTitulo& t = teste::novoTitulo(b, n, QStringLiteral("01"));
-    t.NumeroDocumento = QStringLiteral("NF%1").arg(n);
-    return t;
+    return teste::novoTitulo(b, n, QStringLiteral("01"));
 }
 
 QStringList remessaNordeste(TVORaBoleto& b) { return teste::linhasDaRemessa(b, 400, 3); }
@@ -101,8 +89,8 @@ QByteArray retornoNordeste(TVORaBoleto& b, const std::vector<DetalheRetorno>& de
             .set("Sequencia", static_cast<int>(r.size()) + 1);
         r.append(x.montar());
     }
-    r.append(QStringLiteral("9") + QString(393, u' ') + QStringLiteral("%1").arg(r.size() + 1, 6, 10, QLatin1Char('0')));
-    return r.join(QStringLiteral("\r\n")).toLatin1() + "\r\n";
+    teste::fecharRetorno400(r);
+    return teste::arquivoDe(r);
 }
 
 QString flags(std::initializer_list<int> colunas)

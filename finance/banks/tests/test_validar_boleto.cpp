@@ -2,25 +2,57 @@
 #include "testsupport/juizes.h"
 #include "apoio.h"
 
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QStandardPaths>
 
 using namespace quorel;
 using namespace quorel::bancos;
 
+// The bar code's general digit by the rule itself, on the 43 other digits: weights 2 to 9 from the
+// right, 11 less the remainder by 11; 10 and 11 (remainders 1 and 0) are written as 1.
+int restoGeral(const QString& codigo)
+{
+    const QString outros = codigo.left(4) + codigo.mid(5);
+    int soma = 0;
+    for (int i = 0; i < outros.size(); ++i)
+        soma += outros.at(outros.size() - 1 - i).digitValue() * (2 + i % 8);
+    return soma % 11;
+}
+
+int digitoGeral(const QString& codigo)
+{
+    const int d = 11 - restoGeral(codigo);
+    return d == 10 || d == 11 ? 1 : d;
+}
+
+// The general digit where the rule writes 1 for remainders 0 and 1, the case where the
+// independent validator below disagrees with the rule.
+TEST(ValidadorIndependente, DigitoGeralQuandoORestoDa0Ou1)
+{
+    TVORaBoleto b;
+    b.Banco().setTipoCobranca(cobBradesco);
+    b.Cedente.setAgencia(QStringLiteral("1467"));
+    b.Cedente.setConta(QStringLiteral("19669"));
+    TVORaTitulo& t = b.CriarTituloNaLista();
+    t.setCarteira(QStringLiteral("09"));
+    t.setNossoNumero(QStringLiteral("51350000004"));
+    t.setVencimento(QDate(2025, 3, 10));
+    bool viuOCasoDoUm = false;
+    for (qint64 centavos = 100; centavos < 160; ++centavos) {
+        t.setValorDocumento(Currency::fromRaw(centavos * 100));
+        const QString cb = b.Banco().MontarCodigoBarras(t);
+        EXPECT_EQ(cb.at(4).digitValue(), digitoGeral(cb)) << cb.toStdString();
+        viuOCasoDoUm = viuOCasoDoUm || restoGeral(cb) <= 1;
+    }
+    EXPECT_TRUE(viuOCasoDoUm) << "nenhum valor levou ao resto 0 ou 1";
+}
+
 // Every bank's bar codes and digitable lines through an independent validator from the npm
-// registry: check digits, due date (with the factor's restart of 22/02/2025) and value. The
-// validator takes 0 as the general digit where the sum leaves 0 or 1, which the bar-code rule
-// writes as 1: none of these cases falls there (that digit is checked by the worked examples).
+// registry: check digits, due date (with the factor's restart of 22/02/2025) and value.
+// The validator writes 0 where the rule writes 1 (remainder 0 or 1, tested above), so no case here falls there.
 TEST(ValidadorIndependente, CodigosDeBarrasELinhasDeTodosOsBancos)
 {
-    const QString modulos =
-        qEnvironmentVariable("QUOREL_NPM_MODULES", QStringLiteral("/var/cache/quorel-npm/node_modules"));
-    if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()
-        || !QFileInfo::exists(modulos + QStringLiteral("/@mrmgomes/boleto-utils")))
+    if (!teste::nodeCom("@mrmgomes/boleto-utils"))
         QUOREL_JUIZ_AUSENTE() << "node ou o validador de boletos ausentes";
 
     struct Caso {
@@ -62,21 +94,13 @@ TEST(ValidadorIndependente, CodigosDeBarrasELinhasDeTodosOsBancos)
         entradas << cb << linha;
     }
 
-    QProcess node;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("NODE_PATH"), modulos);
-    node.setProcessEnvironment(env);
-    node.start(QStringLiteral("node"),
-               {QStringLiteral("-e"),
-                QStringLiteral("const u = require('@mrmgomes/boleto-utils');"
-                               "for (const l of require('fs').readFileSync(0, 'utf8').split('\\n').filter(x => x))"
-                               "  console.log(JSON.stringify(u.validarBoleto(l)))")});
-    ASSERT_TRUE(node.waitForStarted());
-    node.write(entradas.join(u'\n').toUtf8());
-    node.closeWriteChannel();
-    ASSERT_TRUE(node.waitForFinished(-1)); // a hang is ended by the test runner's time limit
-    const QStringList saidas = QString::fromUtf8(node.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(saidas.size(), entradas.size()) << node.readAllStandardError().toStdString();
+    const QStringList saidas =
+        teste::rodarNode(QStringLiteral("const u = require('@mrmgomes/boleto-utils');"
+                                        "for (const l of require('fs').readFileSync(0, 'utf8').split('\\n').filter(x => x))"
+                                        "  console.log(JSON.stringify(u.validarBoleto(l)))"),
+                         entradas.join(u'\n').toUtf8())
+            .split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(saidas.size(), entradas.size()) << saidas.join(u'\n').toStdString();
 
     for (int i = 0; i < saidas.size(); ++i) {
         const Caso& c = casos[i / 2];
