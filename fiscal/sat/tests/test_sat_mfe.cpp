@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -98,6 +99,10 @@ TEST_F(SatMFe, CadaComandoComSeuMetodoEParametros)
     sat.Inicializar();
     EXPECT_EQ(sat.ModeloStr(), u"MFe_Integrador_XML");
     const QString codigo = kCodigoAtivacao;
+    // The log is written aside and renamed over its name: a device such as /dev/null would be replaced by a file.
+    QTemporaryDir pastaLog;
+    ASSERT_TRUE(pastaLog.isValid());
+    const QString arquivoLog = pastaLog.filePath(QStringLiteral("sat.log"));
     struct Caso {
         const char* nome;
         std::function<void()> comando;
@@ -131,7 +136,7 @@ TEST_F(SatMFe, CadaComandoComSeuMetodoEParametros)
         {"ConsultarStatusOperacional", [&] { sat.ConsultarStatusOperacional(); },
          QStringLiteral("ConsultarStatusOperacionalMFE"), {u"codigoDeAtivacao"_s}, {codigo}},
         {"DesbloquearSAT", [&] { sat.DesbloquearSAT(); }, QStringLiteral("DesbloquearMFe"), {u"codigoDeAtivacao"_s}, {codigo}},
-        {"ExtrairLogs", [&] { sat.ExtrairLogs(QStringLiteral("/dev/null")); }, QStringLiteral("ExtrairLogs"),
+        {"ExtrairLogs", [&] { sat.ExtrairLogs(arquivoLog); }, QStringLiteral("ExtrairLogs"),
          {u"codigoDeAtivacao"_s}, {codigo}},
         {"TesteFimAFim", [&] { sat.TesteFimAFim(QStringLiteral("<CFe>\n  <a/>  <b/>\n</CFe>")); }, QStringLiteral("TesteFimAFim"),
          {u"codigoDeAtivacao"_s, u"dadosVenda"_s}, {codigo, u"<![CDATA[<CFe><a/><b/></CFe>]]>"_s}},
