@@ -301,13 +301,25 @@ void PagamentoLogica::definirValor(int linha, Currency valor)
     if (const QString teto = acimaDoTetoPDV(valor, QStringLiteral("Valor do pagamento")); !teto.isEmpty())
         throw Erro(teto);
     const Currency v = duasCasas(valor);
+    bool aberta = true;
     m_dados.Conexao.emTransacao([&] {
+        // A sale another terminal has finished keeps what it was paid with.
+        aberta = travarVendaAberta();
+        if (!aberta)
+            return;
         QSqlQuery u = m_dados.Conexao.executar(
             QStringLiteral("UPDATE VENDAS_FPG SET VALOR = CAST(? AS NUMERIC(18,2)) WHERE CODIGO = ? AND FEZ_TEF = 'N'"),
             { v.toString(2), l.codigo });
         if (u.numRowsAffected() != 1)
             throw Erro(QStringLiteral("A forma de pagamento %1 não existe mais nesta venda.").arg(l.descricao));
     });
+    if (!aberta) {
+        carregarLinhas();
+        m_dialogos.mensagem(QStringLiteral("A venda %1 já foi finalizada em outro terminal.").arg(m_venda.codigo),
+                            Dialogos::Tipo::Aviso);
+        avisar();
+        return;
+    }
     l.valor = v;
     avisar();
 }
@@ -323,10 +335,19 @@ bool PagamentoLogica::excluirLinha(int linha)
     if (!m_dialogos.confirmar(QStringLiteral("Deseja excluir esta forma de pagamento da venda?")))
         return false;
     const int codigo = m_linhas[linha].codigo;
+    bool aberta = true;
     m_dados.Conexao.emTransacao([&] {
-        m_dados.Conexao.executar(QStringLiteral("DELETE FROM VENDAS_FPG WHERE CODIGO = ? AND FEZ_TEF = 'N'"), { codigo });
+        aberta = travarVendaAberta();
+        if (aberta)
+            m_dados.Conexao.executar(QStringLiteral("DELETE FROM VENDAS_FPG WHERE CODIGO = ? AND FEZ_TEF = 'N'"), { codigo });
     });
     carregarLinhas();
+    if (!aberta) {
+        m_dialogos.mensagem(QStringLiteral("A venda %1 já foi finalizada em outro terminal.").arg(m_venda.codigo),
+                            Dialogos::Tipo::Aviso);
+        avisar();
+        return false;
+    }
     avisar();
     return true;
 }

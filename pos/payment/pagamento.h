@@ -289,6 +289,7 @@ protected:
     // Inside a transaction: locks the sale row while the sale is not finished; false (and the
     // sale read as finished) when another terminal has finished it.
     bool travarVendaAberta();
+    void assentarLinhas();
     QString empresa(const QString& campo) const;
     QVariant parametro(const QString& campo) const;
     QVariant terminal(const QString& campo) const;

@@ -678,14 +678,19 @@ void PagamentoLogica::FechaVenda(const QString& flag, int necf)
         // sale write one movement. It gives back what the movement takes.
         QSqlQuery u = m_dados.Conexao.executar(
             QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = 'F', FLAG_NFCE = ?, TIPO = 'V', LOTE = ?, NECF = ? WHERE CODIGO = ? "
-                           "RETURNING OLD.CODIGO, CAST(NEW.TOTAL AS VARCHAR(30)), CAST(NEW.TOTAL_TROCA AS VARCHAR(30))"),
+                           "RETURNING OLD.CODIGO, CAST(NEW.TOTAL AS VARCHAR(30)), CAST(NEW.TOTAL_TROCA AS VARCHAR(30)), OLD.SITUACAO"),
             { flag, m_dados.Lote, necf, m_venda.codigo });
         // With no row the engine still answers, with nulls.
         if (!u.next() || u.value(0).isNull())
             throw Erro(QStringLiteral("A venda %1 não existe mais: foi excluída em outro terminal.").arg(m_venda.codigo));
         const Currency total = dinheiroDe(u.value(1));
         const Currency troca = dinheiroDe(u.value(2));
+        const bool jaFechada = u.value(3).toString().trimmed() == QLatin1String("F");
         u.finish();
+        // The sale is paid with what this terminal shows; a sale another terminal finished first
+        // keeps the payments it was finished with.
+        if (!jaFechada)
+            assentarLinhas();
         m_venda.situacao = QStringLiteral("F");
         // The payment rows of a finished sale read finished, as the cash summary counts them;
         // the rows left at zero go (a card-service row stays).
@@ -696,6 +701,37 @@ void PagamentoLogica::FechaVenda(const QString& flag, int necf)
     });
     // The screen's copy of the sale is not read back here: the fiscal steps close the screen
     // right after, and the finish without a document reads it again itself.
+}
+
+void PagamentoLogica::assentarLinhas()
+{
+    // Run inside the closing, under the lock of the sale row. Another terminal opening the payment
+    // of the same sale starts its rows again from zero (its opening), and the closing deletes the
+    // rows it finds at zero: without this the sale would be finished with no payment at all. So the
+    // rows are written back as this terminal shows them (what its operator charged), and the rows
+    // it does not show (another terminal's typing) do not count; a card approval is never touched.
+    if (m_linhas.isEmpty())
+        return;
+    QStringList marcas;
+    QVariantList codigos { m_venda.codigo };
+    for (const LinhaPagamento& l : std::as_const(m_linhas)) {
+        marcas << QStringLiteral("?");
+        codigos << l.codigo;
+        if (l.fezTef)
+            continue;
+        QSqlQuery u = m_dados.Conexao.executar(
+            QStringLiteral("UPDATE VENDAS_FPG SET VALOR = CAST(? AS NUMERIC(18,2)), TROCO = CAST(? AS NUMERIC(15,4)) "
+                           "WHERE CODIGO = ? AND VENDAS_MASTER = ? AND FEZ_TEF = 'N'"),
+            { l.valor.toString(2), l.troco.toString(4), l.codigo, m_venda.codigo });
+        if (u.numRowsAffected() != 1 && l.valor > Currency())
+            throw Erro(QStringLiteral("As formas de pagamento da venda %1 foram alteradas em outro terminal. Abra o pagamento "
+                                      "de novo para conferir.")
+                           .arg(m_venda.codigo));
+    }
+    m_dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_FPG SET VALOR = 0, TROCO = 0 WHERE VENDAS_MASTER = ? AND FEZ_TEF = 'N' "
+                                            "AND CODIGO NOT IN (")
+                                 + marcas.join(QLatin1Char(',')) + QLatin1Char(')'),
+                             codigos);
 }
 
 void PagamentoLogica::LancaContaMovimento(Currency total, Currency troca)

@@ -593,6 +593,55 @@ TEST_F(Fechamento, PagamentoAbertoDeVendaJaFinalizadaNaoMexeNosPagamentos)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CONTAS_MOVIMENTO WHERE FKVENDA = ?", { v }), 1);
 }
 
+// A terminal opening the payment of a sale that another terminal is about to finish starts the
+// rows again from zero; the finishing terminal's closing deleted the rows it found at zero, and the
+// sale stood finished with no payment. The closing pays the sale with what its own screen shows,
+// and the late terminal can no longer change a finished sale's payments.
+TEST_F(Fechamento, OutroTerminalAbrindoOPagamentoNaoApagaOQueOPrimeiroFinaliza)
+{
+    const int v = novaVenda({ "40.00", "60.00" });
+    auto primeiro = pagamento(v);
+    pagar(*primeiro, { { 1, "30.00" }, { 2, "70.00" } });
+    const char* pagamentos = "SELECT LIST(ID_FORMA || ':' || VALOR || ':' || SITUACAO) FROM VENDAS_FPG WHERE VENDAS_MASTER = ?";
+
+    auto segundo = pagamento(v); // zeroes the open sale's rows
+    ASSERT_EQ(contar("SELECT COUNT(*) FROM VENDAS_FPG WHERE VENDAS_MASTER = ? AND VALOR = 70", { v }), 0)
+        << "the second opening no longer zeroes an open sale's rows: this test no longer shows the interleaving";
+    primeiro->FechaVenda(QStringLiteral("N"));
+    EXPECT_EQ(texto(pagamentos, { v }), QStringLiteral("1:30.00:F,2:70.00:F"));
+
+    // The second terminal types over a payment row of the sale now finished: refused, nothing written.
+    const int mensagensAntes = dialogos.mensagens().size();
+    segundo->definirValor(0, c("100.00"));
+    EXPECT_EQ(dialogos.mensagens().size(), mensagensAntes + 1);
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("A venda %1 já foi finalizada em outro terminal.").arg(v));
+    EXPECT_EQ(texto(pagamentos, { v }), QStringLiteral("1:30.00:F,2:70.00:F"));
+    segundo->FechaVenda(QStringLiteral("N"));
+    EXPECT_EQ(texto(pagamentos, { v }), QStringLiteral("1:30.00:F,2:70.00:F")) << "finished again by the second terminal";
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CONTAS_MOVIMENTO WHERE FKVENDA = ?", { v }), 1);
+}
+
+// A payment row the closing terminal shows with a value, deleted meanwhile by another terminal,
+// stops the closing: the sale stays open, nothing of it written.
+TEST_F(Fechamento, LinhaDePagamentoApagadaEmOutroTerminalImpedeOFechamento)
+{
+    const int v = novaVenda({ "10.00" });
+    auto p = pagamento(v);
+    pagar(*p, { { 1, "10.00" } });
+    sql("DELETE FROM VENDAS_FPG WHERE VENDAS_MASTER = ? AND ID_FORMA = 1", { v });
+    try {
+        p->FechaVenda(QStringLiteral("N"));
+        ADD_FAILURE() << "the closing went on without the row it shows";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QStringLiteral("As formas de pagamento da venda %1 foram alteradas em outro terminal. Abra o pagamento de novo "
+                                 "para conferir.")
+                      .arg(v));
+    }
+    EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", { v }).trimmed(), QStringLiteral("X"));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CONTAS_MOVIMENTO WHERE FKVENDA = ?", { v }), 0);
+}
+
 // Two terminals finishing the same sale at the same moment write one cash-session movement, and
 // the keys of the rows they write never collide.
 TEST_F(Fechamento, DoisTerminaisFinalizandoAMesmaVenda)
