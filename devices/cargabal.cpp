@@ -6,7 +6,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QSet>
+#include <QMultiHash>
+
+#include <cstring>
+
+#include <string>
 
 namespace quorel {
 
@@ -69,20 +73,25 @@ QString NomeModeloCargaBal(TVORaCargaBalModelo m)
 
 namespace {
 
-// One file's lines during a run; the set answers "already there" for the steps that do not
-// repeat a line.
+// One file's bytes during a run, every line followed by CR LF. For the steps that do not repeat
+// a line, the lines already written are found by their hash and compared in place (keeping a
+// copy of each would double the run's memory).
 struct LinhasArquivo {
-    QList<QByteArray> linhas;
-    QSet<QByteArray> vistas;
+    std::string bytes; // grows geometrically whatever the Qt version's QByteArray does
+    QMultiHash<size_t, std::pair<size_t, size_t>> vistas; // hash -> (start, length) in bytes
 
-    bool acrescentar(QByteArray linha, bool semRepetir)
+    bool acrescentar(const QByteArray& linha, bool semRepetir)
     {
+        const size_t n = size_t(linha.size());
         if (semRepetir) {
-            if (vistas.contains(linha))
-                return false;
-            vistas.insert(linha);
+            const size_t h = qHash(linha);
+            for (auto it = vistas.constFind(h); it != vistas.cend() && it.key() == h; ++it)
+                if (it->second == n && std::memcmp(bytes.data() + it->first, linha.constData(), n) == 0)
+                    return false;
+            vistas.insert(h, { bytes.size(), n });
         }
-        linhas.append(std::move(linha));
+        bytes.append(linha.constData(), n);
+        bytes.append("\r\n", 2);
         return true;
     }
 };
@@ -109,6 +118,13 @@ void TVORaCargaBal::GerarArquivos(const QString& ADiretorio)
     const Familia& fam = familia(Modelo);
     std::array<LinhasArquivo, QtdArquivos> arquivos;
     LinhasArquivo notas; // the keyboard notes, placed first in the keyboard file
+    QByteArray linha;    // one record at a time
+    // Room for the largest possible files at once: growing a buffer of megabytes step by step
+    // copies it and touches fresh memory at every step, while room never written costs nothing.
+    for (const Etapa& e : fam.etapas)
+        if (!e.notas)
+            arquivos[size_t(e.arquivo)].bytes.reserve(arquivos[size_t(e.arquivo)].bytes.capacity()
+                                                      + size_t(total) * size_t(e.registro->largura + 2));
     for (int i = 0; i < total; ++i) {
         TVORaCargaBalItem& item = Produtos.Items(i);
         const Contexto ctx{ Modelo, i + 1 };
@@ -119,14 +135,16 @@ void TVORaCargaBal::GerarArquivos(const QString& ADiretorio)
                 continue;
             }
             LinhasArquivo& destino = e.notas ? notas : arquivos[size_t(e.arquivo)];
-            anterior = destino.acrescentar(montar(*e.registro, item, ctx), e.semRepetir);
+            linha.resize(0);
+            montar(*e.registro, item, ctx, linha);
+            anterior = destino.acrescentar(linha, e.semRepetir);
         }
         if (OnProgresso)
             OnProgresso(QStringLiteral("Gerando produto %1 %2").arg(item.Codigo, 6, 10, QChar(u'0')).arg(item.Descricao),
                         i, total);
     }
-    QList<QByteArray>& teclado = arquivos[size_t(Arquivo::Teclado)].linhas;
-    teclado = notas.linhas + teclado;
+    std::string& teclado = arquivos[size_t(Arquivo::Teclado)].bytes;
+    teclado.insert(0, notas.bytes);
 
     // Every file is written beside its name first; only when all were written whole are they
     // renamed over the old ones, so a failure replaces nothing.
@@ -138,8 +156,8 @@ void TVORaCargaBal::GerarArquivos(const QString& ADiretorio)
         return EVORaCargaBal(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(QDir::toNativeSeparators(caminho), motivo));
     };
     for (int k = 0; k < QtdArquivos; ++k) {
-        const QList<QByteArray>& linhas = arquivos[size_t(k)].linhas;
-        if (linhas.isEmpty())
+        const std::string& bytes = arquivos[size_t(k)].bytes;
+        if (bytes.empty())
             continue;
         const char* nome = nomeArquivo(Modelo, Arquivo(k));
         if (!nome)
@@ -151,16 +169,7 @@ void TVORaCargaBal::GerarArquivos(const QString& ADiretorio)
         auto f = std::make_unique<QSaveFile>(caminho);
         if (!f->open(QIODevice::WriteOnly))
             throw falha(caminho, f->errorString());
-        qsizetype tamanho = 0;
-        for (const QByteArray& l : linhas)
-            tamanho += l.size() + 2;
-        QByteArray bytes;
-        bytes.reserve(tamanho);
-        for (const QByteArray& l : linhas) {
-            bytes.append(l);
-            bytes.append("\r\n", 2);
-        }
-        if (f->write(bytes) != bytes.size())
+        if (f->write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
             throw falha(caminho, f->errorString());
         saidas.emplace_back(caminho, std::move(f));
     }

@@ -533,21 +533,45 @@ void numero(QByteArray& linha, qint64 v, const It& item, const Campo& campo, cha
 {
     if (v < 0)
         recusar(item, campo, QStringLiteral("o valor %1 é negativo").arg(v));
-    const QByteArray d = QByteArray::number(v);
-    if (d.size() > campo.largura)
-        recusar(item, campo, QStringLiteral("o valor %1 não cabe em %2 posições").arg(v).arg(campo.largura));
-    linha.append(campo.largura - d.size(), enchimento);
-    linha.append(d);
+    char d[24];
+    int n = 0;
+    do {
+        d[sizeof(d) - 1 - n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v > 0);
+    if (n > campo.largura)
+        recusar(item, campo, QStringLiteral("o valor %1 não cabe em %2 posições")
+                                 .arg(QLatin1String(d + sizeof(d) - n, n))
+                                 .arg(campo.largura));
+    linha.append(campo.largura - n, enchimento);
+    linha.append(d + sizeof(d) - n, n);
 }
 
-// A text in Windows-1252 with its control characters as blanks (they would split or end a record).
-QByteArray texto(const QString& t)
+// A text in Windows-1252, cut or filled with `enchimento` to the field's width (on the right, or
+// on the left when `aDireita`), its control characters as blanks (they would split or end a
+// record). Plain ASCII, nearly every text, is copied without converting.
+void texto(QByteArray& linha, const QString& t, int largura, char enchimento, bool aDireita)
 {
-    QByteArray b = paraAnsi(t);
-    for (char& c : b)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            c = ' ';
-    return b;
+    const char16_t* u = reinterpret_cast<const char16_t*>(t.constData());
+    const qsizetype n = t.size();
+    bool ascii = true;
+    for (qsizetype i = 0; i < n && ascii; ++i)
+        ascii = u[i] < 0x80;
+    QByteArray convertido;
+    if (!ascii)
+        convertido = paraAnsi(t);
+    const qsizetype tamanho = std::min<qsizetype>(largura, ascii ? n : convertido.size());
+    if (aDireita)
+        linha.append(largura - tamanho, enchimento);
+    const qsizetype de = linha.size();
+    linha.resize(de + tamanho);
+    char* destino = linha.data() + de;
+    for (qsizetype i = 0; i < tamanho; ++i) {
+        const auto c = ascii ? static_cast<unsigned char>(u[i]) : static_cast<unsigned char>(convertido.at(i));
+        destino[i] = c < 0x20 || c == 0x7f ? ' ' : char(c);
+    }
+    if (!aDireita)
+        linha.append(largura - tamanho, enchimento);
 }
 
 Currency comoDinheiro(const Valor& v)
@@ -580,25 +604,18 @@ const Familia& familia(TVORaCargaBalModelo m) { return familias().at(size_t(m));
 
 const char* nomeArquivo(TVORaCargaBalModelo m, Arquivo a) { return familia(m).nomes.at(size_t(a)); }
 
-QByteArray montar(const Registro& registro, It& item, const Contexto& ctx)
+void montar(const Registro& registro, It& item, const Contexto& ctx, QByteArray& linha)
 {
-    QByteArray linha;
-    linha.reserve(registro.largura + 2);
+    const qsizetype inicio = linha.size();
     for (const Campo& campo : registro.campos) {
         const Valor v = campo.fonte ? campo.fonte(item, ctx) : Valor{};
         switch (campo.formato) {
-        case Formato::A: {
-            const QByteArray t = texto(v.texto);
-            linha.append(t.left(campo.largura));
-            linha.append(campo.largura - std::min<int>(campo.largura, t.size()), ' ');
+        case Formato::A:
+            texto(linha, v.texto, campo.largura, ' ', false);
             break;
-        }
-        case Formato::Z: {
-            const QByteArray t = texto(v.texto).left(campo.largura);
-            linha.append(campo.largura - t.size(), '0');
-            linha.append(t);
+        case Formato::Z:
+            texto(linha, v.texto, campo.largura, '0', true);
             break;
-        }
         case Formato::N:
         case Formato::D:
             numero(linha, v.inteiro, item, campo, '0');
@@ -657,7 +674,7 @@ QByteArray montar(const Registro& registro, It& item, const Contexto& ctx)
         }
         case Formato::Soma: {
             quint64 soma = 0;
-            for (qsizetype i = campo.decimais; i < linha.size(); ++i)
+            for (qsizetype i = inicio + campo.decimais; i < linha.size(); ++i)
                 soma += static_cast<unsigned char>(linha.at(i));
             QByteArray h = QByteArray::number(soma, 16).rightJustified(4, '0');
             linha.append(campo.fixo[0] == 'x' ? h : h.toUpper());
@@ -665,7 +682,6 @@ QByteArray montar(const Registro& registro, It& item, const Contexto& ctx)
         }
         }
     }
-    return linha;
 }
 
 } // namespace quorel::cargabal

@@ -90,8 +90,9 @@ struct Familia {
 const Familia& familia(TVORaCargaBalModelo m);
 const char* nomeArquivo(TVORaCargaBalModelo m, Arquivo a);
 
-// One record of one item, exactly `registro.largura` bytes (plus the extra digits of an Urano
-// check sum past FFFF); raises EVORaCargaBal naming the item and the field.
-QByteArray montar(const Registro& registro, TVORaCargaBalItem& item, const Contexto& ctx);
+// Appends one record of one item to `linha`: exactly `registro.largura` bytes (plus the extra
+// digits of an Urano check sum past FFFF; its sum covers only what this call appended); raises
+// EVORaCargaBal naming the item and the field.
+void montar(const Registro& registro, TVORaCargaBalItem& item, const Contexto& ctx, QByteArray& linha);
 
 } // namespace quorel::cargabal
