@@ -3,6 +3,7 @@
 #include "base/textcodec.h"
 
 #include <cstring>
+#include <deque>
 
 namespace quorel::cargabal {
 
@@ -256,47 +257,43 @@ const Registro mgvTara{ "tara MGV", 30, {
     cM("Tara.Valor", 6, 3, CB_DIN(it.Tara.Valor)),
     cA("Tara.Descricao", 20, CB_TXT(it.Tara.Descricao)),
 } };
-const Registro mgvFornecedor{ "fornecedor MGV", 384, {
-    cN("Fornecedor.Codigo", 4, CB_INT(it.Fornecedor.Codigo)),
-    cA("Fornecedor.Observacao", 100, CB_TXT(it.Fornecedor.Observacao)),
-    cA("Fornecedor.Descricao1", 56, CB_TXT(it.Fornecedor.Descricao1)),
-    cA("Fornecedor.Descricao2", 56, CB_TXT(it.Fornecedor.Descricao2)),
-    cA("Fornecedor.Descricao3", 56, CB_TXT(it.Fornecedor.Descricao3)),
-    cA("Fornecedor.Descricao4", 56, CB_TXT(it.Fornecedor.Descricao4)),
-    cA("Fornecedor.Descricao5", 56, CB_TXT(it.Fornecedor.Descricao5)),
-} };
-const Registro mgvFracionador{ "fracionador MGV", 272, {
-    cN("Fracionador.Codigo", 4, CB_INT(it.Fracionador.Codigo)),
-    cA("Fracionador.Observacao", 100, CB_TXT(it.Fracionador.Observacao)),
-    cA("Fracionador.Descricao1", 56, CB_TXT(it.Fracionador.Descricao1)),
-    cA("Fracionador.Descricao2", 56, CB_TXT(it.Fracionador.Descricao2)),
-    cA("Fracionador.Descricao3", 56, CB_TXT(it.Fracionador.Descricao3)),
-} };
-const Registro mgvConservacao{ "conservação MGV", 272, {
-    cN("Conservacao.Codigo", 4, CB_INT(it.Conservacao.Codigo)),
-    cA("Conservacao.Observacao", 100, CB_TXT(it.Conservacao.Observacao)),
-    cA("Conservacao.Descricao1", 56, CB_TXT(it.Conservacao.Descricao1)),
-    cA("Conservacao.Descricao2", 56, CB_TXT(it.Conservacao.Descricao2)),
-    cA("Conservacao.Descricao3", 56, CB_TXT(it.Conservacao.Descricao3)),
-} };
-const Registro mgvExtra1{ "campo extra 1 MGV", 384, {
-    cN("Extra1.Codigo", 4, CB_INT(it.Extra1.Codigo)),
-    cA("Extra1.Observacao", 100, CB_TXT(it.Extra1.Observacao)),
-    cA("Extra1.Linha1", 56, CB_TXT(it.Extra1.Linha1)),
-    cA("Extra1.Linha2", 56, CB_TXT(it.Extra1.Linha2)),
-    cA("Extra1.Linha3", 56, CB_TXT(it.Extra1.Linha3)),
-    cA("Extra1.Linha4", 56, CB_TXT(it.Extra1.Linha4)),
-    cA("Extra1.Linha5", 56, CB_TXT(it.Extra1.Linha5)),
-} };
-const Registro mgvExtra2{ "campo extra 2 MGV", 384, {
-    cN("Extra2.Codigo", 4, CB_INT(it.Extra2.Codigo)),
-    cA("Extra2.Observacao", 100, CB_TXT(it.Extra2.Observacao)),
-    cA("Extra2.Linha1", 56, CB_TXT(it.Extra2.Linha1)),
-    cA("Extra2.Linha2", 56, CB_TXT(it.Extra2.Linha2)),
-    cA("Extra2.Linha3", 56, CB_TXT(it.Extra2.Linha3)),
-    cA("Extra2.Linha4", 56, CB_TXT(it.Extra2.Linha4)),
-    cA("Extra2.Linha5", 56, CB_TXT(it.Extra2.Linha5)),
-} };
+// The MGV text records (supplier, packer, storage, extra fields): a code, an observation and
+// lines of 56 characters, read from one attached record of the item.
+const char* guardarNome(const QByteArray& nome)
+{
+    static std::deque<QByteArray> nomes; // the fields keep pointers to these
+    nomes.push_back(nome);
+    return nomes.back().constData();
+}
+template <auto Anexo>
+Valor codigoAnexo(It& it, const Ctx&) { return vInt((it.*Anexo).Codigo); }
+template <auto Anexo, auto Texto>
+Valor textoAnexo(It& it, const Ctx&) { return vTxt((it.*Anexo).*Texto); }
+
+template <auto Anexo, auto Observacao, auto... Linhas>
+Registro textosMgv(const char* nome, int largura, const char* anexo, const char* linha)
+{
+    const QByteArray p = QByteArray(anexo) + '.';
+    std::vector<Campo> c{ cN(guardarNome(p + "Codigo"), 4, &codigoAnexo<Anexo>),
+                          cA(guardarNome(p + "Observacao"), 100, &textoAnexo<Anexo, Observacao>) };
+    int i = 0;
+    (c.push_back(cA(guardarNome(p + linha + QByteArray::number(++i)), 56, &textoAnexo<Anexo, Linhas>)), ...);
+    return { nome, largura, std::move(c) };
+}
+using Forn = TVORaCargaBalFornecedor;
+using Frac = TVORaCargaBalFracionador;
+using Ext = TVORaCargaBalExtra1;
+const Registro mgvFornecedor = textosMgv<&It::Fornecedor, &Forn::Observacao, &Forn::Descricao1, &Forn::Descricao2,
+                                         &Forn::Descricao3, &Forn::Descricao4, &Forn::Descricao5>(
+    "fornecedor MGV", 384, "Fornecedor", "Descricao");
+const Registro mgvFracionador = textosMgv<&It::Fracionador, &Frac::Observacao, &Frac::Descricao1, &Frac::Descricao2,
+                                          &Frac::Descricao3>("fracionador MGV", 272, "Fracionador", "Descricao");
+const Registro mgvConservacao = textosMgv<&It::Conservacao, &Frac::Observacao, &Frac::Descricao1, &Frac::Descricao2,
+                                          &Frac::Descricao3>("conservação MGV", 272, "Conservacao", "Descricao");
+const Registro mgvExtra1 = textosMgv<&It::Extra1, &Ext::Observacao, &Ext::Linha1, &Ext::Linha2, &Ext::Linha3, &Ext::Linha4,
+                                     &Ext::Linha5>("campo extra 1 MGV", 384, "Extra1", "Linha");
+const Registro mgvExtra2 = textosMgv<&It::Extra2, &Ext::Observacao, &Ext::Linha1, &Ext::Linha2, &Ext::Linha3, &Ext::Linha4,
+                                     &Ext::Linha5>("campo extra 2 MGV", 384, "Extra2", "Linha");
 const Registro mgvSetor{ "setor MGV", 42, {
     cN("Setor.Codigo", 2, CB_INT(it.Setor.Codigo)),
     cA("Setor.Descricao", 40, CB_TXT(it.Setor.Descricao)),
