@@ -547,7 +547,7 @@ void numero(QByteArray& linha, qint64 v, const It& item, const Campo& campo, cha
 // A text in Windows-1252, cut or filled with `enchimento` to the field's width (on the right, or
 // on the left when `aDireita`), its control characters as blanks (they would split or end a
 // record). Plain ASCII, nearly every text, is copied without converting.
-void texto(QByteArray& linha, const QString& t, int largura, char enchimento, bool aDireita)
+void textoNoCampo(QByteArray& linha, const QString& t, int largura, char enchimento, bool aDireita)
 {
     const char16_t* u = reinterpret_cast<const char16_t*>(t.constData());
     const qsizetype n = t.size();
@@ -608,10 +608,10 @@ void montar(const Registro& registro, It& item, const Contexto& ctx, QByteArray&
         const Valor v = campo.fonte ? campo.fonte(item, ctx) : Valor{};
         switch (campo.formato) {
         case Formato::A:
-            texto(linha, v.texto, campo.largura, ' ', false);
+            textoNoCampo(linha, v.texto, campo.largura, ' ', false);
             break;
         case Formato::Z:
-            texto(linha, v.texto, campo.largura, '0', true);
+            textoNoCampo(linha, v.texto, campo.largura, '0', true);
             break;
         case Formato::N:
         case Formato::D:

@@ -23,7 +23,7 @@ namespace {
 
 const QDate kHojeBalanca(2026, 3, 10);
 
-class Balanca : public AmbienteEstoque {
+class BalancaCarga : public AmbienteEstoque {
 public:
     QTemporaryDir pasta;
 
@@ -72,7 +72,7 @@ public:
 
 } // namespace
 
-TEST_F(Balanca, GeraOsProdutosComPrefixoDeTodasAsEmpresas)
+TEST_F(BalancaCarga, GeraOsProdutosComPrefixoDeTodasAsEmpresas)
 {
     BalancaLogica logica(dados, dialogos);
     logica.hoje = [] { return kHojeBalanca; };
@@ -112,7 +112,7 @@ TEST_F(Balanca, GeraOsProdutosComPrefixoDeTodasAsEmpresas)
     EXPECT_FALSE(QFile::exists(pasta.filePath(QStringLiteral("SETORTXT.TXT"))));
 }
 
-TEST_F(Balanca, ErrosDoGeradorAparecemComOPrefixo)
+TEST_F(BalancaCarga, ErrosDoGeradorAparecemComOPrefixo)
 {
     BalancaLogica logica(dados, dialogos);
     logica.hoje = [] { return kHojeBalanca; };
@@ -145,7 +145,7 @@ TEST_F(Balanca, ErrosDoGeradorAparecemComOPrefixo)
               QStringLiteral("Ocorreu o seguinte erro:\nNão foram informados os produtos para a geração!"));
 }
 
-TEST_F(Balanca, JanelaPeloTeclado)
+TEST_F(BalancaCarga, JanelaPeloTeclado)
 {
     registrarTelas();
     TfrmBalanca tela(dados, dialogos);
