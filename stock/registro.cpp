@@ -2,6 +2,7 @@
 
 #include "app/shell/menu.h"
 #include "stock/purchases/telas_lista_compras.h"
+#include "stock/tela_balanca.h"
 #include "stock/telas.h"
 
 namespace quorel::estoque {
@@ -24,6 +25,8 @@ void registrarTelas()
         registrarTela(QString::fromLatin1(item), QStringLiteral("TfrmAcerta"),
                       [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmAcerta(d, g, pai); });
     compras::registrarTelasCompras();
+    registrarTela(QStringLiteral("MNBalanca"), QStringLiteral("TfrmBalanca"),
+                  [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmBalanca(d, g, pai); });
 }
 
 } // namespace quorel::estoque

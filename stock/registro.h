@@ -7,6 +7,7 @@ namespace quorel::estoque {
 // Registers the screens of the menu items "MNProdutos", "MNGrupo", "MnMarca", "MNUnidades",
 // "MNCFOP", "MNCFOP1", "MNAcerta" and "AjustaEstoqueFiscal1", and the purchasing desk's
 // "MnCompra", "DevoluodeCompra1" and "MnPedidoCompra".
+// The scale load files: "MNBalanca".
 void registrarTelas();
 
 } // namespace quorel::estoque
