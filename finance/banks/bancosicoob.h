@@ -1,0 +1,60 @@
+#pragma once
+// SICOOB (756-0). It writes and reads its own
+// CNAB 400 and CNAB 240 records (P, Q, R and S segments) and keeps, during one CNAB 240
+// remittance, the count of segments of the lot and the sum of the values.
+#include "finance/banks/banco.h"
+
+namespace quorel::bancos {
+
+class LayoutRegistro;
+
+class TVORaBancoob : public TVORaBancoClass {
+public:
+    explicit TVORaBancoob(TVORaBanco* AOwner);
+
+    QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
+    QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
+    TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
+    QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;
+    using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
+    QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
+    TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;
+    QString MontarCodigoBarras(const TVORaTitulo& t) override;
+    QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
+    QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
+    void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
+    QString GerarRegistroHeader240(int NumeroRemessa) override;
+    void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
+    QString GerarRegistroTransacao240(TVORaTitulo& t) override;
+    void GerarRegistroTrailler400(QStringList& ARemessa) override;
+    QString GerarRegistroTrailler240(QStringList& ARemessa) override;
+    void LerRetorno400(const QStringList& ARetorno) override;
+    void LerRetorno240(const QStringList& ARetorno) override;
+
+    // Segments written in the CNAB 240 lot and the sum of the values of its titles; both start
+    // from zero at each header, so an abandoned remittance leaves nothing to the next one.
+    qint64 NumeroSequencialRegistroNoLote = 0;
+    Currency ValorTotalDocs;
+
+    static const LayoutRegistro& LayoutHeaderArquivo240();
+    static const LayoutRegistro& LayoutHeaderLote240();
+    static const LayoutRegistro& LayoutSegmentoP();
+    static const LayoutRegistro& LayoutSegmentoQ();
+    static const LayoutRegistro& LayoutSegmentoR();
+    static const LayoutRegistro& LayoutSegmentoS();
+    static const LayoutRegistro& LayoutTrailerLote240();
+    static const LayoutRegistro& LayoutTrailerArquivo240();
+    static const LayoutRegistro& LayoutHeader400();
+    static const LayoutRegistro& LayoutDetalhe400();
+    static const LayoutRegistro& LayoutTrailer400();
+
+protected:
+    // The movement code of a title's remittance (the same in every segment).
+    QString codigoMovimento(TVORaTipoOcorrencia t) const;
+    // The our number with its digit as the records carry it ("0000000" alone when all zeros).
+    QString nossoNumeroComDigito(const TVORaTitulo& t);
+    // Agency, payee code and our number as digits; a value that is not one stops with its name.
+    QString digitosObrigatorios(const QString& valor, const char* campo) const;
+};
+
+} // namespace quorel::bancos
