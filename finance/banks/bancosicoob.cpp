@@ -276,7 +276,7 @@ QString TVORaBancoob::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("NomeSacado", s.NomeSacado)
         .set("Endereco", s.Logradouro + u' ' + s.Numero + u' ' + s.Complemento)
         .set("Bairro", s.Bairro)
-        .set("CEP", padEsquerda(s.CEP, 8).left(8))
+        .set("CEP", cep8(s.CEP))
         .set("Cidade", s.Cidade)
         .set("UF", s.UF)
         .set("TipoAvalista", pessoaAvalista)
@@ -343,7 +343,7 @@ void TVORaBancoob::LerRetorno240(const QStringList& ARetorno)
             throw Erro(QStringLiteral("CNPJ\\CPF do arquivo inválido"));
         bool okArquivo = false, okCedente = false;
         const qint64 agArquivo = paraInteiro(agencia, &okArquivo);
-        const qint64 agCedente = paraInteiro(soDigitos(c.Agencia()), &okCedente);
+        const qint64 agCedente = paraInteiro(c.Agencia(), &okCedente);
         if (!okArquivo)
             throw Erro(QStringLiteral("Agência do arquivo de retorno \"%1\" não é numérica").arg(agencia));
         if (!okCedente)
@@ -506,7 +506,7 @@ void TVORaBancoob::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemes
         .set("NomeSacado", s.NomeSacado)
         .set("Endereco", s.Logradouro + u' ' + s.Numero)
         .set("Bairro", s.Bairro)
-        .set("CEP", s.CEP.left(8))
+        .set("CEP", cep8(s.CEP))
         .set("Cidade", s.Cidade)
         .set("UF", s.UF)
         .set("Mensagem", mensagem.left(40).trimmed())

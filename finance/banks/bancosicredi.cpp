@@ -346,7 +346,7 @@ void TVORaBancoSicredi::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& A
             .set("Nome", semAcentos(av.NomeAvalista))
             .set("Endereco", semAcentos(QStringList{av.Logradouro, av.Numero, av.Bairro, av.Complemento}.join(u',')))
             .set("Cidade", semAcentos(av.Cidade))
-            .set("CEP", av.CEP)
+            .set("CEP", cep8(av.CEP))
             .set("UF", av.UF)
             .set("Sequencia", seq());
         anexar(a);
