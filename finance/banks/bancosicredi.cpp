@@ -459,7 +459,7 @@ void TVORaBancoSicredi::LerRetorno400(const QStringList& ARetorno)
         t.ValorOutrosCreditos = lerValor(pos(l, 280, 13));
         if (paraInteiro(pos(l, 329, 8)) != 0)
             t.DataCredito = lerData8(QString(pos(l, 335, 2) + pos(l, 333, 2) + pos(l, 329, 4)));
-        const int codigo = lerCodigoRetorno(pos(l, 109, 2), i + 1, "Ocorrência", 109, Nome);
+        const int codigo = lerCodigoRetorno(pos(l, 109, 2), i + 1, "Ocorrencia", 109, Nome);
         t.OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(codigo);
         t.DataOcorrencia = lerData6(pos(l, 111, 6));
         if (codigo == 19) {
