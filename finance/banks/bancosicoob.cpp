@@ -575,4 +575,144 @@ void TVORaBancoob::LerRetorno400(const QStringList& ARetorno)
     }
 }
 
+// ---------------------------------------------------------------- correspondents
+
+namespace {
+
+// The digits of a text the slip is built from; a letter stops with the field's name.
+QString soAlgarismos(const QString& valor, const QString& banco, const char* campo)
+{
+    for (QChar ch : valor)
+        if (!ch.isDigit())
+            throw Erro(QStringLiteral("%1: %2 \"%3\" não é numérico; informe só algarismos.")
+                           .arg(banco, QString::fromUtf8(campo), valor.trimmed()));
+    return valor;
+}
+
+// The bar code of a correspondent: bank, currency, digit, factor, value and its free field.
+QString codigoDeBarras(TVORaBancoClass& banco, const TVORaTitulo& t, const QString& campoLivre)
+{
+    const QString valor = padEsquerda(centavos(t.ValorDocumento()), 10);
+    if (valor.size() != 10)
+        throw Erro(QStringLiteral("Valor do título grande demais para o código de barras: %1").arg(t.ValorDocumento().toStringBR()));
+    const QString codigo = QStringLiteral("%1").arg(banco.Numero, 3, 10, QLatin1Char('0')) + u'9'
+        + banco.CalcularFatorVencimento(t.Vencimento()) + valor + campoLivre;
+    if (codigo.size() != 43)
+        throw Erro(QStringLiteral("%1: o campo livre do código de barras tem %2 posições, são 25.")
+                       .arg(banco.Nome)
+                       .arg(campoLivre.size()));
+    return codigo.left(4) + banco.CalcularDigitoCodigoBarras(codigo) + codigo.mid(4);
+}
+
+} // namespace
+
+TVORaBancoBrasilSICOOB::TVORaBancoBrasilSICOOB(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+{
+    Numero = 1;
+    Digito = 9;
+    Nome = QStringLiteral("Banco do Brasil");
+    NumeroCorrespondente = 756;
+    TamanhoMaximoNossoNum = 7;
+    TamanhoConta = 8;
+    TamanhoAgencia = 4;
+    TamanhoCarteira = 2;
+}
+
+QString TVORaBancoBrasilSICOOB::FormataNossoNumero(const TVORaTitulo& t) const
+{
+    return padEsquerda(Cedente().Convenio, 10).left(10) + t.NossoNumero();
+}
+
+// Modulus 11 weighted 9 down to 2 from the right; a remainder of 10 gives 0.
+QString TVORaBancoBrasilSICOOB::CalcularDigitoVerificador(const TVORaTitulo& t)
+{
+    const QString texto = soAlgarismos(FormataNossoNumero(t), Nome, "Convênio e nosso número");
+    int soma = 0;
+    for (int i = 0; i < texto.size(); ++i)
+        soma += texto.at(texto.size() - 1 - i).digitValue() * (9 - i % 8);
+    const int resto = soma % 11;
+    return QString::number(resto == 10 ? 0 : resto);
+}
+
+QString TVORaBancoBrasilSICOOB::MontarCampoNossoNumero(const TVORaTitulo& t) { return FormataNossoNumero(t); }
+
+QString TVORaBancoBrasilSICOOB::MontarCampoCodigoCedente(const TVORaTitulo&)
+{
+    const TVORaCedente& c = Cedente();
+    return c.Agencia() + u'-' + c.AgenciaDigito + u'/' + padEsquerda(QString::number(paraInteiro(c.Conta())), 8) + u'-'
+        + c.ContaDigito;
+}
+
+QString TVORaBancoBrasilSICOOB::MontarCodigoBarras(const TVORaTitulo& t)
+{
+    const QString campoLivre = QStringLiteral("000000")
+        + soAlgarismos(padEsquerda(Cedente().Convenio, 10).left(10), Nome, "Convênio") + t.NossoNumero()
+        + t.Carteira().leftJustified(2, u'0', true);
+    return codigoDeBarras(*this, t, campoLivre);
+}
+
+QString TVORaBancoBrasilSICOOB::GerarRegistroHeader240(int) { recusarNaoImplementado("CNAB 240", Nome, Numero); }
+void TVORaBancoBrasilSICOOB::GerarRegistroHeader400(int, QStringList&) { recusarNaoImplementado("CNAB 400", Nome, Numero); }
+void TVORaBancoBrasilSICOOB::LerRetorno240(const QStringList&) { recusarNaoImplementado("Retorno CNAB 240", Nome, Numero); }
+void TVORaBancoBrasilSICOOB::LerRetorno400(const QStringList&) { recusarNaoImplementado("Retorno CNAB 400", Nome, Numero); }
+
+TVORaBancoBradescoSICOOB::TVORaBancoBradescoSICOOB(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+{
+    Numero = 237;
+    Digito = 2;
+    Nome = QStringLiteral("Bradesco");
+    NumeroCorrespondente = 756;
+    TamanhoMaximoNossoNum = 6;
+    TamanhoAgencia = 4;
+    TamanhoConta = 7;
+    TamanhoCarteira = 2;
+}
+
+QString TVORaBancoBradescoSICOOB::FormataNossoNumero(const TVORaTitulo& t) const
+{
+    const QString ano = t.DataDocumento.isValid() ? t.DataDocumento.toString(QStringLiteral("yy")) : QStringLiteral("99");
+    return ano + padEsquerda(Cedente().Convenio, 3).left(3) + t.NossoNumero();
+}
+
+// Modulus 11 weighted 2 to 7 from the right over 9 and the 11 digits; remainder 1 is "P".
+QString TVORaBancoBradescoSICOOB::CalcularDigitoVerificador(const TVORaTitulo& t)
+{
+    const QString texto = u'9' + soAlgarismos(FormataNossoNumero(t), Nome, "Convênio e nosso número");
+    int soma = 0;
+    for (int i = 0; i < texto.size(); ++i)
+        soma += texto.at(texto.size() - 1 - i).digitValue() * (2 + i % 6);
+    const int resto = soma % 11;
+    return resto == 1 ? QStringLiteral("P") : QString::number(resto == 0 ? 0 : 11 - resto);
+}
+
+int TVORaBancoBradescoSICOOB::CalcularTamMaximoNossoNumero(const QString&, const QString&, const QString&)
+{
+    return VORaBanco->TamanhoMaximoNossoNum();
+}
+
+QString TVORaBancoBradescoSICOOB::MontarCampoNossoNumero(const TVORaTitulo& t)
+{
+    return FormataNossoNumero(t) + CalcularDigitoVerificador(t);
+}
+
+QString TVORaBancoBradescoSICOOB::MontarCampoCodigoCedente(const TVORaTitulo&)
+{
+    const TVORaCedente& c = Cedente();
+    return c.Agencia() + u'-' + c.AgenciaDigito + u'/' + c.Conta() + u'-' + c.ContaDigito;
+}
+
+QString TVORaBancoBradescoSICOOB::MontarCodigoBarras(const TVORaTitulo& t)
+{
+    const TVORaCedente& c = Cedente();
+    const QString campoLivre = padEsquerda(soAlgarismos(soDigitos(c.Agencia()), Nome, "Agência"), 4).right(4)
+        + padEsquerda(soDigitos(t.Carteira()), 2).right(2) + soAlgarismos(FormataNossoNumero(t), Nome, "Convênio e nosso número")
+        + padEsquerda(soDigitos(c.Conta()).right(7), 7) + u'0';
+    return codigoDeBarras(*this, t, campoLivre);
+}
+
+QString TVORaBancoBradescoSICOOB::GerarRegistroHeader240(int) { recusarNaoImplementado("CNAB 240", Nome, Numero); }
+void TVORaBancoBradescoSICOOB::GerarRegistroHeader400(int, QStringList&) { recusarNaoImplementado("CNAB 400", Nome, Numero); }
+void TVORaBancoBradescoSICOOB::LerRetorno240(const QStringList&) { recusarNaoImplementado("Retorno CNAB 240", Nome, Numero); }
+void TVORaBancoBradescoSICOOB::LerRetorno400(const QStringList&) { recusarNaoImplementado("Retorno CNAB 400", Nome, Numero); }
+
 } // namespace quorel::bancos

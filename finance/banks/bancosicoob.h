@@ -1,5 +1,6 @@
 #pragma once
-// SICOOB (756-0). It writes and reads its own
+// SICOOB (756-0) and its two correspondents, which print Banco do Brasil's or Bradesco's slip
+// for SICOOB titles. SICOOB writes and reads its own
 // CNAB 400 and CNAB 240 records (P, Q, R and S segments) and keeps, during one CNAB 240
 // remittance, the count of segments of the lot and the sum of the values.
 #include "finance/banks/banco.h"
@@ -55,6 +56,45 @@ protected:
     QString nossoNumeroComDigito(const TVORaTitulo& t);
     // Agency, payee code and our number as digits; a value that is not one stops with its name.
     QString digitosObrigatorios(const QString& valor, const char* campo) const;
+};
+
+// SICOOB titles printed under Banco do Brasil (001): the slip is the correspondent's, the files
+// are exchanged with SICOOB as 756. Its own CNAB 240 records are not built yet and are refused by
+// name; CNAB 400 has no layout of its own and is refused too, never written empty.
+class TVORaBancoBrasilSICOOB : public TVORaBancoClass {
+public:
+    explicit TVORaBancoBrasilSICOOB(TVORaBanco* AOwner);
+
+    // Agreement (10) and our number (7): the 17 digits the slip and the digit take.
+    QString FormataNossoNumero(const TVORaTitulo& t) const;
+    QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
+    QString MontarCodigoBarras(const TVORaTitulo& t) override;
+    QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
+    QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
+    QString GerarRegistroHeader240(int NumeroRemessa) override;
+    void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
+    void LerRetorno240(const QStringList& ARetorno) override;
+    void LerRetorno400(const QStringList& ARetorno) override;
+};
+
+// SICOOB titles printed under Bradesco (237), files exchanged as 756. Its CNAB 400 records are not
+// built yet and are refused by name; CNAB 240 has no layout of its own and is refused too.
+class TVORaBancoBradescoSICOOB : public TVORaBancoClass {
+public:
+    explicit TVORaBancoBradescoSICOOB(TVORaBanco* AOwner);
+
+    // Year of issue (2), agreement (3) and our number (6): 11 digits.
+    QString FormataNossoNumero(const TVORaTitulo& t) const;
+    QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
+    int CalcularTamMaximoNossoNumero(const QString& carteira, const QString& nossoNumero,
+                                     const QString& convenio) override;
+    QString MontarCodigoBarras(const TVORaTitulo& t) override;
+    QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
+    QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
+    QString GerarRegistroHeader240(int NumeroRemessa) override;
+    void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
+    void LerRetorno240(const QStringList& ARetorno) override;
+    void LerRetorno400(const QStringList& ARetorno) override;
 };
 
 } // namespace quorel::bancos

@@ -126,6 +126,10 @@ std::unique_ptr<TVORaBancoClass> CriarBancoClass(TVORaTipoCobranca tipo, TVORaBa
         return std::make_unique<TVORaBancoSicredi>(owner);
     case cobBancoob:
         return std::make_unique<TVORaBancoob>(owner);
+    case cobBancoDoBrasilSICOOB:
+        return std::make_unique<TVORaBancoBrasilSICOOB>(owner);
+    case cobBradescoSICOOB:
+        return std::make_unique<TVORaBancoBradescoSICOOB>(owner);
     default:
         break;
     }

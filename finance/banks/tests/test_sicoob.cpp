@@ -597,3 +597,59 @@ TEST(Sicoob, TabelasDeOcorrencias)
     EXPECT_EQ(k.CodOcorrenciaToTipoRemessa(34), toRemessaBaixaporPagtoDiretoCedente);
     EXPECT_EQ(k.CodOcorrenciaToTipoRemessa(77), toRemessaRegistrar);
 }
+
+// ---------------------------------------------------------------- correspondents
+
+TEST(SicoobCorrespondentes, FabricaNumerosENossoNumero)
+{
+    TVORaBoleto bb;
+    bb.Banco().setTipoCobranca(cobBancoDoBrasilSICOOB);
+    EXPECT_NE(dynamic_cast<TVORaBancoBrasilSICOOB*>(&bb.Banco().BancoClass()), nullptr);
+    EXPECT_EQ(bb.Banco().Numero(), 1);
+    EXPECT_EQ(bb.Banco().NumeroCorrespondente(), 756);
+    bb.Cedente.Convenio = QStringLiteral("1");
+    bb.Cedente.setAgencia(QStringLiteral("1234"));
+    bb.Cedente.AgenciaDigito = QStringLiteral("5");
+    bb.Cedente.setConta(QStringLiteral("987"));
+    bb.Cedente.ContaDigito = QStringLiteral("0");
+    TVORaTitulo& t = bb.CriarTituloNaLista();
+    t.setNossoNumero(QStringLiteral("3"));
+    // 3 x 9 + 1 x 2 = 29, remainder 7
+    EXPECT_EQ(bb.Banco().CalcularDigitoVerificador(t), u"7");
+    EXPECT_EQ(bb.Banco().MontarCampoNossoNumero(t), u"00000000010000003");
+    EXPECT_EQ(bb.Banco().MontarCampoCodigoCedente(t), u"1234-5/00000987-0");
+
+    TVORaBoleto br;
+    br.Banco().setTipoCobranca(cobBradescoSICOOB);
+    EXPECT_NE(dynamic_cast<TVORaBancoBradescoSICOOB*>(&br.Banco().BancoClass()), nullptr);
+    EXPECT_EQ(br.Banco().Numero(), 237);
+    EXPECT_EQ(br.Banco().NumeroCorrespondente(), 756);
+    br.Cedente.Convenio = QStringLiteral("1");
+    TVORaTitulo& u = br.CriarTituloNaLista();
+    u.setNossoNumero(QStringLiteral("1"));
+    u.DataDocumento = QDate(2023, 3, 1);
+    // 9, 23, 001, 000001 weighted 2 to 7 from the right: 94, remainder 6, digit 5
+    EXPECT_EQ(br.Banco().CalcularDigitoVerificador(u), u"5");
+    EXPECT_EQ(br.Banco().MontarCampoNossoNumero(u), u"230010000015");
+}
+
+// The formats whose records are not built are refused by name before anything is written: the
+// engine's generic records around empty details would be a file neither bank takes.
+TEST(SicoobCorrespondentes, ArquivosRecusados)
+{
+    for (const TVORaTipoCobranca tipo : {cobBancoDoBrasilSICOOB, cobBradescoSICOOB}) {
+        for (const TVORaLayoutRemessa layout : {c240, c400}) {
+            TVORaBoleto b;
+            b.LayoutRemessa = layout;
+            teste::configurarCedente(b, tipo, "1234", "5", "987", "0").Convenio = QStringLiteral("1");
+            TVORaTitulo& t = b.CriarTituloNaLista();
+            t.setCarteira(QStringLiteral("1"));
+            t.setNossoNumero(QStringLiteral("1"));
+            t.setVencimento(QDate(2024, 6, 10));
+            t.setValorDocumento(Currency::fromInt(10));
+            const QString m = mensagemDe([&] { remessa(b, layout == c240 ? 240 : 400); });
+            EXPECT_TRUE(m.startsWith(layout == c240 ? u"CNAB 240 não implementado" : u"CNAB 400 não implementado"))
+                << m.toStdString();
+        }
+    }
+}
