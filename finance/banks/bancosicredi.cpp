@@ -480,9 +480,285 @@ void TVORaBancoSicredi::LerRetorno400(const QStringList& ARetorno)
 
 // ---------------------------------------------------------------- CNAB 240
 
-QString TVORaBancoSicredi::GerarRegistroHeader240(int) { recusarNaoImplementado("CNAB 240", Nome, Numero); }
-QString TVORaBancoSicredi::GerarRegistroTransacao240(TVORaTitulo&) { recusarNaoImplementado("CNAB 240", Nome, Numero); }
-QString TVORaBancoSicredi::GerarRegistroTrailler240(QStringList&) { recusarNaoImplementado("CNAB 240", Nome, Numero); }
-void TVORaBancoSicredi::LerRetorno240(const QStringList&) { recusarNaoImplementado("Retorno CNAB 240", Nome, Numero); }
+namespace {
+
+QString tipoInscricao(TVORaPessoa p) { return p == pFisica ? QStringLiteral("1") : p == pJuridica ? QStringLiteral("2") : QStringLiteral("9"); }
+
+// The records of one title: the PIX segment makes four.
+int segmentosPorTitulo(const TVORaCedente& c) { return c.PIX.Chave.isEmpty() ? 3 : 4; }
+
+constexpr CodigoRemessa kRemessa240[] = {
+    {2, toRemessaBaixar},
+    {4, toRemessaConcederAbatimento},
+    {5, toRemessaCancelarAbatimento},
+    {6, toRemessaAlterarVencimento},
+    {7, toRemessaConcederDesconto},
+    {8, toRemessaCancelarDesconto},
+    {9, toRemessaProtestar},
+    {10, toRemessaCancelarInstrucaoProtestoBaixa},
+    {11, toRemessaCancelarInstrucaoProtesto},
+    {12, toRemessaAlterarJurosMora},
+    {13, toRemessaDispensarJuros},
+    {16, toRemessaAlterarDesconto},
+    {17, toRemessaNaoConcederDesconto},
+    {31, toRemessaOutrasOcorrencias},
+    {45, toRemessaNegativacaoSerasa},
+    {75, toRemessaExcluirNegativacaoSerasa},
+    {76, toRemessaExcluirNegativacaoSerasaBaixar},
+};
+
+QString dias2(qint64 dias) { return QString::number(dias).left(2).rightJustified(2, u'0'); }
+
+} // namespace
+
+QString TVORaBancoSicredi::GerarRegistroHeader240(int NumeroRemessa)
+{
+    const TVORaCedente& c = Cedente();
+    const QDateTime agora = Boleto().agora();
+    QtdRegsLote = 0;
+    Registro a(LayoutHeaderArquivo240());
+    a.set("TipoInscricao", tipoInscricao(c.TipoInscricao))
+        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .set("Agencia", soDigitos(c.Agencia()))
+        .set("Conta", soDigitos(c.Conta()))
+        .set("DigitoConta", c.ContaDigito.isEmpty() ? QStringLiteral("0") : c.ContaDigito.left(1))
+        .set("DigitoAgenciaConta", c.DigitoVerificadorAgenciaConta.left(1))
+        .set("Nome", c.Nome)
+        .set("Data", data8(agora.date()))
+        .set("Hora", agora.time().toString(QStringLiteral("hhmmss")))
+        .set("NumeroRemessa", NumeroRemessa)
+        .set("Versao", LayoutVersaoArquivo);
+    Registro l(LayoutHeaderLote240());
+    l.set("Versao", LayoutVersaoLote)
+        .set("TipoInscricao", tipoInscricao(c.TipoInscricao))
+        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .set("Agencia", soDigitos(c.Agencia()))
+        .set("Conta", soDigitos(c.Conta()))
+        .set("DigitoConta", c.ContaDigito.left(1))
+        .set("DigitoAgenciaConta", c.DigitoVerificadorAgenciaConta.left(1))
+        .set("Nome", c.Nome)
+        .set("NumeroRemessa", NumeroRemessa)
+        .set("Data", data8(agora.date()));
+    return maiusculasAscii(a.montar() + u'\n' + l.montar());
+}
+
+QString TVORaBancoSicredi::GerarRegistroTransacao240(TVORaTitulo& t)
+{
+    const TVORaCedente& c = Cedente();
+    const TVORaSacado& s = t.Sacado;
+    const TVORaSacadoAvalista& av = s.SacadoAvalista;
+    const int segmentos = segmentosPorTitulo(c);
+    QtdRegsCobranca = segmentos;
+    // Segments are numbered through the lot from the header on, title after title in list order.
+    const int base = QtdRegsLote;
+    QtdRegsLote += segmentos;
+    const QString ocorrencia = codigoRemessa(kRemessa240, t.OcorrenciaOriginal.Tipo);
+
+    static const QHash<QString, QString> kEspecies = {
+        {QStringLiteral("DMI"), QStringLiteral("03")}, {QStringLiteral("DSI"), QStringLiteral("05")},
+        {QStringLiteral("DR"), QStringLiteral("06")},  {QStringLiteral("LC"), QStringLiteral("07")},
+        {QStringLiteral("NP"), QStringLiteral("12")},  {QStringLiteral("NPR"), QStringLiteral("13")},
+        {QStringLiteral("NS"), QStringLiteral("16")},  {QStringLiteral("RC"), QStringLiteral("17")},
+        {QStringLiteral("ND"), QStringLiteral("19")},  {QStringLiteral("BP"), QStringLiteral("32")},
+    };
+    QString protesto = QStringLiteral("3"), dias = QStringLiteral("00");
+    const QDate venc = t.Vencimento();
+    if (t.DataProtesto().isValid() && venc.isValid() && t.DataProtesto() > venc) {
+        protesto = QStringLiteral("1");
+        dias = dias2(venc.daysTo(t.DataProtesto()));
+    } else if (t.DataNegativacao().isValid() && venc.isValid() && venc.daysTo(t.DataNegativacao()) >= 3) {
+        protesto = QStringLiteral("8");
+        dias = dias2(venc.daysTo(t.DataNegativacao()));
+    }
+    if (ocorrencia == u"75" || ocorrencia == u"76")
+        protesto = QStringLiteral("9");
+    const auto pessoa = [](TVORaPessoa p, const char* outra) {
+        return p == pFisica ? QStringLiteral("1") : p == pJuridica ? QStringLiteral("2") : QString::fromLatin1(outra);
+    };
+    QString emissao;
+    switch (c.ResponEmissao) {
+    case tbCliEmite: emissao = QStringLiteral("22"); break;
+    case tbBancoEmite: emissao = QStringLiteral("11"); break;
+    case tbBancoReemite: emissao = QStringLiteral("41"); break;
+    case tbBancoNaoReemite: emissao = QStringLiteral("52"); break;
+    // Pre-issued slips are the bank's issue and the payee's delivery.
+    case tbBancoPreEmite: emissao = QStringLiteral("12"); break;
+    }
+    const QString mora = t.ValorMoraJuros > Currency() && t.CodigoMora().isEmpty() ? QStringLiteral("1")
+        : t.CodigoMora().isEmpty()                                                ? QStringLiteral("3")
+                                                                                  : t.CodigoMora().left(1);
+    const QString nossoNumero = soDigitos(MontarCampoNossoNumero(t)).leftJustified(20, u'0');
+    const QString endereco = (s.Numero.isEmpty() ? s.Logradouro : s.Logradouro + QStringLiteral(", ") + s.Numero).trimmed();
+    const QString cep = cep8(s.CEP);
+
+    Registro p(LayoutSegmentoP());
+    p.set("Sequencia", base + 1)
+        .set("Movimento", ocorrencia)
+        .set("Agencia", soDigitos(c.Agencia()))
+        .set("Conta", soDigitos(c.Conta()))
+        // One character or the record would shift: a longer digit keeps its first.
+        .set("DigitoConta", c.ContaDigito.left(1))
+        .set("NossoNumero", nossoNumero)
+        .set("TipoDocumento", DefineTipoDocumento())
+        .set("Emissao", emissao)
+        .set("NumeroDocumento", t.NumeroDocumento)
+        .set("Vencimento", data8(venc))
+        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Especie", kEspecies.value(t.EspecieDoc, QStringLiteral("99")))
+        .set("Aceite", t.Aceite == atSim ? "A" : "N")
+        .set("DataDocumento", data8(t.DataDocumento))
+        .set("CodigoMora", mora)
+        .set("DataMora", t.DataMoraJuros.isValid() ? data8(t.DataMoraJuros) : QStringLiteral("00000000"))
+        .set("ValorMora", centavos(t.ValorMoraJuros))
+        .set("CodigoDesconto", TipoDescontoToString(t.TipoDesconto))
+        .set("DataDesconto", DefineDataDesconto(t, QStringLiteral("ddMMyyyy")))
+        .set("ValorDesconto", centavos(t.ValorDesconto))
+        .set("ValorIOF", centavos(t.ValorIOF))
+        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("SeuNumero", t.SeuNumero)
+        .set("CodigoProtesto", protesto)
+        .set("DiasProtesto", dias);
+
+    Registro q(LayoutSegmentoQ());
+    q.set("Sequencia", base + 2)
+        .set("Movimento", ocorrencia)
+        .set("TipoSacado", pessoa(s.Pessoa, "9"))
+        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .set("NomeSacado", semAcentos(s.NomeSacado))
+        .set("Endereco", endereco)
+        .set("Bairro", semAcentos(s.Bairro))
+        .set("CEP", cep.left(5))
+        .set("SufixoCEP", cep.right(3))
+        .set("Cidade", semAcentos(s.Cidade))
+        .set("UF", s.UF.left(2))
+        .set("TipoAvalista", pessoa(av.TipoPessoa, "0"))
+        .set("CNPJCPFAvalista", soDigitos(av.CNPJCPF))
+        .set("NomeAvalista", semAcentos(av.NomeAvalista));
+
+    Registro r(LayoutSegmentoR());
+    r.set("Sequencia", base + 3)
+        .set("Movimento", ocorrencia)
+        .set("TipoDesconto2", TipoDescontoToString(t.TipoDesconto2))
+        .set("DataDesconto2", t.ValorDesconto2 > Currency() && t.DataDesconto2.isValid() ? data8(t.DataDesconto2) : QStringLiteral("00000000"))
+        .set("ValorDesconto2", centavos(t.ValorDesconto2))
+        .set("TipoDesconto3", TipoDescontoToString(t.TipoDesconto3))
+        .set("DataDesconto3", t.ValorDesconto3 > Currency() && t.DataDesconto3.isValid() ? data8(t.DataDesconto3) : QStringLiteral("00000000"))
+        .set("ValorDesconto3", centavos(t.ValorDesconto3))
+        .set("DataMulta", t.DataMulta.isValid() ? data8(t.DataMulta) : QStringLiteral("00000000"))
+        .set("ValorMulta", t.PercentualMulta > 0 ? QString::number(static_cast<qint64>(std::nearbyint(t.PercentualMulta * 100)))
+                                                 : QStringLiteral("0"))
+        .set("Mensagem1", t.Mensagem.value(0))
+        .set("Mensagem2", t.Mensagem.value(1));
+
+    QString texto = p.montar() + u'\n' + q.montar() + u'\n' + r.montar();
+    if (segmentos == 3)
+        return maiusculasAscii(texto);
+    // The PIX key and the transaction id keep their case: the whole title goes as written.
+    Registro y(LayoutSegmentoY());
+    y.set("Sequencia", base + 4).set("Chave", c.PIX.Chave).set("TxId", t.QrCode.txId);
+    return texto + u'\n' + y.montar();
+}
+
+QString TVORaBancoSicredi::GerarRegistroTrailler240(QStringList& ARemessa)
+{
+    const qint64 titulos = ARemessa.size() - 1;
+    const int s = segmentosPorTitulo(Cedente());
+    Registro lote(LayoutTrailerLote240());
+    lote.set("QtdRegistros", titulos * s + 2);
+    Registro arquivo(LayoutTrailerArquivo240());
+    arquivo.set("QtdRegistros", titulos * s + 4);
+    return lote.montar() + u'\n' + arquivo.montar();
+}
+
+void TVORaBancoSicredi::LerRetorno240(const QStringList& ARetorno)
+{
+    TVORaBoleto& b = Boleto();
+    const QString& h = ARetorno.first();
+    struct Restaurar {
+        TVORaBanco& banco;
+        ~Restaurar() { banco.setTamanhoMaximoNossoNum(5); }
+    } restaurar{*VORaBanco};
+    if (paraInteiro(pos(h, 1, 3), nullptr, -1) != Numero)
+        throw Erro(u'"' + b.NomeArqRetorno + QStringLiteral("\" não é um arquivo de retorno do(a) ") + Nome.toUpper());
+    TVORaCedente& c = b.Cedente;
+    const QString nome = pos(h, 73, 30).trimmed().toString();
+    const QString cnpj = (c.TipoInscricao == pJuridica ? pos(h, 19, 14) : pos(h, 22, 11)).toString();
+    const QString codigoCedente = pos(h, 33, 5).toString();
+    const QString agencia = pos(h, 54, 4).toString();
+    const QString digitoAgencia = pos(h, 58, 1).toString();
+    const QString conta = pos(h, 59, 12).toString();
+    const QString digitoConta = pos(h, 71, 1).toString();
+    b.NumeroArquivo = static_cast<int>(paraInteiro(pos(h, 158, 6)));
+    b.DataArquivo = lerData8(pos(h, 144, 8));
+    const QString lote = ARetorno.value(1);
+    const QStringView credito = pos(lote, 200, 2);
+    if (credito != u"00" && !credito.trimmed().isEmpty())
+        b.DataCreditoLanc = lerData8(pos(lote, 200, 8));
+
+    ValidarDadosRetorno(agencia, codigoCedente, QString(), true);
+    c.Nome = nome;
+    if (!cnpj.startsWith(QLatin1StringView("0000000000")))
+        c.setCNPJCPF(cnpj);
+    c.CodigoCedente = codigoCedente;
+    c.setAgencia(agencia);
+    c.AgenciaDigito = digitoAgencia;
+    c.setConta(conta);
+    c.ContaDigito = digitoConta;
+    c.TipoInscricao = pJuridica;
+
+    b.ListadeBoletos.Clear();
+    VORaBanco->setTamanhoMaximoNossoNum(9);
+    for (int i = 1; i < ARetorno.size() - 1; ++i) {
+        const QString& l = ARetorno.at(i);
+        if (pos(l, 14, 1) != u"T")
+            continue;
+        TVORaTitulo& t = b.CriarTituloNaLista();
+        const QStringView pessoa = pos(l, 133, 1);
+        t.Sacado.Pessoa = pessoa == u"1" ? pFisica : pessoa == u"2" ? pJuridica : pOutras;
+        t.Sacado.CNPJCPF = (t.Sacado.Pessoa == pFisica ? pos(l, 138, 11) : t.Sacado.Pessoa == pJuridica ? pos(l, 135, 14)
+                                                                                                       : pos(l, 134, 15))
+                               .toString();
+        t.Sacado.NomeSacado = pos(l, 149, 40).trimmed().toString();
+        t.NumeroDocumento = pos(l, 59, 15).trimmed().toString();
+        t.SeuNumero = pos(l, 106, 25).trimmed().toString();
+        t.setCarteira(pos(l, 58, 1).toString());
+        t.setNossoNumero(pos(l, 38, b.LerNossoNumeroCompleto ? 9 : 8).trimmed().toString());
+        t.setVencimento(lerData8(pos(l, 74, 8)));
+        t.setValorDocumento(lerValor(pos(l, 82, 15)));
+        t.ValorDespesaCobranca = lerValor(pos(l, 199, 15));
+        const int codigo = lerCodigoRetorno(pos(l, 16, 2), i + 1, "Ocorrencia", 16, Nome);
+        t.OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(codigo);
+        for (int m = 0; m < 5; ++m) {
+            const QString motivo = pos(l, 214 + 2 * m, 2).toString();
+            if (motivo.trimmed().isEmpty())
+                continue;
+            t.MotivoRejeicaoComando.append(motivo);
+            t.DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(t.OcorrenciaOriginal.Tipo, motivo));
+        }
+        // The segment U follows its T; a PIX segment Y may follow the U.
+        if (i + 1 < ARetorno.size() - 1) {
+            const QString& u = ARetorno.at(++i);
+            t.ValorMoraJuros = lerValor(pos(u, 18, 15));
+            t.ValorDesconto = lerValor(pos(u, 33, 15));
+            t.ValorAbatimento = lerValor(pos(u, 48, 15));
+            t.ValorIOF = lerValor(pos(u, 63, 15));
+            t.ValorPago = lerValor(pos(u, 78, 15));
+            t.ValorRecebido = lerValor(pos(u, 93, 15));
+            t.ValorOutrasDespesas = lerValor(pos(u, 108, 15));
+            t.ValorOutrosCreditos = lerValor(pos(u, 123, 15));
+            t.DataOcorrencia = lerData8(pos(u, 138, 8));
+            t.DataCredito = pos(u, 146, 2).trimmed().isEmpty() ? t.DataOcorrencia : lerData8(pos(u, 146, 8));
+        }
+        if (i + 1 < ARetorno.size() - 1 && pos(ARetorno.at(i + 1), 14, 1) == u"Y") {
+            const QString& y = ARetorno.at(++i);
+            const QString url = pos(y, 82, 77).trimmed().toString();
+            const QString txId = pos(y, 159, 35).trimmed().toString();
+            if (!url.isEmpty() && !txId.isEmpty())
+                t.QrCode.PIXQRCodeDinamico(url, txId);
+            else
+                t.QrCode.url = url; // without its id the code cannot be built; the key is kept
+        }
+    }
+}
 
 } // namespace quorel::bancos

@@ -1,6 +1,7 @@
 #pragma once
 // Sicredi (748-X). Writes and reads its own CNAB 400 records (the detail with its companions:
-// messages, informative text, guarantor, second discount and PIX); its our number carries the
+// messages, informative text, guarantor, second discount and PIX) and CNAB 240 records (P, Q, R
+// and, for a payee with a PIX key, Y); its our number carries the
 // year and the generation code, and its reasons come as letters as well as numbers.
 #include "finance/banks/banco.h"
 
@@ -46,6 +47,14 @@ public:
     static const LayoutRegistro& LayoutDesconto2_400();
     static const LayoutRegistro& LayoutPix400();
     static const LayoutRegistro& LayoutTrailer400();
+    static const LayoutRegistro& LayoutHeaderArquivo240();
+    static const LayoutRegistro& LayoutHeaderLote240();
+    static const LayoutRegistro& LayoutSegmentoP();
+    static const LayoutRegistro& LayoutSegmentoQ();
+    static const LayoutRegistro& LayoutSegmentoR();
+    static const LayoutRegistro& LayoutSegmentoY();
+    static const LayoutRegistro& LayoutTrailerLote240();
+    static const LayoutRegistro& LayoutTrailerArquivo240();
 
 private:
     // Modulus 11, weights 2 to 9 from the right; remainders 0 and 1 give 0.

@@ -5,6 +5,8 @@
 #include "apoio.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 using namespace quorel;
@@ -29,7 +31,7 @@ TVORaTitulo& titulo(TVORaBoleto& b, int n)
     return t;
 }
 
-QStringList remessa(TVORaBoleto& b) { return teste::linhasDaRemessa(b, 400, 7); }
+QStringList remessa(TVORaBoleto& b) { return teste::linhasDaRemessa(b, b.LayoutRemessa == c240 ? 240 : 400, 7); }
 
 TVORaBancoSicredi& sicredi(TVORaBoleto& b) { return static_cast<TVORaBancoSicredi&>(b.Banco().BancoClass()); }
 
@@ -368,11 +370,161 @@ TEST(Sicredi, TabelasDeOcorrenciasEMotivos)
     EXPECT_EQ(k.CodOcorrenciaToTipoRemessa(45), toRemessaRegistrar);
 }
 
-// CNAB 240 is not written yet: refused by name before anything is written.
-TEST(Sicredi, Cnab240Recusado)
+// ---------------------------------------------------------------- CNAB 240
+
+TEST(Sicredi, Remessa240)
 {
     TVORaBoleto b;
     configurarSicredi(b, c240);
-    titulo(b, 1);
-    EXPECT_TRUE(mensagemDe([&] { remessa(b); }).startsWith(u"CNAB 240 não implementado para o banco"));
+    b.Cedente.ContaDigito = QStringLiteral("X");
+    titulo(b, 1).setDataProtesto(b.ListadeBoletos[0].Vencimento().addDays(1));
+    TVORaTitulo& t2 = titulo(b, 2);
+    t2.setDataNegativacao(t2.Vencimento().addDays(3));
+    t2.Mensagem = {QStringLiteral("uma linha só")};
+    titulo(b, 3).OcorrenciaOriginal.Tipo = toRemessaExcluirNegativacaoSerasa;
+    const QStringList l = remessa(b);
+    teste::conferirReferencia(l, "sicredi240.rem");
+    ASSERT_EQ(l.size(), 2 + 3 * 3 + 2);
+    for (int i = 2; i < 11; ++i)
+        EXPECT_EQ(l[i].mid(8, 5).toInt(), i - 1);
+    EXPECT_EQ(l[0].mid(70, 1), u"X");
+    EXPECT_EQ(l[2].mid(35, 1), u"X");
+    EXPECT_EQ(l[2].mid(37, 20), u"23200001" + b.Banco().CalcularDigitoVerificador(b.ListadeBoletos[0]) + QString(11, u'0'));
+    EXPECT_EQ(l[2].mid(106, 2), u"99") << "the default species DM";
+    EXPECT_EQ(l[2].mid(220, 3), u"101");
+    EXPECT_EQ(l[5].mid(220, 3), u"803");
+    EXPECT_EQ(l[8].mid(220, 3), u"900");
+    EXPECT_EQ(l[7].mid(99, 80), u"UMA LINHA Só" + QString(68, u' ')) << "upper-cased without a PIX key";
+    EXPECT_EQ(l[11].mid(17, 6), u"000011");
+    EXPECT_EQ(l[12].mid(23, 6), u"000013");
+}
+
+TEST(Sicredi, Remessa240ComPix)
+{
+    TVORaBoleto b;
+    configurarSicredi(b, c240);
+    b.Cedente.PIX.Chave = QStringLiteral("loja@exemplo.com.br");
+    titulo(b, 1).QrCode.txId = QStringLiteral("TxId0001abc");
+    titulo(b, 2);
+    const QStringList l = remessa(b);
+    ASSERT_EQ(l.size(), 2 + 2 * 4 + 2);
+    EXPECT_EQ(l[6].mid(8, 6), u"00005P");
+    EXPECT_EQ(l[5].mid(13, 6), u"Y 0104");
+    EXPECT_EQ(l[5].mid(81, 77).trimmed(), u"loja@exemplo.com.br") << "the key keeps its case";
+    EXPECT_EQ(l[5].mid(158, 35).trimmed(), u"TxId0001abc");
+    EXPECT_EQ(l[10].mid(17, 6), u"000010");
+    EXPECT_EQ(l[11].mid(23, 6), u"000012");
+}
+
+namespace {
+
+QString linha240(const QString& inicio) { return inicio.leftJustified(240, u' '); }
+
+QString em(QString l, int posicao, const QString& v) { return l.replace(posicao - 1, v.size(), v); }
+
+QStringList retorno240Sicredi()
+{
+    QString h = linha240(QStringLiteral("74800000         206157250000116"));
+    h = em(h, 33, QStringLiteral("12345"));
+    h = em(h, 54, QStringLiteral("01000"));
+    h = em(h, 59, QStringLiteral("0000000123456"));
+    h = em(h, 73, QStringLiteral("PADARIA SAO JOAO"));
+    h = em(h, 143, QStringLiteral("224052024101112000042"));
+    QString lote = em(linha240(QStringLiteral("74800011T01")), 200, QStringLiteral("27052024"));
+    QString t = linha240(QStringLiteral("7480001300001T 06"));
+    t = em(t, 38, QStringLiteral("232000017"));
+    t = em(t, 58, QStringLiteral("1NF1            10062024000000000012345"));
+    t = em(t, 106, QStringLiteral("REC1"));
+    t = em(t, 133, QStringLiteral("1000090483926086JOSE DA SILVA"));
+    t = em(t, 199, QStringLiteral("000000000000170"));
+    t = em(t, 214, QStringLiteral("0061      "));
+    QString u = linha240(QStringLiteral("7480001300002U 06"));
+    u = em(u, 78, QStringLiteral("000000000012345000000000012345"));
+    u = em(u, 138, QStringLiteral("2705202428052024"));
+    QString y = linha240(QStringLiteral("7480001300003Y 0104"));
+    y = em(y, 82, QStringLiteral("pix.exemplo.com.br/qr/v2/abc"));
+    y = em(y, 159, QStringLiteral("TXID0001"));
+    QString t2 = em(em(t, 9, QStringLiteral("00004")), 38, QStringLiteral("232000025"));
+    t2 = em(t2, 214, QStringLiteral("A9        "));
+    QString u2 = em(u, 9, QStringLiteral("00005"));
+    u2 = em(u2, 146, QStringLiteral("        "));
+    return {h, lote, t, u, y, t2, u2, linha240(QStringLiteral("74800015")), linha240(QStringLiteral("74899999"))};
+}
+
+} // namespace
+
+TEST(Sicredi, Retorno240)
+{
+    TVORaBoleto b;
+    configurarSicredi(b, c240);
+    ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(retorno240Sicredi())), u"<sem erro>");
+    EXPECT_EQ(b.NumeroArquivo, 42);
+    EXPECT_EQ(b.DataArquivo, QDate(2024, 5, 24));
+    EXPECT_EQ(b.DataCreditoLanc, QDate(2024, 5, 27));
+    EXPECT_EQ(b.Cedente.Nome, u"PADARIA SAO JOAO");
+    ASSERT_EQ(b.ListadeBoletos.Count(), 2);
+    const TVORaTitulo& t = b.ListadeBoletos[0];
+    EXPECT_EQ(t.NossoNumero(), u"023200001") << "8 characters read, zero-padded to 9";
+    EXPECT_EQ(t.NumeroDocumento, u"NF1");
+    EXPECT_EQ(t.SeuNumero, u"REC1");
+    EXPECT_EQ(t.Vencimento(), QDate(2024, 6, 10));
+    EXPECT_EQ(t.ValorDocumento(), Currency::fromRaw(1234500));
+    EXPECT_EQ(t.ValorPago, Currency::fromRaw(1234500));
+    EXPECT_EQ(t.DataCredito, QDate(2024, 5, 28));
+    EXPECT_EQ(t.Sacado.NomeSacado, u"JOSE DA SILVA");
+    EXPECT_EQ(t.Sacado.CNPJCPF, u"90483926086");
+    EXPECT_EQ(t.OcorrenciaOriginal.Tipo, toRetornoLiquidado);
+    EXPECT_EQ(t.MotivoRejeicaoComando, (QStringList{QStringLiteral("00"), QStringLiteral("61")}));
+    EXPECT_EQ(t.DescricaoMotivoRejeicaoComando.value(1), u"61 - Liquidação PIX ");
+    EXPECT_EQ(t.QrCode.txId, u"TXID0001");
+    const TVORaTitulo& t2 = b.ListadeBoletos[1];
+    EXPECT_TRUE(t2.QrCode.txId.isEmpty()) << "no Y after its U";
+    EXPECT_EQ(t2.DataCredito, t2.DataOcorrencia);
+    EXPECT_EQ(b.Banco().TamanhoMaximoNossoNum(), 5);
+
+    // Another bank's file, and another payee's.
+    TVORaBoleto outro;
+    configurarSicredi(outro, c240);
+    outro.NomeArqRetorno = QStringLiteral("ret.txt");
+    QStringList linhas = retorno240Sicredi();
+    linhas[0].replace(0, 3, QStringLiteral("756"));
+    EXPECT_EQ(mensagemDe([&] { sicredi(outro).LerRetorno240(linhas); }), u"\"ret.txt\" não é um arquivo de retorno do(a) SICREDI");
+    outro.Cedente.CodigoCedente = QStringLiteral("54321");
+    EXPECT_EQ(teste::lerRetorno(outro, teste::arquivoDe(retorno240Sicredi())),
+              u"Agencia: 0100 \\ Conta: 12345 do arquivo não correspondem aos dados do Cedente!");
+}
+
+// The independent tables of the Sicredi CNAB 240 return (over the generic ones) read our test
+// file's segment T where our reader does.
+TEST(Sicredi, Retorno240ConfereComTabelasIndependentes)
+{
+    if (!teste::nodeCom("@banco-br/cnab_yaml") || !teste::nodeCom("js-yaml"))
+        QUOREL_JUIZ_AUSENTE() << "node ou as tabelas de leiaute independentes ausentes";
+    const QStringList linhas = retorno240Sicredi();
+    QByteArray entrada;
+    for (int i : {2, 5})
+        entrada += (QStringLiteral("cnab240/generic/retorno/detalhe_segmento_t+cnab240/748/retorno/detalhe_segmento_t\t")
+                    + linhas[i] + u'\n')
+                       .toLatin1();
+    const QStringList saidas = teste::rodarNode(QStringLiteral("campos_cnab.js"), entrada).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(saidas.size(), 2) << saidas.join(u'\n').toStdString();
+    TVORaBoleto b;
+    configurarSicredi(b, c240);
+    ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(linhas)), u"<sem erro>");
+    for (int k = 0; k < 2; ++k) {
+        const QJsonObject c = QJsonDocument::fromJson(saidas[k].toUtf8()).object().value(QStringLiteral("campos")).toObject();
+        const TVORaTitulo& t = b.ListadeBoletos[k];
+        const auto campo = [&c](const char* n) { return c.value(QLatin1StringView(n)).toString(); };
+        EXPECT_EQ(campo("nosso_numero"), t.NossoNumero().right(5));
+        EXPECT_EQ(campo("data_vencimento"), t.Vencimento().toString(QStringLiteral("ddMMyyyy")));
+        EXPECT_EQ(campo("valor_titulo").toLongLong(), t.ValorDocumento().raw() / 100);
+        EXPECT_EQ(campo("codigo_movimento"), u"06");
+        EXPECT_EQ(campo("codigo_carteira"), t.Carteira());
+        EXPECT_EQ(campo("numero_documento").trimmed(), t.NumeroDocumento);
+        EXPECT_EQ(campo("uso_empresa").trimmed(), t.SeuNumero);
+        EXPECT_EQ(campo("numero_inscricao").toLongLong(), t.Sacado.CNPJCPF.toLongLong());
+        EXPECT_EQ(campo("nome_sacado").trimmed(), t.Sacado.NomeSacado);
+        EXPECT_EQ(campo("valor_tarifa").toLongLong(), t.ValorDespesaCobranca.raw() / 100);
+        EXPECT_EQ(campo("identificacao_rejeicao").left(2), t.MotivoRejeicaoComando.value(0));
+    }
 }
