@@ -448,20 +448,6 @@ void TVORaBancoob::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemes
         throw Erro(QStringLiteral("Carteira Inválida.\r\n"));
     const TVORaCedente& c = Cedente();
     const TVORaSacado& s = t.Sacado;
-    static constexpr CodigoRemessa kOcorrencias400[] = {
-        {2, toRemessaBaixar},
-        {4, toRemessaConcederAbatimento},
-        {5, toRemessaCancelarAbatimento},
-        {6, toRemessaAlterarVencimento},
-        {8, toRemessaAlterarNumeroControle},
-        {9, toRemessaProtestar},
-        {10, toRemessaCancelarInstrucaoProtestoBaixa},
-        {11, toRemessaDispensarJuros},
-        {12, toRemessaAlterarDadosPagador},
-        {31, toRemessaOutrasOcorrencias},
-        {31, toRemessaAlterarOutrosDados},
-        {34, toRemessaBaixaporPagtoDiretoCedente},
-    };
     static const QHash<QString, QString> kEspecies = {
         {QStringLiteral("DM"), QStringLiteral("01")}, {QStringLiteral("NP"), QStringLiteral("02")},
         {QStringLiteral("NS"), QStringLiteral("03")}, {QStringLiteral("CS"), QStringLiteral("04")},
@@ -485,7 +471,7 @@ void TVORaBancoob::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemes
         .set("Parcela", t.Parcela() > 0 ? t.Parcela() : 1)
         .set("Emissao", c.ResponEmissao == tbCliEmite ? "2" : "1")
         .set("Modalidade", c.Modalidade.trimmed())
-        .set("Ocorrencia", codigoRemessa(kOcorrencias400, t.OcorrenciaOriginal.Tipo))
+        .set("Ocorrencia", codigoRemessa(CodigosRemessa400(), t.OcorrenciaOriginal.Tipo))
         .set("NumeroDocumento", t.NumeroDocumento.trimmed())
         .set("Vencimento", data6(t.Vencimento()))
         .set("Valor", centavos(t.ValorDocumento()))

@@ -5,9 +5,12 @@
 // remittance, the count of segments of the lot and the sum of the values.
 #include "finance/banks/banco.h"
 
+#include <span>
+
 namespace quorel::bancos {
 
 class LayoutRegistro;
+struct CodigoRemessa;
 
 class TVORaBancoob : public TVORaBancoClass {
 public:
@@ -50,6 +53,8 @@ public:
     static const LayoutRegistro& LayoutTrailer400();
 
 protected:
+    // The CNAB 400 instruction codes, written by the detail and read back as kinds.
+    static std::span<const CodigoRemessa> CodigosRemessa400();
     // The movement code of a title's remittance (the same in every segment).
     QString codigoMovimento(TVORaTipoOcorrencia t) const;
     // The our number with its digit as the records carry it ("0000000" alone when all zeros).

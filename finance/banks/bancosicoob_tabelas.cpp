@@ -251,7 +251,8 @@ const OcorrenciaBanco kRetornoNomeado[] = {
 constexpr TabelaOcorrencias kOcorrencias{{}, {}, kRetornoNomeado};
 constexpr TabelaOcorrencias kOcorrenciasLidas{{}, {}, kRetornoLido};
 
-constexpr CodigoRemessa kRemessaLida[] = {
+// Written by the CNAB 400 detail; read back, a code takes its first kind.
+constexpr CodigoRemessa kRemessa400[] = {
     {2, toRemessaBaixar},
     {4, toRemessaConcederAbatimento},
     {5, toRemessaCancelarAbatimento},
@@ -262,6 +263,7 @@ constexpr CodigoRemessa kRemessaLida[] = {
     {11, toRemessaDispensarJuros},
     {12, toRemessaAlterarDadosPagador},
     {31, toRemessaOutrasOcorrencias},
+    {31, toRemessaAlterarOutrosDados},
     {34, toRemessaBaixaporPagtoDiretoCedente},
 };
 
@@ -472,6 +474,8 @@ QString TVORaBancoob::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int co
     }
 }
 
-TVORaTipoOcorrencia TVORaBancoob::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(kRemessaLida, codigo); }
+TVORaTipoOcorrencia TVORaBancoob::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(kRemessa400, codigo); }
+
+std::span<const CodigoRemessa> TVORaBancoob::CodigosRemessa400() { return kRemessa400; }
 
 } // namespace quorel::bancos
