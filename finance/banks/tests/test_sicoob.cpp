@@ -9,9 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-// Texts shown as text when a comparison fails.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 using namespace quorel;
 using namespace quorel::bancos;
 using teste::mensagemDe;
