@@ -637,9 +637,171 @@ QString TVORaBancoBrasilSICOOB::MontarCodigoBarras(const TVORaTitulo& t)
     return codigoDeBarras(*this, t, campoLivre);
 }
 
-QString TVORaBancoBrasilSICOOB::GerarRegistroHeader240(int) { recusarNaoImplementado("CNAB 240", Nome, Numero); }
+QString TVORaBancoBrasilSICOOB::GerarRegistroHeader240(int NumeroRemessa)
+{
+    const TVORaCedente& c = Cedente();
+    m_registros = 0;
+    Registro h(LayoutHeader240());
+    h.set("Agencia", soDigitos(c.Agencia()))
+        .set("CodigoTransmissao", padEsquerda(c.CodigoTransmissao, 7).left(7))
+        .set("Conta", padEsquerda(soDigitos(c.Conta()) + c.ContaDigito, 11).left(11))
+        .set("Nome", maiusculasAscii(removerAcentos(c.Nome.left(30))))
+        .set("NumeroRemessa", NumeroRemessa)
+        .set("Data", data8(Boleto().agora().date()));
+    return h.montar();
+}
+
+QString TVORaBancoBrasilSICOOB::GerarRegistroTransacao240(TVORaTitulo& t)
+{
+    static constexpr CodigoRemessa kMovimentos[] = {
+        {2, toRemessaBaixar},
+        {4, toRemessaConcederAbatimento},
+        {5, toRemessaCancelarAbatimento},
+        {6, toRemessaAlterarVencimento},
+        {7, toRemessaConcederDesconto},
+        {8, toRemessaCancelarDesconto},
+        {9, toRemessaProtestar},
+        {10, toRemessaCancelarInstrucaoProtestoBaixa},
+        {31, toRemessaOutrasOcorrencias},
+    };
+    static const QHash<QString, QString> kEspecies = {
+        {QStringLiteral("DM"), QStringLiteral("02")}, {QStringLiteral("LC"), QStringLiteral("07")},
+        {QStringLiteral("RC"), QStringLiteral("17")}, {QStringLiteral("NP"), QStringLiteral("12")},
+        {QStringLiteral("NS"), QStringLiteral("20")}, {QStringLiteral("ND"), QStringLiteral("19")},
+        {QStringLiteral("DS"), QStringLiteral("04")},
+    };
+    const TVORaSacado& s = t.Sacado;
+    const TVORaSacadoAvalista& av = s.SacadoAvalista;
+    const QString movimento = codigoRemessa(kMovimentos, t.OcorrenciaOriginal.Tipo);
+    // The species goes as the bank's code and the title keeps it.
+    t.EspecieDoc = kEspecies.value(t.EspecieDoc, t.EspecieDoc);
+    QString encargo = QStringLiteral("1");
+    double valorEncargo = 0;
+    if (t.PercentualMulta > 0) {
+        encargo = QStringLiteral("3");
+        valorEncargo = t.PercentualMulta;
+    } else if (t.ValorMoraJuros > Currency()) {
+        encargo = QStringLiteral("2");
+        valorEncargo = t.ValorMoraJuros.toDouble();
+    }
+    const QString dias = t.DataProtesto().isValid() && t.Vencimento().isValid()
+        ? QString::number(t.Vencimento().daysTo(t.DataProtesto())).left(2).rightJustified(2, u'0')
+        : QStringLiteral("00");
+    QString endereco = s.Logradouro + QStringLiteral(", ") + s.Numero;
+    if (!s.Complemento.isEmpty())
+        endereco += QStringLiteral(", ") + s.Complemento;
+
+    Registro p(LayoutSegmentoP());
+    p.set("Sequencia", ++m_registros)
+        .set("Movimento", movimento)
+        .set("NossoNumero", FormataNossoNumero(t))
+        .set("Especie", t.EspecieDoc.left(2))
+        .set("SeuNumero", t.SeuNumero.left(15))
+        .set("Vencimento", data8(t.Vencimento()))
+        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Aceite", t.Aceite == atSim ? "A" : "N")
+        .set("DataProcessamento", data8(t.DataProcessamento.date()))
+        .set("CodigoEncargo", encargo)
+        .set("ValorEncargo", QString::number(static_cast<qint64>(std::nearbyint(valorEncargo * 100))))
+        .set("DataDesconto", data8SeValor(t.DataDesconto, t.ValorDesconto > Currency()))
+        .set("ValorDesconto", centavos(t.ValorDesconto))
+        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("NumeroDocumento", t.NumeroDocumento.left(25))
+        .set("Protesto", dias == u"00" ? "0" : "1")
+        .set("DiasProtesto", dias);
+    Registro q(LayoutSegmentoQ());
+    q.set("Sequencia", ++m_registros)
+        .set("Movimento", movimento)
+        .set("TipoSacado", s.Pessoa == pFisica ? "01" : "02")
+        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .set("NomeSacado", s.NomeSacado.left(40))
+        .set("Endereco", endereco.left(40))
+        .set("Bairro", s.Bairro.left(15))
+        .set("CEP", cep8(s.CEP))
+        .set("Cidade", s.Cidade.left(15))
+        .set("UF", s.UF.left(2))
+        .set("TipoAvalista", av.TipoPessoa == pFisica ? "01" : av.TipoPessoa == pJuridica ? "02" : "09")
+        .set("CNPJCPFAvalista", av.CNPJCPF.leftJustified(14, u'0', true))
+        .set("NomeAvalista", av.NomeAvalista);
+    return p.montar() + QStringLiteral("\r\n") + q.montar();
+}
+
+QString TVORaBancoBrasilSICOOB::GerarRegistroTrailler240(QStringList& ARemessa)
+{
+    Currency total;
+    const TListadeBoletos& lista = Boleto().ListadeBoletos;
+    for (int i = 0; i < lista.Count(); ++i)
+        total = total + lista[i].ValorDocumento();
+    Registro r(LayoutTrailer240());
+    r.set("QtdRegistros", static_cast<qint64>(ARemessa.size()) * 2).set("ValorTotal", centavos(total));
+    return r.montar();
+}
+
+void TVORaBancoBrasilSICOOB::LerRetorno240(const QStringList& ARetorno)
+{
+    TVORaBoleto& b = Boleto();
+    const QString& h = ARetorno.first();
+    if (paraInteiro(pos(h, 1, 3), nullptr, -1) != NumeroCorrespondente)
+        throw Erro(b.NomeArqRetorno + QStringLiteral("não é um arquivo de retorno do ") + Nome);
+    // Our numbers of up to 20 digits while the file is read; the layout's size again after it,
+    // or the titles typed next would take numbers no slip of this bank carries.
+    struct Restaurar {
+        TVORaBanco& banco;
+        int tamanho;
+        ~Restaurar() { banco.setTamanhoMaximoNossoNum(tamanho); }
+    } restaurar{*VORaBanco, TamanhoMaximoNossoNum};
+    b.DataArquivo = lerData8(pos(h, 189, 8));
+    b.NumeroArquivo = static_cast<int>(paraInteiro(pos(h, 158, 6)));
+    const QString nome = pos(h, 71, 30).trimmed().toString();
+    const QString linha2 = ARetorno.value(1);
+    const QString cnpj = soDigitos(pos(linha2, 136, 14));
+    ValidarDadosRetorno(QString(), QString(), cnpj, false);
+    TVORaCedente& c = b.Cedente;
+    c.Nome = nome;
+    c.setCNPJCPF(cnpj);
+    c.TipoInscricao = paraInteiro(pos(linha2, 134, 2)) == 1 ? pFisica : pJuridica;
+
+    b.ListadeBoletos.Clear();
+    VORaBanco->setTamanhoMaximoNossoNum(20);
+    TVORaTitulo* t = nullptr;
+    for (int i = 1; i < ARetorno.size() - 1; ++i) {
+        const QString& l = ARetorno.at(i);
+        if (pos(l, 8, 1) != u"3")
+            continue;
+        if (pos(l, 14, 1) == u"T") {
+            t = &b.CriarTituloNaLista();
+            t->SeuNumero = pos(l, 106, 25).toString();
+            t->NumeroDocumento = pos(l, 60, 15).toString();
+            t->setCarteira(pos(l, 58, 2).toString());
+            t->setVencimento(lerData8(pos(l, 75, 8)));
+            t->setValorDocumento(lerValor(pos(l, 83, 15)));
+            t->setNossoNumero(pos(l, 38, 20).toString());
+            t->ValorDespesaCobranca = lerValor(pos(l, 200, 15));
+            t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(static_cast<int>(paraInteiro(pos(l, 16, 2))));
+            for (int m = 0; m < 5; ++m) {
+                const QString motivo = pos(l, 215 + 2 * m, 2).toString();
+                if (motivo.trimmed().isEmpty())
+                    continue;
+                t->MotivoRejeicaoComando.append(motivo);
+                t->DescricaoMotivoRejeicaoComando.append(
+                    CodMotivoRejeicaoToDescricao(t->OcorrenciaOriginal.Tipo, static_cast<int>(paraInteiro(motivo))));
+            }
+        } else if (t) {
+            t->ValorIOF = lerValor(pos(l, 18, 15));
+            t->ValorMoraJuros = t->ValorIOF;
+            t->ValorDesconto = lerValor(pos(l, 33, 15));
+            t->ValorAbatimento = lerValor(pos(l, 48, 15));
+            t->ValorRecebido = lerValor(pos(l, 63, 15));
+            t->ValorOutrosCreditos = lerValor(pos(l, 123, 15));
+            if (pos(l, 138, 8) != u"00000000")
+                t->DataOcorrencia = lerData8(pos(l, 138, 8));
+            if (pos(l, 146, 8) != u"00000000")
+                t->DataCredito = lerData8(pos(l, 146, 8));
+        }
+    }
+}
+
 void TVORaBancoBrasilSICOOB::GerarRegistroHeader400(int, QStringList&) { recusarNaoImplementado("CNAB 400", Nome, Numero); }
-void TVORaBancoBrasilSICOOB::LerRetorno240(const QStringList&) { recusarNaoImplementado("Retorno CNAB 240", Nome, Numero); }
 void TVORaBancoBrasilSICOOB::LerRetorno400(const QStringList&) { recusarNaoImplementado("Retorno CNAB 400", Nome, Numero); }
 
 TVORaBancoBradescoSICOOB::TVORaBancoBradescoSICOOB(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)

@@ -64,8 +64,8 @@ protected:
 };
 
 // SICOOB titles printed under Banco do Brasil (001): the slip is the correspondent's, the files
-// are exchanged with SICOOB as 756. Its own CNAB 240 records are not built yet and are refused by
-// name; CNAB 400 has no layout of its own and is refused too, never written empty.
+// are exchanged with SICOOB as 756: its own CNAB 240 (one header, P and Q a title, one trailer).
+// CNAB 400 has no layout of its own and is refused, never written empty.
 class TVORaBancoBrasilSICOOB : public TVORaBancoClass {
 public:
     explicit TVORaBancoBrasilSICOOB(TVORaBanco* AOwner);
@@ -76,10 +76,26 @@ public:
     QString MontarCodigoBarras(const TVORaTitulo& t) override;
     QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
     QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
+    QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
+    TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
+    QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;
+    using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
+    QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
+    TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;
     QString GerarRegistroHeader240(int NumeroRemessa) override;
+    QString GerarRegistroTransacao240(TVORaTitulo& t) override;
+    QString GerarRegistroTrailler240(QStringList& ARemessa) override;
     void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
     void LerRetorno240(const QStringList& ARetorno) override;
     void LerRetorno400(const QStringList& ARetorno) override;
+
+    static const LayoutRegistro& LayoutHeader240();
+    static const LayoutRegistro& LayoutSegmentoP();
+    static const LayoutRegistro& LayoutSegmentoQ();
+    static const LayoutRegistro& LayoutTrailer240();
+
+private:
+    int m_registros = 0; // segments written since the header
 };
 
 // SICOOB titles printed under Bradesco (237), files exchanged as 756. Its CNAB 400 records are not

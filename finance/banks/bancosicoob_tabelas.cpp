@@ -173,6 +173,59 @@ const LayoutRegistro& TVORaBancoob::LayoutTrailer400()
     return l;
 }
 
+// ---------------------------------------------------------------- through Banco do Brasil
+
+const LayoutRegistro& TVORaBancoBrasilSICOOB::LayoutHeader240()
+{
+    static const LayoutRegistro l("SICOOB (Banco do Brasil) - header", 240, {
+        {1, 9, F::Literal, "75600001R"},     {10, 7, F::Zeros, ""},             {17, 2, F::Brancos, ""},
+        {19, 4, F::A, "Agencia"},            {23, 7, F::N, "CodigoTransmissao"}, {30, 11, F::N, "Conta"},
+        {41, 30, F::Brancos, ""},            {71, 30, F::T, "Nome"},            {101, 80, F::Brancos, ""},
+        {181, 8, F::N, "NumeroRemessa"},     {189, 8, F::N, "Data"},            {197, 11, F::Zeros, ""},
+        {208, 33, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoBrasilSICOOB::LayoutSegmentoP()
+{
+    static const LayoutRegistro l("SICOOB (Banco do Brasil) - segmento P", 240, {
+        {1, 8, F::Literal, "00000003"},      {9, 5, F::N, "Sequencia"},         {14, 2, F::Literal, "P "},
+        {16, 2, F::N, "Movimento"},          {18, 23, F::Brancos, ""},          {41, 17, F::N, "NossoNumero"},
+        {58, 1, F::Literal, "9"},            {59, 2, F::A, "Especie"},          {61, 1, F::Literal, "2"},
+        {62, 1, F::Brancos, ""},             {63, 15, F::R, "SeuNumero"},       {78, 8, F::N, "Vencimento"},
+        {86, 15, F::N, "Valor"},             {101, 6, F::Zeros, ""},            {107, 1, F::A, "Aceite"},
+        {108, 2, F::Brancos, ""},            {110, 8, F::N, "DataProcessamento"}, {118, 1, F::A, "CodigoEncargo"},
+        {119, 15, F::N, "ValorEncargo"},     {134, 9, F::Zeros, ""},            {143, 8, F::N, "DataDesconto"},
+        {151, 15, F::N, "ValorDesconto"},    {166, 15, F::Brancos, ""},         {181, 15, F::N, "ValorAbatimento"},
+        {196, 25, F::R, "NumeroDocumento"},  {221, 1, F::A, "Protesto"},        {222, 2, F::N, "DiasProtesto"},
+        {224, 6, F::Literal, "000009"},      {230, 10, F::Zeros, ""},           {240, 1, F::Literal, "0"},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoBrasilSICOOB::LayoutSegmentoQ()
+{
+    static const LayoutRegistro l("SICOOB (Banco do Brasil) - segmento Q", 240, {
+        {1, 8, F::Literal, "00000003"},      {9, 5, F::N, "Sequencia"},         {14, 2, F::Literal, "Q "},
+        {16, 2, F::N, "Movimento"},          {18, 2, F::A, "TipoSacado"},       {20, 14, F::N, "CNPJCPFSacado"},
+        {34, 40, F::R, "NomeSacado"},        {74, 40, F::R, "Endereco"},        {114, 15, F::R, "Bairro"},
+        {129, 8, F::A, "CEP"},               {137, 15, F::R, "Cidade"},         {152, 2, F::R, "UF"},
+        {154, 2, F::A, "TipoAvalista"},      {156, 14, F::A, "CNPJCPFAvalista"}, {170, 40, F::T, "NomeAvalista"},
+        {210, 31, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoBrasilSICOOB::LayoutTrailer240()
+{
+    static const LayoutRegistro l("SICOOB (Banco do Brasil) - trailer", 240, {
+        {1, 8, F::Literal, "00000005"}, {9, 9, F::Brancos, ""}, {18, 6, F::N, "QtdRegistros"}, {24, 17, F::N, "ValorTotal"},
+        {41, 6, F::Zeros, ""},           {47, 194, F::Brancos, ""},
+    });
+    return l;
+}
+
 // ---------------------------------------------------------------- occurrences and reasons
 
 namespace {
@@ -477,5 +530,114 @@ QString TVORaBancoob::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int co
 TVORaTipoOcorrencia TVORaBancoob::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(kRemessa400, codigo); }
 
 std::span<const CodigoRemessa> TVORaBancoob::CodigosRemessa400() { return kRemessa400; }
+
+// ---------------------------------------------------------------- through Banco do Brasil: codes
+
+namespace {
+
+const OcorrenciaBanco kBBSicoobNomeado[] = {
+    {13, toRetornoAbatimentoCancelado, "13-Abatimento Cancelado"},
+    {12, toRetornoAbatimentoConcedido, "12-Abatimento Concedido"},
+    {41, toRetornoAcertoControleParticipante, "41-Alteração do número do controle do participante (25 posições)"},
+    {9, toRetornoBaixado, "09-Baixa de Título"},
+    {10, toRetornoBaixaSolicitada, "10-Baixa Solicitada"},
+    {3, toRetornoComandoRecusado, "03-Comando recusado"},
+    {98, toRetornoDebitoCustasAntecipadas, "98-Débito de Custas Antecipadas"},
+    {20, toRetornoDebitoEmConta, "20-Débito em Conta"},
+    {32, toRetornoDescontoCancelado, "32-Não conceder desconto"},
+    {31, toRetornoDescontoConcedido, "31-Conceder desconto"},
+    {96, toRetornoDespesasProtesto, "96-Despesas de Protesto"},
+    {97, toRetornoDespesasSustacaoProtesto, "97-Despesas de Sustação de Protesto"},
+    {23, toRetornoEncaminhadoACartorio, "23-Indicação de encaminhamento a cartório"},
+    {25, toRetornoJurosDispensados, "25-Dispensar Juros"},
+    {6, toRetornoLiquidado, "06-Liquidação Normal"},
+    {15, toRetornoLiquidadoEmCartorio, "15-Liquidação em Cartório"},
+    {7, toRetornoLiquidadoPorConta, "07-Liquidação por Conta"},
+    {5, toRetornoLiquidadoSemRegistro, "05-Liquidado sem registro"},
+    {28, toRetornoManutencaoTituloVencido, "28-Manutenção de titulo vencido"},
+    {24, toRetornoProtestoSustado, "24-Sustar Protesto"},
+    {22, toRetornoRecebimentoInstrucaoAlterarEnderecoSacado, "22-Alteração do Endereço do Sacado"},
+    {21, toRetornoRecebimentoInstrucaoAlterarNomeSacado, "21-Alteração do Nome do Sacado"},
+    {19, toRetornoRecebimentoInstrucaoProtestar, "19-Confirmação de recebimento de instruções para protesto"},
+    {72, toRetornoTipoCobrancaAlterado, "72-Alteração de tipo de cobrança"},
+    {11, toRetornoTituloEmSer, "11-Titulos em Ser"},
+    {46, toRetornoTituloPagoEmCheque, "46-Título pago com cheque, aguardando compensação"},
+    {14, toRetornoVencimentoAlterado, "14-Alteração de Vencimento do Titulo"},
+    {2, toRetornoRegistroConfirmado, "02-Confirmação de Entrada de Título"},
+};
+
+// Codes read as kinds: the named ones above, with 46 and 72 reported only as their own.
+const OcorrenciaBanco kBBSicoobLido[] = {
+    {2, toRetornoRegistroConfirmado, nullptr},  {3, toRetornoComandoRecusado, nullptr},
+    {5, toRetornoLiquidadoSemRegistro, nullptr}, {6, toRetornoLiquidado, nullptr},
+    {7, toRetornoLiquidadoPorConta, nullptr},   {9, toRetornoBaixado, nullptr},
+    {10, toRetornoBaixaSolicitada, nullptr},    {11, toRetornoTituloEmSer, nullptr},
+    {12, toRetornoAbatimentoConcedido, nullptr}, {13, toRetornoAbatimentoCancelado, nullptr},
+    {14, toRetornoVencimentoAlterado, nullptr}, {15, toRetornoLiquidadoEmCartorio, nullptr},
+    {19, toRetornoRecebimentoInstrucaoProtestar, nullptr},
+    {21, toRetornoRecebimentoInstrucaoAlterarNomeSacado, nullptr},
+    {22, toRetornoRecebimentoInstrucaoAlterarEnderecoSacado, nullptr},
+    {23, toRetornoEncaminhadoACartorio, nullptr}, {24, toRetornoProtestoSustado, nullptr},
+    {25, toRetornoJurosDispensados, nullptr},   {28, toRetornoManutencaoTituloVencido, nullptr},
+    {31, toRetornoDescontoConcedido, nullptr},  {96, toRetornoDespesasProtesto, nullptr},
+    {97, toRetornoDespesasSustacaoProtesto, nullptr}, {98, toRetornoDebitoCustasAntecipadas, nullptr},
+};
+
+constexpr TabelaOcorrencias kBBSicoob{{}, {}, kBBSicoobNomeado};
+constexpr TabelaOcorrencias kBBSicoobLeitura{{}, {}, kBBSicoobLido};
+
+const MotivoBanco kBBSicoobMotivos[] = {
+    {toRetornoBaixado, 0, "00-Solicitada pelo cliente"},
+    {toRetornoBaixado, 15, "15-Protestado"},
+    {toRetornoBaixado, 90, "90-Baixa automática"},
+    {toRetornoBaixaSolicitada, 0, "00-Solicitada pelo cliente"},
+    {toRetornoBaixaSolicitada, 15, "15-Protestado"},
+    {toRetornoBaixaSolicitada, 90, "90-Baixa automática"},
+    {toRetornoLiquidado, 1, "01-Liquidação normal"},
+    {toRetornoLiquidado, 9, "09-Liquidação em cartório"},
+    {toRetornoLiquidadoEmCartorio, 1, "01-Liquidação normal"},
+    {toRetornoLiquidadoEmCartorio, 9, "09-Liquidação em cartório"},
+    {toRetornoRegistroConfirmado, 0, "00-Por meio magnético"},
+    {toRetornoRegistroConfirmado, 11, "11-Por via convencional"},
+    {toRetornoRegistroConfirmado, 16, "16-Por alteração do código do cedente"},
+    {toRetornoRegistroConfirmado, 17, "17-Por alteração da variação"},
+    {toRetornoRegistroConfirmado, 18, "18-Por alteração de carteira"},
+    {toRetornoComandoRecusado, 1, "01 – Código do banco inválido"},
+    {toRetornoComandoRecusado, 6, "06 – Tipo / número de inscrição do Beneficiario inválidos"},
+    {toRetornoComandoRecusado, 14, "14 - Identificação da distribuição do bloqueto inválida"},
+    {toRetornoComandoRecusado, 19, "19 – Título a cargo de Bancos Correspondentes com vencimento inferior"},
+    {toRetornoComandoRecusado, 25, "25 – Data da emissão posterior a data"},
+    {toRetornoComandoRecusado, 67, "67 – Dados para débito incompatível com a identificação da emissão do bloqueto"},
+    {toRetornoComandoRecusado, 88, "88 – Arquivo em duplicidade"},
+    {toRetornoComandoRecusado, 99, "99 – Contrato inexistente"},
+};
+
+constexpr CodigoRemessa kBBSicoobRemessa[] = {
+    {2, toRemessaBaixar},
+    {4, toRemessaConcederAbatimento},
+    {5, toRemessaCancelarAbatimento},
+    {6, toRemessaAlterarVencimento},
+    {7, toRemessaConcederDesconto},
+    {8, toRemessaCancelarDesconto},
+    {9, toRemessaProtestar},
+    {10, toRemessaCancelarInstrucaoProtestoBaixa},
+    {31, toRemessaOutrasOcorrencias},
+};
+
+} // namespace
+
+TVORaTipoOcorrencia TVORaBancoBrasilSICOOB::CodOcorrenciaToTipo(int codigo) { return kBBSicoobLeitura.tipo(c240, codigo); }
+QString TVORaBancoBrasilSICOOB::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kBBSicoob.codigo(c240, t); }
+QString TVORaBancoBrasilSICOOB::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) { return kBBSicoob.descricao(c240, t); }
+TVORaTipoOcorrencia TVORaBancoBrasilSICOOB::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(kBBSicoobRemessa, codigo); }
+
+// Reasons the bank lists under their kind; anything else has no text.
+QString TVORaBancoBrasilSICOOB::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo)
+{
+    for (const MotivoBanco& m : kBBSicoobMotivos)
+        if (m.tipo == t && m.codigo == codigo)
+            return QString::fromUtf8(m.texto);
+    return {};
+}
 
 } // namespace quorel::bancos

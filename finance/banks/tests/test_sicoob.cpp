@@ -644,9 +644,75 @@ TEST(SicoobCorrespondentes, ArquivosRecusados)
             t.setNossoNumero(QStringLiteral("1"));
             t.setVencimento(QDate(2024, 6, 10));
             t.setValorDocumento(Currency::fromInt(10));
+            if (tipo == cobBancoDoBrasilSICOOB && layout == c240)
+                continue; // written: below
             const QString m = mensagemDe([&] { remessa(b, layout == c240 ? 240 : 400); });
             EXPECT_TRUE(m.startsWith(layout == c240 ? u"CNAB 240 não implementado" : u"CNAB 400 não implementado"))
                 << m.toStdString();
         }
     }
+}
+
+TEST(SicoobCorrespondentes, BancoDoBrasilCnab240)
+{
+    TVORaBoleto b;
+    b.LayoutRemessa = c240;
+    TVORaCedente& c = teste::configurarCedente(b, cobBancoDoBrasilSICOOB, "3039", "0", "48981", "6");
+    c.Convenio = QStringLiteral("1234567");
+    c.CodigoTransmissao = QStringLiteral("55");
+    for (int n = 1; n <= 3; ++n) {
+        TVORaTitulo& t = teste::novoTitulo(b, n, QStringLiteral("1"));
+        t.DataProcessamento = QDateTime(QDate(2024, 5, 24), QTime(8, 0));
+    }
+    b.ListadeBoletos[1].setDataProtesto(b.ListadeBoletos[1].Vencimento().addDays(30));
+    b.ListadeBoletos[2].PercentualMulta = 2;
+    const QStringList l = remessa(b, 240);
+    teste::conferirReferencia(l, "sicoob_bb240.rem");
+    ASSERT_EQ(l.size(), 1 + 3 * 2 + 1);
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_EQ(l[i].mid(8, 5).toInt(), i);
+    EXPECT_EQ(l.last().mid(17, 6), u"000008");
+    EXPECT_EQ(l[0].mid(70, 30).trimmed(), u"PADARIA SAO JOAO LTDA") << "accents taken off before upper-casing";
+    EXPECT_EQ(l[1].mid(40, 17), u"0001234567" + b.ListadeBoletos[0].NossoNumero());
+    EXPECT_EQ(l[1].mid(58, 2), u"02");
+    EXPECT_EQ(b.ListadeBoletos[0].EspecieDoc, u"02") << "the title keeps the bank's species code";
+    EXPECT_EQ(l[1].mid(220, 3), u"000");
+    EXPECT_EQ(l[3].mid(220, 3), u"130");
+    EXPECT_EQ(l[5].mid(117, 16), u"3000000000000200") << "fine before interest";
+    // Written again, the species stays the code.
+    EXPECT_EQ(remessa(b, 240)[1].mid(58, 2), u"02");
+
+    // The bank's return: T and U for the first title; our numbers of 20 digits while it is read.
+    QStringList ret;
+    ret << QStringLiteral("75600001R").leftJustified(240, u' ').replace(70, 16, QStringLiteral("PADARIA SAO JOAO")).replace(188, 8, QStringLiteral("27052024"));
+    QString t(240, u' ');
+    t.replace(0, 17, QStringLiteral("00000003     T 06"));
+    t.replace(37, 20, QStringLiteral("00000001234567000001"));
+    t.replace(57, 2, QStringLiteral("01"));
+    t.replace(74, 23, QStringLiteral("10062024000000000012345"));
+    t.replace(133, 16, QStringLiteral("0206157250000116"));
+    t.replace(214, 2, QStringLiteral("01"));
+    QString u(240, u' ');
+    u.replace(0, 17, QStringLiteral("00000003     U 06"));
+    u.replace(62, 15, QStringLiteral("000000000012345"));
+    u.replace(137, 16, QStringLiteral("2805202429052024"));
+    ret << t << u << QStringLiteral("00000005").leftJustified(240, u' ');
+    ret[0].replace(0, 3, QStringLiteral("756"));
+    ret[0].replace(7, 1, u'0');
+    ret[0].replace(142, 1, u'2');
+    TVORaBoleto lido;
+    lido.LayoutRemessa = c240;
+    teste::configurarCedente(lido, cobBancoDoBrasilSICOOB, "3039", "0", "48981", "6");
+    ASSERT_EQ(teste::lerRetorno(lido, teste::arquivoDe(ret)), u"<sem erro>");
+    ASSERT_EQ(lido.ListadeBoletos.Count(), 1);
+    const TVORaTitulo& r = lido.ListadeBoletos[0];
+    EXPECT_EQ(r.NossoNumero(), u"00000001234567000001");
+    EXPECT_EQ(r.OcorrenciaOriginal.Tipo, toRetornoLiquidado);
+    EXPECT_EQ(r.DescricaoMotivoRejeicaoComando, QStringList{QStringLiteral("01-Liquidação normal")});
+    EXPECT_EQ(r.ValorRecebido, Currency::fromRaw(1234500));
+    EXPECT_EQ(r.DataCredito, QDate(2024, 5, 29));
+    EXPECT_EQ(lido.DataArquivo, QDate(2024, 5, 27));
+    EXPECT_EQ(lido.Cedente.Nome, u"PADARIA SAO JOAO");
+    EXPECT_EQ(lido.Banco().TamanhoMaximoNossoNum(), 7) << "the layout's size again after the return";
+    EXPECT_EQ(lido.Banco().TipoOcorrenciaToDescricao(toRetornoOutrasOcorrencias), u"Ocorrência não identificada");
 }
