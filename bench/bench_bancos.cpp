@@ -144,6 +144,10 @@ const Layout kLayouts[] = {
     {"Nordeste/400", cobBancoDoNordeste, c400, "01", true, 63, 7, 108},
     {"HSBC/400", cobHSBC, c400, "CSB", true, 127, 11, 108},
     {"HSBC/240", cobHSBC, c240, "CNR", false, 38, 13, 58},
+    {"Sicredi/400", cobSicred, c400, "1", true, 48, 9, 14},
+    {"Sicredi/240", cobSicred, c240, "1", true, 38, 8, 58},
+    {"Sicoob/400", cobBancoob, c400, "1", true, 63, 11, 86},
+    {"Sicoob/240", cobBancoob, c240, "1", true, 40, 7, 58},
 };
 
 void configurarBanco(TVORaBoleto& b, const Layout& l, int n)

@@ -667,14 +667,16 @@ void TVORaBoleto::LerRetorno(QIODevice* AStream)
     } else if (primeira.size() == 400) {
         throw Erro(caminho + QStringLiteral("\r\nNão é um arquivo de Retorno de cobrança com layout CNAB400: "
                                             "o cabeçalho (linha 1) não começa com \"02RETORNO\""));
-    } else if (primeira.size() > 142 && primeira.size() <= 240 && primeira.at(7) == u'0') {
-        // A CNAB 240 file header (record type 0), possibly without its trailing blanks.
-        if (primeira.at(142) != u'2')
+    } else if (primeira.size() <= 240
+               && ((primeira.size() > 142 && primeira.at(7) == u'0')
+                   || QStringView(primeira).mid(3, 5) == u"00000")) {
+        // A CNAB 240 file header (lot 0000, record type 0), possibly without its trailing blanks
+        // or cut short by a bank that leaves out fields at its end. Only a header that says it
+        // is a remittance is refused: some banks leave position 143 blank or shifted in their
+        // returns, and their fields are read where the layout puts them (missing ones empty).
+        if (primeira.size() > 142 && primeira.at(142) == u'1')
             throw Erro(caminho + QStringLiteral("\r\nNão é um arquivo de Retorno de cobrança com layout CNAB240: "
-                                                "o cabeçalho (linha 1) é de %1 (posição 143: \"%2\")")
-                                     .arg(primeira.at(142) == u'1' ? QStringLiteral("uma remessa")
-                                                                   : QStringLiteral("um tipo desconhecido"),
-                                          primeira.at(142)));
+                                                "o cabeçalho (linha 1) é de uma remessa (posição 143: \"1\")"));
         largura = 240;
         LayoutRemessa = c240;
     } else {

@@ -4,6 +4,8 @@
 #include "finance/banks/bancobrasil.h"
 #include "finance/banks/bancohsbc.h"
 #include "finance/banks/banconordeste.h"
+#include "finance/banks/bancosicoob.h"
+#include "finance/banks/bancosicredi.h"
 #include "finance/banks/tabelas.h"
 
 #include <array>
@@ -120,6 +122,14 @@ std::unique_ptr<TVORaBancoClass> CriarBancoClass(TVORaTipoCobranca tipo, TVORaBa
         return std::make_unique<TVORaBancoHSBC>(owner);
     case cobMoneyPlus:
         return std::make_unique<TVORaBancoBradescoMoneyPlus>(owner);
+    case cobSicred:
+        return std::make_unique<TVORaBancoSicredi>(owner);
+    case cobBancoob:
+        return std::make_unique<TVORaBancoob>(owner);
+    case cobBancoDoBrasilSICOOB:
+        return std::make_unique<TVORaBancoBrasilSICOOB>(owner);
+    case cobBradescoSICOOB:
+        return std::make_unique<TVORaBancoBradescoSICOOB>(owner);
     default:
         break;
     }

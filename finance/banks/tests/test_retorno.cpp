@@ -57,8 +57,9 @@ TEST(RetornoGenerico, ArquivosRecusadosComMensagem)
                             "posições e não é um cabeçalho de retorno"},
         {linha("00100001", 240), "ret.txt\r\nNão é um arquivo de Retorno de cobrança CNAB240 ou CNAB400: a linha 1 tem "
                                  "240 posições e não é um cabeçalho de retorno"},
-        {linha("00100000", 240), "ret.txt\r\nNão é um arquivo de Retorno de cobrança com layout CNAB240: o cabeçalho "
-                                 "(linha 1) é de um tipo desconhecido (posição 143: \" \")"},
+        {linha("00100000" + QByteArray(134, ' ') + "1", 200),
+         "ret.txt\r\nNão é um arquivo de Retorno de cobrança com layout CNAB240: o cabeçalho (linha 1) é de uma "
+         "remessa (posição 143: \"1\")"},
         {linha("00100000" + QByteArray(134, ' ') + "1", 240),
          "ret.txt\r\nNão é um arquivo de Retorno de cobrança com layout CNAB240: o cabeçalho (linha 1) é de uma "
          "remessa (posição 143: \"1\")"},
@@ -74,13 +75,11 @@ TEST(RetornoGenerico, ArquivosRecusadosComMensagem)
     for (const Caso& c : casos)
         EXPECT_EQ(lerRetorno(b, c.conteudo), QString::fromUtf8(c.mensagem)) << c.conteudo.left(20).toStdString();
 
-    // A real return whose lines lost blanks inside as well as at the end: its header's fields
-    // are no longer where the layout puts them, and the refusal says where it looked.
+    // A real return whose header lost positions after the payee's name is still a CNAB 240
+    // return (lot 0000, record 0): it is refused only for being another bank's.
     QFile aparado(teste::compartilhado(QStringLiteral("fixtures/cnab/CNAB240SICOOB.RET")));
     ASSERT_TRUE(aparado.open(QIODevice::ReadOnly)) << aparado.fileName().toStdString();
-    EXPECT_EQ(lerRetorno(b, aparado.readAll()),
-              QStringLiteral("ret.txt\r\nNão é um arquivo de Retorno de cobrança com layout CNAB240: o cabeçalho "
-                             "(linha 1) é de um tipo desconhecido (posição 143: \"0\")"));
+    EXPECT_EQ(lerRetorno(b, aparado.readAll()), QStringLiteral("Arquivo de retorno de banco diferente do Cedente"));
 
     QByteArray outroBanco = linha("02RETORNO01COBRANCA       00000000000004540691NOME DA EMPRESA               341", 400);
     EXPECT_EQ(lerRetorno(b, outroBanco), QStringLiteral("Arquivo de retorno de banco diferente do Cedente"));

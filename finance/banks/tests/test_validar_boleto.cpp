@@ -71,6 +71,11 @@ TEST(ValidadorIndependente, CodigosDeBarrasELinhasDeTodosOsBancos)
         {cobHSBC, "CSB", "42", QDate(2025, 3, 10), 250000},
         {cobHSBC, "CNR", "1234567890123", QDate(2025, 3, 10), 250001},
         {cobHSBC, "CNR", "7", QDate(2024, 12, 31), 101},
+        {cobSicred, "1", "42", QDate(2025, 5, 5), 15050},
+        {cobBancoob, "1", "1234567", QDate(2024, 8, 13), 200},
+        {cobBancoob, "3", "8", QDate(2026, 3, 1), 987654},
+        {cobBancoDoBrasilSICOOB, "1", "7654321", QDate(2025, 7, 7), 31415},
+        {cobBradescoSICOOB, "09", "123456", QDate(2024, 9, 9), 27182},
     };
     QStringList entradas;
     std::vector<std::pair<QString, QString>> nossos;

@@ -1,0 +1,121 @@
+#pragma once
+// SICOOB (756-0) and its two correspondents, which print Banco do Brasil's or Bradesco's slip
+// for SICOOB titles. SICOOB writes and reads its own
+// CNAB 400 and CNAB 240 records (P, Q, R and S segments) and keeps, during one CNAB 240
+// remittance, the count of segments of the lot and the sum of the values.
+#include "finance/banks/banco.h"
+
+#include <span>
+
+namespace quorel::bancos {
+
+class LayoutRegistro;
+struct CodigoRemessa;
+
+class TVORaBancoob : public TVORaBancoClass {
+public:
+    explicit TVORaBancoob(TVORaBanco* AOwner);
+
+    QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
+    QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
+    TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
+    QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;
+    using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
+    QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
+    TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;
+    QString MontarCodigoBarras(const TVORaTitulo& t) override;
+    QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
+    QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
+    void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
+    QString GerarRegistroHeader240(int NumeroRemessa) override;
+    void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
+    QString GerarRegistroTransacao240(TVORaTitulo& t) override;
+    void GerarRegistroTrailler400(QStringList& ARemessa) override;
+    QString GerarRegistroTrailler240(QStringList& ARemessa) override;
+    void LerRetorno400(const QStringList& ARetorno) override;
+    void LerRetorno240(const QStringList& ARetorno) override;
+
+    // Segments written in the CNAB 240 lot and the sum of the values of its titles; both start
+    // from zero at each header, so an abandoned remittance leaves nothing to the next one.
+    qint64 NumeroSequencialRegistroNoLote = 0;
+    Currency ValorTotalDocs;
+
+    static const LayoutRegistro& LayoutHeaderArquivo240();
+    static const LayoutRegistro& LayoutHeaderLote240();
+    static const LayoutRegistro& LayoutSegmentoP();
+    static const LayoutRegistro& LayoutSegmentoQ();
+    static const LayoutRegistro& LayoutSegmentoR();
+    static const LayoutRegistro& LayoutSegmentoS();
+    static const LayoutRegistro& LayoutTrailerLote240();
+    static const LayoutRegistro& LayoutTrailerArquivo240();
+    static const LayoutRegistro& LayoutHeader400();
+    static const LayoutRegistro& LayoutDetalhe400();
+    static const LayoutRegistro& LayoutTrailer400();
+
+protected:
+    // The CNAB 400 instruction codes, written by the detail and read back as kinds.
+    static std::span<const CodigoRemessa> CodigosRemessa400();
+    // The movement code of a title's remittance (the same in every segment).
+    QString codigoMovimento(TVORaTipoOcorrencia t) const;
+    // The our number with its digit as the records carry it ("0000000" alone when all zeros).
+    QString nossoNumeroComDigito(const TVORaTitulo& t);
+    // Agency, payee code and our number as digits; a value that is not one stops with its name.
+    QString digitosObrigatorios(const QString& valor, const char* campo) const;
+};
+
+// SICOOB titles printed under Banco do Brasil (001): the slip is the correspondent's, the files
+// are exchanged with SICOOB as 756: its own CNAB 240 (one header, P and Q a title, one trailer).
+// CNAB 400 has no layout of its own and is refused, never written empty.
+class TVORaBancoBrasilSICOOB : public TVORaBancoClass {
+public:
+    explicit TVORaBancoBrasilSICOOB(TVORaBanco* AOwner);
+
+    // Agreement (10) and our number (7): the 17 digits the slip and the digit take.
+    QString FormataNossoNumero(const TVORaTitulo& t) const;
+    QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
+    QString MontarCodigoBarras(const TVORaTitulo& t) override;
+    QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
+    QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
+    QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
+    TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
+    QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;
+    using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
+    QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
+    TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;
+    QString GerarRegistroHeader240(int NumeroRemessa) override;
+    QString GerarRegistroTransacao240(TVORaTitulo& t) override;
+    QString GerarRegistroTrailler240(QStringList& ARemessa) override;
+    void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
+    void LerRetorno240(const QStringList& ARetorno) override;
+    void LerRetorno400(const QStringList& ARetorno) override;
+
+    static const LayoutRegistro& LayoutHeader240();
+    static const LayoutRegistro& LayoutSegmentoP();
+    static const LayoutRegistro& LayoutSegmentoQ();
+    static const LayoutRegistro& LayoutTrailer240();
+
+private:
+    int m_registros = 0; // segments written since the header
+};
+
+// SICOOB titles printed under Bradesco (237), files exchanged as 756. Its CNAB 400 records are not
+// built yet and are refused by name; CNAB 240 has no layout of its own and is refused too.
+class TVORaBancoBradescoSICOOB : public TVORaBancoClass {
+public:
+    explicit TVORaBancoBradescoSICOOB(TVORaBanco* AOwner);
+
+    // Year of issue (2), agreement (3) and our number (6): 11 digits.
+    QString FormataNossoNumero(const TVORaTitulo& t) const;
+    QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
+    int CalcularTamMaximoNossoNumero(const QString& carteira, const QString& nossoNumero,
+                                     const QString& convenio) override;
+    QString MontarCodigoBarras(const TVORaTitulo& t) override;
+    QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
+    QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
+    QString GerarRegistroHeader240(int NumeroRemessa) override;
+    void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
+    void LerRetorno240(const QStringList& ARetorno) override;
+    void LerRetorno400(const QStringList& ARetorno) override;
+};
+
+} // namespace quorel::bancos

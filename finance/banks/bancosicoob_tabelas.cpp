@@ -1,0 +1,643 @@
+// SICOOB record tables and occurrence and reason tables: data only, read through the shared
+// builder and lookups.
+#include "finance/banks/bancosicoob.h"
+#include "finance/banks/registro.h"
+#include "finance/banks/tabelas.h"
+
+namespace quorel::bancos {
+
+using F = Formato;
+
+// ---------------------------------------------------------------- CNAB 240
+
+const LayoutRegistro& TVORaBancoob::LayoutHeaderArquivo240()
+{
+    static const LayoutRegistro l("SICOOB - header de arquivo", 240, {
+        {1, 3, F::Literal, "756"},           {4, 4, F::Literal, "0000"},        {8, 1, F::Literal, "0"},
+        {9, 9, F::Brancos, ""},              {18, 1, F::A, "TipoInscricao"},    {19, 14, F::N, "CNPJCPF"},
+        {33, 20, F::T, "Convenio"},          {53, 1, F::Literal, "0"},          {54, 4, F::N, "Agencia"},
+        {58, 1, F::A, "DigitoAgencia"},      {59, 12, F::N, "Conta"},           {71, 1, F::A, "DigitoConta"},
+        {72, 1, F::A, "DigitoAgenciaConta"}, {73, 30, F::T, "Nome"},            {103, 30, F::Literal, "SICOOB                        "},
+        {133, 10, F::Brancos, ""},           {143, 1, F::Literal, "1"},         {144, 8, F::N, "Data"},
+        {152, 6, F::N, "Hora"},              {158, 6, F::N, "NumeroRemessa"},   {164, 3, F::N, "Versao"},
+        {167, 5, F::Literal, "00000"},       {172, 69, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoob::LayoutHeaderLote240()
+{
+    static const LayoutRegistro l("SICOOB - header de lote", 240, {
+        {1, 3, F::Literal, "756"},           {4, 4, F::Literal, "0001"},        {8, 1, F::Literal, "1"},
+        {9, 1, F::Literal, "R"},             {10, 2, F::Literal, "01"},         {12, 2, F::Brancos, ""},
+        {14, 3, F::N, "Versao"},             {17, 1, F::Brancos, ""},           {18, 1, F::A, "TipoInscricao"},
+        {19, 15, F::N, "CNPJCPF"},           {34, 20, F::Brancos, ""},          {54, 1, F::Literal, "0"},
+        {55, 4, F::N, "Agencia"},            {59, 1, F::A, "DigitoAgencia"},    {60, 12, F::N, "Conta"},
+        {72, 1, F::A, "DigitoConta"},        {73, 1, F::Brancos, ""},           {74, 30, F::T, "Nome"},
+        {104, 80, F::Brancos, ""},           {184, 8, F::N, "NumeroRemessa"},   {192, 8, F::N, "Data"},
+        {200, 8, F::Literal, "00000000"},    {208, 33, F::Brancos, ""},
+    });
+    return l;
+}
+
+#define SICOOB_INICIO_SEGMENTO(letra)                                                                        \
+    {1, 3, F::Literal, "756"}, {4, 4, F::Literal, "0001"}, {8, 1, F::Literal, "3"}, {9, 5, F::N, "Sequencia"}, \
+        {14, 1, F::Literal, letra}, {15, 1, F::Brancos, ""}, {16, 2, F::N, "Movimento"}
+
+const LayoutRegistro& TVORaBancoob::LayoutSegmentoP()
+{
+    static const LayoutRegistro l("SICOOB - segmento P", 240, {
+        SICOOB_INICIO_SEGMENTO("P"),
+        {18, 1, F::Literal, "0"},            {19, 4, F::N, "Agencia"},          {23, 1, F::A, "DigitoAgencia"},
+        {24, 12, F::N, "Conta"},             {36, 1, F::A, "DigitoConta"},      {37, 1, F::Brancos, ""},
+        {38, 10, F::N, "NossoNumero"},       {48, 2, F::N, "Parcela"},          {50, 2, F::N, "Modalidade"},
+        {52, 1, F::Literal, "4"},            {53, 5, F::Brancos, ""},           {58, 1, F::A, "Carteira"},
+        {59, 1, F::Literal, "0"},            {60, 1, F::Brancos, ""},           {61, 1, F::A, "Emissao"},
+        {62, 1, F::A, "Distribuicao"},       {63, 15, F::T, "NumeroDocumento"}, {78, 8, F::N, "Vencimento"},
+        {86, 15, F::N, "Valor"},             {101, 5, F::Literal, "00000"},     {106, 1, F::Brancos, ""},
+        {107, 2, F::N, "Especie"},           {109, 1, F::A, "Aceite"},          {110, 8, F::N, "DataDocumento"},
+        {118, 1, F::A, "CodigoMora"},        {119, 8, F::N, "DataMora"},        {127, 15, F::N, "ValorMora"},
+        {142, 1, F::A, "CodigoDesconto"},    {143, 8, F::N, "DataDesconto"},    {151, 15, F::N, "ValorDesconto"},
+        {166, 15, F::N, "ValorIOF"},         {181, 15, F::N, "ValorAbatimento"}, {196, 25, F::T, "SeuNumero"},
+        {221, 1, F::A, "CodigoProtesto"},    {222, 2, F::N, "DiasProtesto"},    {224, 1, F::Literal, "0"},
+        {225, 3, F::Brancos, ""},            {228, 2, F::Literal, "09"},        {230, 10, F::N, "Operacao"},
+        {240, 1, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoob::LayoutSegmentoQ()
+{
+    static const LayoutRegistro l("SICOOB - segmento Q", 240, {
+        SICOOB_INICIO_SEGMENTO("Q"),
+        {18, 1, F::A, "TipoSacado"},         {19, 15, F::N, "CNPJCPFSacado"},   {34, 40, F::T, "NomeSacado"},
+        {74, 40, F::T, "Endereco"},          {114, 15, F::T, "Bairro"},         {129, 8, F::N, "CEP"},
+        {137, 15, F::T, "Cidade"},           {152, 2, F::A, "UF"},              {154, 1, F::A, "TipoAvalista"},
+        {155, 15, F::N, "CNPJCPFAvalista"},  {170, 30, F::T, "NomeAvalista"},   {200, 10, F::Brancos, ""},
+        {210, 3, F::Literal, "000"},         {213, 28, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoob::LayoutSegmentoR()
+{
+    static const LayoutRegistro l("SICOOB - segmento R", 240, {
+        SICOOB_INICIO_SEGMENTO("R"),
+        {18, 1, F::A, "TipoDesconto2"},      {19, 8, F::N, "DataDesconto2"},    {27, 15, F::N, "ValorDesconto2"},
+        {42, 1, F::Literal, "0"},            {43, 8, F::Zeros, ""},             {51, 15, F::Zeros, ""},
+        {66, 1, F::A, "CodigoMulta"},        {67, 8, F::N, "DataMulta"},        {75, 15, F::N, "ValorMulta"},
+        {90, 10, F::Brancos, ""},            {100, 40, F::T, "Mensagem1"},      {140, 40, F::T, "Mensagem2"},
+        {180, 20, F::Brancos, ""},           {200, 8, F::N, "DataLimite"},      {208, 3, F::Literal, "000"},
+        {211, 5, F::Literal, "00000"},       {216, 1, F::Brancos, ""},          {217, 12, F::Zeros, ""},
+        {229, 2, F::Brancos, ""},            {231, 1, F::Literal, "0"},         {232, 9, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoob::LayoutSegmentoS()
+{
+    static const LayoutRegistro l("SICOOB - segmento S", 240, {
+        SICOOB_INICIO_SEGMENTO("S"),
+        {18, 1, F::Literal, "3"},            {19, 40, F::T, "Mensagem1"},       {59, 40, F::T, "Mensagem2"},
+        {99, 40, F::T, "Mensagem3"},         {139, 40, F::T, "Mensagem4"},      {179, 40, F::T, "Mensagem5"},
+        {219, 22, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoob::LayoutTrailerLote240()
+{
+    static const LayoutRegistro l("SICOOB - trailer de lote", 240, {
+        {1, 3, F::Literal, "756"},           {4, 4, F::Literal, "0001"},        {8, 1, F::Literal, "5"},
+        {9, 9, F::Brancos, ""},              {18, 6, F::N, "QtdRegistros"},     {24, 6, F::N, "QtdTitulos"},
+        {30, 17, F::N, "ValorTotal"},        {47, 6, F::Zeros, ""},             {53, 17, F::Zeros, ""},
+        {70, 46, F::Zeros, ""},              {116, 125, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoob::LayoutTrailerArquivo240()
+{
+    static const LayoutRegistro l("SICOOB - trailer de arquivo", 240, {
+        {1, 3, F::Literal, "756"},           {4, 4, F::Literal, "9999"},        {8, 1, F::Literal, "9"},
+        {9, 9, F::Brancos, ""},              {18, 6, F::Literal, "000001"},     {24, 6, F::N, "QtdRegistros"},
+        {30, 6, F::Zeros, ""},               {36, 205, F::Brancos, ""},
+    });
+    return l;
+}
+
+// ---------------------------------------------------------------- CNAB 400
+
+const LayoutRegistro& TVORaBancoob::LayoutHeader400()
+{
+    static const LayoutRegistro l("SICOOB - header CNAB 400", 400, {
+        {1, 11, F::Literal, "01REMESSA01"},  {12, 8, F::A, "Servico"},   {20, 7, F::Brancos, ""},
+        {27, 4, F::R, "Agencia"},            {31, 1, F::A, "DigitoAgencia"},    {32, 9, F::N, "CodigoCedente"},
+        {41, 6, F::Brancos, ""},             {47, 30, F::R, "Nome"},            {77, 18, F::Literal, "756BANCOOBCED     "},
+        {95, 6, F::N, "Data"},               {101, 7, F::N, "NumeroRemessa"},   {108, 287, F::Brancos, ""},
+        {395, 6, F::Literal, "000001"},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoob::LayoutDetalhe400()
+{
+    static const LayoutRegistro l("SICOOB - detalhe CNAB 400", 400, {
+        {1, 1, F::Literal, "1"},             {2, 2, F::A, "TipoInscricao"},     {4, 14, F::R, "CNPJCPF"},
+        {18, 4, F::N, "Agencia"},            {22, 1, F::A, "DigitoAgencia"},    {23, 8, F::N, "Conta"},
+        {31, 1, F::A, "DigitoConta"},        {32, 6, F::Zeros, ""},             {38, 25, F::T, "SeuNumero"},
+        {63, 12, F::N, "NossoNumero"},       {75, 2, F::N, "Parcela"},          {77, 2, F::Literal, "00"},
+        {79, 7, F::Brancos, ""},             {86, 3, F::Literal, "000"},        {89, 1, F::Literal, "0"},
+        {90, 5, F::Literal, "00000"},        {95, 1, F::Literal, "0"},          {96, 6, F::Zeros, ""},
+        {102, 4, F::Brancos, ""},            {106, 1, F::A, "Emissao"},         {107, 2, F::N, "Modalidade"},
+        {109, 2, F::N, "Ocorrencia"},        {111, 10, F::T, "NumeroDocumento"}, {121, 6, F::N, "Vencimento"},
+        {127, 13, F::N, "Valor"},            {140, 3, F::Literal, "756"},       {143, 4, F::N, "AgenciaCobradora"},
+        {147, 1, F::A, "DigitoAgenciaCobradora"}, {148, 2, F::A, "Especie"},    {150, 1, F::A, "Aceite"},
+        {151, 6, F::N, "DataDocumento"},     {157, 2, F::N, "Instrucao1"},      {159, 2, F::N, "Instrucao2"},
+        {161, 6, F::N, "Juros"},             {167, 6, F::N, "Multa"},           {173, 1, F::A, "Distribuicao"},
+        {174, 6, F::N, "DataDesconto"},      {180, 13, F::N, "ValorDesconto"},  {193, 1, F::Literal, "9"},
+        {194, 12, F::Zeros, ""},             {206, 13, F::Zeros, ""},           {219, 2, F::A, "TipoSacado"},
+        {221, 14, F::N, "CNPJCPFSacado"},    {235, 40, F::T, "NomeSacado"},     {275, 37, F::T, "Endereco"},
+        {312, 15, F::T, "Bairro"},           {327, 8, F::A, "CEP"},             {335, 15, F::T, "Cidade"},
+        {350, 2, F::A, "UF"},                {352, 40, F::T, "Mensagem"},       {392, 2, F::N, "DiasProtesto"},
+        {394, 1, F::Brancos, ""},            {395, 6, F::N, "Sequencia"},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoob::LayoutTrailer400()
+{
+    static const LayoutRegistro l("SICOOB - trailer CNAB 400", 400, {
+        {1, 1, F::Literal, "9"}, {2, 393, F::Brancos, ""}, {395, 6, F::N, "Sequencia"},
+    });
+    return l;
+}
+
+// ---------------------------------------------------------------- through Banco do Brasil
+
+const LayoutRegistro& TVORaBancoBrasilSICOOB::LayoutHeader240()
+{
+    static const LayoutRegistro l("SICOOB (Banco do Brasil) - header", 240, {
+        {1, 9, F::Literal, "75600001R"},     {10, 7, F::Zeros, ""},             {17, 2, F::Brancos, ""},
+        {19, 4, F::A, "Agencia"},            {23, 7, F::N, "CodigoTransmissao"}, {30, 11, F::N, "Conta"},
+        {41, 30, F::Brancos, ""},            {71, 30, F::T, "Nome"},            {101, 80, F::Brancos, ""},
+        {181, 8, F::N, "NumeroRemessa"},     {189, 8, F::N, "Data"},            {197, 11, F::Zeros, ""},
+        {208, 33, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoBrasilSICOOB::LayoutSegmentoP()
+{
+    static const LayoutRegistro l("SICOOB (Banco do Brasil) - segmento P", 240, {
+        {1, 8, F::Literal, "00000003"},      {9, 5, F::N, "Sequencia"},         {14, 2, F::Literal, "P "},
+        {16, 2, F::N, "Movimento"},          {18, 23, F::Brancos, ""},          {41, 17, F::N, "NossoNumero"},
+        {58, 1, F::Literal, "9"},            {59, 2, F::A, "Especie"},          {61, 1, F::Literal, "2"},
+        {62, 1, F::Brancos, ""},             {63, 15, F::R, "SeuNumero"},       {78, 8, F::N, "Vencimento"},
+        {86, 15, F::N, "Valor"},             {101, 6, F::Zeros, ""},            {107, 1, F::A, "Aceite"},
+        {108, 2, F::Brancos, ""},            {110, 8, F::N, "DataProcessamento"}, {118, 1, F::A, "CodigoEncargo"},
+        {119, 15, F::N, "ValorEncargo"},     {134, 9, F::Zeros, ""},            {143, 8, F::N, "DataDesconto"},
+        {151, 15, F::N, "ValorDesconto"},    {166, 15, F::Brancos, ""},         {181, 15, F::N, "ValorAbatimento"},
+        {196, 25, F::R, "NumeroDocumento"},  {221, 1, F::A, "Protesto"},        {222, 2, F::N, "DiasProtesto"},
+        {224, 6, F::Literal, "000009"},      {230, 10, F::Zeros, ""},           {240, 1, F::Literal, "0"},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoBrasilSICOOB::LayoutSegmentoQ()
+{
+    static const LayoutRegistro l("SICOOB (Banco do Brasil) - segmento Q", 240, {
+        {1, 8, F::Literal, "00000003"},      {9, 5, F::N, "Sequencia"},         {14, 2, F::Literal, "Q "},
+        {16, 2, F::N, "Movimento"},          {18, 2, F::A, "TipoSacado"},       {20, 14, F::N, "CNPJCPFSacado"},
+        {34, 40, F::R, "NomeSacado"},        {74, 40, F::R, "Endereco"},        {114, 15, F::R, "Bairro"},
+        {129, 8, F::A, "CEP"},               {137, 15, F::R, "Cidade"},         {152, 2, F::R, "UF"},
+        {154, 2, F::A, "TipoAvalista"},      {156, 14, F::A, "CNPJCPFAvalista"}, {170, 40, F::T, "NomeAvalista"},
+        {210, 31, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoBrasilSICOOB::LayoutTrailer240()
+{
+    static const LayoutRegistro l("SICOOB (Banco do Brasil) - trailer", 240, {
+        {1, 8, F::Literal, "00000005"}, {9, 9, F::Brancos, ""}, {18, 6, F::N, "QtdRegistros"}, {24, 17, F::N, "ValorTotal"},
+        {41, 6, F::Zeros, ""},           {47, 194, F::Brancos, ""},
+    });
+    return l;
+}
+
+// ---------------------------------------------------------------- occurrences and reasons
+
+namespace {
+
+// Return codes read as kinds. The bank names its kinds back with a table of its own (below),
+// which is not this one turned round: these rows are read only.
+const OcorrenciaBanco kRetornoLido[] = {
+    {2, toRetornoRegistroConfirmado, nullptr},
+    {3, toRetornoRegistroRecusado, nullptr},
+    {99, toRetornoRegistroRecusado, nullptr},
+    {4, toRetornoTransferenciaCarteiraEntrada, nullptr},
+    {5, toRetornoTransferenciaCarteiraBaixa, nullptr},
+    {6, toRetornoLiquidado, nullptr},
+    {7, toRetornoRecebimentoInstrucaoConcederDesconto, nullptr},
+    {8, toRetornoRecebimentoInstrucaoCancelarDesconto, nullptr},
+    {9, toRetornoBaixaSimples, nullptr},
+    {10, toRetornoBaixaSolicitada, nullptr},
+    {11, toRetornoTituloEmSer, nullptr},
+    {12, toRetornoAbatimentoConcedido, nullptr},
+    {13, toRetornoAbatimentoCancelado, nullptr},
+    {14, toRetornoVencimentoAlterado, nullptr},
+    {15, toRetornoLiquidadoEmCartorio, nullptr},
+    {17, toRetornoLiquidadoAposBaixaOuNaoRegistro, nullptr},
+    {19, toRetornoRecebimentoInstrucaoProtestar, nullptr},
+    {21, toRetornoRecebimentoInstrucaoProtestar, nullptr},
+    {20, toRetornoRecebimentoInstrucaoSustarProtesto, nullptr},
+    {23, toRetornoEncaminhadoACartorio, nullptr},
+    {24, toRetornoInstrucaoProtestoRejeitadaSustadaOuPendente, nullptr},
+    {25, toRetornoBaixaPorProtesto, nullptr},
+    {26, toRetornoInstrucaoRejeitada, nullptr},
+    {27, toRetornoDadosAlterados, nullptr},
+    {28, toRetornoDebitoTarifas, nullptr},
+    {30, toRetornoAlteracaoDadosRejeitados, nullptr},
+    {40, toRetornoRecebimentoInstrucaoAlterarTipoCobranca, nullptr},
+    {42, toRetornoRecebimentoInstrucaoAlterarTipoCobranca, nullptr},
+    {43, toRetornoRecebimentoInstrucaoAlterarTipoCobranca, nullptr},
+    {48, toRetornoConfInstrucaoTransferenciaCarteiraModalidadeCobranca, nullptr},
+    {51, toRetornoTarifaMensalRefEntradasBancosCorrespCarteira, nullptr},
+    {52, toRetornoTarifaMensalBaixasCarteira, nullptr},
+    {53, toRetornoTarifaMensalBaixasBancosCorrespCarteira, nullptr},
+    {98, toRetornoProtestado, nullptr},
+};
+
+// Kinds named back: their code and its text. Code 07 has no text of its own.
+const OcorrenciaBanco kRetornoNomeado[] = {
+    {13, toRetornoAbatimentoCancelado, "13-ABATIMENTO CANCELADO"},
+    {12, toRetornoAbatimentoConcedido, "12-ABATIMENTO CONCEDIDO"},
+    {30, toRetornoAlteracaoDadosRejeitados, "30-ALTERAÇÃO DADOS REJEITADA"},
+    {25, toRetornoBaixaPorProtesto, "25-BAIXADO E PROTESTADO"},
+    {9, toRetornoBaixaSimples, "09-BAIXA DE TÍTULO"},
+    {10, toRetornoBaixaSolicitada, "10-BAIXA SOLICITADA"},
+    {7, toRetornoBaixaTransferenciaParaDesconto, ""},
+    {48, toRetornoConfInstrucaoTransferenciaCarteiraModalidadeCobranca, "48-CONFIRMAÇÃO INSTR. TRANSFERENCIA DE CARTEIRA"},
+    {27, toRetornoDadosAlterados, "27-CONFIRMAÇÃO ALTERAÇÃO DADOS"},
+    {98, toRetornoDebitoCustasAntecipadas, "98-DESPESAS DE CUSTAS ANTECIPADAS"},
+    {20, toRetornoDebitoEmConta, "20-DÉBITO EM CONTA"},
+    {28, toRetornoDebitoTarifas, "28-DÉBITO DE TARIFAS/CUSTAS"},
+    {96, toRetornoDespesasProtesto, "96-DESPESAS DE PROTESTO"},
+    {97, toRetornoDespesasSustacaoProtesto, "97-DESPESAS DE SUSTAÇÃO DE PROTESTO"},
+    {23, toRetornoEncaminhadoACartorio, "23-ENCAMINHADO A PROTESTO"},
+    {22, toRetornoEnderecoSacadoAlterado, "22-ALTERAÇÃO DE ENDEREÇO SACADO"},
+    {24, toRetornoInstrucaoProtestoRejeitadaSustadaOuPendente, "24-SUSTAR PROTESTO"},
+    {26, toRetornoInstrucaoRejeitada, "26-INSTRUÇÃO REJEITADA"},
+    {6, toRetornoLiquidado, "06-LIQUIDAÇÃO NORMAL"},
+    {15, toRetornoLiquidadoEmCartorio, "15-LIQUIDAÇÃO EM CARTÓRIO"},
+    {21, toRetornoNomeSacadoAlterado, "21-ALTERAÇÃO DE NOME DO SACADO"},
+    {19, toRetornoRecebimentoInstrucaoProtestar, "19-CONFIRMAÇÃO INSTRUÇÃO PROTESTO"},
+    {3, toRetornoRegistroRecusado, "03-COMANDO RECUSADO"},
+    {11, toRetornoTituloEmSer, "11-TÍTULOS EM SER"},
+    {5, toRetornoTransferenciaCarteiraBaixa, "05-LIQUIDAÇÃO SEM REGISTRO"},
+    {4, toRetornoTransferenciaCarteiraEntrada, "04-TRANSFERENCIA DE CARTEIRA - ENTRADA"},
+    {14, toRetornoVencimentoAlterado, "14-ALTERAÇÃO DE VENCIMENTO"},
+    {2, toRetornoRegistroConfirmado, "02-CONFIRMAÇÃO ENTRADA TÍTULO"},
+};
+
+constexpr TabelaOcorrencias kOcorrencias{{}, {}, kRetornoNomeado};
+constexpr TabelaOcorrencias kOcorrenciasLidas{{}, {}, kRetornoLido};
+
+// Written by the CNAB 400 detail; read back, a code takes its first kind.
+constexpr CodigoRemessa kRemessa400[] = {
+    {2, toRemessaBaixar},
+    {4, toRemessaConcederAbatimento},
+    {5, toRemessaCancelarAbatimento},
+    {6, toRemessaAlterarVencimento},
+    {8, toRemessaAlterarNumeroControle},
+    {9, toRemessaProtestar},
+    {10, toRemessaCancelarInstrucaoProtestoBaixa},
+    {11, toRemessaDispensarJuros},
+    {12, toRemessaAlterarDadosPagador},
+    {31, toRemessaOutrasOcorrencias},
+    {31, toRemessaAlterarOutrosDados},
+    {34, toRemessaBaixaporPagtoDiretoCedente},
+};
+
+// The reasons of a rejected entry, instruction or alteration (the interbank table of rejection
+// reasons, with payee and payer as the bank calls them).
+constexpr const char* kRejeicoes[][2] = {
+    {"00", "Outros Motivos"},
+    {"01", "Código do Banco Inválido"},
+    {"02", "Código do Registro Detalhe Inválido"},
+    {"03", "Código do Segmento Inválido"},
+    {"04", "Código de Movimento Não Permitido para Carteira"},
+    {"05", "Código de Movimento Inválido"},
+    {"06", "Tipo/Número de Inscrição do Beneficiário Inválidos"},
+    {"07", "Agência/Conta/DV Inválido"},
+    {"08", "Nosso Número Inválido"},
+    {"09", "Nosso Número Duplicado"},
+    {"10", "Carteira Inválida"},
+    {"11", "Forma de Cadastramento do Título Inválido"},
+    {"12", "Tipo de Documento Inválido"},
+    {"13", "Identificação da Emissão do Boleto de Pagamento Inválida"},
+    {"14", "Identificação da Distribuição do Boleto de Pagamento Inválida"},
+    {"15", "Características da Cobrança Incompatíveis"},
+    {"16", "Data de Vencimento Inválida"},
+    {"17", "Data de Vencimento Anterior a Data de Emissão"},
+    {"18", "Vencimento Fora do Prazo de Operação"},
+    {"19", "Título a Cargo de Bancos Correspondentes com Vencimento Inferior a XX Dias"},
+    {"20", "Valor do Título Inválido"},
+    {"21", "Espécie do Título Inválida"},
+    {"22", "Espécie do Título Não Permitida para a Carteira"},
+    {"23", "Aceite Inválido"},
+    {"24", "Data da Emissão Inválida"},
+    {"25", "Data da Emissão Posterior a Data de Entrada"},
+    {"26", "Código de Juros de Mora Inválido"},
+    {"27", "Valor/Taxa de Juros de Mora Inválido"},
+    {"28", "Código do Desconto Inválido"},
+    {"29", "Valor do Desconto Maior ou Igual ao Valor do Título"},
+    {"30", "Desconto a Conceder Não Confere"},
+    {"31", "Concessão de Desconto - Já Existe Desconto Anterior"},
+    {"32", "Valor do IOF Inválido"},
+    {"33", "Valor do Abatimento Inválido"},
+    {"34", "Valor do Abatimento Maior ou Igual ao Valor do Título"},
+    {"35", "Valor a Conceder Não Confere"},
+    {"36", "Concessão de Abatimento - Já Existe Abatimento Anterior"},
+    {"37", "ódigo para Protesto Inválido"},
+    {"38", "Prazo para Protesto Inválido"},
+    {"39", "Pedido de Protesto Não Permitido para o Título"},
+    {"40", "Título com Ordem de Protesto Emitida"},
+    {"41", "Pedido de Cancelamento/Sustação para Títulos sem Instrução de Protesto"},
+    {"42", "Código para Baixa/Devolução Inválido"},
+    {"43", "Prazo para Baixa/Devolução Inválido"},
+    {"44", "Código da Moeda Inválido"},
+    {"45", "Nome do Pagador Não Informado"},
+    {"46", "Tipo/Número de Inscrição do Pagador Inválidos"},
+    {"47", "Endereço do Pagador Não Informado"},
+    {"48", "CEP Inválido"},
+    {"49", "CEP Sem Praça de Cobrança (Não Localizado)"},
+    {"50", "CEP Referente a um Banco Correspondente"},
+    {"51", "CEP incompatível com a Unidade da Federação"},
+    {"52", "Unidade da Federação Inválida"},
+    {"53", "Tipo/Número de Inscrição do Sacador/Avalista Inválidos"},
+    {"54", "Sacador/Avalista Não Informado"},
+    {"55", "Nosso número no Banco Correspondente Não Informado"},
+    {"56", "Código do Banco Correspondente Não Informado"},
+    {"57", "Código da Multa Inválido"},
+    {"58", "Data da Multa Inválida"},
+    {"59", "Valor/Percentual da Multa Inválido"},
+    {"60", "Movimento para Título Não Cadastrado"},
+    {"61", "Alteração da Agência Cobradora/DV Inválida"},
+    {"62", "Tipo de Impressão Inválido"},
+    {"63", "Entrada para Título já Cadastrado"},
+    {"64", "Número da Linha Inválido"},
+    {"65", "Código do Banco para Débito Inválido"},
+    {"66", "Agência/Conta/DV para Débito Inválido"},
+    {"67", "Dados para Débito incompatível com a Identificação da Emissão do Boleto de Pagamento"},
+    {"68", "Débito Automático Agendado"},
+    {"69", "Débito Não Agendado - Erro nos Dados da Remessa"},
+    {"70", "Débito Não Agendado - Pagador Não Consta do Cadastro de Autorizante"},
+    {"71", "Débito Não Agendado - Beneficiário Não Autorizado pelo Pagador"},
+    {"72", "Débito Não Agendado - Beneficiário Não Participa da Modalidade Débito Automático"},
+    {"73", "Débito Não Agendado - Código de Moeda Diferente de Real (R$)"},
+    {"74", "Débito Não Agendado - Data Vencimento Inválida"},
+    {"75", "Débito Não Agendado, Conforme seu Pedido, Título Não Registrado"},
+    {"76", "Débito Não Agendado, Tipo/Num. Inscrição do Debitado, Inválido"},
+    {"77", "Transferência para Desconto Não Permitida para a Carteira do Título"},
+    {"78", "Data Inferior ou Igual ao Vencimento para Débito Automático"},
+    {"79", "Data Juros de Mora Inválido"},
+    {"80", "Data do Desconto Inválida"},
+    {"81", "Tentativas de Débito Esgotadas - Baixado"},
+    {"82", "Tentativas de Débito Esgotadas - Pendente"},
+    {"83", "Limite Excedido"},
+    {"84", "Número Autorização Inexistente"},
+    {"85", "Título com Pagamento Vinculado"},
+    {"86", "Seu Número Inválido"},
+    {"87", "e-mail/SMS enviado"},
+    {"88", "e-mail Lido"},
+    {"89", "e-mail/SMS devolvido - endereço de e-mail ou número do celular incorreto ‘90’= e-mail devolvido - caixa postal cheia"},
+    {"91", "e-mail/número do celular do Pagador não informado"},
+    {"92", "Pagador optante por Boleto de Pagamento Eletrônico - e-mail não enviado"},
+    {"93", "Código para emissão de Boleto de Pagamento não permite envio de e-mail"},
+    {"94", "Código da Carteira inválido para envio e-mail"},
+    {"95", "Contrato não permite o envio de e-mail"},
+    {"96", "Número de contrato inválido"},
+    {"97", "Rejeição da alteração do prazo limite de recebimento (a data deve ser informada no campo 28.3.p)"},
+    {"98", "Rejeição de dispensa de prazo limite de recebimento"},
+    {"99", "Rejeição da alteração do número do título dado pelo Beneficiário"},
+    {"101", "Rejeição da alteração do número controle do participante"},
+    {"102", "Rejeição da alteração dos dados do Pagador"},
+    {"103", "Rejeição da alteração dos dados do Sacador/avalista"},
+    {"104", "Pagador DDA"},
+    {"105", "Registro Rejeitado – Título já Liquidado"},
+    {"106", "Código do Convenente Inválido ou Encerrado"},
+    {"107", "Título já se encontra na situação Pretendida"},
+    {"108", "Valor do Abatimento inválido para cancelamento"},
+    {"109", "Não autoriza pagamento parcial"},
+    {"201", "Autoriza recebimento parcial"},
+    {"202", "Valor Nominal do Título Conflitante"},
+    {"203", "Tipo de Pagamento Inválido"},
+    {"204", "Valor Máximo/Percentual Inválido"},
+    {"205", "Valor Mínimo/Percentual Inválido"},
+};
+
+constexpr const char* kLiquidacoes[][2] = {
+    {"01", "Por Saldo"},
+    {"02", "Por Conta"},
+    {"03", "Liquidação no Guichê de Caixa em Dinheiro"},
+    {"04", "Compensação Eletrônica"},
+    {"05", "Compensação Convencional"},
+    {"06", "Por Meio Eletrônico"},
+    {"07", "Após Feriado Local"},
+    {"08", "Em Cartório"},
+    {"09", "Comandada Banco"},
+    {"10", "Comandada Cliente Arquivo"},
+    {"11", "Comandada Cliente On-line"},
+    {"12", "Decurso Prazo - Cliente"},
+    {"13", "Decurso Prazo - Banco"},
+    {"14", "Protestado"},
+    {"15", "Título Excluído"},
+    {"30", "Liquidação no Guichê de Caixa em Cheque"},
+    {"31", "Liquidação em banco correspondente"},
+    {"32", "Liquidação Terminal de Auto-Atendimento"},
+    {"33", "Liquidação na Internet (Home banking)"},
+    {"34", "Liquidado Office Banking"},
+    {"35", "Liquidado Correspondente em Dinheiro"},
+    {"36", "Liquidado Correspondente em Cheque"},
+    {"37", "Liquidado por meio de Central de Atendimento (Telefone)"},
+};
+
+constexpr const char* kTarifas[][2] = {
+    {"01", "Tarifa de Extrato de Posição"},
+    {"02", "Tarifa de Manutenção de Título Vencido"},
+    {"03", "Tarifa de Sustação"},
+    {"04", "Tarifa de Protesto"},
+    {"05", "Tarifa de Outras Instruções"},
+    {"06", "Tarifa de Outras Ocorrências"},
+    {"07", "Tarifa de Envio de Duplicata ao Pagador"},
+    {"08", "Custas de Protesto"},
+    {"09", "Custas de Sustação de Protesto"},
+    {"10", "Custas de Cartório Distribuidor"},
+    {"11", "Custas de Edital"},
+    {"12", "Tarifa Sobre Devolução de Título Vencido"},
+    {"13", "Tarifa Sobre Registro Cobrada na Baixa/Liquidação"},
+    {"14", "Tarifa Sobre Reapresentação Automática"},
+    {"15", "Tarifa Sobre Rateio de Crédito"},
+    {"16", "Tarifa Sobre Informações Via Fax"},
+    {"17", "Tarifa Sobre Prorrogação de Vencimento"},
+    {"18", "Tarifa Sobre Alteração de Abatimento/Desconto"},
+    {"19", "Tarifa Sobre Arquivo mensal (Em Ser)"},
+    {"20", "Tarifa Sobre Emissão de Boleto de Pagamento Pré-Emitido pelo Banco"},
+};
+
+template <std::size_t N>
+QString procurar(const char* const (&tabela)[N][2], int codigo)
+{
+    for (const auto& linha : tabela)
+        if (QByteArrayView(linha[0]).toInt() == codigo)
+            return QString::fromUtf8(linha[1]);
+    return QStringLiteral("%1").arg(codigo, 2, 10, QLatin1Char('0')).left(2) + QStringLiteral(" - Outros Motivos");
+}
+
+} // namespace
+
+TVORaTipoOcorrencia TVORaBancoob::CodOcorrenciaToTipo(int codigo) { return kOcorrenciasLidas.tipo(c400, codigo); }
+
+// A kind the bank does not name back has no code and reads "Ocorrência não identificada", never
+// "02" (entry confirmed): a title would be taken for registered on an occurrence nobody knows.
+QString TVORaBancoob::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kOcorrencias.codigo(c400, t); }
+
+QString TVORaBancoob::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) { return kOcorrencias.descricao(c400, t); }
+
+QString TVORaBancoob::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo)
+{
+    switch (t) {
+    case toRetornoAlteracaoDadosRejeitados:
+    case toRetornoInstrucaoRejeitada:
+    case toRetornoRegistroConfirmado:
+    case toRetornoRegistroRecusado:
+        return procurar(kRejeicoes, codigo);
+    case toRetornoBaixaPorProtesto:
+    case toRetornoBaixaSimples:
+    case toRetornoLiquidado:
+    case toRetornoLiquidadoAposBaixaOuNaoRegistro:
+    case toRetornoTransferenciaCarteira:
+        return procurar(kLiquidacoes, codigo);
+    case toRetornoDebitoTarifas:
+        return procurar(kTarifas, codigo);
+    default:
+        return {};
+    }
+}
+
+TVORaTipoOcorrencia TVORaBancoob::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(kRemessa400, codigo); }
+
+std::span<const CodigoRemessa> TVORaBancoob::CodigosRemessa400() { return kRemessa400; }
+
+// ---------------------------------------------------------------- through Banco do Brasil: codes
+
+namespace {
+
+const OcorrenciaBanco kBBSicoobNomeado[] = {
+    {13, toRetornoAbatimentoCancelado, "13-Abatimento Cancelado"},
+    {12, toRetornoAbatimentoConcedido, "12-Abatimento Concedido"},
+    {41, toRetornoAcertoControleParticipante, "41-Alteração do número do controle do participante (25 posições)"},
+    {9, toRetornoBaixado, "09-Baixa de Título"},
+    {10, toRetornoBaixaSolicitada, "10-Baixa Solicitada"},
+    {3, toRetornoComandoRecusado, "03-Comando recusado"},
+    {98, toRetornoDebitoCustasAntecipadas, "98-Débito de Custas Antecipadas"},
+    {20, toRetornoDebitoEmConta, "20-Débito em Conta"},
+    {32, toRetornoDescontoCancelado, "32-Não conceder desconto"},
+    {31, toRetornoDescontoConcedido, "31-Conceder desconto"},
+    {96, toRetornoDespesasProtesto, "96-Despesas de Protesto"},
+    {97, toRetornoDespesasSustacaoProtesto, "97-Despesas de Sustação de Protesto"},
+    {23, toRetornoEncaminhadoACartorio, "23-Indicação de encaminhamento a cartório"},
+    {25, toRetornoJurosDispensados, "25-Dispensar Juros"},
+    {6, toRetornoLiquidado, "06-Liquidação Normal"},
+    {15, toRetornoLiquidadoEmCartorio, "15-Liquidação em Cartório"},
+    {7, toRetornoLiquidadoPorConta, "07-Liquidação por Conta"},
+    {5, toRetornoLiquidadoSemRegistro, "05-Liquidado sem registro"},
+    {28, toRetornoManutencaoTituloVencido, "28-Manutenção de titulo vencido"},
+    {24, toRetornoProtestoSustado, "24-Sustar Protesto"},
+    {22, toRetornoRecebimentoInstrucaoAlterarEnderecoSacado, "22-Alteração do Endereço do Sacado"},
+    {21, toRetornoRecebimentoInstrucaoAlterarNomeSacado, "21-Alteração do Nome do Sacado"},
+    {19, toRetornoRecebimentoInstrucaoProtestar, "19-Confirmação de recebimento de instruções para protesto"},
+    {72, toRetornoTipoCobrancaAlterado, "72-Alteração de tipo de cobrança"},
+    {11, toRetornoTituloEmSer, "11-Titulos em Ser"},
+    {46, toRetornoTituloPagoEmCheque, "46-Título pago com cheque, aguardando compensação"},
+    {14, toRetornoVencimentoAlterado, "14-Alteração de Vencimento do Titulo"},
+    {2, toRetornoRegistroConfirmado, "02-Confirmação de Entrada de Título"},
+};
+
+// Codes read as kinds: the named ones above, with 46 and 72 reported only as their own.
+const OcorrenciaBanco kBBSicoobLido[] = {
+    {2, toRetornoRegistroConfirmado, nullptr},  {3, toRetornoComandoRecusado, nullptr},
+    {5, toRetornoLiquidadoSemRegistro, nullptr}, {6, toRetornoLiquidado, nullptr},
+    {7, toRetornoLiquidadoPorConta, nullptr},   {9, toRetornoBaixado, nullptr},
+    {10, toRetornoBaixaSolicitada, nullptr},    {11, toRetornoTituloEmSer, nullptr},
+    {12, toRetornoAbatimentoConcedido, nullptr}, {13, toRetornoAbatimentoCancelado, nullptr},
+    {14, toRetornoVencimentoAlterado, nullptr}, {15, toRetornoLiquidadoEmCartorio, nullptr},
+    {19, toRetornoRecebimentoInstrucaoProtestar, nullptr},
+    {21, toRetornoRecebimentoInstrucaoAlterarNomeSacado, nullptr},
+    {22, toRetornoRecebimentoInstrucaoAlterarEnderecoSacado, nullptr},
+    {23, toRetornoEncaminhadoACartorio, nullptr}, {24, toRetornoProtestoSustado, nullptr},
+    {25, toRetornoJurosDispensados, nullptr},   {28, toRetornoManutencaoTituloVencido, nullptr},
+    {31, toRetornoDescontoConcedido, nullptr},  {96, toRetornoDespesasProtesto, nullptr},
+    {97, toRetornoDespesasSustacaoProtesto, nullptr}, {98, toRetornoDebitoCustasAntecipadas, nullptr},
+};
+
+constexpr TabelaOcorrencias kBBSicoob{{}, {}, kBBSicoobNomeado};
+constexpr TabelaOcorrencias kBBSicoobLeitura{{}, {}, kBBSicoobLido};
+
+const MotivoBanco kBBSicoobMotivos[] = {
+    {toRetornoBaixado, 0, "00-Solicitada pelo cliente"},
+    {toRetornoBaixado, 15, "15-Protestado"},
+    {toRetornoBaixado, 90, "90-Baixa automática"},
+    {toRetornoBaixaSolicitada, 0, "00-Solicitada pelo cliente"},
+    {toRetornoBaixaSolicitada, 15, "15-Protestado"},
+    {toRetornoBaixaSolicitada, 90, "90-Baixa automática"},
+    {toRetornoLiquidado, 1, "01-Liquidação normal"},
+    {toRetornoLiquidado, 9, "09-Liquidação em cartório"},
+    {toRetornoLiquidadoEmCartorio, 1, "01-Liquidação normal"},
+    {toRetornoLiquidadoEmCartorio, 9, "09-Liquidação em cartório"},
+    {toRetornoRegistroConfirmado, 0, "00-Por meio magnético"},
+    {toRetornoRegistroConfirmado, 11, "11-Por via convencional"},
+    {toRetornoRegistroConfirmado, 16, "16-Por alteração do código do cedente"},
+    {toRetornoRegistroConfirmado, 17, "17-Por alteração da variação"},
+    {toRetornoRegistroConfirmado, 18, "18-Por alteração de carteira"},
+    {toRetornoComandoRecusado, 1, "01 – Código do banco inválido"},
+    {toRetornoComandoRecusado, 6, "06 – Tipo / número de inscrição do Beneficiario inválidos"},
+    {toRetornoComandoRecusado, 14, "14 - Identificação da distribuição do bloqueto inválida"},
+    {toRetornoComandoRecusado, 19, "19 – Título a cargo de Bancos Correspondentes com vencimento inferior"},
+    {toRetornoComandoRecusado, 25, "25 – Data da emissão posterior a data"},
+    {toRetornoComandoRecusado, 67, "67 – Dados para débito incompatível com a identificação da emissão do bloqueto"},
+    {toRetornoComandoRecusado, 88, "88 – Arquivo em duplicidade"},
+    {toRetornoComandoRecusado, 99, "99 – Contrato inexistente"},
+};
+
+constexpr CodigoRemessa kBBSicoobRemessa[] = {
+    {2, toRemessaBaixar},
+    {4, toRemessaConcederAbatimento},
+    {5, toRemessaCancelarAbatimento},
+    {6, toRemessaAlterarVencimento},
+    {7, toRemessaConcederDesconto},
+    {8, toRemessaCancelarDesconto},
+    {9, toRemessaProtestar},
+    {10, toRemessaCancelarInstrucaoProtestoBaixa},
+    {31, toRemessaOutrasOcorrencias},
+};
+
+} // namespace
+
+TVORaTipoOcorrencia TVORaBancoBrasilSICOOB::CodOcorrenciaToTipo(int codigo) { return kBBSicoobLeitura.tipo(c240, codigo); }
+QString TVORaBancoBrasilSICOOB::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kBBSicoob.codigo(c240, t); }
+QString TVORaBancoBrasilSICOOB::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) { return kBBSicoob.descricao(c240, t); }
+TVORaTipoOcorrencia TVORaBancoBrasilSICOOB::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(kBBSicoobRemessa, codigo); }
+
+// Reasons the bank lists under their kind; anything else has no text.
+QString TVORaBancoBrasilSICOOB::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo)
+{
+    for (const MotivoBanco& m : kBBSicoobMotivos)
+        if (m.tipo == t && m.codigo == codigo)
+            return QString::fromUtf8(m.texto);
+    return {};
+}
+
+} // namespace quorel::bancos
