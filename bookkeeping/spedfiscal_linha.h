@@ -7,7 +7,7 @@
 
 #include <charconv>
 
-namespace quorel::spedfiscal::detalhe {
+namespace quorel::sped {
 
 class Linha {
 public:
@@ -77,6 +77,11 @@ public:
         return M(Currency::fromRaw(std::llrint(v * 10000.0)), nulo, mascara);
     }
     Linha& Mvar(const std::optional<double>& v) { m_s += m_t.VLFill(v); return *this; }
+    // Nullable numbers: VD (exact decimals with a comma), VL (through the mask, or implied
+    // decimals with an empty or "#" mask), and V of the value (unassigned as 0).
+    Linha& VD(const QVariant& v, int casas) { m_s += m_t.VDFill(v, casas); return *this; }
+    Linha& VL(const QVariant& v, int casas = 2, int tamanho = 0) { m_s += m_t.VLFill(v, tamanho, casas); return *this; }
+    Linha& Mval(const QVariant& v) { return M(NumeroDoVariant(v)); }
     Linha& Dt(const QDate& d, bool nulo = true)
     {
         m_s += m_t.Delimitador;
@@ -120,7 +125,7 @@ private:
         const qsizetype len = std::to_chars(buf, buf + sizeof buf, raw / 10000).ptr - buf;
         m_s += QLatin1StringView(buf, len);
         if (casas == 0) return;
-        m_s += SeparadorDecimalProcesso();
+        m_s += m_t.SeparadorDecimalEfetivo();
         qint64 fracao = raw % 10000;
         char f[4];
         for (int k = 3; k >= 0; --k, fracao /= 10) f[k] = char('0' + fracao % 10);
@@ -131,4 +136,8 @@ private:
     QString m_s;
 };
 
+} // namespace quorel::sped
+
+namespace quorel::spedfiscal::detalhe {
+using sped::Linha;
 } // namespace quorel::spedfiscal::detalhe
