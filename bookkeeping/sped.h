@@ -28,6 +28,9 @@ using TWriteRegistroEvent = std::function<void(QString& ALinha)>;
 // Whether a block has data: its opening register carries "0" (with) or "1" (without).
 enum class TVORaIndMov { imComDados, imSemDados };
 
+// True when the period starts on or after the date a rule of the layout takes effect.
+inline bool Desde(const QDate& inicio, const QDate& vigencia) { return inicio.isValid() && inicio >= vigencia; }
+
 // "O registro 0150 deve ser filho do registro 0140, e não existe nenhum 0140 pai!"
 QString MensagemSemPai(const char* registro, const char* pai);
 
