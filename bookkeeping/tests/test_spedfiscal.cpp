@@ -1,61 +1,20 @@
 // EFD ICMS/IPI: the field formatter and validators, a small company month compared line by line
 // with a file built by hand, the 9900/9999 counts recomputed from the file, and the block rules.
 #include "bookkeeping/spedfiscal.h"
+#include "bookkeeping/tests/conferencia_sped.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 using namespace quorel;
+using namespace quorel::testes;
 using namespace quorel::spedfiscal;
 
 namespace {
 
 Currency dec(const char* s) { return Currency::parse(QString::fromLatin1(s)).value(); }
-
-QStringList linhasDoArquivo(const QString& caminho)
-{
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QByteArray b = f.readAll();
-    EXPECT_TRUE(b.endsWith("\r\n"));
-    EXPECT_FALSE(b.startsWith("\xEF\xBB\xBF"));
-    QStringList l = QString::fromLatin1(b).split(QStringLiteral("\r\n"));
-    l.removeLast();
-    return l;
-}
-
-// Recomputes every 9900 count and the 9999 total from the file's lines.
-void conferirContagens(const QStringList& linhas)
-{
-    QMap<QString, int> porRegistro;
-    for (const QString& l : linhas) porRegistro[l.section(u'|', 1, 1)]++;
-    int entradas = 0;
-    for (const QString& l : linhas) {
-        if (!l.startsWith(u"|9900|")) continue;
-        ++entradas;
-        const QString reg = l.section(u'|', 2, 2);
-        EXPECT_EQ(l.section(u'|', 3, 3).toInt(), porRegistro.value(reg)) << l.toStdString();
-    }
-    EXPECT_EQ(entradas, porRegistro.size());   // every register written has its entry
-    ASSERT_TRUE(linhas.last().startsWith(u"|9999|"));
-    EXPECT_EQ(linhas.last().section(u'|', 2, 2).toInt(), linhas.size());
-    // Each X990 counts the lines of its block.
-    for (const QString& l : linhas) {
-        static const QRegularExpression fecho(QStringLiteral("^\\|([0-9A-Z])990\\|(\\d+)\\|$"));
-        const auto m = fecho.match(l);
-        if (!m.hasMatch()) continue;
-        const QString bloco = m.captured(1);
-        int n = 0;
-        for (const QString& x : linhas)
-            if (x.mid(1, 1) == bloco) ++n;
-        EXPECT_EQ(m.captured(2).toInt(), n) << l.toStdString();
-    }
-}
 
 void empresaDoMes(TVORaSPEDFiscal& s)
 {
