@@ -2,6 +2,7 @@
 // file built by hand, the field rules of blocks 0 and C as a table of cases, the block order and
 // block 9, writing in portions, and the faults that must never leave a file behind. Every file
 // written goes through the register-by-register checker.
+#include "bookkeeping/spedfiscal_linha.h"
 #include "bookkeeping/spedpiscofins.h"
 #include "bookkeeping/tests/conferencia_sped.h"
 
@@ -951,4 +952,18 @@ TEST(SpedPisCofins, BlocoCEmEtapasEEmLotes)
     const QStringList l = linhasDoArquivo(dir.filePath(QStringLiteral("lote1000.txt")));
     EXPECT_EQ(linhaDe(l, QStringLiteral("|C990|")), u"|C990|2500|");
     conferir(l);
+}
+
+// The line builder writes decimals straight into the line; it must agree with the formatter.
+TEST(SpedPisCofins, DecimaisDaLinhaIguaisAoFormatador)
+{
+    TVORaTXTClass t;
+    t.Delimitador = QStringLiteral("|");
+    const double valores[] = {0, -0.0, 0.005, -0.004, 1.125, 2.675, 1.5, 7.6, 1234.5, -2, -0.125, 99999.99999, 0.000049,
+                              1e11 + 0.5, 123456789.123456, 1e13, -1e13};
+    for (double v : valores)
+        for (int casas : {0, 2, 3, 4, 5, 6, 8}) {
+            const QString rapido = sped::Linha(t, QStringLiteral("X")).D(v, casas).texto();
+            EXPECT_EQ(rapido, u"|X" + t.DFill(v, casas)) << v << " com " << casas;
+        }
 }
