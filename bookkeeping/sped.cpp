@@ -93,10 +93,26 @@ TVORaSPEDComponente::TVORaSPEDComponente()
     m_texto.SetLinhasBuffer(1000);
 }
 
-void TVORaSPEDComponente::atribuirArquivo(const QString& valor)
+void TVORaSPEDComponente::SetArquivo(const QString& valor)
 {
+    if (valor == m_arquivo) return;
     const QFileInfo fi(valor);
     m_arquivo = fi.fileName();
+    if (valor.contains(u'/')) SetPath(fi.path());
+}
+
+void TVORaSPEDComponente::SetDT_INI(const QDate& d)
+{
+    m_dtIni = d;
+    for (TVORaSPED* b : blocos()) b->DT_INI = d;
+    periodoDoArquivo(m_dtIni, m_dtFin);
+}
+
+void TVORaSPEDComponente::SetDT_FIN(const QDate& d)
+{
+    m_dtFin = d;
+    for (TVORaSPED* b : blocos()) b->DT_FIN = d;
+    periodoDoArquivo(m_dtIni, m_dtFin);
 }
 
 void TVORaSPEDComponente::prepararBloco(TVORaSPED& b)
@@ -153,6 +169,23 @@ void TVORaSPEDComponente::registrarSeHouver(const TVORaSPED& b, const QStringLis
 {
     for (const QString& r : registros)
         if (const int n = b.Contagem(r); n > 0) registrar(r, n);
+}
+
+void TVORaSPEDComponente::escreverEtapa(TVORaSPED& b, const QString& letra, bool comDados, bool FechaBloco,
+                                        const QStringList& tipos, const std::function<void()>& escreverAbertura,
+                                        const std::function<void()>& escreverFecho)
+{
+    const bool fecha = FechaBloco || !comDados;
+    escreverAbertura();
+    if (fecha) {
+        registrar(letra + QStringLiteral("001"), 1);
+        if (comDados) registrarSeHouver(b, tipos);
+        registrar(letra + QStringLiteral("990"), 1);
+        escreverFecho();
+    }
+    b.WriteBuffer();
+    b.Conteudo.clear();
+    b.Gravado = fecha;
 }
 
 void TVORaSPEDComponente::escreverMoldura(TBlocoSoMoldura& b)

@@ -58,6 +58,19 @@ protected:
     void linha(const QString& texto, const TWriteRegistroEvent& on = {});
     // The text an OnBefore/OnAfter handler returns becomes an extra line, not counted.
     void extra(const TWriteRegistroEvent& evento);
+    // A register line that counts in the block's lines.
+    void escrever(const QString& texto)
+    {
+        linha(texto);
+        ++QTD_LIN;
+    }
+    // Every item of a list through `item`, then the list's lines counted for its register type.
+    template <typename L, typename F>
+    void escreverLista(L& lista, const QString& registro, F&& item)
+    {
+        for (qsizetype i = 0; i < lista.Count(); ++i) item(lista[i]);
+        contar(registro, static_cast<int>(lista.Count()));
+    }
     QMap<QString, int> m_contagem;
 };
 
@@ -106,6 +119,12 @@ public:
     TErrorEvent OnError;
     QDate DT_INI() const { return m_dtIni; }
     QDate DT_FIN() const { return m_dtFin; }
+    // The period goes to every block and to the file's opening register.
+    void SetDT_INI(const QDate& d);
+    void SetDT_FIN(const QDate& d);
+    virtual void SetPath(const QString& valor) = 0;
+    // The name without its folder; a folder part also sets Path.
+    void SetArquivo(const QString& valor);
 
     // The 9900 entries (register, count) so far, in file order.
     const QList<QPair<QString, int>>& Registros9900() const { return m_9900; }
@@ -114,7 +133,8 @@ protected:
     virtual QList<TVORaSPED*> blocos() = 0;
     // The exception of this writer for a structural fault of the settings.
     [[noreturn]] virtual void falha(const QString& mensagem) const = 0;
-    void atribuirArquivo(const QString& valor);
+    // The period of the file's opening register.
+    virtual void periodoDoArquivo(const QDate& inicio, const QDate& fim) = 0;
     // The common start of a generation: the period, folder and name raise; the old file is
     // deleted; every block gets the settings; the initial checks go to OnError.
     void iniciar(bool checarDataAtual);
@@ -122,6 +142,11 @@ protected:
     void fecharBloco(TVORaSPED& b);
     void registrar(const QString& reg, int qtd) { m_9900.append({reg, qtd}); }
     void registrarSeHouver(const TVORaSPED& b, const QStringList& registros);
+    // One step of a block that may be written in portions: `escreverAbertura` writes the opening
+    // line once and what was filled since the last step. Closing it (always for a block without
+    // data) adds X001, the types written and X990 to the 9900 entries and writes X990.
+    void escreverEtapa(TVORaSPED& b, const QString& letra, bool comDados, bool FechaBloco, const QStringList& tipos,
+                       const std::function<void()>& escreverAbertura, const std::function<void()>& escreverFecho);
     // X001 and X990 of a block without data, with their two 9900 entries.
     void escreverMoldura(TBlocoSoMoldura& b);
     // 9001, the 9900 entries, 9990 and 9999 (the total of the lines the blocks wrote) into

@@ -68,13 +68,6 @@ void TVORaSPEDFiscal::SetPath(const QString& valor)
     m_path = valor.endsWith(u'/') ? valor : valor + u'/';
 }
 
-void TVORaSPEDFiscal::SetArquivo(const QString& valor)
-{
-    if (valor == m_arquivo) return;
-    atribuirArquivo(valor);
-    if (valor.contains(u'/')) SetPath(QFileInfo(valor).path());
-}
-
 void TVORaSPEDFiscal::SetDelimitador(const QString& valor)
 {
     if (valor.isEmpty()) falha(QStringLiteral("Campo não pode ser vazio!"));
@@ -92,18 +85,10 @@ QList<TVORaSPED*> TVORaSPEDFiscal::blocos()
     return {&Bloco_0, &Bloco_B, &Bloco_C, &Bloco_D, &Bloco_E, &Bloco_G, &Bloco_H, &Bloco_K, &Bloco_1};
 }
 
-void TVORaSPEDFiscal::SetDT_INI(const QDate& d)
+void TVORaSPEDFiscal::periodoDoArquivo(const QDate& inicio, const QDate& fim)
 {
-    m_dtIni = d;
-    for (TVORaSPED* b : blocos()) b->DT_INI = d;
-    Bloco_0.Registro0000.DT_INI = d;
-}
-
-void TVORaSPEDFiscal::SetDT_FIN(const QDate& d)
-{
-    m_dtFin = d;
-    for (TVORaSPED* b : blocos()) b->DT_FIN = d;
-    Bloco_0.Registro0000.DT_FIN = d;
+    Bloco_0.Registro0000.DT_INI = inicio;
+    Bloco_0.Registro0000.DT_FIN = fim;
 }
 
 void TVORaSPEDFiscal::IniciaGeracao()
@@ -180,16 +165,8 @@ void TVORaSPEDFiscal::WriteBloco_C(bool FechaBloco)
     if (Bloco_C.Gravado) return;
     WriteBloco_B();
     TBloco_C& b = Bloco_C;
-    b.WriteRegistroC001();
-    if (FechaBloco || b.RegistroC001.IND_MOV == TVORaIndMov::imSemDados) {
-        registrar(QStringLiteral("C001"), 1);
-        if (b.RegistroC001.IND_MOV == TVORaIndMov::imComDados) registrarSeHouver(b, kRegistrosC);
-        registrar(QStringLiteral("C990"), 1);
-        b.WriteRegistroC990();
-    }
-    b.WriteBuffer();
-    b.Conteudo.clear();
-    b.Gravado = FechaBloco;
+    escreverEtapa(b, QStringLiteral("C"), b.RegistroC001.IND_MOV == TVORaIndMov::imComDados, FechaBloco, kRegistrosC,
+                  [&b] { b.WriteRegistroC001(); }, [&b] { b.WriteRegistroC990(); });
 }
 
 void TVORaSPEDFiscal::WriteBloco_D()

@@ -644,12 +644,9 @@ public:
     TVORaSPEDFiscal();
     ~TVORaSPEDFiscal() override;
 
-    void SetPath(const QString& valor);
-    void SetArquivo(const QString& valor);
+    void SetPath(const QString& valor) override;
     void SetDelimitador(const QString& valor);
     void SetCurMascara(const QString& valor);
-    void SetDT_INI(const QDate& d);
-    void SetDT_FIN(const QDate& d);
 
     TBloco_0 Bloco_0;
     TBlocoSoMoldura Bloco_B{QStringLiteral("B")};
@@ -678,6 +675,7 @@ public:
 protected:
     QList<TVORaSPED*> blocos() override;
     [[noreturn]] void falha(const QString& mensagem) const override;
+    void periodoDoArquivo(const QDate& inicio, const QDate& fim) override;
 
 private:
     void molduraVazia(TBlocoSoMoldura& b, const QDate& desde);

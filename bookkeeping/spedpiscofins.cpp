@@ -41,25 +41,10 @@ void TVORaSPEDPisCofins::SetPath(const QString& valor)
     if (!m_path.isEmpty() && !m_path.endsWith(u'/')) m_path += u'/';
 }
 
-void TVORaSPEDPisCofins::SetArquivo(const QString& valor)
+void TVORaSPEDPisCofins::periodoDoArquivo(const QDate& inicio, const QDate& fim)
 {
-    if (valor == m_arquivo) return;
-    atribuirArquivo(valor);
-    if (valor.contains(u'/')) SetPath(QFileInfo(valor).path());
-}
-
-void TVORaSPEDPisCofins::SetDT_INI(const QDate& d)
-{
-    m_dtIni = d;
-    for (TVORaSPED* b : blocos()) b->DT_INI = d;
-    Bloco_0.Registro0000.DT_INI = d;
-}
-
-void TVORaSPEDPisCofins::SetDT_FIN(const QDate& d)
-{
-    m_dtFin = d;
-    for (TVORaSPED* b : blocos()) b->DT_FIN = d;
-    Bloco_0.Registro0000.DT_FIN = d;
+    Bloco_0.Registro0000.DT_INI = inicio;
+    Bloco_0.Registro0000.DT_FIN = fim;
 }
 
 void TVORaSPEDPisCofins::IniciaDados()
@@ -139,17 +124,8 @@ void TVORaSPEDPisCofins::WriteBloco_C(bool FechaBloco)
     if (Bloco_C.Gravado) return;
     WriteBloco_A(true);
     TBloco_C& b = Bloco_C;
-    if (b.RegistroC001.IND_MOV == TVORaIndMov::imSemDados) FechaBloco = true;
-    b.WriteRegistroC001();
-    if (FechaBloco) {
-        registrar(QStringLiteral("C001"), 1);
-        if (b.RegistroC001.IND_MOV == TVORaIndMov::imComDados) registrarSeHouver(b, kRegistrosC);
-        registrar(QStringLiteral("C990"), 1);
-        b.WriteRegistroC990();
-    }
-    b.WriteBuffer();
-    b.Conteudo.clear();
-    b.Gravado = FechaBloco;
+    escreverEtapa(b, QStringLiteral("C"), b.RegistroC001.IND_MOV == TVORaIndMov::imComDados, FechaBloco, kRegistrosC,
+                  [&b] { b.WriteRegistroC001(); }, [&b] { b.WriteRegistroC990(); });
 }
 
 void TVORaSPEDPisCofins::WriteBloco_D()

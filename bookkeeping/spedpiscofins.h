@@ -342,6 +342,9 @@ private:
     void escreverGrupos(TRegistroC010& r);
     void escreverC100(TRegistroC100& r);
     void escreverC170(const TRegistroC170& r);
+    // The head line of the consolidations by item (C180 of sales, C190 of purchases).
+    void consolidacao(const QString& reg, const QString& COD_MOD, const QDate& inicio, const QDate& fim,
+                      const QString& COD_ITEM, const QString& COD_NCM, const QString& EX_IPI, const Currency& VL_TOT_ITEM);
     void escreverC180(const TRegistroC180& r);
     void escreverC190(const TRegistroC190& r);
     const TBloco_0& m_bloco0;
@@ -360,12 +363,9 @@ public:
 
     // An empty folder stays empty (and the next generation raises); any other gets a trailing
     // separator. A file name with a folder part also sets the folder.
-    void SetPath(const QString& valor);
-    void SetArquivo(const QString& valor);
+    void SetPath(const QString& valor) override;
     void SetDelimitador(const QString& valor) { m_delimitador = valor; }
     void SetCurMascara(const QString& valor) { m_curMascara = valor; }
-    void SetDT_INI(const QDate& d);
-    void SetDT_FIN(const QDate& d);
 
     TBloco_0 Bloco_0;
     TBlocoSoMoldura Bloco_A{QStringLiteral("A")};
@@ -395,6 +395,7 @@ public:
 protected:
     QList<TVORaSPED*> blocos() override;
     [[noreturn]] void falha(const QString& mensagem) const override;
+    void periodoDoArquivo(const QDate& inicio, const QDate& fim) override;
 
 private:
     void IniciaDados();

@@ -90,4 +90,47 @@ inline void conferirContagens(const QStringList& linhas, const LeiauteSped* leia
     }
 }
 
+// The accountant, supplier, unit and item of the test months of both SPED files (the registers
+// of the two writers carry the same field names).
+template <class R>
+void contadorDeTeste(R& c)
+{
+    c.NOME = QStringLiteral("CONTADOR");
+    c.CPF = QStringLiteral("12345678909");
+    c.CRC = QStringLiteral("PR-1");
+    c.CEP = QStringLiteral("80010000");
+    c.ENDERECO = QStringLiteral("RUA A");
+    c.NUM = QStringLiteral("1");
+    c.BAIRRO = QStringLiteral("CENTRO");
+    c.EMAIL = QStringLiteral("c@x.com");
+    c.COD_MUN = 4106902;
+}
+
+template <class R>
+void fornecedorDeTeste(R& p)
+{
+    p.COD_PART = QStringLiteral("F1");
+    p.NOME = QStringLiteral("FORNECEDOR");
+    p.COD_PAIS = QStringLiteral("01058");
+    p.CNPJ = QStringLiteral("76676436000167");
+    p.COD_MUN = 4106902;
+    p.ENDERECO = QStringLiteral("RUA B");
+    p.NUM = QStringLiteral("2");
+    p.BAIRRO = QStringLiteral("CENTRO");
+}
+
+template <class U, class I>
+void itemDeTeste(U& u, I& i, const QString& descricao, const QString& genero)
+{
+    u.UNID = QStringLiteral("UN");
+    u.DESCR = QStringLiteral("UNIDADE");
+    i.COD_ITEM = QStringLiteral("001");
+    i.DESCR_ITEM = descricao;
+    i.COD_BARRA = QStringLiteral("7891234567895");
+    i.UNID_INV = QStringLiteral("UN");
+    i.COD_NCM = QStringLiteral("09012100");
+    i.COD_GEN = genero;
+    i.ALIQ_ICMS = 18.0;
+}
+
 } // namespace quorel::testes
