@@ -342,6 +342,10 @@ TEST(SpedPisCofins, MesDeUmaEmpresaIgualAoArquivoMontadoAMao)
     EXPECT_EQ(s.Bloco_C.RegistroC001.IND_MOV, TVORaIndMov::imSemDados);
     EXPECT_EQ(s.Bloco_A.IND_MOV, TVORaIndMov::imSemDados);
     EXPECT_EQ(s.Bloco_0.Registro0001.Registro0140.Count(), 0);
+    for (const char* r : {"0100", "0110", "0111", "0150", "0200", "0500"})
+        EXPECT_EQ(s.Bloco_0.Contagem(QString::fromLatin1(r)), 0) << r;
+    EXPECT_EQ(s.Bloco_C.Contagem(QStringLiteral("C100")), 0);
+    EXPECT_EQ(s.Bloco_C.QTD_LIN, 0);
     s.SaveFileTXT();
     const QStringList segunda = linhasDoArquivo(f.fileName());
     EXPECT_EQ(segunda[1], u"|0001|0|");
