@@ -1,8 +1,6 @@
 #include "bookkeeping/spedfiscal.h"
 #include "bookkeeping/spedfiscal_linha.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 
 namespace quorel::spedfiscal {
@@ -58,39 +56,27 @@ const QStringList kRegistros1 = {"1010", "1100", "1105", "1110", "1200", "1210",
 
 } // namespace
 
-TVORaSPEDFiscal::TVORaSPEDFiscal()
-{
-    m_path = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-    if (!m_path.endsWith(u'/')) m_path += u'/';
-    m_texto.SetLinhasBuffer(1000);
-}
+TVORaSPEDFiscal::TVORaSPEDFiscal() = default;
 
 TVORaSPEDFiscal::~TVORaSPEDFiscal() = default;
 
+void TVORaSPEDFiscal::falha(const QString& mensagem) const { throw EVORaSPEDFiscalException(mensagem); }
+
 void TVORaSPEDFiscal::SetPath(const QString& valor)
 {
-    if (valor.isEmpty()) throw EVORaSPEDFiscalException(QStringLiteral("Campo não pode ser vazio!"));
+    if (valor.isEmpty()) falha(QStringLiteral("Campo não pode ser vazio!"));
     m_path = valor.endsWith(u'/') ? valor : valor + u'/';
-}
-
-void TVORaSPEDFiscal::SetArquivo(const QString& valor)
-{
-    if (valor == m_arquivo) return;
-    const QFileInfo fi(valor);
-    m_arquivo = fi.fileName();
-    if (valor.contains(u'/')) SetPath(fi.path());
 }
 
 void TVORaSPEDFiscal::SetDelimitador(const QString& valor)
 {
-    if (valor.isEmpty()) throw EVORaSPEDFiscalException(QStringLiteral("Campo não pode ser vazio!"));
+    if (valor.isEmpty()) falha(QStringLiteral("Campo não pode ser vazio!"));
     m_delimitador = valor;
 }
 
 void TVORaSPEDFiscal::SetCurMascara(const QString& valor)
 {
-    if (valor.isEmpty())
-        throw EVORaSPEDFiscalException(QStringLiteral("Campo não pode ser vazio! Para deixar sem mascara digite #"));
+    if (valor.isEmpty()) falha(QStringLiteral("Campo não pode ser vazio! Para deixar sem mascara digite #"));
     m_curMascara = valor;
 }
 
@@ -99,59 +85,17 @@ QList<TVORaSPED*> TVORaSPEDFiscal::blocos()
     return {&Bloco_0, &Bloco_B, &Bloco_C, &Bloco_D, &Bloco_E, &Bloco_G, &Bloco_H, &Bloco_K, &Bloco_1};
 }
 
-void TVORaSPEDFiscal::SetDT_INI(const QDate& d)
+void TVORaSPEDFiscal::periodoDoArquivo(const QDate& inicio, const QDate& fim)
 {
-    m_dtIni = d;
-    for (TVORaSPED* b : blocos()) b->DT_INI = d;
-    Bloco_0.Registro0000.DT_INI = d;
-}
-
-void TVORaSPEDFiscal::SetDT_FIN(const QDate& d)
-{
-    m_dtFin = d;
-    for (TVORaSPED* b : blocos()) b->DT_FIN = d;
-    Bloco_0.Registro0000.DT_FIN = d;
-}
-
-void TVORaSPEDFiscal::prepararBloco(TVORaSPED& b)
-{
-    b.NomeArquivo = m_texto.NomeArquivo;
-    b.SetLinhasBuffer(LinhasBuffer);
-    b.Gravado = false;
-    b.Conteudo.clear();
-    b.Delimitador = m_delimitador;
-    b.TrimString = TrimString;
-    b.CurMascara = m_curMascara;
-    b.ReplaceDelimitador = ReplaceDelimitador;
-    b.OnError = OnError;
-    b.DT_INI = m_dtIni;
-    b.DT_FIN = m_dtFin;
+    Bloco_0.Registro0000.DT_INI = inicio;
+    Bloco_0.Registro0000.DT_FIN = fim;
 }
 
 void TVORaSPEDFiscal::IniciaGeracao()
 {
     if (m_iniciado) return;
-    if (!m_dtIni.isValid())
-        throw EVORaSPEDFiscalException(QStringLiteral("Informe a data inicial das informações contidas no arquivo!"));
-    if (!m_dtFin.isValid())
-        throw EVORaSPEDFiscalException(QStringLiteral("Informe a data final das informações contidas no arquivo!"));
-    if (m_arquivo.trimmed().isEmpty() || m_path.trimmed().isEmpty())
-        throw EVORaSPEDFiscalException(QStringLiteral("Caminho ou nome do arquivo não informado!"));
-    m_texto.NomeArquivo = m_path + m_arquivo;
-    m_texto.Reset();
-    for (TVORaSPED* b : blocos()) {
-        prepararBloco(*b);
-        b->QTD_LIN = 0;
-    }
-    m_texto.OnError = OnError;
-    m_texto.Check(m_dtIni.day() == 1,
-                  QStringLiteral("CHECAGEM INICIAL: A data inicial deve corresponder ao primeiro dia do mês informado!"));
-    m_texto.Check(m_dtIni <= m_dtFin, QStringLiteral("CHECAGEM INICIAL: A data final deve se maior que a data inicial!"));
-    m_texto.Check(m_dtFin.day() == m_dtFin.daysInMonth(),
-                  QStringLiteral("CHECAGEM INICIAL: A data final deve corresponder ao último dia do mês informado!"));
-    m_9900.clear();
-    m_linhas9 = 0;
-    m_iniciado = true;
+    iniciar(false);
+    prepararBloco(m_bloco9);
 }
 
 void TVORaSPEDFiscal::limparTudo()
@@ -163,38 +107,24 @@ void TVORaSPEDFiscal::limparTudo()
 
 void TVORaSPEDFiscal::CancelaGeracao()
 {
+    m_arquivoAoLado.Descarta();
     limparTudo();
 }
 
 void TVORaSPEDFiscal::SaveFileTXT()
 {
-    try {
-        IniciaGeracao();
-        WriteBloco_9();
-    } catch (...) {
-        limparTudo();
-        throw;
-    }
-    limparTudo();
-}
-
-void TVORaSPEDFiscal::fecharBloco(TVORaSPED& b)
-{
-    b.WriteBuffer();
-    b.Conteudo.clear();
-    b.Gravado = true;
-}
-
-void TVORaSPEDFiscal::registrarSeHouver(const TVORaSPED& b, const QStringList& registros)
-{
-    for (const QString& r : registros)
-        if (const int n = b.Contagem(r); n > 0) registrar(r, n);
+    gerar(
+        [this] {
+            IniciaGeracao();
+            WriteBloco_9();
+        },
+        [this] { limparTudo(); });
 }
 
 void TVORaSPEDFiscal::WriteBloco_0()
 {
     if (Bloco_0.Gravado) return;
-    if (!m_iniciado) throw EVORaSPEDFiscalException(QStringLiteral("Métodos \"IniciaGeracao\" não foi executado"));
+    if (!m_iniciado) falha(QStringLiteral("Métodos \"IniciaGeracao\" não foi executado"));
     TBloco_0& b = Bloco_0;
     registrar(QStringLiteral("0000"), 1);
     b.WriteRegistro0000();
@@ -219,12 +149,7 @@ void TVORaSPEDFiscal::WriteBloco_0()
 void TVORaSPEDFiscal::molduraVazia(TBlocoSoMoldura& b, const QDate& desdeData)
 {
     if (b.Gravado) return;
-    if (!desdeData.isValid() || desde(m_dtIni, desdeData)) {
-        registrar(b.Letra() + QStringLiteral("001"), 1);
-        b.WriteRegistroX001();
-        registrar(b.Letra() + QStringLiteral("990"), 1);
-        b.WriteRegistroX990();
-    }
+    if (!desdeData.isValid() || desde(m_dtIni, desdeData)) escreverMoldura(b);
     fecharBloco(b);
 }
 
@@ -240,16 +165,8 @@ void TVORaSPEDFiscal::WriteBloco_C(bool FechaBloco)
     if (Bloco_C.Gravado) return;
     WriteBloco_B();
     TBloco_C& b = Bloco_C;
-    b.WriteRegistroC001();
-    if (FechaBloco || b.RegistroC001.IND_MOV == TVORaIndMov::imSemDados) {
-        registrar(QStringLiteral("C001"), 1);
-        if (b.RegistroC001.IND_MOV == TVORaIndMov::imComDados) registrarSeHouver(b, kRegistrosC);
-        registrar(QStringLiteral("C990"), 1);
-        b.WriteRegistroC990();
-    }
-    b.WriteBuffer();
-    b.Conteudo.clear();
-    b.Gravado = FechaBloco;
+    escreverEtapa(b, QStringLiteral("C"), b.RegistroC001.IND_MOV == TVORaIndMov::imComDados, FechaBloco, kRegistrosC,
+                  [&b] { b.WriteRegistroC001(); }, [&b] { b.WriteRegistroC990(); });
 }
 
 void TVORaSPEDFiscal::WriteBloco_D()
@@ -319,27 +236,7 @@ void TVORaSPEDFiscal::WriteBloco_1()
 void TVORaSPEDFiscal::WriteBloco_9()
 {
     WriteBloco_1();
-    TVORaTXTClass nove;
-    nove.NomeArquivo = m_texto.NomeArquivo;
-    nove.Delimitador = m_delimitador;
-    nove.TrimString = TrimString;
-    nove.CurMascara = m_curMascara;
-    registrar(QStringLiteral("9001"), 1);
-    nove.Add(Linha(nove, QStringLiteral("9001")).N(0).texto());
-    registrar(QStringLiteral("9900"), 0);
-    registrar(QStringLiteral("9990"), 1);
-    registrar(QStringLiteral("9999"), 1);
-    // 9900 counts itself: one line per entry.
-    for (auto& e : m_9900)
-        if (e.first == u"9900") e.second = static_cast<int>(m_9900.size());
-    for (const auto& e : std::as_const(m_9900)) nove.Add(Linha(nove, QStringLiteral("9900")).T(e.first).N(e.second).texto());
-    const int linhas9 = 1 + static_cast<int>(m_9900.size()) + 2;
-    nove.Add(Linha(nove, QStringLiteral("9990")).N(linhas9).texto());
-    // The total is the lines the blocks wrote: a skipped block counts 0.
-    int total = linhas9;
-    for (TVORaSPED* b : blocos()) total += b->QTD_LIN;
-    nove.Add(Linha(nove, QStringLiteral("9999")).N(total).texto());
-    nove.WriteBuffer();
+    escreverBloco9(m_bloco9);
 }
 
 } // namespace quorel::spedfiscal

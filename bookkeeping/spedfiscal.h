@@ -3,6 +3,7 @@
 // fills the registers of each block through the block writers' RegistroXXXXNew operations, sets
 // the period and the file, and calls SaveFileTXT. Blocks are written in the order 0, B, C, D, E,
 // G, H, K, 1, 9; every X990 and the 9900/9999 counts are the lines actually written.
+#include "bookkeeping/sped.h"
 #include "bookkeeping/txt.h"
 #include "fiscal/core/listadona.h"
 
@@ -18,19 +19,17 @@
 
 namespace quorel::spedfiscal {
 
-class EVORaSPEDException : public Erro {
-public:
-    using Erro::Erro;
-};
+using sped::EVORaSPEDException;
+using sped::TBlocoSoMoldura;
+using sped::TVORaIndMov;
+using sped::TVORaSPED;
+using sped::TWriteRegistroEvent;
+
 class EVORaSPEDFiscalException : public EVORaSPEDException {
 public:
     using EVORaSPEDException::EVORaSPEDException;
 };
 
-// A write event: receives the line (empty before and after a list) and may change it.
-using TWriteRegistroEvent = std::function<void(QString& ALinha)>;
-
-enum class TVORaIndMov { imComDados, imSemDados };
 enum class TVORaIndPerfil { pfPerfilA, pfPerfilB, pfPerfilC, pfPerfilD, pfNenhum };
 enum class TVORaIndAtiv { atIndustrial, atOutros };
 enum class TVORaVersaoLeiauteSPEDFiscal {
@@ -471,25 +470,6 @@ struct TRegistro1001 {
 
 // ---- Writers ---------------------------------------------------------------------------------
 
-// Base of every block writer: the period, whether the block is in the file, the line count of
-// its X990 and one counter per register written.
-class TVORaSPED : public TVORaTXTClass {
-public:
-    QDate DT_INI, DT_FIN;
-    bool Gravado = false;
-    int QTD_LIN = 0;   // lines of the block written so far (X001 and X990 included)
-    int Contagem(const QString& registro) const { return m_contagem.value(registro); }
-    virtual void LimpaRegistros();
-
-protected:
-    void contar(const QString& registro, int n = 1) { m_contagem[registro] += n; }
-    // Adds a register line (the On event may change it; an emptied line is not written but counts).
-    void linha(const QString& texto, const TWriteRegistroEvent& on = {});
-    // The text an OnBefore/OnAfter handler returns becomes an extra line, not counted.
-    void extra(const TWriteRegistroEvent& evento);
-    QMap<QString, int> m_contagem;
-};
-
 // Searches of the block-0 lists (an item with that key exists). For participants a key of 14
 // characters is a CNPJ, of 11 a CPF, any other the participant's code.
 bool LocalizaRegistro(const TListaDona<TRegistro0150>& lista, const QString& chave);
@@ -659,40 +639,14 @@ private:
     const TBloco_0& m_bloco0;
 };
 
-// A block of this file that carries only its frame here (X001 without data and X990).
-class TBlocoSoMoldura : public TVORaSPED {
-public:
-    explicit TBlocoSoMoldura(QString letra) : m_letra(std::move(letra)) {}
-    TVORaIndMov IND_MOV = TVORaIndMov::imSemDados;
-    void WriteRegistroX001();
-    void WriteRegistroX990();
-    const QString& Letra() const { return m_letra; }
-
-private:
-    QString m_letra;
-};
-
-class TVORaSPEDFiscal {
+class TVORaSPEDFiscal : public sped::TVORaSPEDComponente {
 public:
     TVORaSPEDFiscal();
-    ~TVORaSPEDFiscal();
+    ~TVORaSPEDFiscal() override;
 
-    QString Path() const { return m_path; }
-    void SetPath(const QString& valor);
-    QString Arquivo() const { return m_arquivo; }
-    void SetArquivo(const QString& valor);
-    int LinhasBuffer = 1000;
-    QString Delimitador() const { return m_delimitador; }
+    void SetPath(const QString& valor) override;
     void SetDelimitador(const QString& valor);
-    QString CurMascara() const { return m_curMascara; }
     void SetCurMascara(const QString& valor);
-    bool TrimString = true;
-    bool ReplaceDelimitador = false;
-    TErrorEvent OnError;
-    QDate DT_INI() const { return m_dtIni; }
-    QDate DT_FIN() const { return m_dtFin; }
-    void SetDT_INI(const QDate& d);
-    void SetDT_FIN(const QDate& d);
 
     TBloco_0 Bloco_0;
     TBlocoSoMoldura Bloco_B{QStringLiteral("B")};
@@ -718,24 +672,16 @@ public:
     void WriteBloco_1();
     void WriteBloco_9();
 
-    // The 9900 entries (register, count) so far, in file order.
-    const QList<QPair<QString, int>>& Registros9900() const { return m_9900; }
+protected:
+    QList<TVORaSPED*> blocos() override;
+    [[noreturn]] void falha(const QString& mensagem) const override;
+    void periodoDoArquivo(const QDate& inicio, const QDate& fim) override;
 
 private:
-    QList<TVORaSPED*> blocos();
-    void prepararBloco(TVORaSPED& b);
-    void fecharBloco(TVORaSPED& b);
-    void registrar(const QString& reg, int qtd) { m_9900.append({reg, qtd}); }
-    void registrarSeHouver(const TVORaSPED& b, const QStringList& registros);
     void molduraVazia(TBlocoSoMoldura& b, const QDate& desde);
     void limparTudo();
 
-    QString m_path, m_arquivo, m_delimitador = QStringLiteral("|"), m_curMascara = QStringLiteral("#0.00");
-    QDate m_dtIni, m_dtFin;
-    TVORaTXTClass m_texto;
-    bool m_iniciado = false;
-    QList<QPair<QString, int>> m_9900;
-    int m_linhas9 = 0;
+    TVORaSPED m_bloco9;
 };
 
 } // namespace quorel::spedfiscal

@@ -20,8 +20,7 @@ bool apos(const QDate& d, const QDate& limite) { return d.isValid() && d >= limi
 
 [[noreturn]] void semPai(const char* registro, const char* pai, bool fiscal = true)
 {
-    const QString m = QStringLiteral("O registro %1 deve ser filho do registro %2, e não existe nenhum %2 pai!")
-                          .arg(QString::fromLatin1(registro), QString::fromLatin1(pai));
+    const QString m = sped::MensagemSemPai(registro, pai);
     if (fiscal) throw EVORaSPEDFiscalException(m);
     throw Erro(m);
 }
@@ -35,30 +34,6 @@ auto& ultimo(L& lista, const char* registro, const char* pai, bool fiscal = true
 
 QString dataCurta(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
 } // namespace
-
-// ---- Base ------------------------------------------------------------------------------------
-
-void TVORaSPED::LimpaRegistros()
-{
-    Conteudo.clear();
-    m_contagem.clear();
-    QTD_LIN = 0;
-}
-
-void TVORaSPED::linha(const QString& texto, const TWriteRegistroEvent& on)
-{
-    QString l = texto;
-    if (on) on(l);
-    Add(l);
-}
-
-void TVORaSPED::extra(const TWriteRegistroEvent& evento)
-{
-    if (!evento) return;
-    QString l;
-    evento(l);
-    if (!l.isEmpty()) Add(l);
-}
 
 // ---- Block 0 ---------------------------------------------------------------------------------
 
@@ -1104,17 +1079,5 @@ void TBloco_1::WriteRegistro1990()
 }
 
 // ---- Frames ----------------------------------------------------------------------------------
-
-void TBlocoSoMoldura::WriteRegistroX001()
-{
-    linha(Linha(*this, m_letra + QStringLiteral("001")).N(static_cast<int>(IND_MOV)).texto());
-    ++QTD_LIN;
-}
-
-void TBlocoSoMoldura::WriteRegistroX990()
-{
-    ++QTD_LIN;
-    linha(Linha(*this, m_letra + QStringLiteral("990")).N(QTD_LIN).texto());
-}
 
 } // namespace quorel::spedfiscal

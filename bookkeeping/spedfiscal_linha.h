@@ -6,8 +6,9 @@
 #include "bookkeeping/txt.h"
 
 #include <charconv>
+#include <cmath>
 
-namespace quorel::spedfiscal::detalhe {
+namespace quorel::sped {
 
 class Linha {
 public:
@@ -52,7 +53,14 @@ public:
         m_s += QLatin1StringView(buf, len);
         return *this;
     }
-    Linha& V(double v, int casas, bool nulo = false) { m_s += m_t.DFill(v, casas, nulo); return *this; }
+    Linha& V(double v, int casas, bool nulo = false)
+    {
+        if (nulo && v == 0) {
+            m_s += m_t.Delimitador;
+            return *this;
+        }
+        return D(v, casas);
+    }
     Linha& M(const Currency& v, bool nulo = false, const QString& mascara = {})
     {
         const QString& m = mascara.isEmpty() ? m_t.CurMascara : mascara;
@@ -77,6 +85,46 @@ public:
         return M(Currency::fromRaw(std::llrint(v * 10000.0)), nulo, mascara);
     }
     Linha& Mvar(const std::optional<double>& v) { m_s += m_t.VLFill(v); return *this; }
+    // Nullable numbers: VD (exact decimals with a comma), VL (through the mask, or implied
+    // decimals with an empty or "#" mask), and V of the value (unassigned as 0).
+    Linha& VD(const QVariant& v, int casas)
+    {
+        if (VariantAusente(v)) {
+            m_s += m_t.Delimitador;
+            return *this;
+        }
+        return D(NumeroDoVariant(v), casas);
+    }
+    // Exactly `casas` decimals with a comma (DFill without the null flag), straight into the line.
+    Linha& D(double v, int casas)
+    {
+        if (casas < 0 || casas > 6 || !std::isfinite(v) || std::fabs(v) > 1e12) {
+            m_s += m_t.DFill(v, casas, false);
+            return *this;
+        }
+        static constexpr double potencias[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+        qint64 inteiro = std::llrint(arredondar(v, casas, Arredondamento::MeioParaCima) * potencias[casas]);
+        m_s += m_t.Delimitador;
+        if (inteiro < 0) {
+            m_s += u'-';
+            inteiro = -inteiro;
+        }
+        char buf[24];
+        const qsizetype len = std::to_chars(buf, buf + sizeof buf, inteiro).ptr - buf;
+        // Left-pad so there is always one integer digit before the comma.
+        char dig[32];
+        qsizetype n = 0;
+        for (qsizetype k = len; k < casas + 1; ++k) dig[n++] = '0';
+        for (qsizetype k = 0; k < len; ++k) dig[n++] = buf[k];
+        m_s += QLatin1StringView(dig, n - casas);
+        if (casas > 0) {
+            m_s += u',';
+            m_s += QLatin1StringView(dig + n - casas, casas);
+        }
+        return *this;
+    }
+    Linha& VL(const QVariant& v, int casas = 2, int tamanho = 0) { m_s += m_t.VLFill(v, tamanho, casas); return *this; }
+    Linha& Mval(const QVariant& v) { return M(NumeroDoVariant(v)); }
     Linha& Dt(const QDate& d, bool nulo = true)
     {
         m_s += m_t.Delimitador;
@@ -120,7 +168,7 @@ private:
         const qsizetype len = std::to_chars(buf, buf + sizeof buf, raw / 10000).ptr - buf;
         m_s += QLatin1StringView(buf, len);
         if (casas == 0) return;
-        m_s += SeparadorDecimalProcesso();
+        m_s += m_t.SeparadorDecimalEfetivo();
         qint64 fracao = raw % 10000;
         char f[4];
         for (int k = 3; k >= 0; --k, fracao /= 10) f[k] = char('0' + fracao % 10);
@@ -131,4 +179,8 @@ private:
     QString m_s;
 };
 
+} // namespace quorel::sped
+
+namespace quorel::spedfiscal::detalhe {
+using sped::Linha;
 } // namespace quorel::spedfiscal::detalhe

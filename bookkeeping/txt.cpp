@@ -55,7 +55,7 @@ QString TVORaTXTClass::mascara(qint64 raw4, const QString& m) const
     const int casas = casasDaMascara(m);
     const Currency c = arredondar(Currency::fromRaw(raw4), casas, Arredondamento::MeioParaCima);
     QString t = c.toString(casas);
-    if (casas > 0) t.replace(u'.', g_separador);
+    if (casas > 0) t.replace(u'.', SeparadorDecimalEfetivo());
     return t;
 }
 
@@ -124,6 +124,44 @@ QString TVORaTXTClass::VLFill(const std::optional<double>& Value, int Size, int 
 {
     if (!Value) return Delimitador;
     return LFill(*Value, Size, Decimal, false, Caracter, Mascara);
+}
+
+namespace {
+bool variantNumerico(const QVariant& v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+[[noreturn]] void semValorNumerico()
+{
+    throw EVORaTXTClassErro(QStringLiteral("Parâmetro \"Value\" não possui um valor numérico."));
+}
+} // namespace
+
+bool VariantAusente(const QVariant& Value) { return !Value.isValid() || Value.isNull(); }
+
+double NumeroDoVariant(const QVariant& Value)
+{
+    if (!Value.isValid()) return 0;
+    if (Value.isNull() || !variantNumerico(Value)) semValorNumerico();
+    return Value.toDouble();
+}
+
+QString TVORaTXTClass::VDFill(const QVariant& Value, int Decimal) const
+{
+    if (VariantAusente(Value)) return Delimitador;
+    return DFill(NumeroDoVariant(Value), Decimal, false);
+}
+
+QString TVORaTXTClass::VLFill(const QVariant& Value, int Size, int Decimal, QChar Caracter, const QString& Mascara) const
+{
+    if (VariantAusente(Value)) return Delimitador;
+    return LFill(NumeroDoVariant(Value), Size, Decimal, false, Caracter, Mascara);
 }
 
 int TVORaTXTClass::Add(const QString& AString, bool AddDelimiter)

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <optional>
@@ -41,6 +42,9 @@ public:
     QString CurMascara;
     bool ReplaceDelimitador = false;
     QStringList Conteudo;
+    // The decimal separator of the amounts written through a mask; unset, the process-wide one.
+    std::optional<QChar> SeparadorDecimal;
+    QChar SeparadorDecimalEfetivo() const { return SeparadorDecimal.value_or(SeparadorDecimalProcesso()); }
 
     QString LFill(const QString& Value, int Size = 0, bool Nulo = false, QChar Caracter = u'0') const;
     QString LFill(qint64 Value, int Size = 0, bool Nulo = false, QChar Caracter = u'0') const;
@@ -52,6 +56,11 @@ public:
     // A null value (nullopt) gives an empty field.
     QString VDFill(const std::optional<double>& Value, int Decimal = 2) const;
     QString VLFill(const std::optional<double>& Value, int Size = 0, int Decimal = 2, QChar Caracter = u'0',
+                   const QString& Mascara = {}) const;
+    // The nullable numbers held as a variant: unassigned (invalid) or null gives an empty field;
+    // a value that is not a number raises EVORaTXTClassErro.
+    QString VDFill(const QVariant& Value, int Decimal = 2) const;
+    QString VLFill(const QVariant& Value, int Size = 0, int Decimal = 2, QChar Caracter = u'0',
                    const QString& Mascara = {}) const;
 
     int Add(const QString& AString, bool AddDelimiter = true);
@@ -67,6 +76,11 @@ private:
     QString mascara(qint64 raw4, const QString& mascara) const;
     int m_linhasBuffer = 0;
 };
+
+// The number a nullable variant holds: unassigned counts as 0; null or a value that is not a
+// number raises EVORaTXTClassErro.
+double NumeroDoVariant(const QVariant& Value);
+bool VariantAusente(const QVariant& Value);
 
 // Validators of the delimited files: true when valid; none raises.
 bool funChecaUF(const QString& UF);

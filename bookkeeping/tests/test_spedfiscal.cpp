@@ -1,61 +1,20 @@
 // EFD ICMS/IPI: the field formatter and validators, a small company month compared line by line
 // with a file built by hand, the 9900/9999 counts recomputed from the file, and the block rules.
 #include "bookkeeping/spedfiscal.h"
+#include "bookkeeping/tests/conferencia_sped.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 using namespace quorel;
+using namespace quorel::testes;
 using namespace quorel::spedfiscal;
 
 namespace {
 
 Currency dec(const char* s) { return Currency::parse(QString::fromLatin1(s)).value(); }
-
-QStringList linhasDoArquivo(const QString& caminho)
-{
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QByteArray b = f.readAll();
-    EXPECT_TRUE(b.endsWith("\r\n"));
-    EXPECT_FALSE(b.startsWith("\xEF\xBB\xBF"));
-    QStringList l = QString::fromLatin1(b).split(QStringLiteral("\r\n"));
-    l.removeLast();
-    return l;
-}
-
-// Recomputes every 9900 count and the 9999 total from the file's lines.
-void conferirContagens(const QStringList& linhas)
-{
-    QMap<QString, int> porRegistro;
-    for (const QString& l : linhas) porRegistro[l.section(u'|', 1, 1)]++;
-    int entradas = 0;
-    for (const QString& l : linhas) {
-        if (!l.startsWith(u"|9900|")) continue;
-        ++entradas;
-        const QString reg = l.section(u'|', 2, 2);
-        EXPECT_EQ(l.section(u'|', 3, 3).toInt(), porRegistro.value(reg)) << l.toStdString();
-    }
-    EXPECT_EQ(entradas, porRegistro.size());   // every register written has its entry
-    ASSERT_TRUE(linhas.last().startsWith(u"|9999|"));
-    EXPECT_EQ(linhas.last().section(u'|', 2, 2).toInt(), linhas.size());
-    // Each X990 counts the lines of its block.
-    for (const QString& l : linhas) {
-        static const QRegularExpression fecho(QStringLiteral("^\\|([0-9A-Z])990\\|(\\d+)\\|$"));
-        const auto m = fecho.match(l);
-        if (!m.hasMatch()) continue;
-        const QString bloco = m.captured(1);
-        int n = 0;
-        for (const QString& x : linhas)
-            if (x.mid(1, 1) == bloco) ++n;
-        EXPECT_EQ(m.captured(2).toInt(), n) << l.toStdString();
-    }
-}
 
 void empresaDoMes(TVORaSPEDFiscal& s)
 {
@@ -78,36 +37,11 @@ void empresaDoMes(TVORaSPEDFiscal& s)
     e.NUM = QStringLiteral("100");
     e.BAIRRO = QStringLiteral("CENTRO");
     e.FONE = QStringLiteral("4133334444");
-    TRegistro0100& c = s.Bloco_0.Registro0100New();
-    c.NOME = QStringLiteral("CONTADOR");
-    c.CPF = QStringLiteral("12345678909");
-    c.CRC = QStringLiteral("PR-1");
-    c.CEP = QStringLiteral("80010000");
-    c.ENDERECO = QStringLiteral("RUA A");
-    c.NUM = QStringLiteral("1");
-    c.BAIRRO = QStringLiteral("CENTRO");
-    c.EMAIL = QStringLiteral("c@x.com");
-    c.COD_MUN = 4106902;
-    TRegistro0150& p = s.Bloco_0.Registro0150New();
-    p.COD_PART = QStringLiteral("F1");
-    p.NOME = QStringLiteral("FORNECEDOR");
-    p.COD_PAIS = QStringLiteral("01058");
-    p.CNPJ = QStringLiteral("76676436000167");
-    p.COD_MUN = 4106902;
-    p.ENDERECO = QStringLiteral("RUA B");
-    p.NUM = QStringLiteral("2");
-    p.BAIRRO = QStringLiteral("CENTRO");
+    contadorDeTeste(s.Bloco_0.Registro0100New());
+    fornecedorDeTeste(s.Bloco_0.Registro0150New());
     TRegistro0190& u = s.Bloco_0.Registro0190New();
-    u.UNID = QStringLiteral("UN");
-    u.DESCR = QStringLiteral("UNIDADE");
     TRegistro0200& i = s.Bloco_0.Registro0200New();
-    i.COD_ITEM = QStringLiteral("001");
-    i.DESCR_ITEM = QStringLiteral("CAFE");
-    i.COD_BARRA = QStringLiteral("7891234567895");
-    i.UNID_INV = QStringLiteral("UN");
-    i.COD_NCM = QStringLiteral("09012100");
-    i.COD_GEN = QStringLiteral("9");
-    i.ALIQ_ICMS = 18;
+    itemDeTeste(u, i, QStringLiteral("CAFE"), QStringLiteral("9"));
     i.CEST = QStringLiteral("1700100");
 
     s.Bloco_C.RegistroC001New().IND_MOV = TVORaIndMov::imComDados;

@@ -1,0 +1,62 @@
+// The EFD-Contribuições file of a busy month: 100,000 item lines (C170) under 5,000 invoices.
+#include "bookkeeping/spedpiscofins.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+using namespace quorel;
+using namespace quorel::spedpiscofins;
+
+static void BM_SpedPisCofins100milItens(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        // Filling the registers is the caller's work; the writing is what is measured.
+        state.PauseTiming();
+        TVORaSPEDPisCofins s;
+        s.SetArquivo(dir.filePath(QStringLiteral("efd.txt")));
+        s.SetDT_INI(QDate(2023, 3, 1));
+        s.SetDT_FIN(QDate(2023, 3, 31));
+        TRegistro0000& r = s.Bloco_0.Registro0000New();
+        r.COD_VER = TVORaCodVer::vlVersao310;
+        r.CNPJ = QStringLiteral("11222333000181");
+        r.UF = QStringLiteral("PR");
+        r.COD_MUN = 4106902;
+        s.Bloco_0.Registro0140New().CNPJ = r.CNPJ;
+        s.Bloco_C.RegistroC001New().IND_MOV = TVORaIndMov::imComDados;
+        s.Bloco_C.RegistroC010New().CNPJ = r.CNPJ;
+        for (int n = 0; n < 5000; ++n) {
+            TRegistroC100& d = s.Bloco_C.RegistroC100New();
+            d.COD_MOD = QStringLiteral("55");
+            d.NUM_DOC = QString::number(n + 1);
+            d.CHV_NFE = QStringLiteral("41230306117473000150550010000586251016759484");
+            d.DT_DOC = QDate(2023, 3, 5);
+            d.VL_DOC = Currency::fromInt(200);
+            for (int i = 0; i < 20; ++i) {
+                TRegistroC170& it = s.Bloco_C.RegistroC170New();
+                it.NUM_ITEM = QString::number(i + 1);
+                it.COD_ITEM = QStringLiteral("001");
+                it.QTD = 1.5;
+                it.UNID = QStringLiteral("UN");
+                it.VL_ITEM = Currency::fromInt(10);
+                it.CST_ICMS = TVORaCstIcms::sticmsTributadaIntegralmente;
+                it.CFOP = QStringLiteral("1102");
+                it.CST_PIS = TVORaCstPis::stpisOperCredExcRecTribMercInt;
+                it.VL_BC_PIS = 10.0;
+                it.ALIQ_PIS_PERC = 1.65;
+                it.VL_PIS = 0.17;
+                it.CST_COFINS = TVORaCstCofins::stcofinsOperCredExcRecTribMercInt;
+                it.VL_BC_COFINS = 10.0;
+                it.ALIQ_COFINS_PERC = 7.6;
+                it.VL_COFINS = 0.76;
+            }
+        }
+        state.ResumeTiming();
+        s.SaveFileTXT();
+    }
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_SpedPisCofins100milItens)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

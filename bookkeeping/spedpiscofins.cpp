@@ -1,0 +1,183 @@
+#include "bookkeeping/spedpiscofins.h"
+
+#include <QFileInfo>
+
+namespace quorel::spedpiscofins {
+
+namespace {
+
+const QDate k20140101(2014, 1, 1);
+
+// The 9900 entries below each opening register, in file order (each only when written).
+const QStringList kRegistros0 = {"0035", "0100", "0110", "0111", "0120", "0140", "0145", "0150", "0190",
+                                 "0200", "0205", "0206", "0208", "0400", "0450", "0500", "0600", "0900"};
+const QStringList kRegistrosC = {"C010", "C100", "C110", "C111", "C120", "C170", "C175", "C180", "C181", "C185",
+                                 "C188", "C190", "C191", "C195", "C198", "C199", "C380", "C381", "C385", "C395",
+                                 "C396", "C400", "C405", "C481", "C485", "C489", "C490", "C491", "C495", "C499",
+                                 "C500", "C501", "C505", "C509", "C600", "C601", "C605", "C609", "C860", "C870",
+                                 "C880", "C890"};
+
+} // namespace
+
+TVORaSPEDPisCofins::TVORaSPEDPisCofins()
+{
+    // Amounts carry the decimal comma whatever the process's setting is.
+    m_separadorDecimal = u',';
+    IniciaDados();
+}
+
+TVORaSPEDPisCofins::~TVORaSPEDPisCofins() = default;
+
+void TVORaSPEDPisCofins::falha(const QString& mensagem) const { throw EVORaSPEDException(mensagem); }
+
+QList<TVORaSPED*> TVORaSPEDPisCofins::blocos()
+{
+    return {&Bloco_0, &Bloco_A, &Bloco_C, &Bloco_D, &Bloco_F, &Bloco_I, &Bloco_M, &Bloco_P, &Bloco_1, &Bloco_9};
+}
+
+void TVORaSPEDPisCofins::SetPath(const QString& valor)
+{
+    m_path = valor.trimmed();
+    if (!m_path.isEmpty() && !m_path.endsWith(u'/')) m_path += u'/';
+}
+
+void TVORaSPEDPisCofins::periodoDoArquivo(const QDate& inicio, const QDate& fim)
+{
+    Bloco_0.Registro0000.DT_INI = inicio;
+    Bloco_0.Registro0000.DT_FIN = fim;
+}
+
+void TVORaSPEDPisCofins::IniciaDados()
+{
+    Bloco_C.RegistroC001.IND_MOV = TVORaIndMov::imSemDados;
+    for (TBlocoSoMoldura* b : {&Bloco_A, &Bloco_D, &Bloco_F, &Bloco_I, &Bloco_M, &Bloco_P, &Bloco_1})
+        b->IND_MOV = TVORaIndMov::imSemDados;
+}
+
+void TVORaSPEDPisCofins::IniciaGeracao()
+{
+    if (m_iniciado) return;
+    iniciar(true);
+}
+
+void TVORaSPEDPisCofins::LimpaRegistros()
+{
+    for (TVORaSPED* b : blocos()) b->LimpaRegistros();
+    IniciaDados();
+}
+
+void TVORaSPEDPisCofins::SaveFileTXT()
+{
+    gerar(
+        [this] {
+            IniciaGeracao();
+            WriteBloco_0();
+            // Blocks without data are still written by the chain, as their two lines.
+            if (Bloco_A.IND_MOV == TVORaIndMov::imComDados) WriteBloco_A(true);
+            if (Bloco_C.RegistroC001.IND_MOV == TVORaIndMov::imComDados) WriteBloco_C(true);
+            if (Bloco_D.IND_MOV == TVORaIndMov::imComDados) WriteBloco_D();
+            if (Bloco_F.IND_MOV == TVORaIndMov::imComDados) WriteBloco_F();
+            if (Bloco_I.IND_MOV == TVORaIndMov::imComDados) WriteBloco_I();
+            if (Bloco_M.IND_MOV == TVORaIndMov::imComDados) WriteBloco_M();
+            if (Bloco_P.IND_MOV == TVORaIndMov::imComDados) WriteBloco_P();
+            if (Bloco_1.IND_MOV == TVORaIndMov::imComDados) WriteBloco_1();
+            WriteBloco_9();
+        },
+        [this] {
+            LimpaRegistros();
+            m_texto.Conteudo.clear();
+            m_iniciado = false;
+        });
+}
+
+void TVORaSPEDPisCofins::WriteBloco_0()
+{
+    if (Bloco_0.Gravado) return;
+    if (!m_iniciado) falha(QStringLiteral("Métodos \"IniciaGeracao\" não foi executado"));
+    TBloco_0& b = Bloco_0;
+    registrar(QStringLiteral("0000"), 1);
+    b.WriteRegistro0000();
+    b.WriteRegistro0001();
+    registrar(QStringLiteral("0001"), 1);
+    if (b.Registro0001.IND_MOV == TVORaIndMov::imComDados) registrarSeHouver(b, kRegistros0);
+    registrar(QStringLiteral("0990"), 1);
+    b.WriteRegistro0990();
+    fecharBloco(b);
+}
+
+void TVORaSPEDPisCofins::moldura(TBlocoSoMoldura& b)
+{
+    if (b.Gravado) return;
+    escreverMoldura(b);
+    fecharBloco(b);
+}
+
+void TVORaSPEDPisCofins::WriteBloco_A(bool)
+{
+    if (Bloco_A.Gravado) return;
+    WriteBloco_0();
+    moldura(Bloco_A);
+}
+
+void TVORaSPEDPisCofins::WriteBloco_C(bool FechaBloco)
+{
+    if (Bloco_C.Gravado) return;
+    WriteBloco_A(true);
+    TBloco_C& b = Bloco_C;
+    escreverEtapa(b, QStringLiteral("C"), b.RegistroC001.IND_MOV == TVORaIndMov::imComDados, FechaBloco, kRegistrosC,
+                  [&b] { b.WriteRegistroC001(); }, [&b] { b.WriteRegistroC990(); });
+}
+
+void TVORaSPEDPisCofins::WriteBloco_D()
+{
+    if (Bloco_D.Gravado) return;
+    WriteBloco_C(true);
+    moldura(Bloco_D);
+}
+
+void TVORaSPEDPisCofins::WriteBloco_F()
+{
+    if (Bloco_F.Gravado) return;
+    WriteBloco_D();
+    moldura(Bloco_F);
+}
+
+void TVORaSPEDPisCofins::WriteBloco_I()
+{
+    // Financial institutions' block exists from 2014 on.
+    if (!sped::Desde(m_dtIni, k20140101)) return;
+    if (Bloco_I.Gravado) return;
+    WriteBloco_F();
+    moldura(Bloco_I);
+}
+
+void TVORaSPEDPisCofins::WriteBloco_M()
+{
+    if (Bloco_M.Gravado) return;
+    WriteBloco_F();
+    moldura(Bloco_M);
+}
+
+void TVORaSPEDPisCofins::WriteBloco_P()
+{
+    if (Bloco_P.Gravado) return;
+    WriteBloco_M();
+    // The contribution on gross revenue needs an establishment with its 0145.
+    if (Bloco_0.Contagem(QStringLiteral("0145")) > 0 || Bloco_P.IND_MOV == TVORaIndMov::imSemDados) moldura(Bloco_P);
+}
+
+void TVORaSPEDPisCofins::WriteBloco_1()
+{
+    if (Bloco_1.Gravado) return;
+    WriteBloco_P();
+    moldura(Bloco_1);
+}
+
+void TVORaSPEDPisCofins::WriteBloco_9()
+{
+    if (Bloco_9.Gravado) return;
+    WriteBloco_1();
+    escreverBloco9(Bloco_9);
+}
+
+} // namespace quorel::spedpiscofins
