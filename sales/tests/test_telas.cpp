@@ -14,7 +14,10 @@
 namespace quorel::teste {
 namespace {
 
-using namespace quorel::vendas;
+using vendas::TfrmCadOrcamento;
+using vendas::TfrmOrcamento;
+using vendas::TfrmTabelaPreco;
+using vendas::TfrmVendedor;
 
 class Telas : public AmbienteVendas {};
 
