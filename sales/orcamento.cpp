@@ -473,10 +473,8 @@ void OrcamentoEditorLogica::LocalizaCliente(const QString& textoDigitado)
     GetCliente(s.first().codigo);
 }
 
-bool OrcamentoEditorLogica::btnSalvarClick()
+bool OrcamentoEditorLogica::conferirCabecalho()
 {
-    if (!podeEditar())
-        return false;
     if (m_cab.vendedor <= 0) {
         m_dialogos.mensagem(QStringLiteral("Informe o Vendedor!"), Dialogos::Tipo::Aviso);
         return false;
@@ -485,6 +483,13 @@ bool OrcamentoEditorLogica::btnSalvarClick()
         m_dialogos.mensagem(QStringLiteral("Informe o Cliente!"), Dialogos::Tipo::Aviso);
         return false;
     }
+    return true;
+}
+
+bool OrcamentoEditorLogica::btnSalvarClick()
+{
+    if (!podeEditar() || !conferirCabecalho())
+        return false;
     if (!m_gravado)
         m_cab.codigo = m_dados.Numerador(QStringLiteral("ORCAMENTO"));
     // The header and the lines' shares are one action: both or neither.
@@ -507,15 +512,7 @@ bool OrcamentoEditorLogica::btnFinalizarClick()
         m_dialogos.mensagem(QStringLiteral("Informe os Itens do Orçamento!"), Dialogos::Tipo::Aviso);
         return false;
     }
-    if (m_cab.vendedor <= 0) {
-        m_dialogos.mensagem(QStringLiteral("Informe o Vendedor!"), Dialogos::Tipo::Aviso);
-        return false;
-    }
-    if (m_cab.nomeCliente.trimmed().isEmpty()) {
-        m_dialogos.mensagem(QStringLiteral("Informe o Cliente!"), Dialogos::Tipo::Aviso);
-        return false;
-    }
-    if (!m_dialogos.confirmar(QStringLiteral("Tem certeza que FINALIZAR ORÇAMENTO?")))
+    if (!conferirCabecalho() || !m_dialogos.confirmar(QStringLiteral("Tem certeza que FINALIZAR ORÇAMENTO?")))
         return false;
     const QString antes = m_cab.situacao;
     m_cab.situacao = QStringLiteral("F");

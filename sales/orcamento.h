@@ -143,6 +143,8 @@ public:
 
 private:
     bool podeEditar() const;
+    // "Informe o Vendedor!" / "Informe o Cliente!": false when the header lacks one.
+    bool conferirCabecalho();
     void garantirCabecalho();
     Currency somaLinhas() const;
     void gravarCabecalhoSemTransacao();

@@ -202,6 +202,14 @@ void OrcamentosLogica::atualizar()
             atual = i;
 }
 
+QString OrcamentosLogica::situacaoAtual(int codigo) const
+{
+    // Read again: another terminal may have changed it since the list was read.
+    return m_dados.Conexao
+        .valor(QStringLiteral("SELECT SITUACAO FROM ORCAMENTO WHERE CODIGO = ? AND FKEMPRESA = ?"), { codigo, m_dados.idEmpresa })
+        .toString();
+}
+
 bool OrcamentosLogica::novo()
 {
     if (!podeIncluir)
@@ -218,7 +226,7 @@ bool OrcamentosLogica::alterar()
     if (!podeEditar || !l)
         return false;
     const int codigo = l->codigo;
-    const QString s = m_dados.Conexao.valor(QStringLiteral("SELECT SITUACAO FROM ORCAMENTO WHERE CODIGO = ?"), { codigo }).toString();
+    const QString s = situacaoAtual(codigo);
     if (s == QLatin1String("C")) {
         m_dialogos.mensagem(QStringLiteral("Orçamento Cancelado não pode ser Alterado!"), Dialogos::Tipo::Aviso);
         return false;
@@ -251,7 +259,7 @@ bool OrcamentosLogica::cancelar()
     if (!podeEditar || !l)
         return false;
     const int codigo = l->codigo;
-    const QString s = m_dados.Conexao.valor(QStringLiteral("SELECT SITUACAO FROM ORCAMENTO WHERE CODIGO = ?"), { codigo }).toString();
+    const QString s = situacaoAtual(codigo);
     if (s == QLatin1String("C")) {
         m_dialogos.mensagem(QStringLiteral("Orçamento já está CANCELADO!"), Dialogos::Tipo::Aviso);
         return false;

@@ -111,6 +111,8 @@ public:
     bool enviarWhatsApp();
 
 private:
+    QString situacaoAtual(int codigo) const;
+
     TDados& m_dados;
     Dialogos& m_dialogos;
     QString m_texto;
