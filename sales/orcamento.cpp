@@ -156,7 +156,7 @@ bool OrcamentoEditorLogica::abrir(int codigo, bool reabrir)
     for (int i = 0; i < 12; ++i)
         *textos[i] = textoDe(q.value(5 + i));
     c.validade = q.value(17).toInt();
-    c.situacao = textoDe(q.value(18));
+    c.situacao = textoDe(q.value(18)).trimmed();
     c.subtotal = dinheiroDe(q.value(19));
     c.percentual = dinheiroDe(q.value(20));
     c.desconto = dinheiroDe(q.value(21));

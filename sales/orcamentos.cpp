@@ -171,7 +171,7 @@ void OrcamentosLogica::localiza()
         l.vendedor = q.value(3).toString();
         l.cidade = q.value(4).toString();
         l.uf = q.value(5).toString();
-        l.situacao = q.value(6).toString();
+        l.situacao = q.value(6).toString().trimmed();
         l.celular = q.value(7).toString();
         l.fkCliente = q.value(8).toInt();
         l.total = dinheiroDe(q.value(9));
@@ -207,7 +207,8 @@ QString OrcamentosLogica::situacaoAtual(int codigo) const
     // Read again: another terminal may have changed it since the list was read.
     return m_dados.Conexao
         .valor(QStringLiteral("SELECT SITUACAO FROM ORCAMENTO WHERE CODIGO = ? AND FKEMPRESA = ?"), { codigo, m_dados.idEmpresa })
-        .toString();
+        .toString()
+        .trimmed();
 }
 
 bool OrcamentosLogica::novo()

@@ -39,7 +39,7 @@ public:
             { codigo, QString::fromUtf8(descricao), QString::fromLatin1(barras), QString::fromLatin1(preco) });
     }
 
-    // The logged-in user's rights on a screen (TELAS.TELA = the form's name).
+    // The logged-in user's rights on the screen of a menu item.
     void direitos(const char* tela, const char* incluir, const char* editar)
     {
         sql("UPDATE OR INSERT INTO TELAS (CODIGO, TELA, NOME, NIVEL) VALUES (900, ?, ?, 1) MATCHING (CODIGO)",

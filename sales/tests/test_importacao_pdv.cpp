@@ -35,7 +35,7 @@ TEST_F(ImportacaoNoPDV, OrcamentoFinalizadoAquiEntraNaVenda)
     ASSERT_EQ(imp.documentos().size(), 1);
     dialogos.confirmacoes = { true, true };
     ASSERT_TRUE(imp.importar()) << dialogos.mensagens().join(u'|').toStdString();
-    EXPECT_EQ(valor("SELECT SITUACAO FROM ORCAMENTO WHERE CODIGO = ?", { e.cabecalho().codigo }).toString(), QStringLiteral("I"));
+    EXPECT_EQ(valor("SELECT TRIM(SITUACAO) FROM ORCAMENTO WHERE CODIGO = ?", { e.cabecalho().codigo }).toString(), QStringLiteral("I"));
     EXPECT_EQ(valor("SELECT COUNT(*) FROM VENDAS_DETALHE WHERE FKVENDA = ?", { venda }).toInt(), 2);
     EXPECT_EQ(valor("SELECT NOME || '|' || CAST(DESCONTO AS VARCHAR(20)) || '|' || CAST(TOTAL AS VARCHAR(20)) FROM VENDAS_MASTER "
                     "WHERE CODIGO = ?",

@@ -220,10 +220,10 @@ TEST_F(Orcamento, ConferenciasAoSalvarEFinalizar)
     e.InsereItem(QStringLiteral("7891000000028"));
     dialogos.confirmacoes = { false };
     EXPECT_FALSE(e.btnFinalizarClick());
-    EXPECT_EQ(valor("SELECT SITUACAO FROM ORCAMENTO WHERE CODIGO = ?", { e.cabecalho().codigo }).toString(), QStringLiteral("A"));
+    EXPECT_EQ(valor("SELECT TRIM(SITUACAO) FROM ORCAMENTO WHERE CODIGO = ?", { e.cabecalho().codigo }).toString(), QStringLiteral("A"));
     dialogos.confirmacoes = { true };
     EXPECT_TRUE(e.btnFinalizarClick());
-    EXPECT_EQ(valor("SELECT SITUACAO || CLIENTE || FK_CLIENTE FROM ORCAMENTO WHERE CODIGO = ?", { e.cabecalho().codigo }).toString(),
+    EXPECT_EQ(valor("SELECT TRIM(SITUACAO) || CLIENTE || FK_CLIENTE FROM ORCAMENTO WHERE CODIGO = ?", { e.cabecalho().codigo }).toString(),
               QStringLiteral("FJOSE DA SILVA20"));
 
     // Read-only: nothing can be changed.

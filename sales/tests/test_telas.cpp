@@ -23,6 +23,7 @@ class Telas : public AmbienteVendas {};
 
 TEST_F(Telas, VendedorNovoPeloTeclado)
 {
+    direitos("MNVendedores", "S", "S");
     TfrmVendedor f(dados, dialogos);
     f.resize(800, 560);
     ASSERT_TRUE(exibir(&f));
@@ -47,7 +48,7 @@ TEST_F(Telas, VendedorNovoPeloTeclado)
 
 TEST_F(Telas, TabelaDePrecoSemDireitoDeIncluir)
 {
-    direitos("TfrmTabelaPreco", "N", "S");
+    direitos("MNTabelaPreco", "N", "S");
     sql("INSERT INTO TABELA_PRECO (CODIGO, DESCRICAO, ACRESCIMO, FKEMPRESA, ATIVO) VALUES (1, 'CARTAO', 3.5, 1, 'S')");
     TfrmTabelaPreco f(dados, dialogos);
     f.resize(800, 560);
@@ -68,6 +69,7 @@ TEST_F(Telas, TabelaDePrecoSemDireitoDeIncluir)
 
 TEST_F(Telas, OrcamentoNovoPeloTecladoSalvoEFinalizado)
 {
+    direitos("MnOramento", "S", "S");
     TfrmOrcamento lista(dados, dialogos);
     lista.resize(1024, 700);
     bool editou = false;
@@ -106,7 +108,7 @@ TEST_F(Telas, OrcamentoNovoPeloTecladoSalvoEFinalizado)
     ASSERT_TRUE(exibir(&lista));
     tecla(lista.pesquisa(), Qt::Key_F2);
     EXPECT_TRUE(editou);
-    EXPECT_EQ(valor("SELECT SITUACAO || '|' || CLIENTE || '|' || CAST(TOTAL AS VARCHAR(20)) FROM ORCAMENTO").toString(),
+    EXPECT_EQ(valor("SELECT TRIM(SITUACAO) || '|' || CLIENTE || '|' || CAST(TOTAL AS VARCHAR(20)) FROM ORCAMENTO").toString(),
               QStringLiteral("F|JOSE DA SILVA|126.00"));
     ASSERT_EQ(lista.grade()->rowCount(), 1);
     capturar(&lista, QStringLiteral("orcamentos-lista"));
