@@ -1,5 +1,6 @@
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
+#include "base/dinheiro.h"
 #include "db/dataset.h"
 #include "sales/telas.h"
 
@@ -39,6 +40,29 @@ QList<CampoPagina> camposDaPagina(const QString& tabela)
              { "ACRESCIMO", "Taxa de Acréscimo", TipoCampo::Decimal } };
 }
 
+// The rows of the register; a money-like column shown the Brazilian way, at the right.
+class ModeloCadastro : public pessoas::ModeloDataset {
+public:
+    ModeloCadastro(std::function<Dataset&()> dataset, const QList<pessoas::ColunaGrade>& colunas, int colunaValor, QObject* pai)
+        : pessoas::ModeloDataset(std::move(dataset), colunas, pai)
+        , m_colunaValor(colunaValor)
+    {
+    }
+    QVariant data(const QModelIndex& i, int papel) const override
+    {
+        if (i.column() != m_colunaValor || !temLinha(i.row()))
+            return pessoas::ModeloDataset::data(i, papel);
+        if (papel == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+        if (papel == Qt::DisplayRole)
+            return dinheiroDe(valorDaLinha(i.row(), i.column())).toStringBR(2);
+        return pessoas::ModeloDataset::data(i, papel);
+    }
+
+private:
+    int m_colunaValor;
+};
+
 } // namespace
 
 TfrmCadastroVendas::TfrmCadastroVendas(TDados& dados, Dialogos& dialogos, const DescricaoCadastro& descricao, QWidget* pai)
@@ -55,9 +79,13 @@ TfrmCadastroVendas::TfrmCadastroVendas(TDados& dados, Dialogos& dialogos, const 
     m_grade = new QTableView;
     pessoas::prepararGrade(m_grade);
     QList<pessoas::ColunaGrade> colunas;
-    for (const auto& c : descricao.colunas)
+    int colunaValor = -1;
+    for (const auto& c : descricao.colunas) {
+        if (c.campo == descricao.colunaValor)
+            colunaValor = colunas.size();
         colunas << pessoas::ColunaGrade { c.campo, c.titulo };
-    m_modelo = new pessoas::ModeloDataset([this]() -> Dataset& { return m_logica.registros(); }, colunas, this);
+    }
+    m_modelo = new ModeloCadastro([this]() -> Dataset& { return m_logica.registros(); }, colunas, colunaValor, this);
     m_grade->setModel(m_modelo);
     m_grade->horizontalHeader()->setStretchLastSection(true);
     m_grade->setColumnWidth(0, 100);
