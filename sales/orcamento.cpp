@@ -203,11 +203,8 @@ void OrcamentoEditorLogica::gravarCabecalhoSemTransacao()
 
 void OrcamentoEditorLogica::postarCabecalho()
 {
-    if (!m_gravado) {
-        // The number shown since the quote was started may have been taken by another terminal:
-        // the first post takes it again from the generator.
-        m_cab.codigo = m_dados.Numerador(QStringLiteral("ORCAMENTO"));
-    }
+    // The number drawn when the quote was started is the generator's alone: no other terminal
+    // can take it, so the first post keeps it (the operator sees the number the quote will have).
     Transacao t(m_dados.Conexao);
     gravarCabecalhoSemTransacao();
     t.commit();
@@ -490,8 +487,6 @@ bool OrcamentoEditorLogica::btnSalvarClick()
 {
     if (!podeEditar() || !conferirCabecalho())
         return false;
-    if (!m_gravado)
-        m_cab.codigo = m_dados.Numerador(QStringLiteral("ORCAMENTO"));
     // The header and the lines' shares are one action: both or neither.
     Transacao t(m_dados.Conexao);
     if (m_gravado)

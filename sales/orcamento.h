@@ -72,8 +72,8 @@ public:
 
     OrcamentoEditorLogica(TDados& dados, Dialogos& dialogos);
 
-    // A new quote of the current company: a number from the generator (taken again at the first
-    // post), status 'A', today, the company's default salesperson. Nothing is written yet.
+    // A new quote of the current company: its number from the generator, status 'A', today, the
+    // company's default salesperson. Nothing is written until the first post.
     void novo();
     // The quote `codigo` of the current company; false when it no longer exists. `reabrir`: the
     // header goes to 'A', written with the next post.
