@@ -27,6 +27,7 @@
 #include "fiscal/issuing/sat/registro_sat.h"
 #include "people/registro.h"
 #include "pos/registro.h"
+#include "sales/registro.h"
 #include "stock/registro.h"
 #include "stock/telas.h"
 
@@ -194,6 +195,7 @@ int main(int argc, char** argv)
     registrarEmail();
     pessoas::registrarTelas();
     estoque::registrarTelas();
+    vendas::registrarTelas();
     issuing::registrarSat();
     issuing::registrarNFCe();
     issuing::registrarNFe();

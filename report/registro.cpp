@@ -81,6 +81,8 @@ QList<ModeloRegistrado> modelosDoPrograma()
         m("RelSal.fr3", QStringLiteral("PEDIDO DE SAL"),
           { QStringLiteral("frxDBPV"), QStringLiteral("frxDBItens"), QStringLiteral("frxDBCobranca"), QStringLiteral("frxDBEntrega") }),
         m("RelVendedores.fr3", QStringLiteral("RELAÇÃO DE VENDEDORES"), {}),
+        m("RelTabelaPreco.fr3", QStringLiteral("TABELAS DE PREÇO"), { QStringLiteral("frxDBTabela") }),
+        m("RelOrcamento.fr3", QStringLiteral("ORÇAMENTO"), { QStringLiteral("frxDBItensO"), QStringLiteral("frxDBOrcamento") }),
         m("RelFPG.fr3", QStringLiteral("VENDAS POR FORMA DE PAGAMENTO"), { QStringLiteral("frxDBFPG") }),
         m("RelEntregador.fr3", QStringLiteral("ENTREGAS POR ENTREGADOR"), { QStringLiteral("frxDBEntregador") }),
         bobina(m("RelComandaSelfService.fr3", QStringLiteral("COMANDA"), { QStringLiteral("frxDBPedidoSelfService") })),

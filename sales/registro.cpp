@@ -1,0 +1,18 @@
+#include "sales/registro.h"
+
+#include "app/shell/menu.h"
+#include "sales/telas.h"
+
+namespace quorel::vendas {
+
+void registrarTelas()
+{
+    registrarTela(QStringLiteral("MNVendedores"), QStringLiteral("TfrmVendedor"),
+                  [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmVendedor(d, g, pai); });
+    registrarTela(QStringLiteral("MNTabelaPreco"), QStringLiteral("TfrmTabelaPreco"),
+                  [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmTabelaPreco(d, g, pai); });
+    registrarTela(QStringLiteral("MnOramento"), QStringLiteral("TfrmOrcamento"),
+                  [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmOrcamento(d, g, pai); });
+}
+
+} // namespace quorel::vendas
