@@ -62,6 +62,15 @@ public:
     }
 };
 
+// Enter moves to the next field in every field of the window (lists included).
+void enterComoTab(QWidget* janela)
+{
+    auto* enter = new pessoas::EnterComoTab(janela);
+    for (QWidget* w : janela->findChildren<QWidget*>())
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QCheckBox*>(w))
+            w->installEventFilter(enter);
+}
+
 double numeroDigitado(const QString& texto)
 {
     QString t = texto.trimmed();
@@ -252,7 +261,7 @@ TfrmEmpresa::TfrmEmpresa(TDados& dados, Dialogos& dialogos, QWidget* pai, pessoa
                                                                  : QString();
         if (!tipo.isEmpty())
             connect(e, &QLineEdit::editingFinished, this, [this, e, c, tipo] {
-                if (m_carregando || !e->hasFocus() || m_logica.verificarCodigo(tipo, e->text()))
+                if (m_carregando || m_logica.verificarCodigo(tipo, e->text()))
                     return;
                 e->clear();
                 m_logica.definirSituacao(m_situacoes->currentRow(), c, QString());
@@ -278,7 +287,7 @@ TfrmEmpresa::TfrmEmpresa(TDados& dados, Dialogos& dialogos, QWidget* pai, pessoa
     botoes->addStretch();
     raiz->addLayout(botoes);
 
-    new pessoas::EnterComoTab(this);
+    enterComoTab(this);
     m_logica.aoMudar = [this] { carregar(); };
     connect(gravar, &QPushButton::clicked, this, [this] { DialogoRegistro::gravar(); });
     connect(sair, &QPushButton::clicked, this, [this] { reject(); });
@@ -700,7 +709,7 @@ TfrmContador::TfrmContador(TDados& dados, Dialogos& dialogos, QWidget* pai)
         if (m_logica.editando())
             m_logica.contadores().definir(QStringLiteral("COD_MUN"), m_cidade->itemData(i));
     });
-    new pessoas::EnterComoTab(this);
+    enterComoTab(this);
     m_logica.aoAbrir = [this] { atualizarTela(); };
     m_lista->ligar(m_grade, m_modelo);
     m_lista->aoDigitar([this](const QString& t) { executar(m_dialogos, [this, &t] { m_logica.setTexto(t); }); });
@@ -875,7 +884,7 @@ TfrmRespTecnico::TfrmRespTecnico(TDados& dados, Dialogos& dialogos, QWidget* pai
     }
     bb->addStretch();
     raiz->addLayout(bb);
-    new pessoas::EnterComoTab(this);
+    enterComoTab(this);
     connect(gravar, &QPushButton::clicked, this, [this] { this->gravar(); });
     connect(cancelar, &QPushButton::clicked, this, [this] { this->cancelar(); });
     resize(640, 520);

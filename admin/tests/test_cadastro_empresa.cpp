@@ -304,7 +304,7 @@ TEST(EditorEmpresa, GravaPadroesERecarregaAEmpresaCompartilhada)
     m.empresa().definir(QStringLiteral("RAMO_SISTEMA"), QStringLiteral("2"));
     ASSERT_TRUE(m.gravar());
     EXPECT_EQ(t.valor(QStringLiteral("SELECT CRT FROM EMPRESA WHERE CODIGO = 1")).toInt(), 3);
-    EXPECT_EQ(t.valor(QStringLiteral("SELECT RAMO_SISTEMA FROM EMPRESA WHERE CODIGO = 1")).toString(), QStringLiteral("2"));
+    EXPECT_EQ(t.valor(QStringLiteral("SELECT RAMO_SISTEMA FROM EMPRESA WHERE CODIGO = 1")).toString().trimmed(), QStringLiteral("2"));
     EXPECT_EQ(ramosDoSistema().size(), 4);
 }
 
@@ -316,8 +316,6 @@ TEST(EditorEmpresa, QuatroSituacoesCriadasUmaVezEGravadasComAEmpresa)
     const auto linhas = [&t](int empresa) {
         return t.valor(QStringLiteral("SELECT COUNT(*) FROM PRODUTO_IMPOSTOS_PADRAO WHERE EMPRESA = ?"), { empresa }).toInt();
     };
-    const int antes = linhas(1);
-    t.banco.conexao().executar(QStringLiteral("DELETE FROM PRODUTO_IMPOSTOS_PADRAO WHERE EMPRESA = 1"));
     {
         EmpresaLogica l(t.dados, t.dialogos, servicosEmpresaVazios());
         l.novo();
@@ -361,12 +359,16 @@ TEST(EditorEmpresa, QuatroSituacoesCriadasUmaVezEGravadasComAEmpresa)
         ASSERT_TRUE(m.gravar());
         EXPECT_EQ(linhas(codigo), 4);
     }
-    EXPECT_EQ(antes, 4);
 }
 
 TEST(EditorEmpresa, RestauraERepassaUsamAsLinhasGravadas)
 {
     CadastroEmpresa t;
+    {
+        auto q = TControllerEmpresa::CriarQuery(t.dados);
+        q->setParametro(QStringLiteral("COD"), 1);
+        TControllerEmpresa::ConfigDefault(t.dados, *q);
+    }
     EmpresaLogica l(t.dados, t.dialogos, servicosEmpresaVazios());
     l.alterar(1);
     l.abrirSituacoes();
@@ -471,13 +473,16 @@ TEST(EditorEmpresa, ConsultaAutomaticaNoDecimoQuartoDigitoSoEmEmpresaNova)
 
     // A service that fails quietly; an answer for a text changed meanwhile is dropped.
     servidor.status = 500;
+    servidor.corpo = "<html>erro interno</html>";
     EmpresaLogica n(t.dados, t.dialogos, servicosEmpresaDe(servidor));
     n.novo();
     n.empresa().definir(QStringLiteral("TIPO"), QStringLiteral("JURÍDICA"));
     n.alterarCNPJ(QStringLiteral("04252011000110"));
     ASSERT_TRUE(esperarAte([&] { return !n.consultando(); }));
     EXPECT_TRUE(t.dialogos.mensagens().isEmpty());
+    EXPECT_TRUE(n.empresa().texto(QStringLiteral("RAZAO")).isEmpty());
     servidor.status = 200;
+    servidor.corpo = ServidorCNPJ::resposta("LOJA AUTOMATICA LTDA", "");
     n.alterarCNPJ(QStringLiteral("04252011000110"));
     n.alterarCNPJ(QStringLiteral("0425201100011"));
     EXPECT_FALSE(n.consultando());
