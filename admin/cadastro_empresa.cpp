@@ -301,6 +301,11 @@ bool EmpresaLogica::inserindo() const
 void EmpresaLogica::novo()
 {
     TControllerEmpresa::New(m_dados, *m_empresa);
+    // A new company is a company (the CNPJ lookup runs for it) of the standard line of business.
+    if (m_empresa->texto(QStringLiteral("TIPO")).trimmed().isEmpty())
+        m_empresa->definir(QStringLiteral("TIPO"), kJuridica);
+    if (m_empresa->texto(QStringLiteral("RAMO_SISTEMA")).trimmed().isEmpty())
+        m_empresa->definir(QStringLiteral("RAMO_SISTEMA"), QStringLiteral("0"));
     m_situacoes.clear();
     m_situacoesAbertas = false;
     m_foco.clear();
@@ -315,6 +320,8 @@ void EmpresaLogica::alterar(const QVariant& codigo)
     if (e.vazio())
         throw Erro(QStringLiteral("Empresa %1 não encontrada.").arg(codigo.toString()));
     e.editar();
+    if (e.texto(QStringLiteral("RAMO_SISTEMA")).trimmed().isEmpty())
+        e.definir(QStringLiteral("RAMO_SISTEMA"), QStringLiteral("0"));
     m_situacoes.clear();
     m_situacoesAbertas = false;
     m_foco.clear();

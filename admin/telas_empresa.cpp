@@ -3,6 +3,7 @@
 #include "app/data/dados.h"
 #include "app/data/rotinas.h"
 #include "app/forms/dialogos.h"
+#include "app/shell/estilo.h"
 #include "db/dataset.h"
 
 #include <QCheckBox>
@@ -583,6 +584,9 @@ void TfrmConsEmpresa::showEvent(QShowEvent* e)
     m_mostrado = true;
     executar(m_dialogos, [this] { m_logica.aoMostrar(); });
     pessoas::larguras(m_grade, m_logica.pesquisa());
+    // The two names share what the window has left, so the last columns are never cut off.
+    m_grade->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_grade->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     m_pesquisa->setFocus();
 }
 
@@ -674,8 +678,13 @@ TfrmContador::TfrmContador(TDados& dados, Dialogos& dialogos, QWidget* pai)
     campo(QStringLiteral("NOME"), QStringLiteral("Nome"), 50);
     campo(QStringLiteral("CNPJ"), QStringLiteral("CNPJ/CPF"), 15);
     campo(QStringLiteral("CRC"), QStringLiteral("CRC"), 10);
-    auto* cep = campo(QStringLiteral("CEP"), QStringLiteral("CEP"), 8);
-    cep->setInputMask(QStringLiteral("99.999-999;_"));
+    // The CEP is typed through its mask and stored as its eight digits.
+    m_cep = new QLineEdit;
+    m_cep->setObjectName(QStringLiteral("CEP"));
+    m_cep->setInputMask(QStringLiteral("99.999-999;_"));
+    g->addWidget(new QLabel(QStringLiteral("CEP")), l, 0);
+    g->addWidget(m_cep, l, 1);
+    ++l;
     campo(QStringLiteral("ENDERECO"), QStringLiteral("Endereço"), 50);
     campo(QStringLiteral("NUMERO"), QStringLiteral("Número"), 10);
     campo(QStringLiteral("BAIRRO"), QStringLiteral("Bairro"), 40);
@@ -700,10 +709,9 @@ TfrmContador::TfrmContador(TDados& dados, Dialogos& dialogos, QWidget* pai)
     cancelar->setText(QStringLiteral("Esc | Sair"));
     m_paginas->addWidget(edicao);
 
-    // The CEP is stored as its eight digits.
-    connect(cep, &QLineEdit::textEdited, this, [this, cep] {
+    connect(m_cep, &QLineEdit::textEdited, this, [this] {
         if (m_logica.editando())
-            m_logica.contadores().definir(QStringLiteral("CEP"), rotinas::SomenteNumero(cep->text()));
+            m_logica.contadores().definir(QStringLiteral("CEP"), rotinas::SomenteNumero(m_cep->text()).left(8));
     });
     connect(m_cidade, &QComboBox::activated, this, [this](int i) {
         if (m_logica.editando())
@@ -751,6 +759,8 @@ QWidget* TfrmContador::campo(const QString& nome) const
 {
     if (nome == QLatin1String("COD_MUN"))
         return m_cidade;
+    if (nome == QLatin1String("CEP"))
+        return m_cep;
     return m_campos->widget(nome);
 }
 
@@ -772,6 +782,7 @@ void TfrmContador::atualizarTela()
 void TfrmContador::paginaEdicao()
 {
     m_campos->carregar();
+    m_cep->setText(m_logica.contadores().texto(QStringLiteral("CEP")));
     m_cidade->setCurrentIndex(m_cidade->findData(m_logica.contadores().valor(QStringLiteral("COD_MUN")).toInt()));
     m_paginas->setCurrentIndex(1);
     if (QWidget* w = campo(QStringLiteral("NOME")))
@@ -868,6 +879,7 @@ TfrmRespTecnico::TfrmRespTecnico(TDados& dados, Dialogos& dialogos, QWidget* pai
     const QStringList estilos = RespTecnicoLogica::estilos();
     estilo->addItems(estilos);
     m_campos->combo(estilo, QStringLiteral("ESTILO"), estilos);
+    estilo->setObjectName(QStringLiteral("ESTILO"));
     f->addRow(QStringLiteral("Estilo"), estilo);
     auto* bloquear = new QCheckBox(QStringLiteral("Bloquear Personalização"));
     m_campos->marca(bloquear, QStringLiteral("BLOQUEAR_PERSONALIZACAO"));
@@ -902,6 +914,9 @@ void TfrmRespTecnico::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
     executar(m_dialogos, [this] { m_logica.aoMostrar(); });
     m_campos->carregar();
+    // A row without a style shows the one in use.
+    if (auto* estilo = qobject_cast<QComboBox*>(campo(QStringLiteral("ESTILO"))); estilo && estilo->currentIndex() < 0)
+        estilo->setCurrentIndex(estilo->findText(estiloAtual()));
     if (QWidget* w = campo(QStringLiteral("LINK_TREINAMENTO")))
         w->setFocus();
 }

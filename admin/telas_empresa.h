@@ -134,6 +134,7 @@ private:
     pessoas::ModeloDataset* m_modelo = nullptr;
     pessoas::VinculoCampos* m_campos = nullptr;
     QComboBox* m_cidade = nullptr;
+    QLineEdit* m_cep = nullptr;
     QPushButton *m_novo = nullptr, *m_alterar = nullptr, *m_imprimir = nullptr;
 };
 
