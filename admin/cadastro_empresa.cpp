@@ -23,7 +23,7 @@ using pessoas::kJuridica;
 
 namespace {
 
-QString mensagemDe(const std::exception& e)
+QString textoDoErro(const std::exception& e)
 {
     if (const auto* x = dynamic_cast<const Erro*>(&e))
         return x->mensagem();
@@ -54,7 +54,7 @@ void definirUF(Dataset& e)
         e.definir(QStringLiteral("ID_UF"), cuf);
 }
 
-QHash<QString, QVariant> copiar(Dataset& ds)
+QHash<QString, QVariant> copiaDaLinha(Dataset& ds)
 {
     QHash<QString, QVariant> r;
     for (const QString& c : ds.campos())
@@ -423,7 +423,7 @@ void EmpresaLogica::aplicarCNPJ(const TPessoaCNPJ& resposta)
         const QString cnae = rotinas::SomenteNumero(resposta.Cnae);
         e.definir(QStringLiteral("CNAE"), cnae.isEmpty() ? QStringLiteral("0000000") : cnae.left(20));
     } catch (const std::exception& x) {
-        throw Erro(mensagemDe(x));
+        throw Erro(textoDoErro(x));
     }
 }
 
@@ -631,7 +631,7 @@ bool EmpresaLogica::gravar()
         return false;
     }
 
-    const QHash<QString, QVariant> copia = copiar(e);
+    const QHash<QString, QVariant> copia = copiaDaLinha(e);
     const bool novo = inserindo();
     try {
         if (tipo == kJuridica && vazio("CNAE"))
@@ -646,7 +646,7 @@ bool EmpresaLogica::gravar()
             gravarSituacoes();
         t.commit();
     } catch (const std::exception& x) {
-        m_dialogos.mensagem(mensagemDe(x), Dialogos::Tipo::Erro);
+        m_dialogos.mensagem(textoDoErro(x), Dialogos::Tipo::Erro);
         // Nothing was written: the row is back in its state with what was typed, for another try.
         try {
             if (!e.editando()) {
@@ -673,7 +673,7 @@ bool EmpresaLogica::gravar()
                 p.reabrir();
         }
     } catch (const std::exception& x) {
-        m_dialogos.mensagem(mensagemDe(x), Dialogos::Tipo::Aviso);
+        m_dialogos.mensagem(textoDoErro(x), Dialogos::Tipo::Aviso);
     }
     return true;
 }
