@@ -1,5 +1,6 @@
 #include "admin/telas_empresa.h"
 
+#include "admin/empresa.h"
 #include "app/data/dados.h"
 #include "app/data/rotinas.h"
 #include "app/forms/dialogos.h"
@@ -290,6 +291,8 @@ TfrmEmpresa::TfrmEmpresa(TDados& dados, Dialogos& dialogos, QWidget* pai, pessoa
 
     enterComoTab(this);
     m_logica.aoMudar = [this] { carregar(); };
+    // The products' update shows its progress form.
+    m_logica.repassar = [this] { TControllerEmpresa::RepassaTributacaoProdutos(m_logica.dados(), m_dialogos, this); };
     connect(gravar, &QPushButton::clicked, this, [this] { DialogoRegistro::gravar(); });
     connect(sair, &QPushButton::clicked, this, [this] { reject(); });
     connect(f2Cnpj, &QPushButton::clicked, this, [this] { pesquisarCNPJ(); });
