@@ -32,12 +32,24 @@ pessoas::ServicosPessoa servicosEmpresaVazios()
     return s;
 }
 
-// The registry answered by a loopback service.
+// The registry answered by a loopback service. The service is asked on a worker thread, as the
+// window asks it, while this thread goes on serving the loopback service until the answer is in.
 pessoas::ServicosPessoa servicosEmpresaDe(const ServidorCNPJ& servidor)
 {
     pessoas::ServicosPessoa s = servicosEmpresaVazios();
     const QString endereco = servidor.endereco();
-    s.buscaCNPJ = [endereco](const QString& cnpj) { return ConsultaCNPJWeb(endereco, 5000).BuscaCNPJ(cnpj); };
+    s.buscaCNPJ = [endereco](const QString& cnpj) {
+        auto resposta = std::make_shared<TPessoaCNPJ>();
+        auto pronto = std::make_shared<std::atomic<bool>>(false);
+        std::thread t([=] {
+            *resposta = ConsultaCNPJWeb(endereco, 5000).BuscaCNPJ(cnpj);
+            *pronto = true;
+        });
+        const bool chegou = esperarAte([&] { return pronto->load(); });
+        t.join();
+        EXPECT_TRUE(chegou);
+        return *resposta;
+    };
     return s;
 }
 
