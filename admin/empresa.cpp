@@ -115,6 +115,31 @@ void TControllerEmpresa::ConfigImpostosDefault(TDados& dados, Dataset& e)
     t.commit();
 }
 
+QList<QHash<QString, QVariant>> TControllerEmpresa::SituacoesPadrao(bool comValores)
+{
+    QList<QHash<QString, QVariant>> r;
+    for (const ImpostoPadrao& i : kImpostos) {
+        QHash<QString, QVariant> l;
+        l.insert(QStringLiteral("CODIGO"), i.codigo);
+        l.insert(QStringLiteral("SIGLA"), QString::fromLatin1(i.sigla));
+        l.insert(QStringLiteral("DESCRICAO"), QString::fromUtf8(i.descricao));
+        const auto v = [&](const char* campo, const QVariant& valor) {
+            l.insert(QString::fromLatin1(campo), comValores ? valor : QVariant());
+        };
+        v("CFOP_DENTRO", QString::fromLatin1(i.cfopDentro));
+        v("CFOP_FORA", QString::fromLatin1(i.cfopFora));
+        v("CST_DENTRO", QString::fromLatin1(i.cstDentro));
+        v("CST_FORA", QString::fromLatin1(i.cstFora));
+        v("CSOSN_DENTRO", QString::fromLatin1(i.csosnDentro));
+        v("CSOSN_FORA", QString::fromLatin1(i.csosnFora));
+        v("ALIQ_ICMS_P_DENTRO", double(i.icmsDentro));
+        v("ALIQ_ICMS_P_FORA", double(i.icmsFora));
+        v("CSTIPI", QStringLiteral("53"));
+        r << l;
+    }
+    return r;
+}
+
 void TControllerEmpresa::RepassaTributacaoProdutos(TDados& dados, Dialogos& dialogos, QWidget* pai)
 {
     TFProdutoAtuTributacao form(dados, dialogos, pai);

@@ -6,6 +6,9 @@
 #include "db/dataset.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QVariant>
 #include <QString>
 #include <memory>
 
@@ -43,6 +46,9 @@ struct TControllerEmpresa {
     static void RepassaTributacaoProdutos(TDados& dados, Dialogos& dialogos, QWidget* pai = nullptr);
     // IBGE code of a city: the CIDADE table, else the official list; 0 when neither has it.
     static int CodigoCidade(TDados& dados, const QString& cidade, const QString& uf);
+    // The four tax-situation rows ("T", "F", "I", "N") by column of PRODUTO_IMPOSTOS_PADRAO
+    // (CODIGO, SIGLA, DESCRICAO and, with `comValores`, the restore values; otherwise empty).
+    static QList<QHash<QString, QVariant>> SituacoesPadrao(bool comValores);
 };
 
 } // namespace quorel

@@ -3,8 +3,9 @@
 
 namespace quorel::admin {
 
-// Registers the screens of the menu items "MnConfig" (TfrmConfig) and "erminais1"
-// (TfrmTerminais).
+// Registers the screens of the menu items "MnConfig" (TfrmConfig), "erminais1"
+// (TfrmTerminais), "MnEmpresa" (TfrmConsEmpresa), "MnContador" (TfrmContador) and "SoftHouse1"
+// (TfrmRespTecnico).
 void registrarTelas();
 
 } // namespace quorel::admin

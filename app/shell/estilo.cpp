@@ -80,4 +80,9 @@ QString estiloAtual()
     return g_atual;
 }
 
+QStringList estilosConhecidos()
+{
+    return conhecidos();
+}
+
 } // namespace quorel

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 namespace quorel {
 class Dialogos;
@@ -10,5 +11,7 @@ class Dialogos;
 // Returns the style actually in force afterwards.
 QString ConfiguraEstilo(const QString& Estilo, Dialogos* dialogos = nullptr);
 QString estiloAtual();
+// The names of the style list, in their order.
+QStringList estilosConhecidos();
 
 } // namespace quorel
