@@ -34,8 +34,8 @@ void registrarModelosLaudo()
 {
     static const bool feito = [] {
         auto& r = relatorio::RegistroRelatorios::padrao();
-        r.registrar({ QStringLiteral("RelLaudo.fr3"), QStringLiteral("LAUDOS DE CLASSIFICAÇÃO"), { QStringLiteral("frxDBLaudo") }, {}, QSizeF(297, 210), true, {} });
-        r.registrar({ QStringLiteral("RelLaudoD.fr3"), QStringLiteral("LAUDO DE CLASSIFICAÇÃO"), { QStringLiteral("frxDBLaudo") }, {}, QSizeF(210, 297), false, {} });
+        r.registrar({ QStringLiteral("RelLaudo.fr3"), QStringLiteral("LAUDOS DE CLASSIFICAÇÃO"), { QStringLiteral("frxDBLaudoResumo"), QStringLiteral("frxDBLaudo") }, {}, QSizeF(297, 210), true, { QStringLiteral("-") } });
+        r.registrar({ QStringLiteral("RelLaudoD.fr3"), QStringLiteral("LAUDO DE CLASSIFICAÇÃO"), { QStringLiteral("frxDBLaudoDetalhe"), QStringLiteral("frxDBLaudo") }, {}, QSizeF(297, 210), true, { QStringLiteral("-") } });
         return true;
     }();
     (void)feito;
@@ -303,6 +303,18 @@ relatorio::Dados ListaLaudo::dadosRelatorio() const
     const QString sql = m_lista.sql(p);
     QSqlQuery q = m_dados.Conexao.executar(sql, p);
     d.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBLaudo"), q));
+    // The program's own plain layouts print these columns; a shop's layout reads frxDBLaudo.
+    const auto parte = [&](const QString& nome, const QString& colunas) {
+        QSqlQuery r = m_dados.Conexao.executar(QStringLiteral("SELECT %1 FROM (%2)").arg(colunas, sql), p);
+        d.adicionar(relatorio::conjuntoDeConsulta(nome, r));
+    };
+    parte(QStringLiteral("frxDBLaudoResumo"),
+          QStringLiteral("DATA_CLASSIFICACAO AS DATA, CLIENTE AS EMPRESA, CLASSIFICADOR, NUMERO_CONTRATO AS CONTRATO, LAUDO, "
+                         "NOTA_FISCAL AS NF, PLACA, MOTORISTA"));
+    parte(QStringLiteral("frxDBLaudoDetalhe"),
+          QStringLiteral("LAUDO, DATA_CLASSIFICACAO AS DATA, CLIENTE AS EMPRESA, PRODUTO, PESO_LIQUIDO AS LIQUIDO, "
+                         "QUEIMADOS, ARDIDOS, MOFADOS, AVARIADOS, IMPUREZAS, AMASSADOS, UMIDADE, ESVERDEADOS, PICADOS, "
+                         "FERMENTADOS, INSETOS, SEMENTES_TOXICAS AS TOXICAS, CLASSIFICADOR"));
     QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
     d.adicionar(relatorio::conjuntoDeConsulta(relatorio::ConjuntoEmpresa, e));
     return d;
