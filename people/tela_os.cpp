@@ -1305,6 +1305,9 @@ TFOSAdiatamento::TFOSAdiatamento(TDados& dados, Dialogos& dialogos, OrdemServico
     bs->addWidget(gravar);
     bs->addWidget(cancelar);
     f->addRow(bs);
+    gravar->setAutoDefault(false);
+    cancelar->setAutoDefault(false);
+    resize(460, 180);
     connect(gravar, &QPushButton::clicked, this, [this] {
         if (this->gravar())
             accept();

@@ -7,6 +7,7 @@
 #include "testsupport/juizes_pdf.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QStandardPaths>
 #include <QSet>
@@ -571,6 +572,8 @@ TEST_F(ListaOSTeste, ImpressoesEmPdfLidasPeloPdftotext)
         const QString pdf = home.filePath(bobina ? QStringLiteral("os80.pdf") : QStringLiteral("os.pdf"));
         pessoas::salvarImpressaoPdf(imp, pdf);
         const QString texto = textoDoPdf(pdf);
+        if (const QString captura = qEnvironmentVariable("QUOREL_CAPTURA"); !captura.isEmpty())
+            QFile::copy(pdf, captura + u'/' + QFileInfo(pdf).fileName());
         for (const QString& t : { QStringLiteral("KIT BATERIA"), QStringLiteral("MAO DE OBRA"), QStringLiteral("CARLOS ALBERTO"),
                                   QStringLiteral("OS Nº %1").arg(os.codigo()), QStringLiteral("230,00") })
             EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n" << texto.toStdString();

@@ -17,11 +17,13 @@ namespace {
 
 using namespace pessoas;
 
-void fotoOS(QWidget* w, const char* nome)
+// `tela`: a list or an editor, shown at the screen's size; a small dialog keeps its own.
+void fotoOS(QWidget* w, const char* nome, bool tela = true)
 {
     if (qEnvironmentVariable("QUOREL_CAPTURA").isEmpty())
         return;
-    w->resize(QSize(1024, 740));
+    if (tela)
+        w->resize(QSize(1024, 740));
     capturar(w, QString::fromLatin1(nome));
 }
 
@@ -116,7 +118,7 @@ TEST_F(TelasOS, AdiantamentoESeletorDeGrade)
     ASSERT_TRUE(exibir(&a));
     a.forma()->setCurrentIndex(a.forma()->findData(4));
     digitar(a.valor(), QStringLiteral("20,00"));
-    fotoOS(&a, "adiantamento");
+    fotoOS(&a, "adiantamento", false);
     tecla(&a, Qt::Key_F5);
     EXPECT_EQ(a.result(), int(QDialog::Accepted));
     EXPECT_EQ(valor("SELECT FPG FROM CAIXA").toInt(), 4);
@@ -124,7 +126,7 @@ TEST_F(TelasOS, AdiantamentoESeletorDeGrade)
     TFrmGradeOS g(dados);
     g.AbreGrade(30);
     ASSERT_TRUE(exibir(&g));
-    fotoOS(&g, "grade");
+    fotoOS(&g, "grade", false);
     tecla(g.grade(), Qt::Key_Down);
     tecla(&g, Qt::Key_Return);
     EXPECT_EQ(g.idGrade, 301); // by description: AZUL, PRETO
