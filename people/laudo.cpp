@@ -30,17 +30,6 @@ const QStringList& colunasReais()
     return c;
 }
 
-void registrarModelosLaudo()
-{
-    static const bool feito = [] {
-        auto& r = relatorio::RegistroRelatorios::padrao();
-        r.registrar({ QStringLiteral("RelLaudo.fr3"), QStringLiteral("LAUDOS DE CLASSIFICAÇÃO"), { QStringLiteral("frxDBLaudoResumo"), QStringLiteral("frxDBLaudo") }, {}, QSizeF(297, 210), true, { QStringLiteral("-") } });
-        r.registrar({ QStringLiteral("RelLaudoD.fr3"), QStringLiteral("LAUDO DE CLASSIFICAÇÃO"), { QStringLiteral("frxDBLaudoDetalhe"), QStringLiteral("frxDBLaudo") }, {}, QSizeF(297, 210), true, { QStringLiteral("-") } });
-        return true;
-    }();
-    (void)feito;
-}
-
 } // namespace
 
 QString numeroLaudo(int codigo)
@@ -148,9 +137,7 @@ bool CadLaudo::sair()
 // --- list ------------------------------------------------------------------------------------
 
 ListaLaudo::ListaLaudo(TDados& dados, Dialogos& dialogos)
-    : m_dados(dados)
-    , m_dialogos(dialogos)
-    , m_lista(QStringLiteral("SELECT * FROM LAUDO lc WHERE CODIGO > 0 /*where*/"), QStringLiteral("DATA_CLASSIFICACAO"), QString(),
+    : ListaPeriodoLogica(dados, dialogos, ListaPeriodo(QStringLiteral("SELECT * FROM LAUDO lc WHERE CODIGO > 0 /*where*/"), QStringLiteral("DATA_CLASSIFICACAO"), QString(),
               { { QStringLiteral("CODIGO"), QStringLiteral("Número"), BuscaPeriodo::Numero, 0.06 },
                 { QStringLiteral("DATA_CLASSIFICACAO"), QStringLiteral("Data"), BuscaPeriodo::Data, 0.07 },
                 { QStringLiteral("CLIENTE"), QStringLiteral("Empresa"), BuscaPeriodo::Nome, 0.20 },
@@ -161,7 +148,8 @@ ListaLaudo::ListaLaudo(TDados& dados, Dialogos& dialogos)
                 { QStringLiteral("MOTORISTA"), QStringLiteral("Motorista"), BuscaPeriodo::Inicio, 0.15 } },
               { { QStringLiteral("Todos"), {} }, { QStringLiteral("Aberto"), QStringLiteral("A") },
                 { QStringLiteral("Fechado"), QStringLiteral("F") }, { QStringLiteral("Cancelado"), QStringLiteral("C") } },
-              QStringLiteral("SITUACAO"))
+              QStringLiteral("SITUACAO")),
+                         false)
 {
 }
 
@@ -175,61 +163,6 @@ void ListaLaudo::aoMostrar()
                        == QLatin1String("S");
     m_lista.clique(0, false);
     localiza();
-}
-
-bool ListaLaudo::localiza()
-{
-    try {
-        m_linhas = m_lista.buscar(m_dados);
-    } catch (const std::exception& e) {
-        m_linhas.clear();
-        m_dialogos.mensagem(mensagemErroBanco(e), Dialogos::Tipo::Erro);
-        atual = -1;
-        return false;
-    }
-    atual = m_linhas.isEmpty() ? -1 : 0;
-    return true;
-}
-
-bool ListaLaudo::filtrarPeriodo(const QString& inicio, const QString& fim)
-{
-    const auto p = periodoDigitado(m_dialogos, inicio, fim);
-    if (!p) {
-        m_linhas.clear();
-        atual = -1;
-        return false;
-    }
-    m_lista.inicio = p->first;
-    m_lista.fim = p->second;
-    return localiza();
-}
-
-void ListaLaudo::cliqueTitulo(int coluna)
-{
-    m_lista.clique(coluna, false);
-    localiza();
-}
-
-void ListaLaudo::setTexto(const QString& texto)
-{
-    m_lista.texto = texto.toUpper().left(35);
-    localiza();
-}
-
-void ListaLaudo::setAba(int aba)
-{
-    m_lista.aba = aba;
-    localiza();
-}
-
-int ListaLaudo::codigoAtual() const
-{
-    return atual >= 0 && atual < m_linhas.size() ? m_linhas[atual].value(QStringLiteral("CODIGO")).toInt() : 0;
-}
-
-QString ListaLaudo::situacaoAtual() const
-{
-    return atual >= 0 && atual < m_linhas.size() ? m_linhas[atual].value(QStringLiteral("SITUACAO")).toString() : QString();
 }
 
 bool ListaLaudo::alterar()
@@ -286,35 +219,13 @@ bool ListaLaudo::cancelar()
     return true;
 }
 
-void ListaLaudo::atualizar()
-{
-    const int c = codigoAtual();
-    localiza();
-    for (int i = 0; i < m_linhas.size(); ++i)
-        if (m_linhas[i].value(QStringLiteral("CODIGO")).toInt() == c)
-            atual = i;
-}
-
 relatorio::Dados ListaLaudo::dadosRelatorio() const
 {
-    registrarModelosLaudo();
     relatorio::Dados d;
     QVariantList p;
     const QString sql = m_lista.sql(p);
     QSqlQuery q = m_dados.Conexao.executar(sql, p);
     d.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBLaudo"), q));
-    // The program's own plain layouts print these columns; a shop's layout reads frxDBLaudo.
-    const auto parte = [&](const QString& nome, const QString& colunas) {
-        QSqlQuery r = m_dados.Conexao.executar(QStringLiteral("SELECT %1 FROM (%2)").arg(colunas, sql), p);
-        d.adicionar(relatorio::conjuntoDeConsulta(nome, r));
-    };
-    parte(QStringLiteral("frxDBLaudoResumo"),
-          QStringLiteral("DATA_CLASSIFICACAO AS DATA, CLIENTE AS EMPRESA, CLASSIFICADOR, NUMERO_CONTRATO AS CONTRATO, LAUDO, "
-                         "NOTA_FISCAL AS NF, PLACA, MOTORISTA"));
-    parte(QStringLiteral("frxDBLaudoDetalhe"),
-          QStringLiteral("LAUDO, DATA_CLASSIFICACAO AS DATA, CLIENTE AS EMPRESA, PRODUTO, PESO_LIQUIDO AS LIQUIDO, "
-                         "QUEIMADOS, ARDIDOS, MOFADOS, AVARIADOS, IMPUREZAS, AMASSADOS, UMIDADE, ESVERDEADOS, PICADOS, "
-                         "FERMENTADOS, INSETOS, SEMENTES_TOXICAS AS TOXICAS, CLASSIFICADOR"));
     QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
     d.adicionar(relatorio::conjuntoDeConsulta(relatorio::ConjuntoEmpresa, e));
     return d;

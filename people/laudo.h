@@ -49,32 +49,19 @@ private:
     Dialogos& m_dialogos;
 };
 
-class ListaLaudo {
+class ListaLaudo : public ListaPeriodoLogica {
 public:
     ListaLaudo(TDados& dados, Dialogos& dialogos);
-    ListaPeriodo& consulta() { return m_lista; }
 
     // The Monday of this week to today, by number.
     void aoMostrar();
-    // Runs the search; with dates typed, a text that is not a date is told and nothing runs.
-    bool localiza();
-    bool filtrarPeriodo(const QString& inicio, const QString& fim);
-    void cliqueTitulo(int coluna);
-    void setTexto(const QString& texto);
-    void setAba(int aba);
-    const QList<QVariantMap>& linhas() const { return m_linhas; }
-    int atual = -1;
-    int codigoAtual() const;
-    QString situacaoAtual() const;
+    QString situacaoAtual() const { return valorAtual(QStringLiteral("SITUACAO")).toString(); }
 
     // F3: refuses a cancelled one; "Tem certeza que deseja REABRIR LAUDO" and the supervisor for
     // a finalised one. True when the editor may open (its status stays).
     bool alterar();
     // F4: refuses a cancelled one; the supervisor for a finalised one; confirmation; 'C'.
     bool cancelar();
-    // F5: searches again and stays on the same certificate.
-    void atualizar();
-
     // "RelLaudo.fr3" (resumido) or "RelLaudoD.fr3" (detalhado) over the listed certificates.
     relatorio::Dados dadosRelatorio() const;
     // "LAUDO.PDF" in Temp/ of the installation, from "RelLaudo.fr3"; its path, empty on failure.
@@ -83,12 +70,6 @@ public:
     void prepararEmail(EmailLogica& email, const QString& pdf) const;
 
     std::function<bool()> supervisor;
-
-private:
-    TDados& m_dados;
-    Dialogos& m_dialogos;
-    ListaPeriodo m_lista;
-    QList<QVariantMap> m_linhas;
 };
 
 } // namespace pessoas

@@ -1,7 +1,6 @@
 #include "people/lista_os.h"
 
 #include "app/data/dados.h"
-#include "app/forms/cadastro_base.h"
 #include "app/forms/dialogos.h"
 #include "base/dinheiro.h"
 #include "report/pintor.h"
@@ -59,32 +58,12 @@ ListaPeriodo listaDoTipo(bool roupa, bool otica)
                         abasOS(), QStringLiteral("os.SITUACAO"));
 }
 
-void registrarModelosOS()
-{
-    static const bool feito = [] {
-        auto& r = relatorio::RegistroRelatorios::padrao();
-        const QStringList var = { QStringLiteral("PARAMETRO") };
-        r.registrar({ QStringLiteral("RelOS.fr3"), QStringLiteral("ORDEM DE SERVIÇO"), { QStringLiteral("frxDBOS_Detalhe") }, var, QSizeF(210, 297), false,
-                      { QStringLiteral("TOTAL") } });
-        r.registrar({ QStringLiteral("RelOS_Otica.fr3"), QStringLiteral("ORDEM DE SERVIÇO - ÓTICA"), { QStringLiteral("frxDBOS_Detalhe") }, var,
-                      QSizeF(210, 297), false, { QStringLiteral("TOTAL") } });
-        r.registrar({ QStringLiteral("RelOS80.fr3"), QStringLiteral("ORDEM DE SERVIÇO"), { QStringLiteral("frxDBOS_Detalhe") }, var,
-                      QSizeF(80, 297), false, { QStringLiteral("TOTAL") } });
-        r.registrar({ QStringLiteral("RelOS_Roupas.fr3"), QStringLiteral("ORDEM DE SERVIÇO"), { QStringLiteral("frxDBOS_Detalhe") },
-                      { QStringLiteral("PARAMETRO"), QStringLiteral("OS") }, QSizeF(210, 297), false, { QStringLiteral("TOTAL") } });
-        return true;
-    }();
-    (void)feito;
-}
-
 } // namespace
 
 ListaOS::ListaOS(TDados& dados, Dialogos& dialogos)
-    : m_dados(dados)
-    , m_dialogos(dialogos)
+    : ListaPeriodoLogica(dados, dialogos, listaDoTipo(flag(dados, "LOJA_ROUPA"), flag(dados, "OS_OTICA")), true)
     , m_roupa(flag(dados, "LOJA_ROUPA"))
     , m_otica(flag(dados, "OS_OTICA"))
-    , m_lista(listaDoTipo(m_roupa, m_otica))
     , m_ciclo(dados, dialogos)
 {
 }
@@ -103,68 +82,12 @@ void ListaOS::aoMostrar()
     localiza();
 }
 
-bool ListaOS::localiza()
-{
-    try {
-        m_linhas = m_lista.buscar(m_dados);
-    } catch (const std::exception& e) {
-        m_linhas.clear();
-        atual = -1;
-        m_dialogos.mensagem(mensagemErroBanco(e), Dialogos::Tipo::Erro);
-        return false;
-    }
-    atual = m_linhas.isEmpty() ? -1 : 0;
-    return true;
-}
-
-bool ListaOS::filtrarPeriodo(const QString& inicio, const QString& fim)
-{
-    const auto p = periodoDigitado(m_dialogos, inicio, fim);
-    if (!p)
-        return false;
-    m_lista.inicio = p->first;
-    m_lista.fim = p->second;
-    return localiza();
-}
-
-void ListaOS::cliqueTitulo(int coluna)
-{
-    m_lista.clique(coluna, true);
-    localiza();
-}
-
-void ListaOS::setTexto(const QString& texto)
-{
-    m_lista.texto = texto.toUpper().left(35);
-    localiza();
-}
-
-void ListaOS::setAba(int aba)
-{
-    m_lista.aba = aba;
-    localiza();
-}
-
-int ListaOS::codigoAtual() const
-{
-    return atual >= 0 && atual < m_linhas.size() ? m_linhas[atual].value(QStringLiteral("CODIGO")).toInt() : 0;
-}
-
 Currency ListaOS::total() const
 {
     Currency t;
     for (const QVariantMap& l : m_linhas)
         t += dinheiroDe(l.value(QStringLiteral("TOTAL_GERAL")));
     return t;
-}
-
-void ListaOS::atualizar()
-{
-    const int c = codigoAtual();
-    localiza();
-    for (int i = 0; i < m_linhas.size(); ++i)
-        if (m_linhas[i].value(QStringLiteral("CODIGO")).toInt() == c)
-            atual = i;
 }
 
 bool ListaOS::cancelar()
@@ -177,7 +100,6 @@ bool ListaOS::cancelar()
 
 ImpressaoOS ListaOS::impressao(int codigo, bool bobina) const
 {
-    registrarModelosOS();
     ImpressaoOS r;
     r.modelo = m_roupa ? QStringLiteral("RelOS_Roupas.fr3")
         : bobina       ? QStringLiteral("RelOS80.fr3")
@@ -185,7 +107,7 @@ ImpressaoOS ListaOS::impressao(int codigo, bool bobina) const
                        : QStringLiteral("RelOS.fr3");
     QSqlQuery m = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM OS_MASTER WHERE CODIGO = ? AND FK_EMPRESA = ?"), { codigo, m_dados.idEmpresa });
     relatorio::ConjuntoDados mestre = relatorio::conjuntoDeConsulta(QStringLiteral("frxDBOS_Master"), m);
-    // The plain layout prints the lines; the order's heading goes in the parameter line.
+    // The layouts print the order from its row; the parameter line sums it up once more.
     QSqlQuery d = m_dados.Conexao.executar(
         m_roupa ? QStringLiteral("SELECT d.QTD, d.TAMANHO, d.NUMERO, d.NOME, p.DESCRICAO AS PRODUTO, d.DETALHE, d.COR, d.PRECO, d.TOTAL "
                                  "FROM OS_DETALHE d LEFT JOIN PRODUTO p ON p.CODIGO = d.FK_PRODUTO WHERE d.FK_OS_MASTER = ? ORDER BY d.CODIGO")

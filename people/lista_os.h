@@ -24,27 +24,16 @@ struct ImpressaoOS {
     QStringList imagens; // garment print: the files for "Logo1" and "Logo2"
 };
 
-class ListaOS {
+class ListaOS : public ListaPeriodoLogica {
 public:
     ListaOS(TDados& dados, Dialogos& dialogos);
     bool roupa() const { return m_roupa; }
     bool otica() const { return m_otica; }
-    ListaPeriodo& consulta() { return m_lista; }
 
     // The current month up to today; general list newest first, garment list oldest first.
     void aoMostrar();
-    bool localiza();
-    bool filtrarPeriodo(const QString& inicio, const QString& fim);
-    void cliqueTitulo(int coluna);
-    void setTexto(const QString& texto);
-    void setAba(int aba);
-    const QList<QVariantMap>& linhas() const { return m_linhas; }
-    int atual = -1;
-    int codigoAtual() const;
     // "TOTAL  |": the sum of TOTAL_GERAL of the listed orders.
     Currency total() const;
-    // F5: searches again and stays on the same order.
-    void atualizar();
 
     // --- buttons by the user's rights (the garment list shows every button) ------------------
     bool podeNovo() const { return m_roupa || m_incluir; }
@@ -64,13 +53,9 @@ public:
     ImpressaoOS impressao(int codigo, bool bobina = false) const;
 
 private:
-    TDados& m_dados;
-    Dialogos& m_dialogos;
     bool m_roupa = false, m_otica = false;
     bool m_incluir = true, m_editar = true;
-    ListaPeriodo m_lista;
     CicloOS m_ciclo;
-    QList<QVariantMap> m_linhas;
 };
 
 // Writes a prepared print to a PDF file (the preview writes the same document).

@@ -1,6 +1,7 @@
 #include "people/lista_periodo.h"
 
 #include "app/data/dados.h"
+#include "app/forms/cadastro_base.h"
 #include "app/forms/dialogos.h"
 
 #include <QSqlQuery>
@@ -131,6 +132,78 @@ QList<QVariantMap> ListaPeriodo::buscar(TDados& dados) const
         r << m;
     }
     return r;
+}
+
+ListaPeriodoLogica::ListaPeriodoLogica(TDados& dados, Dialogos& dialogos, ListaPeriodo lista, bool alterna)
+    : m_dados(dados)
+    , m_dialogos(dialogos)
+    , m_lista(std::move(lista))
+    , m_alterna(alterna)
+{
+}
+
+bool ListaPeriodoLogica::localiza()
+{
+    try {
+        m_linhas = m_lista.buscar(m_dados);
+    } catch (const std::exception& e) {
+        m_linhas.clear();
+        atual = -1;
+        m_dialogos.mensagem(mensagemErroBanco(e), Dialogos::Tipo::Erro);
+        return false;
+    }
+    atual = m_linhas.isEmpty() ? -1 : 0;
+    return true;
+}
+
+bool ListaPeriodoLogica::filtrarPeriodo(const QString& inicio, const QString& fim)
+{
+    const auto p = periodoDigitado(m_dialogos, inicio, fim);
+    if (!p) {
+        m_linhas.clear();
+        atual = -1;
+        return false;
+    }
+    m_lista.inicio = p->first;
+    m_lista.fim = p->second;
+    return localiza();
+}
+
+void ListaPeriodoLogica::cliqueTitulo(int coluna)
+{
+    m_lista.clique(coluna, m_alterna);
+    localiza();
+}
+
+void ListaPeriodoLogica::setTexto(const QString& texto)
+{
+    m_lista.texto = texto.toUpper().left(35);
+    localiza();
+}
+
+void ListaPeriodoLogica::setAba(int aba)
+{
+    m_lista.aba = aba;
+    localiza();
+}
+
+QVariant ListaPeriodoLogica::valorAtual(const QString& campo) const
+{
+    return atual >= 0 && atual < m_linhas.size() ? m_linhas[atual].value(campo) : QVariant();
+}
+
+int ListaPeriodoLogica::codigoAtual() const
+{
+    return valorAtual(QStringLiteral("CODIGO")).toInt();
+}
+
+void ListaPeriodoLogica::atualizar()
+{
+    const int c = codigoAtual();
+    localiza();
+    for (int i = 0; i < m_linhas.size(); ++i)
+        if (m_linhas[i].value(QStringLiteral("CODIGO")).toInt() == c)
+            atual = i;
 }
 
 QVariant semBrancosAoFim(const QVariant& v)

@@ -80,6 +80,38 @@ private:
     QString m_ordem = QStringLiteral(" ASC");
 };
 
+// What a list over a period does whatever it lists: its rows, the current one, the search
+// steps and a refresh that stays on the same row. Errors of the database are told, never thrown.
+class ListaPeriodoLogica {
+public:
+    // `alterna`: a second click on the sort column toggles the direction.
+    ListaPeriodoLogica(TDados& dados, Dialogos& dialogos, ListaPeriodo lista, bool alterna);
+    virtual ~ListaPeriodoLogica() = default;
+    ListaPeriodo& consulta() { return m_lista; }
+    const ListaPeriodo& consulta() const { return m_lista; }
+    bool localiza();
+    // Dates as typed; one that is not a date is told and the list stays empty until a valid
+    // search runs.
+    bool filtrarPeriodo(const QString& inicio, const QString& fim);
+    void cliqueTitulo(int coluna);
+    // Upper case, at most 35 characters.
+    void setTexto(const QString& texto);
+    void setAba(int aba);
+    const QList<QVariantMap>& linhas() const { return m_linhas; }
+    int atual = -1;
+    int codigoAtual() const;
+    QVariant valorAtual(const QString& campo) const;
+    // F5: searches again and stays on the same row.
+    void atualizar();
+
+protected:
+    TDados& m_dados;
+    Dialogos& m_dialogos;
+    ListaPeriodo m_lista;
+    QList<QVariantMap> m_linhas;
+    bool m_alterna = false;
+};
+
 // The period as typed ("dd/mm/aaaa"): one that is not a date is told with "'<texto>' não é uma
 // data válida" and nothing is returned.
 std::optional<std::pair<QDate, QDate>> periodoDigitado(Dialogos& dialogos, const QString& inicio, const QString& fim);

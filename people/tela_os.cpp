@@ -103,11 +103,11 @@ bool ehTeclaDeFuncao(int k)
 
 // --- the list window -----------------------------------------------------------------------
 
-TelaListaPeriodo::TelaListaPeriodo(TDados& dados, Dialogos& dialogos, ListaPeriodo& consulta, const QString& legenda, QWidget* pai)
+TelaListaPeriodo::TelaListaPeriodo(TDados& dados, Dialogos& dialogos, ListaPeriodoLogica& logica, const QString& legenda, QWidget* pai)
     : QWidget(pai)
     , m_dados(dados)
     , m_dialogos(dialogos)
-    , m_consulta(consulta)
+    , m_lista(logica)
 {
     setWindowTitle(legenda);
     auto* raiz = new QVBoxLayout(this);
@@ -126,7 +126,11 @@ TelaListaPeriodo::TelaListaPeriodo(TDados& dados, Dialogos& dialogos, ListaPerio
     lp->addWidget(new QLabel(QStringLiteral("a"), caixaPeriodo));
     lp->addWidget(m_fim);
     lp->addWidget(filtrar);
-    connect(filtrar, &QPushButton::clicked, this, [this] { periodo(); });
+    const auto periodo = [this] {
+        m_lista.filtrarPeriodo(m_inicio->text(), m_fim->text());
+        atualizar();
+    };
+    connect(filtrar, &QPushButton::clicked, this, periodo);
     auto* busca = new QGroupBox(this);
     auto* lb = new QVBoxLayout(busca);
     m_legenda = new QLabel(busca);
@@ -148,17 +152,23 @@ TelaListaPeriodo::TelaListaPeriodo(TDados& dados, Dialogos& dialogos, ListaPerio
     m_rodape = new QLabel(this);
     raiz->addWidget(m_rodape);
     connect(m_pesquisa, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (!m_carregando)
-            textoAlterado(t);
+        if (m_carregando)
+            return;
+        m_lista.setTexto(t);
+        atualizar();
     });
     connect(m_abas, &QTabBar::currentChanged, this, [this](int a) {
-        if (!m_carregando)
-            abaAlterada(a);
+        if (m_carregando)
+            return;
+        m_lista.setAba(a);
+        atualizar();
     });
     connect(m_grade->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { titulo(c); });
     connect(m_grade, &QTableWidget::currentCellChanged, this, [this](int r, int, int, int) {
-        if (!m_carregando)
-            linhaAtual(r);
+        if (m_carregando)
+            return;
+        m_lista.atual = r;
+        m_rodape->setText(textoRodape());
     });
     connect(m_grade, &QTableWidget::cellDoubleClicked, this, [this](int, int) { tecla(Qt::Key_F3); });
 }
@@ -166,12 +176,12 @@ TelaListaPeriodo::TelaListaPeriodo(TDados& dados, Dialogos& dialogos, ListaPerio
 void TelaListaPeriodo::prepararColunas()
 {
     QStringList titulos;
-    for (const ColunaPeriodo& c : m_consulta.colunas())
+    for (const ColunaPeriodo& c : m_lista.consulta().colunas())
         titulos << c.titulo;
     m_grade->setColumnCount(int(titulos.size()));
     m_grade->setHorizontalHeaderLabels(titulos);
     m_carregando = true;
-    for (const AbaSituacao& a : m_consulta.abas())
+    for (const AbaSituacao& a : m_lista.consulta().abas())
         m_abas->addTab(a.titulo);
     m_carregando = false;
 }
@@ -194,25 +204,50 @@ void TelaListaPeriodo::botoes(const QList<std::pair<int, QString>>& teclas)
     static_cast<QVBoxLayout*>(layout())->addLayout(linha);
 }
 
-void TelaListaPeriodo::atualizarTitulos(const QString& prefixoLegenda)
+void TelaListaPeriodo::mostrarPrimeiraVez()
 {
-    const QStringList t = m_consulta.titulos();
+    m_inicio->setText(m_lista.consulta().inicio.toString(QStringLiteral("dd/MM/yyyy")));
+    m_fim->setText(m_lista.consulta().fim.toString(QStringLiteral("dd/MM/yyyy")));
+    atualizar();
+    m_pesquisa->setFocus();
+}
+
+void TelaListaPeriodo::titulo(int coluna)
+{
+    m_carregando = true;
+    m_pesquisa->clear();
+    m_carregando = false;
+    m_lista.cliqueTitulo(coluna);
+    atualizar();
+    if (m_lista.consulta().colunaData())
+        m_inicio->setFocus();
+    else
+        m_pesquisa->setFocus();
+}
+
+void TelaListaPeriodo::atualizar()
+{
+    const QStringList t = m_lista.consulta().titulos();
     for (int i = 0; i < t.size(); ++i) {
         auto* item = new QTableWidgetItem(t[i]);
         QFont f = item->font();
-        f.setBold(i == m_consulta.coluna());
+        f.setBold(i == m_lista.consulta().coluna());
         item->setFont(f);
         m_grade->setHorizontalHeaderItem(i, item);
     }
-    m_legenda->setText(m_consulta.legenda(prefixoLegenda));
-    m_pesquisa->setVisible(!m_consulta.colunaData());
+    m_legenda->setText(m_lista.consulta().legenda(prefixoLegenda()));
+    m_pesquisa->setVisible(!m_lista.consulta().colunaData());
+    mostrarLinhas();
+    m_rodape->setText(textoRodape());
 }
 
-void TelaListaPeriodo::mostrarLinhas(const QList<QVariantMap>& linhas, int atual)
+void TelaListaPeriodo::mostrarLinhas()
 {
+    const QList<QVariantMap>& linhas = m_lista.linhas();
+    const int atual = m_lista.atual;
     m_carregando = true;
     m_grade->setRowCount(int(linhas.size()));
-    const auto& colunas = m_consulta.colunas();
+    const auto& colunas = m_lista.consulta().colunas();
     for (int r = 0; r < linhas.size(); ++r)
         for (int c = 0; c < colunas.size(); ++c) {
             const QString campo = semAlias(colunas[c].campo);
@@ -263,7 +298,7 @@ bool TelaListaPeriodo::eventFilter(QObject* o, QEvent* e)
                 return true;
             }
             const QString t = k->text();
-            if (t.size() == 1 && t[0].isPrint() && !m_consulta.aceitaCaractere(t[0]))
+            if (t.size() == 1 && t[0].isPrint() && !m_lista.consulta().aceitaCaractere(t[0]))
                 return true;
         }
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
@@ -272,7 +307,8 @@ bool TelaListaPeriodo::eventFilter(QObject* o, QEvent* e)
                 return true;
             }
             if (o == m_fim) {
-                periodo();
+                m_lista.filtrarPeriodo(m_inicio->text(), m_fim->text());
+                atualizar();
                 return true;
             }
             if (o == m_pesquisa) {
@@ -287,7 +323,7 @@ bool TelaListaPeriodo::eventFilter(QObject* o, QEvent* e)
 // --- the order list ---------------------------------------------------------------------------
 
 TfrmConsOS::TfrmConsOS(TDados& dados, Dialogos& dialogos, QWidget* pai)
-    : TelaListaPeriodo(dados, dialogos, m_logica.consulta(), QStringLiteral("Ordem de Serviços"), pai)
+    : TelaListaPeriodo(dados, dialogos, m_logica, QStringLiteral("Ordem de Serviços"), pai)
     , m_logica(dados, dialogos)
 {
     setObjectName(m_logica.roupa() ? QStringLiteral("TfrmConsOS_Roupa") : QStringLiteral("TfrmConsOS"));
@@ -346,57 +382,18 @@ void TfrmConsOS::showEvent(QShowEvent* e)
         return;
     m_mostrada = true;
     m_logica.aoMostrar();
-    m_inicio->setText(m_logica.consulta().inicio.toString(QStringLiteral("dd/MM/yyyy")));
-    m_fim->setText(m_logica.consulta().fim.toString(QStringLiteral("dd/MM/yyyy")));
-    atualizar();
-    m_pesquisa->setFocus();
+    mostrarPrimeiraVez();
 }
 
-void TfrmConsOS::atualizar()
+QString TfrmConsOS::prefixoLegenda() const
 {
-    atualizarTitulos(m_logica.roupa() ? QStringLiteral("F6 | ") : QString());
-    mostrarLinhas(m_logica.linhas(), m_logica.atual);
-    QString descricao;
-    if (m_logica.atual >= 0)
-        descricao = m_logica.linhas()[m_logica.atual].value(QStringLiteral("DESCRICAO")).toString();
-    m_rodape->setText(QStringLiteral("TOTAL  |  %1        %2").arg(m_logica.total().toStringBR(2), descricao));
+    return m_logica.roupa() ? QStringLiteral("F6 | ") : QString();
 }
 
-void TfrmConsOS::textoAlterado(const QString& texto)
+QString TfrmConsOS::textoRodape() const
 {
-    m_logica.setTexto(texto);
-    atualizar();
-}
-
-void TfrmConsOS::abaAlterada(int aba)
-{
-    m_logica.setAba(aba);
-    atualizar();
-}
-
-void TfrmConsOS::titulo(int coluna)
-{
-    m_carregando = true;
-    m_pesquisa->clear();
-    m_carregando = false;
-    m_logica.cliqueTitulo(coluna);
-    atualizar();
-    if (m_logica.consulta().colunaData())
-        m_inicio->setFocus();
-    else
-        m_pesquisa->setFocus();
-}
-
-void TfrmConsOS::periodo()
-{
-    m_logica.filtrarPeriodo(m_inicio->text(), m_fim->text());
-    atualizar();
-}
-
-void TfrmConsOS::linhaAtual(int linha)
-{
-    m_logica.atual = linha;
-    atualizar();
+    return QStringLiteral("TOTAL  |  %1        %2")
+        .arg(m_logica.total().toStringBR(2), m_logica.valorAtual(QStringLiteral("DESCRICAO")).toString());
 }
 
 void TfrmConsOS::abrirEditor(int codigo, bool novo, bool somenteLeitura)
@@ -1397,7 +1394,7 @@ void TFrmGradeOS::keyPressEvent(QKeyEvent* e)
 // --- certificates ---------------------------------------------------------------------------
 
 TfrmLaudo::TfrmLaudo(TDados& dados, Dialogos& dialogos, QWidget* pai)
-    : TelaListaPeriodo(dados, dialogos, m_logica.consulta(), QStringLiteral("Laudo de Classificação"), pai)
+    : TelaListaPeriodo(dados, dialogos, m_logica, QStringLiteral("Laudo de Classificação"), pai)
     , m_logica(dados, dialogos)
 {
     setObjectName(QStringLiteral("TfrmLaudo"));
@@ -1432,55 +1429,14 @@ void TfrmLaudo::showEvent(QShowEvent* e)
         return;
     m_mostrada = true;
     m_logica.aoMostrar();
-    m_inicio->setText(m_logica.consulta().inicio.toString(QStringLiteral("dd/MM/yyyy")));
-    m_fim->setText(m_logica.consulta().fim.toString(QStringLiteral("dd/MM/yyyy")));
-    atualizar();
-    m_pesquisa->setFocus();
+    mostrarPrimeiraVez();
 }
 
-void TfrmLaudo::atualizar()
+QString TfrmLaudo::textoRodape() const
 {
-    atualizarTitulos(QStringLiteral("F8 | "));
-    mostrarLinhas(m_logica.linhas(), m_logica.atual);
     static const QHash<QString, QString> nomes = { { QStringLiteral("A"), QStringLiteral("ABERTO") }, { QStringLiteral("F"), QStringLiteral("FECHADO") },
                                                    { QStringLiteral("C"), QStringLiteral("CANCELADO") } };
-    m_rodape->setText(QStringLiteral("Laudos: %1    %2").arg(m_logica.linhas().size()).arg(nomes.value(m_logica.situacaoAtual())));
-}
-
-void TfrmLaudo::textoAlterado(const QString& texto)
-{
-    m_logica.setTexto(texto);
-    atualizar();
-}
-
-void TfrmLaudo::abaAlterada(int aba)
-{
-    m_logica.setAba(aba);
-    atualizar();
-}
-
-void TfrmLaudo::titulo(int coluna)
-{
-    m_carregando = true;
-    m_pesquisa->clear();
-    m_carregando = false;
-    m_logica.cliqueTitulo(coluna);
-    atualizar();
-    if (m_logica.consulta().colunaData())
-        m_inicio->setFocus();
-    else
-        m_pesquisa->setFocus();
-}
-
-void TfrmLaudo::periodo()
-{
-    m_logica.filtrarPeriodo(m_inicio->text(), m_fim->text());
-    atualizar();
-}
-
-void TfrmLaudo::linhaAtual(int linha)
-{
-    m_logica.atual = linha;
+    return QStringLiteral("Laudos: %1    %2").arg(m_logica.linhas().size()).arg(nomes.value(m_logica.situacaoAtual()));
 }
 
 void TfrmLaudo::abrirEditor(int codigo, bool somenteLeitura)

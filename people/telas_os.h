@@ -39,26 +39,25 @@ public:
     QLabel* rodape() const { return m_rodape; }
 
 protected:
-    // `consulta` may belong to a member of the subclass not built yet: it is only kept here.
-    TelaListaPeriodo(TDados& dados, Dialogos& dialogos, ListaPeriodo& consulta, const QString& titulo, QWidget* pai);
-    // The columns and tabs of the query, once the subclass's logic exists (the query lives in it).
+    // `logica` belongs to the subclass and is not built yet: it is only kept here.
+    TelaListaPeriodo(TDados& dados, Dialogos& dialogos, ListaPeriodoLogica& logica, const QString& legenda, QWidget* pai);
+    // The columns and tabs of the query, once the subclass's logic exists.
     void prepararColunas();
     // One button per function key, in order; the key acts only while its button is visible.
     void botoes(const QList<std::pair<int, QString>>& teclas);
-    void mostrarLinhas(const QList<QVariantMap>& linhas, int atual);
+    // Runs the first search with the period shown, then the search text has the focus.
+    void mostrarPrimeiraVez();
+    // Titles, legend, rows and footer shown again.
+    void atualizar();
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
     virtual void tecla(int tecla) = 0;
-    virtual void textoAlterado(const QString& texto) = 0;
-    virtual void abaAlterada(int aba) = 0;
-    virtual void titulo(int coluna) = 0;
-    virtual void periodo() = 0;
-    virtual void linhaAtual(int linha) = 0;
-    void atualizarTitulos(const QString& prefixoLegenda);
+    virtual QString prefixoLegenda() const = 0;
+    virtual QString textoRodape() const = 0;
 
     TDados& m_dados;
     Dialogos& m_dialogos;
-    ListaPeriodo& m_consulta;
+    ListaPeriodoLogica& m_lista;
     QTableWidget* m_grade = nullptr;
     QLineEdit* m_pesquisa = nullptr;
     QLabel* m_legenda = nullptr;
@@ -68,6 +67,10 @@ protected:
     QLabel* m_rodape = nullptr;
     QHash<int, QPushButton*> m_botoes;
     bool m_carregando = false;
+
+private:
+    void mostrarLinhas();
+    void titulo(int coluna);
 };
 
 // "Ordem de Serviços": the order list (the garment list when the company is a garment shop).
@@ -85,14 +88,10 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void tecla(int tecla) override;
-    void textoAlterado(const QString& texto) override;
-    void abaAlterada(int aba) override;
-    void titulo(int coluna) override;
-    void periodo() override;
-    void linhaAtual(int linha) override;
+    QString prefixoLegenda() const override;
+    QString textoRodape() const override;
 
 private:
-    void atualizar();
     void abrirEditor(int codigo, bool novo, bool somenteLeitura);
     void imprimir(bool bobina);
     ListaOS m_logica;
@@ -224,14 +223,10 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void tecla(int tecla) override;
-    void textoAlterado(const QString& texto) override;
-    void abaAlterada(int aba) override;
-    void titulo(int coluna) override;
-    void periodo() override;
-    void linhaAtual(int linha) override;
+    QString prefixoLegenda() const override { return QStringLiteral("F8 | "); }
+    QString textoRodape() const override;
 
 private:
-    void atualizar();
     void abrirEditor(int codigo, bool somenteLeitura);
     ListaLaudo m_logica;
     QWidget* m_painel = nullptr;

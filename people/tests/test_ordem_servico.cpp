@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QSet>
 #include <mutex>
@@ -482,6 +483,17 @@ TEST_F(OSRoupa, ImagensPorCaminhoEImpressaoComLogos)
     ASSERT_TRUE(os.trocarImagem(im[1].codigo, b));
     imp = lista.impressao(os.codigo());
     EXPECT_EQ(imp.imagens, (QStringList { a, b }));
+    // The print: "OS <n>" answered, both pictures placed.
+    if (!QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty()) {
+        const QString pdf = home.filePath(QStringLiteral("roupa.pdf"));
+        pessoas::salvarImpressaoPdf(imp, pdf);
+        EXPECT_TRUE(textoDoPdf(pdf).contains(QStringLiteral("OS %1").arg(os.codigo())));
+        QProcess p;
+        p.start(QStringLiteral("pdfimages"), { QStringLiteral("-list"), pdf });
+        ASSERT_TRUE(p.waitForFinished(-1));
+        const QStringList linhas = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        EXPECT_GE(linhas.size() - 2, 2) << linhas.join(u'\n').toStdString(); // two heading lines, then one per picture
+    }
     dialogos.confirmacoes = { true };
     ASSERT_TRUE(os.excluirImagem(im[0].codigo));
     EXPECT_EQ(os.imagens().size(), 1);
@@ -575,7 +587,7 @@ TEST_F(ListaOSTeste, ImpressoesEmPdfLidasPeloPdftotext)
         if (const QString captura = qEnvironmentVariable("QUOREL_CAPTURA"); !captura.isEmpty())
             QFile::copy(pdf, captura + u'/' + QFileInfo(pdf).fileName());
         for (const QString& t : { QStringLiteral("KIT BATERIA"), QStringLiteral("MAO DE OBRA"), QStringLiteral("CARLOS ALBERTO"),
-                                  QStringLiteral("OS Nº %1").arg(os.codigo()), QStringLiteral("230,00") })
+                                  QStringLiteral("ORDEM DE SERVIÇO Nº %1").arg(os.codigo()), QStringLiteral("230,00") })
             EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n" << texto.toStdString();
     }
     sql("UPDATE EMPRESA SET OS_OTICA = 'S' WHERE CODIGO = 1");
