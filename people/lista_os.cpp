@@ -105,7 +105,10 @@ ImpressaoOS ListaOS::impressao(int codigo, bool bobina) const
         : bobina       ? QStringLiteral("RelOS80.fr3")
         : m_otica      ? QStringLiteral("RelOS_Otica.fr3")
                        : QStringLiteral("RelOS.fr3");
-    QSqlQuery m = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM OS_MASTER WHERE CODIGO = ? AND FK_EMPRESA = ?"), { codigo, m_dados.idEmpresa });
+    QSqlQuery m = m_dados.Conexao.executar(QStringLiteral("SELECT os.*, CASE TRIM(os.SITUACAO) WHEN 'A' THEN 'EM ABERTO' WHEN 'F' THEN 'CONCLUIDA' "
+                                                          "WHEN 'C' THEN 'CANCELADA' END AS SITUACAO_TEXTO FROM OS_MASTER os "
+                                                          "WHERE os.CODIGO = ? AND os.FK_EMPRESA = ?"),
+                                           { codigo, m_dados.idEmpresa });
     relatorio::ConjuntoDados mestre = relatorio::conjuntoDeConsulta(QStringLiteral("frxDBOS_Master"), m);
     // The layouts print the order from its row; the parameter line sums it up once more.
     QSqlQuery d = m_dados.Conexao.executar(
@@ -119,7 +122,7 @@ ImpressaoOS ListaOS::impressao(int codigo, bool bobina) const
         const QString nome = mestre.valor(0, QStringLiteral("NOME")).toString();
         QString par = QStringLiteral("OS Nº %1 - %2 - Cliente: %3 - Total: %4")
                           .arg(codigo)
-                          .arg(situacaoOS(mestre.valor(0, QStringLiteral("SITUACAO")).toString()), nome,
+                          .arg(mestre.valor(0, QStringLiteral("SITUACAO_TEXTO")).toString(), nome,
                                dinheiroDe(mestre.valor(0, QStringLiteral("TOTAL_GERAL"))).toStringBR(2));
         if (m_roupa)
             par += QStringLiteral(" - Time: ") + mestre.valor(0, QStringLiteral("NOME_TIME")).toString();
