@@ -1674,11 +1674,11 @@ void TfrmCadLaudo::reject()
 
 void registrarTelasOS()
 {
-    registrarTela(QStringLiteral("MNServicos"), QStringLiteral("TfrmConsOS"), [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* {
-        const bool roupa = d.Conexao.valor(QStringLiteral("SELECT LOJA_ROUPA FROM EMPRESA WHERE CODIGO = ?"), { d.idEmpresa }).toString().trimmed()
-            == QLatin1String("S");
-        return roupa ? new TfrmConsOS_Roupa(d, g, pai) : new TfrmConsOS(d, g, pai);
-    });
+    // The shell opens the garment list under the item's variant name in a garment shop.
+    registrarTela(QStringLiteral("MNServicos"), QStringLiteral("TfrmConsOS"),
+                  [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmConsOS(d, g, pai); });
+    registrarTela(QStringLiteral("MNServicos") + QLatin1String(kVarianteRoupa), QStringLiteral("TfrmConsOS_Roupa"),
+                  [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmConsOS_Roupa(d, g, pai); });
     registrarTela(QStringLiteral("ClassificaodeSementes1"), QStringLiteral("TfrmLaudo"),
                   [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmLaudo(d, g, pai); });
 }

@@ -2,6 +2,7 @@
 // with F2, a part line is typed and stored with Enter, the order is finished with F3; the
 // garment editor generates its lines with F6; the certificate list saves and e-mails one.
 #include "app/forms/email.h"
+#include "app/shell/menu.h"
 #include "people/telas_os.h"
 #include "people/tests/ambiente_os.h"
 #include "testsupport/captura.h"
@@ -201,6 +202,21 @@ TEST_F(TelasOS, LaudoNovoSalvoPeloTecladoEEmail)
     EXPECT_TRUE(email);
     tecla(lista.grade(), Qt::Key_F6);
     EXPECT_TRUE(lista.painelImpressao()->isVisible());
+}
+
+// The menu item opens the order list, and its garment variant the garment list; the
+// certificates open from "Classificação de Sementes".
+TEST_F(TelasOS, ItensDoMenuAbremAsListas)
+{
+    registrarTelasOS();
+    for (const auto& [item, classe] : { std::pair { "MNServicos", "TfrmConsOS" }, std::pair { "MNServicos:Roupa", "TfrmConsOS_Roupa" },
+                                        std::pair { "ClassificaodeSementes1", "TfrmLaudo" } }) {
+        const TelaRegistrada* t = telaRegistrada(QString::fromLatin1(item));
+        ASSERT_NE(t, nullptr) << item;
+        EXPECT_EQ(t->classe, QString::fromLatin1(classe));
+        std::unique_ptr<QWidget> w(t->fabrica(dados, dialogos, nullptr));
+        EXPECT_EQ(w->metaObject()->className(), QStringLiteral("quorel::pessoas::") + QString::fromLatin1(classe));
+    }
 }
 
 } // namespace
