@@ -258,7 +258,7 @@ void TelaListaPeriodo::mostrarLinhas()
         }
     const int largura = qMax(width(), 800);
     for (int c = 0; c < colunas.size(); ++c)
-        m_grade->setColumnWidth(c, qRound(colunas[c].largura * largura));
+        m_grade->setColumnWidth(c, qMax(qRound(colunas[c].largura * largura), m_grade->horizontalHeader()->sectionSizeHint(c)));
     if (atual >= 0)
         m_grade->setCurrentCell(atual, 0);
     m_carregando = false;
