@@ -6,6 +6,7 @@
 #include "app/shell/menu.h"
 #include "people/registro.h"
 #include "people/telas.h"
+#include "people/telas_os.h"
 
 namespace quorel::pessoas {
 
@@ -26,6 +27,7 @@ void registrarTelas()
     };
     registrarTela(QStringLiteral("MNTipodeTecido"), QStringLiteral("TfrmTipoTecido"),
                   [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmTipoTecido(d, g, pai); });
+    registrarTelasOS();
 }
 
 } // namespace quorel::pessoas
