@@ -382,6 +382,15 @@ int FabricarLogica::procurarProduto(const QString& digitado)
     return v.isValid() ? v.toInt() : 0;
 }
 
+QString FabricarLogica::descricaoProduto(int codigo)
+{
+    if (codigo <= 0)
+        return {};
+    return m_dados.Conexao.valor(QStringLiteral("SELECT DESCRICAO FROM PRODUTO WHERE CODIGO = ? AND EMPRESA = ?"), { codigo, m_dados.idEmpresa })
+        .toString()
+        .trimmed();
+}
+
 bool FabricarLogica::gravar(const Producao& p, int* codigoGravado)
 {
     auto recusar = [&](const QString& texto) {

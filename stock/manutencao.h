@@ -122,6 +122,7 @@ public:
     // Type-ahead in the product column: digits pick the code, letters the first description
     // (prefix, or any part when the company searches so). 0 when nothing matches.
     int procurarProduto(const QString& digitado);
+    QString descricaoProduto(int codigo);
 
     struct Producao {
         int produto = 0;

@@ -3,6 +3,7 @@
 #include "app/shell/menu.h"
 #include "stock/purchases/telas_lista_compras.h"
 #include "stock/telas.h"
+#include "stock/telas_manutencao.h"
 
 namespace quorel::estoque {
 
@@ -24,6 +25,7 @@ void registrarTelas()
         registrarTela(QString::fromLatin1(item), QStringLiteral("TfrmAcerta"),
                       [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmAcerta(d, g, pai); });
     compras::registrarTelasCompras();
+    registrarTelasManutencao();
 }
 
 } // namespace quorel::estoque
