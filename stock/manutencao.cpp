@@ -57,7 +57,8 @@ Dataset& HistoricoLogica::consultar()
     if (m_usaPeriodo && (!m_inicio.isValid() || !m_fim.isValid() || m_fim < m_inicio))
         throw Erro(QStringLiteral("Período inválido!"));
     // The filters go into every branch, so each uses its product and date columns' indexes.
-    const QString sql = QStringLiteral("SELECT H.TIPO, H.CODIGO, P.DESCRICAO, H.DATA, H.NUMERO, H.QTDRENTRADA, H.QTDRSAIDA "
+    const QString sql = QStringLiteral("SELECT H.TIPO, H.CODIGO, P.DESCRICAO, H.DATA, H.NUMERO, H.QTDRENTRADA, H.QTDRSAIDA, "
+                                       "H.QTDRENTRADA - H.QTDRSAIDA AS SALDO "
                                        "FROM (%1) H JOIN PRODUTO P ON P.CODIGO = H.CODIGO "
                                        "WHERE P.EMPRESA = :EMPRESA ORDER BY H.CODIGO, H.DATA, H.TIPO, H.NUMERO")
                             .arg(sqlMovimentos(fontesReais(), QStringLiteral("{P} BETWEEN :COD1 AND :COD2"),
@@ -105,6 +106,7 @@ InventarioLogica::InventarioLogica(TDados& dados, Dialogos& dialogos)
     , m_dialogos(dialogos)
     , m_grade(std::make_unique<Dataset>(dados.Conexao, QStringLiteral("frxDBInventario")))
     , m_totais(std::make_unique<Dataset>(dados.Conexao, QStringLiteral("frxDBTotal")))
+    , m_impressao(std::make_unique<Dataset>(dados.Conexao, QStringLiteral("frxDBInventario")))
 {
     m_grade->setSql(QStringLiteral("SELECT FK_PRODUTO, DESCRICAO, CODIGO, TRIBUTACAO, PR_CUSTO, QTD, TOTAL FROM INVENTARIO "
                                    "WHERE DESCRICAO LIKE :BUSCA ORDER BY DESCRICAO"));
@@ -237,10 +239,15 @@ PedidoRelatorio InventarioLogica::pedidoRelatorio()
     m_totais->setSql(QStringLiteral("SELECT CODIGO, TRIBUTACAO, SUM(TOTAL) AS TOTAL FROM INVENTARIO GROUP BY CODIGO, TRIBUTACAO "
                                     "ORDER BY TRIBUTACAO"));
     m_totais->reabrir();
+    // The grid's rows, grouped by tax code for the book.
+    m_impressao->setSql(QStringLiteral("SELECT FK_PRODUTO, DESCRICAO, CODIGO, TRIBUTACAO, PR_CUSTO, QTD, TOTAL FROM INVENTARIO "
+                                       "WHERE DESCRICAO LIKE :BUSCA ORDER BY TRIBUTACAO, CODIGO, DESCRICAO"));
+    m_impressao->setParametro(QStringLiteral("BUSCA"), QString(m_busca.toUpper() + QStringLiteral("%")));
+    m_impressao->reabrir();
     PedidoRelatorio r;
     r.modelo = QStringLiteral("RelInventario.fr3");
     r.dados.adicionar(conjuntoEmpresa(m_dados));
-    r.dados.adicionar(relatorio::conjuntoDeDataset(QStringLiteral("frxDBInventario"), *m_grade));
+    r.dados.adicionar(relatorio::conjuntoDeDataset(QStringLiteral("frxDBInventario"), *m_impressao));
     r.dados.adicionar(relatorio::conjuntoDeDataset(QStringLiteral("frxDBTotal"), *m_totais));
     r.variaveis.insert(QStringLiteral("PARAMETRO"), QStringLiteral(" Inventário Ref. ") + m_data.toString(QStringLiteral("yyyy")));
     r.variaveis.insert(QStringLiteral("LIVRO"), m_livro);

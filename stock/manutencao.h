@@ -95,6 +95,7 @@ private:
     Dialogos& m_dialogos;
     std::unique_ptr<Dataset> m_grade;
     std::unique_ptr<Dataset> m_totais;
+    std::unique_ptr<Dataset> m_impressao;
     QDate m_data;
     bool m_atual = false;
     QString m_livro;
