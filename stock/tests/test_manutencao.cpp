@@ -3,7 +3,9 @@
 #include "stock/manutencao.h"
 #include "stock/tests/ambiente_manutencao.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace quorel;
 using namespace quorel::estoque;
@@ -348,4 +350,38 @@ TEST_F(AjustaPreco, CustoAcimaDoPrecoRecusadoEBusca)
     r.prVenda = d("50");
     EXPECT_FALSE(l.gravar(r));
     EXPECT_EQ(decimal("SELECT PR_VENDA FROM PRODUTO WHERE CODIGO = 10"), d("10"));
+}
+
+// Two terminals record productions of the same product at once: every production and every
+// adjustment row gets its own key, and the balances move by exactly what was made.
+TEST_F(Fabricar, DoisTerminaisProduzemAoMesmoTempo)
+{
+    const ConfigBanco config = banco.config();
+    std::atomic<bool> largada { false };
+    std::atomic<int> gravadas { 0 };
+    auto terminal = [&] {
+        DialogosRoteiro d2;
+        TDados outro(d2);
+        outro.conectar(config);
+        outro.idEmpresa = 1;
+        outro.idUsuario = 1;
+        TDMEstoque m2(outro);
+        FabricarLogica l(outro, d2, &m2);
+        l.aoMostrar();
+        while (!largada)
+            std::this_thread::yield();
+        for (int i = 0; i < 5; ++i)
+            if (l.gravar({ 30, QStringLiteral("2"), 0 }))
+                ++gravadas;
+    };
+    std::thread a(terminal), b(terminal);
+    largada = true;
+    a.join();
+    b.join();
+    EXPECT_EQ(gravadas, 10);
+    EXPECT_EQ(contar("SELECT COUNT(DISTINCT CODIGO) FROM PRODUTO_FABRICADOS"), 10);
+    EXPECT_EQ(contar("SELECT COUNT(DISTINCT CODIGO) FROM ACERTA_ESTOQUE WHERE FK_FABRICA IS NOT NULL"), 30);
+    EXPECT_EQ(saldo(30), d("20"));
+    EXPECT_EQ(saldo(31), d("90"));
+    EXPECT_EQ(saldo(32), d("60"));
 }
