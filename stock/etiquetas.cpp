@@ -43,8 +43,8 @@ QString EtiquetasLogica::valorCampo(const QVariant& v, bool preco)
         return {};
     if (preco || v.typeId() == QMetaType::Double) {
         const Currency c = Currency::parse(v.toString()).value_or(Currency::fromDouble(v.toDouble()));
-        static const QLocale br(QLocale::Portuguese, QLocale::Brazil);
-        return QStringLiteral("R$ ") + br.toString(arredondar(c, 2, Arredondamento::MeioParaCima).toDouble(), 'f', 2);
+        static const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+        return QStringLiteral("R$ ") + brasil.toString(arredondar(c, 2, Arredondamento::MeioParaCima).toDouble(), 'f', 2);
     }
     return v.toString().trimmed();
 }

@@ -209,7 +209,7 @@ bool InventarioLogica::gerar()
             if (progresso)
                 progresso(++feito, total);
         }
-    });
+    }, 5, ModoTransacao::Preparadas);
     m_dialogos.mensagem(QStringLiteral("Inventário gerado com sucesso!"));
     localizar(m_busca);
     return true;

@@ -166,7 +166,7 @@ int AcertaSaldoLogica::executar()
             if (progresso)
                 progresso(i + 1, total);
         }
-    });
+    }, 5, ModoTransacao::Preparadas);
     m_dialogos.mensagem(QStringLiteral("Atualização concluída com sucesso!"));
     return mudados;
 }
@@ -209,7 +209,7 @@ int ZeraNegativoLogica::executar()
                 progresso(i + 1, total);
         }
         zerados = total;
-    });
+    }, 5, ModoTransacao::Preparadas);
     if (zerados > 0)
         m_dialogos.mensagem(QStringLiteral("Atualização concluída com sucesso!"));
     return zerados;
