@@ -113,10 +113,15 @@ QHash<int, Quantidade> saldosDocumentos(TDados& dados, bool fiscal)
 {
     // Only the columns the sum needs: the grouped pass reads every document line once.
     QStringList ramos;
-    for (const FonteMovimento& f : fiscal ? fontesFiscais() : fontesReais())
+    for (const FonteMovimento& f : fiscal ? fontesFiscais() : fontesReais()) {
+        // A cancellation moves as much in as out: it adds nothing to a balance, so its rows are
+        // not read at all.
+        if (qstrcmp(f.entrada, f.saida) == 0)
+            continue;
         ramos << QStringLiteral("SELECT %1 AS CODIGO, %2 - %3 AS QTD FROM %4 WHERE %5")
                      .arg(QLatin1String(f.produto), QLatin1String(f.entrada), QLatin1String(f.saida),
                           QLatin1String(f.tabelas), QLatin1String(f.condicao));
+    }
     QSqlQuery q = dados.Conexao.executar(
         QStringLiteral("SELECT U.CODIGO, CAST(SUM(U.QTD) AS VARCHAR(30)) FROM (%1) U WHERE U.CODIGO IS NOT NULL GROUP BY U.CODIGO")
             .arg(ramos.join(QStringLiteral(" UNION ALL "))));
