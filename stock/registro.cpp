@@ -4,6 +4,7 @@
 #include "stock/purchases/telas_lista_compras.h"
 #include "stock/tela_balanca.h"
 #include "stock/telas.h"
+#include "stock/telas_manutencao.h"
 
 namespace quorel::estoque {
 
@@ -27,6 +28,7 @@ void registrarTelas()
     compras::registrarTelasCompras();
     registrarTela(QStringLiteral("MNBalanca"), QStringLiteral("TfrmBalanca"),
                   [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmBalanca(d, g, pai); });
+    registrarTelasManutencao();
 }
 
 } // namespace quorel::estoque

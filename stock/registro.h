@@ -6,7 +6,9 @@ namespace quorel::estoque {
 
 // Registers the screens of the menu items "MNProdutos", "MNGrupo", "MnMarca", "MNUnidades",
 // "MNCFOP", "MNCFOP1", "MNAcerta" and "AjustaEstoqueFiscal1", and the purchasing desk's
-// "MnCompra", "DevoluodeCompra1" and "MnPedidoCompra".
+// "MnCompra", "DevoluodeCompra1" and "MnPedidoCompra", and the maintenance tools' "MNSaldo",
+// "AjustaSaldodeEstoqueFiscal1", "MNZeraEstoqueNegativo", "MNHistoricoProduto", "MNInventrio",
+// "FabricarProduto1", "MNAjustaPreco" and "Etiquetas1".
 // The scale load files: "MNBalanca".
 void registrarTelas();
 

@@ -6,6 +6,7 @@
 #include "app/data/estoque.h"
 #include "stock/acerta.h"
 #include "stock/cadastros.h"
+#include "stock/manutencao.h"
 #include "stock/produtos.h"
 #include "stock/tests/ambiente_estoque.h"
 
@@ -125,4 +126,40 @@ TEST_F(Relatorios, AcertosEPerdas)
     contem(tp, { "ACERTO DE ESTOQUE - PERDAS / EXTRAVIOS", "OBSERVAÇÃO", "1,500", "15,75", "embalagem rasgada no depósito",
                  "1 perda(s)" });
     EXPECT_FALSE(tp.contains(QStringLiteral("4,000")));
+}
+
+// The product history and the inventory book in their built-in layouts.
+TEST_F(Relatorios, HistoricoEInventario)
+{
+    produto(10, "ARROZ TIPO 1", "0");
+    produto(11, "FEIJAO", "0");
+    sql("INSERT INTO COMPRA (ID, STATUS, EHFISCAL, DTENTRADA, EMPRESA) VALUES (1, 'F', 'S', '2026-03-02', 1)");
+    sql("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, ITEM, FK_PRODUTO, QTD, E_MEDIO) VALUES (1, 1, 1, 10, 20, 20)");
+    sql("INSERT INTO VENDAS_MASTER (CODIGO, DATA_EMISSAO, SITUACAO, FKEMPRESA) VALUES (7, '2026-03-05', 'F', 1)");
+    sql("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD) VALUES (1, 7, 1, 10, 2.5)");
+    sql("INSERT INTO ACERTA_ESTOQUE (CODIGO, FKPRODUTO, E_S, QTD_A, QTD_F, DATA) VALUES (1, 11, 'E', 3, 0, '2026-03-06')");
+    HistoricoLogica h(dados, dialogos);
+    h.aoMostrar();
+    PedidoRelatorio visto;
+    h.mostrarRelatorio = [&](const PedidoRelatorio& p) { visto = p; };
+    ASSERT_TRUE(h.imprimir());
+    EXPECT_EQ(visto.modelo, QStringLiteral("RelHistoricoProduto.fr3"));
+    contem(pdf(visto), { "RELATÓRIO - HISTÓRICO PRODUTOS", "PRODUTO: 10-ARROZ TIPO 1", "DATA", "TIPO DE MOVIMENTO", "NÚMERO",
+                         "ENTRADA", "SAÍDA", "02/03/2026", "COMPRA", "20,00", "05/03/2026", "VENDA", "7", "2,50", "TOTAIS",
+                         "20,00", "2,50", "SALDO", "17,50", "PRODUTO: 11-FEIJAO", "ACERTO ESTOQUE - ENTRADA", "3,00", "SALDO",
+                         "3,00" });
+
+    sql("UPDATE OR INSERT INTO CSOSN (CODIGO, DESCRICAO) VALUES ('102', 'TRIBUTADA SEM PERMISSÃO DE CRÉDITO') MATCHING (CODIGO)");
+    sql("UPDATE PRODUTO SET CSOSN = '102', TIPO = '00-MERCADORIA PARA REVENDA', PR_CUSTO = 2.5, QTD_ATUAL = 4");
+    sql("UPDATE EMPRESA SET CRT = 1 WHERE CODIGO = 1");
+    InventarioLogica inv(dados, dialogos);
+    inv.aoMostrar();
+    inv.setEstoqueAtual(true);
+    inv.setData(QDate(2026, 12, 31));
+    inv.setLivro(QStringLiteral("3"));
+    dialogos.confirmacoes = { true };
+    ASSERT_TRUE(inv.gerar());
+    contem(pdf(inv.pedidoRelatorio()), { "LIVRO DE REGISTRO DE INVENTÁRIO", "Inventário Ref. 2026", "Livro: 3", "31/12/2026",
+                                          "102 - TRIBUTADA SEM PERMISSÃO DE CRÉDITO", "ARROZ TIPO 1", "4,000", "2,50", "10,00",
+                                          "FEIJAO", "Total da tributação", "20,00", "RESUMO POR TRIBUTAÇÃO", "TOTAL GERAL", "20,00" });
 }
