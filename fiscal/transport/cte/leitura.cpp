@@ -163,9 +163,11 @@ void TCTeR::LerIde()
 
     // The taker by role: toma03 (older layouts), toma3, or toma (CT-e OS and GTV-e), whose code
     // element has the group's own name.
+    bool porPapel = false;
     for (const char* grupo : {"toma03", "toma3", "toma"}) {
         const QString g = Leitor.rExtrai(2, s(grupo));
         if (g.isEmpty()) continue;
+        porPapel = true;
         if (qstrcmp(grupo, "toma") == 0) {
             TLeitor interno;
             interno.Grupo = g.mid(1);
@@ -179,7 +181,8 @@ void TCTeR::LerIde()
         if (Leitor.rExtrai(2, s(grupo)).isEmpty()) continue;
         TToma4& t = i.toma4;
         t.toma = StrToTpTomador(ok, c.texto("toma"));
-        i.toma03.Toma = t.toma;
+        // The other party's code stands for the taker unless the document also names one by role.
+        if (!porPapel) i.toma03.Toma = t.toma;
         t.CNPJCPF = Leitor.rCampoCNPJCPF();
         t.IE = c.texto("IE");
         t.xNome = c.texto("xNome");
@@ -211,6 +214,10 @@ void TCTeR::LerCompl()
     TCompl& k = CTe->Compl;
     const Campos c{Leitor};
     bool ok = false;
+    // A document without delivery data has none: the writer's own defaults would otherwise add a
+    // delivery group the document never had.
+    k.Entrega.TipoData = TpcteTipoDataPeriodo::tdNaoInformado;
+    k.Entrega.TipoHora = TpcteTipoHorarioIntervalo::thNaoInformado;
     if (Leitor.rExtrai(1, QStringLiteral("compl")).isEmpty()) return;
     k.xCaracAd = c.texto("xCaracAd");
     k.xCaracSer = c.texto("xCaracSer");
@@ -228,8 +235,6 @@ void TCTeR::LerCompl()
     }
 
     TEntrega& e = k.Entrega;
-    e.TipoData = TpcteTipoDataPeriodo::tdNaoInformado;
-    e.TipoHora = TpcteTipoHorarioIntervalo::thNaoInformado;
     if (!Leitor.rExtrai(2, QStringLiteral("Entrega")).isEmpty()) {
         if (!Leitor.rExtrai(3, QStringLiteral("semData")).isEmpty()) {
             e.TipoData = TpcteTipoDataPeriodo::tdSemData;
@@ -498,8 +503,10 @@ void TCTeR::LerICMS()
     const Campos c{Leitor};
     bool ok = false;
     // A situation group is read only when its CST is one the group carries.
+    bool algum = false;
     auto grupo = [&](const char* tag, std::initializer_list<const char*> csts) -> QString {
         if (Leitor.rExtrai(3, s(tag)).isEmpty()) return {};
+        algum = true;
         const QString cst = c.texto("CST");
         for (const char* aceito : csts)
             if (cst == QLatin1StringView(aceito)) return cst;
@@ -550,10 +557,13 @@ void TCTeR::LerICMS()
         i.ICMSOutraUF.vICMSOutraUF = c.moeda("vICMSOutraUF");
     }
     if (!Leitor.rExtrai(3, QStringLiteral("ICMSSN")).isEmpty()) {
+        algum = true;
         i.SituTrib = TpcnCSTIcms::cstICMSSN;
         if (versao() >= 3) i.ICMSSN.CST = StrToCSTICMS(ok, c.texto("CST"));
         i.ICMSSN.indSN = c.inteiro("indSN");
     }
+    // An ICMS group holding no situation group says no situation: it is not taken for the first.
+    if (!algum) i.SituTrib = TpcnCSTIcms::cstVazio;
 }
 
 void TCTeR::LerInfCTeNorm()
