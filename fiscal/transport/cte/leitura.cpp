@@ -308,7 +308,8 @@ void TCTeR::LerPartes()
         }
     }
 
-    if (versao() >= 3 && !Leitor.rExtrai(1, QStringLiteral("toma")).isEmpty()) {
+    // The CT-e OS taker; the writer gives it in every layout, so it is read in every layout.
+    if (!Leitor.rExtrai(1, QStringLiteral("toma")).isEmpty()) {
         TToma& t = m.toma;
         t.CNPJCPF = Leitor.rCampoCNPJCPF();
         t.IE = c.texto("IE");
