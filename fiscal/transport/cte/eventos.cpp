@@ -151,7 +151,7 @@ bool TEventoCTe::GerarXML()
 {
     bool ok = false;
     VersaoDF = StrToVersaoCTe(ok, Versao);
-    if (!ok || VersaoDF == TVersaoCTe::ve400) VersaoDF = Versao == u"4.00" ? TVersaoCTe::ve400 : TVersaoCTe::ve200;
+    if (!ok) VersaoDF = TVersaoCTe::ve200;
     const bool zona = VersaoDF != TVersaoCTe::ve200;
     Gerador.ArquivoFormatoXML.clear();
     // Each generation stands on its own: an earlier one's alerts must not fail this one.
@@ -168,9 +168,13 @@ bool TEventoCTe::GerarXML()
     TInfEvento& e = item.InfEvento;
     TGerador& g = Gerador;
     g.wGrupo(QString(QStringLiteral("eventoCTe xmlns=\"") + kNamespaceCTe + QStringLiteral("\" versao=\"") + Versao + u'"'));
-    e.Id = QStringLiteral("ID") + e.TipoEvento() + digitosDe(e.chCTe) + QString::number(e.nSeqEvento).rightJustified(2, u'0');
+    // Layout 4.00 counts the sequence with three digits, in the identifier as in nSeqEvento.
+    const bool v4 = VersaoDF == TVersaoCTe::ve400;
+    const int digitosSeq = v4 ? 3 : 2;
+    e.Id = QStringLiteral("ID") + e.TipoEvento() + digitosDe(e.chCTe)
+        + QString::number(e.nSeqEvento).rightJustified(digitosSeq, u'0');
     g.wGrupo(QString(QStringLiteral("infEvento Id=\"") + e.Id + u'"'));
-    if (e.Id.size() < 54) g.wAlerta(u"EP04", u"ID", u"", u"ID de Evento inválido");
+    if (e.Id.size() < 52 + digitosSeq) g.wAlerta(u"EP04", u"ID", u"", u"ID de Evento inválido");
 
     g.wCampo(tcInt, u"EP05", u"cOrgao", 1, 2, 1, e.cOrgao());
     g.wCampo(tcStr, u"EP06", u"tpAmb", 1, 1, 1, TpAmbToStr(e.tpAmb), u"Identificação do Ambiente");
@@ -191,7 +195,7 @@ bool TEventoCTe::GerarXML()
         g.wCampo(tcStr, u"EP09", u"dhEvento", 1, 27, 1, DateTimeTodh(dt));
     }
     g.wCampo(tcStr, u"EP10", u"tpEvento", 6, 6, 1, e.TipoEvento());
-    g.wCampo(tcInt, u"EP11", u"nSeqEvento", 1, 2, 1, e.nSeqEvento);
+    g.wCampo(tcInt, u"EP11", u"nSeqEvento", 1, digitosSeq, 1, e.nSeqEvento);
 
     g.wGrupo(QString(QStringLiteral("detEvento versaoEvento=\"") + Versao + u'"'));
     GerarDetalhe(e);
@@ -451,6 +455,9 @@ bool TRetEventoCTe::LerXml()
                     d.hashEntrega = c.texto("hashEntrega");
                     d.dhHashEntrega = c.dataHora("dhHashEntrega");
                     d.nProtCE = c.texto("nProtCE");
+                    // Kept too, so an event read back is written again as it was.
+                    d.xRegistro = c.texto("xRegistro");
+                    d.dhEmi = c.dataHora("dhEmi");
                     for (int n = 1; !Leitor.rExtrai(4, QStringLiteral("infCorrecao"), {}, n).isEmpty(); ++n) {
                         auto& k = d.infCorrecao.New();
                         k.grupoAlterado = c.texto("grupoAlterado");
