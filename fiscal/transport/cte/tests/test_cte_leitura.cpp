@@ -2,6 +2,7 @@
 // where reading differs from writing, and bad input.
 #include "comum.h"
 
+#include "fiscal/core/fiscalutil.h"
 #include "fiscal/transport/cte/leitura.h"
 
 #include <gtest/gtest.h>
@@ -338,4 +339,28 @@ TEST(CTeLeitura, DocumentosDoRemetenteNoLeiauteMaisAntigoESemLimiteDeOcorrencias
     EXPECT_EQ(d.infNF[0].dPrev.date(), QDate(2026, 3, 4));
     ASSERT_EQ(m.infCTeNorm.rodo.occ.Count(), 30);
     EXPECT_EQ(m.infCTeNorm.rodo.occ[29].nOcc, 30);
+}
+
+TEST(CTeLeitura, DocumentosDeReferenciaDasVersoesAntigasVoltamIguais)
+{
+    const QString pasta = QStringLiteral(QUOREL_SOURCE_DIR "/fiscal/transport/cte/tests/referencia/");
+    const TTimeZoneConf anterior = TimeZoneConf();
+    TimeZoneConf().setModoDeteccao(tzManual);
+    TimeZoneConf().setTimeZoneStr(QStringLiteral("-03:00"));
+    for (const char* arquivo :
+         {"cte-rodoviario-v200.xml", "cte-aereo-substituto-v300.xml", "cteos-rodoviario-v300.xml", "gtve-v300.xml"}) {
+        SCOPED_TRACE(arquivo);
+        QString referencia = lerArquivo(pasta + QString::fromLatin1(arquivo));
+        referencia.truncate(referencia.indexOf(u"\n<!-- alertas"));
+        ASSERT_FALSE(referencia.isEmpty());
+        TCTe m;
+        ler(m, referencia);
+        TCTeW w(m);
+        w.Gerador.Opcoes.IdentarXML = true;
+        w.IdCSRT = m.infRespTec.idCSRT;
+        w.CSRT = QStringLiteral("G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO");
+        w.GerarXml();
+        EXPECT_EQ(w.Gerador.ArquivoFormatoXML.toStdString(), referencia.toStdString());
+    }
+    TimeZoneConf().Assign(anterior);
 }
