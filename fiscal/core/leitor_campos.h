@@ -4,6 +4,7 @@
 // of the whole text, and the cargo units of a carried document (the same groups in the CT-e and
 // the MDF-e).
 #include "base/errors.h"
+#include "fiscal/core/assinatura.h"
 #include "fiscal/core/leitor.h"
 #include "fiscal/core/tabelas.h"
 #include "fiscal/core/xml_seguro.h"
@@ -86,6 +87,52 @@ inline bool temDigito(const QString& s)
     for (QChar c : s)
         if (c.isDigit()) return true;
     return false;
+}
+
+// The enveloped signature found in texto: the reference's URI and the three values.
+inline void LerAssinatura(const QString& texto, TSignature& assinatura)
+{
+    TLeitor l;
+    l.Grupo = texto;
+    const Campos c{l};
+    assinatura.URI = atributoApos(texto, QStringLiteral("Reference"), QStringLiteral("URI="));
+    assinatura.DigestValue = c.texto("DigestValue");
+    assinatura.SignatureValue = c.texto("SignatureValue");
+    assinatura.X509Certificate = c.texto("X509Certificate");
+}
+
+// A text written inside CDATA delimiters, without them.
+inline QString semCDATA(QString t)
+{
+    if (const qsizetype i = t.indexOf(u"<![CDATA["); i >= 0) t.remove(i, 9);
+    if (const qsizetype f = t.indexOf(u"]]>"); f >= 0) t.remove(f, 3);
+    return t;
+}
+
+// The technical responsible of a document (the same group in every fiscal model), from the
+// current group.
+template <typename RespTec>
+void LerRespTec(const Campos& c, RespTec& r)
+{
+    r.CNPJ = c.texto("CNPJ");
+    r.xContato = c.texto("xContato");
+    r.email = c.texto("email");
+    r.fone = c.texto("fone");
+    r.idCSRT = c.inteiro("idCSRT");
+    r.hashCSRT = c.texto("hashCSRT");
+}
+
+// The street part of an address, common to every address group of the transport models.
+template <typename Endereco>
+void LerLogradouro(const Campos& c, Endereco& e)
+{
+    e.xLgr = c.texto("xLgr");
+    e.nro = c.texto("nro");
+    e.xCpl = c.texto("xCpl");
+    e.xBairro = c.texto("xBairro");
+    e.cMun = c.inteiro("cMun");
+    e.xMun = c.texto("xMun");
+    e.UF = c.texto("UF");
 }
 
 // The cargo units found in texto (a transport unit, or a document without transport units).

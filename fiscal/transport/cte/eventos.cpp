@@ -503,13 +503,7 @@ bool TRetEventoCTe::LerXml()
                         d.infEntrega.New().chNFe = c.texto("chNFe");
                 }
             }
-            if (!Leitor.rExtrai(2, QStringLiteral("Signature")).isEmpty()) {
-                const QString g = Leitor.Grupo;
-                signature.URI = leitura::atributoApos(g, QStringLiteral("Reference"), QStringLiteral("URI="));
-                signature.DigestValue = c.texto("DigestValue");
-                signature.SignatureValue = c.texto("SignatureValue");
-                signature.X509Certificate = c.texto("X509Certificate");
-            }
+            if (!Leitor.rExtrai(2, QStringLiteral("Signature")).isEmpty()) leitura::LerAssinatura(Leitor.Grupo, signature);
             resultado = true;
         }
 

@@ -46,6 +46,38 @@ QString antesDe(const QString& grupo, const char* sub)
     return a < 0 ? grupo : grupo.left(a);
 }
 
+
+// A carried note or other document: the elements its group holds in every layout and place.
+void lerInfNF(const Campos& c, TInfNFCollectionItem& i)
+{
+    bool ok = false;
+    i.nRoma = c.texto("nRoma");
+    i.nPed = c.texto("nPed");
+    i.modelo = StrToModeloNF(ok, c.texto("mod"));
+    i.serie = c.texto("serie");
+    i.nDoc = c.bruto("nDoc");
+    i.dEmi = c.dataDia("dEmi");
+    i.vBC = c.moeda("vBC");
+    i.vICMS = c.moeda("vICMS");
+    i.vBCST = c.moeda("vBCST");
+    i.vST = c.moeda("vST");
+    i.vProd = c.moeda("vProd");
+    i.vNF = c.moeda("vNF");
+    i.nCFOP = c.inteiro("nCFOP");
+    i.nPeso = c.moeda("nPeso", tcDe3);
+    i.PIN = c.texto("PIN");
+}
+
+void lerInfOutros(const Campos& c, TInfOutrosCollectionItem& i)
+{
+    bool ok = false;
+    i.tpDoc = StrToTpDocumento(ok, c.texto("tpDoc"));
+    i.descOutros = c.texto("descOutros");
+    i.nDoc = c.texto("nDoc");
+    i.dEmi = c.dataDia("dEmi");
+    i.vDocFisc = c.moeda("vDocFisc");
+}
+
 } // namespace
 
 void TCTeR::RestaurarPadroes(TCTe& m)
@@ -197,14 +229,8 @@ void TCTeR::LerIde()
 void TCTeR::LerEndereco(TEndereco& e)
 {
     const Campos c{Leitor};
-    e.xLgr = c.texto("xLgr");
-    e.nro = c.texto("nro");
-    e.xCpl = c.texto("xCpl");
-    e.xBairro = c.texto("xBairro");
-    e.cMun = c.inteiro("cMun");
-    e.xMun = c.texto("xMun");
+    leitura::LerLogradouro(c, e);
     e.CEP = c.inteiro("CEP");
-    e.UF = c.texto("UF");
     e.cPais = c.inteiro("cPais");
     e.xPais = c.texto("xPais");
 }
@@ -296,14 +322,8 @@ void TCTeR::LerPartes()
         e.CRT = StrToCRTCTe(ok, c.texto("CRT"));
         if (!Leitor.rExtrai(2, QStringLiteral("enderEmit")).isEmpty()) {
             TEnderEmit& d = e.enderEmit;
-            d.xLgr = c.texto("xLgr");
-            d.nro = c.texto("nro");
-            d.xCpl = c.texto("xCpl");
-            d.xBairro = c.texto("xBairro");
-            d.cMun = c.inteiro("cMun");
-            d.xMun = c.texto("xMun");
+            leitura::LerLogradouro(c, d);
             d.CEP = c.inteiro("CEP");
-            d.UF = c.texto("UF");
             d.fone = c.texto("fone");
         }
     }
@@ -323,13 +343,7 @@ void TCTeR::LerPartes()
     auto local = [&](TLocColeta& l) {
         l.CNPJCPF = Leitor.rCampoCNPJCPF();
         l.xNome = c.texto("xNome");
-        l.xLgr = c.texto("xLgr");
-        l.nro = c.texto("nro");
-        l.xCpl = c.texto("xCpl");
-        l.xBairro = c.texto("xBairro");
-        l.cMun = c.inteiro("cMun");
-        l.xMun = c.texto("xMun");
-        l.UF = c.texto("UF");
+        leitura::LerLogradouro(c, l);
     };
     // Number and name of a party that also holds a place group: those of the place do not count.
     auto numeroENome = [&](const char* lugar, QString& cnpjcpf, QString& nome) {
@@ -383,14 +397,8 @@ void TCTeR::LerPartes()
     // written again keeps it.
     auto lugar = [&](const char* grupo, TEnderEmit& e) {
         if (Leitor.rExtrai(1, s(grupo)).isEmpty()) return;
-        e.xLgr = c.texto("xLgr");
-        e.nro = c.texto("nro");
-        e.xCpl = c.texto("xCpl");
-        e.xBairro = c.texto("xBairro");
-        e.cMun = c.inteiro("cMun");
-        e.xMun = c.texto("xMun");
+        leitura::LerLogradouro(c, e);
         e.CEP = c.inteiro("CEP");
-        e.UF = c.texto("UF");
         e.fone = c.texto("fone");
     };
     lugar("origem", m.origem);
@@ -401,7 +409,6 @@ void TCTeR::LerDocumentosDoRemetente()
 {
     TInfDoc& d = CTe->infCTeNorm.infDoc;
     const Campos c{Leitor};
-    bool ok = false;
     d.infNF.Clear();
     d.infOutros.Clear();
     for (int n = 1; !Leitor.rExtrai(2, QStringLiteral("infNFe"), {}, n).isEmpty(); ++n) {
@@ -409,32 +416,9 @@ void TCTeR::LerDocumentosDoRemetente()
         i.chave = c.texto("chave");
         i.PIN = c.texto("PIN");
     }
-    for (int n = 1; !Leitor.rExtrai(2, QStringLiteral("infNF"), {}, n).isEmpty(); ++n) {
-        auto& i = d.infNF.New();
-        i.nRoma = c.texto("nRoma");
-        i.nPed = c.texto("nPed");
-        i.modelo = StrToModeloNF(ok, c.texto("mod"));
-        i.serie = c.texto("serie");
-        i.nDoc = c.bruto("nDoc");
-        i.dEmi = c.dataDia("dEmi");
-        i.vBC = c.moeda("vBC");
-        i.vICMS = c.moeda("vICMS");
-        i.vBCST = c.moeda("vBCST");
-        i.vST = c.moeda("vST");
-        i.vProd = c.moeda("vProd");
-        i.vNF = c.moeda("vNF");
-        i.nCFOP = c.inteiro("nCFOP");
-        i.nPeso = c.moeda("nPeso", tcDe3);
-        i.PIN = c.texto("PIN");
-    }
-    for (int n = 1; !Leitor.rExtrai(2, QStringLiteral("infOutros"), {}, n).isEmpty(); ++n) {
-        auto& i = d.infOutros.New();
-        i.tpDoc = StrToTpDocumento(ok, c.texto("tpDoc"));
-        i.descOutros = c.texto("descOutros");
-        i.nDoc = c.texto("nDoc");
-        i.dEmi = c.dataDia("dEmi");
-        i.vDocFisc = c.moeda("vDocFisc");
-    }
+    for (int n = 1; !Leitor.rExtrai(2, QStringLiteral("infNF"), {}, n).isEmpty(); ++n) lerInfNF(c, d.infNF.New());
+    for (int n = 1; !Leitor.rExtrai(2, QStringLiteral("infOutros"), {}, n).isEmpty(); ++n)
+        lerInfOutros(c, d.infOutros.New());
 }
 
 void TCTeR::LerGTV()
@@ -695,7 +679,6 @@ void TCTeR::LerInfDoc()
 {
     TInfDoc& d = CTe->infCTeNorm.infDoc;
     const Campos c{Leitor};
-    bool ok = false;
     // Cargo units of one carried document (the current group): transport units with their own
     // cargo units, or, when it has none, cargo units directly in the document.
     auto unidades = [&](auto& item) {
@@ -706,21 +689,7 @@ void TCTeR::LerInfDoc()
     d.infNF.Clear();
     for (int k = 1; !Leitor.rExtrai(3, QStringLiteral("infNF"), {}, k).isEmpty(); ++k) {
         auto& i = d.infNF.New();
-        i.nRoma = c.texto("nRoma");
-        i.nPed = c.texto("nPed");
-        i.modelo = StrToModeloNF(ok, c.texto("mod"));
-        i.serie = c.texto("serie");
-        i.nDoc = c.bruto("nDoc");
-        i.dEmi = c.dataDia("dEmi");
-        i.vBC = c.moeda("vBC");
-        i.vICMS = c.moeda("vICMS");
-        i.vBCST = c.moeda("vBCST");
-        i.vST = c.moeda("vST");
-        i.vProd = c.moeda("vProd");
-        i.vNF = c.moeda("vNF");
-        i.nCFOP = c.inteiro("nCFOP");
-        i.nPeso = c.moeda("nPeso", tcDe3);
-        i.PIN = c.texto("PIN");
+        lerInfNF(c, i);
         i.dPrev = c.dataDia("dPrev");
         unidades(i);
     }
@@ -735,11 +704,7 @@ void TCTeR::LerInfDoc()
     d.infOutros.Clear();
     for (int k = 1; !Leitor.rExtrai(3, QStringLiteral("infOutros"), {}, k).isEmpty(); ++k) {
         auto& i = d.infOutros.New();
-        i.tpDoc = StrToTpDocumento(ok, c.texto("tpDoc"));
-        i.descOutros = c.texto("descOutros");
-        i.nDoc = c.texto("nDoc");
-        i.dEmi = c.dataDia("dEmi");
-        i.vDocFisc = c.moeda("vDocFisc");
+        lerInfOutros(c, i);
         i.dPrev = c.dataDia("dPrev");
         unidades(i);
     }
@@ -967,15 +932,8 @@ void TCTeR::LerFerrov()
             e.IE = c.texto("IE");
             e.xNome = c.texto("xNome");
             if (!Leitor.rExtrai(nivel + 1, QStringLiteral("enderFerro")).isEmpty()) {
-                TEnderFerro& d = e.enderFerro;
-                d.xLgr = c.texto("xLgr");
-                d.nro = c.texto("nro");
-                d.xCpl = c.texto("xCpl");
-                d.xBairro = c.texto("xBairro");
-                d.cMun = c.inteiro("cMun");
-                d.xMun = c.texto("xMun");
-                d.CEP = c.inteiro("CEP");
-                d.UF = c.texto("UF");
+                leitura::LerLogradouro(c, e.enderFerro);
+                e.enderFerro.CEP = c.inteiro("CEP");
             }
         }
     };
@@ -1032,7 +990,6 @@ void TCTeR::LerFechamento(const QString& documento)
 {
     TCTe& m = *CTe;
     const Campos c{Leitor};
-    bool ok = false;
     if (!Leitor.rExtrai(1, QStringLiteral("infCteComp")).isEmpty())
         m.infCteComp.chave = versao() < 3 ? c.texto("chave") : c.texto("chCTe");
     if (!Leitor.rExtrai(1, QStringLiteral("infCteAnu")).isEmpty()) {
@@ -1041,46 +998,32 @@ void TCTeR::LerFechamento(const QString& documento)
     }
     for (int n = 1; !Leitor.rExtrai(1, QStringLiteral("autXML"), {}, n).isEmpty(); ++n)
         m.autXML.New().CNPJCPF = Leitor.rCampoCNPJCPF();
-    if (!Leitor.rExtrai(1, QStringLiteral("infRespTec")).isEmpty()) {
-        TinfRespTec& r = m.infRespTec;
-        r.CNPJ = c.texto("CNPJ");
-        r.xContato = c.texto("xContato");
-        r.email = c.texto("email");
-        r.fone = c.texto("fone");
-        r.idCSRT = c.inteiro("idCSRT");
-        r.hashCSRT = c.texto("hashCSRT");
-    }
+    if (!Leitor.rExtrai(1, QStringLiteral("infRespTec")).isEmpty()) leitura::LerRespTec(c, m.infRespTec);
 
     // The document's own signature: the protocol may carry the authority's, which is not it.
     const QString semProtocolo = semSubgrupo(documento, "protCTe");
-    if (semProtocolo.contains(u"<Signature")) {
-        Leitor.Grupo = semProtocolo;
-        m.signature.URI = leitura::atributoApos(semProtocolo, QStringLiteral("Reference"), QStringLiteral("URI="));
-        m.signature.DigestValue = c.texto("DigestValue");
-        m.signature.SignatureValue = c.texto("SignatureValue");
-        m.signature.X509Certificate = c.texto("X509Certificate");
-    }
+    if (semProtocolo.contains(u"<Signature")) leitura::LerAssinatura(semProtocolo, m.signature);
 
-    if (!Leitor.rExtrai(1, QStringLiteral("infCTeSupl")).isEmpty()) {
-        QString q = c.texto("qrCodCTe");
-        if (const qsizetype i = q.indexOf(u"<![CDATA["); i >= 0) q.remove(i, 9);
-        if (const qsizetype f = q.indexOf(u"]]>"); f >= 0) q.remove(f, 3);
-        m.infCTeSupl.qrCodCTe = q;
-    }
-    if (!Leitor.rExtrai(1, QStringLiteral("protCTe")).isEmpty()) {
-        TProcCTe& p = m.procCTe;
-        p.Id = leitura::atributoApos(Leitor.Grupo, QStringLiteral("infProt"), QStringLiteral("Id="));
-        p.tpAmb = StrToTpAmb(ok, c.texto("tpAmb"));
-        p.verAplic = c.texto("verAplic");
-        p.chCTe = c.texto("chCTe");
-        p.dhRecbto = c.dataHora("dhRecbto");
-        p.nProt = c.texto("nProt");
-        p.digVal = c.texto("digVal");
-        p.cStat = c.inteiro("cStat");
-        p.xMotivo = c.texto("xMotivo");
-        p.cMsg = c.inteiro("cMsg");
-        p.xMsg = c.texto("xMsg");
-    }
+    if (!Leitor.rExtrai(1, QStringLiteral("infCTeSupl")).isEmpty())
+        m.infCTeSupl.qrCodCTe = leitura::semCDATA(c.texto("qrCodCTe"));
+    if (!Leitor.rExtrai(1, QStringLiteral("protCTe")).isEmpty()) LerProtocolo(Leitor, m.procCTe);
+}
+
+void LerProtocolo(TLeitor& leitor, TProcCTe& p)
+{
+    const Campos c{leitor};
+    bool ok = false;
+    p.Id = leitura::atributoApos(leitor.Grupo, QStringLiteral("infProt"), QStringLiteral("Id="));
+    p.tpAmb = StrToTpAmb(ok, c.texto("tpAmb"));
+    p.verAplic = c.texto("verAplic");
+    p.chCTe = c.texto("chCTe");
+    p.dhRecbto = c.dataHora("dhRecbto");
+    p.nProt = c.texto("nProt");
+    p.digVal = c.texto("digVal");
+    p.cStat = c.inteiro("cStat");
+    p.xMotivo = c.texto("xMotivo");
+    p.cMsg = c.inteiro("cMsg");
+    p.xMsg = c.texto("xMsg");
 }
 
 } // namespace quorel::cte

@@ -44,4 +44,7 @@ private:
     void LerEndereco(TEndereco& e);
 };
 
+// The protocol fields of a protCTe group (the reader's current group) into p.
+void LerProtocolo(TLeitor& leitor, TProcCTe& p);
+
 } // namespace quorel::cte

@@ -4,6 +4,7 @@
 #include "fiscal/core/estados.h"
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/core/leitor_campos.h"
+#include "fiscal/transport/cte/leitura.h"
 
 #include <QFile>
 
@@ -110,19 +111,8 @@ bool TRetConsSitCTe::LerXml()
             && !Leitor.rExtrai(2, QStringLiteral("protCTe")).isEmpty()) {
             XMLprotCTe = Leitor.Grupo;
             if (!Leitor.rExtrai(3, QStringLiteral("infProt")).isEmpty()) {
-                TProcCTe& p = protCTe;
-                p.Id = Leitor.rAtributo(QStringLiteral("Id="));
-                p.tpAmb = StrToTpAmb(ok, c.texto("tpAmb"));
-                p.verAplic = c.texto("verAplic");
-                p.chCTe = c.texto("chCTe");
-                p.dhRecbto = c.dataHora("dhRecbto");
-                p.nProt = c.texto("nProt");
-                p.digVal = c.texto("digVal");
-                p.cStat = c.inteiro("cStat");
-                p.xMotivo = c.texto("xMotivo");
-                p.cMsg = c.inteiro("cMsg");
-                p.xMsg = c.texto("xMsg");
-                chCTe = p.chCTe;
+                LerProtocolo(Leitor, protCTe);
+                chCTe = protCTe.chCTe;
             }
         }
         if (cStat == 101 && !Leitor.rExtrai(1, QStringLiteral("infCanc")).isEmpty()) {
@@ -219,12 +209,7 @@ bool TinutCTe::LerXMLFromString(const QString& AXML)
             nCTFin = c.inteiro("nCTFin");
             xJust = c.texto("xJust");
         }
-        if (!Leitor.rExtrai(1, QStringLiteral("Signature")).isEmpty()) {
-            signature.URI = leitura::atributoApos(Leitor.Grupo, QStringLiteral("Reference"), QStringLiteral("URI="));
-            signature.DigestValue = c.texto("DigestValue");
-            signature.SignatureValue = c.texto("SignatureValue");
-            signature.X509Certificate = c.texto("X509Certificate");
-        }
+        if (!Leitor.rExtrai(1, QStringLiteral("Signature")).isEmpty()) leitura::LerAssinatura(Leitor.Grupo, signature);
         TRetInutCTe r;
         r.Leitor.Arquivo = AXML;
         const bool lido = r.LerXml();

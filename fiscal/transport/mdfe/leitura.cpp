@@ -159,28 +159,12 @@ bool TMDFeR::LerXml()
         m.infAdic.infAdFisco = c.texto("infAdFisco");
         m.infAdic.infCpl = c.texto("infCpl");
     }
-    if (!Leitor.rExtrai(1, QStringLiteral("infRespTec")).isEmpty()) {
-        TinfRespTec& r = m.infRespTec;
-        r.CNPJ = c.texto("CNPJ");
-        r.xContato = c.texto("xContato");
-        r.email = c.texto("email");
-        r.fone = c.texto("fone");
-        r.idCSRT = c.inteiro("idCSRT");
-        r.hashCSRT = c.texto("hashCSRT");
-    }
+    if (!Leitor.rExtrai(1, QStringLiteral("infRespTec")).isEmpty()) leitura::LerRespTec(c, m.infRespTec);
 
-    Leitor.Grupo = documento;
-    m.signature.URI = atributoApos(documento, QStringLiteral("Reference"), QStringLiteral("URI="));
-    m.signature.DigestValue = c.texto("DigestValue");
-    m.signature.SignatureValue = c.texto("SignatureValue");
-    m.signature.X509Certificate = c.texto("X509Certificate");
+    leitura::LerAssinatura(documento, m.signature);
 
-    if (!Leitor.rExtrai(1, QStringLiteral("infMDFeSupl")).isEmpty()) {
-        QString q = c.texto("qrCodMDFe");
-        q.remove(q.indexOf(u"<![CDATA["), q.contains(u"<![CDATA[") ? 9 : 0);
-        if (const qsizetype f = q.indexOf(u"]]>"); f >= 0) q.remove(f, 3);
-        m.infMDFeSupl.qrCodMDFe = q;
-    }
+    if (!Leitor.rExtrai(1, QStringLiteral("infMDFeSupl")).isEmpty())
+        m.infMDFeSupl.qrCodMDFe = leitura::semCDATA(c.texto("qrCodMDFe"));
     if (!Leitor.rExtrai(1, QStringLiteral("protMDFe")).isEmpty()) {
         TProcMDFe& p = m.procMDFe;
         p.tpAmb = StrToTpAmb(ok, c.texto("tpAmb"));
