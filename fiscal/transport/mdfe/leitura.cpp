@@ -70,14 +70,8 @@ bool TMDFeR::LerXml()
         e.xFant = c.texto("xFant");
         if (!Leitor.rExtrai(2, QStringLiteral("enderEmit")).isEmpty()) {
             TenderEmit& d = e.enderEmit;
-            d.xLgr = c.texto("xLgr");
-            d.nro = c.texto("nro");
-            d.xCpl = c.texto("xCpl");
-            d.xBairro = c.texto("xBairro");
-            d.cMun = c.inteiro("cMun");
-            d.xMun = c.texto("xMun");
+            leitura::LerLogradouro(c, d);
             d.CEP = c.inteiro("CEP");
-            d.UF = c.texto("UF");
             d.fone = c.texto("fone");
             d.email = c.texto("email");
         }
