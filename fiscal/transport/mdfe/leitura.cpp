@@ -1,54 +1,14 @@
 #include "fiscal/transport/mdfe/leitura.h"
 
 #include "base/errors.h"
+#include "fiscal/core/leitor_campos.h"
 
-#include <cmath>
 
 namespace quorel::mdfe {
 
-namespace {
-
-// Field readers over the tag reader's current group.
-struct Campos {
-    TLeitor& l;
-    QString texto(const char* tag) const { return l.rCampo(tcStr, QString::fromLatin1(tag)).toString(); }
-    int inteiro(const char* tag) const { return l.rCampo(tcInt, QString::fromLatin1(tag)).toInt(); }
-    double decimal(const char* tag, TpcnTipoCampo tipo = tcDe2) const
-    {
-        return l.rCampo(tipo, QString::fromLatin1(tag)).toDouble();
-    }
-    QDate data(const char* tag) const { return l.rCampo(tcDat, QString::fromLatin1(tag)).toDateTime().date(); }
-    QDateTime dataHora(const char* tag) const { return l.rCampo(tcDatHor, QString::fromLatin1(tag)).toDateTime(); }
-    // Read as text and converted strictly: the layout requires an integer here.
-    int inteiroObrigatorio(const char* tag) const
-    {
-        const QString t = texto(tag);
-        bool ok = false;
-        const int n = t.toInt(&ok);
-        if (!ok) throw Erro(QStringLiteral("'%1' não é um valor inteiro válido para %2").arg(t, QString::fromLatin1(tag)));
-        return n;
-    }
-    TIndicador flag(const char* tag) const { return texto(tag) == u"1" ? TIndicador::tiSim : TIndicador::tiNao; }
-};
-
-// A text of the whole document after the given marker: the value of the first attribute there.
-QString atributoApos(const QString& xml, const QString& marcador, const QString& atributo)
-{
-    const qsizetype p = xml.indexOf(marcador);
-    if (p < 0) return {};
-    TLeitor l;
-    l.Grupo = xml.mid(p);
-    return l.rAtributo(atributo);
-}
-
-bool temDigito(const QString& s)
-{
-    for (QChar c : s)
-        if (c.isDigit()) return true;
-    return false;
-}
-
-} // namespace
+using leitura::atributoApos;
+using leitura::Campos;
+using leitura::temDigito;
 
 bool TMDFeR::LerXml()
 {
@@ -110,14 +70,8 @@ bool TMDFeR::LerXml()
         e.xFant = c.texto("xFant");
         if (!Leitor.rExtrai(2, QStringLiteral("enderEmit")).isEmpty()) {
             TenderEmit& d = e.enderEmit;
-            d.xLgr = c.texto("xLgr");
-            d.nro = c.texto("nro");
-            d.xCpl = c.texto("xCpl");
-            d.xBairro = c.texto("xBairro");
-            d.cMun = c.inteiro("cMun");
-            d.xMun = c.texto("xMun");
+            leitura::LerLogradouro(c, d);
             d.CEP = c.inteiro("CEP");
-            d.UF = c.texto("UF");
             d.fone = c.texto("fone");
             d.email = c.texto("email");
         }
@@ -199,28 +153,12 @@ bool TMDFeR::LerXml()
         m.infAdic.infAdFisco = c.texto("infAdFisco");
         m.infAdic.infCpl = c.texto("infCpl");
     }
-    if (!Leitor.rExtrai(1, QStringLiteral("infRespTec")).isEmpty()) {
-        TinfRespTec& r = m.infRespTec;
-        r.CNPJ = c.texto("CNPJ");
-        r.xContato = c.texto("xContato");
-        r.email = c.texto("email");
-        r.fone = c.texto("fone");
-        r.idCSRT = c.inteiro("idCSRT");
-        r.hashCSRT = c.texto("hashCSRT");
-    }
+    if (!Leitor.rExtrai(1, QStringLiteral("infRespTec")).isEmpty()) leitura::LerRespTec(c, m.infRespTec);
 
-    Leitor.Grupo = documento;
-    m.signature.URI = atributoApos(documento, QStringLiteral("Reference"), QStringLiteral("URI="));
-    m.signature.DigestValue = c.texto("DigestValue");
-    m.signature.SignatureValue = c.texto("SignatureValue");
-    m.signature.X509Certificate = c.texto("X509Certificate");
+    leitura::LerAssinatura(documento, m.signature);
 
-    if (!Leitor.rExtrai(1, QStringLiteral("infMDFeSupl")).isEmpty()) {
-        QString q = c.texto("qrCodMDFe");
-        q.remove(q.indexOf(u"<![CDATA["), q.contains(u"<![CDATA[") ? 9 : 0);
-        if (const qsizetype f = q.indexOf(u"]]>"); f >= 0) q.remove(f, 3);
-        m.infMDFeSupl.qrCodMDFe = q;
-    }
+    if (!Leitor.rExtrai(1, QStringLiteral("infMDFeSupl")).isEmpty())
+        m.infMDFeSupl.qrCodMDFe = leitura::semCDATA(c.texto("qrCodMDFe"));
     if (!Leitor.rExtrai(1, QStringLiteral("protMDFe")).isEmpty()) {
         TProcMDFe& p = m.procMDFe;
         p.tpAmb = StrToTpAmb(ok, c.texto("tpAmb"));
@@ -519,7 +457,7 @@ void TMDFeR::LerInfDoc(bool v3)
             d.chCTe = c.texto("chCTe");
             d.SegCodBarra = c.texto("SegCodBarra");
             if (v3) d.indReentrega = c.texto("indReentrega");
-            LerUnidadesTransporte(d.infUnidTransp, t);
+            leitura::LerUnidadesTransporte(Leitor, d.infUnidTransp, t);
             if (v3) {
                 LerPeri(d.peri, t);
                 TLeitor p;
@@ -540,7 +478,7 @@ void TMDFeR::LerInfDoc(bool v3)
             d.subser = c.inteiro("subser");
             d.dEmi = c.data("dEmi");
             d.vCarga = c.decimal("vCarga");
-            LerUnidadesTransporte(d.infUnidTransp, t);
+            leitura::LerUnidadesTransporte(Leitor, d.infUnidTransp, t);
         }
         for (int k = 1; !mun.rExtrai(1, QStringLiteral("infNFe"), {}, k).isEmpty(); ++k) {
             const QString t = mun.Grupo;
@@ -549,7 +487,7 @@ void TMDFeR::LerInfDoc(bool v3)
             d.chNFe = c.texto("chNFe");
             d.SegCodBarra = c.texto("SegCodBarra");
             if (v3) d.indReentrega = c.texto("indReentrega");
-            LerUnidadesTransporte(d.infUnidTransp, t);
+            leitura::LerUnidadesTransporte(Leitor, d.infUnidTransp, t);
             if (v3) LerPeri(d.peri, t);
         }
         for (int k = 1; !mun.rExtrai(1, QStringLiteral("infNF"), {}, k).isEmpty(); ++k) {
@@ -563,7 +501,7 @@ void TMDFeR::LerInfDoc(bool v3)
             d.dEmi = c.data("dEmi");
             d.vNF = c.decimal("vNF");
             d.PIN = c.inteiro("PIN");
-            LerUnidadesTransporte(d.infUnidTransp, t);
+            leitura::LerUnidadesTransporte(Leitor, d.infUnidTransp, t);
         }
         for (int k = 1; !mun.rExtrai(1, QStringLiteral("infMDFeTransp"), {}, k).isEmpty(); ++k) {
             const QString t = mun.Grupo;
@@ -571,53 +509,8 @@ void TMDFeR::LerInfDoc(bool v3)
             auto& d = m.infMDFeTransp.New();
             d.chMDFe = c.texto("chMDFe");
             if (v3) d.indReentrega = c.texto("indReentrega");
-            LerUnidadesTransporte(d.infUnidTransp, t);
+            leitura::LerUnidadesTransporte(Leitor, d.infUnidTransp, t);
             if (v3) LerPeri(d.peri, t);
-        }
-    }
-}
-
-void TMDFeR::LerUnidadesTransporte(TinfUnidTranspCTeCollection& lista, const QString& textoDocumento)
-{
-    const Campos c{Leitor};
-    bool ok = false;
-    TLeitor doc;
-    doc.Arquivo = textoDocumento;
-    for (int n = 1; !doc.rExtrai(1, QStringLiteral("infUnidTransp"), {}, n).isEmpty(); ++n) {
-        const QString t = doc.Grupo;
-        Leitor.Grupo = t;
-        auto& u = lista.New();
-        u.tpUnidTransp = StrToUnidTransp(ok, c.texto("tpUnidTransp"));
-        u.idUnidTransp = c.texto("idUnidTransp");
-        // The unit's own qtdRat is the last one, after its cargo units; read with the layout's
-        // decimal point whatever the machine's number format.
-        const qsizetype fimCarga = t.lastIndexOf(u"</infUnidCarga>");
-        const qsizetype abre = t.lastIndexOf(u"<qtdRat>");
-        const qsizetype fecha = t.lastIndexOf(u"</qtdRat>");
-        if (fecha >= 0 && abre >= 0 && fecha > fimCarga) {
-            bool lido = false;
-            const double v = t.mid(abre + 8, fecha - abre - 8).trimmed().replace(u',', u'.').toDouble(&lido);
-            u.qtdRat = lido ? std::round(v * 10000) / 10000 : 0;
-        }
-        TLeitor unid;
-        unid.Arquivo = t;
-        for (int k = 1; !unid.rExtrai(1, QStringLiteral("lacUnidTransp"), {}, k).isEmpty(); ++k) {
-            Leitor.Grupo = unid.Grupo;
-            u.lacUnidTransp.New().nLacre = c.texto("nLacre");
-        }
-        for (int k = 1; !unid.rExtrai(1, QStringLiteral("infUnidCarga"), {}, k).isEmpty(); ++k) {
-            const QString tc = unid.Grupo;
-            Leitor.Grupo = tc;
-            auto& carga = u.infUnidCarga.New();
-            carga.tpUnidCarga = StrToUnidCarga(ok, c.texto("tpUnidCarga"));
-            carga.idUnidCarga = c.texto("idUnidCarga");
-            carga.qtdRat = c.decimal("qtdRat");
-            TLeitor lc;
-            lc.Arquivo = tc;
-            for (int j = 1; !lc.rExtrai(1, QStringLiteral("lacUnidCarga"), {}, j).isEmpty(); ++j) {
-                Leitor.Grupo = lc.Grupo;
-                carga.lacUnidCarga.New().nLacre = c.texto("nLacre");
-            }
         }
     }
 }

@@ -23,7 +23,6 @@ private:
     void LerAquav();
     void LerFerrov();
     void LerInfDoc(bool v3);
-    void LerUnidadesTransporte(TinfUnidTranspCTeCollection& lista, const QString& textoDocumento);
     void LerPeri(TPeriCTeCollection& lista, const QString& textoDocumento);
 };
 

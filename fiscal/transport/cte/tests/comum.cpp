@@ -1,5 +1,9 @@
 #include "comum.h"
 
+#include "fiscal/transport/cte/leitura.h"
+
+#include <gtest/gtest.h>
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -311,7 +315,31 @@ QString escrever(TCTe& m, bool* ok, QStringList* alertas)
     const bool r = w.GerarXml();
     if (ok) *ok = r;
     if (alertas) *alertas = w.Gerador.ListaDeAlertas;
+    // Every document the writer produces in these tests must read back to a model that is
+    // written again byte for byte.
+    const QString xml = w.Gerador.ArquivoFormatoXML;
+    const QString outra = reescrever(xml);
+    if (outra != xml) ADD_FAILURE() << "releitura difere:\n" << primeiraDiferenca(xml, outra).toStdString();
+    return xml;
+}
+
+QString reescrever(const QString& xml)
+{
+    TCTe lido;
+    TCTeR r(lido);
+    r.Leitor.Arquivo = xml;
+    r.LerXml();
+    TCTeW w(lido);
+    w.GerarXml();
     return w.Gerador.ArquivoFormatoXML;
+}
+
+QString primeiraDiferenca(const QString& a, const QString& b)
+{
+    qsizetype i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    const qsizetype de = std::max<qsizetype>(0, i - 120);
+    return QStringLiteral("esperado: ...") + a.mid(de, 240) + QStringLiteral("\nobtido:  ...") + b.mid(de, 240);
 }
 
 } // namespace cte_teste

@@ -31,6 +31,12 @@ void preencherFixture(quorel::cte::TCTe& m);
 // A complete document of the model (57, 67 or 64) in the given layout, valid under 4.00.
 void preencher(quorel::cte::TCTe& m, int modelo, double versao);
 
+// Writes the document; the text is also read back into a new model and written again, and any
+// difference is a test failure.
 QString escrever(quorel::cte::TCTe& m, bool* ok = nullptr, QStringList* alertas = nullptr);
+// The document read into a new model and written again.
+QString reescrever(const QString& xml);
+// Where two texts part, with some context of each.
+QString primeiraDiferenca(const QString& a, const QString& b);
 
 } // namespace cte_teste
