@@ -987,3 +987,18 @@ TEST(SicoobCorrespondentes, BradescoTabelasDeOcorrencias)
     EXPECT_EQ(k.CodMotivoRejeicaoToDescricao(toRetornoRegistroConfirmado, 67), u"67-Débito automático agendado");
     EXPECT_EQ(k.CodMotivoRejeicaoToDescricao(toRetornoLiquidado, 15), u"15 - Outros Motivos");
 }
+
+// The fuzzing seed of this reader is a file the reader takes whole, so the fuzzer starts deep in it.
+TEST(SicoobCorrespondentes, BradescoSementeDoFuzzLida)
+{
+    QFile f(QStringLiteral(QUOREL_SOURCE_DIR "/fuzz/sementes/cnab/sicoob_bradesco400.ret"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray semente = f.readAll();
+    ASSERT_EQ(semente.at(0) & 8, 8) << "the first byte chooses this bank";
+    TVORaBoleto b;
+    configurarBradescoSicoob(b);
+    ASSERT_EQ(teste::lerRetorno(b, semente.mid(1)), u"<sem erro>");
+    ASSERT_EQ(b.ListadeBoletos.Count(), 2);
+    EXPECT_EQ(b.ListadeBoletos[0].ValorRecebido, Currency::fromRaw(1234600));
+    EXPECT_EQ(b.ListadeBoletos[1].DescricaoMotivoRejeicaoComando, QStringList{QStringLiteral("A - Aceito")});
+}
