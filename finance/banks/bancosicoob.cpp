@@ -1027,16 +1027,10 @@ void TVORaBancoBradescoSICOOB::LerRetorno400(const QStringList& ARetorno)
         if (pos(l, 147, 2) != u"00")
             t.setVencimento(lerData6(pos(l, 147, 6)));
         t.setValorDocumento(lerValor(pos(l, 153, 13)));
-        t.ValorIOF = lerValor(pos(l, 215, 13));
-        t.ValorAbatimento = lerValor(pos(l, 228, 13));
-        t.ValorDesconto = lerValor(pos(l, 241, 13));
-        t.ValorRecebido = lerValor(pos(l, 254, 13));
-        t.ValorMoraJuros = lerValor(pos(l, 267, 13));
+        lerValoresRetorno400(l, t);
         t.ValorOutrosCreditos = lerValor(pos(l, 280, 13));
         t.setCarteira(pos(l, 108, 1).toString());
         t.setNossoNumero(pos(l, 76, 6).toString());
-        t.ValorDespesaCobranca = lerValor(pos(l, 176, 13));
-        t.ValorOutrasDespesas = lerValor(pos(l, 189, 13));
         if (paraInteiro(pos(l, 296, 6)) != 0)
             t.DataCredito = lerData6(pos(l, 296, 6));
     }
