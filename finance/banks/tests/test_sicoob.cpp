@@ -910,6 +910,7 @@ TEST(SicoobCorrespondentes, BradescoRetornoMotivosEErros)
         {"03", "0913000074", " ", toRetornoRegistroRecusado, {"09", "13", "74"},
          {"Nosso numero duplicado", "13 - Outros Motivos", "Debito nao agendado - Conforme seu pedido titulo nao registrado"}},
         {"10", "00", " ", toRetornoBaixadoInstAgencia, {"00"}, {"00-Baixa Comandada"}},
+        {"17", "00", " ", toRetornoLiquidadoAposBaixaOuNaoRegistro, {"00"}, {"00 - Outros Motivos"}},
         {"09", "0010", " ", toRetornoBaixadoViaArquivo, {"00", "10"}, {"00 - Outros Motivos", "10=Baixa comandada pelo cliente"}},
         {"27", "77", " ", toRetornoBaixaRejeitada, {"77"}, {"70-Transferencia para desconto nao permitido para a carteira"}},
         {"28", "0812", " ", toRetornoDebitoTarifas, {"08", "12"}, {"08-Custas de protesto", "12 - Outros Motivos"}},
