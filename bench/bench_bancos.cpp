@@ -148,6 +148,7 @@ const Layout kLayouts[] = {
     {"Sicredi/240", cobSicred, c240, "1", true, 38, 8, 58},
     {"Sicoob/400", cobBancoob, c400, "1", true, 63, 11, 86},
     {"Sicoob/240", cobBancoob, c240, "1", true, 40, 7, 58},
+    {"SicoobBradesco/400", cobBradescoSICOOB, c400, "1", true, 76, 6, 108},
 };
 
 void configurarBanco(TVORaBoleto& b, const Layout& l, int n)
@@ -188,7 +189,9 @@ QString brancos(int n) { return QString(n, u' '); }
 QByteArray retornoDe(TVORaBoleto& b, const Layout& l)
 {
     const int largura = l.layout == c240 ? 240 : 400;
-    const QString banco = QStringLiteral("%1").arg(b.Banco().Numero(), 3, 10, QLatin1Char('0'));
+    // A correspondent's files carry the number of the bank they are exchanged with.
+    const int numero = b.Banco().NumeroCorrespondente() ? b.Banco().NumeroCorrespondente() : b.Banco().Numero();
+    const QString banco = QStringLiteral("%1").arg(numero, 3, 10, QLatin1Char('0'));
     const auto em = [](QString& linha, int pos, const QString& v) { linha.replace(pos - 1, v.size(), v); };
     QStringList r;
     QString h = brancos(largura);

@@ -1,6 +1,7 @@
 // bibliotecas: quorel_finance_banks
-// Bank return files (CNAB 240 and 400): any bytes, read by the Banco do Brasil class and, with
-// the payee taken from the file, by whatever bank the file names.
+// Bank return files (CNAB 240 and 400): any bytes, read by the Banco do Brasil class (or the
+// SICOOB-through-Bradesco one) and, with the payee taken from the file, by whatever bank the file
+// names.
 #include "base/errors.h"
 #include "finance/banks/banco.h"
 #include "finance/banks/boleto.h"
@@ -16,9 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     TVORaBoleto boleto;
-    boleto.Banco().setTipoCobranca(cobBancoDoBrasil);
-    // The first byte chooses the payee set-up; the rest is the file.
+    // The first byte chooses the payee set-up and the bank (SICOOB through Bradesco, whose files
+    // carry the correspondent's number, or Banco do Brasil); the rest is the file.
     const uint8_t modo = data[0];
+    boleto.Banco().setTipoCobranca((modo & 8) ? cobBradescoSICOOB : cobBancoDoBrasil);
     boleto.LeCedenteRetorno = (modo & 1) != 0;
     boleto.LerNossoNumeroCompleto = (modo & 2) != 0;
     boleto.Cedente.Convenio = (modo & 4) ? QStringLiteral("1234567") : QStringLiteral("123456");

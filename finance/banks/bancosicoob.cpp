@@ -859,8 +859,181 @@ QString TVORaBancoBradescoSICOOB::MontarCodigoBarras(const TVORaTitulo& t)
 }
 
 QString TVORaBancoBradescoSICOOB::GerarRegistroHeader240(int) { recusarNaoImplementado("CNAB 240", Nome, Numero); }
-void TVORaBancoBradescoSICOOB::GerarRegistroHeader400(int, QStringList&) { recusarNaoImplementado("CNAB 400", Nome, Numero); }
 void TVORaBancoBradescoSICOOB::LerRetorno240(const QStringList&) { recusarNaoImplementado("Retorno CNAB 240", Nome, Numero); }
-void TVORaBancoBradescoSICOOB::LerRetorno400(const QStringList&) { recusarNaoImplementado("Retorno CNAB 400", Nome, Numero); }
+
+namespace {
+
+QString pessoaDois(TVORaPessoa p)
+{
+    return p == pFisica ? QStringLiteral("01") : p == pJuridica ? QStringLiteral("02") : QStringLiteral("00");
+}
+
+} // namespace
+
+void TVORaBancoBradescoSICOOB::GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa)
+{
+    const TVORaCedente& c = Cedente();
+    Registro r(LayoutHeader400());
+    r.set("Agencia", padEsquerda(c.Agencia() + c.AgenciaDigito, 13).left(13))
+        .set("CodigoCedente", padEsquerda(c.CodigoCedente, 7).left(7))
+        .set("Nome", c.Nome)
+        .set("Data", data6(Boleto().agora().date()))
+        .set("NumeroRemessa", NumeroRemessa);
+    ARemessa.append(maiusculasAscii(r.montar()));
+}
+
+void TVORaBancoBradescoSICOOB::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
+{
+    const TVORaCedente& c = Cedente();
+    const TVORaSacado& s = t.Sacado;
+    const TVORaSacadoAvalista& av = s.SacadoAvalista;
+    const QString nossoNumero = MontarCampoNossoNumero(t);
+    const QString digito = CalcularDigitoVerificador(t);
+    const QString carteira = padEsquerda(QString::number(paraInteiro(t.Carteira().trimmed())), 3);
+    const QString ocorrencia = codigoRemessa(codigosRemessaComuns(), t.OcorrenciaOriginal.Tipo);
+    static const QHash<QString, QString> kEspecies = {
+        {QStringLiteral("DM"), QStringLiteral("01")}, {QStringLiteral("NP"), QStringLiteral("02")},
+        {QStringLiteral("NS"), QStringLiteral("03")}, {QStringLiteral("CS"), QStringLiteral("04")},
+        {QStringLiteral("ND"), QStringLiteral("11")}, {QStringLiteral("DS"), QStringLiteral("12")},
+        {QStringLiteral("OU"), QStringLiteral("99")},
+    };
+    // Protest days when the protest date is after the due date; "9999" for other occurrences;
+    // else the title's two instructions.
+    QString instrucoes;
+    if (t.DataProtesto().isValid() && t.Vencimento().isValid() && t.DataProtesto() > t.Vencimento())
+        instrucoes = u"06" + padEsquerda(QString::number(t.Vencimento().daysTo(t.DataProtesto())), 2).left(2);
+    else if (ocorrencia == u"31")
+        instrucoes = QStringLiteral("9999");
+    else
+        instrucoes = padEsquerda(t.Instrucao1.trimmed(), 2).left(2) + padEsquerda(t.Instrucao2.trimmed(), 2).left(2);
+    const QString endereco = QStringList{s.Logradouro, s.Numero, s.Bairro, s.Cidade, s.UF}.join(u' ');
+
+    Registro r(LayoutDetalhe400());
+    r.set("Agencia", padEsquerda(c.Agencia() + c.AgenciaDigito, 10).left(10))
+        .set("CodigoCedente", padEsquerda(c.CodigoCedente, 7).left(7))
+        .set("SeuNumero", t.SeuNumero)
+        .set("NossoNumero", nossoNumero.left(11))
+        .set("Digito", digito)
+        .set("DescontoAntecipado", centavos(t.ValorDescontoAntDia))
+        .set("Emissao", c.ResponEmissao == tbCliEmite ? "2" : "1")
+        .set("Ocorrencia", ocorrencia)
+        .set("NumeroDocumento", t.NumeroDocumento)
+        .set("Vencimento", data6(t.Vencimento()))
+        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Especie", kEspecies.value(t.EspecieDoc.trimmed(), t.EspecieDoc.trimmed().left(2)))
+        .set("DataDocumento", data6(t.DataDocumento))
+        .set("Instrucoes", instrucoes)
+        .set("ValorMora", centavos(t.ValorMoraJuros))
+        .set("DataDesconto", t.DataDesconto.isValid() && t.DataDesconto >= QDate(2000, 1, 1) ? data6(t.DataDesconto)
+                                                                                             : QStringLiteral("000000"))
+        .set("ValorDesconto", centavos(t.ValorDesconto))
+        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("TipoSacado", pessoaDois(s.Pessoa))
+        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .set("NomeSacado", s.NomeSacado)
+        .set("Endereco", endereco)
+        .set("Mensagem", t.Mensagem.value(0))
+        .set("CEP", cep8(s.CEP))
+        .set("CNPJCPFAvalista", soDigitos(av.CNPJCPF))
+        .set("TipoAvalista", pessoaDois(av.TipoPessoa))
+        .set("NomeAvalista", av.NomeAvalista)
+        .set("Sequencia", static_cast<int>(ARemessa.size()) + 1);
+    const qsizetype antes = ARemessa.size();
+    ARemessa.append(maiusculasAscii(r.montar()));
+    if (t.Mensagem.size() > 1) {
+        Registro m(LayoutMensagem400());
+        m.set("Mensagem2", t.Mensagem.value(1))
+            .set("Mensagem3", t.Mensagem.value(2))
+            .set("Mensagem4", t.Mensagem.value(3))
+            .set("Mensagem5", t.Mensagem.value(4))
+            .set("Carteira", carteira)
+            .set("Sequencia", static_cast<int>(antes) + 2);
+        ARemessa.append(maiusculasAscii(m.montar()));
+    }
+}
+
+void TVORaBancoBradescoSICOOB::GerarRegistroTrailler400(QStringList& ARemessa)
+{
+    Registro r(TVORaBancoob::LayoutTrailer400());
+    r.set("Sequencia", static_cast<int>(ARemessa.size()) + 1);
+    ARemessa.append(r.montar());
+}
+
+void TVORaBancoBradescoSICOOB::LerRetorno400(const QStringList& ARetorno)
+{
+    TVORaBoleto& b = Boleto();
+    const QString& h = ARetorno.first();
+    if (paraInteiro(pos(h, 77, 3), nullptr, -1) != NumeroCorrespondente)
+        throw Erro(b.NomeArqRetorno + QStringLiteral("não é um arquivo de retorno do ") + Nome);
+    const QString nome = pos(h, 47, 30).trimmed().toString();
+    const QString agencia = pos(h, 101, TamanhoAgencia).trimmed().toString();
+    const QString agenciaDigito = pos(h, 105, 1).toString();
+    const QString conta = pos(h, 106, TamanhoConta).trimmed().toString();
+    const QString contaDigito = pos(h, 113, 1).toString();
+    // The file number shares its positions with the account and its digit.
+    b.NumeroArquivo = static_cast<int>(paraInteiro(pos(h, 109, 5)));
+    b.DataArquivo = lerData6(pos(h, 95, 6));
+    const QString linha2 = ARetorno.value(1);
+    const QString cnpj = pos(linha2, 4, 14).toString();
+    ValidarDadosRetorno(agencia, conta, cnpj, false);
+    TVORaCedente& c = b.Cedente;
+    c.Nome = nome;
+    c.setCNPJCPF(cnpj);
+    c.setAgencia(agencia);
+    c.AgenciaDigito = agenciaDigito;
+    c.setConta(conta);
+    c.ContaDigito = contaDigito;
+    c.TipoInscricao = paraInteiro(pos(linha2, 2, 2)) == 1 ? pFisica : pJuridica;
+
+    b.ListadeBoletos.Clear();
+    for (int i = 1; i < ARetorno.size() - 1; ++i) {
+        const QString& l = ARetorno.at(i);
+        if (!l.startsWith(u'1'))
+            continue;
+        // The reasons are read before the title is created: a line stopped by a reason that is
+        // not a number leaves no half-read title behind.
+        const int ocorrencia = static_cast<int>(paraInteiro(pos(l, 109, 2)));
+        const TVORaTipoOcorrencia tipo = CodOcorrenciaToTipo(ocorrencia);
+        QStringList motivos, descricoes;
+        if (ocorrencia == 19) {
+            const QString aceite = pos(l, 295, 1).toString();
+            motivos.append(aceite);
+            descricoes.append(aceite == u"A" ? QStringLiteral("A - Aceito") : QStringLiteral("D - Desprezado"));
+        } else {
+            // The first reason always goes for entries, settlements and write-offs; for the
+            // other occurrences a zero first reason reads "Sem Motivo".
+            const bool sempre = ocorrencia == 2 || ocorrencia == 6 || ocorrencia == 9 || ocorrencia == 10
+                || ocorrencia == 15 || ocorrencia == 17;
+            for (int m = 0; m < 5; ++m) {
+                const int inicio = 319 + 2 * m;
+                const QString texto = pos(l, inicio, 2).toString();
+                const int codigo = lerCodigoRetorno(texto, i + 1, "motivo da ocorrência", inicio, Nome);
+                if (codigo != 0 || (m == 0 && sempre)) {
+                    motivos.append(texto);
+                    descricoes.append(CodMotivoRejeicaoToDescricao(tipo, codigo));
+                } else if (m == 0) {
+                    motivos.append(QStringLiteral("00"));
+                    descricoes.append(QStringLiteral("Sem Motivo"));
+                }
+            }
+        }
+        TVORaTitulo& t = b.CriarTituloNaLista();
+        t.SeuNumero = pos(l, 38, 25).toString();
+        t.OcorrenciaOriginal.Tipo = tipo;
+        t.MotivoRejeicaoComando = motivos;
+        t.DescricaoMotivoRejeicaoComando = descricoes;
+        t.DataOcorrencia = lerData6(pos(l, 111, 6));
+        t.NumeroDocumento = pos(l, 117, 10).toString();
+        if (pos(l, 147, 2) != u"00")
+            t.setVencimento(lerData6(pos(l, 147, 6)));
+        t.setValorDocumento(lerValor(pos(l, 153, 13)));
+        lerValoresRetorno400(l, t);
+        t.ValorOutrosCreditos = lerValor(pos(l, 280, 13));
+        t.setCarteira(pos(l, 108, 1).toString());
+        t.setNossoNumero(pos(l, 76, 6).toString());
+        if (paraInteiro(pos(l, 296, 6)) != 0)
+            t.DataCredito = lerData6(pos(l, 296, 6));
+    }
+}
 
 } // namespace quorel::bancos

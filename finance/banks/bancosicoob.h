@@ -98,8 +98,9 @@ private:
     int m_registros = 0; // segments written since the header
 };
 
-// SICOOB titles printed under Bradesco (237), files exchanged as 756. Its CNAB 400 records are not
-// built yet and are refused by name; CNAB 240 has no layout of its own and is refused too.
+// SICOOB titles printed under Bradesco (237), files exchanged as 756: its own CNAB 400 (header,
+// a detail a title followed by a message record when the title has more than one message line,
+// trailer) and reader. CNAB 240 has no layout of its own and is refused.
 class TVORaBancoBradescoSICOOB : public TVORaBancoClass {
 public:
     explicit TVORaBancoBradescoSICOOB(TVORaBanco* AOwner);
@@ -109,13 +110,25 @@ public:
     QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
     int CalcularTamMaximoNossoNumero(const QString& carteira, const QString& nossoNumero,
                                      const QString& convenio) override;
+    QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
+    TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
+    QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;
+    using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
+    QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
+    TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;
     QString MontarCodigoBarras(const TVORaTitulo& t) override;
     QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
     QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
     QString GerarRegistroHeader240(int NumeroRemessa) override;
     void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
+    void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
+    void GerarRegistroTrailler400(QStringList& ARemessa) override;
     void LerRetorno240(const QStringList& ARetorno) override;
     void LerRetorno400(const QStringList& ARetorno) override;
+
+    static const LayoutRegistro& LayoutHeader400();
+    static const LayoutRegistro& LayoutDetalhe400();
+    static const LayoutRegistro& LayoutMensagem400();
 };
 
 } // namespace quorel::bancos

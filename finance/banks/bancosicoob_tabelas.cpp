@@ -4,6 +4,8 @@
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 
+#include <algorithm>
+
 namespace quorel::bancos {
 
 using F = Formato;
@@ -638,6 +640,136 @@ QString TVORaBancoBrasilSICOOB::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia
         if (m.tipo == t && m.codigo == codigo)
             return QString::fromUtf8(m.texto);
     return {};
+}
+
+
+// ---------------------------------------------------------------- through Bradesco
+
+const LayoutRegistro& TVORaBancoBradescoSICOOB::LayoutHeader400()
+{
+    static const LayoutRegistro l("SICOOB (Bradesco) - header CNAB 400", 400, {
+        {1, 11, F::Literal, "01REMESSA01"},  {12, 15, F::Literal, "COBRANCA       "}, {27, 13, F::N, "Agencia"},
+        {40, 7, F::N, "CodigoCedente"},      {47, 30, F::T, "Nome"},            {77, 3, F::Literal, "756"},
+        {80, 15, F::Literal, "BANCOOB        "}, {95, 6, F::N, "Data"},         {101, 8, F::Brancos, ""},
+        {109, 2, F::Literal, "SX"},          {111, 7, F::N, "NumeroRemessa"},   {118, 277, F::Brancos, ""},
+        {395, 6, F::Literal, "000001"},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoBradescoSICOOB::LayoutDetalhe400()
+{
+    static const LayoutRegistro l("SICOOB (Bradesco) - detalhe CNAB 400", 400, {
+        {1, 1, F::Literal, "1"},             {2, 19, F::Zeros, ""},             {21, 10, F::N, "Agencia"},
+        {31, 7, F::N, "CodigoCedente"},      {38, 25, F::T, "SeuNumero"},       {63, 8, F::Zeros, ""},
+        {71, 11, F::N, "NossoNumero"},       {82, 1, F::A, "Digito"},           {83, 10, F::N, "DescontoAntecipado"},
+        {93, 1, F::A, "Emissao"},            {94, 1, F::Literal, "N"},          {95, 14, F::Brancos, ""},
+        {109, 2, F::N, "Ocorrencia"},        {111, 10, F::T, "NumeroDocumento"}, {121, 6, F::N, "Vencimento"},
+        {127, 13, F::N, "Valor"},            {140, 8, F::Zeros, ""},            {148, 2, F::A, "Especie"},
+        {150, 1, F::Literal, "N"},           {151, 6, F::N, "DataDocumento"},   {157, 4, F::N, "Instrucoes"},
+        {161, 13, F::N, "ValorMora"},        {174, 6, F::N, "DataDesconto"},    {180, 13, F::N, "ValorDesconto"},
+        {193, 13, F::Zeros, ""},             {206, 13, F::N, "ValorAbatimento"}, {219, 2, F::A, "TipoSacado"},
+        {221, 14, F::N, "CNPJCPFSacado"},    {235, 40, F::T, "NomeSacado"},     {275, 40, F::T, "Endereco"},
+        {315, 12, F::T, "Mensagem"},         {327, 8, F::T, "CEP"},             {335, 1, F::Brancos, ""},
+        {336, 14, F::N, "CNPJCPFAvalista"},  {350, 2, F::A, "TipoAvalista"},    {352, 43, F::T, "NomeAvalista"},
+        {395, 6, F::N, "Sequencia"},
+    });
+    return l;
+}
+
+// Lines two to five of the title's message, after its detail.
+const LayoutRegistro& TVORaBancoBradescoSICOOB::LayoutMensagem400()
+{
+    static const LayoutRegistro l("SICOOB (Bradesco) - mensagens CNAB 400", 400, {
+        {1, 1, F::Literal, "2"},             {2, 80, F::T, "Mensagem2"},        {82, 80, F::T, "Mensagem3"},
+        {162, 80, F::T, "Mensagem4"},        {242, 80, F::T, "Mensagem5"},      {322, 45, F::Brancos, ""},
+        {367, 3, F::N, "Carteira"},          {370, 25, F::Zeros, ""},           {395, 6, F::N, "Sequencia"},
+    });
+    return l;
+}
+
+namespace {
+
+const OcorrenciaBanco kBradescoSicoob[] = {
+    {13, toRetornoAbatimentoCancelado, "13-Abatimento Cancelado"},
+    {12, toRetornoAbatimentoConcedido, "12-Abatimento Concedido"},
+    {21, toRetornoAcertoControleParticipante, "21-Acerto do Controle do Participante"},
+    {18, toRetornoAcertoDepositaria, "18-Acerto de Depositária"},
+    {30, toRetornoAlteracaoOutrosDadosRejeitada, "30-Alteração de Outros Dados Rejeitados"},
+    {10, toRetornoBaixadoInstAgencia, "10-Baixado conforme instruções da Agência"},
+    {9, toRetornoBaixadoViaArquivo, "09-Baixado Automaticamente via Arquivo"},
+    {27, toRetornoBaixaRejeitada, "27-Baixa Rejeitada"},
+    {32, toRetornoComandoRecusado, "32-Instrução Rejeitada"},
+    {28, toRetornoDebitoTarifas, "28-Débito de tarifas/custas"},
+    {35, toRetornoDesagendamentoDebitoAutomatico, "35-Desagendamento do débito automático"},
+    {23, toRetornoEncaminhadoACartorio, "23-Entrada do Título em Cartório"},
+    {24, toRetornoEntradaRejeitaCEPIrregular, "24-Entrada rejeitada por CEP Irregular"},
+    {6, toRetornoLiquidado, "06-Liquidação normal"},
+    {17, toRetornoLiquidadoAposBaixaOuNaoRegistro, "17-Liquidação após baixa ou Título não registrado"},
+    {15, toRetornoLiquidadoEmCartorio, "15-Liquidação em Cartório"},
+    {33, toRetornoRecebimentoInstrucaoAlterarDados, "33-Confirmação Pedido Alteração Outros Dados"},
+    {19, toRetornoRecebimentoInstrucaoProtestar, "19-Confirmação Recebimento Instrução de Protesto"},
+    {20, toRetornoRecebimentoInstrucaoSustarProtesto, "20-Confirmação Recebimento Instrução Sustação de Protesto"},
+    {3, toRetornoRegistroRecusado, "03-Entrada Rejeitada"},
+    {34, toRetornoRetiradoDeCartorio, "34-Retirado de Cartório e Manutenção Carteira"},
+    {11, toRetornoTituloEmSer, "11-Em Ser - Arquivo de Títulos pendentes"},
+    {22, toRetornoTituloPagamentoCancelado, "22-Titulo com Pagamento Cancelado"},
+    {16, toRetornoTituloPagoEmCheque, "16-Titulo Pago em Cheque - Vinculado"},
+    {14, toRetornoVencimentoAlterado, "14-Vencimento Alterado"},
+    {2, toRetornoRegistroConfirmado, "02-Entrada Confirmada"},
+    {99, toRetornoRegistroRecusado, nullptr},
+};
+
+constexpr TabelaOcorrencias kBradescoSicoobOcorrencias{{}, {}, kBradescoSicoob};
+
+// The reasons the correspondent reports, by kind: a subset of the texts Bradesco shares with
+// HSBC and Banco do Nordeste, with one text of its own. Any other code under a kind, or any
+// kind not listed, has no text of its own.
+struct MotivosDoTipo {
+    TVORaTipoOcorrencia tipo;
+    std::initializer_list<int> codigos;
+};
+
+const MotivosDoTipo kBradescoSicoobMotivosAceitos[] = {
+    {toRetornoBaixadoInstAgencia, {0, 14, 15}},
+    {toRetornoBaixadoViaArquivo, {10}},
+    {toRetornoDebitoTarifas, {3, 4, 8}},
+    {toRetornoDesagendamentoDebitoAutomatico, {81, 82}},
+    {toRetornoEntradaRejeitaCEPIrregular, {48}},
+    {toRetornoBaixaRejeitada, {4, 7, 8, 10, 15, 40, 42, 60, 77, 85}},
+    {toRetornoAlteracaoOutrosDadosRejeitada, {1, 4, 5, 8, 15, 16, 17, 18, 24, 29, 30, 31, 33, 34, 38, 39, 40, 42, 60, 85}},
+    {toRetornoComandoRecusado, {1,  2,  4,  5,  7,  8,  10, 15, 16, 17, 18, 20, 21, 22, 24, 28, 29, 30,
+                                31, 33, 34, 36, 38, 39, 40, 41, 42, 45, 46, 47, 48, 50, 53, 60, 85, 86}},
+    {toRetornoRegistroConfirmado, {0, 17, 21, 24, 38, 39, 43, 45, 46, 47, 48, 50, 53, 54, 67, 68, 69, 70, 71, 72, 73, 75, 86}},
+    {toRetornoRegistroRecusado, {2, 3, 4, 5, 7, 8, 9, 10, 16, 18, 20, 21, 22, 24, 38, 44, 50, 63, 68, 69, 70, 71, 72, 73, 74, 75}},
+};
+
+const MotivoBanco kBradescoSicoobMotivosProprios[] = {
+    {toRetornoBaixadoInstAgencia, 0, "00-Baixa Comandada"},
+};
+
+} // namespace
+
+TVORaTipoOcorrencia TVORaBancoBradescoSICOOB::CodOcorrenciaToTipo(int codigo)
+{
+    return kBradescoSicoobOcorrencias.tipo(c400, codigo);
+}
+QString TVORaBancoBradescoSICOOB::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kBradescoSicoobOcorrencias.codigo(c400, t); }
+QString TVORaBancoBradescoSICOOB::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
+{
+    return kBradescoSicoobOcorrencias.descricao(c400, t);
+}
+TVORaTipoOcorrencia TVORaBancoBradescoSICOOB::CodOcorrenciaToTipoRemessa(int codigo)
+{
+    return tipoRemessa(codigosRemessaComuns(), codigo);
+}
+
+QString TVORaBancoBradescoSICOOB::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo)
+{
+    for (const MotivosDoTipo& m : kBradescoSicoobMotivosAceitos)
+        if (m.tipo == t && std::find(m.codigos.begin(), m.codigos.end(), codigo) != m.codigos.end())
+            return motivoRejeicao({kBradescoSicoobMotivosProprios, motivosRejeicaoComuns()}, t, codigo);
+    return motivoRejeicao({}, t, codigo);
 }
 
 } // namespace quorel::bancos

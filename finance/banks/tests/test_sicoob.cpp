@@ -644,7 +644,7 @@ TEST(SicoobCorrespondentes, ArquivosRecusados)
             t.setNossoNumero(QStringLiteral("1"));
             t.setVencimento(QDate(2024, 6, 10));
             t.setValorDocumento(Currency::fromInt(10));
-            if (tipo == cobBancoDoBrasilSICOOB && layout == c240)
+            if ((tipo == cobBancoDoBrasilSICOOB && layout == c240) || (tipo == cobBradescoSICOOB && layout == c400))
                 continue; // written: below
             const QString m = mensagemDe([&] { remessa(b, layout == c240 ? 240 : 400); });
             EXPECT_TRUE(m.startsWith(layout == c240 ? u"CNAB 240 não implementado" : u"CNAB 400 não implementado"))
@@ -715,4 +715,291 @@ TEST(SicoobCorrespondentes, BancoDoBrasilCnab240)
     EXPECT_EQ(lido.Cedente.Nome, u"PADARIA SAO JOAO");
     EXPECT_EQ(lido.Banco().TamanhoMaximoNossoNum(), 7) << "the layout's size again after the return";
     EXPECT_EQ(lido.Banco().TipoOcorrenciaToDescricao(toRetornoOutrasOcorrencias), u"Ocorrência não identificada");
+}
+
+namespace {
+
+void configurarBradescoSicoob(TVORaBoleto& b)
+{
+    b.LayoutRemessa = c400;
+    TVORaCedente& c = teste::configurarCedente(b, cobBradescoSICOOB, "3039", "0", "48981", "6");
+    c.CodigoCedente = QStringLiteral("123456");
+    c.Convenio = QStringLiteral("1");
+}
+
+// Three titles: interest and two instructions; three message lines, a guarantor, protest ten days
+// after the due date and a discount; "other occurrences" with the protest on the due date, an
+// old discount date and the species "OU". Our number 7 has the digit "P".
+void titulosBradescoSicoob(TVORaBoleto& b)
+{
+    TVORaTitulo& a = teste::novoTitulo(b, 1, QStringLiteral("1"));
+    a.Mensagem = {QStringLiteral("Não receber após o vencimento")};
+    a.Instrucao1 = QStringLiteral("5");
+    a.Instrucao2 = QStringLiteral("12");
+    a.ValorMoraJuros = Currency::fromRaw(3300);
+    TVORaTitulo& m = teste::novoTitulo(b, 2, QStringLiteral("1"));
+    m.Mensagem = {QStringLiteral("Linha um"), QStringLiteral("Segunda linha da mensagem"), QStringLiteral("Terceira linha")};
+    m.setDataProtesto(m.Vencimento().addDays(10));
+    m.DataDesconto = QDate(2024, 6, 1);
+    m.ValorDesconto = Currency::fromInt(5);
+    m.Sacado.SacadoAvalista.TipoPessoa = pJuridica;
+    m.Sacado.SacadoAvalista.CNPJCPF = QStringLiteral("11.222.333/0001-81");
+    m.Sacado.SacadoAvalista.NomeAvalista = QStringLiteral("Distribuidora Boa Vista");
+    TVORaTitulo& o = teste::novoTitulo(b, 7, QStringLiteral("1"));
+    o.Mensagem = {QStringLiteral("Uma")};
+    o.OcorrenciaOriginal.Tipo = toRemessaOutrasOcorrencias;
+    o.setDataProtesto(o.Vencimento());
+    o.DataDesconto = QDate(1999, 12, 31);
+    o.EspecieDoc = QStringLiteral("OU");
+}
+
+// A return line of the correspondent: blanks with the given texts at their 1-based positions.
+QString linhaRetorno(std::initializer_list<std::pair<int, QString>> campos)
+{
+    QString l(400, u' ');
+    for (const auto& [inicio, texto] : campos)
+        l.replace(inicio - 1, texto.size(), texto);
+    return l;
+}
+
+QString cabecalhoRetornoBradescoSicoob()
+{
+    return linhaRetorno({{1, QStringLiteral("02RETORNO01COBRANCA")},
+                         {47, QStringLiteral("PADARIA SAO JOAO LTDA")},
+                         {77, QStringLiteral("756BANCOOB")},
+                         {95, QStringLiteral("270524")},
+                         {101, QStringLiteral("3039")},
+                         {105, QStringLiteral("0")},
+                         {106, QStringLiteral("0048981")},
+                         {113, QStringLiteral("6")}});
+}
+
+} // namespace
+
+TEST(SicoobCorrespondentes, BradescoRemessa400ConfereComAReferencia)
+{
+    TVORaBoleto b;
+    configurarBradescoSicoob(b);
+    titulosBradescoSicoob(b);
+    const QStringList l = remessa(b, 400);
+    // The reference is built position by position from the layout, independently of the writer.
+    teste::conferirReferencia(l, "sicoob_bradesco400.rem");
+    ASSERT_EQ(l.size(), 6);
+    EXPECT_EQ(l[1].mid(70, 12), u"240010000010");
+    EXPECT_EQ(l[1].mid(156, 4), u"0512") << "the two instructions";
+    EXPECT_EQ(l[2].mid(156, 4), u"0610") << "protest ten days after the due date";
+    EXPECT_EQ(l[2].mid(173, 6), u"010624");
+    EXPECT_EQ(l[2].mid(335, 16), u"1122233300018102");
+    EXPECT_EQ(l[3].left(1), u"2") << "three message lines add a message record";
+    EXPECT_EQ(l[3].mid(1, 80).trimmed(), u"SEGUNDA LINHA DA MENSAGEM");
+    EXPECT_EQ(l[3].mid(81, 80).trimmed(), u"TERCEIRA LINHA");
+    EXPECT_EQ(l[3].mid(161, 160).trimmed(), u"");
+    EXPECT_EQ(l[3].mid(394), u"000004");
+    EXPECT_EQ(l[4].at(81), u'P') << "a remainder of 1 is the digit P";
+    EXPECT_EQ(l[4].mid(108, 2), u"31");
+    EXPECT_EQ(l[4].mid(156, 4), u"9999") << "protest on the due date: no protest instruction";
+    EXPECT_EQ(l[4].mid(173, 6), u"000000") << "a discount date before 2000";
+    EXPECT_EQ(l[4].mid(147, 2), u"99");
+    EXPECT_EQ(l[4].mid(394), u"000005") << "one line, no message record";
+    EXPECT_EQ(l[5].mid(394), u"000006");
+    EXPECT_EQ(l[1].mid(326, 8), u"80010000") << "the CEP as digits, not cut inside the hyphen";
+
+    // CNAB 240 stays refused: the correspondent has no layout of its own.
+    b.LayoutRemessa = c240;
+    EXPECT_TRUE(mensagemDe([&] { remessa(b, 240); }).startsWith(u"CNAB 240 não implementado"));
+}
+
+TEST(SicoobCorrespondentes, BradescoFatorDeVencimento)
+{
+    TVORaBoleto b;
+    configurarBradescoSicoob(b);
+    const struct {
+        QDate data;
+        const char* fator;
+    } casos[] = {{QDate(2000, 7, 3), "1000"}, {QDate(2025, 2, 21), "9999"}, {QDate(2025, 2, 22), "1000"},
+                 {QDate(2025, 2, 23), "1001"}, {QDate(), "0000"}};
+    for (const auto& c : casos)
+        EXPECT_EQ(b.Banco().BancoClass().CalcularFatorVencimento(c.data), QLatin1StringView(c.fator)) << c.data.toString().toStdString();
+}
+
+// The titles of a remittance come back from a return built at the return's positions out of the
+// remittance's own fields.
+TEST(SicoobCorrespondentes, BradescoRetornoDaPropriaRemessa)
+{
+    TVORaBoleto b;
+    configurarBradescoSicoob(b);
+    titulosBradescoSicoob(b);
+    const QStringList rem = remessa(b, 400);
+
+    QStringList ret{cabecalhoRetornoBradescoSicoob()};
+    for (const QString& d : rem) {
+        if (!d.startsWith(u'1'))
+            continue;
+        QString l = linhaRetorno({{1, QStringLiteral("102")},
+                                  {4, QStringLiteral("06157250000116")},
+                                  {38, d.mid(37, 25)},
+                                  {76, d.mid(75, 6)},
+                                  {108, QStringLiteral("1")},
+                                  {109, QStringLiteral("06")},
+                                  {111, QStringLiteral("280524")},
+                                  {117, d.mid(110, 10)},
+                                  {147, d.mid(120, 6)},
+                                  {153, d.mid(126, 13)},
+                                  {176, QStringLiteral("0000000000170")},
+                                  {254, d.mid(126, 13)},
+                                  {296, QStringLiteral("290524")},
+                                  {319, QStringLiteral("0000000000")}});
+        ret << l;
+    }
+    ret << linhaRetorno({{1, QStringLiteral("9")}});
+    TVORaBoleto lido;
+    configurarBradescoSicoob(lido);
+    ASSERT_EQ(teste::lerRetorno(lido, teste::arquivoDe(ret)), u"<sem erro>");
+    ASSERT_EQ(lido.ListadeBoletos.Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const TVORaTitulo& o = b.ListadeBoletos[i];
+        const TVORaTitulo& r = lido.ListadeBoletos[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r.SeuNumero.trimmed(), o.SeuNumero);
+        EXPECT_EQ(r.NossoNumero(), o.NossoNumero());
+        EXPECT_EQ(r.NumeroDocumento.trimmed(), o.NumeroDocumento);
+        EXPECT_EQ(r.Vencimento(), o.Vencimento());
+        EXPECT_EQ(r.ValorDocumento(), o.ValorDocumento());
+        EXPECT_EQ(r.ValorRecebido, o.ValorDocumento());
+        EXPECT_EQ(r.ValorDespesaCobranca, Currency::fromRaw(17000));
+        EXPECT_EQ(r.OcorrenciaOriginal.Tipo, toRetornoLiquidado);
+        EXPECT_EQ(r.DataCredito, QDate(2024, 5, 29));
+        EXPECT_EQ(r.DataOcorrencia, QDate(2024, 5, 28));
+        // Settlement with reasons all zero: the first one once, under the settlement kind.
+        EXPECT_EQ(r.MotivoRejeicaoComando, QStringList{QStringLiteral("00")});
+        EXPECT_EQ(r.DescricaoMotivoRejeicaoComando, QStringList{QStringLiteral("00 - Outros Motivos")});
+    }
+    EXPECT_EQ(lido.Cedente.Nome, u"PADARIA SAO JOAO LTDA");
+    EXPECT_EQ(lido.Cedente.Conta(), u"0048981");
+    EXPECT_EQ(lido.Cedente.ContaDigito, u"6");
+    EXPECT_EQ(lido.Cedente.TipoInscricao, pJuridica);
+    EXPECT_EQ(lido.DataArquivo, QDate(2024, 5, 27));
+    EXPECT_EQ(lido.NumeroArquivo, 89816) << "the file number shares 109-113 with the account and its digit";
+}
+
+TEST(SicoobCorrespondentes, BradescoRetornoMotivosEErros)
+{
+    const QString h = cabecalhoRetornoBradescoSicoob();
+    const QString fim = linhaRetorno({{1, QStringLiteral("9")}});
+    const auto detalhe = [](const char* ocorrencia, const char* motivos, const char* aceite) {
+        return linhaRetorno({{1, QStringLiteral("102")},
+                             {4, QStringLiteral("06157250000116")},
+                             {76, QStringLiteral("000001")},
+                             {109, QLatin1StringView(ocorrencia).toString()},
+                             {147, QStringLiteral("000000")},
+                             {295, QLatin1StringView(aceite).toString()},
+                             {296, QStringLiteral("000000")},
+                             {319, QLatin1StringView(motivos).toString()}});
+    };
+    const struct {
+        const char* ocorrencia;
+        const char* motivos;
+        const char* aceite;
+        TVORaTipoOcorrencia tipo;
+        QStringList codigos;
+        QStringList textos;
+    } casos[] = {
+        {"19", "0000000000", "A", toRetornoRecebimentoInstrucaoProtestar, {"A"}, {"A - Aceito"}},
+        {"19", "0000000000", "X", toRetornoRecebimentoInstrucaoProtestar, {"X"}, {"D - Desprezado"}},
+        {"03", "0000000000", " ", toRetornoRegistroRecusado, {"00"}, {"Sem Motivo"}},
+        {"03", "0913000074", " ", toRetornoRegistroRecusado, {"09", "13", "74"},
+         {"Nosso numero duplicado", "13 - Outros Motivos", "Debito nao agendado - Conforme seu pedido titulo nao registrado"}},
+        {"10", "00", " ", toRetornoBaixadoInstAgencia, {"00"}, {"00-Baixa Comandada"}},
+        {"17", "00", " ", toRetornoLiquidadoAposBaixaOuNaoRegistro, {"00"}, {"00 - Outros Motivos"}},
+        {"09", "0010", " ", toRetornoBaixadoViaArquivo, {"00", "10"}, {"00 - Outros Motivos", "10=Baixa comandada pelo cliente"}},
+        {"27", "77", " ", toRetornoBaixaRejeitada, {"77"}, {"70-Transferencia para desconto nao permitido para a carteira"}},
+        {"28", "0812", " ", toRetornoDebitoTarifas, {"08", "12"}, {"08-Custas de protesto", "12 - Outros Motivos"}},
+        {"99", "02", " ", toRetornoRegistroRecusado, {"02"}, {"02-Codigo do registro detalhe invalido"}},
+        {"45", "  ", " ", toRetornoOutrasOcorrencias, {"00"}, {"Sem Motivo"}},
+        {"XX", "01", " ", toRetornoOutrasOcorrencias, {"01"}, {"01 - Outros Motivos"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.ocorrencia) + " " + c.motivos);
+        TVORaBoleto b;
+        configurarBradescoSicoob(b);
+        ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe({h, detalhe(c.ocorrencia, c.motivos, c.aceite), fim})), u"<sem erro>");
+        ASSERT_EQ(b.ListadeBoletos.Count(), 1);
+        const TVORaTitulo& t = b.ListadeBoletos[0];
+        EXPECT_EQ(t.OcorrenciaOriginal.Tipo, c.tipo);
+        EXPECT_EQ(t.MotivoRejeicaoComando, c.codigos);
+        EXPECT_EQ(t.DescricaoMotivoRejeicaoComando, c.textos);
+        EXPECT_FALSE(t.Vencimento().isValid()) << "a due date of zeros is not read";
+        EXPECT_FALSE(t.DataCredito.isValid());
+    }
+
+    // A reason that is not a number stops at its line with a message, the titles before it kept.
+    {
+        TVORaBoleto b;
+        configurarBradescoSicoob(b);
+        const QString m = teste::lerRetorno(b, teste::arquivoDe({h, detalhe("06", "00", " "), detalhe("06", "00A1", " "), fim}));
+        EXPECT_TRUE(m.startsWith(u"Linha 3 do arquivo de retorno") && m.contains(u"\"A1\"")) << m.toStdString();
+        EXPECT_EQ(b.ListadeBoletos.Count(), 1);
+    }
+    // Another bank's file, and a payee that is not this shop, change nothing.
+    {
+        TVORaBoleto b;
+        configurarBradescoSicoob(b);
+        b.NomeArqRetorno = QStringLiteral("CB270524.RET ");
+        QString outro = h;
+        outro.replace(76, 3, QStringLiteral("237"));
+        const QString m = teste::lerRetorno(b, teste::arquivoDe({outro, detalhe("06", "00", " "), fim}));
+        EXPECT_TRUE(m.contains(u"não é um arquivo de retorno do Bradesco") || m == u"Arquivo de retorno de banco diferente do Cedente")
+            << m.toStdString();
+        QString conta = h;
+        conta.replace(105, 7, QStringLiteral("0011111"));
+        EXPECT_TRUE(teste::lerRetorno(b, teste::arquivoDe({conta, detalhe("06", "00", " "), fim})).contains(u"não correspondem"));
+        EXPECT_EQ(b.Cedente.Nome, u"Padaria São João Ltda");
+        EXPECT_EQ(b.ListadeBoletos.Count(), 0);
+    }
+}
+
+TEST(SicoobCorrespondentes, BradescoTabelasDeOcorrencias)
+{
+    TVORaBoleto b;
+    configurarBradescoSicoob(b);
+    TVORaBancoClass& k = b.Banco().BancoClass();
+    EXPECT_EQ(k.TipoOCorrenciaToCod(toRetornoLiquidado), u"06");
+    EXPECT_EQ(k.TipoOcorrenciaToDescricao(toRetornoLiquidado), u"06-Liquidação normal");
+    EXPECT_EQ(k.TipoOcorrenciaToDescricao(toRetornoBaixadoInstAgencia), u"10-Baixado conforme instruções da Agência");
+    EXPECT_EQ(k.TipoOCorrenciaToCod(toRetornoRegistroRecusado), u"03") << "99 is read, 03 is written";
+    // A kind this bank never reports is never passed off as an entry confirmed.
+    EXPECT_EQ(k.TipoOCorrenciaToCod(toRetornoProtestoSustado), u"");
+    EXPECT_EQ(k.TipoOcorrenciaToDescricao(toRetornoProtestoSustado), u"Ocorrência não identificada");
+    for (int codigo = 0; codigo <= 99; ++codigo) {
+        const TVORaTipoOcorrencia t = k.CodOcorrenciaToTipo(codigo);
+        if (t == toRetornoOutrasOcorrencias || codigo == 99)
+            continue;
+        EXPECT_EQ(k.TipoOCorrenciaToCod(t).toInt(), codigo) << "code and kind go both ways";
+    }
+    const struct {
+        int codigo;
+        TVORaTipoOcorrencia tipo;
+    } remessa[] = {{2, toRemessaBaixar}, {8, toRemessaAlterarNumeroControle}, {18, toRemessaCancelarInstrucaoProtestoBaixa},
+                   {31, toRemessaOutrasOcorrencias}, {7, toRemessaRegistrar}, {1, toRemessaRegistrar}};
+    for (const auto& r : remessa)
+        EXPECT_EQ(k.CodOcorrenciaToTipoRemessa(r.codigo), r.tipo) << r.codigo;
+    EXPECT_EQ(k.CodMotivoRejeicaoToDescricao(toRetornoComandoRecusado, 28), u"28-Código de desconto via Telebradesco inválido");
+    EXPECT_EQ(k.CodMotivoRejeicaoToDescricao(toRetornoComandoRecusado, 94), u"94 - Outros Motivos");
+    EXPECT_EQ(k.CodMotivoRejeicaoToDescricao(toRetornoRegistroConfirmado, 67), u"67-Débito automático agendado");
+    EXPECT_EQ(k.CodMotivoRejeicaoToDescricao(toRetornoLiquidado, 15), u"15 - Outros Motivos");
+}
+
+// The fuzzing seed of this reader is a file the reader takes whole, so the fuzzer starts deep in it.
+TEST(SicoobCorrespondentes, BradescoSementeDoFuzzLida)
+{
+    QFile f(QStringLiteral(QUOREL_SOURCE_DIR "/fuzz/sementes/cnab/sicoob_bradesco400.ret"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray semente = f.readAll();
+    ASSERT_EQ(semente.at(0) & 8, 8) << "the first byte chooses this bank";
+    TVORaBoleto b;
+    configurarBradescoSicoob(b);
+    ASSERT_EQ(teste::lerRetorno(b, semente.mid(1)), u"<sem erro>");
+    ASSERT_EQ(b.ListadeBoletos.Count(), 2);
+    EXPECT_EQ(b.ListadeBoletos[0].ValorRecebido, Currency::fromRaw(1234600));
+    EXPECT_EQ(b.ListadeBoletos[1].DescricaoMotivoRejeicaoComando, QStringList{QStringLiteral("A - Aceito")});
 }
