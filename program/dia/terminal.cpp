@@ -295,9 +295,16 @@ int DiaDoTerminal::rodar()
         if (g.bounded(20) == 0) {
             d.confirmacoes = { true, true };
             pdv.btnCancVendaClick();
-            std::printf("venda-cancelada %d\n", venda);
-            std::fflush(stdout);
-            continue;
+            // A sale whose NFC-e was issued before a kill cannot be cancelled ("Existe NFC-e emitida
+            // para esta venda!"): the cashier finishes it instead, as the program asks.
+            if (t.Conexao.valor(QStringLiteral("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?"), { venda }).toString().trimmed()
+                == QLatin1String("C")) {
+                std::printf("venda-cancelada %d\n", venda);
+                std::fflush(stdout);
+                continue;
+            }
+            dizer(QStringLiteral("venda %1: cancelamento recusado, segue para o pagamento: %2").arg(venda).arg(ultimas(1)));
+            pdv.VendaExiste();
         }
         // F7: the sale screen's checks, then the payment screen (F10 and F4), then the sale
         // screen's own finish.
