@@ -159,56 +159,49 @@ bool InventarioLogica::gerar()
                                 "WHERE P.ATIVO = 'S' AND P.QTD_ATUAL > 0 AND P.EMPRESA = :EMPRESA");
     } else {
         origem = QStringLiteral(
-            "SELECT U.PRODUTO, SUM(U.E - U.S) AS SALDO FROM ("
-            "SELECT I.FK_PRODUTO AS PRODUTO, COALESCE(I.E_MEDIO, 0) AS E, CAST(0 AS NUMERIC(18,3)) AS S "
+            "SELECT U.PRODUTO, SUM(U.Q) AS SALDO FROM ("
+            "SELECT I.FK_PRODUTO AS PRODUTO, COALESCE(I.E_MEDIO, 0) AS Q "
             "FROM COMPRA_ITENS I JOIN COMPRA M ON M.ID = I.FK_COMPRA "
             "WHERE M.DTENTRADA < :DATA AND M.STATUS = 'F' AND M.EHFISCAL = 'S' AND M.EMPRESA = :EMPRESA "
-            "UNION ALL SELECT I.ID_PRODUTO, 0, COALESCE(I.QTD, 0) FROM NFCE_DETALHE I JOIN NFCE_MASTER M ON M.CODIGO = I.FKVENDA "
+            "UNION ALL SELECT I.ID_PRODUTO, -COALESCE(I.QTD, 0) FROM NFCE_DETALHE I JOIN NFCE_MASTER M ON M.CODIGO = I.FKVENDA "
             "WHERE M.DATA_EMISSAO < :DATA AND M.SITUACAO = 'T' AND M.FKEMPRESA = :EMPRESA "
-            "UNION ALL SELECT I.ID_PRODUTO, IIF(C.TIPO = 'E', COALESCE(I.QTD, 0), 0), IIF(C.TIPO = 'S', COALESCE(I.QTD, 0), 0) "
+            "UNION ALL SELECT I.ID_PRODUTO, IIF(C.TIPO = 'E', COALESCE(I.QTD, 0), -COALESCE(I.QTD, 0)) "
             "FROM NFE_DETALHE I JOIN NFE_MASTER M ON M.CODIGO = I.FKNFE JOIN CFOP C ON CAST(C.CODIGO AS VARCHAR(4)) = I.CFOP "
             "WHERE M.DATA_EMISSAO < :DATA AND M.SITUACAO = '2' AND C.TIPO IN ('E', 'S') AND C.MOV_ES = 'S' AND M.FKEMPRESA = :EMPRESA "
-            "UNION ALL SELECT A.FKPRODUTO, IIF(A.E_S = 'E', A.QTD_F, 0), IIF(A.E_S = 'S', A.QTD_F, 0) FROM ACERTA_ESTOQUE A "
+            "UNION ALL SELECT A.FKPRODUTO, IIF(A.E_S = 'E', A.QTD_F, -A.QTD_F) FROM ACERTA_ESTOQUE A "
             "WHERE A.DATA < :DATA AND A.E_S IN ('E', 'S') AND A.QTD_F > 0"
             ") U GROUP BY U.PRODUTO");
     }
-    const QString sql = QStringLiteral("SELECT P.CODIGO, P.DESCRICAO, CAST(COALESCE(P.PR_CUSTO, 0) AS VARCHAR(30)), %1, T.DESCRICAO, "
-                                       "CAST(S.SALDO AS VARCHAR(30)) FROM (%2) S JOIN PRODUTO P ON P.CODIGO = S.PRODUTO "
-                                       "JOIN %3 T ON T.CODIGO = %1 "
-                                       "WHERE P.EMPRESA = :EMPRESA AND S.SALDO > 0 AND COALESCE(%1, '') <> '' "
-                                       "AND COALESCE(P.TIPO, '') NOT LIKE '07%' ORDER BY T.DESCRICAO, P.DESCRICAO")
+    // The book is written by the server straight from the grouped documents, in one statement:
+    // no row travels to the program and back. The quantity keeps four decimals and TOTAL is
+    // QTD x PR_CUSTO rounded half away from zero to four (both exact: PR_CUSTO has two).
+    // A code that is not a number is 0, as the grid has always shown it.
+    const QString sql = QStringLiteral(
+                            "INSERT INTO INVENTARIO (FK_PRODUTO, DESCRICAO, CODIGO, TRIBUTACAO, PR_CUSTO, QTD, TOTAL) "
+                            "SELECT P.CODIGO, SUBSTRING(P.DESCRICAO FROM 1 FOR 100), "
+                            "IIF(TRIM(%1) SIMILAR TO '[0-9]{1,9}', CAST(TRIM(%1) AS INTEGER), 0), "
+                            "SUBSTRING(T.DESCRICAO FROM 1 FOR 100), CAST(COALESCE(P.PR_CUSTO, 0) AS NUMERIC(18,4)), "
+                            "CAST(S.SALDO AS NUMERIC(18,4)), "
+                            "CAST(CAST(S.SALDO AS NUMERIC(18,4)) * COALESCE(P.PR_CUSTO, 0) AS NUMERIC(18,4)) "
+                            "FROM (%2) S JOIN PRODUTO P ON P.CODIGO = S.PRODUTO "
+                            "JOIN %3 T ON T.CODIGO = %1 "
+                            "WHERE P.EMPRESA = :EMPRESA AND S.SALDO > 0 AND COALESCE(%1, '') <> '' "
+                            "AND COALESCE(P.TIPO, '') NOT LIKE '07%'")
                             .arg(codigo, origem, tabela);
 
     m_dados.Conexao.emTransacao([&] {
-        QSqlQuery fonte = m_dados.Conexao.executar(sql, [&](QSqlQuery& q) {
+        if (progresso)
+            progresso(0, 2);
+        m_dados.Conexao.executar(QStringLiteral("DELETE FROM INVENTARIO"));
+        if (progresso)
+            progresso(1, 2);
+        m_dados.Conexao.executar(sql, [&](QSqlQuery& q) {
             q.bindValue(QStringLiteral(":EMPRESA"), m_dados.idEmpresa);
             if (!m_atual)
                 q.bindValue(QStringLiteral(":DATA"), m_data);
         });
-        struct Linha {
-            QVariant produto;
-            QString descricao, tributacao;
-            int codigo;
-            Currency custo;
-            Quantidade qtd;
-        };
-        QList<Linha> linhas;
-        while (fonte.next())
-            linhas.append({ fonte.value(0), fonte.value(1).toString().left(100), fonte.value(4).toString().left(100),
-                            fonte.value(3).toString().trimmed().toInt(), decimalManutencao(fonte.value(2)),
-                            decimalManutencao(fonte.value(5)) });
-        m_dados.Conexao.executar(QStringLiteral("DELETE FROM INVENTARIO"));
-        const int total = static_cast<int>(linhas.size());
-        int feito = 0;
-        for (const Linha& l : std::as_const(linhas)) {
-            m_dados.Conexao.executar(
-                QStringLiteral("INSERT INTO INVENTARIO (FK_PRODUTO, DESCRICAO, CODIGO, TRIBUTACAO, PR_CUSTO, QTD, TOTAL) "
-                               "VALUES (?, ?, ?, ?, CAST(? AS NUMERIC(18,4)), CAST(? AS NUMERIC(18,4)), CAST(? AS NUMERIC(18,4)))"),
-                { l.produto, l.descricao, l.codigo, l.tributacao, l.custo.toString(4), l.qtd.toString(4),
-                  multiplicar(l.qtd, l.custo, Arredondamento::MeioParaCima, 4).toString(4) });
-            if (progresso)
-                progresso(++feito, total);
-        }
+        if (progresso)
+            progresso(2, 2);
     }, 5, ModoTransacao::Preparadas);
     m_dialogos.mensagem(QStringLiteral("Inventário gerado com sucesso!"));
     localizar(m_busca);

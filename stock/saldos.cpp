@@ -16,6 +16,21 @@ Quantidade qtdSaldo(const QVariant& v)
     return v.isNull() ? Quantidade() : Currency::parse(v.toString()).value_or(Quantidade());
 }
 
+// Balances written per statement by the rebuild (each update takes two of the 256 contexts a
+// statement may hold).
+constexpr int SaldosPorBloco = 64;
+
+// One statement updating `n` products' balance column: parameters (code, balance as text) x n.
+QString sqlAtualizaSaldos(const QString& coluna, int n)
+{
+    QStringList parametros, comandos;
+    for (int i = 0; i < n; ++i) {
+        parametros << QStringLiteral("C%1 INTEGER = ?, Q%1 VARCHAR(30) = ?").arg(i);
+        comandos << QStringLiteral("UPDATE PRODUTO SET %1 = CAST(:Q%2 AS NUMERIC(18,3)) WHERE CODIGO = :C%2;").arg(coluna).arg(i);
+    }
+    return QStringLiteral("EXECUTE BLOCK (%1) AS BEGIN %2 END").arg(parametros.join(QStringLiteral(", ")), comandos.join(u' '));
+}
+
 } // namespace
 
 // Every document that moves real stock, as the stock engine moved it. A return moves stock when
@@ -159,18 +174,31 @@ int AcertaSaldoLogica::executar()
             { m_dados.idEmpresa });
         while (q.next())
             produtos.append({ q.value(0).toInt(), qtdSaldo(q.value(1)) });
-        const QString sql = QStringLiteral("UPDATE PRODUTO SET %1 = CAST(? AS NUMERIC(18,3)) WHERE CODIGO = ?").arg(coluna);
+        // The changed balances go in blocks of many updates per statement: a statement per
+        // product costs more in its round trip than in its work.
+        QList<QVariant> pendentes;
+        auto gravar = [&] {
+            if (pendentes.isEmpty())
+                return;
+            m_dados.Conexao.executar(sqlAtualizaSaldos(coluna, static_cast<int>(pendentes.size() / 2)), pendentes);
+            pendentes.clear();
+        };
         const int total = static_cast<int>(produtos.size());
         for (int i = 0; i < total; ++i) {
             const Quantidade novo = saldos.value(produtos[i].first);
             // Only what differs is written: a balance already right is not touched.
             if (novo != produtos[i].second) {
-                m_dados.Conexao.executar(sql, { novo.toString(3), produtos[i].first });
+                pendentes << produtos[i].first << novo.toString(3);
                 ++mudados;
+                if (pendentes.size() == 2 * SaldosPorBloco)
+                    gravar();
             }
-            if (progresso)
+            if (progresso && i + 1 < total)
                 progresso(i + 1, total);
         }
+        gravar();
+        if (progresso && total > 0)
+            progresso(total, total);
     }, 5, ModoTransacao::Preparadas);
     m_dialogos.mensagem(QStringLiteral("Atualização concluída com sucesso!"));
     return mudados;

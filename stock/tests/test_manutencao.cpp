@@ -58,12 +58,15 @@ TEST_F(Inventario, GeraPorDocumentosAntesDaDataUmaLinhaPorProduto)
     EXPECT_EQ(l.data(), QDate(2026, 12, 31));
     l.setData(QDate(2026, 3, 31));
     dialogos.confirmacoes = { true };
-    int passos = 0;
-    l.progresso = [&](int, int) { ++passos; };
+    // The book is written in steps (old book out, new book in): the bar ends full.
+    QList<QPair<int, int>> passos;
+    l.progresso = [&](int feito, int total) { passos.append({ feito, total }); };
     ASSERT_TRUE(l.gerar());
     // 20 (fiscal purchase) - 2 (NFC-e) - 4 - 1 (NF-e out) + 6 (in) - 8 - 5 (authorised out) + 7 (fiscal adjustment)
     EXPECT_EQ(linhas(), QStringList { QStringLiteral("10|102|TRIBUTADA SEM PERMISSÃO DE CRÉDITO|13.0000|32.5000") });
-    EXPECT_EQ(passos, 1);
+    ASSERT_FALSE(passos.isEmpty());
+    EXPECT_GT(passos.back().second, 0);
+    EXPECT_EQ(passos.back().first, passos.back().second);
     EXPECT_EQ(dialogos.mensagens().back(), QStringLiteral("Inventário gerado com sucesso!"));
     EXPECT_EQ(l.grade().registros(), 1);
 
@@ -112,6 +115,17 @@ TEST_F(Inventario, EstoqueAtualEdicaoERecusa)
     EXPECT_EQ(r.variaveis.value(QStringLiteral("DATA")), QStringLiteral("31/12/2026"));
     for (const char* c : { "frxDBEmpresa", "frxDBInventario", "frxDBTotal" })
         EXPECT_NE(r.dados.conjunto(QString::fromLatin1(c)), nullptr) << c;
+
+    // TOTAL rounds half away from zero at four decimals, the same when generated as when edited:
+    // 4.123 x 2.35 = 9.68905.
+    sql("UPDATE PRODUTO SET QTD_ATUAL = 4.123, PR_CUSTO = 2.35 WHERE CODIGO = 10");
+    dialogos.confirmacoes = { true };
+    ASSERT_TRUE(l.gerar());
+    EXPECT_EQ(linhas(), QStringList { QStringLiteral("10|102|TRIBUTADA SEM PERMISSÃO DE CRÉDITO|4.1230|9.6891") });
+    ASSERT_TRUE(l.grade().localizar(QStringLiteral("FK_PRODUTO"), 10));
+    l.setQuantidade(QStringLiteral("1"));
+    l.setQuantidade(QStringLiteral("4,123"));
+    EXPECT_EQ(linhas(), QStringList { QStringLiteral("10|102|TRIBUTADA SEM PERMISSÃO DE CRÉDITO|4.1230|9.6891") });
 }
 
 TEST_F(Inventario, FalhaNoMeioMantemOLivroAnterior)

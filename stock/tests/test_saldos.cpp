@@ -103,6 +103,24 @@ TEST_F(Saldos, FalhaNoMeioNaoDeixaMetadeReconstruida)
         EXPECT_EQ(saldo(p), d("999")) << p;
 }
 
+TEST_F(Saldos, ReconstrucaoDeMuitosProdutosEscreveCadaSaldo)
+{
+    // More products than one written block holds, some already right: every balance ends exact
+    // and only the wrong ones count.
+    constexpr int n = 450;
+    for (int i = 0; i < n; ++i) {
+        const QString certo = QStringLiteral("%1.125").arg(i % 9);
+        produto(1000 + i, "EM BLOCO", i % 5 == 0 ? certo.toLatin1().constData() : "-1");
+        sql("INSERT INTO ACERTA_ESTOQUE (CODIGO, FKPRODUTO, E_S, QTD_A, QTD_F, DATA) VALUES (?, ?, 'E', ?, 0, DATE '2026-03-01')",
+            { 5000 + i, 1000 + i, certo });
+    }
+    EXPECT_EQ(reconstruir(AcertaSaldoLogica::Real), n - n / 5 + 1) << "product 13 had 5 with no document";
+    for (int i = 0; i < n; ++i)
+        ASSERT_EQ(saldo(1000 + i), d(QStringLiteral("%1.125").arg(i % 9).toLatin1().constData())) << 1000 + i;
+    EXPECT_EQ(saldo(13), d("0"));
+    EXPECT_EQ(passos.back(), (QPair<int, int> { n + 4, n + 4 }));
+}
+
 TEST_F(Saldos, ZeraNegativoUmaVez)
 {
     sql("INSERT INTO VENDAS_MASTER (CODIGO, DATA_EMISSAO, SITUACAO, FKEMPRESA) VALUES (1, '2026-03-05', 'F', 1)");
