@@ -10,6 +10,7 @@
 #include "fiscal/nfe/messages/evento.h"
 #include "fiscal/nfe/impressao/danfe_base.h"
 #include "report/operacoes.h"
+#include "testsupport/espera.h"
 #include "testsupport/servidor_smtp.h"
 
 #include <QDir>
@@ -201,7 +202,10 @@ TEST_F(ServicosNFe, InutilizaSo102E563)
     const QString usada
         = erro([&] { m().Inutilizar(just, cnpj, ano, QStringLiteral("65"), QStringLiteral("1"), 320, 322, QStringLiteral("NFCe")); });
     EXPECT_TRUE(usada.startsWith(QStringLiteral("241|"))) << usada.toStdString();
-    // Checked before anything is sent.
+    // Checked before anything is sent. The simulator records a request after answering it: the
+    // four requests above are waited for, so none of them is counted as sent by the checks below.
+    ASSERT_TRUE(teste::esperarAte([&] { return pedidos(QStringLiteral("NFeInutilizacao4")).size() == 4; }))
+        << pedidos(QStringLiteral("NFeInutilizacao4")).size();
     const int antes = posicaoLog();
     EXPECT_EQ(erro([&] { m().Inutilizar(QStringLiteral("curta demais"), cnpj, ano, QStringLiteral("65"), QStringLiteral("1"), 30, 30,
                                         QStringLiteral("NFCe")); }),
