@@ -45,6 +45,8 @@ PACKAGES=(
   python3-lxml python3-xmlsec python3-cryptography
   # a private MariaDB server for the web-application connection test (started by the test)
   mariadb-server-core mariadb-client-core
+  # a loopback FTP server the program updater's tests download from
+  python3-pyftpdlib
   # fonts for rendering receipts, reports and offscreen widgets
   fonts-dejavu-core fonts-liberation
   # Qt's own texts in Brazilian Portuguese
