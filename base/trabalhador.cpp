@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <time.h>
 
 namespace quorel {
 
@@ -14,6 +15,14 @@ void pausar()
 #else
     std::this_thread::yield();
 #endif
+}
+
+std::int64_t microssegundos(clockid_t relogio)
+{
+    timespec t {};
+    if (clock_gettime(relogio, &t) != 0)
+        return 0;
+    return std::int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
 
 } // namespace
@@ -69,7 +78,15 @@ TrabalhadorQuente& TrabalhadorQuente::global()
     return t;
 }
 
-void TrabalhadorQuente::preparar(std::chrono::milliseconds prontidao)
+std::chrono::microseconds TrabalhadorQuente::tempoDeProcessador() const
+{
+    clockid_t relogio {};
+    if (pthread_getcpuclockid(const_cast<std::thread&>(m_thread).native_handle(), &relogio) != 0)
+        return {};
+    return std::chrono::microseconds(microssegundos(relogio));
+}
+
+void TrabalhadorQuente::preparar(std::chrono::microseconds prontidao)
 {
     // Kept off the processor of the thread that announces the job: woken there, the thread
     // would take that processor from the action it is meant to run beside, or wait behind it
@@ -115,7 +132,9 @@ void TrabalhadorQuente::laco()
             // The job that was announced has come: no waiting awake after it.
             m_acordadoAte.store(0, std::memory_order_release);
             trava.unlock();
+            const std::int64_t inicio = microssegundos(CLOCK_THREAD_CPUTIME_ID);
             job();
+            m_emTrabalhos.fetch_add(microssegundos(CLOCK_THREAD_CPUTIME_ID) - inicio, std::memory_order_relaxed);
             trava.lock();
             continue;
         }

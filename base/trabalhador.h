@@ -4,14 +4,17 @@
 //
 // A thread started for each job, or woken from sleep when the job is handed over, may take from
 // 0.1 ms to over 1 ms to start where idle processors sleep (virtual machines above all): as long
-// as the job itself. So the thread is woken ahead (`preparar`, as the action starts) and waits for
-// its job awake for a short, bounded time, on another processor than the announcing thread's;
-// whoever waits for a result also waits awake for a short time before sleeping. Outside those
-// moments the thread sleeps and costs nothing.
+// as the job itself. So the thread is woken ahead (`preparar`, as the action starts), on another
+// processor than the announcing thread's, and looks for its job awake for a few hundred
+// microseconds at most before it sleeps again; whoever waits for a result also looks awake for a
+// few hundred microseconds at most before sleeping. A counter machine often has two processors:
+// waiting awake any longer would take from the action as much as it saves. Outside those moments
+// the thread sleeps and costs nothing.
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -72,7 +75,7 @@ public:
 
 private:
     friend class TrabalhadorQuente;
-    static constexpr std::chrono::microseconds kAcordado { 20000 };
+    static constexpr std::chrono::microseconds kAcordado { 200 };
     struct Estado {
         trabalho::Sinal sinal;
         std::optional<T> valor;
@@ -90,9 +93,14 @@ public:
     // The process's own, started on first use.
     static TrabalhadorQuente& global();
 
-    // A job is coming soon: the thread wakes now and waits for it awake for up to `prontidao`
-    // (then sleeps again; a job handed over later is still run).
-    void preparar(std::chrono::milliseconds prontidao = std::chrono::milliseconds(20));
+    // A job is coming soon: the thread wakes now and looks for it awake for up to `prontidao`
+    // (then sleeps again; a job handed over later wakes it and is run).
+    void preparar(std::chrono::microseconds prontidao = std::chrono::microseconds(300));
+
+    // Processor time the thread has used since it started, and the part of it its jobs used:
+    // the rest is what waiting awake cost.
+    std::chrono::microseconds tempoDeProcessador() const;
+    std::chrono::microseconds tempoEmTrabalhos() const { return std::chrono::microseconds(m_emTrabalhos.load()); }
 
     // Runs `job` on the thread, after the jobs handed over before it.
     template <class F>
@@ -125,6 +133,7 @@ private:
     bool m_parar = false;
     // The processor the thread was last kept off.
     std::atomic<int> m_fora { -1 };
+    std::atomic<std::int64_t> m_emTrabalhos { 0 };
     std::thread m_thread;
 };
 

@@ -17,6 +17,10 @@
 //                             `copia_registro_mediana_ms` that of the copy, fill, sign and
 //                             records alone (documento + registro, without the set-up read and
 //                             the receipt).
+//                             `trabalhador_cpu_us` is the processor time per F4 of the thread
+//                             that checks the schema beside it, and `trabalhador_espera_us` the
+//                             part of it that was not the check itself: its waiting awake
+//                             (target: a few hundred microseconds at most).
 //   BM_F4ComEstoqueFiscal     the same for a company that keeps fiscal stock apart (the check
 //                             before the copy, the products locked and checked in the copy).
 //   BM_PisoCommitDuravel      floor: a transaction with one row updated, committed (what each
@@ -24,6 +28,7 @@
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
 #include "app/data/estoque.h"
+#include "base/trabalhador.h"
 #include "fiscal/issuing/dmnfe.h"
 #include "fiscal/issuing/preenchimento_nfce.h"
 #include "fiscal/issuing/retorno_nfce.h"
@@ -155,6 +160,8 @@ struct Ambiente {
             // A shop's component keeps its service table between sales; only the first set-up
             // points it at the simulator (reading the table again would be the bench's own cost).
             TWebServicesConf& ws = c.VORaNFe.Configuracoes().WebServices();
+            // The authorities' chain is read again from the settings with each set-up.
+            c.VORaNFe.SSL().ArquivoCertificadosCA = sim.ca();
             if (ws.Params == enderecos && !enderecos.isEmpty())
                 return;
             ws.Params.clear();
@@ -164,7 +171,6 @@ struct Ambiente {
                 linha.replace(host, QStringLiteral("=") + sim.url() + u'/');
             c.VORaNFe.LerParamsIni(false);
             ws.setTimeOut(10000);
-            c.VORaNFe.SSL().ArquivoCertificadosCA = sim.ca();
             enderecos = ws.Params;
         };
         pronto = true;
@@ -249,6 +255,8 @@ void medirF4(benchmark::State& state, bool estoqueFiscal)
     // The copy, the filling, the signing and the records (the document and the answer with the
     // sale's closing), sale by sale: our work without the set-up read and the receipt.
     std::vector<double> copiaARegistro;
+    const auto cpuAntes = TrabalhadorQuente::global().tempoDeProcessador();
+    const auto trabalhosAntes = TrabalhadorQuente::global().tempoEmTrabalhos();
     for (auto _ : state) {
         state.PauseTiming();
         if (pausaMs > 0)
@@ -295,6 +303,10 @@ void medirF4(benchmark::State& state, bool estoqueFiscal)
         state.ResumeTiming();
     }
     const double n = double(state.iterations());
+    const auto cpuTrabalhador = TrabalhadorQuente::global().tempoDeProcessador() - cpuAntes;
+    const auto emTrabalhos = TrabalhadorQuente::global().tempoEmTrabalhos() - trabalhosAntes;
+    state.counters["trabalhador_cpu_us"] = double(cpuTrabalhador.count()) / n;
+    state.counters["trabalhador_espera_us"] = double((cpuTrabalhador - emTrabalhos).count()) / n;
     state.counters["troca_ms"] = double(troca) / n / 1e6;
     state.counters["nosso_ms"] = double(total - troca) / n / 1e6;
     const auto mediana = [](std::vector<double> v) {
