@@ -83,14 +83,29 @@ struct Ambiente {
 
     Ambiente()
     {
+        // A set-up that fails reports why and leaves the run; the simulator it started is
+        // stopped with the rest at the process's end (an exception would end the process
+        // without stopping it).
+        try {
+            montar();
+        } catch (const std::exception& e) {
+            erro = QString::fromUtf8(e.what());
+            pronto = false;
+        }
+    }
+
+    void montar()
+    {
         QDir().mkpath(pasta);
         banco.conexao().fechar();
         // QUOREL_BENCH_SEM_SYNC=1 leaves forced writes off: what remains is our own work.
         if (!teste::BancoTeste::noServidor() && qEnvironmentVariable("QUOREL_BENCH_SEM_SYNC") != QLatin1String("1"))
             QProcess::execute(QStringLiteral("gfix"), { QStringLiteral("-write"), QStringLiteral("sync"), QStringLiteral("-user"),
                                                         banco.config().usuario, banco.config().caminho });
-        if (!sim.iniciar(&erro))
+        if (!sim.iniciar(&erro)) {
+            erro.prepend(QStringLiteral("simulador: "));
             return;
+        }
         dados.conectar(banco.config());
         dados.idEmpresa = 1;
         dados.idUsuario = 7;
@@ -225,7 +240,7 @@ void medirF4(benchmark::State& state, bool estoqueFiscal)
 {
     Ambiente& a = ambiente();
     if (!a.pronto) {
-        state.SkipWithError(("simulador: " + a.erro.toStdString()).c_str());
+        state.SkipWithError(("preparação: " + a.erro.toStdString()).c_str());
         return;
     }
     a.sql(QStringLiteral("UPDATE EMPRESA SET EXIBE_ESTOQUE_FISCAL = ?"), { estoqueFiscal ? QStringLiteral("S") : QStringLiteral("N") });

@@ -173,11 +173,21 @@ TEST(Terminais, PortasSeriaisFilasDoSpoolerEDispositivosFixos)
     EXPECT_EQ(l.portas(), esperado);
     for (const char* c : { "PORTA", "CAMINHO_COZINHA", "CAMINHO_BAR" })
         EXPECT_EQ(l.opcoesDinamicas(campoTerminal(c)), esperado) << c;
-    // Any text may be typed, up to the column's width.
+    // Any text may be typed, up to the column's width: a file port holds a path as long as Linux
+    // allows (4096 bytes), and a longer text is refused with the field's name, nothing kept.
     l.definirCampo(campoTerminal("CAMINHO_COZINHA"), QStringLiteral("TCP:192.168.0.50:9100"));
-    EXPECT_THROW(l.definirCampo(campoTerminal("PORTA"), QString(51, u'x')), Erro);
+    const QString arquivo = QStringLiteral("file:/home/loja/") + QString(4070, u'p') + QStringLiteral("/impressão.prn");
+    l.definirCampo(campoTerminal("PORTA"), arquivo);
+    try {
+        l.definirCampo(campoTerminal("CAMINHO_BAR"), QString(4201, u'x'));
+        ADD_FAILURE() << "um caminho além da largura da coluna foi aceito";
+    } catch (const Erro& e) {
+        EXPECT_EQ(e.mensagem(), QStringLiteral("O campo \"Caminho Bar\" aceita no máximo 4200 caracteres."));
+    }
     EXPECT_TRUE(l.sair());
     EXPECT_EQ(t.doTerminal("CAIXA-01", "CAMINHO_COZINHA").toString(), QStringLiteral("TCP:192.168.0.50:9100"));
+    EXPECT_EQ(t.doTerminal("CAIXA-01", "PORTA").toString(), arquivo);
+    EXPECT_TRUE(t.doTerminal("CAIXA-01", "CAMINHO_BAR").toString().size() < 4201);
 }
 
 TEST(Terminais, TestarSATComABibliotecaDeTesteUsaOQueEstaGravadoDesteComputador)
