@@ -113,7 +113,10 @@ int criarBancoDoIni()
         return 2;
     }
     try {
-        criarBanco(BancoIni::ler(ini));
+        const ConfigBanco config = BancoIni::ler(ini);
+        // Seconds on a quiet machine, more while the disk is busy: say what is happening.
+        escrever(QStringLiteral("Criando o banco de dados %1 e a sua estrutura; aguarde...").arg(config.descricao()));
+        criarBanco(config);
     } catch (const Erro& e) {
         escrever(e.mensagem());
         return 1;
@@ -241,6 +244,24 @@ int main(int argc, char** argv)
             espera->fechar();
         }
     };
+    // A schema built or brought up at this start (a new server database, a new version) shows
+    // what is happening, step by step, in the same window.
+    std::unique_ptr<TfrmConexaoBD> esquema;
+    if (!semTela()) {
+        contexto.Dados().avisoEsquema = [&esquema](const QString& texto) {
+            if (texto.isEmpty()) {
+                if (esquema)
+                    esquema->fechar();
+                return;
+            }
+            if (!esquema) {
+                esquema = std::make_unique<TfrmConexaoBD>();
+                esquema->show();
+            }
+            esquema->definirTexto(texto);
+            QCoreApplication::processEvents();
+        };
+    }
     const bool iniciou = contexto.iniciar();
     tratarTermino(); // the database client may have taken the signals while connecting
     if (!iniciou)

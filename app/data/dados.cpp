@@ -168,7 +168,15 @@ void TDados::conectar(const ConfigBanco& config)
     // Our own schema first, then the update-service step and the password pass: after the
     // first connect and again whenever a dropped link is reopened.
     auto aposConectar = [this] {
-        Migrador(Conexao).aplicar();
+        bool avisou = false;
+        Migrador(Conexao).aplicar([this, &avisou](const Migracao& m) {
+            if (!avisoEsquema)
+                return;
+            avisou = true;
+            avisoEsquema(QStringLiteral("Aguarde...\r\nPreparando a estrutura do banco de dados (versão %1).").arg(m.numero));
+        });
+        if (avisou)
+            avisoEsquema(QString());
         ConexaoAfterConnect();
     };
     Conexao.aoReconectar = aposConectar;

@@ -207,6 +207,10 @@ public:
     // The wait window while the local server is awaited: called with true the first time a check
     // fails, with false after the wait (only when it was shown).
     std::function<void(bool)> janelaEspera;
+    // What the start is doing while it builds or brings up the database's schema: called with
+    // the text to show before each step, and with an empty text when the schema is whole (only
+    // when a step ran). Every ordinary start, on an up-to-date schema, calls it never.
+    std::function<void(const QString&)> avisoEsquema;
 
     // Modules made on demand where no application context owns them (tests, tools): they live and
     // die with this TDados, never with the process, so none outlives its connection or is handed to

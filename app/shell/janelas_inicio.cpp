@@ -23,7 +23,7 @@ TfrmConexaoBD::TfrmConexaoBD(QWidget* parent)
     auto* l = new QHBoxLayout(this);
     auto* imagem = new QLabel(this);
     imagem->setFixedSize(64, 64);
-    auto* texto = new QLabel(TfrmConexaoBD::texto(), this);
+    auto* texto = m_texto = new QLabel(TfrmConexaoBD::texto(), this);
     texto->setAlignment(Qt::AlignCenter);
     QFont f = texto->font();
     f.setPointSize(f.pointSize() + 4);
@@ -49,6 +49,11 @@ void TfrmConexaoBD::closeEvent(QCloseEvent* e)
         return;
     }
     QDialog::closeEvent(e);
+}
+
+void TfrmConexaoBD::definirTexto(const QString& texto)
+{
+    m_texto->setText(texto);
 }
 
 void TfrmConexaoBD::fechar()

@@ -20,6 +20,8 @@ public:
     static QString texto() { return QStringLiteral("Aguarde...\r\nTentando conectar ao Banco de Dados."); }
     // Closes the window at the end of the wait (the user cannot).
     void fechar();
+    // Says what the wait is for, in place of the connection text.
+    void definirTexto(const QString& texto);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -27,6 +29,7 @@ protected:
 
 private:
     bool m_podeFechar = false;
+    QLabel* m_texto = nullptr;
 };
 
 // Which picture the opening window shows and whether the operator may change it.

@@ -3,6 +3,7 @@
 #include "app/forms/dialogos.h"
 #include "app/shell/estilo.h"
 #include "base/home.h"
+#include "db/criarbanco.h"
 #include "testsupport/testdatabase.h"
 
 #include <QDir>
@@ -227,8 +228,13 @@ TEST(Inicio, ProgramaRealIniciaNumBancoNovo)
     QProcess criar;
     criar.start(QStringLiteral(QUOREL_BIN), { QStringLiteral("--home"), home.path(), QStringLiteral("--criar-banco") });
     ASSERT_TRUE(criar.waitForFinished(-1)); // a hang is ended by the test runner's time limit
-    ASSERT_EQ(criar.exitCode(), 0) << criar.readAll().toStdString();
+    const QString criacao = QString::fromUtf8(criar.readAll());
+    ASSERT_EQ(criar.exitCode(), 0) << criacao.toStdString();
     ASSERT_TRUE(QFile::exists(c.caminho));
+    // Said before the wait, and said done after it.
+    EXPECT_TRUE(criacao.startsWith(QStringLiteral("Criando o banco de dados ") + c.caminho + QStringLiteral(" e a sua estrutura; aguarde...")))
+        << criacao.toStdString();
+    EXPECT_TRUE(criacao.contains(QStringLiteral("Banco de dados criado."))) << criacao.toStdString();
 
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -245,4 +251,38 @@ TEST(Inicio, ProgramaRealIniciaNumBancoNovo)
     Conexao con;
     con.abrir(c);
     EXPECT_GT(con.valor(QStringLiteral("SELECT COUNT(*) FROM QUOREL_MIGRACOES")).toInt(), 0);
+    // Built without waiting for the disk at each step, handed over waiting for it at each commit.
+    EXPECT_EQ(con.valor(QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")).toInt(), 1);
+}
+
+// A start that builds the schema (a database created empty, as on a server) says so at each
+// step and once more when it is whole; a start on an up-to-date schema says nothing.
+TEST(Inicio, EstruturaMontadaNaInicializacaoEhAvisadaPassoAPasso)
+{
+    if (teste::BancoTeste::noServidor())
+        GTEST_SKIP() << "the embedded engine's case: the server suite builds its databases the same way";
+    QTemporaryDir home;
+    ConfigBanco c;
+    c.caminho = home.filePath(QStringLiteral("DADOS.FDB"));
+    c.usuario = QStringLiteral("SYSDBA");
+    c.senha = QStringLiteral("masterkey");
+    criarBanco(c, QString());
+    // Built here without waiting for the disk at each step, as the test databases are.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("gfix"), { QStringLiteral("-write"), QStringLiteral("async"), QStringLiteral("-user"),
+                                                          c.usuario, QStringLiteral("-password"), c.senha, c.caminho }),
+              0);
+    DialogosRoteiro d;
+    QStringList avisos;
+    for (int vez = 0; vez < 2; ++vez) {
+        TDados dados(d);
+        dados.avisoEsquema = [&avisos](const QString& t) { avisos << t; };
+        dados.conectar(c);
+        if (vez == 0) {
+            ASSERT_GE(avisos.size(), 3);
+            EXPECT_EQ(avisos.first(), QStringLiteral("Aguarde...\r\nPreparando a estrutura do banco de dados (versão 1)."));
+            EXPECT_TRUE(avisos.last().isEmpty());
+            avisos.clear();
+        }
+    }
+    EXPECT_TRUE(avisos.isEmpty()) << avisos.join(u'|').toStdString();
 }

@@ -1,8 +1,10 @@
 #include "app/shell/janelas_inicio.h"
 #include "app/tests/ambiente.h"
 #include "base/home.h"
+#include "testsupport/captura.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -46,6 +48,17 @@ TEST(JanelaEspera, SoOProgramaFechaAJanela)
     janela.show();
     janela.close(); // the user's close request is refused
     EXPECT_TRUE(janela.isVisible());
+    // The schema built at a start is said in the same window, whole.
+    const QString esquema = QStringLiteral("Aguarde...\r\nPreparando a estrutura do banco de dados (versão 880).");
+    janela.definirTexto(esquema);
+    QCoreApplication::processEvents();
+    QLabel* rotulo = nullptr;
+    for (QLabel* l : janela.findChildren<QLabel*>())
+        if (l->text() == esquema)
+            rotulo = l;
+    ASSERT_NE(rotulo, nullptr);
+    EXPECT_LE(rotulo->sizeHint().width(), rotulo->width());
+    teste::capturar(&janela, QStringLiteral("espera-estrutura"));
     janela.fechar();
     EXPECT_FALSE(janela.isVisible());
     EXPECT_EQ(TfrmConexaoBD::texto(), QStringLiteral("Aguarde...\r\nTentando conectar ao Banco de Dados."));

@@ -3,7 +3,9 @@
 #include "db/criarbanco.h"
 #include "testsupport/testdatabase.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -197,4 +199,40 @@ TEST(Reconexao, TransacaoCortadaNoMeioNaoGravaNadaEEmTransacaoARepeteInteira)
     EXPECT_EQ(a.profundidade(), 0);
     EXPECT_EQ(t.contar(a), 2);   // the next operation has its link back; 3, 4 and 5 were not written
     EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM TX WHERE ID >= 3")).toInt(), 0);
+}
+
+// A new database is built without waiting for the disk at each of its schema's steps, but is
+// handed over with forced writes on: a shop's commits must be on the disk when they return.
+TEST(Conexao, CriarBancoEntregaComEscritaForcada)
+{
+    QTemporaryDir d;
+    ConfigBanco c;
+    if (teste::BancoTeste::noServidor()) {
+        c.servidor = qEnvironmentVariable("QUOREL_TEST_FB_SERVER");
+        c.caminho = qEnvironmentVariable("QUOREL_TEST_FB_DIR", QStringLiteral("/var/lib/quorel-testes")) + QStringLiteral("/f-")
+            + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".fdb");
+        c.usuario = qEnvironmentVariable("QUOREL_TEST_FB_USER", QStringLiteral("SYSDBA"));
+        c.senha = qEnvironmentVariable("QUOREL_TEST_FB_PASSWORD", QStringLiteral("masterkey"));
+    } else {
+        c.caminho = d.filePath(QStringLiteral("novo.fdb"));
+        c.usuario = QStringLiteral("SYSDBA");
+        c.senha = QStringLiteral("masterkey");
+    }
+    QTemporaryDir migracoes;
+    {
+        QFile f(migracoes.filePath(QStringLiteral("0001_tx.sql")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("CREATE TABLE TX (ID INTEGER NOT NULL PRIMARY KEY);");
+    }
+    criarBanco(c, migracoes.path());
+    Conexao con;
+    con.abrir(c);
+    EXPECT_EQ(con.valor(QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")).toInt(), 1);
+    EXPECT_EQ(con.valor(QStringLiteral("SELECT MON$PAGE_SIZE FROM MON$DATABASE")).toInt(), 16384);
+    EXPECT_EQ(con.valor(QStringLiteral("SELECT MON$SQL_DIALECT FROM MON$DATABASE")).toInt(), 3);
+    EXPECT_EQ(con.valor(QStringLiteral("SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE")).toString(), QStringLiteral("UTF8"));
+    EXPECT_EQ(con.valor(QStringLiteral("SELECT COUNT(*) FROM TX")).toInt(), 0);
+    con.fechar();
+    if (teste::BancoTeste::noServidor())
+        QFile::remove(c.caminho); // the test server runs on this machine
 }
