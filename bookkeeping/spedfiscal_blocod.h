@@ -175,7 +175,9 @@ enum class TVORaIndicadorFormaPagto { fpgPrePago, fpgPosPago };
 #define QSPED_FILHOS_D610 QSPED_SEM_FILHOS
 #define QSPED_CAMPOS_D690(X)
 #define QSPED_FILHOS_D690 QSPED_SEM_FILHOS
-#define QSPED_CAMPOS_D695 QSPED_CAMPOS_C700
+#define QSPED_CAMPOS_D695(X)                                                                                             \
+    X(QString, COD_MOD, T()) X(QString, SER, T()) X(qint64, NRO_ORD_INI, N(9)) X(qint64, NRO_ORD_FIN, N(9))              \
+    X(QDate, DT_DOC_INI, D()) X(QDate, DT_DOC_FIN, D()) X(QString, NOM_MEST, T()) X(QString, CHV_COD_DIG, T())
 #define QSPED_FILHOS_D695(F) F(D696)
 #define QSPED_CAMPOS_D696 QSPED_CAMPOS_ANALITICO_UF
 #define QSPED_FILHOS_D696(F) F(D697)
