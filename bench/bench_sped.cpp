@@ -8,6 +8,19 @@
 using namespace quorel;
 using namespace quorel::spedfiscal;
 
+// The file, the period and the company of the benchmarks' month.
+static void empresaDeNovembro(TVORaSPEDFiscal& s, const QTemporaryDir& dir)
+{
+    s.SetArquivo(dir.filePath(QStringLiteral("efd.txt")));
+    s.SetDT_INI(QDate(2026, 11, 1));
+    s.SetDT_FIN(QDate(2026, 11, 30));
+    TRegistro0000& r = s.Bloco_0.Registro0000New();
+    r.CNPJ = QStringLiteral("11222333000181");
+    r.UF = QStringLiteral("PR");
+    r.IE = QStringLiteral("1015495185");
+    r.COD_MUN = 4106902;
+}
+
 static void BM_SpedFiscal100milItens(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -15,14 +28,7 @@ static void BM_SpedFiscal100milItens(benchmark::State& state)
         // Filling the registers is the caller's work; the writing is what is measured.
         state.PauseTiming();
         TVORaSPEDFiscal s;
-        s.SetArquivo(dir.filePath(QStringLiteral("efd.txt")));
-        s.SetDT_INI(QDate(2026, 11, 1));
-        s.SetDT_FIN(QDate(2026, 11, 30));
-        TRegistro0000& r = s.Bloco_0.Registro0000New();
-        r.CNPJ = QStringLiteral("11222333000181");
-        r.UF = QStringLiteral("PR");
-        r.IE = QStringLiteral("1015495185");
-        r.COD_MUN = 4106902;
+        empresaDeNovembro(s, dir);
         s.Bloco_C.RegistroC001New().IND_MOV = TVORaIndMov::imComDados;
         for (int n = 0; n < 10000; ++n) {
             TRegistroC100& d = s.Bloco_C.RegistroC100New();
@@ -56,15 +62,7 @@ static void BM_SpedFiscalCuponsEFretes(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         TVORaSPEDFiscal s;
-        s.SetArquivo(dir.filePath(QStringLiteral("efd.txt")));
-        s.SetDT_INI(QDate(2026, 11, 1));
-        s.SetDT_FIN(QDate(2026, 11, 30));
-        TRegistro0000& r = s.Bloco_0.Registro0000New();
-        r.CNPJ = QStringLiteral("11222333000181");
-        r.UF = QStringLiteral("PR");
-        r.IE = QStringLiteral("1015495185");
-        r.COD_MUN = 4106902;
-        r.IND_PERFIL = TVORaIndPerfil::pfPerfilA;
+        empresaDeNovembro(s, dir);
         s.Bloco_C.RegistroC001New().IND_MOV = TVORaIndMov::imComDados;
         TRegistroC400& ecf = s.Bloco_C.RegistroC400New();
         ecf.COD_MOD = QStringLiteral("2D");

@@ -244,12 +244,6 @@ using namespace escrita;
 // ---- Creation ---------------------------------------------------------------------------------
 
 namespace {
-template <typename L>
-auto& pai(L& lista, const char* registro, const char* nomePai)
-{
-    if (lista.isEmpty()) throw EVORaSPEDFiscalException(sped::MensagemSemPai(registro, nomePai));
-    return lista.Items(lista.Count() - 1);
-}
 [[noreturn]] void semPai(const QString& mensagem) { throw EVORaSPEDFiscalException(mensagem); }
 } // namespace
 

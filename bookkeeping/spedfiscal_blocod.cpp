@@ -84,22 +84,13 @@ using namespace escrita;
 
 // ---- Creation ---------------------------------------------------------------------------------
 
-namespace {
-template <typename L>
-auto& paiD(L& lista, const char* registro, const char* nomePai)
-{
-    if (lista.isEmpty()) throw EVORaSPEDFiscalException(sped::MensagemSemPai(registro, nomePai));
-    return lista.Items(lista.Count() - 1);
-}
-} // namespace
-
 #define QSPED_NEW_D001(cod) TRegistro##cod& TBloco_D::Registro##cod##New() { return RegistroD001.Registro##cod.New(); }
 #define QSPED_NEW_D1(cod, p)                                                                                             \
-    TRegistro##cod& TBloco_D::Registro##cod##New() { return paiD(RegistroD001.Registro##p, #cod, #p).Registro##cod.New(); }
+    TRegistro##cod& TBloco_D::Registro##cod##New() { return pai(RegistroD001.Registro##p, #cod, #p).Registro##cod.New(); }
 #define QSPED_NEW_D2(cod, p, avo)                                                                                        \
     TRegistro##cod& TBloco_D::Registro##cod##New()                                                                       \
     {                                                                                                                    \
-        return paiD(paiD(RegistroD001.Registro##avo, #p, #avo).Registro##p, #cod, #p).Registro##cod.New();               \
+        return pai(pai(RegistroD001.Registro##avo, #p, #avo).Registro##p, #cod, #p).Registro##cod.New();               \
     }
 QSPED_NEW_D001(D100) QSPED_NEW_D001(D300) QSPED_NEW_D001(D350) QSPED_NEW_D001(D400) QSPED_NEW_D001(D500)
 QSPED_NEW_D001(D600) QSPED_NEW_D001(D695) QSPED_NEW_D001(D700) QSPED_NEW_D001(D750)
@@ -117,8 +108,8 @@ QSPED_NEW_D1(D760, D750) QSPED_NEW_D2(D761, D760, D750)
 
 TRegistroD370& TBloco_D::RegistroD370New()
 {
-    auto& d355 = paiD(paiD(RegistroD001.RegistroD350, "D355", "D350").RegistroD355, "D365", "D355");
-    return paiD(d355.RegistroD365, "D370", "D365").RegistroD370.New();
+    auto& d355 = pai(pai(RegistroD001.RegistroD350, "D355", "D350").RegistroD355, "D365", "D355");
+    return pai(d355.RegistroD365, "D370", "D365").RegistroD370.New();
 }
 
 // ---- Writing ----------------------------------------------------------------------------------

@@ -222,6 +222,14 @@ void campo(Ctx& c, Linha& l, const char* reg, const char* nome, const F& f, E v)
     l.T(f.marca && c.marcas[f.marca] ? QString() : s);
 }
 
+// The last item of a parent list; a missing parent raises the parent message.
+template <typename L>
+auto& pai(L& lista, const char* registro, const char* nomePai)
+{
+    if (lista.isEmpty()) throw EVORaSPEDFiscalException(sped::MensagemSemPai(registro, nomePai));
+    return lista.Items(lista.Count() - 1);
+}
+
 // ---- The tree walk ----------------------------------------------------------------------------
 
 struct Eventos {
