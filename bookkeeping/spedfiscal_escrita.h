@@ -107,7 +107,10 @@ inline void campo(Ctx& c, Linha& l, const char* reg, const char* nome, const F& 
         return;
     }
     QString s = c.b.TrimString ? v.trimmed() : v;
-    if (f.cfop) s.remove(QRegularExpression(QStringLiteral("[ (),\\-./]")));
+    if (f.cfop) {
+        static const QRegularExpression pontuacao(QStringLiteral("[ (),\\-./]"));
+        s.remove(pontuacao);
+    }
     const int n = larguraDe(c, f);
     if (n > 0 && s.size() > n) avisarLargura(c, reg, nome, s, n);
     if (n > 0) l.T(s, n, f.nulo);

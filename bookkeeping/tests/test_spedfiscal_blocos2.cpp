@@ -397,6 +397,8 @@ TEST(SpedFiscalBlocoC, MesPreenchidoIgualAoBlocoMontadoAMao)
 {
     Mes m;
     preencherBlocoC(m.s.Bloco_C);
+    EXPECT_TRUE(LocalizaRegistro(m.s.Bloco_C.RegistroC001.RegistroC400, QStringLiteral("BE0123")));
+    EXPECT_FALSE(LocalizaRegistro(m.s.Bloco_C.RegistroC001.RegistroC400, QStringLiteral("be0123")));
     const QStringList linhas = m.gravar();
 
     const QStringList esperado = {
@@ -548,6 +550,20 @@ TEST(SpedFiscalBlocos2, CamposPorLeiauteEPeriodo)
             EXPECT_EQ(camposDe(doReg.first()), c.campos) << doReg.first().toStdString();
             EXPECT_TRUE(naListaDo9900);
         }
+    }
+
+    // The electronic communication bills wait in their lists under an older layout; written,
+    // the lists are emptied.
+    for (const V versao : {V::vlVersao115, V::vlVersao116}) {
+        Mes m(versao);
+        m.s.Bloco_D.RegistroD700New().COD_MOD = QStringLiteral("62");
+        m.s.Bloco_D.RegistroD750New();
+        m.s.IniciaGeracao();
+        m.s.WriteBloco_D();
+        const int restantes = versao == V::vlVersao116 ? 0 : 1;
+        EXPECT_EQ(m.s.Bloco_D.RegistroD001.RegistroD700.Count(), restantes);
+        EXPECT_EQ(m.s.Bloco_D.RegistroD001.RegistroD750.Count(), restantes);
+        m.s.CancelaGeracao();
     }
 }
 
