@@ -25,10 +25,6 @@ QString entradaNemSaida(const char* reg, const char* perfil)
     return QStringLiteral("O Registro%1, não deve ser gerado em movimentações de entrada nem saída, no %2 , conforme ATO COTEPE 09/08")
         .arg(QLatin1StringView(reg), QLatin1StringView(perfil));
 }
-bool cancelado(const QString& situacao)
-{
-    return situacao == u"02" || situacao == u"03" || situacao == u"04" || situacao == u"05";
-}
 } // namespace
 
 // ---- Rules ------------------------------------------------------------------------------------
@@ -186,7 +182,7 @@ template <>
 struct Regra<TRegistroC800> : RegraC001 {
     static void antes(Ctx& c, TRegistroC800& r)
     {
-        c.cancelado = cancelado(codigoDoCampo(c, "C800", "COD_SIT", r.COD_SIT));
+        c.cancelado = situacaoCancelada(codigoDoCampo(c, "C800", "COD_SIT", r.COD_SIT));
         if (!c.cancelado) return;
         r.VL_PIS = r.VL_COFINS = r.VL_PIS_ST = r.VL_COFINS_ST = QVariant(QMetaType::fromType<double>());
     }

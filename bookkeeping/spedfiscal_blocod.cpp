@@ -5,20 +5,13 @@ namespace quorel::spedfiscal {
 
 namespace escrita {
 
-namespace {
-bool canceladoD(const QString& situacao)
-{
-    return situacao == u"02" || situacao == u"03" || situacao == u"04" || situacao == u"05";
-}
-} // namespace
-
 // A freight document: cancelled amounts empty when zero; no key for a voided number.
 template <>
 struct Regra<TRegistroD100> : RegraPadrao {
     static void antes(Ctx& c, TRegistroD100& r)
     {
         const QString sit = codigoDoCampo(c, "D100", "COD_SIT", r.COD_SIT);
-        c.cancelado = canceladoD(sit);
+        c.cancelado = situacaoCancelada(sit);
         c.marcas[1] = sit == u"05";
     }
     static Eventos eventos(Ctx& c)
@@ -35,7 +28,7 @@ struct Regra<TRegistroD110> : RegraPadrao {
 };
 template <>
 struct Regra<TRegistroD500> : RegraPadrao {
-    static void antes(Ctx& c, TRegistroD500& r) { c.cancelado = canceladoD(codigoDoCampo(c, "D500", "COD_SIT", r.COD_SIT)); }
+    static void antes(Ctx& c, TRegistroD500& r) { c.cancelado = situacaoCancelada(codigoDoCampo(c, "D500", "COD_SIT", r.COD_SIT)); }
 };
 template <>
 struct Regra<TRegistroD510> : RegraPadrao {

@@ -225,6 +225,12 @@ void campo(Ctx& c, Linha& l, const char* reg, const char* nome, const F& f, E v)
     l.T(f.marca && c.marcas[f.marca] ? QString() : s);
 }
 
+// Cancelled, cancelled late, denied or voided number: the situations whose zero amounts go empty.
+inline bool situacaoCancelada(const QString& situacao)
+{
+    return situacao == u"02" || situacao == u"03" || situacao == u"04" || situacao == u"05";
+}
+
 // The last item of a parent list; a missing parent raises the parent message.
 template <typename L>
 auto& pai(L& lista, const char* registro, const char* nomePai)
