@@ -11,7 +11,6 @@ using sped::Linha;
 namespace {
 
 const QDate k20120701(2012, 7, 1);
-const QDate k20150501(2015, 5, 1);
 
 // Cancelled, denied and voided numbers carry no dates, participant or amounts.
 bool semValores(TVORaCodSit s)
@@ -52,7 +51,6 @@ TRegistroC191& TBloco_C::RegistroC191New() { return ultimoC190("C191").RegistroC
 TRegistroC195& TBloco_C::RegistroC195New() { return ultimoC190("C195").RegistroC195.New(); }
 TRegistroC198& TBloco_C::RegistroC198New() { return ultimoC190("C198").RegistroC198.New(); }
 TRegistroC199& TBloco_C::RegistroC199New() { return ultimoC190("C199").RegistroC199.New(); }
-TRegistroC860& TBloco_C::RegistroC860New() { return ultimoC010("C860").RegistroC860.New(); }
 
 // ---- Writing ---------------------------------------------------------------------------------
 
@@ -103,19 +101,8 @@ void TBloco_C::escreverGrupos(TRegistroC010& e)
     contar(QStringLiteral("C190"), static_cast<int>(e.RegistroC190.Count()));
     e.RegistroC190.Clear();
 
-    // SAT summaries exist in the layout from May 2015 on.
-    if (sped::Desde(DT_INI, k20150501)) {
-        escreverLista(e.RegistroC860, QStringLiteral("C860"), [&](const TRegistroC860& s) {
-            escrever(Linha(*this, QStringLiteral("C860"))
-                         .T(s.COD_MOD, 2)
-                         .N(s.NR_SAT, 9)
-                         .Dt(s.DT_DOC)
-                         .N(s.DOC_INI, 6)
-                         .N(s.DOC_FIM, 6)
-                         .texto());
-        });
-        e.RegistroC860.Clear();
-    }
+    escreverGruposVarejo(e);
+    escreverGruposConsumo(e);
 }
 
 void TBloco_C::escreverC100(TRegistroC100& r)

@@ -340,7 +340,7 @@ TEST(SpedPisCofins, MesDeUmaEmpresaIgualAoArquivoMontadoAMao)
     // A second file on the same component: the registers of the first are gone and the blocks
     // the caller filled are again without data.
     EXPECT_EQ(s.Bloco_C.RegistroC001.IND_MOV, TVORaIndMov::imSemDados);
-    EXPECT_EQ(s.Bloco_A.IND_MOV, TVORaIndMov::imSemDados);
+    EXPECT_EQ(s.Bloco_A.RegistroA001.IND_MOV, TVORaIndMov::imSemDados);
     EXPECT_EQ(s.Bloco_0.Registro0001.Registro0140.Count(), 0);
     for (const char* r : {"0100", "0110", "0111", "0150", "0200", "0500"})
         EXPECT_EQ(s.Bloco_0.Contagem(QString::fromLatin1(r)), 0) << r;
