@@ -1,0 +1,496 @@
+// EFD-Contribuições, the document blocks beyond the goods documents: block C's retail, utility
+// and SAT registers with the before-write handlers, block A (services) and block D (transport
+// and communication). Each block is compared with its lines built by hand; every file written
+// goes through the register-by-register checker.
+#include "bookkeeping/spedpiscofins.h"
+#include "bookkeeping/tests/conferencia_sped.h"
+#include "bookkeeping/tests/spedpiscofins_teste.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using namespace quorel;
+using namespace quorel::spedpiscofins;
+using namespace quorel::testes;
+
+namespace {
+
+// The lines of one block, in file order.
+QStringList doBloco(const QStringList& linhas, QChar letra)
+{
+    QStringList b;
+    for (const QString& l : linhas)
+        if (l.size() > 1 && l[1] == letra) b << l;
+    return b;
+}
+
+// minimo() without its C100, so block C holds only what a test adds.
+void semDocumentos(TVORaSPEDPisCofins& s, const QDate& inicio = QDate(2023, 3, 1))
+{
+    minimo(s, inicio);
+    s.Bloco_C.RegistroC001.RegistroC010[0].RegistroC100.Clear();
+}
+
+void varejoEConsumo(TVORaSPEDPisCofins& s)
+{
+    TBloco_C& c = s.Bloco_C;
+    TRegistroC380& r380 = c.RegistroC380New();
+    r380.COD_MOD = QStringLiteral("02");
+    r380.DT_DOC_INI = QDate(2023, 3, 1);
+    r380.DT_DOC_FIN = QDate(2023, 3, 31);
+    r380.NUM_DOC_INI = 15;
+    r380.VL_DOC = dec("150.5");
+    TRegistroC381& r381 = c.RegistroC381New();
+    r381.COD_ITEM = QStringLiteral("001");
+    r381.VL_ITEM = dec("150.5");
+    r381.VL_BC = 150.5;
+    r381.ALIQ = 0.65;
+    r381.VL = 0.98;
+    TRegistroC385& r385 = c.RegistroC385New();
+    r385.COD_ITEM = QStringLiteral("001");
+    r385.VL_ITEM = dec("150.5");
+
+    TRegistroC395& r395 = c.RegistroC395New();
+    r395.COD_MOD = QStringLiteral("02");
+    r395.COD_PART = QStringLiteral("F1");
+    r395.SER = QStringLiteral("1");
+    r395.NUM_DOC = QStringLiteral("77");
+    r395.DT_DOC = QDate(2023, 3, 5);
+    r395.VL_DOC = dec("30");
+    TRegistroC396& i1 = c.RegistroC396New();
+    i1.COD_ITEM = QStringLiteral("001");
+    i1.VL_ITEM = dec("30");
+    i1.NAT_BC_CRED = TVORaNatBcCred::bccAqBensRevenda;
+    i1.CST_PIS = TVORaCstPis::stpisOperCredExcRecTribMercInt;
+    i1.VL_BC_PIS = dec("30");
+    i1.ALIQ_PIS = dec("1.65");
+    i1.VL_PIS = dec("0.5");
+    i1.CST_COFINS = TVORaCstCofins::stcofinsOperCredExcRecTribMercInt;
+    i1.VL_BC_COFINS = dec("30");
+    i1.ALIQ_COFINS = dec("7.6");
+    i1.VL_COFINS = dec("2.28");
+    c.RegistroC396New().COD_ITEM = QStringLiteral("002");   // bccVazio after a nature
+
+    TRegistroC400& ecf = c.RegistroC400New();
+    ecf.COD_MOD = QStringLiteral("2D");
+    ecf.ECF_MOD = QStringLiteral("ECF-X");
+    ecf.ECF_FAB = QStringLiteral("FAB1");
+    ecf.ECF_CX = 1;
+    TRegistroC405& z = c.RegistroC405New();
+    z.DT_DOC = QDate(2023, 3, 10);
+    z.CRO = 1;
+    z.CRZ = 12;
+    z.NUM_COO_FIN = 345;
+    z.GT_FIN = dec("1000");
+    z.VL_BRT = dec("200");
+    TRegistroC481& r481 = c.RegistroC481New();   // five values unassigned
+    r481.VL_ITEM = dec("200");
+    r481.COD_ITEM = QStringLiteral("001");
+    TRegistroC485& r485 = c.RegistroC485New();
+    r485.VL_ITEM = dec("200");
+    r485.VL_BC = 200.0;
+    r485.ALIQ = 3.0;
+    r485.VL = 6.0;
+    r485.COD_ITEM = QStringLiteral("001");
+    c.RegistroC489New().NUM_PROC = QStringLiteral("123");
+
+    TRegistroC490& r490 = c.RegistroC490New();
+    r490.DT_DOC_INI = QDate(2023, 3, 1);
+    r490.DT_DOC_FIN = QDate(2023, 3, 31);
+    r490.COD_MOD = QStringLiteral("2D");
+    TRegistroC491& r491 = c.RegistroC491New();
+    r491.COD_ITEM = QStringLiteral("001");
+    r491.CFOP = 5102;
+    r491.VL_ITEM = dec("200");
+    r491.VL_BC = 200.0;
+    r491.ALIQ = 0.65;
+    r491.VL = 1.3;
+    TRegistroC495& r495 = c.RegistroC495New();
+    r495.COD_ITEM = QStringLiteral("001");
+    r495.CFOP = 5102;
+    r495.VL_ITEM = dec("200");
+    TRegistroC499& r499 = c.RegistroC499New();
+    r499.NUM_PROC = QStringLiteral("456");
+    r499.IND_PROC = TVORaOrigemProcesso::opOutros;
+
+    TRegistroC500& luz = c.RegistroC500New();
+    luz.COD_PART = QStringLiteral("F1");
+    luz.COD_MOD = QStringLiteral("6");
+    luz.SER = QStringLiteral("1");
+    luz.NUM_DOC = 123;
+    luz.DT_DOC = QDate(2023, 3, 2);
+    luz.DT_ENT = QDate(2023, 3, 3);
+    luz.VL_DOC = dec("500");
+    luz.VL_ICMS = dec("90");
+    luz.VL_PIS = dec("8.25");
+    luz.VL_COFINS = dec("38");
+    luz.CHV_DOCe = QStringLiteral("CHAVE500");
+    TRegistroC501& r501 = c.RegistroC501New();
+    r501.CST_PIS_COFINS = TVORaCstPis::stpisOperCredExcRecTribMercInt;
+    r501.VL_ITEM = dec("500");
+    r501.NAT_BC_CRED = TVORaNatBcCred::bccEnergiaEletricaTermica;
+    r501.VL_BC = dec("500");
+    r501.ALIQ = dec("1.65");
+    r501.VL = dec("8.25");
+    TRegistroC505& r505 = c.RegistroC505New();
+    r505.CST_PIS_COFINS = TVORaCstCofins::stcofinsOperCredExcRecTribMercInt;
+    r505.VL_ITEM = dec("500");
+    r505.VL_BC = dec("500");
+    r505.ALIQ = dec("7.6");
+    r505.VL = dec("38");
+    TRegistroC509& r509 = c.RegistroC509New();
+    r509.NUM_PROC = QStringLiteral("789");
+    r509.IND_PROC = TVORaOrigemProcesso::opSecexRFB;
+
+    TRegistroC600& contas = c.RegistroC600New();
+    contas.COD_MOD = QStringLiteral("06");
+    contas.COD_MUN = 4106902;
+    contas.SER = QStringLiteral("1");
+    contas.COD_CONS = 1;
+    contas.QTD_CONS = 3;
+    contas.DT_DOC = QDate(2023, 3, 31);
+    contas.VL_DOC = dec("300");
+    contas.CONS = 12;
+    contas.VL_FORN = dec("300");
+    contas.VL_PIS = dec("4.95");
+    contas.VL_COFINS = dec("22.8");
+    TRegistroC601& r601 = c.RegistroC601New();
+    r601.VL_ITEM = r601.VL_BC = dec("300");
+    r601.ALIQ = dec("1.65");
+    r601.VL = dec("4.95");
+    TRegistroC605& r605 = c.RegistroC605New();
+    r605.VL_ITEM = r605.VL_BC = dec("300");
+    r605.ALIQ = dec("7.6");
+    r605.VL = dec("22.8");
+
+    TRegistroC800& cfe = c.RegistroC800New();
+    cfe.COD_MOD = QStringLiteral("59");
+    cfe.NUM_CFE = 1234;
+    cfe.DT_DOC = QDate(2023, 3, 15);
+    cfe.VL_CFE = 50.0;
+    cfe.CNPJ_CPF = QStringLiteral("12345678909");
+    cfe.NR_SAT = QStringLiteral("900001234");
+    cfe.CHV_CFE = QStringLiteral("CFE1");
+    TRegistroC810& r810 = c.RegistroC810New();
+    r810.CFOP = QStringLiteral("5102");
+    r810.VL_ITEM = dec("50");
+    r810.COD_ITEM = QStringLiteral("001");
+    r810.VL_BC_PIS = 50.0;
+    r810.ALIQ_PIS = 0.65;
+    r810.VL_PIS = 0.33;
+    r810.VL_BC_COFINS = 50.0;
+    r810.ALIQ_COFINS = 3.0;
+    r810.VL_COFINS = 1.5;
+
+    TRegistroC860& sat = c.RegistroC860New();
+    sat.COD_MOD = QStringLiteral("59");
+    sat.NR_SAT = 900001234;
+    sat.DT_DOC = QDate(2023, 3, 15);
+    sat.DOC_INI = 1;
+    sat.DOC_FIM = 80;
+    TRegistroC870& r870 = c.RegistroC870New();
+    r870.COD_ITEM = QStringLiteral("001");
+    r870.CFOP = QStringLiteral("5405");
+    r870.VL_ITEM = 10.0;
+    r870.CST_PIS = TVORaCstPis::stpisValorAliquotaPorST;   // a zero rate is left empty
+    r870.VL_BC_COFINS = 10.0;                               // normal CST: the zero rate is written
+    r870.VL_COFINS = 0.3;
+    TRegistroC880& r880 = c.RegistroC880New();
+    r880.COD_ITEM = QStringLiteral("002");
+    r880.CFOP = QStringLiteral("5102");
+    r880.VL_ITEM = 5.0;
+    r880.CST_PIS = TVORaCstPis::stpisQtdeAliquotaUnidade;
+    r880.QUANT_BC_PIS = 2.0;
+    r880.ALIQ_PIS_QUANT = 0.1;
+    r880.VL_PIS = 0.2;
+    r880.CST_COFINS = TVORaCstCofins::stcofinsQtdeAliquotaUnidade;
+    r880.QUANT_BC_COFINS = 2.0;
+    r880.ALIQ_COFINS_QUANT = 0.45;
+    r880.VL_COFINS = 0.9;
+    TRegistroC890& r890 = c.RegistroC890New();
+    r890.NUM_PROC = QStringLiteral("111");
+    r890.IND_PROC = TVORaOrigemProcesso::opNenhum;
+}
+
+void servicos(TVORaSPEDPisCofins& s)
+{
+    TBloco_A& a = s.Bloco_A;
+    a.RegistroA001New().IND_MOV = TVORaIndMov::imComDados;
+    a.RegistroA010New().CNPJ = QStringLiteral("11222333000181");
+    TRegistroA100& n = a.RegistroA100New();
+    n.IND_OPER = TVORaIndOper::itoPrestado;
+    n.COD_PART = QStringLiteral("F1");
+    n.SER = QStringLiteral("A");
+    n.NUM_DOC = QStringLiteral("101");
+    n.CHV_NFSE = QStringLiteral("NFSE101");
+    n.DT_DOC = QDate(2023, 3, 10);
+    n.DT_EXE_SERV = QDate(2023, 3, 9);
+    n.VL_DOC = 1000.0;
+    n.IND_PGTO = TVORaIndPgto::tpPrazo;
+    n.VL_BC_PIS = n.VL_BC_COFINS = 1000.0;
+    n.VL_PIS = 6.5;
+    n.VL_COFINS = 30.0;
+    n.VL_PIS_RET = n.VL_COFINS_RET = 0.0;
+    n.VL_ISS = 50.0;
+    TRegistroA110& inf = a.RegistroA110New();
+    inf.COD_INF = QStringLiteral("1");
+    inf.TXT_COMPL = QStringLiteral("TEXTO");
+    a.RegistroA111New().NUM_PROC = QStringLiteral("P1");
+    TRegistroA120& imp = a.RegistroA120New();
+    imp.VL_TOT_SERV = imp.VL_BC_PIS = imp.VL_BC_COFINS = 1000.0;
+    imp.VL_PIS_IMP = 16.5;
+    imp.VL_COFINS_IMP = 76.0;
+    imp.DT_PAG_PIS = imp.DT_PAG_COFINS = QDate(2023, 3, 20);
+    imp.LOC_EXE_SERV = TVORaLocalExecServico::lesExecutExterior;
+    TRegistroA170& it = a.RegistroA170New();
+    it.NUM_ITEM = 1;
+    it.COD_ITEM = QStringLiteral("S01");
+    it.DESCR_COMPL = QStringLiteral("CONSULTORIA");
+    it.VL_ITEM = 1000.0;
+    it.NAT_BC_CRED = TVORaNatBcCred::bccAqServUtiComoInsumo;
+    it.CST_PIS = TVORaCstPis::stpisOperCredExcRecTribMercInt;
+    it.VL_BC_PIS = it.VL_BC_COFINS = 1000.0;
+    it.ALIQ_PIS = 1.65;
+    it.VL_PIS = 16.5;
+    it.CST_COFINS = TVORaCstCofins::stcofinsOperCredExcRecTribMercInt;
+    it.ALIQ_COFINS = 7.6;
+    it.VL_COFINS = 76.0;
+    it.COD_CTA = QStringLiteral("3.1");
+
+    // A cancelled document: key, dates, payment and the zero amounts go empty.
+    TRegistroA100& c = a.RegistroA100New();
+    c.IND_EMIT = TVORaIndEmit::iedfTerceiro;
+    c.COD_PART = QStringLiteral("F1");
+    c.COD_SIT = TVORaCodSit::sdfCancelado;
+    c.SER = QStringLiteral("A");
+    c.NUM_DOC = QStringLiteral("102");
+    c.CHV_NFSE = QStringLiteral("NFSE102");
+    c.DT_DOC = QDate(2023, 3, 11);
+    TRegistroA170& vazio = a.RegistroA170New();
+    vazio.NUM_ITEM = 1;
+    vazio.COD_ITEM = QStringLiteral("S02");
+    vazio.IND_ORIG_CRED = TVORaIndOrigCred::opcVazio;
+}
+
+void transporteEComunicacao(TVORaSPEDPisCofins& s)
+{
+    TBloco_D& d = s.Bloco_D;
+    d.RegistroD001New().IND_MOV = TVORaIndMov::imComDados;
+    d.RegistroD010New().CNPJ = QStringLiteral("11222333000181");
+    TRegistroD100& ct = d.RegistroD100New();
+    ct.IND_OPER = QStringLiteral("0");
+    ct.IND_EMIT = TVORaIndEmit::iedfTerceiro;
+    ct.COD_PART = QStringLiteral("F1");
+    ct.COD_MOD = QStringLiteral("57");
+    ct.SER = QStringLiteral("1");
+    ct.NUM_DOC = QStringLiteral("555");
+    ct.CHV_CTE = QStringLiteral("CTE555");
+    ct.DT_DOC = QDate(2023, 3, 4);
+    ct.DT_A_P = QDate(2023, 3, 5);
+    ct.TP_CT_e = QStringLiteral("0");
+    ct.VL_DOC = ct.VL_SERV = ct.VL_BC_ICMS = dec("120");
+    ct.IND_FRT = TVORaIndFrt::tfPorContaTerceiros;
+    ct.VL_ICMS = dec("14.4");
+    ct.COD_CTA = QStringLiteral("4.1");
+    TRegistroD101& p = d.RegistroD101New();
+    p.IND_NAT_FRT = TVORaNaturezaFrtContratado::nfcCompraGeraCred;
+    p.VL_ITEM = p.VL_BC = dec("120");
+    p.CST_PIS_COFINS = TVORaCstPis::stpisOperCredExcRecTribMercInt;
+    p.NAT_BC_CRED = TVORaNatBcCred::bccAtTransporteSubcontratacao;
+    p.ALIQ = dec("1.65");
+    p.VL = dec("1.98");
+    TRegistroD105& f = d.RegistroD105New();
+    f.IND_NAT_FRT = TVORaNaturezaFrtContratado::nfcOutras;
+    f.VL_ITEM = f.VL_BC = dec("120");
+    f.CST_PIS_COFINS = TVORaCstCofins::stcofinsOperCredExcRecTribMercInt;
+    f.ALIQ = dec("7.6");
+    f.VL = dec("9.12");
+    TRegistroD111& proc = d.RegistroD111New();
+    proc.NUM_PROC = QStringLiteral("P9");
+    proc.IND_PROC = TVORaOrigemProcesso::opOutros;
+    TRegistroD100& cancelado = d.RegistroD100New();
+    cancelado.IND_OPER = QStringLiteral("1");
+    cancelado.COD_MOD = QStringLiteral("57");
+    cancelado.COD_SIT = TVORaCodSit::sdfCancelado;
+    cancelado.SER = QStringLiteral("1");
+    cancelado.NUM_DOC = QStringLiteral("556");
+    cancelado.DT_DOC = QDate(2023, 3, 6);
+    cancelado.IND_FRT = TVORaIndFrt::tfSemCobrancaFrete;
+
+    TRegistroD200& bil = d.RegistroD200New();
+    bil.COD_MOD = QStringLiteral("07");
+    bil.COD_SIT = TVORaCodSit::sdfComplementar;
+    bil.SER = QStringLiteral("U");
+    bil.NUM_DOC_INI = 1;
+    bil.NUM_DOC_FIN = 250;
+    bil.CFOP = 5357;
+    bil.DT_REF = QDate(2023, 3, 31);
+    bil.VL_DOC = dec("2500");
+    TRegistroD201& b1 = d.RegistroD201New();
+    b1.VL_ITEM = b1.VL_BC = dec("2500");
+    b1.ALIQ = dec("0.65");
+    b1.VL = dec("16.25");
+    TRegistroD205& b5 = d.RegistroD205New();
+    b5.VL_ITEM = b5.VL_BC = dec("2500");
+    b5.ALIQ = dec("3");
+    b5.VL = dec("75");
+
+    TRegistroD300& r300 = d.RegistroD300New();
+    r300.COD_MOD = QStringLiteral("13");
+    r300.SER = QStringLiteral("1");
+    r300.NUM_DOC_INI = 1;
+    r300.NUM_DOC_FIN = 99;
+    r300.CFOP = 5357;
+    r300.DT_REF = QDate(2023, 3, 31);
+    r300.VL_DOC = r300.VL_BC_PIS = r300.VL_BC_COFINS = dec("990");
+    r300.ALIQ_PIS = dec("0.65");
+    r300.VL_PIS = dec("6.44");
+    r300.ALIQ_COFINS = dec("3");
+    r300.VL_COFINS = dec("29.7");
+
+    TRegistroD350& r350 = d.RegistroD350New();
+    r350.COD_MOD = QStringLiteral("2E");
+    r350.ECF_MOD = QStringLiteral("ECF-X");
+    r350.ECF_FAB = QStringLiteral("FAB1");
+    r350.DT_DOC = QDate(2023, 3, 31);
+    r350.CRO = 1;
+    r350.CRZ = 30;
+    r350.NUM_COO_FIN = 1500;
+    r350.GT_FIN = dec("12345.6");
+    r350.VL_BRT = dec("800");
+    r350.VL_BC_PIS = 800.0;
+    r350.ALIQ_PIS = 1.65;
+    r350.VL_PIS = 5.2;
+
+    TRegistroD500& tel = d.RegistroD500New();
+    tel.IND_EMIT = TVORaIndEmit::iedfTerceiro;
+    tel.COD_PART = QStringLiteral("F1");
+    tel.COD_MOD = QStringLiteral("21");
+    tel.COD_SIT = TVORaCodSit::sdfEspecial;
+    tel.SER = QStringLiteral("U");
+    tel.NUM_DOC = 123;
+    tel.DT_DOC = QDate(2023, 3, 7);
+    tel.DT_A_P = QDate(2023, 3, 8);
+    tel.VL_DOC = tel.VL_SERV = tel.VL_BC_ICMS = dec("300");
+    tel.VL_ICMS = dec("75");
+    tel.VL_PIS = dec("4.95");
+    tel.VL_COFINS = dec("22.8");
+    TRegistroD501& t1 = d.RegistroD501New();
+    t1.CST_PIS_COFINS = TVORaCstPis::stpisOperCredExcRecTribMercInt;
+    t1.VL_ITEM = t1.VL_BC = dec("300");
+    t1.ALIQ = dec("1.65");
+    t1.VL = dec("4.95");
+    TRegistroD505& t5 = d.RegistroD505New();
+    t5.CST_PIS_COFINS = TVORaCstCofins::stcofinsOperCredExcRecTribMercInt;
+    t5.VL_ITEM = t5.VL_BC = dec("300");
+    t5.NAT_BC_CRED = TVORaNatBcCred::bccAqServUtiComoInsumo;
+    t5.ALIQ = dec("7.6");
+    t5.VL = dec("22.8");
+
+    TRegistroD600& cons = d.RegistroD600New();
+    cons.COD_MOD = QStringLiteral("22");
+    cons.COD_MUN = 4106902;
+    cons.SER = QStringLiteral("U");
+    cons.SUB = 1;
+    cons.IND_REC = TVORaIndRec::irOutras;
+    cons.QTD_CONS = 40;
+    cons.DT_DOC_INI = QDate(2023, 3, 1);
+    cons.DT_DOC_FIN = QDate(2023, 3, 31);
+    cons.VL_DOC = cons.VL_SERV = dec("4000");
+    cons.VL_PIS = dec("26");
+    cons.VL_COFINS = dec("120");
+    d.RegistroD601New().COD_CLASS = 101;   // every variant unassigned
+    d.RegistroD605New().COD_CLASS = 101;
+    d.RegistroD609New().NUM_PROC = QStringLiteral("P6");
+    d.RegistroD001.RegistroD010[0].RegistroD600[0].RegistroD609[0].IND_PROC = TVORaOrigemProcesso::opNenhum;
+}
+
+} // namespace
+
+TEST(SpedPisCofinsBlocos, BlocosIguaisAosMontadosAMao)
+{
+    const Gerado g = gerar([](TVORaSPEDPisCofins& s) {
+        semDocumentos(s);
+        varejoEConsumo(s);
+        servicos(s);
+        transporteEComunicacao(s);
+    });
+    EXPECT_EQ(g.erros, QStringList());
+    const QStringList blocoA = {
+        "|A001|0|",
+        "|A010|11222333000181|",
+        "|A100|1|0|F1|00|A||101|NFSE101|10032023|09032023|1000,00|1|0,00|1000,00|6,50|1000,00|30,00|0,00|0,00|50,00|",
+        "|A110|1|TEXTO|",
+        "|A111|P1|1|",
+        "|A120|1000,00|1000,00|16,50|20032023|1000,00|76,00|20032023|1|",
+        "|A170|1|S01|CONSULTORIA|1000,00|0,00|03|0|50|1000,00|1,65|16,50|50|1000,00|7,60|76,00|3.1||",
+        "|A100|0|1|F1|02|A||102||||||||||||||",
+        "|A170|1|S02||0,00|0,00|||01|0,00|0,00|0,00|01|0,00|0,00|0,00|||",
+        "|A990|10|",
+    };
+    EXPECT_EQ(doBloco(g.linhas, u'A'), blocoA);
+    const QStringList blocoC = {
+        "|C001|0|",
+        "|C010|11222333000181|1|",
+        "|C380|02|01032023|31032023|000015||150,50|0,00|",
+        "|C381|01|001|150,50|150,50|0,6500|||0,98||",
+        "|C385|01|001|150,50|||||||",
+        "|C395|02|F1|1||77|05032023|30,00|",
+        "|C396|001|30,00|0,00|01|50|30,00|1,6500|0,50|50|30,00|7,6000|2,28||",
+        "|C396|002|0,00|0,00||01|0,00|0,0000|0,00|01|0,00|0,0000|0,00||",
+        "|C400|2D|ECF-X|FAB1|001|",
+        "|C405|10032023|001|000012|000345|1000,00|200,00|",
+        "|C481|01|200,00||||||001||",
+        "|C485|01|200,00|200,00|3,0000|||6,00|001||",
+        "|C489|123|1|",
+        "|C490|01032023|31032023|2D|",
+        "|C491|001|01|5102|200,00|200,00|0,6500|||1,30||",
+        "|C495|001|01|5102|200,00|||||||",
+        "|C499|456|9|",
+        "|C500|F1|06|00|1|000|000000123|02032023|03032023|500,00|90,00||8,25|38,00|",
+        "|C501|50|500,00|04|500,00|1,6500|8,25||",
+        "|C505|50|500,00||500,00|7,6000|38,00||",
+        "|C509|789|3|",
+        "|C600|06|4106902|0001|000|01|3,00|0,00|31032023|300,00|0,00|12,00|300,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|4,95|22,80|",
+        "|C601|01|300,00|300,00|1,6500|4,95||",
+        "|C605|01|300,00|300,00|7,6000|22,80||",
+        "|C800|59|00|001234|15032023|50,00|||12345678909|900001234|CFE1|||||||",
+        "|C810|5102|50,00|001|01|50,00|0,6500|0,33|01|50,00|3,0000|1,50||",
+        "|C860|59|900001234|15032023|000001|000080|",
+        "|C870|001|5405|10,00|0,00|05|0,00||0,00|01|10,00|0,0000|0,30||",
+        "|C880|002|5102|5,00|03|2,00|0,10|0,20|03|2,00|0,45|0,90||",
+        "|C890|111||",
+        "|C990|31|",
+    };
+    EXPECT_EQ(doBloco(g.linhas, u'C'), blocoC);
+    const QStringList blocoD = {
+        "|D001|0|",
+        "|D010|11222333000181|",
+        "|D100|0|1|F1|57|00|1||555|CTE555|04032023|05032023|0||120,00|0,00|2|120,00|120,00|14,40|0,00||4.1|",
+        "|D101|2|120,00|50|14|120,00|1,6500|1,98||",
+        "|D105|9|120,00|50||120,00|7,6000|9,12||",
+        "|D111|P9|9|",
+        "|D100|1|0||57|02|1||556||06032023||||||9|||||||",
+        "|D200|07|06|U||000000001|000000250|5357|31032023|2500,00|0,00|",
+        "|D201|01|2500,00|2500,00|0,6500|16,25||",
+        "|D205|01|2500,00|2500,00|3,0000|75,00||",
+        "|D300|13|1|000|000001|000099|5357|31032023|990,00|0,00|01|990,00|0,6500|6,44|01|990,00|3,0000|29,70||",
+        "|D350|2E|ECF-X|FAB1|31032023|001|000030|001500|12345,60|800,00|01|800,00|1,6500|||5,20|01|||||||",
+        "|D500|0|1|F1|21|08|U|000|000000123|07032023|08032023|300,00|0,00|300,00|0,00|0,00|0,00|300,00|75,00||4,95|22,80|",
+        "|D501|50|300,00||300,00|1,6500|4,95||",
+        "|D505|50|300,00|03|300,00|7,6000|22,80||",
+        "|D600|22|4106902|U|001|9|0000000040|01032023|31032023|4000,00|0,00|4000,00|0,00|0,00|0,00|0,00|0,00|26,00|120,00|",
+        "|D601|0101|||01|||0,00||",
+        "|D605|0101|||01|||||",
+        "|D609|P6||",
+        "|D990|20|",
+    };
+    EXPECT_EQ(doBloco(g.linhas, u'D'), blocoD);
+    // Every register written has its 9900 row, the SAT receipts included.
+    for (const char* r : {"|9900|C800|1|", "|9900|C810|1|", "|9900|A100|2|", "|9900|A170|2|", "|9900|D100|2|",
+                          "|9900|D010|1|", "|9900|C396|2|", "|9900|D609|1|"})
+        EXPECT_TRUE(g.linhas.contains(QString::fromLatin1(r))) << r;
+}
