@@ -494,3 +494,187 @@ TEST(SpedPisCofinsBlocos, BlocosIguaisAosMontadosAMao)
                           "|9900|D010|1|", "|9900|C396|2|", "|9900|D609|1|"})
         EXPECT_TRUE(g.linhas.contains(QString::fromLatin1(r))) << r;
 }
+
+// The field rules that depend on the period, the layout version or one value, as a table.
+TEST(SpedPisCofinsBlocos, RegrasDosCamposEmTabela)
+{
+    struct Caso {
+        const char* nome;
+        QDate inicio;
+        std::function<void(TVORaSPEDPisCofins&)> preencher;
+        QString inicioDaLinha;
+        QString esperado;   // empty: no line starting so is written
+    };
+    auto transporte = [](TVORaIndFrt frete) {
+        return [frete](TVORaSPEDPisCofins& s) {
+            s.Bloco_D.RegistroD001New().IND_MOV = TVORaIndMov::imComDados;
+            s.Bloco_D.RegistroD010New();
+            TRegistroD100& d = s.Bloco_D.RegistroD100New();
+            d.COD_MOD = QStringLiteral("57");
+            d.IND_FRT = frete;
+        };
+    };
+    auto c500 = [](TVORaCodVer versao) {
+        return [versao](TVORaSPEDPisCofins& s) {
+            s.Bloco_0.Registro0000.COD_VER = versao;
+            TRegistroC500& r = s.Bloco_C.RegistroC500New();
+            r.COD_MOD = QStringLiteral("06");
+            r.CHV_DOCe = QStringLiteral("CHAVE");
+        };
+    };
+    auto sat = [](TVORaSPEDPisCofins& s) {
+        s.Bloco_C.RegistroC800New().COD_MOD = QStringLiteral("59");
+        s.Bloco_C.RegistroC860New().COD_MOD = QStringLiteral("59");
+        s.Bloco_C.RegistroC870New();
+    };
+    const QDate marco(2023, 3, 1);
+    const QList<Caso> casos = {
+        {"C500 com a chave a partir do leiaute 3.2.0", marco, c500(TVORaCodVer::vlVersao320), "|C500|",
+         "|C500||06|00||000|000000000|||0,00|0,00||0,00|0,00|CHAVE|"},
+        {"C500 sem a chave antes", marco, c500(TVORaCodVer::vlVersao310), "|C500|",
+         "|C500||06|00||000|000000000|||0,00|0,00||0,00|0,00|"},
+        {"frete de terceiros antes de julho de 2012", QDate(2012, 6, 1), transporte(TVORaIndFrt::tfPorContaTerceiros),
+         "|D100|", "|D100||0||57|00|||||||||0,00|0,00|0|0,00|0,00|0,00|0,00|||"},
+        {"frete de terceiros a partir de julho de 2012", QDate(2012, 7, 1), transporte(TVORaIndFrt::tfPorContaTerceiros),
+         "|D100|", "|D100||0||57|00|||||||||0,00|0,00|2|0,00|0,00|0,00|0,00|||"},
+        {"frete do emitente antes de julho de 2012", QDate(2012, 6, 1), transporte(TVORaIndFrt::tfPorContaEmitente),
+         "|D100|", "|D100||0||57|00|||||||||0,00|0,00|1|0,00|0,00|0,00|0,00|||"},
+        {"SAT a partir de maio de 2015", QDate(2015, 5, 1), sat, "|C870|", "|C870||0000|0,00|0,00|01|0,00|0,0000|0,00|01|0,00|0,0000|0,00||"},
+        {"SAT antes de maio de 2015: C800 não vai", QDate(2015, 4, 1), sat, "|C800|", ""},
+        {"SAT antes de maio de 2015: C860 não vai", QDate(2015, 4, 1), sat, "|C860|", ""},
+        {"A sem dados não escreve o que foi criado", marco,
+         [](TVORaSPEDPisCofins& s) {
+             s.Bloco_A.RegistroA010New();
+             s.Bloco_A.RegistroA100New();
+         },
+         "|A", "|A001|1|"},
+        {"D sem dados: D001 e D990", marco, [](TVORaSPEDPisCofins& s) { s.Bloco_D.RegistroD010New(); }, "|D990|", "|D990|2|"},
+        {"C600 com série de um caractere", marco,
+         [](TVORaSPEDPisCofins& s) {
+             TRegistroC600& r = s.Bloco_C.RegistroC600New();
+             r.SER = QStringLiteral("1");
+             r.QTD_CONS = 3;
+             r.COD_CONS = 1;
+         },
+         "|C600|", "|C600|00|0000000|0001|000|01|3,00|0,00||0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const Gerado g = gerar([&](TVORaSPEDPisCofins& s) {
+            semDocumentos(s, c.inicio);
+            c.preencher(s);
+        });
+        EXPECT_EQ(linhaDe(g.linhas, c.inicioDaLinha), c.esperado);
+    }
+    // The SAT registers of a month before May 2015 are neither written nor counted.
+    const Gerado antes = gerar([&](TVORaSPEDPisCofins& s) {
+        semDocumentos(s, QDate(2015, 4, 1));
+        sat(s);
+    });
+    EXPECT_EQ(doBloco(antes.linhas, u'C'), (QStringList{"|C001|0|", "|C010|11222333000181|1|", "|C990|3|"}));
+}
+
+// Handlers of C481, C485, C491 and C495: which zero values go empty, the flags kept from one
+// line to the next of the same parent, the second name of each handler and what a handler that
+// raises leaves on disk.
+TEST(SpedPisCofinsBlocos, ManipuladoresAntesDeEscrever)
+{
+    auto reducao = [](TVORaSPEDPisCofins& s, int itens) {
+        semDocumentos(s);
+        s.Bloco_C.RegistroC400New().COD_MOD = QStringLiteral("2D");
+        s.Bloco_C.RegistroC405New();
+        for (int i = 0; i < itens; ++i) {
+            TRegistroC481& r = s.Bloco_C.RegistroC481New();
+            r.COD_ITEM = QString::number(i + 1);
+            r.VL_ITEM = dec("10");
+        }
+    };
+    auto c481 = [](const Gerado& g) { return g.linhas.filter(QRegularExpression(QStringLiteral("^\\|C481\\|"))); };
+
+    // A handler that sets no flag: the five values as zeros with their decimals.
+    int chamadas = 0;
+    Gerado g = gerar([&](TVORaSPEDPisCofins& s) {
+        reducao(s, 1);
+        s.Bloco_C.OnAfterWriteRegistroC481 = [&](TRegistroC481&, bool&, bool&, bool&, bool&, bool&) { ++chamadas; };
+        EXPECT_TRUE(static_cast<bool>(s.Bloco_C.OnBeforeWriteRegistroC481));
+        EXPECT_TRUE(static_cast<bool>(s.EventsBloco_C.OnBeforeWriteRegistroC481));
+    });
+    EXPECT_EQ(chamadas, 1);
+    EXPECT_EQ(c481(g), QStringList{"|C481|01|10,00|0,00|0,0000|0,000|0,0000|0,00|1||"});
+
+    // Set on the first line and left alone: still set on the second, and seen as set.
+    QList<bool> vistos;
+    g = gerar([&](TVORaSPEDPisCofins& s) {
+        reducao(s, 2);
+        s.EventsBloco_C.OnBeforeWriteRegistroC481 = [&](TRegistroC481& r, bool& base, bool&, bool&, bool&, bool& valor) {
+            vistos << base;
+            if (r.COD_ITEM == u"1") base = valor = true;
+        };
+    });
+    EXPECT_EQ(vistos, (QList<bool>{false, true}));
+    EXPECT_EQ(c481(g), (QStringList{"|C481|01|10,00||0,0000|0,000|0,0000||1||", "|C481|01|10,00||0,0000|0,000|0,0000||2||"}));
+
+    // Set on the first line and cleared on the second; the handler may change the register;
+    // a null value is an empty field, a value that is not zero is written in full.
+    g = gerar([&](TVORaSPEDPisCofins& s) {
+        reducao(s, 2);
+        s.Bloco_C.RegistroC001.RegistroC010[0].RegistroC400[0].RegistroC405[0].RegistroC481[1].ALIQ =
+            QVariant::fromValue(nullptr);
+        s.Bloco_C.OnBeforeWriteRegistroC481 = [](TRegistroC481& r, bool& base, bool&, bool&, bool&, bool&) {
+            base = r.COD_ITEM == u"1";
+            r.VL = 0.5;
+            r.COD_CTA = QStringLiteral("CTA");
+        };
+    });
+    EXPECT_EQ(c481(g), (QStringList{"|C481|01|10,00||0,0000|0,000|0,0000|0,50|1|CTA|",
+                                    "|C481|01|10,00|0,00||0,000|0,0000|0,50|2|CTA|"}));
+
+    // The four handlers, each on its own register; the flags start false again for a new parent.
+    g = gerar([&](TVORaSPEDPisCofins& s) {
+        reducao(s, 1);
+        s.Bloco_C.RegistroC485New().VL = 0.0;
+        for (int k = 0; k < 2; ++k) {
+            s.Bloco_C.RegistroC490New().COD_MOD = QStringLiteral("2D");
+            s.Bloco_C.RegistroC491New().CFOP = 5102;
+            s.Bloco_C.RegistroC495New().CFOP = 5102;
+        }
+        s.Bloco_C.OnBeforeWriteRegistroC485 = [](TRegistroC485&, bool&, bool&, bool&, bool&, bool& valor) { valor = true; };
+        s.Bloco_C.OnBeforeWriteRegistroC491 = [n = 0](TRegistroC491&, bool& base, bool&, bool&, bool&, bool&) mutable {
+            if (n++ == 0) base = true;   // first C490 only: the second starts with the flags clear
+        };
+        s.Bloco_C.OnBeforeWriteRegistroC495 = [](TRegistroC495&, bool&, bool&, bool& quant, bool&, bool&) { quant = true; };
+    });
+    EXPECT_EQ(linhaDe(g.linhas, QStringLiteral("|C485|")), u"|C485|01|0,00|0,00|0,0000|0,000|0,0000||||");
+    EXPECT_EQ(g.linhas.filter(QRegularExpression(QStringLiteral("^\\|C491\\|"))),
+              (QStringList{"|C491||01|5102|0,00||0,0000|0,000|0,0000|0,00||", "|C491||01|5102|0,00|0,00|0,0000|0,000|0,0000|0,00||"}));
+    EXPECT_EQ(linhaDe(g.linhas, QStringLiteral("|C495|")), u"|C495||01|5102|0,00|0,00|0,0000||0,0000|0,00||");
+
+    // Handlers survive the clearing after a file: the same component writes the next month
+    // with them. One that raises stops the run: no half-written file is left behind, neither at
+    // the target (the old file goes when a generation starts) nor aside.
+    QTemporaryDir dir;
+    const QString alvo = dir.filePath(QStringLiteral("efd.txt"));
+    TVORaSPEDPisCofins s;
+    s.SetArquivo(alvo);
+    s.LinhasBuffer = 2;   // block 0 already on disk aside when the handler raises
+    int vezes = 0;
+    s.Bloco_C.OnBeforeWriteRegistroC481 = [&](TRegistroC481& r, bool&, bool&, bool&, bool&, bool&) {
+        ++vezes;
+        if (r.COD_ITEM == u"2") throw EVORaSPEDException(QStringLiteral("Item recusado"));
+    };
+    reducao(s, 1);
+    s.SaveFileTXT();
+    const QStringList primeiro = linhasDoArquivo(alvo);
+    conferir(primeiro);
+    EXPECT_EQ(linhaDe(primeiro, QStringLiteral("|C481|")), u"|C481|01|10,00|0,00|0,0000|0,000|0,0000|0,00|1||");
+    reducao(s, 2);
+    try {
+        s.SaveFileTXT();
+        ADD_FAILURE() << "o manipulador devia parar o arquivo";
+    } catch (const Erro& e) {
+        EXPECT_EQ(e.mensagem(), u"Item recusado");
+    }
+    EXPECT_EQ(vezes, 3);
+    EXPECT_EQ(arquivosEm(dir), QStringList());
+    EXPECT_EQ(s.Bloco_C.RegistroC001.RegistroC010.Count(), 0);   // registers cleared after the failure
+}
