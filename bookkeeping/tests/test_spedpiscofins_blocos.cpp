@@ -678,3 +678,204 @@ TEST(SpedPisCofinsBlocos, ManipuladoresAntesDeEscrever)
     EXPECT_EQ(arquivosEm(dir), QStringList());
     EXPECT_EQ(s.Bloco_C.RegistroC001.RegistroC010.Count(), 0);   // registers cleared after the failure
 }
+
+// Block A in portions: documents freed once written, a new establishment between two writes,
+// the counts over every portion.
+TEST(SpedPisCofinsBlocos, BlocoAEmEtapas)
+{
+    auto documento = [](TVORaSPEDPisCofins& s, const char* numero) {
+        TRegistroA100& d = s.Bloco_A.RegistroA100New();
+        d.NUM_DOC = QString::fromLatin1(numero);
+        d.VL_DOC = 10.0;
+        s.Bloco_A.RegistroA170New().NUM_ITEM = 1;
+    };
+    QTemporaryDir dir;
+    TVORaSPEDPisCofins s;
+    s.SetArquivo(dir.filePath(QStringLiteral("etapas.txt")));
+    minimo(s);
+    s.Bloco_A.RegistroA001New().IND_MOV = TVORaIndMov::imComDados;
+    s.Bloco_A.RegistroA010New().CNPJ = QStringLiteral("11222333000181");
+    documento(s, "1");
+    documento(s, "2");
+    s.IniciaGeracao();
+    s.WriteBloco_A(false);
+    EXPECT_FALSE(s.Bloco_A.Gravado);
+    EXPECT_EQ(s.Bloco_A.RegistroA001.RegistroA010[0].RegistroA100.Count(), 0);   // freed once written
+    documento(s, "3");   // same establishment
+    s.WriteBloco_A(false);
+    s.Bloco_A.RegistroA010New().CNPJ = QStringLiteral("76676436000167");
+    documento(s, "4");
+    s.WriteBloco_A(true);
+    EXPECT_TRUE(s.Bloco_A.Gravado);
+    EXPECT_EQ(s.Bloco_A.Contagem(QStringLiteral("A010")), 2);
+    EXPECT_EQ(s.Bloco_A.Contagem(QStringLiteral("A100")), 4);
+    EXPECT_EQ(s.Bloco_A.Contagem(QStringLiteral("A170")), 4);
+    s.WriteBloco_9();
+    const QStringList linhas = linhasDoArquivo(dir.filePath(QStringLiteral("etapas.txt")));
+    conferir(linhas);
+    QStringList registros;
+    for (const QString& l : doBloco(linhas, u'A'))
+        registros << l.section(u'|', 1, 1) + (l.startsWith(u"|A100|") ? u':' + l.section(u'|', 8, 8) : QString());
+    EXPECT_EQ(registros, (QStringList{"A001", "A010", "A100:1", "A170", "A100:2", "A170", "A100:3", "A170", "A010",
+                                      "A100:4", "A170", "A990"}));
+    EXPECT_EQ(linhaDe(linhas, QStringLiteral("|A990|")), u"|A990|12|");
+    EXPECT_TRUE(linhas.contains(u"|9900|A100|4|"));
+    EXPECT_TRUE(linhas.contains(u"|9900|A010|2|"));
+}
+
+// Content faults go to OnError naming the register and the line is written; a value without a
+// code in the register is reported, never written empty without a word.
+TEST(SpedPisCofinsBlocos, MensagensNaoParamOArquivo)
+{
+    const Gerado g = gerar([](TVORaSPEDPisCofins& s) {
+        semDocumentos(s, QDate(2012, 6, 1));
+        s.Bloco_A.RegistroA001New().IND_MOV = TVORaIndMov::imComDados;
+        s.Bloco_A.RegistroA010New().CNPJ = QStringLiteral("11111111111112");
+        s.Bloco_A.RegistroA100New().COD_SIT = TVORaCodSit::sdfExtRegular;
+        s.Bloco_A.RegistroA010New();   // empty CNPJ: no report
+        s.Bloco_D.RegistroD001New().IND_MOV = TVORaIndMov::imComDados;
+        s.Bloco_D.RegistroD010New().CNPJ = QStringLiteral("11111111111112");
+        for (const char* modelo : {"57", "99", ""}) {
+            TRegistroD100& d = s.Bloco_D.RegistroD100New();
+            d.COD_MOD = QString::fromLatin1(modelo);
+            d.IND_FRT = TVORaIndFrt::tfProprioPorContaEmitente;   // no code before July 2012
+        }
+        TRegistroD200& b = s.Bloco_D.RegistroD200New();
+        b.COD_MOD = QStringLiteral("8B");
+        b.COD_SIT = TVORaCodSit::sdfCancelado;
+        s.Bloco_D.RegistroD300New().COD_MOD = QStringLiteral("1");   // a piece of the list passes
+        s.Bloco_D.RegistroD350New().COD_MOD = QStringLiteral("2D");
+        for (const char* modelo : {"21", "55"}) s.Bloco_D.RegistroD500New().COD_MOD = QString::fromLatin1(modelo);
+        s.Bloco_D.RegistroD500New().COD_SIT = TVORaCodSit::sdfDenegado;
+        s.Bloco_D.RegistroD600New().COD_MOD = QStringLiteral("22");
+    });
+    const QStringList esperadas = {
+        "(A-010) ESTABELECIMENTO: O CNPJ \"11111111111112\" digitado é inválido!",
+        "(A-100) O campo COD_SIT tem o valor 1, que não possui código no leiaute!",
+        "(D-010) ESTABELECIMENTO: O CNPJ \"11111111111112\" digitado é inválido!",
+        "(D-100) O campo IND_FRT tem o valor 3, que não possui código no leiaute!",
+        "(D-100) O Modelo do Documento \"99\" é inválido!",
+        "(D-100) O campo IND_FRT tem o valor 3, que não possui código no leiaute!",
+        "(D-100) O Modelo do Documento \"\" é inválido!",
+        "(D-100) O campo IND_FRT tem o valor 3, que não possui código no leiaute!",
+        "(D-200) O campo COD_SIT tem o valor 2, que não possui código no leiaute!",
+        "(D-350) O Modelo do Documento \"2D\" é inválido!",
+        "(D-500) O Modelo do Documento \"55\" é inválido!",
+        "(D-500) O Modelo do Documento \"\" é inválido!",
+        "(D-500) O campo COD_SIT tem o valor 4, que não possui código no leiaute!",
+    };
+    EXPECT_EQ(g.erros, esperadas);
+    // The lines are written all the same, with the field that has no code left empty.
+    EXPECT_EQ(g.linhas.filter(QRegularExpression(QStringLiteral("^\\|D100\\|"))).size(), 3);
+    EXPECT_EQ(linhaDe(g.linhas, QStringLiteral("|A100|")).section(u'|', 5, 5), QString());
+    EXPECT_EQ(linhaDe(g.linhas, QStringLiteral("|D200|")).section(u'|', 3, 3), QString());
+}
+
+// Structural faults: a New without its parent creates nothing; a value that is not a number, or
+// a block marked with data that has no establishment, stops the file and leaves none.
+TEST(SpedPisCofinsBlocos, FalhasEstruturaisNaoDeixamArquivo)
+{
+    TVORaSPEDPisCofins s;
+    s.Bloco_C.RegistroC010New();
+    s.Bloco_A.RegistroA010New();
+    s.Bloco_D.RegistroD010New();
+    const QList<std::pair<std::function<void()>, const char*>> semPai = {
+        {[&] { s.Bloco_C.RegistroC381New(); }, "O registro C381 deve ser filho do registro C380, e não existe nenhum C380 pai!"},
+        {[&] { s.Bloco_C.RegistroC405New(); }, "O registro C405 deve ser filho do registro C400, e não existe nenhum C400 pai!"},
+        {[&] {
+             s.Bloco_C.RegistroC400New();
+             s.Bloco_C.RegistroC485New();
+         },
+         "O registro C485 deve ser filho do registro C405, e não existe nenhum C405 pai!"},
+        {[&] { s.Bloco_C.RegistroC495New(); }, "O registro C495 deve ser filho do registro C490, e não existe nenhum C490 pai!"},
+        {[&] { s.Bloco_C.RegistroC505New(); }, "O registro C505 deve ser filho do registro C500, e não existe nenhum C500 pai!"},
+        {[&] { s.Bloco_C.RegistroC609New(); }, "O registro C609 deve ser filho do registro C600, e não existe nenhum C600 pai!"},
+        {[&] { s.Bloco_C.RegistroC810New(); }, "O registro C810 deve ser filho do registro C800, e não existe nenhum C800 pai!"},
+        {[&] { s.Bloco_C.RegistroC880New(); }, "O registro C880 deve ser filho do registro C860, e não existe nenhum C860 pai!"},
+        {[&] { s.Bloco_A.RegistroA170New(); }, "O registro A170 deve ser filho do registro A100, e não existe nenhum A100 pai!"},
+        {[&] { s.Bloco_D.RegistroD101New(); }, "O registro D101 deve ser filho do registro D100, e não existe nenhum D100 pai!"},
+        {[&] { s.Bloco_D.RegistroD359New(); }, "O registro D359 deve ser filho do registro D350, e não existe nenhum D350 pai!"},
+        {[&] { s.Bloco_D.RegistroD605New(); }, "O registro D605 deve ser filho do registro D600, e não existe nenhum D600 pai!"},
+    };
+    for (const auto& [f, mensagem] : semPai) {
+        try {
+            f();
+            ADD_FAILURE() << mensagem;
+        } catch (const Erro& e) {
+            EXPECT_EQ(e.mensagem(), QString::fromUtf8(mensagem));
+        }
+    }
+    TVORaSPEDPisCofins vazio;
+    EXPECT_THROW(vazio.Bloco_A.RegistroA100New(), Erro);
+    EXPECT_THROW(vazio.Bloco_D.RegistroD500New(), Erro);
+    EXPECT_EQ(vazio.Bloco_A.RegistroA001.RegistroA010.Count(), 0);
+    EXPECT_EQ(s.Bloco_A.RegistroA001.RegistroA010[0].RegistroA100.Count(), 0);
+    EXPECT_EQ(s.Bloco_D.RegistroD001.RegistroD010[0].RegistroD100.Count(), 0);
+    EXPECT_EQ(s.Bloco_C.RegistroC001.RegistroC010[0].RegistroC400[0].RegistroC405.Count(), 0);
+
+    const char* const semNumero = "Parâmetro \"Value\" não possui um valor numérico.";
+    struct Falha {
+        std::function<void(TVORaSPEDPisCofins&)> estragar;
+        const char* mensagem;
+    };
+    auto comA = [](TVORaSPEDPisCofins& c) -> TRegistroA100& {
+        c.Bloco_A.RegistroA001New().IND_MOV = TVORaIndMov::imComDados;
+        c.Bloco_A.RegistroA010New();
+        return c.Bloco_A.RegistroA100New();
+    };
+    auto comD = [](TVORaSPEDPisCofins& c) {
+        c.Bloco_D.RegistroD001New().IND_MOV = TVORaIndMov::imComDados;
+        c.Bloco_D.RegistroD010New();
+    };
+    const QList<Falha> falhas = {
+        {[&](TVORaSPEDPisCofins& c) { comA(c).VL_DOC = QStringLiteral("abc"); }, semNumero},
+        {[&](TVORaSPEDPisCofins& c) {
+             comA(c);
+             c.Bloco_A.RegistroA170New().ALIQ_PIS = QStringLiteral("1,65");
+         },
+         semNumero},
+        {[&](TVORaSPEDPisCofins& c) {
+             comD(c);
+             c.Bloco_D.RegistroD350New().VL_BC_PIS = QStringLiteral("x");
+         },
+         semNumero},
+        {[&](TVORaSPEDPisCofins& c) {
+             comD(c);
+             c.Bloco_D.RegistroD600New();
+             c.Bloco_D.RegistroD601New().VL = QStringLiteral("x");
+         },
+         semNumero},
+        {[&](TVORaSPEDPisCofins& c) {
+             c.Bloco_C.RegistroC860New();
+             c.Bloco_C.RegistroC870New().VL_ITEM = QStringLiteral("x");
+         },
+         semNumero},
+        {[&](TVORaSPEDPisCofins& c) {
+             c.Bloco_C.RegistroC490New();
+             c.Bloco_C.RegistroC491New().VL = QStringLiteral("x");
+             c.Bloco_C.OnBeforeWriteRegistroC491 = [](TRegistroC491&, bool&, bool&, bool&, bool&, bool&) {};
+         },
+         semNumero},
+        {[](TVORaSPEDPisCofins& c) { c.Bloco_A.RegistroA001New().IND_MOV = TVORaIndMov::imComDados; },
+         "(A-001) O bloco A foi marcado com dados, mas não há nenhum estabelecimento (A010)!"},
+        {[](TVORaSPEDPisCofins& c) { c.Bloco_D.RegistroD001New().IND_MOV = TVORaIndMov::imComDados; },
+         "(D-001) O bloco D foi marcado com dados, mas não há nenhum estabelecimento (D010)!"},
+    };
+    for (const Falha& f : falhas) {
+        QTemporaryDir dir;
+        TVORaSPEDPisCofins c;
+        c.SetArquivo(dir.filePath(QStringLiteral("efd.txt")));
+        c.LinhasBuffer = 2;   // earlier blocks already appended aside when the fault comes
+        semDocumentos(c, QDate(2023, 3, 1));
+        f.estragar(c);
+        try {
+            c.SaveFileTXT();
+            ADD_FAILURE() << f.mensagem;
+        } catch (const Erro& e) {
+            EXPECT_EQ(e.mensagem(), QString::fromUtf8(f.mensagem));
+        }
+        EXPECT_TRUE(arquivosEm(dir).isEmpty()) << arquivosEm(dir).join(u' ').toStdString();
+        EXPECT_EQ(c.Bloco_A.RegistroA001.RegistroA010.Count(), 0);
+        EXPECT_EQ(c.Bloco_D.RegistroD001.RegistroD010.Count(), 0);
+    }
+}
