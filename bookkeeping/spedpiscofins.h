@@ -327,7 +327,7 @@ struct TRegistroC490 {
     TListaDona<TRegistroC495> RegistroC495;
     TListaDona<TRegistroC499> RegistroC499;
 };
-// C501 (PIS) and C505 (COFINS) of an electricity, water or gas document.
+// C501 (PIS) and C505 (COFINS) of an electricity, water or gas document (and D501/D505).
 template <typename CST>
 struct TRegistroC50x {
     CST CST_PIS_COFINS{};
@@ -353,7 +353,7 @@ struct TRegistroC500 {
     TListaDona<TRegistroC505> RegistroC505;
     TListaDona<TRegistroC509> RegistroC509;
 };
-// C601 (PIS) and C605 (COFINS) of a consolidation of issued bills.
+// C601 (PIS) and C605 (COFINS) of a consolidation of issued bills (and D201/D205).
 template <typename CST>
 struct TRegistroC60x {
     CST CST_PIS_COFINS{};
@@ -729,16 +729,9 @@ struct TRegistroD100 {
     TListaDona<TRegistroD105> RegistroD105;
     TListaDona<TRegistroD111> RegistroD111;
 };
-// The PIS (D201) and COFINS (D205) of a consolidation of transport tickets; D601 and D605 are
-// the same pair for communication bills.
-template <typename CST>
-struct TRegistroD20x {
-    CST CST_PIS_COFINS{};
-    Currency VL_ITEM, VL_BC, ALIQ, VL;
-    QString COD_CTA;
-};
-using TRegistroD201 = TRegistroD20x<TVORaCstPis>;
-using TRegistroD205 = TRegistroD20x<TVORaCstCofins>;
+// The PIS (D201) and COFINS (D205) of a consolidation of transport tickets: the shape of C601/C605.
+using TRegistroD201 = TRegistroC60x<TVORaCstPis>;
+using TRegistroD205 = TRegistroC60x<TVORaCstCofins>;
 using TRegistroD209 = TRegistroC188;
 struct TRegistroD200 {
     QString COD_MOD;
@@ -777,17 +770,9 @@ struct TRegistroD350 {
     QString COD_CTA;
     TListaDona<TRegistroD359> RegistroD359;
 };
-// The PIS (D501) and COFINS (D505) of a communication document.
-template <typename CST>
-struct TRegistroD50x {
-    CST CST_PIS_COFINS{};
-    Currency VL_ITEM;
-    TVORaNatBcCred NAT_BC_CRED = TVORaNatBcCred::bccVazio;
-    Currency VL_BC, ALIQ, VL;
-    QString COD_CTA;
-};
-using TRegistroD501 = TRegistroD50x<TVORaCstPis>;
-using TRegistroD505 = TRegistroD50x<TVORaCstCofins>;
+// The PIS (D501) and COFINS (D505) of a communication document: the shape of C501/C505.
+using TRegistroD501 = TRegistroC50x<TVORaCstPis>;
+using TRegistroD505 = TRegistroC50x<TVORaCstCofins>;
 using TRegistroD509 = TRegistroC188;
 struct TRegistroD500 {
     TVORaIndOper IND_OPER = TVORaIndOper::itoContratado;

@@ -2,7 +2,7 @@
 // consolidations of sales and purchases by item and the SAT summaries. The block can be written
 // in portions: every write adds what was filled since the previous one and frees it.
 #include "bookkeeping/spedfiscal_linha.h"
-#include "bookkeeping/spedpiscofins.h"
+#include "bookkeeping/spedpiscofins_linha.h"
 
 namespace quorel::spedpiscofins {
 
@@ -11,13 +11,6 @@ using sped::Linha;
 namespace {
 
 const QDate k20120701(2012, 7, 1);
-
-// Cancelled, denied and voided numbers carry no dates, participant or amounts.
-bool semValores(TVORaCodSit s)
-{
-    return s == TVORaCodSit::sdfCancelado || s == TVORaCodSit::sdfExtCancelado || s == TVORaCodSit::sdfDenegado
-        || s == TVORaCodSit::sdfInutilizado;
-}
 
 const char* const kDoctoImporta[] = { "0", "1" };
 
@@ -107,7 +100,8 @@ void TBloco_C::escreverGrupos(TRegistroC010& e)
 
 void TBloco_C::escreverC100(TRegistroC100& r)
 {
-    const bool vazio = semValores(r.COD_SIT);
+    // Cancelled, denied and voided numbers carry no dates, participant or amounts.
+    const bool vazio = SemValores(r.COD_SIT);
     if (vazio) {
         r.DT_DOC = QDate();
         r.DT_E_S = QDate();

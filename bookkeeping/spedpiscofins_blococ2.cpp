@@ -33,9 +33,6 @@ void cincoValores(Linha& l, const R& r, const bool* nulos)
         l.VD(r.VL, 2);
 }
 
-QString cst(TVORaCstPis c) { return CstPisToStr(c); }
-QString cst(TVORaCstCofins c) { return CstCofinsToStr(c); }
-
 } // namespace
 
 // ---- New operations --------------------------------------------------------------------------
@@ -116,7 +113,7 @@ void TBloco_C::escreverGruposVarejo(TRegistroC010& e)
                      .texto());
         auto detalhe = [this](const QString& reg, const auto& c) {
             escrever(Linha(*this, reg)
-                         .T(cst(c.CST_PIS_COFINS))
+                         .T(CstDe(c.CST_PIS_COFINS))
                          .T(c.COD_ITEM)
                          .M(c.VL_ITEM)
                          .VL(c.VL_BC)
@@ -174,7 +171,7 @@ void TBloco_C::escreverGruposVarejo(TRegistroC010& e)
                          .M(z.VL_BRT)
                          .texto());
             auto item = [](Linha& l, const auto& c, const bool* nulos) {
-                l.T(cst(c.CST_PIS_COFINS)).M(c.VL_ITEM);
+                l.T(CstDe(c.CST_PIS_COFINS)).M(c.VL_ITEM);
                 cincoValores(l, c, nulos);
                 l.T(c.COD_ITEM).T(c.COD_CTA);
             };
@@ -188,7 +185,7 @@ void TBloco_C::escreverGruposVarejo(TRegistroC010& e)
     escreverLista(e.RegistroC490, QStringLiteral("C490"), [&](TRegistroC490& r) {
         escrever(Linha(*this, QStringLiteral("C490")).Dt(r.DT_DOC_INI).Dt(r.DT_DOC_FIN).T(r.COD_MOD).texto());
         auto item = [](Linha& l, const auto& c, const bool* nulos) {
-            l.T(c.COD_ITEM).T(cst(c.CST_PIS_COFINS)).N(c.CFOP, 4).M(c.VL_ITEM);
+            l.T(c.COD_ITEM).T(CstDe(c.CST_PIS_COFINS)).N(c.CFOP, 4).M(c.VL_ITEM);
             cincoValores(l, c, nulos);
             l.T(c.COD_CTA);
         };
@@ -223,19 +220,8 @@ void TBloco_C::escreverGruposConsumo(TRegistroC010& e)
             .M(r.VL_COFINS);
         if (comChave) l.T(r.CHV_DOCe);
         escrever(l.texto());
-        auto detalhe = [this](const QString& reg, const auto& c) {
-            escrever(Linha(*this, reg)
-                         .T(cst(c.CST_PIS_COFINS))
-                         .M(c.VL_ITEM)
-                         .T(NatBcCredToStr(c.NAT_BC_CRED))
-                         .M(c.VL_BC)
-                         .D(c.ALIQ.toDouble(), 4)
-                         .M(c.VL)
-                         .T(c.COD_CTA)
-                         .texto());
-        };
-        escreverLista(r.RegistroC501, QStringLiteral("C501"), [&](const TRegistroC501& c) { detalhe(QStringLiteral("C501"), c); });
-        escreverLista(r.RegistroC505, QStringLiteral("C505"), [&](const TRegistroC505& c) { detalhe(QStringLiteral("C505"), c); });
+        escreverLista(r.RegistroC501, QStringLiteral("C501"), [&](const TRegistroC501& c) { escrever(LinhaCredito(*this, QStringLiteral("C501"), c)); });
+        escreverLista(r.RegistroC505, QStringLiteral("C505"), [&](const TRegistroC505& c) { escrever(LinhaCredito(*this, QStringLiteral("C505"), c)); });
         escreverLista(r.RegistroC509, QStringLiteral("C509"), processo(QStringLiteral("C509")));
     });
     e.RegistroC500.Clear();
@@ -258,18 +244,8 @@ void TBloco_C::escreverGruposConsumo(TRegistroC010& e)
                                   &r.VL_BC_ICMS_ST, &r.VL_ICMS_ST, &r.VL_PIS, &r.VL_COFINS})
             l.M(*v);
         escrever(l.texto());
-        auto detalhe = [this](const QString& reg, const auto& c) {
-            escrever(Linha(*this, reg)
-                         .T(cst(c.CST_PIS_COFINS))
-                         .M(c.VL_ITEM)
-                         .M(c.VL_BC)
-                         .D(c.ALIQ.toDouble(), 4)
-                         .M(c.VL)
-                         .T(c.COD_CTA)
-                         .texto());
-        };
-        escreverLista(r.RegistroC601, QStringLiteral("C601"), [&](const TRegistroC601& c) { detalhe(QStringLiteral("C601"), c); });
-        escreverLista(r.RegistroC605, QStringLiteral("C605"), [&](const TRegistroC605& c) { detalhe(QStringLiteral("C605"), c); });
+        escreverLista(r.RegistroC601, QStringLiteral("C601"), [&](const TRegistroC601& c) { escrever(LinhaContribuicao(*this, QStringLiteral("C601"), c)); });
+        escreverLista(r.RegistroC605, QStringLiteral("C605"), [&](const TRegistroC605& c) { escrever(LinhaContribuicao(*this, QStringLiteral("C605"), c)); });
         escreverLista(r.RegistroC609, QStringLiteral("C609"), processo(QStringLiteral("C609")));
     });
     e.RegistroC600.Clear();

@@ -11,15 +11,6 @@ namespace {
 
 const QDate k20120701(2012, 7, 1);
 
-QString cst(TVORaCstPis c) { return CstPisToStr(c); }
-QString cst(TVORaCstCofins c) { return CstCofinsToStr(c); }
-
-bool semValores(TVORaCodSit s)
-{
-    return s == TVORaCodSit::sdfCancelado || s == TVORaCodSit::sdfExtCancelado || s == TVORaCodSit::sdfDenegado
-        || s == TVORaCodSit::sdfInutilizado;
-}
-
 const char* const kEmit[] = {"0", "1"};
 const char* const kOper[] = {"0", "1"};
 
@@ -102,7 +93,7 @@ void TBloco_D::escreverTransporte(const TRegistroD010& e)
 
     escreverLista(e.RegistroD100, QStringLiteral("D100"), [&](const TRegistroD100& r) {
         checarModelo("D-100", r.COD_MOD, kModelosFrete);
-        const bool vazio = semValores(r.COD_SIT);
+        const bool vazio = SemValores(r.COD_SIT);
         Linha l(*this, QStringLiteral("D100"));
         l.T(r.IND_OPER)
             .T(CodigoDoCampo(*this, r.IND_EMIT, kEmit, "D-100", "IND_EMIT"))
@@ -131,7 +122,7 @@ void TBloco_D::escreverTransporte(const TRegistroD010& e)
             escrever(Linha(*this, reg)
                          .T(CodigoDoCampo(*this, c.IND_NAT_FRT, kNatFrete, "D-101", "IND_NAT_FRT"))
                          .M(c.VL_ITEM)
-                         .T(cst(c.CST_PIS_COFINS))
+                         .T(CstDe(c.CST_PIS_COFINS))
                          .T(NatBcCredToStr(c.NAT_BC_CRED))
                          .M(c.VL_BC)
                          .D(c.ALIQ.toDouble(), 4)
@@ -158,18 +149,8 @@ void TBloco_D::escreverTransporte(const TRegistroD010& e)
                      .M(r.VL_DOC)
                      .M(r.VL_DESC)
                      .texto());
-        auto detalhe = [this](const QString& reg, const auto& c) {
-            escrever(Linha(*this, reg)
-                         .T(cst(c.CST_PIS_COFINS))
-                         .M(c.VL_ITEM)
-                         .M(c.VL_BC)
-                         .D(c.ALIQ.toDouble(), 4)
-                         .M(c.VL)
-                         .T(c.COD_CTA)
-                         .texto());
-        };
-        escreverLista(r.RegistroD201, QStringLiteral("D201"), [&](const TRegistroD201& c) { detalhe(QStringLiteral("D201"), c); });
-        escreverLista(r.RegistroD205, QStringLiteral("D205"), [&](const TRegistroD205& c) { detalhe(QStringLiteral("D205"), c); });
+        escreverLista(r.RegistroD201, QStringLiteral("D201"), [&](const TRegistroD201& c) { escrever(LinhaContribuicao(*this, QStringLiteral("D201"), c)); });
+        escreverLista(r.RegistroD205, QStringLiteral("D205"), [&](const TRegistroD205& c) { escrever(LinhaContribuicao(*this, QStringLiteral("D205"), c)); });
         escreverLista(r.RegistroD209, QStringLiteral("D209"), processo(QStringLiteral("D209")));
     });
 
@@ -262,19 +243,8 @@ void TBloco_D::escreverComunicacao(const TRegistroD010& e)
                      .M(r.VL_PIS)
                      .M(r.VL_COFINS)
                      .texto());
-        auto detalhe = [this](const QString& reg, const auto& c) {
-            escrever(Linha(*this, reg)
-                         .T(cst(c.CST_PIS_COFINS))
-                         .M(c.VL_ITEM)
-                         .T(NatBcCredToStr(c.NAT_BC_CRED))
-                         .M(c.VL_BC)
-                         .D(c.ALIQ.toDouble(), 4)
-                         .M(c.VL)
-                         .T(c.COD_CTA)
-                         .texto());
-        };
-        escreverLista(r.RegistroD501, QStringLiteral("D501"), [&](const TRegistroD501& c) { detalhe(QStringLiteral("D501"), c); });
-        escreverLista(r.RegistroD505, QStringLiteral("D505"), [&](const TRegistroD505& c) { detalhe(QStringLiteral("D505"), c); });
+        escreverLista(r.RegistroD501, QStringLiteral("D501"), [&](const TRegistroD501& c) { escrever(LinhaCredito(*this, QStringLiteral("D501"), c)); });
+        escreverLista(r.RegistroD505, QStringLiteral("D505"), [&](const TRegistroD505& c) { escrever(LinhaCredito(*this, QStringLiteral("D505"), c)); });
         escreverLista(r.RegistroD509, QStringLiteral("D509"), processo(QStringLiteral("D509")));
     });
 

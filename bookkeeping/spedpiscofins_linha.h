@@ -25,6 +25,38 @@ inline sped::Linha& DecimaisDe(sped::Linha& l, const TNulavel& v, int casas, boo
     return l.V(NumeroDoVariant(v), casas, nulo);
 }
 
+inline QString CstDe(TVORaCstPis c) { return CstPisToStr(c); }
+inline QString CstDe(TVORaCstCofins c) { return CstCofinsToStr(c); }
+
+// Cancelled, denied and voided numbers: the documents whose amounts may go empty.
+inline bool SemValores(TVORaCodSit s)
+{
+    return s == TVORaCodSit::sdfCancelado || s == TVORaCodSit::sdfExtCancelado || s == TVORaCodSit::sdfDenegado
+        || s == TVORaCodSit::sdfInutilizado;
+}
+
+// The PIS or COFINS of a document with the nature of its credit (C501/C505, D501/D505).
+template <typename R>
+QString LinhaCredito(const TVORaTXTClass& t, const QString& registro, const R& c)
+{
+    return sped::Linha(t, registro)
+        .T(CstDe(c.CST_PIS_COFINS))
+        .M(c.VL_ITEM)
+        .T(NatBcCredToStr(c.NAT_BC_CRED))
+        .M(c.VL_BC)
+        .D(c.ALIQ.toDouble(), 4)
+        .M(c.VL)
+        .T(c.COD_CTA)
+        .texto();
+}
+
+// The PIS or COFINS of a consolidation (C601/C605, D201/D205).
+template <typename R>
+QString LinhaContribuicao(const TVORaTXTClass& t, const QString& registro, const R& c)
+{
+    return sped::Linha(t, registro).T(CstDe(c.CST_PIS_COFINS)).M(c.VL_ITEM).M(c.VL_BC).D(c.ALIQ.toDouble(), 4).M(c.VL).T(c.COD_CTA).texto();
+}
+
 // The process references (C489, A111, D111, D509, ...): number and origin.
 inline QString LinhaProcesso(const TVORaTXTClass& t, const QString& registro, const TRegistroC188& p)
 {

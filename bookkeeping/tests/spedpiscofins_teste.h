@@ -133,4 +133,30 @@ inline QStringList arquivosEm(const QTemporaryDir& dir)
     return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
+// Each operation must raise its message (the parent messages of the New operations).
+inline void esperarMensagens(const QList<std::pair<std::function<void()>, const char*>>& casos)
+{
+    for (const auto& [f, mensagem] : casos) {
+        try {
+            f();
+            ADD_FAILURE() << mensagem;
+        } catch (const Erro& e) {
+            EXPECT_EQ(e.mensagem(), QString::fromUtf8(mensagem));
+        }
+    }
+}
+
+// A generation that must stop with `mensagem`, leaving nothing in the folder (neither the
+// target nor a partial file).
+inline void falhaSemArquivo(TVORaSPEDPisCofins& c, const QTemporaryDir& dir, const char* mensagem)
+{
+    try {
+        c.SaveFileTXT();
+        ADD_FAILURE() << mensagem;
+    } catch (const Erro& e) {
+        EXPECT_EQ(e.mensagem(), QString::fromUtf8(mensagem));
+    }
+    EXPECT_TRUE(arquivosEm(dir).isEmpty()) << arquivosEm(dir).join(u' ').toStdString();
+}
+
 } // namespace quorel::testes

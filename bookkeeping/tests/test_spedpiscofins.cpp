@@ -630,14 +630,7 @@ TEST(SpedPisCofins, FalhasEstruturaisNaoDeixamArquivo)
         {[&] { s.Bloco_C.RegistroC191New(); }, "O registro C191 deve ser filho do registro C190, e não existe nenhum C190 pai!"},
         {[&] { s.Bloco_C.RegistroC185New(); }, "O registro C185 deve ser filho do registro C180, e não existe nenhum C180 pai!"},
     };
-    for (const auto& [f, mensagem] : semPai) {
-        try {
-            f();
-            ADD_FAILURE() << mensagem;
-        } catch (const Erro& e) {
-            EXPECT_EQ(e.mensagem(), QString::fromUtf8(mensagem));
-        }
-    }
+    esperarMensagens(semPai);
     EXPECT_EQ(s.Bloco_C.RegistroC001.RegistroC010[0].RegistroC100.Count(), 0);
 
     // Faults in the middle of the file: the exception reaches the caller, no file (neither the
@@ -668,13 +661,7 @@ TEST(SpedPisCofins, FalhasEstruturaisNaoDeixamArquivo)
         c.LinhasBuffer = 2;   // block 0 already appended to the provisional file when C fails
         minimo(c);
         f.estragar(c);
-        try {
-            c.SaveFileTXT();
-            ADD_FAILURE() << f.mensagem;
-        } catch (const Erro& e) {
-            EXPECT_EQ(e.mensagem(), QString::fromUtf8(f.mensagem));
-        }
-        EXPECT_TRUE(arquivosEm(dir).isEmpty()) << arquivosEm(dir).join(u' ').toStdString();
+        falhaSemArquivo(c, dir, f.mensagem);
         EXPECT_EQ(c.Bloco_0.Registro0001.Registro0140.Count(), 0);
     }
 

@@ -797,14 +797,7 @@ TEST(SpedPisCofinsBlocos, FalhasEstruturaisNaoDeixamArquivo)
         {[&] { s.Bloco_D.RegistroD359New(); }, "O registro D359 deve ser filho do registro D350, e não existe nenhum D350 pai!"},
         {[&] { s.Bloco_D.RegistroD605New(); }, "O registro D605 deve ser filho do registro D600, e não existe nenhum D600 pai!"},
     };
-    for (const auto& [f, mensagem] : semPai) {
-        try {
-            f();
-            ADD_FAILURE() << mensagem;
-        } catch (const Erro& e) {
-            EXPECT_EQ(e.mensagem(), QString::fromUtf8(mensagem));
-        }
-    }
+    esperarMensagens(semPai);
     TVORaSPEDPisCofins vazio;
     EXPECT_THROW(vazio.Bloco_A.RegistroA100New(), Erro);
     EXPECT_THROW(vazio.Bloco_D.RegistroD500New(), Erro);
@@ -868,13 +861,7 @@ TEST(SpedPisCofinsBlocos, FalhasEstruturaisNaoDeixamArquivo)
         c.LinhasBuffer = 2;   // earlier blocks already appended aside when the fault comes
         semDocumentos(c, QDate(2023, 3, 1));
         f.estragar(c);
-        try {
-            c.SaveFileTXT();
-            ADD_FAILURE() << f.mensagem;
-        } catch (const Erro& e) {
-            EXPECT_EQ(e.mensagem(), QString::fromUtf8(f.mensagem));
-        }
-        EXPECT_TRUE(arquivosEm(dir).isEmpty()) << arquivosEm(dir).join(u' ').toStdString();
+        falhaSemArquivo(c, dir, f.mensagem);
         EXPECT_EQ(c.Bloco_A.RegistroA001.RegistroA010.Count(), 0);
         EXPECT_EQ(c.Bloco_D.RegistroD001.RegistroD010.Count(), 0);
     }
