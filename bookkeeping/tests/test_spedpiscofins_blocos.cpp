@@ -866,3 +866,35 @@ TEST(SpedPisCofinsBlocos, FalhasEstruturaisNaoDeixamArquivo)
         EXPECT_EQ(c.Bloco_D.RegistroD001.RegistroD010.Count(), 0);
     }
 }
+
+// The retail and SAT groups follow the block's portions: written under the establishment they
+// belong to, freed once written, counted over every portion.
+TEST(SpedPisCofinsBlocos, GruposDoBlocoCEmEtapas)
+{
+    QTemporaryDir dir;
+    TVORaSPEDPisCofins s;
+    s.SetArquivo(dir.filePath(QStringLiteral("etapas.txt")));
+    semDocumentos(s);
+    s.Bloco_C.RegistroC400New().COD_MOD = QStringLiteral("2D");
+    s.Bloco_C.RegistroC405New().CRZ = 1;
+    s.Bloco_C.RegistroC481New();
+    s.IniciaGeracao();
+    s.WriteBloco_C(false);
+    const TRegistroC010& e = s.Bloco_C.RegistroC001.RegistroC010[0];
+    EXPECT_EQ(e.RegistroC400.Count(), 0);
+    s.Bloco_C.RegistroC400New().COD_MOD = QStringLiteral("2D");   // same establishment, next portion
+    s.Bloco_C.RegistroC405New().CRZ = 2;
+    s.Bloco_C.RegistroC481New();
+    s.Bloco_C.RegistroC860New().COD_MOD = QStringLiteral("59");
+    s.Bloco_C.RegistroC880New();
+    s.WriteBloco_C(true);
+    EXPECT_EQ(e.RegistroC860.Count(), 0);
+    s.WriteBloco_9();
+    const QStringList linhas = linhasDoArquivo(dir.filePath(QStringLiteral("etapas.txt")));
+    conferir(linhas);
+    QStringList registros;
+    for (const QString& l : doBloco(linhas, u'C')) registros << l.section(u'|', 1, 1);
+    EXPECT_EQ(registros, (QStringList{"C001", "C010", "C400", "C405", "C481", "C400", "C405", "C481", "C860", "C880", "C990"}));
+    EXPECT_TRUE(linhas.contains(u"|9900|C481|2|"));
+    EXPECT_TRUE(linhas.contains(u"|9900|C880|1|"));
+}
