@@ -244,17 +244,21 @@ struct TRegistroC190 {
     TListaDona<TRegistroC198> RegistroC198;
     TListaDona<TRegistroC199> RegistroC199;
 };
-// C381 (PIS) and C385 (COFINS) of a C380 share the shape.
-template <typename CST>
-struct TRegistroC38x {
-    CST CST_PIS_COFINS{};
+// C381 (PIS) and C385 (COFINS) of a C380.
+struct TRegistroC381 {
+    TVORaCstPis CST_PIS = TVORaCstPis::stpisValorAliquotaNormal;
     QString COD_ITEM;
     Currency VL_ITEM;
-    TNulavel VL_BC, ALIQ, QUANT_BC, ALIQ_QUANT, VL;
+    TNulavel VL_BC_PIS, ALIQ_PIS, QUANT_BC_PIS, ALIQ_PIS_QUANT, VL_PIS;
     QString COD_CTA;
 };
-using TRegistroC381 = TRegistroC38x<TVORaCstPis>;
-using TRegistroC385 = TRegistroC38x<TVORaCstCofins>;
+struct TRegistroC385 {
+    TVORaCstCofins CST_COFINS = TVORaCstCofins::stcofinsValorAliquotaNormal;
+    QString COD_ITEM;
+    Currency VL_ITEM;
+    TNulavel VL_BC_COFINS, ALIQ_COFINS, QUANT_BC_COFINS, ALIQ_COFINS_QUANT, VL_COFINS;
+    QString COD_CTA;
+};
 // Consolidation of consumer-sale invoices (model 02).
 struct TRegistroC380 {
     QString COD_MOD;
@@ -281,16 +285,19 @@ struct TRegistroC395 {
     Currency VL_DOC;
     TListaDona<TRegistroC396> RegistroC396;
 };
-// C481 (PIS) and C485 (COFINS) of a daily reduction share the shape.
-template <typename CST>
-struct TRegistroC48x {
-    CST CST_PIS_COFINS{};
+// C481 (PIS) and C485 (COFINS) by item of a daily reduction.
+struct TRegistroC481 {
+    TVORaCstPis CST_PIS = TVORaCstPis::stpisValorAliquotaNormal;
     Currency VL_ITEM;
-    TNulavel VL_BC, ALIQ, QUANT_BC, ALIQ_QUANT, VL;
+    TNulavel VL_BC_PIS, ALIQ_PIS, QUANT_BC_PIS, ALIQ_PIS_QUANT, VL_PIS;
     QString COD_ITEM, COD_CTA;
 };
-using TRegistroC481 = TRegistroC48x<TVORaCstPis>;
-using TRegistroC485 = TRegistroC48x<TVORaCstCofins>;
+struct TRegistroC485 {
+    TVORaCstCofins CST_COFINS = TVORaCstCofins::stcofinsValorAliquotaNormal;
+    Currency VL_ITEM;
+    TNulavel VL_BC_COFINS, ALIQ_COFINS, QUANT_BC_COFINS, ALIQ_COFINS_QUANT, VL_COFINS;
+    QString COD_ITEM, COD_CTA;
+};
 struct TRegistroC405 {
     QDate DT_DOC;
     int CRO = 0, CRZ = 0, NUM_COO_FIN = 0;
@@ -306,18 +313,23 @@ struct TRegistroC400 {
     TListaDona<TRegistroC405> RegistroC405;
     TListaDona<TRegistroC489> RegistroC489;
 };
-// C491 (PIS) and C495 (COFINS) of a C490 share the shape.
-template <typename CST>
-struct TRegistroC49x {
+// C491 (PIS) and C495 (COFINS) by item of a C490.
+struct TRegistroC491 {
     QString COD_ITEM;
-    CST CST_PIS_COFINS{};
+    TVORaCstPis CST_PIS = TVORaCstPis::stpisValorAliquotaNormal;
     int CFOP = 0;
     Currency VL_ITEM;
-    TNulavel VL_BC, ALIQ, QUANT_BC, ALIQ_QUANT, VL;
+    TNulavel VL_BC_PIS, ALIQ_PIS, QUANT_BC_PIS, ALIQ_PIS_QUANT, VL_PIS;
     QString COD_CTA;
 };
-using TRegistroC491 = TRegistroC49x<TVORaCstPis>;
-using TRegistroC495 = TRegistroC49x<TVORaCstCofins>;
+struct TRegistroC495 {
+    QString COD_ITEM;
+    TVORaCstCofins CST_COFINS = TVORaCstCofins::stcofinsValorAliquotaNormal;
+    int CFOP = 0;
+    Currency VL_ITEM;
+    TNulavel VL_BC_COFINS, ALIQ_COFINS, QUANT_BC_COFINS, ALIQ_COFINS_QUANT, VL_COFINS;
+    QString COD_CTA;
+};
 using TRegistroC499 = TRegistroC188;
 // Period consolidation of the fiscal-printer documents.
 struct TRegistroC490 {
@@ -328,16 +340,20 @@ struct TRegistroC490 {
     TListaDona<TRegistroC499> RegistroC499;
 };
 // C501 (PIS) and C505 (COFINS) of an electricity, water or gas document (and D501/D505).
-template <typename CST>
-struct TRegistroC50x {
-    CST CST_PIS_COFINS{};
+struct TRegistroC501 {
+    TVORaCstPis CST_PIS = TVORaCstPis::stpisValorAliquotaNormal;
     Currency VL_ITEM;
     TVORaNatBcCred NAT_BC_CRED = TVORaNatBcCred::bccVazio;
-    Currency VL_BC, ALIQ, VL;
+    Currency VL_BC_PIS, ALIQ_PIS, VL_PIS;
     QString COD_CTA;
 };
-using TRegistroC501 = TRegistroC50x<TVORaCstPis>;
-using TRegistroC505 = TRegistroC50x<TVORaCstCofins>;
+struct TRegistroC505 {
+    TVORaCstCofins CST_COFINS = TVORaCstCofins::stcofinsValorAliquotaNormal;
+    Currency VL_ITEM;
+    TVORaNatBcCred NAT_BC_CRED = TVORaNatBcCred::bccVazio;
+    Currency VL_BC_COFINS, ALIQ_COFINS, VL_COFINS;
+    QString COD_CTA;
+};
 using TRegistroC509 = TRegistroC188;
 struct TRegistroC500 {
     QString COD_PART, COD_MOD;
@@ -354,14 +370,16 @@ struct TRegistroC500 {
     TListaDona<TRegistroC509> RegistroC509;
 };
 // C601 (PIS) and C605 (COFINS) of a consolidation of issued bills (and D201/D205).
-template <typename CST>
-struct TRegistroC60x {
-    CST CST_PIS_COFINS{};
-    Currency VL_ITEM, VL_BC, ALIQ, VL;
+struct TRegistroC601 {
+    TVORaCstPis CST_PIS = TVORaCstPis::stpisValorAliquotaNormal;
+    Currency VL_ITEM, VL_BC_PIS, ALIQ_PIS, VL_PIS;
     QString COD_CTA;
 };
-using TRegistroC601 = TRegistroC60x<TVORaCstPis>;
-using TRegistroC605 = TRegistroC60x<TVORaCstCofins>;
+struct TRegistroC605 {
+    TVORaCstCofins CST_COFINS = TVORaCstCofins::stcofinsValorAliquotaNormal;
+    Currency VL_ITEM, VL_BC_COFINS, ALIQ_COFINS, VL_COFINS;
+    QString COD_CTA;
+};
 using TRegistroC609 = TRegistroC188;
 struct TRegistroC600 {
     QString COD_MOD;
@@ -463,13 +481,16 @@ struct TRegistroC001 : TOpenBlocos {
 // flags, in the order base, rate, quantity base, rate per unit, contribution, each saying that
 // value is written empty when it is zero. The flags start false for each parent's list and keep
 // what the handler left for the next line of the same list.
-template <typename R>
-using TWriteRegistroNulosEvent = std::function<void(R& registro, bool& ANullVL_BC, bool& ANullALIQ, bool& ANullQUANT_BC,
-                                                    bool& ANullALIQ_QUANT, bool& ANullVL)>;
-using TWriteRegistroC481Event = TWriteRegistroNulosEvent<TRegistroC481>;
-using TWriteRegistroC485Event = TWriteRegistroNulosEvent<TRegistroC485>;
-using TWriteRegistroC491Event = TWriteRegistroNulosEvent<TRegistroC491>;
-using TWriteRegistroC495Event = TWriteRegistroNulosEvent<TRegistroC495>;
+using TWriteRegistroC481Event = std::function<void(TRegistroC481& AC481, bool& ANullVL_BC_PIS, bool& ANullALIQ_PIS,
+                                                   bool& ANullQUANT_BC_PIS, bool& ANullALIQ_PIS_QUANT, bool& ANullVL_PIS)>;
+using TWriteRegistroC485Event =
+    std::function<void(TRegistroC485& AC485, bool& ANullVL_BC_COFINS, bool& ANullALIQ_COFINS, bool& ANullQUANT_BC_COFINS,
+                       bool& ANullALIQ_COFINS_QUANT, bool& ANullVL_COFINS)>;
+using TWriteRegistroC491Event = std::function<void(TRegistroC491& AC491, bool& ANullVL_BC_PIS, bool& ANullALIQ_PIS,
+                                                   bool& ANullQUANT_BC_PIS, bool& ANullALIQ_PIS_QUANT, bool& ANullVL_PIS)>;
+using TWriteRegistroC495Event =
+    std::function<void(TRegistroC495& AC495, bool& ANullVL_BC_COFINS, bool& ANullALIQ_COFINS, bool& ANullQUANT_BC_COFINS,
+                       bool& ANullALIQ_COFINS_QUANT, bool& ANullVL_COFINS)>;
 
 // ---- Block writers ---------------------------------------------------------------------------
 
@@ -701,17 +722,22 @@ private:
 // ---- Block D (transport and communication documents) -------------------------------------------
 
 // The PIS (D101) and COFINS (D105) of a freight document.
-template <typename CST>
-struct TRegistroD10x {
+struct TRegistroD101 {
     TVORaNaturezaFrtContratado IND_NAT_FRT = TVORaNaturezaFrtContratado::nfcVendaOnusEstVendedor;
     Currency VL_ITEM;
-    CST CST_PIS_COFINS{};
+    TVORaCstPis CST_PIS = TVORaCstPis::stpisValorAliquotaNormal;
     TVORaNatBcCred NAT_BC_CRED = TVORaNatBcCred::bccVazio;
-    Currency VL_BC, ALIQ, VL;
+    Currency VL_BC_PIS, ALIQ_PIS, VL_PIS;
     QString COD_CTA;
 };
-using TRegistroD101 = TRegistroD10x<TVORaCstPis>;
-using TRegistroD105 = TRegistroD10x<TVORaCstCofins>;
+struct TRegistroD105 {
+    TVORaNaturezaFrtContratado IND_NAT_FRT = TVORaNaturezaFrtContratado::nfcVendaOnusEstVendedor;
+    Currency VL_ITEM;
+    TVORaCstCofins CST_COFINS = TVORaCstCofins::stcofinsValorAliquotaNormal;
+    TVORaNatBcCred NAT_BC_CRED = TVORaNatBcCred::bccVazio;
+    Currency VL_BC_COFINS, ALIQ_COFINS, VL_COFINS;
+    QString COD_CTA;
+};
 using TRegistroD111 = TRegistroC188;
 struct TRegistroD100 {
     QString IND_OPER;
@@ -730,8 +756,8 @@ struct TRegistroD100 {
     TListaDona<TRegistroD111> RegistroD111;
 };
 // The PIS (D201) and COFINS (D205) of a consolidation of transport tickets: the shape of C601/C605.
-using TRegistroD201 = TRegistroC60x<TVORaCstPis>;
-using TRegistroD205 = TRegistroC60x<TVORaCstCofins>;
+using TRegistroD201 = TRegistroC601;
+using TRegistroD205 = TRegistroC605;
 using TRegistroD209 = TRegistroC188;
 struct TRegistroD200 {
     QString COD_MOD;
@@ -771,8 +797,8 @@ struct TRegistroD350 {
     TListaDona<TRegistroD359> RegistroD359;
 };
 // The PIS (D501) and COFINS (D505) of a communication document: the shape of C501/C505.
-using TRegistroD501 = TRegistroC50x<TVORaCstPis>;
-using TRegistroD505 = TRegistroC50x<TVORaCstCofins>;
+using TRegistroD501 = TRegistroC501;
+using TRegistroD505 = TRegistroC505;
 using TRegistroD509 = TRegistroC188;
 struct TRegistroD500 {
     TVORaIndOper IND_OPER = TVORaIndOper::itoContratado;
@@ -790,16 +816,20 @@ struct TRegistroD500 {
     TListaDona<TRegistroD509> RegistroD509;
 };
 // D601 (PIS) and D605 (COFINS) of a consolidation of communication bills.
-template <typename CST>
-struct TRegistroD60x {
+struct TRegistroD601 {
     int COD_CLASS = 0;
     TNulavel VL_ITEM, VL_DESC;
-    CST CST_PIS_COFINS{};
-    TNulavel VL_BC, ALIQ, VL;
+    TVORaCstPis CST_PIS = TVORaCstPis::stpisValorAliquotaNormal;
+    TNulavel VL_BC_PIS, ALIQ_PIS, VL_PIS;
     QString COD_CTA;
 };
-using TRegistroD601 = TRegistroD60x<TVORaCstPis>;
-using TRegistroD605 = TRegistroD60x<TVORaCstCofins>;
+struct TRegistroD605 {
+    int COD_CLASS = 0;
+    TNulavel VL_ITEM, VL_DESC;
+    TVORaCstCofins CST_COFINS = TVORaCstCofins::stcofinsValorAliquotaNormal;
+    TNulavel VL_BC_COFINS, ALIQ_COFINS, VL_COFINS;
+    QString COD_CTA;
+};
 using TRegistroD609 = TRegistroC188;
 struct TRegistroD600 {
     QString COD_MOD;

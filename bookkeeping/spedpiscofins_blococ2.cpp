@@ -16,21 +16,19 @@ const QDate k20150501(2015, 5, 1);
 // The five nullable values of C481/C485/C491/C495. Without a handler they are written as VD;
 // with one, as their numbers with 2, 4, 3 and 4 decimals and the amount through the mask, each
 // empty when its flag is set and the value is zero.
-template <typename R>
-void cincoValores(Linha& l, const R& r, const bool* nulos)
+void cincoValores(Linha& l, const TNulavel (&v)[5], const bool* nulos)
 {
-    const TNulavel* v[5] = {&r.VL_BC, &r.ALIQ, &r.QUANT_BC, &r.ALIQ_QUANT, &r.VL};
     static const int casas[5] = {2, 4, 3, 4, 2};
     for (int k = 0; k < 4; ++k) {
         if (nulos)
-            DecimaisDe(l, *v[k], casas[k], nulos[k]);
+            DecimaisDe(l, v[k], casas[k], nulos[k]);
         else
-            l.VD(*v[k], casas[k]);
+            l.VD(v[k], casas[k]);
     }
     if (nulos)
-        ValorDe(l, r.VL, nulos[4]);
+        ValorDe(l, v[4], nulos[4]);
     else
-        l.VD(r.VL, 2);
+        l.VD(v[4], 2);
 }
 
 } // namespace
@@ -111,21 +109,28 @@ void TBloco_C::escreverGruposVarejo(TRegistroC010& e)
                      .M(r.VL_DOC)
                      .M(r.VL_DOC_CANC)
                      .texto());
-        auto detalhe = [this](const QString& reg, const auto& c) {
+        auto detalhe = [this](const QString& reg, const QString& cst, const QString& COD_ITEM, const Currency& VL_ITEM,
+                              const TNulavel (&v)[5], const QString& COD_CTA) {
             escrever(Linha(*this, reg)
-                         .T(CstDe(c.CST_PIS_COFINS))
-                         .T(c.COD_ITEM)
-                         .M(c.VL_ITEM)
-                         .VL(c.VL_BC)
-                         .VD(c.ALIQ, 4)
-                         .VL(c.QUANT_BC, 2, 3)
-                         .VD(c.ALIQ_QUANT, 4)
-                         .VL(c.VL)
-                         .T(c.COD_CTA)
+                         .T(cst)
+                         .T(COD_ITEM)
+                         .M(VL_ITEM)
+                         .VL(v[0])
+                         .VD(v[1], 4)
+                         .VL(v[2], 2, 3)
+                         .VD(v[3], 4)
+                         .VL(v[4])
+                         .T(COD_CTA)
                          .texto());
         };
-        escreverLista(r.RegistroC381, QStringLiteral("C381"), [&](const TRegistroC381& c) { detalhe(QStringLiteral("C381"), c); });
-        escreverLista(r.RegistroC385, QStringLiteral("C385"), [&](const TRegistroC385& c) { detalhe(QStringLiteral("C385"), c); });
+        escreverLista(r.RegistroC381, QStringLiteral("C381"), [&](const TRegistroC381& c) {
+            detalhe(QStringLiteral("C381"), CstPisToStr(c.CST_PIS), c.COD_ITEM, c.VL_ITEM,
+                    {c.VL_BC_PIS, c.ALIQ_PIS, c.QUANT_BC_PIS, c.ALIQ_PIS_QUANT, c.VL_PIS}, c.COD_CTA);
+        });
+        escreverLista(r.RegistroC385, QStringLiteral("C385"), [&](const TRegistroC385& c) {
+            detalhe(QStringLiteral("C385"), CstCofinsToStr(c.CST_COFINS), c.COD_ITEM, c.VL_ITEM,
+                    {c.VL_BC_COFINS, c.ALIQ_COFINS, c.QUANT_BC_COFINS, c.ALIQ_COFINS_QUANT, c.VL_COFINS}, c.COD_CTA);
+        });
     });
     e.RegistroC380.Clear();
 
@@ -170,13 +175,20 @@ void TBloco_C::escreverGruposVarejo(TRegistroC010& e)
                          .M(z.GT_FIN)
                          .M(z.VL_BRT)
                          .texto());
-            auto item = [](Linha& l, const auto& c, const bool* nulos) {
-                l.T(CstDe(c.CST_PIS_COFINS)).M(c.VL_ITEM);
-                cincoValores(l, c, nulos);
-                l.T(c.COD_ITEM).T(c.COD_CTA);
-            };
-            escreverComNulos(z.RegistroC481, QStringLiteral("C481"), OnBeforeWriteRegistroC481, item);
-            escreverComNulos(z.RegistroC485, QStringLiteral("C485"), OnBeforeWriteRegistroC485, item);
+            escreverComNulos(z.RegistroC481, QStringLiteral("C481"), OnBeforeWriteRegistroC481,
+                             [](Linha& l, const TRegistroC481& c, const bool* nulos) {
+                                 l.T(CstPisToStr(c.CST_PIS)).M(c.VL_ITEM);
+                                 cincoValores(l, {c.VL_BC_PIS, c.ALIQ_PIS, c.QUANT_BC_PIS, c.ALIQ_PIS_QUANT, c.VL_PIS}, nulos);
+                                 l.T(c.COD_ITEM).T(c.COD_CTA);
+                             });
+            escreverComNulos(z.RegistroC485, QStringLiteral("C485"), OnBeforeWriteRegistroC485,
+                             [](Linha& l, const TRegistroC485& c, const bool* nulos) {
+                                 l.T(CstCofinsToStr(c.CST_COFINS)).M(c.VL_ITEM);
+                                 cincoValores(l,
+                                              {c.VL_BC_COFINS, c.ALIQ_COFINS, c.QUANT_BC_COFINS, c.ALIQ_COFINS_QUANT, c.VL_COFINS},
+                                              nulos);
+                                 l.T(c.COD_ITEM).T(c.COD_CTA);
+                             });
         });
         escreverLista(r.RegistroC489, QStringLiteral("C489"), processo(QStringLiteral("C489")));
     });
@@ -184,13 +196,19 @@ void TBloco_C::escreverGruposVarejo(TRegistroC010& e)
 
     escreverLista(e.RegistroC490, QStringLiteral("C490"), [&](TRegistroC490& r) {
         escrever(Linha(*this, QStringLiteral("C490")).Dt(r.DT_DOC_INI).Dt(r.DT_DOC_FIN).T(r.COD_MOD).texto());
-        auto item = [](Linha& l, const auto& c, const bool* nulos) {
-            l.T(c.COD_ITEM).T(CstDe(c.CST_PIS_COFINS)).N(c.CFOP, 4).M(c.VL_ITEM);
-            cincoValores(l, c, nulos);
-            l.T(c.COD_CTA);
-        };
-        escreverComNulos(r.RegistroC491, QStringLiteral("C491"), OnBeforeWriteRegistroC491, item);
-        escreverComNulos(r.RegistroC495, QStringLiteral("C495"), OnBeforeWriteRegistroC495, item);
+        escreverComNulos(r.RegistroC491, QStringLiteral("C491"), OnBeforeWriteRegistroC491,
+                         [](Linha& l, const TRegistroC491& c, const bool* nulos) {
+                             l.T(c.COD_ITEM).T(CstPisToStr(c.CST_PIS)).N(c.CFOP, 4).M(c.VL_ITEM);
+                             cincoValores(l, {c.VL_BC_PIS, c.ALIQ_PIS, c.QUANT_BC_PIS, c.ALIQ_PIS_QUANT, c.VL_PIS}, nulos);
+                             l.T(c.COD_CTA);
+                         });
+        escreverComNulos(r.RegistroC495, QStringLiteral("C495"), OnBeforeWriteRegistroC495,
+                         [](Linha& l, const TRegistroC495& c, const bool* nulos) {
+                             l.T(c.COD_ITEM).T(CstCofinsToStr(c.CST_COFINS)).N(c.CFOP, 4).M(c.VL_ITEM);
+                             cincoValores(l, {c.VL_BC_COFINS, c.ALIQ_COFINS, c.QUANT_BC_COFINS, c.ALIQ_COFINS_QUANT, c.VL_COFINS},
+                                          nulos);
+                             l.T(c.COD_CTA);
+                         });
         escreverLista(r.RegistroC499, QStringLiteral("C499"), processo(QStringLiteral("C499")));
     });
     e.RegistroC490.Clear();

@@ -118,20 +118,29 @@ void TBloco_D::escreverTransporte(const TRegistroD010& e)
             .T(r.COD_INF)
             .T(r.COD_CTA);
         escrever(l.texto());
-        auto detalhe = [this](const QString& reg, const auto& c) {
+        // D101 and D105: the PIS and the COFINS of the freight, each with its nature.
+        auto detalhe = [this](const QString& reg, TVORaNaturezaFrtContratado nat, const Currency& VL_ITEM, const QString& cst,
+                              TVORaNatBcCred credito, const Currency& bc, const Currency& aliq, const Currency& vl,
+                              const QString& COD_CTA) {
             escrever(Linha(*this, reg)
-                         .T(CodigoDoCampo(*this, c.IND_NAT_FRT, kNatFrete, "D-101", "IND_NAT_FRT"))
-                         .M(c.VL_ITEM)
-                         .T(CstDe(c.CST_PIS_COFINS))
-                         .T(NatBcCredToStr(c.NAT_BC_CRED))
-                         .M(c.VL_BC)
-                         .D(c.ALIQ.toDouble(), 4)
-                         .M(c.VL)
-                         .T(c.COD_CTA)
+                         .T(CodigoDoCampo(*this, nat, kNatFrete, "D-101", "IND_NAT_FRT"))
+                         .M(VL_ITEM)
+                         .T(cst)
+                         .T(NatBcCredToStr(credito))
+                         .M(bc)
+                         .D(aliq.toDouble(), 4)
+                         .M(vl)
+                         .T(COD_CTA)
                          .texto());
         };
-        escreverLista(r.RegistroD101, QStringLiteral("D101"), [&](const TRegistroD101& c) { detalhe(QStringLiteral("D101"), c); });
-        escreverLista(r.RegistroD105, QStringLiteral("D105"), [&](const TRegistroD105& c) { detalhe(QStringLiteral("D105"), c); });
+        escreverLista(r.RegistroD101, QStringLiteral("D101"), [&](const TRegistroD101& c) {
+            detalhe(QStringLiteral("D101"), c.IND_NAT_FRT, c.VL_ITEM, CstPisToStr(c.CST_PIS), c.NAT_BC_CRED, c.VL_BC_PIS,
+                    c.ALIQ_PIS, c.VL_PIS, c.COD_CTA);
+        });
+        escreverLista(r.RegistroD105, QStringLiteral("D105"), [&](const TRegistroD105& c) {
+            detalhe(QStringLiteral("D105"), c.IND_NAT_FRT, c.VL_ITEM, CstCofinsToStr(c.CST_COFINS), c.NAT_BC_CRED,
+                    c.VL_BC_COFINS, c.ALIQ_COFINS, c.VL_COFINS, c.COD_CTA);
+        });
         escreverLista(r.RegistroD111, QStringLiteral("D111"), processo(QStringLiteral("D111")));
     });
 
@@ -266,8 +275,8 @@ void TBloco_D::escreverComunicacao(const TRegistroD010& e)
         // D601's contribution is a plain amount (unassigned is zero); D605's may be left empty.
         escreverLista(r.RegistroD601, QStringLiteral("D601"), [&](const TRegistroD601& c) {
             Linha x(*this, QStringLiteral("D601"));
-            x.N(c.COD_CLASS, 4).VL(c.VL_ITEM).VL(c.VL_DESC).T(CstPisToStr(c.CST_PIS_COFINS)).VL(c.VL_BC).VD(c.ALIQ, 4);
-            ValorDe(x, c.VL);
+            x.N(c.COD_CLASS, 4).VL(c.VL_ITEM).VL(c.VL_DESC).T(CstPisToStr(c.CST_PIS)).VL(c.VL_BC_PIS).VD(c.ALIQ_PIS, 4);
+            ValorDe(x, c.VL_PIS);
             escrever(x.T(c.COD_CTA).texto());
         });
         escreverLista(r.RegistroD605, QStringLiteral("D605"), [&](const TRegistroD605& c) {
@@ -275,10 +284,10 @@ void TBloco_D::escreverComunicacao(const TRegistroD010& e)
                          .N(c.COD_CLASS, 4)
                          .VL(c.VL_ITEM)
                          .VL(c.VL_DESC)
-                         .T(CstCofinsToStr(c.CST_PIS_COFINS))
-                         .VL(c.VL_BC)
-                         .VD(c.ALIQ, 4)
-                         .VL(c.VL)
+                         .T(CstCofinsToStr(c.CST_COFINS))
+                         .VL(c.VL_BC_COFINS)
+                         .VD(c.ALIQ_COFINS, 4)
+                         .VL(c.VL_COFINS)
                          .T(c.COD_CTA)
                          .texto());
         });

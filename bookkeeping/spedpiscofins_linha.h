@@ -25,9 +25,6 @@ inline sped::Linha& DecimaisDe(sped::Linha& l, const TNulavel& v, int casas, boo
     return l.V(NumeroDoVariant(v), casas, nulo);
 }
 
-inline QString CstDe(TVORaCstPis c) { return CstPisToStr(c); }
-inline QString CstDe(TVORaCstCofins c) { return CstCofinsToStr(c); }
-
 // Cancelled, denied and voided numbers: the documents whose amounts may go empty.
 inline bool SemValores(TVORaCodSit s)
 {
@@ -35,26 +32,36 @@ inline bool SemValores(TVORaCodSit s)
         || s == TVORaCodSit::sdfInutilizado;
 }
 
-// The PIS or COFINS of a document with the nature of its credit (C501/C505, D501/D505).
-template <typename R>
-QString LinhaCredito(const TVORaTXTClass& t, const QString& registro, const R& c)
+// The PIS or COFINS of a document with the nature of its credit (C501/C505, D501/D505) and of
+// a consolidation (C601/C605, D201/D205).
+inline QString LinhaCredito(const TVORaTXTClass& t, const QString& registro, const QString& cst, const Currency& VL_ITEM,
+                            TVORaNatBcCred NAT_BC_CRED, const Currency& VL_BC, const Currency& ALIQ, const Currency& VL,
+                            const QString& COD_CTA)
 {
-    return sped::Linha(t, registro)
-        .T(CstDe(c.CST_PIS_COFINS))
-        .M(c.VL_ITEM)
-        .T(NatBcCredToStr(c.NAT_BC_CRED))
-        .M(c.VL_BC)
-        .D(c.ALIQ.toDouble(), 4)
-        .M(c.VL)
-        .T(c.COD_CTA)
-        .texto();
+    return sped::Linha(t, registro).T(cst).M(VL_ITEM).T(NatBcCredToStr(NAT_BC_CRED)).M(VL_BC).D(ALIQ.toDouble(), 4).M(VL).T(COD_CTA).texto();
 }
-
-// The PIS or COFINS of a consolidation (C601/C605, D201/D205).
-template <typename R>
-QString LinhaContribuicao(const TVORaTXTClass& t, const QString& registro, const R& c)
+inline QString LinhaCredito(const TVORaTXTClass& t, const QString& registro, const TRegistroC501& c)
 {
-    return sped::Linha(t, registro).T(CstDe(c.CST_PIS_COFINS)).M(c.VL_ITEM).M(c.VL_BC).D(c.ALIQ.toDouble(), 4).M(c.VL).T(c.COD_CTA).texto();
+    return LinhaCredito(t, registro, CstPisToStr(c.CST_PIS), c.VL_ITEM, c.NAT_BC_CRED, c.VL_BC_PIS, c.ALIQ_PIS, c.VL_PIS, c.COD_CTA);
+}
+inline QString LinhaCredito(const TVORaTXTClass& t, const QString& registro, const TRegistroC505& c)
+{
+    return LinhaCredito(t, registro, CstCofinsToStr(c.CST_COFINS), c.VL_ITEM, c.NAT_BC_CRED, c.VL_BC_COFINS, c.ALIQ_COFINS,
+                        c.VL_COFINS, c.COD_CTA);
+}
+inline QString LinhaContribuicao(const TVORaTXTClass& t, const QString& registro, const QString& cst, const Currency& VL_ITEM,
+                                 const Currency& VL_BC, const Currency& ALIQ, const Currency& VL, const QString& COD_CTA)
+{
+    return sped::Linha(t, registro).T(cst).M(VL_ITEM).M(VL_BC).D(ALIQ.toDouble(), 4).M(VL).T(COD_CTA).texto();
+}
+inline QString LinhaContribuicao(const TVORaTXTClass& t, const QString& registro, const TRegistroC601& c)
+{
+    return LinhaContribuicao(t, registro, CstPisToStr(c.CST_PIS), c.VL_ITEM, c.VL_BC_PIS, c.ALIQ_PIS, c.VL_PIS, c.COD_CTA);
+}
+inline QString LinhaContribuicao(const TVORaTXTClass& t, const QString& registro, const TRegistroC605& c)
+{
+    return LinhaContribuicao(t, registro, CstCofinsToStr(c.CST_COFINS), c.VL_ITEM, c.VL_BC_COFINS, c.ALIQ_COFINS, c.VL_COFINS,
+                             c.COD_CTA);
 }
 
 // The process references (C489, A111, D111, D509, ...): number and origin.

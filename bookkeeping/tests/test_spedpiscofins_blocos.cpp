@@ -46,9 +46,9 @@ void varejoEConsumo(TVORaSPEDPisCofins& s)
     TRegistroC381& r381 = c.RegistroC381New();
     r381.COD_ITEM = QStringLiteral("001");
     r381.VL_ITEM = dec("150.5");
-    r381.VL_BC = 150.5;
-    r381.ALIQ = 0.65;
-    r381.VL = 0.98;
+    r381.VL_BC_PIS = 150.5;
+    r381.ALIQ_PIS = 0.65;
+    r381.VL_PIS = 0.98;
     TRegistroC385& r385 = c.RegistroC385New();
     r385.COD_ITEM = QStringLiteral("001");
     r385.VL_ITEM = dec("150.5");
@@ -91,9 +91,9 @@ void varejoEConsumo(TVORaSPEDPisCofins& s)
     r481.COD_ITEM = QStringLiteral("001");
     TRegistroC485& r485 = c.RegistroC485New();
     r485.VL_ITEM = dec("200");
-    r485.VL_BC = 200.0;
-    r485.ALIQ = 3.0;
-    r485.VL = 6.0;
+    r485.VL_BC_COFINS = 200.0;
+    r485.ALIQ_COFINS = 3.0;
+    r485.VL_COFINS = 6.0;
     r485.COD_ITEM = QStringLiteral("001");
     c.RegistroC489New().NUM_PROC = QStringLiteral("123");
 
@@ -105,9 +105,9 @@ void varejoEConsumo(TVORaSPEDPisCofins& s)
     r491.COD_ITEM = QStringLiteral("001");
     r491.CFOP = 5102;
     r491.VL_ITEM = dec("200");
-    r491.VL_BC = 200.0;
-    r491.ALIQ = 0.65;
-    r491.VL = 1.3;
+    r491.VL_BC_PIS = 200.0;
+    r491.ALIQ_PIS = 0.65;
+    r491.VL_PIS = 1.3;
     TRegistroC495& r495 = c.RegistroC495New();
     r495.COD_ITEM = QStringLiteral("001");
     r495.CFOP = 5102;
@@ -129,18 +129,18 @@ void varejoEConsumo(TVORaSPEDPisCofins& s)
     luz.VL_COFINS = dec("38");
     luz.CHV_DOCe = QStringLiteral("CHAVE500");
     TRegistroC501& r501 = c.RegistroC501New();
-    r501.CST_PIS_COFINS = TVORaCstPis::stpisOperCredExcRecTribMercInt;
+    r501.CST_PIS = TVORaCstPis::stpisOperCredExcRecTribMercInt;
     r501.VL_ITEM = dec("500");
     r501.NAT_BC_CRED = TVORaNatBcCred::bccEnergiaEletricaTermica;
-    r501.VL_BC = dec("500");
-    r501.ALIQ = dec("1.65");
-    r501.VL = dec("8.25");
+    r501.VL_BC_PIS = dec("500");
+    r501.ALIQ_PIS = dec("1.65");
+    r501.VL_PIS = dec("8.25");
     TRegistroC505& r505 = c.RegistroC505New();
-    r505.CST_PIS_COFINS = TVORaCstCofins::stcofinsOperCredExcRecTribMercInt;
+    r505.CST_COFINS = TVORaCstCofins::stcofinsOperCredExcRecTribMercInt;
     r505.VL_ITEM = dec("500");
-    r505.VL_BC = dec("500");
-    r505.ALIQ = dec("7.6");
-    r505.VL = dec("38");
+    r505.VL_BC_COFINS = dec("500");
+    r505.ALIQ_COFINS = dec("7.6");
+    r505.VL_COFINS = dec("38");
     TRegistroC509& r509 = c.RegistroC509New();
     r509.NUM_PROC = QStringLiteral("789");
     r509.IND_PROC = TVORaOrigemProcesso::opSecexRFB;
@@ -158,13 +158,13 @@ void varejoEConsumo(TVORaSPEDPisCofins& s)
     contas.VL_PIS = dec("4.95");
     contas.VL_COFINS = dec("22.8");
     TRegistroC601& r601 = c.RegistroC601New();
-    r601.VL_ITEM = r601.VL_BC = dec("300");
-    r601.ALIQ = dec("1.65");
-    r601.VL = dec("4.95");
+    r601.VL_ITEM = r601.VL_BC_PIS = dec("300");
+    r601.ALIQ_PIS = dec("1.65");
+    r601.VL_PIS = dec("4.95");
     TRegistroC605& r605 = c.RegistroC605New();
-    r605.VL_ITEM = r605.VL_BC = dec("300");
-    r605.ALIQ = dec("7.6");
-    r605.VL = dec("22.8");
+    r605.VL_ITEM = r605.VL_BC_COFINS = dec("300");
+    r605.ALIQ_COFINS = dec("7.6");
+    r605.VL_COFINS = dec("22.8");
 
     TRegistroC800& cfe = c.RegistroC800New();
     cfe.COD_MOD = QStringLiteral("59");
@@ -297,17 +297,17 @@ void transporteEComunicacao(TVORaSPEDPisCofins& s)
     ct.COD_CTA = QStringLiteral("4.1");
     TRegistroD101& p = d.RegistroD101New();
     p.IND_NAT_FRT = TVORaNaturezaFrtContratado::nfcCompraGeraCred;
-    p.VL_ITEM = p.VL_BC = dec("120");
-    p.CST_PIS_COFINS = TVORaCstPis::stpisOperCredExcRecTribMercInt;
+    p.VL_ITEM = p.VL_BC_PIS = dec("120");
+    p.CST_PIS = TVORaCstPis::stpisOperCredExcRecTribMercInt;
     p.NAT_BC_CRED = TVORaNatBcCred::bccAtTransporteSubcontratacao;
-    p.ALIQ = dec("1.65");
-    p.VL = dec("1.98");
+    p.ALIQ_PIS = dec("1.65");
+    p.VL_PIS = dec("1.98");
     TRegistroD105& f = d.RegistroD105New();
     f.IND_NAT_FRT = TVORaNaturezaFrtContratado::nfcOutras;
-    f.VL_ITEM = f.VL_BC = dec("120");
-    f.CST_PIS_COFINS = TVORaCstCofins::stcofinsOperCredExcRecTribMercInt;
-    f.ALIQ = dec("7.6");
-    f.VL = dec("9.12");
+    f.VL_ITEM = f.VL_BC_COFINS = dec("120");
+    f.CST_COFINS = TVORaCstCofins::stcofinsOperCredExcRecTribMercInt;
+    f.ALIQ_COFINS = dec("7.6");
+    f.VL_COFINS = dec("9.12");
     TRegistroD111& proc = d.RegistroD111New();
     proc.NUM_PROC = QStringLiteral("P9");
     proc.IND_PROC = TVORaOrigemProcesso::opOutros;
@@ -330,13 +330,13 @@ void transporteEComunicacao(TVORaSPEDPisCofins& s)
     bil.DT_REF = QDate(2023, 3, 31);
     bil.VL_DOC = dec("2500");
     TRegistroD201& b1 = d.RegistroD201New();
-    b1.VL_ITEM = b1.VL_BC = dec("2500");
-    b1.ALIQ = dec("0.65");
-    b1.VL = dec("16.25");
+    b1.VL_ITEM = b1.VL_BC_PIS = dec("2500");
+    b1.ALIQ_PIS = dec("0.65");
+    b1.VL_PIS = dec("16.25");
     TRegistroD205& b5 = d.RegistroD205New();
-    b5.VL_ITEM = b5.VL_BC = dec("2500");
-    b5.ALIQ = dec("3");
-    b5.VL = dec("75");
+    b5.VL_ITEM = b5.VL_BC_COFINS = dec("2500");
+    b5.ALIQ_COFINS = dec("3");
+    b5.VL_COFINS = dec("75");
 
     TRegistroD300& r300 = d.RegistroD300New();
     r300.COD_MOD = QStringLiteral("13");
@@ -379,16 +379,16 @@ void transporteEComunicacao(TVORaSPEDPisCofins& s)
     tel.VL_PIS = dec("4.95");
     tel.VL_COFINS = dec("22.8");
     TRegistroD501& t1 = d.RegistroD501New();
-    t1.CST_PIS_COFINS = TVORaCstPis::stpisOperCredExcRecTribMercInt;
-    t1.VL_ITEM = t1.VL_BC = dec("300");
-    t1.ALIQ = dec("1.65");
-    t1.VL = dec("4.95");
+    t1.CST_PIS = TVORaCstPis::stpisOperCredExcRecTribMercInt;
+    t1.VL_ITEM = t1.VL_BC_PIS = dec("300");
+    t1.ALIQ_PIS = dec("1.65");
+    t1.VL_PIS = dec("4.95");
     TRegistroD505& t5 = d.RegistroD505New();
-    t5.CST_PIS_COFINS = TVORaCstCofins::stcofinsOperCredExcRecTribMercInt;
-    t5.VL_ITEM = t5.VL_BC = dec("300");
+    t5.CST_COFINS = TVORaCstCofins::stcofinsOperCredExcRecTribMercInt;
+    t5.VL_ITEM = t5.VL_BC_COFINS = dec("300");
     t5.NAT_BC_CRED = TVORaNatBcCred::bccAqServUtiComoInsumo;
-    t5.ALIQ = dec("7.6");
-    t5.VL = dec("22.8");
+    t5.ALIQ_COFINS = dec("7.6");
+    t5.VL_COFINS = dec("22.8");
 
     TRegistroD600& cons = d.RegistroD600New();
     cons.COD_MOD = QStringLiteral("22");
@@ -618,11 +618,11 @@ TEST(SpedPisCofinsBlocos, ManipuladoresAntesDeEscrever)
     // a null value is an empty field, a value that is not zero is written in full.
     g = gerar([&](TVORaSPEDPisCofins& s) {
         reducao(s, 2);
-        s.Bloco_C.RegistroC001.RegistroC010[0].RegistroC400[0].RegistroC405[0].RegistroC481[1].ALIQ =
+        s.Bloco_C.RegistroC001.RegistroC010[0].RegistroC400[0].RegistroC405[0].RegistroC481[1].ALIQ_PIS =
             QVariant::fromValue(nullptr);
         s.Bloco_C.OnBeforeWriteRegistroC481 = [](TRegistroC481& r, bool& base, bool&, bool&, bool&, bool&) {
             base = r.COD_ITEM == u"1";
-            r.VL = 0.5;
+            r.VL_PIS = 0.5;
             r.COD_CTA = QStringLiteral("CTA");
         };
     });
@@ -632,7 +632,7 @@ TEST(SpedPisCofinsBlocos, ManipuladoresAntesDeEscrever)
     // The four handlers, each on its own register; the flags start false again for a new parent.
     g = gerar([&](TVORaSPEDPisCofins& s) {
         reducao(s, 1);
-        s.Bloco_C.RegistroC485New().VL = 0.0;
+        s.Bloco_C.RegistroC485New().VL_COFINS = 0.0;
         for (int k = 0; k < 2; ++k) {
             s.Bloco_C.RegistroC490New().COD_MOD = QStringLiteral("2D");
             s.Bloco_C.RegistroC491New().CFOP = 5102;
@@ -835,7 +835,7 @@ TEST(SpedPisCofinsBlocos, FalhasEstruturaisNaoDeixamArquivo)
         {[&](TVORaSPEDPisCofins& c) {
              comD(c);
              c.Bloco_D.RegistroD600New();
-             c.Bloco_D.RegistroD601New().VL = QStringLiteral("x");
+             c.Bloco_D.RegistroD601New().VL_PIS = QStringLiteral("x");
          },
          semNumero},
         {[&](TVORaSPEDPisCofins& c) {
@@ -845,7 +845,7 @@ TEST(SpedPisCofinsBlocos, FalhasEstruturaisNaoDeixamArquivo)
          semNumero},
         {[&](TVORaSPEDPisCofins& c) {
              c.Bloco_C.RegistroC490New();
-             c.Bloco_C.RegistroC491New().VL = QStringLiteral("x");
+             c.Bloco_C.RegistroC491New().VL_PIS = QStringLiteral("x");
              c.Bloco_C.OnBeforeWriteRegistroC491 = [](TRegistroC491&, bool&, bool&, bool&, bool&, bool&) {};
          },
          semNumero},
