@@ -893,7 +893,7 @@ private:
     TRegistroD010& ultimoD010(const char* filho);
     void escreverTransporte(const TRegistroD010& e);
     void escreverComunicacao(const TRegistroD010& e);
-    // "(D-100) O Modelo do Documento ..." when the model is not a piece of the register's list.
+    // "(D-100) O Modelo do Documento ..." when the model is not found within the register's list of models.
     void checarModelo(const char* registro, const QString& COD_MOD, const char* modelos);
 };
 

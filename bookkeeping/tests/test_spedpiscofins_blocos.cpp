@@ -743,7 +743,7 @@ TEST(SpedPisCofinsBlocos, MensagensNaoParamOArquivo)
         TRegistroD200& b = s.Bloco_D.RegistroD200New();
         b.COD_MOD = QStringLiteral("8B");
         b.COD_SIT = TVORaCodSit::sdfCancelado;
-        s.Bloco_D.RegistroD300New().COD_MOD = QStringLiteral("1");   // a piece of the list passes
+        s.Bloco_D.RegistroD300New().COD_MOD = QStringLiteral("1");   // found within the list: passes
         s.Bloco_D.RegistroD350New().COD_MOD = QStringLiteral("2D");
         for (const char* modelo : {"21", "55"}) s.Bloco_D.RegistroD500New().COD_MOD = QString::fromLatin1(modelo);
         s.Bloco_D.RegistroD500New().COD_SIT = TVORaCodSit::sdfDenegado;
