@@ -8,6 +8,19 @@
 using namespace quorel;
 using namespace quorel::spedfiscal;
 
+// The file, the period and the company of the benchmarks' month.
+static void empresaDeNovembro(TVORaSPEDFiscal& s, const QTemporaryDir& dir)
+{
+    s.SetArquivo(dir.filePath(QStringLiteral("efd.txt")));
+    s.SetDT_INI(QDate(2026, 11, 1));
+    s.SetDT_FIN(QDate(2026, 11, 30));
+    TRegistro0000& r = s.Bloco_0.Registro0000New();
+    r.CNPJ = QStringLiteral("11222333000181");
+    r.UF = QStringLiteral("PR");
+    r.IE = QStringLiteral("1015495185");
+    r.COD_MUN = 4106902;
+}
+
 static void BM_SpedFiscal100milItens(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -15,14 +28,7 @@ static void BM_SpedFiscal100milItens(benchmark::State& state)
         // Filling the registers is the caller's work; the writing is what is measured.
         state.PauseTiming();
         TVORaSPEDFiscal s;
-        s.SetArquivo(dir.filePath(QStringLiteral("efd.txt")));
-        s.SetDT_INI(QDate(2026, 11, 1));
-        s.SetDT_FIN(QDate(2026, 11, 30));
-        TRegistro0000& r = s.Bloco_0.Registro0000New();
-        r.CNPJ = QStringLiteral("11222333000181");
-        r.UF = QStringLiteral("PR");
-        r.IE = QStringLiteral("1015495185");
-        r.COD_MUN = 4106902;
+        empresaDeNovembro(s, dir);
         s.Bloco_C.RegistroC001New().IND_MOV = TVORaIndMov::imComDados;
         for (int n = 0; n < 10000; ++n) {
             TRegistroC100& d = s.Bloco_C.RegistroC100New();
@@ -47,5 +53,59 @@ static void BM_SpedFiscal100milItens(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 100000);
 }
 BENCHMARK(BM_SpedFiscal100milItens)->Unit(benchmark::kMillisecond);
+
+// Block C coupons and block D freight: 100,000 coupon items (C470) under 10,000 coupons (C460)
+// of one printer's days, and 50,000 transport documents (D100).
+static void BM_SpedFiscalCuponsEFretes(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TVORaSPEDFiscal s;
+        empresaDeNovembro(s, dir);
+        s.Bloco_C.RegistroC001New().IND_MOV = TVORaIndMov::imComDados;
+        TRegistroC400& ecf = s.Bloco_C.RegistroC400New();
+        ecf.COD_MOD = QStringLiteral("2D");
+        ecf.ECF_FAB = QStringLiteral("BE0123456789");
+        for (int dia = 0; dia < 30; ++dia) {
+            TRegistroC405& z = s.Bloco_C.RegistroC405New();
+            z.DT_DOC = QDate(2026, 11, dia + 1);
+            z.CRZ = dia + 1;
+            z.NUM_COO_FIN = 1000 * (dia + 1);
+            for (int n = 0; n < 334 && dia * 334 + n < 10000; ++n) {
+                TRegistroC460& cf = s.Bloco_C.RegistroC460New();
+                cf.COD_MOD = QStringLiteral("2D");
+                cf.NUM_DOC = QString::number(dia * 334 + n + 1);
+                cf.DT_DOC = z.DT_DOC;
+                cf.VL_DOC = Currency::fromInt(100);
+                for (int i = 0; i < 10; ++i) {
+                    TRegistroC470& it = s.Bloco_C.RegistroC470New();
+                    it.COD_ITEM = QStringLiteral("001");
+                    it.QTD = 1.5;
+                    it.UNID = QStringLiteral("UN");
+                    it.VL_ITEM = Currency::fromInt(10);
+                    it.CST_ICMS = QStringLiteral("000");
+                    it.CFOP = QStringLiteral("5102");
+                    it.ALIQ_ICMS = Currency::fromInt(18);
+                }
+            }
+        }
+        for (int n = 0; n < 50000; ++n) {
+            TRegistroD100& d = s.Bloco_D.RegistroD100New();
+            d.IND_OPER = TVORaIndOper::tpSaidaPrestacao;
+            d.COD_PART = QStringLiteral("C1");
+            d.COD_MOD = QStringLiteral("57");
+            d.NUM_DOC = QString::number(n + 1);
+            d.CHV_CTE = QStringLiteral("41190806117473000150570010000586251016759484");
+            d.DT_DOC = QDate(2026, 11, 5);
+            d.VL_DOC = Currency::fromInt(100);
+            d.VL_SERV = Currency::fromInt(100);
+        }
+        state.ResumeTiming();
+        s.SaveFileTXT();
+    }
+    state.SetItemsProcessed(state.iterations() * 150000);
+}
+BENCHMARK(BM_SpedFiscalCuponsEFretes)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,4 +1,6 @@
-// The EFD-Contribuições file of a busy month: 100,000 item lines (C170) under 5,000 invoices.
+// The EFD-Contribuições file of a busy month: 100,000 item lines (C170) under 5,000 invoices;
+// and a service and transport month: 50,000 service documents with an item each, written in
+// portions of 5,000, and 50,000 freight documents.
 #include "bookkeeping/spedpiscofins.h"
 
 #include <benchmark/benchmark.h>
@@ -58,5 +60,65 @@ static void BM_SpedPisCofins100milItens(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 100000);
 }
 BENCHMARK(BM_SpedPisCofins100milItens)->Unit(benchmark::kMillisecond);
+
+static void BM_SpedPisCofinsServicosETransporte(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TVORaSPEDPisCofins s;
+        s.SetArquivo(dir.filePath(QStringLiteral("efd-ad.txt")));
+        s.SetDT_INI(QDate(2023, 3, 1));
+        s.SetDT_FIN(QDate(2023, 3, 31));
+        TRegistro0000& r = s.Bloco_0.Registro0000New();
+        r.COD_VER = TVORaCodVer::vlVersao310;
+        r.CNPJ = QStringLiteral("11222333000181");
+        s.Bloco_0.Registro0140New().CNPJ = r.CNPJ;
+        s.Bloco_A.RegistroA001New().IND_MOV = TVORaIndMov::imComDados;
+        s.Bloco_A.RegistroA010New().CNPJ = r.CNPJ;
+        s.IniciaGeracao();
+        // The caller fills a page of documents, writes it and goes on: only a page is held.
+        for (int pagina = 0; pagina < 10; ++pagina) {
+            for (int n = 0; n < 5000; ++n) {
+                TRegistroA100& d = s.Bloco_A.RegistroA100New();
+                d.IND_OPER = TVORaIndOper::itoPrestado;
+                d.NUM_DOC = QString::number(pagina * 5000 + n + 1);
+                d.DT_DOC = d.DT_EXE_SERV = QDate(2023, 3, 5);
+                d.VL_DOC = d.VL_BC_PIS = d.VL_BC_COFINS = 100.0;
+                d.VL_PIS = 0.65;
+                d.VL_COFINS = 3.0;
+                d.VL_ISS = 5.0;
+                TRegistroA170& it = s.Bloco_A.RegistroA170New();
+                it.NUM_ITEM = 1;
+                it.COD_ITEM = QStringLiteral("S01");
+                it.VL_ITEM = it.VL_BC_PIS = it.VL_BC_COFINS = 100.0;
+                it.NAT_BC_CRED = TVORaNatBcCred::bccAqServUtiComoInsumo;
+                it.ALIQ_PIS = 0.65;
+                it.VL_PIS = 0.65;
+                it.ALIQ_COFINS = 3.0;
+                it.VL_COFINS = 3.0;
+            }
+            state.ResumeTiming();
+            s.WriteBloco_A(false);
+            state.PauseTiming();
+        }
+        s.Bloco_D.RegistroD001New().IND_MOV = TVORaIndMov::imComDados;
+        s.Bloco_D.RegistroD010New().CNPJ = r.CNPJ;
+        for (int n = 0; n < 50000; ++n) {
+            TRegistroD100& d = s.Bloco_D.RegistroD100New();
+            d.IND_OPER = QStringLiteral("0");
+            d.COD_MOD = QStringLiteral("57");
+            d.NUM_DOC = QString::number(n + 1);
+            d.CHV_CTE = QStringLiteral("41230306117473000150570010000586251016759484");
+            d.DT_DOC = d.DT_A_P = QDate(2023, 3, 5);
+            d.VL_DOC = d.VL_SERV = d.VL_BC_ICMS = Currency::fromInt(120);
+            d.VL_ICMS = Currency::fromInt(14);
+        }
+        state.ResumeTiming();
+        s.SaveFileTXT();
+    }
+    state.SetItemsProcessed(state.iterations() * 150000);
+}
+BENCHMARK(BM_SpedPisCofinsServicosETransporte)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

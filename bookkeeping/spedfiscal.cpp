@@ -46,7 +46,6 @@ bool desde(const QDate& d, const QDate& limite) { return d.isValid() && d >= lim
 const QStringList kRegistros0 = {"0005", "0015"};
 const QStringList kRegistros0b = {"0150", "0175", "0190", "0200", "0205", "0206", "0210", "0220", "0221"};
 const QStringList kRegistros0c = {"0400", "0450", "0460"};
-const QStringList kRegistrosC = {"C100", "C170", "C190"};
 const QStringList kRegistrosE = {"E111", "E112", "E113", "E115", "E116", "E200", "E210", "E220", "E230", "E240",
                                  "E250", "E300", "E310", "E311", "E312", "E313", "E316", "E500", "E510", "E520",
                                  "E530", "E531"};
@@ -56,7 +55,8 @@ const QStringList kRegistros1 = {"1010", "1100", "1105", "1110", "1200", "1210",
 
 } // namespace
 
-TVORaSPEDFiscal::TVORaSPEDFiscal() = default;
+// Amounts carry the decimal comma the file's layout asks for, whatever the process's setting.
+TVORaSPEDFiscal::TVORaSPEDFiscal() { m_separadorDecimal = u','; }
 
 TVORaSPEDFiscal::~TVORaSPEDFiscal() = default;
 
@@ -165,7 +165,7 @@ void TVORaSPEDFiscal::WriteBloco_C(bool FechaBloco)
     if (Bloco_C.Gravado) return;
     WriteBloco_B();
     TBloco_C& b = Bloco_C;
-    escreverEtapa(b, QStringLiteral("C"), b.RegistroC001.IND_MOV == TVORaIndMov::imComDados, FechaBloco, kRegistrosC,
+    escreverEtapa(b, QStringLiteral("C"), b.RegistroC001.IND_MOV == TVORaIndMov::imComDados, FechaBloco, TBloco_C::Registros(),
                   [&b] { b.WriteRegistroC001(); }, [&b] { b.WriteRegistroC990(); });
 }
 
@@ -173,7 +173,9 @@ void TVORaSPEDFiscal::WriteBloco_D()
 {
     if (Bloco_D.Gravado) return;
     WriteBloco_C(true);
-    molduraVazia(Bloco_D, QDate());
+    TBloco_D& b = Bloco_D;
+    escreverEtapa(b, QStringLiteral("D"), b.ComDados(), true, TBloco_D::Registros(), [&b] { b.WriteRegistroD001(); },
+                  [&b] { b.WriteRegistroD990(); });
 }
 
 void TVORaSPEDFiscal::WriteBloco_E()

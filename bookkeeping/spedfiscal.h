@@ -162,6 +162,11 @@ struct TRegistro0001 {
 };
 struct TRegistro0002 { QString CLAS_ESTAB_IND; };
 
+} // namespace quorel::spedfiscal
+#include "bookkeeping/spedfiscal_blococ2.h"
+#include "bookkeeping/spedfiscal_blocod.h"
+namespace quorel::spedfiscal {
+
 // ---- Block C (documents of goods: C100, C170, C190) --------------------------------------------
 
 struct TRegistroC170 {
@@ -185,11 +190,13 @@ struct TRegistroC170 {
     Currency VL_COFINS;
     QString COD_CTA;
     Currency VL_ABAT_NT;
+    QSPED_FILHOS_C170(QSPED_LISTA_DECL)
 };
 struct TRegistroC190 {
     QString CST_ICMS, CFOP;
     Currency ALIQ_ICMS, VL_OPR, VL_BC_ICMS, VL_ICMS, VL_BC_ICMS_ST, VL_ICMS_ST, VL_RED_BC, VL_IPI;
     QString COD_OBS;
+    TListaDona<TRegistroC191> RegistroC191;
 };
 struct TRegistroC100 {
     TVORaIndOper IND_OPER = TVORaIndOper::tpEntradaAquisicao;
@@ -206,10 +213,12 @@ struct TRegistroC100 {
         VL_PIS_ST, VL_COFINS_ST;
     TListaDona<TRegistroC170> RegistroC170;
     TListaDona<TRegistroC190> RegistroC190;
+    QSPED_FILHOS_C100(QSPED_LISTA_DECL)
 };
 struct TRegistroC001 {
     TVORaIndMov IND_MOV = TVORaIndMov::imSemDados;
     TListaDona<TRegistroC100> RegistroC100;
+    QSPED_FILHOS_C001(QSPED_LISTA_DECL)
 };
 
 // ---- Block E ---------------------------------------------------------------------------------
@@ -526,7 +535,7 @@ private:
     TRegistro0200& ultimo0200(const char* filho);
 };
 
-class TBloco_C : public TVORaSPED {
+class TBloco_C : public TBlocoRegistros {
 public:
     TBloco_C(const TBloco_0& bloco0) : m_bloco0(bloco0) {}
     TRegistroC001 RegistroC001;
@@ -538,11 +547,55 @@ public:
     TRegistroC100& RegistroC100New() { return RegistroC001.RegistroC100.New(); }
     TRegistroC170& RegistroC170New();
     TRegistroC190& RegistroC190New();
+#define QSPED_NEW_DECL(cod) TRegistro##cod& Registro##cod##New();
+    QSPED_REGISTROS_C2(QSPED_NEW_DECL)
+    TRegistroC810& RegistroC810New();
+    TRegistroC870& RegistroC870New();
+    const TBloco_0& Bloco0() const { return m_bloco0; }
+    TWriteRegistroEvent OnBeforeWriteRegistroC111, OnWriteRegistroC111, OnAfterWriteRegistroC111;
+    TWriteRegistroEvent OnBeforeWriteRegistroC120, OnWriteRegistroC120, OnAfterWriteRegistroC120;
+    TWriteRegistroEvent OnWriteRegistroC460;
+    TWriteRegistroEvent OnBeforeWriteRegistroC465, OnWriteRegistroC465, OnAfterWriteRegistroC465;
+    TWriteRegistroEvent OnBeforeWriteRegistroC470, OnWriteRegistroC470, OnAfterWriteRegistroC470;
+    TWriteRegistroEvent OnBeforeWriteRegistroC510, OnWriteRegistroC510, OnAfterWriteRegistroC510;
+    // The registers of this block in file order (the 9900 entries), and the counters named there.
+    static const QStringList& Registros();
 
     // Writes C001 on the first call and the documents filled since the last call, then drops them.
     void WriteRegistroC001();
     void WriteRegistroC990();
     void LimpaRegistros() override;
+
+private:
+    // The complements of an invoice (stage 1: before its items; 2: between items and analytic
+    // lines; 3: after them), of an item, of an analytic line; the lists of C001 after C100.
+    void escreverComplementosC100(TRegistroC100& d, int etapa);
+    void escreverComplementosC170(const TRegistroC100& d, TRegistroC170& item);
+    void escreverComplementosC190(const TRegistroC100& d, TRegistroC190& analitico);
+    void escreverListasC001();
+    const TBloco_0& m_bloco0;
+};
+
+// Block D: transport, passenger and communication services.
+class TBloco_D : public TBlocoRegistros {
+public:
+    TBloco_D(const TBloco_0& bloco0) : m_bloco0(bloco0) {}
+    TRegistroD001 RegistroD001;
+    TRegistroD990 RegistroD990;
+    TWriteRegistroEvent OnBeforeWriteRegistroD100, OnWriteRegistroD100, OnAfterWriteRegistroD100;
+    TWriteRegistroEvent OnBeforeWriteRegistroD110, OnWriteRegistroD110, OnAfterWriteRegistroD110;
+    TWriteRegistroEvent OnBeforeWriteRegistroD510, OnWriteRegistroD510, OnAfterWriteRegistroD510;
+
+    TRegistroD001& RegistroD001New() { return RegistroD001; }
+    QSPED_REGISTROS_D(QSPED_NEW_DECL)
+
+    // With data as soon as any register of the block was filled.
+    bool ComDados() const;
+    void WriteRegistroD001();
+    void WriteRegistroD990();
+    void LimpaRegistros() override;
+    static const QStringList& Registros();
+    const TBloco_0& Bloco0() const { return m_bloco0; }
 
 private:
     const TBloco_0& m_bloco0;
@@ -651,7 +704,7 @@ public:
     TBloco_0 Bloco_0;
     TBlocoSoMoldura Bloco_B{QStringLiteral("B")};
     TBloco_C Bloco_C{Bloco_0};
-    TBlocoSoMoldura Bloco_D{QStringLiteral("D")};
+    TBloco_D Bloco_D{Bloco_0};
     TBloco_E Bloco_E{Bloco_0};
     TBlocoSoMoldura Bloco_G{QStringLiteral("G")};
     TBloco_H Bloco_H{Bloco_0};

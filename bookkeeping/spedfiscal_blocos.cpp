@@ -433,12 +433,13 @@ void TBloco_C::WriteRegistroC001()
             .M(d.VL_IPI, cancelado || nfce).M(d.VL_PIS, true).M(d.VL_COFINS, true).M(d.VL_PIS_ST, true)
             .M(d.VL_COFINS_ST, true);
         linha(l.texto());
+        escreverComplementosC100(d, 1);
 
         // Items.
         extra(OnBeforeWriteRegistroC170);
         const QString aliq = apos(DT_INI, k20120101) ? QStringLiteral("#0.0000") : QStringLiteral("#0.00");
         for (qsizetype k = 0; k < d.RegistroC170.Count(); ++k) {
-            const TRegistroC170& it = d.RegistroC170.Items(k);
+            TRegistroC170& it = d.RegistroC170.Items(k);
             const char* apur = it.IND_APUR == TVORaApuracaoIPI::iaMensal ? "0" : it.IND_APUR == TVORaApuracaoIPI::iaDecendial ? "1" : " ";
             Linha li(*this, QStringLiteral("C170"));
             li.T(it.NUM_ITEM).T(it.COD_ITEM).T(it.DESCR_COMPL).M(it.QTD, false, QStringLiteral("#0.00000")).T(it.UNID)
@@ -453,25 +454,30 @@ void TBloco_C::WriteRegistroC001()
             if (r0.COD_VER > V::vlVersao111) li.M(it.VL_ABAT_NT, true);
             linha(li.texto(), OnWriteRegistroC170);
             ++QTD_LIN;
+            escreverComplementosC170(d, it);
         }
         extra(OnAfterWriteRegistroC170);
         contar(QStringLiteral("C170"), static_cast<int>(d.RegistroC170.Count()));
+        escreverComplementosC100(d, 2);
 
         for (qsizetype k = 0; k < d.RegistroC190.Count(); ++k) {
-            const TRegistroC190& a = d.RegistroC190.Items(k);
+            TRegistroC190& a = d.RegistroC190.Items(k);
             // The rate: two to six places, as the mask of the analytic line asks.
             linha(Linha(*this, QStringLiteral("C190"))
                       .T(a.CST_ICMS, 3).T(a.CFOP, 4).M(a.ALIQ_ICMS).M(a.VL_OPR).M(a.VL_BC_ICMS).M(a.VL_ICMS)
                       .M(a.VL_BC_ICMS_ST).M(a.VL_ICMS_ST).M(a.VL_RED_BC).M(a.VL_IPI).T(a.COD_OBS)
                       .texto());
             ++QTD_LIN;
+            escreverComplementosC190(d, a);
         }
         contar(QStringLiteral("C190"), static_cast<int>(d.RegistroC190.Count()));
+        escreverComplementosC100(d, 3);
         ++QTD_LIN;
         ++escritos;
     }
     contar(QStringLiteral("C100"), escritos);
     documentos.Clear();
+    escreverListasC001();
 }
 
 void TBloco_C::WriteRegistroC990()

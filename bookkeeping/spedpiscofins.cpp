@@ -14,8 +14,11 @@ const QStringList kRegistros0 = {"0035", "0100", "0110", "0111", "0120", "0140",
 const QStringList kRegistrosC = {"C010", "C100", "C110", "C111", "C120", "C170", "C175", "C180", "C181", "C185",
                                  "C188", "C190", "C191", "C195", "C198", "C199", "C380", "C381", "C385", "C395",
                                  "C396", "C400", "C405", "C481", "C485", "C489", "C490", "C491", "C495", "C499",
-                                 "C500", "C501", "C505", "C509", "C600", "C601", "C605", "C609", "C860", "C870",
-                                 "C880", "C890"};
+                                 "C500", "C501", "C505", "C509", "C600", "C601", "C605", "C609", "C800", "C810",
+                                 "C820", "C830", "C860", "C870", "C880", "C890"};
+const QStringList kRegistrosA = {"A010", "A100", "A110", "A111", "A120", "A170"};
+const QStringList kRegistrosD = {"D010", "D100", "D101", "D105", "D111", "D200", "D201", "D205", "D209", "D300", "D309",
+                                 "D350", "D359", "D500", "D501", "D505", "D509", "D600", "D601", "D605", "D609"};
 
 } // namespace
 
@@ -49,8 +52,10 @@ void TVORaSPEDPisCofins::periodoDoArquivo(const QDate& inicio, const QDate& fim)
 
 void TVORaSPEDPisCofins::IniciaDados()
 {
+    Bloco_A.RegistroA001.IND_MOV = TVORaIndMov::imSemDados;
     Bloco_C.RegistroC001.IND_MOV = TVORaIndMov::imSemDados;
-    for (TBlocoSoMoldura* b : {&Bloco_A, &Bloco_D, &Bloco_F, &Bloco_I, &Bloco_M, &Bloco_P, &Bloco_1})
+    Bloco_D.RegistroD001.IND_MOV = TVORaIndMov::imSemDados;
+    for (TBlocoSoMoldura* b : {&Bloco_F, &Bloco_I, &Bloco_M, &Bloco_P, &Bloco_1})
         b->IND_MOV = TVORaIndMov::imSemDados;
 }
 
@@ -73,9 +78,9 @@ void TVORaSPEDPisCofins::SaveFileTXT()
             IniciaGeracao();
             WriteBloco_0();
             // Blocks without data are still written by the chain, as their two lines.
-            if (Bloco_A.IND_MOV == TVORaIndMov::imComDados) WriteBloco_A(true);
+            if (Bloco_A.RegistroA001.IND_MOV == TVORaIndMov::imComDados) WriteBloco_A(true);
             if (Bloco_C.RegistroC001.IND_MOV == TVORaIndMov::imComDados) WriteBloco_C(true);
-            if (Bloco_D.IND_MOV == TVORaIndMov::imComDados) WriteBloco_D();
+            if (Bloco_D.RegistroD001.IND_MOV == TVORaIndMov::imComDados) WriteBloco_D();
             if (Bloco_F.IND_MOV == TVORaIndMov::imComDados) WriteBloco_F();
             if (Bloco_I.IND_MOV == TVORaIndMov::imComDados) WriteBloco_I();
             if (Bloco_M.IND_MOV == TVORaIndMov::imComDados) WriteBloco_M();
@@ -112,11 +117,13 @@ void TVORaSPEDPisCofins::moldura(TBlocoSoMoldura& b)
     fecharBloco(b);
 }
 
-void TVORaSPEDPisCofins::WriteBloco_A(bool)
+void TVORaSPEDPisCofins::WriteBloco_A(bool FechaBloco)
 {
     if (Bloco_A.Gravado) return;
     WriteBloco_0();
-    moldura(Bloco_A);
+    TBloco_A& b = Bloco_A;
+    escreverEtapa(b, QStringLiteral("A"), b.RegistroA001.IND_MOV == TVORaIndMov::imComDados, FechaBloco, kRegistrosA,
+                  [&b] { b.WriteRegistroA001(); }, [&b] { b.WriteRegistroA990(); });
 }
 
 void TVORaSPEDPisCofins::WriteBloco_C(bool FechaBloco)
@@ -132,7 +139,9 @@ void TVORaSPEDPisCofins::WriteBloco_D()
 {
     if (Bloco_D.Gravado) return;
     WriteBloco_C(true);
-    moldura(Bloco_D);
+    TBloco_D& b = Bloco_D;
+    escreverEtapa(b, QStringLiteral("D"), b.RegistroD001.IND_MOV == TVORaIndMov::imComDados, true, kRegistrosD,
+                  [&b] { b.WriteRegistroD001(); }, [&b] { b.WriteRegistroD990(); });
 }
 
 void TVORaSPEDPisCofins::WriteBloco_F()

@@ -2,7 +2,7 @@
 // consolidations of sales and purchases by item and the SAT summaries. The block can be written
 // in portions: every write adds what was filled since the previous one and frees it.
 #include "bookkeeping/spedfiscal_linha.h"
-#include "bookkeeping/spedpiscofins.h"
+#include "bookkeeping/spedpiscofins_linha.h"
 
 namespace quorel::spedpiscofins {
 
@@ -11,14 +11,6 @@ using sped::Linha;
 namespace {
 
 const QDate k20120701(2012, 7, 1);
-const QDate k20150501(2015, 5, 1);
-
-// Cancelled, denied and voided numbers carry no dates, participant or amounts.
-bool semValores(TVORaCodSit s)
-{
-    return s == TVORaCodSit::sdfCancelado || s == TVORaCodSit::sdfExtCancelado || s == TVORaCodSit::sdfDenegado
-        || s == TVORaCodSit::sdfInutilizado;
-}
 
 const char* const kDoctoImporta[] = { "0", "1" };
 
@@ -52,7 +44,6 @@ TRegistroC191& TBloco_C::RegistroC191New() { return ultimoC190("C191").RegistroC
 TRegistroC195& TBloco_C::RegistroC195New() { return ultimoC190("C195").RegistroC195.New(); }
 TRegistroC198& TBloco_C::RegistroC198New() { return ultimoC190("C198").RegistroC198.New(); }
 TRegistroC199& TBloco_C::RegistroC199New() { return ultimoC190("C199").RegistroC199.New(); }
-TRegistroC860& TBloco_C::RegistroC860New() { return ultimoC010("C860").RegistroC860.New(); }
 
 // ---- Writing ---------------------------------------------------------------------------------
 
@@ -103,24 +94,14 @@ void TBloco_C::escreverGrupos(TRegistroC010& e)
     contar(QStringLiteral("C190"), static_cast<int>(e.RegistroC190.Count()));
     e.RegistroC190.Clear();
 
-    // SAT summaries exist in the layout from May 2015 on.
-    if (sped::Desde(DT_INI, k20150501)) {
-        escreverLista(e.RegistroC860, QStringLiteral("C860"), [&](const TRegistroC860& s) {
-            escrever(Linha(*this, QStringLiteral("C860"))
-                         .T(s.COD_MOD, 2)
-                         .N(s.NR_SAT, 9)
-                         .Dt(s.DT_DOC)
-                         .N(s.DOC_INI, 6)
-                         .N(s.DOC_FIM, 6)
-                         .texto());
-        });
-        e.RegistroC860.Clear();
-    }
+    escreverGruposVarejo(e);
+    escreverGruposConsumo(e);
 }
 
 void TBloco_C::escreverC100(TRegistroC100& r)
 {
-    const bool vazio = semValores(r.COD_SIT);
+    // Cancelled, denied and voided numbers carry no dates, participant or amounts.
+    const bool vazio = SemValores(r.COD_SIT);
     if (vazio) {
         r.DT_DOC = QDate();
         r.DT_E_S = QDate();

@@ -222,14 +222,14 @@ QString IndTipoOperToStr(TVORaIndTipoOper v);
 QString IndFrtToStr(TVORaIndFrt v);
 
 // A field code from a block's own table (`codigos`, indexed by the value). A value outside the
-// table has no code: the field is written empty and the writer's OnError is told the register
-// ("C-100") and the field.
+// table, or whose entry is null, has no code: the field is written empty and the writer's OnError
+// is told the register ("C-100") and the field.
 template <typename E, std::size_t N>
 QString CodigoDoCampo(TVORaTXTClass& escritor, E valor, const char* const (&codigos)[N], const char* registro,
                       const char* campo)
 {
     const auto i = static_cast<std::size_t>(valor);
-    if (i < N) return QString::fromLatin1(codigos[i]);
+    if (i < N && codigos[i]) return QString::fromLatin1(codigos[i]);
     escritor.Check(false, QStringLiteral("(%1) O campo %2 tem o valor %3, que não possui código no leiaute!")
                               .arg(QString::fromLatin1(registro), QString::fromLatin1(campo), QString::number(i)));
     return {};

@@ -5,6 +5,7 @@
 #include "bookkeeping/spedfiscal_linha.h"
 #include "bookkeeping/spedpiscofins.h"
 #include "bookkeeping/tests/conferencia_sped.h"
+#include "bookkeeping/tests/spedpiscofins_teste.h"
 
 #include <gtest/gtest.h>
 
@@ -19,113 +20,6 @@
 using namespace quorel;
 using namespace quorel::spedpiscofins;
 using namespace quorel::testes;
-
-namespace {
-
-Currency dec(const char* s) { return Currency::parse(QString::fromLatin1(s)).value(); }
-
-// Field counts after REG and the parent of every register this writer knows, per version.
-LeiauteSped leiauteContribuicoes(TVORaCodVer versao)
-{
-    LeiauteSped l;
-    const bool regimeNo0110 = versao >= TVORaCodVer::vlVersao201;
-    const QList<std::tuple<const char*, int, const char*>> tabela = {
-        {"0000", 13, ""},     {"0001", 1, "0000"},  {"0035", 3, "0001"},  {"0100", 13, "0001"},
-        {"0110", regimeNo0110 ? 4 : 3, "0001"},     {"0111", 5, "0110"},  {"0120", 2, "0001"},
-        {"0140", 8, "0001"},  {"0145", 5, "0140"},  {"0150", 12, "0140"}, {"0190", 2, "0140"},
-        {"0200", 11, "0140"}, {"0205", 4, "0200"},  {"0206", 1, "0200"},  {"0208", 3, "0200"},
-        {"0400", 2, "0140"},  {"0450", 2, "0140"},  {"0500", 8, "0001"},  {"0600", 3, "0001"},
-        {"0900", 14, "0001"}, {"0990", 1, "0001"},  {"C010", 2, "C001"},  {"C100", 28, "C010"},
-        {"C110", 2, "C100"},  {"C111", 2, "C100"},  {"C120", 5, "C100"},  {"C170", 36, "C100"},
-        {"C175", 17, "C100"}, {"C180", 7, "C010"},  {"C181", 10, "C180"}, {"C185", 10, "C180"},
-        {"C188", 2, "C180"},  {"C190", 7, "C010"},  {"C191", 11, "C190"}, {"C195", 11, "C190"},
-        {"C198", 2, "C190"},  {"C199", 5, "C190"},  {"C860", 5, "C010"},  {"9001", 1, ""},
-        {"9900", 2, "9001"},  {"9990", 1, "9001"},  {"9999", 1, ""},
-    };
-    for (const auto& [reg, campos, pai] : tabela) {
-        l.campos[QString::fromLatin1(reg)] = campos;
-        if (*pai) l.pai[QString::fromLatin1(reg)] = QString::fromLatin1(pai);
-    }
-    for (const char* b : {"A", "C", "D", "F", "I", "M", "P", "1"}) {
-        l.campos[QString::fromLatin1(b) + "001"] = 1;
-        l.campos[QString::fromLatin1(b) + "990"] = 1;
-        l.pai[QString::fromLatin1(b) + "990"] = QString::fromLatin1(b) + "001";
-    }
-    return l;
-}
-
-void conferir(const QStringList& linhas, TVORaCodVer versao = TVORaCodVer::vlVersao310)
-{
-    const LeiauteSped l = leiauteContribuicoes(versao);
-    conferirContagens(linhas, &l);
-}
-
-QString linhaDe(const QStringList& linhas, const QString& inicio)
-{
-    for (const QString& l : linhas)
-        if (l.startsWith(inicio)) return l;
-    return {};
-}
-
-// The smallest complete month: company, one establishment, one document.
-void minimo(TVORaSPEDPisCofins& s, const QDate& inicio = QDate(2023, 3, 1))
-{
-    s.SetDT_INI(inicio);
-    s.SetDT_FIN(QDate(inicio.year(), inicio.month(), inicio.daysInMonth()));
-    TRegistro0000& r = s.Bloco_0.Registro0000New();
-    r.COD_VER = TVORaCodVer::vlVersao310;
-    r.TIPO_ESCRIT = TVORaTipoEscrit::tpEscrOriginal;
-    r.IND_SIT_ESP = TVORaIndSitEsp::indNenhum;
-    r.NOME = QStringLiteral("MERCADO TESTE LTDA");
-    r.CNPJ = QStringLiteral("11222333000181");
-    r.UF = QStringLiteral("PR");
-    r.COD_MUN = 4106902;
-    r.IND_NAT_PJ = TVORaIndNatPJ::indNatPJSocEmpresariaGeral;
-    r.IND_ATIV = TVORaIndAtiv::indAtivComercio;
-    s.Bloco_0.Registro0001New().IND_MOV = TVORaIndMov::imComDados;
-    TRegistro0140& e = s.Bloco_0.Registro0140New();
-    e.COD_EST = QStringLiteral("1");
-    e.NOME = r.NOME;
-    e.CNPJ = r.CNPJ;
-    e.UF = QStringLiteral("PR");
-    e.IE = QStringLiteral("1015495185");
-    e.COD_MUN = 4106902;
-    s.Bloco_C.RegistroC001New().IND_MOV = TVORaIndMov::imComDados;
-    s.Bloco_C.RegistroC010New().CNPJ = r.CNPJ;
-    TRegistroC100& n = s.Bloco_C.RegistroC100New();
-    n.IND_OPER = TVORaIndTipoOper::tpSaidaPrestacao;
-    n.COD_MOD = QStringLiteral("65");
-    n.SER = QStringLiteral("1");
-    n.NUM_DOC = QStringLiteral("10");
-    n.DT_DOC = QDate(2023, 3, 10);
-}
-
-struct Gerado {
-    QStringList linhas;
-    QStringList erros;
-};
-
-Gerado gerar(const std::function<void(TVORaSPEDPisCofins&)>& preencher)
-{
-    QTemporaryDir dir;
-    TVORaSPEDPisCofins s;
-    Gerado g;
-    s.OnError = [&](const QString& m) { g.erros << m; };
-    s.SetArquivo(dir.filePath(QStringLiteral("efd.txt")));
-    preencher(s);
-    const TVORaCodVer versao = s.Bloco_0.Registro0000.COD_VER;
-    s.SaveFileTXT();
-    g.linhas = linhasDoArquivo(dir.filePath(QStringLiteral("efd.txt")));
-    conferir(g.linhas, versao);
-    return g;
-}
-
-QStringList arquivosEm(const QTemporaryDir& dir)
-{
-    return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-}
-
-} // namespace
 
 TEST(SpedPisCofinsCodigos, ConversoresDaTabela)
 {
@@ -340,7 +234,7 @@ TEST(SpedPisCofins, MesDeUmaEmpresaIgualAoArquivoMontadoAMao)
     // A second file on the same component: the registers of the first are gone and the blocks
     // the caller filled are again without data.
     EXPECT_EQ(s.Bloco_C.RegistroC001.IND_MOV, TVORaIndMov::imSemDados);
-    EXPECT_EQ(s.Bloco_A.IND_MOV, TVORaIndMov::imSemDados);
+    EXPECT_EQ(s.Bloco_A.RegistroA001.IND_MOV, TVORaIndMov::imSemDados);
     EXPECT_EQ(s.Bloco_0.Registro0001.Registro0140.Count(), 0);
     for (const char* r : {"0100", "0110", "0111", "0150", "0200", "0500"})
         EXPECT_EQ(s.Bloco_0.Contagem(QString::fromLatin1(r)), 0) << r;
@@ -736,14 +630,7 @@ TEST(SpedPisCofins, FalhasEstruturaisNaoDeixamArquivo)
         {[&] { s.Bloco_C.RegistroC191New(); }, "O registro C191 deve ser filho do registro C190, e não existe nenhum C190 pai!"},
         {[&] { s.Bloco_C.RegistroC185New(); }, "O registro C185 deve ser filho do registro C180, e não existe nenhum C180 pai!"},
     };
-    for (const auto& [f, mensagem] : semPai) {
-        try {
-            f();
-            ADD_FAILURE() << mensagem;
-        } catch (const Erro& e) {
-            EXPECT_EQ(e.mensagem(), QString::fromUtf8(mensagem));
-        }
-    }
+    esperarMensagens(semPai);
     EXPECT_EQ(s.Bloco_C.RegistroC001.RegistroC010[0].RegistroC100.Count(), 0);
 
     // Faults in the middle of the file: the exception reaches the caller, no file (neither the
@@ -774,13 +661,7 @@ TEST(SpedPisCofins, FalhasEstruturaisNaoDeixamArquivo)
         c.LinhasBuffer = 2;   // block 0 already appended to the provisional file when C fails
         minimo(c);
         f.estragar(c);
-        try {
-            c.SaveFileTXT();
-            ADD_FAILURE() << f.mensagem;
-        } catch (const Erro& e) {
-            EXPECT_EQ(e.mensagem(), QString::fromUtf8(f.mensagem));
-        }
-        EXPECT_TRUE(arquivosEm(dir).isEmpty()) << arquivosEm(dir).join(u' ').toStdString();
+        falhaSemArquivo(c, dir, f.mensagem);
         EXPECT_EQ(c.Bloco_0.Registro0001.Registro0140.Count(), 0);
     }
 

@@ -1,0 +1,73 @@
+#pragma once
+// Field kinds of the EFD-Contribuições registers that read a nullable number as a plain one:
+// an unassigned value counts as zero, a null one is an empty field (a caller's missing amount
+// never stops the file) and anything that is not a number raises the formatter's error.
+#include "bookkeeping/spedfiscal_linha.h"
+#include "bookkeeping/spedpiscofins.h"
+
+namespace quorel::spedpiscofins {
+
+inline bool NuloDeclarado(const TNulavel& v) { return v.isValid() && v.isNull(); }
+
+// V of the value (V? with `nulo`); `casas` counts only with an empty or "#" mask.
+inline sped::Linha& ValorDe(sped::Linha& l, const TNulavel& v, bool nulo = false, int casas = 2)
+{
+    if (NuloDeclarado(v)) return l.T(QString());
+    const double x = NumeroDoVariant(v);
+    if (nulo && x == 0) return l.T(QString());
+    return casas == 2 ? l.M(x) : l.VL(QVariant(x), casas);
+}
+
+// D(k) of the value (D?(k) with `nulo`): exactly k decimals with a comma.
+inline sped::Linha& DecimaisDe(sped::Linha& l, const TNulavel& v, int casas, bool nulo = false)
+{
+    if (NuloDeclarado(v)) return l.T(QString());
+    return l.V(NumeroDoVariant(v), casas, nulo);
+}
+
+// Cancelled, denied and voided numbers: the documents whose amounts may go empty.
+inline bool SemValores(TVORaCodSit s)
+{
+    return s == TVORaCodSit::sdfCancelado || s == TVORaCodSit::sdfExtCancelado || s == TVORaCodSit::sdfDenegado
+        || s == TVORaCodSit::sdfInutilizado;
+}
+
+// The PIS or COFINS of a document with the nature of its credit (C501/C505, D501/D505) and of
+// a consolidation (C601/C605, D201/D205).
+inline QString LinhaCredito(const TVORaTXTClass& t, const QString& registro, const QString& cst, const Currency& VL_ITEM,
+                            TVORaNatBcCred NAT_BC_CRED, const Currency& VL_BC, const Currency& ALIQ, const Currency& VL,
+                            const QString& COD_CTA)
+{
+    return sped::Linha(t, registro).T(cst).M(VL_ITEM).T(NatBcCredToStr(NAT_BC_CRED)).M(VL_BC).D(ALIQ.toDouble(), 4).M(VL).T(COD_CTA).texto();
+}
+inline QString LinhaCredito(const TVORaTXTClass& t, const QString& registro, const TRegistroC501& c)
+{
+    return LinhaCredito(t, registro, CstPisToStr(c.CST_PIS), c.VL_ITEM, c.NAT_BC_CRED, c.VL_BC_PIS, c.ALIQ_PIS, c.VL_PIS, c.COD_CTA);
+}
+inline QString LinhaCredito(const TVORaTXTClass& t, const QString& registro, const TRegistroC505& c)
+{
+    return LinhaCredito(t, registro, CstCofinsToStr(c.CST_COFINS), c.VL_ITEM, c.NAT_BC_CRED, c.VL_BC_COFINS, c.ALIQ_COFINS,
+                        c.VL_COFINS, c.COD_CTA);
+}
+inline QString LinhaContribuicao(const TVORaTXTClass& t, const QString& registro, const QString& cst, const Currency& VL_ITEM,
+                                 const Currency& VL_BC, const Currency& ALIQ, const Currency& VL, const QString& COD_CTA)
+{
+    return sped::Linha(t, registro).T(cst).M(VL_ITEM).M(VL_BC).D(ALIQ.toDouble(), 4).M(VL).T(COD_CTA).texto();
+}
+inline QString LinhaContribuicao(const TVORaTXTClass& t, const QString& registro, const TRegistroC601& c)
+{
+    return LinhaContribuicao(t, registro, CstPisToStr(c.CST_PIS), c.VL_ITEM, c.VL_BC_PIS, c.ALIQ_PIS, c.VL_PIS, c.COD_CTA);
+}
+inline QString LinhaContribuicao(const TVORaTXTClass& t, const QString& registro, const TRegistroC605& c)
+{
+    return LinhaContribuicao(t, registro, CstCofinsToStr(c.CST_COFINS), c.VL_ITEM, c.VL_BC_COFINS, c.ALIQ_COFINS, c.VL_COFINS,
+                             c.COD_CTA);
+}
+
+// The process references (C489, A111, D111, D509, ...): number and origin.
+inline QString LinhaProcesso(const TVORaTXTClass& t, const QString& registro, const TRegistroC188& p)
+{
+    return sped::Linha(t, registro).T(p.NUM_PROC).T(VORaOrigemProcessoStr(p.IND_PROC)).texto();
+}
+
+} // namespace quorel::spedpiscofins
