@@ -1,4 +1,5 @@
-// The bank-slip engine: bar code and digitable line of one title, a CNAB 240 remittance of
+// The bank-slip engine: the first CNAB 240 remittance of 10,000 titles in a fresh process (what a
+// shop sees once a day), bar code and digitable line of one title, a CNAB 240 remittance of
 // 10,000 titles and the reading of a return of 10,000 titles (Banco do Brasil); then one table
 // over the other banks and their layouts: remittance and return of 10,000 titles each.
 #include "finance/banks/banco.h"
@@ -11,7 +12,10 @@
 
 #include <QBuffer>
 
+#include <chrono>
 #include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace quorel;
 using namespace quorel::bancos;
@@ -59,6 +63,46 @@ QByteArray remessa(TVORaBoleto& b)
 }
 
 } // namespace
+
+// The first remittance of a process, as a shop sees it once a day: each repetition forks a fresh
+// process (before any other row has run, so nothing is warm) that builds 10,000 titles and times
+// its first remittance alone: a fresh heap, tables built on first use, pages faulted in. The
+// steady cost of the same remittance is BM_Remessa240/10000 below.
+static void BM_Remessa240PrimeiraDoProcesso(benchmark::State& state)
+{
+    for (auto _ : state) {
+        int canal[2];
+        if (pipe(canal) != 0) {
+            state.SkipWithError("pipe");
+            break;
+        }
+        const pid_t filho = fork();
+        if (filho == 0) {
+            ::close(canal[0]);
+            TVORaBoleto b;
+            configurar(b);
+            titulos(b, 10000);
+            const auto inicio = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(remessa(b));
+            const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+            const bool ok = ::write(canal[1], &segundos, sizeof segundos) == sizeof segundos;
+            _exit(ok ? 0 : 1);
+        }
+        ::close(canal[1]);
+        double segundos = -1;
+        const bool lido = filho > 0 && ::read(canal[0], &segundos, sizeof segundos) == sizeof segundos;
+        ::close(canal[0]);
+        if (filho > 0)
+            waitpid(filho, nullptr, 0);
+        if (!lido || segundos < 0) {
+            state.SkipWithError("o processo da remessa não mediu");
+            break;
+        }
+        state.SetIterationTime(segundos);
+    }
+}
+BENCHMARK(BM_Remessa240PrimeiraDoProcesso)->UseManualTime()->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 static void BM_CodigoDeBarrasELinhaDigitavel(benchmark::State& state)
 {
