@@ -164,9 +164,9 @@ void SincronizacaoWeb::enviarClientes(QSqlDatabase& w)
         QStringLiteral("SELECT CODIGO, TIPO, CNPJ, IE, FANTASIA, RAZAO, ENDERECO, NUMERO, CODMUN, MUNICIPIO, BAIRRO, UF, CEP, CELULAR1 "
                        "FROM PESSOA WHERE EMPRESA = 1 AND CLI = 'S' AND ATIVO = 'S' ORDER BY CODIGO"));
     while (q.next()) {
-        const QString cnpj = semPontuacao(q.value(2).toString()).left(20);
+        const QString cnpj = textoWeb(semPontuacao(q.value(2).toString()), 20);
         const QString celular = q.value(13).toString().trimmed().isEmpty() ? QStringLiteral("0000000000") : textoWeb(q.value(13), 14);
-        const QVariantList valores { textoWeb(q.value(1), 10), cnpj, semPontuacao(q.value(3).toString()).left(20), textoWeb(q.value(4), 50),
+        const QVariantList valores { textoWeb(q.value(1), 10), cnpj, textoWeb(semPontuacao(q.value(3).toString()), 20), textoWeb(q.value(4), 50),
                                      textoWeb(q.value(5), 50), textoWeb(q.value(6), 50), textoWeb(q.value(7), 10), q.value(8).toInt(),
                                      textoWeb(q.value(9), 35), textoWeb(q.value(10), 35), textoWeb(q.value(11), 2), textoWeb(q.value(12), 8),
                                      celular, q.value(0).toInt() };

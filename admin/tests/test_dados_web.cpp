@@ -175,6 +175,7 @@ TEST(DadosWebRegras, DocumentosDaWebEDaLoja)
 // salespeople updated or inserted.
 TEST_F(Web, EnviaOsConjuntosMarcados)
 {
+    sql("UPDATE PESSOA SET ATIVO = 'N' WHERE CODIGO = 1"); // the final consumer left out here
     sql("INSERT INTO PESSOA (CODIGO, EMPRESA, CLI, ATIVO, TIPO, CNPJ, IE, RAZAO, FANTASIA, ENDERECO, NUMERO, CODMUN, MUNICIPIO, BAIRRO, UF, CEP, "
         "CELULAR1) VALUES (10, 1, 'S', 'S', 'JURÍDICA', '11.222.333/0001-81', '110.042.490.114', 'COMERCIO UM', 'UM', 'RUA A', '10', 3550308, "
         "'SAO PAULO', 'CENTRO', 'SP', '01001000', NULL)");
