@@ -388,8 +388,8 @@ void ImportacaoXml::gravarDocumento(const TNFe& nfe, const QString& xml)
                          "?, ?, ?, ?, ?, ?, 0, 'S', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
         : QStringLiteral("INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ITEM, ID_PRODUTO, NCM, CFOP, UNIDADE, COD_BARRA, QTD, PRECO, TOTAL, "
                          "DESCONTO, FRETE, DESPESAS, SEGURO, GERA_ES, BLOQUEADO, CST, CSOSN, BASE_ICMS, ALIQ_ICMS, VALOR_ICMS, CST_PIS, "
-                         "BASE_PIS_ICMS, ALIQ_PIS_ICMS, VALOR_PIS_ICMS, CST_COFINS, BASE_COFINS_ICMS, ALIQ_COFINS_ICMS, VALOR_COFINS_ICMS) "
-                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'N', 'S', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                         "BASE_PIS_ICMS, ALIQ_PIS_ICMS, VALOR_PIS_ICMS, CST_COFINS, BASE_COFINS_ICMS, ALIQ_COFINS_ICMS, VALOR_COFINS_ICMS, DESCRICAO) "
+                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'N', 'S', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     for (int i = 0; i < nfe.Det.Count(); ++i) {
         const TProd& pr = nfe.Det[i].Prod;
         const TImposto& im = nfe.Det[i].Imposto;
@@ -404,6 +404,9 @@ void ImportacaoXml::gravarDocumento(const TNFe& nfe, const QString& xml)
         v << cod.cst << nuloSeVazio(cod.csosn) << decLote(im.ICMS.vBC) << decLote(im.ICMS.pICMS) << decLote(im.ICMS.vICMS) << cod.cstPis
           << decLote(im.PIS.vBC) << decLote(im.PIS.pPIS) << decLote(im.PIS.vPIS) << cod.cstCofins << decLote(im.COFINS.vBC) << decLote(im.COFINS.pCOFINS)
           << decLote(im.COFINS.vCOFINS);
+        // The NF-e browser lists an item by its own description: the product's.
+        if (!nfce)
+            v << descricao.left(100);
         c.executar(sqlItem, v);
     }
 }

@@ -500,6 +500,8 @@ TEST_F(ImportacaoLote, NFeEmitidaEmOutroSistema)
     EXPECT_EQ(m.value(6).toString().trimmed(), modelo.infNFe.ID.mid(3));
     EXPECT_FALSE(m.next());
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_DETALHE WHERE GERA_ES = 'N' AND BLOQUEADO = 'S'"), modelo.Det.Count());
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_DETALHE d JOIN PRODUTO p ON p.CODIGO = d.ID_PRODUTO WHERE d.DESCRICAO = p.DESCRICAO"),
+              modelo.Det.Count());
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER"), 0);
 }
 
