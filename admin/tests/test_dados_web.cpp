@@ -312,7 +312,7 @@ TEST_F(Web, FalhasNaBaixaNaoDuplicamNemPerdem)
     EXPECT_EQ(naWeb(QStringLiteral("SELECT situacao FROM orcamento WHERE codigo = ?"), { p2 }).toString(), QStringLiteral("A"));
 }
 
-TEST_F(Web, ServidorForaDoArENadaEscrito)
+TEST_F(Web, SenhaErradaOuServidorForaDoArNadaEscrito)
 {
     sql("INSERT INTO PRODUTO (CODIGO, EMPRESA, ATIVO, DESCRICAO, PR_VENDA) VALUES (1, 1, 'S', 'CANETA', 2)");
     ParametrosConexaoApp errado = web.parametros();
@@ -324,6 +324,20 @@ TEST_F(Web, ServidorForaDoArENadaEscrito)
         << ultimaMensagem().toStdString();
     EXPECT_FALSE(sinc.baixar());
     EXPECT_EQ(naWeb(QStringLiteral("SELECT COUNT(*) FROM produto")).toInt(), 0);
+
+    // No server on the port: the driver's text follows the message; the button's work ends.
+    QTcpServer livre;
+    ASSERT_TRUE(livre.listen(QHostAddress::LocalHost, 0));
+    errado = web.parametros();
+    errado.senha = QStringLiteral("segredo");
+    errado.servidor = QStringLiteral("127.0.0.1:%1").arg(livre.serverPort());
+    livre.close();
+    web.setParametros(errado);
+    EXPECT_FALSE(sinc.atualizar());
+    const QString prefixo = QStringLiteral("Erro de conexão com o banco de dados do servidor ");
+    EXPECT_TRUE(ultimaMensagem().startsWith(prefixo)) << ultimaMensagem().toStdString();
+    EXPECT_GT(ultimaMensagem().size(), prefixo.size() + 5);
+    EXPECT_TRUE(sinc.pedidos().isEmpty());
 }
 
 // The settings come from CONFIG, enciphered; a failure to read them is reported and the row stays.
