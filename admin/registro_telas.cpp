@@ -1,6 +1,7 @@
 #include "admin/registro_telas.h"
 
 #include "admin/configuracao_widget.h"
+#include "admin/dados_web_widget.h"
 #include "admin/terminais_widget.h"
 #include "admin/telas_empresa.h"
 #include "app/shell/menu.h"
@@ -19,6 +20,7 @@ void registrarTelas()
                   [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmContador(d, g, pai); });
     registrarTela(QStringLiteral("SoftHouse1"), QStringLiteral("TfrmRespTecnico"),
                   [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmRespTecnico(d, g, pai); });
+    registrarTelasWeb();
 }
 
 } // namespace quorel::admin

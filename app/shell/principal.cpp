@@ -866,7 +866,11 @@ void TfrmPrincipal::executar(const QString& item)
             m_dados.FTIpoPDV = QStringLiteral("PDV");
             comandoPdv();
         } else if (item == QLatin1String("MNPedidosWeb")) {
-            // The item only carries the right of the "Mobile" button.
+            // The "Mobile" button: the web orders, modal, for a user with the item's right.
+            EntradaMenu pedidos = *e;
+            pedidos.modo = ModoTela::Modal;
+            if (permitido(pedidos))
+                abrirTela(pedidos);
         } else if (!permitido(*e)) {
             return;
         } else if (item == QLatin1String("MNEnviarSped")) {

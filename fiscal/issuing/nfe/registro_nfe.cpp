@@ -3,6 +3,7 @@
 #include "app/data/dados.h"
 #include "app/shell/menu.h"
 #include "fiscal/issuing/dmnfe.h"
+#include "fiscal/issuing/nfe/importacao_lote_widget.h"
 #include "fiscal/issuing/nfe/montagem_nfe.h"
 #include "fiscal/issuing/nfe/nfe_consulta_widget.h"
 #include "fiscal/issuing/nfe/tela_nfe.h"
@@ -22,6 +23,7 @@ void registrarNFe()
     registrarTela(QStringLiteral("MnNFe"), QStringLiteral("TfrmConsNFe"),
                   [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmConsNFe(d, g, TdmNFe::global(d), pai); });
     registrarNotasFornecedor();
+    registrarImportacaoLote();
 }
 
 } // namespace quorel::issuing

@@ -1,0 +1,546 @@
+// Batch import of XML files on a real database: suppliers' NF-e into purchases, the company's
+// own NFC-e and NF-e issued elsewhere into their tables. Real documents of the fixtures and
+// documents written by the NF-e component, read back from the database and compared with the
+// files.
+#include "fiscal/issuing/nfe/importacao_lote.h"
+#include "app/data/dados.h"
+#include "app/forms/dialogos.h"
+#include "fiscal/issuing/nfe/tests/ambiente_nfe.h"
+#include "fiscal/issuing/nfe/tests/nfe_fornecedor_xml.h"
+#include "base/dinheiro.h"
+#include "fiscal/core/tabelas.h"
+#include "fiscal/nfe/document/nfe.h"
+#include "fiscal/nfe/document/nfew.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <mutex>
+#include <thread>
+
+using namespace quorel;
+using namespace quorel::issuing;
+using namespace quorel::teste;
+
+namespace {
+
+const QString kFixtures = QStringLiteral(QUOREL_SOURCE_DIR "/../shared/fixtures/xml/nfe/");
+
+QString lerTexto(const QString& caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+TNFe lerNFe(const QString& caminho)
+{
+    TNFe n;
+    n.SetXMLString(lerTexto(caminho));
+    return n;
+}
+
+void gravarTexto(const QString& caminho, const QString& texto)
+{
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(texto.toUtf8());
+}
+
+// A document of the fixtures written again by the NF-e component as model `modelo`, with the
+// recipient's document `destinatario` (empty: a consumer not identified), number `numero`, inside
+// an nfeProc with an authorisation protocol.
+QString documentoEmitido(const char* fixture, int modelo, const QString& destinatario, int numero)
+{
+    TNFe n = lerNFe(kFixtures + QString::fromLatin1(fixture));
+    n.Ide.modelo = modelo;
+    n.Ide.nNF = numero;
+    n.Dest.CNPJCPF = destinatario;
+    n.Dest.idEstrangeiro.clear();
+    // A recipient of this country (the fixture's may be abroad).
+    if (n.Dest.EnderDest.cPais != 1058) {
+        n.Dest.EnderDest.cPais = 1058;
+        n.Dest.EnderDest.xPais = QStringLiteral("BRASIL");
+        n.Dest.EnderDest.UF = QStringLiteral("SC");
+        n.Dest.EnderDest.xMun = QStringLiteral("Criciúma");
+        n.Dest.EnderDest.cMun = 4204608;
+        n.Dest.EnderDest.xBairro = QStringLiteral("Próspera");
+        n.Dest.EnderDest.CEP = 8801000;
+    }
+    // Written as a bare document; the protocol is added below.
+    n.procNFe = decltype(n.procNFe) {};
+    if (destinatario.isEmpty()) {
+        n.Dest.xNome.clear();
+        n.Dest.IE.clear();
+        n.Dest.EnderDest = {};
+    }
+    TNFeW w(n);
+    w.GerarXml();
+    QString xml = w.Gerador.ArquivoFormatoXML;
+    if (xml.startsWith(QLatin1String("<?xml")))
+        xml = xml.mid(xml.indexOf(QLatin1String("?>")) + 2);
+    const QString chave = n.infNFe.ID.mid(3);
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">")
+        + xml
+        + QStringLiteral("<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>1</verAplic><chNFe>%1</chNFe>"
+                         "<dhRecbto>2024-01-10T10:01:00-03:00</dhRecbto><nProt>135240000009999</nProt><cStat>100</cStat>"
+                         "<xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe></nfeProc>")
+              .arg(chave);
+}
+
+ItemXml itemXml(const QString& cProd, const QString& xProd, const char* qCom, const char* vUnCom, const char* vProd,
+                const char* cEAN = "SEM GTIN")
+{
+    ItemXml i;
+    i.cProd = cProd;
+    i.xProd = xProd;
+    i.qCom = QString::fromLatin1(qCom);
+    i.vUnCom = QString::fromLatin1(vUnCom);
+    i.vProd = QString::fromLatin1(vProd);
+    i.cEAN = QString::fromLatin1(cEAN);
+    return i;
+}
+
+QString chaveNumero(int n) { return QStringLiteral("3524011122233300018155001%1").arg(n, 19, 10, QLatin1Char('0')); }
+
+class ImportacaoLote : public AmbienteNFe {
+protected:
+    void SetUp() override
+    {
+        AmbienteNFe::SetUp();
+        sql("UPDATE EMPRESA SET CEP = '01001000', CFOP = '5102', CSOSN = '102', CST_ICMS = '000', CST_ENTRADA = '000', CST_SAIDA = '000', "
+            "CST_IPI = '99', ALIQ_ICMS = 18, ALIQ_PIS = 1.65, ALIQ_COF = 7.6, ALIQ_IPI = 0 WHERE CODIGO = 1");
+        sql("UPDATE OR INSERT INTO PESSOA (CODIGO, RAZAO, CNPJ, EMPRESA, ATIVO, CLI) VALUES (1, 'CONSUMIDOR FINAL', '000.000.000-00', 1, 'S', 'S') "
+            "MATCHING (CODIGO)");
+        ASSERT_TRUE(pasta.isValid());
+    }
+    // Chooses the folder through "Importar Todos" (the file picker answers one of its files).
+    void escolherPasta(ImportacaoXml& imp, const QString& arquivo)
+    {
+        dialogos.confirmacoes = { true };
+        dialogos.respostas = { pasta.filePath(arquivo) };
+        ASSERT_TRUE(imp.importarTodos());
+    }
+    QString ultimaMensagem() const
+    {
+        for (auto r = dialogos.registros.crbegin(); r != dialogos.registros.crend(); ++r)
+            if (r->tipo == QLatin1String("mensagem"))
+                return r->texto;
+        return {};
+    }
+    void arquivo(const QString& nome, const QString& texto) { gravarTexto(pasta.filePath(nome), texto); }
+    void copiar(const char* fixture) { ASSERT_TRUE(QFile::copy(kFixtures + QString::fromLatin1(fixture), pasta.filePath(QString::fromLatin1(fixture)))); }
+    QTemporaryDir pasta;
+};
+
+} // namespace
+
+// --- rules without the database ----------------------------------------------------------------
+
+TEST(RegrasImportacaoXml, AcentosEDocumentos)
+{
+    EXPECT_EQ(RemoveAcentos(QStringLiteral("Pão de açúcar ÂNCORA ç Ç è ü")), QStringLiteral("PAo de aÇUcar ANCORA Ç Ç è U"));
+    EXPECT_EQ(RemoveAcentos(QStringLiteral("àâêôûãõáéíóúçüÀÂÊÔÛÃÕÁÉÍÓÚÇÜ")), QStringLiteral("AAEOUAOAEIOUÇUAAEOUAOAEIOUÇU"));
+    struct Caso {
+        const char* digitos;
+        const char* numero;
+        const char* tipo;
+    } casos[] = {
+        { "52998224725", "529.982.247-25", "FÍSICA" },
+        { "11222333000181", "11.222.333/0001-81", "JURÍDICA" },
+        { "1234", "1234", "JURÍDICA" },
+    };
+    for (const Caso& c : casos) {
+        const DocumentoParte d = documentoComPontuacao(QString::fromLatin1(c.digitos));
+        EXPECT_EQ(d.numero, QString::fromLatin1(c.numero));
+        EXPECT_EQ(d.tipo, QString::fromUtf8(c.tipo));
+    }
+}
+
+TEST(RegrasImportacaoXml, ListaSoOsXmlDaPasta)
+{
+    QTemporaryDir d;
+    for (const char* n : { "b.xml", "a.XML", "c.procxml", "nota.txt", "x.xml.bak" })
+        gravarTexto(d.filePath(QString::fromLatin1(n)), QStringLiteral("<a/>"));
+    QDir(d.path()).mkdir(QStringLiteral("sub.xml"));
+    EXPECT_EQ(ListarArquivos(d.path()), (QStringList { QStringLiteral("a.XML"), QStringLiteral("b.xml"), QStringLiteral("c.procxml") }));
+}
+
+// --- choosing the files ------------------------------------------------------------------------
+
+TEST_F(ImportacaoLote, EscolhaDosArquivos)
+{
+    arquivo(QStringLiteral("1.xml"), QStringLiteral("<a/>"));
+    arquivo(QStringLiteral("2.xml"), QStringLiteral("<a/>"));
+    ImportacaoXml imp(dados, dialogos, TipoImportacaoXml::NFCe);
+    escolherPasta(imp, QStringLiteral("2.xml"));
+    EXPECT_EQ(imp.caminho, QDir(pasta.path()).absolutePath());
+    EXPECT_EQ(imp.notas, (QStringList { QStringLiteral("1.xml"), QStringLiteral("2.xml") }));
+    imp.removerNota(0);
+    EXPECT_EQ(imp.notas, QStringList { QStringLiteral("2.xml") });
+
+    // "Importar Individual" empties the list first; without a file, "Arquivo inválido!".
+    dialogos.confirmacoes = { true };
+    dialogos.respostas = {};
+    EXPECT_FALSE(imp.importarIndividual());
+    EXPECT_TRUE(imp.notas.isEmpty());
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Arquivo inválido!"));
+    EXPECT_EQ(dialogos.registros.at(dialogos.registros.size() - 3).texto, QStringLiteral("Tem certeza que Deseja Importar XML?"));
+    dialogos.confirmacoes = { true };
+    dialogos.respostas = { pasta.filePath(QStringLiteral("1.xml")) };
+    EXPECT_TRUE(imp.importarIndividual());
+    EXPECT_EQ(imp.notas, QStringList { QStringLiteral("1.xml") });
+
+    // Answering No changes nothing; an empty list shows only the final message.
+    dialogos.confirmacoes = { false };
+    EXPECT_FALSE(imp.importarTodos());
+    EXPECT_EQ(imp.notas, QStringList { QStringLiteral("1.xml") });
+    imp.notas.clear();
+    const auto r = imp.processar();
+    EXPECT_EQ(r.importados + r.ignorados + r.falhas, 0);
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("NFC-e Importado com sucesso!"));
+}
+
+// --- purchases ---------------------------------------------------------------------------------
+
+// The real supplier documents: one purchase each with the file's totals and items, the supplier
+// registered once with its punctuated CNPJ; a second run writes nothing.
+TEST_F(ImportacaoLote, ComprasDosDocumentosReais)
+{
+    const char* arquivos[] = { "2017protocoled.xml", "35180834128745000152550010000474281920007498-nfe.xml",
+                               "42210775277525000178550030000266631762885493-procNFe.xml",
+                               "NFe35200159594315000157550010000000012062777161.xml" };
+    for (const char* a : arquivos)
+        copiar(a);
+    arquivo(QStringLiteral("leia-me.txt"), QStringLiteral("nada"));
+    ImportacaoXml imp(dados, dialogos, TipoImportacaoXml::Compra);
+    escolherPasta(imp, QString::fromLatin1(arquivos[0]));
+    ASSERT_EQ(imp.notas.size(), 4);
+    const auto r = imp.processar();
+    ASSERT_EQ(r.falhas, 0) << imp.erros.join(u'\n').toStdString();
+    EXPECT_EQ(r.importados, 4);
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Importação Finalizada!"));
+
+    for (const char* a : arquivos) {
+        SCOPED_TRACE(a);
+        const TNFe n = lerNFe(kFixtures + QString::fromLatin1(a));
+        const QString chave = n.procNFe.chNFe.isEmpty() ? n.infNFe.ID.mid(3) : n.procNFe.chNFe;
+        QSqlQuery c = dados.Conexao.executar(
+            QStringLiteral("SELECT c.ID, c.STATUS, c.NR_NOTA, c.SERIE, c.TOTAL, c.SUBTOTAL, c.TOTAL_ICM, c.BASE_PIS, c.TOTAL_PIS, p.CNPJ, "
+                           "p.FORN, p.CLI, p.CEP, c.XML, c.GERA_CP, c.GERA_ES, p.UF FROM COMPRA c JOIN PESSOA p ON p.CODIGO = c.FORNECEDOR "
+                           "WHERE c.CHAVE = ?"),
+            { chave });
+        ASSERT_TRUE(c.next());
+        EXPECT_EQ(c.value(1).toString().trimmed(), QStringLiteral("F"));
+        EXPECT_EQ(c.value(2).toString().trimmed(), QString::number(n.Ide.nNF));
+        EXPECT_EQ(c.value(3).toString().trimmed(), QString::number(n.Ide.serie));
+        EXPECT_EQ(dinheiroDe(c.value(4)), n.Total.ICMSTot.vNF);
+        EXPECT_EQ(dinheiroDe(c.value(5)), n.Total.ICMSTot.vProd);
+        EXPECT_EQ(dinheiroDe(c.value(6)), n.Total.ICMSTot.vICMS);
+        Currency basePis;
+        for (int i = 0; i < n.Det.Count(); ++i)
+            basePis += n.Det[i].Imposto.PIS.vBC;
+        // The base is the items' base, the amount the document's amount.
+        EXPECT_EQ(dinheiroDe(c.value(7)), arredondar(basePis, 2, Arredondamento::MeioParaPar));
+        EXPECT_EQ(dinheiroDe(c.value(8)), n.Total.ICMSTot.vPIS);
+        const QString d = n.Emit.CNPJCPF;
+        EXPECT_EQ(c.value(9).toString().trimmed(), documentoComPontuacao(d).numero);
+        EXPECT_EQ(c.value(10).toString().trimmed(), QStringLiteral("S"));
+        EXPECT_EQ(c.value(11).toString().trimmed(), QStringLiteral("N"));
+        EXPECT_EQ(c.value(12).toString().trimmed(), QStringLiteral("%1").arg(n.Emit.EnderEmit.CEP, 8, 10, QLatin1Char('0')));
+        EXPECT_EQ(c.value(13).toString(), lerTexto(kFixtures + QString::fromLatin1(a)));
+        EXPECT_EQ(c.value(14).toString().trimmed() + c.value(15).toString().trimmed(), QStringLiteral("NN"));
+        const QString cfop = c.value(16).toString().trimmed() == QLatin1String("SP") ? QStringLiteral("1102") : QStringLiteral("2102");
+        const int id = c.value(0).toInt();
+        QSqlQuery i = dados.Conexao.executar(QStringLiteral("SELECT ITEM, QTD, VL_ITEM, CFOP, BLOQUEADO, FK_PRODUTO FROM COMPRA_ITENS "
+                                                            "WHERE FK_COMPRA = ? ORDER BY ITEM"),
+                                             { id });
+        int k = 0;
+        while (i.next()) {
+            ASSERT_LT(k, n.Det.Count());
+            const TProd& pr = n.Det[k].Prod;
+            EXPECT_EQ(i.value(0).toInt(), pr.nItem);
+            EXPECT_EQ(dinheiroDe(i.value(1)), arredondar(pr.qCom, 3, Arredondamento::MeioParaPar));
+            EXPECT_EQ(dinheiroDe(i.value(2)), pr.vProd);
+            EXPECT_EQ(i.value(3).toString().trimmed(), cfop);
+            EXPECT_EQ(i.value(4).toString().trimmed(), QStringLiteral("S"));
+            EXPECT_GT(i.value(5).toInt(), 0);
+            ++k;
+        }
+        EXPECT_EQ(k, n.Det.Count());
+    }
+    const qint64 pessoas = contar("SELECT COUNT(*) FROM PESSOA");
+    const qint64 produtos = contar("SELECT COUNT(*) FROM PRODUTO");
+    const qint64 itens = contar("SELECT COUNT(*) FROM COMPRA_ITENS");
+    const auto r2 = imp.processar();
+    EXPECT_EQ(r2.importados, 0);
+    EXPECT_EQ(r2.ignorados, 4);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA"), 4);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM PESSOA"), pessoas);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO"), produtos);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA_ITENS"), itens);
+    // Nothing moved stock nor created payables.
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CPAGAR"), 0);
+}
+
+// The rules of the items: ICMS situation "041", the entry CFOP by the supplier's state, the
+// product matching and the products created without accents.
+TEST_F(ImportacaoLote, RegrasDosItensDaCompra)
+{
+    produto(10, "PARAFUSO", "7890000000010", "1.00");
+    NFeXml a;
+    a.chave = chaveNumero(1);
+    a.nNF = QStringLiteral("1");
+    a.itens = {
+        itemXml(QStringLiteral("P1"), QStringLiteral("parafuso"), "10", "0.50", "5.00", "SEM GTIN"), // matches PARAFUSO by description whatever its bar code
+        itemXml(QStringLiteral("P2"), QStringLiteral("Pão de açúcar"), "1", "3.00", "3.00", "SEM GTIN"), // a new product without accents
+        itemXml(QStringLiteral("P3"), QStringLiteral("CANETA AZUL"), "1", "2.00", "2.00", "7899999999999"), // same description, other bar code: a new product
+    };
+    a.itens[1].cst = QStringLiteral("00"); // no ICMS amount: "041"
+    a.itens[2].cst = QStringLiteral("20");
+    a.itens[2].vICMS = QStringLiteral("0.36");
+    arquivo(QStringLiteral("a.xml"), nfeFornecedorXml(a));
+    NFeXml b; // Simples Nacional, from another state
+    b.chave = chaveNumero(2);
+    b.nNF = QStringLiteral("2");
+    b.cnpj = QStringLiteral("11444777000161");
+    b.uf = QStringLiteral("RJ");
+    b.crt = 1;
+    b.itens = { itemXml(QStringLiteral("X"), QStringLiteral("Pão de açúcar"), "2", "3.00", "6.00") };
+    arquivo(QStringLiteral("b.xml"), nfeFornecedorXml(b));
+
+    ImportacaoXml imp(dados, dialogos, TipoImportacaoXml::Compra);
+    escolherPasta(imp, QStringLiteral("a.xml"));
+    const auto r = imp.processar();
+    ASSERT_EQ(r.falhas, 0) << imp.erros.join(u'\n').toStdString();
+
+    QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT c.NR_NOTA, i.ITEM, i.FK_PRODUTO, i.CST_ICM, i.CFOP, p.DESCRICAO, p.CODBARRA "
+                                                        "FROM COMPRA c JOIN COMPRA_ITENS i ON i.FK_COMPRA = c.ID JOIN PRODUTO p ON "
+                                                        "p.CODIGO = i.FK_PRODUTO ORDER BY c.NR_NOTA, i.ITEM"));
+    QStringList linhas;
+    QList<int> produtos;
+    while (q.next()) {
+        linhas << QStringList { q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), q.value(3).toString().trimmed(), q.value(4).toString().trimmed(),
+                                q.value(5).toString().trimmed(), q.value(6).toString().trimmed() }
+                      .join(u'|');
+        produtos << q.value(2).toInt();
+    }
+    EXPECT_EQ(linhas, (QStringList { QStringLiteral("1|1|041|1102|PARAFUSO|7890000000010"), QStringLiteral("1|2|041|1102|PAO DE AÇUCAR|SEM GTIN"),
+                                     QStringLiteral("1|3|020|1102|CANETA AZUL|7899999999999"),
+                                     QStringLiteral("2|1|041|2102|PAO DE AÇUCAR|SEM GTIN") }));
+    ASSERT_EQ(produtos.size(), 4);
+    EXPECT_EQ(produtos[0], 10);
+    EXPECT_NE(produtos[2], 1);
+    // The accented description never finds the product stored without accents.
+    EXPECT_NE(produtos[1], produtos[3]);
+    QSqlQuery p = dados.Conexao.executar(QStringLiteral("SELECT TIPO, ATIVO, EFISCAL, CFOP, CSTICMS, GRUPO, QTD_MIN, PR_VENDA, PR_CUSTO, UNIDADE "
+                                                        "FROM PRODUTO WHERE CODIGO = ?"),
+                                         { produtos[1] });
+    ASSERT_TRUE(p.next());
+    EXPECT_EQ(p.value(0).toString().trimmed(), QStringLiteral("00-MERCADORIA PARA REVENDA"));
+    EXPECT_EQ(p.value(1).toString().trimmed() + p.value(2).toString().trimmed(), QStringLiteral("SS"));
+    EXPECT_EQ(p.value(3).toString().trimmed(), QStringLiteral("5102"));
+    EXPECT_EQ(p.value(4).toString().trimmed(), QStringLiteral("000"));
+    EXPECT_EQ(p.value(5).toInt(), 1);
+    EXPECT_EQ(dinheiroDe(p.value(7)), V("3.00"));
+    EXPECT_EQ(dinheiroDe(p.value(8)), V("3.00"));
+    EXPECT_EQ(p.value(9).toString().trimmed(), QStringLiteral("CX"));
+    // The suppliers: created with their punctuation and postal code of eight digits.
+    EXPECT_EQ(valor("SELECT CEP FROM PESSOA WHERE CNPJ = '11.444.777/0001-61'").toString(), QStringLiteral("01001000"));
+    EXPECT_EQ(valor("SELECT TIPO FROM PESSOA WHERE CNPJ = '12.345.678/0001-95'").toString(), QStringLiteral("JURÍDICA"));
+}
+
+// A file that fails leaves nothing (no purchase, person or product), is listed in "Erros" and the
+// final message counts it; once the cause is gone the next run imports it whole.
+TEST_F(ImportacaoLote, ArquivoComFalhaNaoDeixaNadaEVoltaInteiro)
+{
+    sql("CREATE EXCEPTION E_TESTE_ITEM 'item recusado pelo teste'");
+    sql("CREATE TRIGGER T_TESTE_ITEM FOR COMPRA_ITENS BEFORE INSERT AS BEGIN IF (NEW.ITEM = 2) THEN EXCEPTION E_TESTE_ITEM; END");
+    NFeXml a;
+    a.chave = chaveNumero(5);
+    a.cnpj = QStringLiteral("11444777000161");
+    a.itens = { itemXml(QStringLiteral("A"), QStringLiteral("PRIMEIRO NOVO"), "1", "1.00", "1.00"), itemXml(QStringLiteral("B"), QStringLiteral("SEGUNDO NOVO"), "1", "1.00", "1.00") };
+    arquivo(QStringLiteral("falha.xml"), nfeFornecedorXml(a));
+    arquivo(QStringLiteral("quebrado.xml"), QStringLiteral("<nfeProc><NFe>"));
+    NFeXml b;
+    b.chave = chaveNumero(6);
+    b.nNF = QStringLiteral("6");
+    b.itens = { itemXml(QStringLiteral("C"), QStringLiteral("TERCEIRO NOVO"), "1", "1.00", "1.00") };
+    arquivo(QStringLiteral("ok.xml"), nfeFornecedorXml(b));
+    const qint64 pessoas = contar("SELECT COUNT(*) FROM PESSOA");
+    const qint64 produtos = contar("SELECT COUNT(*) FROM PRODUTO");
+
+    ImportacaoXml imp(dados, dialogos, TipoImportacaoXml::Compra);
+    escolherPasta(imp, QStringLiteral("ok.xml"));
+    const auto r = imp.processar();
+    EXPECT_EQ(r.importados, 1);
+    EXPECT_EQ(r.falhas, 2);
+    ASSERT_EQ(imp.erros.size(), 2);
+    EXPECT_TRUE(imp.erros[0].startsWith(QStringLiteral("falha.xml|"))) << imp.erros[0].toStdString();
+    EXPECT_TRUE(imp.erros[0].contains(QStringLiteral("item recusado pelo teste")));
+    EXPECT_TRUE(imp.erros[1].startsWith(QStringLiteral("quebrado.xml|")));
+    EXPECT_TRUE(ultimaMensagem().startsWith(QStringLiteral("Importação Finalizada!")));
+    EXPECT_TRUE(ultimaMensagem().contains(QStringLiteral("2 arquivo(s) não importado(s)")));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA"), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM PESSOA"), pessoas + 1); // the supplier of ok.xml only
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO"), produtos + 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM PESSOA WHERE CNPJ = '11.444.777/0001-61'"), 0);
+
+    sql("DROP TRIGGER T_TESTE_ITEM");
+    const auto r2 = imp.processar();
+    EXPECT_EQ(r2.importados, 1);
+    EXPECT_EQ(r2.ignorados, 1);
+    EXPECT_EQ(r2.falhas, 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA_ITENS i JOIN COMPRA c ON c.ID = i.FK_COMPRA WHERE c.CHAVE = ?", { chaveNumero(5) }), 2);
+}
+
+// --- the company's own NFC-e and NF-e ----------------------------------------------------------
+
+TEST_F(ImportacaoLote, NFCeEmitidaEmOutroSistema)
+{
+    const QString identificada = documentoEmitido("42210775277525000178550030000266631762885493-procNFe.xml", 65, QStringLiteral("39053344705"), 71);
+    const QString anonima = documentoEmitido("42210775277525000178550030000266631762885493-procNFe.xml", 65, QString(), 72);
+    arquivo(QStringLiteral("identificada.xml"), identificada);
+    arquivo(QStringLiteral("anonima.xml"), anonima);
+    copiar("2017protocoled.xml"); // model 55: skipped silently
+    TNFe modelo;
+    ASSERT_TRUE(modelo.SetXMLString(identificada));
+    const qint64 pessoas = contar("SELECT COUNT(*) FROM PESSOA");
+
+    ImportacaoXml imp(dados, dialogos, TipoImportacaoXml::NFCe);
+    escolherPasta(imp, QStringLiteral("anonima.xml"));
+    auto r = imp.processar();
+    ASSERT_EQ(r.falhas, 0) << imp.erros.join(u'\n').toStdString();
+    EXPECT_EQ(r.importados, 2);
+    EXPECT_EQ(r.ignorados, 1);
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("NFC-e Importado com sucesso!"));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER"), 2);
+
+    QSqlQuery m = dados.Conexao.executar(QStringLiteral("SELECT m.CODIGO, m.SITUACAO, m.CHAVE, m.PROTOCOLO, m.TOTAL, m.SUBTOTAL, m.ABERTO, m.MODELO, "
+                                                        "p.CNPJ, p.TIPO, p.ISENTO, p.REGIME_TRIBUTARIO, p.CLI, p.FORN, m.XML, p.CEP, p.BAIRRO, "
+                                                        "p.MUNICIPIO FROM NFCE_MASTER m "
+                                                        "JOIN PESSOA p ON p.CODIGO = m.ID_CLIENTE WHERE m.NUMERO = 71"));
+    ASSERT_TRUE(m.next());
+    const int codigo = m.value(0).toInt();
+    EXPECT_EQ(m.value(1).toString().trimmed(), QStringLiteral("T"));
+    EXPECT_EQ(m.value(2).toString().trimmed(), modelo.infNFe.ID.mid(3));
+    EXPECT_EQ(m.value(3).toString().trimmed(), QStringLiteral("135240000009999"));
+    EXPECT_EQ(dinheiroDe(m.value(4)), modelo.Total.ICMSTot.vNF);
+    EXPECT_EQ(dinheiroDe(m.value(5)), modelo.Total.ICMSTot.vProd);
+    EXPECT_EQ(m.value(6).toString().trimmed(), QStringLiteral("N"));
+    EXPECT_EQ(m.value(7).toString().trimmed(), QStringLiteral("65"));
+    EXPECT_EQ(m.value(8).toString().trimmed(), QStringLiteral("390.533.447-05"));
+    EXPECT_EQ(m.value(9).toString().trimmed(), QStringLiteral("FÍSICA"));
+    EXPECT_EQ(m.value(10).toString().trimmed(), QStringLiteral("2"));
+    EXPECT_EQ(m.value(11).toString().trimmed(), QStringLiteral("SIMPLES"));
+    EXPECT_EQ(m.value(12).toString().trimmed() + m.value(13).toString().trimmed(), QStringLiteral("SN"));
+    EXPECT_EQ(m.value(14).toString(), identificada);
+    // The postal code keeps its leading zero; the address as the document has it, in capitals.
+    EXPECT_EQ(m.value(15).toString().trimmed(), QStringLiteral("08801000"));
+    EXPECT_EQ(m.value(16).toString().trimmed(), modelo.Dest.EnderDest.xBairro.toUpper());
+    EXPECT_EQ(m.value(17).toString().trimmed(), modelo.Dest.EnderDest.xMun.toUpper());
+    // The consumer not identified is the final consumer: one person more, not two.
+    EXPECT_EQ(valor("SELECT ID_CLIENTE FROM NFCE_MASTER WHERE NUMERO = 72").toInt(), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM PESSOA"), pessoas + 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM PESSOA WHERE CNPJ = '' OR CNPJ IS NULL"), 0);
+
+    auto itens = [&] {
+        QStringList l;
+        QSqlQuery i = dados.Conexao.executar(QStringLiteral("SELECT ITEM, QTD, VALOR_ITEM, TOTAL, CFOP, CST, BLOQUEADO FROM NFCE_DETALHE "
+                                                            "WHERE FKVENDA = ? ORDER BY ITEM"),
+                                             { codigo });
+        while (i.next())
+            l << QStringList { i.value(0).toString().trimmed(), dinheiroDe(i.value(1)).toString(3), dinheiroDe(i.value(2)).toString(2),
+                               dinheiroDe(i.value(3)).toString(2), i.value(4).toString().trimmed(), i.value(5).toString().trimmed(), i.value(6).toString().trimmed() }
+                     .join(u'|');
+        return l;
+    };
+    QStringList esperado;
+    for (int k = 0; k < modelo.Det.Count(); ++k) {
+        const TProd& pr = modelo.Det[k].Prod;
+        const QString cst = OrigToStr(modelo.Det[k].Imposto.ICMS.orig) + CSTICMSToStr(modelo.Det[k].Imposto.ICMS.CST);
+        esperado << QStringList { QString::number(k + 1), pr.qCom.toString(3), pr.vProd.toString(2), (pr.vProd - pr.vDesc).toString(2),
+                                  pr.CFOP, cst, QStringLiteral("S") }
+                        .join(u'|');
+    }
+    EXPECT_EQ(itens(), esperado);
+    const qint64 codigosItens = valor("SELECT MAX(CODIGO) FROM NFCE_DETALHE").toLongLong();
+
+    // The same file again: the same master, its items written again.
+    imp.notas = { QStringLiteral("identificada.xml") };
+    r = imp.processar();
+    EXPECT_EQ(r.importados, 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER"), 2);
+    EXPECT_EQ(valor("SELECT CODIGO FROM NFCE_MASTER WHERE NUMERO = 71").toInt(), codigo);
+    EXPECT_EQ(itens(), esperado);
+    EXPECT_GT(valor("SELECT MIN(CODIGO) FROM NFCE_DETALHE WHERE FKVENDA = ?", { codigo }).toLongLong(), codigosItens);
+}
+
+TEST_F(ImportacaoLote, NFeEmitidaEmOutroSistema)
+{
+    const QString nfe = documentoEmitido("35180834128745000152550010000474281920007498-nfe.xml", 55, QStringLiteral("11222333000181"), 300);
+    arquivo(QStringLiteral("nfe.xml"), nfe);
+    arquivo(QStringLiteral("nfce.xml"), documentoEmitido("2017protocoled.xml", 65, QString(), 301));
+    TNFe modelo;
+    ASSERT_TRUE(modelo.SetXMLString(nfe));
+    ImportacaoXml imp(dados, dialogos, TipoImportacaoXml::NFe);
+    escolherPasta(imp, QStringLiteral("nfe.xml"));
+    const auto r = imp.processar();
+    ASSERT_EQ(r.falhas, 0) << imp.erros.join(u'\n').toStdString();
+    EXPECT_EQ(r.importados, 1);
+    EXPECT_EQ(r.ignorados, 1);
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("NF-e Importado com sucesso!"));
+    QSqlQuery m = dados.Conexao.executar(QStringLiteral("SELECT CODIGO, SITUACAO, ID_CLIENTE, TOTAL, FRETE, OUTROS, CHAVE FROM NFE_MASTER"));
+    ASSERT_TRUE(m.next());
+    EXPECT_EQ(m.value(1).toString().trimmed(), QStringLiteral("2"));
+    EXPECT_EQ(m.value(2).toInt(), 2); // the recipient already registered with that CNPJ
+    EXPECT_EQ(dinheiroDe(m.value(3)), modelo.Total.ICMSTot.vNF);
+    EXPECT_EQ(dinheiroDe(m.value(4)), modelo.Total.ICMSTot.vFrete);
+    EXPECT_EQ(dinheiroDe(m.value(5)), modelo.Total.ICMSTot.vOutro);
+    EXPECT_EQ(m.value(6).toString().trimmed(), modelo.infNFe.ID.mid(3));
+    EXPECT_FALSE(m.next());
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_DETALHE WHERE GERA_ES = 'N' AND BLOQUEADO = 'S'"), modelo.Det.Count());
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_DETALHE d JOIN PRODUTO p ON p.CODIGO = d.ID_PRODUTO WHERE d.DESCRICAO = p.DESCRICAO"),
+              modelo.Det.Count());
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER"), 0);
+}
+
+// Two terminals importing at once never share a key: each file's rows are its own.
+TEST_F(ImportacaoLote, DoisTerminaisImportandoNaoRepetemChaves)
+{
+    constexpr int Vezes = 6;
+    QTemporaryDir pastas[2];
+    for (int t = 0; t < 2; ++t)
+        for (int i = 0; i < Vezes; ++i) {
+            NFeXml n;
+            n.chave = chaveNumero(100 + t * Vezes + i);
+            n.nNF = QString::number(100 + t * Vezes + i);
+            n.cnpj = t == 0 ? QStringLiteral("12345678000195") : QStringLiteral("11444777000161");
+            n.itens = { itemXml(QStringLiteral("A"), QStringLiteral("PRODUTO %1 %2").arg(t).arg(i), "1", "1.00", "1.00"),
+                        itemXml(QStringLiteral("B"), QStringLiteral("CANETA AZUL"), "1", "1.00", "1.00") };
+            gravarTexto(pastas[t].filePath(QStringLiteral("%1.xml").arg(i)), nfeFornecedorXml(n));
+        }
+    QStringList erros;
+    std::mutex trava;
+    auto terminal = [&](int t) {
+        DialogosRoteiro d;
+        TDados outro(d);
+        outro.conectar(banco.config());
+        outro.idEmpresa = 1;
+        outro.idUsuario = t + 1;
+        ImportacaoXml imp(outro, d, TipoImportacaoXml::Compra);
+        imp.caminho = pastas[t].path();
+        imp.notas = ListarArquivos(imp.caminho);
+        imp.processar();
+        std::lock_guard l(trava);
+        erros << imp.erros;
+    };
+    std::thread a(terminal, 0), b(terminal, 1);
+    a.join();
+    b.join();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(contar("SELECT COUNT(DISTINCT ID) FROM COMPRA"), 2 * Vezes);
+    EXPECT_EQ(contar("SELECT COUNT(DISTINCT ID) FROM COMPRA_ITENS"), 2 * 2 * Vezes);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA c WHERE (SELECT COUNT(*) FROM COMPRA_ITENS i WHERE i.FK_COMPRA = c.ID) <> 2"), 0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO WHERE DESCRICAO STARTING WITH 'PRODUTO '"), 2 * Vezes);
+}
