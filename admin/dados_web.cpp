@@ -1,5 +1,6 @@
 #include "admin/dados_web.h"
 
+#include "app/data/conflitos.h"
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
 #include "base/dinheiro.h"
@@ -246,6 +247,14 @@ bool SincronizacaoWeb::baixar()
     });
 }
 
+namespace {
+void travarDownload(Conexao& c, const QString& trava)
+{
+    if (!c.valorTravado(QStringLiteral("SELECT NOME FROM QUOREL_TRAVA_CADASTRO WHERE NOME = ? WITH LOCK"), { trava }).isValid())
+        throw Erro(QStringLiteral("A tabela de travas do cadastro não tem a linha %1.").arg(trava));
+}
+} // namespace
+
 void SincronizacaoWeb::baixarClientes(QSqlDatabase& w)
 {
     QSqlQuery q = naWeb(w, QStringLiteral("SELECT codigo, tipo, cnpj, ie, razao, fantasia, endereco, municipio, bairro, uf, codmun, cep, "
@@ -255,25 +264,28 @@ void SincronizacaoWeb::baixarClientes(QSqlDatabase& w)
         const int web = q.value(0).toInt();
         int local = 0;
         try {
-            // A customer written before a failure to flag it is found by its web number.
-            const QVariant ja = c.valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM PESSOA WHERE CODIGO_WEB = ? AND EMPRESA = 1 ORDER BY CODIGO"),
-                                        { web });
-            if (ja.isValid()) {
-                local = ja.toInt();
-            } else {
-                Transacao t(c);
-                local = m_dados.Numerador(QStringLiteral("PESSOA"));
-                c.executar(QStringLiteral("INSERT INTO PESSOA (CODIGO, CODIGO_WEB, EMPRESA, TIPO, CNPJ, IE, RAZAO, FANTASIA, ENDERECO, NUMERO, "
-                                          "MUNICIPIO, BAIRRO, UF, CODMUN, CEP, DT_CADASTRO, CELULAR1, DIA_PGTO, LIMITE, SALARIO, FATURA, "
-                                          "CHEQUE, CCF, SPC, ISENTO, FORN, FUN, FAB, TRAN, ADM, ATENDENTE, TECNICO, CLI, ATIVO) VALUES (?, ?, 1, "
-                                          "?, ?, ?, ?, ?, ?, 'SN', ?, ?, ?, ?, ?, CURRENT_DATE, ?, 0, 0, 0, 'N', 'N', 'N', 'N', '2', 'N', 'N', "
-                                          "'N', 'N', 'N', 'N', 'N', 'S', 'S')"),
-                           { local, web, textoWeb(q.value(1), 10), cnpjDaWeb(q.value(2).toString()).left(20), textoWeb(q.value(3), 20),
-                             textoWeb(q.value(4), 100), textoWeb(q.value(5), 50), textoWeb(q.value(6), 50), textoWeb(q.value(7), 35),
-                             textoWeb(q.value(8), 35), textoWeb(q.value(9), 2), q.value(10).toInt(), textoWeb(q.value(11), 8),
-                             textoWeb(q.value(12), 14) });
-                t.commit();
-            }
+            // A customer written before a failure to flag it, or by another terminal downloading
+            // at the same moment, is found by its web number: the terminals take turns on the
+            // lock row while they look and write.
+            transacaoEntreTerminais(c, [&] {
+                travarDownload(c, QStringLiteral("WEB_CLIENTE"));
+                const QVariant ja = c.valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM PESSOA WHERE CODIGO_WEB = ? AND EMPRESA = 1 ORDER BY CODIGO"),
+                                            { web });
+                if (ja.isValid()) {
+                    local = ja.toInt();
+                } else {
+                    local = m_dados.Numerador(QStringLiteral("PESSOA"));
+                    c.executar(QStringLiteral("INSERT INTO PESSOA (CODIGO, CODIGO_WEB, EMPRESA, TIPO, CNPJ, IE, RAZAO, FANTASIA, ENDERECO, NUMERO, "
+                                              "MUNICIPIO, BAIRRO, UF, CODMUN, CEP, DT_CADASTRO, CELULAR1, DIA_PGTO, LIMITE, SALARIO, FATURA, "
+                                              "CHEQUE, CCF, SPC, ISENTO, FORN, FUN, FAB, TRAN, ADM, ATENDENTE, TECNICO, CLI, ATIVO) VALUES (?, ?, 1, "
+                                              "?, ?, ?, ?, ?, ?, 'SN', ?, ?, ?, ?, ?, CURRENT_DATE, ?, 0, 0, 0, 'N', 'N', 'N', 'N', '2', 'N', 'N', "
+                                              "'N', 'N', 'N', 'N', 'N', 'S', 'S')"),
+                               { local, web, textoWeb(q.value(1), 10), cnpjDaWeb(q.value(2).toString()).left(20), textoWeb(q.value(3), 20),
+                                 textoWeb(q.value(4), 100), textoWeb(q.value(5), 50), textoWeb(q.value(6), 50), textoWeb(q.value(7), 35),
+                                 textoWeb(q.value(8), 35), textoWeb(q.value(9), 2), q.value(10).toInt(), textoWeb(q.value(11), 8),
+                                 textoWeb(q.value(12), 14) });
+                }
+            });
         } catch (const std::exception&) {
             // This customer is skipped; the next one follows.
             ++m_falhasClientes;
@@ -300,10 +312,15 @@ void SincronizacaoWeb::baixarPedidos(QSqlDatabase& w)
                                                   "produto pr ON pr.codigo = i.fk_produto WHERE i.fk_orcamento = ? ORDER BY i.codigo"),
                                 { web });
         int local = 0;
-        {
-            Transacao t(c);
-            // The quote of an order reopened in the web application, or of a download that failed
-            // before flagging it: found by the local number the web row keeps, or by its web number.
+        QList<QVariantList> linhas;
+        while (itens.next())
+            linhas.append({ itens.value(0), itens.value(1), itens.value(2), itens.value(3), itens.value(4) });
+        transacaoEntreTerminais(c, [&] {
+            // The quote of an order reopened in the web application, of a download that failed
+            // before flagging it, or of another terminal downloading at the same moment: found by
+            // the local number the web row keeps, or by its web number, the terminals taking
+            // turns on the lock row while they look and write.
+            travarDownload(c, QStringLiteral("WEB_PEDIDO"));
             QVariant achado;
             if (q.value(1).toInt() > 0)
                 achado = c.valor(QStringLiteral("SELECT CODIGO FROM ORCAMENTO WHERE CODIGO = ?"), { q.value(1).toInt() });
@@ -331,9 +348,6 @@ void SincronizacaoWeb::baixarPedidos(QSqlDatabase& w)
                                             textoWeb(q.value(4), 60), q.value(5).toDate(), decimalWeb(q.value(6), 2),
                                             decimalWeb(q.value(7), 2), decimalWeb(q.value(8), 2) });
             c.executar(QStringLiteral("DELETE FROM ORCAMENTO_ITEM WHERE FK_ORCAMENTO = ?"), { local });
-            QList<QVariantList> linhas;
-            while (itens.next())
-                linhas.append({ itens.value(0), itens.value(1), itens.value(2), itens.value(3), itens.value(4) });
             const QList<int> chaves = m_dados.Numeradores(QStringLiteral("ORCAMENTO_ITEM"), static_cast<int>(linhas.size()));
             for (int i = 0; i < linhas.size(); ++i) {
                 const QVariantList& l = linhas[i];
@@ -342,8 +356,7 @@ void SincronizacaoWeb::baixarPedidos(QSqlDatabase& w)
                            { chaves[i], l[0].isNull() ? QVariant(QMetaType::fromType<int>()) : QVariant(l[0].toInt()), local,
                              decimalWeb(l[1], 3), decimalWeb(l[2], 2), decimalWeb(l[3], 2), i + 1, textoWeb(l[4], 100) });
             }
-            t.commit();
-        }
+        });
         // Taken only now that the quote is committed.
         naWeb(w, QStringLiteral("UPDATE orcamento SET codigolocal = ?, situacao = 'B' WHERE codigo = ?"), { local, web });
     }

@@ -11,6 +11,9 @@
 #include "testsupport/juizes.h"
 
 #include <QCheckBox>
+#include <atomic>
+#include <optional>
+#include <thread>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -310,6 +313,55 @@ TEST_F(Web, FalhasNaBaixaNaoDuplicamNemPerdem)
     EXPECT_TRUE(ultimaMensagem().contains(QStringLiteral("item recusado"))) << ultimaMensagem().toStdString();
     EXPECT_EQ(valor("SELECT COUNT(*) FROM ORCAMENTO WHERE CODIGO_WEB = ?", { p2 }).toInt(), 0);
     EXPECT_EQ(naWeb(QStringLiteral("SELECT situacao FROM orcamento WHERE codigo = ?"), { p2 }).toString(), QStringLiteral("A"));
+}
+
+// Two terminals downloading the same open order at once: the second waits on the lock row the
+// first holds while it writes the quote, then finds that quote by its web number and updates it.
+// One quote, never two.
+TEST_F(Web, DoisTerminaisBaixandoOMesmoPedidoGravamUmOrcamento)
+{
+    sql("INSERT INTO PRODUTO (CODIGO, EMPRESA, ATIVO, DESCRICAO, PR_VENDA) VALUES (1, 1, 'S', 'CANETA', 2)");
+    const int p = pedidoWeb("", "2026-03-01", { { 1, "1.000", "5.00", "5.00" } }, "5.00");
+    // Terminal A is writing this order's quote and has not committed yet.
+    std::optional<Transacao> a;
+    a.emplace(dados.Conexao);
+    ASSERT_TRUE(dados.Conexao.valorTravado(QStringLiteral("SELECT NOME FROM QUOREL_TRAVA_CADASTRO WHERE NOME = 'WEB_PEDIDO' WITH LOCK")).isValid());
+    const int quote = dados.Numerador(QStringLiteral("ORCAMENTO"));
+    sql("INSERT INTO ORCAMENTO (CODIGO, CODIGO_WEB, FKEMPRESA, SITUACAO, TOTAL) VALUES (?, ?, 1, 'A', 5)", { quote, p });
+
+    // Terminal B downloads at the same moment, on a connection of its own.
+    std::atomic<int> resultadoB { -1 };
+    const ParametrosConexaoApp parametros = web.parametros();
+    const ConfigBanco config = banco.config();
+    std::thread b([&] {
+        DialogosRoteiro d;
+        TDados outro(d);
+        outro.idEmpresa = 2;
+        outro.conectar(config);
+        TDadosWeb webB(outro, d);
+        webB.setParametros(parametros);
+        SincronizacaoWeb sincB(outro, d, webB);
+        resultadoB = sincB.baixar() ? 1 : 0;
+    });
+    // B has reached the lock row (its statement is prepared on its attachment) while A holds it.
+    Conexao observador;
+    observador.abrir(config);
+    const bool chegou = esperarAte([&] {
+        return observador.valor(QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND "
+                                               "MON$SQL_TEXT CONTAINING 'QUOREL_TRAVA_CADASTRO' AND MON$ATTACHMENT_ID <> ?"),
+                                { dados.Conexao.valor(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")) })
+                   .toInt()
+            > 0;
+    });
+    a->commit();
+    a.reset();
+    b.join();
+    ASSERT_TRUE(chegou);
+    EXPECT_EQ(resultadoB.load(), 1);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM ORCAMENTO WHERE CODIGO_WEB = ?", { p }).toInt(), 1);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM ORCAMENTO_ITEM WHERE FK_ORCAMENTO = ?", { quote }).toInt(), 1);
+    EXPECT_EQ(linhasWeb(QStringLiteral("SELECT situacao, codigolocal FROM orcamento WHERE codigo = %1").arg(p)),
+              QStringList { QStringLiteral("B|%1").arg(quote) });
 }
 
 TEST_F(Web, SenhaErradaOuServidorForaDoArNadaEscrito)
