@@ -397,6 +397,12 @@ int lerCodigoRetorno(QStringView valor, int linha, const char* campo, int inicio
     return static_cast<int>(n);
 }
 
+void recusarSemCodigo(const QString& nomeBanco, const char* campo, const char* valor)
+{
+    throw Erro(QStringLiteral("%1: o layout do banco não tem código para %2 \"%3\"; a remessa não foi gerada.")
+                   .arg(nomeBanco, QString::fromUtf8(campo), QString::fromUtf8(valor)));
+}
+
 void recusarNaoImplementado(const char* oQue, const QString& nomeBanco, int numeroBanco)
 {
     throw Erro(QStringLiteral("%1 não implementado para o banco %2 (%3).")

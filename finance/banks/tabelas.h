@@ -87,6 +87,10 @@ QString cep8(const QString& cep);
 // not a number stops the reading with a message naming the line, the field and its positions.
 int lerCodigoRetorno(QStringView valor, int linha, const char* campo, int inicio, const QString& banco);
 
+// The refusal of a value a layout has no code for (a payee neither person nor company, a slip
+// issuer the bank does not name): a record never comes out short or with a guessed code.
+[[noreturn]] void recusarSemCodigo(const QString& nomeBanco, const char* campo, const char* valor);
+
 // The refusal of what a bank neither writes nor reads ("CNAB 240", "Retorno CNAB 400"...).
 [[noreturn]] void recusarNaoImplementado(const char* oQue, const QString& nomeBanco, int numeroBanco);
 
