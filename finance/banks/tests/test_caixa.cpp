@@ -840,3 +840,91 @@ TEST(Caixa, TextosDosMotivos)
     EXPECT_EQ(TVORaCaixaEconomica::CodigoLiquidacao_Descricao(1), QString());
     EXPECT_EQ(TVORaCaixaEconomica::CodigoLiquidacao_Descricao(15), QString());
 }
+
+// ---------------------------------------------------------------- independent layout tables
+
+namespace {
+
+QString tabelaCaixa240(const QString& linha)
+{
+    const auto juntas = [](const QString& nome) -> QString {
+        return QStringLiteral("cnab240/generic/") + nome + QStringLiteral("+cnab240/104/sigcb/") + nome;
+    };
+    switch (linha.at(7).unicode()) {
+    case u'0': return juntas(QStringLiteral("header_arquivo"));
+    case u'1': return juntas(QStringLiteral("header_lote"));
+    case u'5': return juntas(QStringLiteral("trailer_lote"));
+    case u'9': return QStringLiteral("cnab240/generic/trailer_arquivo");
+    default: break;
+    }
+    const QChar s = linha.at(13).toLower();
+    if (s == u'p' || s == u'r')
+        return juntas(QStringLiteral("remessa/detalhe_segmento_") + s);
+    if (s == u'q')
+        return QStringLiteral("cnab240/generic/remessa/detalhe_segmento_q");
+    if (s == u't' || s == u'u')
+        return QStringLiteral("cnab240/generic/retorno/detalhe_segmento_") + s + QStringLiteral("+cnab240/104/sigcb/retorno/detalhe_segmento_") + s;
+    return {}; // segment S has no table of its own there
+}
+
+} // namespace
+
+// The Caixa CNAB 240 remittance cut by the independent Caixa tables: no field breaks its picture
+// and each title's fields stand where the bank reads them; the return's T and U the same way.
+TEST(Caixa, Cnab240ConfereComTabelasIndependentes)
+{
+    if (!teste::nodeCom("@banco-br/cnab_yaml") || !teste::nodeCom("js-yaml"))
+        QUOREL_JUIZ_AUSENTE() << "node ou as tabelas de leiaute independentes ausentes";
+    TVORaBoleto b;
+    configurarCaixa(b);
+    titulo(b, 1).PercentualMulta = 2;
+    TVORaTitulo& sr = titulo(b, 2, QStringLiteral("SR"));
+    sr.ValorDesconto = Currency::fromInt(5);
+    sr.Sacado.SacadoAvalista.NomeAvalista = QStringLiteral("Avalista");
+    sr.Sacado.SacadoAvalista.CNPJCPF = QStringLiteral("11222333000181");
+    sr.Sacado.SacadoAvalista.TipoPessoa = pJuridica;
+    const QStringList l = teste::linhasDaRemessa(b, 240, 7);
+    const auto c = teste::campos(l, tabelaCaixa240);
+    using teste::campo;
+    EXPECT_EQ(campo(c[0], "codigo_cedente"), u"123456");
+    EXPECT_EQ(campo(c[0], "codigo_remessa_retorno"), u"1");
+    EXPECT_EQ(campo(c[0], "numero_sequencial_arquivo").toInt(), 7);
+    EXPECT_EQ(campo(c[1], "codigo_convenio"), u"123456");
+    for (int i = 0; i < 2; ++i) {
+        const TVORaTitulo& t = b.ListadeBoletos[i];
+        const QJsonObject& p = c[static_cast<std::size_t>(2 + 3 * i)];
+        EXPECT_EQ(campo(p, "modalidade_carteira"), caixa(b).RetornaModalidade(t));
+        EXPECT_EQ(campo(p, "nosso_numero"), t.NossoNumero());
+        EXPECT_EQ(campo(p, "vencimento"), t.Vencimento().toString(QStringLiteral("ddMMyyyy")));
+        EXPECT_EQ(campo(p, "valor_titulo").toLongLong(), t.ValorDocumento().raw() / 100);
+        EXPECT_EQ(campo(p, "numero_documento").trimmed(), t.NumeroDocumento);
+        const QJsonObject& q = c[static_cast<std::size_t>(3 + 3 * i)];
+        EXPECT_EQ(campo(q, "cep"), u"80010000");
+        EXPECT_EQ(campo(q, "sacado_numero_inscricao").toLongLong(), 90483926086LL);
+    }
+    EXPECT_EQ(campo(c[3 + 3], "sacador_codigo_inscricao"), u"2");
+    EXPECT_EQ(campo(c[4], "valor_multa").toLongLong(), 200);
+    EXPECT_EQ(campo(c[5], "codigo_desconto_1"), u"1");
+    EXPECT_EQ(campo(c[8], "qtde_registro_lote").toInt(), 8);
+    EXPECT_EQ(campo(c[8], "qtde_titulo_cobranca_simples").toInt(), 2);
+    EXPECT_EQ(campo(c[9], "qtde_registros").toInt(), 10);
+
+    // The return our tests read, cut the same way.
+    const QStringList r = retorno240({segmentoT(1, "06", "14", "000000000000123", "03", "02"), segmentoU(2)});
+    // The test file leaves blank what the reader does not take.
+    const QStringList naoLidos = {
+        QStringLiteral("agencia_mantenedora"), QStringLiteral("agencia_dv"), QStringLiteral("codigo_cedente"),
+        QStringLiteral("codigo_cedente_dv"), QStringLiteral("agencia_dv_mais_cedente_dv"), QStringLiteral("codigo_carteira"),
+        QStringLiteral("agencia_cobradora_dac"), QStringLiteral("codigo_moeda"), QStringLiteral("ocorrencia_sacado_valor"),
+        QStringLiteral("codigo_banco_correspondente"), QStringLiteral("nosso_numero_banco_correspondente"),
+        QStringLiteral("uso_exclusivo_febraban_02"), QStringLiteral("data_debito_tarifa"),
+    };
+    const auto cr = teste::campos(r.mid(2, 2), tabelaCaixa240, naoLidos);
+    EXPECT_EQ(campo(cr[0], "nosso_numero").right(15), u"000000000000123");
+    EXPECT_EQ(campo(cr[0], "codigo_movimento"), u"06");
+    EXPECT_EQ(campo(cr[0], "valor_titulo").toLongLong(), 12345);
+    EXPECT_EQ(campo(cr[0], "data_vencimento"), u"10062024");
+    EXPECT_EQ(campo(cr[0], "identificacao_rejeicao").left(2), u"03");
+    EXPECT_EQ(campo(cr[1], "valor_liquido").toLongLong(), 12195);
+    EXPECT_EQ(campo(cr[1], "data_credito"), u"13062024");
+}
