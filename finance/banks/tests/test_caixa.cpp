@@ -928,3 +928,36 @@ TEST(Caixa, Cnab240ConfereComTabelasIndependentes)
     EXPECT_EQ(campo(cr[1], "valor_liquido").toLongLong(), 12195);
     EXPECT_EQ(campo(cr[1], "data_credito"), u"13062024");
 }
+
+// The fuzzing seeds of the four readers are files the readers take whole, under the fuzzer's own
+// set-up (the first byte: payee read from the file, SICOB chosen), so the fuzzer starts deep in them.
+TEST(Caixa, SementesDoFuzzLidas)
+{
+    struct Caso {
+        const char* arquivo;
+        int titulos;
+        TVORaTipoOcorrencia primeiro;
+    };
+    const Caso casos[] = {
+        {"caixa240.ret", 2, toRetornoLiquidado},
+        {"caixa400.ret", 2, toRetornoLiquidado},
+        {"caixa_sicob240.ret", 2, toRetornoLiquidado},
+        {"caixa_sicob400.ret", 3, toRetornoAlteracaoUsoCedente},
+    };
+    for (const Caso& c : casos) {
+        QFile f(QStringLiteral(QUOREL_SOURCE_DIR "/fuzz/sementes/cnab/") + QLatin1StringView(c.arquivo));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.arquivo;
+        const QByteArray semente = f.readAll();
+        const int modo = static_cast<unsigned char>(semente.at(0));
+        TVORaBoleto b;
+        b.Banco().setTipoCobranca((modo & 16) ? cobCaixaSicob : cobBancoDoBrasil);
+        b.LeCedenteRetorno = (modo & 1) != 0;
+        b.Cedente.setAgencia(QStringLiteral("1234"));
+        b.Cedente.setConta(QStringLiteral("98765"));
+        ASSERT_EQ(teste::lerRetorno(b, semente.mid(1)), u"<sem erro>") << c.arquivo;
+        EXPECT_EQ(b.Banco().Numero(), 104);
+        ASSERT_EQ(b.ListadeBoletos.Count(), c.titulos) << c.arquivo;
+        EXPECT_EQ(b.ListadeBoletos[0].OcorrenciaOriginal.Tipo, c.primeiro) << c.arquivo;
+        EXPECT_FALSE(b.ListadeBoletos[0].NossoNumero().isEmpty()) << c.arquivo;
+    }
+}
