@@ -52,20 +52,6 @@ QDate dataRetorno(const QString& l, int dia, int mes, int ano, int tamanhoAno = 
     return tamanhoAno == 2 ? lerData6(texto) : lerData8(texto);
 }
 
-const QHash<QString, int>& especies240()
-{
-    static const QHash<QString, int> k = {
-        {QStringLiteral("CH"), 1},   {QStringLiteral("DM"), 2},   {QStringLiteral("DMI"), 3}, {QStringLiteral("DS"), 4},
-        {QStringLiteral("DSI"), 5},  {QStringLiteral("DR"), 6},   {QStringLiteral("LC"), 7},  {QStringLiteral("NCC"), 8},
-        {QStringLiteral("NCE"), 9},  {QStringLiteral("NCI"), 10}, {QStringLiteral("NCR"), 11}, {QStringLiteral("NP"), 12},
-        {QStringLiteral("NPR"), 13}, {QStringLiteral("TM"), 14},  {QStringLiteral("TS"), 15}, {QStringLiteral("NS"), 16},
-        {QStringLiteral("RC"), 17},  {QStringLiteral("FAT"), 18}, {QStringLiteral("ND"), 19}, {QStringLiteral("AP"), 20},
-        {QStringLiteral("ME"), 21},  {QStringLiteral("PC"), 22},  {QStringLiteral("NF"), 23}, {QStringLiteral("DD"), 24},
-        {QStringLiteral("CPR"), 25},
-    };
-    return k;
-}
-
 } // namespace
 
 QString orientacoesCaixa(bool enderecoEmLinhaPropria)
@@ -264,7 +250,7 @@ QString TVORaCaixaEconomica::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("NumeroDocumento", t.NumeroDocumento)
         .set("Vencimento", data8(venc))
         .set("Valor", centavos(t.ValorDocumento()))
-        .set("Especie", especies240().value(t.EspecieDoc.toUpper(), 99))
+        .set("Especie", especieCnab240(t.EspecieDoc.toUpper()) ? especieCnab240(t.EspecieDoc.toUpper()) : 99)
         .set("Aceite", t.Aceite == atSim ? "A" : "N")
         .set("DataDocumento", data8(t.DataDocumento))
         .set("CodigoMora", codigoMora)

@@ -167,36 +167,28 @@ QString TVORaCaixaEconomicaSICOB::GerarRegistroHeader240(int NumeroRemessa)
     const QString agencia4 = soDigitos(c.Agencia().right(4));
     const QString digitoAgencia = c.AgenciaDigito.isEmpty() ? QStringLiteral("0") : c.AgenciaDigito;
     const QDateTime agora = Boleto().agora();
+    // The file and lot headers carry the same payee fields, each at its own place.
+    const auto cedente = [&](Registro& r) -> Registro& {
+        return r.set("TipoInscricao", inscricao)
+            .set("Agencia4", agencia4)
+            .set("CodigoCedente", codigo11)
+            .set("DVC1", dvc1)
+            .set("Agencia", soDigitos(c.Agencia()))
+            .set("DigitoAgencia", digitoAgencia)
+            .set("Codigo8", codigo8)
+            .set("DVC0", dvc0)
+            .set("AGCD1", agcd1)
+            .set("Nome", c.Nome);
+    };
     Registro a(LayoutHeaderArquivo240());
-    a.set("TipoInscricao", inscricao)
+    cedente(a)
         .set("CNPJCPF", padDireita(soDigitos(c.CNPJCPF()), 14, u'0'))
-        .set("Agencia4", agencia4)
-        .set("CodigoCedente", codigo11)
-        .set("DVC1", dvc1)
-        .set("Agencia", soDigitos(c.Agencia()))
-        .set("DigitoAgencia", digitoAgencia)
-        .set("Codigo8", codigo8)
-        .set("DVC0", dvc0)
-        .set("AGCD1", agcd1)
-        .set("Nome", c.Nome)
         .set("Data", data8(agora.date()))
         .set("Hora", agora.time().toString(QStringLiteral("hhmmss")))
         .set("NumeroRemessa", NumeroRemessa)
         .set("Ambiente", Boleto().Homologacao ? "REMESSA-TESTE" : "REMESSA-PRODUCAO");
     Registro l(LayoutHeaderLote240());
-    l.set("TipoInscricao", inscricao)
-        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
-        .set("Agencia4", agencia4)
-        .set("CodigoCedente", codigo11)
-        .set("DVC1", dvc1)
-        .set("Agencia", soDigitos(c.Agencia()))
-        .set("DigitoAgencia", digitoAgencia)
-        .set("Codigo8", codigo8)
-        .set("DVC0", dvc0)
-        .set("AGCD1", agcd1)
-        .set("Nome", c.Nome)
-        .set("NumeroRemessa", NumeroRemessa)
-        .set("Data", data8(agora.date()));
+    cedente(l).set("CNPJCPF", soDigitos(c.CNPJCPF())).set("NumeroRemessa", NumeroRemessa).set("Data", data8(agora.date()));
     return a.montar() + kQuebra + l.montar();
 }
 
@@ -222,15 +214,8 @@ QString TVORaCaixaEconomicaSICOB::GerarRegistroTransacao240(TVORaTitulo& t)
         {10, toRemessaCancelarInstrucaoProtesto},
         {31, toRemessaDispensarJuros},
     };
-    static const QHash<QString, int> kEspecies = {
-        {QStringLiteral("CH"), 1},   {QStringLiteral("DM"), 2},   {QStringLiteral("DMI"), 3}, {QStringLiteral("DS"), 4},
-        {QStringLiteral("DSI"), 5},  {QStringLiteral("DR"), 6},   {QStringLiteral("LC"), 7},  {QStringLiteral("NCC"), 8},
-        {QStringLiteral("NCE"), 9},  {QStringLiteral("NCI"), 10}, {QStringLiteral("NCR"), 11}, {QStringLiteral("NP"), 12},
-        {QStringLiteral("NPR"), 13}, {QStringLiteral("TM"), 14},  {QStringLiteral("TS"), 15}, {QStringLiteral("NS"), 16},
-        {QStringLiteral("RC"), 17},  {QStringLiteral("FAT"), 18}, {QStringLiteral("ND"), 19}, {QStringLiteral("AP"), 20},
-        {QStringLiteral("ME"), 21},  {QStringLiteral("PC"), 22},
-    };
     const QString instrucao = codigoRemessa(kInstrucoes240, t.OcorrenciaOriginal.Tipo);
+    const int especie = especieCnab240(t.EspecieDoc);
     const qint64 i = Boleto().ListadeBoletos.IndexOf(&t);
     const QDate& venc = t.Vencimento();
     const bool juros = t.ValorMoraJuros > Currency();
@@ -256,7 +241,8 @@ QString TVORaCaixaEconomicaSICOB::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("NumeroDocumento", t.NumeroDocumento)
         .set("Vencimento", data8(venc))
         .set("Valor", centavos(t.ValorDocumento()))
-        .set("Especie", kEspecies.value(t.EspecieDoc, 99))
+        // SICOB's table stops at "PC" (22): the kinds after it are "other" too.
+        .set("Especie", especie > 0 && especie <= 22 ? especie : 99)
         .set("Aceite", t.Aceite == atSim ? "A" : "N")
         .set("DataDocumento", data8(t.DataDocumento))
         .set("CodigoMora", juros ? "1" : "0")
@@ -505,11 +491,7 @@ void TVORaCaixaEconomicaSICOB::LerRetorno400(const QStringList& ARetorno)
         t.DataOcorrencia = dataRetorno(l, 111, 113, 115, 2);
         t.setVencimento(dataRetorno(l, 147, 149, 151, 2));
         t.setValorDocumento(lerValor(pos(l, 153, 13)));
-        t.ValorIOF = lerValor(pos(l, 215, 13));
-        t.ValorAbatimento = lerValor(pos(l, 228, 13));
-        t.ValorDesconto = lerValor(pos(l, 241, 13));
-        t.ValorRecebido = lerValor(pos(l, 254, 13));
-        t.ValorMoraJuros = lerValor(pos(l, 267, 13));
+        lerValoresRetorno400(l, t);
         t.ValorOutrosCreditos = lerValor(pos(l, 280, 13));
         // Positions 63-73 hold the number and its check digit; the digit is not part of the
         // number the title keeps.
@@ -518,8 +500,8 @@ void TVORaCaixaEconomicaSICOB::LerRetorno400(const QStringList& ARetorno)
             numero.truncate(tamanho);
         t.setNossoNumero(numero);
         t.setCarteira(pos(l, 107, 2).toString());
+        // SICOB's charge field is seven positions from 182, not the usual 176.
         t.ValorDespesaCobranca = lerValor(pos(l, 182, 7));
-        t.ValorOutrasDespesas = lerValor(pos(l, 189, 13));
         if (paraInteiro(pos(l, 176, 6)) != 0)
             t.DataCredito = dataRetorno(l, 294, 296, 298, 2);
     }

@@ -378,6 +378,17 @@ QString motivoRejeicao(std::initializer_list<std::span<const MotivoBanco>> lista
     return dois(codigo).left(2) + QStringLiteral(" - Outros Motivos");
 }
 
+int especieCnab240(const QString& especie)
+{
+    static const char* const kEspecies[] = {"CH",  "DM",  "DMI", "DS",  "DSI", "DR", "LC", "NCC", "NCE",
+                                            "NCI", "NCR", "NP",  "NPR", "TM",  "TS", "NS", "RC",  "FAT",
+                                            "ND",  "AP",  "ME",  "PC",  "NF",  "DD", "CPR"};
+    for (std::size_t i = 0; i < std::size(kEspecies); ++i)
+        if (especie == QLatin1StringView(kEspecies[i]))
+            return static_cast<int>(i) + 1;
+    return 0;
+}
+
 QString cep8(const QString& cep) { return padEsquerda(soDigitos(cep), 8).left(8); }
 
 int lerCodigoRetorno(QStringView valor, int linha, const char* campo, int inicio, const QString& banco)

@@ -79,6 +79,11 @@ class TVORaTitulo;
 // 189, IOF 215, rebate 228, discount 241, received 254, interest 267).
 void lerValoresRetorno400(const QString& linha, TVORaTitulo& t);
 
+// The kind-of-document code of the CNAB 240 table most banks share ("CH" 1, "DM" 2 ... "DD" 24,
+// "CPR" 25), compared as given; 0 for a kind the table does not hold. Each bank writes its own code
+// for those (99 mostly) and may stop the table short.
+int especieCnab240(const QString& especie);
+
 // A CEP as its digits zero-filled to 8 ("01310-100" gives 01310100, "12345" 00012345): the
 // record fields take these, never the text as typed.
 QString cep8(const QString& cep);
