@@ -224,6 +224,7 @@ QString TVORaCaixaEconomica::GerarRegistroTransacao240(TVORaTitulo& t)
     case tbBancoPreEmite: recusarSemCodigo(Nome, "o emissor do boleto", nomeResponEmissao(c.ResponEmissao));
     }
     const QString movimento = TipoOcorrenciaToCodRemessa(t.OcorrenciaOriginal.Tipo);
+    const int especie = especieCnab240(t.EspecieDoc.toUpper());
     const QString codigo7 = padDireita(DefineCodigoCedente(c), 7, u'0');
     const QDate& venc = t.Vencimento();
 
@@ -250,7 +251,7 @@ QString TVORaCaixaEconomica::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("NumeroDocumento", t.NumeroDocumento)
         .set("Vencimento", data8(venc))
         .set("Valor", centavos(t.ValorDocumento()))
-        .set("Especie", especieCnab240(t.EspecieDoc.toUpper()) ? especieCnab240(t.EspecieDoc.toUpper()) : 99)
+        .set("Especie", especie ? especie : 99)
         .set("Aceite", t.Aceite == atSim ? "A" : "N")
         .set("DataDocumento", data8(t.DataDocumento))
         .set("CodigoMora", codigoMora)
@@ -551,7 +552,7 @@ void TVORaCaixaEconomica::GerarRegistroTransacao400(TVORaTitulo& t, QStringList&
         .set("Instrucao3", t.Instrucao3)
         .set("Prazo", prazo)
         .set("Sequencia", static_cast<qint64>(ARemessa.size() + 1));
-    QString texto = d.montar();
+    ARemessa.append(maiusculasAscii(d.montar()));
 
     if (!t.Mensagem.isEmpty()) {
         static const char* const kLinhas[] = {"Mensagem1", "Mensagem2", "Mensagem3", "Mensagem4", "Mensagem5", "Mensagem6"};
@@ -565,11 +566,10 @@ void TVORaCaixaEconomica::GerarRegistroTransacao400(TVORaTitulo& t, QStringList&
             .set("Ocorrencia", ocorrencia);
         for (int i = 0; i < 6; ++i)
             m.set(kLinhas[i], t.Mensagem.value(i));
-        m.set("Sequencia", static_cast<qint64>(ARemessa.size() + 2));
-        texto += kQuebra + m.montar();
+        // The detail is already in the list: the message record takes the number after it.
+        m.set("Sequencia", static_cast<qint64>(ARemessa.size() + 1));
+        ARemessa.append(maiusculasAscii(m.montar()));
     }
-    for (const QString& linha : texto.split(kQuebra))
-        ARemessa.append(maiusculasAscii(linha));
 }
 
 void TVORaCaixaEconomica::GerarRegistroTrailler400(QStringList& ARemessa) { TVORaBancoClass::GerarRegistroTrailler400(ARemessa); }

@@ -130,6 +130,7 @@ public:
 
 private:
     QString digitoModulo11(const QString& texto, bool pesosDescendo);
+    int m_ultimaPosicao = -1; // the title last written, to find the next one at once
 };
 
 // The texts the two Caixa classes put in OrientacoesBanco: the customer-service lines and the

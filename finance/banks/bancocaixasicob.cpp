@@ -216,7 +216,7 @@ QString TVORaCaixaEconomicaSICOB::GerarRegistroTransacao240(TVORaTitulo& t)
     };
     const QString instrucao = codigoRemessa(kInstrucoes240, t.OcorrenciaOriginal.Tipo);
     const int especie = especieCnab240(t.EspecieDoc);
-    const qint64 i = Boleto().ListadeBoletos.IndexOf(&t);
+    const qint64 i = posicaoNaLista(Boleto().ListadeBoletos, t, m_ultimaPosicao);
     const QDate& venc = t.Vencimento();
     const bool juros = t.ValorMoraJuros > Currency();
     const bool desconto = t.ValorDesconto > Currency();

@@ -34,6 +34,9 @@ public:
     static const LayoutRegistro& LayoutSegmentoQ();
     static const LayoutRegistro& LayoutTrailerLote240();
     static const LayoutRegistro& LayoutTrailerArquivo240();
+
+private:
+    int m_ultimaPosicao = -1; // the title last written, to find the next one at once
 };
 
 } // namespace quorel::bancos

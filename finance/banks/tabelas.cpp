@@ -389,6 +389,14 @@ int especieCnab240(const QString& especie)
     return 0;
 }
 
+int posicaoNaLista(const TListadeBoletos& lista, const TVORaTitulo& t, int& ultima)
+{
+    const int proxima = ultima + 1;
+    if (proxima >= 0 && proxima < lista.Count() && lista.Objects(proxima) == &t)
+        return ultima = proxima;
+    return ultima = lista.IndexOf(&t);
+}
+
 QString cep8(const QString& cep) { return padEsquerda(soDigitos(cep), 8).left(8); }
 
 int lerCodigoRetorno(QStringView valor, int linha, const char* campo, int inicio, const QString& banco)

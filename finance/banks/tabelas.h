@@ -84,6 +84,12 @@ void lerValoresRetorno400(const QString& linha, TVORaTitulo& t);
 // for those (99 mostly) and may stop the table short.
 int especieCnab240(const QString& especie);
 
+class TListadeBoletos;
+// The position of a title in the list, for layouts that number their records by it. The engine
+// writes the titles in list order, so the one after the last found is tried first: a remittance
+// of thousands of titles is not searched from the start for each.
+int posicaoNaLista(const TListadeBoletos& lista, const TVORaTitulo& t, int& ultima);
+
 // A CEP as its digits zero-filled to 8 ("01310-100" gives 01310100, "12345" 00012345): the
 // record fields take these, never the text as typed.
 QString cep8(const QString& cep);
