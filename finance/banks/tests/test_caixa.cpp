@@ -961,3 +961,36 @@ TEST(Caixa, SementesDoFuzzLidas)
         EXPECT_FALSE(b.ListadeBoletos[0].NossoNumero().isEmpty()) << c.arquivo;
     }
 }
+
+// The CNAB 400 return of our tests cut by the independent Caixa tables: the fields the reader
+// takes stand where those tables put them.
+TEST(Caixa, Retorno400ConfereComTabelasIndependentes)
+{
+    if (!teste::nodeCom("@banco-br/cnab_yaml") || !teste::nodeCom("js-yaml"))
+        QUOREL_JUIZ_AUSENTE() << "node ou as tabelas de leiaute independentes ausentes";
+    const QStringList l = retorno400({detalhe400('1', "21", "14", "000000000000123", "00", 2)});
+    TVORaBoleto b;
+    configurarCaixa(b, c400);
+    ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(l)), u"<sem erro>");
+    // The test file leaves blank what the reader does not take.
+    const QStringList naoLidos = {
+        QStringLiteral("codigo_do_banco"), QStringLiteral("agencia_cobradora"), QStringLiteral("agencia_cobradora_dac"),
+        QStringLiteral("especie"), QStringLiteral("codigo_rejeicao"), QStringLiteral("carteira"),
+        QStringLiteral("tipo_de_liquidacao"), QStringLiteral("forma_de_pagamento"), QStringLiteral("float"),
+        QStringLiteral("data_debito_tarifa"), QStringLiteral("valor_multa"), QStringLiteral("moeda"),
+    };
+    const auto c = teste::campos(l.mid(1, 1),
+                                 [](const QString&) { return QStringLiteral("cnab400/generic/retorno/detalhe+cnab400/104/retorno/detalhe"); },
+                                 naoLidos);
+    using teste::campo;
+    const TVORaTitulo& t = b.ListadeBoletos[0];
+    EXPECT_EQ(campo(c[0], "nosso_numero"), t.NossoNumero().right(11));
+    EXPECT_EQ(campo(c[0], "codigo_de_ocorrencia").toInt(), b.Banco().TipoOCorrenciaToCod(t.OcorrenciaOriginal.Tipo).toInt());
+    EXPECT_EQ(campo(c[0], "numero_do_documento").trimmed(), t.NumeroDocumento.trimmed());
+    EXPECT_EQ(campo(c[0], "data_vencimento"), t.Vencimento().toString(QStringLiteral("ddMMyy")));
+    EXPECT_EQ(campo(c[0], "valor_do_titulo").toLongLong(), t.ValorDocumento().raw() / 100);
+    EXPECT_EQ(campo(c[0], "valor_tarifa").toLongLong(), t.ValorDespesaCobranca.raw() / 100);
+    EXPECT_EQ(campo(c[0], "valor_principal").toLongLong(), t.ValorRecebido.raw() / 100);
+    EXPECT_EQ(campo(c[0], "valor_juros").toLongLong(), t.ValorMoraJuros.raw() / 100);
+    EXPECT_EQ(campo(c[0], "data_credito"), t.DataCredito.toString(QStringLiteral("ddMMyy")));
+}
