@@ -159,3 +159,47 @@ TEST(Citibank, CodigoDeRetornoDesconhecido)
     for (int codigo : {0, 2, 6, 99})
         EXPECT_EQ(b.Banco().CodOcorrenciaToTipo(codigo), toRetornoOutrasOcorrencias) << codigo;
 }
+
+// The remittance cut by the independent generic CNAB 240 tables: what Citibank leaves blank by
+// its layout aside, every field keeps its picture and each title's fields stand where the bank
+// reads them.
+TEST(Citibank, Remessa240ConfereComTabelasGenericas)
+{
+    if (!teste::nodeCom("@banco-br/cnab_yaml") || !teste::nodeCom("js-yaml"))
+        QUOREL_JUIZ_AUSENTE() << "node ou as tabelas de leiaute independentes ausentes";
+    TVORaBoleto b;
+    configurarCiti(b);
+    titulo(b, 1);
+    titulo(b, 2);
+    const QStringList l = teste::linhasDaRemessa(b, 240, 5);
+    // Blanks the layout writes where the generic tables expect digits.
+    const QStringList brancosDoLeiaute = {
+        QStringLiteral("codigo_convenio"), QStringLiteral("agencia_dv"), QStringLiteral("codigo_cedente_dv"),
+        QStringLiteral("agencia_mais_cedente_dv"), QStringLiteral("forma_lancamento"), QStringLiteral("nosso_numero"),
+        QStringLiteral("identificacao_distribuicao"), QStringLiteral("agencia_cobradora_dv"), QStringLiteral("prazo_baixa"),
+    };
+    const auto c = teste::campos(l, [](const QString& linha) -> QString {
+        switch (linha.at(7).unicode()) {
+        case u'0': return QStringLiteral("cnab240/generic/header_arquivo");
+        case u'1': return QStringLiteral("cnab240/generic/header_lote");
+        case u'5': return QStringLiteral("cnab240/generic/trailer_lote");
+        case u'9': return QStringLiteral("cnab240/generic/trailer_arquivo");
+        default: break;
+        }
+        return QStringLiteral("cnab240/generic/remessa/detalhe_segmento_") + linha.at(13).toLower();
+    }, brancosDoLeiaute);
+    using teste::campo;
+    EXPECT_EQ(campo(c[0], "codigo_banco"), u"745");
+    EXPECT_EQ(campo(c[0], "numero_sequencial_arquivo").toInt(), 5);
+    for (int i = 0; i < 2; ++i) {
+        const TVORaTitulo& t = b.ListadeBoletos[i];
+        const QJsonObject& p = c[static_cast<std::size_t>(2 + 2 * i)];
+        EXPECT_EQ(campo(p, "numero_sequencial_lote").toInt(), 2 * i + 1);
+        EXPECT_EQ(campo(p, "vencimento"), t.Vencimento().toString(QStringLiteral("ddMMyyyy")));
+        EXPECT_EQ(campo(p, "valor_titulo").toLongLong(), t.ValorDocumento().raw() / 100);
+        const QJsonObject& q = c[static_cast<std::size_t>(3 + 2 * i)];
+        EXPECT_EQ(campo(q, "cep"), u"80010000");
+        EXPECT_EQ(campo(q, "estado"), u"PR");
+    }
+    EXPECT_EQ(campo(c[7], "qtde_registros").toInt(), 8);
+}
