@@ -193,6 +193,11 @@ const Layout kLayouts[] = {
     {"Sicoob/400", cobBancoob, c400, "1", true, 63, 11, 86},
     {"Sicoob/240", cobBancoob, c240, "1", true, 40, 7, 58},
     {"SicoobBradesco/400", cobBradescoSICOOB, c400, "1", true, 76, 6, 108},
+    {"Caixa/400", cobCaixaEconomica, c400, "RG", true, 59, 15, 57},
+    {"Caixa/240", cobCaixaEconomica, c240, "RG", true, 42, 15, 40},
+    {"CaixaSicob/400", cobCaixaSicob, c400, "SR", true, 63, 10, 107},
+    {"CaixaSicob/240", cobCaixaSicob, c240, "SR", true, 47, 10, 58},
+    {"Citibank/240", cobCitiBank, c240, "100", true, 0, 11, 0},
 };
 
 void configurarBanco(TVORaBoleto& b, const Layout& l, int n)
@@ -322,8 +327,9 @@ const bool kRegistrados = [] {
         if (l.remessa)
             benchmark::RegisterBenchmark(QByteArray(QByteArray("BM_Remessa/") + l.nome).constData(), remessaDoBanco, &l)
                 ->MinTime(2)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(QByteArray(QByteArray("BM_Retorno/") + l.nome).constData(), retornoDoBanco, &l)
-            ->MinTime(2)->Unit(benchmark::kMillisecond);
+        if (l.posNossoNumero)
+            benchmark::RegisterBenchmark(QByteArray(QByteArray("BM_Retorno/") + l.nome).constData(), retornoDoBanco, &l)
+                ->MinTime(2)->Unit(benchmark::kMillisecond);
     }
     return true;
 }();

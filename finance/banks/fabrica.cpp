@@ -2,6 +2,8 @@
 #include "finance/banks/banco.h"
 #include "finance/banks/bancobradesco.h"
 #include "finance/banks/bancobrasil.h"
+#include "finance/banks/bancocaixa.h"
+#include "finance/banks/bancocitibank.h"
 #include "finance/banks/bancohsbc.h"
 #include "finance/banks/banconordeste.h"
 #include "finance/banks/bancosicoob.h"
@@ -130,6 +132,12 @@ std::unique_ptr<TVORaBancoClass> CriarBancoClass(TVORaTipoCobranca tipo, TVORaBa
         return std::make_unique<TVORaBancoBrasilSICOOB>(owner);
     case cobBradescoSICOOB:
         return std::make_unique<TVORaBancoBradescoSICOOB>(owner);
+    case cobCaixaEconomica:
+        return std::make_unique<TVORaCaixaEconomica>(owner);
+    case cobCaixaSicob:
+        return std::make_unique<TVORaCaixaEconomicaSICOB>(owner);
+    case cobCitiBank:
+        return std::make_unique<TVORaBancoCitiBank>(owner);
     default:
         break;
     }

@@ -6,6 +6,9 @@
 #include "finance/banks/boleto.h"
 
 #include <QBuffer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +17,9 @@
 #include <QString>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace quorel::bancos::teste {
 
@@ -162,6 +168,50 @@ inline QString rodarNode(const QString& script, const QByteArray& entrada)
     node.closeWriteChannel();
     node.waitForFinished(-1); // a hang is ended by the test runner's time limit
     return QString::fromUtf8(node.readAllStandardOutput()) + QString::fromUtf8(node.readAllStandardError());
+}
+
+// Each remittance or return line cut by an independent collection of layout tables (one JSON object a line).
+inline std::vector<QJsonObject> campos(const QStringList& linhas, const std::function<QString(const QString&)>& tabela,
+                                const QStringList& alfa = {})
+{
+    QByteArray entrada;
+    std::vector<std::size_t> enviadas;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(linhas.size()); ++i) {
+        const QString t = tabela(linhas[static_cast<qsizetype>(i)]);
+        if (t.isEmpty())
+            continue;
+        entrada += (t + u'\t' + linhas[static_cast<qsizetype>(i)] + u'\n').toLatin1();
+        enviadas.push_back(i);
+    }
+    const QStringList saidas = rodarNode(QStringLiteral("campos_cnab.js"), entrada).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(saidas.size(), static_cast<qsizetype>(enviadas.size())) << saidas.join(u'\n').toStdString();
+    std::vector<QJsonObject> r(static_cast<std::size_t>(linhas.size()));
+    for (qsizetype k = 0; k < saidas.size() && k < static_cast<qsizetype>(enviadas.size()); ++k) {
+        const QJsonObject o = QJsonDocument::fromJson(saidas[k].toUtf8()).object();
+        r[enviadas[static_cast<std::size_t>(k)]] = o.value(QStringLiteral("campos")).toObject();
+        for (const QJsonValue e : o.value(QStringLiteral("erros")).toArray())
+            EXPECT_TRUE(alfa.contains(e.toString().section(u'=', 0, 0))) << e.toString().toStdString();
+    }
+    return r;
+}
+
+inline QString campo(const QJsonObject& o, const char* nome) { return o.value(QLatin1StringView(nome)).toString(); }
+
+
+// Each bar code or digitable line through the independent slip validator: one JSON object a line.
+inline std::vector<QJsonObject> validarBoletos(const QStringList& codigos)
+{
+    const QStringList saidas =
+        rodarNode(QStringLiteral("const u = require('@mrmgomes/boleto-utils');"
+                                 "for (const l of require('fs').readFileSync(0, 'utf8').split('\\n').filter(x => x))"
+                                 "  console.log(JSON.stringify(u.validarBoleto(l)))"),
+                  codigos.join(u'\n').toUtf8())
+            .split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(saidas.size(), codigos.size()) << saidas.join(u'\n').toStdString();
+    std::vector<QJsonObject> r;
+    for (const QString& s : saidas)
+        r.push_back(QJsonDocument::fromJson(s.toUtf8()).object());
+    return r;
 }
 
 } // namespace quorel::bancos::teste
