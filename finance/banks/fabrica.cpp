@@ -1,8 +1,11 @@
 #include "base/errors.h"
 #include "finance/banks/banco.h"
+#include "finance/banks/bancoamazonia.h"
 #include "finance/banks/bancobradesco.h"
 #include "finance/banks/bancobrasil.h"
 #include "finance/banks/bancohsbc.h"
+#include "finance/banks/bancoitau.h"
+#include "finance/banks/bancomercantil.h"
 #include "finance/banks/banconordeste.h"
 #include "finance/banks/bancosicoob.h"
 #include "finance/banks/bancosicredi.h"
@@ -130,6 +133,12 @@ std::unique_ptr<TVORaBancoClass> CriarBancoClass(TVORaTipoCobranca tipo, TVORaBa
         return std::make_unique<TVORaBancoBrasilSICOOB>(owner);
     case cobBradescoSICOOB:
         return std::make_unique<TVORaBancoBradescoSICOOB>(owner);
+    case cobItau:
+        return std::make_unique<TVORaBancoItau>(owner);
+    case cobBancoMercantil:
+        return std::make_unique<TVORaBancoMercantil>(owner);
+    case cobBancoDaAmazonia:
+        return std::make_unique<TVORaBancoAmazonia>(owner);
     default:
         break;
     }

@@ -9,11 +9,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace quorel::bancos::teste {
 
@@ -162,6 +168,37 @@ inline QString rodarNode(const QString& script, const QByteArray& entrada)
     node.closeWriteChannel();
     node.waitForFinished(-1); // a hang is ended by the test runner's time limit
     return QString::fromUtf8(node.readAllStandardOutput()) + QString::fromUtf8(node.readAllStandardError());
+}
+
+// Each line cut by the independent collection of layout tables, by the table `tabela` names for it
+// (empty: the line is not sent): its fields by name, one object a line. Every numeric field must
+// hold digits only, but those named in `alfa`, and each table must end where its line ends.
+inline std::vector<QJsonObject> camposPelasTabelas(const QStringList& linhas,
+                                                   const std::function<QString(const QString&)>& tabela,
+                                                   const QStringList& alfa = {})
+{
+    QByteArray entrada;
+    std::vector<qsizetype> enviadas;
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+        const QString t = tabela(linhas[i]);
+        if (t.isEmpty())
+            continue;
+        entrada += (t + u'\t' + linhas[i] + u'\n').toLatin1();
+        enviadas.push_back(i);
+    }
+    const QStringList saidas = rodarNode(QStringLiteral("campos_cnab.js"), entrada).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(saidas.size(), static_cast<qsizetype>(enviadas.size())) << saidas.join(u'\n').toStdString();
+    std::vector<QJsonObject> r(static_cast<std::size_t>(linhas.size()));
+    for (qsizetype k = 0; k < saidas.size() && k < static_cast<qsizetype>(enviadas.size()); ++k) {
+        const qsizetype i = enviadas[static_cast<std::size_t>(k)];
+        const QJsonObject o = QJsonDocument::fromJson(saidas[k].toUtf8()).object();
+        EXPECT_EQ(o.value(QStringLiteral("largura")).toInt(), linhas[i].size()) << tabela(linhas[i]).toStdString();
+        for (const QJsonValue e : o.value(QStringLiteral("erros")).toArray())
+            EXPECT_TRUE(alfa.contains(e.toString().section(u'=', 0, 0)))
+                << "linha " << i + 1 << " (" << tabela(linhas[i]).toStdString() << "): " << e.toString().toStdString();
+        r[static_cast<std::size_t>(i)] = o.value(QStringLiteral("campos")).toObject();
+    }
+    return r;
 }
 
 } // namespace quorel::bancos::teste
