@@ -527,7 +527,9 @@ void TVORaBancoAmazonia::LerRetorno240(const QStringList& ARetorno)
             if (posicao(l, 74, 8) != u"00000000")
                 t->setVencimento(data(l, 74));
             t->setValorDocumento(lerValor(posicao(l, 82, 15)));
-            t->setNossoNumero(posicao(l, posNossoNumero, 20).toString());
+            // The field ends where the wallet starts (58): read from 44, twenty characters would
+            // take the wallet and the document number into the our number.
+            t->setNossoNumero(posicao(l, posNossoNumero, 58 - posNossoNumero).toString());
             t->ValorDespesaCobranca = lerValor(posicao(l, 199, 15));
             t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, Nome));
             for (int p = 214; p <= 222; p += 2) {
