@@ -193,6 +193,11 @@ const Layout kLayouts[] = {
     {"Sicoob/400", cobBancoob, c400, "1", true, 63, 11, 86},
     {"Sicoob/240", cobBancoob, c240, "1", true, 40, 7, 58},
     {"SicoobBradesco/400", cobBradescoSICOOB, c400, "1", true, 76, 6, 108},
+    {"Itau/400", cobItau, c400, "109", true, 63, 8, 83},
+    {"Itau/240", cobItau, c240, "109", true, 41, 8, 38},
+    {"Mercantil/400", cobBancoMercantil, c400, "01", true, 71, 6, 22},
+    {"Amazonia/240", cobBancoDaAmazonia, c240, "002", true, 38, 16, 58},
+    {"Amazonia/400", cobBancoDaAmazonia, c400, "002", false, 63, 11, 107},
 };
 
 void configurarBanco(TVORaBoleto& b, const Layout& l, int n)
