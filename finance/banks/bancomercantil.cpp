@@ -13,19 +13,6 @@ namespace {
 
 using F = Formato;
 
-// The instruction codes of the detail, also read back.
-const CodigoRemessa kRemessa[] = {
-    {2, toRemessaBaixar},
-    {4, toRemessaConcederAbatimento},
-    {5, toRemessaCancelarAbatimento},
-    {6, toRemessaAlterarVencimento},
-    {8, toRemessaAlterarNumeroControle},
-    {9, toRemessaProtestar},
-    {18, toRemessaCancelarInstrucaoProtestoBaixa},
-    {19, toRemessaCancelarInstrucaoProtesto},
-    {31, toRemessaOutrasOcorrencias},
-};
-
 } // namespace
 
 const LayoutRegistro& TVORaBancoMercantil::LayoutHeader400()
@@ -114,9 +101,13 @@ QString TVORaBancoMercantil::MontarCampoCodigoCedente(const TVORaTitulo&)
     return c.Agencia() + u'-' + c.AgenciaDigito + u'/' + c.CodigoCedente;
 }
 
-QString TVORaBancoMercantil::CodigoInstrucao(TVORaTipoOcorrencia t) { return codigoRemessa(kRemessa, t); }
+// The detail writes, and reads back, the instruction codes several banks share.
+QString TVORaBancoMercantil::CodigoInstrucao(TVORaTipoOcorrencia t) { return codigoRemessa(codigosRemessaComuns(), t); }
 
-TVORaTipoOcorrencia TVORaBancoMercantil::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(kRemessa, codigo); }
+TVORaTipoOcorrencia TVORaBancoMercantil::CodOcorrenciaToTipoRemessa(int codigo)
+{
+    return tipoRemessa(codigosRemessaComuns(), codigo);
+}
 
 void TVORaBancoMercantil::GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa)
 {

@@ -170,6 +170,27 @@ inline QString rodarNode(const QString& script, const QByteArray& entrada)
     return QString::fromUtf8(node.readAllStandardOutput()) + QString::fromUtf8(node.readAllStandardError());
 }
 
+// A return code read as a kind, the kind written back as a code, and its text, in a layout.
+struct CasoOcorrencia {
+    TVORaLayoutRemessa layout;
+    int codigo;
+    TVORaTipoOcorrencia tipo;
+    const char* codigoDeVolta;
+    const char* texto;
+};
+
+inline void conferirOcorrencias(TVORaBoleto& b, std::initializer_list<CasoOcorrencia> casos)
+{
+    TVORaBanco& k = b.Banco();
+    for (const CasoOcorrencia& c : casos) {
+        b.LayoutRemessa = c.layout;
+        SCOPED_TRACE(c.codigo);
+        EXPECT_EQ(k.CodOcorrenciaToTipo(c.codigo), c.tipo);
+        EXPECT_EQ(k.TipoOCorrenciaToCod(c.tipo), QLatin1StringView(c.codigoDeVolta));
+        EXPECT_EQ(k.TipoOcorrenciaToDescricao(c.tipo), QString::fromUtf8(c.texto));
+    }
+}
+
 // Each line cut by the independent collection of layout tables, by the table `tabela` names for it
 // (empty: the line is not sent): its fields by name, one object a line. Every numeric field must
 // hold digits only, but those named in `alfa`, and each table must end where its line ends.

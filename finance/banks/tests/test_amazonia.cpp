@@ -436,14 +436,7 @@ TEST(BancoDaAmazonia, TabelasDeOcorrenciasEMotivos)
     TVORaBoleto b;
     configurarAmazonia(b);
     TVORaBanco& k = b.Banco();
-    struct Caso {
-        TVORaLayoutRemessa layout;
-        int codigo;
-        TVORaTipoOcorrencia tipo;
-        const char* codigoDeVolta;
-        const char* texto;
-    };
-    const Caso casos[] = {
+    teste::conferirOcorrencias(b, {
         {c400, 2, toRetornoRegistroConfirmado, "02", "02-Confirmação de Entrada de Título"},
         {c240, 2, toRetornoRegistroConfirmado, "02", "02 – Entrada confirmada"},
         {c400, 7, toRetornoLiquidadoPorConta, "08", "08-Liquidação por Saldo"},
@@ -453,14 +446,7 @@ TEST(BancoDaAmazonia, TabelasDeOcorrenciasEMotivos)
         {c240, 46, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
         {c240, 50, toRetornoChequePendenteCompensacao, "50", "50 – Título pago com cheque pendente de compensação"},
         {c240, 26, toRetornoInstrucaoRejeitada, "26", "26 – Instrução Rejeitada"},
-    };
-    for (const Caso& c : casos) {
-        b.LayoutRemessa = c.layout;
-        SCOPED_TRACE(c.codigo);
-        EXPECT_EQ(k.CodOcorrenciaToTipo(c.codigo), c.tipo);
-        EXPECT_EQ(k.TipoOCorrenciaToCod(c.tipo), QLatin1StringView(c.codigoDeVolta));
-        EXPECT_EQ(k.TipoOcorrenciaToDescricao(c.tipo), QString::fromUtf8(c.texto));
-    }
+    });
     b.LayoutRemessa = c240;
     EXPECT_EQ(k.TipoOcorrenciaToDescricao(toRetornoLiquidadoPorConta), u"Ocorrência não identificada")
         << "an occurrence the layout does not report is never an entry confirmed";

@@ -362,28 +362,14 @@ TEST(Itau, TabelasDeOcorrencias)
     TVORaBoleto b;
     configurarItau(b);
     TVORaBanco& k = b.Banco();
-    struct Caso {
-        TVORaLayoutRemessa layout;
-        int codigo;
-        TVORaTipoOcorrencia tipo;
-        const char* codigoDeVolta;
-        const char* texto;
-    };
-    const Caso casos[] = {
+    teste::conferirOcorrencias(b, {
         {c400, 94, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
         {c240, 94, toRetornoConfirmaRecebimentoInstrucaoNaoNegativar, "94", "94-Confirma Recebimento de Instrução de não Negativar"},
         {c400, 7, toRetornoLiquidadoParcialmente, "07", "07-Liquidação Parcial – Cobrança Inteligente"},
         {c240, 7, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
         {c400, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
         {c240, 25, toRetornoAlegacaoDoSacado, "25", "25-Alegações do Pagador"},
-    };
-    for (const Caso& c : casos) {
-        b.LayoutRemessa = c.layout;
-        SCOPED_TRACE(c.codigo);
-        EXPECT_EQ(k.CodOcorrenciaToTipo(c.codigo), c.tipo);
-        EXPECT_EQ(k.TipoOCorrenciaToCod(c.tipo), QLatin1StringView(c.codigoDeVolta));
-        EXPECT_EQ(k.TipoOcorrenciaToDescricao(c.tipo), QString::fromUtf8(c.texto));
-    }
+    });
     b.LayoutRemessa = c240;
     EXPECT_EQ(k.TipoOCorrenciaToCod(toRetornoLiquidadoParcialmente), u"") << "never passed off as 02";
     for (TVORaLayoutRemessa layout : {c240, c400})
@@ -578,19 +564,21 @@ TEST(Itau, CodigoDeBarrasConfereComImplementacaoIndependente)
     };
     QStringList entradas;
     for (const Caso& c : casos)
-        entradas << QStringLiteral("%1;%2;%3;%4;%5;%6")
+        entradas << QStringLiteral("Itau;%1;%2;%3;%4;%5;%6")
                         .arg(c.vencimento.toString(QStringLiteral("MM-dd-yyyy"))).arg(c.centavos)
                         .arg(QLatin1StringView(c.nossoNumero), QLatin1StringView(c.agencia),
                              QLatin1StringView(c.conta), QLatin1StringView(c.carteira));
-    const QStringList saidas = teste::rodarNode(QStringLiteral("gerar_itau.js"), entradas.join(u'\n').toUtf8())
+    const QStringList saidas = teste::rodarNode(QStringLiteral("gerar_boleto.js"), entradas.join(u'\n').toUtf8())
                                    .split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(saidas.size(), std::size(casos)) << saidas.join(u'\n').toStdString();
     for (std::size_t i = 0; i < std::size(casos); ++i) {
         const Caso& c = casos[i];
         const QStringList s = saidas[static_cast<qsizetype>(i)].split(u';');
+        // The other side puts the account's check digit 22nd and the our number's 12th in the free field.
+        const QString livre = s.value(0).mid(19);
         TVORaBoleto b;
         teste::configurarCedente(b, cobItau, c.agencia, "", c.conta, "0");
-        b.Cedente.ContaDigito = s.value(2);
+        b.Cedente.ContaDigito = livre.mid(21, 1);
         TVORaTitulo& t = b.CriarTituloNaLista();
         t.setCarteira(QLatin1StringView(c.carteira).toString());
         t.setNossoNumero(QLatin1StringView(c.nossoNumero).toString());
@@ -601,7 +589,7 @@ TEST(Itau, CodigoDeBarrasConfereComImplementacaoIndependente)
         EXPECT_EQ(cb, s.value(0));
         EXPECT_EQ(QString(b.Banco().MontarLinhaDigitavel(cb, &t)).remove(u' ').remove(u'.'),
                   s.value(1).remove(u' ').remove(u'.'));
-        EXPECT_EQ(b.Banco().CalcularDigitoVerificador(t), s.value(3));
+        EXPECT_EQ(b.Banco().CalcularDigitoVerificador(t), livre.mid(11, 1));
     }
 }
 
