@@ -725,3 +725,53 @@ TEST(Itau, Cnab240ConfereComTabelasGenericas)
     EXPECT_EQ(campo(r[7], "qtde_titulo_cobranca_simples").toInt(), 5);
     EXPECT_EQ(campo(r[8], "qtde_registros").toInt(), 9);
 }
+
+// The engine's CNAB 240 reader with Itaú's positions: the return built from our remittance gives
+// back the same titles, their occurrences and reasons through Itaú's tables.
+TEST(Itau, Retorno240DaRemessaVoltaAosMesmosTitulos)
+{
+    TVORaBoleto b;
+    configurarItau(b, c240);
+    titulo(b, 1);
+    titulo(b, 2, "112");
+    const QStringList rem = remessa(b, 240);
+    const LayoutRegistro& p = TVORaBancoItau::LayoutSegmentoP();
+    const auto em = [](QString& l, int pos, const QString& v) { l.replace(pos - 1, v.size(), v); };
+    QStringList ret{rem[0], rem[1]};
+    int seq = 0;
+    for (const QString& l : rem) {
+        if (l.mid(7, 1) != u"3" || l.mid(13, 1) != u"P")
+            continue;
+        const bool primeiro = seq == 0;
+        QString t(240, u' ');
+        em(t, 1, QStringLiteral("34100013%1T ").arg(++seq, 5, 10, QLatin1Char('0')));
+        em(t, 16, primeiro ? QStringLiteral("06") : QStringLiteral("03"));
+        em(t, 38, p.ler(l, "Carteira").toString() + p.ler(l, "NossoNumero") + p.ler(l, "DigitoNossoNumero"));
+        em(t, 58, QStringLiteral("1") + p.ler(l, "NumeroDocumento") + QStringLiteral("     ") + p.ler(l, "Vencimento")
+                      + p.ler(l, "Valor"));
+        em(t, 106, p.ler(l, "SeuNumero").toString());
+        em(t, 199, QStringLiteral("000000000000350") + (primeiro ? QStringLiteral("00") : QStringLiteral("0810")));
+        QString u(240, u' ');
+        em(u, 1, QStringLiteral("34100013%1U ").arg(++seq, 5, 10, QLatin1Char('0')));
+        em(u, 18, QString(60, u'0') + p.ler(l, "Valor") + QString(45, u'0') + QStringLiteral("2505202427052024"));
+        ret << t << u;
+    }
+    ret << rem[rem.size() - 2] << rem.last();
+    ret[0].replace(142, 1, QStringLiteral("2"));
+    ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(ret)), u"<sem erro>");
+    ASSERT_EQ(b.ListadeBoletos.Count(), 2);
+    const TVORaTitulo& pago = b.ListadeBoletos[0];
+    EXPECT_EQ(pago.NossoNumero(), u"00000001");
+    EXPECT_EQ(pago.Carteira(), u"109");
+    EXPECT_EQ(pago.NumeroDocumento.trimmed(), u"NF1");
+    EXPECT_EQ(pago.OcorrenciaOriginal.Tipo, toRetornoLiquidado);
+    EXPECT_EQ(pago.ValorRecebido, pago.ValorDocumento());
+    EXPECT_EQ(pago.DataCredito, QDate(2024, 5, 27));
+    const TVORaTitulo& recusado = b.ListadeBoletos[1];
+    EXPECT_EQ(recusado.Carteira(), u"112");
+    EXPECT_EQ(recusado.OcorrenciaOriginal.Descricao(), u"03-Entrada Rejeitada");
+    EXPECT_EQ(recusado.MotivoRejeicaoComando, QStringList({QStringLiteral("08"), QStringLiteral("10")}));
+    EXPECT_EQ(recusado.DescricaoMotivoRejeicaoComando,
+              QStringList({QStringLiteral("NOME DO SACADO -NÃO INFORMADO OU DESLOCADO"),
+                           QStringLiteral("LOGRADOURO -NÃO INFORMADO OU DESLOCADO")}));
+}
