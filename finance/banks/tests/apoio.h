@@ -191,6 +191,22 @@ inline void conferirOcorrencias(TVORaBoleto& b, std::initializer_list<CasoOcorre
     }
 }
 
+// The text of a rejection reason under its occurrence kind, in a layout.
+struct CasoMotivo {
+    TVORaLayoutRemessa layout;
+    TVORaTipoOcorrencia tipo;
+    int codigo;
+    const char* texto;
+};
+
+inline void conferirMotivos(TVORaBoleto& b, std::initializer_list<CasoMotivo> casos)
+{
+    for (const CasoMotivo& m : casos) {
+        b.LayoutRemessa = m.layout;
+        EXPECT_EQ(b.Banco().CodMotivoRejeicaoToDescricao(m.tipo, m.codigo), QString::fromUtf8(m.texto)) << m.codigo;
+    }
+}
+
 // Each line cut by the independent collection of layout tables, by the table `tabela` names for it
 // (empty: the line is not sent): its fields by name, one object a line. Every numeric field must
 // hold digits only, but those named in `alfa`, and each table must end where its line ends.

@@ -451,13 +451,7 @@ TEST(BancoDaAmazonia, TabelasDeOcorrenciasEMotivos)
     EXPECT_EQ(k.TipoOcorrenciaToDescricao(toRetornoLiquidadoPorConta), u"Ocorrência não identificada")
         << "an occurrence the layout does not report is never an entry confirmed";
 
-    struct Motivo {
-        TVORaLayoutRemessa layout;
-        TVORaTipoOcorrencia tipo;
-        int codigo;
-        const char* texto;
-    };
-    const Motivo motivos[] = {
+    teste::conferirMotivos(b, {
         {c400, toRetornoBaixado, 15, "15-Protestado"},
         {c240, toRetornoBaixado, 15, "15-Título Excluído"},
         {c240, toRetornoDebitoEmConta, 19, "19-Débito automático"},
@@ -467,11 +461,7 @@ TEST(BancoDaAmazonia, TabelasDeOcorrenciasEMotivos)
         {c240, toRetornoComandoRecusado, 73, "73–Numero do controle do participante inválido"},
         {c400, toRetornoTipoCobrancaAlterado, 52, "52-Reembolso de título vendor ou descontado"},
         {c400, toRetornoRegistroRecusado, 1, ""},
-    };
-    for (const Motivo& m : motivos) {
-        b.LayoutRemessa = m.layout;
-        EXPECT_EQ(k.CodMotivoRejeicaoToDescricao(m.tipo, m.codigo), QString::fromUtf8(m.texto)) << m.codigo;
-    }
+    });
 }
 
 // ---------------------------------------------------------------- independent judges

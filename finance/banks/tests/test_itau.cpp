@@ -390,24 +390,18 @@ TEST(Itau, TabelasDeOcorrencias)
     EXPECT_EQ(k.TipoOcorrenciaToCodRemessa(toRemessaNaoProtestar), u"10");
     EXPECT_EQ(k.TipoOcorrenciaToCodRemessa(toRemessaHibrido), u"71");
 
-    struct Motivo {
-        TVORaTipoOcorrencia tipo;
-        int codigo;
-        const char* texto;
-    };
-    const Motivo motivos[] = {
-        {toRetornoLiquidado, 3, "03 - Outros Motivos"},
-        {toRetornoAlegacaoDoSacado, 1313, "SOLICITA A PRORROGAÇÃO DO VENCIMENTO PARA"},
-        {toRetornoAlegacaoDoSacado, 9999, "99 - Outros Motivos"},
-        {toRetornoRegistroRecusado, 35, "VALOR DO IOF -IOF MAIOR QUE 5%"},
-        {toRetornoEntradaRejeitadaCarne, 35, "VALOR DO IOF -IOF MAIOR QUE 5%"},
-        {toRetornoNegativacaoExpressaInformacional, 6049, "INFORMAÇÃO DOS CORREIOS – MUDOU-SE"},
-        {toRetornoInstrucaoProtestoRejeitadaSustadaOuPendente, 3988, "VEDADA INTIMACAO POR EDITAL PARA PROTESTO FALIMENTAR"},
-        {toRetornoBaixaRejeitada, 5, "SOLICITAÇÃO DE BAIXA PARA TÍTULO JÁ BAIXADO OU LIQUIDADO"},
-        {toRetornoBaixaRejeitada, 6199, "61 - Outros Motivos"},
-    };
-    for (const Motivo& m : motivos)
-        EXPECT_EQ(k.CodMotivoRejeicaoToDescricao(m.tipo, m.codigo), QString::fromUtf8(m.texto)) << m.codigo;
+    // The same texts in both layouts.
+    teste::conferirMotivos(b, {
+        {c400, toRetornoLiquidado, 3, "03 - Outros Motivos"},
+        {c240, toRetornoAlegacaoDoSacado, 1313, "SOLICITA A PRORROGAÇÃO DO VENCIMENTO PARA"},
+        {c400, toRetornoAlegacaoDoSacado, 9999, "99 - Outros Motivos"},
+        {c400, toRetornoRegistroRecusado, 35, "VALOR DO IOF -IOF MAIOR QUE 5%"},
+        {c400, toRetornoEntradaRejeitadaCarne, 35, "VALOR DO IOF -IOF MAIOR QUE 5%"},
+        {c240, toRetornoNegativacaoExpressaInformacional, 6049, "INFORMAÇÃO DOS CORREIOS – MUDOU-SE"},
+        {c400, toRetornoInstrucaoProtestoRejeitadaSustadaOuPendente, 3988, "VEDADA INTIMACAO POR EDITAL PARA PROTESTO FALIMENTAR"},
+        {c400, toRetornoBaixaRejeitada, 5, "SOLICITAÇÃO DE BAIXA PARA TÍTULO JÁ BAIXADO OU LIQUIDADO"},
+        {c400, toRetornoBaixaRejeitada, 6199, "61 - Outros Motivos"},
+    });
     EXPECT_TRUE(k.CodMotivoRejeicaoToDescricao(toRetornoChequeDevolvido, 35).contains(QStringLiteral("(\"CHEQUE UNIVERSAL\")")));
     EXPECT_EQ(TVORaBancoItau::CodigoLiquidacao_Descricao(QStringLiteral(" b1")), u"OUTROS BANCOS – PELO CÓDIGO DE BARRAS");
     EXPECT_EQ(TVORaBancoItau::CodigoLiquidacao_Descricao(QStringLiteral("ZZ")), u"");
