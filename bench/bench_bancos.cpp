@@ -252,6 +252,9 @@ QByteArray retornoDe(TVORaBoleto& b, const Layout& l)
         em(h, 1, banco + QStringLiteral("00000"));
         em(h, 18, QStringLiteral("206157250000116"));
         em(h, 143, QStringLiteral("215122026"));
+        // Banco da Amazônia takes the agreement from the file and cannot read an our number without one.
+        if (l.tipo == cobBancoDaAmazonia)
+            em(h, 33, padEsquerda(b.Cedente.Convenio, 20));
     }
     r << h;
     if (l.layout == c240) {

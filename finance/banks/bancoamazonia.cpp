@@ -21,7 +21,13 @@ QString primeiroOuZero(const QString& s) { return s.isEmpty() ? QStringLiteral("
 QString data8OuZeros(const QDate& d) { return d.isValid() ? data8(d) : QStringLiteral("0"); }
 QString dinheiroSePositivo(Currency v) { return v > Currency() ? centavos(v) : QStringLiteral("0"); }
 // Right-aligned text fields of segment Q: accents removed and cut to the field, as the layout says.
-QString textoQ(const QString& s, int tamanho) { return removerAcentos(s).left(tamanho); }
+QString textoQ(const QString& s, int tamanho)
+{
+    for (QChar c : s)
+        if (c.unicode() >= 128)
+            return removerAcentos(s).left(tamanho);
+    return s.left(tamanho); // plain text, nothing to replace: no copy
+}
 
 const CodigoRemessa kRemessa[] = {
     {2, toRemessaBaixar},

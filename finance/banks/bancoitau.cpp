@@ -637,6 +637,23 @@ void TVORaBancoItau::LerRetorno400(const QStringList& ARetorno)
     c.ContaDigito = digitoConta;
 
     b.ListadeBoletos.Clear();
+    // The detail's fields are looked up by name once, not on every line.
+    struct Pos {
+        int inicio, tamanho;
+        QStringView em(const QString& l) const { return posicao(l, inicio, tamanho); }
+    };
+    const auto pos = [&d](const char* nome) {
+        const Campo& c = d.campo(nome);
+        return Pos{c.inicio, c.tamanho};
+    };
+    const Pos pSeuNumero = pos("SeuNumero"), pNumeroDocumento = pos("NumeroDocumento"), pCarteira = pos("Carteira"),
+              pOcorrencia = pos("Ocorrencia"), pNomeSacado = pos("NomeSacado"), pAlegacao = pos("MotivoAlegacao"),
+              pMotivos = pos("Motivos"), pDataOcorrencia = pos("DataOcorrencia"), pEspecie = pos("Especie"),
+              pVencimento = pos("Vencimento"), pValor = pos("Valor"), pIOF = pos("ValorIOF"),
+              pAbatimento = pos("ValorAbatimento"), pDesconto = pos("ValorDesconto"), pMora = pos("ValorMora"),
+              pOutros = pos("OutrosCreditos"), pRecebido = pos("ValorRecebido"), pNossoNumero = pos("NossoNumero"),
+              pTarifa = pos("Tarifa"), pLiquidacao = pos("CodigoLiquidacao"), pBanco = pos("BancoCobrador"),
+              pAgencia = pos("AgenciaCobradora"), pDataCredito = pos("DataCredito");
     TVORaTitulo* ultimo = nullptr;
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const QString& l = ARetorno.at(i);
@@ -651,12 +668,12 @@ void TVORaBancoItau::LerRetorno400(const QStringList& ARetorno)
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
         ultimo = &t;
-        t.SeuNumero = d.ler(l, "SeuNumero").toString();
-        t.NumeroDocumento = d.ler(l, "NumeroDocumento").toString();
-        t.setCarteira(d.ler(l, "Carteira").toString());
-        const int codigo = lerCodigoRetorno(d.ler(l, "Ocorrencia"), i + 1, "Ocorrencia", 109, Nome);
+        t.SeuNumero = pSeuNumero.em(l).toString();
+        t.NumeroDocumento = pNumeroDocumento.em(l).toString();
+        t.setCarteira(pCarteira.em(l).toString());
+        const int codigo = lerCodigoRetorno(pOcorrencia.em(l), i + 1, "Ocorrencia", 109, Nome);
         t.OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(codigo);
-        t.Sacado.NomeSacado = d.ler(l, "NomeSacado").toString();
+        t.Sacado.NomeSacado = pNomeSacado.em(l).toString();
         const TVORaTipoOcorrencia tipo = t.OcorrenciaOriginal.Tipo;
         const auto motivo = [&](QStringView valor, int inicio) {
             const int n = lerCodigoRetorno(valor, i + 1, "MotivoRejeicao", inicio, Nome);
@@ -667,34 +684,34 @@ void TVORaBancoItau::LerRetorno400(const QStringList& ARetorno)
         };
         if (tipo == toRetornoAlegacaoDoSacado || tipo == toRetornoInstrucaoCancelada
             || tipo == toRetornoInstrucaoProtestoRejeitadaSustadaOuPendente) {
-            motivo(d.ler(l, "MotivoAlegacao"), 302);
+            motivo(pAlegacao.em(l), 302);
         } else {
-            const QStringView m = d.ler(l, "Motivos");
+            const QStringView m = pMotivos.em(l);
             for (int k = 0; k < 4; ++k)
                 motivo(m.mid(2 * k, 2), 378 + 2 * k);
         }
-        t.DataOcorrencia = data6Retorno(d.ler(l, "DataOcorrencia"));
-        t.EspecieDoc = ConverteEspecieDoc(static_cast<int>(paraInteiro(d.ler(l, "Especie"))));
-        t.setVencimento(data6Retorno(d.ler(l, "Vencimento")));
-        t.setValorDocumento(lerValor(d.ler(l, "Valor")));
-        t.ValorIOF = lerValor(d.ler(l, "ValorIOF"));
-        t.ValorAbatimento = lerValor(d.ler(l, "ValorAbatimento"));
-        t.ValorDesconto = lerValor(d.ler(l, "ValorDesconto"));
-        t.ValorMoraJuros = lerValor(d.ler(l, "ValorMora"));
-        t.ValorOutrosCreditos = lerValor(d.ler(l, "OutrosCreditos"));
-        t.ValorRecebido = lerValor(d.ler(l, "ValorRecebido"));
-        t.setNossoNumero(d.ler(l, "NossoNumero").toString());
-        t.setCarteira(d.ler(l, "Carteira").toString());
-        t.ValorDespesaCobranca = lerValor(d.ler(l, "Tarifa"));
-        t.CodigoLiquidacao = d.ler(l, "CodigoLiquidacao").toString();
+        t.DataOcorrencia = data6Retorno(pDataOcorrencia.em(l));
+        t.EspecieDoc = ConverteEspecieDoc(static_cast<int>(paraInteiro(pEspecie.em(l))));
+        t.setVencimento(data6Retorno(pVencimento.em(l)));
+        t.setValorDocumento(lerValor(pValor.em(l)));
+        t.ValorIOF = lerValor(pIOF.em(l));
+        t.ValorAbatimento = lerValor(pAbatimento.em(l));
+        t.ValorDesconto = lerValor(pDesconto.em(l));
+        t.ValorMoraJuros = lerValor(pMora.em(l));
+        t.ValorOutrosCreditos = lerValor(pOutros.em(l));
+        t.ValorRecebido = lerValor(pRecebido.em(l));
+        t.setNossoNumero(pNossoNumero.em(l).toString());
+        t.setCarteira(pCarteira.em(l).toString());
+        t.ValorDespesaCobranca = lerValor(pTarifa.em(l));
+        t.CodigoLiquidacao = pLiquidacao.em(l).toString();
         t.CodigoLiquidacaoDescricao = CodigoLiquidacao_Descricao(t.CodigoLiquidacao);
-        t.Liquidacao.Banco = static_cast<int>(paraInteiro(d.ler(l, "BancoCobrador"), nullptr, -1));
-        t.Liquidacao.Agencia = d.ler(l, "AgenciaCobradora").toString();
+        t.Liquidacao.Banco = static_cast<int>(paraInteiro(pBanco.em(l), nullptr, -1));
+        t.Liquidacao.Agencia = pAgencia.em(l).toString();
         t.Liquidacao.Origem.clear();
-        if (paraInteiro(d.ler(l, "DataCredito")) != 0)
-            t.DataCredito = data6Retorno(d.ler(l, "DataCredito"));
-        if (paraInteiro(d.ler(l, "DataOcorrencia")) != 0)
-            t.DataBaixa = data6Retorno(d.ler(l, "DataOcorrencia"));
+        if (paraInteiro(pDataCredito.em(l)) != 0)
+            t.DataCredito = data6Retorno(pDataCredito.em(l));
+        if (paraInteiro(pDataOcorrencia.em(l)) != 0)
+            t.DataBaixa = data6Retorno(pDataOcorrencia.em(l));
     }
 }
 
