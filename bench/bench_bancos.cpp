@@ -198,6 +198,11 @@ const Layout kLayouts[] = {
     {"CaixaSicob/400", cobCaixaSicob, c400, "SR", true, 63, 10, 107},
     {"CaixaSicob/240", cobCaixaSicob, c240, "SR", true, 47, 10, 58},
     {"Citibank/240", cobCitiBank, c240, "100", true, 0, 11, 0},
+    {"Itau/400", cobItau, c400, "109", true, 63, 8, 83},
+    {"Itau/240", cobItau, c240, "109", true, 41, 8, 38},
+    {"Mercantil/400", cobBancoMercantil, c400, "01", true, 71, 6, 22},
+    {"Amazonia/240", cobBancoDaAmazonia, c240, "002", true, 38, 16, 58},
+    {"Amazonia/400", cobBancoDaAmazonia, c400, "002", false, 63, 11, 107},
 };
 
 void configurarBanco(TVORaBoleto& b, const Layout& l, int n)
@@ -252,6 +257,9 @@ QByteArray retornoDe(TVORaBoleto& b, const Layout& l)
         em(h, 1, banco + QStringLiteral("00000"));
         em(h, 18, QStringLiteral("206157250000116"));
         em(h, 143, QStringLiteral("215122026"));
+        // Banco da Amazônia takes the agreement from the file and cannot read an our number without one.
+        if (l.tipo == cobBancoDaAmazonia)
+            em(h, 33, padEsquerda(b.Cedente.Convenio, 20));
     }
     r << h;
     if (l.layout == c240) {

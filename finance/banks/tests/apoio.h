@@ -12,6 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -170,29 +173,78 @@ inline QString rodarNode(const QString& script, const QByteArray& entrada)
     return QString::fromUtf8(node.readAllStandardOutput()) + QString::fromUtf8(node.readAllStandardError());
 }
 
-// Each remittance or return line cut by an independent collection of layout tables (one JSON object a line).
-inline std::vector<QJsonObject> campos(const QStringList& linhas, const std::function<QString(const QString&)>& tabela,
-                                const QStringList& alfa = {})
+// A return code read as a kind, the kind written back as a code, and its text, in a layout.
+struct CasoOcorrencia {
+    TVORaLayoutRemessa layout;
+    int codigo;
+    TVORaTipoOcorrencia tipo;
+    const char* codigoDeVolta;
+    const char* texto;
+};
+
+inline void conferirOcorrencias(TVORaBoleto& b, std::initializer_list<CasoOcorrencia> casos)
+{
+    TVORaBanco& k = b.Banco();
+    for (const CasoOcorrencia& c : casos) {
+        b.LayoutRemessa = c.layout;
+        SCOPED_TRACE(c.codigo);
+        EXPECT_EQ(k.CodOcorrenciaToTipo(c.codigo), c.tipo);
+        EXPECT_EQ(k.TipoOCorrenciaToCod(c.tipo), QLatin1StringView(c.codigoDeVolta));
+        EXPECT_EQ(k.TipoOcorrenciaToDescricao(c.tipo), QString::fromUtf8(c.texto));
+    }
+}
+
+// The text of a rejection reason under its occurrence kind, in a layout.
+struct CasoMotivo {
+    TVORaLayoutRemessa layout;
+    TVORaTipoOcorrencia tipo;
+    int codigo;
+    const char* texto;
+};
+
+inline void conferirMotivos(TVORaBoleto& b, std::initializer_list<CasoMotivo> casos)
+{
+    for (const CasoMotivo& m : casos) {
+        b.LayoutRemessa = m.layout;
+        EXPECT_EQ(b.Banco().CodMotivoRejeicaoToDescricao(m.tipo, m.codigo), QString::fromUtf8(m.texto)) << m.codigo;
+    }
+}
+
+// Each line cut by the independent collection of layout tables, by the table `tabela` names for it
+// (empty: the line is not sent): its fields by name, one object a line. Every numeric field must
+// hold digits only, but those named in `alfa`, and each table must end where its line ends.
+inline std::vector<QJsonObject> camposPelasTabelas(const QStringList& linhas,
+                                                   const std::function<QString(const QString&)>& tabela,
+                                                   const QStringList& alfa = {})
 {
     QByteArray entrada;
-    std::vector<std::size_t> enviadas;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(linhas.size()); ++i) {
-        const QString t = tabela(linhas[static_cast<qsizetype>(i)]);
+    std::vector<qsizetype> enviadas;
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+        const QString t = tabela(linhas[i]);
         if (t.isEmpty())
             continue;
-        entrada += (t + u'\t' + linhas[static_cast<qsizetype>(i)] + u'\n').toLatin1();
+        entrada += (t + u'\t' + linhas[i] + u'\n').toLatin1();
         enviadas.push_back(i);
     }
     const QStringList saidas = rodarNode(QStringLiteral("campos_cnab.js"), entrada).split(u'\n', Qt::SkipEmptyParts);
     EXPECT_EQ(saidas.size(), static_cast<qsizetype>(enviadas.size())) << saidas.join(u'\n').toStdString();
     std::vector<QJsonObject> r(static_cast<std::size_t>(linhas.size()));
     for (qsizetype k = 0; k < saidas.size() && k < static_cast<qsizetype>(enviadas.size()); ++k) {
+        const qsizetype i = enviadas[static_cast<std::size_t>(k)];
         const QJsonObject o = QJsonDocument::fromJson(saidas[k].toUtf8()).object();
-        r[enviadas[static_cast<std::size_t>(k)]] = o.value(QStringLiteral("campos")).toObject();
+        EXPECT_EQ(o.value(QStringLiteral("largura")).toInt(), linhas[i].size()) << tabela(linhas[i]).toStdString();
         for (const QJsonValue e : o.value(QStringLiteral("erros")).toArray())
-            EXPECT_TRUE(alfa.contains(e.toString().section(u'=', 0, 0))) << e.toString().toStdString();
+            EXPECT_TRUE(alfa.contains(e.toString().section(u'=', 0, 0)))
+                << "linha " << i + 1 << " (" << tabela(linhas[i]).toStdString() << "): " << e.toString().toStdString();
+        r[static_cast<std::size_t>(i)] = o.value(QStringLiteral("campos")).toObject();
     }
     return r;
+}
+
+inline std::vector<QJsonObject> campos(const QStringList& linhas, const std::function<QString(const QString&)>& tabela,
+                                        const QStringList& alfa = {})
+{
+    return camposPelasTabelas(linhas, tabela, alfa);
 }
 
 inline QString campo(const QJsonObject& o, const char* nome) { return o.value(QLatin1StringView(nome)).toString(); }
