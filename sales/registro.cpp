@@ -1,6 +1,7 @@
 #include "sales/registro.h"
 
 #include "app/shell/menu.h"
+#include "sales/tela_parametros.h"
 #include "sales/telas.h"
 
 namespace quorel::vendas {
@@ -13,6 +14,7 @@ void registrarTelas()
                   [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmTabelaPreco(d, g, pai); });
     registrarTela(QStringLiteral("MnOramento"), QStringLiteral("TfrmOrcamento"),
                   [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmOrcamento(d, g, pai); });
+    registrarTelasRelatorios();
 }
 
 } // namespace quorel::vendas
