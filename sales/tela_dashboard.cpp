@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QStackedBarSeries>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -173,6 +174,13 @@ void TFDashbordGeral::carregarComCuidado(const std::function<void()>& passo)
     } catch (const std::exception& e) {
         m_dialogos.mensagem(QString::fromUtf8(e.what()), Dialogos::Tipo::Erro);
     }
+}
+
+void TFDashbordGeral::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!e->spontaneous())
+        entrar();
 }
 
 void TFDashbordGeral::entrar(const QDate& hoje)

@@ -37,6 +37,10 @@ public:
     // Bars drawn: label and height.
     QList<std::pair<QString, double>> barras() const;
 
+protected:
+    // Entering the frame (shown again when the last tab closes) loads it for today.
+    void showEvent(QShowEvent* e) override;
+
 private:
     void mostrarCartoes();
     void mostrarTop();
