@@ -5,7 +5,9 @@
 // It loads on entering, on a change of period and from the buttons; no thread, no timer.
 #include "sales/dashboard.h"
 
+#include <QHash>
 #include <QWidget>
+#include <functional>
 
 class QComboBox;
 class QLabel;
