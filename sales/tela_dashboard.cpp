@@ -51,8 +51,8 @@ TFDashbordGeral::TFDashbordGeral(TDados& dados, Dialogos& dialogos, QWidget* pai
 {
     setObjectName(QStringLiteral("TFDashbordGeral"));
     auto* raiz = new QVBoxLayout(this);
-    auto novoRotulo = [this](const QString& nome, QWidget* pai, const QString& texto = {}) {
-        auto* l = new QLabel(texto, pai);
+    auto novoRotulo = [this](const QString& nome, QWidget* dono, const QString& texto = {}) {
+        auto* l = new QLabel(texto, dono);
         l->setObjectName(nome);
         m_rotulos.insert(nome, l);
         return l;

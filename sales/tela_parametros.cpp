@@ -30,7 +30,7 @@ TelaParametros::TelaParametros(Dialogos& dialogos, DescricaoTelaParametros descr
     corpo->addLayout(grade);
     int linha = 0;
     for (const auto& c : std::as_const(m_d.campos)) {
-        m_listas.append({});
+        m_listas.append(QList<OpcaoLista>());
         switch (c.tipo) {
         case CampoParametro::Tipo::Lista: {
             auto* cb = new QComboBox(this);
