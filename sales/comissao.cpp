@@ -24,28 +24,27 @@ void ComissaoLogica::carregarListas()
 {
     vendedores = listaComTodos(m_dados.Conexao, QStringLiteral("SELECT CODIGO, NOME FROM VENDEDORES ORDER BY NOME"),
                                QStringLiteral("<todos os vendedores>"));
-    empresas = listaComTodos(m_dados.Conexao, QStringLiteral("SELECT CODIGO, FANTASIA FROM EMPRESA ORDER BY FANTASIA"),
-                             QStringLiteral("<todas as empresas>"));
+    empresas = listaEmpresas(m_dados.Conexao);
+}
+
+QString ComissaoLogica::filtro(QVariantList& p, const QString& colunaEmpresa, const QString& colunaVendedor) const
+{
+    Condicoes c;
+    c.parametros << inicio << fim;
+    c.seEscolhido(empresa, QStringLiteral(" AND %1 = ?").arg(colunaEmpresa));
+    c.seEscolhido(vendedor, QStringLiteral(" AND %1 = ?").arg(colunaVendedor));
+    p << c.parametros;
+    return c.sql;
 }
 
 QString ComissaoLogica::filtroVendas(QVariantList& p) const
 {
-    Condicoes c;
-    c.parametros << inicio << fim;
-    c.seEscolhido(empresa, QStringLiteral(" AND VM.FKEMPRESA = ?"));
-    c.seEscolhido(vendedor, QStringLiteral(" AND VM.FK_VENDEDOR = ?"));
-    p << c.parametros;
-    return c.sql;
+    return filtro(p, QStringLiteral("VM.FKEMPRESA"), QStringLiteral("VM.FK_VENDEDOR"));
 }
 
 QString ComissaoLogica::filtroNfe(QVariantList& p) const
 {
-    Condicoes c;
-    c.parametros << inicio << fim;
-    c.seEscolhido(empresa, QStringLiteral(" AND NM.ID_EMITENTE = ?"));
-    c.seEscolhido(vendedor, QStringLiteral(" AND NM.FK_VENDEDOR = ?"));
-    p << c.parametros;
-    return c.sql;
+    return filtro(p, QStringLiteral("NM.ID_EMITENTE"), QStringLiteral("NM.FK_VENDEDOR"));
 }
 
 namespace {

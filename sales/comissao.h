@@ -65,6 +65,7 @@ public:
     std::optional<estoque::PedidoRelatorio> relatorio(Dialogos& dialogos) const;
 
 private:
+    QString filtro(QVariantList& p, const QString& colunaEmpresa, const QString& colunaVendedor) const;
     QString filtroVendas(QVariantList& p) const;
     QString filtroNfe(QVariantList& p) const;
 

@@ -33,8 +33,7 @@ CurvaAbcLogica::CurvaAbcLogica(TDados& dados) : m_dados(dados)
 
 void CurvaAbcLogica::carregarListas()
 {
-    empresas = listaComTodos(m_dados.Conexao, QStringLiteral("SELECT CODIGO, FANTASIA FROM EMPRESA ORDER BY FANTASIA"),
-                             QStringLiteral("<todas as empresas>"));
+    empresas = listaEmpresas(m_dados.Conexao);
 }
 
 bool CurvaAbcLogica::gerar(Dialogos& dialogos)

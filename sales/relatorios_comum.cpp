@@ -16,6 +16,11 @@ QList<OpcaoLista> listaComTodos(Conexao& conexao, const QString& sql, const QStr
     return r;
 }
 
+QList<OpcaoLista> listaEmpresas(Conexao& conexao)
+{
+    return listaComTodos(conexao, QStringLiteral("SELECT CODIGO, FANTASIA FROM EMPRESA ORDER BY FANTASIA"), QStringLiteral("<todas as empresas>"));
+}
+
 QString textoDaOpcao(const QList<OpcaoLista>& lista, int codigo)
 {
     for (const auto& o : lista)

@@ -26,6 +26,8 @@ struct OpcaoLista {
 
 // The "all" row (code 0, `todos`) followed by the rows of `sql` (code, text).
 QList<OpcaoLista> listaComTodos(Conexao& conexao, const QString& sql, const QString& todos, const QVariantList& parametros = {});
+// The companies by trade name after "<todas as empresas>".
+QList<OpcaoLista> listaEmpresas(Conexao& conexao);
 // The text of `codigo` in the list, or an empty text.
 QString textoDaOpcao(const QList<OpcaoLista>& lista, int codigo);
 

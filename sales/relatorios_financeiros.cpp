@@ -52,8 +52,7 @@ void TitulosRelatorioLogica::carregarListas()
     // The flag column is one of the two descriptions' own names, never typed text.
     pessoas = listaComTodos(m_dados.Conexao, QStringLiteral("SELECT CODIGO, RAZAO FROM PESSOA WHERE %1 = 'S' ORDER BY RAZAO").arg(m_d.filtroPessoa),
                             m_d.todosPessoa);
-    empresas = listaComTodos(m_dados.Conexao, QStringLiteral("SELECT CODIGO, FANTASIA FROM EMPRESA ORDER BY FANTASIA"),
-                             QStringLiteral("<todas as empresas>"));
+    empresas = listaEmpresas(m_dados.Conexao);
 }
 
 QList<LinhaTitulo> TitulosRelatorioLogica::linhas() const
@@ -169,8 +168,7 @@ void CaixaRelatorioLogica::carregarListas()
                            QStringLiteral("<todas as contas>"));
     planos = listaComTodos(m_dados.Conexao, QStringLiteral("SELECT CODIGO, DESCRICAO FROM PLANO ORDER BY DESCRICAO"),
                            QStringLiteral("<todas os plano de contas>"));
-    empresas = listaComTodos(m_dados.Conexao, QStringLiteral("SELECT CODIGO, FANTASIA FROM EMPRESA ORDER BY FANTASIA"),
-                             QStringLiteral("<todas as empresas>"));
+    empresas = listaEmpresas(m_dados.Conexao);
 }
 
 QString CaixaRelatorioLogica::condicoes(QVariantList& p) const
