@@ -2,19 +2,15 @@
 
 #include "app/forms/dialogos.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollArea>
 #include <QShowEvent>
-#include <QStackedBarSeries>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -125,13 +121,10 @@ TFDashbordGeral::TFDashbordGeral(TDados& dados, Dialogos& dialogos, QWidget* pai
     QVBoxLayout* corpoGrafico = nullptr;
     auto* pg = painel(detalhe, QStringLiteral("Vendas por formas de pagamento"), corpoGrafico, &m_recarregaGrafico);
     m_recarregaGrafico->setObjectName(QStringLiteral("btnReloadChartBar"));
-    m_chart = new QChart;
-    m_chart->legend()->hide();
-    m_chart->setMargins(QMargins(4, 4, 4, 4));
-    auto* vista = new QChartView(m_chart, pg);
-    vista->setRenderHint(QPainter::Antialiasing);
-    vista->setMinimumHeight(260);
-    corpoGrafico->addWidget(vista, 1);
+    m_chart = new GraficoBarras(pg);
+    m_chart->setObjectName(QStringLiteral("Chart1"));
+    m_chart->setMinimumHeight(260);
+    corpoGrafico->addWidget(m_chart, 1);
     baixo->addWidget(pg, 3);
 
     QVBoxLayout* corpoTop = nullptr;
@@ -235,41 +228,55 @@ void TFDashbordGeral::mostrarTop()
 
 void TFDashbordGeral::mostrarGrafico()
 {
-    m_chart->removeAllSeries();
-    for (auto* eixo : m_chart->axes())
-        m_chart->removeAxis(eixo);
-    // One set per bar, stacked on its own category, so each bar keeps its colour.
-    auto* serie = new QStackedBarSeries;
-    serie->setObjectName(QStringLiteral("Series1"));
-    QStringList categorias;
-    const int n = int(m_logica.grafico.size());
-    for (int i = 0; i < n; ++i) {
-        const BarraForma& b = m_logica.grafico[i];
-        auto* set = new QBarSet(b.descricao);
-        for (int j = 0; j < n; ++j)
-            *set << (j == i ? b.valor.toDouble() : 0.0);
-        set->setColor(b.cor);
-        set->setBorderColor(b.cor.darker(120));
-        set->setLabelColor(Qt::black);
-        serie->append(set);
-        categorias << b.descricao;
-    }
-    serie->setLabelsVisible(false);
-    m_chart->addSeries(serie);
-    auto* eixo = new QBarCategoryAxis;
-    eixo->append(categorias);
-    m_chart->addAxis(eixo, Qt::AlignBottom);
-    serie->attachAxis(eixo);
+    m_chart->definir(m_logica.grafico);
 }
 
 QList<std::pair<QString, double>> TFDashbordGeral::barras() const
 {
     QList<std::pair<QString, double>> r;
-    for (auto* s : m_chart->series())
-        if (auto* b = qobject_cast<QStackedBarSeries*>(s))
-            for (int i = 0; i < b->count(); ++i)
-                r.append({ b->barSets()[i]->label(), b->barSets()[i]->at(i) });
+    for (const auto& b : m_chart->barras())
+        r.append({ b.descricao, b.valor.toDouble() });
     return r;
+}
+
+GraficoBarras::GraficoBarras(QWidget* pai) : QWidget(pai) {}
+
+void GraficoBarras::definir(const QList<BarraForma>& barras)
+{
+    m_barras = barras;
+    update();
+}
+
+void GraficoBarras::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), palette().base());
+    if (m_barras.isEmpty())
+        return;
+    double maior = 0;
+    for (const auto& b : m_barras)
+        maior = std::max(maior, b.valor.toDouble());
+    const QFontMetrics fm(font());
+    const int rotulo = fm.height() * 2 + 6; // the name under the bar, the value over it
+    const int alturaUtil = height() - rotulo - 8;
+    const double passo = double(width() - 16) / m_barras.size();
+    const int largura = std::max(8, int(passo * 0.6));
+    for (int i = 0; i < m_barras.size(); ++i) {
+        const BarraForma& b = m_barras[i];
+        const int h = maior > 0 ? int(alturaUtil * b.valor.toDouble() / maior) : 0;
+        const int x = 8 + int(passo * i + (passo - largura) / 2);
+        const int base = height() - fm.height() - 6;
+        const QRect barra(x, base - h, largura, h);
+        p.fillRect(barra, b.cor);
+        p.setPen(b.cor.darker(130));
+        p.drawRect(barra);
+        p.setPen(palette().color(QPalette::WindowText));
+        const QRect abaixo(int(8 + passo * i), base + 3, int(passo), fm.height());
+        p.drawText(abaixo, Qt::AlignHCenter | Qt::AlignTop, fm.elidedText(b.descricao, Qt::ElideRight, int(passo)));
+        p.drawText(QRect(int(8 + passo * i), base - h - fm.height() - 2, int(passo), fm.height()), Qt::AlignHCenter | Qt::AlignBottom,
+                   formatoBr(b.valor));
+    }
 }
 
 } // namespace quorel::vendas

@@ -13,8 +13,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QToolButton;
-class QChart;
-class QBarSeries;
 
 namespace quorel {
 
@@ -22,6 +20,22 @@ class Dialogos;
 class TDados;
 
 namespace vendas {
+
+// The bar chart of sales by payment method: one bar per row, its label under it, no title and
+// no axes (painted here: the chart module is not part of the build's Qt).
+class GraficoBarras : public QWidget {
+    Q_OBJECT
+public:
+    explicit GraficoBarras(QWidget* pai = nullptr);
+    void definir(const QList<BarraForma>& barras);
+    const QList<BarraForma>& barras() const { return m_barras; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QList<BarraForma> m_barras;
+};
 
 class TFDashbordGeral : public QWidget {
     Q_OBJECT
@@ -57,7 +71,7 @@ private:
     QLineEdit* m_editComparacao = nullptr;
     QToolButton* m_recarregaGrafico = nullptr;
     QToolButton* m_recarregaTop = nullptr;
-    QChart* m_chart = nullptr;
+    GraficoBarras* m_chart = nullptr;
     QHash<QString, QLabel*> m_rotulos;
 };
 
