@@ -113,7 +113,7 @@ QList<PagamentoHistorico> HistoricoVendasLogica::pagamentos(const LinhaHistorico
     while (q.next()) {
         const Currency v = dinheiroDe(q.value(1));
         if (v > Currency())
-            r.append({ q.value(0).toString(), v });
+            r.append({ q.value(0).toString().trimmed(), v });
     }
     return r;
 }

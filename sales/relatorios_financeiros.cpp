@@ -186,15 +186,28 @@ QList<LinhaCaixa> CaixaRelatorioLogica::movimento() const
     QVariantList p { informarPeriodo ? inicio : QDate(1000, 1, 1), informarPeriodo ? fim : QDate(9999, 12, 1) };
     const QString w = condicoes(p);
     QSqlQuery q = m_dados.Conexao.executar(
-        QStringLiteral("SELECT LC.CODIGO, LC.EMISSAO, LC.HISTORICO, PL.DESCRICAO, CT.DESCRICAO, LC.ENTRADA, LC.SAIDA FROM CAIXA LC"
+        QStringLiteral("SELECT LC.CODIGO, LC.EMISSAO, LC.HISTORICO, PL.DESCRICAO, CT.DESCRICAO, LC.ENTRADA, LC.SAIDA, LC.DOC, C2.DESCRICAO,"
+                       " LC.TIPO_MOVIMENTO FROM CAIXA LC"
                        " JOIN CONTAS CT ON CT.CODIGO = LC.FKCONTA LEFT JOIN PLANO PL ON PL.CODIGO = LC.FKPLANO"
+                       " LEFT JOIN CONTAS C2 ON C2.CODIGO = LC.FK_CONTA1"
                        " WHERE LC.EMISSAO BETWEEN ? AND ? AND CT.TIPO <> 'S'%1 ORDER BY LC.EMISSAO, LC.CODIGO")
             .arg(w),
         p);
     QList<LinhaCaixa> r;
-    while (q.next())
-        r.append({ q.value(0).toInt(), q.value(1).toDate(), q.value(2).toString(), q.value(3).toString(), q.value(4).toString(),
-                   dinheiroDe(q.value(5)), dinheiroDe(q.value(6)) });
+    while (q.next()) {
+        LinhaCaixa l;
+        l.codigo = q.value(0).toInt();
+        l.emissao = q.value(1).toDate();
+        l.historico = q.value(2).toString();
+        l.plano = q.value(3).toString();
+        l.conta = q.value(4).toString();
+        l.entrada = dinheiroDe(q.value(5));
+        l.saida = dinheiroDe(q.value(6));
+        l.doc = q.value(7).toString();
+        l.conta2 = q.value(8).toString();
+        l.tipoMovimento = q.value(9).toString();
+        r.append(l);
+    }
     return r;
 }
 
@@ -228,17 +241,39 @@ estoque::PedidoRelatorio CaixaRelatorioLogica::relatorio() const
 {
     const auto mov = movimento();
     const Currency anterior = saldoAnterior();
-    relatorio::ConjuntoDados c(QStringLiteral("frxDBCaixa"), { QStringLiteral("CODIGO"), QStringLiteral("EMISSAO"), QStringLiteral("HISTORICO"),
-                                                              QStringLiteral("VIRTUAL_PLANO"), QStringLiteral("VIRTUAL_CONTA"),
-                                                              QStringLiteral("ENTRADA"), QStringLiteral("SAIDA") });
+    Currency te, ts;
+    QList<std::pair<QString, std::pair<Currency, Currency>>> porPlano; // the summary by chart entry, in order of appearance
+    for (const auto& l : mov) {
+        te += l.entrada;
+        ts += l.saida;
+        auto it = std::find_if(porPlano.begin(), porPlano.end(), [&](const auto& x) { return x.first == l.plano; });
+        if (it == porPlano.end()) {
+            porPlano.append({ l.plano, {} });
+            it = porPlano.end() - 1;
+        }
+        it->second.first += l.entrada;
+        it->second.second += l.saida;
+    }
+    relatorio::ConjuntoDados c(QStringLiteral("frxDBCaixa"),
+                               { QStringLiteral("CODIGO"), QStringLiteral("EMISSAO"), QStringLiteral("DOC"), QStringLiteral("HISTORICO"),
+                                 QStringLiteral("VIRTUAL_PLANO"), QStringLiteral("VIRTUAL_CONTA"), QStringLiteral("VIRTUAL_CONTA2"),
+                                 QStringLiteral("ENTRADA"), QStringLiteral("SAIDA"), QStringLiteral("TIPO_MOVIMENTO"), QStringLiteral("TENTRADA"),
+                                 QStringLiteral("TSAIDA") });
     for (const auto& l : mov)
-        c.adicionar({ l.codigo, l.emissao, l.historico, l.plano, l.conta, l.entrada.toDouble(), l.saida.toDouble() });
+        c.adicionar({ l.codigo, l.emissao, l.doc, l.historico, l.plano, l.conta, l.conta2, l.entrada.toDouble(), l.saida.toDouble(),
+                      l.tipoMovimento, te.toDouble(), ts.toDouble() });
+    relatorio::ConjuntoDados resumo(QStringLiteral("frxDBResumo"),
+                                    { QStringLiteral("TIPO_MOVIMENTO"), QStringLiteral("VIRTUAL_MOVIMENTO"), QStringLiteral("ENTRADA"),
+                                      QStringLiteral("SAIDA"), QStringLiteral("TENTRADA"), QStringLiteral("TSAIDA"), QStringLiteral("TSALDO") });
+    for (const auto& [plano, v] : porPlano)
+        resumo.adicionar({ QString(), plano, v.first.toDouble(), v.second.toDouble(), te.toDouble(), ts.toDouble(), (te - ts).toDouble() });
     relatorio::ConjuntoDados s(QStringLiteral("frxDBSaldo"), { QStringLiteral("SALDO") });
     s.adicionar({ anterior.toDouble() });
     estoque::PedidoRelatorio r;
     r.modelo = QStringLiteral("RelCaixa.fr3");
     r.dados.adicionar(std::move(c));
     r.dados.adicionar(std::move(s));
+    r.dados.adicionar(std::move(resumo));
     r.dados.adicionar(estoque::conjuntoEmpresa(m_dados));
     r.variaveis.insert(QStringLiteral("PARAMETRO"), parametro());
     r.variaveis.insert(QStringLiteral("SALDO"), formatoBr(saldoFinal(mov, anterior)));

@@ -69,7 +69,7 @@ private:
 struct LinhaCaixa {
     int codigo = 0;
     QDate emissao;
-    QString historico, plano, conta;
+    QString doc, historico, plano, conta, conta2, tipoMovimento;
     Currency entrada, saida;
 };
 
