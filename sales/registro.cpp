@@ -1,6 +1,8 @@
 #include "sales/registro.h"
 
 #include "app/shell/menu.h"
+#include "sales/tela_dashboard.h"
+#include "sales/tela_parametros.h"
 #include "sales/telas.h"
 
 namespace quorel::vendas {
@@ -13,6 +15,9 @@ void registrarTelas()
                   [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmTabelaPreco(d, g, pai); });
     registrarTela(QStringLiteral("MnOramento"), QStringLiteral("TfrmOrcamento"),
                   [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmOrcamento(d, g, pai); });
+    registrarTelasRelatorios();
+    registrarTela(QString::fromLatin1(kTelaDashboard), QStringLiteral("TFDashbordGeral"),
+                  [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TFDashbordGeral(d, g, pai); });
 }
 
 } // namespace quorel::vendas
