@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace quorel;
@@ -621,4 +622,465 @@ TEST(SpedPisCofinsApuracao, BlocosIguaisAosMontadosAMao)
         EXPECT_TRUE(g.linhas.contains(QString::fromLatin1(r))) << r;
     for (const char* r : {"|9900|M211|", "|9900|M611|", "|9900|F139|", "|9900|1700|"})
         EXPECT_TRUE(g.linhas.filter(QString::fromLatin1(r)).isEmpty()) << r;
+}
+
+// The rules that depend on the period, the regime, the layout version, the company or one value.
+TEST(SpedPisCofinsApuracao, RegrasDosCamposEmTabela)
+{
+    struct Caso {
+        const char* nome;
+        QDate inicio;
+        std::function<void(TVORaSPEDPisCofins&)> preencher;
+        QString inicioDaLinha;
+        QString esperado;   // empty: no line starting so is written
+    };
+    auto comF = [](TVORaSPEDPisCofins& s) -> TBloco_F& {
+        s.Bloco_F.RegistroF001New().IND_MOV = TVORaIndMov::imComDados;
+        s.Bloco_F.RegistroF010New().CNPJ = kCnpj;
+        return s.Bloco_F;
+    };
+    auto presumido = [comF](TVORaSPEDPisCofins& s) {
+        TBloco_F& f = comF(s);
+        f.RegistroF500New();
+        f.RegistroF510New();
+        f.RegistroF525New();
+        f.RegistroF550New();
+        f.RegistroF559New().NUM_PROC = QStringLiteral("1");
+        f.RegistroF560New();
+        f.RegistroF600New();
+    };
+    auto imobiliaria = [comF](TVORaCodIncTrib regime) {
+        return [comF, regime](TVORaSPEDPisCofins& s) {
+            s.Bloco_0.Registro0001.Registro0110.COD_INC_TRIB = regime;
+            comF(s).RegistroF200New();
+        };
+    };
+    auto comM = [](TVORaSPEDPisCofins& s) -> TBloco_M& {
+        s.Bloco_M.RegistroM001New().IND_MOV = TVORaIndMov::imComDados;
+        return s.Bloco_M;
+    };
+    auto contribuicao = [comM](TVORaCodVer versao) {
+        return [comM, versao](TVORaSPEDPisCofins& s) {
+            s.Bloco_0.Registro0000.COD_VER = versao;
+            TRegistroM610& c = comM(s).RegistroM610New();
+            c.VL_AJUS_ACRES_BC_COFINS = dec("1");
+            c.VL_AJUS_REDUC_BC_COFINS = dec("2");
+            c.VL_BC_CONT_AJUS = dec("3");
+        };
+    };
+    auto cooperativa = [comM](TVORaIndNatPJ natureza) {
+        return [comM, natureza](TVORaSPEDPisCofins& s) {
+            s.Bloco_0.Registro0000.IND_NAT_PJ = natureza;
+            comM(s).RegistroM210New();
+            s.Bloco_M.RegistroM211New().IND_TIP_COOP = TVORaIndTipCoop::itcConsumo;
+        };
+    };
+    auto folha = [comM](const char* total) {
+        return [comM, total](TVORaSPEDPisCofins& s) {
+            TRegistroM350& f = comM(s).RegistroM350New();
+            f.VL_TOT_FOL = dec(total);
+            f.VL_TOT_CONT_FOL = dec("5");
+        };
+    };
+    auto base = [comM](TVORaNatBcCred natureza) {
+        return [comM, natureza](TVORaSPEDPisCofins& s) {
+            comM(s).RegistroM100New();
+            s.Bloco_M.RegistroM105New().NAT_BC_CRED = natureza;
+        };
+    };
+    auto creditoTardio = [](int cst) {
+        return [cst](TVORaSPEDPisCofins& s) {
+            s.Bloco_1.Registro1001New().IND_MOV = TVORaIndMov::imComDados;
+            s.Bloco_1.Registro1100New();
+            s.Bloco_1.Registro1101New().CST_PIS = cst;
+            s.Bloco_1.Registro1102New().VL_CRED_PIS_NT_MI = 1.0;
+        };
+    };
+    auto comI = [](TVORaSPEDPisCofins& s) -> TBloco_I& {
+        s.Bloco_I.RegistroI001New().IND_MOV = TVORaIndMov::imComDados;
+        return s.Bloco_I;
+    };
+    auto f800 = [comF](TVORaCodCred codigo) {
+        return [comF, codigo](TVORaSPEDPisCofins& s) { comF(s).RegistroF800New().COD_CRED = codigo; };
+    };
+    const QDate marco(2023, 3, 1);
+    const QList<Caso> casos = {
+        {"presumido antes de 2012: F500 não vai", QDate(2011, 12, 1), presumido, "|F500|", ""},
+        {"presumido antes de 2012: F510 não vai", QDate(2011, 12, 1), presumido, "|F510|", ""},
+        {"presumido antes de 2012: F525 não vai", QDate(2011, 12, 1), presumido, "|F525|", ""},
+        {"presumido antes de 2012: F559 não vai", QDate(2011, 12, 1), presumido, "|F559|", ""},
+        {"presumido antes de 2012: F560 vai", QDate(2011, 12, 1), presumido, "|F560|",
+         "|F560|0,00|01|0,00|0,000|0,0000|0,00|01|0,00|0,000|0,0000|0,00|||||"},
+        {"presumido antes de 2012: F600 vai", QDate(2011, 12, 1), presumido, "|F600|",
+         "|F600|01||0,0000|0,00||0||0,00|0,00||"},
+        {"presumido a partir de 2012: F500 com CFOP zero vazio", QDate(2012, 1, 1), presumido, "|F500|",
+         "|F500|0,00|01|0,00|0,00|0,0000|0,00|01|0,00|0,00|0,0000|0,00|||||"},
+        {"presumido a partir de 2012: F510 com CFOP zero 0000", QDate(2012, 1, 1), presumido, "|F510|",
+         "|F510|0,00|01|0,00|0,00|0,00|0,00|01|0,00|0,00|0,00|0,00||0000|||"},
+        {"presumido a partir de 2012: F525", QDate(2012, 1, 1), presumido, "|F525|", "|F525|0,00|01||||0,00|01|01|||"},
+        {"F559 preenche o processo com zeros", QDate(2012, 1, 1), presumido, "|F559|", "|F559|00000000000000000001|1|"},
+        {"regime cumulativo: sem F205", marco, imobiliaria(TVORaCodIncTrib::codEscrOpIncCumulativo), "|F205|", ""},
+        {"regime não cumulativo: F205 de zeros", marco, imobiliaria(TVORaCodIncTrib::codEscrOpIncNaoCumulativo),
+         "|F205|", "|F205|0,00|0,00|0,00|0,00|0,00|01|0,0000|0,00|0,00|0,00|0,00|01|0,0000|0,00|0,00|0,00|0,00|"},
+        {"ambos os regimes: F205", marco, imobiliaria(TVORaCodIncTrib::codEscrOpIncAmbos), "|F205|",
+         "|F205|0,00|0,00|0,00|0,00|0,00|01|0,0000|0,00|0,00|0,00|0,00|01|0,0000|0,00|0,00|0,00|0,00|"},
+        {"CNPJ de 12 dígitos completado", marco, [comF](TVORaSPEDPisCofins& s) { comF(s).RegistroF001.RegistroF010[0].CNPJ = "222333000181"; },
+         "|F010|", "|F010|00222333000181|"},
+        {"CNPJ de 15 caracteres cortado", marco, [comF](TVORaSPEDPisCofins& s) { comF(s).RegistroF001.RegistroF010[0].CNPJ = "112223330001819"; },
+         "|F010|", "|F010|11222333000181|"},
+        {"F600 sem natureza da receita", marco,
+         [comF](TVORaSPEDPisCofins& s) { comF(s).RegistroF600New().IND_NAT_REC = TVORaIndNatRec::inrNenhum; }, "|F600|",
+         "|F600|01||0,0000|0,00||||0,00|0,00||"},
+        {"F800 importação", marco, f800(TVORaCodCred::ccRTMIImportacao), "|F800|", "|F800|||||108|0,00|0,00|0,00|"},
+        {"F800 atividade imobiliária", marco, f800(TVORaCodCred::ccRTMIAtivImobiliaria), "|F800|", "|F800|||||109|0,00|0,00|0,00|"},
+        {"F800 outros da exportação", marco, f800(TVORaCodCred::ccREOutros), "|F800|", "|F800|||||399|0,00|0,00|0,00|"},
+        {"M610 antes do leiaute 3.10: 13 campos", marco, contribuicao(TVORaCodVer::vlVersao202), "|M610|",
+         "|M610|01|0,00|0,00||||0,00|0,00|0,00|||0,00|"},
+        {"M610 no leiaute 3.20: 16 campos", marco, contribuicao(TVORaCodVer::vlVersao320), "|M610|",
+         "|M610|01|0,00|0,00|1,00|2,00|3,00||||0,00|0,00|0,00|||0,00|"},
+        {"M211 de uma cooperativa", marco, cooperativa(TVORaIndNatPJ::indNatPJSocCooperativa), "|M211|",
+         "|M211|02|0,00|0,00|0,00|0,00|"},
+        {"M611 de uma cooperativa, não preenchido", marco,
+         [cooperativa](TVORaSPEDPisCofins& s) {
+             cooperativa(TVORaIndNatPJ::indNatPJSocCooperativa)(s);
+             s.Bloco_M.RegistroM610New();
+         },
+         "|M611|", "|M611|01|0,00|0,00|0,00|0,00|"},
+        {"M211 de outra empresa não vai", marco, cooperativa(TVORaIndNatPJ::indNatPJSocEmpresariaGeral), "|M211|", ""},
+        {"M350 sem folha não vai", marco, folha("0"), "|M350|", ""},
+        {"M350 com folha negativa não vai", marco, folha("-1"), "|M350|", ""},
+        {"M350 com folha", marco, folha("0.01"), "|M350|", "|M350|0,01|0,00|0,00|0,00|5,00|"},
+        {"M105 sem natureza", marco, base(TVORaNatBcCred::bccVazio), "|M105|", "|M105||01||||||||"},
+        {"M105 estoque de abertura", marco, base(TVORaNatBcCred::bccEstoqueAberturaBens), "|M105|", "|M105|18|01||||||||"},
+        {"M100 sem valores atribuídos", marco, [comM](TVORaSPEDPisCofins& s) { comM(s).RegistroM100New(); }, "|M100|",
+         "|M100||0|||||0,00|0,00|0,00|0,00|0,00|0||0,00|"},
+        {"1101 CST 53 tem 1102", marco, creditoTardio(53), "|1102|", "|1102||1,00||"},
+        {"1101 CST 56 tem 1102", marco, creditoTardio(56), "|1102|", "|1102||1,00||"},
+        {"1101 CST 63 tem 1102", marco, creditoTardio(63), "|1102|", "|1102||1,00||"},
+        {"1101 CST 66 tem 1102", marco, creditoTardio(66), "|1102|", "|1102||1,00||"},
+        {"1101 CST 52 sem 1102", marco, creditoTardio(52), "|1102|", ""},
+        {"1101 CST 57 sem 1102", marco, creditoTardio(57), "|1102|", ""},
+        {"1101 CST 62 sem 1102", marco, creditoTardio(62), "|1102|", ""},
+        {"1101 CST 67 sem 1102", marco, creditoTardio(67), "|1102|", ""},
+        {"1900 com CFOP", marco,
+         [](TVORaSPEDPisCofins& s) {
+             s.Bloco_1.Registro1001New().IND_MOV = TVORaIndMov::imComDados;
+             s.Bloco_1.Registro1900New().CFOP = 5102;
+         },
+         "|1900|", "|1900|||||00|0,00|0|01|01|5102|||"},
+        {"I010 sem CNPJ: catorze zeros", marco, [comI](TVORaSPEDPisCofins& s) { comI(s).RegistroI010New(); }, "|I010|",
+         "|I010|00000000000000|00||"},
+        {"I sem estabelecimento", marco, [comI](TVORaSPEDPisCofins& s) { comI(s); }, "|I", "|I001|0|"},
+        {"P sem dados não escreve o que foi criado", marco,
+         [](TVORaSPEDPisCofins& s) {
+             s.Bloco_P.RegistroP010New();
+             s.Bloco_P.RegistroP200New();
+         },
+         "|P", "|P001|1|"},
+        {"1 com dados e nada preenchido", marco,
+         [](TVORaSPEDPisCofins& s) { s.Bloco_1.Registro1001New().IND_MOV = TVORaIndMov::imComDados; }, "|1990|", "|1990|2|"},
+        {"F com dados e sem estabelecimento", marco, [](TVORaSPEDPisCofins& s) { s.Bloco_F.RegistroF001New().IND_MOV = TVORaIndMov::imComDados; },
+         "|F990|", "|F990|2|"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const Gerado g = gerar([&](TVORaSPEDPisCofins& s) {
+            mes(s, c.inicio);
+            c.preencher(s);
+        });
+        EXPECT_EQ(linhaDe(g.linhas, c.inicioDaLinha), c.esperado);
+    }
+}
+
+// Blocks marked with data and left empty, and blocks marked without data that hold registers.
+TEST(SpedPisCofinsApuracao, BlocosVaziosESemDados)
+{
+    Gerado g = gerar([](TVORaSPEDPisCofins& s) {
+        mes(s);
+        s.Bloco_M.RegistroM001New().IND_MOV = TVORaIndMov::imComDados;
+    });
+    const QString zeros = QStringLiteral("|0,00").repeated(12) + u'|';
+    EXPECT_EQ(doBloco(g.linhas, u'M'), (QStringList{"|M001|0|", "|M200" + zeros, "|M600" + zeros, "|M990|4|"}));
+
+    // Without data nothing below the opening line is written nor counted, whatever was filled.
+    g = gerar([](TVORaSPEDPisCofins& s) {
+        mes(s);
+        outrasOperacoes(s);
+        instituicaoFinanceira(s);
+        apuracao(s);
+        receitaBruta(s);
+        complementares(s);
+        for (TVORaIndMov* m : {&s.Bloco_F.RegistroF001.IND_MOV, &s.Bloco_I.RegistroI001.IND_MOV,
+                               &s.Bloco_M.RegistroM001.IND_MOV, &s.Bloco_P.RegistroP001.IND_MOV,
+                               &s.Bloco_1.Registro1001.IND_MOV})
+            *m = TVORaIndMov::imSemDados;
+    });
+    for (const QChar b : {u'F', u'M', u'P', u'1'})
+        EXPECT_EQ(doBloco(g.linhas, b), (QStringList{u'|' + QString(b) + u"001|1|", u'|' + QString(b) + u"990|2|"}));
+    // Block I goes into the file only when marked with data.
+    EXPECT_TRUE(doBloco(g.linhas, u'I').isEmpty());
+    EXPECT_TRUE(g.linhas.filter(QRegularExpression(QStringLiteral("^\\|9900\\|[FIMP1](?!001|990)"))).isEmpty());
+}
+
+// One component, two files: every count starts again after a file, so the second file is the
+// first one over again.
+TEST(SpedPisCofinsApuracao, SegundoArquivoIgualAoPrimeiro)
+{
+    QTemporaryDir dir;
+    TVORaSPEDPisCofins s;
+    s.SetArquivo(dir.filePath(QStringLiteral("efd.txt")));
+    auto preencher = [&] {
+        mes(s);
+        outrasOperacoes(s);
+        instituicaoFinanceira(s);
+        apuracao(s);
+        receitaBruta(s);
+        complementares(s);
+    };
+    preencher();
+    s.SaveFileTXT();
+    const QStringList primeiro = linhasDoArquivo(dir.filePath(QStringLiteral("efd.txt")));
+    EXPECT_EQ(s.Bloco_M.Contagem(QStringLiteral("M105")), 0);
+    EXPECT_EQ(s.Bloco_I.QTD_LIN, 0);
+    EXPECT_EQ(s.Bloco_F.RegistroF001.IND_MOV, TVORaIndMov::imSemDados);
+    EXPECT_EQ(s.Bloco_1.Registro1001.Registro1100.Count(), 0);
+    preencher();
+    s.SaveFileTXT();
+    const QStringList segundo = linhasDoArquivo(dir.filePath(QStringLiteral("efd.txt")));
+    conferir(segundo);
+    EXPECT_EQ(segundo, primeiro);
+}
+
+// Block I in portions: each write sends out what was added since the last one and frees the
+// revenue written. Revenue added under the establishment written last goes out with the next
+// portion, also when that portion brings new establishments.
+TEST(SpedPisCofinsApuracao, BlocoIEmEtapas)
+{
+    auto receita = [](TVORaSPEDPisCofins& s, double valor) {
+        s.Bloco_I.RegistroI100New().VL_REC = valor;
+        s.Bloco_I.RegistroI200New().DET_VALOR = valor;
+    };
+    QTemporaryDir dir;
+    TVORaSPEDPisCofins s;
+    s.SetArquivo(dir.filePath(QStringLiteral("etapas.txt")));
+    mes(s);
+    s.Bloco_I.RegistroI001New().IND_MOV = TVORaIndMov::imComDados;
+    s.Bloco_I.RegistroI010New().CNPJ = kCnpj;
+    receita(s, 1);
+    receita(s, 2);
+    s.IniciaGeracao();
+    s.WriteBloco_I(false);
+    EXPECT_FALSE(s.Bloco_I.Gravado);
+    EXPECT_EQ(s.Bloco_I.RegistroI001.RegistroI010[0].RegistroI100.Count(), 0);   // freed once written
+    // The written revenue is gone: its children have no parent any more.
+    esperarMensagens({{[&] { s.Bloco_I.RegistroI200New(); },
+                       "O registro I200 deve ser filho do registro I100, e não existe nenhum I100 pai!"},
+                      {[&] { s.Bloco_I.RegistroI399New(); },
+                       "O registro I200 deve ser filho do registro I100, e não existe nenhum I100 pai!"}});
+    receita(s, 3);   // same establishment
+    s.WriteBloco_I(false);
+    receita(s, 4);   // still the first establishment ...
+    s.Bloco_I.RegistroI010New().CNPJ = QStringLiteral("76676436000167");   // ... and a new one in the same portion
+    receita(s, 5);
+    s.WriteBloco_I(true);
+    EXPECT_TRUE(s.Bloco_I.Gravado);
+    EXPECT_EQ(s.Bloco_I.Contagem(QStringLiteral("I010")), 2);
+    EXPECT_EQ(s.Bloco_I.Contagem(QStringLiteral("I100")), 5);
+    EXPECT_EQ(s.Bloco_I.Contagem(QStringLiteral("I200")), 5);
+    s.WriteBloco_9();
+    const QStringList linhas = linhasDoArquivo(dir.filePath(QStringLiteral("etapas.txt")));
+    conferir(linhas);
+    QStringList registros;
+    for (const QString& l : doBloco(linhas, u'I'))
+        registros << l.section(u'|', 1, 1) + (l.startsWith(u"|I100|") ? u':' + l.section(u'|', 2, 2) : QString());
+    EXPECT_EQ(registros, (QStringList{"I001", "I010", "I100:1,00", "I200", "I100:2,00", "I200", "I100:3,00", "I200",
+                                      "I100:4,00", "I200", "I010", "I100:5,00", "I200", "I990"}));
+    EXPECT_EQ(linhaDe(linhas, QStringLiteral("|I990|")), u"|I990|14|");
+    EXPECT_TRUE(linhas.contains(u"|9900|I100|5|"));
+    EXPECT_TRUE(linhas.contains(u"|9900|I010|2|"));
+    EXPECT_EQ(registrosDe(linhas).indexOf(QStringLiteral("I001")), registrosDe(linhas).indexOf(QStringLiteral("F990")) + 1);
+}
+
+// A New without its parent raises the parent message and creates nothing.
+TEST(SpedPisCofinsApuracao, NovoSemPai)
+{
+    TVORaSPEDPisCofins s;
+    esperarMensagens({
+        {[&] { s.Bloco_M.RegistroM105New(); }, "O registro M105 deve ser filho do registro M100, e não existe nenhum M100 pai!"},
+        {[&] { s.Bloco_M.RegistroM115New(); }, "O registro M110 deve ser filho do registro M100, e não existe nenhum M100 pai!"},
+        {[&] { s.Bloco_M.RegistroM211New(); }, "O registro M211 deve ser filho do registro M210, e não existe nenhum M210 pai!"},
+        {[&] { s.Bloco_M.RegistroM625New(); }, "O registro M620 deve ser filho do registro M610, e não existe nenhum M610 pai!"},
+        {[&] { s.Bloco_M.RegistroM810New(); }, "O registro M810 deve ser filho do registro M800, e não existe nenhum M800 pai!"},
+        {[&] { s.Bloco_F.RegistroF100New(); }, "O registro F100 deve ser filho do registro F010, e não existe nenhum F010 pai!"},
+        {[&] { s.Bloco_F.RegistroF205New(); }, "O registro F200 deve ser filho do registro F010, e não existe nenhum F010 pai!"},
+        {[&] { s.Bloco_I.RegistroI100New(); }, "O registro I100 deve ser filho do registro I010, e não existe nenhum I010 pai!"},
+        {[&] { s.Bloco_P.RegistroP100New(); }, "O registro P100 deve ser filho do registro P010, e não existe nenhum P010 pai!"},
+        {[&] { s.Bloco_P.RegistroP210New(); }, "O registro P210 deve ser filho do registro P200, e não existe nenhum P200 pai!"},
+        {[&] { s.Bloco_1.Registro1011New(); }, "O registro 1011 deve ser filho do registro 1010, e não existe nenhum 1010 pai!"},
+        {[&] { s.Bloco_1.Registro1502New(); }, "O registro 1501 deve ser filho do registro 1500, e não existe nenhum 1500 pai!"},
+    });
+    s.Bloco_F.RegistroF010New();
+    s.Bloco_M.RegistroM100New();
+    s.Bloco_1.Registro1100New();
+    s.Bloco_P.RegistroP010New();
+    esperarMensagens({
+        {[&] { s.Bloco_F.RegistroF111New(); }, "O registro F111 deve ser filho do registro F100, e não existe nenhum F100 pai!"},
+        {[&] { s.Bloco_F.RegistroF569New(); }, "O registro F569 deve ser filho do registro F560, e não existe nenhum F560 pai!"},
+        {[&] { s.Bloco_F.RegistroF205New(); }, "O registro F205 deve ser filho do registro F200, e não existe nenhum F200 pai!"},
+        {[&] { s.Bloco_M.RegistroM115New(); }, "O registro M115 deve ser filho do registro M110, e não existe nenhum M110 pai!"},
+        {[&] { s.Bloco_1.Registro1102New(); }, "O registro 1102 deve ser filho do registro 1101, e não existe nenhum 1101 pai!"},
+        {[&] { s.Bloco_P.RegistroP199New(); }, "O registro P199 deve ser filho do registro P100, e não existe nenhum P100 pai!"},
+    });
+    const TRegistroF010& f = s.Bloco_F.RegistroF001.RegistroF010[0];
+    EXPECT_EQ(f.RegistroF100.Count() + f.RegistroF200.Count() + f.RegistroF560.Count(), 0);
+    EXPECT_EQ(s.Bloco_M.RegistroM001.RegistroM100[0].RegistroM110.Count(), 0);
+    EXPECT_EQ(s.Bloco_M.RegistroM001.RegistroM800.Count(), 0);
+    EXPECT_EQ(s.Bloco_1.Registro1001.Registro1100[0].Registro1101.Count(), 0);
+    EXPECT_EQ(s.Bloco_1.Registro1001.Registro1010.Count(), 0);
+    EXPECT_EQ(s.Bloco_I.RegistroI001.RegistroI010.Count(), 0);
+}
+
+// The adjustment codes of block P's gross-revenue contribution have no code in the adjustments
+// of block M: each is reported naming the register, and the line goes out with the field empty.
+TEST(SpedPisCofinsApuracao, AjusteSemCodigoEhAvisado)
+{
+    const Gerado g = gerar([](TVORaSPEDPisCofins& s) {
+        mes(s);
+        TBloco_M& m = s.Bloco_M;
+        m.RegistroM001New().IND_MOV = TVORaIndMov::imComDados;
+        m.RegistroM100New();
+        m.RegistroM110New().COD_AJ = TVORaCodAj::codAjCPRBAdocaoRegCaixa;
+        m.RegistroM210New();
+        m.RegistroM220New().COD_AJ = TVORaCodAj::codAjCPRBDiferValRecPer;
+        m.RegistroM500New();
+        m.RegistroM510New().COD_AJ = TVORaCodAj::codAjCPRBAdicValDifPerAnt;
+        m.RegistroM610New();
+        m.RegistroM620New().COD_AJ = TVORaCodAj::codAjCPRBAdocaoRegCaixa;
+        m.RegistroM620New().COD_AJ = TVORaCodAj::codAjEstorno;   // a code of the layout: no word
+    });
+    EXPECT_EQ(g.erros, (QStringList{
+                           "(M-110) O campo COD_AJ tem o valor 6, que não possui código no leiaute!",
+                           "(M-220) O campo COD_AJ tem o valor 7, que não possui código no leiaute!",
+                           "(M-510) O campo COD_AJ tem o valor 8, que não possui código no leiaute!",
+                           "(M-620) O campo COD_AJ tem o valor 6, que não possui código no leiaute!",
+                       }));
+    EXPECT_EQ(linhaDe(g.linhas, QStringLiteral("|M110|")), u"|M110|0|0,00|||||");
+    EXPECT_TRUE(g.linhas.contains(u"|M620|0|0,00|06||||"));
+}
+
+// Quantities keep their three decimals whatever the currency mask; the amounts follow the mask.
+TEST(SpedPisCofinsApuracao, QuantidadeComTresCasasEmQualquerMascara)
+{
+    for (const char* mascara : {"#0.00", "", "#"}) {
+        SCOPED_TRACE(mascara);
+        const Gerado g = gerar([&](TVORaSPEDPisCofins& s) {
+            mes(s);
+            s.SetCurMascara(QString::fromLatin1(mascara));
+            TBloco_M& m = s.Bloco_M;
+            m.RegistroM001New().IND_MOV = TVORaIndMov::imComDados;
+            TRegistroM100& p = m.RegistroM100New();
+            p.QUANT_BC_PIS = 1234.5;
+            p.ALIQ_PIS_QUANT = 0.1;
+            TRegistroM500& c = m.RegistroM500New();
+            c.QUANT_BC_COFINS = 12.3456;
+            c.VL_BC_COFINS = 100.0;
+        });
+        const bool implicitas = *mascara == '\0' || QByteArray(mascara) == "#";
+        EXPECT_EQ(linhaDe(g.linhas, QStringLiteral("|M100|")).section(u'|', 6, 7), u"1234,500|0,1000");
+        EXPECT_EQ(linhaDe(g.linhas, QStringLiteral("|M500|")).section(u'|', 4, 6),
+                  implicitas ? u"10000||12,346" : u"100,00||12,346");
+    }
+}
+
+// A nullable amount holding text stops the run before anything is written: the file already on
+// disk stays as it was and no partial file is left beside it.
+TEST(SpedPisCofinsApuracao, ValorQueNaoEhNumeroNaoTocaNoArquivo)
+{
+    struct Caso {
+        std::function<void(TVORaSPEDPisCofins&)> estragar;
+        const char* mensagem;
+    };
+    const QList<Caso> casos = {
+        {[](TVORaSPEDPisCofins& s) { s.Bloco_M.RegistroM100New().QUANT_BC_PIS = QStringLiteral("12,5"); },
+         "(M-100) O campo QUANT_BC_PIS deve conter um número, mas contém \"12,5\"!"},
+        {[](TVORaSPEDPisCofins& s) {
+             s.Bloco_M.RegistroM500New();
+             s.Bloco_M.RegistroM505New().VL_BC_COFINS_NC = QStringLiteral("x");
+         },
+         "(M-505) O campo VL_BC_COFINS_NC deve conter um número, mas contém \"x\"!"},
+        {[](TVORaSPEDPisCofins& s) { s.Bloco_M.RegistroM610New().VL_CONT_DIFER_ANT = QStringLiteral("abc"); },
+         "(M-610) O campo VL_CONT_DIFER_ANT deve conter um número, mas contém \"abc\"!"},
+        {[](TVORaSPEDPisCofins& s) {
+             s.Bloco_1.Registro1010New();
+             s.Bloco_1.Registro1011New().ALIQ_COFINS_SUSP = QStringLiteral("7,6");
+         },
+         "(1-011) O campo ALIQ_COFINS_SUSP deve conter um número, mas contém \"7,6\"!"},
+        {[](TVORaSPEDPisCofins& s) {
+             s.Bloco_1.Registro1500New();
+             s.Bloco_1.Registro1501New().CST_COFINS = 50;   // a 1502 not written is checked all the same
+             s.Bloco_1.Registro1502New().VL_CRED_COFINS_EXP = QStringLiteral("-");
+         },
+         "(1-502) O campo VL_CRED_COFINS_EXP deve conter um número, mas contém \"-\"!"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        QTemporaryDir dir;
+        const QString alvo = dir.filePath(QStringLiteral("efd.txt"));
+        {
+            QFile antigo(alvo);
+            ASSERT_TRUE(antigo.open(QIODevice::WriteOnly));
+            antigo.write("ARQUIVO ANTERIOR\r\n");
+        }
+        TVORaSPEDPisCofins s;
+        s.SetArquivo(alvo);
+        s.LinhasBuffer = 1;   // every line would reach the disk at once
+        mes(s);
+        s.Bloco_M.RegistroM001New().IND_MOV = TVORaIndMov::imComDados;
+        s.Bloco_1.Registro1001New().IND_MOV = TVORaIndMov::imComDados;
+        c.estragar(s);
+        try {
+            s.SaveFileTXT();
+            ADD_FAILURE() << "a geração devia parar";
+        } catch (const Erro& e) {
+            EXPECT_EQ(e.mensagem(), QString::fromUtf8(c.mensagem));
+        }
+        QFile antigo(alvo);
+        ASSERT_TRUE(antigo.open(QIODevice::ReadOnly));
+        EXPECT_EQ(antigo.readAll(), QByteArray("ARQUIVO ANTERIOR\r\n"));
+        EXPECT_EQ(arquivosEm(dir), QStringList{QStringLiteral("efd.txt")});
+    }
+    // Null and unassigned values are no fault: empty fields.
+    const Gerado g = gerar([](TVORaSPEDPisCofins& s) {
+        mes(s);
+        s.Bloco_M.RegistroM001New().IND_MOV = TVORaIndMov::imComDados;
+        s.Bloco_M.RegistroM100New().VL_BC_PIS = QVariant(QMetaType::fromType<double>());
+    });
+    EXPECT_EQ(linhaDe(g.linhas, QStringLiteral("|M100|")).section(u'|', 4, 4), QString());
+}
+
+// The look-ups of the revenue not subject to the contributions compare texts exactly and return
+// the first match.
+TEST(SpedPisCofinsApuracao, LocalizaReceitasNaoTributadas)
+{
+    const TBloco_0 bloco0;
+    TBloco_M m{bloco0};
+    TRegistroM400& a = m.RegistroM400New();
+    a.CST_PIS = TVORaCstPis::stpisAliquotaZero;
+    a.COD_CTA = QStringLiteral("3.2.a");
+    TRegistroM410& d = m.RegistroM410New();
+    d.NAT_REC = QStringLiteral("101");
+    d.COD_CTA = QStringLiteral("x");
+    EXPECT_EQ(m.RegistroM001.LocalizaRegistroM400(TVORaCstPis::stpisAliquotaZero, QStringLiteral("3.2.a"), QString()), &a);
+    EXPECT_EQ(m.RegistroM001.LocalizaRegistroM400(TVORaCstPis::stpisAliquotaZero, QStringLiteral("3.2.A"), QString()), nullptr);
+    EXPECT_EQ(m.RegistroM001.LocalizaRegistroM400(TVORaCstPis::stpisIsentaContribuicao, QStringLiteral("3.2.a"), QString()),
+              nullptr);
+    EXPECT_EQ(a.LocalizaRegistroM410(QStringLiteral("101"), QStringLiteral("x"), QString()), &d);
+    EXPECT_EQ(a.LocalizaRegistroM410(QStringLiteral("101"), QStringLiteral("x"), QStringLiteral(" ")), nullptr);
+    TRegistroM800& c1 = m.RegistroM800New();
+    TRegistroM800& c2 = m.RegistroM800New();
+    c1.CST_COFINS = c2.CST_COFINS = TVORaCstCofins::stcofinsAliquotaZero;
+    EXPECT_EQ(m.RegistroM001.LocalizaRegistroM800(TVORaCstCofins::stcofinsAliquotaZero, QString(), QString()), &c1);
+    m.RegistroM810New().NAT_REC = QStringLiteral("9");
+    EXPECT_EQ(c2.LocalizaRegistroM810(QStringLiteral("9"), QString(), QString()), &c2.RegistroM810[0]);
+    EXPECT_EQ(c1.LocalizaRegistroM810(QStringLiteral("9"), QString(), QString()), nullptr);
 }
