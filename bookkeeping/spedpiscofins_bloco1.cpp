@@ -134,22 +134,7 @@ void TBloco_1::WriteRegistro1001()
             l.M(*v);
         escrever(l.T(IndicadorApropAjusteToStr(a.IND_APROP)).T(a.NUM_REC).T(a.INFO_COMPL).texto());
     });
-    escreverLista(r.Registro1100, QStringLiteral("1100"), [&](const TRegistro1100& c) {
-        escreverControle(c, QStringLiteral("1100"));
-        int comReceita = 0;
-        escreverLista(c.Registro1101, QStringLiteral("1101"), [&](const TRegistro1101& d) {
-            escreverExtemporaneo(QStringLiteral("1101"), d);
-            if (!CreditoRateado(d.CST_PIS)) return;
-            const TRegistro1102& x = d.Registro1102;
-            escrever(Linha(*this, QStringLiteral("1102"))
-                         .VD(x.VL_CRED_PIS_TRIB_MI, 2)
-                         .VD(x.VL_CRED_PIS_NT_MI, 2)
-                         .VD(x.VL_CRED_PIS_EXP, 2)
-                         .texto());
-            ++comReceita;
-        });
-        contar(QStringLiteral("1102"), comReceita);
-    });
+    escreverControles(r.Registro1100, QStringLiteral("1100"), QStringLiteral("1101"), QStringLiteral("1102"));
     escreverLista(r.Registro1200, QStringLiteral("1200"), [&](const TRegistro1200& c) {
         escreverAnterior(c, QStringLiteral("1200"), c.VL_CRED_PIS_DESC);
         // Base and rate of 1210 go through the mask, where 1610 writes exact decimals.
@@ -170,22 +155,7 @@ void TBloco_1::WriteRegistro1001()
         escreverUtilizados(c.Registro1220, QStringLiteral("1220"));
     });
     escreverRetencoes(r.Registro1300, QStringLiteral("1300"));
-    escreverLista(r.Registro1500, QStringLiteral("1500"), [&](const TRegistro1500& c) {
-        escreverControle(c, QStringLiteral("1500"));
-        int comReceita = 0;
-        escreverLista(c.Registro1501, QStringLiteral("1501"), [&](const TRegistro1501& d) {
-            escreverExtemporaneo(QStringLiteral("1501"), d);
-            if (!CreditoRateado(d.CST_COFINS)) return;
-            const TRegistro1502& x = d.Registro1502;
-            escrever(Linha(*this, QStringLiteral("1502"))
-                         .VD(x.VL_CRED_COFINS_TRIB_MI, 2)
-                         .VD(x.VL_CRED_COFINS_NT_MI, 2)
-                         .VD(x.VL_CRED_COFINS_EXP, 2)
-                         .texto());
-            ++comReceita;
-        });
-        contar(QStringLiteral("1502"), comReceita);
-    });
+    escreverControles(r.Registro1500, QStringLiteral("1500"), QStringLiteral("1501"), QStringLiteral("1502"));
     escreverLista(r.Registro1600, QStringLiteral("1600"), [&](const TRegistro1600& c) {
         escreverAnterior(c, QStringLiteral("1600"), c.VL_CRED_COFINS_DESC);
         escreverLista(c.Registro1610, QStringLiteral("1610"), [&](const TRegistro1610& d) {
@@ -237,16 +207,45 @@ void TBloco_1::WriteRegistro1001()
     });
 }
 
-template <typename R>
-void TBloco_1::escreverControle(const R& c, const QString& reg)
+// The credits of earlier periods (1100, 1500), each followed by the credits found late (1101,
+// 1501) and, for the CSTs of shared credits, their split by kind of revenue (1102, 1502).
+template <typename C>
+void TBloco_1::escreverControles(const TListaDona<C>& lista, const QString& reg, const QString& tardio,
+                                 const QString& porReceita)
 {
-    Linha l(*this, reg);
-    l.N(c.PER_APU_CRED, 6).N(c.ORIG_CRED, 2).T(c.CNPJ_SUC).N(c.COD_CRED, 3);
-    for (const Currency* v : {&c.VL_CRED_APU, &c.VL_CRED_EXT_APU, &c.VL_TOT_CRED_APU, &c.VL_CRED_DESC_PA_ANT,
-                              &c.VL_CRED_PER_PA_ANT, &c.VL_CRED_DCOMP_PA_ANT, &c.SD_CRED_DISP_EFD, &c.VL_CRED_DESC_EFD,
-                              &c.VL_CRED_PER_EFD, &c.VL_CRED_DCOMP_EFD, &c.VL_CRED_TRANS, &c.VL_CRED_OUT, &c.SLD_CRED_FIM})
-        l.M(*v);
-    escrever(l.texto());
+    constexpr bool pis = std::is_same_v<C, TRegistro1100>;
+    escreverLista(lista, reg, [&](const C& c) {
+        Linha l(*this, reg);
+        l.N(c.PER_APU_CRED, 6).N(c.ORIG_CRED, 2).T(c.CNPJ_SUC).N(c.COD_CRED, 3);
+        for (const Currency* v : {&c.VL_CRED_APU, &c.VL_CRED_EXT_APU, &c.VL_TOT_CRED_APU, &c.VL_CRED_DESC_PA_ANT,
+                                  &c.VL_CRED_PER_PA_ANT, &c.VL_CRED_DCOMP_PA_ANT, &c.SD_CRED_DISP_EFD,
+                                  &c.VL_CRED_DESC_EFD, &c.VL_CRED_PER_EFD, &c.VL_CRED_DCOMP_EFD, &c.VL_CRED_TRANS,
+                                  &c.VL_CRED_OUT, &c.SLD_CRED_FIM})
+            l.M(*v);
+        escrever(l.texto());
+        const auto& tardios = [&]() -> const auto& {
+            if constexpr (pis) return c.Registro1101;
+            else return c.Registro1501;
+        }();
+        using D = std::decay_t<decltype(tardios[0])>;
+        int comReceita = 0;
+        escreverLista(tardios, tardio, [&](const D& d) {
+            escreverExtemporaneo(tardio, d);
+            Linha x(*this, porReceita);
+            if constexpr (pis) {
+                if (!CreditoRateado(d.CST_PIS)) return;
+                const TRegistro1102& v = d.Registro1102;
+                x.VD(v.VL_CRED_PIS_TRIB_MI, 2).VD(v.VL_CRED_PIS_NT_MI, 2).VD(v.VL_CRED_PIS_EXP, 2);
+            } else {
+                if (!CreditoRateado(d.CST_COFINS)) return;
+                const TRegistro1502& v = d.Registro1502;
+                x.VD(v.VL_CRED_COFINS_TRIB_MI, 2).VD(v.VL_CRED_COFINS_NT_MI, 2).VD(v.VL_CRED_COFINS_EXP, 2);
+            }
+            escrever(x.texto());
+            ++comReceita;
+        });
+        contar(porReceita, comReceita);
+    });
 }
 
 namespace {

@@ -202,8 +202,9 @@ public:
     void ChecarValores() const;
 
 private:
-    template <typename R>
-    void escreverControle(const R& r, const QString& reg);
+    template <typename C>
+    void escreverControles(const TListaDona<C>& lista, const QString& reg, const QString& tardio,
+                           const QString& porReceita);
     void escreverExtemporaneo(const QString& reg, const TRegistro1101& r);
     void escreverExtemporaneo(const QString& reg, const TRegistro1501& r);
     template <typename R>

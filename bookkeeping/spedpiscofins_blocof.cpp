@@ -89,6 +89,13 @@ void TBloco_F::escreverF010(const TRegistroF010& e)
     Check(funChecaCNPJ(e.CNPJ), QStringLiteral("(F-010) ESTABELECIMENTO: O CNPJ \"%1\" digitado é inválido!").arg(e.CNPJ));
     escrever(Linha(*this, QStringLiteral("F010")).T(e.CNPJ, 14).texto());
     const QString mascara4 = QStringLiteral("0.0000");
+    // The fixed asset's nature, identification, origin and use (F120, F130).
+    auto bem = [](Linha& l, const TCamposBem& r) -> Linha& {
+        return l.T(NatBcCredToStr(r.NAT_BC_CRED))
+            .T(IdentBemImobToStr(r.IDENT_BEM_IMOB))
+            .T(IndOrigCredToStr(r.IND_ORIG_CRED))
+            .T(IndUtilBemImobToStr(r.IND_UTIL_BEM_IMOB));
+    };
     escreverLista(e.RegistroF100, QStringLiteral("F100"), [&](const TRegistroF100& r) {
         escrever(Linha(*this, QStringLiteral("F100"))
                      .T(IndTpOperacaoReceitaToStr(r.IND_OPER))
@@ -113,50 +120,20 @@ void TBloco_F::escreverF010(const TRegistroF010& e)
         escreverProcessos(r.RegistroF111, "F111");
     });
     escreverLista(e.RegistroF120, QStringLiteral("F120"), [&](const TRegistroF120& r) {
-        escrever(Linha(*this, QStringLiteral("F120"))
-                     .T(NatBcCredToStr(r.NAT_BC_CRED))
-                     .T(IdentBemImobToStr(r.IDENT_BEM_IMOB))
-                     .T(IndOrigCredToStr(r.IND_ORIG_CRED))
-                     .T(IndUtilBemImobToStr(r.IND_UTIL_BEM_IMOB))
-                     .M(r.VL_OPER_DEP)
-                     .M(r.PARC_OPER_NAO_BC_CRED)
-                     .T(CstPisToStr(r.CST_PIS))
-                     .M(r.VL_BC_PIS)
-                     .D(r.ALIQ_PIS.toDouble(), 4)
-                     .M(r.VL_PIS)
-                     .T(CstCofinsToStr(r.CST_COFINS))
-                     .M(r.VL_BC_COFINS)
-                     .D(r.ALIQ_COFINS.toDouble(), 4)
-                     .M(r.VL_COFINS)
-                     .T(r.COD_CTA)
-                     .T(r.COD_CCUS)
-                     .T(r.DESC_BEM_IMOB)
-                     .texto());
+        Linha l(*this, QStringLiteral("F120"));
+        bem(l, r).M(r.VL_OPER_DEP).M(r.PARC_OPER_NAO_BC_CRED);
+        escrever(TributosDe(l, r).T(r.COD_CTA).T(r.COD_CCUS).T(r.DESC_BEM_IMOB).texto());
         escreverProcessos(r.RegistroF129, "F129");
     });
     escreverLista(e.RegistroF130, QStringLiteral("F130"), [&](const TRegistroF130& r) {
-        escrever(Linha(*this, QStringLiteral("F130"))
-                     .T(NatBcCredToStr(r.NAT_BC_CRED))
-                     .T(IdentBemImobToStr(r.IDENT_BEM_IMOB))
-                     .T(IndOrigCredToStr(r.IND_ORIG_CRED))
-                     .T(IndUtilBemImobToStr(r.IND_UTIL_BEM_IMOB))
-                     .T(r.MES_OPER_AQUIS)
-                     .M(r.VL_OPER_AQUIS)
-                     .M(r.PARC_OPER_NAO_BC_CRED, true)
-                     .M(r.VL_BC_CRED)
-                     .T(IndNrParcToStr(r.IND_NR_PARC))
-                     .T(CstPisToStr(r.CST_PIS))
-                     .M(r.VL_BC_PIS)
-                     .D(r.ALIQ_PIS.toDouble(), 4)
-                     .M(r.VL_PIS)
-                     .T(CstCofinsToStr(r.CST_COFINS))
-                     .M(r.VL_BC_COFINS)
-                     .D(r.ALIQ_COFINS.toDouble(), 4)
-                     .M(r.VL_COFINS)
-                     .T(r.COD_CTA)
-                     .T(r.COD_CCUS)
-                     .T(r.DESC_BEM_IMOB)
-                     .texto());
+        Linha l(*this, QStringLiteral("F130"));
+        bem(l, r)
+            .T(r.MES_OPER_AQUIS)
+            .M(r.VL_OPER_AQUIS)
+            .M(r.PARC_OPER_NAO_BC_CRED, true)
+            .M(r.VL_BC_CRED)
+            .T(IndNrParcToStr(r.IND_NR_PARC));
+        escrever(TributosDe(l, r).T(r.COD_CTA).T(r.COD_CCUS).T(r.DESC_BEM_IMOB).texto());
         escreverProcessos(r.RegistroF139, "F139");
     });
     escreverLista(e.RegistroF150, QStringLiteral("F150"), [&](const TRegistroF150& r) {
@@ -222,8 +199,8 @@ void TBloco_F::escreverImobiliaria(const TRegistroF010& e)
     // The cost incurred (F205) is a credit of the non-cumulative regime only.
     const bool comCusto = m_bloco0.Registro0001.Registro0110.COD_INC_TRIB != TVORaCodIncTrib::codEscrOpIncCumulativo;
     escreverLista(e.RegistroF200, QStringLiteral("F200"), [&](const TRegistroF200& r) {
-        escrever(Linha(*this, QStringLiteral("F200"))
-                     .T(r.IND_OPER)
+        Linha l(*this, QStringLiteral("F200"));
+        l.T(r.IND_OPER)
                      .T(r.UNID_IMOB)
                      .T(r.IDENT_EMP)
                      .T(r.DESC_UNID_IMOB)
@@ -232,19 +209,8 @@ void TBloco_F::escreverImobiliaria(const TRegistroF010& e)
                      .Dt(r.DT_OPER)
                      .M(r.VL_TOT_VEND)
                      .M(r.VL_REC_ACUM)
-                     .M(r.VL_TOT_REC)
-                     .T(CstPisToStr(r.CST_PIS))
-                     .M(r.VL_BC_PIS)
-                     .D(r.ALIQ_PIS.toDouble(), 4)
-                     .M(r.VL_PIS)
-                     .T(CstCofinsToStr(r.CST_COFINS))
-                     .M(r.VL_BC_COFINS)
-                     .D(r.ALIQ_COFINS.toDouble(), 4)
-                     .M(r.VL_COFINS)
-                     .M(r.PERC_REC_RECEB)
-                     .T(r.IND_NAT_EMP)
-                     .T(r.INF_COMP)
-                     .texto());
+                     .M(r.VL_TOT_REC);
+        escrever(TributosDe(l, r).M(r.PERC_REC_RECEB).T(r.IND_NAT_EMP).T(r.INF_COMP).texto());
         if (comCusto) {
             const TRegistroF205& c = r.RegistroF205;
             escrever(Linha(*this, QStringLiteral("F205"))

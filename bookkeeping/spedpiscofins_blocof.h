@@ -42,33 +42,27 @@ struct TRegistroF100 {
     QString COD_CTA, COD_CCUS, DESC_DOC_OPER;
     TListaDona<TRegistroF111> RegistroF111;
 };
-// F120 (depreciation) and F130 (acquisition) of a fixed asset.
-struct TRegistroF120 {
+// F120 (depreciation) and F130 (acquisition) of a fixed asset share the asset and its PIS and
+// COFINS.
+struct TCamposBem {
     TVORaNatBcCred NAT_BC_CRED = TVORaNatBcCred::bccVazio;
     TVORaIdentBemImob IDENT_BEM_IMOB = TVORaIdentBemImob::iocEdificacoesBenfeitorias;
     TVORaIndOrigCred IND_ORIG_CRED = TVORaIndOrigCred::opcMercadoInterno;
     TVORaIndUtilBemImob IND_UTIL_BEM_IMOB = TVORaIndUtilBemImob::ubiProducaoBensDestinadosVenda;
-    Currency VL_OPER_DEP, PARC_OPER_NAO_BC_CRED;
     TVORaCstPis CST_PIS = TVORaCstPis::stpisValorAliquotaNormal;
     Currency VL_BC_PIS, ALIQ_PIS, VL_PIS;
     TVORaCstCofins CST_COFINS = TVORaCstCofins::stcofinsValorAliquotaNormal;
     Currency VL_BC_COFINS, ALIQ_COFINS, VL_COFINS;
     QString COD_CTA, COD_CCUS, DESC_BEM_IMOB;
+};
+struct TRegistroF120 : TCamposBem {
+    Currency VL_OPER_DEP, PARC_OPER_NAO_BC_CRED;
     TListaDona<TRegistroF129> RegistroF129;
 };
-struct TRegistroF130 {
-    TVORaNatBcCred NAT_BC_CRED = TVORaNatBcCred::bccVazio;
-    TVORaIdentBemImob IDENT_BEM_IMOB = TVORaIdentBemImob::iocEdificacoesBenfeitorias;
-    TVORaIndOrigCred IND_ORIG_CRED = TVORaIndOrigCred::opcMercadoInterno;
-    TVORaIndUtilBemImob IND_UTIL_BEM_IMOB = TVORaIndUtilBemImob::ubiProducaoBensDestinadosVenda;
+struct TRegistroF130 : TCamposBem {
     QString MES_OPER_AQUIS;
     Currency VL_OPER_AQUIS, PARC_OPER_NAO_BC_CRED, VL_BC_CRED;
     TVORaIndNrParc IND_NR_PARC = TVORaIndNrParc::inrIntegral;
-    TVORaCstPis CST_PIS = TVORaCstPis::stpisValorAliquotaNormal;
-    Currency VL_BC_PIS, ALIQ_PIS, VL_PIS;
-    TVORaCstCofins CST_COFINS = TVORaCstCofins::stcofinsValorAliquotaNormal;
-    Currency VL_BC_COFINS, ALIQ_COFINS, VL_COFINS;
-    QString COD_CTA, COD_CCUS, DESC_BEM_IMOB;
     TListaDona<TRegistroF139> RegistroF139;
 };
 struct TRegistroF150 {

@@ -36,6 +36,21 @@ inline sped::Linha& ValorK(sped::Linha& l, const Currency& v, int casas, int tam
     return ValorK(l, v.toDouble(), casas, tamanho);
 }
 
+// The PIS and COFINS of a register by amount (F120, F130, F200, D300): CST, base, rate with four
+// exact decimals and value of each.
+template <typename R>
+sped::Linha& TributosDe(sped::Linha& l, const R& r)
+{
+    return l.T(CstPisToStr(r.CST_PIS))
+        .M(r.VL_BC_PIS)
+        .D(r.ALIQ_PIS.toDouble(), 4)
+        .M(r.VL_PIS)
+        .T(CstCofinsToStr(r.CST_COFINS))
+        .M(r.VL_BC_COFINS)
+        .D(r.ALIQ_COFINS.toDouble(), 4)
+        .M(r.VL_COFINS);
+}
+
 // A nullable amount must be unassigned, null or a number. Checked before a file is started, so
 // that a value that cannot be written never costs the caller the file already on disk.
 inline void ChecarNulavel(const TNulavel& v, const char* registro, const char* campo)

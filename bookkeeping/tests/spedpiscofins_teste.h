@@ -93,6 +93,15 @@ inline void conferir(const QStringList& linhas, TVORaCodVer versao = TVORaCodVer
     conferirContagens(linhas, &l);
 }
 
+// The lines of one block, in file order.
+inline QStringList doBloco(const QStringList& linhas, QChar letra)
+{
+    QStringList b;
+    for (const QString& l : linhas)
+        if (l.size() > 1 && l[1] == letra) b << l;
+    return b;
+}
+
 inline QString linhaDe(const QStringList& linhas, const QString& inicio)
 {
     for (const QString& l : linhas)

@@ -19,14 +19,6 @@ using namespace quorel::testes;
 
 namespace {
 
-QStringList doBloco(const QStringList& linhas, QChar letra)
-{
-    QStringList b;
-    for (const QString& l : linhas)
-        if (l.size() > 1 && l[1] == letra) b << l;
-    return b;
-}
-
 QStringList registrosDe(const QStringList& linhas)
 {
     QStringList r;
