@@ -18,15 +18,6 @@ using namespace quorel::testes;
 
 namespace {
 
-// The lines of one block, in file order.
-QStringList doBloco(const QStringList& linhas, QChar letra)
-{
-    QStringList b;
-    for (const QString& l : linhas)
-        if (l.size() > 1 && l[1] == letra) b << l;
-    return b;
-}
-
 // minimo() without its C100, so block C holds only what a test adds.
 void semDocumentos(TVORaSPEDPisCofins& s, const QDate& inicio = QDate(2023, 3, 1))
 {
