@@ -6,7 +6,11 @@
 #include "app/forms/dialogos.h"
 #include "base/dinheiro.h"
 #include "base/errors.h"
+#include "app/shell/permissoes.h"
 #include "db/conexao.h"
+#include "db/like.h"
+#include "people/comum.h"
+#include "pos/sale/precos.h"
 #include "stock/purchases/lista_compras.h"
 
 #include <QSqlQuery>
@@ -463,6 +467,151 @@ bool DevolucaoLogica::finalizar()
     }
     recarregar();
     return true;
+}
+
+namespace {
+
+enum class FiltroDevolucao { Numero, Nenhum, Nome, Valor };
+struct ColunaDevolucao {
+    const char* titulo;
+    const char* campo;
+    FiltroDevolucao filtro;
+};
+const ColunaDevolucao kColunasDevolucao[] = {
+    { "Código", "DM.CODIGO", FiltroDevolucao::Numero },  { "NºVenda", "DM.FK_VENDA", FiltroDevolucao::Numero },
+    { "Data", "DM.DATA", FiltroDevolucao::Nenhum },      { "Cliente", "PES.RAZAO", FiltroDevolucao::Nome },
+    { "Vendedor", "VE.NOME", FiltroDevolucao::Nome },    { "Tipo", "DM.TIPO_DEVOLUCAO", FiltroDevolucao::Nome },
+    { "Total", "DM.TOTAL", FiltroDevolucao::Valor },
+};
+constexpr int kNumColunasDevolucao = sizeof(kColunasDevolucao) / sizeof(kColunasDevolucao[0]);
+
+} // namespace
+
+DevolucoesLogica::DevolucoesLogica(TDados& dados, Dialogos& dialogos)
+    : inicio(QDate::currentDate().addDays(1 - QDate::currentDate().day()))
+    , fim(QDate::currentDate())
+    , m_dados(dados)
+    , m_dialogos(dialogos)
+{
+}
+
+QStringList DevolucoesLogica::titulosBase()
+{
+    QStringList r;
+    for (const ColunaDevolucao& c : kColunasDevolucao)
+        r << QString::fromUtf8(c.titulo);
+    return r;
+}
+
+QStringList DevolucoesLogica::titulos() const
+{
+    QStringList r = titulosBase();
+    r[m_coluna] = QStringLiteral(">>") + r[m_coluna];
+    return r;
+}
+
+QString DevolucoesLogica::legenda() const
+{
+    return QStringLiteral("Localizar <<") + titulosBase()[m_coluna] + QStringLiteral(">>");
+}
+
+bool DevolucoesLogica::aceitaCaractere(QChar c) const
+{
+    const FiltroDevolucao f = kColunasDevolucao[m_coluna].filtro;
+    if (f == FiltroDevolucao::Numero)
+        return c.isDigit();
+    if (f == FiltroDevolucao::Valor)
+        return c.isDigit() || c == u',';
+    return true;
+}
+
+void DevolucoesLogica::cliqueTitulo(int coluna)
+{
+    if (coluna < 0 || coluna >= kNumColunasDevolucao)
+        return;
+    m_descendente = coluna == m_coluna && !m_descendente;
+    m_coluna = coluna;
+    m_texto.clear();
+    localiza();
+}
+
+void DevolucoesLogica::carregarDireitos()
+{
+    m_dados.aMenu = QStringLiteral("MNDevoluodeMercadoria");
+    m_dados.Habilitacoes(m_dados.aMenu, QStringLiteral("TfrmDevolucao"));
+    const Direitos d = direitosDaTela(m_dados);
+    podeIncluir = d.incluir;
+    podeEditar = d.editar;
+}
+
+void DevolucoesLogica::localiza()
+{
+    QString where = QStringLiteral(" WHERE DM.FKEMPRESA = ? AND DM.DATA >= ? AND DM.DATA <= ?");
+    QVariantList p { m_dados.idEmpresa, inicio, fim };
+    const ColunaDevolucao& c = kColunasDevolucao[m_coluna];
+    if (!m_texto.isEmpty()) {
+        switch (c.filtro) {
+        case FiltroDevolucao::Numero: {
+            bool ok = false;
+            const int n = m_texto.toInt(&ok);
+            where += ok ? QStringLiteral(" AND ") + QString::fromLatin1(c.campo) + QStringLiteral(" = ?") : QStringLiteral(" AND 1 = 0");
+            if (ok)
+                p << n;
+            break;
+        }
+        case FiltroDevolucao::Nome:
+            where += QStringLiteral(" AND UPPER(") + QString::fromLatin1(c.campo) + QStringLiteral(") LIKE ? ESCAPE '\\'");
+            p << (pessoas::pesquisaPorParte(m_dados) ? QStringLiteral("%") : QString()) + literalLike(m_texto) + u'%';
+            break;
+        case FiltroDevolucao::Valor:
+            if (const std::optional<Currency> v = pos::lerNumero(m_texto); v && m_texto.count(u',') <= 1) {
+                where += QStringLiteral(" AND DM.TOTAL >= CAST(? AS NUMERIC(18,2))");
+                p << v->toString(2);
+            } else {
+                where += QStringLiteral(" AND 1 = 0");
+            }
+            break;
+        case FiltroDevolucao::Nenhum: break;
+        }
+    }
+    if (aba == AbaDevolucao::Aberta)
+        where += QStringLiteral(" AND DM.SITUACAO = 'A'");
+    else if (aba == AbaDevolucao::Fechada)
+        where += QStringLiteral(" AND DM.SITUACAO = 'F'");
+    QSqlQuery q = m_dados.Conexao.executar(
+        QStringLiteral("SELECT DM.CODIGO, DM.FK_VENDA, DM.DATA, PES.RAZAO, VE.NOME, DM.TIPO_DEVOLUCAO, DM.SITUACAO, "
+                       "CAST(COALESCE(DM.TOTAL, 0) AS VARCHAR(30)) FROM DEVOLUCAO_MASTER DM "
+                       "LEFT JOIN VENDEDORES VE ON VE.CODIGO = DM.FK_VENDEDOR LEFT JOIN PESSOA PES ON PES.CODIGO = DM.FK_CLIENTE")
+            + where + QStringLiteral(" ORDER BY ") + QString::fromLatin1(c.campo)
+            + (m_descendente ? QStringLiteral(" DESC") : QStringLiteral(" ASC")) + QStringLiteral(", DM.CODIGO"),
+        p);
+    m_linhas.clear();
+    while (q.next()) {
+        LinhaListaDevolucao l;
+        l.codigo = q.value(0).toInt();
+        l.venda = q.value(1).toInt();
+        l.data = q.value(2).toDate();
+        l.cliente = q.value(3).toString();
+        l.vendedor = q.value(4).toString();
+        l.tipo = q.value(5).toString();
+        l.situacao = q.value(6).toString().trimmed();
+        l.total = dinheiroDe(q.value(7));
+        m_linhas << l;
+    }
+    atual = m_linhas.isEmpty() ? -1 : 0;
+}
+
+Currency DevolucoesLogica::totalListado() const
+{
+    Currency t;
+    for (const LinhaListaDevolucao& l : m_linhas)
+        t += l.total;
+    return t;
+}
+
+const LinhaListaDevolucao* DevolucoesLogica::corrente() const
+{
+    return atual >= 0 && atual < m_linhas.size() ? &m_linhas[atual] : nullptr;
 }
 
 } // namespace quorel::vendas

@@ -92,5 +92,47 @@ private:
     QList<LinhaDevolucao> m_linhas;
 };
 
+// The returns list (TfrmDevolucao, "MNDevoluodeMercadoria"): the login company's returns of a
+// period (the month so far when it opens), by status tab and a search on the chosen column.
+enum class AbaDevolucao { Todas = 0, Aberta, Fechada };
+
+struct LinhaListaDevolucao {
+    int codigo = 0, venda = 0;
+    QDate data;
+    QString cliente, vendedor, tipo, situacao;
+    Currency total;
+};
+
+class DevolucoesLogica {
+public:
+    DevolucoesLogica(TDados& dados, Dialogos& dialogos);
+    static QStringList titulosBase();
+    QStringList titulos() const;
+    QString legenda() const;
+    QDate inicio, fim;
+    AbaDevolucao aba = AbaDevolucao::Todas;
+    void setTexto(const QString& texto) { m_texto = texto.trimmed().toUpper(); }
+    bool aceitaCaractere(QChar c) const;
+    void cliqueTitulo(int coluna);
+    int coluna() const { return m_coluna; }
+    bool descendente() const { return m_descendente; }
+    void localiza();
+    const QList<LinhaListaDevolucao>& linhas() const { return m_linhas; }
+    Currency totalListado() const;
+    int atual = -1;
+    const LinhaListaDevolucao* corrente() const;
+    // INCLUIR: "Novo"; EDITAR: "Alterar".
+    void carregarDireitos();
+    bool podeIncluir = true, podeEditar = true;
+
+private:
+    TDados& m_dados;
+    Dialogos& m_dialogos;
+    QString m_texto;
+    int m_coluna = 0;
+    bool m_descendente = false;
+    QList<LinhaListaDevolucao> m_linhas;
+};
+
 } // namespace vendas
 } // namespace quorel
