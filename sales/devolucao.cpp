@@ -14,6 +14,8 @@
 #include "stock/purchases/lista_compras.h"
 
 #include <QSqlQuery>
+#include <algorithm>
+#include <utility>
 #include <QTime>
 
 namespace quorel::vendas {
@@ -399,7 +401,7 @@ bool DevolucaoLogica::finalizar()
                 const Currency limite = pago - devolvido;
                 if (total > limite)
                     throw RecusaDevolucao(QStringLiteral("Valor devolvido maior do que o valor pago em dinheiro R$")
-                                          + FormatFloatV(limite > Currency() ? limite : Currency()));
+                                          + rotinas::FormatFloatV(limite > Currency() ? limite : Currency()));
             } else if (tipo != kTrocaMercadoria) {
                 throw RecusaDevolucao(QStringLiteral("Selecione o Tipo de Devolução!"));
             }
@@ -415,7 +417,7 @@ bool DevolucaoLogica::finalizar()
                     { venda }));
                 if (total > aberto)
                     throw RecusaDevolucao(QStringLiteral("Valor da devolução maior do que o saldo em aberto das parcelas desta venda R$")
-                                          + FormatFloatV(aberto));
+                                          + rotinas::FormatFloatV(aberto));
             }
 
             compras::comEstoque(m_dados, [&](TDMEstoque& e) {
@@ -450,7 +452,7 @@ bool DevolucaoLogica::finalizar()
                                    "ID_USUARIO, FKPLANO, FKCONTA, FPG, FK_DEVOLUCAO, TRANSFERENCIA, TIPO_MOVIMENTO) "
                                    "VALUES (?, ?, ?, ?, ?, ?, ?, 0, CAST(? AS NUMERIC(18,2)), ?, ?, ?, ?, ?, 0, 'DE')"),
                     { m_dados.Numerador(QStringLiteral("CAIXA")), QDate::currentDate(), QTime::currentTime(), QDate::currentDate(), empresa,
-                      QString::number(venda), QStringLiteral("DEVOLUÇÃO DA VENDA Nº") + QString::number(venda), dec(total),
+                      QString::number(venda), QString(QStringLiteral("DEVOLUÇÃO DA VENDA Nº") + QString::number(venda)), dec(total),
                       m_dados.idUsuario, plano, conta, fpg, codigo });
             }
 
@@ -561,7 +563,7 @@ void DevolucoesLogica::localiza()
         }
         case FiltroDevolucao::Nome:
             where += QStringLiteral(" AND UPPER(") + QString::fromLatin1(c.campo) + QStringLiteral(") LIKE ? ESCAPE '\\'");
-            p << (pessoas::pesquisaPorParte(m_dados) ? QStringLiteral("%") : QString()) + literalLike(m_texto) + u'%';
+            p << QString((pessoas::pesquisaPorParte(m_dados) ? QStringLiteral("%") : QString()) + literalLike(m_texto) + u'%');
             break;
         case FiltroDevolucao::Valor:
             if (const std::optional<Currency> v = pos::lerNumero(m_texto); v && m_texto.count(u',') <= 1) {

@@ -17,6 +17,7 @@
 
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <utility>
 
 namespace quorel::vendas {
 
@@ -217,7 +218,7 @@ void PedidosVendaLogica::localiza()
         }
         case FiltroVenda::Nome:
             where += QStringLiteral(" AND UPPER(") + QString::fromLatin1(c.campo) + QStringLiteral(") LIKE ? ESCAPE '\\'");
-            p << literalLike(m_texto) + u'%';
+            p << QString(literalLike(m_texto) + u'%');
             break;
         case FiltroVenda::Valor:
             // Two commas, or anything else that is no number, list nothing: never a database error.
