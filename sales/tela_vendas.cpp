@@ -103,6 +103,33 @@ QDateEdit* campoData(const QDate& d)
     return e;
 }
 
+// The filter bar both lists share: the period, "Filtrar Período", the search label and edit.
+struct BarraFiltro {
+    QDateEdit *inicio, *fim;
+    QPushButton* filtrar;
+    QLabel* legenda;
+    QLineEdit* pesquisa;
+};
+BarraFiltro barraFiltro(QVBoxLayout* raiz, const QDate& inicio, const QDate& fim)
+{
+    auto* filtro = new QGroupBox(QStringLiteral("F12 Filtro"));
+    auto* fl = new QHBoxLayout(filtro);
+    BarraFiltro b { campoData(inicio), campoData(fim), botaoComando(QStringLiteral("Filtrar Período"), 28), new QLabel, new QLineEdit };
+    fl->addWidget(new QLabel(QStringLiteral("Período de")));
+    fl->addWidget(b.inicio);
+    fl->addWidget(new QLabel(QStringLiteral("até")));
+    fl->addWidget(b.fim);
+    fl->addWidget(b.filtrar);
+    fl->addSpacing(16);
+    fl->addWidget(b.legenda);
+    b.pesquisa->setMaxLength(35);
+    b.pesquisa->setPlaceholderText(QStringLiteral("Digite aqui sua pesquisa"));
+    b.pesquisa->setToolTip(QStringLiteral("Digite aqui sua pesquisa"));
+    fl->addWidget(b.pesquisa, 1);
+    raiz->addWidget(filtro);
+    return b;
+}
+
 } // namespace
 
 // --- the sales list --------------------------------------------------------------------------
@@ -116,25 +143,12 @@ TfrmPedidoVenda::TfrmPedidoVenda(TDados& dados, Dialogos& dialogos, QWidget* pai
     setObjectName(QStringLiteral("frmPedidoVenda"));
     setWindowTitle(QStringLiteral("Pedido de Vendas"));
     auto* raiz = new QVBoxLayout(this);
-    auto* filtro = new QGroupBox(QStringLiteral("F12 Filtro"));
-    auto* fl = new QHBoxLayout(filtro);
-    fl->addWidget(new QLabel(QStringLiteral("Período de")));
-    m_inicio = campoData(m_logica.inicio);
-    m_fim = campoData(m_logica.fim);
-    fl->addWidget(m_inicio);
-    fl->addWidget(new QLabel(QStringLiteral("até")));
-    fl->addWidget(m_fim);
-    auto* filtrar = botaoComando(QStringLiteral("Filtrar Período"), 28);
-    fl->addWidget(filtrar);
-    fl->addSpacing(16);
-    m_legenda = new QLabel;
-    fl->addWidget(m_legenda);
-    m_pesquisa = new QLineEdit;
-    m_pesquisa->setMaxLength(35);
-    m_pesquisa->setPlaceholderText(QStringLiteral("Digite aqui sua pesquisa"));
-    m_pesquisa->setToolTip(QStringLiteral("Digite aqui sua pesquisa"));
-    fl->addWidget(m_pesquisa, 1);
-    raiz->addWidget(filtro);
+    const BarraFiltro barra = barraFiltro(raiz, m_logica.inicio, m_logica.fim);
+    m_inicio = barra.inicio;
+    m_fim = barra.fim;
+    m_legenda = barra.legenda;
+    m_pesquisa = barra.pesquisa;
+    auto* filtrar = barra.filtrar;
 
     auto* abas = new QHBoxLayout;
     m_situacao = new QTabBar;
@@ -609,23 +623,12 @@ TfrmDevolucao::TfrmDevolucao(TDados& dados, Dialogos& dialogos, QWidget* pai)
     setObjectName(QStringLiteral("frmDevolucao"));
     setWindowTitle(QStringLiteral("Devolução de Venda"));
     auto* raiz = new QVBoxLayout(this);
-    auto* filtro = new QGroupBox(QStringLiteral("F12 Filtro"));
-    auto* fl = new QHBoxLayout(filtro);
-    fl->addWidget(new QLabel(QStringLiteral("Período de")));
-    m_inicio = campoData(m_logica.inicio);
-    m_fim = campoData(m_logica.fim);
-    fl->addWidget(m_inicio);
-    fl->addWidget(new QLabel(QStringLiteral("até")));
-    fl->addWidget(m_fim);
-    auto* filtrar = botaoComando(QStringLiteral("Filtrar Período"), 28);
-    fl->addWidget(filtrar);
-    fl->addSpacing(16);
-    m_legenda = new QLabel;
-    fl->addWidget(m_legenda);
-    m_pesquisa = new QLineEdit;
-    m_pesquisa->setPlaceholderText(QStringLiteral("Digite aqui sua pesquisa"));
-    fl->addWidget(m_pesquisa, 1);
-    raiz->addWidget(filtro);
+    const BarraFiltro barra = barraFiltro(raiz, m_logica.inicio, m_logica.fim);
+    m_inicio = barra.inicio;
+    m_fim = barra.fim;
+    m_legenda = barra.legenda;
+    m_pesquisa = barra.pesquisa;
+    auto* filtrar = barra.filtrar;
     m_abas = new QTabBar;
     for (const char* a : { "Todas", "Aberta", "Fechada" })
         m_abas->addTab(QString::fromUtf8(a));
