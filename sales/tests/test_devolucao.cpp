@@ -58,7 +58,11 @@ TEST_F(Devolucao, ImportacaoRecusada)
     venda(102, "C", "10.00");
     linha(1021, 102, 1, 1, "1", "10.00");
     venda(103, "F", "10.00");
-    sql("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, QTD_DEVOLVIDA, TOTAL) VALUES (1031, 103, 1, 1, 1, 1, 10)");
+    linha(1031, 103, 1, 1, "1", "10.00");
+    sql("INSERT INTO DEVOLUCAO_MASTER (CODIGO, FK_VENDA, FKEMPRESA, SITUACAO) VALUES (900, 103, 1, 'F')");
+    sql("INSERT INTO DEVOLUCAO_DETALHE (CODIGO, FK_DEVOLUCAO, FK_DEVOLUCAO_ITEM, ITEM, FK_PRODUTO, QTD_VENDIDA, QTD) "
+        "VALUES (900, 900, 1031, 1, 1, 1, 1)");
+    sql("UPDATE VENDAS_DETALHE SET QTD_DEVOLVIDA = 1 WHERE CODIGO = 1031");
     venda(104, "F", "10.00", "0", "0", 2);
     linha(1041, 104, 1, 1, "1", "10.00");
     const QString naoFinalizada = QStringLiteral("Venda não encontrada ou não está  Finalizada!");
@@ -83,8 +87,8 @@ TEST_F(Devolucao, ImportacaoRecusada)
         EXPECT_EQ(dialogos.mensagens(), QStringList { c.mensagem });
         EXPECT_TRUE(d.linhas().isEmpty());
     }
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM DEVOLUCAO_MASTER").toInt(), 0);
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM DEVOLUCAO_DETALHE").toInt(), 0);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM DEVOLUCAO_MASTER WHERE CODIGO <> 900").toInt(), 0);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM DEVOLUCAO_DETALHE WHERE CODIGO <> 900").toInt(), 0);
 }
 
 TEST_F(Devolucao, QuantidadeDevolvidaAcompanhaAsDevolucoes)
@@ -124,7 +128,9 @@ TEST_F(Devolucao, QuantidadeDevolvidaAcompanhaAsDevolucoes)
     ASSERT_TRUE(d.importarVenda());
     EXPECT_EQ(decimal("VENDAS_DETALHE", "QTD_DEVOLVIDA", 1001), QStringLiteral("0.000"));
     EXPECT_EQ(d.total, Currency());
-    EXPECT_EQ(indiceDoItem(d, 2), -1) << "the beans are all returned by the other return";
+    // Of the beans, only the one this return had is returnable again: the other return keeps two.
+    ASSERT_GE(indiceDoItem(d, 2), 0);
+    EXPECT_EQ(d.linhas()[indiceDoItem(d, 2)].qtdVendida, Currency::fromInt(1));
     ASSERT_TRUE(outra.excluirLinha(indiceDoItem(outra, 2)));
     EXPECT_EQ(decimal("VENDAS_DETALHE", "QTD_DEVOLVIDA", 1002), QStringLiteral("0.000"));
     EXPECT_EQ(valor("SELECT SUM(QTD_DEVOLVIDA) FROM VENDAS_DETALHE WHERE FKVENDA = 100").toDouble(),
