@@ -49,7 +49,8 @@ protected:
               QString::fromLatin1(recebido) });
     }
 
-    QString texto(const char* consulta, const QVariantList& p = {}) { return valor(consulta, p).toString(); }
+    // CHAR columns come back padded: trimmed.
+    QString texto(const char* consulta, const QVariantList& p = {}) { return valor(consulta, p).toString().trimmed(); }
     // A decimal column read as text with its scale ("18.000", "9.00").
     QString decimal(const char* tabela, const char* coluna, int codigo)
     {
@@ -60,7 +61,17 @@ protected:
                      { codigo })
             .toString();
     }
-    QString estoque(int produto) { return decimal("PRODUTO", "QTD_ATUAL", produto); }
+    // A stock balance with three decimals (the columns keep more).
+    QString quantidade(const char* tabela, const char* coluna, int codigo)
+    {
+        return valor(QStringLiteral("SELECT CAST(CAST(%1 AS NUMERIC(18,3)) AS VARCHAR(30)) FROM %2 WHERE CODIGO = ?")
+                         .arg(QString::fromLatin1(coluna), QString::fromLatin1(tabela))
+                         .toUtf8()
+                         .constData(),
+                     { codigo })
+            .toString();
+    }
+    QString estoque(int produto) { return quantidade("PRODUTO", "QTD_ATUAL", produto); }
 };
 
 } // namespace quorel::teste

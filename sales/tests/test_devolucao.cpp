@@ -184,7 +184,7 @@ TEST_F(Devolucao, TrocaDevolveEstoqueRealGradeEComponentes)
     EXPECT_EQ(estoque(1), QStringLiteral("102.000")); // components of the kit
     EXPECT_EQ(estoque(2), QStringLiteral("103.000")); // components only: the line of beans was kept
     EXPECT_EQ(estoque(3), QStringLiteral("102.000"));
-    EXPECT_EQ(decimal("PRODUTO_GRADE", "QTD", 31), QStringLiteral("12.000"));
+    EXPECT_EQ(quantidade("PRODUTO_GRADE", "QTD", 31), QStringLiteral("12.000"));
     EXPECT_EQ(texto("SELECT SITUACAO FROM DEVOLUCAO_MASTER WHERE CODIGO = ?", { d.codigo }), QStringLiteral("F"));
     EXPECT_EQ(valor("SELECT COUNT(*) FROM DEVOLUCAO_DETALHE WHERE FK_DEVOLUCAO = ?", { d.codigo }).toInt(), 2);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM CAIXA").toInt(), 0);

@@ -231,7 +231,7 @@ TEST_F(CancelamentoVenda, DevolveEstoqueSerialEFinanceiro)
     EXPECT_EQ(estoque(1), QStringLiteral("102.000")); // 1 kit x 2
     EXPECT_EQ(estoque(2), QStringLiteral("103.000")); // 1 kit x 3
     EXPECT_EQ(estoque(3), QStringLiteral("102.000"));
-    EXPECT_EQ(decimal("PRODUTO_GRADE", "QTD", 31), QStringLiteral("12.000"));
+    EXPECT_EQ(quantidade("PRODUTO_GRADE", "QTD", 31), QStringLiteral("12.000"));
     EXPECT_EQ(estoque(5), QStringLiteral("100.000"));
     EXPECT_TRUE(valor("SELECT SITUACAO FROM PRODUTO_SERIAL WHERE CODIGO = 70").isNull());
     EXPECT_TRUE(valor("SELECT DOC_SAIDA FROM PRODUTO_SERIAL WHERE CODIGO = 70").isNull());
@@ -252,7 +252,7 @@ TEST_F(CancelamentoVenda, FalhaNoMeioNaoDeixaNadaPelaMetade)
     EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = 30"), QStringLiteral("F"));
     EXPECT_EQ(estoque(4), QStringLiteral("99.000"));
     EXPECT_EQ(estoque(3), QStringLiteral("100.000"));
-    EXPECT_EQ(decimal("PRODUTO_GRADE", "QTD", 31), QStringLiteral("10.000"));
+    EXPECT_EQ(quantidade("PRODUTO_GRADE", "QTD", 31), QStringLiteral("10.000"));
     EXPECT_EQ(valor("SELECT COUNT(*) FROM CRECEBER").toInt(), 2);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM CAIXA").toInt(), 1);
 }
