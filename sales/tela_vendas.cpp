@@ -20,6 +20,7 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace quorel::vendas {
 
@@ -87,12 +88,24 @@ bool clicarBotao(QWidget* dono, const QString& prefixo)
 void titulosEmNegrito(QTableWidget* g, const QStringList& titulos, int escolhida)
 {
     g->setHorizontalHeaderLabels(titulos);
+    g->horizontalHeader()->setMinimumSectionSize(40);
     for (int i = 0; i < titulos.size(); ++i)
         if (QTableWidgetItem* h = g->horizontalHeaderItem(i)) {
             QFont f = g->horizontalHeader()->font();
             f.setBold(i == escolhida);
             h->setFont(f);
         }
+}
+
+// Number, date and status columns whole, however narrow the screen's share leaves them.
+void alargarParaConteudo(QTableWidget* g, std::initializer_list<int> colunas)
+{
+    for (int c : colunas) {
+        const int antes = g->columnWidth(c);
+        g->resizeColumnToContents(c);
+        if (g->columnWidth(c) < antes)
+            g->setColumnWidth(c, antes);
+    }
 }
 
 QDateEdit* campoData(const QDate& d)
@@ -318,6 +331,8 @@ void TfrmPedidoVenda::mostrar()
         m_grade->setCurrentCell(atual, 0);
     m_grade->blockSignals(false);
     m_logica.atual = atual;
+    // Number, date and status whole, however narrow the screen.
+    alargarParaConteudo(m_grade, { 0, 1, 5 });
     m_total->setText(m_logica.totalListado().toStringBR(2));
     mostrarItens();
 }
@@ -633,6 +648,7 @@ TfrmDevolucao::TfrmDevolucao(TDados& dados, Dialogos& dialogos, QWidget* pai)
     for (const char* a : { "Todas", "Aberta", "Fechada" })
         m_abas->addTab(QString::fromUtf8(a));
     m_abas->setFocusPolicy(Qt::NoFocus);
+    m_abas->setExpanding(false);
     raiz->addWidget(m_abas);
     m_grade = novaGrade(7);
     m_grade->setStyleSheet(QStringLiteral("QTableWidget { background: rgb(245, 248, 250); alternate-background-color: rgb(231, 236, 241); } "
@@ -758,6 +774,7 @@ void TfrmDevolucao::mostrar()
         m_grade->setCurrentCell(atual, 0);
     m_grade->blockSignals(false);
     m_logica.atual = atual;
+    alargarParaConteudo(m_grade, { 0, 1, 2, 5 });
     m_total->setText(m_logica.totalListado().toStringBR(2));
 }
 
