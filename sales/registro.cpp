@@ -4,6 +4,7 @@
 #include "sales/tela_dashboard.h"
 #include "sales/tela_parametros.h"
 #include "sales/telas.h"
+#include "sales/telas_vendas.h"
 
 namespace quorel::vendas {
 
@@ -18,6 +19,10 @@ void registrarTelas()
     registrarTelasRelatorios();
     registrarTela(QString::fromLatin1(kTelaDashboard), QStringLiteral("TFDashbordGeral"),
                   [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TFDashbordGeral(d, g, pai); });
+    registrarTela(QStringLiteral("MNVendas"), QStringLiteral("TfrmPedidoVenda"),
+                  [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmPedidoVenda(d, g, pai); });
+    registrarTela(QStringLiteral("MNDevoluodeMercadoria"), QStringLiteral("TfrmDevolucao"),
+                  [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmDevolucao(d, g, pai); });
 }
 
 } // namespace quorel::vendas
