@@ -114,6 +114,20 @@ QStringList doBloco(const QStringList& linhas, QChar bloco)
         if (l.size() > 1 && l[1] == bloco) r << l;
     return r;
 }
+// The messages of one block (the test company's block 0 reports its own for other states).
+QStringList doBlocoErros(const QStringList& erros, QChar bloco)
+{
+    QStringList r;
+    for (const QString& e : erros)
+        if (e.startsWith(u'(') && e.size() > 1 && e[1] == bloco) r << e;
+    return r;
+}
+qsizetype posicaoDe(const QStringList& linhas, const QString& inicio)
+{
+    for (qsizetype i = 0; i < linhas.size(); ++i)
+        if (linhas[i].startsWith(inicio)) return i;
+    return -1;
+}
 int entrada9900(const QStringList& linhas, const QString& reg)
 {
     for (const QString& l : linhas)
@@ -220,7 +234,7 @@ TEST(SpedFiscalBloco1, MesPreenchidoIgualAoBlocoMontadoAMao)
     EXPECT_EQ(entrada9900(linhas, QStringLiteral("1921")), 2);
     EXPECT_EQ(entrada9900(linhas, QStringLiteral("1975")), 1);
     // The empty authorisation number is reported (the value as given) and written as zeros.
-    EXPECT_EQ(m.erros, QStringList({"(1-1700) Documento Fiscal: Numeração incorreta \"\" para Número Autorização"}));
+    EXPECT_EQ(doBlocoErros(m.erros, u'1'), QStringList({"(1-1700) Documento Fiscal: Numeração incorreta \"\" para Número Autorização"}));
 }
 
 // The registers of Pernambuco need the state and layout "013"; elsewhere no line and no count.
@@ -237,9 +251,11 @@ TEST(SpedFiscalBloco1, RegistrosDePernambucoPorEstadoEVersao)
         SCOPED_TRACE(std::string(c.uf) + " " + CodVerToStr(c.versao).toStdString());
         Mes m(c.versao, QDate(2026, 11, 1), QString::fromLatin1(c.uf));
         preencherBloco1(m.s.Bloco_1);
-        const QStringList bloco = doBloco(m.gravar(), u'1');
+        const QStringList linhas = m.gravar();
+        const QStringList bloco = doBloco(linhas, u'1');
         // Right after the 1900 family when written.
-        const qsizetype p1926 = bloco.indexOf(QRegularExpression(QStringLiteral("^\\|1926\\|")));
+        const qsizetype p1926 = posicaoDe(bloco, QStringLiteral("|1926|"));
+        ASSERT_GT(p1926, 0);
         if (c.escritos) {
             EXPECT_TRUE(bloco[p1926 + 1].startsWith(u"|1960|1|"));
             EXPECT_TRUE(bloco[p1926 + 2].startsWith(u"|1970|1|"));
@@ -248,7 +264,9 @@ TEST(SpedFiscalBloco1, RegistrosDePernambucoPorEstadoEVersao)
         } else {
             EXPECT_TRUE(bloco[p1926 + 1].startsWith(u"|1990|"));
         }
-        EXPECT_EQ(m.erros.size(), 1);
+        EXPECT_EQ(doBlocoErros(m.erros, u'1').size(), 1);
+        EXPECT_EQ(entrada9900(linhas, QStringLiteral("1975")), c.escritos ? 1 : 0);
+        EXPECT_EQ(m.s.Bloco_1.Contagem(QStringLiteral("1960")), 0);   // cleared with the run
     }
 }
 
@@ -359,7 +377,7 @@ TEST(SpedFiscalBlocoK, MesPreenchidoIgualAoBlocoMontadoAMao)
         "|K255|||6,000000||",
         "|K260|R1||07112026|1,000000||0,000000|",
         "|K265||1,000000|0,000000|",
-        "|K270|||||003||2,000000|1|",
+        "|K270||||003||2,000000|1|",
         "|K275||-1,000000|||",
         "|K280|31102026|001|1,000||0||",
         "|K290||||",
@@ -612,7 +630,7 @@ TEST(SpedFiscalBlocoB, DistritoFederalIgualAoBlocoMontadoAMao)
                   "|B025|60,00|0,00|0,00|0,00|0,00||",
                   "|B025|0,00|0,00|0,00|0,00|0,00|0107|",
                   "|B500|1000,00|2,00|0,00|",
-                  "|B510|0||||12345678909|FULANO|",
+                  "|B510|0|||12345678909|FULANO|",
                   "|B990|7|",
               }));
     EXPECT_EQ(entrada9900(linhas, QStringLiteral("B025")), 2);
@@ -656,14 +674,14 @@ TEST(SpedFiscalBlocoB, EstadoPeriodoEFormatos)
     b.RegistroB470New();
     const QStringList linhas = m.gravar();
     const QStringList bloco = doBloco(linhas, u'B');
-    EXPECT_EQ(bloco[1], u"|B030|3B|||||0,00|||||");
+    EXPECT_EQ(bloco[1], u"|B030|3B|||||0,00||||||");
     EXPECT_EQ(bloco[2], u"|B035|0,00|0,00|2,00|0,00|0,00||");
     EXPECT_EQ(bloco[3], u"|B350|||12345678|0,00|0007|0,00|0,00|0,00|0,00||");
     EXPECT_EQ(bloco[4], u"|B350|||00000000|0,00|0000|0,00|0,00|0,00|0,00||");
     EXPECT_EQ(bloco[7], u"|B460|9|0,00||9|||2|");
     EXPECT_EQ(entrada9900(linhas, QStringLiteral("B350")), 2);
     EXPECT_EQ(entrada9900(linhas, QStringLiteral("B035")), 1);
-    EXPECT_EQ(m.erros, QStringList({"(B-B350) O campo CTA_COSIF aceita 8 caracteres e o valor \"123456789\" tem 9: foi cortado!"}));
+    EXPECT_EQ(doBlocoErros(m.erros, u'B'), QStringList({"(B-B350) O campo CTA_COSIF aceita 8 caracteres e o valor \"123456789\" tem 9: foi cortado!"}));
 
     TVORaSPEDFiscal s;
     esperarErro([&] { s.Bloco_B.RegistroB025New(); }, "O registro B025 deve ser filho do registro B020, e não existe nenhum B020 pai!");
@@ -750,7 +768,7 @@ TEST(SpedFiscalBlocoG, ChecagensLargurasEVersoesSemBlocoG)
     m.s.Bloco_G.RegistroG001.RegistroG110[0].RegistroG125[0].NUM_PARC = 1234;
     m.s.Bloco_G.RegistroG001.RegistroG110[0].RegistroG125[0].RegistroG130[0].RegistroG140[0].NUM_ITEM = QStringLiteral("1001");
     const QStringList bloco = doBloco(m.gravar(), u'G');
-    EXPECT_TRUE(bloco[2].contains(u"|1234|"));
+    EXPECT_TRUE(bloco[2].contains(u"|CI|48,00|0,00|0,00|0,00|123|"));   // reported, then cut
     EXPECT_TRUE(bloco[5].startsWith(u"|G140|100|999|"));
     EXPECT_EQ(m.erros, QStringList({
                            "(G-G125) O campo NUM_PARC aceita 3 caracteres e o valor \"1234\" tem 4: foi cortado!",
