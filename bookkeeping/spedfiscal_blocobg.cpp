@@ -70,12 +70,7 @@ void TBloco_B::WriteRegistroB001()
     escrita::escreverLista(c, r.RegistroB500);
 }
 
-void TBloco_B::WriteRegistroB990()
-{
-    ++QTD_LIN;
-    RegistroB990.QTD_LIN_B = QTD_LIN;
-    GravarLinha(Linha(*this, QStringLiteral("B990")).N(QTD_LIN).texto());
-}
+void TBloco_B::WriteRegistroB990() { GravarX990(QStringLiteral("B990"), RegistroB990.QTD_LIN_B); }
 
 void TBloco_B::LimpaRegistros()
 {
@@ -126,12 +121,7 @@ void TBloco_G::WriteRegistroG001()
     ++QTD_LIN;
 }
 
-void TBloco_G::WriteRegistroG990()
-{
-    ++QTD_LIN;
-    RegistroG990.QTD_LIN_G = QTD_LIN;
-    GravarLinha(Linha(*this, QStringLiteral("G990")).N(QTD_LIN).texto());
-}
+void TBloco_G::WriteRegistroG990() { GravarX990(QStringLiteral("G990"), RegistroG990.QTD_LIN_G); }
 
 void TBloco_G::LimpaRegistros()
 {

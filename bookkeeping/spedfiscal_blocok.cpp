@@ -193,12 +193,7 @@ void TBloco_K::WriteRegistroK001()
     ++QTD_LIN;
 }
 
-void TBloco_K::WriteRegistroK990()
-{
-    ++QTD_LIN;
-    RegistroK990.QTD_LIN_K = QTD_LIN;
-    GravarLinha(Linha(*this, QStringLiteral("K990")).N(QTD_LIN).texto());
-}
+void TBloco_K::WriteRegistroK990() { GravarX990(QStringLiteral("K990"), RegistroK990.QTD_LIN_K); }
 
 void TBloco_K::LimpaRegistros()
 {

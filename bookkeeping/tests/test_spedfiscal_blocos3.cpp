@@ -635,9 +635,20 @@ TEST(SpedFiscalBlocoB, DistritoFederalIgualAoBlocoMontadoAMao)
               }));
     EXPECT_EQ(entrada9900(linhas, QStringLiteral("B025")), 2);
     EXPECT_EQ(entrada9900(linhas, QStringLiteral("B510")), 1);
-    // The documents are gone once written; the other lists stay until the clean-up, which the
-    // component runs after the file.
-    EXPECT_EQ(m.s.Bloco_B.RegistroB001.RegistroB020.Count(), 0);
+
+    // The documents and series are gone once written; the other lists stay until the clean-up
+    // that ends the run.
+    Mes passo(V::vlVersao116, QDate(2026, 11, 1), QStringLiteral("DF"));
+    preencherBlocoB(passo.s.Bloco_B);
+    passo.s.Bloco_B.RegistroB030New();
+    passo.s.IniciaGeracao();
+    passo.s.WriteBloco_B();
+    EXPECT_EQ(passo.s.Bloco_B.RegistroB001.RegistroB020.Count(), 0);
+    EXPECT_EQ(passo.s.Bloco_B.RegistroB001.RegistroB030.Count(), 0);
+    EXPECT_EQ(passo.s.Bloco_B.RegistroB001.RegistroB500.Count(), 1);
+    EXPECT_EQ(passo.s.Bloco_B.Contagem(QStringLiteral("B020")), 1);
+    passo.s.CancelaGeracao();
+    EXPECT_FALSE(QFile::exists(passo.caminho()));
 }
 
 TEST(SpedFiscalBlocoB, EstadoPeriodoEFormatos)
