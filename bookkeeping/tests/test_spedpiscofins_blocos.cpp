@@ -666,7 +666,9 @@ TEST(SpedPisCofinsBlocos, ManipuladoresAntesDeEscrever)
         EXPECT_EQ(e.mensagem(), u"Item recusado");
     }
     EXPECT_EQ(vezes, 3);
-    EXPECT_EQ(arquivosEm(dir), QStringList());
+    // The file of the first run stays as it was; nothing of the failed one is left.
+    EXPECT_EQ(arquivosEm(dir), QStringList({"efd.txt"}));
+    EXPECT_EQ(linhasDoArquivo(alvo), primeiro);
     EXPECT_EQ(s.Bloco_C.RegistroC001.RegistroC010.Count(), 0);   // registers cleared after the failure
 }
 
