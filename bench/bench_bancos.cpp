@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,6 +71,14 @@ QByteArray remessa(TVORaBoleto& b)
 // steady cost of the same remittance is BM_Remessa240/10000 below.
 static void BM_Remessa240PrimeiraDoProcesso(benchmark::State& state)
 {
+    // What the child measured: wall time, its own processor time and the pages it faulted in.
+    struct Medida {
+        double segundos = -1;
+        double processador = 0;
+        double faltas = 0;
+    };
+    double processador = 0;
+    double faltas = 0;
     for (auto _ : state) {
         int canal[2];
         if (pipe(canal) != 0) {
@@ -82,24 +91,38 @@ static void BM_Remessa240PrimeiraDoProcesso(benchmark::State& state)
             TVORaBoleto b;
             configurar(b);
             titulos(b, 10000);
+            rusage antes {};
+            getrusage(RUSAGE_SELF, &antes);
             const auto inicio = std::chrono::steady_clock::now();
             benchmark::DoNotOptimize(remessa(b));
-            const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-            const bool ok = ::write(canal[1], &segundos, sizeof segundos) == sizeof segundos;
+            Medida m;
+            m.segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+            rusage depois {};
+            getrusage(RUSAGE_SELF, &depois);
+            const auto us = [](const timeval& t) { return t.tv_sec * 1e6 + t.tv_usec; };
+            m.processador = (us(depois.ru_utime) + us(depois.ru_stime) - us(antes.ru_utime) - us(antes.ru_stime)) / 1e3;
+            m.faltas = static_cast<double>(depois.ru_minflt - antes.ru_minflt);
+            const bool ok = ::write(canal[1], &m, sizeof m) == sizeof m;
             _exit(ok ? 0 : 1);
         }
         ::close(canal[1]);
-        double segundos = -1;
-        const bool lido = filho > 0 && ::read(canal[0], &segundos, sizeof segundos) == sizeof segundos;
+        Medida m;
+        const bool lido = filho > 0 && ::read(canal[0], &m, sizeof m) == sizeof m;
         ::close(canal[0]);
         if (filho > 0)
             waitpid(filho, nullptr, 0);
-        if (!lido || segundos < 0) {
+        if (!lido || m.segundos < 0) {
             state.SkipWithError("o processo da remessa não mediu");
             break;
         }
-        state.SetIterationTime(segundos);
+        state.SetIterationTime(m.segundos);
+        processador += m.processador;
+        faltas += m.faltas;
     }
+    // Processor time and page faults of the first remittance: on a busy machine the wall time
+    // mostly says how long the process waited for a core.
+    state.counters["processador_ms"] = benchmark::Counter(processador, benchmark::Counter::kAvgIterations);
+    state.counters["faltas_de_pagina"] = benchmark::Counter(faltas, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_Remessa240PrimeiraDoProcesso)->UseManualTime()->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
