@@ -52,7 +52,7 @@ QLabel* rotuloGrande(const QString& texto)
     return l;
 }
 
-QTableWidgetItem* celula(const QString& texto, bool direita = false, const QColor& cor = {})
+QTableWidgetItem* celulaDaLista(const QString& texto, bool direita = false, const QColor& cor = {})
 {
     auto* it = new QTableWidgetItem(texto);
     if (direita)
@@ -325,7 +325,7 @@ void TfrmPedidoVenda::mostrar()
         const QStringList v { QString::number(l.codigo), l.data.toString(QStringLiteral("dd/MM/yyyy")), l.cliente, l.vendedor,
                               l.total.toStringBR(2), textoSituacaoVenda(l.situacao), textoTipoVenda(l.tipo) };
         for (int c = 0; c < v.size(); ++c)
-            m_grade->setItem(i, c, celula(v[c], c == 0 || c == 4, cor));
+            m_grade->setItem(i, c, celulaDaLista(v[c], c == 0 || c == 4, cor));
     }
     if (atual >= 0 && atual < ls.size())
         m_grade->setCurrentCell(atual, 0);
@@ -347,7 +347,7 @@ void TfrmPedidoVenda::mostrarItens()
         const QStringList v { QString::number(it.item), QString::number(it.produto), it.descricao, it.qtd.toStringBR(3),
                               it.preco.toStringBR(2), it.valorItem.toStringBR(2), it.desconto.toStringBR(2), it.total.toStringBR(2) };
         for (int c = 0; c < v.size(); ++c)
-            m_itens->setItem(i, c, celula(v[c], c != 2));
+            m_itens->setItem(i, c, celulaDaLista(v[c], c != 2));
     }
 }
 
@@ -543,7 +543,7 @@ void TfrmCadDevolucao::mostrarLinhas()
         const QStringList v { QString::number(l.item), QString::number(l.produto), l.descricao, l.preco.toStringBR(2),
                               l.qtdVendida.toStringBR(3), l.qtd.toStringBR(3), l.preco.toStringBR(2), l.total.toStringBR(2) };
         for (int c = 0; c < v.size(); ++c) {
-            auto* it = celula(v[c], c != 2);
+            auto* it = celulaDaLista(v[c], c != 2);
             if ((c == 3 || c == 5) && m_logica.editavel())
                 it->setFlags(it->flags() | Qt::ItemIsEditable);
             m_grade->setItem(i, c, it);
@@ -768,7 +768,7 @@ void TfrmDevolucao::mostrar()
         const QStringList v { QString::number(l.codigo), QString::number(l.venda), l.data.toString(QStringLiteral("dd/MM/yyyy")), l.cliente,
                               l.vendedor, l.tipo, l.total.toStringBR(2) };
         for (int c = 0; c < v.size(); ++c)
-            m_grade->setItem(i, c, celula(v[c], c == 0 || c == 1 || c == 6));
+            m_grade->setItem(i, c, celulaDaLista(v[c], c == 0 || c == 1 || c == 6));
     }
     if (atual >= 0 && atual < ls.size())
         m_grade->setCurrentCell(atual, 0);

@@ -47,7 +47,11 @@ public:
     {
         const QString dados = m_pasta.filePath(QStringLiteral("dados"));
         const QString soquete = m_pasta.filePath(QStringLiteral("mariadb.sock"));
-        QStringList comum { QStringLiteral("--no-defaults") };
+        // Temporary tables in a folder of this server's own: the shared /tmp saw another
+        // process's clean-up remove them while the data folder was being built.
+        const QString temporarios = m_pasta.filePath(QStringLiteral("tmp"));
+        QDir().mkpath(temporarios);
+        QStringList comum { QStringLiteral("--no-defaults"), QStringLiteral("--tmpdir=") + temporarios };
         if (::geteuid() == 0)
             comum << QStringLiteral("--user=root");
         QProcess instalar;

@@ -18,7 +18,7 @@ namespace {
 const QString kTxId = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123");
 
 // Splits a payload into (id, value) pairs, independently of the engine's parser.
-std::vector<std::pair<QString, QString>> campos(const QString& s)
+std::vector<std::pair<QString, QString>> camposDoPix(const QString& s)
 {
     std::vector<std::pair<QString, QString>> r;
     for (qsizetype p = 0; p + 4 <= s.size();) {
@@ -44,7 +44,7 @@ TEST(PixBRCode, DinamicoComErrosIgnorados)
     qr.setURL(QStringLiteral("https://pix.exemplo.com.br/qr/v2/9d36b84f"));
     qr.setTxId(kTxId);
     const QString s = qr.AsString();
-    const auto c = campos(s);
+    const auto c = camposDoPix(s);
     ASSERT_EQ(c.size(), 8u);
     const std::pair<QString, QString> esperado[] = {
         {QStringLiteral("00"), QStringLiteral("01")},
