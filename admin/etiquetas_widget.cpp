@@ -15,11 +15,13 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <span>
 
 namespace quorel::admin {
 
@@ -99,13 +101,6 @@ QPushButton* botao(const QString& texto, QWidget* pai)
     return b;
 }
 
-void atalho(QWidget* dono, QKeySequence tecla, const std::function<void()>& f)
-{
-    auto* s = new QShortcut(tecla, dono);
-    s->setContext(Qt::WidgetWithChildrenShortcut);
-    QObject::connect(s, &QShortcut::activated, dono, f);
-}
-
 int inteiroCelula(QTableWidget* g, int linha, int coluna)
 {
     const QTableWidgetItem* i = g->item(linha, coluna);
@@ -153,11 +148,6 @@ PaginaEtiquetas::PaginaEtiquetas(TDados& dados, Dialogos& dialogos, QWidget* pai
     }
     bl->addStretch();
     ll->addLayout(bl);
-    atalho(lista, Qt::Key_F2, [this] { novo(); });
-    atalho(lista, Qt::Key_F3, [this] { alterar(); });
-    atalho(lista, Qt::Key_Delete, [this] { remover(); });
-    atalho(lista, Qt::Key_F6, [this] { exportar(); });
-    atalho(lista, Qt::Key_F7, [this] { importar(); });
     connect(m_lista, &QTableWidget::cellDoubleClicked, this, [this] { alterar(); });
     m_paginas->addWidget(lista);
 
@@ -229,12 +219,6 @@ PaginaEtiquetas::PaginaEtiquetas(TDados& dados, Dialogos& dialogos, QWidget* pai
     m_previa = new PreviaEtiqueta(conf);
     cl->addWidget(m_previa, 1);
     connect(buscar, &QPushButton::clicked, this, [this] { buscarPortas(); });
-    atalho(conf, Qt::Key_Insert, [this] { adicionarCampo(); });
-    atalho(conf, Qt::Key_F9, [this] { gravar(); });
-    atalho(conf, Qt::Key_F5, [this] { visualizar(); });
-    atalho(conf, Qt::Key_F8, [this] { imprimir(); });
-    atalho(conf, Qt::Key_F11, [this] { buscarPortas(); });
-    atalho(conf, Qt::Key_Escape, [this] { voltar(); });
     m_paginas->addWidget(conf);
 
     m_porta->addItems(kPortasFixas);
@@ -353,6 +337,31 @@ void PaginaEtiquetas::adicionarCampo()
     for (int c = 1; c < m_grade->columnCount(); ++c)
         m_grade->setItem(r, c, new QTableWidgetItem(QStringLiteral("0")));
     m_grade->setCurrentCell(r, 0);
+}
+
+void PaginaEtiquetas::keyPressEvent(QKeyEvent* e)
+{
+    // The keys reach here from the focused control when it does not use them itself.
+    const bool lista = m_paginas->currentIndex() == 0;
+    const std::pair<int, std::function<void()>> teclas[] = {
+        { Qt::Key_F2, [this] { novo(); } },           { Qt::Key_F3, [this] { alterar(); } },
+        { Qt::Key_Delete, [this] { remover(); } },    { Qt::Key_F6, [this] { exportar(); } },
+        { Qt::Key_F7, [this] { importar(); } },
+    };
+    const std::pair<int, std::function<void()>> teclasLayout[] = {
+        { Qt::Key_Insert, [this] { adicionarCampo(); } }, { Qt::Key_F9, [this] { gravar(); } },
+        { Qt::Key_F5, [this] { visualizar(); } },         { Qt::Key_F8, [this] { imprimir(); } },
+        { Qt::Key_F11, [this] { buscarPortas(); } },      { Qt::Key_Escape, [this] { voltar(); } },
+    };
+    for (const auto& [tecla, f] : lista ? std::span<const std::pair<int, std::function<void()>>>(teclas)
+                                             : std::span<const std::pair<int, std::function<void()>>>(teclasLayout)) {
+        if (e->key() == tecla && e->modifiers() == Qt::NoModifier) {
+            e->accept();
+            f();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void PaginaEtiquetas::novo()

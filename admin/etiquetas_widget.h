@@ -51,6 +51,9 @@ public:
     QComboBox* modelo() const { return m_modelo; }
     LayoutEtiqueta layoutDaTela() const;
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     void mostrar(const LayoutEtiqueta& l);
     int codigoSelecionado() const;

@@ -34,11 +34,7 @@ QPushButton* botao(const QString& texto, QWidget* pai)
 // Enter moves to the next control (the shops' habit), except inside a multi-line text.
 bool enterAvanca(QDialog* d, QKeyEvent* e)
 {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !qobject_cast<QPlainTextEdit*>(d->focusWidget())) {
-        d->focusNextChild();
-        return true;
-    }
-    return false;
+    return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !qobject_cast<QPlainTextEdit*>(d->focusWidget());
 }
 } // namespace
 
@@ -132,8 +128,10 @@ void TfrmBackup::keyPressEvent(QKeyEvent* e)
         escolherPasta();
         return;
     }
-    if (enterAvanca(this, e))
+    if (enterAvanca(this, e)) {
+        focusNextChild();
         return;
+    }
     QDialog::keyPressEvent(e);
 }
 

@@ -229,8 +229,9 @@ TEST(Atualizador, PacotesRecusadosNaoMudamNada)
         t.ftp.publicar(c.pacote, t.ontem, c.resumo, c.comResumo);
         QString msg;
         EXPECT_EQ(t.rodar(&msg), TModelUpdate::Resultado::Falhou);
-        if (*c.mensagem)
+        if (*c.mensagem) {
             EXPECT_TRUE(msg.contains(QString::fromUtf8(c.mensagem))) << msg.toStdString();
+        }
         EXPECT_FALSE(msg.isEmpty());
         EXPECT_EQ(t.arquivos(), antes);
         EXPECT_TRUE(t.dtVersao().isEmpty());

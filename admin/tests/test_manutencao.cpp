@@ -5,6 +5,7 @@
 
 #include <QDirIterator>
 #include <QProcess>
+#include <QSqlRecord>
 #include <gtest/gtest.h>
 
 using namespace quorel;
