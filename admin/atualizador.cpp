@@ -271,8 +271,10 @@ void TModelUpdate::instalar(const QString& pacote)
             if (QFileInfo::exists(vivo)) {
                 if (executaveis.contains(QFileInfo(rel).fileName(), Qt::CaseInsensitive)) {
                     evento(QStringLiteral("Atualizando %1.").arg(QFileInfo(rel).completeBaseName()));
+                    // The "(a)" of an earlier installation gives way; it comes back if this swap fails.
                     const QString guardado = vivo + QStringLiteral("(a)");
-                    QFile::remove(guardado);
+                    if (QFileInfo::exists(guardado))
+                        mover(guardado, anterior + u'/' + rel + QStringLiteral("(a)"));
                     mover(vivo, guardado);
                     info(QStringLiteral("EXE %1 alterado").arg(QFileInfo(rel).fileName()));
                 } else {

@@ -4,7 +4,9 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QMutex>
 #include <QProcess>
+#include <QThread>
 #include <QSettings>
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -249,7 +251,9 @@ TEST(Atualizador, TrocaInterrompidaDevolveOsArquivos)
     gravar(t.pasta.filePath(QStringLiteral("a.txt")), "a-velho");
     gravar(t.pasta.filePath(QStringLiteral("b")), "b-arquivo");
     const auto antes = t.arquivos();
-    t.ftp.publicar(zipEmMemoria({ { "a.txt", "a-novo" }, { "Quorel.exe", "q-novo" }, { "b/c.txt", "c" } }, t.pasta.path()),
+    // The leftover "PDV.exe(a)" gives way to the current PDV.exe and must come back too.
+    t.ftp.publicar(zipEmMemoria({ { "a.txt", "a-novo" }, { "PDV.exe", "p-novo" }, { "Quorel.exe", "q-novo" }, { "b/c.txt", "c" } },
+                                t.pasta.path()),
                    t.ontem);
     QString msg;
     EXPECT_EQ(t.rodar(&msg), TModelUpdate::Resultado::Falhou);
@@ -322,4 +326,44 @@ TEST(Atualizador, EnderecoDeOutroEsquemaRecusado)
     QString msg;
     EXPECT_EQ(t.rodar(&msg), TModelUpdate::Resultado::Falhou);
     EXPECT_TRUE(msg.contains(QStringLiteral("Endereço de atualização inválido"))) << msg.toStdString();
+}
+
+// The start-up run: settings from the installation's Banco.ini, a connection of its own on the
+// worker thread, texts handed to the caller; this computer's row is stamped.
+TEST(Atualizador, SegundoPlanoNumaThreadComConexaoPropria)
+{
+    Instalacao t;
+    ASSERT_GT(t.ftp.porta, 0);
+    teste::escreverBancoIni(t.home.path(), t.banco.config());
+    {
+        QSettings s(t.home.filePath(QStringLiteral("Banco.ini")), QSettings::IniFormat);
+        s.setValue(QStringLiteral("Atualizacao/Pacote"), t.config.endereco);
+        s.setValue(QStringLiteral("Atualizacao/PacoteUsuario"), t.config.usuario);
+        s.setValue(QStringLiteral("Atualizacao/PacoteSenha"), TDados::Crypt(QStringLiteral("C"), t.config.senha));
+    }
+    t.dados.Conexao.executar(QStringLiteral("UPDATE OR INSERT INTO VENDAS_TERMINAIS (NOME) VALUES (?) MATCHING (NOME)"),
+                             { TDados::Getcomputer() });
+    gravar(t.home.filePath(QStringLiteral("Quorel.exe")), "velho-quorel");
+    t.ftp.publicar(zipEmMemoria(kPacoteBom, t.pasta.path()), t.ontem);
+
+    QStringList textos;
+    QMutex trava;
+    QThread* worker = QThread::create([&] {
+        atualizarEmSegundoPlano([&](const QString& texto) {
+            QMutexLocker l(&trava);
+            textos << texto;
+        });
+    });
+    worker->start();
+    ASSERT_TRUE(teste::esperarAte([worker] { return worker->isFinished(); }));
+    delete worker;
+
+    EXPECT_EQ(ler(t.home.filePath(QStringLiteral("Quorel.exe"))), "novo-quorel");
+    EXPECT_EQ(ler(t.home.filePath(QStringLiteral("Quorel.exe(a)"))), "velho-quorel");
+    const QString carimbo = t.dados.Conexao.valor(QStringLiteral("SELECT DT_VERSAO FROM VENDAS_TERMINAIS WHERE NOME = ?"),
+                                                  { TDados::Getcomputer() })
+                                .toString();
+    EXPECT_TRUE(QDateTime::fromString(carimbo, Qt::ISODate).isValid()) << carimbo.toStdString();
+    EXPECT_TRUE(textos.contains(QStringLiteral("Conectando-se ao servidor de atualizações")));
+    EXPECT_TRUE(t.dtVersao().isEmpty()) << "another terminal's row is left alone";
 }
