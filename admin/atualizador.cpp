@@ -25,19 +25,19 @@
 namespace quorel {
 
 namespace {
-const QString kTag = QStringLiteral("update");
+const QString kTagAtualizador = QStringLiteral("update");
 
-void info(const QString& t) { LogWriter::padrao().info(kTag, t); }
-void erro(const QString& t) { LogWriter::padrao().error(kTag, t); }
+void infoAtualizador(const QString& t) { LogWriter::padrao().info(kTagAtualizador, t); }
+void erroAtualizador(const QString& t) { LogWriter::padrao().error(kTagAtualizador, t); }
 
 // --- libcurl --------------------------------------------------------------------------------
 
-struct FechaCurl {
+struct FechaCurlPacote {
     void operator()(CURL* c) const { curl_easy_cleanup(c); }
 };
-using Curl = std::unique_ptr<CURL, FechaCurl>;
+using CurlPacote = std::unique_ptr<CURL, FechaCurlPacote>;
 
-Curl abrirCurl(const ConfigPacote& config, const QString& endereco)
+CurlPacote abrirCurlPacote(const ConfigPacote& config, const QString& endereco)
 {
     static std::once_flag uma;
     std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -45,7 +45,7 @@ Curl abrirCurl(const ConfigPacote& config, const QString& endereco)
     const QString esquema = url.scheme().toLower();
     if (!url.isValid() || (esquema != u"ftp" && esquema != u"ftps" && esquema != u"https"))
         throw Erro(QStringLiteral("Endereço de atualização inválido: %1 (use ftp:// ou https://)").arg(endereco));
-    Curl c(curl_easy_init());
+    CurlPacote c(curl_easy_init());
     if (!c)
         throw Erro(QStringLiteral("Não foi possível iniciar a transferência."));
     curl_easy_setopt(c.get(), CURLOPT_URL, url.toEncoded().constData());
@@ -66,7 +66,7 @@ Curl abrirCurl(const ConfigPacote& config, const QString& endereco)
     return c;
 }
 
-void executar(CURL* c, const QString& endereco, const char* bufferErro)
+void executarCurl(CURL* c, const QString& endereco, const char* bufferErro)
 {
     const CURLcode r = curl_easy_perform(c);
     if (r != CURLE_OK) {
@@ -76,13 +76,13 @@ void executar(CURL* c, const QString& endereco, const char* bufferErro)
     }
 }
 
-size_t paraArquivo(char* dados, size_t tamanho, size_t n, void* alvo)
+size_t paraArquivoPacote(char* dados, size_t tamanho, size_t n, void* alvo)
 {
     auto* f = static_cast<QFile*>(alvo);
     return size_t(f->write(dados, qint64(tamanho * n)));
 }
 
-size_t paraMemoria(char* dados, size_t tamanho, size_t n, void* alvo)
+size_t paraMemoriaPacote(char* dados, size_t tamanho, size_t n, void* alvo)
 {
     auto* b = static_cast<QByteArray*>(alvo);
     // The digest file is a line: anything large is not one.
@@ -92,7 +92,7 @@ size_t paraMemoria(char* dados, size_t tamanho, size_t n, void* alvo)
     return tamanho * n;
 }
 
-int aoProgredir(void* alvo, curl_off_t total, curl_off_t recebidos, curl_off_t, curl_off_t)
+int aoProgredirPacote(void* alvo, curl_off_t total, curl_off_t recebidos, curl_off_t, curl_off_t)
 {
     const auto* f = static_cast<const std::function<void(qint64, qint64)>*>(alvo);
     if (f && *f)
@@ -121,12 +121,12 @@ TransferenciaPacote::TransferenciaPacote(ConfigPacote config) : m_config(std::mo
 
 QDateTime TransferenciaPacote::dataRemota(const QString& endereco) const
 {
-    Curl c = abrirCurl(m_config, endereco);
+    CurlPacote c = abrirCurlPacote(m_config, endereco);
     char bufferErro[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(c.get(), CURLOPT_ERRORBUFFER, bufferErro);
     curl_easy_setopt(c.get(), CURLOPT_NOBODY, 1L);
     curl_easy_setopt(c.get(), CURLOPT_FILETIME, 1L);
-    executar(c.get(), endereco, bufferErro);
+    executarCurl(c.get(), endereco, bufferErro);
     curl_off_t quando = -1;
     if (curl_easy_getinfo(c.get(), CURLINFO_FILETIME_T, &quando) != CURLE_OK || quando < 0)
         throw Erro(QStringLiteral("O servidor de atualizações não informou a data do arquivo %1.")
@@ -137,19 +137,19 @@ QDateTime TransferenciaPacote::dataRemota(const QString& endereco) const
 void TransferenciaPacote::baixar(const QString& endereco, const QString& arquivo,
                                  const std::function<void(qint64, qint64)>& progresso) const
 {
-    Curl c = abrirCurl(m_config, endereco);
+    CurlPacote c = abrirCurlPacote(m_config, endereco);
     QFile f(arquivo);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw Erro(QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo, f.errorString()));
     char bufferErro[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(c.get(), CURLOPT_ERRORBUFFER, bufferErro);
-    curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, paraArquivo);
+    curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, paraArquivoPacote);
     curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &f);
-    curl_easy_setopt(c.get(), CURLOPT_XFERINFOFUNCTION, aoProgredir);
+    curl_easy_setopt(c.get(), CURLOPT_XFERINFOFUNCTION, aoProgredirPacote);
     curl_easy_setopt(c.get(), CURLOPT_XFERINFODATA, &progresso);
     curl_easy_setopt(c.get(), CURLOPT_NOPROGRESS, progresso ? 0L : 1L);
     try {
-        executar(c.get(), endereco, bufferErro);
+        executarCurl(c.get(), endereco, bufferErro);
     } catch (...) {
         f.close();
         f.remove();
@@ -161,13 +161,13 @@ void TransferenciaPacote::baixar(const QString& endereco, const QString& arquivo
 
 QByteArray TransferenciaPacote::ler(const QString& endereco) const
 {
-    Curl c = abrirCurl(m_config, endereco);
+    CurlPacote c = abrirCurlPacote(m_config, endereco);
     QByteArray b;
     char bufferErro[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(c.get(), CURLOPT_ERRORBUFFER, bufferErro);
-    curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, paraMemoria);
+    curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, paraMemoriaPacote);
     curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &b);
-    executar(c.get(), endereco, bufferErro);
+    executarCurl(c.get(), endereco, bufferErro);
     return b;
 }
 
@@ -216,7 +216,7 @@ QDateTime TModelUpdate::dataLocal()
         texto = m_conexao.valor(QStringLiteral("SELECT DT_VERSAO FROM VENDAS_TERMINAIS WHERE NOME = ?"), { m_terminal })
                     .toString();
     } catch (const std::exception& e) {
-        erro(QStringLiteral("DT_VERSAO não lido: ") + QString::fromUtf8(e.what()));
+        erroAtualizador(QStringLiteral("DT_VERSAO não lido: ") + QString::fromUtf8(e.what()));
     }
     return lerDataVersao(texto);
 }
@@ -242,7 +242,7 @@ void TModelUpdate::instalar(const QString& pacote)
     const QString anterior = trabalho + QStringLiteral("/anterior");
     QDir(novo).removeRecursively();
     QDir(anterior).removeRecursively();
-    info(QStringLiteral("Descompactando ") + pacote);
+    infoAtualizador(QStringLiteral("Descompactando ") + pacote);
     // Names are checked (and a damaged archive refused) before a byte is written.
     rotinas::ZipFileDecompress(pacote, novo);
 
@@ -276,7 +276,7 @@ void TModelUpdate::instalar(const QString& pacote)
                     if (QFileInfo::exists(guardado))
                         mover(guardado, anterior + u'/' + rel + QStringLiteral("(a)"));
                     mover(vivo, guardado);
-                    info(QStringLiteral("EXE %1 alterado").arg(QFileInfo(rel).fileName()));
+                    infoAtualizador(QStringLiteral("EXE %1 alterado").arg(QFileInfo(rel).fileName()));
                 } else {
                     mover(vivo, anterior + u'/' + rel);
                 }
@@ -301,7 +301,7 @@ void TModelUpdate::gravarDataVersao()
                            .numRowsAffected();
     t.commit();
     if (linhas == 0)
-        erro(QStringLiteral("Terminal %1 não cadastrado: DT_VERSAO não gravado.").arg(m_terminal));
+        erroAtualizador(QStringLiteral("Terminal %1 não cadastrado: DT_VERSAO não gravado.").arg(m_terminal));
 }
 
 TModelUpdate::Resultado TModelUpdate::AtualizaSistema()
@@ -309,7 +309,7 @@ TModelUpdate::Resultado TModelUpdate::AtualizaSistema()
     m_mensagem.clear();
     if (!m_config.configurado()) {
         m_mensagem = mensagemNaoConfigurado();
-        info(m_mensagem);
+        infoAtualizador(m_mensagem);
         return Resultado::NaoConfigurado;
     }
     const QString trabalho = pastaTrabalho();
@@ -324,31 +324,31 @@ TModelUpdate::Resultado TModelUpdate::AtualizaSistema()
             m_mensagem = mensagemAtualizada();
             return Resultado::JaAtualizada;
         }
-        info(QStringLiteral("Data EXE: %1 - Data do Arquivo Remoto: %2")
+        infoAtualizador(QStringLiteral("Data EXE: %1 - Data do Arquivo Remoto: %2")
                  .arg(local.toString(Qt::ISODate), remota.toString(Qt::ISODate)));
         evento(QStringLiteral("Realizando download da versão mais recente."));
         QDir(trabalho).removeRecursively();
         if (!QDir().mkpath(trabalho))
             throw Erro(QStringLiteral("Não foi possível criar a pasta %1").arg(trabalho));
         ftp.baixar(m_config.endereco, temporario, progresso);
-        info(QStringLiteral("Arquivo: ") + temporario + QStringLiteral(" baixado."));
+        infoAtualizador(QStringLiteral("Arquivo: ") + temporario + QStringLiteral(" baixado."));
         QByteArray resumo;
         try {
             resumo = ftp.ler(m_config.endereco + QStringLiteral(".sha256"));
         } catch (const std::exception& e) {
-            erro(QString::fromUtf8(e.what()));
+            erroAtualizador(QString::fromUtf8(e.what()));
         }
         verificarResumo(temporario, resumo);
         instalar(temporario);
         gravarDataVersao();
-        info(QStringLiteral("Versão Atualizada"));
+        infoAtualizador(QStringLiteral("Versão Atualizada"));
         m_mensagem = QStringLiteral("Atualização instalada: a nova versão vale a partir da próxima abertura do sistema.");
         evento(QStringLiteral("Desconectando."));
         return Resultado::Instalada;
     } catch (const std::exception& e) {
         QDir(trabalho).removeRecursively();
         m_mensagem = QString::fromUtf8(e.what());
-        erro(m_mensagem);
+        erroAtualizador(m_mensagem);
         return Resultado::Falhou;
     }
 }
@@ -358,7 +358,7 @@ void atualizarEmSegundoPlano(const std::function<void(const QString&)>& evento)
     const QString ini = BancoIni::caminhoPadrao();
     const ConfigPacote config = ConfigPacote::ler(ini);
     if (!config.configurado()) {
-        info(TModelUpdate::mensagemNaoConfigurado());
+        infoAtualizador(TModelUpdate::mensagemNaoConfigurado());
         return;
     }
     // A connection of this worker's own: the window's thread keeps using the shared one.

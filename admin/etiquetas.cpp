@@ -15,29 +15,29 @@ namespace quorel {
 
 namespace {
 // The field list: the name the operator picks and the product column it stands for.
-struct CampoProduto {
+struct CampoProdutoEtq {
     const char* nome;
     const char* coluna;
 };
-constexpr CampoProduto kCampos[] = {
+constexpr CampoProdutoEtq kCamposEtq[] = {
     { "CÓDIGO", "FK_PRODUTO" },       { "DESCRIÇÃO", "DESCRICAO" },        { "CÓDIGO DE BARRA", "CODBARRA" },
     { "REFERÊNCIA", "REFERENCIA" },   { "PREÇO", "PR_VENDA" },             { "PREÇO ATACADO", "PRECO_ATACADO" },
     { "LOCALIZAÇÃO", "LOCALIZACAO" }, { "UNIDADE", "UNIDADE" },            { "GRUPO", "GRUPO" },
 };
-const QString kCodigoBarra = QStringLiteral("CÓDIGO DE BARRA");
+const QString kCodigoBarraEtq = QStringLiteral("CÓDIGO DE BARRA");
 
 // The sample texts of each preview column, and its bar code's digits.
-const QStringList kAmostras[3] = {
+const QStringList kAmostrasEtq[3] = {
     { QStringLiteral("001"), QStringLiteral("BATATA"), QStringLiteral("05 UN"), QStringLiteral("R$ 10,00"), QStringLiteral("REF. 102030") },
     { QStringLiteral("002"), QStringLiteral("MELANCIA"), QStringLiteral("10 UN"), QStringLiteral("R$ 10,00"), QStringLiteral("REF. 102030") },
     { QStringLiteral("003"), QStringLiteral("BANANA"), QStringLiteral("10 UN"), QStringLiteral("R$ 10,00"), QStringLiteral("REF. 102030") },
 };
-const QString kBarras[3] = { QStringLiteral("9788543105932"), QStringLiteral("9788543105933"), QStringLiteral("9788543105933") };
+const QString kBarrasEtq[3] = { QStringLiteral("9788543105932"), QStringLiteral("9788543105933"), QStringLiteral("9788543105933") };
 
-constexpr int kCamposCab = 15;
-constexpr int kCamposDet = 9;
+constexpr int kCamposCabEtq = 15;
+constexpr int kCamposDetEtq = 9;
 
-int inteiro(const QString& t)
+int inteiroEtq(const QString& t)
 {
     bool ok = false;
     const int v = t.trimmed().toInt(&ok);
@@ -45,18 +45,18 @@ int inteiro(const QString& t)
 }
 
 template <class E, std::size_t N>
-E porNome(const QString& nome, const char* const (&nomes)[N], E padrao)
+E porNomeEtq(const QString& nome, const char* const (&nomes)[N], E padrao)
 {
     for (std::size_t i = 0; i < N; ++i)
         if (nome.trimmed().compare(QLatin1String(nomes[i]), Qt::CaseInsensitive) == 0)
             return E(i);
     return padrao;
 }
-const char* const kDpi[] = { "dpi203", "dpi300", "dpi600" };
-const char* const kBackFeed[] = { "bfNone", "bfOn", "bfOff" };
-const char* const kModelos[] = { "etqNenhum", "etqPpla", "etqPplb", "etqZPLII", "etqEpl2", "etqEscLabel" };
+const char* const kDpiEtq[] = { "dpi203", "dpi300", "dpi600" };
+const char* const kBackFeedEtq[] = { "bfNone", "bfOn", "bfOff" };
+const char* const kModelosEtq[] = { "etqNenhum", "etqPpla", "etqPplb", "etqZPLII", "etqEpl2", "etqEscLabel" };
 
-QString textoArquivo(const QByteArray& bytes)
+QString textoArquivoEtq(const QByteArray& bytes)
 {
     // UTF-8 when the bytes are valid UTF-8; otherwise the code page older files were written in.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -66,7 +66,7 @@ QString textoArquivo(const QByteArray& bytes)
     return deAnsi(bytes);
 }
 
-void inserirCampos(Conexao& c, TDados& dados, int layout, const QList<CampoEtiqueta>& campos)
+void inserirCamposEtq(Conexao& c, TDados& dados, int layout, const QList<CampoEtiqueta>& campos)
 {
     for (const CampoEtiqueta& f : campos) {
         const QString campo = EtiquetasLogica::campoDe(f.descricao);
@@ -83,14 +83,14 @@ void inserirCampos(Conexao& c, TDados& dados, int layout, const QList<CampoEtiqu
 QStringList EtiquetasLogica::nomesCampos()
 {
     QStringList r;
-    for (const CampoProduto& c : kCampos)
+    for (const CampoProdutoEtq& c : kCamposEtq)
         r << QString::fromUtf8(c.nome);
     return r;
 }
 
 QString EtiquetasLogica::campoDe(const QString& descricao)
 {
-    for (const CampoProduto& c : kCampos)
+    for (const CampoProdutoEtq& c : kCamposEtq)
         if (descricao.trimmed() == QString::fromUtf8(c.nome))
             return QString::fromLatin1(c.coluna);
     return {};
@@ -170,7 +170,7 @@ void EtiquetasLogica::gravar(LayoutEtiqueta& layout)
                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) MATCHING (CODIGO)"),
                valores);
     c.executar(QStringLiteral("DELETE FROM ETIQUETA_CAMPOS WHERE FK_ETIQUETAS = ?"), { codigo });
-    inserirCampos(c, m_dados, codigo, layout.campos);
+    inserirCamposEtq(c, m_dados, codigo, layout.campos);
     t.commit();
     layout.codigo = codigo;
     for (CampoEtiqueta& f : layout.campos)
@@ -224,7 +224,7 @@ QByteArray EtiquetasLogica::exportar(const LayoutEtiqueta& l)
 QList<LayoutEtiqueta> EtiquetasLogica::lerEtq(const QByteArray& conteudo)
 {
     QList<LayoutEtiqueta> r;
-    const QStringList linhas = textoArquivo(conteudo).split(u'\n');
+    const QStringList linhas = textoArquivoEtq(conteudo).split(u'\n');
     for (qsizetype n = 0; n < linhas.size(); ++n) {
         QString linha = linhas[n];
         if (linha.endsWith(u'\r'))
@@ -244,7 +244,7 @@ QList<LayoutEtiqueta> EtiquetasLogica::lerEtq(const QByteArray& conteudo)
                                .arg(precisa));
         };
         if (tipo == u"CAB") {
-            curta(kCamposCab);
+            curta(kCamposCabEtq);
             LayoutEtiqueta l;
             l.descricao = c[1];
             l.largura = lerNumero(c[2]);
@@ -262,7 +262,7 @@ QList<LayoutEtiqueta> EtiquetasLogica::lerEtq(const QByteArray& conteudo)
             l.modelo = c[14];
             r << l;
         } else if (tipo == u"DET") {
-            curta(kCamposDet);
+            curta(kCamposDetEtq);
             if (r.isEmpty())
                 throw Erro(QStringLiteral("Arquivo de etiquetas inválido: a linha %1 traz um campo antes do cabeçalho (CAB). "
                                           "Nada foi importado.")
@@ -275,13 +275,13 @@ QList<LayoutEtiqueta> EtiquetasLogica::lerEtq(const QByteArray& conteudo)
                                .arg(r.last().descricao));
             CampoEtiqueta f;
             f.campo = c[1];
-            f.coluna = inteiro(c[2]);
-            f.linha = inteiro(c[3]);
+            f.coluna = inteiroEtq(c[2]);
+            f.linha = inteiroEtq(c[3]);
             f.fontes = c[4];
-            f.caracteres = inteiro(c[5]);
+            f.caracteres = inteiroEtq(c[5]);
             f.descricao = c[6];
-            f.multVertical = inteiro(c[7]);
-            f.multHorizontal = inteiro(c[8]);
+            f.multVertical = inteiroEtq(c[7]);
+            f.multHorizontal = inteiroEtq(c[8]);
             if (const QString campo = campoDe(f.descricao); !campo.isEmpty())
                 f.campo = campo;
             r.last().campos << f;
@@ -315,11 +315,11 @@ QList<ElementoPrevia> EtiquetasLogica::previa(const LayoutEtiqueta& layout)
         ElementoPrevia barras;
         bool temBarras = false;
         for (int i = 0; i < layout.campos.size() && i < kMaximoCampos; ++i) {
-            if (layout.campos[i].descricao.trimmed() == kCodigoBarra) {
-                barras = { col, i, true, kBarras[col] };
+            if (layout.campos[i].descricao.trimmed() == kCodigoBarraEtq) {
+                barras = { col, i, true, kBarrasEtq[col] };
                 temBarras = true;
             } else {
-                r << ElementoPrevia { col, i, false, kAmostras[col][i] };
+                r << ElementoPrevia { col, i, false, kAmostrasEtq[col][i] };
             }
         }
         // The bar code comes after the texts of its column, as the print walks them.
@@ -332,14 +332,14 @@ QList<ElementoPrevia> EtiquetasLogica::previa(const LayoutEtiqueta& layout)
 void EtiquetasLogica::imprimirTeste(const LayoutEtiqueta& layout, TVORaETQ& etq, int copias)
 {
     etq.Desativar();
-    const TVORaETQModelo modelo = porNome(layout.modelo, kModelos, TVORaETQModelo::etqNenhum);
+    const TVORaETQModelo modelo = porNomeEtq(layout.modelo, kModelosEtq, TVORaETQModelo::etqNenhum);
     etq.SetModelo(modelo);
-    etq.ETQ().DPI = porNome(layout.dpi, kDpi, TVORaETQDPI::dpi203);
+    etq.ETQ().DPI = porNomeEtq(layout.dpi, kDpiEtq, TVORaETQDPI::dpi203);
     etq.SetPorta(layout.porta);
     etq.ETQ().LimparMemoria = true;
     etq.ETQ().Temperatura = 15;
     etq.ETQ().Velocidade = -1;
-    etq.ETQ().BackFeed = porNome(layout.backfeed, kBackFeed, TVORaETQBackFeed::bfNone);
+    etq.ETQ().BackFeed = porNomeEtq(layout.backfeed, kBackFeedEtq, TVORaETQBackFeed::bfNone);
     etq.ETQ().Unidade = TVORaETQUnidade::etqMilimetros;
     etq.Ativar();
     const bool fonteNumerica = modelo == TVORaETQModelo::etqPpla || modelo == TVORaETQModelo::etqPplb;

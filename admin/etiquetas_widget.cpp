@@ -75,17 +75,17 @@ private:
 };
 
 namespace {
-const QStringList kModelos = { QStringLiteral("etqNenhum"), QStringLiteral("etqPpla"), QStringLiteral("etqPplb"),
+const QStringList kModelosTela = { QStringLiteral("etqNenhum"), QStringLiteral("etqPpla"), QStringLiteral("etqPplb"),
                                QStringLiteral("etqZPLII"), QStringLiteral("etqEpl2"), QStringLiteral("etqEscLabel") };
-const QStringList kDpi = { QStringLiteral("dpi203"), QStringLiteral("dpi300"), QStringLiteral("dpi600") };
-const QStringList kBackFeed = { QStringLiteral("bfNone"), QStringLiteral("bfOn"), QStringLiteral("bfOff") };
-const QStringList kPortasFixas = { QStringLiteral("LPT1"), QStringLiteral("LPT2"), QStringLiteral("COM1"),
+const QStringList kDpiTela = { QStringLiteral("dpi203"), QStringLiteral("dpi300"), QStringLiteral("dpi600") };
+const QStringList kBackFeedTela = { QStringLiteral("bfNone"), QStringLiteral("bfOn"), QStringLiteral("bfOff") };
+const QStringList kPortasFixasTela = { QStringLiteral("LPT1"), QStringLiteral("LPT2"), QStringLiteral("COM1"),
                                    QStringLiteral("COM2"), QStringLiteral("COM3") };
-const QStringList kColunasGrade = { QStringLiteral("Campo"), QStringLiteral("Coluna [H]"), QStringLiteral("Linha [V]"),
+const QStringList kColunasGradeTela = { QStringLiteral("Campo"), QStringLiteral("Coluna [H]"), QStringLiteral("Linha [V]"),
                                     QStringLiteral("Fonte"), QStringLiteral("Caracteres"), QStringLiteral("Mult. [H]"),
                                     QStringLiteral("Mult. [V]") };
 
-QDoubleSpinBox* numero(QWidget* pai)
+QDoubleSpinBox* spinNumeroEtq(QWidget* pai)
 {
     auto* s = new QDoubleSpinBox(pai);
     s->setRange(0, 9999);
@@ -94,14 +94,14 @@ QDoubleSpinBox* numero(QWidget* pai)
     return s;
 }
 
-QPushButton* botao(const QString& texto, QWidget* pai)
+QPushButton* botaoEtq(const QString& texto, QWidget* pai)
 {
     auto* b = new QPushButton(texto, pai);
     b->setAutoDefault(false);
     return b;
 }
 
-int inteiroCelula(QTableWidget* g, int linha, int coluna)
+int inteiroCelulaEtq(QTableWidget* g, int linha, int coluna)
 {
     const QTableWidgetItem* i = g->item(linha, coluna);
     return i ? i->text().trimmed().toInt() : 0;
@@ -142,7 +142,7 @@ PaginaEtiquetas::PaginaEtiquetas(TDados& dados, Dialogos& dialogos, QWidget* pai
         { QStringLiteral("F7 | Importar"), [this] { importar(); } },
     };
     for (const auto& [texto, f] : botoesLista) {
-        auto* b = botao(texto, lista);
+        auto* b = botaoEtq(texto, lista);
         connect(b, &QPushButton::clicked, this, f);
         bl->addWidget(b);
     }
@@ -158,23 +158,23 @@ PaginaEtiquetas::PaginaEtiquetas(TDados& dados, Dialogos& dialogos, QWidget* pai
     auto* g = new QGridLayout;
     m_descricao = new QLineEdit(conf);
     m_descricao->setMaxLength(50);
-    m_largura = numero(conf);
-    m_altura = numero(conf);
-    m_esquerda = numero(conf);
-    m_topo = numero(conf);
+    m_largura = spinNumeroEtq(conf);
+    m_altura = spinNumeroEtq(conf);
+    m_esquerda = spinNumeroEtq(conf);
+    m_topo = spinNumeroEtq(conf);
     m_colunas = new QSpinBox(conf);
     m_colunas->setRange(0, 999);
-    m_barraAltura = numero(conf);
-    m_barraLargura = numero(conf);
-    m_barraFina = numero(conf);
+    m_barraAltura = spinNumeroEtq(conf);
+    m_barraLargura = spinNumeroEtq(conf);
+    m_barraFina = spinNumeroEtq(conf);
     m_porta = new QComboBox(conf);
     m_porta->setEditable(true);
     m_modelo = new QComboBox(conf);
-    m_modelo->addItems(kModelos);
+    m_modelo->addItems(kModelosTela);
     m_dpi = new QComboBox(conf);
-    m_dpi->addItems(kDpi);
+    m_dpi->addItems(kDpiTela);
     m_backfeed = new QComboBox(conf);
-    m_backfeed->addItems(kBackFeed);
+    m_backfeed->addItems(kBackFeedTela);
     const std::pair<const char*, QWidget*> campos[] = {
         { "Descrição", m_descricao },   { "Largura", m_largura },         { "Altura", m_altura },
         { "Esquerda", m_esquerda },     { "Topo", m_topo },               { "Colunas", m_colunas },
@@ -189,14 +189,14 @@ PaginaEtiquetas::PaginaEtiquetas(TDados& dados, Dialogos& dialogos, QWidget* pai
     }
     auto* linhaPorta = new QHBoxLayout;
     linhaPorta->addWidget(m_porta, 1);
-    auto* buscar = botao(QStringLiteral("F11 | Buscar portas"), conf);
+    auto* buscar = botaoEtq(QStringLiteral("F11 | Buscar portas"), conf);
     linhaPorta->addWidget(buscar);
     g->addWidget(new QLabel(QStringLiteral("Porta"), conf), 4, 0);
     g->addLayout(linhaPorta, 4, 1, 1, 5);
     cl->addLayout(g);
 
-    m_grade = new QTableWidget(0, int(kColunasGrade.size()), conf);
-    m_grade->setHorizontalHeaderLabels(kColunasGrade);
+    m_grade = new QTableWidget(0, int(kColunasGradeTela.size()), conf);
+    m_grade->setHorizontalHeaderLabels(kColunasGradeTela);
     m_grade->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_grade->verticalHeader()->hide();
     m_grade->setMaximumHeight(190);
@@ -210,7 +210,7 @@ PaginaEtiquetas::PaginaEtiquetas(TDados& dados, Dialogos& dialogos, QWidget* pai
         { QStringLiteral("Esc | Voltar"), [this] { voltar(); } },
     };
     for (const auto& [texto, f] : botoesConf) {
-        auto* b = botao(texto, conf);
+        auto* b = botaoEtq(texto, conf);
         connect(b, &QPushButton::clicked, this, f);
         bc->addWidget(b);
     }
@@ -221,7 +221,7 @@ PaginaEtiquetas::PaginaEtiquetas(TDados& dados, Dialogos& dialogos, QWidget* pai
     connect(buscar, &QPushButton::clicked, this, [this] { buscarPortas(); });
     m_paginas->addWidget(conf);
 
-    m_porta->addItems(kPortasFixas);
+    m_porta->addItems(kPortasFixasTela);
     m_porta->addItems(EtiquetasLogica::portas());
     m_porta->addItem(QStringLiteral("Digite a porta"));
     m_modelo->setCurrentIndex(1);
@@ -312,12 +312,12 @@ LayoutEtiqueta PaginaEtiquetas::layoutDaTela() const
         CampoEtiqueta f;
         f.descricao = static_cast<QComboBox*>(m_grade->cellWidget(r, 0))->currentText();
         f.campo = EtiquetasLogica::campoDe(f.descricao);
-        f.coluna = inteiroCelula(m_grade, r, 1);
-        f.linha = inteiroCelula(m_grade, r, 2);
+        f.coluna = inteiroCelulaEtq(m_grade, r, 1);
+        f.linha = inteiroCelulaEtq(m_grade, r, 2);
         f.fontes = m_grade->item(r, 3) ? m_grade->item(r, 3)->text().trimmed().left(1) : QString();
-        f.caracteres = inteiroCelula(m_grade, r, 4);
-        f.multHorizontal = inteiroCelula(m_grade, r, 5);
-        f.multVertical = inteiroCelula(m_grade, r, 6);
+        f.caracteres = inteiroCelulaEtq(m_grade, r, 4);
+        f.multHorizontal = inteiroCelulaEtq(m_grade, r, 5);
+        f.multVertical = inteiroCelulaEtq(m_grade, r, 6);
         if (r < m_atual.campos.size())
             f.visivel = m_atual.campos[r].visivel;
         l.campos << f;

@@ -23,7 +23,7 @@
 namespace quorel::admin {
 
 namespace {
-QPushButton* botao(const QString& texto, QWidget* pai)
+QPushButton* botaoManutencao(const QString& texto, QWidget* pai)
 {
     auto* b = new QPushButton(texto, pai);
     b->setAutoDefault(false);
@@ -32,7 +32,7 @@ QPushButton* botao(const QString& texto, QWidget* pai)
 }
 
 // Enter moves to the next control (the shops' habit), except inside a multi-line text.
-bool enterAvanca(QDialog* d, QKeyEvent* e)
+bool enterAvancaManutencao(QDialog* d, QKeyEvent* e)
 {
     return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !qobject_cast<QPlainTextEdit*>(d->focusWidget());
 }
@@ -56,7 +56,7 @@ TfrmBackup::TfrmBackup(TDados& dados, Dialogos& dialogos, QWidget* pai)
     auto* linhaPasta = new QHBoxLayout;
     m_pasta = new QLineEdit(this);
     m_pasta->setObjectName(QStringLiteral("edtPasta"));
-    auto* escolher = botao(QStringLiteral("F5 | Pasta..."), this);
+    auto* escolher = botaoManutencao(QStringLiteral("F5 | Pasta..."), this);
     linhaPasta->addWidget(m_pasta, 1);
     linhaPasta->addWidget(escolher);
     f->addRow(QStringLiteral("Pasta de destino"), linhaPasta);
@@ -70,8 +70,8 @@ TfrmBackup::TfrmBackup(TDados& dados, Dialogos& dialogos, QWidget* pai)
     l->addWidget(m_memo, 1);
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();
-    m_executar = botao(QStringLiteral("F10 | Executar"), this);
-    auto* sair = botao(QStringLiteral("Esc | Sair"), this);
+    m_executar = botaoManutencao(QStringLiteral("F10 | Executar"), this);
+    auto* sair = botaoManutencao(QStringLiteral("Esc | Sair"), this);
     botoes->addWidget(m_executar);
     botoes->addWidget(sair);
     l->addLayout(botoes);
@@ -128,7 +128,7 @@ void TfrmBackup::keyPressEvent(QKeyEvent* e)
         escolherPasta();
         return;
     }
-    if (enterAvanca(this, e)) {
+    if (enterAvancaManutencao(this, e)) {
         focusNextChild();
         return;
     }
@@ -158,8 +158,8 @@ TfrmScript::TfrmScript(TDados& dados, Dialogos& dialogos, QWidget* pai)
     l->addWidget(m_msg);
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();
-    auto* executarSql = botao(QStringLiteral("F10 | Executar SQL"), this);
-    auto* sair = botao(QStringLiteral("Esc | Sair"), this);
+    auto* executarSql = botaoManutencao(QStringLiteral("F10 | Executar SQL"), this);
+    auto* sair = botaoManutencao(QStringLiteral("Esc | Sair"), this);
     botoes->addWidget(executarSql);
     botoes->addWidget(sair);
     l->addLayout(botoes);
@@ -227,9 +227,9 @@ TFrmAtualiza::TFrmAtualiza(TDados& dados, Dialogos& dialogos, ConfigPacote confi
     l->addWidget(m_status, 1);
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();
-    m_baixar = botao(QStringLiteral("F10 | Baixar Atualização"), this);
+    m_baixar = botaoManutencao(QStringLiteral("F10 | Baixar Atualização"), this);
     m_baixar->setObjectName(QStringLiteral("btnDepois"));
-    auto* sair = botao(QStringLiteral("Esc | Sair"), this);
+    auto* sair = botaoManutencao(QStringLiteral("Esc | Sair"), this);
     botoes->addWidget(m_baixar);
     botoes->addWidget(sair);
     l->addLayout(botoes);
