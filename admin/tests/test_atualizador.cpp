@@ -42,7 +42,7 @@ QByteArray zipEmMemoria(const Entradas& entradas, const QString& pasta)
     return b;
 }
 
-QByteArray ler(const QString& caminho)
+QByteArray lerArquivoPacote(const QString& caminho)
 {
     QFile f(caminho);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<ausente>");
@@ -143,7 +143,7 @@ struct Instalacao : teste::DadosConectados {
         QDirIterator it(pasta.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString c = it.next();
-            r.insert(QDir(pasta.path()).relativeFilePath(c), ler(c));
+            r.insert(QDir(pasta.path()).relativeFilePath(c), lerArquivoPacote(c));
         }
         return r;
     }
@@ -152,7 +152,7 @@ struct Instalacao : teste::DadosConectados {
         QString tudo;
         QDirIterator it(home.filePath(QStringLiteral("Log")), { QStringLiteral("*update*") }, QDir::Files);
         while (it.hasNext())
-            tudo += QString::fromUtf8(ler(it.next()));
+            tudo += QString::fromUtf8(lerArquivoPacote(it.next()));
         return tudo;
     }
 };
@@ -304,7 +304,7 @@ TEST(Atualizador, ConfiguracaoDoBancoIni)
     EXPECT_EQ(lido.endereco, QStringLiteral("ftp://exemplo.invalid/update.zip"));
     EXPECT_EQ(lido.usuario, QStringLiteral("loja"));
     EXPECT_EQ(lido.senha, QStringLiteral("s3nha|ftp"));
-    EXPECT_EQ(ler(ini).indexOf("s3nha"), -1) << "the password is stored enciphered";
+    EXPECT_EQ(lerArquivoPacote(ini).indexOf("s3nha"), -1) << "the password is stored enciphered";
 
     // A fresh installation's Banco.ini names no host.
     const QString semEndereco = t.home.filePath(QStringLiteral("Novo.ini"));
@@ -358,8 +358,8 @@ TEST(Atualizador, SegundoPlanoNumaThreadComConexaoPropria)
     ASSERT_TRUE(teste::esperarAte([worker] { return worker->isFinished(); }));
     delete worker;
 
-    EXPECT_EQ(ler(t.home.filePath(QStringLiteral("Quorel.exe"))), "novo-quorel");
-    EXPECT_EQ(ler(t.home.filePath(QStringLiteral("Quorel.exe(a)"))), "velho-quorel");
+    EXPECT_EQ(lerArquivoPacote(t.home.filePath(QStringLiteral("Quorel.exe"))), "novo-quorel");
+    EXPECT_EQ(lerArquivoPacote(t.home.filePath(QStringLiteral("Quorel.exe(a)"))), "velho-quorel");
     const QString carimbo = t.dados.Conexao.valor(QStringLiteral("SELECT DT_VERSAO FROM VENDAS_TERMINAIS WHERE NOME = ?"),
                                                   { TDados::Getcomputer() })
                                 .toString();

@@ -18,7 +18,7 @@ struct Etiquetas : teste::DadosConectados {
     }
 };
 
-CampoEtiqueta campo(const char* descricao, int coluna, int linha, const char* fonte)
+CampoEtiqueta campoEtq(const char* descricao, int coluna, int linha, const char* fonte)
 {
     CampoEtiqueta f;
     f.descricao = QString::fromUtf8(descricao);
@@ -64,7 +64,7 @@ QString legivel(const QByteArray& bytes)
     return r;
 }
 
-QByteArray ler(const QString& caminho)
+QByteArray lerArquivoEtq(const QString& caminho)
 {
     QFile f(caminho);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -97,7 +97,7 @@ TEST(Etiquetas, ExportarImportarRemover)
 {
     Etiquetas t;
     LayoutEtiqueta l = gondola();
-    l.campos = { campo("DESCRIÇÃO", 2, 3, "3"), campo("PREÇO", 2, 12, "A"), campo("CÓDIGO DE BARRA", 20, 5, "1") };
+    l.campos = { campoEtq("DESCRIÇÃO", 2, 3, "3"), campoEtq("PREÇO", 2, 12, "A"), campoEtq("CÓDIGO DE BARRA", 20, 5, "1") };
     l.campos[1].campo = QStringLiteral("LIXO"); // recomputed on save
     t.logica.gravar(l);
     ASSERT_GT(l.codigo, 0);
@@ -170,8 +170,8 @@ TEST(Etiquetas, ImpressaoDeTesteIgualAReferenciaPorLinguagem)
 {
     QTemporaryDir dir;
     LayoutEtiqueta l = gondola();
-    l.campos = { campo("DESCRIÇÃO", 2, 3, "3"), campo("PREÇO", 2, 12, "A"), campo("CÓDIGO DE BARRA", 20, 5, "1"),
-                 campo("REFERÊNCIA", 30, 12, "3") };
+    l.campos = { campoEtq("DESCRIÇÃO", 2, 3, "3"), campoEtq("PREÇO", 2, 12, "A"), campoEtq("CÓDIGO DE BARRA", 20, 5, "1"),
+                 campoEtq("REFERÊNCIA", 30, 12, "3") };
     const char* const modelos[] = { "etqPpla", "etqPplb", "etqZPLII", "etqEpl2", "etqEscLabel" };
     for (const char* modelo : modelos) {
         SCOPED_TRACE(modelo);
@@ -183,7 +183,7 @@ TEST(Etiquetas, ImpressaoDeTesteIgualAReferenciaPorLinguagem)
         EXPECT_FALSE(etq.Ativo());
         const QString diferenca = teste::compararComReferencia(QStringLiteral(QUOREL_SOURCE_DIR "/admin/tests/golden"),
                                                                QStringLiteral("etiqueta_teste_%1.txt").arg(QLatin1String(modelo)),
-                                                               legivel(ler(arquivo)));
+                                                               legivel(lerArquivoEtq(arquivo)));
         EXPECT_TRUE(diferenca.isEmpty()) << diferenca.toStdString();
     }
 }
@@ -193,7 +193,7 @@ TEST(Etiquetas, ImpressaoDeTesteIgualAReferenciaPorLinguagem)
 TEST(Etiquetas, PreviaPorNumeroDeColunas)
 {
     LayoutEtiqueta l = gondola();
-    l.campos = { campo("CÓDIGO DE BARRA", 20, 5, "1"), campo("DESCRIÇÃO", 2, 3, "3") };
+    l.campos = { campoEtq("CÓDIGO DE BARRA", 20, 5, "1"), campoEtq("DESCRIÇÃO", 2, 3, "3") };
     const std::pair<int, qsizetype> casos[] = { { 0, 2 }, { 1, 2 }, { 2, 4 }, { 3, 6 }, { 4, 0 }, { -1, 0 } };
     for (const auto& [colunas, elementos] : casos) {
         l.colunas = colunas;
@@ -216,9 +216,9 @@ TEST(Etiquetas, PreviaPorNumeroDeColunas)
         l.porta = QStringLiteral("FILE:") + dir.filePath(QStringLiteral("j%1.prn").arg(colunas));
         TVORaETQ etq;
         EtiquetasLogica::imprimirTeste(l, etq, 1);
-        return ler(dir.filePath(QStringLiteral("j%1.prn").arg(colunas)));
+        return lerArquivoEtq(dir.filePath(QStringLiteral("j%1.prn").arg(colunas)));
     };
     const QByteArray vazio = job(1, {});
     EXPECT_FALSE(vazio.isEmpty());
-    EXPECT_EQ(job(4, { campo("DESCRIÇÃO", 2, 3, "3") }), vazio);
+    EXPECT_EQ(job(4, { campoEtq("DESCRIÇÃO", 2, 3, "3") }), vazio);
 }
