@@ -126,6 +126,11 @@ QDateTime TransferenciaPacote::dataRemota(const QString& endereco) const
     curl_easy_setopt(c.get(), CURLOPT_ERRORBUFFER, bufferErro);
     curl_easy_setopt(c.get(), CURLOPT_NOBODY, 1L);
     curl_easy_setopt(c.get(), CURLOPT_FILETIME, 1L);
+    // Without a body the FTP transfer still hands over the file's headers as data; they are
+    // kept here instead of reaching the process's standard output.
+    QByteArray cabecalhos;
+    curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, paraMemoriaPacote);
+    curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &cabecalhos);
     executarCurl(c.get(), endereco, bufferErro);
     curl_off_t quando = -1;
     if (curl_easy_getinfo(c.get(), CURLINFO_FILETIME_T, &quando) != CURLE_OK || quando < 0)

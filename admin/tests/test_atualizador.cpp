@@ -53,9 +53,12 @@ void gravar(const QString& caminho, const QByteArray& bytes, const QDateTime& da
     QDir().mkpath(QFileInfo(caminho).absolutePath());
     QFile f(caminho);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
+    ASSERT_EQ(f.write(bytes), bytes.size());
+    // The buffered bytes must reach the file first: flushing them later (on close) would stamp
+    // the file with the current time again and undo the date set here.
+    ASSERT_TRUE(f.flush());
     if (data.isValid())
-        f.setFileTime(data, QFileDevice::FileModificationTime);
+        ASSERT_TRUE(f.setFileTime(data, QFileDevice::FileModificationTime));
 }
 
 // The loopback FTP host: a folder served read-only to one account.

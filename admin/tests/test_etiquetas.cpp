@@ -165,16 +165,21 @@ TEST(Etiquetas, ImportacaoCampoVazioELinhasInvalidas)
 // The test print of a two-column layout in each language, to a file port, matched byte for byte
 // (as readable text) with the reference jobs: the second column 50 mm to the right of the first,
 // the bar code last, PPLA and PPLB sending the first text's font as typed and the others' as a
-// number ("A" becomes font 2, "3" stays 3).
+// number ("A" becomes font 2, "3" stays 3). EPL2 knows fonts "0" to "5" only, so its layout
+// names font "2" where the others name "A".
 TEST(Etiquetas, ImpressaoDeTesteIgualAReferenciaPorLinguagem)
 {
     QTemporaryDir dir;
     LayoutEtiqueta l = gondola();
-    l.campos = { campoEtq("DESCRIÇÃO", 2, 3, "3"), campoEtq("PREÇO", 2, 12, "A"), campoEtq("CÓDIGO DE BARRA", 20, 5, "1"),
-                 campoEtq("REFERÊNCIA", 30, 12, "3") };
-    const char* const modelos[] = { "etqPpla", "etqPplb", "etqZPLII", "etqEpl2", "etqEscLabel" };
-    for (const char* modelo : modelos) {
+    // A narrow bar every language accepts (PPLB takes 2 to 4 dots).
+    l.barraFina = 2;
+    const std::pair<const char*, const char*> modelos[] = {
+        { "etqPpla", "A" }, { "etqPplb", "A" }, { "etqZPLII", "A" }, { "etqEpl2", "2" }, { "etqEscLabel", "A" }
+    };
+    for (const auto& [modelo, fontePreco] : modelos) {
         SCOPED_TRACE(modelo);
+        l.campos = { campoEtq("DESCRIÇÃO", 2, 3, "3"), campoEtq("PREÇO", 2, 12, fontePreco),
+                     campoEtq("CÓDIGO DE BARRA", 20, 5, "1"), campoEtq("REFERÊNCIA", 30, 12, "3") };
         const QString arquivo = dir.filePath(QString::fromLatin1(modelo) + QStringLiteral(".prn"));
         l.modelo = QString::fromLatin1(modelo);
         l.porta = QStringLiteral("FILE:") + arquivo;
