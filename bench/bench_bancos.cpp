@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,6 +71,14 @@ QByteArray remessa(TVORaBoleto& b)
 // steady cost of the same remittance is BM_Remessa240/10000 below.
 static void BM_Remessa240PrimeiraDoProcesso(benchmark::State& state)
 {
+    // What the child measured: wall time, its own processor time and the pages it faulted in.
+    struct Medida {
+        double segundos = -1;
+        double processador = 0;
+        double faltas = 0;
+    };
+    double processador = 0;
+    double faltas = 0;
     for (auto _ : state) {
         int canal[2];
         if (pipe(canal) != 0) {
@@ -82,24 +91,38 @@ static void BM_Remessa240PrimeiraDoProcesso(benchmark::State& state)
             TVORaBoleto b;
             configurar(b);
             titulos(b, 10000);
+            rusage antes {};
+            getrusage(RUSAGE_SELF, &antes);
             const auto inicio = std::chrono::steady_clock::now();
             benchmark::DoNotOptimize(remessa(b));
-            const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-            const bool ok = ::write(canal[1], &segundos, sizeof segundos) == sizeof segundos;
+            Medida m;
+            m.segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+            rusage depois {};
+            getrusage(RUSAGE_SELF, &depois);
+            const auto us = [](const timeval& t) { return t.tv_sec * 1e6 + t.tv_usec; };
+            m.processador = (us(depois.ru_utime) + us(depois.ru_stime) - us(antes.ru_utime) - us(antes.ru_stime)) / 1e3;
+            m.faltas = static_cast<double>(depois.ru_minflt - antes.ru_minflt);
+            const bool ok = ::write(canal[1], &m, sizeof m) == sizeof m;
             _exit(ok ? 0 : 1);
         }
         ::close(canal[1]);
-        double segundos = -1;
-        const bool lido = filho > 0 && ::read(canal[0], &segundos, sizeof segundos) == sizeof segundos;
+        Medida m;
+        const bool lido = filho > 0 && ::read(canal[0], &m, sizeof m) == sizeof m;
         ::close(canal[0]);
         if (filho > 0)
             waitpid(filho, nullptr, 0);
-        if (!lido || segundos < 0) {
+        if (!lido || m.segundos < 0) {
             state.SkipWithError("o processo da remessa não mediu");
             break;
         }
-        state.SetIterationTime(segundos);
+        state.SetIterationTime(m.segundos);
+        processador += m.processador;
+        faltas += m.faltas;
     }
+    // Processor time and page faults of the first remittance: on a busy machine the wall time
+    // mostly says how long the process waited for a core.
+    state.counters["processador_ms"] = benchmark::Counter(processador, benchmark::Counter::kAvgIterations);
+    state.counters["faltas_de_pagina"] = benchmark::Counter(faltas, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_Remessa240PrimeiraDoProcesso)->UseManualTime()->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
@@ -193,6 +216,16 @@ const Layout kLayouts[] = {
     {"Sicoob/400", cobBancoob, c400, "1", true, 63, 11, 86},
     {"Sicoob/240", cobBancoob, c240, "1", true, 40, 7, 58},
     {"SicoobBradesco/400", cobBradescoSICOOB, c400, "1", true, 76, 6, 108},
+    {"Caixa/400", cobCaixaEconomica, c400, "RG", true, 59, 15, 57},
+    {"Caixa/240", cobCaixaEconomica, c240, "RG", true, 42, 15, 40},
+    {"CaixaSicob/400", cobCaixaSicob, c400, "SR", true, 63, 10, 107},
+    {"CaixaSicob/240", cobCaixaSicob, c240, "SR", true, 47, 10, 58},
+    {"Citibank/240", cobCitiBank, c240, "100", true, 0, 11, 0},
+    {"Itau/400", cobItau, c400, "109", true, 63, 8, 83},
+    {"Itau/240", cobItau, c240, "109", true, 41, 8, 38},
+    {"Mercantil/400", cobBancoMercantil, c400, "01", true, 71, 6, 22},
+    {"Amazonia/240", cobBancoDaAmazonia, c240, "002", true, 38, 16, 58},
+    {"Amazonia/400", cobBancoDaAmazonia, c400, "002", false, 63, 11, 107},
 };
 
 void configurarBanco(TVORaBoleto& b, const Layout& l, int n)
@@ -247,6 +280,9 @@ QByteArray retornoDe(TVORaBoleto& b, const Layout& l)
         em(h, 1, banco + QStringLiteral("00000"));
         em(h, 18, QStringLiteral("206157250000116"));
         em(h, 143, QStringLiteral("215122026"));
+        // Banco da Amazônia takes the agreement from the file and cannot read an our number without one.
+        if (l.tipo == cobBancoDaAmazonia)
+            em(h, 33, padEsquerda(b.Cedente.Convenio, 20));
     }
     r << h;
     if (l.layout == c240) {
@@ -322,8 +358,9 @@ const bool kRegistrados = [] {
         if (l.remessa)
             benchmark::RegisterBenchmark(QByteArray(QByteArray("BM_Remessa/") + l.nome).constData(), remessaDoBanco, &l)
                 ->MinTime(2)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(QByteArray(QByteArray("BM_Retorno/") + l.nome).constData(), retornoDoBanco, &l)
-            ->MinTime(2)->Unit(benchmark::kMillisecond);
+        if (l.posNossoNumero)
+            benchmark::RegisterBenchmark(QByteArray(QByteArray("BM_Retorno/") + l.nome).constData(), retornoDoBanco, &l)
+                ->MinTime(2)->Unit(benchmark::kMillisecond);
     }
     return true;
 }();

@@ -108,4 +108,42 @@ static void BM_SpedFiscalCuponsEFretes(benchmark::State& state)
 }
 BENCHMARK(BM_SpedFiscalCuponsEFretes)->Unit(benchmark::kMillisecond);
 
+// Block K of a factory's month: 50,000 stock lines (K200) and 50,000 production orders (K230),
+// each with one consumed input (K235); every item goes through the block's date rules.
+static void BM_SpedFiscalBlocoK(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TVORaSPEDFiscal s;
+        empresaDeNovembro(s, dir);
+        TBloco_K& k = s.Bloco_K;
+        k.RegistroK001New().IND_MOV = TVORaIndMov::imComDados;
+        TRegistroK100& p = k.RegistroK100New();
+        p.DT_INI = QDate(2026, 11, 1);
+        p.DT_FIN = QDate(2026, 11, 30);
+        for (int n = 0; n < 50000; ++n) {
+            TRegistroK200& e = k.RegistroK200New();
+            e.DT_EST = p.DT_FIN;
+            e.COD_ITEM = QString::number(n + 1);
+            e.QTD = 12.345;
+        }
+        for (int n = 0; n < 50000; ++n) {
+            TRegistroK230& op = k.RegistroK230New();
+            op.DT_INI_OP = QDate(2026, 11, 1 + n % 30);
+            op.COD_DOC_OP = QString::number(n + 1);
+            op.COD_ITEM = QStringLiteral("PA1");
+            op.QTD_ENC = 10;
+            TRegistroK235& ins = k.RegistroK235New();
+            ins.DT_SAIDA = op.DT_INI_OP;
+            ins.COD_ITEM = QStringLiteral("MP1");
+            ins.QTD = 2.5;
+        }
+        state.ResumeTiming();
+        s.SaveFileTXT();
+    }
+    state.SetItemsProcessed(state.iterations() * 150000);
+}
+BENCHMARK(BM_SpedFiscalBlocoK)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_MAIN();

@@ -1,9 +1,12 @@
 // The EFD-Contribuições file of a busy month: 100,000 item lines (C170) under 5,000 invoices;
-// and a service and transport month: 50,000 service documents with an item each, written in
-// portions of 5,000, and 50,000 freight documents.
+// a service and transport month: 50,000 service documents with an item each, written in
+// portions of 5,000, and 50,000 freight documents; and a financial institution's month:
+// 100,000 revenue lines (I100), each with a deduction (I200), written in portions of 1,000.
 #include "bookkeeping/spedpiscofins.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 #include <QTemporaryDir>
 
@@ -120,5 +123,56 @@ static void BM_SpedPisCofinsServicosETransporte(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 150000);
 }
 BENCHMARK(BM_SpedPisCofinsServicosETransporte)->Unit(benchmark::kMillisecond);
+
+static void BM_SpedPisCofinsInstituicaoFinanceira(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    long maiorPorcao = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TVORaSPEDPisCofins s;
+        s.SetArquivo(dir.filePath(QStringLiteral("efd-i.txt")));
+        s.SetDT_INI(QDate(2023, 3, 1));
+        s.SetDT_FIN(QDate(2023, 3, 31));
+        TRegistro0000& r = s.Bloco_0.Registro0000New();
+        r.COD_VER = TVORaCodVer::vlVersao310;
+        r.CNPJ = QStringLiteral("11222333000181");
+        s.Bloco_0.Registro0140New().CNPJ = r.CNPJ;
+        s.Bloco_I.RegistroI001New().IND_MOV = TVORaIndMov::imComDados;
+        TRegistroI010& e = s.Bloco_I.RegistroI010New();
+        e.CNPJ = r.CNPJ;
+        e.IND_ATIV = 1;
+        s.IniciaGeracao();
+        // Filling a portion is the caller's work (untimed); writing it is what is measured. Only
+        // a portion of revenue lines is held at any time.
+        for (int porcao = 0; porcao < 100; ++porcao) {
+            for (int n = 0; n < 1000; ++n) {
+                TRegistroI100& i = s.Bloco_I.RegistroI100New();
+                i.VL_REC = 5000 + n;
+                i.VL_TOT_DED_GER = 100;
+                i.VL_BC_PIS = i.VL_BC_COFINS = 4900 + n;
+                i.ALIQ_PIS = 0.65;
+                i.VL_PIS = 31.85;
+                i.ALIQ_COFINS = 4;
+                i.VL_COFINS = 196;
+                TRegistroI200& d = s.Bloco_I.RegistroI200New();
+                d.NUM_CAMPO = QStringLiteral("04");
+                d.COD_DET = QStringLiteral("10101");
+                d.DET_VALOR = 100;
+                d.COD_CTA = QStringLiteral("3.3.1");
+            }
+            maiorPorcao = std::max<long>(maiorPorcao, static_cast<long>(e.RegistroI100.Count()));
+            state.ResumeTiming();
+            s.WriteBloco_I(false);
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+        s.SaveFileTXT();
+    }
+    // Revenue lines held at once: a portion, never the month.
+    state.counters["I100_em_memoria"] = static_cast<double>(maiorPorcao);
+    state.SetItemsProcessed(state.iterations() * 200000);
+}
+BENCHMARK(BM_SpedPisCofinsInstituicaoFinanceira)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

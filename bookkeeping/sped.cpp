@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
+
 namespace quorel::sped {
 
 QString MensagemSemPai(const char* registro, const char* pai)
@@ -71,10 +73,9 @@ void ArquivoAoLado::Conclui()
         if (!vazio.open(QIODevice::WriteOnly))
             throw EVORaSPEDException(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(m_provisorio, vazio.errorString()));
     }
-    if (QFile::exists(m_destino) && !QFile::remove(m_destino))
+    // One rename replaces the old file: there is no moment without a file under the target's name.
+    if (std::rename(QFile::encodeName(m_provisorio).constData(), QFile::encodeName(m_destino).constData()) != 0)
         throw EVORaSPEDException(QStringLiteral("Não foi possível substituir o arquivo \"%1\"!").arg(m_destino));
-    if (!QFile::rename(m_provisorio, m_destino))
-        throw EVORaSPEDException(QStringLiteral("Não foi possível gravar o arquivo \"%1\"!").arg(m_destino));
     m_provisorio.clear();
 }
 
@@ -140,7 +141,8 @@ void TVORaSPEDComponente::iniciar(bool checarDataAtual)
         falha(QStringLiteral("Caminho ou nome do arquivo não informado!"));
     m_texto.NomeArquivo = m_path + m_arquivo;
     m_arquivoAoLado.Inicia(m_texto.NomeArquivo);
-    m_texto.Reset();
+    // The old file stays until the new one is complete (ArquivoAoLado::Conclui).
+    m_texto.Conteudo.clear();
     for (TVORaSPED* b : blocos()) prepararBloco(*b);
     m_texto.OnError = OnError;
     m_texto.Check(m_dtIni.day() == 1,

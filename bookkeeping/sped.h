@@ -136,7 +136,8 @@ protected:
     // The period of the file's opening register.
     virtual void periodoDoArquivo(const QDate& inicio, const QDate& fim) = 0;
     // The common start of a generation: the period, folder and name raise; the old file is
-    // deleted; every block gets the settings; the initial checks go to OnError.
+    // kept until the new one replaces it; every block gets the settings; the initial checks go
+    // to OnError.
     void iniciar(bool checarDataAtual);
     void prepararBloco(TVORaSPED& b);
     void fecharBloco(TVORaSPED& b);

@@ -146,10 +146,18 @@ void TVORaSPEDFiscal::WriteBloco_0()
     fecharBloco(b);
 }
 
-void TVORaSPEDFiscal::molduraVazia(TBlocoSoMoldura& b, const QDate& desdeData)
+void TVORaSPEDFiscal::escreverBloco(TBlocoRegistros& b, const QString& letra, const QDate& desdeData,
+                                    const QStringList& registros, const std::function<void()>& abertura,
+                                    const std::function<void()>& fecho, const std::function<bool()>& comDados)
 {
-    if (b.Gravado) return;
-    if (!desdeData.isValid() || desde(m_dtIni, desdeData)) escreverMoldura(b);
+    if (desde(m_dtIni, desdeData)) {
+        abertura();
+        registrar(letra + QStringLiteral("001"), 1);
+        // Asked after the writer ran: block B ends without data outside the Federal District.
+        if (comDados()) registrarSeHouver(b, registros);
+        registrar(letra + QStringLiteral("990"), 1);
+        fecho();
+    }
     fecharBloco(b);
 }
 
@@ -157,7 +165,9 @@ void TVORaSPEDFiscal::WriteBloco_B()
 {
     if (Bloco_B.Gravado) return;
     WriteBloco_0();
-    molduraVazia(Bloco_B, k20190101);
+    TBloco_B& b = Bloco_B;
+    escreverBloco(b, QStringLiteral("B"), k20190101, TBloco_B::Registros(), [&b] { b.WriteRegistroB001(); },
+                  [&b] { b.WriteRegistroB990(); }, [&b] { return b.RegistroB001.IND_MOV == TVORaIndMov::imComDados; });
 }
 
 void TVORaSPEDFiscal::WriteBloco_C(bool FechaBloco)
@@ -199,7 +209,9 @@ void TVORaSPEDFiscal::WriteBloco_G()
 {
     if (Bloco_G.Gravado) return;
     WriteBloco_E();
-    molduraVazia(Bloco_G, k20110101);
+    TBloco_G& b = Bloco_G;
+    escreverBloco(b, QStringLiteral("G"), k20110101, TBloco_G::Registros(), [&b] { b.WriteRegistroG001(); },
+                  [&b] { b.WriteRegistroG990(); }, [&b] { return b.RegistroG001.IND_MOV == TVORaIndMov::imComDados; });
 }
 
 void TVORaSPEDFiscal::WriteBloco_H()
@@ -219,7 +231,9 @@ void TVORaSPEDFiscal::WriteBloco_K()
 {
     if (Bloco_K.Gravado) return;
     WriteBloco_H();
-    molduraVazia(Bloco_K, k20160101);
+    TBloco_K& b = Bloco_K;
+    escreverBloco(b, QStringLiteral("K"), k20160101, TBloco_K::Registros(), [&b] { b.WriteRegistroK001(); },
+                  [&b] { b.WriteRegistroK990(); }, [&b] { return b.RegistroK001.IND_MOV == TVORaIndMov::imComDados; });
 }
 
 void TVORaSPEDFiscal::WriteBloco_1()
@@ -229,7 +243,10 @@ void TVORaSPEDFiscal::WriteBloco_1()
     TBloco_1& b = Bloco_1;
     b.WriteRegistro1001();
     registrar(QStringLiteral("1001"), 1);
-    if (b.Registro1001.IND_MOV == TVORaIndMov::imComDados) registrarSeHouver(b, kRegistros1);
+    if (b.Registro1001.IND_MOV == TVORaIndMov::imComDados) {
+        registrarSeHouver(b, kRegistros1);
+        registrarSeHouver(b, TBloco_1::Registros1B());
+    }
     registrar(QStringLiteral("1990"), 1);
     b.WriteRegistro1990();
     fecharBloco(b);

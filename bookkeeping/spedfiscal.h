@@ -165,6 +165,9 @@ struct TRegistro0002 { QString CLAS_ESTAB_IND; };
 } // namespace quorel::spedfiscal
 #include "bookkeeping/spedfiscal_blococ2.h"
 #include "bookkeeping/spedfiscal_blocod.h"
+#include "bookkeeping/spedfiscal_bloco1b.h"
+#include "bookkeeping/spedfiscal_blocobg.h"
+#include "bookkeeping/spedfiscal_blocok.h"
 namespace quorel::spedfiscal {
 
 // ---- Block C (documents of goods: C100, C170, C190) --------------------------------------------
@@ -359,6 +362,9 @@ struct TRegistroH001 { TVORaIndMov IND_MOV = TVORaIndMov::imSemDados; TListaDona
 
 // ---- Block 1 ---------------------------------------------------------------------------------
 
+// The lists of 1001 written after 1500 (spedfiscal_bloco1b.h).
+#define QSPED_FILHOS_1001B(F) F(1600) F(1601) F(1700) F(1800) F(1900) F(1960) F(1970) F(1980)
+
 struct TRegistro1010 {
     QString IND_EXP, IND_CCRF, IND_COMB, IND_USINA, IND_VA, IND_EE, IND_CART, IND_FORM, IND_AER, IND_GIAF1, IND_GIAF3,
         IND_GIAF4, IND_REST_RESSARC_COMPL_ICMS;
@@ -475,6 +481,7 @@ struct TRegistro1001 {
     TListaDona<TRegistro1390> Registro1390;
     TListaDona<TRegistro1400> Registro1400;
     TListaDona<TRegistro1500> Registro1500;
+    QSPED_FILHOS_1001B(QSPED_LISTA_DECL)
 };
 
 // ---- Writers ---------------------------------------------------------------------------------
@@ -660,7 +667,7 @@ private:
     const TBloco_0& m_bloco0;
 };
 
-class TBloco_1 : public TVORaSPED {
+class TBloco_1 : public TBlocoRegistros {
 public:
     TBloco_1(const TBloco_0& bloco0) : m_bloco0(bloco0) {}
     TRegistro1001 Registro1001;
@@ -684,9 +691,73 @@ public:
     TRegistro1400& Registro1400New() { return Registro1001.Registro1400.New(); }
     TRegistro1500& Registro1500New() { return Registro1001.Registro1500.New(); }
     TRegistro1510& Registro1510New();
+    QSPED_REGISTROS_1B(QSPED_NEW_DECL)
     void WriteRegistro1001();
     void WriteRegistro1990();
     void LimpaRegistros() override;
+    // The registers after 1500, in file order (their 9900 entries).
+    static const QStringList& Registros1B();
+
+private:
+    void escreverRegistros1B();
+    const TBloco_0& m_bloco0;
+};
+
+// Block B: the service tax of companies of the Federal District (children only for "DF").
+class TBloco_B : public TBlocoRegistros {
+public:
+    TBloco_B(const TBloco_0& bloco0) : m_bloco0(bloco0) {}
+    TRegistroB001 RegistroB001;
+    TRegistroB990 RegistroB990;
+    TRegistroB001& RegistroB001New() { return RegistroB001; }
+    QSPED_REGISTROS_B(QSPED_NEW_DECL)
+    // B001 on the first call; for a company of "DF" with data, every list (B020 and B030 are
+    // emptied once written). Elsewhere B001 ends without data.
+    void WriteRegistroB001();
+    void WriteRegistroB990();
+    void LimpaRegistros() override;
+    static const QStringList& Registros();
+
+private:
+    const TBloco_0& m_bloco0;
+};
+
+// Block G: the ledger of ICMS credits on fixed assets; its shape follows the layout version.
+class TBloco_G : public TBlocoRegistros {
+public:
+    TBloco_G(const TBloco_0& bloco0) : m_bloco0(bloco0) {}
+    TRegistroG001 RegistroG001;
+    TRegistroG990 RegistroG990;
+    TRegistroG001& RegistroG001New() { return RegistroG001; }
+    QSPED_REGISTROS_G(QSPED_NEW_DECL)
+    // Layouts "001" and "002" have no G110 nor G125: a block with data is refused there.
+    void WriteRegistroG001();
+    void WriteRegistroG990();
+    void LimpaRegistros() override;
+    static const QStringList& Registros();
+
+private:
+    const TBloco_0& m_bloco0;
+};
+
+// Block K: production and stock control. A broken rule raises at the item being written.
+class TBloco_K : public TBlocoRegistros {
+public:
+    TBloco_K(const TBloco_0& bloco0) : m_bloco0(bloco0) {}
+    TRegistroK001 RegistroK001;
+    TRegistroK990 RegistroK990;
+    TRegistroK001& RegistroK001New() { return RegistroK001; }
+    TRegistroK010& RegistroK010New() { return RegistroK001.RegistroK010; }
+    QSPED_REGISTROS_K(QSPED_NEW_DECL)
+    TVORaIndTipoLeiaute TipoLeiaute() const { return RegistroK001.RegistroK010.IND_TIPO_LEIAUTE; }
+    // True only for a layout after "017" with a layout type other than the complete one: the
+    // registers of the complete layout are then left out.
+    bool ValidacaoVersaoeLeiaute() const;
+    void WriteRegistroK001();
+    void WriteRegistroK990();
+    void LimpaRegistros() override;
+    static const QStringList& Registros();
+    const TBloco_0& Bloco0() const { return m_bloco0; }
 
 private:
     const TBloco_0& m_bloco0;
@@ -702,13 +773,13 @@ public:
     void SetCurMascara(const QString& valor);
 
     TBloco_0 Bloco_0;
-    TBlocoSoMoldura Bloco_B{QStringLiteral("B")};
+    TBloco_B Bloco_B{Bloco_0};
     TBloco_C Bloco_C{Bloco_0};
     TBloco_D Bloco_D{Bloco_0};
     TBloco_E Bloco_E{Bloco_0};
-    TBlocoSoMoldura Bloco_G{QStringLiteral("G")};
+    TBloco_G Bloco_G{Bloco_0};
     TBloco_H Bloco_H{Bloco_0};
-    TBlocoSoMoldura Bloco_K{QStringLiteral("K")};
+    TBloco_K Bloco_K{Bloco_0};
     TBloco_1 Bloco_1{Bloco_0};
 
     void IniciaGeracao();
@@ -731,7 +802,11 @@ protected:
     void periodoDoArquivo(const QDate& inicio, const QDate& fim) override;
 
 private:
-    void molduraVazia(TBlocoSoMoldura& b, const QDate& desde);
+    // One block written from its opening and closing writers, or left out of a period before
+    // `desde`; the 9900 entries of its registers when it ends with data.
+    void escreverBloco(TBlocoRegistros& b, const QString& letra, const QDate& desde, const QStringList& registros,
+                       const std::function<void()>& abertura, const std::function<void()>& fecho,
+                       const std::function<bool()>& comDados);
     void limparTudo();
 
     TVORaSPED m_bloco9;

@@ -139,12 +139,7 @@ void TBloco_D::WriteRegistroD001()
     escrita::escreverLista(c, r.RegistroD750);
 }
 
-void TBloco_D::WriteRegistroD990()
-{
-    ++QTD_LIN;
-    RegistroD990.QTD_LIN_D = QTD_LIN;
-    GravarLinha(Linha(*this, QStringLiteral("D990")).N(QTD_LIN).texto());
-}
+void TBloco_D::WriteRegistroD990() { GravarX990(QStringLiteral("D990"), RegistroD990.QTD_LIN_D); }
 
 void TBloco_D::LimpaRegistros()
 {

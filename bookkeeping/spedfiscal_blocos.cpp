@@ -1074,6 +1074,7 @@ void TBloco_1::WriteRegistro1001()
             ++QTD_LIN;
         }
         contar(QStringLiteral("1500"), static_cast<int>(r.Registro1500.Count()));
+        escreverRegistros1B();
     }
     ++QTD_LIN;
 }

@@ -120,5 +120,35 @@ QString codigo(const Ctx&, TVORaTipoFaturamentoDocumentoEletronico e)
     return codigoDe(e, t, "TVORaTipoFaturamentoDocumentoEletronico");
 }
 QString codigo(const Ctx&, TVORaIndicadorFormaPagto e) { return codigoDe(e, kOrdinal2, "TVORaIndicadorFormaPagto"); }
+QString codigo(const Ctx&, TVORaDispositivo e)
+{
+    static const char* const t[] = {"00", "01", "02", "03", "04", "05"};
+    return codigoDe(e, t, "TVORaDispositivo");
+}
+QString codigo(const Ctx&, TVORaIndEstoque e)
+{
+    static const char* const t[] = {"0", "1", "2"};
+    return codigoDe(e, t, "TVORaIndEstoque");
+}
+QString codigo(const Ctx&, TVORaIndicadorDeducao e)
+{
+    static const char* const t[] = {"0", "1", "2", "9"};
+    return codigoDe(e, t, "TVORaIndicadorDeducao");
+}
+QString codigo(const Ctx&, TVORaIndicadorProcesso e)
+{
+    static const char* const t[] = {"0", "1", "2", "9"};
+    return codigoDe(e, t, "TVORaIndicadorProcesso");
+}
+QString codigo(const Ctx&, TVORaIndicadorObrigacao e)
+{
+    static const char* const t[] = {"0", "1", "2"};
+    return codigoDe(e, t, "TVORaIndicadorObrigacao");
+}
+QString codigo(const Ctx&, TVORaMovimentoBens e)
+{
+    static const char* const t[] = {"SI", "IM", "IA", "CI", "MC", "BA", "AT", "PE", "OT"};
+    return codigoDe(e, t, "TVORaMovimentoBens");
+}
 
 } // namespace quorel::spedfiscal::escrita

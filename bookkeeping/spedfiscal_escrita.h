@@ -31,6 +31,8 @@ struct F {
     QDate desdeData;                    // written only for periods from that date
     int marca = 0;                      // empty when the writer raised this mark for the document
     bool cfop = false;
+    int casasNovas = -1, verCasas = 0;  // decimals of V<d> from a layout version on
+
 
     F ver(V v) const { F f = *this; f.verMin = static_cast<int>(v); return f; }
     F antes(V v) const { F f = *this; f.verMax = static_cast<int>(v); return f; }
@@ -38,6 +40,7 @@ struct F {
     F largura(int novo, const QDate& d) const { F f = *this; f.n2 = novo; f.dataLargura = d; return f; }
     F vazioSe(int m) const { F f = *this; f.marca = m; return f; }
     F cfopLimpo() const { F f = *this; f.cfop = true; return f; }
+    F casasDesde(V v, int d) const { F f = *this; f.casasNovas = d; f.verCasas = static_cast<int>(v); return f; }
 };
 
 inline F T(int n = 0) { return F{F::Texto, n}; }
@@ -53,6 +56,9 @@ inline F Ms() { F f{F::Moeda}; f.estrela = true; return f; }
 inline F D() { return F{F::Data, 0, true}; }
 inline F Ds() { F f{F::Data}; f.estrela = true; return f; }
 inline F C() { return F{F::Codigo}; }
+// A production quantity: three decimals, six from layout "013" on (empty when zero: Qn).
+inline F Q() { return Vd(3).casasDesde(V::vlVersao112, 6); }
+inline F Qn() { return Vn(3).casasDesde(V::vlVersao112, 6); }
 
 // The state of one block's writing: the block, its settings and what the document being
 // written decided (cancelled, emptied fields, the invoice the complements belong to).
@@ -65,6 +71,10 @@ struct Ctx {
     bool cancelado = false;
     bool marcas[4] = {};
     const TRegistroC100* c100 = nullptr;
+    const TBloco_0* bloco0 = nullptr;
+    const TBloco_K* blocoK = nullptr;
+    const TRegistroK100* k100 = nullptr;   // the production period the item belongs to
+    const TRegistroK230* k230 = nullptr;
 
     V ver() const { return r0.COD_VER; }
     const QDate& ini() const { return b.DT_INI; }
@@ -136,7 +146,7 @@ inline void campo(Ctx& c, Linha& l, const char*, const char*, const F& f, double
 {
     if (!vale(c, f)) return;
     if (f.tipo == F::Moeda) l.M(v, f.nulo);
-    else l.V(v, f.n, f.nulo);
+    else l.V(v, f.casasNovas >= 0 && static_cast<int>(c.ver()) >= f.verCasas ? f.casasNovas : f.n, f.nulo);
 }
 
 inline void campo(Ctx& c, Linha& l, const char*, const char*, const F& f, const Currency& v)
@@ -203,6 +213,12 @@ QString codigo(const Ctx& c, TVORaServicoPrestado e);
 QString codigo(const Ctx& c, TVORaFinEmissaoFaturaEletronica e);
 QString codigo(const Ctx& c, TVORaTipoFaturamentoDocumentoEletronico e);
 QString codigo(const Ctx& c, TVORaIndicadorFormaPagto e);
+QString codigo(const Ctx& c, TVORaDispositivo e);
+QString codigo(const Ctx& c, TVORaIndEstoque e);
+QString codigo(const Ctx& c, TVORaIndicadorDeducao e);
+QString codigo(const Ctx& c, TVORaIndicadorProcesso e);
+QString codigo(const Ctx& c, TVORaIndicadorObrigacao e);
+QString codigo(const Ctx& c, TVORaMovimentoBens e);
 
 // The code of an enumeration field, named in the message when the value is outside its type.
 template <class E>

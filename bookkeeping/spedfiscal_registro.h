@@ -4,6 +4,7 @@
 // spedfiscal_escrita.h). A field is `X(type, NAME, format)`; a child is `F(CODE)`. The format is
 // only read where the line is written.
 #include "bookkeeping/sped.h"
+#include "bookkeeping/spedfiscal_linha.h"
 #include "fiscal/core/listadona.h"
 
 #include <optional>
@@ -45,6 +46,13 @@ public:
     void GravarLinha(const QString& texto, const sped::TWriteRegistroEvent& on = {}) { linha(texto, on); }
     void GravarExtra(const sped::TWriteRegistroEvent& evento) { extra(evento); }
     void Somar(const QString& registro, int n) { contar(registro, n); }
+    // The closing line of a block counts itself; its count is every line of the block.
+    void GravarX990(const QString& codigo, int& QTD_LIN_X)
+    {
+        ++QTD_LIN;
+        QTD_LIN_X = QTD_LIN;
+        GravarLinha(sped::Linha(*this, codigo).N(QTD_LIN).texto());
+    }
 };
 
 } // namespace quorel::spedfiscal

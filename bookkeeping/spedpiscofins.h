@@ -8,6 +8,11 @@
 // written; amounts always carry the decimal comma; the file is renamed over the target only
 // when complete. Messages of the content checks go to OnError and never stop the file.
 #include "bookkeeping/sped.h"
+#include "bookkeeping/spedpiscofins_bloco1.h"
+#include "bookkeeping/spedpiscofins_blocof.h"
+#include "bookkeeping/spedpiscofins_blocoi.h"
+#include "bookkeeping/spedpiscofins_blocom.h"
+#include "bookkeeping/spedpiscofins_blocop.h"
 #include "bookkeeping/spedpiscofins_codigos.h"
 #include "fiscal/core/listadona.h"
 
@@ -21,11 +26,6 @@ namespace quorel::spedpiscofins {
 using sped::EVORaSPEDException;
 using sped::TBlocoSoMoldura;
 using sped::TVORaSPED;
-
-// The base of every opening register (0001, A001, C001, ..., 9001).
-struct TOpenBlocos {
-    TVORaIndMov IND_MOV = TVORaIndMov::imComDados;
-};
 
 // ---- Block 0 ---------------------------------------------------------------------------------
 
@@ -204,7 +204,7 @@ struct TRegistroC18x {
 };
 using TRegistroC181 = TRegistroC18x<TVORaCstPis>;
 using TRegistroC185 = TRegistroC18x<TVORaCstCofins>;
-struct TRegistroC188 { QString NUM_PROC; TVORaOrigemProcesso IND_PROC = TVORaOrigemProcesso::opJusticaFederal; };
+using TRegistroC188 = TRegistroProcesso;
 struct TRegistroC180 {
     QString COD_MOD;
     QDate DT_DOC_INI, DT_DOC_FIN;
@@ -918,11 +918,11 @@ public:
     TBloco_A Bloco_A;
     TBloco_C Bloco_C{Bloco_0};
     TBloco_D Bloco_D;
-    TBlocoSoMoldura Bloco_F{QStringLiteral("F")};
-    TBlocoSoMoldura Bloco_I{QStringLiteral("I")};
-    TBlocoSoMoldura Bloco_M{QStringLiteral("M")};
-    TBlocoSoMoldura Bloco_P{QStringLiteral("P")};
-    TBlocoSoMoldura Bloco_1{QStringLiteral("1")};
+    TBloco_F Bloco_F{Bloco_0};
+    TBloco_I Bloco_I;
+    TBloco_M Bloco_M{Bloco_0};
+    TBloco_P Bloco_P;
+    TBloco_1 Bloco_1;
     TBloco_9 Bloco_9;
     TEventsBloco_C EventsBloco_C{Bloco_C};
 
@@ -934,7 +934,8 @@ public:
     void WriteBloco_C(bool FechaBloco = true);
     void WriteBloco_D();
     void WriteBloco_F();
-    void WriteBloco_I();
+    // Block I can also be written in portions, like A and C (FechaBloco false leaves it open).
+    void WriteBloco_I(bool FechaBloco = true);
     void WriteBloco_M();
     void WriteBloco_P();
     void WriteBloco_1();
@@ -947,7 +948,8 @@ protected:
 
 private:
     void IniciaDados();
-    void moldura(TBlocoSoMoldura& b);
+    // The nullable amounts of the blocks filled are checked before the file is started.
+    void ChecarValores() const;
 };
 
 } // namespace quorel::spedpiscofins

@@ -165,8 +165,8 @@ void TBloco_D::escreverTransporte(const TRegistroD010& e)
 
     escreverLista(e.RegistroD300, QStringLiteral("D300"), [&](const TRegistroD300& r) {
         checarModelo("D-300", r.COD_MOD, "13 14 15 16 18");
-        escrever(Linha(*this, QStringLiteral("D300"))
-                     .T(r.COD_MOD)
+        Linha l(*this, QStringLiteral("D300"));
+        l.T(r.COD_MOD)
                      .T(r.SER)
                      .N(r.SUB, 3)
                      .N(r.NUM_DOC_INI, 6)
@@ -174,17 +174,8 @@ void TBloco_D::escreverTransporte(const TRegistroD010& e)
                      .N(r.CFOP, 4)
                      .Dt(r.DT_REF)
                      .M(r.VL_DOC)
-                     .M(r.VL_DESC)
-                     .T(CstPisToStr(r.CST_PIS))
-                     .M(r.VL_BC_PIS)
-                     .D(r.ALIQ_PIS.toDouble(), 4)
-                     .M(r.VL_PIS)
-                     .T(CstCofinsToStr(r.CST_COFINS))
-                     .M(r.VL_BC_COFINS)
-                     .D(r.ALIQ_COFINS.toDouble(), 4)
-                     .M(r.VL_COFINS)
-                     .T(r.COD_CTA)
-                     .texto());
+                     .M(r.VL_DESC);
+        escrever(TributosDe(l, r).T(r.COD_CTA).texto());
         escreverLista(r.RegistroD309, QStringLiteral("D309"), processo(QStringLiteral("D309")));
     });
 

@@ -16,6 +16,11 @@ using TNulavel = QVariant;
 
 enum class TVORaCodVer : quint8 { vlVersao100, vlVersao101, vlVersao200, vlVersao201, vlVersao202, vlVersao310, vlVersao320 };
 using sped::TVORaIndMov;
+// The base of every opening register (0001, A001, C001, ..., 9001).
+struct TOpenBlocos {
+    TVORaIndMov IND_MOV = TVORaIndMov::imComDados;
+};
+
 enum class TVORaTipoEscrit : quint8 { tpEscrOriginal, tpEscrRetificadora };
 enum class TVORaIndSitEsp : quint8 {
     indSitAbertura, indSitCisao, indSitFusao, indSitIncorporacao, indSitEncerramento, indNenhum
@@ -194,6 +199,12 @@ enum class TVORaTabCodAjBaseCalcContrib : quint8 {
     tcaVendasCanceladas, tcaDevolucoesVendas, tcaICMSaRecolher, tcaOutrVlrsDecJudicial, tcaOutrVlrsSemDecJudicial
 };
 enum class TVORaIndicadorApropAjuste : quint8 { iaaRefPisCofins, iaaUnicaPISPasep, iaaRefUnicaCofins };
+
+// A process reference (C111, A111, F111, I199, 1809, ...): its number and origin.
+struct TRegistroProcesso {
+    QString NUM_PROC;
+    TVORaOrigemProcesso IND_PROC = TVORaOrigemProcesso::opJusticaFederal;
+};
 
 // The process-origin codes, indexed by TVORaOrigemProcesso: "1", "3", "9" and empty.
 QString VORaOrigemProcessoStr(TVORaOrigemProcesso v);

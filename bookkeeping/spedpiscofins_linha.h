@@ -25,6 +25,46 @@ inline sped::Linha& DecimaisDe(sped::Linha& l, const TNulavel& v, int casas, boo
     return l.V(NumeroDoVariant(v), casas, nulo);
 }
 
+// V(k) of an amount with a field size: both count only with an empty or "#" mask; under a
+// mask with decimals the amount is written by the mask.
+inline sped::Linha& ValorK(sped::Linha& l, double v, int casas, int tamanho = 0)
+{
+    return l.VL(QVariant(v), casas, tamanho);
+}
+inline sped::Linha& ValorK(sped::Linha& l, const Currency& v, int casas, int tamanho = 0)
+{
+    return ValorK(l, v.toDouble(), casas, tamanho);
+}
+
+// The PIS and COFINS of a register by amount (F120, F130, F200, D300): CST, base, rate with four
+// exact decimals and value of each.
+template <typename R>
+sped::Linha& TributosDe(sped::Linha& l, const R& r)
+{
+    return l.T(CstPisToStr(r.CST_PIS))
+        .M(r.VL_BC_PIS)
+        .D(r.ALIQ_PIS.toDouble(), 4)
+        .M(r.VL_PIS)
+        .T(CstCofinsToStr(r.CST_COFINS))
+        .M(r.VL_BC_COFINS)
+        .D(r.ALIQ_COFINS.toDouble(), 4)
+        .M(r.VL_COFINS);
+}
+
+// A nullable amount must be unassigned, null or a number. Checked before a file is started, so
+// that a value that cannot be written never costs the caller the file already on disk.
+inline void ChecarNulavel(const TNulavel& v, const char* registro, const char* campo)
+{
+    if (VariantAusente(v)) return;
+    const int tipo = v.metaType().id();
+    const bool numero = tipo == QMetaType::Int || tipo == QMetaType::UInt || tipo == QMetaType::LongLong
+        || tipo == QMetaType::ULongLong || tipo == QMetaType::Double || tipo == QMetaType::Float
+        || tipo == QMetaType::Short || tipo == QMetaType::UShort;
+    if (!numero)
+        throw EVORaSPEDException(QStringLiteral("(%1) O campo %2 deve conter um número, mas contém \"%3\"!")
+                                     .arg(QString::fromLatin1(registro), QString::fromLatin1(campo), v.toString()));
+}
+
 // Cancelled, denied and voided numbers: the documents whose amounts may go empty.
 inline bool SemValores(TVORaCodSit s)
 {

@@ -1,7 +1,10 @@
 #include "sales/registro.h"
 
 #include "app/shell/menu.h"
+#include "sales/tela_dashboard.h"
+#include "sales/tela_parametros.h"
 #include "sales/telas.h"
+#include "sales/telas_vendas.h"
 
 namespace quorel::vendas {
 
@@ -13,6 +16,13 @@ void registrarTelas()
                   [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmTabelaPreco(d, g, pai); });
     registrarTela(QStringLiteral("MnOramento"), QStringLiteral("TfrmOrcamento"),
                   [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmOrcamento(d, g, pai); });
+    registrarTelasRelatorios();
+    registrarTela(QString::fromLatin1(kTelaDashboard), QStringLiteral("TFDashbordGeral"),
+                  [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TFDashbordGeral(d, g, pai); });
+    registrarTela(QStringLiteral("MNVendas"), QStringLiteral("TfrmPedidoVenda"),
+                  [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmPedidoVenda(d, g, pai); });
+    registrarTela(QStringLiteral("MNDevoluodeMercadoria"), QStringLiteral("TfrmDevolucao"),
+                  [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmDevolucao(d, g, pai); });
 }
 
 } // namespace quorel::vendas

@@ -4,7 +4,8 @@
 
 namespace quorel::vendas {
 
-// Registers the screens of the menu items "MNVendedores", "MNTabelaPreco" and "MnOramento".
+// Registers the screens of the menu items "MNVendedores", "MNTabelaPreco" and "MnOramento", and
+// the report parameter screens (registrarTelasRelatorios).
 void registrarTelas();
 
 } // namespace quorel::vendas

@@ -123,8 +123,10 @@ public:
     int InsereCaixa(int empresa, int receber, Currency valor, const QString& cartao, const QString& transferencia,
                     const QString& historico, const QString& documento, const QString& fpg,
                     const QString& tipoMovimento, int usuario, int conta, int plano);
-    // Cancels the sale's bank remittances and deletes its cash, receivable, customer-account
-    // and cash-session rows, all in one transaction. A sale without such rows changes nothing.
+    // Cancels the sale's bank remittances (and deletes their files) and deletes its cash,
+    // receivable, customer-account and cash-session rows, all in one transaction (the caller's
+    // when there is one). A remittance that also holds other sales' titles is kept with its
+    // file. A sale without such rows changes nothing.
     void EstornaFinanceiro(int venda);
     void LimpaCaixa(int receber);
     void limpaFlagCR(int cliente);

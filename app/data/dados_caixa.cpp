@@ -79,7 +79,19 @@ void TDados::EstornaFinanceiro(int venda)
             if ((arquivo.isEmpty() && uuid.isEmpty()) || vistos.contains(arquivo + u'\n' + uuid))
                 continue;
             vistos.insert(arquivo + u'\n' + uuid);
-            remessas.append({ arquivo, uuid });
+            // A remittance that also carries other sales' titles stays, and so does its file:
+            // only this sale's titles leave it (with their rows, below).
+            const bool compartilhada = uuid.isEmpty()
+                ? Conexao.valor(QStringLiteral("SELECT FIRST 1 1 FROM CRECEBER WHERE REMESSA_ARQUIVO = ? "
+                                               "AND (FK_VENDA IS NULL OR FK_VENDA <> ?)"),
+                                { arquivo, venda })
+                      .isValid()
+                : Conexao.valor(QStringLiteral("SELECT FIRST 1 1 FROM CRECEBER WHERE ID_CBR_REMESSA_UUID = ? "
+                                               "AND (FK_VENDA IS NULL OR FK_VENDA <> ?)"),
+                                { uuid, venda })
+                      .isValid();
+            if (!compartilhada)
+                remessas.append({ arquivo, uuid });
         }
         q.finish();
         Conexao.executar(QStringLiteral("DELETE FROM CAIXA WHERE FKVENDA = ?"), { venda });

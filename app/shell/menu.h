@@ -84,6 +84,8 @@ struct TelaRegistrada {
 void registrarTela(const QString& item, const QString& classe, FabricaTela fabrica);
 inline constexpr const char* kVarianteSat = ":SAT";
 inline constexpr const char* kVarianteRoupa = ":Roupa";
+// The frame the main window shows on its centre for users with the dashboard.
+inline constexpr const char* kTelaDashboard = ":Dashboard";
 // The registered screen of an item, or nullptr.
 const TelaRegistrada* telaRegistrada(const QString& item);
 void removerTela(const QString& item);

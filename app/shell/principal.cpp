@@ -638,8 +638,28 @@ bool TfrmPrincipal::FormShow()
     if (!CarregaSistema())
         return false;
     CarregaImagem();
+    mostrarDashboard();
     m_timer3->start();
     return true;
+}
+
+void TfrmPrincipal::mostrarDashboard()
+{
+    const TelaRegistrada* tela = telaRegistrada(QString::fromLatin1(kTelaDashboard));
+    if (!tela || m_dashboard)
+        return;
+    try {
+        if (m_dados.Conexao.valor(QStringLiteral("SELECT DASHBOARD FROM USUARIOS WHERE CODIGO = ?"), { m_dados.idUsuario }).toString()
+            != QLatin1String("S"))
+            return;
+        m_dashboard = tela->fabrica(m_dados, m_dialogos, m_centro);
+    } catch (const std::exception& e) {
+        m_dialogos.mensagem(QString::fromUtf8(e.what()), Dialogos::Tipo::Erro);
+        return;
+    }
+    m_centro->addWidget(m_dashboard);
+    if (m_centro->currentWidget() == m_fundo)
+        m_centro->setCurrentWidget(m_dashboard);
 }
 
 bool TfrmPrincipal::CarregaSistema()
@@ -895,7 +915,7 @@ void TfrmPrincipal::MnFecharJanelasClick()
     m_tdi->Fechar(true);
     if (m_tdi->count() > 0)
         return; // a screen refused to close: its tab stays
-    m_centro->setCurrentWidget(m_fundo);
+    m_centro->setCurrentWidget(m_dashboard ? m_dashboard : static_cast<QWidget*>(m_fundo));
     m_centro->removeWidget(m_tdi);
     delete m_tdi;
     m_tdi = nullptr;

@@ -134,6 +134,10 @@ public:
     bool FormShow();
     bool CarregaSistema();
     void CarregaImagem();
+    // The dashboard in place of the background picture, for a user whose DASHBOARD is 'S' (when
+    // a subsystem registered it under kTelaDashboard).
+    void mostrarDashboard();
+    QWidget* dashboard() const { return m_dashboard; }
     // The commands of the menu and the tool buttons, by item name.
     void executar(const QString& item);
     void MnTrocaClick();
@@ -185,6 +189,7 @@ private:
     QHash<QString, QToolButton*> m_botoes;
     QStackedWidget* m_centro = nullptr;
     QLabel* m_fundo = nullptr;
+    QWidget* m_dashboard = nullptr;
     TTDI* m_tdi = nullptr;
     QList<QLabel*> m_paineis;
     QTimer* m_timer3 = nullptr;

@@ -144,6 +144,40 @@ TEST_F(Caixa, EstornaFinanceiroApagaTudoDaVendaECancelaARemessa)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CRECEBER WHERE FK_VENDA = 12"), 0);
 }
 
+TEST_F(Caixa, EstornaFinanceiroMantemRemessaComTitulosDeOutrasVendas)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("CB0103.REM"));
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    // One remittance with a title of sale 10 and one of sale 11; a file without identifier shared
+    // by sale 10 and a receivable typed by hand.
+    const QString avulso = dir.filePath(QStringLiteral("CB0104.REM"));
+    {
+        QFile f(avulso);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    sql("INSERT INTO CBR_REMESSA (ID_CBR_REMESSA, ID_EMPRESA, ID_CBR_REMESSA_UUID, CANCELADA) VALUES (1, 1, 'UUID-A', 'N')");
+    sql("INSERT INTO CRECEBER (CODIGO, FK_VENDA, VALOR, REMESSA_ARQUIVO, ID_CBR_REMESSA_UUID) VALUES (1, 10, 5, ?, 'UUID-A')", { arquivo });
+    sql("INSERT INTO CRECEBER (CODIGO, FK_VENDA, VALOR, REMESSA_ARQUIVO, ID_CBR_REMESSA_UUID) VALUES (2, 11, 5, ?, 'UUID-A')", { arquivo });
+    sql("INSERT INTO CRECEBER (CODIGO, FK_VENDA, VALOR, REMESSA_ARQUIVO, ID_CBR_REMESSA_UUID) VALUES (3, 10, 5, ?, '')", { avulso });
+    sql("INSERT INTO CRECEBER (CODIGO, VALOR, REMESSA_ARQUIVO, ID_CBR_REMESSA_UUID) VALUES (4, 5, ?, '')", { avulso });
+
+    dados.EstornaFinanceiro(10);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CRECEBER WHERE FK_VENDA = 10"), 0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CRECEBER WHERE CODIGO IN (2, 4)"), 2);
+    EXPECT_TRUE(QFile::exists(arquivo));
+    EXPECT_TRUE(QFile::exists(avulso));
+    EXPECT_EQ(dados.Conexao.valor(QStringLiteral("SELECT CANCELADA FROM CBR_REMESSA")).toString().trimmed(), QStringLiteral("N"));
+
+    // The last sale of the remittance takes it with it.
+    dados.EstornaFinanceiro(11);
+    EXPECT_FALSE(QFile::exists(arquivo));
+    EXPECT_EQ(dados.Conexao.valor(QStringLiteral("SELECT CANCELADA FROM CBR_REMESSA")).toString().trimmed(), QStringLiteral("S"));
+}
+
 TEST_F(Caixa, EstornaFinanceiroComFalhaNoMeioNaoApagaNada)
 {
     QTemporaryDir dir;

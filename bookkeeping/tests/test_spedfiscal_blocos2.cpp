@@ -706,7 +706,8 @@ TEST(SpedFiscalBlocos2, ChecagensAvisamEALinhaEGravada)
     }
 }
 
-// Bad input stops the run with a message naming block, register and field, and leaves no file;
+// Bad input stops the run with a message naming block, register and field, and leaves the old
+// file as it was;
 // a creation without parent gives the parent message.
 TEST(SpedFiscalBlocos2, EntradaInvalidaNaoGravaArquivo)
 {
@@ -751,8 +752,11 @@ TEST(SpedFiscalBlocos2, EntradaInvalidaNaoGravaArquivo)
         } catch (const EVORaSPEDFiscalException& e) {
             EXPECT_EQ(e.mensagem(), QString::fromUtf8(c.mensagem));
         }
-        // The old file goes at the start of every run; nothing half-written takes its place.
-        EXPECT_TRUE(QDir(m.dir.path()).entryList(QDir::Files).isEmpty()) << QDir(m.dir.path()).entryList(QDir::Files).join(u' ').toStdString();
+        // The old file stays until a complete one replaces it; nothing half-written is left.
+        QFile anterior(m.caminho());
+        ASSERT_TRUE(anterior.open(QIODevice::ReadOnly));
+        EXPECT_EQ(anterior.readAll(), "ARQUIVO DO MES ANTERIOR\r\n");
+        EXPECT_EQ(QDir(m.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"efd.txt"}));
     }
 
     // The same D600 in profile B: the register code alone on each line.

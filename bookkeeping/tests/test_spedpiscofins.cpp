@@ -705,7 +705,7 @@ TEST(SpedPisCofins, OrdemDosBlocosEBloco9)
     auto comI = [](const QDate& inicio) {
         return [inicio](TVORaSPEDPisCofins& s) {
             minimo(s, inicio);
-            s.Bloco_I.IND_MOV = TVORaIndMov::imComDados;
+            s.Bloco_I.RegistroI001New().IND_MOV = TVORaIndMov::imComDados;
         };
     };
     g = gerar(comI(QDate(2023, 3, 1)));
@@ -727,12 +727,12 @@ TEST(SpedPisCofins, OrdemDosBlocosEBloco9)
     // Block P with data needs a 0145; without one nothing of P is written.
     g = gerar([](TVORaSPEDPisCofins& s) {
         minimo(s);
-        s.Bloco_P.IND_MOV = TVORaIndMov::imComDados;
+        s.Bloco_P.RegistroP001New().IND_MOV = TVORaIndMov::imComDados;
     });
     EXPECT_EQ(blocos(g.linhas), u"0ACDFM19");
     g = gerar([](TVORaSPEDPisCofins& s) {
         minimo(s);
-        s.Bloco_P.IND_MOV = TVORaIndMov::imComDados;
+        s.Bloco_P.RegistroP001New().IND_MOV = TVORaIndMov::imComDados;
         s.Bloco_0.Registro0145New().COD_INC_TRIB = QStringLiteral("1");
     });
     EXPECT_EQ(blocos(g.linhas), u"0ACDFMP19");

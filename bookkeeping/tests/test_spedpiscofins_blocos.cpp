@@ -18,15 +18,6 @@ using namespace quorel::testes;
 
 namespace {
 
-// The lines of one block, in file order.
-QStringList doBloco(const QStringList& linhas, QChar letra)
-{
-    QStringList b;
-    for (const QString& l : linhas)
-        if (l.size() > 1 && l[1] == letra) b << l;
-    return b;
-}
-
 // minimo() without its C100, so block C holds only what a test adds.
 void semDocumentos(TVORaSPEDPisCofins& s, const QDate& inicio = QDate(2023, 3, 1))
 {
@@ -675,7 +666,9 @@ TEST(SpedPisCofinsBlocos, ManipuladoresAntesDeEscrever)
         EXPECT_EQ(e.mensagem(), u"Item recusado");
     }
     EXPECT_EQ(vezes, 3);
-    EXPECT_EQ(arquivosEm(dir), QStringList());
+    // The file of the first run stays as it was; nothing of the failed one is left.
+    EXPECT_EQ(arquivosEm(dir), QStringList({"efd.txt"}));
+    EXPECT_EQ(linhasDoArquivo(alvo), primeiro);
     EXPECT_EQ(s.Bloco_C.RegistroC001.RegistroC010.Count(), 0);   // registers cleared after the failure
 }
 

@@ -534,15 +534,13 @@ QString TVORaBoleto::GerarRemessa(int NumeroRemessa)
     if (DirArqRemessa.trimmed().isEmpty() || !QDir(DirArqRemessa).exists())
         throw Erro(QStringLiteral("Diretório inválido:\r\n") + DirArqRemessa);
 
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    const QString nome = GerarRemessaStream(NumeroRemessa, buffer);
+    QString nome;
+    const QByteArray conteudo = montarRemessa(NumeroRemessa, nome);
     if (!nome.isEmpty()) {
         // Written beside and renamed over the old file: a failure never leaves half a file.
         const QString temporario = nome + QStringLiteral(".tmp");
         QFile f(temporario);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || f.write(buffer.data()) != buffer.data().size() || !f.flush())
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(conteudo) != conteudo.size() || !f.flush())
             throw Erro(QStringLiteral("Não foi possível gravar o arquivo de remessa:\r\n") + nome);
         f.close();
         QFile::remove(nome);
@@ -556,6 +554,42 @@ QString TVORaBoleto::GerarRemessa(int NumeroRemessa)
 
 QString TVORaBoleto::GerarRemessaStream(int NumeroRemessa, QIODevice& AStream)
 {
+    QString nome;
+    AStream.write(montarRemessa(NumeroRemessa, nome));
+    return nome;
+}
+
+namespace {
+
+// Appends one record as the bytes of the file, with its CR LF. Records are plain ASCII almost
+// always: those go straight in, with no copy of the text on the way; the others lose their
+// accents when asked and take the one-byte code page.
+void acrescentarLinha(QByteArray& saida, QStringView linha, bool semAcentos)
+{
+    const char16_t* p = linha.utf16();
+    const qsizetype n = linha.size();
+    qsizetype i = 0;
+    while (i < n && p[i] < 0x80)
+        ++i;
+    if (i == n) {
+        const qsizetype inicio = saida.size();
+        saida.resize(inicio + n + 2);
+        char* out = saida.data() + inicio;
+        for (qsizetype k = 0; k < n; ++k)
+            out[k] = static_cast<char>(p[k]);
+        out[n] = '\r';
+        out[n + 1] = '\n';
+        return;
+    }
+    const QString texto = semAcentos ? removerAcentos(linha.toString()) : linha.toString();
+    saida.append(paraAnsi(texto));
+    saida.append("\r\n", 2);
+}
+
+} // namespace
+
+QByteArray TVORaBoleto::montarRemessa(int NumeroRemessa, QString& nome)
+{
     if (ListadeBoletos.Count() == 0)
         throw Erro(QStringLiteral("Lista de Boletos está vazia"));
     ChecarDadosObrigatorios();
@@ -564,8 +598,7 @@ QString TVORaBoleto::GerarRemessaStream(int NumeroRemessa, QIODevice& AStream)
         NumeroArquivo = NumeroRemessa;
         NomeArqRemessa.clear();
     }
-    const QString nome = NomeArqRemessa.isEmpty() ? b.CalcularNomeArquivoRemessa()
-                                                  : DirArqRemessa + QStringLiteral("/") + NomeArqRemessa;
+    nome = NomeArqRemessa.isEmpty() ? b.CalcularNomeArquivoRemessa() : DirArqRemessa + QStringLiteral("/") + NomeArqRemessa;
 
     QStringList linhas;
     if (LayoutRemessa == c240) {
@@ -590,26 +623,31 @@ QString TVORaBoleto::GerarRemessaStream(int NumeroRemessa, QIODevice& AStream)
         b.GerarRegistroTrailler400(linhas);
     }
 
-    // One item may hold several records; each record is one line ended by CR LF.
-    // Reserved up front: a remittance of thousands of titles would otherwise be copied over
-    // and over as it grows.
+    // One item may hold several records; each record is one line ended by CR LF. The file's
+    // bytes are written straight from the records into one block reserved up front: a
+    // remittance of thousands of titles is neither copied over as it grows nor held as a second
+    // and third full text (joined, without accents) on the way, which is most of what the first
+    // remittance of the day pays for in fresh memory.
     qsizetype tamanho = 0;
     for (const QString& item : std::as_const(linhas))
         tamanho += item.size() + 2;
-    QString texto;
-    texto.reserve(tamanho);
-    for (const QString& item : std::as_const(linhas)) {
-        for (QStringView linha : QStringView(item).split(u'\n')) {
+    QByteArray saida;
+    saida.reserve(tamanho);
+    for (QString& item : linhas) {
+        QStringView resto(item);
+        for (;;) {
+            const qsizetype fim = resto.indexOf(u'\n');
+            QStringView linha = fim < 0 ? resto : resto.first(fim);
             if (linha.endsWith(u'\r'))
                 linha.chop(1);
-            texto.append(linha);
-            texto.append(QLatin1StringView("\r\n"));
+            acrescentarLinha(saida, linha, RemoveAcentosArqRemessa);
+            if (fim < 0)
+                break;
+            resto = resto.sliced(fim + 1);
         }
+        item = QString();
     }
-    if (RemoveAcentosArqRemessa)
-        texto = removerAcentos(texto);
-    AStream.write(paraAnsi(texto));
-    return nome;
+    return saida;
 }
 
 // ---------------------------------------------------------------- return

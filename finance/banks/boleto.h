@@ -276,6 +276,9 @@ public:
     static TVORaTipoCobranca GetTipoCobranca(int NumeroBanco, const QString& Carteira = QString());
 
 private:
+    // The remittance's bytes and the file name they are meant for.
+    QByteArray montarRemessa(int NumeroRemessa, QString& nome);
+
     std::unique_ptr<TVORaBanco> m_banco;
 };
 

@@ -1,8 +1,13 @@
 #include "base/errors.h"
 #include "finance/banks/banco.h"
+#include "finance/banks/bancoamazonia.h"
 #include "finance/banks/bancobradesco.h"
 #include "finance/banks/bancobrasil.h"
+#include "finance/banks/bancocaixa.h"
+#include "finance/banks/bancocitibank.h"
 #include "finance/banks/bancohsbc.h"
+#include "finance/banks/bancoitau.h"
+#include "finance/banks/bancomercantil.h"
 #include "finance/banks/banconordeste.h"
 #include "finance/banks/bancosicoob.h"
 #include "finance/banks/bancosicredi.h"
@@ -130,6 +135,18 @@ std::unique_ptr<TVORaBancoClass> CriarBancoClass(TVORaTipoCobranca tipo, TVORaBa
         return std::make_unique<TVORaBancoBrasilSICOOB>(owner);
     case cobBradescoSICOOB:
         return std::make_unique<TVORaBancoBradescoSICOOB>(owner);
+    case cobCaixaEconomica:
+        return std::make_unique<TVORaCaixaEconomica>(owner);
+    case cobCaixaSicob:
+        return std::make_unique<TVORaCaixaEconomicaSICOB>(owner);
+    case cobCitiBank:
+        return std::make_unique<TVORaBancoCitiBank>(owner);
+    case cobItau:
+        return std::make_unique<TVORaBancoItau>(owner);
+    case cobBancoMercantil:
+        return std::make_unique<TVORaBancoMercantil>(owner);
+    case cobBancoDaAmazonia:
+        return std::make_unique<TVORaBancoAmazonia>(owner);
     default:
         break;
     }

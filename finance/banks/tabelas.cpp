@@ -378,6 +378,25 @@ QString motivoRejeicao(std::initializer_list<std::span<const MotivoBanco>> lista
     return dois(codigo).left(2) + QStringLiteral(" - Outros Motivos");
 }
 
+int especieCnab240(const QString& especie)
+{
+    static const char* const kEspecies[] = {"CH",  "DM",  "DMI", "DS",  "DSI", "DR", "LC", "NCC", "NCE",
+                                            "NCI", "NCR", "NP",  "NPR", "TM",  "TS", "NS", "RC",  "FAT",
+                                            "ND",  "AP",  "ME",  "PC",  "NF",  "DD", "CPR"};
+    for (std::size_t i = 0; i < std::size(kEspecies); ++i)
+        if (especie == QLatin1StringView(kEspecies[i]))
+            return static_cast<int>(i) + 1;
+    return 0;
+}
+
+int posicaoNaLista(const TListadeBoletos& lista, const TVORaTitulo& t, int& ultima)
+{
+    const int proxima = ultima + 1;
+    if (proxima >= 0 && proxima < lista.Count() && lista.Objects(proxima) == &t)
+        return ultima = proxima;
+    return ultima = lista.IndexOf(&t);
+}
+
 QString cep8(const QString& cep) { return padEsquerda(soDigitos(cep), 8).left(8); }
 
 int lerCodigoRetorno(QStringView valor, int linha, const char* campo, int inicio, const QString& banco)
@@ -395,6 +414,12 @@ int lerCodigoRetorno(QStringView valor, int linha, const char* campo, int inicio
                        .arg(inicio + valor.size() - 1)
                        .arg(valor.toString(), banco));
     return static_cast<int>(n);
+}
+
+void recusarSemCodigo(const QString& nomeBanco, const char* campo, const char* valor)
+{
+    throw Erro(QStringLiteral("%1: o layout do banco não tem código para %2 \"%3\"; a remessa não foi gerada.")
+                   .arg(nomeBanco, QString::fromUtf8(campo), QString::fromUtf8(valor)));
 }
 
 void recusarNaoImplementado(const char* oQue, const QString& nomeBanco, int numeroBanco)

@@ -79,6 +79,17 @@ class TVORaTitulo;
 // 189, IOF 215, rebate 228, discount 241, received 254, interest 267).
 void lerValoresRetorno400(const QString& linha, TVORaTitulo& t);
 
+// The kind-of-document code of the CNAB 240 table most banks share ("CH" 1, "DM" 2 ... "DD" 24,
+// "CPR" 25), compared as given; 0 for a kind the table does not hold. Each bank writes its own code
+// for those (99 mostly) and may stop the table short.
+int especieCnab240(const QString& especie);
+
+class TListadeBoletos;
+// The position of a title in the list, for layouts that number their records by it. The engine
+// writes the titles in list order, so the one after the last found is tried first: a remittance
+// of thousands of titles is not searched from the start for each.
+int posicaoNaLista(const TListadeBoletos& lista, const TVORaTitulo& t, int& ultima);
+
 // A CEP as its digits zero-filled to 8 ("01310-100" gives 01310100, "12345" 00012345): the
 // record fields take these, never the text as typed.
 QString cep8(const QString& cep);
@@ -86,6 +97,10 @@ QString cep8(const QString& cep);
 // A code field of a return line read as a number; blank is 0 (no code). Anything else that is
 // not a number stops the reading with a message naming the line, the field and its positions.
 int lerCodigoRetorno(QStringView valor, int linha, const char* campo, int inicio, const QString& banco);
+
+// The refusal of a value a layout has no code for (a payee neither person nor company, a slip
+// issuer the bank does not name): a record never comes out short or with a guessed code.
+[[noreturn]] void recusarSemCodigo(const QString& nomeBanco, const char* campo, const char* valor);
 
 // The refusal of what a bank neither writes nor reads ("CNAB 240", "Retorno CNAB 400"...).
 [[noreturn]] void recusarNaoImplementado(const char* oQue, const QString& nomeBanco, int numeroBanco);

@@ -6,14 +6,23 @@
 #include "finance/banks/boleto.h"
 
 #include <QBuffer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace quorel::bancos::teste {
 
@@ -162,6 +171,99 @@ inline QString rodarNode(const QString& script, const QByteArray& entrada)
     node.closeWriteChannel();
     node.waitForFinished(-1); // a hang is ended by the test runner's time limit
     return QString::fromUtf8(node.readAllStandardOutput()) + QString::fromUtf8(node.readAllStandardError());
+}
+
+// A return code read as a kind, the kind written back as a code, and its text, in a layout.
+struct CasoOcorrencia {
+    TVORaLayoutRemessa layout;
+    int codigo;
+    TVORaTipoOcorrencia tipo;
+    const char* codigoDeVolta;
+    const char* texto;
+};
+
+inline void conferirOcorrencias(TVORaBoleto& b, std::initializer_list<CasoOcorrencia> casos)
+{
+    TVORaBanco& k = b.Banco();
+    for (const CasoOcorrencia& c : casos) {
+        b.LayoutRemessa = c.layout;
+        SCOPED_TRACE(c.codigo);
+        EXPECT_EQ(k.CodOcorrenciaToTipo(c.codigo), c.tipo);
+        EXPECT_EQ(k.TipoOCorrenciaToCod(c.tipo), QLatin1StringView(c.codigoDeVolta));
+        EXPECT_EQ(k.TipoOcorrenciaToDescricao(c.tipo), QString::fromUtf8(c.texto));
+    }
+}
+
+// The text of a rejection reason under its occurrence kind, in a layout.
+struct CasoMotivo {
+    TVORaLayoutRemessa layout;
+    TVORaTipoOcorrencia tipo;
+    int codigo;
+    const char* texto;
+};
+
+inline void conferirMotivos(TVORaBoleto& b, std::initializer_list<CasoMotivo> casos)
+{
+    for (const CasoMotivo& m : casos) {
+        b.LayoutRemessa = m.layout;
+        EXPECT_EQ(b.Banco().CodMotivoRejeicaoToDescricao(m.tipo, m.codigo), QString::fromUtf8(m.texto)) << m.codigo;
+    }
+}
+
+// Each line cut by the independent collection of layout tables, by the table `tabela` names for it
+// (empty: the line is not sent): its fields by name, one object a line. Every numeric field must
+// hold digits only, but those named in `alfa`, and each table must end where its line ends.
+inline std::vector<QJsonObject> camposPelasTabelas(const QStringList& linhas,
+                                                   const std::function<QString(const QString&)>& tabela,
+                                                   const QStringList& alfa = {})
+{
+    QByteArray entrada;
+    std::vector<qsizetype> enviadas;
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+        const QString t = tabela(linhas[i]);
+        if (t.isEmpty())
+            continue;
+        entrada += (t + u'\t' + linhas[i] + u'\n').toLatin1();
+        enviadas.push_back(i);
+    }
+    const QStringList saidas = rodarNode(QStringLiteral("campos_cnab.js"), entrada).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(saidas.size(), static_cast<qsizetype>(enviadas.size())) << saidas.join(u'\n').toStdString();
+    std::vector<QJsonObject> r(static_cast<std::size_t>(linhas.size()));
+    for (qsizetype k = 0; k < saidas.size() && k < static_cast<qsizetype>(enviadas.size()); ++k) {
+        const qsizetype i = enviadas[static_cast<std::size_t>(k)];
+        const QJsonObject o = QJsonDocument::fromJson(saidas[k].toUtf8()).object();
+        EXPECT_EQ(o.value(QStringLiteral("largura")).toInt(), linhas[i].size()) << tabela(linhas[i]).toStdString();
+        for (const QJsonValue e : o.value(QStringLiteral("erros")).toArray())
+            EXPECT_TRUE(alfa.contains(e.toString().section(u'=', 0, 0)))
+                << "linha " << i + 1 << " (" << tabela(linhas[i]).toStdString() << "): " << e.toString().toStdString();
+        r[static_cast<std::size_t>(i)] = o.value(QStringLiteral("campos")).toObject();
+    }
+    return r;
+}
+
+inline std::vector<QJsonObject> campos(const QStringList& linhas, const std::function<QString(const QString&)>& tabela,
+                                        const QStringList& alfa = {})
+{
+    return camposPelasTabelas(linhas, tabela, alfa);
+}
+
+inline QString campo(const QJsonObject& o, const char* nome) { return o.value(QLatin1StringView(nome)).toString(); }
+
+
+// Each bar code or digitable line through the independent slip validator: one JSON object a line.
+inline std::vector<QJsonObject> validarBoletos(const QStringList& codigos)
+{
+    const QStringList saidas =
+        rodarNode(QStringLiteral("const u = require('@mrmgomes/boleto-utils');"
+                                 "for (const l of require('fs').readFileSync(0, 'utf8').split('\\n').filter(x => x))"
+                                 "  console.log(JSON.stringify(u.validarBoleto(l)))"),
+                  codigos.join(u'\n').toUtf8())
+            .split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(saidas.size(), codigos.size()) << saidas.join(u'\n').toStdString();
+    std::vector<QJsonObject> r;
+    for (const QString& s : saidas)
+        r.push_back(QJsonDocument::fromJson(s.toUtf8()).object());
+    return r;
 }
 
 } // namespace quorel::bancos::teste

@@ -1,11 +1,13 @@
 // Prints the bar code and digitable line that a second independent implementation gives for each
-// Bradesco title of input "due MM-DD-YYYY;cents;our number;agency;account;wallet".
+// title of input "[bank;]due MM-DD-YYYY;cents;our number;agency;account;wallet" (the bank's class
+// name there, Bradesco when left out).
 const { Bancos, Boletos } = require('gerar-boletos')
 const linhaDigitavel = require('gerar-boletos/lib/boleto/gerador-de-linha-digitavel')
 const endereco = { logradouro: 'Rua das Flores', bairro: 'Centro', cidade: 'Curitiba', estadoUF: 'PR', cep: '80010000' }
 for (const l of require('fs').readFileSync(0, 'utf8').split('\n').filter(x => x.trim())) {
-  const [venc, centavos, nossoNumero, agencia, conta, carteira] = l.split(';')
-  const banco = new Bancos.Bradesco()
+  const campos = l.split(';')
+  const [venc, centavos, nossoNumero, agencia, conta, carteira] = campos.slice(-6)
+  const banco = new Bancos[campos.length > 6 ? campos[0] : 'Bradesco']()
   const b = new Boletos({
     banco, instrucoes: [],
     pagador: { nome: 'Cliente', RegistroNacional: '90483926086', endereco },

@@ -256,36 +256,8 @@ TEST(Sicoob, RemessaAbandonadaNaoContaNaSeguinte)
     EXPECT_EQ(k.ValorTotalDocs, Currency());
 }
 
-namespace {
-
-// Each line cut by an independent collection of layout tables (one JSON object a line).
-std::vector<QJsonObject> campos(const QStringList& linhas, const std::function<QString(const QString&)>& tabela,
-                                const QStringList& alfa = {})
-{
-    QByteArray entrada;
-    std::vector<std::size_t> enviadas;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(linhas.size()); ++i) {
-        const QString t = tabela(linhas[static_cast<qsizetype>(i)]);
-        if (t.isEmpty())
-            continue;
-        entrada += (t + u'\t' + linhas[static_cast<qsizetype>(i)] + u'\n').toLatin1();
-        enviadas.push_back(i);
-    }
-    const QStringList saidas = teste::rodarNode(QStringLiteral("campos_cnab.js"), entrada).split(u'\n', Qt::SkipEmptyParts);
-    EXPECT_EQ(saidas.size(), static_cast<qsizetype>(enviadas.size())) << saidas.join(u'\n').toStdString();
-    std::vector<QJsonObject> r(static_cast<std::size_t>(linhas.size()));
-    for (qsizetype k = 0; k < saidas.size() && k < static_cast<qsizetype>(enviadas.size()); ++k) {
-        const QJsonObject o = QJsonDocument::fromJson(saidas[k].toUtf8()).object();
-        r[enviadas[static_cast<std::size_t>(k)]] = o.value(QStringLiteral("campos")).toObject();
-        for (const QJsonValue e : o.value(QStringLiteral("erros")).toArray())
-            EXPECT_TRUE(alfa.contains(e.toString().section(u'=', 0, 0))) << e.toString().toStdString();
-    }
-    return r;
-}
-
-QString campo(const QJsonObject& o, const char* nome) { return o.value(QLatin1StringView(nome)).toString(); }
-
-} // namespace
+using teste::campo;
+using teste::campos;
 
 // The CNAB 240 remittance cut by the independent SICOOB tables: the fields each title carries
 // stand where the bank reads them.

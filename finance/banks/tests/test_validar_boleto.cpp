@@ -76,6 +76,11 @@ TEST(ValidadorIndependente, CodigosDeBarrasELinhasDeTodosOsBancos)
         {cobBancoob, "3", "8", QDate(2026, 3, 1), 987654},
         {cobBancoDoBrasilSICOOB, "1", "7654321", QDate(2025, 7, 7), 31415},
         {cobBradescoSICOOB, "09", "123456", QDate(2024, 9, 9), 27182},
+        {cobItau, "109", "12345", QDate(2025, 3, 10), 145000},
+        {cobItau, "112", "99999999", QDate(2024, 11, 30), 7},
+        {cobBancoMercantil, "01", "123456", QDate(2025, 6, 1), 98765},
+        {cobBancoDaAmazonia, "002", "42", QDate(2025, 4, 4), 123456},
+        {cobBancoDaAmazonia, "001", "7654321", QDate(2024, 10, 10), 5050},
     };
     QStringList entradas;
     std::vector<std::pair<QString, QString>> nossos;

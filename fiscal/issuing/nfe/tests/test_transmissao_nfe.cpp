@@ -436,7 +436,7 @@ TEST_F(TransmissaoNFeSefaz, EditorPeloTecladoParcelasF4EF5)
 }
 
 // Two terminals (threads with connections and NF-e modules of their own) press F4 on the same
-// contingency NF-e at the same moment: the authority takes it once (the other send is a
+// contingency NF-e at the same moment: the authority takes it once (the other send, if any, is a
 // duplicate, consulted to authorised), and the stock and the cash book move once.
 TEST_F(TransmissaoNFeSefaz, DoisTerminaisTransmitemAMesmaNota)
 {
@@ -484,8 +484,13 @@ TEST_F(TransmissaoNFeSefaz, DoisTerminaisTransmitemAMesmaNota)
     QStringList respostas;
     for (const QJsonObject& o : pedidos(QStringLiteral("NFeAutorizacao4")))
         respostas << o.value(QStringLiteral("results")).toArray().at(0).toObject().value(QStringLiteral("cStat")).toString();
+    // The authority took the note once. The second terminal either sent it too and got the
+    // duplicate's answer, or (on a busy machine, when the first one had already finished) found
+    // it authorised and sent nothing.
     respostas.sort();
-    EXPECT_EQ(respostas, (QStringList { QStringLiteral("100"), QStringLiteral("204") }));
+    EXPECT_EQ(respostas.count(QStringLiteral("100")), 1) << respostas.join(u',').toStdString();
+    EXPECT_EQ(respostas.count(QStringLiteral("204")), respostas.size() - 1) << respostas.join(u',').toStdString();
+    EXPECT_LE(respostas.size(), 2);
     EXPECT_EQ(resultados, (QList<ResultadoTransmissaoNFe> { ResultadoTransmissaoNFe::Autorizada, ResultadoTransmissaoNFe::Autorizada }));
     EXPECT_EQ(nfe("SITUACAO"), QStringLiteral("2"));
     EXPECT_EQ(nfe("CHAVE"), chave);

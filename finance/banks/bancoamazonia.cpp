@@ -1,0 +1,658 @@
+#include "finance/banks/bancoamazonia.h"
+
+#include "base/errors.h"
+#include "finance/banks/registro.h"
+#include "finance/banks/tabelas.h"
+#include "finance/banks/util.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace quorel::bancos {
+
+namespace {
+
+using F = Formato;
+
+const QString kCarteiraAvulsa = QStringLiteral("001");
+
+QString primeiroOuZero(const QString& s) { return s.isEmpty() ? QStringLiteral("0") : s.left(1); }
+QString data8OuZeros(const QDate& d) { return d.isValid() ? data8(d) : QStringLiteral("0"); }
+QString dinheiroSePositivo(Currency v) { return v > Currency() ? centavos(v) : QStringLiteral("0"); }
+// Right-aligned text fields of segment Q: accents removed and cut to the field, as the layout says.
+QString textoQ(const QString& s, int tamanho)
+{
+    for (QChar c : s)
+        if (c.unicode() >= 128)
+            return removerAcentos(s).left(tamanho);
+    return s.left(tamanho); // plain text, nothing to replace: no copy
+}
+
+const CodigoRemessa kRemessa[] = {
+    {2, toRemessaBaixar},
+    {4, toRemessaConcederAbatimento},
+    {5, toRemessaCancelarAbatimento},
+    {7, toRemessaConcederDesconto},
+    {8, toRemessaCancelarDesconto},
+    {6, toRemessaAlterarVencimento},
+    {9, toRemessaProtestar},
+    {10, toRemessaCancelarInstrucaoProtesto},
+    {31, toRemessaDispensarJuros},
+    {12, toRemessaAlterarNomeEnderecoSacado},
+};
+
+// Restores the our-number width a return reading changed: a bar code built after a return is
+// built with the width the payee's titles have, not the reader's.
+struct LarguraNossoNumero {
+    TVORaBanco* banco;
+    int anterior;
+    explicit LarguraNossoNumero(TVORaBanco* b) : banco(b), anterior(b->TamanhoMaximoNossoNum()) {}
+    ~LarguraNossoNumero() { banco->setTamanhoMaximoNossoNum(anterior); }
+};
+
+#define AMAZONIA_INICIO_SEGMENTO(letra)                                                                   \
+    {1, 3, F::N, "Banco"}, {4, 4, F::Literal, "0001"}, {8, 1, F::Literal, "3"}, {9, 5, F::N, "Sequencia"}, \
+        {14, 1, F::Literal, letra}, {15, 1, F::Brancos, ""}, {16, 2, F::N, "Movimento"}
+
+} // namespace
+
+struct TVORaBancoAmazonia::Forma400 {
+    int largura;           // our-number width while reading
+    int posCodigo;         // payee code and agreement in the header
+    int tamCodigo;
+    const char* detalhes;  // first characters of the detail lines
+    int posSeuNumero;
+    int posNossoNumero;
+    int tamNossoNumero;
+    int posMotivo;
+    bool liquidacaoDoisCaracteres;
+};
+
+// ---------------------------------------------------------------- record tables
+
+const LayoutRegistro& TVORaBancoAmazonia::LayoutHeaderArquivo240()
+{
+    static const LayoutRegistro l("Banco da Amazônia - header de arquivo CNAB 240", 240, {
+        {1, 3, F::N, "Banco"},               {4, 4, F::Literal, "0000"},         {8, 1, F::Literal, "0"},
+        {9, 9, F::Brancos, ""},              {18, 1, F::A, "TipoInscricao"},     {19, 14, F::N, "CNPJCPF"},
+        {33, 20, F::A, "Convenio"},          {53, 5, F::N, "Agencia"},           {58, 1, F::A, "DigitoAgencia"},
+        {59, 12, F::N, "Conta"},             {71, 1, F::A, "DigitoConta"},       {72, 1, F::Brancos, ""},
+        {73, 30, F::T, "NomeCedente"},       {103, 30, F::A, "NomeBanco"},       {133, 10, F::Brancos, ""},
+        {143, 1, F::Literal, "1"},           {144, 8, F::N, "Data"},             {152, 6, F::N, "Hora"},
+        {158, 6, F::N, "NumeroRemessa"},     {164, 3, F::Literal, "090"},        {167, 5, F::Zeros, ""},
+        {172, 20, F::Brancos, ""},           {192, 20, F::A, "Ambiente"},        {212, 29, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoAmazonia::LayoutHeaderLote240()
+{
+    static const LayoutRegistro l("Banco da Amazônia - header de lote CNAB 240", 240, {
+        {1, 3, F::N, "Banco"},               {4, 4, F::Literal, "0001"},         {8, 1, F::Literal, "1"},
+        {9, 1, F::Literal, "R"},             {10, 2, F::Literal, "01"},          {12, 2, F::Brancos, ""},
+        {14, 3, F::Literal, "047"},          {17, 1, F::Brancos, ""},            {18, 1, F::A, "TipoInscricao"},
+        {19, 15, F::N, "CNPJCPF"},           {34, 20, F::A, "Convenio"},         {54, 5, F::N, "Agencia"},
+        {59, 1, F::A, "DigitoAgencia"},      {60, 12, F::N, "Conta"},            {72, 1, F::A, "DigitoConta"},
+        {73, 1, F::Brancos, ""},             {74, 30, F::T, "NomeCedente"},      {104, 80, F::Brancos, ""},
+        {184, 8, F::N, "NumeroRemessa"},     {192, 8, F::N, "Data"},             {200, 8, F::Zeros, ""},
+        {208, 33, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoAmazonia::LayoutSegmentoP()
+{
+    static const LayoutRegistro l("Banco da Amazônia - segmento P", 240, {
+        AMAZONIA_INICIO_SEGMENTO("P"),
+        {18, 5, F::N, "Agencia"},            {23, 1, F::A, "DigitoAgencia"},     {24, 12, F::N, "Conta"},
+        {36, 1, F::A, "DigitoConta"},        {37, 1, F::Brancos, ""},            {38, 20, F::A, "NossoNumero"},
+        {58, 1, F::A, "Carteira"},           {59, 1, F::Literal, "1"},           {60, 1, F::N, "TipoDocumento"},
+        {61, 2, F::A, "Emissao"},            {63, 15, F::A, "NumeroDocumento"},  {78, 8, F::N, "Vencimento"},
+        {86, 15, F::N, "Valor"},             {101, 5, F::N, "AgenciaCobradora"}, {106, 1, F::A, "DigitoAgenciaCobradora"},
+        {107, 2, F::A, "Especie"},           {109, 1, F::A, "Aceite"},           {110, 8, F::N, "DataDocumento"},
+        {118, 1, F::A, "CodigoMora"},        {119, 8, F::N, "DataMora"},         {127, 15, F::N, "ValorMora"},
+        {142, 1, F::A, "CodigoDesconto"},    {143, 8, F::N, "DataDesconto"},     {151, 15, F::N, "ValorDesconto"},
+        {166, 15, F::N, "ValorIOF"},         {181, 15, F::N, "ValorAbatimento"}, {196, 25, F::A, "SeuNumero"},
+        {221, 1, F::A, "CodigoProtesto"},    {222, 2, F::N, "DiasProtesto"},     {224, 1, F::A, "CodigoBaixa"},
+        {225, 3, F::N, "DiasBaixa"},         {228, 2, F::Literal, "09"},         {230, 10, F::Zeros, ""},
+        {240, 1, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoAmazonia::LayoutSegmentoQ()
+{
+    static const LayoutRegistro l("Banco da Amazônia - segmento Q", 240, {
+        AMAZONIA_INICIO_SEGMENTO("Q"),
+        {18, 1, F::A, "TipoSacado"},         {19, 15, F::N, "CNPJCPFSacado"},    {34, 40, F::R, "NomeSacado"},
+        {74, 40, F::R, "Endereco"},          {114, 15, F::R, "Bairro"},          {129, 8, F::R, "CEP"},
+        {137, 15, F::R, "Cidade"},           {152, 2, F::R, "UF"},               {154, 1, F::Literal, "0"},
+        {155, 15, F::Zeros, ""},             {170, 40, F::Brancos, ""},          {210, 3, F::Literal, "000"},
+        {213, 28, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoAmazonia::LayoutSegmentoR()
+{
+    static const LayoutRegistro l("Banco da Amazônia - segmento R", 240, {
+        AMAZONIA_INICIO_SEGMENTO("R"),
+        {18, 1, F::Literal, "0"},            {19, 23, F::Zeros, ""},             {42, 1, F::Literal, "0"},
+        {43, 23, F::Zeros, ""},              {66, 1, F::A, "CodigoMulta"},       {67, 8, F::N, "DataMulta"},
+        {75, 15, F::N, "ValorMulta"},        {90, 110, F::Brancos, ""},          {200, 32, F::Zeros, ""},
+        {232, 9, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoAmazonia::LayoutTrailerLote240()
+{
+    static const LayoutRegistro l("Banco da Amazônia - trailer de lote CNAB 240", 240, {
+        {1, 3, F::N, "Banco"},               {4, 4, F::Literal, "0001"},         {8, 1, F::Literal, "5"},
+        {9, 9, F::Brancos, ""},              {18, 6, F::N, "QtdRegistros"},      {24, 92, F::Zeros, ""},
+        {116, 125, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoAmazonia::LayoutTrailerArquivo240()
+{
+    static const LayoutRegistro l("Banco da Amazônia - trailer de arquivo CNAB 240", 240, {
+        {1, 3, F::N, "Banco"},               {4, 4, F::Literal, "9999"},         {8, 1, F::Literal, "9"},
+        {9, 9, F::Brancos, ""},              {18, 6, F::Literal, "000001"},      {24, 6, F::N, "QtdRegistros"},
+        {30, 6, F::A, "QtdLotes"},           {36, 205, F::Brancos, ""},
+    });
+    return l;
+}
+
+// ---------------------------------------------------------------- identity, our number, slip
+
+TVORaBancoAmazonia::TVORaBancoAmazonia(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+{
+    Digito = 5;
+    Nome = QStringLiteral("Banco da Amazônia");
+    Numero = 3;
+    TamanhoMaximoNossoNum = 16;
+    TamanhoConta = 7;
+    TamanhoAgencia = 3;
+    TamanhoCarteira = 3;
+    CodigosMoraAceitos = QStringLiteral("123");
+}
+
+int TVORaBancoAmazonia::CalcularTamMaximoNossoNumero(const QString& carteira, const QString&, const QString&)
+{
+    const QString& convenio = Cedente().Convenio;
+    if (convenio.isEmpty())
+        throw Erro(QStringLiteral("Banco da Amazonia requer que o número do convênio seja informado."));
+    if (carteira == kCarteiraAvulsa)
+        return 20;
+    return convenio.trimmed().size() <= 4 ? 16 : 10;
+}
+
+QString TVORaBancoAmazonia::FormataNossoNumero(const TVORaTitulo& t)
+{
+    const int l = CalcularTamMaximoNossoNumero(t.Carteira(), t.NossoNumero(), Cedente().Convenio);
+    if (t.Carteira() == kCarteiraAvulsa)
+        return padDireita(t.NossoNumero(), l).left(l);
+    return padEsquerda(t.NossoNumero(), l).left(l);
+}
+
+QString TVORaBancoAmazonia::Modulo11BB(const QString& texto)
+{
+    static const int pesos[] = {7, 8, 9, 2, 3, 4, 5, 6, 7, 8, 9};
+    int soma = 0;
+    for (int i = 0; i < 11; ++i) {
+        const QChar c = i < texto.size() ? texto.at(i) : QChar(u' ');
+        soma += (c.isDigit() ? c.digitValue() : 0) * pesos[i];
+    }
+    return QString::number(soma % 11);
+}
+
+QString TVORaBancoAmazonia::CalcularDigitoVerificador(const TVORaTitulo& t)
+{
+    const int w = VORaBanco->TamanhoMaximoNossoNum();
+    const QString digitos = soDigitos(t.NossoNumero());
+    const QString n = t.Carteira() == kCarteiraAvulsa ? padDireita(digitos, w) : padEsquerda(digitos, w);
+    const int resto = Modulo11BB(n).toInt();
+    if (resto == 0)
+        return QStringLiteral("0");
+    if (resto == 1)
+        return QStringLiteral("X");
+    return QString::number(11 - resto);
+}
+
+QString TVORaBancoAmazonia::MontarCampoNossoNumero(const TVORaTitulo& t)
+{
+    const QString f = FormataNossoNumero(t);
+    if (Cedente().Convenio.size() == 4 && t.Carteira() != kCarteiraAvulsa)
+        return f + u'.' + CalcularDigitoVerificador(t);
+    return f;
+}
+
+QString TVORaBancoAmazonia::MontarCampoCodigoCedente(const TVORaTitulo&)
+{
+    const TVORaCedente& c = Cedente();
+    return c.Agencia() + u'-' + c.AgenciaDigito + QStringLiteral(" / ") + QString::number(paraInteiro(c.Conta()))
+        + u'-' + c.ContaDigito;
+}
+
+QString TVORaBancoAmazonia::MontarCodigoBarras(const TVORaTitulo& t)
+{
+    const TVORaCedente& c = Cedente();
+    const QString valor = padEsquerda(centavos(t.ValorDocumento()), 10);
+    if (valor.size() != 10)
+        throw Erro(QStringLiteral("Valor do título grande demais para o código de barras: %1").arg(t.ValorDocumento().toStringBR()));
+    QString texto = QStringLiteral("0039") + CalcularFatorVencimento(t.Vencimento()) + valor;
+    if (t.Carteira() == kCarteiraAvulsa) {
+        texto += c.Agencia() + c.AgenciaDigito + soDigitos(t.NossoNumero()).right(7)
+            + t.Vencimento().toString(QStringLiteral("ddMMyy")) + QStringLiteral("00000000");
+    } else {
+        texto += padEsquerda(soDigitos(c.Agencia()), TamanhoAgencia) + padEsquerda(soDigitos(c.AgenciaDigito), 1)
+            + padEsquerda(soDigitos(c.Convenio), 4)
+            + padEsquerda(soDigitos(t.NossoNumero()), VORaBanco->TamanhoMaximoNossoNum()) + u'8';
+    }
+    texto = texto.left(43);
+    return QStringLiteral("0039") + CalcularDigitoCodigoBarras(texto) + texto.mid(4);
+}
+
+QString TVORaBancoAmazonia::CalcularNomeArquivoRemessa()
+{
+    const TVORaBoleto& b = Boleto();
+    const QString sufixo = b.LayoutRemessa == c400 ? QStringLiteral("_CNAB400REM") : QStringLiteral("_CNAB240REM");
+    if (!b.NomeArqRemessa.isEmpty())
+        return b.DirArqRemessa + u'/' + b.NomeArqRemessa;
+    const QString base = b.DirArqRemessa + QStringLiteral("/VAN_AMZ") + b.agora().date().toString(QStringLiteral("yyyyMMdd"))
+        + padEsquerda(Cedente().CodigoCedente, 10).left(10) + sufixo;
+    for (int n = 1; n <= 999; ++n) {
+        const QString nome = base + QStringLiteral(".%1").arg(n, 3, 10, QLatin1Char('0'));
+        if (!QFileInfo::exists(nome))
+            return nome;
+    }
+    // Three positions hold 999 files; a thousandth would overwrite or lengthen the name.
+    throw Erro(QStringLiteral("Já existem 999 arquivos de remessa de hoje em:\r\n") + b.DirArqRemessa);
+}
+
+// ---------------------------------------------------------------- CNAB 400: no remittance
+
+void TVORaBancoAmazonia::GerarRegistroHeader400(int, QStringList&) { throw Erro(QStringLiteral("CNAB 400 não implementado.")); }
+void TVORaBancoAmazonia::GerarRegistroTransacao400(TVORaTitulo&, QStringList&)
+{
+    throw Erro(QStringLiteral("CNAB 400 não implementado."));
+}
+void TVORaBancoAmazonia::GerarRegistroTrailler400(QStringList&) { throw Erro(QStringLiteral("CNAB 400 não implementado.")); }
+
+// ---------------------------------------------------------------- CNAB 240 remittance
+
+QString TVORaBancoAmazonia::tipoInscricaoCedente() const
+{
+    switch (Cedente().TipoInscricao) {
+    case pFisica: return QStringLiteral("1");
+    case pJuridica: return QStringLiteral("2");
+    default:
+        // The bank has a code only for a person or a company; leaving the column out would
+        // shift every field after it.
+        throw Erro(QStringLiteral("Banco da Amazônia: o tipo de inscrição do cedente (%1) não tem código no "
+                                  "arquivo CNAB 240; informe pessoa física ou jurídica.")
+                       .arg(Cedente().TipoInscricao == pOutras ? QStringLiteral("Outras") : QStringLiteral("Nenhum")));
+    }
+}
+
+QString TVORaBancoAmazonia::GerarRegistroHeader240(int NumeroRemessa)
+{
+    QtdRegsLote = 0;
+    const TVORaCedente& c = Cedente();
+    const QDateTime agora = Boleto().agora();
+    const QString tipo = tipoInscricaoCedente();
+    Registro a(LayoutHeaderArquivo240());
+    a.set("Banco", Numero)
+        .set("TipoInscricao", tipo)
+        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .set("Convenio", soDigitos(c.Convenio))
+        .set("Agencia", soDigitos(c.Agencia()))
+        .set("DigitoAgencia", primeiroOuZero(c.AgenciaDigito))
+        .set("Conta", c.Conta())
+        .set("DigitoConta", primeiroOuZero(c.ContaDigito))
+        .set("NomeCedente", removerAcentos(c.Nome))
+        .set("NomeBanco", "BANCO DA AMAZONIA")
+        .set("Data", agora.toString(QStringLiteral("ddMMyyyy")))
+        .set("Hora", agora.toString(QStringLiteral("hhmmss")))
+        .set("NumeroRemessa", NumeroRemessa)
+        .set("Ambiente", Boleto().Homologacao ? "REMESSA-TESTE" : "REMESSA-PRODUCAO");
+    Registro l(LayoutHeaderLote240());
+    l.set("Banco", Numero)
+        .set("TipoInscricao", tipo)
+        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .set("Convenio", soDigitos(c.Convenio))
+        .set("Agencia", soDigitos(c.Agencia()))
+        .set("DigitoAgencia", primeiroOuZero(c.AgenciaDigito))
+        .set("Conta", c.Conta())
+        .set("DigitoConta", primeiroOuZero(c.ContaDigito))
+        .set("NomeCedente", removerAcentos(c.Nome))
+        .set("NumeroRemessa", NumeroRemessa)
+        .set("Data", agora.toString(QStringLiteral("ddMMyyyy")));
+    return a.montar() + u'\n' + l.montar();
+}
+
+QString TVORaBancoAmazonia::GerarRegistroTransacao240(TVORaTitulo& t)
+{
+    const TVORaCedente& c = Cedente();
+    const TVORaSacado& s = t.Sacado;
+    const QString movimento = codigoRemessa(kRemessa, t.OcorrenciaOriginal.Tipo);
+
+    QString emissao;
+    switch (c.ResponEmissao) {
+    case tbCliEmite: emissao = QStringLiteral("22"); break;
+    case tbBancoEmite: emissao = QStringLiteral("11"); break;
+    case tbBancoReemite: emissao = QStringLiteral("41"); break;
+    case tbBancoNaoReemite: emissao = QStringLiteral("52"); break;
+    default:
+        throw Erro(QStringLiteral("Banco da Amazônia: a emissão do boleto \"pré-emitido pelo banco\" não tem código "
+                                  "no arquivo CNAB 240 (título %1).")
+                       .arg(t.NumeroDocumento));
+    }
+
+    // The our-number block: zeros and no digit when the bank numbers the title.
+    QString nn, dv;
+    static const int carteirasDoBanco[] = {11, 31, 51, 12, 15, 17};
+    const qint64 carteira = paraInteiro(t.Carteira());
+    bool numeradoPeloBanco = false;
+    if (c.ResponEmissao != tbCliEmite && paraInteiro(t.NossoNumero()) == 0)
+        for (int k : carteirasDoBanco)
+            numeradoPeloBanco = numeradoPeloBanco || carteira == k;
+    if (numeradoPeloBanco) {
+        nn = QString(20, u'0');
+        dv = QStringLiteral(" ");
+    } else {
+        nn = FormataNossoNumero(t);
+        const bool semDigito = CalcularTamMaximoNossoNumero(t.Carteira(), t.NossoNumero(), c.Convenio) == 20
+            || c.Convenio.size() == 7;
+        dv = semDigito ? QString() : CalcularDigitoVerificador(t);
+    }
+    qsizetype zeros = 0;
+    while (zeros < nn.size() - 1 && nn.at(zeros) == u'0')
+        ++zeros;
+    const QString bloco = padDireita(nn.mid(zeros) + dv, 20);
+
+    // The kind of document becomes the bank's code and stays in the title.
+    static const std::pair<const char*, const char*> especies[] = {
+        {"DM", "02"}, {"RC", "17"}, {"NP", "12"}, {"NS", "16"}, {"ND", "19"}, {"DS", "04"}};
+    for (const auto& [k, v] : especies)
+        if (t.EspecieDoc == QLatin1StringView(k)) {
+            t.EspecieDoc = QLatin1StringView(v).toString();
+            break;
+        }
+
+    const QDate& venc = t.Vencimento();
+    const QDate& protesto = t.DataProtesto();
+    QString codigoProtesto = QStringLiteral("3");
+    int diasProtesto = 0;
+    if (protesto.isValid() && protesto > venc) {
+        diasProtesto = diasCorridos(venc, protesto);
+        codigoProtesto = diasProtesto > 5 ? QStringLiteral("1") : QStringLiteral("2");
+    }
+    const bool baixaDepois = t.DataBaixa.isValid() && venc < t.DataBaixa;
+    QString codigoBaixa;
+    if (movimento == QLatin1String("31") && baixaDepois)
+        codigoBaixa = QStringLiteral("3");
+    else if (!protesto.isValid() || !(venc < protesto) || baixaDepois)
+        codigoBaixa = QStringLiteral("1");
+    else
+        codigoBaixa = QStringLiteral("2");
+
+    const bool mora = t.ValorMoraJuros > Currency();
+    const bool desconto = t.ValorDesconto > Currency();
+    // Three segments a title, numbered through the lot from the header on: the n-th title of
+    // the list starts at 3n + 1.
+    const auto inicio = [&](Registro& r, int k) -> Registro& {
+        return r.set("Banco", Numero).set("Sequencia", QtdRegsLote + k).set("Movimento", movimento);
+    };
+    Registro p(LayoutSegmentoP());
+    inicio(p, 1)
+        .set("Agencia", soDigitos(c.Agencia()))
+        .set("DigitoAgencia", primeiroOuZero(c.AgenciaDigito))
+        .set("Conta", c.Conta())
+        .set("DigitoConta", primeiroOuZero(c.ContaDigito))
+        .set("NossoNumero", bloco)
+        .set("Carteira", QString::number(carteira).left(1))
+        .set("TipoDocumento", c.TipoDocumento == 0 ? 1 : c.TipoDocumento)
+        .set("Emissao", emissao)
+        .set("NumeroDocumento", t.NumeroDocumento)
+        .set("Vencimento", data8(venc))
+        .set("Valor", centavos(t.ValorDocumento()))
+        .set("AgenciaCobradora", soDigitos(c.Agencia()))
+        .set("DigitoAgenciaCobradora", primeiroOuZero(c.AgenciaDigito))
+        .set("Especie", t.EspecieDoc)
+        .set("Aceite", t.Aceite == atSim ? "A" : "N")
+        .set("DataDocumento", data8(t.DataDocumento))
+        .set("CodigoMora", mora ? "1" : "3")
+        .set("DataMora", mora && t.DataMoraJuros.isValid() ? data8(t.DataMoraJuros) : QStringLiteral("0"))
+        .set("ValorMora", dinheiroSePositivo(t.ValorMoraJuros))
+        .set("CodigoDesconto", desconto ? (t.DataDesconto.isValid() ? "1" : "3") : "0")
+        .set("DataDesconto", desconto && t.DataDesconto.isValid() ? data8(t.DataDesconto) : QStringLiteral("0"))
+        .set("ValorDesconto", dinheiroSePositivo(t.ValorDesconto))
+        .set("ValorIOF", centavos(t.ValorIOF))
+        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("SeuNumero", t.SeuNumero)
+        .set("CodigoProtesto", codigoProtesto)
+        .set("DiasProtesto", diasProtesto)
+        .set("CodigoBaixa", codigoBaixa)
+        .set("DiasBaixa", baixaDepois ? diasCorridos(venc, t.DataBaixa) : 0);
+
+    Registro q(LayoutSegmentoQ());
+    inicio(q, 2)
+        .set("TipoSacado", s.Pessoa == pJuridica ? "2" : "1")
+        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .set("NomeSacado", textoQ(s.NomeSacado, 40))
+        .set("Endereco", textoQ(s.Logradouro + u' ' + s.Numero + u' ' + s.Complemento, 40))
+        .set("Bairro", textoQ(s.Bairro, 15))
+        .set("CEP", cep8(s.CEP))
+        .set("Cidade", textoQ(s.Cidade, 15))
+        .set("UF", textoQ(s.UF, 2));
+
+    const bool multa = t.PercentualMulta > 0;
+    Registro r(LayoutSegmentoR());
+    inicio(r, 3)
+        .set("CodigoMulta", multa ? "2" : "0")
+        .set("DataMulta", multa ? data8OuZeros(t.DataMoraJuros) : QStringLiteral("0"))
+        .set("ValorMulta", multa ? QString::number(static_cast<qint64>(std::nearbyint(t.PercentualMulta * 100.0)))
+                                 : QStringLiteral("0"));
+    QString texto = p.montar() + u'\n' + q.montar() + u'\n' + r.montar();
+    QtdRegsLote += 3;
+    return texto;
+}
+
+QString TVORaBancoAmazonia::GerarRegistroTrailler240(QStringList& ARemessa)
+{
+    // The trailers count the lines written: the lot its header, its segments and its trailer,
+    // the file those and its own header and trailer.
+    qsizetype linhas = 0;
+    for (const QString& item : std::as_const(ARemessa))
+        linhas += item.count(u'\n') + 1;
+    const int lote = static_cast<int>(linhas); // file header out, lot trailer in
+    Registro l(LayoutTrailerLote240());
+    l.set("Banco", Numero).set("QtdRegistros", lote);
+    Registro a(LayoutTrailerArquivo240());
+    a.set("Banco", Numero)
+        .set("QtdRegistros", lote + 2)
+        .set("QtdLotes", VORaBanco->TamanhoMaximoNossoNum() == 20 ? "000003" : "");
+    QtdRegsLote = 0;
+    return l.montar() + u'\n' + a.montar();
+}
+
+// ---------------------------------------------------------------- CNAB 240 return
+
+void TVORaBancoAmazonia::LerRetorno240(const QStringList& ARetorno)
+{
+    TVORaBoleto& b = Boleto();
+    const QString& h = ARetorno.first();
+    ConferirBancoRetorno(posicao(h, 1, 3));
+    b.DataArquivo = lerData8(posicao(h, 144, 8));
+    b.NumeroArquivo = static_cast<int>(paraInteiro(posicao(h, 158, 6)));
+    const QString nome = posicao(h, 73, 30).trimmed().toString();
+    const QString cnpj = soDigitos(posicao(h, 19, 14));
+    QString convenio = posicao(h, 33, 20).toString();
+    qsizetype z = 0;
+    while (z < convenio.size() && convenio.at(z) == u'0')
+        ++z;
+    convenio = convenio.mid(z).trimmed();
+
+    TVORaCedente& c = b.Cedente;
+    if (!b.LeCedenteRetorno && cnpj != soDigitos(c.CNPJCPF()))
+        throw Erro(QStringLiteral("CNPJ\\CPF do arquivo inválido"));
+    if (b.LeCedenteRetorno) {
+        c.Nome = nome;
+        c.setCNPJCPF(cnpj);
+        c.Convenio = convenio;
+        c.setAgencia(posicao(h, 53, 5).trimmed().toString());
+        c.AgenciaDigito = posicao(h, 58, 1).trimmed().toString();
+        c.setConta(posicao(h, 59, 12).trimmed().toString());
+        c.ContaDigito = posicao(h, 71, 1).trimmed().toString();
+    }
+    c.TipoInscricao = posicao(h, 18, 1) == u"1" ? pFisica : pJuridica;
+
+    b.ListadeBoletos.Clear();
+    LarguraNossoNumero largura(VORaBanco);
+    VORaBanco->setTamanhoMaximoNossoNum(20);
+    const int posNossoNumero = c.Convenio.size() == 6 ? 44 : 38;
+    const auto data = [](const QString& l, int p) {
+        const QStringView v = posicao(l, p, 8);
+        return v == u"00000000" ? QDate() : lerData8(v);
+    };
+    TVORaTitulo* t = nullptr;
+    for (int i = 1; i < ARetorno.size() - 1; ++i) {
+        const QString& l = ARetorno.at(i);
+        if (posicao(l, 8, 1) != u"3")
+            continue;
+        const QStringView segmento = posicao(l, 14, 1);
+        if (segmento == u"T") {
+            t = &b.CriarTituloNaLista();
+            t->SeuNumero = posicao(l, 106, 25).toString();
+            t->NumeroDocumento = posicao(l, 59, 15).toString();
+            t->setCarteira(posicao(l, 58, 1).toString());
+            if (posicao(l, 74, 8) != u"00000000")
+                t->setVencimento(data(l, 74));
+            t->setValorDocumento(lerValor(posicao(l, 82, 15)));
+            // The field ends where the wallet starts (58): read from 44, twenty characters would
+            // take the wallet and the document number into the our number.
+            t->setNossoNumero(posicao(l, posNossoNumero, 58 - posNossoNumero).toString());
+            t->ValorDespesaCobranca = lerValor(posicao(l, 199, 15));
+            t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, Nome));
+            for (int p = 214; p <= 222; p += 2) {
+                const QStringView codigo = posicao(l, p, 2);
+                if (codigo.trimmed().isEmpty())
+                    continue;
+                const int n = lerCodigoRetorno(codigo, i + 1, "MotivoRejeicao", p, Nome);
+                t->MotivoRejeicaoComando.append(codigo.toString());
+                t->DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(t->OcorrenciaOriginal.Tipo, n));
+            }
+        } else if (segmento == u"U" && t) {
+            t->ValorMoraJuros = lerValor(posicao(l, 18, 15));
+            t->ValorDesconto = lerValor(posicao(l, 33, 15));
+            t->ValorAbatimento = lerValor(posicao(l, 48, 15));
+            t->ValorIOF = lerValor(posicao(l, 63, 15));
+            t->ValorRecebido = lerValor(posicao(l, 78, 15));
+            t->ValorOutrasDespesas = lerValor(posicao(l, 108, 15));
+            t->ValorOutrosCreditos = lerValor(posicao(l, 123, 15));
+            if (posicao(l, 138, 8) != u"00000000")
+                t->DataOcorrencia = data(l, 138);
+            if (posicao(l, 146, 8) != u"00000000")
+                t->DataCredito = data(l, 146);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- CNAB 400 return
+
+void TVORaBancoAmazonia::LerRetorno400(const QStringList& ARetorno)
+{
+    if (Cedente().Convenio.trimmed().size() < 7)
+        LerRetorno400Pos6(ARetorno);
+    else
+        LerRetorno400Pos7(ARetorno);
+}
+
+void TVORaBancoAmazonia::LerRetorno400Pos6(const QStringList& ARetorno)
+{
+    static const Forma400 f{11, 41, 6, "1", 38, 63, 11, 81, false};
+    lerRetorno400(ARetorno, f);
+}
+
+void TVORaBancoAmazonia::LerRetorno400Pos7(const QStringList& ARetorno)
+{
+    static const Forma400 f{20, 150, 7, "17", 39, 71, 10, 87, true};
+    lerRetorno400(ARetorno, f);
+}
+
+void TVORaBancoAmazonia::lerRetorno400(const QStringList& ARetorno, const Forma400& f)
+{
+    TVORaBoleto& b = Boleto();
+    LarguraNossoNumero largura(VORaBanco);
+    VORaBanco->setTamanhoMaximoNossoNum(f.largura);
+    const QString& h = ARetorno.first();
+    ConferirBancoRetorno(posicao(h, 77, 3));
+    const QString agencia = posicao(h, 27, 4).trimmed().toString();
+    const QString digitoAgencia = posicao(h, 31, 1).toString();
+    const QString conta = posicao(h, 32, 8).trimmed().toString();
+    const QString digitoConta = posicao(h, 40, 1).toString();
+    const QString codigo = posicao(h, f.posCodigo, f.tamCodigo).toString();
+    const QString nome = posicao(h, 47, 30).trimmed().toString();
+    b.DataArquivo = lerData6(posicao(h, 95, 6));
+    b.NumeroArquivo = static_cast<int>(paraInteiro(posicao(h, 101, 7)));
+    ValidarDadosRetorno(agencia, conta, QString(), false);
+
+    TVORaCedente& c = b.Cedente;
+    if (b.LeCedenteRetorno) {
+        c.Nome = nome;
+        c.setAgencia(agencia);
+        c.AgenciaDigito = digitoAgencia;
+        c.setConta(conta);
+        c.ContaDigito = digitoConta;
+        c.CodigoCedente = codigo;
+        c.Convenio = codigo;
+    }
+
+    b.ListadeBoletos.Clear();
+    VORaBanco->setTamanhoMaximoNossoNum(f.largura);
+    const auto data6 = [](const QString& l, int p) { return lerData6(posicao(l, p, 6)); };
+    for (int i = 1; i < ARetorno.size() - 1; ++i) {
+        const QString& l = ARetorno.at(i);
+        if (l.isEmpty() || !QLatin1StringView(f.detalhes).contains(l.at(0)))
+            continue;
+        TVORaTitulo& t = b.CriarTituloNaLista();
+        t.SeuNumero = posicao(l, f.posSeuNumero, 25).toString();
+        t.NumeroDocumento = posicao(l, 117, 10).toString();
+        const int ocorrencia = lerCodigoRetorno(posicao(l, 109, 2), i + 1, "Ocorrencia", 109, Nome);
+        t.OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(ocorrencia);
+        if ((ocorrencia >= 5 && ocorrencia <= 8) || ocorrencia == 15 || ocorrencia == 46) {
+            t.CodigoLiquidacao = f.liquidacaoDoisCaracteres ? posicao(l, 109, 2).toString() : QString::number(ocorrencia);
+            t.CodigoLiquidacaoDescricao = TipoOcorrenciaToDescricao(t.OcorrenciaOriginal.Tipo);
+        }
+        if (ocorrencia >= 2 && ocorrencia <= 10) {
+            // A blank reason is none; anything else must be a number.
+            const QStringView motivo = posicao(l, f.posMotivo, 2);
+            if (!motivo.trimmed().isEmpty()) {
+                const int n = lerCodigoRetorno(motivo, i + 1, "MotivoRejeicao", f.posMotivo, Nome);
+                t.MotivoRejeicaoComando.append(motivo.toString());
+                t.DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(t.OcorrenciaOriginal.Tipo, n));
+            }
+        }
+        t.DataOcorrencia = data6(l, 111);
+        t.setVencimento(data6(l, 147));
+        t.setValorDocumento(lerValor(posicao(l, 153, 13)));
+        t.ValorIOF = lerValor(posicao(l, 215, 13));
+        t.ValorAbatimento = lerValor(posicao(l, 228, 13));
+        t.ValorDesconto = lerValor(posicao(l, 241, 13));
+        t.ValorRecebido = lerValor(posicao(l, 254, 13));
+        t.ValorMoraJuros = lerValor(posicao(l, 267, 13));
+        t.ValorOutrosCreditos = lerValor(posicao(l, 280, 13));
+        t.setCarteira(posicao(l, 107, 2).toString());
+        t.setNossoNumero(posicao(l, f.posNossoNumero, f.tamNossoNumero).toString());
+        t.ValorDespesaCobranca = lerValor(posicao(l, 182, 7));
+        t.ValorOutrasDespesas = lerValor(posicao(l, 189, 13));
+        if (paraInteiro(posicao(l, 176, 6)) != 0)
+            t.DataCredito = data6(l, 176);
+    }
+}
+
+} // namespace quorel::bancos

@@ -1,0 +1,632 @@
+#include "finance/banks/bancocaixa.h"
+
+#include "base/errors.h"
+#include "finance/banks/registro.h"
+#include "finance/banks/tabelas.h"
+#include "finance/banks/util.h"
+
+#include <cmath>
+
+namespace quorel::bancos {
+
+namespace {
+
+const QString kQuebra = QStringLiteral("\r\n");
+
+QStringView pos(const QString& linha, int inicio, int tamanho) { return posicao(linha, inicio, tamanho); }
+QString zeros8() { return QStringLiteral("00000000"); }
+QString centavosSePositivo(Currency v) { return v > Currency() ? centavos(v) : QStringLiteral("0"); }
+// A rate or amount with two implied decimals, halves to even.
+QString vezesCem(double v) { return QString::number(static_cast<qint64>(std::nearbyint(v * 100.0))); }
+
+// "1" a person, "2" a company; the layout has no code for any other kind of payee.
+QString inscricaoCedente(const TVORaCedente& c, const QString& banco)
+{
+    switch (c.TipoInscricao) {
+    case pFisica: return QStringLiteral("1");
+    case pJuridica: return QStringLiteral("2");
+    case pOutras: recusarSemCodigo(banco, "o tipo de inscrição do beneficiário", "pOutras");
+    case pNenhum: break;
+    }
+    recusarSemCodigo(banco, "o tipo de inscrição do beneficiário", "pNenhum");
+}
+
+const char* nomeResponEmissao(TVORaResponEmissao r)
+{
+    switch (r) {
+    case tbCliEmite: return "tbCliEmite";
+    case tbBancoEmite: return "tbBancoEmite";
+    case tbBancoReemite: return "tbBancoReemite";
+    case tbBancoNaoReemite: return "tbBancoNaoReemite";
+    case tbBancoPreEmite: break;
+    }
+    return "tbBancoPreEmite";
+}
+
+// Day/month/two-digit year taken from three places of a return line; "00/00/00" is no date.
+QDate dataRetorno(const QString& l, int dia, int mes, int ano, int tamanhoAno = 2)
+{
+    const QString texto = pos(l, dia, 2).toString() + pos(l, mes, 2) + pos(l, ano, tamanhoAno);
+    if (paraInteiro(texto) == 0)
+        return {};
+    return tamanhoAno == 2 ? lerData6(texto) : lerData8(texto);
+}
+
+} // namespace
+
+QString orientacoesCaixa(bool enderecoEmLinhaPropria)
+{
+    const QString sac = QStringLiteral("SAC CAIXA: 0800 726 0101 (informações, reclamações, sugestões e elogios) \r\n"
+                                       "Para pessoas com deficiência auditiva ou de fala: 0800 726 2492 \r\n"
+                                       "Ouvidoria: 0800 725 7474");
+    return enderecoEmLinhaPropria ? sac + QStringLiteral("\r\n www.caixa.gov.br ")
+                                  : sac + QStringLiteral(" - www.caixa.gov.br");
+}
+
+TVORaCaixaEconomica::TVORaCaixaEconomica(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+{
+    Digito = 0;
+    Nome = QStringLiteral("Caixa Economica Federal");
+    Numero = 104;
+    TamanhoAgencia = 5;
+    TamanhoMaximoNossoNum = 15;
+    TamanhoCarteira = 2;
+    LayoutVersaoArquivo = 50;
+    LayoutVersaoLote = 30;
+    CodigosMoraAceitos = QStringLiteral("123");
+    OrientacoesBanco = {orientacoesCaixa(false)};
+}
+
+QString TVORaCaixaEconomica::GetLocalPagamento()
+{
+    return QStringLiteral("Preferencialmente nas Casas Lotéricas até o valor limite");
+}
+
+QString TVORaCaixaEconomica::DefineAceiteImpressao(const TVORaTitulo& t)
+{
+    return t.Aceite == atSim ? QStringLiteral("A") : QStringLiteral("N");
+}
+
+// ---------------------------------------------------------------- our number and payee code
+
+QString TVORaCaixaEconomica::RetornaModalidade(const TVORaTitulo& t) const
+{
+    return QString::number(RetornaCodCarteira(t.Carteira(), t));
+}
+
+int TVORaCaixaEconomica::RetornaCodCarteira(const QString& carteira, const TVORaTitulo& t) const
+{
+    const int emissor = t.CarteiraEnvio == tceCedente ? 4 : 1;
+    if (carteira == u"RG")
+        return 10 + emissor;
+    if (carteira == u"SR")
+        return 20 + emissor;
+    throw Erro(QStringLiteral("Carteira Inválida.\r\nUtilize \"RG\" ou \"SR\""));
+}
+
+QString TVORaCaixaEconomica::ConverteModalidadeEmCodCarteira(int modalidade) const
+{
+    switch (modalidade) {
+    case 11:
+    case 14: return QStringLiteral("RG");
+    case 21:
+    case 24: return QStringLiteral("SR");
+    default: break;
+    }
+    throw Erro(QStringLiteral("Código de Modalidade Inválido para Carteira \"RG\" ou \"SR\""));
+}
+
+QString TVORaCaixaEconomica::FormataNossoNumero(const TVORaTitulo& t) const
+{
+    return RetornaModalidade(t) + padEsquerda(soDigitos(t.NossoNumero()), 15).left(15);
+}
+
+QString TVORaCaixaEconomica::DefineCodigoCedente(const TVORaCedente& c) const
+{
+    const bool sete = (LayoutVersaoArquivo == 107 && LayoutVersaoLote == 67) || LayoutVersaoArquivo == 7;
+    const int n = sete ? 7 : 6;
+    return padEsquerda(c.CodigoCedente, n).left(n);
+}
+
+QString TVORaCaixaEconomica::restoModulo11(const QString& texto)
+{
+    Modulo.CalculoPadrao();
+    Modulo.setMultiplicadorFinal(2);
+    Modulo.setMultiplicadorInicial(9);
+    Modulo.setDocumento(texto);
+    Modulo.Calcular();
+    return Modulo.ModuloFinal() >= 10 ? QStringLiteral("0") : QString::number(Modulo.ModuloFinal());
+}
+
+QString TVORaCaixaEconomica::CalcularDigitoVerificador(const TVORaTitulo& t)
+{
+    return restoModulo11(FormataNossoNumero(t));
+}
+
+QString TVORaCaixaEconomica::CalcularDVCedente(const TVORaTitulo&) { return restoModulo11(DefineCodigoCedente(Cedente())); }
+
+QString TVORaCaixaEconomica::MontarCampoNossoNumero(const TVORaTitulo& t)
+{
+    return FormataNossoNumero(t) + u'-' + CalcularDigitoVerificador(t);
+}
+
+QString TVORaCaixaEconomica::MontarCampoCodigoCedente(const TVORaTitulo& t)
+{
+    const TVORaCedente& c = Cedente();
+    return c.Agencia().right(4) + u'/' + c.CodigoCedente + u'-' + CalcularDVCedente(t);
+}
+
+QString TVORaCaixaEconomica::MontarCodigoBarras(const TVORaTitulo& t)
+{
+    const QString n17 = FormataNossoNumero(t);
+    const QString codigo = DefineCodigoCedente(Cedente());
+    const QString bloco = codigo.size() == 7 ? codigo : codigo + CalcularDVCedente(t);
+    QString livre = bloco + n17.mid(2, 3) + n17.at(0) + n17.mid(5, 3) + n17.at(1) + n17.mid(8, 9);
+    livre += restoModulo11(livre);
+    const QString valor = padEsquerda(centavos(t.ValorDocumento()), 10);
+    if (valor.size() != 10)
+        throw Erro(QStringLiteral("Valor do título grande demais para o código de barras: %1").arg(t.ValorDocumento().toStringBR()));
+    const QString barras = QStringLiteral("1049") + CalcularFatorVencimento(t.Vencimento()) + valor + livre;
+    return barras.left(4) + CalcularDigitoCodigoBarras(barras) + barras.mid(4);
+}
+
+// ---------------------------------------------------------------- CNAB 240
+
+QString TVORaCaixaEconomica::GerarRegistroHeader240(int NumeroRemessa)
+{
+    QtRegLote = 0;
+    ValorTotalDocs = Currency();
+    const TVORaCedente& c = Cedente();
+    const QString inscricao = inscricaoCedente(c, Nome);
+    const QString codigo = DefineCodigoCedente(c);
+    const QString codigo7 = padDireita(codigo, 7, u'0');
+    const QString digitoAgencia = padDireita(c.AgenciaDigito.left(1), 1, u'0');
+    const QDateTime agora = Boleto().agora();
+    Registro a(LayoutHeaderArquivo240());
+    a.set("TipoInscricao", inscricao)
+        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .set("Agencia", soDigitos(c.Agencia()))
+        .set("DigitoAgencia", digitoAgencia)
+        .set("CodigoCedente", codigo7)
+        .set("Nome", c.Nome)
+        .set("Data", data8(agora.date()))
+        .set("Hora", agora.time().toString(QStringLiteral("hhmmss")))
+        .set("NumeroRemessa", NumeroRemessa)
+        .set("Versao", LayoutVersaoArquivo)
+        .set("Ambiente", Boleto().Homologacao ? "REMESSA-TESTE" : "REMESSA-PRODUCAO");
+    Registro l(LayoutHeaderLote240());
+    l.set("Versao", LayoutVersaoLote)
+        .set("TipoInscricao", inscricao)
+        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .set("CodigoCedente", codigo7)
+        .set("Agencia", soDigitos(c.Agencia()))
+        .set("DigitoAgencia", digitoAgencia)
+        .set("CodigoCedente6", codigo.size() == 6 ? codigo : QStringLiteral("0"))
+        .set("Nome", c.Nome)
+        .set("NumeroRemessa", NumeroRemessa)
+        .set("Data", data8(agora.date()));
+    return a.montar() + kQuebra + l.montar();
+}
+
+QString TVORaCaixaEconomica::GerarRegistroTransacao240(TVORaTitulo& t)
+{
+    const TVORaCedente& c = Cedente();
+    // Everything that can refuse the title comes first: a refused title is neither written nor
+    // counted.
+    const QString modalidade = RetornaModalidade(t);
+    const QString numero = t.NossoNumero().trimmed().isEmpty() ? QString() : FormataNossoNumero(t);
+    QString emissao;
+    switch (c.ResponEmissao) {
+    case tbCliEmite: emissao = QStringLiteral("20"); break;
+    case tbBancoEmite: emissao = QStringLiteral("11"); break;
+    case tbBancoReemite: emissao = QStringLiteral("41"); break;
+    case tbBancoNaoReemite: emissao = QStringLiteral("50"); break;
+    case tbBancoPreEmite: recusarSemCodigo(Nome, "o emissor do boleto", nomeResponEmissao(c.ResponEmissao));
+    }
+    const QString movimento = TipoOcorrenciaToCodRemessa(t.OcorrenciaOriginal.Tipo);
+    const int especie = especieCnab240(t.EspecieDoc.toUpper());
+    const QString codigo7 = padDireita(DefineCodigoCedente(c), 7, u'0');
+    const QDate& venc = t.Vencimento();
+
+    QString codigoMora = t.CodigoMora().isEmpty() ? QStringLiteral("3") : t.CodigoMora().left(1);
+    if (t.ValorMoraJuros > Currency() && t.CodigoMora().isEmpty())
+        codigoMora = QStringLiteral("1");
+    const bool desconto = t.ValorDesconto > Currency();
+    const bool multa = t.PercentualMulta > 0;
+    const bool protesto = t.DataProtesto().isValid() && t.DiasDeProtesto() > 0;
+    const bool baixa = t.DataBaixa.isValid() && t.DataBaixa > venc;
+    const bool semProtestoAposVencimento = !t.DataProtesto().isValid() || t.DataProtesto() <= venc;
+
+    ValorTotalDocs = ValorTotalDocs + t.ValorDocumento();
+    const auto inicio = [&](Registro& r) -> Registro& { return r.set("Sequencia", ++QtRegLote).set("Movimento", movimento); };
+
+    Registro p(LayoutSegmentoP());
+    inicio(p)
+        .set("Agencia", soDigitos(c.Agencia()))
+        .set("DigitoAgencia", padDireita(c.AgenciaDigito.left(1), 1, u'0'))
+        .set("CodigoCedente", codigo7)
+        .set("Modalidade", modalidade)
+        .set("NossoNumero", numero.isEmpty() ? QStringLiteral("0") : numero.mid(2))
+        .set("Emissao", emissao)
+        .set("NumeroDocumento", t.NumeroDocumento)
+        .set("Vencimento", data8(venc))
+        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Especie", especie ? especie : 99)
+        .set("Aceite", t.Aceite == atSim ? "A" : "N")
+        .set("DataDocumento", data8(t.DataDocumento))
+        .set("CodigoMora", codigoMora)
+        .set("DataMora", t.ValorMoraJuros > Currency() && t.DataMoraJuros.isValid() ? data8(t.DataMoraJuros) : zeros8())
+        .set("ValorMora", centavosSePositivo(t.ValorMoraJuros))
+        .set("CodigoDesconto", !desconto ? "0" : t.TipoDesconto == tdPercentualAteDataInformada ? "2" : "1")
+        .set("DataDesconto", desconto && t.DataDesconto.isValid() ? data8(t.DataDesconto) : zeros8())
+        .set("ValorDesconto", centavosSePositivo(t.ValorDesconto))
+        .set("ValorIOF", centavos(t.ValorIOF))
+        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("SeuNumero", t.SeuNumero.isEmpty() ? t.NumeroDocumento : t.SeuNumero)
+        .set("CodigoProtesto", protesto ? "1" : "3")
+        .set("DiasProtesto", protesto ? t.DiasDeProtesto() : 0)
+        .set("CodigoBaixa", semProtestoAposVencimento || baixa ? "1" : "2")
+        .set("DiasBaixa", baixa ? diasCorridos(venc, t.DataBaixa) : 0);
+
+    const TVORaSacado& s = t.Sacado;
+    const TVORaSacadoAvalista& av = s.SacadoAvalista;
+    Registro q(LayoutSegmentoQ());
+    inicio(q)
+        .set("TipoSacado", s.Pessoa == pJuridica ? "2" : "1")
+        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .set("NomeSacado", s.NomeSacado)
+        .set("Endereco", s.Logradouro + u' ' + s.Numero + u' ' + s.Complemento)
+        .set("Bairro", s.Bairro)
+        .set("CEP", cep8(s.CEP))
+        .set("Cidade", s.Cidade)
+        .set("UF", s.UF)
+        .set("TipoAvalista", av.NomeAvalista.isEmpty() ? "0" : av.TipoPessoa == pJuridica ? "2" : "1")
+        .set("CNPJCPFAvalista", soDigitos(av.CNPJCPF))
+        .set("NomeAvalista", av.NomeAvalista)
+        .set("BancoCorrespondente", LayoutVersaoArquivo == 50 ? "" : "000");
+
+    Registro r(LayoutSegmentoR());
+    inicio(r)
+        .set("CodigoMulta", !multa ? "0" : t.MultaValorFixo ? "1" : "2")
+        .set("DataMulta", !multa ? zeros8() : data8(t.DataMulta.isValid() ? t.DataMulta : venc.addDays(1)))
+        .set("ValorMulta", multa ? vezesCem(t.PercentualMulta) : QStringLiteral("0"))
+        .set("Email", s.Email);
+    QString texto = p.montar() + kQuebra + q.montar() + kQuebra + r.montar();
+
+    const QStringList& m = t.Mensagem;
+    if (!m.isEmpty()) {
+        if (m.size() <= 2) {
+            Registro seg(LayoutSegmentoS12());
+            inicio(seg).set("Mensagem", m.size() == 2 ? m.at(0) + QStringLiteral(" / ") + m.at(1) : m.at(0));
+            texto += kQuebra + seg.montar();
+        } else {
+            static const char* const kLinhas[] = {"Mensagem3", "Mensagem4", "Mensagem5", "Mensagem6", "Mensagem7"};
+            Registro seg(LayoutSegmentoS3());
+            inicio(seg);
+            for (int i = 0; i < 5; ++i)
+                seg.set(kLinhas[i], m.value(2 + i));
+            texto += kQuebra + seg.montar();
+        }
+    }
+    return texto;
+}
+
+QString TVORaCaixaEconomica::GerarRegistroTrailler240(QStringList& ARemessa)
+{
+    Registro lote(LayoutTrailerLote240());
+    lote.set("QtdRegistros", QtRegLote + 2)
+        .set("QtdTitulos", static_cast<qint64>(ARemessa.size() - 1))
+        .set("ValorTotal", centavos(ValorTotalDocs));
+    Registro arquivo(LayoutTrailerArquivo240());
+    arquivo.set("QtdRegistros", QtRegLote + 4);
+    const QString texto = lote.montar() + kQuebra + arquivo.montar();
+    QtRegLote = 0;
+    ValorTotalDocs = Currency();
+    return texto;
+}
+
+void TVORaCaixaEconomica::LerRetorno240(const QStringList& ARetorno)
+{
+    TVORaBoleto& b = Boleto();
+    const QString& h = ARetorno.first();
+    ConferirBancoRetorno(pos(h, 1, 3));
+    const QString lote = ARetorno.value(1);
+    TVORaCedente& c = b.Cedente;
+    c.TipoInscricao = pos(h, 18, 1) == u"1" ? pFisica : pJuridica;
+    const QString agencia = pos(h, 53, 5).trimmed().toString();
+    const bool contaSeis = pos(h, 164, 3) == u"047";
+    const QString conta = pos(h, 59, contaSeis ? 6 : 5).trimmed().toString();
+    const QString digitoConta = pos(h, contaSeis ? 65 : 64, 1).toString();
+    const QString nome = pos(h, 73, 30).trimmed().toString();
+    b.NumeroArquivo = static_cast<int>(paraInteiro(pos(h, 158, 6)));
+    const QString inscricao = c.TipoInscricao == pJuridica ? pos(lote, 19, 15).trimmed().right(14).toString()
+                                                            : pos(lote, 23, 11).trimmed().right(11).toString();
+    if (const QDate d = dataRetorno(lote, 192, 194, 198); d.isValid())
+        b.DataArquivo = d;
+    if (const QDate d = dataRetorno(lote, 200, 202, 206); d.isValid())
+        b.DataCreditoLanc = d;
+
+    ValidarDadosRetorno(agencia, conta + digitoConta, inscricao, true);
+    if (b.LeCedenteRetorno) {
+        c.Nome = nome;
+        c.setCNPJCPF(inscricao);
+        c.setAgencia(agencia);
+        c.AgenciaDigito = QStringLiteral("0");
+        c.setConta(conta);
+        c.ContaDigito = digitoConta;
+        c.CodigoCedente = conta + digitoConta;
+        c.TipoInscricao = pos(lote, 18, 1) == u"1" ? pFisica : pJuridica;
+    }
+
+    b.ListadeBoletos.Clear();
+    TVORaTitulo* t = nullptr;
+    for (int i = 1; i < ARetorno.size() - 1; ++i) {
+        const QString& l = ARetorno.at(i);
+        const QStringView segmento = pos(l, 14, 1);
+        if (segmento == u"T") {
+            t = &b.CriarTituloNaLista();
+            t->SeuNumero = pos(l, 106, 25).trimmed().toString();
+            t->NumeroDocumento = pos(l, 59, 11).toString();
+            const QString ocorrencia = pos(l, 16, 2).toString();
+            t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(static_cast<int>(paraInteiro(ocorrencia)));
+            const QStringView pessoa = pos(l, 133, 1);
+            if (pessoa == u"0")
+                t->Sacado.Pessoa = pOutras;
+            else if (pessoa == u"1")
+                t->Sacado.Pessoa = pFisica;
+            else if (pessoa == u"2")
+                t->Sacado.Pessoa = pJuridica;
+            t->Sacado.CNPJCPF = pos(l, 134, 15).toString();
+            t->Sacado.NomeSacado = pos(l, 149, 40).toString();
+            if (const QDate d = dataRetorno(l, 74, 76, 80); d.isValid())
+                t->setVencimento(d);
+            t->setValorDocumento(lerValor(pos(l, 82, 15)));
+            t->ValorDespesaCobranca = lerValor(pos(l, 199, 15));
+            t->setNossoNumero(pos(l, 42, 15).toString());
+            const int modalidade = static_cast<int>(paraInteiro(pos(l, 40, 2)));
+            t->setCarteira(modalidade != 0 ? ConverteModalidadeEmCodCarteira(modalidade) : QString());
+            if (ocorrencia == u"06" || ocorrencia == u"09" || ocorrencia == u"17") {
+                t->CodigoLiquidacao = pos(l, 214, 2).toString();
+                t->CodigoLiquidacaoDescricao = CodigoLiquidacao_Descricao(static_cast<int>(paraInteiro(t->CodigoLiquidacao)));
+                const qint64 forma = paraInteiro(pos(l, 216, 2));
+                t->Liquidacao.FormaPagto = forma == 1 ? QStringLiteral("Dinheiro") : forma == 2 ? QStringLiteral("Cheque") : QString();
+            } else if (ocorrencia == u"02" || ocorrencia == u"03" || ocorrencia == u"26" || ocorrencia == u"30") {
+                const int motivo = static_cast<int>(paraInteiro(pos(l, 214, 2)));
+                if (motivo != 0) {
+                    t->MotivoRejeicaoComando.append(QString::number(motivo));
+                    t->DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(t->OcorrenciaOriginal.Tipo, motivo));
+                }
+            }
+            t->Liquidacao.Origem.clear();
+            const int banco = static_cast<int>(paraInteiro(pos(l, 97, 3), nullptr, -1));
+            t->Liquidacao.Banco = banco == 0 ? 104 : banco;
+            t->Liquidacao.Agencia = pos(l, 100, 5).toString();
+        } else if (!t) {
+            continue;
+        } else if (segmento == u"U") {
+            if (paraInteiro(pos(l, 138, 6)) != 0)
+                t->DataOcorrencia = dataRetorno(l, 138, 140, 142, 4);
+            if (paraInteiro(pos(l, 146, 6)) != 0)
+                t->DataCredito = dataRetorno(l, 146, 148, 150, 4);
+            t->ValorMoraJuros = lerValor(pos(l, 18, 15));
+            t->ValorDesconto = lerValor(pos(l, 33, 15));
+            t->ValorAbatimento = lerValor(pos(l, 48, 15));
+            t->ValorIOF = lerValor(pos(l, 63, 15));
+            t->ValorPago = lerValor(pos(l, 78, 15));
+            t->ValorRecebido = lerValor(pos(l, 93, 15));
+            t->ValorOutrasDespesas = lerValor(pos(l, 108, 15));
+            t->ValorOutrosCreditos = lerValor(pos(l, 123, 15));
+        } else if (segmento == u"W") {
+            // A reason that is not a number is named with its line and field, never passed on
+            // as a bare conversion error.
+            const QStringView motivo = pos(l, 29, 2);
+            const int codigo = lerCodigoRetorno(motivo, i + 1, "Motivo do segmento W", 29, Nome);
+            t->MotivoRejeicaoComando.append(motivo.toString());
+            t->DescricaoMotivoRejeicaoComando.append(
+                CodMotivoRejeicaoToDescricao(CodOcorrenciaToTipo(static_cast<int>(paraInteiro(pos(l, 16, 2)))), codigo));
+        }
+    }
+}
+
+// ---------------------------------------------------------------- CNAB 400
+
+void TVORaCaixaEconomica::GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa)
+{
+    const TVORaCedente& c = Cedente();
+    const bool sete = (LayoutVersaoArquivo == 107 && LayoutVersaoLote == 67) || LayoutVersaoArquivo == 7;
+    Registro r(LayoutHeader400());
+    r.set("Agencia", c.Agencia().right(4))
+        .set("CodigoCedente", DefineCodigoCedente(c))
+        .set("Nome", c.Nome)
+        .set("Data", data6(Boleto().agora().date()))
+        .set("Versao", sete ? "007" : "")
+        .set("NumeroRemessa", NumeroRemessa);
+    ARemessa.append(maiusculasAscii(r.montar()));
+}
+
+void TVORaCaixaEconomica::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
+{
+    const TVORaCedente& c = Cedente();
+    const QString modalidade = RetornaModalidade(t);
+    const QString numero = RetornaCodCarteira(t.Carteira(), t) == 11 ? QString(20, u'0') : FormataNossoNumero(t);
+    const QString tipoCedente = inscricaoCedente(c, Nome) == u"1" ? QStringLiteral("01") : QStringLiteral("02");
+    QString emissao;
+    if (c.ResponEmissao == tbCliEmite)
+        emissao = QStringLiteral("20");
+    else if (c.ResponEmissao == tbBancoEmite)
+        emissao = QStringLiteral("11");
+    else
+        recusarSemCodigo(Nome, "o emissor do boleto", nomeResponEmissao(c.ResponEmissao));
+
+    static const CodigoRemessa kOcorrencias400[] = {
+        {2, toRemessaBaixar},
+        {3, toRemessaConcederAbatimento},
+        {4, toRemessaCancelarAbatimento},
+        {5, toRemessaAlterarVencimento},
+        {6, toRemessaAlterarUsoEmpresa},
+        {7, toRemessaAlterarPrazoProtesto},
+        {8, toRemessaAlterarPrazoDevolucao},
+        {9, toRemessaAlterarOutrosDados},
+        {10, toRemessaAlterarDadosEmissaoBloqueto},
+        {11, toRemessaAlterarProtestoDevolucao},
+        {12, toRemessaAlterarDevolucaoProtesto},
+        {13, toRemessaAlterarValorTitulo},
+    };
+    const QString ocorrencia = codigoRemessa(kOcorrencias400, t.OcorrenciaOriginal.Tipo);
+    static const QHash<QString, int> kEspecies = {
+        {QStringLiteral("DM"), 1}, {QStringLiteral("NP"), 2}, {QStringLiteral("DS"), 3},
+        {QStringLiteral("NS"), 5}, {QStringLiteral("LC"), 6}, {QStringLiteral("OU"), 9},
+    };
+    const QDate& venc = t.Vencimento();
+    const QString dataMora = t.ValorMoraJuros > Currency() && t.DataMoraJuros.isValid() ? data6(t.DataMoraJuros)
+                                                                                          : QStringLiteral("000000");
+    QString dataMulta = QStringLiteral("000000");
+    if (t.PercentualMulta > 0)
+        dataMulta = t.DataMulta.isValid() ? data6(t.DataMulta) : dataMora;
+    const bool protestoAposVencimento = t.DataProtesto().isValid() && t.DataProtesto() > venc;
+    QString descontoCodigo = QStringLiteral("0");
+    QString descontoData = QStringLiteral("000000");
+    if (t.ValorDesconto > Currency()) {
+        descontoData = t.DataDesconto.isValid() && t.DataDesconto > QDate(2000, 1, 1) ? data6(t.DataDesconto)
+                                                                                        : QStringLiteral("777777");
+        switch (t.TipoDesconto) {
+        case tdPercentualAteDataInformada: descontoCodigo = QStringLiteral("2"); break;
+        case tdValorAntecipacaoDiaCorrido: descontoCodigo = QStringLiteral("3"); break;
+        case tdValorAntecipacaoDiaUtil: descontoCodigo = QStringLiteral("4"); break;
+        case tdPercentualSobreValorNominalDiaCorrido: descontoCodigo = QStringLiteral("5"); break;
+        case tdPercentualSobreValorNominalDiaUtil: descontoCodigo = QStringLiteral("6"); break;
+        default: descontoCodigo = QStringLiteral("1"); break;
+        }
+    }
+    int prazo = 99;
+    if (protestoAposVencimento)
+        prazo = diasCorridos(venc, t.DataProtesto());
+    else if (t.DataBaixa.isValid() && t.DataBaixa > venc)
+        prazo = diasCorridos(venc, t.DataBaixa);
+    const QString codigo = DefineCodigoCedente(c);
+    const QString agencia4 = soDigitos(c.Agencia()).right(4);
+    // The fine is the percentage applied to the face value, in cents.
+    const double multa = t.PercentualMulta * t.ValorDocumento().toDouble();
+    const TVORaSacado& s = t.Sacado;
+
+    // Written into the title, as the bank reads them back: protest when a protest date follows
+    // the due date, otherwise return the title.
+    t.Instrucao1 = protestoAposVencimento ? QStringLiteral("01") : QStringLiteral("02");
+    t.Instrucao2 = QStringLiteral("00");
+
+    Registro d(LayoutDetalhe400());
+    d.set("TipoCedente", tipoCedente)
+        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .set("AgenciaCedente", codigo.size() == 7 ? QStringLiteral("000") + codigo : agencia4 + codigo)
+        .set("Emissao", emissao)
+        .set("SeuNumero", t.SeuNumero)
+        .set("Modalidade", modalidade)
+        .set("NossoNumero", numero.mid(2, 15))
+        .set("DataMora", dataMora)
+        .set("CodigoDesconto", descontoCodigo)
+        .set("Ocorrencia", ocorrencia)
+        .set("NumeroDocumento", t.NumeroDocumento)
+        .set("Vencimento", data6(venc))
+        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Especie", kEspecies.value(t.EspecieDoc, 0))
+        .set("Aceite", t.Aceite == atSim ? "A" : "N")
+        .set("DataDocumento", data6(t.DataDocumento))
+        .set("Instrucao1", t.Instrucao1)
+        .set("Instrucao2", t.Instrucao2)
+        .set("ValorMora", centavos(t.ValorMoraJuros))
+        .set("DataDesconto", descontoData)
+        .set("ValorDesconto", centavos(t.ValorDesconto))
+        .set("ValorIOF", centavos(t.ValorIOF))
+        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("TipoSacado", s.Pessoa == pFisica ? "01" : "02")
+        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .set("NomeSacado", s.NomeSacado)
+        .set("Endereco", s.Logradouro.trimmed() + QStringLiteral(", ") + s.Numero.trimmed() + u' ' + s.Complemento.trimmed())
+        .set("Bairro", s.Bairro)
+        .set("CEP", cep8(s.CEP))
+        .set("Cidade", s.Cidade.trimmed())
+        .set("UF", s.UF)
+        .set("DataMulta", dataMulta)
+        .set("ValorMulta", QString::number(static_cast<qint64>(std::nearbyint(multa))))
+        .set("NomeAvalista", s.SacadoAvalista.NomeAvalista)
+        .set("Instrucao3", t.Instrucao3)
+        .set("Prazo", prazo)
+        .set("Sequencia", static_cast<qint64>(ARemessa.size() + 1));
+    ARemessa.append(maiusculasAscii(d.montar()));
+
+    if (!t.Mensagem.isEmpty()) {
+        static const char* const kLinhas[] = {"Mensagem1", "Mensagem2", "Mensagem3", "Mensagem4", "Mensagem5", "Mensagem6"};
+        Registro m(LayoutMensagem400());
+        m.set("TipoCedente", tipoCedente)
+            .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+            .set("Agencia", agencia4)
+            .set("CodigoCedente", codigo)
+            .set("Modalidade", modalidade)
+            .set("NossoNumero", numero.mid(2, 15))
+            .set("Ocorrencia", ocorrencia);
+        for (int i = 0; i < 6; ++i)
+            m.set(kLinhas[i], t.Mensagem.value(i));
+        // The detail is already in the list: the message record takes the number after it.
+        m.set("Sequencia", static_cast<qint64>(ARemessa.size() + 1));
+        ARemessa.append(maiusculasAscii(m.montar()));
+    }
+}
+
+void TVORaCaixaEconomica::GerarRegistroTrailler400(QStringList& ARemessa) { TVORaBancoClass::GerarRegistroTrailler400(ARemessa); }
+
+void TVORaCaixaEconomica::LerRetorno400(const QStringList& ARetorno)
+{
+    TVORaBoleto& b = Boleto();
+    TamanhoMaximoNossoNum = 15;
+    const QString& h = ARetorno.first();
+    ConferirBancoRetorno(pos(h, 77, 3));
+    const QString nome = pos(h, 47, 30).trimmed().toString();
+    const QString agencia = pos(h, 27, 4).toString();
+    const QString codigo = pos(h, 31, 7).trimmed().toString();
+    b.NumeroArquivo = static_cast<int>(paraInteiro(pos(h, 390, 5)));
+    if (const QDate d = dataRetorno(h, 95, 97, 99); d.isValid())
+        b.DataArquivo = d;
+    ValidarDadosRetorno(agencia, codigo, QString(), true);
+    if (b.LeCedenteRetorno) {
+        b.Cedente.Nome = nome;
+        b.Cedente.setAgencia(agencia);
+        b.Cedente.CodigoCedente = codigo;
+    }
+
+    b.ListadeBoletos.Clear();
+    const LayoutRegistro& lr = LayoutRetorno400();
+    for (int i = 1; i < ARetorno.size() - 1; ++i) {
+        const QString& l = ARetorno.at(i);
+        if (!l.startsWith(u'1') && !l.startsWith(u'7'))
+            continue;
+        TVORaTitulo& t = b.CriarTituloNaLista();
+        t.SeuNumero = lr.ler(l, "SeuNumero").toString();
+        t.NumeroDocumento = lr.ler(l, "NumeroDocumento").toString();
+        t.OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(static_cast<int>(paraInteiro(lr.ler(l, "Ocorrencia"))));
+        t.DataOcorrencia = dataRetorno(l, 111, 113, 115);
+        if (const QDate d = dataRetorno(l, 147, 149, 151); d.isValid())
+            t.setVencimento(d);
+        t.setValorDocumento(lerValor(lr.ler(l, "Valor")));
+        t.ValorIOF = lerValor(lr.ler(l, "IOF"));
+        t.ValorAbatimento = lerValor(lr.ler(l, "Abatimento"));
+        t.ValorDesconto = lerValor(lr.ler(l, "Desconto"));
+        t.ValorRecebido = lerValor(lr.ler(l, "Recebido"));
+        t.ValorMoraJuros = lerValor(lr.ler(l, "Juros"));
+        t.ValorOutrosCreditos = lerValor(lr.ler(l, "OutrosCreditos"));
+        const int modalidade = static_cast<int>(paraInteiro(lr.ler(l, "Modalidade")));
+        t.setCarteira(modalidade != 0 ? ConverteModalidadeEmCodCarteira(modalidade) : QString());
+        t.setNossoNumero(lr.ler(l, "NossoNumero").toString());
+        t.ValorDespesaCobranca = lerValor(lr.ler(l, "Tarifa"));
+        t.DataCredito = dataRetorno(l, 294, 296, 298);
+        if (t.OcorrenciaOriginal.Tipo == toRetornoRegistroRecusado) {
+            const int motivo = static_cast<int>(paraInteiro(lr.ler(l, "Motivo")));
+            if (motivo != 0) {
+                t.MotivoRejeicaoComando.append(QString::number(motivo));
+                t.DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(t.OcorrenciaOriginal.Tipo, motivo));
+            }
+        }
+    }
+    TamanhoMaximoNossoNum = 15;
+}
+
+} // namespace quorel::bancos

@@ -1,0 +1,292 @@
+#include "finance/banks/bancocitibank.h"
+
+#include "base/errors.h"
+#include "finance/banks/registro.h"
+#include "finance/banks/tabelas.h"
+#include "finance/banks/util.h"
+
+namespace quorel::bancos {
+
+using F = Formato;
+
+namespace {
+
+const QString kQuebra = QStringLiteral("\r\n");
+
+QString codigoPessoa(TVORaPessoa p)
+{
+    switch (p) {
+    case pFisica: return QStringLiteral("1");
+    case pJuridica: return QStringLiteral("2");
+    default: break;
+    }
+    return QStringLiteral("9");
+}
+
+QString inscricaoCedente(const TVORaCedente& c, const QString& banco)
+{
+    if (c.TipoInscricao == pFisica || c.TipoInscricao == pJuridica)
+        return codigoPessoa(c.TipoInscricao);
+    recusarSemCodigo(banco, "o tipo de inscrição do beneficiário", c.TipoInscricao == pOutras ? "pOutras" : "pNenhum");
+}
+
+} // namespace
+
+TVORaBancoCitiBank::TVORaBancoCitiBank(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+{
+    Digito = 5;
+    Nome = QStringLiteral("CITIBANK");
+    Numero = 745;
+    TamanhoMaximoNossoNum = 11;
+    TamanhoAgencia = 5;
+    TamanhoConta = 12;
+    TamanhoCarteira = 3;
+}
+
+// The generic readers ask the bank what a code means; Citibank names none, and a code nobody
+// knows must never read as a registration (which the settlement would take as an entry confirmed).
+TVORaTipoOcorrencia TVORaBancoCitiBank::CodOcorrenciaToTipo(int) { return toRetornoOutrasOcorrencias; }
+
+QString TVORaBancoCitiBank::CalcularDigitoVerificador(const TVORaTitulo& t)
+{
+    Modulo.CalculoPadrao();
+    Modulo.setDocumento(t.NossoNumero());
+    Modulo.Calcular();
+    return QString::number(Modulo.DigitoFinal());
+}
+
+QString TVORaBancoCitiBank::MontarCampoNossoNumero(const TVORaTitulo& t)
+{
+    return t.NossoNumero() + u'-' + CalcularDigitoVerificador(t);
+}
+
+QString TVORaBancoCitiBank::MontarCampoCodigoCedente(const TVORaTitulo&)
+{
+    const TVORaCedente& c = Cedente();
+    QString s = c.Agencia().right(5);
+    if (!c.AgenciaDigito.trimmed().isEmpty())
+        s += u'-' + c.AgenciaDigito;
+    s += u'/' + c.Conta();
+    if (!c.ContaDigito.trimmed().isEmpty())
+        s += u'-' + c.ContaDigito;
+    return s;
+}
+
+QString TVORaBancoCitiBank::MontarCodigoBarras(const TVORaTitulo& t)
+{
+    const TVORaCedente& c = Cedente();
+    const QString livre = u'3' + padEsquerda(t.Carteira(), 3) + soDigitos(QString(c.Conta() + c.ContaDigito)).mid(1, 9)
+        + t.NossoNumero().left(12) + CalcularDigitoVerificador(t);
+    if (livre.size() != 25)
+        throw Erro(QStringLiteral("%1: o campo livre do código de barras tem %2 posições, são 25 (carteira de 3, "
+                                  "conta com dígito de 10 e nosso número de 11).")
+                       .arg(Nome)
+                       .arg(livre.size()));
+    const QString valor = padEsquerda(centavos(t.ValorDocumento()), 10);
+    if (valor.size() != 10)
+        throw Erro(QStringLiteral("Valor do título grande demais para o código de barras: %1").arg(t.ValorDocumento().toStringBR()));
+    const QString barras = QStringLiteral("7459") + CalcularFatorVencimento(t.Vencimento()) + valor + livre;
+    return barras.left(4) + CalcularDigitoCodigoBarras(barras) + barras.mid(4);
+}
+
+// ---------------------------------------------------------------- CNAB 240 records
+
+const LayoutRegistro& TVORaBancoCitiBank::LayoutHeaderArquivo240()
+{
+    static const LayoutRegistro l("CITIBANK - header de arquivo", 240, {
+        {1, 3, F::Literal, "745"},           {4, 4, F::Literal, "0000"},        {8, 1, F::Literal, "0"},
+        {9, 9, F::Brancos, ""},              {18, 1, F::A, "TipoInscricao"},    {19, 14, F::N, "CNPJCPF"},
+        {33, 20, F::A, "CodigoCedente"},     {53, 5, F::Zeros, ""},             {58, 1, F::Brancos, ""},
+        {59, 12, F::N, "Conta"},             {71, 2, F::Brancos, ""},           {73, 30, F::T, "Nome"},
+        {103, 30, F::Literal, "CITIBANK                      "},               {133, 10, F::Brancos, ""},
+        {143, 1, F::Literal, "1"},           {144, 8, F::N, "Data"},            {152, 6, F::N, "Hora"},
+        {158, 6, F::N, "NumeroRemessa"},     {164, 3, F::Literal, "040"},       {167, 5, F::Literal, "01600"},
+        {172, 69, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoCitiBank::LayoutHeaderLote240()
+{
+    static const LayoutRegistro l("CITIBANK - header de lote", 240, {
+        {1, 3, F::Literal, "745"},           {4, 4, F::Literal, "0001"},        {8, 1, F::Literal, "1"},
+        {9, 1, F::Literal, "R"},             {10, 2, F::Literal, "01"},         {12, 2, F::Brancos, ""},
+        {14, 3, F::Literal, "030"},          {17, 1, F::Brancos, ""},           {18, 1, F::A, "TipoInscricao"},
+        {19, 15, F::N, "CNPJCPF"},           {34, 20, F::A, "CodigoCedente"},   {54, 5, F::Zeros, ""},
+        {59, 1, F::Brancos, ""},             {60, 12, F::N, "Conta"},           {72, 2, F::Brancos, ""},
+        {74, 30, F::T, "Nome"},              {104, 80, F::Brancos, ""},         {184, 8, F::Zeros, ""},
+        {192, 8, F::N, "Data"},              {200, 8, F::Zeros, ""},            {208, 33, F::Brancos, ""},
+    });
+    return l;
+}
+
+#define CITI_INICIO_SEGMENTO(letra)                                                                          \
+    {1, 3, F::Literal, "745"}, {4, 4, F::Literal, "0001"}, {8, 1, F::Literal, "3"}, {9, 5, F::N, "Sequencia"}, \
+        {14, 1, F::Literal, letra}, {15, 1, F::Brancos, ""}, {16, 2, F::N, "Movimento"}
+
+const LayoutRegistro& TVORaBancoCitiBank::LayoutSegmentoP()
+{
+    static const LayoutRegistro l("CITIBANK - segmento P", 240, {
+        CITI_INICIO_SEGMENTO("P"),
+        {18, 5, F::Zeros, ""},               {23, 1, F::Brancos, ""},           {24, 12, F::N, "Conta"},
+        {36, 2, F::Brancos, ""},             {38, 12, F::A, "NossoNumero"},     {50, 8, F::Brancos, ""},
+        {58, 1, F::A, "Modalidade"},         {59, 1, F::Literal, "1"},          {60, 1, F::Brancos, ""},
+        {61, 1, F::A, "Emissao"},            {62, 1, F::Brancos, ""},           {63, 10, F::T, "NumeroDocumento"},
+        {73, 5, F::Brancos, ""},             {78, 8, F::N, "Vencimento"},       {86, 15, F::N, "Valor"},
+        {101, 5, F::Zeros, ""},              {106, 1, F::Brancos, ""},          {107, 2, F::A, "Especie"},
+        {109, 1, F::A, "Aceite"},            {110, 8, F::N, "DataDocumento"},   {118, 1, F::Literal, "1"},
+        {119, 8, F::Zeros, ""},              {127, 15, F::N, "ValorMora"},      {142, 1, F::Literal, "1"},
+        {143, 8, F::N, "DataDesconto"},      {151, 15, F::N, "ValorDesconto"},  {166, 15, F::N, "ValorIOF"},
+        {181, 15, F::N, "ValorAbatimento"},  {196, 25, F::T, "NumeroDocumento2"}, {221, 1, F::A, "CodigoProtesto"},
+        {222, 2, F::N, "DiasProtesto"},      {224, 1, F::A, "CodigoBaixa"},     {225, 3, F::Brancos, ""},
+        {228, 2, F::Literal, "09"},          {230, 10, F::Zeros, ""},           {240, 1, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoCitiBank::LayoutSegmentoQ()
+{
+    static const LayoutRegistro l("CITIBANK - segmento Q", 240, {
+        CITI_INICIO_SEGMENTO("Q"),
+        {18, 1, F::A, "TipoSacado"},         {19, 15, F::N, "CNPJCPFSacado"},   {34, 40, F::T, "NomeSacado"},
+        {74, 40, F::T, "Endereco"},          {114, 15, F::T, "Bairro"},         {129, 8, F::N, "CEP"},
+        {137, 15, F::T, "Cidade"},           {152, 2, F::T, "UF"},              {154, 1, F::A, "TipoAvalista"},
+        {155, 15, F::A, "CNPJCPFAvalista"},  {170, 40, F::T, "NomeAvalista"},   {210, 9, F::Zeros, ""},
+        {219, 22, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoCitiBank::LayoutTrailerLote240()
+{
+    static const LayoutRegistro l("CITIBANK - trailer de lote", 240, {
+        {1, 3, F::Literal, "745"},           {4, 4, F::Literal, "0001"},        {8, 1, F::Literal, "5"},
+        {9, 9, F::Brancos, ""},              {18, 6, F::N, "QtdRegistros"},     {24, 6, F::N, "QtdTitulos"},
+        {30, 17, F::N, "ValorTotal"},        {47, 69, F::Zeros, ""},            {116, 125, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoCitiBank::LayoutTrailerArquivo240()
+{
+    static const LayoutRegistro l("CITIBANK - trailer de arquivo", 240, {
+        {1, 3, F::Literal, "745"},           {4, 4, F::Literal, "9999"},        {8, 1, F::Literal, "9"},
+        {9, 9, F::Brancos, ""},              {18, 6, F::Literal, "000001"},     {24, 6, F::N, "QtdRegistros"},
+        {30, 6, F::Zeros, ""},               {36, 205, F::Brancos, ""},
+    });
+    return l;
+}
+
+// ---------------------------------------------------------------- CNAB 240 remittance
+
+void TVORaBancoCitiBank::GerarRegistroHeader400(int, QStringList&) { recusarNaoImplementado("CNAB 400", Nome, Numero); }
+
+QString TVORaBancoCitiBank::GerarRegistroHeader240(int NumeroRemessa)
+{
+    ValorTotalDocs = Currency();
+    const TVORaCedente& c = Cedente();
+    const QString inscricao = inscricaoCedente(c, Nome);
+    const QDateTime agora = Boleto().agora();
+    Registro a(LayoutHeaderArquivo240());
+    a.set("TipoInscricao", inscricao)
+        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .set("CodigoCedente", c.CodigoCedente)
+        .set("Conta", soDigitos(c.Conta()))
+        .set("Nome", c.Nome)
+        .set("Data", data8(agora.date()))
+        .set("Hora", agora.time().toString(QStringLiteral("hhmmss")))
+        .set("NumeroRemessa", NumeroRemessa);
+    Registro l(LayoutHeaderLote240());
+    l.set("TipoInscricao", inscricao)
+        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .set("CodigoCedente", c.CodigoCedente)
+        .set("Conta", soDigitos(c.Conta()))
+        .set("Nome", c.Nome)
+        .set("Data", data8(agora.date()));
+    return a.montar() + kQuebra + l.montar();
+}
+
+QString TVORaBancoCitiBank::GerarRegistroTransacao240(TVORaTitulo& t)
+{
+    const TVORaCedente& c = Cedente();
+    QString emissao;
+    if (c.ResponEmissao == tbCliEmite)
+        emissao = QStringLiteral("2");
+    else if (c.ResponEmissao == tbBancoEmite)
+        emissao = QStringLiteral("1");
+    else
+        recusarSemCodigo(Nome, "o emissor do boleto",
+                         c.ResponEmissao == tbBancoReemite      ? "tbBancoReemite"
+                             : c.ResponEmissao == tbBancoNaoReemite ? "tbBancoNaoReemite"
+                                                                    : "tbBancoPreEmite");
+    static const CodigoRemessa kMovimentos[] = {
+        {2, toRemessaBaixar},          {4, toRemessaConcederAbatimento}, {6, toRemessaAlterarVencimento},
+        {7, toRemessaConcederDesconto}, {9, toRemessaProtestar},         {11, toRemessaSustarProtesto},
+    };
+    const QString movimento = codigoRemessa(kMovimentos, t.OcorrenciaOriginal.Tipo);
+    const QDate& venc = t.Vencimento();
+    const bool protesto = t.DataProtesto().isValid() && t.DataProtesto() > venc;
+    const QString especie = t.EspecieDoc.toUpper();
+    const qint64 i = posicaoNaLista(Boleto().ListadeBoletos, t, m_ultimaPosicao);
+    const TVORaSacado& s = t.Sacado;
+    const TVORaSacadoAvalista& av = s.SacadoAvalista;
+    const QString avalista15 = padDireita(av.CNPJCPF.left(15), 15, u'0');
+    const bool semAvalista = avalista15 == QString(15, u'0');
+    QString endereco = s.Logradouro;
+    if (!s.Numero.isEmpty())
+        endereco += QStringLiteral(", ") + s.Numero;
+
+    ValorTotalDocs = ValorTotalDocs + t.ValorDocumento();
+
+    Registro p(LayoutSegmentoP());
+    p.set("Sequencia", 2 * i + 1)
+        .set("Movimento", movimento)
+        .set("Conta", soDigitos(c.Conta()))
+        .set("NossoNumero", t.NossoNumero() + CalcularDigitoVerificador(t))
+        .set("Modalidade", c.Modalidade.isEmpty() ? QStringLiteral(" ") : c.Modalidade.left(1))
+        .set("Emissao", emissao)
+        .set("NumeroDocumento", t.NumeroDocumento)
+        .set("Vencimento", data8(venc))
+        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Especie", especie == u"DM" || especie == u"DMI" ? "03" : "99")
+        .set("Aceite", t.Aceite == atSim ? "A" : "N")
+        .set("DataDocumento", data8(t.DataDocumento))
+        .set("ValorMora", centavos(t.ValorMoraJuros))
+        .set("DataDesconto", t.ValorDesconto.isZero() ? QStringLiteral("00000000") : data8(venc))
+        .set("ValorDesconto", centavos(t.ValorDesconto))
+        .set("ValorIOF", centavos(t.ValorIOF))
+        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("NumeroDocumento2", t.NumeroDocumento)
+        .set("CodigoProtesto", protesto ? "1" : "3")
+        .set("DiasProtesto", protesto ? diasCorridos(venc, t.DataProtesto()) : 0)
+        .set("CodigoBaixa", t.DataBaixa.isValid() && t.DataBaixa > venc ? "1" : "2");
+
+    Registro q(LayoutSegmentoQ());
+    q.set("Sequencia", 2 * i + 2)
+        .set("Movimento", movimento)
+        .set("TipoSacado", codigoPessoa(s.Pessoa))
+        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .set("NomeSacado", s.NomeSacado)
+        .set("Endereco", endereco.trimmed())
+        .set("Bairro", s.Bairro)
+        .set("CEP", cep8(s.CEP))
+        .set("Cidade", s.Cidade)
+        .set("UF", s.UF)
+        .set("TipoAvalista", semAvalista ? QStringLiteral("0") : codigoPessoa(av.TipoPessoa))
+        .set("CNPJCPFAvalista", avalista15)
+        .set("NomeAvalista", av.NomeAvalista);
+    return p.montar() + kQuebra + q.montar();
+}
+
+QString TVORaBancoCitiBank::GerarRegistroTrailler240(QStringList& ARemessa)
+{
+    const qint64 itens = ARemessa.size();
+    Registro lote(LayoutTrailerLote240());
+    lote.set("QtdRegistros", 2 * itens).set("QtdTitulos", itens - 1).set("ValorTotal", centavos(ValorTotalDocs));
+    Registro arquivo(LayoutTrailerArquivo240());
+    arquivo.set("QtdRegistros", 2 * itens + 2);
+    ValorTotalDocs = Currency();
+    return lote.montar() + kQuebra + arquivo.montar();
+}
+
+} // namespace quorel::bancos

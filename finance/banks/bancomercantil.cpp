@@ -1,0 +1,170 @@
+#include "finance/banks/bancomercantil.h"
+
+#include "base/errors.h"
+#include "finance/banks/registro.h"
+#include "finance/banks/tabelas.h"
+#include "finance/banks/util.h"
+
+#include <cmath>
+
+namespace quorel::bancos {
+
+namespace {
+
+using F = Formato;
+
+} // namespace
+
+const LayoutRegistro& TVORaBancoMercantil::LayoutHeader400()
+{
+    static const LayoutRegistro l("Banco Mercantil - header CNAB 400", 400, {
+        {1, 11, F::Literal, "01REMESSA01"},  {12, 15, F::A, "Servico"},          {27, 4, F::A, "Agencia"},
+        {31, 15, F::N, "CNPJCPF"},           {46, 1, F::Brancos, ""},            {47, 30, F::T, "NomeCedente"},
+        {77, 3, F::Literal, "389"},          {80, 15, F::Literal, "BANCO MERCANTIL"}, {95, 6, F::N, "Data"},
+        {101, 281, F::Brancos, ""},          {382, 8, F::Literal, "01600   "},   {390, 5, F::N, "NumeroRemessa"},
+        {395, 6, F::Literal, "000001"},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoMercantil::LayoutDetalhe400()
+{
+    static const LayoutRegistro l("Banco Mercantil - detalhe CNAB 400", 400, {
+        {1, 1, F::Literal, "1"},             {2, 3, F::A, "CodigoMulta"},        {5, 13, F::N, "ValorMulta"},
+        {18, 6, F::N, "DataMulta"},          {24, 5, F::Brancos, ""},            {29, 9, F::N, "CodigoCedente"},
+        {38, 25, F::N, "SeuNumero"},         {63, 15, F::A, "NossoNumero"},      {78, 5, F::Brancos, ""},
+        {83, 15, F::N, "CNPJCPF"},           {98, 10, F::N, "ValorTitulo"},      {108, 1, F::Literal, "1"},
+        {109, 2, F::N, "Ocorrencia"},        {111, 10, F::A, "NumeroDocumento"}, {121, 6, F::N, "Vencimento"},
+        {127, 13, F::N, "Valor"},            {140, 3, F::Literal, "389"},        {143, 5, F::Zeros, ""},
+        {148, 2, F::Literal, "01"},          {150, 1, F::A, "Aceite"},           {151, 6, F::N, "DataDocumento"},
+        {157, 2, F::N, "Instrucao1"},        {159, 2, F::N, "Instrucao2"},       {161, 13, F::N, "ValorMora"},
+        {174, 6, F::N, "DataDesconto"},      {180, 13, F::N, "ValorDesconto"},   {193, 26, F::Zeros, ""},
+        {219, 2, F::A, "TipoSacado"},        {221, 14, F::N, "CNPJCPFSacado"},   {235, 40, F::T, "NomeSacado"},
+        {275, 40, F::T, "Endereco"},         {315, 12, F::T, "Bairro"},          {327, 8, F::N, "CEP"},
+        {335, 15, F::T, "Cidade"},           {350, 2, F::A, "UF"},               {352, 30, F::T, "NomeAvalista"},
+        {382, 12, F::Brancos, ""},           {394, 1, F::Literal, "1"},          {395, 6, F::N, "Sequencia"},
+    });
+    return l;
+}
+
+TVORaBancoMercantil::TVORaBancoMercantil(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+{
+    Digito = 1;
+    Nome = QStringLiteral("Banco Mercantil");
+    Numero = 389;
+    TamanhoMaximoNossoNum = 6;
+    TamanhoCarteira = 2;
+}
+
+QString TVORaBancoMercantil::modalidade() const
+{
+    const QString m = Cedente().Modalidade.trimmed();
+    return m.size() == 2 ? m : QStringLiteral("22");
+}
+
+QString TVORaBancoMercantil::CalcularDigitoVerificador(const TVORaTitulo& t)
+{
+    Modulo.CalculoPadrao();
+    Modulo.setMultiplicadorAtual(2);
+    Modulo.setDocumento(Cedente().Agencia() + modalidade() + t.Carteira() + padDireita(t.NossoNumero(), 6, u'0'));
+    Modulo.Calcular();
+    return QString::number(Modulo.DigitoFinal());
+}
+
+QString TVORaBancoMercantil::FormataNossoNumero(const TVORaTitulo& t)
+{
+    return padDireita(Cedente().Agencia(), 4, u'0') + modalidade() + t.Carteira()
+        + padDireita(t.NossoNumero(), 6, u'0') + CalcularDigitoVerificador(t);
+}
+
+QString TVORaBancoMercantil::MontarCodigoBarras(const TVORaTitulo& t)
+{
+    const QString campoLivre = FormataNossoNumero(t) + padDireita(Cedente().CodigoCedente, 9, u'0')
+        + (t.ValorDesconto > Currency() ? u'2' : u'0');
+    // A free field of another width would shift the code: refused like the engine's own.
+    if (campoLivre.size() != 25)
+        throw Erro(QStringLiteral("%1: o campo livre do código de barras tem %2 posições, são 25.")
+                       .arg(Nome)
+                       .arg(campoLivre.size()));
+    const QString valor = padEsquerda(centavos(t.ValorDocumento()), 10);
+    if (valor.size() != 10)
+        throw Erro(QStringLiteral("Valor do título grande demais para o código de barras: %1").arg(t.ValorDocumento().toStringBR()));
+    const QString codigo = QStringLiteral("3899") + CalcularFatorVencimento(t.Vencimento()) + valor + campoLivre;
+    return codigo.left(4) + CalcularDigitoCodigoBarras(codigo) + codigo.mid(4);
+}
+
+QString TVORaBancoMercantil::MontarCampoNossoNumero(const TVORaTitulo& t) { return FormataNossoNumero(t).mid(4); }
+
+QString TVORaBancoMercantil::MontarCampoCodigoCedente(const TVORaTitulo&)
+{
+    const TVORaCedente& c = Cedente();
+    return c.Agencia() + u'-' + c.AgenciaDigito + u'/' + c.CodigoCedente;
+}
+
+// The detail writes, and reads back, the instruction codes several banks share.
+QString TVORaBancoMercantil::CodigoInstrucao(TVORaTipoOcorrencia t) { return codigoRemessa(codigosRemessaComuns(), t); }
+
+TVORaTipoOcorrencia TVORaBancoMercantil::CodOcorrenciaToTipoRemessa(int codigo)
+{
+    return tipoRemessa(codigosRemessaComuns(), codigo);
+}
+
+void TVORaBancoMercantil::GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa)
+{
+    const TVORaCedente& c = Cedente();
+    Registro r(LayoutHeader400());
+    r.set("Servico", "COBRANCA")
+        .set("Agencia", soDigitos(c.Agencia()))
+        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .set("NomeCedente", c.Nome)
+        .set("Data", Boleto().agora().date().toString(QStringLiteral("ddMMyy")))
+        .set("NumeroRemessa", NumeroRemessa);
+    ARemessa.append(maiusculasAscii(r.montar()));
+}
+
+void TVORaBancoMercantil::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
+{
+    const TVORaCedente& c = Cedente();
+    const TVORaSacado& s = t.Sacado;
+    const bool multa = t.PercentualMulta > 0;
+    QString tipoSacado = QStringLiteral("99");
+    if (s.Pessoa == pFisica)
+        tipoSacado = QStringLiteral("01");
+    else if (s.Pessoa == pJuridica)
+        tipoSacado = QStringLiteral("02");
+    Registro r(LayoutDetalhe400());
+    // Instructions are numbers: "9" is 09. Filled on the right it would be 90, another
+    // instruction altogether.
+    r.set("CodigoMulta", multa ? "092" : "000")
+        .set("ValorMulta", QString::number(static_cast<qint64>(std::nearbyint(t.PercentualMulta * 100.0))))
+        .set("DataMulta", data6(t.Vencimento().addDays(1)))
+        .set("CodigoCedente", c.CodigoCedente)
+        .set("SeuNumero", t.SeuNumero)
+        .set("NossoNumero", FormataNossoNumero(t))
+        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .set("ValorTitulo", centavos(t.ValorDocumento()))
+        .set("Ocorrencia", CodigoInstrucao(t.OcorrenciaOriginal.Tipo))
+        .set("NumeroDocumento", t.NumeroDocumento)
+        .set("Vencimento", data6(t.Vencimento()))
+        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Aceite", t.Aceite == atSim ? "S" : "N")
+        .set("DataDocumento", data6(t.DataDocumento))
+        .set("Instrucao1", t.Instrucao1.trimmed())
+        .set("Instrucao2", t.Instrucao2.trimmed())
+        .set("ValorMora", centavos(t.ValorMoraJuros))
+        .set("DataDesconto", t.DataDesconto.isValid() ? data6(t.DataDesconto) : QStringLiteral("0"))
+        .set("ValorDesconto", centavos(t.ValorDesconto))
+        .set("TipoSacado", tipoSacado)
+        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .set("NomeSacado", s.NomeSacado)
+        .set("Endereco", s.Logradouro + s.Numero)
+        .set("Bairro", s.Bairro)
+        .set("CEP", cep8(s.CEP))
+        .set("Cidade", s.Cidade)
+        .set("UF", s.UF)
+        .set("NomeAvalista", s.Avalista())
+        .set("Sequencia", static_cast<int>(ARemessa.size()) + 1);
+    ARemessa.append(maiusculasAscii(r.montar()));
+}
+
+} // namespace quorel::bancos

@@ -1,0 +1,56 @@
+#include "sales/relatorios_comum.h"
+
+#include "db/conexao.h"
+
+#include <QLocale>
+#include <QSqlQuery>
+
+namespace quorel::vendas {
+
+QList<OpcaoLista> listaComTodos(Conexao& conexao, const QString& sql, const QString& todos, const QVariantList& parametros)
+{
+    QList<OpcaoLista> r { { 0, todos } };
+    QSqlQuery q = conexao.executar(sql, parametros);
+    while (q.next())
+        r.append({ q.value(0).toInt(), q.value(1).toString().trimmed() });
+    return r;
+}
+
+QList<OpcaoLista> listaEmpresas(Conexao& conexao)
+{
+    return listaComTodos(conexao, QStringLiteral("SELECT CODIGO, FANTASIA FROM EMPRESA ORDER BY FANTASIA"), QStringLiteral("<todas as empresas>"));
+}
+
+QString textoDaOpcao(const QList<OpcaoLista>& lista, int codigo)
+{
+    for (const auto& o : lista)
+        if (o.codigo == codigo)
+            return o.texto;
+    return {};
+}
+
+std::optional<QDate> dataDigitada(const QString& texto)
+{
+    const QDate d = QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (!d.isValid())
+        return std::nullopt;
+    return d;
+}
+
+QString dataBr(const QDate& data)
+{
+    return data.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString formatoBr(Currency v)
+{
+    static const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    return br.toString(RoundABNT(v, DecimaisMoeda).toDouble(), 'f', 2);
+}
+
+QDate inicioDoMes(const QDate& hoje)
+{
+    return QDate(hoje.year(), hoje.month(), 1);
+}
+
+} // namespace quorel::vendas

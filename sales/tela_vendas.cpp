@@ -1,0 +1,824 @@
+#include "app/data/dados.h"
+#include "app/forms/dialogos.h"
+#include "app/forms/tela_registro.h"
+#include "people/telas_comum.h"
+#include "pos/printing/impressao.h"
+#include "sales/telas_vendas.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace quorel::vendas {
+
+namespace {
+
+QTableWidget* novaGrade(int colunas, bool editavel = false)
+{
+    auto* g = new QTableWidget(0, colunas);
+    if (!editavel)
+        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(editavel ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setAlternatingRowColors(true);
+    g->verticalHeader()->hide();
+    g->verticalHeader()->setDefaultSectionSize(22);
+    g->horizontalHeader()->setStretchLastSection(true);
+    g->setStyleSheet(QStringLiteral("QTableWidget { alternate-background-color: rgb(231, 236, 241); } "
+                                    "QTableWidget::item:selected { background: silver; color: black; font-weight: bold; }"));
+    return g;
+}
+
+QLabel* rotuloGrande(const QString& texto)
+{
+    auto* l = new QLabel(texto);
+    QFont f = l->font();
+    f.setBold(true);
+    f.setPointSize(f.pointSize() + 2);
+    l->setFont(f);
+    return l;
+}
+
+QTableWidgetItem* celula(const QString& texto, bool direita = false, const QColor& cor = {})
+{
+    auto* it = new QTableWidgetItem(texto);
+    if (direita)
+        it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (cor.isValid())
+        it->setForeground(cor);
+    it->setFlags(it->flags() & ~Qt::ItemIsEditable);
+    return it;
+}
+
+QColor corDaSituacao(const QString& s)
+{
+    if (s == QLatin1String("G"))
+        return QColor(0, 0, 255);
+    if (s == QLatin1String("F"))
+        return QColor(0, 128, 0);
+    if (s == QLatin1String("C"))
+        return QColor(255, 0, 0);
+    return QColor(0, 0, 0);
+}
+
+// Clicks the visible, enabled button whose text starts with `prefixo`.
+bool clicarBotao(QWidget* dono, const QString& prefixo)
+{
+    for (auto* b : dono->findChildren<QPushButton*>())
+        if (b->text().startsWith(prefixo) && b->isVisible() && b->isEnabled()) {
+            b->click();
+            return true;
+        }
+    return false;
+}
+
+void titulosEmNegrito(QTableWidget* g, const QStringList& titulos, int escolhida)
+{
+    g->setHorizontalHeaderLabels(titulos);
+    g->horizontalHeader()->setMinimumSectionSize(40);
+    for (int i = 0; i < titulos.size(); ++i)
+        if (QTableWidgetItem* h = g->horizontalHeaderItem(i)) {
+            QFont f = g->horizontalHeader()->font();
+            f.setBold(i == escolhida);
+            h->setFont(f);
+        }
+}
+
+// Number, date and status columns whole, however narrow the screen's share leaves them.
+void alargarParaConteudo(QTableWidget* g, std::initializer_list<int> colunas)
+{
+    for (int c : colunas) {
+        const int antes = g->columnWidth(c);
+        g->resizeColumnToContents(c);
+        if (g->columnWidth(c) < antes)
+            g->setColumnWidth(c, antes);
+    }
+}
+
+QDateEdit* campoData(const QDate& d)
+{
+    auto* e = new QDateEdit(d);
+    e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    e->setCalendarPopup(true);
+    return e;
+}
+
+// The filter bar both lists share: the period, "Filtrar Período", the search label and edit.
+struct BarraFiltro {
+    QDateEdit *inicio, *fim;
+    QPushButton* filtrar;
+    QLabel* legenda;
+    QLineEdit* pesquisa;
+};
+BarraFiltro barraFiltro(QVBoxLayout* raiz, const QDate& inicio, const QDate& fim)
+{
+    auto* filtro = new QGroupBox(QStringLiteral("F12 Filtro"));
+    auto* fl = new QHBoxLayout(filtro);
+    BarraFiltro b { campoData(inicio), campoData(fim), botaoComando(QStringLiteral("Filtrar Período"), 28), new QLabel, new QLineEdit };
+    fl->addWidget(new QLabel(QStringLiteral("Período de")));
+    fl->addWidget(b.inicio);
+    fl->addWidget(new QLabel(QStringLiteral("até")));
+    fl->addWidget(b.fim);
+    fl->addWidget(b.filtrar);
+    fl->addSpacing(16);
+    fl->addWidget(b.legenda);
+    b.pesquisa->setMaxLength(35);
+    b.pesquisa->setPlaceholderText(QStringLiteral("Digite aqui sua pesquisa"));
+    b.pesquisa->setToolTip(QStringLiteral("Digite aqui sua pesquisa"));
+    fl->addWidget(b.pesquisa, 1);
+    raiz->addWidget(filtro);
+    return b;
+}
+
+} // namespace
+
+// --- the sales list --------------------------------------------------------------------------
+
+TfrmPedidoVenda::TfrmPedidoVenda(TDados& dados, Dialogos& dialogos, QWidget* pai)
+    : QWidget(pai)
+    , m_dados(dados)
+    , m_dialogos(dialogos)
+    , m_logica(dados, dialogos)
+{
+    setObjectName(QStringLiteral("frmPedidoVenda"));
+    setWindowTitle(QStringLiteral("Pedido de Vendas"));
+    auto* raiz = new QVBoxLayout(this);
+    const BarraFiltro barra = barraFiltro(raiz, m_logica.inicio, m_logica.fim);
+    m_inicio = barra.inicio;
+    m_fim = barra.fim;
+    m_legenda = barra.legenda;
+    m_pesquisa = barra.pesquisa;
+    auto* filtrar = barra.filtrar;
+
+    auto* abas = new QHBoxLayout;
+    m_situacao = new QTabBar;
+    for (const char* a : { "Todos", "Aberto", "Gravado", "Fechado", "Cancelado" })
+        m_situacao->addTab(QString::fromUtf8(a));
+    m_tipo = new QTabBar;
+    for (const char* a : { "Pedidos", "Cupom", "Todos" })
+        m_tipo->addTab(QString::fromUtf8(a));
+    for (auto* t : { m_situacao, m_tipo })
+        t->setFocusPolicy(Qt::NoFocus);
+    abas->addWidget(m_situacao);
+    abas->addStretch();
+    abas->addWidget(m_tipo);
+    raiz->addLayout(abas);
+
+    m_grade = novaGrade(7);
+    raiz->addWidget(m_grade, 3);
+    auto* rodape = new QHBoxLayout;
+    rodape->addWidget(new QLabel(QStringLiteral("Itens")));
+    rodape->addStretch();
+    rodape->addWidget(rotuloGrande(QStringLiteral("TOTAL  |")));
+    m_total = rotuloGrande(QString());
+    rodape->addWidget(m_total);
+    raiz->addLayout(rodape);
+    m_itens = novaGrade(8);
+    m_itens->setHorizontalHeaderLabels({ QStringLiteral("Item"), QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Qtd"),
+                                         QStringLiteral("Preço"), QStringLiteral("Valor Item"), QStringLiteral("Desconto"),
+                                         QStringLiteral("Total") });
+    m_itens->setFocusPolicy(Qt::NoFocus);
+    raiz->addWidget(m_itens, 2);
+
+    auto* bl = new QHBoxLayout;
+    m_cancelar = botaoComando(QStringLiteral("F4\nCancelar"), 44);
+    m_atualizar = botaoComando(QStringLiteral("F5\nAtualizar"), 44);
+    m_imprimir = botaoComando(QStringLiteral("F6\nImprimir"), 44);
+    auto* email = botaoComando(QStringLiteral("F9\nEmail"), 44);
+    email->setEnabled(false);
+    email->setToolTip(QStringLiteral("Em construção"));
+    for (auto* b : { m_cancelar, m_atualizar, m_imprimir, email })
+        bl->addWidget(b);
+    bl->addStretch();
+    raiz->addLayout(bl);
+
+    auto* painel = new QFrame(this);
+    m_painel = painel;
+    painel->setFrameShape(QFrame::Box);
+    painel->setAutoFillBackground(true);
+    auto* pl = new QVBoxLayout(painel);
+    auto* titulo = rotuloGrande(QStringLiteral("Impressão | Pedido de Venda"));
+    titulo->setAlignment(Qt::AlignCenter);
+    pl->addWidget(titulo);
+    m_entrega = new QCheckBox(QStringLiteral("Imprime Endereço do Cliente"));
+    pl->addWidget(m_entrega);
+    auto* ppl = new QHBoxLayout;
+    auto* pVisualizar = botaoComando(QStringLiteral("Visualizar"), 40);
+    pVisualizar->setEnabled(false);
+    pVisualizar->setToolTip(QStringLiteral("Em construção"));
+    auto* pBobina = botaoComando(QStringLiteral("Bobina"), 40);
+    auto* pSair = botaoComando(QStringLiteral("Sair"), 40);
+    for (auto* b : { pVisualizar, pBobina, pSair })
+        ppl->addWidget(b);
+    pl->addLayout(ppl);
+    painel->resize(380, 140);
+    painel->hide();
+
+    connect(m_pesquisa, &QLineEdit::textEdited, this, [this](const QString& t) {
+        const int cursor = m_pesquisa->cursorPosition();
+        m_pesquisa->setText(t.toUpper());
+        m_pesquisa->setCursorPosition(cursor);
+        localizar();
+    });
+    connect(m_situacao, &QTabBar::currentChanged, this, [this] { localizar(); });
+    connect(m_tipo, &QTabBar::currentChanged, this, [this] { localizar(); });
+    connect(filtrar, &QPushButton::clicked, this, [this] {
+        localizar();
+        m_pesquisa->setFocus();
+    });
+    connect(m_grade->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
+        m_pesquisa->clear();
+        pessoas::executar(m_dialogos, [this, c] { m_logica.cliqueTitulo(c); });
+        mostrar();
+        m_pesquisa->setFocus();
+    });
+    connect(m_grade, &QTableWidget::currentCellChanged, this, [this](int l) {
+        m_logica.atual = l;
+        mostrarItens();
+    });
+    connect(m_cancelar, &QPushButton::clicked, this, [this] {
+        m_cancelar->setEnabled(false);
+        pessoas::executar(m_dialogos, [this] { m_logica.cancelar(); });
+        m_cancelar->setEnabled(true);
+        mostrar();
+    });
+    connect(m_atualizar, &QPushButton::clicked, this, [this] {
+        m_atualizar->setEnabled(false);
+        pessoas::executar(m_dialogos, [this] { m_logica.atualizar(); });
+        m_atualizar->setEnabled(true);
+        mostrar();
+    });
+    connect(m_imprimir, &QPushButton::clicked, this, [this] {
+        const int h = height() / 2 - m_painel->height() / 2;
+        m_painel->move((width() - m_painel->width()) / 2, h - static_cast<int>(0.3 * h + 0.5));
+        m_painel->show();
+        m_painel->raise();
+    });
+    connect(pBobina, &QPushButton::clicked, this, [this, pBobina] {
+        pBobina->setEnabled(false);
+        pessoas::executar(m_dialogos, [this] { m_logica.imprimirBobina(pos::TDMImpressao::global(m_dados), m_entrega->isChecked()); });
+        pBobina->setEnabled(true);
+    });
+    connect(pSair, &QPushButton::clicked, this, [this] { m_painel->hide(); });
+    for (QWidget* w : std::initializer_list<QWidget*> { m_pesquisa, m_grade, m_inicio, m_fim })
+        w->installEventFilter(this);
+}
+
+TfrmPedidoVenda::~TfrmPedidoVenda() = default;
+
+void TfrmPedidoVenda::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (m_mostrado)
+        return;
+    m_mostrado = true;
+    m_dados.CriaPastas();
+    pessoas::executar(m_dialogos, [this] { m_logica.abrir(); });
+    m_cancelar->setVisible(m_logica.podeCancelar);
+    const int largura = std::max(width(), 800) - 30;
+    const double partes[] = { 0.07, 0.07, 0.30, 0.15, 0.08, 0.08 };
+    for (int i = 0; i < 6; ++i)
+        m_grade->setColumnWidth(i, static_cast<int>(largura * partes[i] + 0.5));
+    const double partesItens[] = { 0.05, 0.07, 0.38, 0.07, 0.09, 0.09, 0.09 };
+    for (int i = 0; i < 7; ++i)
+        m_itens->setColumnWidth(i, static_cast<int>(largura * partesItens[i]));
+    mostrar();
+    m_pesquisa->setFocus();
+}
+
+void TfrmPedidoVenda::localizar()
+{
+    if (!m_logica.definirPeriodo(m_inicio->date().toString(QStringLiteral("dd/MM/yyyy")),
+                                 m_fim->date().toString(QStringLiteral("dd/MM/yyyy"))))
+        return;
+    m_logica.abaSituacao = static_cast<AbaSituacaoVenda>(m_situacao->currentIndex());
+    m_logica.abaTipo = static_cast<AbaTipoVenda>(m_tipo->currentIndex());
+    m_logica.setTexto(m_pesquisa->text());
+    pessoas::executar(m_dialogos, [this] { m_logica.localiza(); });
+    mostrar();
+}
+
+void TfrmPedidoVenda::mostrar()
+{
+    titulosEmNegrito(m_grade, m_logica.titulos(), m_logica.coluna());
+    m_legenda->setText(m_logica.legenda());
+    const auto& ls = m_logica.linhas();
+    const int atual = m_logica.atual;
+    m_grade->blockSignals(true);
+    m_grade->setRowCount(ls.size());
+    for (int i = 0; i < ls.size(); ++i) {
+        const LinhaPedidoVenda& l = ls[i];
+        const QColor cor = corDaSituacao(l.situacao);
+        const QStringList v { QString::number(l.codigo), l.data.toString(QStringLiteral("dd/MM/yyyy")), l.cliente, l.vendedor,
+                              l.total.toStringBR(2), textoSituacaoVenda(l.situacao), textoTipoVenda(l.tipo) };
+        for (int c = 0; c < v.size(); ++c)
+            m_grade->setItem(i, c, celula(v[c], c == 0 || c == 4, cor));
+    }
+    if (atual >= 0 && atual < ls.size())
+        m_grade->setCurrentCell(atual, 0);
+    m_grade->blockSignals(false);
+    m_logica.atual = atual;
+    // Number, date and status whole, however narrow the screen.
+    alargarParaConteudo(m_grade, { 0, 1, 5 });
+    m_total->setText(m_logica.totalListado().toStringBR(2));
+    mostrarItens();
+}
+
+void TfrmPedidoVenda::mostrarItens()
+{
+    QList<ItemPedidoVenda> itens;
+    pessoas::executar(m_dialogos, [&] { itens = m_logica.itens(); });
+    m_itens->setRowCount(itens.size());
+    for (int i = 0; i < itens.size(); ++i) {
+        const ItemPedidoVenda& it = itens[i];
+        const QStringList v { QString::number(it.item), QString::number(it.produto), it.descricao, it.qtd.toStringBR(3),
+                              it.preco.toStringBR(2), it.valorItem.toStringBR(2), it.desconto.toStringBR(2), it.total.toStringBR(2) };
+        for (int c = 0; c < v.size(); ++c)
+            m_itens->setItem(i, c, celula(v[c], c != 2));
+    }
+}
+
+void TfrmPedidoVenda::keyPressEvent(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_F4: clicarBotao(this, QStringLiteral("F4\n")); return;
+    case Qt::Key_F5: clicarBotao(this, QStringLiteral("F5\n")); return;
+    case Qt::Key_F6: clicarBotao(this, QStringLiteral("F6\n")); return;
+    case Qt::Key_F9: clicarBotao(this, QStringLiteral("F9\n")); return;
+    case Qt::Key_F12: m_inicio->setFocus(); return;
+    case Qt::Key_Escape:
+        if (m_painel->isVisible()) {
+            m_painel->hide();
+            return;
+        }
+        break;
+    default: break;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+bool TfrmPedidoVenda::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(o, e);
+    auto* k = static_cast<QKeyEvent*>(e);
+    const int t = k->key();
+    if ((t >= Qt::Key_F2 && t <= Qt::Key_F12) || (t == Qt::Key_Escape && m_painel->isVisible())) {
+        keyPressEvent(k);
+        return true;
+    }
+    if (o == m_pesquisa) {
+        if (moverNaTabela(k, m_grade)) {
+            m_logica.atual = m_grade->currentRow();
+            mostrarItens();
+            return true;
+        }
+        if (teclaRecusada(k, [this](QChar c) { return m_logica.aceitaCaractere(c); }))
+            return true;
+    }
+    if ((t == Qt::Key_Return || t == Qt::Key_Enter) && (o == m_inicio || o == m_fim)) {
+        if (o == m_fim)
+            localizar();
+        focusNextChild();
+        return true;
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+// --- the return editor -------------------------------------------------------------------------
+
+TfrmCadDevolucao::TfrmCadDevolucao(TDados& dados, Dialogos& dialogos, QWidget* pai)
+    : QDialog(pai)
+    , m_dados(dados)
+    , m_dialogos(dialogos)
+    , m_logica(dados, dialogos)
+{
+    setObjectName(QStringLiteral("frmCadDevolucao"));
+    setWindowTitle(QStringLiteral("Devolução de Venda"));
+    resize(1000, 640);
+    auto* raiz = new QVBoxLayout(this);
+    m_situacao = rotuloGrande(QString());
+    m_situacao->setAlignment(Qt::AlignCenter);
+    raiz->addWidget(m_situacao);
+    auto* cab = new QGridLayout;
+    m_venda = new QLineEdit;
+    m_importar = botaoComando(QStringLiteral("Importar Venda"), 28);
+    m_data = campoData(QDate::currentDate());
+    m_cliente = new QLineEdit;
+    m_vendedor = new QLineEdit;
+    for (auto* l : { m_cliente, m_vendedor }) {
+        l->setReadOnly(true);
+        l->setFocusPolicy(Qt::NoFocus);
+    }
+    m_tipo = new QComboBox;
+    m_tipo->addItem(QString());
+    m_tipo->addItems(DevolucaoLogica::tipos());
+    m_obs = new QLineEdit;
+    m_obs->setMaxLength(50);
+    cab->addWidget(new QLabel(QStringLiteral("Venda nº")), 0, 0);
+    cab->addWidget(m_venda, 0, 1);
+    cab->addWidget(m_importar, 0, 2);
+    cab->addWidget(new QLabel(QStringLiteral("Data")), 0, 3);
+    cab->addWidget(m_data, 0, 4);
+    cab->addWidget(new QLabel(QStringLiteral("Cliente")), 1, 0);
+    cab->addWidget(m_cliente, 1, 1, 1, 2);
+    cab->addWidget(new QLabel(QStringLiteral("Vendedor")), 1, 3);
+    cab->addWidget(m_vendedor, 1, 4);
+    cab->addWidget(new QLabel(QStringLiteral("Tipo de Devolução")), 2, 0);
+    cab->addWidget(m_tipo, 2, 1, 1, 2);
+    cab->addWidget(new QLabel(QStringLiteral("Observação")), 2, 3);
+    cab->addWidget(m_obs, 2, 4);
+    cab->setColumnStretch(1, 1);
+    cab->setColumnStretch(4, 1);
+    raiz->addLayout(cab);
+
+    m_grade = novaGrade(8, true);
+    m_grade->setHorizontalHeaderLabels({ QStringLiteral("Item"), QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Preço"),
+                                         QStringLiteral("Qtd.Vendida"), QStringLiteral("Qtd.Devolvida"), QStringLiteral("Preço"),
+                                         QStringLiteral("Total Devolvido") });
+    m_grade->setColumnWidth(0, 50);
+    m_grade->setColumnWidth(1, 70);
+    m_grade->setColumnWidth(2, 330);
+    raiz->addWidget(m_grade, 1);
+    auto* dica = new QLabel(QStringLiteral("     Clique nas teclas CTRL + Delete para excluir ITEM"));
+    auto* rodape = new QHBoxLayout;
+    rodape->addWidget(dica);
+    rodape->addStretch();
+    rodape->addWidget(rotuloGrande(QStringLiteral("TOTAL  |")));
+    m_total = rotuloGrande(QString());
+    rodape->addWidget(m_total);
+    raiz->addLayout(rodape);
+    auto* bl = new QHBoxLayout;
+    m_gravar = botaoComando(QStringLiteral("F2 | Gravar"), 36);
+    m_finalizar = botaoComando(QStringLiteral("F3 - Finalizar"), 36);
+    m_sair = botaoComando(QStringLiteral("F12 | Sair"), 36);
+    for (auto* b : { m_gravar, m_finalizar, m_sair })
+        bl->addWidget(b);
+    bl->addStretch();
+    raiz->addLayout(bl);
+
+    connect(m_importar, &QPushButton::clicked, this, [this] {
+        lerCabecalho();
+        pessoas::executar(m_dialogos, [this] { m_logica.importarVenda(); });
+        carregar();
+        if (m_grade->rowCount() > 0) {
+            m_grade->setFocus();
+            m_grade->setCurrentCell(0, 5);
+        }
+    });
+    connect(m_gravar, &QPushButton::clicked, this, [this] {
+        lerCabecalho();
+        pessoas::executar(m_dialogos, [this] { m_logica.gravar(); });
+        carregar();
+    });
+    connect(m_finalizar, &QPushButton::clicked, this, [this] {
+        m_obs->setFocus();
+        lerCabecalho();
+        bool feito = false;
+        pessoas::executar(m_dialogos, [&] { feito = m_logica.finalizar(); });
+        if (feito)
+            accept();
+        else
+            carregar();
+    });
+    connect(m_sair, &QPushButton::clicked, this, [this] {
+        if (m_dialogos.confirmar(QStringLiteral("Tem Certeza de que deseja sair da tela?")))
+            reject();
+    });
+    connect(m_grade, &QTableWidget::cellChanged, this, &TfrmCadDevolucao::celulaAlterada);
+    for (QWidget* w : std::initializer_list<QWidget*> { m_venda, m_data, m_tipo, m_obs, m_grade })
+        w->installEventFilter(this);
+}
+
+TfrmCadDevolucao::~TfrmCadDevolucao() = default;
+
+void TfrmCadDevolucao::lerCabecalho()
+{
+    m_logica.vendaDigitada = m_venda->text();
+    m_logica.data = m_data->date();
+    m_logica.tipo = m_tipo->currentText();
+    m_logica.obs = m_obs->text().toUpper();
+}
+
+void TfrmCadDevolucao::carregar()
+{
+    m_carregando = true;
+    const bool editavel = m_logica.editavel();
+    m_venda->setText(m_logica.vendaDigitada);
+    m_data->setDate(m_logica.data.isValid() ? m_logica.data : QDate::currentDate());
+    m_cliente->setText(m_logica.nomeCliente);
+    m_vendedor->setText(m_logica.nomeVendedor);
+    m_tipo->setCurrentIndex(std::max(0, m_tipo->findText(m_logica.tipo)));
+    m_obs->setText(m_logica.obs);
+    m_situacao->setText(m_logica.textoSituacao());
+    for (QWidget* w : std::initializer_list<QWidget*> { m_venda, m_data, m_tipo, m_obs, m_importar })
+        w->setEnabled(editavel);
+    m_gravar->setEnabled(editavel);
+    m_finalizar->setEnabled(editavel);
+    mostrarLinhas();
+    m_carregando = false;
+}
+
+void TfrmCadDevolucao::mostrarLinhas()
+{
+    const bool anterior = m_carregando;
+    m_carregando = true;
+    const auto& ls = m_logica.linhas();
+    m_grade->setRowCount(ls.size());
+    for (int i = 0; i < ls.size(); ++i) {
+        const LinhaDevolucao& l = ls[i];
+        const QStringList v { QString::number(l.item), QString::number(l.produto), l.descricao, l.preco.toStringBR(2),
+                              l.qtdVendida.toStringBR(3), l.qtd.toStringBR(3), l.preco.toStringBR(2), l.total.toStringBR(2) };
+        for (int c = 0; c < v.size(); ++c) {
+            auto* it = celula(v[c], c != 2);
+            if ((c == 3 || c == 5) && m_logica.editavel())
+                it->setFlags(it->flags() | Qt::ItemIsEditable);
+            m_grade->setItem(i, c, it);
+        }
+    }
+    m_total->setText(m_logica.total.toStringBR(2));
+    m_carregando = anterior;
+}
+
+void TfrmCadDevolucao::celulaAlterada(int linha, int coluna)
+{
+    if (m_carregando || (coluna != 3 && coluna != 5) || linha < 0 || linha >= m_logica.linhas().size())
+        return;
+    const LinhaDevolucao l = m_logica.linhas()[linha];
+    const std::optional<Currency> v = Currency::parse(QString(m_grade->item(linha, coluna)->text()).remove(u'.').replace(u',', u'.'));
+    if (!v) {
+        mostrarLinhas();
+        return;
+    }
+    lerCabecalho();
+    pessoas::executar(m_dialogos, [&] {
+        if (coluna == 5)
+            m_logica.salvarLinha(linha, *v, l.preco);
+        else
+            m_logica.salvarLinha(linha, l.qtd, *v);
+    });
+    mostrarLinhas();
+}
+
+void TfrmCadDevolucao::keyPressEvent(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_F2:
+        if (m_gravar->isEnabled())
+            m_gravar->click();
+        return;
+    case Qt::Key_F3:
+        if (m_finalizar->isEnabled())
+            m_finalizar->click();
+        return;
+    case Qt::Key_F12:
+    case Qt::Key_Escape: m_sair->click(); return;
+    default: break;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+bool TfrmCadDevolucao::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(o, e);
+    auto* k = static_cast<QKeyEvent*>(e);
+    const int t = k->key();
+    if (o == m_grade) {
+        if (t == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier) && m_logica.editavel()) {
+            const int linha = m_grade->currentRow();
+            pessoas::executar(m_dialogos, [&] { m_logica.excluirLinha(linha); });
+            mostrarLinhas();
+            return true;
+        }
+        if (t == Qt::Key_F12)
+            return true; // the grid keeps F12 from closing the editor
+        if (t == Qt::Key_F2 || t == Qt::Key_F3) {
+            keyPressEvent(k);
+            return true;
+        }
+        return QDialog::eventFilter(o, e);
+    }
+    if (t == Qt::Key_F2 || t == Qt::Key_F3 || t == Qt::Key_F12) {
+        keyPressEvent(k);
+        return true;
+    }
+    if (t == Qt::Key_Return || t == Qt::Key_Enter) {
+        if (o == m_venda) {
+            m_importar->click();
+            return true;
+        }
+        focusNextChild();
+        return true;
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+// --- the returns list ----------------------------------------------------------------------------
+
+TfrmDevolucao::TfrmDevolucao(TDados& dados, Dialogos& dialogos, QWidget* pai)
+    : QWidget(pai)
+    , m_dados(dados)
+    , m_dialogos(dialogos)
+    , m_logica(dados, dialogos)
+{
+    setObjectName(QStringLiteral("frmDevolucao"));
+    setWindowTitle(QStringLiteral("Devolução de Venda"));
+    auto* raiz = new QVBoxLayout(this);
+    const BarraFiltro barra = barraFiltro(raiz, m_logica.inicio, m_logica.fim);
+    m_inicio = barra.inicio;
+    m_fim = barra.fim;
+    m_legenda = barra.legenda;
+    m_pesquisa = barra.pesquisa;
+    auto* filtrar = barra.filtrar;
+    m_abas = new QTabBar;
+    for (const char* a : { "Todas", "Aberta", "Fechada" })
+        m_abas->addTab(QString::fromUtf8(a));
+    m_abas->setFocusPolicy(Qt::NoFocus);
+    m_abas->setExpanding(false);
+    raiz->addWidget(m_abas);
+    m_grade = novaGrade(7);
+    m_grade->setStyleSheet(QStringLiteral("QTableWidget { background: rgb(245, 248, 250); alternate-background-color: rgb(231, 236, 241); } "
+                                          "QTableWidget::item:selected { background: silver; color: black; font-weight: bold; }"));
+    raiz->addWidget(m_grade, 1);
+    auto* rodape = new QHBoxLayout;
+    rodape->addStretch();
+    rodape->addWidget(rotuloGrande(QStringLiteral("TOTAL DE DEVOLUÇÕES |")));
+    m_total = rotuloGrande(QString());
+    rodape->addWidget(m_total);
+    raiz->addLayout(rodape);
+    auto* bl = new QHBoxLayout;
+    m_novo = botaoComando(QStringLiteral("F2 | Novo"), 36);
+    m_alterar = botaoComando(QStringLiteral("F3 | Alterar"), 36);
+    auto* ver = botaoComando(QStringLiteral("F4 | Visualizar"), 36);
+    auto* atualizar = botaoComando(QStringLiteral("F5 | Atualizar"), 36);
+    auto* imprimir = botaoComando(QStringLiteral("F7 | Imprimir"), 36);
+    imprimir->setEnabled(false);
+    imprimir->setToolTip(QStringLiteral("Em construção"));
+    for (auto* b : { m_novo, m_alterar, ver, atualizar, imprimir })
+        bl->addWidget(b);
+    bl->addStretch();
+    raiz->addLayout(bl);
+
+    connect(m_pesquisa, &QLineEdit::textEdited, this, [this](const QString& t) {
+        const int cursor = m_pesquisa->cursorPosition();
+        m_pesquisa->setText(t.toUpper());
+        m_pesquisa->setCursorPosition(cursor);
+        localizar();
+    });
+    connect(m_abas, &QTabBar::currentChanged, this, [this] { localizar(); });
+    connect(filtrar, &QPushButton::clicked, this, [this] {
+        localizar();
+        m_pesquisa->setFocus();
+    });
+    connect(m_grade->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
+        m_pesquisa->clear();
+        pessoas::executar(m_dialogos, [this, c] { m_logica.cliqueTitulo(c); });
+        mostrar();
+        m_pesquisa->setFocus();
+    });
+    connect(m_grade, &QTableWidget::currentCellChanged, this, [this](int l) { m_logica.atual = l; });
+    connect(m_grade, &QTableWidget::cellDoubleClicked, this, [this] {
+        if (m_alterar->isVisible())
+            m_alterar->click();
+    });
+    connect(m_novo, &QPushButton::clicked, this, [this] { abrirEditor(DevolucaoLogica::Modo::Novo); });
+    connect(m_alterar, &QPushButton::clicked, this, [this] { abrirEditor(DevolucaoLogica::Modo::Alterar); });
+    connect(ver, &QPushButton::clicked, this, [this] { abrirEditor(DevolucaoLogica::Modo::Visualizar); });
+    connect(atualizar, &QPushButton::clicked, this, [this] { localizar(); });
+    for (QWidget* w : std::initializer_list<QWidget*> { m_pesquisa, m_grade, m_inicio, m_fim })
+        w->installEventFilter(this);
+}
+
+TfrmDevolucao::~TfrmDevolucao() = default;
+
+void TfrmDevolucao::abrirEditor(DevolucaoLogica::Modo modo)
+{
+    const LinhaListaDevolucao* c = m_logica.corrente();
+    if (modo != DevolucaoLogica::Modo::Novo && !c)
+        return;
+    const int codigo = c ? c->codigo : 0;
+    TfrmCadDevolucao editor(m_dados, m_dialogos, this);
+    bool aberto = false;
+    pessoas::executar(m_dialogos, [&] { aberto = editor.logica().abrir(modo, codigo); });
+    if (!aberto)
+        return;
+    editor.carregar();
+    if (aoAbrirEditor)
+        aoAbrirEditor(editor);
+    else
+        editor.exec();
+    if (modo != DevolucaoLogica::Modo::Visualizar)
+        localizar();
+}
+
+void TfrmDevolucao::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (m_mostrado)
+        return;
+    m_mostrado = true;
+    pessoas::executar(m_dialogos, [this] {
+        m_logica.carregarDireitos();
+        m_logica.cliqueTitulo(0);
+    });
+    m_novo->setVisible(m_logica.podeIncluir);
+    m_alterar->setVisible(m_logica.podeEditar);
+    const int largura = std::max(width(), 800) - 30;
+    const double partes[] = { 0.063, 0.082, 0.082, 0.25, 0.15, 0.13, 0.08 };
+    for (int i = 0; i < 7; ++i)
+        m_grade->setColumnWidth(i, static_cast<int>(largura * partes[i] + 0.5));
+    mostrar();
+    m_pesquisa->setFocus();
+}
+
+void TfrmDevolucao::localizar()
+{
+    m_logica.inicio = m_inicio->date();
+    m_logica.fim = m_fim->date();
+    m_logica.aba = static_cast<AbaDevolucao>(m_abas->currentIndex());
+    m_logica.setTexto(m_pesquisa->text());
+    pessoas::executar(m_dialogos, [this] { m_logica.localiza(); });
+    mostrar();
+}
+
+void TfrmDevolucao::mostrar()
+{
+    titulosEmNegrito(m_grade, m_logica.titulos(), m_logica.coluna());
+    m_legenda->setText(m_logica.legenda());
+    const auto& ls = m_logica.linhas();
+    const int atual = m_logica.atual;
+    m_grade->blockSignals(true);
+    m_grade->setRowCount(ls.size());
+    for (int i = 0; i < ls.size(); ++i) {
+        const LinhaListaDevolucao& l = ls[i];
+        const QStringList v { QString::number(l.codigo), QString::number(l.venda), l.data.toString(QStringLiteral("dd/MM/yyyy")), l.cliente,
+                              l.vendedor, l.tipo, l.total.toStringBR(2) };
+        for (int c = 0; c < v.size(); ++c)
+            m_grade->setItem(i, c, celula(v[c], c == 0 || c == 1 || c == 6));
+    }
+    if (atual >= 0 && atual < ls.size())
+        m_grade->setCurrentCell(atual, 0);
+    m_grade->blockSignals(false);
+    m_logica.atual = atual;
+    alargarParaConteudo(m_grade, { 0, 1, 2, 5 });
+    m_total->setText(m_logica.totalListado().toStringBR(2));
+}
+
+void TfrmDevolucao::keyPressEvent(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_F2: clicarBotao(this, QStringLiteral("F2 |")); return;
+    case Qt::Key_F3: clicarBotao(this, QStringLiteral("F3 |")); return;
+    case Qt::Key_F4: clicarBotao(this, QStringLiteral("F4 |")); return;
+    case Qt::Key_F8:
+        localizar();
+        m_pesquisa->setFocus();
+        return;
+    case Qt::Key_F12: m_inicio->setFocus(); return;
+    default: break;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+bool TfrmDevolucao::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(o, e);
+    auto* k = static_cast<QKeyEvent*>(e);
+    const int t = k->key();
+    if (t >= Qt::Key_F2 && t <= Qt::Key_F12) {
+        keyPressEvent(k);
+        return true;
+    }
+    if (o == m_pesquisa) {
+        if (moverNaTabela(k, m_grade)) {
+            m_logica.atual = m_grade->currentRow();
+            return true;
+        }
+        if (teclaRecusada(k, [this](QChar c) { return m_logica.aceitaCaractere(c); }))
+            return true;
+    }
+    if ((t == Qt::Key_Return || t == Qt::Key_Enter) && (o == m_inicio || o == m_fim)) {
+        if (o == m_fim)
+            localizar();
+        focusNextChild();
+        return true;
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+} // namespace quorel::vendas
