@@ -1,4 +1,8 @@
 #include "admin/assistente.h"
+#include "admin/atualizacao.h"
+#include "admin/atualizador.h"
+#include "admin/manutencao.h"
+#include "db/bancoini.h"
 
 #include "app/data/dados_iniciais.h"
 #include "app/forms/dialogos.h"
@@ -50,18 +54,8 @@ QHash<QString, QVariant> copiar(Dataset& ds)
 
 TfrmExecute::TfrmExecute(TDados& dados, const QDateTime& dataPrograma)
 {
-    try {
-        const bool usaPrefixo = dados.Conexao
-                                    .valor(QStringLiteral("SELECT FIRST 1 1 FROM PRODUTO WHERE PREFIXO_BALANCA IS NOT NULL "
-                                                          "AND TRIM(PREFIXO_BALANCA) <> ''"))
-                                    .isValid();
-        if (!usaPrefixo) {
-            Transacao t(dados.Conexao);
-            dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_PARAMETROS SET PREFIXO_BALANCA=NULL"));
-            t.commit();
-        }
-    } catch (const std::exception&) {
-    }
+    // The company's scale prefix is the operator's setting: it is kept even while no product
+    // uses it yet (it is typed before the first scale product is registered).
     try {
         const QDateTime programa = dataPrograma.isValid()
             ? dataPrograma
@@ -782,6 +776,10 @@ void registrarPrimeiraExecucao()
 {
     PrincipalLogica::Servicos& s = PrincipalLogica::servicosPadrao();
     s.carregaTabelas = [](TDados& d) { TfrmExecute executar(d); };
+    s.atualizaSistema = atualizarEmSegundoPlano;
+    s.atualizaTabelas = [](TDados& d) {
+        return atualizarTabelasECampos(d, ConfigAtualizacao::ler(BancoIni::caminhoPadrao()));
+    };
     s.assistente = [](TDados& d, Dialogos& g, QWidget* pai) {
         ConsultaCNPJWeb servico;
         TFEmpresaReduzido f(d, g, servico, pai);

@@ -26,9 +26,10 @@ namespace quorel {
 
 class Dialogos;
 
-// Start-up maintenance. Its creation clears the scale prefix of the settings when no product
-// uses one, and stamps CONFIG.DATA_ATUALIZACAO when it is empty or older than the program file.
-// Errors are swallowed: maintenance never stops the start.
+// Start-up maintenance. Its creation stamps CONFIG.DATA_ATUALIZACAO when it is empty or older
+// than the program file, so the stamp changes once per newer executable. The company's scale
+// prefix (VENDAS_PARAMETROS.PREFIXO_BALANCA) is never touched here. Errors are swallowed:
+// maintenance never stops the start.
 class TfrmExecute {
 public:
     explicit TfrmExecute(TDados& dados, const QDateTime& dataPrograma = {});

@@ -267,7 +267,7 @@ constexpr Pagina kPaginas[] = {
     { "MFe", kMFe, {}, 2 },
     { "Email", kEmail, {}, 2 },
     { "Balança", kBalanca, {}, 2 },
-    { "Etiquetas", {}, {}, 1, "Em construção" },
+    { "Etiquetas", {}, {}, 1 }, // its own page: PaginaEtiquetas
     { "Sistema", kSistema, {}, 2 },
     { "Conexão", kConexao, {}, 2 },
     { "SPED", kSped, {}, 1 },

@@ -1,6 +1,7 @@
 #include "admin/configuracao_widget.h"
 
 #include "admin/campos_widget.h"
+#include "admin/etiquetas_widget.h"
 #include "app/data/dados.h"
 #include "fiscal/issuing/componentes_nfe.h"
 #include "fiscal/nfe/webservices/execucao_nfe.h"
@@ -43,7 +44,10 @@ TfrmConfig::TfrmConfig(TDados& dados, Dialogos& dialogos, QWidget* pai)
     corpo->addWidget(m_paginas, 1);
     for (const Pagina& p : ConfigLogica::paginas()) {
         m_lista->addItem(p.legenda());
-        m_paginas->addWidget(m_campos->criarPaginaRolavel(p, m_paginas));
+        if (p.legenda() == QLatin1String("Etiquetas"))
+            m_paginas->addWidget(new PaginaEtiquetas(dados, dialogos, m_paginas));
+        else
+            m_paginas->addWidget(m_campos->criarPaginaRolavel(p, m_paginas));
     }
     connect(m_lista, &QListWidget::currentRowChanged, m_paginas, &QStackedWidget::setCurrentIndex);
     connect(m_paginas, &QStackedWidget::currentChanged, m_lista, [this](int i) { m_lista->setCurrentRow(i); });

@@ -2,6 +2,7 @@
 
 #include "admin/configuracao_widget.h"
 #include "admin/dados_web_widget.h"
+#include "admin/manutencao_widget.h"
 #include "admin/terminais_widget.h"
 #include "admin/telas_empresa.h"
 #include "app/shell/menu.h"
@@ -21,6 +22,7 @@ void registrarTelas()
     registrarTela(QStringLiteral("SoftHouse1"), QStringLiteral("TfrmRespTecnico"),
                   [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmRespTecnico(d, g, pai); });
     registrarTelasWeb();
+    registrarTelasManutencao();
 }
 
 } // namespace quorel::admin

@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "db/conexao.h"
+#include "db/status_firebird.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,21 +13,6 @@
 #include <unistd.h>
 
 namespace quorel {
-
-namespace {
-QString mensagemStatus(const ISC_STATUS* status)
-{
-    QString texto;
-    char buffer[512];
-    const ISC_STATUS* p = status;
-    while (fb_interpret(buffer, sizeof buffer, &p) > 0) {
-        if (!texto.isEmpty())
-            texto += u' ';
-        texto += QString::fromUtf8(buffer);
-    }
-    return texto;
-}
-} // namespace
 
 namespace {
 // The parameter block of a create or an attach: the account, and whether every page written is

@@ -294,23 +294,29 @@ TEST(Assistente, CancelarNaoGravaNada)
     EXPECT_EQ(t.contar("USUARIOS"), 0);
 }
 
-TEST(Assistente, ExecuteLimpaPrefixoEMarcaADataDeAtualizacao)
+// The stamp follows the executable's date: once for each newer file, never on a plain restart.
+// The scale prefix typed before any product uses it survives every start.
+TEST(Assistente, ExecuteMarcaADataUmaVezPorExecutavelEGuardaOPrefixo)
 {
     Base t;
     Conexao& c = t.banco.conexao();
-        c.executar(QStringLiteral("INSERT INTO VENDAS_PARAMETROS (EMPRESA, PREFIXO_BALANCA) VALUES (1, '2')"));
+    c.executar(QStringLiteral("INSERT INTO VENDAS_PARAMETROS (EMPRESA, PREFIXO_BALANCA) VALUES (1, '2')"));
     const QDateTime programa = QDateTime::currentDateTime().addDays(-1);
     TfrmExecute primeiro(t.dados, programa);
-    EXPECT_TRUE(c.valor(QStringLiteral("SELECT PREFIXO_BALANCA FROM VENDAS_PARAMETROS")).isNull());
+    EXPECT_EQ(c.valor(QStringLiteral("SELECT PREFIXO_BALANCA FROM VENDAS_PARAMETROS")).toString().trimmed(), QStringLiteral("2"));
     const QDateTime marcada = c.valor(QStringLiteral("SELECT DATA_ATUALIZACAO FROM CONFIG")).toDateTime();
+    ASSERT_TRUE(marcada.isValid());
     EXPECT_GE(marcada, programa);
 
-    // A product with a scale prefix keeps the settings' prefix; a newer stamp is not rewritten.
-    c.executar(QStringLiteral("UPDATE VENDAS_PARAMETROS SET PREFIXO_BALANCA = '2'"));
-    c.executar(QStringLiteral("INSERT INTO PRODUTO (CODIGO, DESCRICAO, PREFIXO_BALANCA) VALUES (1, 'QUEIJO', '2')"));
+    // The same executable started again: nothing changes.
     TfrmExecute segundo(t.dados, programa);
-    EXPECT_EQ(c.valor(QStringLiteral("SELECT PREFIXO_BALANCA FROM VENDAS_PARAMETROS")).toString().trimmed(), QStringLiteral("2"));
     EXPECT_EQ(c.valor(QStringLiteral("SELECT DATA_ATUALIZACAO FROM CONFIG")).toDateTime(), marcada);
+    EXPECT_EQ(c.valor(QStringLiteral("SELECT PREFIXO_BALANCA FROM VENDAS_PARAMETROS")).toString().trimmed(), QStringLiteral("2"));
+
+    // A newer executable (its file dated after the stamp) is stamped once more.
+    c.executar(QStringLiteral("UPDATE CONFIG SET DATA_ATUALIZACAO = ?"), { marcada.addSecs(-3600) });
+    TfrmExecute novo(t.dados, marcada.addSecs(-60));
+    EXPECT_GT(c.valor(QStringLiteral("SELECT DATA_ATUALIZACAO FROM CONFIG")).toDateTime(), marcada.addSecs(-60));
 }
 
 // The real window: typing the CNPJ shows the company, the pages go on, "Finalizar" saves.

@@ -5,6 +5,7 @@
 #include "testsupport/juizes.h"
 #include "admin/campos_widget.h"
 #include "admin/configuracao_widget.h"
+#include "admin/etiquetas_widget.h"
 #include "admin/empresa.h"
 #include "admin/registro_telas.h"
 #include "admin/terminais_widget.h"
@@ -81,7 +82,7 @@ TEST(TelasConfiguracao, ConfiguracoesMostraTodasAsPaginasEGravaComF10)
         capturar(&tela, QStringLiteral("configuracoes_%1_arquivos").arg(QString::fromLatin1(pagina)));
     }
     tela.mostrarPagina(QStringLiteral("Etiquetas"));
-    EXPECT_TRUE(tela.paginas()->currentWidget()->findChild<QLabel*>()->text().contains(QStringLiteral("Em construção")));
+    EXPECT_NE(qobject_cast<PaginaEtiquetas*>(tela.paginas()->currentWidget()), nullptr);
 
     // Tab from the page list lands on a field of the page, not on the frame that scrolls it.
     tela.mostrarPagina(QStringLiteral("Certificado"));

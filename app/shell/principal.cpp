@@ -866,8 +866,13 @@ void TfrmPrincipal::executar(const QString& item)
             m_dados.aMenu = item;
             m_logica.AjustaCampos();
         } else if (item == QLatin1String("mnTabelasCampos")) {
-            m_logica.CarregaTabelas();
-            m_dialogos.mensagem(QStringLiteral("Comandos executados com sucesso!"));
+            // The report says what was done; success is never announced for nothing done.
+            if (const auto& atualiza = m_logica.servicos().atualizaTabelas) {
+                m_dialogos.mensagem(atualiza(m_dados));
+            } else {
+                m_logica.CarregaTabelas();
+                m_dialogos.mensagem(QStringLiteral("Nenhum comando a executar nesta instalação."));
+            }
         } else if (item == QLatin1String("BuscaAtualizaes1")) {
             m_logica.AtualizaSistema([this](const QString& t) { m_paineis.last()->setText(t); });
         } else if (item == QLatin1String("MnListaCorrecoes")) {

@@ -41,6 +41,8 @@ public:
         // The update service: runs the automatic update, reporting progress texts. Empty: no
         // update service is configured (one "update" log line says so).
         std::function<void(const std::function<void(const QString&)>& progresso)> atualizaSistema;
+        // "Atualiza Tabelas e Campos": runs the pending schema steps and returns what they did.
+        std::function<QString(TDados&)> atualizaTabelas;
     };
     // The services start-up registers for the real program.
     static Servicos& servicosPadrao();

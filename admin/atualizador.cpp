@@ -1,0 +1,378 @@
+#include "admin/atualizador.h"
+
+#include "app/data/dados.h"
+#include "app/data/rotinas.h"
+#include "base/errors.h"
+#include "base/home.h"
+#include "base/logwriter.h"
+#include "db/bancoini.h"
+#include "db/conexao.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QUrl>
+
+#include <curl/curl.h>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+namespace quorel {
+
+namespace {
+const QString kTagAtualizador = QStringLiteral("update");
+
+void infoAtualizador(const QString& t) { LogWriter::padrao().info(kTagAtualizador, t); }
+void erroAtualizador(const QString& t) { LogWriter::padrao().error(kTagAtualizador, t); }
+
+// --- libcurl --------------------------------------------------------------------------------
+
+struct FechaCurlPacote {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+using CurlPacote = std::unique_ptr<CURL, FechaCurlPacote>;
+
+CurlPacote abrirCurlPacote(const ConfigPacote& config, const QString& endereco)
+{
+    static std::once_flag uma;
+    std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    const QUrl url(endereco.trimmed());
+    const QString esquema = url.scheme().toLower();
+    if (!url.isValid() || (esquema != u"ftp" && esquema != u"ftps" && esquema != u"https"))
+        throw Erro(QStringLiteral("Endereço de atualização inválido: %1 (use ftp:// ou https://)").arg(endereco));
+    CurlPacote c(curl_easy_init());
+    if (!c)
+        throw Erro(QStringLiteral("Não foi possível iniciar a transferência."));
+    curl_easy_setopt(c.get(), CURLOPT_URL, url.toEncoded().constData());
+    // Redirects and other schemes never reach a file the configuration did not name.
+    curl_easy_setopt(c.get(), CURLOPT_PROTOCOLS_STR, "ftp,ftps,https");
+    curl_easy_setopt(c.get(), CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c.get(), CURLOPT_CONNECTTIMEOUT, 30L);
+    // A stalled host ends the transfer instead of holding the worker forever.
+    curl_easy_setopt(c.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c.get(), CURLOPT_LOW_SPEED_TIME, 120L);
+    curl_easy_setopt(c.get(), CURLOPT_FAILONERROR, 1L);
+    if (!config.usuario.isEmpty()) {
+        const QByteArray u = config.usuario.toUtf8();
+        const QByteArray s = config.senha.toUtf8();
+        curl_easy_setopt(c.get(), CURLOPT_USERNAME, u.constData());
+        curl_easy_setopt(c.get(), CURLOPT_PASSWORD, s.constData());
+    }
+    return c;
+}
+
+void executarCurl(CURL* c, const QString& endereco, const char* bufferErro)
+{
+    const CURLcode r = curl_easy_perform(c);
+    if (r != CURLE_OK) {
+        const QString detalhe = bufferErro && *bufferErro ? QString::fromUtf8(bufferErro)
+                                                          : QString::fromUtf8(curl_easy_strerror(r));
+        throw Erro(QStringLiteral("Falha ao acessar %1: %2").arg(QUrl(endereco).toDisplayString(QUrl::RemoveUserInfo), detalhe));
+    }
+}
+
+size_t paraArquivoPacote(char* dados, size_t tamanho, size_t n, void* alvo)
+{
+    auto* f = static_cast<QFile*>(alvo);
+    return size_t(f->write(dados, qint64(tamanho * n)));
+}
+
+size_t paraMemoriaPacote(char* dados, size_t tamanho, size_t n, void* alvo)
+{
+    auto* b = static_cast<QByteArray*>(alvo);
+    // The digest file is a line: anything large is not one.
+    if (b->size() + qsizetype(tamanho * n) > 64 * 1024)
+        return 0;
+    b->append(dados, qsizetype(tamanho * n));
+    return tamanho * n;
+}
+
+int aoProgredirPacote(void* alvo, curl_off_t total, curl_off_t recebidos, curl_off_t, curl_off_t)
+{
+    const auto* f = static_cast<const std::function<void(qint64, qint64)>*>(alvo);
+    if (f && *f)
+        (*f)(qint64(recebidos), qint64(total));
+    return 0;
+}
+} // namespace
+
+ConfigPacote ConfigPacote::ler(const QString& bancoIni)
+{
+    ConfigPacote c;
+    QSettings ini(bancoIni, QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("Atualizacao"));
+    c.endereco = ini.value(QStringLiteral("Pacote")).toString().trimmed();
+    c.usuario = ini.value(QStringLiteral("PacoteUsuario")).toString();
+    const QString senha = ini.value(QStringLiteral("PacoteSenha")).toString();
+    try {
+        c.senha = senha.isEmpty() ? QString() : TDados::Crypt(QStringLiteral("D"), senha);
+    } catch (...) {
+        c.senha.clear();
+    }
+    return c;
+}
+
+TransferenciaPacote::TransferenciaPacote(ConfigPacote config) : m_config(std::move(config)) { }
+
+QDateTime TransferenciaPacote::dataRemota(const QString& endereco) const
+{
+    CurlPacote c = abrirCurlPacote(m_config, endereco);
+    char bufferErro[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(c.get(), CURLOPT_ERRORBUFFER, bufferErro);
+    curl_easy_setopt(c.get(), CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(c.get(), CURLOPT_FILETIME, 1L);
+    // Without a body the FTP transfer still hands over the file's headers as data; they are
+    // kept here instead of reaching the process's standard output.
+    QByteArray cabecalhos;
+    curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, paraMemoriaPacote);
+    curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &cabecalhos);
+    executarCurl(c.get(), endereco, bufferErro);
+    curl_off_t quando = -1;
+    if (curl_easy_getinfo(c.get(), CURLINFO_FILETIME_T, &quando) != CURLE_OK || quando < 0)
+        throw Erro(QStringLiteral("O servidor de atualizações não informou a data do arquivo %1.")
+                       .arg(QUrl(endereco).fileName()));
+    return QDateTime::fromSecsSinceEpoch(qint64(quando)).toLocalTime();
+}
+
+void TransferenciaPacote::baixar(const QString& endereco, const QString& arquivo,
+                                 const std::function<void(qint64, qint64)>& progresso) const
+{
+    CurlPacote c = abrirCurlPacote(m_config, endereco);
+    QFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Erro(QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo, f.errorString()));
+    char bufferErro[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(c.get(), CURLOPT_ERRORBUFFER, bufferErro);
+    curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, paraArquivoPacote);
+    curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &f);
+    curl_easy_setopt(c.get(), CURLOPT_XFERINFOFUNCTION, aoProgredirPacote);
+    curl_easy_setopt(c.get(), CURLOPT_XFERINFODATA, &progresso);
+    curl_easy_setopt(c.get(), CURLOPT_NOPROGRESS, progresso ? 0L : 1L);
+    try {
+        executarCurl(c.get(), endereco, bufferErro);
+    } catch (...) {
+        f.close();
+        f.remove();
+        throw;
+    }
+    if (!f.flush())
+        throw Erro(QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo, f.errorString()));
+}
+
+QByteArray TransferenciaPacote::ler(const QString& endereco) const
+{
+    CurlPacote c = abrirCurlPacote(m_config, endereco);
+    QByteArray b;
+    char bufferErro[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(c.get(), CURLOPT_ERRORBUFFER, bufferErro);
+    curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, paraMemoriaPacote);
+    curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &b);
+    executarCurl(c.get(), endereco, bufferErro);
+    return b;
+}
+
+// --- the model ----------------------------------------------------------------------------------
+
+TModelUpdate::TModelUpdate(Conexao& conexao, ConfigPacote config, QString pasta, QString terminal)
+    : m_conexao(conexao)
+    , m_config(std::move(config))
+    , m_pasta(QDir::cleanPath(std::move(pasta)))
+    , m_terminal(std::move(terminal))
+{
+}
+
+QString TModelUpdate::mensagemNaoConfigurado()
+{
+    return QStringLiteral("Nenhum endereço de atualização configurado: informe-o em Banco.ini, seção [Atualizacao], "
+                          "chave Pacote.");
+}
+
+void TModelUpdate::evento(const QString& t)
+{
+    if (FEvento)
+        FEvento(t);
+}
+
+QString TModelUpdate::pastaTrabalho() const
+{
+    return m_pasta + QStringLiteral("/.atualizacao");
+}
+
+QDateTime TModelUpdate::lerDataVersao(const QString& texto, const QDateTime& agora)
+{
+    const QString t = texto.trimmed();
+    QDateTime d = QDateTime::fromString(t, Qt::ISODate);
+    if (!d.isValid())
+        d = QDateTime::fromString(t, QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    if (!d.isValid())
+        d = QDateTime::fromString(t, QStringLiteral("dd/MM/yyyy hh:mm"));
+    return d.isValid() ? d : agora.addDays(-1000);
+}
+
+QDateTime TModelUpdate::dataLocal()
+{
+    QString texto;
+    try {
+        texto = m_conexao.valor(QStringLiteral("SELECT DT_VERSAO FROM VENDAS_TERMINAIS WHERE NOME = ?"), { m_terminal })
+                    .toString();
+    } catch (const std::exception& e) {
+        erroAtualizador(QStringLiteral("DT_VERSAO não lido: ") + QString::fromUtf8(e.what()));
+    }
+    return lerDataVersao(texto);
+}
+
+void TModelUpdate::verificarResumo(const QString& arquivo, const QByteArray& publicado) const
+{
+    const QByteArray esperado = publicado.trimmed().split(' ').value(0).split('\t').value(0).trimmed().toLower();
+    if (esperado.size() != 64 || QByteArray::fromHex(esperado).toHex() != esperado)
+        throw Erro(QStringLiteral("O pacote de atualização não tem resumo SHA-256 válido publicado: nada foi instalado."));
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Erro(QStringLiteral("Não foi possível ler %1: %2").arg(arquivo, f.errorString()));
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(&f);
+    if (h.result().toHex() != esperado)
+        throw Erro(QStringLiteral("O pacote de atualização não confere com o resumo SHA-256 publicado: nada foi instalado."));
+}
+
+void TModelUpdate::instalar(const QString& pacote)
+{
+    const QString trabalho = pastaTrabalho();
+    const QString novo = trabalho + QStringLiteral("/novo");
+    const QString anterior = trabalho + QStringLiteral("/anterior");
+    QDir(novo).removeRecursively();
+    QDir(anterior).removeRecursively();
+    infoAtualizador(QStringLiteral("Descompactando ") + pacote);
+    // Names are checked (and a damaged archive refused) before a byte is written.
+    rotinas::ZipFileDecompress(pacote, novo);
+
+    QStringList arquivos;
+    QDirIterator it(novo, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        arquivos << QDir(novo).relativeFilePath(it.next());
+    if (arquivos.isEmpty())
+        throw Erro(QStringLiteral("O pacote de atualização está vazio: nada foi instalado."));
+    arquivos.sort();
+
+    // Each step of the swap, undone in reverse when a later one fails.
+    struct Passo {
+        QString de, para;
+    };
+    QList<Passo> feitos;
+    const auto mover = [&feitos](const QString& de, const QString& para) {
+        QDir().mkpath(QFileInfo(para).absolutePath());
+        if (!QFile::rename(de, para))
+            throw Erro(QStringLiteral("Não foi possível substituir %1.").arg(para));
+        feitos.append({ de, para });
+    };
+    try {
+        for (const QString& rel : std::as_const(arquivos)) {
+            const QString vivo = m_pasta + u'/' + rel;
+            if (QFileInfo::exists(vivo)) {
+                if (executaveis.contains(QFileInfo(rel).fileName(), Qt::CaseInsensitive)) {
+                    evento(QStringLiteral("Atualizando %1.").arg(QFileInfo(rel).completeBaseName()));
+                    // The "(a)" of an earlier installation gives way; it comes back if this swap fails.
+                    const QString guardado = vivo + QStringLiteral("(a)");
+                    if (QFileInfo::exists(guardado))
+                        mover(guardado, anterior + u'/' + rel + QStringLiteral("(a)"));
+                    mover(vivo, guardado);
+                    infoAtualizador(QStringLiteral("EXE %1 alterado").arg(QFileInfo(rel).fileName()));
+                } else {
+                    mover(vivo, anterior + u'/' + rel);
+                }
+            }
+            mover(novo + u'/' + rel, vivo);
+        }
+    } catch (...) {
+        for (auto p = feitos.crbegin(); p != feitos.crend(); ++p)
+            QFile::rename(p->para, p->de);
+        QDir(trabalho).removeRecursively();
+        throw;
+    }
+    QDir(trabalho).removeRecursively();
+}
+
+void TModelUpdate::gravarDataVersao()
+{
+    Transacao t(m_conexao);
+    const int linhas = m_conexao
+                           .executar(QStringLiteral("UPDATE VENDAS_TERMINAIS SET DT_VERSAO = ? WHERE NOME = ?"),
+                                     { QDateTime::currentDateTime().toString(Qt::ISODate), m_terminal })
+                           .numRowsAffected();
+    t.commit();
+    if (linhas == 0)
+        erroAtualizador(QStringLiteral("Terminal %1 não cadastrado: DT_VERSAO não gravado.").arg(m_terminal));
+}
+
+TModelUpdate::Resultado TModelUpdate::AtualizaSistema()
+{
+    m_mensagem.clear();
+    if (!m_config.configurado()) {
+        m_mensagem = mensagemNaoConfigurado();
+        infoAtualizador(m_mensagem);
+        return Resultado::NaoConfigurado;
+    }
+    const QString trabalho = pastaTrabalho();
+    const QString temporario = trabalho + QStringLiteral("/update.zip");
+    try {
+        const TransferenciaPacote ftp(m_config);
+        evento(QStringLiteral("Conectando-se ao servidor de atualizações"));
+        evento(QStringLiteral("Verificando se há atualizações."));
+        const QDateTime remota = ftp.dataRemota(m_config.endereco);
+        const QDateTime local = dataLocal();
+        if (remota <= local) {
+            m_mensagem = mensagemAtualizada();
+            return Resultado::JaAtualizada;
+        }
+        infoAtualizador(QStringLiteral("Data EXE: %1 - Data do Arquivo Remoto: %2")
+                 .arg(local.toString(Qt::ISODate), remota.toString(Qt::ISODate)));
+        evento(QStringLiteral("Realizando download da versão mais recente."));
+        QDir(trabalho).removeRecursively();
+        if (!QDir().mkpath(trabalho))
+            throw Erro(QStringLiteral("Não foi possível criar a pasta %1").arg(trabalho));
+        ftp.baixar(m_config.endereco, temporario, progresso);
+        infoAtualizador(QStringLiteral("Arquivo: ") + temporario + QStringLiteral(" baixado."));
+        QByteArray resumo;
+        try {
+            resumo = ftp.ler(m_config.endereco + QStringLiteral(".sha256"));
+        } catch (const std::exception& e) {
+            erroAtualizador(QString::fromUtf8(e.what()));
+        }
+        verificarResumo(temporario, resumo);
+        instalar(temporario);
+        gravarDataVersao();
+        infoAtualizador(QStringLiteral("Versão Atualizada"));
+        m_mensagem = QStringLiteral("Atualização instalada: a nova versão vale a partir da próxima abertura do sistema.");
+        evento(QStringLiteral("Desconectando."));
+        return Resultado::Instalada;
+    } catch (const std::exception& e) {
+        QDir(trabalho).removeRecursively();
+        m_mensagem = QString::fromUtf8(e.what());
+        erroAtualizador(m_mensagem);
+        return Resultado::Falhou;
+    }
+}
+
+void atualizarEmSegundoPlano(const std::function<void(const QString&)>& evento)
+{
+    const QString ini = BancoIni::caminhoPadrao();
+    const ConfigPacote config = ConfigPacote::ler(ini);
+    if (!config.configurado()) {
+        infoAtualizador(TModelUpdate::mensagemNaoConfigurado());
+        return;
+    }
+    // A connection of this worker's own: the window's thread keeps using the shared one.
+    Conexao conexao;
+    conexao.abrir(BancoIni::ler(ini));
+    TModelUpdate m(conexao, config, Home::pasta(), TDados::Getcomputer());
+    m.executaveis << QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    m.FEvento = evento;
+    m.AtualizaSistema();
+}
+
+} // namespace quorel

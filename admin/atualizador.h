@@ -1,0 +1,101 @@
+#pragma once
+// The program's own update: TModelUpdate fetches the package "update.zip" from the update host
+// (FTP or HTTPS through libcurl), and installs it when the host's file is newer than this
+// terminal's VENDAS_TERMINAIS.DT_VERSAO. The background run at start-up (on a worker, with a
+// connection of its own) and the dialog "Atualizar Sistema" share it.
+//
+// Where the package lives is installation configuration, never code: Banco.ini, section
+// [Atualizacao], keys Pacote (the package's address, "ftp://host[:porta]/caminho/update.zip" or
+// "https://..."), PacoteUsuario and PacoteSenha (enciphered with TDados::Crypt). No address is
+// configured by default: the run then writes one "update" log line and installs nothing.
+//
+// Installing is careful because a half-installed program does not start:
+// - the package is downloaded to a temporary file and checked against the SHA-256 digest
+//   published beside it (the address followed by ".sha256", "sha256sum" format); a missing or
+//   different digest refuses the package;
+// - every entry is checked before anything is written: absolute names and ".." are refused;
+// - the package is unpacked into a staging folder, and only then is each file renamed over the
+//   live one; the running executables are kept beside as "<name>(a)" (the loader keeps the old
+//   image mapped), other replaced files are put back if a later rename fails;
+// - DT_VERSAO is stamped (ISO date and time) only after the whole swap. Any failure before the
+//   swap leaves the folder and DT_VERSAO as they were.
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace quorel {
+
+class Conexao;
+
+struct ConfigPacote {
+    QString endereco;
+    QString usuario;
+    QString senha;
+    bool configurado() const { return !endereco.trimmed().isEmpty(); }
+    static ConfigPacote ler(const QString& bancoIni);
+};
+
+// The transfers of the updater, over libcurl. Errors throw Erro with a Portuguese message.
+class TransferenciaPacote {
+public:
+    explicit TransferenciaPacote(ConfigPacote config);
+    // The remote file's modification time; throws when the host does not report it.
+    QDateTime dataRemota(const QString& endereco) const;
+    // Downloads into `arquivo` (replaced); `progresso(recebidos, total)` with total 0 when unknown.
+    void baixar(const QString& endereco, const QString& arquivo,
+                const std::function<void(qint64, qint64)>& progresso = {}) const;
+    // A small file (the digest) into memory.
+    QByteArray ler(const QString& endereco) const;
+
+private:
+    ConfigPacote m_config;
+};
+
+class TModelUpdate {
+public:
+    enum class Resultado { NaoConfigurado, JaAtualizada, Instalada, Falhou };
+
+    // `pasta`: the executable's folder; `terminal`: this computer's VENDAS_TERMINAIS.NOME.
+    TModelUpdate(Conexao& conexao, ConfigPacote config, QString pasta, QString terminal);
+
+    // Names kept as "<name>(a)" when the package replaces them.
+    QStringList executaveis { QStringLiteral("PDV.exe"), QStringLiteral("Quorel.exe") };
+    // Progress texts (FEvento) and transfer progress.
+    std::function<void(const QString&)> FEvento;
+    std::function<void(qint64, qint64)> progresso;
+
+    // The whole run; never throws. mensagem() says what happened.
+    Resultado AtualizaSistema();
+    const QString& mensagem() const { return m_mensagem; }
+
+    // The local date: DT_VERSAO read as ISO (or the older "dd/MM/yyyy hh:mm:ss"); empty, NULL or
+    // unreadable is 1000 days ago, so any package is installed on a new terminal.
+    QDateTime dataLocal();
+    static QDateTime lerDataVersao(const QString& texto, const QDateTime& agora = QDateTime::currentDateTime());
+
+    // The steps, for tests and the dialog: throws Erro.
+    void verificarResumo(const QString& arquivo, const QByteArray& publicado) const;
+    // Unpacks `pacote` into the staging folder and swaps its files over the live ones.
+    void instalar(const QString& pacote);
+
+    static QString mensagemNaoConfigurado();
+    static QString mensagemAtualizada() { return QStringLiteral("Versão já está atualizada!"); }
+
+private:
+    void evento(const QString& t);
+    void gravarDataVersao();
+    QString pastaTrabalho() const;
+
+    Conexao& m_conexao;
+    ConfigPacote m_config;
+    QString m_pasta;
+    QString m_terminal;
+    QString m_mensagem;
+};
+
+// The background run the main window starts at start-up: reads Banco.ini, opens its own
+// connection on this (worker) thread and runs the update, reporting texts through `evento`.
+void atualizarEmSegundoPlano(const std::function<void(const QString&)>& evento);
+
+} // namespace quorel

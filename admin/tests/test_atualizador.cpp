@@ -1,0 +1,372 @@
+#include "admin/atualizador.h"
+#include "app/tests/ambiente.h"
+#include "testsupport/espera.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QMutex>
+#include <QProcess>
+#include <QThread>
+#include <QSettings>
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <cstdlib>
+#include <cstring>
+
+using namespace quorel;
+
+namespace {
+using Entradas = QList<std::pair<QByteArray, QByteArray>>;
+
+QByteArray zipEmMemoria(const Entradas& entradas, const QString& pasta)
+{
+    const QString caminho = pasta + QStringLiteral("/montagem.zip");
+    QFile::remove(caminho);
+    int erro = 0;
+    zip_t* z = zip_open(QFile::encodeName(caminho).constData(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
+    if (!z)
+        return {};
+    for (const auto& [nome, dados] : entradas) {
+        auto* copia = static_cast<char*>(std::malloc(std::size_t(dados.size()) + 1));
+        std::memcpy(copia, dados.constData(), std::size_t(dados.size()));
+        zip_source_t* s = zip_source_buffer(z, copia, zip_uint64_t(dados.size()), 1);
+        zip_file_add(z, nome.constData(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    }
+    zip_close(z);
+    QFile f(caminho);
+    f.open(QIODevice::ReadOnly);
+    const QByteArray b = f.readAll();
+    f.close();
+    QFile::remove(caminho);
+    return b;
+}
+
+QByteArray lerArquivoPacote(const QString& caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<ausente>");
+}
+
+void gravar(const QString& caminho, const QByteArray& bytes, const QDateTime& data = {})
+{
+    QDir().mkpath(QFileInfo(caminho).absolutePath());
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+    // The buffered bytes must reach the file first: flushing them later (on close) would stamp
+    // the file with the current time again and undo the date set here.
+    ASSERT_TRUE(f.flush());
+    if (data.isValid())
+        ASSERT_TRUE(f.setFileTime(data, QFileDevice::FileModificationTime));
+}
+
+// The loopback FTP host: a folder served read-only to one account.
+struct ServidorFtp {
+    QTemporaryDir raiz;
+    QProcess processo;
+    int porta = 0;
+    ServidorFtp()
+    {
+        processo.start(QStringLiteral("/usr/bin/python3"),
+                       { QStringLiteral(QUOREL_SOURCE_DIR "/admin/tests/servidor_ftp.py"), raiz.path(),
+                         QStringLiteral("loja"), QStringLiteral("s3nha|ftp") });
+        if (!processo.waitForStarted())
+            return;
+        QByteArray saida;
+        teste::esperarAte([&] {
+            processo.waitForReadyRead(50);
+            saida += processo.readAllStandardOutput();
+            return saida.contains('\n') || processo.state() == QProcess::NotRunning;
+        });
+        porta = saida.trimmed().toInt();
+    }
+    ~ServidorFtp()
+    {
+        processo.kill();
+        processo.waitForFinished();
+    }
+    QString endereco(const QString& arquivo = QStringLiteral("update.zip")) const
+    {
+        return QStringLiteral("ftp://127.0.0.1:%1/pub/%2").arg(porta).arg(arquivo);
+    }
+    // Publishes the package with its digest (or a given digest text, or none).
+    void publicar(const QByteArray& pacote, const QDateTime& data, const std::optional<QByteArray>& resumo = {},
+                  bool comResumo = true)
+    {
+        gravar(raiz.path() + QStringLiteral("/pub/update.zip"), pacote, data);
+        const QString arquivoResumo = raiz.path() + QStringLiteral("/pub/update.zip.sha256");
+        QFile::remove(arquivoResumo);
+        if (comResumo)
+            gravar(arquivoResumo, resumo.value_or(QCryptographicHash::hash(pacote, QCryptographicHash::Sha256).toHex()
+                                                   + "  update.zip\n"));
+    }
+};
+
+struct Instalacao : teste::DadosConectados {
+    QTemporaryDir pasta;
+    ServidorFtp ftp;
+    ConfigPacote config;
+    const QString terminal = QStringLiteral("CAIXA01");
+    const QDateTime ontem = QDateTime::currentDateTime().addDays(-1);
+
+    Instalacao()
+    {
+        conectar();
+        dados.Conexao.executar(QStringLiteral("INSERT INTO VENDAS_TERMINAIS (NOME) VALUES (?)"), { terminal });
+        config.endereco = ftp.endereco();
+        config.usuario = QStringLiteral("loja");
+        config.senha = QStringLiteral("s3nha|ftp");
+        gravar(pasta.filePath(QStringLiteral("Quorel.exe")), "velho-quorel");
+        gravar(pasta.filePath(QStringLiteral("PDV.exe")), "velho-pdv");
+        gravar(pasta.filePath(QStringLiteral("PDV.exe(a)")), "muito-velho-pdv");
+        gravar(pasta.filePath(QStringLiteral("Relatorio/vendas.fr3")), "layout-velho");
+    }
+    QString dtVersao()
+    {
+        return dados.Conexao.valor(QStringLiteral("SELECT DT_VERSAO FROM VENDAS_TERMINAIS WHERE NOME = ?"), { terminal })
+            .toString();
+    }
+    TModelUpdate::Resultado rodar(QString* mensagem = nullptr, QStringList* eventos = nullptr)
+    {
+        TModelUpdate m(dados.Conexao, config, pasta.path(), terminal);
+        m.FEvento = [eventos](const QString& t) {
+            if (eventos)
+                *eventos << t;
+        };
+        const auto r = m.AtualizaSistema();
+        if (mensagem)
+            *mensagem = m.mensagem();
+        return r;
+    }
+    // Every file of the installation folder with its bytes.
+    QMap<QString, QByteArray> arquivos()
+    {
+        QMap<QString, QByteArray> r;
+        QDirIterator it(pasta.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString c = it.next();
+            r.insert(QDir(pasta.path()).relativeFilePath(c), lerArquivoPacote(c));
+        }
+        return r;
+    }
+    QString log()
+    {
+        QString tudo;
+        QDirIterator it(home.filePath(QStringLiteral("Log")), { QStringLiteral("*update*") }, QDir::Files);
+        while (it.hasNext())
+            tudo += QString::fromUtf8(lerArquivoPacote(it.next()));
+        return tudo;
+    }
+};
+
+const Entradas kPacoteBom = { { "Quorel.exe", "novo-quorel" }, { "PDV.exe", "novo-pdv" },
+                              { "Relatorio/vendas.fr3", "layout-novo" }, { "Relatorio/novo.fr3", "layout-extra" } };
+} // namespace
+
+// A good package from the FTP host, newer than a new terminal's (empty) date: the files are swapped
+// in, the old executables kept as "(a)" (the leftover one replaced), DT_VERSAO stamped in ISO form;
+// the next run finds the host's file older than the stamp and installs nothing.
+TEST(Atualizador, PacoteBomInstaladoUmaVez)
+{
+    Instalacao t;
+    ASSERT_GT(t.ftp.porta, 0);
+    t.ftp.publicar(zipEmMemoria(kPacoteBom, t.pasta.path()), t.ontem);
+    QString msg;
+    QStringList eventos;
+    ASSERT_EQ(t.rodar(&msg, &eventos), TModelUpdate::Resultado::Instalada) << msg.toStdString();
+
+    const auto depois = t.arquivos();
+    EXPECT_EQ(depois.value(QStringLiteral("Quorel.exe")), "novo-quorel");
+    EXPECT_EQ(depois.value(QStringLiteral("Quorel.exe(a)")), "velho-quorel");
+    EXPECT_EQ(depois.value(QStringLiteral("PDV.exe")), "novo-pdv");
+    EXPECT_EQ(depois.value(QStringLiteral("PDV.exe(a)")), "velho-pdv");
+    EXPECT_EQ(depois.value(QStringLiteral("Relatorio/vendas.fr3")), "layout-novo");
+    EXPECT_EQ(depois.value(QStringLiteral("Relatorio/novo.fr3")), "layout-extra");
+    EXPECT_EQ(depois.size(), 6) << "nothing of the download or the staging stays behind: "
+                                << QStringList(depois.keys()).join(u',').toStdString();
+
+    const QDateTime carimbo = QDateTime::fromString(t.dtVersao(), Qt::ISODate);
+    ASSERT_TRUE(carimbo.isValid()) << t.dtVersao().toStdString();
+    EXPECT_LE(qAbs(carimbo.secsTo(QDateTime::currentDateTime())), 120);
+    EXPECT_TRUE(eventos.contains(QStringLiteral("Realizando download da versão mais recente.")));
+    EXPECT_TRUE(t.log().contains(QStringLiteral("Versão Atualizada")));
+
+    QString segunda;
+    EXPECT_EQ(t.rodar(&segunda), TModelUpdate::Resultado::JaAtualizada);
+    EXPECT_EQ(segunda, QStringLiteral("Versão já está atualizada!"));
+    EXPECT_EQ(t.arquivos(), depois);
+}
+
+// Packages that must never be installed: the folder and DT_VERSAO stay exactly as they were, and
+// the refusal is said in Portuguese.
+TEST(Atualizador, PacotesRecusadosNaoMudamNada)
+{
+    struct Caso {
+        const char* nome;
+        QByteArray pacote;
+        std::optional<QByteArray> resumo;
+        bool comResumo;
+        const char* mensagem;
+    };
+    Instalacao t;
+    ASSERT_GT(t.ftp.porta, 0);
+    const QByteArray bom = zipEmMemoria(kPacoteBom, t.pasta.path());
+    QByteArray corrompido = bom;
+    corrompido[corrompido.size() / 2] = char(corrompido[corrompido.size() / 2] ^ 0x55);
+    const QString foraAbsoluto = t.home.filePath(QStringLiteral("absoluto.txt"));
+    const Caso casos[] = {
+        { "sem resumo", bom, std::nullopt, false, "resumo SHA-256" },
+        { "resumo de outro arquivo", bom, QByteArray(64, 'a') + "  update.zip\n", true, "não confere" },
+        { "resumo ilegível", bom, QByteArray("nada aqui\n"), true, "resumo SHA-256" },
+        // The digest of the good package, the bytes damaged on the way.
+        { "corrompido", corrompido, QCryptographicHash::hash(bom, QCryptographicHash::Sha256).toHex(), true, "não confere" },
+        { "não é ZIP", QByteArray("isto não é um pacote"), std::nullopt, true, "Arquivo compactado inválido" },
+        { "sai da pasta", zipEmMemoria({ { "Quorel.exe", "x" }, { "../fora.txt", "x" } }, t.pasta.path()), std::nullopt,
+          true, "caminho inválido" },
+        { "caminho absoluto", zipEmMemoria({ { foraAbsoluto.toUtf8(), "x" } }, t.pasta.path()), std::nullopt, true,
+          "caminho inválido" },
+        { "vazio", zipEmMemoria({}, t.pasta.path()), std::nullopt, true, "" },
+    };
+    const auto antes = t.arquivos();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        t.ftp.publicar(c.pacote, t.ontem, c.resumo, c.comResumo);
+        QString msg;
+        EXPECT_EQ(t.rodar(&msg), TModelUpdate::Resultado::Falhou);
+        if (*c.mensagem) {
+            EXPECT_TRUE(msg.contains(QString::fromUtf8(c.mensagem))) << msg.toStdString();
+        }
+        EXPECT_FALSE(msg.isEmpty());
+        EXPECT_EQ(t.arquivos(), antes);
+        EXPECT_TRUE(t.dtVersao().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(t.pasta.path() + QStringLiteral("/../fora.txt")));
+        EXPECT_FALSE(QFileInfo::exists(foraAbsoluto));
+    }
+}
+
+// A swap that fails halfway puts back every file it had already replaced.
+TEST(Atualizador, TrocaInterrompidaDevolveOsArquivos)
+{
+    Instalacao t;
+    ASSERT_GT(t.ftp.porta, 0);
+    // "b" is a file in the installation, so "b/c.txt" cannot be placed; "a.txt" comes first.
+    gravar(t.pasta.filePath(QStringLiteral("a.txt")), "a-velho");
+    gravar(t.pasta.filePath(QStringLiteral("b")), "b-arquivo");
+    const auto antes = t.arquivos();
+    // The leftover "PDV.exe(a)" gives way to the current PDV.exe and must come back too.
+    t.ftp.publicar(zipEmMemoria({ { "a.txt", "a-novo" }, { "PDV.exe", "p-novo" }, { "Quorel.exe", "q-novo" }, { "b/c.txt", "c" } },
+                                t.pasta.path()),
+                   t.ontem);
+    QString msg;
+    EXPECT_EQ(t.rodar(&msg), TModelUpdate::Resultado::Falhou);
+    EXPECT_TRUE(msg.contains(QStringLiteral("Não foi possível substituir"))) << msg.toStdString();
+    EXPECT_EQ(t.arquivos(), antes);
+    EXPECT_TRUE(t.dtVersao().isEmpty());
+}
+
+// Dates: the host's file is installed only when it is later than DT_VERSAO; a file dated exactly
+// as the stamp is not. Older stamps written in the regional form are still understood.
+TEST(Atualizador, DecisaoPorData)
+{
+    Instalacao t;
+    ASSERT_GT(t.ftp.porta, 0);
+    const QDateTime data = QDateTime::fromString(QStringLiteral("2026-11-20T10:15:30"), Qt::ISODate);
+    t.ftp.publicar(zipEmMemoria(kPacoteBom, t.pasta.path()), data);
+    const auto antes = t.arquivos();
+    for (const QString& carimbo : { QStringLiteral("2026-11-20T10:15:30"), QStringLiteral("20/11/2026 10:15:30"),
+                                    QStringLiteral("2026-12-01T08:00:00") }) {
+        SCOPED_TRACE(carimbo.toStdString());
+        t.dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_TERMINAIS SET DT_VERSAO = ?"), { carimbo });
+        QString msg;
+        EXPECT_EQ(t.rodar(&msg), TModelUpdate::Resultado::JaAtualizada);
+        EXPECT_EQ(msg, QStringLiteral("Versão já está atualizada!"));
+        EXPECT_EQ(t.arquivos(), antes);
+    }
+    t.dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_TERMINAIS SET DT_VERSAO = '20/11/2026 10:15:29'"));
+    EXPECT_EQ(t.rodar(), TModelUpdate::Resultado::Instalada);
+
+    const QDateTime agora = QDateTime::fromString(QStringLiteral("2026-12-13T12:00:00"), Qt::ISODate);
+    for (const QString& vazio : { QString(), QStringLiteral("   "), QStringLiteral("ontem") })
+        EXPECT_EQ(TModelUpdate::lerDataVersao(vazio, agora), agora.addDays(-1000));
+}
+
+// The host's address and account come from Banco.ini only; without an address the run does
+// nothing, says so once in the "update" log, and reaches no host.
+TEST(Atualizador, ConfiguracaoDoBancoIni)
+{
+    Instalacao t;
+    const QString ini = t.home.filePath(QStringLiteral("Banco.ini"));
+    {
+        QSettings s(ini, QSettings::IniFormat);
+        s.setValue(QStringLiteral("Atualizacao/Pacote"), QStringLiteral("ftp://exemplo.invalid/update.zip"));
+        s.setValue(QStringLiteral("Atualizacao/PacoteUsuario"), QStringLiteral("loja"));
+        s.setValue(QStringLiteral("Atualizacao/PacoteSenha"), TDados::Crypt(QStringLiteral("C"), QStringLiteral("s3nha|ftp")));
+    }
+    const ConfigPacote lido = ConfigPacote::ler(ini);
+    EXPECT_EQ(lido.endereco, QStringLiteral("ftp://exemplo.invalid/update.zip"));
+    EXPECT_EQ(lido.usuario, QStringLiteral("loja"));
+    EXPECT_EQ(lido.senha, QStringLiteral("s3nha|ftp"));
+    EXPECT_EQ(lerArquivoPacote(ini).indexOf("s3nha"), -1) << "the password is stored enciphered";
+
+    // A fresh installation's Banco.ini names no host.
+    const QString semEndereco = t.home.filePath(QStringLiteral("Novo.ini"));
+    gravar(semEndereco, "[BD]\nIP=\nPath=/dados/quorel.fdb\n");
+    t.config = ConfigPacote::ler(semEndereco);
+    EXPECT_FALSE(t.config.configurado());
+    QString msg;
+    EXPECT_EQ(t.rodar(&msg), TModelUpdate::Resultado::NaoConfigurado);
+    EXPECT_TRUE(msg.contains(QStringLiteral("Nenhum endereço de atualização configurado"))) << msg.toStdString();
+    EXPECT_EQ(t.log().count(QStringLiteral("Nenhum endereço de atualização configurado")), 1);
+    EXPECT_TRUE(t.dtVersao().isEmpty());
+}
+
+// An address of another scheme is refused before any transfer.
+TEST(Atualizador, EnderecoDeOutroEsquemaRecusado)
+{
+    Instalacao t;
+    t.config.endereco = QStringLiteral("file:///etc/passwd");
+    QString msg;
+    EXPECT_EQ(t.rodar(&msg), TModelUpdate::Resultado::Falhou);
+    EXPECT_TRUE(msg.contains(QStringLiteral("Endereço de atualização inválido"))) << msg.toStdString();
+}
+
+// The start-up run: settings from the installation's Banco.ini, a connection of its own on the
+// worker thread, texts handed to the caller; this computer's row is stamped.
+TEST(Atualizador, SegundoPlanoNumaThreadComConexaoPropria)
+{
+    Instalacao t;
+    ASSERT_GT(t.ftp.porta, 0);
+    teste::escreverBancoIni(t.home.path(), t.banco.config());
+    {
+        QSettings s(t.home.filePath(QStringLiteral("Banco.ini")), QSettings::IniFormat);
+        s.setValue(QStringLiteral("Atualizacao/Pacote"), t.config.endereco);
+        s.setValue(QStringLiteral("Atualizacao/PacoteUsuario"), t.config.usuario);
+        s.setValue(QStringLiteral("Atualizacao/PacoteSenha"), TDados::Crypt(QStringLiteral("C"), t.config.senha));
+    }
+    t.dados.Conexao.executar(QStringLiteral("UPDATE OR INSERT INTO VENDAS_TERMINAIS (NOME) VALUES (?) MATCHING (NOME)"),
+                             { TDados::Getcomputer() });
+    gravar(t.home.filePath(QStringLiteral("Quorel.exe")), "velho-quorel");
+    t.ftp.publicar(zipEmMemoria(kPacoteBom, t.pasta.path()), t.ontem);
+
+    QStringList textos;
+    QMutex trava;
+    QThread* worker = QThread::create([&] {
+        atualizarEmSegundoPlano([&](const QString& texto) {
+            QMutexLocker l(&trava);
+            textos << texto;
+        });
+    });
+    worker->start();
+    ASSERT_TRUE(teste::esperarAte([worker] { return worker->isFinished(); }));
+    delete worker;
+
+    EXPECT_EQ(lerArquivoPacote(t.home.filePath(QStringLiteral("Quorel.exe"))), "novo-quorel");
+    EXPECT_EQ(lerArquivoPacote(t.home.filePath(QStringLiteral("Quorel.exe(a)"))), "velho-quorel");
+    const QString carimbo = t.dados.Conexao.valor(QStringLiteral("SELECT DT_VERSAO FROM VENDAS_TERMINAIS WHERE NOME = ?"),
+                                                  { TDados::Getcomputer() })
+                                .toString();
+    EXPECT_TRUE(QDateTime::fromString(carimbo, Qt::ISODate).isValid()) << carimbo.toStdString();
+    EXPECT_TRUE(textos.contains(QStringLiteral("Conectando-se ao servidor de atualizações")));
+    EXPECT_TRUE(t.dtVersao().isEmpty()) << "another terminal's row is left alone";
+}

@@ -1,0 +1,156 @@
+#include "admin/atualizacao.h"
+#include "admin/manutencao.h"
+#include "app/tests/ambiente.h"
+#include "db/migracoes.h"
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QSqlRecord>
+#include <gtest/gtest.h>
+
+using namespace quorel;
+
+namespace {
+struct Banco : teste::DadosConectados {
+    QTemporaryDir destino;
+    Banco()
+    {
+        conectar();
+        dados.Conexao.executar(QStringLiteral("CREATE TABLE T_COPIA (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), "
+                                              "VALOR NUMERIC(18,2))"));
+        for (int i = 1; i <= 250; ++i)
+            dados.Conexao.executar(QStringLiteral("INSERT INTO T_COPIA VALUES (?, ?, ?)"),
+                                   { i, QStringLiteral("ITEM Ç %1").arg(i), double(i) * 1.25 });
+    }
+    static QStringList linhas(Conexao& c, const QString& sql)
+    {
+        QStringList r;
+        QSqlQuery q = c.executar(sql);
+        while (q.next()) {
+            QStringList campos;
+            for (int i = 0; i < q.record().count(); ++i)
+                campos << q.value(i).toString();
+            r << campos.join(u'|');
+        }
+        return r;
+    }
+};
+} // namespace
+
+// The backup file is judged by the engine's own restore into a fresh database: the rows come
+// back the same. The memo receives the service's lines and ends with the success line.
+TEST(Backup, CopiaRestauradaPeloGbakTemAsMesmasLinhas)
+{
+    if (teste::BancoTeste::noServidor())
+        GTEST_SKIP() << "the restore below reads the file on this machine";
+    Banco t;
+    const QString arquivo = BackupLogica::destinoNaPasta(t.destino.filePath(QStringLiteral("sub pasta")));
+    QStringList memo;
+    ASSERT_TRUE(BackupLogica::executar(t.dados.Conexao.config(), arquivo, [&memo](const QString& l) { memo << l; }))
+        << memo.join(u'\n').toStdString();
+    ASSERT_FALSE(memo.isEmpty());
+    EXPECT_EQ(memo.last(), QStringLiteral("Backup concluído com sucesso!"));
+    EXPECT_GT(memo.size(), 10) << "the service's verbose lines reach the memo";
+
+    const QString restaurado = t.destino.filePath(QStringLiteral("restaurado.fdb"));
+    QProcess gbak;
+    gbak.start(QStringLiteral("gbak"), { QStringLiteral("-c"), arquivo, restaurado, QStringLiteral("-user"),
+                                         t.banco.config().usuario, QStringLiteral("-password"), t.banco.config().senha });
+    ASSERT_TRUE(gbak.waitForFinished(-1));
+    ASSERT_EQ(gbak.exitCode(), 0) << gbak.readAllStandardError().toStdString();
+
+    ConfigBanco copia = t.banco.config();
+    copia.caminho = restaurado;
+    Conexao c;
+    c.abrir(copia);
+    const QString sql = QStringLiteral("SELECT ID, NOME, VALOR FROM T_COPIA ORDER BY ID");
+    const QStringList original = Banco::linhas(t.dados.Conexao, sql);
+    EXPECT_EQ(original.size(), 250);
+    EXPECT_EQ(Banco::linhas(c, sql), original);
+    const QString empresas = QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0");
+    EXPECT_EQ(c.valor(empresas).toInt(), t.dados.Conexao.valor(empresas).toInt());
+}
+
+// A destination the engine cannot write: the failure is said and no file is left.
+TEST(Backup, DestinoSemEscritaFalhaComMensagem)
+{
+    Banco t;
+    // A file stands where the folder would be.
+    QFile bloqueio(t.destino.filePath(QStringLiteral("bloqueio")));
+    ASSERT_TRUE(bloqueio.open(QIODevice::WriteOnly));
+    bloqueio.close();
+    const QString arquivo = t.destino.filePath(QStringLiteral("bloqueio/copia.fbk"));
+    QStringList memo;
+    EXPECT_FALSE(BackupLogica::executar(t.dados.Conexao.config(), arquivo, [&memo](const QString& l) { memo << l; }));
+    ASSERT_FALSE(memo.isEmpty());
+    EXPECT_TRUE(memo.last().startsWith(QStringLiteral("Erro a gerar backup\n"))) << memo.last().toStdString();
+    EXPECT_FALSE(memo.contains(QStringLiteral("Backup concluído com sucesso!")));
+    EXPECT_FALSE(QFileInfo::exists(arquivo));
+}
+
+TEST(Backup, DestinoProposto)
+{
+    Banco t;
+    const QDateTime quando(QDate(2026, 3, 7), QTime(9, 5, 4));
+    EXPECT_EQ(BackupLogica::destinoPadrao(quando), QDir::cleanPath(t.home.path()) + QStringLiteral("/backup/07 03 09 05 04.fbk"));
+    EXPECT_TRUE(QFileInfo(t.home.filePath(QStringLiteral("backup"))).isDir());
+    EXPECT_EQ(BackupLogica::destinoNaPasta(QStringLiteral("/mnt/pen/"), quando), QStringLiteral("/mnt/pen/07 03 09 05 04.fbk"));
+}
+
+// A script is one transaction: all of it, or nothing of it with the failing statement named.
+TEST(Script, UmaTransacaoENomeiaOComandoQueFalhou)
+{
+    Banco t;
+    Conexao& c = t.dados.Conexao;
+    EXPECT_EQ(ScriptLogica::executar(c, QStringLiteral("UPDATE T_COPIA SET NOME = 'A' WHERE ID = 1;\n"
+                                                       "DELETE FROM T_COPIA WHERE ID = 2;")),
+              2);
+    EXPECT_EQ(c.valor(QStringLiteral("SELECT NOME FROM T_COPIA WHERE ID = 1")).toString(), QStringLiteral("A"));
+    EXPECT_FALSE(c.valor(QStringLiteral("SELECT ID FROM T_COPIA WHERE ID = 2")).isValid());
+
+    try {
+        ScriptLogica::executar(c, QStringLiteral("UPDATE T_COPIA SET NOME = 'B' WHERE ID = 1;\n"
+                                                 "DELETE FROM T_COPIA WHERE ID = 3;\n"
+                                                 "INSERT INTO T_COPIA (ID) VALUES (1);\n"
+                                                 "DELETE FROM T_COPIA WHERE ID = 4;"));
+        ADD_FAILURE() << "a duplicate key must stop the script";
+    } catch (const Erro& e) {
+        EXPECT_TRUE(e.mensagem().contains(QStringLiteral("comando 3"))) << e.mensagem().toStdString();
+        EXPECT_TRUE(e.mensagem().contains(QStringLiteral("INSERT INTO T_COPIA (ID) VALUES (1)")));
+    }
+    EXPECT_EQ(c.valor(QStringLiteral("SELECT NOME FROM T_COPIA WHERE ID = 1")).toString(), QStringLiteral("A"));
+    EXPECT_TRUE(c.valor(QStringLiteral("SELECT ID FROM T_COPIA WHERE ID = 3")).isValid());
+    EXPECT_TRUE(c.valor(QStringLiteral("SELECT ID FROM T_COPIA WHERE ID = 4")).isValid());
+    EXPECT_EQ(c.profundidade(), 0);
+
+    EXPECT_EQ(ScriptLogica::executar(c, QStringLiteral("  \n-- nada\n")), 0);
+}
+
+// "Atualiza Tabelas e Campos" says what it did: a pending step is applied and named; with
+// nothing to do it never claims success.
+TEST(AtualizaTabelas, RelatorioHonesto)
+{
+    Banco t;
+    QTemporaryDir migracoes;
+    QDirIterator it(Migrador::origemPadrao(), { QStringLiteral("*.sql") }, QDir::Files);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        ASSERT_TRUE(QFile::copy(f, migracoes.filePath(QFileInfo(f).fileName())));
+    }
+    QFile nova(migracoes.filePath(QStringLiteral("9990_teste_relatorio.sql")));
+    ASSERT_TRUE(nova.open(QIODevice::WriteOnly));
+    nova.write("CREATE TABLE T_RELATORIO (ID INTEGER);\n");
+    nova.close();
+
+    const ConfigAtualizacao semServico;
+    const QString primeiro = atualizarTabelasECampos(t.dados, semServico, migracoes.path());
+    EXPECT_TRUE(primeiro.startsWith(QStringLiteral("Comandos executados com sucesso!"))) << primeiro.toStdString();
+    EXPECT_TRUE(primeiro.contains(QStringLiteral("9990")));
+    EXPECT_TRUE(primeiro.contains(QStringLiteral("Serviço de atualização não configurado")));
+    EXPECT_TRUE(t.dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM T_RELATORIO")).isValid());
+
+    const QString segundo = atualizarTabelasECampos(t.dados, semServico, migracoes.path());
+    EXPECT_FALSE(segundo.contains(QStringLiteral("Comandos executados com sucesso!"))) << segundo.toStdString();
+    EXPECT_TRUE(segundo.startsWith(QStringLiteral("Nenhum comando a executar")));
+    EXPECT_TRUE(segundo.contains(QStringLiteral("versão 9990")));
+}
