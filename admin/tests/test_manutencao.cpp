@@ -41,10 +41,23 @@ struct Banco : teste::DadosConectados {
 // back the same. The memo receives the service's lines and ends with the success line.
 TEST(Backup, CopiaRestauradaPeloGbakTemAsMesmasLinhas)
 {
-    if (teste::BancoTeste::noServidor())
-        GTEST_SKIP() << "the restore below reads the file on this machine";
     Banco t;
-    const QString arquivo = BackupLogica::destinoNaPasta(t.destino.filePath(QStringLiteral("sub pasta")));
+    // On a server the file is written by the server, in a folder of its own: beside the test's
+    // database; it is restored there through the server too.
+    const bool servidor = teste::BancoTeste::noServidor();
+    const QString pasta = servidor ? QFileInfo(t.banco.config().caminho).absolutePath() : t.destino.filePath(QStringLiteral("sub pasta"));
+    const QString unico = QFileInfo(t.banco.config().caminho).completeBaseName();
+    const QString arquivo = servidor ? pasta + QStringLiteral("/copia-") + unico + QStringLiteral(".fbk") : BackupLogica::destinoNaPasta(pasta);
+    const QString restaurado = servidor ? pasta + QStringLiteral("/restaurado-") + unico + QStringLiteral(".fdb")
+                                        : t.destino.filePath(QStringLiteral("restaurado.fdb"));
+    struct Limpeza {
+        QStringList arquivos;
+        ~Limpeza()
+        {
+            for (const QString& a : arquivos)
+                QFile::remove(a);
+        }
+    } limpeza { { arquivo, restaurado } };
     QStringList memo;
     ASSERT_TRUE(BackupLogica::executar(t.dados.Conexao.config(), arquivo, [&memo](const QString& l) { memo << l; }))
         << memo.join(u'\n').toStdString();
@@ -52,10 +65,12 @@ TEST(Backup, CopiaRestauradaPeloGbakTemAsMesmasLinhas)
     EXPECT_EQ(memo.last(), QStringLiteral("Backup concluído com sucesso!"));
     EXPECT_GT(memo.size(), 10) << "the service's verbose lines reach the memo";
 
-    const QString restaurado = t.destino.filePath(QStringLiteral("restaurado.fdb"));
+    QStringList argumentos { QStringLiteral("-c"), arquivo, restaurado, QStringLiteral("-user"), t.banco.config().usuario,
+                             QStringLiteral("-password"), t.banco.config().senha };
+    if (servidor)
+        argumentos << QStringLiteral("-se") << t.banco.config().servidor + QStringLiteral(":service_mgr");
     QProcess gbak;
-    gbak.start(QStringLiteral("gbak"), { QStringLiteral("-c"), arquivo, restaurado, QStringLiteral("-user"),
-                                         t.banco.config().usuario, QStringLiteral("-password"), t.banco.config().senha });
+    gbak.start(QStringLiteral("gbak"), argumentos);
     ASSERT_TRUE(gbak.waitForFinished(-1));
     ASSERT_EQ(gbak.exitCode(), 0) << gbak.readAllStandardError().toStdString();
 
@@ -69,6 +84,7 @@ TEST(Backup, CopiaRestauradaPeloGbakTemAsMesmasLinhas)
     EXPECT_EQ(Banco::linhas(c, sql), original);
     const QString empresas = QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0");
     EXPECT_EQ(c.valor(empresas).toInt(), t.dados.Conexao.valor(empresas).toInt());
+    c.fechar();
 }
 
 // A destination the engine cannot write: the failure is said and no file is left.

@@ -41,10 +41,23 @@ TEST(TelasManutencao, BackupPorTecladoComEscolhaDePasta)
     EXPECT_TRUE(tela.arquivo()->text().startsWith(QDir::cleanPath(t.home.path()) + QStringLiteral("/backup/")));
     EXPECT_TRUE(tela.arquivo()->text().endsWith(QStringLiteral(".fbk")));
 
+    // On a server the file is written by the server: the folder chosen is one it can write,
+    // its database's own.
+    const bool servidor = BancoTeste::noServidor();
     QTemporaryDir outra;
-    t.dialogos.respostas = { outra.path() };
+    const QString pasta = servidor ? QFileInfo(t.dados.Conexao.config().caminho).absolutePath() : outra.path();
+    t.dialogos.respostas = { pasta };
     tecla(QApplication::focusWidget() ? QApplication::focusWidget() : &tela, Qt::Key_F5);
-    EXPECT_TRUE(tela.arquivo()->text().startsWith(outra.path() + u'/')) << tela.arquivo()->text().toStdString();
+    EXPECT_TRUE(tela.arquivo()->text().startsWith(pasta + u'/')) << tela.arquivo()->text().toStdString();
+    struct Limpeza {
+        QString arquivo;
+        bool ativa;
+        ~Limpeza()
+        {
+            if (ativa)
+                QFile::remove(arquivo);
+        }
+    } limpeza { tela.arquivo()->text(), servidor };
 
     tecla(QApplication::focusWidget() ? QApplication::focusWidget() : &tela, Qt::Key_F10);
     const QStringList memo = tela.memo()->toPlainText().split(u'\n');
@@ -82,12 +95,20 @@ TEST(TelasManutencao, ScriptSoDepoisDeUmBackup)
     EXPECT_EQ(t.dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM T_SCRIPT")).toInt(), 0);
 
     // A backup made with F10 in that window, then the script.
+    // On a server the backup goes where the server can write: beside its database.
+    const bool servidor = BancoTeste::noServidor();
+    const QString noServidor = QFileInfo(t.dados.Conexao.config().caminho).absolutePath() + QStringLiteral("/script-")
+        + QFileInfo(t.dados.Conexao.config().caminho).completeBaseName() + QStringLiteral(".fbk");
     quandoAparecer([] { return qobject_cast<TfrmBackup*>(QApplication::activeModalWidget()); },
-                   [](TfrmBackup* b) {
+                   [servidor, noServidor](TfrmBackup* b) {
+                       if (servidor)
+                           b->arquivo()->setText(noServidor);
                        tecla(b, Qt::Key_F10);
                        tecla(b, Qt::Key_Escape);
                    });
     tecla(tela.MemoSql(), Qt::Key_F10);
+    if (servidor)
+        QFile::remove(noServidor);
     EXPECT_EQ(tela.lblMsg()->text(), QStringLiteral("SQL executado com sucesso!"));
     EXPECT_EQ(t.dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM T_SCRIPT")).toInt(), 2);
     capturar(&tela, QStringLiteral("script"));
