@@ -2,6 +2,7 @@
 // surcharge, and leaving it.
 #include "pos/payment/pagamento.h"
 
+#include "app/data/conflitos.h"
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
 #include "base/errors.h"
@@ -201,7 +202,7 @@ void PagamentoLogica::carregarLinhas()
 
 void PagamentoLogica::CadastraFPG()
 {
-    m_dados.Conexao.emTransacao([&] {
+    transacaoEntreTerminais(m_dados.Conexao, [&] {
         // The sale row is the lock: two terminals opening the payment of one sale take turns, and
         // the second finds the first one's rows (one row per method, never two). A sale already
         // finished keeps the rows it was paid with.
@@ -240,7 +241,7 @@ bool PagamentoLogica::travarVendaAberta()
 
 void PagamentoLogica::ZeraFPG()
 {
-    m_dados.Conexao.emTransacao([&] {
+    transacaoEntreTerminais(m_dados.Conexao, [&] {
         // Only an open sale's payments start again from zero: another terminal may have just
         // finished this one, and its closing deletes the rows it finds at zero.
         if (travarVendaAberta())
@@ -302,7 +303,7 @@ void PagamentoLogica::definirValor(int linha, Currency valor)
         throw Erro(teto);
     const Currency v = duasCasas(valor);
     bool aberta = true;
-    m_dados.Conexao.emTransacao([&] {
+    transacaoEntreTerminais(m_dados.Conexao, [&] {
         // A sale another terminal has finished keeps what it was paid with.
         aberta = travarVendaAberta();
         if (!aberta)
@@ -336,7 +337,7 @@ bool PagamentoLogica::excluirLinha(int linha)
         return false;
     const int codigo = m_linhas[linha].codigo;
     bool aberta = true;
-    m_dados.Conexao.emTransacao([&] {
+    transacaoEntreTerminais(m_dados.Conexao, [&] {
         aberta = travarVendaAberta();
         if (aberta)
             m_dados.Conexao.executar(QStringLiteral("DELETE FROM VENDAS_FPG WHERE CODIGO = ? AND FEZ_TEF = 'N'"), { codigo });
@@ -486,7 +487,7 @@ void PagamentoLogica::AtualizaTotal()
 void PagamentoLogica::gravarVenda()
 {
     m_venda.total = m_venda.subtotal - m_venda.desconto + m_venda.acrescimo;
-    m_dados.Conexao.emTransacao([&] {
+    transacaoEntreTerminais(m_dados.Conexao, [&] {
         QSqlQuery u = m_dados.Conexao.executar(
             QStringLiteral("UPDATE VENDAS_MASTER SET ID_CLIENTE = ?, NOME = ?, CPF_NOTA = ?, OBSERVACOES = ?, "
                            "PERCENTUAL = CAST(? AS NUMERIC(18,2)), DESCONTO = CAST(? AS NUMERIC(18,2)), "
@@ -508,7 +509,7 @@ void PagamentoLogica::gravarVenda()
 
 void PagamentoLogica::ApagaFpgZerada()
 {
-    m_dados.Conexao.emTransacao([&] {
+    transacaoEntreTerminais(m_dados.Conexao, [&] {
         m_dados.Conexao.executar(QStringLiteral("DELETE FROM VENDAS_FPG WHERE VENDAS_MASTER = ? AND VALOR = 0 AND FEZ_TEF = 'N'"),
                                  { m_venda.codigo });
     });
