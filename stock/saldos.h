@@ -26,6 +26,14 @@ namespace estoque {
 
 // One kind of document line that moves stock. The texts are SQL fragments over the source's
 // tables; `tipo` is the kind the history prints.
+// NF-e lines with their CFOP. The line keeps the CFOP as text and the CFOP table as a number: the
+// line's text (when it is a number) is converted so the table's key finds it at once. Converting
+// the table's side instead leaves the engine reading the whole CFOP table for every line (half a
+// minute over 100,000 lines).
+#define QUOREL_SQL_NFE_COM_CFOP                                                                                    \
+    "NFE_DETALHE I JOIN NFE_MASTER M ON M.CODIGO = I.FKNFE JOIN CFOP C ON C.CODIGO = "                          \
+    "IIF(TRIM(I.CFOP) SIMILAR TO '[0-9]{1,4}', CAST(TRIM(I.CFOP) AS INTEGER), NULL)"
+
 struct FonteMovimento {
     const char* tipo;
     const char* tabelas;  // FROM ... JOIN ...

@@ -50,6 +50,18 @@ TEST_F(Saldos, ReconstroiRealEFiscalDeCadaTipoDeDocumento)
     EXPECT_EQ(saldo(10), realEsperado10());
 }
 
+// An NF-e line keeps its CFOP as text: one that is not a number matches no CFOP and stops nothing
+// (no conversion error halfway through the rebuild).
+TEST_F(Saldos, CfopDaLinhaEmTextoNaoDerrubaAReconstrucao)
+{
+    todos();
+    nfe(6, 106, "2", "S", 0, 10, "7", "AB12", "S", "2026-03-07");
+    nfe(7, 107, "2", "S", 0, 10, "2", "5102", "S", "2026-03-07");
+    reconstruir(AcertaSaldoLogica::Fiscal);
+    EXPECT_EQ(fiscal(10), fiscalEsperado10() - d("2"));
+    EXPECT_EQ(dialogos.mensagens().value(0), QStringLiteral("Atualização concluída com sucesso!"));
+}
+
 TEST_F(Saldos, ReconstrucaoConcordaComOsSaldosDoMotor)
 {
     todos();
