@@ -2,6 +2,7 @@
 // shop sees once a day), bar code and digitable line of one title, a CNAB 240 remittance of
 // 10,000 titles and the reading of a return of 10,000 titles (Banco do Brasil); then one table
 // over the other banks and their layouts: remittance and return of 10,000 titles each.
+#include "base/memoria.h"
 #include "finance/banks/banco.h"
 #include "finance/banks/bancobrasil.h"
 #include "finance/banks/tabelas.h"
@@ -88,6 +89,8 @@ static void BM_Remessa240PrimeiraDoProcesso(benchmark::State& state)
         const pid_t filho = fork();
         if (filho == 0) {
             ::close(canal[0]);
+            // As the program's start does before anything else.
+            prepararMemoria();
             TVORaBoleto b;
             configurar(b);
             titulos(b, 10000);

@@ -1,0 +1,13 @@
+#pragma once
+// The program's heap, set up once at start, before any other thread runs.
+namespace quorel {
+
+// A day's first big piece of work (a remittance of thousands of titles, a tax file, a month's
+// report) builds tens of megabytes of text on memory the process has never touched. With 4 KB
+// pages the kernel stops the program once per page, and on a virtual machine that is most of the
+// work's time. The heap is grown once and marked for 2 MB pages where the system hands them out
+// on request, and what is freed is kept for the next piece of work instead of being given back
+// and faulted in again. Where the system offers no such pages nothing changes.
+void prepararMemoria();
+
+} // namespace quorel

@@ -1,0 +1,68 @@
+#include "base/memoria.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QStringList>
+
+#include <cstdint>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace quorel;
+
+namespace {
+
+// Whether the mapping holding this address is marked for 2 MB pages ("hg" in its flags).
+bool marcadaParaPaginasGrandes(const void* endereco)
+{
+    QFile f(QStringLiteral("/proc/self/smaps"));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const auto alvo = reinterpret_cast<std::uintptr_t>(endereco);
+    bool dentro = false;
+    for (const QByteArray& linha : f.readAll().split('\n')) {
+        const int traco = linha.indexOf('-');
+        const int espaco = linha.indexOf(' ');
+        if (traco > 0 && espaco > traco && !linha.startsWith("VmFlags")) {
+            bool ok1 = false, ok2 = false;
+            const auto ini = linha.left(traco).toULongLong(&ok1, 16);
+            const auto fim = linha.mid(traco + 1, espaco - traco - 1).toULongLong(&ok2, 16);
+            if (ok1 && ok2) {
+                dentro = alvo >= ini && alvo < fim;
+                continue;
+            }
+        }
+        if (dentro && linha.startsWith("VmFlags:"))
+            return linha.split(' ').contains("hg");
+    }
+    return false;
+}
+
+} // namespace
+
+// After the start-up call, the blocks a big piece of work allocates (a remittance's text) come
+// from heap marked for 2 MB pages, not from fresh 4 KB pages. Run in a child so the test
+// process's own heap is left as it was.
+TEST(Memoria, BlocosGrandesVemDoHeapMarcadoParaPaginasGrandes)
+{
+    QFile modo(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
+    if (!modo.open(QIODevice::ReadOnly) || modo.readAll().contains("[never]"))
+        GTEST_SKIP() << "o sistema não oferece páginas de 2 MB";
+    const pid_t filho = fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+        prepararMemoria();
+        // A 10 MB block, the size of a large remittance's text: past its first 2 MB (the heap's
+        // old top, before the first 2 MB boundary) it lies in the marked range.
+        auto* grande = static_cast<char*>(std::malloc(10u << 20));
+        const bool ok = grande && marcadaParaPaginasGrandes(grande + (3u << 20)) && marcadaParaPaginasGrandes(grande + (9u << 20));
+        std::free(grande);
+        _exit(ok ? 0 : 1);
+    }
+    int estado = 0;
+    ASSERT_EQ(waitpid(filho, &estado, 0), filho);
+    ASSERT_TRUE(WIFEXITED(estado));
+    EXPECT_EQ(WEXITSTATUS(estado), 0);
+}
