@@ -4,6 +4,7 @@
 
 #include <QAtomicInt>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QThread>
@@ -637,7 +638,10 @@ void Conexao::emTransacao(const std::function<void()>& fn, int tentativas, ModoT
                 throw;
             if (e.perdida())
                 continue;
-            QThread::msleep(static_cast<unsigned long>(20 * i));
+            // A random share of the pause: two terminals that met here do not wake in step and
+            // meet again on the next round.
+            const int pausa = 20 * i;
+            QThread::msleep(static_cast<unsigned long>(pausa / 2 + QRandomGenerator::global()->bounded(pausa)));
         }
     }
 }
