@@ -235,7 +235,9 @@ void gerarDetalheEstadual400(TVORaBancoClass& banco, TVORaTitulo& t, const Estad
         .set("CNPJCPF", padDireita(soDigitos(c.CNPJCPF()), 14, u'0'))
         .set("Conta", e.codigoConta)
         .set("SeuNumero", t.SeuNumero)
-        .set("NossoNumero", padDireita(t.NossoNumero().left(8) + banco.CalcularDigitoVerificador(t), 10, u'0'))
+        // The last 8 digits, the ones the check digit weighs and the return gives back: the
+        // first 8 of a 9-digit our number would drop its last digit and name another title.
+        .set("NossoNumero", padDireita(t.NossoNumero().right(8) + banco.CalcularDigitoVerificador(t), 10, u'0'))
         .set("CodigoMulta", t.PercentualMulta > 0 ? "1" : "0")
         .set("Multa", multa)
         .set("TipoAvalista", tipoAvalista)

@@ -666,3 +666,330 @@ TEST(Banrisul, OcorrenciasEMotivosPorLayout)
     EXPECT_EQ(k.CodOcorrenciaToTipoRemessa(18), toRemessaRegistrar);
     EXPECT_EQ(k.CodOcorrenciaToTipoRemessa(16), toRemessaAlterarNumeroDiasProtesto);
 }
+
+// ---------------------------------------------------------------- Banese
+
+namespace {
+
+QString tabelaGenerica240(const QString& linha)
+{
+    switch (linha.at(7).unicode()) {
+    case u'0': return QStringLiteral("cnab240/generic/header_arquivo");
+    case u'1': return QStringLiteral("cnab240/generic/header_lote");
+    case u'5': return QStringLiteral("cnab240/generic/trailer_lote");
+    case u'9': return QStringLiteral("cnab240/generic/trailer_arquivo");
+    default: break;
+    }
+    const QChar s = linha.at(13).toLower();
+    return s == u's' ? QString() : QStringLiteral("cnab240/generic/remessa/detalhe_segmento_") + s;
+}
+
+} // namespace
+
+TEST(Banese, Remessa240ComPQRPorTitulo)
+{
+    TVORaBoleto b;
+    banese(b);
+    b.LayoutRemessa = c240;
+    b.Homologacao = true;
+    TVORaTitulo& t1 = teste::novoTitulo(b, 1234567, QStringLiteral("01"));
+    t1.setDataProtesto(t1.Vencimento().addDays(5));
+    t1.Sacado.SacadoAvalista.NomeAvalista = QStringLiteral("Maria Avalista");
+    t1.Sacado.SacadoAvalista.TipoPessoa = pJuridica;
+    t1.Sacado.SacadoAvalista.CNPJCPF = QStringLiteral("06.157.250/0001-16");
+    TVORaTitulo& t2 = teste::novoTitulo(b, 123456789, QStringLiteral("01"));
+    t2.setValorDocumento(Currency::fromInt(250));
+    t2.PercentualMulta = 2;
+    t2.EspecieDoc = QStringLiteral("np");
+    const QStringList l = teste::linhasDaRemessa(b, 240, 7);
+    teste::conferirReferencia(l, "banese240.rem");
+    ASSERT_EQ(l.size(), 10);
+    for (int i = 2; i < 8; ++i)
+        EXPECT_EQ(l[i].mid(8, 5), i < 5 ? u"00001" : u"00002");
+    EXPECT_EQ(l[0].mid(191, 20), u"       REMESSA-TESTE");
+    EXPECT_EQ(l[2].mid(37, 20), u"00000000000001234567");
+    EXPECT_EQ(l[5].mid(37, 20), u"00000000000003456789");
+    EXPECT_EQ(l[2].mid(220, 7), u"1052060"); // protest of 5 days, no write-off: code 2, 60 days
+    EXPECT_EQ(l[5].mid(220, 7), u"3001060");
+    EXPECT_EQ(l[5].mid(106, 2), u"12");      // "np" read without regard to case
+    EXPECT_EQ(l[3].mid(153, 16), u"2006157250000116");
+    EXPECT_EQ(l[7].mid(65, 24), u"2" + data8(t2.Vencimento().addDays(1)) + u"000000000000200");
+    EXPECT_EQ(l[8].mid(17, 12), u"000008000002");
+    EXPECT_EQ(l[8].mid(29, 17), padEsquerda(centavos(t1.ValorDocumento() + t2.ValorDocumento()), 17));
+    EXPECT_EQ(l[9].mid(23, 6), u"000010");
+    // The next remittance of the same object starts its counts again.
+    b.Homologacao = false;
+    const QStringList outra = teste::linhasDaRemessa(b, 240, 8);
+    EXPECT_EQ(outra[2].mid(8, 5), u"00001");
+    EXPECT_EQ(outra[8].mid(17, 6), u"000008");
+    EXPECT_EQ(outra[0].mid(191, 20), u"    REMESSA-PRODUCAO");
+
+    if (!teste::nodeCom("@banco-br/cnab_yaml") || !teste::nodeCom("js-yaml"))
+        QUOREL_JUIZ_AUSENTE() << "node ou as tabelas de leiaute independentes ausentes";
+    // The layout's blanks and text where the generic tables expect digits.
+    const auto c = teste::campos(l, tabelaGenerica240,
+                                 {QStringLiteral("agencia_cobradora_dv"), QStringLiteral("agencia_mais_cedente_dv"),
+                                  QStringLiteral("forma_lancamento"),
+                                  QStringLiteral("uso_exclusivo_febraban_02"), QStringLiteral("codigo_convenio"),
+                                  QStringLiteral("uso_empresa")});
+    EXPECT_EQ(campo(c[0], "codigo_banco"), u"047");
+    EXPECT_EQ(campo(c[0], "numero_sequencial_arquivo").toInt(), 7);
+    for (int i = 0; i < 2; ++i) {
+        const TVORaTitulo& t = b.ListadeBoletos[i];
+        const QJsonObject& p = c[static_cast<std::size_t>(2 + 3 * i)];
+        EXPECT_EQ(campo(p, "numero_sequencial_lote").toInt(), i + 1);
+        EXPECT_EQ(campo(p, "vencimento"), data8(t.Vencimento()));
+        EXPECT_EQ(campo(p, "valor_titulo").toLongLong(), t.ValorDocumento().raw() / 100);
+        EXPECT_EQ(campo(c[static_cast<std::size_t>(3 + 3 * i)], "cep"), u"80010000");
+    }
+    EXPECT_EQ(campo(c[8], "qtde_registro_lote").toInt(), 8);
+}
+
+// Values the layouts have no code for stop the remittance by name; nothing is written.
+TEST(Banese, ValoresSemCodigoRecusados)
+{
+    struct Caso {
+        TVORaLayoutRemessa layout;
+        std::function<void(TVORaBoleto&)> preparar;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {c240, [](TVORaBoleto& b) { b.Cedente.TipoInscricao = pOutras; },
+         "Banese: o layout do banco não tem código para o tipo de inscrição do beneficiário \"pOutras\"; a remessa não foi gerada."},
+        {c400, [](TVORaBoleto& b) { b.Cedente.TipoInscricao = pNenhum; },
+         "Banese: o layout do banco não tem código para o tipo de inscrição do beneficiário \"pNenhum\"; a remessa não foi gerada."},
+        {c400, [](TVORaBoleto& b) { b.Cedente.ResponEmissao = tbBancoPreEmite; },
+         "Banese: o layout do banco não tem código para o emissor do boleto \"tbBancoPreEmite\"; a remessa não foi gerada."},
+    };
+    for (const Caso& c : casos) {
+        TVORaBoleto b;
+        banese(b);
+        b.LayoutRemessa = c.layout;
+        teste::novoTitulo(b, 1, QStringLiteral("01"));
+        c.preparar(b);
+        QString erro;
+        EXPECT_TRUE(remessaOuNada(b, erro).isEmpty());
+        EXPECT_EQ(erro, QString::fromUtf8(c.mensagem));
+    }
+}
+
+TEST(Banese, Remessa400)
+{
+    TVORaBoleto b;
+    banese(b);
+    TVORaTitulo& t1 = teste::novoTitulo(b, 1234, QStringLiteral("01"));
+    t1.PercentualMulta = 2;
+    t1.setDataProtesto(t1.Vencimento().addDays(10));
+    t1.Sacado.CEP = QStringLiteral("49000-000");
+    TVORaTitulo& t2 = teste::novoTitulo(b, 2, QStringLiteral("01"));
+    t2.Instrucao1 = QStringLiteral("1");
+    t2.Sacado.Logradouro = QStringLiteral("Rua A");
+    t2.ValorMoraJuros = Currency::fromRaw(2500);
+    t2.OcorrenciaOriginal.Tipo = toRemessaCancelarInstrucaoProtestoBaixa;
+    const QStringList l = teste::linhasDaRemessa(b, 400);
+    teste::conferirReferencia(l, "banese400.rem");
+    ASSERT_EQ(l.size(), 4);
+    EXPECT_EQ(l[0].mid(26, 11), u"00001234567");
+    EXPECT_EQ(l[0].mid(79, 8), u"BANESE  ");
+    EXPECT_EQ(l[1].mid(1, 16), u"0206157250000116");
+    EXPECT_EQ(l[1].mid(62, 10), u"0000123410");
+    EXPECT_EQ(l[1].mid(72, 10), u"1000000200");
+    EXPECT_EQ(l[1].mid(108, 2), u"01");
+    EXPECT_EQ(l[1].mid(156, 4), u"P610");
+    EXPECT_EQ(l[1].mid(160, 13), u"9000000000000");
+    EXPECT_EQ(l[1].mid(326, 8), u"49000000");
+    EXPECT_EQ(l[2].mid(108, 2), u"20");
+    EXPECT_EQ(l[2].mid(156, 4), u"0100");
+    EXPECT_EQ(l[2].mid(160, 13), u"0000000000025");
+    EXPECT_EQ(l[2].mid(274, 10), u"RUA A100  ");
+    EXPECT_EQ(l[3], u"9" + brancos(393) + u"000004");
+}
+
+namespace {
+
+QStringList retornoBanese240(const TVORaBoleto& b, const QString& codigo, const QString& complemento = QString(),
+                             const QString& motivoW = QString())
+{
+    QString h = brancos(240);
+    em(h, 1, QStringLiteral("04700000"));
+    em(h, 18, QStringLiteral("206157250000116"));
+    em(h, 53, QStringLiteral("00001 123456"));
+    em(h, 73, QStringLiteral("PADARIA SAO JOAO LTDA"));
+    em(h, 143, QStringLiteral("225052024101112000042"));
+    QString lote = brancos(240);
+    em(lote, 1, QStringLiteral("04700011T01  060 2006157250000116"));
+    em(lote, 192, QStringLiteral("2505202427052024"));
+    QStringList r{h, lote};
+    int seq = 0;
+    for (int i = 0; i < b.ListadeBoletos.Count(); ++i) {
+        const TVORaTitulo& t = b.ListadeBoletos[i];
+        QString x = brancos(240);
+        em(x, 1, QStringLiteral("04700013%1T %2").arg(++seq, 5, 10, QLatin1Char('0')).arg(codigo));
+        em(x, 40, QStringLiteral("01") + t.NossoNumero()); // left-aligned, blanks after it
+        em(x, 59, padDireita(t.NumeroDocumento, 15) + data8(t.Vencimento()) + padEsquerda(centavos(t.ValorDocumento()), 15)
+                      + QStringLiteral("00001234"));
+        em(x, 106, t.SeuNumero);
+        em(x, 133, QStringLiteral("1000090483926086") + t.Sacado.NomeSacado);
+        em(x, 199, QStringLiteral("000000000000250") + complemento);
+        QString u = brancos(240);
+        em(u, 1, QStringLiteral("04700013%1U %2").arg(++seq, 5, 10, QLatin1Char('0')).arg(codigo));
+        em(u, 78, padEsquerda(centavos(t.ValorDocumento()), 15).repeated(2));
+        em(u, 138, QStringLiteral("2505202427052024"));
+        r << x << u;
+        if (!motivoW.isEmpty()) {
+            QString w = brancos(240);
+            em(w, 1, QStringLiteral("04700013%1W %2").arg(++seq, 5, 10, QLatin1Char('0')).arg(codigo));
+            em(w, 29, motivoW);
+            r << w;
+        }
+    }
+    r << QStringLiteral("04700015") + brancos(232) << QStringLiteral("04799999") + brancos(232);
+    return r;
+}
+
+} // namespace
+
+TEST(Banese, Retorno240ComCanaisDeLiquidacaoESegmentoW)
+{
+    TVORaBoleto b;
+    banese(b).CodigoCedente = QStringLiteral("123456");
+    for (int n : {1234, 5678})
+        teste::novoTitulo(b, n, QStringLiteral("01"));
+    std::vector<std::pair<QString, Currency>> enviados;
+    for (int i = 0; i < 2; ++i)
+        enviados.emplace_back(b.ListadeBoletos[i].NossoNumero(), b.ListadeBoletos[i].ValorDocumento());
+    const QStringList liquidados = retornoBanese240(b, QStringLiteral("06"), QStringLiteral("0401"));
+    const QStringList recusados = retornoBanese240(b, QStringLiteral("03"), QStringLiteral("08"), QStringLiteral("09"));
+    b.NomeArqRetorno = QStringLiteral("ret.ret");
+    ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(liquidados)), u"<sem erro>");
+    ASSERT_EQ(b.ListadeBoletos.Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const TVORaTitulo& t = b.ListadeBoletos[i];
+        EXPECT_EQ(t.NossoNumero(), enviados[static_cast<std::size_t>(i)].first);
+        EXPECT_EQ(t.ValorDocumento(), enviados[static_cast<std::size_t>(i)].second);
+        EXPECT_EQ(t.ValorRecebido, t.ValorDocumento());
+        EXPECT_EQ(t.SeuNumero, QStringLiteral("REC%1").arg(i == 0 ? 1234 : 5678));
+        EXPECT_EQ(t.OcorrenciaOriginal.Tipo, toRetornoLiquidado);
+        EXPECT_EQ(t.CodigoLiquidacao, u"04");
+        EXPECT_EQ(t.CodigoLiquidacaoDescricao, u"Compensação Eletrônica");
+        EXPECT_EQ(t.Liquidacao.FormaPagto, u"Dinheiro");
+        EXPECT_EQ(t.Liquidacao.Banco, 104);
+        EXPECT_EQ(t.DataOcorrencia, QDate(2024, 5, 25));
+        EXPECT_EQ(t.DataCredito, QDate(2024, 5, 27));
+    }
+    EXPECT_EQ(b.DataCreditoLanc, QDate(2024, 5, 27));
+    ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(recusados)), u"<sem erro>");
+    const TVORaTitulo& r = b.ListadeBoletos[0];
+    EXPECT_EQ(r.MotivoRejeicaoComando, (QStringList{QStringLiteral("8"), QStringLiteral("09")}));
+    EXPECT_EQ(r.DescricaoMotivoRejeicaoComando,
+              (QStringList{QStringLiteral("NOSSO NUMERO INVALIDO"), QStringLiteral("NOSSO NUMERO DUPLICADO")}));
+    EXPECT_TRUE(r.CodigoLiquidacao.isEmpty());
+
+    b.Cedente.CodigoCedente = QStringLiteral("999");
+    EXPECT_TRUE(teste::lerRetorno(b, teste::arquivoDe(liquidados)).contains(u"não correspondem aos dados do Cedente"));
+    QStringList outro = liquidados;
+    em(outro[0], 1, QStringLiteral("237"));
+    EXPECT_EQ(mensagemDe([&] { b.Banco().BancoClass().LerRetorno240(outro); }), u"ret.retnão é um arquivo de retorno do Banese");
+}
+
+namespace {
+
+// A CNAB 400 return of Banese or Banestes: the payee's document and account in the header and
+// the first detail, the reasons at `posMotivos`.
+QStringList retornoEstadual400(const TVORaBoleto& b, const char* banco, const QString& conta, int posMotivos,
+                               const QString& motivos = QString(), const QString& dataOcorrencia = QStringLiteral("250524"))
+{
+    QString h = brancos(400);
+    em(h, 1, QStringLiteral("02RETORNO01COBRANCA"));
+    em(h, 27, conta);
+    em(h, 47, QStringLiteral("PADARIA SAO JOAO LTDA"));
+    em(h, 77, QLatin1StringView(banco).toString());
+    em(h, 95, QStringLiteral("250524"));
+    QStringList r{h};
+    for (int i = 0; i < b.ListadeBoletos.Count(); ++i) {
+        const TVORaTitulo& t = b.ListadeBoletos[i];
+        QString x = brancos(400);
+        em(x, 1, QStringLiteral("10206157250000116"));
+        em(x, 38, t.SeuNumero);
+        em(x, 63, t.NossoNumero().right(8));
+        em(x, 83, QStringLiteral("04"));
+        em(x, 108, QStringLiteral("106") + dataOcorrencia + t.NumeroDocumento);
+        em(x, 147, data6(t.Vencimento()) + QStringLiteral("047") + padEsquerda(centavos(t.ValorDocumento()), 10));
+        em(x, 174, QStringLiteral("020000000000250"));
+        em(x, 254, padEsquerda(centavos(t.ValorDocumento()), 13));
+        em(x, posMotivos, motivos);
+        r << x;
+    }
+    teste::fecharRetorno400(r);
+    return r;
+}
+
+} // namespace
+
+TEST(Banese, Retorno400)
+{
+    TVORaBoleto b;
+    banese(b);
+    for (int n : {1234, 99})
+        teste::novoTitulo(b, n, QStringLiteral("01"));
+    const QStringList remessa = teste::linhasDaRemessa(b, 400);
+    QStringList nossos;
+    for (int i = 0; i < 2; ++i)
+        nossos << b.ListadeBoletos[i].NossoNumero();
+    const QStringList ret = retornoEstadual400(b, "047", QStringLiteral("  001234567"), 378);
+    b.NomeArqRetorno = QStringLiteral("ret.ret");
+    ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(ret)), u"<sem erro>");
+    ASSERT_EQ(b.ListadeBoletos.Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const TVORaTitulo& t = b.ListadeBoletos[i];
+        // The our number the remittance wrote comes back as the same title's.
+        EXPECT_EQ(t.NossoNumero(), nossos[i]);
+        EXPECT_EQ(remessa[1 + i].mid(62, 8), t.NossoNumero().right(8));
+        EXPECT_EQ(t.ValorRecebido, t.ValorDocumento());
+        EXPECT_EQ(t.EspecieDoc, u"NP");
+        EXPECT_EQ(t.CodigoLiquidacao, u"04");
+        EXPECT_EQ(t.DataBaixa, QDate(2024, 5, 25));
+        EXPECT_EQ(t.MotivoRejeicaoComando, QStringList(4, QStringLiteral("00")));
+        EXPECT_TRUE(t.DescricaoMotivoRejeicaoComando.isEmpty());
+    }
+    EXPECT_EQ(b.DataArquivo, QDate(2024, 5, 25));
+
+    b.Cedente.setCNPJCPF(QStringLiteral("11.222.333/0001-81"));
+    EXPECT_EQ(teste::lerRetorno(b, teste::arquivoDe(ret)), u"CNPJ\\CPF do arquivo inválido");
+    b.Cedente.setCNPJCPF(QStringLiteral("06157250000116"));
+    b.Cedente.setConta(QStringLiteral("7654321"));
+    EXPECT_EQ(teste::lerRetorno(b, teste::arquivoDe(ret)), u"Agencia\\Conta do arquivo inválido");
+    QStringList outro = ret;
+    em(outro[0], 77, QStringLiteral("XYZ"));
+    EXPECT_EQ(mensagemDe([&] { b.Banco().BancoClass().LerRetorno400(outro); }), u"ret.retnão é um arquivo de retorno do Banese");
+}
+
+TEST(Banese, OcorrenciasMotivosECanais)
+{
+    TVORaBoleto b;
+    banese(b);
+    const char* naoIdentificada = "Ocorrência não identificada";
+    teste::conferirOcorrencias(b, {
+        {c240, 29, toRetornoOcorrenciasDoSacado, "29", "29-Ocorrência do Sacado"},
+        {c400, 29, toRetornoOutrasOcorrencias, "", naoIdentificada},
+        {c400, 51, toRetornoTituloDDAReconhecidoPagador, "51", "51-Título DDA Reconhecido pelo Sacado"},
+        {c240, 52, toRetornoTituloDDANaoReconhecidoPagador, "52", "52-Título DDA Não Reconhecido pelo Sacado"},
+        {c240, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
+        {c400, 99, toRetornoRemessaRejeitada, "99", "99-Remessa Rejeitada"},
+        {c400, 10, toRetornoOutrasOcorrencias, "", naoIdentificada},
+    });
+    b.LayoutRemessa = c400;
+    EXPECT_EQ(b.Banco().TipoOCorrenciaToCod(toRetornoDesagendamentoDebitoAutomatico), u"");
+    teste::conferirMotivos(b, {
+        {c400, toRetornoRegistroRecusado, 8, "NOSSO NUMERO INVALIDO"},
+        {c400, toRetornoEntradaRejeitadaCarne, 68, "DEBITO AUTOMATICO AGENDADO"},
+        {c400, toRetornoRegistroRecusado, 70, "70 - Outros Motivos"},
+        {c400, toRetornoInstrucaoRejeitada, 8, ""},
+        {c400, toRetornoBaixado, 14, "PROTESTADO"},
+        {c400, toRetornoBaixado, 1, "01 - Outros Motivos"},
+        {c400, toRetornoLiquidado, 4, "COMPENSAÇÃO ELETRONICA"},
+        {c400, toRetornoTarifaOcorrencias, 20, "TARIFA EMISSÃO BOLETO EMITIDO PELO BANCO"},
+    });
+    EXPECT_EQ(TVORaBancoBanese::CodigoLiquidacao_Descricao(4), u"Compensação Eletrônica");
+    EXPECT_EQ(TVORaBancoBanese::CodigoLiquidacao_Descricao(9), u"");
+}
