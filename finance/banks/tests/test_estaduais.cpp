@@ -993,3 +993,288 @@ TEST(Banese, OcorrenciasMotivosECanais)
     EXPECT_EQ(TVORaBancoBanese::CodigoLiquidacao_Descricao(4), u"Compensação Eletrônica");
     EXPECT_EQ(TVORaBancoBanese::CodigoLiquidacao_Descricao(9), u"");
 }
+
+// ---------------------------------------------------------------- Banestes
+
+TEST(Banestes, Remessa240QuatroSegmentosETotaisPorCarteira)
+{
+    TVORaBoleto b;
+    banestes(b);
+    b.LayoutRemessa = c240;
+    TVORaTitulo& t1 = teste::novoTitulo(b, 1, QStringLiteral("01"));
+    t1.setValorDocumento(Currency::fromInt(100));
+    t1.setCodigoMora(QStringLiteral("3"));
+    t1.DataMoraJuros = t1.Vencimento().addDays(1);
+    t1.DataBaixa = t1.Vencimento();
+    t1.Mensagem = {QStringLiteral("Não receber após o vencimento")};
+    TVORaTitulo& t2 = teste::novoTitulo(b, 2, QStringLiteral("13"));
+    t2.DataBaixa = t2.Vencimento().addDays(10);
+    t2.EspecieDoc = QStringLiteral("dm");
+    TVORaTitulo& t3 = teste::novoTitulo(b, 3, QStringLiteral("03"));
+    t3.setCodigoMora(QStringLiteral("1"));
+    t3.DataMoraJuros = t3.Vencimento().addDays(1);
+    TVORaTitulo& t4 = teste::novoTitulo(b, 4, QStringLiteral("11"));
+    t4.OcorrenciaOriginal.Tipo = toRemessaConcederDesconto;
+    const QStringList l = teste::linhasDaRemessa(b, 240, 9);
+    teste::conferirReferencia(l, "banestes240.rem");
+    ASSERT_EQ(l.size(), 20);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(l[2 + i].mid(8, 5).toInt(), i + 1);
+        EXPECT_EQ(l[2 + i].at(13), QLatin1Char("PQRS"[i % 4]));
+    }
+    EXPECT_EQ(l[2].mid(57, 1), u"1");
+    EXPECT_EQ(l[6].mid(57, 1), u"3");
+    EXPECT_EQ(l[14].mid(57, 1), u"1");
+    EXPECT_EQ(l[2].mid(117, 9), u"300000000");     // interest code 3: no interest date
+    EXPECT_EQ(l[10].mid(117, 9), u"1" + data8(t3.Vencimento().addDays(1)));
+    EXPECT_EQ(l[2].mid(223, 4), u"2000");          // write-off on the due date: none
+    EXPECT_EQ(l[6].mid(223, 4), u"1010");
+    EXPECT_EQ(l[6].mid(106, 2), u"99");            // "dm" is not the table's "DM"
+    EXPECT_EQ(l[14].mid(15, 2), u"07");            // discount instruction in CNAB 240
+    EXPECT_EQ(l[4].mid(99, 40).trimmed(), u"Não receber após o vencimento");
+    EXPECT_EQ(l[5].mid(18, 40).trimmed(), u"Não receber após o vencimento");
+    EXPECT_EQ(l[5].mid(58, 160).trimmed(), u"");
+    EXPECT_EQ(l[8].mid(99, 80).trimmed(), u"");
+    const QString& lote = l[18];
+    EXPECT_EQ(lote.mid(17, 6), u"000018");
+    EXPECT_EQ(lote.mid(23, 6), u"000001");
+    EXPECT_EQ(lote.mid(29, 17), padEsquerda(centavos(t4.ValorDocumento()), 17));
+    EXPECT_EQ(lote.mid(75, 6), u"000002");
+    EXPECT_EQ(lote.mid(81, 17), padEsquerda(centavos(t2.ValorDocumento() + t3.ValorDocumento()), 17));
+    EXPECT_EQ(lote.mid(101, 23), u"00000100000000000010000");
+    EXPECT_EQ(l[19].mid(17, 18), QString(18, u'0'));
+    // A new header starts the counts again.
+    EXPECT_EQ(teste::linhasDaRemessa(b, 240, 10)[18].mid(17, 6), u"000018");
+
+    if (!teste::nodeCom("@banco-br/cnab_yaml") || !teste::nodeCom("js-yaml"))
+        QUOREL_JUIZ_AUSENTE() << "node ou as tabelas de leiaute independentes ausentes";
+    const auto c = teste::campos(l, tabelaGenerica240,
+                                 {QStringLiteral("agencia_dv"), QStringLiteral("agencia_mais_cedente_dv"),
+                                  QStringLiteral("codigo_convenio"), QStringLiteral("forma_lancamento"),
+                                  QStringLiteral("tipo_documento"), QStringLiteral("agencia_cobradora_dv"),
+                                  QStringLiteral("uso_empresa"), QStringLiteral("identificacao_cobranca_sem_papel"),
+                                  QStringLiteral("densidade_gravacao_arquivo"), QStringLiteral("uso_reservado_banco"),
+                                  QStringLiteral("uso_exclusivo_febraban_02"), QStringLiteral("uso_exclusivo_febraban_03"),
+                                  // The generic tables put the our number eleven positions to the right.
+                                  QStringLiteral("nosso_numero")});
+    for (int i = 0; i < 4; ++i) {
+        const TVORaTitulo& t = b.ListadeBoletos[i];
+        const QJsonObject& p = c[static_cast<std::size_t>(2 + 4 * i)];
+        EXPECT_EQ(l[2 + 4 * i].mid(37, 10), t.NossoNumero() + b.Banco().CalcularDigitoVerificador(t));
+        EXPECT_EQ(campo(p, "vencimento"), data8(t.Vencimento()));
+        EXPECT_EQ(campo(p, "valor_titulo").toLongLong(), t.ValorDocumento().raw() / 100);
+        EXPECT_EQ(campo(c[static_cast<std::size_t>(3 + 4 * i)], "cep"), u"80010000");
+    }
+    EXPECT_EQ(campo(c[18], "qtde_registro_lote").toInt(), 18);
+}
+
+TEST(Banestes, Remessa400)
+{
+    TVORaBoleto b;
+    banestes(b);
+    TVORaTitulo& t1 = teste::novoTitulo(b, 12345, QStringLiteral("01"));
+    t1.setDataProtesto(t1.Vencimento().addDays(5));
+    t1.Instrucao1 = QStringLiteral("1");
+    t1.OcorrenciaOriginal.Tipo = toRemessaConcederDesconto;
+    TVORaTitulo& t2 = teste::novoTitulo(b, 2, QStringLiteral("13"));
+    t2.Instrucao1 = QStringLiteral("1");
+    t2.CodigoMoraJuros = cjTaxaMensal;
+    t2.Sacado.SacadoAvalista.NomeAvalista = QStringLiteral("Sem documento");
+    const QStringList l = teste::linhasDaRemessa(b, 400);
+    teste::conferirReferencia(l, "banestes400.rem");
+    ASSERT_EQ(l.size(), 4);
+    EXPECT_EQ(l[0].mid(26, 11), u"00001234567");
+    EXPECT_EQ(l[0].mid(76, 11), u"021BANESTES");
+    EXPECT_EQ(l[1].mid(17, 11), u"00001234567");
+    EXPECT_EQ(l[1].mid(62, 10), u"0001234552");
+    EXPECT_EQ(l[1].mid(107, 3), u"112"); // wallet 01 as "1"; a discount is 12 in CNAB 400
+    EXPECT_EQ(l[1].mid(156, 5), u"P6050");
+    EXPECT_EQ(l[1].mid(173, 6), u"000000");
+    EXPECT_EQ(l[2].mid(92, 15), u"0" + QString(14, u'0'));
+    EXPECT_EQ(l[2].mid(107, 1), u"1");
+    EXPECT_EQ(l[2].mid(156, 5), u"01001");
+    EXPECT_EQ(l[2].mid(391, 3), u"000");
+
+    // A payee with a CPF: "01" and the 11 digits followed by "000".
+    b.Cedente.TipoInscricao = pFisica;
+    b.Cedente.setCNPJCPF(QStringLiteral("904.839.260-86"));
+    t2.setCarteira(QString());
+    const QStringList f = teste::linhasDaRemessa(b, 400);
+    EXPECT_EQ(f[1].mid(1, 16), u"0190483926086000");
+    EXPECT_EQ(f[2].mid(107, 1), u"0");
+    // A slip issuer the layout has no code for stops the remittance by name.
+    b.Cedente.ResponEmissao = tbBancoPreEmite;
+    QString erro;
+    EXPECT_TRUE(remessaOuNada(b, erro).isEmpty());
+    EXPECT_EQ(erro, u"Banestes: o layout do banco não tem código para o emissor do boleto \"tbBancoPreEmite\"; a remessa não foi gerada.");
+    // A protest of more than 99 days does not fit its two positions.
+    b.Cedente.ResponEmissao = tbCliEmite;
+    t1.setDataProtesto(t1.Vencimento().addDays(120));
+    EXPECT_TRUE(mensagemDe([&] { teste::linhasDaRemessa(b, 400); }).contains(u"\"Instrucoes\""));
+}
+
+namespace {
+
+QStringList retornoBanestes240(const TVORaBoleto& b, const QString& pessoa = QStringLiteral("1"))
+{
+    QString h = brancos(240);
+    em(h, 1, QStringLiteral("02100000"));
+    em(h, 18, QStringLiteral("206157250000116"));
+    em(h, 59, QStringLiteral("000000123456"));
+    em(h, 73, QStringLiteral("PADARIA SAO JOAO LTDA"));
+    em(h, 143, QStringLiteral("225052024"));
+    QString lote = brancos(240);
+    em(lote, 1, QStringLiteral("02100011T01"));
+    QStringList r{h, lote};
+    for (int i = 0; i < b.ListadeBoletos.Count(); ++i) {
+        const TVORaTitulo& t = b.ListadeBoletos[i];
+        QString x = brancos(240);
+        em(x, 1, QStringLiteral("0210001300001T 06"));
+        em(x, 38, t.NossoNumero());
+        em(x, 58, QStringLiteral("1") + padDireita(t.NumeroDocumento, 15) + data8(t.Vencimento())
+                      + padEsquerda(centavos(t.ValorDocumento()), 15));
+        em(x, 106, t.SeuNumero);
+        em(x, 133, pessoa + QStringLiteral("  0090483926086") + t.Sacado.NomeSacado);
+        em(x, 199, QStringLiteral("000000000000250") + QStringLiteral("03      02"));
+        QString u = brancos(240);
+        em(u, 1, QStringLiteral("0210001300002U 06"));
+        em(u, 78, padEsquerda(centavos(t.ValorDocumento()), 15).repeated(2));
+        em(u, 138, QStringLiteral("25052024"));
+        r << x << u;
+    }
+    r << QStringLiteral("02100015") + brancos(232) << QStringLiteral("02199999") + brancos(232);
+    return r;
+}
+
+} // namespace
+
+TEST(Banestes, Retorno240)
+{
+    TVORaBoleto b;
+    banestes(b);
+    for (int n : {1, 2})
+        teste::novoTitulo(b, n, QStringLiteral("11"));
+    const QStringList ret = retornoBanestes240(b);
+    b.NomeArqRetorno = QStringLiteral("ret.ret");
+    ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(ret)), u"<sem erro>");
+    ASSERT_EQ(b.ListadeBoletos.Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const TVORaTitulo& t = b.ListadeBoletos[i];
+        EXPECT_EQ(t.NossoNumero(), QStringLiteral("0000000%1").arg(i + 1));
+        EXPECT_EQ(t.Carteira(), u"01");
+        EXPECT_EQ(t.OcorrenciaOriginal.Tipo, toRetornoLiquidado);
+        EXPECT_EQ(t.Sacado.Pessoa, pFisica);
+        EXPECT_EQ(t.Sacado.CNPJCPF, u"90483926086");
+        EXPECT_EQ(t.EspecieDoc, u"DM");
+        EXPECT_EQ(t.MotivoRejeicaoComando, QStringList{QStringLiteral("03")});
+        EXPECT_EQ(t.DescricaoMotivoRejeicaoComando, QStringList{QStringLiteral("NO PROPRIO BANCO")});
+        EXPECT_EQ(t.ValorPago, t.ValorDocumento());
+        EXPECT_EQ(t.DataOcorrencia, QDate(2024, 5, 25));
+    }
+    // A payer neither person nor company keeps the trimmed field.
+    ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(retornoBanestes240(b, QStringLiteral("3")))), u"<sem erro>");
+    EXPECT_EQ(b.ListadeBoletos[0].Sacado.Pessoa, pOutras);
+    EXPECT_EQ(b.ListadeBoletos[0].Sacado.CNPJCPF, u"0090483926086");
+
+    TVORaBancoClass& k = b.Banco().BancoClass();
+    EXPECT_EQ(mensagemDe([&] { k.LerRetorno240({}); }), u"ret.ret está vazio.");
+    // Lines that are not 240 characters are no records: not even a header is checked.
+    QStringList curtas = ret;
+    em(curtas[0], 1, QStringLiteral("237"));
+    curtas[0].chop(1);
+    EXPECT_EQ(mensagemDe([&] { k.LerRetorno240(curtas); }), u"<sem erro>");
+    QStringList outro = ret;
+    em(outro[0], 1, QStringLiteral("237"));
+    EXPECT_EQ(mensagemDe([&] { k.LerRetorno240(outro); }), u"ret.ret não é um arquivo do Banestes");
+    QStringList remessa = ret;
+    em(remessa[1], 9, QStringLiteral("R"));
+    EXPECT_EQ(mensagemDe([&] { k.LerRetorno240(remessa); }), u"ret.ret não é um arquivo de retorno.");
+    // A segment U before any T changes nothing.
+    QStringList soU = ret;
+    soU.removeAt(2);
+    ASSERT_EQ(mensagemDe([&] { k.LerRetorno240(soU); }), u"<sem erro>");
+    EXPECT_EQ(b.ListadeBoletos.Count(), 1);
+    b.Cedente.setConta(QStringLiteral("999"));
+    EXPECT_EQ(mensagemDe([&] { k.LerRetorno240(ret); }), u"Conta do arquivo inválida.");
+    b.Cedente.setCNPJCPF(QStringLiteral("11.222.333/0001-81"));
+    EXPECT_EQ(mensagemDe([&] { k.LerRetorno240(ret); }), u"CNPJ\\CPF do arquivo inválido.");
+    b.LeCedenteRetorno = true;
+    ASSERT_EQ(mensagemDe([&] { k.LerRetorno240(ret); }), u"<sem erro>");
+    EXPECT_EQ(b.Cedente.Conta(), u"00000123456");
+    EXPECT_EQ(b.Cedente.CNPJCPF(), u"06.157.250/0001-16");
+}
+
+TEST(Banestes, Retorno400)
+{
+    TVORaBoleto b;
+    banestes(b);
+    for (int n : {12345, 2})
+        teste::novoTitulo(b, n, QStringLiteral("11"));
+    QStringList nossos;
+    for (int i = 0; i < 2; ++i)
+        nossos << b.ListadeBoletos[i].NossoNumero();
+    const QStringList ret = retornoEstadual400(b, "021", QStringLiteral("00000123456"), 319, QStringLiteral("03"));
+    b.NomeArqRetorno = QStringLiteral("ret.ret");
+    ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(ret)), u"<sem erro>");
+    ASSERT_EQ(b.ListadeBoletos.Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const TVORaTitulo& t = b.ListadeBoletos[i];
+        EXPECT_EQ(t.NossoNumero(), nossos[i]);
+        EXPECT_EQ(t.ValorPago, t.ValorDocumento());
+        EXPECT_EQ(t.ValorRecebido, t.ValorDocumento() - Currency::fromRaw(25000)); // less the collection expense
+        EXPECT_EQ(t.MotivoRejeicaoComando, (QStringList{QStringLiteral("03"), QStringLiteral("00"), QStringLiteral("00"),
+                                                        QStringLiteral("00"), QStringLiteral("00")}));
+        EXPECT_EQ(t.DescricaoMotivoRejeicaoComando, QStringList{QStringLiteral("NO PROPRIO BANCO")});
+        EXPECT_EQ(t.DataCredito, QDate(2024, 5, 25));
+    }
+    // An occurrence date of zeros leaves the dates alone.
+    ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(retornoEstadual400(b, "021", QStringLiteral("00000123456"), 319,
+                                                                          QString(), QStringLiteral("000000")))),
+              u"<sem erro>");
+    EXPECT_FALSE(b.ListadeBoletos[0].DataOcorrencia.isValid());
+    EXPECT_FALSE(b.ListadeBoletos[0].DataBaixa.isValid());
+    EXPECT_EQ(b.ListadeBoletos[0].MotivoRejeicaoComando, QStringList(5, QStringLiteral("00")));
+    // A return of its header alone holds no titles: said so, never an index error.
+    EXPECT_EQ(mensagemDe([&] { b.Banco().BancoClass().LerRetorno400({ret.first()}); }),
+              u"O Arquivo de Retorno:\r\nret.ret\r\nnão tem registros de títulos.");
+    EXPECT_EQ(teste::lerRetorno(b, teste::arquivoDe({ret.first()})),
+              u"O Arquivo de Retorno:\r\nret.ret\r\nnão tem registros de títulos.");
+}
+
+TEST(Banestes, CodigosDeRemessaOcorrenciasEMotivos)
+{
+    TVORaBoleto b;
+    banestes(b);
+    TVORaBanco& k = b.Banco();
+    const std::tuple<TVORaTipoOcorrencia, const char*, const char*> remessa[] = {
+        {toRemessaRegistrar, "01", "01"},
+        {toRemessaAlterarUsoEmpresa, "01", "07"},
+        {toRemessaConcederDesconto, "07", "12"},
+        {toRemessaCancelarInstrucaoProtestoBaixa, "10", "20"},
+        {toRemessaPedidoDesagendamentoDebietoAutom, "35", "01"},
+    };
+    for (const auto& [tipo, c240, c400] : remessa) {
+        b.LayoutRemessa = bancos::c240;
+        EXPECT_EQ(k.TipoOcorrenciaToCodRemessa(tipo), QLatin1StringView(c240));
+        b.LayoutRemessa = bancos::c400;
+        EXPECT_EQ(k.TipoOcorrenciaToCodRemessa(tipo), QLatin1StringView(c400));
+    }
+    teste::conferirOcorrencias(b, {
+        {c400, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
+        {c240, 29, toRetornoOcorrenciasDoSacado, "29", "29-Ocorrência do Sacado"},
+        {c400, 98, toRetornoProtestado, "98", "98-Instrução de Protesto Processada"},
+        {c400, 10, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
+    });
+    teste::conferirMotivos(b, {
+        {c400, toRetornoRegistroRecusado, 87, "87 - Outros Motivos"},
+        {c400, toRetornoRegistroConfirmado, 8, "NOSSO NUMERO INVALIDO"},
+        {c400, toRetornoInstrucaoRejeitada, 69, "DÉBITO NÃO AGENDADO - ERRO NOS DADOS DA REMESSA"},
+        {c400, toRetornoLiquidado, 5, "COMPENSAÇÃO CONVENCIONAL"},
+        {c400, toRetornoLiquidadoAposBaixaOuNaoRegistro, 12, "DECURSO PRAZO CLIENTE"},
+        {c400, toRetornoBaixado, 45, "45 - Outros Motivos"},
+        {c400, toRetornoDebitoTarifas, 4, "TARIFA DE PROTESTO"},
+        {c400, toRetornoOutrasOcorrencias, 3, "CÓDIGO DO BANCO INVÁLIDO"},
+        {c400, toRetornoOutrasOcorrencias, 20, ""},
+        {c400, toRetornoProtestado, 8, ""},
+    });
+}
