@@ -1278,3 +1278,48 @@ TEST(Banestes, CodigosDeRemessaOcorrenciasEMotivos)
         {c400, toRetornoProtestado, 8, ""},
     });
 }
+
+// ---------------------------------------------------------------- fuzzing seeds
+
+// A seed per reader, set up as the fuzzer sets up the engine from its first byte (here: payee
+// read from the file), so the fuzzer starts deep inside each reader. QUOREL_REGRAVAR_REFERENCIAS
+// writes them again from the returns these tests build.
+TEST(BancosEstaduais, SementesDoFuzzSaoLidas)
+{
+    struct Semente {
+        const char* arquivo;
+        TVORaTipoCobranca banco;
+        std::function<QStringList(TVORaBoleto&)> retorno;
+    };
+    const Semente sementes[] = {
+        {"banrisul240.ret", cobBanrisul, [](TVORaBoleto& b) { return retornoBanrisul240(b, QStringLiteral("03"), QStringLiteral("0809")); }},
+        {"banrisul400.ret", cobBanrisul, [](TVORaBoleto& b) { return retornoBanrisul400(b, QStringLiteral("03"), QStringLiteral("01  45")); }},
+        {"banese240.ret", cobBanese, [](TVORaBoleto& b) { return retornoBanese240(b, QStringLiteral("06"), QStringLiteral("0401"), QStringLiteral("09")); }},
+        {"banese400.ret", cobBanese, [](TVORaBoleto& b) { return retornoEstadual400(b, "047", QStringLiteral("  001234567"), 378, QStringLiteral("0809")); }},
+        {"banestes240.ret", cobBanestes, [](TVORaBoleto& b) { return retornoBanestes240(b); }},
+        {"banestes400.ret", cobBanestes, [](TVORaBoleto& b) { return retornoEstadual400(b, "021", QStringLiteral("00000123456"), 319, QStringLiteral("03")); }},
+    };
+    for (const Semente& s : sementes) {
+        const QString caminho = QStringLiteral(QUOREL_SOURCE_DIR "/fuzz/sementes/cnab/") + QLatin1StringView(s.arquivo);
+        if (qEnvironmentVariableIsSet("QUOREL_REGRAVAR_REFERENCIAS")) {
+            TVORaBoleto b;
+            s.banco == cobBanrisul ? banrisul(b) : s.banco == cobBanese ? banese(b) : banestes(b);
+            for (int n : {1, 2, 3})
+                teste::novoTitulo(b, n, s.banco == cobBanrisul ? QStringLiteral("1") : QStringLiteral("01"));
+            QFile f(caminho);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(1, '\x01') + teste::arquivoDe(s.retorno(b)));
+        }
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << s.arquivo;
+        const QByteArray semente = f.readAll();
+        TVORaBoleto b;
+        b.Banco().setTipoCobranca(cobBancoDoBrasil);
+        b.LeCedenteRetorno = (semente.at(0) & 1) != 0;
+        b.Cedente.setAgencia(QStringLiteral("1234"));
+        b.Cedente.setConta(QStringLiteral("98765"));
+        EXPECT_EQ(teste::lerRetorno(b, semente.mid(1)), u"<sem erro>") << s.arquivo;
+        EXPECT_EQ(b.Banco().TipoCobranca(), s.banco) << s.arquivo;
+        EXPECT_EQ(b.ListadeBoletos.Count(), 3) << s.arquivo;
+    }
+}
