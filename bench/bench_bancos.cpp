@@ -229,6 +229,12 @@ const Layout kLayouts[] = {
     {"Mercantil/400", cobBancoMercantil, c400, "01", true, 71, 6, 22},
     {"Amazonia/240", cobBancoDaAmazonia, c240, "002", true, 38, 16, 58},
     {"Amazonia/400", cobBancoDaAmazonia, c400, "002", false, 63, 11, 107},
+    {"Banrisul/400", cobBanrisul, c400, "1", true, 63, 10, 108},
+    {"Banrisul/240", cobBanrisul, c240, "1", true, 38, 8, 58},
+    {"Banese/400", cobBanese, c400, "01", true, 63, 8, 108},
+    {"Banese/240", cobBanese, c240, "01", true, 42, 9, 40},
+    {"Banestes/400", cobBanestes, c400, "11", true, 63, 8, 108},
+    {"Banestes/240", cobBanestes, c240, "11", true, 38, 8, 58},
 };
 
 void configurarBanco(TVORaBoleto& b, const Layout& l, int n)
@@ -290,7 +296,8 @@ QByteArray retornoDe(TVORaBoleto& b, const Layout& l)
     r << h;
     if (l.layout == c240) {
         QString lote = brancos(240);
-        em(lote, 1, banco + QStringLiteral("00011R01"));
+        // Banestes reads only a lot of a return ("T" where a remittance has "R").
+        em(lote, 1, banco + (l.tipo == cobBanestes ? QStringLiteral("00011T01") : QStringLiteral("00011R01")));
         em(lote, 18, QStringLiteral("2006157250000116"));
         r << lote;
     }

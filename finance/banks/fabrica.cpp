@@ -1,6 +1,9 @@
 #include "base/errors.h"
 #include "finance/banks/banco.h"
 #include "finance/banks/bancoamazonia.h"
+#include "finance/banks/bancobanese.h"
+#include "finance/banks/bancobanestes.h"
+#include "finance/banks/bancobanrisul.h"
 #include "finance/banks/bancobradesco.h"
 #include "finance/banks/bancobrasil.h"
 #include "finance/banks/bancocaixa.h"
@@ -147,6 +150,12 @@ std::unique_ptr<TVORaBancoClass> CriarBancoClass(TVORaTipoCobranca tipo, TVORaBa
         return std::make_unique<TVORaBancoMercantil>(owner);
     case cobBancoDaAmazonia:
         return std::make_unique<TVORaBancoAmazonia>(owner);
+    case cobBanrisul:
+        return std::make_unique<TVORaBanrisul>(owner);
+    case cobBanese:
+        return std::make_unique<TVORaBancoBanese>(owner);
+    case cobBanestes:
+        return std::make_unique<TVORaBancoBanestes>(owner);
     default:
         break;
     }

@@ -1,0 +1,511 @@
+#include "finance/banks/bancobanese.h"
+
+#include "base/errors.h"
+#include "finance/banks/estaduais.h"
+#include "finance/banks/registro.h"
+#include "finance/banks/tabelas.h"
+#include "finance/banks/util.h"
+
+#include <cmath>
+
+namespace quorel::bancos {
+
+namespace {
+
+using F = Formato;
+
+const OcorrenciaBanco kBaneseOcorrencias240[] = {
+    {29, toRetornoOcorrenciasDoSacado, "29-Ocorrência do Sacado"},
+    {33, toRetornoAcertoDadosRateioCredito, "33-Confirmação da Alteração dos Dados do Rateio de Crédito"},
+    {34, toRetornoCancelamentoDadosRateio, "34-Confirmação do Cancelamento dos Dados do Rateio de Crédito"},
+    {35, toRetornoDesagendamentoDebitoAutomatico, "35-Confirmação do Cancelamento do Débito Automático Agendado"},
+};
+
+const OcorrenciaBanco kBaneseOcorrencias[] = {
+    {2, toRetornoRegistroConfirmado, "02-Entrada Confirmada"},
+    {3, toRetornoRegistroRecusado, "03-Entrada Rejeitada"},
+    {4, toRetornoTransferenciaCarteiraEntrada, "04-Transferência de Carteira - Entrada"},
+    {5, toRetornoTransferenciaCarteiraBaixa, "05-Transferencia Carteira - Baixa"},
+    {6, toRetornoLiquidado, "06-Liquidação"},
+    {7, toRetornoRecebimentoInstrucaoConcederDesconto, "07-Confirmação do Recebimento da Instrução de Desconto"},
+    {8, toRetornoRecebimentoInstrucaoCancelarDesconto, "08-Confirmação do Recebimento do Cancelamento do Desconto"},
+    {9, toRetornoBaixado, "09-Baixa"},
+    {11, toRetornoTituloEmSer, "11-Título em Carteira(Em Ser)"},
+    {12, toRetornoAbatimentoConcedido, "12-Confirmação do Recebimento de Instruções de Abatimento"},
+    {13, toRetornoAbatimentoCancelado, "13-Confirmação do Recebimento de Instrução de Cancelamento de Abatimento"},
+    {14, toRetornoVencimentoAlterado, "14-Confirmação do Recebimento de Instrução de Alteração de Vencimento"},
+    {17, toRetornoLiquidadoAposBaixaOuNaoRegistro, "17-Liquidação após Baixa ou Liquidação de Título não Registrado"},
+    {19, toRetornoRecebimentoInstrucaoProtestar, "19-Confirmação de Recebimento de Instrução de Protesto"},
+    {20, toRetornoRecebimentoInstrucaoSustarProtesto, "20-Confirmação de Recebimento de Instrução de Sustação/Cancelamento de Protesto"},
+    {21, toRetornoSegundaViaInstrumentoProtesto, "21-Solicitação de Segunda Via de Instrumento de Protesto"},
+    {22, toRetornoSegundaViaInstrumentoProtestoCartorio, "22-Segunda Via de Instrumento de Protesto Emitida pelo Cartório"},
+    {23, toRetornoEncaminhadoACartorio, "23-Remessa a Cartório"},
+    {24, toRetornoInstrucaoProtestoRejeitadaSustadaOuPendente, "24-Retirada de Cartório e Manutenção em Carteira"},
+    {25, toRetornoBaixaPorProtesto, "25-Protestado e Baixado"},
+    {26, toRetornoInstrucaoRejeitada, "26-Instrução Rejeitada"},
+    {27, toRetornoDadosAlterados, "27-Confirmação do Pedido de Alteração Outros Dados"},
+    {28, toRetornoDebitoTarifas, "28-Débito de Tarifas/Custas"},
+    {30, toRetornoAlteracaoDadosRejeitados, "30-Alteração de Outros Dados Rejeitada"},
+    {40, toRetornoAlteracaoSeuNumero, "40-Confirmação da Alteração do Número do Título Dado pelo Cedente"},
+    {42, toRetornoRecebimentoInstrucaoAlterarDados, "42-Confirmação da Alteração dos Dados do Sacado"},
+    {43, toRetornoAlterarSacadorAvalista, "43-Confirmação da Alteração dos Dados do Sacador Avalista"},
+    {51, toRetornoTituloDDAReconhecidoPagador, "51-Título DDA Reconhecido pelo Sacado"},
+    {52, toRetornoTituloDDANaoReconhecidoPagador, "52-Título DDA Não Reconhecido pelo Sacado"},
+    {53, toRetornoTituloDDARecusadoCIP, "53-Título DDA Recusado pela CIP"},
+    {98, toRetornoProtestado, "98-Instrução de Protesto Processada"},
+    {99, toRetornoRemessaRejeitada, "99-Remessa Rejeitada"},
+};
+
+const TabelaOcorrencias kBaneseTabela{kBaneseOcorrencias240, {}, kBaneseOcorrencias};
+
+const CodigoRemessa kBaneseRemessa400[] = {
+    {2, toRemessaBaixar},           {4, toRemessaConcederAbatimento},       {5, toRemessaCancelarAbatimento},
+    {6, toRemessaAlterarVencimento}, {8, toRemessaAlterarNumeroControle},    {9, toRemessaProtestar},
+    {18, toRemessaCancelarInstrucaoProtesto}, {20, toRemessaCancelarInstrucaoProtestoBaixa},
+    {31, toRemessaOutrasOcorrencias},
+};
+
+#define BANESE_INICIO_SEGMENTO(letra)                                                                       \
+    {1, 3, F::N, "Banco"}, {4, 4, F::Literal, "0001"}, {8, 1, F::Literal, "3"}, {9, 5, F::N, "Sequencia"}, \
+        {14, 1, F::Literal, letra}, {15, 1, F::Brancos, ""}, {16, 2, F::N, "Movimento"}
+
+const LayoutRegistro& baneseHeaderArquivo240()
+{
+    static const LayoutRegistro l("Banese - header de arquivo CNAB 240", 240, {
+        {1, 3, F::N, "Banco"},             {4, 4, F::Literal, "0000"},      {8, 1, F::Literal, "0"},
+        {9, 9, F::Brancos, ""},            {18, 1, F::A, "TipoInscricao"},  {19, 14, F::N, "CNPJCPF"},
+        {33, 20, F::N, "Convenio"},        {53, 5, F::N, "Agencia"},        {58, 1, F::N, "DigitoAgencia"},
+        {59, 12, F::N, "Conta"},           {71, 1, F::N, "DigitoConta"},    {72, 1, F::Brancos, ""},
+        {73, 30, F::T, "NomeCedente"},     {103, 30, F::Literal, "BANESE                        "},
+        {133, 10, F::Brancos, ""},         {143, 1, F::Literal, "1"},       {144, 8, F::N, "Data"},
+        {152, 6, F::N, "Hora"},            {158, 6, F::N, "NumeroRemessa"}, {164, 3, F::Literal, "101"},
+        {167, 5, F::Zeros, ""},            {172, 20, F::Brancos, ""},       {192, 20, F::R, "Ambiente"},
+        {212, 29, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& baneseHeaderLote240()
+{
+    static const LayoutRegistro l("Banese - header de lote CNAB 240", 240, {
+        {1, 3, F::N, "Banco"},             {4, 4, F::Literal, "0001"},      {8, 1, F::Literal, "1"},
+        {9, 1, F::Literal, "R"},           {10, 2, F::Literal, "01"},       {12, 2, F::Brancos, ""},
+        {14, 3, F::Literal, "060"},        {17, 1, F::Brancos, ""},         {18, 1, F::A, "TipoInscricao"},
+        {19, 15, F::N, "CNPJCPF"},         {34, 20, F::N, "Convenio"},      {54, 5, F::N, "Agencia"},
+        {59, 1, F::N, "DigitoAgencia"},    {60, 12, F::N, "Conta"},         {72, 1, F::N, "DigitoConta"},
+        {73, 1, F::Brancos, ""},           {74, 30, F::R, "NomeCedente"},   {104, 80, F::Brancos, ""},
+        {184, 8, F::N, "NumeroRemessa"},   {192, 8, F::N, "Data"},          {200, 8, F::Zeros, ""},
+        {208, 33, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& baneseSegmentoR()
+{
+    static const LayoutRegistro l("Banese - segmento R", 240, {
+        BANESE_INICIO_SEGMENTO("R"),
+        {18, 48, F::Zeros, ""},            {66, 1, F::A, "CodigoMulta"},    {67, 8, F::N, "DataMulta"},
+        {75, 15, F::N, "ValorMulta"},      {90, 110, F::Brancos, ""},       {200, 29, F::Zeros, ""},
+        {229, 2, F::Brancos, ""},          {231, 1, F::Literal, "0"},       {232, 9, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& baneseTrailerLote240()
+{
+    static const LayoutRegistro l("Banese - trailer de lote CNAB 240", 240, {
+        {1, 3, F::N, "Banco"},             {4, 4, F::Literal, "0001"},      {8, 1, F::Literal, "5"},
+        {9, 9, F::Brancos, ""},            {18, 6, F::N, "QtdRegistros"},   {24, 6, F::N, "QtdTitulos"},
+        {30, 17, F::N, "ValorTitulos"},    {47, 69, F::Zeros, ""},          {116, 125, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& baneseTrailerArquivo240()
+{
+    static const LayoutRegistro l("Banese - trailer de arquivo CNAB 240", 240, {
+        {1, 3, F::N, "Banco"},             {4, 4, F::Literal, "9999"},      {8, 1, F::Literal, "9"},
+        {9, 9, F::Brancos, ""},            {18, 6, F::Literal, "000001"},   {24, 6, F::N, "QtdRegistros"},
+        {30, 6, F::Zeros, ""},             {36, 205, F::Brancos, ""},
+    });
+    return l;
+}
+
+// Position 018 of both headers: a payee neither person nor company has no code there.
+QString baneseTipoInscricao(const TVORaCedente& c, const QString& banco)
+{
+    if (c.TipoInscricao == pFisica)
+        return QStringLiteral("1");
+    if (c.TipoInscricao == pJuridica)
+        return QStringLiteral("2");
+    recusarSemCodigo(banco, "o tipo de inscrição do beneficiário", c.TipoInscricao == pOutras ? "pOutras" : "pNenhum");
+}
+
+QString baneseData6(const QString& l, int dia, int mes, int ano)
+{
+    return l.mid(dia - 1, 2) + l.mid(mes - 1, 2) + l.mid(ano - 1, 2);
+}
+
+} // namespace
+
+const LayoutRegistro& TVORaBancoBanese::LayoutSegmentoP()
+{
+    static const LayoutRegistro l("Banese - segmento P", 240, {
+        BANESE_INICIO_SEGMENTO("P"),
+        {18, 5, F::N, "Agencia"},           {23, 1, F::N, "DigitoAgencia"},     {24, 12, F::N, "Conta"},
+        {36, 1, F::N, "DigitoConta"},       {37, 1, F::Brancos, ""},            {38, 20, F::N, "NossoNumero"},
+        {58, 5, F::Literal, "11122"},       {63, 15, F::A, "NumeroDocumento"},  {78, 8, F::N, "Vencimento"},
+        {86, 15, F::N, "Valor"},            {101, 5, F::Zeros, ""},             {106, 1, F::Brancos, ""},
+        {107, 2, F::N, "Especie"},          {109, 1, F::A, "Aceite"},           {110, 8, F::N, "DataDocumento"},
+        {118, 1, F::A, "CodigoJuros"},      {119, 8, F::N, "DataJuros"},        {127, 15, F::N, "ValorJuros"},
+        {142, 1, F::A, "CodigoDesconto"},   {143, 8, F::N, "DataDesconto"},     {151, 15, F::N, "ValorDesconto"},
+        {166, 15, F::N, "ValorIOF"},        {181, 15, F::N, "ValorAbatimento"}, {196, 25, F::N, "SeuNumero"},
+        {221, 1, F::A, "CodigoProtesto"},   {222, 2, F::N, "DiasProtesto"},     {224, 1, F::A, "CodigoBaixa"},
+        {225, 3, F::N, "DiasBaixa"},        {228, 2, F::Literal, "09"},         {230, 10, F::Zeros, ""},
+        {240, 1, F::Literal, "1"},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoBanese::LayoutSegmentoQ()
+{
+    static const LayoutRegistro l("Banese - segmento Q", 240, {
+        BANESE_INICIO_SEGMENTO("Q"),
+        {18, 1, F::A, "TipoSacado"},        {19, 15, F::N, "CNPJCPFSacado"},    {34, 40, F::R, "NomeSacado"},
+        {74, 40, F::R, "Endereco"},         {114, 15, F::R, "Bairro"},          {129, 8, F::N, "CEP"},
+        {137, 15, F::R, "Cidade"},          {152, 2, F::R, "UF"},               {154, 1, F::A, "TipoAvalista"},
+        {155, 15, F::N, "CNPJCPFAvalista"}, {170, 40, F::R, "NomeAvalista"},    {210, 3, F::Literal, "000"},
+        {213, 20, F::Zeros, ""},            {233, 8, F::Brancos, ""},
+    });
+    return l;
+}
+
+TVORaBancoBanese::TVORaBancoBanese(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+{
+    Digito = 7;
+    Nome = QStringLiteral("Banese");
+    Numero = 47;
+    TamanhoMaximoNossoNum = 9;
+    TamanhoAgencia = 2;
+    TamanhoConta = 9;
+    TamanhoCarteira = 2;
+}
+
+QString TVORaBancoBanese::CalcularDigitoVerificador(const TVORaTitulo& t)
+{
+    Modulo.CalculoPadrao();
+    Modulo.setDocumento(padEsquerda(Cedente().Agencia(), 3).left(3) + t.NossoNumero().right(8));
+    Modulo.Calcular();
+    return QString::number(Modulo.DigitoFinal());
+}
+
+QString TVORaBancoBanese::MontarCampoNossoNumero(const TVORaTitulo& t)
+{
+    QString n = soDigitos(QString(t.NossoNumero().trimmed() + CalcularDigitoVerificador(t).trimmed()));
+    while (n.size() > 1 && n.startsWith(u'0'))
+        n.remove(0, 1);
+    return padEsquerda(n, TamanhoMaximoNossoNum).left(TamanhoMaximoNossoNum);
+}
+
+QString TVORaBancoBanese::CalcularCampoASBACE(const TVORaTitulo& t)
+{
+    const TVORaCedente& c = Cedente();
+    // The key is weighed by position: a 2-character agency and a 9-digit account field are what
+    // make it 23 digits, so anything else is refused by name before weighing.
+    const QString agencia = c.Agencia().trimmed();
+    exigirDigitos(Nome, "a agência", agencia, 2);
+    exigirDigitos(Nome, "a conta", c.Conta().trimmed());
+    const QString conta = QString(padEsquerda(QString::number(paraInteiro(c.Conta().trimmed())), 8) + c.ContaDigito.trimmed()).left(9);
+    exigirDigitos(Nome, "a conta com o dígito", conta, 9);
+    const QString chave = agencia + conta + MontarCampoNossoNumero(t).trimmed() + QStringLiteral("047");
+    return chave + digitosASBACE(chave);
+}
+
+QString TVORaBancoBanese::DefineCampoLivreCodigoBarras(const TVORaTitulo& t)
+{
+    m_asbace = CalcularCampoASBACE(t);
+    return m_asbace;
+}
+
+QString TVORaBancoBanese::GetASBACE() const
+{
+    QStringList g;
+    for (int i = 0; i < 25; i += 4)
+        g.append(m_asbace.mid(i, i == 24 ? 1 : 4));
+    return g.join(u' ');
+}
+
+QString TVORaBancoBanese::MontarCampoCodigoCedente(const TVORaTitulo&)
+{
+    const TVORaCedente& c = Cedente();
+    return c.Agencia() + u'/' + padEsquerda(QString::number(paraInteiro(c.Conta().trimmed())), 8) + c.ContaDigito;
+}
+
+QString TVORaBancoBanese::CodigoLiquidacao_Descricao(int codigo)
+{
+    switch (codigo) {
+    case 2: return QStringLiteral("Casa Lotérica");
+    case 3: return QStringLiteral("Agências CAIXA");
+    case 4: return QStringLiteral("Compensação Eletrônica");
+    case 5: return QStringLiteral("Compensação Convencional");
+    case 6: return QStringLiteral("Internet Banking");
+    case 7: return QStringLiteral("Correspondente Bancário");
+    case 8: return QStringLiteral("Em Cartório");
+    default: return {};
+    }
+}
+
+TVORaTipoOcorrencia TVORaBancoBanese::CodOcorrenciaToTipo(int codigo) { return kBaneseTabela.tipo(Boleto().LayoutRemessa, codigo); }
+QString TVORaBancoBanese::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kBaneseTabela.codigo(Boleto().LayoutRemessa, t); }
+QString TVORaBancoBanese::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
+{
+    return kBaneseTabela.descricao(Boleto().LayoutRemessa, t);
+}
+
+QString TVORaBancoBanese::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo)
+{
+    if (t == toRetornoRegistroRecusado || t == toRetornoEntradaRejeitadaCarne) {
+        const QString texto = rejeicaoEstadual(codigo);
+        return texto.isEmpty() ? motivoRejeicao({}, t, codigo) : texto;
+    }
+    if (t == toRetornoBaixado || t == toRetornoLiquidado || t == toRetornoTarifaOcorrencias)
+        return motivoRejeicao({motivosEstaduais()}, t, codigo);
+    return {};
+}
+
+// ---------------------------------------------------------------- CNAB 240
+
+QString TVORaBancoBanese::GerarRegistroHeader240(int NumeroRemessa)
+{
+    const TVORaCedente& c = Cedente();
+    const QDateTime agora = Boleto().agora();
+    const QString tipo = baneseTipoInscricao(c, Nome);
+    const QString digitoAgencia = c.AgenciaDigito.isEmpty() ? QStringLiteral("0") : c.AgenciaDigito;
+    Registro a(baneseHeaderArquivo240());
+    a.set("Banco", Numero)
+        .set("TipoInscricao", tipo)
+        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .set("Convenio", c.Convenio)
+        .set("Agencia", soDigitos(c.Agencia()))
+        .set("DigitoAgencia", digitoAgencia)
+        .set("Conta", c.Conta())
+        .set("DigitoConta", c.ContaDigito)
+        .set("NomeCedente", c.Nome)
+        .set("Data", agora.date().toString(QStringLiteral("ddMMyyyy")))
+        .set("Hora", agora.time().toString(QStringLiteral("hhmmss")))
+        .set("NumeroRemessa", NumeroRemessa)
+        .set("Ambiente", Boleto().Homologacao ? "REMESSA-TESTE" : "REMESSA-PRODUCAO");
+    Registro l(baneseHeaderLote240());
+    l.set("Banco", Numero)
+        .set("TipoInscricao", tipo)
+        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .set("Convenio", c.Convenio)
+        .set("Agencia", soDigitos(c.Agencia()))
+        .set("DigitoAgencia", digitoAgencia)
+        .set("Conta", c.Conta())
+        .set("DigitoConta", c.ContaDigito)
+        .set("NomeCedente", c.Nome.left(30))
+        .set("NumeroRemessa", NumeroRemessa)
+        .set("Data", agora.date().toString(QStringLiteral("ddMMyyyy")));
+    return a.montar() + QStringLiteral("\r\n") + l.montar();
+}
+
+QString TVORaBancoBanese::GerarRegistroTransacao240(TVORaTitulo& t)
+{
+    const TVORaCedente& c = Cedente();
+    ValorTotalDocs += t.ValorDocumento();
+    ++RegLote;
+    const QString movimento = TVORaBancoClass::TipoOcorrenciaToCodRemessa(t.OcorrenciaOriginal.Tipo);
+    const QString nn = soDigitos(t.NossoNumero());
+    const bool protesto = t.DataProtesto().isValid() && t.DiasDeProtesto() > 0;
+    const bool baixa = t.DataBaixa.isValid() && t.DataBaixa > t.Vencimento();
+    const bool codigoBaixa1 = !t.DataProtesto().isValid() || t.DataProtesto() <= t.Vencimento() || baixa;
+    const bool juros = t.ValorMoraJuros > Currency();
+    const bool desconto = t.ValorDesconto > Currency();
+    const int especie = especieCnab240(t.EspecieDoc.toUpper());
+    Registro p(LayoutSegmentoP());
+    p.set("Banco", Numero)
+        .set("Sequencia", RegLote)
+        .set("Movimento", movimento)
+        .set("Agencia", soDigitos(c.Agencia()))
+        .set("DigitoAgencia", c.AgenciaDigito)
+        .set("Conta", c.Conta())
+        .set("DigitoConta", c.ContaDigito)
+        .set("NossoNumero", nn.mid(2, 17))
+        .set("NumeroDocumento", t.NumeroDocumento)
+        .set("Vencimento", data8(t.Vencimento()))
+        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Especie", especie ? especie : 99)
+        .set("Aceite", t.Aceite == atSim ? "A" : "N")
+        .set("DataDocumento", data8(t.DataDocumento))
+        .set("CodigoJuros", t.CodigoMora().isEmpty() ? (juros ? QStringLiteral("1") : QStringLiteral("3")) : t.CodigoMora().left(1))
+        .set("DataJuros", juros && t.DataMoraJuros.isValid() ? data8(t.DataMoraJuros) : QString())
+        .set("ValorJuros", juros ? centavos(t.ValorMoraJuros) : QString())
+        .set("CodigoDesconto", desconto ? "1" : "0")
+        .set("DataDesconto", desconto ? data8(t.DataDesconto) : QString())
+        .set("ValorDesconto", desconto ? centavos(t.ValorDesconto) : QString())
+        .set("ValorIOF", centavos(t.ValorIOF))
+        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("SeuNumero", t.SeuNumero.isEmpty() ? t.NumeroDocumento : t.SeuNumero)
+        .set("CodigoProtesto", protesto ? "1" : "3")
+        .set("DiasProtesto", protesto ? t.DiasDeProtesto() : 0)
+        .set("CodigoBaixa", codigoBaixa1 ? "1" : "2")
+        .set("DiasBaixa", baixa ? diasCorridos(t.Vencimento(), t.DataBaixa) : 60);
+    ++QtRegLote;
+    const TVORaSacadoAvalista& av = t.Sacado.SacadoAvalista;
+    const auto corte = [](const QString& s, int n) { return s.left(n); };
+    Registro q(LayoutSegmentoQ());
+    q.set("Banco", Numero)
+        .set("Sequencia", RegLote)
+        .set("Movimento", movimento)
+        .set("TipoSacado", t.Sacado.Pessoa == pJuridica ? "2" : "1")
+        .set("CNPJCPFSacado", soDigitos(t.Sacado.CNPJCPF))
+        .set("NomeSacado", corte(t.Sacado.NomeSacado, 40))
+        .set("Endereco", corte(t.Sacado.Logradouro + u' ' + t.Sacado.Numero + u' ' + t.Sacado.Complemento, 40))
+        .set("Bairro", corte(t.Sacado.Bairro, 15))
+        .set("CEP", cep8(t.Sacado.CEP))
+        .set("Cidade", corte(t.Sacado.Cidade, 15))
+        .set("UF", corte(t.Sacado.UF, 2))
+        .set("TipoAvalista", av.NomeAvalista.isEmpty() ? "0" : av.TipoPessoa == pJuridica ? "2" : "1")
+        .set("CNPJCPFAvalista", soDigitos(av.CNPJCPF))
+        .set("NomeAvalista", corte(av.NomeAvalista, 40));
+    ++QtRegLote;
+    const bool multa = t.PercentualMulta > 0;
+    Registro r(baneseSegmentoR());
+    r.set("Banco", Numero)
+        .set("Sequencia", RegLote)
+        .set("Movimento", movimento)
+        .set("CodigoMulta", multa ? (t.MultaValorFixo ? "1" : "2") : "0")
+        .set("DataMulta", multa ? data8(t.DataMulta.isValid() ? t.DataMulta : t.Vencimento().addDays(1)) : QString())
+        .set("ValorMulta", multa ? QString::number(static_cast<qint64>(std::nearbyint(t.PercentualMulta * 100.0))) : QString());
+    ++QtRegLote;
+    return p.montar() + QStringLiteral("\r\n") + q.montar() + QStringLiteral("\r\n") + r.montar();
+}
+
+QString TVORaBancoBanese::GerarRegistroTrailler240(QStringList& ARemessa)
+{
+    Registro l(baneseTrailerLote240());
+    l.set("Banco", Numero)
+        .set("QtdRegistros", QtRegLote + 2)
+        .set("QtdTitulos", static_cast<int>(ARemessa.size()) - 1)
+        .set("ValorTitulos", centavos(ValorTotalDocs));
+    Registro a(baneseTrailerArquivo240());
+    a.set("Banco", Numero).set("QtdRegistros", QtRegLote + 4);
+    QtRegLote = 0;
+    RegLote = 0;
+    ValorTotalDocs = Currency();
+    return l.montar() + QStringLiteral("\r\n") + a.montar();
+}
+
+void TVORaBancoBanese::LerRetorno240(const QStringList& ARetorno)
+{
+    TVORaBoleto& b = Boleto();
+    const QString& h = ARetorno.first();
+    if (posicao(h, 1, 3) != u"047")
+        throw Erro(b.NomeArqRetorno + QStringLiteral("não é um arquivo de retorno do ") + Nome);
+    const QString lote = ARetorno.size() > 1 ? ARetorno.at(1) : QString();
+    const QString nome = posicao(h, 73, 30).trimmed().toString();
+    const QString agencia = posicao(h, 53, 5).trimmed().toString();
+    const QString conta = posicao(h, 59, 5).trimmed().toString();
+    const QString digito = posicao(h, 64, 1).toString();
+    b.NumeroArquivo = static_cast<int>(paraInteiro(posicao(h, 158, 6)));
+    if (baneseData6(lote, 192, 194, 198) != QLatin1String("000000"))
+        b.DataArquivo = lerData6(baneseData6(lote, 192, 194, 198));
+    if (baneseData6(lote, 200, 202, 206) != QLatin1String("000000"))
+        b.DataCreditoLanc = lerData6(baneseData6(lote, 200, 202, 206));
+    TVORaCedente& c = b.Cedente;
+    const QString cnpj = c.TipoInscricao == pJuridica ? posicao(lote, 19, 15).trimmed().right(14).toString()
+                                                      : posicao(lote, 23, 11).trimmed().right(11).toString();
+    ValidarDadosRetorno(agencia, conta + digito, cnpj, true);
+    if (b.LeCedenteRetorno) {
+        c.TipoInscricao = paraInteiro(posicao(lote, 18, 1)) == 1 ? pFisica : pJuridica;
+        c.Nome = nome;
+        c.setCNPJCPF(cnpj);
+        c.setAgencia(agencia);
+        c.AgenciaDigito = QStringLiteral("0");
+        c.setConta(conta);
+        c.ContaDigito = digito;
+        c.CodigoCedente = conta + digito;
+    }
+
+    b.ListadeBoletos.Clear();
+    TVORaTitulo* t = nullptr;
+    for (int i = 1; i < ARetorno.size() - 1; ++i) {
+        const QString& l = ARetorno.at(i);
+        const QStringView segmento = posicao(l, 14, 1);
+        if (segmento == u"T") {
+            t = &b.CriarTituloNaLista();
+            t->SeuNumero = posicao(l, 106, 25).trimmed().toString();
+            t->NumeroDocumento = posicao(l, 59, 11).toString();
+            const int codigo = lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, Nome);
+            t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(codigo);
+            t->Sacado.NomeSacado = posicao(l, 149, 40).toString();
+            if (baneseData6(l, 74, 76, 80) != QLatin1String("000000"))
+                t->setVencimento(lerData6(baneseData6(l, 74, 76, 80)));
+            t->setValorDocumento(lerValor(posicao(l, 82, 15)));
+            t->ValorDespesaCobranca = lerValor(posicao(l, 199, 15));
+            t->setNossoNumero(posicao(l, 42, 15).toString());
+            t->setCarteira(posicao(l, 40, 2).toString());
+            if (codigo == 6 || codigo == 9 || codigo == 17) {
+                t->CodigoLiquidacao = posicao(l, 214, 2).toString();
+                t->CodigoLiquidacaoDescricao = CodigoLiquidacao_Descricao(static_cast<int>(paraInteiro(t->CodigoLiquidacao)));
+                const qint64 forma = paraInteiro(posicao(l, 216, 2));
+                t->Liquidacao.FormaPagto = forma == 1 ? QStringLiteral("Dinheiro") : forma == 2 ? QStringLiteral("Cheque") : QString();
+            }
+            if (QString(t->SeuNumero).remove(u'0').isEmpty()) {
+                t->SeuNumero = t->NossoNumero();
+                t->NumeroDocumento = t->NossoNumero();
+            }
+            if (codigo == 2 || codigo == 3 || codigo == 26 || codigo == 30) {
+                const int r = lerCodigoRetorno(posicao(l, 214, 2), i + 1, "MotivoRejeicao", 214, Nome);
+                if (r != 0) {
+                    t->MotivoRejeicaoComando.append(QString::number(r));
+                    t->DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(t->OcorrenciaOriginal.Tipo, r));
+                }
+            }
+            const int bancoLiquidacao = static_cast<int>(paraInteiro(posicao(l, 97, 3), nullptr, -1));
+            t->Liquidacao.Banco = bancoLiquidacao == 0 ? 104 : bancoLiquidacao;
+            t->Liquidacao.Agencia = posicao(l, 100, 5).toString();
+            t->Liquidacao.Origem.clear();
+        } else if (segmento == u"U" && t) {
+            if (paraInteiro(posicao(l, 138, 6)) != 0)
+                t->DataOcorrencia = lerData8(posicao(l, 138, 8));
+            if (paraInteiro(posicao(l, 146, 6)) != 0)
+                t->DataCredito = lerData8(posicao(l, 146, 8));
+            t->ValorMoraJuros = lerValor(posicao(l, 18, 15));
+            t->ValorDesconto = lerValor(posicao(l, 33, 15));
+            t->ValorAbatimento = lerValor(posicao(l, 48, 15));
+            t->ValorIOF = lerValor(posicao(l, 63, 15));
+            t->ValorPago = lerValor(posicao(l, 78, 15));
+            t->ValorRecebido = lerValor(posicao(l, 93, 15));
+            t->ValorOutrasDespesas = lerValor(posicao(l, 108, 15));
+            t->ValorOutrosCreditos = lerValor(posicao(l, 123, 15));
+        } else if (segmento == u"W" && t) {
+            const QString m = posicao(l, 29, 2).toString();
+            const int n = lerCodigoRetorno(m, i + 1, "MotivoRejeicao", 29, Nome);
+            t->MotivoRejeicaoComando.append(m);
+            t->DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(
+                CodOcorrenciaToTipo(static_cast<int>(paraInteiro(posicao(l, 16, 2)))), n));
+        }
+    }
+}
+
+// ---------------------------------------------------------------- CNAB 400
+
+void TVORaBancoBanese::GerarRegistroHeader400(int, QStringList& ARemessa)
+{
+    gerarHeaderEstadual400(*this, soDigitos(Cedente().Conta().trimmed().left(11)), ARemessa);
+}
+
+void TVORaBancoBanese::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
+{
+    gerarDetalheEstadual400(*this, t,
+                            {soDigitos(Cedente().Conta().trimmed().left(11)),
+                             codigoRemessa(kBaneseRemessa400, t.OcorrenciaOriginal.Tipo),
+                             t.ValorMoraJuros > Currency() ? QStringLiteral("0") : QStringLiteral("9")},
+                            ARemessa);
+}
+
+void TVORaBancoBanese::LerRetorno400(const QStringList& ARetorno) { lerRetornoEstadual400(*this, ARetorno, 378, 4, false); }
+
+} // namespace quorel::bancos

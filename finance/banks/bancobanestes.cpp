@@ -1,0 +1,590 @@
+#include "finance/banks/bancobanestes.h"
+
+#include "base/errors.h"
+#include "finance/banks/estaduais.h"
+#include "finance/banks/registro.h"
+#include "finance/banks/tabelas.h"
+#include "finance/banks/util.h"
+
+#include <cmath>
+
+namespace quorel::bancos {
+
+namespace {
+
+using F = Formato;
+
+const OcorrenciaBanco kBanestesOcorrencias[] = {
+    {2, toRetornoRegistroConfirmado, "02-Entrada Confirmada"},
+    {3, toRetornoRegistroRecusado, "03-Entrada Rejeitada"},
+    {4, toRetornoTransferenciaCarteiraEntrada, "04-Transferência de Carteira - Entrada"},
+    {5, toRetornoTransferenciaCarteiraBaixa, "05-Transferencia Carteira - Baixa"},
+    {6, toRetornoLiquidado, "06-Liquidação"},
+    {7, toRetornoRecebimentoInstrucaoConcederDesconto, "07-Confirmação do Recebimento da Instrução de Desconto"},
+    {8, toRetornoRecebimentoInstrucaoCancelarDesconto, "08-Confirmação do Recebimento do Cancelamento do Desconto"},
+    {9, toRetornoBaixado, "09-Baixa"},
+    {11, toRetornoTituloEmSer, "11-Título em Carteira(Em Ser)"},
+    {12, toRetornoAbatimentoConcedido, "12-Confirmação do Recebimento de Instruções de Abatimento"},
+    {13, toRetornoAbatimentoCancelado, "13-Confirmação do Recebimento de Instrução de Cancelamento de Abatimento"},
+    {14, toRetornoVencimentoAlterado, "14-Confirmação do Recebimento de Instrução de Alteração de Vencimento"},
+    {17, toRetornoLiquidadoAposBaixaOuNaoRegistro, "17-Liquidação após Baixa ou Liquidação de Título não Registrado"},
+    {19, toRetornoRecebimentoInstrucaoProtestar, "19-Confirmação de Recebimento de Instrução de Protesto"},
+    {20, toRetornoRecebimentoInstrucaoSustarProtesto, "20-Confirmação de Recebimento de Instrução de Sustação/Cancelamento de Protesto"},
+    {21, toRetornoSegundaViaInstrumentoProtesto, "21-Solicitação de Segunda Via de Instrumento de Protesto"},
+    {22, toRetornoSegundaViaInstrumentoProtestoCartorio, "22-Segunda Via de Instrumento de Protesto Emitida pelo Cartório"},
+    {23, toRetornoEncaminhadoACartorio, "23-Remessa a Cartório"},
+    {24, toRetornoInstrucaoProtestoRejeitadaSustadaOuPendente, "24-Retirada de Cartório e Manutenção em Carteira"},
+    {25, toRetornoBaixaPorProtesto, "25-Protestado e Baixado"},
+    {26, toRetornoInstrucaoRejeitada, "26-Instrução Rejeitada"},
+    {27, toRetornoDadosAlterados, "27-Confirmação do Pedido de Alteração Outros Dados"},
+    {28, toRetornoDebitoTarifas, "28-Débito de Tarifas/Custas"},
+    {29, toRetornoOcorrenciasDoSacado, "29-Ocorrência do Sacado"},
+    {30, toRetornoAlteracaoDadosRejeitados, "30-Alteração de Outros Dados Rejeitada"},
+    {33, toRetornoAcertoDadosRateioCredito, "33-Confirmação da Alteração dos Dados do Rateio de Crédito"},
+    {34, toRetornoCancelamentoDadosRateio, "34-Confirmação do Cancelamento dos Dados do Rateio de Crédito"},
+    {35, toRetornoDesagendamentoDebitoAutomatico, "35-Confirmação do Cancelamento do Débito Automático Agendado"},
+    {40, toRetornoAlteracaoSeuNumero, "40-Confirmação da Alteração do Número do Título Dado pelo Cedente"},
+    {42, toRetornoRecebimentoInstrucaoAlterarDados, "42-Confirmação da Alteração dos Dados do Sacado"},
+    {43, toRetornoAlterarSacadorAvalista, "43-Confirmação da Alteração dos Dados do Sacador Avalista"},
+    {51, toRetornoTituloDDAReconhecidoPagador, "51-Título DDA Reconhecido pelo Sacado"},
+    {52, toRetornoTituloDDANaoReconhecidoPagador, "52-Título DDA Não Reconhecido pelo Sacado"},
+    {53, toRetornoTituloDDARecusadoCIP, "53-Título DDA Recusado pela CIP"},
+    {98, toRetornoProtestado, "98-Instrução de Protesto Processada"},
+    {99, toRetornoRemessaRejeitada, "99-Remessa Rejeitada"},
+};
+
+const TabelaOcorrencias kBanestesTabela{{}, {}, kBanestesOcorrencias};
+
+const CodigoRemessa kBanestesRemessa240[] = {
+    {2, toRemessaBaixar}, {4, toRemessaConcederAbatimento}, {5, toRemessaCancelarAbatimento},
+    {6, toRemessaAlterarVencimento}, {7, toRemessaConcederDesconto}, {8, toRemessaCancelarDesconto},
+    {9, toRemessaProtestar}, {10, toRemessaCancelarInstrucaoProtestoBaixa}, {11, toRemessaCancelarInstrucaoProtesto},
+    {12, toRemessaAlterarJurosMora}, {13, toRemessaNaoCobrarJurosMora}, {14, toRemessaAlterarMulta},
+    {15, toRemessaDispensarMulta}, {16, toRemessaAlterarDesconto}, {18, toRemessaAlterarValorAbatimento},
+    {21, toRemessaAlterarNumeroTituloBeneficiario}, {23, toRemessaAlterarDadosPagador},
+    {24, toRemessaAlterarDadosSacadorAvalista}, {30, toRemessaRecusaAlegacaoPagador}, {31, toRemessaAlterarOutrosDados},
+    {33, toRemessaAlterarDadosRateioCredito}, {34, toRemessaPedidoCancelamentoDadosRateioCredito},
+    {35, toRemessaPedidoDesagendamentoDebietoAutom},
+};
+
+const CodigoRemessa kBanestesRemessa400[] = {
+    {2, toRemessaBaixar}, {4, toRemessaConcederAbatimento}, {5, toRemessaCancelarAbatimento},
+    {6, toRemessaAlterarVencimento}, {7, toRemessaAlterarUsoEmpresa}, {8, toRemessaAlterarSeuNumero},
+    {9, toRemessaProtestar}, {10, toRemessaNaoProtestar}, {11, toRemessaNaoCobrarJurosMora},
+    {12, toRemessaConcederDesconto}, {13, toRemessaCancelarDesconto}, {14, toRemessaAlterarDesconto},
+    {15, toRemessaAlterarMulta}, {16, toRemessaDispensarMulta}, {17, toRemessaAlterarJurosMora},
+    {18, toRemessaCancelarInstrucaoProtesto}, {19, toRemessaAlterarValorAbatimento},
+    {20, toRemessaCancelarInstrucaoProtestoBaixa}, {23, toRemessaAlterarDadosPagador},
+    {24, toRemessaAlterarDadosSacadorAvalista},
+};
+
+// Group A shares Banese's rejection texts 1 to 68; these follow them.
+const MotivoBanco kBanestesMotivos[] = {
+    {toRetornoRegistroRecusado, 69, "DÉBITO NÃO AGENDADO - ERRO NOS DADOS DA REMESSA"},
+    {toRetornoRegistroRecusado, 70, "DÉBITO NÃO AGENDADO - SACADO NÃO CONSTA DO CADASTRO DE AUTORIZANTE"},
+    {toRetornoRegistroRecusado, 71, "DÉBITO NÃO AGENDADO - CEDENTE NÃO AUTORIZADO PELO SACADO"},
+    {toRetornoRegistroRecusado, 72, "DÉBITO NÃO AGENDADO - CEDENTE NÃO PARTICIPA DA MODALIDADE DÉBITO AUTOMÁTICO"},
+    {toRetornoRegistroRecusado, 73, "DÉBITO NÃO AGENDADO - CÓDIGO DE MOEDA DIFERENTE DE REAL (R$)"},
+    {toRetornoRegistroRecusado, 74, "DÉBITO NÃO AGENDADO - DATA VENCIMENTO INVÁLIDA"},
+    {toRetornoRegistroRecusado, 75, "DÉBITO NÃO AGENDADO, CONFORME SEU PEDIDO, TÍTULO NÃO REGISTRADO"},
+    {toRetornoRegistroRecusado, 76, "DÉBITO NÃO AGENDADO, TIPO/NUM. INSCRIÇÃO DO DEBITADO, INVÁLIDO"},
+    {toRetornoRegistroRecusado, 77, "TRANSFERÊNCIA PARA DESCONTO NÃO PERMITIDA PARA A CARTEIRA DO TÍTULO"},
+    {toRetornoRegistroRecusado, 78, "DATA INFERIOR OU IGUAL AO VENCIMENTO PARA DÉBITO AUTOMÁTICO"},
+    {toRetornoRegistroRecusado, 79, "DATA JUROS DE MORA INVÁLIDO"},
+    {toRetornoRegistroRecusado, 80, "DATA DO DESCONTO INVÁLIDA"},
+    {toRetornoRegistroRecusado, 81, "TENTATIVAS DE DÉBITO ESGOTADAS - BAIXADO"},
+    {toRetornoRegistroRecusado, 82, "TENTATIVAS DE DÉBITO ESGOTADAS - PENDENTE"},
+    {toRetornoRegistroRecusado, 83, "LIMITE EXCEDIDO"},
+    {toRetornoRegistroRecusado, 84, "NÚMERO AUTORIZAÇÃO INEXISTENTE"},
+    {toRetornoRegistroRecusado, 85, "TÍTULO COM PAGAMENTO VINCULADO"},
+    {toRetornoRegistroRecusado, 86, "SEU NÚMERO INVÁLIDO"},
+    {toRetornoRegistroRecusado, 92, "SACADO ELETRÔNICO - DDA"},
+    {toRetornoRegistroRecusado, 98, "ERRO NA FORMAÇÃO DO CARNÊ"},
+    {toRetornoOutrasOcorrencias, 1, "REMESSA EM DUPLICIDADE"},
+    {toRetornoOutrasOcorrencias, 2, "ERRO NA SEQUÊNCIA DO REGISTRO"},
+    {toRetornoOutrasOcorrencias, 3, "CÓDIGO DO BANCO INVÁLIDO"},
+    {toRetornoOutrasOcorrencias, 4, "CEDENTE NÃO CADASTRADO"},
+    {toRetornoOutrasOcorrencias, 5, "REGISTRO NÃO É HEADER"},
+    {toRetornoOutrasOcorrencias, 6, "ARQUIVO NAO É REMESSA"},
+    {toRetornoOutrasOcorrencias, 7, "SERVIÇO NÃO É COBRANCA"},
+    {toRetornoOutrasOcorrencias, 8, "CONTA CORRENTE DIFERENTE DO REGISTRO HEADER"},
+    {toRetornoOutrasOcorrencias, 9, "CÓDIGO DE OCORRÊNCIA INVÁLIDO"},
+    {toRetornoOutrasOcorrencias, 10, "ERRO NA SEQUÊNCIA DO LOTE"},
+    {toRetornoOutrasOcorrencias, 11, "NÚMERO DO LOTE DO REGISTRO DETALHES DIFERE DO REGISTRO DE HEADER"},
+    {toRetornoOutrasOcorrencias, 12, "FALTA REGISTRO DE TRAILLER DO ARQUIVO"},
+    {toRetornoOutrasOcorrencias, 13, "NÚMERO DO LOTE DO REGISTRO TRAILLER DIFERE DO REGISTRO DE HEADER"},
+    {toRetornoOutrasOcorrencias, 14, "ERRO NA QUANTIDADE DE REGISTRO DO LOTE"},
+    {toRetornoOutrasOcorrencias, 15, "NÚMERO DO LOTE DO REGISTRO TRAILLER INVÁLIDO"},
+    {toRetornoOutrasOcorrencias, 16, "ERRO NA QUANTIDADE DE LOTES DO ARQUIVO"},
+    {toRetornoOutrasOcorrencias, 17, "CÓDIGO DO SEGMENTO FORA DE ORDEM"},
+    {toRetornoOutrasOcorrencias, 18, "CÓDIGO DO REGISTRO FORA DE ORDEM"},
+    {toRetornoOutrasOcorrencias, 19, "CÓDIGO DO REGISTRO INVÁLIDO"},
+    {toRetornoOutrasOcorrencias, 99, "OUTROS MOTIVOS"},
+};
+
+#define BANESTES_INICIO_SEGMENTO(letra)                                                                     \
+    {1, 8, F::Literal, "02100013"}, {9, 5, F::N, "Sequencia"}, {14, 1, F::Literal, letra},                 \
+        {15, 1, F::Brancos, ""}, {16, 2, F::N, "Movimento"}
+
+const LayoutRegistro& banestesHeaderArquivo240()
+{
+    static const LayoutRegistro l("Banestes - header de arquivo CNAB 240", 240, {
+        {1, 8, F::Literal, "02100000"},    {9, 9, F::Brancos, ""},          {18, 1, F::A, "TipoInscricao"},
+        {19, 14, F::N, "CNPJCPF"},         {33, 20, F::Brancos, ""},        {53, 5, F::Zeros, ""},
+        {58, 1, F::Brancos, ""},           {59, 12, F::N, "Conta"},         {71, 2, F::Zeros, ""},
+        {73, 30, F::T, "NomeCedente"},     {103, 30, F::Literal, "BANESTES                      "},
+        {133, 10, F::Brancos, ""},         {143, 1, F::Literal, "1"},       {144, 8, F::N, "Data"},
+        {152, 6, F::N, "Hora"},            {158, 6, F::N, "NumeroRemessa"}, {164, 3, F::N, "VersaoArquivo"},
+        {167, 5, F::Zeros, ""},            {172, 7, F::Literal, "REMESSA"}, {179, 62, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& banestesHeaderLote240()
+{
+    static const LayoutRegistro l("Banestes - header de lote CNAB 240", 240, {
+        {1, 8, F::Literal, "02100011"},    {9, 1, F::Literal, "R"},         {10, 2, F::Literal, "01"},
+        {12, 2, F::Brancos, ""},           {14, 3, F::N, "VersaoLote"},     {17, 1, F::Brancos, ""},
+        {18, 1, F::A, "TipoInscricao"},    {19, 15, F::N, "CNPJCPF"},       {34, 20, F::Brancos, ""},
+        {54, 5, F::Zeros, ""},             {59, 1, F::Brancos, ""},         {60, 12, F::N, "Conta"},
+        {72, 1, F::Literal, "0"},          {73, 1, F::Brancos, ""},         {74, 30, F::T, "NomeCedente"},
+        {104, 80, F::Brancos, ""},         {184, 8, F::N, "NumeroRemessa"}, {192, 8, F::N, "Data"},
+        {200, 8, F::Zeros, ""},            {208, 33, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& banestesSegmentoQ()
+{
+    static const LayoutRegistro l("Banestes - segmento Q", 240, {
+        BANESTES_INICIO_SEGMENTO("Q"),
+        {18, 1, F::A, "TipoSacado"},        {19, 15, F::N, "CNPJCPFSacado"},    {34, 40, F::T, "NomeSacado"},
+        {74, 40, F::T, "Endereco"},         {114, 15, F::T, "Bairro"},          {129, 8, F::N, "CEP"},
+        {137, 15, F::T, "Cidade"},          {152, 2, F::A, "UF"},               {154, 1, F::A, "TipoAvalista"},
+        {155, 15, F::N, "CNPJCPFAvalista"}, {170, 40, F::T, "NomeAvalista"},    {210, 3, F::Literal, "000"},
+        {213, 6, F::Brancos, ""},           {219, 4, F::Zeros, ""},             {223, 18, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& banestesSegmentoR()
+{
+    static const LayoutRegistro l("Banestes - segmento R", 240, {
+        BANESTES_INICIO_SEGMENTO("R"),
+        {18, 1, F::A, "TipoDesconto2"},     {19, 8, F::N, "DataDesconto2"},     {27, 15, F::N, "ValorDesconto2"},
+        {42, 24, F::Zeros, ""},             {66, 1, F::A, "CodigoMulta"},       {67, 8, F::N, "DataMulta"},
+        {75, 15, F::N, "ValorMulta"},       {90, 10, F::Brancos, ""},           {100, 40, F::T, "Mensagem1"},
+        {140, 40, F::T, "Mensagem2"},       {180, 20, F::Brancos, ""},          {200, 16, F::Zeros, ""},
+        {216, 1, F::Brancos, ""},           {217, 15, F::Zeros, ""},            {232, 9, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& banestesSegmentoS()
+{
+    static const LayoutRegistro l("Banestes - segmento S", 240, {
+        BANESTES_INICIO_SEGMENTO("S"),
+        {18, 1, F::Literal, "3"},           {19, 40, F::T, "Mensagem1"},        {59, 40, F::T, "Mensagem2"},
+        {99, 40, F::T, "Mensagem3"},        {139, 40, F::T, "Mensagem4"},       {179, 40, F::T, "Mensagem5"},
+        {219, 22, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& banestesTrailerLote240()
+{
+    static const LayoutRegistro l("Banestes - trailer de lote CNAB 240", 240, {
+        {1, 8, F::Literal, "02100015"},     {9, 9, F::Brancos, ""},             {18, 6, F::N, "QtdRegistros"},
+        {24, 6, F::N, "QtdSimples"},        {30, 17, F::N, "TotalSimples"},     {47, 29, F::Zeros, ""},
+        {76, 6, F::N, "QtdCaucionada"},     {82, 17, F::N, "TotalCaucionada"},  {99, 3, F::Zeros, ""},
+        {102, 6, F::N, "QtdDescontada"},    {108, 17, F::N, "TotalDescontada"}, {125, 3, F::Zeros, ""},
+        {128, 113, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& banestesTrailerArquivo240()
+{
+    static const LayoutRegistro l("Banestes - trailer de arquivo CNAB 240", 240, {
+        {1, 8, F::Literal, "02199999"},     {9, 9, F::Brancos, ""},             {18, 18, F::Zeros, ""},
+        {36, 205, F::Brancos, ""},
+    });
+    return l;
+}
+
+QString banestesTipoDesconto(TVORaTipoDesconto t) { return QString::number(static_cast<int>(t)); }
+bool banestesSemDataDesconto(TVORaTipoDesconto t) { return t == tdNaoConcederDesconto || t == tdCancelamentoDesconto; }
+
+} // namespace
+
+const LayoutRegistro& TVORaBancoBanestes::LayoutSegmentoP()
+{
+    static const LayoutRegistro l("Banestes - segmento P", 240, {
+        BANESTES_INICIO_SEGMENTO("P"),
+        {18, 5, F::Zeros, ""},              {23, 1, F::Brancos, ""},            {24, 12, F::N, "Conta"},
+        {36, 1, F::Literal, "0"},           {37, 1, F::Brancos, ""},            {38, 10, F::N, "NossoNumero"},
+        {48, 10, F::Brancos, ""},           {58, 1, F::A, "Carteira"},          {59, 1, F::Literal, "1"},
+        {60, 1, F::Brancos, ""},            {61, 1, F::A, "Emissao"},           {62, 1, F::A, "Distribuicao"},
+        {63, 15, F::A, "NumeroDocumento"},  {78, 8, F::N, "Vencimento"},        {86, 15, F::N, "Valor"},
+        {101, 5, F::Zeros, ""},             {106, 1, F::Literal, "0"},          {107, 2, F::N, "Especie"},
+        {109, 1, F::A, "Aceite"},           {110, 8, F::N, "DataDocumento"},    {118, 1, F::A, "CodigoJuros"},
+        {119, 8, F::N, "DataJuros"},        {127, 15, F::N, "ValorJuros"},      {142, 1, F::A, "CodigoDesconto"},
+        {143, 8, F::N, "DataDesconto"},     {151, 15, F::N, "ValorDesconto"},   {166, 15, F::N, "ValorIOF"},
+        {181, 15, F::N, "ValorAbatimento"}, {196, 25, F::A, "SeuNumero"},       {221, 1, F::A, "CodigoProtesto"},
+        {222, 2, F::N, "DiasProtesto"},     {224, 1, F::A, "CodigoBaixa"},      {225, 3, F::N, "DiasBaixa"},
+        {228, 2, F::Literal, "09"},         {230, 10, F::Zeros, ""},            {240, 1, F::Brancos, ""},
+    });
+    return l;
+}
+
+TVORaBancoBanestes::TVORaBancoBanestes(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+{
+    Digito = 3;
+    Nome = QStringLiteral("Banestes");
+    Numero = 21;
+    TamanhoMaximoNossoNum = 8;
+    TamanhoAgencia = 3;
+    TamanhoConta = 11;
+    TamanhoCarteira = 2;
+    LayoutVersaoArquivo = 40;
+    LayoutVersaoLote = 40;
+    CodigosMoraAceitos = QStringLiteral("01239");
+}
+
+QString TVORaBancoBanestes::CalcularDigitoVerificador(const TVORaTitulo& t)
+{
+    const auto digito = [this](const QString& documento) {
+        Modulo.CalculoPadrao();
+        Modulo.setMultiplicadorFinal(13);
+        Modulo.setDocumento(documento);
+        Modulo.Calcular();
+        return QString::number(Modulo.DigitoFinal());
+    };
+    const QString d1 = digito(t.NossoNumero());
+    return d1 + digito(t.NossoNumero() + d1);
+}
+
+QString TVORaBancoBanestes::CalcularCampoASBACE(const TVORaTitulo& t)
+{
+    // The key is weighed by position (8 + 11 + 1 + 3 digits): an account that is not 11 digits
+    // or a modality of more than one character is refused by name before weighing.
+    const TVORaCedente& c = Cedente();
+    const QString nn = t.NossoNumero().left(8);
+    exigirDigitos(Nome, "o nosso número", nn, 8);
+    const QString conta = c.Conta().trimmed().left(11);
+    exigirDigitos(Nome, "a conta", conta, 11);
+    const QString modalidade = c.Modalidade.isEmpty() ? QStringLiteral("4") : c.Modalidade;
+    exigirDigitos(Nome, "a modalidade", modalidade, 1);
+    const QString chave = nn + conta + modalidade + QStringLiteral("021");
+    return chave + digitosASBACE(chave);
+}
+
+QString TVORaBancoBanestes::DefineCampoLivreCodigoBarras(const TVORaTitulo& t)
+{
+    fASBACE = CalcularCampoASBACE(t);
+    return fASBACE;
+}
+
+QString TVORaBancoBanestes::GetASBACE() const
+{
+    QStringList g;
+    for (int i = 0; i < 25; i += 4)
+        g.append(fASBACE.mid(i, i == 24 ? 1 : 4));
+    return g.join(u' ');
+}
+
+QString TVORaBancoBanestes::MontarCampoNossoNumero(const TVORaTitulo& t)
+{
+    return t.NossoNumero() + u'-' + CalcularDigitoVerificador(t);
+}
+
+QString TVORaBancoBanestes::MontarCampoCodigoCedente(const TVORaTitulo&)
+{
+    return Cedente().Agencia() + u'/' + Cedente().Conta();
+}
+
+TVORaTipoOcorrencia TVORaBancoBanestes::CodOcorrenciaToTipo(int codigo) { return kBanestesTabela.tipo(c400, codigo); }
+QString TVORaBancoBanestes::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kBanestesTabela.codigo(c400, t); }
+QString TVORaBancoBanestes::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) { return kBanestesTabela.descricao(c400, t); }
+
+QString TVORaBancoBanestes::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t)
+{
+    return Boleto().LayoutRemessa == c240 ? codigoRemessa(kBanestesRemessa240, t) : codigoRemessa(kBanestesRemessa400, t);
+}
+
+QString TVORaBancoBanestes::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo)
+{
+    switch (t) {
+    case toRetornoAlteracaoDadosRejeitados:
+    case toRetornoInstrucaoRejeitada:
+    case toRetornoRegistroConfirmado:
+    case toRetornoRegistroRecusado: {
+        const QString texto = rejeicaoEstadual(codigo);
+        return texto.isEmpty() ? motivoRejeicao({kBanestesMotivos}, toRetornoRegistroRecusado, codigo) : texto;
+    }
+    case toRetornoBaixado:
+    case toRetornoLiquidado:
+    case toRetornoLiquidadoAposBaixaOuNaoRegistro:
+        return motivoRejeicao({motivosEstaduais(), kBanestesMotivos}, codigo <= 8 ? toRetornoLiquidado : toRetornoBaixado,
+                              codigo);
+    case toRetornoDebitoTarifas:
+    case toRetornoTarifaOcorrencias: return motivoRejeicao({motivosEstaduais()}, toRetornoTarifaOcorrencias, codigo);
+    case toRetornoOutrasOcorrencias:
+        for (const MotivoBanco& m : kBanestesMotivos)
+            if (m.tipo == t && m.codigo == codigo)
+                return QString::fromUtf8(m.texto);
+        return {};
+    default: return {};
+    }
+}
+
+// ---------------------------------------------------------------- CNAB 240
+
+QString TVORaBancoBanestes::GerarRegistroHeader240(int NumeroRemessa)
+{
+    const TVORaCedente& c = Cedente();
+    const QDateTime agora = Boleto().agora();
+    const QString tipo = c.TipoInscricao == pJuridica ? QStringLiteral("2") : QStringLiteral("1");
+    Registro a(banestesHeaderArquivo240());
+    a.set("TipoInscricao", tipo)
+        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .set("Conta", soDigitos(c.Conta()))
+        .set("NomeCedente", c.Nome)
+        .set("Data", agora.date().toString(QStringLiteral("ddMMyyyy")))
+        .set("Hora", agora.time().toString(QStringLiteral("hhmmss")))
+        .set("NumeroRemessa", NumeroRemessa)
+        .set("VersaoArquivo", LayoutVersaoArquivo);
+    Registro l(banestesHeaderLote240());
+    l.set("VersaoLote", LayoutVersaoLote)
+        .set("TipoInscricao", tipo)
+        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .set("Conta", soDigitos(c.Conta()))
+        .set("NomeCedente", c.Nome)
+        .set("NumeroRemessa", NumeroRemessa)
+        .set("Data", agora.date().toString(QStringLiteral("ddMMyyyy")));
+    fSequencialRegistro = 0;
+    fQuantidadeDesconto = fQuantidadeSimples = fQuantidadeCaucionada = 0;
+    fTotalCobrancaDesconto = fTotalCobrancaSimples = fTotalCobrancaCaucionada = Currency();
+    return a.montar() + QStringLiteral("\r\n") + l.montar();
+}
+
+QString TVORaBancoBanestes::GerarRegistroTransacao240(TVORaTitulo& t)
+{
+    const TVORaCedente& c = Cedente();
+    const QString& carteira = t.Carteira();
+    const qint64 numeroCarteira = paraInteiro(carteira);
+    if (carteira == QLatin1String("01")) {
+        ++fQuantidadeDesconto;
+        fTotalCobrancaDesconto += t.ValorDocumento();
+    } else if (carteira == QLatin1String("13") || numeroCarteira == 3) {
+        ++fQuantidadeCaucionada;
+        fTotalCobrancaCaucionada += t.ValorDocumento();
+    } else {
+        ++fQuantidadeSimples;
+        fTotalCobrancaSimples += t.ValorDocumento();
+    }
+    const QString carteiraCorrigida = numeroCarteira == 1 || numeroCarteira == 11 ? QStringLiteral("1")
+                                    : numeroCarteira == 13                       ? QStringLiteral("3")
+                                                                                 : carteira;
+    const QString movimento = TipoOcorrenciaToCodRemessa(t.OcorrenciaOriginal.Tipo);
+    const auto mensagem = [&t](int n) { return n < t.Mensagem.size() ? t.Mensagem.at(n) : QString(); };
+    const int especie = especieCnab240(t.EspecieDoc);
+    QString negativacao;
+    switch (t.CodigoNegativacao) {
+    case cnProtestarCorrido: negativacao = QStringLiteral("1"); break;
+    case cnProtestarUteis: negativacao = QStringLiteral("2"); break;
+    case cnNaoProtestar: negativacao = QStringLiteral("3"); break;
+    case cnCancelamento: negativacao = QStringLiteral("9"); break;
+    default: negativacao = QStringLiteral("0"); break;
+    }
+    const bool baixa = t.DataBaixa.isValid() && t.DataBaixa > t.Vencimento();
+    const QString emissao = c.ResponEmissao == tbCliEmite ? QStringLiteral("2")
+                          : c.ResponEmissao == tbBancoEmite ? QStringLiteral("1")
+                                                            : QStringLiteral("4");
+    Registro p(LayoutSegmentoP());
+    p.set("Sequencia", ++fSequencialRegistro)
+        .set("Movimento", movimento)
+        .set("Conta", soDigitos(c.Conta()))
+        .set("NossoNumero", t.NossoNumero() + CalcularDigitoVerificador(t))
+        .set("Carteira", carteiraCorrigida.left(1))
+        .set("Emissao", emissao)
+        .set("Distribuicao", t.CarteiraEnvio == tceCedente ? "2" : "1")
+        .set("NumeroDocumento", t.NumeroDocumento)
+        .set("Vencimento", data8(t.Vencimento()))
+        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Especie", especie >= 1 && especie <= 24 ? especie : 99)
+        .set("Aceite", t.Aceite == atSim ? "A" : "N")
+        .set("DataDocumento", data8(t.DataDocumento))
+        .set("CodigoJuros", t.CodigoMora().left(1))
+        .set("DataJuros", t.CodigoMora() == QLatin1String("3") ? QString() : data8(t.DataMoraJuros))
+        .set("ValorJuros", centavos(t.ValorMoraJuros))
+        .set("CodigoDesconto", banestesTipoDesconto(t.TipoDesconto))
+        .set("DataDesconto", banestesSemDataDesconto(t.TipoDesconto) ? QString() : data8(t.DataDesconto))
+        .set("ValorDesconto", centavos(t.ValorDesconto))
+        .set("ValorIOF", centavos(t.ValorIOF))
+        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("SeuNumero", t.SeuNumero)
+        .set("CodigoProtesto", negativacao)
+        .set("DiasProtesto", t.DiasDeProtesto())
+        .set("CodigoBaixa", baixa ? "1" : "2")
+        .set("DiasBaixa", baixa ? diasCorridos(t.Vencimento(), t.DataBaixa) : 0);
+    const TVORaSacadoAvalista& av = t.Sacado.SacadoAvalista;
+    Registro q(banestesSegmentoQ());
+    q.set("Sequencia", ++fSequencialRegistro)
+        .set("Movimento", movimento)
+        .set("TipoSacado", t.Sacado.Pessoa == pJuridica ? "2" : "1")
+        .set("CNPJCPFSacado", soDigitos(t.Sacado.CNPJCPF))
+        .set("NomeSacado", t.Sacado.NomeSacado)
+        .set("Endereco", t.Sacado.Logradouro)
+        .set("Bairro", t.Sacado.Bairro)
+        .set("CEP", cep8(t.Sacado.CEP))
+        .set("Cidade", t.Sacado.Cidade)
+        .set("UF", t.Sacado.UF)
+        .set("TipoAvalista", av.TipoPessoa == pFisica ? "1" : av.TipoPessoa == pJuridica ? "2" : "0")
+        .set("CNPJCPFAvalista", soDigitos(av.CNPJCPF))
+        .set("NomeAvalista", av.NomeAvalista);
+    Registro r(banestesSegmentoR());
+    r.set("Sequencia", ++fSequencialRegistro)
+        .set("Movimento", movimento)
+        .set("TipoDesconto2", banestesTipoDesconto(t.TipoDesconto2))
+        .set("DataDesconto2", banestesSemDataDesconto(t.TipoDesconto2) ? QString() : data8(t.DataDesconto2))
+        .set("ValorDesconto2", centavos(t.ValorDesconto2))
+        .set("CodigoMulta", t.CodigoMulta == cmValorFixo ? "1" : "2")
+        .set("DataMulta", t.DataMulta.isValid() ? data8(t.DataMulta) : QString())
+        .set("ValorMulta", QString::number(static_cast<qint64>(std::nearbyint(t.PercentualMulta * 100.0))))
+        .set("Mensagem1", mensagem(0))
+        .set("Mensagem2", mensagem(1));
+    Registro s(banestesSegmentoS());
+    s.set("Sequencia", ++fSequencialRegistro)
+        .set("Movimento", movimento)
+        .set("Mensagem1", mensagem(0))
+        .set("Mensagem2", mensagem(1))
+        .set("Mensagem3", mensagem(2))
+        .set("Mensagem4", mensagem(3))
+        .set("Mensagem5", mensagem(4));
+    const QString crlf = QStringLiteral("\r\n");
+    return p.montar() + crlf + q.montar() + crlf + r.montar() + crlf + s.montar();
+}
+
+QString TVORaBancoBanestes::GerarRegistroTrailler240(QStringList&)
+{
+    Registro l(banestesTrailerLote240());
+    l.set("QtdRegistros", fSequencialRegistro + 2)
+        .set("QtdSimples", fQuantidadeSimples)
+        .set("TotalSimples", centavos(fTotalCobrancaSimples))
+        .set("QtdCaucionada", fQuantidadeCaucionada)
+        .set("TotalCaucionada", centavos(fTotalCobrancaCaucionada))
+        .set("QtdDescontada", fQuantidadeDesconto)
+        .set("TotalDescontada", centavos(fTotalCobrancaDesconto));
+    Registro a(banestesTrailerArquivo240());
+    return l.montar() + QStringLiteral("\r\n") + a.montar();
+}
+
+void TVORaBancoBanestes::LerRetorno240(const QStringList& ARetorno)
+{
+    TVORaBoleto& b = Boleto();
+    if (ARetorno.isEmpty())
+        throw Erro(b.NomeArqRetorno + QStringLiteral(" está vazio."));
+    TVORaCedente& c = b.Cedente;
+    TVORaTitulo* t = nullptr;
+    for (const QString& l : ARetorno) {
+        if (l.size() != 240)
+            continue;
+        const QChar registro = l.at(7);
+        if (registro == u'0') {
+            if (paraInteiro(posicao(l, 1, 3), nullptr, -1) != Numero)
+                throw Erro(b.NomeArqRetorno + QStringLiteral(" não é um arquivo do ") + Nome);
+            if (b.LeCedenteRetorno) {
+                c.setConta(QString::number(paraInteiro(posicao(l, 59, 12))));
+                c.Nome = posicao(l, 73, 30).toString();
+                const bool fisica = posicao(l, 18, 1) == u"1";
+                c.TipoInscricao = fisica ? pFisica : pJuridica;
+                c.setCNPJCPF((fisica ? posicao(l, 22, 11) : posicao(l, 19, 14)).toString());
+            } else {
+                const QString cnpj = soDigitos(c.CNPJCPF());
+                const qint64 doCedente = cnpj.isEmpty() ? -1 : paraInteiro(cnpj);
+                if (paraInteiro(posicao(l, 19, 14), nullptr, -1) != doCedente)
+                    throw Erro(QStringLiteral("CNPJ\\CPF do arquivo inválido."));
+                const QString conta = soDigitos(c.Conta());
+                if (paraInteiro(posicao(l, 59, 12), nullptr, -1) != (conta.isEmpty() ? -1 : paraInteiro(conta)))
+                    throw Erro(QStringLiteral("Conta do arquivo inválida."));
+            }
+            const QDate d = lerData8(posicao(l, 144, 8));
+            b.DataArquivo = d.isValid() ? d : b.agora().date();
+            b.ListadeBoletos.Clear();
+            t = nullptr;
+        } else if (registro == u'1') {
+            if (l.at(8) != u'T')
+                throw Erro(b.NomeArqRetorno + QStringLiteral(" não é um arquivo de retorno."));
+        } else if (registro == u'3' && l.at(13) == u'T') {
+            t = &b.CriarTituloNaLista();
+            t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(static_cast<int>(paraInteiro(posicao(l, 16, 2))));
+            t->setNossoNumero(posicao(l, 38, 8).toString());
+            t->setCarteira(posicao(l, 58, 1).toString());
+            t->NumeroDocumento = posicao(l, 59, 15).toString();
+            const QDate venc = lerData8(posicao(l, 74, 8));
+            t->setVencimento(venc.isValid() ? venc : b.DataArquivo);
+            t->setValorDocumento(lerValor(posicao(l, 82, 15)));
+            t->SeuNumero = posicao(l, 106, 25).toString();
+            const QStringView pessoa = posicao(l, 133, 1);
+            t->Sacado.Pessoa = pessoa == u"1" ? pFisica : pessoa == u"2" ? pJuridica : pOutras;
+            t->Sacado.CNPJCPF = t->Sacado.Pessoa == pFisica   ? posicao(l, 138, 11).toString()
+                              : t->Sacado.Pessoa == pJuridica ? posicao(l, 135, 14).toString()
+                                                              : posicao(l, 134, 15).trimmed().toString();
+            t->Sacado.NomeSacado = posicao(l, 149, 40).toString();
+            t->ValorDespesaCobranca = lerValor(posicao(l, 199, 15));
+            for (int p = 214; p <= 220; p += 2) {
+                const QString m = posicao(l, p, 2).toString();
+                if (m.trimmed().isEmpty())
+                    continue;
+                t->MotivoRejeicaoComando.append(m);
+                t->DescricaoMotivoRejeicaoComando.append(
+                    VORaBanco->CodMotivoRejeicaoToDescricao(t->OcorrenciaOriginal.Tipo, static_cast<int>(paraInteiro(m))));
+            }
+            static const char* const kEspecies[] = {"CH", "DM", "DMI", "DS", "DSI", "DR", "LC", "NCC", "NCE", "NCI", "NCR", "NP",
+                                                    "NPR", "TM", "TS", "NS", "RC", "FAT", "ND", "AP", "ME", "PC", "NF", "DD"};
+            const qint64 e = paraInteiro(posicao(l, 222, 2));
+            t->EspecieDoc = e >= 1 && e <= 24 ? QString::fromLatin1(kEspecies[e - 1]) : e == 32 ? QStringLiteral("BDP") : QString();
+        } else if (registro == u'3' && l.at(13) == u'U' && t) {
+            t->ValorMoraJuros = lerValor(posicao(l, 18, 15));
+            t->ValorDesconto = lerValor(posicao(l, 33, 15));
+            t->ValorAbatimento = lerValor(posicao(l, 48, 15));
+            t->ValorIOF = lerValor(posicao(l, 63, 15));
+            t->ValorPago = lerValor(posicao(l, 78, 15));
+            t->ValorRecebido = lerValor(posicao(l, 93, 15));
+            t->ValorOutrasDespesas = lerValor(posicao(l, 108, 15));
+            t->ValorOutrosCreditos = lerValor(posicao(l, 123, 15));
+            const QDate d = lerData8(posicao(l, 138, 8));
+            t->DataOcorrencia = d.isValid() ? d : b.DataArquivo;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- CNAB 400
+
+namespace {
+
+// The account both CNAB 400 records carry: without its first character, followed by its digit.
+QString banestesConta400(const TVORaCedente& c)
+{
+    return soDigitos(QString(c.Conta().trimmed().mid(1).left(11) + c.ContaDigito.trimmed()));
+}
+
+} // namespace
+
+void TVORaBancoBanestes::GerarRegistroHeader400(int, QStringList& ARemessa)
+{
+    gerarHeaderEstadual400(*this, banestesConta400(Cedente()), ARemessa);
+}
+
+void TVORaBancoBanestes::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
+{
+    gerarDetalheEstadual400(*this, t,
+                            {banestesConta400(Cedente()), TipoOcorrenciaToCodRemessa(t.OcorrenciaOriginal.Tipo),
+                             t.CodigoMoraJuros == cjValorDia ? QStringLiteral("0") : QStringLiteral("1")},
+                            ARemessa);
+}
+
+void TVORaBancoBanestes::LerRetorno400(const QStringList& ARetorno) { lerRetornoEstadual400(*this, ARetorno, 319, 5, true); }
+
+} // namespace quorel::bancos

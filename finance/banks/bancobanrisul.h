@@ -1,0 +1,49 @@
+#pragma once
+// Banrisul (041-8): an 8-digit our number closed by the ASBACE control digits, the same digits
+// closing the bar code's free field; its own CNAB 240 (segments numbered when the trailer is
+// built) and CNAB 400 (a trailer with the sum of the titles), both written and read here.
+#include "finance/banks/banco.h"
+
+namespace quorel::bancos {
+
+class LayoutRegistro;
+
+class TVORaBanrisul : public TVORaBancoClass {
+public:
+    explicit TVORaBanrisul(TVORaBanco* AOwner);
+
+    int FiQtdSegmentoR = 0;
+    // The sum of the titles of the CNAB 400 remittance being written.
+    Currency aTotal;
+
+    static QString CalculaDigitosChaveASBACE(const QString& chave);
+
+    void EhObrigatorioAgenciaDV() override {}
+    QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
+    TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
+    QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;
+    using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
+    QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, const QString& codigo) override;
+    TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;
+    QString DefineCampoLivreCodigoBarras(const TVORaTitulo& t) override;
+    QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
+    QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
+    void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
+    void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
+    void GerarRegistroTrailler400(QStringList& ARemessa) override;
+    void LerRetorno400(const QStringList& ARetorno) override;
+    QString GerarRegistroHeader240(int NumeroRemessa) override;
+    QString GerarRegistroTransacao240(TVORaTitulo& t) override;
+    QString GerarRegistroTrailler240(QStringList& ARemessa) override;
+    void LerRetorno240(const QStringList& ARetorno) override;
+
+    static const LayoutRegistro& LayoutHeader400();
+    static const LayoutRegistro& LayoutDetalhe400();
+    static const LayoutRegistro& LayoutSegmentoP();
+    static const LayoutRegistro& LayoutSegmentoQ();
+
+private:
+    bool novo() const { return LayoutVersaoArquivo >= 103; }
+};
+
+} // namespace quorel::bancos
