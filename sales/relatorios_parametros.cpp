@@ -130,7 +130,7 @@ relatorio::ConjuntoDados RankingProdutosLogica::linhas(int n) const
                     QStringLiteral("SELECT ID_PRODUTO, DESCRICAO, QTD, CUSTO, VENDAS, VENDAS - CUSTO LUCRO FROM ("
                                    " SELECT VD.ID_PRODUTO, PRO.DESCRICAO, SUM(VD.QTD) QTD,"
                                    " CAST(COALESCE(PRO.PR_CUSTO, 0) * SUM(VD.QTD) AS NUMERIC(18,2)) CUSTO,"
-                                   " CAST(SUM(VD.QTD) * AVG(VD.PRECO) AS NUMERIC(18,2)) VENDAS%1"
+                                   " CAST(SUM(VD.QTD) * SUM(VD.PRECO) / COUNT(VD.PRECO) AS NUMERIC(18,2)) VENDAS%1"
                                    " GROUP BY VD.ID_PRODUTO, PRO.DESCRICAO, PRO.PR_CUSTO)"
                                    " ORDER BY LUCRO %2, ID_PRODUTO ROWS ?")
                         .arg(de, sentido),
