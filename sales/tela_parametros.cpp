@@ -65,7 +65,7 @@ TelaParametros::TelaParametros(Dialogos& dialogos, DescricaoTelaParametros descr
                 e->setInputMask(QStringLiteral("99/99/9999;_"));
                 e->setText(dataBr(c.inicio));
                 // The logic sees the date as it is typed (a list that depends on it reads it).
-                connect(e, &QLineEdit::textEdited, this, [f = c.definirData](const QString& t) {
+                connect(e, &QLineEdit::textChanged, this, [f = c.definirData](const QString& t) {
                     if (const auto d = dataDigitada(t))
                         f(*d);
                 });
