@@ -3,7 +3,11 @@
 // pdftotext (the margin layout among them), bad input refused before any query, and the
 // cash-session picker opening the closing summary to be looked at (pictures with QUOREL_CAPTURA
 // under Xvfb at 1024x768).
+#include "app/shell/login.h"
 #include "app/shell/menu.h"
+#include "app/shell/principal.h"
+#include "sales/registro.h"
+#include "sales/tela_dashboard.h"
 #include "pos/cash/fechamento_widget.h"
 #include "report/registro.h"
 #include "sales/tela_parametros.h"
@@ -14,6 +18,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QTimer>
 #include <QLineEdit>
 #include <functional>
 #include <memory>
@@ -208,6 +214,8 @@ TEST_F(TelasRelatoriosFamilia, EntradaRuimNaoConsulta)
 TEST_F(TelasRelatoriosFamilia, ResumoCaixaAbreOFechamentoParaVer)
 {
     dados.vUsuario = QStringLiteral("GERENTE");
+    // The session's stored summary, which the window shows as it is.
+    sql("INSERT INTO RESUMO_CAIXA (CODIGO, LOTE, USUARIO, FLAG, TIPO, HISTORICO, ENTRADA, SAIDA) VALUES (1, 7, 1, 'A', 'D', 'DINHEIRO', 190, 0)");
     auto f = abrir("ResumoCaixa1");
     ASSERT_TRUE(f);
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Parâmetros - Resumo  Caixa"));
@@ -220,13 +228,14 @@ TEST_F(TelasRelatoriosFamilia, ResumoCaixaAbreOFechamentoParaVer)
     EXPECT_EQ(f->combo(2)->currentText(), QStringLiteral("08:00 - 17:30  CAIXA 01"));
     capturar(f.get(), QStringLiteral("relatorio-ResumoCaixa1"));
     QString titulo;
-    int tag = 0, lote = 0, usuario = 0;
+    int tag = 0, lote = 0, usuario = 0, linhas = 0;
     quandoAparecer([] { return qobject_cast<pos::TfrmResumoCaixa*>(QApplication::activeModalWidget()); },
                    [&](pos::TfrmResumoCaixa* r) {
                        titulo = r->windowTitle();
                        tag = r->logica().tag();
                        lote = r->logica().lote();
                        usuario = r->logica().usuario();
+                       linhas = int(r->logica().linhas().size());
                        capturar(r, QStringLiteral("relatorio-ResumoCaixa1-fechamento"));
                        r->reject();
                    });
@@ -235,6 +244,7 @@ TEST_F(TelasRelatoriosFamilia, ResumoCaixaAbreOFechamentoParaVer)
     EXPECT_EQ(tag, 2);
     EXPECT_EQ(lote, 7);
     EXPECT_EQ(usuario, 1);
+    EXPECT_EQ(linhas, 1);
     // Another user on a day without movement: no session, and F4 asks for one.
     escolher(f->combo(1), QStringLiteral("MARIA"));
     EXPECT_EQ(f->combo(2)->count(), 1);
@@ -243,6 +253,41 @@ TEST_F(TelasRelatoriosFamilia, ResumoCaixaAbreOFechamentoParaVer)
     EXPECT_EQ(f->combo(2)->count(), 0);
     tecla(f.get(), Qt::Key_F4);
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Selecione o Caixa!"));
+}
+
+// The dashboard stands in the main window's centre for a user whose DASHBOARD is 'S', and only then.
+TEST_F(TelasRelatoriosFamilia, DashboardNaJanelaPrincipalSoParaQuemTem)
+{
+    registrarTelas();
+    for (const char* flag : { "S", "N" }) {
+        SCOPED_TRACE(flag);
+        sql("UPDATE OR INSERT INTO USUARIOS (CODIGO, LOGIN, SENHA, ECAIXA, ATIVO, SUPERVISOR, DASHBOARD) VALUES (1, 'ADMIN', ?, 'C', 'S', 'S', ?) "
+            "MATCHING (CODIGO)",
+            { TDados::Crypt(QStringLiteral("C"), QStringLiteral("123")), QString::fromLatin1(flag) });
+        PrincipalLogica::Servicos servicos;
+        servicos.login = [](TDados& d, Dialogos& g, QWidget*) {
+            LoginLogica l(d, g);
+            l.carregar();
+            l.acessar(QStringLiteral("ADMIN"), QStringLiteral("123"), 1);
+            return false;
+        };
+        TfrmPrincipal janela(dados, dialogos, servicos);
+        janela.resize(1024, 768);
+        janela.show();
+        ASSERT_TRUE(janela.FormShow()) << dialogos.mensagens().join(u'|').toStdString();
+        janela.Timer3()->stop();
+        if (*flag == 'S') {
+            auto* d = qobject_cast<TFDashbordGeral*>(janela.dashboard());
+            ASSERT_NE(d, nullptr) << dialogos.mensagens().join(u'|').toStdString();
+            EXPECT_EQ(d->window(), &janela);
+            ASSERT_TRUE(esperarAte([d] { return d->isVisible(); }));
+            EXPECT_TRUE(d->rotulo(QStringLiteral("lblVendaTotal"))->isVisible());
+            capturar(&janela, QStringLiteral("principal-dashboard"));
+        } else {
+            EXPECT_EQ(janela.dashboard(), nullptr);
+            EXPECT_TRUE(janela.findChildren<TFDashbordGeral*>().isEmpty());
+        }
+    }
 }
 
 } // namespace
