@@ -206,14 +206,12 @@ relatorio::ConjuntoDados HistoricoVendasLogica::itensCompras(const relatorio::Co
 estoque::PedidoRelatorio HistoricoVendasLogica::relatorio() const
 {
     if (compras()) {
-        estoque::PedidoRelatorio r;
         auto linhas = linhasCompras(detalhado);
-        r.modelo = detalhado ? QStringLiteral("RelHist_ComprasD.fr3") : QStringLiteral("RelHist_Compras.fr3");
+        auto itens = itensCompras(detalhado ? linhas : relatorio::ConjuntoDados());
+        auto r = pedidoRelatorio(m_dados, detalhado ? QStringLiteral("RelHist_ComprasD.fr3") : QStringLiteral("RelHist_Compras.fr3"),
+                                 std::move(linhas), parametro());
         if (detalhado)
-            r.dados.adicionar(itensCompras(linhas));
-        r.dados.adicionar(std::move(linhas));
-        r.dados.adicionar(estoque::conjuntoEmpresa(m_dados));
-        r.variaveis.insert(QStringLiteral("PARAMETRO"), parametro());
+            r.dados.adicionar(std::move(itens));
         return r;
     }
     const QStringList campos { QStringLiteral("TIPO"), QStringLiteral("EMISSAO"), QStringLiteral("NUMERO"), QStringLiteral("CODIGO"),

@@ -145,11 +145,7 @@ estoque::PedidoRelatorio TitulosRelatorioLogica::relatorio() const
             v << l.diasAtraso << l.jurosAtraso.toDouble();
         c.adicionar(v);
     }
-    estoque::PedidoRelatorio r;
-    r.modelo = m_d.modelo;
-    r.dados.adicionar(std::move(c));
-    r.dados.adicionar(estoque::conjuntoEmpresa(m_dados));
-    r.variaveis.insert(QStringLiteral("PARAMETRO"), parametro());
+    auto r = pedidoRelatorio(m_dados, m_d.modelo, std::move(c), parametro());
     r.variaveis.insert(QStringLiteral("SALDO"), formatoBr(Currency()));
     return r;
 }
@@ -334,12 +330,7 @@ estoque::PedidoRelatorio ResumoFinanceiroLogica::relatorio() const
                                { QStringLiteral("CONTA"), QStringLiteral("ENTRADA"), QStringLiteral("SAIDA"), QStringLiteral("SALDO") });
     for (const auto& l : linhas())
         c.adicionar({ l.conta, l.entrada.toDouble(), l.saida.toDouble(), l.saldo ? QVariant(l.saldo->toDouble()) : QVariant() });
-    estoque::PedidoRelatorio r;
-    r.modelo = QStringLiteral("RelFinanceiro.fr3");
-    r.dados.adicionar(std::move(c));
-    r.dados.adicionar(estoque::conjuntoEmpresa(m_dados));
-    r.variaveis.insert(QStringLiteral("PARAMETRO"), parametro());
-    return r;
+    return pedidoRelatorio(m_dados, QStringLiteral("RelFinanceiro.fr3"), std::move(c), parametro());
 }
 
 // --- financial balance of a period ------------------------------------------------------------
@@ -410,12 +401,7 @@ estoque::PedidoRelatorio BalancoLogica::relatorio() const
                                                                   QStringLiteral("ENTRADA"), QStringLiteral("SAIDA") });
     for (const auto& l : linhas())
         c.adicionar({ l.conta, l.data, l.nome, l.entrada.toDouble(), l.saida.toDouble() });
-    estoque::PedidoRelatorio r;
-    r.modelo = QStringLiteral("RelBalancoFi.fr3");
-    r.dados.adicionar(std::move(c));
-    r.dados.adicionar(estoque::conjuntoEmpresa(m_dados));
-    r.variaveis.insert(QStringLiteral("PARAMETRO"), parametro());
-    return r;
+    return pedidoRelatorio(m_dados, QStringLiteral("RelBalancoFi.fr3"), std::move(c), parametro());
 }
 
 } // namespace quorel::vendas

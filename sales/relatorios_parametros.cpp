@@ -11,16 +11,6 @@ namespace quorel::vendas {
 
 namespace {
 
-estoque::PedidoRelatorio pedido(TDados& dados, const QString& modelo, relatorio::ConjuntoDados conjunto, const QString& parametro)
-{
-    estoque::PedidoRelatorio r;
-    r.modelo = modelo;
-    r.dados.adicionar(std::move(conjunto));
-    r.dados.adicionar(estoque::conjuntoEmpresa(dados));
-    r.variaveis.insert(QStringLiteral("PARAMETRO"), parametro);
-    return r;
-}
-
 relatorio::ConjuntoDados consulta(TDados& dados, const QString& nome, const QString& sql, const QVariantList& p)
 {
     QSqlQuery q = dados.Conexao.executar(sql, p);
@@ -81,7 +71,7 @@ QString OrcamentosRelatorioLogica::parametro() const
 
 estoque::PedidoRelatorio OrcamentosRelatorioLogica::relatorio() const
 {
-    return pedido(m_dados, QStringLiteral("RelHistOrcamento.fr3"), linhas(), parametro());
+    return pedidoRelatorio(m_dados, QStringLiteral("RelHistOrcamento.fr3"), linhas(), parametro());
 }
 
 // --- product ranking ------------------------------------------------------------------------
@@ -146,7 +136,7 @@ std::optional<estoque::PedidoRelatorio> RankingProdutosLogica::relatorio(Dialogo
     }
     static const QString sufixo[] = { QStringLiteral(" PRODUTOS MAIS VENDIDOS"), QStringLiteral(" PRODUTOS MENOS VENDIDOS"),
                                       QStringLiteral(" PRODUTOS MAIS LUCRATIVOS"), QStringLiteral(" PRODUTOS MENOS LUCRATIVOS") };
-    auto r = pedido(m_dados, porVendas() ? QStringLiteral("RelProdutoVenda.fr3") : QStringLiteral("RelVendasLucro.fr3"), linhas(*n),
+    auto r = pedidoRelatorio(m_dados, porVendas() ? QStringLiteral("RelProdutoVenda.fr3") : QStringLiteral("RelVendasLucro.fr3"), linhas(*n),
                     periodo.informar ? QStringLiteral("PERÍODO DE ") + dataBr(periodo.inicio) + QStringLiteral(" ATÉ ") + dataBr(periodo.fim)
                                      : QStringLiteral("TODOS"));
     r.variaveis.insert(QStringLiteral("TITULO"), quantidade.trimmed() + sufixo[m_tag - 1]);
@@ -184,23 +174,36 @@ relatorio::ConjuntoDados DiarioRelatorioLogica::linhas() const
 
 estoque::PedidoRelatorio DiarioRelatorioLogica::relatorio() const
 {
-    return pedido(m_dados, QStringLiteral("RelDiario.fr3"), linhas(), QStringLiteral("DATA:") + dataBr(data));
+    return pedidoRelatorio(m_dados, QStringLiteral("RelDiario.fr3"), linhas(), QStringLiteral("DATA:") + dataBr(data));
 }
 
-// --- sales by payment method ----------------------------------------------------------------
+// --- company and period -------------------------------------------------------------------
 
-VendasFpgRelatorioLogica::VendasFpgRelatorioLogica(TDados& dados) : m_dados(dados) { }
+RelatorioEmpresaPeriodo::RelatorioEmpresaPeriodo(TDados& dados) : m_dados(dados) { }
 
-void VendasFpgRelatorioLogica::carregarListas()
+void RelatorioEmpresaPeriodo::carregarListas()
 {
     empresas = listaEmpresas(m_dados.Conexao);
 }
 
-QString VendasFpgRelatorioLogica::filtro(QVariantList& p) const
+QString RelatorioEmpresaPeriodo::parametro() const
+{
+    return parametroEmpresaPeriodo(empresas, empresa, periodo.de(), periodo.ate(), QStringLiteral(" até "));
+}
+
+Condicoes RelatorioEmpresaPeriodo::condicoes(const QString& colunaEmpresa) const
 {
     Condicoes c;
     c.parametros << periodo.de() << periodo.ate();
-    c.seEscolhido(empresa, QStringLiteral(" AND VM.FKEMPRESA = ?"));
+    c.seEscolhido(empresa, QStringLiteral(" AND %1 = ?").arg(colunaEmpresa));
+    return c;
+}
+
+// --- sales by payment method ----------------------------------------------------------------
+
+QString VendasFpgRelatorioLogica::filtro(QVariantList& p) const
+{
+    const Condicoes c = condicoes(QStringLiteral("VM.FKEMPRESA"));
     p << c.parametros;
     return QStringLiteral(" FROM VENDAS_FPG FP JOIN VENDAS_MASTER VM ON VM.CODIGO = FP.VENDAS_MASTER"
                           " LEFT JOIN FORMA_PAGAMENTO F ON F.CODIGO = FP.ID_FORMA"
@@ -230,31 +233,21 @@ relatorio::ConjuntoDados VendasFpgRelatorioLogica::detalhe() const
 
 QString VendasFpgRelatorioLogica::parametro() const
 {
-    // The pickers' dates, also while the period is unchecked.
     return parametroEmpresaPeriodo(empresas, empresa, periodo.inicio, periodo.fim, QStringLiteral(" até"));
 }
 
 estoque::PedidoRelatorio VendasFpgRelatorioLogica::relatorio() const
 {
-    return detalhado ? pedido(m_dados, QStringLiteral("RelVendasFPGD.fr3"), detalhe(), parametro())
-                     : pedido(m_dados, QStringLiteral("RelVendasFpg.fr3"), resumo(), parametro());
+    return detalhado ? pedidoRelatorio(m_dados, QStringLiteral("RelVendasFPGD.fr3"), detalhe(), parametro())
+                     : pedidoRelatorio(m_dados, QStringLiteral("RelVendasFpg.fr3"), resumo(), parametro());
 }
 
 // --- card credits ---------------------------------------------------------------------------
 
-CartaoRelatorioLogica::CartaoRelatorioLogica(TDados& dados) : m_dados(dados) { }
-
-void CartaoRelatorioLogica::carregarListas()
-{
-    empresas = listaEmpresas(m_dados.Conexao);
-}
-
 relatorio::ConjuntoDados CartaoRelatorioLogica::linhas() const
 {
-    Condicoes c;
-    c.parametros << periodo.de() << periodo.ate();
     if (local == Local::Caixa) {
-        c.seEscolhido(empresa, QStringLiteral(" AND CX.EMPRESA = ?"));
+        const Condicoes c = condicoes(QStringLiteral("CX.EMPRESA"));
         return consulta(m_dados, QStringLiteral("frxCartao"),
                         QStringLiteral("SELECT CX.CODIGO, CX.EMISSAO DATA_CREDITO, CX.HISTORICO, CAST(CX.ENTRADA AS DOUBLE PRECISION) ENTRADA"
                                        " FROM CAIXA CX WHERE CX.ECARTAO IN ('S', 'C', 'D') AND CX.ENTRADA > 0 AND CX.EMISSAO BETWEEN ? AND ?%1"
@@ -262,7 +255,7 @@ relatorio::ConjuntoDados CartaoRelatorioLogica::linhas() const
                             .arg(c.sql),
                         c.parametros);
     }
-    c.seEscolhido(empresa, QStringLiteral(" AND CR.FKEMPRESA = ?"));
+    const Condicoes c = condicoes(QStringLiteral("CR.FKEMPRESA"));
     return consulta(m_dados, QStringLiteral("frxCartao"),
                     QStringLiteral("SELECT CR.CODIGO, CR.DTVENCIMENTO DATA_CREDITO, CR.HISTORICO, CAST(CR.VALOR AS DOUBLE PRECISION) ENTRADA"
                                    " FROM CRECEBER CR WHERE CR.TIPO = 'R' AND CR.VALOR > 0 AND CR.DATA BETWEEN ? AND ?%1"
@@ -271,32 +264,23 @@ relatorio::ConjuntoDados CartaoRelatorioLogica::linhas() const
                     c.parametros);
 }
 
-QString CartaoRelatorioLogica::parametro() const
-{
-    return parametroEmpresaPeriodo(empresas, empresa, periodo.de(), periodo.ate(), QStringLiteral(" até "));
-}
-
 estoque::PedidoRelatorio CartaoRelatorioLogica::relatorio() const
 {
-    return pedido(m_dados, QStringLiteral("RelFinanceiroCartao.fr3"), linhas(), parametro());
+    return pedidoRelatorio(m_dados, QStringLiteral("RelFinanceiroCartao.fr3"), linhas(), parametro());
 }
 
 // --- chart of accounts ----------------------------------------------------------------------
 
-PlanoContaRelatorioLogica::PlanoContaRelatorioLogica(TDados& dados) : m_dados(dados) { }
-
 void PlanoContaRelatorioLogica::carregarListas()
 {
-    empresas = listaEmpresas(m_dados.Conexao);
+    RelatorioEmpresaPeriodo::carregarListas();
     planos = listaComTodos(m_dados.Conexao, QStringLiteral("SELECT CODIGO, DESCRICAO FROM PLANO ORDER BY DESCRICAO"),
                            QStringLiteral("<Todos os planos de contas >"));
 }
 
 QString PlanoContaRelatorioLogica::filtro(QVariantList& p) const
 {
-    Condicoes c;
-    c.parametros << periodo.de() << periodo.ate();
-    c.seEscolhido(empresa, QStringLiteral(" AND CX.EMPRESA = ?"));
+    Condicoes c = condicoes(QStringLiteral("CX.EMPRESA"));
     c.seEscolhido(plano, QStringLiteral(" AND CX.FKPLANO = ?"));
     p << c.parametros;
     return QStringLiteral(" FROM CAIXA CX LEFT JOIN PLANO PL ON PL.CODIGO = CX.FKPLANO WHERE CX.EMISSAO BETWEEN ? AND ?") + c.sql;
@@ -325,15 +309,10 @@ relatorio::ConjuntoDados PlanoContaRelatorioLogica::detalhe() const
                     p);
 }
 
-QString PlanoContaRelatorioLogica::parametro() const
-{
-    return parametroEmpresaPeriodo(empresas, empresa, periodo.de(), periodo.ate(), QStringLiteral(" até "));
-}
-
 estoque::PedidoRelatorio PlanoContaRelatorioLogica::relatorio() const
 {
-    return detalhado ? pedido(m_dados, QStringLiteral("RelFinanceiroPlanoD.fr3"), detalhe(), parametro())
-                     : pedido(m_dados, QStringLiteral("RelFinanceiroPlanoR.fr3"), resumo(), parametro());
+    return detalhado ? pedidoRelatorio(m_dados, QStringLiteral("RelFinanceiroPlanoD.fr3"), detalhe(), parametro())
+                     : pedidoRelatorio(m_dados, QStringLiteral("RelFinanceiroPlanoR.fr3"), resumo(), parametro());
 }
 
 // --- changed prices -------------------------------------------------------------------------
@@ -355,7 +334,7 @@ QString PrecoAlteradoRelatorioLogica::parametro() const
 
 estoque::PedidoRelatorio PrecoAlteradoRelatorioLogica::relatorio() const
 {
-    return pedido(m_dados, QStringLiteral("RelProdutoPreco.fr3"), linhas(), parametro());
+    return pedidoRelatorio(m_dados, QStringLiteral("RelProdutoPreco.fr3"), linhas(), parametro());
 }
 
 // --- cash-session summary -------------------------------------------------------------------

@@ -85,57 +85,60 @@ private:
     TDados& m_dados;
 };
 
-class VendasFpgRelatorioLogica {
+// What the payment-method, card and chart-of-accounts screens share: the company look-up, the
+// period (01/01/1900 to 01/12/9999 unchecked) and "Empresa:<look-up> | Periodo de :<d> até <d>"
+// over the dates used.
+class RelatorioEmpresaPeriodo {
 public:
-    explicit VendasFpgRelatorioLogica(TDados& dados);
+    explicit RelatorioEmpresaPeriodo(TDados& dados);
     void carregarListas();
     QList<OpcaoLista> empresas;
     int empresa = 0;
-    bool detalhado = false;
     PeriodoRelatorio periodo { QDate(1900, 1, 1), QDate(9999, 12, 1) };
+    QString parametro() const;
+
+protected:
+    // Condicoes with the dates used, then the company on `coluna` when one is chosen.
+    Condicoes condicoes(const QString& colunaEmpresa) const;
+    TDados& m_dados;
+};
+
+class VendasFpgRelatorioLogica : public RelatorioEmpresaPeriodo {
+public:
+    using RelatorioEmpresaPeriodo::RelatorioEmpresaPeriodo;
+    bool detalhado = false;
     relatorio::ConjuntoDados resumo() const;
     relatorio::ConjuntoDados detalhe() const;
+    // The pickers' dates, also while the period is unchecked.
     QString parametro() const;
     estoque::PedidoRelatorio relatorio() const;
 
 private:
     QString filtro(QVariantList& p) const;
-    TDados& m_dados;
 };
 
-class CartaoRelatorioLogica {
+class CartaoRelatorioLogica : public RelatorioEmpresaPeriodo {
 public:
-    explicit CartaoRelatorioLogica(TDados& dados);
-    void carregarListas();
-    QList<OpcaoLista> empresas;
-    int empresa = 0;
+    using RelatorioEmpresaPeriodo::RelatorioEmpresaPeriodo;
     enum class Local { Caixa = 0, Receber = 1 };
     Local local = Local::Caixa;
-    PeriodoRelatorio periodo { QDate(1900, 1, 1), QDate(9999, 12, 1) };
     relatorio::ConjuntoDados linhas() const;
-    QString parametro() const;
     estoque::PedidoRelatorio relatorio() const;
-
-private:
-    TDados& m_dados;
 };
 
-class PlanoContaRelatorioLogica {
+class PlanoContaRelatorioLogica : public RelatorioEmpresaPeriodo {
 public:
-    explicit PlanoContaRelatorioLogica(TDados& dados);
+    using RelatorioEmpresaPeriodo::RelatorioEmpresaPeriodo;
     void carregarListas();
-    QList<OpcaoLista> empresas, planos;
-    int empresa = 0, plano = 0;
+    QList<OpcaoLista> planos;
+    int plano = 0;
     bool detalhado = false;
-    PeriodoRelatorio periodo { QDate(1900, 1, 1), QDate(9999, 12, 1) };
     relatorio::ConjuntoDados resumo() const;
     relatorio::ConjuntoDados detalhe() const;
-    QString parametro() const;
     estoque::PedidoRelatorio relatorio() const;
 
 private:
     QString filtro(QVariantList& p) const;
-    TDados& m_dados;
 };
 
 class PrecoAlteradoRelatorioLogica {

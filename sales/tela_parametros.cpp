@@ -245,11 +245,17 @@ T& logicaDe(QObject* dono, A&&... a)
     return (new Dono<T>(dono, std::forward<A>(a)...))->logica;
 }
 
-CampoParametro lista(const QString& rotulo, const QList<OpcaoLista>& opcoes, std::function<void(int)> escolher)
+CampoParametro campo(CampoParametro::Tipo tipo, const QString& rotulo)
 {
     CampoParametro c;
-    c.tipo = CampoParametro::Tipo::Lista;
+    c.tipo = tipo;
     c.rotulo = rotulo;
+    return c;
+}
+
+CampoParametro lista(const QString& rotulo, const QList<OpcaoLista>& opcoes, std::function<void(int)> escolher)
+{
+    auto c = campo(CampoParametro::Tipo::Lista, rotulo);
     c.lista = [opcoes] { return opcoes; };
     c.escolher = std::move(escolher);
     return c;
@@ -257,9 +263,7 @@ CampoParametro lista(const QString& rotulo, const QList<OpcaoLista>& opcoes, std
 
 CampoParametro opcoes(const QString& rotulo, const QStringList& itens, std::function<void(int)> escolher)
 {
-    CampoParametro c;
-    c.tipo = CampoParametro::Tipo::Opcoes;
-    c.rotulo = rotulo;
+    auto c = campo(CampoParametro::Tipo::Opcoes, rotulo);
     c.itens = itens;
     c.escolherIndice = std::move(escolher);
     return c;
@@ -268,9 +272,7 @@ CampoParametro opcoes(const QString& rotulo, const QStringList& itens, std::func
 CampoParametro periodo(const QString& rotulo, bool comCaixa, const QDate& i, const QDate& f,
                        std::function<void(bool, const QDate&, const QDate&)> definir)
 {
-    CampoParametro c;
-    c.tipo = CampoParametro::Tipo::Periodo;
-    c.rotulo = rotulo;
+    auto c = campo(CampoParametro::Tipo::Periodo, rotulo);
     c.comCaixa = comCaixa;
     c.inicio = i;
     c.fim = f;
@@ -280,9 +282,7 @@ CampoParametro periodo(const QString& rotulo, bool comCaixa, const QDate& i, con
 
 CampoParametro data(const QString& rotulo, const QDate& inicio, std::function<void(const QDate&)> definir)
 {
-    CampoParametro c;
-    c.tipo = CampoParametro::Tipo::Data;
-    c.rotulo = rotulo;
+    auto c = campo(CampoParametro::Tipo::Data, rotulo);
     c.inicio = inicio;
     c.definirData = std::move(definir);
     return c;
@@ -290,9 +290,7 @@ CampoParametro data(const QString& rotulo, const QDate& inicio, std::function<vo
 
 CampoParametro texto(const QString& rotulo, const QString& inicial, std::function<void(const QString&)> definir)
 {
-    CampoParametro c;
-    c.tipo = CampoParametro::Tipo::Texto;
-    c.rotulo = rotulo;
+    auto c = campo(CampoParametro::Tipo::Texto, rotulo);
     c.texto = inicial;
     c.definirTexto = std::move(definir);
     return c;

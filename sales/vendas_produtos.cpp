@@ -10,14 +10,44 @@ namespace quorel::vendas {
 
 namespace {
 
-const QString kDe = QStringLiteral(
+const QString kJuncoes = QStringLiteral(
     " FROM VENDAS_DETALHE VD"
     " LEFT JOIN PRODUTO PRO ON PRO.CODIGO = VD.ID_PRODUTO"
     " LEFT JOIN GRUPO GR ON GR.CODIGO = PRO.GRUPO"
     " JOIN VENDAS_MASTER VM ON VM.CODIGO = VD.FKVENDA"
     " LEFT JOIN VENDEDORES VE ON VE.CODIGO = VM.FK_VENDEDOR"
-    " LEFT JOIN PESSOA PE ON PE.CODIGO = VM.ID_CLIENTE"
-    " WHERE VM.FKEMPRESA = ? AND VM.SITUACAO <> 'C' AND VM.DATA_EMISSAO BETWEEN ? AND ?");
+    " LEFT JOIN PESSOA PE ON PE.CODIGO = VM.ID_CLIENTE");
+const QString kOnde = QStringLiteral(" WHERE VM.FKEMPRESA = ? AND VM.SITUACAO <> 'C' AND VM.DATA_EMISSAO BETWEEN ? AND ?");
+
+// The columns and order of each screen's summary (grouped by its columns) and detail.
+struct ConsultaVisao {
+    QString resumo, ordemResumo, detalhe, ordemDetalhe;
+};
+
+const ConsultaVisao& consultaDa(VendasProdutosLogica::Visao v)
+{
+    static const QString pessoaResumo = QStringLiteral("VM.ID_CLIENTE IDPESSOA, PE.RAZAO, PRO.CODIGO, PRO.DESCRICAO, GR.DESCRICAO GRUPO");
+    static const QString pessoaDetalhe = QStringLiteral("VM.ID_CLIENTE IDPESSOA, VM.DATA_EMISSAO DATA, PE.RAZAO, GR.DESCRICAO GRUPO, PRO.REFERENCIA,"
+                                                        " VD.FKVENDA NUMERO, PRO.CODIGO, PRO.DESCRICAO, COALESCE(VD.QTD, 0) QTD, VD.TOTAL");
+    static const ConsultaVisao c[] = {
+        { QStringLiteral("PRO.CODIGO, PRO.REFERENCIA, PRO.DESCRICAO, PRO.GRUPO, GR.DESCRICAO DESC_GRUPO"), QStringLiteral("PRO.DESCRICAO, PRO.CODIGO"),
+          QStringLiteral("VM.DATA_EMISSAO DATA, VD.FKVENDA NUMERO, PRO.CODIGO, PRO.REFERENCIA, PRO.DESCRICAO, COALESCE(VD.QTD, 0) QTD, VD.TOTAL"),
+          QStringLiteral("VM.DATA_EMISSAO, VD.ID_PRODUTO, VD.CODIGO") },
+        { pessoaResumo, QStringLiteral("PRO.DESCRICAO, PE.RAZAO"), pessoaDetalhe, QStringLiteral("PE.RAZAO, VM.DATA_EMISSAO, VD.ID_PRODUTO, VD.CODIGO") },
+        { QStringLiteral("VE.NOME, ") + pessoaResumo, QStringLiteral("VE.NOME, PRO.CODIGO, PE.RAZAO"), QStringLiteral("VE.NOME, ") + pessoaDetalhe,
+          QStringLiteral("VE.NOME, VM.DATA_EMISSAO, VD.ID_PRODUTO, VD.CODIGO") },
+    };
+    return c[int(v)];
+}
+
+// "A.X ALIAS, B.Y" -> "A.X, B.Y": the columns a summary groups by.
+QString semApelidos(const QString& colunas)
+{
+    QStringList r;
+    for (const QString& c : colunas.split(QLatin1Char(',')))
+        r << c.trimmed().section(QLatin1Char(' '), 0, 0);
+    return r.join(QStringLiteral(", "));
+}
 
 } // namespace
 
@@ -92,26 +122,12 @@ relatorio::ConjuntoDados VendasProdutosLogica::resumo() const
 {
     QVariantList p;
     const QString w = filtro(p);
-    QString sql;
-    switch (m_visao) {
-    case Visao::Geral:
-        sql = QStringLiteral("SELECT PRO.CODIGO, PRO.REFERENCIA, PRO.DESCRICAO, PRO.GRUPO, GR.DESCRICAO DESC_GRUPO,"
-                             " SUM(COALESCE(VD.QTD, 0)) QTD, SUM(COALESCE(VD.TOTAL, 0)) TOTAL%1%2"
-                             " GROUP BY PRO.CODIGO, PRO.REFERENCIA, PRO.DESCRICAO, PRO.GRUPO, GR.DESCRICAO ORDER BY PRO.DESCRICAO, PRO.CODIGO");
-        break;
-    case Visao::Cliente:
-        sql = QStringLiteral("SELECT VM.ID_CLIENTE IDPESSOA, PE.RAZAO, PRO.CODIGO, PRO.DESCRICAO, GR.DESCRICAO GRUPO,"
-                             " SUM(COALESCE(VD.QTD, 0)) QTD, SUM(COALESCE(VD.TOTAL, 0)) TOTAL%1%2"
-                             " GROUP BY VM.ID_CLIENTE, PE.RAZAO, PRO.CODIGO, PRO.DESCRICAO, GR.DESCRICAO ORDER BY PRO.DESCRICAO, PE.RAZAO");
-        break;
-    case Visao::Vendedor:
-        sql = QStringLiteral("SELECT VE.NOME, VM.ID_CLIENTE IDPESSOA, PE.RAZAO, PRO.CODIGO, PRO.DESCRICAO, GR.DESCRICAO GRUPO,"
-                             " SUM(COALESCE(VD.QTD, 0)) QTD, SUM(COALESCE(VD.TOTAL, 0)) TOTAL%1%2"
-                             " GROUP BY VE.NOME, VM.ID_CLIENTE, PE.RAZAO, PRO.CODIGO, PRO.DESCRICAO, GR.DESCRICAO"
-                             " ORDER BY VE.NOME, PRO.CODIGO, PE.RAZAO");
-        break;
-    }
-    QSqlQuery q = m_dados.Conexao.executar(sql.arg(kDe, w), p);
+    const auto& c = consultaDa(m_visao);
+    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT %1, SUM(COALESCE(VD.QTD, 0)) QTD, SUM(COALESCE(VD.TOTAL, 0)) TOTAL")
+                                                   .arg(c.resumo)
+                                               + kJuncoes + kOnde + w
+                                               + QStringLiteral(" GROUP BY %1 ORDER BY %2").arg(semApelidos(c.resumo), c.ordemResumo),
+                                           p);
     return relatorio::conjuntoDeConsulta(QStringLiteral("frxDBHistoricoR"), q);
 }
 
@@ -119,24 +135,8 @@ relatorio::ConjuntoDados VendasProdutosLogica::detalhe() const
 {
     QVariantList p;
     const QString w = filtro(p);
-    QString sql;
-    switch (m_visao) {
-    case Visao::Geral:
-        sql = QStringLiteral("SELECT VM.DATA_EMISSAO DATA, VD.FKVENDA NUMERO, PRO.CODIGO, PRO.REFERENCIA, PRO.DESCRICAO,"
-                             " COALESCE(VD.QTD, 0) QTD, VD.TOTAL%1%2 ORDER BY VM.DATA_EMISSAO, VD.ID_PRODUTO, VD.CODIGO");
-        break;
-    case Visao::Cliente:
-        sql = QStringLiteral("SELECT VM.ID_CLIENTE IDPESSOA, VM.DATA_EMISSAO DATA, PE.RAZAO, GR.DESCRICAO GRUPO, PRO.REFERENCIA,"
-                             " VD.FKVENDA NUMERO, PRO.CODIGO, PRO.DESCRICAO, COALESCE(VD.QTD, 0) QTD, VD.TOTAL%1%2"
-                             " ORDER BY PE.RAZAO, VM.DATA_EMISSAO, VD.ID_PRODUTO, VD.CODIGO");
-        break;
-    case Visao::Vendedor:
-        sql = QStringLiteral("SELECT VE.NOME, VM.ID_CLIENTE IDPESSOA, VM.DATA_EMISSAO DATA, PE.RAZAO, GR.DESCRICAO GRUPO, PRO.REFERENCIA,"
-                             " VD.FKVENDA NUMERO, PRO.CODIGO, PRO.DESCRICAO, COALESCE(VD.QTD, 0) QTD, VD.TOTAL%1%2"
-                             " ORDER BY VE.NOME, VM.DATA_EMISSAO, VD.ID_PRODUTO, VD.CODIGO");
-        break;
-    }
-    QSqlQuery q = m_dados.Conexao.executar(sql.arg(kDe, w), p);
+    const auto& c = consultaDa(m_visao);
+    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT ") + c.detalhe + kJuncoes + kOnde + w + QStringLiteral(" ORDER BY ") + c.ordemDetalhe, p);
     return relatorio::conjuntoDeConsulta(QStringLiteral("frxDBHistorico"), q);
 }
 
@@ -148,18 +148,13 @@ relatorio::ConjuntoDados VendasProdutosLogica::margem() const
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT PRO.CODIGO, PRO.REFERENCIA, PRO.DESCRICAO, PRO.GRUPO, GR.DESCRICAO, PRO.PR_CUSTO, PRO.PR_VENDA,"
                        " AVG(VD.PRECO), SUM(COALESCE(VD.QTD, 0) - COALESCE(DV.QTD, 0)), SUM(COALESCE(VD.TOTAL, 0) - COALESCE(DV.TOTAL, 0))"
-                       " FROM VENDAS_DETALHE VD"
-                       " LEFT JOIN PRODUTO PRO ON PRO.CODIGO = VD.ID_PRODUTO"
-                       " LEFT JOIN GRUPO GR ON GR.CODIGO = PRO.GRUPO"
-                       " JOIN VENDAS_MASTER VM ON VM.CODIGO = VD.FKVENDA"
-                       " LEFT JOIN VENDEDORES VE ON VE.CODIGO = VM.FK_VENDEDOR"
-                       " LEFT JOIN PESSOA PE ON PE.CODIGO = VM.ID_CLIENTE"
+                       "%1"
                        " LEFT JOIN (SELECT FK_DEVOLUCAO_ITEM, SUM(COALESCE(QTD, 0)) QTD, SUM(COALESCE(TOTAL, 0)) TOTAL FROM DEVOLUCAO_DETALHE"
                        "            GROUP BY FK_DEVOLUCAO_ITEM) DV ON DV.FK_DEVOLUCAO_ITEM = VD.CODIGO"
-                       " WHERE VM.FKEMPRESA = ? AND VM.SITUACAO <> 'C' AND VM.DATA_EMISSAO BETWEEN ? AND ?%1"
+                       "%2%3"
                        " GROUP BY PRO.CODIGO, PRO.REFERENCIA, PRO.DESCRICAO, PRO.GRUPO, GR.DESCRICAO, PRO.PR_CUSTO, PRO.PR_VENDA"
                        " ORDER BY PRO.DESCRICAO, PRO.CODIGO")
-            .arg(w),
+            .arg(kJuncoes, kOnde, w),
         p);
     relatorio::ConjuntoDados c(QStringLiteral("frxDBMargemContribuicao"),
                                { QStringLiteral("CODIGO"), QStringLiteral("REFERENCIA"), QStringLiteral("DESCRICAO"), QStringLiteral("COD_GRUPO"),
@@ -202,7 +197,6 @@ QString VendasProdutosLogica::parametro() const
 
 estoque::PedidoRelatorio VendasProdutosLogica::relatorio() const
 {
-    estoque::PedidoRelatorio r;
     static const QString modelos[3][3] = {
         { QStringLiteral("RelProdutoVendaR.fr3"), QStringLiteral("RelHistoricoVendaProduto.fr3"),
           QStringLiteral("RelProdutoVenda_MargemContribucao.fr3") },
@@ -210,11 +204,8 @@ estoque::PedidoRelatorio VendasProdutosLogica::relatorio() const
         { QStringLiteral("RelHistoricoVendaProdutoVddR.fr3"), QStringLiteral("RelHistoricoVendaProdutoVdd.fr3"), {} },
     };
     const Tipo t = m_visao == Visao::Geral ? tipo : (tipo == Tipo::Resumido ? Tipo::Resumido : Tipo::Detalhado);
-    r.modelo = modelos[int(m_visao)][int(t)];
-    r.dados.adicionar(t == Tipo::Resumido ? resumo() : t == Tipo::Detalhado ? detalhe() : margem());
-    r.dados.adicionar(estoque::conjuntoEmpresa(m_dados));
-    r.variaveis.insert(QStringLiteral("PARAMETRO"), parametro());
-    return r;
+    return pedidoRelatorio(m_dados, modelos[int(m_visao)][int(t)], t == Tipo::Resumido ? resumo() : t == Tipo::Detalhado ? detalhe() : margem(),
+                           parametro());
 }
 
 } // namespace quorel::vendas

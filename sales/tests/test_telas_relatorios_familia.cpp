@@ -12,6 +12,7 @@
 #include "report/registro.h"
 #include "sales/tela_parametros.h"
 #include "sales/tests/ambiente_relatorios.h"
+#include "sales/tests/telas_relatorios.h"
 #include "testsupport/captura.h"
 #include "testsupport/espera.h"
 #include "testsupport/texto_pdf.h"
@@ -29,38 +30,14 @@ namespace {
 
 using namespace vendas;
 
-class TelasRelatoriosFamilia : public AmbienteRelatoriosFamilia {
+class TelasRelatoriosFamilia : public TelasDeRelatorio<AmbienteRelatoriosFamilia> {
 protected:
-    void SetUp() override
-    {
-        AmbienteRelatoriosFamilia::SetUp();
-        registrarTelasRelatorios();
-    }
-
-    std::unique_ptr<TelaParametros> abrir(const char* item)
-    {
-        const TelaRegistrada* t = telaRegistrada(QString::fromLatin1(item));
-        if (!t)
-            return nullptr;
-        auto* w = qobject_cast<TelaParametros*>(t->fabrica(dados, dialogos, nullptr));
-        if (w)
-            w->mostrar = [this](const estoque::PedidoRelatorio& r) { pedidos.append(r); };
-        return std::unique_ptr<TelaParametros>(w);
-    }
-
     static void escolher(QComboBox* cb, const QString& texto)
     {
         const int i = cb->findText(texto);
         ASSERT_GE(i, 0) << texto.toStdString();
         cb->setCurrentIndex(i);
     }
-
-    static QString pdf(const estoque::PedidoRelatorio& r)
-    {
-        return textoDoPdf(relatorio::prepararRelatorio(r.modelo, r.dados, r.respostas()));
-    }
-
-    QList<estoque::PedidoRelatorio> pedidos;
 };
 
 TEST_F(TelasRelatoriosFamilia, CadaTelaPeloSeuItemAtePdf)
