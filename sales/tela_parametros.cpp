@@ -320,6 +320,31 @@ CampoParametro lista(const QString& rotulo, const QList<OpcaoLista>& opcoes, int
     return lista(rotulo, opcoes, [&destino](int c) { destino = c; });
 }
 
+CampoParametro resumidoDetalhado(bool& detalhado)
+{
+    return opcoes(QStringLiteral("Tipo"), { QStringLiteral("RESUMIDO"), QStringLiteral("DETALHADO") }, [&detalhado](int i) { detalhado = i == 1; });
+}
+
+// A new logic owned by the window, its look-ups loaded.
+template <typename T, typename... A>
+T& carregada(QObject* dono, A&&... a)
+{
+    auto& l = logicaDe<T>(dono, std::forward<A>(a)...);
+    l.carregarListas();
+    return l;
+}
+
+// The caption and fields of a screen whose F4 is its logic's report.
+template <typename L>
+DescricaoTelaParametros descricao(L& l, const QString& titulo, QList<CampoParametro> campos)
+{
+    DescricaoTelaParametros d;
+    d.titulo = titulo;
+    d.campos = std::move(campos);
+    d.imprimir = imprimirDe(l);
+    return d;
+}
+
 } // namespace
 
 DescricaoTelaParametros telaComissao(TDados& dados, Dialogos& dialogos, QObject* dono)
@@ -459,25 +484,20 @@ DescricaoTelaParametros telaVendasProdutos(TDados& dados, int visao, QObject* do
 
 DescricaoTelaParametros telaOrcamentos(TDados& dados, QObject* dono)
 {
-    auto& l = logicaDe<OrcamentosRelatorioLogica>(dono, dados);
-    l.carregarListas();
-    DescricaoTelaParametros d;
-    d.titulo = QStringLiteral("Parâmetros - Orçamento");
-    d.campos << lista(QStringLiteral("Empresa"), l.empresas, l.empresa) << lista(QStringLiteral("Cliente"), l.clientes, l.cliente)
-             << lista(QStringLiteral("Vendedor"), l.vendedores, l.vendedor) << periodoDe(l.periodo);
-    d.imprimir = imprimirDe(l);
-    return d;
+    auto& l = carregada<OrcamentosRelatorioLogica>(dono, dados);
+    return descricao(l, QStringLiteral("Parâmetros - Orçamento"),
+                     { lista(QStringLiteral("Empresa"), l.empresas, l.empresa), lista(QStringLiteral("Cliente"), l.clientes, l.cliente),
+                       lista(QStringLiteral("Vendedor"), l.vendedores, l.vendedor), periodoDe(l.periodo) });
 }
 
 DescricaoTelaParametros telaRanking(TDados& dados, Dialogos& dialogos, int tag, QObject* dono)
 {
     auto& l = logicaDe<RankingProdutosLogica>(dono, dados, tag);
-    DescricaoTelaParametros d;
-    d.titulo = l.titulo();
-    d.campos << texto(QStringLiteral("Quantidade"), l.quantidade, [&l](const QString& t) { l.quantidade = t; });
     auto per = periodoDe(l.periodo);
     per.fimDoMes = true;
-    d.campos << per;
+    DescricaoTelaParametros d;
+    d.titulo = l.titulo();
+    d.campos << texto(QStringLiteral("Quantidade"), l.quantidade, [&l](const QString& t) { l.quantidade = t; }) << per;
     if (l.porVendas())
         d.campos << opcoes(QStringLiteral("Ordenado Por"), { QStringLiteral("Quantidade"), QStringLiteral("Valor") },
                            [&l](int i) { l.ordem = RankingProdutosLogica::Ordem(i); });
@@ -487,94 +507,64 @@ DescricaoTelaParametros telaRanking(TDados& dados, Dialogos& dialogos, int tag, 
 
 DescricaoTelaParametros telaDiario(TDados& dados, QObject* dono)
 {
-    auto& l = logicaDe<DiarioRelatorioLogica>(dono, dados);
-    l.carregarListas();
-    DescricaoTelaParametros d;
-    d.titulo = QStringLiteral("Parâmetros - Diário de Caixa");
-    d.campos << data(QStringLiteral("Data"), l.data, [&l](const QDate& x) { l.data = x; })
-             << lista(QStringLiteral("Caixa"), l.contas, l.conta) << lista(QStringLiteral("Usuário"), l.usuarios, l.usuario);
-    d.imprimir = imprimirDe(l);
-    return d;
+    auto& l = carregada<DiarioRelatorioLogica>(dono, dados);
+    return descricao(l, QStringLiteral("Parâmetros - Diário de Caixa"),
+                     { data(QStringLiteral("Data"), l.data, [&l](const QDate& x) { l.data = x; }), lista(QStringLiteral("Caixa"), l.contas, l.conta),
+                       lista(QStringLiteral("Usuário"), l.usuarios, l.usuario) });
 }
 
 DescricaoTelaParametros telaVendasFpg(TDados& dados, QObject* dono)
 {
-    auto& l = logicaDe<VendasFpgRelatorioLogica>(dono, dados);
-    l.carregarListas();
-    DescricaoTelaParametros d;
-    d.titulo = QStringLiteral("Parâmetros - Vendas por Forma de Pgto");
+    auto& l = carregada<VendasFpgRelatorioLogica>(dono, dados);
     // The pickers' dates reach the parameter line also while the box is unchecked.
     auto per = periodo(QString(), true, l.periodo.inicio, l.periodo.fim, [&l](bool m, const QDate& i, const QDate& f) {
         l.periodo.informar = m;
         l.periodo.inicio = i;
         l.periodo.fim = f;
     });
-    d.campos << lista(QStringLiteral("Empresa"), l.empresas, l.empresa) << per
-             << opcoes(QStringLiteral("Tipo"), { QStringLiteral("RESUMIDO"), QStringLiteral("DETALHADO") }, [&l](int i) { l.detalhado = i == 1; });
-    d.imprimir = imprimirDe(l);
-    return d;
+    return descricao(l, QStringLiteral("Parâmetros - Vendas por Forma de Pgto"),
+                     { lista(QStringLiteral("Empresa"), l.empresas, l.empresa), per, resumidoDetalhado(l.detalhado) });
 }
 
 DescricaoTelaParametros telaCartao(TDados& dados, QObject* dono)
 {
-    auto& l = logicaDe<CartaoRelatorioLogica>(dono, dados);
-    l.carregarListas();
-    DescricaoTelaParametros d;
-    d.titulo = QStringLiteral("Parâmetros - Financeiro Cartão");
-    d.campos << lista(QStringLiteral("Empresa"), l.empresas, l.empresa) << periodoDe(l.periodo)
-             << opcoes(QStringLiteral("Local"), { QStringLiteral("CAIXA"), QStringLiteral("CONTAS À RECEBER") },
-                       [&l](int i) { l.local = CartaoRelatorioLogica::Local(i); });
-    d.imprimir = imprimirDe(l);
-    return d;
+    auto& l = carregada<CartaoRelatorioLogica>(dono, dados);
+    return descricao(l, QStringLiteral("Parâmetros - Financeiro Cartão"),
+                     { lista(QStringLiteral("Empresa"), l.empresas, l.empresa), periodoDe(l.periodo),
+                       opcoes(QStringLiteral("Local"), { QStringLiteral("CAIXA"), QStringLiteral("CONTAS À RECEBER") },
+                              [&l](int i) { l.local = CartaoRelatorioLogica::Local(i); }) });
 }
 
 DescricaoTelaParametros telaPlanoConta(TDados& dados, QObject* dono)
 {
-    auto& l = logicaDe<PlanoContaRelatorioLogica>(dono, dados);
-    l.carregarListas();
-    DescricaoTelaParametros d;
-    d.titulo = QStringLiteral("Parâmetros - Financeiro Plano Conta");
-    d.campos << lista(QStringLiteral("Empresa"), l.empresas, l.empresa) << lista(QStringLiteral("Plano de Contas"), l.planos, l.plano)
-             << periodoDe(l.periodo)
-             << opcoes(QStringLiteral("Tipo"), { QStringLiteral("RESUMIDO"), QStringLiteral("DETALHADO") }, [&l](int i) { l.detalhado = i == 1; });
-    d.imprimir = imprimirDe(l);
-    return d;
+    auto& l = carregada<PlanoContaRelatorioLogica>(dono, dados);
+    return descricao(l, QStringLiteral("Parâmetros - Financeiro Plano Conta"),
+                     { lista(QStringLiteral("Empresa"), l.empresas, l.empresa), lista(QStringLiteral("Plano de Contas"), l.planos, l.plano),
+                       periodoDe(l.periodo), resumidoDetalhado(l.detalhado) });
 }
 
 DescricaoTelaParametros telaPrecoAlterado(TDados& dados, QObject* dono)
 {
     auto& l = logicaDe<PrecoAlteradoRelatorioLogica>(dono, dados);
-    DescricaoTelaParametros d;
-    d.titulo = QStringLiteral("Produto Preço Alterado");
-    d.campos << periodoDe(l.periodo);
-    d.imprimir = imprimirDe(l);
-    return d;
+    return descricao(l, QStringLiteral("Produto Preço Alterado"), { periodoDe(l.periodo) });
 }
 
 DescricaoTelaParametros telaResumoFinanceiro(TDados& dados, QObject* dono)
 {
-    auto& l = logicaDe<ResumoFinanceiroLogica>(dono, dados);
-    l.carregarListas();
-    DescricaoTelaParametros d;
-    d.titulo = QStringLiteral("Parâmetros - Resumo Financeiro");
-    d.campos << data(QStringLiteral("Data"), l.data, [&l](const QDate& x) { l.data = x; })
-             << lista(QStringLiteral("Selecione Empresa"), l.empresas, l.empresa);
-    d.imprimir = imprimirDe(l);
-    return d;
+    auto& l = carregada<ResumoFinanceiroLogica>(dono, dados);
+    return descricao(l, QStringLiteral("Parâmetros - Resumo Financeiro"),
+                     { data(QStringLiteral("Data"), l.data, [&l](const QDate& x) { l.data = x; }),
+                       lista(QStringLiteral("Selecione Empresa"), l.empresas, l.empresa) });
 }
 
 DescricaoTelaParametros telaBalanco(TDados& dados, QObject* dono)
 {
-    auto& l = logicaDe<BalancoLogica>(dono, dados);
-    l.carregarListas();
-    DescricaoTelaParametros d;
-    d.titulo = QStringLiteral("Parâmetros - Balanço Financeiro");
-    d.campos << periodo(QStringLiteral("Período de"), false, l.inicio, l.fim, [&l](bool, const QDate& i, const QDate& f) {
+    auto& l = carregada<BalancoLogica>(dono, dados);
+    auto per = periodo(QStringLiteral("Período de"), false, l.inicio, l.fim, [&l](bool, const QDate& i, const QDate& f) {
         l.inicio = i;
         l.fim = f;
-    }) << lista(QStringLiteral("Selecione Empresa"), l.empresas, l.empresa);
-    d.imprimir = imprimirDe(l);
-    return d;
+    });
+    return descricao(l, QStringLiteral("Parâmetros - Balanço Financeiro"), { per, lista(QStringLiteral("Selecione Empresa"), l.empresas, l.empresa) });
 }
 
 DescricaoTelaParametros telaResumoCaixa(TDados& dados, Dialogos& dialogos, QObject* dono, std::function<void(int, int)> abrir)
