@@ -209,6 +209,28 @@ void TelaParametros::imprimir()
     });
 }
 
+bool TelaParametros::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate && m_d.reativar) {
+        if (m_ativada) {
+            m_d.reativar();
+            for (int i = 0; i < m_d.campos.size(); ++i)
+                if (m_d.campos[i].tipo == CampoParametro::Tipo::Lista) {
+                    m_listas[i] = m_d.campos[i].lista();
+                    preencher(i);
+                    combo(i)->setCurrentIndex(0);
+                }
+            if (m_inicio) {
+                const QDate hoje = QDate::currentDate();
+                m_inicio->setText(dataBr(inicioDoMes(hoje)));
+                m_fim->setText(dataBr(hoje));
+            }
+        }
+        m_ativada = true;
+    }
+    return QDialog::event(e);
+}
+
 void TelaParametros::keyPressEvent(QKeyEvent* e)
 {
     switch (e->key()) {
@@ -320,6 +342,14 @@ CampoParametro lista(const QString& rotulo, const QList<OpcaoLista>& opcoes, int
     return lista(rotulo, opcoes, [&destino](int c) { destino = c; });
 }
 
+// A look-up over a list the logic may reload (read again at each refill).
+CampoParametro listaDe(const QString& rotulo, const QList<OpcaoLista>& opcoes, int& destino)
+{
+    auto c = lista(rotulo, opcoes, destino);
+    c.lista = [&opcoes] { return opcoes; };
+    return c;
+}
+
 CampoParametro resumidoDetalhado(bool& detalhado)
 {
     return opcoes(QStringLiteral("Tipo"), { QStringLiteral("RESUMIDO"), QStringLiteral("DETALHADO") }, [&detalhado](int i) { detalhado = i == 1; });
@@ -387,11 +417,11 @@ DescricaoTelaParametros telaHistoricoVendas(TDados& dados, const QString& vtipo,
     DescricaoTelaParametros d;
     d.titulo = l.titulo();
     if (l.mostraCliente())
-        d.campos << lista(QStringLiteral("Selecione Cliente"), l.clientes, [&l](int c) { l.cliente = c; });
+        d.campos << listaDe(QStringLiteral("Selecione Cliente"), l.clientes, l.cliente);
     if (l.mostraVendedor())
-        d.campos << lista(QStringLiteral("Selecione Vendedor"), l.vendedores, [&l](int c) { l.vendedor = c; });
+        d.campos << listaDe(QStringLiteral("Selecione Vendedor"), l.vendedores, l.vendedor);
     if (l.compras())
-        d.campos << lista(QStringLiteral("Selecione Fornecedor"), l.fornecedores, [&l](int c) { l.fornecedor = c; });
+        d.campos << listaDe(QStringLiteral("Selecione Fornecedor"), l.fornecedores, l.fornecedor);
     d.campos << opcoes(QStringLiteral("Tipo"), { QStringLiteral("RESUMIDO"), QStringLiteral("DETALHADO") }, [&l](int i) { l.detalhado = i == 1; })
              << periodo(QString(), true, l.inicio, l.fim, [&l](bool m, const QDate& i, const QDate& f) {
                     l.informarPeriodo = m;
@@ -401,7 +431,8 @@ DescricaoTelaParametros telaHistoricoVendas(TDados& dados, const QString& vtipo,
                     }
                 })
              << opcoes(QStringLiteral("Ordernado Por"), l.ordens(), [&l](int i) { l.definirOrdem(i); });
-    d.imprimir = [&l]() -> std::optional<estoque::PedidoRelatorio> { return l.relatorio(); };
+    d.imprimir = imprimirDe(l);
+    d.reativar = [&l] { l.ativar(); };
     return d;
 }
 

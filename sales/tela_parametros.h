@@ -57,6 +57,10 @@ struct DescricaoTelaParametros {
     QList<CampoParametro> campos;
     // F4: the report, or nothing (the logic has said why).
     std::function<std::optional<estoque::PedidoRelatorio>()> imprimir;
+    // Each time the window becomes active again (back from the preview, say): the logic reloads
+    // its look-ups, which the window refills and puts on "all", and the period goes back to the
+    // first of the month and today; its check box and the fixed lists keep their values.
+    std::function<void()> reativar;
 };
 
 class TelaParametros : public QDialog {
@@ -78,6 +82,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     void preencher(int campo);
@@ -86,6 +91,7 @@ private:
     DescricaoTelaParametros m_d;
     QList<QWidget*> m_widgets;
     QList<QList<OpcaoLista>> m_listas;
+    bool m_ativada = false;
     QCheckBox* m_caixa = nullptr;
     QLineEdit* m_inicio = nullptr;
     QLineEdit* m_fim = nullptr;

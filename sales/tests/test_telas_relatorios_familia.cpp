@@ -148,6 +148,34 @@ TEST_F(TelasRelatoriosFamilia, MargemDeContribuicaoNoSeuLayout)
     EXPECT_EQ(linha(QStringLiteral("TOTAL GERAL:")), QStringLiteral("TOTAL GERAL: 10,000 415,00 88,00"));
 }
 
+// Back from the preview the history's look-ups are on "all" again and the dates on the month so
+// far; the check box, the kind and the order keep what was chosen.
+TEST_F(TelasRelatoriosFamilia, HistoricoReativadoVoltaAoTodos)
+{
+    auto f = abrir("MNHistoricodeCompras1");
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(exibir(f.get()));
+    QEvent ativa(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(f.get(), &ativa); // the first activation changes nothing
+    escolher(f->combo(0), QStringLiteral("JOSEFINA FORNECEDORA"));
+    f->combo(1)->setCurrentIndex(1);
+    f->combo(3)->setCurrentIndex(2);
+    f->caixaPeriodo()->setChecked(true);
+    f->dataInicio()->setText(QStringLiteral("01/03/2026"));
+    f->dataFim()->setText(QStringLiteral("31/03/2026"));
+    tecla(f.get(), Qt::Key_F4);
+    ASSERT_EQ(pedidos.size(), 1);
+    EXPECT_EQ(pedidos.first().variaveis.value(QStringLiteral("PARAMETRO")),
+              QStringLiteral(" FORNECEDOR:JOSEFINA FORNECEDORA | PERÍODO DE:01/03/2026 ATÉ 31/03/2026"));
+    QCoreApplication::sendEvent(f.get(), &ativa);
+    EXPECT_EQ(f->combo(0)->currentText(), QStringLiteral("<todos os fornecedores>"));
+    EXPECT_EQ(f->dataInicio()->text(), dataBr(inicioDoMes(QDate::currentDate())));
+    EXPECT_EQ(f->dataFim()->text(), dataBr(QDate::currentDate()));
+    EXPECT_TRUE(f->caixaPeriodo()->isChecked());
+    EXPECT_EQ(f->combo(1)->currentText(), QStringLiteral("DETALHADO"));
+    EXPECT_EQ(f->combo(3)->currentText(), QStringLiteral("VALOR"));
+}
+
 TEST_F(TelasRelatoriosFamilia, EntradaRuimNaoConsulta)
 {
     auto r = abrir("MNProdutosMaisVendidos");
