@@ -280,6 +280,25 @@ estoque::PedidoRelatorio CaixaRelatorioLogica::relatorio() const
 
 namespace quorel::vendas {
 
+namespace {
+
+// The cash book's, receivables' and payables' conditions, each after its own dates, with the
+// company when one is chosen.
+struct CondicoesFinanceiras {
+    Condicoes cx, cr, cp;
+    CondicoesFinanceiras(int empresa, const QVariantList& datasCaixa, const QVariantList& datasTitulos)
+    {
+        cx.parametros = datasCaixa;
+        cr.parametros = cp.parametros = datasTitulos;
+        cx.seEscolhido(empresa, QStringLiteral(" AND LC.EMPRESA = ?"));
+        cr.seEscolhido(empresa, QStringLiteral(" AND CR.FKEMPRESA = ?"));
+        cp.seEscolhido(empresa, QStringLiteral(" AND CP.FKEMPRESA = ?"));
+    }
+    QVariantList parametros() const { return cx.parametros + cr.parametros + cp.parametros; }
+};
+
+} // namespace
+
 // --- financial summary at a date --------------------------------------------------------------
 
 ResumoFinanceiroLogica::ResumoFinanceiroLogica(TDados& dados) : m_dados(dados) { }
@@ -291,21 +310,15 @@ void ResumoFinanceiroLogica::carregarListas()
 
 QList<LinhaResumoFinanceiro> ResumoFinanceiroLogica::linhas() const
 {
-    Condicoes cx, cr, cp;
-    cx.parametros << data;
-    cr.parametros << data;
-    cp.parametros << data;
-    cx.seEscolhido(empresa, QStringLiteral(" AND LC.EMPRESA = ?"));
-    cr.seEscolhido(empresa, QStringLiteral(" AND CR.FKEMPRESA = ?"));
-    cp.seEscolhido(empresa, QStringLiteral(" AND CP.FKEMPRESA = ?"));
+    const CondicoesFinanceiras c(empresa, { data }, { data });
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT 1, CT.DESCRICAO, SUM(LC.ENTRADA), SUM(LC.SAIDA) FROM CAIXA LC JOIN CONTAS CT ON CT.CODIGO = LC.FKCONTA"
                        " WHERE CT.TIPO IN ('X', 'B', 'C') AND LC.EMISSAO <= ?%1 GROUP BY CT.DESCRICAO"
                        " UNION ALL SELECT 2, 'CONTAS A RECEBER', SUM(CR.VL_RESTANTE), 0 FROM CRECEBER CR WHERE CR.DTVENCIMENTO <= ?%2"
                        " UNION ALL SELECT 3, 'CONTAS A PAGAR', 0, SUM(CP.VL_RESTANTE) FROM CPAGAR CP WHERE CP.DTVENCIMENTO <= ?%3"
                        " ORDER BY 1, 2")
-            .arg(cx.sql, cr.sql, cp.sql),
-        cx.parametros + cr.parametros + cp.parametros);
+            .arg(c.cx.sql, c.cr.sql, c.cp.sql),
+        c.parametros());
     QList<LinhaResumoFinanceiro> r;
     while (q.next()) {
         LinhaResumoFinanceiro l;
@@ -348,13 +361,7 @@ void BalancoLogica::carregarListas()
 
 QList<LinhaBalanco> BalancoLogica::linhas() const
 {
-    Condicoes cx, cr, cp;
-    cx.parametros << fim;
-    cr.parametros << inicio << fim;
-    cp.parametros << inicio << fim;
-    cx.seEscolhido(empresa, QStringLiteral(" AND LC.EMPRESA = ?"));
-    cr.seEscolhido(empresa, QStringLiteral(" AND CR.FKEMPRESA = ?"));
-    cp.seEscolhido(empresa, QStringLiteral(" AND CP.FKEMPRESA = ?"));
+    const CondicoesFinanceiras c(empresa, { fim }, { inicio, fim });
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT 'CAIXA E BANCOS', CAST(NULL AS DATE), CT.DESCRICAO, SUM(COALESCE(LC.ENTRADA, 0) - COALESCE(LC.SAIDA, 0)), 0, 0"
                        " FROM CAIXA LC JOIN CONTAS CT ON CT.CODIGO = LC.FKCONTA WHERE CT.TIPO <> 'S' AND LC.EMISSAO <= ?%1 GROUP BY CT.DESCRICAO"
@@ -365,8 +372,8 @@ QList<LinhaBalanco> BalancoLogica::linhas() const
                        " FROM CPAGAR CP LEFT JOIN PESSOA PE ON PE.CODIGO = CP.FKFORNECE"
                        " WHERE CP.SITUACAO <> 'T' AND CP.DTVENCIMENTO BETWEEN ? AND ?%3"
                        " ORDER BY 1, 2, 3, 6")
-            .arg(cx.sql, cr.sql, cp.sql),
-        cx.parametros + cr.parametros + cp.parametros);
+            .arg(c.cx.sql, c.cr.sql, c.cp.sql),
+        c.parametros());
     QList<LinhaBalanco> r;
     while (q.next()) {
         LinhaBalanco l;

@@ -17,6 +17,12 @@ relatorio::ConjuntoDados consulta(TDados& dados, const QString& nome, const QStr
     return relatorio::conjuntoDeConsulta(nome, q);
 }
 
+// "SELECT <colunas>", the conditions' FROM and WHERE, then the grouping and order.
+relatorio::ConjuntoDados consulta(TDados& dados, const QString& nome, const QString& colunas, const Condicoes& de, const QString& resto)
+{
+    return consulta(dados, nome, QStringLiteral("SELECT ") + colunas + de.sql + resto, de.parametros);
+}
+
 // "Empresa:<look-up> | Periodo de :<d> até<sep><d>", the payment-method, card and chart screens'.
 QString parametroEmpresaPeriodo(const QList<OpcaoLista>& empresas, int empresa, const QDate& de, const QDate& ate, const QString& ateSep)
 {
@@ -201,34 +207,26 @@ Condicoes RelatorioEmpresaPeriodo::condicoes(const QString& colunaEmpresa) const
 
 // --- sales by payment method ----------------------------------------------------------------
 
-QString VendasFpgRelatorioLogica::filtro(QVariantList& p) const
+Condicoes VendasFpgRelatorioLogica::filtro() const
 {
-    const Condicoes c = condicoes(QStringLiteral("VM.FKEMPRESA"));
-    p << c.parametros;
-    return QStringLiteral(" FROM VENDAS_FPG FP JOIN VENDAS_MASTER VM ON VM.CODIGO = FP.VENDAS_MASTER"
+    Condicoes c = condicoes(QStringLiteral("VM.FKEMPRESA"));
+    c.sql.prepend(QStringLiteral(" FROM VENDAS_FPG FP JOIN VENDAS_MASTER VM ON VM.CODIGO = FP.VENDAS_MASTER"
                           " LEFT JOIN FORMA_PAGAMENTO F ON F.CODIGO = FP.ID_FORMA"
                           " LEFT JOIN CONTAS CT ON CT.CODIGO = VM.FK_CAIXA LEFT JOIN USUARIOS U ON U.CODIGO = VM.FK_USUARIO"
-                          " WHERE FP.SITUACAO = 'F' AND FP.TIPO <> 'T' AND FP.TOTAL > 0 AND VM.DATA_EMISSAO BETWEEN ? AND ?")
-        + c.sql;
+                          " WHERE FP.SITUACAO = 'F' AND FP.TIPO <> 'T' AND FP.TOTAL > 0 AND VM.DATA_EMISSAO BETWEEN ? AND ?"));
+    return c;
 }
 
 relatorio::ConjuntoDados VendasFpgRelatorioLogica::resumo() const
 {
-    QVariantList p;
-    const QString de = filtro(p);
-    return consulta(m_dados, QStringLiteral("frxDBFPG"),
-                    QStringLiteral("SELECT F.DESCRICAO, SUM(FP.TOTAL) VALOR%1 GROUP BY F.DESCRICAO ORDER BY F.DESCRICAO").arg(de), p);
+    return consulta(m_dados, QStringLiteral("frxDBFPG"), QStringLiteral("F.DESCRICAO, SUM(FP.TOTAL) VALOR"), filtro(),
+                    QStringLiteral(" GROUP BY F.DESCRICAO ORDER BY F.DESCRICAO"));
 }
 
 relatorio::ConjuntoDados VendasFpgRelatorioLogica::detalhe() const
 {
-    QVariantList p;
-    const QString de = filtro(p);
-    return consulta(m_dados, QStringLiteral("frxDBFPGD"),
-                    QStringLiteral("SELECT F.DESCRICAO, VM.CODIGO, VM.DATA_EMISSAO, CT.DESCRICAO CAIXA, U.LOGIN, FP.TOTAL VALOR%1"
-                                   " ORDER BY F.DESCRICAO, VM.CODIGO, FP.CODIGO")
-                        .arg(de),
-                    p);
+    return consulta(m_dados, QStringLiteral("frxDBFPGD"), QStringLiteral("F.DESCRICAO, VM.CODIGO, VM.DATA_EMISSAO, CT.DESCRICAO CAIXA, U.LOGIN, FP.TOTAL VALOR"),
+                    filtro(), QStringLiteral(" ORDER BY F.DESCRICAO, VM.CODIGO, FP.CODIGO"));
 }
 
 QString VendasFpgRelatorioLogica::parametro() const
@@ -278,35 +276,26 @@ void PlanoContaRelatorioLogica::carregarListas()
                            QStringLiteral("<Todos os planos de contas >"));
 }
 
-QString PlanoContaRelatorioLogica::filtro(QVariantList& p) const
+Condicoes PlanoContaRelatorioLogica::filtro() const
 {
     Condicoes c = condicoes(QStringLiteral("CX.EMPRESA"));
     c.seEscolhido(plano, QStringLiteral(" AND CX.FKPLANO = ?"));
-    p << c.parametros;
-    return QStringLiteral(" FROM CAIXA CX LEFT JOIN PLANO PL ON PL.CODIGO = CX.FKPLANO WHERE CX.EMISSAO BETWEEN ? AND ?") + c.sql;
+    c.sql.prepend(QStringLiteral(" FROM CAIXA CX LEFT JOIN PLANO PL ON PL.CODIGO = CX.FKPLANO WHERE CX.EMISSAO BETWEEN ? AND ?"));
+    return c;
 }
 
 relatorio::ConjuntoDados PlanoContaRelatorioLogica::resumo() const
 {
-    QVariantList p;
-    const QString de = filtro(p);
     return consulta(m_dados, QStringLiteral("frxPlanoR"),
-                    QStringLiteral("SELECT PL.CODIGO, PL.DESCRICAO PLANO, PL.CONTA_COMPLETA, SUM(COALESCE(CX.ENTRADA, 0)) ENTRADA,"
-                                   " SUM(COALESCE(CX.SAIDA, 0)) SAIDA%1 GROUP BY PL.CODIGO, PL.DESCRICAO, PL.CONTA_COMPLETA"
-                                   " ORDER BY PL.DESCRICAO, PL.CODIGO")
-                        .arg(de),
-                    p);
+                    QStringLiteral("PL.CODIGO, PL.DESCRICAO PLANO, PL.CONTA_COMPLETA, SUM(COALESCE(CX.ENTRADA, 0)) ENTRADA, SUM(COALESCE(CX.SAIDA, 0)) SAIDA"),
+                    filtro(), QStringLiteral(" GROUP BY PL.CODIGO, PL.DESCRICAO, PL.CONTA_COMPLETA ORDER BY PL.DESCRICAO, PL.CODIGO"));
 }
 
 relatorio::ConjuntoDados PlanoContaRelatorioLogica::detalhe() const
 {
-    QVariantList p;
-    const QString de = filtro(p);
     return consulta(m_dados, QStringLiteral("frxPlanoD"),
-                    QStringLiteral("SELECT CX.CODIGO, CX.DOC, CX.EMISSAO, PL.DESCRICAO PLANO, PL.CONTA_COMPLETA, CX.HISTORICO, CX.ENTRADA,"
-                                   " CX.SAIDA%1 ORDER BY PL.DESCRICAO, CX.EMISSAO, CX.CODIGO")
-                        .arg(de),
-                    p);
+                    QStringLiteral("CX.CODIGO, CX.DOC, CX.EMISSAO, PL.DESCRICAO PLANO, PL.CONTA_COMPLETA, CX.HISTORICO, CX.ENTRADA, CX.SAIDA"),
+                    filtro(), QStringLiteral(" ORDER BY PL.DESCRICAO, CX.EMISSAO, CX.CODIGO"));
 }
 
 estoque::PedidoRelatorio PlanoContaRelatorioLogica::relatorio() const

@@ -114,7 +114,7 @@ public:
     estoque::PedidoRelatorio relatorio() const;
 
 private:
-    QString filtro(QVariantList& p) const;
+    Condicoes filtro() const;
 };
 
 class CartaoRelatorioLogica : public RelatorioEmpresaPeriodo {
@@ -138,7 +138,7 @@ public:
     estoque::PedidoRelatorio relatorio() const;
 
 private:
-    QString filtro(QVariantList& p) const;
+    Condicoes filtro() const;
 };
 
 class PrecoAlteradoRelatorioLogica {
