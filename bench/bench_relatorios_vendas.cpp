@@ -1,5 +1,6 @@
 // The owner's reports on the embedded engine, over 1,000,000 sale lines of 20,000 products (250,000
-// closed sales of four lines in 2025, two companies, ten salespeople).
+// closed sales of four lines in 2025, two companies, ten salespeople; each company's sales paid in
+// both methods, so the dashboard's chart has two bars).
 //   CurvaAbc:          the ABC curve of every sale of every company: read, classified and
 //                      written under its run key in one transaction. Target: under 1 s.
 //   ComissaoResumida:  the commission summary of the year, every company. Target: under 500 ms.
@@ -56,7 +57,7 @@ struct Ambiente {
                        "INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, PRECO, VALOR_ITEM, VDESCONTO, TOTAL) "
                        "VALUES (:I * 4 + :J, :I, :J, :P, 1, 10, 10, 0, 10); J = J + 1; END "
                        "INSERT INTO VENDAS_FPG (CODIGO, VENDAS_MASTER, ID_FORMA, VALOR, TROCO, SITUACAO, TIPO) "
-                       "VALUES (:I, :I, 1 + MOD(:I, 2), 40, 0, 'F', 'V'); I = I + 1; END END")
+                       "VALUES (:I, :I, 1 + MOD(:I / 2, 2), 40, 0, 'F', 'V'); I = I + 1; END END")
                        .arg(Vendas)
                        .arg(Produtos));
         t.commit();

@@ -130,12 +130,7 @@ std::optional<estoque::PedidoRelatorio> CurvaAbcLogica::relatorio(Dialogos& dial
                                                                QStringLiteral("TOTAL"), QStringLiteral("PERCENTUAL"), QStringLiteral("CURVA") });
     for (const auto& p : rows)
         c.adicionar({ p.produto, p.descricao, p.qtd.toDouble(), p.total.toDouble(), p.percentual.toDouble(), QString(p.curva) });
-    estoque::PedidoRelatorio r;
-    r.modelo = QStringLiteral("RelCurvaABC.fr3");
-    r.dados.adicionar(std::move(c));
-    r.dados.adicionar(estoque::conjuntoEmpresa(m_dados));
-    r.variaveis.insert(QStringLiteral("PARAMETRO"), parametro());
-    return r;
+    return pedidoRelatorio(m_dados, QStringLiteral("RelCurvaABC.fr3"), std::move(c), parametro());
 }
 
 } // namespace quorel::vendas

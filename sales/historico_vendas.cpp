@@ -19,7 +19,24 @@ QString HistoricoVendasLogica::titulo() const
         return QStringLiteral("Rel. de Vendas p/ Cliente");
     if (m_tipo == QLatin1String("2"))
         return QStringLiteral("Rel. de Vendas p/ Vendedor");
+    if (m_tipo == QLatin1String("3"))
+        return QStringLiteral("Histórico de Compras");
     return QStringLiteral("Histórico de Vendas");
+}
+
+QStringList HistoricoVendasLogica::ordens() const
+{
+    if (compras())
+        return { QStringLiteral("EMISSÃO"), QStringLiteral("ENTRADA"), QStringLiteral("VALOR") };
+    return { QStringLiteral("DATA"), QStringLiteral("VALOR") };
+}
+
+void HistoricoVendasLogica::definirOrdem(int indice)
+{
+    if (compras())
+        ordemCompra = OrdemCompra(qBound(0, indice, 2));
+    else
+        ordem = Ordem(qBound(0, indice, 1));
 }
 
 void HistoricoVendasLogica::ativar()
@@ -29,7 +46,9 @@ void HistoricoVendasLogica::ativar()
                              QStringLiteral("<todos os clientes>"));
     vendedores = listaComTodos(m_dados.Conexao, QStringLiteral("SELECT CODIGO, NOME FROM VENDEDORES ORDER BY NOME"),
                                QStringLiteral("<Todos os vendedores>"));
-    cliente = vendedor = 0;
+    fornecedores = listaComTodos(m_dados.Conexao, QStringLiteral("SELECT CODIGO, RAZAO FROM PESSOA WHERE FORN = 'S' ORDER BY RAZAO"),
+                                 QStringLiteral("<todos os fornecedores>"));
+    cliente = vendedor = fornecedor = 0;
     fim = QDate::currentDate();
     inicio = inicioDoMes(fim);
 }
@@ -124,6 +143,8 @@ QString HistoricoVendasLogica::parametro() const
     const QString c = textoDaOpcao(clientes, cliente), v = textoDaOpcao(vendedores, vendedor);
     if (m_tipo == QLatin1String("1"))
         p = QStringLiteral(" CLIENTE:") + c;
+    else if (compras())
+        p = QStringLiteral(" FORNECEDOR:") + textoDaOpcao(fornecedores, fornecedor);
     else if (m_tipo == QLatin1String("2"))
         p = QStringLiteral(" VENDEDOR:") + v;
     else
@@ -133,8 +154,66 @@ QString HistoricoVendasLogica::parametro() const
     return p;
 }
 
+std::pair<QDate, QDate> HistoricoVendasLogica::periodoCompras() const
+{
+    QSqlQuery q = m_dados.Conexao.executar(
+        QStringLiteral("SELECT MIN(DTEMISSAO), MAX(DTEMISSAO) FROM COMPRA WHERE STATUS = 'F' AND EMPRESA = ?"), { m_dados.idEmpresa });
+    if (!q.next())
+        return {};
+    return { q.value(0).toDate(), q.value(1).toDate() };
+}
+
+relatorio::ConjuntoDados HistoricoVendasLogica::linhasCompras(bool detalhe) const
+{
+    auto [d1, d2] = informarPeriodo ? std::pair { inicio, fim } : periodoCompras();
+    // The range bounds the date the order names; ordered by value it bounds the emission.
+    const QString coluna = ordemCompra == OrdemCompra::Entrada ? QStringLiteral("CO.DTENTRADA") : QStringLiteral("CO.DTEMISSAO");
+    Condicoes c;
+    c.parametros << m_dados.idEmpresa << d1 << d2;
+    if (!detalhe)
+        c.sql += QStringLiteral(" AND PE.FORN = 'S'");
+    c.seEscolhido(fornecedor, QStringLiteral(" AND CO.FORNECEDOR = ?"));
+    const QString ordemSql = ordemCompra == OrdemCompra::Emissao ? QStringLiteral(" ORDER BY CO.DTEMISSAO, CO.ID")
+        : ordemCompra == OrdemCompra::Entrada                    ? QStringLiteral(" ORDER BY CO.DTENTRADA, CO.ID")
+                                                                 : QStringLiteral(" ORDER BY CO.TOTAL DESC, CO.ID");
+    QSqlQuery q = m_dados.Conexao.executar(
+        QStringLiteral("SELECT CO.ID, CO.NR_NOTA, CO.SERIE, CO.MODELO, CO.DTEMISSAO, CO.DTENTRADA, CO.FORNECEDOR, PE.RAZAO, CO.SUBTOTAL,"
+                       " CO.DESCONTO, CO.FRETE, CO.DESPESAS, CO.SEGURO, CO.TOTAL, CO.STATUS"
+                       " FROM COMPRA CO LEFT JOIN PESSOA PE ON PE.CODIGO = CO.FORNECEDOR"
+                       " WHERE CO.STATUS = 'F' AND CO.EMPRESA = ? AND %1 BETWEEN ? AND ?%2%3")
+            .arg(coluna, c.sql, ordemSql),
+        c.parametros);
+    return relatorio::conjuntoDeConsulta(detalhe ? QStringLiteral("frxDBCompraD") : QStringLiteral("frxDBCompra"), q);
+}
+
+relatorio::ConjuntoDados HistoricoVendasLogica::itensCompras(const relatorio::ConjuntoDados& compras) const
+{
+    relatorio::ConjuntoDados itens(QStringLiteral("frxDBItensCO"), { QStringLiteral("FK_COMPRA"), QStringLiteral("ITEM"), QStringLiteral("FK_PRODUTO"),
+                                                                      QStringLiteral("DESCRICAO"), QStringLiteral("QTD"),
+                                                                      QStringLiteral("VL_UNITARIO"), QStringLiteral("TOTAL") });
+    for (qsizetype i = 0; i < compras.registros(); ++i) {
+        QSqlQuery q = m_dados.Conexao.executar(
+            QStringLiteral("SELECT I.FK_COMPRA, I.ITEM, I.FK_PRODUTO, COALESCE(P.DESCRICAO, I.DESCRICAO), I.QTD, I.VL_UNITARIO, I.TOTAL"
+                           " FROM COMPRA_ITENS I LEFT JOIN PRODUTO P ON P.CODIGO = I.FK_PRODUTO WHERE I.FK_COMPRA = ? ORDER BY I.ITEM, I.ID"),
+            { compras.valor(i, QStringLiteral("ID")) });
+        while (q.next())
+            itens.adicionar({ q.value(0), q.value(1), q.value(2), q.value(3), dinheiroDe(q.value(4)).toDouble(),
+                              dinheiroDe(q.value(5)).toDouble(), dinheiroDe(q.value(6)).toDouble() });
+    }
+    return itens;
+}
+
 estoque::PedidoRelatorio HistoricoVendasLogica::relatorio() const
 {
+    if (compras()) {
+        auto linhas = linhasCompras(detalhado);
+        auto itens = itensCompras(detalhado ? linhas : relatorio::ConjuntoDados());
+        auto r = pedidoRelatorio(m_dados, detalhado ? QStringLiteral("RelHist_ComprasD.fr3") : QStringLiteral("RelHist_Compras.fr3"),
+                                 std::move(linhas), parametro());
+        if (detalhado)
+            r.dados.adicionar(std::move(itens));
+        return r;
+    }
     const QStringList campos { QStringLiteral("TIPO"), QStringLiteral("EMISSAO"), QStringLiteral("NUMERO"), QStringLiteral("CODIGO"),
                                QStringLiteral("CHAVE"), QStringLiteral("CLIENTE"), QStringLiteral("VENDEDOR"), QStringLiteral("SUBTOTAL"),
                                QStringLiteral("DESCONTO"), QStringLiteral("ACRESCIMO"), QStringLiteral("TOTAL") };

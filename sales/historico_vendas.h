@@ -5,7 +5,12 @@
 // payments. An NF-e row carries its key CODIGO beside its number, and its items, cash-book rows
 // and receivables are found by that key. "All" rows add no condition: sales without a customer
 // or salesperson are listed.
+//
+// Kind "3" is the purchase history: finalised purchases (STATUS 'F') of the company in use, by
+// supplier or all of them, over the span of their emission dates unless a period is given; the
+// detail carries each purchase's items.
 #include "base/currency.h"
+#include "report/dados.h"
 #include "sales/relatorios_comum.h"
 
 #include <QDate>
@@ -50,25 +55,40 @@ public:
     QString titulo() const;
     bool mostraCliente() const { return m_tipo == QLatin1String("1") || m_tipo == QLatin1String("4"); }
     bool mostraVendedor() const { return m_tipo == QLatin1String("2") || m_tipo == QLatin1String("4"); }
+    bool compras() const { return m_tipo == QLatin1String("3"); }
+    // "DATA", "VALOR" for sales; "EMISSÃO", "ENTRADA", "VALOR" for purchases.
+    QStringList ordens() const;
 
     // Reopens the look-ups and puts them on "all", the dates on the first of the month and today
     // (every activation of the screen).
     void ativar();
-    QList<OpcaoLista> clientes, vendedores;
-    int cliente = 0, vendedor = 0;
+    QList<OpcaoLista> clientes, vendedores, fornecedores;
+    int cliente = 0, vendedor = 0, fornecedor = 0;
     bool informarPeriodo = false;
     QDate inicio, fim;
     enum class Ordem { Data = 0, Valor = 1 };
     Ordem ordem = Ordem::Data;
+    enum class OrdemCompra { Emissao = 0, Entrada = 1, Valor = 2 };
+    OrdemCompra ordemCompra = OrdemCompra::Emissao;
+    // The order list's position, read by kind.
+    void definirOrdem(int indice);
     bool detalhado = false;
 
     QList<LinhaHistoricoVenda> linhas() const;
     QList<ItemHistorico> itens(const LinhaHistoricoVenda& l) const;
     QList<PagamentoHistorico> pagamentos(const LinhaHistoricoVenda& l) const;
 
+    // The purchases: the span used while the period is unchecked (first and last emission date
+    // of the finalised purchases; invalid dates when there is none), the rows (summary: suppliers
+    // flagged FORN only) and the items of the detail.
+    std::pair<QDate, QDate> periodoCompras() const;
+    relatorio::ConjuntoDados linhasCompras(bool detalhe) const;
+    relatorio::ConjuntoDados itensCompras(const relatorio::ConjuntoDados& compras) const;
+
     QString parametro() const;
-    // F4: "RelHist_Vendas" (summary) or "RelHist_Vendas_D" (with items and payments); an empty
-    // result gives the template without rows.
+    // F4: "RelHist_Vendas" (summary) or "RelHist_Vendas_D" (with items and payments), for
+    // purchases "RelHist_Compras" or "RelHist_ComprasD" (with items); an empty result gives the
+    // template without rows.
     estoque::PedidoRelatorio relatorio() const;
 
 private:

@@ -48,6 +48,16 @@ QString formatoBr(Currency v)
     return br.toString(RoundABNT(v, DecimaisMoeda).toDouble(), 'f', 2);
 }
 
+estoque::PedidoRelatorio pedidoRelatorio(TDados& dados, const QString& modelo, relatorio::ConjuntoDados conjunto, const QString& parametro)
+{
+    estoque::PedidoRelatorio r;
+    r.modelo = modelo;
+    r.dados.adicionar(std::move(conjunto));
+    r.dados.adicionar(estoque::conjuntoEmpresa(dados));
+    r.variaveis.insert(QStringLiteral("PARAMETRO"), parametro);
+    return r;
+}
+
 QDate inicioDoMes(const QDate& hoje)
 {
     return QDate(hoje.year(), hoje.month(), 1);

@@ -4,6 +4,7 @@
 // without a customer, salesperson or group are counted too), typed dates read strictly and the
 // report request a window shows.
 #include "base/currency.h"
+#include "report/dados.h"
 #include "stock/comum.h"
 
 #include <QDate>
@@ -55,6 +56,10 @@ QDate inicioDoMes(const QDate& hoje);
 
 // "#,##0.00" the Brazilian way: 1234.56 -> "1.234,56".
 QString formatoBr(Currency v);
+
+// A report of one main dataset: the template, the dataset, the login company's row and
+// PARAMETRO.
+estoque::PedidoRelatorio pedidoRelatorio(TDados& dados, const QString& modelo, relatorio::ConjuntoDados conjunto, const QString& parametro);
 
 // The message of bad input, shown instead of running a query.
 inline const QString kDataInvalida = QStringLiteral("Data inválida!");

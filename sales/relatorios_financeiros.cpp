@@ -145,11 +145,7 @@ estoque::PedidoRelatorio TitulosRelatorioLogica::relatorio() const
             v << l.diasAtraso << l.jurosAtraso.toDouble();
         c.adicionar(v);
     }
-    estoque::PedidoRelatorio r;
-    r.modelo = m_d.modelo;
-    r.dados.adicionar(std::move(c));
-    r.dados.adicionar(estoque::conjuntoEmpresa(m_dados));
-    r.variaveis.insert(QStringLiteral("PARAMETRO"), parametro());
+    auto r = pedidoRelatorio(m_dados, m_d.modelo, std::move(c), parametro());
     r.variaveis.insert(QStringLiteral("SALDO"), formatoBr(Currency()));
     return r;
 }
@@ -278,6 +274,141 @@ estoque::PedidoRelatorio CaixaRelatorioLogica::relatorio() const
     r.variaveis.insert(QStringLiteral("PARAMETRO"), parametro());
     r.variaveis.insert(QStringLiteral("SALDO"), formatoBr(saldoFinal(mov, anterior)));
     return r;
+}
+
+} // namespace quorel::vendas
+
+namespace quorel::vendas {
+
+namespace {
+
+// The cash book's, receivables' and payables' conditions, each after its own dates, with the
+// company when one is chosen.
+struct CondicoesFinanceiras {
+    Condicoes cx, cr, cp;
+    CondicoesFinanceiras(int empresa, const QVariantList& datasCaixa, const QVariantList& datasTitulos)
+    {
+        cx.parametros = datasCaixa;
+        cr.parametros = cp.parametros = datasTitulos;
+        cx.seEscolhido(empresa, QStringLiteral(" AND LC.EMPRESA = ?"));
+        cr.seEscolhido(empresa, QStringLiteral(" AND CR.FKEMPRESA = ?"));
+        cp.seEscolhido(empresa, QStringLiteral(" AND CP.FKEMPRESA = ?"));
+    }
+    QVariantList parametros() const { return cx.parametros + cr.parametros + cp.parametros; }
+};
+
+} // namespace
+
+// --- financial summary at a date --------------------------------------------------------------
+
+ResumoFinanceiroLogica::ResumoFinanceiroLogica(TDados& dados) : m_dados(dados) { }
+
+void ResumoFinanceiroLogica::carregarListas()
+{
+    empresas = listaEmpresas(m_dados.Conexao);
+}
+
+QList<LinhaResumoFinanceiro> ResumoFinanceiroLogica::linhas() const
+{
+    const CondicoesFinanceiras c(empresa, { data }, { data });
+    QSqlQuery q = m_dados.Conexao.executar(
+        QStringLiteral("SELECT 1, CT.DESCRICAO, SUM(LC.ENTRADA), SUM(LC.SAIDA) FROM CAIXA LC JOIN CONTAS CT ON CT.CODIGO = LC.FKCONTA"
+                       " WHERE CT.TIPO IN ('X', 'B', 'C') AND LC.EMISSAO <= ?%1 GROUP BY CT.DESCRICAO"
+                       " UNION ALL SELECT 2, 'CONTAS A RECEBER', SUM(CR.VL_RESTANTE), 0 FROM CRECEBER CR WHERE CR.DTVENCIMENTO <= ?%2"
+                       " UNION ALL SELECT 3, 'CONTAS A PAGAR', 0, SUM(CP.VL_RESTANTE) FROM CPAGAR CP WHERE CP.DTVENCIMENTO <= ?%3"
+                       " ORDER BY 1, 2")
+            .arg(c.cx.sql, c.cr.sql, c.cp.sql),
+        c.parametros());
+    QList<LinhaResumoFinanceiro> r;
+    while (q.next()) {
+        LinhaResumoFinanceiro l;
+        l.conta = q.value(1).toString().trimmed();
+        l.entrada = dinheiroDe(q.value(2));
+        l.saida = dinheiroDe(q.value(3));
+        if (!q.value(2).isNull() && !q.value(3).isNull())
+            l.saldo = l.entrada - l.saida;
+        r.append(l);
+    }
+    return r;
+}
+
+QString ResumoFinanceiroLogica::parametro() const
+{
+    return QStringLiteral("DATA:") + dataBr(data) + QStringLiteral(" | EMPRESA:") + textoDaOpcao(empresas, empresa);
+}
+
+estoque::PedidoRelatorio ResumoFinanceiroLogica::relatorio() const
+{
+    relatorio::ConjuntoDados c(QStringLiteral("frxDBDiario"),
+                               { QStringLiteral("CONTA"), QStringLiteral("ENTRADA"), QStringLiteral("SAIDA"), QStringLiteral("SALDO") });
+    for (const auto& l : linhas())
+        c.adicionar({ l.conta, l.entrada.toDouble(), l.saida.toDouble(), l.saldo ? QVariant(l.saldo->toDouble()) : QVariant() });
+    return pedidoRelatorio(m_dados, QStringLiteral("RelFinanceiro.fr3"), std::move(c), parametro());
+}
+
+// --- financial balance of a period ------------------------------------------------------------
+
+BalancoLogica::BalancoLogica(TDados& dados) : m_dados(dados)
+{
+    inicio = inicioDoMes(hoje);
+    fim = inicio.addMonths(1).addDays(-1);
+}
+
+void BalancoLogica::carregarListas()
+{
+    empresas = listaEmpresas(m_dados.Conexao);
+}
+
+QList<LinhaBalanco> BalancoLogica::linhas() const
+{
+    const CondicoesFinanceiras c(empresa, { fim }, { inicio, fim });
+    QSqlQuery q = m_dados.Conexao.executar(
+        QStringLiteral("SELECT 'CAIXA E BANCOS', CAST(NULL AS DATE), CT.DESCRICAO, SUM(COALESCE(LC.ENTRADA, 0) - COALESCE(LC.SAIDA, 0)), 0, 0"
+                       " FROM CAIXA LC JOIN CONTAS CT ON CT.CODIGO = LC.FKCONTA WHERE CT.TIPO <> 'S' AND LC.EMISSAO <= ?%1 GROUP BY CT.DESCRICAO"
+                       " UNION ALL SELECT 'CONTAS À RECEBER', CR.DTVENCIMENTO, CR.HISTORICO || '-' || PE.FANTASIA, CR.VL_RESTANTE, 1, CR.CODIGO"
+                       " FROM CRECEBER CR LEFT JOIN PESSOA PE ON PE.CODIGO = CR.FKCLIENTE"
+                       " WHERE CR.SITUACAO <> 'T' AND CR.DTVENCIMENTO BETWEEN ? AND ?%2"
+                       " UNION ALL SELECT 'CONTAS À PAGAR', CP.DTVENCIMENTO, CP.HISTORICO || '-' || PE.FANTASIA, CP.VL_RESTANTE, 2, CP.CODIGO"
+                       " FROM CPAGAR CP LEFT JOIN PESSOA PE ON PE.CODIGO = CP.FKFORNECE"
+                       " WHERE CP.SITUACAO <> 'T' AND CP.DTVENCIMENTO BETWEEN ? AND ?%3"
+                       " ORDER BY 1, 2, 3, 6")
+            .arg(c.cx.sql, c.cr.sql, c.cp.sql),
+        c.parametros());
+    QList<LinhaBalanco> r;
+    while (q.next()) {
+        LinhaBalanco l;
+        l.conta = q.value(0).toString().trimmed();
+        l.data = q.isNull(1) ? hoje : q.value(1).toDate();
+        l.nome = q.value(2).toString();
+        const Currency v = dinheiroDe(q.value(3));
+        switch (q.value(4).toInt()) {
+        case 0: // an account: a balance of zero or below stays as it is, on the exit side
+            (v > Currency() ? l.entrada : l.saida) = v;
+            break;
+        case 1:
+            l.entrada = v;
+            break;
+        default:
+            l.saida = v;
+        }
+        r.append(l);
+    }
+    return r;
+}
+
+QString BalancoLogica::parametro() const
+{
+    return QStringLiteral("PERÍODO DE :") + dataBr(inicio) + QStringLiteral("ATÉ: ") + dataBr(fim) + QStringLiteral(" | EMPRESA:")
+        + textoDaOpcao(empresas, empresa);
+}
+
+estoque::PedidoRelatorio BalancoLogica::relatorio() const
+{
+    relatorio::ConjuntoDados c(QStringLiteral("frxDBBalanco"), { QStringLiteral("CONTA"), QStringLiteral("DATA"), QStringLiteral("NOME"),
+                                                                  QStringLiteral("ENTRADA"), QStringLiteral("SAIDA") });
+    for (const auto& l : linhas())
+        c.adicionar({ l.conta, l.data, l.nome, l.entrada.toDouble(), l.saida.toDouble() });
+    return pedidoRelatorio(m_dados, QStringLiteral("RelBalancoFi.fr3"), std::move(c), parametro());
 }
 
 } // namespace quorel::vendas

@@ -4,6 +4,9 @@
 // opening and closing balances. "All" look-ups add no condition: every company, every person.
 // A receivable's overdue interest JUROS_ATRASO is the company's JUROS_DIA × the days overdue ×
 // the row's own open balance / 100.
+//
+// The financial summary per account at a date (TfrmParFinanceiro) and the balance of a period
+// (TfrmParBalanco) read every company for the "all" row, whatever its code.
 #include "base/currency.h"
 #include "sales/relatorios_comum.h"
 
@@ -11,6 +14,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace quorel {
 
@@ -91,6 +95,55 @@ public:
 
 private:
     QString condicoes(QVariantList& p) const;
+    TDados& m_dados;
+};
+
+struct LinhaResumoFinanceiro {
+    QString conta;
+    Currency entrada, saida;
+    std::optional<Currency> saldo; // none when one of the two sums found no row
+};
+
+class ResumoFinanceiroLogica {
+public:
+    explicit ResumoFinanceiroLogica(TDados& dados);
+    void carregarListas();
+    QList<OpcaoLista> empresas;
+    int empresa = 0;
+    QDate data = QDate::currentDate();
+    // The cash, bank and safe accounts with cash-book rows up to the date, then the open
+    // receivables and payables due by then.
+    QList<LinhaResumoFinanceiro> linhas() const;
+    QString parametro() const;
+    estoque::PedidoRelatorio relatorio() const;
+
+private:
+    TDados& m_dados;
+};
+
+struct LinhaBalanco {
+    QString conta;
+    QDate data;
+    QString nome;
+    Currency entrada, saida;
+};
+
+class BalancoLogica {
+public:
+    explicit BalancoLogica(TDados& dados);
+    void carregarListas();
+    QList<OpcaoLista> empresas;
+    int empresa = 0;
+    QDate inicio, fim; // the current month
+    QDate hoje = QDate::currentDate();
+    // "CAIXA E BANCOS": each account's balance at the end date (above zero as an entry, else as
+    // an exit with its sign); "CONTAS À RECEBER" / "CONTAS À PAGAR": the open titles due in the
+    // period. Ordered by group and date.
+    QList<LinhaBalanco> linhas() const;
+    QString parametro() const;
+    estoque::PedidoRelatorio relatorio() const;
+
+private:
     TDados& m_dados;
 };
 

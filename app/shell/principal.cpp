@@ -649,7 +649,8 @@ void TfrmPrincipal::mostrarDashboard()
     if (!tela || m_dashboard)
         return;
     try {
-        if (m_dados.Conexao.valor(QStringLiteral("SELECT DASHBOARD FROM USUARIOS WHERE CODIGO = ?"), { m_dados.idUsuario }).toString()
+        // The flag column comes back padded to the connection's character width.
+        if (m_dados.Conexao.valor(QStringLiteral("SELECT DASHBOARD FROM USUARIOS WHERE CODIGO = ?"), { m_dados.idUsuario }).toString().trimmed()
             != QLatin1String("S"))
             return;
         m_dashboard = tela->fabrica(m_dados, m_dialogos, m_centro);

@@ -7,6 +7,7 @@
 #include "sales/tests/ambiente_vendas.h"
 
 #include <QDate>
+#include <QTime>
 
 namespace quorel::teste {
 
@@ -148,6 +149,81 @@ protected:
         sql("INSERT INTO CRRECEBIMENTO (CODIGO, DATA, VALOR_RECEBIDO, FKKEMPRESA, FKRECEBER) VALUES (3, ?, 999, 2, 5)", { dia });
         sql("INSERT INTO CPPAGAMENTO (CODIGO, DATA, VALOR_RECEBIDO, FKKEMPRESA, FKPAGAR) VALUES (1, ?, 50, 1, 1)", { dia });
         sql("INSERT INTO CPPAGAMENTO (CODIGO, DATA, VALOR_RECEBIDO, FKKEMPRESA, FKPAGAR) VALUES (2, ?, 100, 1, 1)", { dia.addDays(-1) });
+    }
+};
+
+// The same shop with what the products-sold, purchase, family and financial reports read besides:
+// groups, references and cost prices; a product coded above a million; returns (one in part, one
+// whole); purchases; quotes; cash sessions; card rows; price dates; a third company coded 150.
+class AmbienteRelatoriosFamilia : public AmbienteRelatorios {
+protected:
+    void SetUp() override
+    {
+        AmbienteRelatorios::SetUp();
+        sql("INSERT INTO GRUPO (CODIGO, DESCRICAO, EMPRESA) VALUES (1, 'GRAOS', 1)");
+        sql("INSERT INTO GRUPO (CODIGO, DESCRICAO, EMPRESA) VALUES (2, 'ROUPAS', 1)");
+        sql("UPDATE PRODUTO SET GRUPO = 1, PR_CUSTO = 6, REFERENCIA = 'ARZ-5', DATA_PRECO = ?, LOCALIZACAO = 'B2' WHERE CODIGO = 1", { dia });
+        sql("UPDATE PRODUTO SET GRUPO = 1, PR_CUSTO = 7, REFERENCIA = 'FJ-1', DATA_PRECO = ?, LOCALIZACAO = 'A1' WHERE CODIGO = 2", { dia });
+        sql("UPDATE PRODUTO SET GRUPO = 2, PR_CUSTO = 8, DATA_PRECO = ? WHERE CODIGO = 3", { QDate(2026, 2, 1) });
+        sql("UPDATE PRODUTO SET PR_CUSTO = 20 WHERE CODIGO = 4"); // no group
+        produto(2000001, "SAL GROSSO", "7891000000059", "5.00");
+        sql("UPDATE PRODUTO SET PR_CUSTO = 2 WHERE CODIGO = 2000001");
+        sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, PR_VENDA, UNIDADE, EMPRESA, ATIVO, DATA_PRECO) VALUES (5, 'DA OUTRA', 1, 'UN', 2, 'S', ?)", { dia });
+        venda(111, "F", 1, QVariant(), QVariant(), dia, "5.00"); // neither customer nor salesperson
+        itemVenda(12, 111, 2000001, "1", "5.00", "0");
+        // Returns: one of sale 110's two units; all three of open sale 105's.
+        sql("INSERT INTO DEVOLUCAO_MASTER (CODIGO, DATA, FKEMPRESA, FK_VENDA, SITUACAO) VALUES (1, ?, 1, 110, 'F')", { dia });
+        sql("INSERT INTO DEVOLUCAO_DETALHE (CODIGO, FK_DEVOLUCAO, FK_DEVOLUCAO_ITEM, FK_PRODUTO, QTD, PRECO, TOTAL) VALUES (1, 1, 11, 2, 1, 20, 20)");
+        sql("INSERT INTO DEVOLUCAO_MASTER (CODIGO, DATA, FKEMPRESA, FK_VENDA, SITUACAO) VALUES (2, ?, 1, 105, 'F')", { dia });
+        sql("INSERT INTO DEVOLUCAO_DETALHE (CODIGO, FK_DEVOLUCAO, FK_DEVOLUCAO_ITEM, FK_PRODUTO, QTD, PRECO, TOTAL) VALUES (2, 2, 5, 3, 3, 100, 300)");
+
+        // Purchases: supplier 22 is flagged, 23 is not; one open, one of company 2.
+        sql("UPDATE PESSOA SET FORN = 'S', FANTASIA = 'JOSEFINA' WHERE CODIGO = 22");
+        sql("UPDATE PESSOA SET FANTASIA = 'ZE' WHERE CODIGO = 20");
+        sql("INSERT INTO PESSOA (CODIGO, RAZAO, CNPJ, CLI, FORN) VALUES (23, 'ATACADO SEM MARCA', '22.222.222/0001-22', 'N', 'N')");
+        auto compra = [&](int id, const char* status, int empresa, int fornecedor, const QDate& emissao, const QDate& entrada, int total) {
+            sql("INSERT INTO COMPRA (ID, STATUS, EMPRESA, FORNECEDOR, DTEMISSAO, DTENTRADA, NR_NOTA, TOTAL) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                { id, QString::fromLatin1(status), empresa, fornecedor, emissao, entrada, QString::number(1000 + id), total });
+        };
+        compra(1, "F", 1, 22, QDate(2026, 3, 2), QDate(2026, 3, 5), 500);
+        compra(2, "F", 1, 23, QDate(2026, 3, 8), QDate(2026, 3, 20), 800);
+        compra(3, "A", 1, 22, QDate(2026, 3, 4), QDate(2026, 3, 4), 999);
+        compra(4, "F", 2, 22, QDate(2026, 1, 4), QDate(2026, 1, 4), 50);
+        sql("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, ITEM, FK_PRODUTO, QTD, VL_UNITARIO, VL_ITEM, DESCONTO) VALUES (1, 1, 2, 2, 10, 20, 200, 0)");
+        sql("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, ITEM, FK_PRODUTO, QTD, VL_UNITARIO, VL_ITEM, DESCONTO) VALUES (2, 1, 1, 1, 50, 6, 300, 0)");
+        sql("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, ITEM, FK_PRODUTO, QTD, VL_UNITARIO, VL_ITEM, DESCONTO) VALUES (3, 2, 1, 3, 100, 8, 800, 0)");
+
+        // Quotes: one without a salesperson at company 2, one in February without a customer.
+        auto orcamento = [&](int codigo, int empresa, QVariant cliente, QVariant vendedor, const QDate& d, int total) {
+            sql("INSERT INTO ORCAMENTO (CODIGO, FKEMPRESA, FK_CLIENTE, FKVENDEDOR, DATA, SITUACAO, SUBTOTAL, TOTAL) VALUES (?, ?, ?, ?, ?, 'A', ?, ?)",
+                { codigo, empresa, cliente, vendedor, d, total, total });
+        };
+        orcamento(1, 1, 20, 1, QDate(2026, 3, 5), 100);
+        orcamento(2, 2, 21, QVariant(), QDate(2026, 3, 6), 50);
+        orcamento(3, 1, QVariant(), 1, QDate(2026, 2, 10), 30);
+
+        // Cash sessions on the sub-cash account: user 1 from 08:00 to 17:30, user 2 at 09:00.
+        sql("UPDATE OR INSERT INTO USUARIOS (CODIGO, LOGIN) VALUES (1, 'ADMIN') MATCHING (CODIGO)");
+        sql("UPDATE OR INSERT INTO USUARIOS (CODIGO, LOGIN) VALUES (2, 'MARIA') MATCHING (CODIGO)");
+        auto movimento = [&](int codigo, const QDate& d, const char* hora, int usuario, int lote, QVariant venda, const char* entrada) {
+            sql("INSERT INTO CONTAS_MOVIMENTO (CODIGO, DATA, HORA, ID_USUARIO, ID_CONTA_CAIXA, LOTE, FKVENDA, HISTORICO, ENTRADA, SAIDA, TROCA) "
+                "VALUES (?, ?, ?, ?, 3, ?, ?, 'VENDA', ?, 0, 0)",
+                { codigo, d, QTime::fromString(QString::fromLatin1(hora), QStringLiteral("hh:mm")), usuario, lote, venda, QString::fromLatin1(entrada) });
+        };
+        movimento(1, dia, "08:00", 1, 7, QVariant(), "100.00");
+        movimento(2, dia, "17:30", 1, 7, 101, "90.00");
+        movimento(3, dia, "09:00", 2, 8, 102, "100.00");
+        movimento(4, dia.addDays(-1), "10:00", 1, 6, QVariant(), "50.00");
+
+        // Card rows and a second chart entry; the third company's bank row.
+        sql("UPDATE CAIXA SET ECARTAO = 'C' WHERE CODIGO = 3");
+        sql("UPDATE CAIXA SET ECARTAO = 'D' WHERE CODIGO = 6");
+        sql("UPDATE CRECEBER SET TIPO = 'R' WHERE CODIGO IN (1, 5)");
+        sql("UPDATE CRECEBER SET HISTORICO = 'PARCELA' WHERE CODIGO IN (1, 2)");
+        sql("INSERT INTO PLANO (CODIGO, DESCRICAO) VALUES (2, 'DESPESAS')");
+        sql("UPDATE CAIXA SET FKPLANO = 2 WHERE CODIGO = 4");
+        sql("INSERT INTO EMPRESA (CODIGO, RAZAO, FANTASIA, UF) VALUES (150, 'FILIAL CENTO E CINQUENTA', 'FILIAL 150', 'SP')");
+        sql("INSERT INTO CAIXA (CODIGO, EMISSAO, FKCONTA, FKPLANO, ENTRADA, SAIDA, EMPRESA, HISTORICO) VALUES (8, ?, 2, 1, 1000, 0, 150, 'DEP')", { dia });
     }
 };
 

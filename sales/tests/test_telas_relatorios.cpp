@@ -8,6 +8,7 @@
 #include "sales/tela_dashboard.h"
 #include "sales/tela_parametros.h"
 #include "sales/tests/ambiente_relatorios.h"
+#include "sales/tests/telas_relatorios.h"
 #include "testsupport/captura.h"
 #include "testsupport/texto_pdf.h"
 
@@ -25,37 +26,13 @@ namespace {
 
 using namespace vendas;
 
-class TelasRelatorios : public AmbienteRelatorios {
+class TelasRelatorios : public TelasDeRelatorio<AmbienteRelatorios> {
 protected:
-    void SetUp() override
-    {
-        AmbienteRelatorios::SetUp();
-        registrarTelasRelatorios();
-    }
-
-    std::unique_ptr<TelaParametros> abrir(const char* item)
-    {
-        const TelaRegistrada* t = telaRegistrada(QString::fromLatin1(item));
-        if (!t)
-            return nullptr;
-        auto* w = qobject_cast<TelaParametros*>(t->fabrica(dados, dialogos, nullptr));
-        if (w)
-            w->mostrar = [this](const estoque::PedidoRelatorio& r) { pedidos.append(r); };
-        return std::unique_ptr<TelaParametros>(w);
-    }
-
     static void digitarData(QLineEdit* e, const QString& texto)
     {
         e->selectAll();
         e->setText(texto);
     }
-
-    static QString pdf(const estoque::PedidoRelatorio& r)
-    {
-        return textoDoPdf(relatorio::prepararRelatorio(r.modelo, r.dados, r.respostas()));
-    }
-
-    QList<estoque::PedidoRelatorio> pedidos;
 };
 
 TEST_F(TelasRelatorios, ComissaoPeloTecladoAtePdf)
