@@ -267,7 +267,7 @@ T& logicaDe(QObject* dono, A&&... a)
     return (new Dono<T>(dono, std::forward<A>(a)...))->logica;
 }
 
-CampoParametro campo(CampoParametro::Tipo tipo, const QString& rotulo)
+CampoParametro novoCampo(CampoParametro::Tipo tipo, const QString& rotulo)
 {
     CampoParametro c;
     c.tipo = tipo;
@@ -277,7 +277,7 @@ CampoParametro campo(CampoParametro::Tipo tipo, const QString& rotulo)
 
 CampoParametro lista(const QString& rotulo, const QList<OpcaoLista>& opcoes, std::function<void(int)> escolher)
 {
-    auto c = campo(CampoParametro::Tipo::Lista, rotulo);
+    auto c = novoCampo(CampoParametro::Tipo::Lista, rotulo);
     c.lista = [opcoes] { return opcoes; };
     c.escolher = std::move(escolher);
     return c;
@@ -285,7 +285,7 @@ CampoParametro lista(const QString& rotulo, const QList<OpcaoLista>& opcoes, std
 
 CampoParametro opcoes(const QString& rotulo, const QStringList& itens, std::function<void(int)> escolher)
 {
-    auto c = campo(CampoParametro::Tipo::Opcoes, rotulo);
+    auto c = novoCampo(CampoParametro::Tipo::Opcoes, rotulo);
     c.itens = itens;
     c.escolherIndice = std::move(escolher);
     return c;
@@ -294,7 +294,7 @@ CampoParametro opcoes(const QString& rotulo, const QStringList& itens, std::func
 CampoParametro periodo(const QString& rotulo, bool comCaixa, const QDate& i, const QDate& f,
                        std::function<void(bool, const QDate&, const QDate&)> definir)
 {
-    auto c = campo(CampoParametro::Tipo::Periodo, rotulo);
+    auto c = novoCampo(CampoParametro::Tipo::Periodo, rotulo);
     c.comCaixa = comCaixa;
     c.inicio = i;
     c.fim = f;
@@ -302,9 +302,9 @@ CampoParametro periodo(const QString& rotulo, bool comCaixa, const QDate& i, con
     return c;
 }
 
-CampoParametro data(const QString& rotulo, const QDate& inicio, std::function<void(const QDate&)> definir)
+CampoParametro campoDeData(const QString& rotulo, const QDate& inicio, std::function<void(const QDate&)> definir)
 {
-    auto c = campo(CampoParametro::Tipo::Data, rotulo);
+    auto c = novoCampo(CampoParametro::Tipo::Data, rotulo);
     c.inicio = inicio;
     c.definirData = std::move(definir);
     return c;
@@ -312,7 +312,7 @@ CampoParametro data(const QString& rotulo, const QDate& inicio, std::function<vo
 
 CampoParametro texto(const QString& rotulo, const QString& inicial, std::function<void(const QString&)> definir)
 {
-    auto c = campo(CampoParametro::Tipo::Texto, rotulo);
+    auto c = novoCampo(CampoParametro::Tipo::Texto, rotulo);
     c.texto = inicial;
     c.definirTexto = std::move(definir);
     return c;
@@ -540,7 +540,7 @@ DescricaoTelaParametros telaDiario(TDados& dados, QObject* dono)
 {
     auto& l = carregada<DiarioRelatorioLogica>(dono, dados);
     return descricao(l, QStringLiteral("Parâmetros - Diário de Caixa"),
-                     { data(QStringLiteral("Data"), l.data, [&l](const QDate& x) { l.data = x; }), lista(QStringLiteral("Caixa"), l.contas, l.conta),
+                     { campoDeData(QStringLiteral("Data"), l.data, [&l](const QDate& x) { l.data = x; }), lista(QStringLiteral("Caixa"), l.contas, l.conta),
                        lista(QStringLiteral("Usuário"), l.usuarios, l.usuario) });
 }
 
@@ -584,7 +584,7 @@ DescricaoTelaParametros telaResumoFinanceiro(TDados& dados, QObject* dono)
 {
     auto& l = carregada<ResumoFinanceiroLogica>(dono, dados);
     return descricao(l, QStringLiteral("Parâmetros - Resumo Financeiro"),
-                     { data(QStringLiteral("Data"), l.data, [&l](const QDate& x) { l.data = x; }),
+                     { campoDeData(QStringLiteral("Data"), l.data, [&l](const QDate& x) { l.data = x; }),
                        lista(QStringLiteral("Selecione Empresa"), l.empresas, l.empresa) });
 }
 
@@ -618,7 +618,7 @@ DescricaoTelaParametros telaResumoCaixa(TDados& dados, Dialogos& dialogos, QObje
     auto caixa = lista(QStringLiteral("Caixa"), {}, l.lote);
     caixa.lista = [&l] { return l.listaSessoes(); };
     caixa.dependente = true;
-    d.campos << data(QStringLiteral("Data"), l.data, [&l](const QDate& x) { l.data = x; }) << usuario << caixa;
+    d.campos << campoDeData(QStringLiteral("Data"), l.data, [&l](const QDate& x) { l.data = x; }) << usuario << caixa;
     d.imprimir = [&l, &dialogos, abrir]() -> std::optional<estoque::PedidoRelatorio> {
         if (l.conferir(dialogos))
             abrir(l.lote, l.usuario);
