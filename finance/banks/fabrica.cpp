@@ -2,12 +2,14 @@
 #include "finance/banks/banco.h"
 #include "finance/banks/bancoamazonia.h"
 #include "finance/banks/bancobradesco.h"
+#include "finance/banks/bancobrb.h"
 #include "finance/banks/bancobrasil.h"
 #include "finance/banks/bancocaixa.h"
 #include "finance/banks/bancocitibank.h"
 #include "finance/banks/bancohsbc.h"
 #include "finance/banks/bancoitau.h"
 #include "finance/banks/bancomercantil.h"
+#include "finance/banks/bancosantander.h"
 #include "finance/banks/banconordeste.h"
 #include "finance/banks/bancosicoob.h"
 #include "finance/banks/bancosicredi.h"
@@ -147,6 +149,12 @@ std::unique_ptr<TVORaBancoClass> CriarBancoClass(TVORaTipoCobranca tipo, TVORaBa
         return std::make_unique<TVORaBancoMercantil>(owner);
     case cobBancoDaAmazonia:
         return std::make_unique<TVORaBancoAmazonia>(owner);
+    case cobSantander:
+        return std::make_unique<TVORaBancoSantander>(owner);
+    case cobBancoSofisaSantander:
+        return std::make_unique<TVORaBancoSofisaSantander>(owner);
+    case cobBRB:
+        return std::make_unique<TVORaBancoBRB>(owner);
     default:
         break;
     }
