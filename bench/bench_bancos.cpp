@@ -226,6 +226,10 @@ const Layout kLayouts[] = {
     {"Mercantil/400", cobBancoMercantil, c400, "01", true, 71, 6, 22},
     {"Amazonia/240", cobBancoDaAmazonia, c240, "002", true, 38, 16, 58},
     {"Amazonia/400", cobBancoDaAmazonia, c400, "002", false, 63, 11, 107},
+    {"Santander/400", cobSantander, c400, "101", true, 63, 7, 108},
+    {"Santander/240", cobSantander, c240, "101", true, 41, 12, 54},
+    {"SofisaSantander/400", cobBancoSofisaSantander, c400, "101", true, 95, 12, 108},
+    {"BRB/400", cobBRB, c400, "1", true, 71, 12, 108},
 };
 
 void configurarBanco(TVORaBoleto& b, const Layout& l, int n)
@@ -242,6 +246,11 @@ void configurarBanco(TVORaBoleto& b, const Layout& l, int n)
     c.ContaDigito = QStringLiteral("6");
     c.CodigoCedente = QStringLiteral("3512345");
     c.Convenio = QStringLiteral("123");
+    // BRB's key holds a three-digit agency and needs the modality.
+    if (l.tipo == cobBRB) {
+        c.setAgencia(QStringLiteral("123"));
+        c.Modalidade = QStringLiteral("1");
+    }
     for (int i = 1; i <= n; ++i) {
         TVORaTitulo& t = b.CriarTituloNaLista();
         t.setCarteira(QLatin1StringView(l.carteira).toString());

@@ -835,3 +835,34 @@ TEST(SofisaSantander, RetornoETabelas)
                                {c240, toRetornoInstrucaoRejeitada, 3, "03 - Outros Motivos"}});
     EXPECT_EQ(b.Banco().CodOcorrenciaToTipoRemessa(10), toRemessaRegistrar);
 }
+
+// The fuzzing seeds of these readers are files each reader takes whole, set up as the fuzzer sets
+// up the engine from the first byte: the file's bank number picks the class (353 Santander, 637
+// Sofisa, 070 BRB).
+TEST(Santander, SementesDoFuzzSaoLidas)
+{
+    struct Semente {
+        const char* arquivo;
+        TVORaTipoCobranca banco;
+        int titulos;
+    };
+    const Semente sementes[] = {
+        {"santander240.ret", cobSantander, 4},
+        {"santander400.ret", cobSantander, 2},
+        {"sofisa400.ret", cobBancoSofisaSantander, 2},
+        {"brb400.ret", cobBRB, 4},
+    };
+    for (const Semente& s : sementes) {
+        QFile f(QStringLiteral(QUOREL_SOURCE_DIR "/fuzz/sementes/cnab/") + QLatin1StringView(s.arquivo));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << s.arquivo;
+        const QByteArray semente = f.readAll();
+        TVORaBoleto b;
+        b.Banco().setTipoCobranca(cobBancoDoBrasil);
+        b.LeCedenteRetorno = (semente.at(0) & 1) != 0;
+        b.Cedente.setAgencia(QStringLiteral("1234"));
+        b.Cedente.setConta(QStringLiteral("98765"));
+        EXPECT_EQ(teste::lerRetorno(b, semente.mid(1)), u"<sem erro>") << s.arquivo;
+        EXPECT_EQ(b.Banco().TipoCobranca(), s.banco) << s.arquivo;
+        EXPECT_EQ(b.ListadeBoletos.Count(), s.titulos) << s.arquivo;
+    }
+}
