@@ -612,6 +612,56 @@ TEST(Santander, IdaEVoltaDaRemessa400)
     }
 }
 
+// The same in CNAB 240: the return's T and U segments built from our P and Q give back the titles.
+TEST(Santander, IdaEVoltaDaRemessa240)
+{
+    TVORaBoleto b;
+    configurarSantander(b, c240);
+    for (int n = 1; n <= 3; ++n)
+        titulo(b, 1000 + n);
+    tituloCompleto(b, 1004);
+    const QStringList rem = remessa(b, 240);
+    QString h = rem.first();
+    por(h, 33, QStringLiteral("12345012345678900000765432100"));
+    por(h, 143, QStringLiteral("2"));
+    QStringList ret{h, rem.at(1)};
+    int seq = 0;
+    for (int i = 2; i < rem.size() - 2; ++i) {
+        const QString& p = rem[i];
+        if (p.at(13) != u'P')
+            continue;
+        const QString& q = rem[i + 1];
+        QString t(240, u' ');
+        por(t, 1, QStringLiteral("03300013%1T 02").arg(++seq, 5, 10, QLatin1Char('0')));
+        por(t, 41, p.mid(44, 13) + u'5' + p.mid(62, 15) + p.mid(77, 8) + p.mid(85, 15));
+        por(t, 101, p.mid(195, 25));
+        por(t, 128, q.mid(17, 1) + q.mid(18, 15) + q.mid(33, 40));
+        QString u(240, u' ');
+        por(u, 1, QStringLiteral("03300013%1U 02").arg(++seq, 5, 10, QLatin1Char('0')));
+        por(u, 18, QString(120, u'0') + QStringLiteral("2405202400000000"));
+        ret << t << u;
+    }
+    ret << rem.at(rem.size() - 2) << rem.last();
+    TVORaBoleto lido;
+    configurarSantander(lido, c240);
+    ASSERT_EQ(teste::lerRetorno(lido, teste::arquivoDe(ret)), u"<sem erro>");
+    ASSERT_EQ(lido.ListadeBoletos.Count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const TVORaTitulo& o = b.ListadeBoletos[i];
+        const TVORaTitulo& r = lido.ListadeBoletos[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r.NossoNumero(), o.NossoNumero());
+        EXPECT_EQ(r.NumeroDocumento.trimmed(), o.NumeroDocumento.toUpper());
+        EXPECT_EQ(r.SeuNumero.trimmed(), o.SeuNumero.toUpper());
+        EXPECT_EQ(r.Vencimento(), o.Vencimento());
+        EXPECT_EQ(r.ValorDocumento(), o.ValorDocumento());
+        EXPECT_EQ(r.Sacado.CNPJCPF, soDigitos(o.Sacado.CNPJCPF));
+        EXPECT_EQ(r.Sacado.NomeSacado, maiusculasAscii(o.Sacado.NomeSacado));
+        EXPECT_EQ(r.OcorrenciaOriginal.Tipo, toRetornoRegistroConfirmado);
+        EXPECT_EQ(r.DataOcorrencia, QDate(2024, 5, 24));
+    }
+}
+
 // The remittances cut by an independent collection of layout tables, and our return fixtures too.
 TEST(Santander, TabelasIndependentes)
 {
