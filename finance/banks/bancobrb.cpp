@@ -16,6 +16,17 @@ using F = Formato;
 
 QString n2(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 
+// Upper case of every letter, accented ones included, one character for one: ASCII through the
+// quick path, the rest (a few names) letter by letter.
+QString maiusculas(QString s)
+{
+    s = maiusculasAscii(std::move(s));
+    for (QChar& c : s)
+        if (c.unicode() >= 0x80)
+            c = c.toUpper();
+    return s;
+}
+
 bool soNumeros(QStringView s)
 {
     if (s.isEmpty())
@@ -272,7 +283,7 @@ void TVORaBancoBRB::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AReme
         .set("DiasInstrucao2", dias2)
         .set("PercentualMulta", static_cast<qint64>(std::nearbyint(t.PercentualMulta * 100.0)))
         .set("NomeCedente", c.Nome);
-    ARemessa.append(r.montar().toUpper());
+    ARemessa.append(maiusculas(r.montar()));
 }
 
 // ---------------------------------------------------------------- return

@@ -293,9 +293,11 @@ QString TVORaBancoSantander::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("SeuNumero", t.SeuNumero)
         .set("Protesto", protesto)
         .set("DiasBaixa", n2(diasBaixa));
-    QString r = p.montar();
+    QString r;
+    r.reserve(5 * 241);
+    r += p.montar();
     if (movimento != u"01")
-        return maiusculasAscii(r);
+        return maiusculasAscii(std::move(r));
 
     const QString cep = cep8(s.CEP);
     Registro q = proximo(LayoutSegmentoQ(), movimento);
@@ -311,7 +313,8 @@ QString TVORaBancoSantander::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("TipoAvalista", DefineTipoSacadoAvalista(t))
         .set("CNPJCPFAvalista", soDigitos(s.SacadoAvalista.CNPJCPF))
         .set("NomeAvalista", s.Avalista());
-    r += u'\n' + q.montar();
+    r += u'\n';
+    r += q.montar();
 
     if (t.PercentualMulta > 0) {
         Registro m = proximo(LayoutSegmentoR(), movimento);
@@ -319,7 +322,8 @@ QString TVORaBancoSantander::GerarRegistroTransacao240(TVORaTitulo& t)
             .set("DataMulta", DefineDataMulta(t, QStringLiteral("ddMMyyyy")))
             .set("ValorMulta", centesimos(t.PercentualMulta))
             .set("Mensagem", MontaInstrucoes1CNAB240(t));
-        r += u'\n' + m.montar();
+        r += u'\n';
+        r += m.montar();
     }
 
     if (c.PIX.TipoChavePIX != tchNenhuma) {
@@ -333,13 +337,15 @@ QString TVORaBancoSantander::GerarRegistroTransacao240(TVORaTitulo& t)
         }
         Registro y = proximo(LayoutSegmentoY(), movimento);
         y.set("TipoChave", tipo).set("Chave", c.PIX.Chave).set("TxId", t.QrCode.txId);
-        r += u'\n' + y.montar();
+        r += u'\n';
+        r += y.montar();
     }
 
     Registro sg = proximo(LayoutSegmentoS(), movimento);
     sg.set("Mensagem", MontaInstrucoes2CNAB240(t));
-    r += u'\n' + sg.montar();
-    return maiusculasAscii(r);
+    r += u'\n';
+    r += sg.montar();
+    return maiusculasAscii(std::move(r));
 }
 
 QString TVORaBancoSantander::GerarRegistroTrailler240(QStringList&)
