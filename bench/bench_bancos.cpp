@@ -235,6 +235,10 @@ const Layout kLayouts[] = {
     {"Banese/240", cobBanese, c240, "01", true, 42, 9, 40},
     {"Banestes/400", cobBanestes, c400, "11", true, 63, 8, 108},
     {"Banestes/240", cobBanestes, c240, "11", true, 38, 8, 58},
+    {"Santander/400", cobSantander, c400, "101", true, 63, 7, 108},
+    {"Santander/240", cobSantander, c240, "101", true, 41, 12, 54},
+    {"SofisaSantander/400", cobBancoSofisaSantander, c400, "101", true, 95, 12, 108},
+    {"BRB/400", cobBRB, c400, "1", true, 71, 12, 108},
 };
 
 void configurarBanco(TVORaBoleto& b, const Layout& l, int n)
@@ -251,6 +255,11 @@ void configurarBanco(TVORaBoleto& b, const Layout& l, int n)
     c.ContaDigito = QStringLiteral("6");
     c.CodigoCedente = QStringLiteral("3512345");
     c.Convenio = QStringLiteral("123");
+    // BRB's key holds a three-digit agency and needs the modality.
+    if (l.tipo == cobBRB) {
+        c.setAgencia(QStringLiteral("123"));
+        c.Modalidade = QStringLiteral("1");
+    }
     for (int i = 1; i <= n; ++i) {
         TVORaTitulo& t = b.CriarTituloNaLista();
         t.setCarteira(QLatin1StringView(l.carteira).toString());

@@ -205,6 +205,9 @@ public:
     virtual QString CalcularNomeArquivoRemessa();
     // A return of another bank stops the reading: the file's name and the bank's.
     void ConferirBancoRetorno(QStringView numeroNoArquivo);
+    // Whether a return file carrying this bank number is this bank's: its own number or its
+    // correspondent's; a bank known by a second number says so.
+    virtual bool AceitaBancoRetorno(int numero);
     virtual bool ValidarDadosRetorno(const QString& AAgencia, const QString& AContaCedente,
                                      const QString& ACNPJCPF, bool AValidaCodCedente = false);
 };

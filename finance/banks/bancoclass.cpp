@@ -650,6 +650,8 @@ void TVORaBancoClass::ConferirBancoRetorno(QStringView numeroNoArquivo)
         throw Erro(Boleto().NomeArqRetorno + QStringLiteral("não é um arquivo de retorno do ") + Nome);
 }
 
+bool TVORaBancoClass::AceitaBancoRetorno(int numero) { return numero == Numero || numero == NumeroCorrespondente; }
+
 bool TVORaBancoClass::ValidarDadosRetorno(const QString& AAgencia, const QString& AConta, const QString& ACNPJCPF,
                                           bool AValidaCodCedente)
 {

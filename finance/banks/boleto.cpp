@@ -743,7 +743,7 @@ void TVORaBoleto::LerRetorno(QIODevice* AStream)
     else
         bancoArquivo = static_cast<int>(paraInteiro(QStringView(primeira).mid(76, 3), nullptr, -1));
 
-    if (bancoArquivo != m_banco->Numero() && bancoArquivo != m_banco->NumeroCorrespondente()) {
+    if (!m_banco->BancoClass().AceitaBancoRetorno(bancoArquivo)) {
         if (!LeCedenteRetorno)
             throw Erro(QStringLiteral("Arquivo de retorno de banco diferente do Cedente"));
         m_banco->setTipoCobranca(GetTipoCobranca(bancoArquivo, QString()));

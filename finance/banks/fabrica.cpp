@@ -5,12 +5,14 @@
 #include "finance/banks/bancobanestes.h"
 #include "finance/banks/bancobanrisul.h"
 #include "finance/banks/bancobradesco.h"
+#include "finance/banks/bancobrb.h"
 #include "finance/banks/bancobrasil.h"
 #include "finance/banks/bancocaixa.h"
 #include "finance/banks/bancocitibank.h"
 #include "finance/banks/bancohsbc.h"
 #include "finance/banks/bancoitau.h"
 #include "finance/banks/bancomercantil.h"
+#include "finance/banks/bancosantander.h"
 #include "finance/banks/banconordeste.h"
 #include "finance/banks/bancosicoob.h"
 #include "finance/banks/bancosicredi.h"
@@ -156,6 +158,12 @@ std::unique_ptr<TVORaBancoClass> CriarBancoClass(TVORaTipoCobranca tipo, TVORaBa
         return std::make_unique<TVORaBancoBanese>(owner);
     case cobBanestes:
         return std::make_unique<TVORaBancoBanestes>(owner);
+    case cobSantander:
+        return std::make_unique<TVORaBancoSantander>(owner);
+    case cobBancoSofisaSantander:
+        return std::make_unique<TVORaBancoSofisaSantander>(owner);
+    case cobBRB:
+        return std::make_unique<TVORaBancoBRB>(owner);
     default:
         break;
     }

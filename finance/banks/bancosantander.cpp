@@ -1,0 +1,751 @@
+#include "finance/banks/bancosantander.h"
+
+#include "base/errors.h"
+#include "finance/banks/boleto.h"
+#include "finance/banks/registro.h"
+#include "finance/banks/tabelas.h"
+#include "finance/banks/util.h"
+
+#include <cmath>
+
+namespace quorel::bancos {
+
+namespace {
+
+QString n2(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+
+// A percentage (or an amount) in hundredths, halves to even.
+qint64 centesimos(double v) { return static_cast<qint64>(std::nearbyint(v * 100.0)); }
+
+// ddmmyy of a date from 2000 on; "000000" for none or an older one.
+QString data6Desde2000(const QDate& d) { return d.isValid() && d >= QDate(2000, 1, 1) ? data6(d) : QStringLiteral("000000"); }
+
+QString linhaMensagem(const QStringList& m, int i) { return i < m.size() ? m.at(i) : QString(); }
+
+} // namespace
+
+TVORaBancoSantander::TVORaBancoSantander(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+{
+    Digito = 7;
+    Nome = QStringLiteral("BANCO SANTANDER");
+    Numero = 33;
+    TamanhoMaximoNossoNum = 12;
+    TamanhoCarteira = 3;
+    TamanhoConta = 11;
+    LayoutVersaoArquivo = 40;
+    LayoutVersaoLote = 30;
+    DensidadeGravacao = QStringLiteral("0");
+    ModuloMultiplicadorInicial = 0;
+    ModuloMultiplicadorFinal = 9;
+    ModuloMultiplicadorAtual = 0;
+}
+
+bool TVORaBancoSantander::AceitaBancoRetorno(int numero) { return numero == Numero || numero == 353; }
+
+// ---------------------------------------------------------------- slip
+
+QString TVORaBancoSantander::DefineNumeroDocumentoModulo(const TVORaTitulo& t) { return t.NossoNumero(); }
+
+QString TVORaBancoSantander::DefineCampoLivreCodigoBarras(const TVORaTitulo& t)
+{
+    const TVORaCedente& c = Cedente();
+    return QStringLiteral("9") + padEsquerda(c.CodigoCedente.trimmed(), 7).left(7)
+        + padEsquerda(t.NossoNumero() + CalcularDigitoVerificador(t), 13).left(13) + QStringLiteral("0")
+        + padEsquerda(c.Modalidade.trimmed(), 3).left(3);
+}
+
+const char* TVORaBancoSantander::carteiraDoCodigo400(int codigo) const
+{
+    switch (codigo) {
+    case 4: return "102";
+    case 5: return "101";
+    case 6: return "201";
+    default: return nullptr;
+    }
+}
+
+QString TVORaBancoSantander::MontarCampoNossoNumero(const TVORaTitulo& t)
+{
+    // A title read from a CNAB 400 return holds the wallet's code (4, 5, 6): the slip shows
+    // the wallet itself, and the title keeps it for what follows.
+    if (const char* carteira = carteiraDoCodigo400(static_cast<int>(paraInteiro(t.Carteira()))))
+        const_cast<TVORaTitulo&>(t).setCarteira(QString::fromLatin1(carteira));
+    return padEsquerda(t.NossoNumero(), 12) + u' ' + CalcularDigitoVerificador(t);
+}
+
+QString TVORaBancoSantander::MontarCampoCodigoCedente(const TVORaTitulo&)
+{
+    const TVORaCedente& c = Cedente();
+    return c.Agencia() + u'-' + c.AgenciaDigito + u'/' + c.CodigoCedente;
+}
+
+// ---------------------------------------------------------------- shared hooks
+
+QString TVORaBancoSantander::DefineEspecieDoc(const TVORaTitulo& t)
+{
+    const QString e = t.EspecieDoc.trimmed();
+    if (Boleto().LayoutRemessa == c240) {
+        static const std::pair<const char*, const char*> k240[] = {
+            {"DM", "02"}, {"DS", "04"}, {"NP", "12"}, {"NR", "13"}, {"RC", "17"}, {"AP", "20"}, {"CH", "97"}, {"ND", "98"}};
+        for (const auto& [letras, codigo] : k240) {
+            if (e == QLatin1StringView(letras))
+                return QString::fromLatin1(codigo);
+        }
+        for (const auto& par : k240) {
+            if (t.EspecieDoc == QLatin1StringView(par.second))
+                return t.EspecieDoc;
+        }
+        throw Erro(QStringLiteral("Espécie de documento informada incorretamente!"));
+    }
+    static const std::pair<const char*, const char*> k400[] = {
+        {"DM", "01"}, {"NP", "02"}, {"NS", "03"}, {"RC", "05"}, {"DS", "06"}, {"LC", "07"}, {"BDP", "08"}, {"BCC", "19"}};
+    for (const auto& [letras, codigo] : k400) {
+        if (e == QLatin1StringView(letras))
+            return QString::fromLatin1(codigo);
+    }
+    return t.EspecieDoc;
+}
+
+QString TVORaBancoSantander::CodEspecieDocToTipo(const QString& codigo)
+{
+    switch (paraInteiro(codigo)) {
+    case 1: return QStringLiteral("DM");
+    case 2: return QStringLiteral("NP");
+    case 3: return QStringLiteral("NS");
+    case 5: return QStringLiteral("RC");
+    case 6: return QStringLiteral("DS");
+    case 7: return QStringLiteral("LS");
+    case 8: return QStringLiteral("BDP");
+    case 19: return QStringLiteral("BCC");
+    default: return {};
+    }
+}
+
+QString TVORaBancoSantander::instrucoes(const TVORaTitulo& t, QString& i1, QString& i2)
+{
+    if (Boleto().LayoutRemessa == c240) {
+        i1 = i1.trimmed();
+        i2 = i2.trimmed();
+        QString dias = QStringLiteral("00");
+        if (t.DataProtesto().isValid() && t.DiasDeProtesto() > 0) {
+            static const QStringList kProtesto = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                                                  QStringLiteral("3"), QStringLiteral("9")};
+            if (!kProtesto.contains(i1))
+                i1 = DefineTipoDiasProtesto(t);
+            dias = n2(t.DiasDeProtesto());
+        } else {
+            i1 = QStringLiteral("0");
+        }
+        if (i2.isEmpty())
+            i2 = QStringLiteral("2");
+        else if (i2 != u"1" && i2 != u"2" && i2 != u"3")
+            throw Erro(QStringLiteral("Código de Baixa/Devolução informado incorretamente!"));
+        return i1 + dias + i2;
+    }
+    if (t.DataProtesto().isValid() && t.DataProtesto() > t.Vencimento()) {
+        const QString dias = n2(diasCorridos(t.Vencimento(), t.DataProtesto()));
+        if (i1.trimmed() != u"06" && i2.trimmed() != u"06") {
+            if (i1.trimmed().isEmpty())
+                i1 = QStringLiteral("06");
+            else
+                i2 = QStringLiteral("06");
+        }
+        return dias;
+    }
+    return QStringLiteral("00");
+}
+
+QString TVORaBancoSantander::InstrucoesProtesto(const TVORaTitulo& t)
+{
+    QString i1 = t.Instrucao1, i2 = t.Instrucao2;
+    return instrucoes(t, i1, i2);
+}
+
+QString TVORaBancoSantander::MontarInstrucoesProtesto(TVORaTitulo& t) { return instrucoes(t, t.Instrucao1, t.Instrucao2); }
+
+QString TVORaBancoSantander::DefineCaracTitulo(const TVORaTitulo& t)
+{
+    switch (t.CaracTitulo) {
+    case tcCaucionada: return QStringLiteral("3");
+    case tcDescontada: return QStringLiteral("4");
+    case tcVinculada:
+    case tcDireta:
+    case tcSimplesRapComReg: return QStringLiteral("5");
+    case tcCaucionadaRapComReg: return QStringLiteral("6");
+    default: return QStringLiteral("1");
+    }
+}
+
+QString TVORaBancoSantander::DefineTipoCarteira(const TVORaTitulo&)
+{
+    return Cedente().TipoCarteira == tctRegistrada ? QStringLiteral("1") : QStringLiteral("2");
+}
+
+QString TVORaBancoSantander::DefineTipoDocumento(const TVORaTitulo&)
+{
+    return Cedente().TipoDocumento == 2 ? QStringLiteral("2") : QStringLiteral("1");
+}
+
+int TVORaBancoSantander::DefinePosicaoNossoNumeroRetorno() { return Boleto().LayoutRemessa == c240 ? 41 : 63; }
+
+QString TVORaBancoSantander::DefineNossoNumeroRetorno(const QString& linha)
+{
+    return posicao(linha, DefinePosicaoNossoNumeroRetorno(), Boleto().LerNossoNumeroCompleto ? 13 : 12).toString();
+}
+
+// ---------------------------------------------------------------- CNAB 240 remittance
+
+QString TVORaBancoSantander::MontaInstrucoes1CNAB240(const TVORaTitulo& t)
+{
+    if (t.Mensagem.isEmpty())
+        return QString(80, u' ');
+    return padDireita(t.Mensagem.at(0).left(40), 40) + padDireita(linhaMensagem(t.Mensagem, 1).left(40), 40);
+}
+
+QString TVORaBancoSantander::MontaInstrucoes2CNAB240(const TVORaTitulo& t)
+{
+    QString r;
+    for (int i = 2; i < std::min<int>(7, static_cast<int>(t.Mensagem.size())); ++i)
+        r += padDireita(t.Mensagem.at(i).left(40), 40);
+    return padDireita(r, 200);
+}
+
+QString TVORaBancoSantander::GerarRegistroHeader240(int NumeroRemessa)
+{
+    // A remittance stopped half-way (a refused title) leaves its counts behind: every file
+    // numbers its segments from 1.
+    QtdRegsLote = 0;
+    QtdRegsCobranca = 0;
+    VlrRegsCobranca = Currency();
+    const TVORaCedente& c = Cedente();
+    const QString data = Boleto().agora().date().toString(QStringLiteral("ddMMyyyy"));
+    Registro a(LayoutHeaderArquivo240());
+    a.set("Banco", Numero)
+        .set("TipoInscricao", DefineTipoInscricao())
+        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .set("CodigoTransmissao", c.CodigoTransmissao.trimmed())
+        .set("NomeCedente", c.Nome)
+        .set("NomeBanco", Nome)
+        .set("Data", data)
+        .set("NumeroRemessa", NumeroRemessa)
+        .set("VersaoArquivo", LayoutVersaoArquivo);
+    Registro l(LayoutHeaderLote240());
+    l.set("Banco", Numero)
+        .set("VersaoLote", LayoutVersaoLote)
+        .set("TipoInscricao", DefineTipoInscricao())
+        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .set("CodigoTransmissao", c.CodigoTransmissao.trimmed())
+        .set("NomeCedente", c.Nome)
+        .set("NumeroRemessa", NumeroRemessa)
+        .set("Data", data);
+    return maiusculasAscii(a.montar() + u'\n' + l.montar());
+}
+
+QString TVORaBancoSantander::GerarRegistroTransacao240(TVORaTitulo& t)
+{
+    const TVORaCedente& c = Cedente();
+    const TVORaSacado& s = t.Sacado;
+    const QString movimento = TipoOcorrenciaToCodRemessa(t.OcorrenciaOriginal.Tipo);
+    const QString conta = soDigitos(c.Conta()).right(9);
+    const QString digito = CalcularDigitoVerificador(t);
+    const QString especie = DefineEspecieDoc(t);
+    QString codigoMora = DefineCodigoMoraJuros(t);
+    QString dataMora = QStringLiteral("00000000");
+    if (t.ValorMoraJuros.raw() / 100 > 0)
+        dataMora = DefineDataMoraJuros(t, QStringLiteral("ddMMyyyy"));
+    else
+        codigoMora = QStringLiteral("3");
+    const QString protesto = MontarInstrucoesProtesto(t);
+    const int diasBaixa = t.DataBaixa.isValid() && t.DataBaixa > t.Vencimento() ? diasCorridos(t.Vencimento(), t.DataBaixa) : 0;
+
+    // Each segment takes the next number of the lot; the count is the remittance's, not the title's.
+    const auto proximo = [this](const LayoutRegistro& layout, const QString& mov) {
+        Registro r(layout);
+        r.set("Banco", Numero).set("Sequencia", ++QtdRegsLote).set("Movimento", mov);
+        return r;
+    };
+
+    Registro p = proximo(LayoutSegmentoP(), movimento);
+    p.set("Agencia", soDigitos(c.Agencia()).right(4))
+        .set("DigitoAgencia", c.AgenciaDigito.left(1))
+        .set("Conta", conta)
+        .set("DigitoConta", soDigitos(c.ContaDigito))
+        .set("ContaCobranca", conta)
+        .set("DigitoContaCobranca", soDigitos(c.ContaDigito))
+        .set("NossoNumero", QString::number(paraInteiro(QString(t.NossoNumero() + digito))))
+        .set("Caracteristica", DefineCaracTitulo(t))
+        .set("TipoCarteira", DefineTipoCarteira(t))
+        .set("TipoDocumento", DefineTipoDocumento(t))
+        .set("NumeroDocumento", t.NumeroDocumento)
+        .set("Vencimento", data8(t.Vencimento()))
+        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Especie", especie)
+        .set("Aceite", DefineAceite(t))
+        .set("DataDocumento", data8(t.DataDocumento))
+        .set("CodigoMora", codigoMora)
+        .set("DataMora", dataMora)
+        .set("ValorMora", codigoMora == u"2" ? FormatarMoraJurosRemessa(15, t) : centavos(t.ValorMoraJuros))
+        .set("CodigoDesconto", DefineCodigoDesconto(t))
+        .set("DataDesconto", DefineDataDesconto(t, QStringLiteral("ddMMyyyy")))
+        .set("ValorDesconto", centavos(t.ValorDesconto))
+        .set("ValorIOF", centavos(t.ValorIOF))
+        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("SeuNumero", t.SeuNumero)
+        .set("Protesto", protesto)
+        .set("DiasBaixa", n2(diasBaixa));
+    QString r;
+    r.reserve(5 * 241);
+    r += p.montar();
+    if (movimento != u"01")
+        return maiusculasAscii(std::move(r));
+
+    const QString cep = cep8(s.CEP);
+    Registro q = proximo(LayoutSegmentoQ(), movimento);
+    q.set("TipoSacado", DefineTipoSacado(t).right(1))
+        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .set("NomeSacado", s.NomeSacado.trimmed())
+        .set("Endereco", s.Logradouro.left(40) + u' ' + s.Numero + u' ' + s.Complemento)
+        .set("Bairro", s.Bairro.trimmed())
+        .set("CEP", cep.left(5))
+        .set("SufixoCEP", cep.mid(5, 3))
+        .set("Cidade", s.Cidade.trimmed())
+        .set("UF", s.UF)
+        .set("TipoAvalista", DefineTipoSacadoAvalista(t))
+        .set("CNPJCPFAvalista", soDigitos(s.SacadoAvalista.CNPJCPF))
+        .set("NomeAvalista", s.Avalista());
+    r += u'\n';
+    r += q.montar();
+
+    if (t.PercentualMulta > 0) {
+        Registro m = proximo(LayoutSegmentoR(), movimento);
+        m.set("CodigoMulta", t.MultaValorFixo ? "1" : "2")
+            .set("DataMulta", DefineDataMulta(t, QStringLiteral("ddMMyyyy")))
+            .set("ValorMulta", centesimos(t.PercentualMulta))
+            .set("Mensagem", MontaInstrucoes1CNAB240(t));
+        r += u'\n';
+        r += m.montar();
+    }
+
+    if (c.PIX.TipoChavePIX != tchNenhuma) {
+        const char* tipo = "5";
+        switch (c.PIX.TipoChavePIX) {
+        case tchCPF: tipo = "1"; break;
+        case tchCNPJ: tipo = "2"; break;
+        case tchCelular: tipo = "3"; break;
+        case tchEmail: tipo = "4"; break;
+        default: break;
+        }
+        Registro y = proximo(LayoutSegmentoY(), movimento);
+        y.set("TipoChave", tipo).set("Chave", c.PIX.Chave).set("TxId", t.QrCode.txId);
+        r += u'\n';
+        r += y.montar();
+    }
+
+    Registro sg = proximo(LayoutSegmentoS(), movimento);
+    sg.set("Mensagem", MontaInstrucoes2CNAB240(t));
+    r += u'\n';
+    r += sg.montar();
+    return maiusculasAscii(std::move(r));
+}
+
+QString TVORaBancoSantander::GerarRegistroTrailler240(QStringList&)
+{
+    struct Zerar {
+        TVORaBancoClass* b;
+        ~Zerar()
+        {
+            b->QtdRegsLote = 0;
+            b->QtdRegsCobranca = 0;
+            b->VlrRegsCobranca = Currency();
+        }
+    } zerar{this};
+    Registro l(LayoutTrailerLote240());
+    l.set("Banco", Numero).set("Quantidade", QtdRegsLote + 2);
+    Registro a(LayoutTrailerArquivo240());
+    a.set("Banco", Numero).set("Quantidade", QtdRegsLote + 4);
+    return l.montar() + u'\n' + a.montar();
+}
+
+// ---------------------------------------------------------------- CNAB 400 remittance
+
+QString TVORaBancoSantander::DefineCarteira(const TVORaTitulo& t)
+{
+    const QString& w = t.Carteira();
+    if (w == u"101" || w == u"005")
+        return Cedente().ResponEmissao == tbBancoEmite ? QStringLiteral("1") : QStringLiteral("5");
+    if (w == u"201" || w == u"006")
+        return QStringLiteral("6");
+    if (w == u"102" || w == u"004")
+        return QStringLiteral("4");
+    return w.isEmpty() ? QStringLiteral("0") : w.left(1);
+}
+
+void TVORaBancoSantander::GerarRegistroHeader400(int, QStringList& ARemessa)
+{
+    m_totalTitulos = Currency();
+    const TVORaCedente& c = Cedente();
+    Registro r(LayoutHeader400());
+    r.set("CodigoTransmissao", c.CodigoTransmissao.trimmed())
+        .set("NomeCedente", c.Nome)
+        .set("Data", data6(Boleto().agora().date()));
+    ARemessa.append(maiusculasAscii(r.montar()));
+}
+
+void TVORaBancoSantander::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
+{
+    const TVORaCedente& c = Cedente();
+    const TVORaSacado& s = t.Sacado;
+    const int carteira = static_cast<int>(paraInteiro(DefineCarteira(t)));
+    const QString agencia = carteira == 5 ? padEsquerda(soDigitos(c.Agencia()) + c.AgenciaDigito, 5) : QStringLiteral("00000");
+    const QString digito = CalcularDigitoVerificador(t);
+    const QString movimento = TipoOcorrenciaToCodRemessa(t.OcorrenciaOriginal.Tipo);
+    const QString especie = DefineEspecieDoc(t);
+    const QString diasProtesto = MontarInstrucoesProtesto(t);
+    const QString codigo = padDireita(c.CodigoTransmissao.trimmed(), 20, u'0').left(20);
+    const QString finalConta = c.Conta().right(1);
+
+    Registro r(LayoutDetalhe400());
+    r.set("TipoInscricao", c.TipoInscricao == pJuridica ? "02" : "01")
+        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .set("CodigoTransmissao", codigo)
+        .set("SeuNumero", t.SeuNumero)
+        .set("NossoNumero", t.NossoNumero().right(7))
+        .set("DigitoNossoNumero", digito)
+        .set("DataAbatimento", data6Desde2000(t.DataAbatimento))
+        .set("CodigoMulta", t.PercentualMulta > 0 ? "4" : "0")
+        .set("PercentualMulta", centesimos(t.PercentualMulta))
+        .set("DataMulta", t.DataMulta.isValid() ? data6(t.DataMulta) : QStringLiteral("000000"))
+        .set("Carteira", carteira)
+        .set("Ocorrencia", movimento)
+        .set("NumeroDocumento", t.NumeroDocumento)
+        .set("Vencimento", data6(t.Vencimento()))
+        .set("Valor", centavos(t.ValorDocumento()))
+        .set("AgenciaCobradora", agencia)
+        .set("Especie", especie)
+        .set("DataDocumento", data6(t.DataDocumento))
+        .set("Instrucao1", t.Instrucao1.trimmed())
+        .set("Instrucao2", t.Instrucao2.trimmed())
+        .set("ValorMora", centavos(t.ValorMoraJuros))
+        .set("DataDesconto", data6Desde2000(t.DataDesconto))
+        .set("ValorDesconto", centavos(t.ValorDesconto))
+        .set("ValorIOF", centavos(t.ValorIOF))
+        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("TipoSacado", DefineTipoSacado(t))
+        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .set("NomeSacado", s.NomeSacado)
+        .set("Endereco", s.Logradouro + u' ' + s.Numero)
+        .set("Bairro", s.Bairro)
+        .set("CEP", cep8(s.CEP))
+        .set("Cidade", s.Cidade)
+        .set("UF", s.UF)
+        .set("NomeAvalista", s.Avalista())
+        .set("FinalConta", finalConta)
+        .set("DigitoConta", c.ContaDigito.left(1))
+        .set("DiasProtesto", diasProtesto)
+        .set("Sequencia", static_cast<int>(ARemessa.size()) + 1);
+    QStringList novas{maiusculasAscii(r.montar())};
+    for (const QString& linha : t.Mensagem) {
+        Registro m(LayoutMensagem400());
+        m.set("CodigoTransmissao", c.CodigoTransmissao.trimmed())
+            .set("Mensagem", linha)
+            .set("FinalConta", finalConta)
+            .set("DigitoConta", c.ContaDigito.left(1))
+            .set("Sequencia", static_cast<int>(ARemessa.size() + novas.size()) + 1);
+        novas.append(maiusculasAscii(m.montar()));
+    }
+    // Counted once the title's records are all built: a refused one adds nothing to the total.
+    m_totalTitulos += t.ValorDocumento();
+    ARemessa.append(novas);
+}
+
+void TVORaBancoSantander::GerarRegistroTrailler400(QStringList& ARemessa)
+{
+    const int sequencia = static_cast<int>(ARemessa.size()) + 1;
+    Registro r(LayoutTrailer400());
+    r.set("Quantidade", sequencia).set("Total", centavos(m_totalTitulos)).set("Sequencia", sequencia);
+    ARemessa.append(r.montar());
+}
+
+// ---------------------------------------------------------------- returns
+
+void TVORaBancoSantander::LerRetorno240(const QStringList& ARetorno)
+{
+    TVORaBoleto& b = Boleto();
+    const QString& h = ARetorno.first();
+    if (!AceitaBancoRetorno(static_cast<int>(paraInteiro(posicao(h, 1, 3), nullptr, -1))))
+        throw Erro(b.NomeArqRetorno + QStringLiteral("não é um arquivo de retorno do banco\r\n") + Nome);
+    const bool cpf = paraInteiro(posicao(h, 17, 1)) == 1;
+    const QString documento = (cpf ? posicao(h, 22, 11) : posicao(h, 19, 14)).toString();
+    const QString agencia = posicao(h, 33, 4).toString();
+    const QString conta = padEsquerda(soDigitos(posicao(h, 38, 9)), TamanhoConta);
+    ValidarDadosRetorno(agencia, conta, documento, false);
+
+    TVORaCedente& c = b.Cedente;
+    c.Nome = posicao(h, 73, 30).trimmed().toString();
+    c.CodigoCedente = posicao(h, 53, 9).toString();
+    try {
+        c.setCNPJCPF(documento);
+    } catch (const Erro&) {
+        // The payee's document is checked above unless it is read from the file; a file with
+        // a malformed one still gives its titles.
+    }
+    c.setAgencia(agencia);
+    c.AgenciaDigito = posicao(h, 37, 1).toString();
+    c.setConta(conta);
+    c.ContaDigito = posicao(h, 47, 1).toString();
+    c.TipoInscricao = cpf ? pFisica : pJuridica;
+    b.ListadeBoletos.Clear();
+    b.DataArquivo = lerData8(posicao(h, 144, 8));
+    b.NumeroArquivo = static_cast<int>(paraInteiro(posicao(h, 158, 6)));
+
+    TVORaTitulo* t = nullptr;
+    for (int i = 1; i < ARetorno.size() - 1; ++i) {
+        const QString& l = ARetorno.at(i);
+        if (posicao(l, 8, 1) != u"3")
+            continue;
+        const QStringView segmento = posicao(l, 14, 1);
+        if (segmento == u"T") {
+            t = &b.CriarTituloNaLista();
+            t->setNossoNumero(DefineNossoNumeroRetorno(l));
+            t->NumeroDocumento = posicao(l, 55, 15).toString();
+            t->SeuNumero = posicao(l, 101, 25).toString();
+            t->setCarteira(posicao(l, 54, 1).toString());
+            t->setVencimento(lerData8(posicao(l, 70, 8)));
+            t->setValorDocumento(lerValor(posicao(l, 78, 15)));
+            t->ValorDespesaCobranca = lerValor(posicao(l, 194, 15));
+            if (posicao(l, 128, 1) == u"1") {
+                t->Sacado.Pessoa = pFisica;
+                t->Sacado.CNPJCPF = posicao(l, 133, 11).trimmed().toString();
+            } else {
+                t->Sacado.Pessoa = pJuridica;
+                t->Sacado.CNPJCPF = posicao(l, 129, 15).trimmed().toString();
+            }
+            t->Sacado.NomeSacado = posicao(l, 144, 40).trimmed().toString();
+            // Every code goes through the table: one the bank has not listed is an occurrence
+            // of its own, never the registration the title was created as.
+            const int codigo = lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, Nome);
+            t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(codigo);
+            if (codigo == 3 || codigo == 6 || codigo == 9 || codigo == 17 || codigo == 26 || codigo == 30) {
+                for (int inicio = 209; inicio <= 217; inicio += 2) {
+                    const int motivo = lerCodigoRetorno(posicao(l, inicio, 2), i + 1, "Motivo", inicio, Nome);
+                    if (motivo <= 0)
+                        continue;
+                    t->MotivoRejeicaoComando.append(posicao(l, inicio, 2).toString());
+                    t->DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(t->OcorrenciaOriginal.Tipo, motivo));
+                }
+            }
+        } else if (segmento == u"U" && t) {
+            // A segment U without its T before it has no title to complete: skipped.
+            t->ValorMoraJuros = lerValor(posicao(l, 18, 15));
+            t->ValorDesconto = lerValor(posicao(l, 33, 15));
+            t->ValorAbatimento = lerValor(posicao(l, 48, 15));
+            t->ValorIOF = lerValor(posicao(l, 63, 15));
+            t->ValorPago = lerValor(posicao(l, 78, 15));
+            t->ValorRecebido = lerValor(posicao(l, 93, 15));
+            t->ValorOutrasDespesas = lerValor(posicao(l, 108, 15));
+            t->ValorOutrosCreditos = lerValor(posicao(l, 123, 15));
+            t->DataOcorrencia = lerData8(posicao(l, 138, 8));
+            t->DataCredito = lerData8(posicao(l, 146, 8));
+        }
+    }
+}
+
+QStringView TVORaBancoSantander::nossoNumeroRetorno400(const QString& linha) const { return posicao(linha, 63, 7); }
+
+void TVORaBancoSantander::LerRetorno400(const QStringList& ARetorno)
+{
+    TVORaBoleto& b = Boleto();
+    const QString& h = ARetorno.first();
+    if (!AceitaBancoRetorno(static_cast<int>(paraInteiro(posicao(h, 77, 3), nullptr, -1))))
+        throw Erro(b.NomeArqRetorno + QStringLiteral("não é um arquivo de retorno do ") + Nome);
+    const QString nome = posicao(h, 47, 30).trimmed().toString();
+    b.DataCreditoLanc = b.DataArquivo = lerData6(posicao(h, 95, 6));
+    b.NumeroArquivo = static_cast<int>(paraInteiro(posicao(h, 392, 3)));
+    TVORaCedente& c = b.Cedente;
+
+    // The payee's agency, account and document come with the first detail; a file without
+    // titles has nothing to check them against.
+    if (ARetorno.size() > 2 && ARetorno.at(1).startsWith(u'1')) {
+        const QString& d = ARetorno.at(1);
+        const QString agencia = posicao(d, 18, 4).trimmed().toString();
+        const QString conta = padEsquerda(soDigitos(QString(posicao(d, 22, 8).trimmed().toString() + posicao(d, 384, 1))), TamanhoConta);
+        const bool cpf = paraInteiro(posicao(d, 2, 2)) == 1;
+        const QString documento = (cpf ? posicao(d, 7, 11) : posicao(d, 4, 14)).toString();
+        ValidarDadosRetorno(agencia, conta, documento, false);
+        c.Nome = nome;
+        try {
+            c.setCNPJCPF(documento);
+        } catch (const Erro&) {
+        }
+        c.setAgencia(agencia);
+        c.AgenciaDigito = QStringLiteral("0");
+        c.setConta(conta);
+        c.ContaDigito = posicao(d, 385, 1).toString();
+        c.CodigoCedente = posicao(h, 109, 9).toString();
+        c.TipoInscricao = cpf ? pFisica : pJuridica;
+    }
+    b.ListadeBoletos.Clear();
+
+    for (int i = 1; i < ARetorno.size() - 1; ++i) {
+        const QString& l = ARetorno.at(i);
+        if (!l.startsWith(u'1'))
+            continue;
+        TVORaTitulo& t = b.CriarTituloNaLista();
+        t.SeuNumero = posicao(l, 38, 25).toString();
+        t.setNossoNumero(nossoNumeroRetorno400(l).toString());
+        t.setCarteira(posicao(l, 108, 1).toString());
+        t.OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(lerCodigoRetorno(posicao(l, 109, 2), i + 1, "Ocorrencia", 109, Nome));
+        t.DataOcorrencia = lerData6(posicao(l, 111, 6));
+        t.NumeroDocumento = posicao(l, 117, 10).toString();
+        if (paraInteiro(posicao(l, 135, 2)) > 0) {
+            for (int inicio = 137; inicio <= 143; inicio += 3) {
+                const QStringView motivo = posicao(l, inicio, 3);
+                if (motivo.trimmed().isEmpty())
+                    continue;
+                t.MotivoRejeicaoComando.append(motivo.toString());
+                t.DescricaoMotivoRejeicaoComando.append(
+                    CodMotivoRejeicaoToDescricao(t.OcorrenciaOriginal.Tipo, static_cast<int>(paraInteiro(motivo))));
+            }
+        }
+        t.setVencimento(lerData6(posicao(l, 147, 6)));
+        t.setValorDocumento(lerValor(posicao(l, 153, 13)));
+        const QString especie = CodEspecieDocToTipo(posicao(l, 174, 2).toString());
+        if (!especie.isEmpty() || limpaEspecieDesconhecida())
+            t.EspecieDoc = especie;
+        lerValoresRetorno400(l, t);
+        // Interest comes in two parts: the late charge and the other charges of the payment.
+        t.ValorMoraJuros = lerValor(posicao(l, 202, 13)) + lerValor(posicao(l, 267, 13));
+        t.ValorOutrosCreditos = lerValor(posicao(l, 280, 13));
+        t.Aceite = posicao(l, 294, 1) == u"N" ? atNao : atSim;
+        if (paraInteiro(posicao(l, 296, 6)) != 0)
+            t.DataCredito = lerData6(posicao(l, 296, 6));
+        t.Sacado.NomeSacado = posicao(l, 302, 36).trimmed().toString();
+    }
+}
+
+// ---------------------------------------------------------------- Sofisa through Santander
+
+TVORaBancoSofisaSantander::TVORaBancoSofisaSantander(TVORaBanco* AOwner) : TVORaBancoSantander(AOwner)
+{
+    Nome = QStringLiteral("Banco Sofisa");
+    TamanhoCarteira = 4;
+    TamanhoConta = 10;
+    NumeroCorrespondente = 637;
+}
+
+// Sofisa's returns carry Santander's number or its own, never Santander's second one.
+bool TVORaBancoSofisaSantander::AceitaBancoRetorno(int numero) { return TVORaBancoClass::AceitaBancoRetorno(numero); }
+
+const char* TVORaBancoSofisaSantander::carteiraDoCodigo400(int codigo) const
+{
+    switch (codigo) {
+    case 4: return "101";
+    case 5: return "102";
+    case 6: return "201";
+    default: return nullptr;
+    }
+}
+
+QString TVORaBancoSofisaSantander::MontarCampoCodigoCedente(const TVORaTitulo&)
+{
+    const TVORaCedente& c = Cedente();
+    return c.AgenciaDigito.isEmpty() ? c.CodigoCedente : c.Agencia() + u'-' + c.AgenciaDigito + u'/' + c.CodigoCedente;
+}
+
+QString TVORaBancoSofisaSantander::GerarRegistroHeader240(int)
+{
+    throw Erro(QStringLiteral("Não permitido para o layout deste banco."));
+}
+
+void TVORaBancoSofisaSantander::GerarRegistroHeader400(int, QStringList& ARemessa)
+{
+    const TVORaCedente& c = Cedente();
+    Registro r(LayoutHeader400());
+    r.set("CodigoTransmissao", c.CodigoTransmissao)
+        .set("NomeCedente", c.Nome)
+        .set("Data", data6(Boleto().agora().date()));
+    ARemessa.append(maiusculasAscii(r.montar()));
+}
+
+void TVORaBancoSofisaSantander::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
+{
+    const TVORaCedente& c = Cedente();
+    const TVORaSacado& s = t.Sacado;
+    int carteira = static_cast<int>(paraInteiro(t.Carteira()));
+    switch (carteira) {
+    case 101: carteira = 4; break;
+    case 102: carteira = 5; break;
+    case 201: carteira = 6; break;
+    default: break;
+    }
+    // The detail holds one digit for the wallet: a wider one would push every later column.
+    if (carteira > 9)
+        recusarSemCodigo(Nome, "a carteira", t.Carteira().toUtf8().constData());
+    const QString agencia = carteira == 5 ? padEsquerda(soDigitos(c.Agencia()) + c.AgenciaDigito, 5) : QStringLiteral("00000");
+    const QString especie = DefineEspecieDoc(t);
+    const QString diasProtesto = MontarInstrucoesProtesto(t);
+    const bool multaDepois = t.DataMulta.isValid() && t.DataMulta > t.Vencimento();
+    const double multa = t.MultaValorFixo ? t.PercentualMulta * 100.0 : t.PercentualMulta * 10000.0;
+    const QString finalNossoNumero = t.NossoNumero().right(12);
+
+    Registro r(LayoutDetalhe400());
+    r.set("TipoInscricao", c.TipoInscricao == pJuridica ? "02" : "01")
+        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .set("CodigoTransmissao", c.CodigoTransmissao.trimmed())
+        .set("SeuNumero", t.SeuNumero)
+        .set("NossoNumero", finalNossoNumero)
+        .set("DigitoNossoNumero", CalcularDigitoVerificador(t))
+        .set("CodigoMulta", t.PercentualMulta > 0 ? "2" : "0")
+        .set("ValorMulta", static_cast<qint64>(std::nearbyint(multa)))
+        .set("DiasMulta", n2(multaDepois ? diasCorridos(t.Vencimento(), t.DataMulta) : 0))
+        .set("Carteira", carteira)
+        .set("Ocorrencia", TipoOcorrenciaToCodRemessa(t.OcorrenciaOriginal.Tipo))
+        .set("NumeroDocumento", t.NumeroDocumento)
+        .set("Vencimento", data6(t.Vencimento()))
+        .set("Valor", centavos(t.ValorDocumento()))
+        .set("AgenciaCobradora", agencia)
+        .set("Especie", especie)
+        .set("DataDocumento", data6(t.DataDocumento))
+        .set("Instrucao1", t.Instrucao1.trimmed())
+        .set("Instrucao2", t.Instrucao2.trimmed())
+        .set("ValorMora", centavos(t.ValorMoraJuros))
+        .set("DataDesconto", data6Desde2000(t.DataDesconto))
+        .set("ValorDesconto", centavos(t.ValorDesconto))
+        .set("ValorIOF", centavos(t.ValorIOF))
+        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("TipoSacado", DefineTipoSacado(t))
+        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .set("NomeSacado", s.NomeSacado)
+        .set("Endereco", s.Logradouro + u' ' + s.Numero)
+        .set("Bairro", s.Bairro)
+        .set("CEP", cep8(s.CEP))
+        .set("Cidade", s.Cidade)
+        .set("UF", s.UF)
+        .set("NomeSacado2", s.NomeSacado)
+        .set("DiasProtesto", diasProtesto)
+        .set("Sequencia", static_cast<int>(ARemessa.size()) + 1);
+    const QString detalhe = maiusculasAscii(r.montar());
+    if (t.Mensagem.isEmpty()) {
+        ARemessa.append(detalhe);
+        return;
+    }
+    Registro m(LayoutMensagem400());
+    m.set("Linha1", linhaMensagem(t.Mensagem, 0))
+        .set("Linha2", linhaMensagem(t.Mensagem, 1))
+        .set("Linha3", linhaMensagem(t.Mensagem, 2))
+        .set("Linha4", linhaMensagem(t.Mensagem, 3))
+        .set("Linha5", linhaMensagem(t.Mensagem, 4))
+        .set("Sequencia", static_cast<int>(ARemessa.size()) + 2);
+    ARemessa.append(detalhe);
+    ARemessa.append(maiusculasAscii(m.montar()));
+}
+
+// Sofisa closes its file with the engine's standard trailer.
+void TVORaBancoSofisaSantander::GerarRegistroTrailler400(QStringList& ARemessa)
+{
+    TVORaBancoClass::GerarRegistroTrailler400(ARemessa);
+}
+
+QStringView TVORaBancoSofisaSantander::nossoNumeroRetorno400(const QString& linha) const { return posicao(linha, 95, 12); }
+
+} // namespace quorel::bancos

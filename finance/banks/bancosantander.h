@@ -1,0 +1,112 @@
+#pragma once
+// Santander (033-7) and Banco Sofisa on Santander's records (033 on the slip, 637 as the
+// correspondent). Santander writes and reads both CNAB layouts itself: CNAB 240 segments P, Q, R
+// (fine), Y (PIX key) and S (messages) with its own return reader; CNAB 400 with one message
+// record per line and a trailer that carries the count and the sum of the values. Sofisa keeps
+// Santander's slip and reader and writes its own CNAB 400 records; it has no CNAB 240 remittance.
+#include "finance/banks/banco.h"
+
+namespace quorel::bancos {
+
+class LayoutRegistro;
+
+class TVORaBancoSantander : public TVORaBancoClass {
+public:
+    explicit TVORaBancoSantander(TVORaBanco* AOwner);
+
+    QString DefineNumeroDocumentoModulo(const TVORaTitulo& t) override;
+    QString DefineCampoLivreCodigoBarras(const TVORaTitulo& t) override;
+    QString DefineEspecieDoc(const TVORaTitulo& t) override;
+    QString InstrucoesProtesto(const TVORaTitulo& t) override;
+    QString DefineCaracTitulo(const TVORaTitulo& t) override;
+    QString DefineNossoNumeroRetorno(const QString& linha) override;
+    int DefinePosicaoNossoNumeroRetorno() override;
+    QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
+    TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
+    QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;
+    using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
+    QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
+    TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;
+    QString TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) override;
+    QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
+    QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
+    void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
+    QString GerarRegistroHeader240(int NumeroRemessa) override;
+    void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
+    QString GerarRegistroTransacao240(TVORaTitulo& t) override;
+    void GerarRegistroTrailler400(QStringList& ARemessa) override;
+    QString GerarRegistroTrailler240(QStringList& ARemessa) override;
+    void LerRetorno400(const QStringList& ARetorno) override;
+    void LerRetorno240(const QStringList& ARetorno) override;
+    bool AceitaBancoRetorno(int numero) override;
+
+    QString DefineTipoCarteira(const TVORaTitulo& t);
+    using TVORaBancoClass::DefineTipoDocumento;
+    QString DefineTipoDocumento(const TVORaTitulo& t);
+    QString MontaInstrucoes1CNAB240(const TVORaTitulo& t);
+    QString MontaInstrucoes2CNAB240(const TVORaTitulo& t);
+    // The wallet code of the CNAB 400 detail.
+    QString DefineCarteira(const TVORaTitulo& t);
+    // The kind of document of a CNAB 400 return code; empty for a code without one.
+    static QString CodEspecieDocToTipo(const QString& codigo);
+
+    // The three fields the protest and write-off instructions fill, worked out from the title's
+    // dates and instructions, which the remittance writes back into the title.
+    QString MontarInstrucoesProtesto(TVORaTitulo& t);
+
+    static const LayoutRegistro& LayoutHeaderArquivo240();
+    static const LayoutRegistro& LayoutHeaderLote240();
+    static const LayoutRegistro& LayoutSegmentoP();
+    static const LayoutRegistro& LayoutSegmentoQ();
+    static const LayoutRegistro& LayoutSegmentoR();
+    static const LayoutRegistro& LayoutSegmentoY();
+    static const LayoutRegistro& LayoutSegmentoS();
+    static const LayoutRegistro& LayoutTrailerLote240();
+    static const LayoutRegistro& LayoutTrailerArquivo240();
+    static const LayoutRegistro& LayoutHeader400();
+    static const LayoutRegistro& LayoutDetalhe400();
+    static const LayoutRegistro& LayoutMensagem400();
+    static const LayoutRegistro& LayoutTrailer400();
+
+protected:
+    // Where a CNAB 400 return detail keeps the our number (Santander 063-069, Sofisa 095-106).
+    virtual QStringView nossoNumeroRetorno400(const QString& linha) const;
+    // The wallets the CNAB 400 codes 4, 5 and 6 stand for on the slip.
+    virtual const char* carteiraDoCodigo400(int codigo) const;
+    // A species code of the return that has no kind of document: Santander clears it, Sofisa
+    // keeps the title's.
+    virtual bool limpaEspecieDesconhecida() const { return true; }
+    // The sum of the face values written since the CNAB 400 header.
+    Currency m_totalTitulos;
+
+private:
+    QString instrucoes(const TVORaTitulo& t, QString& instrucao1, QString& instrucao2);
+};
+
+class TVORaBancoSofisaSantander : public TVORaBancoSantander {
+public:
+    explicit TVORaBancoSofisaSantander(TVORaBanco* AOwner);
+
+    TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
+    QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;
+    QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
+    TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;
+    QString TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) override;
+    QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
+    void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
+    QString GerarRegistroHeader240(int NumeroRemessa) override;
+    void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
+    void GerarRegistroTrailler400(QStringList& ARemessa) override;
+    bool AceitaBancoRetorno(int numero) override;
+
+    static const LayoutRegistro& LayoutHeader400();
+    static const LayoutRegistro& LayoutDetalhe400();
+    static const LayoutRegistro& LayoutMensagem400();
+
+protected:
+    QStringView nossoNumeroRetorno400(const QString& linha) const override;
+    const char* carteiraDoCodigo400(int codigo) const override;
+    bool limpaEspecieDesconhecida() const override { return false; }
+};
+
+} // namespace quorel::bancos

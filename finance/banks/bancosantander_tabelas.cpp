@@ -1,0 +1,690 @@
+// Santander and Sofisa record tables, occurrence tables and reason texts: data only, read through
+// the shared builder and lookups.
+#include "finance/banks/bancosantander.h"
+#include "finance/banks/boleto.h"
+#include "finance/banks/registro.h"
+#include "finance/banks/tabelas.h"
+#include "finance/banks/util.h"
+
+namespace quorel::bancos {
+
+using F = Formato;
+
+// ---------------------------------------------------------------- CNAB 240 records
+
+const LayoutRegistro& TVORaBancoSantander::LayoutHeaderArquivo240()
+{
+    static const LayoutRegistro l("Santander - header de arquivo CNAB 240", 240, {
+        {1, 3, F::N, "Banco"},             {4, 4, F::Literal, "0000"},      {8, 1, F::Literal, "0"},
+        {9, 8, F::Brancos, ""},            {17, 1, F::A, "TipoInscricao"},  {18, 15, F::N, "CNPJCPF"},
+        {33, 15, F::R, "CodigoTransmissao"}, {48, 25, F::Brancos, ""},      {73, 30, F::T, "NomeCedente"},
+        {103, 30, F::T, "NomeBanco"},      {133, 10, F::Brancos, ""},       {143, 1, F::Literal, "1"},
+        {144, 8, F::N, "Data"},            {152, 6, F::Brancos, ""},        {158, 6, F::N, "NumeroRemessa"},
+        {164, 3, F::N, "VersaoArquivo"},   {167, 74, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoSantander::LayoutHeaderLote240()
+{
+    static const LayoutRegistro l("Santander - header de lote CNAB 240", 240, {
+        {1, 3, F::N, "Banco"},             {4, 4, F::Literal, "0001"},      {8, 1, F::Literal, "1"},
+        {9, 1, F::Literal, "R"},           {10, 2, F::Literal, "01"},       {12, 2, F::Brancos, ""},
+        {14, 3, F::N, "VersaoLote"},       {17, 1, F::Brancos, ""},         {18, 1, F::A, "TipoInscricao"},
+        {19, 15, F::N, "CNPJCPF"},         {34, 20, F::Brancos, ""},        {54, 15, F::R, "CodigoTransmissao"},
+        {69, 5, F::Brancos, ""},           {74, 30, F::T, "NomeCedente"},   {104, 80, F::Brancos, ""},
+        {184, 8, F::N, "NumeroRemessa"},   {192, 8, F::N, "Data"},          {200, 41, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoSantander::LayoutSegmentoP()
+{
+    static const LayoutRegistro l("Santander - segmento P", 240, {
+        {1, 3, F::N, "Banco"},             {4, 4, F::Literal, "0001"},      {8, 1, F::Literal, "3"},
+        {9, 5, F::N, "Sequencia"},         {14, 1, F::Literal, "P"},        {15, 1, F::Brancos, ""},
+        {16, 2, F::N, "Movimento"},        {18, 4, F::N, "Agencia"},        {22, 1, F::A, "DigitoAgencia"},
+        {23, 9, F::N, "Conta"},            {32, 1, F::A, "DigitoConta"},    {33, 9, F::N, "ContaCobranca"},
+        {42, 1, F::A, "DigitoContaCobranca"}, {43, 2, F::Brancos, ""},      {45, 13, F::N, "NossoNumero"},
+        {58, 1, F::A, "Caracteristica"},   {59, 1, F::A, "TipoCarteira"},   {60, 1, F::A, "TipoDocumento"},
+        {61, 2, F::Brancos, ""},           {63, 15, F::A, "NumeroDocumento"}, {78, 8, F::N, "Vencimento"},
+        {86, 15, F::N, "Valor"},           {101, 4, F::Literal, "0000"},    {105, 1, F::Literal, "0"},
+        {106, 1, F::Brancos, ""},          {107, 2, F::A, "Especie"},       {109, 1, F::A, "Aceite"},
+        {110, 8, F::N, "DataDocumento"},   {118, 1, F::A, "CodigoMora"},    {119, 8, F::N, "DataMora"},
+        {127, 15, F::N, "ValorMora"},      {142, 1, F::A, "CodigoDesconto"}, {143, 8, F::N, "DataDesconto"},
+        {151, 15, F::N, "ValorDesconto"},  {166, 15, F::N, "ValorIOF"},     {181, 15, F::N, "ValorAbatimento"},
+        {196, 25, F::A, "SeuNumero"},      {221, 4, F::A, "Protesto"},      {225, 1, F::Literal, "0"},
+        {226, 2, F::N, "DiasBaixa"},       {228, 2, F::Literal, "00"},      {230, 11, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoSantander::LayoutSegmentoQ()
+{
+    static const LayoutRegistro l("Santander - segmento Q", 240, {
+        {1, 3, F::N, "Banco"},             {4, 4, F::Literal, "0001"},      {8, 1, F::Literal, "3"},
+        {9, 5, F::N, "Sequencia"},         {14, 1, F::Literal, "Q"},        {15, 1, F::Brancos, ""},
+        {16, 2, F::N, "Movimento"},        {18, 1, F::A, "TipoSacado"},     {19, 15, F::N, "CNPJCPFSacado"},
+        {34, 40, F::T, "NomeSacado"},      {74, 40, F::T, "Endereco"},      {114, 15, F::T, "Bairro"},
+        {129, 5, F::N, "CEP"},             {134, 3, F::N, "SufixoCEP"},     {137, 15, F::T, "Cidade"},
+        {152, 2, F::A, "UF"},              {154, 1, F::A, "TipoAvalista"},  {155, 15, F::N, "CNPJCPFAvalista"},
+        {170, 40, F::T, "NomeAvalista"},   {210, 12, F::Zeros, ""},         {222, 19, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoSantander::LayoutSegmentoR()
+{
+    static const LayoutRegistro l("Santander - segmento R", 240, {
+        {1, 3, F::N, "Banco"},             {4, 4, F::Literal, "0001"},      {8, 1, F::Literal, "3"},
+        {9, 5, F::N, "Sequencia"},         {14, 1, F::Literal, "R"},        {15, 1, F::Brancos, ""},
+        {16, 2, F::N, "Movimento"},        {18, 48, F::Zeros, ""},          {66, 1, F::A, "CodigoMulta"},
+        {67, 8, F::N, "DataMulta"},        {75, 15, F::N, "ValorMulta"},    {90, 10, F::Brancos, ""},
+        {100, 80, F::T, "Mensagem"},       {180, 61, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoSantander::LayoutSegmentoY()
+{
+    static const LayoutRegistro l("Santander - segmento Y (PIX)", 240, {
+        {1, 3, F::N, "Banco"},             {4, 4, F::Literal, "0001"},      {8, 1, F::Literal, "3"},
+        {9, 5, F::N, "Sequencia"},         {14, 1, F::Literal, "Y"},        {15, 1, F::Brancos, ""},
+        {16, 2, F::N, "Movimento"},        {18, 2, F::Literal, "03"},       {20, 61, F::Brancos, ""},
+        {81, 1, F::A, "TipoChave"},        {82, 77, F::A, "Chave"},         {159, 35, F::A, "TxId"},
+        {194, 47, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoSantander::LayoutSegmentoS()
+{
+    static const LayoutRegistro l("Santander - segmento S", 240, {
+        {1, 3, F::N, "Banco"},             {4, 4, F::Literal, "0001"},      {8, 1, F::Literal, "3"},
+        {9, 5, F::N, "Sequencia"},         {14, 1, F::Literal, "S"},        {15, 1, F::Brancos, ""},
+        {16, 2, F::N, "Movimento"},        {18, 1, F::Literal, "2"},        {19, 200, F::T, "Mensagem"},
+        {219, 22, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoSantander::LayoutTrailerLote240()
+{
+    static const LayoutRegistro l("Santander - trailer de lote CNAB 240", 240, {
+        {1, 3, F::N, "Banco"},             {4, 4, F::Literal, "0001"},      {8, 1, F::Literal, "5"},
+        {9, 9, F::Brancos, ""},            {18, 6, F::N, "Quantidade"},     {24, 217, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoSantander::LayoutTrailerArquivo240()
+{
+    static const LayoutRegistro l("Santander - trailer de arquivo CNAB 240", 240, {
+        {1, 3, F::N, "Banco"},             {4, 4, F::Literal, "9999"},      {8, 1, F::Literal, "9"},
+        {9, 9, F::Brancos, ""},            {18, 6, F::Literal, "000001"},   {24, 6, F::N, "Quantidade"},
+        {30, 211, F::Brancos, ""},
+    });
+    return l;
+}
+
+// ---------------------------------------------------------------- CNAB 400 records
+
+const LayoutRegistro& TVORaBancoSantander::LayoutHeader400()
+{
+    static const LayoutRegistro l("Santander - header CNAB 400", 400, {
+        {1, 11, F::Literal, "01REMESSA01"}, {12, 15, F::Literal, "COBRANCA       "}, {27, 20, F::N, "CodigoTransmissao"},
+        {47, 30, F::T, "NomeCedente"},     {77, 3, F::Literal, "033"},      {80, 15, F::Literal, "SANTANDER      "},
+        {95, 6, F::N, "Data"},             {101, 16, F::Zeros, ""},         {117, 275, F::Brancos, ""},
+        {392, 3, F::Literal, "000"},       {395, 6, F::Literal, "000001"},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoSantander::LayoutDetalhe400()
+{
+    static const LayoutRegistro l("Santander - detalhe CNAB 400", 400, {
+        {1, 1, F::Literal, "1"},           {2, 2, F::A, "TipoInscricao"},   {4, 14, F::N, "CNPJCPF"},
+        {18, 20, F::A, "CodigoTransmissao"}, {38, 25, F::A, "SeuNumero"},   {63, 7, F::N, "NossoNumero"},
+        {70, 1, F::A, "DigitoNossoNumero"}, {71, 6, F::N, "DataAbatimento"}, {77, 1, F::Brancos, ""},
+        {78, 1, F::A, "CodigoMulta"},      {79, 4, F::N, "PercentualMulta"}, {83, 2, F::Literal, "00"},
+        {85, 13, F::Zeros, ""},            {98, 4, F::Brancos, ""},         {102, 6, F::N, "DataMulta"},
+        {108, 1, F::N, "Carteira"},        {109, 2, F::N, "Ocorrencia"},    {111, 10, F::A, "NumeroDocumento"},
+        {121, 6, F::N, "Vencimento"},      {127, 13, F::N, "Valor"},        {140, 3, F::Literal, "033"},
+        {143, 5, F::N, "AgenciaCobradora"}, {148, 2, F::R, "Especie"},      {150, 1, F::Literal, "N"},
+        {151, 6, F::N, "DataDocumento"},   {157, 2, F::N, "Instrucao1"},    {159, 2, F::N, "Instrucao2"},
+        {161, 13, F::N, "ValorMora"},      {174, 6, F::N, "DataDesconto"},  {180, 13, F::N, "ValorDesconto"},
+        {193, 13, F::N, "ValorIOF"},       {206, 13, F::N, "ValorAbatimento"}, {219, 2, F::A, "TipoSacado"},
+        {221, 14, F::N, "CNPJCPFSacado"},  {235, 40, F::T, "NomeSacado"},   {275, 40, F::T, "Endereco"},
+        {315, 12, F::T, "Bairro"},         {327, 8, F::A, "CEP"},           {335, 15, F::T, "Cidade"},
+        {350, 2, F::A, "UF"},              {352, 30, F::T, "NomeAvalista"}, {382, 2, F::Literal, " I"},
+        {384, 1, F::A, "FinalConta"},      {385, 1, F::R, "DigitoConta"},   {386, 6, F::Brancos, ""},
+        {392, 2, F::N, "DiasProtesto"},    {394, 1, F::Brancos, ""},        {395, 6, F::N, "Sequencia"},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoSantander::LayoutMensagem400()
+{
+    static const LayoutRegistro l("Santander - mensagem CNAB 400", 400, {
+        {1, 1, F::Literal, "2"},           {2, 16, F::Brancos, ""},         {18, 20, F::N, "CodigoTransmissao"},
+        {38, 10, F::Brancos, ""},          {48, 2, F::Literal, "01"},       {50, 50, F::T, "Mensagem"},
+        {100, 283, F::Brancos, ""},        {383, 1, F::Literal, "I"},       {384, 1, F::A, "FinalConta"},
+        {385, 1, F::R, "DigitoConta"},     {386, 9, F::Brancos, ""},        {395, 6, F::N, "Sequencia"},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoSantander::LayoutTrailer400()
+{
+    static const LayoutRegistro l("Santander - trailer CNAB 400", 400, {
+        {1, 1, F::Literal, "9"},           {2, 6, F::N, "Quantidade"},      {8, 13, F::N, "Total"},
+        {21, 374, F::Zeros, ""},           {395, 6, F::N, "Sequencia"},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoSofisaSantander::LayoutHeader400()
+{
+    static const LayoutRegistro l("Sofisa - header CNAB 400", 400, {
+        {1, 11, F::Literal, "01REMESSA01"}, {12, 15, F::Literal, "COBRANCA       "}, {27, 20, F::A, "CodigoTransmissao"},
+        {47, 30, F::T, "NomeCedente"},     {77, 3, F::Literal, "637"},      {80, 15, F::Literal, "BANCO SOFISA SA"},
+        {95, 6, F::N, "Data"},             {101, 294, F::Brancos, ""},      {395, 6, F::Literal, "000001"},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoSofisaSantander::LayoutDetalhe400()
+{
+    static const LayoutRegistro l("Sofisa - detalhe CNAB 400", 400, {
+        {1, 1, F::Literal, "1"},           {2, 2, F::A, "TipoInscricao"},   {4, 14, F::N, "CNPJCPF"},
+        {18, 20, F::A, "CodigoTransmissao"}, {38, 25, F::A, "SeuNumero"},   {63, 11, F::Zeros, ""},
+        {74, 12, F::N, "NossoNumero"},     {86, 1, F::A, "DigitoNossoNumero"}, {87, 3, F::Brancos, ""},
+        {90, 1, F::A, "CodigoMulta"},      {91, 13, F::N, "ValorMulta"},    {104, 2, F::N, "DiasMulta"},
+        {106, 2, F::Brancos, ""},          {108, 1, F::N, "Carteira"},      {109, 2, F::N, "Ocorrencia"},
+        {111, 10, F::A, "NumeroDocumento"}, {121, 6, F::N, "Vencimento"},   {127, 13, F::N, "Valor"},
+        {140, 3, F::Literal, "033"},       {143, 5, F::N, "AgenciaCobradora"}, {148, 2, F::R, "Especie"},
+        {150, 1, F::Literal, "N"},         {151, 6, F::N, "DataDocumento"}, {157, 2, F::N, "Instrucao1"},
+        {159, 2, F::N, "Instrucao2"},      {161, 13, F::N, "ValorMora"},    {174, 6, F::N, "DataDesconto"},
+        {180, 13, F::N, "ValorDesconto"},  {193, 13, F::N, "ValorIOF"},     {206, 13, F::N, "ValorAbatimento"},
+        {219, 2, F::A, "TipoSacado"},      {221, 14, F::N, "CNPJCPFSacado"}, {235, 40, F::T, "NomeSacado"},
+        {275, 40, F::T, "Endereco"},       {315, 12, F::T, "Bairro"},       {327, 8, F::A, "CEP"},
+        {335, 15, F::T, "Cidade"},         {350, 2, F::A, "UF"},            {352, 30, F::T, "NomeSacado2"},
+        {382, 10, F::Brancos, ""},         {392, 2, F::N, "DiasProtesto"},  {394, 1, F::Literal, "0"},
+        {395, 6, F::N, "Sequencia"},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoSofisaSantander::LayoutMensagem400()
+{
+    static const LayoutRegistro l("Sofisa - mensagem CNAB 400", 400, {
+        {1, 2, F::Literal, "20"},          {3, 69, F::T, "Linha1"},         {72, 69, F::T, "Linha2"},
+        {141, 69, F::T, "Linha3"},         {210, 69, F::T, "Linha4"},       {279, 69, F::T, "Linha5"},
+        {348, 47, F::Brancos, ""},         {395, 6, F::N, "Sequencia"},
+    });
+    return l;
+}
+
+// ---------------------------------------------------------------- occurrences
+
+namespace {
+
+// The DDA kinds carry 35 to 37 in CNAB 240 and 51 to 53 in CNAB 400, in both directions and in
+// their texts. A CNAB 240 return may still report them as 51 to 53: read, never written.
+#define QUOREL_SANTANDER_240_COMUNS                                                                  \
+    {17, toRetornoLiquidadoAposBaixaOuNaoRegistro, "17-Liq. Após Baixa/Liq.Tít. não Registrado"},   \
+    {24, toRetornoRetiradoDeCartorio, "24-Retirada de Cartório/Manutenção em Carteira"},            \
+    {26, toRetornoInstrucaoRejeitada, "26-Instrução Rejeitada"},                                    \
+    {35, toRetornoTituloDDAReconhecidoPagador, "35-Título DDA Reconhecido Pelo Sacado"},           \
+    {36, toRetornoTituloDDANaoReconhecidoPagador, "36-Título DDA Não Reconhecido Pelo Sacado"},    \
+    {37, toRetornoTituloDDARecusadoCIP, "37-Título DDA Recusado Pela CIP"},                        \
+    {51, toRetornoTituloDDAReconhecidoPagador, nullptr},                                          \
+    {52, toRetornoTituloDDANaoReconhecidoPagador, nullptr},                                       \
+    {53, toRetornoTituloDDARecusadoCIP, nullptr}
+
+const OcorrenciaBanco kRetorno240[] = {
+    QUOREL_SANTANDER_240_COMUNS,
+    {25, toRetornoBaixaPorProtesto, "25-Protestado e Baixado"},
+};
+
+// Sofisa reads 25 of a CNAB 240 return as protested.
+const OcorrenciaBanco kRetorno240Sofisa[] = {
+    QUOREL_SANTANDER_240_COMUNS,
+    {25, toRetornoProtestado, "25-Protestado e Baixado"},
+};
+
+#undef QUOREL_SANTANDER_240_COMUNS
+
+const OcorrenciaBanco kRetorno400[] = {
+    {17, toRetornoLiquidadoEmCartorio, "17-Liquidado em Cartório"},
+    {24, toRetornoCustasCartorio, "24-Custas de Cartório"},
+    {25, toRetornoRecebimentoInstrucaoProtestar, "25-Protestar Título"},
+    {26, toRetornoRecebimentoInstrucaoSustarProtesto, "26-Sustar Protesto"},
+    {51, toRetornoTituloDDAReconhecidoPagador, "51-Título DDA Reconhecido Pelo Sacado"},
+    {52, toRetornoTituloDDANaoReconhecidoPagador, "52-Título DDA Não Reconhecido Pelo Sacado"},
+    {53, toRetornoTituloDDARecusadoCIP, "53-Título DDA Recusado Pela CIP"},
+};
+
+const OcorrenciaBanco kRetornoComum[] = {
+    {1, toRetornoTituloNaoExiste, "01-Título Não Existe"},
+    {2, toRetornoRegistroConfirmado, "02-Entrada Tít.Confirmada"},
+    {3, toRetornoRegistroRecusado, "03-Entrada Tít.Rejeitada"},
+    {4, toRetornoTransferenciaCarteiraEntrada, "04-Transf. de Carteira/Entrada"},
+    {5, toRetornoTransferenciaCarteiraBaixa, "05-Transf. de Carteira/Baixa"},
+    {6, toRetornoLiquidado, "06-Liquidação"},
+    {7, toRetornoLiquidadoPorConta, "07-Liquidação por Conta"},
+    {8, toRetornoLiquidadoSaldoRestante, "08-Liquidação por Saldo"},
+    {9, toRetornoBaixaAutomatica, "09-Baixa Automática"},
+    {10, toRetornoBaixadoInstAgencia, "10-Tít.Baix.Conf.Instrução"},
+    {11, toRetornoTituloEmSer, "11-Em Ser"},
+    {12, toRetornoAbatimentoConcedido, "12-Abatimento Concedido"},
+    {13, toRetornoAbatimentoCancelado, "13-Abatimento Cancelado"},
+    {14, toRetornoVencimentoAlterado, "14-Prorrogação de Vencimento"},
+    {15, toRetornoProtestado, "15-Confirmação de Protesto"},
+    {16, toRetornoTituloJaBaixado, "16-Tít.Já Baixado/Liquidado"},
+    {19, toRetornoRecebimentoInstrucaoProtestar, "19-Recebimento da Instrução Protesto"},
+    {20, toRetornoRecebimentoInstrucaoSustarProtesto, "20-Recebimento da Instrução Não Protestar"},
+    {21, toRetornoEncaminhadoACartorio, "21-Tít. Enviado a Cartório"},
+    {22, toRetornoRetiradoDeCartorio, "22-Tít. Retirado de Cartório"},
+    {23, toRetornoEntradaEmCartorio, "23-Remessa a Cartório"},
+    {27, toRetornoAlteracaoUsoCedente, "27-Confirmação alt.de outros dados"},
+    {28, toRetornoDebitoTarifas, "28-Débito de tarifas e custas"},
+    {29, toRetornoOcorrenciasDoSacado, "29-Ocorrência do sacado"},
+    {30, toRetornoAlteracaoDadosRejeitados, "30-Alteração de dados rejeitada"},
+    {32, toRetornoIOFInvalido, "32-Código IOF Inválido"},
+    {38, toRetornoRecebimentoInstrucaoNaoProtestar, "38-Recebimento da Instrução Não Protestar"},
+};
+
+constexpr TabelaOcorrencias kOcorrencias{kRetorno240, kRetorno400, kRetornoComum};
+constexpr TabelaOcorrencias kOcorrenciasSofisa{kRetorno240Sofisa, kRetorno400, kRetornoComum};
+
+// Remittance instructions. CNAB 400 has no discount or other-data instructions: those titles
+// go as registrations, as the bank asks.
+const CodigoRemessa kRemessa400[] = {
+    {2, toRemessaBaixar},
+    {4, toRemessaConcederAbatimento},
+    {5, toRemessaCancelarAbatimento},
+    {6, toRemessaAlterarVencimento},
+    {7, toRemessaAlterarControleParticipante},
+    {8, toRemessaAlterarNumeroControle},
+    {9, toRemessaProtestar},
+    {18, toRemessaCancelarInstrucaoProtesto},
+    {98, toRemessaNaoProtestar},
+};
+
+const CodigoRemessa kRemessa240[] = {
+    {2, toRemessaBaixar},
+    {4, toRemessaConcederAbatimento},
+    {5, toRemessaCancelarAbatimento},
+    {6, toRemessaAlterarVencimento},
+    {7, toRemessaAlterarControleParticipante},
+    {8, toRemessaAlterarNumeroControle},
+    {9, toRemessaProtestar},
+    {10, toRemessaConcederDesconto},
+    {11, toRemessaCancelarDesconto},
+    {18, toRemessaCancelarInstrucaoProtesto},
+    {31, toRemessaAlterarOutrosDados},
+    {98, toRemessaNaoProtestar},
+};
+
+// What Sofisa's detail writes; the bank's "do not protest" goes as 10 there.
+const CodigoRemessa kRemessaSofisa[] = {
+    {2, toRemessaBaixar},
+    {4, toRemessaConcederAbatimento},
+    {5, toRemessaCancelarAbatimento},
+    {6, toRemessaAlterarVencimento},
+    {9, toRemessaProtestar},
+    {18, toRemessaCancelarInstrucaoProtesto},
+    {10, toRemessaNaoProtestar},
+};
+
+// ---------------------------------------------------------------- reasons
+
+struct MotivoSantander400 {
+    int codigo;
+    const char* texto;
+};
+
+// CNAB 240 rejections, listed under toRetornoRegistroRecusado; refused commands read them too.
+const MotivoBanco kRejeicao240[] = {
+    {toRetornoRegistroRecusado, 1, "Codigo do banco invalido"},
+    {toRetornoRegistroRecusado, 2, "Codigo do registro detalhe invalido"},
+    {toRetornoRegistroRecusado, 3, "Codigo do segmento invalido"},
+    {toRetornoRegistroRecusado, 4, "Codigo do movimento nao permitido para carteira"},
+    {toRetornoRegistroRecusado, 5, "Codigo de movimento invalido"},
+    {toRetornoRegistroRecusado, 6, "Tipo/numero de inscricao do beneficiário invalidos"},
+    {toRetornoRegistroRecusado, 7, "Agencia/Conta/DV invalido"},
+    {toRetornoRegistroRecusado, 8, "Nosso numero invalido"},
+    {toRetornoRegistroRecusado, 9, "Nosso numero duplicado"},
+    {toRetornoRegistroRecusado, 10, "Carteira invalida"},
+    {toRetornoRegistroRecusado, 11, "Forma de cadastramento do titulo invalido"},
+    {toRetornoRegistroRecusado, 12, "Tipo de documento invalido"},
+    {toRetornoRegistroRecusado, 13, "Identificacao da emissao do bloqueto invalida"},
+    {toRetornoRegistroRecusado, 14, "Identificacao da distribuicao do bloqueto invalida"},
+    {toRetornoRegistroRecusado, 15, "Caracteristicas da cobranca incompativeis"},
+    {toRetornoRegistroRecusado, 16, "Data de vencimento invalida"},
+    {toRetornoRegistroRecusado, 17, "Data de vencimento anterior a data de emissao"},
+    {toRetornoRegistroRecusado, 18, "Vencimento fora do prazo de operacao"},
+    {toRetornoRegistroRecusado, 19, "Titulo a cargo de Bancos Correspondentes com vencimento inferior XX dias"},
+    {toRetornoRegistroRecusado, 20, "Valor do titulo invalido"},
+    {toRetornoRegistroRecusado, 21, "Especie do titulo invalida"},
+    {toRetornoRegistroRecusado, 22, "Especie nao permitida para a carteira"},
+    {toRetornoRegistroRecusado, 23, "Aceite invalido"},
+    {toRetornoRegistroRecusado, 24, "Data da emissao invalida"},
+    {toRetornoRegistroRecusado, 25, "Data da emissao posterior a data"},
+    {toRetornoRegistroRecusado, 26, "Codigo de juros de mora invalido"},
+    {toRetornoRegistroRecusado, 27, "Valor/Taxa de juros de mora invalido"},
+    {toRetornoRegistroRecusado, 28, "Codigo do desconto invalido"},
+    {toRetornoRegistroRecusado, 29, "Valor do desconto maior ou igual ao valor do titulo "},
+    {toRetornoRegistroRecusado, 30, "Desconto a conceder nao confere"},
+    {toRetornoRegistroRecusado, 31, "Concessao de desconto - ja existe desconto anterior"},
+    {toRetornoRegistroRecusado, 32, "Valor do IOF invalido"},
+    {toRetornoRegistroRecusado, 33, "Valor do abatimento invalido"},
+    {toRetornoRegistroRecusado, 34, "Valor do abatimento maior ou igual ao valor do titulo"},
+    {toRetornoRegistroRecusado, 35, "Abatimento a conceder nao confere"},
+    {toRetornoRegistroRecusado, 36, "Concessao de abatimento - ja existe abatimento anterior"},
+    {toRetornoRegistroRecusado, 37, "Codigo para protesto invalido"},
+    {toRetornoRegistroRecusado, 38, "Prazo para protesto invalido"},
+    {toRetornoRegistroRecusado, 39, "Pedido de protesto nao permitido para o titulo"},
+    {toRetornoRegistroRecusado, 40, "Titulo com ordem de protesto emitida"},
+    {toRetornoRegistroRecusado, 41, "Pedido de cancelamento/sustacao para titulos sem instrucao de protesto"},
+    {toRetornoRegistroRecusado, 42, "Codigo para baixa/devolucao invalido"},
+    {toRetornoRegistroRecusado, 43, "Prazo para baixa/devolucao invalido"},
+    {toRetornoRegistroRecusado, 44, "Codigo da moeda invalido"},
+    {toRetornoRegistroRecusado, 45, "Nome do pagador nao informado"},
+    {toRetornoRegistroRecusado, 46, "Tipo/numero de inscricao do pagador invalidos"},
+    {toRetornoRegistroRecusado, 47, "Endereco do pagador nao informado"},
+    {toRetornoRegistroRecusado, 48, "CEP invalido"},
+    {toRetornoRegistroRecusado, 49, "CEP sem praca de cobranca /nao localizado"},
+    {toRetornoRegistroRecusado, 50, "CEP referente a um Banco Correspondente"},
+    {toRetornoRegistroRecusado, 51, "CEP incompativel com a unidade da federacao"},
+    {toRetornoRegistroRecusado, 52, "Unidade da federacao invalida"},
+    {toRetornoRegistroRecusado, 53, "Tipo/numero de inscricao do sacador/avalista invalidos"},
+    {toRetornoRegistroRecusado, 54, "Sacador/Avalista nao informado"},
+    {toRetornoRegistroRecusado, 55, "Nosso numero no Banco Correspondente nao informado"},
+    {toRetornoRegistroRecusado, 56, "Codigo do Banco Correspondente nao informado"},
+    {toRetornoRegistroRecusado, 57, "Codigo da multa invalido"},
+    {toRetornoRegistroRecusado, 58, "Data da multa invalida"},
+    {toRetornoRegistroRecusado, 59, "Valor/Percentual da multa invalido"},
+    {toRetornoRegistroRecusado, 60, "Movimento para titulo nao cadastrado"},
+    {toRetornoRegistroRecusado, 61, "Alteracao da agencia cobradora/dv invalida"},
+    {toRetornoRegistroRecusado, 62, "Tipo de impressao invalido"},
+    {toRetornoRegistroRecusado, 63, "Entrada para titulo ja cadastrado"},
+    {toRetornoRegistroRecusado, 64, "Numero da linha invalido"},
+    {toRetornoRegistroRecusado, 65, "A espécie de título não permite a instrução"},
+    {toRetornoRegistroRecusado, 72, "Entrada de título Sem Registro"},
+    {toRetornoRegistroRecusado, 90, "Identificador/Quantidade de Parcelas de carnê invalido"},
+    {toRetornoRegistroRecusado, 92, "Data de Desconto Inválida"},
+};
+const MotivoSantander400 kMotivos400[] = {
+    {1, "001-NOSSO NUMERO NAO NUMERICO"},
+    {2, "002-VALOR DO ABATIMENTO NAO NUMERICO"},
+    {3, "003-DATA VENCIMENTO NAO NUMERICA"},
+    {4, "004-CONTA COBRANCA NAO NUMERICA"},
+    {5, "005-CODIGO DA CARTEIRA NAO NUMERICO"},
+    {6, "006-CODIGO DA CARTEIRA INVALIDO"},
+    {7, "007-ESPECIE DO DOCUMENTO INVALIDA"},
+    {8, "008-UNIDADE DE VALOR NAO NUMERICA"},
+    {9, "009-UNIDADE DE VALOR INVALIDA"},
+    {10, "010-CODIGO PRIMEIRA INSTRUCAO NAO NUMERICA"},
+    {11, "011-CODIGO SEGUNDA INSTRUCAO NAO NUMERICA"},
+    {12, "012-VALOR DO TITULO EM OUTRA UNIDADE"},
+    {13, "013-VALOR DO TITULO NAO NUMERICO"},
+    {14, "014-VALOR DE MORA NAO NUMERICO"},
+    {15, "015-DATA EMISSAO NÃO NUMERICA"},
+    {16, "016-DATA DE VENCIMENTO INVALIDA"},
+    {17, "017-CODIGO DA AGENCIA COBRADORA NAO NUMERICA"},
+    {18, "018-VALOR DO IOC NAO NUMERICO"},
+    {19, "019-NUMERO DO CEP NAO NUMERICO"},
+    {20, "020-TIPO INSCRICAO NAO NUMERICO"},
+    {21, "021-NUMERO DO CGC OU CPF NAO NUMERICO"},
+    {22, "022-CODIGO OCORRENCIA INVALIDO"},
+    {24, "024-TOTAL PARCELA NAO NUMERICO"},
+    {25, "025-VALOR DESCONTO NAO NUMERICO"},
+    {26, "026-CODIGO BANCO COBRADOR INVALIDO"},
+    {27, "027-NUMERO PARCELAS CARNE NAO NUMERICO"},
+    {28, "028-NUMERO PARCELAS CARNE ZERADO"},
+    {29, "029-VALOR DE MORA INVALIDO"},
+    {30, "030-DT VENC MENOR DE 15 DIAS DA DT PROCES"},
+    {39, "039-PERFIL NAO ACEITA TITULO EM BCO CORRESP"},
+    {41, "041-AGENCIA COBRADORA NAO ENCONTRADA"},
+    {42, "042-CONTA COBRANCA INVALIDA"},
+    {43, "043-NAO BAIXAR,  COMPL. INFORMADO INVALIDO"},
+    {44, "044-NAO PROTESTAR, COMPL. INFORMADO INVALIDO"},
+    {45, "045-QTD DE DIAS DE BAIXA NAO PREENCHIDO"},
+    {46, "046-QTD DE DIAS PROTESTO NAO PREENCHIDO"},
+    {47, "047-TOT PARC. INF. NAO BATE C/ QTD PARC GER"},
+    {48, "048-CARNE COM PARCELAS COM ERRO"},
+    {49, "049-SEU NUMERO NAO CONFERE COM O CARNE"},
+    {51, "051-TITULO NAO ENCONTRADO"},
+    {52, "052-OCOR.  NAO ACATADA, TITULO  LIQUIDADO"},
+    {53, "053-OCOR. NAO ACATADA, TITULO BAIXADO"},
+    {54, "054-TITULO COM ORDEM DE PROTESTO JA EMITIDA"},
+    {55, "055-OCOR. NAO ACATADA, TITULO JA PROTESTADO"},
+    {56, "056-OCOR. NAO ACATADA, TIT. NAO VENCIDO"},
+    {57, "057-CEP DO SACADO INCORRETO"},
+    {58, "058-CGC/CPF INCORRETO"},
+    {59, "059-INSTRUCAO ACEITA SO P/ COBRANCA SIMPLES"},
+    {60, "060-ESPECIE DOCUMENTO NAO PROTESTAVEL"},
+    {61, "061-CEDENTE SEM CARTA DE PROTESTO"},
+    {62, "062-SACADO NAO PROTESTAVEL"},
+    {63, "063-CEP NAO ENCONTRADO NA TABELA DE PRACAS"},
+    {64, "064-TIPO DE COBRANCA NAO PERMITE PROTESTO"},
+    {65, "065-PEDIDO SUSTACAO JA SOLICITADO"},
+    {66, "066-SUSTACAO PROTESTO FORA DE PRAZO"},
+    {67, "067-CLIENTE NAO TRANSMITE REG. DE OCORRENCIA"},
+    {68, "068-TIPO DE VENCIMENTO INVALIDO"},
+    {69, "069-PRODUTO DIFERENTE DE COBRANCA SIMPLES"},
+    {70, "070-DATA PRORROGACAO MENOR QUE DATA VENCTO"},
+    {71, "071-DATA ANTECIPACAO MAIOR QUE DATA VENCTO"},
+    {72, "072-DATA DOCUMENTO SUPERIOR A DATA INSTRUCAO"},
+    {73, "073-ABATIMENTO MAIOR/IGUAL AO VALOR TITULO"},
+    {74, "074-PRIM. DESCONTO MAIOR/IGUAL VALOR TITULO"},
+    {75, "075-SEG. DESCONTO MAIOR/IGUAL VALOR TITULO"},
+    {76, "076-TERC. DESCONTO MAIOR/IGUAL VALOR TITULO"},
+    {77, "077-DESC. POR ANTEC. MAIOR/IGUAL VLR TITULO"},
+    {78, "078-NAO EXISTE ABATIMENTO P/ CANCELAR"},
+    {79, "079-NAO EXISTE PRIM. DESCONTO P/ CANCELAR"},
+    {80, "080-NAO EXISTE SEG. DESCONTO P/ CANCELAR"},
+    {81, "081-NAO EXISTE TERC. DESCONTO P/ CANCELAR"},
+    {82, "082-NAO EXISTE DESC. POR ANTEC. P/ CANCELAR"},
+    {84, "084-JA EXISTE SEGUNDO DESCONTO"},
+    {85, "085-JA EXISTE TERCEIRO DESCONTO"},
+    {86, "086-DATA SEGUNDO DESCONTO INVALIDA"},
+    {87, "087-DATA TERCEIRO DESCONTO INVALIDA"},
+    {89, "089-DATA MULTA MENOR/IGUAL QUE VENCIMENTO"},
+    {90, "090-JA EXISTE DESCONTO POR DIA ANTECIPACAO"},
+    {91, "091-JA EXISTE CONCESSAO DE DESCONTO"},
+    {92, "092-NOSSO NUMERO JA CADASTRADO"},
+    {93, "093-VALOR DO TITULO NAO INFORMADO"},
+    {94, "094-VALOR TIT. EM OUTRA MOEDA NAO INFORMADO"},
+    {95, "095-PERFIL NAO ACEITA VALOR TITULO ZERADO"},
+    {96, "096-ESPECIE DOCTO NAO PERMITE PROTESTO"},
+    {97, "097-ESPECIE DOCTO NAO PERMITE IOC ZERADO"},
+    {98, "098-DATA EMISSAO INVALIDA"},
+    {99, "099-REGISTRO DUPLICADO NO MOVIMENTO DIÁRIO"},
+    {100, "100-DATA EMISSAO MAIOR QUE A DATA VENCIMENTO"},
+    {101, "101-NOME DO SACADO NÃO INFORMADO"},
+    {102, "102-ENDERECO DO SACADO NÃO INFORMADO"},
+    {103, "103-MUNICIPIO DO SACADO NAO INFORMADO"},
+    {104, "104-UNIDADE DA FEDERACAO NAO INFORMADA"},
+    {105, "105-TIPO INSCRICAO NÃO EXISTE"},
+    {106, "106-CGC/CPF NAO INFORMADO"},
+    {107, "107-UNIDADE DA FEDERACAO INCORRETA"},
+    {108, "108-DIGITO CGC/CPF INCORRETO"},
+    {109, "109-VALOR MORA TEM QUE SER ZERO (TIT = ZERO)"},
+    {110, "110-DATA PRIMEIRO DESCONTO INVALIDA"},
+    {111, "111-DATA  DESCONTO NAO NUMERICA"},
+    {112, "112-VALOR DESCONTO NAO INFORMADO"},
+    {113, "113-VALOR DESCONTO INVALIDO"},
+    {114, "114-VALOR ABATIMENTO NAO INFORMADO"},
+    {115, "115-VALOR ABATIMENTO MAIOR VALOR TITULO"},
+    {116, "116-DATA MULTA NAO NUMERICA"},
+    {117, "117-VALOR DESCONTO MAIOR VALOR TITULO"},
+    {118, "118-DATA MULTA NAO INFORMADA"},
+    {119, "119-DATA MULTA MAIOR QUE DATA DE VENCIMENTO"},
+    {120, "120-PERCENTUAL MULTA NAO NUMERICO"},
+    {121, "121-PERCENTUAL MULTA NAO INFORMADO"},
+    {122, "122-VALOR IOF MAIOR QUE VALOR TITULO"},
+    {123, "123-CEP DO SACADO NAO NUMERICO"},
+    {124, "124-CEP SACADO NAO ENCONTRADO"},
+    {126, "126-CODIGO P. BAIXA / DEVOL. INVALIDO"},
+    {127, "127-CODIGO P. BAIXA / DEVOL. NAO NUMERICA"},
+    {128, "128-CODIGO PROTESTO INVALIDO"},
+    {129, "129-ESPEC DE DOCUMENTO NAO NUMERICA"},
+    {130, "130-FORMA DE CADASTRAMENTO NAO NUMERICA"},
+    {131, "131-FORMA DE CADASTRAMENTO INVALIDA"},
+    {132, "132-FORMA CADAST. 2 INVALIDA PARA CARTEIRA 3"},
+    {133, "133-FORMA CADAST. 2 INVALIDA PARA CARTEIRA 4"},
+    {134, "134-CODIGO DO MOV. REMESSA NAO NUMERICO"},
+    {135, "135-CODIGO DO MOV. REMESSA INVALIDO"},
+    {136, "136-CODIGO BCO NA COMPENSACAO NAO NUMERICO"},
+    {138, "138-NUM. LOTE REMESSA(DETALHE) NAO NUMERICO"},
+    {140, "140-COD. SEQUEC.DO REG. DETALHE INVALIDO"},
+    {141, "141-NUM. SEQ. REG. DO LOTE NAO NUMERICO"},
+    {142, "142-NUM.AG.CEDENTE/DIG.NAO NUMERICO"},
+    {144, "144-TIPO DE DOCUMENTO NAO NUMERICO"},
+    {145, "145-TIPO DE DOCUMENTO INVALIDO"},
+    {146, "146-CODIGO P. PROTESTO NAO NUMERICO"},
+    {147, "147-QTDE DE DIAS P. PROTESTO INVALIDO"},
+    {148, "148-QTDE DE DIAS P. PROTESTO NAO NUMERICO"},
+    {149, "149-CODIGO DE MORA INVALIDO"},
+    {150, "150-CODIGO DE MORA NAO NUMERICO"},
+    {151, "151-VL.MORA IGUAL A ZEROS P. COD.MORA 1"},
+    {152, "152-VL. TAXA MORA IGUAL A ZEROS P.COD MORA 2"},
+    {154, "154-VL. MORA NAO NUMERICO P. COD MORA 2"},
+    {155, "155-VL. MORA INVALIDO P. COD.MORA 4"},
+    {156, "156-QTDE DIAS P.BAIXA/DEVOL. NAO NUMERICO"},
+    {157, "157-QTDE DIAS BAIXA/DEV. INVALIDO P. COD. 1"},
+    {158, "158-QTDE DIAS BAIXA/DEV. INVALIDO P.COD. 2"},
+    {160, "160-BAIRRO DO SACADO NAO INFORMADO"},
+    {161, "161-TIPO INSC.CPF/CGC SACADOR/AVAL.NAO NUM."},
+    {162, "162-INDICADOR DE CARNE NAO NUMERICO"},
+    {163, "163-NUM. TOTAL DE PARC.CARNE NAO NUMERICO"},
+    {164, "164-NUMERO DO PLANO NAO NUMERICO"},
+    {165, "165-INDICADOR DE PARCELAS CARNE INVALIDO"},
+    {166, "166-N.SEQ. PARCELA INV.P.INDIC. MAIOR 0"},
+    {167, "167-N. SEQ.PARCELA INV.P.INDIC.DIF.ZEROS"},
+    {168, "168-N.TOT.PARC.INV.P.INDIC. MAIOR ZEROS"},
+    {169, "169-NUM.TOT.PARC.INV.P.INDIC.DIFER.ZEROS"},
+    {170, "170-FORMA DE CADASTRAMENTO 2 INV.P.CART.5"},
+    {199, "199-TIPO INSC.CGC/CPF SACADOR.AVAL.INVAL."},
+    {200, "200-NUM.INSC.(CGC)SACADOR/AVAL.NAO NUMERICO"},
+    {201, "201-ALT. DO CONTR. PARTICIPANTE INVALIDO"},
+    {202, "202-ALT. DO SEU NUMERO INVALIDA"},
+    {218, "218-BCO COMPENSACAO NAO NUMERICO (D3Q)"},
+    {219, "219-BCO COMPENSACAO INVALIDO (D3Q)"},
+    {220, "220-NUM. DO LOTE REMESSA NAO NUMERICO(D3Q)"},
+    {221, "221-NUM. SEQ. REG. NO LOTE (D3Q)"},
+    {222, "222-TIPO INSC.SACADO NAO NUMERICO (D3Q)"},
+    {223, "223-TIPO INSC.SACADO INVALIDO (D3Q)"},
+    {224, "224-NUM.INSC.SACADO NAO NUMERICO (D3Q)"},
+    {225, "225-NUM.INSC.SAC.INV.P.TIPO INSC.0 E 9(D3Q)"},
+    {226, "226-NUM.BCO COMPENSACAO NAO NUMERICO (D3R)"},
+    {228, "228-NUM. LOTE REMESSA NAO NUMERICO (D3R)"},
+    {229, "229-NUM. SEQ. REG. LOTE NAO NUMERICO (D3R)"},
+    {246, "246-COD.BCO COMPENSACAO NAO NUMERICO (D3S)"},
+    {247, "247-COD. BANCO COMPENSACAO INVALIDO (D3S)"},
+    {248, "248-NUM.LOTE REMESSA NAO NUMERICO (D3S)"},
+    {249, "249-NUM.SEQ.DO REG.LOTE NAO NUMERICO (D3S)"},
+    {250, "250-NUM.IDENT.DE IMPRESSAO NAO NUMERICO(D3S)"},
+    {251, "251-NUM.IDENT.DE IMPRESSAO INVALIDO (D3S)"},
+    {252, "252-NUM.LINHA IMPRESSA NAO NUMERICO(D3S)"},
+    {253, "253-COD.MSG. P.REC. SAC. NAO NUMERICO (D3S)"},
+    {254, "254-COD.MSG.P.REC.SACADO INVALIDO(D3S)"},
+    {258, "258-VL.MORA NAO NUMERICO P.COD=4(D3P)"},
+    {259, "259-CAD.TXPERM.SK.INV.P.COD.MORA=4(D3P)"},
+    {260, "260-VL.TIT(REAL).INV.P.COD.MORA = 1(DEP)"},
+    {261, "261-VL.OUTROS INV.P.COD.MORA = 1(D3P)"},
+};
+
+// CNAB 240 settlement channels, listed under toRetornoLiquidado for every settled kind.
+const MotivoBanco kLiquidacao240[] = {
+    {toRetornoLiquidado, 1, "01-Por saldo"},
+    {toRetornoLiquidado, 2, "02-Por conta"},
+    {toRetornoLiquidado, 3, "03-No próprio banco"},
+    {toRetornoLiquidado, 4, "04-Compensação eletrônica"},
+    {toRetornoLiquidado, 5, "05-Compensação convencional"},
+    {toRetornoLiquidado, 6, "06-Arquivo magnético"},
+    {toRetornoLiquidado, 7, "07-Após feriado local"},
+    {toRetornoLiquidado, 8, "08-Em cartório"},
+    {toRetornoLiquidado, 9, "09-Pagamento Parcial"},
+};
+
+TVORaTipoOcorrencia tabelaDoMotivo240(TVORaTipoOcorrencia t)
+{
+    switch (t) {
+    case toRetornoComandoRecusado:
+        return toRetornoRegistroRecusado;
+    case toRetornoLiquidadoEmCartorio:
+    case toRetornoLiquidadoPorConta:
+    case toRetornoLiquidadoSaldoRestante:
+    case toRetornoLiquidadoSemRegistro:
+        return toRetornoLiquidado;
+    default:
+        return t;
+    }
+}
+
+} // namespace
+
+TVORaTipoOcorrencia TVORaBancoSantander::CodOcorrenciaToTipo(int codigo)
+{
+    return kOcorrencias.tipo(Boleto().LayoutRemessa, codigo);
+}
+
+QString TVORaBancoSantander::TipoOCorrenciaToCod(TVORaTipoOcorrencia t)
+{
+    return kOcorrencias.codigo(Boleto().LayoutRemessa, t);
+}
+
+QString TVORaBancoSantander::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
+{
+    return kOcorrencias.descricao(Boleto().LayoutRemessa, t);
+}
+
+TVORaTipoOcorrencia TVORaBancoSantander::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(kRemessa240, codigo); }
+
+QString TVORaBancoSantander::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t)
+{
+    return Boleto().LayoutRemessa == c240 ? codigoRemessa(kRemessa240, t) : codigoRemessa(kRemessa400, t);
+}
+
+// Every lookup starts afresh: a code no table holds gets the default text, whatever an earlier
+// call found.
+QString TVORaBancoSantander::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo)
+{
+    if (Boleto().LayoutRemessa == c240)
+        return motivoRejeicao({kRejeicao240, kLiquidacao240}, tabelaDoMotivo240(t), codigo);
+    for (const MotivoSantander400& m : kMotivos400)
+        if (m.codigo == codigo)
+            return QString::fromUtf8(m.texto);
+    return QStringLiteral("%1 - Outros Motivos").arg(codigo, 3, 10, QLatin1Char('0'));
+}
+
+TVORaTipoOcorrencia TVORaBancoSofisaSantander::CodOcorrenciaToTipo(int codigo)
+{
+    return kOcorrenciasSofisa.tipo(Boleto().LayoutRemessa, codigo);
+}
+
+QString TVORaBancoSofisaSantander::TipoOCorrenciaToCod(TVORaTipoOcorrencia t)
+{
+    return kOcorrenciasSofisa.codigo(Boleto().LayoutRemessa, t);
+}
+
+QString TVORaBancoSofisaSantander::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
+{
+    return kOcorrenciasSofisa.descricao(Boleto().LayoutRemessa, t);
+}
+
+TVORaTipoOcorrencia TVORaBancoSofisaSantander::CodOcorrenciaToTipoRemessa(int codigo)
+{
+    return tipoRemessa(kRemessa400, codigo);
+}
+
+QString TVORaBancoSofisaSantander::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t)
+{
+    return codigoRemessa(kRemessaSofisa, t);
+}
+
+} // namespace quorel::bancos
