@@ -444,7 +444,8 @@ void TfrmCadPedido::lerCabecalho()
     if (!m_logica.editavel())
         return;
     m_logica.setCampo(QStringLiteral("DATA"), m_data->date());
-    m_logica.setCampo(QStringLiteral("FK_FORNECEDOR"), m_fornecedor->currentData().toInt());
+    if (m_fornecedor->currentData().toInt() != m_logica.campo(QStringLiteral("FK_FORNECEDOR")).toInt())
+        m_logica.setCampo(QStringLiteral("FK_FORNECEDOR"), m_fornecedor->currentData().toInt());
     m_logica.setCampo(QStringLiteral("GERA_FINANCEIRO"), m_geraFinanceiro->isChecked() ? QStringLiteral("S") : QStringLiteral("N"));
     for (const CampoPedido& c : camposPedido()) {
         const QString coluna = QString::fromLatin1(c.coluna);
