@@ -11,6 +11,7 @@
 #include "db/like.h"
 #include "people/comum.h"
 #include "pos/sale/precos.h"
+#include "report/ui/adaptador.h"
 #include "stock/purchases/lista_compras.h"
 
 #include <QSqlQuery>
@@ -614,6 +615,45 @@ Currency DevolucoesLogica::totalListado() const
 const LinhaListaDevolucao* DevolucoesLogica::corrente() const
 {
     return atual >= 0 && atual < m_linhas.size() ? &m_linhas[atual] : nullptr;
+}
+
+estoque::PedidoRelatorio DevolucoesLogica::relatorio(bool bobina) const
+{
+    estoque::PedidoRelatorio r;
+    r.modelo = bobina ? QStringLiteral("RelDevolucao80mm") : QStringLiteral("RelDevolucao");
+    const int codigo = corrente() ? corrente()->codigo : 0;
+    QSqlQuery m = m_dados.Conexao.executar(
+        QStringLiteral("SELECT DM.*, PES.RAZAO, PES.CNPJ, VE.NOME VENDEDOR FROM DEVOLUCAO_MASTER DM "
+                       "LEFT JOIN VENDEDORES VE ON VE.CODIGO = DM.FK_VENDEDOR LEFT JOIN PESSOA PES ON PES.CODIGO = DM.FK_CLIENTE "
+                       "WHERE DM.CODIGO = ? AND DM.FKEMPRESA = ?"),
+        { codigo, m_dados.idEmpresa });
+    r.dados.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBPV"), m));
+    QSqlQuery i = m_dados.Conexao.executar(
+        QStringLiteral("SELECT DD.*, P.DESCRICAO, P.UNIDADE FROM DEVOLUCAO_DETALHE DD LEFT JOIN PRODUTO P ON P.CODIGO = DD.FK_PRODUTO "
+                       "WHERE DD.FK_DEVOLUCAO = ? ORDER BY DD.ITEM, DD.CODIGO"),
+        { codigo });
+    r.dados.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBItens"), i));
+    r.dados.adicionar(estoque::conjuntoEmpresa(m_dados));
+    return r;
+}
+
+bool DevolucoesLogica::imprimir(bool bobina)
+{
+    const LinhaListaDevolucao* l = corrente();
+    if (!l)
+        return false;
+    const QString situacao = m_dados.Conexao
+                                 .valor(QStringLiteral("SELECT SITUACAO FROM DEVOLUCAO_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"),
+                                        { l->codigo, m_dados.idEmpresa })
+                                 .toString()
+                                 .trimmed();
+    if (situacao != QLatin1String("F")) {
+        m_dialogos.mensagem(QStringLiteral("Só é permitido a impressão de Devolução Fechada!"), Dialogos::Tipo::Aviso);
+        return false;
+    }
+    if (mostrarRelatorio)
+        mostrarRelatorio(relatorio(bobina));
+    return true;
 }
 
 } // namespace quorel::vendas

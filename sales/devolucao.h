@@ -10,6 +10,7 @@
 // (a refund above the cash the customer paid less the earlier refunds of the same sale, a
 // reversal above the sale's open instalments) is found before anything moves.
 #include "base/currency.h"
+#include "stock/comum.h"
 
 #include <QDate>
 #include <QList>
@@ -124,6 +125,13 @@ public:
     // INCLUIR: "Novo"; EDITAR: "Alterar".
     void carregarDireitos();
     bool podeIncluir = true, podeEditar = true;
+
+    // The print panel's "Visualizar" (A4, "RelDevolucao") and "Bobina" (80 mm,
+    // "RelDevolucao80mm"): frxDBPV (the selected return as listed), frxDBItens (its lines with the
+    // product's description and unit) and frxDBEmpresa. Only a finished return prints.
+    estoque::PedidoRelatorio relatorio(bool bobina) const;
+    estoque::MostrarRelatorio mostrarRelatorio;
+    bool imprimir(bool bobina);
 
 private:
     TDados& m_dados;

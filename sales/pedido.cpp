@@ -2,22 +2,16 @@
 
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
-#include "app/forms/email.h"
 #include "app/shell/permissoes.h"
 #include "app/shell/supervisor.h"
 #include "base/dinheiro.h"
-#include "base/home.h"
 #include "db/conexao.h"
 #include "db/like.h"
 #include "pos/sale/precos.h"
-#include "report/pintor.h"
-#include "report/registro.h"
 #include "report/ui/adaptador.h"
+#include "sales/relatorios_comum.h"
 #include "stock/purchases/lista_compras.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -817,47 +811,13 @@ bool PedidosLogica::imprimir()
     return true;
 }
 
-bool PedidosLogica::escreverPdf(const QString& arquivo) const
-{
-    QDir().mkpath(QFileInfo(arquivo).absolutePath());
-    QFile::remove(arquivo);
-    const estoque::PedidoRelatorio r = relatorio();
-    const relatorio::Documento doc = relatorio::prepararRelatorio(r.modelo, r.dados, r.respostas());
-    relatorio::InformacaoPdf info;
-    info.titulo = QStringLiteral("PEDIDO");
-    info.autor = QStringLiteral("Quorel");
-    relatorio::salvarPdf(doc, arquivo, info);
-    return QFileInfo(arquivo).isFile();
-}
-
 bool PedidosLogica::enviarEmail()
 {
     const LinhaPedido* l = corrente();
     if (!l)
         return false;
-    const int codigo = l->codigo;
-    const QString pdf = Home::caminho(QStringLiteral("Temp/PEDIDO.PDF"));
-    if (!escreverPdf(pdf))
-        return false;
-    QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT FANTASIA, EMAIL FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
-    e.next();
-    const QString fantasia = e.value(0).toString().trimmed();
-    const QString endereco = e.value(1).toString().trimmed().toLower();
-    e.finish();
-    const QString assunto = QStringLiteral("PEDIDO ") + m_tipo + QStringLiteral(" N.") + QString::number(codigo);
-    if (abrirEmail)
-        abrirEmail([&](EmailLogica& m) {
-            m.vNome = fantasia;
-            m.vTipo = QStringLiteral("PEDIDO");
-            m.vTituloAnexo = assunto;
-            m.eNotaFiscal = false;
-            m.AnexaArquivo = true;
-            m.anexos = { pdf };
-            m.email = endereco;
-            m.assunto = assunto;
-            m.mensagem = QStringLiteral("SEGUE EM ANEXO ") + assunto;
-        });
-    return true;
+    const QString assunto = QStringLiteral("PEDIDO ") + m_tipo + QStringLiteral(" N.") + QString::number(l->codigo);
+    return enviarDocumento(m_dados, relatorio(), { QStringLiteral("PEDIDO.PDF"), QStringLiteral("PEDIDO"), assunto, assunto, {} }, abrirEmail);
 }
 
 } // namespace quorel::vendas

@@ -211,7 +211,6 @@ public:
     estoque::PedidoRelatorio relatorio() const;
     estoque::MostrarRelatorio mostrarRelatorio;
     bool imprimir();
-    bool escreverPdf(const QString& arquivo) const;
     // "Temp/PEDIDO.PDF" and the e-mail dialog, filled through the hook.
     std::function<void(const std::function<void(EmailLogica&)>& preparar)> abrirEmail;
     bool enviarEmail();

@@ -12,7 +12,9 @@
 #include "pos/printing/impressao.h"
 #include "pos/printing/pedido_impressao.h"
 #include "pos/sale/precos.h"
+#include "report/ui/adaptador.h"
 #include "sales/orcamentos.h"
+#include "sales/relatorios_comum.h"
 #include "stock/purchases/lista_compras.h"
 
 #include <QRegularExpression>
@@ -449,6 +451,72 @@ bool PedidosVendaLogica::imprimirBobina(pos::TDMImpressao& impressao, bool ender
         return false;
     }
     return true;
+}
+
+estoque::PedidoRelatorio PedidosVendaLogica::relatorio(bool entrega) const
+{
+    estoque::PedidoRelatorio r;
+    r.modelo = entrega ? QStringLiteral("RelPedidoVendaEntrega") : QStringLiteral("RelPedidoVenda");
+    const int codigo = corrente() ? corrente()->codigo : 0;
+    QSqlQuery pv = m_dados.Conexao.executar(
+        QStringLiteral("SELECT PV.*, PES.RAZAO, VE.NOME AS VENDEDOR, CO.DESCRICAO AS CONTA FROM VENDAS_MASTER PV "
+                       "LEFT JOIN PESSOA PES ON PES.CODIGO = PV.ID_CLIENTE LEFT JOIN CONTAS CO ON CO.CODIGO = PV.FK_CAIXA "
+                       "LEFT JOIN VENDEDORES VE ON VE.CODIGO = PV.FK_VENDEDOR WHERE PV.CODIGO = ? AND PV.FKEMPRESA = ?"),
+        { codigo, m_dados.idEmpresa });
+    r.dados.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBPV"), pv));
+    QSqlQuery itens = m_dados.Conexao.executar(
+        QStringLiteral("SELECT VD.*, P.DESCRICAO, P.UNIDADE, P.REFERENCIA FROM VENDAS_DETALHE VD LEFT JOIN PRODUTO P ON P.CODIGO = VD.ID_PRODUTO "
+                       "WHERE VD.FKVENDA = ? ORDER BY VD.ITEM"),
+        { codigo });
+    r.dados.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBItens"), itens));
+    r.dados.adicionar(estoque::conjuntoEmpresa(m_dados));
+    QSqlQuery cliente = m_dados.Conexao.executar(
+        QStringLiteral("SELECT PES.CODIGO, PES.CNPJ, PES.IE, PES.RAZAO, PES.FANTASIA, PES.ENDERECO, PES.NUMERO, PES.BAIRRO, PES.CEP, PES.UF, "
+                       "PES.MUNICIPIO, PES.COMPLEMENTO, PES.FONE1, PES.CELULAR1 FROM PESSOA PES "
+                       "WHERE PES.CODIGO = (SELECT ID_CLIENTE FROM VENDAS_MASTER WHERE CODIGO = ?)"),
+        { codigo });
+    r.dados.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBCliente"), cliente));
+
+    const Currency total = dinheiroDe(
+        m_dados.Conexao.valor(QStringLiteral("SELECT CAST(COALESCE(TOTAL, 0) AS VARCHAR(30)) FROM VENDAS_MASTER WHERE CODIGO = ?"), { codigo }));
+    r.variaveis.insert(QStringLiteral("FPG"), QStringLiteral(" TOTAL:") + pos::formatoPedido(total, QStringLiteral(",0.00")));
+    QString formas;
+    QSqlQuery f = m_dados.Conexao.executar(
+        QStringLiteral("SELECT FP.DESCRICAO, CAST(COALESCE(VF.TOTAL, 0) AS VARCHAR(30)) FROM VENDAS_FPG VF LEFT JOIN FORMA_PAGAMENTO FP "
+                       "ON FP.CODIGO = VF.ID_FORMA WHERE VF.VENDAS_MASTER = ? AND VF.VALOR > 0 ORDER BY VF.CODIGO"),
+        { codigo });
+    while (f.next()) {
+        const Currency v = dinheiroDe(f.value(1));
+        if (v > Currency())
+            formas += QStringLiteral(" ") + f.value(0).toString().trimmed() + QStringLiteral(":") + pos::formatoPedido(v, QStringLiteral(",0.00"))
+                      + QStringLiteral(" ");
+    }
+    f.finish();
+    if (const QString parcelas = m_dados.GetParcelas(codigo); !parcelas.isEmpty())
+        formas += QStringLiteral(" Parc:") + parcelas;
+    r.variaveis.insert(QStringLiteral("FFPG"), formas);
+    return r;
+}
+
+bool PedidosVendaLogica::visualizar(bool entrega)
+{
+    if (!corrente())
+        return false;
+    if (mostrarRelatorio)
+        mostrarRelatorio(relatorio(entrega));
+    return true;
+}
+
+bool PedidosVendaLogica::enviarEmail()
+{
+    const LinhaPedidoVenda* l = corrente();
+    if (!l)
+        return false;
+    const QString numero = QString::number(l->codigo);
+    return enviarDocumento(m_dados, relatorio(false),
+                           { QStringLiteral("PDV.PDF"), QStringLiteral("PDV"), QStringLiteral("PDV N.") + numero,
+                             QStringLiteral("PEDIDO DE VENDA N.") + numero, std::nullopt },
+                           abrirEmail);
 }
 
 } // namespace quorel::vendas

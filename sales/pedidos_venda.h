@@ -9,6 +9,7 @@
 // not at all. It is refused for a cancelled sale, one with money received on its instalments,
 // one with an NFC-e issued, one with returned quantities; a finished sale needs a supervisor.
 #include "base/currency.h"
+#include "stock/comum.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -20,6 +21,7 @@
 namespace quorel {
 
 class Dialogos;
+class EmailLogica;
 class TDados;
 
 namespace pos {
@@ -97,6 +99,16 @@ public:
     // The roll text of the current sale; `caixa` tells whether this terminal is a cash terminal.
     QStringList linhasBobina(bool caixa, bool endereco, const QDateTime& agora = QDateTime::currentDateTime()) const;
     bool imprimirBobina(pos::TDMImpressao& impressao, bool endereco);
+
+    // The A4 print ("Visualizar"): "RelPedidoVenda" ("RelPedidoVendaEntrega" with the customer's
+    // address) over frxDBPV, frxDBItens, frxDBEmpresa and frxDBCliente, with the variables "FPG"
+    // (" TOTAL:" and the total) and "FFPG" (the payments, then " Parc:" and the instalments).
+    estoque::PedidoRelatorio relatorio(bool entrega) const;
+    estoque::MostrarRelatorio mostrarRelatorio;
+    bool visualizar(bool entrega);
+    // F9: "Temp/PDV.PDF" and the e-mail dialog, filled through the hook.
+    std::function<void(const std::function<void(EmailLogica&)>& preparar)> abrirEmail;
+    bool enviarEmail();
 
 private:
     TDados& m_dados;

@@ -774,7 +774,7 @@ bool TfrmPedido::eventFilter(QObject* o, QEvent* e)
             m_logica.atual = m_grade->currentRow();
             return true;
         }
-        if (!k->text().isEmpty() && k->text()[0].isPrint() && !m_logica.aceitaCaractere(k->text()[0]))
+        if (teclaRecusada(k, [this](QChar c) { return m_logica.aceitaCaractere(c); }))
             return true;
     }
     if (ehEnter(t) && o != m_grade) {

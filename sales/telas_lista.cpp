@@ -3,6 +3,7 @@
 #include "app/forms/tela_registro.h"
 
 #include <QDateEdit>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -123,6 +124,38 @@ BarraFiltro barraFiltro(QVBoxLayout* raiz, const QDate& inicio, const QDate& fim
     fl->addWidget(b.pesquisa, 1);
     raiz->addWidget(filtro);
     return b;
+}
+
+PainelImpressao painelImpressao(QWidget* dono, const QString& titulo, QWidget* extra)
+{
+    auto* painel = new QFrame(dono);
+    painel->setFrameShape(QFrame::Box);
+    painel->setAutoFillBackground(true);
+    auto* pl = new QVBoxLayout(painel);
+    auto* t = rotuloGrande(titulo);
+    t->setAlignment(Qt::AlignCenter);
+    pl->addWidget(t);
+    if (extra)
+        pl->addWidget(extra);
+    auto* ppl = new QHBoxLayout;
+    PainelImpressao r { painel, botaoComando(QStringLiteral("Visualizar"), 40), botaoComando(QStringLiteral("Bobina"), 40) };
+    auto* sair = botaoComando(QStringLiteral("Sair"), 40);
+    for (auto* b : { r.visualizar, r.bobina, sair })
+        ppl->addWidget(b);
+    pl->addLayout(ppl);
+    painel->resize(380, extra ? 140 : 110);
+    painel->hide();
+    QObject::connect(sair, &QPushButton::clicked, painel, &QWidget::hide);
+    return r;
+}
+
+void mostrarPainel(QWidget* painel)
+{
+    const QWidget* dono = painel->parentWidget();
+    const int h = dono->height() / 2 - painel->height() / 2;
+    painel->move((dono->width() - painel->width()) / 2, h - static_cast<int>(0.3 * h + 0.5));
+    painel->show();
+    painel->raise();
 }
 
 } // namespace quorel::vendas

@@ -40,4 +40,14 @@ struct BarraFiltro {
 };
 BarraFiltro barraFiltro(QVBoxLayout* raiz, const QDate& inicio, const QDate& fim);
 
+// The print panel shown over a list ("Impressão | ..."): its title, an optional widget under it,
+// the buttons "Visualizar", "Bobina" and "Sair" ("Sair" hides it). Hidden until mostrarPainel.
+struct PainelImpressao {
+    QWidget* painel;
+    QPushButton *visualizar, *bobina;
+};
+PainelImpressao painelImpressao(QWidget* dono, const QString& titulo, QWidget* extra = nullptr);
+// Centred over its list, a little above the middle.
+void mostrarPainel(QWidget* painel);
+
 } // namespace quorel::vendas
