@@ -486,12 +486,12 @@ const ColunaDevolucao kColunasDevolucao[] = {
     { "Vendedor", "VE.NOME", FiltroDevolucao::Nome },    { "Tipo", "DM.TIPO_DEVOLUCAO", FiltroDevolucao::Nome },
     { "Total", "DM.TOTAL", FiltroDevolucao::Valor },
 };
-constexpr int kNumColunasDevolucao = sizeof(kColunasDevolucao) / sizeof(kColunasDevolucao[0]);
 
 } // namespace
 
 DevolucoesLogica::DevolucoesLogica(TDados& dados, Dialogos& dialogos)
-    : inicio(QDate::currentDate().addDays(1 - QDate::currentDate().day()))
+    : ListaPesquisa(titulosBase())
+    , inicio(QDate::currentDate().addDays(1 - QDate::currentDate().day()))
     , fim(QDate::currentDate())
     , m_dados(dados)
     , m_dialogos(dialogos)
@@ -506,18 +506,6 @@ QStringList DevolucoesLogica::titulosBase()
     return r;
 }
 
-QStringList DevolucoesLogica::titulos() const
-{
-    QStringList r = titulosBase();
-    r[m_coluna] = QStringLiteral(">>") + r[m_coluna];
-    return r;
-}
-
-QString DevolucoesLogica::legenda() const
-{
-    return QStringLiteral("Localizar <<") + titulosBase()[m_coluna] + QStringLiteral(">>");
-}
-
 bool DevolucoesLogica::aceitaCaractere(QChar c) const
 {
     const FiltroDevolucao f = kColunasDevolucao[m_coluna].filtro;
@@ -530,10 +518,8 @@ bool DevolucoesLogica::aceitaCaractere(QChar c) const
 
 void DevolucoesLogica::cliqueTitulo(int coluna)
 {
-    if (coluna < 0 || coluna >= kNumColunasDevolucao)
+    if (!escolherColuna(coluna))
         return;
-    m_descendente = coluna == m_coluna && !m_descendente;
-    m_coluna = coluna;
     m_texto.clear();
     localiza();
 }
@@ -588,7 +574,7 @@ void DevolucoesLogica::localiza()
             + where + QStringLiteral(" ORDER BY ") + QString::fromLatin1(c.campo)
             + (m_descendente ? QStringLiteral(" DESC") : QStringLiteral(" ASC")) + QStringLiteral(", DM.CODIGO"),
         p);
-    m_linhas.clear();
+    QList<LinhaListaDevolucao> linhas;
     while (q.next()) {
         LinhaListaDevolucao l;
         l.codigo = q.value(0).toInt();
@@ -599,22 +585,9 @@ void DevolucoesLogica::localiza()
         l.tipo = q.value(5).toString();
         l.situacao = q.value(6).toString().trimmed();
         l.total = dinheiroDe(q.value(7));
-        m_linhas << l;
+        linhas << l;
     }
-    atual = m_linhas.isEmpty() ? -1 : 0;
-}
-
-Currency DevolucoesLogica::totalListado() const
-{
-    Currency t;
-    for (const LinhaListaDevolucao& l : m_linhas)
-        t += l.total;
-    return t;
-}
-
-const LinhaListaDevolucao* DevolucoesLogica::corrente() const
-{
-    return atual >= 0 && atual < m_linhas.size() ? &m_linhas[atual] : nullptr;
+    definirLinhas(linhas);
 }
 
 estoque::PedidoRelatorio DevolucoesLogica::relatorio(bool bobina) const

@@ -94,7 +94,6 @@ const ColunaPedido kColunas[] = {
     { "Cliente", "PM.CLIENTE_NOME", FiltroPedido::Nome }, { "Propriedade", "PM.PROPRIEDADE", FiltroPedido::Nome },
     { "Total", "PM.TOTAL", FiltroPedido::Valor },
 };
-constexpr int kNumColunas = sizeof(kColunas) / sizeof(kColunas[0]);
 const char* const kSituacaoDaAba[] = { nullptr, "A", "G", "F", "C" };
 
 // The payment form's letter as the text offered, for the report.
@@ -534,7 +533,8 @@ QString PedidoEditorLogica::empresa() const
 // --- the list -----------------------------------------------------------------------------
 
 PedidosLogica::PedidosLogica(TDados& dados, Dialogos& dialogos, QString tipo)
-    : inicio(QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1))
+    : ListaPesquisa(titulosBase())
+    , inicio(QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1))
     , fim(QDate::currentDate())
     , m_dados(dados)
     , m_dialogos(dialogos)
@@ -549,18 +549,6 @@ QStringList PedidosLogica::titulosBase()
     for (const ColunaPedido& c : kColunas)
         r << QString::fromUtf8(c.titulo);
     return r;
-}
-
-QStringList PedidosLogica::titulos() const
-{
-    QStringList r = titulosBase();
-    r[m_coluna] = QStringLiteral(">>") + r[m_coluna];
-    return r;
-}
-
-QString PedidosLogica::legenda() const
-{
-    return QStringLiteral("Localizar <<") + titulosBase()[m_coluna] + QStringLiteral(">>");
 }
 
 bool PedidosLogica::definirPeriodo(const QString& inicioTexto, const QString& fimTexto)
@@ -584,10 +572,8 @@ bool PedidosLogica::aceitaCaractere(QChar c) const
 
 void PedidosLogica::cliqueTitulo(int coluna)
 {
-    if (coluna < 0 || coluna >= kNumColunas)
+    if (!escolherColuna(coluna))
         return;
-    m_descendente = coluna == m_coluna && !m_descendente;
-    m_coluna = coluna;
     m_texto.clear();
     localiza();
 }
@@ -595,10 +581,9 @@ void PedidosLogica::cliqueTitulo(int coluna)
 void PedidosLogica::abrir()
 {
     carregarDireitos();
-    // The first title "clicked" on opening toggles the initial ascending order: newest first.
-    m_coluna = 0;
-    m_descendente = false;
-    cliqueTitulo(0);
+    primeiraColuna();
+    m_texto.clear();
+    localiza();
 }
 
 void PedidosLogica::carregarDireitos()
@@ -650,7 +635,7 @@ void PedidosLogica::localiza()
                                                + where + QStringLiteral(" ORDER BY ") + ordem + QStringLiteral(", PM.CODIGO")
                                                + (m_descendente ? QStringLiteral(" DESC") : QString()),
                                            p);
-    m_linhas.clear();
+    QList<LinhaPedido> linhas;
     while (q.next()) {
         LinhaPedido l;
         l.codigo = q.value(0).toInt();
@@ -660,31 +645,16 @@ void PedidosLogica::localiza()
         l.propriedade = q.value(4).toString();
         l.situacao = q.value(5).toString().trimmed();
         l.total = dinheiroDe(q.value(6));
-        m_linhas << l;
+        linhas << l;
     }
-    atual = m_linhas.isEmpty() ? -1 : 0;
-}
-
-Currency PedidosLogica::totalListado() const
-{
-    Currency t;
-    for (const LinhaPedido& l : m_linhas)
-        t += l.total;
-    return t;
-}
-
-const LinhaPedido* PedidosLogica::corrente() const
-{
-    return atual >= 0 && atual < m_linhas.size() ? &m_linhas[atual] : nullptr;
+    definirLinhas(linhas);
 }
 
 void PedidosLogica::atualizar()
 {
-    const int codigo = corrente() ? corrente()->codigo : 0;
+    const int codigo = codigoAtual();
     localiza();
-    for (int i = 0; i < m_linhas.size(); ++i)
-        if (m_linhas[i].codigo == codigo)
-            atual = i;
+    voltarPara(codigo);
 }
 
 QString PedidosLogica::situacaoAtual(int codigo) const
@@ -696,12 +666,21 @@ QString PedidosLogica::situacaoAtual(int codigo) const
         .trimmed();
 }
 
-bool PedidosLogica::autorizado(const QString& situacao)
+int PedidosLogica::pedidoAutorizado(const QString& recusaCancelado)
 {
+    const LinhaPedido* l = corrente();
+    if (!podeEditar || !l)
+        return 0;
+    const int codigo = l->codigo;
+    const QString s = situacaoAtual(codigo);
+    if (s == QLatin1String("C")) {
+        m_dialogos.mensagem(recusaCancelado, Dialogos::Tipo::Aviso);
+        return 0;
+    }
     m_dados.vAutorizar = true;
-    if (situacao == QLatin1String("F") && !m_dados.eSupervisor)
+    if (s == QLatin1String("F") && !m_dados.eSupervisor)
         m_dados.vAutorizar = autorizarSupervisor && autorizarSupervisor();
-    return m_dados.vAutorizar;
+    return m_dados.vAutorizar ? codigo : 0;
 }
 
 bool PedidosLogica::novo()
@@ -716,16 +695,8 @@ bool PedidosLogica::novo()
 
 bool PedidosLogica::alterar()
 {
-    const LinhaPedido* l = corrente();
-    if (!podeEditar || !l)
-        return false;
-    const int codigo = l->codigo;
-    const QString s = situacaoAtual(codigo);
-    if (s == QLatin1String("C")) {
-        m_dialogos.mensagem(QStringLiteral("Não é possível alterar Pedido Cancelado!"), Dialogos::Tipo::Aviso);
-        return false;
-    }
-    if (!autorizado(s))
+    const int codigo = pedidoAutorizado(QStringLiteral("Não é possível alterar Pedido Cancelado!"));
+    if (!codigo)
         return false;
     if (abrirEditor)
         abrirEditor(ModoEditor::Alterar, codigo);
@@ -745,16 +716,8 @@ bool PedidosLogica::visualizar()
 
 bool PedidosLogica::cancelar()
 {
-    const LinhaPedido* l = corrente();
-    if (!podeEditar || !l)
-        return false;
-    const int codigo = l->codigo;
-    const QString s = situacaoAtual(codigo);
-    if (s == QLatin1String("C")) {
-        m_dialogos.mensagem(QStringLiteral("Pedido de Venda já está CANCELADO!"), Dialogos::Tipo::Aviso);
-        return false;
-    }
-    if (!autorizado(s))
+    const int codigo = pedidoAutorizado(QStringLiteral("Pedido de Venda já está CANCELADO!"));
+    if (!codigo)
         return false;
     if (!m_dialogos.confirmar(QStringLiteral("Tem certeza que CANCELAR PEDIDO?")))
         return false;

@@ -12,6 +12,7 @@
 // own, one sequence for both kinds and all companies. Each user action is one transaction: an
 // item written together with the order's totals it changes.
 #include "base/currency.h"
+#include "sales/lista_pesquisa.h"
 #include "stock/comum.h"
 
 #include <QDate>
@@ -164,15 +165,13 @@ struct LinhaPedido {
     Currency total;
 };
 
-class PedidosLogica {
+class PedidosLogica : public ListaPesquisa<LinhaPedido> {
 public:
     // `tipo`: TDados::tela when the screen opens.
     PedidosLogica(TDados& dados, Dialogos& dialogos, QString tipo);
     const QString& tipo() const { return m_tipo; }
 
     static QStringList titulosBase();
-    QStringList titulos() const;
-    QString legenda() const;
 
     // The first day of the month and today.
     QDate inicio, fim;
@@ -182,16 +181,10 @@ public:
     void setTexto(const QString& texto) { m_texto = texto.trimmed().toUpper(); }
     bool aceitaCaractere(QChar c) const;
     void cliqueTitulo(int coluna);
-    int coluna() const { return m_coluna; }
-    bool descendente() const { return m_descendente; }
     // On showing: the rights read and the date column clicked (newest first).
     void abrir();
 
     void localiza();
-    const QList<LinhaPedido>& linhas() const { return m_linhas; }
-    Currency totalListado() const;
-    int atual = -1;
-    const LinhaPedido* corrente() const;
     void atualizar();
 
     void carregarDireitos();
@@ -216,16 +209,16 @@ public:
     bool enviarEmail();
 
 private:
-    bool autorizado(const QString& situacao);
+    // F3 and F4 on the current order: its code once the action may go on (a cancelled order is
+    // refused with `recusaCancelado`; a finished one needs the supervisor unless the user is
+    // one), else 0.
+    int pedidoAutorizado(const QString& recusaCancelado);
     QString situacaoAtual(int codigo) const;
 
     TDados& m_dados;
     Dialogos& m_dialogos;
     QString m_tipo;
     QString m_texto;
-    int m_coluna = 0;
-    bool m_descendente = false;
-    QList<LinhaPedido> m_linhas;
 };
 
 } // namespace vendas

@@ -37,7 +37,6 @@ const ColunaVenda kColunasVenda[] = {
     { "Total", "PV.TOTAL", FiltroVenda::Valor },    { "Situação", nullptr, FiltroVenda::Nenhum },
     { "Tipo", nullptr, FiltroVenda::Nenhum },
 };
-constexpr int kNumColunasVenda = sizeof(kColunasVenda) / sizeof(kColunasVenda[0]);
 
 const char* const kSituacaoDaAbaVenda[] = { nullptr, "A", "G", "F", "C" };
 
@@ -129,7 +128,8 @@ void cancelarVenda(TDados& dados, int venda)
 }
 
 PedidosVendaLogica::PedidosVendaLogica(TDados& dados, Dialogos& dialogos)
-    : inicio(segundaDaSemana(QDate::currentDate()))
+    : ListaPesquisa(titulosBase())
+    , inicio(segundaDaSemana(QDate::currentDate()))
     , fim(QDate::currentDate())
     , m_dados(dados)
     , m_dialogos(dialogos)
@@ -143,18 +143,6 @@ QStringList PedidosVendaLogica::titulosBase()
     for (const ColunaVenda& c : kColunasVenda)
         r << QString::fromUtf8(c.titulo);
     return r;
-}
-
-QStringList PedidosVendaLogica::titulos() const
-{
-    QStringList r = titulosBase();
-    r[m_coluna] = QStringLiteral(">>") + r[m_coluna];
-    return r;
-}
-
-QString PedidosVendaLogica::legenda() const
-{
-    return QStringLiteral("Localizar <<") + titulosBase()[m_coluna] + QStringLiteral(">>");
 }
 
 bool PedidosVendaLogica::definirPeriodo(const QString& inicioTexto, const QString& fimTexto)
@@ -179,10 +167,8 @@ bool PedidosVendaLogica::aceitaCaractere(QChar c) const
 
 void PedidosVendaLogica::cliqueTitulo(int coluna)
 {
-    if (coluna < 0 || coluna >= kNumColunasVenda)
+    if (!escolherColuna(coluna))
         return;
-    m_descendente = coluna == m_coluna && !m_descendente;
-    m_coluna = coluna;
     m_texto.clear();
     localiza();
 }
@@ -190,10 +176,9 @@ void PedidosVendaLogica::cliqueTitulo(int coluna)
 void PedidosVendaLogica::abrir()
 {
     carregarDireitos();
-    // The first title "clicked" on opening toggles the initial ascending order: newest first.
-    m_coluna = 0;
-    m_descendente = false;
-    cliqueTitulo(0);
+    primeiraColuna();
+    m_texto.clear();
+    localiza();
 }
 
 void PedidosVendaLogica::carregarDireitos()
@@ -255,7 +240,7 @@ void PedidosVendaLogica::localiza()
                        "LEFT JOIN VENDEDORES VE ON VE.CODIGO = PV.FK_VENDEDOR")
             + where + ordem,
         p);
-    m_linhas.clear();
+    QList<LinhaPedidoVenda> linhas;
     while (q.next()) {
         LinhaPedidoVenda l;
         l.codigo = q.value(0).toInt();
@@ -265,22 +250,9 @@ void PedidosVendaLogica::localiza()
         l.situacao = q.value(4).toString().trimmed();
         l.tipo = q.value(5).toString().trimmed();
         l.total = dinheiroDe(q.value(6));
-        m_linhas << l;
+        linhas << l;
     }
-    atual = m_linhas.isEmpty() ? -1 : 0;
-}
-
-Currency PedidosVendaLogica::totalListado() const
-{
-    Currency t;
-    for (const LinhaPedidoVenda& l : m_linhas)
-        t += l.total;
-    return t;
-}
-
-const LinhaPedidoVenda* PedidosVendaLogica::corrente() const
-{
-    return atual >= 0 && atual < m_linhas.size() ? &m_linhas[atual] : nullptr;
+    definirLinhas(linhas);
 }
 
 QList<ItemPedidoVenda> PedidosVendaLogica::itens() const
@@ -303,11 +275,9 @@ QList<ItemPedidoVenda> PedidosVendaLogica::itens() const
 
 void PedidosVendaLogica::atualizar()
 {
-    const int codigo = corrente() ? corrente()->codigo : 0;
+    const int codigo = codigoAtual();
     localiza();
-    for (int i = 0; i < m_linhas.size(); ++i)
-        if (m_linhas[i].codigo == codigo)
-            atual = i;
+    voltarPara(codigo);
 }
 
 bool PedidosVendaLogica::cancelar()
