@@ -6,6 +6,7 @@
 #include "sales/ficha_pedido.h"
 #include "sales/pedido.h"
 #include "sales/tests/ambiente_vendas.h"
+#include "testsupport/texto_pdf.h"
 
 #include <QFile>
 #include <QProcess>
@@ -423,10 +424,16 @@ TEST_F(ListaPedidos, ImpressaoEEmailComOPdf)
                                   "AREIA BRANCA", "FAZENDA SANTA RITA" })
         EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
 
-    // A seed order prints with the seed layout.
+    // A seed order prints with the seed layout: its columns and the seed's VC%.
+    sql("INSERT INTO PEDIDO_DETALHE (CODIGO, FKPEDIDO, PRODUTO, QUANTIDADE, PRECO, TOTAL, VC, PESO, FRETE) "
+        "VALUES (2, 4, 'MILHO HIBRIDO AG 1051', 10, 30, 300, 12.5, 200, 0.05)");
     PedidosLogica s(dados, dialogos, QStringLiteral("SEMENTE"));
     s.abrir();
-    EXPECT_EQ(s.relatorio().modelo, QStringLiteral("RelSementes"));
+    const estoque::PedidoRelatorio rs = s.relatorio();
+    EXPECT_EQ(rs.modelo, QStringLiteral("RelSementes"));
+    const QString sementes = textoDoPdf(relatorio::prepararRelatorio(rs.modelo, rs.dados, rs.respostas())).simplified();
+    for (const char* esperado : { "PEDIDO DE SEMENTES", "VC%", "Peso/Kg", "MILHO HIBRIDO AG 1051", "12,50", "200,000", "300,00" })
+        EXPECT_TRUE(sementes.contains(QString::fromUtf8(esperado))) << esperado << "\n" << sementes.toStdString();
     // Nothing listed: nothing to print or send.
     s.aba = vendas::AbaPedido::Cancelado;
     s.localiza();
