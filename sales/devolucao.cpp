@@ -500,10 +500,7 @@ DevolucoesLogica::DevolucoesLogica(TDados& dados, Dialogos& dialogos)
 
 QStringList DevolucoesLogica::titulosBase()
 {
-    QStringList r;
-    for (const ColunaDevolucao& c : kColunasDevolucao)
-        r << QString::fromUtf8(c.titulo);
-    return r;
+    return titulosDasColunas(kColunasDevolucao);
 }
 
 bool DevolucoesLogica::aceitaCaractere(QChar c) const

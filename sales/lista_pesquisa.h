@@ -4,12 +4,32 @@
 // one and the listed total. `Linha` has `codigo` and `total`.
 #include "base/currency.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <utility>
 
+namespace quorel {
+class Dialogos;
+}
+
 namespace quorel::vendas {
+
+// The titles of a table of columns (each with `titulo`, UTF-8), in order.
+template <class Coluna, std::size_t N>
+QStringList titulosDasColunas(const Coluna (&colunas)[N])
+{
+    QStringList r;
+    for (const Coluna& c : colunas)
+        r << QString::fromUtf8(c.titulo);
+    return r;
+}
+
+// The period as typed in a list ("dd/MM/yyyy"): a text that is no date is told and the period
+// stays as it was (false).
+bool lerPeriodoDigitado(Dialogos& dialogos, const QString& inicioTexto, const QString& fimTexto, QDate& inicio, QDate& fim);
 
 template <class Linha>
 class ListaPesquisa {

@@ -10,7 +10,6 @@
 #include "pos/sale/precos.h"
 #include "report/ui/adaptador.h"
 #include "sales/relatorios_comum.h"
-#include "stock/purchases/lista_compras.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -19,20 +18,20 @@ namespace quorel::vendas {
 
 namespace {
 
-using T = TipoCampoPedido;
+using TC = TipoCampoPedido;
 
-const char* const kEntrega = "Dados da Entrega";
-const char* const kCobranca = "Endereço para correspondência ou cobrança";
-const char* const kBanco = "Informações Bancária";
-const char* const kObs = "Observações";
-const char* const kPagamento = "Pagamento";
+const char* const kPaginaEntrega = "Dados da Entrega";
+const char* const kPaginaCobranca = "Endereço para correspondência ou cobrança";
+const char* const kPaginaBanco = "Informações Bancária";
+const char* const kPaginaObs = "Observações";
+const char* const kPaginaPagamento = "Pagamento";
 
 // Payment forms offered and the letter each is kept as (the column holds one character).
 const std::pair<const char*, const char*> kFormasPagamento[] = {
     { "V", "A VISTA" }, { "P", "A PRAZO" }, { "C", "CHEQUE" }, { "O", "ORDEM DE PAGAMENTO" }, { "B", "COB. BANCÁRIA" },
 };
 
-const ColunaItem kItensSementes[] = {
+const ColunaItemPedido kItensSementes[] = {
     { CampoItem::Quantidade, "Qtd", false },        { CampoItem::Produto, "Produto", false },
     { CampoItem::Vc, "VC%", false },                { CampoItem::Preco, "Vl.Unitário", false },
     { CampoItem::Total, "Total", false },           { CampoItem::Peso, "Peso/Kg", false },
@@ -40,7 +39,7 @@ const ColunaItem kItensSementes[] = {
     { CampoItem::TotalLiquido, "Tot.Liq.", true },  { CampoItem::Comissao, "% Com.", false },
     { CampoItem::TotalComissao, "Tot. Com.", false },
 };
-const ColunaItem kItensSal[] = {
+const ColunaItemPedido kItensSal[] = {
     { CampoItem::Capacidade, "Capacid.", false },   { CampoItem::Produto, "Produto", false },
     { CampoItem::Quantidade, "Qtd", false },        { CampoItem::Preco, "Vl.Unitário", false },
     { CampoItem::Total, "Total", false },           { CampoItem::Peso, "Peso", true },
@@ -78,7 +77,7 @@ const NumeroItem* numeroItem(CampoItem c)
 }
 
 // The order's totals and the items' columns they sum.
-const std::pair<const char*, const char*> kTotais[] = {
+const std::pair<const char*, const char*> kTotaisPedido[] = {
     { "TOTAL", "TOTAL" }, { "TOTAL_FRETE", "DESCONTO_FRETE" }, { "TOTAL_LIQUIDO", "TOTAL_LIQUIDO" }, { "TOTAL_COMISSAO", "TOTAL_COMISSAO" },
 };
 
@@ -89,12 +88,12 @@ struct ColunaPedido {
     const char* campo;
     FiltroPedido filtro;
 };
-const ColunaPedido kColunas[] = {
+const ColunaPedido kColunasPedido[] = {
     { "Data", "PM.DATA", FiltroPedido::Nenhum },     { "Número", "PM.NUMERO", FiltroPedido::Numero },
     { "Cliente", "PM.CLIENTE_NOME", FiltroPedido::Nome }, { "Propriedade", "PM.PROPRIEDADE", FiltroPedido::Nome },
     { "Total", "PM.TOTAL", FiltroPedido::Valor },
 };
-const char* const kSituacaoDaAba[] = { nullptr, "A", "G", "F", "C" };
+const char* const kSituacaoDaAbaPedido[] = { nullptr, "A", "G", "F", "C" };
 
 // The payment form's letter as the text offered, for the report.
 QString casoFormaPagamento()
@@ -105,7 +104,7 @@ QString casoFormaPagamento()
     return r + QStringLiteral(" ELSE '' END");
 }
 
-Currency multiplicado(Currency a, Currency b, int decimais)
+Currency multiplicadoPedido(Currency a, Currency b, int decimais)
 {
     return multiplicar(a, b, Arredondamento::MeioParaCima, decimais);
 }
@@ -120,32 +119,32 @@ const QList<CampoPedido>& camposPedido()
         { "CLIENTE_IE", "IE", 20, "" },
         { "CLIENTE_FONE", "Fone", 12, "" },
         { "CLIENTE_CIDADE", "Cidade", 30, "" },
-        { "CLIENTE_UF", "UF", 2, "", T::Uf },
+        { "CLIENTE_UF", "UF", 2, "", TC::Uf },
         { "PROPRIEDADE", "Propriedade", 50, "" },
         { "REPRESENTANTE", "Representante", 50, "" },
-        { "FORMA_ENTREGA", "Frete", 1, "", T::Frete },
-        { "ENDERECO_ENTREGA", "Endereço", 50, kEntrega },
-        { "COMPLEMENTO_ENTREGA", "Complemento", 50, kEntrega },
-        { "BAIRRO_ENTREGA", "Bairro", 35, kEntrega },
-        { "CIDADE_ENTREGA", "Cidade", 35, kEntrega },
-        { "UF_ENTREGA", "UF", 2, kEntrega, T::Uf },
-        { "CEP_ENTREGA", "CEP", 8, kEntrega },
-        { "PRAZO_ENTREGA", "Prazo", 30, kEntrega },
-        { "ENDERECO_COBRANCA", "Endereço", 50, kCobranca },
-        { "COMPLEMENTO_COBRANCA", "Complemento", 50, kCobranca },
-        { "BAIRRO_COBRANCA", "Bairro", 35, kCobranca },
-        { "CIDADE_COBRANCA", "Cidade", 35, kCobranca },
-        { "UF_COBRANCA", "UF", 2, kCobranca, T::Uf },
-        { "CEP_COBRANCA", "CEP", 8, kCobranca },
-        { "FONE_COBRANCA", "Fone", 12, kCobranca },
-        { "BANCO", "Banco", 30, kBanco },
-        { "AGENCIA", "Agência", 20, kBanco },
-        { "GERENTE", "Gerente", 30, kBanco },
-        { "FONE_BANCO", "Fone", 13, kBanco },
-        { "OBS", "Observações", 0, kObs, T::Memo },
-        { "CONDICOES_PAGAMENTO", "Dados do Pagamento", 0, kPagamento, T::Memo, false },
-        { "FORMA_PAGAMENTO", "Forma de Pagamento", 1, kPagamento, T::FormaPagamento },
-        { "CONDICAO_PAGAMENTO", "Descrição", 1, kPagamento },
+        { "FORMA_ENTREGA", "Frete", 1, "", TC::Frete },
+        { "ENDERECO_ENTREGA", "Endereço", 50, kPaginaEntrega },
+        { "COMPLEMENTO_ENTREGA", "Complemento", 50, kPaginaEntrega },
+        { "BAIRRO_ENTREGA", "Bairro", 35, kPaginaEntrega },
+        { "CIDADE_ENTREGA", "Cidade", 35, kPaginaEntrega },
+        { "UF_ENTREGA", "UF", 2, kPaginaEntrega, TC::Uf },
+        { "CEP_ENTREGA", "CEP", 8, kPaginaEntrega },
+        { "PRAZO_ENTREGA", "Prazo", 30, kPaginaEntrega },
+        { "ENDERECO_COBRANCA", "Endereço", 50, kPaginaCobranca },
+        { "COMPLEMENTO_COBRANCA", "Complemento", 50, kPaginaCobranca },
+        { "BAIRRO_COBRANCA", "Bairro", 35, kPaginaCobranca },
+        { "CIDADE_COBRANCA", "Cidade", 35, kPaginaCobranca },
+        { "UF_COBRANCA", "UF", 2, kPaginaCobranca, TC::Uf },
+        { "CEP_COBRANCA", "CEP", 8, kPaginaCobranca },
+        { "FONE_COBRANCA", "Fone", 12, kPaginaCobranca },
+        { "BANCO", "Banco", 30, kPaginaBanco },
+        { "AGENCIA", "Agência", 20, kPaginaBanco },
+        { "GERENTE", "Gerente", 30, kPaginaBanco },
+        { "FONE_BANCO", "Fone", 13, kPaginaBanco },
+        { "OBS", "Observações", 0, kPaginaObs, TC::Memo },
+        { "CONDICOES_PAGAMENTO", "Dados do Pagamento", 0, kPaginaPagamento, TC::Memo, false },
+        { "FORMA_PAGAMENTO", "Forma de Pagamento", 1, kPaginaPagamento, TC::FormaPagamento },
+        { "CONDICAO_PAGAMENTO", "Descrição", 1, kPaginaPagamento },
     };
     return campos;
 }
@@ -153,7 +152,7 @@ const QList<CampoPedido>& camposPedido()
 QStringList paginasPedido()
 {
     QStringList r;
-    for (const char* p : { kEntrega, kCobranca, kBanco, kObs, kPagamento })
+    for (const char* p : { kPaginaEntrega, kPaginaCobranca, kPaginaBanco, kPaginaObs, kPaginaPagamento })
         r << QString::fromUtf8(p);
     return r;
 }
@@ -201,18 +200,18 @@ QString tituloEditorPedido(const QString& tipo)
     return tipo == QLatin1String("SAL") ? QStringLiteral("Lançamento de Pedidos [SAL]") : QStringLiteral("Lançamento de Pedidos [SEMENTES]");
 }
 
-QList<ColunaItem> colunasItens(bool sal)
+QList<ColunaItemPedido> colunasItens(bool sal)
 {
-    return sal ? QList<ColunaItem>(std::begin(kItensSal), std::end(kItensSal))
-               : QList<ColunaItem>(std::begin(kItensSementes), std::end(kItensSementes));
+    return sal ? QList<ColunaItemPedido>(std::begin(kItensSal), std::end(kItensSal))
+               : QList<ColunaItemPedido>(std::begin(kItensSementes), std::end(kItensSementes));
 }
 
 void calcularItem(ItemPedido& i, bool sal)
 {
     if (sal)
-        i.peso = multiplicado(i.quantidade, i.capacidade, 3);
-    i.total = multiplicado(i.quantidade, i.preco, 2);
-    i.descontoFrete = multiplicado(i.peso, i.frete, 2);
+        i.peso = multiplicadoPedido(i.quantidade, i.capacidade, 3);
+    i.total = multiplicadoPedido(i.quantidade, i.preco, 2);
+    i.descontoFrete = multiplicadoPedido(i.peso, i.frete, 2);
     i.totalLiquido = i.total - i.descontoFrete;
     i.totalComissao = dividir(multiplicar(i.totalLiquido, i.comissao, Arredondamento::MeioParaCima, 4), Currency::fromInt(100),
                               Arredondamento::MeioParaCima, 2);
@@ -251,7 +250,7 @@ void PedidoEditorLogica::novo(const QString& tipo)
     m_campos[QStringLiteral("SITUACAO")] = QStringLiteral("A");
     m_campos[QStringLiteral("GERA_FINANCEIRO")] = QStringLiteral("S");
     m_campos[QStringLiteral("DATA")] = QDate::currentDate();
-    for (const auto& t : kTotais)
+    for (const auto& t : kTotaisPedido)
         m_totais[QString::fromLatin1(t.first)] = Currency();
     m_gravado = false;
     m_modificado = true;
@@ -271,7 +270,7 @@ bool PedidoEditorLogica::abrir(int codigo, bool reabrir)
             v = v.toString().trimmed();
         m_campos[r.fieldName(i).toUpper()] = v;
     }
-    for (const auto& t : kTotais) {
+    for (const auto& t : kTotaisPedido) {
         const QString k = QString::fromLatin1(t.first);
         m_totais[k] = dinheiroDe(m_campos.take(k));
     }
@@ -316,7 +315,7 @@ void PedidoEditorLogica::gravarCabecalho()
         valores << v;
         marcas << QStringLiteral("?");
     }
-    for (const auto& t : kTotais) {
+    for (const auto& t : kTotaisPedido) {
         colunas << QString::fromLatin1(t.first);
         marcas << QStringLiteral("CAST(? AS NUMERIC(15,2))");
         valores << total(t.first).toString(2);
@@ -357,12 +356,12 @@ QList<ItemPedido> PedidoEditorLogica::itens() const
 void PedidoEditorLogica::gravarTotais()
 {
     QString somas;
-    for (const auto& t : kTotais)
+    for (const auto& t : kTotaisPedido)
         somas += (somas.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("CAST(COALESCE(SUM(%1), 0) AS VARCHAR(30))").arg(QLatin1String(t.second));
     QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT ") + somas + QStringLiteral(" FROM PEDIDO_DETALHE WHERE FKPEDIDO = ?"), { codigo() });
     q.next();
-    for (int k = 0; k < int(std::size(kTotais)); ++k)
-        m_totais[QString::fromLatin1(kTotais[k].first)] = dinheiroDe(q.value(k));
+    for (int k = 0; k < int(std::size(kTotaisPedido)); ++k)
+        m_totais[QString::fromLatin1(kTotaisPedido[k].first)] = dinheiroDe(q.value(k));
     q.finish();
     gravarCabecalho();
 }
@@ -545,25 +544,17 @@ PedidosLogica::PedidosLogica(TDados& dados, Dialogos& dialogos, QString tipo)
 
 QStringList PedidosLogica::titulosBase()
 {
-    QStringList r;
-    for (const ColunaPedido& c : kColunas)
-        r << QString::fromUtf8(c.titulo);
-    return r;
+    return titulosDasColunas(kColunasPedido);
 }
 
 bool PedidosLogica::definirPeriodo(const QString& inicioTexto, const QString& fimTexto)
 {
-    const auto p = compras::lerPeriodo(m_dialogos, inicioTexto, fimTexto);
-    if (!p)
-        return false;
-    inicio = p->first;
-    fim = p->second;
-    return true;
+    return lerPeriodoDigitado(m_dialogos, inicioTexto, fimTexto, inicio, fim);
 }
 
 bool PedidosLogica::aceitaCaractere(QChar c) const
 {
-    switch (kColunas[m_coluna].filtro) {
+    switch (kColunasPedido[m_coluna].filtro) {
     case FiltroPedido::Numero: return c.isDigit();
     case FiltroPedido::Valor: return c.isDigit() || c == u',';
     default: return true;
@@ -600,7 +591,7 @@ void PedidosLogica::localiza()
 {
     QString where = QStringLiteral(" WHERE PM.TIPO = ? AND PM.FKEMPRESA = ? AND PM.DATA >= ? AND PM.DATA <= ?");
     QVariantList p { m_tipo, m_dados.idEmpresa, inicio, fim };
-    const ColunaPedido& c = kColunas[m_coluna];
+    const ColunaPedido& c = kColunasPedido[m_coluna];
     if (!m_texto.isEmpty()) {
         switch (c.filtro) {
         case FiltroPedido::Numero:
@@ -623,7 +614,7 @@ void PedidosLogica::localiza()
         case FiltroPedido::Nenhum: break;
         }
     }
-    if (const char* s = kSituacaoDaAba[static_cast<int>(aba)]) {
+    if (const char* s = kSituacaoDaAbaPedido[static_cast<int>(aba)]) {
         where += QStringLiteral(" AND PM.SITUACAO = ?");
         p << QString::fromLatin1(s);
     } else {

@@ -69,13 +69,13 @@ struct ItemPedido {
 
 enum class CampoItem { Quantidade, Capacidade, Produto, Vc, Preco, Total, Peso, Frete, DescontoFrete, TotalLiquido, Comissao, TotalComissao };
 
-struct ColunaItem {
+struct ColunaItemPedido {
     CampoItem campo;
     const char* titulo;
     bool somenteLeitura;
 };
 // The item grid's columns for the kind ("Sementes" or "Sal" page).
-QList<ColunaItem> colunasItens(bool sal);
+QList<ColunaItemPedido> colunasItens(bool sal);
 
 // The item's results, recomputed whatever was typed into them: for salt PESO = QUANTIDADE ×
 // CAPACIDADE; TOTAL = QUANTIDADE × PRECO; DESCONTO_FRETE = PESO × FRETE; TOTAL_LIQUIDO = TOTAL −

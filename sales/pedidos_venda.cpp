@@ -143,20 +143,12 @@ PedidosVendaLogica::PedidosVendaLogica(TDados& dados, Dialogos& dialogos)
 
 QStringList PedidosVendaLogica::titulosBase()
 {
-    QStringList r;
-    for (const ColunaVenda& c : kColunasVenda)
-        r << QString::fromUtf8(c.titulo);
-    return r;
+    return titulosDasColunas(kColunasVenda);
 }
 
 bool PedidosVendaLogica::definirPeriodo(const QString& inicioTexto, const QString& fimTexto)
 {
-    const auto p = compras::lerPeriodo(m_dialogos, inicioTexto, fimTexto);
-    if (!p)
-        return false;
-    inicio = p->first;
-    fim = p->second;
-    return true;
+    return lerPeriodoDigitado(m_dialogos, inicioTexto, fimTexto, inicio, fim);
 }
 
 bool PedidosVendaLogica::aceitaCaractere(QChar c) const

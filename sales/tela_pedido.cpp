@@ -417,7 +417,7 @@ void TfrmCadPedido::carregar()
     m_paginasItens->addTab(m_grade, sal ? QStringLiteral("Sal") : QStringLiteral("Sementes"));
     m_colunas = colunasItens(sal);
     QStringList titulos;
-    for (const ColunaItem& c : m_colunas)
+    for (const ColunaItemPedido& c : m_colunas)
         titulos << QString::fromUtf8(c.titulo);
     m_grade->setHorizontalHeaderLabels(titulos);
     for (int i = 0; i < m_colunas.size(); ++i)

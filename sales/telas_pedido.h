@@ -88,7 +88,7 @@ private:
     TDados& m_dados;
     Dialogos& m_dialogos;
     PedidoEditorLogica m_logica;
-    QList<ColunaItem> m_colunas;
+    QList<ColunaItemPedido> m_colunas;
     QList<int> m_itens; // the items' keys, by grid row
     bool m_carregando = false, m_fechando = false;
     QHash<QString, QWidget*> m_campos;
