@@ -594,10 +594,15 @@ void PedidosLogica::localiza()
     const ColunaPedido& c = kColunasPedido[m_coluna];
     if (!m_texto.isEmpty()) {
         switch (c.filtro) {
-        case FiltroPedido::Numero:
-            where += QStringLiteral(" AND PM.NUMERO = ?");
-            p << m_texto.toLongLong();
+        case FiltroPedido::Numero: {
+            // A number too long for the column lists nothing.
+            bool ok = false;
+            const int n = m_texto.toInt(&ok);
+            where += ok ? QStringLiteral(" AND PM.NUMERO = ?") : QStringLiteral(" AND 1 = 0");
+            if (ok)
+                p << n;
             break;
+        }
         case FiltroPedido::Nome:
             where += QStringLiteral(" AND ") + QLatin1String(c.campo) + QStringLiteral(" LIKE ? ESCAPE '\\'");
             p << QString(literalLike(m_texto) + u'%');

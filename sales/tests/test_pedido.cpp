@@ -295,6 +295,7 @@ TEST_F(ListaPedidos, SoOTipoDaTelaEPesquisa)
         { 2, "%", {} },               // and so is a wildcard
         { 2, "", { 2, 1, 3 } },       // no text, no condition
         { 1, "2", { 2 } },
+        { 1, "99999999999", {} },     // longer than the column: nothing, no error
         { 4, "1500,5", { 1 } },       // at least 1500.50
         { 4, "1500,4", { 2, 1 } },
         { 4, "1,500,5", {} },         // two commas: nothing listed, no error
