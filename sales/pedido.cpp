@@ -475,8 +475,7 @@ bool PedidoEditorLogica::finalizar()
     }
     if (!m_dialogos.confirmar(QStringLiteral("Tem certeza que FINALIZAR PEDIDO?")))
         return false;
-    // The header typed so far goes in first: the commission dialog writes rows that name it.
-    postar();
+    // The order is already written (it has items); its header goes in with the new status.
     // No commission to split (box not ticked, or nothing to pay): finished as it is.
     const Currency comissao = total("TOTAL_COMISSAO");
     bool podeFechar = true;
