@@ -360,10 +360,17 @@ void PedidoEditorLogica::gravarTotais()
         somas += (somas.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("CAST(COALESCE(SUM(%1), 0) AS VARCHAR(30))").arg(QLatin1String(t.second));
     QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT ") + somas + QStringLiteral(" FROM PEDIDO_DETALHE WHERE FKPEDIDO = ?"), { codigo() });
     q.next();
+    // The totals shown stay those of the database when writing them fails.
+    const QHash<QString, Currency> antes = m_totais;
     for (int k = 0; k < int(std::size(kTotaisPedido)); ++k)
         m_totais[QString::fromLatin1(kTotaisPedido[k].first)] = dinheiroDe(q.value(k));
     q.finish();
-    gravarCabecalho();
+    try {
+        gravarCabecalho();
+    } catch (...) {
+        m_totais = antes;
+        throw;
+    }
 }
 
 void PedidoEditorLogica::CalculaTotais()
@@ -483,6 +490,18 @@ bool PedidoEditorLogica::finalizar()
         podeFechar = abrirFicha && abrirFicha(comissao, codigo(), m_campos.value(QStringLiteral("FK_FORNECEDOR")).toInt(), tipo());
     if (!podeFechar)
         return false;
+    // A finish that fails leaves the order as it was, here as in the database.
+    const QVariant antes = m_campos.value(QStringLiteral("SITUACAO"));
+    struct Desfaz {
+        QVariantMap& campos;
+        QVariant antes;
+        bool feito = false;
+        ~Desfaz()
+        {
+            if (!feito)
+                campos[QStringLiteral("SITUACAO")] = antes;
+        }
+    } desfaz { m_campos, antes };
     m_dados.Conexao.emTransacao([this] {
         m_campos[QStringLiteral("SITUACAO")] = QStringLiteral("F");
         gravarCabecalho();
@@ -493,6 +512,7 @@ bool PedidoEditorLogica::finalizar()
             copiarEndereco("PESSOA_ENTREGA", "ENTREGA", false);
         }
     });
+    desfaz.feito = true;
     return true;
 }
 

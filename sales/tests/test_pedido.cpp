@@ -224,6 +224,32 @@ TEST_F(Pedidos, FinalizarComComissaoECopiaDeEndereco)
     EXPECT_EQ(valor("SELECT COUNT(*) FROM PESSOA_ENTREGA").toInt(), 0);
 }
 
+TEST_F(Pedidos, FalhaNoMeioNaoDeixaNadaPelaMetade)
+{
+    PedidoEditorLogica e(dados, dialogos);
+    e.novo(QStringLiteral("SAL"));
+    const int item = exemploSal(e);
+    sql("UPDATE PEDIDO_MASTER SET FKCLIENTE = 20 WHERE CODIGO = ?", { e.codigo() });
+    ASSERT_TRUE(e.abrir(e.codigo()));
+    // The address copy refused after the status was written: the order stays open.
+    sql("CREATE EXCEPTION E_TESTE_ENDERECO 'cadastro fora do ar'");
+    sql("CREATE TRIGGER T_TESTE_ENDERECO FOR PESSOA_COBRANCA BEFORE INSERT AS BEGIN EXCEPTION E_TESTE_ENDERECO; END");
+    e.setCampo(QStringLiteral("FK_FORNECEDOR"), 22);
+    e.setCampo(QStringLiteral("GERA_FINANCEIRO"), QStringLiteral("N"));
+    e.setCampo(QStringLiteral("ENDERECO_COBRANCA"), QStringLiteral("RUA DO PORTO 9"));
+    dialogos.confirmacoes = { true };
+    EXPECT_ANY_THROW(e.finalizar());
+    EXPECT_EQ(texto("SELECT SITUACAO FROM PEDIDO_MASTER WHERE CODIGO = ?", { e.codigo() }), QStringLiteral("A"));
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM PESSOA_COBRANCA").toInt(), 0);
+    EXPECT_EQ(e.campo(QStringLiteral("SITUACAO")).toString(), QStringLiteral("A")) << "saving it later must not finish it";
+    // An item whose totals cannot be written keeps its old values too.
+    sql("CREATE TRIGGER T_TESTE_TOTAIS FOR PEDIDO_MASTER BEFORE UPDATE AS BEGIN EXCEPTION E_TESTE_ENDERECO; END");
+    EXPECT_ANY_THROW(e.alterarItem(item, CampoItem::Quantidade, QStringLiteral("80")));
+    EXPECT_EQ(texto("SELECT CAST(QUANTIDADE AS VARCHAR(20)) FROM PEDIDO_DETALHE WHERE CODIGO = ?", { item }), QStringLiteral("40.000"));
+    EXPECT_EQ(totais(e.codigo()), QStringLiteral("1200.00|100.00|1100.00|55.00"));
+    EXPECT_EQ(e.total("TOTAL"), valorPedido("1200"));
+}
+
 TEST_F(Pedidos, FecharPerguntaSeSalva)
 {
     PedidoEditorLogica e(dados, dialogos);
