@@ -71,9 +71,11 @@ struct Ambiente {
         dados.Conexao.executar(QStringLiteral("INSERT INTO VENDAS_MASTER (CODIGO, FKEMPRESA, DATA_EMISSAO, SITUACAO, TIPO, ID_CLIENTE, TOTAL) "
                                               "VALUES (?, 1, CURRENT_DATE, 'F', 'V', 1, 500)"),
                                { v });
+        // Line keys in a block of a thousand per sale: above the history's and apart from the
+        // next sale's hundred lines.
         bloco(QStringLiteral("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, QTD_DEVOLVIDA, TOTAL) "
                              "VALUES (%1 + :I, %2, :I, 1 + MOD(:I * 7, %3), 1, 0, 5);")
-                  .arg(10LL * v)
+                  .arg(1000LL * v)
                   .arg(v)
                   .arg(Produtos),
               100);

@@ -76,6 +76,8 @@ QList<ModeloRegistrado> modelosDoPrograma()
         m("RelPedidoVenda.fr3", QStringLiteral("PEDIDO DE VENDA"), { QStringLiteral("frxDBPV"), QStringLiteral("frxDBItens"), QStringLiteral("frxDBCliente") }),
         m("RelPedidoVendaEntrega.fr3", QStringLiteral("PEDIDO DE VENDA - ENTREGA"),
           { QStringLiteral("frxDBPV"), QStringLiteral("frxDBItens"), QStringLiteral("frxDBCliente") }),
+        m("RelDevolucao.fr3", QStringLiteral("DEVOLUÇÃO DE VENDA"), { QStringLiteral("frxDBItens"), QStringLiteral("frxDBPV") }),
+        bobina(m("RelDevolucao80mm.fr3", QStringLiteral("DEVOLUÇÃO DE VENDA"), { QStringLiteral("frxDBItens"), QStringLiteral("frxDBPV") })),
         m("RelSementes.fr3", QStringLiteral("PEDIDO DE SEMENTES"),
           { QStringLiteral("frxDBPV"), QStringLiteral("frxDBItens"), QStringLiteral("frxDBCobranca"), QStringLiteral("frxDBEntrega") }),
         m("RelSal.fr3", QStringLiteral("PEDIDO DE SAL"),

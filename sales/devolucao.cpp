@@ -11,6 +11,7 @@
 #include "db/like.h"
 #include "people/comum.h"
 #include "pos/sale/precos.h"
+#include "report/ui/adaptador.h"
 #include "stock/purchases/lista_compras.h"
 
 #include <QSqlQuery>
@@ -485,12 +486,12 @@ const ColunaDevolucao kColunasDevolucao[] = {
     { "Vendedor", "VE.NOME", FiltroDevolucao::Nome },    { "Tipo", "DM.TIPO_DEVOLUCAO", FiltroDevolucao::Nome },
     { "Total", "DM.TOTAL", FiltroDevolucao::Valor },
 };
-constexpr int kNumColunasDevolucao = sizeof(kColunasDevolucao) / sizeof(kColunasDevolucao[0]);
 
 } // namespace
 
 DevolucoesLogica::DevolucoesLogica(TDados& dados, Dialogos& dialogos)
-    : inicio(QDate::currentDate().addDays(1 - QDate::currentDate().day()))
+    : ListaPesquisa(titulosBase())
+    , inicio(QDate::currentDate().addDays(1 - QDate::currentDate().day()))
     , fim(QDate::currentDate())
     , m_dados(dados)
     , m_dialogos(dialogos)
@@ -499,22 +500,7 @@ DevolucoesLogica::DevolucoesLogica(TDados& dados, Dialogos& dialogos)
 
 QStringList DevolucoesLogica::titulosBase()
 {
-    QStringList r;
-    for (const ColunaDevolucao& c : kColunasDevolucao)
-        r << QString::fromUtf8(c.titulo);
-    return r;
-}
-
-QStringList DevolucoesLogica::titulos() const
-{
-    QStringList r = titulosBase();
-    r[m_coluna] = QStringLiteral(">>") + r[m_coluna];
-    return r;
-}
-
-QString DevolucoesLogica::legenda() const
-{
-    return QStringLiteral("Localizar <<") + titulosBase()[m_coluna] + QStringLiteral(">>");
+    return titulosDasColunas(kColunasDevolucao);
 }
 
 bool DevolucoesLogica::aceitaCaractere(QChar c) const
@@ -529,10 +515,8 @@ bool DevolucoesLogica::aceitaCaractere(QChar c) const
 
 void DevolucoesLogica::cliqueTitulo(int coluna)
 {
-    if (coluna < 0 || coluna >= kNumColunasDevolucao)
+    if (!escolherColuna(coluna))
         return;
-    m_descendente = coluna == m_coluna && !m_descendente;
-    m_coluna = coluna;
     m_texto.clear();
     localiza();
 }
@@ -587,7 +571,7 @@ void DevolucoesLogica::localiza()
             + where + QStringLiteral(" ORDER BY ") + QString::fromLatin1(c.campo)
             + (m_descendente ? QStringLiteral(" DESC") : QStringLiteral(" ASC")) + QStringLiteral(", DM.CODIGO"),
         p);
-    m_linhas.clear();
+    QList<LinhaListaDevolucao> linhas;
     while (q.next()) {
         LinhaListaDevolucao l;
         l.codigo = q.value(0).toInt();
@@ -598,22 +582,48 @@ void DevolucoesLogica::localiza()
         l.tipo = q.value(5).toString();
         l.situacao = q.value(6).toString().trimmed();
         l.total = dinheiroDe(q.value(7));
-        m_linhas << l;
+        linhas << l;
     }
-    atual = m_linhas.isEmpty() ? -1 : 0;
+    definirLinhas(linhas);
 }
 
-Currency DevolucoesLogica::totalListado() const
+estoque::PedidoRelatorio DevolucoesLogica::relatorio(bool bobina) const
 {
-    Currency t;
-    for (const LinhaListaDevolucao& l : m_linhas)
-        t += l.total;
-    return t;
+    estoque::PedidoRelatorio r;
+    r.modelo = bobina ? QStringLiteral("RelDevolucao80mm") : QStringLiteral("RelDevolucao");
+    const int codigo = corrente() ? corrente()->codigo : 0;
+    QSqlQuery m = m_dados.Conexao.executar(
+        QStringLiteral("SELECT DM.*, PES.RAZAO, PES.CNPJ, VE.NOME VENDEDOR FROM DEVOLUCAO_MASTER DM "
+                       "LEFT JOIN VENDEDORES VE ON VE.CODIGO = DM.FK_VENDEDOR LEFT JOIN PESSOA PES ON PES.CODIGO = DM.FK_CLIENTE "
+                       "WHERE DM.CODIGO = ? AND DM.FKEMPRESA = ?"),
+        { codigo, m_dados.idEmpresa });
+    r.dados.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBPV"), m));
+    QSqlQuery i = m_dados.Conexao.executar(
+        QStringLiteral("SELECT DD.*, P.DESCRICAO, P.UNIDADE FROM DEVOLUCAO_DETALHE DD LEFT JOIN PRODUTO P ON P.CODIGO = DD.FK_PRODUTO "
+                       "WHERE DD.FK_DEVOLUCAO = ? ORDER BY DD.ITEM, DD.CODIGO"),
+        { codigo });
+    r.dados.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBItens"), i));
+    r.dados.adicionar(estoque::conjuntoEmpresa(m_dados));
+    return r;
 }
 
-const LinhaListaDevolucao* DevolucoesLogica::corrente() const
+bool DevolucoesLogica::imprimir(bool bobina)
 {
-    return atual >= 0 && atual < m_linhas.size() ? &m_linhas[atual] : nullptr;
+    const LinhaListaDevolucao* l = corrente();
+    if (!l)
+        return false;
+    const QString situacao = m_dados.Conexao
+                                 .valor(QStringLiteral("SELECT SITUACAO FROM DEVOLUCAO_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"),
+                                        { l->codigo, m_dados.idEmpresa })
+                                 .toString()
+                                 .trimmed();
+    if (situacao != QLatin1String("F")) {
+        m_dialogos.mensagem(QStringLiteral("Só é permitido a impressão de Devolução Fechada!"), Dialogos::Tipo::Aviso);
+        return false;
+    }
+    if (mostrarRelatorio)
+        mostrarRelatorio(relatorio(bobina));
+    return true;
 }
 
 } // namespace quorel::vendas

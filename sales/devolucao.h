@@ -10,6 +10,8 @@
 // (a refund above the cash the customer paid less the earlier refunds of the same sale, a
 // reversal above the sale's open instalments) is found before anything moves.
 #include "base/currency.h"
+#include "sales/lista_pesquisa.h"
+#include "stock/comum.h"
 
 #include <QDate>
 #include <QList>
@@ -103,35 +105,31 @@ struct LinhaListaDevolucao {
     Currency total;
 };
 
-class DevolucoesLogica {
+class DevolucoesLogica : public ListaPesquisa<LinhaListaDevolucao> {
 public:
     DevolucoesLogica(TDados& dados, Dialogos& dialogos);
     static QStringList titulosBase();
-    QStringList titulos() const;
-    QString legenda() const;
     QDate inicio, fim;
     AbaDevolucao aba = AbaDevolucao::Todas;
     void setTexto(const QString& texto) { m_texto = texto.trimmed().toUpper(); }
     bool aceitaCaractere(QChar c) const;
     void cliqueTitulo(int coluna);
-    int coluna() const { return m_coluna; }
-    bool descendente() const { return m_descendente; }
     void localiza();
-    const QList<LinhaListaDevolucao>& linhas() const { return m_linhas; }
-    Currency totalListado() const;
-    int atual = -1;
-    const LinhaListaDevolucao* corrente() const;
     // INCLUIR: "Novo"; EDITAR: "Alterar".
     void carregarDireitos();
     bool podeIncluir = true, podeEditar = true;
+
+    // The print panel's "Visualizar" (A4, "RelDevolucao") and "Bobina" (80 mm,
+    // "RelDevolucao80mm"): frxDBPV (the selected return as listed), frxDBItens (its lines with the
+    // product's description and unit) and frxDBEmpresa. Only a finished return prints.
+    estoque::PedidoRelatorio relatorio(bool bobina) const;
+    estoque::MostrarRelatorio mostrarRelatorio;
+    bool imprimir(bool bobina);
 
 private:
     TDados& m_dados;
     Dialogos& m_dialogos;
     QString m_texto;
-    int m_coluna = 0;
-    bool m_descendente = false;
-    QList<LinhaListaDevolucao> m_linhas;
 };
 
 } // namespace vendas

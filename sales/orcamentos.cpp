@@ -16,6 +16,7 @@
 #include "report/pintor.h"
 #include "report/registro.h"
 #include "report/ui/adaptador.h"
+#include "sales/relatorios_comum.h"
 
 #include <QDir>
 #include <QFile>
@@ -392,15 +393,7 @@ bool OrcamentosLogica::imprimirBobina(pos::TDMImpressao& impressao)
 
 bool OrcamentosLogica::escreverPdf(const QString& arquivo) const
 {
-    QDir().mkpath(QFileInfo(arquivo).absolutePath());
-    QFile::remove(arquivo);
-    const estoque::PedidoRelatorio r = relatorio();
-    const relatorio::Documento doc = relatorio::prepararRelatorio(r.modelo, r.dados, r.respostas());
-    relatorio::InformacaoPdf info;
-    info.titulo = QStringLiteral("ORÇAMENTO");
-    info.autor = QStringLiteral("Quorel");
-    relatorio::salvarPdf(doc, arquivo, info);
-    return QFileInfo(arquivo).isFile();
+    return vendas::escreverPdf(relatorio(), arquivo, QStringLiteral("ORÇAMENTO"));
 }
 
 bool OrcamentosLogica::enviarEmail()
@@ -408,28 +401,11 @@ bool OrcamentosLogica::enviarEmail()
     const LinhaListaOrcamento* l = corrente();
     if (!l)
         return false;
-    const LinhaListaOrcamento linha = *l;
-    const QString pdf = Home::caminho(QStringLiteral("Temp/ORCAMENTO.PDF"));
-    if (!escreverPdf(pdf))
-        return false;
-    const QString fantasia
-        = m_dados.Conexao.valor(QStringLiteral("SELECT FANTASIA FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toString().trimmed();
     const QString endereco
-        = m_dados.Conexao.valor(QStringLiteral("SELECT EMAIL1 FROM PESSOA WHERE CODIGO = ?"), { linha.fkCliente }).toString().trimmed().toLower();
-    const QString assunto = QStringLiteral("ORCAMENTO N.%1").arg(linha.codigo);
-    if (abrirEmail)
-        abrirEmail([&](EmailLogica& m) {
-            m.vNome = fantasia;
-            m.vTipo = QStringLiteral("ORCAMENTO");
-            m.vTituloAnexo = assunto;
-            m.eNotaFiscal = false;
-            m.AnexaArquivo = true;
-            m.anexos = { pdf };
-            m.email = endereco;
-            m.assunto = assunto;
-            m.mensagem = QStringLiteral("SEGUE EM ANEXO ") + assunto;
-        });
-    return true;
+        = m_dados.Conexao.valor(QStringLiteral("SELECT EMAIL1 FROM PESSOA WHERE CODIGO = ?"), { l->fkCliente }).toString().trimmed().toLower();
+    const QString assunto = QStringLiteral("ORCAMENTO N.%1").arg(l->codigo);
+    return enviarDocumento(m_dados, relatorio(), { QStringLiteral("ORCAMENTO.PDF"), QStringLiteral("ORCAMENTO"), assunto, assunto, endereco },
+                           abrirEmail);
 }
 
 bool OrcamentosLogica::enviarWhatsApp()

@@ -12,7 +12,9 @@
 #include "pos/printing/impressao.h"
 #include "pos/printing/pedido_impressao.h"
 #include "pos/sale/precos.h"
+#include "report/ui/adaptador.h"
 #include "sales/orcamentos.h"
+#include "sales/relatorios_comum.h"
 #include "stock/purchases/lista_compras.h"
 
 #include <QRegularExpression>
@@ -29,13 +31,16 @@ struct ColunaVenda {
     const char* campo; // null: no order clause of its own
     FiltroVenda filtro;
 };
+// The customer's and the salesperson's names are read per listed sale rather than joined: a week's
+// sorted list then carries only the sale's own columns through the sort (twice as fast).
+constexpr char kClienteVenda[] = "(SELECT PES.RAZAO FROM PESSOA PES WHERE PES.CODIGO = PV.ID_CLIENTE)";
+constexpr char kVendedorVenda[] = "(SELECT VE.NOME FROM VENDEDORES VE WHERE VE.CODIGO = PV.FK_VENDEDOR)";
 const ColunaVenda kColunasVenda[] = {
     { "Número", "PV.CODIGO", FiltroVenda::Numero }, { "Data", "PV.DATA_EMISSAO", FiltroVenda::Nenhum },
-    { "Cliente", "PES.RAZAO", FiltroVenda::Nome },  { "Vendedor", "VE.NOME", FiltroVenda::Nome },
+    { "Cliente", kClienteVenda, FiltroVenda::Nome },  { "Vendedor", kVendedorVenda, FiltroVenda::Nome },
     { "Total", "PV.TOTAL", FiltroVenda::Valor },    { "Situação", nullptr, FiltroVenda::Nenhum },
     { "Tipo", nullptr, FiltroVenda::Nenhum },
 };
-constexpr int kNumColunasVenda = sizeof(kColunasVenda) / sizeof(kColunasVenda[0]);
 
 const char* const kSituacaoDaAbaVenda[] = { nullptr, "A", "G", "F", "C" };
 
@@ -127,7 +132,8 @@ void cancelarVenda(TDados& dados, int venda)
 }
 
 PedidosVendaLogica::PedidosVendaLogica(TDados& dados, Dialogos& dialogos)
-    : inicio(segundaDaSemana(QDate::currentDate()))
+    : ListaPesquisa(titulosBase())
+    , inicio(segundaDaSemana(QDate::currentDate()))
     , fim(QDate::currentDate())
     , m_dados(dados)
     , m_dialogos(dialogos)
@@ -137,32 +143,12 @@ PedidosVendaLogica::PedidosVendaLogica(TDados& dados, Dialogos& dialogos)
 
 QStringList PedidosVendaLogica::titulosBase()
 {
-    QStringList r;
-    for (const ColunaVenda& c : kColunasVenda)
-        r << QString::fromUtf8(c.titulo);
-    return r;
-}
-
-QStringList PedidosVendaLogica::titulos() const
-{
-    QStringList r = titulosBase();
-    r[m_coluna] = QStringLiteral(">>") + r[m_coluna];
-    return r;
-}
-
-QString PedidosVendaLogica::legenda() const
-{
-    return QStringLiteral("Localizar <<") + titulosBase()[m_coluna] + QStringLiteral(">>");
+    return titulosDasColunas(kColunasVenda);
 }
 
 bool PedidosVendaLogica::definirPeriodo(const QString& inicioTexto, const QString& fimTexto)
 {
-    const auto p = compras::lerPeriodo(m_dialogos, inicioTexto, fimTexto);
-    if (!p)
-        return false;
-    inicio = p->first;
-    fim = p->second;
-    return true;
+    return lerPeriodoDigitado(m_dialogos, inicioTexto, fimTexto, inicio, fim);
 }
 
 bool PedidosVendaLogica::aceitaCaractere(QChar c) const
@@ -177,10 +163,8 @@ bool PedidosVendaLogica::aceitaCaractere(QChar c) const
 
 void PedidosVendaLogica::cliqueTitulo(int coluna)
 {
-    if (coluna < 0 || coluna >= kNumColunasVenda)
+    if (!escolherColuna(coluna))
         return;
-    m_descendente = coluna == m_coluna && !m_descendente;
-    m_coluna = coluna;
     m_texto.clear();
     localiza();
 }
@@ -188,10 +172,9 @@ void PedidosVendaLogica::cliqueTitulo(int coluna)
 void PedidosVendaLogica::abrir()
 {
     carregarDireitos();
-    // The first title "clicked" on opening toggles the initial ascending order: newest first.
-    m_coluna = 0;
-    m_descendente = false;
-    cliqueTitulo(0);
+    primeiraColuna();
+    m_texto.clear();
+    localiza();
 }
 
 void PedidosVendaLogica::carregarDireitos()
@@ -248,12 +231,11 @@ void PedidosVendaLogica::localiza()
         ordem = QStringLiteral(" ORDER BY ") + QString::fromLatin1(c.campo) + (m_descendente ? QStringLiteral(" DESC") : QStringLiteral(" ASC"))
             + QStringLiteral(", PV.CODIGO");
     QSqlQuery q = m_dados.Conexao.executar(
-        QStringLiteral("SELECT PV.CODIGO, PV.DATA_EMISSAO, PES.RAZAO, VE.NOME, PV.SITUACAO, PV.TIPO, CAST(PV.TOTAL AS VARCHAR(30)) "
-                       "FROM VENDAS_MASTER PV LEFT JOIN PESSOA PES ON PES.CODIGO = PV.ID_CLIENTE "
-                       "LEFT JOIN VENDEDORES VE ON VE.CODIGO = PV.FK_VENDEDOR")
+        QStringLiteral("SELECT PV.CODIGO, PV.DATA_EMISSAO, %1, %2, PV.SITUACAO, PV.TIPO, CAST(PV.TOTAL AS VARCHAR(30)) FROM VENDAS_MASTER PV")
+                .arg(QLatin1String(kClienteVenda), QLatin1String(kVendedorVenda))
             + where + ordem,
         p);
-    m_linhas.clear();
+    QList<LinhaPedidoVenda> linhas;
     while (q.next()) {
         LinhaPedidoVenda l;
         l.codigo = q.value(0).toInt();
@@ -263,22 +245,9 @@ void PedidosVendaLogica::localiza()
         l.situacao = q.value(4).toString().trimmed();
         l.tipo = q.value(5).toString().trimmed();
         l.total = dinheiroDe(q.value(6));
-        m_linhas << l;
+        linhas << l;
     }
-    atual = m_linhas.isEmpty() ? -1 : 0;
-}
-
-Currency PedidosVendaLogica::totalListado() const
-{
-    Currency t;
-    for (const LinhaPedidoVenda& l : m_linhas)
-        t += l.total;
-    return t;
-}
-
-const LinhaPedidoVenda* PedidosVendaLogica::corrente() const
-{
-    return atual >= 0 && atual < m_linhas.size() ? &m_linhas[atual] : nullptr;
+    definirLinhas(linhas);
 }
 
 QList<ItemPedidoVenda> PedidosVendaLogica::itens() const
@@ -301,11 +270,9 @@ QList<ItemPedidoVenda> PedidosVendaLogica::itens() const
 
 void PedidosVendaLogica::atualizar()
 {
-    const int codigo = corrente() ? corrente()->codigo : 0;
+    const int codigo = codigoAtual();
     localiza();
-    for (int i = 0; i < m_linhas.size(); ++i)
-        if (m_linhas[i].codigo == codigo)
-            atual = i;
+    voltarPara(codigo);
 }
 
 bool PedidosVendaLogica::cancelar()
@@ -449,6 +416,72 @@ bool PedidosVendaLogica::imprimirBobina(pos::TDMImpressao& impressao, bool ender
         return false;
     }
     return true;
+}
+
+estoque::PedidoRelatorio PedidosVendaLogica::relatorio(bool entrega) const
+{
+    estoque::PedidoRelatorio r;
+    r.modelo = entrega ? QStringLiteral("RelPedidoVendaEntrega") : QStringLiteral("RelPedidoVenda");
+    const int codigo = corrente() ? corrente()->codigo : 0;
+    QSqlQuery pv = m_dados.Conexao.executar(
+        QStringLiteral("SELECT PV.*, PES.RAZAO, VE.NOME AS VENDEDOR, CO.DESCRICAO AS CONTA FROM VENDAS_MASTER PV "
+                       "LEFT JOIN PESSOA PES ON PES.CODIGO = PV.ID_CLIENTE LEFT JOIN CONTAS CO ON CO.CODIGO = PV.FK_CAIXA "
+                       "LEFT JOIN VENDEDORES VE ON VE.CODIGO = PV.FK_VENDEDOR WHERE PV.CODIGO = ? AND PV.FKEMPRESA = ?"),
+        { codigo, m_dados.idEmpresa });
+    r.dados.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBPV"), pv));
+    QSqlQuery itens = m_dados.Conexao.executar(
+        QStringLiteral("SELECT VD.*, P.DESCRICAO, P.UNIDADE, P.REFERENCIA FROM VENDAS_DETALHE VD LEFT JOIN PRODUTO P ON P.CODIGO = VD.ID_PRODUTO "
+                       "WHERE VD.FKVENDA = ? ORDER BY VD.ITEM"),
+        { codigo });
+    r.dados.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBItens"), itens));
+    r.dados.adicionar(estoque::conjuntoEmpresa(m_dados));
+    QSqlQuery cliente = m_dados.Conexao.executar(
+        QStringLiteral("SELECT PES.CODIGO, PES.CNPJ, PES.IE, PES.RAZAO, PES.FANTASIA, PES.ENDERECO, PES.NUMERO, PES.BAIRRO, PES.CEP, PES.UF, "
+                       "PES.MUNICIPIO, PES.COMPLEMENTO, PES.FONE1, PES.CELULAR1 FROM PESSOA PES "
+                       "WHERE PES.CODIGO = (SELECT ID_CLIENTE FROM VENDAS_MASTER WHERE CODIGO = ?)"),
+        { codigo });
+    r.dados.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBCliente"), cliente));
+
+    const Currency total = dinheiroDe(
+        m_dados.Conexao.valor(QStringLiteral("SELECT CAST(COALESCE(TOTAL, 0) AS VARCHAR(30)) FROM VENDAS_MASTER WHERE CODIGO = ?"), { codigo }));
+    r.variaveis.insert(QStringLiteral("FPG"), QStringLiteral(" TOTAL:") + pos::formatoPedido(total, QStringLiteral(",0.00")));
+    QString formas;
+    QSqlQuery f = m_dados.Conexao.executar(
+        QStringLiteral("SELECT FP.DESCRICAO, CAST(COALESCE(VF.TOTAL, 0) AS VARCHAR(30)) FROM VENDAS_FPG VF LEFT JOIN FORMA_PAGAMENTO FP "
+                       "ON FP.CODIGO = VF.ID_FORMA WHERE VF.VENDAS_MASTER = ? AND VF.VALOR > 0 ORDER BY VF.CODIGO"),
+        { codigo });
+    while (f.next()) {
+        const Currency v = dinheiroDe(f.value(1));
+        if (v > Currency())
+            formas += QStringLiteral(" ") + f.value(0).toString().trimmed() + QStringLiteral(":") + pos::formatoPedido(v, QStringLiteral(",0.00"))
+                      + QStringLiteral(" ");
+    }
+    f.finish();
+    if (const QString parcelas = m_dados.GetParcelas(codigo); !parcelas.isEmpty())
+        formas += QStringLiteral(" Parc:") + parcelas;
+    r.variaveis.insert(QStringLiteral("FFPG"), formas);
+    return r;
+}
+
+bool PedidosVendaLogica::visualizar(bool entrega)
+{
+    if (!corrente())
+        return false;
+    if (mostrarRelatorio)
+        mostrarRelatorio(relatorio(entrega));
+    return true;
+}
+
+bool PedidosVendaLogica::enviarEmail()
+{
+    const LinhaPedidoVenda* l = corrente();
+    if (!l)
+        return false;
+    const QString numero = QString::number(l->codigo);
+    return enviarDocumento(m_dados, relatorio(false),
+                           { QStringLiteral("PDV.PDF"), QStringLiteral("PDV"), QStringLiteral("PDV N.") + numero,
+                             QStringLiteral("PEDIDO DE VENDA N.") + numero, std::nullopt },
+                           abrirEmail);
 }
 
 } // namespace quorel::vendas

@@ -9,6 +9,8 @@
 // not at all. It is refused for a cancelled sale, one with money received on its instalments,
 // one with an NFC-e issued, one with returned quantities; a finished sale needs a supervisor.
 #include "base/currency.h"
+#include "sales/lista_pesquisa.h"
+#include "stock/comum.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -20,6 +22,7 @@
 namespace quorel {
 
 class Dialogos;
+class EmailLogica;
 class TDados;
 
 namespace pos {
@@ -50,13 +53,11 @@ QString textoSituacaoVenda(const QString& situacao);
 // "PEDIDO" or "VENDA"; blank for another letter.
 QString textoTipoVenda(const QString& tipo);
 
-class PedidosVendaLogica {
+class PedidosVendaLogica : public ListaPesquisa<LinhaPedidoVenda> {
 public:
     PedidosVendaLogica(TDados& dados, Dialogos& dialogos);
 
     static QStringList titulosBase();
-    QStringList titulos() const;
-    QString legenda() const;
 
     QDate inicio, fim;
     // The period as typed ("dd/MM/yyyy"): a text that is no date is refused with its message and
@@ -72,16 +73,10 @@ public:
     // A title click: the text cleared, the same column toggles ascending and descending, another
     // starts ascending; the search runs.
     void cliqueTitulo(int coluna);
-    int coluna() const { return m_coluna; }
-    bool descendente() const { return m_descendente; }
     // On opening: the first title clicked, so the newest sale comes first.
     void abrir();
 
     void localiza();
-    const QList<LinhaPedidoVenda>& linhas() const { return m_linhas; }
-    Currency totalListado() const;
-    int atual = -1;
-    const LinhaPedidoVenda* corrente() const;
     QList<ItemPedidoVenda> itens() const;
     // F5: searched again, back on the sale that was current.
     void atualizar();
@@ -98,13 +93,20 @@ public:
     QStringList linhasBobina(bool caixa, bool endereco, const QDateTime& agora = QDateTime::currentDateTime()) const;
     bool imprimirBobina(pos::TDMImpressao& impressao, bool endereco);
 
+    // The A4 print ("Visualizar"): "RelPedidoVenda" ("RelPedidoVendaEntrega" with the customer's
+    // address) over frxDBPV, frxDBItens, frxDBEmpresa and frxDBCliente, with the variables "FPG"
+    // (" TOTAL:" and the total) and "FFPG" (the payments, then " Parc:" and the instalments).
+    estoque::PedidoRelatorio relatorio(bool entrega) const;
+    estoque::MostrarRelatorio mostrarRelatorio;
+    bool visualizar(bool entrega);
+    // F9: "Temp/PDV.PDF" and the e-mail dialog, filled through the hook.
+    std::function<void(const std::function<void(EmailLogica&)>& preparar)> abrirEmail;
+    bool enviarEmail();
+
 private:
     TDados& m_dados;
     Dialogos& m_dialogos;
     QString m_texto;
-    int m_coluna = 0;
-    bool m_descendente = false;
-    QList<LinhaPedidoVenda> m_linhas;
 };
 
 // The cancellation itself, for a caller that has made its checks and asked its questions: in one

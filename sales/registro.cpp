@@ -4,6 +4,7 @@
 #include "sales/tela_dashboard.h"
 #include "sales/tela_parametros.h"
 #include "sales/telas.h"
+#include "sales/telas_pedido.h"
 #include "sales/telas_vendas.h"
 
 namespace quorel::vendas {
@@ -21,6 +22,11 @@ void registrarTelas()
                   [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TFDashbordGeral(d, g, pai); });
     registrarTela(QStringLiteral("MNVendas"), QStringLiteral("TfrmPedidoVenda"),
                   [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmPedidoVenda(d, g, pai); });
+    // One list for both kinds, each kind in its own tab (the kind is read when the list opens).
+    registrarTela(QStringLiteral("MNPedidodeSementes"), QStringLiteral("TfrmPedido SEMENTE"),
+                  [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmPedido(d, g, pai); });
+    registrarTela(QStringLiteral("MNPedidodeSal"), QStringLiteral("TfrmPedido SAL"),
+                  [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmPedido(d, g, pai); });
     registrarTela(QStringLiteral("MNDevoluodeMercadoria"), QStringLiteral("TfrmDevolucao"),
                   [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmDevolucao(d, g, pai); });
 }

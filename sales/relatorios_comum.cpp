@@ -1,7 +1,15 @@
 #include "sales/relatorios_comum.h"
 
+#include "app/data/dados.h"
+#include "app/forms/email.h"
+#include "base/home.h"
 #include "db/conexao.h"
+#include "report/pintor.h"
+#include "report/registro.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSqlQuery>
 
@@ -61,6 +69,43 @@ estoque::PedidoRelatorio pedidoRelatorio(TDados& dados, const QString& modelo, r
 QDate inicioDoMes(const QDate& hoje)
 {
     return QDate(hoje.year(), hoje.month(), 1);
+}
+
+bool escreverPdf(const estoque::PedidoRelatorio& r, const QString& arquivo, const QString& titulo)
+{
+    QDir().mkpath(QFileInfo(arquivo).absolutePath());
+    QFile::remove(arquivo);
+    const relatorio::Documento doc = relatorio::prepararRelatorio(r.modelo, r.dados, r.respostas());
+    relatorio::InformacaoPdf info;
+    info.titulo = titulo;
+    info.autor = QStringLiteral("Quorel");
+    relatorio::salvarPdf(doc, arquivo, info);
+    return QFileInfo(arquivo).isFile();
+}
+
+bool enviarDocumento(TDados& dados, const estoque::PedidoRelatorio& r, const EnvioDocumento& envio, const AbrirEmail& abrir)
+{
+    const QString pdf = Home::caminho(QStringLiteral("Temp/") + envio.arquivo);
+    if (!escreverPdf(r, pdf, envio.assunto))
+        return false;
+    QSqlQuery e = dados.Conexao.executar(QStringLiteral("SELECT FANTASIA, EMAIL FROM EMPRESA WHERE CODIGO = ?"), { dados.idEmpresa });
+    e.next();
+    const QString fantasia = e.value(0).toString().trimmed();
+    const QString endereco = envio.destinatario.value_or(e.value(1).toString().trimmed().toLower());
+    e.finish();
+    if (abrir)
+        abrir([&](EmailLogica& m) {
+            m.vNome = fantasia;
+            m.vTipo = envio.tipo;
+            m.vTituloAnexo = envio.tituloAnexo;
+            m.eNotaFiscal = false;
+            m.AnexaArquivo = true;
+            m.anexos = { pdf };
+            m.email = endereco;
+            m.assunto = envio.assunto;
+            m.mensagem = QStringLiteral("SEGUE EM ANEXO ") + envio.assunto;
+        });
+    return true;
 }
 
 } // namespace quorel::vendas

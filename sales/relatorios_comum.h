@@ -11,11 +11,13 @@
 #include <QList>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <optional>
 
 namespace quorel {
 
 class Conexao;
+class EmailLogica;
 class TDados;
 
 namespace vendas {
@@ -63,6 +65,21 @@ estoque::PedidoRelatorio pedidoRelatorio(TDados& dados, const QString& modelo, r
 
 // The message of bad input, shown instead of running a query.
 inline const QString kDataInvalida = QStringLiteral("Data inválida!");
+
+// A document's report written as PDF without preview (folder made, an earlier file replaced);
+// true when the file is there.
+bool escreverPdf(const estoque::PedidoRelatorio& relatorio, const QString& arquivo, const QString& titulo);
+
+// A document sent from a list: its report written to "Temp/<arquivo>", then the e-mail dialog
+// (through `abrir`) with the company's trade name as sender, the subject, "SEGUE EM ANEXO " +
+// the subject and the PDF attached under `tituloAnexo`. No `destinatario`: the company's own
+// e-mail, lower case. False when the PDF could not be written.
+struct EnvioDocumento {
+    QString arquivo, tipo, tituloAnexo, assunto;
+    std::optional<QString> destinatario;
+};
+using AbrirEmail = std::function<void(const std::function<void(EmailLogica&)>& preparar)>;
+bool enviarDocumento(TDados& dados, const estoque::PedidoRelatorio& relatorio, const EnvioDocumento& envio, const AbrirEmail& abrir);
 
 } // namespace vendas
 } // namespace quorel

@@ -1,9 +1,11 @@
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
+#include "app/forms/email.h"
 #include "app/forms/tela_registro.h"
 #include "people/telas_comum.h"
 #include "pos/printing/impressao.h"
 #include "sales/telas_vendas.h"
+#include "stock/telas_comum.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,126 +26,8 @@
 
 namespace quorel::vendas {
 
-namespace {
+#include "sales/telas_lista.h"
 
-QTableWidget* novaGrade(int colunas, bool editavel = false)
-{
-    auto* g = new QTableWidget(0, colunas);
-    if (!editavel)
-        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(editavel ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setAlternatingRowColors(true);
-    g->verticalHeader()->hide();
-    g->verticalHeader()->setDefaultSectionSize(22);
-    g->horizontalHeader()->setStretchLastSection(true);
-    g->setStyleSheet(QStringLiteral("QTableWidget { alternate-background-color: rgb(231, 236, 241); } "
-                                    "QTableWidget::item:selected { background: silver; color: black; font-weight: bold; }"));
-    return g;
-}
-
-QLabel* rotuloGrande(const QString& texto)
-{
-    auto* l = new QLabel(texto);
-    QFont f = l->font();
-    f.setBold(true);
-    f.setPointSize(f.pointSize() + 2);
-    l->setFont(f);
-    return l;
-}
-
-QTableWidgetItem* celulaDaLista(const QString& texto, bool direita = false, const QColor& cor = {})
-{
-    auto* it = new QTableWidgetItem(texto);
-    if (direita)
-        it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    if (cor.isValid())
-        it->setForeground(cor);
-    it->setFlags(it->flags() & ~Qt::ItemIsEditable);
-    return it;
-}
-
-QColor corDaSituacao(const QString& s)
-{
-    if (s == QLatin1String("G"))
-        return QColor(0, 0, 255);
-    if (s == QLatin1String("F"))
-        return QColor(0, 128, 0);
-    if (s == QLatin1String("C"))
-        return QColor(255, 0, 0);
-    return QColor(0, 0, 0);
-}
-
-// Clicks the visible, enabled button whose text starts with `prefixo`.
-bool clicarBotao(QWidget* dono, const QString& prefixo)
-{
-    for (auto* b : dono->findChildren<QPushButton*>())
-        if (b->text().startsWith(prefixo) && b->isVisible() && b->isEnabled()) {
-            b->click();
-            return true;
-        }
-    return false;
-}
-
-void titulosEmNegrito(QTableWidget* g, const QStringList& titulos, int escolhida)
-{
-    g->setHorizontalHeaderLabels(titulos);
-    g->horizontalHeader()->setMinimumSectionSize(40);
-    for (int i = 0; i < titulos.size(); ++i)
-        if (QTableWidgetItem* h = g->horizontalHeaderItem(i)) {
-            QFont f = g->horizontalHeader()->font();
-            f.setBold(i == escolhida);
-            h->setFont(f);
-        }
-}
-
-// Number, date and status columns whole, however narrow the screen's share leaves them.
-void alargarParaConteudo(QTableWidget* g, std::initializer_list<int> colunas)
-{
-    for (int c : colunas) {
-        const int antes = g->columnWidth(c);
-        g->resizeColumnToContents(c);
-        if (g->columnWidth(c) < antes)
-            g->setColumnWidth(c, antes);
-    }
-}
-
-QDateEdit* campoData(const QDate& d)
-{
-    auto* e = new QDateEdit(d);
-    e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    e->setCalendarPopup(true);
-    return e;
-}
-
-// The filter bar both lists share: the period, "Filtrar Período", the search label and edit.
-struct BarraFiltro {
-    QDateEdit *inicio, *fim;
-    QPushButton* filtrar;
-    QLabel* legenda;
-    QLineEdit* pesquisa;
-};
-BarraFiltro barraFiltro(QVBoxLayout* raiz, const QDate& inicio, const QDate& fim)
-{
-    auto* filtro = new QGroupBox(QStringLiteral("F12 Filtro"));
-    auto* fl = new QHBoxLayout(filtro);
-    BarraFiltro b { campoData(inicio), campoData(fim), botaoComando(QStringLiteral("Filtrar Período"), 28), new QLabel, new QLineEdit };
-    fl->addWidget(new QLabel(QStringLiteral("Período de")));
-    fl->addWidget(b.inicio);
-    fl->addWidget(new QLabel(QStringLiteral("até")));
-    fl->addWidget(b.fim);
-    fl->addWidget(b.filtrar);
-    fl->addSpacing(16);
-    fl->addWidget(b.legenda);
-    b.pesquisa->setMaxLength(35);
-    b.pesquisa->setPlaceholderText(QStringLiteral("Digite aqui sua pesquisa"));
-    b.pesquisa->setToolTip(QStringLiteral("Digite aqui sua pesquisa"));
-    fl->addWidget(b.pesquisa, 1);
-    raiz->addWidget(filtro);
-    return b;
-}
-
-} // namespace
 
 // --- the sales list --------------------------------------------------------------------------
 
@@ -198,34 +82,20 @@ TfrmPedidoVenda::TfrmPedidoVenda(TDados& dados, Dialogos& dialogos, QWidget* pai
     m_atualizar = botaoComando(QStringLiteral("F5\nAtualizar"), 44);
     m_imprimir = botaoComando(QStringLiteral("F6\nImprimir"), 44);
     auto* email = botaoComando(QStringLiteral("F9\nEmail"), 44);
-    email->setEnabled(false);
-    email->setToolTip(QStringLiteral("Em construção"));
     for (auto* b : { m_cancelar, m_atualizar, m_imprimir, email })
         bl->addWidget(b);
     bl->addStretch();
     raiz->addLayout(bl);
 
-    auto* painel = new QFrame(this);
-    m_painel = painel;
-    painel->setFrameShape(QFrame::Box);
-    painel->setAutoFillBackground(true);
-    auto* pl = new QVBoxLayout(painel);
-    auto* titulo = rotuloGrande(QStringLiteral("Impressão | Pedido de Venda"));
-    titulo->setAlignment(Qt::AlignCenter);
-    pl->addWidget(titulo);
     m_entrega = new QCheckBox(QStringLiteral("Imprime Endereço do Cliente"));
-    pl->addWidget(m_entrega);
-    auto* ppl = new QHBoxLayout;
-    auto* pVisualizar = botaoComando(QStringLiteral("Visualizar"), 40);
-    pVisualizar->setEnabled(false);
-    pVisualizar->setToolTip(QStringLiteral("Em construção"));
-    auto* pBobina = botaoComando(QStringLiteral("Bobina"), 40);
-    auto* pSair = botaoComando(QStringLiteral("Sair"), 40);
-    for (auto* b : { pVisualizar, pBobina, pSair })
-        ppl->addWidget(b);
-    pl->addLayout(ppl);
-    painel->resize(380, 140);
-    painel->hide();
+    const PainelImpressao painel = painelImpressao(this, QStringLiteral("Impressão | Pedido de Venda"), m_entrega);
+    m_painel = painel.painel;
+    auto* pVisualizar = painel.visualizar;
+    auto* pBobina = painel.bobina;
+    m_logica.mostrarRelatorio = [this](const estoque::PedidoRelatorio& r) { estoque::mostrarRelatorio(this, r); };
+    m_logica.abrirEmail = [this](const std::function<void(EmailLogica&)>& preparar) {
+        abrirDialogoEmail(m_dados, m_dialogos, this, preparar);
+    };
 
     connect(m_pesquisa, &QLineEdit::textEdited, this, [this](const QString& t) {
         const int cursor = m_pesquisa->cursorPosition();
@@ -261,18 +131,26 @@ TfrmPedidoVenda::TfrmPedidoVenda(TDados& dados, Dialogos& dialogos, QWidget* pai
         m_atualizar->setEnabled(true);
         mostrar();
     });
-    connect(m_imprimir, &QPushButton::clicked, this, [this] {
-        const int h = height() / 2 - m_painel->height() / 2;
-        m_painel->move((width() - m_painel->width()) / 2, h - static_cast<int>(0.3 * h + 0.5));
-        m_painel->show();
-        m_painel->raise();
-    });
+    connect(m_imprimir, &QPushButton::clicked, this, [this] { mostrarPainel(m_painel); });
     connect(pBobina, &QPushButton::clicked, this, [this, pBobina] {
         pBobina->setEnabled(false);
         pessoas::executar(m_dialogos, [this] { m_logica.imprimirBobina(pos::TDMImpressao::global(m_dados), m_entrega->isChecked()); });
         pBobina->setEnabled(true);
     });
-    connect(pSair, &QPushButton::clicked, this, [this] { m_painel->hide(); });
+    connect(pVisualizar, &QPushButton::clicked, this, [this, pVisualizar] {
+        pVisualizar->setEnabled(false);
+        pessoas::executar(m_dialogos, [this] { m_logica.visualizar(m_entrega->isChecked()); });
+        pVisualizar->setEnabled(true);
+        m_painel->hide();
+    });
+    // While the e-mail is prepared and sent neither it nor the print can start again.
+    connect(email, &QPushButton::clicked, this, [this, email] {
+        email->setEnabled(false);
+        m_imprimir->setEnabled(false);
+        pessoas::executar(m_dialogos, [this] { m_logica.enviarEmail(); });
+        email->setEnabled(true);
+        m_imprimir->setEnabled(true);
+    });
     for (QWidget* w : std::initializer_list<QWidget*> { m_pesquisa, m_grade, m_inicio, m_fim })
         w->installEventFilter(this);
 }
@@ -666,8 +544,6 @@ TfrmDevolucao::TfrmDevolucao(TDados& dados, Dialogos& dialogos, QWidget* pai)
     auto* ver = botaoComando(QStringLiteral("F4 | Visualizar"), 36);
     auto* atualizar = botaoComando(QStringLiteral("F5 | Atualizar"), 36);
     auto* imprimir = botaoComando(QStringLiteral("F7 | Imprimir"), 36);
-    imprimir->setEnabled(false);
-    imprimir->setToolTip(QStringLiteral("Em construção"));
     for (auto* b : { m_novo, m_alterar, ver, atualizar, imprimir })
         bl->addWidget(b);
     bl->addStretch();
@@ -699,6 +575,17 @@ TfrmDevolucao::TfrmDevolucao(TDados& dados, Dialogos& dialogos, QWidget* pai)
     connect(m_alterar, &QPushButton::clicked, this, [this] { abrirEditor(DevolucaoLogica::Modo::Alterar); });
     connect(ver, &QPushButton::clicked, this, [this] { abrirEditor(DevolucaoLogica::Modo::Visualizar); });
     connect(atualizar, &QPushButton::clicked, this, [this] { localizar(); });
+    const PainelImpressao painel = painelImpressao(this, QStringLiteral("Impressão | Devolução"));
+    m_painel = painel.painel;
+    m_logica.mostrarRelatorio = [this](const estoque::PedidoRelatorio& r) { estoque::mostrarRelatorio(this, r); };
+    connect(imprimir, &QPushButton::clicked, this, [this] { mostrarPainel(m_painel); });
+    for (auto [botao, bobina] : { std::pair { painel.visualizar, false }, std::pair { painel.bobina, true } })
+        connect(botao, &QPushButton::clicked, this, [this, b = botao, bobina] {
+            b->setEnabled(false);
+            pessoas::executar(m_dialogos, [this, bobina] { m_logica.imprimir(bobina); });
+            b->setEnabled(true);
+            m_painel->hide();
+        });
     for (QWidget* w : std::initializer_list<QWidget*> { m_pesquisa, m_grade, m_inicio, m_fim })
         w->installEventFilter(this);
 }
@@ -784,6 +671,14 @@ void TfrmDevolucao::keyPressEvent(QKeyEvent* e)
     case Qt::Key_F2: clicarBotao(this, QStringLiteral("F2 |")); return;
     case Qt::Key_F3: clicarBotao(this, QStringLiteral("F3 |")); return;
     case Qt::Key_F4: clicarBotao(this, QStringLiteral("F4 |")); return;
+    case Qt::Key_F5: clicarBotao(this, QStringLiteral("F5 |")); return;
+    case Qt::Key_F7: clicarBotao(this, QStringLiteral("F7 |")); return;
+    case Qt::Key_Escape:
+        if (m_painel->isVisible()) {
+            m_painel->hide();
+            return;
+        }
+        break;
     case Qt::Key_F8:
         localizar();
         m_pesquisa->setFocus();
@@ -800,7 +695,7 @@ bool TfrmDevolucao::eventFilter(QObject* o, QEvent* e)
         return QWidget::eventFilter(o, e);
     auto* k = static_cast<QKeyEvent*>(e);
     const int t = k->key();
-    if (t >= Qt::Key_F2 && t <= Qt::Key_F12) {
+    if ((t >= Qt::Key_F2 && t <= Qt::Key_F12) || (t == Qt::Key_Escape && m_painel->isVisible())) {
         keyPressEvent(k);
         return true;
     }

@@ -120,6 +120,7 @@ private:
     QLabel *m_legenda = nullptr, *m_total = nullptr;
     QDateEdit *m_inicio = nullptr, *m_fim = nullptr;
     QPushButton *m_novo = nullptr, *m_alterar = nullptr;
+    QWidget* m_painel = nullptr;
     bool m_mostrado = false;
 };
 

@@ -1,5 +1,6 @@
 // The sales list and the returns windows opened from their menu items and driven from the keyboard
 // (pictures with QUOREL_CAPTURA under Xvfb at 1024x768).
+#include "app/forms/email.h"
 #include "app/shell/menu.h"
 #include "sales/registro.h"
 #include "sales/telas_vendas.h"
@@ -75,6 +76,28 @@ TEST_F(TelasVendas, PedidoDeVendasCancelaPeloTeclado)
     EXPECT_TRUE(f->pesquisa()->text().isEmpty());
     tecla(f->pesquisa(), Qt::Key_F6);
     capturar(f.get(), QStringLiteral("pedido-vendas-impressao"));
+    // "Visualizar" in the panel: the A4 print of the current sale, the panel closed.
+    QList<estoque::PedidoRelatorio> relatorios;
+    f->logica().mostrarRelatorio = [&](const estoque::PedidoRelatorio& r) { relatorios << r; };
+    QPushButton* visualizar = nullptr;
+    for (auto* b : f->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Visualizar") && b->isVisible())
+            visualizar = b;
+    ASSERT_NE(visualizar, nullptr);
+    EXPECT_TRUE(visualizar->isEnabled());
+    visualizar->click();
+    ASSERT_EQ(relatorios.size(), 1);
+    EXPECT_EQ(relatorios[0].modelo, QStringLiteral("RelPedidoVenda"));
+    EXPECT_FALSE(visualizar->isVisible());
+    // F9: the e-mail dialog with PDV.PDF.
+    QString assunto;
+    f->logica().abrirEmail = [&](const std::function<void(EmailLogica&)>& preparar) {
+        EmailLogica m(dados, dialogos);
+        preparar(m);
+        assunto = m.assunto;
+    };
+    tecla(f->pesquisa(), Qt::Key_F9);
+    EXPECT_TRUE(assunto.startsWith(QStringLiteral("PEDIDO DE VENDA N."))) << assunto.toStdString();
     f->close();
 }
 
@@ -128,6 +151,22 @@ TEST_F(TelasVendas, DevolucaoPeloTeclado)
     tecla(f->grade(), Qt::Key_F3);
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Devolução FINALIZADA não pode ser alterada!"));
     tecla(f->grade(), Qt::Key_F4);
+    // F7: the print panel; "Bobina" shows the roll layout of the finished return; Esc hides it.
+    QList<estoque::PedidoRelatorio> relatorios;
+    f->logica().mostrarRelatorio = [&](const estoque::PedidoRelatorio& r) { relatorios << r; };
+    tecla(f->grade(), Qt::Key_F7);
+    capturar(f.get(), QStringLiteral("devolucao-impressao"));
+    QPushButton* bobina = nullptr;
+    for (auto* b : f->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Bobina") && b->isVisible())
+            bobina = b;
+    ASSERT_NE(bobina, nullptr);
+    bobina->click();
+    ASSERT_EQ(relatorios.size(), 1);
+    EXPECT_EQ(relatorios[0].modelo, QStringLiteral("RelDevolucao80mm"));
+    tecla(f->grade(), Qt::Key_F7);
+    tecla(f->grade(), Qt::Key_Escape);
+    EXPECT_FALSE(bobina->isVisible());
     f->close();
 }
 

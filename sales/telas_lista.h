@@ -1,0 +1,53 @@
+#pragma once
+// What the sales desk's list windows share: the read-only grid with the selected row in bold on
+// silver, the filter bar (period, "Filtrar Período", the search label and edit), status colours
+// and the function-key buttons found by their caption.
+#include <QColor>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <initializer_list>
+
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QTableWidgetItem;
+class QVBoxLayout;
+class QWidget;
+
+namespace quorel::vendas {
+
+QTableWidget* novaGrade(int colunas, bool editavel = false);
+// A bold caption two points larger (totals under the grids).
+QLabel* rotuloGrande(const QString& texto);
+QTableWidgetItem* celulaDaLista(const QString& texto, bool direita = false, const QColor& cor = {});
+// Blue for 'G', green for 'F', red for 'C', black otherwise.
+QColor corDaSituacao(const QString& s);
+// Clicks the visible, enabled button whose text starts with `prefixo`.
+bool clicarBotao(QWidget* dono, const QString& prefixo);
+void titulosEmNegrito(QTableWidget* g, const QStringList& titulos, int escolhida);
+// Number, date and status columns whole, however narrow the screen's share leaves them.
+void alargarParaConteudo(QTableWidget* g, std::initializer_list<int> colunas);
+QDateEdit* campoData(const QDate& d);
+
+struct BarraFiltro {
+    QDateEdit *inicio, *fim;
+    QPushButton* filtrar;
+    QLabel* legenda;
+    QLineEdit* pesquisa;
+};
+BarraFiltro barraFiltro(QVBoxLayout* raiz, const QDate& inicio, const QDate& fim);
+
+// The print panel shown over a list ("Impressão | ..."): its title, an optional widget under it,
+// the buttons "Visualizar", "Bobina" and "Sair" ("Sair" hides it). Hidden until mostrarPainel.
+struct PainelImpressao {
+    QWidget* painel;
+    QPushButton *visualizar, *bobina;
+};
+PainelImpressao painelImpressao(QWidget* dono, const QString& titulo, QWidget* extra = nullptr);
+// Centred over its list, a little above the middle.
+void mostrarPainel(QWidget* painel);
+
+} // namespace quorel::vendas
