@@ -42,32 +42,11 @@ const CodigoRemessa kRemessa[] = {
     {12, toRemessaAlterarNomeEnderecoSacado},
 };
 
-// Restores the our-number width a return reading changed: a bar code built after a return is
-// built with the width the payee's titles have, not the reader's.
-struct LarguraNossoNumero {
-    TVORaBanco* banco;
-    int anterior;
-    explicit LarguraNossoNumero(TVORaBanco* b) : banco(b), anterior(b->TamanhoMaximoNossoNum()) {}
-    ~LarguraNossoNumero() { banco->setTamanhoMaximoNossoNum(anterior); }
-};
-
 #define AMAZONIA_INICIO_SEGMENTO(letra)                                                                   \
     {1, 3, F::N, "Banco"}, {4, 4, F::Literal, "0001"}, {8, 1, F::Literal, "3"}, {9, 5, F::N, "Sequencia"}, \
         {14, 1, F::Literal, letra}, {15, 1, F::Brancos, ""}, {16, 2, F::N, "Movimento"}
 
 } // namespace
-
-struct TVORaBancoAmazonia::Forma400 {
-    int largura;           // our-number width while reading
-    int posCodigo;         // payee code and agreement in the header
-    int tamCodigo;
-    const char* detalhes;  // first characters of the detail lines
-    int posSeuNumero;
-    int posNossoNumero;
-    int tamNossoNumero;
-    int posMotivo;
-    bool liquidacaoDoisCaracteres;
-};
 
 // ---------------------------------------------------------------- record tables
 
@@ -340,17 +319,7 @@ QString TVORaBancoAmazonia::GerarRegistroTransacao240(TVORaTitulo& t)
     const TVORaSacado& s = t.Sacado;
     const QString movimento = codigoRemessa(kRemessa, t.OcorrenciaOriginal.Tipo);
 
-    QString emissao;
-    switch (c.ResponEmissao) {
-    case tbCliEmite: emissao = QStringLiteral("22"); break;
-    case tbBancoEmite: emissao = QStringLiteral("11"); break;
-    case tbBancoReemite: emissao = QStringLiteral("41"); break;
-    case tbBancoNaoReemite: emissao = QStringLiteral("52"); break;
-    default:
-        throw Erro(QStringLiteral("Banco da Amazônia: a emissão do boleto \"pré-emitido pelo banco\" não tem código "
-                                  "no arquivo CNAB 240 (título %1).")
-                       .arg(t.NumeroDocumento));
-    }
+    const QString emissao = codigoEmissao240(Nome, c.ResponEmissao, t);
 
     // The our-number block: zeros and no digit when the bank numbers the title.
     QString nn, dv;
@@ -512,8 +481,7 @@ void TVORaBancoAmazonia::LerRetorno240(const QStringList& ARetorno)
     c.TipoInscricao = posicao(h, 18, 1) == u"1" ? pFisica : pJuridica;
 
     b.ListadeBoletos.Clear();
-    LarguraNossoNumero largura(VORaBanco);
-    VORaBanco->setTamanhoMaximoNossoNum(20);
+    LarguraNossoNumero largura(VORaBanco, 20);
     const int posNossoNumero = c.Convenio.size() == 6 ? 44 : 38;
     const auto data = [](const QString& l, int p) {
         const QStringView v = posicao(l, p, 8);
@@ -574,85 +542,14 @@ void TVORaBancoAmazonia::LerRetorno400(const QStringList& ARetorno)
 
 void TVORaBancoAmazonia::LerRetorno400Pos6(const QStringList& ARetorno)
 {
-    static const Forma400 f{11, 41, 6, "1", 38, 63, 11, 81, false};
-    lerRetorno400(ARetorno, f);
+    static const FormaRetorno400 f{11, 41, 6, "1", 38, 63, 11, 81, false};
+    lerRetorno400PorForma(*this, ARetorno, f);
 }
 
 void TVORaBancoAmazonia::LerRetorno400Pos7(const QStringList& ARetorno)
 {
-    static const Forma400 f{20, 150, 7, "17", 39, 71, 10, 87, true};
-    lerRetorno400(ARetorno, f);
-}
-
-void TVORaBancoAmazonia::lerRetorno400(const QStringList& ARetorno, const Forma400& f)
-{
-    TVORaBoleto& b = Boleto();
-    LarguraNossoNumero largura(VORaBanco);
-    VORaBanco->setTamanhoMaximoNossoNum(f.largura);
-    const QString& h = ARetorno.first();
-    ConferirBancoRetorno(posicao(h, 77, 3));
-    const QString agencia = posicao(h, 27, 4).trimmed().toString();
-    const QString digitoAgencia = posicao(h, 31, 1).toString();
-    const QString conta = posicao(h, 32, 8).trimmed().toString();
-    const QString digitoConta = posicao(h, 40, 1).toString();
-    const QString codigo = posicao(h, f.posCodigo, f.tamCodigo).toString();
-    const QString nome = posicao(h, 47, 30).trimmed().toString();
-    b.DataArquivo = lerData6(posicao(h, 95, 6));
-    b.NumeroArquivo = static_cast<int>(paraInteiro(posicao(h, 101, 7)));
-    ValidarDadosRetorno(agencia, conta, QString(), false);
-
-    TVORaCedente& c = b.Cedente;
-    if (b.LeCedenteRetorno) {
-        c.Nome = nome;
-        c.setAgencia(agencia);
-        c.AgenciaDigito = digitoAgencia;
-        c.setConta(conta);
-        c.ContaDigito = digitoConta;
-        c.CodigoCedente = codigo;
-        c.Convenio = codigo;
-    }
-
-    b.ListadeBoletos.Clear();
-    VORaBanco->setTamanhoMaximoNossoNum(f.largura);
-    const auto data6 = [](const QString& l, int p) { return lerData6(posicao(l, p, 6)); };
-    for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const QString& l = ARetorno.at(i);
-        if (l.isEmpty() || !QLatin1StringView(f.detalhes).contains(l.at(0)))
-            continue;
-        TVORaTitulo& t = b.CriarTituloNaLista();
-        t.SeuNumero = posicao(l, f.posSeuNumero, 25).toString();
-        t.NumeroDocumento = posicao(l, 117, 10).toString();
-        const int ocorrencia = lerCodigoRetorno(posicao(l, 109, 2), i + 1, "Ocorrencia", 109, Nome);
-        t.OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(ocorrencia);
-        if ((ocorrencia >= 5 && ocorrencia <= 8) || ocorrencia == 15 || ocorrencia == 46) {
-            t.CodigoLiquidacao = f.liquidacaoDoisCaracteres ? posicao(l, 109, 2).toString() : QString::number(ocorrencia);
-            t.CodigoLiquidacaoDescricao = TipoOcorrenciaToDescricao(t.OcorrenciaOriginal.Tipo);
-        }
-        if (ocorrencia >= 2 && ocorrencia <= 10) {
-            // A blank reason is none; anything else must be a number.
-            const QStringView motivo = posicao(l, f.posMotivo, 2);
-            if (!motivo.trimmed().isEmpty()) {
-                const int n = lerCodigoRetorno(motivo, i + 1, "MotivoRejeicao", f.posMotivo, Nome);
-                t.MotivoRejeicaoComando.append(motivo.toString());
-                t.DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(t.OcorrenciaOriginal.Tipo, n));
-            }
-        }
-        t.DataOcorrencia = data6(l, 111);
-        t.setVencimento(data6(l, 147));
-        t.setValorDocumento(lerValor(posicao(l, 153, 13)));
-        t.ValorIOF = lerValor(posicao(l, 215, 13));
-        t.ValorAbatimento = lerValor(posicao(l, 228, 13));
-        t.ValorDesconto = lerValor(posicao(l, 241, 13));
-        t.ValorRecebido = lerValor(posicao(l, 254, 13));
-        t.ValorMoraJuros = lerValor(posicao(l, 267, 13));
-        t.ValorOutrosCreditos = lerValor(posicao(l, 280, 13));
-        t.setCarteira(posicao(l, 107, 2).toString());
-        t.setNossoNumero(posicao(l, f.posNossoNumero, f.tamNossoNumero).toString());
-        t.ValorDespesaCobranca = lerValor(posicao(l, 182, 7));
-        t.ValorOutrasDespesas = lerValor(posicao(l, 189, 13));
-        if (paraInteiro(posicao(l, 176, 6)) != 0)
-            t.DataCredito = data6(l, 176);
-    }
+    static const FormaRetorno400 f{20, 150, 7, "17", 39, 71, 10, 87, true};
+    lerRetorno400PorForma(*this, ARetorno, f);
 }
 
 } // namespace quorel::bancos

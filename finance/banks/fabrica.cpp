@@ -4,7 +4,9 @@
 #include "finance/banks/bancobradesco.h"
 #include "finance/banks/bancobrasil.h"
 #include "finance/banks/bancocaixa.h"
+#include "finance/banks/bancocecred.h"
 #include "finance/banks/bancocitibank.h"
+#include "finance/banks/bancocredisis.h"
 #include "finance/banks/bancohsbc.h"
 #include "finance/banks/bancoitau.h"
 #include "finance/banks/bancomercantil.h"
@@ -147,6 +149,10 @@ std::unique_ptr<TVORaBancoClass> CriarBancoClass(TVORaTipoCobranca tipo, TVORaBa
         return std::make_unique<TVORaBancoMercantil>(owner);
     case cobBancoDaAmazonia:
         return std::make_unique<TVORaBancoAmazonia>(owner);
+    case cobBancoCECRED:
+        return std::make_unique<TVORaBancoCecred>(owner);
+    case cobCrediSIS:
+        return std::make_unique<TVORaBancoCredisis>(owner);
     default:
         break;
     }
