@@ -92,6 +92,39 @@ inline void fecharRetorno400(QStringList& linhas, const QString& inicio = QStrin
                   + QStringLiteral("%1").arg(linhas.size() + 1, 6, 10, QLatin1Char('0')));
 }
 
+// A blank line of `largura` with the given values at their 1-based positions: how the tests build
+// the bank's return files.
+inline QString linhaCom(int largura, std::initializer_list<std::pair<int, QString>> campos)
+{
+    QString l(largura, u' ');
+    for (const auto& [p, v] : campos)
+        l.replace(p - 1, v.size(), v);
+    return l;
+}
+
+// The lines of a file's bytes (CR LF after each).
+inline QStringList semFim(const QByteArray& arquivo)
+{
+    QStringList l = QString::fromLatin1(arquivo).split(QStringLiteral("\r\n"));
+    l.removeLast();
+    return l;
+}
+
+// The generic table of the independent collection for a CNAB 240 line: headers and trailers by
+// record type, details by segment from `pasta` ("remessa" or "retorno").
+inline QString tabelaGenerica240(const QString& linha, const char* pasta)
+{
+    const QString g = QStringLiteral("cnab240/generic/");
+    switch (linha.at(7).unicode()) {
+    case u'0': return g + QStringLiteral("header_arquivo");
+    case u'1': return g + QStringLiteral("header_lote");
+    case u'3': return g + QLatin1StringView(pasta) + QStringLiteral("/detalhe_segmento_") + linha.at(13).toLower();
+    case u'5': return g + QStringLiteral("trailer_lote");
+    case u'9': return g + QStringLiteral("trailer_arquivo");
+    default: return {};
+    }
+}
+
 // Reads a return file's bytes: the message of the refusal, or "<sem erro>".
 inline QString lerRetorno(TVORaBoleto& b, const QByteArray& conteudo)
 {
