@@ -206,6 +206,35 @@ inline QString rodarNode(const QString& script, const QByteArray& entrada)
     return QString::fromUtf8(node.readAllStandardOutput()) + QString::fromUtf8(node.readAllStandardError());
 }
 
+// A fuzzing seed of the CNAB readers (fuzz/sementes/cnab/), set up as the fuzzer sets up the
+// engine from the seed's first byte: read whole by the bank the file names, giving `titulos` titles.
+// So the fuzzer starts deep inside each reader.
+struct Semente {
+    const char* arquivo;
+    TVORaTipoCobranca banco;
+    int titulos;
+};
+
+inline void conferirSementes(std::initializer_list<Semente> sementes)
+{
+    for (const Semente& s : sementes) {
+        QFile f(QStringLiteral(QUOREL_SOURCE_DIR "/fuzz/sementes/cnab/") + QLatin1StringView(s.arquivo));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << s.arquivo;
+        const QByteArray semente = f.readAll();
+        const char modo = semente.at(0);
+        TVORaBoleto b;
+        b.Banco().setTipoCobranca(cobBancoDoBrasil);
+        b.LeCedenteRetorno = (modo & 1) != 0;
+        b.LerNossoNumeroCompleto = (modo & 2) != 0;
+        b.Cedente.Convenio = (modo & 4) ? QStringLiteral("1234567") : QStringLiteral("123456");
+        b.Cedente.setAgencia(QStringLiteral("1234"));
+        b.Cedente.setConta(QStringLiteral("98765"));
+        EXPECT_EQ(lerRetorno(b, semente.mid(1)), u"<sem erro>") << s.arquivo;
+        EXPECT_EQ(b.Banco().TipoCobranca(), s.banco) << s.arquivo;
+        EXPECT_EQ(b.ListadeBoletos.Count(), s.titulos) << s.arquivo;
+    }
+}
+
 // A return code read as a kind, the kind written back as a code, and its text, in a layout.
 struct CasoOcorrencia {
     TVORaLayoutRemessa layout;

@@ -548,31 +548,11 @@ TEST(BancoDaAmazonia, Cnab240ConfereComTabelasGenericas)
 // up the engine from the first byte, so the fuzzer starts deep inside them.
 TEST(BancoDaAmazonia, SementesDoFuzzDosLeitoresNovosSaoLidas)
 {
-    struct Semente {
-        const char* arquivo;
-        TVORaTipoCobranca banco;
-        int titulos;
-    };
-    const Semente sementes[] = {
+    teste::conferirSementes({
         {"itau400.ret", cobItau, 3},
         {"itau240.ret", cobItau, 2},
         {"amazonia240.ret", cobBancoDaAmazonia, 2},
         {"amazonia400_pos6.ret", cobBancoDaAmazonia, 3},
         {"amazonia400_pos7.ret", cobBancoDaAmazonia, 3},
-    };
-    for (const Semente& s : sementes) {
-        QFile f(QStringLiteral(QUOREL_SOURCE_DIR "/fuzz/sementes/cnab/") + QLatin1StringView(s.arquivo));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << s.arquivo;
-        const QByteArray semente = f.readAll();
-        const char modo = semente.at(0);
-        TVORaBoleto b;
-        b.Banco().setTipoCobranca(cobBancoDoBrasil);
-        b.LeCedenteRetorno = (modo & 1) != 0;
-        b.Cedente.Convenio = (modo & 4) ? QStringLiteral("1234567") : QStringLiteral("123456");
-        b.Cedente.setAgencia(QStringLiteral("1234"));
-        b.Cedente.setConta(QStringLiteral("98765"));
-        EXPECT_EQ(teste::lerRetorno(b, semente.mid(1)), u"<sem erro>") << s.arquivo;
-        EXPECT_EQ(b.Banco().TipoCobranca(), s.banco) << s.arquivo;
-        EXPECT_EQ(b.ListadeBoletos.Count(), s.titulos) << s.arquivo;
-    }
+    });
 }

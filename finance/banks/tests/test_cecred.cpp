@@ -686,3 +686,11 @@ TEST(BancoCecred, ArquivosConferemComTabelasGenericas)
     EXPECT_EQ(teste::campo(q[1], "cep"), u"80010000");
     EXPECT_EQ(teste::campo(q[4], "numero_sequencial").toInt(), 5);
 }
+
+TEST(BancoCecred, SementesDoFuzzDosLeitoresSaoLidas)
+{
+    teste::conferirSementes({
+        {"cecred400.ret", cobBancoCECRED, 3},
+        {"cecred240.ret", cobBancoCECRED, 3},
+    });
+}

@@ -591,3 +591,12 @@ TEST(CrediSIS, Cnab240ConfereComTabelasGenericas)
     EXPECT_EQ(teste::campo(r[8], "qtde_registro_lote").toInt(), 8);
     EXPECT_EQ(teste::campo(r[9], "qtde_registros").toInt(), 10);
 }
+
+TEST(CrediSIS, SementesDoFuzzDosLeitoresSaoLidas)
+{
+    teste::conferirSementes({
+        {"credisis400_pos6.ret", cobCrediSIS, 3},
+        {"credisis400_pos7.ret", cobCrediSIS, 3},
+        {"credisis240.ret", cobCrediSIS, 3},
+    });
+}
