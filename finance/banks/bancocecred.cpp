@@ -471,45 +471,9 @@ void TVORaBancoCecred::LerRetorno400(const QStringList& ARetorno)
     c.ContaDigito = posicao(h, 40, 1).toString();
     c.CodigoCedente = codigo;
 
-    b.ListadeBoletos.Clear();
-    for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const QString& l = ARetorno.at(i);
-        if (!l.startsWith(u'7'))
-            continue;
-        TVORaTitulo& t = b.CriarTituloNaLista();
-        t.SeuNumero = posicao(l, 39, 25).toString();
-        t.NumeroDocumento = posicao(l, 117, 10).toString();
-        const int ocorrencia = lerCodigoRetorno(posicao(l, 109, 2), i + 1, "Ocorrencia", 109, Nome);
-        t.OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(ocorrencia);
-        if ((ocorrencia >= 5 && ocorrencia <= 8) || ocorrencia == 15 || ocorrencia == 46) {
-            t.CodigoLiquidacao = posicao(l, 109, 2).toString();
-            t.CodigoLiquidacaoDescricao = TipoOcorrenciaToDescricao(t.OcorrenciaOriginal.Tipo);
-        }
-        if (ocorrencia >= 2 && ocorrencia <= 10) {
-            // A blank reason is none; anything else must be a number.
-            const QStringView motivo = posicao(l, 87, 2);
-            if (!motivo.trimmed().isEmpty()) {
-                const int n = lerCodigoRetorno(motivo, i + 1, "MotivoRejeicao", 87, Nome);
-                t.MotivoRejeicaoComando.append(motivo.toString());
-                t.DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(t.OcorrenciaOriginal.Tipo, n));
-            }
-        }
-        t.DataOcorrencia = lerData6(posicao(l, 111, 6));
-        t.setVencimento(lerData6(posicao(l, 147, 6)));
-        t.setValorDocumento(lerValor(posicao(l, 153, 13)));
-        t.ValorIOF = lerValor(posicao(l, 215, 13));
-        t.ValorAbatimento = lerValor(posicao(l, 228, 13));
-        t.ValorDesconto = lerValor(posicao(l, 241, 13));
-        t.ValorMoraJuros = lerValor(posicao(l, 267, 13));
-        t.ValorOutrosCreditos = lerValor(posicao(l, 280, 13));
-        t.ValorRecebido = lerValor(posicao(l, 306, 13));
-        t.ValorDespesaCobranca = lerValor(posicao(l, 182, 7));
-        t.ValorOutrasDespesas = lerValor(posicao(l, 189, 13));
-        t.setNossoNumero(posicao(l, 64, 17).toString());
-        t.setCarteira(posicao(l, 107, 2).toString());
-        if (paraInteiro(posicao(l, 176, 6)) != 0)
-            t.DataCredito = lerData6(posicao(l, 176, 6));
-    }
+    // Details are records 7 with the 17-digit our number; the amount received is at 306.
+    static const FormaRetorno400 f{17, 41, 6, "7", 39, 64, 17, 87, true, 306};
+    lerDetalhesRetorno400(*this, ARetorno, f);
 }
 
 // ---------------------------------------------------------------- CNAB 240 remittance
@@ -678,46 +642,7 @@ void TVORaBancoCecred::LerRetorno240(const QStringList& ARetorno)
         c.TipoInscricao = paraInteiro(posicao(h, 18, 1)) == 1 ? pFisica : pJuridica;
     }
 
-    b.ListadeBoletos.Clear();
-    const auto data = [](const QString& l, int p) -> QDate {
-        const QStringView v = posicao(l, p, 8);
-        return v == u"00000000" ? QDate() : lerData8(v);
-    };
-    TVORaTitulo* t = nullptr;
-    for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const QString& l = ARetorno.at(i);
-        if (posicao(l, 8, 1) != u"3")
-            continue;
-        if (posicao(l, 14, 1) == u"T") {
-            t = &b.CriarTituloNaLista();
-            t->SeuNumero = posicao(l, 106, 25).toString();
-            t->NumeroDocumento = posicao(l, 59, 15).toString();
-            t->setCarteira(posicao(l, 58, 1).toString());
-            if (posicao(l, 74, 8) != u"00000000")
-                t->setVencimento(data(l, 74));
-            t->setValorDocumento(lerValor(posicao(l, 82, 15)));
-            t->setNossoNumero(posicao(l, 38, 20).toString());
-            t->ValorDespesaCobranca = lerValor(posicao(l, 199, 15));
-            t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, Nome));
-            for (int p = 214; p <= 222; p += 2) {
-                const QStringView motivo = posicao(l, p, 2);
-                if (motivo.trimmed().isEmpty())
-                    continue;
-                const int n = lerCodigoRetorno(motivo, i + 1, "MotivoRejeicao", p, Nome);
-                t->MotivoRejeicaoComando.append(motivo.toString());
-                t->DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(t->OcorrenciaOriginal.Tipo, n));
-            }
-        } else if (t) {
-            t->ValorMoraJuros = lerValor(posicao(l, 18, 15));
-            t->ValorDesconto = lerValor(posicao(l, 33, 15));
-            t->ValorAbatimento = lerValor(posicao(l, 48, 15));
-            t->ValorIOF = lerValor(posicao(l, 63, 15));
-            t->ValorRecebido = lerValor(posicao(l, 78, 15));
-            t->ValorOutrosCreditos = lerValor(posicao(l, 108, 15));
-            t->DataOcorrencia = data(l, 138);
-            t->DataCredito = data(l, 146);
-        }
-    }
+    lerSegmentosTU(*this, ARetorno, {38, 20, false});
 }
 
 } // namespace quorel::bancos

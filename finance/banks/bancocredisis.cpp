@@ -607,75 +607,13 @@ QString TVORaBancoCredisis::GerarRegistroTrailler240(QStringList& ARemessa)
 void TVORaBancoCredisis::LerRetorno240(const QStringList& ARetorno)
 {
     TVORaBoleto& b = Boleto();
-    const QString& h = ARetorno.first();
-    ConferirBancoRetorno(posicao(h, 1, 3));
-    b.DataArquivo = lerData8(posicao(h, 144, 8));
-    b.NumeroArquivo = static_cast<int>(paraInteiro(posicao(h, 158, 6)));
-    const QString nome = posicao(h, 73, 30).trimmed().toString();
-    const QString cnpj = soDigitos(posicao(h, 19, 14));
-    QString convenio = posicao(h, 33, 9).toString();
-    qsizetype z = 0;
-    while (z < convenio.size() && convenio.at(z) == u'0')
-        ++z;
-    convenio = convenio.mid(z).trimmed();
-
-    TVORaCedente& c = b.Cedente;
-    if (!b.LeCedenteRetorno && cnpj != soDigitos(c.CNPJCPF()))
-        throw Erro(QStringLiteral("CNPJ\\CPF do arquivo inválido"));
-    if (b.LeCedenteRetorno) {
-        c.Nome = nome;
-        c.setCNPJCPF(cnpj);
-        c.Convenio = convenio;
-        c.setAgencia(posicao(h, 53, 5).trimmed().toString());
-        c.AgenciaDigito = posicao(h, 58, 1).toString();
-        c.setConta(posicao(h, 59, 12).trimmed().toString());
-        c.ContaDigito = posicao(h, 71, 1).toString();
-    }
-    c.TipoInscricao = posicao(h, 18, 1) == u"1" ? pFisica : pJuridica;
-
-    b.ListadeBoletos.Clear();
-    const auto data = [](const QString& l, int p) -> QDate {
-        const QStringView v = posicao(l, p, 8);
-        return v == u"00000000" ? QDate() : lerData8(v);
-    };
-    TVORaTitulo* t = nullptr;
-    for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const QString& l = ARetorno.at(i);
-        if (posicao(l, 8, 1) != u"3")
-            continue;
-        const QStringView segmento = posicao(l, 14, 1);
-        if (segmento == u"T") {
-            t = &b.CriarTituloNaLista();
-            t->SeuNumero = posicao(l, 106, 25).toString();
-            t->setCarteira(posicao(l, 58, 1).toString());
-            if (posicao(l, 74, 8) != u"00000000")
-                t->setVencimento(data(l, 74));
-            t->setValorDocumento(lerValor(posicao(l, 82, 15)));
-            t->setNossoNumero(posicao(l, 52, 6).toString());
-            t->NumeroDocumento = posicao(l, 59, 15).toString();
-            if (t->NumeroDocumento.trimmed().isEmpty())
-                t->NumeroDocumento = t->NossoNumero();
-            t->ValorDespesaCobranca = lerValor(posicao(l, 199, 15));
-            t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, Nome));
-            for (int p = 214; p <= 222; p += 2) {
-                const QStringView motivo = posicao(l, p, 2);
-                if (motivo.trimmed().isEmpty())
-                    continue;
-                const int n = lerCodigoRetorno(motivo, i + 1, "MotivoRejeicao", p, Nome);
-                t->MotivoRejeicaoComando.append(motivo.toString());
-                t->DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(t->OcorrenciaOriginal.Tipo, n));
-            }
-        } else if (segmento == u"U" && t) {
-            t->ValorMoraJuros = lerValor(posicao(l, 18, 15));
-            t->ValorDesconto = lerValor(posicao(l, 33, 15));
-            t->ValorAbatimento = lerValor(posicao(l, 48, 15));
-            t->ValorIOF = lerValor(posicao(l, 63, 15));
-            t->ValorRecebido = lerValor(posicao(l, 78, 15));
-            t->ValorOutrasDespesas = lerValor(posicao(l, 108, 15));
-            t->ValorOutrosCreditos = lerValor(posicao(l, 123, 15));
-            t->DataOcorrencia = data(l, 138);
-            t->DataCredito = data(l, 146);
-        }
+    lerCabecalhoRetorno240(*this, ARetorno.first(), 9);
+    lerSegmentosTU(*this, ARetorno, {52, 6, true});
+    // A title the payee sent without a document number is known by its our number.
+    for (int i = 0; i < b.ListadeBoletos.Count(); ++i) {
+        TVORaTitulo& t = b.ListadeBoletos[i];
+        if (t.NumeroDocumento.trimmed().isEmpty())
+            t.NumeroDocumento = t.NossoNumero();
     }
 }
 

@@ -621,7 +621,6 @@ LarguraNossoNumero::~LarguraNossoNumero() { m_banco->setTamanhoMaximoNossoNum(m_
 void lerRetorno400PorForma(TVORaBancoClass& banco, const QStringList& ARetorno, const FormaRetorno400& f)
 {
     TVORaBoleto& b = banco.Boleto();
-    const QString& nomeBanco = banco.Nome;
     LarguraNossoNumero largura(banco.VORaBanco, f.largura);
     const QString& h = ARetorno.first();
     banco.ConferirBancoRetorno(posicao(h, 77, 3));
@@ -646,6 +645,13 @@ void lerRetorno400PorForma(TVORaBancoClass& banco, const QStringList& ARetorno, 
         c.Convenio = codigo;
     }
 
+    lerDetalhesRetorno400(banco, ARetorno, f);
+}
+
+void lerDetalhesRetorno400(TVORaBancoClass& banco, const QStringList& ARetorno, const FormaRetorno400& f)
+{
+    TVORaBoleto& b = banco.Boleto();
+    const QString& nomeBanco = banco.Nome;
     b.ListadeBoletos.Clear();
     const auto data6 = [](const QString& l, int p) { return lerData6(posicao(l, p, 6)); };
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
@@ -676,7 +682,7 @@ void lerRetorno400PorForma(TVORaBancoClass& banco, const QStringList& ARetorno, 
         t.ValorIOF = lerValor(posicao(l, 215, 13));
         t.ValorAbatimento = lerValor(posicao(l, 228, 13));
         t.ValorDesconto = lerValor(posicao(l, 241, 13));
-        t.ValorRecebido = lerValor(posicao(l, 254, 13));
+        t.ValorRecebido = lerValor(posicao(l, f.posRecebido, 13));
         t.ValorMoraJuros = lerValor(posicao(l, 267, 13));
         t.ValorOutrosCreditos = lerValor(posicao(l, 280, 13));
         t.setCarteira(posicao(l, 107, 2).toString());
@@ -685,6 +691,84 @@ void lerRetorno400PorForma(TVORaBancoClass& banco, const QStringList& ARetorno, 
         t.ValorOutrasDespesas = lerValor(posicao(l, 189, 13));
         if (paraInteiro(posicao(l, 176, 6)) != 0)
             t.DataCredito = data6(l, 176);
+    }
+}
+
+void lerCabecalhoRetorno240(TVORaBancoClass& banco, const QString& h, int tamConvenio)
+{
+    TVORaBoleto& b = banco.Boleto();
+    banco.ConferirBancoRetorno(posicao(h, 1, 3));
+    b.DataArquivo = lerData8(posicao(h, 144, 8));
+    b.NumeroArquivo = static_cast<int>(paraInteiro(posicao(h, 158, 6)));
+    const QString cnpj = soDigitos(posicao(h, 19, 14));
+    TVORaCedente& c = b.Cedente;
+    if (!b.LeCedenteRetorno && cnpj != soDigitos(c.CNPJCPF()))
+        throw Erro(QStringLiteral("CNPJ\\CPF do arquivo inválido"));
+    if (b.LeCedenteRetorno) {
+        QString convenio = posicao(h, 33, tamConvenio).toString();
+        qsizetype z = 0;
+        while (z < convenio.size() && convenio.at(z) == u'0')
+            ++z;
+        c.Nome = posicao(h, 73, 30).trimmed().toString();
+        c.setCNPJCPF(cnpj);
+        c.Convenio = convenio.mid(z).trimmed();
+        c.setAgencia(posicao(h, 53, 5).trimmed().toString());
+        c.AgenciaDigito = posicao(h, 58, 1).trimmed().toString();
+        c.setConta(posicao(h, 59, 12).trimmed().toString());
+        c.ContaDigito = posicao(h, 71, 1).trimmed().toString();
+    }
+    c.TipoInscricao = posicao(h, 18, 1) == u"1" ? pFisica : pJuridica;
+}
+
+void lerSegmentosTU(TVORaBancoClass& banco, const QStringList& ARetorno, const FormaRetorno240& f)
+{
+    TVORaBoleto& b = banco.Boleto();
+    b.ListadeBoletos.Clear();
+    const auto data = [](const QString& l, int p) -> QDate {
+        const QStringView v = posicao(l, p, 8);
+        return v == u"00000000" ? QDate() : lerData8(v);
+    };
+    TVORaTitulo* t = nullptr;
+    for (int i = 1; i < ARetorno.size() - 1; ++i) {
+        const QString& l = ARetorno.at(i);
+        if (posicao(l, 8, 1) != u"3")
+            continue;
+        const QStringView segmento = posicao(l, 14, 1);
+        if (segmento == u"T") {
+            t = &b.CriarTituloNaLista();
+            t->SeuNumero = posicao(l, 106, 25).toString();
+            t->NumeroDocumento = posicao(l, 59, 15).toString();
+            t->setCarteira(posicao(l, 58, 1).toString());
+            if (posicao(l, 74, 8) != u"00000000")
+                t->setVencimento(data(l, 74));
+            t->setValorDocumento(lerValor(posicao(l, 82, 15)));
+            t->setNossoNumero(posicao(l, f.posNossoNumero, f.tamNossoNumero).toString());
+            t->ValorDespesaCobranca = lerValor(posicao(l, 199, 15));
+            t->OcorrenciaOriginal.Tipo =
+                banco.CodOcorrenciaToTipo(lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, banco.Nome));
+            for (int p = 214; p <= 222; p += 2) {
+                const QStringView codigo = posicao(l, p, 2);
+                if (codigo.trimmed().isEmpty())
+                    continue;
+                const int n = lerCodigoRetorno(codigo, i + 1, "MotivoRejeicao", p, banco.Nome);
+                t->MotivoRejeicaoComando.append(codigo.toString());
+                t->DescricaoMotivoRejeicaoComando.append(banco.CodMotivoRejeicaoToDescricao(t->OcorrenciaOriginal.Tipo, n));
+            }
+        } else if (segmento == u"U" && t) {
+            t->ValorMoraJuros = lerValor(posicao(l, 18, 15));
+            t->ValorDesconto = lerValor(posicao(l, 33, 15));
+            t->ValorAbatimento = lerValor(posicao(l, 48, 15));
+            t->ValorIOF = lerValor(posicao(l, 63, 15));
+            t->ValorRecebido = lerValor(posicao(l, 78, 15));
+            if (f.outrasDespesas) {
+                t->ValorOutrasDespesas = lerValor(posicao(l, 108, 15));
+                t->ValorOutrosCreditos = lerValor(posicao(l, 123, 15));
+            } else {
+                t->ValorOutrosCreditos = lerValor(posicao(l, 108, 15));
+            }
+            t->DataOcorrencia = data(l, 138);
+            t->DataCredito = data(l, 146);
+        }
     }
 }
 

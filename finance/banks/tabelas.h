@@ -166,10 +166,33 @@ struct FormaRetorno400 {
     int tamNossoNumero;
     int posMotivo;
     bool liquidacaoDoisCaracteres; // the settlement code as read ("05"), else as a number ("5")
+    int posRecebido = 254;
 };
 // Reads such a return into the bank's title list. Codes that are not numbers stop the reading
 // naming the line and the field; a blank reason is none.
 void lerRetorno400PorForma(TVORaBancoClass& banco, const QStringList& linhas, const FormaRetorno400& forma);
+// The details alone, between the header and the trailer, into a cleared title list: the part
+// Banco Cecred reads the same way after a header of its own.
+void lerDetalhesRetorno400(TVORaBancoClass& banco, const QStringList& linhas, const FormaRetorno400& forma);
+
+// The header of a CNAB 240 return as Banco da Amazônia and CrediSIS write it: another bank's file is
+// refused; file date and number; unless the payee is taken from the file its CNPJ/CPF must be the
+// payee's ("CNPJ\CPF do arquivo inválido"), and with it name, CNPJ/CPF, agreement (the
+// `tamConvenio` characters at 33, leading zeros out), agency, account and their digits come from
+// the header; the payee's kind of person always does.
+void lerCabecalhoRetorno240(TVORaBancoClass& banco, const QString& cabecalho, int tamConvenio);
+
+// Where a CNAB 240 return's segment T keeps the our number, and whether its segment U carries other
+// expenses at 108 and other credits at 123 (else other credits at 108).
+struct FormaRetorno240 {
+    int posNossoNumero;
+    int tamNossoNumero;
+    bool outrasDespesas;
+};
+// Reads the segments T and U of a CNAB 240 return into a cleared title list: a T starts a title, a
+// U completes the last one; other segments, and a U before any T, are skipped. Codes that are not
+// numbers stop the reading naming the line and the field; blank reasons are none.
+void lerSegmentosTU(TVORaBancoClass& banco, const QStringList& linhas, const FormaRetorno240& forma);
 
 // The refusal of a value a layout has no code for (a payee neither person nor company, a slip
 // issuer the bank does not name): a record never comes out short or with a guessed code.
