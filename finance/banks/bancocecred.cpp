@@ -131,14 +131,6 @@ const LayoutRegistro& TVORaBancoCecred::LayoutMulta400()
     return l;
 }
 
-const LayoutRegistro& TVORaBancoCecred::LayoutTrailer400()
-{
-    static const LayoutRegistro l("Banco Cecred - trailer CNAB 400", 400, {
-        {1, 1, F::Literal, "9"}, {2, 393, F::Brancos, ""}, {395, 6, F::N, "Sequencia"},
-    });
-    return l;
-}
-
 const LayoutRegistro& TVORaBancoCecred::LayoutHeaderArquivo240()
 {
     static const LayoutRegistro l("Banco Cecred - header de arquivo CNAB 240", 240, {
@@ -438,13 +430,6 @@ void TVORaBancoCecred::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AR
     } else {
         ARemessa.append(detalhe);
     }
-}
-
-void TVORaBancoCecred::GerarRegistroTrailler400(QStringList& ARemessa)
-{
-    Registro r(LayoutTrailer400());
-    r.set("Sequencia", static_cast<int>(ARemessa.size()) + 1);
-    ARemessa.append(r.montar());
 }
 
 // ---------------------------------------------------------------- CNAB 400 return

@@ -2,7 +2,8 @@
 // Banco Cecred (085-1), the layout of the Ailos cooperative system. The our number is the payee's
 // account with its digit (8) and the title's sequence (9); the free field carries the agreement,
 // that account, the sequence and the wallet. Writes and reads its own CNAB 400 records (the
-// detail and, for a title with a fine, record 5) and CNAB 240 records (P, Q and, with a fine, R).
+// detail and, for a title with a fine, record 5; the trailer is the engine's) and CNAB 240 records
+// (P, Q and, with a fine, R).
 #include "finance/banks/banco.h"
 
 namespace quorel::bancos {
@@ -32,7 +33,6 @@ public:
     QString GerarRegistroHeader240(int NumeroRemessa) override;
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
     QString GerarRegistroTransacao240(TVORaTitulo& t) override;
-    void GerarRegistroTrailler400(QStringList& ARemessa) override;
     QString GerarRegistroTrailler240(QStringList& ARemessa) override;
     void LerRetorno400(const QStringList& ARetorno) override;
     void LerRetorno240(const QStringList& ARetorno) override;
@@ -46,7 +46,6 @@ public:
     static const LayoutRegistro& LayoutHeader400();
     static const LayoutRegistro& LayoutDetalhe400();
     static const LayoutRegistro& LayoutMulta400();
-    static const LayoutRegistro& LayoutTrailer400();
     static const LayoutRegistro& LayoutHeaderArquivo240();
     static const LayoutRegistro& LayoutHeaderLote240();
     static const LayoutRegistro& LayoutSegmentoP();

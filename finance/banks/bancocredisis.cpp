@@ -130,14 +130,6 @@ const LayoutRegistro& TVORaBancoCredisis::LayoutMulta400()
     return l;
 }
 
-const LayoutRegistro& TVORaBancoCredisis::LayoutTrailer400()
-{
-    static const LayoutRegistro l("CrediSIS - trailer CNAB 400", 400, {
-        {1, 1, F::Literal, "9"}, {2, 393, F::Brancos, ""}, {395, 6, F::N, "Sequencia"},
-    });
-    return l;
-}
-
 const LayoutRegistro& TVORaBancoCredisis::LayoutHeaderArquivo240()
 {
     static const LayoutRegistro l("CrediSIS - header de arquivo CNAB 240", 240, {
@@ -447,13 +439,6 @@ void TVORaBancoCredisis::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& 
     const QString registroMulta = maiusculasAscii(m.montar());
     ARemessa.append(detalhe);
     ARemessa.append(registroMulta);
-}
-
-void TVORaBancoCredisis::GerarRegistroTrailler400(QStringList& ARemessa)
-{
-    Registro r(LayoutTrailer400());
-    r.set("Sequencia", static_cast<int>(ARemessa.size()) + 1);
-    ARemessa.append(r.montar());
 }
 
 // ---------------------------------------------------------------- CNAB 400 return

@@ -2,7 +2,8 @@
 // CrediSIS (097-3). The 20-character our-number field carries the bank, the check digit, the
 // agency, the agreement and the six-digit number; the agreement's length chooses the CNAB 400
 // record (type 1 up to six characters, type 7 from seven) and the return form. Writes and reads its
-// own CNAB 400 (detail and fine record 5) and CNAB 240 (P, Q and R a title) records.
+// own CNAB 400 (detail and fine record 5; the trailer is the engine's) and CNAB 240 (P, Q and R a
+// title) records.
 #include "finance/banks/banco.h"
 
 namespace quorel::bancos {
@@ -27,7 +28,6 @@ public:
     QString GerarRegistroHeader240(int NumeroRemessa) override;
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
     QString GerarRegistroTransacao240(TVORaTitulo& t) override;
-    void GerarRegistroTrailler400(QStringList& ARemessa) override;
     QString GerarRegistroTrailler240(QStringList& ARemessa) override;
     void LerRetorno400(const QStringList& ARetorno) override;
     void LerRetorno240(const QStringList& ARetorno) override;
@@ -43,7 +43,6 @@ public:
     static const LayoutRegistro& LayoutDetalhe400Tipo1();
     static const LayoutRegistro& LayoutDetalhe400Tipo7();
     static const LayoutRegistro& LayoutMulta400();
-    static const LayoutRegistro& LayoutTrailer400();
     static const LayoutRegistro& LayoutHeaderArquivo240();
     static const LayoutRegistro& LayoutHeaderLote240();
     static const LayoutRegistro& LayoutSegmentoP();

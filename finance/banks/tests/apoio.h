@@ -4,6 +4,7 @@
 #include "base/errors.h"
 #include "finance/banks/banco.h"
 #include "finance/banks/boleto.h"
+#include "finance/banks/registro.h"
 
 #include <QBuffer>
 #include <QJsonArray>
@@ -123,6 +124,45 @@ inline QString tabelaGenerica240(const QString& linha, const char* pasta)
     case u'9': return g + QStringLiteral("trailer_arquivo");
     default: return {};
     }
+}
+
+// The bank's CNAB 240 return for a remittance: `cabecalho` (whose first three characters are the
+// bank), a lot header, then for each segment P of `remessa` (cut by `p`) a segment T with its our
+// number, document (or `documento`), due date, amount and own number, the occurrence and the
+// reasons, and a segment U paying it (interest 1.50, other amounts 0.20 at 108, occurrence on
+// 25/05/2024, credit on 27/05/2024); the lot and file trailers.
+inline QByteArray retorno240DaRemessa(const QStringList& remessa, const LayoutRegistro& p, const QString& cabecalho,
+                                      const char* ocorrencia, const char* motivos = "",
+                                      const QString& documento = QString())
+{
+    const QString banco = cabecalho.left(3);
+    const auto seq = [](int k) { return QStringLiteral("%1").arg(k, 5, 10, QLatin1Char('0')); };
+    QStringList r{cabecalho, linhaCom(240, {{1, banco + QStringLiteral("00011R")}})};
+    int n = 0;
+    for (const QString& l : remessa) {
+        if (l.mid(13, 1) != u"P")
+            continue;
+        ++n;
+        r.append(linhaCom(240, {{1, banco + QStringLiteral("00013") + seq(2 * n - 1) + QStringLiteral("T ")},
+                                {16, QLatin1StringView(ocorrencia).toString()},
+                                {38, p.ler(l, "NossoNumero").toString()},
+                                {58, QStringLiteral("1")},
+                                {59, documento.isNull() ? p.ler(l, "NumeroDocumento").toString() : documento},
+                                {74, p.ler(l, "Vencimento").toString()},
+                                {82, p.ler(l, "Valor").toString()},
+                                {106, p.ler(l, "SeuNumero").toString()},
+                                {199, QStringLiteral("000000000000350")},
+                                {214, QLatin1StringView(motivos).toString()}}));
+        r.append(linhaCom(240, {{1, banco + QStringLiteral("00013") + seq(2 * n) + QStringLiteral("U ")},
+                                {16, QLatin1StringView(ocorrencia).toString()},
+                                {18, QStringLiteral("000000000000150")},
+                                {78, p.ler(l, "Valor").toString()},
+                                {108, QStringLiteral("000000000000020")},
+                                {138, QStringLiteral("2505202427052024")}}));
+    }
+    r.append(linhaCom(240, {{1, banco + QStringLiteral("00015")}}));
+    r.append(linhaCom(240, {{1, banco + QStringLiteral("99999")}}));
+    return arquivoDe(r);
 }
 
 // Reads a return file's bytes: the message of the refusal, or "<sem erro>".

@@ -71,39 +71,12 @@ QByteArray retorno400De(const QStringList& rem, const char* ocorrencia, const ch
 // The bank's CNAB 240 return for our remittance: segments T and U of each title.
 QByteArray retorno240De(const QStringList& rem, const char* ocorrencia, const char* motivos = "")
 {
-    QStringList r;
-    r.append(linhaCom(240, {{1, QStringLiteral("08500000")}, {18, QStringLiteral("2")}, {19, QStringLiteral("06157250000116")},
+    return teste::retorno240DaRemessa(rem, TVORaBancoCecred::LayoutSegmentoP(),
+                                      linhaCom(240, {{1, QStringLiteral("08500000")}, {18, QStringLiteral("2")}, {19, QStringLiteral("06157250000116")},
                             {53, QStringLiteral("00101")}, {58, QStringLiteral("5")}, {59, QStringLiteral("000001234567")},
                             {71, QStringLiteral("8")}, {73, QStringLiteral("PADARIA SAO JOAO LTDA")},
-                            {143, QStringLiteral("225052024")}, {158, QStringLiteral("000077")}}));
-    r.append(linhaCom(240, {{1, QStringLiteral("08500011T")}}));
-    const LayoutRegistro& p = TVORaBancoCecred::LayoutSegmentoP();
-    int n = 0;
-    for (const QString& l : rem) {
-        if (l.mid(13, 1) != u"P")
-            continue;
-        ++n;
-        const auto seq = [](int k) { return QStringLiteral("%1").arg(k, 5, 10, QLatin1Char('0')); };
-        r.append(linhaCom(240, {{1, QStringLiteral("08500013") + seq(2 * n - 1) + QStringLiteral("T ")},
-                                {16, QLatin1StringView(ocorrencia).toString()},
-                                {38, p.ler(l, "NossoNumero").toString()},
-                                {58, QStringLiteral("1")},
-                                {59, p.ler(l, "NumeroDocumento").toString()},
-                                {74, p.ler(l, "Vencimento").toString()},
-                                {82, p.ler(l, "Valor").toString()},
-                                {106, p.ler(l, "SeuNumero").toString()},
-                                {199, QStringLiteral("000000000000350")},
-                                {214, QLatin1StringView(motivos).toString()}}));
-        r.append(linhaCom(240, {{1, QStringLiteral("08500013") + seq(2 * n) + QStringLiteral("U ")},
-                                {16, QLatin1StringView(ocorrencia).toString()},
-                                {18, QStringLiteral("000000000000150")},
-                                {78, p.ler(l, "Valor").toString()},
-                                {108, QStringLiteral("000000000000020")},
-                                {138, QStringLiteral("2505202427052024")}}));
-    }
-    r.append(linhaCom(240, {{1, QStringLiteral("08500015")}}));
-    r.append(linhaCom(240, {{1, QStringLiteral("08599999")}}));
-    return teste::arquivoDe(r);
+                            {143, QStringLiteral("225052024")}, {158, QStringLiteral("000077")}}),
+                                      ocorrencia, motivos);
 }
 
 } // namespace

@@ -78,40 +78,13 @@ QByteArray retorno400De(const QStringList& rem, const char* ocorrencia, const ch
 QByteArray retorno240De(const QStringList& rem, const char* ocorrencia, const char* motivos = "",
                         const QString& documento = QString())
 {
-    QStringList r;
-    r.append(linhaCom(240, {{1, QStringLiteral("09700000")}, {18, QStringLiteral("2")}, {19, QStringLiteral("06157250000116")},
+    return teste::retorno240DaRemessa(rem, TVORaBancoCredisis::LayoutSegmentoP(),
+                                      linhaCom(240, {{1, QStringLiteral("09700000")}, {18, QStringLiteral("2")}, {19, QStringLiteral("06157250000116")},
                             {33, QStringLiteral("00012345600000000000")}, {53, QStringLiteral("01234")},
                             {59, QStringLiteral("000000098765")}, {71, QStringLiteral("0")},
                             {73, QStringLiteral("PADARIA SAO JOAO LTDA")}, {143, QStringLiteral("225052024")},
-                            {158, QStringLiteral("000077")}}));
-    r.append(linhaCom(240, {{1, QStringLiteral("09700011R")}}));
-    const LayoutRegistro& p = TVORaBancoCredisis::LayoutSegmentoP();
-    int n = 0;
-    for (const QString& l : rem) {
-        if (l.mid(13, 1) != u"P")
-            continue;
-        ++n;
-        const auto seq = [](int k) { return QStringLiteral("%1").arg(k, 5, 10, QLatin1Char('0')); };
-        r.append(linhaCom(240, {{1, QStringLiteral("09700013") + seq(2 * n - 1) + QStringLiteral("T ")},
-                                {16, QLatin1StringView(ocorrencia).toString()},
-                                {38, p.ler(l, "NossoNumero").toString()},
-                                {58, QStringLiteral("1")},
-                                {59, documento.isNull() ? p.ler(l, "NumeroDocumento").toString() : documento},
-                                {74, p.ler(l, "Vencimento").toString()},
-                                {82, p.ler(l, "Valor").toString()},
-                                {106, p.ler(l, "SeuNumero").toString()},
-                                {199, QStringLiteral("000000000000350")},
-                                {214, QLatin1StringView(motivos).toString()}}));
-        r.append(linhaCom(240, {{1, QStringLiteral("09700013") + seq(2 * n) + QStringLiteral("U ")},
-                                {16, QLatin1StringView(ocorrencia).toString()},
-                                {18, QStringLiteral("000000000000150")},
-                                {78, p.ler(l, "Valor").toString()},
-                                {108, QStringLiteral("000000000000020")},
-                                {138, QStringLiteral("2505202427052024")}}));
-    }
-    r.append(linhaCom(240, {{1, QStringLiteral("09700015")}}));
-    r.append(linhaCom(240, {{1, QStringLiteral("09799999")}}));
-    return teste::arquivoDe(r);
+                            {158, QStringLiteral("000077")}}),
+                                      ocorrencia, motivos, documento);
 }
 
 } // namespace
