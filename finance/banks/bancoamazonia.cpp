@@ -17,9 +17,7 @@ using F = Formato;
 
 const QString kCarteiraAvulsa = QStringLiteral("001");
 
-QString primeiroOuZero(const QString& s) { return s.isEmpty() ? QStringLiteral("0") : s.left(1); }
 QString data8OuZeros(const QDate& d) { return d.isValid() ? data8(d) : QStringLiteral("0"); }
-QString dinheiroSePositivo(Currency v) { return v > Currency() ? centavos(v) : QStringLiteral("0"); }
 // Right-aligned text fields of segment Q: accents removed and cut to the field, as the layout says.
 QString textoQ(const QString& s, int tamanho)
 {
@@ -396,10 +394,10 @@ QString TVORaBancoAmazonia::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("DataDocumento", data8(t.DataDocumento))
         .set("CodigoMora", mora ? "1" : "3")
         .set("DataMora", mora && t.DataMoraJuros.isValid() ? data8(t.DataMoraJuros) : QStringLiteral("0"))
-        .set("ValorMora", dinheiroSePositivo(t.ValorMoraJuros))
+        .set("ValorMora", centavosSePositivo(t.ValorMoraJuros))
         .set("CodigoDesconto", desconto ? (t.DataDesconto.isValid() ? "1" : "3") : "0")
         .set("DataDesconto", desconto && t.DataDesconto.isValid() ? data8(t.DataDesconto) : QStringLiteral("0"))
-        .set("ValorDesconto", dinheiroSePositivo(t.ValorDesconto))
+        .set("ValorDesconto", centavosSePositivo(t.ValorDesconto))
         .set("ValorIOF", centavos(t.ValorIOF))
         .set("ValorAbatimento", centavos(t.ValorAbatimento))
         .set("SeuNumero", t.SeuNumero)

@@ -69,17 +69,6 @@ QString numeroNoCampo(const QString& texto, int largura, const QString& oQue, co
     return padEsquerda(n, largura);
 }
 
-QString tipoPessoa(TVORaPessoa p)
-{
-    switch (p) {
-    case pFisica: return QStringLiteral("01");
-    case pJuridica: return QStringLiteral("02");
-    default: return QStringLiteral("00");
-    }
-}
-
-QString dinheiroSePositivo(Currency v) { return v > Currency() ? centavos(v) : QStringLiteral("0"); }
-QString primeiroOuZero(const QString& s) { return s.isEmpty() ? QStringLiteral("0") : s.left(1); }
 
 } // namespace
 
@@ -362,15 +351,7 @@ void TVORaBancoCecred::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AR
     if (!carteiraOk)
         throw Erro(QStringLiteral("Banco Cecred: a carteira \"%1\" do título %2 não é um número.")
                        .arg(t.Carteira(), t.NumeroDocumento));
-    QString caracteristica;
-    if (carteira == 11 || carteira == 17) {
-        switch (t.CaracTitulo) {
-        case tcVinculada: caracteristica = QStringLiteral("02VIN"); break;
-        case tcDescontada: caracteristica = QStringLiteral("04DSC"); break;
-        case tcVendor: caracteristica = QStringLiteral("08VDR"); break;
-        default: break;
-        }
-    }
+    const QString caracteristica = variacaoCarteira400(carteira, t.CaracTitulo);
 
     // Protest in calendar days after the due date; a count the field cannot hold stops the file
     // (the record builder names the field) rather than protesting on the wrong day.
@@ -407,7 +388,7 @@ void TVORaBancoCecred::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AR
         .set("ValorMora", centavos(t.ValorMoraJuros))
         .set("ValorDesconto", centavos(t.ValorDesconto))
         .set("ValorAbatimento", centavos(t.ValorAbatimento))
-        .set("TipoSacado", tipoPessoa(s.Pessoa))
+        .set("TipoSacado", tipoPessoa400(s.Pessoa))
         .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
         .set("NomeSacado", s.NomeSacado)
         .set("Endereco", s.Logradouro.trimmed() + QStringLiteral(", ") + s.Numero.trimmed())
@@ -557,10 +538,10 @@ QString TVORaBancoCecred::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("DataDocumento", data8(t.DataDocumento))
         .set("CodigoMora", codigoMora)
         .set("DataMora", dataMora)
-        .set("ValorMora", dinheiroSePositivo(t.ValorMoraJuros))
+        .set("ValorMora", centavosSePositivo(t.ValorMoraJuros))
         .set("CodigoDesconto", t.CodigoDesconto != cdSemDesconto ? "1" : "0")
         .set("DataDesconto", desconto ? data8(t.DataDesconto) : QStringLiteral("0"))
-        .set("ValorDesconto", dinheiroSePositivo(t.ValorDesconto))
+        .set("ValorDesconto", centavosSePositivo(t.ValorDesconto))
         .set("ValorIOF", centavos(t.ValorIOF))
         .set("ValorAbatimento", centavos(t.ValorAbatimento))
         .set("SeuNumero", t.SeuNumero)

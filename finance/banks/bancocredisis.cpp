@@ -66,16 +66,6 @@ bool numeradoPeloBanco(qint64 carteira, TVORaResponEmissao emissao)
     return (carteira == 12 || carteira == 15 || carteira == 17) && emissao != tbCliEmite;
 }
 
-QString tipoPessoa(TVORaPessoa p)
-{
-    switch (p) {
-    case pFisica: return QStringLiteral("01");
-    case pJuridica: return QStringLiteral("02");
-    default: return QStringLiteral("00");
-    }
-}
-
-QString primeiroOuZero(const QString& s) { return s.isEmpty() ? QStringLiteral("0") : s.left(1); }
 // An amount zero-filled to 13 and two zeros after it, as segment P writes interest and discount.
 QString centavosCom00(Currency v) { return v > Currency() ? centavos(v) + QStringLiteral("00") : QStringLiteral("0"); }
 
@@ -351,15 +341,7 @@ void TVORaBancoCredisis::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& 
         if (t.EspecieDoc == QLatin1StringView(k))
             especie = QLatin1StringView(v).toString();
 
-    QString caracteristica;
-    if (carteira == 11 || carteira == 17) {
-        switch (c.CaracTitulo) {
-        case tcVinculada: caracteristica = QStringLiteral("02VIN"); break;
-        case tcDescontada: caracteristica = QStringLiteral("04DSC"); break;
-        case tcVendor: caracteristica = QStringLiteral("08VDR"); break;
-        default: break;
-        }
-    }
+    const QString caracteristica = variacaoCarteira400(carteira, c.CaracTitulo);
 
     // Protest: 3, 4 and 5 days have instructions of their own, any other count goes with "06" and
     // the days. The first instruction, when given, must be the one the count selects: the field
@@ -416,7 +398,7 @@ void TVORaBancoCredisis::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& 
         .set("ValorDesconto", centavos(t.ValorDesconto))
         .set("ValorIOF", centavos(t.ValorIOF))
         .set("ValorAbatimento", centavos(t.ValorAbatimento))
-        .set("TipoSacado", tipoPessoa(s.Pessoa))
+        .set("TipoSacado", tipoPessoa400(s.Pessoa))
         .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
         .set("NomeSacado", s.NomeSacado)
         .set("Endereco", s.Logradouro.trimmed() + QStringLiteral(", ") + s.Numero.trimmed() + QStringLiteral(", ")

@@ -596,6 +596,28 @@ int lerCodigoRetorno(QStringView valor, int linha, const char* campo, int inicio
     return static_cast<int>(n);
 }
 
+QString tipoPessoa400(TVORaPessoa p)
+{
+    switch (p) {
+    case pFisica: return QStringLiteral("01");
+    case pJuridica: return QStringLiteral("02");
+    default: return QStringLiteral("00");
+    }
+}
+
+QString variacaoCarteira400(qint64 carteira, TVORaCaracTitulo caracteristica)
+{
+    if (carteira == 11 || carteira == 17) {
+        switch (caracteristica) {
+        case tcVinculada: return QStringLiteral("02VIN");
+        case tcDescontada: return QStringLiteral("04DSC");
+        case tcVendor: return QStringLiteral("08VDR");
+        default: break;
+        }
+    }
+    return QString(5, u' ');
+}
+
 QString codigoEmissao240(const QString& nomeBanco, TVORaResponEmissao emissao, const TVORaTitulo& t)
 {
     switch (emissao) {
