@@ -50,25 +50,25 @@ const CodigoRemessa kRemessa240[] = {
 };
 
 // The digits of a text as a number of at most `largura` digits, zero-filled. A text without a
-// digit, or a number wider than its place, is refused naming what it is: cut, it would write
-// another payee's or another title's number.
-QString numeroNoCampo(const QString& texto, int largura, const QString& oQue, const char* onde = "no Nosso Número")
+// digit, or a number wider than its place, is refused naming what it is (`oQue`, asked only then):
+// cut, it would write another payee's or another title's number.
+template <typename Nome>
+QString numeroNoCampo(const QString& texto, int largura, Nome oQue, const char* onde = "no Nosso Número")
 {
     const QString d = soDigitos(texto);
     qsizetype z = 0;
     while (z < d.size() - 1 && d.at(z) == u'0')
         ++z;
-    const QString n = d.mid(z);
-    if (n.isEmpty())
-        throw Erro(QStringLiteral("Banco Cecred: %1 \"%2\" não tem dígitos.").arg(oQue, texto));
-    if (n.size() > largura)
+    const qsizetype n = d.size() - z;
+    if (n == 0)
+        throw Erro(QStringLiteral("Banco Cecred: %1 \"%2\" não tem dígitos.").arg(oQue(), texto));
+    if (n > largura)
         throw Erro(QStringLiteral("Banco Cecred: %1 \"%2\" passa de %3 dígitos e não cabe %4.")
-                       .arg(oQue, texto)
+                       .arg(oQue(), texto)
                        .arg(largura)
                        .arg(QString::fromUtf8(onde)));
-    return padEsquerda(n, largura);
+    return padEsquerda(d.mid(z), largura);
 }
-
 
 } // namespace
 
@@ -247,12 +247,14 @@ int TVORaBancoCecred::CalcularTamMaximoNossoNumero(const QString&, const QString
 QString TVORaBancoCecred::contaNossoNumero() const
 {
     const TVORaCedente& c = Cedente();
-    return numeroNoCampo(c.Conta() + c.ContaDigito, 8, QStringLiteral("a conta com dígito do cedente"));
+    return numeroNoCampo(c.Conta() + c.ContaDigito, 8, [] { return QStringLiteral("a conta com dígito do cedente"); });
 }
 
 QString TVORaBancoCecred::sequenciaNossoNumero(const TVORaTitulo& t) const
 {
-    return numeroNoCampo(t.NossoNumero(), 9, QStringLiteral("a sequência do Nosso Número do título %1").arg(t.NumeroDocumento));
+    return numeroNoCampo(t.NossoNumero(), 9, [&t] {
+        return QStringLiteral("a sequência do Nosso Número do título %1").arg(t.NumeroDocumento);
+    });
 }
 
 QString TVORaBancoCecred::FormataNossoNumero(const TVORaTitulo& t) { return contaNossoNumero() + sequenciaNossoNumero(t); }
@@ -283,7 +285,7 @@ QString TVORaBancoCecred::DefineCampoLivreCodigoBarras(const TVORaTitulo& t)
 {
     const QString convenio = soDigitos(Cedente().Convenio);
     const QString agreement = convenio.isEmpty() ? QStringLiteral("000000")
-                                                 : numeroNoCampo(convenio, 6, QStringLiteral("o convênio do cedente"),
+                                                 : numeroNoCampo(convenio, 6, [] { return QStringLiteral("o convênio do cedente"); },
                                                                              "no código de barras");
     return agreement + contaNossoNumero() + sequenciaNossoNumero(t) + padDireita(t.Carteira(), 2, u'0').left(2);
 }

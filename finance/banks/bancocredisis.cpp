@@ -247,7 +247,7 @@ QString TVORaBancoCredisis::CalcularDigitoVerificador(const TVORaTitulo& t)
 QString TVORaBancoCredisis::MontarCampoNossoNumero(const TVORaTitulo& t)
 {
     const TVORaCedente& c = Cedente();
-    return QStringLiteral("%1").arg(Numero, 3, 10, QLatin1Char('0')) + CalcularDigitoVerificador(t)
+    return padEsquerda(QString::number(Numero), 3) + CalcularDigitoVerificador(t)
         + padEsquerda(soDigitos(c.Agencia()), 4).left(4) + padEsquerda(soDigitos(c.Convenio), 6).left(6)
         + padEsquerda(numeroDoTitulo(t), 6);
 }
@@ -418,7 +418,7 @@ void TVORaBancoCredisis::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& 
         .set("DataMulta", multa ? data6(t.DataMoraJuros) : QStringLiteral("0"))
         .set("PercentualMulta", static_cast<qint64>(std::nearbyint(t.PercentualMulta * 100.0)))
         .set("Sequencia", static_cast<int>(ARemessa.size()) + 2);
-    const QString registroMulta = maiusculasAscii(m.montar());
+    const QString registroMulta = m.montar(); // digits only: nothing to upper-case
     ARemessa.append(detalhe);
     ARemessa.append(registroMulta);
 }

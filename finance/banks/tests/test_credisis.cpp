@@ -573,3 +573,42 @@ TEST(CrediSIS, SementesDoFuzzDosLeitoresSaoLidas)
         {"credisis240.ret", cobCrediSIS, 3},
     });
 }
+
+// Both CNAB 400 detail forms cut by the generic tables: what the collection calls the due date,
+// amount, payer and sequence lands where the detail writes them.
+TEST(CrediSIS, Cnab400ConfereComTabelasGenericas)
+{
+    if (!teste::nodeCom("@banco-br/cnab_yaml") || !teste::nodeCom("js-yaml"))
+        QUOREL_JUIZ_AUSENTE() << "node ou as tabelas de leiaute independentes ausentes";
+    for (const char* convenio : {"123456", "1234567"}) {
+        SCOPED_TRACE(convenio);
+        TVORaBoleto b;
+        configurarCredisis(b, convenio);
+        TVORaTitulo& t = titulo(b, 12);
+        t.PercentualMulta = 2;
+        t.DataMoraJuros = t.Vencimento().addDays(1);
+        const QStringList l = teste::linhasDaRemessa(b, 400);
+        const auto r = teste::camposPelasTabelas(l, [](const QString& x) -> QString {
+            switch (x.at(0).unicode()) {
+            case u'0': return QStringLiteral("cnab400/generic/remessa/header_arquivo");
+            case u'1':
+            case u'7': return QStringLiteral("cnab400/generic/remessa/detalhe");
+            case u'9': return QStringLiteral("cnab400/generic/remessa/trailer_arquivo");
+            default: return {};
+            }
+        }, {QStringLiteral("tipo_registro"), QStringLiteral("codigo_instrucao"), QStringLiteral("nosso_numero"),
+            QStringLiteral("qtde_moeda"), QStringLiteral("numero_carteira"), QStringLiteral("agencia_cobradora"),
+            QStringLiteral("zeros01"), QStringLiteral("conta"), QStringLiteral("data_mora"), QStringLiteral("prazo"),
+            QStringLiteral("especie")});
+        ASSERT_EQ(r.size(), 4u);
+        EXPECT_EQ(teste::campo(r[0], "codigo_banco"), u"097");
+        EXPECT_EQ(teste::campo(r[0], "numero_sequencial").toInt(), 1);
+        EXPECT_EQ(teste::campo(r[1], "numero_inscricao"), u"06157250000116");
+        EXPECT_EQ(teste::campo(r[1], "vencimento"), data6(t.Vencimento()));
+        EXPECT_EQ(teste::campo(r[1], "valor_titulo").toLongLong(), qRound64(t.ValorDocumento().toDouble() * 100));
+        EXPECT_EQ(teste::campo(r[1], "sacado_numero_inscricao"), u"00090483926086");
+        EXPECT_EQ(teste::campo(r[1], "cep"), u"80010000");
+        EXPECT_EQ(teste::campo(r[1], "numero_sequencial").toInt(), 2);
+        EXPECT_EQ(teste::campo(r[3], "numero_sequencial").toInt(), 4) << "after the fine record";
+    }
+}
