@@ -239,6 +239,10 @@ const Layout kLayouts[] = {
     {"Santander/240", cobSantander, c240, "101", true, 41, 12, 54},
     {"SofisaSantander/400", cobBancoSofisaSantander, c400, "101", true, 95, 12, 108},
     {"BRB/400", cobBRB, c400, "1", true, 71, 12, 108},
+    {"Cecred/400", cobBancoCECRED, c400, "01", true, 64, 17, 107},
+    {"Cecred/240", cobBancoCECRED, c240, "01", true, 38, 17, 58},
+    {"CrediSIS/400", cobCrediSIS, c400, "09", true, 63, 11, 107},
+    {"CrediSIS/240", cobCrediSIS, c240, "09", true, 52, 6, 58},
 };
 
 void configurarBanco(TVORaBoleto& b, const Layout& l, int n)
@@ -302,6 +306,9 @@ QByteArray retornoDe(TVORaBoleto& b, const Layout& l)
         if (l.tipo == cobBancoDaAmazonia)
             em(h, 33, padEsquerda(b.Cedente.Convenio, 20));
     }
+    // Banco Cecred takes the payee's account from the header, and numbers no title without one.
+    if (l.tipo == cobBancoCECRED)
+        em(h, l.layout == c400 ? 32 : 59, QStringLiteral("000000012345").right(l.layout == c400 ? 8 : 12));
     r << h;
     if (l.layout == c240) {
         QString lote = brancos(240);
@@ -325,6 +332,8 @@ QByteArray retornoDe(TVORaBoleto& b, const Layout& l)
             em(x, 147, data6(t.Vencimento()) + valor.right(13));
             em(x, 254, valor.right(13));
             em(x, 319, QStringLiteral("00"));
+            if (l.tipo == cobBancoCECRED)
+                em(x, 1, QStringLiteral("7")); // its details are records 7
             r << x;
         } else {
             em(x, 1, banco + QStringLiteral("00013") + QStringLiteral("%1T 06").arg(++seq, 5, 10, QLatin1Char('0')));

@@ -17,9 +17,7 @@ using F = Formato;
 
 const QString kCarteiraAvulsa = QStringLiteral("001");
 
-QString primeiroOuZero(const QString& s) { return s.isEmpty() ? QStringLiteral("0") : s.left(1); }
 QString data8OuZeros(const QDate& d) { return d.isValid() ? data8(d) : QStringLiteral("0"); }
-QString dinheiroSePositivo(Currency v) { return v > Currency() ? centavos(v) : QStringLiteral("0"); }
 // Right-aligned text fields of segment Q: accents removed and cut to the field, as the layout says.
 QString textoQ(const QString& s, int tamanho)
 {
@@ -42,32 +40,11 @@ const CodigoRemessa kRemessa[] = {
     {12, toRemessaAlterarNomeEnderecoSacado},
 };
 
-// Restores the our-number width a return reading changed: a bar code built after a return is
-// built with the width the payee's titles have, not the reader's.
-struct LarguraNossoNumero {
-    TVORaBanco* banco;
-    int anterior;
-    explicit LarguraNossoNumero(TVORaBanco* b) : banco(b), anterior(b->TamanhoMaximoNossoNum()) {}
-    ~LarguraNossoNumero() { banco->setTamanhoMaximoNossoNum(anterior); }
-};
-
 #define AMAZONIA_INICIO_SEGMENTO(letra)                                                                   \
     {1, 3, F::N, "Banco"}, {4, 4, F::Literal, "0001"}, {8, 1, F::Literal, "3"}, {9, 5, F::N, "Sequencia"}, \
         {14, 1, F::Literal, letra}, {15, 1, F::Brancos, ""}, {16, 2, F::N, "Movimento"}
 
 } // namespace
-
-struct TVORaBancoAmazonia::Forma400 {
-    int largura;           // our-number width while reading
-    int posCodigo;         // payee code and agreement in the header
-    int tamCodigo;
-    const char* detalhes;  // first characters of the detail lines
-    int posSeuNumero;
-    int posNossoNumero;
-    int tamNossoNumero;
-    int posMotivo;
-    bool liquidacaoDoisCaracteres;
-};
 
 // ---------------------------------------------------------------- record tables
 
@@ -340,17 +317,7 @@ QString TVORaBancoAmazonia::GerarRegistroTransacao240(TVORaTitulo& t)
     const TVORaSacado& s = t.Sacado;
     const QString movimento = codigoRemessa(kRemessa, t.OcorrenciaOriginal.Tipo);
 
-    QString emissao;
-    switch (c.ResponEmissao) {
-    case tbCliEmite: emissao = QStringLiteral("22"); break;
-    case tbBancoEmite: emissao = QStringLiteral("11"); break;
-    case tbBancoReemite: emissao = QStringLiteral("41"); break;
-    case tbBancoNaoReemite: emissao = QStringLiteral("52"); break;
-    default:
-        throw Erro(QStringLiteral("Banco da Amazônia: a emissão do boleto \"pré-emitido pelo banco\" não tem código "
-                                  "no arquivo CNAB 240 (título %1).")
-                       .arg(t.NumeroDocumento));
-    }
+    const QString emissao = codigoEmissao240(Nome, c.ResponEmissao, t);
 
     // The our-number block: zeros and no digit when the bank numbers the title.
     QString nn, dv;
@@ -427,10 +394,10 @@ QString TVORaBancoAmazonia::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("DataDocumento", data8(t.DataDocumento))
         .set("CodigoMora", mora ? "1" : "3")
         .set("DataMora", mora && t.DataMoraJuros.isValid() ? data8(t.DataMoraJuros) : QStringLiteral("0"))
-        .set("ValorMora", dinheiroSePositivo(t.ValorMoraJuros))
+        .set("ValorMora", centavosSePositivo(t.ValorMoraJuros))
         .set("CodigoDesconto", desconto ? (t.DataDesconto.isValid() ? "1" : "3") : "0")
         .set("DataDesconto", desconto && t.DataDesconto.isValid() ? data8(t.DataDesconto) : QStringLiteral("0"))
-        .set("ValorDesconto", dinheiroSePositivo(t.ValorDesconto))
+        .set("ValorDesconto", centavosSePositivo(t.ValorDesconto))
         .set("ValorIOF", centavos(t.ValorIOF))
         .set("ValorAbatimento", centavos(t.ValorAbatimento))
         .set("SeuNumero", t.SeuNumero)
@@ -484,82 +451,12 @@ QString TVORaBancoAmazonia::GerarRegistroTrailler240(QStringList& ARemessa)
 
 void TVORaBancoAmazonia::LerRetorno240(const QStringList& ARetorno)
 {
-    TVORaBoleto& b = Boleto();
-    const QString& h = ARetorno.first();
-    ConferirBancoRetorno(posicao(h, 1, 3));
-    b.DataArquivo = lerData8(posicao(h, 144, 8));
-    b.NumeroArquivo = static_cast<int>(paraInteiro(posicao(h, 158, 6)));
-    const QString nome = posicao(h, 73, 30).trimmed().toString();
-    const QString cnpj = soDigitos(posicao(h, 19, 14));
-    QString convenio = posicao(h, 33, 20).toString();
-    qsizetype z = 0;
-    while (z < convenio.size() && convenio.at(z) == u'0')
-        ++z;
-    convenio = convenio.mid(z).trimmed();
-
-    TVORaCedente& c = b.Cedente;
-    if (!b.LeCedenteRetorno && cnpj != soDigitos(c.CNPJCPF()))
-        throw Erro(QStringLiteral("CNPJ\\CPF do arquivo inválido"));
-    if (b.LeCedenteRetorno) {
-        c.Nome = nome;
-        c.setCNPJCPF(cnpj);
-        c.Convenio = convenio;
-        c.setAgencia(posicao(h, 53, 5).trimmed().toString());
-        c.AgenciaDigito = posicao(h, 58, 1).trimmed().toString();
-        c.setConta(posicao(h, 59, 12).trimmed().toString());
-        c.ContaDigito = posicao(h, 71, 1).trimmed().toString();
-    }
-    c.TipoInscricao = posicao(h, 18, 1) == u"1" ? pFisica : pJuridica;
-
-    b.ListadeBoletos.Clear();
-    LarguraNossoNumero largura(VORaBanco);
-    VORaBanco->setTamanhoMaximoNossoNum(20);
-    const int posNossoNumero = c.Convenio.size() == 6 ? 44 : 38;
-    const auto data = [](const QString& l, int p) {
-        const QStringView v = posicao(l, p, 8);
-        return v == u"00000000" ? QDate() : lerData8(v);
-    };
-    TVORaTitulo* t = nullptr;
-    for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const QString& l = ARetorno.at(i);
-        if (posicao(l, 8, 1) != u"3")
-            continue;
-        const QStringView segmento = posicao(l, 14, 1);
-        if (segmento == u"T") {
-            t = &b.CriarTituloNaLista();
-            t->SeuNumero = posicao(l, 106, 25).toString();
-            t->NumeroDocumento = posicao(l, 59, 15).toString();
-            t->setCarteira(posicao(l, 58, 1).toString());
-            if (posicao(l, 74, 8) != u"00000000")
-                t->setVencimento(data(l, 74));
-            t->setValorDocumento(lerValor(posicao(l, 82, 15)));
-            // The field ends where the wallet starts (58): read from 44, twenty characters would
-            // take the wallet and the document number into the our number.
-            t->setNossoNumero(posicao(l, posNossoNumero, 58 - posNossoNumero).toString());
-            t->ValorDespesaCobranca = lerValor(posicao(l, 199, 15));
-            t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, Nome));
-            for (int p = 214; p <= 222; p += 2) {
-                const QStringView codigo = posicao(l, p, 2);
-                if (codigo.trimmed().isEmpty())
-                    continue;
-                const int n = lerCodigoRetorno(codigo, i + 1, "MotivoRejeicao", p, Nome);
-                t->MotivoRejeicaoComando.append(codigo.toString());
-                t->DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(t->OcorrenciaOriginal.Tipo, n));
-            }
-        } else if (segmento == u"U" && t) {
-            t->ValorMoraJuros = lerValor(posicao(l, 18, 15));
-            t->ValorDesconto = lerValor(posicao(l, 33, 15));
-            t->ValorAbatimento = lerValor(posicao(l, 48, 15));
-            t->ValorIOF = lerValor(posicao(l, 63, 15));
-            t->ValorRecebido = lerValor(posicao(l, 78, 15));
-            t->ValorOutrasDespesas = lerValor(posicao(l, 108, 15));
-            t->ValorOutrosCreditos = lerValor(posicao(l, 123, 15));
-            if (posicao(l, 138, 8) != u"00000000")
-                t->DataOcorrencia = data(l, 138);
-            if (posicao(l, 146, 8) != u"00000000")
-                t->DataCredito = data(l, 146);
-        }
-    }
+    lerCabecalhoRetorno240(*this, ARetorno.first(), 20);
+    LarguraNossoNumero largura(VORaBanco, 20);
+    // The field ends where the wallet starts (58): read from 44, twenty characters would take the
+    // wallet and the document number into the our number.
+    const int posNossoNumero = Cedente().Convenio.size() == 6 ? 44 : 38;
+    lerSegmentosTU(*this, ARetorno, {posNossoNumero, 58 - posNossoNumero, true});
 }
 
 // ---------------------------------------------------------------- CNAB 400 return
@@ -574,85 +471,14 @@ void TVORaBancoAmazonia::LerRetorno400(const QStringList& ARetorno)
 
 void TVORaBancoAmazonia::LerRetorno400Pos6(const QStringList& ARetorno)
 {
-    static const Forma400 f{11, 41, 6, "1", 38, 63, 11, 81, false};
-    lerRetorno400(ARetorno, f);
+    static const FormaRetorno400 f{11, 41, 6, "1", 38, 63, 11, 81, false};
+    lerRetorno400PorForma(*this, ARetorno, f);
 }
 
 void TVORaBancoAmazonia::LerRetorno400Pos7(const QStringList& ARetorno)
 {
-    static const Forma400 f{20, 150, 7, "17", 39, 71, 10, 87, true};
-    lerRetorno400(ARetorno, f);
-}
-
-void TVORaBancoAmazonia::lerRetorno400(const QStringList& ARetorno, const Forma400& f)
-{
-    TVORaBoleto& b = Boleto();
-    LarguraNossoNumero largura(VORaBanco);
-    VORaBanco->setTamanhoMaximoNossoNum(f.largura);
-    const QString& h = ARetorno.first();
-    ConferirBancoRetorno(posicao(h, 77, 3));
-    const QString agencia = posicao(h, 27, 4).trimmed().toString();
-    const QString digitoAgencia = posicao(h, 31, 1).toString();
-    const QString conta = posicao(h, 32, 8).trimmed().toString();
-    const QString digitoConta = posicao(h, 40, 1).toString();
-    const QString codigo = posicao(h, f.posCodigo, f.tamCodigo).toString();
-    const QString nome = posicao(h, 47, 30).trimmed().toString();
-    b.DataArquivo = lerData6(posicao(h, 95, 6));
-    b.NumeroArquivo = static_cast<int>(paraInteiro(posicao(h, 101, 7)));
-    ValidarDadosRetorno(agencia, conta, QString(), false);
-
-    TVORaCedente& c = b.Cedente;
-    if (b.LeCedenteRetorno) {
-        c.Nome = nome;
-        c.setAgencia(agencia);
-        c.AgenciaDigito = digitoAgencia;
-        c.setConta(conta);
-        c.ContaDigito = digitoConta;
-        c.CodigoCedente = codigo;
-        c.Convenio = codigo;
-    }
-
-    b.ListadeBoletos.Clear();
-    VORaBanco->setTamanhoMaximoNossoNum(f.largura);
-    const auto data6 = [](const QString& l, int p) { return lerData6(posicao(l, p, 6)); };
-    for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const QString& l = ARetorno.at(i);
-        if (l.isEmpty() || !QLatin1StringView(f.detalhes).contains(l.at(0)))
-            continue;
-        TVORaTitulo& t = b.CriarTituloNaLista();
-        t.SeuNumero = posicao(l, f.posSeuNumero, 25).toString();
-        t.NumeroDocumento = posicao(l, 117, 10).toString();
-        const int ocorrencia = lerCodigoRetorno(posicao(l, 109, 2), i + 1, "Ocorrencia", 109, Nome);
-        t.OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(ocorrencia);
-        if ((ocorrencia >= 5 && ocorrencia <= 8) || ocorrencia == 15 || ocorrencia == 46) {
-            t.CodigoLiquidacao = f.liquidacaoDoisCaracteres ? posicao(l, 109, 2).toString() : QString::number(ocorrencia);
-            t.CodigoLiquidacaoDescricao = TipoOcorrenciaToDescricao(t.OcorrenciaOriginal.Tipo);
-        }
-        if (ocorrencia >= 2 && ocorrencia <= 10) {
-            // A blank reason is none; anything else must be a number.
-            const QStringView motivo = posicao(l, f.posMotivo, 2);
-            if (!motivo.trimmed().isEmpty()) {
-                const int n = lerCodigoRetorno(motivo, i + 1, "MotivoRejeicao", f.posMotivo, Nome);
-                t.MotivoRejeicaoComando.append(motivo.toString());
-                t.DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(t.OcorrenciaOriginal.Tipo, n));
-            }
-        }
-        t.DataOcorrencia = data6(l, 111);
-        t.setVencimento(data6(l, 147));
-        t.setValorDocumento(lerValor(posicao(l, 153, 13)));
-        t.ValorIOF = lerValor(posicao(l, 215, 13));
-        t.ValorAbatimento = lerValor(posicao(l, 228, 13));
-        t.ValorDesconto = lerValor(posicao(l, 241, 13));
-        t.ValorRecebido = lerValor(posicao(l, 254, 13));
-        t.ValorMoraJuros = lerValor(posicao(l, 267, 13));
-        t.ValorOutrosCreditos = lerValor(posicao(l, 280, 13));
-        t.setCarteira(posicao(l, 107, 2).toString());
-        t.setNossoNumero(posicao(l, f.posNossoNumero, f.tamNossoNumero).toString());
-        t.ValorDespesaCobranca = lerValor(posicao(l, 182, 7));
-        t.ValorOutrasDespesas = lerValor(posicao(l, 189, 13));
-        if (paraInteiro(posicao(l, 176, 6)) != 0)
-            t.DataCredito = data6(l, 176);
-    }
+    static const FormaRetorno400 f{20, 150, 7, "17", 39, 71, 10, 87, true};
+    lerRetorno400PorForma(*this, ARetorno, f);
 }
 
 } // namespace quorel::bancos

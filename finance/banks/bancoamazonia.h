@@ -8,6 +8,7 @@
 namespace quorel::bancos {
 
 class LayoutRegistro;
+struct TabelaOcorrencias;
 
 class TVORaBancoAmazonia : public TVORaBancoClass {
 public:
@@ -40,6 +41,8 @@ public:
     void LerRetorno400Pos7(const QStringList& ARetorno);
     // The remainder by 11 of the first eleven characters weighed 7, 8, 9, 2 ... 9, as text.
     static QString Modulo11BB(const QString& texto);
+    // The bank's return occurrences, which CrediSIS reports with the same codes and words.
+    static const TabelaOcorrencias& Ocorrencias();
 
     static const LayoutRegistro& LayoutHeaderArquivo240();
     static const LayoutRegistro& LayoutHeaderLote240();
@@ -50,8 +53,6 @@ public:
     static const LayoutRegistro& LayoutTrailerArquivo240();
 
 private:
-    struct Forma400;
-    void lerRetorno400(const QStringList& ARetorno, const Forma400& forma);
     QString tipoInscricaoCedente() const;
 };
 

@@ -14,7 +14,6 @@ QString numero(qint64 n) { return QString::number(n); }
 // The whole value of a text, 0 when it is none (wallets and accounts typed with punctuation).
 qint64 valorInteiro(const QString& s) { return paraInteiro(s); }
 QString primeiroOu(const QString& s, QChar vazio) { return s.trimmed().isEmpty() ? QString(vazio) : s.trimmed().left(1); }
-QString dinheiroSePositivo(Currency v) { return v > Currency() ? centavos(v) : QStringLiteral("0"); }
 // Hundredths of a rate, halves to even.
 QString centesimos(double v) { return numero(static_cast<qint64>(std::nearbyint(v * 100.0))); }
 QString data6OuZeros(const QDate& d) { return d.isValid() ? data6(d) : QStringLiteral("000000"); }
@@ -195,10 +194,10 @@ QString TVORaBancoBradesco::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("DataDocumento", data8(t.DataDocumento))
         .set("CodigoMora", DefineCodigoMoraJuros(t))
         .set("DataMora", DefineDataMoraJuros(t, QStringLiteral("ddMMyyyy")))
-        .set("ValorMora", dinheiroSePositivo(t.ValorMoraJuros))
+        .set("ValorMora", centavosSePositivo(t.ValorMoraJuros))
         .set("CodigoDesconto", DefineCodigoDesconto(t))
         .set("DataDesconto", DefineDataDesconto(t, QStringLiteral("ddMMyyyy")))
-        .set("ValorDesconto", dinheiroSePositivo(t.ValorDesconto))
+        .set("ValorDesconto", centavosSePositivo(t.ValorDesconto))
         .set("ValorIOF", centavos(t.ValorIOF))
         .set("ValorAbatimento", centavos(t.ValorAbatimento))
         .set("SeuNumero", t.SeuNumero.isEmpty() ? t.NumeroDocumento : t.SeuNumero)
@@ -233,7 +232,7 @@ QString TVORaBancoBradesco::GerarRegistroTransacao240(TVORaTitulo& t)
         const bool da = v.avalistaEDescontos && tipo != tdNaoConcederDesconto;
         codigo = v.avalistaEDescontos ? TipoDescontoToString(tipo) : QStringLiteral("0");
         dataTexto = da && data.isValid() ? data8(data) : QStringLiteral("0");
-        valorTexto = da ? dinheiroSePositivo(valor) : QStringLiteral("0");
+        valorTexto = da ? centavosSePositivo(valor) : QStringLiteral("0");
     };
     QString cod2, data2, valor2, cod3, data3, valor3;
     desconto(t.TipoDesconto2, t.DataDesconto2, t.ValorDesconto2, cod2, data2, valor2);

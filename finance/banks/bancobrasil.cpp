@@ -648,15 +648,7 @@ void TVORaBancoBrasil::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AR
     // 5. variation
     if (!okCarteira)
         throw Erro(QStringLiteral("\"%1\" não é um valor inteiro válido").arg(t.Carteira()));
-    QString variacao = QString(5, u' ');
-    if (carteira == 11 || carteira == 17) {
-        switch (c.CaracTitulo) {
-        case tcVinculada: variacao = QStringLiteral("02VIN"); break;
-        case tcDescontada: variacao = QStringLiteral("04DSC"); break;
-        case tcVendor: variacao = QStringLiteral("08VDR"); break;
-        default: break;
-        }
-    }
+    const QString variacao = variacaoCarteira400(carteira, c.CaracTitulo);
     // 6. instructions and protest days
     QString i1 = t.Instrucao1 == QLatin1String("00") ? QString() : t.Instrucao1.trimmed();
     QString i2 = t.Instrucao2 == QLatin1String("00") ? QString() : t.Instrucao2.trimmed();

@@ -15,7 +15,6 @@ const QString kQuebra = QStringLiteral("\r\n");
 
 QStringView pos(const QString& linha, int inicio, int tamanho) { return posicao(linha, inicio, tamanho); }
 QString zeros8() { return QStringLiteral("00000000"); }
-QString centavosSePositivo(Currency v) { return v > Currency() ? centavos(v) : QStringLiteral("0"); }
 // A rate or amount with two implied decimals, halves to even.
 QString vezesCem(double v) { return QString::number(static_cast<qint64>(std::nearbyint(v * 100.0))); }
 

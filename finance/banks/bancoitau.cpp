@@ -14,7 +14,6 @@ namespace {
 using F = Formato;
 
 QString numero(qint64 n) { return QString::number(n); }
-QString dinheiroSePositivo(Currency v) { return v > Currency() ? centavos(v) : QStringLiteral("0"); }
 // Hundredths of a rate, halves to even.
 QString centesimos(double v) { return numero(static_cast<qint64>(std::nearbyint(v * 100.0))); }
 QString data8OuZeros(const QDate& d) { return d.isValid() ? data8(d) : QStringLiteral("00000000"); }
@@ -378,9 +377,9 @@ QString TVORaBancoItau::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("Aceite", aceite)
         .set("DataDocumento", data8(t.DataDocumento))
         .set("DataMora", dataMora)
-        .set("ValorMora", dinheiroSePositivo(t.ValorMoraJuros))
+        .set("ValorMora", centavosSePositivo(t.ValorMoraJuros))
         .set("DataDesconto", dataDesconto)
-        .set("ValorDesconto", dinheiroSePositivo(t.ValorDesconto))
+        .set("ValorDesconto", centavosSePositivo(t.ValorDesconto))
         .set("ValorIOF", centavos(t.ValorIOF))
         .set("ValorAbatimento", centavos(t.ValorAbatimento))
         .set("SeuNumero", t.SeuNumero)
@@ -553,7 +552,7 @@ void TVORaBancoItau::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARem
         .set("Instrucao2", t.Instrucao2.trimmed())
         .set("ValorMora", centavos(t.ValorMoraJuros))
         .set("DataDesconto", dataDesconto)
-        .set("ValorDesconto", dinheiroSePositivo(t.ValorDesconto))
+        .set("ValorDesconto", centavosSePositivo(t.ValorDesconto))
         .set("ValorIOF", centavos(t.ValorIOF))
         .set("ValorAbatimento", centavos(t.ValorAbatimento))
         .set("TipoSacado", tipoSacado)

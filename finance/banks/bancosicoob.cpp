@@ -14,7 +14,6 @@ namespace {
 QStringView pos(const QString& linha, int inicio, int tamanho) { return posicao(linha, inicio, tamanho); }
 QString primeiroOu(const QString& s, QChar vazio) { return s.isEmpty() ? QString(vazio) : s.left(1); }
 QString data8SeValor(const QDate& d, bool comValor) { return comValor && d.isValid() ? data8(d) : QStringLiteral("00000000"); }
-QString centavosSePositivo(Currency v) { return v > Currency() ? centavos(v) : QStringLiteral("0"); }
 // A rate with `casas` implied decimals, halves to even.
 QString comCasas(double v, int casas) { return QString::number(static_cast<qint64>(std::nearbyint(v * std::pow(10.0, casas)))); }
 // A date of a return field, read only when its first `teste` positions are a number other than 0.

@@ -8,7 +8,9 @@
 #include "finance/banks/bancobrb.h"
 #include "finance/banks/bancobrasil.h"
 #include "finance/banks/bancocaixa.h"
+#include "finance/banks/bancocecred.h"
 #include "finance/banks/bancocitibank.h"
+#include "finance/banks/bancocredisis.h"
 #include "finance/banks/bancohsbc.h"
 #include "finance/banks/bancoitau.h"
 #include "finance/banks/bancomercantil.h"
@@ -164,6 +166,10 @@ std::unique_ptr<TVORaBancoClass> CriarBancoClass(TVORaTipoCobranca tipo, TVORaBa
         return std::make_unique<TVORaBancoSofisaSantander>(owner);
     case cobBRB:
         return std::make_unique<TVORaBancoBRB>(owner);
+    case cobBancoCECRED:
+        return std::make_unique<TVORaBancoCecred>(owner);
+    case cobCrediSIS:
+        return std::make_unique<TVORaBancoCredisis>(owner);
     default:
         break;
     }

@@ -3,8 +3,11 @@
 #include "finance/banks/tabelas.h"
 
 #include "base/errors.h"
+#include "finance/banks/banco.h"
 #include "finance/banks/boleto.h"
 #include "finance/banks/util.h"
+
+#include <algorithm>
 
 namespace quorel::bancos {
 
@@ -293,6 +296,156 @@ const CodigoRemessa kRemessaComum[] = {
     {31, toRemessaOutrasOcorrencias},
 };
 
+const TextoMotivo kTarifasCobranca[] = {
+    {1, "01-Tarifa de Extrato de Posição"},
+    {2, "02-Tarifa de Manutenção de Título Vencido"},
+    {3, "03-Tarifa de Sustação"},
+    {4, "04-Tarifa de Protesto"},
+    {5, "05-Tarifa de Outras Instruções"},
+    {6, "06-Tarifa de Outras Ocorrências"},
+    {7, "07-Tarifa de Envio de Duplicata ao Sacado"},
+    {8, "08-Custas de Protesto"},
+    {9, "09-Custas de Sustação de Protesto"},
+    {10, "10-Custas de Cartório Distribuidor"},
+    {11, "11-Custas de Edital"},
+    {12, "12-Tarifa Sobre Devolução de Título Vencido"},
+    {13, "13-Tarifa Sobre Registro Cobrada na Baixa/Liquidação"},
+    {14, "14-Tarifa Sobre Reapresentação Automática"},
+    {15, "15-Tarifa Sobre Rateio de Crédito"},
+    {16, "16-Tarifa Sobre Informações Via Fax"},
+    {17, "17-Tarifa Sobre Prorrogação de Vencimento"},
+    {18, "18-Tarifa Sobre Alteração de Abatimento/Desconto"},
+    {19, "19-Tarifa Sobre Arquivo mensal (Em Ser)"},
+    {20, "20-Tarifa Sobre Emissão de Bloqueto Pré-Emitido pelo Banco"},
+};
+
+const TextoMotivo kLiquidacao400[] = {
+    {1, "01-Liquidação normal"},
+    {2, "02-Liquidação parcial"},
+    {3, "03-Liquidação por saldo"},
+    {4, "04-Liquidação com cheque a compensar"},
+    {5, "05-Liquidação de título sem registro (carteira 7 tipo 4)"},
+    {7, "07-Liquidação na apresentação"},
+    {9, "09-Liquidação em cartório"},
+};
+
+const TextoMotivo kConfirmacaoEntrada[] = {
+    {0, "00-Por meio magnético"},
+    {11, "11-Por via convencional"},
+    {16, "16-Por alteração do código do cedente"},
+    {17, "17-Por alteração da variação"},
+    {18, "18-Por alteração de carteira"},
+};
+
+const TextoMotivo kBaixa[] = {
+    {0, "00-Solicitada pelo cliente"},
+    {14, "14-Protestado"},
+    {15, "15-Protestado"},
+    {18, "18-Por alteração de carteira"},
+    {19, "19-Débito automático"},
+    {31, "31-Liquidado anteriormente"},
+    {32, "32-Habilitado em processo"},
+    {33, "33-Incobrável por nosso intermédio"},
+    {34, "34-Transferido para créditos em liquidação"},
+    {46, "46-Por alteração da variação"},
+    {47, "47-Por alteração da variação"},
+    {51, "51-Acerto"},
+    {90, "90-Baixa automática"},
+};
+
+const TextoMotivo kBaixa240[] = {{15, "15-Título Excluído"}};
+
+const TextoMotivo kComandoRecusado400[] = {
+    {1, "01-Identificação inválida"},
+    {2, "02-Variação da carteira inválida"},
+    {3, "03-Valor dos juros por um dia inválido"},
+    {4, "04-Valor do desconto inválido"},
+    {5, "05-Espécie de título inválida para carteira"},
+    {6, "06-Espécie de valor variável inválido"},
+    {7, "07-Prefixo da agência usuária inválido"},
+    {8, "08-Valor do título/apólice inválido"},
+    {9, "09-Data de vencimento inválida"},
+    {10, "10-Fora do prazo"},
+    {11, "11-Inexistência de margem para desconto"},
+    {12, "12-O Banco não tem agência na praça do sacado"},
+    {13, "13-Razões cadastrais"},
+    {14, "14-Sacado interligado com o sacador"},
+    {15, "15-Título sacado contra orgão do Poder Público"},
+    {16, "16-Título preenchido de forma irregular"},
+    {17, "17-Título rasurado"},
+    {18, "18-Endereço do sacado não localizado ou incompleto"},
+    {19, "19-Código do cedente inválido"},
+    {20, "20-Nome/endereco do cliente não informado /ECT/"},
+    {21, "21-Carteira inválida"},
+    {22, "22-Quantidade de valor variável inválida"},
+    {23, "23-Faixa nosso número excedida"},
+    {24, "24-Valor do abatimento inválido"},
+    {25, "25-Novo número do título dado pelo cedente inválido"},
+    {26, "26-Valor do IOF de seguro inválido"},
+    {27, "27-Nome do sacado/cedente inválido ou não informado"},
+    {28, "28-Data do novo vencimento inválida"},
+    {29, "29-Endereco não informado"},
+    {30, "30-Registro de título já liquidado"},
+    {31, "31-Numero do bordero inválido"},
+    {32, "32-Nome da pessoa autorizada inválido"},
+    {33, "33-Nosso número já existente"},
+    {34, "34-Numero da prestação do contrato inválido"},
+    {35, "35-Percentual de desconto inválido"},
+    {36, "36-Dias para fichamento de protesto inválido"},
+    {37, "37-Data de emissão do título inválida"},
+    {38, "38-Data do vencimento anterior a data da emissão do título"},
+    {39, "39-Comando de alteração indevido para a carteira"},
+    {40, "40-Tipo de moeda inválido"},
+    {41, "41-Abatimento não permitido"},
+    {42, "42-CEP do sacado inválido /ECT/"},
+    {43, "43-Codigo de unidade variavel incompativel com a data emissão do título"},
+    {44, "44-Dados para debito ao sacado inválidos"},
+    {45, "45-Carteira"},
+    {46, "46-Convenio encerrado"},
+    {47, "47-Título tem valor diverso do informado"},
+    {48, "48-Motivo de baixa inválido para a carteira"},
+    {49, "49-Abatimento a cancelar não consta do título"},
+    {50, "50-Comando incompativel com a carteira"},
+    {51, "51-Codigo do convenente inválido"},
+    {52, "52-Abatimento igual ou maior que o valor do título"},
+    {53, "53-Título já se encontra situação pretendida"},
+    {54, "54-Título fora do prazo admitido para a conta 1"},
+    {55, "55-Novo vencimento fora dos limites da carteira"},
+    {56, "56-Título não pertence ao convenente"},
+    {57, "57-Variação incompativel com a carteira"},
+    {58, "58-Impossivel a transferencia para a carteira indicada"},
+    {59, "59-Título vencido em transferencia para a carteira 51"},
+    {60, "60-Título com prazo superior a 179 dias em transferencia para carteira 51"},
+    {61, "61-Título já foi fichado para protesto"},
+    {62, "62-Alteração da situação de debito inválida para o codigo de responsabilidade"},
+    {63, "63-DV do nosso número inválido"},
+    {64, "64-Título não passivel de debito/baixa - situação anormal"},
+    {65, "65-Título com ordem de não protestar-não pode ser encaminhado a cartorio"},
+    {66, "66-Número do documento do sacado (CNPJ/CPF) inválido"},
+    {67, "66-Título/carne rejeitado"},
+    {68, "68-Código/Data/Percentual de multa inválido"},
+    {69, "69-Valor/Percentual de Juros Inválido"},
+    {70, "70-Título já se encontra isento de juros"},
+    {71, "71-Código de Juros Inválido"},
+    {72, "72-Prefixo da Ag. cobradora inválido"},
+    {73, "73–Numero do controle do participante inválido"},
+    {74, "74–Cliente não cadastrado no CIOPE (Desconto/Vendor)"},
+    {75, "75–Qtde. de dias do prazo limite p/ recebimento de título vencido inválido"},
+    {76, "76–Titulo excluído automaticamente por decurso deprazo CIOPE (Desconto/Vendor)"},
+    {77, "77–Titulo vencido transferido para a conta 1 – Carteira vinculada"},
+    {80, "80-Nosso número inválido"},
+    {81, "81-Data para concessão do desconto inválida"},
+    {82, "82-CEP do sacado inválido"},
+    {83, "83-Carteira/variação não localizada no cedente"},
+    {84, "84-Título não localizado na existencia"},
+    {99, "99-Outros motivos"},
+};
+
+const TextoMotivo kTransferenciaCobranca[] = {
+    {0, "00-Transferência de título de cobrança simples para descontada ou vice-versa"},
+    {52, "52-Reembolso de título vendor ou descontado"},
+};
+
 QString dois(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
 const OcorrenciaBanco* porCodigo(std::span<const OcorrenciaBanco> l, int codigo)
@@ -314,6 +467,33 @@ const OcorrenciaBanco* porTipo(std::span<const OcorrenciaBanco> l, TVORaTipoOcor
 } // namespace
 
 std::span<const MotivoBanco> motivosRejeicaoComuns() { return kMotivosComuns; }
+std::span<const TextoMotivo> motivosTarifasCobranca() { return kTarifasCobranca; }
+std::span<const TextoMotivo> motivosLiquidacao400() { return kLiquidacao400; }
+std::span<const TextoMotivo> motivosConfirmacaoEntrada() { return kConfirmacaoEntrada; }
+std::span<const TextoMotivo> motivosBaixa() { return kBaixa; }
+std::span<const TextoMotivo> motivosBaixa240() { return kBaixa240; }
+std::span<const TextoMotivo> motivosComandoRecusado400() { return kComandoRecusado400; }
+std::span<const TextoMotivo> motivosTransferenciaCobranca() { return kTransferenciaCobranca; }
+
+QString textoMotivo(std::span<const MotivosPorTipo> grupos, TVORaLayoutRemessa layout, TVORaTipoOcorrencia tipo,
+                    int codigo)
+{
+    const char* texto = nullptr;
+    const MotivosPorTipo* primeiro = nullptr;
+    for (const MotivosPorTipo& g : grupos) {
+        if (!(layout == c240 ? g.em240 : g.em400) || std::find(g.tipos.begin(), g.tipos.end(), tipo) == g.tipos.end())
+            continue;
+        if (!primeiro)
+            primeiro = &g;
+        for (const TextoMotivo& m : g.textos)
+            if (m.codigo == codigo)
+                texto = m.texto;
+    }
+    if (!texto && primeiro)
+        texto = primeiro->semTexto;
+    return texto ? QString::fromUtf8(texto) : QString();
+}
+
 std::span<const CodigoRemessa> codigosRemessaComuns() { return kRemessaComum; }
 
 void lerValoresRetorno400(const QString& l, TVORaTitulo& t)
@@ -414,6 +594,204 @@ int lerCodigoRetorno(QStringView valor, int linha, const char* campo, int inicio
                        .arg(inicio + valor.size() - 1)
                        .arg(valor.toString(), banco));
     return static_cast<int>(n);
+}
+
+QString tipoPessoa400(TVORaPessoa p)
+{
+    switch (p) {
+    case pFisica: return QStringLiteral("01");
+    case pJuridica: return QStringLiteral("02");
+    default: return QStringLiteral("00");
+    }
+}
+
+QString variacaoCarteira400(qint64 carteira, TVORaCaracTitulo caracteristica)
+{
+    if (carteira == 11 || carteira == 17) {
+        switch (caracteristica) {
+        case tcVinculada: return QStringLiteral("02VIN");
+        case tcDescontada: return QStringLiteral("04DSC");
+        case tcVendor: return QStringLiteral("08VDR");
+        default: break;
+        }
+    }
+    return QString(5, u' ');
+}
+
+QString codigoEmissao240(const QString& nomeBanco, TVORaResponEmissao emissao, const TVORaTitulo& t)
+{
+    switch (emissao) {
+    case tbCliEmite: return QStringLiteral("22");
+    case tbBancoEmite: return QStringLiteral("11");
+    case tbBancoReemite: return QStringLiteral("41");
+    case tbBancoNaoReemite: return QStringLiteral("52");
+    case tbBancoPreEmite: break;
+    }
+    throw Erro(QStringLiteral("%1: a emissão do boleto \"pré-emitido pelo banco\" não tem código no arquivo CNAB 240 "
+                              "(título %2).")
+                   .arg(nomeBanco, t.NumeroDocumento));
+}
+
+LarguraNossoNumero::LarguraNossoNumero(TVORaBanco* banco, int largura)
+    : m_banco(banco), m_anterior(banco->TamanhoMaximoNossoNum())
+{
+    m_banco->setTamanhoMaximoNossoNum(largura);
+}
+
+LarguraNossoNumero::~LarguraNossoNumero() { m_banco->setTamanhoMaximoNossoNum(m_anterior); }
+
+void lerRetorno400PorForma(TVORaBancoClass& banco, const QStringList& ARetorno, const FormaRetorno400& f)
+{
+    TVORaBoleto& b = banco.Boleto();
+    LarguraNossoNumero largura(banco.VORaBanco, f.largura);
+    const QString& h = ARetorno.first();
+    banco.ConferirBancoRetorno(posicao(h, 77, 3));
+    const QString agencia = posicao(h, 27, 4).trimmed().toString();
+    const QString digitoAgencia = posicao(h, 31, 1).toString();
+    const QString conta = posicao(h, 32, 8).trimmed().toString();
+    const QString digitoConta = posicao(h, 40, 1).toString();
+    const QString codigo = posicao(h, f.posCodigo, f.tamCodigo).toString();
+    const QString nome = posicao(h, 47, 30).trimmed().toString();
+    b.DataArquivo = lerData6(posicao(h, 95, 6));
+    b.NumeroArquivo = static_cast<int>(paraInteiro(posicao(h, 101, 7)));
+    banco.ValidarDadosRetorno(agencia, conta, QString(), false);
+
+    TVORaCedente& c = b.Cedente;
+    if (b.LeCedenteRetorno) {
+        c.Nome = nome;
+        c.setAgencia(agencia);
+        c.AgenciaDigito = digitoAgencia;
+        c.setConta(conta);
+        c.ContaDigito = digitoConta;
+        c.CodigoCedente = codigo;
+        c.Convenio = codigo;
+    }
+
+    lerDetalhesRetorno400(banco, ARetorno, f);
+}
+
+void lerDetalhesRetorno400(TVORaBancoClass& banco, const QStringList& ARetorno, const FormaRetorno400& f)
+{
+    TVORaBoleto& b = banco.Boleto();
+    const QString& nomeBanco = banco.Nome;
+    b.ListadeBoletos.Clear();
+    const auto data6 = [](const QString& l, int p) { return lerData6(posicao(l, p, 6)); };
+    for (int i = 1; i < ARetorno.size() - 1; ++i) {
+        const QString& l = ARetorno.at(i);
+        if (l.isEmpty() || !QLatin1StringView(f.detalhes).contains(l.at(0)))
+            continue;
+        TVORaTitulo& t = b.CriarTituloNaLista();
+        t.SeuNumero = posicao(l, f.posSeuNumero, 25).toString();
+        t.NumeroDocumento = posicao(l, 117, 10).toString();
+        const int ocorrencia = lerCodigoRetorno(posicao(l, 109, 2), i + 1, "Ocorrencia", 109, nomeBanco);
+        t.OcorrenciaOriginal.Tipo = banco.CodOcorrenciaToTipo(ocorrencia);
+        if ((ocorrencia >= 5 && ocorrencia <= 8) || ocorrencia == 15 || ocorrencia == 46) {
+            t.CodigoLiquidacao = f.liquidacaoDoisCaracteres ? posicao(l, 109, 2).toString() : QString::number(ocorrencia);
+            t.CodigoLiquidacaoDescricao = banco.TipoOcorrenciaToDescricao(t.OcorrenciaOriginal.Tipo);
+        }
+        if (ocorrencia >= 2 && ocorrencia <= 10) {
+            // A blank reason is none; anything else must be a number.
+            const QStringView motivo = posicao(l, f.posMotivo, 2);
+            if (!motivo.trimmed().isEmpty()) {
+                const int n = lerCodigoRetorno(motivo, i + 1, "MotivoRejeicao", f.posMotivo, nomeBanco);
+                t.MotivoRejeicaoComando.append(motivo.toString());
+                t.DescricaoMotivoRejeicaoComando.append(banco.CodMotivoRejeicaoToDescricao(t.OcorrenciaOriginal.Tipo, n));
+            }
+        }
+        t.DataOcorrencia = data6(l, 111);
+        t.setVencimento(data6(l, 147));
+        t.setValorDocumento(lerValor(posicao(l, 153, 13)));
+        t.ValorIOF = lerValor(posicao(l, 215, 13));
+        t.ValorAbatimento = lerValor(posicao(l, 228, 13));
+        t.ValorDesconto = lerValor(posicao(l, 241, 13));
+        t.ValorRecebido = lerValor(posicao(l, f.posRecebido, 13));
+        t.ValorMoraJuros = lerValor(posicao(l, 267, 13));
+        t.ValorOutrosCreditos = lerValor(posicao(l, 280, 13));
+        t.setCarteira(posicao(l, 107, 2).toString());
+        t.setNossoNumero(posicao(l, f.posNossoNumero, f.tamNossoNumero).toString());
+        t.ValorDespesaCobranca = lerValor(posicao(l, 182, 7));
+        t.ValorOutrasDespesas = lerValor(posicao(l, 189, 13));
+        if (paraInteiro(posicao(l, 176, 6)) != 0)
+            t.DataCredito = data6(l, 176);
+    }
+}
+
+void lerCabecalhoRetorno240(TVORaBancoClass& banco, const QString& h, int tamConvenio)
+{
+    TVORaBoleto& b = banco.Boleto();
+    banco.ConferirBancoRetorno(posicao(h, 1, 3));
+    b.DataArquivo = lerData8(posicao(h, 144, 8));
+    b.NumeroArquivo = static_cast<int>(paraInteiro(posicao(h, 158, 6)));
+    const QString cnpj = soDigitos(posicao(h, 19, 14));
+    TVORaCedente& c = b.Cedente;
+    if (!b.LeCedenteRetorno && cnpj != soDigitos(c.CNPJCPF()))
+        throw Erro(QStringLiteral("CNPJ\\CPF do arquivo inválido"));
+    if (b.LeCedenteRetorno) {
+        QString convenio = posicao(h, 33, tamConvenio).toString();
+        qsizetype z = 0;
+        while (z < convenio.size() && convenio.at(z) == u'0')
+            ++z;
+        c.Nome = posicao(h, 73, 30).trimmed().toString();
+        c.setCNPJCPF(cnpj);
+        c.Convenio = convenio.mid(z).trimmed();
+        c.setAgencia(posicao(h, 53, 5).trimmed().toString());
+        c.AgenciaDigito = posicao(h, 58, 1).trimmed().toString();
+        c.setConta(posicao(h, 59, 12).trimmed().toString());
+        c.ContaDigito = posicao(h, 71, 1).trimmed().toString();
+    }
+    c.TipoInscricao = posicao(h, 18, 1) == u"1" ? pFisica : pJuridica;
+}
+
+void lerSegmentosTU(TVORaBancoClass& banco, const QStringList& ARetorno, const FormaRetorno240& f)
+{
+    TVORaBoleto& b = banco.Boleto();
+    b.ListadeBoletos.Clear();
+    const auto data = [](const QString& l, int p) -> QDate {
+        const QStringView v = posicao(l, p, 8);
+        return v == u"00000000" ? QDate() : lerData8(v);
+    };
+    TVORaTitulo* t = nullptr;
+    for (int i = 1; i < ARetorno.size() - 1; ++i) {
+        const QString& l = ARetorno.at(i);
+        if (posicao(l, 8, 1) != u"3")
+            continue;
+        const QStringView segmento = posicao(l, 14, 1);
+        if (segmento == u"T") {
+            t = &b.CriarTituloNaLista();
+            t->SeuNumero = posicao(l, 106, 25).toString();
+            t->NumeroDocumento = posicao(l, 59, 15).toString();
+            t->setCarteira(posicao(l, 58, 1).toString());
+            if (posicao(l, 74, 8) != u"00000000")
+                t->setVencimento(data(l, 74));
+            t->setValorDocumento(lerValor(posicao(l, 82, 15)));
+            t->setNossoNumero(posicao(l, f.posNossoNumero, f.tamNossoNumero).toString());
+            t->ValorDespesaCobranca = lerValor(posicao(l, 199, 15));
+            t->OcorrenciaOriginal.Tipo =
+                banco.CodOcorrenciaToTipo(lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, banco.Nome));
+            for (int p = 214; p <= 222; p += 2) {
+                const QStringView codigo = posicao(l, p, 2);
+                if (codigo.trimmed().isEmpty())
+                    continue;
+                const int n = lerCodigoRetorno(codigo, i + 1, "MotivoRejeicao", p, banco.Nome);
+                t->MotivoRejeicaoComando.append(codigo.toString());
+                t->DescricaoMotivoRejeicaoComando.append(banco.CodMotivoRejeicaoToDescricao(t->OcorrenciaOriginal.Tipo, n));
+            }
+        } else if (segmento == u"U" && t) {
+            t->ValorMoraJuros = lerValor(posicao(l, 18, 15));
+            t->ValorDesconto = lerValor(posicao(l, 33, 15));
+            t->ValorAbatimento = lerValor(posicao(l, 48, 15));
+            t->ValorIOF = lerValor(posicao(l, 63, 15));
+            t->ValorRecebido = lerValor(posicao(l, 78, 15));
+            if (f.outrasDespesas) {
+                t->ValorOutrasDespesas = lerValor(posicao(l, 108, 15));
+                t->ValorOutrosCreditos = lerValor(posicao(l, 123, 15));
+            } else {
+                t->ValorOutrosCreditos = lerValor(posicao(l, 108, 15));
+            }
+            t->DataOcorrencia = data(l, 138);
+            t->DataCredito = data(l, 146);
+        }
+    }
 }
 
 void recusarSemCodigo(const QString& nomeBanco, const char* campo, const char* valor)

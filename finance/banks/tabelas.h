@@ -5,6 +5,7 @@
 #include "finance/banks/tipos.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <initializer_list>
@@ -74,6 +75,40 @@ QString motivoRejeicao(std::initializer_list<std::span<const MotivoBanco>> lista
 // one row of its own.
 std::span<const MotivoBanco> motivosRejeicaoComuns();
 
+// A reason text by its code, for the kinds a group of reasons names.
+struct TextoMotivo {
+    int codigo;
+    const char* texto;
+};
+
+// The reasons a bank gives under some occurrence kinds, in one layout or both. `semTexto` is what
+// a code the list does not hold reads as (null: nothing of this group's own).
+struct MotivosPorTipo {
+    bool em240;
+    bool em400;
+    std::initializer_list<TVORaTipoOcorrencia> tipos;
+    std::span<const TextoMotivo> textos;
+    const char* semTexto;
+};
+
+// The text of a reason under its kind in a layout: of the groups naming the kind, the last that
+// holds the code gives it (so a later group words a code again); when none holds it, the first
+// group's `semTexto`; empty when no group names the kind.
+QString textoMotivo(std::span<const MotivosPorTipo> grupos, TVORaLayoutRemessa layout, TVORaTipoOcorrencia tipo,
+                    int codigo);
+
+// Reason lists that the files modelled on Banco do Brasil's word alike (Banco da Amazônia, CrediSIS,
+// Banco Cecred): charges 01 to 20, CNAB 400 settlements, entry confirmations, write-offs (15
+// "Protestado"), refused commands of CNAB 400 and the change of kind of collection.
+std::span<const TextoMotivo> motivosTarifasCobranca();
+std::span<const TextoMotivo> motivosLiquidacao400();
+std::span<const TextoMotivo> motivosConfirmacaoEntrada();
+std::span<const TextoMotivo> motivosBaixa();
+// The one write-off reason a CNAB 240 file words otherwise: 15 "Título Excluído".
+std::span<const TextoMotivo> motivosBaixa240();
+std::span<const TextoMotivo> motivosComandoRecusado400();
+std::span<const TextoMotivo> motivosTransferenciaCobranca();
+
 class TVORaTitulo;
 // The amounts of a CNAB 400 return detail at their usual columns (charges 176, other expenses
 // 189, IOF 215, rebate 228, discount 241, received 254, interest 267).
@@ -97,6 +132,73 @@ QString cep8(const QString& cep);
 // A code field of a return line read as a number; blank is 0 (no code). Anything else that is
 // not a number stops the reading with a message naming the line, the field and its positions.
 int lerCodigoRetorno(QStringView valor, int linha, const char* campo, int inicio, const QString& banco);
+
+// The payer's kind in a CNAB 400 detail: "01" person, "02" company, "00" any other.
+QString tipoPessoa400(TVORaPessoa p);
+// The variation of wallets 11 and 17 in a CNAB 400 detail of the files modelled on Banco do Brasil's:
+// "02VIN" linked, "04DSC" discounted, "08VDR" vendor; five blanks for any other title or wallet.
+QString variacaoCarteira400(qint64 carteira, TVORaCaracTitulo caracteristica);
+
+// The issue code of a CNAB 240 slip by who prints it: "22" the payee, "11" the bank, "41" the bank
+// reprints, "52" the bank does not. A slip pre-printed by the bank has no code: the file stops
+// naming the value and the title (the field would otherwise come out two characters short).
+QString codigoEmissao240(const QString& nomeBanco, TVORaResponEmissao emissao, const TVORaTitulo& t);
+
+class TVORaBanco;
+// Puts back the our-number width a return reading widened for the bank's longer numbers, however
+// the reading ends: a title or bar code made after a return gets the payee's width again.
+class LarguraNossoNumero {
+public:
+    LarguraNossoNumero(TVORaBanco* banco, int largura);
+    ~LarguraNossoNumero();
+    LarguraNossoNumero(const LarguraNossoNumero&) = delete;
+    LarguraNossoNumero& operator=(const LarguraNossoNumero&) = delete;
+
+private:
+    TVORaBanco* m_banco;
+    int m_anterior;
+};
+
+// The CNAB 400 return modelled on Banco do Brasil's that Banco da Amazônia and CrediSIS read in two
+// forms chosen by the payee's agreement (up to six characters, or seven and more): where each
+// form keeps the payee code, the details, the our number and the reason.
+struct FormaRetorno400 {
+    int largura;           // our-number width while reading
+    int posCodigo;         // payee code and agreement in the header
+    int tamCodigo;
+    const char* detalhes;  // first characters of the detail lines
+    int posSeuNumero;
+    int posNossoNumero;
+    int tamNossoNumero;
+    int posMotivo;
+    bool liquidacaoDoisCaracteres; // the settlement code as read ("05"), else as a number ("5")
+    int posRecebido = 254;
+};
+// Reads such a return into the bank's title list. Codes that are not numbers stop the reading
+// naming the line and the field; a blank reason is none.
+void lerRetorno400PorForma(TVORaBancoClass& banco, const QStringList& linhas, const FormaRetorno400& forma);
+// The details alone, between the header and the trailer, into a cleared title list: the part
+// Banco Cecred reads the same way after a header of its own.
+void lerDetalhesRetorno400(TVORaBancoClass& banco, const QStringList& linhas, const FormaRetorno400& forma);
+
+// The header of a CNAB 240 return as Banco da Amazônia and CrediSIS write it: another bank's file is
+// refused; file date and number; unless the payee is taken from the file its CNPJ/CPF must be the
+// payee's ("CNPJ\CPF do arquivo inválido"), and with it name, CNPJ/CPF, agreement (the
+// `tamConvenio` characters at 33, leading zeros out), agency, account and their digits come from
+// the header; the payee's kind of person always does.
+void lerCabecalhoRetorno240(TVORaBancoClass& banco, const QString& cabecalho, int tamConvenio);
+
+// Where a CNAB 240 return's segment T keeps the our number, and whether its segment U carries other
+// expenses at 108 and other credits at 123 (else other credits at 108).
+struct FormaRetorno240 {
+    int posNossoNumero;
+    int tamNossoNumero;
+    bool outrasDespesas;
+};
+// Reads the segments T and U of a CNAB 240 return into a cleared title list: a T starts a title, a
+// U completes the last one; other segments, and a U before any T, are skipped. Codes that are not
+// numbers stop the reading naming the line and the field; blank reasons are none.
+void lerSegmentosTU(TVORaBancoClass& banco, const QStringList& linhas, const FormaRetorno240& forma);
 
 // The refusal of a value a layout has no code for (a payee neither person nor company, a slip
 // issuer the bank does not name): a record never comes out short or with a guessed code.

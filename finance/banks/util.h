@@ -35,6 +35,10 @@ QDate lerData8(QStringView s);
 
 // Cents (or 10^casas units) of an amount, halves to even, as digits.
 QString centavos(Currency v, int casas = 2);
+// The cents of an amount above zero, else "0" (a zero-filled field).
+inline QString centavosSePositivo(Currency v) { return v > Currency() ? centavos(v) : QStringLiteral("0"); }
+// A one-character field of a digit that may be left empty: its first character, "0" when empty.
+inline QString primeiroOuZero(const QString& s) { return s.isEmpty() ? QStringLiteral("0") : s.left(1); }
 // An amount field of a return: its digits divided by 100; 0 when they are not a number.
 Currency lerValor(QStringView s);
 // The amount "R$ 1.234,56".

@@ -4,6 +4,7 @@
 #include "base/errors.h"
 #include "finance/banks/banco.h"
 #include "finance/banks/boleto.h"
+#include "finance/banks/registro.h"
 
 #include <QBuffer>
 #include <QJsonArray>
@@ -92,6 +93,78 @@ inline void fecharRetorno400(QStringList& linhas, const QString& inicio = QStrin
                   + QStringLiteral("%1").arg(linhas.size() + 1, 6, 10, QLatin1Char('0')));
 }
 
+// A blank line of `largura` with the given values at their 1-based positions: how the tests build
+// the bank's return files.
+inline QString linhaCom(int largura, std::initializer_list<std::pair<int, QString>> campos)
+{
+    QString l(largura, u' ');
+    for (const auto& [p, v] : campos)
+        l.replace(p - 1, v.size(), v);
+    return l;
+}
+
+// The lines of a file's bytes (CR LF after each).
+inline QStringList semFim(const QByteArray& arquivo)
+{
+    QStringList l = QString::fromLatin1(arquivo).split(QStringLiteral("\r\n"));
+    l.removeLast();
+    return l;
+}
+
+// The generic table of the independent collection for a CNAB 240 line: headers and trailers by
+// record type, details by segment from `pasta` ("remessa" or "retorno").
+inline QString tabelaGenerica240(const QString& linha, const char* pasta)
+{
+    const QString g = QStringLiteral("cnab240/generic/");
+    switch (linha.at(7).unicode()) {
+    case u'0': return g + QStringLiteral("header_arquivo");
+    case u'1': return g + QStringLiteral("header_lote");
+    case u'3': return g + QLatin1StringView(pasta) + QStringLiteral("/detalhe_segmento_") + linha.at(13).toLower();
+    case u'5': return g + QStringLiteral("trailer_lote");
+    case u'9': return g + QStringLiteral("trailer_arquivo");
+    default: return {};
+    }
+}
+
+// The bank's CNAB 240 return for a remittance: `cabecalho` (whose first three characters are the
+// bank), a lot header, then for each segment P of `remessa` (cut by `p`) a segment T with its our
+// number, document (or `documento`), due date, amount and own number, the occurrence and the
+// reasons, and a segment U paying it (interest 1.50, other amounts 0.20 at 108, occurrence on
+// 25/05/2024, credit on 27/05/2024); the lot and file trailers.
+inline QByteArray retorno240DaRemessa(const QStringList& remessa, const LayoutRegistro& p, const QString& cabecalho,
+                                      const char* ocorrencia, const char* motivos = "",
+                                      const QString& documento = QString())
+{
+    const QString banco = cabecalho.left(3);
+    const auto seq = [](int k) { return QStringLiteral("%1").arg(k, 5, 10, QLatin1Char('0')); };
+    QStringList r{cabecalho, linhaCom(240, {{1, banco + QStringLiteral("00011R")}})};
+    int n = 0;
+    for (const QString& l : remessa) {
+        if (l.mid(13, 1) != u"P")
+            continue;
+        ++n;
+        r.append(linhaCom(240, {{1, banco + QStringLiteral("00013") + seq(2 * n - 1) + QStringLiteral("T ")},
+                                {16, QLatin1StringView(ocorrencia).toString()},
+                                {38, p.ler(l, "NossoNumero").toString()},
+                                {58, QStringLiteral("1")},
+                                {59, documento.isNull() ? p.ler(l, "NumeroDocumento").toString() : documento},
+                                {74, p.ler(l, "Vencimento").toString()},
+                                {82, p.ler(l, "Valor").toString()},
+                                {106, p.ler(l, "SeuNumero").toString()},
+                                {199, QStringLiteral("000000000000350")},
+                                {214, QLatin1StringView(motivos).toString()}}));
+        r.append(linhaCom(240, {{1, banco + QStringLiteral("00013") + seq(2 * n) + QStringLiteral("U ")},
+                                {16, QLatin1StringView(ocorrencia).toString()},
+                                {18, QStringLiteral("000000000000150")},
+                                {78, p.ler(l, "Valor").toString()},
+                                {108, QStringLiteral("000000000000020")},
+                                {138, QStringLiteral("2505202427052024")}}));
+    }
+    r.append(linhaCom(240, {{1, banco + QStringLiteral("00015")}}));
+    r.append(linhaCom(240, {{1, banco + QStringLiteral("99999")}}));
+    return arquivoDe(r);
+}
+
 // Reads a return file's bytes: the message of the refusal, or "<sem erro>".
 inline QString lerRetorno(TVORaBoleto& b, const QByteArray& conteudo)
 {
@@ -171,6 +244,35 @@ inline QString rodarNode(const QString& script, const QByteArray& entrada)
     node.closeWriteChannel();
     node.waitForFinished(-1); // a hang is ended by the test runner's time limit
     return QString::fromUtf8(node.readAllStandardOutput()) + QString::fromUtf8(node.readAllStandardError());
+}
+
+// A fuzzing seed of the CNAB readers (fuzz/sementes/cnab/), set up as the fuzzer sets up the
+// engine from the seed's first byte: read whole by the bank the file names, giving `titulos` titles.
+// So the fuzzer starts deep inside each reader.
+struct Semente {
+    const char* arquivo;
+    TVORaTipoCobranca banco;
+    int titulos;
+};
+
+inline void conferirSementes(std::initializer_list<Semente> sementes)
+{
+    for (const Semente& s : sementes) {
+        QFile f(QStringLiteral(QUOREL_SOURCE_DIR "/fuzz/sementes/cnab/") + QLatin1StringView(s.arquivo));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << s.arquivo;
+        const QByteArray semente = f.readAll();
+        const char modo = semente.at(0);
+        TVORaBoleto b;
+        b.Banco().setTipoCobranca(cobBancoDoBrasil);
+        b.LeCedenteRetorno = (modo & 1) != 0;
+        b.LerNossoNumeroCompleto = (modo & 2) != 0;
+        b.Cedente.Convenio = (modo & 4) ? QStringLiteral("1234567") : QStringLiteral("123456");
+        b.Cedente.setAgencia(QStringLiteral("1234"));
+        b.Cedente.setConta(QStringLiteral("98765"));
+        EXPECT_EQ(lerRetorno(b, semente.mid(1)), u"<sem erro>") << s.arquivo;
+        EXPECT_EQ(b.Banco().TipoCobranca(), s.banco) << s.arquivo;
+        EXPECT_EQ(b.ListadeBoletos.Count(), s.titulos) << s.arquivo;
+    }
 }
 
 // A return code read as a kind, the kind written back as a code, and its text, in a layout.

@@ -8,7 +8,9 @@
 
 using namespace quorel;
 using namespace quorel::bancos;
+using teste::linhaCom;
 using teste::mensagemDe;
+using teste::semFim;
 
 namespace {
 
@@ -34,22 +36,6 @@ QString falhaDaRemessa(TVORaBoleto& b)
     QBuffer buf;
     buf.open(QIODevice::WriteOnly);
     return mensagemDe([&] { b.GerarRemessaStream(1, buf); });
-}
-
-// A blank line of `largura` with the given values at their 1-based positions.
-QString linhaCom(int largura, std::initializer_list<std::pair<int, QString>> campos)
-{
-    QString l(largura, u' ');
-    for (const auto& [p, v] : campos)
-        l.replace(p - 1, v.size(), v);
-    return l;
-}
-
-QStringList semFim(const QByteArray& arquivo)
-{
-    QStringList l = QString::fromLatin1(arquivo).split(QStringLiteral("\r\n"));
-    l.removeLast();
-    return l;
 }
 
 // The bank's CNAB 240 return for our remittance: segments T and U of each title, our number as
@@ -470,19 +456,6 @@ namespace {
 
 QString campo(const QJsonObject& o, const char* nome) { return o.value(QLatin1StringView(nome)).toString(); }
 
-QString tabela240(const QString& linha, const char* pasta)
-{
-    const QString g = QStringLiteral("cnab240/generic/");
-    switch (linha.at(7).unicode()) {
-    case u'0': return g + QStringLiteral("header_arquivo");
-    case u'1': return g + QStringLiteral("header_lote");
-    case u'3': return g + QLatin1StringView(pasta) + QStringLiteral("/detalhe_segmento_") + linha.at(13).toLower();
-    case u'5': return g + QStringLiteral("trailer_lote");
-    case u'9': return g + QStringLiteral("trailer_arquivo");
-    default: return {};
-    }
-}
-
 } // namespace
 
 // The CNAB 240 remittance and the return read from it cut by the generic tables. (The bank writes
@@ -497,7 +470,7 @@ TEST(BancoDaAmazonia, Cnab240ConfereComTabelasGenericas)
     titulo(b, 1).PercentualMulta = 2;
     titulo(b, 2).ValorMoraJuros = Currency::fromInt(1);
     const QStringList l = remessa(b);
-    const auto r = teste::camposPelasTabelas(l, [](const QString& x) { return tabela240(x, "remessa"); },
+    const auto r = teste::camposPelasTabelas(l, [](const QString& x) { return teste::tabelaGenerica240(x, "remessa"); },
                                              {QStringLiteral("nosso_numero"), QStringLiteral("uso_exclusivo_banco_01"),
                                               QStringLiteral("agencia_mais_cedente_dv"),
                                               QStringLiteral("qtde_lotes"), QStringLiteral("forma_lancamento"),
@@ -528,7 +501,7 @@ TEST(BancoDaAmazonia, Cnab240ConfereComTabelasGenericas)
 
     // The return: the title is read back with the values the generic return tables find.
     const QStringList ret = semFim(retorno240De(b, l, "06"));
-    const auto v = teste::camposPelasTabelas(ret, [](const QString& x) { return tabela240(x, "retorno"); },
+    const auto v = teste::camposPelasTabelas(ret, [](const QString& x) { return teste::tabelaGenerica240(x, "retorno"); },
                                              {QStringLiteral("nosso_numero"), QStringLiteral("agencia_mantenedora"),
                                               QStringLiteral("codigo_cedente"), QStringLiteral("numero_banco"),
                                               QStringLiteral("agencia_cobradora"), QStringLiteral("tipo_inscricao"),
@@ -575,31 +548,11 @@ TEST(BancoDaAmazonia, Cnab240ConfereComTabelasGenericas)
 // up the engine from the first byte, so the fuzzer starts deep inside them.
 TEST(BancoDaAmazonia, SementesDoFuzzDosLeitoresNovosSaoLidas)
 {
-    struct Semente {
-        const char* arquivo;
-        TVORaTipoCobranca banco;
-        int titulos;
-    };
-    const Semente sementes[] = {
+    teste::conferirSementes({
         {"itau400.ret", cobItau, 3},
         {"itau240.ret", cobItau, 2},
         {"amazonia240.ret", cobBancoDaAmazonia, 2},
         {"amazonia400_pos6.ret", cobBancoDaAmazonia, 3},
         {"amazonia400_pos7.ret", cobBancoDaAmazonia, 3},
-    };
-    for (const Semente& s : sementes) {
-        QFile f(QStringLiteral(QUOREL_SOURCE_DIR "/fuzz/sementes/cnab/") + QLatin1StringView(s.arquivo));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << s.arquivo;
-        const QByteArray semente = f.readAll();
-        const char modo = semente.at(0);
-        TVORaBoleto b;
-        b.Banco().setTipoCobranca(cobBancoDoBrasil);
-        b.LeCedenteRetorno = (modo & 1) != 0;
-        b.Cedente.Convenio = (modo & 4) ? QStringLiteral("1234567") : QStringLiteral("123456");
-        b.Cedente.setAgencia(QStringLiteral("1234"));
-        b.Cedente.setConta(QStringLiteral("98765"));
-        EXPECT_EQ(teste::lerRetorno(b, semente.mid(1)), u"<sem erro>") << s.arquivo;
-        EXPECT_EQ(b.Banco().TipoCobranca(), s.banco) << s.arquivo;
-        EXPECT_EQ(b.ListadeBoletos.Count(), s.titulos) << s.arquivo;
-    }
+    });
 }
