@@ -8,6 +8,10 @@
 namespace quorel::bancos {
 
 class LayoutRegistro;
+struct TabelaOcorrencias;
+
+// Bradesco's return occurrences, which the banks collecting through Bradesco report too.
+const TabelaOcorrencias& OcorrenciasBradesco();
 
 class TVORaBancoBradesco : public TVORaBancoClass {
 public:

@@ -144,6 +144,8 @@ const MotivoBanco kMotivosProprios[] = {
 
 } // namespace
 
+const TabelaOcorrencias& OcorrenciasBradesco() { return kOcorrencias; }
+
 TVORaTipoOcorrencia TVORaBancoBradesco::CodOcorrenciaToTipo(int codigo)
 {
     return kOcorrencias.tipo(Boleto().LayoutRemessa, codigo);
