@@ -186,8 +186,13 @@ void gerarDetalhe400(TVORaBancoClass& b, TVORaTitulo& t, QStringList& remessa, c
     remessa.append(maiusculasAscii(r.montar()));
 }
 
+QString meioMensagemZerado()
+{
+    return QStringLiteral("000000") + QString(13, u'0') + QStringLiteral("000000") + QString(13, u'0') + QString(7, u' ');
+}
+
 QString mensagem400(TVORaBancoClass& b, const TVORaTitulo& t, int linhasAntes, int primeira, const QString& meio,
-                    bool cauda)
+                    const QString& nossoNumero, const QString& digito)
 {
     if (t.Mensagem.size() <= primeira)
         return {};
@@ -197,16 +202,14 @@ QString mensagem400(TVORaBancoClass& b, const TVORaTitulo& t, int linhasAntes, i
     };
     Registro r(mensagem400Layout());
     r.set("Linha1", linha(0)).set("Linha2", linha(1)).set("Linha3", linha(2)).set("Linha4", linha(3)).set("Meio", meio);
-    if (cauda) {
+    if (!nossoNumero.isEmpty()) {
         const TVORaCedente& c = b.Cedente();
-        QString nn, dv;
-        nossoNumeroDoDetalhe(b, t, nn, dv);
         r.set("Carteira", numeroCom(paraInteiro(t.Carteira().trimmed()), 3))
             .set("Agencia", numeroCom(paraInteiro(soDigitos(c.Agencia())), 5))
             .set("Conta", numeroCom(paraInteiro(soDigitos(c.Conta())), 7))
             .set("DigitoConta", c.ContaDigito)
-            .set("NossoNumero", nn)
-            .set("Digito", dv);
+            .set("NossoNumero", nossoNumero)
+            .set("Digito", digito);
     }
     r.set("Sequencia", linhasAntes + 2);
     return r.montar();
@@ -419,10 +422,10 @@ void TVORaBancoCresolSCRS::GerarRegistroTransacao400(TVORaTitulo& t, QStringList
     d.iof = padEsquerda(d.iof, 13);
     d.endereco = s.Logradouro + u' ' + s.Numero + u' ' + s.Bairro + u' ' + s.Cidade + u' ' + s.UF;
     familia_cresol::gerarDetalhe400(*this, t, ARemessa, d);
-    const int antes = static_cast<int>(ARemessa.size()) - 1;
-    const QString m = familia_cresol::mensagem400(*this, t, antes, 1, QStringLiteral("000000") + QString(13, u'0')
-                                                      + QStringLiteral("000000") + QString(13, u'0') + QString(7, u' '),
-                                                  true);
+    QString nn, dv;
+    familia_cresol::nossoNumeroDoDetalhe(*this, t, nn, dv);
+    const QString m = familia_cresol::mensagem400(*this, t, static_cast<int>(ARemessa.size()) - 1, 1,
+                                                  familia_cresol::meioMensagemZerado(), nn, dv);
     if (!m.isEmpty())
         ARemessa.append(maiusculasAscii(m));
 }

@@ -43,9 +43,12 @@ void gerarHeader400(TVORaBancoClass& b, int numeroRemessa, QStringList& remessa,
                     const QString& nomeCedente, const QString& nomeBanco, const QString& parametro);
 void gerarDetalhe400(TVORaBancoClass& b, TVORaTitulo& t, QStringList& remessa, const Detalhe400& d);
 // The message record (type 2) from the lines of Mensagem starting at `primeira` (0 or 1), when
-// there are any; `meio` fills 322-366 and `cauda` says whether 367-394 repeat the detail's keys.
+// there are any; `meio` fills 322-366 and, when `nossoNumero` is not empty, 367-394 repeat the
+// detail's wallet, agency, account, our number (eleven characters) and digit.
 QString mensagem400(TVORaBancoClass& b, const TVORaTitulo& t, int linhasAntes, int primeira, const QString& meio,
-                    bool cauda);
+                    const QString& nossoNumero = {}, const QString& digito = {});
+// 322-366 of the message record of the Bradesco family: zeroed dates and amounts, seven blanks.
+QString meioMensagemZerado();
 
 // How a layout of the family reads its CNAB 400 return.
 struct Retorno400 {

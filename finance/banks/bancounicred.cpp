@@ -1,6 +1,7 @@
 #include "finance/banks/bancounicred.h"
 
 #include "base/errors.h"
+#include "finance/banks/bancocresol.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
@@ -172,6 +173,16 @@ QString TVORaBancoUnicredRS::DefineCodigoMulta(const TVORaTitulo& t)
 
 int TVORaBancoUnicredRS::DefineTamanhoContaRemessa() { return 12; }
 QString TVORaBancoUnicredRS::DefineCodBeneficiarioHeader() { return Cedente().CodigoCedente; }
+
+// The message record of the Bradesco family, with the our number zero-filled to its eleven
+// columns: Unicred's ten digits as they stand would leave the record a column short.
+QString TVORaBancoUnicredRS::MontaInstrucoesCNAB400(const TVORaTitulo& t, int nRegistro)
+{
+    QString nn, dv;
+    ValidaNossoNumeroResponsavel(nn, dv, t);
+    return familia_cresol::mensagem400(*this, t, nRegistro - 1, 1, familia_cresol::meioMensagemZerado(),
+                                       padEsquerda(nn, 11), dv);
+}
 
 QString TVORaBancoUnicredRS::MontarCampoNossoNumero(const TVORaTitulo& t)
 {

@@ -22,6 +22,7 @@ public:
     QString DefineCodigoMulta(const TVORaTitulo& t) override;
     int DefineTamanhoContaRemessa() override;
     QString DefineCodBeneficiarioHeader() override;
+    QString MontaInstrucoesCNAB400(const TVORaTitulo& t, int nRegistro) override;
     QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
     TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
     QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;

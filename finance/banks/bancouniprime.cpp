@@ -161,7 +161,9 @@ void TVORaUniprime::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AReme
     d.endereco = s.Logradouro + u' ' + s.Numero + u' ' + s.Bairro + u' ' + s.Cidade + u' ' + s.UF;
     d.cauda = t.Mensagem.isEmpty() ? QString() : t.Mensagem.first();
     familia_cresol::gerarDetalhe400(*this, t, ARemessa, d);
-    const QString m = familia_cresol::mensagem400(*this, t, static_cast<int>(ARemessa.size()) - 1, 1, QString(), true);
+    QString nn, dv;
+    familia_cresol::nossoNumeroDoDetalhe(*this, t, nn, dv);
+    const QString m = familia_cresol::mensagem400(*this, t, static_cast<int>(ARemessa.size()) - 1, 1, QString(), nn, dv);
     if (!m.isEmpty())
         ARemessa.append(maiusculasAscii(m));
 }
@@ -253,7 +255,7 @@ void TVORaUniprimeNortePR::GerarRegistroTransacao400(TVORaTitulo& t, QStringList
     d.endereco = s.Logradouro + u' ' + s.Numero + u' ' + s.Complemento;
     d.cauda = padDireita(s.Bairro.left(20), 20) + padDireita(s.Cidade.left(38), 38) + padDireita(s.UF.left(2), 2);
     familia_cresol::gerarDetalhe400(*this, t, ARemessa, d);
-    const QString m = familia_cresol::mensagem400(*this, t, static_cast<int>(ARemessa.size()) - 1, 0, QString(), false);
+    const QString m = familia_cresol::mensagem400(*this, t, static_cast<int>(ARemessa.size()) - 1, 0, QString());
     if (!m.isEmpty())
         ARemessa.append(maiusculasAscii(m));
 }
