@@ -97,10 +97,10 @@ QString digitoNossoNumero(const QString& carteira, const QString& nossoNumero)
     return r == 0 ? QStringLiteral("0") : QString::number(11 - r);
 }
 
-QString campoLivre(const TVORaBancoClass& b, const TVORaTitulo& t)
+QString campoLivre(const TVORaBancoClass& b, const TVORaTitulo& t, bool agenciaNumerica)
 {
     const TVORaCedente& c = b.Cedente();
-    return numeroCom(paraInteiro(soDigitos(c.Agencia())), 4).left(4) + t.Carteira() + t.NossoNumero()
+    return numeroCom(paraInteiro(agenciaNumerica ? c.Agencia() : soDigitos(c.Agencia())), 4) + t.Carteira() + t.NossoNumero()
         + padEsquerda(c.Conta().right(7), 7) + u'0';
 }
 
@@ -374,7 +374,7 @@ QString TVORaBancoCresolSCRS::CalcularDigitoVerificador(const TVORaTitulo& t)
     return familia_cresol::digitoNossoNumero(t.Carteira(), t.NossoNumero());
 }
 
-QString TVORaBancoCresolSCRS::DefineCampoLivreCodigoBarras(const TVORaTitulo& t) { return familia_cresol::campoLivre(*this, t); }
+QString TVORaBancoCresolSCRS::DefineCampoLivreCodigoBarras(const TVORaTitulo& t) { return familia_cresol::campoLivre(*this, t, true); }
 
 QString TVORaBancoCresolSCRS::MontarCampoNossoNumero(const TVORaTitulo& t)
 {

@@ -17,8 +17,9 @@ namespace familia_cresol {
 
 // Modulus 11 with weights 2 to 7 over wallet and our number: remainder 1 is "P", 0 is "0".
 QString digitoNossoNumero(const QString& carteira, const QString& nossoNumero);
-// Agency (4 digits), wallet, our number, the last seven of the account and "0".
-QString campoLivre(const TVORaBancoClass& b, const TVORaTitulo& t);
+// Agency (4 digits), wallet, our number, the last seven of the account and "0". The agency is
+// its digits, or with `agenciaNumerica` the whole text read as a number (0 when it is not one).
+QString campoLivre(const TVORaBancoClass& b, const TVORaTitulo& t, bool agenciaNumerica);
 // The our number and digit a detail writes: eleven zeros and "0" for a title the bank numbers.
 void nossoNumeroDoDetalhe(TVORaBancoClass& b, const TVORaTitulo& t, QString& nn, QString& dv);
 

@@ -87,7 +87,7 @@ QString TVORaUniprime::CalcularDigitoVerificador(const TVORaTitulo& t)
     return familia_cresol::digitoNossoNumero(t.Carteira(), t.NossoNumero());
 }
 
-QString TVORaUniprime::DefineCampoLivreCodigoBarras(const TVORaTitulo& t) { return familia_cresol::campoLivre(*this, t); }
+QString TVORaUniprime::DefineCampoLivreCodigoBarras(const TVORaTitulo& t) { return familia_cresol::campoLivre(*this, t, false); }
 
 QString TVORaUniprime::MontarCampoNossoNumero(const TVORaTitulo& t)
 {
