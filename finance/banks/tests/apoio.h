@@ -4,6 +4,7 @@
 #include "base/errors.h"
 #include "finance/banks/banco.h"
 #include "finance/banks/boleto.h"
+#include "finance/banks/util.h"
 
 #include <QBuffer>
 #include <QJsonArray>
@@ -90,6 +91,41 @@ inline void fecharRetorno400(QStringList& linhas, const QString& inicio = QStrin
 {
     linhas.append(inicio + QString(394 - inicio.size(), u' ')
                   + QStringLiteral("%1").arg(linhas.size() + 1, 6, 10, QLatin1Char('0')));
+}
+
+// Writes `v` over a fixed-width line at a 1-based position.
+inline void gravarEm(QString& linha, int inicio, const QString& v) { linha.replace(inicio - 1, v.size(), v); }
+
+// A CNAB 400 return answering each detail of a remittance in the Bradesco family of records
+// (wallet, agency and account at 022-037, our number at 071) with `ocorrencia`.
+inline QStringList retorno400De(const QStringList& remessa, const QString& banco, const QString& codigoEmpresa,
+                         const QString& ocorrencia, const QString& motivos = QStringLiteral("00"))
+{
+    QString h = QString(400, u' ');
+    gravarEm(h, 1, QStringLiteral("02RETORNO01COBRANCA"));
+    gravarEm(h, 27, padEsquerda(codigoEmpresa, 20));
+    gravarEm(h, 77, banco);
+    gravarEm(h, 95, QStringLiteral("150624"));
+    gravarEm(h, 109, QStringLiteral("00042"));
+    QStringList r{h};
+    for (const QString& l : remessa) {
+        if (!l.startsWith(u'1'))
+            continue;
+        QString d = QString(400, u' ');
+        gravarEm(d, 1, QStringLiteral("102") + QStringLiteral("06157250000116"));
+        gravarEm(d, 22, l.mid(21, 16)); // wallet, agency, account and digit as sent
+        gravarEm(d, 38, l.mid(37, 25));
+        gravarEm(d, 71, l.mid(70, 12));
+        gravarEm(d, 109, ocorrencia + QStringLiteral("140624"));
+        gravarEm(d, 117, l.mid(110, 10));
+        gravarEm(d, 147, l.mid(120, 6) + l.mid(126, 13));
+        gravarEm(d, 254, l.mid(126, 13));
+        gravarEm(d, 296, QStringLiteral("170624"));
+        gravarEm(d, 319, motivos);
+        r << d;
+    }
+    fecharRetorno400(r);
+    return r;
 }
 
 // Reads a return file's bytes: the message of the refusal, or "<sem erro>".

@@ -26,38 +26,6 @@ QString brancos(int n) { return QString(n, u' '); }
 
 QString lerArquivo(TVORaBoleto& b, const QStringList& linhas) { return teste::lerRetorno(b, teste::arquivoDe(linhas)); }
 
-// A CNAB 400 return answering each detail of a remittance with `ocorrencia`, built at the
-// positions the family's reader reads.
-QStringList retorno400De(const QStringList& remessa, const QString& banco, const QString& codigoEmpresa,
-                         const QString& ocorrencia, const QString& motivos = QStringLiteral("00"))
-{
-    QString h = brancos(400);
-    gravar(h, 1, QStringLiteral("02RETORNO01COBRANCA"));
-    gravar(h, 27, padEsquerda(codigoEmpresa, 20));
-    gravar(h, 77, banco);
-    gravar(h, 95, QStringLiteral("150624"));
-    gravar(h, 109, QStringLiteral("00042"));
-    QStringList r{h};
-    for (const QString& l : remessa) {
-        if (!l.startsWith(u'1'))
-            continue;
-        QString d = brancos(400);
-        gravar(d, 1, QStringLiteral("102") + QStringLiteral("06157250000116"));
-        gravar(d, 22, em(l, 22, 16)); // wallet, agency, account and digit as sent
-        gravar(d, 38, em(l, 38, 25));
-        gravar(d, 71, em(l, 71, 12));
-        gravar(d, 109, ocorrencia + QStringLiteral("140624"));
-        gravar(d, 117, em(l, 111, 10));
-        gravar(d, 147, em(l, 121, 6) + em(l, 127, 13));
-        gravar(d, 254, em(l, 127, 13));
-        gravar(d, 296, QStringLiteral("170624"));
-        gravar(d, 319, motivos);
-        r << d;
-    }
-    teste::fecharRetorno400(r);
-    return r;
-}
-
 void validarCodigos(TVORaBoleto& b)
 {
     if (!teste::nodeCom("@mrmgomes/boleto-utils"))
@@ -268,7 +236,7 @@ TEST(CresolSCRS, Retorno400IdaEVolta)
         enviados.emplace_back(t.NossoNumero(), t.SeuNumero, t.ValorDocumento());
     }
 
-    QStringList ret = retorno400De(rem, QStringLiteral("237"), b.Cedente.Convenio, QStringLiteral("06"), QStringLiteral("0008"));
+    QStringList ret = teste::retorno400De(rem, QStringLiteral("237"), b.Cedente.Convenio, QStringLiteral("06"), QStringLiteral("0008"));
     gravar(ret[2], 109, QStringLiteral("19"));
     gravar(ret[2], 295, QStringLiteral("D"));
     gravar(ret[3], 109, QStringLiteral("03"));
