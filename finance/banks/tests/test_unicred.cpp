@@ -550,3 +550,27 @@ TEST(UnicredSC, Remessa400ConfereComAsTabelasDoBanco237)
         EXPECT_EQ(teste::campo(c, "numero_sequencial").toInt(), i + 1);
     }
 }
+
+// The fuzzing seeds of these readers are returns each reader takes whole: the payee read from the
+// file, one title each, so the fuzzer starts inside the reader, not at its first refusal.
+TEST(Cooperativas, SementesDeFuzzDosLeitores)
+{
+    struct Semente {
+        const char* arquivo;
+        TVORaTipoCobranca tipo;
+    };
+    for (const Semente& s : {Semente{"unicred_rs400.ret", cobUnicredRS}, Semente{"unicred_es400.ret", cobUnicredES},
+                             Semente{"unicred_es240.ret", cobUnicredES}, Semente{"cresol_scrs400.ret", cobBancoCresolSCRS},
+                             Semente{"cresol240.ret", cobBancoCresol}, Semente{"uniprime400.ret", cobUniprime},
+                             Semente{"uniprime240.ret", cobUniprime}, Semente{"uniprime_nortepr400.ret", cobUniprimeNortePR}}) {
+        QFile f(QStringLiteral(QUOREL_SOURCE_DIR "/fuzz/sementes/cnab/") + QLatin1StringView(s.arquivo));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << s.arquivo;
+        const QByteArray bytes = f.readAll();
+        ASSERT_EQ(bytes.at(0), '\x01') << "the fuzzer's mode byte: payee taken from the file";
+        TVORaBoleto b;
+        b.Banco().setTipoCobranca(s.tipo);
+        b.LeCedenteRetorno = true;
+        EXPECT_EQ(teste::lerRetorno(b, bytes.mid(1)), u"<sem erro>") << s.arquivo;
+        EXPECT_EQ(b.ListadeBoletos.Count(), 1) << s.arquivo;
+    }
+}
