@@ -145,6 +145,7 @@ const MotivoBanco kMotivosProprios[] = {
 } // namespace
 
 const TabelaOcorrencias& OcorrenciasBradesco() { return kOcorrencias; }
+std::span<const CodigoRemessa> CodigosRemessaLidosBradesco() { return kRemessaLida; }
 
 TVORaTipoOcorrencia TVORaBancoBradesco::CodOcorrenciaToTipo(int codigo)
 {

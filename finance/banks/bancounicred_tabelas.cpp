@@ -1,5 +1,6 @@
 // Unicred occurrence, reason and movement-complement tables: data only, read through the shared
 // lookups.
+#include "finance/banks/bancobradesco.h"
 #include "finance/banks/bancounicred.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
@@ -30,25 +31,6 @@ const OcorrenciaBanco kRetornoRS[] = {
     {33, toRetornoRecebimentoInstrucaoAlterarDados, "33-Confirmação Pedido Alteração Outros Dados"},
 };
 const TabelaOcorrencias kOcorrenciasRS{{}, {}, kRetornoRS};
-
-const CodigoRemessa kRemessaLidaRS[] = {
-    {2, toRemessaBaixar},
-    {3, toRemessaProtestoFinsFalimentares},
-    {4, toRemessaConcederAbatimento},
-    {5, toRemessaCancelarAbatimento},
-    {6, toRemessaAlterarVencimento},
-    {7, toRemessaAlterarControleParticipante},
-    {8, toRemessaAlterarNumeroControle},
-    {9, toRemessaProtestar},
-    {18, toRemessaCancelarInstrucaoProtestoBaixa},
-    {19, toRemessaCancelarInstrucaoProtesto},
-    {22, toRemessaTransfCessaoCreditoIDProd10},
-    {23, toRemessaTransferenciaCarteira},
-    {24, toRemessaDevTransferenciaCarteira},
-    {31, toRemessaOutrasOcorrencias},
-    {68, toRemessaAcertarRateioCredito},
-    {69, toRemessaCancelarRateioCredito},
-};
 
 const CodigoRemessa kRemessa240RS[] = {
     {2, toRemessaBaixar},
@@ -430,7 +412,7 @@ QString TVORaBancoUnicredRS::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
     return kOcorrenciasRS.descricao(Boleto().LayoutRemessa, t);
 }
 
-TVORaTipoOcorrencia TVORaBancoUnicredRS::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(kRemessaLidaRS, codigo); }
+TVORaTipoOcorrencia TVORaBancoUnicredRS::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(CodigosRemessaLidosBradesco(), codigo); }
 
 QString TVORaBancoUnicredRS::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t)
 {

@@ -34,25 +34,6 @@ const CodigoRemessa kRemessaEscrita[] = {
     {31, toRemessaOutrasOcorrencias},
 };
 
-const CodigoRemessa kRemessaLida[] = {
-    {2, toRemessaBaixar},
-    {3, toRemessaProtestoFinsFalimentares},
-    {4, toRemessaConcederAbatimento},
-    {5, toRemessaCancelarAbatimento},
-    {6, toRemessaAlterarVencimento},
-    {7, toRemessaAlterarControleParticipante},
-    {8, toRemessaAlterarNumeroControle},
-    {9, toRemessaProtestar},
-    {18, toRemessaCancelarInstrucaoProtestoBaixa},
-    {19, toRemessaCancelarInstrucaoProtesto},
-    {22, toRemessaTransfCessaoCreditoIDProd10},
-    {23, toRemessaTransferenciaCarteira},
-    {24, toRemessaDevTransferenciaCarteira},
-    {31, toRemessaOutrasOcorrencias},
-    {68, toRemessaAcertarRateioCredito},
-    {69, toRemessaCancelarRateioCredito},
-};
-
 // Uniprime's own reasons over the table the Bradesco family shares.
 const MotivoBanco kMotivosUniprime[] = {
     {toRetornoBaixaRejeitada, 42, "42-Codigo para baixa/devolucao invalido"},
@@ -114,7 +95,7 @@ QString TVORaUniprime::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int c
     return motivoRejeicao({kMotivosUniprime, motivosRejeicaoComuns()}, t, codigo);
 }
 
-TVORaTipoOcorrencia TVORaUniprime::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(kRemessaLida, codigo); }
+TVORaTipoOcorrencia TVORaUniprime::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(CodigosRemessaLidosBradesco(), codigo); }
 
 QString TVORaUniprime::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) { return codigoRemessa(kRemessaEscrita, t); }
 

@@ -5,6 +5,7 @@
 #include "finance/banks/banco.h"
 #include "finance/banks/boleto.h"
 #include "finance/banks/util.h"
+#include "testsupport/juizes.h"
 
 #include <QBuffer>
 #include <QJsonArray>
@@ -92,6 +93,10 @@ inline void fecharRetorno400(QStringList& linhas, const QString& inicio = QStrin
     linhas.append(inicio + QString(394 - inicio.size(), u' ')
                   + QStringLiteral("%1").arg(linhas.size() + 1, 6, 10, QLatin1Char('0')));
 }
+
+// The characters of a fixed-width line at a 1-based position; a run of blanks.
+inline QString em(const QString& linha, int inicio, int tamanho) { return linha.mid(inicio - 1, tamanho); }
+inline QString brancos(int n) { return QString(n, u' '); }
 
 // Writes `v` over a fixed-width line at a 1-based position.
 inline void gravarEm(QString& linha, int inicio, const QString& v) { linha.replace(inicio - 1, v.size(), v); }
@@ -300,6 +305,45 @@ inline std::vector<QJsonObject> validarBoletos(const QStringList& codigos)
     for (const QString& s : saidas)
         r.push_back(QJsonDocument::fromJson(s.toUtf8()).object());
     return r;
+}
+
+// The remainder of a bar code's modulus 11 (weights 2 to 9 over all but its digit, position 5).
+inline int restoCodigoBarras(const QString& cb)
+{
+    const QString texto = cb.left(4) + cb.mid(5);
+    int soma = 0, peso = 2;
+    for (qsizetype i = texto.size() - 1; i >= 0; --i) {
+        soma += texto.at(i).digitValue() * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    return soma % 11;
+}
+
+// Every title's bar code (of bank `banco`) and digitable line through the independent slip
+// validator. For remainders 0 and 1 the interbank rule gives the digit 1, which the validator does
+// not take: those codes are checked for that 1 here and left out of its judgement.
+inline void validarCodigosDosTitulos(TVORaBoleto& b, const QString& banco)
+{
+    if (!nodeCom("@mrmgomes/boleto-utils"))
+        QUOREL_JUIZ_AUSENTE() << "node ou o validador de boletos ausentes";
+    QStringList codigos;
+    for (int i = 0; i < b.ListadeBoletos.Count(); ++i) {
+        const TVORaTitulo& t = b.ListadeBoletos[i];
+        const QString cb = b.Banco().MontarCodigoBarras(t);
+        ASSERT_EQ(cb.size(), 44);
+        EXPECT_EQ(cb.left(3), banco);
+        if (restoCodigoBarras(cb) <= 1) {
+            EXPECT_EQ(cb.at(4), u'1') << cb.toStdString();
+            continue;
+        }
+        codigos << cb << b.Banco().MontarLinhaDigitavel(cb, &t);
+    }
+    ASSERT_GE(codigos.size(), 4) << "enough codes for the validator";
+    const std::vector<QJsonObject> r = validarBoletos(codigos);
+    for (std::size_t i = 0; i < r.size(); ++i) {
+        EXPECT_TRUE(r[i].value(QStringLiteral("sucesso")).toBool()) << codigos[static_cast<qsizetype>(i)].toStdString();
+        EXPECT_EQ(r[i].value(QStringLiteral("codigoBarras")).toString(), codigos[static_cast<qsizetype>(i / 2 * 2)]);
+    }
 }
 
 } // namespace quorel::bancos::teste

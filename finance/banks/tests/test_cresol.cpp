@@ -6,6 +6,8 @@
 
 using namespace quorel;
 using namespace quorel::bancos;
+using teste::brancos;
+using teste::em;
 using teste::mensagemDe;
 
 namespace {
@@ -20,38 +22,9 @@ TVORaCedente& configurarCresol(TVORaBoleto& b, TVORaTipoCobranca tipo, TVORaLayo
 
 TVORaTitulo& titulo(TVORaBoleto& b, int n) { return teste::novoTitulo(b, n, QStringLiteral("09")); }
 
-QString em(const QString& linha, int inicio, int tamanho) { return linha.mid(inicio - 1, tamanho); }
-void gravar(QString& linha, int inicio, const QString& v) { linha.replace(inicio - 1, v.size(), v); }
-QString brancos(int n) { return QString(n, u' '); }
+void gravar(QString& linha, int inicio, const QString& v) { teste::gravarEm(linha, inicio, v); }
 
 QString lerArquivo(TVORaBoleto& b, const QStringList& linhas) { return teste::lerRetorno(b, teste::arquivoDe(linhas)); }
-
-void validarCodigos(TVORaBoleto& b)
-{
-    if (!teste::nodeCom("@mrmgomes/boleto-utils"))
-        QUOREL_JUIZ_AUSENTE() << "node ou o validador de boletos ausentes";
-    QStringList codigos;
-    for (int i = 0; i < b.ListadeBoletos.Count(); ++i) {
-        const TVORaTitulo& t = b.ListadeBoletos[i];
-        const QString cb = b.Banco().MontarCodigoBarras(t);
-        const QString corpo = cb.left(4) + cb.mid(5);
-        int soma = 0, peso = 2;
-        for (qsizetype k = corpo.size() - 1; k >= 0; --k) {
-            soma += corpo.at(k).digitValue() * peso;
-            peso = peso == 9 ? 2 : peso + 1;
-        }
-        // Remainders 0 and 1 give the digit 1, which the validator does not take.
-        if (soma % 11 <= 1) {
-            EXPECT_EQ(cb.at(4), u'1');
-            continue;
-        }
-        codigos << cb << b.Banco().MontarLinhaDigitavel(cb, &t);
-    }
-    ASSERT_GE(codigos.size(), 4);
-    const std::vector<QJsonObject> r = teste::validarBoletos(codigos);
-    for (std::size_t i = 0; i < r.size(); ++i)
-        EXPECT_TRUE(r[i].value(QStringLiteral("sucesso")).toBool()) << codigos[static_cast<qsizetype>(i)].toStdString();
-}
 
 } // namespace
 
@@ -93,7 +66,7 @@ TEST(Cresol, FabricaDigitoCodigoDeBarrasECampos)
         configurarCresol(b, tipo);
         for (int n = 1; n <= 8; ++n)
             titulo(b, n * 13);
-        validarCodigos(b);
+        teste::validarCodigosDosTitulos(b, QStringLiteral("%1").arg(b.Banco().Numero(), 3, 10, QLatin1Char('0')));
     }
 }
 

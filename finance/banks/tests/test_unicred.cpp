@@ -6,6 +6,8 @@
 
 using namespace quorel;
 using namespace quorel::bancos;
+using teste::brancos;
+using teste::em;
 using teste::mensagemDe;
 
 namespace {
@@ -24,51 +26,7 @@ TVORaTitulo& titulo(TVORaBoleto& b, int n, const QString& carteira = QStringLite
     return teste::novoTitulo(b, n, carteira);
 }
 
-// A field of a line by 1-based position.
-QString em(const QString& linha, int inicio, int tamanho) { return linha.mid(inicio - 1, tamanho); }
-
-void gravar(QString& linha, int inicio, const QString& v) { linha.replace(inicio - 1, v.size(), v); }
-
-QString brancos(int n) { return QString(n, u' '); }
-
-// The remainder of the bar code's modulus 11 (weights 2 to 9 over all but position 5).
-int restoCodigoBarras(const QString& cb)
-{
-    const QString texto = cb.left(4) + cb.mid(5);
-    int soma = 0, peso = 2;
-    for (qsizetype i = texto.size() - 1; i >= 0; --i) {
-        soma += texto.at(i).digitValue() * peso;
-        peso = peso == 9 ? 2 : peso + 1;
-    }
-    return soma % 11;
-}
-
-// Bar codes and lines of the titles through the independent slip validator. For remainders 0 and 1
-// the interbank rule gives the digit 1, which the validator does not take: those codes are checked
-// for that 1 here and left out of its judgement.
-void validarCodigos(TVORaBoleto& b, const QString& banco)
-{
-    if (!teste::nodeCom("@mrmgomes/boleto-utils"))
-        QUOREL_JUIZ_AUSENTE() << "node ou o validador de boletos ausentes";
-    QStringList codigos;
-    for (int i = 0; i < b.ListadeBoletos.Count(); ++i) {
-        const TVORaTitulo& t = b.ListadeBoletos[i];
-        const QString cb = b.Banco().MontarCodigoBarras(t);
-        ASSERT_EQ(cb.size(), 44);
-        EXPECT_EQ(cb.left(3), banco);
-        if (restoCodigoBarras(cb) <= 1) {
-            EXPECT_EQ(cb.at(4), u'1') << cb.toStdString();
-            continue;
-        }
-        codigos << cb << b.Banco().MontarLinhaDigitavel(cb, &t);
-    }
-    EXPECT_GE(codigos.size(), 4) << "enough codes for the validator";
-    const std::vector<QJsonObject> r = teste::validarBoletos(codigos);
-    for (std::size_t i = 0; i < r.size(); ++i) {
-        EXPECT_TRUE(r[i].value(QStringLiteral("sucesso")).toBool()) << codigos[static_cast<qsizetype>(i)].toStdString();
-        EXPECT_EQ(r[i].value(QStringLiteral("codigoBarras")).toString(), codigos[static_cast<qsizetype>(i / 2 * 2)]);
-    }
-}
+void gravar(QString& linha, int inicio, const QString& v) { teste::gravarEm(linha, inicio, v); }
 
 } // namespace
 
@@ -148,7 +106,7 @@ TEST(Unicred, CodigosDeBarrasConferidosPeloValidador)
         for (int n = 1; n <= 6; ++n)
             titulo(b, n * 7);
         SCOPED_TRACE(banco);
-        validarCodigos(b, QLatin1StringView(banco).toString());
+        teste::validarCodigosDosTitulos(b, QLatin1StringView(banco).toString());
     }
 }
 

@@ -6,6 +6,8 @@
 
 using namespace quorel;
 using namespace quorel::bancos;
+using teste::brancos;
+using teste::em;
 using teste::gravarEm;
 using teste::mensagemDe;
 
@@ -22,8 +24,6 @@ TVORaCedente& configurarUniprime(TVORaBoleto& b, TVORaTipoCobranca tipo, TVORaLa
 
 TVORaTitulo& titulo(TVORaBoleto& b, int n) { return teste::novoTitulo(b, n, QStringLiteral("09")); }
 
-QString em(const QString& linha, int inicio, int tamanho) { return linha.mid(inicio - 1, tamanho); }
-QString brancos(int n) { return QString(n, u' '); }
 
 } // namespace
 
@@ -44,20 +44,9 @@ TEST(Uniprime, FabricaCodigoDeBarrasETabelas)
         EXPECT_EQ(cb.mid(19, 4), u"1234");
         EXPECT_EQ(b.Banco().MontarCampoCodigoCedente(t), u"12345-5/1234567-8");
 
-        if (!teste::nodeCom("@mrmgomes/boleto-utils"))
-            QUOREL_JUIZ_AUSENTE() << "node ou o validador de boletos ausentes";
-        QStringList codigos;
-        for (int n = 1; n <= 12 && codigos.size() < 8; ++n) {
-            TVORaTitulo& x = titulo(b, n * 11);
-            const QString c = b.Banco().MontarCodigoBarras(x);
-            // Remainders 0 and 1 give the interbank digit 1, which the validator does not take.
-            if (c.at(4) == u'1')
-                continue;
-            codigos << c << b.Banco().MontarLinhaDigitavel(c, &x);
-        }
-        const std::vector<QJsonObject> r = teste::validarBoletos(codigos);
-        for (std::size_t i = 0; i < r.size(); ++i)
-            EXPECT_TRUE(r[i].value(QStringLiteral("sucesso")).toBool()) << codigos[static_cast<qsizetype>(i)].toStdString();
+        for (int n = 1; n <= 8; ++n)
+            titulo(b, n * 11);
+        teste::validarCodigosDosTitulos(b, QStringLiteral("%1").arg(numero, 3, 10, QLatin1Char('0')));
     }
 
     TVORaBoleto u;
