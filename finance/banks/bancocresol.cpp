@@ -288,7 +288,6 @@ void lerRetorno400(TVORaBancoClass& b, const QStringList& linhas, const Retorno4
             // A blank reason is no reason: read as "00" in every layout of the family.
             const int n = lerCodigoRetorno(posicao(l, inicio, 2), i + 1, "MotivoRejeicao", inicio, b.Nome);
             const bool vazio = opcoes.motivosNumericos ? n == 0 : (m.trimmed().isEmpty() || m == QLatin1String("00"));
-            const QString codigoMotivo = opcoes.motivosNumericos ? QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')) : m;
             if (k == 0 && vazio && !sempre) {
                 t.MotivoRejeicaoComando.append(QStringLiteral("00"));
                 t.DescricaoMotivoRejeicaoComando.append(QStringLiteral("Sem Motivo"));
@@ -296,7 +295,7 @@ void lerRetorno400(TVORaBancoClass& b, const QStringList& linhas, const Retorno4
             }
             if (vazio && (k > 0 || m.trimmed().isEmpty()))
                 continue;
-            t.MotivoRejeicaoComando.append(codigoMotivo);
+            t.MotivoRejeicaoComando.append(m);
             t.DescricaoMotivoRejeicaoComando.append(opcoes.motivosNumericos
                                                         ? b.CodMotivoRejeicaoToDescricao(t.OcorrenciaOriginal.Tipo, n)
                                                         : b.CodMotivoRejeicaoToDescricao(t.OcorrenciaOriginal.Tipo, m));
