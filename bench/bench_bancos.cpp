@@ -243,6 +243,17 @@ const Layout kLayouts[] = {
     {"Cecred/240", cobBancoCECRED, c240, "01", true, 38, 17, 58},
     {"CrediSIS/400", cobCrediSIS, c400, "09", true, 63, 11, 107},
     {"CrediSIS/240", cobCrediSIS, c240, "09", true, 52, 6, 58},
+    {"UnicredRS/400", cobUnicredRS, c400, "21", true, 71, 10, 22},
+    {"UnicredRS/240", cobUnicredRS, c240, "21", true, 46, 10, 39},
+    {"UnicredES/400", cobUnicredES, c400, "21", true, 46, 17, 22},
+    {"UnicredES/240", cobUnicredES, c240, "21", true, 39, 19, 39},
+    {"UnicredSC/400", cobUnicredSC, c400, "9", true, 71, 11, 22},
+    {"CresolSCRS/400", cobBancoCresolSCRS, c400, "09", true, 71, 11, 22},
+    {"Cresol/400", cobBancoCresol, c400, "09", true, 71, 11, 22},
+    {"Cresol/240", cobBancoCresol, c240, "09", true, 38, 11, 39},
+    {"Uniprime/400", cobUniprime, c400, "09", true, 71, 11, 22},
+    {"Uniprime/240", cobUniprime, c240, "09", false, 38, 11, 58},
+    {"UniprimeNortePR/400", cobUniprimeNortePR, c400, "09", true, 71, 11, 22},
 };
 
 void configurarBanco(TVORaBoleto& b, const Layout& l, int n)
@@ -289,7 +300,9 @@ QByteArray retornoDe(TVORaBoleto& b, const Layout& l)
 {
     const int largura = l.layout == c240 ? 240 : 400;
     // A correspondent's files carry the number of the bank they are exchanged with.
-    const int numero = b.Banco().NumeroCorrespondente() ? b.Banco().NumeroCorrespondente() : b.Banco().Numero();
+    // Cresol SC/RS names its correspondent but exchanges its files as 237.
+    const int numero = b.Banco().NumeroCorrespondente() && l.tipo != cobBancoCresolSCRS ? b.Banco().NumeroCorrespondente()
+                                                                                         : b.Banco().Numero();
     const QString banco = QStringLiteral("%1").arg(numero, 3, 10, QLatin1Char('0'));
     const auto em = [](QString& linha, int pos, const QString& v) { linha.replace(pos - 1, v.size(), v); };
     QStringList r;

@@ -5,9 +5,19 @@
 // free field and its occurrence and reason tables.
 #include "finance/banks/banco.h"
 
+#include <span>
+
 namespace quorel::bancos {
 
 class LayoutRegistro;
+struct TabelaOcorrencias;
+
+struct CodigoRemessa;
+
+// Bradesco's return occurrences, which the banks collecting through Bradesco report too.
+const TabelaOcorrencias& OcorrenciasBradesco();
+// Bradesco's CNAB 400 instruction codes read back into kinds, which Unicred and Uniprime share.
+std::span<const CodigoRemessa> CodigosRemessaLidosBradesco();
 
 class TVORaBancoBradesco : public TVORaBancoClass {
 public:

@@ -144,6 +144,9 @@ const MotivoBanco kMotivosProprios[] = {
 
 } // namespace
 
+const TabelaOcorrencias& OcorrenciasBradesco() { return kOcorrencias; }
+std::span<const CodigoRemessa> CodigosRemessaLidosBradesco() { return kRemessaLida; }
+
 TVORaTipoOcorrencia TVORaBancoBradesco::CodOcorrenciaToTipo(int codigo)
 {
     return kOcorrencias.tipo(Boleto().LayoutRemessa, codigo);

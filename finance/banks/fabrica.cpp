@@ -18,6 +18,9 @@
 #include "finance/banks/banconordeste.h"
 #include "finance/banks/bancosicoob.h"
 #include "finance/banks/bancosicredi.h"
+#include "finance/banks/bancounicred.h"
+#include "finance/banks/bancocresol.h"
+#include "finance/banks/bancouniprime.h"
 #include "finance/banks/tabelas.h"
 
 #include <array>
@@ -170,6 +173,20 @@ std::unique_ptr<TVORaBancoClass> CriarBancoClass(TVORaTipoCobranca tipo, TVORaBa
         return std::make_unique<TVORaBancoCecred>(owner);
     case cobCrediSIS:
         return std::make_unique<TVORaBancoCredisis>(owner);
+    case cobUnicredRS:
+        return std::make_unique<TVORaBancoUnicredRS>(owner);
+    case cobUnicredES:
+        return std::make_unique<TVORaBancoUnicredES>(owner);
+    case cobUnicredSC:
+        return std::make_unique<TVORaBancoUnicredSC>(owner);
+    case cobBancoCresolSCRS:
+        return std::make_unique<TVORaBancoCresolSCRS>(owner);
+    case cobBancoCresol:
+        return std::make_unique<TVORaBancoCresol>(owner);
+    case cobUniprime:
+        return std::make_unique<TVORaUniprime>(owner);
+    case cobUniprimeNortePR:
+        return std::make_unique<TVORaUniprimeNortePR>(owner);
     default:
         break;
     }

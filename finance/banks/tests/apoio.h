@@ -5,6 +5,8 @@
 #include "finance/banks/banco.h"
 #include "finance/banks/boleto.h"
 #include "finance/banks/registro.h"
+#include "finance/banks/util.h"
+#include "testsupport/juizes.h"
 
 #include <QBuffer>
 #include <QJsonArray>
@@ -163,6 +165,43 @@ inline QByteArray retorno240DaRemessa(const QStringList& remessa, const LayoutRe
     r.append(linhaCom(240, {{1, banco + QStringLiteral("00015")}}));
     r.append(linhaCom(240, {{1, banco + QStringLiteral("99999")}}));
     return arquivoDe(r);
+// The characters of a fixed-width line at a 1-based position; a run of blanks.
+inline QString em(const QString& linha, int inicio, int tamanho) { return linha.mid(inicio - 1, tamanho); }
+inline QString brancos(int n) { return QString(n, u' '); }
+
+// Writes `v` over a fixed-width line at a 1-based position.
+inline void gravarEm(QString& linha, int inicio, const QString& v) { linha.replace(inicio - 1, v.size(), v); }
+
+// A CNAB 400 return answering each detail of a remittance in the Bradesco family of records
+// (wallet, agency and account at 022-037, our number at 071) with `ocorrencia`.
+inline QStringList retorno400De(const QStringList& remessa, const QString& banco, const QString& codigoEmpresa,
+                         const QString& ocorrencia, const QString& motivos = QStringLiteral("00"))
+{
+    QString h = QString(400, u' ');
+    gravarEm(h, 1, QStringLiteral("02RETORNO01COBRANCA"));
+    gravarEm(h, 27, padEsquerda(codigoEmpresa, 20));
+    gravarEm(h, 77, banco);
+    gravarEm(h, 95, QStringLiteral("150624"));
+    gravarEm(h, 109, QStringLiteral("00042"));
+    QStringList r{h};
+    for (const QString& l : remessa) {
+        if (!l.startsWith(u'1'))
+            continue;
+        QString d = QString(400, u' ');
+        gravarEm(d, 1, QStringLiteral("102") + QStringLiteral("06157250000116"));
+        gravarEm(d, 22, l.mid(21, 16)); // wallet, agency, account and digit as sent
+        gravarEm(d, 38, l.mid(37, 25));
+        gravarEm(d, 71, l.mid(70, 12));
+        gravarEm(d, 109, ocorrencia + QStringLiteral("140624"));
+        gravarEm(d, 117, l.mid(110, 10));
+        gravarEm(d, 147, l.mid(120, 6) + l.mid(126, 13));
+        gravarEm(d, 254, l.mid(126, 13));
+        gravarEm(d, 296, QStringLiteral("170624"));
+        gravarEm(d, 319, motivos);
+        r << d;
+    }
+    fecharRetorno400(r);
+    return r;
 }
 
 // Reads a return file's bytes: the message of the refusal, or "<sem erro>".
@@ -366,6 +405,45 @@ inline std::vector<QJsonObject> validarBoletos(const QStringList& codigos)
     for (const QString& s : saidas)
         r.push_back(QJsonDocument::fromJson(s.toUtf8()).object());
     return r;
+}
+
+// The remainder of a bar code's modulus 11 (weights 2 to 9 over all but its digit, position 5).
+inline int restoCodigoBarras(const QString& cb)
+{
+    const QString texto = cb.left(4) + cb.mid(5);
+    int soma = 0, peso = 2;
+    for (qsizetype i = texto.size() - 1; i >= 0; --i) {
+        soma += texto.at(i).digitValue() * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    return soma % 11;
+}
+
+// Every title's bar code (of bank `banco`) and digitable line through the independent slip
+// validator. For remainders 0 and 1 the interbank rule gives the digit 1, which the validator does
+// not take: those codes are checked for that 1 here and left out of its judgement.
+inline void validarCodigosDosTitulos(TVORaBoleto& b, const QString& banco)
+{
+    if (!nodeCom("@mrmgomes/boleto-utils"))
+        QUOREL_JUIZ_AUSENTE() << "node ou o validador de boletos ausentes";
+    QStringList codigos;
+    for (int i = 0; i < b.ListadeBoletos.Count(); ++i) {
+        const TVORaTitulo& t = b.ListadeBoletos[i];
+        const QString cb = b.Banco().MontarCodigoBarras(t);
+        ASSERT_EQ(cb.size(), 44);
+        EXPECT_EQ(cb.left(3), banco);
+        if (restoCodigoBarras(cb) <= 1) {
+            EXPECT_EQ(cb.at(4), u'1') << cb.toStdString();
+            continue;
+        }
+        codigos << cb << b.Banco().MontarLinhaDigitavel(cb, &t);
+    }
+    ASSERT_GE(codigos.size(), 4) << "enough codes for the validator";
+    const std::vector<QJsonObject> r = validarBoletos(codigos);
+    for (std::size_t i = 0; i < r.size(); ++i) {
+        EXPECT_TRUE(r[i].value(QStringLiteral("sucesso")).toBool()) << codigos[static_cast<qsizetype>(i)].toStdString();
+        EXPECT_EQ(r[i].value(QStringLiteral("codigoBarras")).toString(), codigos[static_cast<qsizetype>(i / 2 * 2)]);
+    }
 }
 
 } // namespace quorel::bancos::teste

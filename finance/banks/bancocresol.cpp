@@ -1,0 +1,660 @@
+#include "finance/banks/bancocresol.h"
+
+#include "base/errors.h"
+#include "finance/banks/registro.h"
+#include "finance/banks/tabelas.h"
+#include "finance/banks/util.h"
+
+#include <cmath>
+
+namespace quorel::bancos {
+
+namespace {
+
+using F = Formato;
+
+// A whole number with n digits: zero-filled, a longer one keeping its first n.
+QString numeroCom(qint64 n, int digitos) { return padEsquerda(QString::number(n), digitos).left(digitos); }
+
+QString percentualX100(double p) { return QString::number(static_cast<qint64>(std::nearbyint(p * 100.0))); }
+
+const LayoutRegistro& header400()
+{
+    static const LayoutRegistro l("Cresol/Uniprime - header CNAB 400", 400, {
+        {1, 11, F::Literal, "01REMESSA01"}, {12, 15, F::A, "Servico"},        {27, 20, F::N, "CodigoEmpresa"},
+        {47, 30, F::A, "NomeCedente"},      {77, 3, F::N, "Banco"},           {80, 15, F::T, "NomeBanco"},
+        {95, 6, F::N, "Data"},              {101, 8, F::Brancos, ""},         {109, 2, F::A, "Parametro"},
+        {111, 7, F::N, "NumeroRemessa"},    {118, 277, F::Brancos, ""},       {395, 6, F::Literal, "000001"},
+    });
+    return l;
+}
+
+const LayoutRegistro& detalhe400()
+{
+    static const LayoutRegistro l("Cresol/Uniprime - detalhe CNAB 400", 400, {
+        {1, 1, F::Literal, "1"},         {2, 19, F::Brancos, ""},          {21, 1, F::Literal, "0"},
+        {22, 3, F::N, "Carteira"},       {25, 5, F::N, "Agencia"},         {30, 7, F::N, "Conta"},
+        {37, 1, F::A, "DigitoConta"},    {38, 25, F::A, "SeuNumero"},      {63, 3, F::A, "Uso063"},
+        {66, 1, F::A, "CodigoMulta"},    {67, 4, F::N, "PercentualMulta"}, {71, 11, F::N, "NossoNumero"},
+        {82, 1, F::A, "Digito"},         {83, 10, F::A, "DescontoAntDia"}, {93, 1, F::A, "TipoBoleto"},
+        {94, 15, F::A, "Uso094"},        {109, 2, F::N, "Ocorrencia"},     {111, 10, F::A, "NumeroDocumento"},
+        {121, 6, F::N, "Vencimento"},    {127, 13, F::N, "Valor"},         {140, 8, F::A, "Uso140"},
+        {148, 2, F::A, "Especie"},       {150, 1, F::A, "Uso150"},         {151, 6, F::N, "DataDocumento"},
+        {157, 4, F::A, "Instrucao"},     {161, 13, F::N, "ValorMora"},     {174, 6, F::N, "DataDesconto"},
+        {180, 13, F::N, "ValorDesconto"}, {193, 13, F::A, "IOF"},          {206, 13, F::N, "ValorAbatimento"},
+        {219, 2, F::A, "TipoSacado"},    {221, 14, F::N, "CNPJCPF"},       {235, 40, F::T, "NomeSacado"},
+        {275, 40, F::T, "Endereco"},     {315, 12, F::Brancos, ""},        {327, 8, F::N, "CEP"},
+        {335, 60, F::T, "Cauda"},        {395, 6, F::N, "Sequencia"},
+    });
+    return l;
+}
+
+const LayoutRegistro& mensagem400Layout()
+{
+    static const LayoutRegistro l("Cresol/Uniprime - mensagem CNAB 400", 400, {
+        {1, 1, F::Literal, "2"},     {2, 80, F::T, "Linha1"},     {82, 80, F::T, "Linha2"},
+        {162, 80, F::T, "Linha3"},   {242, 80, F::T, "Linha4"},   {322, 45, F::A, "Meio"},
+        {367, 3, F::A, "Carteira"},  {370, 5, F::A, "Agencia"},   {375, 7, F::A, "Conta"},
+        {382, 1, F::A, "DigitoConta"}, {383, 11, F::A, "NossoNumero"}, {394, 1, F::A, "Digito"},
+        {395, 6, F::N, "Sequencia"},
+    });
+    return l;
+}
+
+QDate data400(QStringView v)
+{
+    if (paraInteiro(v) <= 0)
+        return {};
+    return lerData6(v);
+}
+
+QDate data240(QStringView v)
+{
+    if (v == u"00000000")
+        return {};
+    return lerData8(v);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- the family's shared pieces
+
+namespace familia_cresol {
+
+QString digitoNossoNumero(const QString& carteira, const QString& nossoNumero)
+{
+    const QString texto = carteira + nossoNumero;
+    int soma = 0;
+    int peso = 2;
+    for (qsizetype i = texto.size() - 1; i >= 0; --i) {
+        const QChar c = texto.at(i);
+        soma += (c.isDigit() ? c.digitValue() : 0) * peso;
+        peso = peso == 7 ? 2 : peso + 1;
+    }
+    const int r = soma % 11;
+    if (r == 1)
+        return QStringLiteral("P");
+    return r == 0 ? QStringLiteral("0") : QString::number(11 - r);
+}
+
+QString campoLivre(const TVORaBancoClass& b, const TVORaTitulo& t, bool agenciaNumerica)
+{
+    const TVORaCedente& c = b.Cedente();
+    return numeroCom(paraInteiro(agenciaNumerica ? c.Agencia() : soDigitos(c.Agencia())), 4) + t.Carteira() + t.NossoNumero()
+        + padEsquerda(c.Conta().right(7), 7) + u'0';
+}
+
+void nossoNumeroDoDetalhe(TVORaBancoClass& b, const TVORaTitulo& t, QString& nn, QString& dv)
+{
+    const QString digitos = padEsquerda(soDigitos(t.NossoNumero()), 11).left(11);
+    if (b.Cedente().ResponEmissao == tbBancoEmite && paraInteiro(digitos) == 0) {
+        nn = digitos;
+        dv = QStringLiteral("0");
+    } else {
+        nn = t.NossoNumero();
+        dv = b.CalcularDigitoVerificador(t);
+    }
+    if (t.NossoNumero().isEmpty())
+        dv = QStringLiteral("0");
+}
+
+QString tipoSacado(const TVORaSacado& s)
+{
+    if (s.Pessoa == pFisica)
+        return QStringLiteral("01");
+    return s.Pessoa == pJuridica ? QStringLiteral("02") : QStringLiteral("99");
+}
+
+void gerarHeader400(TVORaBancoClass& b, int numeroRemessa, QStringList& remessa, const QString& codigo,
+                    const QString& nomeCedente, const QString& nomeBanco, const QString& parametro)
+{
+    Registro r(header400());
+    r.set("Servico", "COBRANCA")
+        .set("CodigoEmpresa", codigo)
+        .set("NomeCedente", nomeCedente)
+        .set("Banco", b.Numero)
+        .set("NomeBanco", nomeBanco)
+        .set("Data", b.Boleto().agora().date().toString(QStringLiteral("ddMMyy")))
+        .set("Parametro", parametro)
+        .set("NumeroRemessa", numeroRemessa);
+    remessa.append(maiusculasAscii(r.montar()));
+}
+
+void gerarDetalhe400(TVORaBancoClass& b, TVORaTitulo& t, QStringList& remessa, const Detalhe400& d)
+{
+    const TVORaCedente& c = b.Cedente();
+    const TVORaSacado& s = t.Sacado;
+    QString nn, dv;
+    nossoNumeroDoDetalhe(b, t, nn, dv);
+    const bool multa = t.PercentualMulta > 0;
+    const bool desconto2000 = t.DataDesconto.isValid() && t.DataDesconto >= QDate(2000, 1, 1);
+    Registro r(detalhe400());
+    r.set("Carteira", QString::number(paraInteiro(t.Carteira().trimmed())))
+        .set("Agencia", QString::number(paraInteiro(soDigitos(c.Agencia()))))
+        .set("Conta", QString::number(paraInteiro(soDigitos(c.Conta()))))
+        .set("DigitoConta", c.ContaDigito)
+        .set("SeuNumero", t.SeuNumero)
+        .set("Uso063", d.uso063)
+        .set("CodigoMulta", multa ? "2" : "0")
+        .set("PercentualMulta", d.multaPercentual)
+        .set("NossoNumero", nn)
+        .set("Digito", dv)
+        .set("DescontoAntDia", d.descontoAntDia)
+        .set("TipoBoleto", t.CarteiraEnvio == tceCedente ? "2" : "1")
+        .set("Uso094", d.uso094)
+        .set("Ocorrencia", b.TipoOcorrenciaToCodRemessa(t.OcorrenciaOriginal.Tipo))
+        .set("NumeroDocumento", t.NumeroDocumento)
+        .set("Vencimento", data6(t.Vencimento()))
+        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Uso140", d.uso140)
+        .set("Especie", d.especie)
+        .set("Uso150", d.uso150)
+        .set("DataDocumento", data6(t.DataDocumento))
+        .set("Instrucao", d.instrucao)
+        .set("ValorMora", centavos(t.ValorMoraJuros))
+        .set("DataDesconto", desconto2000 ? data6(t.DataDesconto) : QStringLiteral("0"))
+        .set("ValorDesconto", centavos(t.ValorDesconto))
+        .set("IOF", d.iof)
+        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("TipoSacado", tipoSacado(s))
+        .set("CNPJCPF", soDigitos(s.CNPJCPF))
+        .set("NomeSacado", s.NomeSacado)
+        .set("Endereco", d.endereco)
+        .set("CEP", cep8(s.CEP))
+        .set("Cauda", d.cauda)
+        .set("Sequencia", static_cast<int>(remessa.size()) + 1);
+    remessa.append(maiusculasAscii(r.montar()));
+}
+
+QString meioMensagemZerado()
+{
+    return QStringLiteral("000000") + QString(13, u'0') + QStringLiteral("000000") + QString(13, u'0') + QString(7, u' ');
+}
+
+QString mensagem400(TVORaBancoClass& b, const TVORaTitulo& t, int linhasAntes, int primeira, const QString& meio,
+                    const QString& nossoNumero, const QString& digito)
+{
+    if (t.Mensagem.size() <= primeira)
+        return {};
+    const auto linha = [&t, primeira](int i) {
+        const int k = primeira + i;
+        return k < t.Mensagem.size() ? t.Mensagem.at(k) : QString();
+    };
+    Registro r(mensagem400Layout());
+    r.set("Linha1", linha(0)).set("Linha2", linha(1)).set("Linha3", linha(2)).set("Linha4", linha(3)).set("Meio", meio);
+    if (!nossoNumero.isEmpty()) {
+        const TVORaCedente& c = b.Cedente();
+        r.set("Carteira", numeroCom(paraInteiro(t.Carteira().trimmed()), 3))
+            .set("Agencia", numeroCom(paraInteiro(soDigitos(c.Agencia())), 5))
+            .set("Conta", numeroCom(paraInteiro(soDigitos(c.Conta())), 7))
+            .set("DigitoConta", c.ContaDigito)
+            .set("NossoNumero", nossoNumero)
+            .set("Digito", digito);
+    }
+    r.set("Sequencia", linhasAntes + 2);
+    return r.montar();
+}
+
+void lerRetorno400(TVORaBancoClass& b, const QStringList& linhas, const Retorno400& opcoes)
+{
+    TVORaBoleto& bol = b.Boleto();
+    const QString& h = linhas.first();
+    b.ConferirBancoRetorno(posicao(h, 77, 3));
+    const QString codigoEmpresa = posicao(h, 27, 20).trimmed().toString();
+    const QString nomeCedente = posicao(h, 47, 30).trimmed().toString();
+    bol.NumeroArquivo = static_cast<int>(paraInteiro(posicao(h, 109, 5)));
+    bol.DataArquivo = data400(posicao(h, 95, 6));
+    bol.DataCreditoLanc = data400(posicao(h, 380, 6));
+    if (linhas.size() < 2)
+        throw Erro(QStringLiteral("O Arquivo de Retorno:\r\n%1\r\nnão tem registros de títulos.").arg(bol.NomeArqRetorno));
+
+    const QString& d1 = linhas.at(1);
+    const bool fisica = posicao(d1, 2, 2) == u"11";
+    const QString agencia = posicao(d1, opcoes.posAgencia, opcoes.tamAgencia).trimmed().toString();
+    const QString conta = posicao(d1, 30, 7).trimmed().toString();
+    const QString digitoConta = posicao(d1, 37, 1).toString();
+    const QString cnpj = (fisica ? posicao(d1, 7, 11) : posicao(d1, 4, 14)).trimmed().toString();
+    b.ValidarDadosRetorno(agencia, conta, QString());
+    TVORaCedente& c = bol.Cedente;
+    if (!bol.LeCedenteRetorno && codigoEmpresa != padEsquerda(opcoes.codigoEmpresa, 20))
+        throw Erro(QStringLiteral("Código da Empresa do arquivo inválido"));
+    c.TipoInscricao = fisica ? pFisica : pJuridica;
+    if (bol.LeCedenteRetorno) {
+        try {
+            c.setCNPJCPF(cnpj);
+        } catch (const Erro&) {
+        }
+        c.Nome = nomeCedente;
+        c.setAgencia(agencia);
+        c.AgenciaDigito = QStringLiteral("0");
+        c.setConta(conta);
+        c.ContaDigito = digitoConta;
+        if (opcoes.lerCodigoCedente)
+            c.CodigoCedente = codigoEmpresa;
+    }
+
+    bol.ListadeBoletos.Clear();
+    for (int i = 1; i < linhas.size() - 1; ++i) {
+        const QString& l = linhas.at(i);
+        if (!l.startsWith(u'1'))
+            continue;
+        TVORaTitulo& t = bol.CriarTituloNaLista();
+        t.SeuNumero = posicao(l, 38, 25).toString();
+        t.NumeroDocumento = posicao(l, 117, 10).toString();
+        const int codigo = lerCodigoRetorno(posicao(l, 109, 2), i + 1, "Ocorrencia", 109, b.Nome);
+        t.OcorrenciaOriginal.Tipo = b.CodOcorrenciaToTipo(codigo);
+        t.DataOcorrencia = data400(posicao(l, 111, 6));
+        if (posicao(l, 147, 2) != u"00")
+            t.setVencimento(data400(posicao(l, 147, 6)));
+        t.setValorDocumento(lerValor(posicao(l, 153, 13)));
+        lerValoresRetorno400(l, t);
+        t.ValorOutrosCreditos = lerValor(posicao(l, 280, 13));
+        t.setNossoNumero(posicao(l, 71, 11).toString());
+        t.setCarteira(posicao(l, 22, 3).toString());
+        if (paraInteiro(posicao(l, 296, 6)) != 0)
+            t.DataCredito = data400(posicao(l, 296, 6));
+
+        if (codigo == 19) {
+            const QString r = posicao(l, 295, 1).toString();
+            t.MotivoRejeicaoComando.append(r);
+            t.DescricaoMotivoRejeicaoComando.append(r == QLatin1String("A") ? QStringLiteral("A - Aceito")
+                                                                            : QStringLiteral("D - Desprezado"));
+            continue;
+        }
+        const bool sempre = codigo == 2 || codigo == 6 || codigo == 9 || codigo == 10 || codigo == 15 || codigo == 17;
+        for (int k = 0; k < 5; ++k) {
+            const int inicio = 319 + 2 * k;
+            const QString m = posicao(l, inicio, 2).toString();
+            // A blank reason is no reason: read as "00" in every layout of the family.
+            const int n = lerCodigoRetorno(posicao(l, inicio, 2), i + 1, "MotivoRejeicao", inicio, b.Nome);
+            const bool vazio = opcoes.motivosNumericos ? n == 0 : (m.trimmed().isEmpty() || m == QLatin1String("00"));
+            if (k == 0 && vazio && !sempre) {
+                t.MotivoRejeicaoComando.append(QStringLiteral("00"));
+                t.DescricaoMotivoRejeicaoComando.append(QStringLiteral("Sem Motivo"));
+                continue;
+            }
+            if (vazio && (k > 0 || m.trimmed().isEmpty()))
+                continue;
+            t.MotivoRejeicaoComando.append(m);
+            t.DescricaoMotivoRejeicaoComando.append(opcoes.motivosNumericos
+                                                        ? b.CodMotivoRejeicaoToDescricao(t.OcorrenciaOriginal.Tipo, n)
+                                                        : b.CodMotivoRejeicaoToDescricao(t.OcorrenciaOriginal.Tipo, m));
+        }
+    }
+}
+
+void lerRetorno240(TVORaBancoClass& b, const QStringList& linhas, const Retorno240& opcoes)
+{
+    TVORaBoleto& bol = b.Boleto();
+    bol.ListadeBoletos.Clear();
+    TVORaTitulo* t = nullptr;
+    for (int i = 1; i < linhas.size() - 1; ++i) {
+        const QString& l = linhas.at(i);
+        if (posicao(l, 8, 1) != u"3")
+            continue;
+        if (posicao(l, 14, 1) == u"T") {
+            t = &bol.CriarTituloNaLista();
+            t->SeuNumero = posicao(l, 106, 25).toString();
+            t->NumeroDocumento = posicao(l, 59, 15).toString();
+            t->setCarteira(posicao(l, opcoes.posCarteira, opcoes.tamCarteira).toString());
+            if (opcoes.caracteristica) {
+                static const TVORaCaracTitulo kCarac[] = {tcSimples, tcVinculada, tcCaucionada, tcDescontada, tcVendor};
+                const int n = lerCodigoRetorno(posicao(l, 58, 1), i + 1, "Caracteristica", 58, b.Nome);
+                if (n >= 1 && n <= 5)
+                    t->CaracTitulo = kCarac[n - 1];
+            }
+            t->setVencimento(data240(posicao(l, 74, 8)));
+            t->setValorDocumento(lerValor(posicao(l, 82, 15)));
+            t->ValorDespesaCobranca = lerValor(posicao(l, 199, 15));
+            t->setNossoNumero(posicao(l, 38, 11).toString());
+            t->OcorrenciaOriginal.Tipo =
+                b.CodOcorrenciaToTipo(lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, b.Nome));
+            for (int p = 214; p <= 222; p += 2) {
+                const QString m = posicao(l, p, 2).toString();
+                if (m.trimmed().isEmpty() || (m == QLatin1String("00") && !opcoes.motivoZeroConta))
+                    continue;
+                t->MotivoRejeicaoComando.append(m);
+                t->DescricaoMotivoRejeicaoComando.append(opcoes.textoMotivo(t->OcorrenciaOriginal.Tipo, m));
+            }
+        } else if (t) {
+            t->ValorMoraJuros = lerValor(posicao(l, 18, 15));
+            t->ValorDesconto = lerValor(posicao(l, 33, 15));
+            t->ValorAbatimento = lerValor(posicao(l, 48, 15));
+            t->ValorIOF = lerValor(posicao(l, 63, 15));
+            t->ValorRecebido = lerValor(posicao(l, 78, 15));
+            t->ValorOutrasDespesas = lerValor(posicao(l, 108, 15));
+            t->ValorOutrosCreditos = lerValor(posicao(l, 123, 15));
+            if (const QDate d = data240(posicao(l, 138, 8)); d.isValid())
+                t->DataOcorrencia = d;
+            if (const QDate d = data240(posicao(l, 146, 8)); d.isValid())
+                t->DataCredito = d;
+        }
+    }
+}
+
+} // namespace familia_cresol
+
+// ---------------------------------------------------------------- Cresol SC/RS
+
+TVORaBancoCresolSCRS::TVORaBancoCresolSCRS(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+{
+    Digito = 2;
+    Nome = QStringLiteral("Bradesco");
+    Numero = 237;
+    NumeroCorrespondente = 133;
+    TamanhoMaximoNossoNum = 11;
+    TamanhoAgencia = 5;
+    TamanhoConta = 7;
+    TamanhoCarteira = 2;
+}
+
+QString TVORaBancoCresolSCRS::CalcularDigitoVerificador(const TVORaTitulo& t)
+{
+    return familia_cresol::digitoNossoNumero(t.Carteira(), t.NossoNumero());
+}
+
+QString TVORaBancoCresolSCRS::DefineCampoLivreCodigoBarras(const TVORaTitulo& t) { return familia_cresol::campoLivre(*this, t, true); }
+
+QString TVORaBancoCresolSCRS::MontarCampoNossoNumero(const TVORaTitulo& t)
+{
+    return t.Carteira() + u'/' + t.NossoNumero() + u'-' + CalcularDigitoVerificador(t);
+}
+
+QString TVORaBancoCresolSCRS::MontarCampoCodigoCedente(const TVORaTitulo&)
+{
+    const TVORaCedente& c = Cedente();
+    return numeroCom(paraInteiro(c.Agencia()), 4) + u'-' + c.AgenciaDigito + u'/' + c.Conta() + u'-' + c.ContaDigito;
+}
+
+QString TVORaBancoCresolSCRS::EspecieCnab400(const QString& especie)
+{
+    static const std::pair<const char*, const char*> kEspecies[] = {
+        {"CH", "01"}, {"DM", "02"}, {"DS", "04"}, {"DR", "06"}, {"LC", "07"}, {"NP", "12"}, {"RC", "17"}, {"ND", "19"},
+        {"WR", "26"}, {"DE", "27"}, {"DAM", "28"}, {"DU", "29"}, {"EC", "30"}, {"OU", "99"},
+    };
+    const QString e = especie.trimmed();
+    for (const auto& [sigla, codigo] : kEspecies)
+        if (e == QLatin1StringView(sigla))
+            return QLatin1StringView(codigo).toString();
+    return especie.left(2);
+}
+
+void TVORaBancoCresolSCRS::GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa)
+{
+    const TVORaCedente& c = Cedente();
+    familia_cresol::gerarHeader400(*this, NumeroRemessa, ARemessa, c.Convenio, padEsquerda(c.Nome.left(30), 30, u' '),
+                                   Nome, QString());
+}
+
+void TVORaBancoCresolSCRS::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
+{
+    // A fixed fine is an amount: written as its percentage of the face value.
+    double percentual = t.PercentualMulta;
+    if (t.MultaValorFixo)
+        percentual = t.ValorDocumento() > Currency() ? t.PercentualMulta / t.ValorDocumento().toDouble() * 100.0 : 0.0;
+    const TVORaSacado& s = t.Sacado;
+    familia_cresol::Detalhe400 d;
+    d.multaPercentual = percentualX100(percentual);
+    d.uso094 = QStringLiteral("            2");
+    d.especie = EspecieCnab400(t.EspecieDoc);
+    d.iof = centavos(t.ValorIOF);
+    d.iof = padEsquerda(d.iof, 13);
+    d.endereco = s.Logradouro + u' ' + s.Numero + u' ' + s.Bairro + u' ' + s.Cidade + u' ' + s.UF;
+    familia_cresol::gerarDetalhe400(*this, t, ARemessa, d);
+    QString nn, dv;
+    familia_cresol::nossoNumeroDoDetalhe(*this, t, nn, dv);
+    const QString m = familia_cresol::mensagem400(*this, t, static_cast<int>(ARemessa.size()) - 1, 1,
+                                                  familia_cresol::meioMensagemZerado(), nn, dv);
+    if (!m.isEmpty())
+        ARemessa.append(maiusculasAscii(m));
+}
+
+QString TVORaBancoCresolSCRS::GerarRegistroTransacao240(TVORaTitulo&)
+{
+    throw Erro(QStringLiteral("CNAB 240 não implementado para esse Banco!"));
+}
+
+void TVORaBancoCresolSCRS::LerRetorno400(const QStringList& ARetorno)
+{
+    familia_cresol::Retorno400 r;
+    r.codigoEmpresa = soDigitos(Cedente().Convenio);
+    familia_cresol::lerRetorno400(*this, ARetorno, r);
+}
+
+// ---------------------------------------------------------------- Cresol (133)
+
+const LayoutRegistro& TVORaBancoCresol::LayoutSegmentoP()
+{
+    static const LayoutRegistro l("Cresol - segmento P", 240, {
+        {1, 3, F::N, "Banco"},             {4, 4, F::Literal, "0001"},       {8, 1, F::Literal, "3"},
+        {9, 5, F::N, "Sequencia"},         {14, 1, F::Literal, "P"},         {15, 1, F::Brancos, ""},
+        {16, 2, F::N, "Movimento"},        {18, 5, F::N, "Agencia"},         {23, 1, F::Literal, "0"},
+        {24, 12, F::N, "Conta"},           {36, 1, F::A, "DigitoConta"},     {37, 1, F::Brancos, ""},
+        {38, 8, F::Zeros, ""},             {46, 12, F::A, "NossoNumero"},    {58, 1, F::A, "Carteira"},
+        {59, 2, F::Literal, "00"},         {61, 1, F::A, "Emissao"},         {62, 1, F::A, "Distribuicao"},
+        {63, 15, F::T, "NumeroDocumento"}, {78, 8, F::N, "Vencimento"},      {86, 15, F::N, "Valor"},
+        {101, 5, F::Zeros, ""},            {106, 1, F::Brancos, ""},         {107, 2, F::N, "Especie"},
+        {109, 1, F::A, "Aceite"},          {110, 8, F::N, "DataDocumento"},  {118, 1, F::A, "CodigoMora"},
+        {119, 8, F::N, "DataMora"},        {127, 15, F::N, "ValorMora"},     {142, 1, F::A, "CodigoDesconto"},
+        {143, 8, F::N, "DataDesconto"},    {151, 15, F::N, "ValorDesconto"}, {166, 15, F::N, "ValorIOF"},
+        {181, 15, F::N, "ValorAbatimento"}, {196, 25, F::T, "SeuNumero"},    {221, 1, F::A, "CodigoProtesto"},
+        {222, 2, F::N, "DiasProtesto"},    {224, 1, F::Literal, "0"},        {225, 3, F::Brancos, ""},
+        {228, 2, F::Literal, "09"},        {230, 11, F::Zeros, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoCresol::LayoutSegmentoQ()
+{
+    static const LayoutRegistro l("Cresol - segmento Q", 240, {
+        {1, 3, F::N, "Banco"},          {4, 4, F::Literal, "0001"},     {8, 1, F::Literal, "3"},
+        {9, 5, F::N, "Sequencia"},      {14, 1, F::Literal, "Q"},       {15, 1, F::Brancos, ""},
+        {16, 2, F::N, "Movimento"},     {18, 1, F::A, "TipoInscricao"}, {19, 15, F::N, "CNPJCPF"},
+        {34, 40, F::T, "NomeSacado"},   {74, 40, F::T, "Endereco"},     {114, 15, F::T, "Bairro"},
+        {129, 8, F::N, "CEP"},          {137, 15, F::T, "Cidade"},      {152, 2, F::A, "UF"},
+        {154, 1, F::Literal, "0"},      {155, 15, F::Zeros, ""},        {170, 40, F::Brancos, ""},
+        {210, 3, F::Literal, "000"},    {213, 28, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoCresol::LayoutSegmentoR()
+{
+    static const LayoutRegistro l("Cresol - segmento R", 240, {
+        {1, 3, F::N, "Banco"},            {4, 4, F::Literal, "0001"},       {8, 1, F::Literal, "3"},
+        {9, 5, F::N, "Sequencia"},        {14, 1, F::Literal, "R"},         {15, 1, F::Brancos, ""},
+        {16, 2, F::N, "Movimento"},       {18, 1, F::A, "TipoDesconto2"},   {19, 8, F::N, "DataDesconto2"},
+        {27, 15, F::N, "ValorDesconto2"}, {42, 1, F::A, "TipoDesconto3"},   {43, 8, F::N, "DataDesconto3"},
+        {51, 15, F::N, "ValorDesconto3"}, {66, 1, F::A, "CodigoMulta"},     {67, 8, F::N, "DataMulta"},
+        {75, 15, F::N, "ValorMulta"},     {90, 110, F::Brancos, ""},        {200, 8, F::Zeros, ""},
+        {208, 3, F::Literal, "000"},      {211, 5, F::Zeros, ""},           {216, 1, F::Brancos, ""},
+        {217, 12, F::Zeros, ""},          {229, 2, F::Brancos, ""},         {231, 1, F::Literal, "0"},
+        {232, 9, F::Brancos, ""},
+    });
+    return l;
+}
+
+TVORaBancoCresol::TVORaBancoCresol(TVORaBanco* AOwner) : TVORaBancoCresolSCRS(AOwner)
+{
+    Nome = QStringLiteral("Cresol");
+    Numero = 133;
+    Digito = 3;
+    CodigosMoraAceitos = QStringLiteral("012");
+    NumeroCorrespondente = 0;
+    LayoutVersaoArquivo = 84;
+    LayoutVersaoLote = 42;
+}
+
+QString TVORaBancoCresol::DefineCodigoMulta(const TVORaTitulo& t)
+{
+    return t.PercentualMulta > 0 ? QStringLiteral("2") : QStringLiteral("1");
+}
+
+int TVORaBancoCresol::DefinePosicaoNossoNumeroRetorno() { return Boleto().LayoutRemessa == c240 ? 38 : 71; }
+
+QString TVORaBancoCresol::MontarCampoNossoNumero(const TVORaTitulo& t)
+{
+    return t.NossoNumero() + u'-' + CalcularDigitoVerificador(t);
+}
+
+QString TVORaBancoCresol::GerarRegistroTransacao240(TVORaTitulo& t)
+{
+    const TVORaCedente& c = Cedente();
+    const TVORaSacado& s = t.Sacado;
+    const QString campoNosso =
+        paraInteiro(t.NossoNumero()) == 0 ? t.NossoNumero() : MontarCampoNossoNumero(t).remove(u'-');
+    QString movimento = QStringLiteral("01");
+    switch (t.OcorrenciaOriginal.Tipo) {
+    case toRemessaBaixar: movimento = QStringLiteral("02"); break;
+    case toRemessaConcederAbatimento: movimento = QStringLiteral("04"); break;
+    case toRemessaCancelarAbatimento: movimento = QStringLiteral("05"); break;
+    case toRemessaAlterarVencimento: movimento = QStringLiteral("06"); break;
+    case toRemessaProtestar: movimento = QStringLiteral("09"); break;
+    case toRemessaCancelarInstrucaoProtestoBaixa: movimento = QStringLiteral("10"); break;
+    case toRemessaCancelarInstrucaoProtesto: movimento = QStringLiteral("11"); break;
+    default: break;
+    }
+    const char* emissao = nullptr;
+    switch (c.ResponEmissao) {
+    case tbCliEmite: emissao = "2"; break;
+    case tbBancoEmite: emissao = "1"; break;
+    case tbBancoReemite: emissao = "3"; break;
+    case tbBancoNaoReemite: emissao = "4"; break;
+    case tbBancoPreEmite: break;
+    }
+    // The bank names no code for a slip it pre-issues: segment P would be a column short.
+    if (!emissao)
+        recusarSemCodigo(Nome, "ResponEmissao", "tbBancoPreEmite");
+    t.Sacado.Pessoa = soDigitos(s.CNPJCPF).size() < 12 ? pFisica : pJuridica;
+    static const std::pair<const char*, const char*> kEspecies[] = {
+        {"CH", "01"}, {"DM", "02"}, {"DMI", "02"}, {"DS", "04"}, {"DSI", "04"}, {"DR", "06"},
+        {"LC", "07"}, {"NP", "12"}, {"RC", "17"},  {"ND", "19"}, {"BDP", "32"},
+    };
+    QString especie = QStringLiteral("99");
+    for (const auto& [sigla, codigo] : kEspecies)
+        if (t.EspecieDoc == QLatin1StringView(sigla))
+            especie = QLatin1StringView(codigo).toString();
+    if (t.CodigoMora().isEmpty() && t.ValorMoraJuros > Currency()) {
+        if (t.CodigoMoraJuros == cjValorDia)
+            t.setCodigoMora(QStringLiteral("1"));
+        else if (t.CodigoMoraJuros == cjTaxaMensal)
+            t.setCodigoMora(QStringLiteral("2"));
+        else
+            throw Erro(QStringLiteral("Informar CodigoMoraJuros (cjValordia/cjTaxaMensal) !"));
+    }
+    const bool protesto = t.DiasDeProtesto() > 0;
+    const auto data8Se = [](bool condicao, const QDate& d) { return condicao && d.isValid() ? data8(d) : QStringLiteral("0"); };
+    const auto inicio = [&](Registro& r) {
+        r.set("Banco", Numero).set("Sequencia", ++QtdRegsLote).set("Movimento", movimento);
+    };
+
+    Registro p(LayoutSegmentoP());
+    inicio(p);
+    p.set("Agencia", soDigitos(c.Agencia()))
+        .set("Conta", soDigitos(c.Conta()))
+        .set("DigitoConta", padEsquerda(c.ContaDigito, 1).left(1))
+        .set("NossoNumero", padEsquerda(campoNosso, 12))
+        .set("Carteira", padDireita(t.Carteira().left(1), 1))
+        .set("Emissao", emissao)
+        .set("Distribuicao", t.CarteiraEnvio == tceCedente ? "2" : "1")
+        .set("NumeroDocumento", t.NumeroDocumento)
+        .set("Vencimento", data8(t.Vencimento()))
+        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Especie", especie)
+        .set("Aceite", t.Aceite == atSim ? "A" : "N")
+        .set("DataDocumento", data8(t.DataDocumento))
+        .set("CodigoMora", t.CodigoMora().isEmpty() ? QStringLiteral("0") : t.CodigoMora().left(1))
+        .set("DataMora", data8Se(t.ValorMoraJuros > Currency(), t.DataMoraJuros))
+        .set("ValorMora", centavos(t.ValorMoraJuros))
+        .set("CodigoDesconto", TipoDescontoToString(t.TipoDesconto))
+        .set("DataDesconto", data8Se(t.ValorDesconto > Currency(), t.DataDesconto))
+        .set("ValorDesconto", t.ValorDesconto > Currency() ? centavos(t.ValorDesconto) : QStringLiteral("0"))
+        .set("ValorIOF", centavos(t.ValorIOF))
+        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("SeuNumero", t.SeuNumero)
+        .set("CodigoProtesto", protesto ? "1" : "3")
+        .set("DiasProtesto", protesto ? t.DiasDeProtesto() : 0);
+
+    Registro q(LayoutSegmentoQ());
+    inicio(q);
+    q.set("TipoInscricao", t.Sacado.Pessoa == pFisica ? "1" : "2")
+        .set("CNPJCPF", soDigitos(s.CNPJCPF))
+        .set("NomeSacado", s.NomeSacado)
+        .set("Endereco", s.Logradouro + u' ' + s.Numero + u' ' + s.Complemento)
+        .set("Bairro", s.Bairro)
+        .set("CEP", cep8(s.CEP))
+        .set("Cidade", s.Cidade)
+        .set("UF", s.UF);
+    QString segmentos = p.montar() + u'\n' + q.montar();
+
+    const bool desconto2 = t.TipoDesconto2 != tdNaoConcederDesconto;
+    const bool desconto3 = t.TipoDesconto3 != tdNaoConcederDesconto;
+    if (desconto2 || desconto3 || t.PercentualMulta > 0) {
+        const bool multa = t.PercentualMulta > 0;
+        Registro r(LayoutSegmentoR());
+        inicio(r);
+        r.set("TipoDesconto2", TipoDescontoToString(t.TipoDesconto2))
+            .set("DataDesconto2", data8Se(desconto2, t.DataDesconto2))
+            .set("ValorDesconto2", desconto2 && t.ValorDesconto2 > Currency() ? centavos(t.ValorDesconto2) : QStringLiteral("0"))
+            .set("TipoDesconto3", TipoDescontoToString(t.TipoDesconto3))
+            .set("DataDesconto3", data8Se(desconto3, t.DataDesconto3))
+            .set("ValorDesconto3", desconto3 && t.ValorDesconto3 > Currency() ? centavos(t.ValorDesconto3) : QStringLiteral("0"))
+            .set("CodigoMulta", DefineCodigoMulta(t))
+            .set("DataMulta", multa ? (t.DataMulta.isValid() ? data8(t.DataMulta) : data8(t.Vencimento().addDays(1)))
+                                    : QStringLiteral("0"))
+            .set("ValorMulta", multa ? percentualX100(t.PercentualMulta) : QStringLiteral("0"));
+        segmentos += u'\n' + r.montar();
+    }
+    return segmentos;
+}
+
+void TVORaBancoCresol::LerRetorno240(const QStringList& ARetorno)
+{
+    TVORaBoleto& b = Boleto();
+    const QString& h = ARetorno.first();
+    ConferirBancoRetorno(posicao(h, 1, 3));
+    b.DataArquivo = lerData8(posicao(h, 144, 8));
+    b.NumeroArquivo = static_cast<int>(paraInteiro(posicao(h, 158, 6)));
+    const QString cnpj = soDigitos(posicao(h, 19, 14));
+    ValidarDadosRetorno(QString(), QString(), cnpj);
+    if (b.LeCedenteRetorno) {
+        TVORaCedente& c = b.Cedente;
+        c.Nome = posicao(h, 73, 30).trimmed().toString();
+        try {
+            c.setCNPJCPF(cnpj);
+        } catch (const Erro&) {
+        }
+        c.Convenio = posicao(h, 33, 20).trimmed().toString();
+        c.setAgencia(posicao(h, 53, 5).trimmed().toString());
+        c.AgenciaDigito = posicao(h, 58, 1).trimmed().toString();
+        c.setConta(posicao(h, 59, 12).trimmed().toString());
+        c.ContaDigito = posicao(h, 71, 1).trimmed().toString();
+        c.TipoInscricao = paraInteiro(posicao(h, 18, 1)) == 1 ? pFisica : pJuridica;
+    }
+    familia_cresol::Retorno240 r;
+    // The reasons of a CNAB 240 return are named from the same table as those of CNAB 400.
+    r.textoMotivo = [this](TVORaTipoOcorrencia tipo, const QString& m) { return CodMotivoRejeicaoToDescricao(tipo, m); };
+    familia_cresol::lerRetorno240(*this, ARetorno, r);
+}
+
+} // namespace quorel::bancos
