@@ -165,6 +165,8 @@ inline QByteArray retorno240DaRemessa(const QStringList& remessa, const LayoutRe
     r.append(linhaCom(240, {{1, banco + QStringLiteral("00015")}}));
     r.append(linhaCom(240, {{1, banco + QStringLiteral("99999")}}));
     return arquivoDe(r);
+}
+
 // The characters of a fixed-width line at a 1-based position; a run of blanks.
 inline QString em(const QString& linha, int inicio, int tamanho) { return linha.mid(inicio - 1, tamanho); }
 inline QString brancos(int n) { return QString(n, u' '); }
