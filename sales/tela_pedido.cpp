@@ -72,7 +72,7 @@ TfrmFichaPedido::TfrmFichaPedido(TDados& dados, Dialogos& dialogos, Currency tot
     setWindowTitle(QStringLiteral("Ficha de Cliente | Parcelas"));
     auto* raiz = new QVBoxLayout(this);
     auto* topo = new QHBoxLayout;
-    m_total = new QLineEdit(m_logica.total().toString(2));
+    m_total = new QLineEdit(m_logica.total().toStringBR(2));
     m_total->setReadOnly(true);
     m_total->setFocusPolicy(Qt::NoFocus);
     m_parcelas = campoNumero();
@@ -421,7 +421,7 @@ void TfrmCadPedido::carregar()
         titulos << QString::fromUtf8(c.titulo);
     m_grade->setHorizontalHeaderLabels(titulos);
     for (int i = 0; i < m_colunas.size(); ++i)
-        m_grade->setColumnWidth(i, m_colunas[i].campo == CampoItem::Produto ? 230 : 72);
+        m_grade->setColumnWidth(i, m_colunas[i].campo == CampoItem::Produto ? 230 : m_colunas[i].campo == CampoItem::Preco ? 86 : 72);
     // Salt orders open on the billing address, seed orders on the delivery address.
     m_paginas->setCurrentIndex(sal ? 1 : 0);
     const bool editavel = m_logica.editavel();
