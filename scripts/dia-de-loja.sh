@@ -40,6 +40,11 @@ if [ -n "${QUOREL_DIA_EXIGE_SERVIDOR:-}" ] && [ -z "${QUOREL_TEST_FB_SERVER:-}" 
   exit 77
 fi
 
+# The shop, its server and its terminals keep one clock, Brazil's: a terminal on another zone than
+# the server would find, between midnight in one and midnight in the other, its cash session "not
+# of today".
+export TZ=America/Sao_Paulo
+
 BUILD="${QUOREL_BUILD_DIR:-$ROOT/build}"
 BIN="$BUILD/bin/quorel_dia_de_loja"
 SHARED="${QUOREL_SHARED:-$ROOT/../shared}"
@@ -131,7 +136,7 @@ preparar_servidor() {
     | FIREBIRD="$FBROOT" FIREBIRD_LOCK="$FBROOT/lock" isql-fb -q -user SYSDBA "$FBROOT/u.fdb" >/dev/null 2>&1
 }
 iniciar_servidor() {
-  TZ=America/Sao_Paulo FIREBIRD="$FBROOT" FIREBIRD_LOCK="$FBROOT/lock" setsid /usr/sbin/firebird >>"$FBROOT/log" 2>&1 &
+  FIREBIRD="$FBROOT" FIREBIRD_LOCK="$FBROOT/lock" setsid /usr/sbin/firebird >>"$FBROOT/log" 2>&1 &
   SERVIDOR_PID=$!
   local i
   for i in $(seq 1 200); do
