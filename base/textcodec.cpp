@@ -6,6 +6,10 @@
 #include <memory>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quorel {
 namespace {
 
@@ -204,12 +208,16 @@ QByteArray codificarUmByte(const Pagina& p, const QString& texto)
     char* out = r.data();
     const char16_t* in = reinterpret_cast<const char16_t*>(texto.constData());
     const auto& rev = *p.reverso;
+    qsizetype i = 0;
     qsizetype k = 0;
-    for (qsizetype i = 0; i < n; ++i) {
+    for (;;) {
+        const qsizetype ascii = estreitarAscii(in + i, n - i, out + k);
+        i += ascii;
+        k += ascii;
+        if (i >= n)
+            break;
         const char16_t u = in[i];
-        if (u < 0x80) {
-            out[k++] = static_cast<char>(u);
-        } else if (QChar::isHighSurrogate(u)) {
+        if (QChar::isHighSurrogate(u)) {
             // one '?' for the whole pair (a lone high surrogate also gives one '?')
             if (i + 1 < n && QChar::isLowSurrogate(in[i + 1]))
                 ++i;
@@ -217,6 +225,7 @@ QByteArray codificarUmByte(const Pagina& p, const QString& texto)
         } else {
             out[k++] = rev[u]; // '?' when unmapped (lone low surrogates included)
         }
+        ++i;
     }
     r.truncate(k);
     return r;
@@ -228,8 +237,15 @@ QString decodificarUmByte(const Pagina& p, const QByteArray& bytes)
     QString r(n, Qt::Uninitialized);
     QChar* out = r.data();
     const unsigned char* in = reinterpret_cast<const unsigned char*>(bytes.constData());
-    for (qsizetype i = 0; i < n; ++i)
-        out[i] = p.decodif[in[i]];
+    qsizetype i = 0;
+    while (i < n) {
+        // Bytes below 0x80 are ASCII in every page of the table.
+        i += alargarAscii(bytes.constData() + i, n - i, reinterpret_cast<char16_t*>(out) + i);
+        if (i < n) {
+            out[i] = p.decodif[in[i]];
+            ++i;
+        }
+    }
     return r;
 }
 
@@ -306,6 +322,44 @@ QByteArray paraAnsi(const QString& texto)
 QString deAnsi(const QByteArray& bytes)
 {
     return decodificarUmByte(paginas().cp1252, bytes);
+}
+
+qsizetype estreitarAscii(const char16_t* in, qsizetype n, char* out)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i naoAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 8));
+        const __m128i altos = _mm_and_si128(_mm_or_si128(a, b), naoAscii);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(altos, zero)) != 0xFFFF)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
+    }
+#endif
+    for (; i < n && in[i] < 0x80; ++i)
+        out[i] = static_cast<char>(in[i]);
+    return i;
+}
+
+qsizetype alargarAscii(const char* in, qsizetype n, char16_t* out)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        if (_mm_movemask_epi8(v) != 0)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(v, zero));
+    }
+#endif
+    for (; i < n && static_cast<unsigned char>(in[i]) < 0x80; ++i)
+        out[i] = static_cast<char16_t>(static_cast<unsigned char>(in[i]));
+    return i;
 }
 
 bool codificacaoConhecida(const char* nomeCodificacao)

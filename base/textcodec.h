@@ -33,6 +33,13 @@ QString decodificar(const QByteArray& bytes, const char* nomeCodificacao);
 QByteArray paraAnsi(const QString& texto);
 QString deAnsi(const QByteArray& bytes);
 
+// The leading ASCII characters of a text as bytes, up to the first that is not ASCII: how many
+// were written to out. Sixteen at a time: what the program writes to files is almost all ASCII,
+// and a remittance or a tax file is millions of characters.
+qsizetype estreitarAscii(const char16_t* in, qsizetype n, char* out);
+// The leading ASCII bytes as UTF-16 units, up to the first byte that is not ASCII.
+qsizetype alargarAscii(const char* in, qsizetype n, char16_t* out);
+
 // True when the name is one of the names above.
 bool codificacaoConhecida(const char* nomeCodificacao);
 

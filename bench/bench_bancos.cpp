@@ -2,6 +2,7 @@
 // shop sees once a day), bar code and digitable line of one title, a CNAB 240 remittance of
 // 10,000 titles and the reading of a return of 10,000 titles (Banco do Brasil); then one table
 // over the other banks and their layouts: remittance and return of 10,000 titles each.
+#include "base/fusohorario.h"
 #include "base/memoria.h"
 #include "finance/banks/banco.h"
 #include "finance/banks/bancobrasil.h"
@@ -416,6 +417,8 @@ const bool kRegistrados = [] {
 // heap in the process, so every row measures the engine in the state a long-running program has.
 int main(int argc, char** argv)
 {
+    // The zone read once, as the program's start does.
+    fixarFusoHorario();
     mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
     benchmark::Initialize(&argc, argv);

@@ -16,6 +16,7 @@
 #include "base/errors.h"
 #include "bookkeeping/app/ibpt_tela.h"
 #include "base/home.h"
+#include "base/fusohorario.h"
 #include "base/memoria.h"
 #include "db/bancoini.h"
 #include "db/conexao.h"
@@ -169,6 +170,7 @@ bool pararNoLogin(TDados& dados, Dialogos& dialogos, QWidget* pai)
 int main(int argc, char** argv)
 {
     prepararMemoria();
+    fixarFusoHorario();
     tratarTermino();
     QStringList args;
     for (int i = 0; i < argc; ++i)

@@ -197,3 +197,31 @@ TEST(TextCodec, ThreadSafeFirstUse)
     }
     EXPECT_EQ(erros.load(), 0);
 }
+
+// Long texts go through the sixteen-at-a-time path for their ASCII runs: a character that is not
+// ASCII at every position around the block edges (first, last, across two blocks, in the tail)
+// must come out as iconv writes it, in both directions, with nothing shifted.
+TEST(TextCodec, NonAsciiAtEveryPositionOfALongText)
+{
+    iconv_t para = iconv_open("CP1252", "UTF-16LE");
+    ASSERT_NE(para, reinterpret_cast<iconv_t>(-1));
+    const QString base = QStringLiteral("REMESSA 0001 CNAB PAGADOR RUA DAS FLORES 123 SAO PAULO");
+    for (const QChar especial : {QChar(u'Ç'), QChar(u'é'), QChar(u'€')}) {
+        for (int pos = 0; pos < base.size(); ++pos) {
+            QString texto = base;
+            texto[pos] = especial;
+            QByteArray esperado(texto.size(), '\0');
+            char* pin = reinterpret_cast<char*>(const_cast<QChar*>(texto.constData()));
+            char* pout = esperado.data();
+            size_t nin = static_cast<size_t>(texto.size()) * 2, nout = static_cast<size_t>(esperado.size());
+            iconv(para, nullptr, nullptr, nullptr, nullptr);
+            ASSERT_NE(iconv(para, &pin, &nin, &pout, &nout), static_cast<size_t>(-1));
+            EXPECT_EQ(paraAnsi(texto), esperado) << "posição " << pos;
+            EXPECT_EQ(deAnsi(esperado), texto) << "posição " << pos;
+        }
+    }
+    iconv_close(para);
+    // A pair outside the BMP in the middle of an ASCII run still gives one '?'.
+    const QString par = QStringLiteral("ABCDEFGHIJKLMNOPQRS") + QString::fromUcs4(U"\U0001F600") + QStringLiteral("TUV");
+    EXPECT_EQ(paraAnsi(par), QByteArray("ABCDEFGHIJKLMNOPQRS?TUV"));
+}

@@ -223,7 +223,7 @@ QString TVORaBancoAmazonia::MontarCodigoBarras(const TVORaTitulo& t)
     QString texto = QStringLiteral("0039") + CalcularFatorVencimento(t.Vencimento()) + valor;
     if (t.Carteira() == kCarteiraAvulsa) {
         texto += c.Agencia() + c.AgenciaDigito + soDigitos(t.NossoNumero()).right(7)
-            + t.Vencimento().toString(QStringLiteral("ddMMyy")) + QStringLiteral("00000000");
+            + dataNoFormato(t.Vencimento(), QLatin1StringView("ddMMyy")) + QStringLiteral("00000000");
     } else {
         texto += padEsquerda(soDigitos(c.Agencia()), TamanhoAgencia) + padEsquerda(soDigitos(c.AgenciaDigito), 1)
             + padEsquerda(soDigitos(c.Convenio), 4)

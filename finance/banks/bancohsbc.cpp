@@ -118,7 +118,7 @@ QString TVORaBancoHSBC::CalcularDigitoVerificador(const TVORaTitulo& t)
                                   "do Nosso Número).")
                        .arg(Cedente().CodigoCedente));
     const qint64 soma = QString(n13 + d1 + u'4').toLongLong() + cedente
-        + (t.Vencimento().isValid() ? t.Vencimento().toString(QStringLiteral("ddMMyy")).toLongLong() : 0);
+        + (t.Vencimento().isValid() ? dataNoFormato(t.Vencimento(), QLatin1StringView("ddMMyy")).toLongLong() : 0);
     return d1 + u'4' + CalcularDigito(QString::number(soma));
 }
 

@@ -817,7 +817,7 @@ TVORaBancoBradescoSICOOB::TVORaBancoBradescoSICOOB(TVORaBanco* AOwner) : TVORaBa
 
 QString TVORaBancoBradescoSICOOB::FormataNossoNumero(const TVORaTitulo& t) const
 {
-    const QString ano = t.DataDocumento.isValid() ? t.DataDocumento.toString(QStringLiteral("yy")) : QStringLiteral("99");
+    const QString ano = t.DataDocumento.isValid() ? dataNoFormato(t.DataDocumento, QLatin1StringView("yy")) : QStringLiteral("99");
     return ano + padEsquerda(Cedente().Convenio, 3).left(3) + t.NossoNumero();
 }
 

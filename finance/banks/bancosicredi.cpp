@@ -15,7 +15,7 @@ namespace quorel::bancos {
 namespace {
 
 QStringView pos(const QString& linha, int inicio, int tamanho) { return posicao(linha, inicio, tamanho); }
-QString ano2(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("yy")) : QStringLiteral("99"); }
+QString ano2(const QDate& d) { return d.isValid() ? dataNoFormato(d, QLatin1StringView("yy")) : QStringLiteral("99"); }
 // A date from 2000 on as "ddmmyy", zeros before (also when not set).
 QString data6Desde2000(const QDate& d) { return d.isValid() && d >= QDate(2000, 1, 1) ? data6(d) : QStringLiteral("000000"); }
 
@@ -32,7 +32,7 @@ QString instrucaoPrazo(const QDate& vencimento, const QDate& data)
 }
 
 QString semAcentos(const QString& s) { return removerAcentos(s); }
-QString data8Invertida(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")); }
+QString data8Invertida(const QDate& d) { return dataNoFormato(d, QLatin1StringView("yyyyMMdd")); }
 bool cnpjValido(const QString& s) { return auxiliar::ValidarCNPJ(s); }
 
 // Species letters of the CNAB 400 detail; the title keeps the letter written.
@@ -174,7 +174,7 @@ QString TVORaBancoSicredi::CalcularNomeArquivoRemessa()
     const QDate hoje = b.agora().date();
     static constexpr char kMeses[] = "123456789OND";
     const QString base = b.DirArqRemessa + u'/' + Cedente().CodigoCedente.left(5) + QChar::fromLatin1(kMeses[hoje.month() - 1])
-        + hoje.toString(QStringLiteral("dd"));
+        + dataNoFormato(hoje, QLatin1StringView("dd"));
     QString nome = base + QStringLiteral(".crm");
     for (int n = 2; QFileInfo::exists(nome); ++n) {
         if (n > 10)

@@ -566,21 +566,16 @@ namespace {
 // accents when asked and take the one-byte code page.
 void acrescentarLinha(QByteArray& saida, QStringView linha, bool semAcentos)
 {
-    const char16_t* p = linha.utf16();
     const qsizetype n = linha.size();
-    qsizetype i = 0;
-    while (i < n && p[i] < 0x80)
-        ++i;
-    if (i == n) {
-        const qsizetype inicio = saida.size();
-        saida.resize(inicio + n + 2);
-        char* out = saida.data() + inicio;
-        for (qsizetype k = 0; k < n; ++k)
-            out[k] = static_cast<char>(p[k]);
+    const qsizetype inicio = saida.size();
+    saida.resize(inicio + n + 2);
+    char* out = saida.data() + inicio;
+    if (estreitarAscii(linha.utf16(), n, out) == n) {
         out[n] = '\r';
         out[n + 1] = '\n';
         return;
     }
+    saida.truncate(inicio);
     const QString texto = semAcentos ? removerAcentos(linha.toString()) : linha.toString();
     saida.append(paraAnsi(texto));
     saida.append("\r\n", 2);

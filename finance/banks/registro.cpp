@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace quorel::bancos {
 
@@ -41,19 +42,71 @@ LayoutRegistro::LayoutRegistro(const char* nome, int largura, std::initializer_l
                        .arg(m_nome)
                        .arg(proxima - 1)
                        .arg(largura));
+    m_unico.assign(m_campos.size(), true);
+    for (std::size_t i = 0; i < m_campos.size(); ++i)
+        for (std::size_t j = i + 1; j < m_campos.size(); ++j)
+            if (std::strcmp(m_campos[i].nome, m_campos[j].nome) == 0)
+                m_unico[i] = m_unico[j] = false;
+    m_modelo = QString(largura, u' ');
+    char16_t* out = reinterpret_cast<char16_t*>(m_modelo.data());
+    for (const Campo& c : m_campos) {
+        char16_t* p = out + (c.inicio - 1);
+        if (c.formato == Formato::Literal)
+            for (int k = 0; k < c.tamanho; ++k)
+                p[k] = static_cast<unsigned char>(c.nome[k]);
+        else if (c.formato == Formato::N || c.formato == Formato::Zeros)
+            std::fill(p, p + c.tamanho, u'0');
+    }
 }
 
-int LayoutRegistro::indice(const char* nome, std::size_t inicio) const
+int LayoutRegistro::procurar(const char* nome, std::size_t inicio) const
 {
     const std::size_t n = m_campos.size();
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t i = (inicio + k) % n;
         const Campo& c = m_campos[i];
         if (c.formato != Formato::Literal && c.formato != Formato::Brancos && c.formato != Formato::Zeros
-            && (c.nome == nome || std::strcmp(c.nome, nome) == 0))
+            && (c.nome == nome || (c.nome[0] == nome[0] && std::strcmp(c.nome, nome) == 0)))
             return static_cast<int>(i);
     }
     return -1;
+}
+
+int LayoutRegistro::indice(const char* nome, std::size_t inicio) const
+{
+    constexpr int kSondagens = 8;
+    const quint64 endereco = reinterpret_cast<quintptr>(nome);
+    const bool cabe = endereco < (quint64(1) << 48);
+    const std::size_t base = static_cast<std::size_t>((endereco * 0x9E3779B97F4A7C15ULL) >> 56);
+    if (cabe) {
+        for (int k = 0; k < kSondagens; ++k) {
+            const quint64 v = m_enderecos[(base + k) % m_enderecos.size()].load(std::memory_order_relaxed);
+            if (v == 0)
+                break;
+            if ((v >> 16) == endereco) {
+                const std::size_t i = v & 0xFFFF;
+                if (std::strcmp(m_campos[i].nome, nome) == 0)
+                    return static_cast<int>(i);
+                break;
+            }
+        }
+    }
+    const int i = procurar(nome, inicio);
+    // Only a name the table holds once: a repeated one is found from the writer's position.
+    if (i >= 0 && cabe && m_unico[static_cast<std::size_t>(i)]) {
+        const quint64 v = (endereco << 16) | static_cast<quint64>(i);
+        for (int k = 0; k < kSondagens; ++k) {
+            std::atomic<quint64>& slot = m_enderecos[(base + k) % m_enderecos.size()];
+            quint64 atual = slot.load(std::memory_order_relaxed);
+            if (atual == 0 && slot.compare_exchange_strong(atual, v, std::memory_order_relaxed))
+                break;
+            if ((atual >> 16) == endereco) {
+                slot.store(v, std::memory_order_relaxed); // the address now holds another name
+                break;
+            }
+        }
+    }
+    return i;
 }
 
 const Campo& LayoutRegistro::campo(const char* nome) const
@@ -72,71 +125,110 @@ QStringView LayoutRegistro::ler(QStringView linha, const char* nome) const
     return linha.mid(c.inicio - 1, c.tamanho);
 }
 
-Registro::Registro(const LayoutRegistro& layout) : m_layout(layout), m_valores(layout.campos().size()) {}
+Registro::Registro(const LayoutRegistro& layout) : m_layout(layout), m_linha(layout.modelo())
+{
+    m_linha.detach();
+}
 
-Registro& Registro::set(const char* nome, const QString& valor)
+std::size_t Registro::localizar(const char* nome)
 {
     const int i = m_layout.indice(nome, m_cursor);
     if (i < 0)
         throw Erro(QStringLiteral("Layout \"%1\": campo \"%2\" inexistente.")
                        .arg(m_layout.nome(), QString::fromUtf8(nome)));
-    m_valores[static_cast<std::size_t>(i)] = valor;
     m_cursor = static_cast<std::size_t>(i) + 1;
+    return static_cast<std::size_t>(i);
+}
+
+void Registro::recusar(std::size_t i, QString valor)
+{
+    for (Recusa& r : m_recusas)
+        if (r.campo == i) {
+            r.valor = std::move(valor);
+            return;
+        }
+    m_recusas.push_back({i, std::move(valor)});
+}
+
+template <typename Char>
+void Registro::escrever(std::size_t i, const Char* src, qsizetype n)
+{
+    const Campo& c = m_layout.campos()[i];
+    if (n > c.tamanho) {
+        if (c.formato != Formato::T) {
+            // Written as the unset field would be, and refused when the line is asked for.
+            if constexpr (std::is_same_v<Char, char>)
+                recusar(i, QString::fromLatin1(src, n));
+            else
+                recusar(i, QString(reinterpret_cast<const QChar*>(src), n));
+            n = 0;
+        } else {
+            n = c.tamanho;
+        }
+    } else if (!m_recusas.empty()) {
+        std::erase_if(m_recusas, [i](const Recusa& r) { return r.campo == i; });
+    }
+    char16_t* p = reinterpret_cast<char16_t*>(m_linha.data()) + (c.inicio - 1);
+    const qsizetype falta = c.tamanho - n;
+    switch (c.formato) {
+    case Formato::N:
+        std::fill(p, p + falta, u'0');
+        std::copy(src, src + n, p + falta);
+        break;
+    case Formato::R:
+        std::fill(p, p + falta, u' ');
+        std::copy(src, src + n, p + falta);
+        break;
+    default:
+        std::copy(src, src + n, p);
+        std::fill(p + n, p + c.tamanho, u' ');
+        break;
+    }
+}
+
+Registro& Registro::set(const char* nome, QStringView valor)
+{
+    escrever(localizar(nome), valor.utf16(), valor.size());
+    return *this;
+}
+
+Registro& Registro::set(const char* nome, const char* valor)
+{
+    escrever(localizar(nome), valor, static_cast<qsizetype>(std::strlen(valor)));
+    return *this;
+}
+
+Registro& Registro::set(const char* nome, qint64 valor)
+{
+    // The digits straight into the line, with no text in between.
+    char digitos[24];
+    char* fim = digitos + sizeof digitos;
+    char* p = fim;
+    const bool negativo = valor < 0;
+    quint64 v = negativo ? 0 - static_cast<quint64>(valor) : static_cast<quint64>(valor);
+    do {
+        *--p = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (negativo)
+        *--p = '-';
+    escrever(localizar(nome), p, fim - p);
     return *this;
 }
 
 QString Registro::montar() const
 {
-    // One allocation: the line is sized once and every field is written in place.
-    QString linha(m_layout.largura(), Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(linha.data());
-    const auto& campos = m_layout.campos();
-    for (std::size_t i = 0; i < campos.size(); ++i) {
-        const Campo& c = campos[i];
-        char16_t* p = out + (c.inicio - 1);
-        switch (c.formato) {
-        case Formato::Literal:
-            for (int k = 0; k < c.tamanho; ++k)
-                p[k] = static_cast<unsigned char>(c.nome[k]);
-            continue;
-        case Formato::Brancos:
-            std::fill(p, p + c.tamanho, u' ');
-            continue;
-        case Formato::Zeros:
-            std::fill(p, p + c.tamanho, u'0');
-            continue;
-        default:
-            break;
-        }
-        const QString& v = m_valores[i];
-        qsizetype n = v.size();
-        if (c.formato == Formato::T) {
-            n = std::min<qsizetype>(n, c.tamanho);
-        } else if (n > c.tamanho) {
-            throw Erro(QStringLiteral("Registro \"%1\", campo \"%2\" (posições %3): o valor \"%4\" tem %5 "
-                                      "caracteres e o campo só comporta %6.")
-                           .arg(m_layout.nome(), QString::fromUtf8(c.nome), posicoes(c), v)
-                           .arg(v.size())
-                           .arg(c.tamanho));
-        }
-        const char16_t* src = reinterpret_cast<const char16_t*>(v.constData());
-        const qsizetype falta = c.tamanho - n;
-        switch (c.formato) {
-        case Formato::N:
-            std::fill(p, p + falta, u'0');
-            std::copy(src, src + n, p + falta);
-            break;
-        case Formato::R:
-            std::fill(p, p + falta, u' ');
-            std::copy(src, src + n, p + falta);
-            break;
-        default:
-            std::copy(src, src + n, p);
-            std::fill(p + n, p + c.tamanho, u' ');
-            break;
-        }
+    if (!m_recusas.empty()) {
+        const Recusa& r = *std::min_element(m_recusas.begin(), m_recusas.end(),
+                                            [](const Recusa& a, const Recusa& b) { return a.campo < b.campo; });
+        const Campo& c = m_layout.campos()[r.campo];
+        throw Erro(QStringLiteral("Registro \"%1\", campo \"%2\" (posições %3): o valor \"%4\" tem %5 "
+                                  "caracteres e o campo só comporta %6.")
+                       .arg(m_layout.nome(), QString::fromUtf8(c.nome), posicoes(c), r.valor)
+                       .arg(r.valor.size())
+                       .arg(c.tamanho));
     }
-    return linha;
+    return m_linha;
 }
 
 } // namespace quorel::bancos

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
+#include <atomic>
 #include <initializer_list>
 #include <vector>
 
@@ -47,30 +49,59 @@ public:
     // The field's characters in a line (fewer when the line is short).
     QStringView ler(QStringView linha, const char* nome) const;
     QString lerTrim(QStringView linha, const char* nome) const { return ler(linha, nome).trimmed().toString(); }
+    // The record before any field is set: literals in place, "0" in numeric and zero fields,
+    // blanks elsewhere (what an unset field writes).
+    const QString& modelo() const { return m_modelo; }
 
 private:
+    int procurar(const char* nome, std::size_t inicio) const;
+
     QString m_nome;
+    QString m_modelo;
     int m_largura;
     std::vector<Campo> m_campos;
+    std::vector<bool> m_unico; // the field's name appears once in the table
+    // The names writers and readers ask for are literals of their code, each at its own address:
+    // the index found for an address is kept (address and index in one word, so threads need no
+    // lock), and a remittance's hundreds of thousands of lookups compare one text each instead of
+    // scanning the table. A hit is still checked against the name, as an address may be reused.
+    mutable std::array<std::atomic<quint64>, 256> m_enderecos{};
 };
 
 class Registro {
 public:
     explicit Registro(const LayoutRegistro& layout);
 
-    // Unknown names are a programming error and raise at once.
-    Registro& set(const char* nome, const QString& valor);
-    Registro& set(const char* nome, qint64 valor) { return set(nome, QString::number(valor)); }
-    Registro& set(const char* nome, int valor) { return set(nome, QString::number(valor)); }
-    Registro& set(const char* nome, const char* valor) { return set(nome, QString::fromLatin1(valor)); }
+    // Unknown names are a programming error and raise at once. Each value is written into the
+    // line as it is set (a remittance sets some thirty fields on each of thousands of records:
+    // keeping them as texts until the end cost more than the rest of the record); setting a
+    // field again writes over it.
+    Registro& set(const char* nome, QStringView valor);
+    Registro& set(const char* nome, const QString& valor) { return set(nome, QStringView(valor)); }
+    Registro& set(const char* nome, qint64 valor);
+    Registro& set(const char* nome, int valor) { return set(nome, static_cast<qint64>(valor)); }
+    // Latin-1 text, as the writers' literals are.
+    Registro& set(const char* nome, const char* valor);
 
-    // The line; raises quorel::Erro naming the first field whose value does not fit.
+    // The line; raises quorel::Erro naming the first field (in the table's order) whose value
+    // does not fit.
     QString montar() const;
 
 private:
+    std::size_t localizar(const char* nome);
+    template <typename Char>
+    void escrever(std::size_t i, const Char* valor, qsizetype n);
+    void recusar(std::size_t i, QString valor);
+
+    struct Recusa {
+        std::size_t campo;
+        QString valor;
+    };
+
     const LayoutRegistro& m_layout;
-    std::vector<QString> m_valores;
-    std::size_t m_cursor = 0; // writers set fields mostly in table order
+    QString m_linha;
+    std::size_t m_cursor = 0;      // writers set fields mostly in table order
+    std::vector<Recusa> m_recusas; // values that do not fit, reported by montar()
 };
 
 } // namespace quorel::bancos

@@ -1,14 +1,22 @@
 #include "finance/banks/util.h"
 
+#include <array>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quorel::bancos {
 
 QString soDigitos(QStringView s)
 {
-    QString r;
-    r.reserve(s.size());
-    for (QChar c : s)
+    QString r(s.size(), Qt::Uninitialized);
+    char16_t* p = reinterpret_cast<char16_t*>(r.data());
+    qsizetype k = 0;
+    for (const QChar c : s)
         if (c >= u'0' && c <= u'9')
-            r.append(c);
+            p[k++] = c.unicode();
+    r.truncate(k);
     return r;
 }
 
@@ -35,61 +43,158 @@ qint64 paraInteiro(QStringView s, bool* ok, qint64 padrao)
     return b ? v : padrao;
 }
 
+namespace {
+
+// What each character of U+00A0 to U+00FF (the accented letters of Portuguese and its
+// neighbours) leaves without its marks; built once from the Unicode decompositions.
+const std::array<QString, 96>& semMarcasLatin1()
+{
+    static const std::array<QString, 96> tabela = [] {
+        std::array<QString, 96> t;
+        for (int i = 0; i < 96; ++i) {
+            const QString d = QString(QChar(0xA0 + i)).normalized(QString::NormalizationForm_D);
+            for (QChar x : d)
+                if (x.category() != QChar::Mark_NonSpacing)
+                    t[static_cast<std::size_t>(i)].append(x);
+        }
+        return t;
+    }();
+    return tabela;
+}
+
+} // namespace
+
 QString removerAcentos(const QString& s)
 {
+    // A text with no accent (most names and addresses in a file) is handed back as it is.
+    const char16_t* c = reinterpret_cast<const char16_t*>(s.constData());
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i < n && c[i] < 0x80)
+        ++i;
+    if (i == n)
+        return s;
     QString r;
-    r.reserve(s.size());
-    for (QChar c : s) {
-        if (c.unicode() < 128) {
-            r.append(c);
-            continue;
+    r.reserve(n);
+    r.append(QStringView(c, i));
+    const auto& latin1 = semMarcasLatin1();
+    for (; i < n; ++i) {
+        const char16_t u = c[i];
+        if (u < 0x80) {
+            r.append(QChar(u));
+        } else if (u >= 0xA0 && u <= 0xFF) {
+            r.append(latin1[u - 0xA0]);
+        } else {
+            const QString d = QString(QChar(u)).normalized(QString::NormalizationForm_D);
+            for (QChar x : d)
+                if (x.category() != QChar::Mark_NonSpacing)
+                    r.append(x);
         }
-        const QString d = QString(c).normalized(QString::NormalizationForm_D);
-        for (QChar x : d)
-            if (x.category() != QChar::Mark_NonSpacing)
-                r.append(x);
     }
     return r;
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// The lanes of eight UTF-16 units that hold 'a' to 'z', as all ones.
+inline __m128i minusculas(__m128i c)
+{
+    const __m128i desde = _mm_sub_epi16(c, _mm_set1_epi16('a'));
+    return _mm_cmpeq_epi16(_mm_subs_epu16(desde, _mm_set1_epi16(25)), _mm_setzero_si128());
+}
+#endif
+
+inline bool minuscula(char16_t c) { return static_cast<char16_t>(c - u'a') < 26; }
+
+} // namespace
+
 QString maiusculasAscii(QString s)
 {
-    for (QChar& c : s)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
+    // A record that is upper case already is handed back untouched, with no copy; the others
+    // are changed eight characters at a time.
+    const char16_t* c = reinterpret_cast<const char16_t*>(s.constData());
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8)
+        if (_mm_movemask_epi8(minusculas(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i)))) != 0)
+            break;
+    if (i + 8 > n)
+#endif
+    {
+        while (i < n && !minuscula(c[i]))
+            ++i;
+        if (i == n)
+            return s;
+    }
+    char16_t* p = reinterpret_cast<char16_t*>(s.data());
+#if defined(__SSE2__)
+    const __m128i diferenca = _mm_set1_epi16(32);
+    for (; i + 8 <= n; i += 8) {
+        __m128i* bloco = reinterpret_cast<__m128i*>(p + i);
+        const __m128i v = _mm_loadu_si128(bloco);
+        _mm_storeu_si128(bloco, _mm_sub_epi16(v, _mm_and_si128(minusculas(v), diferenca)));
+    }
+#endif
+    for (; i < n; ++i)
+        if (minuscula(p[i]))
+            p[i] = static_cast<char16_t>(p[i] - 32);
     return s;
+}
+
+QString dataNoFormato(const QDate& d, QLatin1StringView formato)
+{
+    int ano = 0;
+    int mes = 0;
+    int dia = 0;
+    d.getDate(&ano, &mes, &dia); // one calendar conversion, not one per part
+    if (!d.isValid())
+        return {};
+    const char* f = formato.data();
+    const qsizetype n = formato.size();
+    QString r(n, Qt::Uninitialized);
+    char16_t* p = reinterpret_cast<char16_t*>(r.data());
+    const auto digitos = [&p](int v, int quantos) {
+        for (int k = quantos - 1; k >= 0; --k) {
+            p[k] = static_cast<char16_t>(u'0' + v % 10);
+            v /= 10;
+        }
+        p += quantos;
+    };
+    const auto repete = [f, n](qsizetype i, char c, int vezes) {
+        for (int k = 0; k < vezes; ++k)
+            if (i + k >= n || f[i + k] != c)
+                return false;
+        return true;
+    };
+    for (qsizetype i = 0; i < n;) {
+        if (repete(i, 'y', 4)) {
+            digitos(ano, 4);
+            i += 4;
+        } else if (repete(i, 'y', 2)) {
+            digitos(ano % 100, 2);
+            i += 2;
+        } else if (repete(i, 'M', 2)) {
+            digitos(mes, 2);
+            i += 2;
+        } else if (repete(i, 'd', 2)) {
+            digitos(dia, 2);
+            i += 2;
+        } else {
+            *p++ = static_cast<unsigned char>(f[i]);
+            ++i;
+        }
+    }
+    return r;
 }
 
 namespace {
 const QDate kDataZero(1899, 12, 30);
 }
 
-namespace {
-
-// ddmmyy or ddmmyyyy written by hand: the locale machinery behind QDate::toString costs more
-// than the rest of a record.
-QString formatarData(const QDate& data, bool quatro)
-{
-    const QDate d = data.isValid() ? data : kDataZero;
-    const int ano = quatro ? d.year() : d.year() % 100;
-    QString r(quatro ? 8 : 6, Qt::Uninitialized);
-    char16_t* p = reinterpret_cast<char16_t*>(r.data());
-    const auto dois = [&p](int v) {
-        *p++ = static_cast<char16_t>(u'0' + v / 10);
-        *p++ = static_cast<char16_t>(u'0' + v % 10);
-    };
-    dois(d.day());
-    dois(d.month());
-    if (quatro)
-        dois(ano / 100);
-    dois(ano % 100);
-    return r;
-}
-
-} // namespace
-
-QString data6(const QDate& d) { return formatarData(d, false); }
-QString data8(const QDate& d) { return formatarData(d, true); }
+QString data6(const QDate& d) { return dataNoFormato(d.isValid() ? d : kDataZero, QLatin1StringView("ddMMyy")); }
+QString data8(const QDate& d) { return dataNoFormato(d.isValid() ? d : kDataZero, QLatin1StringView("ddMMyyyy")); }
 
 QDate lerData6(QStringView s)
 {

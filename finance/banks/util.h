@@ -29,6 +29,10 @@ QString maiusculasAscii(QString s);
 // which is what the layouts write for a date never set.
 QString data6(const QDate& d);
 QString data8(const QDate& d);
+// The date in a format of "dd", "MM", "yy" and "yyyy" (other characters as they are), as
+// QDate::toString writes it, an empty text for a null date; without the locale machinery, which
+// costs more than the rest of a record on the paths run once per title.
+QString dataNoFormato(const QDate& d, QLatin1StringView formato);
 // Reads "ddmmyy" or "ddmmyyyy"; an unreadable text gives a null date.
 QDate lerData6(QStringView s);
 QDate lerData8(QStringView s);
