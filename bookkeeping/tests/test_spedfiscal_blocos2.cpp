@@ -868,6 +868,28 @@ TEST(SpedFiscalBlocos2, EntradaInvalidaNaoGravaArquivo)
          "(C-C500) Campo FIN_DOCe: TVORaFinalidadeEmissaoDocumentoEletronico com valor inválido."},
         {"frete fora do tipo", [](TVORaSPEDFiscal& s) { s.Bloco_D.RegistroD100New().IND_FRT = static_cast<TVORaIndFrt>(-1); },
          "(D-D100) Campo IND_FRT: TVORaIndFrt com valor inválido."},
+        {"operação do documento referenciado fora do tipo", [](TVORaSPEDFiscal& s) {
+             s.Bloco_C.RegistroC110New();
+             s.Bloco_C.RegistroC113New().IND_OPER = static_cast<TVORaIndOper>(5);
+         },
+         "(C-C113) Campo IND_OPER: TVORaIndOper com valor inválido."},
+        {"estoque fora do tipo no bloco K", [](TVORaSPEDFiscal& s) {
+             s.Bloco_K.RegistroK001New().IND_MOV = TVORaIndMov::imComDados;
+             TRegistroK100& p = s.Bloco_K.RegistroK100New();
+             p.DT_INI = QDate(2026, 11, 1);
+             p.DT_FIN = QDate(2026, 11, 30);
+             TRegistroK200& e = s.Bloco_K.RegistroK200New();
+             e.DT_EST = p.DT_FIN;
+             e.IND_EST = static_cast<TVORaIndEstoque>(7);
+             e.COD_PART = QStringLiteral("F1");
+         },
+         "(K-K200) Campo IND_EST: TVORaIndEstoque com valor inválido."},
+        {"movimento do bem fora do tipo no bloco G", [](TVORaSPEDFiscal& s) {
+             s.Bloco_G.RegistroG001New().IND_MOV = TVORaIndMov::imComDados;
+             s.Bloco_G.RegistroG110New();
+             s.Bloco_G.RegistroG125New().TIPO_MOV = static_cast<TVORaMovimentoBens>(99);
+         },
+         "(G-G125) Campo TIPO_MOV: TVORaMovimentoBens com valor inválido."},
         {"D600 no perfil A", [](TVORaSPEDFiscal& s) { s.Bloco_D.RegistroD600New(); s.Bloco_D.RegistroD610New(); },
          "O RegistroD600, não deve ser gerado em movimentações de entrada nem saída, no PerfilA"},
     };
