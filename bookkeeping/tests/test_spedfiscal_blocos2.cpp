@@ -572,6 +572,14 @@ TEST(SpedFiscalBlocos2, CamposPorLeiauteEPeriodo)
         EXPECT_EQ(m.s.Bloco_D.RegistroD001.RegistroD750.Count(), restantes);
         m.s.CancelaGeracao();
     }
+    // Alone under an older layout they open no block with data: nothing of them would follow.
+    Mes antigo(V::vlVersao115);
+    antigo.s.Bloco_D.RegistroD700New().COD_MOD = QStringLiteral("62");
+    antigo.s.Bloco_D.RegistroD750New();
+    EXPECT_EQ(doBloco(antigo.gravar(), u'D'), QStringList({"|D001|1|", "|D990|2|"}));
+    Mes atual;
+    atual.s.Bloco_D.RegistroD750New();
+    EXPECT_EQ(doBloco(atual.gravar(), u'D').value(0), u"|D001|0|");
 }
 
 // One field of one register: codes of the enumerations, widths by period, values emptied by
