@@ -110,10 +110,13 @@ TRegistroD370& TBloco_D::RegistroD370New()
 bool TBloco_D::ComDados() const
 {
     const TRegistroD001& r = RegistroD001;
+    // The electronic communication bills count only where the layout writes them: an older
+    // file holding nothing else says it has no data rather than open an empty block.
+    const bool faturas = m_bloco0.Registro0000.COD_VER >= V::vlVersao116 &&
+                         (!r.RegistroD700.isEmpty() || !r.RegistroD750.isEmpty());
     return r.IND_MOV == TVORaIndMov::imComDados || !r.RegistroD100.isEmpty() || !r.RegistroD300.isEmpty() ||
            !r.RegistroD350.isEmpty() || !r.RegistroD400.isEmpty() || !r.RegistroD500.isEmpty() ||
-           !r.RegistroD600.isEmpty() || !r.RegistroD695.isEmpty() || !r.RegistroD700.isEmpty() ||
-           !r.RegistroD750.isEmpty();
+           !r.RegistroD600.isEmpty() || !r.RegistroD695.isEmpty() || faturas;
 }
 
 void TBloco_D::WriteRegistroD001()

@@ -82,10 +82,11 @@ inline void conferirContagens(const QStringList& linhas, const LeiauteSped* leia
         }
         EXPECT_EQ(l.count(u'|') - 2, leiaute->campos.value(reg)) << "campos de " << l.toStdString();
         const QString pai = leiaute->pai.value(reg);
-        if (!pai.isEmpty())
+        if (!pai.isEmpty()) {
             EXPECT_TRUE(descendeDe(*leiaute, anterior, pai))
                 << "linha " << k + 1 << " (" << reg.toStdString() << ") não segue o seu " << pai.toStdString()
                 << ": vem depois de " << anterior.toStdString();
+        }
         anterior = reg;
     }
 }

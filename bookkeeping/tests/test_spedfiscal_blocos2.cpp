@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -118,6 +119,12 @@ QStringList doRegistro(const QStringList& linhas, const QString& reg)
     for (const QString& l : linhas)
         if (l.startsWith(u'|' + reg + u'|')) r << l;
     return r;
+}
+qsizetype posicao(const QStringList& linhas, const QString& inicio)
+{
+    for (qsizetype i = 0; i < linhas.size(); ++i)
+        if (linhas[i].startsWith(inicio)) return i;
+    return -1;
 }
 QStringList doBloco(const QStringList& linhas, QChar bloco)
 {
@@ -565,6 +572,14 @@ TEST(SpedFiscalBlocos2, CamposPorLeiauteEPeriodo)
         EXPECT_EQ(m.s.Bloco_D.RegistroD001.RegistroD750.Count(), restantes);
         m.s.CancelaGeracao();
     }
+    // Alone under an older layout they open no block with data: nothing of them would follow.
+    Mes antigo(V::vlVersao115);
+    antigo.s.Bloco_D.RegistroD700New().COD_MOD = QStringLiteral("62");
+    antigo.s.Bloco_D.RegistroD750New();
+    EXPECT_EQ(doBloco(antigo.gravar(), u'D'), QStringList({"|D001|1|", "|D990|2|"}));
+    Mes atual;
+    atual.s.Bloco_D.RegistroD750New();
+    EXPECT_EQ(doBloco(atual.gravar(), u'D').value(0), u"|D001|0|");
 }
 
 // One field of one register: codes of the enumerations, widths by period, values emptied by
@@ -620,6 +635,12 @@ TEST(SpedFiscalBlocos2, CodigosLargurasESituacao)
         {"D110 item 7", y2026, [](TVORaSPEDFiscal& s) { s.Bloco_D.RegistroD100New(); s.Bloco_D.RegistroD110New().NUN_ITEM = 7; }, "D110", 1, "007"},
         {"D355 CRO", y2026, [](TVORaSPEDFiscal& s) { s.Bloco_D.RegistroD350New(); s.Bloco_D.RegistroD355New().CRO = 5; }, "D355", 2, "005"},
         {"D355 CRZ zero", y2026, [](TVORaSPEDFiscal& s) { s.Bloco_D.RegistroD350New(); s.Bloco_D.RegistroD355New(); }, "D355", 3, "000000"},
+        {"D300 sem data", y2026, [](TVORaSPEDFiscal& s) { s.Bloco_D.RegistroD300New(); }, "D300", 9, ""},
+        {"D355 sem data", y2026, [](TVORaSPEDFiscal& s) { s.Bloco_D.RegistroD350New(); s.Bloco_D.RegistroD355New(); }, "D355", 1, ""},
+        {"D355 COO de sete dígitos", y2026, [](TVORaSPEDFiscal& s) { s.Bloco_D.RegistroD350New(); s.Bloco_D.RegistroD355New().NUM_COO_FIN = 1234567; }, "D355", 4, "123456"},
+        {"D400 sem data", y2026, [](TVORaSPEDFiscal& s) { s.Bloco_D.RegistroD400New(); }, "D400", 7, ""},
+        {"D410 sem data", y2026, [](TVORaSPEDFiscal& s) { s.Bloco_D.RegistroD400New(); s.Bloco_D.RegistroD410New(); }, "D410", 6, ""},
+        {"D510 CFOP cortado", y2026, [](TVORaSPEDFiscal& s) { s.Bloco_D.RegistroD500New(); s.Bloco_D.RegistroD510New().CFOP = QStringLiteral("5307X"); }, "D510", 9, "5307"},
         {"D370 bilhetes zero", y2026, [](TVORaSPEDFiscal& s) { s.Bloco_D.RegistroD350New(); s.Bloco_D.RegistroD355New(); s.Bloco_D.RegistroD365New(); s.Bloco_D.RegistroD370New(); }, "D370", 3, "0"},
         {"D400 cancelado com zero", y2026, [](TVORaSPEDFiscal& s) { s.Bloco_D.RegistroD400New().COD_SIT = TVORaCodSit::sdCancelado; }, "D400", 8, "0,00"},
         {"D500 regular PIS zero vazio", y2026, [](TVORaSPEDFiscal& s) { s.Bloco_D.RegistroD500New(); }, "D500", 20, ""},
@@ -652,11 +673,14 @@ TEST(SpedFiscalBlocos2, ChecagensAvisamEALinhaEGravada)
         m.s.Bloco_C.RegistroC400New();
         m.s.Bloco_C.RegistroC405New();
         m.s.Bloco_C.RegistroC460New().NUM_DOC = QStringLiteral("1234567");
+        m.s.Bloco_C.RegistroC800New().NUM_CFE = QStringLiteral("1234567");
         m.s.Bloco_D.RegistroD100New();
         m.s.Bloco_D.RegistroD110New().NUN_ITEM = 1234;
         const QStringList linhas = m.gravar();
         EXPECT_EQ(doRegistro(linhas, QStringLiteral("C460")).value(0).section(u'|', 4, 4), u"123456");
+        EXPECT_EQ(doRegistro(linhas, QStringLiteral("C800")).value(0).section(u'|', 4, 4), u"123456");
         EXPECT_EQ(doRegistro(linhas, QStringLiteral("D110")).value(0).section(u'|', 2, 2), u"123");
+        EXPECT_TRUE(m.erros.contains(u"(C-C800) O campo NUM_CFE aceita 6 caracteres e o valor \"1234567\" tem 7: foi cortado!"));
         EXPECT_TRUE(m.erros.contains(u"(C-C460) O campo NUM_DOC aceita 6 caracteres e o valor \"1234567\" tem 7: foi cortado!"))
             << m.erros.join(u'\n').toStdString();
         EXPECT_TRUE(m.erros.contains(u"(D-D110) O campo NUN_ITEM aceita 3 caracteres e o valor \"1234\" tem 4: foi cortado!"));
@@ -706,6 +730,130 @@ TEST(SpedFiscalBlocos2, ChecagensAvisamEALinhaEGravada)
     }
 }
 
+// The profile and direction checks of the registers under an invoice and of the summaries: each
+// message once for its parent, and every line written all the same.
+TEST(SpedFiscalBlocos2, AvisosDePerfilEMovimentacaoEmCadaRegistro)
+{
+    using P = TVORaIndPerfil;
+    const QString saidaAeB = QStringLiteral("O Registro%1, não deve ser gerado em movimentações de saída, no PerfilA e no PerfilB, conforme ATO COTEPE 09/08");
+    const QString entradaAeB = QStringLiteral("O Registro%1, não deve ser gerado em movimentações de entrada, no PerfilA e no PerfilB, conforme ATO COTEPE 09/08");
+    const QString saidaOuC = QStringLiteral("O Registro%1, não deve ser gerado em movimentações de saída ou PerfilC, conforme ATO COTEPE 09/08");
+    const QString saidaNo = QStringLiteral("O Registro%1, não deve ser gerado em movimentações de saída, no %2, conforme ATO COTEPE 09/08");
+    const QString nenhuma = QStringLiteral("O Registro%1, não deve ser gerado em movimentações de entrada nem saída, no %2 , conforme ATO COTEPE 09/08");
+    auto notaDeSaida = [](TBloco_C& c) {
+        TRegistroC100& n = c.RegistroC100New();
+        n.IND_OPER = TVORaIndOper::tpSaidaPrestacao;
+        n.COD_MOD = QStringLiteral("01");
+    };
+    struct Caso {
+        const char* nome;
+        P perfil;
+        std::function<void(TBloco_C&)> preencher;
+        QStringList registros;   // each written once
+        QStringList mensagens;   // each reported once
+    };
+    const Caso casos[] = {
+        {"importação numa nota de saída", P::pfPerfilA, [&](TBloco_C& c) { notaDeSaida(c); c.RegistroC120New(); c.RegistroC120New(); },
+         {"C120"}, {saidaAeB.arg("C120")}},
+        {"serviços e transporte numa nota de entrada", P::pfPerfilA,
+         [](TBloco_C& c) { c.RegistroC160New(); c.RegistroC165New(); },
+         {"C160", "C165"}, {entradaAeB.arg("C160"), entradaAeB.arg("C165")}},
+        {"ressarcimento numa nota de saída", P::pfPerfilA,
+         [&](TBloco_C& c) { notaDeSaida(c); c.RegistroC170New(); c.RegistroC180New(); c.RegistroC181New(); },
+         {"C180", "C181"}, {saidaOuC.arg("C180"), saidaOuC.arg("C181")}},
+        {"ressarcimento no perfil C", P::pfPerfilC, [](TBloco_C& c) { c.RegistroC181New(); }, {"C181"}, {saidaOuC.arg("C181")}},
+        {"resumo diário no perfil A", P::pfPerfilA,
+         [](TBloco_C& c) { c.RegistroC300New(); c.RegistroC310New(); c.RegistroC320New(); c.RegistroC321New(); },
+         {"C300", "C310", "C320", "C321"},
+         {saidaNo.arg("C300", "PerfilA"), saidaNo.arg("C310", "PerfilA"), saidaNo.arg("C320", "PerfilA"), saidaNo.arg("C321", "PerfilA")}},
+        {"nota de venda a consumidor no perfil B", P::pfPerfilB, [](TBloco_C& c) { c.RegistroC350New(); c.RegistroC390New(); },
+         {"C350", "C390"}, {saidaNo.arg("C350", "PerfilB"), saidaNo.arg("C390", "PerfilB")}},
+        {"cupons no perfil B", P::pfPerfilB,
+         [](TBloco_C& c) { c.RegistroC400New(); c.RegistroC405New(); c.RegistroC460New(); c.RegistroC465New(); c.RegistroC470New(); },
+         {"C460", "C465", "C470"}, {saidaNo.arg("C460", "PerfilB"), saidaNo.arg("C465", "PerfilB"), saidaNo.arg("C470", "PerfilB")}},
+        {"itens da conta de energia no perfil B", P::pfPerfilB,
+         [](TBloco_C& c) {
+             TRegistroC500& r = c.RegistroC500New();
+             r.COD_MOD = QStringLiteral("06");
+             r.COD_CONS = QStringLiteral("01");
+             c.RegistroC510New();
+         },
+         {"C510"}, {nenhuma.arg("C510", "PerfilB")}},
+        {"consolidação no perfil A", P::pfPerfilA,
+         [](TBloco_C& c) { c.RegistroC600New(); c.RegistroC601New(); c.RegistroC610New(); c.RegistroC690New(); },
+         {"C600", "C601", "C610", "C690"},
+         {nenhuma.arg("C600", "PerfilA"), nenhuma.arg("C601", "PerfilA"), nenhuma.arg("C610", "PerfilA"), nenhuma.arg("C690", "PerfilA")}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Mes m;
+        m.s.Bloco_0.Registro0000.IND_PERFIL = c.perfil;
+        c.preencher(m.s.Bloco_C);
+        const QStringList linhas = m.gravar();
+        for (const QString& r : c.registros) EXPECT_FALSE(doRegistro(linhas, r).isEmpty()) << r.toStdString();
+        for (const QString& e : c.mensagens) EXPECT_EQ(m.erros.count(e), 1) << e.toStdString() << "\n" << m.erros.join(u'\n').toStdString();
+    }
+    // The same registers where they belong: no message.
+    Mes semAviso;
+    semAviso.s.Bloco_0.Registro0000.IND_PERFIL = TVORaIndPerfil::pfPerfilB;
+    semAviso.s.Bloco_C.RegistroC001.RegistroC100[0].IND_OPER = TVORaIndOper::tpSaidaPrestacao;
+    semAviso.s.Bloco_C.RegistroC160New();
+    semAviso.s.Bloco_C.RegistroC165New();
+    semAviso.s.Bloco_C.RegistroC100New().COD_MOD = QStringLiteral("01");   // incoming
+    semAviso.s.Bloco_C.RegistroC120New();
+    semAviso.s.Bloco_C.RegistroC170New();
+    semAviso.s.Bloco_C.RegistroC180New();
+    semAviso.s.Bloco_C.RegistroC300New();
+    semAviso.s.Bloco_C.RegistroC600New();
+    semAviso.gravar();
+    EXPECT_TRUE(semAviso.erros.filter(u"não deve ser gerado").isEmpty()) << semAviso.erros.join(u'\n').toStdString();
+}
+
+// The lists hung on C001 after the invoices go out in their order, each emptied once written and
+// counted: a block written in two portions has each document once, and the 9900 lines both.
+TEST(SpedFiscalBlocos2, ListasDoC001NaOrdemEEsvaziadas)
+{
+    Mes m;
+    TBloco_C& c = m.s.Bloco_C;
+    auto preencher = [&c] {
+        c.RegistroC860New();   // filled against the writing order
+        c.RegistroC800New();
+        c.RegistroC700New();
+        c.RegistroC600New();
+        TRegistroC500& luz = c.RegistroC500New();
+        luz.COD_MOD = QStringLiteral("06");
+        luz.COD_CONS = QStringLiteral("01");
+        c.RegistroC495New();
+        c.RegistroC400New();
+        c.RegistroC350New();
+        c.RegistroC300New();
+    };
+    const QStringList ordem = {"C300", "C350", "C400", "C495", "C500", "C600", "C700", "C800", "C860"};
+    auto listasVazias = [&c] {
+        const TRegistroC001& r = c.RegistroC001;
+        return r.RegistroC300.isEmpty() && r.RegistroC350.isEmpty() && r.RegistroC400.isEmpty() && r.RegistroC495.isEmpty() &&
+               r.RegistroC500.isEmpty() && r.RegistroC600.isEmpty() && r.RegistroC700.isEmpty() && r.RegistroC800.isEmpty() &&
+               r.RegistroC860.isEmpty();
+    };
+    m.s.IniciaGeracao();
+    m.s.WriteBloco_0();
+    for (int parte = 1; parte <= 2; ++parte) {
+        SCOPED_TRACE(parte);
+        preencher();
+        m.s.WriteBloco_C(false);
+        EXPECT_TRUE(listasVazias());
+        for (const QString& r : ordem) EXPECT_EQ(c.Contagem(r), parte) << r.toStdString();
+    }
+    m.s.SaveFileTXT();
+    const QStringList linhas = linhasDoArquivo(m.caminho());
+    conferirContagens(linhas, &leiaute017());
+    QStringList regs;
+    for (const QString& l : doBloco(linhas, u'C')) regs << l.section(u'|', 1, 1);
+    const QStringList porcao = QStringList({"C100", "C170", "C190"}) + ordem;
+    EXPECT_EQ(regs, QStringList({"C001"}) + porcao + ordem + QStringList({"C990"}));
+    for (const QString& r : ordem) EXPECT_TRUE(linhas.contains(QStringLiteral("|9900|%1|2|").arg(r))) << r.toStdString();
+}
+
 // Bad input stops the run with a message naming block, register and field, and leaves the old
 // file as it was;
 // a creation without parent gives the parent message.
@@ -734,6 +882,28 @@ TEST(SpedFiscalBlocos2, EntradaInvalidaNaoGravaArquivo)
          "(C-C500) Campo FIN_DOCe: TVORaFinalidadeEmissaoDocumentoEletronico com valor inválido."},
         {"frete fora do tipo", [](TVORaSPEDFiscal& s) { s.Bloco_D.RegistroD100New().IND_FRT = static_cast<TVORaIndFrt>(-1); },
          "(D-D100) Campo IND_FRT: TVORaIndFrt com valor inválido."},
+        {"operação do documento referenciado fora do tipo", [](TVORaSPEDFiscal& s) {
+             s.Bloco_C.RegistroC110New();
+             s.Bloco_C.RegistroC113New().IND_OPER = static_cast<TVORaIndOper>(5);
+         },
+         "(C-C113) Campo IND_OPER: TVORaIndOper com valor inválido."},
+        {"estoque fora do tipo no bloco K", [](TVORaSPEDFiscal& s) {
+             s.Bloco_K.RegistroK001New().IND_MOV = TVORaIndMov::imComDados;
+             TRegistroK100& p = s.Bloco_K.RegistroK100New();
+             p.DT_INI = QDate(2026, 11, 1);
+             p.DT_FIN = QDate(2026, 11, 30);
+             TRegistroK200& e = s.Bloco_K.RegistroK200New();
+             e.DT_EST = p.DT_FIN;
+             e.IND_EST = static_cast<TVORaIndEstoque>(7);
+             e.COD_PART = QStringLiteral("F1");
+         },
+         "(K-K200) Campo IND_EST: TVORaIndEstoque com valor inválido."},
+        {"movimento do bem fora do tipo no bloco G", [](TVORaSPEDFiscal& s) {
+             s.Bloco_G.RegistroG001New().IND_MOV = TVORaIndMov::imComDados;
+             s.Bloco_G.RegistroG110New();
+             s.Bloco_G.RegistroG125New().TIPO_MOV = static_cast<TVORaMovimentoBens>(99);
+         },
+         "(G-G125) Campo TIPO_MOV: TVORaMovimentoBens com valor inválido."},
         {"D600 no perfil A", [](TVORaSPEDFiscal& s) { s.Bloco_D.RegistroD600New(); s.Bloco_D.RegistroD610New(); },
          "O RegistroD600, não deve ser gerado em movimentações de entrada nem saída, no PerfilA"},
     };
@@ -804,9 +974,14 @@ TEST(SpedFiscalBlocos2, EventosPorcoesESeparador)
     m.s.Bloco_D.OnBeforeWriteRegistroD100 = [&](QString& l) { ++antes; l = QStringLiteral("X"); };
     m.s.Bloco_D.OnWriteRegistroD100 = [](QString& l) { l.replace(QStringLiteral("|57|"), QStringLiteral("|67|")); };
     m.s.Bloco_C.OnBeforeWriteRegistroC470 = [](QString& l) { l = QStringLiteral("ANTES C470"); };
+    m.s.Bloco_D.OnAfterWriteRegistroD110 = [](QString& l) { l = QStringLiteral("DEPOIS D110"); };
+    m.s.Bloco_D.OnWriteRegistroD510 = [](QString& l) { l.replace(QStringLiteral("|D510|"), QStringLiteral("|D510|7")); };
     TRegistroD100& d = m.s.Bloco_D.RegistroD100New();
     d.COD_MOD = QStringLiteral("57");
     d.VL_DOC = dec("1.5");
+    m.s.Bloco_D.RegistroD110New().NUN_ITEM = 1;
+    m.s.Bloco_D.RegistroD500New();
+    m.s.Bloco_D.RegistroD510New().NUM_ITEM = QStringLiteral("1");
 
     m.s.IniciaGeracao();
     m.s.WriteBloco_0();
@@ -833,8 +1008,31 @@ TEST(SpedFiscalBlocos2, EventosPorcoesESeparador)
     ASSERT_EQ(c470.size(), 2);
     EXPECT_EQ(c470[0].section(u'|', 6, 6), u"2,25");
     EXPECT_EQ(doRegistro(linhas, QStringLiteral("C400")).size(), 2);
+    const qsizetype d110 = posicao(linhas, QStringLiteral("|D110|"));
+    ASSERT_GE(d110, 0);
+    EXPECT_EQ(linhas.value(d110 + 1), u"DEPOIS D110|");
+    EXPECT_EQ(doRegistro(linhas, QStringLiteral("D510")).value(0).section(u'|', 2, 2), u"71");
     // The extra lines are not register lines: without them the file passes the checker.
     linhas.removeAll(QStringLiteral("X|"));
     linhas.removeAll(QStringLiteral("ANTES C470|"));
+    linhas.removeAll(QStringLiteral("DEPOIS D110|"));
     conferirContagens(linhas, &leiaute017());
+
+    // Nor does the program's locale bring its separators or digit grouping into the file.
+    for (const QLocale& local : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Portuguese, QLocale::Brazil),
+                                 QLocale(QLocale::German, QLocale::Switzerland)}) {
+        SCOPED_TRACE(local.name().toStdString());
+        QLocale::setDefault(local);
+        Mes n;
+        n.s.Bloco_D.RegistroD100New().VL_DOC = dec("1234.5");
+        TRegistroC176& c176 = n.s.Bloco_C.RegistroC176New();
+        c176.QUANT_ULT_E = 1234.5;
+        c176.VL_UNIT_RES = 12345.678;
+        const QStringList l = n.gravar();
+        QLocale::setDefault(QLocale::c());
+        EXPECT_EQ(doRegistro(l, QStringLiteral("D100")).value(0).section(u'|', 15, 15), u"1234,50");
+        EXPECT_EQ(doRegistro(l, QStringLiteral("C176")).value(0).section(u'|', 7, 7), u"1234,500");
+        EXPECT_EQ(doRegistro(l, QStringLiteral("C176")).value(0).section(u'|', 17, 17), u"12345,678");
+        EXPECT_EQ(doRegistro(l, QStringLiteral("C190")).value(0).section(u'|', 5, 5), u"100,00");
+    }
 }
