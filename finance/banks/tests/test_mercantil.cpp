@@ -161,3 +161,43 @@ TEST(BancoMercantil, CodigosDeInstrucaoECnab240Recusado)
               QStringLiteral("CNAB 240 não implementado para o banco Banco Mercantil (389)."));
     EXPECT_EQ(buf.size(), 0);
 }
+
+// The bank's returns go through the engine's generic CNAB 400 reader: the answer to our remittance
+// at that reader's positions (wallet at 022, the six digits of the number at 071) gives back the same
+// titles. The bank's codes are not known here, so none of them reads as an entry confirmed.
+TEST(BancoMercantil, Retorno400DaRemessaVoltaAosMesmosTitulos)
+{
+    TVORaBoleto b;
+    configurarMercantil(b);
+    for (int n = 1; n <= 3; ++n)
+        titulo(b, n).setNossoNumero(QString::number(100 * n + 7));
+    const QStringList rem = teste::linhasDaRemessa(b, 400, 42);
+    QStringList ret = teste::retorno400De(rem, QStringLiteral("389"), QStringLiteral("12345"), QStringLiteral("02"));
+    for (QString& l : ret)
+        if (l.startsWith(u'1'))
+            teste::gravarEm(l, 22, QStringLiteral("001") + teste::brancos(16)); // wallet; agency and account left blank
+    std::vector<std::pair<QString, Currency>> enviados;
+    QStringList documentos;
+    for (int i = 0; i < b.ListadeBoletos.Count(); ++i) {
+        enviados.emplace_back(b.ListadeBoletos[i].NossoNumero(), b.ListadeBoletos[i].ValorDocumento());
+        documentos << b.ListadeBoletos[i].NumeroDocumento;
+    }
+    const QList<QDate> vencimentos{b.ListadeBoletos[0].Vencimento(), b.ListadeBoletos[1].Vencimento(),
+                                   b.ListadeBoletos[2].Vencimento()};
+    ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(ret)), u"<sem erro>");
+    ASSERT_EQ(b.ListadeBoletos.Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const TVORaTitulo& t = b.ListadeBoletos[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(t.NossoNumero(), enviados[static_cast<std::size_t>(i)].first);
+        EXPECT_EQ(t.Carteira(), u"01");
+        EXPECT_EQ(t.NumeroDocumento.trimmed(), documentos[i]);
+        EXPECT_EQ(t.Vencimento(), vencimentos[i]);
+        EXPECT_EQ(t.ValorDocumento(), enviados[static_cast<std::size_t>(i)].second);
+        EXPECT_EQ(t.ValorRecebido, enviados[static_cast<std::size_t>(i)].second);
+        EXPECT_NE(t.OcorrenciaOriginal.Tipo, toRetornoRegistroConfirmado);
+        EXPECT_TRUE(t.OcorrenciaOriginal.Descricao().isEmpty()) << t.OcorrenciaOriginal.Descricao().toStdString();
+        // The title read back prints the same our-number box and bar-code block.
+        EXPECT_EQ(mercantil(b).FormataNossoNumero(t), TVORaBancoMercantil::LayoutDetalhe400().ler(rem[i + 1], "NossoNumero"));
+    }
+}
