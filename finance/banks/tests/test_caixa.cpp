@@ -801,30 +801,16 @@ TEST(Caixa, Retorno400DevolveOsTitulosDaRemessa)
         detalhes << r.montar();
     }
     ASSERT_EQ(detalhes.size(), 3) << "one detail a title, the message records aside";
-    struct Titulo {
-        QString nosso, carteira, seu, documento;
-        QDate vencimento;
-        Currency valor;
-    };
-    std::vector<Titulo> enviados;
-    for (int i = 0; i < b.ListadeBoletos.Count(); ++i) {
-        const TVORaTitulo& t = b.ListadeBoletos[i];
-        enviados.push_back({t.NossoNumero(), t.Carteira(), t.SeuNumero, t.NumeroDocumento, t.Vencimento(), t.ValorDocumento()});
-    }
+    const std::vector<teste::Enviado> enviados = teste::enviadosDe(b);
     const QStringList ret = retorno400(detalhes);
     ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(ret)), u"<sem erro>");
-    ASSERT_EQ(b.ListadeBoletos.Count(), 3);
-    for (int i = 0; i < 3; ++i) {
+    ASSERT_NO_FATAL_FAILURE(teste::conferirDevolvidos(b, enviados, true));
+    for (int i = 0; i < b.ListadeBoletos.Count(); ++i) {
         const TVORaTitulo& t = b.ListadeBoletos[i];
-        const Titulo& e = enviados[static_cast<std::size_t>(i)];
-        SCOPED_TRACE(i);
-        EXPECT_EQ(t.NossoNumero(), e.nosso);
+        const teste::Enviado& e = enviados[static_cast<std::size_t>(i)];
         EXPECT_EQ(t.Carteira(), e.carteira);
-        EXPECT_EQ(t.SeuNumero.trimmed(), e.seu);
+        EXPECT_EQ(t.SeuNumero.trimmed(), e.seuNumero);
         EXPECT_EQ(t.NumeroDocumento.trimmed(), e.documento);
-        EXPECT_EQ(t.Vencimento(), e.vencimento);
-        EXPECT_EQ(t.ValorDocumento(), e.valor);
-        EXPECT_EQ(t.ValorRecebido, e.valor);
         EXPECT_EQ(t.OcorrenciaOriginal.Tipo, toRetornoLiquidado);
     }
 
@@ -838,9 +824,9 @@ TEST(Caixa, Retorno400DevolveOsTitulosDaRemessa)
     ASSERT_EQ(boletos.size(), 3) << saida.toStdString();
     for (int i = 0; i < 3; ++i) {
         const QJsonObject j = boletos[i].toObject();
-        const Titulo& e = enviados[static_cast<std::size_t>(i)];
+        const teste::Enviado& e = enviados[static_cast<std::size_t>(i)];
         SCOPED_TRACE(QJsonDocument(j).toJson(QJsonDocument::Compact).toStdString());
-        EXPECT_EQ(j.value(QStringLiteral("nosso_numero")).toString().toLongLong(), e.nosso.toLongLong());
+        EXPECT_EQ(j.value(QStringLiteral("nosso_numero")).toString().toLongLong(), e.nossoNumero.toLongLong());
         EXPECT_EQ(qRound64(j.value(QStringLiteral("valor")).toVariant().toDouble()), e.valor.raw() / 100);
         EXPECT_TRUE(j.value(QStringLiteral("paid")).toBool());
     }

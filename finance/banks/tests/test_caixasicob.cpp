@@ -378,18 +378,11 @@ TEST(CaixaSicob, RetornoDaRemessaVoltaAosMesmosTitulos)
         titulo(b, 1);
         titulo(b, 2, QStringLiteral("CR"));
         titulo(b, 3);
-        struct Enviado {
-            QString bloco, documento, seu;
-            QDate vencimento;
-            Currency valor;
-        };
-        std::vector<Enviado> enviados;
-        for (int i = 0; i < b.ListadeBoletos.Count(); ++i) {
-            TVORaTitulo& t = b.ListadeBoletos[i];
-            t.SeuNumero = QStringLiteral("S%1").arg(i + 1);
-            enviados.push_back({sicob(b).FormataNossoNumero(t), t.NumeroDocumento, t.SeuNumero, t.Vencimento(),
-                                t.ValorDocumento()});
-        }
+        for (int i = 0; i < b.ListadeBoletos.Count(); ++i)
+            b.ListadeBoletos[i].SeuNumero = QStringLiteral("S%1").arg(i + 1);
+        std::vector<teste::Enviado> enviados = teste::enviadosDe(b);
+        for (int i = 0; i < b.ListadeBoletos.Count(); ++i)
+            enviados[static_cast<std::size_t>(i)].nossoNumero = sicob(b).FormataNossoNumero(b.ListadeBoletos[i]);
         const QStringList rem = teste::linhasDaRemessa(b, layout == c240 ? 240 : 400);
         QStringList detalhes;
         for (const QString& l : rem) {
@@ -417,21 +410,17 @@ TEST(CaixaSicob, RetornoDaRemessaVoltaAosMesmosTitulos)
         ASSERT_EQ(detalhes.size(), 3);
         const QStringList ret = layout == c240 ? retorno240Sicob(detalhes) : retorno400Sicob(detalhes);
         ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(ret)), u"<sem erro>");
-        ASSERT_EQ(b.ListadeBoletos.Count(), 3);
-        for (int i = 0; i < 3; ++i) {
+        ASSERT_NO_FATAL_FAILURE(teste::conferirDevolvidos(b, enviados, false));
+        for (int i = 0; i < b.ListadeBoletos.Count(); ++i) {
             const TVORaTitulo& t = b.ListadeBoletos[i];
-            const Enviado& e = enviados[static_cast<std::size_t>(i)];
-            SCOPED_TRACE(i);
-            EXPECT_EQ(t.NossoNumero(), e.bloco);
-            EXPECT_EQ(t.Vencimento(), e.vencimento);
-            EXPECT_EQ(t.ValorDocumento(), e.valor);
+            const teste::Enviado& e = enviados[static_cast<std::size_t>(i)];
             EXPECT_EQ(t.OcorrenciaOriginal.Tipo, toRetornoLiquidado) << "06 in CNAB 240, 21 in CNAB 400";
             if (layout == c240) {
                 EXPECT_EQ(t.SeuNumero.trimmed(), e.documento);
-                EXPECT_EQ(t.NumeroDocumento.trimmed(), e.seu);
+                EXPECT_EQ(t.NumeroDocumento.trimmed(), e.seuNumero);
             } else {
                 // The reader's own-number field runs to 063, where the our number starts.
-                EXPECT_EQ(t.SeuNumero.left(24).trimmed(), e.seu);
+                EXPECT_EQ(t.SeuNumero.left(24).trimmed(), e.seuNumero);
                 EXPECT_EQ(t.NumeroDocumento.trimmed(), e.documento);
             }
         }

@@ -239,29 +239,15 @@ TEST(Citibank, Retorno240DaRemessaVoltaAosMesmosTitulos)
                                      {138, QStringLiteral("2505202427052024")}});
     }
     ret << rem[rem.size() - 2] << rem.last();
-    struct Enviado {
-        QString nosso, documento;
-        QDate vencimento;
-        Currency valor;
-    };
-    std::vector<Enviado> enviados;
+    const std::vector<teste::Enviado> enviados = teste::enviadosDe(b);
+    ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(ret)), u"<sem erro>");
+    ASSERT_NO_FATAL_FAILURE(teste::conferirDevolvidos(b, enviados, true));
     for (int i = 0; i < b.ListadeBoletos.Count(); ++i) {
         const TVORaTitulo& t = b.ListadeBoletos[i];
-        enviados.push_back({t.NossoNumero(), t.NumeroDocumento, t.Vencimento(), t.ValorDocumento()});
-    }
-    ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(ret)), u"<sem erro>");
-    ASSERT_EQ(b.ListadeBoletos.Count(), 3);
-    for (int i = 0; i < 3; ++i) {
-        const TVORaTitulo& t = b.ListadeBoletos[i];
-        const Enviado& e = enviados[static_cast<std::size_t>(i)];
-        SCOPED_TRACE(i);
-        EXPECT_EQ(t.NossoNumero(), e.nosso);
+        const teste::Enviado& e = enviados[static_cast<std::size_t>(i)];
         EXPECT_EQ(t.Carteira(), u"100");
         EXPECT_EQ(t.NumeroDocumento.trimmed(), e.documento);
         EXPECT_EQ(t.SeuNumero.trimmed(), e.documento);
-        EXPECT_EQ(t.Vencimento(), e.vencimento);
-        EXPECT_EQ(t.ValorDocumento(), e.valor);
-        EXPECT_EQ(t.ValorRecebido, e.valor);
         EXPECT_EQ(t.ValorDespesaCobranca, Currency::fromRaw(35000));
         EXPECT_EQ(t.DataCredito, QDate(2024, 5, 27));
         EXPECT_EQ(t.OcorrenciaOriginal.Tipo, toRetornoOutrasOcorrencias) << "code 02 is no entry confirmed here";

@@ -176,25 +176,13 @@ TEST(BancoMercantil, Retorno400DaRemessaVoltaAosMesmosTitulos)
     for (QString& l : ret)
         if (l.startsWith(u'1'))
             teste::gravarEm(l, 22, QStringLiteral("001") + teste::brancos(16)); // wallet; agency and account left blank
-    std::vector<std::pair<QString, Currency>> enviados;
-    QStringList documentos;
-    for (int i = 0; i < b.ListadeBoletos.Count(); ++i) {
-        enviados.emplace_back(b.ListadeBoletos[i].NossoNumero(), b.ListadeBoletos[i].ValorDocumento());
-        documentos << b.ListadeBoletos[i].NumeroDocumento;
-    }
-    const QList<QDate> vencimentos{b.ListadeBoletos[0].Vencimento(), b.ListadeBoletos[1].Vencimento(),
-                                   b.ListadeBoletos[2].Vencimento()};
+    const std::vector<teste::Enviado> enviados = teste::enviadosDe(b);
     ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(ret)), u"<sem erro>");
-    ASSERT_EQ(b.ListadeBoletos.Count(), 3);
-    for (int i = 0; i < 3; ++i) {
+    ASSERT_NO_FATAL_FAILURE(teste::conferirDevolvidos(b, enviados, true));
+    for (int i = 0; i < b.ListadeBoletos.Count(); ++i) {
         const TVORaTitulo& t = b.ListadeBoletos[i];
-        SCOPED_TRACE(i);
-        EXPECT_EQ(t.NossoNumero(), enviados[static_cast<std::size_t>(i)].first);
         EXPECT_EQ(t.Carteira(), u"01");
-        EXPECT_EQ(t.NumeroDocumento.trimmed(), documentos[i]);
-        EXPECT_EQ(t.Vencimento(), vencimentos[i]);
-        EXPECT_EQ(t.ValorDocumento(), enviados[static_cast<std::size_t>(i)].second);
-        EXPECT_EQ(t.ValorRecebido, enviados[static_cast<std::size_t>(i)].second);
+        EXPECT_EQ(t.NumeroDocumento.trimmed(), enviados[static_cast<std::size_t>(i)].documento);
         EXPECT_NE(t.OcorrenciaOriginal.Tipo, toRetornoRegistroConfirmado);
         EXPECT_TRUE(t.OcorrenciaOriginal.Descricao().isEmpty()) << t.OcorrenciaOriginal.Descricao().toStdString();
         // The title read back prints the same our-number box and bar-code block.
