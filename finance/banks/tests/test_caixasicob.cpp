@@ -72,6 +72,22 @@ TEST(CaixaSicob, NossoNumeroPorCarteiraEDigitos)
     EXPECT_EQ(mensagemDe([&] { b.ChecarDadosObrigatorios(); }), u"<sem erro>"); // no agency digit needed
 }
 
+// The customer-service note of the slip: Caixa's lines, with the web address on a line of its own
+// between blanks.
+TEST(CaixaSicob, OrientacoesDoBanco)
+{
+    TVORaBoleto b;
+    configurarSicob(b);
+    ASSERT_EQ(b.Banco().OrientacoesBanco().size(), 1);
+    const QStringList linhas = b.Banco().OrientacoesBanco().first().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(linhas.size(), 4);
+    EXPECT_EQ(linhas[0], u"SAC CAIXA: 0800 726 0101 (informações, reclamações, sugestões e elogios) ");
+    EXPECT_EQ(linhas[1], u"Para pessoas com deficiência auditiva ou de fala: 0800 726 2492 ");
+    EXPECT_EQ(linhas[2], u"Ouvidoria: 0800 725 7474");
+    EXPECT_TRUE(linhas[3].startsWith(u' ') && linhas[3].endsWith(u' ')) << linhas[3].toStdString();
+    EXPECT_TRUE(linhas[3].trimmed().startsWith(u"www.")) << linhas[3].toStdString();
+}
+
 TEST(CaixaSicob, CodigoDeBarras)
 {
     TVORaBoleto b;
