@@ -224,7 +224,7 @@ const Layout kLayouts[] = {
     {"Caixa/240", cobCaixaEconomica, c240, "RG", true, 42, 15, 40},
     {"CaixaSicob/400", cobCaixaSicob, c400, "SR", true, 63, 10, 107},
     {"CaixaSicob/240", cobCaixaSicob, c240, "SR", true, 47, 10, 58},
-    {"Citibank/240", cobCitiBank, c240, "100", true, 0, 11, 0},
+    {"Citibank/240", cobCitiBank, c240, "100", true, 46, 11, 39},
     {"Itau/400", cobItau, c400, "109", true, 63, 8, 83},
     {"Itau/240", cobItau, c240, "109", true, 41, 8, 38},
     {"Mercantil/400", cobBancoMercantil, c400, "01", true, 71, 6, 22},

@@ -287,6 +287,40 @@ inline QString rodarNode(const QString& script, const QByteArray& entrada)
     return QString::fromUtf8(node.readAllStandardOutput()) + QString::fromUtf8(node.readAllStandardError());
 }
 
+// What a remittance sent of each title, to set against the titles its return gives back.
+struct Enviado {
+    QString nossoNumero, carteira, seuNumero, documento;
+    QDate vencimento;
+    Currency valor;
+};
+
+inline std::vector<Enviado> enviadosDe(const TVORaBoleto& b)
+{
+    std::vector<Enviado> r;
+    for (int i = 0; i < b.ListadeBoletos.Count(); ++i) {
+        const TVORaTitulo& t = b.ListadeBoletos[i];
+        r.push_back({t.NossoNumero(), t.Carteira(), t.SeuNumero, t.NumeroDocumento, t.Vencimento(), t.ValorDocumento()});
+    }
+    return r;
+}
+
+// The titles a return gave back against those sent, in order: our number, due date, face value and,
+// for a return that pays them, the amount received.
+inline void conferirDevolvidos(const TVORaBoleto& b, const std::vector<Enviado>& enviados, bool pagos)
+{
+    ASSERT_EQ(b.ListadeBoletos.Count(), static_cast<int>(enviados.size()));
+    for (int i = 0; i < b.ListadeBoletos.Count(); ++i) {
+        const TVORaTitulo& t = b.ListadeBoletos[i];
+        const Enviado& e = enviados[static_cast<std::size_t>(i)];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(t.NossoNumero(), e.nossoNumero);
+        EXPECT_EQ(t.Vencimento(), e.vencimento);
+        EXPECT_EQ(t.ValorDocumento(), e.valor);
+        if (pagos)
+            EXPECT_EQ(t.ValorRecebido, e.valor);
+    }
+}
+
 // A fuzzing seed of the CNAB readers (fuzz/sementes/cnab/), set up as the fuzzer sets up the
 // engine from the seed's first byte: read whole by the bank the file names, giving `titulos` titles.
 // So the fuzzer starts deep inside each reader.

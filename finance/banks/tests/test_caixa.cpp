@@ -766,6 +766,72 @@ TEST(Caixa, Retorno400ConfereComLeitorIndependente)
     }
 }
 
+// The CNAB 400 remittance comes back as the same titles when the bank answers each detail at the
+// reader's positions (the "1" of a six-digit code and the "7" of a seven-digit one alike), and the
+// independent EDI reader takes that file to the same titles.
+TEST(Caixa, Retorno400DevolveOsTitulosDaRemessa)
+{
+    TVORaBoleto b;
+    configurarCaixa(b, c400);
+    for (int n = 1; n <= 3; ++n)
+        titulo(b, n, n == 2 ? QStringLiteral("SR") : QStringLiteral("RG")).Mensagem = {QStringLiteral("Mensagem %1").arg(n)};
+    const QStringList rem = teste::linhasDaRemessa(b, 400);
+    const LayoutRegistro& d = TVORaCaixaEconomica::LayoutDetalhe400();
+    QStringList detalhes;
+    for (const QString& l : rem) {
+        if (!l.startsWith(u'1'))
+            continue;
+        Registro r(TVORaCaixaEconomica::LayoutRetorno400());
+        // The second title as a line "7", as the bank answers a seven-digit payee code.
+        r.set("Tipo", detalhes.size() == 1 ? "7" : "1")
+            .set("TipoInscricao", "02")
+            .set("CNPJCPF", d.ler(l, "CNPJCPF").toString())
+            .set("SeuNumero", d.ler(l, "SeuNumero").toString())
+            .set("Modalidade", d.ler(l, "Modalidade").toString())
+            .set("NossoNumero", d.ler(l, "NossoNumero").toString())
+            .set("Ocorrencia", "21")
+            .set("DataOcorrencia", "120624")
+            .set("NumeroDocumento", d.ler(l, "NumeroDocumento").toString())
+            .set("Vencimento", d.ler(l, "Vencimento").toString())
+            .set("Valor", d.ler(l, "Valor").toString())
+            .set("Tarifa", "250")
+            .set("Recebido", d.ler(l, "Valor").toString())
+            .set("DataCredito", "130624")
+            .set("Sequencia", static_cast<int>(detalhes.size()) + 2);
+        detalhes << r.montar();
+    }
+    ASSERT_EQ(detalhes.size(), 3) << "one detail a title, the message records aside";
+    const std::vector<teste::Enviado> enviados = teste::enviadosDe(b);
+    const QStringList ret = retorno400(detalhes);
+    ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(ret)), u"<sem erro>");
+    ASSERT_NO_FATAL_FAILURE(teste::conferirDevolvidos(b, enviados, true));
+    for (int i = 0; i < b.ListadeBoletos.Count(); ++i) {
+        const TVORaTitulo& t = b.ListadeBoletos[i];
+        const teste::Enviado& e = enviados[static_cast<std::size_t>(i)];
+        EXPECT_EQ(t.Carteira(), e.carteira);
+        EXPECT_EQ(t.SeuNumero.trimmed(), e.seuNumero);
+        EXPECT_EQ(t.NumeroDocumento.trimmed(), e.documento);
+        EXPECT_EQ(t.OcorrenciaOriginal.Tipo, toRetornoLiquidado);
+    }
+
+    if (!teste::nodeCom("node-boleto"))
+        QUOREL_JUIZ_AUSENTE() << "node ou o leitor de retornos independente ausentes";
+    const QString saida = teste::rodarNode(
+        QStringLiteral("const p = require('node-boleto').EdiParser;"
+                       "console.log(JSON.stringify(p.parse('caixa', require('fs').readFileSync(0, 'latin1'))))"),
+        teste::arquivoDe(ret));
+    const QJsonArray boletos = QJsonDocument::fromJson(saida.toUtf8()).object().value(QStringLiteral("boletos")).toArray();
+    ASSERT_EQ(boletos.size(), 3) << saida.toStdString();
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject j = boletos[i].toObject();
+        const teste::Enviado& e = enviados[static_cast<std::size_t>(i)];
+        SCOPED_TRACE(QJsonDocument(j).toJson(QJsonDocument::Compact).toStdString());
+        EXPECT_EQ(j.value(QStringLiteral("nosso_numero")).toString().toLongLong(), e.nossoNumero.toLongLong());
+        EXPECT_EQ(qRound64(j.value(QStringLiteral("valor")).toVariant().toDouble()), e.valor.raw() / 100);
+        EXPECT_TRUE(j.value(QStringLiteral("paid")).toBool());
+    }
+}
+
 // ---------------------------------------------------------------- code tables
 
 TEST(Caixa, TabelasDeOcorrenciaNosDoisSentidos)

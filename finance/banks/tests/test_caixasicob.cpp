@@ -1,4 +1,5 @@
 #include "finance/banks/bancocaixa.h"
+#include "finance/banks/registro.h"
 #include "finance/banks/util.h"
 #include "testsupport/juizes.h"
 #include "apoio.h"
@@ -69,6 +70,22 @@ TEST(CaixaSicob, NossoNumeroPorCarteiraEDigitos)
     TVORaTitulo& t = titulo(b, 1);
     EXPECT_EQ(b.Banco().MontarCampoCodigoCedente(t), u"1234.870.00000123-3");
     EXPECT_EQ(mensagemDe([&] { b.ChecarDadosObrigatorios(); }), u"<sem erro>"); // no agency digit needed
+}
+
+// The customer-service note of the slip: Caixa's lines, with the web address on a line of its own
+// between blanks.
+TEST(CaixaSicob, OrientacoesDoBanco)
+{
+    TVORaBoleto b;
+    configurarSicob(b);
+    ASSERT_EQ(b.Banco().OrientacoesBanco().size(), 1);
+    const QStringList linhas = b.Banco().OrientacoesBanco().first().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(linhas.size(), 4);
+    EXPECT_EQ(linhas[0], u"SAC CAIXA: 0800 726 0101 (informações, reclamações, sugestões e elogios) ");
+    EXPECT_EQ(linhas[1], u"Para pessoas com deficiência auditiva ou de fala: 0800 726 2492 ");
+    EXPECT_EQ(linhas[2], u"Ouvidoria: 0800 725 7474");
+    EXPECT_TRUE(linhas[3].startsWith(u' ') && linhas[3].endsWith(u' ')) << linhas[3].toStdString();
+    EXPECT_TRUE(linhas[3].trimmed().startsWith(u"www.")) << linhas[3].toStdString();
 }
 
 TEST(CaixaSicob, CodigoDeBarras)
@@ -341,4 +358,127 @@ TEST(CaixaSicob, TabelasDeCodigos)
     EXPECT_EQ(b.Banco().CodMotivoRejeicaoToDescricao(toRetornoInstrucaoRejeitada, 60),
               u"60-Movimento para título não cadastrado. Erro genérico para as situações:\r\n“Cedente não cadastrado” ou\r\n"
               u"“Agência Cedente não cadastrada ou desativada”.");
+}
+
+// Values the layouts have no code for stop the remittance with the value named, before anything
+// is written: a payee neither person nor company in both formats.
+TEST(CaixaSicob, SemCodigoNoLeiauteRecusaARemessa)
+{
+    for (TVORaPessoa pessoa : {pOutras, pNenhum}) {
+        for (TVORaLayoutRemessa layout : {c240, c400}) {
+            TVORaBoleto b;
+            configurarSicob(b, layout).TipoInscricao = pessoa;
+            titulo(b, 1);
+            QBuffer buf;
+            buf.open(QIODevice::WriteOnly);
+            EXPECT_EQ(mensagemDe([&] { b.GerarRemessaStream(1, buf); }),
+                      QStringLiteral("Caixa Economica Federal: o layout do banco não tem código para o tipo de inscrição do "
+                                     "beneficiário \"%1\"; a remessa não foi gerada.")
+                          .arg(pessoa == pOutras ? u"pOutras" : u"pNenhum"));
+            EXPECT_TRUE(buf.data().isEmpty());
+        }
+    }
+}
+
+// The bank's answer to our remittance, at the readers' positions, gives back the same titles: the
+// our-number block the slip shows (wallet prefix and number), due date and amount. The CNAB 240
+// reader takes 059-069 as the own number and 106-130 as the document, the places where the bank
+// returns the remittance's document number and its own-number field.
+TEST(CaixaSicob, RetornoDaRemessaVoltaAosMesmosTitulos)
+{
+    for (TVORaLayoutRemessa layout : {c240, c400}) {
+        SCOPED_TRACE(layout == c240 ? "CNAB 240" : "CNAB 400");
+        TVORaBoleto b;
+        configurarSicob(b, layout);
+        // Wallets whose number the payee gives (a CS title of the CNAB 400 is numbered by the bank).
+        titulo(b, 1);
+        titulo(b, 2, QStringLiteral("CR"));
+        titulo(b, 3);
+        for (int i = 0; i < b.ListadeBoletos.Count(); ++i)
+            b.ListadeBoletos[i].SeuNumero = QStringLiteral("S%1").arg(i + 1);
+        std::vector<teste::Enviado> enviados = teste::enviadosDe(b);
+        for (int i = 0; i < b.ListadeBoletos.Count(); ++i)
+            enviados[static_cast<std::size_t>(i)].nossoNumero = sicob(b).FormataNossoNumero(b.ListadeBoletos[i]);
+        const QStringList rem = teste::linhasDaRemessa(b, layout == c240 ? 240 : 400);
+        QStringList detalhes;
+        for (const QString& l : rem) {
+            if (layout == c240 && l.mid(13, 1) == u"P") {
+                const LayoutRegistro& p = TVORaCaixaEconomicaSICOB::LayoutSegmentoP();
+                const QString seq = QStringLiteral("%1").arg(detalhes.size() + 1, 5, 10, QLatin1Char('0'));
+                detalhes << teste::linhaCom(240, {{1, QStringLiteral("10400013") + seq + QStringLiteral("T 06")},
+                                                  {47, p.ler(l, "NossoNumero").toString()},
+                                                  {59, p.ler(l, "NumeroDocumento").toString()},
+                                                  {74, p.ler(l, "Vencimento").toString()},
+                                                  {82, p.ler(l, "Valor").toString()},
+                                                  {106, p.ler(l, "SeuNumero").toString()},
+                                                  {199, QStringLiteral("000000000000250")},
+                                                  {214, QStringLiteral("00")}});
+            } else if (layout == c400 && l.startsWith(u'1')) {
+                const LayoutRegistro& d = TVORaCaixaEconomicaSICOB::LayoutDetalhe400();
+                detalhes << teste::linhaCom(400, {{1, QStringLiteral("1")},
+                                                  {39, d.ler(l, "SeuNumero").toString()},
+                                                  {63, d.ler(l, "NossoNumero").toString() + d.ler(l, "DigitoNossoNumero")},
+                                                  {107, d.ler(l, "Carteira").toString() + QStringLiteral("21120624")},
+                                                  {117, d.ler(l, "NumeroDocumento").toString()},
+                                                  {147, d.ler(l, "Vencimento").toString() + d.ler(l, "Valor")}});
+            }
+        }
+        ASSERT_EQ(detalhes.size(), 3);
+        const QStringList ret = layout == c240 ? retorno240Sicob(detalhes) : retorno400Sicob(detalhes);
+        ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(ret)), u"<sem erro>");
+        ASSERT_NO_FATAL_FAILURE(teste::conferirDevolvidos(b, enviados, false));
+        for (int i = 0; i < b.ListadeBoletos.Count(); ++i) {
+            const TVORaTitulo& t = b.ListadeBoletos[i];
+            const teste::Enviado& e = enviados[static_cast<std::size_t>(i)];
+            EXPECT_EQ(t.OcorrenciaOriginal.Tipo, toRetornoLiquidado) << "06 in CNAB 240, 21 in CNAB 400";
+            if (layout == c240) {
+                EXPECT_EQ(t.SeuNumero.trimmed(), e.documento);
+                EXPECT_EQ(t.NumeroDocumento.trimmed(), e.seuNumero);
+            } else {
+                // The reader's own-number field runs to 063, where the our number starts.
+                EXPECT_EQ(t.SeuNumero.left(24).trimmed(), e.seuNumero);
+                EXPECT_EQ(t.NumeroDocumento.trimmed(), e.documento);
+            }
+        }
+    }
+}
+
+// The CNAB 240 remittance cut by the independent generic tables: apart from what the bank's layout
+// leaves blank or puts in its own places, every field keeps its picture, and each title's fields
+// stand where the generic layout reads them.
+TEST(CaixaSicob, Remessa240ConfereComTabelasGenericas)
+{
+    if (!teste::nodeCom("@banco-br/cnab_yaml") || !teste::nodeCom("js-yaml"))
+        QUOREL_JUIZ_AUSENTE() << "node ou as tabelas de leiaute independentes ausentes";
+    TVORaBoleto b;
+    configurarSicob(b);
+    titulo(b, 1).PercentualMulta = 2;
+    titulo(b, 2, QStringLiteral("CS")).ValorMoraJuros = Currency::fromInt(1);
+    const QStringList l = teste::linhasDaRemessa(b, 240, 3);
+    // Blanks the bank's layout writes where the generic tables expect digits: the stretch before the
+    // our number, the guarantor's kind when there is none, the lot trailer's discounted-collection totals.
+    const QStringList brancosDoLeiaute = {
+        QStringLiteral("uso_exclusivo_banco_03"), QStringLiteral("sacador_codigo_inscricao"),
+        QStringLiteral("uso_exclusivo_febraban_03"), QStringLiteral("qtde_titulo_cobranca_descontada"),
+        QStringLiteral("valor_total_titulo_descontada"),
+    };
+    const auto c = teste::campos(l, [](const QString& x) { return teste::tabelaGenerica240(x, "remessa"); }, brancosDoLeiaute);
+    using teste::campo;
+    EXPECT_EQ(campo(c[0], "codigo_banco"), u"104");
+    EXPECT_EQ(campo(c[0], "numero_sequencial_arquivo").toInt(), 3);
+    for (int i = 0; i < 2; ++i) {
+        const TVORaTitulo& t = b.ListadeBoletos[i];
+        const QJsonObject& p = c[static_cast<std::size_t>(2 + 3 * i)];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(campo(p, "numero_sequencial_lote").toInt(), 3 * i + 1);
+        EXPECT_EQ(campo(p, "vencimento"), t.Vencimento().toString(QStringLiteral("ddMMyyyy")));
+        EXPECT_EQ(campo(p, "valor_titulo").toLongLong(), t.ValorDocumento().raw() / 100);
+        const QJsonObject& q = c[static_cast<std::size_t>(3 + 3 * i)];
+        EXPECT_EQ(campo(q, "cep"), u"80010000");
+        EXPECT_EQ(campo(q, "estado"), u"PR");
+    }
+    EXPECT_EQ(campo(c[4], "codigo_multa"), u"2");
+    EXPECT_EQ(campo(c[4], "valor_multa").toLongLong(), 200);
+    EXPECT_EQ(campo(c[8], "qtde_registro_lote").toInt(), 8);
+    EXPECT_EQ(campo(c[9], "qtde_registros").toInt(), 10);
 }

@@ -1,4 +1,5 @@
 #include "finance/banks/bancocitibank.h"
+#include "finance/banks/registro.h"
 #include "finance/banks/util.h"
 #include "testsupport/juizes.h"
 #include "apoio.h"
@@ -202,4 +203,54 @@ TEST(Citibank, Remessa240ConfereComTabelasGenericas)
         EXPECT_EQ(campo(q, "estado"), u"PR");
     }
     EXPECT_EQ(campo(c[7], "qtde_registros").toInt(), 8);
+}
+
+// Citibank's returns go through the engine's generic CNAB 240 reader with the class's widths: the
+// bank's answer to our remittance (segments T and U at that reader's positions) gives back the
+// same titles, and its occurrence codes are never read as an entry confirmed.
+TEST(Citibank, Retorno240DaRemessaVoltaAosMesmosTitulos)
+{
+    TVORaBoleto b;
+    configurarCiti(b);
+    for (int n = 1; n <= 3; ++n)
+        titulo(b, n * 11);
+    const QStringList rem = teste::linhasDaRemessa(b, 240, 5);
+    const LayoutRegistro& p = TVORaBancoCitiBank::LayoutSegmentoP();
+    QStringList ret{rem[0], rem[1]};
+    ret[0].replace(142, 1, QStringLiteral("2")); // the bank's header says return
+    int seq = 0;
+    const auto numero = [&seq] { return QStringLiteral("%1").arg(++seq, 5, 10, QLatin1Char('0')); };
+    for (const QString& l : rem) {
+        if (l.mid(7, 1) != u"3" || l.mid(13, 1) != u"P")
+            continue;
+        ret << teste::linhaCom(240, {{1, QStringLiteral("74500013") + numero() + QStringLiteral("T ")},
+                                     {16, QStringLiteral("02")},
+                                     {39, QStringLiteral("100")},
+                                     {46, p.ler(l, "NossoNumero").toString().left(11)},
+                                     {58, QStringLiteral("1")},
+                                     {59, p.ler(l, "NumeroDocumento").toString()},
+                                     {74, p.ler(l, "Vencimento").toString()},
+                                     {82, p.ler(l, "Valor").toString()},
+                                     {106, p.ler(l, "NumeroDocumento2").toString()},
+                                     {199, QStringLiteral("000000000000350")}});
+        ret << teste::linhaCom(240, {{1, QStringLiteral("74500013") + numero() + QStringLiteral("U ")},
+                                     {16, QStringLiteral("02")},
+                                     {78, p.ler(l, "Valor").toString()},
+                                     {138, QStringLiteral("2505202427052024")}});
+    }
+    ret << rem[rem.size() - 2] << rem.last();
+    const std::vector<teste::Enviado> enviados = teste::enviadosDe(b);
+    ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(ret)), u"<sem erro>");
+    ASSERT_NO_FATAL_FAILURE(teste::conferirDevolvidos(b, enviados, true));
+    for (int i = 0; i < b.ListadeBoletos.Count(); ++i) {
+        const TVORaTitulo& t = b.ListadeBoletos[i];
+        const teste::Enviado& e = enviados[static_cast<std::size_t>(i)];
+        EXPECT_EQ(t.Carteira(), u"100");
+        EXPECT_EQ(t.NumeroDocumento.trimmed(), e.documento);
+        EXPECT_EQ(t.SeuNumero.trimmed(), e.documento);
+        EXPECT_EQ(t.ValorDespesaCobranca, Currency::fromRaw(35000));
+        EXPECT_EQ(t.DataCredito, QDate(2024, 5, 27));
+        EXPECT_EQ(t.OcorrenciaOriginal.Tipo, toRetornoOutrasOcorrencias) << "code 02 is no entry confirmed here";
+    }
+    EXPECT_EQ(b.NumeroArquivo, 5);
 }

@@ -161,3 +161,31 @@ TEST(BancoMercantil, CodigosDeInstrucaoECnab240Recusado)
               QStringLiteral("CNAB 240 não implementado para o banco Banco Mercantil (389)."));
     EXPECT_EQ(buf.size(), 0);
 }
+
+// The bank's returns go through the engine's generic CNAB 400 reader: the answer to our remittance
+// at that reader's positions (wallet at 022, the six digits of the number at 071) gives back the same
+// titles. The bank's codes are not known here, so none of them reads as an entry confirmed.
+TEST(BancoMercantil, Retorno400DaRemessaVoltaAosMesmosTitulos)
+{
+    TVORaBoleto b;
+    configurarMercantil(b);
+    for (int n = 1; n <= 3; ++n)
+        titulo(b, n).setNossoNumero(QString::number(100 * n + 7));
+    const QStringList rem = teste::linhasDaRemessa(b, 400, 42);
+    QStringList ret = teste::retorno400De(rem, QStringLiteral("389"), QStringLiteral("12345"), QStringLiteral("02"));
+    for (QString& l : ret)
+        if (l.startsWith(u'1'))
+            teste::gravarEm(l, 22, QStringLiteral("001") + teste::brancos(16)); // wallet; agency and account left blank
+    const std::vector<teste::Enviado> enviados = teste::enviadosDe(b);
+    ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(ret)), u"<sem erro>");
+    ASSERT_NO_FATAL_FAILURE(teste::conferirDevolvidos(b, enviados, true));
+    for (int i = 0; i < b.ListadeBoletos.Count(); ++i) {
+        const TVORaTitulo& t = b.ListadeBoletos[i];
+        EXPECT_EQ(t.Carteira(), u"01");
+        EXPECT_EQ(t.NumeroDocumento.trimmed(), enviados[static_cast<std::size_t>(i)].documento);
+        EXPECT_NE(t.OcorrenciaOriginal.Tipo, toRetornoRegistroConfirmado);
+        EXPECT_TRUE(t.OcorrenciaOriginal.Descricao().isEmpty()) << t.OcorrenciaOriginal.Descricao().toStdString();
+        // The title read back prints the same our-number box and bar-code block.
+        EXPECT_EQ(mercantil(b).FormataNossoNumero(t), TVORaBancoMercantil::LayoutDetalhe400().ler(rem[i + 1], "NossoNumero"));
+    }
+}
