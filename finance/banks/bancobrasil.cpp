@@ -577,7 +577,8 @@ void TVORaBancoBrasil::GerarRegistroHeader400(int NumeroRemessa, QStringList& AR
         .set("Convenio6", a7 ? QStringLiteral("000000") : convenio)
         .set("NomeCedente", c.Nome)
         .set("Banco", Numero)
-        .set("NomeBanco", Nome.toUpper())
+        // The bank that takes the file, whatever name a class derived from this one goes by.
+        .set("NomeBanco", "BANCO DO BRASIL")
         .set("Data", Boleto().agora().date().toString(QStringLiteral("ddMMyy")))
         .set("NumeroRemessa", NumeroRemessa)
         .set("Convenio7", a7 ? padEsquerda(convenio, 7) : QString());

@@ -173,7 +173,7 @@ QString TVORaBancoVotorantim::MontarCampoNossoNumero(const TVORaTitulo& t) { ret
 QString TVORaBancoVotorantim::MontarCampoCodigoCedente(const TVORaTitulo&)
 {
     const TVORaCedente& c = Cedente();
-    return padEsquerda(c.Agencia().right(5), 5) + QStringLiteral(" / ") + padEsquerda(c.Conta(), 8)
+    return padEsquerda(c.Agencia().right(5), 5) + QStringLiteral(" / ") + numeroNoCampo(Nome, "Conta", c.Conta(), 8)
         + padEsquerda(c.ContaDigito, 1);
 }
 

@@ -91,10 +91,10 @@ TEST(BancoABCBrasil, Remessa400)
 {
     TVORaBoleto b;
     configurarABC(b);
-    b.Cedente.setCNPJCPF(QStringLiteral("904.839.260-86"));
     b.Cedente.TipoInscricao = pFisica;
+    b.Cedente.setCNPJCPF(QStringLiteral("904.839.260-86"));
     TVORaTitulo& t1 = titulo(b, 1);
-    t1.Mensagem = {QStringLiteral("Não receber após 30 dias"), QStringLiteral("Multa de 2%")};
+    t1.Mensagem = {QStringLiteral("Nao receber apos 30 dias"), QStringLiteral("Multa de 2%")};
     t1.PercentualMulta = 2;
     t1.setDataProtesto(t1.Vencimento().addDays(5));
     t1.Sacado.NomeSacado = QStringLiteral("jose minusculo");
@@ -185,7 +185,7 @@ TEST(BancoABCBrasil, Remessa240)
     EXPECT_EQ(em(l[2], 58, 5), u"31222");
     EXPECT_EQ(em(l[2], 221, 3), u"110");
     EXPECT_EQ(em(l[4], 66, 24), u"2" + data8(t1.DataMulta) + u"000000000020000");
-    EXPECT_EQ(em(l[4], 100, 80), u"UMA LINHA" + teste::brancos(71));
+    EXPECT_EQ(em(l[4], 100, 80), u"Uma linha" + teste::brancos(71)) << "the segments keep the text as typed";
     EXPECT_EQ(em(l[5], 14, 1), u"Y");
     EXPECT_EQ(em(l[5], 20, 15).trimmed(), u"1");
     EXPECT_EQ(em(l[5], 102, 15).trimmed(), u"2") << "only the first two invoices";
@@ -205,7 +205,8 @@ TEST(BancoABCBrasil, Remessa240)
             if (x.at(7) == u'3' && x.at(13) != u'P' && x.at(13) != u'Q')
                 return QString();
             return teste::tabelaGenerica240(x, "remessa");
-        }, {QStringLiteral("uso_exclusivo_febraban_01"), QStringLiteral("uso_exclusivo_febraban")});
+        }, {QStringLiteral("codigo_convenio"), QStringLiteral("codigo_cedente"), QStringLiteral("codigo_cedente_dv"),
+            QStringLiteral("agencia_mais_cedente_dv"), QStringLiteral("forma_lancamento")});
         EXPECT_EQ(teste::campo(c[2], "codigo_banco"), u"246");
         EXPECT_EQ(teste::campo(c[3], "codigo_banco"), u"246");
     }
@@ -226,30 +227,51 @@ TEST(BancoABCBrasil, Retorno240)
     TVORaBoleto b;
     configurarABC(b, c240);
     b.Cedente.CodigoCedente = QStringLiteral("CODIGO");
-    titulo(b, 1);
-    titulo(b, 2);
-    const QStringList rem = teste::linhasDaRemessa(b, 240);
-    QString h = teste::linhaCom(240, {{1, QStringLiteral("24600000")},
-                                      {18, QStringLiteral("206157250000116")},
-                                      {33, QStringLiteral("0123121")},
-                                      {73, QStringLiteral("PADARIA SAO JOAO LTDA")},
-                                      {143, QStringLiteral("215062024000042")}});
-    const QByteArray arquivo = teste::retorno240DaRemessa(rem, TVORaBancoABCBrasil::LayoutSegmentoP(), h, "03", "00  0800AA");
-    EXPECT_EQ(teste::lerRetorno(b, arquivo), u"<sem erro>");
+    const auto t = [](int seq, const char* ocorrencia, const char* nn, const char* motivos) {
+        return teste::linhaCom(240, {{1, QStringLiteral("24600013%1T ").arg(seq, 5, 10, QLatin1Char('0'))},
+                                     {16, QLatin1StringView(ocorrencia).toString()},
+                                     {47, QLatin1StringView(nn).toString()},
+                                     {58, QStringLiteral("1REC1")},
+                                     {74, QStringLiteral("10062024000000000012345")},
+                                     {133, QStringLiteral("1000090483926086JOSE DA SILVA")},
+                                     {199, QStringLiteral("000000000000350")},
+                                     {214, QLatin1StringView(motivos).toString()}});
+    };
+    const auto u = [](int seq) {
+        return teste::linhaCom(240, {{1, QStringLiteral("24600013%1U ").arg(seq, 5, 10, QLatin1Char('0'))},
+                                     {18, QStringLiteral("000000000000150")},
+                                     {78, QStringLiteral("000000000012345")},
+                                     {138, QStringLiteral("2505202427052024")}});
+    };
+    QStringList r{teste::linhaCom(240, {{1, QStringLiteral("24600000")},
+                                        {18, QStringLiteral("206157250000116")},
+                                        {33, QStringLiteral("0123121")},
+                                        {73, QStringLiteral("PADARIA SAO JOAO LTDA")},
+                                        {143, QStringLiteral("215062024")},
+                                        {158, QStringLiteral("000042")}}),
+                  teste::linhaCom(240, {{1, QStringLiteral("24600011R01")}}),
+                  u(0), // a U before any T belongs to no title
+                  t(1, "03", "0000000001", "00  0800AA"), u(2), t(3, "06", "0000000002", "0000000000"), u(4),
+                  teste::linhaCom(240, {{1, QStringLiteral("24600015")}}),
+                  teste::linhaCom(240, {{1, QStringLiteral("24699999")}})};
+    EXPECT_EQ(teste::lerRetorno(b, teste::arquivoDe(r)), u"<sem erro>");
     EXPECT_EQ(b.Cedente.CodigoCedente, u"CODIGO") << "the payee's code is never blanked";
     EXPECT_EQ(b.NumeroArquivo, 42);
+    EXPECT_EQ(b.DataArquivo, QDate(2024, 6, 15));
     ASSERT_EQ(b.ListadeBoletos.Count(), 2);
-    const TVORaTitulo& t = b.ListadeBoletos[0];
-    EXPECT_EQ(t.NossoNumero(), u"0000000001");
-    EXPECT_EQ(t.OcorrenciaOriginal.Tipo, toRetornoRegistroRecusado);
-    EXPECT_EQ(t.MotivoRejeicaoComando, (QStringList{QStringLiteral("08"), QStringLiteral("AA")}));
-    EXPECT_EQ(t.DescricaoMotivoRejeicaoComando.value(0), u"NOSSO NÚMERO INVÁLIDO/DV INVÁLIDO");
-    EXPECT_EQ(t.ValorMoraJuros, Currency::fromRaw(15000));
-    EXPECT_EQ(t.DataCredito, QDate(2024, 5, 27));
+    const TVORaTitulo& a = b.ListadeBoletos[0];
+    EXPECT_EQ(a.NossoNumero(), u"0000000001");
+    EXPECT_EQ(a.OcorrenciaOriginal.Tipo, toRetornoRegistroRecusado);
+    EXPECT_EQ(a.MotivoRejeicaoComando, (QStringList{QStringLiteral("08"), QStringLiteral("AA")}));
+    EXPECT_EQ(a.DescricaoMotivoRejeicaoComando.value(0), u"NOSSO NÚMERO INVÁLIDO/DV INVÁLIDO");
+    EXPECT_EQ(a.Sacado.NomeSacado, u"JOSE DA SILVA");
+    EXPECT_EQ(a.ValorMoraJuros, Currency::fromRaw(15000));
+    EXPECT_EQ(a.DataCredito, QDate(2024, 5, 27));
+    EXPECT_EQ(b.ListadeBoletos[1].OcorrenciaOriginal.Tipo, toRetornoLiquidado);
+    EXPECT_TRUE(b.ListadeBoletos[1].MotivoRejeicaoComando.isEmpty());
 
-    b.NomeArqRetorno = QStringLiteral("r.ret");
-    b.Cedente.setCNPJCPF(QStringLiteral("904.839.260-86"));
-    EXPECT_EQ(teste::lerRetorno(b, arquivo), u"CNPJ\\CPF do arquivo inválido");
+    b.Cedente.setCNPJCPF(QStringLiteral("11.222.333/0001-81"));
+    EXPECT_EQ(teste::lerRetorno(b, teste::arquivoDe(r)), u"CNPJ\\CPF do arquivo inválido");
 }
 
 TEST(BancoABCBrasil, CodigosDeBarrasPeloValidador)

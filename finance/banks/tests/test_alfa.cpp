@@ -125,7 +125,7 @@ TEST(BancoAlfa, Remessa400)
     EXPECT_TRUE(l[3].startsWith(u"2NAO RECEBER APOS O VENCIMENTO"));
     EXPECT_EQ(m.lerTrim(l[3], "Linha3"), u"TERCEIRA");
     EXPECT_EQ(em(l[3], 162, 160), teste::brancos(160));
-    EXPECT_EQ(m.ler(l[3], "NossoNumero") + m.ler(l[3], "DigitoNossoNumero"), d.ler(l[2], "NossoNumero") + d.ler(l[2], "DigitoNossoNumero"));
+    EXPECT_EQ(QString(m.ler(l[3], "NossoNumero") + m.ler(l[3], "DigitoNossoNumero")), QString(d.ler(l[2], "NossoNumero") + d.ler(l[2], "DigitoNossoNumero")));
     EXPECT_EQ(d.ler(l[4], "Especie"), u"99");
     for (int i = 0; i < l.size(); ++i)
         EXPECT_EQ(em(l[i], 395, 6).toInt(), i + 1);

@@ -57,7 +57,7 @@ TEST(PenseBank, CodigoDeBarrasNasFormasDoBancoDoBrasil)
     b.Cedente.Convenio.clear();
     EXPECT_EQ(mensagemDe([&] { b.Banco().MontarCodigoBarras(t); }), u"Pense Bank requer que o Convênio do Cedente seja informado.");
     b.Cedente.Convenio = QStringLiteral("1234567");
-    TVORaTitulo& semCarteira = teste::novoTitulo(b, 1, QString());
+    TVORaTitulo& semCarteira = b.CriarTituloNaLista();
     EXPECT_EQ(mensagemDe([&] { b.Banco().MontarCodigoBarras(semCarteira); }),
               u"Pense Bank requer que a carteira seja informada antes do Nosso Número.");
 }
@@ -82,6 +82,7 @@ TEST(PenseBank, CamposLivresPeloModuloIndependente)
         b.Cedente.Convenio = QLatin1StringView(c.convenio).toString();
         TVORaTitulo& t = teste::novoTitulo(b, 1, QLatin1StringView(c.carteira).toString());
         t.setNossoNumero(QLatin1StringView(c.nossoNumero).toString());
+        t.setVencimento(QDate(2023, 10, 6)); // the other side takes due dates before 2024 only
         nossos << b.Banco().MontarCodigoBarras(t);
         entradas << QStringLiteral("BancoBrasil;%1;%2;%3;0567;00012345;%4")
                         .arg(t.Vencimento().toString(QStringLiteral("MM-dd-yyyy")))
