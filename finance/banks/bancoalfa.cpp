@@ -61,36 +61,10 @@ const OcorrenciaBanco kRetorno[] = {
 
 const TabelaOcorrencias kOcorrencias{{}, {}, kRetorno};
 
+// Entry confirmations read as the Bradesco family words them (motivosRejeicaoComuns), with one of
+// the bank's own.
 const MotivoBanco kMotivos[] = {
-    {toRetornoRegistroConfirmado, 0, "00-Ocorrencia aceita"},
-    {toRetornoRegistroConfirmado, 1, "01-Codigo de banco inválido"},
-    {toRetornoRegistroConfirmado, 4, "04-Cod. movimentacao nao permitido p/ a carteira"},
-    {toRetornoRegistroConfirmado, 15, "15-Caracteristicas de Cobranca Imcompativeis"},
-    {toRetornoRegistroConfirmado, 17, "17-Data de vencimento anterior a data de emissão"},
-    {toRetornoRegistroConfirmado, 21, "21-Espécie do Título inválido"},
-    {toRetornoRegistroConfirmado, 24, "24-Data da emissão inválida"},
-    {toRetornoRegistroConfirmado, 38, "38-Prazo para protesto inválido"},
-    {toRetornoRegistroConfirmado, 39, "39-Pedido para protesto não permitido para título"},
-    {toRetornoRegistroConfirmado, 43, "43-Prazo para baixa e devolução inválido"},
-    {toRetornoRegistroConfirmado, 45, "45-Nome do Sacado inválido"},
-    {toRetornoRegistroConfirmado, 46, "46-Tipo/num. de inscrição do Sacado inválidos"},
-    {toRetornoRegistroConfirmado, 47, "47-Endereço do Sacado não informado"},
-    {toRetornoRegistroConfirmado, 48, "48-CEP invalido"},
-    {toRetornoRegistroConfirmado, 50, "50-CEP referente a Banco correspondente"},
-    {toRetornoRegistroConfirmado, 53, "53-Nº de inscrição do Sacador/avalista inválidos (CPF/CNPJ)"},
-    {toRetornoRegistroConfirmado, 54, "54-Sacador/avalista não informado"},
-    {toRetornoRegistroConfirmado, 67, "67-Débito automático agendado"},
-    {toRetornoRegistroConfirmado, 68, "68-Débito não agendado - erro nos dados de remessa"},
-    {toRetornoRegistroConfirmado, 69, "69-Débito não agendado - Sacado não consta no cadastro de autorizante"},
-    {toRetornoRegistroConfirmado, 70, "70-Débito não agendado - Cedente não autorizado pelo Sacado"},
-    {toRetornoRegistroConfirmado, 71, "71-Débito não agendado - Cedente não participa da modalidade de débito automático"},
-    {toRetornoRegistroConfirmado, 72, "72-Débito não agendado - Código de moeda diferente de R$"},
-    {toRetornoRegistroConfirmado, 73, "73-Débito não agendado - Data de vencimento inválida"},
-    {toRetornoRegistroConfirmado, 75, "75-Débito não agendado - Tipo do número de inscrição do sacado debitado inválido"},
     {toRetornoRegistroConfirmado, 76, "76-Pagador Eletrônico DDA (NOVO)- Esse motivo somente será disponibilizado no arquivo retorno para as empresas cadastradas nessa condição"},
-    {toRetornoRegistroConfirmado, 86, "86-Seu número do documento inválido"},
-    {toRetornoRegistroConfirmado, 89, "89-Email sacado nao enviado - Titulo com debito automatico"},
-    {toRetornoRegistroConfirmado, 90, "90-Email sacado nao enviado - Titulo com cobranca sem registro"},
     {toRetornoRegistroRecusado, 2, "02– Código do registro detalhe inválido"},
     {toRetornoRegistroRecusado, 3, "03– Código da ocorrência inválida"},
     {toRetornoRegistroRecusado, 4, "04– Código de ocorrência não permitida para a carteira"},
@@ -338,6 +312,8 @@ QString TVORaBancoAlfa::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kOco
 
 QString TVORaBancoAlfa::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo)
 {
+    if (t == toRetornoRegistroConfirmado)
+        return motivoRejeicao({kMotivos, motivosRejeicaoComuns()}, t, codigo);
     return motivoRejeicao({kMotivos}, t, codigo);
 }
 

@@ -78,6 +78,9 @@ TEST(BancoAlfa, NossoNumeroCampoLivreECodigos)
         {c400, toRetornoLiquidado, 16, "16 - Outros Motivos"},
         {c400, toRetornoRegistroRecusado, 7, "07– Agência/conta/Digito - |Inválido"},
         {c400, toRetornoRegistroConfirmado, 0, "00-Ocorrencia aceita"},
+        {c400, toRetornoRegistroConfirmado, 48, "48-CEP invalido"},
+        {c400, toRetornoRegistroConfirmado, 76, "76-Pagador Eletrônico DDA (NOVO)- Esse motivo somente será disponibilizado no "
+                                                "arquivo retorno para as empresas cadastradas nessa condição"},
         {c400, toRetornoBaixaRejeitada, 7, "07- Agencia\\Conta\\Digito invalidos"},
         {c400, toRetornoTituloEmSer, 1, "01 - Outros Motivos"},
     });

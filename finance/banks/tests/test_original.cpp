@@ -2,6 +2,8 @@
 #include "finance/banks/registro.h"
 #include "apoio.h"
 
+#include <typeinfo>
+
 using namespace quorel;
 using namespace quorel::bancos;
 using teste::em;
@@ -197,4 +199,24 @@ TEST(BancosDiversos, SementesDosLeitores)
         {"original400.ret", cobBancoOriginal, 2},
         {"abc240.ret", cobBancoABCBrasil, 2},
     });
+}
+
+// Every bank kind creates the class the factory registers for it; these layouts are none of the
+// pending ones that refuse slips and files.
+TEST(BancosDiversos, FabricaCriaCadaClasseRegistrada)
+{
+    QStringList pendentes;
+    for (int i = 0; i < kQtdTiposCobranca; ++i) {
+        const auto tipo = static_cast<TVORaTipoCobranca>(i);
+        TVORaBoleto b;
+        b.Banco().setTipoCobranca(tipo);
+        const QString classe = NomeClasseBanco(tipo);
+        if (QByteArray(typeid(b.Banco().BancoClass()).name()).contains("TVORaBancoPendente"))
+            pendentes << classe;
+        else if (tipo != cobNenhum)
+            EXPECT_TRUE(QByteArray(typeid(b.Banco().BancoClass()).name()).contains(classe.toLatin1())) << classe.toStdString();
+    }
+    for (const char* classe : {"TVORaBancoAlfa", "TVORaBancoPine", "TVORaBancoPineBradesco", "TVORaBancoVotorantim",
+                               "TVORaBancoABCBrasil", "TVORaBancoOriginal", "TVORaBancoPenseBank"})
+        EXPECT_FALSE(pendentes.contains(QLatin1StringView(classe))) << classe;
 }
