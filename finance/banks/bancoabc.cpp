@@ -1,6 +1,7 @@
 #include "finance/banks/bancoabc.h"
 
 #include "base/errors.h"
+#include "finance/banks/bancosantander.h"
 #include "finance/banks/estaduais.h"
 #include "finance/banks/numerocampo.h"
 #include "finance/banks/registro.h"
@@ -233,25 +234,9 @@ const LayoutRegistro& TVORaBancoABCBrasil::LayoutDetalhe400()
     return l;
 }
 
-const LayoutRegistro& TVORaBancoABCBrasil::LayoutMensagem400()
-{
-    static const LayoutRegistro l("ABC Brasil - mensagem CNAB 400", 400, {
-        {1, 1, F::Literal, "2"},         {2, 16, F::Brancos, ""},      {18, 20, F::A, "CodigoTransmissao"},
-        {38, 10, F::Brancos, ""},        {48, 2, F::Literal, "01"},    {50, 50, F::T, "Mensagem"},
-        {100, 283, F::Brancos, ""},      {383, 1, F::Literal, "I"},    {384, 1, F::A, "UltimoConta"},
-        {385, 1, F::A, "ContaDigito"},   {386, 9, F::Brancos, ""},     {395, 6, F::N, "Sequencia"},
-    });
-    return l;
-}
-
-const LayoutRegistro& TVORaBancoABCBrasil::LayoutTrailer400()
-{
-    static const LayoutRegistro l("ABC Brasil - trailer CNAB 400", 400, {
-        {1, 1, F::Literal, "9"}, {2, 6, F::N, "Quantidade"}, {8, 13, F::N, "ValorTotal"},
-        {21, 374, F::Zeros, ""}, {395, 6, F::N, "Sequencia"},
-    });
-    return l;
-}
+// The message record and the trailer are the correspondent's (Santander's) own records.
+const LayoutRegistro& TVORaBancoABCBrasil::LayoutMensagem400() { return TVORaBancoSantander::LayoutMensagem400(); }
+const LayoutRegistro& TVORaBancoABCBrasil::LayoutTrailer400() { return TVORaBancoSantander::LayoutTrailer400(); }
 
 const LayoutRegistro& TVORaBancoABCBrasil::LayoutHeaderArquivo240()
 {
@@ -543,8 +528,8 @@ void TVORaBancoABCBrasil::GerarRegistroTransacao400(TVORaTitulo& t, QStringList&
         Registro m(LayoutMensagem400());
         m.set("CodigoTransmissao", padDireita(c.CodigoTransmissao, 20, u'0'))
             .set("Mensagem", t.Mensagem.at(i))
-            .set("UltimoConta", ultimoConta)
-            .set("ContaDigito", c.ContaDigito)
+            .set("FinalConta", ultimoConta)
+            .set("DigitoConta", c.ContaDigito)
             .set("Sequencia", antes + i + 2);
         ARemessa.append(maiusculasAscii(m.montar()));
     }
@@ -555,7 +540,7 @@ void TVORaBancoABCBrasil::GerarRegistroTrailler400(QStringList& ARemessa)
     const int ultima = static_cast<int>(paraInteiro(ARemessa.last().right(6)));
     Registro r(LayoutTrailer400());
     r.set("Quantidade", ultima + 1)
-        .set("ValorTotal", centavos(vTotalTitulos))
+        .set("Total", centavos(vTotalTitulos))
         .set("Sequencia", static_cast<int>(ARemessa.size()) + 1);
     ARemessa.append(r.montar());
 }
