@@ -255,6 +255,16 @@ const Layout kLayouts[] = {
     {"Uniprime/400", cobUniprime, c400, "09", true, 71, 11, 22},
     {"Uniprime/240", cobUniprime, c240, "09", false, 38, 11, 58},
     {"UniprimeNortePR/400", cobUniprimeNortePR, c400, "09", true, 71, 11, 22},
+    {"Alfa/400", cobBancoAlfa, c400, "12", true, 71, 11, 22},
+    {"Pine/400", cobBancoPine, c400, "110", true, 63, 10, 83},
+    {"PineBradesco/400", cobBancoPineBradesco, c400, "09", true, 63, 10, 83},
+    {"Votorantim/400", cobBancoVotorantim, c400, "1", true, 63, 10, 99},
+    {"ABCBrasil/400", cobBancoABCBrasil, c400, "101", true, 0, 10, 0},
+    {"ABCBrasil/240", cobBancoABCBrasil, c240, "101", true, 47, 10, 58},
+    // Original reads the kind of title at 108, where the table's return puts a digit.
+    {"Original/400", cobBancoOriginal, c400, "109", true, 63, 10, 108},
+    {"PenseBank/400", cobPenseBankAPI, c400, "17", true, 0, 0, 0},
+    {"PenseBank/240", cobPenseBankAPI, c240, "17", true, 0, 0, 0},
 };
 
 void configurarBanco(TVORaBoleto& b, const Layout& l, int n)

@@ -129,8 +129,8 @@ QString TVORaBancoBrasil::MontarCodigoBarras(const TVORaTitulo& t)
         if (l < 7) {
             const QString conta = QString::number(paraInteiro(soDigitos(c.Conta())));
             if (conta.size() > 8)
-                throw Erro(QStringLiteral("Banco do Brasil: a conta %1 não cabe nas 8 posições do código de barras.")
-                               .arg(c.Conta()));
+                throw Erro(QStringLiteral("%1: a conta %2 não cabe nas 8 posições do código de barras.")
+                               .arg(Nome, c.Conta()));
             livre += nk(soDigitos(c.Agencia()), 4) + padEsquerda(conta, 8);
         }
         livre += t.Carteira();
@@ -138,10 +138,11 @@ QString TVORaBancoBrasil::MontarCodigoBarras(const TVORaTitulo& t)
     // An agreement of 8 or more characters (or a wallet of the wrong size) would give a bar
     // code that no bank reads: refuse it rather than print it.
     if (livre.size() != 25)
-        throw Erro(QStringLiteral("Banco do Brasil: o convênio \"%1\" com a carteira \"%2\" não forma o código "
+        throw Erro(QStringLiteral("%4: o convênio \"%1\" com a carteira \"%2\" não forma o código "
                                   "de barras (campo livre de %3 posições, são 25).")
                        .arg(c.Convenio, t.Carteira())
-                       .arg(livre.size()));
+                       .arg(livre.size())
+                       .arg(Nome));
     const QString codigo = tres(Numero) + QStringLiteral("9") + CalcularFatorVencimento(t.Vencimento())
         + padEsquerda(centavos(t.ValorDocumento()), 10) + livre;
     if (codigo.size() != 43)
@@ -576,7 +577,8 @@ void TVORaBancoBrasil::GerarRegistroHeader400(int NumeroRemessa, QStringList& AR
         .set("Convenio6", a7 ? QStringLiteral("000000") : convenio)
         .set("NomeCedente", c.Nome)
         .set("Banco", Numero)
-        .set("NomeBanco", Nome.toUpper())
+        // The bank that takes the file, whatever name a class derived from this one goes by.
+        .set("NomeBanco", "BANCO DO BRASIL")
         .set("Data", Boleto().agora().date().toString(QStringLiteral("ddMMyy")))
         .set("NumeroRemessa", NumeroRemessa)
         .set("Convenio7", a7 ? padEsquerda(convenio, 7) : QString());

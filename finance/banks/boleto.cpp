@@ -787,6 +787,9 @@ TVORaTipoCobranca TVORaBoleto::GetTipoCobranca(int NumeroBanco, const QString& C
     case 633: return cobBancoRendimento;
     case 637: return cobBancoSofisaSantander;
     case 643: {
+        // A return names no wallet: the file is Pine's, whose reader serves both kinds.
+        if (Carteira.trimmed().isEmpty())
+            return cobBancoPine;
         bool ok = false;
         const int c = Carteira.trimmed().toInt(&ok);
         if (!ok)

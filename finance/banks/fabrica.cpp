@@ -21,6 +21,12 @@
 #include "finance/banks/bancounicred.h"
 #include "finance/banks/bancocresol.h"
 #include "finance/banks/bancouniprime.h"
+#include "finance/banks/bancoabc.h"
+#include "finance/banks/bancoalfa.h"
+#include "finance/banks/bancooriginal.h"
+#include "finance/banks/bancopensebank.h"
+#include "finance/banks/bancopine.h"
+#include "finance/banks/bancovotorantim.h"
 #include "finance/banks/tabelas.h"
 
 #include <array>
@@ -187,6 +193,20 @@ std::unique_ptr<TVORaBancoClass> CriarBancoClass(TVORaTipoCobranca tipo, TVORaBa
         return std::make_unique<TVORaUniprime>(owner);
     case cobUniprimeNortePR:
         return std::make_unique<TVORaUniprimeNortePR>(owner);
+    case cobBancoAlfa:
+        return std::make_unique<TVORaBancoAlfa>(owner);
+    case cobBancoPine:
+        return std::make_unique<TVORaBancoPine>(owner);
+    case cobBancoPineBradesco:
+        return std::make_unique<TVORaBancoPineBradesco>(owner);
+    case cobBancoVotorantim:
+        return std::make_unique<TVORaBancoVotorantim>(owner);
+    case cobBancoABCBrasil:
+        return std::make_unique<TVORaBancoABCBrasil>(owner);
+    case cobBancoOriginal:
+        return std::make_unique<TVORaBancoOriginal>(owner);
+    case cobPenseBankAPI:
+        return std::make_unique<TVORaBancoPenseBank>(owner);
     default:
         break;
     }

@@ -264,7 +264,9 @@ TEST(FabricaDeBancos, TipoDeCobrancaPeloNumeroDoBanco)
     EXPECT_EQ(TVORaBoleto::GetTipoCobranca(643, QStringLiteral("1")), cobBancoPine);
     EXPECT_EQ(mensagemDe([] { TVORaBoleto::GetTipoCobranca(2); }),
               QStringLiteral("Erro ao configurar o tipo de cobrança.\r\nNúmero do Banco inválido: 2"));
-    EXPECT_NE(mensagemDe([] { TVORaBoleto::GetTipoCobranca(643, QString()); }), QStringLiteral("<sem erro>"));
+    // A return file names no wallet: Pine's reader serves both of its kinds.
+    EXPECT_EQ(TVORaBoleto::GetTipoCobranca(643, QString()), cobBancoPine);
+    EXPECT_NE(mensagemDe([] { TVORaBoleto::GetTipoCobranca(643, QStringLiteral("X")); }), QStringLiteral("<sem erro>"));
 }
 
 TEST(MensagensPadroes, UmaLinhaPorCondicao)

@@ -1,0 +1,799 @@
+#include "finance/banks/bancoabc.h"
+
+#include "base/errors.h"
+#include "finance/banks/bancosantander.h"
+#include "finance/banks/estaduais.h"
+#include "finance/banks/numerocampo.h"
+#include "finance/banks/registro.h"
+#include "finance/banks/tabelas.h"
+#include "finance/banks/util.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace quorel::bancos {
+
+namespace {
+
+using F = Formato;
+
+// Codes both formats read alike; the kinds the reader gives that the bank's table leaves without a
+// text have one here, so that a title read is always described.
+const OcorrenciaBanco kComum[] = {
+    {1, toRetornoTituloNaoExiste, "01-Título Não Existe"},
+    {2, toRetornoRegistroConfirmado, "02-Entrada Confirmada"},
+    {3, toRetornoRegistroRecusado, "03-Entrada Rejeitada"},
+    {4, toRetornoTransferenciaCarteiraEntrada, "04-Transferência de Carteira/Entrada"},
+    {5, toRetornoTransferenciaCarteiraBaixa, "05-Transferência de Carteira/Baixa"},
+    {6, toRetornoLiquidado, "06-Liquidação"},
+    {7, toRetornoRecebimentoInstrucaoConcederDesconto, "07-Confirmação do Recebimento da Instrução de Desconto"},
+    {8, toRetornoRecebimentoInstrucaoCancelarDesconto, "08-Confirmação do Recebimento do Cancelamento do Desconto"},
+    {9, toRetornoBaixaAutomatica, "09-Baixa"},
+    {10, toRetornoBaixadoInstAgencia, "10-Baixado Conforme Instruções da Agência"},
+    {11, toRetornoTituloEmSer, "11-Títulos em Carteira (Em Ser)"},
+    {12, toRetornoAbatimentoConcedido, "12-Confirmação Recebimento Instrução de Abatimento"},
+    {13, toRetornoAbatimentoCancelado, "13-Confirmação Recebimento Instrução de Cancelamento Abatimento"},
+    {14, toRetornoVencimentoAlterado, "14-Confirmação Recebimento Instrução Alteração de Vencimento"},
+    {15, toRetornoProtestado, "15-Protestado"},
+    {16, toRetornoTituloJaBaixado, "16-Título Já Baixado"},
+    {21, toRetornoEncaminhadoACartorio, "21-Encaminhado a Cartório"},
+    {23, toRetornoEntradaEmCartorio, "23-Remessa a Cartório (Aponte em Cartório)"},
+    {27, toRetornoAlteracaoUsoCedente, "27-Confirmação do Pedido de Alteração de Outros Dados"},
+    {28, toRetornoDebitoTarifas, "28-Débito de Tarifas/Custas"},
+    {29, toRetornoOcorrenciasDoSacado, "29-Ocorrências do Sacado"},
+    {30, toRetornoAlteracaoDadosRejeitados, "30-Alteração de Dados Rejeitada"},
+    {94, toRemessaAlterarVencSustarProtesto, "94-Confirma Recebimento de Instrução de Sustar e Alterar Vencimento"},
+    {96, toRemessaAlterarSeuNumero, "96-Confirma Recebimento de Instrução de Alteração do ‘Seu Número’"},
+    {98, toRetornoConfirmacaoAlteracaoJurosMora, "98-Confirma Recebimento de Instrução de Alteração de Mora"},
+};
+
+const OcorrenciaBanco kRetorno400[] = {
+    {17, toRetornoLiquidadoEmCartorio, "17-Liquidação Após Baixa ou Liquidação Título Não Registrado"},
+    {19, toRetornoRecebimentoInstrucaoProtestar, nullptr},
+    {20, toRetornoRecebimentoInstrucaoSustarProtesto, nullptr},
+    {22, toRetornoRetiradoDeCartorio, "22-Retirado de Cartório"},
+    {24, toRetornoCustasCartorio, "24-Retirada de Cartório e Manutenção em Carteira"},
+    {25, toRetornoRecebimentoInstrucaoProtestar, "25-Protestado e Baixado (Baixa por Ter Sido Protestado)"},
+    {26, toRetornoRecebimentoInstrucaoSustarProtesto, "26-Instrução Rejeitada"},
+    {51, toRetornoTituloDDAReconhecidoPagador, "51-Título DDA Reconhecido pelo Pagador"},
+    {52, toRetornoTituloDDANaoReconhecidoPagador, "52-Título DDA Não Reconhecido pelo Pagador"},
+    {53, toRetornoTituloDDARecusadoCIP, "53-Título DDA Recusado pela CIP"},
+};
+
+const OcorrenciaBanco kRetorno240[] = {
+    {17, toRetornoLiquidadoAposBaixaOuNaoRegistro, "17-Liquidação Após Baixa ou Liquidação Título Não Registrado"},
+    {19, toRetornoRecebimentoInstrucaoProtestar, "19-Confirmação Recebimento Instrução de Protesto"},
+    {20, toRetornoRecebimentoInstrucaoSustarProtesto, "20-Confirmação Recebimento Instrução de Sustação/Cancelamento de Protesto"},
+    {22, toRetornoRetiradoDeCartorio, nullptr},
+    {24, toRetornoRetiradoDeCartorio, "24-Retirada de Cartório e Manutenção em Carteira"},
+    {25, toRetornoBaixaPorProtesto, "25-Protestado e Baixado (Baixa por Ter Sido Protestado)"},
+    {26, toRetornoInstrucaoRejeitada, "26-Instrução Rejeitada"},
+    {35, toRetornoTituloDDAReconhecidoPagador, "35-Título DDA Reconhecido pelo Pagador"},
+    {36, toRetornoTituloDDANaoReconhecidoPagador, "36-Título DDA Não Reconhecido pelo Pagador"},
+    {37, toRetornoTituloDDARecusadoCIP, "37-Título DDA Recusado pela CIP"},
+};
+
+const TabelaOcorrencias kOcorrencias{kRetorno240, kRetorno400, kComum};
+
+struct MotivoTexto {
+    const char* codigo;
+    const char* texto;
+};
+
+// The bank's refusals of an entry, an instruction or a change (occurrences 02, 03, 26 and 30).
+const MotivoTexto kRejeicao[] = {
+    {"01", "BANCO INVÁLIDO"},
+    {"08", "NOSSO NÚMERO INVÁLIDO/DV INVÁLIDO"},
+    {"09", "NOSSO NÚMERO DUPLICADO"},
+    {"16", "DATA DE VENCIMENTO INVÁLIDA OU IGUAL A ATUAL"},
+    {"20", "VALOR DO TÍTULO INVÁLIDO"},
+    {"45", "NOME DO SACADO NÃO INFORMADO"},
+    {"48", "CEP INVÁLIDO"},
+    {"60", "MOVIMENTO PARA TÍTULO NÃO CADASTRADO"},
+    {"63", "ENTRADA PARA TÍTULO JÁ CADASTRADO"},
+    {"78", "DATA INF. OU IGUAL AO VENC. PARA DÉBITO AUTOMATICO"},
+    {"87", "EXCEDE PRAZO MÁXIMO ENTRE EMISSÃO E VENCTO"},
+    {"AA", "SERVIÇO DE COBRANÇA INVÁLIDO"},
+    {"AB", "SERVIÇO DE \"0\" OU \"5\" E BANCO COBRADOR <> ZEROS"},
+    {"AZ", "SEU NÚMERO DUPLICADO"},
+    {"DP", "DATA DEREFERÊNCIA MENOR QUE DATA DE EMISSÃO DO TÍTULO"},
+    {"EB", "HSBC NÃO ACEITA ENDEREÇO SACADO COM MAIS DE 38 CARACTERES"},
+    {"G1", "ENDEREÇO DO SACADOR INCOMPLETO ( LEI 12.039)"},
+    {"HD", "TÍTULO COM ACEITE"},
+};
+
+const MotivoTexto kTarifas[] = {
+    {"01", "Tarifa de Extrato de Posição"},
+    {"02", "Tarifa de Manutenção de Título Vencido"},
+    {"03", "Tarifa de Sustação"},
+    {"04", "Tarifa de Protesto"},
+    {"05", "Tarifa de Outras Instruções"},
+    {"06", "Tarifa de Outras Ocorrências"},
+    {"07", "Tarifa de Envio de Duplicata ao Sacado"},
+    {"08", "Custas de Protesto"},
+    {"09", "Custas de Sustação de Protesto"},
+    {"10", "Custas de Cartório Distribuidor"},
+    {"11", "Custas de Edital"},
+    {"12", "Tarifa Sobre Devolução de Título Vencido"},
+    {"13", "Tarifa Sobre Registro Cobrada na Baixa/Liquidação"},
+    {"16", "Tarifa Sobre Informações Via Fax"},
+    {"17", "Tarifa Sobre Prorrogação de Vencimento"},
+    {"18", "Tarifa Sobre Alteração de Abatimento/Desconto"},
+    {"19", "Tarifa Sobre Arquivo mensal (Em Ser)"},
+    {"20", "Tarifa Sobre Emissão de Bloqueto Pré-Emitido pelo Banco"},
+    {"96", "Tarifa Sobre Instruções – Mês anterior"},
+    {"97", "Tarifa Sobre Baixas – Mês anterior"},
+    {"98", "Tarifa Sobre Entradas – Mês anterior"},
+    {"99", "Tarifa Sobre Instruções de Protesto/Sustação – Mês anterior"},
+};
+
+const MotivoTexto kLiquidacaoBaixa[] = {
+    {"01", "Por Saldo"},
+    {"02", "Por Conta"},
+    {"03", "No Próprio Banco"},
+    {"04", "Compensação Eletrônica"},
+    {"05", "Compensação Convencional"},
+    {"06", "Por Meio Eletrônico"},
+    {"07", "Após Feriado Local"},
+    {"08", "Em Cartório"},
+    {"09", "Comandada Banco"},
+    {"10", "Comandada Cliente Arquivo"},
+    {"11", "Comandada Cliente On-line"},
+    {"12", "Decurso Prazo - Cliente"},
+    {"13", "Decurso Prazo - Banco"},
+    {"14", "Protestado"},
+    {"15", "Título Excluído"},
+};
+
+QString textoDe(std::span<const MotivoTexto> tabela, const QString& codigo)
+{
+    for (const MotivoTexto& m : tabela)
+        if (codigo == QLatin1StringView(m.codigo))
+            return QString::fromUtf8(m.texto);
+    return {};
+}
+
+const CodigoRemessa kMovimento400[] = {
+    {2, toRemessaBaixar},
+    {4, toRemessaConcederAbatimento},
+    {5, toRemessaCancelarAbatimento},
+    {6, toRemessaAlterarVencimento},
+    {7, toRemessaAlterarControleParticipante},
+    {8, toRemessaAlterarNumeroControle},
+    {9, toRemessaProtestar},
+    {18, toRemessaCancelarInstrucaoProtesto},
+    {98, toRemessaNaoProtestar},
+};
+
+const CodigoRemessa kMovimento240[] = {
+    {2, toRemessaBaixar},
+    {4, toRemessaConcederAbatimento},
+    {5, toRemessaCancelarAbatimento},
+    {6, toRemessaAlterarVencimento},
+    {7, toRemessaConcederDesconto},
+    {8, toRemessaCancelarDesconto},
+    {9, toRemessaProtestar},
+    {10, toRemessaSustarProtestoBaixarTitulo},
+    {11, toRemessaSustarProtestoManterCarteira},
+    {30, toRemessaRecusaAlegacaoSacado},
+};
+
+// A date before 2000 (an unset one included) is none.
+QString data6Desde2000(const QDate& d) { return d.isValid() && d >= QDate(2000, 1, 1) ? data6(d) : QStringLiteral("0"); }
+
+QString diasAte(const QDate& de, const QDate& ate) { return QString::number(diasCorridos(de, ate)); }
+
+int indiceCarac(TVORaCaracTitulo c)
+{
+    switch (c) {
+    case tcSimples: return 0;
+    case tcVinculada: return 1;
+    case tcCaucionada: return 2;
+    case tcDescontada: return 3;
+    default: return -1;
+    }
+}
+
+QDate dataDe(QStringView s, int tamanho) { return tamanho == 8 ? lerData8(s) : lerData6(s); }
+
+} // namespace
+
+// ---------------------------------------------------------------- layouts
+
+const LayoutRegistro& TVORaBancoABCBrasil::LayoutHeader400()
+{
+    static const LayoutRegistro l("ABC Brasil - header CNAB 400", 400, {
+        {1, 11, F::Literal, "01REMESSA01"}, {12, 15, F::Literal, "COBRANCA       "}, {27, 20, F::N, "CodigoTransmissao"},
+        {47, 30, F::T, "NomeCedente"},      {77, 18, F::Literal, "033SANTANDER      "}, {95, 6, F::N, "Data"},
+        {101, 16, F::Zeros, ""},            {117, 275, F::Brancos, ""}, {392, 3, F::Zeros, ""},
+        {395, 6, F::Literal, "000001"},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoABCBrasil::LayoutDetalhe400()
+{
+    static const LayoutRegistro l("ABC Brasil - detalhe CNAB 400", 400, {
+        {1, 1, F::Literal, "1"},            {2, 2, F::N, "TipoInscricao"},      {4, 14, F::N, "CNPJCPF"},
+        {18, 20, F::A, "CodigoTransmissao"}, {38, 25, F::A, "SeuNumero"},       {63, 7, F::N, "NossoNumero"},
+        {70, 1, F::A, "DigitoNossoNumero"}, {71, 6, F::N, "DataAbatimento"},   {77, 1, F::Brancos, ""},
+        {78, 1, F::A, "CodigoMulta"},       {79, 4, F::N, "PercentualMulta"},  {83, 2, F::Zeros, ""},
+        {85, 13, F::Zeros, ""},             {98, 4, F::Brancos, ""},           {102, 6, F::N, "DataMora"},
+        {108, 1, F::N, "Carteira"},         {109, 2, F::N, "Movimento"},       {111, 10, F::A, "NumeroDocumento"},
+        {121, 6, F::N, "Vencimento"},       {127, 13, F::N, "Valor"},          {140, 3, F::Literal, "033"},
+        {143, 5, F::N, "Agencia"},          {148, 2, F::A, "Especie"},         {150, 1, F::Literal, "N"},
+        {151, 6, F::N, "DataDocumento"},    {157, 2, F::A, "Instrucao1"},      {159, 2, F::A, "Instrucao2"},
+        {161, 13, F::N, "ValorMora"},       {174, 6, F::N, "DataDesconto"},    {180, 13, F::N, "ValorDesconto"},
+        {193, 13, F::N, "ValorIOF"},        {206, 13, F::N, "ValorAbatimento"}, {219, 2, F::N, "TipoSacado"},
+        {221, 14, F::N, "CNPJCPFSacado"},   {235, 40, F::T, "NomeSacado"},     {275, 40, F::T, "Endereco"},
+        {315, 12, F::T, "Bairro"},          {327, 8, F::A, "CEP"},             {335, 15, F::T, "Cidade"},
+        {350, 2, F::A, "UF"},               {352, 30, F::T, "NomeAvalista"},   {382, 2, F::Literal, " I"},
+        {384, 1, F::A, "UltimoConta"},      {385, 1, F::A, "ContaDigito"},     {386, 6, F::Brancos, ""},
+        {392, 2, F::N, "DiasProtesto"},     {394, 1, F::Brancos, ""},          {395, 6, F::N, "Sequencia"},
+    });
+    return l;
+}
+
+// The message record and the trailer are the correspondent's (Santander's) own records.
+const LayoutRegistro& TVORaBancoABCBrasil::LayoutMensagem400() { return TVORaBancoSantander::LayoutMensagem400(); }
+const LayoutRegistro& TVORaBancoABCBrasil::LayoutTrailer400() { return TVORaBancoSantander::LayoutTrailer400(); }
+
+const LayoutRegistro& TVORaBancoABCBrasil::LayoutHeaderArquivo240()
+{
+    static const LayoutRegistro l("ABC Brasil - header de arquivo CNAB 240", 240, {
+        {1, 8, F::Literal, "24600000"},   {9, 9, F::Brancos, ""},        {18, 1, F::A, "TipoInscricao"},
+        {19, 14, F::N, "CNPJCPF"},        {33, 20, F::A, "Convenio"},    {53, 20, F::A, "Convenio2"},
+        {73, 30, F::T, "NomeCedente"},    {103, 30, F::Literal, "BANCO ABC BRASIL              "},
+        {133, 10, F::Brancos, ""},        {143, 1, F::Literal, "1"},     {144, 8, F::N, "Data"},
+        {152, 6, F::N, "Hora"},           {158, 6, F::N, "NumeroRemessa"}, {164, 8, F::Literal, "04000000"},
+        {172, 69, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoABCBrasil::LayoutHeaderLote240()
+{
+    static const LayoutRegistro l("ABC Brasil - header de lote CNAB 240", 240, {
+        {1, 11, F::Literal, "24600011R01"}, {12, 2, F::Brancos, ""},     {14, 3, F::Literal, "030"},
+        {17, 1, F::Brancos, ""},            {18, 1, F::A, "TipoInscricao"}, {19, 15, F::N, "CNPJCPF"},
+        {34, 20, F::A, "Convenio"},         {54, 20, F::A, "Convenio2"}, {74, 30, F::T, "NomeCedente"},
+        {104, 80, F::Brancos, ""},          {184, 8, F::N, "NumeroRemessa"}, {192, 8, F::N, "Data"},
+        {200, 8, F::Zeros, ""},             {208, 33, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoABCBrasil::LayoutSegmentoP()
+{
+    static const LayoutRegistro l("ABC Brasil - segmento P", 240, {
+        {1, 8, F::Literal, "24600013"},  {9, 5, F::N, "Sequencia"},      {14, 1, F::Literal, "P"},
+        {15, 1, F::Brancos, ""},         {16, 2, F::N, "Movimento"},     {18, 20, F::A, "Convenio"},
+        {38, 1, F::Literal, "5"},        {39, 5, F::Zeros, ""},          {44, 3, F::N, "Modalidade"},
+        {47, 10, F::N, "NossoNumero"},   {57, 1, F::A, "DigitoNossoNumero"}, {58, 1, F::A, "Caracteristica"},
+        {59, 3, F::Literal, "122"},      {62, 1, F::A, "Distribuicao"},  {63, 15, F::T, "SeuNumero"},
+        {78, 8, F::N, "Vencimento"},     {86, 15, F::N, "Valor"},        {101, 6, F::Zeros, ""},
+        {107, 2, F::Literal, "02"},      {109, 1, F::A, "Aceite"},       {110, 8, F::N, "DataDocumento"},
+        {118, 1, F::A, "CodigoMora"},    {119, 8, F::N, "DataMora"},     {127, 15, F::N, "ValorMora"},
+        {142, 1, F::A, "CodigoDesconto"}, {143, 8, F::N, "DataDesconto"}, {151, 15, F::N, "ValorDesconto"},
+        {166, 15, F::N, "ValorIOF"},     {181, 15, F::N, "ValorAbatimento"}, {196, 25, F::A, "IdentificacaoTitulo"},
+        {221, 1, F::A, "CodigoProtesto"}, {222, 2, F::N, "DiasProtesto"}, {224, 1, F::A, "CodigoBaixa"},
+        {225, 3, F::N, "DiasBaixa"},     {228, 12, F::Literal, "090000000000"}, {240, 1, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoABCBrasil::LayoutSegmentoQ()
+{
+    static const LayoutRegistro l("ABC Brasil - segmento Q", 240, {
+        {1, 8, F::Literal, "24600013"},   {9, 5, F::N, "Sequencia"},     {14, 1, F::Literal, "Q"},
+        {15, 1, F::Brancos, ""},          {16, 2, F::N, "Movimento"},    {18, 1, F::A, "TipoSacado"},
+        {19, 15, F::N, "CNPJCPFSacado"},  {34, 40, F::T, "NomeSacado"},  {74, 40, F::T, "Endereco"},
+        {114, 15, F::T, "Bairro"},        {129, 5, F::N, "CEP"},         {134, 3, F::N, "SufixoCEP"},
+        {137, 15, F::T, "Cidade"},        {152, 2, F::A, "UF"},          {154, 1, F::A, "TipoAvalista"},
+        {155, 15, F::N, "CNPJCPFAvalista"}, {170, 40, F::T, "NomeAvalista"}, {210, 3, F::Zeros, ""},
+        {213, 28, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoABCBrasil::LayoutSegmentoR()
+{
+    static const LayoutRegistro l("ABC Brasil - segmento R", 240, {
+        {1, 8, F::Literal, "24600013"}, {9, 5, F::N, "Sequencia"},    {14, 1, F::Literal, "R"},
+        {15, 1, F::Brancos, ""},        {16, 2, F::N, "Movimento"},   {18, 48, F::Zeros, ""},
+        {66, 1, F::A, "CodigoMulta"},   {67, 8, F::N, "DataMulta"},   {75, 15, F::N, "ValorMulta"},
+        {90, 10, F::Brancos, ""},       {100, 40, F::T, "Mensagem1"}, {140, 40, F::T, "Mensagem2"},
+        {180, 61, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoABCBrasil::LayoutSegmentoY()
+{
+    static const LayoutRegistro l("ABC Brasil - segmento Y", 240, {
+        {1, 8, F::Literal, "24600013"}, {9, 5, F::N, "Sequencia"},     {14, 1, F::Literal, "Y"},
+        {15, 1, F::Brancos, ""},        {16, 2, F::N, "Movimento"},    {18, 2, F::Literal, "52"},
+        {20, 15, F::A, "NumNFe1"},      {35, 15, F::N, "ValorNFe1"},   {50, 8, F::N, "EmissaoNFe1"},
+        {58, 44, F::A, "ChaveNFe1"},    {102, 15, F::A, "NumNFe2"},    {117, 15, F::N, "ValorNFe2"},
+        {132, 8, F::N, "EmissaoNFe2"},  {140, 44, F::A, "ChaveNFe2"},  {184, 57, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoABCBrasil::LayoutTrailerLote240()
+{
+    static const LayoutRegistro l("ABC Brasil - trailer de lote CNAB 240", 240, {
+        {1, 8, F::Literal, "24600015"}, {9, 9, F::Brancos, ""},          {18, 6, F::N, "QtdRegistros"},
+        {24, 6, F::N, "QtdSimples"},    {30, 17, F::N, "TotalSimples"},  {47, 6, F::N, "QtdVinculada"},
+        {53, 17, F::N, "TotalVinculada"}, {70, 6, F::N, "QtdCaucionada"}, {76, 17, F::N, "TotalCaucionada"},
+        {93, 6, F::N, "QtdDescontada"}, {99, 17, F::N, "TotalDescontada"}, {116, 125, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoABCBrasil::LayoutTrailerArquivo240()
+{
+    static const LayoutRegistro l("ABC Brasil - trailer de arquivo CNAB 240", 240, {
+        {1, 8, F::Literal, "24699999"}, {9, 9, F::Brancos, ""},       {18, 6, F::Literal, "000001"},
+        {24, 6, F::N, "QtdRegistros"},  {30, 6, F::Zeros, ""},        {36, 205, F::Brancos, ""},
+    });
+    return l;
+}
+
+// ---------------------------------------------------------------- identity and slip
+
+TVORaBancoABCBrasil::TVORaBancoABCBrasil(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+{
+    Digito = 2;
+    Nome = QStringLiteral("ABC Brasil");
+    Numero = 246;
+    TamanhoMaximoNossoNum = 10;
+    TamanhoAgencia = 4;
+    TamanhoConta = 8;
+    TamanhoCarteira = 3;
+}
+
+QString TVORaBancoABCBrasil::GetLocalPagamento()
+{
+    return QStringLiteral("Pagável preferencialmente na Rede Bradesco ou Bradesco Expresso");
+}
+
+QString TVORaBancoABCBrasil::CalcularDigitoVerificador(const TVORaTitulo& t)
+{
+    return digitoModulo10(Modulo, Cedente().Agencia() + Cedente().Modalidade + t.NossoNumero());
+}
+
+void TVORaBancoABCBrasil::conferirModalidadeOperacao()
+{
+    exigirDigitos(Nome, "Modalidade", Cedente().Modalidade, 3);
+    exigirDigitos(Nome, "Operação", Cedente().Operacao, 7);
+}
+
+QString TVORaBancoABCBrasil::DefineCampoLivreCodigoBarras(const TVORaTitulo& t)
+{
+    // Modality and operation go as the payee keeps them: of another length they would shift the code.
+    conferirModalidadeOperacao();
+    const TVORaCedente& c = Cedente();
+    return numeroNoCampo(Nome, "Agência", soDigitos(c.Agencia()), 4) + c.Modalidade + c.Operacao
+        + numeroNoCampo(Nome, "Nosso Número", t.NossoNumero(), 10) + CalcularDigitoVerificador(t);
+}
+
+QString TVORaBancoABCBrasil::MontarCampoNossoNumero(const TVORaTitulo& t)
+{
+    return Cedente().Modalidade + u'/' + t.NossoNumero() + u'-' + CalcularDigitoVerificador(t);
+}
+
+QString TVORaBancoABCBrasil::MontarCampoCodigoCedente(const TVORaTitulo&)
+{
+    const TVORaCedente& c = Cedente();
+    return c.Agencia() + u'-' + c.AgenciaDigito + u'/' + c.Conta() + u'-' + c.ContaDigito;
+}
+
+// ---------------------------------------------------------------- occurrences
+
+TVORaTipoOcorrencia TVORaBancoABCBrasil::CodOcorrenciaToTipo(int codigo) { return kOcorrencias.tipo(Boleto().LayoutRemessa, codigo); }
+
+QString TVORaBancoABCBrasil::TipoOCorrenciaToCod(TVORaTipoOcorrencia t)
+{
+    const QString c = kOcorrencias.codigo(Boleto().LayoutRemessa, t);
+    // A code the bank did not report (read as "other occurrences") has no code of its own; any
+    // other kind is not this bank's.
+    if (c.isEmpty() && t != toRetornoOutrasOcorrencias)
+        throw Erro(QStringLiteral("Tipo de Ocorrência de Retorno não suportada!"));
+    return c;
+}
+
+QString TVORaBancoABCBrasil::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
+{
+    TipoOCorrenciaToCod(t);
+    return kOcorrencias.descricao(Boleto().LayoutRemessa, t);
+}
+
+QString TVORaBancoABCBrasil::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, const QString& codigo)
+{
+    const int ocorrencia = static_cast<int>(paraInteiro(TipoOCorrenciaToCod(t), nullptr, -1));
+    switch (ocorrencia) {
+    case 2:
+    case 3:
+    case 26:
+    case 30: return textoDe(kRejeicao, codigo);
+    case 28: return textoDe(kTarifas, codigo);
+    case 6:
+    case 9:
+    case 17: return textoDe(kLiquidacaoBaixa, codigo);
+    default: return codigo + QStringLiteral(" - Outros Motivos");
+    }
+}
+
+// ---------------------------------------------------------------- CNAB 400
+
+void TVORaBancoABCBrasil::GerarRegistroHeader400(int, QStringList& ARemessa)
+{
+    vTotalTitulos = Currency();
+    Registro r(LayoutHeader400());
+    r.set("CodigoTransmissao", Cedente().CodigoTransmissao)
+        .set("NomeCedente", Cedente().Nome)
+        .set("Data", Boleto().agora().date().toString(QStringLiteral("ddMMyy")));
+    ARemessa.append(maiusculasAscii(r.montar()));
+}
+
+void TVORaBancoABCBrasil::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
+{
+    const TVORaCedente& c = Cedente();
+    const TVORaSacado& s = t.Sacado;
+    qint64 carteira = paraInteiro(t.Carteira());
+    if (carteira == 101)
+        carteira = 5;
+    else if (carteira == 201)
+        carteira = 6;
+    else if (carteira == 102)
+        carteira = 4;
+    // One place for the wallet, two for the state, one for the account digit: a value of another
+    // width would shift the rest of the record.
+    if (carteira > 9)
+        throw Erro(QStringLiteral("%1: a carteira \"%2\" não tem código de uma posição no CNAB 400.").arg(Nome, t.Carteira()));
+    exigirLargura(Nome, "UF do sacado", s.UF, 2);
+    exigirLargura(Nome, "Dígito da conta", c.ContaDigito, 1);
+    const QString agencia = carteira == 5 ? soDigitos(c.Agencia()) + c.AgenciaDigito : QStringLiteral("0");
+    vTotalTitulos += t.ValorDocumento();
+
+    static const std::pair<const char*, const char*> kEspecies[] = {{"DM", "01"}, {"NP", "02"}, {"NS", "03"},
+                                                                     {"RC", "05"}, {"DS", "06"}, {"LC", "07"}};
+    QString especie = t.EspecieDoc;
+    for (const auto& [sigla, codigo] : kEspecies)
+        if (t.EspecieDoc.trimmed() == QLatin1StringView(sigla))
+            especie = QLatin1StringView(codigo).toString();
+    exigirLargura(Nome, "Espécie do documento", especie, 2);
+
+    QString diasProtesto = QStringLiteral("0");
+    if (t.DataProtesto().isValid() && t.DataProtesto() > t.Vencimento()) {
+        diasProtesto = diasAte(t.Vencimento(), t.DataProtesto());
+        if (t.Instrucao1.trimmed() != u"06" && t.Instrucao2.trimmed() != u"06") {
+            if (t.Instrucao1.trimmed().isEmpty())
+                t.Instrucao1 = QStringLiteral("06");
+            else
+                t.Instrucao2 = QStringLiteral("06");
+        }
+    }
+    QString tipoSacado = QStringLiteral("99");
+    if (s.Pessoa == pFisica)
+        tipoSacado = QStringLiteral("01");
+    else if (s.Pessoa == pJuridica)
+        tipoSacado = QStringLiteral("02");
+    const QString ultimoConta = c.Conta().right(1);
+    const QString transmissao = padDireita(c.CodigoTransmissao.trimmed(), 20, u'0');
+    const int antes = static_cast<int>(ARemessa.size());
+
+    Registro r(LayoutDetalhe400());
+    r.set("TipoInscricao", c.CNPJCPF().size() > 12 ? "02" : "01")
+        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .set("CodigoTransmissao", transmissao)
+        .set("SeuNumero", t.SeuNumero)
+        .set("NossoNumero", numeroNoCampo(Nome, "Nosso Número", t.NossoNumero(), 7))
+        .set("DigitoNossoNumero", CalcularDigitoVerificador(t))
+        .set("DataAbatimento", data6Desde2000(t.DataAbatimento))
+        .set("CodigoMulta", t.PercentualMulta > 0 ? "4" : "0")
+        .set("PercentualMulta", static_cast<qint64>(std::nearbyint(t.PercentualMulta * 100.0)))
+        .set("DataMora", data6Desde2000(t.DataMoraJuros))
+        .set("Carteira", carteira)
+        .set("Movimento", codigoRemessa(kMovimento400, t.OcorrenciaOriginal.Tipo))
+        .set("NumeroDocumento", t.NumeroDocumento)
+        .set("Vencimento", data6(t.Vencimento()))
+        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Agencia", agencia)
+        .set("Especie", especie)
+        .set("DataDocumento", data6(t.DataDocumento))
+        .set("Instrucao1", padDireita(t.Instrucao1.trimmed(), 2, u'0'))
+        .set("Instrucao2", padDireita(t.Instrucao2.trimmed(), 2, u'0'))
+        .set("ValorMora", centavos(t.ValorMoraJuros))
+        .set("DataDesconto", data6Desde2000(t.DataDesconto))
+        .set("ValorDesconto", centavos(t.ValorDesconto))
+        .set("ValorIOF", centavos(t.ValorIOF))
+        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("TipoSacado", tipoSacado)
+        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .set("NomeSacado", s.NomeSacado)
+        .set("Endereco", s.Logradouro + u' ' + s.Numero)
+        .set("Bairro", s.Bairro)
+        .set("CEP", soDigitos(s.CEP))
+        .set("Cidade", s.Cidade)
+        .set("UF", s.UF)
+        .set("NomeAvalista", c.TipoInscricao == pJuridica ? QString() : s.Avalista())
+        .set("UltimoConta", ultimoConta)
+        .set("ContaDigito", c.ContaDigito)
+        .set("DiasProtesto", diasProtesto)
+        .set("Sequencia", antes + 1);
+    ARemessa.append(maiusculasAscii(r.montar()));
+    for (int i = 0; i < t.Mensagem.size(); ++i) {
+        Registro m(LayoutMensagem400());
+        m.set("CodigoTransmissao", padDireita(c.CodigoTransmissao, 20, u'0'))
+            .set("Mensagem", t.Mensagem.at(i))
+            .set("FinalConta", ultimoConta)
+            .set("DigitoConta", c.ContaDigito)
+            .set("Sequencia", antes + i + 2);
+        ARemessa.append(maiusculasAscii(m.montar()));
+    }
+}
+
+void TVORaBancoABCBrasil::GerarRegistroTrailler400(QStringList& ARemessa)
+{
+    const int ultima = static_cast<int>(paraInteiro(ARemessa.last().right(6)));
+    Registro r(LayoutTrailer400());
+    r.set("Quantidade", ultima + 1)
+        .set("Total", centavos(vTotalTitulos))
+        .set("Sequencia", static_cast<int>(ARemessa.size()) + 1);
+    ARemessa.append(r.montar());
+}
+
+void TVORaBancoABCBrasil::LerRetorno400(const QStringList&)
+{
+    // The bank sends its returns in CNAB 240 only: reading nothing would pass for a file without
+    // titles.
+    recusarNaoImplementado("Retorno CNAB 400", Nome, Numero);
+}
+
+// ---------------------------------------------------------------- CNAB 240
+
+QString TVORaBancoABCBrasil::GerarRegistroHeader240(int NumeroRemessa)
+{
+    ISequencia = 0;
+    for (int i = 0; i < 4; ++i) {
+        fpQtd[i] = 0;
+        fpTotal[i] = Currency();
+    }
+    const TVORaCedente& c = Cedente();
+    const QDateTime agora = Boleto().agora();
+    const QString tipo = c.TipoInscricao == pJuridica ? QStringLiteral("2") : QStringLiteral("1");
+    const QString nome = removerAcentos(c.Nome).toUpper();
+    Registro a(LayoutHeaderArquivo240());
+    a.set("TipoInscricao", tipo)
+        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .set("Convenio", c.Convenio)
+        .set("Convenio2", c.Convenio)
+        .set("NomeCedente", nome)
+        .set("Data", agora.toString(QStringLiteral("ddMMyyyy")))
+        .set("Hora", agora.toString(QStringLiteral("hhmmss")))
+        .set("NumeroRemessa", NumeroRemessa);
+    Registro l(LayoutHeaderLote240());
+    l.set("TipoInscricao", tipo)
+        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .set("Convenio", c.Convenio)
+        .set("Convenio2", c.Convenio)
+        .set("NomeCedente", nome)
+        .set("NumeroRemessa", NumeroRemessa)
+        .set("Data", agora.toString(QStringLiteral("ddMMyyyy")));
+    return a.montar() + u'\n' + l.montar();
+}
+
+QString TVORaBancoABCBrasil::GerarRegistroTransacao240(TVORaTitulo& t)
+{
+    TVORaCedente& c = Cedente();
+    const TVORaSacado& s = t.Sacado;
+    const TVORaSacadoAvalista& a = s.SacadoAvalista;
+    const QString movimento = codigoRemessa(kMovimento240, t.OcorrenciaOriginal.Tipo);
+    const QString digito = CalcularDigitoVerificador(t);
+
+    static const char* const kCaracteristica[] = {"1", "5", "3", "4"};
+    const int k = indiceCarac(t.CaracTitulo);
+    if (k < 0)
+        recusarSemCodigo(Nome, "característica do título", "outra");
+    static const char* const kPessoa[] = {"1", "2", "9"};
+    if (s.Pessoa != pFisica && s.Pessoa != pJuridica && s.Pessoa != pOutras)
+        recusarSemCodigo(Nome, "tipo de pessoa do sacado", "nenhum");
+    const int pessoa = s.Pessoa == pFisica ? 0 : s.Pessoa == pJuridica ? 1 : 2;
+    c.TipoCarteira = tctRegistrada;
+    c.TipoDocumento = 2;
+    c.ResponEmissao = tbCliEmite;
+
+    const bool mora = t.ValorMoraJuros > Currency();
+    const bool desconto = t.ValorDesconto > Currency() && t.DataDesconto.isValid();
+
+    t.Instrucao1 = t.Instrucao1.trimmed();
+    t.Instrucao2 = t.Instrucao2.trimmed();
+    QString diasProtesto = QStringLiteral("0");
+    if (!t.DataProtesto().isValid() || t.DataProtesto() <= t.Vencimento()) {
+        t.Instrucao1 = QStringLiteral("3");
+    } else {
+        if (t.Instrucao1.isEmpty())
+            t.Instrucao1 = QStringLiteral("1");
+        else if (!QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                              QStringLiteral("9")}
+                      .contains(t.Instrucao1))
+            throw Erro(QStringLiteral("Código de protesto informado incorretamente!"));
+        diasProtesto = diasAte(t.Vencimento(), t.DataProtesto());
+    }
+    if (t.Instrucao2.isEmpty())
+        t.Instrucao2 = QStringLiteral("2");
+    else if (t.Instrucao2 != u"1" && t.Instrucao2 != u"2" && t.Instrucao2 != u"3")
+        throw Erro(QStringLiteral("Código de Baixa/Devolução informado incorretamente!"));
+    const QString diasBaixa = t.DataBaixa.isValid() ? QString::number(std::abs(diasCorridos(t.Vencimento(), t.DataBaixa)))
+                                                    : QStringLiteral("0");
+    QString tipoAvalista = QStringLiteral("0");
+    if (!a.CNPJCPF.isEmpty()) {
+        switch (a.TipoPessoa) {
+        case pFisica: tipoAvalista = QStringLiteral("1"); break;
+        case pJuridica: tipoAvalista = QStringLiteral("2"); break;
+        case pOutras: tipoAvalista = QStringLiteral("9"); break;
+        default: recusarSemCodigo(Nome, "tipo de pessoa do sacador avalista", "nenhum");
+        }
+    }
+    const QString endereco = QString(s.Logradouro.trimmed() + u' ' + s.Numero.trimmed() + s.Complemento.trimmed()).trimmed();
+    const QString cep = cep8(s.CEP);
+
+    // Every check passed: only now does the title count in the lot.
+    ++fpQtd[k];
+    fpTotal[k] += t.ValorDocumento();
+
+    Registro p(LayoutSegmentoP());
+    p.set("Sequencia", ++ISequencia)
+        .set("Movimento", movimento)
+        .set("Convenio", c.Convenio)
+        .set("Modalidade", numeroNoCampo(Nome, "Modalidade", c.Modalidade, 3))
+        .set("NossoNumero", t.NossoNumero())
+        .set("DigitoNossoNumero", digito)
+        .set("Caracteristica", kCaracteristica[k])
+        .set("Distribuicao", c.IdentDistribuicao == tbBancoDistribui ? "1" : "2")
+        .set("SeuNumero", t.SeuNumero)
+        .set("Vencimento", data8(t.Vencimento()))
+        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Aceite", t.Aceite == atSim ? "S" : "N")
+        .set("DataDocumento", data8(t.DataDocumento))
+        .set("CodigoMora", mora ? "1" : "3")
+        .set("DataMora", mora && t.DataMoraJuros.isValid() ? data8(t.DataMoraJuros) : QStringLiteral("0"))
+        .set("ValorMora", centavos(t.ValorMoraJuros))
+        .set("CodigoDesconto", desconto ? "1" : "0")
+        .set("DataDesconto", desconto ? data8(t.DataDesconto) : QStringLiteral("0"))
+        .set("ValorDesconto", centavos(t.ValorDesconto))
+        .set("ValorIOF", centavos(t.ValorIOF))
+        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("IdentificacaoTitulo", t.NossoNumero() + digito)
+        .set("CodigoProtesto", t.Instrucao1)
+        .set("DiasProtesto", diasProtesto)
+        .set("CodigoBaixa", t.Instrucao2)
+        .set("DiasBaixa", diasBaixa);
+    Registro q(LayoutSegmentoQ());
+    q.set("Sequencia", ++ISequencia)
+        .set("Movimento", movimento)
+        .set("TipoSacado", kPessoa[pessoa])
+        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .set("NomeSacado", s.NomeSacado.trimmed())
+        .set("Endereco", endereco)
+        .set("Bairro", s.Bairro.trimmed())
+        .set("CEP", cep.left(5))
+        .set("SufixoCEP", cep.mid(5, 3))
+        .set("Cidade", s.Cidade.trimmed())
+        .set("UF", s.UF)
+        .set("TipoAvalista", tipoAvalista)
+        .set("CNPJCPFAvalista", soDigitos(a.CNPJCPF))
+        .set("NomeAvalista", a.NomeAvalista);
+    const bool multa = t.PercentualMulta > 0;
+    Registro r(LayoutSegmentoR());
+    r.set("Sequencia", ++ISequencia)
+        .set("Movimento", movimento)
+        .set("CodigoMulta", multa ? "2" : "0")
+        .set("DataMulta", multa ? data8(t.DataMulta) : QStringLiteral("0"))
+        .set("ValorMulta", multa ? static_cast<qint64>(std::nearbyint(t.PercentualMulta * 10000.0)) : 0)
+        .set("Mensagem1", t.Mensagem.value(0))
+        .set("Mensagem2", t.Mensagem.value(1));
+    QString texto = p.montar() + u'\n' + q.montar() + u'\n' + r.montar();
+    if (!t.ListaDadosNFe.empty()) {
+        Registro y(LayoutSegmentoY());
+        y.set("Sequencia", ++ISequencia).set("Movimento", movimento);
+        const TVORaDadosNFe& n1 = t.ListaDadosNFe[0];
+        y.set("NumNFe1", n1.NumNFe).set("ValorNFe1", centavos(n1.ValorNFe)).set("EmissaoNFe1", data8(n1.EmissaoNFe))
+            .set("ChaveNFe1", n1.ChaveNFe);
+        if (t.ListaDadosNFe.size() > 1) {
+            const TVORaDadosNFe& n2 = t.ListaDadosNFe[1];
+            y.set("NumNFe2", n2.NumNFe).set("ValorNFe2", centavos(n2.ValorNFe)).set("EmissaoNFe2", data8(n2.EmissaoNFe))
+                .set("ChaveNFe2", n2.ChaveNFe);
+        } else {
+            y.set("NumNFe2", QString()).set("ValorNFe2", 0).set("EmissaoNFe2", 0).set("ChaveNFe2", QString(44, u'0'));
+        }
+        texto += u'\n' + y.montar();
+    }
+    return texto;
+}
+
+QString TVORaBancoABCBrasil::GerarRegistroTrailler240(QStringList&)
+{
+    Registro l(LayoutTrailerLote240());
+    l.set("QtdRegistros", ISequencia + 2)
+        .set("QtdSimples", fpQtd[0])
+        .set("TotalSimples", centavos(fpTotal[0]))
+        .set("QtdVinculada", fpQtd[1])
+        .set("TotalVinculada", centavos(fpTotal[1]))
+        .set("QtdCaucionada", fpQtd[2])
+        .set("TotalCaucionada", centavos(fpTotal[2]))
+        .set("QtdDescontada", fpQtd[3])
+        .set("TotalDescontada", centavos(fpTotal[3]));
+    Registro a(LayoutTrailerArquivo240());
+    a.set("QtdRegistros", ISequencia + 4);
+    return l.montar() + u'\n' + a.montar();
+}
+
+void TVORaBancoABCBrasil::LerRetorno240(const QStringList& ARetorno)
+{
+    TVORaBoleto& b = Boleto();
+    const QString& h = ARetorno.first();
+    if (posicao(h, 1, 3) != u"246")
+        throw Erro(b.NomeArqRetorno + QStringLiteral(" não é um arquivo de retorno do banco\r\nBanco ABC Brasil"));
+    const QString convenio = posicao(h, 33, 20).trimmed().toString();
+    const QString nome = posicao(h, 73, 30).toString();
+    const QString cnpj = soDigitos(posicao(h, 19, 14));
+    TVORaCedente& c = b.Cedente;
+    if (!b.LeCedenteRetorno && cnpj != soDigitos(c.CNPJCPF()))
+        throw Erro(QStringLiteral("CNPJ\\CPF do arquivo inválido"));
+    c.Nome = nome;
+    // The payee's code stays: the header carries the agreement, which is taken only when the payee
+    // comes from the file.
+    if (b.LeCedenteRetorno)
+        c.Convenio = convenio;
+    c.setCNPJCPF(cnpj);
+    c.TipoInscricao = paraInteiro(posicao(h, 18, 1)) == 1 ? pFisica : pJuridica;
+    b.ListadeBoletos.Clear();
+    b.DataArquivo = dataDe(posicao(h, 144, 8), 8);
+    b.NumeroArquivo = static_cast<int>(paraInteiro(posicao(h, 158, 6)));
+
+    TVORaTitulo* t = nullptr;
+    for (int i = 1; i < ARetorno.size() - 1; ++i) {
+        const QString& l = ARetorno.at(i);
+        const QStringView segmento = posicao(l, 14, 1);
+        if (segmento == u"T") {
+            t = &b.CriarTituloNaLista();
+            t->setNossoNumero(posicao(l, 47, TamanhoMaximoNossoNum).toString());
+            t->SeuNumero = posicao(l, 59, 15).toString();
+            t->NumeroDocumento = t->SeuNumero;
+            t->setCarteira(posicao(l, 58, 1).toString());
+            t->setValorDocumento(lerValor(posicao(l, 82, 15)));
+            t->ValorDespesaCobranca = lerValor(posicao(l, 199, 15));
+            t->setVencimento(dataDe(posicao(l, 74, 8), 8));
+            t->Sacado.Pessoa = posicao(l, 133, 1) == u"1" ? pFisica : pJuridica;
+            t->Sacado.CNPJCPF = posicao(l, 134, 15).trimmed().toString();
+            t->Sacado.NomeSacado = posicao(l, 149, 40).trimmed().toString();
+            const int ocorrencia = lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, Nome);
+            t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(ocorrencia);
+            t->MotivoRejeicaoComando.clear();
+            t->DescricaoMotivoRejeicaoComando.clear();
+            for (int p = 214; p <= 222; p += 2) {
+                const QString m = posicao(l, p, 2).toString();
+                if (m == u"00" || m.trimmed().isEmpty())
+                    continue;
+                t->MotivoRejeicaoComando.append(m);
+                t->DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(t->OcorrenciaOriginal.Tipo, m));
+            }
+        } else if (segmento == u"U" && t) {
+            t->ValorMoraJuros = lerValor(posicao(l, 18, 15));
+            t->ValorDesconto = lerValor(posicao(l, 33, 15));
+            t->ValorAbatimento = lerValor(posicao(l, 48, 15));
+            t->ValorIOF = lerValor(posicao(l, 63, 15));
+            t->ValorPago = lerValor(posicao(l, 78, 15));
+            t->ValorRecebido = t->ValorPago;
+            t->ValorOutrasDespesas = lerValor(posicao(l, 108, 15));
+            t->ValorOutrosCreditos = lerValor(posicao(l, 123, 15));
+            t->DataOcorrencia = dataDe(posicao(l, 138, 8), 8);
+            t->DataCredito = dataDe(posicao(l, 146, 8), 8);
+        }
+    }
+}
+
+} // namespace quorel::bancos

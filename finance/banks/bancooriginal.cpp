@@ -1,0 +1,430 @@
+#include "finance/banks/bancooriginal.h"
+
+#include "base/errors.h"
+#include "finance/banks/numerocampo.h"
+#include "finance/banks/registro.h"
+#include "finance/banks/tabelas.h"
+#include "finance/banks/util.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace quorel::bancos {
+
+namespace {
+
+using F = Formato;
+
+const OcorrenciaBanco kRetorno[] = {
+    {1, toRetornoEntradaConfirmadaNaCip, "01-Confirma Entrada Título na CIP"},
+    {2, toRetornoRegistroConfirmado, "02–Entrada Confirmada"},
+    {3, toRetornoRegistroRecusado, "03–Entrada Rejeitada"},
+    {5, toRetornoDadosAlterados, "05-Campo Livre Alterado"},
+    {6, toRetornoLiquidado, "06-Liquidação Normal"},
+    {8, toRetornoLiquidadoEmCartorio, "08-Liquidação em Cartório"},
+    {9, toRetornoBaixaAutomatica, "09-Baixa Automática"},
+    {10, toRetornoBaixaPorTerSidoLiquidado, "10-Baixa por ter sido liquidado"},
+    {12, toRetornoAbatimentoConcedido, "12-Confirma Abatimento"},
+    {13, toRetornoAbatimentoCancelado, "13-Abatimento Cancelado"},
+    {14, toRetornoVencimentoAlterado, "14-Vencimento Alterado"},
+    {15, toRetornoBaixaRejeitada, "15-Baixa Rejeitada"},
+    {16, toRetornoInstrucaoRejeitada, "16-Instrução Rejeitadas"},
+    {19, toRetornoInstrucaoProtestoRejeitadaSustadaOuPendente, "19-Confirma Recebimento de Ordem de Protesto"},
+    {20, toRetornoInstrucaoProtestoRejeitadaSustadaOuPendente, nullptr},
+    {22, toRetornoAlteracaoSeuNumero, "22-Seu número alterado"},
+    {23, toRetornoEncaminhadoACartorio, "23-Título enviado para cartório"},
+    {24, toRetornoRecebimentoInstrucaoNaoProtestar, "24-Confirma recebimento de ordem de não protestar"},
+    {40, toRetornoDebitoTarifas, "40-Tarifa de Entrada (debitada na Liquidação)"},
+    {43, toRetornoBaixaPorProtesto, "43-Baixado por ter sido protestado"},
+    {96, toRetornoDebitoMensalTarifasOutrasInstrucoes, "96, 97 e 98-Tarifas - Mês Anterior"},
+    {97, toRetornoDebitoMensalTarifasOutrasInstrucoes, nullptr},
+    {98, toRetornoDebitoMensalTarifasOutrasInstrucoes, nullptr},
+    {99, toRetornoDebitoMensalTarifasSustacaoProtestos, "99-Tarifa Sobre Instruções de Protesto/Sustação – Mês Anterior"},
+};
+
+struct MotivoTexto {
+    const char* codigo;
+    const char* texto;
+};
+
+const MotivoTexto kBaixaRejeitada[] = {
+    {"05", "05 - Solicitação de baixa para título já baixado ou liquidado"},
+    {"06", "06 - Solicitação de baixa para título não registrado no sistema"},
+    {"08", "08 - Solicitação de baixa para título em float"},
+};
+
+const MotivoTexto kInstrucaoRejeitada[] = {
+    {"04", "04 - Data de vencimento não numérica ou inválida"},
+    {"05", "05 - Data de Vencimento inválida ou fora do prazo mínimo"},
+    {"14", "14 - Registro em duplicidade"},
+    {"19", "19 - Data de desconto inválida ou maior que a data de vencimento"},
+    {"20", "20 - Campo livre não informado"},
+    {"21", "21 - Título não registrado no sistema"},
+    {"22", "22 - Título baixado ou liquidado"},
+    {"26", "26 - Espécie de documento inválida"},
+    {"27", "27 - Instrução não aceita, por não ter sido emitida ordem de protesto ao cartório"},
+    {"28", "28 - Título tem instrução de cartório ativa"},
+    {"29", "29 - Título não tem instrução de carteira ativa"},
+    {"30", "30 - Existe instrução de não protestar, ativa para o título"},
+    {"36", "36 - Valor de permanência (mora) não numérico"},
+    {"37", "37 - Título Descontado – Instrução não permitida para a carteira"},
+    {"38", "38 - Valor do abatimento não numérico ou maior que a soma do valor do título permanência + multa"},
+    {"39", "39 - Título em cartório"},
+    {"40", "40 - Instrução recusada – Reprovado no Represamento para Análise"},
+    {"44", "44 - Título zerado ou em branco; ou não numérico na remessa"},
+    {"51", "51 - Tipo/Número de Inscrição Sacador/Avalista Inválido"},
+    {"53", "53 - Prazo de vencimento do título excede ao da contratação"},
+    {"57", "57 - Remessa contendo duas instruções incompatíveis – não protestar e dias de protesto ou prazo para protesto inválido"},
+    {"AA", "AA - Serviço de cobrança inválido"},
+    {"AE", "AE - Título não possui abatimento"},
+    {"AG", "AG - Movimento não permitido – Título à vista ou contra apresentação"},
+    {"AH", "AH - Cancelamento de valores inválidos"},
+    {"AI", "AI - Nossa carteira inválida"},
+    {"AK", "AK - Título pertence a outro cliente"},
+    {"AU", "AU - Data da ocorrência inválida"},
+    {"AY", "AY - Título deve estar em aberto e vencido para acatar protesto"},
+    {"CB", "CB - Título possui protesto efetivado/a efetivar hoje"},
+    {"CT", "CT - Título já baixado"},
+    {"CW", "CW - Título já transferido"},
+    {"DO", "DO - Título em Prejuízo"},
+    {"JK", "JK - Produto não permite alteração de valor de título"},
+    {"JQ", "JQ - Título em Correspondente – Não alterar Valor"},
+    {"JS", "JS - Título possui Descontos/Abto/Mora/Multa"},
+    {"JT", "JT - Título possui Agenda de Protesto/Devolução"},
+};
+
+// The refusals of an entry worded as the bank words them; the codes it shares with the refused
+// instructions read the same.
+const MotivoTexto kRegistroRecusado[] = {
+    {"03", "03 - CEP inválido – Não temos cobrador – Cobrador não Localizado"},
+    {"05", "05 - Data de Vencimento inválida ou fora do prazo mínimo"},
+    {"14", "14 - Registro em duplicidade"},
+    {"19", "19 - Data de desconto inválida ou maior que a data de vencimento"},
+    {"20", "20 - Valor de IOF não numérico"},
+    {"21", "21 - Movimento para título não cadastrado no sistema"},
+    {"25", "25 - CNPJ ou CPF do sacado inválido (aceito com restrições)"},
+    {"26", "26 - Espécie de documento inválida"},
+    {"36", "36 - Valor de permanência (mora) não numérico "},
+    {"42", "42 - Título já existente em nossos registros. Nosso número não aceito "},
+    {"44", "44 - Título zerado ou em branco; ou não numérico na remessa"},
+    {"46", "46 - Título enviado fora da faixa de Nosso Número, es1ipulada para o cliente."},
+    {"51", "51 - Tipo/Número de Inscrição Sacador/Avalista Inválido"},
+    {"53", "53 - Prazo de vencimento do título excede ao da contratação"},
+    {"54", "54 - Banco informado não é nosso correspondente 140-142"},
+    {"57", "57 - Remessa contendo duas instruções incompatíveis – não protestar e dias de protesto ou prazo para protesto inválido."},
+    {"60", "60 - CNPJ/CPF do sacado inválido – título recusado"},
+    {"87", "87 - Excede Prazo máximo entre emissão e vencimento"},
+    {"AA", "AA - Serviço de cobrança inválido"},
+    {"AB", "AB - Serviço de \"0\" ou \"5\" e banco cobrador <> zeros"},
+    {"AE", "AE - Título não possui abatimento"},
+    {"AG", "AG - Movto não permitido para título À Vista/Contra Apresentação"},
+    {"AH", "AH - Cancelamento de Valores Inválidos"},
+    {"AI", "AI - Nossa carteira inválida"},
+    {"AK", "AK - Título pertence a outro cliente"},
+    {"AU", "AU - Data da ocorrência inválida"},
+    {"AY", "AY - Título em Aberto e Vencido para acatar protestol"},
+    {"BC", "BC - Análise gerencial-sacado inválido p/operação crédito"},
+    {"DE", "DE - Análise gerencial - apontamento no Serasa"},
+    {"DM", "DM - Cliente sem Código de Flash cadastrado no cobrador"},
+    {"EB", "EB - HSBC não aceita endereço de sacado com mais de 38 caracteres"},
+    {"G1", "G1 - Endereço do sacador incompleto ( lei 12.039)"},
+    {"JI", "JI - Espécie de Documento incompatível para produto de Cartão de Crédito"},
+};
+
+const TabelaOcorrencias kOcorrencias{{}, {}, kRetorno};
+
+QString motivoOriginal(std::span<const MotivoTexto> tabela, const QString& codigo, bool letras)
+{
+    bool numero = false;
+    const qint64 n = paraInteiro(codigo, &numero);
+    for (const MotivoTexto& m : tabela) {
+        const QLatin1StringView chave(m.codigo);
+        const bool chaveNumerica = m.codigo[0] >= '0' && m.codigo[0] <= '9';
+        if (numero ? (chaveNumerica && paraInteiro(QString(chave)) == n) : (letras && codigo == chave))
+            return QString::fromUtf8(m.texto);
+    }
+    return padEsquerda(codigo, 2).left(2) + QStringLiteral(" - Outros motivos");
+}
+
+QDate data6SeHouver(QStringView s) { return paraInteiro(s) > 0 ? lerData6(s) : QDate(); }
+
+} // namespace
+
+const LayoutRegistro& TVORaBancoOriginal::LayoutHeader400()
+{
+    static const LayoutRegistro l("Banco Original - header CNAB 400", 400, {
+        {1, 11, F::Literal, "01REMESSA01"}, {12, 15, F::Literal, "COBRANCA       "}, {27, 20, F::A, "Convenio"},
+        {47, 30, F::T, "NomeCedente"},      {77, 3, F::N, "Banco"},  {80, 15, F::Literal, "BANCO ORIGINAL "},
+        {95, 6, F::N, "Data"},              {101, 294, F::Brancos, ""}, {395, 6, F::Literal, "000001"},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoOriginal::LayoutDetalhe400()
+{
+    static const LayoutRegistro l("Banco Original - detalhe CNAB 400", 400, {
+        {1, 1, F::Literal, "1"},            {2, 2, F::N, "TipoInscricao"},     {4, 14, F::N, "CNPJCPF"},
+        {18, 20, F::A, "Convenio"},         {38, 25, F::A, "SeuNumero"},       {63, 10, F::N, "NossoNumero"},
+        {73, 1, F::A, "DigitoNossoNumero"}, {74, 16, F::Brancos, ""},          {90, 1, F::A, "CodigoMulta"},
+        {91, 13, F::N, "ValorMulta"},       {104, 2, F::N, "DiasMulta"},       {106, 2, F::Brancos, ""},
+        {108, 1, F::A, "Emissao"},          {109, 2, F::Literal, "01"},        {111, 10, F::T, "SeuNumeroCurto"},
+        {121, 6, F::N, "Vencimento"},       {127, 13, F::N, "Valor"},          {140, 3, F::Literal, "212"},
+        {143, 5, F::Zeros, ""},             {148, 2, F::N, "Especie"},         {150, 1, F::A, "Aceite"},
+        {151, 6, F::N, "DataDocumento"},    {157, 2, F::N, "Instrucao1"},      {159, 2, F::Zeros, ""},
+        {161, 13, F::N, "ValorMora"},       {174, 6, F::N, "DataDesconto"},    {180, 13, F::N, "ValorDesconto"},
+        {193, 13, F::Zeros, ""},            {206, 13, F::N, "ValorAbatimento"}, {219, 2, F::N, "TipoSacado"},
+        {221, 14, F::N, "CNPJCPFSacado"},   {235, 30, F::T, "NomeSacado"},     {265, 10, F::Brancos, ""},
+        {275, 40, F::T, "Endereco"},        {315, 12, F::T, "Bairro"},         {327, 8, F::N, "CEP"},
+        {335, 15, F::T, "Cidade"},          {350, 2, F::A, "UF"},              {352, 40, F::Brancos, ""},
+        {392, 2, F::N, "DiasProtesto"},     {394, 1, F::Literal, "0"},         {395, 6, F::N, "Sequencia"},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoOriginal::LayoutMensagem400()
+{
+    static const LayoutRegistro l("Banco Original - mensagem CNAB 400", 400, {
+        {1, 2, F::Literal, "20"},  {3, 69, F::T, "Linha1"},     {72, 69, F::T, "Linha2"},  {141, 69, F::T, "Linha3"},
+        {210, 69, F::T, "Linha4"}, {279, 69, F::T, "Linha5"},   {348, 47, F::Brancos, ""}, {395, 6, F::N, "Sequencia"},
+    });
+    return l;
+}
+
+TVORaBancoOriginal::TVORaBancoOriginal(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+{
+    Nome = QStringLiteral("ORIGINAL");
+    Numero = 212;
+    Digito = 7;
+    TamanhoMaximoNossoNum = 10;
+    TamanhoAgencia = 4;
+    TamanhoConta = 7;
+    TamanhoCarteira = 3;
+}
+
+QString TVORaBancoOriginal::CalcularDigitoVerificador(const TVORaTitulo& t)
+{
+    return digitoModulo10(Modulo, Cedente().Agencia() + t.Carteira() + padEsquerda(t.NossoNumero(), TamanhoMaximoNossoNum));
+}
+
+QString TVORaBancoOriginal::MontarCampoNossoNumero(const TVORaTitulo& t)
+{
+    const TVORaCedente& c = Cedente();
+    return c.Agencia() + c.AgenciaDigito + u'/' + t.Carteira() + u'/' + padEsquerda(t.NossoNumero(), 10) + u'-'
+        + CalcularDigitoVerificador(t);
+}
+
+QString TVORaBancoOriginal::MontarCampoCodigoCedente(const TVORaTitulo&)
+{
+    const TVORaCedente& c = Cedente();
+    return c.Agencia() + c.AgenciaDigito + u'/' + c.CodigoCedente;
+}
+
+QString TVORaBancoOriginal::MontarCodigoBarras(const TVORaTitulo& t)
+{
+    if (paraInteiro(t.NossoNumero()) == 0)
+        throw Erro(QStringLiteral("Banco ") + VORaBanco->Nome() + QStringLiteral(":: Nosso Número não Informado"));
+    const TVORaCedente& c = Cedente();
+    // Each part is copied as the payee keeps it: one of another width would shift the code.
+    exigirLargura(Nome, "Agência", c.Agencia(), 4);
+    exigirLargura(Nome, "Carteira", t.Carteira(), 3);
+    exigirLargura(Nome, "Operação", c.Operacao, 7);
+    exigirLargura(Nome, "Nosso Número", t.NossoNumero(), 10);
+    return TVORaBancoClass::MontarCodigoBarras(t);
+}
+
+QString TVORaBancoOriginal::DefineCampoLivreCodigoBarras(const TVORaTitulo& t)
+{
+    const TVORaCedente& c = Cedente();
+    return c.Agencia() + t.Carteira() + c.Operacao + t.NossoNumero() + CalcularDigitoVerificador(t);
+}
+
+QString TVORaBancoOriginal::MontarConvenio()
+{
+    const TVORaCedente& c = Cedente();
+    return QStringLiteral("090") + numeroNoCampo(Nome, "Agência", c.Agencia(), 4)
+        + numeroNoCampo(Nome, "Dígito da agência", c.AgenciaDigito, 1) + numeroNoCampo(Nome, "Operação", c.Operacao, 7);
+}
+
+void TVORaBancoOriginal::GerarRegistroHeader400(int, QStringList& ARemessa)
+{
+    Registro r(LayoutHeader400());
+    r.set("Convenio", MontarConvenio())
+        .set("NomeCedente", Cedente().Nome)
+        .set("Banco", VORaBanco->Numero())
+        .set("Data", Boleto().agora().date().toString(QStringLiteral("ddMMyy")));
+    ARemessa.append(maiusculasAscii(r.montar()));
+}
+
+void TVORaBancoOriginal::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
+{
+    const TVORaCedente& c = Cedente();
+    const TVORaSacado& s = t.Sacado;
+    // A fixed fine goes as its amount under code 1; a percentage with two decimals under code 2.
+    QString codigoMulta = QStringLiteral("0");
+    qint64 valorMulta = 0;
+    if (t.PercentualMulta > 0) {
+        codigoMulta = t.MultaValorFixo ? QStringLiteral("1") : QStringLiteral("2");
+        valorMulta = static_cast<qint64>(std::nearbyint(t.PercentualMulta * 100.0));
+    }
+    const QString emissao = (c.ResponEmissao == tbBancoEmite || c.ResponEmissao == tbBancoReemite) ? QStringLiteral("1")
+                                                                                                    : QStringLiteral("D");
+    static const std::pair<const char*, const char*> kEspecies[] = {{"DM", "01"}, {"NP", "02"}, {"CH", "03"}, {"LC", "04"},
+                                                                     {"RC", "05"}, {"AP", "08"}, {"DS", "12"}};
+    QString especie = QStringLiteral("99");
+    for (const auto& [sigla, codigo] : kEspecies)
+        if (t.EspecieDoc == QLatin1StringView(sigla))
+            especie = QLatin1StringView(codigo).toString();
+    int diasProtesto = t.DiasDeProtesto();
+    if (diasProtesto == 0 && t.DataProtesto().isValid())
+        diasProtesto = std::abs(diasCorridos(t.Vencimento(), t.DataProtesto()));
+
+    Registro r(LayoutDetalhe400());
+    r.set("TipoInscricao", c.TipoInscricao == pFisica ? "01" : "02")
+        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .set("Convenio", MontarConvenio())
+        .set("SeuNumero", t.SeuNumero)
+        .set("NossoNumero", t.NossoNumero())
+        .set("DigitoNossoNumero", CalcularDigitoVerificador(t))
+        .set("CodigoMulta", codigoMulta)
+        .set("ValorMulta", valorMulta)
+        .set("DiasMulta", valorMulta > 0 ? 1 : 0)
+        .set("Emissao", emissao)
+        .set("SeuNumeroCurto", t.SeuNumero)
+        .set("Vencimento", data6(t.Vencimento()))
+        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Especie", especie)
+        .set("Aceite", t.Aceite == atSim ? "A" : "N")
+        .set("DataDocumento", data6(t.DataDocumento))
+        .set("Instrucao1", diasProtesto > 0 ? "00" : "10")
+        .set("ValorMora", centavos(t.ValorMoraJuros))
+        .set("DataDesconto", t.DataDesconto.isValid() ? data6(t.DataDesconto) : QStringLiteral("0"))
+        .set("ValorDesconto", centavos(t.ValorDesconto))
+        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("TipoSacado", s.Pessoa == pFisica ? "01" : "02")
+        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .set("NomeSacado", removerAcentos(s.NomeSacado))
+        .set("Endereco", removerAcentos(s.Logradouro + u' ' + s.Numero + u' ' + s.Complemento))
+        .set("Bairro", removerAcentos(s.Bairro))
+        .set("CEP", cep8(s.CEP))
+        .set("Cidade", removerAcentos(s.Cidade))
+        .set("UF", removerAcentos(s.UF))
+        .set("DiasProtesto", diasProtesto)
+        .set("Sequencia", static_cast<int>(ARemessa.size()) + 1);
+    ARemessa.append(maiusculasAscii(r.montar()));
+    MontarRegistroMensagem400(t, ARemessa);
+}
+
+void TVORaBancoOriginal::MontarRegistroMensagem400(const TVORaTitulo& t, QStringList& ARemessa)
+{
+    if (t.Informativo.join(QString()).isEmpty())
+        return;
+    const auto linha = [&t](int i) { return i < t.Informativo.size() ? removerAcentos(t.Informativo.at(i)) : QString(); };
+    Registro r(LayoutMensagem400());
+    r.set("Linha1", linha(0))
+        .set("Linha2", linha(1))
+        .set("Linha3", linha(2))
+        .set("Linha4", linha(3))
+        .set("Linha5", linha(4))
+        .set("Sequencia", static_cast<int>(ARemessa.size()) + 1);
+    ARemessa.append(maiusculasAscii(r.montar()));
+}
+
+TVORaTipoOcorrencia TVORaBancoOriginal::CodOcorrenciaToTipo(int codigo)
+{
+    const TVORaTipoOcorrencia t = kOcorrencias.tipo(c400, codigo);
+    return t == toRetornoOutrasOcorrencias ? toTipoOcorrenciaNenhum : t;
+}
+
+QString TVORaBancoOriginal::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
+{
+    const QString d = kOcorrencias.descricao(c400, t);
+    return kOcorrencias.codigo(c400, t).isEmpty() ? QStringLiteral("Outras ocorrências") : d;
+}
+
+QString TVORaBancoOriginal::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, const QString& codigo)
+{
+    switch (t) {
+    case toRetornoBaixaRejeitada: return motivoOriginal(kBaixaRejeitada, codigo, false);
+    case toRetornoInstrucaoRejeitada: return motivoOriginal(kInstrucaoRejeitada, codigo, true);
+    case toRetornoRegistroRecusado: return motivoOriginal(kRegistroRecusado, codigo, true);
+    default: return {};
+    }
+}
+
+void TVORaBancoOriginal::LerRetorno400(const QStringList& ARetorno)
+{
+    TVORaBoleto& b = Boleto();
+    const QString& h = ARetorno.first();
+    ConferirBancoRetorno(posicao(h, 77, 3));
+    if (ARetorno.size() < 2)
+        throw Erro(QStringLiteral("O Arquivo de Retorno:\r\n%1\r\nnão tem registros de títulos.").arg(b.NomeArqRetorno));
+    b.DataArquivo = lerData6(posicao(h, 95, 6));
+    const QString& d1 = ARetorno.at(1);
+    TVORaCedente& c = b.Cedente;
+    c.Nome = posicao(h, 47, 30).trimmed().toString();
+    c.setCNPJCPF(posicao(d1, 4, 14).trimmed().toString());
+    c.Operacao = posicao(d1, 26, 12).trimmed().toString();
+    c.TipoInscricao = paraInteiro(posicao(d1, 2, 2)) == 1 ? pFisica : pJuridica;
+
+    b.ListadeBoletos.Clear();
+    for (int i = 1; i < ARetorno.size() - 1; ++i) {
+        const QString& l = ARetorno.at(i);
+        if (!l.startsWith(u'1'))
+            continue;
+        TVORaTitulo& t = b.CriarTituloNaLista();
+        // The kind of title is a digit; a blank or letter is a file of another layout, not "simple".
+        const QChar carac = l.size() >= 108 ? l.at(107) : QChar(u' ');
+        if (carac < u'0' || carac > u'9')
+            throw Erro(QStringLiteral("Linha %1 do arquivo de retorno, campo CaracTitulo (posição 108): \"%2\" não é um "
+                                      "número. O arquivo não segue o layout do %3.")
+                           .arg(i + 1)
+                           .arg(carac)
+                           .arg(Nome));
+        switch (carac.unicode()) {
+        case u'1': t.CaracTitulo = tcSimples; break;
+        case u'2': t.CaracTitulo = tcVinculada; break;
+        case u'3': t.CaracTitulo = tcCaucionada; break;
+        case u'4': t.CaracTitulo = tcDescontada; break;
+        default: break;
+        }
+        t.SeuNumero = posicao(l, 117, 10).toString();
+        t.NumeroDocumento = posicao(l, 38, 25).toString();
+        t.setCarteira(posicao(l, 83, 3).toString());
+        t.OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(static_cast<int>(paraInteiro(posicao(l, 109, 2))));
+        const TVORaTipoOcorrencia tipo = t.OcorrenciaOriginal.Tipo;
+        if (tipo == toRetornoBaixaRejeitada || tipo == toRetornoInstrucaoRejeitada || tipo == toRetornoRegistroRecusado) {
+            for (int p = 378; p <= 382; p += 2) {
+                const QString m = posicao(l, p, 2).toString();
+                // A blank reason is none, as "00" is.
+                if (m == u"00" || m.trimmed().isEmpty())
+                    continue;
+                t.MotivoRejeicaoComando.append(m);
+                t.DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(tipo, m));
+            }
+        }
+        t.DataOcorrencia = lerData6(posicao(l, 111, 6));
+        switch (paraInteiro(posicao(l, 174, 2))) {
+        case 1: t.EspecieDoc = QStringLiteral("DM"); break;
+        case 2: t.EspecieDoc = QStringLiteral("NP"); break;
+        case 3: t.EspecieDoc = QStringLiteral("CH"); break;
+        case 4: t.EspecieDoc = QStringLiteral("LC"); break;
+        case 5: t.EspecieDoc = QStringLiteral("RC"); break;
+        case 8: t.EspecieDoc = QStringLiteral("AS"); break;
+        case 12: t.EspecieDoc = QStringLiteral("DS"); break;
+        case 31: t.EspecieDoc = QStringLiteral("CC"); break;
+        case 99: t.EspecieDoc = QStringLiteral("Outros"); break;
+        default: break;
+        }
+        t.setVencimento(data6SeHouver(posicao(l, 147, 6)));
+        t.setValorDocumento(lerValor(posicao(l, 153, 13)));
+        t.ValorRecebido = lerValor(posicao(l, 254, 13));
+        t.ValorAbatimento = lerValor(posicao(l, 228, 13));
+        t.ValorDesconto = lerValor(posicao(l, 241, 13));
+        t.ValorMoraJuros = lerValor(posicao(l, 267, 13));
+        t.ValorDespesaCobranca = lerValor(posicao(l, 176, 13));
+        t.setNossoNumero(posicao(l, 63, TamanhoMaximoNossoNum).toString());
+        t.DataCredito = data6SeHouver(posicao(l, 386, 6));
+    }
+}
+
+} // namespace quorel::bancos

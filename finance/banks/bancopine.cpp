@@ -1,0 +1,523 @@
+#include "finance/banks/bancopine.h"
+
+#include "base/errors.h"
+#include "finance/banks/estaduais.h"
+#include "finance/banks/numerocampo.h"
+#include "finance/banks/registro.h"
+#include "finance/banks/tabelas.h"
+#include "finance/banks/util.h"
+
+#include <cmath>
+
+namespace quorel::bancos {
+
+namespace {
+
+using F = Formato;
+
+const OcorrenciaBanco kRetorno[] = {
+    {1, toRetornoRegistroConfirmado, nullptr},
+    {2, toRetornoRegistroConfirmado, "Entrada Confirmada"},
+    {3, toRetornoRegistroRecusado, "Entrada Rejeitada"},
+    {6, toRetornoLiquidado, "Liquidação Normal"},
+    {8, toRetornoLiquidadoEmCartorio, "Liquidação em Cartório"},
+    {9, toRetornoBaixaAutomatica, "Baixa Automática"},
+    {10, toRetornoBaixaPorTerSidoLiquidado, "Baixa por ter sido liquidado"},
+    {12, toRetornoAbatimentoConcedido, "Confirma Abatimento"},
+    {13, toRetornoAbatimentoCancelado, "Abatimento Cancelado"},
+    {14, toRetornoVencimentoAlterado, "Vencimento Alterado"},
+    {15, toRetornoBaixaRejeitada, "Baixa Rejeitada"},
+    {16, toRetornoInstrucaoRejeitada, "Instrução Rejeitada"},
+    {19, toRetornoRecebimentoInstrucaoProtestar, "Confirma Recebimento de Ordem de Protesto"},
+    {20, toRetornoRecebimentoInstrucaoSustarProtesto, "Confirma Recebimento de Ordem de Sustação"},
+    {22, toRetornoAlteracaoSeuNumero, "Seu número alterado"},
+    {23, toRetornoEncaminhadoACartorio, "Título enviado para cartório"},
+    {24, toRetornoRecebimentoInstrucaoNaoProtestar, "Confirma recebimento de ordem de não protestar"},
+    {28, toRetornoTarifaMensalLiquidacoesBancosCorrespCarteira, "Débito de Tarifas/Custas – Correspondentes"},
+    {40, toRetornoTarifaDeRelacaoDasLiquidacoes, "Tarifa de Entrada (debitada na Liquidação)"},
+    {43, toRetornoBaixaPorProtesto, "Baixado por ter sido protestado"},
+    {96, toRetornoTarifaInstrucao, "Tarifa Sobre Instruções – Mês anterior"},
+    {97, toRetornoTarifaMensalBaixasCarteira, "Tarifa Sobre Baixas – Mês Anterior"},
+};
+
+const TabelaOcorrencias kOcorrencias{{}, {}, kRetorno};
+
+const CodigoRemessa kMovimento[] = {
+    {2, toRemessaBaixar},
+    {4, toRemessaConcederAbatimento},
+    {5, toRemessaCancelarAbatimento},
+    {6, toRemessaAlterarVencimento},
+    {9, toRemessaProtestar},
+    {18, toRemessaSustarProtesto},
+    {10, toRemessaNaoProtestar},
+    {47, toRemessaAlterarValorTitulo},
+};
+
+const MotivoBanco kMotivos[] = {
+    {toRetornoBaixaRejeitada, 5, "05-Solicitação de baixa para título já baixado ou liquidado"},
+    {toRetornoBaixaRejeitada, 6, "06-Solicitação de baixa para título não registrado no sistema"},
+    {toRetornoBaixaRejeitada, 8, "08-Solicitação de baixa para título em float"},
+    {toRetornoInstrucaoRejeitada, 4, "04-Data de vencimento não numérica ou inválida"},
+    {toRetornoInstrucaoRejeitada, 5, "05-Data de Vencimento inválida ou fora do prazo mínimo s"},
+    {toRetornoInstrucaoRejeitada, 14, "14-Registro em duplicidade"},
+    {toRetornoInstrucaoRejeitada, 19, "19-Data de desconto inválida ou maior que a data de vencimento"},
+    {toRetornoInstrucaoRejeitada, 20, "20-Campo livre não informado"},
+    {toRetornoInstrucaoRejeitada, 21, "21-Título não registrado no sistema"},
+    {toRetornoInstrucaoRejeitada, 22, "22-Título baixado ou liquidado"},
+    {toRetornoInstrucaoRejeitada, 26, "26-Espécie de documento inválida "},
+    {toRetornoInstrucaoRejeitada, 27, "27-Instrução não aceita, por não ter sido emitida ordem de protesto ao cartório"},
+    {toRetornoInstrucaoRejeitada, 28, "28-Título tem instrução de cartório ativa"},
+    {toRetornoInstrucaoRejeitada, 29, "29-Título não tem instrução de carteira ativa"},
+    {toRetornoInstrucaoRejeitada, 36, "36-Valor de permanência (mora) não numérico"},
+    {toRetornoInstrucaoRejeitada, 37, "37-Título Descontado – Instrução não permitida para a carteira"},
+    {toRetornoInstrucaoRejeitada, 38, "38-Valor do abatimento não numérico ou maior que a soma do valor do título + permanência + multa"},
+    {toRetornoInstrucaoRejeitada, 39, "39-Título em cartório"},
+    {toRetornoInstrucaoRejeitada, 40, "40-Instrução recusada – Reprovado no Represamento para Análise"},
+    {toRetornoInstrucaoRejeitada, 44, "44-Título zerado ou em branco; ou não numérico na remessa"},
+    {toRetornoInstrucaoRejeitada, 51, "51-Tipo/Número de Inscrição Sacador/Avalista Inválido"},
+    {toRetornoInstrucaoRejeitada, 53, "53-Prazo de vencimento do título excede ao da contratação"},
+    {toRetornoInstrucaoRejeitada, 57, "57-Remessa contendo duas instruções incompatíveis – não protestar e dias de protesto ou prazo para protesto inválido."},
+    {toRetornoInstrucaoRejeitada, 99, "99-Ocorrência desconhecida na remessa."},
+    {toRetornoRegistroRecusado, 3, "03-CEP inválido – Não temos cobrador – Cobrador não Localizado "},
+    {toRetornoRegistroRecusado, 4, "04-Sigla do Estado inválida "},
+    {toRetornoRegistroRecusado, 5, "05-Data de Vencimento inválida ou fora do prazo mínimo s"},
+    {toRetornoRegistroRecusado, 6, "06-Código do Banco inválido "},
+    {toRetornoRegistroRecusado, 8, "08-Nome do sacado não informado "},
+    {toRetornoRegistroRecusado, 10, "10-Logradouro não informado"},
+    {toRetornoRegistroRecusado, 14, "14-Registro em duplicidade"},
+    {toRetornoRegistroRecusado, 19, "19-Data de desconto inválida ou maior que a data de vencimento"},
+    {toRetornoRegistroRecusado, 20, "20-Valor de IOF não numérico"},
+    {toRetornoRegistroRecusado, 21, "21-Movimento para título não cadastrado no sistema "},
+    {toRetornoRegistroRecusado, 22, "22-Valor de desconto + abatimento maior que o valor do título "},
+    {toRetornoRegistroRecusado, 25, "25-CNPJ ou CPF do sacado inválido (aceito com restrições) "},
+    {toRetornoRegistroRecusado, 26, "26-Espécie de documento inválida "},
+    {toRetornoRegistroRecusado, 27, "27-Data de emissão do título inválida"},
+    {toRetornoRegistroRecusado, 28, "28-Seu número não informado"},
+    {toRetornoRegistroRecusado, 29, "29-CEP é igual a espaço ou zeros; ou não numérico"},
+    {toRetornoRegistroRecusado, 30, "30-Valor do título não numérico ou inválido "},
+    {toRetornoRegistroRecusado, 36, "36-Valor de permanência (mora) não numérico"},
+    {toRetornoRegistroRecusado, 37, "37-Valor de permanência inconsistente, pois, dentro de um mês, será maior que o valor do título "},
+    {toRetornoRegistroRecusado, 38, "38-Valor de desconto/abatimento não numérico ou inválido"},
+    {toRetornoRegistroRecusado, 39, "39-Valor de abatimento não numérico"},
+    {toRetornoRegistroRecusado, 42, "42-Título já existente em nossos registros. Nosso número não aceito "},
+    {toRetornoRegistroRecusado, 43, "43-Título enviado em duplicidade nesse movimento "},
+    {toRetornoRegistroRecusado, 44, "44-Título zerado ou em branco; ou não numérico na remessa "},
+    {toRetornoRegistroRecusado, 46, "46-Título enviado fora da faixa de Nosso Número, estipulada para o cliente"},
+    {toRetornoRegistroRecusado, 51, "51-Tipo/Número de Inscrição Sacador/Avalista Inválido "},
+    {toRetornoRegistroRecusado, 52, "52-Sacador/Avalista não informado"},
+    {toRetornoRegistroRecusado, 53, "53-Prazo de vencimento do título excede ao da contratação"},
+    {toRetornoRegistroRecusado, 54, "54-Banco informado não é nosso correspondente 140-142"},
+    {toRetornoRegistroRecusado, 55, "55-Banco correspondente informado não cobra este CEP ou não possui faixas de CEP cadastradas"},
+    {toRetornoRegistroRecusado, 56, "56-Nosso número no correspondente não foi informado"},
+    {toRetornoRegistroRecusado, 57, "57-Remessa contendo duas instruções incompatíveis – não protestar e dias de protesto ou prazo para protesto inválido"},
+    {toRetornoRegistroRecusado, 58, "58-Entradas Rejeitadas – Reprovado no Represamento para Análise"},
+    {toRetornoRegistroRecusado, 60, "60-CNPJ/CPF do sacado inválido – título recusado"},
+    {toRetornoRegistroRecusado, 87, "87-Excede Prazo máximo entre emissão e vencimento"},
+};
+
+QString especiePine(const QString& especie)
+{
+    static const std::pair<const char*, const char*> k[] = {{"DM", "01"}, {"NP", "02"}, {"CH", "03"}, {"LC", "04"}, {"RE", "05"},
+                                                             {"AS", "08"}, {"DS", "12"}, {"CD", "31"}, {"OU", "99"}};
+    const QString e = especie.trimmed();
+    for (const auto& [sigla, codigo] : k)
+        if (e == QLatin1StringView(sigla))
+            return QLatin1StringView(codigo).toString();
+    return e;
+}
+
+QString especieLida(qint64 codigo)
+{
+    switch (codigo) {
+    case 1: return QStringLiteral("DM");
+    case 2: return QStringLiteral("NP");
+    case 3: return QStringLiteral("CH");
+    case 4: return QStringLiteral("LC");
+    case 5: return QStringLiteral("RE");
+    case 8: return QStringLiteral("AS");
+    case 12: return QStringLiteral("DS");
+    case 31: return QStringLiteral("CD");
+    default: return QStringLiteral("OU");
+    }
+}
+
+QDate data6SeHouver(QStringView s) { return s.left(2) == u"00" ? QDate() : lerData6(s); }
+
+const char* const kCampoNfe[3][4] = {{"NumNFe1", "ValorNFe1", "EmissaoNFe1", "ChaveNFe1"},
+                                     {"NumNFe2", "ValorNFe2", "EmissaoNFe2", "ChaveNFe2"},
+                                     {"NumNFe3", "ValorNFe3", "EmissaoNFe3", "ChaveNFe3"}};
+
+} // namespace
+
+const LayoutRegistro& TVORaBancoPine::LayoutHeader400()
+{
+    static const LayoutRegistro l("Banco Pine - header CNAB 400", 400, {
+        {1, 11, F::Literal, "01REMESSA01"}, {12, 15, F::Literal, "COBRANCA       "}, {27, 20, F::A, "CodigoCedente"},
+        {47, 30, F::T, "NomeCedente"},      {77, 18, F::Literal, "643BANCO PINE     "},  {95, 6, F::N, "Data"},
+        {101, 294, F::Brancos, ""},         {395, 6, F::Literal, "000001"},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoPine::LayoutDetalhe400()
+{
+    static const LayoutRegistro l("Banco Pine - detalhe CNAB 400", 400, {
+        {1, 1, F::Literal, "1"},           {2, 2, F::N, "TipoInscricao"},      {4, 14, F::N, "CNPJCPF"},
+        {18, 20, F::A, "CodigoCedente"},   {38, 25, F::A, "NumeroDocumento"},  {63, 27, F::A, "NossoNumero"},
+        {90, 1, F::A, "CodigoMulta"},      {91, 13, F::N, "ValorMulta"},       {104, 2, F::N, "DiasMulta"},
+        {106, 2, F::Brancos, ""},          {108, 1, F::A, "Carteira"},         {109, 2, F::N, "Movimento"},
+        {111, 10, F::T, "SeuNumero"},      {121, 6, F::N, "Vencimento"},       {127, 13, F::N, "Valor"},
+        {140, 3, F::N, "Banco"},           {143, 5, F::Zeros, ""},             {148, 2, F::A, "Especie"},
+        {150, 1, F::A, "Aceite"},          {151, 6, F::N, "DataDocumento"},    {157, 2, F::N, "Instrucao1"},
+        {159, 2, F::N, "Instrucao2"},      {161, 13, F::N, "ValorMora"},       {174, 6, F::N, "DataDesconto"},
+        {180, 13, F::N, "ValorDesconto"},  {193, 13, F::N, "ValorIOF"},        {206, 13, F::N, "ValorAbatimento"},
+        {219, 2, F::N, "TipoSacado"},      {221, 14, F::N, "CNPJCPFSacado"},   {235, 30, F::T, "NomeSacado"},
+        {265, 10, F::Brancos, ""},         {275, 40, F::T, "Endereco"},        {315, 12, F::T, "Bairro"},
+        {327, 8, F::R, "CEP"},             {335, 15, F::T, "Cidade"},          {350, 2, F::A, "UF"},
+        {352, 40, F::T, "AvalistaOuMensagem"}, {392, 2, F::N, "DiasProtesto"}, {394, 1, F::Literal, "0"},
+        {395, 6, F::N, "Sequencia"},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoPine::LayoutMensagem400()
+{
+    static const LayoutRegistro l("Banco Pine - mensagem CNAB 400", 400, {
+        {1, 2, F::Literal, "20"},  {3, 69, F::T, "Linha1"},   {72, 69, F::T, "Linha2"},  {141, 69, F::T, "Linha3"},
+        {210, 69, F::T, "Linha4"}, {279, 69, F::T, "Linha5"}, {348, 47, F::Brancos, ""}, {395, 6, F::N, "Sequencia"},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoPine::LayoutAvalista400()
+{
+    static const LayoutRegistro l("Banco Pine - sacador avalista CNAB 400", 400, {
+        {1, 1, F::Literal, "5"},      {2, 120, F::Brancos, ""}, {122, 2, F::N, "TipoAvalista"}, {124, 14, F::N, "CNPJCPF"},
+        {138, 40, F::T, "Endereco"},  {178, 12, F::T, "Bairro"}, {190, 8, F::N, "CEP"},          {198, 15, F::T, "Cidade"},
+        {213, 2, F::A, "UF"},         {215, 180, F::Brancos, ""}, {395, 6, F::N, "Sequencia"},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoPine::LayoutNotasFiscais400()
+{
+    static const LayoutRegistro l("Banco Pine - notas fiscais CNAB 400", 400, {
+        {1, 1, F::Literal, "4"},
+        {2, 15, F::A, "NumNFe1"},   {17, 13, F::N, "ValorNFe1"},   {30, 8, F::N, "EmissaoNFe1"},  {38, 44, F::N, "ChaveNFe1"},
+        {82, 15, F::A, "NumNFe2"},  {97, 13, F::N, "ValorNFe2"},   {110, 8, F::N, "EmissaoNFe2"}, {118, 44, F::N, "ChaveNFe2"},
+        {162, 15, F::A, "NumNFe3"}, {177, 13, F::N, "ValorNFe3"},  {190, 8, F::N, "EmissaoNFe3"}, {198, 44, F::N, "ChaveNFe3"},
+        {242, 153, F::Brancos, ""}, {395, 6, F::N, "Sequencia"},
+    });
+    return l;
+}
+
+TVORaBancoPine::TVORaBancoPine(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+{
+    Nome = QStringLiteral("Pine");
+    Numero = 643;
+    Digito = 2;
+    TamanhoMaximoNossoNum = 10;
+    TamanhoAgencia = 4;
+    TamanhoConta = 6;
+    TamanhoCarteira = 3;
+}
+
+QString TVORaBancoPine::GetLocalPagamento()
+{
+    return fCorrespondente ? QStringLiteral("Pagável preferencialmente na Rede Bradesco ou Bradesco Expresso")
+                           : QStringLiteral("Canais eletrônicos, agências ou correspondentes bancários de todo o BRASIL");
+}
+
+QString TVORaBancoPine::CalcularDigitoVerificador(const TVORaTitulo& t)
+{
+    return digitoModulo10(Modulo, Cedente().Agencia() + t.Carteira() + t.NossoNumero());
+}
+
+QString TVORaBancoPine::MontarCampoNossoNumero(const TVORaTitulo& t) { return t.NossoNumero() + u'-' + CalcularDigitoVerificador(t); }
+
+QString TVORaBancoPine::MontarCampoCodigoCedente(const TVORaTitulo&)
+{
+    return Cedente().Agencia() + u'/' + Cedente().CodigoCedente;
+}
+
+QString TVORaBancoPine::DefineCampoLivreCodigoBarras(const TVORaTitulo& t)
+{
+    const TVORaCedente& c = Cedente();
+    exigirLargura(Nome, "Carteira", t.Carteira(), 3);
+    return numeroNoCampo(Nome, "Agência", soDigitos(c.Agencia()), 4) + t.Carteira()
+        + padEsquerda(c.Operacao.right(7), 7) + numeroNoCampo(Nome, "Nosso Número", t.NossoNumero(), 10)
+        + CalcularDigitoVerificador(t);
+}
+
+QString TVORaBancoPine::CalcularNossoNumero(const TVORaTitulo& t)
+{
+    const QString nn = Cedente().ResponEmissao == tbCliEmite ? t.NossoNumero() + CalcularDigitoVerificador(t)
+                                                               : QString(11, u'0');
+    return nn + QString(16, u' ');
+}
+
+QString TVORaBancoPine::CalcularCarteira(const TVORaTitulo&)
+{
+    return Cedente().ResponEmissao == tbCliEmite ? QStringLiteral("D") : QStringLiteral("1");
+}
+
+void TVORaBancoPine::LerNossoNumero(const QString& linha, TVORaTitulo& t) { t.setNossoNumero(posicao(linha, 63, 10).toString()); }
+
+QString TVORaBancoPine::CodigoMovimento(TVORaTipoOcorrencia t) { return codigoRemessa(kMovimento, t); }
+
+TVORaTipoOcorrencia TVORaBancoPine::CodOcorrenciaToTipo(int codigo)
+{
+    const TVORaTipoOcorrencia t = kOcorrencias.tipo(c400, codigo);
+    return t == toRetornoOutrasOcorrencias ? toTipoOcorrenciaNenhum : t;
+}
+
+QString TVORaBancoPine::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kOcorrencias.codigo(c400, t); }
+QString TVORaBancoPine::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) { return kOcorrencias.descricao(c400, t); }
+
+QString TVORaBancoPine::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo)
+{
+    return motivoRejeicao({kMotivos}, t, codigo);
+}
+
+void TVORaBancoPine::GerarRegistroHeader400(int, QStringList& ARemessa)
+{
+    Registro r(LayoutHeader400());
+    r.set("CodigoCedente", Cedente().CodigoCedente)
+        .set("NomeCedente", Cedente().Nome)
+        .set("Data", Boleto().agora().date().toString(QStringLiteral("ddMMyy")));
+    ARemessa.append(maiusculasAscii(r.montar()));
+}
+
+void TVORaBancoPine::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
+{
+    const TVORaCedente& c = Cedente();
+    const TVORaSacado& s = t.Sacado;
+    const TVORaSacadoAvalista& a = s.SacadoAvalista;
+
+    QString codigoMulta = QStringLiteral("0");
+    qint64 valorMulta = 0;
+    int diasMulta = 0;
+    if (t.PercentualMulta > 0) {
+        const bool fixa = t.CodigoMulta == cmValorFixo;
+        codigoMulta = fixa ? QStringLiteral("1") : QStringLiteral("2");
+        valorMulta = static_cast<qint64>(std::nearbyint(t.PercentualMulta * (fixa ? 100.0 : 10000.0)));
+        if (t.DataMulta.isValid())
+            diasMulta = diasCorridos(t.Vencimento(), t.DataMulta);
+    }
+    const bool instrucao94 = t.Instrucao1 == u"94" || t.Instrucao2 == u"94";
+    const int diasProtesto = t.DataProtesto().isValid() ? diasCorridos(t.Vencimento(), t.DataProtesto()) : 0;
+    const QString especie = especiePine(t.EspecieDoc);
+    // Species and state go as they are: another width would shift every field after them.
+    exigirLargura(Nome, "Espécie do documento", especie, 2);
+    exigirLargura(Nome, "UF do sacado", s.UF, 2);
+
+    Registro r(LayoutDetalhe400());
+    r.set("TipoInscricao", c.TipoInscricao == pFisica ? "01" : "02")
+        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .set("CodigoCedente", c.CodigoCedente)
+        .set("NumeroDocumento", t.NumeroDocumento)
+        .set("NossoNumero", CalcularNossoNumero(t))
+        .set("CodigoMulta", codigoMulta)
+        .set("ValorMulta", valorMulta)
+        .set("DiasMulta", diasMulta)
+        .set("Carteira", CalcularCarteira(t))
+        .set("Movimento", CodigoMovimento(t.OcorrenciaOriginal.Tipo))
+        .set("SeuNumero", t.SeuNumero.isEmpty() ? t.NumeroDocumento : t.SeuNumero)
+        .set("Vencimento", data6(t.Vencimento()))
+        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Banco", VORaBanco->Numero())
+        .set("Especie", especie)
+        .set("Aceite", t.Aceite == atSim ? "A" : "N")
+        .set("DataDocumento", data6(t.DataDocumento))
+        .set("Instrucao1", t.Instrucao1.trimmed())
+        .set("Instrucao2", t.Instrucao2.trimmed())
+        .set("ValorMora", centavos(t.ValorMoraJuros))
+        .set("DataDesconto", t.ValorDesconto > Currency() && t.DataDesconto.isValid() ? data6(t.DataDesconto)
+                                                                                       : QStringLiteral("0"))
+        .set("ValorDesconto", centavos(t.ValorDesconto))
+        .set("ValorIOF", centavos(t.ValorIOF))
+        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("TipoSacado", s.Pessoa == pFisica ? "01" : "02")
+        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .set("NomeSacado", s.NomeSacado)
+        .set("Endereco", s.Logradouro + u' ' + s.Numero + u' ' + s.Complemento)
+        .set("Bairro", s.Bairro)
+        .set("CEP", soDigitos(s.CEP))
+        .set("Cidade", s.Cidade)
+        .set("UF", s.UF)
+        .set("AvalistaOuMensagem", instrucao94 ? t.Mensagem.value(0) : a.NomeAvalista)
+        .set("DiasProtesto", diasProtesto)
+        .set("Sequencia", static_cast<int>(ARemessa.size()) + 1);
+    ARemessa.append(maiusculasAscii(r.montar()));
+
+    // Messages: with instruction 94 the first line is already in the detail.
+    const int primeira = instrucao94 ? 1 : 0;
+    if (t.Mensagem.size() > primeira) {
+        Registro m(LayoutMensagem400());
+        static const char* const kLinhas[] = {"Linha1", "Linha2", "Linha3", "Linha4", "Linha5"};
+        for (int i = 0; i < 5; ++i)
+            m.set(kLinhas[i], t.Mensagem.value(primeira + i));
+        m.set("Sequencia", static_cast<int>(ARemessa.size()) + 1);
+        ARemessa.append(maiusculasAscii(m.montar()));
+    }
+
+    if (!fCorrespondente && !a.NomeAvalista.trimmed().isEmpty()) {
+        exigirLargura(Nome, "UF do sacador avalista", a.UF, 2);
+        Registro g(LayoutAvalista400());
+        g.set("TipoAvalista", a.TipoPessoa == pFisica ? "01" : "02")
+            .set("CNPJCPF", soDigitos(a.CNPJCPF))
+            .set("Endereco", a.Logradouro + u' ' + a.Numero + u' ' + a.Complemento)
+            .set("Bairro", a.Bairro)
+            .set("CEP", cep8(a.CEP))
+            .set("Cidade", a.Cidade)
+            .set("UF", a.UF)
+            .set("Sequencia", static_cast<int>(ARemessa.size()) + 1);
+        ARemessa.append(maiusculasAscii(g.montar()));
+    }
+
+    // Invoices three to a record; an empty place is blanks and zeros.
+    const std::size_t notas = t.ListaDadosNFe.size();
+    for (std::size_t inicio = 0; inicio < notas; inicio += 3) {
+        Registro n(LayoutNotasFiscais400());
+        for (std::size_t k = 0; k < 3; ++k) {
+            const char* const* campo = kCampoNfe[k];
+            if (inicio + k < notas) {
+                const TVORaDadosNFe& nf = t.ListaDadosNFe[inicio + k];
+                n.set(campo[0], nf.NumNFe).set(campo[1], centavos(nf.ValorNFe)).set(campo[2], data8(nf.EmissaoNFe))
+                    .set(campo[3], soDigitos(nf.ChaveNFe));
+            } else {
+                n.set(campo[0], QString()).set(campo[1], 0).set(campo[2], 0).set(campo[3], 0);
+            }
+        }
+        n.set("Sequencia", static_cast<int>(ARemessa.size()) + 1);
+        ARemessa.append(n.montar());
+    }
+}
+
+void TVORaBancoPine::LerRetorno400(const QStringList& ARetorno)
+{
+    TVORaBoleto& b = Boleto();
+    const QString& h = ARetorno.first();
+    if (paraInteiro(posicao(h, 77, 3), nullptr, -1) != 643)
+        throw Erro(b.NomeArqRetorno + QStringLiteral("não é um arquivo de retorno do Banco Pine"));
+    const QString codigo = posicao(h, 27, 20).trimmed().toString();
+    const QString nome = posicao(h, 47, 30).trimmed().toString();
+    b.NumeroArquivo = static_cast<int>(paraInteiro(posicao(h, 109, 5)));
+    b.DataArquivo = lerData6(posicao(h, 95, 6));
+    if (ARetorno.size() < 3)
+        throw Erro(QStringLiteral("O Arquivo de Retorno:\r\n%1\r\nnão tem registros de títulos.").arg(b.NomeArqRetorno));
+    const QString& d1 = ARetorno.at(1);
+    const bool fisica = paraInteiro(posicao(d1, 2, 2)) == 1;
+    const QString cnpj = (fisica ? posicao(d1, 7, 11) : posicao(d1, 4, 14)).toString();
+    ValidarDadosRetorno(QString(), QString(), cnpj);
+    TVORaCedente& c = b.Cedente;
+    if (!b.LeCedenteRetorno && codigo != c.CodigoCedente.trimmed())
+        throw Erro(QStringLiteral("Código da Empresa do arquivo inválido ") + codigo + QStringLiteral(" c:") + c.CodigoCedente);
+    c.TipoInscricao = fisica ? pFisica : pJuridica;
+    if (b.LeCedenteRetorno) {
+        c.setCNPJCPF(cnpj);
+        c.CodigoCedente = codigo;
+        c.Nome = nome;
+    }
+
+    b.ListadeBoletos.Clear();
+    for (int i = 1; i < ARetorno.size() - 1; ++i) {
+        const QString& l = ARetorno.at(i);
+        if (!l.startsWith(u'1'))
+            continue;
+        TVORaTitulo& t = b.CriarTituloNaLista();
+        t.NumeroDocumento = posicao(l, 38, 25).toString();
+        t.SeuNumero = posicao(l, 117, 10).toString();
+        t.setCarteira(posicao(l, 83, 3).toString());
+        t.EspecieDoc = especieLida(paraInteiro(posicao(l, 174, 2)));
+        LerNossoNumero(l, t);
+        const QStringView carac = posicao(l, 108, 1);
+        t.CaracTitulo = carac == u"1" ? tcSimples : carac == u"2" ? tcVinculada : carac == u"3" ? tcCaucionada : tcDireta;
+        t.setValorDocumento(lerValor(posicao(l, 153, 13)));
+        t.ValorAbatimento = lerValor(posicao(l, 228, 13));
+        t.ValorDesconto = lerValor(posicao(l, 241, 13));
+        t.ValorPago = lerValor(posicao(l, 254, 13));
+        t.ValorMoraJuros = lerValor(posicao(l, 267, 13));
+        t.ValorRecebido = t.ValorPago + t.ValorMoraJuros;
+        t.setVencimento(data6SeHouver(posicao(l, 147, 6)));
+        t.DataCredito = data6SeHouver(posicao(l, 386, 6));
+        t.DataOcorrencia = lerData6(posicao(l, 111, 6));
+        const int ocorrencia = lerCodigoRetorno(posicao(l, 109, 2), i + 1, "Ocorrencia", 109, Nome);
+        t.OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(ocorrencia);
+        if (ocorrencia != 3 && ocorrencia != 15 && ocorrencia != 16)
+            continue;
+        for (int p = 378; p <= 386; p += 2) {
+            // Letter codes are not Pine's: they count as none.
+            const qint64 m = paraInteiro(posicao(l, p, 2));
+            if (m <= 0)
+                continue;
+            t.MotivoRejeicaoComando.append(posicao(l, p, 2).toString());
+            t.DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(t.OcorrenciaOriginal.Tipo, static_cast<int>(m)));
+        }
+    }
+}
+
+// ---------------------------------------------------------------- Pine through Bradesco
+
+TVORaBancoPineBradesco::TVORaBancoPineBradesco(TVORaBanco* AOwner) : TVORaBancoPine(AOwner)
+{
+    Nome = QStringLiteral("Bradesco");
+    Numero = 237;
+    TamanhoMaximoNossoNum = 11;
+    TamanhoAgencia = 4;
+    TamanhoConta = 6;
+    TamanhoCarteira = 2;
+    fCorrespondente = true;
+    NumeroCorrespondente = 643;
+}
+
+QString TVORaBancoPineBradesco::CalcularDigitoVerificador(const TVORaTitulo& t)
+{
+    Modulo.CalculoPadrao();
+    Modulo.setMultiplicadorFinal(7);
+    Modulo.setDocumento(t.Carteira() + t.NossoNumero());
+    Modulo.Calcular();
+    if (Modulo.ModuloFinal() == 1)
+        return QStringLiteral("P");
+    return Modulo.ModuloFinal() == 0 ? QStringLiteral("0") : QString::number(Modulo.DigitoFinal());
+}
+
+QString TVORaBancoPineBradesco::DefineCampoLivreCodigoBarras(const TVORaTitulo& t)
+{
+    const TVORaCedente& c = Cedente();
+    exigirLargura(Nome, "Carteira", t.Carteira(), 2);
+    return numeroNoCampo(Nome, "Agência", soDigitos(c.Agencia()), 4) + t.Carteira()
+        + numeroNoCampo(Nome, "Nosso Número", t.NossoNumero(), 11) + numeroNoCampo(Nome, "Conta", c.Conta(), 7) + u'0';
+}
+
+QString TVORaBancoPineBradesco::MontarCampoNossoNumero(const TVORaTitulo& t)
+{
+    return t.Carteira() + u'/' + t.NossoNumero() + u'-' + CalcularDigitoVerificador(t);
+}
+
+QString TVORaBancoPineBradesco::MontarCampoCodigoCedente(const TVORaTitulo&)
+{
+    const TVORaCedente& c = Cedente();
+    return c.Agencia() + u'-' + c.AgenciaDigito + u'/' + c.Conta() + u'-' + c.ContaDigito;
+}
+
+QString TVORaBancoPineBradesco::CalcularNossoNumero(const TVORaTitulo& t)
+{
+    const QString nn = Cedente().ResponEmissao == tbCliEmite
+        ? numeroNoCampo(Nome, "Nosso Número", t.NossoNumero() + CalcularDigitoVerificador(t), 13)
+        : QString(13, u'0');
+    return QString(11, u'0') + nn + QString(3, u' ');
+}
+
+QString TVORaBancoPineBradesco::CalcularCarteira(const TVORaTitulo&)
+{
+    return Cedente().ResponEmissao == tbCliEmite ? QStringLiteral("4") : QStringLiteral("7");
+}
+
+void TVORaBancoPineBradesco::LerNossoNumero(const QString& linha, TVORaTitulo& t)
+{
+    TVORaBancoPine::LerNossoNumero(linha, t);
+    t.NossoNumeroCorrespondente = posicao(linha, 95, 11).toString();
+}
+
+} // namespace quorel::bancos

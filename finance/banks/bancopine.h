@@ -1,0 +1,67 @@
+#pragma once
+// Banco Pine (643-2), and Pine's titles collected through Bradesco (237, correspondent 643). Pine's
+// CNAB 400 remittance (detail, message, guarantor "5" and invoice "4" records) and reader serve
+// both; the Bradesco variant changes the our number, the wallet code, the bar code and what it
+// reads of the our number. Neither writes CNAB 240: the engine refuses such a remittance.
+#include "finance/banks/banco.h"
+
+namespace quorel::bancos {
+
+class LayoutRegistro;
+
+class TVORaBancoPine : public TVORaBancoClass {
+public:
+    explicit TVORaBancoPine(TVORaBanco* AOwner);
+
+    QString GetLocalPagamento() override;
+    QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
+    QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
+    TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
+    QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;
+    QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
+    using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
+    // The free field: agency, wallet, operation, our number and digit.
+    QString DefineCampoLivreCodigoBarras(const TVORaTitulo& t) override;
+    QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
+    QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
+    void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
+    void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
+    void LerRetorno400(const QStringList& ARetorno) override;
+
+    // The 27 places of the our number in the detail (063-089).
+    virtual QString CalcularNossoNumero(const TVORaTitulo& t);
+    // The wallet code of the detail (108).
+    virtual QString CalcularCarteira(const TVORaTitulo& t);
+    // The our number of a return detail into its title.
+    virtual void LerNossoNumero(const QString& linha, TVORaTitulo& t);
+
+    // The movement code the detail writes for a kind.
+    static QString CodigoMovimento(TVORaTipoOcorrencia t);
+
+    static const LayoutRegistro& LayoutHeader400();
+    static const LayoutRegistro& LayoutDetalhe400();
+    static const LayoutRegistro& LayoutMensagem400();
+    static const LayoutRegistro& LayoutAvalista400();
+    static const LayoutRegistro& LayoutNotasFiscais400();
+
+protected:
+    // Pine's collection through another bank: the slip is paid at that bank's network and the
+    // guarantor record is not sent.
+    bool fCorrespondente = false;
+};
+
+class TVORaBancoPineBradesco : public TVORaBancoPine {
+public:
+    explicit TVORaBancoPineBradesco(TVORaBanco* AOwner);
+
+    QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
+    // Bradesco's free field: agency, wallet, our number, account and "0".
+    QString DefineCampoLivreCodigoBarras(const TVORaTitulo& t) override;
+    QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
+    QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
+    QString CalcularNossoNumero(const TVORaTitulo& t) override;
+    QString CalcularCarteira(const TVORaTitulo& t) override;
+    void LerNossoNumero(const QString& linha, TVORaTitulo& t) override;
+};
+
+} // namespace quorel::bancos
