@@ -175,6 +175,19 @@ void varejoEConsumo(TVORaSPEDPisCofins& s)
     r810.VL_BC_COFINS = 50.0;
     r810.ALIQ_COFINS = 3.0;
     r810.VL_COFINS = 1.5;
+    TRegistroC820& r820 = c.RegistroC820New();   // taxed by quantity: three decimals in the base
+    r820.CFOP = QStringLiteral("5405");
+    r820.VL_ITEM = dec("12");
+    r820.COD_ITEM = QStringLiteral("002");
+    r820.CST_PIS = TVORaCstPis::stpisQtdeAliquotaUnidade;
+    r820.QUANT_BC_PIS = 2.5;
+    r820.ALIQ_PIS_QUANT = 0.1;
+    r820.VL_PIS = 0.25;
+    r820.CST_COFINS = TVORaCstCofins::stcofinsQtdeAliquotaUnidade;
+    r820.QUANT_BC_COFINS = 2.5;
+    r820.ALIQ_COFINS_QUANT = 0.45;
+    r820.VL_COFINS = 1.13;
+    c.RegistroC830New() = {QStringLiteral("P8"), TVORaOrigemProcesso::opJusticaFederal};
 
     TRegistroC860& sat = c.RegistroC860New();
     sat.COD_MOD = QStringLiteral("59");
@@ -450,11 +463,13 @@ TEST(SpedPisCofinsBlocos, BlocosIguaisAosMontadosAMao)
         "|C605|01|300,00|300,00|7,6000|22,80||",
         "|C800|59|00|001234|15032023|50,00|||12345678909|900001234|CFE1|||||||",
         "|C810|5102|50,00|001|01|50,00|0,6500|0,33|01|50,00|3,0000|1,50||",
+        "|C820|5405|12,00|002|03|2,500|0,1000|0,25|03|2,500|0,4500|1,13||",
+        "|C830|P8|1|",
         "|C860|59|900001234|15032023|000001|000080|",
         "|C870|001|5405|10,00|0,00|05|0,00||0,00|01|10,00|0,0000|0,30||",
         "|C880|002|5102|5,00|03|2,00|0,10|0,20|03|2,00|0,45|0,90||",
         "|C890|111||",
-        "|C990|31|",
+        "|C990|33|",
     };
     EXPECT_EQ(doBloco(g.linhas, u'C'), blocoC);
     const QStringList blocoD = {
@@ -481,7 +496,7 @@ TEST(SpedPisCofinsBlocos, BlocosIguaisAosMontadosAMao)
     };
     EXPECT_EQ(doBloco(g.linhas, u'D'), blocoD);
     // Every register written has its 9900 row, the SAT receipts included.
-    for (const char* r : {"|9900|C800|1|", "|9900|C810|1|", "|9900|A100|2|", "|9900|A170|2|", "|9900|D100|2|",
+    for (const char* r : {"|9900|C800|1|", "|9900|C810|1|", "|9900|C820|1|", "|9900|C830|1|", "|9900|A100|2|", "|9900|A170|2|", "|9900|D100|2|",
                           "|9900|D010|1|", "|9900|C396|2|", "|9900|D609|1|"})
         EXPECT_TRUE(g.linhas.contains(QString::fromLatin1(r))) << r;
 }
@@ -563,6 +578,105 @@ TEST(SpedPisCofinsBlocos, RegrasDosCamposEmTabela)
         sat(s);
     });
     EXPECT_EQ(doBloco(antes.linhas, u'C'), (QStringList{"|C001|0|", "|C010|11222333000181|1|", "|C990|3|"}));
+}
+
+// A null amount is a missing one: an empty field in every register that holds nullable amounts,
+// with a before-write handler or without, never a stopped file. The same field holding a number
+// is written, which shows the position checked is the right one.
+TEST(SpedPisCofinsBlocos, NuloEhCampoVazioEmTodoRegistro)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void(TVORaSPEDPisCofins&, const QVariant&)> preencher;
+        const char* inicioDaLinha;
+        int campo;   // position of the field in the line, REG being 1
+    };
+    auto servico = [](TVORaSPEDPisCofins& s) -> TRegistroA100& {
+        s.Bloco_A.RegistroA001New().IND_MOV = TVORaIndMov::imComDados;
+        s.Bloco_A.RegistroA010New();
+        return s.Bloco_A.RegistroA100New();
+    };
+    auto transporte = [](TVORaSPEDPisCofins& s) {
+        s.Bloco_D.RegistroD001New().IND_MOV = TVORaIndMov::imComDados;
+        s.Bloco_D.RegistroD010New();
+    };
+    const QList<Caso> casos = {
+        {"A100", [&](TVORaSPEDPisCofins& s, const QVariant& v) { servico(s).VL_DOC = v; }, "|A100|", 12},
+        {"A100 cancelado", [&](TVORaSPEDPisCofins& s, const QVariant& v) {
+             TRegistroA100& d = servico(s);
+             d.COD_SIT = TVORaCodSit::sdfCancelado;
+             d.VL_ISS = v;
+         }, "|A100|", 21},
+        {"A120", [&](TVORaSPEDPisCofins& s, const QVariant& v) {
+             servico(s);
+             s.Bloco_A.RegistroA120New().VL_PIS_IMP = v;
+         }, "|A120|", 4},
+        {"A170", [&](TVORaSPEDPisCofins& s, const QVariant& v) {
+             servico(s);
+             s.Bloco_A.RegistroA170New().ALIQ_PIS = v;
+         }, "|A170|", 11},
+        {"C381", [](TVORaSPEDPisCofins& s, const QVariant& v) {
+             s.Bloco_C.RegistroC380New();
+             s.Bloco_C.RegistroC381New().VL_BC_PIS = v;
+         }, "|C381|", 5},
+        {"C485 sem manipulador", [](TVORaSPEDPisCofins& s, const QVariant& v) {
+             s.Bloco_C.RegistroC400New();
+             s.Bloco_C.RegistroC405New();
+             s.Bloco_C.RegistroC485New().VL_COFINS = v;
+         }, "|C485|", 8},
+        {"C491 com manipulador", [](TVORaSPEDPisCofins& s, const QVariant& v) {
+             s.Bloco_C.RegistroC490New();
+             s.Bloco_C.RegistroC491New().VL_PIS = v;
+             s.Bloco_C.OnBeforeWriteRegistroC491 = [](TRegistroC491&, bool&, bool&, bool&, bool&, bool&) {};
+         }, "|C491|", 10},
+        {"C495 com manipulador que marca o campo", [](TVORaSPEDPisCofins& s, const QVariant& v) {
+             s.Bloco_C.RegistroC490New();
+             s.Bloco_C.RegistroC495New().QUANT_BC_COFINS = v;
+             s.Bloco_C.OnBeforeWriteRegistroC495 = [](TRegistroC495&, bool&, bool&, bool& q, bool&, bool&) { q = true; };
+         }, "|C495|", 8},
+        {"C800", [](TVORaSPEDPisCofins& s, const QVariant& v) { s.Bloco_C.RegistroC800New().VL_CFE = v; }, "|C800|", 6},
+        {"C820", [](TVORaSPEDPisCofins& s, const QVariant& v) {
+             s.Bloco_C.RegistroC800New();
+             s.Bloco_C.RegistroC820New().QUANT_BC_COFINS = v;
+         }, "|C820|", 10},
+        {"C870", [](TVORaSPEDPisCofins& s, const QVariant& v) {
+             s.Bloco_C.RegistroC860New();
+             s.Bloco_C.RegistroC870New().VL_ITEM = v;
+         }, "|C870|", 4},
+        {"C880", [](TVORaSPEDPisCofins& s, const QVariant& v) {
+             s.Bloco_C.RegistroC860New();
+             s.Bloco_C.RegistroC880New().QUANT_BC_PIS = v;
+         }, "|C880|", 6},
+        {"D350", [&](TVORaSPEDPisCofins& s, const QVariant& v) {
+             transporte(s);
+             TRegistroD350& r = s.Bloco_D.RegistroD350New();
+             r.COD_MOD = QStringLiteral("2E");
+             r.VL_BC_PIS = v;
+         }, "|D350|", 12},
+        {"D601", [&](TVORaSPEDPisCofins& s, const QVariant& v) {
+             transporte(s);
+             s.Bloco_D.RegistroD600New().COD_MOD = QStringLiteral("22");
+             s.Bloco_D.RegistroD601New().VL_PIS = v;
+         }, "|D601|", 8},
+        {"D605", [&](TVORaSPEDPisCofins& s, const QVariant& v) {
+             transporte(s);
+             s.Bloco_D.RegistroD600New().COD_MOD = QStringLiteral("22");
+             s.Bloco_D.RegistroD605New().VL_COFINS = v;
+         }, "|D605|", 8},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (const QVariant& valor : {QVariant::fromValue(nullptr), QVariant(1.5)}) {
+            const Gerado g = gerar([&](TVORaSPEDPisCofins& s) {
+                semDocumentos(s);
+                c.preencher(s, valor);
+            });
+            EXPECT_EQ(g.erros, QStringList());
+            const QString linha = linhaDe(g.linhas, QString::fromLatin1(c.inicioDaLinha));
+            ASSERT_FALSE(linha.isEmpty());
+            EXPECT_EQ(linha.section(u'|', c.campo, c.campo).isEmpty(), valor.isNull()) << linha.toStdString();
+        }
+    }
 }
 
 // Handlers of C481, C485, C491 and C495: which zero values go empty, the flags kept from one
