@@ -156,6 +156,7 @@ void varejoEConsumo(TVORaSPEDPisCofins& s)
     r605.VL_ITEM = r605.VL_BC_COFINS = dec("300");
     r605.ALIQ_COFINS = dec("7.6");
     r605.VL_COFINS = dec("22.8");
+    c.RegistroC609New() = {QStringLiteral("P609"), TVORaOrigemProcesso::opOutros};
 
     TRegistroC800& cfe = c.RegistroC800New();
     cfe.COD_MOD = QStringLiteral("59");
@@ -341,6 +342,7 @@ void transporteEComunicacao(TVORaSPEDPisCofins& s)
     b5.VL_ITEM = b5.VL_BC_COFINS = dec("2500");
     b5.ALIQ_COFINS = dec("3");
     b5.VL_COFINS = dec("75");
+    d.RegistroD209New() = {QStringLiteral("P209"), TVORaOrigemProcesso::opSecexRFB};
 
     TRegistroD300& r300 = d.RegistroD300New();
     r300.COD_MOD = QStringLiteral("13");
@@ -354,6 +356,7 @@ void transporteEComunicacao(TVORaSPEDPisCofins& s)
     r300.VL_PIS = dec("6.44");
     r300.ALIQ_COFINS = dec("3");
     r300.VL_COFINS = dec("29.7");
+    d.RegistroD309New() = {QStringLiteral("P309"), TVORaOrigemProcesso::opJusticaFederal};
 
     TRegistroD350& r350 = d.RegistroD350New();
     r350.COD_MOD = QStringLiteral("2E");
@@ -368,6 +371,7 @@ void transporteEComunicacao(TVORaSPEDPisCofins& s)
     r350.VL_BC_PIS = 800.0;
     r350.ALIQ_PIS = 1.65;
     r350.VL_PIS = 5.2;
+    d.RegistroD359New() = {QStringLiteral("P359"), TVORaOrigemProcesso::opNenhum};
 
     TRegistroD500& tel = d.RegistroD500New();
     tel.IND_EMIT = TVORaIndEmit::iedfTerceiro;
@@ -393,6 +397,7 @@ void transporteEComunicacao(TVORaSPEDPisCofins& s)
     t5.NAT_BC_CRED = TVORaNatBcCred::bccAqServUtiComoInsumo;
     t5.ALIQ_COFINS = dec("7.6");
     t5.VL_COFINS = dec("22.8");
+    d.RegistroD509New() = {QStringLiteral("P509"), TVORaOrigemProcesso::opOutros};
 
     TRegistroD600& cons = d.RegistroD600New();
     cons.COD_MOD = QStringLiteral("22");
@@ -461,6 +466,7 @@ TEST(SpedPisCofinsBlocos, BlocosIguaisAosMontadosAMao)
         "|C600|06|4106902|0001|000|01|3,00|0,00|31032023|300,00|0,00|12,00|300,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|4,95|22,80|",
         "|C601|01|300,00|300,00|1,6500|4,95||",
         "|C605|01|300,00|300,00|7,6000|22,80||",
+        "|C609|P609|9|",
         "|C800|59|00|001234|15032023|50,00|||12345678909|900001234|CFE1|||||||",
         "|C810|5102|50,00|001|01|50,00|0,6500|0,33|01|50,00|3,0000|1,50||",
         "|C820|5405|12,00|002|03|2,500|0,1000|0,25|03|2,500|0,4500|1,13||",
@@ -469,7 +475,7 @@ TEST(SpedPisCofinsBlocos, BlocosIguaisAosMontadosAMao)
         "|C870|001|5405|10,00|0,00|05|0,00||0,00|01|10,00|0,0000|0,30||",
         "|C880|002|5102|5,00|03|2,00|0,10|0,20|03|2,00|0,45|0,90||",
         "|C890|111||",
-        "|C990|33|",
+        "|C990|34|",
     };
     EXPECT_EQ(doBloco(g.linhas, u'C'), blocoC);
     const QStringList blocoD = {
@@ -483,21 +489,26 @@ TEST(SpedPisCofinsBlocos, BlocosIguaisAosMontadosAMao)
         "|D200|07|06|U||000000001|000000250|5357|31032023|2500,00|0,00|",
         "|D201|01|2500,00|2500,00|0,6500|16,25||",
         "|D205|01|2500,00|2500,00|3,0000|75,00||",
+        "|D209|P209|3|",
         "|D300|13|1|000|000001|000099|5357|31032023|990,00|0,00|01|990,00|0,6500|6,44|01|990,00|3,0000|29,70||",
+        "|D309|P309|1|",
         "|D350|2E|ECF-X|FAB1|31032023|001|000030|001500|12345,60|800,00|01|800,00|1,6500|||5,20|01|||||||",
+        "|D359|P359||",
         "|D500|0|1|F1|21|08|U|000|000000123|07032023|08032023|300,00|0,00|300,00|0,00|0,00|0,00|300,00|75,00||4,95|22,80|",
         "|D501|50|300,00||300,00|1,6500|4,95||",
         "|D505|50|300,00|03|300,00|7,6000|22,80||",
+        "|D509|P509|9|",
         "|D600|22|4106902|U|001|9|0000000040|01032023|31032023|4000,00|0,00|4000,00|0,00|0,00|0,00|0,00|0,00|26,00|120,00|",
         "|D601|0101|||01|||0,00||",
         "|D605|0101|||01|||||",
         "|D609|P6||",
-        "|D990|20|",
+        "|D990|24|",
     };
     EXPECT_EQ(doBloco(g.linhas, u'D'), blocoD);
     // Every register written has its 9900 row, the SAT receipts included.
     for (const char* r : {"|9900|C800|1|", "|9900|C810|1|", "|9900|C820|1|", "|9900|C830|1|", "|9900|A100|2|", "|9900|A170|2|", "|9900|D100|2|",
-                          "|9900|D010|1|", "|9900|C396|2|", "|9900|D609|1|"})
+                          "|9900|D010|1|", "|9900|C396|2|", "|9900|D609|1|", "|9900|C609|1|",
+                          "|9900|D209|1|", "|9900|D309|1|", "|9900|D359|1|", "|9900|D509|1|"})
         EXPECT_TRUE(g.linhas.contains(QString::fromLatin1(r))) << r;
 }
 
