@@ -626,6 +626,14 @@ TEST(SpedPisCofinsBlocos, NuloEhCampoVazioEmTodoRegistro)
              servico(s);
              s.Bloco_A.RegistroA170New().ALIQ_PIS = v;
          }, "|A170|", 11},
+        {"C170", [](TVORaSPEDPisCofins& s, const QVariant& v) {
+             TRegistroC100& n = s.Bloco_C.RegistroC100New();
+             n.IND_OPER = TVORaIndTipoOper::tpSaidaPrestacao;
+             n.COD_MOD = QStringLiteral("65");
+             n.NUM_DOC = QStringLiteral("10");
+             n.DT_DOC = QDate(2023, 3, 10);
+             s.Bloco_C.RegistroC170New().VL_COFINS = v;
+         }, "|C170|", 36},
         {"C381", [](TVORaSPEDPisCofins& s, const QVariant& v) {
              s.Bloco_C.RegistroC380New();
              s.Bloco_C.RegistroC381New().VL_BC_PIS = v;
