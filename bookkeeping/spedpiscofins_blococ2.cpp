@@ -307,17 +307,18 @@ void TBloco_C::escreverGruposConsumo(TRegistroC010& e)
                          .T(c.COD_CTA)
                          .texto());
         });
+        // Items taxed by quantity: the base keeps its three decimals whatever the currency mask.
         escreverLista(r.RegistroC820, QStringLiteral("C820"), [&](const TRegistroC820& c) {
             escrever(Linha(*this, QStringLiteral("C820"))
                          .T(c.CFOP, 4)
                          .M(c.VL_ITEM)
                          .T(c.COD_ITEM)
                          .T(CstPisToStr(c.CST_PIS))
-                         .VL(c.QUANT_BC_PIS, 3)
+                         .VD(c.QUANT_BC_PIS, 3)
                          .VD(c.ALIQ_PIS_QUANT, 4)
                          .VL(c.VL_PIS)
                          .T(CstCofinsToStr(c.CST_COFINS))
-                         .VL(c.QUANT_BC_COFINS, 3)
+                         .VD(c.QUANT_BC_COFINS, 3)
                          .VD(c.ALIQ_COFINS_QUANT, 4)
                          .VL(c.VL_COFINS)
                          .T(c.COD_CTA)

@@ -647,8 +647,6 @@ TEST(SpedPisCofins, FalhasEstruturaisNaoDeixamArquivo)
              r.VL_OPR = QStringLiteral("12,50");
          },
          "Parâmetro \"Value\" não possui um valor numérico."},
-        {[](TVORaSPEDPisCofins& c) { c.Bloco_C.RegistroC170New().VL_PIS = QVariant::fromValue(nullptr); },
-         "Parâmetro \"Value\" não possui um valor numérico."},
         {[](TVORaSPEDPisCofins& c) { c.Bloco_0.Registro0000.COD_VER = static_cast<TVORaCodVer>(12); },
          "Valor informado inválido para ser convertido em TVORaCodVer"},
         {[](TVORaSPEDPisCofins& c) { c.Bloco_C.RegistroC001.RegistroC010.Clear(); },

@@ -79,6 +79,7 @@ void outrasOperacoes(TVORaSPEDPisCofins& s)
     q.ALIQ_PIS = q.VL_PIS = dec("1.65");
     q.ALIQ_COFINS = q.VL_COFINS = dec("7.6");
     q.DESC_BEM_IMOB = QStringLiteral("CAMINHAO");
+    f.RegistroF139New() = {QStringLiteral("P12"), TVORaOrigemProcesso::opJusticaFederal};
     TRegistroF150& e = f.RegistroF150New();
     e.NAT_BC_CRED = TVORaNatBcCred::bccEstoqueAberturaBens;
     e.VL_TOT_EST = e.VL_BC_EST = dec("3000");
@@ -314,6 +315,14 @@ void apuracao(TVORaSPEDPisCofins& s)
     ck.VL_REC_BRT = ck.VL_BC_CONT = ck.VL_BC_CONT_AJUS = dec("10000");
     ck.ALIQ_COFINS = 7.6;
     ck.VL_CONT_APUR = ck.VL_CONT_PER = dec("760");
+    auto& cj = m.RegistroM615New();
+    cj.VL_AJ_BC = dec("20");
+    cj.DESCR_AJ_BC = QStringLiteral("DEVOL");
+    m.RegistroM620New().VL_AJ = dec("3");
+    auto& cu = m.RegistroM625New();
+    cu.DET_VALOR_AJ = dec("3");
+    cu.DET_BC_CRED = dec("39.47");
+    cu.DET_ALIQ = dec("7.6");
     TRegistroM630& ch = m.RegistroM630New();
     ch.CNPJ = QStringLiteral("76676436000167");
     ch.VL_VEND = dec("1000");
@@ -462,6 +471,16 @@ void complementares(TVORaSPEDPisCofins& s)
     cd.CST_COFINS = TVORaCstCofins::stcofinsOperCredExcRecTribMercInt;
     cd.VL_OPER = cd.VL_BC_COFINS = dec("100");
     cd.ALIQ_COFINS = cd.VL_COFINS = dec("7.6");
+    auto& cu = b.Registro1620New();
+    cu.PER_APU_CRED = 12023;
+    cu.ORIG_CRED = 1;
+    cu.COD_CRED = 301;
+    cu.VL_CRED = dec("7.6");
+    auto& rc = b.Registro1700New();
+    rc.IND_NAT_RET = 3;
+    rc.PR_REC_RET = 22023;
+    rc.VL_RET_APU = dec("46");
+    rc.VL_RET_DED = rc.SLD_RET = dec("23");
     TRegistro1800& im = b.Registro1800New();
     im.INC_IMOB = QStringLiteral("I1");
     im.REC_RECEB_RET = im.BC_RET = dec("1000");
@@ -500,6 +519,7 @@ TEST(SpedPisCofinsApuracao, BlocosIguaisAosMontadosAMao)
         "|F120|09|04|0|1|500,00|0,00|50|500,00|1,6500|8,25|50|500,00|7,6000|38,00|||TORNO|",
         "|F129|P2|9|",
         "|F130|10|06|1|9|012023|1200,00||1200,00|2|50|100,00|1,6500|1,65|50|100,00|7,6000|7,60|||CAMINHAO|",
+        "|F139|P12|1|",
         "|F150|18|3000,00|0,00|3000,00|250,00|50|0,6500|1,63|50|3,0000|7,50|ESTOQUE||",
         "|F200|01|01|ED1|APTO 1|C1|12345678909|15032023|200000,00|0,00|50000,00|01|50000,00|1,6500|825,00|01|50000,00|"
         "7,6000|3800,00|25,00|1||",
@@ -518,7 +538,7 @@ TEST(SpedPisCofinsApuracao, BlocosIguaisAosMontadosAMao)
         "|F600|03|20032023|1000,0000|15,00|5952|1|76676436000167|6,50|30,00|0|",
         "|F700|99|1|10,00|46,00|0,00||AJ|",
         "|F800|01|01032023|76676436000167|022023|108|10,00|46,00|100,00|",
-        "|F990|25|",
+        "|F990|26|",
     };
     EXPECT_EQ(doBloco(g.linhas, u'F'), blocoF);
     const QStringList blocoI = {
@@ -558,11 +578,14 @@ TEST(SpedPisCofinsApuracao, BlocosIguaisAosMontadosAMao)
         "|M600|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|",
         "|M605|12|005856|760,00|",
         "|M610|01|10000,00|10000,00|0,00|0,00|10000,00|7,6000|||760,00|0,00|0,00|||760,00|",
+        "|M615|0|20,00|01||DEVOL|||||",
+        "|M620|0|3,00|01||||",
+        "|M625|3,00|01|39,47|7,60|||||",
         "|M630|76676436000167|1000,00|500,00|38,00|0,00|101|",
         "|M700|51|38,00|04|0,00|38,00|022023||",
         "|M800|06|500,00|3.2||",
         "|M810|101|500,00|3.2||",
-        "|M990|29|",
+        "|M990|32|",
     };
     EXPECT_EQ(doBloco(g.linhas, u'M'), blocoM);
     const QStringList blocoP = {
@@ -596,10 +619,12 @@ TEST(SpedPisCofinsApuracao, BlocosIguaisAosMontadosAMao)
         "|1502||||",
         "|1600|000000||0,00|0,00|0,00|0,00|0,00|0,00|0,00||",
         "|1610||50|||100,00|100,000|7,6000|7,60|||",
+        "|1620|012023|01|301|7,60|",
+        "|1700|03|022023|46,00|23,00|0,00|0,00|23,00|",
         "|1800|I1|1000,00|0,00|1000,00|4,00|40,00|20032023|4095|",
         "|1809|P8||",
         "|1900|11222333000181|65|1||02|50,00|3|01|01||||",
-        "|1990|22|",
+        "|1990|24|",
     };
     EXPECT_EQ(doBloco(g.linhas, u'1'), bloco1);
     // Block order and the count lines: the process references of the presumed-profit registers
@@ -610,9 +635,10 @@ TEST(SpedPisCofinsApuracao, BlocosIguaisAosMontadosAMao)
     EXPECT_EQ(aberturas, (QStringList{"0", "A", "C", "D", "F", "I", "M", "P", "1", "9"}));
     for (const char* r : {"|9900|F509|1|", "|9900|F519|1|", "|9900|F569|1|", "|9900|F559|1|", "|9900|F205|1|",
                           "|9900|1102|1|", "|9900|1101|2|", "|9900|1502|1|", "|9900|M115|2|", "|9900|M200|1|",
-                          "|9900|M600|1|", "|9900|M350|1|", "|9900|I399|1|", "|9900|P210|2|"})
+                          "|9900|M600|1|", "|9900|M350|1|", "|9900|I399|1|", "|9900|P210|2|", "|9900|F139|1|",
+                          "|9900|M615|1|", "|9900|M625|1|", "|9900|1620|1|", "|9900|1700|1|"})
         EXPECT_TRUE(g.linhas.contains(QString::fromLatin1(r))) << r;
-    for (const char* r : {"|9900|M211|", "|9900|M611|", "|9900|F139|", "|9900|1700|"})
+    for (const char* r : {"|9900|M211|", "|9900|M611|"})
         EXPECT_TRUE(g.linhas.filter(QString::fromLatin1(r)).isEmpty()) << r;
 }
 

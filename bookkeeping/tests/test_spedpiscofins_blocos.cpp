@@ -156,6 +156,7 @@ void varejoEConsumo(TVORaSPEDPisCofins& s)
     r605.VL_ITEM = r605.VL_BC_COFINS = dec("300");
     r605.ALIQ_COFINS = dec("7.6");
     r605.VL_COFINS = dec("22.8");
+    c.RegistroC609New() = {QStringLiteral("P609"), TVORaOrigemProcesso::opOutros};
 
     TRegistroC800& cfe = c.RegistroC800New();
     cfe.COD_MOD = QStringLiteral("59");
@@ -175,6 +176,19 @@ void varejoEConsumo(TVORaSPEDPisCofins& s)
     r810.VL_BC_COFINS = 50.0;
     r810.ALIQ_COFINS = 3.0;
     r810.VL_COFINS = 1.5;
+    TRegistroC820& r820 = c.RegistroC820New();   // taxed by quantity: three decimals in the base
+    r820.CFOP = QStringLiteral("5405");
+    r820.VL_ITEM = dec("12");
+    r820.COD_ITEM = QStringLiteral("002");
+    r820.CST_PIS = TVORaCstPis::stpisQtdeAliquotaUnidade;
+    r820.QUANT_BC_PIS = 2.5;
+    r820.ALIQ_PIS_QUANT = 0.1;
+    r820.VL_PIS = 0.25;
+    r820.CST_COFINS = TVORaCstCofins::stcofinsQtdeAliquotaUnidade;
+    r820.QUANT_BC_COFINS = 2.5;
+    r820.ALIQ_COFINS_QUANT = 0.45;
+    r820.VL_COFINS = 1.13;
+    c.RegistroC830New() = {QStringLiteral("P8"), TVORaOrigemProcesso::opJusticaFederal};
 
     TRegistroC860& sat = c.RegistroC860New();
     sat.COD_MOD = QStringLiteral("59");
@@ -328,6 +342,7 @@ void transporteEComunicacao(TVORaSPEDPisCofins& s)
     b5.VL_ITEM = b5.VL_BC_COFINS = dec("2500");
     b5.ALIQ_COFINS = dec("3");
     b5.VL_COFINS = dec("75");
+    d.RegistroD209New() = {QStringLiteral("P209"), TVORaOrigemProcesso::opSecexRFB};
 
     TRegistroD300& r300 = d.RegistroD300New();
     r300.COD_MOD = QStringLiteral("13");
@@ -341,6 +356,7 @@ void transporteEComunicacao(TVORaSPEDPisCofins& s)
     r300.VL_PIS = dec("6.44");
     r300.ALIQ_COFINS = dec("3");
     r300.VL_COFINS = dec("29.7");
+    d.RegistroD309New() = {QStringLiteral("P309"), TVORaOrigemProcesso::opJusticaFederal};
 
     TRegistroD350& r350 = d.RegistroD350New();
     r350.COD_MOD = QStringLiteral("2E");
@@ -355,6 +371,7 @@ void transporteEComunicacao(TVORaSPEDPisCofins& s)
     r350.VL_BC_PIS = 800.0;
     r350.ALIQ_PIS = 1.65;
     r350.VL_PIS = 5.2;
+    d.RegistroD359New() = {QStringLiteral("P359"), TVORaOrigemProcesso::opNenhum};
 
     TRegistroD500& tel = d.RegistroD500New();
     tel.IND_EMIT = TVORaIndEmit::iedfTerceiro;
@@ -380,6 +397,7 @@ void transporteEComunicacao(TVORaSPEDPisCofins& s)
     t5.NAT_BC_CRED = TVORaNatBcCred::bccAqServUtiComoInsumo;
     t5.ALIQ_COFINS = dec("7.6");
     t5.VL_COFINS = dec("22.8");
+    d.RegistroD509New() = {QStringLiteral("P509"), TVORaOrigemProcesso::opOutros};
 
     TRegistroD600& cons = d.RegistroD600New();
     cons.COD_MOD = QStringLiteral("22");
@@ -448,13 +466,16 @@ TEST(SpedPisCofinsBlocos, BlocosIguaisAosMontadosAMao)
         "|C600|06|4106902|0001|000|01|3,00|0,00|31032023|300,00|0,00|12,00|300,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|4,95|22,80|",
         "|C601|01|300,00|300,00|1,6500|4,95||",
         "|C605|01|300,00|300,00|7,6000|22,80||",
+        "|C609|P609|9|",
         "|C800|59|00|001234|15032023|50,00|||12345678909|900001234|CFE1|||||||",
         "|C810|5102|50,00|001|01|50,00|0,6500|0,33|01|50,00|3,0000|1,50||",
+        "|C820|5405|12,00|002|03|2,500|0,1000|0,25|03|2,500|0,4500|1,13||",
+        "|C830|P8|1|",
         "|C860|59|900001234|15032023|000001|000080|",
         "|C870|001|5405|10,00|0,00|05|0,00||0,00|01|10,00|0,0000|0,30||",
         "|C880|002|5102|5,00|03|2,00|0,10|0,20|03|2,00|0,45|0,90||",
         "|C890|111||",
-        "|C990|31|",
+        "|C990|34|",
     };
     EXPECT_EQ(doBloco(g.linhas, u'C'), blocoC);
     const QStringList blocoD = {
@@ -468,21 +489,26 @@ TEST(SpedPisCofinsBlocos, BlocosIguaisAosMontadosAMao)
         "|D200|07|06|U||000000001|000000250|5357|31032023|2500,00|0,00|",
         "|D201|01|2500,00|2500,00|0,6500|16,25||",
         "|D205|01|2500,00|2500,00|3,0000|75,00||",
+        "|D209|P209|3|",
         "|D300|13|1|000|000001|000099|5357|31032023|990,00|0,00|01|990,00|0,6500|6,44|01|990,00|3,0000|29,70||",
+        "|D309|P309|1|",
         "|D350|2E|ECF-X|FAB1|31032023|001|000030|001500|12345,60|800,00|01|800,00|1,6500|||5,20|01|||||||",
+        "|D359|P359||",
         "|D500|0|1|F1|21|08|U|000|000000123|07032023|08032023|300,00|0,00|300,00|0,00|0,00|0,00|300,00|75,00||4,95|22,80|",
         "|D501|50|300,00||300,00|1,6500|4,95||",
         "|D505|50|300,00|03|300,00|7,6000|22,80||",
+        "|D509|P509|9|",
         "|D600|22|4106902|U|001|9|0000000040|01032023|31032023|4000,00|0,00|4000,00|0,00|0,00|0,00|0,00|0,00|26,00|120,00|",
         "|D601|0101|||01|||0,00||",
         "|D605|0101|||01|||||",
         "|D609|P6||",
-        "|D990|20|",
+        "|D990|24|",
     };
     EXPECT_EQ(doBloco(g.linhas, u'D'), blocoD);
     // Every register written has its 9900 row, the SAT receipts included.
-    for (const char* r : {"|9900|C800|1|", "|9900|C810|1|", "|9900|A100|2|", "|9900|A170|2|", "|9900|D100|2|",
-                          "|9900|D010|1|", "|9900|C396|2|", "|9900|D609|1|"})
+    for (const char* r : {"|9900|C800|1|", "|9900|C810|1|", "|9900|C820|1|", "|9900|C830|1|", "|9900|A100|2|", "|9900|A170|2|", "|9900|D100|2|",
+                          "|9900|D010|1|", "|9900|C396|2|", "|9900|D609|1|", "|9900|C609|1|",
+                          "|9900|D209|1|", "|9900|D309|1|", "|9900|D359|1|", "|9900|D509|1|"})
         EXPECT_TRUE(g.linhas.contains(QString::fromLatin1(r))) << r;
 }
 
@@ -563,6 +589,113 @@ TEST(SpedPisCofinsBlocos, RegrasDosCamposEmTabela)
         sat(s);
     });
     EXPECT_EQ(doBloco(antes.linhas, u'C'), (QStringList{"|C001|0|", "|C010|11222333000181|1|", "|C990|3|"}));
+}
+
+// A null amount is a missing one: an empty field in every register that holds nullable amounts,
+// with a before-write handler or without, never a stopped file. The same field holding a number
+// is written, which shows the position checked is the right one.
+TEST(SpedPisCofinsBlocos, NuloEhCampoVazioEmTodoRegistro)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void(TVORaSPEDPisCofins&, const QVariant&)> preencher;
+        const char* inicioDaLinha;
+        int campo;   // position of the field in the line, REG being 1
+    };
+    auto servico = [](TVORaSPEDPisCofins& s) -> TRegistroA100& {
+        s.Bloco_A.RegistroA001New().IND_MOV = TVORaIndMov::imComDados;
+        s.Bloco_A.RegistroA010New();
+        return s.Bloco_A.RegistroA100New();
+    };
+    auto transporte = [](TVORaSPEDPisCofins& s) {
+        s.Bloco_D.RegistroD001New().IND_MOV = TVORaIndMov::imComDados;
+        s.Bloco_D.RegistroD010New();
+    };
+    const QList<Caso> casos = {
+        {"A100", [&](TVORaSPEDPisCofins& s, const QVariant& v) { servico(s).VL_DOC = v; }, "|A100|", 12},
+        {"A100 cancelado", [&](TVORaSPEDPisCofins& s, const QVariant& v) {
+             TRegistroA100& d = servico(s);
+             d.COD_SIT = TVORaCodSit::sdfCancelado;
+             d.VL_ISS = v;
+         }, "|A100|", 21},
+        {"A120", [&](TVORaSPEDPisCofins& s, const QVariant& v) {
+             servico(s);
+             s.Bloco_A.RegistroA120New().VL_PIS_IMP = v;
+         }, "|A120|", 4},
+        {"A170", [&](TVORaSPEDPisCofins& s, const QVariant& v) {
+             servico(s);
+             s.Bloco_A.RegistroA170New().ALIQ_PIS = v;
+         }, "|A170|", 11},
+        {"C170", [](TVORaSPEDPisCofins& s, const QVariant& v) {
+             TRegistroC100& n = s.Bloco_C.RegistroC100New();
+             n.IND_OPER = TVORaIndTipoOper::tpSaidaPrestacao;
+             n.COD_MOD = QStringLiteral("65");
+             n.NUM_DOC = QStringLiteral("10");
+             n.DT_DOC = QDate(2023, 3, 10);
+             s.Bloco_C.RegistroC170New().VL_COFINS = v;
+         }, "|C170|", 36},
+        {"C381", [](TVORaSPEDPisCofins& s, const QVariant& v) {
+             s.Bloco_C.RegistroC380New();
+             s.Bloco_C.RegistroC381New().VL_BC_PIS = v;
+         }, "|C381|", 5},
+        {"C485 sem manipulador", [](TVORaSPEDPisCofins& s, const QVariant& v) {
+             s.Bloco_C.RegistroC400New();
+             s.Bloco_C.RegistroC405New();
+             s.Bloco_C.RegistroC485New().VL_COFINS = v;
+         }, "|C485|", 8},
+        {"C491 com manipulador", [](TVORaSPEDPisCofins& s, const QVariant& v) {
+             s.Bloco_C.RegistroC490New();
+             s.Bloco_C.RegistroC491New().VL_PIS = v;
+             s.Bloco_C.OnBeforeWriteRegistroC491 = [](TRegistroC491&, bool&, bool&, bool&, bool&, bool&) {};
+         }, "|C491|", 10},
+        {"C495 com manipulador que marca o campo", [](TVORaSPEDPisCofins& s, const QVariant& v) {
+             s.Bloco_C.RegistroC490New();
+             s.Bloco_C.RegistroC495New().QUANT_BC_COFINS = v;
+             s.Bloco_C.OnBeforeWriteRegistroC495 = [](TRegistroC495&, bool&, bool&, bool& q, bool&, bool&) { q = true; };
+         }, "|C495|", 8},
+        {"C800", [](TVORaSPEDPisCofins& s, const QVariant& v) { s.Bloco_C.RegistroC800New().VL_CFE = v; }, "|C800|", 6},
+        {"C820", [](TVORaSPEDPisCofins& s, const QVariant& v) {
+             s.Bloco_C.RegistroC800New();
+             s.Bloco_C.RegistroC820New().QUANT_BC_COFINS = v;
+         }, "|C820|", 10},
+        {"C870", [](TVORaSPEDPisCofins& s, const QVariant& v) {
+             s.Bloco_C.RegistroC860New();
+             s.Bloco_C.RegistroC870New().VL_ITEM = v;
+         }, "|C870|", 4},
+        {"C880", [](TVORaSPEDPisCofins& s, const QVariant& v) {
+             s.Bloco_C.RegistroC860New();
+             s.Bloco_C.RegistroC880New().QUANT_BC_PIS = v;
+         }, "|C880|", 6},
+        {"D350", [&](TVORaSPEDPisCofins& s, const QVariant& v) {
+             transporte(s);
+             TRegistroD350& r = s.Bloco_D.RegistroD350New();
+             r.COD_MOD = QStringLiteral("2E");
+             r.VL_BC_PIS = v;
+         }, "|D350|", 12},
+        {"D601", [&](TVORaSPEDPisCofins& s, const QVariant& v) {
+             transporte(s);
+             s.Bloco_D.RegistroD600New().COD_MOD = QStringLiteral("22");
+             s.Bloco_D.RegistroD601New().VL_PIS = v;
+         }, "|D601|", 8},
+        {"D605", [&](TVORaSPEDPisCofins& s, const QVariant& v) {
+             transporte(s);
+             s.Bloco_D.RegistroD600New().COD_MOD = QStringLiteral("22");
+             s.Bloco_D.RegistroD605New().VL_COFINS = v;
+         }, "|D605|", 8},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (const QVariant& valor : {QVariant::fromValue(nullptr), QVariant(1.5)}) {
+            const Gerado g = gerar([&](TVORaSPEDPisCofins& s) {
+                semDocumentos(s);
+                c.preencher(s, valor);
+            });
+            EXPECT_EQ(g.erros, QStringList());
+            const QString linha = linhaDe(g.linhas, QString::fromLatin1(c.inicioDaLinha));
+            ASSERT_FALSE(linha.isEmpty());
+            EXPECT_EQ(linha.section(u'|', c.campo, c.campo).isEmpty(), valor.isNull()) << linha.toStdString();
+        }
+    }
 }
 
 // Handlers of C481, C485, C491 and C495: which zero values go empty, the flags kept from one
