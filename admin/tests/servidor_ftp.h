@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -22,8 +23,10 @@ namespace quorel::teste {
 
 using EntradasPacote = QList<std::pair<QByteArray, QByteArray>>;
 
-// A ZIP of `entradas` (name, bytes), built in `pasta` and returned as bytes.
-inline QByteArray zipEmMemoria(const EntradasPacote& entradas, const QString& pasta)
+// A ZIP of `entradas` (name, bytes), built in `pasta` and returned as bytes; `modos` gives an
+// entry the Unix mode an archiver on such a system records (0755 for a program).
+inline QByteArray zipEmMemoria(const EntradasPacote& entradas, const QString& pasta,
+                               const QHash<QByteArray, quint32>& modos = {})
 {
     const QString caminho = pasta + QStringLiteral("/montagem.zip");
     QFile::remove(caminho);
@@ -35,7 +38,10 @@ inline QByteArray zipEmMemoria(const EntradasPacote& entradas, const QString& pa
         auto* copia = static_cast<char*>(std::malloc(std::size_t(dados.size()) + 1));
         std::memcpy(copia, dados.constData(), std::size_t(dados.size()));
         zip_source_t* s = zip_source_buffer(z, copia, zip_uint64_t(dados.size()), 1);
-        zip_file_add(z, nome.constData(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        const zip_int64_t indice = zip_file_add(z, nome.constData(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (indice >= 0 && modos.contains(nome))
+            zip_file_set_external_attributes(z, zip_uint64_t(indice), 0, ZIP_OPSYS_UNIX,
+                                             zip_uint32_t(0100000 | modos.value(nome)) << 16);
     }
     zip_close(z);
     QFile f(caminho);

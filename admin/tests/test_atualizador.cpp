@@ -174,6 +174,27 @@ TEST(Atualizador, PacotesRecusadosNaoMudamNada)
     }
 }
 
+// The installed programs can still be started: a replaced executable passes its execute bits to
+// the new file, a new program gets those the package records, and other files get none.
+TEST(Atualizador, ProgramasContinuamExecutaveis)
+{
+    Instalacao t;
+    ASSERT_GT(t.ftp.porta, 0);
+    const QString vivo = t.pasta.filePath(QStringLiteral("Quorel.exe"));
+    const QFile::Permissions execucao = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(vivo, QFile::permissions(vivo) | execucao));
+    t.ftp.publicar(zipEmMemoria({ { "Quorel.exe", "novo-quorel" }, { "bin/ferramenta", "#!/bin/sh\n" }, { "leia.txt", "x" } },
+                                t.pasta.path(), { { "bin/ferramenta", 0755 }, { "leia.txt", 0644 } }),
+                   t.ontem);
+    QString msg;
+    ASSERT_EQ(t.rodar(&msg), TModelUpdate::Resultado::Instalada) << msg.toStdString();
+    EXPECT_EQ(lerArquivoPacote(vivo), "novo-quorel");
+    EXPECT_EQ(QFile::permissions(vivo) & execucao, execucao);
+    EXPECT_EQ(QFile::permissions(t.pasta.filePath(QStringLiteral("bin/ferramenta"))) & execucao, execucao);
+    EXPECT_FALSE(QFile::permissions(t.pasta.filePath(QStringLiteral("leia.txt"))) & execucao);
+    EXPECT_FALSE(QFile::permissions(t.pasta.filePath(QStringLiteral("PDV.exe"))) & execucao) << "untouched";
+}
+
 // A swap that fails halfway puts back every file it had already replaced.
 TEST(Atualizador, TrocaInterrompidaDevolveOsArquivos)
 {
