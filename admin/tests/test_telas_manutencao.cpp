@@ -161,13 +161,14 @@ TEST(TelasManutencao, AtualizadorBaixaComProgressoEDepoisJaAtualizada)
         ++passos;
         barraVisivel = barraVisivel || tela.pbDownload()->isVisible();
     });
+    const qsizetype antes = t.dialogos.mensagens().size();
     tecla(tela.btnDepois(), Qt::Key_F10);
     EXPECT_GT(passos, 0);
     EXPECT_TRUE(barraVisivel);
     EXPECT_FALSE(tela.pbDownload()->isVisible()) << "the bar leaves with the transfer";
-    ASSERT_EQ(t.dialogos.mensagens().size(), 1);
-    EXPECT_TRUE(t.dialogos.mensagens().first().startsWith(QStringLiteral("Atualização instalada")))
-        << t.dialogos.mensagens().first().toStdString();
+    ASSERT_EQ(t.dialogos.mensagens().size(), antes + 1);
+    EXPECT_TRUE(t.dialogos.mensagens().last().startsWith(QStringLiteral("Atualização instalada")))
+        << t.dialogos.mensagens().last().toStdString();
     QFile instalado(pasta.filePath(QStringLiteral("Quorel.exe")));
     ASSERT_TRUE(instalado.open(QIODevice::ReadOnly));
     EXPECT_EQ(instalado.readAll(), QByteArray(300000, 'q'));
@@ -175,7 +176,7 @@ TEST(TelasManutencao, AtualizadorBaixaComProgressoEDepoisJaAtualizada)
     EXPECT_TRUE(tela.btnDepois()->isEnabled());
 
     tecla(tela.btnDepois(), Qt::Key_F10);
-    EXPECT_EQ(t.dialogos.mensagens().value(1), QStringLiteral("Versão já está atualizada!"));
+    EXPECT_EQ(t.dialogos.mensagens().value(antes + 1), QStringLiteral("Versão já está atualizada!"));
     EXPECT_EQ(tela.lbStatus()->text(), QStringLiteral("Versão já está atualizada!"));
     capturar(&tela, QStringLiteral("atualizador_atualizada"));
     tecla(tela.btnDepois(), Qt::Key_Escape);
