@@ -32,6 +32,9 @@ void gravar(const QString& caminho, const QByteArray& bytes, const QDateTime& da
     teste::gravarArquivoDatado(caminho, bytes, data);
 }
 
+const Entradas kPacoteBom = { { "Quorel.exe", "novo-quorel" }, { "PDV.exe", "novo-pdv" },
+                              { "Relatorio/vendas.fr3", "layout-novo" }, { "Relatorio/novo.fr3", "layout-extra" } };
+
 struct Instalacao : teste::DadosConectados {
     QTemporaryDir pasta;
     ServidorFtp ftp;
@@ -50,6 +53,23 @@ struct Instalacao : teste::DadosConectados {
         gravar(pasta.filePath(QStringLiteral("PDV.exe")), "velho-pdv");
         gravar(pasta.filePath(QStringLiteral("PDV.exe(a)")), "muito-velho-pdv");
         gravar(pasta.filePath(QStringLiteral("Relatorio/vendas.fr3")), "layout-velho");
+    }
+    // The program's own installation (the home folder) as the start-up run finds it: Banco.ini
+    // naming the database and the package, this computer's terminal row, an old executable, and
+    // a good package on the host.
+    void instalacaoDoPrograma(const QString& computador)
+    {
+        teste::escreverBancoIni(home.path(), banco.config());
+        {
+            QSettings s(home.filePath(QStringLiteral("Banco.ini")), QSettings::IniFormat);
+            s.setValue(QStringLiteral("Atualizacao/Pacote"), config.endereco);
+            s.setValue(QStringLiteral("Atualizacao/PacoteUsuario"), config.usuario);
+            s.setValue(QStringLiteral("Atualizacao/PacoteSenha"), TDados::Crypt(QStringLiteral("C"), config.senha));
+        }
+        dados.Conexao.executar(QStringLiteral("UPDATE OR INSERT INTO VENDAS_TERMINAIS (NOME) VALUES (?) MATCHING (NOME)"),
+                               { computador });
+        gravar(home.filePath(QStringLiteral("Quorel.exe")), "velho-quorel");
+        ftp.publicar(zipEmMemoria(kPacoteBom, pasta.path()), ontem);
     }
     QString dtVersao()
     {
@@ -89,8 +109,6 @@ struct Instalacao : teste::DadosConectados {
     }
 };
 
-const Entradas kPacoteBom = { { "Quorel.exe", "novo-quorel" }, { "PDV.exe", "novo-pdv" },
-                              { "Relatorio/vendas.fr3", "layout-novo" }, { "Relatorio/novo.fr3", "layout-extra" } };
 } // namespace
 
 // A good package from the FTP host, newer than a new terminal's (empty) date: the files are swapped
@@ -287,17 +305,7 @@ TEST(Atualizador, SegundoPlanoNumaThreadComConexaoPropria)
 {
     Instalacao t;
     ASSERT_GT(t.ftp.porta, 0);
-    teste::escreverBancoIni(t.home.path(), t.banco.config());
-    {
-        QSettings s(t.home.filePath(QStringLiteral("Banco.ini")), QSettings::IniFormat);
-        s.setValue(QStringLiteral("Atualizacao/Pacote"), t.config.endereco);
-        s.setValue(QStringLiteral("Atualizacao/PacoteUsuario"), t.config.usuario);
-        s.setValue(QStringLiteral("Atualizacao/PacoteSenha"), TDados::Crypt(QStringLiteral("C"), t.config.senha));
-    }
-    t.dados.Conexao.executar(QStringLiteral("UPDATE OR INSERT INTO VENDAS_TERMINAIS (NOME) VALUES (?) MATCHING (NOME)"),
-                             { TDados::Getcomputer() });
-    gravar(t.home.filePath(QStringLiteral("Quorel.exe")), "velho-quorel");
-    t.ftp.publicar(zipEmMemoria(kPacoteBom, t.pasta.path()), t.ontem);
+    t.instalacaoDoPrograma(TDados::Getcomputer());
 
     QStringList textos;
     QMutex trava;
@@ -327,18 +335,7 @@ TEST(Atualizador, JanelaPrincipalMostraOsTextosNaSuaThread)
 {
     Instalacao t;
     ASSERT_GT(t.ftp.porta, 0);
-    teste::escreverBancoIni(t.home.path(), t.banco.config());
-    {
-        QSettings s(t.home.filePath(QStringLiteral("Banco.ini")), QSettings::IniFormat);
-        s.setValue(QStringLiteral("Atualizacao/Pacote"), t.config.endereco);
-        s.setValue(QStringLiteral("Atualizacao/PacoteUsuario"), t.config.usuario);
-        s.setValue(QStringLiteral("Atualizacao/PacoteSenha"), TDados::Crypt(QStringLiteral("C"), t.config.senha));
-    }
-    const QString terminal = t.dados.nometerminal.isEmpty() ? TDados::Getcomputer() : t.dados.nometerminal;
-    t.dados.Conexao.executar(QStringLiteral("UPDATE OR INSERT INTO VENDAS_TERMINAIS (NOME) VALUES (?) MATCHING (NOME)"),
-                             { terminal });
-    gravar(t.home.filePath(QStringLiteral("Quorel.exe")), "velho-quorel");
-    t.ftp.publicar(zipEmMemoria(kPacoteBom, t.pasta.path()), t.ontem);
+    t.instalacaoDoPrograma(t.dados.nometerminal.isEmpty() ? TDados::Getcomputer() : t.dados.nometerminal);
 
     PrincipalLogica::Servicos servicos;
     QThread* trabalhador = nullptr;
