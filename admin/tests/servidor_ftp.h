@@ -61,8 +61,9 @@ inline void gravarArquivoDatado(const QString& caminho, const QByteArray& bytes,
     // The buffered bytes must reach the file first: flushing them later (on close) would stamp
     // the file with the current time again and undo the date set here.
     ASSERT_TRUE(f.flush());
-    if (data.isValid())
+    if (data.isValid()) {
         ASSERT_TRUE(f.setFileTime(data, QFileDevice::FileModificationTime));
+    }
 }
 
 // The loopback FTP host: a folder served read-only to one account.
