@@ -14,10 +14,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSettings>
 #include <QUrl>
 
 #include <curl/curl.h>
+#include <zip.h>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -99,6 +101,39 @@ int aoProgredirPacote(void* alvo, curl_off_t total, curl_off_t recebidos, curl_o
         (*f)(qint64(recebidos), qint64(total));
     return 0;
 }
+// The execute bits the package records for its entries (an archive made on a Unix system keeps
+// each file's mode), by the entry's path inside the folder.
+QHash<QString, QFile::Permissions> execucaoNoPacote(const QString& pacote)
+{
+    QHash<QString, QFile::Permissions> r;
+    int erro = 0;
+    zip_t* z = zip_open(QFile::encodeName(pacote).constData(), ZIP_RDONLY, &erro);
+    if (!z)
+        return r;
+    const zip_int64_t n = zip_get_num_entries(z, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_uint8_t sistema = 0;
+        zip_uint32_t atributos = 0;
+        const char* nome = zip_get_name(z, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        if (!nome || zip_file_get_external_attributes(z, zip_uint64_t(i), 0, &sistema, &atributos) != 0
+            || sistema != ZIP_OPSYS_UNIX)
+            continue;
+        const zip_uint32_t modo = atributos >> 16;
+        QFile::Permissions p;
+        if (modo & 0100)
+            p |= QFile::ExeOwner | QFile::ExeUser;
+        if (modo & 0010)
+            p |= QFile::ExeGroup;
+        if (modo & 0001)
+            p |= QFile::ExeOther;
+        if (p)
+            r.insert(QDir::cleanPath(QString::fromUtf8(nome).replace(u'\\', u'/')), p);
+    }
+    zip_discard(z);
+    return r;
+}
+
+constexpr QFile::Permissions kExecucao = QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
 } // namespace
 
 ConfigPacote ConfigPacote::ler(const QString& bancoIni)
@@ -258,6 +293,18 @@ void TModelUpdate::instalar(const QString& pacote)
     if (arquivos.isEmpty())
         throw Erro(QStringLiteral("O pacote de atualização está vazio: nada foi instalado."));
     arquivos.sort();
+    // The extraction writes plain files: a program that was executable must stay so, or the next
+    // start finds nothing it can run. A replaced file passes its execute bits on; the package's
+    // own record adds its entries'.
+    const QHash<QString, QFile::Permissions> execucao = execucaoNoPacote(pacote);
+    for (const QString& rel : std::as_const(arquivos)) {
+        const QString encenado = novo + u'/' + rel;
+        const QString vivo = m_pasta + u'/' + rel;
+        QFile::Permissions p = QFile::permissions(encenado) | execucao.value(rel);
+        if (QFileInfo::exists(vivo))
+            p |= QFile::permissions(vivo) & kExecucao;
+        QFile::setPermissions(encenado, p);
+    }
 
     // Each step of the swap, undone in reverse when a later one fails.
     struct Passo {

@@ -16,7 +16,8 @@
 // - every entry is checked before anything is written: absolute names and ".." are refused;
 // - the package is unpacked into a staging folder, and only then is each file renamed over the
 //   live one; the running executables are kept beside as "<name>(a)" (the loader keeps the old
-//   image mapped), other replaced files are put back if a later rename fails;
+//   image mapped), other replaced files are put back if a later rename fails; a file keeps the
+//   execute bits of the one it replaces and gets those the package records for it;
 // - DT_VERSAO is stamped (ISO date and time) only after the whole swap. Any failure before the
 //   swap leaves the folder and DT_VERSAO as they were.
 #include <QDateTime>

@@ -92,6 +92,10 @@ void TfrmConfig::gravar()
 {
     if (!m_campos->gravarPendentes())
         return;
+    // A label layout open on its tab is saved with the settings, not dropped when the window closes.
+    for (PaginaEtiquetas* etiquetas : m_paginas->findChildren<PaginaEtiquetas*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!etiquetas->gravarSeEditando())
+            return;
     if (m_logica.gravar()) {
         m_saindo = true;
         accept();

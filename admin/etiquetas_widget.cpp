@@ -221,8 +221,10 @@ PaginaEtiquetas::PaginaEtiquetas(TDados& dados, Dialogos& dialogos, QWidget* pai
     connect(buscar, &QPushButton::clicked, this, [this] { buscarPortas(); });
     m_paginas->addWidget(conf);
 
-    m_porta->addItems(kPortasFixasTela);
-    m_porta->addItems(EtiquetasLogica::portas());
+    // The serial ports found include the fixed COM names when they exist: each offered once.
+    QStringList portas = kPortasFixasTela + EtiquetasLogica::portas();
+    portas.removeDuplicates();
+    m_porta->addItems(portas);
     m_porta->addItem(QStringLiteral("Digite a porta"));
     m_modelo->setCurrentIndex(1);
     recarregar();
@@ -398,6 +400,11 @@ bool PaginaEtiquetas::gravar()
     m_atual = l;
     recarregar();
     return true;
+}
+
+bool PaginaEtiquetas::gravarSeEditando()
+{
+    return m_paginas->currentIndex() != 1 || gravar();
 }
 
 void PaginaEtiquetas::voltar()

@@ -36,6 +36,9 @@ public:
     void importar();
     // The layout page's buttons.
     bool gravar();
+    // The settings screen's own save: a layout being edited is saved with it. False when it could
+    // not be saved (the message was shown; the screen stays open).
+    bool gravarSeEditando();
     void visualizar();
     void imprimir();
     void buscarPortas();

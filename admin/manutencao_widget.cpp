@@ -224,6 +224,7 @@ TFrmAtualiza::TFrmAtualiza(TDados& dados, Dialogos& dialogos, ConfigPacote confi
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("lbStatus"));
     m_status->setWordWrap(true);
+    m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     l->addWidget(m_status, 1);
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();

@@ -26,6 +26,33 @@ void item2(QByteArray& b, char codigo, const QByteArray& valor)
     b.append(valor);
 }
 
+// Whether the engine's status names `codigo` among its errors.
+bool statusContem(const ISC_STATUS* s, ISC_STATUS codigo)
+{
+    for (int i = 0; i < ISC_STATUS_LENGTH - 1 && s[i] != isc_arg_end;) {
+        const ISC_STATUS tipo = s[i];
+        if (tipo == isc_arg_gds && s[i + 1] == codigo)
+            return true;
+        i += tipo == isc_arg_cstring ? 3 : 2;
+    }
+    return false;
+}
+
+// The engine's failure said in Portuguese first: a destination it cannot write is the usual one
+// (a folder missing on the machine of the engine, or one its user may not write).
+Erro falhaBackup(const ISC_STATUS* status, const ConfigBanco& config, const QString& destino)
+{
+    const QString motivo = mensagemStatus(status);
+    if (statusContem(status, isc_gbak_open_bkup_error) || statusContem(status, isc_gbak_write_error))
+        return Erro(QStringLiteral("Não foi possível gravar o arquivo de backup %1: a pasta não existe %2 ou %3 não tem "
+                                   "permissão de escrita nela. Nada foi gravado.\n%4")
+                        .arg(destino,
+                             config.embarcado() ? QStringLiteral("neste computador") : QStringLiteral("no servidor %1").arg(config.servidor),
+                             config.embarcado() ? QStringLiteral("o sistema") : QStringLiteral("o servidor de banco de dados"),
+                             motivo));
+    return Erro(QStringLiteral("O backup do banco de dados falhou.\n") + motivo);
+}
+
 struct ServicoFirebird {
     isc_svc_handle h = 0;
     ~ServicoFirebird()
@@ -65,7 +92,7 @@ void backupBanco(const ConfigBanco& config, const QString& destino, const std::f
     item2(pedido, char(isc_spb_bkp_file), destino.toUtf8());
     pedido.append(char(isc_spb_verbose));
     if (isc_service_start(status, &svc.h, nullptr, ushort(pedido.size()), pedido.constData()))
-        throw Erro(mensagemStatus(status));
+        throw falhaBackup(status, config, destino);
 
     // The verbose output, one line per query, until the service has no more to say. A failure
     // of the backup itself arrives in the status vector of the query that meets it.
@@ -73,7 +100,7 @@ void backupBanco(const ConfigBanco& config, const QString& destino, const std::f
     char resposta[4096];
     for (;;) {
         if (isc_service_query(status, &svc.h, nullptr, 0, nullptr, sizeof pergunta, pergunta, sizeof resposta, resposta))
-            throw Erro(mensagemStatus(status));
+            throw falhaBackup(status, config, destino);
         const char* p = resposta;
         if (*p != isc_info_svc_line)
             break;

@@ -556,10 +556,12 @@ void TVORaDevice::AcharPortasRAW(QStringList& lista)
     fsDeviceRaw->AcharPortasRAW(lista);
 }
 
-void TVORaDevice::AcharPortasUSB(QStringList&)
+void TVORaDevice::AcharPortasUSB(QStringList& lista)
 {
-    // Direct USB links are not part of this build; USB printers show up as their device
-    // files among the serial ports and under /dev/usb.
+    // Direct USB links are not part of this build: a USB printer is reached through the device
+    // file the kernel's printer driver gives it (/dev/usb/lpN); USB serial adapters are among
+    // the serial ports.
+    lista.append(ImpressorasUsbLinux());
 }
 
 void TVORaDevice::AcharPortasBlueTooth(QStringList&, bool)

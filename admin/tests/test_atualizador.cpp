@@ -1,4 +1,6 @@
 #include "admin/atualizador.h"
+#include "admin/tests/servidor_ftp.h"
+#include "app/shell/principal.h"
 #include "app/tests/ambiente.h"
 #include "testsupport/espera.h"
 
@@ -7,40 +9,17 @@
 #include <QMutex>
 #include <QProcess>
 #include <QThread>
+#include <QLabel>
 #include <QSettings>
+#include <QStatusBar>
 #include <gtest/gtest.h>
-#include <zip.h>
-
-#include <cstdlib>
-#include <cstring>
 
 using namespace quorel;
 
 namespace {
-using Entradas = QList<std::pair<QByteArray, QByteArray>>;
-
-QByteArray zipEmMemoria(const Entradas& entradas, const QString& pasta)
-{
-    const QString caminho = pasta + QStringLiteral("/montagem.zip");
-    QFile::remove(caminho);
-    int erro = 0;
-    zip_t* z = zip_open(QFile::encodeName(caminho).constData(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
-    if (!z)
-        return {};
-    for (const auto& [nome, dados] : entradas) {
-        auto* copia = static_cast<char*>(std::malloc(std::size_t(dados.size()) + 1));
-        std::memcpy(copia, dados.constData(), std::size_t(dados.size()));
-        zip_source_t* s = zip_source_buffer(z, copia, zip_uint64_t(dados.size()), 1);
-        zip_file_add(z, nome.constData(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-    }
-    zip_close(z);
-    QFile f(caminho);
-    f.open(QIODevice::ReadOnly);
-    const QByteArray b = f.readAll();
-    f.close();
-    QFile::remove(caminho);
-    return b;
-}
+using Entradas = teste::EntradasPacote;
+using teste::ServidorFtp;
+using teste::zipEmMemoria;
 
 QByteArray lerArquivoPacote(const QString& caminho)
 {
@@ -50,58 +29,11 @@ QByteArray lerArquivoPacote(const QString& caminho)
 
 void gravar(const QString& caminho, const QByteArray& bytes, const QDateTime& data = {})
 {
-    QDir().mkpath(QFileInfo(caminho).absolutePath());
-    QFile f(caminho);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-    // The buffered bytes must reach the file first: flushing them later (on close) would stamp
-    // the file with the current time again and undo the date set here.
-    ASSERT_TRUE(f.flush());
-    if (data.isValid())
-        ASSERT_TRUE(f.setFileTime(data, QFileDevice::FileModificationTime));
+    teste::gravarArquivoDatado(caminho, bytes, data);
 }
 
-// The loopback FTP host: a folder served read-only to one account.
-struct ServidorFtp {
-    QTemporaryDir raiz;
-    QProcess processo;
-    int porta = 0;
-    ServidorFtp()
-    {
-        processo.start(QStringLiteral("/usr/bin/python3"),
-                       { QStringLiteral(QUOREL_SOURCE_DIR "/admin/tests/servidor_ftp.py"), raiz.path(),
-                         QStringLiteral("loja"), QStringLiteral("s3nha|ftp") });
-        if (!processo.waitForStarted())
-            return;
-        QByteArray saida;
-        teste::esperarAte([&] {
-            processo.waitForReadyRead(50);
-            saida += processo.readAllStandardOutput();
-            return saida.contains('\n') || processo.state() == QProcess::NotRunning;
-        });
-        porta = saida.trimmed().toInt();
-    }
-    ~ServidorFtp()
-    {
-        processo.kill();
-        processo.waitForFinished();
-    }
-    QString endereco(const QString& arquivo = QStringLiteral("update.zip")) const
-    {
-        return QStringLiteral("ftp://127.0.0.1:%1/pub/%2").arg(porta).arg(arquivo);
-    }
-    // Publishes the package with its digest (or a given digest text, or none).
-    void publicar(const QByteArray& pacote, const QDateTime& data, const std::optional<QByteArray>& resumo = {},
-                  bool comResumo = true)
-    {
-        gravar(raiz.path() + QStringLiteral("/pub/update.zip"), pacote, data);
-        const QString arquivoResumo = raiz.path() + QStringLiteral("/pub/update.zip.sha256");
-        QFile::remove(arquivoResumo);
-        if (comResumo)
-            gravar(arquivoResumo, resumo.value_or(QCryptographicHash::hash(pacote, QCryptographicHash::Sha256).toHex()
-                                                   + "  update.zip\n"));
-    }
-};
+const Entradas kPacoteBom = { { "Quorel.exe", "novo-quorel" }, { "PDV.exe", "novo-pdv" },
+                              { "Relatorio/vendas.fr3", "layout-novo" }, { "Relatorio/novo.fr3", "layout-extra" } };
 
 struct Instalacao : teste::DadosConectados {
     QTemporaryDir pasta;
@@ -115,12 +47,29 @@ struct Instalacao : teste::DadosConectados {
         conectar();
         dados.Conexao.executar(QStringLiteral("INSERT INTO VENDAS_TERMINAIS (NOME) VALUES (?)"), { terminal });
         config.endereco = ftp.endereco();
-        config.usuario = QStringLiteral("loja");
-        config.senha = QStringLiteral("s3nha|ftp");
+        config.usuario = ServidorFtp::usuario();
+        config.senha = ServidorFtp::senha();
         gravar(pasta.filePath(QStringLiteral("Quorel.exe")), "velho-quorel");
         gravar(pasta.filePath(QStringLiteral("PDV.exe")), "velho-pdv");
         gravar(pasta.filePath(QStringLiteral("PDV.exe(a)")), "muito-velho-pdv");
         gravar(pasta.filePath(QStringLiteral("Relatorio/vendas.fr3")), "layout-velho");
+    }
+    // The program's own installation (the home folder) as the start-up run finds it: Banco.ini
+    // naming the database and the package, this computer's terminal row, an old executable, and
+    // a good package on the host.
+    void instalacaoDoPrograma(const QString& computador)
+    {
+        teste::escreverBancoIni(home.path(), banco.config());
+        {
+            QSettings s(home.filePath(QStringLiteral("Banco.ini")), QSettings::IniFormat);
+            s.setValue(QStringLiteral("Atualizacao/Pacote"), config.endereco);
+            s.setValue(QStringLiteral("Atualizacao/PacoteUsuario"), config.usuario);
+            s.setValue(QStringLiteral("Atualizacao/PacoteSenha"), TDados::Crypt(QStringLiteral("C"), config.senha));
+        }
+        dados.Conexao.executar(QStringLiteral("UPDATE OR INSERT INTO VENDAS_TERMINAIS (NOME) VALUES (?) MATCHING (NOME)"),
+                               { computador });
+        gravar(home.filePath(QStringLiteral("Quorel.exe")), "velho-quorel");
+        ftp.publicar(zipEmMemoria(kPacoteBom, pasta.path()), ontem);
     }
     QString dtVersao()
     {
@@ -160,8 +109,6 @@ struct Instalacao : teste::DadosConectados {
     }
 };
 
-const Entradas kPacoteBom = { { "Quorel.exe", "novo-quorel" }, { "PDV.exe", "novo-pdv" },
-                              { "Relatorio/vendas.fr3", "layout-novo" }, { "Relatorio/novo.fr3", "layout-extra" } };
 } // namespace
 
 // A good package from the FTP host, newer than a new terminal's (empty) date: the files are swapped
@@ -243,6 +190,27 @@ TEST(Atualizador, PacotesRecusadosNaoMudamNada)
         EXPECT_FALSE(QFileInfo::exists(t.pasta.path() + QStringLiteral("/../fora.txt")));
         EXPECT_FALSE(QFileInfo::exists(foraAbsoluto));
     }
+}
+
+// The installed programs can still be started: a replaced executable passes its execute bits to
+// the new file, a new program gets those the package records, and other files get none.
+TEST(Atualizador, ProgramasContinuamExecutaveis)
+{
+    Instalacao t;
+    ASSERT_GT(t.ftp.porta, 0);
+    const QString vivo = t.pasta.filePath(QStringLiteral("Quorel.exe"));
+    const QFile::Permissions execucao = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(vivo, QFile::permissions(vivo) | execucao));
+    t.ftp.publicar(zipEmMemoria({ { "Quorel.exe", "novo-quorel" }, { "bin/ferramenta", "#!/bin/sh\n" }, { "leia.txt", "x" } },
+                                t.pasta.path(), { { "bin/ferramenta", 0755 }, { "leia.txt", 0644 } }),
+                   t.ontem);
+    QString msg;
+    ASSERT_EQ(t.rodar(&msg), TModelUpdate::Resultado::Instalada) << msg.toStdString();
+    EXPECT_EQ(lerArquivoPacote(vivo), "novo-quorel");
+    EXPECT_EQ(QFile::permissions(vivo) & execucao, execucao);
+    EXPECT_EQ(QFile::permissions(t.pasta.filePath(QStringLiteral("bin/ferramenta"))) & execucao, execucao);
+    EXPECT_FALSE(QFile::permissions(t.pasta.filePath(QStringLiteral("leia.txt"))) & execucao);
+    EXPECT_FALSE(QFile::permissions(t.pasta.filePath(QStringLiteral("PDV.exe"))) & execucao) << "untouched";
 }
 
 // A swap that fails halfway puts back every file it had already replaced.
@@ -337,17 +305,7 @@ TEST(Atualizador, SegundoPlanoNumaThreadComConexaoPropria)
 {
     Instalacao t;
     ASSERT_GT(t.ftp.porta, 0);
-    teste::escreverBancoIni(t.home.path(), t.banco.config());
-    {
-        QSettings s(t.home.filePath(QStringLiteral("Banco.ini")), QSettings::IniFormat);
-        s.setValue(QStringLiteral("Atualizacao/Pacote"), t.config.endereco);
-        s.setValue(QStringLiteral("Atualizacao/PacoteUsuario"), t.config.usuario);
-        s.setValue(QStringLiteral("Atualizacao/PacoteSenha"), TDados::Crypt(QStringLiteral("C"), t.config.senha));
-    }
-    t.dados.Conexao.executar(QStringLiteral("UPDATE OR INSERT INTO VENDAS_TERMINAIS (NOME) VALUES (?) MATCHING (NOME)"),
-                             { TDados::Getcomputer() });
-    gravar(t.home.filePath(QStringLiteral("Quorel.exe")), "velho-quorel");
-    t.ftp.publicar(zipEmMemoria(kPacoteBom, t.pasta.path()), t.ontem);
+    t.instalacaoDoPrograma(TDados::Getcomputer());
 
     QStringList textos;
     QMutex trava;
@@ -369,4 +327,50 @@ TEST(Atualizador, SegundoPlanoNumaThreadComConexaoPropria)
     EXPECT_TRUE(QDateTime::fromString(carimbo, Qt::ISODate).isValid()) << carimbo.toStdString();
     EXPECT_TRUE(textos.contains(QStringLiteral("Conectando-se ao servidor de atualizações")));
     EXPECT_TRUE(t.dtVersao().isEmpty()) << "another terminal's row is left alone";
+}
+
+// The same run as the main window starts it after showing: on a pool thread, its texts reaching
+// the status panel through the window's own thread, then the version date read there.
+TEST(Atualizador, JanelaPrincipalMostraOsTextosNaSuaThread)
+{
+    Instalacao t;
+    ASSERT_GT(t.ftp.porta, 0);
+    t.instalacaoDoPrograma(t.dados.nometerminal.isEmpty() ? TDados::Getcomputer() : t.dados.nometerminal);
+
+    PrincipalLogica::Servicos servicos;
+    QThread* trabalhador = nullptr;
+    servicos.atualizaSistema = [&trabalhador](const std::function<void(const QString&)>& evento) {
+        trabalhador = QThread::currentThread();
+        atualizarEmSegundoPlano(evento);
+    };
+    TfrmPrincipal janela(t.dados, t.dialogos, servicos);
+    QStringList textos;
+    bool foraDaJanela = false;
+    QMutex trava;
+    // Direct: the thread that emits is the one seen here.
+    QObject::connect(
+        &janela, &TfrmPrincipal::painelAtualizacao, &janela,
+        [&](const QString& texto) {
+            QMutexLocker l(&trava);
+            textos << texto;
+            foraDaJanela = foraDaJanela || QThread::currentThread() != janela.thread();
+        },
+        Qt::DirectConnection);
+    janela.Timer3Timer();
+    janela.tmrWhatsServer()->stop();
+    ASSERT_TRUE(teste::esperarAte([&] {
+        QMutexLocker l(&trava);
+        return !textos.isEmpty() && textos.last().startsWith(QStringLiteral("Data da versão: "));
+    }))
+        << textos.join(u'|').toStdString();
+
+    EXPECT_NE(trabalhador, nullptr);
+    EXPECT_NE(trabalhador, janela.thread());
+    EXPECT_FALSE(foraDaJanela);
+    EXPECT_EQ(textos.first(), QStringLiteral("Buscando Atualizações"));
+    EXPECT_TRUE(textos.contains(QStringLiteral("Conectando-se ao servidor de atualizações")));
+    EXPECT_EQ(lerArquivoPacote(t.home.filePath(QStringLiteral("Quorel.exe"))), "novo-quorel");
+    const QString carimbo = textos.last().mid(QStringLiteral("Data da versão: ").size());
+    EXPECT_TRUE(QDateTime::fromString(carimbo, Qt::ISODate).isValid()) << carimbo.toStdString();
+    EXPECT_EQ(janela.StatusBar1()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly).last()->text(), textos.last());
 }

@@ -1,6 +1,7 @@
 #include "admin/etiquetas.h"
 #include "app/tests/ambiente.h"
 #include "devices/etiqueta.h"
+#include "devices/spoolerdriver.h"
 #include "testsupport/referencias.h"
 
 #include <QLocale>
@@ -226,4 +227,19 @@ TEST(Etiquetas, PreviaPorNumeroDeColunas)
     const QByteArray vazio = job(1, {});
     EXPECT_FALSE(vazio.isEmpty());
     EXPECT_EQ(job(4, { campoEtq("DESCRIÇÃO", 2, 3, "3") }), vazio);
+}
+
+// The ports offered: each print queue as "RAW:" + its name, after the serial ports found.
+TEST(Etiquetas, PortasComAsFilasDeImpressao)
+{
+    TVORaDeviceRaw::DefinirSpooler([] { return QList<ImpressoraSpooler> { { QStringLiteral("Zebra"), false },
+                                                                           { QStringLiteral("Argox_OS214"), true } }; },
+                                   nullptr);
+    const QStringList portas = EtiquetasLogica::portas();
+    TVORaDeviceRaw::DefinirSpooler(nullptr, nullptr);
+    const qsizetype zebra = portas.indexOf(QStringLiteral("RAW:Zebra"));
+    ASSERT_GE(zebra, 0) << portas.join(u',').toStdString();
+    EXPECT_EQ(portas.value(zebra + 1), QStringLiteral("RAW:Argox_OS214"));
+    for (qsizetype i = 0; i < zebra; ++i)
+        EXPECT_FALSE(portas[i].startsWith(QStringLiteral("RAW:"))) << portas[i].toStdString();
 }

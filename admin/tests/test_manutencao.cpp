@@ -1,5 +1,7 @@
+#include "admin/assistente.h"
 #include "admin/atualizacao.h"
 #include "admin/manutencao.h"
+#include "app/shell/principal.h"
 #include "app/tests/ambiente.h"
 #include "db/migracoes.h"
 
@@ -87,7 +89,8 @@ TEST(Backup, CopiaRestauradaPeloGbakTemAsMesmasLinhas)
     c.fechar();
 }
 
-// A destination the engine cannot write: the failure is said and no file is left.
+// A destination the engine cannot write: the failure is said in Portuguese, naming the file, and
+// no file is left.
 TEST(Backup, DestinoSemEscritaFalhaComMensagem)
 {
     Banco t;
@@ -99,7 +102,9 @@ TEST(Backup, DestinoSemEscritaFalhaComMensagem)
     QStringList memo;
     EXPECT_FALSE(BackupLogica::executar(t.dados.Conexao.config(), arquivo, [&memo](const QString& l) { memo << l; }));
     ASSERT_FALSE(memo.isEmpty());
-    EXPECT_TRUE(memo.last().startsWith(QStringLiteral("Erro a gerar backup\n"))) << memo.last().toStdString();
+    EXPECT_TRUE(memo.last().startsWith(QStringLiteral("Erro a gerar backup\nNão foi possível gravar o arquivo de backup ")
+                                       + arquivo))
+        << memo.last().toStdString();
     EXPECT_FALSE(memo.contains(QStringLiteral("Backup concluído com sucesso!")));
     EXPECT_FALSE(QFileInfo::exists(arquivo));
 }
@@ -169,4 +174,20 @@ TEST(AtualizaTabelas, RelatorioHonesto)
     EXPECT_FALSE(segundo.contains(QStringLiteral("Comandos executados com sucesso!"))) << segundo.toStdString();
     EXPECT_TRUE(segundo.startsWith(QStringLiteral("Nenhum comando a executar")));
     EXPECT_TRUE(segundo.contains(QStringLiteral("versão 9990")));
+}
+
+// The menu item of the main window shows that report: on an up-to-date database without an
+// update service, nothing done is said as such.
+TEST(AtualizaTabelas, MenuDaJanelaPrincipalMostraORelatorio)
+{
+    Banco t;
+    registrarPrimeiraExecucao();
+    TfrmPrincipal janela(t.dados, t.dialogos);
+    const qsizetype antes = t.dialogos.mensagens().size();
+    janela.executar(QStringLiteral("mnTabelasCampos"));
+    ASSERT_EQ(t.dialogos.mensagens().size(), antes + 1);
+    const QString relatorio = t.dialogos.mensagens().last();
+    EXPECT_TRUE(relatorio.startsWith(QStringLiteral("Nenhum comando a executar"))) << relatorio.toStdString();
+    EXPECT_TRUE(relatorio.contains(QStringLiteral("Serviço de atualização não configurado")));
+    EXPECT_FALSE(relatorio.contains(QStringLiteral("Comandos executados com sucesso!")));
 }

@@ -6,6 +6,7 @@
 #include "admin/manutencao.h"
 #include "admin/manutencao_widget.h"
 #include "admin/tests/apoio_configuracao.h"
+#include "admin/tests/servidor_ftp.h"
 #include "testsupport/captura.h"
 #include "testsupport/espera.h"
 
@@ -135,6 +136,53 @@ TEST(TelasManutencao, AtualizadorSemEnderecoDizQueNaoHa)
     EXPECT_TRUE(QDir(pasta.path()).isEmpty());
 }
 
+// The dialog over the loopback FTP host: F10 downloads with the bar following the transfer and
+// installs; the next F10 finds the host's package no newer than this terminal's stamp.
+TEST(TelasManutencao, AtualizadorBaixaComProgressoEDepoisJaAtualizada)
+{
+    ComEmpresa t;
+    ServidorFtp ftp;
+    ASSERT_GT(ftp.porta, 0) << "python3-pyftpdlib is needed for the updater's tests";
+    QTemporaryDir pasta;
+    gravarArquivoDatado(pasta.filePath(QStringLiteral("Quorel.exe")), "velho-quorel");
+    ftp.publicar(zipEmMemoria({ { "Quorel.exe", QByteArray(300000, 'q') } }, pasta.path()),
+                 QDateTime::currentDateTime().addDays(-1));
+    const QString terminal = t.dados.nometerminal.isEmpty() ? TDados::Getcomputer() : t.dados.nometerminal;
+    t.dados.Conexao.executar(QStringLiteral("UPDATE OR INSERT INTO VENDAS_TERMINAIS (NOME) VALUES (?) MATCHING (NOME)"),
+                             { terminal });
+
+    TFrmAtualiza tela(t.dados, t.dialogos, ConfigPacote { ftp.endereco(), ServidorFtp::usuario(), ServidorFtp::senha() },
+                      pasta.path());
+    tamanhoDeTela(&tela);
+    ASSERT_TRUE(exibir(&tela));
+    int passos = 0;
+    bool barraVisivel = false;
+    QObject::connect(tela.pbDownload(), &QProgressBar::valueChanged, [&](int) {
+        ++passos;
+        barraVisivel = barraVisivel || tela.pbDownload()->isVisible();
+    });
+    const qsizetype antes = t.dialogos.mensagens().size();
+    tecla(tela.btnDepois(), Qt::Key_F10);
+    EXPECT_GT(passos, 0);
+    EXPECT_TRUE(barraVisivel);
+    EXPECT_FALSE(tela.pbDownload()->isVisible()) << "the bar leaves with the transfer";
+    ASSERT_EQ(t.dialogos.mensagens().size(), antes + 1);
+    EXPECT_TRUE(t.dialogos.mensagens().last().startsWith(QStringLiteral("Atualização instalada")))
+        << t.dialogos.mensagens().last().toStdString();
+    QFile instalado(pasta.filePath(QStringLiteral("Quorel.exe")));
+    ASSERT_TRUE(instalado.open(QIODevice::ReadOnly));
+    EXPECT_EQ(instalado.readAll(), QByteArray(300000, 'q'));
+    EXPECT_TRUE(QFileInfo::exists(pasta.filePath(QStringLiteral("Quorel.exe(a)"))));
+    EXPECT_TRUE(tela.btnDepois()->isEnabled());
+
+    tecla(tela.btnDepois(), Qt::Key_F10);
+    EXPECT_EQ(t.dialogos.mensagens().value(antes + 1), QStringLiteral("Versão já está atualizada!"));
+    EXPECT_EQ(tela.lbStatus()->text(), QStringLiteral("Versão já está atualizada!"));
+    capturar(&tela, QStringLiteral("atualizador_atualizada"));
+    tecla(tela.btnDepois(), Qt::Key_Escape);
+    EXPECT_FALSE(tela.isVisible());
+}
+
 // The tab inside the settings window: new layout, rows (five at most), save, preview, print
 // to a file, export, import, remove (No removes nothing), all from the keyboard.
 TEST(TelasManutencao, AbaEtiquetasPorTeclado)
@@ -192,4 +240,12 @@ TEST(TelasManutencao, AbaEtiquetasPorTeclado)
     tecla(aba->lista(), Qt::Key_Delete);
     EXPECT_EQ(aba->lista()->rowCount(), 1);
     EXPECT_EQ(t.dialogos.mensagens().last(), QStringLiteral("Etiqueta removida com sucesso."));
+
+    // A layout left open on its page is saved by the settings screen's own F10.
+    tecla(aba->lista(), Qt::Key_F3);
+    ASSERT_EQ(aba->paginas()->currentIndex(), 1);
+    aba->descricao()->setText(QStringLiteral("GONDOLA LARGA"));
+    tecla(aba->descricao(), Qt::Key_F10);
+    EXPECT_EQ(t.dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM ETIQUETAS WHERE DESCRICAO = 'GONDOLA LARGA'")).toInt(),
+              1);
 }

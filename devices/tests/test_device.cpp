@@ -1,9 +1,12 @@
 // The device port itself: port strings, settings, the parameter string, time-outs, the log
 // and the ports that do not need a link (NULL, hook, links missing from this build).
 #include "devices/device.h"
+#include "devices/portstring.h"
 #include "devices/spoolerdriver.h"
 #include "test_device_common.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -94,6 +97,22 @@ TEST_F(PortString, ForcedTypeMustFitThePort)
     EXPECT_EQ(d.DeviceType(), Tipo::dtFile);
     d.SetDeviceType(Tipo::dtParallel); // no check for parallel
     EXPECT_EQ(d.DeviceType(), Tipo::dtParallel);
+}
+
+// USB printers are the kernel printer driver's "lpN" nodes, listed by number; other entries of
+// the folder (other USB classes, sub-folders) are not printers.
+TEST(Device, UsbPrintersAreTheLpNodesByNumber)
+{
+    QTemporaryDir usb;
+    for (const char* nome : {"lp10", "lp0", "hiddev0", "lp2", "lpx", "lp1.bak"}) {
+        QFile f(usb.filePath(QString::fromLatin1(nome)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir(usb.path()).mkdir(QStringLiteral("lp3")));
+    EXPECT_EQ(ImpressorasUsbLinux(usb.path()),
+              (QStringList{usb.filePath(QStringLiteral("lp0")), usb.filePath(QStringLiteral("lp2")), usb.filePath(QStringLiteral("lp10"))}));
+    EXPECT_TRUE(ImpressorasUsbLinux(usb.filePath(QStringLiteral("nada"))).isEmpty());
+    EXPECT_EQ(DeduzirTipoPortaTexto(QStringLiteral("/dev/usb/lp0"), {}), TVORaDeviceType::dtParallel);
 }
 
 TEST(Device, EmptyOrUnknownPortDoesNotOpen)
