@@ -471,7 +471,7 @@ TEST_F(ImportacaoLote, PessoaRegistradaPorCadaTipo)
         SCOPED_TRACE(membroImportacaoXml(caso.tipo).titulo.toStdString());
         const bool compra = caso.tipo == TipoImportacaoXml::Compra;
         const QString documento = QStringLiteral("11444777000161");
-        const QString xml = documentoEmitido("42210775277525000178550030000266631762885493-procNFe.xml", caso.modelo,
+        QString xml = documentoEmitido("42210775277525000178550030000266631762885493-procNFe.xml", caso.modelo,
                                              compra ? QStringLiteral("11222333000181") : documento, ++numero, [&](TNFe& n) {
                                                  TenderEmit& e = compra ? n.Emit.EnderEmit : n.Dest.EnderDest;
                                                  if (compra) {
@@ -490,6 +490,18 @@ TEST_F(ImportacaoLote, PessoaRegistradaPorCadaTipo)
                                                  e.CEP = 1310100;
                                                  e.fone = QStringLiteral("4833334444");
                                              });
+        // The component writes plain letters; another system's file keeps its accents.
+        const struct {
+            const char *semAcento, *comAcento;
+        } acentos[] = { { "<xNome>Comercio Sao Joao Ltda</xNome>", "<xNome>Comércio São João Ltda</xNome>" },
+                        { "<xFant>Pao Doce</xFant>", "<xFant>Pão Doce</xFant>" },
+                        { "<xLgr>Rua Julio Conceicao</xLgr>", "<xLgr>Rua Júlio Conceição</xLgr>" },
+                        { "<xBairro>Jardim Tres Irmaos</xBairro>", "<xBairro>Jardim Três Irmãos</xBairro>" },
+                        { "<xMun>Sao Jose</xMun>", "<xMun>São José</xMun>" } };
+        for (const auto& a : acentos)
+            xml.replace(QString::fromUtf8(a.semAcento), QString::fromUtf8(a.comAcento));
+        ASSERT_TRUE(xml.contains(QStringLiteral("<xLgr>Rua Júlio Conceição</xLgr>"))) << xml.toStdString();
+        ASSERT_TRUE(xml.contains(QStringLiteral("<xMun>São José</xMun>")));
         QTemporaryDir d;
         gravarTexto(d.filePath(QStringLiteral("parte.xml")), xml);
         ImportacaoXml imp(dados, dialogos, caso.tipo);
