@@ -49,6 +49,9 @@ const char* const kTabelasWeb[] = {
     // A web database that refuses to flag orders while `falha` holds a row.
     "CREATE TRIGGER orcamento_falha BEFORE UPDATE ON orcamento FOR EACH ROW BEGIN IF (SELECT COUNT(*) FROM falha) > 0 THEN "
     "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'servidor web recusou'; END IF; END",
+    // And to flag customers.
+    "CREATE TRIGGER pessoa_falha BEFORE UPDATE ON pessoa FOR EACH ROW BEGIN IF (SELECT COUNT(*) FROM falha) > 0 THEN "
+    "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'servidor web recusou'; END IF; END",
 };
 
 class Web : public AmbienteDados {
@@ -222,9 +225,11 @@ TEST_F(Web, EnviaOsConjuntosMarcados)
               (QStringList { QStringLiteral("3304557|RIO DE JANEIRO|RJ"), QStringLiteral("3550308|SAMPA|SP") }));
     EXPECT_EQ(linhasWeb(QStringLiteral("SELECT codigo, nome FROM vendedor")), QStringList { QStringLiteral("3|ANA") });
 
-    // A changed document is another web customer.
+    // A changed document is another web customer; a renamed salesperson is updated in place.
     sql("UPDATE PESSOA SET CNPJ = '11.444.777/0001-61' WHERE CODIGO = 10");
+    sql("UPDATE VENDEDORES SET NOME = 'ANA PAULA' WHERE CODIGO = 3");
     ASSERT_TRUE(sinc.executar());
+    EXPECT_EQ(linhasWeb(QStringLiteral("SELECT codigo, nome FROM vendedor")), QStringList { QStringLiteral("3|ANA PAULA") });
     EXPECT_EQ(linhasWeb(QStringLiteral("SELECT cnpj FROM pessoa ORDER BY codigo")),
               (QStringList { QStringLiteral("11222333000181"), QStringLiteral("11444777000161") }));
 }
@@ -313,6 +318,42 @@ TEST_F(Web, FalhasNaBaixaNaoDuplicamNemPerdem)
     EXPECT_TRUE(ultimaMensagem().contains(QStringLiteral("item recusado"))) << ultimaMensagem().toStdString();
     EXPECT_EQ(valor("SELECT COUNT(*) FROM ORCAMENTO WHERE CODIGO_WEB = ?", { p2 }).toInt(), 0);
     EXPECT_EQ(naWeb(QStringLiteral("SELECT situacao FROM orcamento WHERE codigo = ?"), { p2 }).toString(), QStringLiteral("A"));
+}
+
+// Web customers: one refused locally is skipped and the next follows; one written locally whose
+// flag the web database refuses is found by its web number the next time, never written twice.
+TEST_F(Web, ClienteDaWebNaoDuplicaNemBarraOsOutros)
+{
+    auto clienteWeb = [&](const char* razao, const char* cnpj) {
+        naWeb(QStringLiteral("INSERT INTO pessoa (tipo, cnpj, ie, fantasia, razao, endereco, numero, complemento, codmun, municipio, bairro, "
+                             "uf, cep, celular1, codigolocal) VALUES ('FÍSICA', ?, '', '', ?, 'RUA', '1', '', 3550308, 'SAO PAULO', 'SE', "
+                             "'SP', '01002000', '11', 0)"),
+              { QString::fromLatin1(cnpj), QString::fromLatin1(razao) });
+        return naWeb(QStringLiteral("SELECT MAX(codigo) FROM pessoa")).toInt();
+    };
+    const int ana = clienteWeb("ANA WEB", "52998224725");
+    const int bruno = clienteWeb("BRUNO WEB", "39053344705");
+    sql("CREATE EXCEPTION E_TESTE_PESSOA 'pessoa recusada'");
+    sql("CREATE TRIGGER T_TESTE_PESSOA FOR PESSOA BEFORE INSERT AS BEGIN IF (NEW.RAZAO = 'ANA WEB') THEN EXCEPTION E_TESTE_PESSOA; END");
+    naWeb(QStringLiteral("INSERT INTO falha VALUES ('fora')"));
+
+    ASSERT_TRUE(sinc.baixar()) << ultimaMensagem().toStdString();
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Sincronização Conluida!"));
+    EXPECT_EQ(sinc.clientesComFalha(), 1);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM PESSOA WHERE CODIGO_WEB = ?", { ana }).toInt(), 0);
+    const int local = valor("SELECT CODIGO FROM PESSOA WHERE CODIGO_WEB = ?", { bruno }).toInt();
+    EXPECT_GT(local, 1);
+    EXPECT_EQ(naWeb(QStringLiteral("SELECT codigolocal FROM pessoa WHERE codigo = ?"), { bruno }).toInt(), 0);
+
+    naWeb(QStringLiteral("DELETE FROM falha"));
+    sql("DROP TRIGGER T_TESTE_PESSOA");
+    ASSERT_TRUE(sinc.baixar()) << ultimaMensagem().toStdString();
+    EXPECT_EQ(sinc.clientesComFalha(), 0);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM PESSOA WHERE CODIGO_WEB = ?", { bruno }).toInt(), 1);
+    EXPECT_EQ(naWeb(QStringLiteral("SELECT codigolocal FROM pessoa WHERE codigo = ?"), { bruno }).toInt(), local);
+    EXPECT_EQ(linhas("SELECT RAZAO, CNPJ, TIPO, EMPRESA FROM PESSOA WHERE CODIGO_WEB = " + QByteArray::number(ana)),
+              QStringList { QStringLiteral("ANA WEB|529.982.247-25|FÍSICA|1") });
+    EXPECT_EQ(naWeb(QStringLiteral("SELECT COUNT(*) FROM pessoa WHERE codigolocal IS NULL OR codigolocal = 0")).toInt(), 0);
 }
 
 // Two terminals downloading the same open order at once: the second waits on the lock row the

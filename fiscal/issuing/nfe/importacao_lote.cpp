@@ -1,5 +1,6 @@
 #include "fiscal/issuing/nfe/importacao_lote.h"
 
+#include "app/data/conflitos.h"
 #include "app/data/dados.h"
 #include "app/data/rotinas.h"
 #include "app/forms/dialogos.h"
@@ -196,12 +197,21 @@ bool ImportacaoXml::importarArquivo(const QString& arquivo)
         return false;
     lerEmpresa();
     bool gravou = true;
-    Transacao t(m_dados.Conexao, ModoTransacao::Preparadas);
-    if (m_membro.tipo == TipoImportacaoXml::Compra)
-        gravou = gravarCompra(nfe, xml);
-    else
-        gravarDocumento(nfe, xml);
-    t.commit();
+    // Terminals importing at once take turns on the lock row for each file: the second looks up
+    // the party, the products and the document after the first committed them, so a supplier, a
+    // product or a purchase both files carry is written once.
+    Conexao& c = m_dados.Conexao;
+    transacaoEntreTerminais(
+        c,
+        [&] {
+            if (!c.valorTravado(QStringLiteral("SELECT NOME FROM QUOREL_TRAVA_CADASTRO WHERE NOME = 'IMPORTA_XML' WITH LOCK")).isValid())
+                throw Erro(QStringLiteral("A tabela de travas do cadastro não tem a linha IMPORTA_XML."));
+            if (m_membro.tipo == TipoImportacaoXml::Compra)
+                gravou = gravarCompra(nfe, xml);
+            else
+                gravarDocumento(nfe, xml);
+        },
+        ModoTransacao::Preparadas);
     return gravou;
 }
 

@@ -15,7 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -50,7 +52,8 @@ void gravarTexto(const QString& caminho, const QString& texto)
 // A document of the fixtures written again by the NF-e component as model `modelo`, with the
 // recipient's document `destinatario` (empty: a consumer not identified), number `numero`, inside
 // an nfeProc with an authorisation protocol.
-QString documentoEmitido(const char* fixture, int modelo, const QString& destinatario, int numero)
+QString documentoEmitido(const char* fixture, int modelo, const QString& destinatario, int numero,
+                         const std::function<void(TNFe&)>& ajuste = {})
 {
     TNFe n = lerNFe(kFixtures + QString::fromLatin1(fixture));
     n.Ide.modelo = modelo;
@@ -74,6 +77,8 @@ QString documentoEmitido(const char* fixture, int modelo, const QString& destina
         n.Dest.IE.clear();
         n.Dest.EnderDest = {};
     }
+    if (ajuste)
+        ajuste(n);
     TNFeW w(n);
     w.GerarXml();
     QString xml = w.Gerador.ArquivoFormatoXML;
@@ -221,6 +226,18 @@ TEST_F(ImportacaoLote, ComprasDosDocumentosReais)
     EXPECT_EQ(r.importados, 4);
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Importação Finalizada!"));
 
+    // Every column read back and set beside the file's value: by the mask, 'n' an amount at four
+    // decimals (how the document model keeps it), 'd' a date, anything else the text.
+    auto ler = [](const QSqlQuery& q, const char* mascara) {
+        QStringList l;
+        for (int i = 0; i < q.record().count(); ++i) {
+            const QVariant v = q.value(i);
+            l << (mascara[i] == 'n' ? dinheiroDe(v).toString(4)
+                                    : mascara[i] == 'd' ? v.toDate().toString(Qt::ISODate) : v.toString().trimmed());
+        }
+        return l.join(u'|');
+    };
+    auto d4 = [](Currency v) { return v.toString(4); };
     for (const char* a : arquivos) {
         SCOPED_TRACE(a);
         const TNFe n = lerNFe(kFixtures + QString::fromLatin1(a));
@@ -237,9 +254,12 @@ TEST_F(ImportacaoLote, ComprasDosDocumentosReais)
         EXPECT_EQ(dinheiroDe(c.value(4)), n.Total.ICMSTot.vNF);
         EXPECT_EQ(dinheiroDe(c.value(5)), n.Total.ICMSTot.vProd);
         EXPECT_EQ(dinheiroDe(c.value(6)), n.Total.ICMSTot.vICMS);
-        Currency basePis;
-        for (int i = 0; i < n.Det.Count(); ++i)
+        Currency basePis, baseIpi, baseCofins;
+        for (int i = 0; i < n.Det.Count(); ++i) {
             basePis += n.Det[i].Imposto.PIS.vBC;
+            baseIpi += n.Det[i].Imposto.IPI.vBC;
+            baseCofins += n.Det[i].Imposto.COFINS.vBC;
+        }
         // The base is the items' base, the amount the document's amount.
         EXPECT_EQ(dinheiroDe(c.value(7)), arredondar(basePis, 2, Arredondamento::MeioParaPar));
         EXPECT_EQ(dinheiroDe(c.value(8)), n.Total.ICMSTot.vPIS);
@@ -252,19 +272,54 @@ TEST_F(ImportacaoLote, ComprasDosDocumentosReais)
         EXPECT_EQ(c.value(14).toString().trimmed() + c.value(15).toString().trimmed(), QStringLiteral("NN"));
         const QString cfop = c.value(16).toString().trimmed() == QLatin1String("SP") ? QStringLiteral("1102") : QStringLiteral("2102");
         const int id = c.value(0).toInt();
-        QSqlQuery i = dados.Conexao.executar(QStringLiteral("SELECT ITEM, QTD, VL_ITEM, CFOP, BLOQUEADO, FK_PRODUTO FROM COMPRA_ITENS "
-                                                            "WHERE FK_COMPRA = ? ORDER BY ITEM"),
-                                             { id });
+
+        // The rest of the header and the supplier as registered.
+        const TICMSTot& t = n.Total.ICMSTot;
+        const auto dois = [&](Currency v) { return d4(arredondar(v, 2, Arredondamento::MeioParaPar)); };
+        QSqlQuery h = dados.Conexao.executar(
+            QStringLiteral("SELECT c.DTEMISSAO, c.DTENTRADA, c.MODELO, c.FRETE, c.SEGURO, c.DESPESAS, c.DESCONTO, c.BASE_ICM, c.BASE_ST, "
+                           "c.TOTAL_ST, c.BASE_IPI, c.TOTAL_IPI, c.BASE_COF, c.TOTAL_COF, c.AJUSTA_PC, c.AJUSTA_PV, c.EHFISCAL, c.LEUXML, "
+                           "p.RAZAO, p.FANTASIA, p.ENDERECO, p.NUMERO, p.BAIRRO, p.MUNICIPIO, p.CODMUN, p.IE, p.ISENTO, p.ATIVO, p.TIPO "
+                           "FROM COMPRA c JOIN PESSOA p ON p.CODIGO = c.FORNECEDOR WHERE c.ID = ?"),
+            { id });
+        ASSERT_TRUE(h.next());
+        const TenderEmit& e = n.Emit.EnderEmit;
+        EXPECT_EQ(ler(h, "ddtnnnnnnnnnnnttttttttttttttt"),
+                  QStringList({ n.Ide.dEmi.date().toString(Qt::ISODate), n.Ide.dEmi.date().toString(Qt::ISODate), QStringLiteral("55"),
+                                d4(t.vFrete), d4(t.vSeg), d4(t.vOutro), d4(t.vDesc), d4(t.vBC), d4(t.vBCST), d4(t.vST), dois(baseIpi),
+                                d4(t.vIPI), dois(baseCofins), d4(t.vCOFINS), QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("S"),
+                                QStringLiteral("S"), RemoveAcentos(n.Emit.xNome).toUpper(), RemoveAcentos(n.Emit.xFant).toUpper(),
+                                RemoveAcentos(e.xLgr).toUpper(), e.nro, RemoveAcentos(e.xBairro).toUpper(), e.xMun.toUpper(),
+                                QString::number(e.cMun), n.Emit.IE, QStringLiteral("2"), QStringLiteral("S"),
+                                documentoComPontuacao(d).tipo })
+                      .join(u'|'));
+
+        // Each item beside the file's: amounts, every tax and the ICMS situation.
+        const bool simples = n.Emit.CRT == TpcnCRT::crtSimplesNacional;
+        QSqlQuery i = dados.Conexao.executar(
+            QStringLiteral("SELECT ITEM, QTD, VL_UNITARIO, VL_ITEM, FRETE1, SEGURO, DESPESA, DESCONTO, CFOP, BLOQUEADO, CST_ICM, CSOSN, "
+                           "BASE_ICMS, ALIQ_ICMS, VL_ICMS, BASE_ST, ALIQ_ST, VL_ST, CST_IPI, BASE_IPI, ALIQ_IPI, VL_IPI, CST_PIS, "
+                           "BASE_PIS, ALIQ_PIS, VL_PIS, CST_COF, BASE_COF, ALIQ_COF, VL_COF, FK_PRODUTO_FORN FROM COMPRA_ITENS "
+                           "WHERE FK_COMPRA = ? AND FK_PRODUTO > 0 ORDER BY ITEM"),
+            { id });
         int k = 0;
         while (i.next()) {
             ASSERT_LT(k, n.Det.Count());
             const TProd& pr = n.Det[k].Prod;
-            EXPECT_EQ(i.value(0).toInt(), pr.nItem);
-            EXPECT_EQ(dinheiroDe(i.value(1)), arredondar(pr.qCom, 3, Arredondamento::MeioParaPar));
-            EXPECT_EQ(dinheiroDe(i.value(2)), pr.vProd);
-            EXPECT_EQ(i.value(3).toString().trimmed(), cfop);
-            EXPECT_EQ(i.value(4).toString().trimmed(), QStringLiteral("S"));
-            EXPECT_GT(i.value(5).toInt(), 0);
+            const TImposto& im = n.Det[k].Imposto;
+            const QString cst = CSTICMSToStr(im.ICMS.CST);
+            const bool sem = simples || (cst == QLatin1String("00") && im.ICMS.vICMS.isZero());
+            const QString csosn = im.ICMS.CSOSN == TpcnCSOSNIcms::csosnVazio ? QString() : CSOSNIcmsToStr(im.ICMS.CSOSN);
+            EXPECT_EQ(ler(i, "tnnnnnnnttttnnnnnntnnntnnntnnnt"),
+                      QStringList({ QString::number(pr.nItem), d4(pr.qCom), d4(Currency::fromDouble(pr.vUnCom)), d4(pr.vProd), d4(pr.vFrete),
+                                    d4(pr.vSeg), d4(pr.vOutro), d4(pr.vDesc), cfop, QStringLiteral("S"),
+                                    sem ? QStringLiteral("041") : OrigToStr(im.ICMS.orig) + cst, csosn, d4(im.ICMS.vBC),
+                                    dois(im.ICMS.pICMS), d4(im.ICMS.vICMS), d4(im.ICMS.vBCST), dois(im.ICMS.pICMSST), d4(im.ICMS.vICMSST),
+                                    CSTIPIToStr(im.IPI.CST), d4(im.IPI.vBC), dois(im.IPI.pIPI), d4(im.IPI.vIPI), CSTPISToStr(im.PIS.CST),
+                                    d4(im.PIS.vBC), dois(im.PIS.pPIS), d4(im.PIS.vPIS), CSTCOFINSToStr(im.COFINS.CST), d4(im.COFINS.vBC),
+                                    dois(im.COFINS.pCOFINS), d4(im.COFINS.vCOFINS), pr.cProd })
+                          .join(u'|'))
+                << "item " << pr.nItem;
             ++k;
         }
         EXPECT_EQ(k, n.Det.Count());
@@ -394,6 +449,90 @@ TEST_F(ImportacaoLote, ArquivoComFalhaNaoDeixaNadaEVoltaInteiro)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA_ITENS i JOIN COMPRA c ON c.ID = i.FK_COMPRA WHERE c.CHAVE = ?", { chaveNumero(5) }), 2);
 }
 
+// The person each kind registers for its party (the issuer of a purchase, the recipient of the
+// company's own documents), from a document written by the NF-e component with accents in every
+// name: which columns lose their accents, the postal code with its leading zero, the flags.
+TEST_F(ImportacaoLote, PessoaRegistradaPorCadaTipo)
+{
+    struct Caso {
+        TipoImportacaoXml tipo;
+        int modelo;
+        const char* bairro; // the district as stored
+        const char* isento;
+        const char* regime;
+        const char* cliFornecedor;
+    } casos[] = {
+        { TipoImportacaoXml::Compra, 55, "JARDIM TRES IRMAOS", "2", "", "NS" },
+        { TipoImportacaoXml::NFCe, 65, "JARDIM TRÊS IRMÃOS", "0", "SIMPLES", "SN" },
+        { TipoImportacaoXml::NFe, 55, "JARDIM TRES IRMAOS", "0", "SIMPLES", "SN" },
+    };
+    int numero = 400;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(membroImportacaoXml(caso.tipo).titulo.toStdString());
+        const bool compra = caso.tipo == TipoImportacaoXml::Compra;
+        const QString documento = QStringLiteral("11444777000161");
+        QString xml = documentoEmitido("42210775277525000178550030000266631762885493-procNFe.xml", caso.modelo,
+                                             compra ? QStringLiteral("11222333000181") : documento, ++numero, [&](TNFe& n) {
+                                                 TenderEmit& e = compra ? n.Emit.EnderEmit : n.Dest.EnderDest;
+                                                 if (compra) {
+                                                     n.Emit.CNPJCPF = documento;
+                                                     n.Emit.xNome = QStringLiteral("Comércio São João Ltda");
+                                                     n.Emit.xFant = QStringLiteral("Pão Doce");
+                                                 } else {
+                                                     n.Dest.xNome = QStringLiteral("Comércio São João Ltda");
+                                                 }
+                                                 e.xLgr = QStringLiteral("Rua Júlio Conceição");
+                                                 e.nro = QStringLiteral("12-A");
+                                                 e.xBairro = QStringLiteral("Jardim Três Irmãos");
+                                                 e.xMun = QStringLiteral("São José");
+                                                 e.cMun = 4216602;
+                                                 e.UF = QStringLiteral("SC");
+                                                 e.CEP = 1310100;
+                                                 e.fone = QStringLiteral("4833334444");
+                                             });
+        // The component writes plain letters; another system's file keeps its accents.
+        const struct {
+            const char *semAcento, *comAcento;
+        } acentos[] = { { "<xNome>Comercio Sao Joao Ltda</xNome>", "<xNome>Comércio São João Ltda</xNome>" },
+                        { "<xFant>Pao Doce</xFant>", "<xFant>Pão Doce</xFant>" },
+                        { "<xLgr>Rua Julio Conceicao</xLgr>", "<xLgr>Rua Júlio Conceição</xLgr>" },
+                        { "<xBairro>Jardim Tres Irmaos</xBairro>", "<xBairro>Jardim Três Irmãos</xBairro>" },
+                        { "<xMun>Sao Jose</xMun>", "<xMun>São José</xMun>" } };
+        for (const auto& a : acentos)
+            xml.replace(QString::fromUtf8(a.semAcento), QString::fromUtf8(a.comAcento));
+        ASSERT_TRUE(xml.contains(QStringLiteral("<xLgr>Rua Júlio Conceição</xLgr>"))) << xml.toStdString();
+        ASSERT_TRUE(xml.contains(QStringLiteral("<xMun>São José</xMun>")));
+        QTemporaryDir d;
+        gravarTexto(d.filePath(QStringLiteral("parte.xml")), xml);
+        ImportacaoXml imp(dados, dialogos, caso.tipo);
+        imp.caminho = d.path();
+        imp.notas = { QStringLiteral("parte.xml") };
+        const auto r = imp.processar();
+        ASSERT_EQ(r.importados, 1) << imp.erros.join(u'\n').toStdString();
+        QSqlQuery p = dados.Conexao.executar(QStringLiteral("SELECT RAZAO, FANTASIA, ENDERECO, NUMERO, BAIRRO, MUNICIPIO, UF, CODMUN, CEP, FONE1, "
+                                                            "TIPO, ISENTO, REGIME_TRIBUTARIO, CLI || FORN, ATIVO, FATURA || CHEQUE || CCF || SPC "
+                                                            "|| ADM || TRAN || FAB || FUN, LIMITE, EMPRESA, DT_CADASTRO FROM PESSOA WHERE CNPJ = ?"),
+                                             { QStringLiteral("11.444.777/0001-61") });
+        ASSERT_TRUE(p.next());
+        QStringList lido;
+        for (int i : { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17 })
+            lido << p.value(i).toString().trimmed();
+        EXPECT_EQ(lido.join(u'|'),
+                  QStringList({ QStringLiteral("COMERCIO SAO JOAO LTDA"), compra ? QStringLiteral("PAO DOCE") : QStringLiteral("COMERCIO SAO JOAO LTDA"),
+                                QStringLiteral("RUA JULIO CONCEIÇAO"), QStringLiteral("12-A"), QString::fromUtf8(caso.bairro),
+                                QStringLiteral("SÃO JOSÉ"), QStringLiteral("SC"), QStringLiteral("4216602"), QStringLiteral("01310100"),
+                                QStringLiteral("4833334444"), QStringLiteral("JURÍDICA"), QString::fromLatin1(caso.isento),
+                                QString::fromLatin1(caso.regime), QString::fromLatin1(caso.cliFornecedor), QStringLiteral("S"),
+                                QStringLiteral("NNNNNNNN"), QStringLiteral("1") })
+                      .join(u'|'));
+        EXPECT_TRUE(dinheiroDe(p.value(16)).isZero());
+        EXPECT_EQ(p.value(18).toDate(), QDate::currentDate());
+        EXPECT_FALSE(p.next());
+        // The next kind registers its own person.
+        sql("UPDATE PESSOA SET CNPJ = 'JA ' || CODIGO WHERE CNPJ = '11.444.777/0001-61'");
+    }
+}
+
 // --- the company's own NFC-e and NF-e ----------------------------------------------------------
 
 TEST_F(ImportacaoLote, NFCeEmitidaEmOutroSistema)
@@ -505,12 +644,14 @@ TEST_F(ImportacaoLote, NFeEmitidaEmOutroSistema)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER"), 0);
 }
 
-// Two terminals importing at once never share a key: each file's rows are its own.
-TEST_F(ImportacaoLote, DoisTerminaisImportandoNaoRepetemChaves)
+// Two terminals importing at once never share a key; the files both folders carry (the same
+// supplier's NF-e) give one purchase each, one supplier and one product of each description.
+TEST_F(ImportacaoLote, DoisTerminaisImportandoNaoRepetemChavesNemCadastros)
 {
     constexpr int Vezes = 6;
+    constexpr int Comuns = 3;
     QTemporaryDir pastas[2];
-    for (int t = 0; t < 2; ++t)
+    for (int t = 0; t < 2; ++t) {
         for (int i = 0; i < Vezes; ++i) {
             NFeXml n;
             n.chave = chaveNumero(100 + t * Vezes + i);
@@ -520,7 +661,18 @@ TEST_F(ImportacaoLote, DoisTerminaisImportandoNaoRepetemChaves)
                         itemXml(QStringLiteral("B"), QStringLiteral("CANETA AZUL"), "1", "1.00", "1.00") };
             gravarTexto(pastas[t].filePath(QStringLiteral("%1.xml").arg(i)), nfeFornecedorXml(n));
         }
+        for (int i = 0; i < Comuns; ++i) {
+            NFeXml n;
+            n.chave = chaveNumero(200 + i);
+            n.nNF = QString::number(200 + i);
+            n.cnpj = QStringLiteral("99888777000166");
+            n.itens = { itemXml(QStringLiteral("C"), QStringLiteral("COMUM %1").arg(i), "1", "1.00", "1.00"),
+                        itemXml(QStringLiteral("B"), QStringLiteral("CANETA AZUL"), "1", "1.00", "1.00") };
+            gravarTexto(pastas[t].filePath(QStringLiteral("comum%1.xml").arg(i)), nfeFornecedorXml(n));
+        }
+    }
     QStringList erros;
+    int importados = 0;
     std::mutex trava;
     auto terminal = [&](int t) {
         DialogosRoteiro d;
@@ -531,16 +683,22 @@ TEST_F(ImportacaoLote, DoisTerminaisImportandoNaoRepetemChaves)
         ImportacaoXml imp(outro, d, TipoImportacaoXml::Compra);
         imp.caminho = pastas[t].path();
         imp.notas = ListarArquivos(imp.caminho);
-        imp.processar();
+        const auto r = imp.processar();
         std::lock_guard l(trava);
         erros << imp.erros;
+        importados += r.importados;
     };
     std::thread a(terminal, 0), b(terminal, 1);
     a.join();
     b.join();
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
-    EXPECT_EQ(contar("SELECT COUNT(DISTINCT ID) FROM COMPRA"), 2 * Vezes);
-    EXPECT_EQ(contar("SELECT COUNT(DISTINCT ID) FROM COMPRA_ITENS"), 2 * 2 * Vezes);
+    EXPECT_EQ(importados, 2 * Vezes + Comuns);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA"), 2 * Vezes + Comuns);
+    EXPECT_EQ(contar("SELECT COUNT(DISTINCT CHAVE) FROM COMPRA"), 2 * Vezes + Comuns);
+    EXPECT_EQ(contar("SELECT COUNT(DISTINCT ID) FROM COMPRA_ITENS"), 2 * (2 * Vezes + Comuns));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA c WHERE (SELECT COUNT(*) FROM COMPRA_ITENS i WHERE i.FK_COMPRA = c.ID) <> 2"), 0);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO WHERE DESCRICAO STARTING WITH 'PRODUTO '"), 2 * Vezes);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO WHERE DESCRICAO = 'CANETA AZUL'"), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO WHERE DESCRICAO STARTING WITH 'COMUM '"), Comuns);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM PESSOA WHERE CNPJ = '99.888.777/0001-66'"), 1);
 }

@@ -73,4 +73,20 @@ TEST_F(AmbienteNFe, TelaImportarCompraEmLotePeloTeclado)
     capturar(&nfce, QStringLiteral("importar-nfce-lote"));
     tecla(&nfce, Qt::Key_Escape);
     EXPECT_FALSE(nfce.isVisible());
+
+    // The NF-e kind: its own title, F3 "Importar Individual", the model-55 file taken.
+    TfrmImportaXmlLote nfe(dados, dialogos, TipoImportacaoXml::NFe);
+    nfe.resize(1024, 740);
+    ASSERT_TRUE(exibir(&nfe));
+    EXPECT_EQ(nfe.windowTitle(), QStringLiteral("Importar XML de NFe"));
+    dialogos.confirmacoes = { true };
+    dialogos.respostas = { pasta.filePath(QStringLiteral("nota2.xml")) };
+    tecla(&nfe, Qt::Key_F3);
+    EXPECT_EQ(nfe.logica().notas, QStringList { QStringLiteral("nota2.xml") });
+    tecla(&nfe, Qt::Key_F10);
+    EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("NF-e Importado com sucesso!"));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_MASTER WHERE NUMERO = 2 AND SITUACAO = '2'"), 1);
+    capturar(&nfe, QStringLiteral("importar-nfe-lote"));
+    tecla(&nfe, Qt::Key_Escape);
+    EXPECT_FALSE(nfe.isVisible());
 }
