@@ -254,6 +254,12 @@ const Layout kLayouts[] = {
     {"Uniprime/400", cobUniprime, c400, "09", true, 71, 11, 22},
     {"Uniprime/240", cobUniprime, c240, "09", false, 38, 11, 58},
     {"UniprimeNortePR/400", cobUniprimeNortePR, c400, "09", true, 71, 11, 22},
+    {"Inter/400", cobBancoInter, c400, "112", true, 71, 11, 87},
+    {"BS2/400", cobBS2, c400, "1", true, 60, 10, 108},
+    {"C6/400", cobBancoC6, c400, "10", true, 71, 10, 22},
+    {"Pefisa/400", cobBancoPefisa, c400, "10", true, 71, 10, 22},
+    {"Fibra/400", cobBancoFibra, c400, "110", true, 71, 10, 22},
+    {"BTGPactual/240", cobBTGPactual, c240, "01", true, 46, 11, 39},
 };
 
 void configurarBanco(TVORaBoleto& b, const Layout& l, int n)
