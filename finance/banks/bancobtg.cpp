@@ -177,19 +177,6 @@ const TextoMotivo kRejeicoes[] = {
     {99, "99-Rejeição da alteração do número do título dado pelo Beneficiário"},
 };
 
-const TextoMotivo kLiquidacoes[] = {
-    {1, "01-Por Saldo"}, {2, "02-Por Conta"}, {3, "03-Liquidação no Guichê de Caixa em Dinheiro"},
-    {4, "04-Compensação Eletrônica"}, {5, "05-Compensação Convencional"}, {6, "06-Por Meio Eletrônico"},
-    {7, "07-Após Feriado Local"}, {8, "08-Em Cartório"}, {9, "09-Comandada Banco"},
-    {10, "10-Comandada Cliente Arquivo"}, {11, "11-Comandada Cliente On-line"},
-    {12, "12-Decurso Prazo - Cliente"}, {13, "13-Decurso Prazo - Banco"}, {14, "14-Protestado"},
-    {15, "15-Título Excluído"}, {30, "30-Liquidação no Guichê de Caixa em Cheque"},
-    {31, "31-Liquidação em banco correspondente"}, {32, "32-Liquidação Terminal de Auto-Atendimento"},
-    {33, "33-Liquidação na Internet (Home banking)"}, {34, "34-Liquidado Office Banking"},
-    {35, "35-Liquidado Correspondente em Dinheiro"}, {36, "36-Liquidado Correspondente em Cheque"},
-    {37, "37-Liquidado por meio de Central de Atendimento (Telefone)"},
-};
-
 const TextoMotivo kTarifas[] = {
     {1, "01-Tarifa de Extrato de Posição"}, {2, "02-Tarifa de Manutenção de Título Vencido"},
     {3, "03-Tarifa de Sustação"}, {4, "04-Tarifa de Protesto"}, {5, "05-Tarifa de Outras Instruções"},
@@ -208,7 +195,7 @@ const MotivosPorTipo kGruposMotivos[] = {
      {toRetornoAlteracaoDadosRejeitados, toRetornoInstrucaoRejeitada, toRetornoRegistroConfirmado,
       toRetornoRegistroRecusado},
      kRejeicoes, "XX-Outros motivos"},
-    {true, true, {toRetornoBaixaAutomatica, toRetornoLiquidado, toRetornoLiquidadoSemRegistro}, kLiquidacoes, ""},
+    {true, true, {toRetornoBaixaAutomatica, toRetornoLiquidado, toRetornoLiquidadoSemRegistro}, motivosLiquidacao240(), ""},
     {true, true, {toRetornoDebitoTarifas}, kTarifas, ""},
 };
 

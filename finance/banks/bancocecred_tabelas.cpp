@@ -156,32 +156,6 @@ const TextoMotivo kMotivosEntrada240[] = {
     {95, "95-Contrato não permite o envio de e-mail"},
 };
 
-const TextoMotivo kMotivosLiquidacao240[] = {
-    {1, "01-Por Saldo"},
-    {2, "02-Por Conta"},
-    {3, "03-Liquidação no Guichê de Caixa em Dinheiro"},
-    {4, "04-Compensação Eletrônica"},
-    {5, "05-Compensação Convencional"},
-    {6, "06-Por Meio Eletrônico"},
-    {7, "07-Após Feriado Local"},
-    {8, "08-Em Cartório"},
-    {9, "09-Comandada Banco"},
-    {10, "10-Comandada Cliente Arquivo"},
-    {11, "11-Comandada Cliente On-line"},
-    {12, "12-Decurso Prazo - Cliente"},
-    {13, "13-Decurso Prazo - Banco"},
-    {14, "14-Protestado"},
-    {15, "15-Título Excluído"},
-    {30, "30-Liquidação no Guichê de Caixa em Cheque"},
-    {31, "31-Liquidação em banco correspondente"},
-    {32, "32-Liquidação Terminal de Auto-Atendimento"},
-    {33, "33-Liquidação na Internet (Home banking)"},
-    {34, "34-Liquidado Office Banking"},
-    {35, "35-Liquidado Correspondente em Dinheiro"},
-    {36, "36-Liquidado Correspondente em Cheque"},
-    {37, "37-Liquidado por meio de Central de Atendimento (Telefone)"},
-};
-
 const TextoMotivo kMotivosBaixa400[] = {
     {0, "00-Solicitada pelo cliente"},
     {15, "15-Protestado"},
@@ -231,7 +205,7 @@ const MotivosPorTipo kMotivos[] = {
     {true, false, {toRetornoInstrucaoRejeitada, toRetornoRegistroConfirmado, toRetornoRegistroRecusado},
      kMotivosEntrada240, "Ocorrencia(02,03,26)- retorno não mapeado"},
     {true, false, {toRetornoDebitoTarifas}, motivosTarifasCobranca(), "Tarifas, retorno não mapeado"},
-    {true, false, {toRetornoBaixado, toRetornoLiquidado, toRetornoLiquidadoAposBaixaOuNaoRegistro}, kMotivosLiquidacao240,
+    {true, false, {toRetornoBaixado, toRetornoLiquidado, toRetornoLiquidadoAposBaixaOuNaoRegistro}, motivosLiquidacao240(),
      "Liquidado, retorno não mapeado"},
     {false, true, {toRetornoBaixado}, kMotivosBaixa400, "Baixado, Motivo não mapeado"},
     {false, true, {toRetornoLiquidado, toRetornoLiquidadoEmCartorio}, kMotivosLiquidacao400,

@@ -464,6 +464,32 @@ const OcorrenciaBanco* porTipo(std::span<const OcorrenciaBanco> l, TVORaTipoOcor
     return nullptr;
 }
 
+const TextoMotivo kLiquidacao240[] = {
+    {1, "01-Por Saldo"},
+    {2, "02-Por Conta"},
+    {3, "03-Liquidação no Guichê de Caixa em Dinheiro"},
+    {4, "04-Compensação Eletrônica"},
+    {5, "05-Compensação Convencional"},
+    {6, "06-Por Meio Eletrônico"},
+    {7, "07-Após Feriado Local"},
+    {8, "08-Em Cartório"},
+    {9, "09-Comandada Banco"},
+    {10, "10-Comandada Cliente Arquivo"},
+    {11, "11-Comandada Cliente On-line"},
+    {12, "12-Decurso Prazo - Cliente"},
+    {13, "13-Decurso Prazo - Banco"},
+    {14, "14-Protestado"},
+    {15, "15-Título Excluído"},
+    {30, "30-Liquidação no Guichê de Caixa em Cheque"},
+    {31, "31-Liquidação em banco correspondente"},
+    {32, "32-Liquidação Terminal de Auto-Atendimento"},
+    {33, "33-Liquidação na Internet (Home banking)"},
+    {34, "34-Liquidado Office Banking"},
+    {35, "35-Liquidado Correspondente em Dinheiro"},
+    {36, "36-Liquidado Correspondente em Cheque"},
+    {37, "37-Liquidado por meio de Central de Atendimento (Telefone)"},
+};
+
 } // namespace
 
 std::span<const MotivoBanco> motivosRejeicaoComuns() { return kMotivosComuns; }
@@ -472,6 +498,7 @@ std::span<const TextoMotivo> motivosLiquidacao400() { return kLiquidacao400; }
 std::span<const TextoMotivo> motivosConfirmacaoEntrada() { return kConfirmacaoEntrada; }
 std::span<const TextoMotivo> motivosBaixa() { return kBaixa; }
 std::span<const TextoMotivo> motivosBaixa240() { return kBaixa240; }
+std::span<const TextoMotivo> motivosLiquidacao240() { return kLiquidacao240; }
 std::span<const TextoMotivo> motivosComandoRecusado400() { return kComandoRecusado400; }
 std::span<const TextoMotivo> motivosTransferenciaCobranca() { return kTransferenciaCobranca; }
 
