@@ -233,16 +233,25 @@ void TVORaBancoC6::GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemes
 QString TVORaBancoC6::detalhe400(TVORaTitulo& t, const QString& conta, const QString& nossoNumero,
                                  const QString& aceite, int seq)
 {
-    const TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
     Registro r(LayoutDetalhe400());
-    r.set("TipoInscricao", DefineTipoInscricao())
-        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
-        .set("Conta", conta)
-        .set("NumeroDocumento", t.NumeroDocumento)
+    camposDoDetalhe(r, t, aceite, seq);
+    r.set("Conta", conta)
         .set("NossoNumero", nossoNumero)
         .set("Banco", Numero)
         .set("Carteira", t.Carteira())
+        .set("DataMulta", data6Desde2000(t.DataMulta))
+        .set("CodigoMulta", t.PercentualMulta > 0 ? "2" : "0")
+        .set("Multa", static_cast<qint64>(std::nearbyint(ConverterMultaPercentual(t))))
+        .set("DataMora", data6Desde2000(t.DataMoraJuros));
+    return maiusculasAscii(r.montar());
+}
+
+void TVORaBancoC6::camposDoDetalhe(Registro& r, TVORaTitulo& t, const QString& aceite, int seq)
+{
+    const TVORaSacado& s = t.Sacado;
+    r.set("TipoInscricao", DefineTipoInscricao())
+        .set("CNPJCPF", soDigitos(Cedente().CNPJCPF()))
+        .set("NumeroDocumento", t.NumeroDocumento)
         .set("Ocorrencia", TipoOcorrenciaToCodRemessa(t.OcorrenciaOriginal.Tipo))
         .set("SeuNumero", t.SeuNumero)
         .set("Vencimento", data6(t.Vencimento()))
@@ -254,7 +263,6 @@ QString TVORaBancoC6::detalhe400(TVORaTitulo& t, const QString& conta, const QSt
         .set("ValorMora", centavos(t.ValorMoraJuros))
         .set("DataDesconto", data6Desde2000(t.DataDesconto))
         .set("ValorDesconto", centavos(t.ValorDesconto))
-        .set("DataMulta", data6Desde2000(t.DataMulta))
         .set("ValorAbatimento", centavos(t.ValorAbatimento))
         .set("TipoSacado", DefineTipoSacado(t))
         .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
@@ -264,12 +272,8 @@ QString TVORaBancoC6::detalhe400(TVORaTitulo& t, const QString& conta, const QSt
         .set("CEP", cep8(s.CEP))
         .set("Cidade", s.Cidade)
         .set("UF", s.UF)
-        .set("CodigoMulta", t.PercentualMulta > 0 ? "2" : "0")
-        .set("Multa", static_cast<qint64>(std::nearbyint(ConverterMultaPercentual(t))))
-        .set("DataMora", data6Desde2000(t.DataMoraJuros))
         .set("DiasProtesto", t.DiasDeProtesto())
         .set("Sequencia", seq);
-    return maiusculasAscii(r.montar());
 }
 
 void TVORaBancoC6::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
@@ -491,39 +495,15 @@ void TVORaBancoFibra::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARe
     if (t.DataMulta.isValid() && t.Vencimento().isValid())
         diasMulta = std::max(0, diasCorridos(t.Vencimento(), t.DataMulta));
     Registro r(LayoutDetalhe400Fibra());
-    r.set("TipoInscricao", DefineTipoInscricao())
-        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
-        .set("CodigoTransmissao", c.CodigoTransmissao)
-        .set("NumeroDocumento", t.NumeroDocumento)
+    camposDoDetalhe(r, t, DefineAceite(t), sequencia(ARemessa));
+    r.set("CodigoTransmissao", c.CodigoTransmissao)
         .set("NossoNumero", t.NossoNumero())
         .set("TipoMulta", DefineTipoMulta(t))
         .set("Multa", t.PercentualMulta > 0 ? static_cast<qint64>(std::nearbyint(t.PercentualMulta * 100.0)) : 0)
         .set("DiasMulta", diasMulta)
         .set("Carteira", DefineCarteiraRemessa(t))
-        .set("Ocorrencia", TipoOcorrenciaToCodRemessa(t.OcorrenciaOriginal.Tipo))
-        .set("SeuNumero", t.SeuNumero)
-        .set("Vencimento", data6(t.Vencimento()))
-        .set("Valor", centavos(t.ValorDocumento()))
-        .set("Especie", DefineEspecieDoc(t))
-        .set("Aceite", DefineAceite(t))
-        .set("DataDocumento", data6(t.DataDocumento))
-        .set("Protesto", InstrucoesProtesto(t))
-        .set("ValorMora", centavos(t.ValorMoraJuros))
-        .set("DataDesconto", data6Desde2000(t.DataDesconto))
-        .set("ValorDesconto", centavos(t.ValorDesconto))
         .set("ValorIOF", centavos(t.ValorIOF))
-        .set("ValorAbatimento", centavos(t.ValorAbatimento))
-        .set("TipoSacado", DefineTipoSacado(t))
-        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
-        .set("NomeSacado", s.NomeSacado)
-        .set("Endereco", enderecoSacado(s))
-        .set("Bairro", s.Bairro)
-        .set("CEP", cep8(s.CEP))
-        .set("Cidade", s.Cidade)
-        .set("UF", s.UF)
-        .set("NomeAvalista", a.NomeAvalista)
-        .set("DiasProtesto", t.DiasDeProtesto())
-        .set("Sequencia", sequencia(ARemessa));
+        .set("NomeAvalista", a.NomeAvalista);
     ARemessa.append(maiusculasAscii(r.montar()));
     const QString mensagem = MontaInstrucoesCNAB400(t, static_cast<int>(ARemessa.size()));
     if (!mensagem.isEmpty())

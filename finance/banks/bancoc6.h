@@ -10,6 +10,7 @@
 namespace quorel::bancos {
 
 class LayoutRegistro;
+class Registro;
 
 class TVORaBancoC6 : public TVORaBancoClass {
 public:
@@ -41,6 +42,8 @@ protected:
     // The detail's first 400 characters, which Pefisa writes with its own columns.
     QString detalhe400(TVORaTitulo& t, const QString& conta, const QString& nossoNumero, const QString& aceite,
                        int sequencia);
+    // The columns every detail of the family writes alike, by name: payee, title, amounts, payer.
+    void camposDoDetalhe(Registro& r, TVORaTitulo& t, const QString& aceite, int sequencia);
 };
 
 class TVORaBancoPefisa : public TVORaBancoC6 {
