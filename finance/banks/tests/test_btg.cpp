@@ -316,6 +316,10 @@ TEST(BTGPactual, TabelasDeOcorrenciasEMotivos)
     teste::conferirMotivos(b, {
         {c240, toRetornoRegistroRecusado, 1, "01-Código do Banco Inválido"},
         {c240, toRetornoInstrucaoRejeitada, 8, "08-Nosso Número Inválido"},
+        // The standard's list in the bank's current words.
+        {c240, toRetornoRegistroRecusado, 6, "06-Tipo/Número de Inscrição do Beneficiário Inválidos"},
+        {c240, toRetornoRegistroRecusado, 45, "45-Nome do Pagador Não Informado"},
+        {c240, toRetornoRegistroRecusado, 10, "10-Carteira Inválida"},
         {c240, toRetornoAlteracaoDadosRejeitados, 99, "99-Rejeição da alteração do número do título dado pelo Beneficiário"},
         {c240, toRetornoRegistroConfirmado, 0, "XX-Outros motivos"},
         {c240, toRetornoLiquidado, 37, "37-Liquidado por meio de Central de Atendimento (Telefone)"},
