@@ -265,6 +265,12 @@ const Layout kLayouts[] = {
     {"Original/400", cobBancoOriginal, c400, "109", true, 63, 10, 108},
     {"PenseBank/400", cobPenseBankAPI, c400, "17", true, 0, 0, 0},
     {"PenseBank/240", cobPenseBankAPI, c240, "17", true, 0, 0, 0},
+    {"Inter/400", cobBancoInter, c400, "112", true, 71, 11, 87},
+    {"BS2/400", cobBS2, c400, "1", true, 60, 10, 108},
+    {"C6/400", cobBancoC6, c400, "10", true, 71, 10, 22},
+    {"Pefisa/400", cobBancoPefisa, c400, "10", true, 71, 10, 22},
+    {"Fibra/400", cobBancoFibra, c400, "110", true, 71, 10, 22},
+    {"BTGPactual/240", cobBTGPactual, c240, "01", true, 46, 11, 39},
 };
 
 void configurarBanco(TVORaBoleto& b, const Layout& l, int n)

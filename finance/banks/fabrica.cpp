@@ -6,6 +6,9 @@
 #include "finance/banks/bancobanrisul.h"
 #include "finance/banks/bancobradesco.h"
 #include "finance/banks/bancobrb.h"
+#include "finance/banks/bancobtg.h"
+#include "finance/banks/bancoc6.h"
+#include "finance/banks/bancointer.h"
 #include "finance/banks/bancobrasil.h"
 #include "finance/banks/bancocaixa.h"
 #include "finance/banks/bancocecred.h"
@@ -207,6 +210,18 @@ std::unique_ptr<TVORaBancoClass> CriarBancoClass(TVORaTipoCobranca tipo, TVORaBa
         return std::make_unique<TVORaBancoOriginal>(owner);
     case cobPenseBankAPI:
         return std::make_unique<TVORaBancoPenseBank>(owner);
+    case cobBancoInter:
+        return std::make_unique<TVORaBancoInter>(owner);
+    case cobBS2:
+        return std::make_unique<TVORaBancoBS2>(owner);
+    case cobBancoC6:
+        return std::make_unique<TVORaBancoC6>(owner);
+    case cobBancoPefisa:
+        return std::make_unique<TVORaBancoPefisa>(owner);
+    case cobBancoFibra:
+        return std::make_unique<TVORaBancoFibra>(owner);
+    case cobBTGPactual:
+        return std::make_unique<TVORaBancoBTGPactual>(owner);
     default:
         break;
     }

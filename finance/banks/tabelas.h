@@ -106,6 +106,12 @@ std::span<const TextoMotivo> motivosConfirmacaoEntrada();
 std::span<const TextoMotivo> motivosBaixa();
 // The one write-off reason a CNAB 240 file words otherwise: 15 "Título Excluído".
 std::span<const TextoMotivo> motivosBaixa240();
+// The settlement and write-off reasons of the CNAB 240 standard: 01 "Por Saldo" to 15, 30 to 37
+// (Banco Cecred, BTG Pactual).
+std::span<const TextoMotivo> motivosLiquidacao240();
+// The refusal reasons of the CNAB 240 standard, 01 to 95, in its older wording ("Cedente", "Sacado",
+// "Bloqueto"); a bank with the newer words lists those codes again in a later group.
+std::span<const TextoMotivo> motivosRejeicao240();
 std::span<const TextoMotivo> motivosComandoRecusado400();
 std::span<const TextoMotivo> motivosTransferenciaCobranca();
 

@@ -27,6 +27,11 @@
 #include <functional>
 #include <vector>
 
+// Texts in a failed comparison shown as text, not as the bytes of their characters.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
 namespace quorel::bancos::teste {
 
 // The shop as payee of `tipo`, with that bank's agency and account, files generated 24/05/2024.

@@ -1,0 +1,502 @@
+#include "finance/banks/bancobtg.h"
+
+#include "base/errors.h"
+#include "finance/banks/registro.h"
+#include "finance/banks/tabelas.h"
+#include "finance/banks/util.h"
+
+#include <cmath>
+
+namespace quorel::bancos {
+
+using F = Formato;
+
+namespace {
+
+const QString kQuebra = QStringLiteral("\r\n");
+
+QString pessoa(TVORaPessoa p)
+{
+    switch (p) {
+    case pFisica: return QStringLiteral("1");
+    case pJuridica: return QStringLiteral("2");
+    default: return QStringLiteral("9");
+    }
+}
+
+// The payee's inscription type in both headers: the layout has codes for persons and companies only.
+QString inscricaoCedente(const TVORaCedente& c, const QString& banco)
+{
+    if (c.TipoInscricao == pFisica || c.TipoInscricao == pJuridica)
+        return pessoa(c.TipoInscricao);
+    recusarSemCodigo(banco, "o tipo de inscrição do beneficiário", c.TipoInscricao == pOutras ? "pOutras" : "pNenhum");
+}
+
+QString linhasDaMensagem(const TVORaTitulo& t, int primeira, int ultima)
+{
+    QString r;
+    for (int i = primeira; i <= ultima; ++i)
+        r += padDireita((i < t.Mensagem.size() ? t.Mensagem.at(i) : QString()).left(40), 40);
+    return r;
+}
+
+const OcorrenciaBanco kOcorrencias[] = {
+    {2, toRetornoRegistroConfirmado, ""}, {3, toRetornoRegistroRecusado, ""},
+    {4, toRetornoTransferenciaCarteiraEntrada, ""}, {5, toRetornoTransferenciaCarteiraBaixa, ""},
+    {6, toRetornoLiquidado, ""}, {7, toRetornoRecebimentoInstrucaoConcederDesconto, ""},
+    {8, toRetornoRecebimentoInstrucaoCancelarDesconto, ""}, {9, toRetornoBaixaAutomatica, ""},
+    {11, toRetornoTituloEmSer, ""}, {12, toRetornoAbatimentoConcedido, ""}, {13, toRetornoAbatimentoCancelado, ""},
+    {14, toRetornoVencimentoAlterado, ""}, {15, toRetornoBaixadoFrancoPagamento, ""},
+    {17, toRetornoLiquidadoSemRegistro, ""}, {19, toRetornoRecebimentoInstrucaoProtestar, ""},
+    {20, toRetornoRecebimentoInstrucaoSustarProtesto, ""}, {23, toRetornoEntradaEmCartorio, ""},
+    {24, toRetornoRetiradoDeCartorio, ""}, {25, toRetornoBaixaPorProtesto, ""}, {26, toRetornoInstrucaoRejeitada, ""},
+    {27, toRetornoAlteracaoUsoCedente, ""}, {28, toRetornoDebitoTarifas, ""}, {29, toRetornoOcorrenciasDoSacado, ""},
+    {30, toRetornoAlteracaoDadosRejeitados, ""}, {33, toRetornoAcertoDadosRateioCredito, ""},
+    {34, toRetornoCancelamentoDadosRateio, ""}, {35, toRetornoDesagendamentoDebitoAutomatico, ""},
+    {36, toRetornoConfirmacaoEmailSMS, ""}, {37, toRetornoEmailSMSRejeitado, ""},
+    {38, toRetornoAlterarPrazoLimiteRecebimento, ""}, {39, toRetornoDispensarPrazoLimiteRecebimento, ""},
+    {40, toRetornoAlteracaoSeuNumero, ""}, {41, toRetornoAcertoControleParticipante, ""},
+    {42, toRetornoDadosAlterados, ""}, {43, toRetornoAlterarSacadorAvalista, ""}, {44, toRetornoChequeDevolvido, ""},
+    {45, toRetornoChequeCompensado, ""}, {46, toRetornoProtestoSustado, ""},
+    {47, toRetornoProtestoImediatoFalencia, ""},
+    {48, toRetornoConfInstrucaoTransferenciaCarteiraModalidadeCobranca, ""},
+    {49, toRetornoTipoCobrancaAlterado, ""}, {50, toRetornoChequePendenteCompensacao, ""},
+    {51, toRetornoTituloDDAReconhecidoPagador, ""}, {52, toRetornoTituloDDANaoReconhecidoPagador, ""},
+    {53, toRetornoTituloDDARecusadoCIP, ""}, {54, toRetornoBaixaTituloNegativadoSemProtesto, ""},
+    {55, toRetornoConfirmacaoPedidoDispensaMulta, ""}, {56, toRetornoConfirmacaoPedidoCobrancaMulta, ""},
+    {57, toRetornoRecebimentoInstrucaoAlterarJuros, ""}, {58, toRetornoAlterarDataDesconto, ""},
+    {59, toRetornoConfirmacaoPedidoAlteracaoBeneficiarioTitulo, ""},
+    {60, toRetornoRecebimentoInstrucaoDispensarJuros, ""}, {61, toRetornoConfirmacaoAlteracaoValorNominal, ""},
+    // 63 first: the kind goes back as 63.
+    {63, toRetornoTituloSustadoJudicialmente, ""}, {62, toRetornoTituloSustadoJudicialmente, ""},
+    {64, toRetornoConfirmacaoAlteracaoValorMinimoOuPercentual, ""},
+    {65, toRetornoConfirmacaoAlteracaoValorMaximoOuPercentual, ""},
+};
+
+const TabelaOcorrencias kTabela{{}, {}, kOcorrencias};
+
+// The standard's reasons as the bank words them today ("Beneficiário", "Pagador", "Boleto"), and
+// the codes after 95: read after the standard's list, so these texts win.
+const TextoMotivo kRejeicoesAtuais[] = {
+    {6, "06-Tipo/Número de Inscrição do Beneficiário Inválidos"},
+    {13, "13-Identificação da Emissão do Boleto Inválida"},
+    {14, "14-Identificação da Distribuição do Boleto Inválida"},
+    {45, "45-Nome do Pagador Não Informado"},
+    {46, "46-Tipo/Número de Inscrição do Pagador Inválidos"},
+    {47, "47-Endereço do Pagador Não Informado"},
+    {67, "67-Dados para Débito incompatível com a Identificação da Emissão do Boleto"},
+    {70, "70-Débito Não Agendado - Pagador Não Consta do Cadastro de Autorizante"},
+    {71, "71-Débito Não Agendado - Beneficiário Não Autorizado pelo Pagador"},
+    {72, "72-Débito Não Agendado - Beneficiário Não Participa da Modalidade Débito Automático"},
+    {91, "91-e-mail/número do celular do Pagador não informado"},
+    {92, "92-Pagador optante por Boleto Eletrônico - e-mail não enviado"},
+    {93, "93-Código para emissão de Boleto não permite envio de e-mail"},
+    {96, "96-Número de contrato inválido"},
+    {97, "97-Rejeição da alteração do prazo limite de recebimento"},
+    {98, "98-Rejeição de dispensa de prazo limite de recebimento"},
+    {99, "99-Rejeição da alteração do número do título dado pelo Beneficiário"},
+};
+
+const TextoMotivo kTarifas[] = {
+    {1, "01-Tarifa de Extrato de Posição"}, {2, "02-Tarifa de Manutenção de Título Vencido"},
+    {3, "03-Tarifa de Sustação"}, {4, "04-Tarifa de Protesto"}, {5, "05-Tarifa de Outras Instruções"},
+    {6, "06-Tarifa de Outras Ocorrências"}, {7, "07-Tarifa de Envio de Duplicata ao Sacado"},
+    {8, "08-Custas de Protesto"}, {9, "09-Custas de Sustação de Protesto"},
+    {10, "10-Custas de Cartório Distribuidor"}, {11, "11-Custas de Edital"},
+    {12, "12-Tarifa Sobre Devolução de Título Vencido"}, {13, "13-Tarifa Sobre Registro Cobrada na Baixa/Liquidação"},
+    {14, "14-Tarifa Sobre Reapresentação Automática"}, {15, "15-Tarifa Sobre Rateio de Crédito"},
+    {16, "16-Tarifa Sobre Informações Via Fax"}, {17, "17-Tarifa Sobre Prorrogação de Vencimento"},
+    {18, "18-Tarifa Sobre Alteração de Abatimento/Desconto"}, {19, "19-Tarifa Sobre Arquivo mensal (Em Ser)"},
+    {20, "20-Tarifa Sobre Emissão de Bloqueto Pré-Emitido pelo Banco"},
+};
+
+const MotivosPorTipo kGruposMotivos[] = {
+    {true, true,
+     {toRetornoAlteracaoDadosRejeitados, toRetornoInstrucaoRejeitada, toRetornoRegistroConfirmado,
+      toRetornoRegistroRecusado},
+     motivosRejeicao240(), "XX-Outros motivos"},
+    {true, true,
+     {toRetornoAlteracaoDadosRejeitados, toRetornoInstrucaoRejeitada, toRetornoRegistroConfirmado,
+      toRetornoRegistroRecusado},
+     kRejeicoesAtuais, nullptr},
+    {true, true, {toRetornoBaixaAutomatica, toRetornoLiquidado, toRetornoLiquidadoSemRegistro}, motivosLiquidacao240(), ""},
+    {true, true, {toRetornoDebitoTarifas}, kTarifas, ""},
+};
+
+// Species of the bank's list beyond the table most CNAB 240 banks share (which stops at 25, CPR).
+int especieBTG(const QString& especie)
+{
+    const QString e = especie.toUpper();
+    if (const int comum = especieCnab240(e))
+        return comum;
+    static const char* const kMais[] = {"WAA", "DAE", "DAM", "DAU", "EC", "CCC", "DPD", "BDA"};
+    for (std::size_t i = 0; i < std::size(kMais); ++i)
+        if (e == QLatin1StringView(kMais[i]))
+            return 26 + static_cast<int>(i);
+    return 99;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- record tables
+
+const LayoutRegistro& TVORaBancoBTGPactual::LayoutHeaderArquivo240()
+{
+    static const LayoutRegistro l("BTG Pactual - header de arquivo", 240, {
+        {1, 3, F::Literal, "208"},         {4, 4, F::Literal, "0000"},      {8, 1, F::Literal, "0"},
+        {9, 9, F::Brancos, ""},            {18, 1, F::A, "TipoInscricao"},  {19, 14, F::N, "CNPJCPF"},
+        {33, 20, F::A, "Convenio"},        {53, 5, F::N, "Agencia"},        {58, 1, F::A, "DigitoAgencia"},
+        {59, 12, F::N, "Conta"},           {71, 1, F::A, "DigitoConta"},    {72, 1, F::Brancos, ""},
+        {73, 30, F::T, "NomeCedente"},     {103, 30, F::A, "NomeBanco"},    {133, 10, F::Brancos, ""},
+        {143, 1, F::Literal, "1"},         {144, 8, F::N, "Data"},          {152, 6, F::N, "Hora"},
+        {158, 6, F::N, "NumeroRemessa"},   {164, 3, F::N, "VersaoArquivo"}, {167, 5, F::N, "Densidade"},
+        {172, 69, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoBTGPactual::LayoutHeaderLote240()
+{
+    static const LayoutRegistro l("BTG Pactual - header de lote", 240, {
+        {1, 3, F::Literal, "208"},         {4, 4, F::Literal, "0001"},      {8, 1, F::Literal, "1"},
+        {9, 1, F::Literal, "R"},           {10, 2, F::Literal, "01"},       {12, 2, F::Brancos, ""},
+        {14, 3, F::N, "VersaoLote"},       {17, 1, F::Brancos, ""},         {18, 1, F::A, "TipoInscricao"},
+        {19, 15, F::N, "CNPJCPF"},         {34, 20, F::A, "Convenio"},      {54, 5, F::N, "Agencia"},
+        {59, 1, F::A, "DigitoAgencia"},    {60, 12, F::N, "Conta"},         {72, 1, F::A, "DigitoConta"},
+        {73, 1, F::A, "DigitoAgenciaConta"}, {74, 30, F::T, "NomeCedente"}, {104, 80, F::Brancos, ""},
+        {184, 8, F::Zeros, ""},            {192, 8, F::N, "Data"},          {200, 8, F::Zeros, ""},
+        {208, 33, F::Brancos, ""},
+    });
+    return l;
+}
+
+#define BTG_INICIO_SEGMENTO(letra)                                                                             \
+    {1, 3, F::Literal, "208"}, {4, 4, F::Literal, "0001"}, {8, 1, F::Literal, "3"}, {9, 5, F::N, "Sequencia"}, \
+        {14, 1, F::Literal, letra}, {15, 1, F::Brancos, ""}, {16, 2, F::N, "Movimento"}
+
+const LayoutRegistro& TVORaBancoBTGPactual::LayoutSegmentoP()
+{
+    static const LayoutRegistro l("BTG Pactual - segmento P", 240, {
+        BTG_INICIO_SEGMENTO("P"),
+        {18, 5, F::N, "Agencia"},           {23, 1, F::Brancos, ""},          {24, 12, F::N, "Conta"},
+        {36, 1, F::A, "DigitoConta"},       {37, 1, F::Brancos, ""},          {38, 20, F::A, "NossoNumero"},
+        {58, 1, F::A, "Caracteristica"},    {59, 1, F::A, "Cadastramento"},   {60, 1, F::A, "TipoDocumento"},
+        {61, 1, F::A, "Emissao"},           {62, 1, F::A, "Distribuicao"},    {63, 15, F::A, "NumeroDocumento"},
+        {78, 8, F::N, "Vencimento"},        {86, 15, F::N, "Valor"},          {101, 5, F::Zeros, ""},
+        {106, 1, F::Brancos, ""},           {107, 2, F::N, "Especie"},        {109, 1, F::A, "Aceite"},
+        {110, 8, F::N, "DataDocumento"},    {118, 1, F::A, "CodigoMora"},     {119, 8, F::N, "DataMora"},
+        {127, 15, F::N, "ValorMora"},       {142, 1, F::A, "CodigoDesconto"}, {143, 8, F::N, "DataDesconto"},
+        {151, 15, F::N, "ValorDesconto"},   {166, 15, F::N, "ValorIOF"},      {181, 15, F::N, "ValorAbatimento"},
+        {196, 25, F::A, "SeuNumero"},       {221, 1, F::A, "CodigoProtesto"}, {222, 2, F::N, "DiasProtesto"},
+        {224, 1, F::A, "CodigoBaixa"},      {225, 3, F::A, "DiasBaixa"},      {228, 2, F::Literal, "09"},
+        {230, 10, F::Zeros, ""},            {240, 1, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoBTGPactual::LayoutSegmentoQ()
+{
+    static const LayoutRegistro l("BTG Pactual - segmento Q", 240, {
+        BTG_INICIO_SEGMENTO("Q"),
+        {18, 1, F::A, "TipoSacado"},        {19, 15, F::N, "CNPJCPF"},        {34, 40, F::T, "NomeSacado"},
+        {74, 40, F::T, "Endereco"},         {114, 15, F::T, "Bairro"},        {129, 5, F::N, "CEP"},
+        {134, 3, F::N, "SufixoCEP"},        {137, 15, F::T, "Cidade"},        {152, 2, F::T, "UF"},
+        {154, 1, F::A, "TipoAvalista"},     {155, 15, F::A, "CNPJCPFAvalista"}, {170, 40, F::T, "NomeAvalista"},
+        {210, 23, F::Zeros, ""},            {233, 8, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoBTGPactual::LayoutSegmentoR()
+{
+    static const LayoutRegistro l("BTG Pactual - segmento R", 240, {
+        BTG_INICIO_SEGMENTO("R"),
+        {18, 48, F::Zeros, ""},             {66, 1, F::A, "CodigoMulta"},     {67, 8, F::N, "DataMulta"},
+        {75, 15, F::N, "Multa"},            {90, 10, F::Brancos, ""},         {100, 80, F::A, "Mensagem"},
+        {180, 61, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoBTGPactual::LayoutSegmentoS()
+{
+    static const LayoutRegistro l("BTG Pactual - segmento S", 240, {
+        BTG_INICIO_SEGMENTO("S"),
+        {18, 1, F::Literal, "2"},           {19, 200, F::A, "Mensagem"},      {219, 22, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoBTGPactual::LayoutTrailerLote240()
+{
+    static const LayoutRegistro l("BTG Pactual - trailer de lote", 240, {
+        {1, 3, F::Literal, "208"},         {4, 4, F::Literal, "0001"},      {8, 1, F::Literal, "5"},
+        {9, 9, F::Brancos, ""},            {18, 6, F::N, "QtdRegistros"},   {24, 6, F::Zeros, ""},
+        {30, 17, F::N, "ValorTotal"},      {47, 69, F::Zeros, ""},          {116, 125, F::Brancos, ""},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoBTGPactual::LayoutTrailerArquivo240()
+{
+    static const LayoutRegistro l("BTG Pactual - trailer de arquivo", 240, {
+        {1, 3, F::Literal, "208"},         {4, 4, F::Literal, "9999"},      {8, 1, F::Literal, "9"},
+        {9, 9, F::Brancos, ""},            {18, 6, F::Literal, "000001"},   {24, 6, F::N, "QtdRegistros"},
+        {30, 6, F::Zeros, ""},             {36, 205, F::Brancos, ""},
+    });
+    return l;
+}
+
+// ---------------------------------------------------------------- layout
+
+TVORaBancoBTGPactual::TVORaBancoBTGPactual(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+{
+    Numero = 208;
+    Digito = 1;
+    Nome = QStringLiteral("BTG Pactual");
+    TamanhoMaximoNossoNum = 11;
+    TamanhoNumeroDocumento = 20;
+    TamanhoAgencia = 4;
+    TamanhoConta = 7;
+    TamanhoCarteira = 2;
+    DensidadeGravacao = QStringLiteral("01600");
+    ModuloMultiplicadorFinal = 7;
+    LayoutVersaoArquivo = 103;
+    LayoutVersaoLote = 60;
+}
+
+QString TVORaBancoBTGPactual::ConverterDigitoModuloFinal()
+{
+    return Modulo.ModuloFinal() == 1 ? QStringLiteral("P") : QString::number(Modulo.DigitoFinal());
+}
+
+// Agency (4), wallet (2), our number (11), the account's last seven and "0". A wallet that is not
+// a whole number of at most two digits has no place in the code and is refused by name.
+QString TVORaBancoBTGPactual::DefineCampoLivreCodigoBarras(const TVORaTitulo& t)
+{
+    bool ok = false;
+    const qint64 carteira = paraInteiro(t.Carteira(), &ok);
+    if (!ok || carteira < 0 || carteira > 99)
+        throw Erro(QStringLiteral("%1: a carteira \"%2\" do título %3 não é um número de até dois dígitos; o código de "
+                                  "barras não foi gerado.")
+                       .arg(Nome, t.Carteira(), t.NumeroDocumento));
+    const TVORaCedente& c = Cedente();
+    return c.Agencia() + QStringLiteral("%1").arg(carteira, 2, 10, QLatin1Char('0')) + t.NossoNumero()
+        + c.Conta().right(7) + u'0';
+}
+
+QString TVORaBancoBTGPactual::DefineDataOcorrencia(const QString& l)
+{
+    return posicao(l, 158, 2) + u'/' + posicao(l, 160, 2) + u'/' + posicao(l, 162, 4);
+}
+
+void TVORaBancoBTGPactual::EhObrigatorioAgenciaDV() {}
+void TVORaBancoBTGPactual::EhObrigatorioContaDV() {}
+
+TVORaTipoOcorrencia TVORaBancoBTGPactual::CodOcorrenciaToTipo(int codigo)
+{
+    return codigo <= 0 ? toTipoOcorrenciaNenhum : kTabela.tipo(c240, codigo);
+}
+
+QString TVORaBancoBTGPactual::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kTabela.codigo(c240, t); }
+
+QString TVORaBancoBTGPactual::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo)
+{
+    QString r = textoMotivo(kGruposMotivos, c240, t, codigo);
+    if (r == u"XX-Outros motivos" && codigo > 0 && codigo < 100)
+        r.replace(0, 2, QStringLiteral("%1").arg(codigo, 2, 10, QLatin1Char('0')));
+    return r;
+}
+
+QString TVORaBancoBTGPactual::MontarCampoNossoNumero(const TVORaTitulo& t)
+{
+    return t.Carteira() + u'/' + t.NossoNumero() + u'-' + CalcularDigitoVerificador(t);
+}
+
+QString TVORaBancoBTGPactual::MontarCampoCodigoCedente(const TVORaTitulo&)
+{
+    return Cedente().Agencia().right(4) + u'/' + Cedente().CodigoCedente;
+}
+
+void TVORaBancoBTGPactual::GerarRegistroHeader400(int, QStringList&)
+{
+    throw Erro(QStringLiteral("Não permitido para o layout CNAB400 deste banco."));
+}
+
+void TVORaBancoBTGPactual::LerRetorno400(const QStringList&)
+{
+    throw Erro(QStringLiteral("Não permitido para o layout CNAB400 deste banco."));
+}
+
+QString TVORaBancoBTGPactual::MontaInstrucoesCNAB240(const TVORaTitulo& t, int grupo) const
+{
+    if (t.Mensagem.isEmpty())
+        return QString(80, u' ');
+    return grupo == 1 ? linhasDaMensagem(t, 0, 1) : linhasDaMensagem(t, 2, 6);
+}
+
+QString TVORaBancoBTGPactual::GerarRegistroHeader240(int NumeroRemessa)
+{
+    // Every file counts and sums its own titles, whatever an interrupted one left behind.
+    QtdRegsLote = 0;
+    fValorTotalDocs = Currency();
+    const TVORaCedente& c = Cedente();
+    const QString inscricao = inscricaoCedente(c, Nome);
+    const QDateTime agora = Boleto().agora();
+    Registro a(LayoutHeaderArquivo240());
+    a.set("TipoInscricao", inscricao)
+        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .set("Convenio", c.Convenio)
+        .set("Agencia", c.Agencia())
+        .set("DigitoAgencia", c.AgenciaDigito)
+        .set("Conta", soDigitos(c.Conta()))
+        .set("DigitoConta", c.ContaDigito)
+        .set("NomeCedente", c.Nome)
+        .set("NomeBanco", "BANCO BTG PACTUAL S.A.")
+        .set("Data", data8(agora.date()))
+        .set("Hora", agora.time().toString(QStringLiteral("hhmmss")))
+        .set("NumeroRemessa", NumeroRemessa)
+        .set("VersaoArquivo", LayoutVersaoArquivo)
+        .set("Densidade", DensidadeGravacao);
+    Registro l(LayoutHeaderLote240());
+    l.set("VersaoLote", LayoutVersaoLote)
+        .set("TipoInscricao", inscricao)
+        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .set("Convenio", c.Convenio)
+        .set("Agencia", c.Agencia())
+        .set("DigitoAgencia", c.AgenciaDigito)
+        .set("Conta", soDigitos(c.Conta()))
+        .set("DigitoConta", c.ContaDigito)
+        .set("DigitoAgenciaConta", c.DigitoVerificadorAgenciaConta)
+        .set("NomeCedente", c.Nome)
+        .set("Data", data8(agora.date()));
+    const QString arquivo = a.montar(); // the file header's fields are named first
+    return arquivo + kQuebra + l.montar();
+}
+
+QString TVORaBancoBTGPactual::GerarRegistroTransacao240(TVORaTitulo& t)
+{
+    const TVORaCedente& c = Cedente();
+    const TVORaSacado& s = t.Sacado;
+    const TVORaSacadoAvalista& av = s.SacadoAvalista;
+    const QDate& venc = t.Vencimento();
+
+    static const CodigoRemessa kMovimentos[] = {
+        {2, toRemessaBaixar},          {4, toRemessaConcederAbatimento}, {7, toRemessaConcederDesconto},
+        {6, toRemessaAlterarVencimento}, {9, toRemessaProtestar},        {11, toRemessaSustarProtesto},
+    };
+    const QString movimento = codigoRemessa(kMovimentos, t.OcorrenciaOriginal.Tipo);
+
+    QString codigoDesconto = QStringLiteral("0"), dataDesconto = QStringLiteral("0");
+    if (t.ValorDesconto > Currency() && t.DataDesconto.isValid()) {
+        codigoDesconto = t.TipoDesconto == tdPercentualAteDataInformada ? QStringLiteral("2") : QStringLiteral("1");
+        dataDesconto = data8(t.DataDesconto);
+    } else if (t.ValorDesconto > Currency()) {
+        codigoDesconto = QStringLiteral("3");
+    }
+    const bool protesto = t.DataProtesto().isValid() && t.DataProtesto() > venc;
+    QString diasBaixa = QStringLiteral("   ");
+    QDate limite = t.DataLimitePagto;
+    if (t.DataBaixa.isValid() && (!limite.isValid() || t.DataBaixa > limite))
+        limite = t.DataBaixa;
+    if (movimento == u"01" && limite.isValid() && limite > venc)
+        diasBaixa = padEsquerda(QString::number(diasCorridos(venc, limite)), 3);
+    QString caracteristica = QStringLiteral("1");
+    switch (t.CaracTitulo) {
+    case tcVinculada: caracteristica = QStringLiteral("2"); break;
+    case tcCaucionada: caracteristica = QStringLiteral("3"); break;
+    case tcDescontada: caracteristica = QStringLiteral("4"); break;
+    case tcVendor: caracteristica = QStringLiteral("5"); break;
+    default: break;
+    }
+
+    fValorTotalDocs = fValorTotalDocs + t.ValorDocumento();
+
+    Registro p(LayoutSegmentoP());
+    p.set("Sequencia", ++QtdRegsLote)
+        .set("Movimento", movimento)
+        .set("Agencia", c.Agencia())
+        .set("Conta", soDigitos(c.Conta()))
+        .set("DigitoConta", c.ContaDigito)
+        .set("NossoNumero", t.NossoNumero())
+        .set("Caracteristica", caracteristica)
+        .set("Cadastramento", c.TipoCarteira == tctSimples ? "2" : "1")
+        .set("TipoDocumento", c.TipoDocumento == 2 ? "2" : "1")
+        .set("Emissao", c.ResponEmissao == tbBancoEmite ? "1" : "2")
+        .set("Distribuicao", c.IdentDistribuicao == tbBancoDistribui ? "1" : "2")
+        .set("NumeroDocumento", t.NumeroDocumento)
+        .set("Vencimento", data8(venc))
+        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Especie", especieBTG(t.EspecieDoc))
+        .set("Aceite", t.Aceite == atSim ? "A" : "N")
+        .set("DataDocumento", data8(t.DataDocumento))
+        .set("CodigoMora", t.CodigoMora().trimmed().left(1))
+        .set("DataMora", t.ValorMoraJuros > Currency() && t.DataMoraJuros.isValid() ? data8(t.DataMoraJuros)
+                                                                                    : QStringLiteral("0"))
+        .set("ValorMora", centavos(t.ValorMoraJuros))
+        .set("CodigoDesconto", codigoDesconto)
+        .set("DataDesconto", dataDesconto)
+        .set("ValorDesconto", centavos(t.ValorDesconto))
+        .set("ValorIOF", centavos(t.ValorIOF))
+        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("SeuNumero", t.NumeroDocumento)
+        .set("CodigoProtesto", protesto ? "1" : "3")
+        .set("DiasProtesto", protesto ? diasCorridos(venc, t.DataProtesto()) : 0)
+        .set("CodigoBaixa", t.DataBaixa.isValid() && t.DataBaixa > venc ? "1" : "2")
+        .set("DiasBaixa", diasBaixa);
+
+    QString endereco = s.Logradouro;
+    if (!s.Numero.isEmpty())
+        endereco += QStringLiteral(", ") + s.Numero;
+    const QString cep = cep8(s.CEP);
+    const QString avalista15 = padDireita(av.CNPJCPF, 15, u'0');
+    const bool semAvalista = avalista15 == QString(15, u'0');
+    Registro q(LayoutSegmentoQ());
+    q.set("Sequencia", ++QtdRegsLote)
+        .set("Movimento", movimento)
+        .set("TipoSacado", pessoa(s.Pessoa))
+        .set("CNPJCPF", soDigitos(s.CNPJCPF))
+        .set("NomeSacado", s.NomeSacado)
+        .set("Endereco", endereco.trimmed())
+        .set("Bairro", s.Bairro)
+        .set("CEP", cep.left(5))
+        .set("SufixoCEP", cep.right(3))
+        .set("Cidade", s.Cidade)
+        .set("UF", s.UF)
+        .set("TipoAvalista", semAvalista ? QStringLiteral("0") : pessoa(av.TipoPessoa))
+        .set("CNPJCPFAvalista", avalista15)
+        .set("NomeAvalista", av.NomeAvalista);
+    QString segmentos = p.montar();
+    segmentos += kQuebra + q.montar();
+
+    const bool multa = t.PercentualMulta > 0;
+    if (multa || !t.Mensagem.isEmpty()) {
+        Registro r(LayoutSegmentoR());
+        r.set("Sequencia", ++QtdRegsLote)
+            .set("Movimento", movimento)
+            .set("CodigoMulta", !multa ? "0" : t.MultaValorFixo ? "1" : "2")
+            .set("DataMulta", multa && t.DataMulta.isValid() ? data8(t.DataMulta) : QStringLiteral("0"))
+            .set("Multa", static_cast<qint64>(std::nearbyint(t.PercentualMulta * 100.0)))
+            .set("Mensagem", MontaInstrucoesCNAB240(t, 1));
+        segmentos += kQuebra + r.montar();
+    }
+    if (t.Mensagem.size() > 2) {
+        Registro sg(LayoutSegmentoS());
+        sg.set("Sequencia", ++QtdRegsLote).set("Movimento", movimento).set("Mensagem", MontaInstrucoesCNAB240(t, 2));
+        segmentos += kQuebra + sg.montar();
+    }
+    return segmentos;
+}
+
+QString TVORaBancoBTGPactual::GerarRegistroTrailler240(QStringList&)
+{
+    Registro l(LayoutTrailerLote240());
+    l.set("QtdRegistros", QtdRegsLote + 2).set("ValorTotal", centavos(fValorTotalDocs));
+    Registro a(LayoutTrailerArquivo240());
+    a.set("QtdRegistros", QtdRegsLote + 4);
+    QtdRegsLote = 0;
+    fValorTotalDocs = Currency();
+    return l.montar() + kQuebra + a.montar();
+}
+
+} // namespace quorel::bancos
