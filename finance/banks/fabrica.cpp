@@ -21,6 +21,10 @@
 #include "finance/banks/bancounicred.h"
 #include "finance/banks/bancocresol.h"
 #include "finance/banks/bancouniprime.h"
+#include "finance/banks/bancosafra.h"
+#include "finance/banks/bancobic.h"
+#include "finance/banks/bancodaycoval.h"
+#include "finance/banks/bancorendimento.h"
 #include "finance/banks/tabelas.h"
 
 #include <array>
@@ -187,6 +191,16 @@ std::unique_ptr<TVORaBancoClass> CriarBancoClass(TVORaTipoCobranca tipo, TVORaBa
         return std::make_unique<TVORaUniprime>(owner);
     case cobUniprimeNortePR:
         return std::make_unique<TVORaUniprimeNortePR>(owner);
+    case cobBancoSafra:
+        return std::make_unique<TVORaBancoSafra>(owner);
+    case cobSafraBradesco:
+        return std::make_unique<TVORaBancoSafraBradesco>(owner);
+    case cobBicBanco:
+        return std::make_unique<TVORaBancoBic>(owner);
+    case cobDaycoval:
+        return std::make_unique<TVORaBancoDaycoval>(owner);
+    case cobBancoRendimento:
+        return std::make_unique<TVORaBancoRendimento>(owner);
     default:
         break;
     }
