@@ -252,7 +252,7 @@ void TVORaBancoSafra::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARe
         .set("Vencimento", data6(t.Vencimento()))
         .set("Valor", centavos(t.ValorDocumento()))
         .set("Banco", VORaBanco->Numero())
-        .set("Especie", especie400(t.EspecieDoc, especiesSafra(), false))
+        .set("Especie", especie400(t.EspecieDoc, especiesSafra(), false).left(2)) // "DMI" goes as "DM"
         .set("Aceite", t.Aceite == atSim ? "A" : "N")
         .set("DataDocumento", data6(t.DataDocumento))
         .set("Instrucao1", t.Instrucao1.trimmed())
