@@ -295,7 +295,8 @@ void TVORaBancoSafra::LerRetorno400(const QStringList& ARetorno)
     const QString agenciaDigito = posicao(d1, 22, 1).trimmed().toString();
     const QString conta = posicao(d1, 23, TamanhoConta).trimmed().toString();
     const QString contaDigito = posicao(d1, 31, 1).toString();
-    ValidarDadosRetorno(agencia, conta, QString());
+    // The file zero-fills the account to eight places; the payee's is compared by its digits.
+    ValidarDadosRetorno(agencia, conta.isEmpty() ? conta : QString::number(paraInteiro(conta)), QString());
     TVORaCedente& c = b.Cedente;
     if (!b.LeCedenteRetorno && empresa != padEsquerda(c.CodigoCedente, 14))
         throw Erro(QStringLiteral("Código da Empresa do arquivo inválido"));

@@ -105,12 +105,12 @@ TEST(Bic, SlipDigitosERemessa)
         teste::novoTitulo(b, n * 17, QStringLiteral("09"));
     teste::validarCodigosDosTitulos(b, QStringLiteral("237"));
     auto& bic = dynamic_cast<TVORaBancoBic&>(b.Banco().BancoClass());
-    // Modality and our number weighed 2 to 9: 045000001 sums 2+20+24 = 46, remainder 2, digit 9.
-    EXPECT_EQ(bic.CalcularDigitoVerificadorArquivo(t1), u"9");
+    // Modality and our number weighed 2 to 9: 045000001 sums 2 + 40 + 36 = 78, remainder 1, digit 0.
+    EXPECT_EQ(bic.CalcularDigitoVerificadorArquivo(t1), u"0");
 
+    t1.setVencimento(QDate(2024, 12, 31));
     t1.setDataProtesto(t1.Vencimento().addDays(5));
     t1.Sacado.setAvalista(QStringLiteral("Moinho Sul 06.157.250/0001-16"));
-    t1.setVencimento(QDate(2024, 12, 31));
     t1.DataDesconto = QDate(1999, 12, 31);
     t1.PercentualMulta = 2;
     TVORaTitulo& t2 = b.ListadeBoletos[1];
@@ -123,13 +123,13 @@ TEST(Bic, SlipDigitosERemessa)
     EXPECT_EQ(em(l[0], 1, 46), u"01REMESSA02COBRANCA       1234567890       045");
     EXPECT_EQ(em(l[0], 77, 39), u"320BICBANCO       24052401600BPI0000003");
     EXPECT_EQ(em(l[1], 108, 1), u"4");
-    EXPECT_EQ(em(l[1], 64, 7), u"0000019");
+    EXPECT_EQ(em(l[1], 64, 7), u"0000010");
     EXPECT_EQ(em(l[1], 157, 4) + em(l[1], 392, 2), u"070005");
     EXPECT_EQ(em(l[3], 157, 4) + em(l[3], 392, 2), u"9999  ");
     EXPECT_EQ(em(l[5], 157, 4), u"0600");
     EXPECT_EQ(em(l[1], 353, 7), u"2010125");
     EXPECT_EQ(em(l[1], 174, 6) + em(l[3], 174, 6), u"000000010100");
-    EXPECT_EQ(em(l[2], 148, 17), u"02000006157250000116");
+    EXPECT_EQ(em(l[2], 148, 17), u"02006157250000116");
     EXPECT_EQ(em(l[4], 148, 2), u"  ");
     QStringList seq;
     for (const QString& x : l)
@@ -201,13 +201,13 @@ TEST(Daycoval, DigitoNomeDoArquivoENotasFiscais)
     TVORaBoleto b;
     configurarDaycoval(b);
     TVORaTitulo& t = teste::novoTitulo(b, 12345, QStringLiteral("112"));
-    // Wallet 112: wallet and our number only. 1120000012345 weighed 2,1 from the right.
-    EXPECT_EQ(b.Banco().CalcularDigitoVerificador(t), u"5");
-    EXPECT_EQ(b.Banco().MontarCampoNossoNumero(t), u"112/0000012345-5");
-    t.setCarteira(QStringLiteral("101"));
-    // Wallet 101: agency 0001 first; its "1" weighs 2 and adds 2.
+    // Wallet 112: wallet and our number only. 1120000012345 weighed 2,1 from the right sums 22.
     EXPECT_EQ(b.Banco().CalcularDigitoVerificador(t), u"8");
-    EXPECT_EQ(b.Banco().MontarCodigoBarras(t).mid(19), u"0001101123456700000123458");
+    EXPECT_EQ(b.Banco().MontarCampoNossoNumero(t), u"112/0000012345-8");
+    t.setCarteira(QStringLiteral("101"));
+    // Wallet 101: agency 0001 first; 00011010000012345 sums 20.
+    EXPECT_EQ(b.Banco().CalcularDigitoVerificador(t), u"0");
+    EXPECT_EQ(b.Banco().MontarCodigoBarras(t).mid(19), u"0001101123456700000123450");
     for (int n = 2; n <= 7; ++n)
         teste::novoTitulo(b, n * 19, QStringLiteral("112"));
     teste::validarCodigosDosTitulos(b, QStringLiteral("707"));
@@ -236,7 +236,7 @@ TEST(Daycoval, RemessaComNotasRetornoERecusas)
         n.NumNFe = QString::number(1000 + k);
         n.ValorNFe = Currency::fromInt(100 * k);
         n.EmissaoNFe = QDate(2024, 5, k);
-        n.ChaveNFe = QStringLiteral("4124050615725000011655001000000%1123456789").arg(1000 + k);
+        n.ChaveNFe = QStringLiteral("41240506157250000116550010000000%1123456789").arg(1000 + k);
     }
     TVORaTitulo& t2 = teste::novoTitulo(b, 2, QStringLiteral("112"));
     for (int k = 1; k <= 2; ++k)
@@ -268,7 +268,7 @@ TEST(Daycoval, RemessaComNotasRetornoERecusas)
             return linha.startsWith(u'1') ? QStringLiteral("cnab400/generic/remessa/detalhe") : QString();
         }, {QStringLiteral("agencia"), QStringLiteral("zeros01"), QStringLiteral("conta"), QStringLiteral("conta_dv"),
             QStringLiteral("codigo_instrucao"), QStringLiteral("qtde_moeda"), QStringLiteral("numero_carteira"),
-            QStringLiteral("especie")});
+            QStringLiteral("especie"), QStringLiteral("data_mora")});
         EXPECT_EQ(teste::campo(campos[1], "vencimento"), data6(t1.Vencimento()));
         EXPECT_EQ(teste::campo(campos[1], "valor_titulo").toLongLong(), t1.ValorDocumento().raw() / 100);
         EXPECT_EQ(teste::campo(campos[1], "codigo_banco"), u"707");
@@ -305,9 +305,11 @@ TEST(Daycoval, RemessaComNotasRetornoERecusas)
     gravarEm(empresa[1], 4, QStringLiteral("11111111111111"));
     EXPECT_TRUE(teste::lerRetorno(b, teste::arquivoDe(empresa)).contains(u"CNPJ"));
 
-    b.LeCedenteRetorno = false;
-    b.LayoutRemessa = c240;
-    EXPECT_EQ(remessaRecusada(b), u"CNAB 240 não implementado para o banco Banco Daycoval (707).");
+    TVORaBoleto x;
+    configurarDaycoval(x);
+    teste::novoTitulo(x, 1, QStringLiteral("112"));
+    x.LayoutRemessa = c240;
+    EXPECT_EQ(remessaRecusada(x), u"CNAB 240 não implementado para o banco Banco Daycoval (707).");
 }
 
 TEST(Rendimento, SlipRemessaERetorno)

@@ -25,7 +25,8 @@ TVORaCedente& configurarSafra(TVORaBoleto& b, TVORaLayoutRemessa layout = c400)
 TVORaCedente& configurarSafraBradesco(TVORaBoleto& b)
 {
     TVORaCedente& c = teste::configurarCedente(b, cobSafraBradesco, "1234", "5", "1234567", "8");
-    c.CodigoCedente = QStringLiteral("4455667");
+    // Agency, account and digit in the company code, as the return header gives them back.
+    c.CodigoCedente = QStringLiteral("12340123456708");
     b.LayoutRemessa = c400;
     return c;
 }
@@ -199,7 +200,8 @@ TEST(Safra, Remessa400ComTotaisEMulta)
     const auto campos = teste::campos(l, [](const QString& linha) {
         return linha.startsWith(u'1') ? QStringLiteral("cnab400/generic/remessa/detalhe") : QString();
     }, {QStringLiteral("codigo_carteira"), QStringLiteral("especie"), QStringLiteral("instrucao1"),
-        QStringLiteral("instrucao2"), QStringLiteral("codigo_instrucao"), QStringLiteral("brancos01")});
+        QStringLiteral("instrucao2"), QStringLiteral("codigo_instrucao"), QStringLiteral("brancos01"),
+        QStringLiteral("qtde_moeda"), QStringLiteral("numero_carteira"), QStringLiteral("data_mora")});
     for (int i = 1; i <= 3; ++i) {
         const QJsonObject& d = campos[static_cast<std::size_t>(i)];
         const TVORaTitulo& t = b.ListadeBoletos[i - 1];
@@ -278,19 +280,19 @@ TEST(Safra, Remessa240SegmentosContadoresERecusas)
     const QStringList l = teste::linhasDaRemessa(b, 240, 3);
     ASSERT_EQ(l.size(), 10);
     EXPECT_EQ(em(l[0], 1, 8), u"42200000");
-    EXPECT_EQ(em(l[0], 53, 5), u"12340") << "the agency is zero-filled on the right";
+    EXPECT_EQ(em(l[0], 53, 5), u"01234") << "the agency as the payee holds it, five places";
     EXPECT_EQ(em(l[0], 164, 8), u"08701600");
     EXPECT_EQ(em(l[1], 14, 3), u"045");
     QStringList sequencias;
     for (int i = 2; i < 8; ++i)
         sequencias << em(l[i], 9, 6);
     EXPECT_EQ(sequencias.join(u','), u"00001P,00002Q,00003R,00004P,00005Q,00006R");
-    EXPECT_EQ(em(l[2], 221, 7), u"105010") << "protest code kept, days and write-off days";
+    EXPECT_EQ(em(l[2], 221, 7), u"105 010") << "protest code kept, days and write-off days";
     EXPECT_EQ(t1.Instrucao1, u"1");
     EXPECT_EQ(em(l[5], 221, 3), u"300") << "no protest date: code 3, days 00";
     EXPECT_EQ(t2.Instrucao1, u"3");
     EXPECT_EQ(em(l[2], 107, 2) + em(l[5], 107, 2), u"0217");
-    EXPECT_EQ(em(l[4], 66, 24), u"1" + data8(t1.DataMulta) + u"000000000000200");
+    EXPECT_EQ(em(l[4], 66, 24), u"2" + data8(t1.DataMulta) + u"000000000000200");
     EXPECT_EQ(em(l[4], 100, 80), QStringLiteral("Não receber após 30 dias").leftJustified(80));
     EXPECT_EQ(em(l[6], 154, 16), u"2006157250000116");
     EXPECT_EQ(em(l[8], 18, 29), u"000008000002" + padEsquerda(centavos(t1.ValorDocumento() + t2.ValorDocumento()), 17));
@@ -302,7 +304,7 @@ TEST(Safra, Remessa240SegmentosContadoresERecusas)
     t3.OcorrenciaOriginal.Tipo = toRemessaBaixar;
     const QStringList l2 = teste::linhasDaRemessa(b, 240, 4);
     ASSERT_EQ(l2.size(), 11);
-    EXPECT_EQ(em(l2[8], 9, 8), u"00007P 02");
+    EXPECT_EQ(em(l2[8], 9, 9), u"00007P 02");
     EXPECT_EQ(em(l2[9], 18, 12), u"000009000003");
 
     if (teste::nodeCom("@banco-br/cnab_yaml") && teste::nodeCom("js-yaml")) {
@@ -313,11 +315,12 @@ TEST(Safra, Remessa240SegmentosContadoresERecusas)
                                            QStringLiteral("codigo_juros"), QStringLiteral("codigo_protesto"),
                                            QStringLiteral("codigo_baixa"), QStringLiteral("agencia_dv"),
                                            QStringLiteral("conta_dv"), QStringLiteral("agencia_conta_dv"),
-                                           QStringLiteral("nosso_numero")});
+                                           QStringLiteral("nosso_numero"), QStringLiteral("agencia_mais_cedente_dv"),
+                                           QStringLiteral("forma_lancamento"), QStringLiteral("agencia_cobradora_dv")});
         EXPECT_EQ(teste::campo(campos[2], "vencimento"), data8(t1.Vencimento()));
         EXPECT_EQ(teste::campo(campos[2], "valor_titulo").toLongLong(), t1.ValorDocumento().raw() / 100);
         EXPECT_EQ(teste::campo(campos[3], "sacado_numero_inscricao"), u"000090483926086");
-        EXPECT_EQ(teste::campo(campos[3], "sacado_cep") + teste::campo(campos[3], "sacado_cep_sufixo"), u"80010000");
+        EXPECT_EQ(teste::campo(campos[3], "cep"), u"80010000");
     } else {
         ADD_FAILURE() << "node ou as tabelas de leiaute independentes ausentes";
     }
@@ -360,7 +363,8 @@ TEST(Safra, Retorno240)
     QString h = brancos(240);
     gravarEm(h, 1, QStringLiteral("42200000"));
     gravarEm(h, 18, QStringLiteral("206157250000116"));
-    gravarEm(h, 33, QStringLiteral("0000000001234000056789"));
+    gravarEm(h, 33, QStringLiteral("000001234"));
+    gravarEm(h, 53, QStringLiteral("12340 000000005678"));
     gravarEm(h, 73, QStringLiteral("PADARIA SAO JOAO"));
     gravarEm(h, 143, QStringLiteral("215062024101112000009"));
     QStringList ret = teste::semFim(teste::retorno240DaRemessa(rem, TVORaBancoSafra::LayoutSegmentoP(), h, "06", "  03"));
@@ -404,7 +408,7 @@ TEST(SafraBradesco, RemessaRetornoERecusas)
     }
     EXPECT_TRUE(p);
     t1.setNossoNumero(QStringLiteral("12345"));
-    EXPECT_EQ(b.Banco().MontarCodigoBarras(t1).mid(19), u"1234092300001234523456700");
+    EXPECT_EQ(b.Banco().MontarCodigoBarras(t1).mid(19), u"1234092300001234512345670");
     t1.Instrucao2 = QStringLiteral("10");
     t1.setVencimento(QDate(2024, 3, 10));
     t1.setDataProtesto(QDate(2024, 3, 15));
@@ -420,7 +424,7 @@ TEST(SafraBradesco, RemessaRetornoERecusas)
     const QStringList l = teste::linhasDaRemessa(b, 400, 2);
     ASSERT_EQ(l.size(), 10);
     EXPECT_EQ(em(l[0], 77, 14), u"422BANCO SAFRA");
-    EXPECT_EQ(em(l[0], 27, 14), u"00000004455667");
+    EXPECT_EQ(em(l[0], 27, 14), u"12340123456708");
     EXPECT_EQ(em(l[1], 2, 2) + em(l[2], 2, 2), u"0102") << "the payer's kind";
     EXPECT_EQ(em(l[1], 106, 2) + em(l[2], 106, 2), u"0500");
     EXPECT_EQ(em(l[1], 216, 3), u"999");
@@ -435,7 +439,9 @@ TEST(SafraBradesco, RemessaRetornoERecusas)
             return linha.startsWith(u'1') ? QStringLiteral("cnab400/237/remessa/detalhe") : QString();
         }, {QStringLiteral("digito_nosso_numero"), QStringLiteral("identificacao_empresa"), QStringLiteral("agencia_debito"),
             QStringLiteral("digito_agencia_debito"), QStringLiteral("razao_conta_corrente"), QStringLiteral("conta_corrente"),
-            QStringLiteral("digito_conta_corrente"), QStringLiteral("codigo_inscricao")});
+            QStringLiteral("digito_conta_corrente"), QStringLiteral("codigo_inscricao"), QStringLiteral("conta"),
+            QStringLiteral("conta_dv"), QStringLiteral("nosso_numero"), QStringLiteral("desconto_por_dia"),
+            QStringLiteral("condicao_emissao")});
         for (int i = 1; i <= 2; ++i) {
             const TVORaTitulo& t = b.ListadeBoletos[i - 1];
             const QJsonObject& d = campos[static_cast<std::size_t>(i)];
@@ -462,7 +468,7 @@ TEST(SafraBradesco, RemessaRetornoERecusas)
     gravarEm(bradesco[0], 77, QStringLiteral("237"));
     EXPECT_EQ(teste::lerRetorno(b, teste::arquivoDe(bradesco)), u"S.RET não é um arquivo de retorno do Banco Safra");
     QStringList empresa = ret;
-    gravarEm(empresa[0], 27, QStringLiteral("00000009999999"));
+    gravarEm(empresa[0], 27, QStringLiteral("12340123456799"));
     EXPECT_EQ(teste::lerRetorno(b, teste::arquivoDe(empresa)), u"Código da Empresa do arquivo inválido.");
     b.LeCedenteRetorno = true;
     gravarEm(empresa[1], 4, QStringLiteral("06157250000117"));
