@@ -134,11 +134,7 @@ QString TVORaBancoBic::MontarCampoNossoNumero(const TVORaTitulo& t)
     return t.Carteira() + u'/' + modalidade2(c) + c.CodigoCedente + t.NossoNumero() + u'-' + CalcularDigitoVerificador(t);
 }
 
-QString TVORaBancoBic::MontarCampoCodigoCedente(const TVORaTitulo&)
-{
-    const TVORaCedente& c = Cedente();
-    return c.Agencia() + u'-' + c.AgenciaDigito + u'/' + c.Conta() + u'-' + c.ContaDigito;
-}
+QString TVORaBancoBic::MontarCampoCodigoCedente(const TVORaTitulo&) { return codigoCedenteImpresso(*this); }
 
 QString TVORaBancoBic::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
 {

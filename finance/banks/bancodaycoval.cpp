@@ -164,11 +164,7 @@ QString TVORaBancoDaycoval::MontarCampoNossoNumero(const TVORaTitulo& t)
     return t.Carteira() + u'/' + nossoNumero10(t) + u'-' + CalcularDigitoVerificador(t);
 }
 
-QString TVORaBancoDaycoval::MontarCampoCodigoCedente(const TVORaTitulo&)
-{
-    const TVORaCedente& c = Cedente();
-    return c.Agencia() + u'-' + c.AgenciaDigito + u'/' + c.Conta() + u'-' + c.ContaDigito;
-}
+QString TVORaBancoDaycoval::MontarCampoCodigoCedente(const TVORaTitulo&) { return codigoCedenteImpresso(*this); }
 
 QString TVORaBancoDaycoval::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
 {
@@ -261,27 +257,8 @@ void TVORaBancoDaycoval::GerarRegistrosNFe(const TVORaTitulo& t, QStringList& AR
 
 void TVORaBancoDaycoval::LerRetorno400(const QStringList& ARetorno)
 {
-    TVORaBoleto& b = Boleto();
-    const QString& h = ARetorno.at(0);
-    if (paraInteiro(posicao(h, 77, 3), nullptr, -1) != Numero)
-        throw Erro(b.NomeArqRetorno + QStringLiteral(" não é um arquivo de retorno do ") + Nome);
-    if (ARetorno.size() < 2)
-        throw Erro(QStringLiteral("O Arquivo de Retorno:\r\n%1\r\nnão tem registros de títulos.").arg(b.NomeArqRetorno));
-    const QString empresa = posicao(h, 27, 20).trimmed().toString();
-    b.NumeroArquivo = static_cast<int>(paraInteiro(posicao(h, 109, 5)));
-    b.DataArquivo = data6Retorno(posicao(h, 95, 6));
-    const QString& d1 = ARetorno.at(1);
-    const bool fisica = paraInteiro(posicao(d1, 2, 2)) == 1;
-    TVORaCedente& c = b.Cedente;
-    // The bank answers with the code zero-filled; the remittance sent it as typed.
-    if (!b.LeCedenteRetorno && empresa != padEsquerda(c.CodigoCedente, 20) && empresa != c.CodigoCedente.trimmed())
-        throw Erro(QStringLiteral("Código da Empresa do arquivo inválido."));
-    c.TipoInscricao = fisica ? pFisica : pJuridica;
-    if (b.LeCedenteRetorno) {
-        c.setCNPJCPF((fisica ? posicao(d1, 7, 11) : posicao(d1, 4, 14)).toString());
-        c.CodigoCedente = empresa;
-        c.Nome = posicao(h, 47, 30).trimmed().toString();
-    }
+    // No agency or account check: the company code names the payee.
+    lerCabecalho400(*this, ARetorno, {Numero, 20, 109, 5, {}, {}});
     lerDetalhes400(*this, ARetorno, {10, 378, 2, false, true, false, false});
 }
 

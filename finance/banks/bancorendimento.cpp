@@ -196,11 +196,7 @@ QString TVORaBancoRendimento::MontarCampoNossoNumero(const TVORaTitulo& t)
     return t.Carteira() + u'/' + t.NossoNumero() + u'-' + CalcularDigitoVerificador(t);
 }
 
-QString TVORaBancoRendimento::MontarCampoCodigoCedente(const TVORaTitulo&)
-{
-    const TVORaCedente& c = Cedente();
-    return c.Agencia() + u'-' + c.AgenciaDigito + u'/' + c.Conta() + u'-' + c.ContaDigito;
-}
+QString TVORaBancoRendimento::MontarCampoCodigoCedente(const TVORaTitulo&) { return codigoCedenteImpresso(*this); }
 
 QString TVORaBancoRendimento::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
 {
@@ -292,27 +288,12 @@ void TVORaBancoRendimento::GerarRegistroTransacao400(TVORaTitulo& t, QStringList
 
 void TVORaBancoRendimento::LerRetorno400(const QStringList& ARetorno)
 {
+    lerCabecalho400(*this, ARetorno, {Numero, 14, 109, 5, {}, {}});
     TVORaBoleto& b = Boleto();
-    const QString& h = ARetorno.at(0);
-    if (paraInteiro(posicao(h, 77, 3), nullptr, -1) != Numero)
-        throw Erro(b.NomeArqRetorno + QStringLiteral(" não é um arquivo de retorno do ") + Nome);
-    if (ARetorno.size() < 2)
-        throw Erro(QStringLiteral("O Arquivo de Retorno:\r\n%1\r\nnão tem registros de títulos.").arg(b.NomeArqRetorno));
-    const QString empresa = posicao(h, 27, 20).trimmed().toString();
-    b.NumeroArquivo = static_cast<int>(paraInteiro(posicao(h, 109, 5)));
-    b.DataArquivo = data6Retorno(posicao(h, 95, 6));
-    const QString& d1 = ARetorno.at(1);
-    const bool fisica = paraInteiro(posicao(d1, 2, 2)) == 1;
-    TVORaCedente& c = b.Cedente;
-    if (!b.LeCedenteRetorno && empresa != padEsquerda(c.CodigoCedente, 14))
-        throw Erro(QStringLiteral("Código da Empresa do arquivo inválido."));
-    c.TipoInscricao = fisica ? pFisica : pJuridica;
     if (b.LeCedenteRetorno) {
-        c.setCNPJCPF((fisica ? posicao(d1, 7, 11) : posicao(d1, 4, 14)).toString());
-        c.CodigoCedente = empresa;
-        c.Nome = posicao(h, 47, 30).trimmed().toString();
-        c.setAgencia(posicao(h, 27, TamanhoAgencia).trimmed().toString());
-        c.setConta(posicao(h, 31, TamanhoConta).trimmed().toString());
+        const QString& h = ARetorno.at(0);
+        b.Cedente.setAgencia(posicao(h, 27, TamanhoAgencia).trimmed().toString());
+        b.Cedente.setConta(posicao(h, 31, TamanhoConta).trimmed().toString());
     }
     lerDetalhes400(*this, ARetorno, {9, 378, 8, false, false, true, true});
 }

@@ -613,11 +613,7 @@ QString TVORaBancoSafraBradesco::MontarCampoNossoNumero(const TVORaTitulo& t)
     return t.Carteira() + u'/' + ano2(t) + u' ' + t.NossoNumero() + u'-' + CalcularDigitoVerificador(t);
 }
 
-QString TVORaBancoSafraBradesco::MontarCampoCodigoCedente(const TVORaTitulo&)
-{
-    const TVORaCedente& c = Cedente();
-    return c.Agencia() + u'-' + c.AgenciaDigito + u'/' + c.Conta() + u'-' + c.ContaDigito;
-}
+QString TVORaBancoSafraBradesco::MontarCampoCodigoCedente(const TVORaTitulo&) { return codigoCedenteImpresso(*this); }
 
 void TVORaBancoSafraBradesco::GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa)
 {
@@ -677,29 +673,13 @@ void TVORaBancoSafraBradesco::GerarRegistroTrailler400(QStringList& ARemessa) { 
 
 void TVORaBancoSafraBradesco::LerRetorno400(const QStringList& ARetorno)
 {
-    TVORaBoleto& b = Boleto();
+    // The files carry Safra's number; the company code holds agency (027) and account (032).
     const QString& h = ARetorno.at(0);
-    if (paraInteiro(posicao(h, 77, 3), nullptr, -1) != NumeroCorrespondente)
-        throw Erro(b.NomeArqRetorno + QStringLiteral(" não é um arquivo de retorno do ") + Nome);
-    if (ARetorno.size() < 2)
-        throw Erro(QStringLiteral("O Arquivo de Retorno:\r\n%1\r\nnão tem registros de títulos.").arg(b.NomeArqRetorno));
-    const QString empresa = posicao(h, 27, 14).trimmed().toString();
     const QString agencia = posicao(h, 27, TamanhoAgencia).trimmed().toString();
     const QString conta = posicao(h, 32, TamanhoConta).trimmed().toString();
-    b.NumeroArquivo = static_cast<int>(paraInteiro(posicao(h, 392, 3)));
-    b.DataArquivo = data6Retorno(posicao(h, 95, 6));
-    const QString& d1 = ARetorno.at(1);
-    const bool fisica = paraInteiro(posicao(d1, 2, 2)) == 1;
-    const QString cnpj = (fisica ? posicao(d1, 7, 11) : posicao(d1, 4, 14)).toString();
-    ValidarDadosRetorno(agencia, conta, QString());
-    TVORaCedente& c = b.Cedente;
-    if (!b.LeCedenteRetorno && empresa != padEsquerda(c.CodigoCedente, 14))
-        throw Erro(QStringLiteral("Código da Empresa do arquivo inválido."));
-    c.TipoInscricao = fisica ? pFisica : pJuridica;
-    if (b.LeCedenteRetorno) {
-        c.setCNPJCPF(cnpj);
-        c.CodigoCedente = empresa;
-        c.Nome = posicao(h, 47, 30).trimmed().toString();
+    lerCabecalho400(*this, ARetorno, {NumeroCorrespondente, 14, 392, 3, agencia, conta});
+    TVORaCedente& c = Boleto().Cedente;
+    if (Boleto().LeCedenteRetorno) {
         c.setAgencia(agencia);
         c.setConta(conta);
         c.ContaDigito = posicao(h, 40, 1).trimmed().toString();

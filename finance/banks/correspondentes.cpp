@@ -1,5 +1,6 @@
 #include "finance/banks/correspondentes.h"
 
+#include "base/errors.h"
 #include "finance/banks/banco.h"
 #include "finance/banks/boleto.h"
 #include "finance/banks/registro.h"
@@ -81,6 +82,40 @@ void gerarTrailerComTotais(const Totais400& totais, QStringList& remessa)
         .set("NumeroRemessa", totais.numeroTresDigitos())
         .set("Sequencia", static_cast<int>(remessa.size()) + 1);
     remessa.append(r.montar());
+}
+
+QString lerCabecalho400(TVORaBancoClass& b, const QStringList& linhas, const Cabecalho400& c)
+{
+    TVORaBoleto& boleto = b.Boleto();
+    const QString& h = linhas.at(0);
+    if (paraInteiro(posicao(h, 77, 3), nullptr, -1) != c.banco)
+        throw Erro(boleto.NomeArqRetorno + QStringLiteral(" não é um arquivo de retorno do ") + b.Nome);
+    if (linhas.size() < 2)
+        throw Erro(QStringLiteral("O Arquivo de Retorno:\r\n%1\r\nnão tem registros de títulos.").arg(boleto.NomeArqRetorno));
+    const QString empresa = posicao(h, 27, c.tamCodigo).trimmed().toString();
+    boleto.NumeroArquivo = static_cast<int>(paraInteiro(posicao(h, c.posNumeroArquivo, c.tamNumeroArquivo)));
+    boleto.DataArquivo = data6Retorno(posicao(h, 95, 6));
+    b.ValidarDadosRetorno(c.agencia, c.conta, QString());
+    TVORaCedente& cedente = boleto.Cedente;
+    // The bank answers with the code zero-filled; a remittance may have sent it as typed.
+    if (!boleto.LeCedenteRetorno && empresa != padEsquerda(cedente.CodigoCedente, c.tamCodigo)
+        && empresa != cedente.CodigoCedente.trimmed())
+        throw Erro(QStringLiteral("Código da Empresa do arquivo inválido."));
+    const QString& d1 = linhas.at(1);
+    const bool fisica = paraInteiro(posicao(d1, 2, 2)) == 1;
+    cedente.TipoInscricao = fisica ? pFisica : pJuridica;
+    if (boleto.LeCedenteRetorno) {
+        cedente.setCNPJCPF((fisica ? posicao(d1, 7, 11) : posicao(d1, 4, 14)).toString());
+        cedente.CodigoCedente = empresa;
+        cedente.Nome = posicao(h, 47, 30).trimmed().toString();
+    }
+    return empresa;
+}
+
+QString codigoCedenteImpresso(const TVORaBancoClass& b)
+{
+    const TVORaCedente& c = b.Cedente();
+    return c.Agencia() + u'-' + c.AgenciaDigito + u'/' + c.Conta() + u'-' + c.ContaDigito;
 }
 
 QDate data6Retorno(QStringView s)

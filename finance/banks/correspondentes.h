@@ -82,6 +82,26 @@ struct Leitura400 {
 // Reads every detail ("1") between the header and the trailer into a cleared title list. Codes
 // that are not numbers stop the reading naming the line and the field.
 void lerDetalhes400(TVORaBancoClass& b, const QStringList& linhas, const Leitura400& l);
+// The header of a return of the family and the payee it names. Another bank's file is refused with
+// the file's name, " não é um arquivo de retorno do " and the bank's name; the file's number and
+// date are read; the agency and account given are checked against the payee's (none when empty);
+// unless the payee is taken from the file, the company code must be the payee's code ("Código da
+// Empresa do arquivo inválido."); the payee's kind of person comes from the first detail and, when
+// the payee is taken from the file, its CNPJ/CPF (a wrong one stops the reading with the
+// validator's message), code and name. Gives the company code.
+struct Cabecalho400 {
+    int banco;             // the number the file must carry at 077-079
+    int tamCodigo;         // company code at 027, zero-filled to this width
+    int posNumeroArquivo;
+    int tamNumeroArquivo;
+    QString agencia;
+    QString conta;
+};
+QString lerCabecalho400(TVORaBancoClass& b, const QStringList& linhas, const Cabecalho400& c);
+
+// Agency-digit/account-digit as the payee keeps them: the slip's payee box of the family.
+QString codigoCedenteImpresso(const TVORaBancoClass& b);
+
 // A date "ddmmyy" of a return, null when it is zeros or no date.
 QDate data6Retorno(QStringView s);
 

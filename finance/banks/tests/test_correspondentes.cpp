@@ -4,7 +4,7 @@
 #include "finance/banks/registro.h"
 #include "finance/banks/util.h"
 #include "testsupport/juizes.h"
-#include "apoio.h"
+#include "apoio_correspondentes.h"
 
 #include <QTemporaryDir>
 
@@ -14,6 +14,7 @@ using teste::brancos;
 using teste::em;
 using teste::gravarEm;
 using teste::mensagemDe;
+using teste::remessaRecusada;
 
 namespace {
 
@@ -44,47 +45,7 @@ TVORaCedente& configurarRendimento(TVORaBoleto& b)
     return c;
 }
 
-QString remessaRecusada(TVORaBoleto& b)
-{
-    QBuffer buf;
-    buf.open(QIODevice::WriteOnly);
-    const QString msg = mensagemDe([&] { b.GerarRemessaStream(1, buf); });
-    EXPECT_EQ(buf.size(), 0) << "nothing of a refused remittance is written";
-    return msg;
-}
 
-// A return of the family answering each detail ("1") of a remittance: own number, our number (`nn`
-// characters at 063), wallet, document, due date and amount echoed, with `ocorrencia`.
-QStringList retornoDe(const QStringList& remessa, const char* banco, const QString& empresa, const char* ocorrencia,
-                      int nn, int posMotivo = 0, const QString& motivo = {})
-{
-    QString h = brancos(400);
-    gravarEm(h, 1, QStringLiteral("02RETORNO01COBRANCA"));
-    gravarEm(h, 27, empresa);
-    gravarEm(h, 47, QStringLiteral("PADARIA SAO JOAO LTDA"));
-    gravarEm(h, 77, QLatin1StringView(banco).toString());
-    gravarEm(h, 95, QStringLiteral("150624"));
-    gravarEm(h, 109, QStringLiteral("00042"));
-    QStringList r{h};
-    for (const QString& l : remessa) {
-        if (!l.startsWith(u'1'))
-            continue;
-        QString d = brancos(400);
-        gravarEm(d, 1, QStringLiteral("102") + QStringLiteral("06157250000116"));
-        gravarEm(d, 38, l.mid(37, 25));
-        gravarEm(d, 63, l.mid(62, nn));
-        gravarEm(d, 108, l.mid(107, 1) + QLatin1StringView(ocorrencia) + QStringLiteral("140624"));
-        gravarEm(d, 117, l.mid(110, 10));
-        gravarEm(d, 147, l.mid(120, 6) + l.mid(126, 13));
-        gravarEm(d, 254, l.mid(126, 13));
-        gravarEm(d, 296, QStringLiteral("170624"));
-        if (posMotivo)
-            gravarEm(d, posMotivo, motivo);
-        r << d;
-    }
-    teste::fecharRetorno400(r);
-    return r;
-}
 
 bool juizDeTabelas()
 {
@@ -277,7 +238,7 @@ TEST(Daycoval, RemessaComNotasRetornoERecusas)
         ADD_FAILURE() << "node ou as tabelas de leiaute independentes ausentes";
     }
 
-    QStringList ret = retornoDe(l, "707", padEsquerda(b.Cedente.CodigoCedente, 20), "06", 10, 378, QStringLiteral("  "));
+    QStringList ret = teste::retornoDaFamilia(l, "707", padEsquerda(b.Cedente.CodigoCedente, 20), "06", 10, 378, QStringLiteral("  "));
     for (int i = 1; i <= 3; ++i)
         gravarEm(ret[i], 63, b.ListadeBoletos[i - 1].NossoNumero());
     gravarEm(ret[2], 378, QStringLiteral("14"));
@@ -369,7 +330,7 @@ TEST(Rendimento, SlipRemessaERetorno)
         ADD_FAILURE() << "node ou as tabelas de leiaute independentes ausentes";
     }
 
-    QStringList ret = retornoDe(l, "633", padEsquerda(b.Cedente.CodigoCedente, 14), "03", 9, 378, QStringLiteral("00000029"));
+    QStringList ret = teste::retornoDaFamilia(l, "633", padEsquerda(b.Cedente.CodigoCedente, 14), "03", 9, 378, QStringLiteral("00000029"));
     gravarEm(ret[2], 378, QStringLiteral("00000000"));
     gravarEm(ret[2], 296, QStringLiteral("000000"));
     ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(ret)), u"<sem erro>");

@@ -2,7 +2,7 @@
 #include "finance/banks/registro.h"
 #include "finance/banks/util.h"
 #include "testsupport/juizes.h"
-#include "apoio.h"
+#include "apoio_correspondentes.h"
 
 using namespace quorel;
 using namespace quorel::bancos;
@@ -10,6 +10,7 @@ using teste::brancos;
 using teste::em;
 using teste::gravarEm;
 using teste::mensagemDe;
+using teste::remessaRecusada;
 
 namespace {
 
@@ -31,48 +32,7 @@ TVORaCedente& configurarSafraBradesco(TVORaBoleto& b)
     return c;
 }
 
-// The bank's CNAB 400 return of a remittance of the family: each detail answered with `ocorrencia`,
-// its own number, our number, wallet, document, due date and amount echoed, paid in full.
-QStringList retornoDe(const QStringList& remessa, const char* banco, const QString& empresa, const char* ocorrencia,
-                      int posMotivo = 0, const QString& motivo = {})
-{
-    QString h = brancos(400);
-    gravarEm(h, 1, QStringLiteral("02RETORNO01COBRANCA"));
-    gravarEm(h, 27, empresa);
-    gravarEm(h, 47, QStringLiteral("PADARIA SAO JOAO LTDA"));
-    gravarEm(h, 77, QLatin1StringView(banco).toString());
-    gravarEm(h, 95, QStringLiteral("150624"));
-    gravarEm(h, 109, QStringLiteral("00042"));
-    gravarEm(h, 392, QStringLiteral("042"));
-    QStringList r{h};
-    for (const QString& l : remessa) {
-        if (!l.startsWith(u'1'))
-            continue;
-        QString d = brancos(400);
-        gravarEm(d, 1, QStringLiteral("102") + QStringLiteral("06157250000116"));
-        gravarEm(d, 18, l.mid(17, 45));
-        gravarEm(d, 63, l.mid(62, 9));
-        gravarEm(d, 108, l.mid(107, 1) + QLatin1StringView(ocorrencia) + QStringLiteral("140624"));
-        gravarEm(d, 117, l.mid(110, 10));
-        gravarEm(d, 147, l.mid(120, 6) + l.mid(126, 13));
-        gravarEm(d, 254, l.mid(126, 13));
-        gravarEm(d, 296, QStringLiteral("170624"));
-        if (posMotivo)
-            gravarEm(d, posMotivo, motivo);
-        r << d;
-    }
-    teste::fecharRetorno400(r);
-    return r;
-}
 
-QString remessaRecusada(TVORaBoleto& b)
-{
-    QBuffer buf;
-    buf.open(QIODevice::WriteOnly);
-    const QString msg = mensagemDe([&] { b.GerarRemessaStream(1, buf); });
-    EXPECT_EQ(buf.size(), 0) << "nothing of a refused remittance is written";
-    return msg;
-}
 
 } // namespace
 
@@ -227,7 +187,7 @@ TEST(Safra, Retorno400)
         const TVORaTitulo& t = b.ListadeBoletos[i];
         enviados.emplace_back(t.NossoNumero(), t.SeuNumero, t.ValorDocumento(), t.Vencimento());
     }
-    const QStringList ret = retornoDe(rem, "422", em(rem[0], 27, 14), "03", 105, QStringLiteral("029"));
+    const QStringList ret = teste::retornoDaFamilia(rem, "422", em(rem[0], 27, 14), "03", 9, 105, QStringLiteral("029"));
     b.NomeArqRetorno = QStringLiteral("CB150624.RET");
     ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(ret)), u"<sem erro>");
     ASSERT_EQ(b.ListadeBoletos.Count(), 3);
@@ -243,7 +203,7 @@ TEST(Safra, Retorno400)
     }
     EXPECT_EQ(b.NumeroArquivo, 42);
 
-    QStringList liquidado = retornoDe(rem, "422", em(rem[0], 27, 14), "06", 105, QStringLiteral("029"));
+    QStringList liquidado = teste::retornoDaFamilia(rem, "422", em(rem[0], 27, 14), "06", 9, 105, QStringLiteral("029"));
     gravarEm(liquidado[1], 147, QStringLiteral("000000"));
     ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(liquidado)), u"<sem erro>");
     EXPECT_TRUE(b.ListadeBoletos[0].MotivoRejeicaoComando.isEmpty()) << "reasons go with a refusal only";
@@ -454,7 +414,7 @@ TEST(SafraBradesco, RemessaRetornoERecusas)
     }
 
     // The return carries 422; codes read back; reason 000 is none.
-    QStringList ret = retornoDe(l, "422", em(l[0], 27, 14), "03", 105, QStringLiteral("029"));
+    QStringList ret = teste::retornoDaFamilia(l, "422", em(l[0], 27, 14), "03", 9, 105, QStringLiteral("029"));
     gravarEm(ret[2], 105, QStringLiteral("000"));
     ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(ret)), u"<sem erro>");
     ASSERT_EQ(b.ListadeBoletos.Count(), 8);
