@@ -459,4 +459,20 @@ TEST(Safra, SementesDoFuzzDosLeitores)
         {"daycoval400.ret", cobDaycoval, 2},
         {"rendimento400.ret", cobBancoRendimento, 2},
     });
+    // Safra through Bradesco's files carry 422: the fuzzer reaches its reader by choosing the bank
+    // (32 in the first byte), as here.
+    QFile f(QStringLiteral(QUOREL_SOURCE_DIR "/fuzz/sementes/cnab/safra_bradesco400.ret"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray semente = f.readAll();
+    ASSERT_EQ(semente.at(0) & 33, 33);
+    TVORaBoleto b;
+    b.Banco().setTipoCobranca(cobSafraBradesco);
+    b.LeCedenteRetorno = true;
+    b.Cedente.setAgencia(QStringLiteral("1234"));
+    b.Cedente.setConta(QStringLiteral("98765"));
+    EXPECT_EQ(teste::lerRetorno(b, semente.mid(1)), u"<sem erro>");
+    EXPECT_EQ(b.Banco().TipoCobranca(), cobSafraBradesco);
+    ASSERT_EQ(b.ListadeBoletos.Count(), 2);
+    EXPECT_EQ(b.ListadeBoletos[1].DescricaoMotivoRejeicaoComando,
+              QStringList{QStringLiteral("029-Nosso Numero Com Digito de Controle Errado")});
 }
