@@ -271,6 +271,12 @@ const Layout kLayouts[] = {
     {"Pefisa/400", cobBancoPefisa, c400, "10", true, 71, 10, 22},
     {"Fibra/400", cobBancoFibra, c400, "110", true, 71, 10, 22},
     {"BTGPactual/240", cobBTGPactual, c240, "01", true, 46, 11, 39},
+    {"Safra/400", cobBancoSafra, c400, "1", true, 63, 9, 108},
+    {"Safra/240", cobBancoSafra, c240, "1", true, 38, 9, 58},
+    {"SafraBradesco/400", cobSafraBradesco, c400, "09", true, 63, 9, 108},
+    {"Bic/400", cobBicBanco, c400, "09", true, 71, 6, 22},
+    {"Daycoval/400", cobDaycoval, c400, "112", true, 63, 10, 108},
+    {"Rendimento/400", cobBancoRendimento, c400, "09", true, 63, 9, 108},
 };
 
 void configurarBanco(TVORaBoleto& b, const Layout& l, int n)
@@ -291,6 +297,11 @@ void configurarBanco(TVORaBoleto& b, const Layout& l, int n)
     if (l.tipo == cobBRB) {
         c.setAgencia(QStringLiteral("123"));
         c.Modalidade = QStringLiteral("1");
+    }
+    // Bic's detail holds a ten-character transmission code.
+    if (l.tipo == cobBicBanco) {
+        c.CodigoTransmissao = QStringLiteral("1234567890");
+        c.Modalidade = QStringLiteral("045");
     }
     for (int i = 1; i <= n; ++i) {
         TVORaTitulo& t = b.CriarTituloNaLista();

@@ -17,11 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     TVORaBoleto boleto;
-    // The first byte chooses the payee set-up and the bank (SICOOB through Bradesco, whose files
-    // carry the correspondent's number, Caixa's SICOB, whose files carry Caixa's number and so are
-    // read by it only when it is chosen, or Banco do Brasil); the rest is the file.
+    // The first byte chooses the payee set-up and the bank (Safra or SICOOB through Bradesco,
+    // whose files carry the correspondent's number, Caixa's SICOB, whose files carry Caixa's
+    // number and so are read by it only when it is chosen, or Banco do Brasil); the rest is the file.
     const uint8_t modo = data[0];
-    boleto.Banco().setTipoCobranca((modo & 16) ? cobCaixaSicob : (modo & 8) ? cobBradescoSICOOB : cobBancoDoBrasil);
+    boleto.Banco().setTipoCobranca((modo & 32)   ? cobSafraBradesco
+                                   : (modo & 16) ? cobCaixaSicob
+                                   : (modo & 8)  ? cobBradescoSICOOB
+                                                 : cobBancoDoBrasil);
     boleto.LeCedenteRetorno = (modo & 1) != 0;
     boleto.LerNossoNumeroCompleto = (modo & 2) != 0;
     boleto.Cedente.Convenio = (modo & 4) ? QStringLiteral("1234567") : QStringLiteral("123456");

@@ -30,6 +30,10 @@
 #include "finance/banks/bancopensebank.h"
 #include "finance/banks/bancopine.h"
 #include "finance/banks/bancovotorantim.h"
+#include "finance/banks/bancosafra.h"
+#include "finance/banks/bancobic.h"
+#include "finance/banks/bancodaycoval.h"
+#include "finance/banks/bancorendimento.h"
 #include "finance/banks/tabelas.h"
 
 #include <array>
@@ -222,6 +226,16 @@ std::unique_ptr<TVORaBancoClass> CriarBancoClass(TVORaTipoCobranca tipo, TVORaBa
         return std::make_unique<TVORaBancoFibra>(owner);
     case cobBTGPactual:
         return std::make_unique<TVORaBancoBTGPactual>(owner);
+    case cobBancoSafra:
+        return std::make_unique<TVORaBancoSafra>(owner);
+    case cobSafraBradesco:
+        return std::make_unique<TVORaBancoSafraBradesco>(owner);
+    case cobBicBanco:
+        return std::make_unique<TVORaBancoBic>(owner);
+    case cobDaycoval:
+        return std::make_unique<TVORaBancoDaycoval>(owner);
+    case cobBancoRendimento:
+        return std::make_unique<TVORaBancoRendimento>(owner);
     default:
         break;
     }

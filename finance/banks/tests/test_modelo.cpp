@@ -219,14 +219,14 @@ TEST(FabricaDeBancos, CadaTipoTemSuaClasse)
 TEST(FabricaDeBancos, BancoAindaSemLayoutDizQueNaoEstaImplementado)
 {
     TVORaBoleto b;
-    b.Banco().setTipoCobranca(cobBancoSafra);
+    b.Banco().setTipoCobranca(cobBancoVotorantim);
     b.Cedente.Nome = QStringLiteral("X");
     b.Cedente.setConta(QStringLiteral("1"));
     b.Cedente.ContaDigito = b.Cedente.AgenciaDigito = QStringLiteral("1");
     b.Cedente.setAgencia(QStringLiteral("1"));
     TVORaTitulo& t = b.CriarTituloNaLista();
     EXPECT_EQ(mensagemDe([&] { b.Banco().MontarCodigoBarras(t); }),
-              QStringLiteral("Boleto não implementado para o banco Banco Safra (422)."));
+              QStringLiteral("Boleto não implementado para o banco Banco Votorantim (655)."));
     b.LayoutRemessa = c240;
     QBuffer buf;
     buf.open(QIODevice::WriteOnly);

@@ -81,13 +81,13 @@ TEST(RetornoGenerico, ArquivosRecusadosComMensagem)
     ASSERT_TRUE(aparado.open(QIODevice::ReadOnly)) << aparado.fileName().toStdString();
     EXPECT_EQ(lerRetorno(b, aparado.readAll()), QStringLiteral("Arquivo de retorno de banco diferente do Cedente"));
 
-    QByteArray outroBanco = linha("02RETORNO01COBRANCA       00000000000004540691NOME DA EMPRESA               422", 400);
+    QByteArray outroBanco = linha("02RETORNO01COBRANCA       00000000000004540691NOME DA EMPRESA               655", 400);
     EXPECT_EQ(lerRetorno(b, outroBanco), QStringLiteral("Arquivo de retorno de banco diferente do Cedente"));
     EXPECT_EQ(b.Banco().TipoCobranca(), cobBancoDoBrasil);
     // Asked to take the payee from the file, the engine switches to that bank's class.
     b.LeCedenteRetorno = true;
     EXPECT_TRUE(lerRetorno(b, outroBanco).startsWith(QStringLiteral("Retorno CNAB 400 não implementado")));
-    EXPECT_EQ(b.Banco().TipoCobranca(), cobBancoSafra);
+    EXPECT_EQ(b.Banco().TipoCobranca(), cobBancoVotorantim);
 }
 
 TEST(RetornoGenerico, NomeECaminhoDoArquivo)

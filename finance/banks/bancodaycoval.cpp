@@ -1,0 +1,265 @@
+#include "finance/banks/bancodaycoval.h"
+
+#include "base/errors.h"
+#include "finance/banks/correspondentes.h"
+#include "finance/banks/registro.h"
+#include "finance/banks/tabelas.h"
+#include "finance/banks/util.h"
+
+#include <QFileInfo>
+
+namespace quorel::bancos {
+
+namespace {
+
+using F = Formato;
+using namespace correspondentes;
+
+const OcorrenciaBanco kRetorno[] = {
+    {1, toRetornoEntradaConfirmadaNaCip, "01 Entrada Confirmada na CIP"},
+    {2, toRetornoRegistroConfirmado, "02 Entrada Confirmada"},
+    {3, toRetornoRegistroRecusado, "03 Entrada Rejeitada"},
+    {5, toRetornoAlteracaoSeuNumero, "05 Campo Livre Alterado"},
+    {22, toRetornoAlteracaoSeuNumero, nullptr},
+    {6, toRetornoLiquidado, "06 Liquidação Normal"},
+    {8, toRetornoLiquidadoEmCartorio, "08 Liquidação em Cartório"},
+    {9, toRetornoBaixaAutomatica, "09 Baixa Automática"},
+    {10, toRetornoBaixaPorTerSidoLiquidado, "10 Baixa pôr ter sido liquidado"},
+    {12, toRetornoAbatimentoConcedido, "12 Confirma Abatimento"},
+    {13, toRetornoAbatimentoCancelado, "13 Abatimento Cancelado"},
+    {14, toRetornoVencimentoAlterado, "14 Vencimento Alterado"},
+    {15, toRetornoBaixaRejeitada, "15 Baixa Rejeitada"},
+    {16, toRetornoInstrucaoRejeitada, "16 Instrução Rejeitada"},
+    {19, toRetornoRecebimentoInstrucaoProtestar, "19 Confirma Recebimento de Ordem de Protesto"},
+    {20, toRetornoRecebimentoInstrucaoSustarProtesto, "20 Confirma Recebimento de Ordem de Sustação"},
+    {23, toRetornoEncaminhadoACartorio, "23 Título enviado para Cartório"},
+    {24, toRetornoRecebimentoInstrucaoNaoProtestar, "24 Confirma recebimento de ordem de não protestar"},
+    {28, toRetornoDebitoTarifas, "28 Débito de tarifas/custas – Correspondentes"},
+    {40, toRetornoDebitoTarifas, nullptr},
+    {96, toRetornoDebitoTarifas, nullptr},
+    {97, toRetornoDebitoTarifas, nullptr},
+    {98, toRetornoDebitoTarifas, nullptr},
+    {99, toRetornoDebitoTarifas, nullptr},
+    {43, toRetornoProtestado, "43 Baixado por ter sido protestado"},
+};
+const TabelaOcorrencias kOcorrencias{{}, {}, kRetorno};
+
+const CodigoRemessa kRemessaEscrita[] = {
+    {2, toRemessaBaixar},           {4, toRemessaConcederAbatimento}, {5, toRemessaCancelarAbatimento},
+    {6, toRemessaAlterarVencimento}, {7, toRemessaAlterarUsoEmpresa}, {8, toRemessaAlterarSeuNumero},
+    {9, toRemessaProtestar},        {10, toRemessaNaoProtestar},      {11, toRemessaDispensarJuros},
+};
+
+const CodigoRemessa kRemessaLida[] = {
+    {2, toRemessaBaixar},
+    {4, toRemessaConcederAbatimento},
+    {5, toRemessaCancelarAbatimento},
+    {6, toRemessaAlterarVencimento},
+    {7, toRemessaAlterarUsoEmpresa},
+    {8, toRemessaAlterarSeuNumero},
+    {9, toRemessaProtestar},
+    {10, toRemessaCancelarInstrucaoProtesto},
+    {11, toRemessaProtestoFinsFalimentares},
+    {18, toRemessaCancelarInstrucaoProtestoBaixa},
+    {30, toRemessaExcluirSacadorAvalista},
+    {31, toRemessaOutrasAlteracoes},
+    {34, toRemessaBaixaporPagtoDiretoCedente},
+    {35, toRemessaCancelarInstrucao},
+    {37, toRemessaAlterarVencimentoSustarProtesto},
+    {38, toRemessaCedenteDiscordaSacado},
+    {47, toRemessaCedenteSolicitaDispensaJuros},
+};
+
+// Wallets whose digit is taken over the wallet and our number alone (no agency).
+constexpr int kCarteirasSemAgencia[] = {116, 117, 119, 134, 135, 136, 104, 147, 105,
+                                        112, 212, 166, 113, 126, 131, 145, 150, 168};
+
+} // namespace
+
+const LayoutRegistro& TVORaBancoDaycoval::LayoutHeader400()
+{
+    static const LayoutRegistro l("Banco Daycoval - header CNAB 400", 400, {
+        {1, 26, F::Literal, "01REMESSA01COBRANCA       "}, {27, 20, F::A, "CodigoCedente"},
+        {47, 30, F::T, "NomeCedente"},  {77, 18, F::Literal, "707BANCO DAYCOVAL "}, {95, 6, F::N, "Data"},
+        {101, 294, F::Brancos, ""},     {395, 6, F::Literal, "000001"},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoDaycoval::LayoutDetalhe400()
+{
+    static const LayoutRegistro l("Banco Daycoval - detalhe CNAB 400", 400, {
+        {1, 1, F::Literal, "1"},          {2, 2, F::N, "TipoInscricao"},      {4, 14, F::N, "CNPJCPF"},
+        {18, 20, F::A, "CodigoCedente"},  {38, 25, F::A, "SeuNumero"},        {63, 8, F::N, "NossoNumero"},
+        {71, 13, F::A, "Versao"},         {84, 24, F::Brancos, ""},           {108, 1, F::N, "CodigoCobranca"},
+        {109, 2, F::N, "Ocorrencia"},     {111, 10, F::A, "NumeroDocumento"}, {121, 6, F::N, "Vencimento"},
+        {127, 13, F::N, "Valor"},         {140, 8, F::Literal, "70700000"},   {148, 2, F::A, "Especie"},
+        {150, 1, F::Literal, "N"},        {151, 6, F::N, "DataDocumento"},    {157, 17, F::Zeros, ""},
+        {174, 6, F::N, "DataDesconto"},   {180, 13, F::N, "ValorDesconto"},   {193, 26, F::Zeros, ""},
+        {219, 2, F::N, "TipoSacado"},     {221, 14, F::N, "CNPJCPFSacado"},   {235, 30, F::T, "NomeSacado"},
+        {265, 10, F::Brancos, ""},        {275, 40, F::T, "Endereco"},        {315, 12, F::T, "Bairro"},
+        {327, 8, F::N, "CEP"},            {335, 15, F::T, "Cidade"},          {350, 2, F::A, "UF"},
+        {352, 30, F::T, "NomeAvalista"},  {382, 10, F::Brancos, ""},          {392, 3, F::Literal, "000"},
+        {395, 6, F::N, "Sequencia"},
+    });
+    return l;
+}
+
+// One invoice in a record "4": number, value, issue date and access key, 80 characters.
+const LayoutRegistro& TVORaBancoDaycoval::LayoutNotaFiscal()
+{
+    static const LayoutRegistro l("Banco Daycoval - nota fiscal", 80, {
+        {1, 15, F::A, "NumNFe"}, {16, 13, F::N, "ValorNFe"}, {29, 8, F::N, "EmissaoNFe"}, {37, 44, F::N, "ChaveNFe"},
+    });
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoDaycoval::LayoutNFe400()
+{
+    static const LayoutRegistro l("Banco Daycoval - notas fiscais CNAB 400", 400, {
+        {1, 1, F::Literal, "4"}, {2, 80, F::A, "Nota1"},   {82, 80, F::A, "Nota2"}, {162, 80, F::A, "Nota3"},
+        {242, 153, F::Brancos, ""}, {395, 6, F::N, "Sequencia"},
+    });
+    return l;
+}
+
+TVORaBancoDaycoval::TVORaBancoDaycoval(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+{
+    Numero = 707;
+    Digito = 2;
+    Nome = QStringLiteral("Banco Daycoval");
+    TamanhoMaximoNossoNum = 10;
+    TamanhoAgencia = 4;
+    TamanhoConta = 7;
+    TamanhoCarteira = 3;
+}
+
+QString TVORaBancoDaycoval::nossoNumero10(const TVORaTitulo& t) const { return padEsquerda(t.NossoNumero(), TamanhoMaximoNossoNum); }
+
+QString TVORaBancoDaycoval::CalcularDigitoVerificador(const TVORaTitulo& t)
+{
+    const QString carteira = t.Carteira().trimmed();
+    bool semAgencia = false;
+    for (const int c : kCarteirasSemAgencia)
+        semAgencia = semAgencia || carteira == QString::number(c);
+    const QString texto = (semAgencia ? QString() : Cedente().Agencia()) + carteira + nossoNumero10(t);
+    int soma = 0;
+    int peso = 2;
+    for (qsizetype i = texto.size() - 1; i >= 0; --i) {
+        const int p = (texto.at(i).isDigit() ? texto.at(i).digitValue() : 0) * peso;
+        soma += p / 10 + p % 10;
+        peso = peso == 2 ? 1 : 2;
+    }
+    return QString::number((10 - soma % 10) % 10);
+}
+
+QString TVORaBancoDaycoval::DefineCampoLivreCodigoBarras(const TVORaTitulo& t)
+{
+    const TVORaCedente& c = Cedente();
+    return c.Agencia() + t.Carteira() + c.Operacao + nossoNumero10(t) + CalcularDigitoVerificador(t);
+}
+
+QString TVORaBancoDaycoval::MontarCampoNossoNumero(const TVORaTitulo& t)
+{
+    return t.Carteira() + u'/' + nossoNumero10(t) + u'-' + CalcularDigitoVerificador(t);
+}
+
+QString TVORaBancoDaycoval::MontarCampoCodigoCedente(const TVORaTitulo&) { return codigoCedenteImpresso(*this); }
+
+QString TVORaBancoDaycoval::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
+{
+    return kOcorrencias.descricao(Boleto().LayoutRemessa, t);
+}
+TVORaTipoOcorrencia TVORaBancoDaycoval::CodOcorrenciaToTipo(int codigo) { return kOcorrencias.tipo(Boleto().LayoutRemessa, codigo); }
+QString TVORaBancoDaycoval::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kOcorrencias.codigo(Boleto().LayoutRemessa, t); }
+TVORaTipoOcorrencia TVORaBancoDaycoval::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(kRemessaLida, codigo); }
+QString TVORaBancoDaycoval::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) { return codigoRemessa(kRemessaEscrita, t); }
+
+QString TVORaBancoDaycoval::CalcularNomeArquivoRemessa()
+{
+    const TVORaBoleto& b = Boleto();
+    if (!b.NomeArqRemessa.isEmpty())
+        return b.DirArqRemessa + u'/' + b.NomeArqRemessa;
+    const QString prefixo = b.PrefixArqRemessa.isEmpty() ? QStringLiteral("2HQ") : b.PrefixArqRemessa;
+    const QString base = b.DirArqRemessa + u'/' + prefixo + b.agora().date().toString(QStringLiteral("ddMM"));
+    for (int n = 1;; ++n) {
+        const QString nome = base + QString::number(n) + QStringLiteral(".txt");
+        if (!QFileInfo::exists(nome))
+            return nome;
+    }
+}
+
+void TVORaBancoDaycoval::GerarRegistroHeader400(int, QStringList& ARemessa)
+{
+    const TVORaCedente& c = Cedente();
+    Registro r(LayoutHeader400());
+    r.set("CodigoCedente", c.CodigoCedente).set("NomeCedente", c.Nome).set("Data", data6(Boleto().agora().date()));
+    ARemessa.append(maiusculasAscii(r.montar()));
+}
+
+void TVORaBancoDaycoval::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
+{
+    const TVORaCedente& c = Cedente();
+    const TVORaSacado& s = t.Sacado;
+    const QString nn = nossoNumero10(t);
+    const bool versao4 = VORaBanco->LayoutVersaoLote() == 4;
+    Registro r(LayoutDetalhe400());
+    r.set("TipoInscricao", DefineTipoInscricao())
+        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .set("CodigoCedente", c.CodigoCedente)
+        .set("SeuNumero", t.SeuNumero)
+        .set("NossoNumero", nn.mid(2, 8))
+        .set("Versao", versao4 ? QStringLiteral("00000") + nn.mid(2, 8) : QString())
+        .set("CodigoCobranca", versao4 ? "4" : "6")
+        .set("Ocorrencia", TipoOcorrenciaToCodRemessa(t.OcorrenciaOriginal.Tipo))
+        .set("NumeroDocumento", t.NumeroDocumento.isEmpty() ? t.SeuNumero : t.NumeroDocumento)
+        .set("Vencimento", data6(t.Vencimento()))
+        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Especie", especie400(t.EspecieDoc, especiesSafra(), true))
+        .set("DataDocumento", data6(t.DataDocumento))
+        .set("DataDesconto", t.DataDesconto.isValid() ? data6(t.DataDesconto) : QStringLiteral("0"))
+        .set("ValorDesconto", centavos(t.ValorDesconto))
+        .set("TipoSacado", tipoSacado(s.Pessoa, "03"))
+        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .set("NomeSacado", s.NomeSacado)
+        .set("Endereco", s.Logradouro + u' ' + s.Numero + u' ' + s.Complemento)
+        .set("Bairro", s.Bairro)
+        .set("CEP", padDireita(soDigitos(s.CEP), 8, u'0'))
+        .set("Cidade", s.Cidade)
+        .set("UF", s.UF)
+        .set("NomeAvalista", s.Avalista())
+        .set("Sequencia", static_cast<int>(ARemessa.size()) + 1);
+    ARemessa.append(maiusculasAscii(r.montar()));
+    if (!t.ListaDadosNFe.empty())
+        GerarRegistrosNFe(t, ARemessa);
+}
+
+void TVORaBancoDaycoval::GerarRegistrosNFe(const TVORaTitulo& t, QStringList& ARemessa)
+{
+    static const char* const kNotas[] = {"Nota1", "Nota2", "Nota3"};
+    const std::size_t total = t.ListaDadosNFe.size();
+    // Every invoice goes: three to a record, in the list's order.
+    for (std::size_t inicio = 0; inicio < total; inicio += 3) {
+        Registro r(LayoutNFe400());
+        for (std::size_t k = 0; k < 3 && inicio + k < total; ++k) {
+            const TVORaDadosNFe& n = t.ListaDadosNFe[inicio + k];
+            Registro nota(LayoutNotaFiscal());
+            nota.set("NumNFe", n.NumNFe)
+                .set("ValorNFe", centavos(n.ValorNFe))
+                .set("EmissaoNFe", data8(n.EmissaoNFe))
+                .set("ChaveNFe", soDigitos(n.ChaveNFe));
+            r.set(kNotas[k], nota.montar());
+        }
+        r.set("Sequencia", static_cast<int>(ARemessa.size()) + 1);
+        ARemessa.append(r.montar());
+    }
+}
+
+void TVORaBancoDaycoval::LerRetorno400(const QStringList& ARetorno)
+{
+    // No agency or account check: the company code names the payee.
+    lerCabecalho400(*this, ARetorno, {Numero, 20, 109, 5, {}, {}});
+    lerDetalhes400(*this, ARetorno, {10, 378, 2, false, true, false, false});
+}
+
+} // namespace quorel::bancos

@@ -1,0 +1,93 @@
+#pragma once
+// Banco Safra (422-7): slips with its own free field, CNAB 400 and CNAB 240 remittances and
+// returns of its own. Safra through Bradesco (slips on 237, files on 422 as correspondent) writes
+// and reads CNAB 400 only; a CNAB 240 remittance is refused by the engine before anything is
+// written. Both count and sum the titles of a CNAB 400 remittance in the object, restarted by
+// each header.
+#include "finance/banks/banco.h"
+#include "finance/banks/correspondentes.h"
+
+namespace quorel::bancos {
+
+class LayoutRegistro;
+
+class TVORaBancoSafra : public TVORaBancoClass {
+public:
+    explicit TVORaBancoSafra(TVORaBanco* AOwner);
+
+    QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
+    QString DefineCampoLivreCodigoBarras(const TVORaTitulo& t) override;
+    QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
+    TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
+    QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;
+    using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
+    QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
+    TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;
+    QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
+    QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
+    void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
+    QString GerarRegistroHeader240(int NumeroRemessa) override;
+    void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
+    QString GerarRegistroTransacao240(TVORaTitulo& t) override;
+    void GerarRegistroTrailler400(QStringList& ARemessa) override;
+    QString GerarRegistroTrailler240(QStringList& ARemessa) override;
+    void LerRetorno400(const QStringList& ARetorno) override;
+    void LerRetorno240(const QStringList& ARetorno) override;
+
+    // The remittance code of an occurrence kind in CNAB 400 and in CNAB 240.
+    static QString CodigoRemessa400(TVORaTipoOcorrencia t);
+    static QString CodigoRemessa240(TVORaTipoOcorrencia t);
+    // The CNAB 240 species code: a name or one of the codes; any other stops the remittance.
+    static QString EspecieCnab240(const QString& especie);
+
+    static const LayoutRegistro& LayoutHeader400();
+    static const LayoutRegistro& LayoutDetalhe400();
+    static const LayoutRegistro& LayoutHeaderArquivo240();
+    static const LayoutRegistro& LayoutHeaderLote240();
+    static const LayoutRegistro& LayoutSegmentoP();
+    static const LayoutRegistro& LayoutSegmentoQ();
+    static const LayoutRegistro& LayoutSegmentoR();
+    static const LayoutRegistro& LayoutTrailerLote240();
+    static const LayoutRegistro& LayoutTrailerArquivo240();
+
+private:
+    correspondentes::Totais400 m_totais;
+    // CNAB 240: the last segment's sequence and the count and sum of each title characteristic.
+    int m_sequencia = 0;
+    int m_quantidade[4] = {};
+    Currency m_valor[4];
+};
+
+class TVORaBancoSafraBradesco : public TVORaBancoClass {
+public:
+    explicit TVORaBancoSafraBradesco(TVORaBanco* AOwner);
+
+    QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
+    QString DefineCampoLivreCodigoBarras(const TVORaTitulo& t) override;
+    QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
+    TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
+    QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;
+    using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
+    QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
+    TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;
+    QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
+    QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
+    void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
+    void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
+    void GerarRegistroTrailler400(QStringList& ARemessa) override;
+    void LerRetorno400(const QStringList& ARetorno) override;
+
+    static QString CodigoRemessa400(TVORaTipoOcorrencia t);
+
+    static const LayoutRegistro& LayoutDetalhe400();
+
+private:
+    correspondentes::Totais400 m_totais;
+};
+
+// The reason texts both Safra layouts word alike (codes 1 to 99 and 115): Safra's own layout in
+// capitals, through Bradesco without accents; a code the table does not hold is its three digits
+// and " - Outros Motivos".
+QString motivoSafra(int codigo, bool proprio);
+
+} // namespace quorel::bancos

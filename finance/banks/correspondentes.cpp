@@ -1,0 +1,164 @@
+#include "finance/banks/correspondentes.h"
+
+#include "base/errors.h"
+#include "finance/banks/banco.h"
+#include "finance/banks/boleto.h"
+#include "finance/banks/registro.h"
+#include "finance/banks/tabelas.h"
+#include "finance/banks/util.h"
+
+namespace quorel::bancos::correspondentes {
+
+namespace {
+
+using F = Formato;
+
+const CodigoEspecie kEspeciesSafra[] = {{"DM", "01"}, {"NP", "02"}, {"NS", "03"}, {"RC", "05"}, {"DS", "09"}};
+const CodigoEspecie kEspeciesBic[] = {{"DM", "01"}, {"NP", "02"}, {"NS", "03"},
+                                      {"CS", "04"}, {"ND", "11"}, {"DS", "12"}};
+
+} // namespace
+
+int restoModulo11(QStringView texto, int pesoMaximo)
+{
+    int soma = 0;
+    int peso = 2;
+    for (qsizetype i = texto.size() - 1; i >= 0; --i) {
+        const QChar c = texto.at(i);
+        soma += (c.isDigit() ? c.digitValue() : 0) * peso;
+        peso = peso == pesoMaximo ? 2 : peso + 1;
+    }
+    return soma % 11;
+}
+
+QString especie400(const QString& especie, std::span<const CodigoEspecie> tabela, bool ignorarCaixa)
+{
+    const QString e = especie.trimmed();
+    const Qt::CaseSensitivity caixa = ignorarCaixa ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (const CodigoEspecie& c : tabela)
+        if (e.compare(QLatin1StringView(c.nome), caixa) == 0)
+            return QLatin1StringView(c.codigo).toString();
+    return e;
+}
+
+std::span<const CodigoEspecie> especiesSafra() { return kEspeciesSafra; }
+std::span<const CodigoEspecie> especiesBic() { return kEspeciesBic; }
+
+QString tipoSacado(TVORaPessoa p, const char* outro)
+{
+    switch (p) {
+    case pFisica: return QStringLiteral("01");
+    case pJuridica: return QStringLiteral("02");
+    default: return QLatin1StringView(outro).toString();
+    }
+}
+
+QString caracteristicaTitulo(const QString& nomeBanco, TVORaCaracTitulo c)
+{
+    switch (c) {
+    case tcSimples: return QStringLiteral("1");
+    case tcVinculada: return QStringLiteral("2");
+    case tcCaucionada: recusarSemCodigo(nomeBanco, "a característica do título (posição 108)", "caucionada");
+    case tcDescontada: recusarSemCodigo(nomeBanco, "a característica do título (posição 108)", "descontada");
+    case tcVendor: recusarSemCodigo(nomeBanco, "a característica do título (posição 108)", "vendor");
+    default: recusarSemCodigo(nomeBanco, "a característica do título (posição 108)", "outra");
+    }
+}
+
+const LayoutRegistro& trailerComTotais400()
+{
+    static const LayoutRegistro l("Trailer CNAB 400 com totais", 400, {
+        {1, 1, F::Literal, "9"},       {2, 367, F::Brancos, ""},        {369, 8, F::N, "Quantidade"},
+        {377, 15, F::N, "Total"},      {392, 3, F::N, "NumeroRemessa"}, {395, 6, F::N, "Sequencia"},
+    });
+    return l;
+}
+
+void gerarTrailerComTotais(const Totais400& totais, QStringList& remessa)
+{
+    Registro r(trailerComTotais400());
+    r.set("Quantidade", totais.quantidade)
+        .set("Total", centavos(totais.total))
+        .set("NumeroRemessa", totais.numeroTresDigitos())
+        .set("Sequencia", static_cast<int>(remessa.size()) + 1);
+    remessa.append(r.montar());
+}
+
+QString lerCabecalho400(TVORaBancoClass& b, const QStringList& linhas, const Cabecalho400& c)
+{
+    TVORaBoleto& boleto = b.Boleto();
+    const QString& h = linhas.at(0);
+    if (paraInteiro(posicao(h, 77, 3), nullptr, -1) != c.banco)
+        throw Erro(boleto.NomeArqRetorno + QStringLiteral(" não é um arquivo de retorno do ") + b.Nome);
+    if (linhas.size() < 2)
+        throw Erro(QStringLiteral("O Arquivo de Retorno:\r\n%1\r\nnão tem registros de títulos.").arg(boleto.NomeArqRetorno));
+    const QString empresa = posicao(h, 27, c.tamCodigo).trimmed().toString();
+    boleto.NumeroArquivo = static_cast<int>(paraInteiro(posicao(h, c.posNumeroArquivo, c.tamNumeroArquivo)));
+    boleto.DataArquivo = data6Retorno(posicao(h, 95, 6));
+    b.ValidarDadosRetorno(c.agencia, c.conta, QString());
+    TVORaCedente& cedente = boleto.Cedente;
+    // The bank answers with the code zero-filled; a remittance may have sent it as typed.
+    if (!boleto.LeCedenteRetorno && empresa != padEsquerda(cedente.CodigoCedente, c.tamCodigo)
+        && empresa != cedente.CodigoCedente.trimmed())
+        throw Erro(QStringLiteral("Código da Empresa do arquivo inválido."));
+    const QString& d1 = linhas.at(1);
+    const bool fisica = paraInteiro(posicao(d1, 2, 2)) == 1;
+    cedente.TipoInscricao = fisica ? pFisica : pJuridica;
+    if (boleto.LeCedenteRetorno) {
+        cedente.setCNPJCPF((fisica ? posicao(d1, 7, 11) : posicao(d1, 4, 14)).toString());
+        cedente.CodigoCedente = empresa;
+        cedente.Nome = posicao(h, 47, 30).trimmed().toString();
+    }
+    return empresa;
+}
+
+QString codigoCedenteImpresso(const TVORaBancoClass& b)
+{
+    const TVORaCedente& c = b.Cedente();
+    return c.Agencia() + u'-' + c.AgenciaDigito + u'/' + c.Conta() + u'-' + c.ContaDigito;
+}
+
+QDate data6Retorno(QStringView s)
+{
+    if (paraInteiro(s) == 0)
+        return {};
+    return lerData6(s);
+}
+
+void lerDetalhes400(TVORaBancoClass& b, const QStringList& linhas, const Leitura400& l)
+{
+    TVORaBoleto& boleto = b.Boleto();
+    boleto.ListadeBoletos.Clear();
+    for (qsizetype i = 1; i + 1 < linhas.size(); ++i) {
+        const QString& d = linhas.at(i);
+        if (!d.startsWith(u'1'))
+            continue;
+        const int n = static_cast<int>(i) + 1;
+        TVORaTitulo& t = boleto.CriarTituloNaLista();
+        t.SeuNumero = posicao(d, 38, 25).toString();
+        t.NumeroDocumento = posicao(d, 117, 10).toString();
+        const int codigo = lerCodigoRetorno(posicao(d, 109, 2), n, "CodigoOcorrencia", 109, b.Nome);
+        t.OcorrenciaOriginal.Tipo = b.CodOcorrenciaToTipo(codigo);
+        const QStringView motivo = posicao(d, l.posMotivo, l.tamMotivo);
+        if (!motivo.trimmed().isEmpty() && (!l.motivoSoRecusado || codigo == 3)) {
+            const int m = lerCodigoRetorno(motivo, n, "MotivoRejeicao", l.posMotivo, b.Nome);
+            if (m > 0 || l.motivoZeroConta) {
+                t.MotivoRejeicaoComando.append(motivo.trimmed().toString());
+                t.DescricaoMotivoRejeicaoComando.append(b.CodMotivoRejeicaoToDescricao(t.OcorrenciaOriginal.Tipo, m));
+            }
+        }
+        t.DataOcorrencia = data6Retorno(posicao(d, 111, 6));
+        if (posicao(d, 147, 2) != u"00")
+            t.setVencimento(data6Retorno(posicao(d, 147, 6)));
+        t.setValorDocumento(lerValor(posicao(d, 153, 13)));
+        lerValoresRetorno400(d, t);
+        if (l.lerOutrosCreditos)
+            t.ValorOutrosCreditos = lerValor(posicao(d, 280, 13));
+        t.setNossoNumero(posicao(d, 63, l.tamNossoNumero).toString());
+        t.setCarteira(posicao(d, 108, 1).toString());
+        if (l.lerDataCredito)
+            t.DataCredito = data6Retorno(posicao(d, 296, 6));
+    }
+}
+
+} // namespace quorel::bancos::correspondentes
