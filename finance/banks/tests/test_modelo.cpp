@@ -216,22 +216,30 @@ TEST(FabricaDeBancos, CadaTipoTemSuaClasse)
     EXPECT_NE(dynamic_cast<TVORaBancoBrasil*>(&b.Banco().BancoClass()), nullptr);
 }
 
-TEST(FabricaDeBancos, BancoAindaSemLayoutDizQueNaoEstaImplementado)
+// Every kind of collection has a bank class of its own; only "no bank" falls to the engine's
+// base, which refuses slips and files with a message instead of writing something no bank takes.
+TEST(FabricaDeBancos, CadaTipoTemSuaClasseESemBancoNadaEGerado)
 {
+    for (int k = cobBancoDoBrasil; k <= cobBancoFibra; ++k) {
+        const auto tipo = static_cast<TVORaTipoCobranca>(k);
+        EXPECT_NE(NomeClasseBanco(tipo), QStringLiteral("TVORaBancoClass")) << "tipo " << k;
+    }
     TVORaBoleto b;
-    b.Banco().setTipoCobranca(cobBancoVotorantim);
+    b.Banco().setTipoCobranca(cobNenhum);
     b.Cedente.Nome = QStringLiteral("X");
     b.Cedente.setConta(QStringLiteral("1"));
     b.Cedente.ContaDigito = b.Cedente.AgenciaDigito = QStringLiteral("1");
     b.Cedente.setAgencia(QStringLiteral("1"));
     TVORaTitulo& t = b.CriarTituloNaLista();
-    EXPECT_EQ(mensagemDe([&] { b.Banco().MontarCodigoBarras(t); }),
-              QStringLiteral("Boleto não implementado para o banco Banco Votorantim (655)."));
-    b.LayoutRemessa = c240;
-    QBuffer buf;
-    buf.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(mensagemDe([&] { b.GerarRemessaStream(1, buf); }).startsWith(QStringLiteral("CNAB 240 não implementado")));
-    EXPECT_TRUE(buf.data().isEmpty());
+    const QString semBanco = mensagemDe([&] { b.Banco().MontarCodigoBarras(t); });
+    EXPECT_NE(semBanco, QStringLiteral("<sem erro>"));
+    for (const auto layout : {c240, c400}) {
+        b.LayoutRemessa = layout;
+        QBuffer buf;
+        buf.open(QIODevice::WriteOnly);
+        EXPECT_NE(mensagemDe([&] { b.GerarRemessaStream(1, buf); }), QStringLiteral("<sem erro>"));
+        EXPECT_TRUE(buf.data().isEmpty());
+    }
 }
 
 TEST(FabricaDeBancos, TrocaDeBancoMantemOuRenovaOsValores)

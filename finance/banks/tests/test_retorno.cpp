@@ -84,10 +84,12 @@ TEST(RetornoGenerico, ArquivosRecusadosComMensagem)
     QByteArray outroBanco = linha("02RETORNO01COBRANCA       00000000000004540691NOME DA EMPRESA               655", 400);
     EXPECT_EQ(lerRetorno(b, outroBanco), QStringLiteral("Arquivo de retorno de banco diferente do Cedente"));
     EXPECT_EQ(b.Banco().TipoCobranca(), cobBancoDoBrasil);
-    // Asked to take the payee from the file, the engine switches to that bank's class.
+    // Asked to take the payee from the file, the engine switches to that bank's class, whose
+    // reader then reads the file (here a header alone: no titles).
     b.LeCedenteRetorno = true;
-    EXPECT_TRUE(lerRetorno(b, outroBanco).startsWith(QStringLiteral("Retorno CNAB 400 não implementado")));
+    lerRetorno(b, outroBanco);
     EXPECT_EQ(b.Banco().TipoCobranca(), cobBancoVotorantim);
+    EXPECT_EQ(b.ListadeBoletos.Count(), 0);
 }
 
 TEST(RetornoGenerico, NomeECaminhoDoArquivo)
