@@ -63,7 +63,7 @@ TFrmSincronizar::TFrmSincronizar(TDados& dados, Dialogos& dialogos, QWidget* pai
     m_progresso->setValue(0);
     raiz->addWidget(m_progresso);
     auto* botoes = new QHBoxLayout;
-    m_executar = new QPushButton(QStringLiteral("Executar"));
+    m_executar = new QPushButton(QStringLiteral("F10 | Executar"));
     m_executar->setDefault(true);
     auto* fechar = new QPushButton(QStringLiteral("Esc | Fechar"));
     fechar->setAutoDefault(false);
@@ -95,6 +95,16 @@ void TFrmSincronizar::rodar()
     for (int i = 0; i < 4; ++i)
         m_logica.marcado[i] = m_caixas[i]->isChecked();
     desabilitandoDurante(m_executar, [this] { m_logica.executar(); });
+}
+
+void TFrmSincronizar::keyPressEvent(QKeyEvent* e)
+{
+    // F10 runs, as in the program's other windows; Enter does too (the default button).
+    if (e->key() == Qt::Key_F10) {
+        rodar();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 TFrmPedidoWeb::TFrmPedidoWeb(TDados& dados, Dialogos& dialogos, QWidget* pai)

@@ -27,6 +27,9 @@ public:
     QProgressBar* progresso() const { return m_progresso; }
     void rodar();
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     std::unique_ptr<TDadosWeb> m_web;
     SincronizacaoWeb m_logica;

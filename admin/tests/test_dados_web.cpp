@@ -454,7 +454,7 @@ TEST_F(Web, ConfiguracaoLidaDoConfig)
 }
 
 // Both windows opened for real: the settings read from CONFIG, a box ticked with the space bar and
-// Enter running "Executar"; F5 lists the open orders, F6 takes them.
+// Enter or F10 running "Executar"; F5 lists the open orders, F6 takes them.
 TEST_F(Web, TelasPeloTeclado)
 {
     const ParametrosConexaoApp p = web.parametros();
@@ -472,6 +472,9 @@ TEST_F(Web, TelasPeloTeclado)
         ASSERT_TRUE(tela.caixa(SincronizacaoWeb::Produtos)->isChecked());
         tecla(&tela, Qt::Key_Return);
         EXPECT_EQ(ultimaMensagem(), QStringLiteral("Sincronização Conluida!"));
+        EXPECT_EQ(tela.progresso()->value(), 100);
+        tela.progresso()->setValue(0);
+        tecla(&tela, Qt::Key_F10);
         EXPECT_EQ(tela.progresso()->value(), 100);
         EXPECT_TRUE(tela.executar()->isEnabled());
         EXPECT_EQ(naWeb(QStringLiteral("SELECT descricao FROM produto WHERE codigo = 1")).toString(), QStringLiteral("CANETA"));
