@@ -31,11 +31,21 @@ QString Migrador::origemPadrao()
 
 Migrador::Migrador(Conexao& conexao, QString origem)
     : m_conexao(conexao)
-    , m_migracoes(carregar(origem))
+    , m_migracoes(listar(origem))
 {
 }
 
-QList<Migracao> Migrador::carregar(const QString& origem)
+namespace {
+QString lerScript(const Migracao& m)
+{
+    QFile f(m.caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ErroMigracao(QStringLiteral("Não foi possível ler a migração %1.").arg(m.nome));
+    return QString::fromUtf8(f.readAll());
+}
+} // namespace
+
+QList<Migracao> Migrador::listar(const QString& origem)
 {
     QList<Migracao> lista;
     const QDir dir(origem);
@@ -44,16 +54,21 @@ QList<Migracao> Migrador::carregar(const QString& origem)
         const auto m = reNome().match(nome);
         if (!m.hasMatch())
             continue;
-        QFile f(dir.filePath(nome));
-        if (!f.open(QIODevice::ReadOnly))
-            throw ErroMigracao(QStringLiteral("Não foi possível ler a migração %1.").arg(nome));
-        lista.append({ m.captured(1).toInt(), nome, QString::fromUtf8(f.readAll()) });
+        lista.append({ m.captured(1).toInt(), nome, QString(), dir.filePath(nome) });
     }
     std::sort(lista.begin(), lista.end(), [](const Migracao& a, const Migracao& b) { return a.numero < b.numero; });
     for (qsizetype i = 1; i < lista.size(); ++i) {
         if (lista[i].numero == lista[i - 1].numero)
             throw ErroMigracao(QStringLiteral("Duas migrações com o número %1.").arg(lista[i].numero));
     }
+    return lista;
+}
+
+QList<Migracao> Migrador::carregar(const QString& origem)
+{
+    QList<Migracao> lista = listar(origem);
+    for (Migracao& m : lista)
+        m.sql = lerScript(m);
     return lista;
 }
 
@@ -320,7 +335,7 @@ void Migrador::aplicar(const std::function<void(const Migracao&)>& aoIniciar)
 
 void Migrador::aplicarUma(const Migracao& m)
 {
-    const QStringList comandos = dividirComandos(m.sql);
+    const QStringList comandos = dividirComandos(m.sql.isEmpty() ? lerScript(m) : m.sql);
     const QVariant feito = m_conexao.valor(QStringLiteral("SELECT PASSO FROM QUOREL_MIGRACOES_PASSOS WHERE NUMERO = ?"),
                                            { m.numero });
     int proximo = feito.isValid() ? feito.toInt() + 1 : 0;

@@ -33,7 +33,8 @@ public:
 struct Migracao {
     int numero = 0;
     QString nome;
-    QString sql;
+    QString sql;     // the script; empty in the program's list until the migration is applied
+    QString caminho; // where the script is read from
 };
 
 class Migrador {
@@ -42,7 +43,11 @@ public:
     static QString origemPadrao();
     explicit Migrador(Conexao& conexao, QString origem = origemPadrao());
 
+    // Every migration of a source, with its script.
     static QList<Migracao> carregar(const QString& origem);
+    // The numbers and names only: an ordinary start, with nothing to apply, never reads (and
+    // decompresses and converts) the megabyte of scripts carried inside the program.
+    static QList<Migracao> listar(const QString& origem);
     // Splits a script into statements: ';' ends a statement outside quotes and comments;
     // "SET TERM x ;" changes the terminator for blocks of procedural SQL.
     static QStringList dividirComandos(const QString& script);

@@ -145,6 +145,29 @@ TEST(Migrador, NumerosRepetidosSaoRecusados)
     EXPECT_THROW(Migrador::carregar(d.path()), ErroMigracao);
 }
 
+// An ordinary start lists the scripts without reading them; a script is read when its
+// migration is applied, and one that cannot be read then stops the run with its name.
+TEST(Migrador, LeOScriptSoQuandoAMigracaoEAplicada)
+{
+    BancoVazio b;
+    b.escrever(QStringLiteral("0001_base.sql"), QStringLiteral("CREATE TABLE T1 (ID INTEGER);\n"));
+    b.escrever(QStringLiteral("0002_mais.sql"), QStringLiteral("CREATE TABLE T2 (ID INTEGER);\n"));
+    const QList<Migracao> lista = Migrador::listar(b.pastaMigracoes);
+    ASSERT_EQ(lista.size(), 2);
+    EXPECT_TRUE(lista[0].sql.isEmpty());
+    EXPECT_EQ(Migrador::carregar(b.pastaMigracoes)[1].sql, QStringLiteral("CREATE TABLE T2 (ID INTEGER);\n"));
+
+    Migrador m(b.conexao, b.pastaMigracoes);
+    ASSERT_TRUE(QFile::remove(b.pastaMigracoes + QStringLiteral("/0002_mais.sql")));
+    try {
+        m.aplicar();
+        FAIL() << "um script que não pode ser lido deve parar a atualização";
+    } catch (const ErroMigracao& e) {
+        EXPECT_EQ(e.mensagem(), QStringLiteral("Não foi possível ler a migração 0002_mais.sql."));
+    }
+    EXPECT_EQ(m.aplicadas(), QList<int> { 1 });
+}
+
 namespace {
 // An empty database for the terminals below: on the test server when there is one.
 ConfigBanco bancoNovoVazio(QTemporaryDir& dir)
