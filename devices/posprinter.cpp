@@ -1,6 +1,7 @@
 #include "devices/posprinter.h"
 
 #include "base/textcodec.h"
+#include "devices/usbdriver.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -260,6 +261,7 @@ private:
 TVORaPosPrinter::TVORaPosPrinter() : m_device(std::make_unique<TVORaDevice>())
 {
     m_device->SetTimeOutMilissegundos(300);
+    m_device->WinUSB().HardwareType = TVORaUSBHardwareType::htPOSPrinter;
     criarCommandSet(TVORaPosPrinterModelo::ppTexto);
     preencherTagsPosPrinter(m_tags);
     m_tags.OnTraduzirTag = [this](const TVORaTag& t) { return traduzirTag(t); };
@@ -346,11 +348,24 @@ void TVORaPosPrinter::Ativar()
         bloco += QStringLiteral("\r\n") + traco;
         GravarLog(bloco);
     }
+    verificarDispositivoUsb();
     m_device->Ativar();
     m_ativo = true;
     m_cmd->Configurar();
     m_inicializada = false;
     m_temGuilhotina = m_temCheque = m_temAutenticacao = m_temMICR = -2;
+}
+
+void TVORaPosPrinter::verificarDispositivoUsb()
+{
+    auto tipo = TVORaUSBHardwareType::htUnknown;
+    int protocolo = 0;
+    m_device->DetectarTipoEProtocoloDispositivoUSB(tipo, protocolo);
+    if (tipo != TVORaUSBHardwareType::htUnknown && tipo != TVORaUSBHardwareType::htPOSPrinter)
+        throw EPosPrinterException(QStringLiteral("Porta: ") + m_device->Porta()
+                                   + QStringLiteral(" não está conectada a uma Impressora"));
+    if (protocolo > 0 && protocolo < int(TVORaPosPrinterModelo::ppExterno))
+        setModelo(TVORaPosPrinterModelo(protocolo));
 }
 
 void TVORaPosPrinter::Desativar()

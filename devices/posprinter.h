@@ -161,6 +161,9 @@ private:
     QByteArray traduzirCorte(bool parcial);
     void criarCommandSet(TVORaPosPrinterModelo modelo);
     bool portaLegivel() const;
+    // The attached USB device on a serial or USB port must be a receipt printer; its protocol
+    // number, when known, chooses the model.
+    void verificarDispositivoUsb();
     void lerCapacidades();
     // One capability (-2 not read yet, -1 unknown, 0 no, 1 yes), read with the others on first use.
     int capacidade(const int& campo);

@@ -6,13 +6,6 @@
 
 namespace quorel {
 
-class TVORaDeviceWinUSB : public TVORaDeviceClass {
-public:
-    explicit TVORaDeviceWinUSB(TVORaDevice* owner) : TVORaDeviceClass(owner) {}
-    QString ClassName() const override { return QStringLiteral("TVORaDeviceWinUSB"); }
-    void Conectar(const QString& APorta, int ATimeOutMilissegundos) override;
-};
-
 class TVORaDeviceBlueTooth : public TVORaDeviceClass {
 public:
     explicit TVORaDeviceBlueTooth(TVORaDevice* owner) : TVORaDeviceClass(owner) {}
