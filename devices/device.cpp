@@ -584,9 +584,14 @@ void TVORaDevice::DetectarTipoEProtocoloDispositivoUSB(TVORaUSBHardwareType& Tip
     }
 }
 
-void TVORaDevice::AcharPortasBlueTooth(QStringList&, bool)
+void TVORaDevice::AcharPortasBlueTooth(QStringList& lista, bool TodasPortas)
 {
-    // Bluetooth links are not part of this build.
+    fsDeviceBlueTooth->AcharPortasBlueTooth(lista, TodasPortas);
+}
+
+TVORaDeviceBlueTooth& TVORaDevice::BlueTooth() const
+{
+    return *fsDeviceBlueTooth;
 }
 
 bool TVORaDevice::PedirPermissoes()

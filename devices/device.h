@@ -201,7 +201,8 @@ public:
     // set to 0 first; both stay as they are when no attached device matches). A USB device found
     // with a serial interface moves the port to that interface.
     void DetectarTipoEProtocoloDispositivoUSB(TVORaUSBHardwareType& TipoHardware, int& ProtocoloVORa);
-    void AcharPortasBlueTooth(QStringList& lista, bool ApenasEmparelhados = true);
+    // "BTH:" + each paired printer's name; every paired device with TodasPortas.
+    void AcharPortasBlueTooth(QStringList& lista, bool TodasPortas = true);
     bool PedirPermissoes();
     bool PedirPermissoesBlueTooth();
 
@@ -232,6 +233,8 @@ public:
     TVORaDeviceRaw& Raw() const { return *fsDeviceRaw; }
     // USB discovery and I/O (its sysfs roots, hardware kind and device list).
     TVORaUSBWinDeviceAPI& WinUSB() const;
+    // The Bluetooth driver (its platform manager can be replaced).
+    TVORaDeviceBlueTooth& BlueTooth() const;
 
 private:
     TVORaDeviceClass* DriverDoTipo(TVORaDeviceType t) const;
