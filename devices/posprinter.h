@@ -16,6 +16,8 @@
 
 namespace quorel {
 
+class TVORaPosPrinterHook;
+
 // Lines waiting to be printed; every change is reported to the owner.
 class TVORaPosBuffer {
 public:
@@ -60,6 +62,8 @@ public:
 
     // --- port
     TVORaDevice& Device() { return *m_device; }
+    // The maker's library transport of a "DLL" port, nullptr on other ports.
+    TVORaPosPrinterHook* Hook() const { return m_hook.get(); }
     const TVORaDevice& Device() const { return *m_device; }
     QString Porta() const { return m_device->Porta(); }
     void setPorta(const QString& porta) { m_device->SetPorta(porta); }
@@ -164,6 +168,10 @@ private:
     // The attached USB device on a serial or USB port must be a receipt printer; its protocol
     // number, when known, chooses the model.
     void verificarDispositivoUsb();
+    // A "DLL[:brand]" port: the maker's library transport of that brand (or of the first library
+    // present) is created once and the device's hooks point at it; other ports release it.
+    void escolherHook();
+    void liberarHook();
     void lerCapacidades();
     // One capability (-2 not read yet, -1 unknown, 0 no, 1 yes), read with the others on first use.
     int capacidade(const int& campo);
@@ -172,6 +180,8 @@ private:
     QByteArray imagemBmp(const QByteArray& conteudo);
 
     std::unique_ptr<TVORaDevice> m_device;
+    std::unique_ptr<TVORaPosPrinterHook> m_hook;
+    QString m_marcaHook;
     std::unique_ptr<TVORaPosPrinterClass> m_proprio;  // the set the component owns
     TVORaPosPrinterClass* m_cmd = nullptr;            // the set in use (own or external)
     TVORaPosPrinterClass* m_externo = nullptr;

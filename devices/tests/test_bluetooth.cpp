@@ -91,20 +91,11 @@ struct Cenario {
     }
 };
 
-QString erroDe(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Erro& e) {
-        return e.mensagem();
-    }
-    return QStringLiteral("(sem erro)");
-}
 
 } // namespace btteste
 
 using btteste::Cenario;
-using btteste::erroDe;
+using teste::MensagemDeErro;
 
 TEST(Bluetooth, PortNamesTheFirstPairedDeviceBeginningWithIt)
 {
@@ -119,14 +110,14 @@ TEST(Bluetooth, PortNamesTheFirstPairedDeviceBeginningWithIt)
 
     Cenario semPar;
     semPar.d.SetPorta(QStringLiteral("BTH:Impressora 58"));
-    EXPECT_EQ(erroDe([&] { semPar.d.Ativar(); }),
+    EXPECT_EQ(MensagemDeErro([&] { semPar.d.Ativar(); }),
               QStringLiteral("Dispositivo [BTH:Impressora 58] não encontrado ou não pareado"));
     EXPECT_FALSE(semPar.d.Ativo());
 
     Cenario recusa;
     recusa.estado->recusarConexao = true;
     recusa.d.SetPorta(QStringLiteral("BTH:MPT-III"));
-    EXPECT_EQ(erroDe([&] { recusa.d.Ativar(); }), QStringLiteral("Erro ao conectar com Dispositivo [MPT-III]"));
+    EXPECT_EQ(MensagemDeErro([&] { recusa.d.Ativar(); }), QStringLiteral("Erro ao conectar com Dispositivo [MPT-III]"));
     EXPECT_FALSE(recusa.d.Ativo());
 }
 
@@ -172,7 +163,7 @@ TEST(Bluetooth, ASendWithoutAConnectionIsAnErrorNotASilentLoss)
     Cenario c;
     c.d.SetPorta(QStringLiteral("BTH:MPT"));
     c.d.SetDeviceType(TVORaDeviceType::dtBlueTooth);
-    EXPECT_EQ(erroDe([&] { c.d.EnviaString("recibo"); }), QStringLiteral("Dispositivo BlueTooth não está conectado"));
+    EXPECT_EQ(MensagemDeErro([&] { c.d.EnviaString("recibo"); }), QStringLiteral("Dispositivo BlueTooth não está conectado"));
     EXPECT_EQ(c.estado->criados, 0);
 }
 

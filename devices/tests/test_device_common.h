@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/errors.h"
+
 #include <cstdlib>
+#include <functional>
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -31,6 +34,17 @@ inline QStringList LinhasDoLog(const QString& arquivo)
         r.append(QString::fromLatin1(l.mid(22)));
     }
     return r;
+}
+
+// The message of the error `f` raises; "(sem erro)" when it raises none.
+inline QString MensagemDeErro(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const Erro& e) {
+        return e.mensagem();
+    }
+    return QStringLiteral("(sem erro)");
 }
 
 class Pty {

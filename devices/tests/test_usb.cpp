@@ -69,20 +69,11 @@ private:
     QTemporaryDir m_dir;
 };
 
-QString mensagemDe(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Erro& e) {
-        return e.mensagem();
-    }
-    return QStringLiteral("(sem erro)");
-}
 
 } // namespace usbteste
 
 using usbteste::ArvoreUsb;
-using usbteste::mensagemDe;
+using teste::MensagemDeErro;
 
 TEST(Usb, DevicesAreNamedAndClassifiedFromTheIdTable)
 {
@@ -127,14 +118,14 @@ TEST(Usb, DevicesAreNamedAndClassifiedFromTheIdTable)
 TEST(Usb, IdsThatAreNotHexadecimalAreRefused)
 {
     TVORaUSBWinDeviceList lista;
-    EXPECT_EQ(mensagemDe([&] { lista.New(QStringLiteral("20g1"), QStringLiteral("7008")); }),
+    EXPECT_EQ(MensagemDeErro([&] { lista.New(QStringLiteral("20g1"), QStringLiteral("7008")); }),
               QStringLiteral("VendorID inválido [20g1]"));
-    EXPECT_EQ(mensagemDe([&] { lista.New(QStringLiteral("20d1"), QString()); }), QStringLiteral("ProductID inválido []"));
+    EXPECT_EQ(MensagemDeErro([&] { lista.New(QStringLiteral("20d1"), QString()); }), QStringLiteral("ProductID inválido []"));
     EXPECT_EQ(lista.Count(), 0);
     QString v, m;
     int p = 0;
     auto k = TVORaUSBHardwareType::htUnknown;
-    EXPECT_EQ(mensagemDe([&] { lista.Database().FindDeviceByID(QStringLiteral("x"), QStringLiteral("1"), v, m, p, k); }),
+    EXPECT_EQ(MensagemDeErro([&] { lista.Database().FindDeviceByID(QStringLiteral("x"), QStringLiteral("1"), v, m, p, k); }),
               QStringLiteral("VendorID inválido [x]"));
 }
 
@@ -156,7 +147,7 @@ TEST(Usb, AnIdFileBesideTheProgramReplacesTheWholeTable)
     EXPECT_EQ(lista.New(QStringLiteral("20d1"), QStringLiteral("7008")).DeviceName(), QStringLiteral("20d1, 7008"));
 
     const QString falta = arvore.Arquivo(QStringLiteral("nada.ini"));
-    EXPECT_EQ(mensagemDe([&] { lista.Database().SetFileName(falta); }),
+    EXPECT_EQ(MensagemDeErro([&] { lista.Database().SetFileName(falta); }),
               QStringLiteral("Arquivo: %1 não encontrado").arg(falta));
     EXPECT_EQ(lista.Database().FileName(), arquivo);
 }
@@ -184,7 +175,7 @@ TEST(Usb, DiscoveryListsPrinterNodesSerialInterfacesAndKnownDevices)
     // A receipt printer's search keeps only receipt printers among the devices without a node.
     d.WinUSB().HardwareType = TVORaUSBHardwareType::htPOSPrinter;
     EXPECT_EQ(d.WinUSB().FindUSBPrinters(), 3);
-    EXPECT_EQ(mensagemDe([&] { d.WinUSB().SetDeviceIndex(3); }), QStringLiteral("Dispositivo USB num: 3 não existe"));
+    EXPECT_EQ(MensagemDeErro([&] { d.WinUSB().SetDeviceIndex(3); }), QStringLiteral("Dispositivo USB num: 3 não existe"));
 }
 
 TEST(Usb, PortsOpenTheFirstDeviceANamedOneOrAPathAndSayWhenNoneIsFound)
@@ -212,20 +203,20 @@ TEST(Usb, PortsOpenTheFirstDeviceANamedOneOrAPathAndSayWhenNoneIsFound)
     arvore.Apontar(d.WinUSB());
     d.SetPorta(QStringLiteral("USB"));
     // The first device found is the Bematech, whose node does not exist.
-    EXPECT_EQ(mensagemDe([&] { d.Ativar(); }),
+    EXPECT_EQ(MensagemDeErro([&] { d.Ativar(); }),
               QStringLiteral("Erro 2 ao abrir o Porta USB USB"));
     EXPECT_FALSE(d.Ativo());
     d.SetPorta(QStringLiteral("USB:Daruma"));
-    EXPECT_EQ(mensagemDe([&] { d.Ativar(); }), QStringLiteral("Erro, dispositivo [Daruma] não encontrado"));
+    EXPECT_EQ(MensagemDeErro([&] { d.Ativar(); }), QStringLiteral("Erro, dispositivo [Daruma] não encontrado"));
     EXPECT_FALSE(d.Ativo());
 
     ArvoreUsb vazia;
     TVORaDevice semNada;
     vazia.Apontar(semNada.WinUSB());
     semNada.SetPorta(QStringLiteral("USB"));
-    EXPECT_EQ(mensagemDe([&] { semNada.Ativar(); }), QStringLiteral("Nenhum dispositivo USB encontrado"));
+    EXPECT_EQ(MensagemDeErro([&] { semNada.Ativar(); }), QStringLiteral("Nenhum dispositivo USB encontrado"));
     EXPECT_FALSE(semNada.Ativo());
-    EXPECT_EQ(mensagemDe([&] { semNada.WinUSB().SendData("x"); }), QStringLiteral("Dispositivo USB não está aberto"));
+    EXPECT_EQ(MensagemDeErro([&] { semNada.WinUSB().SendData("x"); }), QStringLiteral("Dispositivo USB não está aberto"));
 }
 
 TEST(Usb, TheThreeReadsShareTheBufferAndANewConnectionStartsEmpty)
@@ -276,7 +267,7 @@ TEST(Usb, AWriteTheDeviceDoesNotTakeTimesOut)
     d.Ativar();
     // Nobody reads the master side: the terminal's queue fills and the write gives up.
     const QByteArray muito(4 * 1024 * 1024, 'x');
-    EXPECT_EQ(mensagemDe([&] { d.EnviaString(muito); }),
+    EXPECT_EQ(MensagemDeErro([&] { d.EnviaString(muito); }),
               QStringLiteral("Erro TimeOut, ao enviar %1 bytes para USB").arg(muito.size()));
 }
 
@@ -294,7 +285,7 @@ TEST(Usb, TheReceiptPrinterLearnsItsModelFromTheAttachedDevice)
     arvore.Apontar(p.Device().WinUSB());
     p.setModelo(TVORaPosPrinterModelo::ppEscBematech);
     p.setPorta(QStringLiteral("USB:Zebra"));
-    EXPECT_EQ(mensagemDe([&] { p.Ativar(); }), QStringLiteral("Porta: USB:Zebra não está conectada a uma Impressora"));
+    EXPECT_EQ(MensagemDeErro([&] { p.Ativar(); }), QStringLiteral("Porta: USB:Zebra não está conectada a uma Impressora"));
     EXPECT_FALSE(p.Ativo());
 
     p.setPorta(QStringLiteral("USB:Custom"));
