@@ -192,7 +192,9 @@ void FdLink::Descartar()
     m_buffer.clear();
     if (m_fd < 0)
         return;
-    if (::tcflush(m_fd, TCIOFLUSH) == 0)
+    // Input only: bytes already written but not yet on the wire (a receipt, the command a query
+    // follows) must still go out.
+    if (::tcflush(m_fd, TCIFLUSH) == 0)
         return;
     // Not a terminal (a socket): read and drop what is waiting.
     char bloco[4096];

@@ -451,8 +451,9 @@ void TVORaUSBWinDeviceAPI::Purge()
         return;
     DoLog(QStringLiteral("  RX"));
     FCanal->Purgar(true, false);
+    // Writes here finish before SendData returns: no write is pending, and what the device has
+    // taken but not yet printed must not be thrown away by a query that follows it.
     DoLog(QStringLiteral("  TX"));
-    FCanal->Purgar(false, true);
 }
 
 qint64 TVORaUSBWinDeviceAPI::SendData(const QByteArray& AData, int ATimeout)

@@ -123,6 +123,23 @@ TEST(Cheque, TheBankOfTheCmc7LineReplacesTheOneAskedForOnceTheChequeIsIn)
     EXPECT_TRUE(c.imp.impresso().contains(X("1B 3D 01 1B 66 00 46 1B 4A 00 1C 28 66")));
 }
 
+TEST(Cheque, ALineWithoutItsThirtyDigitsLeavesTheBankAskedFor)
+{
+    ImpressoraCheque c;
+    c.p.Cheques().SetFileName(QString());
+    c.imp.responder(X("1C 62"), QByteArray("_@<2376719<0180036455>202000012345:\0", 37));
+    c.p.OnAguardarCheque = [&](TVORaPosPrinterStatus, TVORaPosOperacaoCheque op, bool&) {
+        if (op == TVORaPosOperacaoCheque::agcImpressao)
+            c.imp.responder(X("10 04 05"), chequeteste::kNoTopo);
+    };
+    c.p.ImprimirCheque(999, *Currency::parse(u"1"), QDate(2026, 1, 2), QStringLiteral("X"), QStringLiteral("Y"), QString(),
+                       true, 5);
+    ASSERT_TRUE(c.imprimiu(chequeteste::kFimCheque));
+    EXPECT_TRUE(c.imp.impresso().contains(QByteArray(posicao(627, 186) + "#1,00#\n")));  // bank 001's point
+    EXPECT_TRUE(c.log.contains(QStringLiteral("   Banco 999 nao encontrado, usando Banco: 1")));
+    EXPECT_FALSE(c.log.join(QLatin1Char('\n')).contains(QStringLiteral("lido do CMC7")));
+}
+
 TEST(Cheque, ACancelInTheFirstEventEjectsTheChequeAndPrintsNothing)
 {
     ImpressoraCheque c;
