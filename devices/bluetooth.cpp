@@ -184,7 +184,7 @@ private:
 
 class GerenciadorBlueZ final : public TBluetoothManager {
 public:
-    GerenciadorBlueZ()
+    explicit GerenciadorBlueZ(QString nomeConexao) : m_nomeConexao(std::move(nomeConexao))
     {
         qDBusRegisterMetaType<InterfacesBlueZ>();
         qDBusRegisterMetaType<ObjetosBlueZ>();
@@ -208,7 +208,7 @@ public:
                                                         QStringLiteral("Set"));
         m << QStringLiteral("org.bluez.Adapter1") << QStringLiteral("Powered")
           << QVariant::fromValue(QDBusVariant(true));
-        QDBusConnection::systemBus().call(m, QDBus::Block, 5000);
+        barramento().call(m, QDBus::Block, 5000);
     }
 
     bool Connected() override { return Enabled(); }
@@ -239,9 +239,14 @@ public:
     }
 
 private:
-    static ObjetosBlueZ objetosGerenciados()
+    QDBusConnection barramento() const
     {
-        QDBusConnection bus = QDBusConnection::systemBus();
+        return m_nomeConexao.isEmpty() ? QDBusConnection::systemBus() : QDBusConnection(m_nomeConexao);
+    }
+
+    ObjetosBlueZ objetosGerenciados() const
+    {
+        QDBusConnection bus = barramento();
         if (!bus.isConnected())
             return {};
         const QDBusMessage m = QDBusMessage::createMethodCall(QStringLiteral("org.bluez"), QStringLiteral("/"),
@@ -251,7 +256,7 @@ private:
         return resposta.isValid() ? resposta.value() : ObjetosBlueZ();
     }
 
-    static QString adaptador()
+    QString adaptador() const
     {
         const ObjetosBlueZ objetos = objetosGerenciados();
         for (auto it = objetos.cbegin(); it != objetos.cend(); ++it)
@@ -260,22 +265,24 @@ private:
         return {};
     }
 
-    static QVariant propriedade(const QString& objeto, const QString& nome)
+    QVariant propriedade(const QString& objeto, const QString& nome) const
     {
         QDBusMessage m = QDBusMessage::createMethodCall(QStringLiteral("org.bluez"), objeto,
                                                         QStringLiteral("org.freedesktop.DBus.Properties"),
                                                         QStringLiteral("Get"));
         m << QStringLiteral("org.bluez.Adapter1") << nome;
-        const QDBusReply<QDBusVariant> r = QDBusConnection::systemBus().call(m, QDBus::Block, 5000);
+        const QDBusReply<QDBusVariant> r = barramento().call(m, QDBus::Block, 5000);
         return r.isValid() ? r.value().variant() : QVariant();
     }
+
+    QString m_nomeConexao;
 };
 
 } // namespace
 
-std::unique_ptr<TBluetoothManager> CriarGerenciadorBlueZ()
+std::unique_ptr<TBluetoothManager> CriarGerenciadorBlueZ(const QString& nomeConexao)
 {
-    return std::make_unique<GerenciadorBlueZ>();
+    return std::make_unique<GerenciadorBlueZ>(nomeConexao);
 }
 
 } // namespace quorel

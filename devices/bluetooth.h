@@ -74,7 +74,8 @@ public:
     static int SocketTimeOut;
 };
 
-// BlueZ over the system bus; RFCOMM sockets.
-std::unique_ptr<TBluetoothManager> CriarGerenciadorBlueZ();
+// BlueZ over the system bus (or over the D-Bus connection of that name, already connected);
+// RFCOMM sockets.
+std::unique_ptr<TBluetoothManager> CriarGerenciadorBlueZ(const QString& nomeConexao = {});
 
 } // namespace quorel
