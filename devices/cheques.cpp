@@ -30,7 +30,7 @@ Ano=17,38
 Complemento=165,10
 )INI";
 
-int inteiro(const QString& s)
+int inteiroCheque(const QString& s)
 {
     bool ok = false;
     const int n = s.trimmed().toInt(&ok);
@@ -38,12 +38,12 @@ int inteiro(const QString& s)
 }
 
 // "x,y": split at the first comma; a side that is not a number is 0; without a comma y is 0.
-QPoint ponto(const QString& texto)
+QPoint pontoCheque(const QString& texto)
 {
     const qsizetype virgula = texto.indexOf(QLatin1Char(','));
     if (virgula < 0)
-        return {inteiro(texto), 0};
-    return {inteiro(texto.left(virgula)), inteiro(texto.mid(virgula + 1))};
+        return {inteiroCheque(texto), 0};
+    return {inteiroCheque(texto.left(virgula)), inteiroCheque(texto.mid(virgula + 1))};
 }
 
 void pontoPadrao001(TVORaPosCheque& c)
@@ -92,23 +92,23 @@ void TVORaPosCheques::Load()
 
     const QString cheque = QStringLiteral("Cheque");
     if (ini.contem(cheque, QStringLiteral("Dimensao")))
-        Dimensao = ponto(ini.valor(cheque, QStringLiteral("Dimensao")));
-    BancoPadrao = inteiro(ini.valor(cheque, QStringLiteral("BancoPadrao")));
+        Dimensao = pontoCheque(ini.valor(cheque, QStringLiteral("Dimensao")));
+    BancoPadrao = inteiroCheque(ini.valor(cheque, QStringLiteral("BancoPadrao")));
     for (const QString& secao : ini.secoes()) {
-        const int banco = inteiro(secao);
+        const int banco = inteiroCheque(secao);
         if (banco <= 0)
             continue;
         TVORaPosCheque c;
         c.CodBanco = banco;
         c.Nome = ini.valor(secao, QStringLiteral("Nome"));
-        c.Valor = ponto(ini.valor(secao, QStringLiteral("Valor")));
-        c.Extenso = ponto(ini.valor(secao, QStringLiteral("Extenso")));
-        c.Favorecido = ponto(ini.valor(secao, QStringLiteral("Favorecido")));
-        c.Cidade = ponto(ini.valor(secao, QStringLiteral("Cidade")));
-        c.Dia = ponto(ini.valor(secao, QStringLiteral("Dia")));
-        c.Mes = ponto(ini.valor(secao, QStringLiteral("Mes")));
-        c.Ano = ponto(ini.valor(secao, QStringLiteral("Ano")));
-        c.Complemento = ponto(ini.valor(secao, QStringLiteral("Complemento")));
+        c.Valor = pontoCheque(ini.valor(secao, QStringLiteral("Valor")));
+        c.Extenso = pontoCheque(ini.valor(secao, QStringLiteral("Extenso")));
+        c.Favorecido = pontoCheque(ini.valor(secao, QStringLiteral("Favorecido")));
+        c.Cidade = pontoCheque(ini.valor(secao, QStringLiteral("Cidade")));
+        c.Dia = pontoCheque(ini.valor(secao, QStringLiteral("Dia")));
+        c.Mes = pontoCheque(ini.valor(secao, QStringLiteral("Mes")));
+        c.Ano = pontoCheque(ini.valor(secao, QStringLiteral("Ano")));
+        c.Complemento = pontoCheque(ini.valor(secao, QStringLiteral("Complemento")));
         m_itens.append(c);
     }
     m_loaded = true;

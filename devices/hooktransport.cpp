@@ -38,7 +38,7 @@ std::string espacos(int n)
     return std::string(std::size_t(n), ' ');
 }
 
-QString textoResposta(const std::string& b)
+QString textoDaBiblioteca(const std::string& b)
 {
     return QString::fromLatin1(b.c_str()).trimmed();
 }
@@ -360,7 +360,7 @@ QString TEpsonUSBPrinter::modelo()
     if (FModelo.isEmpty()) {
         std::string b = espacos(32);
         if (xLeModelo(b.data()) == 1)
-            FModelo = textoResposta(b);
+            FModelo = textoDaBiblioteca(b);
     }
     return FModelo;
 }
@@ -420,7 +420,7 @@ QByteArray TEpsonUSBPrinter::ReadData(int, int)
         case 'C': return modelo().toLatin1();
         case 'D': {
             std::string b = espacos(32);
-            return xLeNumeroSerie(b.data()) == 1 ? textoResposta(b).toLatin1() : QByteArray();
+            return xLeNumeroSerie(b.data()) == 1 ? textoDaBiblioteca(b).toLatin1() : QByteArray();
         }
         default: return {};
         }
