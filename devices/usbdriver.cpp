@@ -275,7 +275,7 @@ int TVORaUSBWinDeviceList::FindDeviceByDescription(const QString& ADeviceName) c
 QString FindCOMPortInDeviceName(const QString& nome)
 {
     qsizetype i = nome.indexOf(QLatin1String("(COM"));
-    const qsizetype j = nome.indexOf(QLatin1String("(/dev/tty"));
+    const qsizetype j = nome.indexOf(QLatin1String("(/"));  // a serial node: "(/dev/ttyACM0)"
     if (i < 0 || (j >= 0 && j < i))
         i = j;
     if (i < 0)

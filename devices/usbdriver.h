@@ -103,7 +103,7 @@ private:
     std::vector<std::unique_ptr<TVORaUSBWinDevice>> FItens;
 };
 
-// The serial part of a device name: "(COM3)" gives "COM3", "(/dev/ttyACM0)" gives "/dev/ttyACM0".
+// The serial part of a device name: "(COM3)" gives "COM3", a node "(/dev/ttyACM0)" gives "/dev/ttyACM0".
 QString FindCOMPortInDeviceName(const QString& nome);
 // Every occurrence of that part replaced by "VCOM", so names compare whatever number the system gave.
 QString DeviceNameWithoutCOMPort(const QString& nome);

@@ -271,6 +271,32 @@ TEST(Usb, AWriteTheDeviceDoesNotTakeTimesOut)
               QStringLiteral("Erro TimeOut, ao enviar %1 bytes para USB").arg(muito.size()));
 }
 
+TEST(Usb, AUsbDeviceWithASerialInterfaceIsReachedThroughIt)
+{
+    ArvoreUsb arvore;
+    teste::Pty pty;
+    arvore.Dispositivo(QStringLiteral("1-1"), "abcd", "0001", "Impressora Serial", QStringLiteral("ttyACM0"));
+    arvore.NoPty(QStringLiteral("ttyACM0"), pty);
+    const QString no = arvore.raizDev() + QStringLiteral("/ttyACM0");
+
+    TVORaPosPrinter p;
+    arvore.Apontar(p.Device().WinUSB());
+    p.setPorta(QStringLiteral("USB:Impressora Serial"));
+    p.Ativar();
+    EXPECT_EQ(p.Porta(), no);
+    EXPECT_EQ(p.Device().DeviceType(), TVORaDeviceType::dtSerial);
+    p.ImprimirCmd("serial");
+    EXPECT_EQ(pty.Ler(6), QByteArray("serial"));  // an unknown device: plain text, nothing in front
+    p.Desativar();
+
+    // On its serial node the device is found again (unknown kind, no protocol).
+    auto tipo = TVORaUSBHardwareType::htLabelPrinter;
+    int protocolo = 9;
+    p.Device().DetectarTipoEProtocoloDispositivoUSB(tipo, protocolo);
+    EXPECT_EQ(tipo, TVORaUSBHardwareType::htUnknown);
+    EXPECT_EQ(protocolo, 0);
+}
+
 TEST(Usb, TheReceiptPrinterLearnsItsModelFromTheAttachedDevice)
 {
     ArvoreUsb arvore;
