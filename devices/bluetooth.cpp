@@ -35,19 +35,6 @@ int TBluetoothManager::SocketTimeOut = 5000;
 
 namespace {
 
-int esperarSocket(int fd, short eventos, int timeOutMs)
-{
-    for (;;) {
-        pollfd p{fd, eventos, 0};
-        const int r = ::poll(&p, 1, timeOutMs);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0)
-            return -errno;
-        return r == 0 ? 0 : p.revents;
-    }
-}
-
 [[noreturn]] void erroEnlace(int e)
 {
     throw EBluetoothLink(QStringLiteral("IOException: erro de entrada e saída no enlace Bluetooth: ") + DescricaoErroSistema(e), e);
@@ -62,8 +49,7 @@ void TBluetoothSocketFd::SendData(const QByteArray& dados)
     const qint64 prazo = AgoraMs() + qMax(TBluetoothManager::SocketTimeOut, 1);
     qsizetype pos = 0;
     while (pos < dados.size()) {
-        const qint64 resta = prazo - AgoraMs();
-        const int r = esperarSocket(m_fd, POLLOUT, resta > 0 ? int(resta) : 0);
+        const int r = EsperarFd(m_fd, POLLOUT, prazo);
         if (r == 0)
             throw EVORaDeviceLink(QStringLiteral("Tempo de espera esgotado enviando dados para o dispositivo Bluetooth"), ETIMEDOUT);
         if (r < 0)
@@ -82,7 +68,7 @@ QByteArray TBluetoothSocketFd::ReceiveData(int timeOutMs)
 {
     if (m_fd < 0)
         return {};
-    const int r = esperarSocket(m_fd, POLLIN, qMax(timeOutMs, 0));
+    const int r = EsperarFd(m_fd, POLLIN, AgoraMs() + qMax(timeOutMs, 0));
     if (r <= 0)
         return {};
     char b[1024];
@@ -163,7 +149,7 @@ public:
         int r = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
         if (r < 0 && errno == EINPROGRESS) {
             int erro = ETIMEDOUT;
-            if (esperarSocket(fd, POLLOUT, qMax(TBluetoothManager::SocketTimeOut, 1)) > 0) {
+            if (EsperarFd(fd, POLLOUT, AgoraMs() + qMax(TBluetoothManager::SocketTimeOut, 1)) > 0) {
                 socklen_t n = sizeof erro;
                 ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &erro, &n);
             }

@@ -49,20 +49,6 @@ bool ehHex4(const QString& s)
     return std::all_of(s.begin(), s.end(), [](QChar c) { return std::isxdigit(c.unicode()) && c.unicode() < 128; });
 }
 
-int esperarFd(int fd, short eventos, qint64 prazo)
-{
-    for (;;) {
-        const qint64 resta = prazo - AgoraMs();
-        pollfd p{fd, eventos, 0};
-        const int r = ::poll(&p, 1, resta > 0 ? int(resta) : 0);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0)
-            return -errno;
-        return r == 0 ? 0 : p.revents;
-    }
-}
-
 } // namespace
 
 UsbSysfs::UsbSysfs(QString raizSys, QString raizDev) : m_raizSys(std::move(raizSys)), m_raizDev(std::move(raizDev)) {}
@@ -144,7 +130,7 @@ public:
         const qint64 prazo = AgoraMs() + qMax(timeOutMs, 1);
         qint64 pos = 0;
         while (pos < dados.size()) {
-            const int r = esperarFd(m_fd, POLLOUT, prazo);
+            const int r = EsperarFd(m_fd, POLLOUT, prazo);
             if (r == 0) {
                 erro = ETIMEDOUT;
                 return pos;
@@ -170,7 +156,7 @@ public:
         erro = 0;
         const qint64 prazo = AgoraMs() + qMax(timeOutMs, 0);
         for (;;) {
-            const int r = esperarFd(m_fd, POLLIN, prazo);
+            const int r = EsperarFd(m_fd, POLLIN, prazo);
             if (r == 0)
                 return {};
             if (r < 0) {

@@ -96,10 +96,8 @@ TEST(Cheque, TheBankOfTheCmc7LineReplacesTheOneAskedForOnceTheChequeIsIn)
 {
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("VORaPosCheque.ini"));
-    QFile f(ini);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Cheque]\nDimensao=160,80\nBancoPadrao=1\n[001]\nValor=40,60\n[237]\nNome=BRADESCO\nValor=50,70\nExtenso=150,60\n");
-    f.close();
+    teste::EscreverArquivo(ini, "[Cheque]\nDimensao=160,80\nBancoPadrao=1\n[001]\nValor=40,60\n[237]\nNome=BRADESCO\n"
+                                "Valor=50,70\nExtenso=150,60\n");
 
     ImpressoraCheque c;
     c.p.Cheques().SetFileName(ini);
@@ -192,10 +190,7 @@ TEST(Cheque, LayoutsFromTheBuiltInTableOrTheFileBesideTheProgram)
 
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("cheques.ini"));
-    QFile f(ini);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("; only the size\n[Cheque]\nDimensao=170\n[abc]\nValor=1,1\n");
-    f.close();
+    teste::EscreverArquivo(ini, "; only the size\n[Cheque]\nDimensao=170\n[abc]\nValor=1,1\n");
     TVORaPosCheques soCheque;
     soCheque.SetFileName(ini);
     const TVORaPosCheque* padrao = soCheque.FindPosCheque(341, true);

@@ -36,6 +36,14 @@ inline QStringList LinhasDoLog(const QString& arquivo)
     return r;
 }
 
+// Writes a whole file (a test's INI table, a sysfs attribute).
+inline void EscreverArquivo(const QString& caminho, const QByteArray& conteudo)
+{
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(conteudo), conteudo.size());
+}
+
 // The message of the error `f` raises; "(sem erro)" when it raises none.
 inline QString MensagemDeErro(const std::function<void()>& f)
 {

@@ -59,12 +59,19 @@ public:
 
     QString Arquivo(const QString& nome) const { return m_dir.filePath(nome); }
 
+    // The usual case: an Elgin I9 whose printer node is the pseudo-terminal, and a device on it.
+    void ImpressoraNoPty(const teste::Pty& pty, TVORaDevice& d, const QString& porta)
+    {
+        Dispositivo(QStringLiteral("1-1"), "20d1", "7008", "", QStringLiteral("lp0"));
+        NoPty(QStringLiteral("usb/lp0"), pty);
+        Apontar(d.WinUSB());
+        d.SetPorta(porta);
+    }
+
 private:
     static void escrever(const QString& arquivo, const QByteArray& conteudo)
     {
-        QFile f(arquivo);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(conteudo + '\n');
+        teste::EscreverArquivo(arquivo, conteudo + '\n');
     }
     QTemporaryDir m_dir;
 };
@@ -133,10 +140,7 @@ TEST(Usb, AnIdFileBesideTheProgramReplacesTheWholeTable)
 {
     ArvoreUsb arvore;
     const QString arquivo = arvore.Arquivo(QStringLiteral("VORaUSBID.ini"));
-    QFile f(arquivo);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Vendors]\nfade=Oficina\n[fade]\n0001=Bobina 80;1;2\n");
-    f.close();
+    teste::EscreverArquivo(arquivo, "[Vendors]\nfade=Oficina\n[fade]\n0001=Bobina 80;1;2\n");
 
     TVORaUSBWinDeviceList lista;
     lista.Database().SetFileName(arquivo);
@@ -223,11 +227,8 @@ TEST(Usb, TheThreeReadsShareTheBufferAndANewConnectionStartsEmpty)
 {
     ArvoreUsb arvore;
     teste::Pty pty;
-    arvore.Dispositivo(QStringLiteral("1-1"), "20d1", "7008", "", QStringLiteral("lp0"));
-    arvore.NoPty(QStringLiteral("usb/lp0"), pty);
     TVORaDevice d;
-    arvore.Apontar(d.WinUSB());
-    d.SetPorta(QStringLiteral("USB"));
+    arvore.ImpressoraNoPty(pty, d, QStringLiteral("USB"));
     d.Ativar();
 
     pty.Escrever("0123456789ABCDE");
@@ -258,11 +259,8 @@ TEST(Usb, AWriteTheDeviceDoesNotTakeTimesOut)
 {
     ArvoreUsb arvore;
     teste::Pty pty;
-    arvore.Dispositivo(QStringLiteral("1-1"), "20d1", "7008", "", QStringLiteral("lp0"));
-    arvore.NoPty(QStringLiteral("usb/lp0"), pty);
     TVORaDevice d;
-    arvore.Apontar(d.WinUSB());
-    d.SetPorta(QStringLiteral("USB:Elgin"));
+    arvore.ImpressoraNoPty(pty, d, QStringLiteral("USB:Elgin"));
     d.SetTimeOutMilissegundos(100);
     d.Ativar();
     // Nobody reads the master side: the terminal's queue fills and the write gives up.
