@@ -49,6 +49,45 @@ QString textoDaBiblioteca(const std::string& b)
 
 TVORaPosPrinterHook::TVORaPosPrinterHook() = default;
 
+TVORaPosPrinterHook::TVORaPosPrinterHook(QString printerName, QString libName)
+    : fpPrinterName(std::move(printerName)), fpLibName(std::move(libName))
+{
+}
+
+void TVORaPosPrinterHook::ShutdownSemErros() noexcept
+{
+    try {
+        Shutdown();
+    } catch (...) {
+    }
+}
+
+void TVORaPosPrinterHook::AbrirPorta(const QString& APort, const std::function<bool(const QString&)>& abrir)
+{
+    if (fpConnected)
+        return;
+    try {
+        TVORaPosPrinterHook::Open(APort);
+        if (!abrir(fpPort))
+            throw Erro(QStringLiteral("Erro ao Abrir porta %1 da impressora %2").arg(fpPort, fpPrinterName));
+    } catch (...) {
+        fpConnected = false;
+        fpPort.clear();
+        throw;
+    }
+}
+
+void TVORaPosPrinterHook::FecharPorta(const std::function<bool()>& fechar)
+{
+    if (!fpConnected)
+        return;
+    const QString porta = fpPort;
+    const bool ok = fechar();
+    TVORaPosPrinterHook::Close();
+    if (!ok)
+        throw Erro(QStringLiteral("Erro ao Fechar a porta %1 da impressora %2").arg(porta, fpPrinterName));
+}
+
 TVORaPosPrinterHook::~TVORaPosPrinterHook()
 {
     if (fpBiblioteca)
@@ -174,18 +213,11 @@ const QList<TVORaPosPrinterHookClass>& HooksRegistrados()
 
 // ---------------------------------------------------------------- ELGIN
 
-TElginUSBPrinter::TElginUSBPrinter()
-{
-    fpPrinterName = Brand();
-    fpLibName = kBibliotecaElgin;
-}
+TElginUSBPrinter::TElginUSBPrinter() : TVORaPosPrinterHook(Brand(), kBibliotecaElgin) {}
 
 TElginUSBPrinter::~TElginUSBPrinter()
 {
-    try {
-        Shutdown();
-    } catch (...) {
-    }
+    ShutdownSemErros();
 }
 
 bool TElginUSBPrinter::CanInitilize()
@@ -223,28 +255,12 @@ void TElginUSBPrinter::Shutdown()
 
 void TElginUSBPrinter::Open(const QString& APort)
 {
-    if (fpConnected)
-        return;
-    try {
-        TVORaPosPrinterHook::Open(APort);
-        if (xPrtPortOpenW(FPrinter, fpPort.toStdWString().c_str()) != 0)
-            throw Erro(QStringLiteral("Erro ao Abrir porta %1 da impressora %2").arg(fpPort, fpPrinterName));
-    } catch (...) {
-        fpConnected = false;
-        fpPort.clear();
-        throw;
-    }
+    AbrirPorta(APort, [this](const QString& porta) { return xPrtPortOpenW(FPrinter, porta.toStdWString().c_str()) == 0; });
 }
 
 void TElginUSBPrinter::Close()
 {
-    if (!fpConnected)
-        return;
-    const QString porta = fpPort;
-    const int r = xPrtPortClose(FPrinter);
-    TVORaPosPrinterHook::Close();
-    if (r != 0)
-        throw Erro(QStringLiteral("Erro ao Fechar a porta %1 da impressora %2").arg(porta, fpPrinterName));
+    FecharPorta([this] { return xPrtPortClose(FPrinter) == 0; });
 }
 
 void TElginUSBPrinter::WriteData(const QByteArray& AData)
@@ -266,18 +282,11 @@ QByteArray TElginUSBPrinter::ReadData(int, int)
 
 // ---------------------------------------------------------------- EPSON
 
-TEpsonUSBPrinter::TEpsonUSBPrinter()
-{
-    fpPrinterName = Brand();
-    fpLibName = kBibliotecaEpson;
-}
+TEpsonUSBPrinter::TEpsonUSBPrinter() : TVORaPosPrinterHook(Brand(), kBibliotecaEpson) {}
 
 TEpsonUSBPrinter::~TEpsonUSBPrinter()
 {
-    try {
-        Shutdown();
-    } catch (...) {
-    }
+    ShutdownSemErros();
 }
 
 bool TEpsonUSBPrinter::CanInitilize()
@@ -310,28 +319,12 @@ void TEpsonUSBPrinter::Init()
 
 void TEpsonUSBPrinter::Open(const QString& APort)
 {
-    if (fpConnected)
-        return;
-    try {
-        TVORaPosPrinterHook::Open(APort);
-        if (xIniciaPorta(fpPort.toLatin1().constData()) != 1)
-            throw Erro(QStringLiteral("Erro ao Abrir porta %1 da impressora %2").arg(fpPort, fpPrinterName));
-    } catch (...) {
-        fpConnected = false;
-        fpPort.clear();
-        throw;
-    }
+    AbrirPorta(APort, [this](const QString& porta) { return xIniciaPorta(porta.toLatin1().constData()) == 1; });
 }
 
 void TEpsonUSBPrinter::Close()
 {
-    if (!fpConnected)
-        return;
-    const QString porta = fpPort;
-    const int r = xFechaPorta();
-    TVORaPosPrinterHook::Close();
-    if (r != 1)
-        throw Erro(QStringLiteral("Erro ao Fechar a porta %1 da impressora %2").arg(porta, fpPrinterName));
+    FecharPorta([this] { return xFechaPorta() == 1; });
 }
 
 void TEpsonUSBPrinter::WriteData(const QByteArray& AData)

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace quorel {
@@ -51,6 +52,13 @@ public:
     static QString CaminhoBiblioteca(const QString& nome);
 
 protected:
+    TVORaPosPrinterHook(QString printerName, QString libName);
+    // For the transports' destructors: the library let go, its closing errors of no use then.
+    void ShutdownSemErros() noexcept;
+    // Open and Close of a transport: the base's bookkeeping around the library's own call, which
+    // answers whether it worked; a failed open leaves the transport closed with no port.
+    void AbrirPorta(const QString& APort, const std::function<bool(const QString& porta)>& abrir);
+    void FecharPorta(const std::function<bool()>& fechar);
     virtual void LoadLibFunctions();
     virtual void UnLoadLibFunctions();
     void CheckInitialized() const;
