@@ -7,7 +7,8 @@
 #include "devices/portstring.h"
 #include "devices/serialdriver.h"
 #include "devices/spoolerdriver.h"
-#include "devices/usbbluetoothdriver.h"
+#include "devices/bluetoothdriver.h"
+#include "devices/usbdriver.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -558,15 +559,39 @@ void TVORaDevice::AcharPortasRAW(QStringList& lista)
 
 void TVORaDevice::AcharPortasUSB(QStringList& lista)
 {
-    // Direct USB links are not part of this build: a USB printer is reached through the device
-    // file the kernel's printer driver gives it (/dev/usb/lpN); USB serial adapters are among
-    // the serial ports.
-    lista.append(ImpressorasUsbLinux());
+    fsDeviceWinUSB->AcharPortasUSB(lista);
 }
 
-void TVORaDevice::AcharPortasBlueTooth(QStringList&, bool)
+TVORaUSBWinDeviceAPI& TVORaDevice::WinUSB() const
 {
-    // Bluetooth links are not part of this build.
+    return fsDeviceWinUSB->WinUSB();
+}
+
+void TVORaDevice::DetectarTipoEProtocoloDispositivoUSB(TVORaUSBHardwareType& TipoHardware, int& ProtocoloVORa)
+{
+    ProtocoloVORa = 0;
+    if (fsDeviceType != TVORaDeviceType::dtSerial && fsDeviceType != TVORaDeviceType::dtUSB)
+        return;
+    const int i = fsDeviceWinUSB->DetectarTipoEProtocoloDispositivoUSB(fsPorta, TipoHardware, ProtocoloVORa);
+    if (i < 0 || fsDeviceType != TVORaDeviceType::dtUSB)
+        return;
+    // A USB device with a serial interface is reached through it from now on.
+    const QString serial = FindCOMPortInDeviceName(fsDeviceWinUSB->WinUSB().DeviceList()[i].DeviceName());
+    if (!serial.isEmpty() && !fsAtivo) {
+        SetPorta(serial);
+        if (fsDeviceType == TVORaDeviceType::dtFile)
+            SetDeviceType(TVORaDeviceType::dtSerial);
+    }
+}
+
+void TVORaDevice::AcharPortasBlueTooth(QStringList& lista, bool TodasPortas)
+{
+    fsDeviceBlueTooth->AcharPortasBlueTooth(lista, TodasPortas);
+}
+
+TVORaDeviceBlueTooth& TVORaDevice::BlueTooth() const
+{
+    return *fsDeviceBlueTooth;
 }
 
 bool TVORaDevice::PedirPermissoes()

@@ -8,8 +8,8 @@
 //   "COM1", "/dev/ttyUSB0"        serial          "TCP:host[:port]"   network (9100)
 //   "LPT1", "/dev/usb/lp0"        parallel        "RAW:fila", "*"     CUPS queue (raw job)
 //   "FILE:/x/y", "/x/y", "a.txt"  file            "NULL"              sink
-//   "USB...", "BTH:...", "DLL..." recognised; USB and Bluetooth links are not in this build,
-//                                 "DLL" works only through the four Hook* callbacks.
+//   "USB", "USB:name", "\\?\usb#..."  USB (usbdriver.h)        "BTH:name"  Bluetooth
+//   "DLL", "DLL:brand"            a maker's library, through the four Hook* callbacks.
 //
 // Byte strings are QByteArray (one byte per character, never converted). Errors are
 // quorel::Erro (or a subclass below) carrying the Portuguese message; when a log file is set,
@@ -105,6 +105,8 @@ class TVORaDeviceRaw;
 class TVORaDeviceHook;
 class TVORaDeviceWinUSB;
 class TVORaDeviceBlueTooth;
+class TVORaUSBWinDeviceAPI;
+enum class TVORaUSBHardwareType : int;
 
 class TVORaDevice {
 public:
@@ -195,7 +197,12 @@ public:
     void AcharPortasSeriais(QStringList& lista, int UltimaPorta = 64);
     void AcharPortasRAW(QStringList& lista);
     void AcharPortasUSB(QStringList& lista);
-    void AcharPortasBlueTooth(QStringList& lista, bool ApenasEmparelhados = true);
+    // The kind and protocol number of the USB device on a serial or USB port (the protocol is
+    // set to 0 first; both stay as they are when no attached device matches). A USB device found
+    // with a serial interface moves the port to that interface.
+    void DetectarTipoEProtocoloDispositivoUSB(TVORaUSBHardwareType& TipoHardware, int& ProtocoloVORa);
+    // "BTH:" + each paired printer's name; every paired device with TodasPortas.
+    void AcharPortasBlueTooth(QStringList& lista, bool TodasPortas = true);
     bool PedirPermissoes();
     bool PedirPermissoesBlueTooth();
 
@@ -224,6 +231,10 @@ public:
     TVORaDeviceTCP& Socket() const { return *fsDeviceTCP; }
     TVORaDeviceLPT& LPT() const { return *fsDeviceLPT; }
     TVORaDeviceRaw& Raw() const { return *fsDeviceRaw; }
+    // USB discovery and I/O (its sysfs roots, hardware kind and device list).
+    TVORaUSBWinDeviceAPI& WinUSB() const;
+    // The Bluetooth driver (its platform manager can be replaced).
+    TVORaDeviceBlueTooth& BlueTooth() const;
 
 private:
     TVORaDeviceClass* DriverDoTipo(TVORaDeviceType t) const;

@@ -41,7 +41,7 @@ void FdLink::Fechar()
     m_buffer.clear();
 }
 
-static int esperar(int fd, short eventos, qint64 prazo)
+int EsperarFd(int fd, short eventos, qint64 prazo)
 {
     for (;;) {
         const qint64 resta = prazo - AgoraMs();
@@ -64,7 +64,7 @@ qint64 FdLink::Enviar(const char* dados, qint64 tamanho, int timeOutMs)
     if (tamanho <= 0)
         return 0;
     const qint64 prazo = AgoraMs() + qMax(timeOutMs, 1);
-    const int r = esperar(m_fd, POLLOUT, prazo);
+    const int r = EsperarFd(m_fd, POLLOUT, prazo);
     if (r == 0)
         throw EVORaDeviceLink(QStringLiteral("Tempo de espera esgotado enviando dados para %1").arg(m_nome), ETIMEDOUT);
     if (r < 0)
@@ -100,7 +100,7 @@ bool FdLink::LerMais(qint64 prazo)
     if (m_fd < 0)
         throw EVORaDeviceLink(QStringLiteral("Porta %1 não está aberta").arg(m_nome), EBADF);
     for (;;) {
-        const int r = esperar(m_fd, POLLIN, prazo);
+        const int r = EsperarFd(m_fd, POLLIN, prazo);
         if (r == 0)
             return false;
         if (r < 0)
@@ -192,7 +192,9 @@ void FdLink::Descartar()
     m_buffer.clear();
     if (m_fd < 0)
         return;
-    if (::tcflush(m_fd, TCIOFLUSH) == 0)
+    // Input only: bytes already written but not yet on the wire (a receipt, the command a query
+    // follows) must still go out.
+    if (::tcflush(m_fd, TCIFLUSH) == 0)
         return;
     // Not a terminal (a socket): read and drop what is waiting.
     char bloco[4096];

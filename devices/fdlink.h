@@ -51,4 +51,8 @@ private:
 
 qint64 AgoraMs();
 
+// Waits until the descriptor is ready for `eventos` or the deadline (AgoraMs) passes: the poll
+// events, 0 at the deadline, -errno on error.
+int EsperarFd(int fd, short eventos, qint64 prazo);
+
 } // namespace quorel

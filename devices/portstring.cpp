@@ -106,24 +106,6 @@ QString NomeArquivoPorta(const QString& porta)
     return porta;
 }
 
-QStringList ImpressorasUsbLinux(const QString& pasta)
-{
-    static const QRegularExpression re(QStringLiteral("^lp([0-9]+)$"));
-    QList<std::pair<int, QString>> achadas;
-    const QDir dir(pasta);
-    // Device nodes are "system" entries to QDir; a plain file of that name (a test's stand-in) too.
-    for (const QString& nome : dir.entryList(QDir::System | QDir::Files)) {
-        const auto m = re.match(nome);
-        if (m.hasMatch())
-            achadas.append({ m.captured(1).toInt(), dir.filePath(nome) });
-    }
-    std::sort(achadas.begin(), achadas.end());
-    QStringList r;
-    for (const auto& a : std::as_const(achadas))
-        r << a.second;
-    return r;
-}
-
 QString DescricaoErroSistema(int codigo)
 {
     switch (codigo) {

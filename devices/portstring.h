@@ -21,10 +21,6 @@ QString NomeDispositivoSerial(const QString& porta);
 // File behind a parallel or file port: "FILE:" dropped, "LPT1" -> "/dev/lp0", others as given.
 QString NomeArquivoPorta(const QString& porta);
 
-// The USB printers the kernel's printer driver exposes in `pasta` ("/dev/usb"): each "lpN" device
-// there as a port string ("/dev/usb/lp0"), by number.
-QStringList ImpressorasUsbLinux(const QString& pasta = QStringLiteral("/dev/usb"));
-
 // The system error text in Portuguese for the common cases, the C library's otherwise.
 QString DescricaoErroSistema(int codigo);
 

@@ -1,6 +1,8 @@
 #include "devices/posprinter.h"
 
 #include "base/textcodec.h"
+#include "devices/hooktransport.h"
+#include "devices/usbdriver.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -260,6 +262,7 @@ private:
 TVORaPosPrinter::TVORaPosPrinter() : m_device(std::make_unique<TVORaDevice>())
 {
     m_device->SetTimeOutMilissegundos(300);
+    m_device->WinUSB().HardwareType = TVORaUSBHardwareType::htPOSPrinter;
     criarCommandSet(TVORaPosPrinterModelo::ppTexto);
     preencherTagsPosPrinter(m_tags);
     m_tags.OnTraduzirTag = [this](const TVORaTag& t) { return traduzirTag(t); };
@@ -277,6 +280,7 @@ TVORaPosPrinter::~TVORaPosPrinter()
             m_device->Desativar();
     } catch (...) {
     }
+    liberarHook();
 }
 
 void TVORaPosPrinter::criarCommandSet(TVORaPosPrinterModelo modelo)
@@ -346,11 +350,80 @@ void TVORaPosPrinter::Ativar()
         bloco += QStringLiteral("\r\n") + traco;
         GravarLog(bloco);
     }
+    if (m_device->IsDLLPort())
+        escolherHook();
+    else
+        liberarHook();
+    verificarDispositivoUsb();
     m_device->Ativar();
     m_ativo = true;
     m_cmd->Configurar();
     m_inicializada = false;
     m_temGuilhotina = m_temCheque = m_temAutenticacao = m_temMICR = -2;
+}
+
+void TVORaPosPrinter::escolherHook()
+{
+    const QString porta = m_device->Porta();
+    const qsizetype doisPontos = porta.indexOf(QLatin1Char(':'));
+    QString marca = doisPontos < 0 ? QString() : porta.mid(doisPontos + 1).trimmed().toUpper();
+    if (marca.isEmpty()) {
+        for (const TVORaPosPrinterHookClass& c : HooksRegistrados())
+            if (c.CanInitilize()) {
+                marca = c.Brand;
+                break;
+            }
+        if (marca.isEmpty())
+            throw EPosPrinterException(QStringLiteral("Nenhuma biblioteca de modo USB encontrada"));
+    }
+    if (m_hook && m_marcaHook == marca)
+        return;
+    liberarHook();
+    const TVORaPosPrinterHookClass* classe = nullptr;
+    for (const TVORaPosPrinterHookClass& c : HooksRegistrados())
+        if (c.Brand == marca)
+            classe = &c;
+    if (!classe)
+        throw EPosPrinterException(QStringLiteral("Marca ") + marca + QStringLiteral(", não tem suporte em modo USB"));
+    std::unique_ptr<TVORaPosPrinterHook> hook = classe->Criar();
+    setModelo(hook->PosPrinterModel);
+    hook->Init();
+    m_hook = std::move(hook);
+    m_marcaHook = marca;
+    TVORaPosPrinterHook* h = m_hook.get();
+    m_device->HookAtivar = [h](const QString& APort, const QString&) { h->Open(APort); };
+    m_device->HookDesativar = [h](const QString&) { h->Close(); };
+    m_device->HookEnviaString = [h](const QByteArray& cmd) { h->WriteData(cmd); };
+    m_device->HookLeString = [h](int NumBytes, int ATimeOut, QByteArray& Retorno) { Retorno = h->ReadData(NumBytes, ATimeOut); };
+}
+
+void TVORaPosPrinter::liberarHook()
+{
+    if (!m_hook)
+        return;
+    m_device->HookAtivar = nullptr;
+    m_device->HookDesativar = nullptr;
+    m_device->HookEnviaString = nullptr;
+    m_device->HookLeString = nullptr;
+    try {
+        m_hook->Shutdown();
+    } catch (...) {
+        // the library's own closing errors are of no use once the printer leaves it
+    }
+    m_hook.reset();
+    m_marcaHook.clear();
+}
+
+void TVORaPosPrinter::verificarDispositivoUsb()
+{
+    auto tipo = TVORaUSBHardwareType::htUnknown;
+    int protocolo = 0;
+    m_device->DetectarTipoEProtocoloDispositivoUSB(tipo, protocolo);
+    if (tipo != TVORaUSBHardwareType::htUnknown && tipo != TVORaUSBHardwareType::htPOSPrinter)
+        throw EPosPrinterException(QStringLiteral("Porta: ") + m_device->Porta()
+                                   + QStringLiteral(" não está conectada a uma Impressora"));
+    if (protocolo > 0 && protocolo < int(TVORaPosPrinterModelo::ppExterno))
+        setModelo(TVORaPosPrinterModelo(protocolo));
 }
 
 void TVORaPosPrinter::Desativar()

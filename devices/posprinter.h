@@ -2,12 +2,15 @@
 // TVORaPosPrinter: the receipt printer. Callers hand it text in the receipt tag language;
 // it converts the text to the printer's code page, turns each tag into the bytes of the
 // model's command set and sends them through its own TVORaDevice.
+#include "base/currency.h"
+#include "devices/cheques.h"
 #include "devices/commandset.h"
 #include "devices/device.h"
 #include "devices/posprinter_tipos.h"
 #include "devices/tags.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +18,8 @@
 #include <memory>
 
 namespace quorel {
+
+class TVORaPosPrinterHook;
 
 // Lines waiting to be printed; every change is reported to the owner.
 class TVORaPosBuffer {
@@ -60,6 +65,8 @@ public:
 
     // --- port
     TVORaDevice& Device() { return *m_device; }
+    // The maker's library transport of a "DLL" port, nullptr on other ports.
+    TVORaPosPrinterHook* Hook() const { return m_hook.get(); }
     const TVORaDevice& Device() const { return *m_device; }
     QString Porta() const { return m_device->Porta(); }
     void setPorta(const QString& porta) { m_device->SetPorta(porta); }
@@ -117,6 +124,19 @@ public:
     int TemAutenticacao();
     int TemMICR();
 
+    // --- cheques (slip station); see cheques.h for the layouts
+    // (status, operation, var cancel): raised while the printer waits for the cheque.
+    std::function<void(TVORaPosPrinterStatus, TVORaPosOperacaoCheque, bool&)> OnAguardarCheque;
+    // The pause between the wait's events (milliseconds).
+    std::function<void(int)> PausaCheque;
+    TVORaPosCheques& Cheques() { return m_cheques; }
+    void ImprimirCheque(int CodBanco, Currency Valor, const QDate& Data, const QString& Favorecido,
+                        const QString& Cidade, const QString& Complemento, bool LerCMC7 = false, int SegundosEspera = 5);
+    void ImprimirTextoCheque(int X, int Y, const QString& AString, bool AguardaCheque = false, int SegundosEspera = 5);
+    void EjetarCheque();
+    void LerCMC7(bool AguardaCheque = true, int SegundosEspera = 5);
+    QString LeituraCheque();
+
     void ImprimirImagemArquivo(const QString& arquivo);
     void ImprimirImagemStream(const QByteArray& bmp);
     void ImprimirImagemRasterStr(const QByteArray& raster, int largura, int altura);
@@ -161,6 +181,19 @@ private:
     QByteArray traduzirCorte(bool parcial);
     void criarCommandSet(TVORaPosPrinterModelo modelo);
     bool portaLegivel() const;
+    // The attached USB device on a serial or USB port must be a receipt printer; its protocol
+    // number, when known, chooses the model.
+    void verificarDispositivoUsb();
+    // A "DLL[:brand]" port: the maker's library transport of that brand (or of the first library
+    // present) is created once and the device's hooks point at it; other ports release it.
+    void escolherHook();
+    // Waits for a cheque in the slip station; false when the printer cannot say, is not waiting
+    // for one, or the wait was cancelled (the cheque then ejected).
+    bool aguardarCheque(TVORaPosOperacaoCheque operacao);
+    // Page mode for the cheque and each field's text placed at its point.
+    QByteArray inicioPaginaCheque();
+    QByteArray textoNoCheque(QPoint campo, const QString& texto);
+    void liberarHook();
     void lerCapacidades();
     // One capability (-2 not read yet, -1 unknown, 0 no, 1 yes), read with the others on first use.
     int capacidade(const int& campo);
@@ -169,6 +202,10 @@ private:
     QByteArray imagemBmp(const QByteArray& conteudo);
 
     std::unique_ptr<TVORaDevice> m_device;
+    std::unique_ptr<TVORaPosPrinterHook> m_hook;
+    TVORaPosCheques m_cheques;
+    bool m_cancelarCheque = false;
+    QString m_marcaHook;
     std::unique_ptr<TVORaPosPrinterClass> m_proprio;  // the set the component owns
     TVORaPosPrinterClass* m_cmd = nullptr;            // the set in use (own or external)
     TVORaPosPrinterClass* m_externo = nullptr;

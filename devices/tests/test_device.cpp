@@ -99,19 +99,10 @@ TEST_F(PortString, ForcedTypeMustFitThePort)
     EXPECT_EQ(d.DeviceType(), Tipo::dtParallel);
 }
 
-// USB printers are the kernel printer driver's "lpN" nodes, listed by number; other entries of
-// the folder (other USB classes, sub-folders) are not printers.
-TEST(Device, UsbPrintersAreTheLpNodesByNumber)
+// The kernel printer node of a USB printer opens as a parallel port; "USB" ports go through
+// the USB discovery (test_usb.cpp).
+TEST(Device, UsbPrinterNodeIsAParallelPort)
 {
-    QTemporaryDir usb;
-    for (const char* nome : {"lp10", "lp0", "hiddev0", "lp2", "lpx", "lp1.bak"}) {
-        QFile f(usb.filePath(QString::fromLatin1(nome)));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    }
-    ASSERT_TRUE(QDir(usb.path()).mkdir(QStringLiteral("lp3")));
-    EXPECT_EQ(ImpressorasUsbLinux(usb.path()),
-              (QStringList{usb.filePath(QStringLiteral("lp0")), usb.filePath(QStringLiteral("lp2")), usb.filePath(QStringLiteral("lp10"))}));
-    EXPECT_TRUE(ImpressorasUsbLinux(usb.filePath(QStringLiteral("nada"))).isEmpty());
     EXPECT_EQ(DeduzirTipoPortaTexto(QStringLiteral("/dev/usb/lp0"), {}), TVORaDeviceType::dtParallel);
 }
 
@@ -153,14 +144,13 @@ TEST(Device, NullPortSwallowsEverythingAndReadsNothing)
     EXPECT_EQ(d.DeviceType(), Tipo::dtSerial);
 }
 
-TEST(Device, LinksMissingFromThisBuildSaySoInPortuguese)
+TEST(Device, HookPortWithoutTransportSaysSoInPortuguese)
 {
     struct Caso {
         const char* porta;
         const char* trecho;
     };
-    for (const Caso& c : {Caso{"USB", "USB direta não disponível"}, Caso{"BTH:00:11:22:33:44:55", "Bluetooth não disponível"},
-                          Caso{"DLL:ELGIN", "biblioteca do fabricante da impressora não disponível"}}) {
+    for (const Caso& c : {Caso{"DLL:ELGIN", "biblioteca do fabricante da impressora não disponível"}}) {
         TVORaDevice d;
         d.SetPorta(QString::fromUtf8(c.porta));
         try {

@@ -12,6 +12,9 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <fcntl.h>
+#include <termios.h>
+#include <cstdlib>
 
 #include <algorithm>
 #include <atomic>
@@ -55,9 +58,57 @@ struct PrinterCaptura {
     }
 };
 
-// Loopback TCP server standing in for a printer: records everything it receives and answers
-// each query found in the stream with its canned reply (longest query first).
-class ImpressoraTCP {
+// A printer's side of a link: records everything it receives and answers each query found in
+// the stream with its canned reply (longest query first); other bytes are what it prints.
+class RespondedorImpressora {
+public:
+    void responder(const QByteArray& consulta, const QByteArray& resposta)
+    {
+        QMutexLocker l(&m_mutex);
+        m_respostas.insert(consulta, resposta);
+    }
+    // Bytes that were not a known query (what would be printed), and everything received.
+    QByteArray impresso()
+    {
+        QMutexLocker l(&m_mutex);
+        return m_impresso;
+    }
+    QByteArray recebido()
+    {
+        QMutexLocker l(&m_mutex);
+        return m_recebido;
+    }
+
+protected:
+    void tratar(int fd, const QByteArray& dados)
+    {
+        QMutexLocker l(&m_mutex);
+        m_recebido += dados;
+        m_pendente += dados;
+        while (!m_pendente.isEmpty()) {
+            QByteArray melhor;
+            for (auto it = m_respostas.cbegin(); it != m_respostas.cend(); ++it)
+                if (m_pendente.startsWith(it.key()) && it.key().size() > melhor.size())
+                    melhor = it.key();
+            if (melhor.isEmpty()) {
+                m_impresso += m_pendente.left(1);
+                m_pendente.remove(0, 1);
+                continue;
+            }
+            const QByteArray r = m_respostas.value(melhor);
+            if (!r.isEmpty())
+                (void)!::write(fd, r.constData(), std::size_t(r.size()));
+            m_pendente.remove(0, melhor.size());
+        }
+    }
+
+    QMutex m_mutex;
+    QMap<QByteArray, QByteArray> m_respostas;
+    QByteArray m_recebido, m_impresso, m_pendente;
+};
+
+// Loopback TCP server standing in for a printer.
+class ImpressoraTCP : public RespondedorImpressora {
 public:
     ImpressoraTCP()
     {
@@ -82,22 +133,6 @@ public:
         ::close(m_servidor);
     }
     QString porta() const { return QStringLiteral("TCP:127.0.0.1:%1").arg(m_porta); }
-    void responder(const QByteArray& consulta, const QByteArray& resposta)
-    {
-        QMutexLocker l(&m_mutex);
-        m_respostas.insert(consulta, resposta);
-    }
-    // Bytes that were not a known query (what would be printed), and everything received.
-    QByteArray impresso()
-    {
-        QMutexLocker l(&m_mutex);
-        return m_impresso;
-    }
-    QByteArray recebido()
-    {
-        QMutexLocker l(&m_mutex);
-        return m_recebido;
-    }
 
 private:
     void laco()
@@ -127,35 +162,51 @@ private:
         for (int c : clientes)
             ::close(c);
     }
-    void tratar(int fd, const QByteArray& dados)
-    {
-        QMutexLocker l(&m_mutex);
-        m_recebido += dados;
-        m_pendente += dados;
-        while (!m_pendente.isEmpty()) {
-            QByteArray melhor;
-            for (auto it = m_respostas.cbegin(); it != m_respostas.cend(); ++it)
-                if (m_pendente.startsWith(it.key()) && it.key().size() > melhor.size())
-                    melhor = it.key();
-            if (melhor.isEmpty()) {
-                m_impresso += m_pendente.left(1);
-                m_pendente.remove(0, 1);
-                continue;
-            }
-            const QByteArray r = m_respostas.value(melhor);
-            if (!r.isEmpty())
-                (void)!::write(fd, r.constData(), std::size_t(r.size()));
-            m_pendente.remove(0, melhor.size());
-        }
-    }
-
     int m_servidor = -1;
     quint16 m_porta = 0;
     std::atomic<bool> m_fim{false};
     std::thread m_thread;
-    QMutex m_mutex;
-    QMap<QByteArray, QByteArray> m_respostas;
-    QByteArray m_recebido, m_impresso, m_pendente;
+};
+
+// A printer on the master side of a pseudo-terminal (a serial printer, or the node of a USB one).
+class ImpressoraPty : public RespondedorImpressora {
+public:
+    ImpressoraPty()
+    {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
+            std::abort();
+        escravo = QString::fromLatin1(::ptsname(m_master));
+        termios t{};
+        ::tcgetattr(m_master, &t);
+        ::cfmakeraw(&t);
+        ::tcsetattr(m_master, TCSANOW, &t);
+        m_thread = std::thread([this] {
+            while (!m_fim) {
+                pollfd p{m_master, POLLIN, 0};
+                if (::poll(&p, 1, 20) != 1)
+                    continue;
+                char b[4096];
+                const ssize_t n = ::read(m_master, b, sizeof b);
+                if (n > 0)
+                    tratar(m_master, QByteArray(b, n));
+                else
+                    ::usleep(5000);  // the other side not open (yet, or any more)
+            }
+        });
+    }
+    ~ImpressoraPty()
+    {
+        m_fim = true;
+        m_thread.join();
+        ::close(m_master);
+    }
+    QString escravo;
+
+private:
+    int m_master = -1;
+    std::atomic<bool> m_fim{false};
+    std::thread m_thread;
 };
 
 } // namespace quorel::teste

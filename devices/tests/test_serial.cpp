@@ -18,42 +18,9 @@
 #include <unistd.h>
 
 using namespace quorel;
+using teste::Pty;
 
 namespace {
-
-class Pty {
-public:
-    Pty()
-    {
-        master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
-            std::abort();
-        escravo = QString::fromLatin1(::ptsname(master));
-    }
-    ~Pty() { ::close(master); }
-
-    // Reads what the device sent until `n` bytes came (the deadline only guards against a hang).
-    QByteArray Ler(qsizetype n, int ms = teste::limiteDeEsperaMs()) const
-    {
-        QByteArray r;
-        QElapsedTimer t;
-        t.start();
-        while (r.size() < n && t.elapsed() < ms) {
-            pollfd p{master, POLLIN, 0};
-            if (::poll(&p, 1, 50) == 1) {
-                char b[4096];
-                const ssize_t k = ::read(master, b, sizeof b);
-                if (k > 0)
-                    r.append(b, k);
-            }
-        }
-        return r;
-    }
-    void Escrever(const QByteArray& b) const { ASSERT_EQ(::write(master, b.constData(), size_t(b.size())), b.size()); }
-
-    int master = -1;
-    QString escravo;
-};
 
 // A device on the pseudo-terminal; the /dev/pts path reads as a file, so the owner says serial.
 void AbrirSerial(TVORaDevice& d, const Pty& pty)

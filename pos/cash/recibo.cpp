@@ -5,7 +5,7 @@
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
 #include "base/errors.h"
-#include "pos/cash/valor_extenso.h"
+#include "base/valor_extenso.h"
 #include "pos/printing/impressao.h"
 #include "report/registro.h"
 #include "report/ui/adaptador.h"

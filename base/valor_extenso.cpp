@@ -1,6 +1,6 @@
-#include "pos/cash/valor_extenso.h"
+#include "base/valor_extenso.h"
 
-namespace quorel::pos {
+namespace quorel {
 
 namespace {
 
@@ -106,4 +106,4 @@ QString valorPorExtenso(Currency valor)
     return s;
 }
 
-} // namespace quorel::pos
+} // namespace quorel

@@ -1,5 +1,5 @@
 // The amount in words against its table of cases.
-#include "pos/cash/valor_extenso.h"
+#include "base/valor_extenso.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ TEST(ValorPorExtenso, TabelaDeCasos)
         { "0.999", "um real" },
     };
     for (const Caso& k : casos)
-        EXPECT_EQ(pos::valorPorExtenso(*Currency::parse(QString::fromLatin1(k.valor))), QString::fromUtf8(k.texto)) << k.valor;
+        EXPECT_EQ(valorPorExtenso(*Currency::parse(QString::fromLatin1(k.valor))), QString::fromUtf8(k.texto)) << k.valor;
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 #pragma once
-// The amount of money in Portuguese words, as receipts print it.
+// The amount of money in Portuguese words, as receipts and cheques print it.
 #include "base/currency.h"
 
 #include <QString>
 
-namespace quorel::pos {
+namespace quorel {
 
 // Reais and centavos in words: groups of three digits written from the highest down and joined
 // by ", " ("um mil, um real", "dois milhões, quinhentos mil reais"), " real" when the units group
@@ -14,4 +14,4 @@ namespace quorel::pos {
 // "Erro: valor superior a 999 trilhões.".
 QString valorPorExtenso(Currency valor);
 
-} // namespace quorel::pos
+} // namespace quorel
