@@ -31,6 +31,8 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # judges used by the tests
   libxml2-utils xmlsec1 zbar-tools poppler-utils python3 python3-stdnum
+  # a private message bus for the Bluetooth driver's tests (a stand-in system service on it)
+  dbus-daemon
   # archives the program writes (the accountant's month, xlsx exports) are opened by the tests with it
   unzip
   # the authorities' certificates: every HTTPS call of the program, and the tests of its transport

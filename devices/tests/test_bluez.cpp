@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include "testsupport/juizes.h"
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -73,7 +74,7 @@ TEST(BlueZ, TheAdapterAndThePairedDevicesComeFromTheBus)
 {
     const QString programa = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
     if (programa.isEmpty())
-        GTEST_SKIP() << "dbus-daemon ausente";
+        QUOREL_JUIZ_AUSENTE() << "dbus-daemon ausente";
     QProcess daemon;
     daemon.start(programa, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
     ASSERT_TRUE(daemon.waitForStarted());
