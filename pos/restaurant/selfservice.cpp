@@ -478,36 +478,43 @@ Currency SelfServiceLogica::TTOTAL() const
     return t;
 }
 
+int SelfServiceLogica::pesar(int existente)
+{
+    PesoSelfServiceLogica peso(m_dados, m_dialogos, escala());
+    peso.hoje = hoje;
+    try {
+        if (existente == 0) {
+            peso.novo(hoje ? hoje() : QDate::currentDate());
+        } else if (!peso.abrir(existente)) {
+            return 0;
+        } else if (peso.comanda().situacao == QLatin1String("C")) {
+            throw Erro(kJaCancelada); // cancelled at another terminal since the list was read
+        }
+        peso.FormShow();
+    } catch (const Erro& e) {
+        m_dialogos.mensagem(e.mensagem(), Dialogos::Tipo::Aviso);
+        return -1;
+    }
+    if (abrirPeso)
+        abrirPeso(peso);
+    return peso.FIncluiu ? peso.comanda().codigo : 0;
+}
+
 void SelfServiceLogica::bbNovoClick()
 {
     if (!m_direitos.incluir)
         return;
     for (;;) {
-        int codigo = 0;
-        bool salvo = false;
-        {
-            PesoSelfServiceLogica peso(m_dados, m_dialogos, escala());
-            peso.hoje = hoje;
-            try {
-                peso.novo(hoje ? hoje() : QDate::currentDate());
-                peso.FormShow();
-            } catch (const Erro& e) {
-                m_dialogos.mensagem(e.mensagem(), Dialogos::Tipo::Aviso);
-                return;
-            }
-            if (abrirPeso)
-                abrirPeso(peso);
-            salvo = peso.FIncluiu;
-            codigo = peso.comanda().codigo;
-        }
-        if (salvo)
+        // The weighing window is released (and the scale closed) before the ticket prints.
+        const int codigo = pesar(0);
+        if (codigo > 0)
             ImprimeComanda(codigo, false);
         btnAtualizarClick();
         for (int k = 0; k < m_linhas.size(); ++k)
             if (m_linhas[k].codigo == codigo)
                 atual = k;
         avisar();
-        if (!salvo)
+        if (codigo <= 0)
             return;
         pausaComEventos(pausaEntrePratosMs);
     }
@@ -524,33 +531,8 @@ void SelfServiceLogica::bbAlterarClick()
         m_dialogos.mensagem(kJaCancelada, Dialogos::Tipo::Aviso);
         return;
     }
-    bool salvo = false;
-    const int codigo = c->codigo;
-    {
-        PesoSelfServiceLogica peso(m_dados, m_dialogos, escala());
-        peso.hoje = hoje;
-        if (!peso.abrir(codigo)) {
-            btnAtualizarClick();
-            return;
-        }
-        if (peso.comanda().situacao == QLatin1String("C")) {
-            m_dialogos.mensagem(kJaCancelada, Dialogos::Tipo::Aviso);
-            btnAtualizarClick();
-            return;
-        }
-        try {
-            peso.FormShow();
-        } catch (const Erro& e) {
-            m_dialogos.mensagem(e.mensagem(), Dialogos::Tipo::Aviso);
-            btnAtualizarClick();
-            return;
-        }
-        if (abrirPeso)
-            abrirPeso(peso);
-        salvo = peso.FIncluiu;
-    }
     // The plate weighed again has a new code: the old ticket no longer reads it.
-    if (salvo)
+    if (const int codigo = pesar(c->codigo); codigo > 0)
         ImprimeComanda(codigo, false);
     btnAtualizarClick();
 }

@@ -182,6 +182,9 @@ public:
 private:
     void avisar();
     TVORaBAL& escala();
+    // One plate on the scale, new (0) or a stored order: the order saved, 0 when none, -1 after
+    // a message.
+    int pesar(int existente);
     TDados& m_dados;
     Dialogos& m_dialogos;
     Direitos m_direitos;
