@@ -260,6 +260,19 @@ Currency CartaoTEFVenda::TotalTEF() const
         { m_pag.venda().codigo }));
 }
 
+void CartaoTEFVenda::cancelar()
+{
+    // A failure the service has already cancelled (its receipts that would not print) is not
+    // cancelled twice.
+    if (m_tef.etapa() == TFrmTEF::Cancelada && m_tef.pendentes().isEmpty())
+        return;
+    try {
+        m_tef.CancelarVenda();
+    } catch (const std::exception& e) {
+        m_pag.dialogos().mensagem(QString::fromUtf8(e.what()), Dialogos::Tipo::Erro);
+    }
+}
+
 bool CartaoTEFVenda::ChamaTEF()
 {
     TDados& d = m_pag.dados();
@@ -308,10 +321,10 @@ bool CartaoTEFVenda::ChamaTEF()
         }
         return aprovado;
     } catch (const Erro& e) {
-        m_tef.CancelarVenda();
+        cancelar();
         m_pag.dialogos().mensagem(e.mensagem(), Dialogos::Tipo::Aviso);
     } catch (const std::exception& e) {
-        m_tef.CancelarVenda();
+        cancelar();
         m_pag.dialogos().mensagem(QString::fromUtf8(e.what()), Dialogos::Tipo::Erro);
     }
     return false;

@@ -169,6 +169,7 @@ public:
     void FechaTef();
 
 private:
+    void cancelar();
     PagamentoLogica& m_pag;
     TFrmTEF& m_tef;
 };

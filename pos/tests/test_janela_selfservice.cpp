@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTime>
 #include <QTimer>
 
 using namespace quorel;
@@ -57,8 +58,8 @@ protected:
         sql("INSERT INTO PEMISSOES (FKTELA, FKUSUARIO, VISUALIZAR, INCLUIR, EDITAR, EXCLUIR) VALUES (1, 7, 'S', 'S', 'S', 'N')");
         for (int i = 1; i <= 3; ++i)
             sql("INSERT INTO PEDIDO_SELFSEVICE (CODIGO, FK_EMPRESA, FK_PRODUTO, DATA_LANCAMENTO, HORA_LANCAMENTO, SITUACAO, PRECO_QUILO, "
-                "PESO, TOTAL, CODIGO_BARRAS) VALUES (?, 1, 123, CURRENT_DATE, '11:3' || ? || ':00', 'A', 59.90, 0.4, 23.96, '2000123004001')",
-                { 40 + i, i });
+                "PESO, TOTAL, CODIGO_BARRAS) VALUES (?, 1, 123, CURRENT_DATE, ?, 'A', 59.90, 0.4, 23.96, '2000123004001')",
+                { 40 + i, QTime(11, 30 + i) });
         dados.aMenu = QStringLiteral("mnPedidoSelfService");
         registrarPDV();
     }

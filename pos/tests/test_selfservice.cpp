@@ -156,7 +156,7 @@ TEST_F(SelfService, EnterPesaSalvaImprimeEOCaixaLeAEtiqueta)
     EXPECT_GT(numero, 0);
     EXPECT_EQ(q.value(1).toInt(), 1);
     EXPECT_EQ(q.value(2).toInt(), 123);
-    EXPECT_EQ(q.value(3).toString(), u"A");
+    EXPECT_EQ(q.value(3).toString().trimmed(), u"A");
     EXPECT_EQ(dinheiroDe(q.value(4)).toString(2), u"59.90");
     EXPECT_EQ(dinheiroDe(q.value(5)).toString(3), u"0.455");
     EXPECT_EQ(dinheiroDe(q.value(6)).toString(2), u"27.25");

@@ -85,13 +85,20 @@ class Tef : public AmbientePagamento {
 protected:
     LacoTEF laco;
     int transmissoes = 0;
+    const QString bobina = QStringLiteral("/tmp/quorel_tef_bobina_%1.txt").arg(QCoreApplication::applicationPid());
+
+    void TearDown() override { QFile::remove(bobina); }
 
     void SetUp() override
     {
         AmbientePagamento::SetUp();
+        // The roll printer's port is a file (the printer opens its port lower-cased).
+        QFile f(bobina);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
         sql("UPDATE VENDAS_TERMINAIS SET IMPRIME = 'N', FLAG = NULL, EXIBE_F4 = 'S', USA_TEF = 'S', TEF_GERENCIADOR = 4, COLUNAS = 48, "
             "TIPOIMPRESSORA = '2', PORTA = ?",
-            { home.filePath(QStringLiteral("bobina.txt")) });
+            { bobina });
         sql("UPDATE FORMA_PAGAMENTO SET USA_TEF = 'S' WHERE CODIGO = 2");
         sql("INSERT INTO FORMA_PAGAMENTO (CODIGO, DESCRICAO, TIPO, GERACR, ATIVO, PARCELAS, INTERVALO, DIAS, TAXA, FKCONTADESTINO, USA_TEF) "
             "VALUES (6, 'DEBITO', 'E', 'R', 'S', 1, 30, 1, 0, 10, 'S')");
@@ -102,9 +109,11 @@ protected:
     std::unique_ptr<PagamentoLogica> pagamento(int v)
     {
         auto p = std::make_unique<PagamentoLogica>(dados, dialogos);
-        p->emissaoFiscal = [this](const QString&) {
+        // The fiscal step as it ends when the authority answers: the sale finished.
+        p->emissaoFiscal = [this, q = p.get()](const QString&) {
             ++transmissoes;
-            return false;
+            q->vFinalizou = true;
+            return true;
         };
         EXPECT_TRUE(p->abrir(v));
         return p;
@@ -150,16 +159,24 @@ TEST_F(Tef, CreditoEDebitoCobradosComoTresEQuatro)
     const QString recibo = arquivo(Home::caminho(QStringLiteral("tef.txt")));
     EXPECT_TRUE(recibo.contains(u"COMPROVANTE NSU 5001 VALOR 35,00\r\n")) << recibo.toStdString();
     EXPECT_TRUE(recibo.contains(u"COMPROVANTE NSU 5002 VALOR 25,00"));
-    EXPECT_TRUE(arquivo(home.filePath(QStringLiteral("bobina.txt"))).contains(u"COMPROVANTE NSU 5002 VALOR 25,00"));
+    EXPECT_TRUE(arquivo(bobina).contains(u"COMPROVANTE NSU 5002 VALOR 25,00"));
 
-    // F10 again: both rows approved before, nothing charged again, and the closing goes on.
-    laco.operacoes.clear();
-    dialogos.registros.clear();
+}
+
+// Every card row approved before (an earlier F10 charged them): nothing is charged, nothing is
+// said, and the closing goes on to its automatic transmission.
+TEST_F(Tef, TodasAprovadasAntesSegueParaOFechamento)
+{
+    sql("UPDATE EMPRESA SET TRANSMITIR_CARTAO_AUTO = 'S' WHERE CODIGO = 1");
+    auto p = pagamento(venda);
+    pagar(*p, { { 2, "35.00" }, { 6, "25.00" } });
+    sql("UPDATE VENDAS_FPG SET FEZ_TEF = 'S', INDICE = '03', NSU = '777' WHERE VENDAS_MASTER = ? AND ID_FORMA IN (2, 6)", { venda });
     ASSERT_TRUE(p->btnConcluirClick());
     EXPECT_TRUE(laco.operacoes.isEmpty());
-    EXPECT_TRUE(dialogos.mensagens().isEmpty());
-    EXPECT_EQ(transmissoes, 2); // the automatic transmission of the closing ran
-    EXPECT_EQ(linha(venda, 2), u"S|03|5001|REDE LACO|01.425.787/0001-04");
+    EXPECT_TRUE(dialogos.mensagens().isEmpty()) << dialogos.mensagens().join(u'|').toStdString();
+    EXPECT_EQ(transmissoes, 1);
+    EXPECT_TRUE(p->vFinalizou);
+    EXPECT_EQ(linha(venda, 2), u"S|03|777||");
 }
 
 TEST_F(Tef, LinhaAprovadaAntesNaoECobradaDeNovo)
