@@ -199,6 +199,7 @@ TFViewRestaurantePedidoSelfService::TFViewRestaurantePedidoSelfService(TDados& d
     auto* sair = new QPushButton(QStringLiteral("Sair"), m_painel);
     for (QPushButton* b : { visualizar, imprimir, sair }) {
         b->setAutoDefault(false);
+        b->installEventFilter(this); // Enter presses the panel's button that has the focus
         pb->addWidget(b);
     }
     pl->addLayout(pb);
@@ -231,10 +232,11 @@ TFViewRestaurantePedidoSelfService::TFViewRestaurantePedidoSelfService(TDados& d
         if (m_logica.btnAtualizarClick())
             mostrar();
     });
-    connect(m_imprimir, &QPushButton::clicked, this, [this] {
+    connect(m_imprimir, &QPushButton::clicked, this, [this, imprimir] {
         posicionarPainel();
         m_painel->show();
         m_painel->raise();
+        imprimir->setFocus();
     });
     const auto ticket = [this](bool previa) {
         if (const ComandaSelfService* c = m_logica.corrente()) {
@@ -303,9 +305,13 @@ void TFViewRestaurantePedidoSelfService::resizeEvent(QResizeEvent* e)
 
 void TFViewRestaurantePedidoSelfService::tamanho()
 {
-    // "Produto" takes a quarter of the screen, every other column 6%.
-    for (int c = 0; c < m_grade->columnCount(); ++c)
-        m_grade->setColumnWidth(c, int(std::lround(width() * (c == 4 ? 0.25 : 0.06))));
+    // "Produto" takes a quarter of the screen, every other column 6%, none narrower than what it
+    // shows (a date cut to "14/12/..." tells the operator nothing).
+    for (int c = 0; c < m_grade->columnCount(); ++c) {
+        m_grade->resizeColumnToContents(c);
+        const int parte = int(std::lround(width() * (c == 4 ? 0.25 : 0.06)));
+        m_grade->setColumnWidth(c, std::max(parte, m_grade->columnWidth(c)));
+    }
 }
 
 void TFViewRestaurantePedidoSelfService::posicionarPainel()
@@ -365,6 +371,10 @@ bool TFViewRestaurantePedidoSelfService::eventFilter(QObject* o, QEvent* e)
         auto* k = static_cast<QKeyEvent*>(e);
         if (o == m_loc && moverNaTabela(k, m_grade))
             return true;
+        if (auto* b = qobject_cast<QPushButton*>(o); b && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
+            b->click();
+            return true;
+        }
         if ((k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F12) || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             keyPressEvent(k);
             return true;
@@ -389,6 +399,7 @@ void TFViewRestaurantePedidoSelfService::keyPressEvent(QKeyEvent* e)
     case Qt::Key_Escape:
         if (m_painel->isVisible()) {
             m_painel->hide();
+            m_loc->setFocus();
             return;
         }
         break;

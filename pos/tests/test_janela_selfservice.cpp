@@ -79,6 +79,8 @@ TEST_F(JanelaSelfService, PesarImprimirECancelarPeloTeclado)
     QStringList impressoras;
     tela->logica().imprimir = [&](const relatorio::Documento& doc, const QString& impressora, bool) {
         relatorio::salvarPdf(doc, home.filePath(QStringLiteral("comanda.pdf")));
+        if (const QString pasta = qEnvironmentVariable("QUOREL_CAPTURA"); !pasta.isEmpty())
+            relatorio::salvarPdf(doc, pasta + QStringLiteral("/selfservice_comanda.pdf"));
         impressoras << impressora;
         return true;
     };
@@ -118,12 +120,18 @@ TEST_F(JanelaSelfService, PesarImprimirECancelarPeloTeclado)
     EXPECT_EQ(tela->grade()->item(tela->grade()->currentRow(), 6)->text(), u"0,455");
     capturar(tela, QStringLiteral("selfservice_depois"));
 
-    // F6: the print panel over the list; Esc hides it.
+    // F6: the print panel over the list, "Imprimir" under the focus: Enter prints the ticket
+    // again and hides the panel; F6 and Esc hide it without printing.
     tecla(tela->edtLoc(), Qt::Key_F6);
     EXPECT_TRUE(tela->painelImpressao()->isVisible());
     capturar(tela, QStringLiteral("selfservice_painel"));
-    tecla(tela->edtLoc(), Qt::Key_Escape);
+    tecla(tela->focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(impressoras, (QStringList { "Termica", "Termica" }));
     EXPECT_FALSE(tela->painelImpressao()->isVisible());
+    tecla(tela->edtLoc(), Qt::Key_F6);
+    tecla(tela->focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(tela->painelImpressao()->isVisible());
+    EXPECT_EQ(impressoras.size(), 2);
 
     // Up to the first order, F4 and "Sim": cancelled.
     tecla(tela->edtLoc(), Qt::Key_Up);
@@ -137,11 +145,11 @@ TEST_F(JanelaSelfService, PesarImprimirECancelarPeloTeclado)
 
     // F12 to the period, a date that is not one, Enter: its message.
     tecla(tela->edtLoc(), Qt::Key_F12);
-    auto* inicio = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    auto* inicio = qobject_cast<QLineEdit*>(tela->focusWidget());
     if (inicio) {
         inicio->setText(QStringLiteral("32/13/2026"));
         tecla(inicio, Qt::Key_Return);
-        tecla(QApplication::focusWidget(), Qt::Key_Return);
+        tecla(tela->focusWidget(), Qt::Key_Return);
         EXPECT_EQ(dialogos.mensagens().last(), u"'32/13/2026' não é uma data válida");
     }
 }
