@@ -146,12 +146,12 @@ TEST_F(JanelaSelfService, PesarImprimirECancelarPeloTeclado)
     // F12 to the period, a date that is not one, Enter: its message.
     tecla(tela->edtLoc(), Qt::Key_F12);
     auto* inicio = qobject_cast<QLineEdit*>(tela->focusWidget());
-    if (inicio) {
-        inicio->setText(QStringLiteral("32/13/2026"));
-        tecla(inicio, Qt::Key_Return);
-        tecla(tela->focusWidget(), Qt::Key_Return);
-        EXPECT_EQ(dialogos.mensagens().last(), u"'32/13/2026' não é uma data válida");
-    }
+    ASSERT_NE(inicio, nullptr);
+    inicio->setText(QStringLiteral("32/13/2026"));
+    tecla(inicio, Qt::Key_Return); // to the end date
+    tecla(tela->focusWidget(), Qt::Key_Return); // Enter on the end date searches
+    EXPECT_EQ(dialogos.mensagens().last(), u"'32/13/2026' não é uma data válida");
+    EXPECT_EQ(tela->grade()->rowCount(), 4); // the list as it was
 }
 
 } // namespace
