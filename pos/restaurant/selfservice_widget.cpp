@@ -371,6 +371,11 @@ bool TFViewRestaurantePedidoSelfService::eventFilter(QObject* o, QEvent* e)
         auto* k = static_cast<QKeyEvent*>(e);
         if (o == m_loc && moverNaTabela(k, m_grade))
             return true;
+        // Ctrl+Tab walks the status tabs ("Todos", "Aberto", "Cancelado").
+        if (k->key() == Qt::Key_Tab && (k->modifiers() & Qt::ControlModifier)) {
+            m_abas->setCurrentIndex((m_abas->currentIndex() + 1) % m_abas->count());
+            return true;
+        }
         if (auto* b = qobject_cast<QPushButton*>(o); b && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
             b->click();
             return true;

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -142,6 +143,20 @@ TEST_F(JanelaSelfService, PesarImprimirECancelarPeloTeclado)
     tecla(tela->edtLoc(), Qt::Key_F4);
     EXPECT_EQ(dialogos.mensagens().last(), u"Comanda Cancelada Com Sucesso!");
     EXPECT_EQ(texto("SELECT SITUACAO FROM PEDIDO_SELFSEVICE WHERE CODIGO = 41"), u"C");
+
+    // Ctrl+Tab: "Aberto" lists the open orders only, then "Cancelado" the cancelled one.
+    const auto abaSeguinte = [&] {
+        QKeyEvent k(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+        QCoreApplication::sendEvent(tela->edtLoc(), &k);
+    };
+    abaSeguinte();
+    EXPECT_EQ(tela->grade()->rowCount(), 3);
+    abaSeguinte();
+    ASSERT_EQ(tela->grade()->rowCount(), 1);
+    EXPECT_EQ(tela->grade()->item(0, 0)->text(), u"41");
+    capturar(tela, QStringLiteral("selfservice_cancelado"));
+    abaSeguinte();
+    EXPECT_EQ(tela->grade()->rowCount(), 4);
 
     // F12 to the period, a date that is not one, Enter: its message.
     tecla(tela->edtLoc(), Qt::Key_F12);
