@@ -9,6 +9,7 @@
 #include "pos/sale/pdv_widget.h"
 #include "pos/cash/recibo_widget.h"
 #include "pos/restaurant/restaurante_widget.h"
+#include "pos/restaurant/selfservice_widget.h"
 
 namespace quorel::pos {
 
@@ -29,6 +30,9 @@ void registrarPDV()
                   [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmEntregador(d, g, pai); });
     registrarTela(QStringLiteral("MnMesas"), QStringLiteral("TfrmMesas"),
                   [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmMesas(d, g, pai); });
+    // The self-service orders by weight open as a tab.
+    registrarTela(QStringLiteral("mnPedidoSelfService"), QStringLiteral("TFViewRestaurantePedidoSelfService"),
+                  [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TFViewRestaurantePedidoSelfService(d, g, pai); });
 }
 
 int executarPDVSozinho(TDados& dados, Dialogos& dialogos, QWidget* janela)

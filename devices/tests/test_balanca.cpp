@@ -1,5 +1,6 @@
 // Scales: every model's reply parsing from scripted bytes, and whole readings over a real
 // pseudo-terminal whose peer answers as a scale, answers garbage or stays silent.
+#include "testsupport/balanca_pty.h"
 #include "testsupport/espera.h"
 #include "devices/balanca.h"
 
@@ -108,63 +109,8 @@ TEST(Balanca, CadaModeloInterpretaSuasRespostas)
 
 namespace {
 
-// A scale on the master side of a pseudo-terminal: answers every request with the reply the
-// test chose (or stays silent), and records what it received.
-class BalancaFalsa {
-public:
-    BalancaFalsa()
-    {
-        m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0) std::abort();
-        escravo = QString::fromLatin1(::ptsname(m_master));
-        m_thread = std::thread([this] { servir(); });
-    }
-    ~BalancaFalsa()
-    {
-        m_parar = true;
-        m_thread.join();
-        ::close(m_master);
-    }
-    void Responder(const QByteArray& r)
-    {
-        std::lock_guard l(m_mutex);
-        m_resposta = r;
-    }
-    QByteArray Recebido()
-    {
-        std::lock_guard l(m_mutex);
-        return m_recebido;
-    }
-    void Enviar(const QByteArray& b) { ASSERT_EQ(::write(m_master, b.constData(), size_t(b.size())), b.size()); }
-
-    QString escravo;
-
-private:
-    void servir()
-    {
-        while (!m_parar) {
-            pollfd p{m_master, POLLIN, 0};
-            if (::poll(&p, 1, 20) != 1) continue;
-            char b[256];
-            const ssize_t k = ::read(m_master, b, sizeof b);
-            if (k <= 0) continue;
-            QByteArray resposta;
-            {
-                std::lock_guard l(m_mutex);
-                m_recebido.append(b, k);
-                resposta = m_resposta;
-            }
-            if (!resposta.isEmpty()) Enviar(resposta);
-        }
-    }
-
-    int m_master = -1;
-    std::thread m_thread;
-    std::atomic<bool> m_parar{false};
-    std::mutex m_mutex;
-    QByteArray m_resposta;
-    QByteArray m_recebido;
-};
+// The scale on a pseudo-terminal the counter's tests share.
+using BalancaFalsa = teste::BalancaPty;
 
 void ligar(TVORaBAL& bal, const BalancaFalsa& f, TVORaBALModelo modelo)
 {

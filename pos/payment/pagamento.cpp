@@ -9,6 +9,7 @@
 #include "finance/valores.h"
 #include "fiscal/issuing/dmnfe.h"
 #include "pos/payment/emissao_nfce.h"
+#include "pos/payment/tef.h"
 #include "pos/sale/pdv.h"
 #include "pos/sale/precos.h"
 
@@ -55,16 +56,12 @@ PagamentoLogica::PagamentoLogica(TDados& dados, Dialogos& dialogos)
     : m_dados(dados)
     , m_dialogos(dialogos)
 {
-    // The sale's NFC-e; the card-payment service is a later part of the program: until it is
-    // linked its button says so and changes nothing.
+    // The sale's NFC-e, and the card rows charged through the program's card-payment service.
     emissaoFiscal = [this](const QString& tipo) {
         EmissaoNFCeVenda emissao(*this, issuing::TdmNFe::global(m_dados));
         return tipo == QLatin1String("O") ? emissao.Contingencia(QStringLiteral("C")) : emissao.btnTransmitirClick();
     };
-    chamaTef = [this] {
-        m_dialogos.mensagem(mensagemIndisponivel(QStringLiteral("TEF")), Dialogos::Tipo::Aviso);
-        return false;
-    };
+    chamaTef = [this] { return CartaoTEFVenda(*this, TFrmTEF::global(m_dados)).ChamaTEF(); };
 }
 
 PagamentoLogica::~PagamentoLogica() = default;

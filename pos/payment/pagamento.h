@@ -268,7 +268,8 @@ public:
     bool vMudouEstoque = false;
     // The sale order printed after an NFC-e that declared similar products (roll or A4, one copy).
     void ImprimePedido();
-    // The card-payment service: true when the last card payment was approved. Stand-in as above.
+    // The card-payment service (tef.h): true when the last card payment was approved, or when
+    // every card row was approved before.
     std::function<bool()> chamaTef;
     // The A4 order (template, data, variables) shown or printed.
     std::function<void(const QString& modelo, const relatorio::Dados&, const relatorio::Variaveis&)> imprimirA4;

@@ -612,7 +612,8 @@ bool PagamentoLogica::btnConcluirClick()
     if (FTotalCartao > Currency()) {
         if (terminal(QStringLiteral("USA_TEF")).toString().trimmed() == QLatin1String("S") && !(chamaTef && chamaTef()))
             return true;
-        if (empresa(QStringLiteral("TRANSMITIR_CARTAO_AUTO")) == QLatin1String("S"))
+        // The card service transmits a sale it charged in full; it is not sent twice.
+        if (!vFinalizou && empresa(QStringLiteral("TRANSMITIR_CARTAO_AUTO")) == QLatin1String("S"))
             btnTransmitirClick();
     }
     if (!vFinalizou)

@@ -3,6 +3,7 @@
 #include "app/forms/dialogos.h"
 #include "app/shell/menu.h"
 #include "base/errors.h"
+#include "pos/payment/tef.h"
 #include "pos/sale/pdv.h"
 
 #include <QtMath>
@@ -441,7 +442,7 @@ bool PDVLogica::executar(Acao acao)
         if (administrativoTef)
             administrativoTef();
         else
-            m_dialogos.mensagem(mensagemEmConstrucao(QStringLiteral("Administrativo TEF")), Dialogos::Tipo::Aviso);
+            TFrmTEF::global(m_dados).Administrativo();
         return true;
     case Acao::AbrirMesa:
     case Acao::TransferirMesa:

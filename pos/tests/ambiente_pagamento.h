@@ -59,6 +59,16 @@ protected:
         return v.isNull() ? Currency::fromInt(-999999) : Currency::fromDouble(v.toDouble());
     }
     static Currency c(const char* t) { return *Currency::parse(QString::fromLatin1(t)); }
+    // Sets the values of the rows by method code (the rest zero).
+    void pagar(pos::PagamentoLogica& p, const QList<std::pair<int, const char*>>& valores)
+    {
+        for (int i = 0; i < p.linhas().size(); ++i)
+            p.definirValor(i, Currency());
+        for (const auto& [forma, v] : valores)
+            for (int i = 0; i < p.linhas().size(); ++i)
+                if (p.linhas()[i].forma == forma)
+                    p.definirValor(i, c(v));
+    }
 };
 
 } // namespace quorel::teste

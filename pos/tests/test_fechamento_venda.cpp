@@ -57,16 +57,6 @@ protected:
         EXPECT_TRUE(p->abrir(v));
         return p;
     }
-    // Sets the values of the rows by method code (the rest zero).
-    void pagar(PagamentoLogica& p, const QList<std::pair<int, const char*>>& valores)
-    {
-        for (int i = 0; i < p.linhas().size(); ++i)
-            p.definirValor(i, Currency());
-        for (const auto& [forma, v] : valores)
-            for (int i = 0; i < p.linhas().size(); ++i)
-                if (p.linhas()[i].forma == forma)
-                    p.definirValor(i, c(v));
-    }
     // The sale's cash-book rows, one text per row, by code.
     QStringList caixa(int v)
     {

@@ -480,17 +480,17 @@ TEST_F(Orcamentos, DoisCaixasDisputamAMesmaOS)
     }
 }
 
-// The card terminal's administration (Ctrl+T) belongs to a screen not built yet, and "Receber
-// Parcela" is the window's to set (the receivables list): without them both say so and change
-// nothing.
+// Ctrl+T runs the card service's administrative menu: a terminal whose manager this version does
+// not speak to is told so. "Receber Parcela" is the window's to set (the receivables list):
+// without it the key says so. Neither changes a sale.
 TEST_F(Pedidos, ReceberParcelaETefEmConstrucao)
 {
-    sql("UPDATE VENDAS_TERMINAIS SET USA_TEF = 'S' WHERE NOME = 'CAIXA01'");
+    sql("UPDATE VENDAS_TERMINAIS SET USA_TEF = 'S', TEF_GERENCIADOR = 4 WHERE NOME = 'CAIXA01'");
     abrirCaixaRegistradora();
     const QString antes = texto("SELECT LIST(CODIGO || SITUACAO, ',') FROM VENDAS_MASTER");
     ASSERT_EQ(pdv->acaoDaTecla(Qt::Key_T, Qt::ControlModifier, {}), Acao::Tef);
     pdv->executar(Acao::Tef);
-    EXPECT_EQ(dialogos.mensagens().last(), mensagemEmConstrucao(QStringLiteral("Administrativo TEF")));
+    EXPECT_EQ(dialogos.mensagens().last(), u"TEF: gerenciador CliSiTef não suportado nesta versão.");
     pdv->btnReceberClick();
     EXPECT_EQ(dialogos.mensagens().last(), mensagemEmConstrucao(QStringLiteral("Receber Parcela")));
     EXPECT_TRUE(dialogos.mensagens().last().startsWith(QStringLiteral("Em construção")));
