@@ -1,11 +1,18 @@
 // Signing fiscal documents: an NFC-e of 10 items and an NF-e of 500 items, with a 2048-bit RSA
-// test certificate loaded once. Targets: under 0.7 ms and under 5 ms per document.
+// test certificate loaded once, and the NF-e at 10, 100, 1,000 and 10,000 items (the cost should
+// grow linearly). Target: an NF-e of 500 items signed under 2 ms.
+//   BM_PisoAssinatura   floor: the SHA-1 of the document's bytes and one RSA-2048 signature with
+//                       the same key, straight through OpenSSL (no parsing, no canonical form)
 #include "fiscal/core/dfessl.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QFile>
 #include <QRegularExpression>
+
+#include <openssl/evp.h>
+#include <openssl/pkcs12.h>
+#include <openssl/sha.h>
 
 using namespace quorel;
 
@@ -66,8 +73,39 @@ void assinar(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(xml.size());
 }
 
+void BM_PisoAssinatura(benchmark::State& state)
+{
+    const QByteArray xml = documento(static_cast<int>(state.range(0))).toUtf8();
+    const QByteArray pfx = ler(QStringLiteral("fixtures/certs/cert_cnpj_06157250000116_senha_minhasenha.pfx"));
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(pfx.constData());
+    PKCS12* p12 = d2i_PKCS12(nullptr, &p, pfx.size());
+    EVP_PKEY* chave = nullptr;
+    X509* cert = nullptr;
+    if (!p12 || !PKCS12_parse(p12, "minhasenha", &chave, &cert, nullptr)) {
+        state.SkipWithError("certificado de teste ilegível");
+        return;
+    }
+    unsigned char assinatura[512];
+    for (auto _ : state) {
+        unsigned char resumo[SHA_DIGEST_LENGTH];
+        SHA1(reinterpret_cast<const unsigned char*>(xml.constData()), static_cast<size_t>(xml.size()), resumo);
+        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+        size_t n = sizeof assinatura;
+        EVP_DigestSignInit(ctx, nullptr, EVP_sha1(), nullptr, chave);
+        EVP_DigestSign(ctx, assinatura, &n, resumo, sizeof resumo);
+        EVP_MD_CTX_free(ctx);
+        benchmark::DoNotOptimize(assinatura);
+    }
+    EVP_PKEY_free(chave);
+    X509_free(cert);
+    PKCS12_free(p12);
+    state.counters["bytes"] = static_cast<double>(xml.size());
+}
+
 } // namespace
 
 BENCHMARK(assinar)->Name("assinar_nfce_10_itens")->Arg(10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(assinar)->Name("assinar_nfe_500_itens")->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(assinar)->Name("assinar_nfe_itens")->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PisoAssinatura)->Arg(10)->Arg(500)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

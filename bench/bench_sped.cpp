@@ -1,9 +1,14 @@
-// The EFD ICMS/IPI file of a busy month: 100,000 item lines (C170) under 10,000 invoices.
+// The EFD ICMS/IPI file of a busy month: 100,000 item lines (C170) under 10,000 invoices, and
+// the same at 10, 100, 1,000 and 10,000 lines (the cost should grow linearly).
+//   BM_PisoSpedFiscalC170   floor: the same item lines formatted with snprintf and written with
+//                           stdio, nothing else (what the machine needs for these bytes)
 #include "bookkeeping/spedfiscal.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
+
+#include <cstdio>
 
 using namespace quorel;
 using namespace quorel::spedfiscal;
@@ -23,6 +28,7 @@ static void empresaDeNovembro(TVORaSPEDFiscal& s, const QTemporaryDir& dir)
 
 static void BM_SpedFiscal100milItens(benchmark::State& state)
 {
+    const int itens = static_cast<int>(state.range(0));
     QTemporaryDir dir;
     for (auto _ : state) {
         // Filling the registers is the caller's work; the writing is what is measured.
@@ -30,14 +36,14 @@ static void BM_SpedFiscal100milItens(benchmark::State& state)
         TVORaSPEDFiscal s;
         empresaDeNovembro(s, dir);
         s.Bloco_C.RegistroC001New().IND_MOV = TVORaIndMov::imComDados;
-        for (int n = 0; n < 10000; ++n) {
+        for (int n = 0; n < (itens + 9) / 10; ++n) {
             TRegistroC100& d = s.Bloco_C.RegistroC100New();
             d.COD_MOD = QStringLiteral("55");
             d.NUM_DOC = QString::number(n + 1);
             d.CHV_NFE = QStringLiteral("41190806117473000150550010000586251016759484");
             d.DT_DOC = QDate(2026, 11, 5);
             d.VL_DOC = Currency::fromInt(100);
-            for (int i = 0; i < 10; ++i) {
+            for (int i = 0; i < 10 && n * 10 + i < itens; ++i) {
                 TRegistroC170& it = s.Bloco_C.RegistroC170New();
                 it.NUM_ITEM = QString::number(i + 1);
                 it.COD_ITEM = QStringLiteral("001");
@@ -50,9 +56,30 @@ static void BM_SpedFiscal100milItens(benchmark::State& state)
         state.ResumeTiming();
         s.SaveFileTXT();
     }
-    state.SetItemsProcessed(state.iterations() * 100000);
+    state.SetItemsProcessed(state.iterations() * itens);
 }
-BENCHMARK(BM_SpedFiscal100milItens)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpedFiscal100milItens)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+static void BM_PisoSpedFiscalC170(benchmark::State& state)
+{
+    const int itens = static_cast<int>(state.range(0));
+    QTemporaryDir dir;
+    const QByteArray nome = dir.filePath(QStringLiteral("piso.txt")).toLocal8Bit();
+    for (auto _ : state) {
+        FILE* f = std::fopen(nome.constData(), "wb");
+        char linha[256];
+        for (int n = 0; n < itens; ++n) {
+            const int k = std::snprintf(linha, sizeof linha,
+                                        "|C170|%d|%s||%d,%05d||%d,%02d|%d,%02d|0|000|%s||0,00|0,00|0,00|0,00|0,00|0,00|0|||"
+                                        "0,00|0,00|0,00|||||||||||||||\r\n",
+                                        n % 10 + 1, "001", 1, 50000, 10, 0, 0, 0, "1102");
+            std::fwrite(linha, 1, static_cast<size_t>(k), f);
+        }
+        std::fclose(f);
+    }
+    state.SetItemsProcessed(state.iterations() * itens);
+}
+BENCHMARK(BM_PisoSpedFiscalC170)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Block C coupons and block D freight: 100,000 coupon items (C470) under 10,000 coupons (C460)
 // of one printer's days, and 50,000 transport documents (D100).

@@ -2,6 +2,9 @@
 // a service and transport month: 50,000 service documents with an item each, written in
 // portions of 5,000, and 50,000 freight documents; and a financial institution's month:
 // 100,000 revenue lines (I100), each with a deduction (I200), written in portions of 1,000.
+// The item file also runs at 10, 100, 1,000 and 10,000 lines (the cost should grow linearly);
+// its floor, the same kind of line formatted by snprintf and written by stdio, is
+// BM_PisoSpedFiscalC170 in bench_sped.
 #include "bookkeeping/spedpiscofins.h"
 
 #include <benchmark/benchmark.h>
@@ -15,6 +18,7 @@ using namespace quorel::spedpiscofins;
 
 static void BM_SpedPisCofins100milItens(benchmark::State& state)
 {
+    const int itens = static_cast<int>(state.range(0));
     QTemporaryDir dir;
     for (auto _ : state) {
         // Filling the registers is the caller's work; the writing is what is measured.
@@ -31,14 +35,14 @@ static void BM_SpedPisCofins100milItens(benchmark::State& state)
         s.Bloco_0.Registro0140New().CNPJ = r.CNPJ;
         s.Bloco_C.RegistroC001New().IND_MOV = TVORaIndMov::imComDados;
         s.Bloco_C.RegistroC010New().CNPJ = r.CNPJ;
-        for (int n = 0; n < 5000; ++n) {
+        for (int n = 0; n < (itens + 19) / 20; ++n) {
             TRegistroC100& d = s.Bloco_C.RegistroC100New();
             d.COD_MOD = QStringLiteral("55");
             d.NUM_DOC = QString::number(n + 1);
             d.CHV_NFE = QStringLiteral("41230306117473000150550010000586251016759484");
             d.DT_DOC = QDate(2023, 3, 5);
             d.VL_DOC = Currency::fromInt(200);
-            for (int i = 0; i < 20; ++i) {
+            for (int i = 0; i < 20 && n * 20 + i < itens; ++i) {
                 TRegistroC170& it = s.Bloco_C.RegistroC170New();
                 it.NUM_ITEM = QString::number(i + 1);
                 it.COD_ITEM = QStringLiteral("001");
@@ -60,9 +64,9 @@ static void BM_SpedPisCofins100milItens(benchmark::State& state)
         state.ResumeTiming();
         s.SaveFileTXT();
     }
-    state.SetItemsProcessed(state.iterations() * 100000);
+    state.SetItemsProcessed(state.iterations() * itens);
 }
-BENCHMARK(BM_SpedPisCofins100milItens)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpedPisCofins100milItens)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 static void BM_SpedPisCofinsServicosETransporte(benchmark::State& state)
 {

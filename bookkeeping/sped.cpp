@@ -25,11 +25,10 @@ void TVORaSPED::LimpaRegistros()
     QTD_LIN = 0;
 }
 
-void TVORaSPED::linha(const QString& texto, const TWriteRegistroEvent& on)
+void TVORaSPED::linha(QString texto, const TWriteRegistroEvent& on)
 {
-    QString l = texto;
-    if (on) on(l);
-    Add(l);
+    if (on) on(texto);
+    Add(std::move(texto));
 }
 
 void TVORaSPED::extra(const TWriteRegistroEvent& evento)

@@ -53,15 +53,21 @@ public:
     virtual void LimpaRegistros();
 
 protected:
-    void contar(const QString& registro, int n = 1) { m_contagem[registro] += n; }
+    // A count of zero changes nothing that Contagem reads: the lookup is skipped (most item
+    // complements are empty, and each would cost a search of the map per item).
+    void contar(const QString& registro, int n = 1)
+    {
+        if (n != 0) m_contagem[registro] += n;
+    }
     // Adds a register line (the On event may change it; an emptied line is not written but counts).
-    void linha(const QString& texto, const TWriteRegistroEvent& on = {});
+    // Taken by value: a line built for it arrives without a copy and is kept as it is.
+    void linha(QString texto, const TWriteRegistroEvent& on = {});
     // The text an OnBefore/OnAfter handler returns becomes an extra line, not counted.
     void extra(const TWriteRegistroEvent& evento);
     // A register line that counts in the block's lines.
-    void escrever(const QString& texto)
+    void escrever(QString texto)
     {
-        linha(texto);
+        linha(std::move(texto));
         ++QTD_LIN;
     }
     // Every item of a list through `item`, then the list's lines counted for its register type.

@@ -284,7 +284,7 @@ template <class R>
 void escreverItem(Ctx& c, R& r, const sped::TWriteRegistroEvent* evento)
 {
     Regra<R>::antes(c, r);
-    Linha l(c.b, QString::fromLatin1(Reg<R>::cod));
+    Linha l(c.b, Reg<R>::cod);
     Reg<R>::campos(c, l, r);
     c.b.GravarLinha(l.texto(), evento ? *evento : sped::TWriteRegistroEvent{});
     ++c.b.QTD_LIN;
@@ -300,7 +300,7 @@ void escreverLista(Ctx& c, TListaDona<R>& lista)
     if (ev.antes) c.b.GravarExtra(*ev.antes);
     for (qsizetype i = 0; i < lista.Count(); ++i) escreverItem(c, lista[i], ev.linha);
     if (ev.depois) c.b.GravarExtra(*ev.depois);
-    c.b.Somar(QString::fromLatin1(Reg<R>::cod), static_cast<int>(lista.Count()));
+    if (!lista.isEmpty()) c.b.Somar(QString::fromLatin1(Reg<R>::cod), static_cast<int>(lista.Count()));
     if constexpr (Regra<R>::esvazia) lista.Clear();
 }
 

@@ -7,90 +7,117 @@
 
 #include <charconv>
 #include <cmath>
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <limits>
 
 namespace quorel::sped {
 
 class Linha {
 public:
-    Linha(const TVORaTXTClass& t, const QString& registro) : m_t(t)
+    Linha(const TVORaTXTClass& t, const QString& registro)
+        : m_t(t), m_delim(t.Delimitador), m_casasPadrao(casasDe(t.CurMascara))
     {
-        m_s.reserve(256);
         T(registro);
+    }
+    // A register code given as ASCII (the field tables' codes).
+    Linha(const TVORaTXTClass& t, const char* registro)
+        : m_t(t), m_delim(t.Delimitador), m_casasPadrao(casasDe(t.CurMascara))
+    {
+        if (m_t.ReplaceDelimitador || m_t.TrimString) {
+            T(QString::fromLatin1(registro));
+            return;
+        }
+        delimitar();
+        anexarAscii(registro, static_cast<qsizetype>(std::strlen(registro)));
     }
 
     Linha& T(const QString& v)
     {
         if (m_t.ReplaceDelimitador) {
-            m_s += m_t.LFill(v);
+            anexar(m_t.LFill(v));
             return *this;
         }
-        m_s += m_t.Delimitador;
-        m_s += m_t.TrimString ? aparar(v) : QStringView(v);
+        delimitar();
+        anexar(m_t.TrimString ? aparar(v) : QStringView(v));
         return *this;
     }
     Linha& T(const QString& v, int n, bool nulo = false)
     {
         if (m_t.ReplaceDelimitador) {
-            m_s += m_t.LFill(v, n, nulo);
+            anexar(m_t.LFill(v, n, nulo));
             return *this;
         }
-        m_s += m_t.Delimitador;
+        delimitar();
         if (nulo && v.isEmpty()) return *this;
         QStringView s = m_t.TrimString ? aparar(v) : QStringView(v);
         if (n > 0 && s.size() > n) s = s.left(n);
-        for (qsizetype k = s.size(); k < n; ++k) m_s += u'0';
-        m_s += s;
+        for (qsizetype k = s.size(); k < n; ++k) m_b.append(u'0');
+        anexar(s);
         return *this;
     }
     Linha& N(qint64 v, int n = 0, bool nulo = false)
     {
-        m_s += m_t.Delimitador;
+        delimitar();
         if (nulo && v == 0) return *this;
         char buf[24];
         qsizetype len = std::to_chars(buf, buf + sizeof buf, v).ptr - buf;
         if (n > 0 && len > n) len = n;
-        for (qsizetype k = len; k < n; ++k) m_s += u'0';
-        m_s += QLatin1StringView(buf, len);
+        for (qsizetype k = len; k < n; ++k) m_b.append(u'0');
+        anexarAscii(buf, len);
         return *this;
     }
     Linha& V(double v, int casas, bool nulo = false)
     {
         if (nulo && v == 0) {
-            m_s += m_t.Delimitador;
+            delimitar();
             return *this;
         }
         return D(v, casas);
     }
     Linha& M(const Currency& v, bool nulo = false, const QString& mascara = {})
     {
-        const QString& m = mascara.isEmpty() ? m_t.CurMascara : mascara;
-        const int casas = casasDe(m);
-        if (casas < 0 || casas > 4) {
-            m_s += m_t.LFill(v, 0, 2, nulo, u'0', mascara);
+        const int casas = mascara.isEmpty() ? m_casasPadrao : casasDe(mascara);
+        if (casas < 0 || casas > kCasasMaximas) {
+            anexar(m_t.LFill(v, 0, 2, nulo, u'0', mascara));
             return *this;
         }
-        m_s += m_t.Delimitador;
+        delimitar();
         if (nulo && v.isZero()) return *this;
-        anexarMascara(arredondar(v, casas, Arredondamento::MeioParaCima).raw(), casas);
+        if (v.raw() == std::numeric_limits<qint64>::min()) {
+            m_b.resize(m_b.size() - m_delim.size());
+            anexar(m_t.LFill(v, 0, 2, nulo, u'0', mascara));
+            return *this;
+        }
+        // Rounding to four places or more leaves the four-place amount as it is.
+        anexarMascara(casas < 4 ? arredondarMeioParaCima(v, casas) : v.raw(), casas);
         return *this;
     }
     Linha& M(double v, bool nulo = false, const QString& mascara = {})
     {
-        const QString& m = mascara.isEmpty() ? m_t.CurMascara : mascara;
-        const int casas = casasDe(m);
-        if (casas < 0 || casas > 4) {
-            m_s += m_t.LFill(v, 0, 2, nulo, u'0', mascara);
+        const int casas = mascara.isEmpty() ? m_casasPadrao : casasDe(mascara);
+        if (casas < 0 || casas > kCasasMaximas || (casas > 4 && !(std::fabs(v) < 9e14))) {
+            anexar(m_t.LFill(v, 0, 2, nulo, u'0', mascara));
+            return *this;
+        }
+        if (casas > 4) {
+            // The formatter's way for more places than the amount holds: empty only for an exact
+            // zero, the four-place amount padded with zeros.
+            delimitar();
+            if (nulo && v == 0) return *this;
+            anexarMascara(std::llrint(v * 10000.0), casas);
             return *this;
         }
         return M(Currency::fromRaw(std::llrint(v * 10000.0)), nulo, mascara);
     }
-    Linha& Mvar(const std::optional<double>& v) { m_s += m_t.VLFill(v); return *this; }
+    Linha& Mvar(const std::optional<double>& v) { anexar(m_t.VLFill(v)); return *this; }
     // Nullable numbers: VD (exact decimals with a comma), VL (through the mask, or implied
     // decimals with an empty or "#" mask), and V of the value (unassigned as 0).
     Linha& VD(const QVariant& v, int casas)
     {
         if (VariantAusente(v)) {
-            m_s += m_t.Delimitador;
+            delimitar();
             return *this;
         }
         return D(NumeroDoVariant(v), casas);
@@ -99,14 +126,14 @@ public:
     Linha& D(double v, int casas)
     {
         if (casas < 0 || casas > 6 || !std::isfinite(v) || std::fabs(v) > 1e12) {
-            m_s += m_t.DFill(v, casas, false);
+            anexar(m_t.DFill(v, casas, false));
             return *this;
         }
         static constexpr double potencias[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
         qint64 inteiro = std::llrint(arredondar(v, casas, Arredondamento::MeioParaCima) * potencias[casas]);
-        m_s += m_t.Delimitador;
+        delimitar();
         if (inteiro < 0) {
-            m_s += u'-';
+            m_b.append(u'-');
             inteiro = -inteiro;
         }
         char buf[24];
@@ -116,33 +143,46 @@ public:
         qsizetype n = 0;
         for (qsizetype k = len; k < casas + 1; ++k) dig[n++] = '0';
         for (qsizetype k = 0; k < len; ++k) dig[n++] = buf[k];
-        m_s += QLatin1StringView(dig, n - casas);
+        anexarAscii(dig, n - casas);
         if (casas > 0) {
-            m_s += u',';
-            m_s += QLatin1StringView(dig + n - casas, casas);
+            m_b.append(u',');
+            anexarAscii(dig + n - casas, casas);
         }
         return *this;
     }
-    Linha& VL(const QVariant& v, int casas = 2, int tamanho = 0) { m_s += m_t.VLFill(v, tamanho, casas); return *this; }
+    Linha& VL(const QVariant& v, int casas = 2, int tamanho = 0) { anexar(m_t.VLFill(v, tamanho, casas)); return *this; }
     Linha& Mval(const QVariant& v) { return M(NumeroDoVariant(v)); }
     Linha& Dt(const QDate& d, bool nulo = true)
     {
-        m_s += m_t.Delimitador;
+        delimitar();
         if (nulo && !d.isValid()) return *this;
         const QDate x = d.isValid() ? d : QDate(1899, 12, 30);
+        int dia = 0, mes = 0, ano = 0;
+        x.getDate(&ano, &mes, &dia);
         char buf[8];
-        const int campos[3] = {x.day(), x.month(), x.year()};
-        buf[0] = char('0' + campos[0] / 10);
-        buf[1] = char('0' + campos[0] % 10);
-        buf[2] = char('0' + campos[1] / 10);
-        buf[3] = char('0' + campos[1] % 10);
-        for (int k = 0, a = campos[2]; k < 4; ++k, a /= 10) buf[7 - k] = char('0' + a % 10);
-        m_s += QLatin1StringView(buf, 8);
+        buf[0] = char('0' + dia / 10);
+        buf[1] = char('0' + dia % 10);
+        buf[2] = char('0' + mes / 10);
+        buf[3] = char('0' + mes % 10);
+        for (int k = 0, a = ano; k < 4; ++k, a /= 10) buf[7 - k] = char('0' + a % 10);
+        anexarAscii(buf, 8);
         return *this;
     }
-    const QString& texto() const { return m_s; }
+    // The line so far. A fresh string each call, with room for the delimiter the file's Add
+    // closes it with: handed over by value, it reaches the file's list without another copy.
+    QString texto() const
+    {
+        QString s;
+        s.reserve(m_b.size() + m_delim.size());
+        s.append(reinterpret_cast<const QChar*>(m_b.constData()), m_b.size());
+        return s;
+    }
 
 private:
+    // The mask formatter pads with zeros past the amount's four places; beyond this many the
+    // field goes through it.
+    static constexpr int kCasasMaximas = 12;
+
     static QStringView aparar(QStringView s)
     {
         qsizetype a = 0;
@@ -152,31 +192,122 @@ private:
         return s.mid(a, b - a);
     }
     // Decimal places of a "#0.00" mask; -1 for "#" or an empty mask (the implied-decimal form).
-    static int casasDe(const QString& m)
+    static int casasDe(QStringView m)
     {
-        if (m.isEmpty() || m == u"#") return -1;
-        const qsizetype p = m.indexOf(u'.');
-        return p < 0 ? 0 : static_cast<int>(m.size() - p - 1);
+        const qsizetype n = m.size();
+        if (n == 0 || (n == 1 && m[0] == u'#')) return -1;
+        for (qsizetype p = 0; p < n; ++p)
+            if (m[p] == u'.') return static_cast<int>(n - p - 1);
+        return 0;
+    }
+    void delimitar()
+    {
+        if (m_delim.size() == 1) m_b.append(m_delim.front().unicode());
+        else anexar(m_delim);
+    }
+    void anexar(QStringView s) { m_b.append(reinterpret_cast<const char16_t*>(s.data()), s.size()); }
+    void anexarAscii(const char* s, qsizetype n)
+    {
+        char16_t* d = m_b.abrir(n);
+        for (qsizetype k = 0; k < n; ++k) d[k] = static_cast<unsigned char>(s[k]);
+        m_b.fechar(n);
+    }
+
+    // The line's characters: on the stack for any usual line, on the heap past that.
+    class Buffer {
+    public:
+        Buffer() = default;
+        Buffer(const Buffer&) = delete;
+        Buffer& operator=(const Buffer&) = delete;
+        // Room for n more characters; fechar(k) keeps k of them.
+        char16_t* abrir(qsizetype n)
+        {
+            if (m_n + n > m_cap) crescer(m_n + n);
+            return m_p + m_n;
+        }
+        void fechar(qsizetype k) { m_n += k; }
+        void append(char16_t c) { *abrir(1) = c; ++m_n; }
+        void append(const char16_t* s, qsizetype n)
+        {
+            char16_t* d = abrir(n);
+            // Fields are short: a plain loop beats a call to memcpy for them.
+            if (n <= 16) {
+                for (qsizetype k = 0; k < n; ++k) d[k] = s[k];
+            } else {
+                std::memcpy(d, s, static_cast<size_t>(n) * sizeof(char16_t));
+            }
+            m_n += n;
+        }
+        void resize(qsizetype n) { m_n = n; }
+        qsizetype size() const { return m_n; }
+        const char16_t* constData() const { return m_p; }
+
+    private:
+        void crescer(qsizetype minimo)
+        {
+            const qsizetype cap = std::max(minimo, 2 * m_cap);
+            auto novo = std::make_unique<char16_t[]>(static_cast<size_t>(cap));
+            std::memcpy(novo.get(), m_p, static_cast<size_t>(m_n) * sizeof(char16_t));
+            m_grande = std::move(novo);
+            m_p = m_grande.get();
+            m_cap = cap;
+        }
+        char16_t m_fixo[512];
+        std::unique_ptr<char16_t[]> m_grande;
+        char16_t* m_p = m_fixo;
+        qsizetype m_n = 0;
+        qsizetype m_cap = 512;
+    };
+    // The amount rounded half away from zero to `casas` (< 4) places, in its four-place raw form.
+    static qint64 arredondarMeioParaCima(const Currency& v, int casas)
+    {
+        static constexpr qint64 divisores[] = {10000, 1000, 100, 10};
+        const qint64 raw = v.raw();
+        if (raw == 0) return 0;
+        // Far out amounts take the library's 128-bit way (and its range check).
+        if (raw > 4'000'000'000'000'000'000LL || raw < -4'000'000'000'000'000'000LL)
+            return arredondar(v, casas, Arredondamento::MeioParaCima).raw();
+        const qint64 d = divisores[casas];
+        qint64 q = raw / d;
+        const qint64 r = raw % d;
+        if (2 * (r < 0 ? -r : r) >= d) q += raw < 0 ? -1 : 1;
+        return q * d;
     }
     void anexarMascara(qint64 raw, int casas)
     {
+        if (raw == 0) {
+            // Most amounts of a file are zero.
+            char16_t* d = m_b.abrir(2 + casas);
+            *d++ = u'0';
+            if (casas == 0) {
+                m_b.fechar(1);
+                return;
+            }
+            *d++ = m_t.SeparadorDecimalEfetivo().unicode();
+            for (int k = 0; k < casas; ++k) *d++ = u'0';
+            m_b.fechar(2 + casas);
+            return;
+        }
         if (raw < 0) {
-            m_s += u'-';
+            m_b.append(u'-');
             raw = -raw;
         }
         char buf[24];
         const qsizetype len = std::to_chars(buf, buf + sizeof buf, raw / 10000).ptr - buf;
-        m_s += QLatin1StringView(buf, len);
+        anexarAscii(buf, len);
         if (casas == 0) return;
-        m_s += m_t.SeparadorDecimalEfetivo();
+        m_b.append(m_t.SeparadorDecimalEfetivo().unicode());
         qint64 fracao = raw % 10000;
         char f[4];
         for (int k = 3; k >= 0; --k, fracao /= 10) f[k] = char('0' + fracao % 10);
-        m_s += QLatin1StringView(f, casas);
+        anexarAscii(f, casas < 4 ? casas : 4);
+        for (int k = 4; k < casas; ++k) m_b.append(u'0');
     }
 
     const TVORaTXTClass& m_t;
-    QString m_s;
+    QStringView m_delim;
+    int m_casasPadrao;
+    Buffer m_b;
 };
 
 } // namespace quorel::sped

@@ -43,7 +43,7 @@ private:
 // sped::TVORaSPED opened to the table writer.
 class TBlocoRegistros : public sped::TVORaSPED {
 public:
-    void GravarLinha(const QString& texto, const sped::TWriteRegistroEvent& on = {}) { linha(texto, on); }
+    void GravarLinha(QString texto, const sped::TWriteRegistroEvent& on = {}) { linha(std::move(texto), on); }
     void GravarExtra(const sped::TWriteRegistroEvent& evento) { extra(evento); }
     void Somar(const QString& registro, int n) { contar(registro, n); }
     // The closing line of a block counts itself; its count is every line of the block.

@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <cmath>
+#include <cstring>
 
 namespace quorel {
 
@@ -23,6 +24,11 @@ int casasDaMascara(const QString& m)
 
 QChar SeparadorDecimalProcesso() { return g_separador; }
 void SetSeparadorDecimalProcesso(QChar c) { g_separador = c; }
+
+bool TVORaTXTClass::precisaAparar(const QString& s)
+{
+    return !s.isEmpty() && (s.front().unicode() <= 32 || s.back().unicode() <= 32);
+}
 
 QString TVORaTXTClass::aparar(const QString& s) const
 {
@@ -166,10 +172,15 @@ QString TVORaTXTClass::VLFill(const QVariant& Value, int Size, int Decimal, QCha
 
 int TVORaTXTClass::Add(const QString& AString, bool AddDelimiter)
 {
-    QString linha = TrimString ? aparar(AString) : AString;
+    return Add(QString(AString), AddDelimiter);
+}
+
+int TVORaTXTClass::Add(QString&& AString, bool AddDelimiter)
+{
+    QString linha = TrimString && precisaAparar(AString) ? aparar(AString) : std::move(AString);
     if (linha.isEmpty()) return -1;
     if (AddDelimiter) linha += Delimitador;
-    Conteudo.append(linha);
+    Conteudo.append(std::move(linha));
     const int indice = static_cast<int>(Conteudo.size() - 1);
     if (m_linhasBuffer > 0 && Conteudo.size() >= m_linhasBuffer) WriteBuffer();
     return indice;
@@ -181,11 +192,25 @@ void TVORaTXTClass::WriteBuffer()
     QFile f(NomeArquivo);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
         throw Erro(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(NomeArquivo, f.errorString()));
-    QByteArray bytes;
+    // One buffer for the batch: ASCII lines (nearly all of them) are narrowed straight into it;
+    // a line with any other character goes through the code page.
+    qsizetype total = 0;
+    for (const QString& l : std::as_const(Conteudo)) total += l.size() + 2;
+    QByteArray bytes(total, Qt::Uninitialized);
+    char* saida = bytes.data();
     for (const QString& l : std::as_const(Conteudo)) {
-        bytes += paraAnsi(l);
-        bytes += "\r\n";
+        const qsizetype n = l.size();
+        if (estreitarAscii(reinterpret_cast<const char16_t*>(l.constData()), n, saida) == n) {
+            saida += n;
+        } else {
+            const QByteArray convertida = paraAnsi(l);
+            std::memcpy(saida, convertida.constData(), static_cast<size_t>(convertida.size()));
+            saida += convertida.size();
+        }
+        *saida++ = '\r';
+        *saida++ = '\n';
     }
+    bytes.truncate(saida - bytes.constData());
     if (f.write(bytes) != bytes.size())
         throw Erro(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(NomeArquivo, f.errorString()));
     f.close();

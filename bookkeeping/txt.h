@@ -64,6 +64,8 @@ public:
                    const QString& Mascara = {}) const;
 
     int Add(const QString& AString, bool AddDelimiter = true);
+    // The same, keeping the given string (no copy when it has room for the delimiter).
+    int Add(QString&& AString, bool AddDelimiter = true);
     void WriteBuffer();
     void SaveToFile() { WriteBuffer(); }
     void LoadFromFile();
@@ -73,6 +75,7 @@ public:
 
 private:
     QString aparar(const QString& s) const;
+    static bool precisaAparar(const QString& s);
     QString mascara(qint64 raw4, const QString& mascara) const;
     int m_linhasBuffer = 0;
 };

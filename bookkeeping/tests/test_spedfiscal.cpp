@@ -1,6 +1,8 @@
 // EFD ICMS/IPI: the field formatter and validators, a small company month compared line by line
 // with a file built by hand, the 9900/9999 counts recomputed from the file, and the block rules.
 #include "bookkeeping/spedfiscal.h"
+#include "bookkeeping/spedfiscal_linha.h"
+#include "base/textcodec.h"
 #include "bookkeeping/tests/conferencia_sped.h"
 #include "bookkeeping/tests/empresa_spedfiscal.h"
 
@@ -98,6 +100,97 @@ TEST(TxtFormatador, LinhasEmLotesEValidadores)
     EXPECT_TRUE(funChecaGENERO(QStringLiteral("07")));
     EXPECT_EQ(funStrZero(QStringLiteral("12"), 5), u"00012");
     EXPECT_EQ(funStrZero(QStringLiteral("123456"), 5), u"123456");
+}
+
+// The line builder writes the usual fields itself; every one must come out as the formatter
+// writes it, under each setting a file can have (delimiter, trimming, removed delimiters,
+// decimal separator, default mask) and for the values where rounding and padding differ.
+TEST(TxtFormatador, LinhaEscreveComoOFormatador)
+{
+    const QStringList mascaras = {QString(), QStringLiteral("#"), QStringLiteral("#0"), QStringLiteral("#0.00"),
+                                  QStringLiteral("#0.000"), QStringLiteral("#0.0000"), QStringLiteral("#0.00000"),
+                                  QStringLiteral("#0.000000")};
+    const double valores[] = {0.0, 0.00001, 0.00005, -0.00004, 0.005, -0.005, 0.015, 1.5, -1.5, 2.675, 12.345,
+                              -12.3456, 1234567.89, 99999999.99995, 1e11 + 0.5};
+    const QString textos[] = {QString(), QStringLiteral("ABC"), QStringLiteral("  x y "), QStringLiteral("A|B"),
+                              QStringLiteral("ação")};
+    struct Ajuste {
+        QString delimitador;
+        bool trim, substituir;
+        QChar separador;
+    };
+    const Ajuste ajustes[] = {{QStringLiteral("|"), false, false, u','},
+                              {QStringLiteral("|"), true, false, u'.'},
+                              {QStringLiteral("||"), true, true, u','},
+                              {QString(), false, false, u','}};
+    for (const Ajuste& a : ajustes) {
+        for (const QString& padrao : {QStringLiteral("#0.00"), QString()}) {
+            TVORaTXTClass t;
+            t.Delimitador = a.delimitador;
+            t.TrimString = a.trim;
+            t.ReplaceDelimitador = a.substituir;
+            t.CurMascara = padrao;
+            t.SeparadorDecimal = a.separador;
+            const QString contexto = QStringLiteral("delim '%1' trim %2 subst %3 sep %4 padrão '%5'")
+                                         .arg(a.delimitador).arg(a.trim).arg(a.substituir).arg(a.separador).arg(padrao);
+            for (const QString& m : mascaras)
+                for (double v : valores)
+                    for (bool nulo : {false, true}) {
+                        const QString c = contexto + QStringLiteral(" máscara '%1' valor %2 nulo %3").arg(m).arg(v, 0, 'g', 17).arg(nulo);
+                        // Up to four places the line reads a double as the four-place amount it
+                        // is filed as, so one below 0.0001 is an empty zero there (the formatter
+                        // tests the double itself); files have always been written that way.
+                        const QString efetiva = m.isEmpty() ? padrao : m;
+                        const bool ateQuatro = efetiva.size() > 1 && efetiva.size() - efetiva.indexOf(u'.') <= 5;
+                        if (nulo && v != 0 && std::llrint(v * 10000.0) == 0 && ateQuatro)
+                            EXPECT_EQ(sped::Linha(t, "R").M(v, nulo, m).texto(), t.LFill(QStringLiteral("R")) + t.Delimitador);
+                        else
+                        EXPECT_EQ(sped::Linha(t, QStringLiteral("R")).M(v, nulo, m).texto(),
+                                  t.LFill(QStringLiteral("R")) + t.LFill(v, 0, 2, nulo, u'0', m)) << qPrintable(c);
+                        const Currency cv = Currency::fromRaw(std::llrint(v * 10000.0));
+                        EXPECT_EQ(sped::Linha(t, "R").M(cv, nulo, m).texto(),
+                                  t.LFill(QStringLiteral("R")) + t.LFill(cv, 0, 2, nulo, u'0', m)) << qPrintable(c);
+                    }
+            for (const QString& x : textos) {
+                EXPECT_EQ(sped::Linha(t, "R").T(x).texto(), t.LFill(QStringLiteral("R")) + t.LFill(x)) << qPrintable(contexto);
+                EXPECT_EQ(sped::Linha(t, "R").T(x, 4, true).texto(), t.LFill(QStringLiteral("R")) + t.LFill(x, 4, true))
+                    << qPrintable(contexto);
+            }
+            for (qint64 n : {qint64(0), qint64(7), qint64(-5), qint64(12345678)})
+                EXPECT_EQ(sped::Linha(t, "R").N(n, 4).T(QString()).N(n, 0, true).texto(),
+                          t.LFill(QStringLiteral("R")) + t.LFill(n, 4) + t.LFill(QString()) + t.LFill(n, 0, true))
+                    << qPrintable(contexto);
+            for (const QDate& d : {QDate(2026, 11, 5), QDate(987, 3, 1), QDate()})
+                EXPECT_EQ(sped::Linha(t, "R").Dt(d).Dt(d, false).texto(),
+                          t.LFill(QStringLiteral("R")) + t.LFill(d) + t.LFill(d, QStringLiteral("ddmmyyyy"), false))
+                    << qPrintable(contexto);
+        }
+    }
+}
+
+// The batch is written by narrowing plain lines in place; a line with accents or characters
+// outside the code page must still come out as the code page writes it, and lines handed over
+// by value are kept (trimmed only when they need it).
+TEST(TxtFormatador, LoteComAcentosSaiComoAPaginaDeCodigo)
+{
+    QTemporaryDir dir;
+    TVORaTXTClass t;
+    t.Delimitador = QStringLiteral("|");
+    t.TrimString = true;
+    t.NomeArquivo = dir.filePath(QStringLiteral("a.txt"));
+    const QStringList linhas = {QStringLiteral("|0000|AÇÃO É €"), QStringLiteral("|C170|") + QString(40, u'9'),
+                                QStringLiteral("  |X|\u4E2D\U0001F600|  "), QStringLiteral("|Y|ok")};
+    QByteArray esperado;
+    for (const QString& l : linhas) {
+        QString copia = l;
+        t.Add(std::move(copia));
+        esperado += paraAnsi(l.trimmed() + u'|') + "\r\n";
+    }
+    EXPECT_EQ(t.Conteudo.at(2), QStringLiteral("|X|\u4E2D\U0001F600||"));
+    t.WriteBuffer();
+    QFile f(t.NomeArquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), esperado);
 }
 
 TEST(SpedFiscal, MesDeUmaEmpresaIgualAoArquivoMontadoAMao)

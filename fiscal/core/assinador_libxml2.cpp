@@ -316,7 +316,9 @@ QByteArray TDFeSSLXmlSignLibXml2::Assinar(const QByteArray& ConteudoXML, const Q
 
     FpDFeSSL.CarregarCertificadoSeNecessario();
     QString erro;
-    XmlDocPtr doc = LerXmlExterno(xml, &erro);
+    // The parsed nodes are only read (an old signature is taken out whole, the new one is built
+    // from nodes of its own): their short texts can live inside them.
+    XmlDocPtr doc = LerXmlExternoSomenteLeitura(xml, &erro);
     if (!doc) throw VIROrEZoZevuverev(erroInterpretar(erro));
     xmlNodePtr raiz = xmlDocGetRootElement(doc.get());
 

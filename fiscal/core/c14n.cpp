@@ -24,7 +24,7 @@ bool ehXmlNs(const xmlNs* ns)
 
 class Canonicalizador {
 public:
-    Canonicalizador(xmlNode* excluir, qsizetype previsto) : m_excluir(excluir) { m_saida.reserve(previsto); }
+    Canonicalizador(xmlNode* excluir, qsizetype previsto) : m_excluir(excluir) { m_saida.resize(previsto); }
 
     void documento(xmlDoc* doc)
     {
@@ -35,9 +35,9 @@ public:
                 depoisDaRaiz = true;
             } else if (no->type == XML_PI_NODE) {
                 // Outside the document element an instruction keeps a line feed toward the root.
-                if (depoisDaRaiz) m_saida += '\n';
+                if (depoisDaRaiz) put('\n');
                 instrucao(no);
-                if (!depoisDaRaiz) m_saida += '\n';
+                if (!depoisDaRaiz) put('\n');
             }
         }
     }
@@ -47,8 +47,10 @@ public:
         if (no == m_excluir) return;
         const size_t marca = m_escopo.size();
 
-        // Namespace declarations to render, sorted by prefix (the default one first).
-        std::vector<std::pair<const char*, const char*>> declarar;
+        // Namespace declarations to render, sorted by prefix (the default one first). Both lists
+        // are the object's, reused element after element: they are done with before the children.
+        auto& declarar = m_declarar;
+        declarar.clear();
         if (apice) {
             // Every namespace in scope, the nearest declaration of each prefix winning.
             for (xmlNode* n = no; n && n->type == XML_ELEMENT_NODE; n = n->parent)
@@ -69,13 +71,15 @@ public:
                 if (std::strcmp(atual, texto(ns->href)) != 0) declarar.emplace_back(prefixo, texto(ns->href));
             }
         }
-        std::sort(declarar.begin(), declarar.end(),
-                  [](const auto& a, const auto& b) { return std::strcmp(a.first, b.first) < 0; });
+        if (declarar.size() > 1)
+            std::sort(declarar.begin(), declarar.end(),
+                      [](const auto& a, const auto& b) { return std::strcmp(a.first, b.first) < 0; });
         for (const auto& d : declarar) m_escopo.push_back(d);
 
         // Attributes sorted by namespace URI, then local name (those without namespace first);
         // the top element also carries the xml:* attributes it inherits.
-        std::vector<xmlAttr*> atributos;
+        auto& atributos = m_atributos;
+        atributos.clear();
         for (xmlAttr* a = no->properties; a; a = a->next) atributos.push_back(a);
         if (apice) {
             for (xmlNode* n = no->parent; n && n->type == XML_ELEMENT_NODE; n = n->parent)
@@ -86,35 +90,36 @@ public:
                            }))
                         atributos.push_back(a);
         }
-        std::sort(atributos.begin(), atributos.end(), [](xmlAttr* a, xmlAttr* b) {
-            const int ns = std::strcmp(a->ns ? texto(a->ns->href) : "", b->ns ? texto(b->ns->href) : "");
-            return ns != 0 ? ns < 0 : std::strcmp(texto(a->name), texto(b->name)) < 0;
-        });
+        if (atributos.size() > 1)
+            std::sort(atributos.begin(), atributos.end(), [](xmlAttr* a, xmlAttr* b) {
+                const int ns = std::strcmp(a->ns ? texto(a->ns->href) : "", b->ns ? texto(b->ns->href) : "");
+                return ns != 0 ? ns < 0 : std::strcmp(texto(a->name), texto(b->name)) < 0;
+            });
 
-        m_saida += '<';
+        put('<');
         nome(no);
         for (const auto& [prefixo, uri] : declarar) {
-            m_saida += *prefixo ? " xmlns:" : " xmlns";
-            m_saida += prefixo;
-            m_saida += "=\"";
+            put(*prefixo ? " xmlns:" : " xmlns");
+            put(prefixo);
+            put("=\"");
             escaparAtributo(uri);
-            m_saida += '"';
+            put('"');
         }
         for (xmlAttr* a : atributos) {
-            m_saida += ' ';
+            put(' ');
             if (a->ns && a->ns->prefix) {
-                m_saida += texto(a->ns->prefix);
-                m_saida += ':';
+                put(texto(a->ns->prefix));
+                put(':');
             }
-            m_saida += texto(a->name);
-            m_saida += "=\"";
+            put(texto(a->name));
+            put("=\"");
             for (xmlNode* t = a->children; t; t = t->next) {
                 if (t->type != XML_TEXT_NODE) semFormaCanonica();
                 escaparAtributo(texto(t->content));
             }
-            m_saida += '"';
+            put('"');
         }
-        m_saida += '>';
+        put('>');
 
         for (xmlNode* filho = no->children; filho; filho = filho->next) {
             switch (filho->type) {
@@ -127,13 +132,17 @@ public:
             }
         }
 
-        m_saida += "</";
+        put("</");
         nome(no);
-        m_saida += '>';
+        put('>');
         m_escopo.resize(marca);
     }
 
-    QByteArray resultado() { return std::move(m_saida); }
+    QByteArray resultado()
+    {
+        m_saida.truncate(m_n);
+        return std::move(m_saida);
+    }
 
 private:
     [[noreturn]] static void semFormaCanonica()
@@ -152,21 +161,21 @@ private:
     void nome(xmlNode* no)
     {
         if (no->ns && no->ns->prefix) {
-            m_saida += texto(no->ns->prefix);
-            m_saida += ':';
+            put(texto(no->ns->prefix));
+            put(':');
         }
-        m_saida += texto(no->name);
+        put(texto(no->name));
     }
 
     void instrucao(xmlNode* no)
     {
-        m_saida += "<?";
-        m_saida += texto(no->name);
+        put("<?");
+        put(texto(no->name));
         if (no->content && *no->content) {
-            m_saida += ' ';
-            m_saida += texto(no->content);
+            put(' ');
+            put(texto(no->content));
         }
-        m_saida += "?>";
+        put("?>");
     }
 
     void escaparTexto(const char* s)
@@ -181,11 +190,11 @@ private:
             case '\r': troca = "&#xD;"; break;
             default: continue;
             }
-            m_saida.append(inicio, s - inicio);
-            m_saida += troca;
+            put(inicio, s - inicio);
+            put(troca);
             inicio = s + 1;
         }
-        m_saida.append(inicio, s - inicio);
+        put(inicio, s - inicio);
     }
 
     void escaparAtributo(const char* s)
@@ -202,15 +211,37 @@ private:
             case '\r': troca = "&#xD;"; break;
             default: continue;
             }
-            m_saida.append(inicio, s - inicio);
-            m_saida += troca;
+            put(inicio, s - inicio);
+            put(troca);
             inicio = s + 1;
         }
-        m_saida.append(inicio, s - inicio);
+        put(inicio, s - inicio);
     }
+
+    // The output, written through a pointer: QByteArray's own appends cost more than the copy
+    // for the short pieces a document is made of.
+    char* reservar(qsizetype n)
+    {
+        if (m_n + n > m_saida.size()) m_saida.resize(std::max(m_n + n, 2 * m_saida.size()));
+        return m_saida.data() + m_n;
+    }
+    void put(char c)
+    {
+        *reservar(1) = c;
+        ++m_n;
+    }
+    void put(const char* s, qsizetype n)
+    {
+        std::memcpy(reservar(n), s, static_cast<size_t>(n));
+        m_n += n;
+    }
+    void put(const char* s) { put(s, static_cast<qsizetype>(std::strlen(s))); }
 
     xmlNode* m_excluir;
     QByteArray m_saida;
+    qsizetype m_n = 0;
+    std::vector<std::pair<const char*, const char*>> m_declarar;
+    std::vector<xmlAttr*> m_atributos;
     std::vector<std::pair<const char*, const char*>> m_escopo;
 };
 

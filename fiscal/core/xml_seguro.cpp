@@ -30,13 +30,14 @@ void InicializarLibXml2()
     });
 }
 
-XmlDocPtr LerXmlExterno(const QByteArray& xml, QString* Erro)
+namespace {
+XmlDocPtr ler(const QByteArray& xml, QString* Erro, int extras)
 {
     InicializarLibXml2();
     xmlResetLastError();
     // No XML_PARSE_NOENT (entities stay unexpanded), no DTD loading, no network, no messages on
     // the console (the caller reports them).
-    const int opcoes = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    const int opcoes = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | extras;
     XmlDocPtr doc(xmlReadMemory(xml.constData(), static_cast<int>(xml.size()), nullptr, "UTF-8", opcoes));
     if (!doc || !xmlDocGetRootElement(doc.get())) {
         if (Erro) {
@@ -51,6 +52,17 @@ XmlDocPtr LerXmlExterno(const QByteArray& xml, QString* Erro)
         return nullptr;
     }
     return doc;
+}
+} // namespace
+
+XmlDocPtr LerXmlExterno(const QByteArray& xml, QString* Erro)
+{
+    return ler(xml, Erro, 0);
+}
+
+XmlDocPtr LerXmlExternoSomenteLeitura(const QByteArray& xml, QString* Erro)
+{
+    return ler(xml, Erro, XML_PARSE_COMPACT);
 }
 
 } // namespace quorel

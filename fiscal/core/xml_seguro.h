@@ -24,5 +24,8 @@ void InicializarLibXml2();
 // Parses UTF-8 bytes. Null on failure, with Erro holding " --> code - message" of the library
 // (or the DOCTYPE refusal).
 XmlDocPtr LerXmlExterno(const QByteArray& xml, QString* Erro = nullptr);
+// The same for a reader that only reads the tree (or adds nodes of its own): short texts are kept
+// inside their nodes, which saves an allocation for each of them and makes the nodes read-only.
+XmlDocPtr LerXmlExternoSomenteLeitura(const QByteArray& xml, QString* Erro = nullptr);
 
 } // namespace quorel
