@@ -602,3 +602,49 @@ TEST(CTeConhecimentos, EmailLevaOXMLComNomeDaChave)
     EXPECT_EQ(status, (QList<TStatusVORaCTe>{TStatusVORaCTe::stCTeEmail, TStatusVORaCTe::stCTeIdle}));
     k.cte.setMAIL(nullptr);
 }
+
+namespace {
+
+// A printer that writes a small file where a DACTE PDF goes and remembers what it was handed.
+class DacteTeste : public TVORaCTeDACTEClass {
+public:
+    void ImprimirDACTe(const TCTe* ACTe) override { impressos << ACTe; }
+    void ImprimirDACTePDF(const TCTe* ACTe) override
+    {
+        impressos << ACTe;
+        QDir().mkpath(PathPDF());
+        QFile f(PathPDF() + ACTe->infCTe.Id.mid(3) + u"-cte.pdf"_s);
+        if (f.open(QIODevice::WriteOnly)) f.write("%PDF-1.4");
+    }
+    QList<const TCTe*> impressos;
+};
+
+} // namespace
+
+TEST(CTeConhecimentos, ImpressaoEPDFNoEmailPeloDACTELigado)
+{
+    Componente k;
+    Conhecimento& d = k.documento(57);
+    d.GerarXML();
+    DacteTeste dacte;
+    dacte.setPathPDF(k.pasta.filePath(u"pdf"_s));
+    k.cte.SetDACTE(&dacte);
+    d.Imprimir();
+    k.cte.Conhecimentos().Imprimir();
+    EXPECT_EQ(dacte.impressos, (QList<const TCTe*>{&d.CTe(), nullptr}));
+
+    MailTeste mail;
+    k.cte.setMAIL(&mail);
+    const QStringList extra{k.pasta.filePath(u"extra.txt"_s)};
+    d.EnviarEmail(u"a@b.com"_s, u"CT-e"_s, nullptr, true, nullptr, &extra);
+    const QString pdf = k.pasta.filePath(u"pdf/"_s) + d.NumID() + u"-cte.pdf"_s;
+    EXPECT_EQ(mail.arquivos, (QStringList{extra[0], pdf}));
+    EXPECT_TRUE(QFile::exists(pdf));
+    // Without the PDF asked for, the printer is not called.
+    dacte.impressos.clear();
+    d.EnviarEmail(u"a@b.com"_s, u"CT-e"_s, nullptr, false);
+    EXPECT_TRUE(dacte.impressos.isEmpty());
+    EXPECT_EQ(mail.arquivos, QStringList());
+    k.cte.setMAIL(nullptr);
+    k.cte.SetDACTE(nullptr);
+}
