@@ -8,6 +8,7 @@
 #include "fiscal/nfe/componente_nfe.h"
 #include "fiscal/nfe/impressao/danfce_a4.h"
 #include "fiscal/nfe/impressao/danfe_rl.h"
+#include "fiscal/transport/cte/componente_cte.h"
 
 #include <QRegularExpression>
 
@@ -30,10 +31,12 @@ EmailLogica::EmailLogica(TDados& dados, Dialogos& dialogos)
     , m_dialogos(dialogos)
     , m_mail(std::make_unique<TVORaMail>())
     , m_nfe(std::make_unique<TVORaNFe>())
+    , m_cte(std::make_unique<cte::TVORaCTe>())
     , m_danfeNFe(std::make_unique<TVORaNFeDANFeRL>())
     , m_danfeNFCe(std::make_unique<TVORaNFeDANFCeFortesA4>())
 {
     m_nfe->setMAIL(m_mail.get());
+    m_cte->setMAIL(m_mail.get());
     // The PDFs are written for the mail only: no preview, no status window.
     for (RAVOrIViReport* d : { static_cast<RAVOrIViReport*>(m_danfeNFe.get()), static_cast<RAVOrIViReport*>(m_danfeNFCe.get()) }) {
         d->MostraPreview = false;
@@ -46,6 +49,10 @@ EmailLogica::EmailLogica(TDados& dados, Dialogos& dialogos)
         if (aoStatus)
             aoStatus(m_nfe->Status() == TStatusVORaNFe::stNFeEmail ? QStringLiteral("Enviando Email ...") : QString());
     };
+    m_cte->OnStatusChange = [this](RAVOrIVi&) {
+        if (aoStatus)
+            aoStatus(m_cte->Status() == cte::TStatusVORaCTe::stCTeEmail ? QStringLiteral("Enviando Email ...") : QString());
+    };
     definirEnvioNoMesmoThread(false);
 }
 
@@ -54,6 +61,7 @@ EmailLogica::~EmailLogica()
     // The printers and the mail component let go of the NF-e component before it goes.
     m_nfe->SetDANFE(nullptr);
     m_nfe->setMAIL(nullptr);
+    m_cte->setMAIL(nullptr);
 }
 
 void EmailLogica::definirEnvioNoMesmoThread(bool sim)
@@ -161,15 +169,15 @@ bool EmailLogica::enviar()
     try {
         // Everything that can be refused is checked before the first message goes, so a failure
         // never leaves one e-mail sent and the other not.
-        if (eCTe)
-            throw Erro(QStringLiteral("O envio de CT-e por e-mail não está disponível nesta versão."));
+        if (eCTe && m_cte->Conhecimentos().Count() == 0)
+            throw Erro(QStringLiteral("Nenhum CT-e carregado para enviar por e-mail."));
         if (eNotaFiscal && m_nfe->NotasFiscais().Count() == 0)
             throw Erro(QStringLiteral("Nenhuma nota fiscal carregada para enviar por e-mail."));
         const QStringList linhas { mensagem };
         configurarMail();
         // A dialog asked for neither files nor a document still sends what was typed (with any
         // files listed), rather than report a message that never went.
-        if (AnexaArquivo || !eNotaFiscal) {
+        if (AnexaArquivo || (!eNotaFiscal && !eCTe)) {
             TVORaMail& m = *m_mail;
             m.AddAddress(para);
             m.setSubject(assunto);
@@ -180,6 +188,7 @@ bool EmailLogica::enviar()
             m.Send();
         }
         if (eNotaFiscal) m_nfe->NotasFiscais()[0].EnviarEmail(para, assunto, &linhas, true);
+        if (eCTe) m_cte->Conhecimentos()[0].EnviarEmail(para, assunto, &linhas, true);
     } catch (const Erro& e) {
         m_dialogos.mensagem(e.mensagem(), Dialogos::Tipo::Erro);
         return false;

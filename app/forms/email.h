@@ -3,10 +3,12 @@
 // with every other e-mail of the application.
 //
 // EmailLogica is the dialog without its window: the caller's settings (vNome, vTipo,
-// vTituloAnexo, AnexaArquivo, eNotaFiscal), the typed address, subject, message and attachment
-// list, the mail component configured from the company's e-mail account (TDados::FEmail, from
-// VENDAS_PARAMETROS) and the NF-e component whose first document it sends with its XML and DANFE.
-// A screen that sends a note loads its XML into VORaNFe() before showing the dialog:
+// vTituloAnexo, AnexaArquivo, eNotaFiscal, eCTe), the typed address, subject, message and
+// attachment list, the mail component configured from the company's e-mail account
+// (TDados::FEmail, from VENDAS_PARAMETROS), the NF-e component whose first document it sends with
+// its XML and DANFE, and the CT-e component whose first document it sends with its XML (and the
+// DACTE of the printer linked to VORaCTe(), when one is). A screen that sends a note loads its XML
+// into VORaNFe() (a CT-e into VORaCTe().Conhecimentos()) before showing the dialog:
 //
 //     abrirDialogoEmail(dados, dialogos, this, [&](EmailLogica& e) {
 //         e.vNome = fantasia; e.vTipo = "NFCE"; e.eNotaFiscal = true;
@@ -35,6 +37,9 @@ class TVORaNFe;
 class TVORaNFeDANFeRL;
 class TVORaNFeDANFCeFortesA4;
 struct TEmail;
+namespace cte {
+class TVORaCTe;
+}
 
 // The company's e-mail account as the SMTP sender takes it: server, port, login (the user in
 // lower case), deciphered password, SSL (TLS from the first byte) and TLS (STARTTLS).
@@ -55,13 +60,14 @@ public:
     QString vCaminho, vEmail, vXml; // kept for the callers; the dialog does not use them
     bool AnexaArquivo = false; // send the message with the listed files
     bool eNotaFiscal = false; // send the first document loaded in VORaNFe()
-    bool eCTe = false; // a CT-e (no CT-e component in this version: refused)
+    bool eCTe = false; // send the first document loaded in VORaCTe()
 
     // ---- The fields ----
     QString email, assunto, mensagem;
     QStringList anexos; // full file names
 
     TVORaNFe& VORaNFe() { return *m_nfe; }
+    cte::TVORaCTe& VORaCTe() { return *m_cte; }
     TVORaMail& Mail() { return *m_mail; }
     TVORaNFeDANFeRL& DanfeNFe() { return *m_danfeNFe; }
     TVORaNFeDANFCeFortesA4& DanfeNFCe() { return *m_danfeNFCe; }
@@ -90,7 +96,7 @@ public:
     // Progress of the send: the step's ordinal (0 to 12) and its caption ("Enviar Email: ...";
     // empty keeps the previous one). Called on the dialog's thread.
     std::function<void(int ordinal, const QString& legenda)> aoProgredir;
-    // "Enviando Email ..." while the NF-e component sends, empty when it is idle again.
+    // "Enviando Email ..." while the NF-e or CT-e component sends, empty when it is idle again.
     std::function<void(const QString& texto)> aoStatus;
 
     // How the mail goes out; by default on a worker thread while the dialog keeps working
@@ -105,6 +111,7 @@ private:
     Dialogos& m_dialogos;
     std::unique_ptr<TVORaMail> m_mail;
     std::unique_ptr<TVORaNFe> m_nfe;
+    std::unique_ptr<cte::TVORaCTe> m_cte;
     std::unique_ptr<TVORaNFeDANFeRL> m_danfeNFe;
     std::unique_ptr<TVORaNFeDANFCeFortesA4> m_danfeNFCe;
     bool m_enviando = false;

@@ -9,6 +9,7 @@
 #include "fiscal/nfe/componente_nfe.h"
 #include "fiscal/nfe/impressao/danfce_a4.h"
 #include "fiscal/nfe/impressao/danfe_rl.h"
+#include "fiscal/transport/cte/componente_cte.h"
 #include "testsupport/servidor_smtp.h"
 
 // A schema-valid NFC-e model, shared with the engine's tests.
@@ -212,6 +213,32 @@ TEST_F(DialogoEmail, NotaComXmlEDanfeDoTipoPedido)
     }
 }
 
+TEST_F(DialogoEmail, CTeComSeuXml)
+{
+    QFile fixtura(pastaCompartilhadaTeste() + QStringLiteral("/fixtures/xml/cte/43120178408960000182570010000000041000000047-cte.xml"));
+    ASSERT_TRUE(fixtura.open(QIODevice::ReadOnly));
+    auto l = logica();
+    l->vTipo = QStringLiteral("CTE");
+    l->eCTe = true;
+    l->email = QStringLiteral("Tomador@Exemplo.TEST");
+    ASSERT_TRUE(l->VORaCTe().Conhecimentos().LoadFromString(QString::fromUtf8(fixtura.readAll())));
+    QStringList status;
+    l->aoStatus = [&](const QString& t) { status << t; };
+    l->aoMostrar();
+    ASSERT_TRUE(l->enviar()) << dialogos.mensagens().join(u'|');
+    EXPECT_EQ(dialogos.mensagens(), QStringList{ QStringLiteral("E-mail Enviado com Sucesso!") });
+    EXPECT_EQ(status, (QStringList{ QStringLiteral("Enviando Email ..."), QString() }));
+    ASSERT_EQ(servidor.mensagens().size(), 1);
+    EXPECT_EQ(servidor.mensagens().last().para, QList<QByteArray>{ "tomador@exemplo.test" });
+    const MimeDecodificado d = ultima();
+    EXPECT_EQ(d.cabecalho(QStringLiteral("Subject")), QStringLiteral("Orçamento nº 15"));
+    // No DACTE printer is linked yet: the document's XML alone, under its key.
+    ASSERT_EQ(d.anexos.size(), 1);
+    EXPECT_EQ(d.anexos[0].nome, QStringLiteral("43120178408960000182570010000000041000000047-cte.xml"));
+    EXPECT_EQ(d.anexos[0].conteudo, l->VORaCTe().Conhecimentos()[0].XMLOriginal().toUtf8());
+    EXPECT_TRUE(d.anexos[0].conteudo.contains("<infCte"));
+}
+
 TEST_F(DialogoEmail, FalhasDeixamODialogoComoEstava)
 {
     // The server refuses the password: the message tells why, nothing is reported as sent.
@@ -235,7 +262,7 @@ TEST_F(DialogoEmail, FalhasDeixamODialogoComoEstava)
     auto cte = logica();
     cte->eCTe = true;
     EXPECT_FALSE(cte->enviar());
-    EXPECT_EQ(dialogos.mensagens(), QStringList{ QStringLiteral("O envio de CT-e por e-mail não está disponível nesta versão.") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList{ QStringLiteral("Nenhum CT-e carregado para enviar por e-mail.") });
 
     // No account configured.
     sql("UPDATE VENDAS_PARAMETROS SET EMAILHOST = NULL WHERE EMPRESA = 1");
