@@ -299,7 +299,7 @@ int TDadosSped::unidadeDaExecucao(const QString& codigo) const
 
 void TDadosSped::ImportaProduto(const QDate& dtini, const QDate& dtfim, int Empresa, const QString& Tela, bool BlokoH)
 {
-    const QString colunas = QStringLiteral("PR.CODIGO, PR.DESCRICAO, PR.CODBARRA, U.CODIGO, PR.TIPO, PR.NCM");
+    const QString colunas = QStringLiteral("PR.CODIGO AS COD_PROD, PR.DESCRICAO, PR.CODBARRA AS GTIN, U.CODIGO AS ABREVIATURA, PR.TIPO AS TIPO_ITEM, PR.NCM");
     QString sql = QStringLiteral("SELECT %1 FROM COMPRA_ITENS I LEFT JOIN COMPRA C ON C.ID = I.FK_COMPRA "
                                  "LEFT JOIN PRODUTO PR ON PR.CODIGO = I.FK_PRODUTO LEFT JOIN UNIDADE U ON U.CODIGO = PR.UNIDADE "
                                  "WHERE C.DTENTRADA BETWEEN ? AND ? AND C.STATUS = 'F' AND C.EMPRESA = ?")

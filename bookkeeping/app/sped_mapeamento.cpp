@@ -25,7 +25,17 @@ public:
     }
     bool next() { return m_q.next(); }
     QVariant v(const char* c) const { return m_q.value(m_colunas.value(QString::fromLatin1(c), -1)); }
-    QString t(const char* c) const { return v(c).toString(); }
+    // Text without the padding of a CHAR column; a null number reads as an empty text.
+    QString t(const char* c) const
+    {
+        const QVariant x = v(c);
+        if (x.isNull())
+            return {};
+        QString s = x.toString();
+        while (s.endsWith(u' '))
+            s.chop(1);
+        return s;
+    }
     int i(const char* c) const { return v(c).toInt(); }
     double d(const char* c) const { return v(c).toDouble(); }
     Currency m(const char* c) const { return Currency::fromDouble(v(c).toDouble()); }
@@ -52,8 +62,8 @@ QVariantMap linha(TDados& dados, const QString& sql, const QVariantList& p)
 struct Fontes {
     QVariantMap empresa, contador, config;
     QHash<int, QString> unidades;   // the run's units by key
-    QString e(const char* c) const { return empresa.value(QString::fromLatin1(c)).toString(); }
-    QString k(const char* c) const { return contador.value(QString::fromLatin1(c)).toString(); }
+    QString e(const char* c) const { return empresa.value(QString::fromLatin1(c)).toString().trimmed(); }
+    QString k(const char* c) const { return contador.value(QString::fromLatin1(c)).toString().trimmed(); }
     QString cfg(const char* c) const { return config.value(QString::fromLatin1(c)).toString().trimmed(); }
 };
 
