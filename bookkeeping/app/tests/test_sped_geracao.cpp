@@ -8,11 +8,20 @@
 #include "bookkeeping/tests/leiaute_spedfiscal.h"
 #include "bookkeeping/tests/spedpiscofins_teste.h"
 #include "bookkeeping/txt.h"
+#include "app/shell/menu.h"
+#include "bookkeeping/app/sped_tela.h"
+#include "testsupport/captura.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace quorel::teste {
 namespace {
@@ -83,7 +92,7 @@ const QStringList kFiscal = esperado({
         "|C100|0|0|130|55|00|1|00000126|412303112223330001815592000000012600000000|10032023|10032023|45,00|2|0,00|0,00|45,00|0|0,00|0,00|0,00|45,00|8,10|0,00|0,00|0,00|0,74|3,42|||",
         "|C170|1|2|AÇÚCAR 1KG|1,00000|KG|45,00|0,00|1|000|1202||45,00|18,00|8,10|0,00|0,00|0,00||49||0,00|0,00|0,00|50|45,00|1,6500|||0,74|50|45,00|7,6000|||3,42|||",
         "|C190|000|1202|18,00|45,00|45,00|8,10|0,00|0,00|0,00|0,00||",
-        "|C100|1|0|225|55|00|920|00000123|412303112223330001815592000000012300000000|10032023|10032023|240,00|2|0,00|0,00|240,00|0|0,00|0,00|0,00|240,00|37,80|0,00|0,00|0,00|3,96|18,24|||",
+        "|C100|1|0|225|55|00|920|00000123|412303112223330001815592000000012300000000|10032023|10032023|240,00|2|10,00|0,00|250,00|0|0,00|0,00|0,00|240,00|37,80|0,00|0,00|0,00|3,96|18,24|||",
         "|C190|000|5102|12,00|90,00|90,00|10,80|0,00|0,00|0,00|0,00||",
         "|C190|000|5102|18,00|150,00|150,00|27,00|0,00|0,00|0,00|0,00||",
         "|C100|1|0||55|02|1|00000124|412303112223330001815592000000012400000000|||||||||||||||||||||",
@@ -141,7 +150,7 @@ const QStringList kContribuicoes = esperado({
         "|C100|0|1||55|02|1|00000124|412303766764360001675500100000000300000001|||||||||||||||||||||",
         "|C100|0|0|130|55|00|1|00000126|412303112223330001815592000000012600000000|10032023|10032023|45,00|2|0,00|0,00|45,00|9|0,00|0,00|0,00|45,00|8,10|0,00|0,00|0,00|0,74|3,42|0,00|0,00|",
         "|C170|1|2|AÇÚCAR 1KG|1,00000|KG|45,00|0,00|1|000|1202||45,00|18,00|8,10|0,00|0,00|0,00||99|||||50|45,00|1,6500|||0,74|50|45,00|7,6000|||3,42|01|",
-        "|C100|1|0|225|55|00|920|00000123|412303112223330001815592000000012300000000|10032023|10032023|240,00|2|0,00|0,00|240,00|9|0,00|0,00|0,00|240,00|37,80|0,00|0,00|0,00|3,96|18,24|0,00|0,00|",
+        "|C100|1|0|225|55|00|920|00000123|412303112223330001815592000000012300000000|10032023|10032023|240,00|2|10,00|0,00|250,00|9|0,00|0,00|0,00|240,00|37,80|0,00|0,00|0,00|3,96|18,24|0,00|0,00|",
         "|C170|1|1|CAFÉ TORRADO 500G|2,00000|UN|100,00|0,00|1|000|5102||100,00|18,00|18,00|0,00|0,00|0,00||99|||||49|100,00|1,6500|||1,65|49|100,00|7,6000|||7,60|01|",
         "|C170|2|1|CAFÉ TORRADO 500G|1,00000|UN|90,00|0,00|1|000|5102||90,00|12,00|10,80|0,00|0,00|0,00||99|||||49|90,00|1,6500|||1,49|49|90,00|7,6000|||6,84|01|",
         "|C170|3|2|AÇÚCAR 1KG|1,00000|KG|50,00|0,00|1|000|5102||50,00|18,00|9,00|0,00|0,00|0,00||99|||||49|50,00|1,6500|||0,83|49|50,00|7,6000|||3,80|01|",
@@ -255,7 +264,9 @@ TEST_F(MesSped, RegeracaoPerguntaEApagaSoAsLinhasDaExecucao)
     EXPECT_EQ(contar("SPED_C100"), c100);
     EXPECT_EQ(contar("SPED_C170"), c170);
     EXPECT_EQ(contar("SPED_PARTICIPANTES"), partes);
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM SPED_C170 WHERE CODIGO = 5000").toInt() + valor("SELECT COUNT(*) FROM SPED_PARTICIPANTES WHERE CODIGO = 5000").toInt(), 2);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM SPED_C100 WHERE CODIGO = 5000").toInt() + valor("SELECT COUNT(*) FROM SPED_C170 WHERE CODIGO = 5000").toInt()
+                  + valor("SELECT COUNT(*) FROM SPED_PARTICIPANTES WHERE CODIGO = 5000").toInt(),
+              3);
     EXPECT_TRUE(linhasDoArquivo(f.arquivoGerado).first().startsWith(QStringLiteral("|0000|016|1|")));
 }
 
@@ -337,6 +348,72 @@ TEST_F(MesSped, EntradaRuimNaoEncenaNemGrava)
         sql("UPDATE COMPRA SET FORNECEDOR = 25, NR_NOTA = IIF(ID = 3, '124', NR_NOTA)");
         sql("UPDATE NFE_MASTER SET ID_CLIENTE = 25 WHERE CODIGO = 1");
     }
+}
+
+// Both windows opened from their menu items and driven from the keyboard: leaving the start
+// date fills the end and the file name, F2 generates, a substitute without receipt puts the
+// focus on the receipt, Esc closes.
+TEST_F(MesSped, JanelasPeloMenuComTeclas)
+{
+    registrarTelasSped();
+    const TelaRegistrada* sf = telaRegistrada(QStringLiteral("MNSpedFiscal"));
+    ASSERT_NE(sf, nullptr);
+    EXPECT_EQ(sf->classe, QStringLiteral("TFrmSpedSf"));
+    std::unique_ptr<QWidget> tela(sf->fabrica(dados, dialogos, nullptr));
+    auto* f = qobject_cast<TFrmSpedSf*>(tela.get());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Sped Fiscal "));
+    ASSERT_TRUE(exibir(f));
+    auto* ini = f->findChild<QDateEdit*>(QStringLiteral("dtIni"));
+    auto* fim = f->findChild<QDateEdit*>(QStringLiteral("dtFim"));
+    auto* arq = f->findChild<QLineEdit*>(QStringLiteral("edArq"));
+    ASSERT_TRUE(ini && fim && arq);
+    EXPECT_EQ(f->findChild<QPushButton*>(QStringLiteral("btnExecute"))->text(), QStringLiteral("F2 | Gerar"));
+    EXPECT_EQ(f->findChild<QPushButton*>(QStringLiteral("btnSair"))->text(), QStringLiteral("Esc | Sair"));
+    ini->setFocus();
+    ini->setDate(QDate(2023, 3, 15));
+    tecla(ini, Qt::Key_Return);
+    EXPECT_EQ(fim->date(), QDate(2023, 3, 31));
+    EXPECT_EQ(arq->text(), QStringLiteral("11222333000181_SPF_32023.txt"));
+    fim->setFocus();
+    fim->setDate(QDate(2023, 3, 10));
+    tecla(fim, Qt::Key_Return);
+    EXPECT_EQ(ini->date(), QDate(2023, 3, 1));
+    f->findChild<QCheckBox*>(QStringLiteral("ckInventario"))->setChecked(true);
+    fim->setDate(QDate(2023, 3, 31));
+    capturar(f, QStringLiteral("sped_fiscal"));
+    tecla(QApplication::focusWidget() ? QApplication::focusWidget() : f, Qt::Key_F2);
+    ASSERT_FALSE(dialogos.mensagens().isEmpty());
+    EXPECT_TRUE(dialogos.mensagens().last().startsWith(QStringLiteral("Sped Fiscal Gerado com sucesso"))) << dialogos.mensagens().last().toStdString();
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM SPED_H005").toInt(), 1);
+    tecla(f, Qt::Key_Escape);
+    EXPECT_FALSE(f->isVisible());
+
+    const TelaRegistrada* sp = telaRegistrada(QStringLiteral("MNSpedContribuies"));
+    ASSERT_NE(sp, nullptr);
+    EXPECT_EQ(sp->classe, QStringLiteral("TFrmSpedSP"));
+    std::unique_ptr<QWidget> tela2(sp->fabrica(dados, dialogos, nullptr));
+    auto* c = qobject_cast<TFrmSpedSP*>(tela2.get());
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->windowTitle(), QStringLiteral("Sped Contribuições"));
+    ASSERT_TRUE(exibir(c));
+    auto* ini2 = c->findChild<QDateEdit*>(QStringLiteral("dtIni"));
+    ini2->setFocus();
+    ini2->setDate(QDate(2023, 3, 1));
+    tecla(ini2, Qt::Key_Return);
+    EXPECT_EQ(c->findChild<QLineEdit*>(QStringLiteral("edArq"))->text(), QStringLiteral("11222333000181_SPC_32023.txt"));
+    c->findChild<QComboBox*>(QStringLiteral("CbTipo"))->setCurrentText(QStringLiteral("SUBSTITUTO"));
+    auto* recibo = c->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    tecla(ini2, Qt::Key_F2);
+    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Digite o número do recibo do sped declarado anteriomente!"));
+    EXPECT_EQ(QApplication::focusWidget(), recibo);
+    digitar(recibo, QStringLiteral("123"));
+    capturar(c, QStringLiteral("sped_contribuicoes"));
+    tecla(recibo, Qt::Key_F2);
+    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Sped Contribuições Gerado com sucesso"));
+    EXPECT_EQ(valor("SELECT RECIBO FROM SPED WHERE DATA_INI = '2023-03-01'").toString(), QStringLiteral("123"));
+    tecla(recibo, Qt::Key_Escape);
+    EXPECT_FALSE(c->isVisible());
 }
 
 TEST(SpedMapeamento, VersoesECodigos)
