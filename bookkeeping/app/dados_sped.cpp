@@ -232,8 +232,8 @@ void TDadosSped::ImportaParticipante(const QDate& dtini, const QDate& dtfim, int
                        "AND C.EMPRESA = ? "
                        "UNION ALL SELECT IIF(F.TIPO = 'E', '1', '2'), N.ID_CLIENTE, P.CODIGO, P.CNPJ, P.IE, P.RAZAO, P.ENDERECO, "
                        "P.NUMERO, P.BAIRRO, P.CODMUN, N.NUMERO, IIF(F.TIPO = 'E', 'A NF-e de entrada', 'A NF-e') "
-                       "FROM NFE_MASTER N LEFT JOIN CFOP F ON F.CODIGO = N.CFOP LEFT JOIN PESSOA P ON P.CODIGO = N.ID_CLIENTE "
-                       "WHERE N.DATA_EMISSAO BETWEEN ? AND ? AND N.FKEMPRESA = ? AND N.SITUACAO = '2'"),
+                       "FROM NFE_MASTER N JOIN CFOP F ON F.CODIGO = N.CFOP LEFT JOIN PESSOA P ON P.CODIGO = N.ID_CLIENTE "
+                       "WHERE N.DATA_EMISSAO BETWEEN ? AND ? AND N.FKEMPRESA = ? AND N.SITUACAO = '2' AND F.TIPO IN ('E', 'S')"),
         { dtini, dtfim, Empresa, dtini, dtfim, Empresa });
     const int cidade = cidadeDaEmpresa(Empresa);
     QMap<qint64, QVariantList> porCodigo;   // one row per participant code, in code order

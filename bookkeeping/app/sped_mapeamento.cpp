@@ -82,6 +82,20 @@ Fontes lerFontes(TDados& dados, const CamposSped& c)
     return f;
 }
 
+// The address and contacts of the company (0005) and of the accountant (0100).
+template <class R, class C>
+void endereco(R& r, C&& col)
+{
+    r.CEP = col("CEP");
+    r.ENDERECO = col("ENDERECO");
+    r.NUM = col("NUMERO");
+    r.COMPL = col("COMPLEMENTO");
+    r.BAIRRO = col("BAIRRO");
+    r.FONE = TDadosSped::Digitos(col("FONE"));
+    r.FAX = TDadosSped::Digitos(col("FAX"));
+    r.EMAIL = col("EMAIL");
+}
+
 // Register 0100: the accountant; digits of its CNPJ column replace the CPF (11) or fill the
 // CNPJ (14).
 template <class R>
@@ -95,14 +109,7 @@ void contador(R& r, const Fontes& f)
         r.CPF = doc;
     else if (doc.size() == 14)
         r.CNPJ = doc;
-    r.CEP = f.k("CEP");
-    r.ENDERECO = f.k("ENDERECO");
-    r.NUM = f.k("NUMERO");
-    r.COMPL = f.k("COMPLEMENTO");
-    r.BAIRRO = f.k("BAIRRO");
-    r.FONE = TDadosSped::Digitos(f.k("FONE"));
-    r.FAX = TDadosSped::Digitos(f.k("FAX"));
-    r.EMAIL = f.k("EMAIL");
+    endereco(r, [&f](const char* c) { return f.k(c); });
     r.COD_MUN = f.contador.value(QStringLiteral("COD_MUN")).toInt();
 }
 
@@ -336,14 +343,7 @@ void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c
     s.Bloco_0.Registro0001New().IND_MOV = TVORaIndMov::imComDados;
     TRegistro0005& e = s.Bloco_0.Registro0005New();
     e.FANTASIA = f.e("FANTASIA");
-    e.CEP = f.e("CEP");
-    e.ENDERECO = f.e("ENDERECO");
-    e.NUM = f.e("NUMERO");
-    e.COMPL = f.e("COMPLEMENTO");
-    e.BAIRRO = f.e("BAIRRO");
-    e.FONE = TDadosSped::Digitos(f.e("FONE"));
-    e.FAX = TDadosSped::Digitos(f.e("FAX"));
-    e.EMAIL = f.e("EMAIL");
+    endereco(e, [&f](const char* c) { return f.e(c); });
     contador(s.Bloco_0.Registro0100New(), f);
     cadastros<TBloco_0, TVORaTipoItem>(s.Bloco_0, dados, c, f, true);
 

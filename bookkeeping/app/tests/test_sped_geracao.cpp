@@ -285,6 +285,7 @@ TEST_F(MesSped, ContribuicoesGuardaAsExecucoesEORecibo)
     EXPECT_TRUE(linhasDoArquivo(c.arquivoGerado).first().startsWith(QStringLiteral("|0000|006|1|0|123|01032023|")));
     // A run of another month adds its row; the earlier ones stay.
     ASSERT_EQ(gerar(c, QDate(2023, 4, 1), QDate(2023, 4, 30)), GeracaoSped::Resultado::Gerado);
+    EXPECT_TRUE(c.arquivoGerado.endsWith(QStringLiteral("/Sped/11222333000181_SPC_42023.txt"))) << "named from the period run";
     EXPECT_EQ(contar("SPED"), 2);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM SPED_C100 D JOIN SPED S ON S.CODIGO = D.FK_SPED WHERE S.DATA_INI = '2023-03-01'").toInt(), 9);
 }
