@@ -72,7 +72,9 @@ void BM_SpedGeracaoDoMes(benchmark::State& state)
             g.campos.dtIni = QDate(2023, 3, 1);
             g.campos.dtFim = QDate(2023, 3, 31);
             mes.dialogos.confirmacoes = { true };   // regenerating the period after the first iteration
-            if (g.executar() != GeracaoSped::Resultado::Gerado) {
+            // The writer's checks of the bench's bare registers (addresses, keys) only report.
+            const GeracaoSped::Resultado r = g.executar();
+            if (r == GeracaoSped::Resultado::Falhou || r == GeracaoSped::Resultado::Recusado) {
                 state.SkipWithError(mes.dialogos.mensagens().join(u'|').toStdString().c_str());
                 return;
             }
