@@ -1,0 +1,662 @@
+#include "bookkeeping/app/dados_sped.h"
+
+#include "app/data/dados.h"
+#include "base/errors.h"
+
+#include <QSet>
+#include <QSqlQuery>
+
+#include <cmath>
+#include <limits>
+
+namespace quorel {
+
+namespace {
+
+Currency cur(const QSqlQuery& q, int i) { return Currency::fromDouble(q.value(i).toDouble()); }
+QString txt(const QSqlQuery& q, int i) { return q.value(i).toString().trimmed(); }
+// An amount bound as text: the column keeps exactly the decimals given.
+QVariant dec(Currency c, int casas = 2) { return c.toString(casas); }
+QVariant dec2(Currency c) { return SimpleRoundTo(c, 2).toString(2); }
+
+// Inserts rows into a work table under a block of keys of the table's generator (the first
+// value of each row is filled with its key). Returns the keys.
+QList<int> inserir(TDados& dados, const QString& tabela, const QString& colunas, QVector<QVariantList>& linhas)
+{
+    if (linhas.isEmpty())
+        return {};
+    const QList<int> chaves = dados.Numeradores(tabela, static_cast<int>(linhas.size()));
+    const int n = static_cast<int>(colunas.count(u',')) + 1;
+    QString marcas = QStringLiteral("?");
+    for (int i = 1; i < n; ++i)
+        marcas += QStringLiteral(", ?");
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabela, colunas, marcas);
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+        linhas[i][0] = chaves[i];
+        dados.Conexao.executar(sql, linhas[i]);
+    }
+    return chaves;
+}
+
+QVariant nulo() { return QVariant(QMetaType(QMetaType::Int)); }
+
+// The document sources: every one selects the same columns in the same order, so one reader
+// serves the four. Columns of a source that lacks them are constants.
+enum class Origem { Compra, NFeEntrada, NFCe, NFeSaida };
+
+struct Fonte {
+    Origem origem;
+    const char* nome;          // how a message names a document of it
+    char prefixo;              // of the participant code
+    const char* indOper;
+    const char* indEmit;
+    const char* documentos;    // ID, NUMERO, PESSOA, PESSOA_CADASTRADA, MODELO, SITUACAO, SERIE, CHAVE, DT_DOC,
+                               // DT_E_S, TOTAL, DESCONTO, SUBTOTAL, SEGURO, DESPESAS, FRETE, BC_ICMS, ICMS,
+                               // BC_ST, ST, IPI, PIS, COFINS; parameters: start, end, company
+    const char* itens;         // DOC, PRODUTO, UNIDADE, DESCRICAO, QTD, VL_ITEM, DESCONTO, CST, CFOP, BC_ICMS,
+                               // ALIQ_ICMS, ICMS, BC_ST, ALIQ_ST, ST, CST_IPI, BC_IPI, ALIQ_IPI, IPI, CST_PIS,
+                               // BC_PIS, ALIQ_PIS, PIS, CST_COF, BC_COF, ALIQ_COF, COF, SEGURO, DESPESA, FRETE,
+                               // CSOSN
+};
+
+#define QSPED_FILTRO_COMPRA \
+    "C.DTENTRADA BETWEEN ? AND ? AND C.STATUS IN ('F', 'C') AND C.MODELO IN ('01', '1B', '04', '55', '65') AND C.EMPRESA = ?"
+#define QSPED_FILTRO_NFE_E "N.DATA_EMISSAO BETWEEN ? AND ? AND N.SITUACAO IN ('2', '3', '6') AND N.ID_EMITENTE = ? AND F.TIPO = 'E'"
+#define QSPED_FILTRO_NFE_S \
+    "N.DATA_EMISSAO BETWEEN ? AND ? AND N.FKEMPRESA = ? AND F.TIPO = 'S' AND N.SITUACAO IN ('2', '3', '5', '6')"
+#define QSPED_FILTRO_NFCE "N.DATA_EMISSAO BETWEEN ? AND ? AND N.FKEMPRESA = ? AND N.SITUACAO IN ('T', 'C')"
+#define QSPED_NFE_CAB                                                                                                        \
+    "SELECT N.CODIGO, CAST(N.NUMERO AS VARCHAR(15)), N.ID_CLIENTE, P.CODIGO, '55', N.SITUACAO, N.SERIE, N.CHAVE, "          \
+    "N.DATA_EMISSAO, N.DATA_EMISSAO, N.TOTAL, N.DESCONTO, N.SUBTOTAL, N.SEGURO, N.DESPESAS, N.FRETE, N.BASEICMS, "          \
+    "N.TOTALICMS, N.BASE_ST, N.TOTAL_ST, N.TOTAL_IPI, N.TOTALICMSPIS, N.TOTALICMSCOFINS "                                   \
+    "FROM NFE_MASTER N JOIN CFOP F ON F.CODIGO = N.CFOP LEFT JOIN PESSOA P ON P.CODIGO = N.ID_CLIENTE WHERE "
+#define QSPED_NFE_ITENS(UNIDADE)                                                                                             \
+    "SELECT D.FKNFE, D.ID_PRODUTO, " UNIDADE ", PR.DESCRICAO, D.QTD, D.TOTAL, D.DESCONTO, D.CST, D.CFOP, D.BASE_ICMS, "      \
+    "D.ALIQ_ICMS, D.VALOR_ICMS, D.BASE_ICMS_ST, D.ALIQ_ICMS_ST, D.VALOR_ICMS_ST, D.CST_IPI, D.BASE_IPI, D.ALIQ_IPI, "       \
+    "D.VALOR_IPI, D.CST_PIS, D.BASE_PIS_ICMS, D.ALIQ_PIS_ICMS, D.VALOR_PIS_ICMS, D.CST_COFINS, D.BASE_COFINS_ICMS, "        \
+    "D.ALIQ_COFINS_ICMS, D.VALOR_COFINS_ICMS, D.SEGURO, D.DESPESAS, D.FRETE, D.CSOSN "                                      \
+    "FROM NFE_DETALHE D JOIN NFE_MASTER N ON N.CODIGO = D.FKNFE JOIN CFOP F ON F.CODIGO = N.CFOP "                          \
+    "LEFT JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO WHERE "
+
+const Fonte kFontes[] = {
+    { Origem::Compra, "A compra", '1', "0", "1",
+      "SELECT C.ID, C.NR_NOTA, C.FORNECEDOR, P.CODIGO, C.MODELO, C.STATUS, C.SERIE, C.CHAVE, C.DTEMISSAO, C.DTENTRADA, "
+      "C.TOTAL, C.DESCONTO, C.SUBTOTAL, C.SEGURO, C.DESPESAS, C.FRETE, C.BASE_ICM, C.TOTAL_ICM, C.BASE_ST, C.TOTAL_ST, "
+      "C.TOTAL_IPI, C.TOTAL_PIS, C.TOTAL_COF FROM COMPRA C LEFT JOIN PESSOA P ON P.CODIGO = C.FORNECEDOR "
+      "WHERE " QSPED_FILTRO_COMPRA " ORDER BY C.NR_NOTA, C.ID",
+      "SELECT I.FK_COMPRA, I.FK_PRODUTO, PR.UNIDADE, PR.DESCRICAO, I.QTD, I.VL_ITEM, I.DESCONTO, I.CST_ICM, I.CFOP, "
+      "I.BASE_ICMS, I.ALIQ_ICMS, I.VL_ICMS, I.BASE_ST, I.ALIQ_ST, I.VL_ST, I.CST_IPI, I.BASE_IPI, I.ALIQ_IPI, I.VL_IPI, "
+      "I.CST_PIS, I.BASE_PIS, I.ALIQ_PIS, I.VL_PIS, I.CST_COF, I.BASE_COF, I.ALIQ_COF, I.VL_COF, I.SEGURO, I.DESPESA, "
+      "I.FRETE1, I.CSOSN FROM COMPRA_ITENS I JOIN COMPRA C ON C.ID = I.FK_COMPRA "
+      "LEFT JOIN PRODUTO PR ON PR.CODIGO = I.FK_PRODUTO WHERE " QSPED_FILTRO_COMPRA " ORDER BY I.FK_COMPRA, I.ID" },
+    { Origem::NFeEntrada, "A NF-e de entrada", '1', "0", "0", QSPED_NFE_CAB QSPED_FILTRO_NFE_E " ORDER BY N.NUMERO, N.CODIGO",
+      QSPED_NFE_ITENS("PR.UNIDADE") QSPED_FILTRO_NFE_E " ORDER BY D.FKNFE, D.CODIGO" },
+    { Origem::NFCe, "A NFC-e", '2', "1", "0",
+      "SELECT N.CODIGO, CAST(N.NUMERO AS VARCHAR(15)), N.ID_CLIENTE, N.ID_CLIENTE, '65', N.SITUACAO, N.SERIE, N.CHAVE, "
+      "N.DATA_EMISSAO, N.DATA_EMISSAO, N.TOTAL, N.DESCONTO, N.SUBTOTAL, 0, 0, 0, N.BASEICMS, N.TOTALICMS, 0, 0, 0, "
+      "N.TOTALICMSPIS, N.TOTALICMSCOFINS FROM NFCE_MASTER N WHERE " QSPED_FILTRO_NFCE " ORDER BY N.NUMERO, N.CODIGO",
+      "SELECT D.FKVENDA, D.ID_PRODUTO, D.UNIDADE, PR.DESCRICAO, D.QTD, D.TOTAL, D.VDESCONTO, D.CST, D.CFOP, D.BASE_ICMS, "
+      "D.ALIQ_ICMS, D.VALOR_ICMS, 0, 0, 0, '99', 0, 0, 0, D.CST_PIS, D.BASE_PIS_ICMS, D.ALIQ_PIS_ICMS, D.VALOR_PIS_ICMS, "
+      "D.CST_COFINS, D.BASE_COFINS_ICMS, D.ALIQ_COFINS_ICMS, D.VALOR_COFINS_ICMS, 0, 0, 0, D.CSOSN "
+      "FROM NFCE_DETALHE D JOIN NFCE_MASTER N ON N.CODIGO = D.FKVENDA LEFT JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO "
+      "WHERE " QSPED_FILTRO_NFCE " ORDER BY D.FKVENDA, D.CODIGO" },
+    { Origem::NFeSaida, "A NF-e", '2', "1", "0", QSPED_NFE_CAB QSPED_FILTRO_NFE_S " ORDER BY N.NUMERO, N.CODIGO",
+      QSPED_NFE_ITENS("D.UNIDADE") QSPED_FILTRO_NFE_S " ORDER BY D.FKNFE, D.CODIGO" },
+};
+
+// The situation code of a document by its source's status letter; empty: not staged.
+QString situacao(Origem o, const QString& s)
+{
+    switch (o) {
+    case Origem::Compra:
+        return s == u"F" ? QStringLiteral("00") : s == u"C" ? QStringLiteral("02") : QString();
+    case Origem::NFCe:
+        return s == u"T" ? QStringLiteral("00") : s == u"C" ? QStringLiteral("02") : QString();
+    case Origem::NFeEntrada:
+    case Origem::NFeSaida:
+        return s == u"2" ? QStringLiteral("00") : s == u"3" ? QStringLiteral("02") : s == u"5" ? QStringLiteral("05")
+             : s == u"6" ? QStringLiteral("04") : QString();
+    }
+    return {};
+}
+
+bool itensAdmitidos(Origem o, const QString& codSit)
+{
+    if (o == Origem::Compra || o == Origem::NFeSaida)
+        return codSit == u"00";
+    return true;
+}
+
+} // namespace
+
+TDadosSped::TDadosSped(TDados& dados) : m_dados(dados) {}
+
+void TDadosSped::registrar()
+{
+    Contexto::registrar(QStringLiteral("TDadosSped"),
+                        [](Contexto& c) -> std::unique_ptr<Modulo> { return std::make_unique<TDadosSped>(c.Dados()); });
+}
+
+TDadosSped& TDadosSped::global(TDados& dados) { return moduloDe<TDadosSped>(dados, QStringLiteral("TDadosSped")); }
+
+QString TDadosSped::Digitos(const QString& texto)
+{
+    QString r;
+    r.reserve(texto.size());
+    for (const QChar c : texto)
+        if (!QStringLiteral(" (),-./").contains(c))
+            r += c;
+    return r;
+}
+
+QString TDadosSped::CstEntrada(const QString& cstPis, const QString& proprio)
+{
+    static const QHash<QString, QString> regra {
+        { QStringLiteral("01"), QStringLiteral("50") }, { QStringLiteral("02"), QStringLiteral("50") },
+        { QStringLiteral("03"), QStringLiteral("50") }, { QStringLiteral("04"), QStringLiteral("50") },
+        { QStringLiteral("05"), QStringLiteral("50") }, { QStringLiteral("06"), QStringLiteral("50") },
+        { QStringLiteral("07"), QStringLiteral("71") }, { QStringLiteral("08"), QStringLiteral("74") },
+        { QStringLiteral("09"), QStringLiteral("72") }, { QStringLiteral("49"), QStringLiteral("99") },
+    };
+    return regra.value(cstPis, proprio);
+}
+
+qint64 TDadosSped::codigoParticipante(char prefixo, qint64 pessoa, const QString& documento)
+{
+    const qint64 codigo = QString(QChar::fromLatin1(prefixo) + QString::number(pessoa)).toLongLong();
+    if (pessoa < 0 || codigo > std::numeric_limits<qint32>::max())
+        throw Erro(QStringLiteral("%1 tem a pessoa de código %2, que não cabe no código de participante do SPED.").arg(documento).arg(pessoa));
+    return codigo;
+}
+
+int TDadosSped::cidadeDaEmpresa(int Empresa) const
+{
+    return m_dados.Conexao.valor(QStringLiteral("SELECT ID_CIDADE FROM EMPRESA WHERE CODIGO = ?"), { Empresa }).toInt();
+}
+
+QString TDadosSped::cstDaEmpresa(const QString& cst, const QString& csosn) const
+{
+    // A company of the simplified regime writes its items' CSOSN where the CST is empty.
+    return cst.isEmpty() && m_simples ? csosn : cst;
+}
+
+void TDadosSped::Encenar(const QDate& dtini, const QDate& dtfim, int Empresa, const Opcoes& opcoes)
+{
+    m_dados.Conexao.emTransacao(
+        [&] {
+            ApagaRegistro(Empresa);
+            ImportaParticipante(dtini, dtfim, Empresa);
+            ImportaUNidade(dtini, dtfim, Empresa);
+            ImportaProduto(dtini, dtfim, Empresa, opcoes.Tela, opcoes.Tela != u"P" && opcoes.Inventario);
+            ImportaEntradaCompra(dtini, dtfim, Empresa);
+            ImportaEntradaNFe(dtini, dtfim, Empresa);
+            ImportaSaidaNCFe(dtini, dtfim, Empresa);
+            ImportaSaidaNFe(dtini, dtfim, Empresa);
+            if (opcoes.Tela != u"P") {
+                REGC190(dtini, dtfim, Empresa);
+                if (opcoes.Inventario)
+                    ImportaInventario(dtini, dtfim, Empresa);
+            }
+        },
+        1, ModoTransacao::Preparadas);
+}
+
+void TDadosSped::ApagaRegistro(int Empresa)
+{
+    // Only the run's rows, and only when the run is the company's.
+    if (m_dados.Conexao.valor(QStringLiteral("SELECT FK_EMPRESA FROM SPED WHERE CODIGO = ?"), { CodSped }).toInt() != Empresa)
+        throw Erro(QStringLiteral("O SPED %1 não é da empresa %2.").arg(CodSped).arg(Empresa));
+    const QVariantList run { CodSped };
+    const char* const comandos[] = {
+        "DELETE FROM SPED_PRODUTOS WHERE FK_SPED = ?",
+        "DELETE FROM SPED_PARTICIPANTES WHERE FK_SPED = ?",
+        "DELETE FROM SPED_UNIDADE WHERE FK_SPED = ?",
+        "DELETE FROM SPED_H010 WHERE FK_H005 IN (SELECT CODIGO FROM SPED_H005 WHERE FK_SPED = ?)",
+        "DELETE FROM SPED_H005 WHERE FK_SPED = ?",
+        "DELETE FROM SPED_C190 WHERE FK_C100 IN (SELECT CODIGO FROM SPED_C100 WHERE FK_SPED = ?)",
+        "DELETE FROM SPED_C170 WHERE FK_C100 IN (SELECT CODIGO FROM SPED_C100 WHERE FK_SPED = ?)",
+        "DELETE FROM SPED_C100 WHERE FK_SPED = ?",
+    };
+    for (const char* c : comandos)
+        m_dados.Conexao.executar(QString::fromLatin1(c), run);
+}
+
+void TDadosSped::ImportaParticipante(const QDate& dtini, const QDate& dtfim, int Empresa)
+{
+    // Suppliers of finished purchases and customers of authorized NF-e (an own NF-e of entry
+    // carries its person as a supplier, as its document does).
+    QSqlQuery q = m_dados.Conexao.executar(
+        QStringLiteral("SELECT '1', C.FORNECEDOR, P.CODIGO, P.CNPJ, P.IE, P.RAZAO, P.ENDERECO, P.NUMERO, P.BAIRRO, P.CODMUN, "
+                       "C.NR_NOTA, 'A compra' FROM COMPRA C LEFT JOIN PESSOA P ON P.CODIGO = C.FORNECEDOR "
+                       "WHERE C.DTENTRADA BETWEEN ? AND ? AND C.STATUS = 'F' AND C.MODELO IN ('01', '1B', '04', '55', '65') "
+                       "AND C.EMPRESA = ? "
+                       "UNION ALL SELECT IIF(F.TIPO = 'E', '1', '2'), N.ID_CLIENTE, P.CODIGO, P.CNPJ, P.IE, P.RAZAO, P.ENDERECO, "
+                       "P.NUMERO, P.BAIRRO, P.CODMUN, N.NUMERO, IIF(F.TIPO = 'E', 'A NF-e de entrada', 'A NF-e') "
+                       "FROM NFE_MASTER N JOIN CFOP F ON F.CODIGO = N.CFOP LEFT JOIN PESSOA P ON P.CODIGO = N.ID_CLIENTE "
+                       "WHERE N.DATA_EMISSAO BETWEEN ? AND ? AND N.FKEMPRESA = ? AND N.SITUACAO = '2' AND F.TIPO IN ('E', 'S')"),
+        { dtini, dtfim, Empresa, dtini, dtfim, Empresa });
+    const int cidade = cidadeDaEmpresa(Empresa);
+    QMap<qint64, QVariantList> porCodigo;   // one row per participant code, in code order
+    while (q.next()) {
+        const QString documento = QStringLiteral("%1 %2").arg(txt(q, 11), txt(q, 10));
+        if (q.value(2).isNull())
+            throw Erro(QStringLiteral("%1 tem uma pessoa (código %2) sem cadastro: cadastre-a antes de gerar o SPED.")
+                           .arg(documento, q.value(1).isNull() ? QStringLiteral("vazio") : txt(q, 1)));
+        const qint64 codigo = codigoParticipante(txt(q, 0).at(0).toLatin1(), q.value(1).toLongLong(), documento);
+        if (porCodigo.contains(codigo))
+            continue;
+        const QString doc = Digitos(txt(q, 3));
+        const bool cnpj = doc.size() == 14;
+        const QString endereco = txt(q, 6);
+        const int mun = q.value(9).toInt();
+        porCodigo.insert(codigo, { 0, codigo, txt(q, 5).left(50), QStringLiteral("1058"), cnpj ? doc : QString(),
+                                   cnpj ? QString() : doc.left(11), cnpj ? Digitos(txt(q, 4)).left(20) : QString(), mun > 0 ? mun : cidade,
+                                   endereco.isEmpty() ? QStringLiteral("SEM ENDEREÇO") : endereco.left(50), txt(q, 7).left(10),
+                                   QString(), txt(q, 8).left(40), CodSped, Empresa, m_dados.idUsuario });
+    }
+    QVector<QVariantList> linhas(porCodigo.begin(), porCodigo.end());
+    inserir(m_dados, QStringLiteral("SPED_PARTICIPANTES"),
+            QStringLiteral("CODIGO, COD_PART, NOME, COD_PAIS, CNPJ, CPF, IE, COD_MUN, ENDERECO, NUMERO, COMPLEMENTO, BAIRRO, "
+                           "FK_SPED, FK_EMPRESA, FK_USUARIO"),
+            linhas);
+}
+
+void TDadosSped::ImportaUNidade(const QDate& dtini, const QDate& dtfim, int Empresa)
+{
+    QSqlQuery q = m_dados.Conexao.executar(
+        QStringLiteral("SELECT DISTINCT U.CODIGO, U.DESCRICAO FROM COMPRA_ITENS I LEFT JOIN COMPRA C ON C.ID = I.FK_COMPRA "
+                       "LEFT JOIN PRODUTO P ON P.CODIGO = I.FK_PRODUTO LEFT JOIN UNIDADE U ON U.CODIGO = P.UNIDADE "
+                       "WHERE C.DTENTRADA BETWEEN ? AND ? AND C.STATUS = 'F' AND C.EMPRESA = ? ORDER BY 1"),
+        { dtini, dtfim, Empresa });
+    QVector<QVariantList> linhas;
+    while (q.next()) {
+        const QString codigo = txt(q, 0);
+        if (codigo.isEmpty())
+            continue;
+        linhas.push_back({ 0, codigo.left(3), QString(codigo + u'-' + txt(q, 1)).left(20), CodSped, Empresa, m_dados.idUsuario });
+    }
+    inserir(m_dados, QStringLiteral("SPED_UNIDADE"), QStringLiteral("CODIGO, UNIDADE, DESCRICAO, FK_SPED, FK_EMPRESA, FK_USUARIO"), linhas);
+    carregarUnidades(Empresa);
+}
+
+void TDadosSped::carregarUnidades(int Empresa)
+{
+    m_unidades.clear();
+    QSqlQuery q = m_dados.Conexao.executar(
+        QStringLiteral("SELECT UNIDADE, CODIGO FROM SPED_UNIDADE WHERE FK_SPED = ? AND FK_EMPRESA = ? ORDER BY CODIGO"), { CodSped, Empresa });
+    while (q.next())
+        m_unidades.push_back({ q.value(0).toString(), q.value(1).toInt() });
+    m_simples = m_dados.Conexao.valor(QStringLiteral("SELECT CRT FROM EMPRESA WHERE CODIGO = ?"), { Empresa }).toInt() == 1;
+}
+
+int TDadosSped::unidadeDaExecucao(const QString& codigo) const
+{
+    for (const auto& [unidade, chave] : m_unidades)
+        if (unidade == codigo)
+            return chave;
+    return m_unidades.isEmpty() ? 0 : m_unidades.first().second;
+}
+
+void TDadosSped::ImportaProduto(const QDate& dtini, const QDate& dtfim, int Empresa, const QString& Tela, bool BlokoH)
+{
+    const QString colunas = QStringLiteral("PR.CODIGO AS COD_PROD, PR.DESCRICAO, PR.CODBARRA AS GTIN, U.CODIGO AS ABREVIATURA, PR.TIPO AS TIPO_ITEM, PR.NCM");
+    QString sql = QStringLiteral("SELECT %1 FROM COMPRA_ITENS I LEFT JOIN COMPRA C ON C.ID = I.FK_COMPRA "
+                                 "LEFT JOIN PRODUTO PR ON PR.CODIGO = I.FK_PRODUTO LEFT JOIN UNIDADE U ON U.CODIGO = PR.UNIDADE "
+                                 "WHERE C.DTENTRADA BETWEEN ? AND ? AND C.STATUS = 'F' AND C.EMPRESA = ?")
+                      .arg(colunas);
+    QVariantList p { dtini, dtfim, Empresa };
+    if (Tela == u"P") {
+        sql += QStringLiteral(" UNION SELECT %1 FROM NFE_DETALHE D LEFT JOIN NFE_MASTER N ON N.CODIGO = D.FKNFE "
+                              "LEFT JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO LEFT JOIN UNIDADE U ON U.CODIGO = PR.UNIDADE "
+                              "WHERE N.DATA_EMISSAO BETWEEN ? AND ? AND N.SITUACAO = '2' AND N.ID_EMITENTE = ? "
+                              "UNION SELECT %1 FROM NFCE_DETALHE D LEFT JOIN NFCE_MASTER N ON N.CODIGO = D.FKVENDA "
+                              "LEFT JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO LEFT JOIN UNIDADE U ON U.CODIGO = PR.UNIDADE "
+                              "WHERE N.DATA_EMISSAO BETWEEN ? AND ? AND N.SITUACAO = 'T' AND N.ID_EMITENTE = ?")
+                   .arg(colunas);
+        p << dtini << dtfim << Empresa << dtini << dtfim << Empresa;
+    }
+    if (BlokoH) {
+        sql += QStringLiteral(" UNION SELECT PR.CODIGO, I.DESCRICAO, PR.CODBARRA, PR.UNIDADE, PR.TIPO, PR.NCM FROM INVENTARIO I "
+                              "JOIN PRODUTO PR ON PR.CODIGO = I.FK_PRODUTO WHERE PR.EMPRESA = ?");
+        p << Empresa;
+    }
+    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM (%1) ORDER BY 1").arg(sql), p);
+    QSet<int> vistos;
+    QSqlQuery ja = m_dados.Conexao.executar(QStringLiteral("SELECT FK_PRODUTO FROM SPED_PRODUTOS WHERE FK_SPED = ?"), { CodSped });
+    while (ja.next())
+        vistos.insert(ja.value(0).toInt());
+    QVector<QVariantList> linhas;
+    while (q.next()) {
+        if (q.value(0).isNull() || vistos.contains(q.value(0).toInt()))
+            continue;
+        vistos.insert(q.value(0).toInt());
+        linhas.push_back({ 0, q.value(0).toInt(), txt(q, 1).left(120), txt(q, 2).left(20), txt(q, 4).left(2), txt(q, 5).left(10),
+                           QStringLiteral("0"), unidadeDaExecucao(q.value(3).toString()), CodSped, Empresa, m_dados.idUsuario });
+    }
+    inserir(m_dados, QStringLiteral("SPED_PRODUTOS"),
+            QStringLiteral("CODIGO, FK_PRODUTO, DESCRICAO, COD_BARRA, TIPO_ITEM, COD_NCM, ALIQ_ICMS, FK_UNIDADE, FK_SPED, "
+                           "FK_EMPRESA, FK_USUARIO"),
+            linhas);
+}
+
+void TDadosSped::ImportaInventario(const QDate& dtini, const QDate&, int Empresa)
+{
+    // The inventory of the run's company: the products it owns.
+    QSqlQuery q = m_dados.Conexao.executar(
+        QStringLiteral("SELECT I.FK_PRODUTO, I.PR_CUSTO, I.QTD, I.TOTAL, P.UNIDADE FROM INVENTARIO I "
+                       "JOIN PRODUTO P ON P.CODIGO = I.FK_PRODUTO WHERE P.EMPRESA = ? ORDER BY I.FK_PRODUTO"),
+        { Empresa });
+    QVector<QVariantList> linhas;
+    Currency total;
+    while (q.next()) {
+        const Currency item = SimpleRoundTo(cur(q, 3), 2);
+        total += item;
+        linhas.push_back({ 0, dec(Currency::fromDouble(q.value(2).toDouble()), 4), dec2(cur(q, 1)), dec(item), QStringLiteral("0"),
+                           0, q.value(0).toInt(), unidadeDaExecucao(q.value(4).toString()), Empresa, m_dados.idUsuario });
+    }
+    if (linhas.isEmpty())
+        return;
+    QVector<QVariantList> cab { { 0, QDate(dtini.year(), 1, 1).addDays(-1), dec(total), CodSped, Empresa, m_dados.idUsuario } };
+    const int h005 = inserir(m_dados, QStringLiteral("SPED_H005"), QStringLiteral("CODIGO, DT_INV, VL_INV, FK_SPED, FK_EMPRESA, FK_USUARIO"), cab)
+                         .first();
+    for (QVariantList& l : linhas)
+        l[5] = h005;
+    inserir(m_dados, QStringLiteral("SPED_H010"),
+            QStringLiteral("CODIGO, QTD, VL_UNIT, VL_ITEM, IND_PROP, FK_H005, FK_PRODUTO, FK_UNIDADE, FK_EMPRESA, FK_USUARIO"), linhas);
+}
+
+// The four document operations share one reader over their source's fixed columns.
+static const Fonte& fonteDe(Origem origem)
+{
+    for (const Fonte& f : kFontes)
+        if (f.origem == origem)
+            return f;
+    return kFontes[0];
+}
+
+template <class D, class I>
+static void lerDocumentos(TDados& dados, const Fonte& fonte, const QDate& dtini, const QDate& dtfim, int Empresa, D&& aoDocumento,
+                          I&& aoItem)
+{
+    QSqlQuery d = dados.Conexao.executar(QString::fromLatin1(fonte.documentos), { dtini, dtfim, Empresa });
+    while (d.next())
+        aoDocumento(d);
+    QSqlQuery i = dados.Conexao.executar(QString::fromLatin1(fonte.itens), { dtini, dtfim, Empresa });
+    while (i.next())
+        aoItem(i);
+}
+
+void TDadosSped::ImportaEntradaCompra(const QDate& dtini, const QDate& dtfim, int Empresa)
+{
+    const Fonte& f = fonteDe(Origem::Compra);
+    {
+        QVector<Documento> docs;
+        QHash<int, int> indice;
+        QVector<double> difs;   // the purchase's difference D, with its ICMS and ST bases
+        QVector<double> baseIcm, baseSt, razaoSt;
+        QVector<QVector<double>> basesSt;   // each item's ST base as the source holds it
+        lerDocumentos(
+            m_dados, f, dtini, dtfim, Empresa,
+            [&](const QSqlQuery& q) {
+                Documento doc;
+                doc.indOper = QString::fromLatin1(f.indOper);
+                doc.indEmit = QString::fromLatin1(f.indEmit);
+                const QString nota = txt(q, 1);
+                doc.descricao = QStringLiteral("A compra %1 (nota \"%2\")").arg(q.value(0).toInt()).arg(nota);
+                bool inteiro = !nota.isEmpty();
+                for (const QChar c : nota)
+                    inteiro = inteiro && c.isDigit();
+                const qint64 numero = nota.toLongLong();
+                if (!inteiro || numero > std::numeric_limits<qint32>::max())
+                    throw Erro(QStringLiteral("%1 tem um número de nota que não é um número inteiro: corrija-o antes de gerar o SPED.")
+                                   .arg(doc.descricao));
+                doc.codSit = situacao(Origem::Compra, txt(q, 5));
+                if (q.value(3).isNull() && doc.codSit == u"00")
+                    throw Erro(QStringLiteral("%1 tem um fornecedor (código %2) sem cadastro: cadastre-o antes de gerar o SPED.")
+                                   .arg(doc.descricao, q.value(2).isNull() ? QStringLiteral("vazio") : txt(q, 2)));
+                doc.participante = q.value(2).isNull() ? nulo() : QVariant(codigoParticipante('1', q.value(2).toLongLong(), doc.descricao));
+                doc.numDoc = numero;
+                doc.codMod = txt(q, 4);
+                doc.ser = txt(q, 6);
+                doc.chave = txt(q, 7);
+                doc.dtDoc = q.value(8).toDate();
+                doc.dtES = q.value(9).toDate();
+                doc.indFrt = 2;
+                // The amounts in double precision as the source holds them (six decimals); each
+                // stored value is rounded half to even to its column.
+                const auto v = [&](int i) { return q.value(i).toDouble(); };
+                const double total = v(10), desconto = v(11), subtotal = v(12), seguro = v(13), despesas = v(14), frete = v(15);
+                const double ipi = v(20), st = v(19), bIcm = v(16), bSt = v(18);
+                const double s = subtotal + frete + seguro + despesas - desconto + ipi + st;
+                const double dif = total - s;
+                const auto c2 = [](double x) { return RoundHalfEven(Currency::fromDouble(x), 2); };
+                doc.vlDoc = c2(total);
+                doc.vlDesc = c2(desconto);
+                doc.vlMerc = c2(subtotal);
+                doc.vlSeg = c2(seguro);
+                doc.vlOutDa = c2(despesas + dif);
+                doc.vlFrete = c2(frete);
+                doc.bcIcms = c2(bIcm);
+                doc.icms = c2(v(17));
+                doc.bcSt = c2(bSt);
+                doc.st = c2(st);
+                doc.ipi = c2(ipi);
+                doc.pis = c2(v(21));
+                doc.cofins = c2(v(22));
+                doc.comItens = itensAdmitidos(Origem::Compra, doc.codSit);
+                indice.insert(q.value(0).toInt(), static_cast<int>(docs.size()));
+                docs.push_back(doc);
+                difs.push_back(dif);
+                baseIcm.push_back(bIcm);
+                baseSt.push_back(bSt);
+                razaoSt.push_back(bSt > 0 ? st / bSt : 0.0);
+                basesSt.push_back({});
+            },
+            [&](const QSqlQuery& q) {
+                const int k = indice.value(q.value(0).toInt(), -1);
+                if (k < 0 || !docs[k].comItens)
+                    return;
+                const auto v = [&](int i) { return q.value(i).toDouble(); };
+                const auto c2 = [](double x) { return RoundHalfEven(Currency::fromDouble(x), 2); };
+                const auto c4 = [](double x) { return RoundHalfEven(Currency::fromDouble(x), 4); };
+                Item it;
+                it.produto = q.value(1).toInt();
+                it.unidade = q.value(2).toString();
+                it.descricao = txt(q, 3);
+                it.qtd = c4(v(4)).toDouble();
+                it.vlItem = c2(v(5));
+                it.vlDesc = c2(v(6));
+                it.cstIcms = cstDaEmpresa(txt(q, 7), txt(q, 30));
+                it.cfop = txt(q, 8);
+                it.bcIcms = c2(v(9));
+                it.aliqIcms = c2(v(10));
+                it.icms = c2(v(11));
+                it.bcSt = c2(v(12));
+                it.aliqSt = c2(v(13));
+                it.st = v(14) > 0 ? c2(v(14)) : c2(v(12) * razaoSt[k]);
+                it.cstIpi = txt(q, 15);
+                it.bcIpi = c2(v(16));
+                it.aliqIpi = c2(v(17));
+                it.ipi = c2(v(18));
+                it.cstPis = CstEntrada(txt(q, 19), txt(q, 19));
+                it.cstCofins = CstEntrada(txt(q, 19), txt(q, 23));
+                it.bcPis = c2(v(20));
+                it.aliqPis = c4(v(21));
+                it.pis = c2(v(22));
+                it.bcCofins = c2(v(24));
+                it.aliqCofins = c4(v(25));
+                it.cofins = c2(v(26));
+                // The difference D is spread over the items with a substitution base in
+                // proportion to their (staged) ICMS base; with no ICMS base on the purchase, in
+                // proportion to their substitution base.
+                double parte = 0;
+                if (baseSt[k] > 0 && it.bcSt > Currency())
+                    parte = baseIcm[k] > 0 ? it.bcIcms.toDouble() * (difs[k] / baseIcm[k]) : v(12) * (difs[k] / baseSt[k]);
+                it.vlOpr = c2(v(5) + v(18) + v(27) + v(28) + v(29) + v(14) - v(6) + parte);
+                docs[k].itens.push_back(it);
+            });
+        gravarDocumentos(docs);
+    }
+}
+
+void TDadosSped::ImportaEntradaNFe(const QDate& dtini, const QDate& dtfim, int Empresa)
+{
+    importarNotas(static_cast<int>(Origem::NFeEntrada), dtini, dtfim, Empresa);
+}
+
+void TDadosSped::ImportaSaidaNCFe(const QDate& dtini, const QDate& dtfim, int Empresa)
+{
+    importarNotas(static_cast<int>(Origem::NFCe), dtini, dtfim, Empresa);
+}
+
+void TDadosSped::ImportaSaidaNFe(const QDate& dtini, const QDate& dtfim, int Empresa)
+{
+    importarNotas(static_cast<int>(Origem::NFeSaida), dtini, dtfim, Empresa);
+}
+
+void TDadosSped::importarNotas(int qual, const QDate& dtini, const QDate& dtfim, int Empresa)
+{
+    // NF-e and NFC-e hold their amounts with the columns' decimals; they are stored rounded half
+    // away from zero, which leaves them as they are.
+    const Origem origem = static_cast<Origem>(qual);
+    const Fonte& f = fonteDe(origem);
+    QVector<Documento> docs;
+    QHash<int, int> indice;
+    const auto c2 = [](const QSqlQuery& q, int i) { return SimpleRoundTo(cur(q, i), 2); };
+    lerDocumentos(
+        m_dados, f, dtini, dtfim, Empresa,
+        [&](const QSqlQuery& q) {
+            Documento doc;
+            doc.indOper = QString::fromLatin1(f.indOper);
+            doc.indEmit = QString::fromLatin1(f.indEmit);
+            doc.descricao = QStringLiteral("%1 %2 (série %3)").arg(QString::fromUtf8(f.nome), txt(q, 1), txt(q, 6));
+            doc.codSit = situacao(origem, txt(q, 5));
+            // The participant of a regular document; a model-65 coupon carries its customer
+            // when it has one. A participant without a person row is refused by the
+            // participants' staging, which runs first.
+            if (origem == Origem::NFCe)
+                doc.participante = q.value(2).isNull() ? nulo() : QVariant(codigoParticipante(f.prefixo, q.value(2).toLongLong(), doc.descricao));
+            else if (doc.codSit != u"00")
+                doc.participante = nulo();   // only regular documents name their participant (0150)
+            else if (q.value(3).isNull())
+                throw Erro(QStringLiteral("%1 tem um destinatário (código %2) sem cadastro: cadastre-o antes de gerar o SPED.")
+                               .arg(doc.descricao, q.value(2).isNull() ? QStringLiteral("vazio") : txt(q, 2)));
+            else
+                doc.participante = codigoParticipante(f.prefixo, q.value(2).toLongLong(), doc.descricao);
+            doc.numDoc = q.value(1).toLongLong();
+            doc.codMod = txt(q, 4);
+            doc.ser = txt(q, 6);
+            doc.chave = txt(q, 7);
+            doc.dtDoc = q.value(8).toDate();
+            doc.dtES = q.value(9).toDate();
+            doc.vlDoc = c2(q, 10);
+            doc.vlDesc = c2(q, 11);
+            doc.vlMerc = c2(q, 12);
+            doc.vlSeg = c2(q, 13);
+            doc.vlOutDa = c2(q, 14);
+            doc.vlFrete = c2(q, 15);
+            doc.bcIcms = c2(q, 16);
+            doc.icms = c2(q, 17);
+            doc.bcSt = c2(q, 18);
+            doc.st = c2(q, 19);
+            doc.ipi = c2(q, 20);
+            doc.pis = c2(q, 21);
+            doc.cofins = c2(q, 22);
+            doc.comItens = itensAdmitidos(origem, doc.codSit);
+            indice.insert(q.value(0).toInt(), static_cast<int>(docs.size()));
+            docs.push_back(doc);
+        },
+        [&](const QSqlQuery& q) {
+            const int k = indice.value(q.value(0).toInt(), -1);
+            if (k < 0 || !docs[k].comItens)
+                return;
+            Item it;
+            it.produto = q.value(1).toInt();
+            it.unidade = q.value(2).toString();
+            it.descricao = txt(q, 3);
+            it.qtd = q.value(4).toDouble();
+            it.vlItem = c2(q, 5);
+            it.vlDesc = c2(q, 6);
+            it.cstIcms = cstDaEmpresa(txt(q, 7), txt(q, 30));
+            it.cfop = txt(q, 8);
+            it.bcIcms = c2(q, 9);
+            it.aliqIcms = c2(q, 10);
+            it.icms = c2(q, 11);
+            it.bcSt = c2(q, 12);
+            it.aliqSt = c2(q, 13);
+            it.st = c2(q, 14);
+            it.cstIpi = txt(q, 15);
+            it.bcIpi = c2(q, 16);
+            it.aliqIpi = c2(q, 17);
+            it.ipi = c2(q, 18);
+            if (origem == Origem::NFeSaida) {
+                it.cstPis = it.cstCofins = QStringLiteral("49");
+            } else {
+                it.cstPis = CstEntrada(txt(q, 19), txt(q, 19));
+                it.cstCofins = CstEntrada(txt(q, 19), txt(q, 23));
+            }
+            it.bcPis = c2(q, 20);
+            it.aliqPis = c2(q, 21);
+            it.pis = c2(q, 22);
+            it.bcCofins = c2(q, 24);
+            it.aliqCofins = c2(q, 25);
+            it.cofins = c2(q, 26);
+            it.vlOpr = it.vlItem + it.ipi + c2(q, 27) + c2(q, 28) + c2(q, 29) + it.st - it.vlDesc;
+            docs[k].itens.push_back(it);
+        });
+    gravarDocumentos(docs);
+}
+
+void TDadosSped::gravarDocumentos(const QVector<Documento>& docs)
+{
+    QVector<QVariantList> cab;
+    cab.reserve(docs.size());
+    for (const Documento& d : docs)
+        cab.push_back({ 0, d.indOper, d.indEmit, d.codMod, d.codSit, d.ser.left(3), d.numDoc, d.chave.left(50), d.dtDoc, d.dtES,
+                        dec(d.vlDoc), QStringLiteral("9"), dec(d.vlDesc), dec(d.vlMerc), d.indFrt, dec(d.vlSeg), dec(d.vlOutDa),
+                        dec(d.bcIcms), dec(d.icms), dec(d.bcSt), dec(d.st), dec(d.ipi), dec(d.pis), dec(d.cofins), dec(d.vlFrete),
+                        d.participante, CodSped });
+    const QList<int> chaves = inserir(
+        m_dados, QStringLiteral("SPED_C100"),
+        QStringLiteral("CODIGO, IND_OPER, IND_EMIT, COD_MOD, COD_SIT, SER, NUM_DOC, CHV_NFE, DT_DOC, DT_E_S, VL_DOC, IND_PGTO, "
+                       "VL_DESC, VL_MERC, IND_FRT, VL_SEGURO, VL_OUT_DA, VL_BC_ICMS, VL_ICMS, VL_BC_ICMS_ST, VL_ICMS_ST, VL_IPI, "
+                       "VL_PIS, VL_COFINS, VL_FRETE, FK_PARTICIPANTES, FK_SPED"),
+        cab);
+    QVector<QVariantList> itens;
+    for (qsizetype k = 0; k < docs.size(); ++k)
+        for (const Item& i : docs[k].itens)
+            itens.push_back({ 0, i.descricao.left(120), dec(Currency::fromDouble(i.qtd), 4), dec(i.vlItem), dec(i.vlDesc),
+                              QStringLiteral("0"), i.cfop.left(4), i.cstIcms.left(3), dec(i.bcIcms), dec(i.aliqIcms), dec(i.icms),
+                              dec(i.bcSt), dec(i.aliqSt), dec(i.st), i.cstIpi.left(3), dec(i.bcIpi), dec(i.aliqIpi), dec(i.ipi),
+                              i.cstPis.left(3), dec(i.bcPis), dec(i.aliqPis, 4), dec(i.pis), i.cstCofins.left(3), dec(i.bcCofins),
+                              dec(i.aliqCofins, 4), dec(i.cofins), dec(i.vlOpr), i.produto, unidadeDaExecucao(i.unidade), chaves[k] });
+    inserir(m_dados, QStringLiteral("SPED_C170"),
+            QStringLiteral("CODIGO, DESCRICAO, QTD, VL_ITEM, VL_DESC, IND_MOV, CFOP, CST_ICMS, VL_BC_ICMS, ALIQ_ICM, VL_ICMS, "
+                           "VL_BC_ICMS_ST, ALIQ_ST, VL_ICMS_ST, CST_IPI, VL_BC_IPI, ALIQ_IPI, VL_IPI, CST_PIS, VL_BC_PIS, "
+                           "ALIQ_PIS_PERC, VL_PIS, CST_COFINS, VL_BC_COFINS, ALIQ_COFINS_PERC, VL_COFINS, VL_OPR, FK_PRODUTO, "
+                           "FK_UNIDADE, FK_C100"),
+            itens);
+}
+
+void TDadosSped::REGC190(const QDate&, const QDate&, int)
+{
+    // Per regular document of models 55 and 65, the items' sums by tax situation, CFOP and rate.
+    QSqlQuery q = m_dados.Conexao.executar(
+        QStringLiteral("SELECT I.FK_C100, I.CST_ICMS, I.CFOP, I.ALIQ_ICM, SUM(I.VL_OPR), SUM(I.VL_BC_ICMS), SUM(I.VL_ICMS), "
+                       "SUM(I.VL_BC_ICMS_ST), SUM(I.VL_ICMS_ST), SUM(I.VL_IPI) FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 "
+                       "WHERE D.FK_SPED = ? AND D.COD_SIT NOT IN ('02', '03', '04') AND D.COD_MOD IN ('55', '65') "
+                       "GROUP BY I.FK_C100, I.CST_ICMS, I.CFOP, I.ALIQ_ICM"),
+        { CodSped });
+    QVector<QVariantList> linhas;
+    while (q.next()) {
+        QVariantList l { 0, q.value(0), q.value(1), q.value(2), dec(cur(q, 3)) };
+        for (int c = 4; c <= 9; ++c)
+            l << dec(SimpleRoundTo(cur(q, c), 2));
+        linhas.push_back(l);
+    }
+    inserir(m_dados, QStringLiteral("SPED_C190"),
+            QStringLiteral("CODIGO, FK_C100, CST_ICMS, CFOP, ALIQ_ICMS, VL_OPR, VL_BC_ICMS, VL_ICMS, VL_BC_ICMS_ST, VL_ICMS_ST, VL_IPI"),
+            linhas);
+}
+
+} // namespace quorel

@@ -1,0 +1,549 @@
+#include "bookkeeping/app/sped_mapeamento.h"
+
+#include "app/data/dados.h"
+#include "bookkeeping/app/dados_sped.h"
+
+#include <QHash>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace quorel {
+
+namespace {
+
+namespace sf = spedfiscal;
+namespace sp = spedpiscofins;
+
+// A query read by column name (the names looked up once).
+class Leitura {
+public:
+    Leitura(TDados& dados, const QString& sql, const QVariantList& p) : m_q(dados.Conexao.executar(sql, p))
+    {
+        const QSqlRecord r = m_q.record();
+        for (int i = 0; i < r.count(); ++i)
+            m_colunas.insert(r.fieldName(i).toUpper(), i);
+    }
+    bool next() { return m_q.next(); }
+    QVariant v(const char* c) const { return m_q.value(m_colunas.value(QString::fromLatin1(c), -1)); }
+    // Text without the padding of a CHAR column; a null number reads as an empty text.
+    QString t(const char* c) const
+    {
+        const QVariant x = v(c);
+        if (x.isNull())
+            return {};
+        QString s = x.toString();
+        while (s.endsWith(u' '))
+            s.chop(1);
+        return s;
+    }
+    int i(const char* c) const { return v(c).toInt(); }
+    double d(const char* c) const { return v(c).toDouble(); }
+    Currency m(const char* c) const { return Currency::fromDouble(v(c).toDouble()); }
+    QDate dt(const char* c) const { return v(c).toDate(); }
+
+private:
+    QSqlQuery m_q;
+    QHash<QString, int> m_colunas;
+};
+
+// One row as a map by column name (company, accountant, settings); empty when there is none.
+QVariantMap linha(TDados& dados, const QString& sql, const QVariantList& p)
+{
+    QSqlQuery q = dados.Conexao.executar(sql, p);
+    QVariantMap m;
+    if (q.next()) {
+        const QSqlRecord r = q.record();
+        for (int i = 0; i < r.count(); ++i)
+            m.insert(r.fieldName(i).toUpper(), q.value(i));
+    }
+    return m;
+}
+
+struct Fontes {
+    QVariantMap empresa, contador, config;
+    QHash<int, QString> unidades;   // the run's units by key
+    QString e(const char* c) const { return empresa.value(QString::fromLatin1(c)).toString().trimmed(); }
+    QString k(const char* c) const { return contador.value(QString::fromLatin1(c)).toString().trimmed(); }
+    QString cfg(const char* c) const { return config.value(QString::fromLatin1(c)).toString().trimmed(); }
+};
+
+Fontes lerFontes(TDados& dados, const CamposSped& c)
+{
+    Fontes f;
+    f.empresa = linha(dados,
+                      QStringLiteral("SELECT RAZAO, FANTASIA, CNPJ, IE, IM, UF, ID_CIDADE, CEP, ENDERECO, NUMERO, COMPLEMENTO, BAIRRO, "
+                                     "FONE, FAX, EMAIL FROM EMPRESA WHERE CODIGO = ?"),
+                      { c.Empresa });
+    f.contador = linha(dados, QStringLiteral("SELECT * FROM CONTADOR WHERE CODIGO = ?"), { c.Contador });
+    f.config = linha(dados, QStringLiteral("SELECT * FROM SPED_CONFIG WHERE FK_EMPRESA = ?"), { c.Empresa });
+    QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT CODIGO, UNIDADE FROM SPED_UNIDADE WHERE FK_SPED = ?"), { c.CodSped });
+    while (q.next())
+        f.unidades.insert(q.value(0).toInt(), q.value(1).toString());
+    return f;
+}
+
+// The address and contacts of the company (0005) and of the accountant (0100).
+template <class R, class C>
+void endereco(R& r, C&& col)
+{
+    r.CEP = col("CEP");
+    r.ENDERECO = col("ENDERECO");
+    r.NUM = col("NUMERO");
+    r.COMPL = col("COMPLEMENTO");
+    r.BAIRRO = col("BAIRRO");
+    r.FONE = TDadosSped::Digitos(col("FONE"));
+    r.FAX = TDadosSped::Digitos(col("FAX"));
+    r.EMAIL = col("EMAIL");
+}
+
+// Register 0100: the accountant; digits of its CNPJ column replace the CPF (11) or fill the
+// CNPJ (14).
+template <class R>
+void contador(R& r, const Fontes& f)
+{
+    r.NOME = f.k("NOME");
+    r.CPF = f.k("CPF");
+    r.CRC = f.k("CRC");
+    const QString doc = TDadosSped::Digitos(f.k("CNPJ"));
+    if (doc.size() == 11)
+        r.CPF = doc;
+    else if (doc.size() == 14)
+        r.CNPJ = doc;
+    endereco(r, [&f](const char* c) { return f.k(c); });
+    r.COD_MUN = f.contador.value(QStringLiteral("COD_MUN")).toInt();
+}
+
+// Registers 0150, 0190 and 0200 of the run; the EFD ICMS/IPI file writes names and
+// descriptions without accents and trims the street and bar code.
+template <class B, class TipoItem>
+void cadastros(B& b, TDados& dados, const CamposSped& c, const Fontes& f, bool limpo)
+{
+    const auto plano = [limpo](const QString& s) { return limpo ? SemAcento(s) : s; };
+    for (Leitura p(dados, QStringLiteral("SELECT * FROM SPED_PARTICIPANTES WHERE FK_SPED = ? ORDER BY CODIGO"), { c.CodSped }); p.next();) {
+        auto& r = b.Registro0150New();
+        r.COD_PART = p.t("COD_PART");
+        r.NOME = plano(p.t("NOME"));
+        r.CNPJ = TDadosSped::Digitos(p.t("CNPJ"));
+        r.CPF = TDadosSped::Digitos(p.t("CPF"));
+        r.COD_PAIS = QStringLiteral("1058");
+        r.IE = TDadosSped::Digitos(p.t("IE"));
+        r.COD_MUN = p.i("COD_MUN");
+        r.ENDERECO = limpo ? p.t("ENDERECO").trimmed() : p.t("ENDERECO");
+        r.NUM = p.t("NUMERO");
+        r.COMPL = p.t("COMPLEMENTO");
+        r.BAIRRO = p.t("BAIRRO");
+    }
+    for (Leitura u(dados, QStringLiteral("SELECT UNIDADE, DESCRICAO FROM SPED_UNIDADE WHERE FK_SPED = ? ORDER BY UNIDADE"), { c.CodSped });
+         u.next();) {
+        auto& r = b.Registro0190New();
+        r.UNID = u.t("UNIDADE");
+        r.DESCR = u.t("DESCRICAO");
+    }
+    for (Leitura p(dados, QStringLiteral("SELECT * FROM SPED_PRODUTOS WHERE FK_SPED = ? ORDER BY FK_PRODUTO"), { c.CodSped }); p.next();) {
+        auto& r = b.Registro0200New();
+        r.COD_ITEM = p.t("FK_PRODUTO");
+        r.DESCR_ITEM = plano(p.t("DESCRICAO"));
+        r.COD_BARRA = limpo ? p.t("COD_BARRA").trimmed() : p.t("COD_BARRA");
+        r.UNID_INV = f.unidades.value(p.i("FK_UNIDADE"));
+        const QString tipo = p.t("TIPO_ITEM");
+        bool ok = false;
+        const int n = tipo.toInt(&ok);
+        if (tipo.size() == 2 && ok && n >= 0 && n <= 11)
+            r.TIPO_ITEM = static_cast<TipoItem>(n);
+        r.COD_NCM = p.t("COD_NCM");
+    }
+}
+
+// The documents of the run (models 55 and 65) in reading order, with their item lines and
+// totals read alongside in the same order.
+const QString kDocumentos = QStringLiteral(
+    "SELECT * FROM SPED_C100 WHERE FK_SPED = ? AND COD_MOD IN ('55', '65') ORDER BY IND_OPER, NUM_DOC, CODIGO");
+const QString kItens = QStringLiteral(
+    "SELECT I.* FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 WHERE D.FK_SPED = ? AND D.COD_MOD IN ('55', '65') "
+    "ORDER BY D.IND_OPER, D.NUM_DOC, D.CODIGO, I.FK_PRODUTO, I.CODIGO");
+const QString kTotais = QStringLiteral(
+    "SELECT T.* FROM SPED_C190 T JOIN SPED_C100 D ON D.CODIGO = T.FK_C100 WHERE D.FK_SPED = ? AND D.COD_MOD IN ('55', '65') "
+    "ORDER BY D.IND_OPER, D.NUM_DOC, D.CODIGO, T.CST_ICMS, T.CFOP, T.ALIQ_ICMS");
+
+// Walks the document rows, handing each its lines of a child query read in the same order.
+class Filhos {
+public:
+    Filhos(TDados& dados, const QString& sql, int sped) : m_l(dados, sql, { sped }) { m_tem = m_l.next(); }
+    template <class F>
+    void de(int c100, F&& f)
+    {
+        while (m_tem && m_l.i("FK_C100") == c100) {
+            f(m_l);
+            m_tem = m_l.next();
+        }
+    }
+
+private:
+    Leitura m_l;
+    bool m_tem = false;
+};
+
+// The C100 fields both files share; the amounts only for a document neither cancelled nor denied.
+template <class R, class Oper, class Emit, class Sit>
+bool documento(R& r, const Leitura& d)
+{
+    r.IND_OPER = d.t("IND_OPER") == u"1" ? Oper::tpSaidaPrestacao : Oper::tpEntradaAquisicao;
+    r.IND_EMIT = d.t("IND_EMIT") == u"1" ? Emit::edTerceiros : Emit::edEmissaoPropria;
+    const QString sit = d.t("COD_SIT");
+    const bool anulado = sit == u"02" || sit == u"04";
+    r.COD_MOD = d.t("COD_MOD");
+    r.COD_PART = r.COD_MOD == u"55" && !anulado ? d.t("FK_PARTICIPANTES") : QString();
+    bool ok = false;
+    const int n = sit.toInt(&ok);
+    r.COD_SIT = sit.size() == 2 && ok && n >= 0 && n <= 8 ? static_cast<Sit>(n) : Sit{};
+    r.SER = d.t("SER");
+    const QString num = QString::number(d.v("NUM_DOC").toLongLong());
+    r.NUM_DOC = num.rightJustified(8, u'0');
+    r.CHV_NFE = d.t("CHV_NFE");
+    r.DT_DOC = d.dt("DT_DOC");
+    r.DT_E_S = d.dt("DT_E_S");
+    if (anulado)
+        return false;
+    r.VL_DOC = d.m("VL_DOC");
+    r.VL_DESC = d.m("VL_DESC");
+    r.VL_ABAT_NT = d.m("VL_ABAT_NT");
+    r.VL_MERC = d.m("VL_MERC") + d.m("VL_DESC");
+    r.VL_SEG = d.m("VL_SEGURO");
+    r.VL_FRT = d.m("VL_FRETE");
+    r.VL_OUT_DA = d.m("VL_OUT_DA");
+    r.VL_BC_ICMS = d.m("VL_BC_ICMS");
+    r.VL_ICMS = d.m("VL_ICMS");
+    r.VL_BC_ICMS_ST = d.m("VL_BC_ICMS_ST");
+    r.VL_ICMS_ST = d.m("VL_ICMS_ST");
+    r.VL_IPI = d.m("VL_IPI");
+    r.VL_PIS = d.m("VL_PIS");
+    r.VL_COFINS = d.m("VL_COFINS");
+    r.VL_PIS_ST = d.m("VL_PIS_ST");
+    r.VL_COFINS_ST = d.m("VL_COFINS_ST");
+    return true;
+}
+
+// The item fields both files share.
+template <class R>
+void itemComum(R& r, const Leitura& i, int n, const Fontes& f)
+{
+    r.NUM_ITEM = QString::number(n);
+    r.COD_ITEM = i.t("FK_PRODUTO");
+    r.DESCR_COMPL = i.t("DESCRICAO");
+    r.UNID = f.unidades.value(i.i("FK_UNIDADE"));
+    r.VL_ITEM = i.m("VL_ITEM");
+    r.VL_DESC = i.m("VL_DESC");
+    r.IND_MOV = decltype(r.IND_MOV)::mfNao;
+    r.CFOP = i.t("CFOP");
+    r.VL_BC_ICMS = i.m("VL_BC_ICMS");
+    r.ALIQ_ICMS = i.m("ALIQ_ICM");
+    r.VL_ICMS = i.m("VL_ICMS");
+    r.VL_BC_ICMS_ST = i.m("VL_BC_ICMS_ST");
+    r.ALIQ_ST = i.m("ALIQ_ST");
+    r.VL_ICMS_ST = i.m("VL_ICMS_ST");
+    r.VL_BC_IPI = i.m("VL_BC_IPI");
+    r.ALIQ_IPI = i.m("ALIQ_IPI");
+    r.VL_IPI = i.m("VL_IPI");
+}
+
+QString plano(QString s)
+{
+    s = s.normalized(QString::NormalizationForm_D);
+    QString r;
+    r.reserve(s.size());
+    for (const QChar c : s)
+        if (c.category() != QChar::Mark_NonSpacing)
+            r += c;
+    return r;
+}
+
+} // namespace
+
+QString SemAcento(const QString& texto)
+{
+    for (const QChar c : texto)
+        if (c.unicode() > 127)
+            return plano(texto);
+    return texto;
+}
+
+sf::TVORaVersaoLeiauteSPEDFiscal VersaoSpedFiscal(const QDate& dtIni)
+{
+    // The version of the last threshold the period starts after.
+    static const QDate limites[] = { QDate(2008, 12, 31), QDate(2009, 12, 31), QDate(2010, 12, 31), QDate(2011, 12, 31),
+                                     QDate(2012, 6, 30),  QDate(2012, 12, 31), QDate(2013, 12, 31), QDate(2014, 12, 31),
+                                     QDate(2015, 12, 31), QDate(2016, 12, 31), QDate(2017, 12, 31), QDate(2018, 12, 31),
+                                     QDate(2019, 12, 31), QDate(2020, 12, 31), QDate(2021, 12, 31), QDate(2022, 12, 31),
+                                     QDate(2023, 12, 31) };
+    int v = 0;
+    for (int i = 0; i < 17; ++i)
+        if (dtIni > limites[i])
+            v = i;
+    return static_cast<sf::TVORaVersaoLeiauteSPEDFiscal>(v);
+}
+
+sp::TVORaCodVer VersaoSpedContribuicoes(const QDate& dtIni)
+{
+    static const std::pair<QDate, sp::TVORaCodVer> desde[] = {
+        { QDate(2012, 7, 1), sp::TVORaCodVer::vlVersao201 }, { QDate(2018, 7, 1), sp::TVORaCodVer::vlVersao202 },
+        { QDate(2019, 7, 1), sp::TVORaCodVer::vlVersao310 }, { QDate(2020, 7, 1), sp::TVORaCodVer::vlVersao320 },
+    };
+    sp::TVORaCodVer v = sp::TVORaCodVer::vlVersao200;
+    for (const auto& [data, versao] : desde)
+        if (dtIni >= data)
+            v = versao;
+    return v;
+}
+
+sp::TVORaCstIcms CstIcmsContribuicoes(const QString& cst)
+{
+    static const QStringList situacoes { "00", "10", "20", "30", "40", "41", "50", "51", "60", "70", "90" };
+    if (cst.size() != 3 || cst[0] < u'0' || cst[0] > u'8')
+        return sp::TVORaCstIcms::sticmsNenhum;
+    const int s = static_cast<int>(situacoes.indexOf(cst.mid(1)));
+    if (s < 0)
+        return sp::TVORaCstIcms::sticmsNenhum;
+    return static_cast<sp::TVORaCstIcms>((cst[0].unicode() - u'0') * 11 + s + 1);
+}
+
+sp::TVORaCstIpi CstIpiContribuicoes(const QString& cst)
+{
+    static const QStringList codigos { "00", "01", "02", "03", "04", "05", "49", "50", "51", "52", "53", "54", "55", "99" };
+    if (cst.trimmed().isEmpty())
+        return sp::TVORaCstIpi::stipiVazio;
+    const int i = static_cast<int>(codigos.indexOf(cst));
+    return i < 0 ? sp::TVORaCstIpi::stipiEntradaRecuperacaoCredito : static_cast<sp::TVORaCstIpi>(i);
+}
+
+int OrdinalCstPisCofins(const QString& cst)
+{
+    static const QStringList codigos { "01", "02", "03", "04", "05", "06", "07", "08", "09", "49", "50", "51", "52", "53", "54", "55", "56",
+                                       "60", "61", "62", "63", "64", "65", "66", "67", "70", "71", "72", "73", "74", "75", "98", "99" };
+    return std::max(0, static_cast<int>(codigos.indexOf(cst)));
+}
+
+void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c)
+{
+    using namespace sf;
+    const Fontes f = lerFontes(dados, c);
+    // Block 0.
+    TRegistro0000& r = s.Bloco_0.Registro0000New();
+    r.COD_VER = VersaoSpedFiscal(c.dtIni);
+    r.COD_FIN = c.substituto() ? TVORaCodFin::raSubstituto : TVORaCodFin::raOriginal;
+    r.NOME = f.e("RAZAO");
+    r.CNPJ = TDadosSped::Digitos(f.e("CNPJ"));
+    r.UF = f.e("UF");
+    r.IE = TDadosSped::Digitos(f.e("IE"));
+    r.COD_MUN = f.empresa.value(QStringLiteral("ID_CIDADE")).toInt();
+    r.IM = f.e("IM");
+    const QString perfil = f.cfg("IND_PERFIL");
+    r.IND_PERFIL = perfil == u"B" ? TVORaIndPerfil::pfPerfilB : perfil == u"C" ? TVORaIndPerfil::pfPerfilC : TVORaIndPerfil::pfPerfilA;
+    const bool industrial = f.cfg("IND_ATIV") == u"I";
+    r.IND_ATIV = industrial ? TVORaIndAtiv::atIndustrial : TVORaIndAtiv::atOutros;
+    s.Bloco_0.Registro0001New().IND_MOV = TVORaIndMov::imComDados;
+    TRegistro0005& e = s.Bloco_0.Registro0005New();
+    e.FANTASIA = f.e("FANTASIA");
+    endereco(e, [&f](const char* c) { return f.e(c); });
+    contador(s.Bloco_0.Registro0100New(), f);
+    cadastros<TBloco_0, TVORaTipoItem>(s.Bloco_0, dados, c, f, true);
+
+    // Block C: the documents of models 55 and 65; item lines for entries only.
+    s.Bloco_C.RegistroC001New().IND_MOV = c.SemMovimento ? TVORaIndMov::imSemDados : TVORaIndMov::imComDados;
+    if (!c.SemMovimento) {
+        Filhos itens(dados, kItens, c.CodSped), totais(dados, kTotais, c.CodSped);
+        for (Leitura d(dados, kDocumentos, { c.CodSped }); d.next();) {
+            TRegistroC100& n = s.Bloco_C.RegistroC100New();
+            if (documento<TRegistroC100, TVORaIndOper, TVORaIndEmit, TVORaCodSit>(n, d)) {
+                n.IND_PGTO = TVORaIndPgto::tpOutros;
+                const int frt = d.i("IND_FRT");
+                n.IND_FRT = frt == 1 ? TVORaIndFrt::tfPorContaDestinatario : frt == 2 ? TVORaIndFrt::tfPorContaTerceiros
+                          : frt == 3 ? TVORaIndFrt::tfSemCobrancaFrete : frt == 4 ? TVORaIndFrt::tfNenhum : TVORaIndFrt::tfPorContaEmitente;
+            }
+            const int c100 = d.i("CODIGO");
+            const bool entrada = d.t("IND_OPER") == u"0";
+            int num = 0;
+            itens.de(c100, [&](const Leitura& i) {
+                if (!entrada)
+                    return;
+                TRegistroC170& it = s.Bloco_C.RegistroC170New();
+                itemComum(it, i, ++num, f);
+                it.QTD = i.d("QTD");
+                it.CST_ICMS = i.t("CST_ICMS");
+                it.IND_APUR = TVORaApuracaoIPI::iaNenhum;
+                static const QStringList ipi { "01", "02", "03", "04", "05", "49" };
+                it.CST_IPI = ipi.contains(i.t("CST_IPI")) ? i.t("CST_IPI") : QStringLiteral("49");
+                it.CST_PIS = i.t("CST_PIS");
+                if (i.m("ALIQ_PIS_PERC") > Currency()) {
+                    it.VL_BC_PIS = i.m("VL_BC_PIS");
+                    it.ALIQ_PIS_PERC = i.m("ALIQ_PIS_PERC");
+                    it.VL_PIS = i.m("VL_PIS");
+                }
+                it.CST_COFINS = i.t("CST_COFINS");
+                if (i.m("ALIQ_COFINS_PERC") > Currency()) {
+                    it.VL_BC_COFINS = i.m("VL_BC_COFINS");
+                    it.ALIQ_COFINS_PERC = i.m("ALIQ_COFINS_PERC");
+                    it.VL_COFINS = i.m("VL_COFINS");
+                }
+            });
+            totais.de(c100, [&](const Leitura& t) {
+                TRegistroC190& a = s.Bloco_C.RegistroC190New();
+                a.CST_ICMS = t.t("CST_ICMS");
+                a.CFOP = t.t("CFOP");
+                a.ALIQ_ICMS = t.m("ALIQ_ICMS");
+                a.VL_OPR = t.m("VL_OPR");
+                a.VL_BC_ICMS = t.m("VL_BC_ICMS");
+                a.VL_ICMS = t.m("VL_ICMS");
+                a.VL_BC_ICMS_ST = t.m("VL_BC_ICMS_ST");
+                a.VL_ICMS_ST = t.m("VL_ICMS_ST");
+                a.VL_RED_BC = t.m("VL_RED_BC");
+                a.VL_IPI = t.m("VL_IPI");
+            });
+        }
+    }
+
+    // Block E: the ICMS assessment carries zeros (it is not computed from the documents); the
+    // IPI one only for an industry.
+    s.Bloco_E.RegistroE001New().IND_MOV = TVORaIndMov::imComDados;
+    TRegistroE100& ap = s.Bloco_E.RegistroE100New();
+    ap.DT_INI = c.dtIni;
+    ap.DT_FIN = c.dtFim;
+    s.Bloco_E.RegistroE110New();
+    if (industrial) {
+        TRegistroE500& ipi = s.Bloco_E.RegistroE500New();
+        ipi.IND_APUR = TVORaApuracaoIPI::iaMensal;
+        ipi.DT_INI = c.dtIni;
+        ipi.DT_FIN = c.dtFim;
+        s.Bloco_E.RegistroE520New();
+        if (c.SemMovimento)
+            s.Bloco_E.RegistroE001.IND_MOV = TVORaIndMov::imSemDados;
+    }
+
+    // Block H: the inventory, when asked for and staged.
+    if (c.Inventario) {
+        Leitura h(dados, QStringLiteral("SELECT FIRST 1 * FROM SPED_H005 WHERE FK_SPED = ? ORDER BY CODIGO"), { c.CodSped });
+        if (h.next()) {
+            s.Bloco_H.RegistroH001New().IND_MOV = TVORaIndMov::imComDados;
+            TRegistroH005& inv = s.Bloco_H.RegistroH005New();
+            inv.DT_INV = h.dt("DT_INV");
+            inv.VL_INV = h.m("VL_INV");
+            for (Leitura l(dados, QStringLiteral("SELECT * FROM SPED_H010 WHERE FK_H005 = ? ORDER BY CODIGO"), { h.i("CODIGO") }); l.next();) {
+                TRegistroH010& it = s.Bloco_H.RegistroH010New();
+                it.COD_ITEM = l.t("FK_PRODUTO");
+                it.UNID = f.unidades.value(l.i("FK_UNIDADE"));
+                it.QTD = l.d("QTD");
+                it.VL_UNIT = l.d("VL_UNIT");
+                it.VL_ITEM = l.m("VL_ITEM");
+                it.IND_PROP = TVORaIndProp::piInformante;
+                it.COD_CTA = QStringLiteral("01");
+            }
+        }
+    }
+
+    // Block 1: the indicators of the settings, "N" where the setting is null.
+    s.Bloco_1.Registro1001New().IND_MOV = TVORaIndMov::imComDados;
+    TRegistro1010& ind = s.Bloco_1.Registro1010New();
+    const auto indicador = [&f](const char* col) {
+        const QVariant v = f.config.value(QString::fromLatin1(col));
+        return v.isNull() ? QStringLiteral("N") : v.toString().trimmed();
+    };
+    ind.IND_EXP = indicador("IND_EXP");
+    ind.IND_CCRF = indicador("IND_CCRF");
+    ind.IND_COMB = indicador("IND_COMB");
+    ind.IND_USINA = indicador("IND_USINA");
+    ind.IND_VA = indicador("IND_VA");
+    ind.IND_EE = indicador("IND_EE");
+    ind.IND_CART = indicador("IND_CART");
+    ind.IND_FORM = indicador("IND_FORM");
+    ind.IND_AER = indicador("IND_AER");
+    ind.IND_GIAF1 = ind.IND_GIAF3 = ind.IND_GIAF4 = ind.IND_REST_RESSARC_COMPL_ICMS = QStringLiteral("N");
+}
+
+void MapearSpedContribuicoes(sp::TVORaSPEDPisCofins& s, TDados& dados, const CamposSped& c)
+{
+    using namespace sp;
+    const Fontes f = lerFontes(dados, c);
+    s.SetDT_INI(c.dtIni);
+    s.SetDT_FIN(c.dtFim);
+    s.IniciaGeracao();
+    TRegistro0000& r = s.Bloco_0.Registro0000New();
+    r.COD_VER = VersaoSpedContribuicoes(c.dtIni);
+    r.TIPO_ESCRIT = c.substituto() ? TVORaTipoEscrit::tpEscrRetificadora : TVORaTipoEscrit::tpEscrOriginal;
+    if (c.substituto())
+        r.NUM_REC_ANTERIOR = c.Recibo.trimmed();
+    r.NOME = f.e("RAZAO");
+    r.CNPJ = TDadosSped::Digitos(f.e("CNPJ"));
+    r.UF = f.e("UF");
+    r.COD_MUN = f.empresa.value(QStringLiteral("ID_CIDADE")).toInt();
+    r.IND_NAT_PJ = TVORaIndNatPJ::indNatPJSocEmpresariaGeral;
+    const QString ativ = f.cfg("IND_ATIV");
+    r.IND_ATIV = ativ == u"P" ? TVORaIndAtiv::indAtivPrestadorServico : ativ == u"C" ? TVORaIndAtiv::indAtivComercio
+               : ativ == u"O" ? TVORaIndAtiv::indAtivoOutros : TVORaIndAtiv::indAtivIndustrial;
+    s.Bloco_0.Registro0001New().IND_MOV = c.SemMovimento ? TVORaIndMov::imSemDados : TVORaIndMov::imComDados;
+    s.Bloco_C.RegistroC001New().IND_MOV = c.SemMovimento ? TVORaIndMov::imSemDados : TVORaIndMov::imComDados;
+    if (c.SemMovimento)
+        return;
+    contador(s.Bloco_0.Registro0100New(), f);
+    TRegistro0110& reg = s.Bloco_0.Registro0110New();
+    const QString inc = f.cfg("COD_INC_TRIB"), apro = f.cfg("IND_APRO_CRED"), cont = f.cfg("COD_TIPO_CONT"), cum = f.cfg("IND_REG_CUM");
+    reg.COD_INC_TRIB = inc == u"2" ? TVORaCodIncTrib::codEscrOpIncCumulativo : inc == u"3" ? TVORaCodIncTrib::codEscrOpIncAmbos
+                                                                                         : TVORaCodIncTrib::codEscrOpIncNaoCumulativo;
+    reg.IND_APRO_CRED = apro == u"2" ? TVORaIndAproCred::indMetodoDeRateioProporcional : TVORaIndAproCred::indMetodoApropriacaoDireta;
+    reg.COD_TIPO_CONT = cont == u"2" ? TVORaCodTipoCont::codIndTipoAliqEspecificas : TVORaCodTipoCont::codIndTipoConExclAliqBasica;
+    reg.IND_REG_CUM = cum == u"2" ? TVORaIndRegCum::codRegimeCompetEscritConsolidada
+                    : cum == u"9" ? TVORaIndRegCum::codRegimeCompetEscritDetalhada : TVORaIndRegCum::codRegimeCaixa;
+    TRegistro0140& est = s.Bloco_0.Registro0140New();
+    est.COD_EST = QString::number(c.Empresa);
+    est.NOME = f.e("RAZAO");
+    est.CNPJ = TDadosSped::Digitos(f.e("CNPJ"));
+    est.UF = f.e("UF");
+    est.IE = TDadosSped::Digitos(f.e("IE"));
+    est.COD_MUN = r.COD_MUN;
+    est.IM = f.e("IM");
+    cadastros<TBloco_0, TVORaTipoItem>(s.Bloco_0, dados, c, f, false);
+    TRegistro0500& conta = s.Bloco_0.Registro0500New();
+    conta.DT_ALT = c.dtIni;
+    conta.COD_NAT_CC = TVORaNaturezaConta::ncgAtivo;
+    conta.IND_CTA = TVORaIndCTA::indCTASintetica;
+    conta.NIVEL = QStringLiteral("0");
+    conta.COD_CTA = QStringLiteral("01");
+    conta.NOME_CTA = f.e("RAZAO");
+    conta.COD_CTA_REF = QStringLiteral("0");
+    conta.CNPJ_EST = est.CNPJ;
+
+    TRegistroC010& estC = s.Bloco_C.RegistroC010New();
+    estC.CNPJ = est.CNPJ;
+    estC.IND_ESCRI = TVORaIndEscrituracao::IndEscriIndividualizado;
+    Filhos itens(dados, kItens, c.CodSped);
+    for (Leitura d(dados, kDocumentos, { c.CodSped }); d.next();) {
+        TRegistroC100& n = s.Bloco_C.RegistroC100New();
+        if (documento<TRegistroC100, TVORaIndTipoOper, TVORaEmitente, TVORaCodSit>(n, d)) {
+            n.IND_PGTO = TVORaIndPgto::tpSemPagamento;
+            n.IND_FRT = static_cast<TVORaIndFrt>(9);   // printed as its number
+        }
+        const QString oper = d.t("IND_OPER");
+        const bool comItens = oper == u"0" || oper == u"1";
+        int num = 0;
+        itens.de(d.i("CODIGO"), [&](const Leitura& i) {
+            if (!comItens)
+                return;
+            TRegistroC170& it = s.Bloco_C.RegistroC170New();
+            itemComum(it, i, ++num, f);
+            it.QTD = i.d("QTD");
+            it.CST_ICMS = CstIcmsContribuicoes(i.t("CST_ICMS"));
+            it.IND_APUR = TVORaApuracaoIPI::iaVazio;
+            it.CST_IPI = CstIpiContribuicoes(i.t("CST_IPI"));
+            it.CST_PIS = static_cast<TVORaCstPis>(OrdinalCstPisCofins(i.t("CST_PIS")));
+            it.CST_COFINS = static_cast<TVORaCstCofins>(OrdinalCstPisCofins(i.t("CST_COFINS")));
+            const bool pis = i.m("ALIQ_PIS_PERC") > Currency(), cofins = i.m("ALIQ_COFINS_PERC") > Currency();
+            it.VL_BC_PIS = pis ? i.d("VL_BC_PIS") : 0.0;
+            it.ALIQ_PIS_PERC = pis ? i.d("ALIQ_PIS_PERC") : 0.0;
+            it.VL_PIS = pis ? i.d("VL_PIS") : 0.0;
+            it.VL_BC_COFINS = cofins ? i.d("VL_BC_COFINS") : 0.0;
+            it.ALIQ_COFINS_PERC = cofins ? i.d("ALIQ_COFINS_PERC") : 0.0;
+            it.VL_COFINS = cofins ? i.d("VL_COFINS") : 0.0;
+            it.COD_CTA = QStringLiteral("01");
+        });
+    }
+}
+
+} // namespace quorel

@@ -1,0 +1,60 @@
+#pragma once
+// The two SPED windows over GeracaoSped: "Sped Fiscal " (TFrmSpedSf) and "Sped Contribuições"
+// (TFrmSpedSP). Company (the login one), accountant, period, type, "Sem Movimento" and the
+// inventory option or the receipt number; the file name follows the period. F2 generates, Esc
+// closes, Enter moves to the next field (the keys reach the window whatever field has focus).
+#include "bookkeeping/app/sped_geracao.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace quorel {
+
+void registrarTelasSped();
+
+class TelaSped : public QDialog {
+    Q_OBJECT
+public:
+    TelaSped(TDados& dados, Dialogos& dialogos, GeracaoSped::Arquivo tipo, QWidget* pai);
+    GeracaoSped& logica() { return m_logica; }
+    void btnExecuteClick();
+    void dtIniExit();
+    void dtFimExit();
+    void NomeCaminho();
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool tecla(int key);
+    // The fields into the run.
+    void lerCampos();
+
+    TDados& m_dados;
+    GeracaoSped m_logica;
+    QComboBox *m_empresa = nullptr, *m_contador = nullptr, *m_tipo = nullptr;
+    QDateEdit *m_ini = nullptr, *m_fim = nullptr;
+    QLineEdit *m_arquivo = nullptr, *m_recibo = nullptr;
+    QCheckBox *m_semMovimento = nullptr, *m_inventario = nullptr;
+    QPushButton *m_executar = nullptr, *m_sair = nullptr;
+    QPlainTextEdit* m_erros = nullptr;
+};
+
+class TFrmSpedSf : public TelaSped {
+    Q_OBJECT
+public:
+    TFrmSpedSf(TDados& dados, Dialogos& dialogos, QWidget* pai = nullptr);
+};
+
+class TFrmSpedSP : public TelaSped {
+    Q_OBJECT
+public:
+    TFrmSpedSP(TDados& dados, Dialogos& dialogos, QWidget* pai = nullptr);
+};
+
+} // namespace quorel

@@ -1,0 +1,453 @@
+// The SPED generation on a real database: the company month staged into the work tables and
+// written as the two files, compared line by line with files worked by hand and recounted by
+// the register checker of the writers' tests; the run rows and their regeneration, the clearing
+// of a run's own rows only, the bad input refused with a message naming the document and
+// nothing staged or written; the codes and versions of the mappings.
+#include "bookkeeping/app/tests/mes_sped.h"
+#include "bookkeeping/tests/conferencia_sped.h"
+#include "bookkeeping/tests/leiaute_spedfiscal.h"
+#include "bookkeeping/tests/spedpiscofins_teste.h"
+#include "bookkeeping/txt.h"
+#include "app/shell/menu.h"
+#include "bookkeeping/app/sped_tela.h"
+#include "testsupport/captura.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace quorel::teste {
+namespace {
+
+using quorel::testes::conferirContagens;
+using quorel::testes::LeiauteSped;
+using quorel::testes::linhasDoArquivo;
+
+// The file's lines before block 9 (the checker recounts block 9).
+QStringList semBloco9(const QString& caminho)
+{
+    QStringList l = linhasDoArquivo(caminho);
+    while (!l.isEmpty() && l.last().startsWith(u"|9"))
+        l.removeLast();
+    return l;
+}
+
+// The layout of the EFD ICMS/IPI checker with the inventory and IPI registers this file adds.
+const LeiauteSped& leiauteFiscal()
+{
+    static const LeiauteSped l = [] {
+        LeiauteSped x = testes::leiaute017();
+        for (const auto& [r, n, p] : { std::tuple { "H005", 3, "H001" }, std::tuple { "H010", 10, "H005" }, std::tuple { "E500", 3, "E001" },
+                                       std::tuple { "E520", 7, "E500" } }) {
+            x.campos[QString::fromLatin1(r)] = n;
+            x.pai[QString::fromLatin1(r)] = QString::fromLatin1(p);
+        }
+        return x;
+    }();
+    return l;
+}
+
+QStringList esperado(std::initializer_list<const char*> linhas)
+{
+    QStringList l;
+    for (const char* x : linhas)
+        l << QString::fromUtf8(x);
+    return l;
+}
+
+// Worked by hand from the month's rows: the purchase with substitution spreads its difference
+// of 50,00 over its items (663,33 and 336,67, one C190 of 1000,00); the model-01 purchase stays
+// out of the file; the cancelled purchase and NF-e carry neither participant nor amounts; the
+// NF-e of series 920 keeps its series and has two C190 rows (rates 12 and 18); exits get no C170;
+// the NFC-e has no participant, its cancelled twin no C190; the inventory of 31/12/2022 rounds
+// 2,3451 to 2,35 and totals the stored values (28,14); E110 is zero.
+const QStringList kFiscal = esperado({
+        "|0000|016|0|01032023|31032023|MERCADO TESTE LTDA|11222333000181||PR|1015495185|4106902|||A|1|",
+        "|0001|0|",
+        "|0005|MERCADO TESTE|80010000|RUA XV|100||CENTRO|4133334444||loja@x.com|",
+        "|0100|MARIA CONTADORA|12345678909|PR-012345||80010000|RUA A|1||CENTRO|4132221111||c@x.com|4106902|",
+        "|0150|125|DISTRIBUIDORA AGUA LTDA|1058|76676436000167||9012345678|4106902||RUA B|2||CENTRO|",
+        "|0150|130|JOSE CLIENTE|1058||12345678909||4106902||SEM ENDEREÇO|S/N||BATEL|",
+        "|0150|225|DISTRIBUIDORA AGUA LTDA|1058|76676436000167||9012345678|4106902||RUA B|2||CENTRO|",
+        "|0190|KG|KG-QUILOGRAMA|",
+        "|0190|UN|UN-UNIDADE|",
+        "|0200|1|CAFE TORRADO 500G|7891234567895||UN|00|09012100||||||",
+        "|0200|2|ACUCAR 1KG|7890000000017||KG|00|17019900||||||",
+        "|0990|12|",
+        "|B001|1|",
+        "|B990|2|",
+        "|C001|0|",
+        "|C100|0|1|125|55|00|1|00000123|412303766764360001675500100000000100000001|02032023|03032023|1000,00|2|0,00|0,00|900,00|2|0,00|0,00|50,00|900,00|162,00|500,00|50,00|0,00|||||",
+        "|C170|1|1|CAFÉ TORRADO 500G|10,00000|UN|600,00|0,00|1|010|1403||600,00|18,00|108,00|300,00|10,00|30,00||49||0,00|0,00|0,00|50|600,00|1,6500|||9,90|50|600,00|7,6000|||45,60|||",
+        "|C170|2|2|AÇÚCAR 1KG|20,00000|KG|300,00|0,00|1|010|1403||300,00|18,00|54,00|200,00|10,00|20,00||49||0,00|0,00|0,00|99||||||99||||||||",
+        "|C190|010|1403|18,00|1000,00|900,00|162,00|500,00|50,00|0,00|0,00||",
+        "|C100|0|1||55|02|1|00000124|412303766764360001675500100000000300000001|||||||||||||||||||||",
+        "|C100|0|0|130|55|00|1|00000126|412303112223330001815592000000012600000000|10032023|10032023|45,00|2|0,00|0,00|45,00|0|0,00|0,00|0,00|45,00|8,10|0,00|0,00|0,00|0,74|3,42|||",
+        "|C170|1|2|AÇÚCAR 1KG|1,00000|KG|45,00|0,00|1|000|1202||45,00|18,00|8,10|0,00|0,00|0,00||49||0,00|0,00|0,00|50|45,00|1,6500|||0,74|50|45,00|7,6000|||3,42|||",
+        "|C190|000|1202|18,00|45,00|45,00|8,10|0,00|0,00|0,00|0,00||",
+        "|C100|1|0|225|55|00|920|00000123|412303112223330001815592000000012300000000|10032023|10032023|240,00|2|10,00|0,00|250,00|0|0,00|0,00|0,00|240,00|37,80|0,00|0,00|0,00|3,96|18,24|||",
+        "|C190|000|5102|12,00|90,00|90,00|10,80|0,00|0,00|0,00|0,00||",
+        "|C190|000|5102|18,00|150,00|150,00|27,00|0,00|0,00|0,00|0,00||",
+        "|C100|1|0||55|02|1|00000124|412303112223330001815592000000012400000000|||||||||||||||||||||",
+        "|C100|1|0||55|05|1|00000125|412303112223330001815592000000012500000000|||||||||||||||||||||",
+        "|C100|1|0||65|00|1|00000501|412303112223330001816500100000050101234567|15032023|15032023|30,00|2|0,00|0,00|30,00|0|0,00|0,00|0,00|30,00|3,60||||||||",
+        "|C190|000|5102|18,00|20,00|20,00|3,60|0,00|0,00|0,00|0,00||",
+        "|C190|060|5405|0,00|10,00|0,00|0,00|0,00|0,00|0,00|0,00||",
+        "|C100|1|0||65|02|1|00000502|412303112223330001816500100000050201234567|||||||||||||||||||||",
+        "|C990|19|",
+        "|D001|1|",
+        "|D990|2|",
+        "|E001|0|",
+        "|E100|01032023|31032023|",
+        "|E110|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|",
+        "|E990|4|",
+        "|G001|1|",
+        "|G990|2|",
+        "|H001|0|",
+        "|H005|31122022|28,14|01|",
+        "|H010|1|UN|10,000|2,350000|23,45|0|||01|0,00|",
+        "|H010|2|KG|2,000|2,340000|4,69|0|||01|0,00|",
+        "|H990|5|",
+        "|K001|1|",
+        "|K990|2|",
+        "|1001|0|",
+        "|1010|N|S|N|N|N|N|N|N|N|N|N|N|N|",
+        "|1990|3|",
+});
+
+// The same month for PIS and COFINS: names as stored, every product of the month, C170 for
+// entries and exits (exits "49", entries by the entry rule, NFC-e "99" kept), IND_FRT 9.
+const QStringList kContribuicoes = esperado({
+        "|0000|006|0|0||01032023|31032023|MERCADO TESTE LTDA|11222333000181|PR|4106902||00|2|",
+        "|0001|0|",
+        "|0100|MARIA CONTADORA|12345678909|PR-012345||80010000|RUA A|1||CENTRO|4132221111||c@x.com|4106902|",
+        "|0110|1|1|1||",
+        "|0140|1|MERCADO TESTE LTDA|11222333000181|PR|1015495185|4106902|||",
+        "|0150|125|DISTRIBUIDORA ÁGUA LTDA|1058|76676436000167||9012345678|4106902||RUA B|2||CENTRO|",
+        "|0150|130|JOSÉ CLIENTE|1058||12345678909||4106902||SEM ENDEREÇO|S/N||BATEL|",
+        "|0150|225|DISTRIBUIDORA ÁGUA LTDA|1058|76676436000167||9012345678|4106902||RUA B|2||CENTRO|",
+        "|0190|KG|KG-QUILOGRAMA|",
+        "|0190|UN|UN-UNIDADE|",
+        "|0200|1|CAFÉ TORRADO 500G|7891234567895||UN|00|09012100|||||",
+        "|0200|2|AÇÚCAR 1KG|7890000000017||KG|00|17019900|||||",
+        "|0200|3|REFRIGERANTE 2L|7890000000024||KG|00|22021000|||||",
+        "|0500|01032023|01|S|0|01|MERCADO TESTE LTDA|0|11222333000181|",
+        "|0990|15|",
+        "|A001|1|",
+        "|A990|2|",
+        "|C001|0|",
+        "|C010|11222333000181|2|",
+        "|C100|0|1|125|55|00|1|00000123|412303766764360001675500100000000100000001|02032023|03032023|1000,00|2|0,00|0,00|900,00|9|0,00|0,00|50,00|900,00|162,00|500,00|50,00|0,00|0,00|0,00|0,00|0,00|",
+        "|C170|1|1|CAFÉ TORRADO 500G|10,00000|UN|600,00|0,00|1|010|1403||600,00|18,00|108,00|300,00|10,00|30,00|||||||50|600,00|1,6500|||9,90|50|600,00|7,6000|||45,60|01|",
+        "|C170|2|2|AÇÚCAR 1KG|20,00000|KG|300,00|0,00|1|010|1403||300,00|18,00|54,00|200,00|10,00|20,00|||||||99|0,00|0,0000|||0,00|99|0,00|0,0000|||0,00|01|",
+        "|C100|0|1||55|02|1|00000124|412303766764360001675500100000000300000001|||||||||||||||||||||",
+        "|C100|0|0|130|55|00|1|00000126|412303112223330001815592000000012600000000|10032023|10032023|45,00|2|0,00|0,00|45,00|9|0,00|0,00|0,00|45,00|8,10|0,00|0,00|0,00|0,74|3,42|0,00|0,00|",
+        "|C170|1|2|AÇÚCAR 1KG|1,00000|KG|45,00|0,00|1|000|1202||45,00|18,00|8,10|0,00|0,00|0,00||99|||||50|45,00|1,6500|||0,74|50|45,00|7,6000|||3,42|01|",
+        "|C100|1|0|225|55|00|920|00000123|412303112223330001815592000000012300000000|10032023|10032023|240,00|2|10,00|0,00|250,00|9|0,00|0,00|0,00|240,00|37,80|0,00|0,00|0,00|3,96|18,24|0,00|0,00|",
+        "|C170|1|1|CAFÉ TORRADO 500G|2,00000|UN|100,00|0,00|1|000|5102||100,00|18,00|18,00|0,00|0,00|0,00||99|||||49|100,00|1,6500|||1,65|49|100,00|7,6000|||7,60|01|",
+        "|C170|2|1|CAFÉ TORRADO 500G|1,00000|UN|90,00|0,00|1|000|5102||90,00|12,00|10,80|0,00|0,00|0,00||99|||||49|90,00|1,6500|||1,49|49|90,00|7,6000|||6,84|01|",
+        "|C170|3|2|AÇÚCAR 1KG|1,00000|KG|50,00|0,00|1|000|5102||50,00|18,00|9,00|0,00|0,00|0,00||99|||||49|50,00|1,6500|||0,83|49|50,00|7,6000|||3,80|01|",
+        "|C100|1|0||55|02|1|00000124|412303112223330001815592000000012400000000|||||||||||||||||||||",
+        "|C100|1|0||55|05|1|00000125||||||||||||||||||||||",
+        "|C100|1|0||65|00|1|00000501|412303112223330001816500100000050101234567|15032023|15032023|30,00|2|0,00|0,00|30,00|9|0,00|0,00|0,00|30,00|3,60|0,00|0,00|0,00|0,00|0,00|0,00|0,00|",
+        "|C170|1|1|CAFÉ TORRADO 500G|1,00000|UN|10,00|0,00|1|060|5405||0,00|0,00|0,00|0,00|0,00|0,00||99|||||99|0,00|0,0000|||0,00|99|0,00|0,0000|||0,00|01|",
+        "|C170|2|3|REFRIGERANTE 2L|2,00000|KG|20,00|0,00|1|000|5102||20,00|18,00|3,60|0,00|0,00|0,00||99|||||50|0,00|0,0000|||0,00|50|0,00|0,0000|||0,00|01|",
+        "|C100|1|0||65|02|1|00000502|412303112223330001816500100000050201234567|||||||||||||||||||||",
+        "|C170|1|1|CAFÉ TORRADO 500G|1,00000|UN|10,00|0,00|1|060|5405||0,00|0,00|0,00|0,00|0,00|0,00||99|||||50|0,00|0,0000|||0,00|50|0,00|0,0000|||0,00|01|",
+        "|C990|20|",
+        "|D001|1|",
+        "|D990|2|",
+        "|F001|1|",
+        "|F990|2|",
+        "|M001|1|",
+        "|M990|2|",
+        "|P001|1|",
+        "|P990|2|",
+        "|1001|1|",
+        "|1990|2|",
+});
+
+TEST_F(MesSped, OsDoisArquivosDoMesComoCalculadosAMao)
+{
+    const QChar separador = SeparadorDecimalProcesso();
+    GeracaoSped f(dados, dialogos, GeracaoSped::Arquivo::Fiscal);
+    f.campos.Inventario = true;
+    ASSERT_EQ(gerar(f), GeracaoSped::Resultado::Gerado) << dialogos.mensagens().join(u'|').toStdString();
+    EXPECT_EQ(f.arquivoGerado, QDir(home.path()).filePath(QStringLiteral("fiscal/Sped/11222333000181_SPF_32023.txt")));
+    EXPECT_EQ(semBloco9(f.arquivoGerado), kFiscal);
+    conferirContagens(linhasDoArquivo(f.arquivoGerado), &leiauteFiscal());
+    EXPECT_TRUE(f.memoError.isEmpty()) << f.memoError.join(u'|').toStdString();
+    EXPECT_EQ(dialogos.mensagens().last(),
+              QStringLiteral("Sped Fiscal Gerado com sucesso\r\rA apuração do ICMS não foi calculada: o registro E110 foi gerado com valores zerados."));
+
+    GeracaoSped c(dados, dialogos, GeracaoSped::Arquivo::Contribuicoes);
+    ASSERT_EQ(gerar(c), GeracaoSped::Resultado::Gerado) << dialogos.mensagens().join(u'|').toStdString();
+    EXPECT_EQ(c.arquivoGerado, QDir(home.path()).filePath(QStringLiteral("Sped/11222333000181_SPC_32023.txt")));
+    EXPECT_EQ(semBloco9(c.arquivoGerado), kContribuicoes);
+    testes::conferir(linhasDoArquivo(c.arquivoGerado), spedpiscofins::TVORaCodVer::vlVersao320);
+    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Sped Contribuições Gerado com sucesso"));
+    // The commas come from the writers: the process's separator is left as it was.
+    EXPECT_EQ(SeparadorDecimalProcesso(), separador);
+    // Nothing is left beside the files.
+    EXPECT_EQ(QDir(home.path() + QStringLiteral("/fiscal/Sped")).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("11222333000181_SPF_32023.txt") });
+}
+
+TEST_F(MesSped, EncenacaoDaExecucao)
+{
+    // A company of the simplified regime writes its items' CSOSN where the CST is empty.
+    sql("UPDATE EMPRESA SET CRT = 1 WHERE CODIGO = 1");
+    sql("UPDATE NFCE_DETALHE SET CST = '', CSOSN = '500' WHERE CODIGO = 2");
+    GeracaoSped f(dados, dialogos, GeracaoSped::Arquivo::Fiscal);
+    ASSERT_EQ(gerar(f), GeracaoSped::Resultado::Gerado) << dialogos.mensagens().join(u'|').toStdString();
+    const int run = f.campos.CodSped;
+    EXPECT_EQ(valor("SELECT LIST(COD_PART, ' ') FROM (SELECT COD_PART FROM SPED_PARTICIPANTES WHERE FK_SPED = ? ORDER BY COD_PART)", { run })
+                  .toString(),
+              QStringLiteral("125 130 225"));
+    // The purchase with substitution: D = 1000 - (900 + 50) = 50 spread by ICMS base.
+    EXPECT_EQ(valor("SELECT LIST(VL_OPR, ' ') FROM (SELECT I.VL_OPR FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 "
+                    "WHERE D.FK_SPED = ? AND D.NUM_DOC = 123 AND D.IND_OPER = '0' ORDER BY I.FK_PRODUTO)", { run })
+                  .toString(),
+              QStringLiteral("663.33 336.67"));
+    // Without substitution the difference goes to VL_OUT_DA only.
+    EXPECT_EQ(valor("SELECT D.VL_OUT_DA || ' ' || I.VL_OPR FROM SPED_C100 D JOIN SPED_C170 I ON I.FK_C100 = D.CODIGO "
+                    "WHERE D.FK_SPED = ? AND D.COD_MOD = '01'", { run })
+                  .toString(),
+              QStringLiteral("1.00 100.00"));
+    EXPECT_EQ(valor("SELECT SER FROM SPED_C100 WHERE FK_SPED = ? AND NUM_DOC = 123 AND IND_OPER = '1'", { run }).toString(), QStringLiteral("920"));
+    EXPECT_EQ(valor("SELECT I.CST_ICMS FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 WHERE D.FK_SPED = ? AND D.NUM_DOC = 501 "
+                    "AND I.FK_PRODUTO = 1", { run }).toString(),
+              QStringLiteral("500"));
+    // The cancelled NFC-e keeps its items but gets no totals; the second company's purchase is not there.
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 WHERE D.FK_SPED = ? AND D.NUM_DOC = 502", { run }).toInt(), 1);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM SPED_C190 T JOIN SPED_C100 D ON D.CODIGO = T.FK_C100 WHERE D.FK_SPED = ? AND D.NUM_DOC = 502", { run }).toInt(), 0);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM SPED_C100 WHERE NUM_DOC = 900").toInt(), 0);
+    // Without the inventory option nothing of block H is staged.
+    EXPECT_EQ(contar("SPED_H005"), 0);
+}
+
+TEST_F(MesSped, RegeracaoPerguntaEApagaSoAsLinhasDaExecucao)
+{
+    // Another company's run with its work rows, which no run of company 1 may touch.
+    sql("INSERT INTO SPED (CODIGO, FK_EMPRESA, DATA_INI, DATA_FIM, REMESSA) VALUES (500, 2, '2023-03-01', '2023-03-31', 'O')");
+    sql("INSERT INTO SPED_C100 (CODIGO, FK_SPED, NUM_DOC, COD_MOD) VALUES (5000, 500, 1, '55')");
+    sql("INSERT INTO SPED_C170 (CODIGO, FK_C100, FK_PRODUTO) VALUES (5000, 5000, 4)");
+    sql("INSERT INTO SPED_PARTICIPANTES (CODIGO, FK_SPED, FK_EMPRESA, COD_PART) VALUES (5000, 500, 2, 1999)");
+    GeracaoSped f(dados, dialogos, GeracaoSped::Arquivo::Fiscal);
+    ASSERT_EQ(gerar(f), GeracaoSped::Resultado::Gerado);
+    const int run = f.campos.CodSped;
+    EXPECT_EQ(valor("SELECT TRIM(REMESSA) || TRIM(SEMMOVIMENTO) || FK_USUARIO || FK_CONTADOR FROM SPED WHERE CODIGO = ?", { run }).toString(), QStringLiteral("OF11"));
+    const int c100 = contar("SPED_C100"), c170 = contar("SPED_C170"), partes = contar("SPED_PARTICIPANTES");
+    QFile::remove(f.arquivoGerado);
+
+    // Declined: no change, no file, no further message.
+    const int mensagens = static_cast<int>(dialogos.mensagens().size());
+    dialogos.confirmacoes = { false };
+    EXPECT_EQ(gerar(f), GeracaoSped::Resultado::Recusado);
+    EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("O SPED Fiscal deste mês já foi gerado!\rDeseja gerar o SPED Fiscal novamante?"));
+    EXPECT_EQ(static_cast<int>(dialogos.mensagens().size()), mensagens);
+    EXPECT_FALSE(QFile::exists(f.arquivoGerado));
+
+    // Confirmed as a substitute: the same row, its work rows replaced, the other run untouched.
+    dialogos.confirmacoes = { true };
+    f.campos.Tipo = QStringLiteral("SUBSTITUTO");
+    ASSERT_EQ(gerar(f), GeracaoSped::Resultado::Gerado);
+    EXPECT_EQ(f.campos.CodSped, run);
+    EXPECT_EQ(valor("SELECT TRIM(REMESSA) FROM SPED WHERE CODIGO = ?", { run }).toString(), QStringLiteral("S"));
+    EXPECT_EQ(contar("SPED"), 2);
+    EXPECT_EQ(contar("SPED_C100"), c100);
+    EXPECT_EQ(contar("SPED_C170"), c170);
+    EXPECT_EQ(contar("SPED_PARTICIPANTES"), partes);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM SPED_C100 WHERE CODIGO = 5000").toInt() + valor("SELECT COUNT(*) FROM SPED_C170 WHERE CODIGO = 5000").toInt()
+                  + valor("SELECT COUNT(*) FROM SPED_PARTICIPANTES WHERE CODIGO = 5000").toInt(),
+              3);
+    EXPECT_TRUE(linhasDoArquivo(f.arquivoGerado).first().startsWith(QStringLiteral("|0000|016|1|")));
+}
+
+TEST_F(MesSped, ContribuicoesGuardaAsExecucoesEORecibo)
+{
+    GeracaoSped f(dados, dialogos, GeracaoSped::Arquivo::Fiscal);
+    ASSERT_EQ(gerar(f), GeracaoSped::Resultado::Gerado);
+    GeracaoSped c(dados, dialogos, GeracaoSped::Arquivo::Contribuicoes);
+    c.campos.Tipo = QStringLiteral("SUBSTITUTO");
+    c.campos.Recibo = QStringLiteral(" 123 ");
+    const int perguntas = static_cast<int>(dialogos.registros.size());
+    ASSERT_EQ(gerar(c), GeracaoSped::Resultado::Gerado);
+    EXPECT_EQ(static_cast<int>(dialogos.registros.size()), perguntas + 1) << "only the success message, no question";
+    EXPECT_EQ(c.campos.CodSped, f.campos.CodSped) << "the period's run row is reused";
+    EXPECT_EQ(valor("SELECT TRIM(REMESSA) || RECIBO FROM SPED WHERE CODIGO = ?", { c.campos.CodSped }).toString(), QStringLiteral("S123"));
+    EXPECT_TRUE(linhasDoArquivo(c.arquivoGerado).first().startsWith(QStringLiteral("|0000|006|1|0|123|01032023|")));
+    // A run of another month adds its row; the earlier ones stay.
+    ASSERT_EQ(gerar(c, QDate(2023, 4, 1), QDate(2023, 4, 30)), GeracaoSped::Resultado::Gerado);
+    EXPECT_TRUE(c.arquivoGerado.endsWith(QStringLiteral("/Sped/11222333000181_SPC_42023.txt"))) << "named from the period run";
+    EXPECT_EQ(contar("SPED"), 2);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM SPED_C100 D JOIN SPED S ON S.CODIGO = D.FK_SPED WHERE S.DATA_INI = '2023-03-01'").toInt(), 9);
+}
+
+TEST_F(MesSped, SemMovimentoNadaEncenado)
+{
+    for (const auto tipo : { GeracaoSped::Arquivo::Fiscal, GeracaoSped::Arquivo::Contribuicoes }) {
+        GeracaoSped g(dados, dialogos, tipo);
+        g.campos.SemMovimento = true;
+        dialogos.confirmacoes = { true };
+        ASSERT_EQ(gerar(g), GeracaoSped::Resultado::Gerado);
+        EXPECT_EQ(valor("SELECT TRIM(SEMMOVIMENTO) FROM SPED WHERE CODIGO = ?", { g.campos.CodSped }).toString(), QStringLiteral("T"));
+        EXPECT_EQ(contar("SPED_C100") + contar("SPED_PARTICIPANTES") + contar("SPED_PRODUTOS"), 0);
+        const QStringList l = linhasDoArquivo(g.arquivoGerado);
+        if (tipo == GeracaoSped::Arquivo::Fiscal) {
+            EXPECT_TRUE(l.contains(QStringLiteral("|C001|1|")));
+            EXPECT_TRUE(l.contains(QStringLiteral("|E110|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|")));
+            conferirContagens(l, &leiauteFiscal());
+        } else {
+            EXPECT_EQ(l.mid(1, 1), QStringList { QStringLiteral("|0001|1|") });
+            EXPECT_TRUE(l.contains(QStringLiteral("|C001|1|")));
+            testes::conferir(l, spedpiscofins::TVORaCodVer::vlVersao320);
+        }
+    }
+}
+
+// Bad input: a message naming the document or the field, and neither a run row, nor work rows,
+// nor a file.
+TEST_F(MesSped, EntradaRuimNaoEncenaNemGrava)
+{
+    struct Caso {
+        const char* nome;
+        GeracaoSped::Arquivo tipo;
+        const char* preparo;
+        QDate fim;
+        bool substituto;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        { "período entre meses", GeracaoSped::Arquivo::Fiscal, nullptr, QDate(2023, 4, 10), false,
+          "O período de 01/03/2023 a 10/04/2023 não está dentro de um mesmo mês" },
+        { "substituto sem recibo", GeracaoSped::Arquivo::Contribuicoes, nullptr, QDate(2023, 3, 31), true,
+          "Digite o número do recibo do sped declarado anteriomente!" },
+        { "fornecedor sem pessoa", GeracaoSped::Arquivo::Fiscal, "UPDATE COMPRA SET FORNECEDOR = 99 WHERE ID = 2", QDate(2023, 3, 31), false,
+          "A compra 55 tem uma pessoa (código 99) sem cadastro" },
+        { "destinatário sem pessoa", GeracaoSped::Arquivo::Contribuicoes, "UPDATE NFE_MASTER SET ID_CLIENTE = 77 WHERE CODIGO = 1",
+          QDate(2023, 3, 31), false, "A NF-e 123 tem uma pessoa (código 77) sem cadastro" },
+        { "nota com letras", GeracaoSped::Arquivo::Fiscal, "UPDATE COMPRA SET NR_NOTA = 'A123' WHERE ID = 3", QDate(2023, 3, 31), false,
+          "A compra 3 (nota \"A123\") tem um número de nota que não é um número inteiro" },
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        if (caso.preparo)
+            sql(caso.preparo);
+        GeracaoSped g(dados, dialogos, caso.tipo);
+        g.campos.Tipo = caso.substituto ? QStringLiteral("SUBSTITUTO") : QStringLiteral("ORIGINAL");
+        EXPECT_NE(gerar(g, QDate(2023, 3, 1), caso.fim), GeracaoSped::Resultado::Gerado);
+        EXPECT_TRUE(dialogos.mensagens().last().startsWith(QString::fromUtf8(caso.mensagem))) << dialogos.mensagens().last().toStdString();
+        EXPECT_EQ(contar("SPED") + contar("SPED_PARTICIPANTES") + contar("SPED_UNIDADE") + contar("SPED_PRODUTOS") + contar("SPED_C100"), 0);
+        EXPECT_TRUE(QDir(g.pasta()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        sql("UPDATE COMPRA SET FORNECEDOR = 25, NR_NOTA = IIF(ID = 3, '124', NR_NOTA)");
+        sql("UPDATE NFE_MASTER SET ID_CLIENTE = 25 WHERE CODIGO = 1");
+    }
+}
+
+// Both windows opened from their menu items and driven from the keyboard: leaving the start
+// date fills the end and the file name, F2 generates, a substitute without receipt puts the
+// focus on the receipt, Esc closes.
+TEST_F(MesSped, JanelasPeloMenuComTeclas)
+{
+    registrarTelasSped();
+    const TelaRegistrada* sf = telaRegistrada(QStringLiteral("MNSpedFiscal"));
+    ASSERT_NE(sf, nullptr);
+    EXPECT_EQ(sf->classe, QStringLiteral("TFrmSpedSf"));
+    std::unique_ptr<QWidget> tela(sf->fabrica(dados, dialogos, nullptr));
+    auto* f = qobject_cast<TFrmSpedSf*>(tela.get());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Sped Fiscal "));
+    ASSERT_TRUE(exibir(f));
+    auto* ini = f->findChild<QDateEdit*>(QStringLiteral("dtIni"));
+    auto* fim = f->findChild<QDateEdit*>(QStringLiteral("dtFim"));
+    auto* arq = f->findChild<QLineEdit*>(QStringLiteral("edArq"));
+    ASSERT_TRUE(ini && fim && arq);
+    EXPECT_EQ(f->findChild<QPushButton*>(QStringLiteral("btnExecute"))->text(), QStringLiteral("F2 | Gerar"));
+    EXPECT_EQ(f->findChild<QPushButton*>(QStringLiteral("btnSair"))->text(), QStringLiteral("Esc | Sair"));
+    ini->setFocus();
+    ini->setDate(QDate(2023, 3, 15));
+    tecla(ini, Qt::Key_Return);
+    EXPECT_EQ(fim->date(), QDate(2023, 3, 31));
+    EXPECT_EQ(arq->text(), QStringLiteral("11222333000181_SPF_32023.txt"));
+    fim->setFocus();
+    fim->setDate(QDate(2023, 3, 10));
+    tecla(fim, Qt::Key_Return);
+    EXPECT_EQ(ini->date(), QDate(2023, 3, 1));
+    f->findChild<QCheckBox*>(QStringLiteral("ckInventario"))->setChecked(true);
+    fim->setDate(QDate(2023, 3, 31));
+    capturar(f, QStringLiteral("sped_fiscal"));
+    tecla(QApplication::focusWidget() ? QApplication::focusWidget() : f, Qt::Key_F2);
+    ASSERT_FALSE(dialogos.mensagens().isEmpty());
+    EXPECT_TRUE(dialogos.mensagens().last().startsWith(QStringLiteral("Sped Fiscal Gerado com sucesso"))) << dialogos.mensagens().last().toStdString();
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM SPED_H005").toInt(), 1);
+    tecla(f, Qt::Key_Escape);
+    EXPECT_FALSE(f->isVisible());
+
+    const TelaRegistrada* sp = telaRegistrada(QStringLiteral("MNSpedContribuies"));
+    ASSERT_NE(sp, nullptr);
+    EXPECT_EQ(sp->classe, QStringLiteral("TFrmSpedSP"));
+    std::unique_ptr<QWidget> tela2(sp->fabrica(dados, dialogos, nullptr));
+    auto* c = qobject_cast<TFrmSpedSP*>(tela2.get());
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->windowTitle(), QStringLiteral("Sped Contribuições"));
+    ASSERT_TRUE(exibir(c));
+    auto* ini2 = c->findChild<QDateEdit*>(QStringLiteral("dtIni"));
+    ini2->setFocus();
+    ini2->setDate(QDate(2023, 3, 1));
+    tecla(ini2, Qt::Key_Return);
+    EXPECT_EQ(c->findChild<QLineEdit*>(QStringLiteral("edArq"))->text(), QStringLiteral("11222333000181_SPC_32023.txt"));
+    c->findChild<QComboBox*>(QStringLiteral("CbTipo"))->setCurrentText(QStringLiteral("SUBSTITUTO"));
+    auto* recibo = c->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    tecla(ini2, Qt::Key_F2);
+    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Digite o número do recibo do sped declarado anteriomente!"));
+    EXPECT_EQ(QApplication::focusWidget(), recibo);
+    digitar(recibo, QStringLiteral("123"));
+    capturar(c, QStringLiteral("sped_contribuicoes"));
+    tecla(recibo, Qt::Key_F2);
+    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Sped Contribuições Gerado com sucesso"));
+    EXPECT_EQ(valor("SELECT RECIBO FROM SPED WHERE DATA_INI = '2023-03-01'").toString(), QStringLiteral("123"));
+    tecla(recibo, Qt::Key_Escape);
+    EXPECT_FALSE(c->isVisible());
+}
+
+TEST(SpedMapeamento, VersoesECodigos)
+{
+    using VF = spedfiscal::TVORaVersaoLeiauteSPEDFiscal;
+    using VC = spedpiscofins::TVORaCodVer;
+    EXPECT_EQ(VersaoSpedFiscal(QDate(2023, 3, 1)), VF::vlVersao115);
+    EXPECT_EQ(VersaoSpedFiscal(QDate(2024, 1, 1)), VF::vlVersao116);
+    EXPECT_EQ(VersaoSpedFiscal(QDate(2012, 7, 1)), VF::vlVersao104);
+    EXPECT_EQ(VersaoSpedFiscal(QDate(2012, 6, 1)), VF::vlVersao103);
+    EXPECT_EQ(VersaoSpedFiscal(QDate(2008, 1, 1)), VF::vlVersao100);
+    EXPECT_EQ(VersaoSpedContribuicoes(QDate(2023, 3, 1)), VC::vlVersao320);
+    EXPECT_EQ(VersaoSpedContribuicoes(QDate(2018, 8, 1)), VC::vlVersao202);
+    EXPECT_EQ(VersaoSpedContribuicoes(QDate(2012, 1, 1)), VC::vlVersao200);
+    EXPECT_EQ(VersaoSpedContribuicoes(QDate(2012, 7, 1)), VC::vlVersao201);
+    using I = spedpiscofins::TVORaCstIcms;
+    EXPECT_EQ(CstIcmsContribuicoes(QStringLiteral("060")), I::sticmsCobradoAnteriormentePorST);
+    EXPECT_EQ(CstIcmsContribuicoes(QStringLiteral("141")), I::sticmsEstrangeiraImportacaoDiretaNaoTributada);
+    EXPECT_EQ(CstIcmsContribuicoes(QStringLiteral("890")), I::csticms890);
+    EXPECT_EQ(CstIcmsContribuicoes(QStringLiteral("102")), I::sticmsNenhum);
+    EXPECT_EQ(CstIcmsContribuicoes(QString()), I::sticmsNenhum);
+    EXPECT_EQ(CstIpiContribuicoes(QStringLiteral("  ")), spedpiscofins::TVORaCstIpi::stipiVazio);
+    EXPECT_EQ(CstIpiContribuicoes(QStringLiteral("49")), spedpiscofins::TVORaCstIpi::stipiOutrasEntradas);
+    EXPECT_EQ(CstIpiContribuicoes(QStringLiteral("77")), spedpiscofins::TVORaCstIpi::stipiEntradaRecuperacaoCredito);
+    EXPECT_EQ(static_cast<spedpiscofins::TVORaCstPis>(OrdinalCstPisCofins(QStringLiteral("70"))),
+              spedpiscofins::TVORaCstPis::stpisOperAquiSemDirCredito);
+    EXPECT_EQ(static_cast<spedpiscofins::TVORaCstPis>(OrdinalCstPisCofins(QStringLiteral("99"))), spedpiscofins::TVORaCstPis::stpisOutrasOperacoes);
+    const std::pair<const char*, const char*> entradas[] = { { "01", "50" }, { "06", "50" }, { "07", "71" }, { "08", "74" },
+                                                            { "09", "72" }, { "49", "99" }, { "99", "99" }, { "70", "70" } };
+    for (const auto& [pis, cst] : entradas)
+        EXPECT_EQ(TDadosSped::CstEntrada(QString::fromLatin1(pis), QString::fromLatin1(pis)), QString::fromLatin1(cst)) << pis;
+    EXPECT_EQ(SemAcento(QStringLiteral("AÇÚCAR ÁGUA JOSÉ")), QStringLiteral("ACUCAR AGUA JOSE"));
+}
+
+} // namespace
+} // namespace quorel::teste
