@@ -575,6 +575,14 @@ void TArquivosConf::anexar(QString& pasta, const QString& parte)
     pasta += parte;
 }
 
+QString TArquivosConf::PastaEvento(const QString& ARaiz, TpcnTpEvento tipoEvento, const QString& CNPJ,
+                                  const QString& IE, const QDateTime& Data)
+{
+    QString dir = GetPath(ARaiz, QStringLiteral("Evento"), CNPJ, IE, Data);
+    if (AdicionarLiteral) anexar(dir, TpEventoToDescStr(tipoEvento));
+    return criarPasta(dir);
+}
+
 QString TArquivosConf::criarPasta(const QString& pasta)
 {
     if (!pasta.isEmpty() && !QDir(pasta).exists() && !QDir().mkpath(pasta))

@@ -251,6 +251,10 @@ protected:
     TConfiguracoes& fpConfiguracoes;
     // Appends a part: a '/' unless the folder is empty or already ends with one.
     static void anexar(QString& pasta, const QString& parte);
+    // The events' folder under ARaiz (literal "Evento"; with AdicionarLiteral, a sub-folder named
+    // by the event type's description), created: every family files its events alike.
+    QString PastaEvento(const QString& ARaiz, TpcnTpEvento tipoEvento, const QString& CNPJ, const QString& IE,
+                        const QDateTime& Data);
     static QString criarPasta(const QString& pasta);
 
 private:

@@ -143,9 +143,7 @@ QString TArquivosConfNFe::GetPathInu(const QString& CNPJ, const QString& IE)
 QString TArquivosConfNFe::GetPathEvento(TpcnTpEvento tipoEvento, const QString& CNPJ, const QString& IE,
                                         const QDateTime& Data)
 {
-    QString dir = GetPath(PathEvento, QStringLiteral("Evento"), CNPJ, IE, Data);
-    if (AdicionarLiteral) anexar(dir, TpEventoToDescStr(tipoEvento));
-    return criarPasta(dir);
+    return PastaEvento(PathEvento, tipoEvento, CNPJ, IE, Data);
 }
 
 // ---- The tree --------------------------------------------------------------------------------
