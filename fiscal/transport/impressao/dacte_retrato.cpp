@@ -320,7 +320,7 @@ Banda TfrmDACTeRLRetrato::cabecalho() const
 {
     Banda b;
     const Fonte leg = fLegenda(), val = fValor();
-    const double hEmit = 150;
+    const double hEmit = 135;
     const double we = 300; // issuer block
     b.retangulo(0, 0, we, hEmit);
     QStringList dados;
@@ -376,17 +376,17 @@ Banda TfrmDACTeRLRetrato::cabecalho() const
     // The key: bar code, caption and digits; the QR code beside them when the CT-e has one.
     const QString chave = SoDigitos(m_cte.infCTe.Id);
     const bool qr = !m_cte.infCTeSupl.qrCodCTe.trimmed().isEmpty();
-    const double direita = qr ? Largura - 85 : Largura;
+    const double direita = qr ? Largura - 72 : Largura;
     b.retangulo(xt, 65, Largura - xt, 85);
-    b.codigoBarras(xt + 30, 70, direita - xt - 60, 40, QStringLiteral("CODE128"), chave);
-    b.texto(xt + 3, 112, direita - xt - 6, 8, QStringLiteral("Chave de acesso"), leg);
-    b.texto(xt + 3, 120, direita - xt - 6, 10, FormatarChaveAcesso(chave), fTitulo(), Qt::AlignHCenter | Qt::AlignTop);
+    b.codigoBarras(xt + 30, 68, direita - xt - 60, 32, QStringLiteral("CODE128"), chave);
+    b.texto(xt + 3, 101, direita - xt - 6, 8, QStringLiteral("Chave de acesso"), leg);
+    b.texto(xt + 3, 107, direita - xt - 6, 10, FormatarChaveAcesso(chave), fTitulo(), Qt::AlignHCenter | Qt::AlignTop);
     if (qr)
-        b.qrcode(direita + 3, 68, 78, 78, m_cte.infCTeSupl.qrCodCTe);
+        b.qrcode(direita + 3, 67, 66, 66, m_cte.infCTeSupl.qrCodCTe);
     if (m_consulta) {
-        b.texto(xt + 3, 132, direita - xt - 6, 8, QStringLiteral("Consulta de autenticidade no portal nacional do CT-e, no site da Sefaz"),
+        b.texto(xt + 3, 118, direita - xt - 6, 8, QStringLiteral("Consulta de autenticidade no portal nacional do CT-e, no site da Sefaz"),
                 leg, Qt::AlignHCenter | Qt::AlignTop);
-        b.texto(xt + 3, 140, direita - xt - 6, 8, QStringLiteral("Autorizadora, ou em ") + Portal, leg, Qt::AlignHCenter | Qt::AlignTop);
+        b.texto(xt + 3, 125, direita - xt - 6, 8, QStringLiteral("Autorizadora, ou em ") + Portal, leg, Qt::AlignHCenter | Qt::AlignTop);
     }
     // Kinds of document and service, the version-dependent pair, and the protocol area.
     double y = hEmit;
@@ -412,7 +412,7 @@ Banda TfrmDACTeRLRetrato::cabecalho() const
     linhaCampos(b, y, 24, par, 0, we);
     linhaCampos(b, hEmit, 48, { { m_legendaProtocolo, m_protocolo, 0, Qt::AlignHCenter } }, we);
     if (!m_consulta)
-        b.codigoBarras(we + 40, hEmit + 10, Largura - we - 80, 24, QStringLiteral("CODE128"), m_chaveContingencia);
+        b.codigoBarras(we + 40, hEmit + 9, Largura - we - 80, 26, QStringLiteral("CODE128"), m_chaveContingencia);
     b.setAltura(hEmit + 48 + 2);
     return b;
 }

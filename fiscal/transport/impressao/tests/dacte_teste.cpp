@@ -40,7 +40,7 @@ TCTe cteAutorizado()
 
 QString chaveValida(int modelo, int numero, int tpEmis)
 {
-    const QString k = QStringLiteral("4312") + QStringLiteral("78408960000182") + QString::number(modelo) + QStringLiteral("001")
+    const QString k = QStringLiteral("431201") + QStringLiteral("78408960000182") + QString::number(modelo) + QStringLiteral("001")
         + QString::number(numero).rightJustified(9, QLatin1Char('0')) + QString::number(tpEmis) + QStringLiteral("00000004");
     int dv = 0;
     GerarDigito(dv, k);
