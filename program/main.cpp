@@ -27,6 +27,7 @@
 #include "fiscal/issuing/nfce/registro_nfce.h"
 #include "fiscal/issuing/nfe/registro_nfe.h"
 #include "fiscal/issuing/sat/registro_sat.h"
+#include "fiscal/transport/issuing/telas.h"
 #include "people/registro.h"
 #include "pos/registro.h"
 #include "sales/registro.h"
@@ -206,6 +207,7 @@ int main(int argc, char** argv)
     issuing::registrarSat();
     issuing::registrarNFCe();
     issuing::registrarNFe();
+    cte::registrarTelas();
     registrarTelasEscrituracao();
     // The fiscal screens open the product register on a line's product.
     issuing::definirEditorProduto([](TDados& d, Dialogos& g, QWidget* pai, int produto) {
