@@ -77,12 +77,50 @@ bool ctrlDelete(const QKeyEvent* k)
 
 } // namespace
 
+// --- what both windows share ---------------------------------------------------------------------
+
+void CadastroCTe::keyPressEvent(QKeyEvent* e)
+{
+    if (ctrlDelete(e))
+        return; // no row is deleted from the keyboard
+    if (!naEdicao()) {
+        switch (e->key()) {
+        case Qt::Key_F2: m_novo->isVisible() ? m_novo->click() : void(); return;
+        case Qt::Key_F3: m_alterar->isVisible() ? m_alterar->click() : void(); return;
+        case Qt::Key_F4: imprimir(); return;
+        case Qt::Key_F6: m_pesquisa->setFocus(); return;
+        default: break;
+        }
+    } else if (e->key() == Qt::Key_F5) {
+        gravar();
+        return;
+    } else if (teclaPropria(this, e)) {
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+bool CadastroCTe::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(o, e);
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (naEdicao() && teclaPropria(o, k))
+        return true;
+    if ((k->key() >= Qt::Key_F2 && k->key() <= Qt::Key_F7) || ctrlDelete(k)) {
+        keyPressEvent(k);
+        return true;
+    }
+    if (o == m_pesquisa && m_lista->tecla(k))
+        return true;
+    return QDialog::eventFilter(o, e);
+}
+
 // --- parties --------------------------------------------------------------------------------------
 
 TfrmParte::TfrmParte(TDados& dados, Dialogos& dialogos, Parte parte, QWidget* pai, pessoas::ServicosPessoa servicos)
-    : DialogoListaEdicao(pai)
+    : CadastroCTe(dialogos, pai)
     , m_logica(dados, dialogos, parte, std::move(servicos))
-    , m_dialogos(dialogos)
 {
     const TipoParte& t = m_logica.tipo();
     setObjectName(QStringLiteral("frm") + t.formulario.mid(4));
@@ -200,7 +238,7 @@ TfrmParte::TfrmParte(TDados& dados, Dialogos& dialogos, Parte parte, QWidget* pa
     connect(m_novo, &QPushButton::clicked, this, novo);
     connect(m_alterar, &QPushButton::clicked, this, alterar);
     connect(m_grade, &QTableView::doubleClicked, this, alterar);
-    connect(imprimir, &QPushButton::clicked, this, [this] { executar(m_dialogos, [this] { m_logica.imprimir(this); }); });
+    connect(imprimir, &QPushButton::clicked, this, [this] { TfrmParte::imprimir(); });
     connect(gravar, &QPushButton::clicked, this, [this] { TfrmParte::gravar(); });
     connect(cancelar, &QPushButton::clicked, this, [this] { reject(); });
     connect(buscaCnpj, &QPushButton::clicked, this, [this] {
@@ -263,55 +301,27 @@ bool TfrmParte::deixarEdicao()
     return m_logica.sair();
 }
 
-void TfrmParte::keyPressEvent(QKeyEvent* e)
+void TfrmParte::imprimir()
 {
-    if (ctrlDelete(e))
-        return; // no row is deleted from the keyboard
-    if (!naEdicao()) {
-        switch (e->key()) {
-        case Qt::Key_F2: m_novo->isVisible() ? m_novo->click() : void(); return;
-        case Qt::Key_F3: m_alterar->isVisible() ? m_alterar->click() : void(); return;
-        case Qt::Key_F4: executar(m_dialogos, [this] { m_logica.imprimir(this); }); return;
-        case Qt::Key_F6: m_pesquisa->setFocus(); return;
-        default: break;
-        }
-    } else if (e->key() == Qt::Key_F5) {
-        gravar();
-        return;
-    }
-    QDialog::keyPressEvent(e);
+    executar(m_dialogos, [this] { m_logica.imprimir(this); });
 }
 
-bool TfrmParte::eventFilter(QObject* o, QEvent* e)
+bool TfrmParte::teclaPropria(QObject* o, QKeyEvent* k)
 {
-    if (e->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(o, e);
-    auto* k = static_cast<QKeyEvent*>(e);
-    if (naEdicao() && k->key() == Qt::Key_F2 && o->objectName() == u"CNPJ") {
-        executar(m_dialogos, [this] { m_logica.consultarCNPJ(); });
-        m_campos->carregar();
-        return true;
-    }
-    if (naEdicao() && k->key() == Qt::Key_F2 && o->objectName() == u"CEP") {
-        executar(m_dialogos, [this] { m_logica.consultarCEP(); });
-        m_campos->carregar();
-        return true;
-    }
-    if ((k->key() >= Qt::Key_F2 && k->key() <= Qt::Key_F6) || ctrlDelete(k)) {
-        keyPressEvent(k);
-        return true;
-    }
-    if (o == m_pesquisa && m_lista->tecla(k))
-        return true;
-    return QDialog::eventFilter(o, e);
+    // F2 in the document box asks the company registry, in the CEP box the postal service.
+    if (k->key() != Qt::Key_F2 || (o->objectName() != u"CNPJ" && o->objectName() != u"CEP"))
+        return false;
+    const bool documento = o->objectName() == u"CNPJ";
+    executar(m_dialogos, [this, documento] { documento ? m_logica.consultarCNPJ() : m_logica.consultarCEP(); });
+    m_campos->carregar();
+    return true;
 }
 
 // --- vehicles -------------------------------------------------------------------------------------
 
 TfrmVeiculos::TfrmVeiculos(TDados& dados, Dialogos& dialogos, QWidget* pai)
-    : DialogoListaEdicao(pai)
+    : CadastroCTe(dialogos, pai)
     , m_logica(dados, dialogos)
-    , m_dialogos(dialogos)
 {
     setObjectName(QStringLiteral("frmVeiculos"));
     setWindowTitle(QStringLiteral("Veículos"));
@@ -407,7 +417,7 @@ TfrmVeiculos::TfrmVeiculos(TDados& dados, Dialogos& dialogos, QWidget* pai)
     connect(m_novo, &QPushButton::clicked, this, novo);
     connect(m_alterar, &QPushButton::clicked, this, alterar);
     connect(m_grade, &QTableView::doubleClicked, this, alterar);
-    connect(imprimir, &QPushButton::clicked, this, [this] { executar(m_dialogos, [this] { m_logica.imprimir(this); }); });
+    connect(imprimir, &QPushButton::clicked, this, [this] { TfrmVeiculos::imprimir(); });
     connect(gravar, &QPushButton::clicked, this, [this] { TfrmVeiculos::gravar(); });
     connect(cancelar, &QPushButton::clicked, this, [this] { reject(); });
     connect(m_tipo, &QComboBox::activated, this, [this](int i) {
@@ -496,40 +506,17 @@ bool TfrmVeiculos::deixarEdicao()
     return m_logica.sair();
 }
 
-void TfrmVeiculos::keyPressEvent(QKeyEvent* e)
+void TfrmVeiculos::imprimir()
 {
-    if (ctrlDelete(e))
-        return; // neither a vehicle nor a trailer is deleted from the keyboard
-    if (!naEdicao()) {
-        switch (e->key()) {
-        case Qt::Key_F2: m_novo->isVisible() ? m_novo->click() : void(); return;
-        case Qt::Key_F3: m_alterar->isVisible() ? m_alterar->click() : void(); return;
-        case Qt::Key_F4: executar(m_dialogos, [this] { m_logica.imprimir(this); }); return;
-        case Qt::Key_F6: m_pesquisa->setFocus(); return;
-        default: break;
-        }
-    } else if (e->key() == Qt::Key_F5) {
-        gravar();
-        return;
-    } else if (e->key() == Qt::Key_F7) {
-        novoReboque();
-        return;
-    }
-    QDialog::keyPressEvent(e);
+    executar(m_dialogos, [this] { m_logica.imprimir(this); });
 }
 
-bool TfrmVeiculos::eventFilter(QObject* o, QEvent* e)
+bool TfrmVeiculos::teclaPropria(QObject*, QKeyEvent* k)
 {
-    if (e->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(o, e);
-    auto* k = static_cast<QKeyEvent*>(e);
-    if ((k->key() >= Qt::Key_F2 && k->key() <= Qt::Key_F7) || ctrlDelete(k)) {
-        keyPressEvent(k);
-        return true;
-    }
-    if (o == m_pesquisa && m_lista->tecla(k))
-        return true;
-    return QDialog::eventFilter(o, e);
+    if (k->key() != Qt::Key_F7)
+        return false;
+    novoReboque();
+    return true;
 }
 
 void registrarTelas()

@@ -19,7 +19,24 @@ class VinculoCampos;
 
 namespace cte {
 
-class TfrmParte : public DialogoListaEdicao {
+// What the two windows share: the keys of the list page (F2, F3, F4, F6), F5 on the edit page,
+// Ctrl+Delete swallowed everywhere, and the search line's arrows.
+class CadastroCTe : public DialogoListaEdicao {
+protected:
+    CadastroCTe(Dialogos& dialogos, QWidget* pai) : DialogoListaEdicao(pai), m_dialogos(dialogos) {}
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+    virtual void imprimir() = 0;
+    virtual void gravar() = 0;
+    // A key of the edit page the window handles itself (F7 for a trailer, F2 in a lookup box).
+    virtual bool teclaPropria(QObject*, QKeyEvent*) { return false; }
+
+    Dialogos& m_dialogos;
+    QPushButton* m_novo = nullptr;
+    QPushButton* m_alterar = nullptr;
+};
+
+class TfrmParte : public CadastroCTe {
 public:
     TfrmParte(TDados& dados, Dialogos& dialogos, Parte parte, QWidget* pai = nullptr,
               pessoas::ServicosPessoa servicos = pessoas::ServicosPessoa::padrao());
@@ -27,43 +44,39 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
     void atualizarTela() override;
     bool deixarEdicao() override;
+    void imprimir() override;
+    void gravar() override;
+    bool teclaPropria(QObject* o, QKeyEvent* k) override;
 
 private:
     void paginaEdicao();
-    void gravar();
     void focar(const QString& campo);
 
     ParteLogica m_logica;
-    Dialogos& m_dialogos;
     pessoas::ModeloDataset* m_modelo = nullptr;
     pessoas::VinculoCampos* m_campos = nullptr;
-    QPushButton* m_novo = nullptr;
-    QPushButton* m_alterar = nullptr;
 };
 
-class TfrmVeiculos : public DialogoListaEdicao {
+class TfrmVeiculos : public CadastroCTe {
 public:
     TfrmVeiculos(TDados& dados, Dialogos& dialogos, QWidget* pai = nullptr);
     VeiculosLogica& logica() { return m_logica; }
 
 protected:
     void showEvent(QShowEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
     void atualizarTela() override;
     bool deixarEdicao() override;
+    void imprimir() override;
+    void gravar() override;
+    bool teclaPropria(QObject* o, QKeyEvent* k) override;
 
 private:
     void paginaEdicao();
-    void gravar();
     void novoReboque();
 
     VeiculosLogica m_logica;
-    Dialogos& m_dialogos;
     pessoas::ModeloDataset* m_modelo = nullptr;
     pessoas::ModeloDataset* m_modeloReboques = nullptr;
     pessoas::VinculoCampos* m_campos = nullptr;
@@ -71,8 +84,6 @@ private:
     QTableView* m_reboques = nullptr;
     QComboBox* m_tipo = nullptr;
     QComboBox* m_carroceria = nullptr;
-    QPushButton* m_novo = nullptr;
-    QPushButton* m_alterar = nullptr;
 };
 
 void registrarTelas();
