@@ -366,28 +366,10 @@ bool TNotasFiscais::ValidarRegrasdeNegocios(QString& Erros)
 
 QStringList DividirDocumentosNFe(const QString& ATexto)
 {
-    static const QString fimNFe = QStringLiteral("</NFe>");
-    QStringList pecas;
-    QString resto = ATexto;
-    while (resto.contains(fimNFe)) {
-        const qsizetype n = resto.indexOf(fimNFe);
-        // An authorised document ends at its wrapper, but only the wrapper of this same document:
-        // one that closes after the next NF-e starts belongs to that one.
-        qsizetype fim = n + fimNFe.size();
-        for (const QString& envelope : { QStringLiteral("</nfeProc>"), QStringLiteral("</procNFe>") }) {
-            const qsizetype p = resto.indexOf(envelope, n);
-            if (p < 0)
-                continue;
-            const qsizetype proxima = resto.indexOf(QStringLiteral("<NFe"), n);
-            if (proxima < 0 || proxima > p) {
-                fim = p + envelope.size();
-                break;
-            }
-        }
-        pecas << resto.left(fim);
-        resto = resto.mid(fim).trimmed();
-    }
-    return pecas;
+    // An authorised document ends at its wrapper, but only the wrapper of this same document:
+    // one that closes after the next NF-e starts belongs to that one.
+    return DividirDocumentos(ATexto, QStringLiteral("</NFe>"), QStringLiteral("<NFe"),
+                             { QStringLiteral("</nfeProc>"), QStringLiteral("</procNFe>") });
 }
 
 bool TNotasFiscais::LoadFromString(const QString& AXMLString, bool AGerarNFe)

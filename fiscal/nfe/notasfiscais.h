@@ -7,6 +7,7 @@
 // and folders) comes through TDonoNotasFiscais, which the NF-e component implements; tests give
 // their own.
 #include "fiscal/core/dfessl.h"
+#include "fiscal/core/lista_documentos.h"
 #include "fiscal/nfe/danfe.h"
 #include "fiscal/nfe/document/nfe.h"
 #include "fiscal/nfe/document/nfew.h"
@@ -190,8 +191,5 @@ private:
 // text per document. Each piece ends exactly at its closing tag: nothing of the next document is
 // carried into it.
 QStringList DividirDocumentosNFe(const QString& ATexto);
-
-// Empties a buffer or a file before it is written again from its start.
-void EsvaziarStream(QIODevice& AStream);
 
 } // namespace quorel

@@ -46,18 +46,6 @@ bool NotaFiscal::ImprimirPDF(QIODevice& AStream)
     return true;
 }
 
-void EsvaziarStream(QIODevice& AStream)
-{
-    if (auto* buffer = qobject_cast<QBuffer*>(&AStream)) {
-        buffer->buffer().clear();
-        buffer->seek(0);
-    } else if (auto* arquivo = qobject_cast<QFileDevice*>(&AStream)) {
-        arquivo->resize(0);
-        arquivo->seek(0);
-    } else {
-        AStream.seek(0);
-    }
-}
 
 void TDonoNotasFiscais::EnviarEmail(const QString&, const QString&, const QStringList*, const QStringList*,
                                     const QStringList*, const QByteArray*, const QString&, const QStringList*,

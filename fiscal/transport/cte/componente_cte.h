@@ -1,15 +1,28 @@
 #pragma once
 // TVORaCTe: the CT-e component through which the transport screens issue CT-e (57), CT-e OS (67)
-// and GTV-e (64). It owns the CT-e settings, keeps the link with a DACTE printer (dacte.h; both
-// sides hold it) and answers the model name, namespace and authorisation states.
+// and GTV-e (64). It owns the CT-e settings and the document list (conhecimentos.h), keeps the
+// link with a DACTE printer (dacte.h; both sides hold it), turns layouts into service-table keys
+// and schema files, and builds the QR-code text and the contingency key of a document.
 //
-// Everything runs on the caller's thread; one component serves one caller at a time.
+// The service table is "VORaCTeServicos" (fiscal/core/servicos/VORaCTeServicos.ini, built into
+// the program; a file of that name in the data folder replaces it). Everything runs on the
+// caller's thread; one component serves one caller at a time.
 #include "fiscal/core/componente.h"
 #include "fiscal/transport/cte/configuracao_cte.h"
+#include "fiscal/transport/cte/conhecimentos.h"
 
 namespace quorel::cte {
 
 class TVORaCTeDACTEClass;
+struct TCTe;
+
+// The trimmed text between "<infModal" and "</infModal>" (from the attributes on).
+QString TextoModal(const QString& AXML);
+// The element of a modal's schema ("rodo", "aereo" ...); empty for another schema.
+QString ElementoModal(TSchemaCTe ASchema);
+// The check digit of a contingency key over its first 35 digits; "0" when there are fewer or a
+// character among them is not a digit.
+QString DigitoChaveContingencia(const QString& A35);
 
 class TVORaCTe : public RAVOrIVi {
 public:
@@ -20,6 +33,8 @@ public:
     {
         return static_cast<TConfiguracoesCTe&>(RAVOrIVi::Configuracoes());
     }
+
+    TConhecimentos& Conhecimentos() { return FConhecimentos; }
 
     TStatusVORaCTe Status() const { return FStatus; }
     // Stores a changed value and then calls OnStatusChange; the same value does nothing.
@@ -36,6 +51,43 @@ public:
     }
     static bool cStatCancelado(int AValue) { return AValue == 101 || AValue == 151 || AValue == 155; }
 
+    // ---- Service table ----
+    using RAVOrIVi::LerServicoDeParams;
+    using RAVOrIVi::LerVersaoDeParams;
+    // The place of the service-table section by the emission form: SVC-RS or SVC-SP for EPEC by
+    // the state (empty for a code that is no state), SVC-AN/RS/SP for those forms, else the state.
+    static QString LugarFormaEmissao(TpcnTipoEmissao AForma, int AUFCodigo, const QString& AUF);
+    QString GetUFFormaEmissao();
+    // Address and version of a service for the configured model, the emission form's place and
+    // the environment; Versao starts at the configured version.
+    void LerServicoDeParams(TLayOutCTe LayOutServico, double& Versao, QString& URL);
+    // The version the table gives for the service in the configured state, "3.00".
+    QString LerVersaoDeParams(TLayOutCTe LayOutServico);
+    QString GetURLConsulta(int CUF, TpcnTipoAmbiente TipoAmbiente, double Versao = 0);
+    // "URL-QRCode" of the state + "chCTe=<key>&tpAmb=<1|2>", and in EPEC or FS-DA "&sign=" + the
+    // Base64 SHA-1 signature of the key's digits with the certificate's private key.
+    QString GetURLQRCode(int CUF, TpcnTipoAmbiente TipoAmbiente, TpcnTipoEmissao TipoEmissao,
+                         const QString& AChaveCTe, double Versao);
+
+    // ---- Schemas ----
+    QString NomeServicoToNomeSchema(const QString& NomeServico) override;
+    TSchemaCTe IdentificaSchema(const QString& AXML);
+    static TSchemaCTe IdentificaSchemaModal(const QString& AXML);
+    static TSchemaCTe IdentificaSchemaEvento(const QString& AXML);
+    QString GerarNomeArqSchema(TLayOutCTe ALayOut, double VersaoServico);
+    QString GerarNomeArqSchemaModal(const QString& AXML, double VersaoServico);
+    QString GerarNomeArqSchemaEvento(TSchemaCTe ASchemaEventoCTe, double VersaoServico);
+
+    // The 36-digit key printed on a DACTE in contingency. A taker "outros" without its group
+    // (toma4) is refused: the key would carry no state nor CNPJ.
+    static QString GerarChaveContingencia(const TCTe& FCTe);
+
+    // Status stCTeEmail while the mail goes, stCTeIdle after it (also when it fails).
+    void EnviarEmail(const QString& sPara, const QString& sAssunto, const QStringList* sMensagem = nullptr,
+                     const QStringList* sCC = nullptr, const QStringList* Anexos = nullptr,
+                     const QByteArray* StreamCTe = nullptr, const QString& NomeArq = {},
+                     const QStringList* sReplyTo = nullptr, const QStringList* sBCC = nullptr) override;
+
     // The linked DACTE printer (not owned). Linking here links the printer to this component
     // too, and unlinks the printer it replaces; the printer clears the link when it goes away.
     TVORaCTeDACTEClass* DACTE() const { return FDACTE; }
@@ -45,6 +97,7 @@ protected:
     std::unique_ptr<TConfiguracoes> CreateConfiguracoes() override;
 
 private:
+    TConhecimentos FConhecimentos;
     TVORaCTeDACTEClass* FDACTE = nullptr;
     TStatusVORaCTe FStatus = TStatusVORaCTe::stCTeIdle;
 };

@@ -121,13 +121,7 @@ bool TCTeW::GerarXml()
     GerarInfCTe();
     Gerador.wGrupo(u"/infCte");
 
-    if (!m.infCTeSupl.qrCodCTe.isEmpty()) {
-        Gerador.wGrupo(u"infCTeSupl");
-        Gerador.wCampo(tcStr, u"#196", u"qrCodCTe", 50, 1000, 1,
-                       QString(QStringLiteral("<![CDATA[") + m.infCTeSupl.qrCodCTe + QStringLiteral("]]>")),
-                       u"Texto com o QR-Code impresso no DACTE", false);
-        Gerador.wGrupo(u"/infCTeSupl");
-    }
+    GerarInfCTeSupl();
 
     const TSignature& s = m.signature;
     const bool completa = !vazio(s.DigestValue) && !vazio(s.SignatureValue) && !vazio(s.X509Certificate);
@@ -151,6 +145,18 @@ bool TCTeW::GerarXml()
         Gerador.wGrupo(QString(u'/' + envelope));
     }
     return Gerador.ListaDeAlertas.isEmpty();
+}
+
+void TCTeW::GerarInfCTeSupl()
+{
+    const TCTe& m = *CTe;
+    if (m.infCTeSupl.qrCodCTe.isEmpty())
+        return;
+    Gerador.wGrupo(u"infCTeSupl");
+    Gerador.wCampo(tcStr, u"#196", u"qrCodCTe", 50, 1000, 1,
+                   QString(QStringLiteral("<![CDATA[") + m.infCTeSupl.qrCodCTe + QStringLiteral("]]>")),
+                   u"Texto com o QR-Code impresso no DACTE", false);
+    Gerador.wGrupo(u"/infCTeSupl");
 }
 
 void TCTeW::GerarInfCTe()

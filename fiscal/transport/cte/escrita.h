@@ -30,6 +30,9 @@ public:
     QString CSRT;
 
     bool GerarXml();
+    // Only the QR-code group (infCTeSupl), appended to Gerador: signing puts it after the signed
+    // infCte without writing the body again.
+    void GerarInfCTeSupl();
 
     // The exterior-municipality rule: a foreign address (country neither 0 nor 1058) is written as
     // 9999999 / "EXTERIOR" / "EX"; with NormatizarMunicipios a missing code or name is looked up.

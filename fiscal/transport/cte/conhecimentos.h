@@ -1,0 +1,134 @@
+#pragma once
+// Conhecimento: one CT-e, CT-e OS or GTV-e of the CT-e component, with its model and its XML as
+// last generated or loaded and as signed; TConhecimentos: the list the component works on.
+//
+// A document turns its model into XML, signs it (the QR-code group goes after the signed infCte,
+// whose bytes stay exactly as signed), validates it against the published schemas (the modal
+// group alone first), checks the business rules, names and saves its file, reads itself back,
+// mails itself and prints through the component's DACTE printer. Documents are signed and
+// validated over the element of their own model (ide.modelo), whatever the component's setting.
+#include "fiscal/transport/cte/cte.h"
+
+#include <QIODevice>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace quorel::cte {
+
+class TVORaCTe;
+class TConhecimentos;
+
+class Conhecimento {
+public:
+    explicit Conhecimento(TConhecimentos& ALista);
+    ~Conhecimento();
+    Conhecimento(const Conhecimento&) = delete;
+    Conhecimento& operator=(const Conhecimento&) = delete;
+
+    TCTe& CTe() { return *FCTe; }
+    const TCTe& CTe() const { return *FCTe; }
+
+    const QString& XML() const { return FXMLOriginal; }
+    void setXML(const QString& AXML) { LerXML(AXML); }
+    const QString& XMLOriginal() const { return FXMLOriginal; }
+    // Puts a UTF-8 declaration in front of a text that does not declare UTF-8; a text that carries
+    // a signature is also the signed XML, else that is emptied.
+    void SetXMLOriginal(const QString& AValue);
+    // The signed XML, signing the document first when it is not signed yet.
+    QString XMLAssinado();
+    void setXMLAssinado(const QString& AValue) { FXMLAssinado = AValue; }
+
+    QString NomeArq;
+    QString NomeArqPDF;
+
+    bool Confirmado() const;
+    bool Processado() const;
+    bool Cancelado() const;
+    int cStat() const { return FCTe->procCTe.cStat; }
+    QString Msg() const { return FCTe->procCTe.xMotivo; }
+    // The 44 digits of the access key.
+    QString NumID() const;
+    const QString& Alertas() const { return FAlertas; }
+    const QString& ErroValidacao() const { return FErroValidacao; }
+    const QString& ErroValidacaoCompleto() const { return FErroValidacaoCompleto; }
+    const QString& ErroRegrasdeNegocios() const { return FErroRegrasdeNegocios; }
+
+    QString GerarXML();
+    void Assinar();
+    // Raises EVORaCTeException with the modal's or the document's failure.
+    void Validar();
+    bool VerificarAssinatura();
+    bool ValidarRegrasdeNegocios();
+    bool LerXML(const QString& AXML);
+    bool GravarXML(const QString& NomeArquivo = {}, const QString& PathArquivo = {});
+    bool GravarStream(QIODevice& AStream);
+    QString CalcularNomeArquivo() const;
+    QString CalcularPathArquivo();
+    QString CalcularNomeArquivoCompleto(QString NomeArquivo = {}, QString PathArquivo = {});
+    // Its XML as "<key>-cte.xml", the files of Anexos and, with EnviaPDF and a linked DACTE, the
+    // DACTE PDF made for the purpose ("Componente VORaMail não associado" without a mail link).
+    void EnviarEmail(const QString& sPara, const QString& sAssunto, const QStringList* sMensagem = nullptr,
+                     bool EnviaPDF = true, const QStringList* sCC = nullptr, const QStringList* Anexos = nullptr,
+                     const QStringList* sReplyTo = nullptr);
+    // "Componente DACTE não associado." without a linked printer.
+    void Imprimir();
+    void ImprimirPDF();
+
+private:
+    TVORaCTe& componente() const;
+    // The document element of the document's own model: "CTe", "CTeOS" or "GTVe".
+    QString elementoDocumento() const;
+    [[noreturn]] void falhaValidacao(const QString& titulo, const QString& mensagem);
+
+    TConhecimentos& FLista;
+    std::unique_ptr<TCTe> FCTe;
+    QString FXMLOriginal;
+    QString FXMLAssinado;
+    QString FAlertas;
+    QString FErroValidacao;
+    QString FErroValidacaoCompleto;
+    QString FErroRegrasdeNegocios;
+};
+
+class TConhecimentos {
+public:
+    explicit TConhecimentos(TVORaCTe& AOwner) : FVORaCTe(AOwner) {}
+
+    TVORaCTe& VORaCTe() const { return FVORaCTe; }
+    int Count() const { return static_cast<int>(FItens.size()); }
+    Conhecimento& Items(int Index) { return *FItens.at(static_cast<size_t>(Index)); }
+    Conhecimento& operator[](int Index) { return Items(Index); }
+    Conhecimento& Add();
+    Conhecimento& Insert(int Index);
+    void Clear() { FItens.clear(); }
+
+    void GerarCTe();
+    void Assinar();
+    // Stops at the first document that fails.
+    void Validar();
+    // "Nenhum CTe carregado" for an empty list; each failure on a line of its own.
+    bool VerificarAssinatura(QString& Erros);
+    bool ValidarRegrasdeNegocios(QString& Erros);
+    // Every document through the linked DACTE printer.
+    void Imprimir();
+    void ImprimirPDF();
+    void ImprimirPDF(QIODevice& AStream);
+
+    // Cuts the text into documents (several CT-e one after the other, processed ones with their
+    // protocol); true when the list is not empty afterwards.
+    bool LoadFromString(const QString& AXMLString, bool AGerarCTe = false);
+    // Sets NomeArq of the documents this call added.
+    bool LoadFromFile(const QString& CaminhoArquivo, bool AGerarCTe = false);
+    bool LoadFromStream(QIODevice& AStream, bool AGerarCTe = false);
+    // A name with a file gives that one name to every document; stops at the first failure.
+    bool GravarXML(const QString& PathNomeArquivo = {});
+
+private:
+    TVORaCTe& FVORaCTe;
+    std::vector<std::unique_ptr<Conhecimento>> FItens;
+};
+
+} // namespace quorel::cte
