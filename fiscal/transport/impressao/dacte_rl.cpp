@@ -32,15 +32,26 @@ TOpcoesDACTe TVORaCTeDACTeRL::opcoes() const
     o.ExibeResumoCanhoto = ExibeResumoCanhoto;
     o.EPECEnviado = EPECEnviado;
     o.PosCanhoto = PosCanhoto;
-    o.ChaveContingencia = GerarChaveContingencia;
+    o.ChaveContingencia = GerarChaveContingencia ? GerarChaveContingencia : std::function<QString(const TCTe&)>(&TVORaCTe::GerarChaveContingencia);
     return o;
+}
+
+QList<const TCTe*> TVORaCTeDACTeRL::carregados() const
+{
+    if (CTesCarregados)
+        return CTesCarregados();
+    QList<const TCTe*> r;
+    if (TVORaCTe* comp = VORaCTE())
+        for (int i = 0; i < comp->Conhecimentos().Count(); ++i)
+            r << &comp->Conhecimentos()[i].CTe();
+    return r;
 }
 
 QList<const TCTe*> TVORaCTeDACTeRL::paraImprimir(const TCTe* ACTe) const
 {
     if (ACTe)
         return { ACTe };
-    return CTesCarregados ? CTesCarregados() : QList<const TCTe*>{};
+    return carregados();
 }
 
 relatorio::Documento TVORaCTeDACTeRL::GerarDACTe(const TCTe& ACTe)
@@ -73,8 +84,8 @@ void TVORaCTeDACTeRL::ImprimirDACTe(const TCTe* ACTe)
 QString TVORaCTeDACTeRL::GetSeparadorPathPDF(const QString& aInitialPath)
 {
     const TCTe* c = m_atual;
-    if (!c && CTesCarregados) {
-        const QList<const TCTe*> l = CTesCarregados();
+    if (!c) {
+        const QList<const TCTe*> l = carregados();
         c = l.isEmpty() ? nullptr : l.first();
     }
     TVORaCTe* comp = VORaCTE();
@@ -131,8 +142,14 @@ void TVORaCTeDACTeRL::ImprimirDACTePDF(const TCTe* ACTe)
         const QString arquivo = NomeArquivoPDF(SoDigitos(c->infCTe.Id) + QStringLiteral("-cte.pdf"));
         gravarPDF(GerarDACTe(*c), arquivo, TfrmDACTeRLRetrato::InformacaoPDF(*c));
         setArquivoPDF(TDFeReportFortes::AjustarFiltroPDF(*this, arquivo));
-        if (!ACTe && OnPDFGravado)
-            OnPDFGravado(*c, ArquivoPDF());
+        if (!ACTe) {
+            if (TVORaCTe* comp = VORaCTE(); comp && !CTesCarregados)
+                for (int i = 0; i < comp->Conhecimentos().Count(); ++i)
+                    if (&comp->Conhecimentos()[i].CTe() == c)
+                        comp->Conhecimentos()[i].NomeArqPDF = ArquivoPDF();
+            if (OnPDFGravado)
+                OnPDFGravado(*c, ArquivoPDF());
+        }
     }
 }
 
@@ -150,14 +167,14 @@ QList<std::pair<const TInfEventoCollectionItem*, const TCTe*>> TVORaCTeDACTeRL::
     const TEventoCTe* lote = LoteEventos ? LoteEventos() : nullptr;
     if (!lote)
         return r;
-    const QList<const TCTe*> carregados = CTesCarregados ? CTesCarregados() : QList<const TCTe*>{};
-    const bool usarDado = carregados.isEmpty() || (dadoSempre && ACTe);
+    const QList<const TCTe*> lista = carregados();
+    const bool usarDado = lista.isEmpty() || (dadoSempre && ACTe);
     for (qsizetype i = 0; i < lote->Evento.Count(); ++i) {
         const TInfEventoCollectionItem& e = lote->Evento[i];
         const TCTe* c = usarDado ? ACTe : nullptr;
         if (!usarDado) {
             const QString chave = SoDigitos(e.InfEvento.chCTe);
-            for (const TCTe* k : carregados)
+            for (const TCTe* k : lista)
                 if (SoDigitos(k->infCTe.Id) == chave) {
                     c = k;
                     break;

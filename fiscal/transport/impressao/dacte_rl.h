@@ -27,8 +27,9 @@ public:
     bool ImprimeDescPorc = false;   // kept for configuration
     bool PrintDialog = true;
 
-    // What the linked component holds: its loaded CT-e in load order, its event batch and the
-    // contingency key of a CT-e. The component's side sets them when it links this printer.
+    // Where the loaded CT-e, the event batch and the contingency key come from. Unset, the CT-e
+    // are the linked component's document list and the key is the component's; the event batch
+    // has no home in the component yet, so its owner sets LoteEventos.
     std::function<QList<const TCTe*>()> CTesCarregados;
     std::function<const TEventoCTe*()> LoteEventos;
     std::function<QString(const TCTe&)> GerarChaveContingencia;
@@ -55,6 +56,7 @@ public:
 private:
     TOpcoesDACTe opcoes() const;
     QList<const TCTe*> paraImprimir(const TCTe* ACTe) const;
+    QList<const TCTe*> carregados() const;
     QList<std::pair<const TInfEventoCollectionItem*, const TCTe*>> eventos(const TCTe* ACTe, bool dadoSempre) const;
     void gravarPDF(const relatorio::Documento& doc, const QString& arquivo, const relatorio::InformacaoPdf& info);
 

@@ -256,3 +256,25 @@ TEST(EventoImpresso, CadaTipoComSuasCondicoes)
         EXPECT_FALSE(t.contains(QStringLiteral("EMITENTE")));
     }
 }
+
+TEST(ImpressoraLigada, CTeDoComponenteEChaveDeContingencia)
+{
+    QTemporaryDir dir;
+    TVORaCTe componente;
+    TVORaCTeDACTeRL dacte;
+    dacte.SetVORaCTE(&componente);
+    dacte.setPathPDF(dir.path());
+    ASSERT_TRUE(componente.Conhecimentos().LoadFromFile(
+        compartilhado() + QStringLiteral("/fixtures/xml/cte/43120178408960000182570010000000041000000047-cte.xml")));
+    // Printed in FS-DA contingency without a protocol: the key comes from the component.
+    TCTe& c = componente.Conhecimentos()[0].CTe();
+    c.ide.tpEmis = TpcnTipoEmissao::teFSDA;
+    dacte.ImprimirDACTePDF();
+    const QString arquivo = dir.filePath(QStringLiteral("43120178408960000182570010000000041000000047-cte.pdf"));
+    EXPECT_EQ(dacte.ArquivoPDF(), arquivo);
+    EXPECT_EQ(componente.Conhecimentos()[0].NomeArqPDF, arquivo);
+    const QString chave = TVORaCTe::GerarChaveContingencia(c);
+    ASSERT_EQ(chave.size(), 36);
+    EXPECT_TRUE(codigosDoPdf(arquivo).contains(QStringLiteral("CODE-128:") + chave));
+    EXPECT_TRUE(textoDoPdf(arquivo).contains(QStringLiteral("DADOS DO CT-E")));
+}
