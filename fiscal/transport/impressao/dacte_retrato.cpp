@@ -22,7 +22,7 @@ const QString Portal = QStringLiteral("www.cte.fazenda.gov.br/portal");
 Fonte fLegenda() { return fontePontos(QStringLiteral("Arial"), 5); }
 Fonte fValor() { return fontePontos(QStringLiteral("Arial"), 7); }
 Fonte fTitulo() { return fontePontos(QStringLiteral("Arial"), 7, true); }
-Fonte fLista() { return fontePontos(QStringLiteral("Courier New"), 5.5); }
+Fonte fLista() { return fontePontos(QStringLiteral("Courier New"), 5); }
 
 QString mascara(const char* m, Currency v) { return FormatarNumero(QString::fromLatin1(m), v.toDouble()); }
 QString numeroCTe(int n) { return FormatarNumero(QStringLiteral("000,000,000"), n); }

@@ -4,6 +4,7 @@
 #include "dacte_teste.h"
 
 #include "fiscal/impressao/dfe_report.h"
+#include "fiscal/core/chave.h"
 #include "fiscal/impressao/textos.h"
 #include "fiscal/transport/impressao/dacte_retrato.h"
 
@@ -365,4 +366,16 @@ TEST_F(Dacte, ChaveDeContingenciaLidaPeloZbarimg)
     const QStringList codigos = codigosDoPdf(arquivo);
     EXPECT_TRUE(codigos.contains(QStringLiteral("CODE-128:") + chave)) << codigos.join(u' ').toStdString();
     EXPECT_TRUE(codigos.contains(QStringLiteral("CODE-128:43120178408960000182570010000000041000000047")));
+}
+
+TEST_F(Dacte, ListaDeChavesCabeNaColunaLidaPeloPdftotext)
+{
+    TCTe c = cteAutorizado();
+    nfes(c, 4);
+    const QString t = textoDoPdf(pdf(c, QStringLiteral("lista.pdf")));
+    // Both columns whole on one line: the left key does not run into the right column.
+    EXPECT_TRUE(contem(t, "NF-E 000001001")) << t.toStdString();
+    const QString linha = simples(t).section(QStringLiteral("NF-E 000001001"), 1).section(QLatin1Char('\n'), 0, 0);
+    EXPECT_TRUE(linha.contains(FormatarChaveAcesso(chaveValida(55, 1001)).right(14))) << linha.toStdString();
+    EXPECT_TRUE(linha.contains(QStringLiteral("NF-E 000001002"))) << linha.toStdString();
 }
