@@ -28,6 +28,7 @@
 #include "fiscal/issuing/nfce/registro_nfce.h"
 #include "fiscal/issuing/nfe/registro_nfe.h"
 #include "fiscal/issuing/sat/registro_sat.h"
+#include "fiscal/transport/issuing/telas.h"
 #include "people/registro.h"
 #include "pos/registro.h"
 #include "sales/registro.h"
@@ -207,6 +208,7 @@ int main(int argc, char** argv)
     issuing::registrarSat();
     issuing::registrarNFCe();
     issuing::registrarNFe();
+    cte::registrarTelas();
     registrarTelasEscrituracao();
     registrarTelasSped();
     // The fiscal screens open the product register on a line's product.
