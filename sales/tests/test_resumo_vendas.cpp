@@ -53,7 +53,7 @@ TEST(RecortePeriodo, AnosMesesEDiasAvulsos)
     };
     for (const auto& c : casos) {
         const RecortePeriodo r = recortarPeriodo(c.inicio, c.fim);
-        const QString s = (faixas(r.anos) + QStringLiteral(" | ") + faixas(r.meses) + QStringLiteral(" | ") + faixas(r.dias)).simplified();
+        const QString s = QString(faixas(r.anos) + QStringLiteral(" | ") + faixas(r.meses) + QStringLiteral(" | ") + faixas(r.dias)).simplified();
         EXPECT_EQ(s, c.esperado) << c.inicio.toString(Qt::ISODate).toStdString() << " " << c.fim.toString(Qt::ISODate).toStdString();
     }
 }
