@@ -58,8 +58,8 @@ FonteVendas vendasPorProduto(const QDate& inicio, const QDate& fim, const QStrin
     for (const auto& m : r.meses)
         ramo(resumo.arg(QStringLiteral("RESUMO_VENDA_PRODUTO"), situacao, QStringLiteral("MES"), daEmpresa), m);
     for (const auto& d : r.dias)
-        ramo(QStringLiteral("SELECT VD.ID_PRODUTO, VD.QTD, VD.TOTAL, VD.PRECO, IIF(VD.QTD IS NULL, 0, 1), IIF(VD.TOTAL IS NULL, 0, 1),"
-                            " IIF(VD.PRECO IS NULL, 0, 1), 1 FROM VENDAS_DETALHE VD JOIN VENDAS_MASTER VM ON VM.CODIGO = VD.FKVENDA"
+        ramo(QStringLiteral("SELECT VD.ID_PRODUTO, VD.QTD Q, VD.TOTAL T, VD.PRECO P, IIF(VD.QTD IS NULL, 0, 1) NQ, IIF(VD.TOTAL IS NULL, 0, 1) NT,"
+                            " IIF(VD.PRECO IS NULL, 0, 1) NP, 1 L FROM VENDAS_DETALHE VD JOIN VENDAS_MASTER VM ON VM.CODIGO = VD.FKVENDA"
                             " WHERE VM.SITUACAO %1 AND VM.DATA_EMISSAO BETWEEN ? AND ?%2")
                  .arg(situacao, empresa ? QStringLiteral(" AND VM.FKEMPRESA = ?") : QString()),
              d);

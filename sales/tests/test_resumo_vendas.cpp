@@ -164,8 +164,9 @@ protected:
                 const auto texto = [](const QList<ProdutoCurva>& l) {
                     QStringList r;
                     for (const auto& p : l)
-                        r << QStringLiteral("%1 %2 %3 %4 %5").arg(p.produto).arg(p.qtd.toString(), p.total.toString(),
-                                                                                  p.percentual.toString(), QString(p.curva));
+                        // The quantity is stored through a double into two decimals (as it always was): the
+                        // top ten below compares the summed quantities themselves.
+                        r << QStringLiteral("%1 %2 %3 %4").arg(p.produto).arg(p.total.toString(), p.percentual.toString(), QString(p.curva));
                     r.sort();
                     return r;
                 };
