@@ -5,10 +5,10 @@
 //                      written under its run key in one transaction. Target: under 1 s.
 //   ComissaoResumida:  the commission summary of the year, every company. Target: under 500 ms.
 //   DashboardAno:      the dashboard's "Nesse Ano" load (cards, top ten, chart). Target: under 300 ms.
-//   DobraDoDia:        what a report pays first after a day of trade: folding the sale summaries'
-//                      changes of 700 more sales (2,800 lines) into their year, month and day.
+//   DobraDoDia:        folding the sale summaries' changes of 700 more sales (2,800 lines) into
+//                      their year, month and day (the reports fold only past 20,000 pending rows).
 // The reports read the sale summaries the triggers keep; the set-up folds what the bulk insert
-// left pending, as the first report run of a shop's day would (not timed).
+// left pending, as a report run would (not timed).
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
 #include "base/home.h"
@@ -67,7 +67,7 @@ struct Ambiente {
                        .arg(Produtos));
         t.commit();
         c.executar(QStringLiteral("SET STATISTICS INDEX IX_VENDAS_MASTER_SITUACAO_DATA"));
-        vendas::dobrarResumoVendas(c);
+        vendas::dobrarResumoVendas(c, 1);
         // The rows the fold replaced are swept now, not inside the first timed run.
         for (const char* tabela : { "RESUMO_VENDA_PRODUTO", "RESUMO_VENDA_PRODUTO_ANO", "RESUMO_VENDA_DIA", "RESUMO_VENDA_FORMA" })
             c.valor(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(tabela)));
@@ -141,7 +141,7 @@ void DobraDoDia(benchmark::State& estado)
                 .arg(Produtos));
         ++dia;
         estado.ResumeTiming();
-        if (vendas::dobrarResumoVendas(a.dados.Conexao) == 0)
+        if (vendas::dobrarResumoVendas(a.dados.Conexao, 1) == 0)
             estado.SkipWithError("nada dobrado");
     }
 }

@@ -4,6 +4,7 @@
 
 #include <QSqlQuery>
 #include <QStringList>
+#include <algorithm>
 
 namespace quorel::vendas {
 
@@ -95,11 +96,12 @@ const TabelaResumo kResumos[] = {
 // Past this many pending periods the whole table is folded in one pass, not period by period.
 constexpr int kPeriodosPorVez = 31;
 
-int dobrar(Conexao& c, const TabelaResumo& t)
+int dobrar(Conexao& c, const TabelaResumo& t, int minimo)
 {
     const QString tabela = QLatin1String(t.tabela);
     const QString periodo = QLatin1String(t.periodo);
-    if (!c.valor(QStringLiteral("SELECT FIRST 1 1 FROM %1 WHERE GERACAO IS NULL").arg(tabela)).isValid())
+    if (!c.valor(QStringLiteral("SELECT 1 FROM %1 WHERE GERACAO IS NULL ROWS %2 TO %2").arg(tabela).arg(std::max(1, minimo)))
+             .isValid())
         return 0;
     QStringList somas;
     for (const auto& s : t.somas)
@@ -137,14 +139,14 @@ int dobrar(Conexao& c, const TabelaResumo& t)
 
 } // namespace
 
-int dobrarResumoVendas(Conexao& conexao)
+int dobrarResumoVendas(Conexao& conexao, int minimo)
 {
     if (conexao.profundidade() > 0)
         return 0;
     int n = 0;
     for (const auto& t : kResumos) {
         try {
-            n += dobrar(conexao, t);
+            n += dobrar(conexao, t, minimo);
         } catch (const ErroBanco& e) {
             // Another terminal is folding these rows: they are counted as they are meanwhile.
             if (!e.conflito())

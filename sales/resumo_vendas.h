@@ -40,11 +40,14 @@ struct FonteVendas {
 };
 FonteVendas vendasPorProduto(const QDate& inicio, const QDate& fim, const QString& situacao, int empresa);
 
-// Folds what is pending in the three summaries, each in one transaction of its own. Another
+// Folds what is pending in the summaries, each in one transaction of its own, when a table has
+// at least `minimo` change rows pending (folding rewrites every group of a pending period, so a
+// report does not pay it for a few sales: reading a few thousand change rows costs less). Another
 // terminal folding the same rows at the same time makes this one give up (its changes stay
 // pending, still counted); the reports call it before reading and carry on either way. Inside a
 // caller's transaction it does nothing. Returns the number of change rows folded.
-int dobrarResumoVendas(Conexao& conexao);
+inline constexpr int kMinimoParaDobrar = 20000;
+int dobrarResumoVendas(Conexao& conexao, int minimo = kMinimoParaDobrar);
 
 } // namespace vendas
 } // namespace quorel

@@ -264,9 +264,11 @@ TEST_F(ResumoVendas, RelatoriosIguaisAsLinhasDepoisDeCadaEscrita)
         vendaSorteada();
     EXPECT_GT(pendentes(), 0);
     conferir("vendas gravadas, resumo por dobrar");
-    // The reports folded what was pending; the changes below are pending again, then folded by
-    // hand, then more changes land on folded rows.
+    // A few hundred changes: the reports read them unfolded. Folded by hand they are gone.
+    EXPECT_GT(pendentes(), 0);
+    EXPECT_GT(dobrarResumoVendas(dados.Conexao, 1), 0);
     EXPECT_EQ(pendentes(), 0);
+    conferir("resumo dobrado");
     for (int i = 0; i < 150; ++i)
         mudancaSorteada();
     EXPECT_GT(pendentes(), 0);
@@ -276,8 +278,9 @@ TEST_F(ResumoVendas, RelatoriosIguaisAsLinhasDepoisDeCadaEscrita)
         if (i % 20 == 0)
             vendaSorteada();
     }
-    EXPECT_GT(dobrarResumoVendas(dados.Conexao), 0);
-    EXPECT_EQ(dobrarResumoVendas(dados.Conexao), 0);
+    EXPECT_EQ(dobrarResumoVendas(dados.Conexao), 0); // below the reports' threshold: left pending
+    EXPECT_GT(dobrarResumoVendas(dados.Conexao, 1), 0);
+    EXPECT_EQ(dobrarResumoVendas(dados.Conexao, 1), 0);
     conferir("mais mudanças sobre o resumo dobrado");
     // Folding leaves one row per group: no group of the folded tables repeats.
     EXPECT_EQ(valor("SELECT COUNT(*) FROM (SELECT MES, EMPRESA, ID_PRODUTO, SITUACAO FROM RESUMO_VENDA_PRODUTO "
@@ -288,7 +291,7 @@ TEST_F(ResumoVendas, RelatoriosIguaisAsLinhasDepoisDeCadaEscrita)
 
 TEST_F(ResumoVendas, AlteracaoDeColunaQueNenhumRelatorioLeNaoEscreveNoResumo)
 {
-    dobrarResumoVendas(dados.Conexao);
+    dobrarResumoVendas(dados.Conexao, 1);
     const int antes = valor("SELECT COUNT(*) FROM RESUMO_VENDA_PRODUTO").toInt() + valor("SELECT COUNT(*) FROM RESUMO_VENDA_DIA").toInt();
     sql("UPDATE VENDAS_DETALHE SET QTD_DEVOLVIDA = 1, OBSERVACAO = 'TROCA' WHERE FKVENDA = 101");
     sql("UPDATE VENDAS_MASTER SET OBSERVACOES = 'X', NOME = 'CLIENTE' WHERE CODIGO = 101");
@@ -354,7 +357,7 @@ TEST_F(ResumoVendas, TerminaisVendemOMesmoProdutoNoMesmoDiaEnquantoOutroDobra)
             c.abrir(config);
             prontos.arrive_and_wait();
             while (vendendo) {
-                dobrarResumoVendas(c);
+                dobrarResumoVendas(c, 1);
                 ++dobras;
             }
         } catch (const std::exception& e) {
