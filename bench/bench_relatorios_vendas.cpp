@@ -5,12 +5,17 @@
 //                      written under its run key in one transaction. Target: under 1 s.
 //   ComissaoResumida:  the commission summary of the year, every company. Target: under 500 ms.
 //   DashboardAno:      the dashboard's "Nesse Ano" load (cards, top ten, chart). Target: under 300 ms.
+//   DobraDoDia:        folding the sale summaries' changes of 700 more sales (2,800 lines) into
+//                      their year, month and day (the reports fold only past 20,000 pending rows).
+// The reports read the sale summaries the triggers keep; the set-up folds what the bulk insert
+// left pending, as a report run would (not timed).
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
 #include "base/home.h"
 #include "sales/comissao.h"
 #include "sales/curva_abc.h"
 #include "sales/dashboard.h"
+#include "sales/resumo_vendas.h"
 #include "testsupport/testdatabase.h"
 
 #include <QCoreApplication>
@@ -62,6 +67,10 @@ struct Ambiente {
                        .arg(Produtos));
         t.commit();
         c.executar(QStringLiteral("SET STATISTICS INDEX IX_VENDAS_MASTER_SITUACAO_DATA"));
+        vendas::dobrarResumoVendas(c, 1);
+        // The rows the fold replaced are swept now, not inside the first timed run.
+        for (const char* tabela : { "RESUMO_VENDA_PRODUTO", "RESUMO_VENDA_PRODUTO_ANO", "RESUMO_VENDA_DIA", "RESUMO_VENDA_FORMA" })
+            c.valor(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(tabela)));
     }
 };
 
@@ -108,6 +117,35 @@ void DashboardAno(benchmark::State& estado)
         estado.SkipWithError("dashboard incompleto");
 }
 BENCHMARK(DashboardAno)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void DobraDoDia(benchmark::State& estado)
+{
+    Ambiente& a = ambiente();
+    int dia = 0;
+    for (auto _ : estado) {
+        estado.PauseTiming();
+        // 700 closed sales of four lines on one more day of 2025, as the counters write them.
+        const int primeira = Vendas + 1 + dia * 700;
+        a.dados.Conexao.executar(
+            QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = %1; DECLARE J INTEGER; BEGIN WHILE (I < %1 + 700) DO BEGIN "
+                           "INSERT INTO VENDAS_MASTER (CODIGO, SITUACAO, FKEMPRESA, FK_VENDEDOR, DATA_EMISSAO, SUBTOTAL, DESCONTO, TOTAL) "
+                           "VALUES (:I, 'A', 1 + MOD(:I, 2), 1 + MOD(:I, 10), DATE '2025-12-%2', 40, 0, 40); "
+                           "J = 1; WHILE (J <= 4) DO BEGIN "
+                           "INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, PRECO, VALOR_ITEM, VDESCONTO, TOTAL) "
+                           "VALUES (:I * 4 + :J, :I, :J, 1 + MOD(:I * 7 + :J * 13, %3), 1, 10, 10, 0, 10); J = J + 1; END "
+                           "INSERT INTO VENDAS_FPG (CODIGO, VENDAS_MASTER, ID_FORMA, VALOR, TROCO, SITUACAO, TIPO) "
+                           "VALUES (:I, :I, 1 + MOD(:I / 2, 2), 40, 0, 'F', 'V'); "
+                           "UPDATE VENDAS_MASTER SET SITUACAO = 'F' WHERE CODIGO = :I; I = I + 1; END END")
+                .arg(primeira)
+                .arg(10 + dia % 20)
+                .arg(Produtos));
+        ++dia;
+        estado.ResumeTiming();
+        if (vendas::dobrarResumoVendas(a.dados.Conexao, 1) == 0)
+            estado.SkipWithError("nada dobrado");
+    }
+}
+BENCHMARK(DobraDoDia)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "app/forms/dialogos.h"
 #include "base/dinheiro.h"
 #include "report/ui/adaptador.h"
+#include "sales/resumo_vendas.h"
 
 #include <QSqlQuery>
 
@@ -68,17 +69,22 @@ const QString kNfeBase = QStringLiteral("(COALESCE(ND.TOTAL, 0) - COALESCE(ND.DE
 QList<LinhaComissaoResumo> ComissaoLogica::resumo() const
 {
     // The sums of base × rate stay exact in the database; the division by 100 and the rounding
-    // to cents happen once per salesperson, as for one item in the detail.
+    // to cents happen once per salesperson, as for one item in the detail. The counter sales
+    // come from their daily summary by salesperson (a day's base times the rate is the sum of
+    // its lines' products), the NF-e from their items.
+    dobrarResumoVendas(m_dados.Conexao);
     QVariantList p;
-    const QString wv = filtroVendas(p);
+    const QString wv = filtro(p, QStringLiteral("R.EMPRESA"), QStringLiteral("R.FK_VENDEDOR"));
     const QString wn = filtroNfe(p);
     const QString sql = QStringLiteral(
                             "SELECT CODIGO, NOME, CAST(SUM(PRODUTO) AS NUMERIC(18,4)) FROM ("
-                            " SELECT VE.CODIGO, VE.NOME, SUM(%1 * COALESCE(VE.CMA, 0)) PRODUTO %2 %3 GROUP BY VE.CODIGO, VE.NOME"
+                            " SELECT VE.CODIGO, VE.NOME, SUM(R.BASE * COALESCE(VE.CMA, 0)) PRODUTO FROM RESUMO_VENDA_DIA R"
+                            " LEFT JOIN VENDEDORES VE ON VE.CODIGO = R.FK_VENDEDOR"
+                            " WHERE R.SITUACAO = 'F' AND R.DATA BETWEEN ? AND ?%1 GROUP BY VE.CODIGO, VE.NOME HAVING SUM(R.LINHAS) <> 0"
                             " UNION ALL"
-                            " SELECT VE.CODIGO, VE.NOME, SUM(%4 * COALESCE(VE.CMA, 0)) PRODUTO %5 %6 GROUP BY VE.CODIGO, VE.NOME"
+                            " SELECT VE.CODIGO, VE.NOME, SUM(%2 * COALESCE(VE.CMA, 0)) PRODUTO %3 %4 GROUP BY VE.CODIGO, VE.NOME"
                             ") GROUP BY CODIGO, NOME ORDER BY NOME")
-                            .arg(kVendasBase, kVendasDe + kVendasOnde, wv, kNfeBase, kNfeDe + kNfeOnde, wn);
+                            .arg(wv, kNfeBase, kNfeDe + kNfeOnde, wn);
     QSqlQuery q = m_dados.Conexao.executar(sql, p);
     QList<LinhaComissaoResumo> r;
     while (q.next())

@@ -5,6 +5,7 @@
 #include "base/dinheiro.h"
 #include "db/conexao.h"
 #include "report/ui/adaptador.h"
+#include "sales/resumo_vendas.h"
 
 #include <QSqlQuery>
 
@@ -48,16 +49,14 @@ bool CurvaAbcLogica::gerar(Dialogos& dialogos)
         d1 = *a;
         d2 = *b;
     }
-    Condicoes c;
-    c.parametros << d1 << d2;
-    c.seEscolhido(empresa, QStringLiteral(" AND VM.FKEMPRESA = ?"));
+    // The whole months from the sale summary, the loose days at the ends from the lines.
+    dobrarResumoVendas(m_dados.Conexao);
+    const FonteVendas f = vendasPorProduto(d1, d2, QStringLiteral("NOT IN ('A', 'C')"), empresa);
     QSqlQuery q = m_dados.Conexao.executar(
-        QStringLiteral("SELECT VD.ID_PRODUTO, SUM(VD.QTD), SUM(VD.TOTAL) FROM VENDAS_DETALHE VD"
-                       " JOIN VENDAS_MASTER VM ON VM.CODIGO = VD.FKVENDA"
-                       " WHERE VM.SITUACAO NOT IN ('A', 'C') AND VM.DATA_EMISSAO BETWEEN ? AND ?%1"
-                       " GROUP BY VD.ID_PRODUTO ORDER BY 3 DESC, 1")
-            .arg(c.sql),
-        c.parametros);
+        QStringLiteral("SELECT ID_PRODUTO, IIF(SUM(NQ) = 0, NULL, SUM(Q)), IIF(SUM(NT) = 0, NULL, SUM(T)) FROM (%1)"
+                       " GROUP BY ID_PRODUTO HAVING SUM(L) <> 0 ORDER BY 3 DESC, 1")
+            .arg(f.sql),
+        f.parametros);
     QList<ProdutoCurva> produtos;
     while (q.next()) {
         ProdutoCurva p;

@@ -2,6 +2,7 @@
 
 #include "app/data/dados.h"
 #include "base/dinheiro.h"
+#include "sales/resumo_vendas.h"
 
 #include <QSqlQuery>
 
@@ -81,8 +82,8 @@ const QColor kCorBarra2 { 224, 221, 219 };
 Currency DashboardLogica::totalVendas(const QDate& i, const QDate& f) const
 {
     return somaDashboard(m_dados,
-                         QStringLiteral("SELECT SUM(TOTAL) FROM VENDAS_MASTER WHERE SITUACAO = 'F' AND FKEMPRESA = ? "
-                                        "AND DATA_EMISSAO BETWEEN ? AND ?"),
+                         QStringLiteral("SELECT SUM(TOTAL) FROM RESUMO_VENDA_DIA WHERE SITUACAO = 'F' AND EMPRESA = ? "
+                                        "AND DATA BETWEEN ? AND ?"),
                          { m_dados.idEmpresa, i, f });
 }
 
@@ -108,13 +109,16 @@ Currency DashboardLogica::saldoCaixaGeral(const QDate& ate) const
 
 QList<ProdutoTop> DashboardLogica::top10(const QDate& i, const QDate& f) const
 {
+    // Grouped by product first, then named: the products' register is read once per product,
+    // not once per line.
+    const FonteVendas v = vendasPorProduto(i, f, QStringLiteral("= 'F'"), m_dados.idEmpresa);
     QSqlQuery q = m_dados.Conexao.executar(
-        QStringLiteral("SELECT FIRST 10 VDT.ID_PRODUTO, PRD.DESCRICAO, SUM(VDT.QTD), CAST(AVG(VDT.PRECO) AS NUMERIC(18,2)), SUM(VDT.TOTAL)"
-                       " FROM VENDAS_DETALHE VDT JOIN PRODUTO PRD ON PRD.CODIGO = VDT.ID_PRODUTO"
-                       " JOIN VENDAS_MASTER VND ON VND.CODIGO = VDT.FKVENDA"
-                       " WHERE VND.SITUACAO = 'F' AND VND.FKEMPRESA = ? AND VND.DATA_EMISSAO BETWEEN ? AND ?"
-                       " GROUP BY VDT.ID_PRODUTO, PRD.DESCRICAO ORDER BY 3 DESC, 1"),
-        { m_dados.idEmpresa, i, f });
+        QStringLiteral("SELECT FIRST 10 G.ID_PRODUTO, PRD.DESCRICAO, G.Q, G.P, G.T FROM ("
+                       " SELECT ID_PRODUTO, IIF(SUM(NQ) = 0, NULL, SUM(Q)) Q, CAST(IIF(SUM(NP) = 0, NULL, SUM(P) / SUM(NP)) AS NUMERIC(18,2)) P,"
+                       " IIF(SUM(NT) = 0, NULL, SUM(T)) T FROM (%1) GROUP BY ID_PRODUTO HAVING SUM(L) <> 0) G"
+                       " JOIN PRODUTO PRD ON PRD.CODIGO = G.ID_PRODUTO ORDER BY 3 DESC, 1")
+            .arg(v.sql),
+        v.parametros);
     QList<ProdutoTop> r;
     while (q.next())
         r.append({ q.value(0).toInt(), q.value(1).toString(), dinheiroDe(q.value(2)), dinheiroDe(q.value(3)), dinheiroDe(q.value(4)) });
@@ -124,11 +128,9 @@ QList<ProdutoTop> DashboardLogica::top10(const QDate& i, const QDate& f) const
 QList<BarraForma> DashboardLogica::formasPagamento(const QDate& i, const QDate& f) const
 {
     QSqlQuery q = m_dados.Conexao.executar(
-        QStringLiteral("SELECT FPG.DESCRICAO, SUM(VF.TOTAL) FROM VENDAS_FPG VF"
-                       " LEFT JOIN FORMA_PAGAMENTO FPG ON FPG.CODIGO = VF.ID_FORMA"
-                       " JOIN VENDAS_MASTER VM ON VM.CODIGO = VF.VENDAS_MASTER"
-                       " WHERE VF.SITUACAO = 'F' AND VM.DATA_EMISSAO BETWEEN ? AND ? AND VF.TIPO <> 'T' AND VF.TOTAL > 0"
-                       " AND VM.FKEMPRESA = ? GROUP BY 1 ORDER BY 1"),
+        QStringLiteral("SELECT FPG.DESCRICAO, SUM(R.VALOR) FROM RESUMO_VENDA_FORMA R"
+                       " LEFT JOIN FORMA_PAGAMENTO FPG ON FPG.CODIGO = R.ID_FORMA"
+                       " WHERE R.DATA BETWEEN ? AND ? AND R.EMPRESA = ? GROUP BY 1 HAVING SUM(R.LINHAS) <> 0 ORDER BY 1"),
         { i, f, m_dados.idEmpresa });
     QList<BarraForma> r;
     while (q.next())
@@ -156,6 +158,8 @@ QString DashboardLogica::textoComparacao() const
 
 void DashboardLogica::carregar()
 {
+    // The sales figures come from the sale summaries: what is pending there is folded first.
+    dobrarResumoVendas(m_dados.Conexao);
     const Periodo& d = datas;
     vendas = montarCartao(totalVendas(d.dataI, d.dataF), totalVendas(d.dataI_A, d.dataF_A), d.passado);
     recebimentos = montarCartao(totalRecebimentos(d.dataI, d.dataF), totalRecebimentos(d.dataI_A, d.dataF_A), d.passado);

@@ -1,0 +1,159 @@
+#include "sales/resumo_vendas.h"
+
+#include "db/conexao.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+#include <algorithm>
+
+namespace quorel::vendas {
+
+RecortePeriodo recortarPeriodo(const QDate& inicio, const QDate& fim)
+{
+    RecortePeriodo r;
+    if (!inicio.isValid() || !fim.isValid() || fim < inicio)
+        return r;
+    // Whole months: from the first month that starts inside the period to the last that ends in it.
+    const QDate mesI = inicio.day() == 1 ? inicio : QDate(inicio.year(), inicio.month(), 1).addMonths(1);
+    const QDate fimMesF = fim.day() == fim.daysInMonth() ? fim : QDate(fim.year(), fim.month(), 1).addDays(-1);
+    if (mesI > fimMesF) {
+        r.dias.append({ inicio, fim });
+        return r;
+    }
+    const QDate mesF(fimMesF.year(), fimMesF.month(), 1);
+    if (inicio < mesI)
+        r.dias.append({ inicio, mesI.addDays(-1) });
+    if (fimMesF < fim)
+        r.dias.append({ fimMesF.addDays(1), fim });
+    // Whole years among those months, the same way.
+    const QDate anoI = mesI.month() == 1 ? mesI : QDate(mesI.year() + 1, 1, 1);
+    const QDate anoF = mesF.month() == 12 ? QDate(mesF.year(), 1, 1) : QDate(mesF.year() - 1, 1, 1);
+    if (anoI > anoF) {
+        r.meses.append({ mesI, mesF });
+        return r;
+    }
+    r.anos.append({ anoI, anoF });
+    if (mesI < anoI)
+        r.meses.append({ mesI, anoI.addMonths(-1) });
+    if (mesF > QDate(anoF.year(), 12, 1))
+        r.meses.append({ QDate(anoF.year() + 1, 1, 1), mesF });
+    return r;
+}
+
+FonteVendas vendasPorProduto(const QDate& inicio, const QDate& fim, const QString& situacao, int empresa)
+{
+    const RecortePeriodo r = recortarPeriodo(inicio, fim);
+    FonteVendas f;
+    QStringList partes;
+    const auto ramo = [&](const QString& sql, const QPair<QDate, QDate>& de) {
+        partes << sql;
+        f.parametros << de.first << de.second;
+        if (empresa)
+            f.parametros << empresa;
+    };
+    const QString resumo = QStringLiteral("SELECT R.ID_PRODUTO, R.QTD Q, R.TOTAL T, R.PRECO P, R.N_QTD NQ, R.N_TOTAL NT, R.N_PRECO NP,"
+                                          " R.LINHAS L FROM %1 R WHERE R.SITUACAO %2 AND R.%3 BETWEEN ? AND ?%4");
+    const QString daEmpresa = empresa ? QStringLiteral(" AND R.EMPRESA = ?") : QString();
+    for (const auto& a : r.anos)
+        ramo(resumo.arg(QStringLiteral("RESUMO_VENDA_PRODUTO_ANO"), situacao, QStringLiteral("ANO"), daEmpresa), a);
+    for (const auto& m : r.meses)
+        ramo(resumo.arg(QStringLiteral("RESUMO_VENDA_PRODUTO"), situacao, QStringLiteral("MES"), daEmpresa), m);
+    for (const auto& d : r.dias)
+        ramo(QStringLiteral("SELECT VD.ID_PRODUTO, VD.QTD Q, VD.TOTAL T, VD.PRECO P, IIF(VD.QTD IS NULL, 0, 1) NQ, IIF(VD.TOTAL IS NULL, 0, 1) NT,"
+                            " IIF(VD.PRECO IS NULL, 0, 1) NP, 1 L FROM VENDAS_DETALHE VD JOIN VENDAS_MASTER VM ON VM.CODIGO = VD.FKVENDA"
+                            " WHERE VM.SITUACAO %1 AND VM.DATA_EMISSAO BETWEEN ? AND ?%2")
+                 .arg(situacao, empresa ? QStringLiteral(" AND VM.FKEMPRESA = ?") : QString()),
+             d);
+    // An empty period (its end before its start): a branch that reads nothing.
+    if (partes.isEmpty())
+        ramo(resumo.arg(QStringLiteral("RESUMO_VENDA_PRODUTO"), situacao, QStringLiteral("MES"), daEmpresa), { inicio, fim });
+    f.sql = partes.join(QStringLiteral(" UNION ALL "));
+    return f;
+}
+
+namespace {
+
+// One summary table: the period column folding goes by, the rest of the group's key, the summed
+// columns and what keeps a folded group (a group whose lines all left is dropped).
+struct TabelaResumo {
+    const char* tabela;
+    const char* periodo;
+    const char* chaves;
+    QStringList somas;
+    const char* manter;
+};
+
+const TabelaResumo kResumos[] = {
+    { "RESUMO_VENDA_PRODUTO", "MES", "EMPRESA, ID_PRODUTO, SITUACAO",
+      { "QTD", "TOTAL", "PRECO", "N_QTD", "N_TOTAL", "N_PRECO", "LINHAS" }, "SUM(LINHAS) <> 0" },
+    { "RESUMO_VENDA_PRODUTO_ANO", "ANO", "EMPRESA, ID_PRODUTO, SITUACAO",
+      { "QTD", "TOTAL", "PRECO", "N_QTD", "N_TOTAL", "N_PRECO", "LINHAS" }, "SUM(LINHAS) <> 0" },
+    { "RESUMO_VENDA_DIA", "DATA", "EMPRESA, FK_VENDEDOR, SITUACAO", { "BASE", "LINHAS", "TOTAL", "VENDAS" },
+      "SUM(LINHAS) <> 0 OR SUM(VENDAS) <> 0" },
+    { "RESUMO_VENDA_FORMA", "DATA", "EMPRESA, ID_FORMA", { "VALOR", "LINHAS" }, "SUM(LINHAS) <> 0" },
+};
+
+// Past this many pending periods the whole table is folded in one pass, not period by period.
+constexpr int kPeriodosPorVez = 31;
+
+int dobrar(Conexao& c, const TabelaResumo& t, int minimo)
+{
+    const QString tabela = QLatin1String(t.tabela);
+    const QString periodo = QLatin1String(t.periodo);
+    if (!c.valor(QStringLiteral("SELECT 1 FROM %1 WHERE GERACAO IS NULL ROWS %2 TO %2").arg(tabela).arg(std::max(1, minimo)))
+             .isValid())
+        return 0;
+    QStringList somas;
+    for (const auto& s : t.somas)
+        somas << QStringLiteral("SUM(%1)").arg(s);
+    const QString colunas = periodo + QStringLiteral(", ") + QLatin1String(t.chaves);
+    int dobradas = 0;
+    c.emTransacao(
+        [&] {
+            // Snapshot transaction: the changes committed after it began are neither summed
+            // nor deleted here; they wait for the next fold.
+            const int geracao = c.valor(QStringLiteral("SELECT GEN_ID(GEN_RESUMO_VENDAS, 1) FROM RDB$DATABASE")).toInt();
+            dobradas = c.valor(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE GERACAO IS NULL").arg(tabela)).toInt();
+            QList<QVariant> periodos;
+            QSqlQuery q = c.executar(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE GERACAO IS NULL").arg(periodo, tabela));
+            while (q.next())
+                periodos.append(q.value(0));
+            // Many pending periods (a database filled in bulk): the whole table in one pass.
+            const bool tudo = periodos.size() > kPeriodosPorVez;
+            if (tudo)
+                periodos = { QVariant() };
+            const QString onde = tudo ? QString() : QStringLiteral(" WHERE %1 IS NOT DISTINCT FROM ?").arg(periodo);
+            const QString inserir = QStringLiteral("INSERT INTO %1 (%2, %3, GERACAO) SELECT %2, %4, CAST(? AS INTEGER) FROM %1%5 GROUP BY %2 HAVING %6")
+                                        .arg(tabela, colunas, t.somas.join(QStringLiteral(", ")), somas.join(QStringLiteral(", ")), onde,
+                                             QLatin1String(t.manter));
+            const QString apagar = QStringLiteral("DELETE FROM %1 WHERE %2GERACAO IS DISTINCT FROM ?")
+                                       .arg(tabela, tudo ? QString() : QStringLiteral("%1 IS NOT DISTINCT FROM ? AND ").arg(periodo));
+            for (const auto& p : periodos) {
+                c.executar(inserir, tudo ? QVariantList { geracao } : QVariantList { geracao, p });
+                c.executar(apagar, tudo ? QVariantList { geracao } : QVariantList { p, geracao });
+            }
+        },
+        1);
+    return dobradas;
+}
+
+} // namespace
+
+int dobrarResumoVendas(Conexao& conexao, int minimo)
+{
+    if (conexao.profundidade() > 0)
+        return 0;
+    int n = 0;
+    for (const auto& t : kResumos) {
+        try {
+            n += dobrar(conexao, t, minimo);
+        } catch (const ErroBanco& e) {
+            // Another terminal is folding these rows: they are counted as they are meanwhile.
+            if (!e.conflito())
+                throw;
+        }
+    }
+    return n;
+}
+
+} // namespace quorel::vendas
