@@ -26,7 +26,7 @@ Fonte fLista() { return fontePontos(QStringLiteral("Courier New"), 5); }
 
 QString mascara(const char* m, Currency v) { return FormatarNumero(QString::fromLatin1(m), v.toDouble()); }
 QString numeroCTe(int n) { return FormatarNumero(QStringLiteral("000,000,000"), n); }
-QString documento(const QString& cnpjcpf)
+QString cnpjCpfFormatado(const QString& cnpjcpf)
 {
     const QString d = SoDigitos(cnpjcpf);
     return d.isEmpty() ? QString() : fiscal::FormatarCNPJouCPF(d);
@@ -438,7 +438,7 @@ void blocoParte(Banda& b, double x, double y, double w, const QString& titulo, c
     b.texto(x + 2, y + 1 + 2 * passo, w - 4, 8, e.xCpl + QStringLiteral(" - ") + e.xBairro, val);
     b.texto(x + 2, y + 1 + 3 * passo, w - 80, 8, QStringLiteral("MUNICÍPIO ") + e.xMun + QStringLiteral(" - ") + e.UF, val);
     b.texto(x + w - 78, y + 1 + 3 * passo, 76, 8, QStringLiteral("CEP ") + cep(e.CEP), val);
-    b.texto(x + 2, y + 1 + 4 * passo, w / 2, 8, QStringLiteral("CNPJ/CPF ") + documento(cnpjcpf), val);
+    b.texto(x + 2, y + 1 + 4 * passo, w / 2, 8, QStringLiteral("CNPJ/CPF ") + cnpjCpfFormatado(cnpjcpf), val);
     b.texto(x + w / 2, y + 1 + 4 * passo, w / 2 - 2, 8, QStringLiteral("INSCRIÇÃO ESTADUAL ") + ie, val);
     b.texto(x + 2, y + 1 + 5 * passo, w / 2, 8, pais + QLatin1Char(' ') + e.xPais, val);
     b.texto(x + w / 2, y + 1 + 5 * passo, w / 2 - 2, 8, QStringLiteral("FONE ") + fiscal::FormatarFone(fone), val);
@@ -459,7 +459,7 @@ double blocoTomador(Banda& b, double y, const Parte& t)
             QStringLiteral("ENDEREÇO ") + e.xLgr + QStringLiteral(", ") + e.nro + QStringLiteral(" - ") + e.xCpl + QStringLiteral(" - ")
                 + e.xBairro,
             val);
-    b.texto(2, y + 1 + 2 * passo, 240, 8, QStringLiteral("CNPJ/CPF ") + documento(t.cnpjcpf), val);
+    b.texto(2, y + 1 + 2 * passo, 240, 8, QStringLiteral("CNPJ/CPF ") + cnpjCpfFormatado(t.cnpjcpf), val);
     b.texto(244, y + 1 + 2 * passo, 200, 8, QStringLiteral("INSCRIÇÃO ESTADUAL ") + t.ie, val);
     b.texto(446, y + 1 + 2 * passo, 150, 8, QStringLiteral("PAÍS ") + e.xPais, val);
     b.texto(598, y + 1 + 2 * passo, 140, 8, QStringLiteral("FONE ") + fiscal::FormatarFone(t.fone), val);
