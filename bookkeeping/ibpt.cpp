@@ -157,10 +157,12 @@ void TVORaHTTP::HTTPGet(const QString& AURL)
     espera.exec(QEventLoop::ExcludeUserInputEvents);
     const QByteArray corpo = r->readAll();
     const QString falha = r->error() == QNetworkReply::NoError ? QString() : r->errorString();
+    // An answer that names its encoding is read in it; otherwise as a file (signature or ANSI).
+    const bool utf8 = r->header(QNetworkRequest::ContentTypeHeader).toString().contains(QLatin1String("utf-8"), Qt::CaseInsensitive);
     r->deleteLater();
     if (!falha.isEmpty() && corpo.isEmpty())
         throw EVORaIBPTax(QStringLiteral("Falha ao acessar %1: %2").arg(AURL, falha));
-    RespHTTP = linhasDe(textoDoArquivo(corpo));
+    RespHTTP = linhasDe(utf8 ? QString::fromUtf8(corpo) : textoDoArquivo(corpo));
 }
 
 QString TVORaHTTP::URLEncode(const QString& valor)

@@ -15,6 +15,7 @@
 #include "app/shell/tradutor.h"
 #include "base/errors.h"
 #include "bookkeeping/app/ibpt_tela.h"
+#include "bookkeeping/app/telas_fiscais.h"
 #include "base/home.h"
 #include "base/fusohorario.h"
 #include "base/memoria.h"
@@ -207,6 +208,7 @@ int main(int argc, char** argv)
     issuing::registrarNFCe();
     issuing::registrarNFe();
     registrarTelasEscrituracao();
+    registrarTelasFiscais();
     // The fiscal screens open the product register on a line's product.
     issuing::definirEditorProduto([](TDados& d, Dialogos& g, QWidget* pai, int produto) {
         estoque::TFrmCadProduto editor(d, g, pai);
