@@ -353,7 +353,7 @@ QStringList linhasReg90(const QString& texto)
 QStringList conferirLinhasSintegra(const QStringList& linhas)
 {
     QStringList falhas;
-    const auto digitos = [](QStringView t) {
+    const auto soDigitos = [](QStringView t) {
         for (const QChar c : t)
             if (c < u'0' || c > u'9')
                 return false;
@@ -367,7 +367,7 @@ QStringList conferirLinhasSintegra(const QStringList& linhas)
             continue;
         }
         if (l.startsWith(QStringLiteral("90"))) {
-            if (!digitos(QStringView(l).mid(2, 14)) || (l.at(125) != u'1' && l.at(125) != u'2'))
+            if (!soDigitos(QStringView(l).mid(2, 14)) || (l.at(125) != u'1' && l.at(125) != u'2'))
                 falhas << onde + QStringLiteral("registro 90 mal formado.");
             continue;
         }
@@ -393,7 +393,7 @@ QStringList conferirLinhasSintegra(const QStringList& linhas)
             case P::Item:
             case P::Valor:
             case P::Quantidade:
-                ok = digitos(v);
+                ok = soDigitos(v);
                 break;
             case P::Data:
                 ok = QDate::fromString(v.toString(), QStringLiteral("yyyyMMdd")).isValid();

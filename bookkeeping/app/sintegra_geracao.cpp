@@ -64,7 +64,7 @@ double campoNumero(const QSqlQuery& q, const char* campo)
 {
     return q.value(QString::fromLatin1(campo)).toDouble();
 }
-QString campoData(const QSqlQuery& q, const char* campo)
+QString colunaData(const QSqlQuery& q, const char* campo)
 {
     return q.value(QString::fromLatin1(campo)).toDate().toString(kFormatoData);
 }
@@ -199,7 +199,7 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
     const auto ieOuIsento = [](const QString& v) { return v.trimmed().isEmpty() ? QStringLiteral("ISENTO") : v; };
     const auto linha50 = [&](bool compra) {
         return [&, compra](const QSqlQuery& q) {
-            m_linhas << GerarReg50(campoTexto(q, "CNPJ"), ieOuIsento(campoTexto(q, "IE")), campoData(q, "DATA"), campoTexto(q, "UF"), campoTexto(q, "MODELO"),
+            m_linhas << GerarReg50(campoTexto(q, "CNPJ"), ieOuIsento(campoTexto(q, "IE")), colunaData(q, "DATA"), campoTexto(q, "UF"), campoTexto(q, "MODELO"),
                                    campoTexto(q, "SERIE"), campoTexto(q, "NUMERO"), campoTexto(q, "CFOP"), compra ? QStringLiteral("T") : QStringLiteral("P"),
                                    campoNumero(q, "TOTAL"), campoNumero(q, "BASE"), campoNumero(q, "VALOR"), 0, campoNumero(q, "VALOR_ST"), campoNumero(q, "ALIQ"),
                                    compra ? QStringLiteral("N") : situacaoSintegra(campoTexto(q, "SITUACAO")));
@@ -220,7 +220,7 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
     // Record 53: the documents with tax substitution, whatever their series.
     const auto linha53 = [&](bool compra) {
         return [&, compra](const QSqlQuery& q) {
-            m_linhas << GerarReg53(campoTexto(q, "CNPJ"), campoTexto(q, "IE"), campoData(q, "DATA"), campoTexto(q, "UF"), campoTexto(q, "MODELO"),
+            m_linhas << GerarReg53(campoTexto(q, "CNPJ"), campoTexto(q, "IE"), colunaData(q, "DATA"), campoTexto(q, "UF"), campoTexto(q, "MODELO"),
                                    campoTexto(q, "SERIE"), campoTexto(q, "NUMERO"), campoTexto(q, "CFOP"), compra ? QStringLiteral("T") : QStringLiteral("P"),
                                    campoNumero(q, "BASE"), campoNumero(q, "VALOR"), 0,
                                    compra ? QStringLiteral("N") : situacaoSintegra(campoTexto(q, "SITUACAO")), QString());

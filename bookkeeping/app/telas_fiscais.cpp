@@ -41,7 +41,7 @@ QPushButton* botaoFiscal(const QString& texto, const char* nome)
     return b;
 }
 
-QLineEdit* campoData(const char* nome)
+QLineEdit* campoDataTela(const char* nome)
 {
     auto* e = new QLineEdit;
     e->setObjectName(QString::fromLatin1(nome));
@@ -124,8 +124,8 @@ TfrmSintegra::TfrmSintegra(TDados& dados, Dialogos& dialogos, QWidget* pai, cons
     auto* linha = new QHBoxLayout;
     auto* per = new QGroupBox(QStringLiteral(" Período "));
     auto* fp = new QHBoxLayout(per);
-    m_inicial = campoData("edtInicial");
-    m_final = campoData("edtFinal");
+    m_inicial = campoDataTela("edtInicial");
+    m_final = campoDataTela("edtFinal");
     m_inicial->setText(m_logica.inicial);
     m_final->setText(m_logica.final_);
     fp->addWidget(new QLabel(QStringLiteral("Inicial")));
@@ -137,7 +137,7 @@ TfrmSintegra::TfrmSintegra(TDados& dados, Dialogos& dialogos, QWidget* pai, cons
     auto* fi = new QHBoxLayout(inv);
     m_gerarInventario = new QCheckBox(QStringLiteral("Gerar Inventário"));
     m_gerarInventario->setObjectName(QStringLiteral("ckInventario"));
-    m_inventario = campoData("edtInventario");
+    m_inventario = campoDataTela("edtInventario");
     m_inventario->setText(m_logica.dataInventario);
     fi->addWidget(m_gerarInventario);
     fi->addWidget(m_inventario);
@@ -216,11 +216,16 @@ TFrmICMS::TFrmICMS(TDados& dados, Dialogos& dialogos, QWidget* pai)
         titulos << IcmsLogica::titulo(c);
     m_grade->setHorizontalHeaderLabels(titulos);
     m_grade->horizontalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_grade->horizontalHeader()->setDefaultSectionSize(44);
-    m_grade->horizontalHeader()->setMinimumSectionSize(30);
+    // The 27 destinations fit the width of a 1024-pixel screen without scrolling sideways.
+    QFont fonte = m_grade->font();
+    fonte.setPointSize(8);
+    m_grade->setFont(fonte);
+    m_grade->horizontalHeader()->setFont(fonte);
+    m_grade->horizontalHeader()->setMinimumSectionSize(20);
+    m_grade->horizontalHeader()->setDefaultSectionSize(35);
     m_grade->verticalHeader()->setVisible(false);
-    m_grade->verticalHeader()->setDefaultSectionSize(22);
-    m_grade->setColumnWidth(0, 44);
+    m_grade->verticalHeader()->setDefaultSectionSize(20);
+    m_grade->setColumnWidth(0, 38);
     m_grade->setEditTriggers(m_logica.podeEditar() ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
     m_grade->installEventFilter(this);
     raiz->addWidget(m_grade, 1);
