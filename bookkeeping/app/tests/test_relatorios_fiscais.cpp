@@ -146,6 +146,7 @@ TEST_F(RelatoriosFiscais, VendasPorCfopTodosOuPeriodo)
     const QString texto = pdf(p);
     EXPECT_TRUE(texto.contains(QStringLiteral("PERÍODO DE 01/03/2024 ATÉ 31/03/2024"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("5405")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("403,80"))) << "amounts of different kinds are not added up";
 }
 
 TEST_F(RelatoriosFiscais, ProdutosMonofasicosResumidoEDetalhado)
