@@ -76,7 +76,8 @@ void BM_GeracaoCompleta(benchmark::State& s)
         SintegraLogica l(a.dados, a.dialogos);
         l.aoMostrar(QDate(2024, 4, 10));
         if (!l.gerar(QDate(2024, 4, 10))) {
-            s.SkipWithError("a geração falhou");
+            const QString m = a.dialogos.mensagens().isEmpty() ? QStringLiteral("a geração falhou") : a.dialogos.mensagens().last();
+            s.SkipWithError(m.toStdString().c_str());
             break;
         }
         linhas54 = l.contagem().r54;
