@@ -157,10 +157,12 @@ void TVORaHTTP::HTTPGet(const QString& AURL)
     espera.exec(QEventLoop::ExcludeUserInputEvents);
     const QByteArray corpo = r->readAll();
     const QString falha = r->error() == QNetworkReply::NoError ? QString() : r->errorString();
+    // An answer that names its encoding is read in it; otherwise as a file (signature or ANSI).
+    const bool utf8 = r->header(QNetworkRequest::ContentTypeHeader).toString().contains(QLatin1String("utf-8"), Qt::CaseInsensitive);
     r->deleteLater();
     if (!falha.isEmpty() && corpo.isEmpty())
         throw EVORaIBPTax(QStringLiteral("Falha ao acessar %1: %2").arg(AURL, falha));
-    RespHTTP = linhasDe(textoDoArquivo(corpo));
+    RespHTTP = linhasDe(utf8 ? QString::fromUtf8(corpo) : textoDoArquivo(corpo));
 }
 
 QString TVORaHTTP::URLEncode(const QString& valor)
@@ -509,8 +511,15 @@ void TVORaIBPTax::Exportar(const QString& AArquivo, TVORaIBPTaxExporta ATipo) co
 
 // --- web service ---------------------------------------------------------------------------------
 
+QString TVORaIBPTax::mensagemNaoConfigurado()
+{
+    return QStringLiteral("Serviço IBPT não configurado (Banco.ini, seção [Servicos], chave IBPT).");
+}
+
 void TVORaIBPTax::conferirCredenciais(const QString& codigo, const QString& semCodigo, const QString& uf) const
 {
+    if (URLServico.trimmed().isEmpty())
+        throw EVORaIBPTax(mensagemNaoConfigurado());
     if (Token.trimmed().isEmpty())
         throw EVORaIBPTax(QStringLiteral("Token não foi configurado no componente VORaIBPTax."));
     if (CNPJEmpresa.trimmed().isEmpty())
@@ -521,6 +530,14 @@ void TVORaIBPTax::conferirCredenciais(const QString& codigo, const QString& semC
         throw EVORaIBPTax(semCodigo);
     if (uf.trimmed().isEmpty())
         throw EVORaIBPTax(QStringLiteral("UF não foi informado."));
+}
+
+QString TVORaIBPTax::base(const QString& endereco)
+{
+    QString b = endereco.trimmed();
+    while (b.endsWith(u'/'))
+        b.chop(1);
+    return b;
 }
 
 QString TVORaIBPTax::consultar(const QString& url)
@@ -562,7 +579,7 @@ TVORaIBPTaxProdutoDTO TVORaIBPTax::API_ConsultarProduto(const QString& ANCM, con
     conferirCredenciais(ANCM, QStringLiteral("NCM não foi informado."), AUF);
     if (AExcecao < 0)
         throw EVORaIBPTax(QStringLiteral("Informe 0 quando não houver exceção ou o código da exceção."));
-    QString url = URLServico + QStringLiteral("/api/v1/produtos?token=") + URLEncode(Token) + QStringLiteral("&cnpj=")
+    QString url = base(URLServico) + QStringLiteral("/api/v1/produtos?token=") + URLEncode(Token) + QStringLiteral("&cnpj=")
         + URLEncode(digitos(CNPJEmpresa)) + QStringLiteral("&codigo=") + URLEncode(ANCM) + QStringLiteral("&uf=") + URLEncode(AUF)
         + QStringLiteral("&ex=") + URLEncode(QString::number(AExcecao)) + QStringLiteral("&descricao=") + URLEncode(ADescricaoProduto)
         + QStringLiteral("&unidadeMedida=") + URLEncode(AUnidadeMedida) + QStringLiteral("&valor=") + URLEncode(valor(AValorUnitario))
@@ -585,7 +602,7 @@ TVORaIBPTaxServicoDTO TVORaIBPTax::API_ConsultarServico(const QString& ANBS_LC11
                                                         double AValorUnitario)
 {
     conferirCredenciais(ANBS_LC116, QStringLiteral("Código NBS/LC-116 não foi informado."), AUF);
-    const QString url = URLServico + QStringLiteral("/api/v1/servicos?token=") + URLEncode(Token) + QStringLiteral("&cnpj=")
+    const QString url = base(URLServico) + QStringLiteral("/api/v1/servicos?token=") + URLEncode(Token) + QStringLiteral("&cnpj=")
         + URLEncode(digitos(CNPJEmpresa)) + QStringLiteral("&codigo=") + URLEncode(ANBS_LC116) + QStringLiteral("&uf=")
         + URLEncode(AUF) + QStringLiteral("&descricao=") + URLEncode(ADescricaoServico) + QStringLiteral("&unidadeMedida=")
         + URLEncode(AUnidadeMedida) + QStringLiteral("&valor=") + URLEncode(valor(AValorUnitario));

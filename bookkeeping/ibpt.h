@@ -97,8 +97,11 @@ public:
     QString URLDownload;
     QString Token, CNPJEmpresa;
     TVORaIBPTaxErroImportacao OnErroImportacao;
-    // The web service's base address (no trailing slash).
-    QString URLServico = QStringLiteral("https://apidoni.ibpt.org.br");
+    // The web service's base address: the installation's ([Servicos] IBPT= of Banco.ini, set by
+    // the screens through configurarServicoIBPT). Empty: the queries say the service is not
+    // configured, before anything else; no address lives in the code.
+    QString URLServico;
+    static QString mensagemNaoConfigurado();
 
     // From a file (empty name: the lines already held, or the download); from a stream or lines.
     // True when at least one row was read.
@@ -137,6 +140,7 @@ private:
     QString exportarDelimitado(const QString& delimitador, bool quoted) const;
     void gravar(const QString& arquivo, const QString& texto, bool criarPasta) const;
     QString consultar(const QString& url);
+    static QString base(const QString& endereco);
     void conferirCredenciais(const QString& codigo, const QString& semCodigo, const QString& uf) const;
 };
 

@@ -16,6 +16,7 @@
 #include "base/errors.h"
 #include "bookkeeping/app/ibpt_tela.h"
 #include "bookkeeping/app/sped_tela.h"
+#include "bookkeeping/app/telas_fiscais.h"
 #include "base/home.h"
 #include "base/fusohorario.h"
 #include "base/memoria.h"
@@ -211,6 +212,7 @@ int main(int argc, char** argv)
     cte::registrarTelas();
     registrarTelasEscrituracao();
     registrarTelasSped();
+    registrarTelasFiscais();
     // The fiscal screens open the product register on a line's product.
     issuing::definirEditorProduto([](TDados& d, Dialogos& g, QWidget* pai, int produto) {
         estoque::TFrmCadProduto editor(d, g, pai);

@@ -36,6 +36,11 @@ QList<ModeloRegistrado> modelosDoPrograma()
         r.paisagem = true;
         return r;
     };
+    // Rows of several kinds (per CFOP, per CSOSN, per CST) whose amounts must not be added up.
+    auto semTotais = [](ModeloRegistrado r) {
+        r.totais = { QStringLiteral("-") };
+        return r;
+    };
     const QString rel = QStringLiteral("frxDBRel");
     return {
         // Report parameter screens.
@@ -140,13 +145,13 @@ QList<ModeloRegistrado> modelosDoPrograma()
         m("RelRemetente.fr3", QStringLiteral("REMETENTES"), {}),
         m("RelTomador.fr3", QStringLiteral("TOMADORES"), {}),
         m("RelVeiculos.fr3", QStringLiteral("VEÍCULOS"), {}),
-        m("RelLCP.fr3", QStringLiteral("LIVRO CAIXA"), { QStringLiteral("frxDBLCP") }),
-        m("RelEstoqueFiscalR.fr3", QStringLiteral("ESTOQUE FISCAL - RESUMIDO"), {}),
-        m("RelEstoqueFiscalD.fr3", QStringLiteral("ESTOQUE FISCAL - DETALHADO"), {}),
-        m("RelCsosn_Cst.fr3", QStringLiteral("PRODUTOS POR CST/CSOSN"), {}),
-        m("RelCFOP_CST_CSOSN.fr3", QStringLiteral("PRODUTOS POR CFOP, CST E CSOSN"), {}),
-        m("RelProdutoMonoR.fr3", QStringLiteral("PRODUTOS MONOFÁSICOS - RESUMIDO"), {}),
-        m("RelProdutoMonoD.fr3", QStringLiteral("PRODUTOS MONOFÁSICOS - DETALHADO"), {}),
+        m("RelLCP.fr3", QStringLiteral("LISTA DE SERVIÇOS"), { QStringLiteral("frxDBLCP") }, {}),
+        m("RelEstoqueFiscalR.fr3", QStringLiteral("ESTOQUE FISCAL - RESUMIDO"), { QStringLiteral("frxDBInventarioR") }, {}),
+        paisagem(m("RelEstoqueFiscalD.fr3", QStringLiteral("ESTOQUE FISCAL - DETALHADO"), { QStringLiteral("frxDBInventarioD") }, {})),
+        m("RelCsosn_Cst.fr3", QStringLiteral("INVENTÁRIO POR CSOSN/CST"), { QStringLiteral("frxDBInventario") }),
+        semTotais(m("RelCFOP_CST_CSOSN.fr3", QStringLiteral("VENDAS POR CFOP, CSOSN E CST"), { QStringLiteral("frxDBVendas") })),
+        m("RelProdutoMonoR.fr3", QStringLiteral("VENDAS DE PRODUTOS MONOFÁSICOS - RESUMIDO"), { QStringLiteral("frxDBVendasR") }),
+        paisagem(m("RelProdutoMonoD.fr3", QStringLiteral("VENDAS DE PRODUTOS MONOFÁSICOS - DETALHADO"), { QStringLiteral("frxDBVendasD") })),
     };
 }
 

@@ -82,3 +82,17 @@ TEST(TributacaoProdutos, UmaFalhaNaoDeixaMetadeDosProdutosAtualizada)
     EXPECT_TRUE(t.dialogos.detalhes.last().contains(QStringLiteral("produto travado")));
     EXPECT_EQ(t.produto(1, "CFOP").toString(), QStringLiteral("1111"));
 }
+
+TEST(TributacaoProdutos, EmpresaSemProdutosFechaNaHora)
+{
+    // The company in use has no product; the other company's product is not looked at.
+    ComEmpresa t;
+    t.sql("INSERT INTO PRODUTO (CODIGO, EMPRESA, DESCRICAO, SITUACAO_TRIBUTARIA, CFOP) VALUES (9, 99, 'DE OUTRA', 'T', '1111')");
+    TFProdutoAtuTributacao form(t.dados, t.dialogos);
+    form.executar();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.alterados(), 0);
+    EXPECT_TRUE(form.progresso()->text().isEmpty()) << "an empty progress: no product to count";
+    EXPECT_TRUE(t.dialogos.mensagens().isEmpty());
+    EXPECT_EQ(t.lido(QStringLiteral("SELECT CFOP FROM PRODUTO WHERE CODIGO = 9")).toString(), QStringLiteral("1111"));
+}

@@ -48,6 +48,8 @@ TEST_F(DadosConsultas, NumeradorFiltradoOlhaSoOsItensDoPai)
 
 TEST_F(DadosConsultas, BuscaIcmsPelaColunaDoDestino)
 {
+    // A new database has every origin (its own migration); this test reads rows of its own.
+    sql("DELETE FROM TABELA_ICMS");
     sql("INSERT INTO TABELA_ICMS (ORIGEM, P_I, MG, T_O, SP) VALUES ('SP', 12, 7, 4.5, 18)");
     const std::pair<const char*, const char*> casos[] = { { "PI", "12" }, { "MG", "7" }, { "TO", "4.5" }, { "sp", "18" } };
     for (const auto& [destino, taxa] : casos) {

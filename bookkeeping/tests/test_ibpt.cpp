@@ -248,6 +248,12 @@ TEST(IBPTServico, ConsultaDeProdutoEServico)
         return t.API_ConsultarProduto(QString::fromLatin1(ncm), QString::fromLatin1(uf), ex, QString(), QStringLiteral("ARROZ"),
                                       QStringLiteral("UN"), 10.5, QStringLiteral("SEM GTIN"));
     };
+    // No address of the installation: not configured, before any other check.
+    EXPECT_EQ(falha([&] { produto("10063021", "MG", 0); }),
+              QStringLiteral("Serviço IBPT não configurado (Banco.ini, seção [Servicos], chave IBPT)."));
+    EXPECT_EQ(falha([&] { t.API_ConsultarServico(QStringLiteral("01.01"), QStringLiteral("MG"), {}, {}, 1); }),
+              TVORaIBPTax::mensagemNaoConfigurado());
+    t.URLServico = QStringLiteral(" https://ibpt.exemplo/ ");
     EXPECT_EQ(falha([&] { produto("10063021", "MG", 0); }), QStringLiteral("Token não foi configurado no componente VORaIBPTax."));
     t.Token = QStringLiteral("tok en");
     EXPECT_EQ(falha([&] { produto("10063021", "MG", 0); }), QStringLiteral("CNPJ não foi configurado no componente VORaIBPTax."));
@@ -267,7 +273,7 @@ TEST(IBPTServico, ConsultaDeProdutoEServico)
                                 "\"ValorTributoNacional\":0.44,\"ValorTributoEstadual\":1.89,\"ValorTributoImportado\":1.41,"
                                 "\"ValorTributoMunicipal\":0.0}");
     const TVORaIBPTaxProdutoDTO p = produto("10063021", "MG", 0);
-    EXPECT_EQ(t.endereco, QStringLiteral("https://apidoni.ibpt.org.br/api/v1/produtos?token=tok%20en&cnpj=06157250000116&codigo=10063021"
+    EXPECT_EQ(t.endereco, QStringLiteral("https://ibpt.exemplo/api/v1/produtos?token=tok%20en&cnpj=06157250000116&codigo=10063021"
                                          "&uf=MG&ex=0&descricao=ARROZ&unidadeMedida=UN&valor=10.5&gtin=SEM%20GTIN"));
     EXPECT_EQ(p.Codigo, QStringLiteral("10063021"));
     EXPECT_DOUBLE_EQ(p.Nacional, 4.2);

@@ -1,0 +1,113 @@
+// The Sintegra file of a busy month: 100,000 purchase items (2,000 invoices of 50 items) give
+// 100,000 record-54 lines. Target: the whole file under 1 s. Two views: the generation as the
+// screen runs it (every selection on the embedded engine, the lines, the file written), and the
+// record-54 formatter with the file's encoding alone.
+#include "app/data/dados.h"
+#include "app/forms/dialogos.h"
+#include "base/home.h"
+#include "base/textcodec.h"
+#include "bookkeeping/app/sintegra_geracao.h"
+#include "bookkeeping/sintegra.h"
+#include "testsupport/testdatabase.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace quorel;
+
+namespace {
+
+constexpr int Notas = 2'000;
+constexpr int ItensPorNota = 50;
+
+struct AmbienteSintegra {
+    teste::BancoTeste banco;
+    DialogosRoteiro dialogos;
+    TDados dados { dialogos };
+    QTemporaryDir home;
+    AmbienteSintegra()
+    {
+        Home::definir(home.path());
+        dados.conectar(banco.config());
+        TConexao& c = dados.Conexao;
+        c.executar(QStringLiteral("INSERT INTO EMPRESA (CODIGO, RAZAO, FANTASIA, CNPJ, IE, UF, CIDADE, FONE, ENDERECO, NUMERO, BAIRRO, CEP) "
+                                  "VALUES (1, 'PADARIA PAO QUENTE LTDA', 'PAO QUENTE', '06.157.250/0001-16', '110042490114', 'SP', "
+                                  "'SAO PAULO', '1133334444', 'RUA DAS FLORES', '120', 'CENTRO', '01001000')"));
+        c.executar(QStringLiteral("INSERT INTO PESSOA (CODIGO, RAZAO, CNPJ, IE, UF) VALUES (10, 'MOINHO SUL', '12.345.678/0001-95', "
+                                  "'0623079040081', 'MG')"));
+        dados.idEmpresa = 1;
+        c.emTransacao(
+            [&] {
+                for (int p = 1; p <= 500; ++p)
+                    c.executar(QStringLiteral("INSERT INTO PRODUTO (CODIGO, DESCRICAO, NCM, UNIDADE, EMPRESA, ATIVO) "
+                                              "VALUES (?, ?, '11010010', 'UN', 1, 'S')"),
+                               { p, QStringLiteral("PRODUTO DE TESTE %1").arg(p) });
+                int id = 0;
+                for (int n = 1; n <= Notas; ++n) {
+                    const QDate d(2024, 3, 1 + n % 28);
+                    c.executar(QStringLiteral("INSERT INTO COMPRA (ID, EMPRESA, FORNECEDOR, DTENTRADA, MODELO, SERIE, NR_NOTA, STATUS, "
+                                              "EHFISCAL, TOTAL_ST) VALUES (?, 1, 10, ?, '55', '1', ?, 'F', 'S', 0)"),
+                               { n, d, QString::number(100000 + n) });
+                    for (int i = 1; i <= ItensPorNota; ++i)
+                        c.executar(QStringLiteral("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, ITEM, FK_PRODUTO, CFOP, ALIQ_ICMS, QTD, E_MEDIO, "
+                                                  "VL_ITEM, VL_OPERACAO, DESCONTO, BASE_ICMS, VL_ICMS, CST_ICM, BASE_ST, VL_ST, VL_IPI, "
+                                                  "QTD_DEVOLVIDA) VALUES (?, ?, ?, ?, ?, 18, 2, 2, 25.5, 25.5, 0, 25.5, 4.59, '000', 0, 0, 0, 0)"),
+                                   { ++id, n, i, 1 + id % 500, i % 7 == 0 ? QStringLiteral("1403") : QStringLiteral("1102") });
+                }
+            },
+            1, ModoTransacao::Preparadas);
+    }
+    ~AmbienteSintegra() { Home::definir(QDir::tempPath()); }
+};
+
+AmbienteSintegra& ambiente()
+{
+    static AmbienteSintegra a;
+    return a;
+}
+
+void BM_GeracaoCompleta(benchmark::State& s)
+{
+    AmbienteSintegra& a = ambiente();
+    int linhas54 = 0;
+    for (auto _ : s) {
+        SintegraLogica l(a.dados, a.dialogos);
+        l.aoMostrar(QDate(2024, 4, 10));
+        if (!l.gerar(QDate(2024, 4, 10))) {
+            const QString m = a.dialogos.mensagens().isEmpty() ? QStringLiteral("a geração falhou") : a.dialogos.mensagens().last();
+            s.SkipWithError(m.toStdString().c_str());
+            break;
+        }
+        linhas54 = l.contagem().r54;
+    }
+    s.counters["registros54"] = linhas54;
+}
+BENCHMARK(BM_GeracaoCompleta)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_SoRegistros54(benchmark::State& s)
+{
+    for (auto _ : s) {
+        QStringList linhas;
+        linhas.reserve(Notas * ItensPorNota);
+        for (int n = 1; n <= Notas; ++n)
+            for (int i = 1; i <= ItensPorNota; ++i)
+                linhas << GerarReg54(QStringLiteral("12.345.678/0001-95"), QStringLiteral("55"), QStringLiteral("1"),
+                                     QString::number(100000 + n), QStringLiteral("1102"), QStringLiteral("000"), QString(),
+                                     QString::number(i), QString::number(1 + (n * i) % 500), 2, 25.5, 0, 25.5, 0, 0, 18);
+        benchmark::DoNotOptimize(paraAnsi(linhas.join(QStringLiteral("\r\n"))));
+    }
+}
+BENCHMARK(BM_SoRegistros54)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

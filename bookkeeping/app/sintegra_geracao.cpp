@@ -1,0 +1,330 @@
+#include "bookkeeping/app/sintegra_geracao.h"
+
+#include "app/data/dados.h"
+#include "app/forms/dialogos.h"
+#include "base/home.h"
+#include "base/textcodec.h"
+#include "bookkeeping/sintegra.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <functional>
+
+namespace quorel {
+
+namespace {
+
+const QString kFormatoData = QStringLiteral("dd/MM/yyyy");
+
+// The branches of each selection run one by one (the rows of a UNION ALL, in the same order):
+// the purchase's and the NF-e's columns differ in type, which a union would have to cast.
+
+// Purchases and issued NF-e of records 50, 53 and 54 (series 920, the consumer series, goes to 61).
+const char* const kCompras = " FROM COMPRA_ITENS I JOIN COMPRA C ON C.ID = I.FK_COMPRA JOIN PESSOA P ON P.CODIGO = C.FORNECEDOR"
+                             " WHERE C.DTENTRADA BETWEEN ? AND ? AND C.STATUS = 'F' AND C.MODELO = '55' AND C.EMPRESA = ?";
+const char* const kNFe = " FROM NFE_DETALHE D JOIN NFE_MASTER M ON M.CODIGO = D.FKNFE JOIN PESSOA P ON P.CODIGO = M.ID_CLIENTE"
+                         " JOIN CFOP F ON F.CODIGO = D.CFOP"
+                         " WHERE M.DATA_EMISSAO BETWEEN ? AND ? AND M.SITUACAO = '2' AND M.FKEMPRESA = ? AND F.TIPO IN ('E', 'S')";
+const char* const kSemSerie920C = " AND C.SERIE <> '920'";
+const char* const kSemSerie920M = " AND M.SERIE <> '920'";
+
+const char* const kNFCe = " FROM NFCE_DETALHE D JOIN NFCE_MASTER M ON M.CODIGO = D.FKVENDA"
+                          " WHERE M.DATA_EMISSAO BETWEEN ? AND ? AND M.SITUACAO = 'T' AND M.FKEMPRESA = ?";
+const char* const kNFe920 = " FROM NFE_DETALHE D JOIN NFE_MASTER M ON M.CODIGO = D.FKNFE"
+                            " WHERE M.DATA_EMISSAO BETWEEN ? AND ? AND M.SITUACAO = '2' AND M.SERIE = '920' AND M.FKEMPRESA = ?";
+
+QString sqlSintegra(std::initializer_list<const char*> partes)
+{
+    QString s;
+    for (const char* p : partes)
+        s += QString::fromLatin1(p);
+    return s;
+}
+
+// The NF-e status as the record's status: 2 normal, 3 cancelled, 5 voided, 6 denied.
+QString situacaoSintegra(const QString& s)
+{
+    if (s == u'3')
+        return QStringLiteral("S");
+    if (s == u'5')
+        return QStringLiteral("4");
+    if (s == u'6')
+        return QStringLiteral("2");
+    return QStringLiteral("N");
+}
+
+QString campoTexto(const QSqlQuery& q, const char* campo)
+{
+    return q.value(QString::fromLatin1(campo)).toString();
+}
+double campoNumero(const QSqlQuery& q, const char* campo)
+{
+    return q.value(QString::fromLatin1(campo)).toDouble();
+}
+QString colunaData(const QSqlQuery& q, const char* campo)
+{
+    return q.value(QString::fromLatin1(campo)).toDate().toString(kFormatoData);
+}
+
+QString mensagemSintegra(const std::exception& e)
+{
+    if (const auto* erro = dynamic_cast<const Erro*>(&e))
+        return erro->mensagem();
+    if (const auto* banco = dynamic_cast<const ErroBanco*>(&e))
+        return banco->mensagem();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+SintegraLogica::SintegraLogica(TDados& dados, Dialogos& dialogos)
+    : m_dados(dados)
+    , m_dialogos(dialogos)
+{
+}
+
+QStringList SintegraLogica::convenios()
+{
+    return { QStringLiteral("1 - Convênio 57/95 Versão 31/99 Alt. 30/02"), QStringLiteral("2 - Convênio 57/95 Versão 69/02 Alt. 142/02  "),
+             QStringLiteral("3 - Convênio 57/95 Alt. 76/03") };
+}
+
+QStringList SintegraLogica::naturezas()
+{
+    return { QStringLiteral("1 - Interestaduais - Somente operações sujeitas ao regime de Substituição Tributária"),
+             QStringLiteral("2 - Interestaduais - Operações com ou sem Substituição Tributária"),
+             QStringLiteral("3 - Totalidade das operações do informante") };
+}
+
+QStringList SintegraLogica::finalidades()
+{
+    return { QStringLiteral("1 - Normal"), QStringLiteral("2 - Retificação Total de Arquivo"), QStringLiteral("5 - Desfazimento de Arquivo") };
+}
+
+void SintegraLogica::aoMostrar(const QDate& hoje)
+{
+    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT RAZAO, IE FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
+    if (q.next()) {
+        cnpj = campoTexto(q, "RAZAO");
+        ie = campoTexto(q, "IE").trimmed().isEmpty() ? QStringLiteral("ISENTO") : campoTexto(q, "IE");
+    }
+    const QDate primeiro(hoje.year(), hoje.month(), 1);
+    inicial = primeiro.addMonths(-1).toString(kFormatoData);
+    final_ = primeiro.addDays(-1).toString(kFormatoData);
+    dataInventario = QDate(hoje.year(), 1, 1).addDays(-1).toString(kFormatoData);
+}
+
+bool SintegraLogica::gerar(const QDate& hoje)
+{
+    m_foco = Foco::Nenhum;
+    const QDate de = QDate::fromString(inicial.trimmed(), kFormatoData);
+    const QDate ate = QDate::fromString(final_.trimmed(), kFormatoData);
+    const QString erro = QStringLiteral("Erro");
+    if (!de.isValid() || !ate.isValid()) {
+        m_dialogos.mensagem(QStringLiteral("Intervalo de datas inválido."), Dialogos::Tipo::Erro, erro);
+        m_foco = Foco::Inicial;
+        return false;
+    }
+    if (de > ate) {
+        m_dialogos.mensagem(QStringLiteral("Data Final não pode ser menor que a inicial"), Dialogos::Tipo::Erro, erro);
+        m_foco = Foco::Final;
+        return false;
+    }
+    if (ate > hoje) {
+        m_dialogos.mensagem(QStringLiteral("Data Final não pode ser maior que a data atual"), Dialogos::Tipo::Erro, erro);
+        m_foco = Foco::Final;
+        return false;
+    }
+    // Without the inventory its selection still runs, on a date nothing precedes: no rows.
+    QDate inventario(1001, 1, 1);
+    if (gerarInventario) {
+        inventario = QDate::fromString(dataInventario.trimmed(), kFormatoData);
+        if (!inventario.isValid()) {
+            m_dialogos.mensagem(QStringLiteral("Data do inventário inválida."), Dialogos::Tipo::Erro, erro);
+            return false;
+        }
+    }
+    m_linhas.clear();
+    m_contagem = {};
+    try {
+        montar(de, ate, inventario);
+        const QString pasta = Home::caminho(QStringLiteral("Sintegra"));
+        QDir().mkpath(pasta);
+        const QString nome = QDir(pasta).filePath(de.toString(QStringLiteral("MMyyyy")) + QStringLiteral(".txt"));
+        QSaveFile f(nome);
+        if (!f.open(QIODevice::WriteOnly))
+            throw Erro(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(nome, f.errorString()));
+        f.write(paraAnsi(m_linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+        if (!f.commit())
+            throw Erro(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(nome, f.errorString()));
+        m_arquivo = nome;
+    } catch (const std::exception& e) {
+        m_dialogos.mensagem(QStringLiteral("Erro ao gerar arquivo do sintegra!\rErro: ") + mensagemSintegra(e), Dialogos::Tipo::Erro, erro);
+        return false;
+    }
+    m_dialogos.mensagem(QStringLiteral("Geração concluída"), Dialogos::Tipo::Informacao, QStringLiteral("Informação"));
+    return true;
+}
+
+void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inventario)
+{
+    TConexao& c = m_dados.Conexao;
+    const int empresa = m_dados.idEmpresa;
+    const QVariantList periodo { de, ate, empresa };
+    const auto cada = [&c](const QString& texto, const QVariantList& p, const std::function<void(const QSqlQuery&)>& fazer) {
+        QSqlQuery q = c.executar(texto, p);
+        int n = 0;
+        while (q.next()) {
+            fazer(q);
+            ++n;
+        }
+        return n;
+    };
+
+    QSqlQuery e = c.executar(QStringLiteral("SELECT CNPJ, IE, RAZAO, UF, CIDADE, FONE, ENDERECO, NUMERO, COMPLEMENTO, BAIRRO, CEP, "
+                                            "RESPONSAVEL_EMPRESA FROM EMPRESA WHERE CODIGO = ?"),
+                             { empresa });
+    if (!e.next())
+        throw Erro(QStringLiteral("Empresa %1 não encontrada.").arg(empresa));
+    const QString uf = campoTexto(e, "UF");
+    m_linhas << GeraReg10(campoTexto(e, "CNPJ"), ie, campoTexto(e, "RAZAO"), uf, campoTexto(e, "CIDADE"), campoTexto(e, "FONE"), QString::number(convenio + 1),
+                          QString::number(natureza + 1), finalidades().value(finalidade).left(1), de, ate);
+    m_linhas << GeraReg11(campoTexto(e, "ENDERECO"), campoTexto(e, "NUMERO"), campoTexto(e, "COMPLEMENTO"), campoTexto(e, "BAIRRO"), campoTexto(e, "CEP"),
+                          campoTexto(e, "RESPONSAVEL_EMPRESA"), campoTexto(e, "FONE"));
+
+    // Record 50: one line per document, CFOP, rate and status.
+    const auto ieOuIsento = [](const QString& v) { return v.trimmed().isEmpty() ? QStringLiteral("ISENTO") : v; };
+    const auto linha50 = [&](bool compra) {
+        return [&, compra](const QSqlQuery& q) {
+            m_linhas << GerarReg50(campoTexto(q, "CNPJ"), ieOuIsento(campoTexto(q, "IE")), colunaData(q, "DATA"), campoTexto(q, "UF"), campoTexto(q, "MODELO"),
+                                   campoTexto(q, "SERIE"), campoTexto(q, "NUMERO"), campoTexto(q, "CFOP"), compra ? QStringLiteral("T") : QStringLiteral("P"),
+                                   campoNumero(q, "TOTAL"), campoNumero(q, "BASE"), campoNumero(q, "VALOR"), 0, campoNumero(q, "VALOR_ST"), campoNumero(q, "ALIQ"),
+                                   compra ? QStringLiteral("N") : situacaoSintegra(campoTexto(q, "SITUACAO")));
+        };
+    };
+    const char* const grupo = " GROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9, 10";
+    m_contagem.r50 = cada(sqlSintegra({ "SELECT P.CNPJ, P.UF, P.IE, C.DTENTRADA AS DATA, C.MODELO, C.SERIE, C.NR_NOTA AS NUMERO, I.CFOP, "
+                                "I.ALIQ_ICMS AS ALIQ, C.STATUS AS SITUACAO, SUM(I.VL_OPERACAO) AS TOTAL, SUM(I.BASE_ICMS) AS BASE, "
+                                "SUM(I.VL_ICMS) AS VALOR, SUM(I.VL_ST) AS VALOR_ST",
+                                kCompras, kSemSerie920C, grupo }),
+                          periodo, linha50(true))
+        + cada(sqlSintegra({ "SELECT P.CNPJ, P.UF, P.IE, M.DATA_EMISSAO AS DATA, M.MODELO, M.SERIE, M.NUMERO, D.CFOP, D.ALIQ_ICMS AS ALIQ, "
+                     "M.SITUACAO, SUM(D.VL_OPERACAO) AS TOTAL, SUM(D.BASE_ICMS) AS BASE, SUM(D.VALOR_ICMS) AS VALOR, "
+                     "SUM(D.VALOR_ICMS_ST) AS VALOR_ST",
+                     kNFe, kSemSerie920M, grupo }),
+               periodo, linha50(false));
+
+    // Record 53: the documents with tax substitution, whatever their series.
+    const auto linha53 = [&](bool compra) {
+        return [&, compra](const QSqlQuery& q) {
+            m_linhas << GerarReg53(campoTexto(q, "CNPJ"), campoTexto(q, "IE"), colunaData(q, "DATA"), campoTexto(q, "UF"), campoTexto(q, "MODELO"),
+                                   campoTexto(q, "SERIE"), campoTexto(q, "NUMERO"), campoTexto(q, "CFOP"), compra ? QStringLiteral("T") : QStringLiteral("P"),
+                                   campoNumero(q, "BASE"), campoNumero(q, "VALOR"), 0,
+                                   compra ? QStringLiteral("N") : situacaoSintegra(campoTexto(q, "SITUACAO")), QString());
+        };
+    };
+    m_contagem.r53 = cada(sqlSintegra({ "SELECT P.CNPJ, P.UF, P.IE, C.DTENTRADA AS DATA, C.MODELO, C.SERIE, C.NR_NOTA AS NUMERO, I.CFOP, "
+                                "I.ALIQ_ST AS ALIQ, C.STATUS AS SITUACAO, SUM(I.BASE_ST) AS BASE, SUM(I.VL_ST) AS VALOR",
+                                kCompras, " AND C.TOTAL_ST > 0", grupo }),
+                          periodo, linha53(true))
+        + cada(sqlSintegra({ "SELECT P.CNPJ, P.UF, P.IE, M.DATA_EMISSAO AS DATA, M.MODELO, M.SERIE, M.NUMERO, D.CFOP, D.ALIQ_ICMS_ST AS ALIQ, "
+                     "M.SITUACAO, SUM(D.BASE_ICMS_ST) AS BASE, SUM(D.VALOR_ICMS_ST) AS VALOR",
+                     kNFe, " AND M.VALOR_ICMS_ST > 0", grupo }),
+               periodo, linha53(false));
+
+    // Record 54: one line per item. The discount is in the item value already.
+    const auto linha54 = [&](const QSqlQuery& q) {
+        m_linhas << GerarReg54(campoTexto(q, "CNPJ"), campoTexto(q, "MODELO"), campoTexto(q, "SERIE"), campoTexto(q, "NUMERO"), campoTexto(q, "CFOP"),
+                               campoTexto(q, "CST"), campoTexto(q, "CSOSN"), campoTexto(q, "ITEM"), campoTexto(q, "PRODUTO"), campoNumero(q, "QTD"),
+                               campoNumero(q, "VALOR"), 0, campoNumero(q, "BASE"), campoNumero(q, "BASE_ST"), campoNumero(q, "IPI"), campoNumero(q, "ALIQ"));
+    };
+    m_contagem.r54 = cada(sqlSintegra({ "SELECT P.CNPJ, C.MODELO, C.SERIE, C.NR_NOTA AS NUMERO, I.CFOP, I.CST_ICM AS CST, I.CSOSN, I.ITEM, "
+                                "I.FK_PRODUTO AS PRODUTO, I.QTD, I.VL_ITEM AS VALOR, I.BASE_ICMS AS BASE, I.BASE_ST, I.VL_IPI AS IPI, "
+                                "I.ALIQ_ICMS AS ALIQ",
+                                kCompras, kSemSerie920C }),
+                          periodo, linha54)
+        + cada(sqlSintegra({ "SELECT P.CNPJ, M.MODELO, M.SERIE, M.NUMERO, D.CFOP, D.CST, D.CSOSN, D.ITEM, D.ID_PRODUTO AS PRODUTO, D.QTD, "
+                     "D.VL_OPERACAO AS VALOR, D.BASE_ICMS AS BASE, D.BASE_ICMS_ST AS BASE_ST, D.VALOR_IPI AS IPI, D.ALIQ_ICMS AS ALIQ",
+                     kNFe, kSemSerie920M }),
+               periodo, linha54);
+
+    // Record 61: the consumer documents per day, model, series and rate.
+    const auto linha61 = [&](const QSqlQuery& q) {
+        m_linhas << GerarReg61(q.value(QStringLiteral("DATA")).toDate(), campoTexto(q, "MODELO"), QStringLiteral("D"), campoTexto(q, "SERIE"),
+                               campoTexto(q, "MENOR"), campoTexto(q, "MAIOR"), campoNumero(q, "TOTAL"), campoNumero(q, "BASE"), campoNumero(q, "VALOR"), 0, 0,
+                               campoNumero(q, "ALIQ"));
+    };
+    const char* const grupo61 = " GROUP BY 1, 2, 3, 4";
+    m_contagem.r61 = cada(sqlSintegra({ "SELECT M.DATA_EMISSAO AS DATA, M.MODELO, M.SERIE, D.ALIQ_ICMS AS ALIQ, MIN(M.NUMERO) AS MENOR, "
+                                "MAX(M.NUMERO) AS MAIOR, SUM(D.TOTAL) AS TOTAL, SUM(D.BASE_ICMS) AS BASE, SUM(D.VALOR_ICMS) AS VALOR",
+                                kNFCe, grupo61 }),
+                          periodo, linha61)
+        + cada(sqlSintegra({ "SELECT M.DATA_EMISSAO AS DATA, M.MODELO, M.SERIE, D.ALIQ_ICMS AS ALIQ, MIN(M.NUMERO) AS MENOR, "
+                     "MAX(M.NUMERO) AS MAIOR, SUM(D.VL_OPERACAO) AS TOTAL, SUM(D.BASE_ICMS) AS BASE, SUM(D.VALOR_ICMS) AS VALOR",
+                     kNFe920, grupo61 }),
+               periodo, linha61);
+
+    // Record 61R: per product, day and rate (each line carries the month only).
+    const auto linha61R = [&](const QSqlQuery& q) {
+        m_linhas << GerarReg61R(q.value(QStringLiteral("DATA")).toDate().toString(QStringLiteral("MMyyyy")), campoTexto(q, "PRODUTO"),
+                                campoNumero(q, "QTD"), campoNumero(q, "VALOR"), campoNumero(q, "BASE"), campoNumero(q, "ALIQ"));
+    };
+    const char* const grupo61R = " GROUP BY M.DATA_EMISSAO, D.ID_PRODUTO, PR.DESCRICAO, PR.UNIDADE, D.ALIQ_ICMS";
+    const char* const produto = " JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO";
+    const auto comProduto = [produto](const char* origem) {
+        // The product join goes between the FROM's joins and the WHERE.
+        QString s = QString::fromLatin1(origem);
+        return s.insert(s.indexOf(QStringLiteral(" WHERE")), QString::fromLatin1(produto));
+    };
+    const QString campos61R = QStringLiteral("SELECT M.DATA_EMISSAO AS DATA, D.ID_PRODUTO AS PRODUTO, D.ALIQ_ICMS AS ALIQ, SUM(D.QTD) AS QTD, "
+                                             "SUM(%1) AS VALOR, SUM(D.BASE_ICMS) AS BASE");
+    m_contagem.r61R = cada(campos61R.arg(QStringLiteral("D.VALOR_ITEM")) + comProduto(kNFCe) + QString::fromLatin1(grupo61R), periodo, linha61R)
+        + cada(campos61R.arg(QStringLiteral("D.TOTAL")) + comProduto(kNFe920) + QString::fromLatin1(grupo61R), periodo, linha61R);
+
+    // Record 74: the fiscal balance of each product at the inventory date, positive ones only.
+    const QString entradas = QStringLiteral(
+        "SELECT I.FK_PRODUTO AS CODIGO, CAST(COALESCE(I.E_MEDIO, 0) AS NUMERIC(18,3)) AS E, CAST(0 AS NUMERIC(18,3)) AS S "
+        "FROM COMPRA_ITENS I JOIN COMPRA C ON C.ID = I.FK_COMPRA "
+        "WHERE C.DTENTRADA <= ? AND C.STATUS = 'F' AND C.EHFISCAL = 'S' AND C.EMPRESA = ? "
+        "UNION ALL SELECT D.ID_PRODUTO, CAST(0 AS NUMERIC(18,3)), CAST(COALESCE(D.QTD, 0) AS NUMERIC(18,3)) "
+        "FROM NFCE_DETALHE D JOIN NFCE_MASTER M ON M.CODIGO = D.FKVENDA "
+        "WHERE M.DATA_EMISSAO <= ? AND M.SITUACAO = 'T' AND M.FKEMPRESA = ? "
+        "UNION ALL SELECT D.ID_PRODUTO, CAST(0 AS NUMERIC(18,3)), CAST(COALESCE(D.QTD, 0) AS NUMERIC(18,3)) "
+        "FROM NFE_DETALHE D JOIN NFE_MASTER M ON M.CODIGO = D.FKNFE JOIN CFOP F ON F.CODIGO = D.CFOP "
+        "WHERE M.DATA_EMISSAO %1 ? AND M.SITUACAO = '2' AND M.MOVIMENTO = 'S' AND F.MOV_ES = 'S' AND M.FKEMPRESA = ? "
+        "UNION ALL SELECT D.ID_PRODUTO, CAST(COALESCE(D.QTD, 0) AS NUMERIC(18,3)), CAST(0 AS NUMERIC(18,3)) "
+        "FROM NFE_DETALHE D JOIN NFE_MASTER M ON M.CODIGO = D.FKNFE JOIN CFOP F ON F.CODIGO = D.CFOP "
+        "WHERE M.DATA_EMISSAO %2 ? AND M.SITUACAO = '2' AND M.MOVIMENTO = 'E' AND F.MOV_ES = 'S' AND M.FKEMPRESA = ?");
+    const QVariantList paramInventario { inventario, empresa, inventario, empresa, inventario, empresa, inventario, empresa };
+    const int r74 = cada(QStringLiteral("SELECT X.CODIGO, PR.DESCRICAO, PR.PR_CUSTO, SUM(X.E) - SUM(X.S) AS SALDO FROM (")
+                             + entradas.arg(QStringLiteral("<="), QStringLiteral("<"))
+                             + QStringLiteral(") X JOIN PRODUTO PR ON PR.CODIGO = X.CODIGO GROUP BY X.CODIGO, PR.DESCRICAO, PR.PR_CUSTO "
+                                              "HAVING SUM(X.E) - SUM(X.S) > 0 ORDER BY PR.DESCRICAO"),
+                         paramInventario, [&](const QSqlQuery& q) {
+                             if (gerarInventario)
+                                 m_linhas << GerarReg74(inventario, q.value(QStringLiteral("CODIGO")).toInt(), campoNumero(q, "SALDO"),
+                                                        campoNumero(q, "PR_CUSTO"), QStringLiteral("1"), QStringLiteral("0"), QString(), uf);
+                         });
+    m_contagem.r74 = gerarInventario ? r74 : 0;
+
+    // Record 75: every product of the lines above.
+    QVariantList p75;
+    p75 << periodo << periodo << paramInventario << periodo << periodo;
+    m_contagem.r75 = cada(
+        sqlSintegra({ "SELECT PR.CODIGO, PR.DESCRICAO, PR.UNIDADE, PR.NCM FROM PRODUTO PR WHERE PR.CODIGO IN (SELECT U.CODIGO FROM ("
+              "SELECT I.FK_PRODUTO AS CODIGO",
+              kCompras, kSemSerie920C, " UNION SELECT D.ID_PRODUTO", kNFe, kSemSerie920M, " UNION SELECT Y.CODIGO FROM (" })
+            + entradas.arg(QStringLiteral("<"), QStringLiteral("<="))
+            + sqlSintegra({ ") Y UNION SELECT D.ID_PRODUTO", kNFCe, " UNION SELECT D.ID_PRODUTO", kNFe920, ") U) ORDER BY PR.CODIGO" }),
+        p75, [&](const QSqlQuery& q) {
+            m_linhas << GerarReg75(de, ate, campoTexto(q, "CODIGO"), campoTexto(q, "NCM"), campoTexto(q, "DESCRICAO"), campoTexto(q, "UNIDADE"), 0, 0, 0, 0);
+        });
+
+    m_linhas << linhasReg90(GerarReg90(campoTexto(e, "CNPJ"), campoTexto(e, "IE"), m_contagem.r50, 0, m_contagem.r53, m_contagem.r54, m_contagem.r61,
+                                       m_contagem.r61R, m_contagem.r74, m_contagem.r75));
+}
+
+} // namespace quorel

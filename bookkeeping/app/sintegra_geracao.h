@@ -1,0 +1,68 @@
+#pragma once
+// "Sintegra" (TfrmSintegra): the Sintegra file of the company in use for a period. The purchases,
+// the issued NF-e, the NFC-e (and the NF-e of series 920, the consumer series) and, on request,
+// the fiscal stock balance at an inventory date are turned into the records of bookkeeping/
+// sintegra.h, shown in the memo and saved as Sintegra/<mmyyyy>.txt in the installation folder
+// (CR LF, the Windows code page). Nothing is written to the database.
+//
+// Every selection is the company's, record 53 included. A line that cannot be built (a value
+// that does not fit, a negative amount, an invalid date or item number) stops the run with its
+// message naming the record and the field; the lines built so far stay in the memo and no file
+// is written, so a file on disk is always a whole one.
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace quorel {
+
+class Dialogos;
+class TDados;
+
+class SintegraLogica {
+public:
+    SintegraLogica(TDados& dados, Dialogos& dialogos);
+
+    // The header and the default dates: the previous month, the inventory on 31 December of the
+    // previous year.
+    void aoMostrar(const QDate& hoje = QDate::currentDate());
+
+    static QStringList convenios();
+    static QStringList naturezas();
+    static QStringList finalidades();
+
+    // The header fields: the company's name under "CNPJ" and its state registration ("ISENTO"
+    // when blank) under "IE".
+    QString cnpj, ie;
+    int convenio = 2, natureza = 2, finalidade = 0;
+    QString inicial, final_; // "dd/MM/yyyy", as typed
+    bool gerarInventario = false;
+    QString dataInventario;
+
+    enum class Foco { Nenhum, Inicial, Final };
+    // "Gerar". False when the dates were refused (foco says where the focus goes) or the run
+    // failed (its message was shown).
+    bool gerar(const QDate& hoje = QDate::currentDate());
+    Foco foco() const { return m_foco; }
+
+    // The memo: every line added, in order.
+    const QStringList& linhas() const { return m_linhas; }
+    // The file written by the last successful run.
+    const QString& arquivo() const { return m_arquivo; }
+
+    // The row counts of the last run, by record.
+    struct Contagem {
+        int r50 = 0, r53 = 0, r54 = 0, r61 = 0, r61R = 0, r74 = 0, r75 = 0;
+    };
+    const Contagem& contagem() const { return m_contagem; }
+
+private:
+    void montar(const QDate& de, const QDate& ate, const QDate& inventario);
+    TDados& m_dados;
+    Dialogos& m_dialogos;
+    Foco m_foco = Foco::Nenhum;
+    QStringList m_linhas;
+    QString m_arquivo;
+    Contagem m_contagem;
+};
+
+} // namespace quorel

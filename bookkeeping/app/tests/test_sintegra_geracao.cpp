@@ -1,0 +1,218 @@
+// "Sintegra" on a real database: the company's purchases, NF-e and NFC-e of a period become the
+// records (judged by the line checker: every line 126 wide, a known type, numeric fields digits),
+// only the company's documents are read, record 53 included; series 920 goes to records 61 and
+// 61R; the inventory balance; the date refusals and a value that does not fit leave no file.
+#include "bookkeeping/app/sintegra_geracao.h"
+#include "bookkeeping/app/tests/ambiente_fiscal.h"
+#include "bookkeeping/sintegra.h"
+#include "base/home.h"
+
+#include <QFile>
+
+namespace quorel::teste {
+namespace {
+
+class GeraSintegra : public AmbienteFiscal {
+protected:
+    const QDate hojeSintegra { 2024, 4, 15 };
+    QStringList doTipo(const SintegraLogica& l, const char* tipo)
+    {
+        QStringList r;
+        for (const QString& x : l.linhas())
+            if (x.startsWith(QString::fromLatin1(tipo)) && !(QLatin1String(tipo) == QLatin1String("61") && x.startsWith(QStringLiteral("61R"))))
+                r << x;
+        return r;
+    }
+    QByteArray arquivoSintegra(const char* nome)
+    {
+        QFile f(Home::caminho(QStringLiteral("Sintegra/") + QString::fromLatin1(nome)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+TEST_F(GeraSintegra, PeriodoVazioCabecalhoEUmaLinha90)
+{
+    SintegraLogica l(dados, dialogos);
+    l.aoMostrar(QDate(2024, 2, 20));
+    EXPECT_EQ(l.cnpj, QStringLiteral("PADARIA PAO QUENTE LTDA"));
+    EXPECT_EQ(l.ie, QStringLiteral("ISENTO")) << "a blank registration is shown as ISENTO";
+    EXPECT_EQ(l.inicial, QStringLiteral("01/01/2024"));
+    EXPECT_EQ(l.final_, QStringLiteral("31/01/2024"));
+    EXPECT_EQ(l.dataInventario, QStringLiteral("31/12/2023"));
+
+    ASSERT_TRUE(l.gerar(hojeSintegra)) << dialogos.mensagens().join(u'|').toStdString();
+    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Geração concluída"));
+    ASSERT_EQ(l.linhas().size(), 3);
+    EXPECT_TRUE(l.linhas()[0].startsWith(QStringLiteral("1006157250000116ISENTO        PADARIA PAO QUENTE LTDA")));
+    EXPECT_TRUE(l.linhas()[0].endsWith(QStringLiteral("11333344442024010120240131331")));
+    EXPECT_EQ(l.linhas()[2], QStringLiteral("9006157250000116") + QString(14, u' ') + QStringLiteral("9900000003") + QString(85, u' ') + u'1')
+        << "record 90 carries the registration as stored: blank";
+    const QByteArray f = arquivoSintegra("012024.txt");
+    EXPECT_EQ(f, (l.linhas().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
+
+    // The same start month again overwrites the file.
+    sql("UPDATE EMPRESA SET RAZAO = 'PADARIA NOVA' WHERE CODIGO = 1");
+    l.aoMostrar(QDate(2024, 2, 20));
+    ASSERT_TRUE(l.gerar(hojeSintegra));
+    EXPECT_TRUE(arquivoSintegra("012024.txt").contains("PADARIA NOVA"));
+}
+
+TEST_F(GeraSintegra, DocumentosDaEmpresaEmTodosOsRegistros)
+{
+    const QDate d5(2024, 3, 5), d6(2024, 3, 6);
+    // Three items of 1102 at 18 % and one of 1403 at 0 %: two record-50 lines, four record-54 lines.
+    compra(1, 1, d5, "1", "1234567");
+    itemCompra(1, 1, 1, { .produto = 1, .valor = "100" });
+    itemCompra(2, 1, 2, { .produto = 2, .valor = "50" });
+    itemCompra(3, 1, 3, { .produto = 1, .valor = "20.50" });
+    itemCompra(4, 1, 4, { .produto = 3, .cfop = "1403", .aliq = "0", .valor = "30", .cst = "060", .baseSt = "33", .st = "5.94", .aliqSt = "18" });
+    // A purchase of series 920 with ST: only in record 53.
+    compra(2, 1, d6, "920", "55", "3.60");
+    itemCompra(5, 2, 1, { .produto = 4, .cfop = "1403", .aliq = "0", .baseSt = "20", .st = "3.60", .aliqSt = "18" });
+    // The other company's purchase with ST, NF-e and NFC-e: never read.
+    compra(3, 2, d5, "1", "999", "9.00");
+    itemCompra(6, 3, 1, { .produto = 1, .baseSt = "50", .st = "9", .aliqSt = "18" });
+    nfe(30, 2, 300, "1", d5);
+    itemNfeFiscal(300, 30, 1, 1, "5102", "1", "10");
+    nfce(40, 2, 400, d5);
+    itemNfce(400, 40, 1, "1", "10");
+    // The company's NF-e out (CSOSN 102), an NF-e of series 920, two NFC-e of one day.
+    nfe(10, 1, 77, "1", d5);
+    itemNfeFiscal(100, 10, 1, 2, "5102", "2", "7.00", "18", "", "102");
+    nfe(11, 1, 12, "920", d6);
+    itemNfeFiscal(110, 11, 1, 1, "5102", "1", "15", "18");
+    nfce(20, 1, 501, d6);
+    itemNfce(200, 20, 1, "1", "12.00");
+    itemNfce(201, 20, 3, "2", "4.40");
+    nfce(21, 1, 502, d6);
+    itemNfce(210, 21, 1, "1", "12.00");
+    nfce(22, 1, 503, d6, "C"); // cancelled: left out
+    itemNfce(220, 22, 1, "9", "108.00");
+
+    SintegraLogica l(dados, dialogos);
+    l.aoMostrar(QDate(2024, 4, 2));
+    ASSERT_TRUE(l.gerar(hojeSintegra)) << dialogos.mensagens().join(u'|').toStdString();
+    EXPECT_TRUE(conferirLinhasSintegra(l.linhas()).isEmpty()) << conferirLinhasSintegra(l.linhas()).join(u'\n').toStdString();
+
+    const QStringList r50 = doTipo(l, "50");
+    ASSERT_EQ(r50.size(), 3) << r50.join(u'\n').toStdString();
+    // The purchase: 1102 at 18 % (100 + 50 + 20.50) and 1403 at 0 %; the supplier without registration is ISENTO.
+    EXPECT_TRUE(r50.contains(QStringLiteral("5012345678000195ISENTO        20240305MG551  2345671102T") + "0000000017050" + "0000000017050"
+                             + "0000000003069" + "0000000000000" + "0000000000000" + "1800N"))
+        << r50.join(u'\n').toStdString();
+    EXPECT_TRUE(r50.contains(QStringLiteral("5012345678000195ISENTO        20240305MG551  2345671403T") + "0000000003000" + "0000000000000"
+                             + "0000000000000" + "0000000000000" + "0000000000594" + "0000N"));
+    EXPECT_TRUE(r50.contains(QStringLiteral("5098765432000198123456789     20240305SP551  0000775102P") + "0000000000700" + "0000000000700"
+                             + "0000000000126" + "0000000000000" + "0000000000000" + "1800N"));
+
+    const QStringList r53 = doTipo(l, "53");
+    ASSERT_EQ(r53.size(), 1) << "the company's purchase with ST, series 920 included: " << r53.join(u'\n').toStdString();
+    EXPECT_TRUE(r53.contains(QStringLiteral("5312345678000195") + QString(14, u' ') + "20240306MG55920000055" + "1403T" + "0000000002000"
+                             + "0000000000360" + "0000000000000" + "N " + QString(29, u' ')))
+        << r53.join(u'\n').toStdString();
+
+    const QStringList r54 = doTipo(l, "54");
+    ASSERT_EQ(r54.size(), 5) << "four purchase items and one NF-e item";
+    EXPECT_TRUE(r54.contains(QStringLiteral("5498765432000198551  0000775102102001") + "2             " + "00000002000" + "000000000700"
+                             + "000000000000" + "000000000700" + "000000000000" + "000000000000" + "1800"))
+        << r54.join(u'\n').toStdString();
+
+    const QStringList r61 = doTipo(l, "61");
+    ASSERT_EQ(r61.size(), 2) << r61.join(u'\n').toStdString();
+    EXPECT_TRUE(r61.contains(QStringLiteral("61") + QString(28, u' ') + "2024030665D  1 000501000502" + "0000000002840" + "0000000002840"
+                             + "000000000511" + "0000000000000" + "0000000000000" + "1800 "))
+        << r61.join(u'\n').toStdString();
+    EXPECT_TRUE(r61.contains(QStringLiteral("61") + QString(28, u' ') + "2024030655D  92000012000012" + "0000000001500" + "0000000001500"
+                             + "000000000270" + "0000000000000" + "0000000000000" + "1800 "));
+
+    const QStringList r61R = doTipo(l, "61R");
+    ASSERT_EQ(r61R.size(), 3) << "farinha and cerveja of the NFC-e, farinha of the series 920";
+    EXPECT_TRUE(r61R.contains(QStringLiteral("61R0320241") + QString(13, u' ') + "0000000002000" + "0000000000002400" + "0000000000002400"
+                              + "1800" + QString(54, u' ')))
+        << r61R.join(u'\n').toStdString();
+
+    const QStringList r75 = doTipo(l, "75");
+    ASSERT_EQ(r75.size(), 3) << "products 1, 2 and 3 (4 only had the series-920 purchase): " << r75.join(u'\n').toStdString();
+    EXPECT_TRUE(r75[0].startsWith(QStringLiteral("752024030120240331") + "1" + QString(13, u' ') + "11010010" + "FARINHA DE TRIGO 5KG"))
+        << r75[0].toStdString();
+
+    const auto& c = l.contagem();
+    EXPECT_EQ(c.r74, 0);
+    const QStringList r90 = doTipo(l, "90");
+    ASSERT_EQ(r90.size(), 2);
+    EXPECT_EQ(r90[0].mid(30, 51), QStringLiteral("50000000035300000001540000000561000000057500000003 ")) << r90[0].toStdString();
+    EXPECT_EQ(r90[1].mid(30, 10), QStringLiteral("9900000021")) << "3+1+5+2+3+3, plus 2, plus 2";
+    EXPECT_EQ(l.linhas().size(), 21);
+}
+
+TEST_F(GeraSintegra, InventarioSaldoPositivoNaData)
+{
+    const QDate dez(2023, 12, 10);
+    // Farinha: 10 in, 10 out (NFC-e) up to 31/12: no record 74. Açúcar: 12 in, 10 out: 2.
+    compra(1, 1, dez, "1", "10");
+    itemCompra(1, 1, 1, { .produto = 1, .qtd = "10" });
+    itemCompra(2, 1, 2, { .produto = 2, .qtd = "12" });
+    compra(2, 1, dez, "1", "11", "0", "N"); // not fiscal: no stock of its own
+    itemCompra(3, 2, 1, { .produto = 4, .qtd = "50" });
+    compra(3, 1, QDate(2024, 1, 2), "1", "12"); // after the inventory date
+    itemCompra(4, 3, 1, { .produto = 4, .qtd = "5" });
+    nfce(1, 1, 1, dez);
+    itemNfce(1, 1, 1, "10", "100");
+    nfe(2, 1, 5, "1", QDate(2023, 12, 31));
+    itemNfeFiscal(2, 2, 1, 2, "5102", "10", "35");
+
+    SintegraLogica l(dados, dialogos);
+    l.aoMostrar(QDate(2024, 2, 10));
+    l.gerarInventario = true;
+    ASSERT_TRUE(l.gerar(hojeSintegra)) << dialogos.mensagens().join(u'|').toStdString();
+    const QStringList r74 = doTipo(l, "74");
+    ASSERT_EQ(r74.size(), 1) << r74.join(u'\n').toStdString();
+    EXPECT_EQ(r74[0], QStringLiteral("74202312312") + QString(13, u' ') + "0000000002000" + "0000000000350" + "1" + QString(14, u'0')
+                          + QString(14, u' ') + "SP" + QString(45, u' '));
+    EXPECT_TRUE(conferirLinhasSintegra(l.linhas()).isEmpty());
+    EXPECT_EQ(l.contagem().r74, 1);
+
+    // Unticked: no record 74 and the count is zero.
+    l.gerarInventario = false;
+    ASSERT_TRUE(l.gerar(hojeSintegra));
+    EXPECT_TRUE(doTipo(l, "74").isEmpty());
+}
+
+TEST_F(GeraSintegra, DatasRecusadasEValorQueNaoCabeNaoGravam)
+{
+    SintegraLogica l(dados, dialogos);
+    l.aoMostrar(QDate(2024, 4, 2));
+    struct Caso {
+        const char *inicial, *final_, *mensagem;
+        SintegraLogica::Foco foco;
+    } casos[] = {
+        { "31/02/2024", "31/03/2024", "Intervalo de datas inválido.", SintegraLogica::Foco::Inicial },
+        { "  /  /    ", "31/03/2024", "Intervalo de datas inválido.", SintegraLogica::Foco::Inicial },
+        { "01/04/2024", "31/03/2024", "Data Final não pode ser menor que a inicial", SintegraLogica::Foco::Final },
+        { "01/04/2024", "16/04/2024", "Data Final não pode ser maior que a data atual", SintegraLogica::Foco::Final },
+    };
+    for (const Caso& c : casos) {
+        l.inicial = QString::fromLatin1(c.inicial);
+        l.final_ = QString::fromLatin1(c.final_);
+        EXPECT_FALSE(l.gerar(hojeSintegra));
+        EXPECT_EQ(dialogos.mensagens().last(), QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(l.foco(), c.foco) << c.mensagem;
+    }
+    EXPECT_FALSE(QFile::exists(Home::caminho(QStringLiteral("Sintegra/042024.txt"))));
+
+    // A negative quantity (a return typed as a purchase): the message names record and field, the
+    // lines built so far stay in the memo, no file.
+    compra(1, 1, QDate(2024, 3, 5), "1", "10");
+    itemCompra(1, 1, 1, { .produto = 1, .qtd = "-2", .valor = "10" });
+    l.inicial = QStringLiteral("01/03/2024");
+    l.final_ = QStringLiteral("31/03/2024");
+    EXPECT_FALSE(l.gerar(hojeSintegra));
+    EXPECT_EQ(dialogos.mensagens().last(),
+              QStringLiteral("Erro ao gerar arquivo do sintegra!\rErro: Sintegra, registro 54, campo \"Quantidade\": valor negativo "
+                             "(-2.000) não pode ser informado."));
+    EXPECT_EQ(l.linhas().size(), 3) << "records 10, 11 and 50 stay in the memo";
+    EXPECT_FALSE(QFile::exists(Home::caminho(QStringLiteral("Sintegra/032024.txt"))));
+}
+
+} // namespace
+} // namespace quorel::teste
