@@ -38,26 +38,25 @@ struct AmbienteSintegra {
         c.executar(QStringLiteral("INSERT INTO PESSOA (CODIGO, RAZAO, CNPJ, IE, UF) VALUES (10, 'MOINHO SUL', '12.345.678/0001-95', "
                                   "'0623079040081', 'MG')"));
         dados.idEmpresa = 1;
-        c.emTransacao(
-            [&] {
-                for (int p = 1; p <= 500; ++p)
-                    c.executar(QStringLiteral("INSERT INTO PRODUTO (CODIGO, DESCRICAO, NCM, UNIDADE, EMPRESA, ATIVO) "
-                                              "VALUES (?, ?, '11010010', 'UN', 1, 'S')"),
-                               { p, QStringLiteral("PRODUTO DE TESTE %1").arg(p) });
-                int id = 0;
-                for (int n = 1; n <= Notas; ++n) {
-                    const QDate d(2024, 3, 1 + n % 28);
-                    c.executar(QStringLiteral("INSERT INTO COMPRA (ID, EMPRESA, FORNECEDOR, DTENTRADA, MODELO, SERIE, NR_NOTA, STATUS, "
-                                              "EHFISCAL, TOTAL_ST) VALUES (?, 1, 10, ?, '55', '1', ?, 'F', 'S', 0)"),
-                               { n, d, QString::number(100000 + n) });
-                    for (int i = 1; i <= ItensPorNota; ++i)
-                        c.executar(QStringLiteral("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, ITEM, FK_PRODUTO, CFOP, ALIQ_ICMS, QTD, E_MEDIO, "
-                                                  "VL_ITEM, VL_OPERACAO, DESCONTO, BASE_ICMS, VL_ICMS, CST_ICM, BASE_ST, VL_ST, VL_IPI, "
-                                                  "QTD_DEVOLVIDA) VALUES (?, ?, ?, ?, ?, 18, 2, 2, 25.5, 25.5, 0, 25.5, 4.59, '000', 0, 0, 0, 0)"),
-                                   { ++id, n, i, 1 + id % 500, i % 7 == 0 ? QStringLiteral("1403") : QStringLiteral("1102") });
-                }
-            },
-            1, ModoTransacao::Preparadas);
+        // The month built inside the engine, as the other benches build theirs: a statement per
+        // row from the client would time the loading, not the file.
+        Transacao t(c);
+        c.executar(QStringLiteral("EXECUTE BLOCK AS DECLARE P INTEGER = 1; BEGIN WHILE (P <= 500) DO BEGIN "
+                                  "INSERT INTO PRODUTO (CODIGO, DESCRICAO, NCM, UNIDADE, EMPRESA, ATIVO) "
+                                  "VALUES (:P, 'PRODUTO DE TESTE ' || :P, '11010010', 'UN', 1, 'S'); P = P + 1; END END"));
+        c.executar(QStringLiteral(
+                       "EXECUTE BLOCK AS DECLARE N INTEGER = 1; DECLARE I INTEGER; DECLARE ID INTEGER = 0; BEGIN "
+                       "WHILE (N <= %1) DO BEGIN "
+                       "INSERT INTO COMPRA (ID, EMPRESA, FORNECEDOR, DTENTRADA, MODELO, SERIE, NR_NOTA, STATUS, EHFISCAL, TOTAL_ST) "
+                       "VALUES (:N, 1, 10, DATEADD(MOD(:N, 28) DAY TO DATE '2024-03-01'), '55', '1', 100000 + :N, 'F', 'S', 0); "
+                       "I = 1; WHILE (I <= %2) DO BEGIN ID = ID + 1; "
+                       "INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, ITEM, FK_PRODUTO, CFOP, ALIQ_ICMS, QTD, E_MEDIO, VL_ITEM, VL_OPERACAO, "
+                       "DESCONTO, BASE_ICMS, VL_ICMS, CST_ICM, BASE_ST, VL_ST, VL_IPI, QTD_DEVOLVIDA) VALUES (:ID, :N, :I, "
+                       "1 + MOD(:ID, 500), IIF(MOD(:I, 7) = 0, '1403', '1102'), 18, 2, 2, 25.5, 25.5, 0, 25.5, 4.59, '000', 0, 0, 0, 0); "
+                       "I = I + 1; END N = N + 1; END END")
+                       .arg(Notas)
+                       .arg(ItensPorNota));
+        t.commit();
     }
     ~AmbienteSintegra() { Home::definir(QDir::tempPath()); }
 };
