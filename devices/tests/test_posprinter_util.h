@@ -177,6 +177,11 @@ public:
         if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
             std::abort();
         escravo = QString::fromLatin1(::ptsname(m_master));
+        // A side of our own kept open: with no one else on the port the master never reports a
+        // hang-up, so the loop below sleeps in poll until bytes arrive instead of spinning.
+        m_proprio = ::open(::ptsname(m_master), O_RDWR | O_NOCTTY);
+        if (m_proprio < 0)
+            std::abort();
         termios t{};
         ::tcgetattr(m_master, &t);
         ::cfmakeraw(&t);
@@ -190,8 +195,6 @@ public:
                 const ssize_t n = ::read(m_master, b, sizeof b);
                 if (n > 0)
                     tratar(m_master, QByteArray(b, n));
-                else
-                    ::usleep(5000);  // the other side not open (yet, or any more)
             }
         });
     }
@@ -199,12 +202,14 @@ public:
     {
         m_fim = true;
         m_thread.join();
+        ::close(m_proprio);
         ::close(m_master);
     }
     QString escravo;
 
 private:
     int m_master = -1;
+    int m_proprio = -1;
     std::atomic<bool> m_fim{false};
     std::thread m_thread;
 };
