@@ -691,6 +691,8 @@ void SessaoPreparada::iniciar(bool leitura)
     // for a row another terminal holds). A read-only read-committed one is committed from its
     // start: ending it writes nothing.
     static const char kLeitura[] = { isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait };
+    m_leituraFalhou = false;
+    m_falhaLeitura = QSqlError();
     if (leitura ? isc_start_transaction(s.v, &m_tr, 1, &m_banco, short(sizeof kLeitura), kLeitura)
                 : isc_start_transaction(s.v, &m_tr, 1, &m_banco, 0, nullptr)) {
         m_tr = 0;
@@ -711,8 +713,22 @@ void SessaoPreparada::encerrarCursores()
     }
 }
 
+void SessaoPreparada::falhaDeLeitura(const QSqlError& erro)
+{
+    if (m_leituraFalhou)
+        return;   // the first failure is the cause; later ones follow from it
+    m_leituraFalhou = true;
+    m_falhaLeitura = erro;
+}
+
 void SessaoPreparada::confirmar()
 {
+    if (m_leituraFalhou) {
+        const QSqlError erro = m_falhaLeitura;
+        desfazer();
+        m_leituraFalhou = false;
+        throw ErroBanco(erro.databaseText().isEmpty() ? erro.driverText() : erro.databaseText(), erro);
+    }
     encerrarCursores();
     Status s;
     if (isc_commit_transaction(s.v, &m_tr))
@@ -912,6 +928,8 @@ bool ResultadoPreparado::fetchNext()
         }
     } catch (const ErroBanco& e) {
         setLastError(e.erroSql());
+        if (auto sessao = m_sessao.lock())
+            sessao->falhaDeLeitura(e.erroSql());
     }
     m_linha.clear();
     soltar();

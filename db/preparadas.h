@@ -94,6 +94,7 @@ public:
 
     // `leitura`: read-only and read-committed (ModoTransacao::Leitura).
     void iniciar(bool leitura = false);
+    // Commits; refused (rolled back, ErroBanco thrown) when a read of this transaction failed.
     void confirmar();
     void desfazer();
     bool aberta() const { return m_tr != 0; }
@@ -107,6 +108,11 @@ public:
     std::shared_ptr<Sentenca> obter(const QString& sql);
     int preparadas() const { return m_total; }
     int preparos() const { return m_preparos; }
+    // A fetch that failed ends its QSqlQuery's rows like the last row would (QSqlQuery::next()
+    // can only say false), so the caller may take a cut list for the whole one. The failure is
+    // kept here and the transaction cannot commit: the caller's operation fails (or, for an
+    // update conflict, runs again) instead of writing what it decided from half the rows.
+    void falhaDeLeitura(const QSqlError& erro);
 
 private:
     void encerrarCursores();
@@ -116,6 +122,8 @@ private:
     QHash<QString, QList<std::shared_ptr<Sentenca>>> m_cache;
     int m_total = 0;
     int m_preparos = 0;
+    QSqlError m_falhaLeitura;
+    bool m_leituraFalhou = false;
 };
 
 // The result behind a QSqlQuery of a prepared transaction. Forward-only, as every query of the

@@ -317,6 +317,40 @@ TEST(Preparadas, ConflitoEntreTerminaisEhRepetido)
     EXPECT_EQ(a.valor(QStringLiteral("SELECT DIN FROM TIPOS WHERE ID = 1")).toDouble(), 50.0);
 }
 
+// A row that fails while it is fetched (here a division by zero worked out for the third row)
+// ends QSqlQuery::next() as the last row would. The operation must not go on as if the list were
+// whole: its transaction refuses to commit with the engine's error, and nothing it wrote is kept.
+// In both transaction modes that run on prepared statements.
+TEST(Preparadas, LinhaQueFalhaNaLeituraImpedeOCommit)
+{
+    Tipos t;
+    Conexao& c = t.banco.conexao();
+    for (int id = 1; id <= 4; ++id)
+        c.executar(QStringLiteral("INSERT INTO TIPOS (ID, DIN) VALUES (?, 0)"), { id });
+    for (const ModoTransacao modo : { Preparadas, ModoTransacao::Leitura }) {
+        SCOPED_TRACE(modo == Preparadas ? "Preparadas" : "Leitura");
+        int lidas = 0;
+        try {
+            Transacao tr(c, modo);
+            QSqlQuery q = c.executar(QStringLiteral("SELECT ID, 10 / (3 - ID) FROM TIPOS ORDER BY ID"));
+            while (q.next())
+                ++lidas;
+            if (modo == Preparadas)
+                c.executar(QStringLiteral("UPDATE TIPOS SET DIN = ? WHERE ID = 1"), { lidas });
+            tr.commit();
+            ADD_FAILURE() << "commit aceito depois de uma leitura que falhou";
+        } catch (const ErroBanco& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String("zero"), Qt::CaseInsensitive)) << e.what();
+        }
+        EXPECT_EQ(lidas, 2);
+        EXPECT_EQ(c.profundidade(), 0);
+        EXPECT_EQ(c.valor(QStringLiteral("SELECT DIN FROM TIPOS WHERE ID = 1")).toDouble(), 0.0);
+    }
+    // The next operation on the same connection starts clean.
+    c.emTransacao([&] { c.executar(QStringLiteral("UPDATE TIPOS SET DIN = 5 WHERE ID = 1")); }, 1, Preparadas);
+    EXPECT_EQ(c.valor(QStringLiteral("SELECT DIN FROM TIPOS WHERE ID = 1")).toDouble(), 5.0);
+}
+
 // A read transaction sees what another terminal committed while it was open, refuses to write,
 // and leaves the connection ready for the next operation.
 TEST(Preparadas, LeituraVeOQueOutrosGravaramENaoGrava)
