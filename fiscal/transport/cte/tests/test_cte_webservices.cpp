@@ -721,3 +721,44 @@ TEST(CTeWebServices, EnvelopeDoEventoUsaSoapEm51ESoap12NosDemais)
         EXPECT_TRUE(a.sim.errosDeValidacao().isEmpty()) << a.sim.errosDeValidacao().join(u'\n').toStdString();
     }
 }
+
+// ---- Printing after the send, and the event batch through the printer ---------------------------
+
+namespace {
+
+class DacteGravador : public TVORaCTeDACTEClass {
+public:
+    void ImprimirDACTe(const TCTe* ACTe) override { documentos << ACTe; }
+    void ImprimirEVENTO(const TCTe* ACTe) override { eventos << ACTe; }
+    QList<const TCTe*> documentos, eventos;
+};
+
+} // namespace
+
+TEST(CTeWebServices, EnviarImprimeSoOsConfirmadosEQuandoPedido)
+{
+    EXIGIR_JUIZES();
+    Ambiente a;
+    DacteGravador dacte;
+    a.cte.SetDACTE(&dacte);
+    a.documento(50);
+    ASSERT_TRUE(a.cte.Enviar(1, false, true));
+    EXPECT_TRUE(dacte.documentos.isEmpty());   // Imprimir false: nothing printed
+
+    a.cte.Conhecimentos().Clear();
+    Conhecimento& d = a.documento(51);
+    ASSERT_TRUE(a.cte.Enviar(2, true, true));
+    ASSERT_EQ(dacte.documentos.size(), 1);
+    EXPECT_EQ(dacte.documentos[0], &d.CTe());
+
+    a.cte.Conhecimentos().Clear();
+    a.documento(52);
+    a.sim.rejeitar(u"CteRecepcaoSinc"_s, 204, u"Rejeição: Duplicidade de CT-e"_s);
+    EXPECT_THROW(a.cte.Enviar(3, true, true), ERejeicaoDFe);
+    EXPECT_EQ(dacte.documentos.size(), 1);   // the refused one is not printed
+
+    a.cte.ImprimirEvento();
+    ASSERT_EQ(dacte.eventos.size(), 1);
+    EXPECT_EQ(dacte.eventos[0], nullptr);   // the printer reads the component's event batch
+    a.cte.SetDACTE(nullptr);
+}
