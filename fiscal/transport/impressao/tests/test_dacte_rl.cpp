@@ -173,6 +173,8 @@ TEST_F(Impressora, MeiaFolhaA5)
     // reduced bar code still reads as the key.
     dacte.TamanhoPapel = TpcnTamanhoPapel::tpA5;
     dacte.ImprimirDACTePDF(&carregados.first());
+    if (const QString captura = qEnvironmentVariable("QUOREL_CAPTURA"); !captura.isEmpty())
+        QFile::copy(dacte.ArquivoPDF(), captura + QStringLiteral("/dacte-a5.pdf"));
     const QString t = textoDoPdf(dacte.ArquivoPDF());
     for (const char* s : { "DACTE", "MODAL", "RODOVIÁRIO", "000.000.004", "4312 0178 4089 6000 0182 5700 1000 0000 0410 0000 0047",
                            "PROTOCOLO DE AUTORIZAÇÃO DE USO", "REMETENTE", "DESTINATÁRIO", "VALOR TOTAL DO SERVIÇO",

@@ -329,7 +329,8 @@ TEST_F(Partes, ListasImpressasLidasPeloPdftotext)
     const Caso casos[]{
         { Parte::Remetente, "RelRemetente.fr3",
           { QStringLiteral("REMETENTES"), QStringLiteral("ANA DE SOUZA"), QStringLiteral("111.444.777-35"), QStringLiteral("BRAVO CEREAIS LTDA"),
-            QStringLiteral("11.222.333/0001-81"), QStringLiteral("RUA A, 10 - CENTRO - PORTO UNIAO-SC"), QStringLiteral("2 remetente(s)") },
+            QStringLiteral("11.222.333/0001-81"), QStringLiteral("RUA A"), QStringLiteral("CENTRO"), QStringLiteral("PORTO UNIAO"),
+            QStringLiteral("89400000"), QStringLiteral("2 remetente(s)") },
           { QStringLiteral("OUTRA EMPRESA") } },
         { Parte::Destinatario, "RelDestinatario.fr3",
           { QStringLiteral("DESTINATÁRIOS"), QStringLiteral("DESTINO ARMAZENS"), QStringLiteral("1 destinatário(s)") }, {} },
