@@ -350,17 +350,15 @@ TEST_F(Partes, ListasImpressasLidasPeloPdftotext)
         definirAbridorRelatorio({});
         ASSERT_TRUE(impresso);
         EXPECT_EQ(rel.arquivo, QString::fromLatin1(k.modelo).chopped(4));
+        // The layout that travels inside the program, not the plain table of the fields.
         const relatorio::Dados conjuntos = dadosDoRelatorio(dados, rel);
-        const relatorio::ModeloCarregado modelo = relatorio::carregarModelo(rel.arquivo, conjuntos);
-        EXPECT_EQ(modelo.origem, relatorio::ModeloCarregado::Origem::Programa);
-        const relatorio::Documento doc = relatorio::gerarRelatorio(modelo.definicao, conjuntos, [&rel](const QString& n) -> std::optional<QString> {
-            if (rel.variaveis.contains(n.toUpper()))
-                return rel.variaveis.value(n.toUpper());
-            return std::nullopt;
-        });
+        EXPECT_EQ(relatorio::carregarModelo(rel.arquivo, conjuntos).origem, relatorio::ModeloCarregado::Origem::Programa);
+        const auto variavel = [&rel](const QString& n) -> std::optional<QString> {
+            return rel.variaveis.contains(n.toUpper()) ? std::optional(rel.variaveis.value(n.toUpper())) : std::nullopt;
+        };
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("lista.pdf"));
-        relatorio::salvarPdf(doc, pdf);
+        relatorio::salvarPdf(relatorio::prepararRelatorio(rel.arquivo, conjuntos, variavel), pdf);
         if (const QString captura = qEnvironmentVariable("QUOREL_CAPTURA"); !captura.isEmpty())
             QFile::copy(pdf, captura + QLatin1Char('/') + QString::fromLatin1(k.modelo).chopped(4) + QStringLiteral(".pdf"));
         const QString texto = textoDoPdf(pdf);
