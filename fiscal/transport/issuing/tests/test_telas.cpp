@@ -2,6 +2,7 @@
 // driven by their keys: F2 starts a row, Enter moves on, F5 saves or names what is missing, Esc
 // asks before leaving; the vehicle window opened for an editor starts on the new vehicle.
 #include "app/shell/menu.h"
+#include "app/shell/menu_comandos.h"
 #include "fiscal/transport/issuing/telas.h"
 #include "people/tests/ambiente_pessoas.h"
 #include "testsupport/captura.h"
@@ -131,6 +132,30 @@ TEST_F(TelasCTe, CtrlDeleteNaListaDoRemetenteMasNaoNaDoTomador)
     ctrlDelete();
     EXPECT_EQ(dialogos.registros.size(), antes);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM TOMADOR"), 1);
+}
+
+TEST_F(TelasCTe, F4ImprimeAListaDeCadaParte)
+{
+    sql("INSERT INTO CTE_REMETENTE (CODIGO, NOME, FK_EMPRESA) VALUES (1, 'ALFA', 1)");
+    sql("INSERT INTO CTE_DESTINATARIO (CODIGO, NOME, FK_EMPRESA) VALUES (1, 'ALFA', 1)");
+    sql("INSERT INTO TOMADOR (CODIGO, RAZAO, FKEMPRESA) VALUES (1, 'ALFA', 1)");
+    QStringList abertos;
+    definirAbridorRelatorio([&abertos](TDados&, Dialogos&, const RelatorioMenu& r, QWidget*) { abertos << r.arquivo; });
+    for (Parte p : { Parte::Remetente, Parte::Destinatario, Parte::Tomador }) {
+        direitos(tipoParte(p).menu.toLatin1().constData(), "S", "S");
+        TfrmParte tela(dados, dialogos, p, nullptr, falsos.servicos());
+        ASSERT_TRUE(exibir(&tela));
+        tecla(focado(), Qt::Key_F4);
+    }
+    definirAbridorRelatorio({});
+    EXPECT_EQ(abertos, (QStringList{ QStringLiteral("RelRemetente"), QStringLiteral("RelDestinatario"), QStringLiteral("RelTomador") }));
+    // An empty list says so instead.
+    sql("DELETE FROM CTE_REMETENTE");
+    direitos("MnRemetente", "S", "S");
+    TfrmParte tela(dados, dialogos, Parte::Remetente, nullptr, falsos.servicos());
+    ASSERT_TRUE(exibir(&tela));
+    tecla(focado(), Qt::Key_F4);
+    EXPECT_EQ(dialogos.registros.last().texto, u"Informações não encontradas!");
 }
 
 TEST_F(TelasCTe, VeiculosPeloTecladoEPeloEditor)
