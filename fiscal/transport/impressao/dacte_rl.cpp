@@ -4,6 +4,7 @@
 #include "fiscal/impressao/textos.h"
 #include "fiscal/transport/cte/componente_cte.h"
 #include "fiscal/transport/cte/excecao.h"
+#include "fiscal/transport/impressao/dacte_a5.h"
 #include "fiscal/transport/impressao/dacte_evento.h"
 #include "report/pintor.h"
 
@@ -56,7 +57,16 @@ QList<const TCTe*> TVORaCTeDACTeRL::paraImprimir(const TCTe* ACTe) const
 
 relatorio::Documento TVORaCTeDACTeRL::GerarDACTe(const TCTe& ACTe)
 {
-    // The half-sheet layout is not built: every paper size prints the portrait A4.
+    // Only the half sheet has a layout of its own; two copies on A4 print the A4 one.
+    if (TamanhoPapel == TpcnTamanhoPapel::tpA5) {
+        const TOpcoesDACTe o = opcoes();
+        return TfrmDACTeRLRetratoA5(*this, o, ACTe).Gerar();
+    }
+    return gerarRetrato(ACTe);
+}
+
+relatorio::Documento TVORaCTeDACTeRL::gerarRetrato(const TCTe& ACTe)
+{
     const TOpcoesDACTe o = opcoes();
     TfrmDACTeRLRetrato f(*this, o, ACTe);
     return f.Gerar();
@@ -157,7 +167,8 @@ void TVORaCTeDACTeRL::ImprimirDACTePDF(QIODevice& AStream, const TCTe* ACTe)
 {
     for (const TCTe* c : paraImprimir(ACTe)) {
         TDFeReportFortes::EsvaziarStream(AStream);
-        TDFeReportFortes::SalvarPDF(GerarDACTe(*c), AStream, TfrmDACTeRLRetrato::InformacaoPDF(*c));
+        // The stream (an e-mail's attachment, a web answer) always carries the A4 portrait.
+        TDFeReportFortes::SalvarPDF(gerarRetrato(*c), AStream, TfrmDACTeRLRetrato::InformacaoPDF(*c));
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // TVORaCTeDACTeRL: the DACTE printer over the report layer. It lays each CT-e out on the A4
-// portrait DACTE and previews, prints or writes the PDF (file named by the key + "-cte.pdf", or
-// a stream); several CT-e printed together make one job, each numbered from its own page 1. It
-// also prints the CT-e events, one job or one PDF per event, each with its CT-e when loaded.
+// portrait DACTE (the half-sheet one when its paper is tpA5) and previews, prints or writes the
+// PDF (file named by the key + "-cte.pdf", or a stream, always A4); several CT-e printed together
+// make one job, each numbered from its own page 1. It also prints the CT-e events, one job or one
+// PDF per event, each with its CT-e when loaded.
 #include "fiscal/transport/cte/dacte.h"
 #include "fiscal/transport/cte/eventos.h"
 #include "fiscal/transport/impressao/dacte_retrato.h"
@@ -46,7 +47,8 @@ public:
     // date's folder); with none being written, the first loaded one's; unchanged without any.
     QString GetSeparadorPathPDF(const QString& aInitialPath) override;
 
-    // The pages of one CT-e's DACTE and of one event printout (with its CT-e, or none).
+    // The pages of one CT-e's DACTE (A4 portrait, A5 for tpA5) and of one event printout (with
+    // its CT-e, or none).
     relatorio::Documento GerarDACTe(const TCTe& ACTe);
     relatorio::Documento GerarEvento(const TInfEventoCollectionItem& AEvento, const TCTe* ACTe);
     // The full PDF file name of a document: NomeDocumento when set (its folder and extension
@@ -55,6 +57,7 @@ public:
 
 private:
     TOpcoesDACTe opcoes() const;
+    relatorio::Documento gerarRetrato(const TCTe& ACTe);
     QList<const TCTe*> paraImprimir(const TCTe* ACTe) const;
     QList<const TCTe*> carregados() const;
     QList<std::pair<const TInfEventoCollectionItem*, const TCTe*>> eventos(const TCTe* ACTe, bool dadoSempre) const;

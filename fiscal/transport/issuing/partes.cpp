@@ -4,6 +4,9 @@
 #include "app/forms/dialogos.h"
 #include "app/shell/menu_comandos.h"
 #include "base/errors.h"
+#include "db/conexao.h"
+
+#include <QSqlQuery>
 
 namespace quorel::cte {
 
@@ -23,7 +26,7 @@ const TipoParte Tipos[] = {
     { Parte::Tomador, QStringLiteral("TOMADOR"), QStringLiteral("TfrmTomador"), QStringLiteral("MnTomador"),
       QStringLiteral("Tomador de Serviço"), QStringLiteral("RAZAO"), QStringLiteral("Tomador"), QStringLiteral("TIPO"),
       QStringLiteral("MUNICIPIO"), QStringLiteral("CODMUN"), QStringLiteral("FKEMPRESA"), true, false, false, false,
-      QStringLiteral("Tem Certeza de que deseja sair do cadastro de Tomador?"), QStringLiteral("RelTomador") },
+      QStringLiteral("Tem Certeza de que deseja sair do cadastro de Tomador?"), QStringLiteral("RelTomador"), false },
 };
 
 QVariant colunaEmpresa(TDados& d, const char* coluna)
@@ -274,6 +277,33 @@ void ParteLogica::cancelar()
 {
     if (lista().editando())
         lista().cancelar();
+}
+
+bool ParteLogica::excluir()
+{
+    Dataset& l = lista();
+    if (!m_tipo.excluiNaLista || !l.ativo() || l.vazio() || l.editando())
+        return false;
+    if (!m_dialogos.confirmar(QStringLiteral("Excluir registro?"), QStringLiteral("Confirmação")))
+        return false;
+    const qsizetype posicao = l.posicao();
+    {
+        // Bound to the company as well as the key: a code typed into another company's list
+        // can never take that company's row with it.
+        Transacao t(m_dados.Conexao);
+        const QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("DELETE FROM ") + m_tipo.tabela + QStringLiteral(" WHERE CODIGO = ? AND ")
+                                                         + m_tipo.colunaEmpresa + QStringLiteral(" = ?"),
+                                                     { l.valor(QStringLiteral("CODIGO")), m_dados.idEmpresa });
+        if (q.numRowsAffected() == 0)
+            throw Erro(QStringLiteral("O registro não foi excluído: ele já havia sido excluído por outro terminal. Atualize a consulta."));
+        t.commit();
+    }
+    localiza();
+    // The cursor stays where the deleted row was (on the last row when it was the last).
+    l.primeiro();
+    for (qsizetype i = 0; i < posicao && i + 1 < l.registros(); ++i)
+        l.proximo();
+    return true;
 }
 
 bool ParteLogica::imprimir(QWidget* pai)

@@ -41,6 +41,7 @@ struct TipoParte {
     bool mascaraCEP = true;      // the CEP box has the mask "##.###-###" (takers: none)
     QString confirmacaoSaida;
     QString relatorio;
+    bool excluiNaLista = true; // Ctrl+Delete deletes the row (takers: the key is swallowed)
 };
 
 const TipoParte& tipoParte(Parte p);
@@ -91,6 +92,11 @@ public:
     // Esc on the edit page: asks, and on Yes cancels.
     bool sair();
     void cancelar();
+    // Ctrl+Delete on the list: after "Excluir registro?" the current row goes, in one transaction
+    // and only among the company's rows; false when the party has no delete, nothing is listed,
+    // a row is being edited or the user said no. A row another terminal already took away is an
+    // Erro.
+    bool excluir();
     // F4 on the list: "Informações não encontradas!" on an empty list.
     bool imprimir(QWidget* pai = nullptr);
 

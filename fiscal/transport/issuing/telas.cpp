@@ -81,8 +81,11 @@ bool ctrlDelete(const QKeyEvent* k)
 
 void CadastroCTe::keyPressEvent(QKeyEvent* e)
 {
-    if (ctrlDelete(e))
-        return; // no row is deleted from the keyboard
+    if (ctrlDelete(e)) {
+        if (!naEdicao())
+            excluir();
+        return;
+    }
     if (!naEdicao()) {
         switch (e->key()) {
         case Qt::Key_F2: m_novo->isVisible() ? m_novo->click() : void(); return;
@@ -304,6 +307,16 @@ bool TfrmParte::deixarEdicao()
 void TfrmParte::imprimir()
 {
     executar(m_dialogos, [this] { m_logica.imprimir(this); });
+}
+
+void TfrmParte::excluir()
+{
+    if (m_grade->currentIndex().row() >= 0)
+        m_modelo->irPara(m_grade->currentIndex().row());
+    bool excluido = false;
+    executar(m_dialogos, [this, &excluido] { excluido = m_logica.excluir(); });
+    if (excluido)
+        atualizarTela();
 }
 
 bool TfrmParte::teclaPropria(QObject* o, QKeyEvent* k)

@@ -20,7 +20,8 @@ class VinculoCampos;
 namespace cte {
 
 // What the two windows share: the keys of the list page (F2, F3, F4, F6), F5 on the edit page,
-// Ctrl+Delete swallowed everywhere, and the search line's arrows.
+// Ctrl+Delete (the list's delete where the register has one, swallowed everywhere else), and the
+// search line's arrows.
 class CadastroCTe : public DialogoListaEdicao {
 protected:
     CadastroCTe(Dialogos& dialogos, QWidget* pai) : DialogoListaEdicao(pai), m_dialogos(dialogos) {}
@@ -28,6 +29,8 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     virtual void imprimir() = 0;
     virtual void gravar() = 0;
+    // Ctrl+Delete on the list page; the vehicles have no delete.
+    virtual void excluir() {}
     // A key of the edit page the window handles itself (F7 for a trailer, F2 in a lookup box).
     virtual bool teclaPropria(QObject*, QKeyEvent*) { return false; }
 
@@ -48,6 +51,7 @@ protected:
     bool deixarEdicao() override;
     void imprimir() override;
     void gravar() override;
+    void excluir() override;
     bool teclaPropria(QObject* o, QKeyEvent* k) override;
 
 private:

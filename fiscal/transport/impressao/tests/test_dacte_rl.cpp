@@ -10,6 +10,9 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -118,6 +121,93 @@ TEST_F(Impressora, StreamGuardaOUltimo)
     const QString t = textoDoPdf(f.fileName());
     EXPECT_TRUE(t.contains(QStringLiteral("000.000.005")));
     EXPECT_FALSE(t.contains(QStringLiteral("000.000.004")));
+}
+
+namespace {
+
+// pdfinfo's size of every page in whole points ("420 x 595" for A5).
+QStringList tamanhosDasPaginas(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), { QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("99"), pdf });
+    p.waitForFinished(60000);
+    QStringList r;
+    static const QRegularExpression tamanho(QStringLiteral("^Page +\\d+ size: +([0-9.]+) x ([0-9.]+) pts"));
+    for (const QString& l : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = tamanho.match(l);
+        if (m.hasMatch())
+            r << QString::number(m.captured(1).toDouble(), 'f', 0) + QStringLiteral(" x ") + QString::number(m.captured(2).toDouble(), 'f', 0);
+    }
+    return r;
+}
+
+const QString A4 = QStringLiteral("595 x 842");
+const QString A5 = QStringLiteral("420 x 595");
+
+} // namespace
+
+TEST_F(Impressora, MeiaFolhaA5)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        GTEST_SKIP() << "pdfinfo (poppler-utils) não está instalado";
+    TCTe longo = segundo();
+    for (int i = 1; i <= 30; ++i)
+        longo.infCTeNorm.infDoc.infNFe.New().chave = chaveValida(55, 2000 + i);
+    carregados << cteAutorizado() << longo;
+    const QString chave = QStringLiteral("43120178408960000182570010000000041000000047");
+    struct Caso {
+        TpcnTamanhoPapel papel;
+        QString tamanho;
+    };
+    for (const Caso& k : { Caso{ TpcnTamanhoPapel::tpA5, A5 }, Caso{ TpcnTamanhoPapel::tpA4_2vias, A4 }, Caso{ TpcnTamanhoPapel::tpA4, A4 } }) {
+        SCOPED_TRACE(k.tamanho.toStdString());
+        dacte.TamanhoPapel = k.papel;
+        dacte.ImprimirDACTePDF();
+        const QString primeiro = dir.filePath(chave + QStringLiteral("-cte.pdf"));
+        EXPECT_EQ(tamanhosDasPaginas(primeiro), QStringList{ k.tamanho });
+        // The long list keeps the portrait's page plan: page 1 and one continuation page.
+        EXPECT_EQ(tamanhosDasPaginas(dacte.ArquivoPDF()), (QStringList{ k.tamanho, k.tamanho }));
+    }
+
+    // The half sheet carries the portrait's captions and values, read back from the PDF, and its
+    // reduced bar code still reads as the key.
+    dacte.TamanhoPapel = TpcnTamanhoPapel::tpA5;
+    dacte.ImprimirDACTePDF(&carregados.first());
+    if (const QString captura = qEnvironmentVariable("QUOREL_CAPTURA"); !captura.isEmpty())
+        QFile::copy(dacte.ArquivoPDF(), captura + QStringLiteral("/dacte-a5.pdf"));
+    const QString t = textoDoPdf(dacte.ArquivoPDF());
+    for (const char* s : { "DACTE", "MODAL", "RODOVIÁRIO", "000.000.004", "4312 0178 4089 6000 0182 5700 1000 0000 0410 0000 0047",
+                           "PROTOCOLO DE AUTORIZAÇÃO DE USO", "REMETENTE", "DESTINATÁRIO", "VALOR TOTAL DO SERVIÇO",
+                           "DOCUMENTOS ORIGINÁRIOS", "DECLARO QUE RECEBI OS VOLUMES" })
+        EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s;
+    const QStringList codigos = codigosDoPdf(dacte.ArquivoPDF(), 600);
+    EXPECT_TRUE(codigos.contains(QStringLiteral("CODE-128:") + chave)) << codigos.join(u' ').toStdString();
+
+    // One job of several CT-e prints every page on the half sheet, each CT-e from its page 1.
+    QList<relatorio::Documento> jobs;
+    dacte.OnImprimirDocumento = [&](const relatorio::Documento& d) { jobs << d; };
+    dacte.ImprimirDACTe();
+    ASSERT_EQ(jobs.size(), 1);
+    ASSERT_EQ(jobs.first().paginas.size(), 3);
+    for (qsizetype i = 0; i < 3; ++i)
+        EXPECT_EQ(jobs.first().papelDa(i), QSizeF(148, 210)) << i;
+    const QStringList p = textos(jobs.first());
+    EXPECT_TRUE(p[1].contains(QStringLiteral("1/2")));
+    EXPECT_TRUE(p[2].contains(QStringLiteral("2/2")));
+    // Everything stays inside the half sheet.
+    for (const relatorio::Pagina& pagina : jobs.first().paginas)
+        for (const relatorio::Operacao& op : pagina.operacoes) {
+            EXPECT_LE(op.caixa.right(), 148.0);
+            EXPECT_LE(op.caixa.bottom(), 210.0);
+        }
+
+    // The stream always carries the A4 portrait.
+    QTemporaryDir d;
+    QFile f(d.filePath(QStringLiteral("s.pdf")));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    dacte.ImprimirDACTePDF(f, &carregados.first());
+    f.close();
+    EXPECT_EQ(tamanhosDasPaginas(f.fileName()), QStringList{ A4 });
 }
 
 TEST_F(Impressora, CadaEmitenteNaSuaPastaDePdf)

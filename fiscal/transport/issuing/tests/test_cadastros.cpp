@@ -3,7 +3,16 @@
 // vehicle register with its trailers and types.
 #include "fiscal/transport/issuing/partes.h"
 #include "fiscal/transport/issuing/veiculos.h"
+#include "app/shell/menu_comandos.h"
+#include "app/shell/relatorios_menu.h"
 #include "people/tests/ambiente_pessoas.h"
+#include "report/motor.h"
+#include "report/pintor.h"
+#include "report/registro.h"
+#include "testsupport/juizes_pdf.h"
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -229,6 +238,141 @@ TEST_F(Partes, SairEImprimirListaVazia)
     direitos("MnDestinatario", "N", "S");
     l->carregarDireitos();
     EXPECT_FALSE(l->novo());
+}
+
+TEST_F(Partes, CtrlDeleteExcluiSoDaEmpresaDepoisDaConfirmacao)
+{
+    struct Caso {
+        const char* nome;
+        Parte parte;
+        QList<bool> respostas; // the user's answers, in order
+        bool excluido;
+        bool perguntou;
+    };
+    const Caso casos[]{
+        { "remetente, sim", Parte::Remetente, { true }, true, true },
+        { "remetente, não", Parte::Remetente, { false }, false, true },
+        { "destinatário, sim", Parte::Destinatario, { true }, true, true },
+        { "tomador nunca", Parte::Tomador, { true }, false, false },
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nome);
+        const TipoParte& t = tipoParte(k.parte);
+        const QString tabela = t.tabela;
+        sql(QStringLiteral("DELETE FROM %1").arg(tabela).toUtf8().constData());
+        sql(QStringLiteral("INSERT INTO %1 (CODIGO, %2, %3) VALUES (10, 'ALFA', 1)").arg(tabela, t.colunaNome, t.colunaEmpresa).toUtf8().constData());
+        sql(QStringLiteral("INSERT INTO %1 (CODIGO, %2, %3) VALUES (11, 'BRAVO', 1)").arg(tabela, t.colunaNome, t.colunaEmpresa).toUtf8().constData());
+        sql(QStringLiteral("INSERT INTO %1 (CODIGO, %2, %3) VALUES (12, 'CHARLIE', 1)").arg(tabela, t.colunaNome, t.colunaEmpresa).toUtf8().constData());
+        auto l = logica(k.parte);
+        ASSERT_TRUE(l->lista().localizar(QStringLiteral("CODIGO"), 11));
+        const qsizetype perguntas = dialogos.registros.size();
+        dialogos.confirmacoes = k.respostas;
+        EXPECT_EQ(l->excluir(), k.excluido);
+        EXPECT_EQ(dialogos.registros.size() > perguntas, k.perguntou);
+        if (k.perguntou)
+            EXPECT_EQ(ultimaMensagem(dialogos), u"Excluir registro?");
+        const QString restantes = QStringLiteral("SELECT COUNT(*) FROM %1").arg(tabela);
+        EXPECT_EQ(contar(restantes.toUtf8().constData()), k.excluido ? 2 : 3);
+        if (k.excluido) {
+            // The list is read again and its cursor stays where the row was.
+            EXPECT_EQ(nomes(*l), (QStringList{ QStringLiteral("ALFA"), QStringLiteral("CHARLIE") }));
+            EXPECT_EQ(l->lista().inteiro(QStringLiteral("CODIGO")), 12);
+        }
+    }
+
+    // A row another terminal moved to another company is not this company's to delete; one
+    // already deleted is said so. Either way nothing else goes and the list stays.
+    auto l = logica(Parte::Remetente);
+    ASSERT_TRUE(l->lista().localizar(QStringLiteral("CODIGO"), 12));
+    sql("UPDATE CTE_REMETENTE SET FK_EMPRESA = 2 WHERE CODIGO = 12");
+    dialogos.confirmacoes = { true };
+    EXPECT_THROW(l->excluir(), Erro);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CTE_REMETENTE WHERE CODIGO = 12 AND FK_EMPRESA = 2"), 1);
+    ASSERT_TRUE(l->lista().localizar(QStringLiteral("CODIGO"), 10));
+    sql("DELETE FROM CTE_REMETENTE WHERE CODIGO = 10");
+    dialogos.confirmacoes = { true };
+    try {
+        l->excluir();
+        ADD_FAILURE() << "deleted";
+    } catch (const Erro& e) {
+        EXPECT_TRUE(e.mensagem().contains(u"não foi excluído")) << e.mensagem().toStdString();
+    }
+    // Nothing to delete while a row is being edited or the list is empty.
+    ASSERT_TRUE(l->novo());
+    EXPECT_FALSE(l->excluir());
+    l->cancelar();
+    sql("DELETE FROM CTE_REMETENTE");
+    l->localiza();
+    EXPECT_FALSE(l->excluir());
+}
+
+TEST_F(Partes, ListasImpressasLidasPeloPdftotext)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) não está instalado";
+    sql("INSERT INTO CTE_REMETENTE (CODIGO, PESSOA, CNPJ, IE, NOME, ENDERECO, NUMERO, BAIRRO, CIDADE, UF, CEP, FK_EMPRESA) "
+        "VALUES (1, 'JURÍDICA', '11.222.333/0001-81', '0', 'BRAVO CEREAIS LTDA', 'RUA A', '10', 'CENTRO', 'PORTO UNIAO', 'SC', '89400000', 1)");
+    sql("INSERT INTO CTE_REMETENTE (CODIGO, PESSOA, CNPJ, NOME, CIDADE, UF, FK_EMPRESA) "
+        "VALUES (2, 'FÍSICA', '111.444.777-35', 'ANA DE SOUZA', 'SAO PAULO', 'SP', 1)");
+    sql("INSERT INTO CTE_REMETENTE (CODIGO, NOME, FK_EMPRESA) VALUES (3, 'OUTRA EMPRESA SA', 2)");
+    sql("INSERT INTO CTE_DESTINATARIO (CODIGO, PESSOA, CNPJ, NOME, CIDADE, UF, FK_EMPRESA) "
+        "VALUES (1, 'JURÍDICA', '11.222.333/0001-81', 'DESTINO ARMAZENS', 'SAO PAULO', 'SP', 1)");
+    sql("INSERT INTO TOMADOR (CODIGO, TIPO, CNPJ, RAZAO, FANTASIA, MUNICIPIO, UF, CEP, FKEMPRESA) "
+        "VALUES (1, 'JURÍDICA', '11.222.333/0001-81', 'ALFA LOGISTICA LTDA', 'ALFA', 'SAO PAULO', 'SP', '01001000', 1)");
+    sql("INSERT INTO TOMADOR (CODIGO, RAZAO, FANTASIA, FKEMPRESA) VALUES (2, 'BETA TRANSPORTES', 'BETA', 2)");
+    struct Caso {
+        Parte parte;
+        const char* modelo;
+        QStringList presentes; // in this order
+        QStringList ausentes;
+    };
+    const Caso casos[]{
+        { Parte::Remetente, "RelRemetente.fr3",
+          { QStringLiteral("REMETENTES"), QStringLiteral("ANA DE SOUZA"), QStringLiteral("111.444.777-35"), QStringLiteral("BRAVO CEREAIS LTDA"),
+            QStringLiteral("11.222.333/0001-81"), QStringLiteral("RUA A"), QStringLiteral("CENTRO"), QStringLiteral("PORTO UNIAO"),
+            QStringLiteral("89400000"), QStringLiteral("2 remetente(s)") },
+          { QStringLiteral("OUTRA EMPRESA") } },
+        { Parte::Destinatario, "RelDestinatario.fr3",
+          { QStringLiteral("DESTINATÁRIOS"), QStringLiteral("DESTINO ARMAZENS"), QStringLiteral("1 destinatário(s)") }, {} },
+        // Takers are listed from every company, as their list shows them.
+        { Parte::Tomador, "RelTomador.fr3",
+          { QStringLiteral("TOMADORES"), QStringLiteral("ALFA LOGISTICA LTDA"), QStringLiteral("ALFA"), QStringLiteral("01001000"),
+            QStringLiteral("BETA TRANSPORTES"), QStringLiteral("2 tomador(es)") },
+          {} },
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.modelo);
+        auto l = logica(k.parte);
+        l->cliqueTitulo(1); // by name
+        RelatorioMenu rel;
+        definirAbridorRelatorio([&rel](TDados&, Dialogos&, const RelatorioMenu& r, QWidget*) { rel = r; });
+        const bool impresso = l->imprimir();
+        definirAbridorRelatorio({});
+        ASSERT_TRUE(impresso);
+        EXPECT_EQ(rel.arquivo, QString::fromLatin1(k.modelo).chopped(4));
+        // The layout that travels inside the program, not the plain table of the fields.
+        const relatorio::Dados conjuntos = dadosDoRelatorio(dados, rel);
+        EXPECT_EQ(relatorio::carregarModelo(rel.arquivo, conjuntos).origem, relatorio::ModeloCarregado::Origem::Programa);
+        const auto variavel = [&rel](const QString& n) -> std::optional<QString> {
+            return rel.variaveis.contains(n.toUpper()) ? std::optional(rel.variaveis.value(n.toUpper())) : std::nullopt;
+        };
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("lista.pdf"));
+        relatorio::salvarPdf(relatorio::prepararRelatorio(rel.arquivo, conjuntos, variavel), pdf);
+        if (const QString captura = qEnvironmentVariable("QUOREL_CAPTURA"); !captura.isEmpty())
+            QFile::copy(pdf, captura + QLatin1Char('/') + QString::fromLatin1(k.modelo).chopped(4) + QStringLiteral(".pdf"));
+        const QString texto = textoDoPdf(pdf);
+        EXPECT_TRUE(texto.contains(QStringLiteral("LOJA UM"))) << texto.toStdString(); // the company heading
+        qsizetype desde = 0;
+        for (const QString& p : k.presentes) {
+            const qsizetype i = texto.indexOf(p, desde);
+            EXPECT_GE(i, 0) << p.toStdString() << "\n" << texto.toStdString();
+            if (i >= 0)
+                desde = i;
+        }
+        for (const QString& a : k.ausentes)
+            EXPECT_FALSE(texto.contains(a)) << a.toStdString();
+    }
 }
 
 namespace {

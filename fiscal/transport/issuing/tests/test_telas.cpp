@@ -2,6 +2,7 @@
 // driven by their keys: F2 starts a row, Enter moves on, F5 saves or names what is missing, Esc
 // asks before leaving; the vehicle window opened for an editor starts on the new vehicle.
 #include "app/shell/menu.h"
+#include "app/shell/menu_comandos.h"
 #include "fiscal/transport/issuing/telas.h"
 #include "people/tests/ambiente_pessoas.h"
 #include "testsupport/captura.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QKeyEvent>
 #include <gtest/gtest.h>
 
@@ -90,6 +92,70 @@ TEST_F(TelasCTe, TomadorGravaComF5)
     tecla(focado(), Qt::Key_F5);
     EXPECT_EQ(tela.paginas()->currentIndex(), 0);
     EXPECT_EQ(valor("SELECT RAZAO FROM TOMADOR").toString(), u"ALFA TRANSPORTES");
+}
+
+TEST_F(TelasCTe, CtrlDeleteNaListaDoRemetenteMasNaoNaDoTomador)
+{
+    const auto ctrlDelete = [this] {
+        QKeyEvent k(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
+        QApplication::sendEvent(focado(), &k);
+    };
+    sql("INSERT INTO CTE_REMETENTE (CODIGO, NOME, FK_EMPRESA) VALUES (1, 'ALFA', 1)");
+    sql("INSERT INTO CTE_REMETENTE (CODIGO, NOME, FK_EMPRESA) VALUES (2, 'BRAVO', 1)");
+    sql("INSERT INTO TOMADOR (CODIGO, RAZAO, FKEMPRESA) VALUES (1, 'ALFA', 1)");
+    {
+        direitos("MnRemetente", "S", "S");
+        TfrmParte tela(dados, dialogos, Parte::Remetente, nullptr, falsos.servicos());
+        ASSERT_TRUE(exibir(&tela));
+        ASSERT_EQ(focado(), tela.pesquisa());
+        tecla(focado(), Qt::Key_Down); // the search line moves the list to BRAVO
+        dialogos.confirmacoes = { true };
+        ctrlDelete();
+        EXPECT_EQ(dialogos.registros.last().texto, u"Excluir registro?");
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM CTE_REMETENTE"), 1);
+        EXPECT_EQ(valor("SELECT NOME FROM CTE_REMETENTE").toString(), u"ALFA");
+        EXPECT_EQ(tela.grade()->model()->rowCount(), 1);
+        capturarJanela(&tela, "cte-remetente-excluido");
+        // On the edit page the key deletes nothing.
+        tecla(focado(), Qt::Key_F3);
+        ASSERT_EQ(tela.paginas()->currentIndex(), 1);
+        const qsizetype antes = dialogos.registros.size();
+        ctrlDelete();
+        EXPECT_EQ(dialogos.registros.size(), antes);
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM CTE_REMETENTE"), 1);
+    }
+    direitos("MnTomador", "S", "S");
+    TfrmParte tela(dados, dialogos, Parte::Tomador, nullptr, falsos.servicos());
+    ASSERT_TRUE(exibir(&tela));
+    const qsizetype antes = dialogos.registros.size();
+    dialogos.confirmacoes = { true };
+    ctrlDelete();
+    EXPECT_EQ(dialogos.registros.size(), antes);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM TOMADOR"), 1);
+}
+
+TEST_F(TelasCTe, F4ImprimeAListaDeCadaParte)
+{
+    sql("INSERT INTO CTE_REMETENTE (CODIGO, NOME, FK_EMPRESA) VALUES (1, 'ALFA', 1)");
+    sql("INSERT INTO CTE_DESTINATARIO (CODIGO, NOME, FK_EMPRESA) VALUES (1, 'ALFA', 1)");
+    sql("INSERT INTO TOMADOR (CODIGO, RAZAO, FKEMPRESA) VALUES (1, 'ALFA', 1)");
+    QStringList abertos;
+    definirAbridorRelatorio([&abertos](TDados&, Dialogos&, const RelatorioMenu& r, QWidget*) { abertos << r.arquivo; });
+    for (Parte p : { Parte::Remetente, Parte::Destinatario, Parte::Tomador }) {
+        direitos(tipoParte(p).menu.toLatin1().constData(), "S", "S");
+        TfrmParte tela(dados, dialogos, p, nullptr, falsos.servicos());
+        ASSERT_TRUE(exibir(&tela));
+        tecla(focado(), Qt::Key_F4);
+    }
+    definirAbridorRelatorio({});
+    EXPECT_EQ(abertos, (QStringList{ QStringLiteral("RelRemetente"), QStringLiteral("RelDestinatario"), QStringLiteral("RelTomador") }));
+    // An empty list says so instead.
+    sql("DELETE FROM CTE_REMETENTE");
+    direitos("MnRemetente", "S", "S");
+    TfrmParte tela(dados, dialogos, Parte::Remetente, nullptr, falsos.servicos());
+    ASSERT_TRUE(exibir(&tela));
+    tecla(focado(), Qt::Key_F4);
+    EXPECT_EQ(dialogos.registros.last().texto, u"Informações não encontradas!");
 }
 
 TEST_F(TelasCTe, VeiculosPeloTecladoEPeloEditor)
