@@ -8,10 +8,11 @@ namespace quorel {
 
 namespace {
 
-// Past this depth or size the parser itself refuses without its "huge" option: the tree path
-// decides those.
+// Past this depth, or texts and names this long, the parser itself refuses without its "huge"
+// option (at 256 levels, 10 MB and 50,000 bytes): well before them, the tree path decides.
 constexpr size_t ProfundidadeMaxima = 200;
-constexpr qsizetype TamanhoMaximo = 8 * 1024 * 1024;
+constexpr qsizetype TextoMaximo = 1'000'000;
+constexpr qsizetype NomeMaximo = 1'000;
 
 bool ehEspaco(char c)
 {
@@ -167,6 +168,7 @@ bool lerTag(const char*& p, const char* fim, std::string_view& nome, std::vector
     const char* q = p;
     if (q >= fim || !ehInicioDeNome(*q)) return false;
     while (q < fim && ehDeNome(*q)) ++q;
+    if (q - p > NomeMaximo) return false;
     nome = std::string_view(p, static_cast<size_t>(q - p));
     atributos.clear();
     temNs = false;
@@ -190,6 +192,7 @@ bool lerTag(const char*& p, const char* fim, std::string_view& nome, std::vector
         canonica = canonica && q == antes + 1 && *antes == ' ';
         const char* inicioNome = q;
         while (q < fim && ehDeNome(*q)) ++q;
+        if (q - inicioNome > NomeMaximo) return false;
         const std::string_view nomeAtributo(inicioNome, static_cast<size_t>(q - inicioNome));
         while (q < fim && ehEspaco(*q)) ++q;
         if (q >= fim || *q != '=') return false;
@@ -212,7 +215,7 @@ bool lerTag(const char*& p, const char* fim, std::string_view& nome, std::vector
                 q += k;
             }
         }
-        if (q >= fim) return false;
+        if (q >= fim || q - inicioValor > TextoMaximo) return false;
         const std::string_view valor(inicioValor, static_cast<size_t>(q - inicioValor));
         ++q;
         if (nomeAtributo == "xmlns") {
@@ -325,6 +328,7 @@ bool texto(const char*& p, const char* fim, Escrita& s, const char*& pendente)
         }
         pendente = q;
     }
+    if (q - p > TextoMaximo) return false;
     p = q;
     return true;
 }
@@ -387,7 +391,6 @@ bool C14NTexto::Ler(QByteArrayView xml, std::string_view nomeAlvo, std::string_v
     m_temSignature = false;
     m_elementos.clear();
     m_abertos.clear();
-    if (xml.size() > TamanhoMaximo) return false;
     m_saida.resize(xml.size() + 256);
     Escrita s(m_saida);
     std::vector<Atributo>& atributos = m_atributos;

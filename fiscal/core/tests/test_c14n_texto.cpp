@@ -121,6 +121,10 @@ TEST(C14NTexto, ForaDaFormaSimplesFicaComAArvore)
     // Deeper than the parser goes without its "huge" option.
     EXPECT_FALSE(comparar(QByteArray("<a>").repeated(300) + QByteArray("</a>").repeated(300)));
     EXPECT_TRUE(comparar(QByteArray("<a>").repeated(50) + QByteArray("</a>").repeated(50)));
+    // Texts, values and names the parser takes only with its "huge" option.
+    EXPECT_FALSE(comparar("<r>" + QByteArray(10'000'001, 'x') + "</r>"));
+    EXPECT_FALSE(comparar("<r a=\"" + QByteArray(10'000'001, 'x') + "\"/>"));
+    EXPECT_FALSE(comparar("<r" + QByteArray(50'001, 'x') + "/>"));
 }
 
 class AssinaturaTexto : public ::testing::Test {
