@@ -181,7 +181,8 @@ TEST_F(AssinaturaTexto, MesmosBytesQueAArvore)
 
 TEST_F(AssinaturaTexto, CasosQueSoAArvoreResolve)
 {
-    // Two elements with the identifier, an element that closes itself, an old signature, an
+    // Two elements with the identifier, an element that closes itself, an old signature, an end
+    // tag the tree path is not sure of, an
     // IdSignature the template would have to escape: the tree decides (and reports).
     EXPECT_FALSE(assinador->AssinarTexto("<r><e Id=\"i\"/><f Id=\"i\"/></r>", QStringLiteral("r"), {}, {}));
     EXPECT_FALSE(assinador->AssinarTexto("<r><e Id=\"i\"/></r>", QStringLiteral("e"), {}, {}));
@@ -189,6 +190,8 @@ TEST_F(AssinaturaTexto, CasosQueSoAArvoreResolve)
     EXPECT_FALSE(assinador->AssinarTexto(
         "<r><e Id=\"i\">t</e><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"/></r>", QStringLiteral("r"), {}, {}));
     EXPECT_FALSE(assinador->AssinarTexto("<r><e Id=\"i&quot;\">t</e></r>", QStringLiteral("r"), {}, {}));
+    // A '>' in a value of the signed-into element's tag: the tree path writes the whole tree out.
+    EXPECT_FALSE(assinador->AssinarTexto("<r xmlns=\"urn:a/>b\"><e Id=\"i\">t<f/></e></r>", QStringLiteral("r"), {}, {}));
     EXPECT_FALSE(assinador->AssinarTexto("<r><e Id=\"i j\">t</e></r>", QStringLiteral("r"), {}, {}));
     EXPECT_FALSE(assinador->AssinarTexto("<r><e Id=\"i\">t</e></r>", QStringLiteral("r"), QStringLiteral(" Id='a'"), {}));
     EXPECT_EQ(mensagemDe([&] { ssl->Assinar(QStringLiteral("<r><e Id=\"i\"/><f Id=\"i\"/></r>"), QStringLiteral("r"), {}); }),
