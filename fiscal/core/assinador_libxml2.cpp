@@ -341,12 +341,15 @@ std::optional<QByteArray> TDFeSSLXmlSignLibXml2::AssinarTexto(const QByteArray& 
     const C14NTexto::Elemento* alvo = doc.Alvo();
     if (!alvo || alvo->inicioFim < 0) return std::nullopt;
     // The tree path puts the signature where its quick look for the end tag finds it, and writes
-    // the whole tree out where that look is unsure (a '>' inside a value of the element's tag):
-    // the same place, or the tree decides.
-    const char* const nome = xml.constData() + alvo->inicioTag + 1;
-    qsizetype tamanhoNome = 0;
-    while (!std::strchr(" \t/>", nome[tamanhoNome])) ++tamanhoNome;
-    if (fimDoElemento(xml, QByteArray(nome, tamanhoNome)) != alvo->inicioFim) return std::nullopt;
+    // the whole tree out where that look is unsure. Without comments, instructions or a '>' inside
+    // a value (the direct reading takes none of the first two) that look finds the true end tag;
+    // with such a value, the same place or the tree decides.
+    if (doc.TemMaiorEmValor()) {
+        const char* const nome = xml.constData() + alvo->inicioTag + 1;
+        qsizetype tamanhoNome = 0;
+        while (!std::strchr(" \t/>", nome[tamanhoNome])) ++tamanhoNome;
+        if (fimDoElemento(xml, QByteArray(nome, tamanhoNome)) != alvo->inicioFim) return std::nullopt;
+    }
 
     // The identifier: the first element carrying the attribute from docElement on, without
     // leaving docElement's parent (as the tree path looks for it).

@@ -389,6 +389,7 @@ bool C14NTexto::Ler(QByteArrayView xml, std::string_view nomeAlvo, std::string_v
     m_xml = xml;
     m_alvo = -1;
     m_temSignature = false;
+    m_maiorEmValor = false;
     m_elementos.clear();
     m_abertos.clear();
     m_saida.resize(xml.size() + 256);
@@ -455,6 +456,10 @@ bool C14NTexto::Ler(QByteArrayView xml, std::string_view nomeAlvo, std::string_v
         bool temNs = false, vazio = false, canonica = false;
         if (!lerTag(p, fim, nome, atributos, temNs, ns, vazio, canonica)) return false;
         if (nome == "Signature") m_temSignature = true;
+        if (!m_maiorEmValor) {
+            m_maiorEmValor = temNs && ns.find('>') != std::string_view::npos;
+            for (const Atributo& a : atributos) m_maiorEmValor = m_maiorEmValor || a.valor.find('>') != std::string_view::npos;
+        }
         if (m_abertos.size() >= ProfundidadeMaxima) return false;
         const std::string_view nsDoPai = m_abertos.empty() ? std::string_view() : m_abertos.back().ns;
         const std::string_view nsAqui = temNs ? ns : nsDoPai;

@@ -53,6 +53,8 @@ public:
     const Elemento* Alvo() const { return m_alvo >= 0 ? &m_elementos[static_cast<size_t>(m_alvo)] : nullptr; }
     // Whether an element named Signature was read (a signature already there).
     bool TemSignature() const { return m_temSignature; }
+    // Whether some attribute value holds a '>' (where a look for tag ends by that byte goes wrong).
+    bool TemMaiorEmValor() const { return m_maiorEmValor; }
     // Elements carrying 'atributoId', in document order.
     const std::vector<Elemento>& Elementos() const { return m_elementos; }
 
@@ -67,6 +69,7 @@ private:
     QByteArray m_saida;
     qsizetype m_alvo = -1;
     bool m_temSignature = false;
+    bool m_maiorEmValor = false;
     std::vector<Elemento> m_elementos;
     std::vector<c14n_texto::Atributo> m_atributos;  // the current tag's, reused tag after tag
     std::vector<Aberto> m_abertos;
