@@ -1,8 +1,13 @@
 // Signing fiscal documents: an NFC-e of 10 items and an NF-e of 500 items, with a 2048-bit RSA
 // test certificate loaded once, and the NF-e at 10, 100, 1,000 and 10,000 items (the cost should
 // grow linearly). Target: an NF-e of 500 items signed under 2 ms.
+//   assinar_*           the program's path: documents it writes are canonicalised straight from
+//                       their text, with no tree
+//   BM_AssinarPelaArvore the same documents through the tree path (parse, canonical form over the
+//                       tree, splice), which any other text takes: the before of the same run
 //   BM_PisoAssinatura   floor: the SHA-1 of the document's bytes and one RSA-2048 signature with
 //                       the same key, straight through OpenSSL (no parsing, no canonical form)
+#include "fiscal/core/assinador_libxml2.h"
 #include "fiscal/core/dfessl.h"
 
 #include <benchmark/benchmark.h>
@@ -73,6 +78,18 @@ void assinar(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(xml.size());
 }
 
+void BM_AssinarPelaArvore(benchmark::State& state)
+{
+    TDFeSSL& ssl = facade();
+    TDFeSSLXmlSignLibXml2 assinador(ssl);
+    const QByteArray xml = documento(static_cast<int>(state.range(0))).toUtf8();
+    for (auto _ : state) {
+        QByteArray assinado = assinador.AssinarArvore(xml, false, QStringLiteral("NFe"), QStringLiteral("infNFe"), {}, {});
+        benchmark::DoNotOptimize(assinado);
+    }
+    state.counters["bytes"] = static_cast<double>(xml.size());
+}
+
 void BM_PisoAssinatura(benchmark::State& state)
 {
     const QByteArray xml = documento(static_cast<int>(state.range(0))).toUtf8();
@@ -107,5 +124,6 @@ void BM_PisoAssinatura(benchmark::State& state)
 BENCHMARK(assinar)->Name("assinar_nfce_10_itens")->Arg(10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(assinar)->Name("assinar_nfe_500_itens")->Arg(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(assinar)->Name("assinar_nfe_itens")->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AssinarPelaArvore)->Arg(10)->Arg(500)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PisoAssinatura)->Arg(10)->Arg(500)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

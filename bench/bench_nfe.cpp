@@ -1,8 +1,13 @@
 // Building a document in memory and writing its XML: an NFC-e of 10 items (target under 0.3 ms),
 // an NF-e of 100 items and one of 500 items (target under 5 ms).
+//   BM_NFe_EscritaEAssinatura  the NF-e written from its model and signed with a 2048-bit RSA test
+//                              certificate (target: 500 items under 5 ms)
+#include "fiscal/core/dfessl.h"
 #include "fiscal/nfe/document/nfew.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QFile>
 
 using namespace quorel;
 
@@ -109,9 +114,30 @@ void BM_NFe_SomenteEscrita(benchmark::State& state)
     }
 }
 
+void BM_NFe_EscritaEAssinatura(benchmark::State& state)
+{
+    TDFeSSL ssl;
+    ssl.setSSLCryptLib(cryOpenSSL);
+    ssl.setSSLXmlSignLib(xsLibXml2);
+    QFile pfx(qEnvironmentVariable("QUOREL_SHARED", QStringLiteral(QUOREL_SOURCE_DIR "/../shared"))
+              + QStringLiteral("/fixtures/certs/cert_cnpj_06157250000116_senha_minhasenha.pfx"));
+    pfx.open(QIODevice::ReadOnly);
+    ssl.setDadosPFX(pfx.readAll());
+    ssl.setSenha("minhasenha");
+    ssl.CarregarCertificado();
+    TNFe n = montar(55, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        TNFeW w(n);
+        w.GerarXml();
+        QString assinado = ssl.Assinar(w.Gerador.ArquivoFormatoXML, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+        benchmark::DoNotOptimize(assinado);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_NFCe)->Arg(10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NFe)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NFe_SomenteEscrita)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NFe_EscritaEAssinatura)->Arg(10)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 #include "fiscal/core/assinador_libxml2.h"
 
 #include "fiscal/core/c14n.h"
+#include "fiscal/core/c14n_texto.h"
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/core/xml_seguro.h"
 
@@ -11,6 +12,7 @@
 #include <libxml/xmlsave.h>
 #include <libxml/xmlschemas.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -294,6 +296,107 @@ CacheSchemas& cacheSchemas()
     return cache;
 }
 
+// An identifier or IdSignature the template can take as it is (the tree would escape or reorder
+// anything else).
+bool simples(QByteArrayView s)
+{
+    return std::all_of(s.begin(), s.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
+            || c == '.';
+    });
+}
+
+bool idSignatureSimples(const QString& IdSignature)
+{
+    if (IdSignature.isEmpty()) return true;
+    const QByteArray s = IdSignature.toUtf8();
+    return s.startsWith(" Id=\"") && s.endsWith('"') && s.size() > 6 && simples(QByteArrayView(s).sliced(5, s.size() - 6));
+}
+
+// Puts 'valor' between the empty start and end tags of 'nome' in the template.
+void preencher(QByteArray& modelo, const char* nome, const QByteArray& valor)
+{
+    const QByteArray vazio = QByteArray("<") + nome + "></" + nome + '>';
+    const qsizetype p = modelo.indexOf(vazio);
+    if (p >= 0) modelo.insert(p + vazio.indexOf("</"), valor);
+}
+
+} // namespace
+
+// Signing straight from the text, for the documents this program writes (see c14n_texto.h): the
+// canonical forms come from one pass over the bytes, and the signature is written into the text
+// as the tree path would write it. Null when the text is not one of those: the tree decides.
+std::optional<QByteArray> TDFeSSLXmlSignLibXml2::AssinarTexto(const QByteArray& xml, const QString& docElement,
+                                                              const QString& IdSignature, const QString& IdAttr)
+{
+    const QByteArray nomeAlvo = semPrefixo(docElement);
+    const QByteArray atributo = (IdAttr.isEmpty() ? QStringLiteral("Id") : IdAttr).toUtf8();
+    if (!simples(atributo) || atributo == "xmlns" || !idSignatureSimples(IdSignature)) return std::nullopt;
+    C14NTexto doc;
+    const std::string_view nomeAlvoV(nomeAlvo.constData(), static_cast<size_t>(nomeAlvo.size()));
+    if (!doc.Ler(xml, nomeAlvoV, std::string_view(atributo.constData(), static_cast<size_t>(atributo.size()))))
+        return std::nullopt;
+    // A signature already there is taken out by the tree path.
+    if (doc.TemSignature()) return std::nullopt;
+    const C14NTexto::Elemento* alvo = doc.Alvo();
+    if (!alvo || alvo->inicioFim < 0) return std::nullopt;
+    // The tree path puts the signature where its quick look for the end tag finds it, and writes
+    // the whole tree out where that look is unsure. Without comments, instructions or a '>' inside
+    // a value (the direct reading takes none of the first two) that look finds the true end tag;
+    // with such a value, the same place or the tree decides.
+    if (doc.TemMaiorEmValor()) {
+        const char* const nome = xml.constData() + alvo->inicioTag + 1;
+        qsizetype tamanhoNome = 0;
+        while (!std::strchr(" \t/>", nome[tamanhoNome])) ++tamanhoNome;
+        if (fimDoElemento(xml, QByteArray(nome, tamanhoNome)) != alvo->inicioFim) return std::nullopt;
+    }
+
+    // The identifier: the first element carrying the attribute from docElement on, without
+    // leaving docElement's parent (as the tree path looks for it).
+    std::string_view uri;
+    for (const C14NTexto::Elemento& e : doc.Elementos())
+        if (e.id.data() && e.inicioTag >= alvo->inicioTag && (alvo->fimPai < 0 || e.inicioTag < alvo->fimPai)) {
+            uri = e.id;
+            break;
+        }
+    QByteArray canonicoAssinado;
+    if (uri.empty()) {
+        canonicoAssinado = doc.Documento();
+    } else {
+        if (!simples(QByteArrayView(uri.data(), static_cast<qsizetype>(uri.size())))) return std::nullopt;
+        const C14NTexto::Elemento* assinado = nullptr;
+        for (const C14NTexto::Elemento& e : doc.Elementos())
+            if (e.id == uri) {
+                if (assinado) return std::nullopt;
+                assinado = &e;
+            }
+        canonicoAssinado = doc.Subarvore(*assinado);
+    }
+    if (canonicoAssinado.isEmpty()) return std::nullopt;
+
+    QByteArray modelo =
+        SignatureElement(QString::fromUtf8(uri.data(), static_cast<qsizetype>(uri.size())), true, IdSignature,
+                         FpDFeSSL.SSLDgst)
+            .toUtf8();
+    preencher(modelo, "DigestValue", FpDFeSSL.CalcHash(canonicoAssinado, FpDFeSSL.SSLDgst, outBase64, false));
+    C14NTexto assinatura;
+    if (!assinatura.Ler(modelo, "SignedInfo", {}) || !assinatura.Alvo()) return std::nullopt;
+    preencher(modelo, "SignatureValue",
+              FpDFeSSL.CalcHash(assinatura.Subarvore(*assinatura.Alvo()), FpDFeSSL.SSLDgst, outBase64, true));
+    preencher(modelo, "X509Certificate", FpDFeSSL.DadosCertificado().DERBase64.toLatin1());
+    // Written as the tree path writes the element: empty elements opened and closed, the
+    // namespace first, the one attribute after it; for this template that is its canonical form.
+    if (!assinatura.Ler(modelo, {}, {})) return std::nullopt;
+
+    QByteArray resultado;
+    resultado.reserve(xml.size() + assinatura.Documento().size());
+    resultado.append(xml.constData(), alvo->inicioFim);
+    resultado.append(assinatura.Documento());
+    resultado.append(xml.constData() + alvo->inicioFim, xml.size() - alvo->inicioFim);
+    return resultado;
+}
+
+namespace {
 } // namespace
 
 TDFeSSLXmlSignLibXml2::TDFeSSLXmlSignLibXml2(TDFeSSL& ADFeSSL) : TDFeSSLXmlSignClass(ADFeSSL)
@@ -315,6 +418,14 @@ QByteArray TDFeSSLXmlSignLibXml2::Assinar(const QByteArray& ConteudoXML, const Q
     if (xml.contains('\n') || xml.contains('\r')) xml.removeIf(ehQuebraDeLinha);
 
     FpDFeSSL.CarregarCertificadoSeNecessario();
+    if (std::optional<QByteArray> direto = AssinarTexto(xml, docElement, IdSignature, IdAttr)) return *std::move(direto);
+    return AssinarArvore(xml, comDeclaracao, docElement, infElement, IdSignature, IdAttr);
+}
+
+QByteArray TDFeSSLXmlSignLibXml2::AssinarArvore(const QByteArray& xml, bool comDeclaracao, const QString& docElement,
+                                                const QString& infElement, const QString& IdSignature,
+                                                const QString& IdAttr)
+{
     QString erro;
     // The parsed nodes are only read (an old signature is taken out whole, the new one is built
     // from nodes of its own): their short texts can live inside them.

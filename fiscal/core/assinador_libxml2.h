@@ -11,9 +11,13 @@
 //     into a wrapper beside a forged one is refused;
 //   - compiled schemas are kept per file (and file date) instead of being parsed for every check.
 //
-// Signing canonicalises with our one-pass C14N (c14n.h) and splices the Signature element into the
-// source text, so everything outside it stays byte for byte as given.
+// Signing splices the Signature element into the source text, so everything outside it stays byte
+// for byte as given. The documents this program writes are canonicalised straight from their text
+// (c14n_texto.h), with no tree parsed and freed; any other text goes through the tree and our
+// one-pass C14N over it (c14n.h).
 #include "fiscal/core/dfessl.h"
+
+#include <optional>
 
 namespace quorel {
 
@@ -29,6 +33,15 @@ public:
     bool VerificarAssinatura(const QByteArray& ConteudoXML, QString& MsgErro, const QString& infElement,
                              const QString& SignatureNode, const QString& SelectionNamespaces,
                              const QString& IdSignature, const QString& IdAttr) override;
+
+    // The two ways of signing behind Assinar, given the text as it is signed (line breaks taken
+    // out, a declaration other than UTF-8 dropped) and the certificate loaded: straight from the
+    // text, null when the text is outside the simple form it reads; and through the tree, for any
+    // text. Each is the other's judge in the tests.
+    std::optional<QByteArray> AssinarTexto(const QByteArray& xml, const QString& docElement,
+                                           const QString& IdSignature, const QString& IdAttr);
+    QByteArray AssinarArvore(const QByteArray& xml, bool comDeclaracao, const QString& docElement,
+                             const QString& infElement, const QString& IdSignature, const QString& IdAttr);
 };
 
 } // namespace quorel

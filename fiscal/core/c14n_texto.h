@@ -1,0 +1,78 @@
+#pragma once
+// Canonical XML 1.0 (without comments) read straight from the text, with no tree built.
+//
+// Parsing a large document into a tree and freeing it again costs more than everything else in
+// signing it. The documents this program signs are its own: elements and attributes without
+// prefixes, one default namespace, no comments, DTDs or instructions. For those the canonical form
+// is a rewrite of the text in one pass: empty elements written out, attributes sorted, texts
+// escaped again, namespace declarations kept only where they change the one in scope.
+//
+// Anything outside that simple form (or anything a parser would refuse) makes Ler() answer false,
+// and the caller takes the tree path, which decides and reports. What is accepted is read exactly
+// as the tree path reads it: the tests hold the two side by side over real documents.
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <string_view>
+#include <vector>
+
+namespace quorel {
+
+namespace c14n_texto {
+struct Atributo {
+    std::string_view nome;
+    std::string_view valor;
+};
+} // namespace c14n_texto
+
+class C14NTexto {
+public:
+    // An element the caller asked about: the first one named 'nomeAlvo', or one carrying the
+    // attribute 'atributoId'.
+    struct Elemento {
+        qsizetype inicioTag = 0;      // '<' of its start tag in the text
+        qsizetype fimTag = 0;         // just past the '>' of its start tag
+        qsizetype inicioFim = -1;     // '<' of its end tag; -1 when it closes itself
+        qsizetype saidaConteudo = 0;  // canonical form: just past its start tag
+        qsizetype saidaFim = 0;       // canonical form: just past its end tag
+        qsizetype fimPai = -1;        // text offset where its parent ends (-1: it is the root)
+        std::string_view ns;          // the default namespace in scope on it
+        std::string_view id;          // value of 'atributoId' (null view when it has none)
+    };
+
+    // Reads 'xml' (kept by reference: it must outlive this object). 'nomeAlvo' may be empty.
+    bool Ler(QByteArrayView xml, std::string_view nomeAlvo, std::string_view atributoId);
+
+    // The whole document's canonical form.
+    const QByteArray& Documento() const { return m_saida; }
+    // The canonical form of one element's subtree, as the top of a canonical document: its start
+    // tag carries the namespace in scope.
+    QByteArray Subarvore(const Elemento& e) const;
+
+    // The first element named 'nomeAlvo' (null when none).
+    const Elemento* Alvo() const { return m_alvo >= 0 ? &m_elementos[static_cast<size_t>(m_alvo)] : nullptr; }
+    // Whether an element named Signature was read (a signature already there).
+    bool TemSignature() const { return m_temSignature; }
+    // Whether some attribute value holds a '>' (where a look for tag ends by that byte goes wrong).
+    bool TemMaiorEmValor() const { return m_maiorEmValor; }
+    // Elements carrying 'atributoId', in document order.
+    const std::vector<Elemento>& Elementos() const { return m_elementos; }
+
+private:
+    struct Aberto {
+        std::string_view nome;
+        std::string_view ns;
+        qsizetype elemento;  // index in m_elementos, -1 when not asked about
+    };
+
+    QByteArrayView m_xml;
+    QByteArray m_saida;
+    qsizetype m_alvo = -1;
+    bool m_temSignature = false;
+    bool m_maiorEmValor = false;
+    std::vector<Elemento> m_elementos;
+    std::vector<c14n_texto::Atributo> m_atributos;  // the current tag's, reused tag after tag
+    std::vector<Aberto> m_abertos;
+};
+
+} // namespace quorel

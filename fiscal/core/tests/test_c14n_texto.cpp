@@ -1,0 +1,201 @@
+// Canonical forms and signatures written straight from the text, held against the tree path: what
+// the direct reading takes must come out byte for byte as the tree gives it, and whatever the
+// parser refuses (or the direct reading cannot be sure of) must be left to the tree.
+#include "apoio_ssl.h"
+#include "fiscal/core/assinador_libxml2.h"
+#include "fiscal/core/c14n.h"
+#include "fiscal/core/c14n_texto.h"
+#include "fiscal/core/xml_seguro.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include <libxml/tree.h>
+
+using namespace quorel;
+using namespace quorel::teste;
+
+namespace {
+
+xmlNode* primeiro(xmlNode* no, const char* nome)
+{
+    for (; no; no = no->next) {
+        if (no->type == XML_ELEMENT_NODE && xmlStrEqual(no->name, reinterpret_cast<const xmlChar*>(nome))) return no;
+        if (xmlNode* achado = primeiro(no->children, nome)) return achado;
+    }
+    return nullptr;
+}
+
+// Reads 'xml' both ways. When the direct reading takes it, the parser must take it too and both
+// canonical forms (the whole document and the subtree of 'apice') must be the same bytes.
+// Answers whether the direct reading took it.
+bool comparar(const QByteArray& xml, const char* apice = nullptr)
+{
+    C14NTexto direto;
+    const bool lido = direto.Ler(xml, apice ? std::string_view(apice) : std::string_view(), "Id");
+    XmlDocPtr doc = LerXmlExterno(xml);
+    if (!doc) {
+        EXPECT_FALSE(lido) << "o parser recusa, a leitura direta aceitou: " << xml.constData();
+        return lido;
+    }
+    if (!lido) return false;
+    EXPECT_EQ(direto.Documento(), CanonicalizarC14N(doc.get(), nullptr)) << xml.constData();
+    if (apice) {
+        xmlNode* no = primeiro(doc->children, apice);
+        EXPECT_TRUE(no && direto.Alvo()) << apice;
+        if (no && direto.Alvo()) EXPECT_EQ(direto.Subarvore(*direto.Alvo()), CanonicalizarC14N(doc.get(), no)) << xml.constData();
+    }
+    return true;
+}
+
+QByteArray nfeSemAssinatura(const char* arquivo)
+{
+    QByteArray xml = lerArquivo(compartilhado(QStringLiteral("fixtures/xml/nfe/") + QLatin1StringView(arquivo)));
+    QString s = QString::fromUtf8(xml);
+    s.remove(QRegularExpression(QStringLiteral("<Signature.*</Signature>"), QRegularExpression::DotMatchesEverythingOption));
+    s.remove(u'\n');
+    s.remove(u'\r');
+    return s.toUtf8();
+}
+
+TEST(C14NTexto, DocumentosFiscaisReaisIguaisAosDaArvore)
+{
+    for (const char* arquivo : {"35180834128745000152550010000474281920007498-nfe.xml", "2017signed.xml",
+                                "NFe35200159594315000157550010000000012062777161.xml"}) {
+        SCOPED_TRACE(arquivo);
+        const QByteArray xml = nfeSemAssinatura(arquivo);
+        EXPECT_TRUE(comparar(xml, "infNFe"));
+        EXPECT_TRUE(comparar(xml, "NFe"));
+    }
+}
+
+TEST(C14NTexto, CasosDificeisIguaisAosDaArvore)
+{
+    const QByteArray casos[] = {
+        // references in texts, literal '>', quotes, multibyte characters of 2, 3 and 4 bytes
+        "<r>a &amp; b &lt; c &gt; d &quot;e&quot; &apos;f&apos; g > h ]> ]]&gt;</r>",
+        "<r>&#13;&#xD;&#9;&#x9;&#10;&#xa;&#233;&#xE9;&#x1F600;&#65;</r>",
+        "<r>ação ÇÃO € \xF0\x9F\x98\x80 \x7F \xC2\x85</r>",
+        // attributes out of order, single quotes holding a double quote, blanks around '='
+        "<r z=\"1\" a='2\"x' m = \"3\" B=\"4\" _c=\"5\"><e b=\"\" a=\"\"/></r>",
+        "<r ><e\t/><f></f ><g  a=\"1\"  /></r  >",
+        // namespaces: repeated (dropped), changed (kept), emptied (kept only under a default)
+        "<r xmlns=\"urn:a\"><e xmlns=\"urn:a\"><f xmlns=\"urn:b\"><g xmlns=\"urn:b\"/></f></e><h xmlns=\"\"/></r>",
+        "<r><e xmlns=\"\"/><f xmlns=\"urn:c\"><g xmlns=\"\"><h xmlns=\"\"/></g></f></r>",
+        // blank texts between elements are texts too
+        "<r> <e> \t </e>  <f/> </r>",
+        // declarations and blanks around the document element
+        "<?xml version=\"1.0\"?><r/>",
+        "<?xml version='1.0' encoding='utf-8' standalone='yes'?> \t<r>x</r>\t ",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?><r/>",
+        "<r/>",
+    };
+    for (const QByteArray& xml : casos) EXPECT_TRUE(comparar(xml)) << xml.constData();
+
+    // A subtree carries the namespace in scope on it and only its own attributes.
+    EXPECT_TRUE(comparar("<NFe xmlns=\"urn:nfe\" z=\"1\"><infNFe versao=\"4.00\" Id=\"NFe1\"><a>x</a><b/></infNFe></NFe>",
+                         "infNFe"));
+    EXPECT_TRUE(comparar("<r xmlns=\"urn:a\"><e xmlns=\"\"><alvo Id=\"1\">x</alvo></e></r>", "alvo"));
+    EXPECT_TRUE(comparar("<r xmlns=\"urn:a\"><alvo xmlns=\"urn:a\"/></r>", "alvo"));
+}
+
+TEST(C14NTexto, ForaDaFormaSimplesFicaComAArvore)
+{
+    // Each is refused by the parser or needs something the direct reading leaves to the tree.
+    const QByteArray casos[] = {
+        "<r><!-- c --></r>", "<r><![CDATA[x]]></r>", "<r><?p x?></r>", "<!DOCTYPE r><r/>", "<?p?><r/>",
+        "<a:r xmlns:a=\"urn:a\"/>", "<r xmlns:a=\"urn:a\"/>", "<r xml:lang=\"pt\"/>",
+        "<r a=\"x&amp;y\"/>", "<r a=\"x\ty\"/>", "<r a=\"x<y\"/>", "<r a=\"1\" a=\"2\"/>", "<r xmlns=\"a\" xmlns=\"a\"/>",
+        "<r a=\"1\"b=\"2\"/>", "<r a=1/>", "<r a=\"1/>",
+        "<r>\x01</r>", "<r>a\rb</r>", "<r>\xC3\x28</r>", "<r>\xC0\xAF</r>", "<r>\xED\xA0\x80</r>", "<r>\xEF\xBF\xBE</r>",
+        "<r>\xF4\x90\x80\x80</r>", "<r>\xC3</r>",
+        "<r>]]></r>", "<r>&nbsp;</r>", "<r>&#0;</r>", "<r>&#xD800;</r>", "<r>&#x110000;</r>", "<r>&amp</r>", "<r>& </r>",
+        "<r>&#;</r>", "<r>&#xG;</r>",
+        "<r><e></r></e>", "<r><e>", "<r></e>", "<r/><s/>", "<r/>x", "x<r/>", " <?xml version=\"1.0\"?><r/>", "",
+        "<?xml version=\"1.1\"?><r/>", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r/>", "<?xml version=\"1.0\"><r/>",
+        "<ação/>", "<1r/>", "<r></r >x",
+    };
+    for (const QByteArray& xml : casos) EXPECT_FALSE(comparar(xml)) << xml.constData();
+
+    // Deeper than the parser goes without its "huge" option.
+    EXPECT_FALSE(comparar(QByteArray("<a>").repeated(300) + QByteArray("</a>").repeated(300)));
+    EXPECT_TRUE(comparar(QByteArray("<a>").repeated(50) + QByteArray("</a>").repeated(50)));
+    // Texts, values and names the parser takes only with its "huge" option.
+    EXPECT_FALSE(comparar("<r>" + QByteArray(10'000'001, 'x') + "</r>"));
+    EXPECT_FALSE(comparar("<r a=\"" + QByteArray(10'000'001, 'x') + "\"/>"));
+    EXPECT_FALSE(comparar("<r" + QByteArray(50'001, 'x') + "/>"));
+}
+
+class AssinaturaTexto : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ssl = sslOpenSSL(clienteEmpresa().pfx, "1234");
+        ssl->CarregarCertificado();
+        assinador = std::make_unique<TDFeSSLXmlSignLibXml2>(*ssl);
+    }
+
+    // Both ways of signing give the same bytes; false when the direct one left the text to the tree.
+    bool iguais(const QByteArray& xml, const QString& docElement, const QString& IdSignature = {},
+                const QString& IdAttr = {})
+    {
+        const std::optional<QByteArray> direto = assinador->AssinarTexto(xml, docElement, IdSignature, IdAttr);
+        if (!direto) return false;
+        EXPECT_EQ(*direto, assinador->AssinarArvore(xml, xml.startsWith("<?xml"), docElement, {}, IdSignature, IdAttr));
+        return true;
+    }
+
+    std::unique_ptr<TDFeSSL> ssl;
+    std::unique_ptr<TDFeSSLXmlSignLibXml2> assinador;
+};
+
+TEST_F(AssinaturaTexto, MesmosBytesQueAArvore)
+{
+    const QByteArray nfe = nfeSemAssinatura("35180834128745000152550010000474281920007498-nfe.xml");
+    const QByteArray soNFe = nfe.mid(nfe.indexOf("<NFe"), nfe.indexOf("</NFe>") + 6 - nfe.indexOf("<NFe"));
+    EXPECT_TRUE(iguais(soNFe, QStringLiteral("NFe")));
+    EXPECT_TRUE(iguais("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + soNFe, QStringLiteral("NFe")));
+    // The authorised file: the signature goes into NFe, inside nfeProc.
+    EXPECT_TRUE(iguais(nfe, QStringLiteral("NFe")));
+
+    struct Caso {
+        QByteArray xml;
+        QString docElement, IdSignature, IdAttr;
+    };
+    const Caso casos[] = {
+        {"<evento><dados>x &amp; y</dados></evento>", QStringLiteral("evento"), {}, {}},   // no identifier: the whole
+        {"<a><b Id=\"i1\"><a>t</a><a/></b></a>", QStringLiteral("a"), {}, {}},
+        {"<r><e Id=\"i2\">t</e><r>u</r></r>", QStringLiteral("r"), {}, {}},
+        // the identifier of a later sibling of the element signed into, as the tree finds it
+        {"<r><d>x</d><e Id=\"i3\">t</e></r>", QStringLiteral("d"), {}, {}},
+        {"<r xmlns=\"urn:r\"><e id=\"i4\" Id=\"nao\">t</e></r>", QStringLiteral("r"), QStringLiteral(" Id=\"ass\""),
+         QStringLiteral("id")},
+        {"<ns:r xmlns:ns=\"urn:r\"><e Id=\"i5\">t</e></ns:r>", QStringLiteral("r"), {}, {}},   // tree only
+    };
+    for (const Caso& c : casos) iguais(c.xml, c.docElement, c.IdSignature, c.IdAttr);
+    EXPECT_TRUE(iguais(casos[3].xml, casos[3].docElement));
+    EXPECT_TRUE(iguais(casos[4].xml, casos[4].docElement, casos[4].IdSignature, casos[4].IdAttr));
+    EXPECT_FALSE(iguais(casos[5].xml, casos[5].docElement));
+}
+
+TEST_F(AssinaturaTexto, CasosQueSoAArvoreResolve)
+{
+    // Two elements with the identifier, an element that closes itself, an old signature, an end
+    // tag the tree path is not sure of, an
+    // IdSignature the template would have to escape: the tree decides (and reports).
+    EXPECT_FALSE(assinador->AssinarTexto("<r><e Id=\"i\"/><f Id=\"i\"/></r>", QStringLiteral("r"), {}, {}));
+    EXPECT_FALSE(assinador->AssinarTexto("<r><e Id=\"i\"/></r>", QStringLiteral("e"), {}, {}));
+    EXPECT_FALSE(assinador->AssinarTexto("<r><e Id=\"i\"/></r>", QStringLiteral("nenhum"), {}, {}));
+    EXPECT_FALSE(assinador->AssinarTexto(
+        "<r><e Id=\"i\">t</e><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"/></r>", QStringLiteral("r"), {}, {}));
+    EXPECT_FALSE(assinador->AssinarTexto("<r><e Id=\"i&quot;\">t</e></r>", QStringLiteral("r"), {}, {}));
+    // A '>' in a value of the signed-into element's tag: the tree path writes the whole tree out.
+    EXPECT_FALSE(assinador->AssinarTexto("<r xmlns=\"urn:a/>b\"><e Id=\"i\">t<f/></e></r>", QStringLiteral("r"), {}, {}));
+    EXPECT_FALSE(assinador->AssinarTexto("<r><e Id=\"i j\">t</e></r>", QStringLiteral("r"), {}, {}));
+    EXPECT_FALSE(assinador->AssinarTexto("<r><e Id=\"i\">t</e></r>", QStringLiteral("r"), QStringLiteral(" Id='a'"), {}));
+    EXPECT_EQ(mensagemDe([&] { ssl->Assinar(QStringLiteral("<r><e Id=\"i\"/><f Id=\"i\"/></r>"), QStringLiteral("r"), {}); }),
+              QStringLiteral("Erro: Falha ao localizar o nó de Assinatura"));
+}
+
+} // namespace
