@@ -186,6 +186,19 @@ QString ConsultaCTe::cnpjEmpresa() const
         m_dados.Conexao.valor(QStringLiteral("SELECT CNPJ FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toString());
 }
 
+TInfEvento& ConsultaCTe::novoEvento(TEventoCTe& evento, TdmCTe& dm, TpcnTpEvento tipo, int sequencia)
+{
+    TInfEvento& e = evento.Evento.New().InfEvento;
+    e.chCTe = m_lista->texto(QStringLiteral("CHAVE"));
+    // The layout takes the author's CNPJ as digits only.
+    e.CNPJ = cnpjEmpresa();
+    e.dhEvento = QDateTime::currentDateTime();
+    e.tpEvento = tipo;
+    e.nSeqEvento = sequencia;
+    e.tpAmb = dm.VORaCTe.Configuracoes().WebServices().Ambiente;
+    return e;
+}
+
 bool ConsultaCTe::cancelar(TdmCTe& dm, AutoridadeCTe& autoridade)
 {
     if (!m_direitos.editar || !codigoAtual())
@@ -206,14 +219,7 @@ bool ConsultaCTe::cancelar(TdmCTe& dm, AutoridadeCTe& autoridade)
     dm.VORaCTe.Conhecimentos().Clear();
     dm.VORaCTe.Conhecimentos().LoadFromString(m_lista->texto(QStringLiteral("XML")));
     TEventoCTe evento;
-    TInfEvento& e = evento.Evento.New().InfEvento;
-    e.chCTe = m_lista->texto(QStringLiteral("CHAVE"));
-    // The layout takes the author's CNPJ as digits only.
-    e.CNPJ = cnpjEmpresa();
-    e.dhEvento = QDateTime::currentDateTime();
-    e.tpEvento = TpcnTpEvento::teCancelamento;
-    e.nSeqEvento = 1;
-    e.tpAmb = dm.VORaCTe.Configuracoes().WebServices().Ambiente;
+    TInfEvento& e = novoEvento(evento, dm, TpcnTpEvento::teCancelamento, 1);
     e.detEvento.nProt = m_lista->texto(QStringLiteral("PROTOCOLO"));
     e.detEvento.xJust = just->trimmed();
     autoridade.enviarEvento(dm.VORaCTe, evento);
@@ -359,13 +365,7 @@ bool ConsultaCTe::enviarCorrecao(TdmCTe& dm, AutoridadeCTe& autoridade)
         m_correcoes->primeiro();
     dm.ConfiguraCTe();
     TEventoCTe evento;
-    TInfEvento& e = evento.Evento.New().InfEvento;
-    e.chCTe = m_lista->texto(QStringLiteral("CHAVE"));
-    e.CNPJ = cnpjEmpresa();
-    e.dhEvento = QDateTime::currentDateTime();
-    e.tpEvento = TpcnTpEvento::teCCe;
-    e.tpAmb = dm.VORaCTe.Configuracoes().WebServices().Ambiente;
-    e.nSeqEvento = int(m_correcoes->inteiro(QStringLiteral("SEQUENCIA")));
+    TInfEvento& e = novoEvento(evento, dm, TpcnTpEvento::teCCe, int(m_correcoes->inteiro(QStringLiteral("SEQUENCIA"))));
     e.detEvento.xJust = m_correcoes->texto(QStringLiteral("CORRECAO"));
     e.detEvento.setxCondUso(QString());
     // Every letter repeats all the corrections of the CT-e, newest first.
@@ -409,9 +409,11 @@ bool ConsultaCTe::whatsapp(TdmCTe& dm)
     TVORaCTe& cte = dm.VORaCTe;
     cte.Conhecimentos().Clear();
     cte.Conhecimentos().LoadFromString(m_lista->texto(QStringLiteral("XML")));
-    const QString pdf = dm.VORaCTeDACTeRL1.PathPDF() + m_lista->texto(QStringLiteral("CHAVE")) + QStringLiteral("-cte.pdf");
-    if (!QFile::exists(pdf))
+    QString pdf = dm.VORaCTeDACTeRL1.PathPDF() + m_lista->texto(QStringLiteral("CHAVE")) + QStringLiteral("-cte.pdf");
+    if (!QFile::exists(pdf)) {
         cte.Conhecimentos().ImprimirPDF();
+        pdf = dm.VORaCTeDACTeRL1.ArquivoPDF().section(QStringLiteral("\r\n"), 0, 0);
+    }
     if (!QFile::exists(pdf))
         return false;
     const std::optional<QString> numero = m_dialogos.perguntar(QStringLiteral("Digite o numero do whatsapp"), QStringLiteral("Número:"));

@@ -6,6 +6,7 @@
 // through AutoridadeCTe.
 #include "app/shell/permissoes.h"
 #include "db/dataset.h"
+#include "fiscal/core/tabelas.h"
 
 #include <QDate>
 #include <QString>
@@ -21,6 +22,8 @@ namespace quorel::cte {
 
 class AutoridadeCTe;
 class TdmCTe;
+class TEventoCTe;
+class TInfEvento;
 
 class ConsultaCTe {
 public:
@@ -79,6 +82,8 @@ public:
 
 private:
     void lerCorrecoes();
+    // One event of the current CT-e, by this company, now.
+    TInfEvento& novoEvento(TEventoCTe& evento, TdmCTe& dm, TpcnTpEvento tipo, int sequencia);
     QString cnpjEmpresa() const;
 
     TDados& m_dados;

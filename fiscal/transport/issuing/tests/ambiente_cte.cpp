@@ -1,6 +1,7 @@
 #include "ambiente_cte.h"
 
 #include "app/data/dados.h"
+#include "testsupport/captura.h"
 
 #include <QFile>
 #include <QProcess>
@@ -44,6 +45,14 @@ QString xmllint(const QString& arq, const QString& esquema)
 }
 
 } // namespace
+
+void capturarJanela(QWidget* w, const char* nome)
+{
+    if (qEnvironmentVariable("QUOREL_CAPTURA").isEmpty())
+        return;
+    w->resize(QSize(1024, 740));
+    capturar(w, QString::fromLatin1(nome));
+}
 
 QString pastaCompartilhada()
 {

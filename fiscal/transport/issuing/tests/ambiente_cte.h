@@ -16,6 +16,8 @@
 namespace quorel::teste {
 
 QString pastaCompartilhada();
+// With QUOREL_CAPTURA set, the window at the size it has on a 1024x768 screen, saved as nome.png.
+void capturarJanela(QWidget* w, const char* nome);
 // Complaints of xmllint against the CT-e schemas for the document and its road modal group
 // (empty when valid); of xmlsec1 for the signature of infCte.
 QString validarCTe(const QString& xml);

@@ -205,27 +205,29 @@ TEST_F(ConsultaCTeTeste, RecuperacaoECartaDeCorrecao)
     dm.VORaCTe.Conhecimentos().Clear();
     e.GerarCTE(dm.VORaCTe);
     dm.VORaCTe.Conhecimentos().Assinar();
-    const Conhecimento& d = dm.VORaCTe.Conhecimentos().Items(0);
-    sql("UPDATE CTE_MASTER SET SITUACAO = 'D', CHAVE = ?, XML = ? WHERE CODIGO = ?", { d.NumID(), d.XMLOriginal(), e.codigo() });
+    const QString chave = dm.VORaCTe.Conhecimentos().Items(0).NumID();
+    const QString numero = e.valor("NUMERO").toString();
+    sql("UPDATE CTE_MASTER SET SITUACAO = 'D', CHAVE = ?, XML = ? WHERE CODIGO = ?",
+        { chave, dm.VORaCTe.Conhecimentos().Items(0).XMLOriginal(), e.codigo() });
     c->localiza();
-    ASSERT_EQ(numeros(*c), QStringList { "100" });
+    ASSERT_EQ(numeros(*c), QStringList { numero });
     autoridade.cStatConsulta = 217;
     EXPECT_FALSE(c->recuperar(dm, autoridade));
-    EXPECT_EQ(valor("SELECT SITUACAO FROM CTE_MASTER WHERE NUMERO = 100").toString(), "D");
+    EXPECT_EQ(valor("SELECT SITUACAO FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() }).toString(), "D");
     c->localiza();
     autoridade.cStatConsulta = 100;
     EXPECT_TRUE(c->recuperar(dm, autoridade));
-    EXPECT_EQ(valor("SELECT SITUACAO || PROTOCOLO FROM CTE_MASTER WHERE NUMERO = 100").toString(), "T135260000000099");
+    EXPECT_EQ(valor("SELECT SITUACAO || PROTOCOLO FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() }).toString(), "T135260000000099");
 
     // Correction letters: one sequence per CT-e, every letter repeats all lines, newest first.
     c->setAba(0);
-    ASSERT_EQ(numeros(*c), QStringList { "100" });
+    ASSERT_EQ(numeros(*c), QStringList { numero });
     c->novaCorrecao("ide", "xObs", "PRIMEIRA");
     c->novaCorrecao("compl", "xObs", "SEGUNDA", "MUDANCA");
     EXPECT_EQ(valor("SELECT LIST(SEQUENCIA, ',') FROM (SELECT SEQUENCIA FROM CTE_CARTA ORDER BY SEQUENCIA)").toString(), "1,2");
     ASSERT_TRUE(c->enviarCorrecao(dm, autoridade));
     ASSERT_EQ(autoridade.eventos.size(), 1);
-    EXPECT_TRUE(autoridade.eventos[0].startsWith("110110|" + d.NumID() + "|06157250000116|2|MUDANCA||")) << autoridade.eventos[0].toStdString();
+    EXPECT_TRUE(autoridade.eventos[0].startsWith("110110|" + chave + "|06157250000116|2|MUDANCA||")) << autoridade.eventos[0].toStdString();
     EXPECT_TRUE(autoridade.eventos[0].endsWith("|compl/xObs=SEGUNDA#2,ide/xObs=PRIMEIRA#1"));
 }
 
@@ -296,7 +298,7 @@ TEST_F(ImportarCTeTeste, DaNotaDestaEmpresa)
     const int dest = valor("SELECT CODIGO FROM CTE_DESTINATARIO WHERE CNPJ = '45.997.418/0002-34'").toInt();
     EXPECT_GT(dest, 0);
     EXPECT_EQ(valor("SELECT UFINI || UFFIM || CODMUNINI || '-' || CODMUNFIM || FK_DESTINATARIO || METRAGEM FROM CTE_MASTER").toString(),
-              QString("SPPR3550308-4106902%11").arg(dest));
+              "SPPR3550308-4106902" + QString::number(dest) + "1");
     EXPECT_EQ(valor("SELECT VALOR_CARGA || '/' || QTD || '/' || RECEBIDO FROM CTE_MASTER").toString(), "4321.00/90.000/0.00");
     // The same NF-e again: a second row, the consignee reused, cargo summed.
     ASSERT_TRUE(imp.ImportaNFe(1, "555"));
@@ -313,6 +315,7 @@ TEST_F(ImportarCTeTeste, DaNotaDestaEmpresa)
     EXPECT_TRUE(dialogos.registros.last().texto == "Nota já foi cadastrada!");
     EXPECT_EQ(dinheiroDe(outro.valor("RECEBIDO")).toString(2), "4321.00");
     // A CT-e no longer open takes nothing.
+    e.recarregar();
     EXPECT_FALSE(imp.ImportaNFe(1, "555"));
 }
 

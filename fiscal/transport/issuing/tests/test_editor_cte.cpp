@@ -12,6 +12,8 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QProcess>
+#include <QStandardPaths>
 #include <latch>
 #include <mutex>
 #include <thread>
@@ -164,11 +166,11 @@ TEST_F(EditorCTeTeste, DocumentosESeguradoras)
     EditorCTe e(dados, dialogos);
     preencher(e);
     const QVariantMap d = e.documentos().first();
-    EXPECT_EQ(d.value("TOTAL").toString(), "25000.00");
+    EXPECT_EQ(dinheiroDe(d.value("TOTAL")).toString(2), "25000.00");
     EXPECT_FALSE(e.podeTransmitir());
     // Quantity x unit value, half away from zero to cents.
     e.alterarDocumento(d.value("CODIGO").toInt(), { { "QTD", "3" }, { "PRECO", "0.335" } });
-    EXPECT_EQ(e.documentos().first().value("TOTAL").toString(), "1.01");
+    EXPECT_EQ(dinheiroDe(e.documentos().first().value("TOTAL")).toString(2), "1.01");
     e.novaSeguradora({ { "NOME", "SEGURADORA BOA" } });
     e.definir("VALOR_CARGA", "30000.00");
     ASSERT_TRUE(e.postar());
@@ -313,10 +315,25 @@ TEST_F(EditorCTeTeste, TransmissaoAutorizada)
     EXPECT_FALSE(e.podeGravar());
     EXPECT_TRUE(e.podeImprimir());
     // The DACTE PDF named by the key.
-    bool pdf = false;
-    for (QDirIterator it(pastas.path(), QDirIterator::Subdirectories); it.hasNext();)
-        pdf |= it.next().endsWith(r.value("CHAVE").toString() + "-cte.pdf");
-    EXPECT_TRUE(pdf);
+    QString pdf, xml;
+    for (QDirIterator it(pastas.path(), QDirIterator::Subdirectories); it.hasNext();) {
+        const QString a = it.next();
+        if (a.endsWith(r.value("CHAVE").toString() + "-cte.pdf"))
+            pdf = a;
+        if (a.endsWith(r.value("CHAVE").toString() + "-cte.xml"))
+            xml = a;
+    }
+    ASSERT_FALSE(pdf.isEmpty());
+    EXPECT_FALSE(xml.isEmpty());
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QUOREL_JUIZ_AUSENTE() << "pdftotext ausente";
+    QProcess p;
+    p.start("pdftotext", { "-layout", pdf, "-" });
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(texto.contains("DACTE")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("COMERCIO DESTINO LTDA")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("135260000000001")) << texto.toStdString();
     // A second F3 on the transmitted CT-e does nothing; nor do edits or new rows.
     EXPECT_FALSE(e.transmitir(dm, autoridade));
     e.definir("VALOR_SERVICO", "1.00");

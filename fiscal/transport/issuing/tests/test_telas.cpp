@@ -3,6 +3,7 @@
 // asks before leaving; the vehicle window opened for an editor starts on the new vehicle.
 #include "app/shell/menu.h"
 #include "fiscal/transport/issuing/telas.h"
+#include "ambiente_cte.h"
 #include "people/tests/ambiente_pessoas.h"
 #include "testsupport/captura.h"
 
@@ -17,14 +18,6 @@ using namespace quorel::cte;
 using namespace quorel::teste;
 
 namespace {
-
-void capturarJanela(QWidget* w, const char* nome)
-{
-    if (qEnvironmentVariable("QUOREL_CAPTURA").isEmpty())
-        return;
-    w->resize(QSize(1024, 740));
-    teste::capturar(w, QString::fromLatin1(nome));
-}
 
 class TelasCTe : public AmbientePessoas {
 protected:
