@@ -9,6 +9,22 @@
 
 namespace quorel::cte {
 
+namespace {
+
+// Fixed-length text columns come back padded with blanks.
+QVariant valorLido(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QString && !v.isNull()) {
+        QString t = v.toString();
+        while (t.endsWith(u' '))
+            t.chop(1);
+        return t;
+    }
+    return v;
+}
+
+} // namespace
+
 QVariantMap lerLinha(Conexao& c, const QString& sql, const QVariantList& parametros)
 {
     QSqlQuery q = c.executar(sql, parametros);
@@ -17,7 +33,21 @@ QVariantMap lerLinha(Conexao& c, const QString& sql, const QVariantList& paramet
         return r;
     const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i)
-        r.insert(rec.fieldName(i).toUpper(), q.value(i));
+        r.insert(rec.fieldName(i).toUpper(), valorLido(q.value(i)));
+    return r;
+}
+
+QList<QVariantMap> lerLinhas(Conexao& c, const QString& sql, const QVariantList& parametros)
+{
+    QList<QVariantMap> r;
+    QSqlQuery q = c.executar(sql, parametros);
+    while (q.next()) {
+        QVariantMap m;
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i)
+            m.insert(rec.fieldName(i).toUpper(), valorLido(q.value(i)));
+        r << m;
+    }
     return r;
 }
 
@@ -75,6 +105,8 @@ QString textoStatus(TStatusVORaCTe s)
 
 TpcnTipoAmbiente ambienteDoParametro(const QVariant& ambiente)
 {
+    if (ambiente.isNull())
+        return TpcnTipoAmbiente::taHomologacao;
     bool ok = false;
     const int v = ambiente.toString().trimmed().toInt(&ok);
     return ok && v == 0 ? TpcnTipoAmbiente::taProducao : TpcnTipoAmbiente::taHomologacao;

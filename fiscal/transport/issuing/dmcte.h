@@ -19,6 +19,7 @@ namespace quorel::cte {
 
 // One row of a query as column name (upper case) to value; empty when there is none.
 QVariantMap lerLinha(Conexao& c, const QString& sql, const QVariantList& parametros = {});
+QList<QVariantMap> lerLinhas(Conexao& c, const QString& sql, const QVariantList& parametros = {});
 
 // A row written from column name to value: inserted, or updated by its CODIGO.
 void inserirLinha(Conexao& c, const QString& tabela, const QVariantMap& campos);

@@ -29,20 +29,6 @@ QString lerSerie(TDados& d)
         .trimmed();
 }
 
-QList<QVariantMap> linhas(Conexao& c, const QString& sql, const QVariantList& p)
-{
-    QList<QVariantMap> r;
-    QSqlQuery q = c.executar(sql, p);
-    while (q.next()) {
-        QVariantMap m;
-        const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i)
-            m.insert(rec.fieldName(i).toUpper(), q.value(i));
-        r << m;
-    }
-    return r;
-}
-
 int cepNumero(const QVariant& v)
 {
     bool ok = false;
@@ -302,7 +288,7 @@ void EditorCTe::excluirDocumento(int codigo)
 
 QList<QVariantMap> EditorCTe::documentos() const
 {
-    return linhas(m_dados.Conexao, QStringLiteral("SELECT * FROM CTE_DETALHE WHERE FK_CTE_MASTER = ? ORDER BY CODIGO"), { m_codigo });
+    return lerLinhas(m_dados.Conexao, QStringLiteral("SELECT * FROM CTE_DETALHE WHERE FK_CTE_MASTER = ? ORDER BY CODIGO"), { m_codigo });
 }
 
 int EditorCTe::novaSeguradora(const QVariantMap& campos)
@@ -329,7 +315,7 @@ void EditorCTe::excluirSeguradora(int codigo)
 
 QList<QVariantMap> EditorCTe::seguradoras() const
 {
-    return linhas(m_dados.Conexao, QStringLiteral("SELECT * FROM CTE_SEGURADORA WHERE FK_CTE = ? ORDER BY CODIGO"), { m_codigo });
+    return lerLinhas(m_dados.Conexao, QStringLiteral("SELECT * FROM CTE_SEGURADORA WHERE FK_CTE = ? ORDER BY CODIGO"), { m_codigo });
 }
 
 void EditorCTe::GerarCTE(TVORaCTe& cte)
@@ -549,7 +535,7 @@ void EditorCTe::GerarCTE(TVORaCTe& cte)
         if (car >= 0 && car <= 5)
             v.tpCar = TpcteTipoCarroceria(car);
         int n = 0;
-        for (const QVariantMap& r : linhas(c, QStringLiteral("SELECT * FROM VEICULOS_REBOQUE WHERE PLACA_CAVALO = ? ORDER BY CODIGO"),
+        for (const QVariantMap& r : lerLinhas(c, QStringLiteral("SELECT * FROM VEICULOS_REBOQUE WHERE PLACA_CAVALO = ? ORDER BY CODIGO"),
                                            { h.value(QStringLiteral("FK_VEICULO")) })) {
             if (r.value(QStringLiteral("PLACA")).toString().size() != 7)
                 continue;

@@ -192,7 +192,7 @@ bool ImportarCTe::ImportaXml(const QString& caminho)
         m_editor.definir(QStringLiteral("MINICIPIOFIM"), end.xMun.left(40));
         m_editor.definir(QStringLiteral("RECEBIDO"), QStringLiteral("0"));
         m_editor.definir(QStringLiteral("VALOR_SERVICO"), QStringLiteral("0"));
-        m_editor.novoDocumento({ { QStringLiteral("CHAVE"), nfe.infNFe.ID.mid(3) },
+        m_editor.novoDocumento({ { QStringLiteral("CHAVE"), nfe.infNFe.ID.startsWith(QLatin1String("NFe")) ? nfe.infNFe.ID.mid(3) : nfe.infNFe.ID },
                                  { QStringLiteral("NUMERO"), nfe.Ide.nNF },
                                  { QStringLiteral("FK_DESTINATARIO"), dest.value(QStringLiteral("CODIGO")) },
                                  { QStringLiteral("DESCRICAO"), nfe.Det.Count() ? nfe.Det.Items(nfe.Det.Count() - 1).Prod.xProd.left(100) : QString() },

@@ -16,6 +16,10 @@
 namespace quorel::teste {
 
 QString pastaCompartilhada();
+inline QString ultimaCTe(const DialogosRoteiro& d)
+{
+    return d.registros.isEmpty() ? QString() : d.registros.last().texto;
+}
 // With QUOREL_CAPTURA set, the window at the size it has on a 1024x768 screen, saved as nome.png.
 void capturarJanela(QWidget* w, const char* nome);
 // Complaints of xmllint against the CT-e schemas for the document and its road modal group

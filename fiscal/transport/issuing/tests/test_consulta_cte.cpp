@@ -20,11 +20,6 @@ using namespace quorel::teste;
 
 namespace {
 
-QString ultima(const DialogosRoteiro& d)
-{
-    return d.registros.isEmpty() ? QString() : d.registros.last().texto;
-}
-
 class ConsultaCTeTeste : public AmbienteCTe {
 public:
     void SetUp() override
@@ -113,22 +108,22 @@ TEST_F(ConsultaCTeTeste, Cancelamento)
     dialogos.confirmacoes = { true };
     dialogos.respostas = { QString("12345678901234") };
     EXPECT_FALSE(c->cancelar(dm, autoridade));
-    EXPECT_EQ(ultima(dialogos), "A Justificativa deve ter no minímo 15 caracteres!");
+    EXPECT_EQ(ultimaCTe(dialogos), "A Justificativa deve ter no minímo 15 caracteres!");
     EXPECT_TRUE(autoridade.chamadas.isEmpty());
     dialogos.confirmacoes = { true };
     dialogos.respostas = { QString("123456789012345") };
     ASSERT_TRUE(c->cancelar(dm, autoridade));
-    EXPECT_EQ(ultima(dialogos), "Cancelamento realizado com sucesso!");
+    EXPECT_EQ(ultimaCTe(dialogos), "Cancelamento realizado com sucesso!");
     ASSERT_EQ(autoridade.eventos.size(), 1);
     EXPECT_EQ(autoridade.eventos[0], "110111|35261206157250000116570010000000101000000010|06157250000116|1|123456789012345|135260000000010|");
-    EXPECT_EQ(valor("SELECT SITUACAO FROM CTE_MASTER WHERE CODIGO = 1").toString(), "C");
+    EXPECT_EQ(valor("SELECT TRIM(SITUACAO) FROM CTE_MASTER WHERE CODIGO = 1").toString(), "C");
     // An open row: asked, then nothing.
     c->setAba(1);
     dialogos.confirmacoes = { true };
     const qsizetype perguntas = dialogos.registros.size();
     EXPECT_FALSE(c->cancelar(dm, autoridade));
     EXPECT_EQ(dialogos.registros.size(), perguntas + 1);
-    EXPECT_EQ(valor("SELECT SITUACAO FROM CTE_MASTER WHERE CODIGO = 2").toString(), "A");
+    EXPECT_EQ(valor("SELECT TRIM(SITUACAO) FROM CTE_MASTER WHERE CODIGO = 2").toString(), "A");
     // A refusal of the authority leaves the row as it was.
     linha(3, 1, 12, "T", "35261206157250000116570010000000121000000012");
     c->setAba(0);
@@ -136,7 +131,7 @@ TEST_F(ConsultaCTeTeste, Cancelamento)
     dialogos.confirmacoes = { true };
     dialogos.respostas = { QString("CANCELAMENTO POR ERRO") };
     EXPECT_THROW(c->cancelar(dm, autoridade), Erro);
-    EXPECT_EQ(valor("SELECT SITUACAO FROM CTE_MASTER WHERE CODIGO = 3").toString(), "T");
+    EXPECT_EQ(valor("SELECT TRIM(SITUACAO) FROM CTE_MASTER WHERE CODIGO = 3").toString(), "T");
 }
 
 TEST_F(ConsultaCTeTeste, InutilizacaoSoDestaEmpresaSerieEModelo)
@@ -165,25 +160,28 @@ TEST_F(ConsultaCTeTeste, InutilizacaoSoDestaEmpresaSerieEModelo)
                                         { "2026", "1", "10", "12", "12345678901234",
                                           "Justificativa de Inutilização deve ter mais de 15 caracteres!" } }) {
         EXPECT_FALSE(c->inutilizar(dm, autoridade, k.ano, k.serie, k.ini, k.fim, k.just ? QString::fromUtf8(k.just) : just));
-        EXPECT_EQ(ultima(dialogos), QString::fromUtf8(k.mensagem));
+        EXPECT_EQ(ultimaCTe(dialogos), QString::fromUtf8(k.mensagem));
     }
     EXPECT_TRUE(autoridade.chamadas.isEmpty());
     ASSERT_TRUE(c->inutilizar(dm, autoridade, "2026", "1", "10", "14", "123456789012345"));
-    EXPECT_EQ(ultima(dialogos), "Inutilização realizada com sucesso!");
+    EXPECT_EQ(ultimaCTe(dialogos), "Inutilização realizada com sucesso!");
     EXPECT_EQ(autoridade.chamadas, QStringList { "inutilizar 06157250000116 123456789012345 2026 1 10 14" });
     auto sit = [this](const char* where) {
-        return valor(QByteArray(QByteArray("SELECT LIST(SITUACAO || ':' || NUMERO || ':' || SERIE || ':' || COALESCE(CHAVE, ''), ',') FROM "
-                                 "(SELECT * FROM CTE_MASTER WHERE ") + where + " ORDER BY NUMERO, SERIE)")
-                         .constData())
-            .toString();
+        QStringList r;
+        for (const QVariantMap& m : lerLinhas(dados.Conexao, QStringLiteral("SELECT SITUACAO, NUMERO, SERIE, CHAVE FROM CTE_MASTER WHERE ")
+                                                                 + QString::fromLatin1(where) + QStringLiteral(" ORDER BY NUMERO, SERIE")))
+            r << QStringList { m.value("SITUACAO").toString(), m.value("NUMERO").toString(), m.value("SERIE").toString(),
+                               m.value("CHAVE").toString() }
+                     .join(u':');
+        return r.join(u',');
     };
-    EXPECT_EQ(sit("FKEMPRESA = 1 AND SERIE = 1"), "I:10:1:CHAVE NÃO GERADA,I:11:1:,I:12:1:CHAVE NÃO GERADA,"
+    EXPECT_EQ(sit("FKEMPRESA = 1 AND SERIE = 1").toStdString(), "I:10:1:CHAVE NÃO GERADA,I:11:1:,I:12:1:CHAVE NÃO GERADA,"
                                                   "T:13:1:35261206157250000116570010000000131000000013,1:14:1:");
     EXPECT_EQ(sit("FKEMPRESA = 1 AND SERIE = 2"), "A:10:2:");
     EXPECT_EQ(sit("FKEMPRESA = 2"), "A:12:1:");
     // The series typed, not the configured one.
     ASSERT_TRUE(c->inutilizar(dm, autoridade, "2026", "3", "5", "5", "123456789012345"));
-    EXPECT_EQ(sit("SERIE = 3"), "I:5:3:CHAVE NÃO GERADA");
+    EXPECT_EQ(sit("SERIE = 3").toStdString(), "I:5:3:CHAVE NÃO GERADA");
 }
 
 TEST_F(ConsultaCTeTeste, RecuperacaoECartaDeCorrecao)
@@ -194,7 +192,7 @@ TEST_F(ConsultaCTeTeste, RecuperacaoECartaDeCorrecao)
     c->setAba(3);
     ASSERT_EQ(numeros(*c), QStringList { "20" });
     EXPECT_TRUE(c->recuperar(dm, autoridade));
-    EXPECT_EQ(valor("SELECT SITUACAO FROM CTE_MASTER WHERE CODIGO = 1").toString(), "A");
+    EXPECT_EQ(valor("SELECT TRIM(SITUACAO) FROM CTE_MASTER WHERE CODIGO = 1").toString(), "A");
     EXPECT_TRUE(autoridade.chamadas.isEmpty());
 
     // A 'D' row with a key: the authority's answer decides.
@@ -213,11 +211,11 @@ TEST_F(ConsultaCTeTeste, RecuperacaoECartaDeCorrecao)
     ASSERT_EQ(numeros(*c), QStringList { numero });
     autoridade.cStatConsulta = 217;
     EXPECT_FALSE(c->recuperar(dm, autoridade));
-    EXPECT_EQ(valor("SELECT SITUACAO FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() }).toString(), "D");
+    EXPECT_EQ(valor("SELECT TRIM(SITUACAO) FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() }).toString(), "D");
     c->localiza();
     autoridade.cStatConsulta = 100;
     EXPECT_TRUE(c->recuperar(dm, autoridade));
-    EXPECT_EQ(valor("SELECT SITUACAO || PROTOCOLO FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() }).toString(), "T135260000000099");
+    EXPECT_EQ(valor("SELECT TRIM(SITUACAO) || PROTOCOLO FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() }).toString(), "T135260000000099");
 
     // Correction letters: one sequence per CT-e, every letter repeats all lines, newest first.
     c->setAba(0);
@@ -282,10 +280,10 @@ TEST_F(ImportarCTeTeste, DaNotaDestaEmpresa)
     e.definir("CFOP", 5353);
     ImportarCTe imp(dados, dialogos, e);
     EXPECT_FALSE(imp.ImportaNFe(1, "  "));
-    EXPECT_EQ(ultima(dialogos), "Digite o número da Nota");
+    EXPECT_EQ(ultimaCTe(dialogos), "Digite o número da Nota");
     // Another company's NF-e is not found for this one.
     EXPECT_FALSE(imp.ImportaNFe(1, "777"));
-    EXPECT_EQ(ultima(dialogos), "Nota não foi encontrada ou não foi gerada por este emitente!");
+    EXPECT_EQ(ultimaCTe(dialogos), "Nota não foi encontrada ou não foi gerada por este emitente!");
     EXPECT_FALSE(e.gravado());
     const qsizetype mensagens = dialogos.registros.size();
     ASSERT_TRUE(imp.ImportaNFe(1, "555"));
@@ -367,7 +365,7 @@ TEST_F(ImportarCTeTeste, DoArquivoXml)
     e.novo();
     ImportarCTe imp(dados, dialogos, e);
     EXPECT_FALSE(imp.ImportaXml(pasta.filePath("nao-existe.xml")));
-    EXPECT_EQ(ultima(dialogos), "Arquivo Inválido!");
+    EXPECT_EQ(ultimaCTe(dialogos), "Arquivo Inválido!");
     // A file that is no NF-e: the engine's refusal, nothing written.
     const qsizetype antes = valor("SELECT COUNT(*) FROM CTE_DESTINATARIO").toInt();
     bool importou = true;

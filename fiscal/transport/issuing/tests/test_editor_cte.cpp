@@ -24,11 +24,6 @@ using namespace quorel::teste;
 
 namespace {
 
-QString ultima(const DialogosRoteiro& d)
-{
-    return d.registros.isEmpty() ? QString() : d.registros.last().texto;
-}
-
 class EditorCTeTeste : public AmbienteCTe {};
 
 } // namespace
@@ -67,7 +62,7 @@ TEST_F(EditorCTeTeste, NumeroJaUsadoNaSerieAvisaEMostraOProximo)
     ASSERT_EQ(a.valor("NUMERO"), b.valor("NUMERO"));
     ASSERT_TRUE(a.postar());
     EXPECT_FALSE(b.postar());
-    EXPECT_EQ(ultima(dialogos), "Já existe CTe com esta numeração!");
+    EXPECT_EQ(ultimaCTe(dialogos), "Já existe CTe com esta numeração!");
     EXPECT_EQ(b.valor("NUMERO").toInt(), 101);
     EXPECT_TRUE(b.postar());
     EXPECT_EQ(valor("SELECT COUNT(DISTINCT NUMERO) FROM CTE_MASTER").toInt(), 2);
@@ -147,7 +142,7 @@ TEST_F(EditorCTeTeste, ChecagensDaGravacaoEmOrdem)
         preencher(e);
         e.definir(QString::fromLatin1(c.campo), c.valor);
         EXPECT_FALSE(e.gravar()) << c.campo;
-        EXPECT_EQ(ultima(dialogos), QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(ultimaCTe(dialogos), QString::fromUtf8(c.mensagem));
         EXPECT_FALSE(e.podeTransmitir() && !e.podeGravar()) << c.campo;
     }
     EditorCTe e(dados, dialogos);
@@ -158,7 +153,7 @@ TEST_F(EditorCTeTeste, ChecagensDaGravacaoEmOrdem)
     // The last document deleted: F2 asks for the documents again.
     e.excluirDocumento(e.documentos().first().value("CODIGO").toInt());
     EXPECT_FALSE(e.gravar());
-    EXPECT_EQ(ultima(dialogos), "Informe os itens da NF-e");
+    EXPECT_EQ(ultimaCTe(dialogos), "Informe os itens da NF-e");
 }
 
 TEST_F(EditorCTeTeste, DocumentosESeguradoras)
@@ -276,7 +271,7 @@ TEST_F(EditorCTeTeste, AmbienteSoProducaoComZero)
     } catch (const Erro& x) {
         EXPECT_TRUE(x.mensagem().startsWith("A senha do certificado")) << x.mensagem().toStdString();
     }
-    sql("UPDATE VENDAS_PARAMETROS SET SENHACERTIFICADO = NULL");
+    sql("UPDATE VENDAS_PARAMETROS SET SENHACERTIFICADO = ?", { TDados::Crypt(QStringLiteral("C"), QStringLiteral("minhasenha")) });
     dm.ConfiguraCTe();
     EXPECT_EQ(dm.VORaCTe.Configuracoes().WebServices().Ambiente, TpcnTipoAmbiente::taProducao);
     EXPECT_TRUE(dm.VORaCTe.Configuracoes().WebServices().Visualizar);
@@ -340,7 +335,7 @@ TEST_F(EditorCTeTeste, TransmissaoAutorizada)
     EXPECT_EQ(e.novoDocumento({ { "NUMERO", 9 } }), 0);
     EXPECT_FALSE(e.gravar());
     EXPECT_EQ(autoridade.chamadas.size(), 1);
-    EXPECT_EQ(valor("SELECT SITUACAO || VALOR_SERVICO FROM CTE_MASTER").toString(), "T1500.00");
+    EXPECT_EQ(valor("SELECT TRIM(SITUACAO) || VALOR_SERVICO FROM CTE_MASTER").toString(), "T1500.00");
 }
 
 TEST_F(EditorCTeTeste, ChecagensDaTransmissao)
@@ -352,7 +347,7 @@ TEST_F(EditorCTeTeste, ChecagensDaTransmissao)
         preencher(e);
         e.definir(campo, campo == "CST_ICMS" ? QVariant("  ") : QVariant());
         EXPECT_FALSE(e.transmitir(dm, autoridade));
-        EXPECT_EQ(ultima(dialogos), mensagem);
+        EXPECT_EQ(ultimaCTe(dialogos), mensagem);
     }
     EXPECT_TRUE(autoridade.chamadas.isEmpty());
 }
@@ -381,7 +376,7 @@ TEST_F(EditorCTeTeste, RecusaERespostaPerdida)
     autoridade.cStatConsulta = 100;
     autoridade.aoEnviar = nullptr;
     EXPECT_TRUE(e.transmitir(dm, autoridade));
-    EXPECT_EQ(ultima(dialogos), "Conhecimento de frete já transmitido!");
+    EXPECT_EQ(ultimaCTe(dialogos), "Conhecimento de frete já transmitido!");
     EXPECT_EQ(autoridade.chamadas.last(), "consultar");
     r = lerLinha(dados.Conexao, "SELECT * FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() });
     EXPECT_EQ(r.value("SITUACAO").toString(), "T");

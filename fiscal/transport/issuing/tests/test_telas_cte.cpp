@@ -73,7 +73,7 @@ TEST_F(TelasCTeRodo, NavegadorEditorPeloTeclado)
     };
     tecla(tela, Qt::Key_F2);
     ASSERT_TRUE(abriu);
-    EXPECT_EQ(valor("SELECT SITUACAO FROM CTE_MASTER WHERE NUMERO = 101").toString(), "T");
+    EXPECT_EQ(valor("SELECT TRIM(SITUACAO) FROM CTE_MASTER WHERE NUMERO = 101").toString(), "T");
     EXPECT_EQ(tela->logica().lista().registros(), 1);
     capturarJanela(tela, "cte-rodo-lista-transmitida");
 
