@@ -7,6 +7,7 @@
 #include "base/errors.h"
 #include "fiscal/transport/issuing/autoridade_cte.h"
 #include "fiscal/transport/issuing/dmcte.h"
+#include "fiscal/transport/issuing/telas.h"
 #include "people/telas_comum.h"
 
 #include <QCheckBox>
@@ -53,6 +54,8 @@ QPushButton* botao(const QString& tecla, const QString& texto, QWidget* pai)
     b->setAutoDefault(false);
     b->setFocusPolicy(Qt::NoFocus);
     b->setMinimumHeight(44);
+    b->setMinimumWidth(0);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return b;
 }
 
@@ -280,6 +283,9 @@ void TfrmCadCTe::montar()
         QWidget* w = nullptr;
         if (f.tipo == Campo::Lista) {
             auto* cb = new QComboBox(pai);
+            // Long names (a CFOP's description) must not widen the window past the screen.
+            cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            cb->setMinimumContentsLength(10);
             for (const auto& [v, t] : f.opcoes)
                 cb->addItem(t, v);
             connect(cb, &QComboBox::currentIndexChanged, this, [this, cb, col] {
@@ -437,6 +443,8 @@ void TfrmCadCTe::atualizarBotoes()
     m_botoes.value(Qt::Key_F3)->setEnabled(m_logica.podeTransmitir());
     m_botoes.value(Qt::Key_F4)->setEnabled(m_logica.podeImprimir());
     m_botoes.value(Qt::Key_F5)->setEnabled(aberto);
+    // The carrier register of the people screens is not reachable from here yet.
+    m_botoes.value(Qt::Key_F7)->setEnabled(false);
     m_cabecalho->setEnabled(aberto);
     for (int i = 1; i < m_paginas->count(); ++i)
         m_paginas->widget(i)->setEnabled(aberto);
@@ -481,6 +489,18 @@ void TfrmCadCTe::acao(int tecla)
             break;
         }
         case Qt::Key_Insert: novoDocumento(); break;
+        case Qt::Key_F6:
+        case Qt::Key_F9: {
+            TfrmParte r(m_dados, m_dialogos, tecla == Qt::Key_F6 ? Parte::Destinatario : Parte::Remetente, this);
+            r.exec();
+            break;
+        }
+        case Qt::Key_F8: {
+            TfrmVeiculos v(m_dados, m_dialogos, this);
+            v.logica().novoAoMostrar = true;
+            v.exec();
+            break;
+        }
         default: break;
         }
     });
@@ -494,7 +514,7 @@ void TfrmCadCTe::keyPressEvent(QKeyEvent* e)
         accept();
         return;
     }
-    if (m_botoes.contains(k) && k != Qt::Key_F6 && k != Qt::Key_F7 && k != Qt::Key_F8 && k != Qt::Key_F9) {
+    if (m_botoes.contains(k) && k != Qt::Key_F7) {
         acao(k);
         return;
     }
@@ -553,6 +573,7 @@ TfrmConsCTe_Rodo::TfrmConsCTe_Rodo(TDados& dados, Dialogos& dialogos, QWidget* p
         auto* b = new QPushButton(texto, this);
         b->setFocusPolicy(Qt::NoFocus);
         b->setMinimumHeight(44);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         m_botoes.insert(tecla, b);
         barra->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, t = tecla] { acao(t); });
@@ -561,7 +582,8 @@ TfrmConsCTe_Rodo::TfrmConsCTe_Rodo(TDados& dados, Dialogos& dialogos, QWidget* p
     m_botoes.value(Qt::Key_F2)->setVisible(d.incluir);
     for (int t : { Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6, Qt::Key_F8 })
         m_botoes.value(t)->setVisible(d.editar);
-    barra->addStretch();
+    raiz->addLayout(barra);
+    auto* segunda = new QHBoxLayout;
     auto* filtro = new QGroupBox(QStringLiteral("F12 Filtro"), this);
     auto* lf = new QHBoxLayout(filtro);
     m_inicio = new QLineEdit(filtro);
@@ -577,22 +599,22 @@ TfrmConsCTe_Rodo::TfrmConsCTe_Rodo(TDados& dados, Dialogos& dialogos, QWidget* p
     lf->addWidget(new QLabel(QStringLiteral("até"), filtro));
     lf->addWidget(m_fim);
     lf->addWidget(filtrar);
-    barra->addWidget(filtro);
-    raiz->addLayout(barra);
+    segunda->addWidget(filtro);
     connect(filtrar, &QPushButton::clicked, this, [this] {
         executar(m_dialogos, [this] { m_logica.setPeriodo(m_inicio->text(), m_fim->text()); });
         atualizar();
     });
 
-    auto* pesquisa = new QHBoxLayout;
+    auto* pesquisa = new QVBoxLayout;
     m_rotuloPesquisa = new QLabel(this);
     m_pesquisa = new QLineEdit(this);
     m_pesquisa->setMaxLength(35);
     m_pesquisa->setPlaceholderText(QStringLiteral("Digite aqui sua pesquisa"));
     m_pesquisa->installEventFilter(this);
     pesquisa->addWidget(m_rotuloPesquisa);
-    pesquisa->addWidget(m_pesquisa, 1);
-    raiz->addLayout(pesquisa);
+    pesquisa->addWidget(m_pesquisa);
+    segunda->addLayout(pesquisa, 1);
+    raiz->addLayout(segunda);
     connect(m_pesquisa, &QLineEdit::textEdited, this, [this](const QString& t) {
         m_pesquisa->setText(t.toUpper());
         executar(m_dialogos, [&] { m_logica.setTexto(t); });
@@ -600,6 +622,7 @@ TfrmConsCTe_Rodo::TfrmConsCTe_Rodo(TDados& dados, Dialogos& dialogos, QWidget* p
     });
 
     m_abas = new QTabBar(this);
+    m_abas->setExpanding(false);
     for (const QString& a : ConsultaCTe::abas())
         m_abas->addTab(a);
     m_abas->setFocusPolicy(Qt::NoFocus);
@@ -715,7 +738,8 @@ void TfrmConsCTe_Rodo::showEvent(QShowEvent* e)
     m_inicio->setText(m_logica.inicio().toString(QStringLiteral("dd/MM/yyyy")));
     m_fim->setText(m_logica.fim().toString(QStringLiteral("dd/MM/yyyy")));
     const int w = width() > 0 ? width() : 1000;
-    const double larguras[] = { 0.065, 0.055, 0.65, 0.09, 0.083 };
+    // The key takes what the number, date, protocol and total leave.
+    const double larguras[] = { 0.08, 0.10, 0.50, 0.16, 0.10 };
     for (int c = 0; c < 5; ++c)
         m_grade->setColumnWidth(c, int(w * larguras[c]));
     atualizar();

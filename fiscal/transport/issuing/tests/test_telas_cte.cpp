@@ -105,12 +105,12 @@ TEST_F(TelasCTeRodo, ImportacaoAlternaParaXml)
     TfrmImportarCTe imp(dados, dialogos, e);
     ASSERT_TRUE(exibir(&imp));
     EXPECT_EQ(imp.windowTitle(), " CTe - Importar");
-    capturarJanela(&imp, "cte-rodo-importar");
+    capturar(&imp, "cte-rodo-importar"); // a small dialog, at its own size
     imp.lerXml()->setChecked(true);
     auto* caminho = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(caminho, nullptr);
     caminho->setText(pastaCompartilhada() + "/fixtures/xml/nfe/35180834128745000152550010000474281920007498-nfe.xml");
-    capturarJanela(&imp, "cte-rodo-importar-xml");
+    capturar(&imp, "cte-rodo-importar-xml");
     tecla(&imp, Qt::Key_F2);
     EXPECT_EQ(imp.result(), QDialog::Accepted);
     EXPECT_EQ(e.documentos().size(), 1);
