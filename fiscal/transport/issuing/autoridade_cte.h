@@ -25,3 +25,18 @@ public:
 };
 
 } // namespace quorel::cte
+
+namespace quorel::cte {
+
+// The authority through the CT-e engine's web services. A 4.00 CT-e has only the synchronous
+// reception, so the one document is sent synchronously.
+class AutoridadeMotorCTe : public AutoridadeCTe {
+public:
+    int consultar(TVORaCTe& cte) override;
+    void enviar(TVORaCTe& cte) override;
+    void enviarEvento(TVORaCTe& cte, TEventoCTe& evento) override;
+    void inutilizar(TVORaCTe& cte, const QString& cnpj, const QString& justificativa, int ano, int serie, int inicial,
+                    int final) override;
+};
+
+} // namespace quorel::cte

@@ -218,6 +218,8 @@ void TdmCTe::ConfiguraCTe()
     VORaCTeDACTeRL1.Sistema = inst.value(QStringLiteral("EMPRESA")).toString() + QStringLiteral(" | ")
         + inst.value(QStringLiteral("FONE1")).toString() + u' ' + inst.value(QStringLiteral("FONE2")).toString();
     VORaCTeDACTeRL1.Site = inst.value(QStringLiteral("SITE")).toString();
+    if (aposConfigurar)
+        aposConfigurar(VORaCTe);
 }
 
 } // namespace quorel::cte

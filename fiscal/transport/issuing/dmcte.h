@@ -49,6 +49,9 @@ public:
     // not decipher is refused with a message saying where to type it again.
     void ConfiguraCTe();
 
+    // Run at the end of every set-up: where a test points the engine at its stand-in.
+    std::function<void(TVORaCTe&)> aposConfigurar;
+
     // The wait window's hooks: shown with a text, hidden when the engine goes idle.
     std::function<void(const QString&)> mostrarEspera;
     std::function<void()> esconderEspera;

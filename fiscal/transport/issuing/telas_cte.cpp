@@ -39,15 +39,6 @@ namespace {
 std::unique_ptr<TdmCTe> g_dm;
 std::unique_ptr<AutoridadeCTe> g_autoridade;
 
-// Without the engine's web services linked in, every call to the authority says so.
-struct AutoridadeIndisponivel : AutoridadeCTe {
-    [[noreturn]] static void recusar() { throw Erro(QStringLiteral("Serviços do CT-e indisponíveis nesta instalação.")); }
-    int consultar(TVORaCTe&) override { recusar(); }
-    void enviar(TVORaCTe&) override { recusar(); }
-    void enviarEvento(TVORaCTe&, TEventoCTe&) override { recusar(); }
-    void inutilizar(TVORaCTe&, const QString&, const QString&, int, int, int, int) override { recusar(); }
-};
-
 QPushButton* botao(const QString& tecla, const QString& texto, QWidget* pai)
 {
     auto* b = new QPushButton(tecla + u'\n' + texto, pai);
@@ -99,7 +90,7 @@ TdmCTe& dmCTe(TDados& dados)
 AutoridadeCTe& autoridadeCTe()
 {
     if (!g_autoridade)
-        g_autoridade = std::make_unique<AutoridadeIndisponivel>();
+        g_autoridade = std::make_unique<AutoridadeMotorCTe>();
     return *g_autoridade;
 }
 
