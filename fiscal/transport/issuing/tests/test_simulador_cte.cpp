@@ -92,19 +92,30 @@ TEST_F(SimuladorCTeDesk, RecusaTempoEsgotadoERespostaPerdida)
     sim->rejeitar("CteRecepcaoSinc", 205, "Rejeição: CFOP inválido");
     EXPECT_THROW(e.transmitir(*dm, autoridade), Erro);
     EXPECT_EQ(situacao(e.codigo()), "A");
-    // The authority does not answer in time: still open, with the key of the attempt.
-    sim->injetar(SimuladorCTe::Falha::SemResposta, "CteRecepcaoSinc");
+    // The answer comes after the client stopped waiting: still open, with the key of the attempt.
+    sim->injetar(SimuladorCTe::Falha::Atraso, "CteRecepcaoSinc", 1, 6000);
     EXPECT_THROW(e.transmitir(*dm, autoridade), Erro);
     EXPECT_EQ(situacao(e.codigo()), "A");
-    // Authorised at the authority, but the answer lost: the next F3 asks first and records it.
+    EXPECT_EQ(valor("SELECT CHAVE FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() }).toString().size(), 44);
+    // Not known at the authority: sent again and authorised.
     ASSERT_TRUE(e.transmitir(*dm, autoridade));
+    EXPECT_EQ(situacao(e.codigo()), "T");
+
+    // An answer lost after the authority authorised: the row as the sending left it ('A', the key
+    // and the signed document). The next F3 asks first and records the authorisation.
     const QString chave = valor("SELECT CHAVE FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() }).toString();
-    sql("UPDATE CTE_MASTER SET SITUACAO = 'A', PROTOCOLO = NULL WHERE CODIGO = ?", { e.codigo() });
+    const QString processado = valor("SELECT XML FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() }).toString();
+    const qsizetype ini = processado.indexOf("<CTe"), fim = processado.indexOf("</CTe>") + 6;
+    ASSERT_GT(ini, 0);
+    sql("UPDATE CTE_MASTER SET SITUACAO = 'A', PROTOCOLO = NULL, XML = ? WHERE CODIGO = ?", { processado.mid(ini, fim - ini), e.codigo() });
+    const qsizetype envios = sim->errosDeValidacao().size();
     EditorCTe denovo(dados, dialogos);
     denovo.abrir(e.codigo());
     ASSERT_TRUE(denovo.transmitir(*dm, autoridade));
-    EXPECT_EQ(dialogos.registros.last().texto, "Conhecimento de frete já transmitido!");
+    EXPECT_EQ(ultimaCTe(dialogos), "Conhecimento de frete já transmitido!");
     EXPECT_EQ(situacao(e.codigo()), "T");
     EXPECT_FALSE(valor("SELECT PROTOCOLO FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() }).toString().isEmpty());
     EXPECT_EQ(valor("SELECT CHAVE FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() }).toString(), chave);
+    EXPECT_TRUE(valor("SELECT XML FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() }).toString().contains("<protCTe"));
+    EXPECT_EQ(sim->errosDeValidacao().size(), envios);
 }
