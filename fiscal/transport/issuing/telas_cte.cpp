@@ -2,6 +2,7 @@
 
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
+#include "app/forms/email.h"
 #include "app/shell/menu.h"
 #include "base/dinheiro.h"
 #include "base/errors.h"
@@ -829,8 +830,26 @@ void TfrmConsCTe_Rodo::acao(int tecla)
             }
             break;
         case Qt::Key_F9:
-            m_dialogos.mensagem(QStringLiteral("CTE nº") + m_logica.lista().texto(QStringLiteral("NUMERO"))
-                                + QStringLiteral(": use o envio de e-mail da tela de documentos."));
+            if (m_logica.codigoAtual() && !m_logica.lista().texto(QStringLiteral("XML")).trimmed().isEmpty()) {
+                Dataset& l = m_logica.lista();
+                const QString fantasia = m_dados.Conexao.valor(QStringLiteral("SELECT FANTASIA FROM EMPRESA WHERE CODIGO = ?"),
+                                                               { m_dados.idEmpresa })
+                                             .toString();
+                abrirDialogoEmail(m_dados, m_dialogos, this, [&](EmailLogica& e) {
+                    e.vNumero = int(l.inteiro(QStringLiteral("CODIGO")));
+                    e.vNome = fantasia;
+                    e.vTipo = QStringLiteral("CTE");
+                    e.eNotaFiscal = false;
+                    e.eCTe = true;
+                    e.AnexaArquivo = false;
+                    e.anexos = { l.texto(QStringLiteral("CHAVE")) };
+                    e.VORaCTe().Conhecimentos().Clear();
+                    e.VORaCTe().Conhecimentos().LoadFromString(l.texto(QStringLiteral("XML")));
+                    e.email.clear();
+                    e.assunto = QStringLiteral("CTE nº") + l.texto(QStringLiteral("NUMERO"));
+                    e.mensagem = QStringLiteral("SEGUE EM ANEXO XML E DACTE CTE nº") + l.texto(QStringLiteral("NUMERO"));
+                });
+            }
             break;
         default: break;
         }
