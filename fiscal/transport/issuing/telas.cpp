@@ -1,4 +1,5 @@
 #include "fiscal/transport/issuing/telas.h"
+#include "fiscal/transport/issuing/telas_cte.h"
 
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
@@ -540,6 +541,7 @@ void registrarTelas()
     }
     registrarTela(QStringLiteral("MnVeiculos"), QStringLiteral("TfrmVeiculos"),
                   [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmVeiculos(d, g, pai); });
+    registrarTelasCTe();
 }
 
 } // namespace quorel::cte

@@ -4,6 +4,7 @@
 #include "app/shell/menu.h"
 #include "app/shell/menu_comandos.h"
 #include "fiscal/transport/issuing/telas.h"
+#include "ambiente_cte.h"
 #include "people/tests/ambiente_pessoas.h"
 #include "testsupport/captura.h"
 
@@ -19,14 +20,6 @@ using namespace quorel::cte;
 using namespace quorel::teste;
 
 namespace {
-
-void capturarJanela(QWidget* w, const char* nome)
-{
-    if (qEnvironmentVariable("QUOREL_CAPTURA").isEmpty())
-        return;
-    w->resize(QSize(1024, 740));
-    teste::capturar(w, QString::fromLatin1(nome));
-}
 
 class TelasCTe : public AmbientePessoas {
 protected:

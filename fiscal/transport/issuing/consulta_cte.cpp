@@ -1,0 +1,431 @@
+#include "fiscal/transport/issuing/consulta_cte.h"
+
+#include "app/data/dados.h"
+#include "app/forms/dialogos.h"
+#include "base/errors.h"
+#include "db/conexao.h"
+#include "db/like.h"
+#include "fiscal/transport/cte/eventos.h"
+#include "fiscal/transport/issuing/autoridade_cte.h"
+#include "fiscal/transport/issuing/dmcte.h"
+#include "fiscal/transport/issuing/editor_cte.h"
+
+#include <QFile>
+
+namespace quorel::cte {
+
+namespace {
+
+const QString kLetras = QStringLiteral("TACDI");
+
+QDate dataDigitada(const QString& texto)
+{
+    const QDate d = QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (!d.isValid())
+        throw Erro(QStringLiteral("'%1' não é uma data válida").arg(texto.trimmed()));
+    return d;
+}
+
+int inteiroDigitado(const QString& texto)
+{
+    bool ok = false;
+    const int n = texto.trimmed().toInt(&ok);
+    if (!ok)
+        throw Erro(QStringLiteral("'%1' não é um número inteiro válido").arg(texto.trimmed()));
+    return n;
+}
+
+} // namespace
+
+ConsultaCTe::ConsultaCTe(TDados& dados, Dialogos& dialogos)
+    : m_dados(dados)
+    , m_dialogos(dialogos)
+    , m_lista(std::make_unique<Dataset>(dados.Conexao, QStringLiteral("qryCTE_M")))
+    , m_correcoes(std::make_unique<Dataset>(dados.Conexao, QStringLiteral("qryCorrecao")))
+{
+    m_lista->setSql(QStringLiteral("SELECT CTE.* FROM CTE_MASTER CTE WHERE CTE.CODIGO > 0 /*where*/ /*ordem*/"));
+    m_correcoes->setSql(QStringLiteral("SELECT * FROM CTE_CARTA WHERE FK_CTE = :ID ORDER BY SEQUENCIA DESC"));
+    m_correcoes->setTabela(QStringLiteral("CTE_CARTA"));
+    const QDate hoje = QDate::currentDate();
+    m_inicio = QDate(hoje.year(), hoje.month(), 1);
+    m_fim = hoje;
+}
+
+const QStringList& ConsultaCTe::titulos()
+{
+    static const QStringList t { QStringLiteral("Número"), QStringLiteral("Data"), QStringLiteral("Chave"), QStringLiteral("Protocolo"),
+                                 QStringLiteral("Total") };
+    return t;
+}
+
+const QStringList& ConsultaCTe::abas()
+{
+    static const QStringList t { QStringLiteral("Transmitido"), QStringLiteral("Aberto"), QStringLiteral("Cancelado"),
+                                 QStringLiteral("Duplicidade"), QStringLiteral("Inutilizado") };
+    return t;
+}
+
+QString ConsultaCTe::letraDaAba(int aba)
+{
+    return aba >= 0 && aba < kLetras.size() ? QString(kLetras.at(aba)) : QString();
+}
+
+void ConsultaCTe::carregarDireitos()
+{
+    m_dados.aMenu = QStringLiteral("MNCTe");
+    m_dados.Habilitacoes(QStringLiteral("MNCTe"), QStringLiteral("TfrmConsCTe_Rodo"));
+    m_direitos = direitosDaTela(m_dados);
+}
+
+void ConsultaCTe::setPeriodo(const QString& inicio, const QString& fim)
+{
+    const QDate i = dataDigitada(inicio);
+    const QDate f = dataDigitada(fim);
+    m_inicio = i;
+    m_fim = f;
+    localiza();
+}
+
+void ConsultaCTe::setAba(int aba)
+{
+    m_aba = aba;
+    localiza();
+}
+
+void ConsultaCTe::setTexto(const QString& texto)
+{
+    m_texto = texto.toUpper();
+    localiza();
+}
+
+void ConsultaCTe::cliqueTitulo(int coluna)
+{
+    if (coluna == m_coluna)
+        m_ordem = m_ordem == QLatin1String(" ASC") ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+    else
+        m_ordem = QStringLiteral(" ASC");
+    m_coluna = coluna;
+    localiza();
+}
+
+QString ConsultaCTe::legendaPesquisa() const
+{
+    return QStringLiteral("Localizar <<") + titulos().value(m_coluna) + QStringLiteral(">>");
+}
+
+void ConsultaCTe::aoMostrar()
+{
+    const QDate hoje = QDate::currentDate();
+    m_inicio = QDate(hoje.year(), hoje.month(), 1);
+    m_fim = hoje;
+    // A new screen lists by number with " ASC": the click rule turns it into newest first.
+    m_coluna = 0;
+    cliqueTitulo(0);
+}
+
+void ConsultaCTe::localiza()
+{
+    Dataset& l = *m_lista;
+    QString where = QStringLiteral(" AND CTE.FKEMPRESA = :EMPRESA AND CTE.DATA >= :INICIO AND CTE.DATA <= :FIM");
+    l.setParametro(QStringLiteral("EMPRESA"), m_dados.idEmpresa);
+    l.setParametro(QStringLiteral("INICIO"), m_inicio);
+    l.setParametro(QStringLiteral("FIM"), m_fim);
+    const bool porParte = m_dados.Conexao.valor(QStringLiteral("SELECT PESQUISA_POR_PARTE FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa })
+                              .toString()
+                              .trimmed()
+                          == QLatin1String("S");
+    const QString p = porParte ? QStringLiteral("%") : QString();
+    const QString s = m_texto.trimmed();
+    switch (m_coluna) {
+    case 0:
+        if (!s.isEmpty()) {
+            where += QStringLiteral(" AND CAST(CTE.NUMERO AS VARCHAR(20)) LIKE :TEXTO ESCAPE '\\'");
+            l.setParametro(QStringLiteral("TEXTO"), QString(literalLike(s) + u'%'));
+        }
+        break;
+    case 2:
+        where += QStringLiteral(" AND COALESCE(CTE.CHAVE, '') LIKE :TEXTO ESCAPE '\\'");
+        l.setParametro(QStringLiteral("TEXTO"), QString(p + literalLike(s) + u'%'));
+        break;
+    case 3:
+        if (!s.isEmpty()) {
+            where += QStringLiteral(" AND CTE.PROTOCOLO LIKE :TEXTO ESCAPE '\\'");
+            l.setParametro(QStringLiteral("TEXTO"), QString(p + literalLike(s) + u'%'));
+        }
+        break;
+    case 4:
+        if (const std::optional<Currency> v = Currency::parse(QString(s).replace(u',', u'.')); !s.isEmpty() && v) {
+            where += QStringLiteral(" AND CTE.TOTAL >= :TEXTO");
+            l.setParametro(QStringLiteral("TEXTO"), v->toString(2));
+        }
+        break;
+    default:
+        break;
+    }
+    where += QStringLiteral(" AND CTE.SITUACAO = :SITUACAO");
+    l.setParametro(QStringLiteral("SITUACAO"), letraDaAba(m_aba));
+    static const char* const kOrdem[] = { "CTE.NUMERO", "CTE.DATA", "CTE.CHAVE", "CTE.PROTOCOLO", "CTE.TOTAL" };
+    l.setWhere(where);
+    l.setOrdem(QStringLiteral(" ORDER BY ") + QString::fromLatin1(kOrdem[qBound(0, m_coluna, 4)]) + m_ordem);
+    l.reabrir();
+}
+
+int ConsultaCTe::codigoAtual() const
+{
+    return m_lista->ativo() && !m_lista->vazio() && !m_lista->eof() ? int(m_lista->inteiro(QStringLiteral("CODIGO"))) : 0;
+}
+
+QString ConsultaCTe::situacaoAtual() const
+{
+    return codigoAtual() ? m_lista->texto(QStringLiteral("SITUACAO")) : QString();
+}
+
+QString ConsultaCTe::cnpjEmpresa() const
+{
+    return TiraPontos(
+        m_dados.Conexao.valor(QStringLiteral("SELECT CNPJ FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toString());
+}
+
+TInfEvento& ConsultaCTe::novoEvento(TEventoCTe& evento, TdmCTe& dm, TpcnTpEvento tipo, int sequencia)
+{
+    TInfEvento& e = evento.Evento.New().InfEvento;
+    e.chCTe = m_lista->texto(QStringLiteral("CHAVE"));
+    // The layout takes the author's CNPJ as digits only.
+    e.CNPJ = cnpjEmpresa();
+    e.dhEvento = QDateTime::currentDateTime();
+    e.tpEvento = tipo;
+    e.nSeqEvento = sequencia;
+    e.tpAmb = dm.VORaCTe.Configuracoes().WebServices().Ambiente;
+    return e;
+}
+
+bool ConsultaCTe::cancelar(TdmCTe& dm, AutoridadeCTe& autoridade)
+{
+    if (!m_direitos.editar || !codigoAtual())
+        return false;
+    dm.ConfiguraCTe();
+    if (!m_dialogos.confirmar(QStringLiteral("Deseja Cancelar CTe?"), QStringLiteral("Confirmação")))
+        return false;
+    if (situacaoAtual() != QLatin1String("T"))
+        return false;
+    const std::optional<QString> just = m_dialogos.perguntar(QStringLiteral("Cancelamento CTe"), QStringLiteral("Justificativa"));
+    if (!just)
+        return false;
+    if (just->size() < 15) {
+        m_dialogos.mensagem(QStringLiteral("A Justificativa deve ter no minímo 15 caracteres!"));
+        return false;
+    }
+    const int codigo = codigoAtual();
+    dm.VORaCTe.Conhecimentos().Clear();
+    dm.VORaCTe.Conhecimentos().LoadFromString(m_lista->texto(QStringLiteral("XML")));
+    TEventoCTe evento;
+    TInfEvento& e = novoEvento(evento, dm, TpcnTpEvento::teCancelamento, 1);
+    e.detEvento.nProt = m_lista->texto(QStringLiteral("PROTOCOLO"));
+    e.detEvento.xJust = just->trimmed();
+    autoridade.enviarEvento(dm.VORaCTe, evento);
+    m_dados.Conexao.executar(QStringLiteral("UPDATE CTE_MASTER SET SITUACAO = 'C' WHERE CODIGO = ? AND FKEMPRESA = ?"),
+                             { codigo, m_dados.idEmpresa });
+    localiza();
+    m_dialogos.mensagem(QStringLiteral("Cancelamento realizado com sucesso!"));
+    return true;
+}
+
+bool ConsultaCTe::inutilizar(TdmCTe& dm, AutoridadeCTe& autoridade, const QString& ano, const QString& serie, const QString& inicial,
+                             const QString& final, const QString& justificativa)
+{
+    if (!m_direitos.editar)
+        return false;
+    if (justificativa.size() < 15) {
+        m_dialogos.mensagem(QStringLiteral("Justificativa de Inutilização deve ter mais de 15 caracteres!"));
+        return false;
+    }
+    int a = 0, s = 0, ini = 0, fim = 0;
+    try {
+        a = inteiroDigitado(ano);
+        s = inteiroDigitado(serie);
+        ini = inteiroDigitado(inicial);
+        fim = inteiroDigitado(final);
+    } catch (const Erro& e) {
+        m_dialogos.mensagem(e.mensagem(), Dialogos::Tipo::Erro);
+        return false;
+    }
+    if (ini <= 0 || fim < ini) {
+        m_dialogos.mensagem(QStringLiteral("A numeração final deve ser maior ou igual à inicial!"), Dialogos::Tipo::Erro);
+        return false;
+    }
+    dm.ConfiguraCTe();
+    autoridade.inutilizar(dm.VORaCTe, cnpjEmpresa(), justificativa, a, s, ini, fim);
+    Conexao& c = m_dados.Conexao;
+    c.emTransacao([&] {
+        for (int n = ini; n <= fim; ++n) {
+            // Only this company's open road CT-e of the series typed turns voided; a number held
+            // by any other row of the series (another model, an issued document) is left alone.
+            const QVariant existente = c.valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM CTE_MASTER WHERE FKEMPRESA = ? AND SERIE = ? AND NUMERO = ?"),
+                                               { m_dados.idEmpresa, s, n });
+            if (existente.isValid()) {
+                c.executar(QStringLiteral("UPDATE CTE_MASTER SET SITUACAO = 'I' WHERE CODIGO = ? AND MODELO = 57 AND SITUACAO = 'A'"),
+                           { existente });
+                continue;
+            }
+            QVariantMap linha { { QStringLiteral("CODIGO"), m_dados.Numerador(QStringLiteral("CTE_MASTER")) },
+                                { QStringLiteral("NUMERO"), n },
+                                { QStringLiteral("CHAVE"), QStringLiteral("CHAVE NÃO GERADA") },
+                                { QStringLiteral("SERIE"), s },
+                                { QStringLiteral("DATA"), QDate::currentDate() },
+                                { QStringLiteral("FKEMPRESA"), m_dados.idEmpresa },
+                                { QStringLiteral("FKTOMADOR"), 0 },
+                                { QStringLiteral("SITUACAO"), QStringLiteral("I") },
+                                { QStringLiteral("DOCUMENTO"), QStringLiteral("0") },
+                                { QStringLiteral("TIPO"), QStringLiteral("CTE") },
+                                { QStringLiteral("TOMADOR"), QStringLiteral("0") },
+                                { QStringLiteral("QTD"), 1 },
+                                { QStringLiteral("MODELO"), 57 },
+                                { QStringLiteral("METRAGEM"), QStringLiteral("0") } };
+            for (const char* col : { "TOTAL", "RECEBIDO", "VALOR_CARGA", "VALOR_SERVICO", "VPIS", "VCOFINS", "VINSS", "VIR", "VCLSS",
+                                     "VTOTTIRB", "BASE_ICMS", "ALIQUOTA_ICMS", "VALOR_ICMS", "OUTROS_TRIBUTOS" })
+                linha.insert(QString::fromLatin1(col), QStringLiteral("0"));
+            inserirLinha(c, QStringLiteral("CTE_MASTER"), linha);
+        }
+    });
+    m_dialogos.mensagem(QStringLiteral("Inutilização realizada com sucesso!"));
+    return true;
+}
+
+bool ConsultaCTe::recuperar(TdmCTe& dm, AutoridadeCTe& autoridade)
+{
+    if (!m_direitos.editar || !codigoAtual())
+        return false;
+    dm.ConfiguraCTe();
+    const int codigo = codigoAtual();
+    Conexao& c = m_dados.Conexao;
+    if (situacaoAtual() == QLatin1String("D") && m_lista->texto(QStringLiteral("CHAVE")).trimmed().isEmpty()) {
+        c.executar(QStringLiteral("UPDATE CTE_MASTER SET SITUACAO = 'A' WHERE CODIGO = ?"), { codigo });
+        localiza();
+        return true;
+    }
+    const QString xml = m_lista->texto(QStringLiteral("XML"));
+    dm.VORaCTe.Conhecimentos().Clear();
+    if (xml.trimmed().isEmpty() || !dm.VORaCTe.Conhecimentos().LoadFromString(xml))
+        return false;
+    bool mudou = false;
+    if (autoridade.consultar(dm.VORaCTe) == 100) {
+        Conhecimento& d = dm.VORaCTe.Conhecimentos().Items(0);
+        atualizarLinha(c, QStringLiteral("CTE_MASTER"), codigo,
+                       { { QStringLiteral("PROTOCOLO"), d.CTe().procCTe.nProt },
+                         { QStringLiteral("CHAVE"), d.NumID() },
+                         { QStringLiteral("XML"), d.XMLOriginal() },
+                         { QStringLiteral("DATA"), d.CTe().ide.dhEmi.date() },
+                         { QStringLiteral("SITUACAO"), QStringLiteral("T") } });
+        mudou = true;
+    }
+    localiza();
+    return mudou;
+}
+
+void ConsultaCTe::lerCorrecoes()
+{
+    m_correcoes->setParametro(QStringLiteral("ID"), codigoAtual());
+    m_correcoes->reabrir();
+}
+
+int ConsultaCTe::novaCorrecao(const QString& grupo, const QString& campo, const QString& valor, const QString& correcao)
+{
+    if (!m_direitos.editar || !codigoAtual())
+        return 0;
+    const int cte = codigoAtual();
+    Conexao& c = m_dados.Conexao;
+    int codigo = 0;
+    c.emTransacao([&] {
+        const int seq = c.valor(QStringLiteral("SELECT COALESCE(MAX(SEQUENCIA), 0) + 1 FROM CTE_CARTA WHERE FK_CTE = ?"), { cte }).toInt();
+        codigo = m_dados.Numerador(QStringLiteral("CTE_CARTA"));
+        inserirLinha(c, QStringLiteral("CTE_CARTA"),
+                     { { QStringLiteral("CODIGO"), codigo }, { QStringLiteral("FK_CTE"), cte }, { QStringLiteral("SEQUENCIA"), seq },
+                       { QStringLiteral("FK_EMPRESA"), m_lista->valor(QStringLiteral("FKEMPRESA")) },
+                       { QStringLiteral("DATA"), QDate::currentDate() }, { QStringLiteral("GRUPO"), grupo },
+                       { QStringLiteral("CAMPO"), campo }, { QStringLiteral("VALOR"), valor },
+                       { QStringLiteral("CORRECAO"), correcao } });
+    });
+    lerCorrecoes();
+    m_correcoes->localizar(QStringLiteral("CODIGO"), codigo);
+    return codigo;
+}
+
+bool ConsultaCTe::enviarCorrecao(TdmCTe& dm, AutoridadeCTe& autoridade)
+{
+    if (!m_direitos.editar || !codigoAtual())
+        return false;
+    // Only an authorised CT-e can be corrected.
+    if (situacaoAtual() != QLatin1String("T"))
+        return false;
+    if (!m_correcoes->ativo() || m_correcoes->parametro(QStringLiteral("ID")).toInt() != codigoAtual())
+        lerCorrecoes();
+    if (m_correcoes->vazio())
+        return false;
+    if (m_correcoes->eof())
+        m_correcoes->primeiro();
+    dm.ConfiguraCTe();
+    TEventoCTe evento;
+    TInfEvento& e = novoEvento(evento, dm, TpcnTpEvento::teCCe, int(m_correcoes->inteiro(QStringLiteral("SEQUENCIA"))));
+    e.detEvento.xJust = m_correcoes->texto(QStringLiteral("CORRECAO"));
+    e.detEvento.setxCondUso(QString());
+    // Every letter repeats all the corrections of the CT-e, newest first.
+    const qsizetype atual = m_correcoes->posicao();
+    for (m_correcoes->primeiro(); !m_correcoes->eof(); m_correcoes->proximo()) {
+        auto& i = e.detEvento.infCorrecao.New();
+        i.grupoAlterado = m_correcoes->texto(QStringLiteral("GRUPO"));
+        i.campoAlterado = m_correcoes->texto(QStringLiteral("CAMPO"));
+        i.valorAlterado = m_correcoes->texto(QStringLiteral("VALOR"));
+        i.nroItemAlterado = int(m_correcoes->inteiro(QStringLiteral("SEQUENCIA")));
+    }
+    m_correcoes->primeiro();
+    for (qsizetype k = 0; k < atual; ++k)
+        m_correcoes->proximo();
+    autoridade.enviarEvento(dm.VORaCTe, evento);
+    return true;
+}
+
+bool ConsultaCTe::imprimir(TdmCTe& dm)
+{
+    if (!codigoAtual() || m_lista->texto(QStringLiteral("XML")).trimmed().isEmpty())
+        return false;
+    TVORaCTe& cte = dm.VORaCTe;
+    cte.Conhecimentos().Clear();
+    cte.Conhecimentos().LoadFromString(m_lista->texto(QStringLiteral("XML")));
+    dm.VORaCTeDACTeRL1.setPathPDF(
+        m_dados.Conexao.valor(QStringLiteral("SELECT PATH_PDF_CTE FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { m_dados.idEmpresa }).toString());
+    dm.VORaCTeDACTeRL1.Cancelada = situacaoAtual() == QLatin1String("C");
+    cte.Conhecimentos().Imprimir();
+    cte.Conhecimentos().ImprimirPDF();
+    cte.Conhecimentos().GravarXML();
+    dm.VORaCTeDACTeRL1.Cancelada = false;
+    return true;
+}
+
+bool ConsultaCTe::whatsapp(TdmCTe& dm)
+{
+    if (!codigoAtual() || m_lista->texto(QStringLiteral("XML")).trimmed().isEmpty())
+        return false;
+    dm.ConfiguraCTe();
+    TVORaCTe& cte = dm.VORaCTe;
+    cte.Conhecimentos().Clear();
+    cte.Conhecimentos().LoadFromString(m_lista->texto(QStringLiteral("XML")));
+    QString pdf = dm.VORaCTeDACTeRL1.PathPDF() + m_lista->texto(QStringLiteral("CHAVE")) + QStringLiteral("-cte.pdf");
+    if (!QFile::exists(pdf)) {
+        cte.Conhecimentos().ImprimirPDF();
+        pdf = dm.VORaCTeDACTeRL1.ArquivoPDF().section(QStringLiteral("\r\n"), 0, 0);
+    }
+    if (!QFile::exists(pdf))
+        return false;
+    const std::optional<QString> numero = m_dialogos.perguntar(QStringLiteral("Digite o numero do whatsapp"), QStringLiteral("Número:"));
+    if (!numero)
+        return false;
+    if (numero->size() != 11)
+        throw Erro(QStringLiteral("Numero de Celular Inválido!"));
+    const QString razao
+        = m_dados.Conexao.valor(QStringLiteral("SELECT RAZAO FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toString();
+    m_dados.InsereMensagemZap(pdf, *numero, QStringLiteral("CTE"), razao, QString(), QString(),
+                              QStringLiteral("Conforme solicitado, segue DACTE do CTe Número:") + m_lista->texto(QStringLiteral("NUMERO")));
+    return true;
+}
+
+} // namespace quorel::cte

@@ -1,0 +1,101 @@
+#pragma once
+// The road CT-e browser's logic (TfrmConsCTe_Rodo, menu item "MNCTe"): the company's road CT-e
+// by status tab, period and search text (always bound), and the actions on the current row:
+// cancellation, voiding of numbers, recovery of an authorisation, correction letter (CTE_CARTA,
+// one sequence per CT-e), print, WhatsApp queue. The engine goes through TdmCTe and the authority
+// through AutoridadeCTe.
+#include "app/shell/permissoes.h"
+#include "db/dataset.h"
+#include "fiscal/core/tabelas.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace quorel {
+class Dialogos;
+class TDados;
+}
+
+namespace quorel::cte {
+
+class AutoridadeCTe;
+class TdmCTe;
+class TEventoCTe;
+class TInfEvento;
+
+class ConsultaCTe {
+public:
+    ConsultaCTe(TDados& dados, Dialogos& dialogos);
+
+    Dataset& lista() { return *m_lista; }
+    Dataset& correcoes() { return *m_correcoes; }
+
+    // "Número", "Data", "Chave", "Protocolo", "Total"; the tabs "Transmitido", "Aberto",
+    // "Cancelado", "Duplicidade", "Inutilizado" with their letters.
+    static const QStringList& titulos();
+    static const QStringList& abas();
+    static QString letraDaAba(int aba);
+
+    void carregarDireitos();
+    const Direitos& direitos() const { return m_direitos; }
+
+    // The period as typed ("dd/mm/aaaa"); an incomplete or invalid date throws and the list keeps
+    // what it showed.
+    void setPeriodo(const QString& inicio, const QString& fim);
+    QDate inicio() const { return m_inicio; }
+    QDate fim() const { return m_fim; }
+    void setAba(int aba);
+    int aba() const { return m_aba; }
+    void setTexto(const QString& texto);
+    // A title click: the same column again reverses the order; a new one starts ascending.
+    void cliqueTitulo(int coluna);
+    int coluna() const { return m_coluna; }
+    const QString& ordem() const { return m_ordem; }
+    QString legendaPesquisa() const;
+    // On show: the current month, ordered by number, newest first.
+    void aoMostrar();
+    void localiza();
+
+    int codigoAtual() const;
+    QString situacaoAtual() const;
+
+    // F4: asks, then only a 'T' row is cancelled (15 characters of justification at least).
+    bool cancelar(TdmCTe& dm, AutoridadeCTe& autoridade);
+    // The voiding panel's "Enviar", fields as typed: a non-numeric year, series or number stops
+    // it with a message before anything is sent.
+    bool inutilizar(TdmCTe& dm, AutoridadeCTe& autoridade, const QString& ano, const QString& serie, const QString& inicial,
+                    const QString& final, const QString& justificativa);
+    // F6: a 'D' row without a key goes back to 'A'; otherwise the authority is asked and an
+    // authorised answer records 'T' with protocol and XML.
+    bool recuperar(TdmCTe& dm, AutoridadeCTe& autoridade);
+    // The correction letter: a new line of the current CT-e (next sequence), and its sending
+    // with every line of the CT-e, newest first.
+    int novaCorrecao(const QString& grupo, const QString& campo, const QString& valor, const QString& correcao = {});
+    bool enviarCorrecao(TdmCTe& dm, AutoridadeCTe& autoridade);
+    // F7: the DACTE of the current row printed and written as PDF, its XML file saved.
+    bool imprimir(TdmCTe& dm);
+    // F11: the DACTE PDF queued for WhatsApp; "Numero de Celular Inválido!" (thrown) for a
+    // number that is not 11 characters.
+    bool whatsapp(TdmCTe& dm);
+
+private:
+    void lerCorrecoes();
+    // One event of the current CT-e, by this company, now.
+    TInfEvento& novoEvento(TEventoCTe& evento, TdmCTe& dm, TpcnTpEvento tipo, int sequencia);
+    QString cnpjEmpresa() const;
+
+    TDados& m_dados;
+    Dialogos& m_dialogos;
+    std::unique_ptr<Dataset> m_lista;
+    std::unique_ptr<Dataset> m_correcoes;
+    Direitos m_direitos;
+    QDate m_inicio, m_fim;
+    int m_aba = 0;
+    int m_coluna = 0;
+    QString m_ordem = QStringLiteral(" ASC");
+    QString m_texto;
+};
+
+} // namespace quorel::cte

@@ -1,0 +1,662 @@
+#include "fiscal/transport/issuing/editor_cte.h"
+
+#include "app/data/conflitos.h"
+#include "app/data/dados.h"
+#include "app/forms/dialogos.h"
+#include "base/dinheiro.h"
+#include "base/errors.h"
+#include "db/conexao.h"
+#include "fiscal/core/chave.h"
+#include "fiscal/transport/issuing/autoridade_cte.h"
+
+#include <QDate>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace quorel::cte {
+
+namespace {
+
+const QString kSituacoes = QStringLiteral("ATCDI");
+
+// Thrown inside the numbering transaction: the shown number is taken in the series.
+struct NumeroRepetido {};
+
+QString lerSerie(TDados& d)
+{
+    return d.Conexao.valor(QStringLiteral("SELECT CTE_SERIE FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { d.idEmpresa })
+        .toString()
+        .trimmed();
+}
+
+int cepNumero(const QVariant& v)
+{
+    bool ok = false;
+    const int n = TiraPontos(v.toString()).toInt(&ok);
+    return ok ? n : 0;
+}
+
+Currency dinheiro(const QVariantMap& m, const char* campo)
+{
+    return dinheiroDe(m.value(QString::fromLatin1(campo)));
+}
+
+} // namespace
+
+QString situacaoEditor(const QString& letra)
+{
+    static const QStringList t { QStringLiteral("ABERTO"), QStringLiteral("TRANSMITIDO"), QStringLiteral("CANCELADO"),
+                                 QStringLiteral("DUPLICIDADE"), QStringLiteral("INUTILIZADO") };
+    const qsizetype i = letra.isEmpty() ? -1 : kSituacoes.indexOf(letra.at(0));
+    return i < 0 ? QString() : t.at(i);
+}
+
+QString situacaoLista(const QString& letra)
+{
+    static const QStringList t { QStringLiteral("ABERTA"), QStringLiteral("TRANSMITIDA"), QStringLiteral("CANCELADA"),
+                                 QStringLiteral("DUPLICIDADE"), QStringLiteral("INUTILIZADA") };
+    const qsizetype i = letra.isEmpty() ? -1 : kSituacoes.indexOf(letra.at(0));
+    return i < 0 ? QString() : t.at(i);
+}
+
+int proximoNumeroCTe(TDados& dados, int serie)
+{
+    Conexao& c = dados.Conexao;
+    const int maior = c.valor(QStringLiteral("SELECT MAX(NUMERO) FROM CTE_MASTER WHERE SERIE = ? AND FKEMPRESA = ?"), { serie, dados.idEmpresa })
+                          .toInt();
+    if (maior > 0)
+        return maior + 1;
+    const QVariant inicial = c.valor(QStringLiteral("SELECT CTE_NUMERO FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { dados.idEmpresa });
+    return inicial.isNull() || inicial.toInt() <= 0 ? 1 : inicial.toInt();
+}
+
+EditorCTe::EditorCTe(TDados& dados, Dialogos& dialogos)
+    : m_dados(dados)
+    , m_dialogos(dialogos)
+{
+}
+
+void EditorCTe::novo()
+{
+    const QString serie = lerSerie(m_dados);
+    if (serie.isEmpty())
+        throw Erro(QStringLiteral("Cadaste o numero de Série do CTe"));
+    m_codigo = 0;
+    m_gravado = false;
+    m_gravarHabilitado = true;
+    m_transmitirHabilitado = false;
+    m_cab.clear();
+    const auto zero = QVariant(QStringLiteral("0"));
+    m_cab = {
+        { QStringLiteral("FKEMPRESA"), m_dados.idEmpresa }, { QStringLiteral("SITUACAO"), QStringLiteral("A") },
+        { QStringLiteral("TIPO"), QStringLiteral("CTE") },   { QStringLiteral("DATA"), QDate::currentDate() },
+        { QStringLiteral("TOMADOR"), QStringLiteral("0") },  { QStringLiteral("FINALIDADE"), 0 },
+        { QStringLiteral("DOCUMENTO"), QStringLiteral("N") }, { QStringLiteral("MODELO"), 57 },
+        { QStringLiteral("METRAGEM"), QStringLiteral("0") }, { QStringLiteral("SERIE"), serie.toInt() },
+        { QStringLiteral("QTD"), 1 },
+    };
+    for (const char* c : { "TOTAL", "RECEBIDO", "VALOR_CARGA", "VALOR_SERVICO", "VPIS", "VCOFINS", "VINSS", "VIR", "VCLSS", "VTOTTIRB",
+                           "BASE_ICMS", "ALIQUOTA_ICMS", "VALOR_ICMS", "OUTROS_TRIBUTOS" })
+        m_cab.insert(QString::fromLatin1(c), zero);
+    m_cab.insert(QStringLiteral("NUMERO"), proximoNumeroCTe(m_dados, serie.toInt()));
+}
+
+void EditorCTe::abrir(int codigo)
+{
+    m_codigo = codigo;
+    carregar();
+    if (m_cab.isEmpty())
+        throw Erro(QStringLiteral("CT-e não encontrado."));
+    m_gravado = true;
+    m_gravarHabilitado = true;
+    m_transmitirHabilitado = false;
+}
+
+void EditorCTe::recarregar()
+{
+    if (!m_gravado)
+        return;
+    carregar();
+    m_editado = false;
+}
+
+void EditorCTe::carregar()
+{
+    m_cab = lerLinha(m_dados.Conexao, QStringLiteral("SELECT * FROM CTE_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"),
+                     { m_codigo, m_dados.idEmpresa });
+    m_cab.remove(QStringLiteral("CODIGO"));
+}
+
+void EditorCTe::definir(const QString& campo, const QVariant& valor)
+{
+    if (!aberto() || campo == QLatin1String("NUMERO") || campo == QLatin1String("SITUACAO") || campo == QLatin1String("CODIGO"))
+        return;
+    m_cab.insert(campo.toUpper(), valor);
+    m_editado = true;
+    m_gravarHabilitado = true;
+    m_transmitirHabilitado = true;
+}
+
+bool EditorCTe::postar()
+{
+    if (!aberto())
+        return true;
+    Conexao& c = m_dados.Conexao;
+    if (m_gravado) {
+        if (m_editado) {
+            Transacao t(c);
+            gravarCabecalho();
+            t.commit();
+            m_editado = false;
+        }
+        return true;
+    }
+    const int serie = m_cab.value(QStringLiteral("SERIE")).toInt();
+    try {
+        transacaoEntreTerminais(c, [&] {
+            // The series' lock row: created on its first use, updated (so locked) by every number
+            // taken, until the header's first store commits.
+            c.executar(QStringLiteral("UPDATE OR INSERT INTO CTE_NUMERACAO (FKEMPRESA, SERIE, ULTIMO) VALUES (?, ?, 0) MATCHING (FKEMPRESA, SERIE)"),
+                       { m_dados.idEmpresa, serie });
+            const bool repetido
+                = c.valor(QStringLiteral("SELECT 1 FROM CTE_MASTER WHERE NUMERO = ? AND FKEMPRESA = ? AND SERIE = ? AND MODELO = ?"),
+                          { m_cab.value(QStringLiteral("NUMERO")), m_dados.idEmpresa, serie, m_cab.value(QStringLiteral("MODELO")) })
+                      .isValid();
+            if (repetido)
+                throw NumeroRepetido {};
+            const int numero = proximoNumeroCTe(m_dados, serie);
+            c.executar(QStringLiteral("UPDATE CTE_NUMERACAO SET ULTIMO = ? WHERE FKEMPRESA = ? AND SERIE = ?"),
+                       { numero, m_dados.idEmpresa, serie });
+            m_codigo = m_dados.Numerador(QStringLiteral("CTE_MASTER"));
+            QVariantMap campos = m_cab;
+            campos.insert(QStringLiteral("NUMERO"), numero);
+            campos.insert(QStringLiteral("CODIGO"), m_codigo);
+            inserirLinha(c, QStringLiteral("CTE_MASTER"), campos);
+            m_cab.insert(QStringLiteral("NUMERO"), numero);
+        });
+    } catch (const NumeroRepetido&) {
+        m_codigo = 0;
+        m_dialogos.mensagem(QStringLiteral("Já existe CTe com esta numeração!"));
+        // Another terminal stored this number first: the next one is shown, so the next save
+        // goes through instead of failing for as long as the editor stays open.
+        m_cab.insert(QStringLiteral("NUMERO"), proximoNumeroCTe(m_dados, serie));
+        return false;
+    }
+    m_gravado = true;
+    m_editado = false;
+    return true;
+}
+
+void EditorCTe::gravarCabecalho()
+{
+    QVariantMap campos = m_cab;
+    campos.remove(QStringLiteral("NUMERO"));
+    campos.remove(QStringLiteral("FKEMPRESA"));
+    atualizarLinha(m_dados.Conexao, QStringLiteral("CTE_MASTER"), m_codigo, campos);
+}
+
+bool EditorCTe::gravar()
+{
+    if (!aberto())
+        return false;
+    if (!postar())
+        return false;
+    auto vazio = [this](const char* c) { return m_cab.value(QString::fromLatin1(c)).toString().trimmed().isEmpty(); };
+    if (vazio("FK_VEICULO")) {
+        m_dialogos.mensagem(QStringLiteral("Informe a Placa"));
+        return false;
+    }
+    if (m_cab.value(QStringLiteral("CST_ICMS")).isNull()) {
+        m_dialogos.mensagem(QStringLiteral("Informe o CST"));
+        return false;
+    }
+    if (m_cab.value(QStringLiteral("METRAGEM")).isNull()) {
+        m_dialogos.mensagem(QStringLiteral("Informe a Metragem"));
+        return false;
+    }
+    if (documentos().isEmpty()) {
+        m_dialogos.mensagem(QStringLiteral("Informe os itens da NF-e"));
+        return false;
+    }
+    m_gravarHabilitado = false;
+    m_transmitirHabilitado = true;
+    return true;
+}
+
+void EditorCTe::checarCFOP()
+{
+    const bool ativo = m_dados.Conexao
+                           .valor(QStringLiteral("SELECT 1 FROM CFOP WHERE CODIGO = ? AND ATIVO = 'S' AND TIPO = 'S'"),
+                                  { m_cab.value(QStringLiteral("CFOP")) })
+                           .isValid();
+    if (!ativo)
+        throw Erro(QStringLiteral("CFOP não encontrado!"));
+}
+
+int EditorCTe::novoDocumento(const QVariantMap& campos)
+{
+    if (!aberto())
+        return 0;
+    checarCFOP();
+    if (!postar())
+        return 0;
+    Conexao& c = m_dados.Conexao;
+    Transacao t(c);
+    const int codigo = m_dados.Numerador(QStringLiteral("CTE_DETALHE"));
+    QVariantMap linha { { QStringLiteral("CODIGO"), codigo }, { QStringLiteral("FK_CTE_MASTER"), m_codigo },
+                        { QStringLiteral("PRECO"), QStringLiteral("0") }, { QStringLiteral("QTD"), 1 } };
+    for (auto it = campos.cbegin(); it != campos.cend(); ++it)
+        linha.insert(it.key().toUpper(), it.value());
+    if (!campos.contains(QStringLiteral("TOTAL")))
+        linha.insert(QStringLiteral("TOTAL"), multiplicar(dinheiroDe(linha.value(QStringLiteral("QTD"))),
+                                                          dinheiroDe(linha.value(QStringLiteral("PRECO"))), Arredondamento::MeioParaCima, 2)
+                                                  .toString(2));
+    inserirLinha(c, QStringLiteral("CTE_DETALHE"), linha);
+    t.commit();
+    m_transmitirHabilitado = false;
+    m_gravarHabilitado = true;
+    return codigo;
+}
+
+void EditorCTe::alterarDocumento(int codigo, const QVariantMap& campos)
+{
+    if (!aberto())
+        return;
+    Conexao& c = m_dados.Conexao;
+    QVariantMap atual = lerLinha(c, QStringLiteral("SELECT * FROM CTE_DETALHE WHERE CODIGO = ? AND FK_CTE_MASTER = ?"), { codigo, m_codigo });
+    if (atual.isEmpty())
+        return;
+    QVariantMap novo;
+    for (auto it = campos.cbegin(); it != campos.cend(); ++it)
+        novo.insert(it.key().toUpper(), it.value());
+    if ((novo.contains(QStringLiteral("QTD")) || novo.contains(QStringLiteral("PRECO"))) && !novo.contains(QStringLiteral("TOTAL"))) {
+        const QVariant q = novo.value(QStringLiteral("QTD"), atual.value(QStringLiteral("QTD")));
+        const QVariant p = novo.value(QStringLiteral("PRECO"), atual.value(QStringLiteral("PRECO")));
+        novo.insert(QStringLiteral("TOTAL"), multiplicar(dinheiroDe(q), dinheiroDe(p), Arredondamento::MeioParaCima, 2).toString(2));
+    }
+    atualizarLinha(c, QStringLiteral("CTE_DETALHE"), codigo, novo);
+    m_transmitirHabilitado = false;
+    m_gravarHabilitado = true;
+}
+
+void EditorCTe::excluirDocumento(int codigo)
+{
+    if (!aberto())
+        return;
+    m_dados.Conexao.executar(QStringLiteral("DELETE FROM CTE_DETALHE WHERE CODIGO = ? AND FK_CTE_MASTER = ?"), { codigo, m_codigo });
+}
+
+QList<QVariantMap> EditorCTe::documentos() const
+{
+    return lerLinhas(m_dados.Conexao, QStringLiteral("SELECT * FROM CTE_DETALHE WHERE FK_CTE_MASTER = ? ORDER BY CODIGO"), { m_codigo });
+}
+
+int EditorCTe::novaSeguradora(const QVariantMap& campos)
+{
+    if (!aberto() || !postar())
+        return 0;
+    const int codigo = m_dados.Numerador(QStringLiteral("CTE_SEGURADORA"));
+    QVariantMap linha { { QStringLiteral("CODIGO"), codigo },
+                        { QStringLiteral("FK_CTE"), m_codigo },
+                        { QStringLiteral("RESPONSAVEL"), QStringLiteral("Emitente do CT-e") },
+                        { QStringLiteral("VALOR_SEGURADO"), m_cab.value(QStringLiteral("VALOR_CARGA")) } };
+    for (auto it = campos.cbegin(); it != campos.cend(); ++it)
+        linha.insert(it.key().toUpper(), it.value());
+    inserirLinha(m_dados.Conexao, QStringLiteral("CTE_SEGURADORA"), linha);
+    return codigo;
+}
+
+void EditorCTe::excluirSeguradora(int codigo)
+{
+    if (!aberto())
+        return;
+    m_dados.Conexao.executar(QStringLiteral("DELETE FROM CTE_SEGURADORA WHERE CODIGO = ? AND FK_CTE = ?"), { codigo, m_codigo });
+}
+
+QList<QVariantMap> EditorCTe::seguradoras() const
+{
+    return lerLinhas(m_dados.Conexao, QStringLiteral("SELECT * FROM CTE_SEGURADORA WHERE FK_CTE = ? ORDER BY CODIGO"), { m_codigo });
+}
+
+void EditorCTe::GerarCTE(TVORaCTe& cte)
+{
+    Conexao& c = m_dados.Conexao;
+    const QVariantMap& h = m_cab;
+    const QVariantMap emp = lerLinha(c, QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
+    const QVariantMap par = lerLinha(c, QStringLiteral("SELECT * FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { m_dados.idEmpresa });
+    auto hs = [&h](const char* col) { return h.value(QString::fromLatin1(col)).toString(); };
+    auto es = [&emp](const char* col) { return emp.value(QString::fromLatin1(col)).toString(); };
+    auto cidade = [&c](const QVariant& codigo) {
+        return c.valor(QStringLiteral("SELECT DESCRICAO FROM CIDADE WHERE CODIGO = ?"), { codigo }).toString();
+    };
+
+    Conhecimento& doc = cte.Conhecimentos().Add();
+    TCTe& m = doc.CTe();
+    m.infCTe.versao = 4.0;
+    TIde& ide = m.ide;
+    ide.cUF = emp.value(QStringLiteral("ID_UF")).toInt();
+    ide.CFOP = h.value(QStringLiteral("CFOP")).toInt();
+    ide.natOp = c.valor(QStringLiteral("SELECT DESCRICAO FROM CFOP WHERE CODIGO = ?"), { h.value(QStringLiteral("CFOP")) }).toString().left(50);
+    ide.forPag = dinheiro(h, "RECEBIDO") > Currency() ? TpcteFormaPagamento::fpPago : TpcteFormaPagamento::fpAPagar;
+    ide.indGlobalizado = TIndicador::tiNao;
+    ide.modelo = 57;
+    ide.serie = h.value(QStringLiteral("SERIE")).toInt();
+    ide.nCT = h.value(QStringLiteral("NUMERO")).toInt();
+    ide.cCT = GerarCodigoDFe(ide.nCT, 8);
+    ide.dhEmi = QDateTime::currentDateTime();
+    ide.tpImp = TpcnTipoImpressao::tiRetrato;
+    ide.tpEmis = TpcnTipoEmissao::teNormal;
+    ide.tpAmb = ambienteDoParametro(par.value(QStringLiteral("AMBIENTE")));
+    ide.tpCTe = h.value(QStringLiteral("FINALIDADE")).toInt() == 1 ? TpcteTipoCTe::tcComplemento : TpcteTipoCTe::tcNormal;
+    ide.procEmi = TpcnProcessoEmissao::peAplicativoContribuinte;
+    ide.verProc = QStringLiteral("4.0");
+    const int indicador = par.value(QStringLiteral("TIPO_CONTRIBUINTE_CTE")).toInt();
+    ide.indIEToma = indicador == 1 ? TpcnindIEDest::inIsento
+        : indicador == 2           ? TpcnindIEDest::inNaoContribuinte
+                                   : TpcnindIEDest::inContribuinte;
+    ide.cMunEnv = emp.value(QStringLiteral("ID_CIDADE")).toInt();
+    ide.xMunEnv = es("CIDADE");
+    ide.UFEnv = es("UF");
+    ide.modal = TpcteModal::mdRodoviario;
+    ide.tpServ = TpcteTipoServico::tsNormal;
+    ide.cMunIni = h.value(QStringLiteral("CODMUNINI")).toInt();
+    ide.xMunIni = cidade(h.value(QStringLiteral("CODMUNINI")));
+    ide.UFIni = hs("UFINI");
+    ide.cMunFim = h.value(QStringLiteral("CODMUNFIM")).toInt();
+    ide.xMunFim = cidade(h.value(QStringLiteral("CODMUNFIM")));
+    ide.UFFim = hs("UFFIM");
+    ide.retira = TpcteRetira::rtSim;
+    const bool tomaRemetente = hs("TOMADOR") != QLatin1String("1");
+    ide.toma03.Toma = tomaRemetente ? TpcteTomador::tmRemetente : TpcteTomador::tmDestinatario;
+
+    if (!hs("OBS_FISCO").trimmed().isEmpty()) {
+        auto& o = m.Compl.ObsFisco.New();
+        o.xCampo = QStringLiteral("Fisco");
+        o.xTexto = hs("OBS_FISCO").trimmed();
+    }
+    if (!hs("OBS_CONTRIBUINTE").trimmed().isEmpty())
+        m.Compl.xObs = hs("OBS_CONTRIBUINTE").trimmed();
+    m.Compl.fluxo.xOrig = ide.xMunIni.left(15);
+    m.Compl.fluxo.xDest = ide.xMunFim.left(15);
+
+    m.Emit.CNPJ = TiraPontos(es("CNPJ"));
+    m.Emit.IE = TiraPontos(es("IE"));
+    m.Emit.xNome = es("RAZAO");
+    m.Emit.xFant = es("FANTASIA");
+    TEnderEmit& ee = m.Emit.enderEmit;
+    ee.xLgr = es("ENDERECO");
+    ee.nro = es("NUMERO");
+    ee.xCpl = es("COMPLEMENTO");
+    ee.xBairro = es("BAIRRO");
+    ee.cMun = emp.value(QStringLiteral("ID_CIDADE")).toInt();
+    ee.xMun = es("CIDADE");
+    ee.CEP = cepNumero(emp.value(QStringLiteral("CEP")));
+    ee.UF = es("UF");
+    ee.fone = TiraPontos(es("FONE"));
+    const int crt = emp.value(QStringLiteral("CRT")).toInt();
+    m.Emit.CRT = crt == 3 ? TCRT::crtRegimeNormal : crt == 2 ? TCRT::crtSimplesExcessoReceita : TCRT::crtSimplesNacional;
+
+    auto endereco = [&](TEndereco& e, const QVariantMap& p) {
+        e.xLgr = p.value(QStringLiteral("ENDERECO")).toString();
+        e.nro = p.value(QStringLiteral("NUMERO")).toString();
+        e.xBairro = p.value(QStringLiteral("BAIRRO")).toString();
+        e.cMun = p.value(QStringLiteral("ID_CIDADE")).toInt();
+        e.xMun = p.value(QStringLiteral("CIDADE")).toString();
+        e.CEP = cepNumero(p.value(QStringLiteral("CEP")));
+        e.UF = p.value(QStringLiteral("UF")).toString();
+        e.cPais = 1058;
+        e.xPais = QStringLiteral("Brasil");
+    };
+    const QVariantMap rem = lerLinha(c, QStringLiteral("SELECT * FROM CTE_REMETENTE WHERE CODIGO = ?"), { h.value(QStringLiteral("FK_REMETENTE")) });
+    if (!rem.isEmpty()) {
+        m.rem.CNPJCPF = TiraPontos(rem.value(QStringLiteral("CNPJ")).toString());
+        if (rem.value(QStringLiteral("CONTRIBUINTE")).toString().trimmed() == QLatin1String("S")) {
+            m.rem.IE = TiraPontos(rem.value(QStringLiteral("IE")).toString());
+            if (tomaRemetente)
+                ide.indIEToma = TpcnindIEDest::inContribuinte;
+        } else if (tomaRemetente) {
+            ide.indIEToma = TpcnindIEDest::inNaoContribuinte;
+        }
+        m.rem.xNome = m.rem.xFant = rem.value(QStringLiteral("NOME")).toString();
+        endereco(m.rem.enderReme, rem);
+    }
+    const QVariantMap dest
+        = lerLinha(c, QStringLiteral("SELECT * FROM CTE_DESTINATARIO WHERE CODIGO = ?"), { h.value(QStringLiteral("FK_DESTINATARIO")) });
+    if (!dest.isEmpty()) {
+        const QString ie = dest.value(QStringLiteral("IE")).toString();
+        const bool naoContribuinte = ie.toUpper() == QLatin1String("ISENTO") || ie.trimmed().isEmpty();
+        if (!tomaRemetente)
+            ide.indIEToma = naoContribuinte ? TpcnindIEDest::inNaoContribuinte : TpcnindIEDest::inContribuinte;
+        if (!naoContribuinte)
+            m.dest.IE = TiraPontos(ie);
+        m.dest.CNPJCPF = TiraPontos(dest.value(QStringLiteral("CNPJ")).toString());
+        m.dest.xNome = dest.value(QStringLiteral("NOME")).toString();
+        endereco(m.dest.enderDest, dest);
+    }
+
+    const Currency servico = dinheiro(h, "VALOR_SERVICO");
+    m.vPrest.vTPrest = servico;
+    // The amount to receive is the service's value (the layout bounds it by vTPrest).
+    m.vPrest.vRec = servico;
+    m.vPrest.Comp.New().xNome = QStringLiteral("VALOR LIQUIDO PRESTAÇÃO DE SERVIÇO");
+    m.vPrest.Comp.New().vComp = servico;
+
+    const QString cst = hs("CST_ICMS").trimmed();
+    const Currency bc = RoundABNT(dinheiro(h, "BASE_ICMS"), 2), aliq = RoundABNT(dinheiro(h, "ALIQUOTA_ICMS"), 2),
+                   vicms = RoundABNT(dinheiro(h, "VALOR_ICMS"), 2);
+    TICMS& icms = m.imp.ICMS;
+    if (cst == QLatin1String("00")) {
+        icms.SituTrib = TpcnCSTIcms::cst00;
+        icms.ICMS00 = { TpcnCSTIcms::cst00, bc, aliq, vicms };
+    } else if (cst == QLatin1String("20")) {
+        icms.SituTrib = TpcnCSTIcms::cst20;
+        icms.ICMS20.CST = TpcnCSTIcms::cst20;
+        icms.ICMS20.vBC = bc;
+        icms.ICMS20.pICMS = aliq;
+        icms.ICMS20.vICMS = vicms;
+    } else if (cst == QLatin1String("40") || cst == QLatin1String("41") || cst == QLatin1String("51")) {
+        const TpcnCSTIcms v = cst == QLatin1String("40") ? TpcnCSTIcms::cst40 : cst == QLatin1String("41") ? TpcnCSTIcms::cst41 : TpcnCSTIcms::cst51;
+        icms.SituTrib = v;
+        icms.ICMS45.CST = v;
+    } else if (cst == QLatin1String("60")) {
+        icms.SituTrib = TpcnCSTIcms::cst60;
+        icms.ICMS60.CST = TpcnCSTIcms::cst60;
+    } else if (cst == QLatin1String("90")) {
+        icms.SituTrib = TpcnCSTIcms::cst90;
+        icms.ICMS90.CST = TpcnCSTIcms::cst90;
+        icms.ICMS90.vBC = bc;
+        icms.ICMS90.pICMS = aliq;
+        icms.ICMS90.vICMS = vicms;
+    }
+    m.imp.vTotTrib = dinheiro(h, "OUTROS_TRIBUTOS");
+    m.imp.infTribFed.vPIS = dividir(multiplicar(servico, dinheiro(par, "CTE_PIS"), Arredondamento::MeioParaCima, 4), 100, Arredondamento::MeioParaCima, 4);
+    m.imp.infTribFed.vCOFINS
+        = dividir(multiplicar(servico, dinheiro(par, "CTE_COFINS"), Arredondamento::MeioParaCima, 4), 100, Arredondamento::MeioParaCima, 4);
+
+    const QList<QVariantMap> docs = documentos();
+    TInfCarga& carga = m.infCTeNorm.infCarga;
+    carga.vCarga = dinheiro(h, "VALOR_CARGA");
+    if (!docs.isEmpty())
+        carga.proPred = docs.first().value(QStringLiteral("DESCRICAO")).toString();
+    auto& q = carga.infQ.New();
+    q.qCarga = dinheiro(h, "QTD");
+    static const struct { TUnidMed u; const char* tp; } kUnidades[] = {
+        { TUnidMed::uM3, "PESO CUBADO" }, { TUnidMed::uKG, "PESO BRUTO" }, { TUnidMed::uTON, "PESO BRUTO" },
+        { TUnidMed::uUNIDADE, "UNIDADES" }, { TUnidMed::uLITROS, "LITRAGEM" } };
+    bool okUnidade = false;
+    const int unidade = hs("METRAGEM").trimmed().toInt(&okUnidade);
+    if (okUnidade && unidade >= 0 && unidade <= 4) {
+        q.cUnid = kUnidades[unidade].u;
+        q.tpMed = QString::fromUtf8(kUnidades[unidade].tp);
+    }
+
+    const bool avulsos = hs("DOCUMENTO") == QLatin1String("S");
+    for (const QVariantMap& d : docs) {
+        if (!avulsos) {
+            m.infCTeNorm.infDoc.infNFe.New().chave = d.value(QStringLiteral("CHAVE")).toString();
+        } else {
+            auto& o = m.infCTeNorm.infDoc.infOutros.New();
+            o.tpDoc = TpcteTipoDocumento::tdDeclaracao;
+            o.descOutros = d.value(QStringLiteral("DESCRICAO")).toString();
+            o.nDoc = d.value(QStringLiteral("NUMERO")).toString();
+            o.vDocFisc = RoundHalfEven(dinheiroDe(d.value(QStringLiteral("TOTAL"))), 2);
+        }
+    }
+
+    TpcteRspSeg resp = TpcteRspSeg::rsRemetente;
+    for (const QVariantMap& s : seguradoras()) {
+        const QString r = s.value(QStringLiteral("RESPONSAVEL")).toString();
+        if (r == QLatin1String("Emitente do CT-e"))
+            resp = TpcteRspSeg::rsEmitenteCTe;
+        else if (r == QStringLiteral("Tomador de Serviço"))
+            resp = TpcteRspSeg::rsTomadorServico;
+        auto& g = m.infCTeNorm.seg.New();
+        g.respSeg = resp;
+        g.xSeg = s.value(QStringLiteral("NOME")).toString();
+        g.nApol = s.value(QStringLiteral("APOLICE")).toString();
+        g.vCarga = dinheiroDe(s.value(QStringLiteral("VALOR_SEGURADO")));
+        g.nAver = s.value(QStringLiteral("AVERBACAO")).toString();
+    }
+
+    TRodo& rodo = m.infCTeNorm.rodo;
+    const QVariantMap veic = lerLinha(c, QStringLiteral("SELECT * FROM VEICULOS_CAVALO WHERE PLACA = ?"), { h.value(QStringLiteral("FK_VEICULO")) });
+    if (!veic.isEmpty()) {
+        auto& v = rodo.veic.New();
+        v.cInt = QStringLiteral("001");
+        v.placa = veic.value(QStringLiteral("PLACA")).toString();
+        v.UF = veic.value(QStringLiteral("UF")).toString();
+        v.RENAVAM = veic.value(QStringLiteral("RENAVAM")).toString();
+        v.tara = veic.value(QStringLiteral("TARA")).toInt();
+        v.capKG = veic.value(QStringLiteral("PESO")).toInt();
+        const int tipo = veic.value(QStringLiteral("TIPO")).toInt();
+        if (tipo >= 0 && tipo <= 6)
+            v.tpRod = TpcteTipoRodado(tipo);
+        const int car = veic.value(QStringLiteral("CARROCERIA")).toInt();
+        if (car >= 0 && car <= 5)
+            v.tpCar = TpcteTipoCarroceria(car);
+        int n = 0;
+        for (const QVariantMap& r : lerLinhas(c, QStringLiteral("SELECT * FROM VEICULOS_REBOQUE WHERE PLACA_CAVALO = ? ORDER BY CODIGO"),
+                                           { h.value(QStringLiteral("FK_VEICULO")) })) {
+            if (r.value(QStringLiteral("PLACA")).toString().size() != 7)
+                continue;
+            rodo.RNTRC = veic.value(QStringLiteral("RNTC")).toString();
+            auto& t = rodo.veic.New();
+            t.cInt = QStringLiteral("00") + QString::number(++n);
+            t.placa = r.value(QStringLiteral("PLACA")).toString();
+            t.RENAVAM = r.value(QStringLiteral("RENAVAM")).toString();
+            t.tara = r.value(QStringLiteral("TARA")).toInt();
+            t.capKG = r.value(QStringLiteral("PESO")).toInt();
+            const int tc = r.value(QStringLiteral("CARROCERIA")).toInt();
+            if (tc >= 0 && tc <= 5)
+                t.tpCar = TpcteTipoCarroceria(tc);
+            t.UF = r.value(QStringLiteral("UF")).toString();
+        }
+    }
+    const QVariantMap transp = lerLinha(c, QStringLiteral("SELECT NOME, CNPJ FROM TRANSPORTADORA WHERE CODIGO = ?"),
+                                        { h.value(QStringLiteral("FKTRANSPORTADOR")) });
+    if (!transp.isEmpty()) {
+        auto& mo = rodo.moto.New();
+        mo.xNome = transp.value(QStringLiteral("NOME")).toString();
+        mo.CPF = transp.value(QStringLiteral("CNPJ")).toString();
+        rodo.RNTRC = QStringLiteral("00000000");
+    }
+    rodo.dPrev = h.value(QStringLiteral("DATA_ENTREGA")).toDate().startOfDay();
+    rodo.lota = TpcteLotacao::ltNao;
+
+    if (es("RESPONSAVEL_TECNICO").trimmed() == QLatin1String("S")) {
+        const QVariantMap inst = lerLinha(c, QStringLiteral("SELECT FIRST 1 * FROM CONFIG"));
+        m.infRespTec.CNPJ = TiraPontos(inst.value(QStringLiteral("CNPJ")).toString());
+        m.infRespTec.xContato = inst.value(QStringLiteral("CONTATO")).toString();
+        m.infRespTec.email = inst.value(QStringLiteral("EMAIL_SUPORTE")).toString();
+        m.infRespTec.fone = TiraPontos(inst.value(QStringLiteral("FONE1")).toString());
+    }
+    if (h.value(QStringLiteral("FINALIDADE")).toInt() == 1)
+        m.infCteComp.chave = hs("CHAVE_REFERENCIADA");
+}
+
+bool EditorCTe::transmitir(TdmCTe& dm, AutoridadeCTe& autoridade)
+{
+    // A CT-e that is no longer open is never changed by a key: a second F3 on a transmitted
+    // one does nothing.
+    if (!aberto() || !m_gravado && m_cab.isEmpty())
+        return false;
+    if (m_cab.value(QStringLiteral("CFOP")).isNull() || m_cab.value(QStringLiteral("CFOP")).toString().trimmed().isEmpty()) {
+        m_dialogos.mensagem(QStringLiteral("Digite a CFOP!"));
+        return false;
+    }
+    if (m_cab.value(QStringLiteral("CST_ICMS")).toString().trimmed().isEmpty()) {
+        m_dialogos.mensagem(QStringLiteral("Digite o CST!"));
+        return false;
+    }
+    dm.ConfiguraCTe();
+    dm.VORaCTeDACTeRL1.Cancelada = false;
+    TVORaCTe& cte = dm.VORaCTe;
+    cte.Conhecimentos().Clear();
+    Conexao& c = m_dados.Conexao;
+
+    auto registrarAutorizado = [&](Conhecimento& d) {
+        QVariantMap campos { { QStringLiteral("PROTOCOLO"), d.CTe().procCTe.nProt },
+                             { QStringLiteral("XML"), d.XMLOriginal() },
+                             { QStringLiteral("CHAVE"), d.NumID() },
+                             { QStringLiteral("DATA"), d.CTe().ide.dhEmi.date() },
+                             { QStringLiteral("SITUACAO"), QStringLiteral("T") } };
+        atualizarLinha(c, QStringLiteral("CTE_MASTER"), m_codigo, campos);
+        for (auto it = campos.cbegin(); it != campos.cend(); ++it)
+            m_cab.insert(it.key(), it.value());
+    };
+
+    // A stored key may already be authorised (an answer lost after a sending): the authority is
+    // asked first, and an authorised document is recorded as such instead of sent again.
+    const QString chave = m_cab.value(QStringLiteral("CHAVE")).toString();
+    if (!m_cab.value(QStringLiteral("CHAVE")).isNull() && chave.size() == 44) {
+        cte.Conhecimentos().LoadFromString(m_cab.value(QStringLiteral("XML")).toString());
+        if (cte.Conhecimentos().Count() > 0 && autoridade.consultar(cte) == 100) {
+            m_dialogos.mensagem(QStringLiteral("Conhecimento de frete já transmitido!"));
+            registrarAutorizado(cte.Conhecimentos().Items(0));
+            m_transmitirHabilitado = false;
+            m_gravarHabilitado = false;
+            return true;
+        }
+    }
+    if (!postar())
+        return false;
+    cte.Conhecimentos().Clear();
+    GerarCTE(cte);
+    cte.Conhecimentos().Assinar();
+    cte.Conhecimentos().Validar();
+    Conhecimento& d = cte.Conhecimentos().Items(0);
+    atualizarLinha(c, QStringLiteral("CTE_MASTER"), m_codigo,
+                   { { QStringLiteral("CHAVE"), d.NumID() }, { QStringLiteral("XML"), d.XMLOriginal() } });
+    m_cab.insert(QStringLiteral("CHAVE"), d.NumID());
+    m_cab.insert(QStringLiteral("XML"), d.XMLOriginal());
+
+    autoridade.enviar(cte);
+    registrarAutorizado(d);
+    m_transmitirHabilitado = false;
+    m_gravarHabilitado = false;
+    d.GravarXML();
+    dm.VORaCTeDACTeRL1.setPathPDF(m_dados.Conexao
+                                      .valor(QStringLiteral("SELECT PATH_PDF_CTE FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"),
+                                             { m_dados.idEmpresa })
+                                      .toString());
+    cte.Conhecimentos().ImprimirPDF();
+    return true;
+}
+
+bool EditorCTe::imprimir(TdmCTe& dm)
+{
+    dm.ConfiguraCTe();
+    if (situacao() != QLatin1String("T"))
+        return false;
+    TVORaCTe& cte = dm.VORaCTe;
+    cte.Conhecimentos().Clear();
+    cte.Conhecimentos().LoadFromString(m_cab.value(QStringLiteral("XML")).toString());
+    cte.Conhecimentos().Imprimir();
+    dm.VORaCTeDACTeRL1.setPathPDF(
+        m_dados.Conexao.valor(QStringLiteral("SELECT PATH_PDF_CTE FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { m_dados.idEmpresa }).toString());
+    cte.Conhecimentos().ImprimirPDF();
+    cte.Conhecimentos().GravarXML();
+    return true;
+}
+
+} // namespace quorel::cte

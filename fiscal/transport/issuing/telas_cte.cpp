@@ -1,0 +1,949 @@
+#include "fiscal/transport/issuing/telas_cte.h"
+
+#include "app/data/dados.h"
+#include "app/forms/dialogos.h"
+#include "app/forms/email.h"
+#include "app/shell/menu.h"
+#include "base/dinheiro.h"
+#include "base/errors.h"
+#include "fiscal/transport/issuing/autoridade_cte.h"
+#include "fiscal/transport/issuing/dmcte.h"
+#include "fiscal/transport/issuing/telas.h"
+#include "people/telas_comum.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QFormLayout>
+#include <QFrame>
+#include <QRegularExpressionValidator>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace quorel::cte {
+
+namespace {
+
+std::unique_ptr<TdmCTe> g_dm;
+std::unique_ptr<AutoridadeCTe> g_autoridade;
+
+QPushButton* botao(const QString& tecla, const QString& texto, QWidget* pai)
+{
+    auto* b = new QPushButton(tecla + u'\n' + texto, pai);
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setMinimumHeight(44);
+    b->setMinimumWidth(0);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return b;
+}
+
+// Runs an action, showing what it raised (the engine's refusals, the check messages).
+void executar(Dialogos& d, const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const Erro& e) {
+        d.mensagem(e.mensagem(), Dialogos::Tipo::Erro);
+    } catch (const std::exception& e) {
+        d.mensagem(QString::fromUtf8(e.what()), Dialogos::Tipo::Erro);
+    }
+}
+
+struct Campo {
+    const char* coluna;
+    const char* rotulo;
+    enum Tipo { Texto, Dinheiro, Lista, Data, Memo } tipo;
+    QList<QPair<QString, QString>> opcoes = {};
+};
+
+QList<QPair<QString, QString>> lista(Conexao& c, const QString& sql)
+{
+    QList<QPair<QString, QString>> r { { QString(), QString() } };
+    QSqlQuery q = c.executar(sql);
+    while (q.next())
+        r << qMakePair(q.value(0).toString(), q.value(1).toString());
+    return r;
+}
+
+} // namespace
+
+TdmCTe& dmCTe(TDados& dados)
+{
+    if (!g_dm || &g_dm->dados() != &dados)
+        g_dm = std::make_unique<TdmCTe>(dados);
+    return *g_dm;
+}
+
+AutoridadeCTe& autoridadeCTe()
+{
+    if (!g_autoridade)
+        g_autoridade = std::make_unique<AutoridadeMotorCTe>();
+    return *g_autoridade;
+}
+
+void definirAutoridadeCTe(std::unique_ptr<AutoridadeCTe> autoridade)
+{
+    g_autoridade = std::move(autoridade);
+}
+
+// ---- Import --------------------------------------------------------------------------------
+
+TfrmImportarCTe::TfrmImportarCTe(TDados& dados, Dialogos& dialogos, EditorCTe& editor, QWidget* pai)
+    : QDialog(pai)
+    , m_dados(dados)
+    , m_dialogos(dialogos)
+    , m_logica(dados, dialogos, editor)
+{
+    setWindowTitle(QStringLiteral(" CTe - Importar"));
+    auto* g = new QGridLayout(this);
+    m_rotulo = new QLabel(QStringLiteral("Empresa"), this);
+    m_empresa = new QComboBox(this);
+    QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT CODIGO, RAZAO FROM EMPRESA ORDER BY RAZAO"));
+    while (q.next()) {
+        m_empresa->addItem(q.value(1).toString(), q.value(0));
+        if (q.value(0).toInt() == dados.idEmpresa)
+            m_empresa->setCurrentIndex(m_empresa->count() - 1);
+    }
+    m_rotuloNumero = new QLabel(QStringLiteral("Número"), this);
+    m_numero = new QLineEdit(this);
+    m_numero->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), m_numero));
+    m_lerXml = new QCheckBox(QStringLiteral("Ler XML"), this);
+    m_caminho = new QLineEdit(this);
+    m_procurar = new QPushButton(QStringLiteral("..."), this);
+    m_procurar->setAutoDefault(false);
+    auto* bImportar = botao(QStringLiteral("F2"), QStringLiteral("Importar"), this);
+    auto* sair = botao(QStringLiteral("Esc"), QStringLiteral("Sair"), this);
+    g->addWidget(m_rotulo, 0, 0);
+    g->addWidget(m_empresa, 0, 1, 1, 2);
+    g->addWidget(m_caminho, 0, 1);
+    g->addWidget(m_procurar, 0, 2);
+    g->addWidget(m_rotuloNumero, 1, 0);
+    g->addWidget(m_numero, 1, 1, 1, 2);
+    g->addWidget(m_lerXml, 2, 1);
+    auto* b = new QHBoxLayout;
+    b->addWidget(bImportar);
+    b->addWidget(sair);
+    g->addLayout(b, 3, 0, 1, 3);
+    connect(m_lerXml, &QCheckBox::toggled, this, [this] { alternar(); });
+    connect(m_procurar, &QPushButton::clicked, this, [this] {
+        const std::optional<QString> a = m_dialogos.abrirArquivo(QStringLiteral("Arquivo XML da NF-e"), QStringLiteral("XML (*.xml)"));
+        if (a)
+            m_caminho->setText(*a);
+    });
+    connect(bImportar, &QPushButton::clicked, this, [this] { importar(); });
+    connect(sair, &QPushButton::clicked, this, &QDialog::reject);
+    alternar();
+    resize(520, 170);
+}
+
+void TfrmImportarCTe::alternar()
+{
+    const bool xml = m_lerXml->isChecked();
+    m_empresa->setVisible(!xml);
+    m_numero->setVisible(!xml);
+    m_rotuloNumero->setVisible(!xml);
+    m_caminho->setVisible(xml);
+    m_procurar->setVisible(xml);
+    m_rotulo->setText(xml ? QStringLiteral("Caminho") : QStringLiteral("Empresa"));
+    (xml ? m_caminho : m_numero)->setFocus();
+}
+
+void TfrmImportarCTe::importar()
+{
+    // The form closes after the import, also after a message; a refusal leaves it open.
+    try {
+        if (m_lerXml->isChecked())
+            m_logica.ImportaXml(m_caminho->text());
+        else
+            m_logica.ImportaNFe(m_empresa->currentData().toInt(), m_numero->text());
+    } catch (const Erro& e) {
+        m_dialogos.mensagem(e.mensagem(), Dialogos::Tipo::Erro);
+        return;
+    }
+    accept();
+}
+
+void TfrmImportarCTe::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F2) {
+        importar();
+        return;
+    }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        focusNextChild();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+// ---- Editor --------------------------------------------------------------------------------
+
+TfrmCadCTe::TfrmCadCTe(TDados& dados, Dialogos& dialogos, QWidget* pai)
+    : QDialog(pai)
+    , m_dados(dados)
+    , m_dialogos(dialogos)
+    , m_logica(dados, dialogos)
+{
+    setWindowTitle(QStringLiteral("Emissao de CTe"));
+    montar();
+    resize(1000, 700);
+}
+
+void TfrmCadCTe::montar()
+{
+    Conexao& c = m_dados.Conexao;
+    auto* raiz = new QVBoxLayout(this);
+    auto* barra = new QHBoxLayout;
+    const QList<QPair<int, QString>> botoes { { Qt::Key_F2, QStringLiteral("Gravar") },    { Qt::Key_F3, QStringLiteral("Transmitir") },
+                                              { Qt::Key_F4, QStringLiteral("Imprimir") },  { Qt::Key_F5, QStringLiteral("Importar") },
+                                              { Qt::Key_F6, QStringLiteral("Destinatário") }, { Qt::Key_F7, QStringLiteral("Transportador") },
+                                              { Qt::Key_F8, QStringLiteral("Veículos") },  { Qt::Key_F9, QStringLiteral("Remetente") },
+                                              { Qt::Key_F12, QStringLiteral("Sair") } };
+    for (const auto& [tecla, texto] : botoes) {
+        auto* b = botao(QStringLiteral("F%1 |").arg(tecla - Qt::Key_F1 + 1), texto, this);
+        m_botoes.insert(tecla, b);
+        barra->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, t = tecla] {
+            if (t == Qt::Key_F12) {
+                if (m_dialogos.confirmar(QStringLiteral("Tem Certeza de que deseja sair da tela?"), QStringLiteral("Confirmação")))
+                    accept();
+                return;
+            }
+            acao(t);
+        });
+    }
+    raiz->addLayout(barra);
+
+    m_cabecalho = new QWidget(this);
+    auto* g = new QGridLayout(m_cabecalho);
+    g->setContentsMargins(0, 0, 0, 0);
+    const auto ufs = [] {
+        QList<QPair<QString, QString>> r { { QString(), QString() } };
+        for (const char* uf : { "AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA", "PB", "PE", "PI", "PR",
+                                "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO" })
+            r << qMakePair(QString::fromLatin1(uf), QString::fromLatin1(uf));
+        return r;
+    }();
+    const QList<Campo> cabecalho {
+        { "NUMERO", "Nº CTe", Campo::Texto },
+        { "DATA", "Data de Emissão", Campo::Data },
+        { "CFOP", "Natureza de Operação / CFOP", Campo::Lista,
+          lista(c, QStringLiteral("SELECT CODIGO, CODIGO || ' - ' || DESCRICAO FROM CFOP WHERE ATIVO = 'S' AND TIPO = 'S' ORDER BY CODIGO")) },
+        { "FKTRANSPORTADOR", "Transportador", Campo::Lista, lista(c, QStringLiteral("SELECT CODIGO, NOME FROM TRANSPORTADORA ORDER BY NOME")) },
+        { "DATA_ENTREGA", "Data de Entrega", Campo::Data },
+        { "FK_VEICULO", "Placa Principal", Campo::Lista,
+          lista(c, QStringLiteral("SELECT PLACA, PLACA || ' - ' || COALESCE(DESCRICAO, '') FROM VEICULOS_CAVALO ORDER BY PLACA")) },
+        { "FK_DESTINATARIO", "Destinatário", Campo::Lista, lista(c, QStringLiteral("SELECT CODIGO, NOME FROM CTE_DESTINATARIO ORDER BY NOME")) },
+        { "TOMADOR", "Tomador Serviço", Campo::Lista, { { "0", "REMETENTE" }, { "1", "DESTINATÁRIO" } } },
+        { "FK_REMETENTE", "Remetente", Campo::Lista, lista(c, QStringLiteral("SELECT CODIGO, NOME FROM CTE_REMETENTE ORDER BY NOME")) },
+        { "FINALIDADE", "Tipo", Campo::Lista, { { "0", "NORMAL" }, { "1", "COMPLEMENTAR" } } },
+        { "CODMUNINI", "Origem do Carregamento", Campo::Lista,
+          lista(c, QStringLiteral("SELECT CODIGO, DESCRICAO || ' - ' || UF FROM CIDADE ORDER BY DESCRICAO")) },
+        { "UFINI", "UF", Campo::Lista, ufs },
+        { "CODMUNFIM", "Destino Final do Carregamento", Campo::Lista,
+          lista(c, QStringLiteral("SELECT CODIGO, DESCRICAO || ' - ' || UF FROM CIDADE ORDER BY DESCRICAO")) },
+        { "UFFIM", "UF", Campo::Lista, ufs },
+    };
+    const QList<Campo> totais {
+        { "QTD", "Quantidade", Campo::Dinheiro },
+        { "METRAGEM", "Unidade", Campo::Lista, { { "0", "M3" }, { "1", "KG" }, { "2", "TON" }, { "3", "UNIDADE" }, { "4", "LITROS" } } },
+        { "VALOR_CARGA", "Valor da Carga", Campo::Dinheiro },
+        { "BASE_ICMS", "Base Calculo", Campo::Dinheiro },
+        { "ALIQUOTA_ICMS", "Alíquota", Campo::Dinheiro },
+        { "VALOR_SERVICO", "Valor do Serviço", Campo::Dinheiro },
+        { "RECEBIDO", "Valor Recebido", Campo::Dinheiro },
+        { "VALOR_ICMS", "Valor ICMS", Campo::Dinheiro },
+        { "OUTROS_TRIBUTOS", "Outros Tributos", Campo::Dinheiro },
+        { "CST_ICMS", "CST", Campo::Texto },
+    };
+    auto criar = [this](const Campo& f, QWidget* pai) -> QWidget* {
+        const QString col = QString::fromLatin1(f.coluna);
+        QWidget* w = nullptr;
+        if (f.tipo == Campo::Lista) {
+            auto* cb = new QComboBox(pai);
+            // Long names (a CFOP's description) must not widen the window past the screen.
+            cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            cb->setMinimumContentsLength(10);
+            for (const auto& [v, t] : f.opcoes)
+                cb->addItem(t, v);
+            connect(cb, &QComboBox::currentIndexChanged, this, [this, cb, col] {
+                if (!m_carregando)
+                    m_logica.definir(col, cb->currentData().toString().isEmpty() ? QVariant() : cb->currentData());
+                atualizarBotoes();
+            });
+            w = cb;
+        } else {
+            auto* e = new QLineEdit(pai);
+            const bool soLeitura = col == QLatin1String("NUMERO") || col == QLatin1String("DATA");
+            e->setReadOnly(soLeitura);
+            if (f.tipo == Campo::Data)
+                e->setInputMask(QStringLiteral("99/99/9999;_"));
+            if (col == QLatin1String("CST_ICMS"))
+                e->setMaxLength(3);
+            connect(e, &QLineEdit::textEdited, this, [this, e, col, tipo = f.tipo] {
+                if (m_carregando)
+                    return;
+                if (tipo == Campo::Dinheiro) {
+                    const std::optional<Currency> v = Currency::parse(QString(e->text()).remove(u'.').replace(u',', u'.'));
+                    if (v)
+                        m_logica.definir(col, v->toString(col == QLatin1String("QTD") ? 3 : 2));
+                } else if (tipo == Campo::Data) {
+                    const QDate d = QDate::fromString(e->text(), QStringLiteral("dd/MM/yyyy"));
+                    m_logica.definir(col, d.isValid() ? QVariant(d) : QVariant());
+                } else {
+                    m_logica.definir(col, e->text().toUpper());
+                }
+                atualizarBotoes();
+            });
+            w = e;
+        }
+        w->installEventFilter(this);
+        m_campos.insert(col, w);
+        return w;
+    };
+    int linha = 0, coluna = 0;
+    for (const Campo& f : cabecalho) {
+        g->addWidget(new QLabel(QString::fromUtf8(f.rotulo), m_cabecalho), linha, coluna * 2);
+        g->addWidget(criar(f, m_cabecalho), linha, coluna * 2 + 1);
+        if (++coluna == 2) {
+            coluna = 0;
+            ++linha;
+        }
+    }
+    auto* avulsos = new QCheckBox(QStringLiteral("Informar Documentos Avulso"), m_cabecalho);
+    connect(avulsos, &QCheckBox::toggled, this, [this](bool v) {
+        if (!m_carregando)
+            m_logica.definir(QStringLiteral("DOCUMENTO"), v ? QStringLiteral("S") : QStringLiteral("N"));
+    });
+    m_campos.insert(QStringLiteral("DOCUMENTO"), avulsos);
+    g->addWidget(avulsos, linha + 1, 1);
+    m_situacao = new QLabel(m_cabecalho);
+    QFont f = m_situacao->font();
+    f.setBold(true);
+    f.setPointSize(f.pointSize() + 2);
+    m_situacao->setFont(f);
+    g->addWidget(m_situacao, linha + 1, 3);
+    raiz->addWidget(m_cabecalho);
+
+    m_paginas = new QTabWidget(this);
+    auto* itens = new QWidget(m_paginas);
+    auto* li = new QVBoxLayout(itens);
+    m_documentos = new QTableWidget(0, 6, itens);
+    m_documentos->setHorizontalHeaderLabels({ QStringLiteral("Documento"), QStringLiteral("Descrição"), QStringLiteral("Chave Documento"),
+                                              QStringLiteral("Preço"), QStringLiteral("Qtd."), QStringLiteral("Total") });
+    m_documentos->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    m_documentos->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_documentos->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_documentos->setToolTip(QStringLiteral("Dê Duplo Click para Alterar os Dados Produto"));
+    m_documentos->installEventFilter(this);
+    li->addWidget(m_documentos);
+    li->addWidget(new QLabel(QStringLiteral("     Clique nas teclas [CTRL + Delete] para excluir ITEM"), itens));
+    m_paginas->addTab(itens, QStringLiteral("Itens"));
+    for (const auto& [col, titulo] : QList<QPair<const char*, const char*>> { { "OBS_FISCO", "Informações do Fisco" },
+                                                                              { "OBS_CONTRIBUINTE", "Informações do Contribuinte" } }) {
+        auto* m = new QPlainTextEdit(m_paginas);
+        const QString coluna = QString::fromLatin1(col);
+        connect(m, &QPlainTextEdit::textChanged, this, [this, m, coluna] {
+            if (!m_carregando)
+                m_logica.definir(coluna, m->toPlainText());
+        });
+        m_campos.insert(coluna, m);
+        m_paginas->addTab(m, QString::fromUtf8(titulo));
+    }
+    auto* tot = new QWidget(m_paginas);
+    auto* gt = new QGridLayout(tot);
+    int i = 0;
+    for (const Campo& t : totais) {
+        gt->addWidget(new QLabel(QString::fromUtf8(t.rotulo), tot), i / 4, (i % 4) * 2);
+        gt->addWidget(criar(t, tot), i / 4, (i % 4) * 2 + 1);
+        ++i;
+    }
+    gt->setRowStretch(3, 1);
+    m_paginas->addTab(tot, QStringLiteral("Totais / Impostos"));
+    auto* ref = new QWidget(m_paginas);
+    auto* lr = new QFormLayout(ref);
+    auto* chaveRef = new QLineEdit(ref);
+    chaveRef->setMaxLength(44);
+    connect(chaveRef, &QLineEdit::textEdited, this, [this](const QString& t) { m_logica.definir(QStringLiteral("CHAVE_REFERENCIADA"), t); });
+    m_campos.insert(QStringLiteral("CHAVE_REFERENCIADA"), chaveRef);
+    lr->addRow(QStringLiteral("Chave Referenciada"), chaveRef);
+    m_paginas->addTab(ref, QStringLiteral("Chave Referenciada"));
+    raiz->addWidget(m_paginas, 1);
+}
+
+void TfrmCadCTe::carregar()
+{
+    m_carregando = true;
+    for (auto it = m_campos.cbegin(); it != m_campos.cend(); ++it) {
+        const QVariant v = m_logica.valor(it.key());
+        if (auto* cb = qobject_cast<QComboBox*>(it.value())) {
+            const int i = cb->findData(v.toString());
+            cb->setCurrentIndex(i < 0 ? 0 : i);
+        } else if (auto* e = qobject_cast<QLineEdit*>(it.value())) {
+            if (v.typeId() == QMetaType::QDate || it.key().startsWith(QLatin1String("DATA")))
+                e->setText(v.toDate().toString(QStringLiteral("dd/MM/yyyy")));
+            else if (it.key() == QLatin1String("NUMERO") || it.key() == QLatin1String("CST_ICMS") || it.key() == QLatin1String("CHAVE_REFERENCIADA"))
+                e->setText(v.toString());
+            else
+                e->setText(dinheiroDe(v).toStringBR(it.key() == QLatin1String("QTD") ? 3 : 2));
+        } else if (auto* m = qobject_cast<QPlainTextEdit*>(it.value())) {
+            m->setPlainText(v.toString());
+        } else if (auto* ch = qobject_cast<QCheckBox*>(it.value())) {
+            ch->setChecked(v.toString() == QLatin1String("S"));
+        }
+    }
+    m_carregando = false;
+    lerDocumentos();
+    atualizarBotoes();
+}
+
+void TfrmCadCTe::lerDocumentos()
+{
+    const QList<QVariantMap> docs = m_logica.gravado() ? m_logica.documentos() : QList<QVariantMap>();
+    m_documentos->setRowCount(int(docs.size()));
+    for (int r = 0; r < docs.size(); ++r) {
+        const QVariantMap& d = docs[r];
+        const QStringList textos { d.value(QStringLiteral("NUMERO")).toString(), d.value(QStringLiteral("DESCRICAO")).toString(),
+                                   d.value(QStringLiteral("CHAVE")).toString(), dinheiroDe(d.value(QStringLiteral("PRECO"))).toStringBR(2),
+                                   dinheiroDe(d.value(QStringLiteral("QTD"))).toStringBR(3), dinheiroDe(d.value(QStringLiteral("TOTAL"))).toStringBR(2) };
+        for (int k = 0; k < textos.size(); ++k) {
+            auto* it = new QTableWidgetItem(textos[k]);
+            it->setData(Qt::UserRole, d.value(QStringLiteral("CODIGO")));
+            m_documentos->setItem(r, k, it);
+        }
+    }
+}
+
+void TfrmCadCTe::atualizarBotoes()
+{
+    const bool aberto = m_logica.aberto();
+    m_botoes.value(Qt::Key_F2)->setEnabled(m_logica.podeGravar());
+    m_botoes.value(Qt::Key_F3)->setEnabled(m_logica.podeTransmitir());
+    m_botoes.value(Qt::Key_F4)->setEnabled(m_logica.podeImprimir());
+    m_botoes.value(Qt::Key_F5)->setEnabled(aberto);
+    // The carrier register of the people screens is not reachable from here yet.
+    m_botoes.value(Qt::Key_F7)->setEnabled(false);
+    m_cabecalho->setEnabled(aberto);
+    for (int i = 1; i < m_paginas->count(); ++i)
+        m_paginas->widget(i)->setEnabled(aberto);
+    m_situacao->setText(situacaoEditor(m_logica.situacao()));
+}
+
+void TfrmCadCTe::novoDocumento()
+{
+    // A typed document: number, description, key and value asked in turn.
+    const std::optional<QString> numero = m_dialogos.perguntar(QStringLiteral("Documento"), QStringLiteral("Documento:"));
+    if (!numero)
+        return;
+    const std::optional<QString> descricao = m_dialogos.perguntar(QStringLiteral("Documento"), QStringLiteral("Descrição:"));
+    const std::optional<QString> chave = m_dialogos.perguntar(QStringLiteral("Documento"), QStringLiteral("Chave Documento:"));
+    const std::optional<QString> preco = m_dialogos.perguntar(QStringLiteral("Documento"), QStringLiteral("Preço:"));
+    const std::optional<Currency> p = Currency::parse(QString(preco.value_or(QStringLiteral("0"))).remove(u'.').replace(u',', u'.'));
+    m_logica.novoDocumento({ { QStringLiteral("NUMERO"), numero->toInt() },
+                             { QStringLiteral("DESCRICAO"), descricao.value_or(QString()).toUpper() },
+                             { QStringLiteral("CHAVE"), chave.value_or(QString()) },
+                             { QStringLiteral("PRECO"), p.value_or(Currency()).toString(2) } });
+    lerDocumentos();
+}
+
+void TfrmCadCTe::acao(int tecla)
+{
+    executar(m_dialogos, [&] {
+        TdmCTe& dm = dmCTe(m_dados);
+        switch (tecla) {
+        case Qt::Key_F2: m_logica.gravar(); break;
+        case Qt::Key_F3: m_logica.transmitir(dm, autoridadeCTe()); break;
+        case Qt::Key_F4: m_logica.imprimir(dm); break;
+        case Qt::Key_F5: {
+            if (!m_logica.aberto())
+                break;
+            if (m_logica.valor(QStringLiteral("CFOP")).toString().trimmed().isEmpty()) {
+                m_dialogos.mensagem(QStringLiteral("Informe a Natureza de operação, antes de importar"));
+                m_campos.value(QStringLiteral("CFOP"))->setFocus();
+                break;
+            }
+            TfrmImportarCTe imp(m_dados, m_dialogos, m_logica, this);
+            imp.exec();
+            break;
+        }
+        case Qt::Key_Insert: novoDocumento(); break;
+        case Qt::Key_F6:
+        case Qt::Key_F9: {
+            TfrmParte r(m_dados, m_dialogos, tecla == Qt::Key_F6 ? Parte::Destinatario : Parte::Remetente, this);
+            r.exec();
+            break;
+        }
+        case Qt::Key_F8: {
+            TfrmVeiculos v(m_dados, m_dialogos, this);
+            v.logica().novoAoMostrar = true;
+            v.exec();
+            break;
+        }
+        default: break;
+        }
+    });
+    carregar();
+}
+
+void TfrmCadCTe::keyPressEvent(QKeyEvent* e)
+{
+    const int k = e->key();
+    if (k == Qt::Key_F12) {
+        accept();
+        return;
+    }
+    if (m_botoes.contains(k) && k != Qt::Key_F7) {
+        acao(k);
+        return;
+    }
+    if (k == Qt::Key_Escape)
+        return; // F12 leaves; Esc would drop the header half-typed
+    QDialog::keyPressEvent(e);
+}
+
+bool TfrmCadCTe::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (o == m_documentos) {
+            if (k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier) && m_logica.aberto()) {
+                const int r = m_documentos->currentRow();
+                if (r >= 0 && m_dialogos.confirmar(QStringLiteral("Tem certeza que Excluir Item?"), QStringLiteral("Confirmação"))) {
+                    m_logica.excluirDocumento(m_documentos->item(r, 0)->data(Qt::UserRole).toInt());
+                    lerDocumentos();
+                }
+                return true;
+            }
+            if (k->key() == Qt::Key_Insert) {
+                acao(Qt::Key_Insert);
+                return true;
+            }
+        } else if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            if (!qobject_cast<QPlainTextEdit*>(o)) {
+                focusNextChild();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+// ---- Browser -------------------------------------------------------------------------------
+
+TfrmConsCTe_Rodo::TfrmConsCTe_Rodo(TDados& dados, Dialogos& dialogos, QWidget* pai)
+    : QWidget(pai)
+    , m_dados(dados)
+    , m_dialogos(dialogos)
+    , m_logica(dados, dialogos)
+{
+    setWindowTitle(QStringLiteral("CTe"));
+    m_logica.carregarDireitos();
+    auto* raiz = new QVBoxLayout(this);
+    auto* barra = new QHBoxLayout;
+    const QList<QPair<int, QString>> botoes {
+        { Qt::Key_F2, QStringLiteral("F2\nNovo") },      { Qt::Key_F3, QStringLiteral("F3 |\nAlterar") },
+        { Qt::Key_F4, QStringLiteral("F4 |\nCancelar") }, { Qt::Key_F5, QStringLiteral("F5 |\nInutilizar") },
+        { Qt::Key_F6, QStringLiteral("F6 |\nRecuperar") }, { Qt::Key_F7, QStringLiteral("F7 |\nImprimir") },
+        { Qt::Key_F8, QStringLiteral("F8 |\nCCe") },      { Qt::Key_F9, QStringLiteral("F9 |\nEmail") },
+        { Qt::Key_F10, QStringLiteral("F10 |\nRelatório") },
+    };
+    for (const auto& [tecla, texto] : botoes) {
+        auto* b = new QPushButton(texto, this);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setMinimumHeight(44);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        m_botoes.insert(tecla, b);
+        barra->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, t = tecla] { acao(t); });
+    }
+    const Direitos& d = m_logica.direitos();
+    m_botoes.value(Qt::Key_F2)->setVisible(d.incluir);
+    for (int t : { Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6, Qt::Key_F8 })
+        m_botoes.value(t)->setVisible(d.editar);
+    raiz->addLayout(barra);
+    auto* segunda = new QHBoxLayout;
+    auto* filtro = new QGroupBox(QStringLiteral("F12 Filtro"), this);
+    auto* lf = new QHBoxLayout(filtro);
+    m_inicio = new QLineEdit(filtro);
+    m_fim = new QLineEdit(filtro);
+    for (QLineEdit* e : { m_inicio, m_fim }) {
+        e->setInputMask(QStringLiteral("99/99/9999;_"));
+        e->setFixedWidth(100);
+        e->installEventFilter(this);
+    }
+    auto* filtrar = new QPushButton(QStringLiteral("Filtrar Período"), filtro);
+    filtrar->setAutoDefault(false);
+    lf->addWidget(m_inicio);
+    lf->addWidget(new QLabel(QStringLiteral("até"), filtro));
+    lf->addWidget(m_fim);
+    lf->addWidget(filtrar);
+    segunda->addWidget(filtro);
+    connect(filtrar, &QPushButton::clicked, this, [this] {
+        executar(m_dialogos, [this] { m_logica.setPeriodo(m_inicio->text(), m_fim->text()); });
+        atualizar();
+    });
+
+    auto* pesquisa = new QVBoxLayout;
+    m_rotuloPesquisa = new QLabel(this);
+    m_pesquisa = new QLineEdit(this);
+    m_pesquisa->setMaxLength(35);
+    m_pesquisa->setPlaceholderText(QStringLiteral("Digite aqui sua pesquisa"));
+    m_pesquisa->installEventFilter(this);
+    pesquisa->addWidget(m_rotuloPesquisa);
+    pesquisa->addWidget(m_pesquisa);
+    segunda->addLayout(pesquisa, 1);
+    raiz->addLayout(segunda);
+    connect(m_pesquisa, &QLineEdit::textEdited, this, [this](const QString& t) {
+        m_pesquisa->setText(t.toUpper());
+        executar(m_dialogos, [&] { m_logica.setTexto(t); });
+        atualizar();
+    });
+
+    m_abas = new QTabBar(this);
+    m_abas->setExpanding(false);
+    for (const QString& a : ConsultaCTe::abas())
+        m_abas->addTab(a);
+    m_abas->setFocusPolicy(Qt::NoFocus);
+    raiz->addWidget(m_abas);
+    connect(m_abas, &QTabBar::currentChanged, this, [this](int i) {
+        executar(m_dialogos, [&] { m_logica.setAba(i); });
+        atualizar();
+    });
+
+    m_chave = new QLabel(this);
+    raiz->addWidget(m_chave);
+    m_modelo = new pessoas::ModeloDataset([this]() -> Dataset& { return m_logica.lista(); },
+                                          { { QStringLiteral("NUMERO"), QStringLiteral("Número") },
+                                            { QStringLiteral("DATA"), QStringLiteral("Data") },
+                                            { QStringLiteral("CHAVE"), QStringLiteral("Chave") },
+                                            { QStringLiteral("PROTOCOLO"), QStringLiteral("Protocolo") },
+                                            { QStringLiteral("TOTAL"), QStringLiteral("Total") } },
+                                          this);
+    m_grade = new QTableView(this);
+    m_grade->setModel(m_modelo);
+    m_grade->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grade->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grade->verticalHeader()->hide();
+    m_grade->installEventFilter(this);
+    raiz->addWidget(m_grade, 1);
+    connect(m_grade->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
+        executar(m_dialogos, [&] { m_logica.cliqueTitulo(c); });
+        atualizar();
+        (c == 1 || c == 2 ? static_cast<QWidget*>(m_inicio) : m_pesquisa)->setFocus();
+    });
+    connect(m_grade, &QTableView::doubleClicked, this, [this] { acao(Qt::Key_F3); });
+    connect(m_grade->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
+        m_modelo->irPara(i.row());
+        m_chave->setText(QStringLiteral("CHAVE CT-e: ") + m_logica.lista().texto(QStringLiteral("CHAVE")));
+    });
+    m_total = new QLabel(this);
+    m_total->setAlignment(Qt::AlignRight);
+    raiz->addWidget(m_total);
+
+    // The voiding panel.
+    m_inutilizar = new QFrame(this);
+    m_inutilizar->setFrameShape(QFrame::StyledPanel);
+    auto* gi = new QGridLayout(m_inutilizar);
+    gi->addWidget(new QLabel(QStringLiteral("<b>Inutilizar CT-e</b>"), m_inutilizar), 0, 0, 1, 4);
+    m_ano = new QLineEdit(m_inutilizar);
+    m_serie = new QLineEdit(m_inutilizar);
+    m_numIni = new QLineEdit(m_inutilizar);
+    m_numFim = new QLineEdit(m_inutilizar);
+    m_justificativa = new QLineEdit(QStringLiteral("QUEBRA DE SEQUÊNCIA DE NUMERAÇÃO"), m_inutilizar);
+    auto* modelo = new QLineEdit(QStringLiteral("57"), m_inutilizar);
+    modelo->setReadOnly(true);
+    const QList<QPair<QString, QWidget*>> camposInu { { QStringLiteral("Ano:"), m_ano },       { QStringLiteral("Modelo:"), modelo },
+                                                      { QStringLiteral("Série:"), m_serie },   { QStringLiteral("Numeração Inicial:"), m_numIni },
+                                                      { QStringLiteral("Numeração Final:"), m_numFim },
+                                                      { QStringLiteral("Justificativa:"), m_justificativa } };
+    for (int k = 0; k < camposInu.size(); ++k) {
+        gi->addWidget(new QLabel(camposInu[k].first, m_inutilizar), 1 + k / 3, (k % 3) * 2);
+        gi->addWidget(camposInu[k].second, 1 + k / 3, (k % 3) * 2 + 1);
+        camposInu[k].second->installEventFilter(this);
+    }
+    auto* enviarInu = new QPushButton(QStringLiteral("Enviar"), m_inutilizar);
+    auto* fecharInu = new QPushButton(QStringLiteral("Fechar"), m_inutilizar);
+    gi->addWidget(enviarInu, 3, 4);
+    gi->addWidget(fecharInu, 3, 5);
+    connect(enviarInu, &QPushButton::clicked, this, [this] { enviarInutilizacao(); });
+    connect(fecharInu, &QPushButton::clicked, m_inutilizar, &QWidget::hide);
+    m_inutilizar->hide();
+    raiz->addWidget(m_inutilizar);
+
+    // The correction-letter panel.
+    m_carta = new QFrame(this);
+    m_carta->setFrameShape(QFrame::StyledPanel);
+    auto* gc = new QGridLayout(m_carta);
+    gc->addWidget(new QLabel(QStringLiteral("<b>Carta de Correção</b>"), m_carta), 0, 0, 1, 6);
+    m_grupo = new QLineEdit(m_carta);
+    m_campo = new QLineEdit(m_carta);
+    m_valor = new QLineEdit(m_carta);
+    const QList<QPair<QString, QLineEdit*>> camposCarta { { QStringLiteral("Grupo"), m_grupo }, { QStringLiteral("Campo"), m_campo },
+                                                          { QStringLiteral("Valor"), m_valor } };
+    for (int k = 0; k < camposCarta.size(); ++k) {
+        gc->addWidget(new QLabel(camposCarta[k].first, m_carta), 1, k * 2);
+        gc->addWidget(camposCarta[k].second, 1, k * 2 + 1);
+        camposCarta[k].second->installEventFilter(this);
+    }
+    m_linhasCarta = new QTableWidget(0, 3, m_carta);
+    m_linhasCarta->setHorizontalHeaderLabels({ QStringLiteral("Grupo"), QStringLiteral("Campo"), QStringLiteral("Valor") });
+    m_linhasCarta->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_linhasCarta->setMaximumHeight(110);
+    gc->addWidget(m_linhasCarta, 2, 0, 1, 6);
+    auto* enviarCC = new QPushButton(QStringLiteral("Enviar"), m_carta);
+    auto* fecharCC = new QPushButton(QStringLiteral("Fechar"), m_carta);
+    gc->addWidget(enviarCC, 3, 4);
+    gc->addWidget(fecharCC, 3, 5);
+    connect(enviarCC, &QPushButton::clicked, this, [this] { enviarCarta(); });
+    connect(fecharCC, &QPushButton::clicked, m_carta, &QWidget::hide);
+    m_carta->hide();
+    raiz->addWidget(m_carta);
+}
+
+void TfrmConsCTe_Rodo::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (m_mostrada)
+        return;
+    m_mostrada = true;
+    executar(m_dialogos, [this] {
+        const QVariant terminal = m_dados.Conexao.valor(QStringLiteral("SELECT 1 FROM VENDAS_TERMINAIS WHERE NOME = ?"), { m_dados.nometerminal });
+        if (!terminal.isValid())
+            m_dialogos.mensagem(QStringLiteral("Terminal não cadastrado!"));
+        m_logica.aoMostrar();
+    });
+    m_inicio->setText(m_logica.inicio().toString(QStringLiteral("dd/MM/yyyy")));
+    m_fim->setText(m_logica.fim().toString(QStringLiteral("dd/MM/yyyy")));
+    const int w = width() > 0 ? width() : 1000;
+    // The key takes what the number, date, protocol and total leave.
+    const double larguras[] = { 0.08, 0.10, 0.50, 0.16, 0.10 };
+    for (int c = 0; c < 5; ++c)
+        m_grade->setColumnWidth(c, int(w * larguras[c]));
+    atualizar();
+    m_pesquisa->setFocus();
+}
+
+void TfrmConsCTe_Rodo::atualizar()
+{
+    m_modelo->setTitulos(ConsultaCTe::titulos(), m_logica.coluna());
+    m_modelo->recarregar();
+    m_rotuloPesquisa->setText(m_logica.legendaPesquisa());
+    Currency total;
+    Dataset& l = m_logica.lista();
+    if (l.ativo()) {
+        for (l.primeiro(); !l.eof(); l.proximo())
+            total = total + l.dinheiro(QStringLiteral("VALOR_SERVICO"));
+        l.primeiro();
+    }
+    m_total->setText(QStringLiteral("TOTAL DE CT-e  | ") + total.toStringBR(2));
+    if (l.ativo() && !l.vazio())
+        m_grade->selectRow(0);
+    m_chave->setText(QStringLiteral("CHAVE CT-e: ") + (l.ativo() && !l.vazio() ? l.texto(QStringLiteral("CHAVE")) : QString()));
+}
+
+void TfrmConsCTe_Rodo::abrirEditor(int codigo)
+{
+    TfrmCadCTe editor(m_dados, m_dialogos, this);
+    if (codigo)
+        editor.logica().abrir(codigo);
+    else
+        editor.logica().novo();
+    editor.carregar();
+    if (aoAbrirEditor)
+        aoAbrirEditor(editor);
+    else
+        editor.exec();
+}
+
+void TfrmConsCTe_Rodo::acao(int tecla)
+{
+    const Direitos& d = m_logica.direitos();
+    executar(m_dialogos, [&] {
+        TdmCTe& dm = dmCTe(m_dados);
+        switch (tecla) {
+        case Qt::Key_F2:
+            if (d.incluir) {
+                m_botoes.value(Qt::Key_F2)->setEnabled(false);
+                struct Reabilitar {
+                    QPushButton* b;
+                    ~Reabilitar() { b->setEnabled(true); }
+                } r { m_botoes.value(Qt::Key_F2) };
+                abrirEditor(0);
+            }
+            break;
+        case Qt::Key_F3:
+            if (d.editar && m_logica.codigoAtual()) {
+                if (m_logica.situacaoAtual() != QLatin1String("A"))
+                    m_dialogos.mensagem(QStringLiteral("Não é possivel alterar CTe!"));
+                else
+                    abrirEditor(m_logica.codigoAtual());
+            }
+            break;
+        case Qt::Key_F4: m_logica.cancelar(dm, autoridadeCTe()); break;
+        case Qt::Key_F5:
+            if (d.editar) {
+                dm.ConfiguraCTe();
+                m_ano->setText(QString::number(QDate::currentDate().year()));
+                m_serie->setText(m_dados.Conexao.valor(QStringLiteral("SELECT CTE_SERIE FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"),
+                                                       { m_dados.idEmpresa })
+                                     .toString()
+                                     .trimmed());
+                m_carta->hide();
+                m_inutilizar->show();
+                m_numIni->setFocus();
+            }
+            break;
+        case Qt::Key_F6: m_logica.recuperar(dm, autoridadeCTe()); break;
+        case Qt::Key_F7: m_logica.imprimir(dm); break;
+        case Qt::Key_F8:
+            if (d.editar && m_logica.codigoAtual()) {
+                dm.ConfiguraCTe();
+                m_inutilizar->hide();
+                m_logica.correcoes().setParametro(QStringLiteral("ID"), m_logica.codigoAtual());
+                m_logica.correcoes().reabrir();
+                Dataset& c = m_logica.correcoes();
+                m_linhasCarta->setRowCount(0);
+                for (c.primeiro(); !c.eof(); c.proximo()) {
+                    const int r = m_linhasCarta->rowCount();
+                    m_linhasCarta->insertRow(r);
+                    m_linhasCarta->setItem(r, 0, new QTableWidgetItem(c.texto(QStringLiteral("GRUPO"))));
+                    m_linhasCarta->setItem(r, 1, new QTableWidgetItem(c.texto(QStringLiteral("CAMPO"))));
+                    m_linhasCarta->setItem(r, 2, new QTableWidgetItem(c.texto(QStringLiteral("VALOR"))));
+                }
+                m_carta->show();
+                m_grupo->setFocus();
+            }
+            break;
+        case Qt::Key_F9:
+            if (m_logica.codigoAtual() && !m_logica.lista().texto(QStringLiteral("XML")).trimmed().isEmpty()) {
+                Dataset& l = m_logica.lista();
+                const QString fantasia = m_dados.Conexao.valor(QStringLiteral("SELECT FANTASIA FROM EMPRESA WHERE CODIGO = ?"),
+                                                               { m_dados.idEmpresa })
+                                             .toString();
+                abrirDialogoEmail(m_dados, m_dialogos, this, [&](EmailLogica& e) {
+                    e.vNumero = int(l.inteiro(QStringLiteral("CODIGO")));
+                    e.vNome = fantasia;
+                    e.vTipo = QStringLiteral("CTE");
+                    e.eNotaFiscal = false;
+                    e.eCTe = true;
+                    e.AnexaArquivo = false;
+                    e.anexos = { l.texto(QStringLiteral("CHAVE")) };
+                    e.VORaCTe().Conhecimentos().Clear();
+                    e.VORaCTe().Conhecimentos().LoadFromString(l.texto(QStringLiteral("XML")));
+                    e.email.clear();
+                    e.assunto = QStringLiteral("CTE nº") + l.texto(QStringLiteral("NUMERO"));
+                    e.mensagem = QStringLiteral("SEGUE EM ANEXO XML E DACTE CTE nº") + l.texto(QStringLiteral("NUMERO"));
+                });
+            }
+            break;
+        default: break;
+        }
+    });
+    if (tecla != Qt::Key_F5 && tecla != Qt::Key_F8)
+        executar(m_dialogos, [this] { m_logica.localiza(); });
+    atualizar();
+}
+
+void TfrmConsCTe_Rodo::enviarInutilizacao()
+{
+    m_botoes.value(Qt::Key_F5)->setEnabled(false);
+    executar(m_dialogos, [this] {
+        m_logica.inutilizar(dmCTe(m_dados), autoridadeCTe(), m_ano->text(), m_serie->text(), m_numIni->text(), m_numFim->text(),
+                            m_justificativa->text());
+    });
+    m_botoes.value(Qt::Key_F5)->setEnabled(true);
+}
+
+void TfrmConsCTe_Rodo::enviarCarta()
+{
+    executar(m_dialogos, [this] {
+        if (!m_grupo->text().trimmed().isEmpty())
+            m_logica.novaCorrecao(m_grupo->text(), m_campo->text(), m_valor->text());
+        m_logica.enviarCorrecao(dmCTe(m_dados), autoridadeCTe());
+    });
+    acao(Qt::Key_F8);
+}
+
+void TfrmConsCTe_Rodo::keyPressEvent(QKeyEvent* e)
+{
+    const int k = e->key();
+    if (k == Qt::Key_F12) {
+        m_inicio->setFocus();
+        return;
+    }
+    if (m_botoes.contains(k)) {
+        acao(k);
+        return;
+    }
+    if (k == Qt::Key_Escape && (m_inutilizar->isVisible() || m_carta->isVisible())) {
+        m_inutilizar->hide();
+        m_carta->hide();
+        m_pesquisa->setFocus();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+bool TfrmConsCTe_Rodo::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (o == m_pesquisa && (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down)) {
+            const int r = m_grade->currentIndex().row() + (k->key() == Qt::Key_Down ? 1 : -1);
+            if (r >= 0 && r < m_modelo->rowCount())
+                m_grade->selectRow(r);
+            return true;
+        }
+        if (o == m_grade && enter) {
+            acao(Qt::Key_F3);
+            return true;
+        }
+        if (o == m_inicio && enter) {
+            m_fim->setFocus();
+            return true;
+        }
+        if (o == m_fim && enter) {
+            executar(m_dialogos, [this] { m_logica.setPeriodo(m_inicio->text(), m_fim->text()); });
+            atualizar();
+            m_pesquisa->setFocus();
+            return true;
+        }
+        if (enter && qobject_cast<QLineEdit*>(o)) {
+            if (o == m_justificativa) {
+                enviarInutilizacao();
+                return true;
+            }
+            if (o == m_valor) {
+                enviarCarta();
+                return true;
+            }
+            focusNextChild();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void registrarTelasCTe()
+{
+    registrarTela(QStringLiteral("MNCTe"), QStringLiteral("TfrmConsCTe_Rodo"),
+                  [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmConsCTe_Rodo(d, g, pai); });
+}
+
+} // namespace quorel::cte

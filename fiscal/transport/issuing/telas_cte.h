@@ -1,0 +1,147 @@
+#pragma once
+// The road CT-e windows: the browser TfrmConsCTe_Rodo (a tab of the main window, menu item
+// "MNCTe" and the "CTe" tool button), the editor TfrmCadCTe and the import TfrmImportarCTe. Thin:
+// the rules are in ConsultaCTe, EditorCTe and ImportarCTe; the authority is the one the program
+// registers (autoridadePadrao), replaced by tests.
+#include "fiscal/transport/issuing/consulta_cte.h"
+#include "fiscal/transport/issuing/editor_cte.h"
+#include "fiscal/transport/issuing/importar_cte.h"
+
+#include <QDialog>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabBar;
+class QTableView;
+class QTableWidget;
+class QTabWidget;
+
+namespace quorel {
+class Dialogos;
+class TDados;
+namespace pessoas {
+class ModeloDataset;
+}
+}
+
+namespace quorel::cte {
+
+// The shared data module and the authority the windows use (created on first use).
+TdmCTe& dmCTe(TDados& dados);
+AutoridadeCTe& autoridadeCTe();
+// Tests and the program put their own authority here.
+void definirAutoridadeCTe(std::unique_ptr<AutoridadeCTe> autoridade);
+
+class TfrmImportarCTe : public QDialog {
+public:
+    TfrmImportarCTe(TDados& dados, Dialogos& dialogos, EditorCTe& editor, QWidget* pai = nullptr);
+    QCheckBox* lerXml() const { return m_lerXml; }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void alternar();
+    void importar();
+
+    TDados& m_dados;
+    Dialogos& m_dialogos;
+    ImportarCTe m_logica;
+    QComboBox* m_empresa = nullptr;
+    QLineEdit* m_numero = nullptr;
+    QLineEdit* m_caminho = nullptr;
+    QPushButton* m_procurar = nullptr;
+    QCheckBox* m_lerXml = nullptr;
+    QLabel* m_rotulo = nullptr;
+    QLabel* m_rotuloNumero = nullptr;
+};
+
+class TfrmCadCTe : public QDialog {
+public:
+    TfrmCadCTe(TDados& dados, Dialogos& dialogos, QWidget* pai = nullptr);
+    EditorCTe& logica() { return m_logica; }
+    // After novo() or abrir(): the fields show the header.
+    void carregar();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void montar();
+    void atualizarBotoes();
+    void lerDocumentos();
+    void acao(int tecla);
+    void novoDocumento();
+
+    TDados& m_dados;
+    Dialogos& m_dialogos;
+    EditorCTe m_logica;
+    bool m_carregando = false;
+    QHash<QString, QWidget*> m_campos;
+    QHash<int, QPushButton*> m_botoes;
+    QTableWidget* m_documentos = nullptr;
+    QLabel* m_situacao = nullptr;
+    QWidget* m_cabecalho = nullptr;
+    QTabWidget* m_paginas = nullptr;
+};
+
+class TfrmConsCTe_Rodo : public QWidget {
+public:
+    TfrmConsCTe_Rodo(TDados& dados, Dialogos& dialogos, QWidget* pai = nullptr);
+    ConsultaCTe& logica() { return m_logica; }
+    QFrame* painelInutilizar() const { return m_inutilizar; }
+    QFrame* painelCarta() const { return m_carta; }
+    // The editor opened by F2/F3, for tests; called with the editor before it is shown.
+    std::function<void(TfrmCadCTe&)> aoAbrirEditor;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void atualizar();
+    void abrirEditor(int codigo);
+    void acao(int tecla);
+    void enviarInutilizacao();
+    void enviarCarta();
+
+    TDados& m_dados;
+    Dialogos& m_dialogos;
+    ConsultaCTe m_logica;
+    bool m_mostrada = false;
+    pessoas::ModeloDataset* m_modelo = nullptr;
+    QTableView* m_grade = nullptr;
+    QTabBar* m_abas = nullptr;
+    QLineEdit* m_inicio = nullptr;
+    QLineEdit* m_fim = nullptr;
+    QLineEdit* m_pesquisa = nullptr;
+    QLabel* m_rotuloPesquisa = nullptr;
+    QLabel* m_chave = nullptr;
+    QLabel* m_total = nullptr;
+    QHash<int, QPushButton*> m_botoes;
+    QFrame* m_inutilizar = nullptr;
+    QLineEdit* m_ano = nullptr;
+    QLineEdit* m_serie = nullptr;
+    QLineEdit* m_numIni = nullptr;
+    QLineEdit* m_numFim = nullptr;
+    QLineEdit* m_justificativa = nullptr;
+    QFrame* m_carta = nullptr;
+    QLineEdit* m_grupo = nullptr;
+    QLineEdit* m_campo = nullptr;
+    QLineEdit* m_valor = nullptr;
+    QTableWidget* m_linhasCarta = nullptr;
+};
+
+void registrarTelasCTe();
+
+} // namespace quorel::cte

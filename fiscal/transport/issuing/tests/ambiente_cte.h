@@ -1,0 +1,55 @@
+#pragma once
+// What the road CT-e tests share: a company that holds the fixture certificate, its CT-e
+// parameters (series 1 starting at 100, test environment, the shared schemas, folders of a
+// temporary directory), a sender, a consignee, a tractor with a trailer, a carrier and an active
+// outgoing CFOP; the outside judges of a built CT-e (xmllint, xmlsec1); and a stand-in authority
+// whose answers the test sets.
+#include "fiscal/transport/cte/eventos.h"
+#include "fiscal/transport/issuing/autoridade_cte.h"
+#include "fiscal/transport/issuing/dmcte.h"
+#include "fiscal/transport/issuing/editor_cte.h"
+#include "people/tests/ambiente_pessoas.h"
+
+#include <QTemporaryDir>
+#include <functional>
+
+namespace quorel::teste {
+
+QString pastaCompartilhada();
+inline QString ultimaCTe(const DialogosRoteiro& d)
+{
+    return d.registros.isEmpty() ? QString() : d.registros.last().texto;
+}
+// With QUOREL_CAPTURA set, the window at the size it has on a 1024x768 screen, saved as nome.png.
+void capturarJanela(QWidget* w, const char* nome);
+// Complaints of xmllint against the CT-e schemas for the document and its road modal group
+// (empty when valid); of xmlsec1 for the signature of infCte.
+QString validarCTe(const QString& xml);
+QString verificarAssinatura(const QString& xml);
+bool juizesCTePresentes();
+
+// An authority answering what the test says, recording the calls.
+struct AutoridadeFalsa : cte::AutoridadeCTe {
+    int cStatConsulta = 217;
+    std::function<void(cte::TVORaCTe&)> aoEnviar; // default: authorised with protocol 135...
+    QString erroEvento;
+    QStringList chamadas;
+    int consultar(cte::TVORaCTe& c) override;
+    void enviar(cte::TVORaCTe& c) override;
+    void enviarEvento(cte::TVORaCTe& c, cte::TEventoCTe& evento) override;
+    // One line per event: type code, key, author, sequence, justification, protocol and the
+    // corrections as group/field=value#item.
+    QStringList eventos;
+    void inutilizar(cte::TVORaCTe& c, const QString& cnpj, const QString& justificativa, int ano, int serie, int inicial,
+                    int final) override;
+};
+
+class AmbienteCTe : public AmbientePessoas {
+public:
+    void SetUp() override;
+    QTemporaryDir pastas;
+    // A header filled to be transmitted, with one NF-e document row.
+    void preencher(cte::EditorCTe& e);
+};
+
+} // namespace quorel::teste

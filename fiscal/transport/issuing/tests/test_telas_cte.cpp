@@ -1,0 +1,117 @@
+// The road CT-e windows opened for real over a real database and driven by their keys: the
+// browser from the menu's registry ("MNCTe"), F2 opening the editor on a new numbered CT-e, the
+// editor's F2 naming what is missing and F3 sending through the stand-in authority, the voiding
+// panel refusing a non-numeric year, the import switching to "Ler XML".
+#include "ambiente_cte.h"
+
+#include "app/shell/menu.h"
+#include "fiscal/transport/issuing/telas.h"
+#include "fiscal/transport/issuing/telas_cte.h"
+#include "testsupport/captura.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace quorel;
+using namespace quorel::cte;
+using namespace quorel::teste;
+
+namespace {
+
+class TelasCTeRodo : public AmbienteCTe {
+protected:
+    void SetUp() override
+    {
+        AmbienteCTe::SetUp();
+        registrarTelas();
+        direitos("MNCTe", "S", "S");
+        auto a = std::make_unique<AutoridadeFalsa>();
+        autoridade = a.get();
+        definirAutoridadeCTe(std::move(a));
+    }
+    void TearDown() override { definirAutoridadeCTe(nullptr); }
+    AutoridadeFalsa* autoridade = nullptr;
+};
+
+} // namespace
+
+TEST_F(TelasCTeRodo, NavegadorEditorPeloTeclado)
+{
+    const TelaRegistrada* t = telaRegistrada("MNCTe");
+    ASSERT_NE(t, nullptr);
+    std::unique_ptr<QWidget> w(t->fabrica(dados, dialogos, nullptr));
+    auto* tela = dynamic_cast<TfrmConsCTe_Rodo*>(w.get());
+    ASSERT_NE(tela, nullptr);
+    EXPECT_EQ(tela->windowTitle(), "CTe");
+    ASSERT_TRUE(exibir(tela));
+    capturarJanela(tela, "cte-rodo-lista");
+
+    bool abriu = false;
+    tela->aoAbrirEditor = [&](TfrmCadCTe& ed) {
+        abriu = true;
+        EXPECT_EQ(ed.windowTitle(), "Emissao de CTe");
+        EXPECT_EQ(ed.logica().valor("NUMERO").toInt(), 100);
+        ASSERT_TRUE(exibir(&ed));
+        capturarJanela(&ed, "cte-rodo-editor-novo");
+        tecla(&ed, Qt::Key_F2);
+        EXPECT_EQ(dialogos.registros.last().texto, "Informe a Placa");
+        // Filled through the logic, then F2 and F3 from the keyboard.
+        ed.logica().novo();
+        preencher(ed.logica());
+        ed.carregar();
+        tecla(&ed, Qt::Key_F2);
+        EXPECT_TRUE(ed.logica().podeTransmitir());
+        tecla(&ed, Qt::Key_F3);
+        EXPECT_EQ(ed.logica().situacao(), "T");
+        capturarJanela(&ed, "cte-rodo-editor-transmitido");
+        ed.hide();
+    };
+    tecla(tela, Qt::Key_F2);
+    ASSERT_TRUE(abriu);
+    EXPECT_EQ(valor("SELECT TRIM(SITUACAO) FROM CTE_MASTER WHERE NUMERO = 101").toString(), "T");
+    EXPECT_EQ(tela->logica().lista().registros(), 1);
+    capturarJanela(tela, "cte-rodo-lista-transmitida");
+
+    // The voiding panel: a year that is not a number stops it before anything is sent.
+    tecla(tela, Qt::Key_F5);
+    ASSERT_TRUE(tela->painelInutilizar()->isVisible());
+    // Year, series, first and last number, justification, in the order they were made.
+    auto campos = tela->painelInutilizar()->findChildren<QLineEdit*>();
+    ASSERT_GE(campos.size(), 5);
+    EXPECT_EQ(campos[1]->text(), "1");
+    EXPECT_EQ(campos[4]->text(), "QUEBRA DE SEQUÊNCIA DE NUMERAÇÃO");
+    campos[0]->setText("20X6");
+    campos[2]->setText("1");
+    campos[3]->setText("2");
+    capturarJanela(tela, "cte-rodo-inutilizar");
+    campos[4]->setFocus();
+    tecla(campos[4], Qt::Key_Return);
+    EXPECT_EQ(dialogos.registros.last().texto, "'20X6' não é um número inteiro válido");
+    EXPECT_FALSE(autoridade->chamadas.contains(QStringLiteral("inutilizar")));
+    tecla(tela, Qt::Key_Escape);
+    EXPECT_FALSE(tela->painelInutilizar()->isVisible());
+}
+
+TEST_F(TelasCTeRodo, ImportacaoAlternaParaXml)
+{
+    EditorCTe e(dados, dialogos);
+    e.novo();
+    e.definir("CFOP", 5353);
+    TfrmImportarCTe imp(dados, dialogos, e);
+    ASSERT_TRUE(exibir(&imp));
+    EXPECT_EQ(imp.windowTitle(), " CTe - Importar");
+    capturar(&imp, "cte-rodo-importar"); // a small dialog, at its own size
+    imp.lerXml()->setChecked(true);
+    auto* caminho = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(caminho, nullptr);
+    caminho->setText(pastaCompartilhada() + "/fixtures/xml/nfe/35180834128745000152550010000474281920007498-nfe.xml");
+    capturar(&imp, "cte-rodo-importar-xml");
+    tecla(&imp, Qt::Key_F2);
+    EXPECT_EQ(imp.result(), QDialog::Accepted);
+    EXPECT_EQ(e.documentos().size(), 1);
+}
