@@ -1,0 +1,126 @@
+#pragma once
+// Manifesto: one MDF-e of the MDF-e component, with its model and its XML as last generated or
+// loaded and as signed; TManifestos: the list the component works on.
+//
+// A manifest turns its model into XML, signs it (the QR-code group goes after the signed infMDFe,
+// whose bytes stay exactly as signed), validates it against the published schemas (the modal
+// group alone always first), checks the business rules, names and saves its file, reads itself
+// back, mails itself and prints through the component's DAMDFE printer.
+#include "fiscal/transport/mdfe/mdfe.h"
+
+#include <QIODevice>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace quorel::mdfe {
+
+class TVORaMDFe;
+class TManifestos;
+
+class Manifesto {
+public:
+    explicit Manifesto(TManifestos& ALista);
+    ~Manifesto();
+    Manifesto(const Manifesto&) = delete;
+    Manifesto& operator=(const Manifesto&) = delete;
+
+    TMDFe& MDFe() { return *FMDFe; }
+    const TMDFe& MDFe() const { return *FMDFe; }
+
+    const QString& XML() const { return FXMLOriginal; }
+    const QString& XMLOriginal() const { return FXMLOriginal; }
+    // Puts a UTF-8 declaration in front of a text that does not declare UTF-8; a text that carries
+    // a signature is also the signed XML, else that is emptied.
+    void SetXMLOriginal(const QString& AValue);
+    // The signed XML, signing the manifest first when it is not signed yet.
+    QString XMLAssinado();
+
+    QString NomeArq;
+
+    bool Confirmado() const;
+    bool Processado() const;
+    bool Cancelado() const;
+    int cStat() const { return FMDFe->procMDFe.cStat; }
+    QString Msg() const { return FMDFe->procMDFe.xMotivo; }
+    // The 44 digits of the access key.
+    QString NumID() const;
+    const QString& Alertas() const { return FAlertas; }
+    const QString& ErroValidacao() const { return FErroValidacao; }
+    const QString& ErroValidacaoCompleto() const { return FErroValidacaoCompleto; }
+    const QString& ErroRegrasdeNegocios() const { return FErroRegrasdeNegocios; }
+
+    QString GerarXML();
+    void Assinar();
+    // Raises EVORaMDFeException with the modal's or the manifest's failure.
+    void Validar();
+    bool VerificarAssinatura();
+    bool ValidarRegrasdeNegocios();
+    bool LerXML(const QString& AXML);
+    bool GravarXML(const QString& NomeArquivo = {}, const QString& PathArquivo = {});
+    bool GravarStream(QIODevice& AStream);
+    QString CalcularNomeArquivo() const;
+    QString CalcularPathArquivo();
+    QString CalcularNomeArquivoCompleto(QString NomeArquivo = {}, QString PathArquivo = {});
+    // Its XML as "<key>-mdfe.xml", the files of Anexos and, with EnviaPDF and a linked DAMDFE,
+    // the DAMDFE PDF ("Componente VORaMail não associado" without a mail link).
+    void EnviarEmail(const QString& sPara, const QString& sAssunto, const QStringList* sMensagem = nullptr,
+                     bool EnviaPDF = true, const QStringList* sCC = nullptr, const QStringList* Anexos = nullptr,
+                     const QStringList* sReplyTo = nullptr);
+    // "Componente DAMDFE não associado." without a linked printer.
+    void Imprimir();
+    void ImprimirPDF();
+
+private:
+    TVORaMDFe& componente() const;
+    [[noreturn]] void falhaValidacao(const QString& titulo, const QString& mensagem);
+
+    TManifestos& FLista;
+    std::unique_ptr<TMDFe> FMDFe;
+    QString FXMLOriginal;
+    QString FXMLAssinado;
+    QString FAlertas;
+    QString FErroValidacao;
+    QString FErroValidacaoCompleto;
+    QString FErroRegrasdeNegocios;
+};
+
+class TManifestos {
+public:
+    explicit TManifestos(TVORaMDFe& AOwner) : FVORaMDFe(AOwner) {}
+
+    TVORaMDFe& VORaMDFe() const { return FVORaMDFe; }
+    int Count() const { return static_cast<int>(FItens.size()); }
+    Manifesto& Items(int Index) { return *FItens.at(static_cast<size_t>(Index)); }
+    Manifesto& operator[](int Index) { return Items(Index); }
+    Manifesto& Add();
+    Manifesto& Insert(int Index);
+    void Clear() { FItens.clear(); }
+
+    void GerarMDFe();
+    void Assinar();
+    // Stops at the first manifest that fails.
+    void Validar();
+    // "Nenhum MDFe carregado" for an empty list; each failure on a line of its own.
+    bool VerificarAssinatura(QString& Erros);
+    bool ValidarRegrasdeNegocios(QString& Erros);
+    // Every manifest through the linked DAMDFE printer.
+    void Imprimir();
+    void ImprimirPDF();
+
+    // Cuts the text into manifests (bare or inside mdfeProc); true when the list is not empty.
+    bool LoadFromString(const QString& AXMLString, bool AGerarMDFe = false);
+    // Sets NomeArq of the manifests this call added.
+    bool LoadFromFile(const QString& CaminhoArquivo, bool AGerarMDFe = false);
+    bool LoadFromStream(QIODevice& AStream, bool AGerarMDFe = false);
+    // A name with a file gives that one name to every manifest; stops at the first failure.
+    bool GravarXML(const QString& PathNomeArquivo = {});
+
+private:
+    TVORaMDFe& FVORaMDFe;
+    std::vector<std::unique_ptr<Manifesto>> FItens;
+};
+
+} // namespace quorel::mdfe
