@@ -7,6 +7,7 @@
 // group alone first), checks the business rules, names and saves its file, reads itself back,
 // mails itself and prints through the component's DACTE printer. Documents are signed and
 // validated over the element of their own model (ide.modelo), whatever the component's setting.
+#include "fiscal/core/lista_dfe.h"
 #include "fiscal/transport/cte/cte.h"
 
 #include <QIODevice>
@@ -23,6 +24,7 @@ class TConhecimentos;
 
 class Conhecimento {
 public:
+    using Lista = TConhecimentos;
     explicit Conhecimento(TConhecimentos& ALista);
     ~Conhecimento();
     Conhecimento(const Conhecimento&) = delete;
@@ -93,17 +95,11 @@ private:
     QString FErroRegrasdeNegocios;
 };
 
-class TConhecimentos {
+class TConhecimentos : public TListaDFe<Conhecimento, TVORaCTe> {
 public:
-    explicit TConhecimentos(TVORaCTe& AOwner) : FVORaCTe(AOwner) {}
+    explicit TConhecimentos(TVORaCTe& AOwner) : TListaDFe(AOwner) {}
 
-    TVORaCTe& VORaCTe() const { return FVORaCTe; }
-    int Count() const { return static_cast<int>(FItens.size()); }
-    Conhecimento& Items(int Index) { return *FItens.at(static_cast<size_t>(Index)); }
-    Conhecimento& operator[](int Index) { return Items(Index); }
-    Conhecimento& Add();
-    Conhecimento& Insert(int Index);
-    void Clear() { FItens.clear(); }
+    TVORaCTe& VORaCTe() const { return FDono; }
 
     void GerarCTe();
     void Assinar();
@@ -111,7 +107,6 @@ public:
     void Validar();
     // "Nenhum CTe carregado" for an empty list; each failure on a line of its own.
     bool VerificarAssinatura(QString& Erros);
-    bool ValidarRegrasdeNegocios(QString& Erros);
     // Every document through the linked DACTE printer.
     void Imprimir();
     void ImprimirPDF();
@@ -119,16 +114,10 @@ public:
 
     // Cuts the text into documents (several CT-e one after the other, processed ones with their
     // protocol); true when the list is not empty afterwards.
-    bool LoadFromString(const QString& AXMLString, bool AGerarCTe = false);
-    // Sets NomeArq of the documents this call added.
-    bool LoadFromFile(const QString& CaminhoArquivo, bool AGerarCTe = false);
-    bool LoadFromStream(QIODevice& AStream, bool AGerarCTe = false);
-    // A name with a file gives that one name to every document; stops at the first failure.
-    bool GravarXML(const QString& PathNomeArquivo = {});
+    bool LoadFromString(const QString& AXMLString, bool AGerarCTe = false) override;
 
-private:
-    TVORaCTe& FVORaCTe;
-    std::vector<std::unique_ptr<Conhecimento>> FItens;
+protected:
+    [[noreturn]] void Falhar(const QString& mensagem) const override;
 };
 
 } // namespace quorel::cte

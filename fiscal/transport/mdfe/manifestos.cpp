@@ -345,72 +345,39 @@ void Manifesto::ImprimirPDF()
 
 // ---- TManifestos -------------------------------------------------------------------------------
 
-Manifesto& TManifestos::Add()
-{
-    FItens.push_back(std::make_unique<Manifesto>(*this));
-    return *FItens.back();
-}
-
-Manifesto& TManifestos::Insert(int Index)
-{
-    auto it = FItens.insert(FItens.begin() + Index, std::make_unique<Manifesto>(*this));
-    return **it;
-}
-
 void TManifestos::GerarMDFe()
 {
-    for (auto& m : FItens)
-        m->GerarXML();
+    ParaCada([](Manifesto& m) { m.GerarXML(); });
 }
 
 void TManifestos::Assinar()
 {
-    for (auto& m : FItens)
-        m->Assinar();
+    ParaCada([](Manifesto& m) { m.Assinar(); });
 }
 
 void TManifestos::Validar()
 {
-    for (auto& m : FItens)
-        m->Validar();
+    ParaCada([](Manifesto& m) { m.Validar(); });
 }
 
 bool TManifestos::VerificarAssinatura(QString& Erros)
 {
-    Erros.clear();
-    if (FItens.empty()) {
-        Erros = QStringLiteral("Nenhum MDFe carregado");
-        return false;
-    }
-    bool ok = true;
-    for (auto& m : FItens)
-        if (!m->VerificarAssinatura()) {
-            ok = false;
-            Erros += m->ErroValidacao() + kQuebra;
-        }
-    return ok;
-}
-
-bool TManifestos::ValidarRegrasdeNegocios(QString& Erros)
-{
-    Erros.clear();
-    bool ok = true;
-    for (auto& m : FItens)
-        if (!m->ValidarRegrasdeNegocios()) {
-            ok = false;
-            Erros += m->ErroRegrasdeNegocios() + kQuebra;
-        }
-    return ok;
+    return VerificarAssinaturas(Erros, QStringLiteral("Nenhum MDFe carregado"));
 }
 
 void TManifestos::Imprimir()
 {
-    damdfeDe(FVORaMDFe).ImprimirDAMDFe(nullptr);
+    damdfeDe(FDono).ImprimirDAMDFe(nullptr);
 }
 
 void TManifestos::ImprimirPDF()
 {
-    damdfeDe(FVORaMDFe).ImprimirDAMDFePDF(nullptr);
+    damdfeDe(FDono).ImprimirDAMDFePDF(nullptr);
+}
+
+void TManifestos::Falhar(const QString& mensagem) const
+{
+    throw EVORaMDFeException(mensagem);
 }
 
 bool TManifestos::LoadFromString(const QString& AXMLString, bool AGerarMDFe)
@@ -425,43 +392,6 @@ bool TManifestos::LoadFromString(const QString& AXMLString, bool AGerarMDFe)
             m.GerarXML();
     }
     return !FItens.empty();
-}
-
-bool TManifestos::LoadFromFile(const QString& CaminhoArquivo, bool AGerarMDFe)
-{
-    QFile f(CaminhoArquivo);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EVORaMDFeException(QStringLiteral("Arquivo não encontrado ou sem permissão de leitura: ")
-                                 + CaminhoArquivo);
-    const int antes = Count();
-    QString texto = QString::fromUtf8(f.readAll());
-    if (texto.startsWith(u'\xFEFF'))
-        texto.remove(0, 1);
-    const bool ok = LoadFromString(texto, AGerarMDFe);
-    if (ok)
-        for (int i = antes; i < Count(); ++i)
-            Items(i).NomeArq = CaminhoArquivo;
-    return ok;
-}
-
-bool TManifestos::LoadFromStream(QIODevice& AStream, bool AGerarMDFe)
-{
-    AStream.seek(0);
-    return LoadFromString(QString::fromUtf8(AStream.readAll()), AGerarMDFe);
-}
-
-bool TManifestos::GravarXML(const QString& PathNomeArquivo)
-{
-    QString nome, pasta;
-    if (!PathNomeArquivo.isEmpty()) {
-        const QFileInfo info(PathNomeArquivo);
-        nome = info.fileName();
-        pasta = PathNomeArquivo.contains(u'/') ? info.path() : QString();
-    }
-    for (auto& m : FItens)
-        if (!m->GravarXML(nome, pasta))
-            return false;
-    return true;
 }
 
 } // namespace quorel::mdfe

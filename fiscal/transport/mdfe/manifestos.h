@@ -6,6 +6,7 @@
 // whose bytes stay exactly as signed), validates it against the published schemas (the modal
 // group alone always first), checks the business rules, names and saves its file, reads itself
 // back, mails itself and prints through the component's DAMDFE printer.
+#include "fiscal/core/lista_dfe.h"
 #include "fiscal/transport/mdfe/mdfe.h"
 
 #include <QIODevice>
@@ -13,7 +14,6 @@
 #include <QStringList>
 
 #include <memory>
-#include <vector>
 
 namespace quorel::mdfe {
 
@@ -22,6 +22,7 @@ class TManifestos;
 
 class Manifesto {
 public:
+    using Lista = TManifestos;
     explicit Manifesto(TManifestos& ALista);
     ~Manifesto();
     Manifesto(const Manifesto&) = delete;
@@ -87,17 +88,11 @@ private:
     QString FErroRegrasdeNegocios;
 };
 
-class TManifestos {
+class TManifestos : public TListaDFe<Manifesto, TVORaMDFe> {
 public:
-    explicit TManifestos(TVORaMDFe& AOwner) : FVORaMDFe(AOwner) {}
+    explicit TManifestos(TVORaMDFe& AOwner) : TListaDFe(AOwner) {}
 
-    TVORaMDFe& VORaMDFe() const { return FVORaMDFe; }
-    int Count() const { return static_cast<int>(FItens.size()); }
-    Manifesto& Items(int Index) { return *FItens.at(static_cast<size_t>(Index)); }
-    Manifesto& operator[](int Index) { return Items(Index); }
-    Manifesto& Add();
-    Manifesto& Insert(int Index);
-    void Clear() { FItens.clear(); }
+    TVORaMDFe& VORaMDFe() const { return FDono; }
 
     void GerarMDFe();
     void Assinar();
@@ -105,22 +100,15 @@ public:
     void Validar();
     // "Nenhum MDFe carregado" for an empty list; each failure on a line of its own.
     bool VerificarAssinatura(QString& Erros);
-    bool ValidarRegrasdeNegocios(QString& Erros);
     // Every manifest through the linked DAMDFE printer.
     void Imprimir();
     void ImprimirPDF();
 
     // Cuts the text into manifests (bare or inside mdfeProc); true when the list is not empty.
-    bool LoadFromString(const QString& AXMLString, bool AGerarMDFe = false);
-    // Sets NomeArq of the manifests this call added.
-    bool LoadFromFile(const QString& CaminhoArquivo, bool AGerarMDFe = false);
-    bool LoadFromStream(QIODevice& AStream, bool AGerarMDFe = false);
-    // A name with a file gives that one name to every manifest; stops at the first failure.
-    bool GravarXML(const QString& PathNomeArquivo = {});
+    bool LoadFromString(const QString& AXMLString, bool AGerarMDFe = false) override;
 
-private:
-    TVORaMDFe& FVORaMDFe;
-    std::vector<std::unique_ptr<Manifesto>> FItens;
+protected:
+    [[noreturn]] void Falhar(const QString& mensagem) const override;
 };
 
 } // namespace quorel::mdfe
