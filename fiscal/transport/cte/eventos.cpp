@@ -4,6 +4,7 @@
 #include "fiscal/core/estados.h"
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/core/leitor_campos.h"
+#include "fiscal/core/retorno_dfe.h"
 #include "fiscal/transport/cte/cte.h"
 
 #include <QFile>
@@ -517,21 +518,7 @@ bool TRetEventoCTe::LerXml()
         int n = 1;
         for (; !Leitor.rExtrai(2, QStringLiteral("infEvento"), {}, n).isEmpty(); ++n) {
             TRetInfEvento& r = retEvento.New().RetInfEvento;
-            r.XML = Leitor.Grupo;
-            r.Id = Leitor.rAtributo(QStringLiteral("Id="));
-            r.tpAmb = StrToTpAmb(ok, c.texto("tpAmb"));
-            r.verAplic = c.texto("verAplic");
-            r.cOrgao = c.inteiro("cOrgao");
-            r.cStat = c.inteiro("cStat");
-            r.xMotivo = c.texto("xMotivo");
-            r.chCTe = c.texto("chCTe");
-            r.tpEvento = StrToTpEventoCTe(ok, c.texto("tpEvento"));
-            r.xEvento = c.texto("xEvento");
-            r.nSeqEvento = c.inteiro("nSeqEvento");
-            r.CNPJDest = c.texto("CNPJDest");
-            r.emailDest = c.texto("emailDest");
-            r.dhRegEvento = c.dataHora("dhRegEvento");
-            r.nProt = c.texto("nProt");
+            LerItemRetornoEvento(Leitor, r, &TRetInfEvento::chCTe, "chCTe", StrToTpEventoCTe);
             tpAmb = r.tpAmb;
             cStat = r.cStat;
             xMotivo = r.xMotivo;

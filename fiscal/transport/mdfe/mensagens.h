@@ -8,6 +8,7 @@
 #include "fiscal/core/gerador.h"
 #include "fiscal/core/leitor.h"
 #include "fiscal/core/listadona.h"
+#include "fiscal/core/retorno_dfe.h"
 #include "fiscal/transport/mdfe/eventos.h"
 #include "fiscal/transport/mdfe/mdfe.h"
 
@@ -18,23 +19,9 @@ namespace quorel::mdfe {
 // The enviMDFe batch around signed manifests (each without its XML declaration), in list order.
 QString MontarEnviMDFe(const QString& versao, qint64 idLote, const QStringList& documentos);
 
-struct TInfRec {
-    QString nRec;
-    QDateTime dhRecbto;
-    int tMed = 0;
-};
-
-class TretEnvMDFe {
+class TretEnvMDFe : public TRetEnvioLoteDFe {
 public:
-    TLeitor Leitor;
-    QString versao;
-    TpcnTipoAmbiente tpAmb = TpcnTipoAmbiente::taProducao;
-    int cStat = 0;
-    int cUF = 0;
-    QString verAplic;
-    QString xMotivo;
-    TInfRec infRec;
-    bool LerXml();
+    bool LerXml() { return LerRaiz(QStringLiteral("retEnviMDFe")); }
 };
 
 class TConsSitMDFe {
