@@ -70,6 +70,11 @@ Conhecimento::Conhecimento(TConhecimentos& ALista) : FLista(ALista), FCTe(std::m
 
 Conhecimento::~Conhecimento() = default;
 
+RAVOrIVi& Conhecimento::ComponenteDFe() const
+{
+    return componente();
+}
+
 TVORaCTe& Conhecimento::componente() const
 {
     return FLista.VORaCTe();
@@ -78,19 +83,6 @@ TVORaCTe& Conhecimento::componente() const
 QString Conhecimento::elementoDocumento() const
 {
     return modeloDoDocumento(FCTe->ide.modelo).elemento;
-}
-
-void Conhecimento::SetXMLOriginal(const QString& AValue)
-{
-    FXMLOriginal = XmlEhUTF8(AValue) ? AValue : CUTF8DeclaracaoXML() + semDeclaracao(AValue);
-    FXMLAssinado = FXMLOriginal.toLower().contains(u"<signature") ? FXMLOriginal : QString();
-}
-
-QString Conhecimento::XMLAssinado()
-{
-    if (FXMLAssinado.isEmpty())
-        Assinar();
-    return FXMLAssinado;
 }
 
 bool Conhecimento::Confirmado() const { return TVORaCTe::cStatConfirmado(cStat()); }
@@ -303,36 +295,6 @@ QString Conhecimento::CalcularPathArquivo()
     if (!pasta.endsWith(u'/'))
         pasta += u'/';
     return pasta;
-}
-
-QString Conhecimento::CalcularNomeArquivoCompleto(QString NomeArquivo, QString PathArquivo)
-{
-    if (NomeArquivo.isEmpty())
-        NomeArquivo = CalcularNomeArquivo();
-    if (NomeArquivo.contains(u'/'))
-        return NomeArquivo;
-    if (PathArquivo.isEmpty())
-        PathArquivo = CalcularPathArquivo();
-    else if (!PathArquivo.endsWith(u'/'))
-        PathArquivo += u'/';
-    return PathArquivo + NomeArquivo;
-}
-
-bool Conhecimento::GravarXML(const QString& NomeArquivo, const QString& PathArquivo)
-{
-    if (FXMLOriginal.isEmpty())
-        GerarXML();
-    NomeArq = CalcularNomeArquivoCompleto(NomeArquivo, PathArquivo);
-    return componente().Gravar(NomeArq, FXMLOriginal);
-}
-
-bool Conhecimento::GravarStream(QIODevice& AStream)
-{
-    if (FXMLOriginal.isEmpty())
-        GerarXML();
-    EsvaziarStream(AStream);
-    AStream.write(FXMLOriginal.toUtf8());
-    return true;
 }
 
 void Conhecimento::EnviarEmail(const QString& sPara, const QString& sAssunto, const QStringList* sMensagem,

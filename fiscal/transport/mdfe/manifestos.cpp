@@ -53,22 +53,14 @@ Manifesto::Manifesto(TManifestos& ALista) : FLista(ALista), FMDFe(std::make_uniq
 
 Manifesto::~Manifesto() = default;
 
+RAVOrIVi& Manifesto::ComponenteDFe() const
+{
+    return componente();
+}
+
 TVORaMDFe& Manifesto::componente() const
 {
     return FLista.VORaMDFe();
-}
-
-void Manifesto::SetXMLOriginal(const QString& AValue)
-{
-    FXMLOriginal = XmlEhUTF8(AValue) ? AValue : CUTF8DeclaracaoXML() + semDeclaracao(AValue);
-    FXMLAssinado = FXMLOriginal.toLower().contains(u"<signature") ? FXMLOriginal : QString();
-}
-
-QString Manifesto::XMLAssinado()
-{
-    if (FXMLAssinado.isEmpty())
-        Assinar();
-    return FXMLAssinado;
 }
 
 bool Manifesto::Confirmado() const { return TVORaMDFe::cStatConfirmado(cStat()); }
@@ -280,36 +272,6 @@ QString Manifesto::CalcularPathArquivo()
     if (!pasta.endsWith(u'/'))
         pasta += u'/';
     return pasta;
-}
-
-QString Manifesto::CalcularNomeArquivoCompleto(QString NomeArquivo, QString PathArquivo)
-{
-    if (NomeArquivo.isEmpty())
-        NomeArquivo = CalcularNomeArquivo();
-    if (NomeArquivo.contains(u'/'))
-        return NomeArquivo;
-    if (PathArquivo.isEmpty())
-        PathArquivo = CalcularPathArquivo();
-    else if (!PathArquivo.endsWith(u'/'))
-        PathArquivo += u'/';
-    return PathArquivo + NomeArquivo;
-}
-
-bool Manifesto::GravarXML(const QString& NomeArquivo, const QString& PathArquivo)
-{
-    if (FXMLOriginal.isEmpty())
-        GerarXML();
-    NomeArq = CalcularNomeArquivoCompleto(NomeArquivo, PathArquivo);
-    return componente().Gravar(NomeArq, FXMLOriginal);
-}
-
-bool Manifesto::GravarStream(QIODevice& AStream)
-{
-    if (FXMLOriginal.isEmpty())
-        GerarXML();
-    EsvaziarStream(AStream);
-    AStream.write(FXMLOriginal.toUtf8());
-    return true;
 }
 
 void Manifesto::EnviarEmail(const QString& sPara, const QString& sAssunto, const QStringList* sMensagem,

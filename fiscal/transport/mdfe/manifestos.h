@@ -6,6 +6,7 @@
 // whose bytes stay exactly as signed), validates it against the published schemas (the modal
 // group alone always first), checks the business rules, names and saves its file, reads itself
 // back, mails itself and prints through the component's DAMDFE printer.
+#include "fiscal/core/documento_dfe.h"
 #include "fiscal/core/lista_dfe.h"
 #include "fiscal/transport/mdfe/mdfe.h"
 
@@ -20,26 +21,16 @@ namespace quorel::mdfe {
 class TVORaMDFe;
 class TManifestos;
 
-class Manifesto {
+class Manifesto : public TDocumentoDFe {
 public:
     using Lista = TManifestos;
     explicit Manifesto(TManifestos& ALista);
-    ~Manifesto();
+    ~Manifesto() override;
     Manifesto(const Manifesto&) = delete;
     Manifesto& operator=(const Manifesto&) = delete;
 
     TMDFe& MDFe() { return *FMDFe; }
     const TMDFe& MDFe() const { return *FMDFe; }
-
-    const QString& XML() const { return FXMLOriginal; }
-    const QString& XMLOriginal() const { return FXMLOriginal; }
-    // Puts a UTF-8 declaration in front of a text that does not declare UTF-8; a text that carries
-    // a signature is also the signed XML, else that is emptied.
-    void SetXMLOriginal(const QString& AValue);
-    // The signed XML, signing the manifest first when it is not signed yet.
-    QString XMLAssinado();
-
-    QString NomeArq;
 
     bool Confirmado() const;
     bool Processado() const;
@@ -48,23 +39,16 @@ public:
     QString Msg() const { return FMDFe->procMDFe.xMotivo; }
     // The 44 digits of the access key.
     QString NumID() const;
-    const QString& Alertas() const { return FAlertas; }
-    const QString& ErroValidacao() const { return FErroValidacao; }
-    const QString& ErroValidacaoCompleto() const { return FErroValidacaoCompleto; }
-    const QString& ErroRegrasdeNegocios() const { return FErroRegrasdeNegocios; }
 
-    QString GerarXML();
-    void Assinar();
+    QString GerarXML() override;
+    void Assinar() override;
     // Raises EVORaMDFeException with the modal's or the manifest's failure.
     void Validar();
     bool VerificarAssinatura();
     bool ValidarRegrasdeNegocios();
     bool LerXML(const QString& AXML);
-    bool GravarXML(const QString& NomeArquivo = {}, const QString& PathArquivo = {});
-    bool GravarStream(QIODevice& AStream);
-    QString CalcularNomeArquivo() const;
-    QString CalcularPathArquivo();
-    QString CalcularNomeArquivoCompleto(QString NomeArquivo = {}, QString PathArquivo = {});
+    QString CalcularNomeArquivo() const override;
+    QString CalcularPathArquivo() override;
     // Its XML as "<key>-mdfe.xml", the files of Anexos and, with EnviaPDF and a linked DAMDFE,
     // the DAMDFE PDF ("Componente VORaMail não associado" without a mail link).
     void EnviarEmail(const QString& sPara, const QString& sAssunto, const QStringList* sMensagem = nullptr,
@@ -75,17 +59,12 @@ public:
     void ImprimirPDF();
 
 private:
+    RAVOrIVi& ComponenteDFe() const override;
     TVORaMDFe& componente() const;
     [[noreturn]] void falhaValidacao(const QString& titulo, const QString& mensagem);
 
     TManifestos& FLista;
     std::unique_ptr<TMDFe> FMDFe;
-    QString FXMLOriginal;
-    QString FXMLAssinado;
-    QString FAlertas;
-    QString FErroValidacao;
-    QString FErroValidacaoCompleto;
-    QString FErroRegrasdeNegocios;
 };
 
 class TManifestos : public TListaDFe<Manifesto, TVORaMDFe> {
