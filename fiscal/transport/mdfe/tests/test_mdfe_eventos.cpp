@@ -292,6 +292,12 @@ TEST(MDFeEventos, AlertasLoteENomesDeArquivo)
     escrever(ruim, &alertas);
     EXPECT_TRUE(alertas.join(u'|').contains(u"Chave de MDFe inválida"_s));
 
+    // A justification under 15 characters is an alert.
+    TEventoMDFe curta;
+    novoEvento(curta, TpcnTpEvento::teCancelamento).detEvento.xJust = u"Erro no frete"_s;
+    EXPECT_TRUE(escrever(curta, &alertas).contains(u"<xJust>Erro no frete</xJust>"_s));
+    EXPECT_TRUE(alertas.join(u'|').contains(u"Tamanho menor que o mínimo permitido"_s)) << alertas.join(u'|').toStdString();
+
     // Two events: nothing written, an alert; none: an exception.
     TEventoMDFe dois;
     novoEvento(dois, TpcnTpEvento::teConfirmaServMDFe);

@@ -161,6 +161,12 @@ TEST(MDFeMensagens, RespostaDaConsultaLeProtocoloSo100_101E132)
     EXPECT_EQ(duas.cStat, 110);
     EXPECT_EQ(duas.protMDFe.nProt, u"941260000012345");
 
+    // A reply with a document type declaration is refused, whatever it holds.
+    TRetConsSitMDFe doctype;
+    doctype.Leitor.Arquivo = u"<!DOCTYPE r [<!ENTITY x \"y\">]>"_s + resposta(100, false);
+    EXPECT_FALSE(doctype.LerXml());
+    EXPECT_EQ(doctype.cStat, 0);
+
     TRetConsSitMDFe errado;
     errado.Leitor.Arquivo = u"<retConsSitCTe><cStat>100</cStat></retConsSitCTe>"_s;
     EXPECT_FALSE(errado.LerXml());
@@ -192,6 +198,11 @@ TEST(MDFeMensagens, RespostaDosNaoEncerrados)
     ASSERT_TRUE(r.LerXml());
     EXPECT_EQ(r.cStat, 112);
     EXPECT_EQ(r.InfMDFe.Count(), 0);
+
+    TRetConsMDFeNaoEnc doctype;
+    doctype.Leitor.Arquivo = u"<!DOCTYPE r [<!ENTITY x \"y\">]>"_s + tres;
+    EXPECT_FALSE(doctype.LerXml());
+    EXPECT_EQ(doctype.InfMDFe.Count(), 0);
 
     TRetConsMDFeNaoEnc sem;
     sem.Leitor.Arquivo = u"<outro/>"_s;
