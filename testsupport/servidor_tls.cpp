@@ -220,6 +220,12 @@ void ServidorTlsTeste::responderEm(const QByteArray& caminho, const RespostaTest
     m_porCaminho[caminho] = resposta;
 }
 
+void ServidorTlsTeste::responderCom(std::function<RespostaTeste(const RequisicaoRecebida&)> atendente)
+{
+    std::lock_guard g(m_trava);
+    m_atendente = std::move(atendente);
+}
+
 QList<RequisicaoRecebida> ServidorTlsTeste::requisicoes() const
 {
     std::lock_guard g(m_trava);
@@ -296,12 +302,15 @@ void ServidorTlsTeste::atender(int fd)
         buffer.remove(0, tamanho);
 
         RespostaTeste resposta;
+        std::function<RespostaTeste(const RequisicaoRecebida&)> atendente;
         {
             std::lock_guard g(m_trava);
             m_requisicoes << req;
             const QByteArray caminho = req.alvo.split('?').value(0);
             resposta = m_porCaminho.value(caminho, m_padrao);
+            atendente = m_atendente;
         }
+        if (atendente) resposta = atendente(req);
         const auto ate = std::chrono::steady_clock::now() + std::chrono::milliseconds(resposta.atrasoMs);
         while (!m_parar && std::chrono::steady_clock::now() < ate) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (resposta.fecharSemResponder || m_parar) break;

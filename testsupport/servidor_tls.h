@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -83,6 +84,9 @@ public:
     // The reply for every path without its own.
     void responder(const RespostaTeste& resposta);
     void responderEm(const QByteArray& caminho, const RespostaTeste& resposta);
+    // Answers every request through this function (on the connection's thread) instead of the
+    // canned replies; an empty function goes back to them.
+    void responderCom(std::function<RespostaTeste(const RequisicaoRecebida&)> atendente);
     QList<RequisicaoRecebida> requisicoes() const;
     // TLS handshakes that failed (no client certificate, an unknown authority...).
     int handshakesRecusados() const { return m_recusados; }
@@ -99,6 +103,7 @@ private:
     mutable std::mutex m_trava;
     RespostaTeste m_padrao;
     QMap<QByteArray, RespostaTeste> m_porCaminho;
+    std::function<RespostaTeste(const RequisicaoRecebida&)> m_atendente;
     QList<RequisicaoRecebida> m_requisicoes;
     std::thread m_aceitador;
     std::vector<std::thread> m_conexoes;

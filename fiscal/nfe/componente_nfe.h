@@ -101,7 +101,7 @@ public:
     // exchange at once; LimparAbandono forgets it (TExecucaoNFe does, before it starts).
     void Abandonar();
     void LimparAbandono();
-    bool Abandonado() const { return FAbandonar.load(); }
+    bool Abandonado() const { return FAbandono.Abandonado(); }
     // A wait that Abandonar cuts short (raising the abandonment).
     void Aguardar(unsigned milissegundos);
     // Raises the abandonment when it was asked.
@@ -109,10 +109,10 @@ public:
     // Counts an operation in progress; the outermost one forgets an abandonment when it ends.
     class Operacao {
     public:
-        explicit Operacao(TVORaNFe& c) : FComp(c) { ++FComp.FOperacoes; }
+        explicit Operacao(TVORaNFe& c) : FComp(c) { FComp.FAbandono.Entrar(); }
         ~Operacao()
         {
-            if (--FComp.FOperacoes == 0) FComp.LimparAbandono();
+            if (FComp.FAbandono.Sair()) FComp.LimparAbandono();
         }
         Operacao(const Operacao&) = delete;
         Operacao& operator=(const Operacao&) = delete;
@@ -209,10 +209,7 @@ private:
     TDANFeLigado* FDANFE = nullptr;
     TStatusVORaNFe FStatus = TStatusVORaNFe::stIdle;
 
-    std::atomic<bool> FAbandonar{false};
-    std::atomic<int> FOperacoes{0};
-    std::mutex FEsperaTrava;
-    std::condition_variable FEspera;
+    TAbandonoDFe FAbandono;
 };
 
 } // namespace quorel

@@ -17,37 +17,22 @@ using ws_detalhe::somenteDigitos;
 
 void TVORaNFe::Abandonar()
 {
-    {
-        std::lock_guard g(FEsperaTrava);
-        FAbandonar = true;
-    }
-    FEspera.notify_all();
-    SSL().Abortar();
+    FAbandono.Abandonar(&SSL());
 }
 
 void TVORaNFe::LimparAbandono()
 {
-    {
-        std::lock_guard g(FEsperaTrava);
-        FAbandonar = false;
-    }
-    // An abort asked while no exchange ran must not cut the next operation's first one.
-    SSL().LimparAbortar();
+    FAbandono.Limpar(&SSL());
 }
 
 void TVORaNFe::VerificarAbandono() const
 {
-    if (FAbandonar) throw EFalhaServicoNFe(TTipoFalhaNFe::Abandonado, MensagemAbandono());
+    FAbandono.Verificar();
 }
 
 void TVORaNFe::Aguardar(unsigned milissegundos)
 {
-    VerificarAbandono();
-    if (milissegundos == 0) return;
-    std::unique_lock g(FEsperaTrava);
-    FEspera.wait_for(g, std::chrono::milliseconds(milissegundos), [this] { return FAbandonar.load(); });
-    g.unlock();
-    VerificarAbandono();
+    FAbandono.Aguardar(milissegundos);
 }
 
 // ---- Raising -----------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 // root was found, false when it is missing or the text is malformed. Each read starts clean.
 #include "fiscal/core/gerador.h"
 #include "fiscal/core/leitor.h"
+#include "fiscal/core/recibo_dfe.h"
 #include "fiscal/core/tabelas.h"
 #include "fiscal/nfe/document/lista.h"
 
@@ -55,56 +56,6 @@ public:
     QString xObs;
 
     bool LerXml();
-};
-
-class TConsReciDFe {
-public:
-    TConsReciDFe(const QString& AVersao, const QString& ANameSpace, const QString& AtagGrupoMsg);
-
-    TGerador Gerador;
-    TpcnTipoAmbiente tpAmb = TpcnTipoAmbiente::taProducao;
-    QString nRec;
-    QString Versao, NameSpace, tagGrupoMsg;
-
-    bool GerarXML();
-    // The digits of nRec + "-ped-rec.xml".
-    QString ObterNomeArquivo() const;
-};
-
-struct TProtDFeCollectionItem {
-    QString Id;
-    TpcnTipoAmbiente tpAmb = TpcnTipoAmbiente::taProducao;
-    QString verAplic;
-    QString chDFe;
-    QDateTime dhRecbto;
-    QString nProt;
-    QString digVal;
-    int cStat = 0;
-    QString xMotivo;
-    QString XMLprotDFe;
-    int cMsg = 0;
-    QString xMsg;
-};
-
-class TRetConsReciDFe {
-public:
-    explicit TRetConsReciDFe(const QString& AtagGrupoMsg);
-
-    TLeitor Leitor;
-    QString tagGrupoMsg;
-    QString versao;
-    TpcnTipoAmbiente tpAmb = TpcnTipoAmbiente::taProducao;
-    QString verAplic;
-    QString nRec;
-    int cStat = 0;
-    QString xMotivo;
-    int cUF = 0;
-    int cMsg = 0;
-    QString xMsg;
-    TLista<TProtDFeCollectionItem> ProtDFe;
-
-    // The documents' protocols are read only for a processed batch (cStat 104).
-    bool LerXML();
 };
 
 class TConsCad {

@@ -9,23 +9,11 @@
 
 #include <QFileInfo>
 
-#include <zlib.h>
-
 namespace quorel {
 
 using namespace ws_detalhe;
 
 namespace ws_detalhe {
-
-QString semDeclaracao(QString xml)
-{
-    xml = xml.trimmed();
-    if (xml.startsWith(QLatin1StringView("<?xml"))) {
-        const qsizetype fim = xml.indexOf(QLatin1StringView("?>"));
-        if (fim >= 0) xml.remove(0, fim + 2);
-    }
-    return xml;
-}
 
 NotaFiscal* notaPorChave(TNotasFiscais& notas, const QString& chave)
 {
@@ -70,25 +58,6 @@ void salvarNota(TVORaNFe& comp, NotaFiscal& nota)
         gravado = nota.NomeArq;
     }
     if (nota.CalcularNomeArquivoCompleto({}, {}) != gravado) nota.GravarXML();
-}
-
-QByteArray comprimirGzip(const QByteArray& dados)
-{
-    z_stream z {};
-    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw Erro(QStringLiteral("Não foi possível compactar a mensagem"));
-    QByteArray saida;
-    saida.resize(static_cast<qsizetype>(deflateBound(&z, static_cast<uLong>(dados.size()))) + 32);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.constData()));
-    z.avail_in = static_cast<uInt>(dados.size());
-    z.next_out = reinterpret_cast<Bytef*>(saida.data());
-    z.avail_out = static_cast<uInt>(saida.size());
-    const int r = deflate(&z, Z_FINISH);
-    const auto total = static_cast<qsizetype>(z.total_out);
-    deflateEnd(&z);
-    if (r != Z_STREAM_END) throw Erro(QStringLiteral("Não foi possível compactar a mensagem"));
-    saida.resize(total);
-    return saida;
 }
 
 } // namespace ws_detalhe

@@ -16,111 +16,6 @@
 
 namespace quorel {
 
-namespace ws_detalhe {
-
-QString formatar(QString modelo, const QStringList& valores)
-{
-    QString r;
-    qsizetype de = 0;
-    for (const QString& v : valores) {
-        const qsizetype p = modelo.indexOf(QLatin1StringView("%s"), de);
-        if (p < 0) break;
-        r += QStringView(modelo).mid(de, p - de);
-        r += v;
-        de = p + 2;
-    }
-    r += QStringView(modelo).mid(de);
-    return r;
-}
-
-QString dataHoraLog(const QDateTime& dh)
-{
-    if (!dh.isValid()) return {};
-    return dh.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-}
-
-QString somenteDigitos(QStringView s)
-{
-    QString r;
-    for (QChar c : s)
-        if (c >= u'0' && c <= u'9') r.append(c);
-    return r;
-}
-
-QString textoEntre(const QString& texto, const QString& abre, const QString& fecha)
-{
-    const qsizetype i = texto.indexOf(abre);
-    if (i < 0) return {};
-    const qsizetype f = texto.indexOf(fecha, i + abre.size());
-    if (f < 0) return {};
-    return texto.mid(i + abre.size(), f - i - abre.size());
-}
-
-QString elementoCompleto(const QString& texto, const QString& nome, qsizetype de)
-{
-    const QString abre = u'<' + nome;
-    qsizetype i = de;
-    while (true) {
-        i = texto.indexOf(abre, i);
-        if (i < 0) return {};
-        const qsizetype q = i + abre.size();
-        if (q < texto.size() && (texto[q] == u'>' || texto[q] == u' ' || texto[q] == u'/')) break;
-        i = q;
-    }
-    const QString fecha = QStringLiteral("</") + nome + u'>';
-    const qsizetype f = texto.indexOf(fecha, i);
-    if (f < 0) return {};
-    return texto.mid(i, f + fecha.size() - i);
-}
-
-bool conteudoElemento(const QString& texto, QStringView nome, QString& conteudo, qsizetype de)
-{
-    // The two expressions of a name are built once per thread (answers are read on the exchange's
-    // worker thread too): building them costs more than reading an answer with them.
-    struct Expressoes {
-        QRegularExpression abre, fecha;
-    };
-    thread_local QHash<QString, Expressoes> feitas;
-    const QString chave = nome.toString();
-    auto achada = feitas.constFind(chave);
-    if (achada == feitas.cend()) {
-        const QString n = QRegularExpression::escape(chave);
-        achada = feitas.insert(chave,
-                               Expressoes { QRegularExpression(QStringLiteral("<(?:[A-Za-z_][\\w.-]*:)?") + n + QStringLiteral("(?=[\\s/>])[^>]*>"),
-                                                               QRegularExpression::CaseInsensitiveOption),
-                                            QRegularExpression(QStringLiteral("</(?:[A-Za-z_][\\w.-]*:)?") + n + QStringLiteral("\\s*>"),
-                                                               QRegularExpression::CaseInsensitiveOption) });
-    }
-    const QRegularExpression& abre = achada->abre;
-    const QRegularExpressionMatch m = abre.match(texto, de);
-    if (!m.hasMatch()) return false;
-    if (m.captured().endsWith(QLatin1StringView("/>"))) {
-        conteudo.clear();
-        return true;
-    }
-    const QRegularExpression& fecha = achada->fecha;
-    const QRegularExpressionMatch f = fecha.match(texto, m.capturedEnd());
-    if (!f.hasMatch()) return false;
-    conteudo = texto.mid(m.capturedEnd(), f.capturedStart() - m.capturedEnd());
-    return true;
-}
-
-QString motivoSoapFault(const QString& texto)
-{
-    QString fault;
-    if (!conteudoElemento(texto, u"Fault", fault)) return {};
-    QString motivo;
-    if (conteudoElemento(fault, u"Reason", motivo)) {
-        QString t;
-        if (conteudoElemento(motivo, u"Text", t)) motivo = t;
-    } else if (!conteudoElemento(fault, u"faultstring", motivo)) {
-        motivo = fault;
-    }
-    motivo = ReverterFiltroTextoXML(motivo.trimmed());
-    return motivo.isEmpty() ? QStringLiteral("(sem descrição)") : motivo;
-}
-
-} // namespace ws_detalhe
 
 using namespace ws_detalhe;
 
@@ -273,100 +168,31 @@ void TNFeWebService::EnviarDados()
     if (desligar) FPOwnerNFe.setIntegrador(nullptr);
 
     FPOwnerNFe.VerificarAbandono();
-    TDFeSSL& ssl = FPOwnerNFe.SSL();
-    ssl.LimparFalhaTransporte();
     const bool pelaRede = !FPOwnerNFe.OnTransmit && !FPOwnerNFe.Integrador();
-    try {
-        TDFeWebService::EnviarDados();
-    } catch (const EFalhaServicoNFe&) {
-        throw;
-    } catch (const std::exception& e) {
-        const QString detalhe = mensagemDe(e);
-        if (FPOwnerNFe.Abandonado()) throw EFalhaServicoNFe(TTipoFalhaNFe::Abandonado, MensagemAbandono());
-        if (!pelaRede) {
-            // The program's own transport or the integrator: what failed is the exchange.
-            throw EFalhaServicoNFe(TTipoFalhaNFe::Comunicacao,
-                                   QStringLiteral("Falha na comunicação com a SEFAZ.\r\n") + detalhe);
-        }
-        const int http = ssl.HTTPResultCode();
-        switch (ssl.FalhaTransporte()) {
-        case TFalhaTransporte::Nenhuma: throw; // nothing was sent: a local problem
-        case TFalhaTransporte::TempoEsgotado:
-            throw EFalhaServicoNFe(TTipoFalhaNFe::TempoEsgotado,
-                                   QStringLiteral("A SEFAZ não respondeu no tempo de espera.\r\n") + detalhe, 0, http);
-        case TFalhaTransporte::Abortado:
-            throw EFalhaServicoNFe(TTipoFalhaNFe::Abandonado, MensagemAbandono());
-        case TFalhaTransporte::CertificadoTLS:
-            throw EFalhaServicoNFe(TTipoFalhaNFe::Certificado,
-                                   QStringLiteral("A conexão segura com a SEFAZ recusou um certificado.\r\n") + detalhe, 0,
-                                   http);
-        case TFalhaTransporte::RespostaHttp: {
-            const QString corpo = QString::fromUtf8(ssl.SSLHttpClass().DataResp);
-            const QString motivo = motivoSoapFault(corpo);
-            if (!motivo.isEmpty())
-                throw EFalhaServicoNFe(TTipoFalhaNFe::SoapFault,
-                                       QStringLiteral("A SEFAZ respondeu com uma falha SOAP (HTTP %1): ").arg(http) + motivo,
-                                       0, http);
-            throw EFalhaServicoNFe(TTipoFalhaNFe::ErroHttp,
-                                   QStringLiteral("A SEFAZ respondeu com o erro HTTP %1.\r\n").arg(http) + detalhe, 0, http);
-        }
-        case TFalhaTransporte::SemConexao:
-        case TFalhaTransporte::Outra:
-            throw EFalhaServicoNFe(TTipoFalhaNFe::Comunicacao,
-                                   QStringLiteral("Falha na conexão com o servidor da SEFAZ.\r\n") + detalhe, 0, http);
-        }
-        throw;
-    }
+    EnviarComFalhasTipadas(
+        FPOwnerNFe.SSL(), pelaRede, [this] { return FPOwnerNFe.Abandonado(); }, [this] { TDFeWebService::EnviarDados(); });
 }
 
 void TNFeWebService::GerarException(const QString& Msg, const std::exception* E)
 {
-    const auto* falha = dynamic_cast<const EFalhaServicoNFe*>(E);
-    const auto* rejeicao = dynamic_cast<const ERejeicaoNFe*>(E);
-    if (!falha && !rejeicao) {
+    if (!RelancarFalhaTipada(Msg, E, [this](const QString& t, bool& tratado) { FPOwnerNFe.FazerLog(t, tratado); }))
         TDFeWebService::GerarException(Msg, E);
-        return;
-    }
-    const QString texto = Msg.isEmpty() ? mensagemDe(*E) : Msg + QStringLiteral("\r\n") + mensagemDe(*E);
-    bool tratado = false;
-    FPOwnerNFe.FazerLog(QStringLiteral("ERRO: ") + texto, tratado);
-    if (tratado) return;
-    if (falha) throw EFalhaServicoNFe(falha->Tipo(), texto, falha->cStat(), falha->CodigoHttp());
-    throw ERejeicaoNFe(rejeicao->cStat(), rejeicao->xMotivo(), texto);
 }
 
 void TNFeWebService::ExtrairRetWS(std::initializer_list<const char16_t*> elementos)
 {
     FPRetWS.clear();
-    for (const char16_t* nome : elementos) {
-        QString conteudo;
-        if (conteudoElemento(FPRetornoWS, QStringView(nome), conteudo)) {
-            FPRetWS = conteudo;
-            break;
-        }
-    }
-    if (!FPRetWS.trimmed().isEmpty()) return;
-    const QString motivo = motivoSoapFault(FPRetornoWS);
-    if (!motivo.isEmpty())
-        throw EFalhaServicoNFe(TTipoFalhaNFe::SoapFault, QStringLiteral("A SEFAZ respondeu com uma falha SOAP: ") + motivo);
-    QString msg = QStringLiteral("Erro ao obter resposta do webservice.");
-    if (!FPRetornoWS.isEmpty()) msg += QStringLiteral("\r\n") + FPRetornoWS.left(2000);
-    throw EFalhaServicoNFe(TTipoFalhaNFe::RespostaInvalida, msg);
+    FPRetWS = ExtrairRetornoWS(FPRetornoWS, elementos);
 }
 
 QString TNFeWebService::CorpoParaLeitura() const
 {
-    const QString t = FPRetWS.trimmed();
-    if (t.startsWith(QLatin1StringView("&lt;")) || t.startsWith(QLatin1StringView("<![CDATA[")))
-        return ReverterFiltroTextoXML(t);
-    return FPRetWS;
+    return CorpoParaLeituraDFe(FPRetWS);
 }
 
 void TNFeWebService::RespostaNaoLida(const QString& raiz) const
 {
-    throw EFalhaServicoNFe(TTipoFalhaNFe::RespostaInvalida,
-                           QStringLiteral("Resposta da SEFAZ sem o grupo ") + raiz + QStringLiteral(":\r\n")
-                               + FPRetWS.left(2000));
+    RespostaNaoLidaDFe(FPRetWS, raiz);
 }
 
 // ---- Status ------------------------------------------------------------------------------------

@@ -5,17 +5,24 @@
 #include "fiscal/transport/cte/cte.h"
 #include "fiscal/transport/cte/dacte.h"
 #include "fiscal/transport/cte/excecao.h"
+#include "fiscal/transport/cte/webservices_cte.h"
 
 namespace quorel::cte {
 
 TVORaCTe::TVORaCTe() : RAVOrIVi(Adiar{}), FConhecimentos(*this)
 {
     Inicializar();
+    FEventoCTe = std::make_unique<TEventoCTe>();
+    FInutCTe = std::make_unique<TinutCTe>();
+    FWebServices = std::make_unique<TWebServices>(*this);
 }
 
 TVORaCTe::~TVORaCTe()
 {
     FConhecimentos.Clear();
+    FWebServices.reset();
+    FInutCTe.reset();
+    FEventoCTe.reset();
     SetDACTE(nullptr);
 }
 

@@ -8,12 +8,18 @@
 // the program; a file of that name in the data folder replaces it). Everything runs on the
 // caller's thread; one component serves one caller at a time.
 #include "fiscal/core/componente.h"
+#include "fiscal/core/falhas_dfe.h"
 #include "fiscal/transport/cte/configuracao_cte.h"
 #include "fiscal/transport/cte/conhecimentos.h"
+#include "fiscal/transport/cte/eventos.h"
+#include "fiscal/transport/cte/mensagens.h"
+
+#include <memory>
 
 namespace quorel::cte {
 
 class TVORaCTeDACTEClass;
+class TWebServices;
 struct TCTe;
 
 // The trimmed text between "<infModal" and "</infModal>" (from the attributes on).
@@ -35,6 +41,61 @@ public:
     }
 
     TConhecimentos& Conhecimentos() { return FConhecimentos; }
+    // The event batch EnviarEvento sends, the voiding request, and the services (webservices_cte.h).
+    TEventoCTe& EventoCTe() { return *FEventoCTe; }
+    TinutCTe& InutCTe() { return *FInutCTe; }
+    TWebServices& WebServices() { return *FWebServices; }
+
+    // ---- Batch operations (the transport screens' calls) ----
+    // Signs, validates and sends every loaded document: at most 50 in a batch, one when
+    // synchronous ("ERRO: Conjunto de CT-e transmitidos ..." before anything is signed); a CT-e OS
+    // goes to its own service whatever ASincrono says. With Imprimir and a linked DACTE each
+    // confirmed document is printed. A refusal raises ERejeicaoDFe, no decision EFalhaServicoDFe.
+    bool Enviar(qint64 ALote, bool Imprimir = true, bool ASincrono = false);
+    bool Enviar(const QString& ALote, bool Imprimir = true, bool ASincrono = false);
+    // Consults one key (the loaded documents are discarded) or every loaded document. Always
+    // true: the outcome is read from WebServices().Consulta and the documents.
+    bool Consultar(const QString& AChave = {}, bool AExtrairEventos = false);
+    // Completes and sends the event batch (at most 20), one message per event in order: sequence
+    // 0 becomes 1, an empty CNPJ or key is taken from the loaded document, a cancellation without
+    // protocol number takes the document's or a consulted one. Stops at the first event refused.
+    bool EnviarEvento(qint64 idLote);
+    // Cancels every loaded document (consult, then a cancellation event each). A refusal is
+    // raised with the reply's reason, or the service's own message when the reply gave none.
+    bool Cancelamento(const QString& AJustificativa, qint64 ALote = 0);
+    bool Inutilizar(const QString& ACNPJ, const QString& AJustificativa, int AAno, int ASerie, int ANumInicial,
+                    int ANumFinal);
+    void EnviarEmailEvento(const QString& sPara, const QString& sAssunto, const QStringList* sMensagem = nullptr,
+                           const QStringList* sCC = nullptr, const QStringList* Anexos = nullptr,
+                           const QStringList* sReplyTo = nullptr);
+    // The event batch's XML (written first when it was not) as UTF-8 into the emptied device.
+    bool GravarStream(QIODevice& AStream);
+    void ImprimirEvento();
+    void ImprimirEventoPDF();
+
+    // ---- Abandoning ----
+    // Ends the exchange in progress (and any wait between polls) from any thread: the operation
+    // raises EFalhaServicoDFe of kind Abandonado. Asked while nothing runs, it ends the next
+    // exchange at once; LimparAbandono forgets it.
+    void Abandonar() { FAbandono.Abandonar(&SSL()); }
+    void LimparAbandono() { FAbandono.Limpar(&SSL()); }
+    bool Abandonado() const { return FAbandono.Abandonado(); }
+    void Aguardar(unsigned milissegundos) { FAbandono.Aguardar(milissegundos); }
+    void VerificarAbandono() const { FAbandono.Verificar(); }
+    // Counts an operation in progress; the outermost one forgets an abandonment when it ends.
+    class Operacao {
+    public:
+        explicit Operacao(TVORaCTe& c) : FComp(c) { FComp.FAbandono.Entrar(); }
+        ~Operacao()
+        {
+            if (FComp.FAbandono.Sair()) FComp.LimparAbandono();
+        }
+        Operacao(const Operacao&) = delete;
+        Operacao& operator=(const Operacao&) = delete;
+
+    private:
+        TVORaCTe& FComp;
+    };
 
     TStatusVORaCTe Status() const { return FStatus; }
     // Stores a changed value and then calls OnStatusChange; the same value does nothing.
@@ -98,6 +159,10 @@ protected:
 
 private:
     TConhecimentos FConhecimentos;
+    std::unique_ptr<TEventoCTe> FEventoCTe;
+    std::unique_ptr<TinutCTe> FInutCTe;
+    std::unique_ptr<TWebServices> FWebServices;
+    TAbandonoDFe FAbandono;
     TVORaCTeDACTEClass* FDACTE = nullptr;
     TStatusVORaCTe FStatus = TStatusVORaCTe::stCTeIdle;
 };

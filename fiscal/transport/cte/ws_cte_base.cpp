@@ -1,0 +1,710 @@
+// The base of the CT-e web services, the sending and receipt services and the container.
+#include "fiscal/transport/cte/webservices_cte.h"
+
+#include "fiscal/core/estados.h"
+#include "fiscal/core/fiscalutil.h"
+#include "fiscal/core/recibo_dfe.h"
+#include "fiscal/core/ws_texto.h"
+#include "fiscal/core/xml_seguro.h"
+#include "fiscal/transport/cte/componente_cte.h"
+#include "fiscal/transport/cte/excecao.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace quorel::cte {
+
+using namespace ws_detalhe;
+
+// The receipt answer of the CT-e ("retConsReciCTe", protocols "protCTe" with "chCTe").
+class TRetConsReciCTe : public TRetConsReciDFe {
+public:
+    TRetConsReciCTe() : TRetConsReciDFe(QStringLiteral("CTe")) {}
+};
+
+// ---- TCTeWebService ----------------------------------------------------------------------------
+
+TCTeWebService::TCTeWebService(TVORaCTe& AOwner)
+    : TDFeWebService(&AOwner)
+    , FPOwnerCTe(AOwner)
+    , FPConfiguracoesCTe(AOwner.Configuracoes())
+{
+    FPHeaderElement = QStringLiteral("cteCabecMsg");
+    FPBodyElement = QStringLiteral("cteDadosMsg");
+    FPLayout = TLayOutCTe::LayCTeStatusServico;
+}
+
+void TCTeWebService::Clear()
+{
+    TDFeWebService::Clear();
+    FPStatus = TStatusVORaCTe::stCTeIdle;
+    FPOwnerCTe.SSL().UseCertificateHTTP = true;
+}
+
+bool TCTeWebService::Executar()
+{
+    const TVORaCTe::Operacao operacao(FPOwnerCTe);
+    FPOwnerCTe.VerificarAbandono();
+    return TDFeWebService::Executar();
+}
+
+void TCTeWebService::InicializarServico()
+{
+    TDFeWebService::InicializarServico();
+    FPOwnerCTe.SetStatus(FPStatus);
+}
+
+void TCTeWebService::FinalizarServico()
+{
+    FPOwnerCTe.SetStatus(TStatusVORaCTe::stCTeIdle);
+}
+
+void TCTeWebService::DefinirURL()
+{
+    FPVersaoServico.clear();
+    FPURL.clear();
+    double versao = 0;
+    FPOwnerCTe.LerServicoDeParams(FPLayout, versao, FPURL);
+    FPVersaoServico = VersaoTexto(versao);
+}
+
+void TCTeWebService::DefinirDadosMsg()
+{
+    TDFeWebService::DefinirDadosMsg();
+}
+
+QString TCTeWebService::GerarVersaoDadosSoap()
+{
+    if (FPVersaoServico.isEmpty()) FPVersaoServico = FPOwnerCTe.LerVersaoDeParams(FPLayout);
+    return QStringLiteral("<versaoDados>") + FPVersaoServico + QStringLiteral("</versaoDados>");
+}
+
+void TCTeWebService::DefinirNomes(const QString& nome, const QString& acao)
+{
+    FPServico = GetUrlWsd() + nome;
+    FPSoapAction = FPServico + acao;
+}
+
+QString TCTeWebService::LugarDoEstado(int cUF) const
+{
+    switch (FPConfiguracoesCTe.Geral().FormaEmissao) {
+    case TpcnTipoEmissao::teSVCRS: return QStringLiteral("SVC-RS");
+    case TpcnTipoEmissao::teSVCSP: return QStringLiteral("SVC-SP");
+    default: return CUFtoUF(cUF);
+    }
+}
+
+void TCTeWebService::LerServico(TModeloCTe modelo, int cUF, TpcnTipoAmbiente ambiente, TLayOutCTe layout,
+                                double versao)
+{
+    FPVersaoServico.clear();
+    FPURL.clear();
+    double v = versao;
+    FPOwnerCTe.RAVOrIVi::LerServicoDeParams(ModeloCTeToPrefixo(modelo), LugarDoEstado(cUF), ambiente,
+                                            LayOutToServico(layout), v, FPURL);
+    FPVersaoServico = VersaoTexto(v);
+}
+
+void TCTeWebService::EnviarDados()
+{
+    FPOwnerCTe.VerificarAbandono();
+    const bool pelaRede = !FPOwnerCTe.OnTransmit && !FPOwnerCTe.Integrador();
+    EnviarComFalhasTipadas(
+        FPOwnerCTe.SSL(), pelaRede, [this] { return FPOwnerCTe.Abandonado(); }, [this] { TDFeWebService::EnviarDados(); });
+}
+
+void TCTeWebService::GerarException(const QString& Msg, const std::exception* E)
+{
+    // The log handler is told, but cannot mark a failure handled: a refused or undecided
+    // exchange must never look like a success to the caller.
+    const auto log = [this](const QString& t, bool& tratado) { FPOwnerCTe.FazerLog(t, tratado); };
+    RelancarFalhaTipada(Msg, E, log, false);
+    QString texto = Msg;
+    if (E) texto = Msg.isEmpty() ? mensagemDe(*E) : Msg + QStringLiteral("\r\n") + mensagemDe(*E);
+    bool tratado = false;
+    log(QStringLiteral("ERRO: ") + texto, tratado);
+    if (dynamic_cast<const EVORaCTeException*>(E)) throw EVORaCTeException(texto);
+    throw VIROrEZoZevuverev(texto);
+}
+
+void TCTeWebService::ExtrairRetWS(std::initializer_list<const char16_t*> elementos)
+{
+    FPRetWS.clear();
+    FPRetWS = ExtrairRetornoWS(FPRetornoWS, elementos).trimmed();
+    // What the readers take must be the service's XML: no DOCTYPE, well-formed.
+    QString erro;
+    if (!LerXmlExterno(CorpoParaLeitura().toUtf8(), &erro))
+        throw EFalhaServicoDFe(TTipoFalhaDFe::RespostaInvalida,
+                               QStringLiteral("Resposta da SEFAZ não é um XML aceitável") + erro
+                                   + QStringLiteral(":\r\n") + FPRetWS.left(2000));
+}
+
+QString TCTeWebService::CorpoParaLeitura() const
+{
+    return CorpoParaLeituraDFe(FPRetWS);
+}
+
+void TCTeWebService::RespostaNaoLida(const QString& raiz) const
+{
+    RespostaNaoLidaDFe(FPRetWS, raiz);
+}
+
+void TCTeWebService::VerificarTamanho()
+{
+    if (FPDadosMsg.size() > kTamanhoMaximoDadosCTe)
+        GerarException(QStringLiteral("Tamanho do XML de Dados superior a 500 Kbytes. Tamanho atual: ")
+                       + QString::number(FPDadosMsg.size() / 1024) + QStringLiteral(" Kbytes"));
+}
+
+// ---- What the send and the receipt share -------------------------------------------------------
+
+TCTeServicoLote::TCTeServicoLote(TVORaCTe& AOwner, TConhecimentos& AConhecimentos)
+    : TCTeWebService(AOwner)
+    , FConhecimentos(AConhecimentos)
+{
+}
+
+void TCTeServicoLote::InicializarServico()
+{
+    FVersaoDF = FPConfiguracoesCTe.Geral().VersaoDF();
+    if (FConhecimentos.Count() > 0) {
+        bool ok = false;
+        const TVersaoCTe v = DblToVersaoCTe(ok, FConhecimentos.Items(0).CTe().infCTe.versao);
+        if (ok) FVersaoDF = v;
+    }
+    TCTeWebService::InicializarServico();
+}
+
+TModeloCTe TCTeServicoLote::ModeloDoLote(int& cUF)
+{
+    TModeloCTe modelo = FPConfiguracoesCTe.Geral().ModeloDF();
+    cUF = FPConfiguracoesCTe.WebServices().UFCodigo();
+    if (FConhecimentos.Count() == 0) return modelo;
+    const TCTe& c = FConhecimentos.Items(0).CTe();
+    bool ok = false;
+    const TModeloCTe m = StrToModeloCTe(ok, QString::number(c.ide.modelo));
+    if (ok) modelo = m;
+    cUF = c.ide.cUF;
+    if (c.ide.tpAmb != FPConfiguracoesCTe.WebServices().Ambiente)
+        throw EVORaCTeException(QStringLiteral("Ambiente do XML (tpAmb) é diferente do configurado no Componente "
+                                               "(Configuracoes.WebServices.Ambiente)"));
+    return modelo;
+}
+
+void TCTeServicoLote::LerServicoDoLote(TLayOutCTe layout)
+{
+    int cUF = 0;
+    const TModeloCTe modelo = ModeloDoLote(cUF);
+    FPLayout = layout;
+    LerServico(modelo, cUF, FPConfiguracoesCTe.WebServices().Ambiente, layout, VersaoCTeToDbl(FVersaoDF));
+}
+
+void TCTeServicoLote::AnexarProtocolo(Conhecimento& doc, const TProcCTe& prot, const QString& xmlProt, bool sincrono,
+                                      TpcnTipoAmbiente tpAmbResposta, const QString& verAplicResposta)
+{
+    if (FPConfiguracoesCTe.Geral().ValidarDigest && !prot.digVal.isEmpty()
+        && prot.digVal != doc.CTe().signature.DigestValue)
+        throw EVORaCTeException(QStringLiteral("DigestValue do documento ") + doc.NumID()
+                                + QStringLiteral(" não confere."));
+    TProcCTe& p = doc.CTe().procCTe;
+    p.cStat = prot.cStat;
+    p.tpAmb = sincrono ? tpAmbResposta : prot.tpAmb;
+    p.verAplic = sincrono ? verAplicResposta : prot.verAplic;
+    p.chCTe = prot.chCTe;
+    p.dhRecbto = prot.dhRecbto;
+    p.nProt = prot.nProt;
+    p.digVal = prot.digVal;
+    p.xMotivo = prot.xMotivo;
+    p.Id = prot.Id;
+
+    const int c = prot.cStat;
+    if (!sincrono && c != 100 && c != 110 && c != 150 && c != 301) return;
+    TProcCTe proc;
+    AjustarOpcoes(proc.Gerador.Opcoes);
+    proc.XML_CTe = semDeclaracao(doc.XMLAssinado());
+    proc.XML_prot = xmlProt;
+    proc.Versao = FPVersaoServico;
+    proc.GerarXML();
+    if (!proc.Gerador.ArquivoFormatoXML.isEmpty()) doc.SetXMLOriginal(proc.Gerador.ArquivoFormatoXML);
+
+    const TArquivosConfCTe& arq = FPConfiguracoesCTe.Arquivos();
+    if (!arq.Salvar || (arq.SalvarApenasCTeProcessados && !doc.Processado())) return;
+    QString gravado;
+    if (!doc.NomeArq.isEmpty() && QFileInfo::exists(doc.NomeArq)) {
+        FPOwnerCTe.Gravar(doc.NomeArq, doc.XMLOriginal());
+        gravado = doc.NomeArq;
+    }
+    if (doc.CalcularNomeArquivoCompleto() != gravado) doc.GravarXML();
+}
+
+// ---- TCTeRecepcao ------------------------------------------------------------------------------
+
+TCTeRecepcao::TCTeRecepcao(TVORaCTe& AOwner, TConhecimentos& AConhecimentos)
+    : TCTeServicoLote(AOwner, AConhecimentos)
+{
+    Clear();
+}
+
+TCTeRecepcao::~TCTeRecepcao() = default;
+
+void TCTeRecepcao::Clear()
+{
+    TCTeWebService::Clear();
+    FPStatus = TStatusVORaCTe::stCTeRecepcao;
+    FPLayout = TLayOutCTe::LayCTeRecepcao;
+    FPArqEnv = QStringLiteral("env-lot");
+    FPArqResp = QStringLiteral("rec");
+    versao.clear();
+    TMed = 0;
+    verAplic.clear();
+    cStat = 0;
+    xMotivo.clear();
+    FRecibo.clear();
+    dhRecbto = QDateTime();
+    Protocolo.clear();
+    MsgUnZip.clear();
+    TpAmb = FPConfiguracoesCTe.WebServices().Ambiente;
+    cUF = FPConfiguracoesCTe.WebServices().UFCodigo();
+    FCTeRetorno = std::make_unique<TretEnvCTe>();
+    FCTeRetornoSincrono = std::make_unique<TRetConsSitCTe>();
+}
+
+TCTeRecepcao::Tipo TCTeRecepcao::TipoEnvio() const
+{
+    switch (FPConfiguracoesCTe.Geral().ModeloDF()) {
+    case TModeloCTe::moCTeOS: return Tipo::OS;
+    case TModeloCTe::moGTVe: return Tipo::GTVe;
+    default: return Sincrono ? Tipo::Sincrono : Tipo::Lote;
+    }
+}
+
+namespace {
+
+struct DadosTipo {
+    TLayOutCTe layout;
+    bool cabecalho;
+    const char16_t* servico;
+    const char16_t* acao;
+    const char16_t* elemento;
+    const char16_t* excedido; // the refusal of a second document
+};
+
+const DadosTipo& dadosDo(TCTeRecepcao::Tipo t)
+{
+    static const DadosTipo tabela[] = {
+        { TLayOutCTe::LayCTeRecepcao, true, u"CteRecepcao", u"/cteRecepcaoLote", u"CTe", nullptr },
+        { TLayOutCTe::LayCTeRecepcaoSinc, false, u"CteRecepcaoSinc", u"/cteRecepcaoSinc", u"CTe",
+          u"ERRO: Conjunto de CT-e transmitidos (máximo de 1 CT-e) excedido. Quantidade atual: " },
+        { TLayOutCTe::LayCTeRecepcaoOS, true, u"CteRecepcaoOS", u"/cteOSRecepcao", u"CTeOS",
+          u"ERRO: Conjunto de CT-e OS transmitidos (máximo de 1 CT-e OS) excedido. Quantidade atual: " },
+        { TLayOutCTe::LayCTeRecepcaoGTVe, false, u"CTeRecepcaoGTVe", u"/CTeRecepcaoGTVe", u"GTVe",
+          u"ERRO: Conjunto de GTV-e transmitidos (máximo de 1 GTV-e) excedido. Quantidade atual: " },
+    };
+    return tabela[static_cast<int>(t)];
+}
+
+// The document element of a signed text, without the XML declaration.
+QString elementoDe(const QString& xml, const QString& nome)
+{
+    const QString abre = u'<' + nome;
+    const QString fecha = QStringLiteral("</") + nome + u'>';
+    qsizetype i = 0;
+    while ((i = xml.indexOf(abre, i)) >= 0) {
+        const qsizetype q = i + abre.size();
+        if (q < xml.size() && (xml[q] == u' ' || xml[q] == u'>')) break;
+        i = q;
+    }
+    if (i < 0) return {};
+    const qsizetype f = xml.indexOf(fecha, i);
+    if (f < 0) return {};
+    return xml.mid(i, f + fecha.size() - i);
+}
+
+} // namespace
+
+void TCTeRecepcao::DefinirURL()
+{
+    const DadosTipo& d = dadosDo(TipoEnvio());
+    FPHeaderElement = d.cabecalho ? QStringLiteral("cteCabecMsg") : QString();
+    LerServicoDoLote(d.layout);
+}
+
+void TCTeRecepcao::DefinirServicoEAction()
+{
+    const DadosTipo& d = dadosDo(TipoEnvio());
+    DefinirNomes(QString::fromUtf16(d.servico), QString::fromUtf16(d.acao));
+}
+
+void TCTeRecepcao::DefinirDadosMsg()
+{
+    const Tipo tipo = TipoEnvio();
+    const DadosTipo& d = dadosDo(tipo);
+    const QString nome = QString::fromUtf16(d.elemento);
+    if (tipo == Tipo::Lote) {
+        QString docs;
+        for (int i = 0; i < FConhecimentos.Count(); ++i) docs += elementoDe(FConhecimentos.Items(i).XMLAssinado(), nome);
+        FPDadosMsg = QStringLiteral("<enviCTe xmlns=\"") + kNamespaceCTe + QStringLiteral("\" versao=\"") + FPVersaoServico
+                   + QStringLiteral("\"><idLote>") + Lote() + QStringLiteral("</idLote>") + docs
+                   + QStringLiteral("</enviCTe>");
+    } else {
+        if (FConhecimentos.Count() > 1)
+            GerarException(QString::fromUtf16(d.excedido) + QString::number(FConhecimentos.Count()));
+        FPDadosMsg = FConhecimentos.Count() > 0 ? elementoDe(FConhecimentos.Items(0).XMLAssinado(), nome) : QString();
+        if (tipo != Tipo::OS) {
+            // The declaration says UTF-8, so those are the bytes compressed.
+            MsgUnZip = FPDadosMsg;
+            FPDadosMsg = QString::fromLatin1(comprimirGzip(FPDadosMsg.toUtf8()).toBase64());
+        }
+    }
+    VerificarTamanho();
+    FRecibo.clear();
+}
+
+bool TCTeRecepcao::TratarResposta()
+{
+    ExtrairRetWS({ u"cteRecepcaoLoteResult", u"cteRecepcaoOSResult", u"cteOSRecepcaoResult", u"cteRecepcaoOSCTResult",
+                   u"cteRecepcaoSincResult", u"CTeRecepcaoGTVeResult" });
+    const Tipo tipo = TipoEnvio();
+    if (tipo == Tipo::Lote) {
+        FCTeRetorno = std::make_unique<TretEnvCTe>();
+        FCTeRetorno->Leitor.Arquivo = CorpoParaLeitura();
+        if (!FCTeRetorno->LerXml()) RespostaNaoLida(QStringLiteral("retEnviCte"));
+        const TretEnvCTe& r = *FCTeRetorno;
+        versao = r.versao;
+        TpAmb = r.tpAmb;
+        verAplic = r.verAplic;
+        cStat = r.cStat;
+        xMotivo = r.xMotivo;
+        dhRecbto = r.infRec.dhRecbto;
+        TMed = r.infRec.tMed;
+        cUF = r.cUF;
+        FPMsg = xMotivo;
+        FRecibo = r.infRec.nRec;
+        return cStat == 103;
+    }
+
+    QString corpo = CorpoParaLeitura();
+    const auto renomear = [&corpo](const QString& de) {
+        const QRegularExpression re(QStringLiteral("(</?)") + de + QStringLiteral("(?=[\\s>])"),
+                                    QRegularExpression::CaseInsensitiveOption);
+        if (!re.match(corpo).hasMatch()) return false;
+        corpo.replace(re, QStringLiteral("\\1retConsSitCTe"));
+        return true;
+    };
+    switch (tipo) {
+    case Tipo::Sincrono: renomear(QStringLiteral("retCTe")); break;
+    case Tipo::OS:
+        renomear(QStringLiteral("retCTeOS")) || renomear(QStringLiteral("retEnviOS"))
+            || renomear(QStringLiteral("retConsReciCTe"));
+        break;
+    case Tipo::GTVe: renomear(QStringLiteral("retGTVe")); break;
+    case Tipo::Lote: break;
+    }
+    FCTeRetornoSincrono = std::make_unique<TRetConsSitCTe>();
+    FCTeRetornoSincrono->Leitor.Arquivo = corpo;
+    if (!FCTeRetornoSincrono->LerXml()) RespostaNaoLida(QStringLiteral("retCTe"));
+    const TRetConsSitCTe& r = *FCTeRetornoSincrono;
+    versao = r.versao;
+    TpAmb = r.tpAmb;
+    verAplic = r.verAplic;
+    cUF = r.cUF;
+    cStat = r.protCTe.cStat > 0 ? r.protCTe.cStat : r.cStat;
+    xMotivo = r.protCTe.xMotivo.isEmpty() ? r.xMotivo : r.protCTe.xMotivo;
+    FPMsg = xMotivo;
+    dhRecbto = r.protCTe.dhRecbto;
+    const bool processado = TVORaCTe::cStatProcessado(r.protCTe.cStat);
+    if (!processado) return false;
+    Protocolo = r.protCTe.nProt;
+    const QString chave = somenteDigitos(r.protCTe.chCTe);
+    for (int i = 0; i < FConhecimentos.Count(); ++i) {
+        Conhecimento& doc = FConhecimentos.Items(i);
+        if (doc.NumID() != chave) continue;
+        AnexarProtocolo(doc, r.protCTe, r.XMLprotCTe, true, r.tpAmb, r.verAplic);
+        break;
+    }
+    return true;
+}
+
+QString TCTeRecepcao::GerarMsgLog()
+{
+    const Tipo tipo = TipoEnvio();
+    if (tipo == Tipo::Lote) {
+        const TretEnvCTe& r = *FCTeRetorno;
+        return formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\nStatus Código: %s "
+                                       "\r\nStatus Descrição: %s \r\nUF: %s \r\nRecibo: %s \r\nRecebimento: %s \r\n"
+                                       "Tempo Médio: %s \r\n"),
+                        { r.versao, TpAmbToStr(r.tpAmb), r.verAplic, QString::number(r.cStat), r.xMotivo, CUFtoUF(r.cUF),
+                          r.infRec.nRec, dataHoraLog(r.infRec.dhRecbto), QString::number(r.infRec.tMed) });
+    }
+    const TRetConsSitCTe& r = *FCTeRetornoSincrono;
+    const bool sinc = tipo == Tipo::Sincrono;
+    return formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\nStatus Código: %s "
+                                   "\r\nStatus Descrição: %s \r\nUF: %s \r\ndhRecbto: %s \r\nchCTe: %s \r\n"),
+                    { r.versao, TpAmbToStr(r.tpAmb), r.verAplic, QString::number(sinc ? r.protCTe.cStat : r.cStat),
+                      sinc ? r.protCTe.xMotivo : r.xMotivo, CUFtoUF(r.cUF), dataHoraLog(r.protCTe.dhRecbto),
+                      r.protCTe.chCTe });
+}
+
+QString TCTeRecepcao::GerarPrefixoArquivo()
+{
+    const Tipo tipo = TipoEnvio();
+    if (tipo == Tipo::Lote || (tipo == Tipo::GTVe && !Sincrono)) {
+        FPArqResp = QStringLiteral("rec");
+        return Lote();
+    }
+    if (!Recibo().isEmpty()) {
+        FPArqResp = QStringLiteral("pro-rec");
+        return Recibo();
+    }
+    FPArqResp = QStringLiteral("pro-lot");
+    return Lote();
+}
+
+// ---- TCTeRetRecepcao ---------------------------------------------------------------------------
+
+TCTeRetRecepcao::TCTeRetRecepcao(TVORaCTe& AOwner, TConhecimentos& AConhecimentos)
+    : TCTeServicoLote(AOwner, AConhecimentos)
+{
+    Clear();
+}
+
+TCTeRetRecepcao::~TCTeRetRecepcao() = default;
+
+void TCTeRetRecepcao::Clear()
+{
+    TCTeWebService::Clear();
+    FPStatus = TStatusVORaCTe::stCTeRetRecepcao;
+    FPLayout = TLayOutCTe::LayCTeRetRecepcao;
+    FPArqEnv = QStringLiteral("ped-rec");
+    FPArqResp = QStringLiteral("pro-rec");
+    versao.clear();
+    verAplic.clear();
+    xMotivo.clear();
+    Protocolo.clear();
+    ChaveCTe.clear();
+    xMsg.clear();
+    cStat = cUF = cMsg = 0;
+    TpAmb = FPConfiguracoesCTe.WebServices().Ambiente;
+    // A previous answer's protocols are undone on the documents they reached.
+    if (FCTeRetorno) {
+        for (qsizetype i = 0; i < FCTeRetorno->ProtDFe.Count(); ++i) {
+            const QString chave = somenteDigitos(FCTeRetorno->ProtDFe[i].chDFe);
+            for (int j = 0; j < FConhecimentos.Count(); ++j) {
+                Conhecimento& doc = FConhecimentos.Items(j);
+                if (doc.NumID() != chave) continue;
+                TProcCTe& p = doc.CTe().procCTe;
+                p.verAplic.clear();
+                p.chCTe.clear();
+                p.dhRecbto = QDateTime();
+                p.nProt.clear();
+                p.digVal.clear();
+                p.cStat = 0;
+                p.xMotivo.clear();
+            }
+        }
+    }
+    FCTeRetorno = std::make_unique<TRetConsReciCTe>();
+}
+
+bool TCTeRetRecepcao::Executar()
+{
+    Consultas = 0;
+    const TVORaCTe::Operacao operacao(FPOwnerCTe);
+    struct Ocioso {
+        TVORaCTe& c;
+        ~Ocioso() { c.SetStatus(TStatusVORaCTe::stCTeIdle); }
+    } ocioso { FPOwnerCTe };
+    FPOwnerCTe.SetStatus(TStatusVORaCTe::stCTeRetRecepcao);
+    const TWebServicesConf& ws = FPConfiguracoesCTe.WebServices();
+    FPOwnerCTe.Aguardar(ws.AguardarConsultaRet);
+    ++Consultas;
+    bool emProcessamento = TCTeWebService::Executar();
+    int tentativas = 0;
+    while (emProcessamento && tentativas < ws.Tentativas()) {
+        ++tentativas;
+        FPOwnerCTe.Aguardar(std::max(1000u, ws.IntervaloTentativas()));
+        ++Consultas;
+        emProcessamento = TCTeWebService::Executar();
+    }
+    if (cStat == 104) return TratarRespostaFinal();
+    return false;
+}
+
+void TCTeRetRecepcao::DefinirURL()
+{
+    LerServicoDoLote(TLayOutCTe::LayCTeRetRecepcao);
+}
+
+void TCTeRetRecepcao::DefinirServicoEAction()
+{
+    DefinirNomes(QStringLiteral("CteRetRecepcao"), QStringLiteral("/cteRetRecepcao"));
+}
+
+void TCTeRetRecepcao::DefinirDadosMsg()
+{
+    TConsReciDFe pedido(FPVersaoServico, QStringLiteral("xmlns=\"") + kNamespaceCTe + u'"', QStringLiteral("CTe"));
+    pedido.tpAmb = FPConfiguracoesCTe.WebServices().Ambiente;
+    pedido.nRec = Recibo();
+    AjustarOpcoes(pedido.Gerador.Opcoes);
+    pedido.GerarXML();
+    FPDadosMsg = pedido.Gerador.ArquivoFormatoXML;
+}
+
+bool TCTeRetRecepcao::TratarResposta()
+{
+    ExtrairRetWS({ u"cteRetRecepcaoResult" });
+    FCTeRetorno = std::make_unique<TRetConsReciCTe>();
+    FCTeRetorno->Leitor.Arquivo = CorpoParaLeitura();
+    if (!FCTeRetorno->LerXML()) RespostaNaoLida(QStringLiteral("retConsReciCTe"));
+    const TRetConsReciCTe& r = *FCTeRetorno;
+    versao = r.versao;
+    TpAmb = r.tpAmb;
+    verAplic = r.verAplic;
+    cStat = r.cStat;
+    cUF = r.cUF;
+    xMotivo = r.xMotivo;
+    cMsg = r.cMsg;
+    xMsg = r.xMsg;
+    FPMsg = xMotivo;
+    return cStat == 105;
+}
+
+bool TCTeRetRecepcao::TratarRespostaFinal()
+{
+    const TRetConsReciCTe& r = *FCTeRetorno;
+    if (r.ProtDFe.Count() > 0) {
+        FPMsg = r.ProtDFe[0].xMotivo;
+        xMotivo = FPMsg;
+    }
+    for (qsizetype i = 0; i < r.ProtDFe.Count(); ++i) {
+        const TProtDFeCollectionItem& item = r.ProtDFe[i];
+        const QString chave = somenteDigitos(item.chDFe);
+        for (int j = 0; j < FConhecimentos.Count(); ++j) {
+            Conhecimento& doc = FConhecimentos.Items(j);
+            if (doc.NumID() != chave) continue;
+            TProcCTe prot;
+            prot.Id = item.Id;
+            prot.tpAmb = item.tpAmb;
+            prot.verAplic = item.verAplic;
+            prot.chCTe = item.chDFe;
+            prot.dhRecbto = item.dhRecbto;
+            prot.nProt = item.nProt;
+            prot.digVal = item.digVal;
+            prot.cStat = item.cStat;
+            prot.xMotivo = item.xMotivo;
+            AnexarProtocolo(doc, prot, item.XMLprotDFe, false, item.tpAmb, item.verAplic);
+            break;
+        }
+    }
+    bool algum = false;
+    QString naoConfirmados;
+    for (int j = 0; j < FConhecimentos.Count(); ++j) {
+        Conhecimento& doc = FConhecimentos.Items(j);
+        if (doc.Confirmado()) {
+            algum = true;
+            continue;
+        }
+        naoConfirmados += QString::number(doc.CTe().ide.nCT) + QStringLiteral("->") + QString::number(doc.cStat())
+                        + u'-' + doc.Msg() + QStringLiteral("\r\n");
+    }
+    if (!naoConfirmados.isEmpty()) FPMsg = QStringLiteral("Conhecimento(s) não confirmados:\r\n") + naoConfirmados;
+    if (r.ProtDFe.Count() > 0) {
+        ChaveCTe = r.ProtDFe[0].chDFe;
+        Protocolo = r.ProtDFe[0].nProt;
+        cStat = r.ProtDFe[0].cStat;
+    }
+    return algum;
+}
+
+QString TCTeRetRecepcao::GerarMsgLog()
+{
+    const TRetConsReciCTe& r = *FCTeRetorno;
+    return formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\nRecibo: %s \r\n"
+                                   "Status Código: %s \r\nStatus Descrição: %s \r\nUF: %s \r\ncMsg: %s \r\nxMsg: %s \r\n"),
+                    { r.versao, TpAmbToStr(r.tpAmb), r.verAplic, r.nRec, QString::number(r.cStat), r.xMotivo,
+                      CUFtoUF(r.cUF), QString::number(r.cMsg), r.xMsg });
+}
+
+QString TCTeRetRecepcao::GerarPrefixoArquivo()
+{
+    return Recibo();
+}
+
+// ---- TWebServices ------------------------------------------------------------------------------
+
+TWebServices::TWebServices(TVORaCTe& AOwner)
+    : VORaCTe(AOwner)
+    , Enviar(AOwner, AOwner.Conhecimentos())
+    , Retorno(AOwner, AOwner.Conhecimentos())
+    , Consulta(AOwner, AOwner.Conhecimentos())
+    , Inutilizacao(AOwner)
+    , EnvEvento(AOwner, AOwner.EventoCTe())
+{
+}
+
+TWebServices::~TWebServices() = default;
+
+namespace {
+
+// A refusal or an undecided answer of a service, as the typed failure.
+[[noreturn]] void falhaDoServico(int cStat, const QString& msg)
+{
+    if (const auto tipo = FalhaDoRetorno(cStat)) throw EFalhaServicoDFe(*tipo, TextoRetorno(cStat, msg), cStat);
+    throw ERejeicaoDFe(cStat, msg, msg);
+}
+
+} // namespace
+
+bool TWebServices::Envia(const QString& ALote, bool ASincrono)
+{
+    Enviar.Clear();
+    Retorno.Clear();
+    Enviar.setLote(ALote);
+    Enviar.Sincrono = ASincrono;
+    if (!Enviar.Executar()) {
+        bool tratado = false;
+        VORaCTe.FazerLog(QStringLiteral("ERRO: ") + Enviar.Msg(), tratado);
+        falhaDoServico(Enviar.cStat, Enviar.Msg());
+    }
+    const TCTeRecepcao::Tipo tipo = Enviar.TipoEnvio();
+    // A synchronous answer already carries the protocols; a GTV-e answer carries no receipt.
+    if (tipo == TCTeRecepcao::Tipo::OS || tipo == TCTeRecepcao::Tipo::GTVe) return true;
+    if (ASincrono && (Enviar.Recibo().isEmpty() || Enviar.cStat != 103)) return true;
+    Retorno.setRecibo(Enviar.Recibo());
+    if (!Retorno.Executar()) {
+        bool tratado = false;
+        VORaCTe.FazerLog(QStringLiteral("ERRO: ") + Retorno.Msg(), tratado);
+        if (Retorno.cStat == 105)
+            throw EFalhaServicoDFe(TTipoFalhaDFe::LoteEmProcessamento, TextoRetorno(105, Retorno.xMotivo), 105);
+        if (Retorno.cStat == 104 || Retorno.cStat == 0) throw ERejeicaoDFe(Retorno.cStat, Retorno.Msg(), Retorno.Msg());
+        falhaDoServico(Retorno.cStat, Retorno.Msg());
+    }
+    return true;
+}
+
+bool TWebServices::Envia(qint64 ALote, bool ASincrono)
+{
+    return Envia(QString::number(ALote), ASincrono);
+}
+
+bool TWebServices::EnviaOS(const QString& ALote)
+{
+    Enviar.Clear();
+    Retorno.Clear();
+    Enviar.setLote(ALote);
+    if (!Enviar.Executar()) {
+        bool tratado = false;
+        VORaCTe.FazerLog(QStringLiteral("ERRO: ") + Enviar.Msg(), tratado);
+        falhaDoServico(Enviar.cStat, Enviar.Msg());
+    }
+    return true;
+}
+
+bool TWebServices::EnviaOS(qint64 ALote)
+{
+    return EnviaOS(QString::number(ALote));
+}
+
+} // namespace quorel::cte
