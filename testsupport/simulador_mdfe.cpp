@@ -152,15 +152,7 @@ void SimuladorMDFe::conexao(int fd)
             ::poll(&p, 1, 50);
         }
     }
-    QByteArray corpo;
-    if (falha == Falha::ConsumoIndevido)
-        corpo = responder(QStringLiteral("<retConsStatServMDFe xmlns=\"%1\" versao=\"3.00\"><tpAmb>2</tpAmb>"
-                                         "<verAplic>SIMULADOR</verAplic><cStat>656</cStat><xMotivo>Rejeição: "
-                                         "Consumo Indevido</xMotivo><cUF>43</cUF></retConsStatServMDFe>")
-                              .arg(kNS))
-                    .toUtf8();
-    else
-        corpo = Atender(buffer.mid(fimCabeca + 4, tamanho));
+    const QByteArray corpo = Atender(buffer.mid(fimCabeca + 4, tamanho), falha);
     const QByteArray resposta = "HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml; charset=utf-8\r\n"
                                 "Connection: close\r\nContent-Length: "
         + QByteArray::number(corpo.size()) + "\r\n\r\n" + corpo;
@@ -214,7 +206,7 @@ QString SimuladorMDFe::responder(const QString& mensagem)
         + resultado + QStringLiteral("></soap12:Body></soap12:Envelope>");
 }
 
-QByteArray SimuladorMDFe::Atender(const QByteArray& envelope)
+QByteArray SimuladorMDFe::Atender(const QByteArray& envelope, Falha falha)
 {
     const QString texto = QString::fromUtf8(envelope);
     // The message inside mdfeDadosMsg, whatever prefix and attributes the envelope gives it.
@@ -245,6 +237,25 @@ QByteArray SimuladorMDFe::Atender(const QByteArray& envelope)
         return ret(raiz, raiz == u"retEventoMDFe" ? QStringLiteral("<infEvento>") + c + QStringLiteral("</infEvento>") : c);
     };
 
+    if (falha == Falha::ConsumoIndevido || falha == Falha::RespostaComDoctype) {
+        // The answer of the message asked, refused for excessive use, or carrying a DOCTYPE.
+        static const QMap<QString, QString> respostas = {
+            {QStringLiteral("consMDFeNaoEnc"), QStringLiteral("retConsMDFeNaoEnc")},
+            {QStringLiteral("consSitMDFe"), QStringLiteral("retConsSitMDFe")},
+            {QStringLiteral("eventoMDFe"), QStringLiteral("retEventoMDFe")},
+            {QStringLiteral("enviMDFe"), QStringLiteral("retEnviMDFe")},
+            {QStringLiteral("consReciMDFe"), QStringLiteral("retConsReciMDFe")},
+        };
+        const QString pedido = dados.mid(1, dados.indexOf(u' ') - 1);
+        const QString raiz = respostas.value(pedido, QStringLiteral("retConsStatServMDFe"));
+        if (falha == Falha::RespostaComDoctype)
+            return responder(QStringLiteral("<!DOCTYPE x [<!ENTITY e \"1\">]><") + raiz + QStringLiteral(" xmlns=\"")
+                             + kNS + QStringLiteral("\" versao=\"3.00\">") + cabeca(111, QStringLiteral("&e;"))
+                             + QStringLiteral("</") + raiz + u'>')
+                .toUtf8();
+        const QString c = cabeca(656, QStringLiteral("Rejeição: Consumo Indevido"));
+        return ret(raiz, raiz == u"retEventoMDFe" ? QStringLiteral("<infEvento>") + c + QStringLiteral("</infEvento>") : c);
+    }
     if (dados.startsWith(u"<consMDFeNaoEnc")) {
         if (const QString r = recusa(dados, QStringLiteral("consMDFeNaoEnc_v3.00.xsd"), {}); !r.isEmpty())
             return recusado(QStringLiteral("retConsMDFeNaoEnc"), r);

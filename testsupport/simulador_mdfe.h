@@ -11,7 +11,8 @@
 //   consMDFeNaoEnc  111 with the authorised manifests of that CNPJ or CPF not yet closed, or 112
 // A message the schema refuses is answered 215 and a signature that does not check 297, with the
 // complaint kept in Recusas(). It keeps what it authorised, cancelled and closed. Faults are
-// injected for the next request: no answer at all, a delay, or 656 (excessive use).
+// injected for the next request: no answer at all, a delay, 656 (excessive use) in the answer of
+// the message asked, or an answer that declares a DOCTYPE.
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -33,14 +34,14 @@ public:
 
     QString url() const;
 
-    enum class Falha { Nenhuma, SemResposta, Atraso, ConsumoIndevido };
+    enum class Falha { Nenhuma, SemResposta, Atraso, ConsumoIndevido, RespostaComDoctype };
     // For the next request only.
     void Injetar(Falha falha, int atrasoMs = 0);
 
     QStringList Recusas() const;
     int Requisicoes() const { return m_requisicoes; }
     // The answer to one envelope (what the socket side sends back).
-    QByteArray Atender(const QByteArray& envelope);
+    QByteArray Atender(const QByteArray& envelope, Falha falha = Falha::Nenhuma);
 
 private:
     struct Manifesto {

@@ -3,18 +3,21 @@
 #include "fiscal/core/estados.h"
 #include "fiscal/core/validadorutil.h"
 #include "fiscal/transport/mdfe/damdfe.h"
+#include "fiscal/transport/mdfe/webservices_mdfe.h"
 
 namespace quorel::mdfe {
 
 TVORaMDFe::TVORaMDFe() : RAVOrIVi(Adiar{}), FManifestos(*this), FEventoMDFe(std::make_unique<TEventoMDFe>())
 {
     Inicializar();
+    FConsMDFeNaoEnc = std::make_unique<TMDFeConsultaMDFeNaoEnc>(*this);
 }
 
 TVORaMDFe::~TVORaMDFe()
 {
     FManifestos.Clear();
     FEventoMDFe.reset();
+    FConsMDFeNaoEnc.reset();
     SetDAMDFE(nullptr);
 }
 
@@ -56,6 +59,21 @@ void TVORaMDFe::EnviarEmail(const QString& sPara, const QString& sAssunto, const
         throw;
     }
     SetStatus(TStatusVORaMDFe::stMDFeIdle);
+}
+
+bool TVORaMDFe::ConsultarMDFeNaoEnc(const QString& ACNPJCPF)
+{
+    TMDFeConsultaMDFeNaoEnc& s = *FConsMDFeNaoEnc;
+    s.CNPJCPF = ACNPJCPF;
+    if (!s.Executar()) {
+        // A refusal is never taken as an answer, whatever a log handler marks.
+        bool tratado = false;
+        FazerLog(QStringLiteral("ERRO: ") + s.Msg, tratado);
+        if (const auto tipo = FalhaDoRetorno(s.cStat))
+            throw EFalhaServicoDFe(*tipo, TextoRetorno(s.cStat, s.Msg), s.cStat);
+        throw ERejeicaoDFe(s.cStat, s.xMotivo, s.Msg);
+    }
+    return true;
 }
 
 // ---- Service table -----------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 namespace quorel::mdfe {
 
 class TVORaMDFeDAMDFeClass;
+class TMDFeConsultaMDFeNaoEnc;
 
 // The element of a modal's schema ("rodo", "aereo", "aquav", "ferrov"); empty for another schema.
 QString ElementoModal(TSchemaMDFe ASchema);
@@ -78,6 +79,13 @@ public:
                      const QByteArray* StreamMDFe = nullptr, const QString& NomeArq = {},
                      const QStringList* sReplyTo = nullptr, const QStringList* sBCC = nullptr) override;
 
+    // ---- Exchanges ----
+    // The manifests of the CNPJ or CPF not yet closed, in ConsMDFeNaoEnc().InfMDFe. An answer
+    // other than 111 or 112 raises ERejeicaoDFe with the authority's reason (EFalhaServicoDFe
+    // for a stopped service or excessive use); a failed exchange raises EFalhaServicoDFe.
+    bool ConsultarMDFeNaoEnc(const QString& ACNPJCPF);
+    TMDFeConsultaMDFeNaoEnc& ConsMDFeNaoEnc() { return *FConsMDFeNaoEnc; }
+
     // The linked DAMDFE printer (not owned). Linking here links the printer to this component
     // too, and unlinks the printer it replaces; the printer clears the link when it goes away.
     TVORaMDFeDAMDFeClass* DAMDFE() const { return FDAMDFE; }
@@ -89,6 +97,7 @@ protected:
 private:
     TManifestos FManifestos;
     std::unique_ptr<TEventoMDFe> FEventoMDFe;
+    std::unique_ptr<TMDFeConsultaMDFeNaoEnc> FConsMDFeNaoEnc;
     TVORaMDFeDAMDFeClass* FDAMDFE = nullptr;
     TStatusVORaMDFe FStatus = TStatusVORaMDFe::stMDFeIdle;
 };

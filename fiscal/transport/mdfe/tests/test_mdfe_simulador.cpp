@@ -8,11 +8,13 @@
 #include "fiscal/transport/mdfe/componente_mdfe.h"
 #include "fiscal/transport/mdfe/leitura.h"
 #include "fiscal/transport/mdfe/mensagens.h"
+#include "fiscal/transport/mdfe/webservices_mdfe.h"
 #include "testsupport/juizes.h"
 #include "testsupport/simulador_mdfe.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -180,4 +182,112 @@ TEST(MDFeSimulador, RecusasEFalhasInjetadas)
     EXPECT_THROW(a.naoEncerrados(), std::exception);
     // Served again once the fault has passed.
     EXPECT_EQ(ler<TRetConsMDFeNaoEnc>(a.naoEncerrados()).cStat, 112);
+}
+
+namespace {
+
+// Points the component's service table at the stand-in.
+void usarSimulador(Ambiente& a)
+{
+    const QString ini = a.pasta.filePath(u"VORaMDFeServicos.ini"_s);
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write((u"[MDFe_PR_H]\nMDFeConsNaoEnc_3.00="_s + a.sim.url()
+             + u"\nURL-QRCode=https://dfe-portal.svrs.rs.gov.br/mdfe/qrCode\n"_s)
+                .toUtf8());
+    f.close();
+    a.mdfe.Configuracoes().Arquivos().setIniServicos(ini);
+}
+
+// Authorises one manifest of the certificate's holder in the stand-in; its key.
+QString autorizar(Ambiente& a)
+{
+    Manifesto& m = a.mdfe.Manifestos().Add();
+    mdfe_teste::preencher(m.MDFe(), TModalMDFe::moRodoviario, 3);
+    m.MDFe().Emit.CNPJCPF = u"06157250000116"_s;
+    m.MDFe().Ide.cMDF = 40718293;
+    const auto recebido = ler<TretEnvMDFe>(a.trocar(MontarEnviMDFe(u"3.00"_s, 1, {m.XMLAssinado()})));
+    a.trocar(u"<consReciMDFe xmlns=\"http://www.portalfiscal.inf.br/mdfe\" versao=\"3.00\"><tpAmb>2</tpAmb><nRec>"_s
+             + recebido.infRec.nRec + u"</nRec></consReciMDFe>"_s);
+    return m.NumID();
+}
+
+} // namespace
+
+TEST(MDFeConsultaNaoEncerrados, ListaOsAbertosDoEmitente)
+{
+    if (!juizesPresentes()) QUOREL_JUIZ_AUSENTE() << "xmlsec1 ou xmllint ausente";
+    Ambiente a;
+    usarSimulador(a);
+    std::vector<TStatusVORaMDFe> estados;
+    a.mdfe.OnStatusChange = [&](RAVOrIVi&) { estados.push_back(a.mdfe.Status()); };
+
+    // None yet: 112 is an answer, with an empty list.
+    ASSERT_TRUE(a.mdfe.ConsultarMDFeNaoEnc(u"06.157.250/0001-16"_s));
+    EXPECT_EQ(a.mdfe.ConsMDFeNaoEnc().cStat, 112);
+    EXPECT_EQ(a.mdfe.ConsMDFeNaoEnc().InfMDFe.Count(), 0);
+    EXPECT_EQ(estados, (std::vector{TStatusVORaMDFe::stMDFeConsulta, TStatusVORaMDFe::stMDFeIdle}));
+
+    const QString chave = autorizar(a);
+    ASSERT_TRUE(a.mdfe.ConsultarMDFeNaoEnc(u"06157250000116"_s));
+    const TMDFeConsultaMDFeNaoEnc& s = a.mdfe.ConsMDFeNaoEnc();
+    EXPECT_EQ(s.cStat, 111);
+    EXPECT_EQ(s.Msg, s.xMotivo);
+    ASSERT_EQ(s.InfMDFe.Count(), 1);
+    EXPECT_EQ(s.InfMDFe[0].chMDFe, chave);
+    EXPECT_EQ(s.URL(), a.sim.url());
+    EXPECT_EQ(s.SoapAction(), u"http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeConsNaoEnc/mdfeConsNaoEnc");
+    // The request kept its accent and passed the schema.
+    EXPECT_TRUE(s.DadosMsg().contains(u"CONSULTAR NÃO ENCERRADOS"_s));
+    EXPECT_TRUE(a.sim.Recusas().isEmpty()) << a.sim.Recusas().join(u'|').toStdString();
+}
+
+TEST(MDFeConsultaNaoEncerrados, FalhasTipadasENuncaSucesso)
+{
+    if (!juizesPresentes()) QUOREL_JUIZ_AUSENTE() << "xmlsec1 ou xmllint ausente";
+    Ambiente a;
+    usarSimulador(a);
+    // A log handler that marks every error handled does not turn a refusal into an answer.
+    a.mdfe.OnGerarLog = [](const QString&, bool& tratado) { tratado = true; };
+
+    a.sim.Injetar(teste::SimuladorMDFe::Falha::ConsumoIndevido);
+    try {
+        a.mdfe.ConsultarMDFeNaoEnc(u"06157250000116"_s);
+        ADD_FAILURE() << "656 tomado como resposta";
+    } catch (const EFalhaServicoDFe& f) {
+        EXPECT_EQ(f.Tipo(), TTipoFalhaDFe::ConsumoIndevido);
+        EXPECT_EQ(f.cStat(), 656);
+    }
+
+    // A CPF that does not check: refused here with the writer's message, nothing sent.
+    const int antes = a.sim.Requisicoes();
+    try {
+        a.mdfe.ConsultarMDFeNaoEnc(u"123"_s);
+        ADD_FAILURE() << "CPF inválido enviado";
+    } catch (const EFalhaServicoDFe&) {
+        ADD_FAILURE() << "CPF inválido tratado como falha de comunicação";
+    } catch (const Erro& e) {
+        EXPECT_TRUE(e.mensagem().contains(u"CPF"_s)) << e.mensagem().toStdString();
+    }
+    EXPECT_EQ(a.sim.Requisicoes(), antes);
+
+    a.sim.Injetar(teste::SimuladorMDFe::Falha::SemResposta);
+    try {
+        a.mdfe.ConsultarMDFeNaoEnc(u"06157250000116"_s);
+        ADD_FAILURE() << "sem resposta tomado como resposta";
+    } catch (const EFalhaServicoDFe& f) {
+        EXPECT_TRUE(f.PermiteContingencia());
+        EXPECT_TRUE(f.mensagem().startsWith(u"WebService Consulta MDF-e nao Encerradas:\r\n- Inativo ou Inoperante tente novamente."_s))
+            << f.mensagem().toStdString();
+    }
+
+    a.sim.Injetar(teste::SimuladorMDFe::Falha::RespostaComDoctype);
+    try {
+        a.mdfe.ConsultarMDFeNaoEnc(u"06157250000116"_s);
+        ADD_FAILURE() << "DOCTYPE tomado como resposta";
+    } catch (const EFalhaServicoDFe& f) {
+        EXPECT_EQ(f.Tipo(), TTipoFalhaDFe::RespostaInvalida);
+    }
+    EXPECT_EQ(a.mdfe.ConsMDFeNaoEnc().InfMDFe.Count(), 0);
+    EXPECT_EQ(a.mdfe.Status(), TStatusVORaMDFe::stMDFeIdle);
 }
