@@ -3,6 +3,7 @@
 #include "fiscal/core/estados.h"
 #include "fiscal/core/validadorutil.h"
 #include "fiscal/transport/mdfe/damdfe.h"
+#include "fiscal/transport/mdfe/excecao.h"
 #include "fiscal/transport/mdfe/webservices_mdfe.h"
 
 namespace quorel::mdfe {
@@ -11,11 +12,13 @@ TVORaMDFe::TVORaMDFe() : RAVOrIVi(Adiar{}), FManifestos(*this), FEventoMDFe(std:
 {
     Inicializar();
     FConsMDFeNaoEnc = std::make_unique<TMDFeConsultaMDFeNaoEnc>(*this);
+    FEnvEvento = std::make_unique<TMDFeEnvEvento>(*this, *FEventoMDFe);
 }
 
 TVORaMDFe::~TVORaMDFe()
 {
     FManifestos.Clear();
+    FEnvEvento.reset();
     FEventoMDFe.reset();
     FConsMDFeNaoEnc.reset();
     SetDAMDFE(nullptr);
@@ -64,6 +67,7 @@ void TVORaMDFe::EnviarEmail(const QString& sPara, const QString& sAssunto, const
 bool TVORaMDFe::ConsultarMDFeNaoEnc(const QString& ACNPJCPF)
 {
     TMDFeConsultaMDFeNaoEnc& s = *FConsMDFeNaoEnc;
+    s.Clear();
     s.CNPJCPF = ACNPJCPF;
     if (!s.Executar()) {
         // A refusal is never taken as an answer, whatever a log handler marks.
@@ -72,6 +76,48 @@ bool TVORaMDFe::ConsultarMDFeNaoEnc(const QString& ACNPJCPF)
         if (const auto tipo = FalhaDoRetorno(s.cStat))
             throw EFalhaServicoDFe(*tipo, TextoRetorno(s.cStat, s.Msg), s.cStat);
         throw ERejeicaoDFe(s.cStat, s.xMotivo, s.Msg);
+    }
+    return true;
+}
+
+namespace {
+// Logged, and raised whatever the log handler marks: what was refused here was not sent.
+[[noreturn]] void falhar(TVORaMDFe& c, const QString& mensagem)
+{
+    bool tratado = false;
+    c.FazerLog(QStringLiteral("ERRO: ") + mensagem, tratado);
+    throw EVORaMDFeException(mensagem);
+}
+} // namespace
+
+bool TVORaMDFe::EnviarEvento(qint64 idLote)
+{
+    TListaDona<TInfEventoCollectionItem>& eventos = FEventoMDFe->Evento;
+    if (eventos.Count() == 0)
+        falhar(*this, QStringLiteral("ERRO: Nenhum Evento adicionado ao Lote"));
+    if (eventos.Count() > 1)
+        falhar(*this, QStringLiteral("ERRO: Conjunto de Eventos transmitidos (máximo de 1) excedido. Quantidade atual: ")
+                       + QString::number(eventos.Count()));
+    TInfEvento& e = eventos[0].InfEvento;
+    if (FManifestos.Count() > 0) {
+        Manifesto* m = nullptr;
+        for (int i = 0; i < FManifestos.Count() && !m; ++i)
+            if (FManifestos[i].NumID() == fiscal::detail::apenasDigitos(e.chMDFe)) m = &FManifestos[i];
+        if (!m)
+            falhar(*this, QStringLiteral("Não existe MDFe com a chave [") + e.chMDFe + QStringLiteral("] carregado"));
+        if (e.CNPJCPF.trimmed().isEmpty()) e.CNPJCPF = m->MDFe().Emit.CNPJCPF;
+        if (e.tpEvento == TpcnTpEvento::teCancelamento && e.detEvento.nProt.trimmed().isEmpty())
+            e.detEvento.nProt = m->MDFe().procMDFe.nProt;
+    }
+    TMDFeEnvEvento& s = *FEnvEvento;
+    s.Clear();
+    s.idLote = idLote;
+    if (!s.Executar()) {
+        bool tratado = false;
+        FazerLog(QStringLiteral("ERRO: ") + s.Msg(), tratado);
+        if (const auto tipo = FalhaDoRetorno(s.cStat))
+            throw EFalhaServicoDFe(*tipo, TextoRetorno(s.cStat, s.Msg()), s.cStat);
+        throw ERejeicaoDFe(s.cStat, s.xMotivo, s.Msg());
     }
     return true;
 }

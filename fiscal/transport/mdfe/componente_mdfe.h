@@ -18,6 +18,7 @@ namespace quorel::mdfe {
 
 class TVORaMDFeDAMDFeClass;
 class TMDFeConsultaMDFeNaoEnc;
+class TMDFeEnvEvento;
 
 // The element of a modal's schema ("rodo", "aereo", "aquav", "ferrov"); empty for another schema.
 QString ElementoModal(TSchemaMDFe ASchema);
@@ -85,6 +86,11 @@ public:
     // for a stopped service or excessive use); a failed exchange raises EFalhaServicoDFe.
     bool ConsultarMDFeNaoEnc(const QString& ACNPJCPF);
     TMDFeConsultaMDFeNaoEnc& ConsMDFeNaoEnc() { return *FConsMDFeNaoEnc; }
+    // Sends the one event of EventoMDFe ("máximo de 1" before anything is signed). With manifests
+    // loaded the event's key must be one of them: an empty author takes its issuer, a
+    // cancellation without a protocol takes its authorisation's. Refusals raise as the query.
+    bool EnviarEvento(qint64 idLote);
+    TMDFeEnvEvento& EnvEvento() { return *FEnvEvento; }
 
     // The linked DAMDFE printer (not owned). Linking here links the printer to this component
     // too, and unlinks the printer it replaces; the printer clears the link when it goes away.
@@ -98,6 +104,7 @@ private:
     TManifestos FManifestos;
     std::unique_ptr<TEventoMDFe> FEventoMDFe;
     std::unique_ptr<TMDFeConsultaMDFeNaoEnc> FConsMDFeNaoEnc;
+    std::unique_ptr<TMDFeEnvEvento> FEnvEvento;
     TVORaMDFeDAMDFeClass* FDAMDFE = nullptr;
     TStatusVORaMDFe FStatus = TStatusVORaMDFe::stMDFeIdle;
 };

@@ -8,6 +8,8 @@
 //                            reply extraction (a DOCTYPE or a reply that is not the service's is
 //                            a typed failure, never a decision about a manifest)
 //   TMDFeConsultaMDFeNaoEnc  the manifests of a CNPJ or CPF not yet closed (111 or 112)
+//   TMDFeEnvEvento           one signed event per message (registered: 135 or 136); an event
+//                            the writer or the schemas refuse is never sent
 //
 // Every call runs on the caller's thread and blocks it. Files (when the settings save them):
 // <date and time>-ped-cons.xml and -cons.xml.
@@ -79,6 +81,33 @@ protected:
     bool TratarResposta() override;
     QString GerarMsgLog() override;
     QString GerarMsgErro(const std::exception& E) override;
+};
+
+class TMDFeEnvEvento : public TMDFeWebService {
+public:
+    TMDFeEnvEvento(TVORaMDFe& AOwner, TEventoMDFe& AEvento);
+    void Clear() override;
+
+    qint64 idLote = 0;
+    TEventoMDFe& Evento;
+    int cStat = 0;
+    QString xMotivo;
+    TpcnTipoAmbiente TpAmb = TpcnTipoAmbiente::taHomologacao;
+    QString CNPJ;
+    std::unique_ptr<TRetEventoMDFe> EventoRetorno;
+    const QString& Msg() const { return FPMsg; }
+
+protected:
+    void DefinirURL() override;
+    void DefinirServicoEAction() override;
+    void DefinirDadosMsg() override;
+    QString GerarUFSoap() override;
+    bool TratarResposta() override;
+    QString GerarPrefixoArquivo() override { return QString::number(idLote); }
+    QString GerarMsgErro(const std::exception& E) override;
+
+private:
+    int ufDaChave() const;
 };
 
 } // namespace quorel::mdfe

@@ -1,6 +1,7 @@
 #include "fiscal/transport/mdfe/webservices_mdfe.h"
 
 #include "fiscal/core/estados.h"
+#include "fiscal/core/textoxml.h"
 #include "fiscal/core/validadorutil.h"
 #include "fiscal/core/ws_texto.h"
 #include "fiscal/core/xml_seguro.h"
@@ -175,6 +176,166 @@ QString TMDFeConsultaMDFeNaoEnc::GerarMsgLog()
 QString TMDFeConsultaMDFeNaoEnc::GerarMsgErro(const std::exception&)
 {
     return QStringLiteral("WebService Consulta MDF-e nao Encerradas:\r\n- Inativo ou Inoperante tente novamente.");
+}
+
+// ---- Events --------------------------------------------------------------------------------------
+
+TMDFeEnvEvento::TMDFeEnvEvento(TVORaMDFe& AOwner, TEventoMDFe& AEvento) : TMDFeWebService(AOwner), Evento(AEvento)
+{
+    Clear();
+}
+
+void TMDFeEnvEvento::Clear()
+{
+    TMDFeWebService::Clear();
+    FPStatus = TStatusVORaMDFe::stMDFeEvento;
+    FPLayout = TLayOutMDFe::LayMDFeEvento;
+    FPArqEnv = QStringLiteral("ped-eve");
+    FPArqResp = QStringLiteral("eve");
+    cStat = 0;
+    xMotivo.clear();
+    EventoRetorno = std::make_unique<TRetEventoMDFe>();
+}
+
+int TMDFeEnvEvento::ufDaChave() const
+{
+    return Evento.Evento.Count() > 0 ? Evento.Evento[0].InfEvento.chMDFe.left(2).toInt() : 0;
+}
+
+void TMDFeEnvEvento::DefinirURL()
+{
+    // The state of the first event's key, its environment; there is no national event service.
+    if (Evento.Evento.Count() > 0) {
+        TpAmb = Evento.Evento[0].InfEvento.tpAmb;
+        CNPJ = Evento.Evento[0].InfEvento.CNPJCPF;
+    }
+    FPVersaoServico.clear();
+    FPURL.clear();
+    double versao = VersaoMDFeToDbl(FPConfiguracoesMDFe.Geral().VersaoDF);
+    FPOwnerMDFe.RAVOrIVi::LerServicoDeParams(QStringLiteral("MDFe"), CUFtoUF(ufDaChave()), TpAmb,
+                                             LayOutToServico(FPLayout), versao, FPURL);
+    FPVersaoServico = QString::number(versao, 'f', 2);
+}
+
+void TMDFeEnvEvento::DefinirServicoEAction()
+{
+    DefinirNomes(QStringLiteral("MDFeRecepcaoEvento"), QStringLiteral("/mdfeRecepcaoEvento"));
+}
+
+QString TMDFeEnvEvento::GerarUFSoap()
+{
+    return QStringLiteral("<cUF>") + QString::number(ufDaChave()) + QStringLiteral("</cUF>");
+}
+
+namespace {
+
+// The detail schema of each event type.
+TSchemaMDFe schemaDoEvento(TpcnTpEvento t)
+{
+    switch (t) {
+    case TpcnTpEvento::teCancelamento: return TSchemaMDFe::schevCancMDFe;
+    case TpcnTpEvento::teEncerramento: return TSchemaMDFe::schevEncMDFe;
+    case TpcnTpEvento::teInclusaoCondutor: return TSchemaMDFe::schevIncCondutorMDFe;
+    case TpcnTpEvento::teInclusaoDFe: return TSchemaMDFe::schevInclusaoDFeMDFe;
+    case TpcnTpEvento::tePagamentoOperacao: return TSchemaMDFe::schevPagtoOperMDFe;
+    case TpcnTpEvento::teConfirmaServMDFe: return TSchemaMDFe::schevConfirmaServMDFe;
+    case TpcnTpEvento::teAlteracaoPagtoServMDFe: return TSchemaMDFe::schevAlteracaoPagtoServMDFe;
+    default: return TSchemaMDFe::schErro;
+    }
+}
+
+const char* grupoDoEvento(TpcnTpEvento t)
+{
+    switch (t) {
+    case TpcnTpEvento::teCancelamento: return "evCancMDFe";
+    case TpcnTpEvento::teEncerramento: return "evEncMDFe";
+    case TpcnTpEvento::teInclusaoCondutor: return "evIncCondutorMDFe";
+    case TpcnTpEvento::teInclusaoDFe: return "evIncDFeMDFe";
+    case TpcnTpEvento::tePagamentoOperacao: return "evPagtoOperMDFe";
+    case TpcnTpEvento::teConfirmaServMDFe: return "evConfirmaServMDFe";
+    case TpcnTpEvento::teAlteracaoPagtoServMDFe: return "evAlteracaoPagtoServMDFe";
+    default: return "";
+    }
+}
+
+} // namespace
+
+void TMDFeEnvEvento::DefinirDadosMsg()
+{
+    // The batch's events copied with the message's environment; no body code is copied.
+    TEventoMDFe envio;
+    envio.Versao = FPVersaoServico;
+    envio.idLote = idLote;
+    AjustarOpcoes(envio.Gerador.Opcoes);
+    for (qsizetype i = 0; i < Evento.Evento.Count(); ++i) {
+        const TInfEvento& de = Evento.Evento[i].InfEvento;
+        TInfEvento& e = envio.Evento.New().InfEvento;
+        e.tpAmb = TpAmb;
+        e.CNPJCPF = de.CNPJCPF;
+        e.chMDFe = de.chMDFe;
+        e.dhEvento = de.dhEvento;
+        e.tpEvento = de.tpEvento;
+        e.nSeqEvento = de.nSeqEvento;
+        e.versaoEvento = de.versaoEvento;
+        e.detEvento = de.detEvento;
+    }
+    // An event the writer finds fault with (a key that is not 44 digits, a short justification,
+    // an author that does not check) goes nowhere.
+    if (!envio.GerarXML()) throw EVORaMDFeException(envio.Gerador.ListaDeAlertas.join(QStringLiteral("\r\n")));
+    TDFeSSL& ssl = FPOwnerMDFe.SSL();
+    QString assinado;
+    try {
+        assinado = ssl.Assinar(envio.Gerador.ArquivoFormatoXML, QStringLiteral("eventoMDFe"), QStringLiteral("infEvento"));
+    } catch (const Erro& e) {
+        throw EVORaMDFeException(QStringLiteral("Falha ao assinar o Envio de Evento ") + e.mensagem());
+    }
+    const TpcnTpEvento tipo = envio.Evento[0].InfEvento.tpEvento;
+    const double versao = FPVersaoServico.toDouble();
+    QString erro;
+    const QString grupo = QString::fromLatin1(grupoDoEvento(tipo));
+    const QString detalhe = u'<' + grupo + QStringLiteral(" xmlns=\"") + kNamespaceMDFe + QStringLiteral("\">")
+        + textoxml::entre(assinado, u'<' + grupo + u'>', QStringLiteral("</") + grupo + u'>') + QStringLiteral("</")
+        + grupo + u'>';
+    if (!ssl.Validar(assinado, FPOwnerMDFe.GerarNomeArqSchema(FPLayout, versao), erro)
+        || !ssl.Validar(detalhe, FPOwnerMDFe.GerarNomeArqSchemaEvento(schemaDoEvento(tipo), versao), erro))
+        throw EVORaMDFeException(QStringLiteral("Falha na validação dos dados do Evento: ") + erro);
+    FPDadosMsg = textoxml::semDeclaracao(assinado);
+    // Keeps the signature with the batch's event, for the processed event and its printout.
+    TRetEventoMDFe lido;
+    lido.Leitor.Arquivo = assinado;
+    if (lido.LerXml()) Evento.Evento[0].signature.Assign(lido.signature);
+}
+
+bool TMDFeEnvEvento::TratarResposta()
+{
+    ExtrairRetWS({u"mdfeRecepcaoEventoResult"});
+    EventoRetorno = std::make_unique<TRetEventoMDFe>();
+    EventoRetorno->Leitor.Arquivo = CorpoParaLeitura();
+    if (!EventoRetorno->LerXml() || EventoRetorno->retEvento.Count() == 0)
+        RespostaNaoLidaDFe(FPRetWS, QStringLiteral("retEventoMDFe"));
+    cStat = EventoRetorno->cStat;
+    xMotivo = EventoRetorno->xMotivo;
+    FPMsg = xMotivo;
+    for (qsizetype i = 0; i < Evento.Evento.Count(); ++i) {
+        for (qsizetype k = 0; k < EventoRetorno->retEvento.Count(); ++k) {
+            const TRetInfEvento& r = EventoRetorno->retEvento[k].RetInfEvento;
+            if (r.tpEvento != Evento.Evento[i].InfEvento.tpEvento && r.tpEvento != TpcnTpEvento::teNaoMapeado) continue;
+            TRetInfEvento& dest = Evento.Evento[i].RetInfEvento;
+            dest.tpAmb = r.tpAmb;
+            dest.nProt = r.nProt;
+            dest.dhRegEvento = r.dhRegEvento;
+            dest.cStat = r.cStat;
+            dest.xMotivo = r.xMotivo;
+            break;
+        }
+    }
+    // 134 (registered without a link) is not taken as registered.
+    return cStat == 135 || cStat == 136;
+}
+
+QString TMDFeEnvEvento::GerarMsgErro(const std::exception&)
+{
+    return QStringLiteral("WebService Evento:\r\n- Inativo ou Inoperante tente novamente.");
 }
 
 } // namespace quorel::mdfe

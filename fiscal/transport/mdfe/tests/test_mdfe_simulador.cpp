@@ -94,6 +94,11 @@ Leitor ler(const QString& resposta)
     return r;
 }
 
+QString kChaveOutra()
+{
+    return u"41261206157250000116580010000009991407182931"_s;
+}
+
 bool juizesPresentes()
 {
     return !QStandardPaths::findExecutable(u"xmlsec1"_s).isEmpty()
@@ -192,7 +197,7 @@ void usarSimulador(Ambiente& a)
     const QString ini = a.pasta.filePath(u"VORaMDFeServicos.ini"_s);
     QFile f(ini);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write((u"[MDFe_PR_H]\nMDFeConsNaoEnc_3.00="_s + a.sim.url()
+    f.write((u"[MDFe_PR_H]\nRecepcaoEvento_3.00="_s + a.sim.url() + u"\nMDFeConsNaoEnc_3.00="_s + a.sim.url()
              + u"\nURL-QRCode=https://dfe-portal.svrs.rs.gov.br/mdfe/qrCode\n"_s)
                 .toUtf8());
     f.close();
@@ -207,8 +212,11 @@ QString autorizar(Ambiente& a)
     m.MDFe().Emit.CNPJCPF = u"06157250000116"_s;
     m.MDFe().Ide.cMDF = 40718293;
     const auto recebido = ler<TretEnvMDFe>(a.trocar(MontarEnviMDFe(u"3.00"_s, 1, {m.XMLAssinado()})));
-    a.trocar(u"<consReciMDFe xmlns=\"http://www.portalfiscal.inf.br/mdfe\" versao=\"3.00\"><tpAmb>2</tpAmb><nRec>"_s
-             + recebido.infRec.nRec + u"</nRec></consReciMDFe>"_s);
+    TLeitor leitor;
+    leitor.Arquivo = a.trocar(u"<consReciMDFe xmlns=\"http://www.portalfiscal.inf.br/mdfe\" versao=\"3.00\">"
+                              u"<tpAmb>2</tpAmb><nRec>"_s
+                              + recebido.infRec.nRec + u"</nRec></consReciMDFe>"_s);
+    if (!leitor.rExtrai(1, u"protMDFe"_s).isEmpty()) LerProtocolo(leitor, m.MDFe().procMDFe);
     return m.NumID();
 }
 
@@ -289,5 +297,72 @@ TEST(MDFeConsultaNaoEncerrados, FalhasTipadasENuncaSucesso)
         EXPECT_EQ(f.Tipo(), TTipoFalhaDFe::RespostaInvalida);
     }
     EXPECT_EQ(a.mdfe.ConsMDFeNaoEnc().InfMDFe.Count(), 0);
+    EXPECT_EQ(a.mdfe.Status(), TStatusVORaMDFe::stMDFeIdle);
+}
+
+TEST(MDFeEnvioDeEvento, EncerramentoRegistradoERecusasAntesDeEnviar)
+{
+    if (!juizesPresentes()) QUOREL_JUIZ_AUSENTE() << "xmlsec1 ou xmllint ausente";
+    Ambiente a;
+    usarSimulador(a);
+    a.mdfe.Configuracoes().Geral().setSSLLib(libOpenSSL);
+    // Refusals are raised whatever the log handler marks.
+    a.mdfe.OnGerarLog = [](const QString&, bool& tratado) { tratado = true; };
+    const QString chave = autorizar(a);
+    TEventoMDFe& lote = a.mdfe.EventoMDFe();
+    const auto mensagem = [&] {
+        try {
+            a.mdfe.EnviarEvento(1);
+        } catch (const Erro& e) {
+            return e.mensagem();
+        }
+        return u"(nada levantado)"_s;
+    };
+    EXPECT_EQ(mensagem(), u"ERRO: Nenhum Evento adicionado ao Lote");
+    const auto novo = [&](TpcnTpEvento tipo, const QString& ch) -> TInfEvento& {
+        TInfEvento& e = lote.Evento.New().InfEvento;
+        e.chMDFe = ch;
+        e.tpAmb = TpcnTipoAmbiente::taHomologacao;
+        e.dhEvento = QDateTime::currentDateTime();
+        e.tpEvento = tipo;
+        e.nSeqEvento = 1;
+        e.detEvento.nProt = a.mdfe.Manifestos()[0].MDFe().procMDFe.nProt;
+        e.detEvento.dtEnc = QDateTime::currentDateTime();
+        e.detEvento.cUF = 41;
+        e.detEvento.cMun = 4106902;
+        return e;
+    };
+    const int antes = a.sim.Requisicoes();
+    novo(TpcnTpEvento::teEncerramento, chave);
+    novo(TpcnTpEvento::teEncerramento, chave);
+    EXPECT_EQ(mensagem(), u"ERRO: Conjunto de Eventos transmitidos (máximo de 1) excedido. Quantidade atual: 2");
+    lote.Evento.Clear();
+    novo(TpcnTpEvento::teEncerramento, kChaveOutra());
+    EXPECT_EQ(mensagem(), u"Não existe MDFe com a chave ["_s + kChaveOutra() + u"] carregado"_s);
+    // A cancellation with a short justification: the writer's message, nothing sent.
+    lote.Evento.Clear();
+    novo(TpcnTpEvento::teCancelamento, chave).detEvento.xJust = u"Erro no frete"_s;
+    EXPECT_TRUE(mensagem().contains(u"xJust"_s));
+    EXPECT_EQ(a.sim.Requisicoes(), antes);
+
+    // The closing: the author is the manifest's issuer, the stand-in registers it.
+    lote.Evento.Clear();
+    novo(TpcnTpEvento::teEncerramento, chave);
+    ASSERT_TRUE(a.mdfe.EnviarEvento(5));
+    EXPECT_EQ(lote.Evento[0].InfEvento.CNPJCPF, u"06157250000116");
+    EXPECT_EQ(lote.Evento[0].RetInfEvento.cStat, 135);
+    EXPECT_FALSE(lote.Evento[0].RetInfEvento.nProt.isEmpty());
+    EXPECT_FALSE(lote.Evento[0].signature.SignatureValue.isEmpty());
+    EXPECT_TRUE(a.sim.Recusas().isEmpty()) << a.sim.Recusas().join(u'|').toStdString();
+    ASSERT_TRUE(a.mdfe.ConsultarMDFeNaoEnc(u"06157250000116"_s));
+    EXPECT_EQ(a.mdfe.ConsMDFeNaoEnc().cStat, 112);
+
+    // Closed already: the authority's refusal, never a success.
+    try {
+        a.mdfe.EnviarEvento(6);
+        ADD_FAILURE() << "recusa tomada como registro";
+    } catch (const ERejeicaoDFe& r) {
+        EXPECT_EQ(r.cStat(), 580);
+    }
     EXPECT_EQ(a.mdfe.Status(), TStatusVORaMDFe::stMDFeIdle);
 }
