@@ -64,19 +64,24 @@ void TVORaMDFe::EnviarEmail(const QString& sPara, const QString& sAssunto, const
     SetStatus(TStatusVORaMDFe::stMDFeIdle);
 }
 
+namespace {
+// An answer the service does not accept: never taken as a success, whatever a log handler marks;
+// a stopped service or excessive use is a service failure, anything else the authority's refusal.
+[[noreturn]] void recusado(TVORaMDFe& c, int cStat, const QString& xMotivo, const QString& msg)
+{
+    bool tratado = false;
+    c.FazerLog(QStringLiteral("ERRO: ") + msg, tratado);
+    if (const auto tipo = FalhaDoRetorno(cStat)) throw EFalhaServicoDFe(*tipo, TextoRetorno(cStat, msg), cStat);
+    throw ERejeicaoDFe(cStat, xMotivo, msg);
+}
+} // namespace
+
 bool TVORaMDFe::ConsultarMDFeNaoEnc(const QString& ACNPJCPF)
 {
     TMDFeConsultaMDFeNaoEnc& s = *FConsMDFeNaoEnc;
     s.Clear();
     s.CNPJCPF = ACNPJCPF;
-    if (!s.Executar()) {
-        // A refusal is never taken as an answer, whatever a log handler marks.
-        bool tratado = false;
-        FazerLog(QStringLiteral("ERRO: ") + s.Msg, tratado);
-        if (const auto tipo = FalhaDoRetorno(s.cStat))
-            throw EFalhaServicoDFe(*tipo, TextoRetorno(s.cStat, s.Msg), s.cStat);
-        throw ERejeicaoDFe(s.cStat, s.xMotivo, s.Msg);
-    }
+    if (!s.Executar()) recusado(*this, s.cStat, s.xMotivo, s.Msg);
     return true;
 }
 
@@ -112,13 +117,7 @@ bool TVORaMDFe::EnviarEvento(qint64 idLote)
     TMDFeEnvEvento& s = *FEnvEvento;
     s.Clear();
     s.idLote = idLote;
-    if (!s.Executar()) {
-        bool tratado = false;
-        FazerLog(QStringLiteral("ERRO: ") + s.Msg(), tratado);
-        if (const auto tipo = FalhaDoRetorno(s.cStat))
-            throw EFalhaServicoDFe(*tipo, TextoRetorno(s.cStat, s.Msg()), s.cStat);
-        throw ERejeicaoDFe(s.cStat, s.xMotivo, s.Msg());
-    }
+    if (!s.Executar()) recusado(*this, s.cStat, s.xMotivo, s.Msg());
     return true;
 }
 
