@@ -179,7 +179,23 @@ QStringList SimuladorCTe::cancelados() const
 
 QString SimuladorCTe::validar(const QString& xml, const QString& esquema) const
 {
-    const QByteArray caminho = QDir(m_esquemas).filePath(esquema).toLocal8Bit();
+    // "a.xsd+b.xsd": both schemas at once (a wildcard of the first may demand an element the
+    // second declares, as the consult answer's processed events do).
+    QTemporaryDir dir;
+    QString arquivo = QDir(m_esquemas).filePath(esquema);
+    if (esquema.contains(u'+')) {
+        QString inclusoes;
+        for (const QString& parte : esquema.split(u'+'))
+            inclusoes += QStringLiteral("<xs:include schemaLocation=\"") + QDir(m_esquemas).filePath(parte) + QStringLiteral("\"/>");
+        arquivo = dir.filePath(QStringLiteral("juntos.xsd"));
+        QFile f(arquivo);
+        if (!f.open(QIODevice::WriteOnly)) return QStringLiteral("não gravou o esquema");
+        f.write((QStringLiteral("<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns=\"") + kNs
+                 + QStringLiteral("\" targetNamespace=\"") + kNs + QStringLiteral("\" elementFormDefault=\"qualified\">")
+                 + inclusoes + QStringLiteral("</xs:schema>"))
+                    .toUtf8());
+    }
+    const QByteArray caminho = arquivo.toLocal8Bit();
     QString erros;
     xmlSchemaParserCtxtPtr pctx = xmlSchemaNewParserCtxt(caminho.constData());
     xmlSchemaPtr schema = pctx ? xmlSchemaParse(pctx) : nullptr;
@@ -208,6 +224,16 @@ QString SimuladorCTe::validar(const QString& xml, const QString& esquema) const
     xmlSchemaFree(schema);
     xmlSchemaFreeParserCtxt(pctx);
     return erros;
+}
+
+void SimuladorCTe::conferirResposta(const QString& corpo, const QString& esquema)
+{
+    // The stand-in's own answers are held to the schema too: a test must not pass on a reply the
+    // authority could never send.
+    const QString e = validar(corpo, esquema);
+    if (e.isEmpty()) return;
+    std::lock_guard g(m_trava);
+    m_erros << QStringLiteral("resposta ") + esquema + QStringLiteral(": ") + e;
 }
 
 QString SimuladorCTe::verificarAssinatura(const QString& xml, const QString& elementoId) const
@@ -318,10 +344,11 @@ RespostaTeste SimuladorCTe::atender(const RequisicaoRecebida& req)
             const QString doc = elemento(texto, nome, de);
             if (doc.isEmpty()) break;
             de = texto.indexOf(doc, de) + doc.size();
-            const QString chave = entre(doc, QStringLiteral("Id=\"") + nome, QStringLiteral("\""));
+            // Every model's group is infCte, its Id "CTe" + the key.
+            const QString chave = entre(doc, QStringLiteral("Id=\"CTe"), QStringLiteral("\""));
             chaves << chave;
             digests[chave] = campo(doc, QStringLiteral("DigestValue"));
-            const QString a = verificarAssinatura(doc, QStringLiteral("inf") + (nome == u"CTe" ? QStringLiteral("Cte") : nome));
+            const QString a = verificarAssinatura(doc, QStringLiteral("infCte"));
             if (!a.isEmpty()) falhaAssinatura += a;
         }
     };
@@ -416,6 +443,7 @@ RespostaTeste SimuladorCTe::atender(const RequisicaoRecebida& req)
             registrar(cStat);
         }
         corpo += QStringLiteral("</") + raiz + u'>';
+        conferirResposta(corpo, raiz + QStringLiteral("_v4.00.xsd"));
         return envelope(servico, corpo);
     }
 
@@ -449,6 +477,7 @@ RespostaTeste SimuladorCTe::atender(const RequisicaoRecebida& req)
             if (!evento.isEmpty()) corpo += QStringLiteral("<procEventoCTe versao=\"4.00\">") + evento + QStringLiteral("</procEventoCTe>");
         }
         corpo += QStringLiteral("</retConsSitCTe>");
+        conferirResposta(corpo, QStringLiteral("retConsSitCTe_v4.00.xsd+procEventoCTe_v4.00.xsd"));
         registrar(cStat);
         return envelope(servico, corpo);
     }
@@ -491,6 +520,7 @@ RespostaTeste SimuladorCTe::atender(const RequisicaoRecebida& req)
             m_eventos[chave] = QStringLiteral("<procEventoCTe xmlns=\"") + kNs + QStringLiteral("\" versao=\"4.00\">") + semDecl
                              + QStringLiteral("<retEventoCTe versao=\"4.00\">") + inf + QStringLiteral("</retEventoCTe></procEventoCTe>");
         }
+        conferirResposta(ret, QStringLiteral("retEventoCTe_v4.00.xsd"));
         registrar(cStat);
         return envelope(servico, ret);
     }

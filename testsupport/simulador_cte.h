@@ -8,6 +8,7 @@
 //     hand: they are checked against golden texts of their exact shape;
 //   - every signed message (CT-e, event, voiding) has its signature verified by xmlsec1 with the
 //     certificate it carries.
+// Its own 4.00 answers are validated the same way (a failure is kept with the requests').
 // A request that fails gets the authority's 215 ("Rejeição: Falha no schema XML") or 297
 // ("Rejeição: Assinatura difere do calculado") and the failure is kept in errosDeValidacao().
 //
@@ -58,9 +59,6 @@ public:
     void rejeitar(const QString& servico, int cStat, const QString& xMotivo);
     // The next 'vezes' receipt queries answer 105.
     void emProcessamento(int vezes);
-    // A reason of the event answer's item that is empty (the reply leaves xMotivo out where it may).
-    bool motivoVazio = false;
-
     struct Troca {
         QString servico;
         QString dados; // the message as received (decompressed for a synchronous CT-e)
@@ -79,6 +77,7 @@ private:
     RespostaTeste atender(const RequisicaoRecebida& req);
     QString validar(const QString& xml, const QString& esquema) const;
     QString verificarAssinatura(const QString& xml, const QString& elementoId) const;
+    void conferirResposta(const QString& corpo, const QString& esquema);
 
     QString m_esquemas;
     ServidorTlsTeste m_servidor;

@@ -1,5 +1,7 @@
 #include "fiscal/core/recibo_dfe.h"
 
+#include "fiscal/core/ws_texto.h"
+
 namespace quorel {
 
 TConsReciDFe::TConsReciDFe(const QString& AVersao, const QString& ANameSpace, const QString& AtagGrupoMsg)
@@ -81,6 +83,15 @@ bool TRetConsReciDFe::LerXML()
     } catch (const std::exception&) {
         return false;
     }
+}
+
+QString MsgLogRecibo(const TRetConsReciDFe& r, const QString& uf)
+{
+    return ws_detalhe::formatar(
+        QStringLiteral("Versão Layout: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\nRecibo: %s \r\n"
+                       "Status Código: %s \r\nStatus Descrição: %s \r\nUF: %s \r\ncMsg: %s \r\nxMsg: %s \r\n"),
+        { r.versao, TpAmbToStr(r.tpAmb), r.verAplic, r.nRec, QString::number(r.cStat), r.xMotivo, uf,
+          QString::number(r.cMsg), r.xMsg });
 }
 
 } // namespace quorel

@@ -64,4 +64,7 @@ public:
     bool LerXML();
 };
 
+// The log summary of a receipt answer ("Versão Layout: ... xMsg: ..."), the state as given.
+QString MsgLogRecibo(const TRetConsReciDFe& r, const QString& uf);
+
 } // namespace quorel

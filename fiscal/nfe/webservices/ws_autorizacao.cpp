@@ -472,11 +472,7 @@ bool TNFeRetRecepcao::TratarRespostaFinal()
 
 QString TNFeRetRecepcao::GerarMsgLog()
 {
-    const TRetConsReciDFe& r = *FNFeRetorno;
-    return formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\nRecibo: %s \r\n"
-                                   "Status Código: %s \r\nStatus Descrição: %s \r\nUF: %s \r\ncMsg: %s \r\nxMsg: %s \r\n"),
-                    { r.versao, TpAmbToStr(r.tpAmb), r.verAplic, r.nRec, QString::number(r.cStat), r.xMotivo,
-                      CodigoParaUF(r.cUF), QString::number(r.cMsg), r.xMsg });
+    return MsgLogRecibo(*FNFeRetorno, CodigoParaUF(FNFeRetorno->cUF));
 }
 
 QString TNFeRetRecepcao::GerarPrefixoArquivo()

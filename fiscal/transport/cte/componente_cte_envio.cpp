@@ -134,13 +134,7 @@ bool TVORaCTe::EnviarEvento(qint64 idLote)
     // and the first one refused stops the batch with its reason (the ones before stay sent).
     for (int i = 0; i < n; ++i) {
         servico.IndiceEvento = i;
-        if (!servico.Executar()) {
-            bool tratado = false;
-            FazerLog(QStringLiteral("ERRO: ") + servico.Msg(), tratado);
-            if (const auto tipo = FalhaDoRetorno(servico.cStat))
-                throw EFalhaServicoDFe(*tipo, TextoRetorno(servico.cStat, servico.Msg()), servico.cStat);
-            throw ERejeicaoDFe(servico.cStat, servico.xMotivo, servico.Msg());
-        }
+        if (!servico.Executar()) WebServices().Recusar(servico.cStat, servico.Msg());
     }
     return true;
 }
@@ -239,13 +233,7 @@ void TWebServices::Inutiliza(const QString& ACNPJ, const QString& AJustificativa
     Inutilizacao.NumeroInicial = NumeroInicial;
     Inutilizacao.NumeroFinal = NumeroFinal;
     Inutilizacao.setJustificativa(AJustificativa);
-    if (!Inutilizacao.Executar()) {
-        bool tratado = false;
-        VORaCTe.FazerLog(QStringLiteral("ERRO: ") + Inutilizacao.Msg(), tratado);
-        if (const auto tipo = FalhaDoRetorno(Inutilizacao.cStat))
-            throw EFalhaServicoDFe(*tipo, TextoRetorno(Inutilizacao.cStat, Inutilizacao.Msg()), Inutilizacao.cStat);
-        throw ERejeicaoDFe(Inutilizacao.cStat, Inutilizacao.xMotivo, Inutilizacao.Msg());
-    }
+    if (!Inutilizacao.Executar()) Recusar(Inutilizacao.cStat, Inutilizacao.Msg());
 }
 
 } // namespace quorel::cte

@@ -364,6 +364,9 @@ public:
     // Voids a range of numbers; only 102 is a success (682 still files the record).
     void Inutiliza(const QString& ACNPJ, const QString& AJustificativa, int Ano, int Modelo, int Serie,
                    int NumeroInicial, int NumeroFinal);
+    // A service's answer that is no success: logged, then raised as ERejeicaoDFe, or as
+    // EFalhaServicoDFe for 105, 108, 109 and 656 ("Retorno:" + cStat + " - " + Msg).
+    [[noreturn]] void Recusar(int cStat, const QString& Msg);
 };
 
 } // namespace quorel::cte

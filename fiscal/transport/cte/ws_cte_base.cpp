@@ -620,11 +620,7 @@ bool TCTeRetRecepcao::TratarRespostaFinal()
 
 QString TCTeRetRecepcao::GerarMsgLog()
 {
-    const TRetConsReciCTe& r = *FCTeRetorno;
-    return formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\nRecibo: %s \r\n"
-                                   "Status Código: %s \r\nStatus Descrição: %s \r\nUF: %s \r\ncMsg: %s \r\nxMsg: %s \r\n"),
-                    { r.versao, TpAmbToStr(r.tpAmb), r.verAplic, r.nRec, QString::number(r.cStat), r.xMotivo,
-                      CUFtoUF(r.cUF), QString::number(r.cMsg), r.xMsg });
+    return MsgLogRecibo(*FCTeRetorno, CUFtoUF(FCTeRetorno->cUF));
 }
 
 QString TCTeRetRecepcao::GerarPrefixoArquivo()
@@ -646,16 +642,13 @@ TWebServices::TWebServices(TVORaCTe& AOwner)
 
 TWebServices::~TWebServices() = default;
 
-namespace {
-
-// A refusal or an undecided answer of a service, as the typed failure.
-[[noreturn]] void falhaDoServico(int cStat, const QString& msg)
+void TWebServices::Recusar(int cStat, const QString& Msg)
 {
-    if (const auto tipo = FalhaDoRetorno(cStat)) throw EFalhaServicoDFe(*tipo, TextoRetorno(cStat, msg), cStat);
-    throw ERejeicaoDFe(cStat, msg, msg);
+    // The log handler hears of it but cannot make it a success.
+    bool tratado = false;
+    VORaCTe.FazerLog(QStringLiteral("ERRO: ") + Msg, tratado);
+    std::rethrow_exception(ExcecaoDoRetorno(cStat, Msg));
 }
-
-} // namespace
 
 bool TWebServices::Envia(const QString& ALote, bool ASincrono)
 {
@@ -663,24 +656,13 @@ bool TWebServices::Envia(const QString& ALote, bool ASincrono)
     Retorno.Clear();
     Enviar.setLote(ALote);
     Enviar.Sincrono = ASincrono;
-    if (!Enviar.Executar()) {
-        bool tratado = false;
-        VORaCTe.FazerLog(QStringLiteral("ERRO: ") + Enviar.Msg(), tratado);
-        falhaDoServico(Enviar.cStat, Enviar.Msg());
-    }
+    if (!Enviar.Executar()) Recusar(Enviar.cStat, Enviar.Msg());
     const TCTeRecepcao::Tipo tipo = Enviar.TipoEnvio();
     // A synchronous answer already carries the protocols; a GTV-e answer carries no receipt.
     if (tipo == TCTeRecepcao::Tipo::OS || tipo == TCTeRecepcao::Tipo::GTVe) return true;
     if (ASincrono && (Enviar.Recibo().isEmpty() || Enviar.cStat != 103)) return true;
     Retorno.setRecibo(Enviar.Recibo());
-    if (!Retorno.Executar()) {
-        bool tratado = false;
-        VORaCTe.FazerLog(QStringLiteral("ERRO: ") + Retorno.Msg(), tratado);
-        if (Retorno.cStat == 105)
-            throw EFalhaServicoDFe(TTipoFalhaDFe::LoteEmProcessamento, TextoRetorno(105, Retorno.xMotivo), 105);
-        if (Retorno.cStat == 104 || Retorno.cStat == 0) throw ERejeicaoDFe(Retorno.cStat, Retorno.Msg(), Retorno.Msg());
-        falhaDoServico(Retorno.cStat, Retorno.Msg());
-    }
+    if (!Retorno.Executar()) Recusar(Retorno.cStat, Retorno.Msg());
     return true;
 }
 
@@ -694,11 +676,7 @@ bool TWebServices::EnviaOS(const QString& ALote)
     Enviar.Clear();
     Retorno.Clear();
     Enviar.setLote(ALote);
-    if (!Enviar.Executar()) {
-        bool tratado = false;
-        VORaCTe.FazerLog(QStringLiteral("ERRO: ") + Enviar.Msg(), tratado);
-        falhaDoServico(Enviar.cStat, Enviar.Msg());
-    }
+    if (!Enviar.Executar()) Recusar(Enviar.cStat, Enviar.Msg());
     return true;
 }
 

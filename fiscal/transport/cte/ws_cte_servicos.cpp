@@ -241,13 +241,27 @@ void TCTeConsulta::AtualizarDocumento(Conhecimento& doc, const TRetConsSitCTe& r
 void TCTeConsulta::SalvarEventos(const QString& resposta)
 {
     TArquivosConfCTe& arq = FPConfiguracoesCTe.Arquivos();
+    const QString abre = QStringLiteral("<procEventoCTe");
+    const QString fecha = QStringLiteral("</procEventoCTe>");
     qsizetype de = 0;
     int n = 0;
     while (true) {
-        const QString ev = elementoCompleto(resposta, QStringLiteral("procEventoCTe"), de);
-        if (ev.isEmpty()) break;
-        de = resposta.indexOf(ev, de) + ev.size();
-        const QString conteudo = ev.mid(ev.indexOf(u'>') + 1, ev.size() - ev.indexOf(u'>') - 1 - 16);
+        // Each event of the answer: a procEventoCTe around the event's own procEventoCTe (or,
+        // from an authority that does not nest them, the event and its answer directly).
+        const qsizetype externo = resposta.indexOf(abre, de);
+        if (externo < 0) break;
+        const qsizetype fimExterno = resposta.indexOf(fecha, externo);
+        if (fimExterno < 0) break;
+        const qsizetype interno = resposta.indexOf(abre, externo + abre.size());
+        qsizetype inicio = resposta.indexOf(u'>', externo) + 1;
+        qsizetype fim = fimExterno;
+        de = fimExterno + fecha.size();
+        if (interno > 0 && interno < fimExterno) {
+            inicio = resposta.indexOf(u'>', interno) + 1;
+            const qsizetype fimDeFora = resposta.indexOf(fecha, fimExterno + fecha.size());
+            de = fimDeFora < 0 ? de : fimDeFora + fecha.size();
+        }
+        const QString conteudo = resposta.mid(inicio, fim - inicio);
         const QString texto = QStringLiteral("<procEventoCTe versao=\"") + versao + QStringLiteral("\" xmlns=\"")
                             + kNamespaceCTe + QStringLiteral("\">") + conteudo + QStringLiteral("</procEventoCTe>");
         if (n < FprocEventoCTe->Count()) (*FprocEventoCTe)[n].RetEventoCTe.XML = texto;

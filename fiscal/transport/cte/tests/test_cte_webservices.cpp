@@ -238,7 +238,9 @@ TEST(CTeWebServices, FalhasDaTrocaSaoTipadas)
             EXPECT_EQ(f.Tipo(), c.tipo) << f.mensagem().toStdString();
             EXPECT_EQ(f.PodeTerSidoRecebido(), c.podeTerSidoRecebido);
             EXPECT_TRUE(f.PermiteContingencia());
-            if (c.tipo == TTipoFalhaDFe::ConsumoIndevido) EXPECT_EQ(f.cStat(), 656);
+            if (c.tipo == TTipoFalhaDFe::ConsumoIndevido) {
+                EXPECT_EQ(f.cStat(), 656);
+            }
         }
         EXPECT_FALSE(a.cte.Conhecimentos().Items(0).Confirmado());
         EXPECT_EQ(a.cte.Status(), TStatusVORaCTe::stCTeIdle);
@@ -454,6 +456,13 @@ TEST(CTeWebServices, CancelamentoRegistraOEventoComProtocoloConsultadoEGravaOPro
     EXPECT_TRUE(a.cte.Consultar(chave));
     EXPECT_EQ(a.cte.WebServices().Consulta.cStat, 101);
     EXPECT_EQ(a.cte.WebServices().Consulta.Protocolo, ev.RetInfEvento.nProt);
+    // With nothing loaded and ExtrairEventos, each event of the answer is stored on its own.
+    EXPECT_TRUE(a.cte.Consultar(chave, true));
+    const QStringList eventos = a.cte.WebServices().Consulta.ArquivosEventos;
+    ASSERT_EQ(eventos.size(), 1);
+    EXPECT_TRUE(QFileInfo(eventos[0]).fileName().startsWith(u"110111"_s + chave + u"00-procEventoCTe.xml"_s)) << eventos[0].toStdString();
+    EXPECT_EQ(xmllint(eventos[0], u"procEventoCTe_v4.00.xsd"_s), QString());
+    EXPECT_TRUE(a.sim.errosDeValidacao().isEmpty()) << a.sim.errosDeValidacao().join(u'\n').toStdString();
 }
 
 TEST(CTeWebServices, LoteDeEventosVaiUmPorMensagemEmOrdem)
@@ -621,4 +630,135 @@ TEST(CTeWebServices, GravarStreamEscreveOLoteDeEventosEmUTF8)
     EXPECT_TRUE(dados.startsWith("<eventoCTe") || dados.startsWith("<?xml")) << dados.left(60).constData();
     EXPECT_TRUE(QString::fromUtf8(dados).contains(u"<chCTe>43261206157250000116570010000000201407182932</chCTe>"_s));
     EXPECT_FALSE(dados.contains("lixo anterior"));
+}
+
+// ---- Kinds of sending, lookup and envelope details ---------------------------------------------------
+
+TEST(CTeWebServices, CTeOSVaiPeloSeuServicoComCabecalhoEARespostaRetCTeOSELida)
+{
+    EXIGIR_JUIZES();
+    Ambiente a(TModeloCTe::moCTeOS);
+    Conhecimento& d = a.documento(40, 67);
+    d.CTe().ide.modelo = 67;
+    // Synchronous or not, a CT-e OS goes through its own service, uncompressed, with the header.
+    ASSERT_TRUE(a.cte.Enviar(1, false, false));
+    EXPECT_TRUE(a.sim.errosDeValidacao().isEmpty()) << a.sim.errosDeValidacao().join(u'\n').toStdString();
+    ASSERT_EQ(a.sim.contar(u"CteRecepcaoOS"_s), 1);
+    const SimuladorCTe::Troca t = a.sim.trocas().at(0);
+    EXPECT_TRUE(t.envelope.contains(u"<cteCabecMsg xmlns=\"http://www.portalfiscal.inf.br/cte/wsdl/CteRecepcaoOS\">"_s));
+    EXPECT_TRUE(t.envelope.contains(u"<cteDadosMsg xmlns=\"http://www.portalfiscal.inf.br/cte/wsdl/CteRecepcaoOS\"><CTeOS"_s));
+    EXPECT_TRUE(d.Confirmado());
+    EXPECT_EQ(a.cte.WebServices().Enviar.cStat, 100);
+}
+
+TEST(CTeWebServices, DigestDoProtocoloEmOutraCaixaNaoConfere)
+{
+    EXIGIR_JUIZES();
+    Ambiente a;
+    a.cte.Configuracoes().Geral().ValidarDigest = true;
+    Conhecimento& d = a.documento(41);
+    d.Assinar();
+    // The stand-in answers with the digest it received; the document's own, changed in case only,
+    // no longer matches.
+    d.CTe().signature.DigestValue = d.CTe().signature.DigestValue.toLower();
+    const QString msg = mensagemDe([&] { a.cte.WebServices().Envia(1, true); });
+    EXPECT_EQ(msg, u"DigestValue do documento "_s + d.NumID() + u" não confere."_s);
+    EXPECT_FALSE(d.XMLOriginal().contains(u"<cteProc"_s));
+}
+
+TEST(CTeWebServices, EnderecoPelaFormaDeEmissaoEPeloTipoDeEvento)
+{
+    // SVC-SP takes the SVC-SP section whatever the document's state.
+    Ambiente a;
+    a.cte.Configuracoes().Geral().FormaEmissao = TpcnTipoEmissao::teSVCSP;
+    TWebServicesConf& ws = a.cte.Configuracoes().WebServices();
+    ws.Params.clear();
+    ws.LerParams();
+    a.cte.LerParamsIni(false);
+    a.documento(42);
+    a.sim.injetar(SimuladorCTe::Falha::ErroHttp);
+    mensagemDe([&] {
+        a.cte.Conhecimentos().Assinar();
+        a.cte.WebServices().Envia(1, true);
+    });
+    double v = 4;
+    QString svcsp;
+    a.cte.RAVOrIVi::LerServicoDeParams(u"CTe"_s, u"SVC-SP"_s, TpcnTipoAmbiente::taHomologacao, u"CTeRecepcaoSinc"_s, v, svcsp);
+    EXPECT_EQ(a.cte.WebServices().Enviar.URL(), svcsp);
+    EXPECT_FALSE(svcsp.isEmpty());
+
+    // A cancellation to the state's event service, an EPEC to the national one.
+    Ambiente b;
+    TInfEvento& e = b.cte.EventoCTe().Evento.New().InfEvento;
+    e.chCTe = u"43261206157250000116570010000000201407182932"_s;
+    e.tpEvento = TpcnTpEvento::teCancelamento;
+    b.sim.injetar(SimuladorCTe::Falha::ErroHttp);
+    mensagemDe([&] { b.cte.EnviarEvento(1); });
+    EXPECT_EQ(b.cte.WebServices().EnvEvento.Layout(), TLayOutCTe::LayCTeEvento);
+    e.tpEvento = TpcnTpEvento::teEPEC;
+    mensagemDe([&] { b.cte.EnviarEvento(1); });
+    EXPECT_EQ(b.cte.WebServices().EnvEvento.Layout(), TLayOutCTe::LayCTeEventoAN);
+}
+
+TEST(CTeWebServices, EnvelopeDoEventoUsaSoapEm51ESoap12NosDemais)
+{
+    EXIGIR_JUIZES();
+    for (const auto& [uf, prefixo] : { std::pair { u"MT"_s, u"soap:Envelope"_s }, std::pair { u"RS"_s, u"soap12:Envelope"_s } }) {
+        SCOPED_TRACE(uf.toStdString());
+        Ambiente a;
+        a.cte.Configuracoes().WebServices().setUF(uf);
+        TInfEvento& e = a.cte.EventoCTe().Evento.New().InfEvento;
+        e.chCTe = u"43261206157250000116570010000000201407182932"_s;
+        e.CNPJ = kCNPJCert;
+        e.dhEvento = QDateTime::currentDateTime().addSecs(-60);
+        e.tpEvento = TpcnTpEvento::teCancelamento;
+        e.detEvento.nProt = u"143260000000001"_s;
+        e.detEvento.xJust = u"Cancelamento por erro de digitação"_s;
+        // The key is unknown to the stand-in: refused, but the envelope is what is looked at.
+        EXPECT_FALSE(mensagemDe([&] { a.cte.EnviarEvento(1); }).isEmpty());
+        ASSERT_EQ(a.sim.contar(u"CteRecepcaoEvento"_s), 1);
+        EXPECT_TRUE(a.sim.trocas().at(0).envelope.contains(u"<"_s + prefixo + u' ')) << a.sim.trocas().at(0).envelope.left(200).toStdString();
+        EXPECT_TRUE(a.sim.errosDeValidacao().isEmpty()) << a.sim.errosDeValidacao().join(u'\n').toStdString();
+    }
+}
+
+// ---- Printing after the send, and the event batch through the printer ---------------------------
+
+namespace {
+
+class DacteGravador : public TVORaCTeDACTEClass {
+public:
+    void ImprimirDACTe(const TCTe* ACTe) override { documentos << ACTe; }
+    void ImprimirEVENTO(const TCTe* ACTe) override { eventos << ACTe; }
+    QList<const TCTe*> documentos, eventos;
+};
+
+} // namespace
+
+TEST(CTeWebServices, EnviarImprimeSoOsConfirmadosEQuandoPedido)
+{
+    EXIGIR_JUIZES();
+    Ambiente a;
+    DacteGravador dacte;
+    a.cte.SetDACTE(&dacte);
+    a.documento(50);
+    ASSERT_TRUE(a.cte.Enviar(1, false, true));
+    EXPECT_TRUE(dacte.documentos.isEmpty());   // Imprimir false: nothing printed
+
+    a.cte.Conhecimentos().Clear();
+    Conhecimento& d = a.documento(51);
+    ASSERT_TRUE(a.cte.Enviar(2, true, true));
+    ASSERT_EQ(dacte.documentos.size(), 1);
+    EXPECT_EQ(dacte.documentos[0], &d.CTe());
+
+    a.cte.Conhecimentos().Clear();
+    a.documento(52);
+    a.sim.rejeitar(u"CteRecepcaoSinc"_s, 204, u"Rejeição: Duplicidade de CT-e"_s);
+    EXPECT_THROW(a.cte.Enviar(3, true, true), ERejeicaoDFe);
+    EXPECT_EQ(dacte.documentos.size(), 1);   // the refused one is not printed
+
+    a.cte.ImprimirEvento();
+    ASSERT_EQ(dacte.eventos.size(), 1);
+    EXPECT_EQ(dacte.eventos[0], nullptr);   // the printer reads the component's event batch
+    a.cte.SetDACTE(nullptr);
 }
