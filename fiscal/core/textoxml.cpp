@@ -45,4 +45,21 @@ QString trecho(const QString& xml, const QString& de, const QString& ate)
     return f < 0 ? QString() : xml.mid(i, f - i);
 }
 
+QString entre(const QString& xml, const QString& abre, const QString& fecha)
+{
+    const qsizetype i = xml.indexOf(abre);
+    if (i < 0) return {};
+    const qsizetype ini = i + abre.size();
+    const qsizetype f = xml.indexOf(fecha, ini);
+    return f < 0 ? QString() : xml.mid(ini, f - ini);
+}
+
+QString semDeclaracao(const QString& xml)
+{
+    const QString t = xml.trimmed();
+    if (!t.startsWith(u"<?xml")) return t;
+    const qsizetype f = t.indexOf(u"?>");
+    return f < 0 ? t : t.mid(f + 2).trimmed();
+}
+
 } // namespace quorel::textoxml

@@ -16,5 +16,10 @@ QString elemento(const char* tag, const QString& valor);
 QString conteudo(const QString& xml, const QString& tag);
 // From the first `de` up to (not including) the next `ate`; empty when either is missing.
 QString trecho(const QString& xml, const QString& de, const QString& ate);
+// The text between the first `abre` and the next `fecha`, both left out; empty when either is
+// missing.
+QString entre(const QString& xml, const QString& abre, const QString& fecha);
+// The trimmed text without its XML declaration.
+QString semDeclaracao(const QString& xml);
 
 } // namespace quorel::textoxml

@@ -2,6 +2,7 @@
 
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/core/lista_documentos.h"
+#include "fiscal/core/textoxml.h"
 #include "fiscal/core/chave.h"
 #include "fiscal/transport/cte/componente_cte.h"
 #include "fiscal/core/validadorutil.h"
@@ -17,29 +18,13 @@
 
 namespace quorel::cte {
 
+using textoxml::entre;
+using textoxml::semDeclaracao;
+
 namespace {
 
 const QString kQuebra = QStringLiteral("\r\n");
 
-
-QString entre(const QString& xml, const QString& abre, const QString& fecha)
-{
-    const qsizetype i = xml.indexOf(abre);
-    if (i < 0)
-        return {};
-    const qsizetype ini = i + abre.size();
-    const qsizetype f = xml.indexOf(fecha, ini);
-    return f < 0 ? QString() : xml.mid(ini, f - ini);
-}
-
-QString semDeclaracao(const QString& xml)
-{
-    const QString t = xml.trimmed();
-    if (!t.startsWith(u"<?xml"))
-        return t;
-    const qsizetype f = t.indexOf(u"?>");
-    return f < 0 ? t : t.mid(f + 2).trimmed();
-}
 
 TVORaCTeDACTEClass& dacteDe(TVORaCTe& c)
 {
@@ -85,6 +70,11 @@ Conhecimento::Conhecimento(TConhecimentos& ALista) : FLista(ALista), FCTe(std::m
 
 Conhecimento::~Conhecimento() = default;
 
+RAVOrIVi& Conhecimento::ComponenteDFe() const
+{
+    return componente();
+}
+
 TVORaCTe& Conhecimento::componente() const
 {
     return FLista.VORaCTe();
@@ -93,19 +83,6 @@ TVORaCTe& Conhecimento::componente() const
 QString Conhecimento::elementoDocumento() const
 {
     return modeloDoDocumento(FCTe->ide.modelo).elemento;
-}
-
-void Conhecimento::SetXMLOriginal(const QString& AValue)
-{
-    FXMLOriginal = XmlEhUTF8(AValue) ? AValue : CUTF8DeclaracaoXML() + semDeclaracao(AValue);
-    FXMLAssinado = FXMLOriginal.toLower().contains(u"<signature") ? FXMLOriginal : QString();
-}
-
-QString Conhecimento::XMLAssinado()
-{
-    if (FXMLAssinado.isEmpty())
-        Assinar();
-    return FXMLAssinado;
 }
 
 bool Conhecimento::Confirmado() const { return TVORaCTe::cStatConfirmado(cStat()); }
@@ -320,36 +297,6 @@ QString Conhecimento::CalcularPathArquivo()
     return pasta;
 }
 
-QString Conhecimento::CalcularNomeArquivoCompleto(QString NomeArquivo, QString PathArquivo)
-{
-    if (NomeArquivo.isEmpty())
-        NomeArquivo = CalcularNomeArquivo();
-    if (NomeArquivo.contains(u'/'))
-        return NomeArquivo;
-    if (PathArquivo.isEmpty())
-        PathArquivo = CalcularPathArquivo();
-    else if (!PathArquivo.endsWith(u'/'))
-        PathArquivo += u'/';
-    return PathArquivo + NomeArquivo;
-}
-
-bool Conhecimento::GravarXML(const QString& NomeArquivo, const QString& PathArquivo)
-{
-    if (FXMLOriginal.isEmpty())
-        GerarXML();
-    NomeArq = CalcularNomeArquivoCompleto(NomeArquivo, PathArquivo);
-    return componente().Gravar(NomeArq, FXMLOriginal);
-}
-
-bool Conhecimento::GravarStream(QIODevice& AStream)
-{
-    if (FXMLOriginal.isEmpty())
-        GerarXML();
-    EsvaziarStream(AStream);
-    AStream.write(FXMLOriginal.toUtf8());
-    return true;
-}
-
 void Conhecimento::EnviarEmail(const QString& sPara, const QString& sAssunto, const QStringList* sMensagem,
                                bool EnviaPDF, const QStringList* sCC, const QStringList* Anexos,
                                const QStringList* sReplyTo)
@@ -386,77 +333,44 @@ void Conhecimento::ImprimirPDF()
 
 // ---- TConhecimentos ----------------------------------------------------------------------------
 
-Conhecimento& TConhecimentos::Add()
-{
-    FItens.push_back(std::make_unique<Conhecimento>(*this));
-    return *FItens.back();
-}
-
-Conhecimento& TConhecimentos::Insert(int Index)
-{
-    auto it = FItens.insert(FItens.begin() + Index, std::make_unique<Conhecimento>(*this));
-    return **it;
-}
-
 void TConhecimentos::GerarCTe()
 {
-    for (auto& c : FItens)
-        c->GerarXML();
+    ParaCada([](Conhecimento& c) { c.GerarXML(); });
 }
 
 void TConhecimentos::Assinar()
 {
-    for (auto& c : FItens)
-        c->Assinar();
+    ParaCada([](Conhecimento& c) { c.Assinar(); });
 }
 
 void TConhecimentos::Validar()
 {
-    for (auto& c : FItens)
-        c->Validar();
+    ParaCada([](Conhecimento& c) { c.Validar(); });
 }
 
 bool TConhecimentos::VerificarAssinatura(QString& Erros)
 {
-    Erros.clear();
-    if (FItens.empty()) {
-        Erros = QStringLiteral("Nenhum CTe carregado");
-        return false;
-    }
-    bool ok = true;
-    for (auto& c : FItens)
-        if (!c->VerificarAssinatura()) {
-            ok = false;
-            Erros += c->ErroValidacao() + kQuebra;
-        }
-    return ok;
-}
-
-bool TConhecimentos::ValidarRegrasdeNegocios(QString& Erros)
-{
-    Erros.clear();
-    bool ok = true;
-    for (auto& c : FItens)
-        if (!c->ValidarRegrasdeNegocios()) {
-            ok = false;
-            Erros += c->ErroRegrasdeNegocios() + kQuebra;
-        }
-    return ok;
+    return VerificarAssinaturas(Erros, QStringLiteral("Nenhum CTe carregado"));
 }
 
 void TConhecimentos::Imprimir()
 {
-    dacteDe(FVORaCTe).ImprimirDACTe(nullptr);
+    dacteDe(FDono).ImprimirDACTe(nullptr);
 }
 
 void TConhecimentos::ImprimirPDF()
 {
-    dacteDe(FVORaCTe).ImprimirDACTePDF(nullptr);
+    dacteDe(FDono).ImprimirDACTePDF(nullptr);
 }
 
 void TConhecimentos::ImprimirPDF(QIODevice& AStream)
 {
-    dacteDe(FVORaCTe).ImprimirDACTePDF(AStream, nullptr);
+    dacteDe(FDono).ImprimirDACTePDF(AStream, nullptr);
+}
+
+void TConhecimentos::Falhar(const QString& mensagem) const
+{
+    throw EVORaCTeException(mensagem);
 }
 
 bool TConhecimentos::LoadFromString(const QString& AXMLString, bool AGerarCTe)
@@ -481,40 +395,6 @@ bool TConhecimentos::LoadFromString(const QString& AXMLString, bool AGerarCTe)
             c.GerarXML();
     }
     return !FItens.empty();
-}
-
-bool TConhecimentos::LoadFromFile(const QString& CaminhoArquivo, bool AGerarCTe)
-{
-    QFile f(CaminhoArquivo);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EVORaCTeException(QStringLiteral("Arquivo não encontrado ou sem permissão de leitura: ")
-                                + CaminhoArquivo);
-    const int antes = Count();
-    const bool ok = LoadFromString(QString::fromUtf8(f.readAll()), AGerarCTe);
-    if (ok)
-        for (int i = antes; i < Count(); ++i)
-            Items(i).NomeArq = CaminhoArquivo;
-    return ok;
-}
-
-bool TConhecimentos::LoadFromStream(QIODevice& AStream, bool AGerarCTe)
-{
-    AStream.seek(0);
-    return LoadFromString(QString::fromUtf8(AStream.readAll()), AGerarCTe);
-}
-
-bool TConhecimentos::GravarXML(const QString& PathNomeArquivo)
-{
-    QString nome, pasta;
-    if (!PathNomeArquivo.isEmpty()) {
-        const QFileInfo info(PathNomeArquivo);
-        nome = info.fileName();
-        pasta = PathNomeArquivo.contains(u'/') ? info.path() : QString();
-    }
-    for (auto& c : FItens)
-        if (!c->GravarXML(nome, pasta))
-            return false;
-    return true;
 }
 
 } // namespace quorel::cte

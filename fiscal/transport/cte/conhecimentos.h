@@ -7,6 +7,8 @@
 // group alone first), checks the business rules, names and saves its file, reads itself back,
 // mails itself and prints through the component's DACTE printer. Documents are signed and
 // validated over the element of their own model (ide.modelo), whatever the component's setting.
+#include "fiscal/core/documento_dfe.h"
+#include "fiscal/core/lista_dfe.h"
 #include "fiscal/transport/cte/cte.h"
 
 #include <QIODevice>
@@ -21,27 +23,19 @@ namespace quorel::cte {
 class TVORaCTe;
 class TConhecimentos;
 
-class Conhecimento {
+class Conhecimento : public TDocumentoDFe {
 public:
+    using Lista = TConhecimentos;
     explicit Conhecimento(TConhecimentos& ALista);
-    ~Conhecimento();
+    ~Conhecimento() override;
     Conhecimento(const Conhecimento&) = delete;
     Conhecimento& operator=(const Conhecimento&) = delete;
 
     TCTe& CTe() { return *FCTe; }
     const TCTe& CTe() const { return *FCTe; }
 
-    const QString& XML() const { return FXMLOriginal; }
     void setXML(const QString& AXML) { LerXML(AXML); }
-    const QString& XMLOriginal() const { return FXMLOriginal; }
-    // Puts a UTF-8 declaration in front of a text that does not declare UTF-8; a text that carries
-    // a signature is also the signed XML, else that is emptied.
-    void SetXMLOriginal(const QString& AValue);
-    // The signed XML, signing the document first when it is not signed yet.
-    QString XMLAssinado();
-    void setXMLAssinado(const QString& AValue) { FXMLAssinado = AValue; }
 
-    QString NomeArq;
     QString NomeArqPDF;
 
     bool Confirmado() const;
@@ -51,23 +45,16 @@ public:
     QString Msg() const { return FCTe->procCTe.xMotivo; }
     // The 44 digits of the access key.
     QString NumID() const;
-    const QString& Alertas() const { return FAlertas; }
-    const QString& ErroValidacao() const { return FErroValidacao; }
-    const QString& ErroValidacaoCompleto() const { return FErroValidacaoCompleto; }
-    const QString& ErroRegrasdeNegocios() const { return FErroRegrasdeNegocios; }
 
-    QString GerarXML();
-    void Assinar();
+    QString GerarXML() override;
+    void Assinar() override;
     // Raises EVORaCTeException with the modal's or the document's failure.
     void Validar();
     bool VerificarAssinatura();
     bool ValidarRegrasdeNegocios();
     bool LerXML(const QString& AXML);
-    bool GravarXML(const QString& NomeArquivo = {}, const QString& PathArquivo = {});
-    bool GravarStream(QIODevice& AStream);
-    QString CalcularNomeArquivo() const;
-    QString CalcularPathArquivo();
-    QString CalcularNomeArquivoCompleto(QString NomeArquivo = {}, QString PathArquivo = {});
+    QString CalcularNomeArquivo() const override;
+    QString CalcularPathArquivo() override;
     // Its XML as "<key>-cte.xml", the files of Anexos and, with EnviaPDF and a linked DACTE, the
     // DACTE PDF made for the purpose ("Componente VORaMail não associado" without a mail link).
     void EnviarEmail(const QString& sPara, const QString& sAssunto, const QStringList* sMensagem = nullptr,
@@ -78,6 +65,7 @@ public:
     void ImprimirPDF();
 
 private:
+    RAVOrIVi& ComponenteDFe() const override;
     TVORaCTe& componente() const;
     // The document element of the document's own model: "CTe", "CTeOS" or "GTVe".
     QString elementoDocumento() const;
@@ -85,25 +73,13 @@ private:
 
     TConhecimentos& FLista;
     std::unique_ptr<TCTe> FCTe;
-    QString FXMLOriginal;
-    QString FXMLAssinado;
-    QString FAlertas;
-    QString FErroValidacao;
-    QString FErroValidacaoCompleto;
-    QString FErroRegrasdeNegocios;
 };
 
-class TConhecimentos {
+class TConhecimentos : public TListaDFe<Conhecimento, TVORaCTe> {
 public:
-    explicit TConhecimentos(TVORaCTe& AOwner) : FVORaCTe(AOwner) {}
+    explicit TConhecimentos(TVORaCTe& AOwner) : TListaDFe(AOwner) {}
 
-    TVORaCTe& VORaCTe() const { return FVORaCTe; }
-    int Count() const { return static_cast<int>(FItens.size()); }
-    Conhecimento& Items(int Index) { return *FItens.at(static_cast<size_t>(Index)); }
-    Conhecimento& operator[](int Index) { return Items(Index); }
-    Conhecimento& Add();
-    Conhecimento& Insert(int Index);
-    void Clear() { FItens.clear(); }
+    TVORaCTe& VORaCTe() const { return FDono; }
 
     void GerarCTe();
     void Assinar();
@@ -111,7 +87,6 @@ public:
     void Validar();
     // "Nenhum CTe carregado" for an empty list; each failure on a line of its own.
     bool VerificarAssinatura(QString& Erros);
-    bool ValidarRegrasdeNegocios(QString& Erros);
     // Every document through the linked DACTE printer.
     void Imprimir();
     void ImprimirPDF();
@@ -119,16 +94,10 @@ public:
 
     // Cuts the text into documents (several CT-e one after the other, processed ones with their
     // protocol); true when the list is not empty afterwards.
-    bool LoadFromString(const QString& AXMLString, bool AGerarCTe = false);
-    // Sets NomeArq of the documents this call added.
-    bool LoadFromFile(const QString& CaminhoArquivo, bool AGerarCTe = false);
-    bool LoadFromStream(QIODevice& AStream, bool AGerarCTe = false);
-    // A name with a file gives that one name to every document; stops at the first failure.
-    bool GravarXML(const QString& PathNomeArquivo = {});
+    bool LoadFromString(const QString& AXMLString, bool AGerarCTe = false) override;
 
-private:
-    TVORaCTe& FVORaCTe;
-    std::vector<std::unique_ptr<Conhecimento>> FItens;
+protected:
+    [[noreturn]] void Falhar(const QString& mensagem) const override;
 };
 
 } // namespace quorel::cte

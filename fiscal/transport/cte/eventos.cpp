@@ -1,9 +1,11 @@
 #include "fiscal/transport/cte/eventos.h"
 
 #include "fiscal/core/chave.h"
+#include "fiscal/core/descricao_eventos.h"
 #include "fiscal/core/estados.h"
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/core/leitor_campos.h"
+#include "fiscal/core/retorno_dfe.h"
 #include "fiscal/transport/cte/cte.h"
 
 #include <QFile>
@@ -37,38 +39,9 @@ int ufDaChave(const QString& chave)
     return ok ? n : 0;
 }
 
-struct Descricao {
-    TpcnTpEvento tipo;
-    const char16_t* desc;
-    const char16_t* titulo;   // null: the same as desc
-};
-
-// What each type writes as descEvento and prints as its title.
-constexpr Descricao kDescricoes[] = {
-    {TpcnTpEvento::teCCe, u"Carta de Correcao", u"CARTA DE CORREÇÃO ELETRÔNICA"},
+// What this family describes in its own words; the rest is shared.
+constexpr DescricaoEvento kProprias[] = {
     {TpcnTpEvento::teCancelamento, u"Cancelamento", u"CANCELAMENTO DO CT-e"},
-    {TpcnTpEvento::teManifDestConfirmacao, u"Confirmacao da Operacao", u"CONFIRMAÇÃO DA OPERAÇÃO"},
-    {TpcnTpEvento::teManifDestCiencia, u"Ciencia da Operacao", u"CIÊNCIA DA OPERAÇÃO"},
-    {TpcnTpEvento::teManifDestDesconhecimento, u"Desconhecimento da Operacao", u"DESCONHECIMENTO DA OPERAÇÃO"},
-    {TpcnTpEvento::teManifDestOperNaoRealizada, u"Operacao nao Realizada", u"OPERAÇÃO NÃO REALIZADA"},
-    {TpcnTpEvento::teEncerramento, u"Encerramento", u"ENCERRAMENTO"},
-    {TpcnTpEvento::teEPEC, u"EPEC", u"EPEC"},
-    {TpcnTpEvento::teEPECNFe, u"EPEC", u"EPEC"},
-    {TpcnTpEvento::teInclusaoCondutor, u"Inclusao Condutor", u"INCLUSAO CONDUTOR"},
-    {TpcnTpEvento::teMultiModal, u"Registro Multimodal", u"REGISTRO MULTIMODAL"},
-    {TpcnTpEvento::teRegistroPassagem, u"Registro de Passagem", u"REGISTRO DE PASSAGEM"},
-    {TpcnTpEvento::teRegistroPassagemBRId, u"Registro de Passagem BRId", u"REGISTRO DE PASSAGEM BRId"},
-    {TpcnTpEvento::teRegistroCTe, u"CT-e Autorizado para NF-e", nullptr},
-    {TpcnTpEvento::teRegistroPassagemNFeCancelado, u"Registro de Passagem para NF-e Cancelado", nullptr},
-    {TpcnTpEvento::teRegistroPassagemNFeRFID, u"Registro de Passagem para NF-e RFID", nullptr},
-    {TpcnTpEvento::teCTeCancelado, u"CT-e Cancelado", nullptr},
-    {TpcnTpEvento::teMDFeCancelado, u"MDF-e Cancelado", nullptr},
-    {TpcnTpEvento::teMDFeCancelado2, u"MDF-e Cancelado", nullptr},
-    {TpcnTpEvento::teVistoriaSuframa, u"Vistoria SUFRAMA", nullptr},
-    {TpcnTpEvento::teConfInternalizacao, u"Confirmacao de Internalizacao da Mercadoria na SUFRAMA", nullptr},
-    {TpcnTpEvento::teCTeAutorizado, u"CT-e Autorizado", nullptr},
-    {TpcnTpEvento::teMDFeAutorizado, u"MDF-e Autorizado", nullptr},
-    {TpcnTpEvento::teMDFeAutorizado2, u"MDF-e Autorizado", nullptr},
     {TpcnTpEvento::tePrestDesacordo, u"Prestacao do Servico em Desacordo", u"Prestação do Serviço em Desacordo"},
     {TpcnTpEvento::teGTV, u"Informacoes da GTV", u"Informações da GTV"},
     {TpcnTpEvento::teAutCteComplementar, u"Autorizado CTe Complemetnar", u"Autorizado CTe Complementar"},
@@ -85,11 +58,9 @@ constexpr Descricao kDescricoes[] = {
     {TpcnTpEvento::teCancComprEntrega, u"Cancelamento do Comprovante de Entrega do CT-e", nullptr},
 };
 
-const Descricao* descricao(TpcnTpEvento t)
+const DescricaoEvento* descricao(TpcnTpEvento t)
 {
-    for (const Descricao& d : kDescricoes)
-        if (d.tipo == t) return &d;
-    return nullptr;
+    return ProcurarDescricaoEvento(t, kProprias);
 }
 
 } // namespace
@@ -114,17 +85,14 @@ int TInfEvento::cOrgao() const
 
 QString TInfEvento::DescEvento() const
 {
-    const Descricao* d = descricao(tpEvento);
-    return d ? QString::fromUtf16(d->desc) : QString();
+    return TextoDescricaoEvento(descricao(tpEvento));
 }
 
 QString TInfEvento::TipoEvento() const { return TpEventoToStr(tpEvento); }
 
 QString TInfEvento::DescricaoTipoEvento(TpcnTpEvento tpEvento)
 {
-    const Descricao* d = descricao(tpEvento);
-    if (!d) return QStringLiteral("Não Definido");
-    return QString::fromUtf16(d->titulo ? d->titulo : d->desc);
+    return TituloDescricaoEvento(descricao(tpEvento));
 }
 
 // ---- The writer ----------------------------------------------------------------------------------
@@ -517,21 +485,7 @@ bool TRetEventoCTe::LerXml()
         int n = 1;
         for (; !Leitor.rExtrai(2, QStringLiteral("infEvento"), {}, n).isEmpty(); ++n) {
             TRetInfEvento& r = retEvento.New().RetInfEvento;
-            r.XML = Leitor.Grupo;
-            r.Id = Leitor.rAtributo(QStringLiteral("Id="));
-            r.tpAmb = StrToTpAmb(ok, c.texto("tpAmb"));
-            r.verAplic = c.texto("verAplic");
-            r.cOrgao = c.inteiro("cOrgao");
-            r.cStat = c.inteiro("cStat");
-            r.xMotivo = c.texto("xMotivo");
-            r.chCTe = c.texto("chCTe");
-            r.tpEvento = StrToTpEventoCTe(ok, c.texto("tpEvento"));
-            r.xEvento = c.texto("xEvento");
-            r.nSeqEvento = c.inteiro("nSeqEvento");
-            r.CNPJDest = c.texto("CNPJDest");
-            r.emailDest = c.texto("emailDest");
-            r.dhRegEvento = c.dataHora("dhRegEvento");
-            r.nProt = c.texto("nProt");
+            LerItemRetornoEvento(Leitor, r, &TRetInfEvento::chCTe, "chCTe", StrToTpEventoCTe);
             tpAmb = r.tpAmb;
             cStat = r.cStat;
             xMotivo = r.xMotivo;

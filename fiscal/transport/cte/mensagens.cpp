@@ -43,31 +43,6 @@ QString MontarEnviCTe(const QString& versao, qint64 idLote, const QStringList& d
     return r + QStringLiteral("</enviCTe>");
 }
 
-bool TretEnvCTe::LerXml()
-{
-    try {
-        const leitura::Campos c{Leitor};
-        bool ok = false;
-        leitura::RecusarDeclaracoes(Leitor.Arquivo);
-        Leitor.Grupo = Leitor.Arquivo;
-        if (Leitor.rExtrai(1, QStringLiteral("retEnviCte")).isEmpty()) return false;
-        versao = Leitor.rAtributo(QStringLiteral("versao="));
-        tpAmb = StrToTpAmb(ok, c.texto("tpAmb"));
-        cUF = c.inteiro("cUF");
-        verAplic = c.texto("verAplic");
-        cStat = c.inteiro("cStat");
-        xMotivo = c.texto("xMotivo");
-        if (!Leitor.rExtrai(2, QStringLiteral("infRec")).isEmpty()) {
-            infRec.nRec = c.texto("nRec");
-            infRec.dhRecbto = c.dataHora("dhRecbto");
-            infRec.tMed = c.inteiro("tMed");
-        }
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 bool TConsSitCTe::GerarXML()
 {
     Gerador.ArquivoFormatoXML.clear();

@@ -8,6 +8,7 @@
 #include "fiscal/core/gerador.h"
 #include "fiscal/core/leitor.h"
 #include "fiscal/core/listadona.h"
+#include "fiscal/core/retorno_dfe.h"
 #include "fiscal/transport/cte/cte.h"
 #include "fiscal/transport/cte/eventos.h"
 
@@ -18,23 +19,9 @@ namespace quorel::cte {
 // The enviCTe batch around signed documents (each without its XML declaration), in list order.
 QString MontarEnviCTe(const QString& versao, qint64 idLote, const QStringList& documentos);
 
-struct TInfRec {
-    QString nRec;
-    QDateTime dhRecbto;
-    int tMed = 0;
-};
-
-class TretEnvCTe {
+class TretEnvCTe : public TRetEnvioLoteDFe {
 public:
-    TLeitor Leitor;
-    QString versao;
-    TpcnTipoAmbiente tpAmb = TpcnTipoAmbiente::taProducao;
-    QString verAplic;
-    int cStat = 0;
-    QString xMotivo;
-    int cUF = 0;
-    TInfRec infRec;
-    bool LerXml();
+    bool LerXml() { return LerRaiz(QStringLiteral("retEnviCte")); }
 };
 
 class TConsSitCTe {

@@ -86,13 +86,7 @@ bool TMDFeW::GerarXml()
     if (v3()) GerarinfRespTec();
     Gerador.wGrupo(u"/infMDFe");
 
-    if (!m.infMDFeSupl.qrCodMDFe.isEmpty()) {
-        Gerador.wGrupo(u"infMDFeSupl");
-        Gerador.wCampo(tcStr, u"#196", u"qrCodMDFe", 50, 1000, 1,
-                       QString(QStringLiteral("<![CDATA[") + m.infMDFeSupl.qrCodMDFe + QStringLiteral("]]>")),
-                       u"Texto com o QR-Code impresso no DAMDFE", false);
-        Gerador.wGrupo(u"/infMDFeSupl");
-    }
+    GerarInfMDFeSupl();
 
     const TSignature& s = m.signature;
     const bool completa = !s.DigestValue.isEmpty() && !s.SignatureValue.isEmpty() && !s.X509Certificate.isEmpty();
@@ -116,6 +110,17 @@ bool TMDFeW::GerarXml()
         Gerador.wGrupo(u"/mdfeProc");
     }
     return Gerador.ListaDeAlertas.isEmpty();
+}
+
+void TMDFeW::GerarInfMDFeSupl()
+{
+    const TMDFe& m = *MDFe;
+    if (m.infMDFeSupl.qrCodMDFe.isEmpty()) return;
+    Gerador.wGrupo(u"infMDFeSupl");
+    Gerador.wCampo(tcStr, u"#196", u"qrCodMDFe", 50, 1000, 1,
+                   QString(QStringLiteral("<![CDATA[") + m.infMDFeSupl.qrCodMDFe + QStringLiteral("]]>")),
+                   u"Texto com o QR-Code impresso no DAMDFE", false);
+    Gerador.wGrupo(u"/infMDFeSupl");
 }
 
 void TMDFeW::GerarIde()

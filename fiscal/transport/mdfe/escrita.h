@@ -26,6 +26,9 @@ public:
     QString CSRT;
 
     bool GerarXml();
+    // The QR-code group alone (nothing when the model has no QR text): signing puts it after the
+    // signed infMDFe without writing the signed part again.
+    void GerarInfMDFeSupl();
 
 private:
     bool v3() const { return VersaoDF == TVersaoMDFe::ve300; }

@@ -159,20 +159,24 @@ bool TMDFeR::LerXml()
 
     if (!Leitor.rExtrai(1, QStringLiteral("infMDFeSupl")).isEmpty())
         m.infMDFeSupl.qrCodMDFe = leitura::semCDATA(c.texto("qrCodMDFe"));
-    if (!Leitor.rExtrai(1, QStringLiteral("protMDFe")).isEmpty()) {
-        TProcMDFe& p = m.procMDFe;
-        p.tpAmb = StrToTpAmb(ok, c.texto("tpAmb"));
-        p.verAplic = c.texto("verAplic");
-        p.chMDFe = c.texto("chMDFe");
-        p.dhRecbto = c.dataHora("dhRecbto");
-        p.nProt = c.texto("nProt");
-        p.digVal = c.texto("digVal");
-        p.cStat = c.inteiro("cStat");
-        p.xMotivo = c.texto("xMotivo");
-        p.cMsg = c.inteiro("cMsg");
-        p.xMsg = c.texto("xMsg");
-    }
+    if (!Leitor.rExtrai(1, QStringLiteral("protMDFe")).isEmpty()) LerProtocolo(Leitor, m.procMDFe);
     return true;
+}
+
+void LerProtocolo(TLeitor& leitor, TProcMDFe& p)
+{
+    const Campos c{leitor};
+    bool ok = false;
+    p.tpAmb = StrToTpAmb(ok, c.texto("tpAmb"));
+    p.verAplic = c.texto("verAplic");
+    p.chMDFe = c.texto("chMDFe");
+    p.dhRecbto = c.dataHora("dhRecbto");
+    p.nProt = c.texto("nProt");
+    p.digVal = c.texto("digVal");
+    p.cStat = c.inteiro("cStat");
+    p.xMotivo = c.texto("xMotivo");
+    p.cMsg = c.inteiro("cMsg");
+    p.xMsg = c.texto("xMsg");
 }
 
 void TMDFeR::LerRodo(bool v3)

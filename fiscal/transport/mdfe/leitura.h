@@ -26,4 +26,7 @@ private:
     void LerPeri(TPeriCTeCollection& lista, const QString& textoDocumento);
 };
 
+// The protocol fields of the group the reader last cut (protMDFe or its infProt).
+void LerProtocolo(TLeitor& leitor, TProcMDFe& p);
+
 } // namespace quorel::mdfe

@@ -1,0 +1,251 @@
+#include "fiscal/transport/mdfe/componente_mdfe.h"
+
+#include "fiscal/core/estados.h"
+#include "fiscal/core/validadorutil.h"
+#include "fiscal/transport/mdfe/damdfe.h"
+#include "fiscal/transport/mdfe/excecao.h"
+#include "fiscal/transport/mdfe/webservices_mdfe.h"
+
+namespace quorel::mdfe {
+
+TVORaMDFe::TVORaMDFe() : RAVOrIVi(Adiar{}), FManifestos(*this), FEventoMDFe(std::make_unique<TEventoMDFe>())
+{
+    Inicializar();
+    FConsMDFeNaoEnc = std::make_unique<TMDFeConsultaMDFeNaoEnc>(*this);
+    FEnvEvento = std::make_unique<TMDFeEnvEvento>(*this, *FEventoMDFe);
+}
+
+TVORaMDFe::~TVORaMDFe()
+{
+    FManifestos.Clear();
+    FEnvEvento.reset();
+    FEventoMDFe.reset();
+    FConsMDFeNaoEnc.reset();
+    SetDAMDFE(nullptr);
+}
+
+std::unique_ptr<TConfiguracoes> TVORaMDFe::CreateConfiguracoes()
+{
+    return std::make_unique<TConfiguracoesMDFe>(this);
+}
+
+void TVORaMDFe::SetStatus(TStatusVORaMDFe stNewStatus)
+{
+    if (stNewStatus == FStatus)
+        return;
+    FStatus = stNewStatus;
+    if (OnStatusChange)
+        OnStatusChange(*this);
+}
+
+void TVORaMDFe::SetDAMDFE(TVORaMDFeDAMDFeClass* Value)
+{
+    if (Value == FDAMDFE)
+        return;
+    TVORaMDFeDAMDFeClass* antigo = FDAMDFE;
+    FDAMDFE = Value;
+    if (antigo && antigo->VORaMDFe() == this)
+        antigo->Desligar();
+    if (Value)
+        Value->SetVORaMDFe(this);
+}
+
+void TVORaMDFe::EnviarEmail(const QString& sPara, const QString& sAssunto, const QStringList* sMensagem,
+                            const QStringList* sCC, const QStringList* Anexos, const QByteArray* StreamMDFe,
+                            const QString& NomeArq, const QStringList* sReplyTo, const QStringList* sBCC)
+{
+    SetStatus(TStatusVORaMDFe::stMDFeEmail);
+    try {
+        RAVOrIVi::EnviarEmail(sPara, sAssunto, sMensagem, sCC, Anexos, StreamMDFe, NomeArq, sReplyTo, sBCC);
+    } catch (...) {
+        SetStatus(TStatusVORaMDFe::stMDFeIdle);
+        throw;
+    }
+    SetStatus(TStatusVORaMDFe::stMDFeIdle);
+}
+
+namespace {
+// An answer the service does not accept: never taken as a success, whatever a log handler marks;
+// a stopped service or excessive use is a service failure, anything else the authority's refusal.
+[[noreturn]] void recusado(TVORaMDFe& c, int cStat, const QString& xMotivo, const QString& msg)
+{
+    bool tratado = false;
+    c.FazerLog(QStringLiteral("ERRO: ") + msg, tratado);
+    if (const auto tipo = FalhaDoRetorno(cStat)) throw EFalhaServicoDFe(*tipo, TextoRetorno(cStat, msg), cStat);
+    throw ERejeicaoDFe(cStat, xMotivo, msg);
+}
+} // namespace
+
+bool TVORaMDFe::ConsultarMDFeNaoEnc(const QString& ACNPJCPF)
+{
+    TMDFeConsultaMDFeNaoEnc& s = *FConsMDFeNaoEnc;
+    s.Clear();
+    s.CNPJCPF = ACNPJCPF;
+    if (!s.Executar()) recusado(*this, s.cStat, s.xMotivo, s.Msg);
+    return true;
+}
+
+namespace {
+// Logged, and raised whatever the log handler marks: what was refused here was not sent.
+[[noreturn]] void falhar(TVORaMDFe& c, const QString& mensagem)
+{
+    bool tratado = false;
+    c.FazerLog(QStringLiteral("ERRO: ") + mensagem, tratado);
+    throw EVORaMDFeException(mensagem);
+}
+} // namespace
+
+bool TVORaMDFe::EnviarEvento(qint64 idLote)
+{
+    TListaDona<TInfEventoCollectionItem>& eventos = FEventoMDFe->Evento;
+    if (eventos.Count() == 0)
+        falhar(*this, QStringLiteral("ERRO: Nenhum Evento adicionado ao Lote"));
+    if (eventos.Count() > 1)
+        falhar(*this, QStringLiteral("ERRO: Conjunto de Eventos transmitidos (máximo de 1) excedido. Quantidade atual: ")
+                       + QString::number(eventos.Count()));
+    TInfEvento& e = eventos[0].InfEvento;
+    if (FManifestos.Count() > 0) {
+        Manifesto* m = nullptr;
+        for (int i = 0; i < FManifestos.Count() && !m; ++i)
+            if (FManifestos[i].NumID() == fiscal::detail::apenasDigitos(e.chMDFe)) m = &FManifestos[i];
+        if (!m)
+            falhar(*this, QStringLiteral("Não existe MDFe com a chave [") + e.chMDFe + QStringLiteral("] carregado"));
+        if (e.CNPJCPF.trimmed().isEmpty()) e.CNPJCPF = m->MDFe().Emit.CNPJCPF;
+        if (e.tpEvento == TpcnTpEvento::teCancelamento && e.detEvento.nProt.trimmed().isEmpty())
+            e.detEvento.nProt = m->MDFe().procMDFe.nProt;
+    }
+    TMDFeEnvEvento& s = *FEnvEvento;
+    s.Clear();
+    s.idLote = idLote;
+    if (!s.Executar()) recusado(*this, s.cStat, s.xMotivo, s.Msg());
+    return true;
+}
+
+// ---- Service table -----------------------------------------------------------------------------
+
+void TVORaMDFe::LerServicoDeParams(TLayOutMDFe LayOutServico, double& Versao, QString& URL)
+{
+    const TConfiguracoesMDFe& c = Configuracoes();
+    Versao = VersaoMDFeToDbl(c.Geral().VersaoDF);
+    URL.clear();
+    RAVOrIVi::LerServicoDeParams(GetNomeModeloDFe(), c.WebServices().UF(), c.WebServices().Ambiente,
+                                 LayOutToServico(LayOutServico), Versao, URL);
+}
+
+QString TVORaMDFe::LerVersaoDeParams(TLayOutMDFe LayOutServico)
+{
+    const TConfiguracoesMDFe& c = Configuracoes();
+    const double v = RAVOrIVi::LerVersaoDeParams(GetNomeModeloDFe(), c.WebServices().UF(), c.WebServices().Ambiente,
+                                                 LayOutToServico(LayOutServico), VersaoMDFeToDbl(c.Geral().VersaoDF));
+    return QString::number(v, 'f', 2);
+}
+
+QString TVORaMDFe::GetURLConsulta(int CUF, TpcnTipoAmbiente TipoAmbiente, double)
+{
+    return LerURLDeParams(QStringLiteral("MDFe"), CUFtoUF(CUF), TipoAmbiente, QStringLiteral("URL-ConsultaMDFe"), 0);
+}
+
+QString TVORaMDFe::GetURLQRCode(int CUF, TpcnTipoAmbiente TipoAmbiente, TpcnTipoEmissao TipoEmissao,
+                                const QString& AChaveMDFe, double)
+{
+    QString url = LerURLDeParams(QStringLiteral("MDFe"), CUFtoUF(CUF), TipoAmbiente, QStringLiteral("URL-QRCode"), 0);
+    if (!url.contains(u'?'))
+        url += u'?';
+    const QString digitos = fiscal::detail::apenasDigitos(AChaveMDFe);
+    url += QStringLiteral("chMDFe=") + digitos + QStringLiteral("&tpAmb=") + TpAmbToStr(TipoAmbiente);
+    if (TipoEmissao == TpcnTipoEmissao::teContingencia) {
+        SSL().CarregarCertificadoSeNecessario();
+        url += QStringLiteral("&sign=")
+            + QString::fromLatin1(SSL().CalcHash(digitos.toLatin1(), dgstSHA1, outBase64, true));
+    }
+    return url;
+}
+
+// ---- Schemas -----------------------------------------------------------------------------------
+
+QString TVORaMDFe::NomeServicoToNomeSchema(const QString& NomeServico)
+{
+    bool ok = false;
+    const TLayOutMDFe layout = ServicoToLayOut(ok, NomeServico);
+    return ok ? SchemaMDFeToStr(LayOutToSchema(layout)) : QString();
+}
+
+TSchemaMDFe TVORaMDFe::IdentificaSchema(const QString& AXML)
+{
+    if (AXML.contains(u"<infMDFe"))
+        return TSchemaMDFe::schMDFe;
+    if (!AXML.contains(u"<infEvento"))
+        return TSchemaMDFe::schMDFe;
+    const qsizetype i = AXML.indexOf(u"<tpEvento>");
+    const qsizetype f = AXML.indexOf(u"</tpEvento>");
+    bool ok = false;
+    const TpcnTpEvento tipo =
+        i >= 0 && f > i ? StrToTpEventoMDFe(ok, AXML.mid(i + 10, f - i - 10).trimmed()) : TpcnTpEvento::teNaoMapeado;
+    switch (tipo) {
+    case TpcnTpEvento::teCancelamento: return TSchemaMDFe::schevCancMDFe;
+    case TpcnTpEvento::teEncerramento: return TSchemaMDFe::schevEncMDFe;
+    default: return TSchemaMDFe::schevIncCondutorMDFe;
+    }
+}
+
+namespace {
+
+struct Modal {
+    const char16_t* elemento;
+    TSchemaMDFe schema;
+};
+// In the order they are tested.
+constexpr Modal kModais[] = {
+    {u"rodo", TSchemaMDFe::schmdfeModalRodoviario},
+    {u"aereo", TSchemaMDFe::schmdfeModalAereo},
+    {u"aquav", TSchemaMDFe::schmdfeModalAquaviario},
+    {u"ferrov", TSchemaMDFe::schmdfeModalFerroviario},
+};
+
+} // namespace
+
+QString ElementoModal(TSchemaMDFe ASchema)
+{
+    for (const Modal& m : kModais)
+        if (m.schema == ASchema)
+            return QString::fromUtf16(m.elemento);
+    return {};
+}
+
+TSchemaMDFe TVORaMDFe::IdentificaSchemaModal(const QString& AXML)
+{
+    const qsizetype i = AXML.indexOf(u"<infModal");
+    const qsizetype f = i < 0 ? -1 : AXML.indexOf(u"</infModal>", i);
+    const QString modal = f < 0 ? QString() : AXML.mid(i + 9, f - i - 9).trimmed();
+    for (const Modal& m : kModais)
+        if (modal.contains(u'<' + QString::fromUtf16(m.elemento) + u'>'))
+            return m.schema;
+    return TSchemaMDFe::schErro;
+}
+
+QString TVORaMDFe::GerarNomeArqSchema(TLayOutMDFe ALayOut, double VersaoServico)
+{
+    const QString nome = NomeServicoToNomeSchema(LayOutToServico(ALayOut));
+    if (nome.isEmpty())
+        return {};
+    double versao = VersaoServico;
+    return AchaArquivoSchema(nome, versao);
+}
+
+QString TVORaMDFe::GerarNomeArqSchemaModal(const QString& AXML, double VersaoServico)
+{
+    return GerarNomeArqSchemaEvento(IdentificaSchemaModal(AXML), VersaoServico);
+}
+
+QString TVORaMDFe::GerarNomeArqSchemaEvento(TSchemaMDFe ASchemaEventoMDFe, double VersaoServico)
+{
+    if (VersaoServico == 0)
+        return {};
+    QString pasta = Configuracoes().Arquivos().PathSchemas();
+    if (!pasta.endsWith(u'/'))
+        pasta += u'/';
+    return pasta + SchemaMDFeToStr(ASchemaEventoMDFe) + QStringLiteral("_v") + QString::number(VersaoServico, 'f', 2)
+        + QStringLiteral(".xsd");
+}
+
+} // namespace quorel::mdfe

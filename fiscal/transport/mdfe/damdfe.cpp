@@ -1,0 +1,53 @@
+#include "fiscal/transport/mdfe/damdfe.h"
+
+#include "fiscal/transport/mdfe/componente_mdfe.h"
+#include "fiscal/transport/mdfe/excecao.h"
+
+namespace quorel::mdfe {
+
+TVORaMDFeDAMDFeClass::~TVORaMDFeDAMDFeClass()
+{
+    if (m_mdfe && m_mdfe->DAMDFE() == this)
+        m_mdfe->SetDAMDFE(nullptr);
+}
+
+void TVORaMDFeDAMDFeClass::SetVORaMDFe(RAVOrIVi* Value)
+{
+    if (Value == m_mdfe)
+        return;
+    TVORaMDFe* novo = nullptr;
+    if (Value) {
+        novo = dynamic_cast<TVORaMDFe*>(Value);
+        if (!novo)
+            throw EVORaMDFeException(QStringLiteral("DAMDFe deve ser do tipo TVORaMDFe"));
+    }
+    TVORaMDFe* antigo = m_mdfe;
+    m_mdfe = novo;
+    if (antigo && antigo->DAMDFE() == this)
+        antigo->SetDAMDFE(nullptr);
+    if (novo)
+        novo->SetDAMDFE(this);
+}
+
+// The base raises the operation's name: a layout that does not override one is told which.
+void TVORaMDFeDAMDFeClass::ImprimirDAMDFe(const TMDFe*)
+{
+    throw EVORaMDFeException(QStringLiteral("ImprimirDAMDFe"));
+}
+
+void TVORaMDFeDAMDFeClass::ImprimirDAMDFePDF(const TMDFe*)
+{
+    throw EVORaMDFeException(QStringLiteral("ImprimirDAMDFePDF"));
+}
+
+void TVORaMDFeDAMDFeClass::ImprimirEVENTO(const TMDFe*)
+{
+    throw EVORaMDFeException(QStringLiteral("ImprimirEVENTO"));
+}
+
+void TVORaMDFeDAMDFeClass::ImprimirEVENTOPDF(const TMDFe*)
+{
+    throw EVORaMDFeException(QStringLiteral("ImprimirEVENTOPDF"));
+}
+
+} // namespace quorel::mdfe

@@ -1,0 +1,368 @@
+// The loopback stand-in of the MDF-e services, driven over the component's own HTTP transport with
+// messages of this engine: a batch authorised on its receipt, the not-closed query before and
+// after the closing event, the consult of a closed manifest with its event, rejections of a bad
+// signature and of a message the schema refuses, and injected faults.
+#include "comum.h"
+
+#include "fiscal/core/textoxml.h"
+#include "fiscal/transport/mdfe/componente_mdfe.h"
+#include "fiscal/transport/mdfe/leitura.h"
+#include "fiscal/transport/mdfe/mensagens.h"
+#include "fiscal/transport/mdfe/webservices_mdfe.h"
+#include "testsupport/juizes.h"
+#include "testsupport/simulador_mdfe.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+using namespace quorel;
+using namespace quorel::mdfe;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString envelope(const QString& mensagem)
+{
+    return u"<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
+           u"<mdfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/mdfe/wsdl/MDFe\">"_s
+        + textoxml::semDeclaracao(mensagem) + u"</mdfeDadosMsg></soap12:Body></soap12:Envelope>"_s;
+}
+
+struct Ambiente {
+    Ambiente()
+    {
+        TConfiguracoesMDFe& c = mdfe.Configuracoes();
+        c.Geral().setSSLLib(libOpenSSL);
+        c.Geral().Salvar = false;
+        c.WebServices().setUF(u"PR"_s);
+        c.WebServices().Ambiente = TpcnTipoAmbiente::taHomologacao;
+        c.Arquivos().setPathSchemas(mdfe_teste::compartilhado() + u"/fixtures/schemas/mdfe"_s);
+        c.Arquivos().setPathSalvar(pasta.path());
+        c.Arquivos().PathMDFe = pasta.path();
+        c.Certificados().setArquivoPFX(mdfe_teste::compartilhado()
+                                       + u"/fixtures/certs/cert_cnpj_06157250000116_senha_minhasenha.pfx"_s);
+        c.Certificados().setSenha("minhasenha");
+    }
+    QString trocar(const QString& mensagem)
+    {
+        return mdfe.SSL().Enviar(envelope(mensagem), sim.url(), u"acao"_s);
+    }
+    QString naoEncerrados()
+    {
+        TConsMDFeNaoEnc c;
+        c.tpAmb = TpcnTipoAmbiente::taHomologacao;
+        c.CNPJCPF = u"06157250000116"_s;
+        c.Versao = u"3.00"_s;
+        c.Gerador.Opcoes.RetirarAcentos = false;
+        c.GerarXML();
+        return trocar(c.Gerador.ArquivoFormatoXML);
+    }
+    QString evento(TpcnTpEvento tipo, const QString& chave, const QString& nProt)
+    {
+        TEventoMDFe lote;
+        lote.Versao = u"3.00"_s;
+        lote.Gerador.Opcoes.IdentarXML = false;
+        TInfEvento& e = lote.Evento.New().InfEvento;
+        e.chMDFe = chave;
+        e.tpAmb = TpcnTipoAmbiente::taHomologacao;
+        e.CNPJCPF = u"06157250000116"_s;
+        e.dhEvento = QDateTime::currentDateTime();
+        e.tpEvento = tipo;
+        e.nSeqEvento = 1;
+        e.detEvento.nProt = nProt;
+        e.detEvento.xJust = u"Viagem cancelada pelo contratante"_s;
+        e.detEvento.dtEnc = QDateTime::currentDateTime();
+        e.detEvento.cUF = 41;
+        e.detEvento.cMun = 4106902;
+        lote.GerarXML();
+        return mdfe.SSL().Assinar(lote.Gerador.ArquivoFormatoXML, u"eventoMDFe"_s, u"infEvento"_s);
+    }
+    QTemporaryDir pasta;
+    TVORaMDFe mdfe;
+    teste::SimuladorMDFe sim{mdfe_teste::compartilhado() + u"/fixtures/schemas/mdfe"_s};
+};
+
+template <typename Leitor>
+Leitor ler(const QString& resposta)
+{
+    Leitor r;
+    r.Leitor.Arquivo = resposta;
+    EXPECT_TRUE(r.LerXml()) << resposta.left(300).toStdString();
+    return r;
+}
+
+QString kChaveOutra()
+{
+    return u"41261206157250000116580010000009991407182931"_s;
+}
+
+bool juizesPresentes()
+{
+    return !QStandardPaths::findExecutable(u"xmlsec1"_s).isEmpty()
+        && !QStandardPaths::findExecutable(u"xmllint"_s).isEmpty();
+}
+
+} // namespace
+
+TEST(MDFeSimulador, AutorizaEncerraEConsultaOsNaoEncerrados)
+{
+    if (!juizesPresentes()) QUOREL_JUIZ_AUSENTE() << "xmlsec1 ou xmllint ausente";
+    Ambiente a;
+    Manifesto& m = a.mdfe.Manifestos().Add();
+    mdfe_teste::preencher(m.MDFe(), TModalMDFe::moRodoviario, 3);
+    m.MDFe().Emit.CNPJCPF = u"06157250000116"_s;
+    m.MDFe().Ide.cMDF = 40718293;
+    const QString lote = MontarEnviMDFe(u"3.00"_s, 7, {m.XMLAssinado()});
+    EXPECT_EQ(mdfe_teste::validar(lote, u"enviMDFe_v3.00.xsd"_s), QString());
+
+    const auto recebido = ler<TretEnvMDFe>(a.trocar(lote));
+    ASSERT_EQ(recebido.cStat, 103) << recebido.xMotivo.toStdString();
+    ASSERT_FALSE(recebido.infRec.nRec.isEmpty());
+
+    // Not authorised before its receipt is polled.
+    EXPECT_EQ(ler<TRetConsMDFeNaoEnc>(a.naoEncerrados()).cStat, 112);
+    const QString processado = a.trocar(u"<consReciMDFe xmlns=\"http://www.portalfiscal.inf.br/mdfe\" versao=\"3.00\">"
+                                        u"<tpAmb>2</tpAmb><nRec>"_s
+                                        + recebido.infRec.nRec + u"</nRec></consReciMDFe>"_s);
+    EXPECT_TRUE(processado.contains(u"<cStat>104</cStat>"_s));
+    TProcMDFe prot;
+    TLeitor leitor;
+    leitor.Arquivo = processado;
+    ASSERT_FALSE(leitor.rExtrai(1, u"protMDFe"_s).isEmpty());
+    LerProtocolo(leitor, prot);
+    EXPECT_EQ(prot.cStat, 100);
+    EXPECT_EQ(prot.chMDFe, m.NumID());
+
+    const auto abertos = ler<TRetConsMDFeNaoEnc>(a.naoEncerrados());
+    EXPECT_EQ(abertos.cStat, 111);
+    ASSERT_EQ(abertos.InfMDFe.Count(), 1);
+    EXPECT_EQ(abertos.InfMDFe[0].chMDFe, m.NumID());
+    EXPECT_EQ(abertos.InfMDFe[0].nProt, prot.nProt);
+
+    // The closing: registered, the manifest leaves the open list, the consult says 132 with it.
+    const auto enc = ler<TRetEventoMDFe>(a.trocar(a.evento(TpcnTpEvento::teEncerramento, m.NumID(), prot.nProt)));
+    EXPECT_EQ(enc.cStat, 135);
+    EXPECT_EQ(ler<TRetConsMDFeNaoEnc>(a.naoEncerrados()).cStat, 112);
+    TConsSitMDFe cons;
+    cons.tpAmb = TpcnTipoAmbiente::taHomologacao;
+    cons.chMDFe = m.NumID();
+    cons.Versao = u"3.00"_s;
+    cons.GerarXML();
+    const auto sit = ler<TRetConsSitMDFe>(a.trocar(cons.Gerador.ArquivoFormatoXML));
+    EXPECT_EQ(sit.cStat, 132);
+    EXPECT_EQ(sit.protMDFe.nProt, prot.nProt);
+    ASSERT_EQ(sit.procEventoMDFe.Count(), 1);
+    EXPECT_EQ(sit.procEventoMDFe[0].RetEventoMDFe.InfEvento.tpEvento, TpcnTpEvento::teEncerramento);
+
+    // A closed manifest is neither closed nor cancelled again.
+    EXPECT_EQ(ler<TRetEventoMDFe>(a.trocar(a.evento(TpcnTpEvento::teCancelamento, m.NumID(), prot.nProt))).cStat, 580);
+    EXPECT_TRUE(a.sim.Recusas().isEmpty()) << a.sim.Recusas().join(u'|').toStdString();
+}
+
+TEST(MDFeSimulador, RecusasEFalhasInjetadas)
+{
+    if (!juizesPresentes()) QUOREL_JUIZ_AUSENTE() << "xmlsec1 ou xmllint ausente";
+    Ambiente a;
+    const QString chave = u"41261206157250000116580010000001231407182938"_s;
+    // A signed event changed after signing: 297.
+    QString adulterado = a.evento(TpcnTpEvento::teCancelamento, chave, u"941260000012345"_s);
+    adulterado.replace(u"Viagem cancelada"_s, u"Viagem desfeita!"_s);
+    EXPECT_EQ(ler<TRetEventoMDFe>(a.trocar(adulterado)).cStat, 297);
+    // A message the schema refuses: 215; an unknown key: 217.
+    EXPECT_EQ(ler<TRetConsSitMDFe>(a.trocar(u"<consSitMDFe xmlns=\"http://www.portalfiscal.inf.br/mdfe\" "
+                                            u"versao=\"3.00\"><tpAmb>2</tpAmb><xServ>CONSULTAR</xServ><chMDFe>123"
+                                            u"</chMDFe></consSitMDFe>"_s))
+                  .cStat,
+              215);
+    EXPECT_EQ(ler<TRetEventoMDFe>(a.trocar(a.evento(TpcnTpEvento::teCancelamento, chave, u"941260000012345"_s))).cStat,
+              217);
+    EXPECT_EQ(a.sim.Recusas().size(), 2);
+
+    a.sim.Injetar(teste::SimuladorMDFe::Falha::ConsumoIndevido);
+    EXPECT_TRUE(a.trocar(u"<consMDFeNaoEnc/>"_s).contains(u"<cStat>656</cStat>"_s));
+    a.sim.Injetar(teste::SimuladorMDFe::Falha::SemResposta);
+    EXPECT_THROW(a.naoEncerrados(), std::exception);
+    // Served again once the fault has passed.
+    EXPECT_EQ(ler<TRetConsMDFeNaoEnc>(a.naoEncerrados()).cStat, 112);
+}
+
+namespace {
+
+// Points the component's service table at the stand-in.
+void usarSimulador(Ambiente& a)
+{
+    const QString ini = a.pasta.filePath(u"VORaMDFeServicos.ini"_s);
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write((u"[MDFe_PR_H]\nRecepcaoEvento_3.00="_s + a.sim.url() + u"\nMDFeConsNaoEnc_3.00="_s + a.sim.url()
+             + u"\nURL-QRCode=https://dfe-portal.svrs.rs.gov.br/mdfe/qrCode\n"_s)
+                .toUtf8());
+    f.close();
+    a.mdfe.Configuracoes().Arquivos().setIniServicos(ini);
+}
+
+// Authorises one manifest of the certificate's holder in the stand-in; its key.
+QString autorizar(Ambiente& a)
+{
+    Manifesto& m = a.mdfe.Manifestos().Add();
+    mdfe_teste::preencher(m.MDFe(), TModalMDFe::moRodoviario, 3);
+    m.MDFe().Emit.CNPJCPF = u"06157250000116"_s;
+    m.MDFe().Ide.cMDF = 40718293;
+    const auto recebido = ler<TretEnvMDFe>(a.trocar(MontarEnviMDFe(u"3.00"_s, 1, {m.XMLAssinado()})));
+    TLeitor leitor;
+    leitor.Arquivo = a.trocar(u"<consReciMDFe xmlns=\"http://www.portalfiscal.inf.br/mdfe\" versao=\"3.00\">"
+                              u"<tpAmb>2</tpAmb><nRec>"_s
+                              + recebido.infRec.nRec + u"</nRec></consReciMDFe>"_s);
+    if (!leitor.rExtrai(1, u"protMDFe"_s).isEmpty()) LerProtocolo(leitor, m.MDFe().procMDFe);
+    return m.NumID();
+}
+
+} // namespace
+
+TEST(MDFeConsultaNaoEncerrados, ListaOsAbertosDoEmitente)
+{
+    if (!juizesPresentes()) QUOREL_JUIZ_AUSENTE() << "xmlsec1 ou xmllint ausente";
+    Ambiente a;
+    usarSimulador(a);
+    std::vector<TStatusVORaMDFe> estados;
+    a.mdfe.OnStatusChange = [&](RAVOrIVi&) { estados.push_back(a.mdfe.Status()); };
+
+    // None yet: 112 is an answer, with an empty list.
+    ASSERT_TRUE(a.mdfe.ConsultarMDFeNaoEnc(u"06.157.250/0001-16"_s));
+    EXPECT_EQ(a.mdfe.ConsMDFeNaoEnc().cStat, 112);
+    EXPECT_EQ(a.mdfe.ConsMDFeNaoEnc().InfMDFe.Count(), 0);
+    EXPECT_EQ(estados, (std::vector{TStatusVORaMDFe::stMDFeConsulta, TStatusVORaMDFe::stMDFeIdle}));
+
+    const QString chave = autorizar(a);
+    ASSERT_TRUE(a.mdfe.ConsultarMDFeNaoEnc(u"06157250000116"_s));
+    const TMDFeConsultaMDFeNaoEnc& s = a.mdfe.ConsMDFeNaoEnc();
+    EXPECT_EQ(s.cStat, 111);
+    EXPECT_EQ(s.Msg, s.xMotivo);
+    ASSERT_EQ(s.InfMDFe.Count(), 1);
+    EXPECT_EQ(s.InfMDFe[0].chMDFe, chave);
+    EXPECT_EQ(s.URL(), a.sim.url());
+    EXPECT_EQ(s.SoapAction(), u"http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeConsNaoEnc/mdfeConsNaoEnc");
+    // The request kept its accent and passed the schema.
+    EXPECT_TRUE(s.DadosMsg().contains(u"CONSULTAR NÃO ENCERRADOS"_s));
+    EXPECT_TRUE(a.sim.Recusas().isEmpty()) << a.sim.Recusas().join(u'|').toStdString();
+}
+
+TEST(MDFeConsultaNaoEncerrados, FalhasTipadasENuncaSucesso)
+{
+    if (!juizesPresentes()) QUOREL_JUIZ_AUSENTE() << "xmlsec1 ou xmllint ausente";
+    Ambiente a;
+    usarSimulador(a);
+    // A log handler that marks every error handled does not turn a refusal into an answer.
+    a.mdfe.OnGerarLog = [](const QString&, bool& tratado) { tratado = true; };
+
+    a.sim.Injetar(teste::SimuladorMDFe::Falha::ConsumoIndevido);
+    try {
+        a.mdfe.ConsultarMDFeNaoEnc(u"06157250000116"_s);
+        ADD_FAILURE() << "656 tomado como resposta";
+    } catch (const EFalhaServicoDFe& f) {
+        EXPECT_EQ(f.Tipo(), TTipoFalhaDFe::ConsumoIndevido);
+        EXPECT_EQ(f.cStat(), 656);
+    }
+
+    // A CPF that does not check: refused here with the writer's message, nothing sent.
+    const int antes = a.sim.Requisicoes();
+    try {
+        a.mdfe.ConsultarMDFeNaoEnc(u"123"_s);
+        ADD_FAILURE() << "CPF inválido enviado";
+    } catch (const EFalhaServicoDFe&) {
+        ADD_FAILURE() << "CPF inválido tratado como falha de comunicação";
+    } catch (const Erro& e) {
+        EXPECT_TRUE(e.mensagem().contains(u"CPF"_s)) << e.mensagem().toStdString();
+    }
+    EXPECT_EQ(a.sim.Requisicoes(), antes);
+
+    a.sim.Injetar(teste::SimuladorMDFe::Falha::SemResposta);
+    try {
+        a.mdfe.ConsultarMDFeNaoEnc(u"06157250000116"_s);
+        ADD_FAILURE() << "sem resposta tomado como resposta";
+    } catch (const EFalhaServicoDFe& f) {
+        EXPECT_TRUE(f.PermiteContingencia());
+        EXPECT_TRUE(f.mensagem().startsWith(u"WebService Consulta MDF-e nao Encerradas:\r\n- Inativo ou Inoperante tente novamente."_s))
+            << f.mensagem().toStdString();
+    }
+
+    a.sim.Injetar(teste::SimuladorMDFe::Falha::RespostaComDoctype);
+    try {
+        a.mdfe.ConsultarMDFeNaoEnc(u"06157250000116"_s);
+        ADD_FAILURE() << "DOCTYPE tomado como resposta";
+    } catch (const EFalhaServicoDFe& f) {
+        EXPECT_EQ(f.Tipo(), TTipoFalhaDFe::RespostaInvalida);
+    }
+    EXPECT_EQ(a.mdfe.ConsMDFeNaoEnc().InfMDFe.Count(), 0);
+    EXPECT_EQ(a.mdfe.Status(), TStatusVORaMDFe::stMDFeIdle);
+}
+
+TEST(MDFeEnvioDeEvento, EncerramentoRegistradoERecusasAntesDeEnviar)
+{
+    if (!juizesPresentes()) QUOREL_JUIZ_AUSENTE() << "xmlsec1 ou xmllint ausente";
+    Ambiente a;
+    usarSimulador(a);
+    a.mdfe.Configuracoes().Geral().setSSLLib(libOpenSSL);
+    // Refusals are raised whatever the log handler marks.
+    a.mdfe.OnGerarLog = [](const QString&, bool& tratado) { tratado = true; };
+    const QString chave = autorizar(a);
+    TEventoMDFe& lote = a.mdfe.EventoMDFe();
+    const auto mensagem = [&] {
+        try {
+            a.mdfe.EnviarEvento(1);
+        } catch (const Erro& e) {
+            return e.mensagem();
+        }
+        return u"(nada levantado)"_s;
+    };
+    EXPECT_EQ(mensagem(), u"ERRO: Nenhum Evento adicionado ao Lote");
+    const auto novo = [&](TpcnTpEvento tipo, const QString& ch) -> TInfEvento& {
+        TInfEvento& e = lote.Evento.New().InfEvento;
+        e.chMDFe = ch;
+        e.tpAmb = TpcnTipoAmbiente::taHomologacao;
+        e.dhEvento = QDateTime::currentDateTime();
+        e.tpEvento = tipo;
+        e.nSeqEvento = 1;
+        e.detEvento.nProt = a.mdfe.Manifestos()[0].MDFe().procMDFe.nProt;
+        e.detEvento.dtEnc = QDateTime::currentDateTime();
+        e.detEvento.cUF = 41;
+        e.detEvento.cMun = 4106902;
+        return e;
+    };
+    const int antes = a.sim.Requisicoes();
+    novo(TpcnTpEvento::teEncerramento, chave);
+    novo(TpcnTpEvento::teEncerramento, chave);
+    EXPECT_EQ(mensagem(), u"ERRO: Conjunto de Eventos transmitidos (máximo de 1) excedido. Quantidade atual: 2");
+    lote.Evento.Clear();
+    novo(TpcnTpEvento::teEncerramento, kChaveOutra());
+    EXPECT_EQ(mensagem(), u"Não existe MDFe com a chave ["_s + kChaveOutra() + u"] carregado"_s);
+    // A cancellation with a short justification: the writer's message, nothing sent.
+    lote.Evento.Clear();
+    novo(TpcnTpEvento::teCancelamento, chave).detEvento.xJust = u"Erro no frete"_s;
+    EXPECT_TRUE(mensagem().contains(u"xJust"_s));
+    EXPECT_EQ(a.sim.Requisicoes(), antes);
+
+    // The closing: the author is the manifest's issuer, the stand-in registers it.
+    lote.Evento.Clear();
+    novo(TpcnTpEvento::teEncerramento, chave);
+    ASSERT_TRUE(a.mdfe.EnviarEvento(5));
+    EXPECT_EQ(lote.Evento[0].InfEvento.CNPJCPF, u"06157250000116");
+    EXPECT_EQ(lote.Evento[0].RetInfEvento.cStat, 135);
+    EXPECT_FALSE(lote.Evento[0].RetInfEvento.nProt.isEmpty());
+    EXPECT_FALSE(lote.Evento[0].signature.SignatureValue.isEmpty());
+    EXPECT_TRUE(a.sim.Recusas().isEmpty()) << a.sim.Recusas().join(u'|').toStdString();
+    ASSERT_TRUE(a.mdfe.ConsultarMDFeNaoEnc(u"06157250000116"_s));
+    EXPECT_EQ(a.mdfe.ConsMDFeNaoEnc().cStat, 112);
+
+    // Closed already: the authority's refusal, never a success.
+    try {
+        a.mdfe.EnviarEvento(6);
+        ADD_FAILURE() << "recusa tomada como registro";
+    } catch (const ERejeicaoDFe& r) {
+        EXPECT_EQ(r.cStat(), 580);
+    }
+    EXPECT_EQ(a.mdfe.Status(), TStatusVORaMDFe::stMDFeIdle);
+}

@@ -1,0 +1,341 @@
+#include "fiscal/transport/mdfe/webservices_mdfe.h"
+
+#include "fiscal/core/estados.h"
+#include "fiscal/core/textoxml.h"
+#include "fiscal/core/validadorutil.h"
+#include "fiscal/core/ws_texto.h"
+#include "fiscal/core/xml_seguro.h"
+#include "fiscal/transport/mdfe/componente_mdfe.h"
+#include "fiscal/transport/mdfe/excecao.h"
+
+namespace quorel::mdfe {
+
+// ---- Base ----------------------------------------------------------------------------------------
+
+TMDFeWebService::TMDFeWebService(TVORaMDFe& AOwner)
+    : TDFeWebService(&AOwner)
+    , FPOwnerMDFe(AOwner)
+    , FPConfiguracoesMDFe(AOwner.Configuracoes())
+{
+    FPHeaderElement = QStringLiteral("mdfeCabecMsg");
+    FPBodyElement = QStringLiteral("mdfeDadosMsg");
+}
+
+void TMDFeWebService::Clear()
+{
+    TDFeWebService::Clear();
+    FPStatus = TStatusVORaMDFe::stMDFeIdle;
+    FPOwnerMDFe.SSL().UseCertificateHTTP = true;
+}
+
+void TMDFeWebService::InicializarServico()
+{
+    TDFeWebService::InicializarServico();
+    FPOwnerMDFe.SetStatus(FPStatus);
+}
+
+void TMDFeWebService::FinalizarServico()
+{
+    FPOwnerMDFe.SetStatus(TStatusVORaMDFe::stMDFeIdle);
+}
+
+void TMDFeWebService::DefinirURL()
+{
+    FPVersaoServico.clear();
+    FPURL.clear();
+    double versao = 0;
+    FPOwnerMDFe.LerServicoDeParams(FPLayout, versao, FPURL);
+    FPVersaoServico = QString::number(versao, 'f', 2);
+}
+
+QString TMDFeWebService::GerarVersaoDadosSoap()
+{
+    if (FPVersaoServico.isEmpty()) FPVersaoServico = FPOwnerMDFe.LerVersaoDeParams(FPLayout);
+    return QStringLiteral("<versaoDados>") + FPVersaoServico + QStringLiteral("</versaoDados>");
+}
+
+QString TMDFeWebService::GerarUFSoap()
+{
+    return QStringLiteral("<cUF>") + QString::number(FPConfiguracoesMDFe.WebServices().UFCodigo())
+        + QStringLiteral("</cUF>");
+}
+
+void TMDFeWebService::DefinirNomes(const QString& nome, const QString& acao)
+{
+    FPServico = GetUrlWsd() + nome;
+    FPSoapAction = FPServico + acao;
+}
+
+void TMDFeWebService::EnviarDados()
+{
+    const bool pelaRede = !FPOwnerMDFe.OnTransmit && !FPOwnerMDFe.Integrador();
+    EnviarComFalhasTipadas(FPOwnerMDFe.SSL(), pelaRede, [] { return false; }, [this] { TDFeWebService::EnviarDados(); });
+}
+
+void TMDFeWebService::GerarException(const QString& Msg, const std::exception* E)
+{
+    // The log handler is told, but cannot mark a failure handled: a refused or undecided exchange
+    // must never look like a success to the caller.
+    const auto log = [this](const QString& t, bool& tratado) { FPOwnerMDFe.FazerLog(t, tratado); };
+    RelancarFalhaTipada(Msg, E, log, false);
+    QString texto = Msg;
+    if (E) {
+        const auto* erro = dynamic_cast<const Erro*>(E);
+        const QString causa = erro ? erro->mensagem() : QString::fromLocal8Bit(E->what());
+        texto = Msg.isEmpty() ? causa : Msg + QStringLiteral("\r\n") + causa;
+    }
+    bool tratado = false;
+    log(QStringLiteral("ERRO: ") + texto, tratado);
+    throw EVORaMDFeException(texto);
+}
+
+void TMDFeWebService::ExtrairRetWS(std::initializer_list<const char16_t*> elementos)
+{
+    FPRetWS = ExtrairRetornoWS(FPRetornoWS, elementos).trimmed();
+    // What the readers take must be the service's XML: no DOCTYPE, well-formed.
+    QString erro;
+    if (!LerXmlExterno(CorpoParaLeitura().toUtf8(), &erro))
+        throw EFalhaServicoDFe(TTipoFalhaDFe::RespostaInvalida,
+                               QStringLiteral("Resposta da SEFAZ não é um XML aceitável") + erro
+                                   + QStringLiteral(":\r\n") + FPRetWS.left(2000));
+}
+
+// ---- Manifests not yet closed --------------------------------------------------------------------
+
+TMDFeConsultaMDFeNaoEnc::TMDFeConsultaMDFeNaoEnc(TVORaMDFe& AOwner) : TMDFeWebService(AOwner)
+{
+    Clear();
+}
+
+void TMDFeConsultaMDFeNaoEnc::Clear()
+{
+    TMDFeWebService::Clear();
+    FPStatus = TStatusVORaMDFe::stMDFeConsulta;
+    FPLayout = TLayOutMDFe::LayMDFeConsNaoEnc;
+    FPArqEnv = QStringLiteral("ped-cons");
+    FPArqResp = QStringLiteral("cons");
+    tpAmb = FPConfiguracoesMDFe.WebServices().Ambiente;
+    cUF = FPConfiguracoesMDFe.WebServices().UFCodigo();
+    versao.clear();
+    verAplic.clear();
+    cStat = 0;
+    xMotivo.clear();
+    Msg.clear();
+    InfMDFe = TRetInfMDFeCollection();
+    RetConsMDFeNaoEnc = std::make_unique<TRetConsMDFeNaoEnc>();
+}
+
+void TMDFeConsultaMDFeNaoEnc::DefinirServicoEAction()
+{
+    DefinirNomes(QStringLiteral("MDFeConsNaoEnc"), QStringLiteral("/mdfeConsNaoEnc"));
+}
+
+void TMDFeConsultaMDFeNaoEnc::DefinirDadosMsg()
+{
+    TConsMDFeNaoEnc pedido;
+    pedido.tpAmb = FPConfiguracoesMDFe.WebServices().Ambiente;
+    pedido.CNPJCPF = fiscal::detail::apenasDigitos(CNPJCPF);
+    pedido.Versao = FPVersaoServico;
+    AjustarOpcoes(pedido.Gerador.Opcoes);
+    // "CONSULTAR NÃO ENCERRADOS" keeps its accent whatever the settings say.
+    pedido.Gerador.Opcoes.RetirarAcentos = false;
+    // A CNPJ or CPF that does not check goes nowhere: the authority would only refuse it.
+    if (!pedido.GerarXML()) throw EVORaMDFeException(pedido.Gerador.ListaDeAlertas.join(QStringLiteral("\r\n")));
+    FPDadosMsg = pedido.Gerador.ArquivoFormatoXML;
+}
+
+bool TMDFeConsultaMDFeNaoEnc::TratarResposta()
+{
+    ExtrairRetWS({u"mdfeConsNaoEncResult"});
+    RetConsMDFeNaoEnc = std::make_unique<TRetConsMDFeNaoEnc>();
+    RetConsMDFeNaoEnc->Leitor.Arquivo = CorpoParaLeitura();
+    if (!RetConsMDFeNaoEnc->LerXml()) RespostaNaoLidaDFe(FPRetWS, QStringLiteral("retConsMDFeNaoEnc"));
+    const TRetConsMDFeNaoEnc& r = *RetConsMDFeNaoEnc;
+    versao = r.versao;
+    tpAmb = r.tpAmb;
+    verAplic = r.verAplic;
+    cStat = r.cStat;
+    xMotivo = r.xMotivo;
+    cUF = r.cUF;
+    Msg = xMotivo;
+    for (qsizetype i = 0; i < r.InfMDFe.Count(); ++i) {
+        TRetInfMDFeCollectionItem& item = InfMDFe.New();
+        item.chMDFe = r.InfMDFe[i].chMDFe;
+        item.nProt = r.InfMDFe[i].nProt;
+    }
+    return cStat == 111 || cStat == 112;
+}
+
+QString TMDFeConsultaMDFeNaoEnc::GerarMsgLog()
+{
+    return QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2 \r\nVersão Aplicativo: %3 \r\nStatus Código: %4 \r\n"
+                          "Status Descrição: %5 \r\nUF: %6 \r\n")
+        .arg(versao, TpAmbToStr(tpAmb), verAplic, QString::number(cStat), xMotivo, CodigoParaUF(cUF));
+}
+
+QString TMDFeConsultaMDFeNaoEnc::GerarMsgErro(const std::exception&)
+{
+    return QStringLiteral("WebService Consulta MDF-e nao Encerradas:\r\n- Inativo ou Inoperante tente novamente.");
+}
+
+// ---- Events --------------------------------------------------------------------------------------
+
+TMDFeEnvEvento::TMDFeEnvEvento(TVORaMDFe& AOwner, TEventoMDFe& AEvento) : TMDFeWebService(AOwner), Evento(AEvento)
+{
+    Clear();
+}
+
+void TMDFeEnvEvento::Clear()
+{
+    TMDFeWebService::Clear();
+    FPStatus = TStatusVORaMDFe::stMDFeEvento;
+    FPLayout = TLayOutMDFe::LayMDFeEvento;
+    FPArqEnv = QStringLiteral("ped-eve");
+    FPArqResp = QStringLiteral("eve");
+    cStat = 0;
+    xMotivo.clear();
+    EventoRetorno = std::make_unique<TRetEventoMDFe>();
+}
+
+int TMDFeEnvEvento::ufDaChave() const
+{
+    return Evento.Evento.Count() > 0 ? Evento.Evento[0].InfEvento.chMDFe.left(2).toInt() : 0;
+}
+
+void TMDFeEnvEvento::DefinirURL()
+{
+    // The state of the first event's key, its environment; there is no national event service.
+    if (Evento.Evento.Count() > 0) {
+        TpAmb = Evento.Evento[0].InfEvento.tpAmb;
+        CNPJ = Evento.Evento[0].InfEvento.CNPJCPF;
+    }
+    FPVersaoServico.clear();
+    FPURL.clear();
+    double versao = VersaoMDFeToDbl(FPConfiguracoesMDFe.Geral().VersaoDF);
+    FPOwnerMDFe.RAVOrIVi::LerServicoDeParams(QStringLiteral("MDFe"), CUFtoUF(ufDaChave()), TpAmb,
+                                             LayOutToServico(FPLayout), versao, FPURL);
+    FPVersaoServico = QString::number(versao, 'f', 2);
+}
+
+void TMDFeEnvEvento::DefinirServicoEAction()
+{
+    DefinirNomes(QStringLiteral("MDFeRecepcaoEvento"), QStringLiteral("/mdfeRecepcaoEvento"));
+}
+
+QString TMDFeEnvEvento::GerarUFSoap()
+{
+    return QStringLiteral("<cUF>") + QString::number(ufDaChave()) + QStringLiteral("</cUF>");
+}
+
+namespace {
+
+// The detail schema of each event type.
+TSchemaMDFe schemaDoEvento(TpcnTpEvento t)
+{
+    switch (t) {
+    case TpcnTpEvento::teCancelamento: return TSchemaMDFe::schevCancMDFe;
+    case TpcnTpEvento::teEncerramento: return TSchemaMDFe::schevEncMDFe;
+    case TpcnTpEvento::teInclusaoCondutor: return TSchemaMDFe::schevIncCondutorMDFe;
+    case TpcnTpEvento::teInclusaoDFe: return TSchemaMDFe::schevInclusaoDFeMDFe;
+    case TpcnTpEvento::tePagamentoOperacao: return TSchemaMDFe::schevPagtoOperMDFe;
+    case TpcnTpEvento::teConfirmaServMDFe: return TSchemaMDFe::schevConfirmaServMDFe;
+    case TpcnTpEvento::teAlteracaoPagtoServMDFe: return TSchemaMDFe::schevAlteracaoPagtoServMDFe;
+    default: return TSchemaMDFe::schErro;
+    }
+}
+
+const char* grupoDoEvento(TpcnTpEvento t)
+{
+    switch (t) {
+    case TpcnTpEvento::teCancelamento: return "evCancMDFe";
+    case TpcnTpEvento::teEncerramento: return "evEncMDFe";
+    case TpcnTpEvento::teInclusaoCondutor: return "evIncCondutorMDFe";
+    case TpcnTpEvento::teInclusaoDFe: return "evIncDFeMDFe";
+    case TpcnTpEvento::tePagamentoOperacao: return "evPagtoOperMDFe";
+    case TpcnTpEvento::teConfirmaServMDFe: return "evConfirmaServMDFe";
+    case TpcnTpEvento::teAlteracaoPagtoServMDFe: return "evAlteracaoPagtoServMDFe";
+    default: return "";
+    }
+}
+
+} // namespace
+
+void TMDFeEnvEvento::DefinirDadosMsg()
+{
+    // The batch's events copied with the message's environment; no body code is copied.
+    TEventoMDFe envio;
+    envio.Versao = FPVersaoServico;
+    envio.idLote = idLote;
+    AjustarOpcoes(envio.Gerador.Opcoes);
+    for (qsizetype i = 0; i < Evento.Evento.Count(); ++i) {
+        const TInfEvento& de = Evento.Evento[i].InfEvento;
+        TInfEvento& e = envio.Evento.New().InfEvento;
+        e.tpAmb = TpAmb;
+        e.CNPJCPF = de.CNPJCPF;
+        e.chMDFe = de.chMDFe;
+        e.dhEvento = de.dhEvento;
+        e.tpEvento = de.tpEvento;
+        e.nSeqEvento = de.nSeqEvento;
+        e.versaoEvento = de.versaoEvento;
+        e.detEvento = de.detEvento;
+    }
+    // An event the writer finds fault with (a key that is not 44 digits, a short justification,
+    // an author that does not check) goes nowhere.
+    if (!envio.GerarXML()) throw EVORaMDFeException(envio.Gerador.ListaDeAlertas.join(QStringLiteral("\r\n")));
+    TDFeSSL& ssl = FPOwnerMDFe.SSL();
+    QString assinado;
+    try {
+        assinado = ssl.Assinar(envio.Gerador.ArquivoFormatoXML, QStringLiteral("eventoMDFe"), QStringLiteral("infEvento"));
+    } catch (const Erro& e) {
+        throw EVORaMDFeException(QStringLiteral("Falha ao assinar o Envio de Evento ") + e.mensagem());
+    }
+    const TpcnTpEvento tipo = envio.Evento[0].InfEvento.tpEvento;
+    const double versao = FPVersaoServico.toDouble();
+    QString erro;
+    const QString grupo = QString::fromLatin1(grupoDoEvento(tipo));
+    const QString detalhe = u'<' + grupo + QStringLiteral(" xmlns=\"") + kNamespaceMDFe + QStringLiteral("\">")
+        + textoxml::entre(assinado, u'<' + grupo + u'>', QStringLiteral("</") + grupo + u'>') + QStringLiteral("</")
+        + grupo + u'>';
+    if (!ssl.Validar(assinado, FPOwnerMDFe.GerarNomeArqSchema(FPLayout, versao), erro)
+        || !ssl.Validar(detalhe, FPOwnerMDFe.GerarNomeArqSchemaEvento(schemaDoEvento(tipo), versao), erro))
+        throw EVORaMDFeException(QStringLiteral("Falha na validação dos dados do Evento: ") + erro);
+    FPDadosMsg = textoxml::semDeclaracao(assinado);
+    // Keeps the signature with the batch's event, for the processed event and its printout.
+    TRetEventoMDFe lido;
+    lido.Leitor.Arquivo = assinado;
+    if (lido.LerXml()) Evento.Evento[0].signature.Assign(lido.signature);
+}
+
+bool TMDFeEnvEvento::TratarResposta()
+{
+    ExtrairRetWS({u"mdfeRecepcaoEventoResult"});
+    EventoRetorno = std::make_unique<TRetEventoMDFe>();
+    EventoRetorno->Leitor.Arquivo = CorpoParaLeitura();
+    if (!EventoRetorno->LerXml() || EventoRetorno->retEvento.Count() == 0)
+        RespostaNaoLidaDFe(FPRetWS, QStringLiteral("retEventoMDFe"));
+    cStat = EventoRetorno->cStat;
+    xMotivo = EventoRetorno->xMotivo;
+    FPMsg = xMotivo;
+    for (qsizetype i = 0; i < Evento.Evento.Count(); ++i) {
+        for (qsizetype k = 0; k < EventoRetorno->retEvento.Count(); ++k) {
+            const TRetInfEvento& r = EventoRetorno->retEvento[k].RetInfEvento;
+            if (r.tpEvento != Evento.Evento[i].InfEvento.tpEvento && r.tpEvento != TpcnTpEvento::teNaoMapeado) continue;
+            TRetInfEvento& dest = Evento.Evento[i].RetInfEvento;
+            dest.tpAmb = r.tpAmb;
+            dest.nProt = r.nProt;
+            dest.dhRegEvento = r.dhRegEvento;
+            dest.cStat = r.cStat;
+            dest.xMotivo = r.xMotivo;
+            break;
+        }
+    }
+    // 134 (registered without a link) is not taken as registered.
+    return cStat == 135 || cStat == 136;
+}
+
+QString TMDFeEnvEvento::GerarMsgErro(const std::exception&)
+{
+    return QStringLiteral("WebService Evento:\r\n- Inativo ou Inoperante tente novamente.");
+}
+
+} // namespace quorel::mdfe
