@@ -511,6 +511,13 @@ QVariant Conexao::valor(const QString& sql, const QVariantList& parametros)
     return {};
 }
 
+QVariant Conexao::valorConfirmado(const QString& sql, const QVariantList& parametros)
+{
+    if (!(m_nativa && m_profundidade > 0 && m_sessao))
+        return valor(sql, parametros);
+    return m_sessao->valorConfirmado(sql, parametros);
+}
+
 QVariant Conexao::valorTravado(const QString& sql, const QVariantList& parametros)
 {
     QSqlQuery q = executar(sql, parametros);

@@ -97,6 +97,11 @@ public:
     // read as "no row".
     QVariant valorTravado(const QString& sql, const QVariantList& parametros = {});
 
+    // The same as last committed by anyone, whatever the snapshot of the open transaction: a
+    // short read-committed read-only transaction of its own on the same link (the open
+    // transaction's statements still run in it). Without the prepared mode, the same as valor().
+    QVariant valorConfirmado(const QString& sql, const QVariantList& parametros = {});
+
     // The character length of each text column (CHAR, VARCHAR) of a table, by upper-case column
     // name; read from the catalogue once per database, table and schema generation.
     QHash<QString, int> tamanhosDeTexto(const QString& tabela);

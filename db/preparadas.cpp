@@ -700,6 +700,46 @@ void SessaoPreparada::iniciar(bool leitura)
     }
 }
 
+QVariant SessaoPreparada::valorConfirmado(const QString& sql, const QVariantList& parametros)
+{
+    static const char kLeitura[] = { isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait };
+    isc_tr_handle tr = 0;
+    Status s;
+    if (isc_start_transaction(s.v, &tr, 1, &m_banco, short(sizeof kLeitura), kLeitura))
+        lancar(s, QStringLiteral("Could not start transaction"), QSqlError::TransactionError);
+    QVariant valor;
+    std::shared_ptr<Sentenca> sentenca;
+    try {
+        sentenca = obter(sql);
+        sentenca->ocupada = true;
+        sentenca->executar(&tr, parametros, QSql::LowPrecisionDouble);
+        QVariantList linha;
+        if (sentenca->cursor() && sentenca->proxima(linha) && !linha.isEmpty())
+            valor = linha.first();
+        else if (sentenca->temLinhaUnica() && !sentenca->linhaUnica().isEmpty())
+            valor = sentenca->linhaUnica().first();
+        sentenca->fecharCursor();
+        sentenca->ocupada = false;
+        ++sentenca->uso;
+    } catch (...) {
+        if (sentenca) {
+            sentenca->fecharCursor();
+            sentenca->ocupada = false;
+            ++sentenca->uso;
+        }
+        Status r;
+        isc_rollback_transaction(r.v, &tr);
+        throw;
+    }
+    // Read-only and read-committed: ending it writes nothing.
+    Status c;
+    if (isc_commit_transaction(c.v, &tr)) {
+        Status r;
+        isc_rollback_transaction(r.v, &tr);
+    }
+    return valor;
+}
+
 void SessaoPreparada::encerrarCursores()
 {
     for (auto& lista : m_cache) {

@@ -104,6 +104,11 @@ public:
     // Frees every statement while the attachment is still open (before closing it).
     void liberarTudo();
 
+    // First column of the first row of `sql` as last committed, read in a short read-only
+    // read-committed transaction of its own beside the open one (whose snapshot is not used);
+    // an invalid QVariant when there is no row. Throws ErroBanco.
+    QVariant valorConfirmado(const QString& sql, const QVariantList& parametros);
+
     // A statement for `sql` that no live result is reading, prepared on first use.
     std::shared_ptr<Sentenca> obter(const QString& sql);
     int preparadas() const { return m_total; }

@@ -112,6 +112,28 @@ void TDMEstoque::transacao(const std::function<void()>& fn)
     }
 }
 
+// The server has been seen, with eight terminals hammering one product, to run a balance UPDATE
+// over a row whose concurrent versions were being undone and report no row: the row was not even
+// visible to the rest of that transaction, though it existed, and the move was lost while the
+// operation reported success. A row can also be out of a transaction's view for a sound reason
+// (the product was registered by another terminal after the transaction began). So an UPDATE
+// that finds no row asks what was last committed, outside the transaction's snapshot: a product
+// that is there and keeps stock makes it an update conflict, and the whole operation runs again
+// in a fresh transaction; a product that is gone, or a service, is skipped as before.
+void TDMEstoque::moverSaldo(const QString& sql, const QVariantList& valores, int produto)
+{
+    Conexao& c = m_dados.Conexao;
+    if (c.executar(sql, valores).numRowsAffected() > 0)
+        return;
+    const QVariant servico =
+        c.valorConfirmado(QStringLiteral("SELECT COALESCE(SERVICO, 'N') FROM PRODUTO WHERE CODIGO = ?"), { produto });
+    if (!servico.isValid() || servico.toString().trimmed() != QLatin1String("N"))
+        return;
+    throw ErroBanco(QStringLiteral("A atualização do saldo do produto %1 não encontrou o registro.").arg(produto),
+                    QSqlError(QStringLiteral("Unable to execute query"), QStringLiteral("update conflicts with concurrent update"),
+                              QSqlError::StatementError));
+}
+
 // --- single moves ----------------------------------------------------------------------------
 
 void TDMEstoque::AtualizaEstoque(int produto, QChar movimento, QChar tipo, Quantidade anterior, Quantidade quantidade)
@@ -146,10 +168,10 @@ void TDMEstoque::atualizaEstoque(int produto, QChar movimento, QChar tipo, Quant
     const QString sinal = movimento == u'E' ? QStringLiteral("+") : QStringLiteral("-");
     // One statement: the database applies the difference to the balance it holds, so a move by
     // another terminal in between is never overwritten.
-    m_dados.Conexao.executar(QStringLiteral("UPDATE PRODUTO SET %1 = COALESCE(%1, 0) %2 CAST(? AS NUMERIC(18,4)) "
-                                            "WHERE CODIGO = ? AND (SERVICO IS NULL OR SERVICO = 'N')")
-                                 .arg(coluna, sinal),
-                             { delta.toString(4), produto });
+    moverSaldo(QStringLiteral("UPDATE PRODUTO SET %1 = COALESCE(%1, 0) %2 CAST(? AS NUMERIC(18,4)) "
+                              "WHERE CODIGO = ? AND (SERVICO IS NULL OR SERVICO = 'N')")
+                   .arg(coluna, sinal),
+               { delta.toString(4), produto }, produto);
 }
 
 void TDMEstoque::atualizaGrade(int grade, Currency preco, QChar movimento, Quantidade quantidade)
@@ -209,7 +231,7 @@ void TDMEstoque::atualizaComposicao(int produto, QChar movimento, QChar tipo, Qu
                                        "WHERE CODIGO = ? AND (SERVICO IS NULL OR SERVICO = 'N')")
                             .arg(coluna, sinal);
     for (const auto& [componente, fator] : componentes)
-        m_dados.Conexao.executar(sql, { fator.toString(3), delta.toString(4), componente });
+        moverSaldo(sql, { fator.toString(3), delta.toString(4), componente }, componente);
 }
 
 // --- documents -----------------------------------------------------------------------------------

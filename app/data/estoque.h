@@ -19,6 +19,7 @@
 #include "base/currency.h"
 
 #include <QString>
+#include <QVariantList>
 #include <functional>
 
 namespace quorel {
@@ -86,6 +87,8 @@ private:
     void gradeCompra(int compra, QChar movimento, bool comPreco);
     QString sqlLinhas(const QString& tabela) const;
     bool empresaTemEstoqueFiscal();
+    // Runs one balance UPDATE of `produto`'s row and makes sure it reached the row.
+    void moverSaldo(const QString& sql, const QVariantList& valores, int produto);
 
     TDados& m_dados;
 };

@@ -122,6 +122,56 @@ TEST_F(Estoque, ServicoEProdutoInexistenteNaoMudamNadaSemErro)
     EXPECT_EQ(saldo(3), q("4"));
 }
 
+// A product registered by another terminal after a transaction began is out of that
+// transaction's view, and its balance UPDATE finds no row. The move must not be lost while the
+// operation reports success: it is an update conflict, the operation runs again in a fresh
+// transaction and the product moves once (alone and as a kit's component). The same check
+// catches the server's rare miss of a row whose versions another terminal is undoing, seen with
+// eight terminals on one product (the race test below). A product that is gone, or a service,
+// is still skipped on the first run.
+TEST_F(Estoque, ProdutoForaDaVisaoDaTransacaoNaoPerdeOMovimento)
+{
+    produto(2, "0", "0", QStringLiteral("N"), "S");
+    componente(2, 1, "0.5");
+    produto(3, "5", "5", QStringLiteral("S"));
+    auto outra = banco.outraConexao();
+    int rodadas = 0;
+    dados.Conexao.emTransacao(
+        [&] {
+            if (++rodadas == 1)
+                outra->executar(QStringLiteral("INSERT INTO PRODUTO (CODIGO, DESCRICAO, QTD_ATUAL, QTD_FISCAL, SERVICO, COMPOSICAO) "
+                                               "VALUES (1, 'NOVO', 10, 10, 'N', 'N')"));
+            est->AtualizaEstoque(1, u'S', u'R', {}, q("2"));
+            est->AtualizaComposicao(2, u'S', u'R', {}, q("4"));
+            est->AtualizaEstoque(3, u'S', u'R', {}, q("1"));
+            est->AtualizaEstoque(999, u'S', u'R', {}, q("1"));
+        },
+        5, ModoTransacao::Preparadas);
+    EXPECT_EQ(rodadas, 2);
+    EXPECT_EQ(saldo(1), q("6"));
+    EXPECT_EQ(saldo(3), q("5"));
+
+    // Seen from inside, the first run really met the conflict: with no retry it fails, and
+    // nothing of it is kept.
+    outra->executar(QStringLiteral("DELETE FROM PRODUTO WHERE CODIGO = 1"));
+    bool primeira = true;
+    try {
+        dados.Conexao.emTransacao(
+            [&] {
+                if (primeira)
+                    outra->executar(QStringLiteral("INSERT INTO PRODUTO (CODIGO, DESCRICAO, QTD_ATUAL, QTD_FISCAL, SERVICO, COMPOSICAO) "
+                                                   "VALUES (1, 'NOVO', 10, 10, 'N', 'N')"));
+                primeira = false;
+                est->AtualizaEstoque(1, u'S', u'R', {}, q("2"));
+            },
+            1, ModoTransacao::Preparadas);
+        ADD_FAILURE() << "a move that reached no row passed for done";
+    } catch (const ErroBanco& e) {
+        EXPECT_TRUE(e.conflito()) << e.what();
+    }
+    EXPECT_EQ(saldo(1), q("10"));
+}
+
 TEST_F(Estoque, QuantidadeNegativaOuAbsurdaERecusadaComMensagemClara)
 {
     produto(1, "5");

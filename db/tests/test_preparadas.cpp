@@ -351,6 +351,26 @@ TEST(Preparadas, LinhaQueFalhaNaLeituraImpedeOCommit)
     EXPECT_EQ(c.valor(QStringLiteral("SELECT DIN FROM TIPOS WHERE ID = 1")).toDouble(), 5.0);
 }
 
+// valorConfirmado reads what was last committed, outside the open transaction's snapshot, and
+// leaves that transaction as it was: what it wrote stays its own until it commits.
+TEST(Preparadas, ValorConfirmadoLeForaDaFotografiaDaTransacao)
+{
+    Tipos t;
+    Conexao& a = t.banco.conexao();
+    auto b = t.banco.outraConexao();
+    a.emTransacao([&] {
+        a.executar(QStringLiteral("INSERT INTO TIPOS (ID, DIN) VALUES (1, 3)"));
+        b->executar(QStringLiteral("INSERT INTO TIPOS (ID, DIN) VALUES (2, 4)"));
+        EXPECT_FALSE(a.valor(QStringLiteral("SELECT DIN FROM TIPOS WHERE ID = ?"), { 2 }).isValid());
+        EXPECT_EQ(a.valorConfirmado(QStringLiteral("SELECT DIN FROM TIPOS WHERE ID = ?"), { 2 }).toDouble(), 4.0);
+        EXPECT_FALSE(a.valorConfirmado(QStringLiteral("SELECT DIN FROM TIPOS WHERE ID = ?"), { 1 }).isValid());
+        EXPECT_EQ(a.valor(QStringLiteral("SELECT DIN FROM TIPOS WHERE ID = ?"), { 1 }).toDouble(), 3.0);
+        EXPECT_THROW(a.valorConfirmado(QStringLiteral("SELECT NADA FROM TIPOS")), ErroBanco);
+        a.executar(QStringLiteral("UPDATE TIPOS SET DIN = 5 WHERE ID = 1"));
+    }, 1, Preparadas);
+    EXPECT_EQ(b->valor(QStringLiteral("SELECT DIN FROM TIPOS WHERE ID = 1")).toDouble(), 5.0);
+}
+
 // A read transaction sees what another terminal committed while it was open, refuses to write,
 // and leaves the connection ready for the next operation.
 TEST(Preparadas, LeituraVeOQueOutrosGravaramENaoGrava)
