@@ -38,7 +38,7 @@ QString& arquivoChaveLocal()
     return caminho;
 }
 
-QString somenteDigitos(const QString& s)
+QString digitosDoTexto(const QString& s)
 {
     QString r;
     for (QChar c : s)
@@ -606,13 +606,13 @@ QString TArquivosConf::GetPath(const QString& APath, const QString& ALiteral, co
         switch (item.Item) {
         case opNenhum: break;
         case opCNPJ: {
-            QString d = somenteDigitos(CNPJ);
-            if (d.isEmpty() && dono) d = somenteDigitos(dono->SSL().CertCNPJ());
+            QString d = digitosDoTexto(CNPJ);
+            if (d.isEmpty() && dono) d = digitosDoTexto(dono->SSL().CertCNPJ());
             if (!d.isEmpty()) anexar(dir, d);
             break;
         }
         case opIE: {
-            const QString d = somenteDigitos(IE);
+            const QString d = digitosDoTexto(IE);
             if (!d.isEmpty()) anexar(dir, d);
             break;
         }

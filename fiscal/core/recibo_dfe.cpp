@@ -46,20 +46,20 @@ bool TRetConsReciDFe::LerXML()
     xMotivo.clear();
     xMsg.clear();
     ProtDFe.Clear();
-    const auto texto = [this](const QString& tag) { return Leitor.rCampo(tcStr, tag).toString(); };
+    const auto textoDe = [this](const QString& tag) { return Leitor.rCampo(tcStr, tag).toString(); };
     const auto inteiro = [this](const QString& tag) { return Leitor.rCampo(tcInt, tag).toInt(); };
     try {
         Leitor.Grupo = Leitor.Arquivo;
         if (Leitor.rExtrai(1, QStringLiteral("retConsReci") + tagGrupoMsg).isEmpty()) return false;
         versao = Leitor.rAtributo(QStringLiteral("versao="));
-        tpAmb = StrToTpAmb(texto(QStringLiteral("tpAmb")));
-        verAplic = texto(QStringLiteral("verAplic"));
-        nRec = texto(QStringLiteral("nRec"));
+        tpAmb = StrToTpAmb(textoDe(QStringLiteral("tpAmb")));
+        verAplic = textoDe(QStringLiteral("verAplic"));
+        nRec = textoDe(QStringLiteral("nRec"));
         cStat = inteiro(QStringLiteral("cStat"));
-        xMotivo = texto(QStringLiteral("xMotivo"));
+        xMotivo = textoDe(QStringLiteral("xMotivo"));
         cUF = inteiro(QStringLiteral("cUF"));
         cMsg = inteiro(QStringLiteral("cMsg"));
-        xMsg = texto(QStringLiteral("xMsg"));
+        xMsg = textoDe(QStringLiteral("xMsg"));
         if (cStat != 104) return true;
         const QString prot = QStringLiteral("prot") + tagGrupoMsg;
         const QString chave = QStringLiteral("ch") + tagGrupoMsg;
@@ -68,16 +68,16 @@ bool TRetConsReciDFe::LerXML()
             p.XMLprotDFe = Leitor.Grupo;
             if (Leitor.rExtrai(2, QStringLiteral("infProt")).isEmpty()) continue;
             p.Id = Leitor.rAtributo(QStringLiteral("Id="));
-            p.tpAmb = StrToTpAmb(texto(QStringLiteral("tpAmb")));
-            p.verAplic = texto(QStringLiteral("verAplic"));
-            p.chDFe = texto(chave);
+            p.tpAmb = StrToTpAmb(textoDe(QStringLiteral("tpAmb")));
+            p.verAplic = textoDe(QStringLiteral("verAplic"));
+            p.chDFe = textoDe(chave);
             p.dhRecbto = Leitor.rCampo(tcDatHor, QStringLiteral("dhRecbto")).toDateTime();
-            p.nProt = texto(QStringLiteral("nProt"));
-            p.digVal = texto(QStringLiteral("digVal"));
+            p.nProt = textoDe(QStringLiteral("nProt"));
+            p.digVal = textoDe(QStringLiteral("digVal"));
             p.cStat = inteiro(QStringLiteral("cStat"));
-            p.xMotivo = texto(QStringLiteral("xMotivo"));
+            p.xMotivo = textoDe(QStringLiteral("xMotivo"));
             p.cMsg = inteiro(QStringLiteral("cMsg"));
-            p.xMsg = texto(QStringLiteral("xMsg"));
+            p.xMsg = textoDe(QStringLiteral("xMsg"));
         }
         return true;
     } catch (const std::exception&) {

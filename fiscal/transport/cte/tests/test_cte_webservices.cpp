@@ -68,7 +68,7 @@ QString xmlsec(const QString& arquivo, const QString& idElemento)
 }
 
 template <typename F>
-QString mensagemDe(F&& f)
+QString mensagemDaFalha(F&& f)
 {
     try {
         f();
@@ -342,7 +342,7 @@ TEST(CTeWebServices, EntradasRecusadasAntesDeEnviar)
         SCOPED_TRACE(c.nome);
         Ambiente a;
         c.preparar(a);
-        const QString msg = mensagemDe([&] { c.agir(a); });
+        const QString msg = mensagemDaFalha([&] { c.agir(a); });
         EXPECT_EQ(msg, c.mensagem);
         EXPECT_TRUE(a.sim.trocas().isEmpty());
         // Refused before signing: nothing got a signature.
@@ -366,12 +366,12 @@ TEST(CTeWebServices, MensagemAcimaDe512000CaracteresNaoSaiExatamenteOLimiteSai)
     ASSERT_GT(falta, 0);
     const QString folga = u"<!--"_s + QString(falta - 7, u'x') + u"-->"_s;
     d.setXMLAssinado(d.XMLAssinado().replace(u"</CTeOS>"_s, folga + u"</CTeOS>"_s));
-    EXPECT_FALSE(mensagemDe([&] { a.cte.WebServices().EnviaOS(1); }).startsWith(u"Tamanho"_s));
+    EXPECT_FALSE(mensagemDaFalha([&] { a.cte.WebServices().EnviaOS(1); }).startsWith(u"Tamanho"_s));
     EXPECT_EQ(a.sim.contar(u"CteRecepcaoOS"_s), 1);
     EXPECT_EQ(a.cte.WebServices().Enviar.DadosMsg().size(), kTamanhoMaximoDadosCTe);
 
     d.setXMLAssinado(d.XMLAssinado().replace(folga, folga + u' '));
-    EXPECT_EQ(mensagemDe([&] { a.cte.WebServices().EnviaOS(1); }),
+    EXPECT_EQ(mensagemDaFalha([&] { a.cte.WebServices().EnviaOS(1); }),
               u"Tamanho do XML de Dados superior a 500 Kbytes. Tamanho atual: 500 Kbytes"_s);
     EXPECT_EQ(a.sim.contar(u"CteRecepcaoOS"_s), 1);
 }
@@ -661,7 +661,7 @@ TEST(CTeWebServices, DigestDoProtocoloEmOutraCaixaNaoConfere)
     // The stand-in answers with the digest it received; the document's own, changed in case only,
     // no longer matches.
     d.CTe().signature.DigestValue = d.CTe().signature.DigestValue.toLower();
-    const QString msg = mensagemDe([&] { a.cte.WebServices().Envia(1, true); });
+    const QString msg = mensagemDaFalha([&] { a.cte.WebServices().Envia(1, true); });
     EXPECT_EQ(msg, u"DigestValue do documento "_s + d.NumID() + u" não confere."_s);
     EXPECT_FALSE(d.XMLOriginal().contains(u"<cteProc"_s));
 }
@@ -677,7 +677,7 @@ TEST(CTeWebServices, EnderecoPelaFormaDeEmissaoEPeloTipoDeEvento)
     a.cte.LerParamsIni(false);
     a.documento(42);
     a.sim.injetar(SimuladorCTe::Falha::ErroHttp);
-    mensagemDe([&] {
+    mensagemDaFalha([&] {
         a.cte.Conhecimentos().Assinar();
         a.cte.WebServices().Envia(1, true);
     });
@@ -693,10 +693,10 @@ TEST(CTeWebServices, EnderecoPelaFormaDeEmissaoEPeloTipoDeEvento)
     e.chCTe = u"43261206157250000116570010000000201407182932"_s;
     e.tpEvento = TpcnTpEvento::teCancelamento;
     b.sim.injetar(SimuladorCTe::Falha::ErroHttp);
-    mensagemDe([&] { b.cte.EnviarEvento(1); });
+    mensagemDaFalha([&] { b.cte.EnviarEvento(1); });
     EXPECT_EQ(b.cte.WebServices().EnvEvento.Layout(), TLayOutCTe::LayCTeEvento);
     e.tpEvento = TpcnTpEvento::teEPEC;
-    mensagemDe([&] { b.cte.EnviarEvento(1); });
+    mensagemDaFalha([&] { b.cte.EnviarEvento(1); });
     EXPECT_EQ(b.cte.WebServices().EnvEvento.Layout(), TLayOutCTe::LayCTeEventoAN);
 }
 
@@ -715,7 +715,7 @@ TEST(CTeWebServices, EnvelopeDoEventoUsaSoapEm51ESoap12NosDemais)
         e.detEvento.nProt = u"143260000000001"_s;
         e.detEvento.xJust = u"Cancelamento por erro de digitação"_s;
         // The key is unknown to the stand-in: refused, but the envelope is what is looked at.
-        EXPECT_FALSE(mensagemDe([&] { a.cte.EnviarEvento(1); }).isEmpty());
+        EXPECT_FALSE(mensagemDaFalha([&] { a.cte.EnviarEvento(1); }).isEmpty());
         ASSERT_EQ(a.sim.contar(u"CteRecepcaoEvento"_s), 1);
         EXPECT_TRUE(a.sim.trocas().at(0).envelope.contains(u"<"_s + prefixo + u' ')) << a.sim.trocas().at(0).envelope.left(200).toStdString();
         EXPECT_TRUE(a.sim.errosDeValidacao().isEmpty()) << a.sim.errosDeValidacao().join(u'\n').toStdString();
