@@ -48,8 +48,7 @@ namespace {
 // else is kept as typed.
 QString ajustarNumero(const QString& valor, int tamanho, bool aceitaZero = false)
 {
-    // Read and written without the general number machinery: a return sets the wallet of every
-    // title it reads.
+    // Read without the general number parsing: a return sets the wallet of every title it reads.
     const QStringView t = QStringView(valor).trimmed();
     if (t.isEmpty() || t.size() > 9)
         return valor;
@@ -63,24 +62,7 @@ QString ajustarNumero(const QString& valor, int tamanho, bool aceitaZero = false
         return valor;
     if (tamanho <= 0)
         return valor;
-    // The number's digits, "0" on the left up to the size (a longer number whole).
-    char16_t digitos[10];
-    char16_t* const fim = digitos + 10;
-    char16_t* p = fim;
-    do {
-        *--p = static_cast<char16_t>(u'0' + n % 10);
-        n /= 10;
-    } while (n != 0);
-    const qsizetype m = fim - p;
-    const qsizetype total = qMax<qsizetype>(m, tamanho);
-    if (total == valor.size() && QStringView(valor).sliced(total - m) == QStringView(p, m)
-        && QStringView(valor).first(total - m).count(u'0') == total - m)
-        return valor;
-    QString r(total, Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(r.data());
-    std::fill(out, out + (total - m), u'0');
-    std::copy(p, fim, out + (total - m));
-    return r;
+    return padEsquerda(QString::number(n), tamanho);
 }
 
 } // namespace
