@@ -231,21 +231,25 @@ QByteArray codificarUmByte(const Pagina& p, const QString& texto)
     return r;
 }
 
+void decodificarUmByte(const Pagina& p, const char* bytes, qsizetype n, char16_t* out)
+{
+    const unsigned char* in = reinterpret_cast<const unsigned char*>(bytes);
+    qsizetype i = 0;
+    while (i < n) {
+        // Bytes below 0x80 are ASCII in every page of the table.
+        i += alargarAscii(bytes + i, n - i, out + i);
+        if (i < n) {
+            out[i] = p.decodif[in[i]].unicode();
+            ++i;
+        }
+    }
+}
+
 QString decodificarUmByte(const Pagina& p, const QByteArray& bytes)
 {
     const qsizetype n = bytes.size();
     QString r(n, Qt::Uninitialized);
-    QChar* out = r.data();
-    const unsigned char* in = reinterpret_cast<const unsigned char*>(bytes.constData());
-    qsizetype i = 0;
-    while (i < n) {
-        // Bytes below 0x80 are ASCII in every page of the table.
-        i += alargarAscii(bytes.constData() + i, n - i, reinterpret_cast<char16_t*>(out) + i);
-        if (i < n) {
-            out[i] = p.decodif[in[i]];
-            ++i;
-        }
-    }
+    decodificarUmByte(p, bytes.constData(), n, reinterpret_cast<char16_t*>(r.data()));
     return r;
 }
 
@@ -322,6 +326,11 @@ QByteArray paraAnsi(const QString& texto)
 QString deAnsi(const QByteArray& bytes)
 {
     return decodificarUmByte(paginas().cp1252, bytes);
+}
+
+void deAnsi(const char* bytes, qsizetype n, char16_t* out)
+{
+    decodificarUmByte(paginas().cp1252, bytes, n, out);
 }
 
 qsizetype estreitarAscii(const char16_t* in, qsizetype n, char* out)

@@ -32,6 +32,9 @@ QString decodificar(const QByteArray& bytes, const char* nomeCodificacao);
 // Windows-1252 shorthands.
 QByteArray paraAnsi(const QString& texto);
 QString deAnsi(const QByteArray& bytes);
+// The same into a caller's buffer of n units: one UTF-16 unit for each byte, so a fixed-width
+// record keeps its positions and a reader decodes each line straight into its own text.
+void deAnsi(const char* bytes, qsizetype n, char16_t* out);
 
 // The leading ASCII characters of a text as bytes, up to the first that is not ASCII: how many
 // were written to out. Sixteen at a time: what the program writes to files is almost all ASCII,

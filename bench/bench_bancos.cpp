@@ -1,6 +1,7 @@
 // The bank-slip engine: the first CNAB 240 remittance of 10,000 titles in a fresh process (what a
 // shop sees once a day), bar code and digitable line of one title, a CNAB 240 remittance of
-// 10,000 titles and the reading of a return of 10,000 titles (Banco do Brasil); then one table
+// 10, 100, 1,000 and 10,000 titles and the reading of a return of as many (Banco do Brasil), the
+// latter beside its floor (the same file read by plain C); then one table
 // over the other banks and their layouts: remittance and return of 10,000 titles each.
 #include "base/fusohorario.h"
 #include "base/memoria.h"
@@ -15,6 +16,8 @@
 #include <QBuffer>
 
 #include <chrono>
+#include <cstring>
+#include <vector>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -155,14 +158,17 @@ static void BM_Remessa240(benchmark::State& state)
 }
 // The first pass over 10,000 titles pays for the heap's fresh pages; a few seconds give the
 // steady cost of a remittance.
-BENCHMARK(BM_Remessa240)->Arg(1000)->Arg(10000)->MinTime(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Remessa240)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->MinTime(2)->Unit(benchmark::kMillisecond);
 
-static void BM_Retorno240De10milTitulos(benchmark::State& state)
+namespace {
+
+// A Banco do Brasil CNAB 240 return answering every P segment of a remittance of n titles with a T
+// and a U, built with the return tables.
+QByteArray retorno240(int n)
 {
     TVORaBoleto b;
     configurar(b);
-    titulos(b, 10000);
-    // The return answers every P segment with a T and a U, built with the return tables.
+    titulos(b, n);
     const QStringList rem = QString::fromLatin1(remessa(b)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     const LayoutRegistro& p = TVORaBancoBrasil::LayoutSegmentoP();
     QString header = rem.first();
@@ -180,17 +186,75 @@ static void BM_Retorno240De10milTitulos(benchmark::State& state)
         ret << t.montar() << u.montar();
     }
     ret << rem.at(rem.size() - 2) << rem.last();
-    const QByteArray arquivo = ret.join(QStringLiteral("\r\n")).toLatin1();
+    return ret.join(QStringLiteral("\r\n")).toLatin1();
+}
+
+} // namespace
+
+static void BM_Retorno240(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    TVORaBoleto b;
+    configurar(b);
+    const QByteArray arquivo = retorno240(n);
     for (auto _ : state) {
         QBuffer buf;
         buf.setData(arquivo);
         buf.open(QIODevice::ReadOnly);
         b.LerRetorno(&buf);
-        benchmark::DoNotOptimize(b.ListadeBoletos.Count());
+        if (b.ListadeBoletos.Count() != n)
+            state.SkipWithError("o retorno não trouxe todos os títulos");
     }
-    state.SetItemsProcessed(state.iterations() * 10000);
+    state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_Retorno240De10milTitulos)->MinTime(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Retorno240)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->MinTime(2)->Unit(benchmark::kMillisecond);
+
+// The floor of the row above: the same file read by plain C into plain records (our number, due
+// date, amount, amount paid and credit date of each title), with no text objects at all.
+static void BM_PisoRetorno240EmC(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const QByteArray arquivo = retorno240(n);
+    struct Titulo {
+        char nossoNumero[21];
+        int vencimento, credito;
+        long long valor, pago;
+    };
+    std::vector<Titulo> lidos;
+    const auto numero = [](const char* p, int k) {
+        long long v = 0;
+        for (int i = 0; i < k; ++i)
+            v = v * 10 + (p[i] - '0');
+        return v;
+    };
+    for (auto _ : state) {
+        lidos.clear();
+        const char* p = arquivo.constData();
+        const char* const fim = p + arquivo.size();
+        while (p < fim) {
+            const char* quebra = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(fim - p)));
+            const char* proxima = quebra ? quebra + 1 : fim;
+            if (proxima - p >= 240 && p[7] == '3') {
+                if (p[13] == 'T') {
+                    Titulo& t = lidos.emplace_back();
+                    std::memcpy(t.nossoNumero, p + 37, 20);
+                    t.nossoNumero[20] = 0;
+                    t.vencimento = static_cast<int>(numero(p + 73, 8));
+                    t.valor = numero(p + 81, 15);
+                } else if (p[13] == 'U' && !lidos.empty()) {
+                    lidos.back().pago = numero(p + 77, 15);
+                    lidos.back().credito = static_cast<int>(numero(p + 145, 8));
+                }
+            }
+            p = proxima;
+        }
+        if (static_cast<int>(lidos.size()) != n)
+            state.SkipWithError("o leitor em C não achou todos os títulos");
+        benchmark::DoNotOptimize(lidos.data());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_PisoRetorno240EmC)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->MinTime(2)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- the other banks, as a table
 

@@ -199,6 +199,11 @@ public:
     virtual QString GerarRegistroTransacao240(TVORaTitulo& t);
     virtual void GerarRegistroTrailler400(QStringList& ARemessa);
     virtual QString GerarRegistroTrailler240(QStringList& ARemessa);
+    // The remittance writes each item into the file's bytes once the next one is written, so the
+    // list a trailer gets holds the newest item's text and an empty entry for each earlier one (its
+    // count is the file's). A bank whose CNAB 240 trailer reads or rewrites the records themselves
+    // says so here, and keeps every item's text until then.
+    virtual bool TrailerReleRegistros240() const { return false; }
     // Return
     virtual void LerRetorno400(const QStringList& ARetorno);
     virtual void LerRetorno240(const QStringList& ARetorno);

@@ -32,6 +32,8 @@ public:
     QString GerarRegistroHeader240(int NumeroRemessa) override;
     QString GerarRegistroTransacao240(TVORaTitulo& t) override;
     QString GerarRegistroTrailler240(QStringList& ARemessa) override;
+    // Its trailers count the lines of every item written.
+    bool TrailerReleRegistros240() const override { return true; }
     void LerRetorno240(const QStringList& ARetorno) override;
     QString CalcularNomeArquivoRemessa() override;
 

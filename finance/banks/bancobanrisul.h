@@ -35,6 +35,8 @@ public:
     QString GerarRegistroHeader240(int NumeroRemessa) override;
     QString GerarRegistroTransacao240(TVORaTitulo& t) override;
     QString GerarRegistroTrailler240(QStringList& ARemessa) override;
+    // Its trailer numbers the segments and sums the titles from the records written.
+    bool TrailerReleRegistros240() const override { return true; }
     void LerRetorno240(const QStringList& ARetorno) override;
 
     static const LayoutRegistro& LayoutHeader400();

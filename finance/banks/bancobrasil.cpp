@@ -5,14 +5,36 @@
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
 
+#include <algorithm>
+
 namespace quorel::bancos {
 
 namespace {
 
 // N(k): digits right-aligned in k, "0" on the left; a longer value keeps its first k.
 QString nk(const QString& v, int k) { return v.size() >= k ? v.left(k) : padEsquerda(v, k); }
-QString dois(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
-QString tres(int n) { return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')); }
+// n in k digits, "0" on the left, a wider number whole: the digits written straight, as these
+// run for every title and the general formatting cost more than the rest of the record.
+QString comZeros(int n, int k)
+{
+    if (n < 0)
+        return QStringLiteral("%1").arg(n, k, 10, QLatin1Char('0'));
+    char16_t digitos[12];
+    char16_t* const fim = digitos + 12;
+    char16_t* p = fim;
+    do {
+        *--p = static_cast<char16_t>(u'0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    const qsizetype m = fim - p;
+    QString r(qMax<qsizetype>(m, k), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(r.data());
+    std::fill(out, out + (r.size() - m), u'0');
+    std::copy(p, fim, out + (r.size() - m));
+    return r;
+}
+QString dois(int n) { return comZeros(n, 2); }
+QString tres(int n) { return comZeros(n, 3); }
 bool em(const QString& v, std::initializer_list<const char*> lista)
 {
     for (const char* s : lista)
@@ -178,7 +200,7 @@ QString TVORaBancoBrasil::NossoNumeroSemFormatacaoLerRetorno(const QString& conv
                                                               const QString& linha)
 {
     const qsizetype l = convenio.size();
-    const QString campo = linha.mid(37, 20);
+    const QStringView campo = QStringView(linha).mid(37, 20);
     if (l == 6 && campo.trimmed().size() == 17)
         return linha.mid(37, 17);
     if (l <= 4)
@@ -187,7 +209,7 @@ QString TVORaBancoBrasil::NossoNumeroSemFormatacaoLerRetorno(const QString& conv
         return linha.mid(43, 5);
     if (l == 7)
         return linha.mid(44, 10);
-    return campo;
+    return campo.toString();
 }
 
 // ---------------------------------------------------------------- CNAB 240
@@ -528,9 +550,9 @@ void TVORaBancoBrasil::LerRetorno240(const QStringList& ARetorno)
             t->setNossoNumero(NossoNumeroSemFormatacaoLerRetorno(c.Convenio, t->Carteira(), l));
             t->ValorDespesaCobranca = lerValor(lt.ler(l, "Tarifa"));
             t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(static_cast<int>(paraInteiro(lt.ler(l, "Ocorrencia"))));
-            const QString motivos = lt.ler(l, "Motivos").toString();
-            for (int m = 0; m + 1 < motivos.size(); m += 2) {
-                const QString codigo = motivos.mid(m, 2);
+            const QStringView motivos = lt.ler(l, "Motivos");
+            for (qsizetype m = 0; m + 1 < motivos.size(); m += 2) {
+                const QStringView codigo = motivos.mid(m, 2);
                 if (codigo.trimmed().isEmpty())
                     continue;
                 int n = 0;
@@ -538,7 +560,7 @@ void TVORaBancoBrasil::LerRetorno240(const QStringList& ARetorno)
                     n = 100 + codigo.at(1).digitValue();
                 else
                     n = static_cast<int>(paraInteiro(codigo));
-                t->MotivoRejeicaoComando.append(codigo);
+                t->MotivoRejeicaoComando.append(codigo.toString());
                 t->DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(t->OcorrenciaOriginal.Tipo, n));
             }
         } else if (segmento == u'U' && t) {

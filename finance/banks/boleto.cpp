@@ -13,6 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cstring>
+
 namespace quorel::bancos {
 
 // ---------------------------------------------------------------- payee
@@ -45,13 +48,16 @@ namespace {
 // else is kept as typed.
 QString ajustarNumero(const QString& valor, int tamanho, bool aceitaZero = false)
 {
-    const QString t = valor.trimmed();
+    // Read without the general number parsing: a return sets the wallet of every title it reads.
+    const QStringView t = QStringView(valor).trimmed();
     if (t.isEmpty() || t.size() > 9)
         return valor;
-    for (QChar c : t)
+    qint64 n = 0;
+    for (QChar c : t) {
         if (c < u'0' || c > u'9')
             return valor;
-    const qint64 n = t.toLongLong();
+        n = n * 10 + (c.unicode() - u'0');
+    }
     if (n == 0 && !aceitaZero)
         return valor;
     if (tamanho <= 0)
@@ -595,53 +601,74 @@ QByteArray TVORaBoleto::montarRemessa(int NumeroRemessa, QString& nome)
     }
     nome = NomeArqRemessa.isEmpty() ? b.CalcularNomeArquivoRemessa() : DirArqRemessa + QStringLiteral("/") + NomeArqRemessa;
 
+    // Each item the bank writes goes into the file's bytes as soon as the next one is there, and
+    // its text is let go: a remittance of thousands of titles is never held whole as text (some
+    // 14 MB for 10,000 titles, mostly fresh pages the first time a process writes one), and the
+    // text of each title is made in memory the last one freed. The newest item stays text, as a
+    // writer may read it (a sequence number); the list keeps its count for the trailers, which
+    // number from it. A bank whose CNAB 240 trailer reads or rewrites every record keeps them all.
     QStringList linhas;
+    QByteArray saida;
+    qsizetype escritos = 0;
+    const bool guardar = LayoutRemessa == c240 && b.TrailerReleRegistros240();
+    const auto escrever = [&](qsizetype ate) {
+        for (; escritos < ate; ++escritos) {
+            QString& item = linhas[escritos];
+            QStringView resto(item);
+            for (;;) {
+                const qsizetype fim = resto.indexOf(u'\n');
+                QStringView linha = fim < 0 ? resto : resto.first(fim);
+                if (linha.endsWith(u'\r'))
+                    linha.chop(1);
+                acrescentarLinha(saida, linha, RemoveAcentosArqRemessa);
+                if (fim < 0)
+                    break;
+                resto = resto.sliced(fim + 1);
+            }
+            item = QString();
+        }
+    };
+    // The file reserved once, by the first title's records: it is not copied over as it grows.
+    const int n = ListadeBoletos.Count();
+    const auto reservar = [&](qsizetype antes) {
+        qsizetype porTitulo = 0;
+        for (qsizetype k = antes; k < linhas.size(); ++k)
+            porTitulo += linhas.at(k).size() + linhas.at(k).count(u'\n') + 2;
+        qsizetype cabecalho = 0;
+        for (qsizetype k = 0; k < antes; ++k)
+            cabecalho += linhas.at(k).size() + linhas.at(k).count(u'\n') + 2;
+        saida.reserve(cabecalho + porTitulo * n + 2048);
+    };
     if (LayoutRemessa == c240) {
         linhas.append(b.GerarRegistroHeader240(NumeroRemessa));
-        for (int i = 0; i < ListadeBoletos.Count(); ++i) {
+        for (int i = 0; i < n; ++i) {
             QString detalhe = b.GerarRegistroTransacao240(ListadeBoletos[i]);
             // A bank that writes no detail of its own has no layout in this format: generic
             // headers around empty lines would be a file no bank takes.
             if (detalhe.isEmpty())
                 recusarNaoImplementado("CNAB 240", b.Nome, b.Numero);
             linhas.append(std::move(detalhe));
+            if (i == 0)
+                reservar(1);
+            if (!guardar)
+                escrever(linhas.size() - 1);
         }
         linhas.append(b.GerarRegistroTrailler240(linhas));
     } else {
         b.GerarRegistroHeader400(NumeroRemessa, linhas);
-        for (int i = 0; i < ListadeBoletos.Count(); ++i) {
+        for (int i = 0; i < n; ++i) {
             const qsizetype antes = linhas.size();
             b.GerarRegistroTransacao400(ListadeBoletos[i], linhas);
             if (linhas.size() == antes)
                 recusarNaoImplementado("CNAB 400", b.Nome, b.Numero);
+            if (i == 0)
+                reservar(antes);
+            escrever(linhas.size() - 1);
         }
         b.GerarRegistroTrailler400(linhas);
     }
-
-    // One item may hold several records; each record is one line ended by CR LF. The file's
-    // bytes are written straight from the records into one block reserved up front: a
-    // remittance of thousands of titles is neither copied over as it grows nor held as a second
-    // and third full text (joined, without accents) on the way, which is most of what the first
-    // remittance of the day pays for in fresh memory.
-    qsizetype tamanho = 0;
-    for (const QString& item : std::as_const(linhas))
-        tamanho += item.size() + 2;
-    QByteArray saida;
-    saida.reserve(tamanho);
-    for (QString& item : linhas) {
-        QStringView resto(item);
-        for (;;) {
-            const qsizetype fim = resto.indexOf(u'\n');
-            QStringView linha = fim < 0 ? resto : resto.first(fim);
-            if (linha.endsWith(u'\r'))
-                linha.chop(1);
-            acrescentarLinha(saida, linha, RemoveAcentosArqRemessa);
-            if (fim < 0)
-                break;
-            resto = resto.sliced(fim + 1);
-        }
-        item = QString();
-    }
+    // One item may hold several records; each record is one line ended by CR LF.
+    escrever(linhas.size());
     return saida;
 }
 
@@ -668,27 +695,40 @@ void TVORaBoleto::LerRetorno(QIODevice* AStream)
         bytes = f.readAll();
     }
 
-    QStringList linhas;
-    const QString texto = deAnsi(bytes);
-    qsizetype inicio = 0;
-    while (inicio < texto.size()) {
-        qsizetype fim = texto.indexOf(u'\n', inicio);
-        if (fim < 0)
-            fim = texto.size();
-        QStringView l = QStringView(texto).mid(inicio, fim - inicio);
-        if (l.endsWith(u'\r'))
-            l.chop(1);
-        linhas.append(l.toString());
+    // The lines are found in the bytes and each is decoded on its own, straight into its record
+    // at the layout's width: the file is never held as a second, wider text and copied again line
+    // by line. The code page gives one character for each byte, so positions stay where they are.
+    struct Trecho {
+        qsizetype inicio, tamanho;
+    };
+    std::vector<Trecho> trechos;
+    const char* const dados = bytes.constData();
+    const qsizetype total = bytes.size();
+    trechos.reserve(static_cast<std::size_t>(total / 240 + 1));
+    for (qsizetype inicio = 0; inicio < total;) {
+        const void* quebra = std::memchr(dados + inicio, '\n', static_cast<std::size_t>(total - inicio));
+        const qsizetype fim = quebra ? static_cast<const char*>(quebra) - dados : total;
+        qsizetype n = fim - inicio;
+        if (n > 0 && dados[inicio + n - 1] == '\r')
+            --n;
+        trechos.push_back({inicio, n});
         inicio = fim + 1;
     }
+    const auto decodificar = [dados](const Trecho& t, qsizetype largura) {
+        QString l(qMax(t.tamanho, largura), Qt::Uninitialized);
+        char16_t* out = reinterpret_cast<char16_t*>(l.data());
+        deAnsi(dados + t.inicio, t.tamanho, out);
+        std::fill(out + t.tamanho, out + l.size(), u' ');
+        return l;
+    };
     // Blank lines after the trailer (an extra line break, an end-of-file mark) are no records.
-    while (!linhas.isEmpty() && QStringView(linhas.last()).trimmed().isEmpty())
-        linhas.removeLast();
-    if (linhas.isEmpty())
+    while (!trechos.empty() && QStringView(decodificar(trechos.back(), 0)).trimmed().isEmpty())
+        trechos.pop_back();
+    if (trechos.empty())
         throw Erro(QStringLiteral("O Arquivo de Retorno:\r\n%1\r\nestá vazio.\r\n Não há dados para processar")
                        .arg(caminho));
 
-    const QString& primeira = linhas.first();
+    const QString primeira = decodificar(trechos.front(), 0);
     int largura = 0;
     int bancoArquivo = 0;
     if (primeira.startsWith(QLatin1StringView("01REMESSA")))
@@ -721,22 +761,23 @@ void TVORaBoleto::LerRetorno(QIODevice* AStream)
     // Lines that lost their trailing blanks on the way (several banks' and e-mail programs' do)
     // are the layout's records all the same: padded back to the width, every field is where the
     // layout says. A longer line is not a record of this layout; reading it would shift fields.
-    for (qsizetype i = 0; i < linhas.size(); ++i) {
-        QString& l = linhas[i];
-        if (l.size() > largura)
+    QStringList linhas;
+    linhas.reserve(static_cast<qsizetype>(trechos.size()));
+    for (std::size_t i = 0; i < trechos.size(); ++i) {
+        if (trechos[i].tamanho > largura)
             throw Erro(caminho + QStringLiteral("\r\nA linha %1 tem %2 posições, mais que as %3 do layout CNAB%3: "
                                                 "o arquivo não é um retorno de cobrança válido")
                                      .arg(i + 1)
-                                     .arg(l.size())
+                                     .arg(trechos[i].tamanho)
                                      .arg(largura));
-        if (l.size() < largura)
-            l.append(QString(largura - l.size(), u' '));
+        linhas.append(decodificar(trechos[i], largura));
     }
+    bytes = QByteArray();
 
     if (LayoutRemessa == c240)
-        bancoArquivo = static_cast<int>(paraInteiro(QStringView(primeira).mid(0, 3), nullptr, -1));
+        bancoArquivo = static_cast<int>(paraInteiro(QStringView(linhas.first()).mid(0, 3), nullptr, -1));
     else
-        bancoArquivo = static_cast<int>(paraInteiro(QStringView(primeira).mid(76, 3), nullptr, -1));
+        bancoArquivo = static_cast<int>(paraInteiro(QStringView(linhas.first()).mid(76, 3), nullptr, -1));
 
     if (!m_banco->BancoClass().AceitaBancoRetorno(bancoArquivo)) {
         if (!LeCedenteRetorno)

@@ -132,6 +132,19 @@ Registro::Registro(const LayoutRegistro& layout) : m_layout(layout), m_linha(lay
 
 std::size_t Registro::localizar(const char* nome)
 {
+    // Writers set the fields mostly in the table's order: the next field that takes a value is
+    // tried first (the name the table searched from the cursor would find there too).
+    const std::vector<Campo>& campos = m_layout.campos();
+    std::size_t k = m_cursor;
+    while (k < campos.size()
+           && (campos[k].formato == Formato::Literal || campos[k].formato == Formato::Brancos
+               || campos[k].formato == Formato::Zeros))
+        ++k;
+    if (k < campos.size()
+        && (campos[k].nome == nome || (campos[k].nome[0] == nome[0] && std::strcmp(campos[k].nome, nome) == 0))) {
+        m_cursor = k + 1;
+        return k;
+    }
     const int i = m_layout.indice(nome, m_cursor);
     if (i < 0)
         throw Erro(QStringLiteral("Layout \"%1\": campo \"%2\" inexistente.")

@@ -34,8 +34,34 @@ QString padDireita(const QString& s, int n, QChar c)
     return s + QString(n - s.size(), c);
 }
 
+namespace {
+
+// A field of a file is almost always its digits alone: read here with no text machinery. Anything
+// else (blanks, a sign, a letter, more digits than a 64-bit number surely holds) gives -1, and
+// the caller reads it the general way.
+qint64 soAlgarismos(QStringView s)
+{
+    if (s.isEmpty() || s.size() > 18)
+        return -1;
+    qint64 v = 0;
+    for (const QChar c : s) {
+        const unsigned d = static_cast<unsigned>(c.unicode()) - u'0';
+        if (d > 9)
+            return -1;
+        v = v * 10 + d;
+    }
+    return v;
+}
+
+} // namespace
+
 qint64 paraInteiro(QStringView s, bool* ok, qint64 padrao)
 {
+    if (const qint64 v = soAlgarismos(s); v >= 0) {
+        if (ok)
+            *ok = true;
+        return v;
+    }
     bool b = false;
     const qint64 v = s.trimmed().toLongLong(&b);
     if (ok)
@@ -201,11 +227,18 @@ QDate lerData6(QStringView s)
     if (s.size() != 6)
         return {};
     bool a = false, b = false, c = false;
-    const int dia = s.mid(0, 2).toInt(&a);
-    const int mes = s.mid(2, 2).toInt(&b);
-    int ano = s.mid(4, 2).toInt(&c);
-    if (!a || !b || !c)
-        return {};
+    int dia, mes, ano;
+    if (const qint64 v = soAlgarismos(s); v >= 0) {
+        dia = static_cast<int>(v / 10000);
+        mes = static_cast<int>(v / 100 % 100);
+        ano = static_cast<int>(v % 100);
+    } else {
+        dia = s.mid(0, 2).toInt(&a);
+        mes = s.mid(2, 2).toInt(&b);
+        ano = s.mid(4, 2).toInt(&c);
+        if (!a || !b || !c)
+            return {};
+    }
     // Two-digit years as the source platform reads them: within 50 years of today.
     const int atual = QDate::currentDate().year();
     const int seculo = atual - atual % 100;
@@ -221,6 +254,8 @@ QDate lerData8(QStringView s)
 {
     if (s.size() != 8)
         return {};
+    if (const qint64 v = soAlgarismos(s); v >= 0)
+        return QDate(static_cast<int>(v % 10000), static_cast<int>(v / 10000 % 100), static_cast<int>(v / 1000000));
     bool a = false, b = false, c = false;
     const int dia = s.mid(0, 2).toInt(&a);
     const int mes = s.mid(2, 2).toInt(&b);
@@ -242,6 +277,8 @@ QString centavos(Currency v, int casas)
 
 Currency lerValor(QStringView s)
 {
+    if (const qint64 n = soAlgarismos(s); n >= 0)
+        return Currency::fromRaw(n * (Currency::Escala / 100));
     bool ok = false;
     const qint64 n = s.trimmed().toLongLong(&ok);
     if (!ok)

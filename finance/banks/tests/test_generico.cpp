@@ -1,6 +1,7 @@
 #include "testsupport/juizes.h"
 #include "finance/banks/bancobrasil.h"
 #include "finance/banks/util.h"
+#include "base/textcodec.h"
 #include "apoio.h"
 
 #include <QImage>
@@ -134,4 +135,109 @@ TEST(CodigoDeBarras, Itf25PintadoDecodificaIgual)
                    QStringLiteral("-Si25.enable"), arquivo});
     ASSERT_TRUE(p.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     EXPECT_EQ(QString::fromLatin1(p.readAllStandardOutput()).trimmed(), cb);
+}
+
+namespace {
+
+// A remittance as the bank's writers make it, every item held as text until the end and then
+// written record by record: what the file must be byte for byte.
+QByteArray remessaPorTextos(TVORaBoleto& b)
+{
+    TVORaBancoClass& banco = b.Banco().BancoClass();
+    QStringList itens;
+    if (b.LayoutRemessa == c240) {
+        itens.append(banco.GerarRegistroHeader240(1));
+        for (int i = 0; i < b.ListadeBoletos.Count(); ++i)
+            itens.append(banco.GerarRegistroTransacao240(b.ListadeBoletos[i]));
+        itens.append(banco.GerarRegistroTrailler240(itens));
+    } else {
+        banco.GerarRegistroHeader400(1, itens);
+        for (int i = 0; i < b.ListadeBoletos.Count(); ++i)
+            banco.GerarRegistroTransacao400(b.ListadeBoletos[i], itens);
+        banco.GerarRegistroTrailler400(itens);
+    }
+    QString texto;
+    for (const QString& item : std::as_const(itens))
+        for (QString linha : item.split(u'\n')) {
+            if (linha.endsWith(u'\r'))
+                linha.chop(1);
+            texto += removerAcentos(linha) + QStringLiteral("\r\n");
+        }
+    return paraAnsi(texto);
+}
+
+} // namespace
+
+// The remittance writes each item into the file as soon as the bank has written the next one and
+// lets its text go, reserving the file by the first title: titles with more records than the first
+// (messages, a fine, an e-mail segment), a trailer that reads the newest record (ABC Brasil), and
+// trailers that count or renumber every record (Banrisul, Banco da Amazônia) give the same bytes.
+TEST(CnabGenerico, RemessaEscritaItemAItemIgualAosTextos)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void(TVORaBoleto&)> configurar;
+        TVORaLayoutRemessa layout;
+        const char* carteira;
+    };
+    const Caso casos[] = {
+        {"BB/240", [](TVORaBoleto& b) { teste::configurarBB(b); }, c240, "17"},
+        {"BB/400", [](TVORaBoleto& b) { teste::configurarBB(b); }, c400, "17"},
+        {"Banrisul/240",
+         [](TVORaBoleto& b) {
+             TVORaCedente& c = teste::configurarCedente(b, cobBanrisul, "1102", "", "12345678", "9");
+             c.CodigoCedente = QStringLiteral("900015046");
+             c.Convenio = QStringLiteral("1102900015046");
+         },
+         c240, "1"},
+        {"Amazonia/240",
+         [](TVORaBoleto& b) {
+             TVORaCedente& c = teste::configurarCedente(b, cobBancoDaAmazonia, "123", "4", "0012345", "6");
+             c.Convenio = QStringLiteral("1234");
+             c.CodigoCedente = QStringLiteral("123");
+         },
+         c240, "002"},
+        {"ABC/400",
+         [](TVORaBoleto& b) {
+             TVORaCedente& c = teste::configurarCedente(b, cobBancoABCBrasil, "0123", "4", "12345678", "9");
+             c.Modalidade = QStringLiteral("121");
+             c.Operacao = QStringLiteral("1234567");
+             c.Convenio = QStringLiteral("0123121");
+             c.CodigoTransmissao = QStringLiteral("33330000123");
+         },
+         c400, "101"},
+    };
+    for (const Caso& caso : casos) {
+        const auto preparar = [&](TVORaBoleto& b) {
+            caso.configurar(b);
+            b.LayoutRemessa = caso.layout;
+            // Without accents, as the engine writes them when asked (the records hold names).
+            b.RemoveAcentosArqRemessa = true;
+            for (int i = 1; i <= 40; ++i) {
+                TVORaTitulo& t = teste::novoTitulo(b, i, QLatin1StringView(caso.carteira).toString());
+                if (i % 3 == 0) {
+                    t.Mensagem = {QStringLiteral("Não receber após o vencimento"), QStringLiteral("Multa de 2%"),
+                                  QStringLiteral("Juros de 1% ao mês")};
+                    t.PercentualMulta = 2;
+                    t.DataMulta = t.Vencimento().addDays(1);
+                    t.CarteiraEnvio = tceBancoEmail;
+                    t.Sacado.Email = QStringLiteral("jose@example.com");
+                }
+            }
+        };
+        TVORaBoleto esperado;
+        preparar(esperado);
+        const QByteArray textos = remessaPorTextos(esperado);
+        TVORaBoleto b;
+        preparar(b);
+        QBuffer buf;
+        buf.open(QIODevice::WriteOnly);
+        b.GerarRemessaStream(1, buf);
+        EXPECT_GT(textos.count('\n'), 80) << caso.nome;
+        const QList<QByteArray> feito = buf.data().split('\n');
+        const QList<QByteArray> certo = textos.split('\n');
+        ASSERT_EQ(feito.size(), certo.size()) << caso.nome;
+        for (qsizetype i = 0; i < certo.size(); ++i)
+            ASSERT_EQ(feito[i], certo[i]) << caso.nome << ", linha " << i + 1;
+    }
 }

@@ -1,4 +1,5 @@
 #include "finance/banks/bancobrasil.h"
+#include "finance/banks/util.h"
 #include "apoio.h"
 
 #include <QBuffer>
@@ -177,4 +178,84 @@ TEST(TabelasBancoDoBrasil, OcorrenciasEMotivosPorLayout)
     EXPECT_EQ(bb.CodOcorrenciaToTipoRemessa(40), toRemessaAlterarModalidade);
     EXPECT_EQ(bb.CodOcorrenciaToTipoRemessa(41), toRemessaRegistrar);
     EXPECT_EQ(bb.TipoOcorrenciaToCodRemessa(toRemessaBaixar), QStringLiteral("01"));
+}
+
+// The return is read line by line from its bytes: each line decoded on its own in the file's code
+// page (one character a byte, so fields stay where the layout puts them), a line that lost its
+// trailing blanks padded back, LF alone or CR LF, and blank lines after the trailer (a no-break
+// space included) left out; a line wider than the layout is refused by its number.
+TEST(RetornoGenerico, LinhasLidasDosBytesDoArquivo)
+{
+    TVORaBoleto b;
+    teste::configurarBB(b);
+    b.LayoutRemessa = c240;
+    for (int i = 1; i <= 3; ++i)
+        teste::novoTitulo(b, i);
+    const QStringList rem = teste::linhasDaRemessa(b, 240);
+    QString cabecalho = rem.first();
+    cabecalho[142] = u'2';
+    QByteArray arquivo = teste::retorno240DaRemessa(rem, TVORaBancoBrasil::LayoutSegmentoP(), cabecalho, "06", "",
+                                                    QStringLiteral("NOTA Ç€"));
+    QList<QByteArray> linhas = arquivo.split('\n');
+    linhas.removeLast();
+    ASSERT_EQ(linhas.size(), 10);
+    // The second title's U segment without its trailing blanks and with LF alone; a no-break space
+    // and blanks after the trailer.
+    linhas[5] = linhas[5].left(160);
+    QByteArray bytes;
+    for (const QByteArray& l : std::as_const(linhas))
+        bytes += l + "\n";
+    // The document in Windows-1252: "Ç" and the euro sign, a byte each.
+    bytes.replace(QByteArray("NOTA \xC7?"), QByteArray("NOTA \xC7\x80"));
+    bytes += "\xA0  \r\n\r\n";
+    ASSERT_EQ(teste::lerRetorno(b, bytes), QStringLiteral("<sem erro>"));
+    ASSERT_EQ(b.ListadeBoletos.Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const TVORaTitulo& t = b.ListadeBoletos[i];
+        EXPECT_EQ(t.NumeroDocumento, QStringLiteral("NOTA Ç€") + QString(8, u' '));
+        EXPECT_EQ(t.SeuNumero, QStringLiteral("REC%1").arg(i + 1).leftJustified(25));
+        EXPECT_EQ(t.ValorDocumento(), Currency::fromRaw(1234500 + 100 * (i + 1)));
+        EXPECT_EQ(t.ValorMoraJuros, Currency::fromRaw(15000));
+        EXPECT_EQ(t.DataCredito, QDate(2024, 5, 27));
+        EXPECT_EQ(t.Vencimento(), QDate(2024, 6, 10).addDays(i + 1));
+    }
+
+    QByteArray largo = arquivo;
+    largo.insert(largo.indexOf("\r\n", largo.indexOf("\r\n", largo.indexOf("\r\n") + 2) + 2), 'X');
+    EXPECT_EQ(teste::lerRetorno(b, largo),
+              QStringLiteral("\r\nA linha 3 tem 241 posições, mais que as 240 do layout CNAB240: o arquivo não é um "
+                             "retorno de cobrança válido"));
+}
+
+// Fields of a return read as numbers and dates: digits alone are read at once, anything else
+// (blanks around, a sign, a letter, more digits than fit) the general way, with the same result.
+TEST(RetornoGenerico, NumerosEDatasDosCampos)
+{
+    struct Caso {
+        const char* texto;
+        qint64 inteiro; // paraInteiro with -1 for "not a number"
+    };
+    const Caso casos[] = {
+        {"000000000012345", 12345}, {"0", 0},   {" 42 ", 42}, {"+7", 7},         {"-15", -15},
+        {"12a", -1},                {"", -1},   {"   ", -1},  {"999999999999999999", 999999999999999999LL},
+        {"1234567890123456789", 1234567890123456789LL},       {"99999999999999999999", -1},
+    };
+    for (const Caso& c : casos) {
+        const QString s = QString::fromLatin1(c.texto);
+        bool ok = false;
+        EXPECT_EQ(paraInteiro(s, &ok, -1), c.inteiro) << c.texto;
+        EXPECT_EQ(ok, c.inteiro != -1 || s.trimmed() == u"-1") << c.texto;
+        if (c.inteiro >= 0 && c.inteiro < 10000000000000LL)
+            EXPECT_EQ(lerValor(s), Currency::fromRaw(c.inteiro * 100)) << c.texto;
+    }
+    EXPECT_EQ(lerValor(u"-15"), Currency::fromRaw(-1500));
+    EXPECT_EQ(lerValor(u"1x"), Currency());
+    EXPECT_EQ(lerData8(u"27052024"), QDate(2024, 5, 27));
+    EXPECT_EQ(lerData8(u"00000000"), QDate());
+    EXPECT_EQ(lerData8(u"31022024"), QDate());
+    EXPECT_EQ(lerData8(u" 1052024"), QDate(2024, 5, 1));
+    EXPECT_EQ(lerData8(u"2705202"), QDate());
+    EXPECT_EQ(lerData8(u"27/05/24"), QDate());
+    EXPECT_EQ(lerData6(u"270524"), QDate(2024, 5, 27));
+    EXPECT_EQ(lerData6(u"000000"), QDate());
 }
