@@ -1,7 +1,8 @@
 // The Sintegra file of a busy month: 100,000 purchase items (2,000 invoices of 50 items) give
-// 100,000 record-54 lines. Target: the whole file under 1 s. Two views: the generation as the
-// screen runs it (every selection on the embedded engine, the lines, the file written), and the
-// record-54 formatter with the file's encoding alone.
+// 100,000 record-54 lines. Target: the whole file under 1 s. Three views: the generation as the
+// screen runs it (every selection on the embedded engine, the lines, the file written; the
+// month's loading reported beside it as carga_s), its floor (the record-54 selection read with
+// nothing formatted), and the record-54 formatter with the file's encoding alone.
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
 #include "base/home.h"
@@ -12,6 +13,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -61,9 +64,18 @@ struct AmbienteSintegra {
     ~AmbienteSintegra() { Home::definir(QDir::tempPath()); }
 };
 
+// The month's loading, timed once: it is the set-up of the benchmarks, not what they measure.
+double segundosDeCarga = 0;
+
 AmbienteSintegra& ambiente()
 {
-    static AmbienteSintegra a;
+    static AmbienteSintegra& a = [] () -> AmbienteSintegra& {
+        QElapsedTimer t;
+        t.start();
+        static AmbienteSintegra m;
+        segundosDeCarga = t.nsecsElapsed() / 1e9;
+        return m;
+    }();
     return a;
 }
 
@@ -82,8 +94,32 @@ void BM_GeracaoCompleta(benchmark::State& s)
         linhas54 = l.contagem().r54;
     }
     s.counters["registros54"] = linhas54;
+    s.counters["carga_s"] = segundosDeCarga;
 }
 BENCHMARK(BM_GeracaoCompleta)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The floor of the generation: the record-54 selection of the month read, every column of every
+// row, with nothing formatted or written.
+void BM_PisoLeitura54(benchmark::State& s)
+{
+    AmbienteSintegra& a = ambiente();
+    for (auto _ : s) {
+        QSqlQuery q = a.dados.Conexao.executar(
+            QStringLiteral("SELECT P.CNPJ, C.MODELO, C.SERIE, C.NR_NOTA, I.CFOP, I.CST_ICM, I.CSOSN, I.ITEM, I.FK_PRODUTO, I.QTD, "
+                           "I.VL_ITEM, I.BASE_ICMS, I.BASE_ST, I.VL_IPI, I.ALIQ_ICMS FROM COMPRA_ITENS I JOIN COMPRA C ON C.ID = I.FK_COMPRA "
+                           "JOIN PESSOA P ON P.CODIGO = C.FORNECEDOR WHERE C.DTENTRADA BETWEEN ? AND ? AND C.STATUS = 'F' "
+                           "AND C.MODELO = '55' AND C.EMPRESA = ? AND C.SERIE <> '920'"),
+            { QDate(2024, 3, 1), QDate(2024, 3, 31), 1 });
+        int n = 0;
+        while (q.next()) {
+            for (int i = 0; i < 15; ++i)
+                benchmark::DoNotOptimize(q.value(i));
+            ++n;
+        }
+        s.counters["linhas"] = n;
+    }
+}
+BENCHMARK(BM_PisoLeitura54)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_SoRegistros54(benchmark::State& s)
 {

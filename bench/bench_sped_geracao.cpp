@@ -1,7 +1,8 @@
 // Both SPED files of a busy month on the embedded engine: 20,000 NFC-e with 100,000 items,
 // 2,000 NF-e with 10,000 items and 1,000 purchases with 5,000 items, staged into the work tables
 // and written (the EFD ICMS/IPI file, then the EFD-Contribuições one).
-// Target: under 15 s for the two.
+// Target: under 15 s for the two. Beside it a floor: the month's NFC-e items copied into the item
+// work table inside the engine.
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
 #include "base/home.h"
@@ -83,6 +84,28 @@ void BM_SpedGeracaoDoMes(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 115000);
 }
 BENCHMARK(BM_SpedGeracaoDoMes)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A floor for the staging: the month's 100,000 NFC-e items copied into the item work table inside
+// the engine (no client, no computation), then undone. Both runs of the generation write the item
+// rows of every document, so the floor of the two is about twice this.
+void BM_PisoCopiaItensNoMotor(benchmark::State& state)
+{
+    Mes mes;
+    for (auto _ : state) {
+        Transacao t(mes.dados.Conexao);
+        mes.dados.Conexao.executar(QStringLiteral(
+            "INSERT INTO SPED_C170 (CODIGO, DESCRICAO, QTD, VL_ITEM, VL_DESC, IND_MOV, CFOP, CST_ICMS, VL_BC_ICMS, ALIQ_ICM, VL_ICMS, "
+            "VL_BC_ICMS_ST, ALIQ_ST, VL_ICMS_ST, CST_IPI, VL_BC_IPI, ALIQ_IPI, VL_IPI, CST_PIS, VL_BC_PIS, ALIQ_PIS_PERC, VL_PIS, "
+            "CST_COFINS, VL_BC_COFINS, ALIQ_COFINS_PERC, VL_COFINS, VL_OPR, FK_PRODUTO, FK_UNIDADE, FK_C100) "
+            "SELECT D.CODIGO, PR.DESCRICAO, D.QTD, D.TOTAL, D.VDESCONTO, '0', D.CFOP, D.CST, D.BASE_ICMS, D.ALIQ_ICMS, D.VALOR_ICMS, "
+            "0, 0, 0, '99', 0, 0, 0, D.CST_PIS, D.BASE_PIS_ICMS, D.ALIQ_PIS_ICMS, D.VALOR_PIS_ICMS, D.CST_COFINS, D.BASE_COFINS_ICMS, "
+            "D.ALIQ_COFINS_ICMS, D.VALOR_COFINS_ICMS, D.TOTAL, D.ID_PRODUTO, 1, D.FKVENDA "
+            "FROM NFCE_DETALHE D JOIN NFCE_MASTER N ON N.CODIGO = D.FKVENDA LEFT JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO "
+            "WHERE N.DATA_EMISSAO BETWEEN '2023-03-01' AND '2023-03-31' AND N.FKEMPRESA = 1"));
+        t.rollback();
+    }
+}
+BENCHMARK(BM_PisoCopiaItensNoMotor)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 

@@ -2,7 +2,9 @@
 
 #include <QVariant>
 
+#include <charconv>
 #include <cmath>
+#include <limits>
 #include <initializer_list>
 #include <span>
 
@@ -214,17 +216,98 @@ QString campoSintegra(const char* registro, const Campo& c, const QVariant& v)
     return {};
 }
 
+// |v| x 10^casas rounded half up: the digits the fixed notation of QString::number gives once
+// its point and leading zeros are gone. The product is exact in the 64-bit mantissa of a long
+// double (53 bits of the double and at most 10 of 1000), so the rounding is that of the exact
+// value, as the fixed notation's is. False out of its range (not finite, too large).
+bool escaladoSintegra(double v, int casas, quint64& r)
+{
+    static_assert(std::numeric_limits<long double>::digits >= 64);
+    const long double a = std::fabs(static_cast<long double>(v));
+    if (!(a < 1e15L) || (casas != 2 && casas != 3))
+        return false;
+    r = static_cast<quint64>(std::floor(a * (casas == 2 ? 100.0L : 1000.0L) + 0.5L));
+    return true;
+}
+
+void acrescentarBrancos(QString& linha, qsizetype n, char16_t c)
+{
+    if (n > 0)
+        linha.resize(linha.size() + n, QChar(c));
+}
+
+// Appends one field to the line. The common fields are built in place (a month has a hundred
+// thousand item lines); each gives what campoSintegra gives, which builds the rest and every
+// refusal.
+void acrescentarCampo(QString& linha, const char* registro, const Campo& c, const QVariant& v)
+{
+    switch (c.p) {
+    case P::Literal:
+        linha += QLatin1StringView(c.literal);
+        return;
+    case P::Brancos:
+        acrescentarBrancos(linha, c.largura, u' ');
+        return;
+    case P::Texto: {
+        const QString t = v.toString();
+        linha += QStringView(t).left(c.largura);
+        acrescentarBrancos(linha, c.largura - t.size(), u' ');
+        return;
+    }
+    case P::Zeros: {
+        const QString t = v.toString();
+        if (t.size() > c.largura)
+            break;
+        acrescentarBrancos(linha, c.largura - t.size(), u'0');
+        linha += t;
+        return;
+    }
+    case P::Valor:
+    case P::Quantidade: {
+        const int casas = c.p == P::Valor ? 2 : 3;
+        const double d = v.toDouble();
+        quint64 r = 0;
+        if (!escaladoSintegra(d, casas, r) || (d < 0 && r != 0))
+            break;
+        char digitos[24];
+        const auto fim = std::to_chars(digitos, digitos + sizeof digitos, r).ptr;
+        const auto n = static_cast<int>(fim - digitos);
+        if (n > c.largura)
+            break;
+        acrescentarBrancos(linha, c.largura - n, u'0');
+        linha += QLatin1StringView(digitos, n);
+        return;
+    }
+    case P::Data: {
+        const QDate d = v.typeId() == QMetaType::QDate ? v.toDate() : QDate();
+        if (!d.isValid() || d.year() < 1 || d.year() > 9999)
+            break;
+        char t[8];
+        const int ano = d.year(), mes = d.month(), dia = d.day();
+        const int partes[] = { ano / 1000, ano / 100 % 10, ano / 10 % 10, ano % 10, mes / 10, mes % 10, dia / 10, dia % 10 };
+        for (int i = 0; i < 8; ++i)
+            t[i] = static_cast<char>('0' + partes[i]);
+        linha += QLatin1StringView(t, 8);
+        return;
+    }
+    default:
+        break;
+    }
+    linha += campoSintegra(registro, c, v);
+}
+
 // The line of a record from its values, one per field that is not literal or blank, in order.
 QString montarSintegra(const char* registro, std::span<const Campo> campos, std::initializer_list<QVariant> valores)
 {
     QString linha;
     linha.reserve(kLarguraSintegra);
     auto v = valores.begin();
+    static const QVariant nenhum;
     for (const Campo& c : campos) {
         if (c.p == P::Literal || c.p == P::Brancos)
-            linha += campoSintegra(registro, c, {});
+            acrescentarCampo(linha, registro, c, nenhum);
         else
-            linha += campoSintegra(registro, c, *v++);
+            acrescentarCampo(linha, registro, c, *v++);
     }
     return linha;
 }

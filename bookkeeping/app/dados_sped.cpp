@@ -19,6 +19,31 @@ QString txt(const QSqlQuery& q, int i) { return q.value(i).toString().trimmed();
 QVariant dec(Currency c, int casas = 2) { return c.toString(casas); }
 QVariant dec2(Currency c) { return SimpleRoundTo(c, 2).toString(2); }
 
+// The text of one statement inserting `linhas` rows into a work table: an EXECUTE BLOCK whose
+// parameters take each column's own type, so every value is converted by the engine exactly as
+// a plain INSERT of it would be.
+QString sqlBloco(const QString& tabela, const QStringList& colunas, int linhas)
+{
+    const QString lista = colunas.join(QStringLiteral(", "));
+    QStringList parametros, comandos;
+    const int n = static_cast<int>(colunas.size());
+    for (int l = 0; l < linhas; ++l) {
+        QStringList valores;
+        for (int c = 0; c < n; ++c) {
+            const int p = l * n + c;
+            parametros << QStringLiteral("P%1 TYPE OF COLUMN %2.%3 = ?").arg(p).arg(tabela, colunas[c]);
+            valores << QStringLiteral(":P%1").arg(p);
+        }
+        comandos << QStringLiteral("INSERT INTO %1 (%2) VALUES (%3);").arg(tabela, lista, valores.join(QStringLiteral(", ")));
+    }
+    return QStringLiteral("EXECUTE BLOCK (%1) AS BEGIN %2 END").arg(parametros.join(QStringLiteral(", ")), comandos.join(u' '));
+}
+
+// Rows per statement. A run stages a month of items: one statement per row cost more than the
+// rows themselves. Each insert of a block takes one of the 255 contexts of a statement; the rest
+// of a run goes in halving blocks, so a table is prepared in a few texts kept by the connection.
+constexpr int LinhasPorBloco = 64;
+
 // Inserts rows into a work table under a block of keys of the table's generator (the first
 // value of each row is filled with its key). Returns the keys.
 QList<int> inserir(TDados& dados, const QString& tabela, const QString& colunas, QVector<QVariantList>& linhas)
@@ -26,14 +51,26 @@ QList<int> inserir(TDados& dados, const QString& tabela, const QString& colunas,
     if (linhas.isEmpty())
         return {};
     const QList<int> chaves = dados.Numeradores(tabela, static_cast<int>(linhas.size()));
-    const int n = static_cast<int>(colunas.count(u',')) + 1;
-    QString marcas = QStringLiteral("?");
-    for (int i = 1; i < n; ++i)
-        marcas += QStringLiteral(", ?");
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabela, colunas, marcas);
-    for (qsizetype i = 0; i < linhas.size(); ++i) {
+    QStringList nomes = colunas.split(u',');
+    for (QString& c : nomes)
+        c = c.trimmed();
+    for (qsizetype i = 0; i < linhas.size(); ++i)
         linhas[i][0] = chaves[i];
-        dados.Conexao.executar(sql, linhas[i]);
+    QHash<int, QString> textos;   // by rows per block
+    QVariantList valores;
+    qsizetype feitas = 0;
+    while (feitas < linhas.size()) {
+        int k = LinhasPorBloco;
+        while (k > linhas.size() - feitas)
+            k /= 2;
+        auto texto = textos.find(k);
+        if (texto == textos.end())
+            texto = textos.insert(k, sqlBloco(tabela, nomes, k));
+        valores.clear();
+        for (int l = 0; l < k; ++l)
+            valores << linhas[feitas + l];
+        dados.Conexao.executar(*texto, valores);
+        feitas += k;
     }
     return chaves;
 }
@@ -207,14 +244,18 @@ void TDadosSped::ApagaRegistro(int Empresa)
     if (m_dados.Conexao.valor(QStringLiteral("SELECT FK_EMPRESA FROM SPED WHERE CODIGO = ?"), { CodSped }).toInt() != Empresa)
         throw Erro(QStringLiteral("O SPED %1 não é da empresa %2.").arg(CodSped).arg(Empresa));
     const QVariantList run { CodSped };
+    // The child rows go by their parent's index, document by document: a "FK IN (SELECT ...)"
+    // filter would read the child rows of every run ever staged.
     const char* const comandos[] = {
         "DELETE FROM SPED_PRODUTOS WHERE FK_SPED = ?",
         "DELETE FROM SPED_PARTICIPANTES WHERE FK_SPED = ?",
         "DELETE FROM SPED_UNIDADE WHERE FK_SPED = ?",
-        "DELETE FROM SPED_H010 WHERE FK_H005 IN (SELECT CODIGO FROM SPED_H005 WHERE FK_SPED = ?)",
+        "EXECUTE BLOCK (S INTEGER = ?) AS DECLARE H INTEGER; BEGIN "
+        "FOR SELECT CODIGO FROM SPED_H005 WHERE FK_SPED = :S INTO :H DO DELETE FROM SPED_H010 WHERE FK_H005 = :H; END",
         "DELETE FROM SPED_H005 WHERE FK_SPED = ?",
-        "DELETE FROM SPED_C190 WHERE FK_C100 IN (SELECT CODIGO FROM SPED_C100 WHERE FK_SPED = ?)",
-        "DELETE FROM SPED_C170 WHERE FK_C100 IN (SELECT CODIGO FROM SPED_C100 WHERE FK_SPED = ?)",
+        "EXECUTE BLOCK (S INTEGER = ?) AS DECLARE C INTEGER; BEGIN "
+        "FOR SELECT CODIGO FROM SPED_C100 WHERE FK_SPED = :S INTO :C DO BEGIN "
+        "DELETE FROM SPED_C190 WHERE FK_C100 = :C; DELETE FROM SPED_C170 WHERE FK_C100 = :C; END END",
         "DELETE FROM SPED_C100 WHERE FK_SPED = ?",
     };
     for (const char* c : comandos)

@@ -9,9 +9,12 @@
 #include <QDir>
 #include <QSaveFile>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace quorel {
 
@@ -56,17 +59,37 @@ QString situacaoSintegra(const QString& s)
     return QStringLiteral("N");
 }
 
-QString campoTexto(const QSqlQuery& q, const char* campo)
+// A row of a selection read by column name. Each name is looked up in the selection's columns
+// once, not once per row: a month's item lines are read fifteen columns at a time.
+class Linha {
+public:
+    explicit Linha(const QSqlQuery& q) : m_q(q) {}
+    QVariant value(const char* campo) const
+    {
+        for (const auto& [nome, i] : m_indices)
+            if (nome == campo)
+                return m_q.value(i);
+        const int i = static_cast<int>(m_q.record().indexOf(QString::fromLatin1(campo)));
+        m_indices.emplace_back(campo, i);
+        return m_q.value(i);
+    }
+
+private:
+    const QSqlQuery& m_q;
+    mutable std::vector<std::pair<const char*, int>> m_indices;   // by the literal's address
+};
+
+QString campoTexto(const Linha& q, const char* campo)
 {
-    return q.value(QString::fromLatin1(campo)).toString();
+    return q.value(campo).toString();
 }
-double campoNumero(const QSqlQuery& q, const char* campo)
+double campoNumero(const Linha& q, const char* campo)
 {
-    return q.value(QString::fromLatin1(campo)).toDouble();
+    return q.value(campo).toDouble();
 }
-QString colunaData(const QSqlQuery& q, const char* campo)
+QString colunaData(const Linha& q, const char* campo)
 {
-    return q.value(QString::fromLatin1(campo)).toDate().toString(kFormatoData);
+    return q.value(campo).toDate().toString(kFormatoData);
 }
 
 QString mensagemSintegra(const std::exception& e)
@@ -108,8 +131,9 @@ void SintegraLogica::aoMostrar(const QDate& hoje)
 {
     QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT RAZAO, IE FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
     if (q.next()) {
-        cnpj = campoTexto(q, "RAZAO");
-        ie = campoTexto(q, "IE").trimmed().isEmpty() ? QStringLiteral("ISENTO") : campoTexto(q, "IE");
+        const Linha l(q);
+        cnpj = campoTexto(l, "RAZAO");
+        ie = campoTexto(l, "IE").trimmed().isEmpty() ? QStringLiteral("ISENTO") : campoTexto(l, "IE");
     }
     const QDate primeiro(hoje.year(), hoje.month(), 1);
     inicial = primeiro.addMonths(-1).toString(kFormatoData);
@@ -174,21 +198,23 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
     TConexao& c = m_dados.Conexao;
     const int empresa = m_dados.idEmpresa;
     const QVariantList periodo { de, ate, empresa };
-    const auto cada = [&c](const QString& texto, const QVariantList& p, const std::function<void(const QSqlQuery&)>& fazer) {
+    const auto cada = [&c](const QString& texto, const QVariantList& p, const std::function<void(const Linha&)>& fazer) {
         QSqlQuery q = c.executar(texto, p);
+        const Linha linha(q);
         int n = 0;
         while (q.next()) {
-            fazer(q);
+            fazer(linha);
             ++n;
         }
         return n;
     };
 
-    QSqlQuery e = c.executar(QStringLiteral("SELECT CNPJ, IE, RAZAO, UF, CIDADE, FONE, ENDERECO, NUMERO, COMPLEMENTO, BAIRRO, CEP, "
+    QSqlQuery empresaSel = c.executar(QStringLiteral("SELECT CNPJ, IE, RAZAO, UF, CIDADE, FONE, ENDERECO, NUMERO, COMPLEMENTO, BAIRRO, CEP, "
                                             "RESPONSAVEL_EMPRESA FROM EMPRESA WHERE CODIGO = ?"),
                              { empresa });
-    if (!e.next())
+    if (!empresaSel.next())
         throw Erro(QStringLiteral("Empresa %1 não encontrada.").arg(empresa));
+    const Linha e(empresaSel);
     const QString uf = campoTexto(e, "UF");
     m_linhas << GeraReg10(campoTexto(e, "CNPJ"), ie, campoTexto(e, "RAZAO"), uf, campoTexto(e, "CIDADE"), campoTexto(e, "FONE"), QString::number(convenio + 1),
                           QString::number(natureza + 1), finalidades().value(finalidade).left(1), de, ate);
@@ -198,7 +224,7 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
     // Record 50: one line per document, CFOP, rate and status.
     const auto ieOuIsento = [](const QString& v) { return v.trimmed().isEmpty() ? QStringLiteral("ISENTO") : v; };
     const auto linha50 = [&](bool compra) {
-        return [&, compra](const QSqlQuery& q) {
+        return [&, compra](const Linha& q) {
             m_linhas << GerarReg50(campoTexto(q, "CNPJ"), ieOuIsento(campoTexto(q, "IE")), colunaData(q, "DATA"), campoTexto(q, "UF"), campoTexto(q, "MODELO"),
                                    campoTexto(q, "SERIE"), campoTexto(q, "NUMERO"), campoTexto(q, "CFOP"), compra ? QStringLiteral("T") : QStringLiteral("P"),
                                    campoNumero(q, "TOTAL"), campoNumero(q, "BASE"), campoNumero(q, "VALOR"), 0, campoNumero(q, "VALOR_ST"), campoNumero(q, "ALIQ"),
@@ -219,7 +245,7 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
 
     // Record 53: the documents with tax substitution, whatever their series.
     const auto linha53 = [&](bool compra) {
-        return [&, compra](const QSqlQuery& q) {
+        return [&, compra](const Linha& q) {
             m_linhas << GerarReg53(campoTexto(q, "CNPJ"), campoTexto(q, "IE"), colunaData(q, "DATA"), campoTexto(q, "UF"), campoTexto(q, "MODELO"),
                                    campoTexto(q, "SERIE"), campoTexto(q, "NUMERO"), campoTexto(q, "CFOP"), compra ? QStringLiteral("T") : QStringLiteral("P"),
                                    campoNumero(q, "BASE"), campoNumero(q, "VALOR"), 0,
@@ -236,7 +262,7 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
                periodo, linha53(false));
 
     // Record 54: one line per item. The discount is in the item value already.
-    const auto linha54 = [&](const QSqlQuery& q) {
+    const auto linha54 = [&](const Linha& q) {
         m_linhas << GerarReg54(campoTexto(q, "CNPJ"), campoTexto(q, "MODELO"), campoTexto(q, "SERIE"), campoTexto(q, "NUMERO"), campoTexto(q, "CFOP"),
                                campoTexto(q, "CST"), campoTexto(q, "CSOSN"), campoTexto(q, "ITEM"), campoTexto(q, "PRODUTO"), campoNumero(q, "QTD"),
                                campoNumero(q, "VALOR"), 0, campoNumero(q, "BASE"), campoNumero(q, "BASE_ST"), campoNumero(q, "IPI"), campoNumero(q, "ALIQ"));
@@ -252,8 +278,8 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
                periodo, linha54);
 
     // Record 61: the consumer documents per day, model, series and rate.
-    const auto linha61 = [&](const QSqlQuery& q) {
-        m_linhas << GerarReg61(q.value(QStringLiteral("DATA")).toDate(), campoTexto(q, "MODELO"), QStringLiteral("D"), campoTexto(q, "SERIE"),
+    const auto linha61 = [&](const Linha& q) {
+        m_linhas << GerarReg61(q.value("DATA").toDate(), campoTexto(q, "MODELO"), QStringLiteral("D"), campoTexto(q, "SERIE"),
                                campoTexto(q, "MENOR"), campoTexto(q, "MAIOR"), campoNumero(q, "TOTAL"), campoNumero(q, "BASE"), campoNumero(q, "VALOR"), 0, 0,
                                campoNumero(q, "ALIQ"));
     };
@@ -268,8 +294,8 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
                periodo, linha61);
 
     // Record 61R: per product, day and rate (each line carries the month only).
-    const auto linha61R = [&](const QSqlQuery& q) {
-        m_linhas << GerarReg61R(q.value(QStringLiteral("DATA")).toDate().toString(QStringLiteral("MMyyyy")), campoTexto(q, "PRODUTO"),
+    const auto linha61R = [&](const Linha& q) {
+        m_linhas << GerarReg61R(q.value("DATA").toDate().toString(QStringLiteral("MMyyyy")), campoTexto(q, "PRODUTO"),
                                 campoNumero(q, "QTD"), campoNumero(q, "VALOR"), campoNumero(q, "BASE"), campoNumero(q, "ALIQ"));
     };
     const char* const grupo61R = " GROUP BY M.DATA_EMISSAO, D.ID_PRODUTO, PR.DESCRICAO, PR.UNIDADE, D.ALIQ_ICMS";
@@ -303,23 +329,24 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
                              + entradas.arg(QStringLiteral("<="), QStringLiteral("<"))
                              + QStringLiteral(") X JOIN PRODUTO PR ON PR.CODIGO = X.CODIGO GROUP BY X.CODIGO, PR.DESCRICAO, PR.PR_CUSTO "
                                               "HAVING SUM(X.E) - SUM(X.S) > 0 ORDER BY PR.DESCRICAO"),
-                         paramInventario, [&](const QSqlQuery& q) {
+                         paramInventario, [&](const Linha& q) {
                              if (gerarInventario)
-                                 m_linhas << GerarReg74(inventario, q.value(QStringLiteral("CODIGO")).toInt(), campoNumero(q, "SALDO"),
+                                 m_linhas << GerarReg74(inventario, q.value("CODIGO").toInt(), campoNumero(q, "SALDO"),
                                                         campoNumero(q, "PR_CUSTO"), QStringLiteral("1"), QStringLiteral("0"), QString(), uf);
                          });
     m_contagem.r74 = gerarInventario ? r74 : 0;
 
-    // Record 75: every product of the lines above.
+    // Record 75: every product of the lines above. The products' union is worked out once and
+    // joined: as an "IN (SELECT ...)" filter it was run again for each product.
     QVariantList p75;
     p75 << periodo << periodo << paramInventario << periodo << periodo;
     m_contagem.r75 = cada(
-        sqlSintegra({ "SELECT PR.CODIGO, PR.DESCRICAO, PR.UNIDADE, PR.NCM FROM PRODUTO PR WHERE PR.CODIGO IN (SELECT U.CODIGO FROM ("
-              "SELECT I.FK_PRODUTO AS CODIGO",
+        sqlSintegra({ "SELECT PR.CODIGO, PR.DESCRICAO, PR.UNIDADE, PR.NCM FROM PRODUTO PR JOIN (SELECT I.FK_PRODUTO AS CODIGO",
               kCompras, kSemSerie920C, " UNION SELECT D.ID_PRODUTO", kNFe, kSemSerie920M, " UNION SELECT Y.CODIGO FROM (" })
             + entradas.arg(QStringLiteral("<"), QStringLiteral("<="))
-            + sqlSintegra({ ") Y UNION SELECT D.ID_PRODUTO", kNFCe, " UNION SELECT D.ID_PRODUTO", kNFe920, ") U) ORDER BY PR.CODIGO" }),
-        p75, [&](const QSqlQuery& q) {
+            + sqlSintegra({ ") Y UNION SELECT D.ID_PRODUTO", kNFCe, " UNION SELECT D.ID_PRODUTO", kNFe920,
+                            ") U ON U.CODIGO = PR.CODIGO ORDER BY PR.CODIGO" }),
+        p75, [&](const Linha& q) {
             m_linhas << GerarReg75(de, ate, campoTexto(q, "CODIGO"), campoTexto(q, "NCM"), campoTexto(q, "DESCRICAO"), campoTexto(q, "UNIDADE"), 0, 0, 0, 0);
         });
 

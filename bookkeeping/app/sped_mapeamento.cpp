@@ -7,6 +7,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <utility>
+#include <vector>
+
 namespace quorel {
 
 namespace {
@@ -24,7 +27,7 @@ public:
             m_colunas.insert(r.fieldName(i).toUpper(), i);
     }
     bool next() { return m_q.next(); }
-    QVariant v(const char* c) const { return m_q.value(m_colunas.value(QString::fromLatin1(c), -1)); }
+    QVariant v(const char* c) const { return m_q.value(indice(c)); }
     // Text without the padding of a CHAR column; a null number reads as an empty text.
     QString t(const char* c) const
     {
@@ -42,8 +45,20 @@ public:
     QDate dt(const char* c) const { return v(c).toDate(); }
 
 private:
+    // A month's item lines are read thirty columns at a time: each literal name is looked up in
+    // the columns once, then found by its address.
+    int indice(const char* c) const
+    {
+        for (const auto& [nome, i] : m_vistos)
+            if (nome == c)
+                return i;
+        const int i = m_colunas.value(QString::fromLatin1(c), -1);
+        m_vistos.emplace_back(c, i);
+        return i;
+    }
     QSqlQuery m_q;
     QHash<QString, int> m_colunas;
+    mutable std::vector<std::pair<const char*, int>> m_vistos;
 };
 
 // One row as a map by column name (company, accountant, settings); empty when there is none.
@@ -158,9 +173,12 @@ void cadastros(B& b, TDados& dados, const CamposSped& c, const Fontes& f, bool l
 // totals read alongside in the same order.
 const QString kDocumentos = QStringLiteral(
     "SELECT * FROM SPED_C100 WHERE FK_SPED = ? AND COD_MOD IN ('55', '65') ORDER BY IND_OPER, NUM_DOC, CODIGO");
-const QString kItens = QStringLiteral(
-    "SELECT I.* FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 WHERE D.FK_SPED = ? AND D.COD_MOD IN ('55', '65') "
-    "ORDER BY D.IND_OPER, D.NUM_DOC, D.CODIGO, I.FK_PRODUTO, I.CODIGO");
+#define QSPED_ITENS(FILTRO)                                                                                           \
+    "SELECT I.* FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 WHERE D.FK_SPED = ? AND D.COD_MOD IN ('55', '65') " \
+    FILTRO "ORDER BY D.IND_OPER, D.NUM_DOC, D.CODIGO, I.FK_PRODUTO, I.CODIGO"
+const QString kItens = QStringLiteral(QSPED_ITENS(""));
+// The EFD ICMS/IPI file writes the item lines of entries only: the exits' are not read.
+const QString kItensEntradas = QStringLiteral(QSPED_ITENS("AND D.IND_OPER = '0' "));
 const QString kTotais = QStringLiteral(
     "SELECT T.* FROM SPED_C190 T JOIN SPED_C100 D ON D.CODIGO = T.FK_C100 WHERE D.FK_SPED = ? AND D.COD_MOD IN ('55', '65') "
     "ORDER BY D.IND_OPER, D.NUM_DOC, D.CODIGO, T.CST_ICMS, T.CFOP, T.ALIQ_ICMS");
@@ -350,7 +368,7 @@ void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c
     // Block C: the documents of models 55 and 65; item lines for entries only.
     s.Bloco_C.RegistroC001New().IND_MOV = c.SemMovimento ? TVORaIndMov::imSemDados : TVORaIndMov::imComDados;
     if (!c.SemMovimento) {
-        Filhos itens(dados, kItens, c.CodSped), totais(dados, kTotais, c.CodSped);
+        Filhos itens(dados, kItensEntradas, c.CodSped), totais(dados, kTotais, c.CodSped);
         for (Leitura d(dados, kDocumentos, { c.CodSped }); d.next();) {
             TRegistroC100& n = s.Bloco_C.RegistroC100New();
             if (documento<TRegistroC100, TVORaIndOper, TVORaIndEmit, TVORaCodSit>(n, d)) {
