@@ -2,13 +2,15 @@
 // (purchases, sales with kits, NF-e, NFC-e, service orders, returns, adjustments).
 //   RebuildReal / RebuildFiscal: every product's balance worked out again and written (each
 //                  iteration starts from wrong balances). Target: under 5 s each.
-//   Inventario:    the inventory book by documents of a date, 50,000 rows. Target: under 2 s.
+//   Inventario:    the inventory book by documents of a date, 50,000 rows, read from the fiscal
+//                  documents' summaries. Target: under 2 s.
 //   Historico:     one product's history, every kind of movement. Target: under 100 ms.
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
 #include "base/home.h"
 #include "db/dataset.h"
 #include "stock/manutencao.h"
+#include "stock/resumo_inventario.h"
 #include "stock/saldos.h"
 #include "testsupport/testdatabase.h"
 
@@ -106,6 +108,11 @@ struct Ambiente {
                   .arg(Produtos),
               50000);
         t.commit();
+        // The inventory's summaries folded, as the shop's reads keep them; the rows the fold
+        // replaced are swept now, not inside the first timed run.
+        dobrarResumoInventario(dados.Conexao, 1);
+        for (const char* tabela : { "RESUMO_INVENTARIO", "RESUMO_INVENTARIO_ANO" })
+            dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(tabela)));
         // Fresh index statistics, as the shop's database keeps them.
         dados.Conexao.executar(QStringLiteral(
             "EXECUTE BLOCK AS DECLARE N VARCHAR(63); BEGIN FOR SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE RDB$SYSTEM_FLAG = 0 "
