@@ -15,6 +15,7 @@
 #include "testsupport/testdatabase.h"
 
 #include <QCoreApplication>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -166,6 +167,42 @@ void Inventario(benchmark::State& estado)
         estado.SkipWithError("inventário incompleto");
 }
 BENCHMARK(Inventario)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The grouped balances alone, of the same date: from the lines only (how the book read them
+// before its summaries) and as the book reads them now.
+void saldosInventario(benchmark::State& estado, bool resumo)
+{
+    Ambiente& a = ambiente();
+    const QString origem = resumo ? sqlSaldosInventario()
+                                  : QStringLiteral("SELECT U.PRODUTO, SUM(U.Q) AS SALDO FROM (%1) U GROUP BY U.PRODUTO").arg(sqlMovimentosInventario());
+    const ParametrosInventario p = parametrosInventario(QDate(2026, 12, 31));
+    int produtos = 0;
+    for (auto _ : estado) {
+        QSqlQuery q = a.dados.Conexao.executar(QStringLiteral("SELECT COUNT(*) FROM (%1) S WHERE S.SALDO > 0").arg(origem), [&](QSqlQuery& c) {
+            c.bindValue(QStringLiteral(":EMPRESA"), 1);
+            c.bindValue(QStringLiteral(":DATA"), p.data);
+            c.bindValue(QStringLiteral(":MES"), resumo ? p.mes : QDate(1900, 1, 1));
+            if (resumo)
+                c.bindValue(QStringLiteral(":ANO"), p.ano);
+        });
+        produtos = q.next() ? q.value(0).toInt() : 0;
+    }
+    if (produtos < Produtos / 2)
+        estado.SkipWithError("saldos incompletos");
+    estado.counters["produtos"] = produtos;
+}
+
+void SaldosPelasLinhas(benchmark::State& estado)
+{
+    saldosInventario(estado, false);
+}
+BENCHMARK(SaldosPelasLinhas)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void SaldosPeloResumo(benchmark::State& estado)
+{
+    saldosInventario(estado, true);
+}
+BENCHMARK(SaldosPeloResumo)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void Historico(benchmark::State& estado)
 {

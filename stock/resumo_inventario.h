@@ -22,6 +22,9 @@ namespace estoque {
 // or out by their CFOP (TIPO 'E' or 'S', MOV_ES 'S'), fiscal adjustments in or out. :ANO and :MES
 // are the first days of the date's year and month (`parametrosInventario`).
 QString sqlSaldosInventario();
+// The same documents' lines themselves (columns PRODUTO, Q, signed), dated from :MES to before
+// :DATA: the days the summaries leave to the lines.
+QString sqlMovimentosInventario();
 struct ParametrosInventario {
     QDate data, mes, ano;
 };
