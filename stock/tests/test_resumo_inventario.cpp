@@ -9,14 +9,11 @@
 #include "stock/manutencao.h"
 #include "stock/resumo_inventario.h"
 #include "stock/tests/ambiente_manutencao.h"
+#include "testsupport/terminais.h"
 
 #include <QRandomGenerator>
 #include <QSqlQuery>
-#include <atomic>
 #include <gtest/gtest.h>
-#include <latch>
-#include <mutex>
-#include <thread>
 
 using namespace quorel;
 using namespace quorel::estoque;
@@ -129,22 +126,26 @@ protected:
         case 7: sql("DELETE FROM COMPRA WHERE ID = ?", { compra }); break; // lines left behind
         case 8: sql("UPDATE NFCE_MASTER SET SITUACAO = ? WHERE CODIGO = ?", { sorteio({ "T", "C", "D" }), nfce }); break;
         case 9: sql("UPDATE NFCE_MASTER SET DATA_EMISSAO = DATEADD(CAST(? AS INTEGER) DAY TO DATA_EMISSAO), FKEMPRESA = ? WHERE CODIGO = ?",
-                    { dias, empresa(), nfce }); break;
+                    { dias, empresa(), nfce });
+            break;
         case 10: sql("UPDATE NFCE_DETALHE SET QTD = ?, ID_PRODUTO = ?, FKVENDA = ? WHERE CODIGO = ?", { quantidade(), produto(), nfce, linha }); break;
         case 11: sql("DELETE FROM NFCE_DETALHE WHERE CODIGO = ?", { linha }); break;
         case 12: sql("DELETE FROM NFCE_MASTER WHERE CODIGO = ?", { nfce }); break;
         case 13: sql("UPDATE NFE_MASTER SET SITUACAO = ? WHERE CODIGO = ?", { sorteio({ "2", "3", "1" }), nfe }); break; // authorised, cancelled
         case 14: sql("UPDATE NFE_MASTER SET DATA_EMISSAO = DATEADD(CAST(? AS INTEGER) DAY TO DATA_EMISSAO), FKEMPRESA = ? WHERE CODIGO = ?",
-                     { dias, empresa(), nfe }); break;
+                     { dias, empresa(), nfe });
+            break;
         case 15: sql("UPDATE NFE_DETALHE SET QTD = ?, CFOP = ? WHERE CODIGO = ?", { quantidade(), sorteio({ "5102", "1102", "5949", "Z" }), linha }); break;
         case 16: sql("UPDATE NFE_DETALHE SET ID_PRODUTO = ?, FKNFE = ? WHERE CODIGO = ?", { sorteio({ 10, 11, 20 }), nfe, linha }); break;
         case 17: sql("DELETE FROM NFE_DETALHE WHERE CODIGO = ?", { linha }); break;
         case 18: sql("UPDATE ACERTA_ESTOQUE SET E_S = ?, QTD_F = ?, DATA = DATEADD(CAST(? AS INTEGER) DAY TO DATA) WHERE CODIGO = ?",
-                     { sorteio({ "E", "S" }), quantidade(), dias, acerto }); break;
+                     { sorteio({ "E", "S" }), quantidade(), dias, acerto });
+            break;
         case 19: sql("UPDATE ACERTA_ESTOQUE SET FKPRODUTO = ? WHERE CODIGO = ?", { produto(), acerto }); break;
         case 20: sql("DELETE FROM ACERTA_ESTOQUE WHERE CODIGO = ?", { acerto }); break;
         // The CFOP table itself: a kind of operation turned around, or made to move stock or not.
-        case 21: sql("UPDATE CFOP SET TIPO = ?, MOV_ES = ? WHERE CODIGO = ?", { sorteio({ "E", "S" }), sorteio({ "S", "S", "N" }), sorteio({ 1949, 5949 }) });
+        case 21:
+            sql("UPDATE CFOP SET TIPO = ?, MOV_ES = ? WHERE CODIGO = ?", { sorteio({ "E", "S" }), sorteio({ "S", "S", "N" }), sorteio({ 1949, 5949 }) });
             break;
         }
     }
@@ -290,73 +291,41 @@ TEST_F(ResumoInventario, EscritaQueOLivroNaoLeNaoEscreveNoResumo)
 TEST_F(ResumoInventario, TerminaisGravamOMesmoProdutoNoMesmoDiaEnquantoOutroDobra)
 {
     constexpr int Terminais = 2, DocumentosPorTerminal = 12;
-    const ConfigBanco config = dados.Conexao.config();
-    std::latch prontos(Terminais + 1);
-    std::atomic<bool> gravando { true };
-    std::atomic<int> dobras { 0 };
-    QStringList erros;
-    std::mutex trava;
-    const auto anotar = [&](const QString& e) {
-        std::lock_guard l(trava);
-        erros << e;
-    };
-    std::vector<std::thread> threads;
-    for (int t = 0; t < Terminais; ++t)
-        threads.emplace_back([&, t] {
-            try {
-                Conexao c;
-                c.abrir(config);
-                prontos.arrive_and_wait();
-                for (int i = 0; i < DocumentosPorTerminal; ++i) {
-                    const int n = 5000 + t * 100 + i;
-                    // One try: an update conflict here would be the fault this design avoids.
-                    c.emTransacao(
-                        [&] {
-                            c.executar(QStringLiteral("INSERT INTO COMPRA (ID, STATUS, EHFISCAL, DTENTRADA, EMPRESA) VALUES (?, 'A', 'S', '2026-03-10', 1)"), { n });
-                            c.executar(QStringLiteral("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, ITEM, FK_PRODUTO, QTD, E_MEDIO) VALUES (?, ?, 1, 10, 5, 5)"),
-                                       { n, n });
-                            c.executar(QStringLiteral("UPDATE COMPRA SET STATUS = 'F' WHERE ID = ?"), { n });
-                            c.executar(QStringLiteral("INSERT INTO NFCE_MASTER (CODIGO, NUMERO, SITUACAO, DATA_EMISSAO, FKEMPRESA) "
-                                                      "VALUES (?, ?, 'G', '2026-03-10', 1)"),
-                                       { n, n });
-                            c.executar(QStringLiteral("INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD) VALUES (?, ?, 1, 10, 1)"), { n, n });
-                            c.executar(QStringLiteral("UPDATE NFCE_MASTER SET SITUACAO = 'T' WHERE CODIGO = ?"), { n });
-                            c.executar(QStringLiteral("INSERT INTO NFE_MASTER (CODIGO, NUMERO, SITUACAO, MOVIMENTO, DATA_EMISSAO, FKEMPRESA) "
-                                                      "VALUES (?, ?, '1', 'S', '2026-03-10', 1)"),
-                                       { n, n });
-                            c.executar(QStringLiteral("INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ITEM, ID_PRODUTO, QTD, CFOP, GERA_ES) "
-                                                      "VALUES (?, ?, 1, 10, 2, '5102', 'S')"),
-                                       { n, n });
-                            c.executar(QStringLiteral("UPDATE NFE_MASTER SET SITUACAO = '2' WHERE CODIGO = ?"), { n });
-                            c.executar(QStringLiteral("INSERT INTO ACERTA_ESTOQUE (CODIGO, FKPRODUTO, E_S, QTD_A, QTD_F, DATA) "
-                                                      "VALUES (?, 10, 'E', 0, 0.5, '2026-03-10')"),
-                                       { n });
-                        },
-                        1);
-                }
-            } catch (const std::exception& e) {
-                anotar(QString::fromUtf8(e.what()));
-            }
-        });
-    threads.emplace_back([&] {
-        try {
-            Conexao c;
-            c.abrir(config);
-            prontos.arrive_and_wait();
-            while (gravando) {
-                dobrarResumoInventario(c, 1);
-                ++dobras;
-            }
-        } catch (const std::exception& e) {
-            anotar(QString::fromUtf8(e.what()));
+    int dobras = 0;
+    const QStringList erros = correrTerminais(
+        dados.Conexao.config(), Terminais,
+        [&](Conexao& c, int t) {
+        for (int i = 0; i < DocumentosPorTerminal; ++i) {
+            const int n = 5000 + t * 100 + i;
+            // One try: an update conflict here would be the fault this design avoids.
+            c.emTransacao(
+                [&] {
+                c.executar(QStringLiteral("INSERT INTO COMPRA (ID, STATUS, EHFISCAL, DTENTRADA, EMPRESA) VALUES (?, 'A', 'S', '2026-03-10', 1)"), { n });
+                c.executar(QStringLiteral("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, ITEM, FK_PRODUTO, QTD, E_MEDIO) VALUES (?, ?, 1, 10, 5, 5)"),
+                           { n, n });
+                c.executar(QStringLiteral("UPDATE COMPRA SET STATUS = 'F' WHERE ID = ?"), { n });
+                c.executar(QStringLiteral("INSERT INTO NFCE_MASTER (CODIGO, NUMERO, SITUACAO, DATA_EMISSAO, FKEMPRESA) "
+                                          "VALUES (?, ?, 'G', '2026-03-10', 1)"),
+                           { n, n });
+                c.executar(QStringLiteral("INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD) VALUES (?, ?, 1, 10, 1)"), { n, n });
+                c.executar(QStringLiteral("UPDATE NFCE_MASTER SET SITUACAO = 'T' WHERE CODIGO = ?"), { n });
+                c.executar(QStringLiteral("INSERT INTO NFE_MASTER (CODIGO, NUMERO, SITUACAO, MOVIMENTO, DATA_EMISSAO, FKEMPRESA) "
+                                          "VALUES (?, ?, '1', 'S', '2026-03-10', 1)"),
+                           { n, n });
+                c.executar(QStringLiteral("INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ITEM, ID_PRODUTO, QTD, CFOP, GERA_ES) "
+                                          "VALUES (?, ?, 1, 10, 2, '5102', 'S')"),
+                           { n, n });
+                c.executar(QStringLiteral("UPDATE NFE_MASTER SET SITUACAO = '2' WHERE CODIGO = ?"), { n });
+                c.executar(QStringLiteral("INSERT INTO ACERTA_ESTOQUE (CODIGO, FKPRODUTO, E_S, QTD_A, QTD_F, DATA) "
+                                          "VALUES (?, 10, 'E', 0, 0.5, '2026-03-10')"),
+                           { n });
+                },
+                1);
         }
-    });
-    for (int t = 0; t < Terminais; ++t)
-        threads[t].join();
-    gravando = false;
-    threads.back().join();
+        },
+        [](Conexao& c) { dobrarResumoInventario(c, 1); }, &dobras);
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
-    EXPECT_GT(dobras.load(), 0);
+    EXPECT_GT(dobras, 0);
     // Each document: 5 in, 1 out, 2 out, 0.5 in.
     const auto esperado = pelasLinhas(QDate(2026, 3, 11), 1);
     EXPECT_EQ(esperado.value(10), (d("2.5") * qint64(Terminais * DocumentosPorTerminal)).toString());
