@@ -2,17 +2,20 @@
 // (purchases, sales with kits, NF-e, NFC-e, service orders, returns, adjustments).
 //   RebuildReal / RebuildFiscal: every product's balance worked out again and written (each
 //                  iteration starts from wrong balances). Target: under 5 s each.
-//   Inventario:    the inventory book by documents of a date, 50,000 rows. Target: under 2 s.
+//   Inventario:    the inventory book by documents of a date, 50,000 rows, read from the fiscal
+//                  documents' summaries. Target: under 2 s.
 //   Historico:     one product's history, every kind of movement. Target: under 100 ms.
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
 #include "base/home.h"
 #include "db/dataset.h"
 #include "stock/manutencao.h"
+#include "stock/resumo_inventario.h"
 #include "stock/saldos.h"
 #include "testsupport/testdatabase.h"
 
 #include <QCoreApplication>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -106,6 +109,11 @@ struct Ambiente {
                   .arg(Produtos),
               50000);
         t.commit();
+        // The inventory's summaries folded, as the shop's reads keep them; the rows the fold
+        // replaced are swept now, not inside the first timed run.
+        dobrarResumoInventario(dados.Conexao, 1);
+        for (const char* tabela : { "RESUMO_INVENTARIO", "RESUMO_INVENTARIO_ANO" })
+            dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(tabela)));
         // Fresh index statistics, as the shop's database keeps them.
         dados.Conexao.executar(QStringLiteral(
             "EXECUTE BLOCK AS DECLARE N VARCHAR(63); BEGIN FOR SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE RDB$SYSTEM_FLAG = 0 "
@@ -159,6 +167,42 @@ void Inventario(benchmark::State& estado)
         estado.SkipWithError("inventário incompleto");
 }
 BENCHMARK(Inventario)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The grouped balances alone, of the same date: from the lines only (how the book read them
+// before its summaries) and as the book reads them now.
+void saldosInventario(benchmark::State& estado, bool resumo)
+{
+    Ambiente& a = ambiente();
+    const QString origem = resumo ? sqlSaldosInventario()
+                                  : QStringLiteral("SELECT U.PRODUTO, SUM(U.Q) AS SALDO FROM (%1) U GROUP BY U.PRODUTO").arg(sqlMovimentosInventario());
+    const ParametrosInventario p = parametrosInventario(QDate(2026, 12, 31));
+    int produtos = 0;
+    for (auto _ : estado) {
+        QSqlQuery q = a.dados.Conexao.executar(QStringLiteral("SELECT COUNT(*) FROM (%1) S WHERE S.SALDO > 0").arg(origem), [&](QSqlQuery& c) {
+            c.bindValue(QStringLiteral(":EMPRESA"), 1);
+            c.bindValue(QStringLiteral(":DATA"), p.data);
+            c.bindValue(QStringLiteral(":MES"), resumo ? p.mes : QDate(1900, 1, 1));
+            if (resumo)
+                c.bindValue(QStringLiteral(":ANO"), p.ano);
+        });
+        produtos = q.next() ? q.value(0).toInt() : 0;
+    }
+    if (produtos < Produtos / 2)
+        estado.SkipWithError("saldos incompletos");
+    estado.counters["produtos"] = produtos;
+}
+
+void SaldosPelasLinhas(benchmark::State& estado)
+{
+    saldosInventario(estado, false);
+}
+BENCHMARK(SaldosPelasLinhas)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void SaldosPeloResumo(benchmark::State& estado)
+{
+    saldosInventario(estado, true);
+}
+BENCHMARK(SaldosPeloResumo)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void Historico(benchmark::State& estado)
 {

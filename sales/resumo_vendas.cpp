@@ -1,6 +1,7 @@
 #include "sales/resumo_vendas.h"
 
 #include "db/conexao.h"
+#include "db/resumo.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -73,16 +74,6 @@ FonteVendas vendasPorProduto(const QDate& inicio, const QDate& fim, const QStrin
 
 namespace {
 
-// One summary table: the period column folding goes by, the rest of the group's key, the summed
-// columns and what keeps a folded group (a group whose lines all left is dropped).
-struct TabelaResumo {
-    const char* tabela;
-    const char* periodo;
-    const char* chaves;
-    QStringList somas;
-    const char* manter;
-};
-
 const TabelaResumo kResumos[] = {
     { "RESUMO_VENDA_PRODUTO", "MES", "EMPRESA, ID_PRODUTO, SITUACAO",
       { "QTD", "TOTAL", "PRECO", "N_QTD", "N_TOTAL", "N_PRECO", "LINHAS" }, "SUM(LINHAS) <> 0" },
@@ -93,67 +84,11 @@ const TabelaResumo kResumos[] = {
     { "RESUMO_VENDA_FORMA", "DATA", "EMPRESA, ID_FORMA", { "VALOR", "LINHAS" }, "SUM(LINHAS) <> 0" },
 };
 
-// Past this many pending periods the whole table is folded in one pass, not period by period.
-constexpr int kPeriodosPorVez = 31;
-
-int dobrar(Conexao& c, const TabelaResumo& t, int minimo)
-{
-    const QString tabela = QLatin1String(t.tabela);
-    const QString periodo = QLatin1String(t.periodo);
-    if (!c.valor(QStringLiteral("SELECT 1 FROM %1 WHERE GERACAO IS NULL ROWS %2 TO %2").arg(tabela).arg(std::max(1, minimo)))
-             .isValid())
-        return 0;
-    QStringList somas;
-    for (const auto& s : t.somas)
-        somas << QStringLiteral("SUM(%1)").arg(s);
-    const QString colunas = periodo + QStringLiteral(", ") + QLatin1String(t.chaves);
-    int dobradas = 0;
-    c.emTransacao(
-        [&] {
-            // Snapshot transaction: the changes committed after it began are neither summed
-            // nor deleted here; they wait for the next fold.
-            const int geracao = c.valor(QStringLiteral("SELECT GEN_ID(GEN_RESUMO_VENDAS, 1) FROM RDB$DATABASE")).toInt();
-            dobradas = c.valor(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE GERACAO IS NULL").arg(tabela)).toInt();
-            QList<QVariant> periodos;
-            QSqlQuery q = c.executar(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE GERACAO IS NULL").arg(periodo, tabela));
-            while (q.next())
-                periodos.append(q.value(0));
-            // Many pending periods (a database filled in bulk): the whole table in one pass.
-            const bool tudo = periodos.size() > kPeriodosPorVez;
-            if (tudo)
-                periodos = { QVariant() };
-            const QString onde = tudo ? QString() : QStringLiteral(" WHERE %1 IS NOT DISTINCT FROM ?").arg(periodo);
-            const QString inserir = QStringLiteral("INSERT INTO %1 (%2, %3, GERACAO) SELECT %2, %4, CAST(? AS INTEGER) FROM %1%5 GROUP BY %2 HAVING %6")
-                                        .arg(tabela, colunas, t.somas.join(QStringLiteral(", ")), somas.join(QStringLiteral(", ")), onde,
-                                             QLatin1String(t.manter));
-            const QString apagar = QStringLiteral("DELETE FROM %1 WHERE %2GERACAO IS DISTINCT FROM ?")
-                                       .arg(tabela, tudo ? QString() : QStringLiteral("%1 IS NOT DISTINCT FROM ? AND ").arg(periodo));
-            for (const auto& p : periodos) {
-                c.executar(inserir, tudo ? QVariantList { geracao } : QVariantList { geracao, p });
-                c.executar(apagar, tudo ? QVariantList { geracao } : QVariantList { p, geracao });
-            }
-        },
-        1);
-    return dobradas;
-}
-
 } // namespace
 
 int dobrarResumoVendas(Conexao& conexao, int minimo)
 {
-    if (conexao.profundidade() > 0)
-        return 0;
-    int n = 0;
-    for (const auto& t : kResumos) {
-        try {
-            n += dobrar(conexao, t, minimo);
-        } catch (const ErroBanco& e) {
-            // Another terminal is folding these rows: they are counted as they are meanwhile.
-            if (!e.conflito())
-                throw;
-        }
-    }
-    return n;
+    return dobrarResumos(conexao, kResumos, "GEN_RESUMO_VENDAS", minimo);
 }
 
 } // namespace quorel::vendas

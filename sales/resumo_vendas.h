@@ -9,6 +9,8 @@
 // The product summaries are by year and by month: a period that starts or ends inside a year or
 // a month reads those months from the monthly summary and those days from the sale lines
 // (`RecortePeriodo`).
+#include "db/resumo.h"
+
 #include <QDate>
 #include <QList>
 #include <QPair>
@@ -46,7 +48,7 @@ FonteVendas vendasPorProduto(const QDate& inicio, const QDate& fim, const QStrin
 // terminal folding the same rows at the same time makes this one give up (its changes stay
 // pending, still counted); the reports call it before reading and carry on either way. Inside a
 // caller's transaction it does nothing. Returns the number of change rows folded.
-inline constexpr int kMinimoParaDobrar = 20000;
+inline constexpr int kMinimoParaDobrar = kMinimoParaDobrarResumo;
 int dobrarResumoVendas(Conexao& conexao, int minimo = kMinimoParaDobrar);
 
 } // namespace vendas

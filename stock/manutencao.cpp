@@ -6,6 +6,7 @@
 #include "base/errors.h"
 #include "db/dataset.h"
 #include "report/ui/adaptador.h"
+#include "stock/resumo_inventario.h"
 
 #include <QSqlQuery>
 
@@ -153,25 +154,9 @@ bool InventarioLogica::gerar()
     // The product's own classification: one row per product, whatever codes its documents carry.
     const QString codigo = porCsosn ? QStringLiteral("TRIM(P.CSOSN)") : QStringLiteral("SUBSTRING(P.CSTICMS FROM 2 FOR 2)");
     const QString tabela = porCsosn ? QStringLiteral("CSOSN") : QStringLiteral("CST_ICMS");
-    QString origem;
-    if (m_atual) {
-        origem = QStringLiteral("SELECT P.CODIGO AS PRODUTO, P.QTD_ATUAL AS SALDO FROM PRODUTO P "
-                                "WHERE P.ATIVO = 'S' AND P.QTD_ATUAL > 0 AND P.EMPRESA = :EMPRESA");
-    } else {
-        origem = QStringLiteral(
-            "SELECT U.PRODUTO, SUM(U.Q) AS SALDO FROM ("
-            "SELECT I.FK_PRODUTO AS PRODUTO, COALESCE(I.E_MEDIO, 0) AS Q "
-            "FROM COMPRA_ITENS I JOIN COMPRA M ON M.ID = I.FK_COMPRA "
-            "WHERE M.DTENTRADA < :DATA AND M.STATUS = 'F' AND M.EHFISCAL = 'S' AND M.EMPRESA = :EMPRESA "
-            "UNION ALL SELECT I.ID_PRODUTO, -COALESCE(I.QTD, 0) FROM NFCE_DETALHE I JOIN NFCE_MASTER M ON M.CODIGO = I.FKVENDA "
-            "WHERE M.DATA_EMISSAO < :DATA AND M.SITUACAO = 'T' AND M.FKEMPRESA = :EMPRESA "
-            "UNION ALL SELECT I.ID_PRODUTO, IIF(C.TIPO = 'E', COALESCE(I.QTD, 0), -COALESCE(I.QTD, 0)) "
-            "FROM " QUOREL_SQL_NFE_COM_CFOP " "
-            "WHERE M.DATA_EMISSAO < :DATA AND M.SITUACAO = '2' AND C.TIPO IN ('E', 'S') AND C.MOV_ES = 'S' AND M.FKEMPRESA = :EMPRESA "
-            "UNION ALL SELECT A.FKPRODUTO, IIF(A.E_S = 'E', A.QTD_F, -A.QTD_F) FROM ACERTA_ESTOQUE A "
-            "WHERE A.DATA < :DATA AND A.E_S IN ('E', 'S') AND A.QTD_F > 0"
-            ") U GROUP BY U.PRODUTO");
-    }
+    const QString origem = m_atual ? QStringLiteral("SELECT P.CODIGO AS PRODUTO, P.QTD_ATUAL AS SALDO FROM PRODUTO P "
+                                                     "WHERE P.ATIVO = 'S' AND P.QTD_ATUAL > 0 AND P.EMPRESA = :EMPRESA")
+                                   : sqlSaldosInventario();
     // The book is written by the server straight from the grouped documents, in one statement:
     // no row travels to the program and back. The quantity keeps four decimals and TOTAL is
     // QTD x PR_CUSTO rounded half away from zero to four (both exact: PR_CUSTO has two).
@@ -189,6 +174,11 @@ bool InventarioLogica::gerar()
                             "AND COALESCE(P.TIPO, '') NOT LIKE '07%'")
                             .arg(codigo, origem, tabela);
 
+    // The documents' summaries are folded first when many changes are pending (in a transaction
+    // of their own: a fold that meets another terminal's gives up, the changes still count).
+    if (!m_atual)
+        dobrarResumoInventario(m_dados.Conexao);
+    const ParametrosInventario p = parametrosInventario(m_data);
     m_dados.Conexao.emTransacao([&] {
         if (progresso)
             progresso(0, 2);
@@ -197,8 +187,11 @@ bool InventarioLogica::gerar()
             progresso(1, 2);
         m_dados.Conexao.executar(sql, [&](QSqlQuery& q) {
             q.bindValue(QStringLiteral(":EMPRESA"), m_dados.idEmpresa);
-            if (!m_atual)
-                q.bindValue(QStringLiteral(":DATA"), m_data);
+            if (!m_atual) {
+                q.bindValue(QStringLiteral(":DATA"), p.data);
+                q.bindValue(QStringLiteral(":MES"), p.mes);
+                q.bindValue(QStringLiteral(":ANO"), p.ano);
+            }
         });
         if (progresso)
             progresso(2, 2);

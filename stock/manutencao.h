@@ -4,7 +4,8 @@
 // - HistoricoLogica (TfrmHistoricoProduto): every movement the documents imply for one product
 //   or all, from the same sources the balance rebuild sums, printed by "RelHistoricoProduto".
 // - InventarioLogica (TFrmInventario): the inventory book of a date in INVENTARIO, one row per
-//   product, generated in one transaction, printed by "RelInventario".
+//   product, generated in one transaction from the fiscal documents' summaries
+//   (`resumo_inventario.h`), printed by "RelInventario".
 // - FabricarLogica (TfrmFabricar): a production consumes the inputs of the product's
 //   composition and puts the made quantity in stock; its deletion takes back exactly the rows
 //   tagged with it. Save and delete are one transaction each.

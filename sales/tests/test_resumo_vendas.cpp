@@ -9,14 +9,11 @@
 #include "sales/resumo_vendas.h"
 #include "sales/tests/ambiente_relatorios.h"
 #include "base/dinheiro.h"
+#include "testsupport/terminais.h"
 
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <atomic>
-#include <latch>
-#include <mutex>
-#include <thread>
 
 namespace quorel::teste {
 namespace {
@@ -311,65 +308,33 @@ TEST_F(ResumoVendas, AlteracaoDeColunaQueNenhumRelatorioLeNaoEscreveNoResumo)
 TEST_F(ResumoVendas, TerminaisVendemOMesmoProdutoNoMesmoDiaEnquantoOutroDobra)
 {
     constexpr int Terminais = 3, VendasPorTerminal = 15;
-    const ConfigBanco config = dados.Conexao.config();
-    std::latch prontos(Terminais + 1);
-    std::atomic<bool> vendendo { true };
-    std::atomic<int> dobras { 0 };
-    QStringList erros;
-    std::mutex trava;
-    const auto anotar = [&](const QString& e) {
-        std::lock_guard l(trava);
-        erros << e;
-    };
-    std::vector<std::thread> threads;
-    for (int t = 0; t < Terminais; ++t)
-        threads.emplace_back([&, t] {
-            try {
-                Conexao c;
-                c.abrir(config);
-                prontos.arrive_and_wait();
-                for (int i = 0; i < VendasPorTerminal; ++i) {
-                    const int venda = 5000 + t * 100 + i;
-                    // One try: an update conflict here would be the fault this design avoids.
-                    c.emTransacao(
-                        [&] {
-                            c.executar(QStringLiteral("INSERT INTO VENDAS_MASTER (CODIGO, SITUACAO, FKEMPRESA, FK_VENDEDOR, DATA_EMISSAO, TOTAL) "
-                                                      "VALUES (?, 'A', 1, 5, '2026-03-10', 0)"),
-                                       { venda });
-                            for (int k = 1; k <= 2; ++k)
-                                c.executar(QStringLiteral("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, PRECO, VALOR_ITEM, "
-                                                          "VDESCONTO, TOTAL) VALUES (?, ?, ?, 1, 1, 10, 10, 0, 10)"),
-                                           { venda * 10 + k, venda, k });
-                            c.executar(QStringLiteral("INSERT INTO VENDAS_FPG (CODIGO, VENDAS_MASTER, ID_FORMA, VALOR, TROCO, SITUACAO, TIPO) "
-                                                      "VALUES (?, ?, 1, 20, 0, 'F', 'V')"),
-                                       { venda, venda });
-                            c.executar(QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = 'F', TOTAL = 20 WHERE CODIGO = ?"), { venda });
-                        },
-                        1);
-                }
-            } catch (const std::exception& e) {
-                anotar(QString::fromUtf8(e.what()));
+    int dobras = 0;
+    const QStringList erros = correrTerminais(
+        dados.Conexao.config(), Terminais,
+        [&](Conexao& c, int t) {
+            for (int i = 0; i < VendasPorTerminal; ++i) {
+                const int venda = 5000 + t * 100 + i;
+                // One try: an update conflict here would be the fault this design avoids.
+                c.emTransacao(
+                    [&] {
+                        c.executar(QStringLiteral("INSERT INTO VENDAS_MASTER (CODIGO, SITUACAO, FKEMPRESA, FK_VENDEDOR, DATA_EMISSAO, TOTAL) "
+                                                  "VALUES (?, 'A', 1, 5, '2026-03-10', 0)"),
+                                   { venda });
+                        for (int k = 1; k <= 2; ++k)
+                            c.executar(QStringLiteral("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, PRECO, VALOR_ITEM, "
+                                                      "VDESCONTO, TOTAL) VALUES (?, ?, ?, 1, 1, 10, 10, 0, 10)"),
+                                       { venda * 10 + k, venda, k });
+                        c.executar(QStringLiteral("INSERT INTO VENDAS_FPG (CODIGO, VENDAS_MASTER, ID_FORMA, VALOR, TROCO, SITUACAO, TIPO) "
+                                                  "VALUES (?, ?, 1, 20, 0, 'F', 'V')"),
+                                   { venda, venda });
+                        c.executar(QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = 'F', TOTAL = 20 WHERE CODIGO = ?"), { venda });
+                    },
+                    1);
             }
-        });
-    threads.emplace_back([&] {
-        try {
-            Conexao c;
-            c.abrir(config);
-            prontos.arrive_and_wait();
-            while (vendendo) {
-                dobrarResumoVendas(c, 1);
-                ++dobras;
-            }
-        } catch (const std::exception& e) {
-            anotar(QString::fromUtf8(e.what()));
-        }
-    });
-    for (int t = 0; t < Terminais; ++t)
-        threads[t].join();
-    vendendo = false;
-    threads.back().join();
+        },
+        [](Conexao& c) { dobrarResumoVendas(c, 1); }, &dobras);
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
-    EXPECT_GT(dobras.load(), 0);
+    EXPECT_GT(dobras, 0);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM VENDAS_MASTER WHERE CODIGO >= 5000 AND SITUACAO = 'F'").toInt(), Terminais * VendasPorTerminal);
     conferir("depois da corrida");
 }

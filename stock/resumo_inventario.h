@@ -1,0 +1,38 @@
+#pragma once
+// The fiscal stock summaries the inventory book reads instead of every document line
+// (RESUMO_INVENTARIO by month, RESUMO_INVENTARIO_ANO by year, company, product and, for NF-e
+// lines, CFOP): the database's triggers on purchases, NFC-e, NF-e and stock adjustments add a
+// signed change row for every write and never update a row another terminal may be writing.
+// A book of a date reads the whole years before it from the yearly summary, the whole months of
+// its year before its month from the monthly one and the days of its own month from the lines.
+#include "db/resumo.h"
+
+#include <QDate>
+#include <QString>
+
+namespace quorel {
+
+class Conexao;
+
+namespace estoque {
+
+// The fiscal balance by product (columns PRODUTO, SALDO) of the documents dated before :DATA,
+// of the company :EMPRESA (adjustments of every company), as the inventory book counts it:
+// finished fiscal purchases in (the line's E_MEDIO), transmitted NFC-e out, authorised NF-e in
+// or out by their CFOP (TIPO 'E' or 'S', MOV_ES 'S'), fiscal adjustments in or out. :ANO and :MES
+// are the first days of the date's year and month (`parametrosInventario`).
+QString sqlSaldosInventario();
+// The same documents' lines themselves (columns PRODUTO, Q, signed), dated from :MES to before
+// :DATA: the days the summaries leave to the lines.
+QString sqlMovimentosInventario();
+struct ParametrosInventario {
+    QDate data, mes, ano;
+};
+ParametrosInventario parametrosInventario(const QDate& data);
+
+// Folds the pending changes of both summaries (see `dobrarResumos`), when a table has at least
+// `minimo` pending; returns the number of change rows folded.
+int dobrarResumoInventario(Conexao& conexao, int minimo = kMinimoParaDobrarResumo);
+
+} // namespace estoque
+} // namespace quorel

@@ -1,0 +1,334 @@
+// The fiscal summaries the inventory book reads: the balances they give equal the balances the
+// document lines themselves give (the statement below is the book's definition over the lines),
+// for dates that cut a month, start a month or a year, or lie past every document, after every
+// kind of write to purchases, NFC-e, NF-e, adjustments and the CFOP table, folded or not; and
+// terminals writing the same product on the same day, while another folds, never fail and never
+// lose a line.
+#include "base/dinheiro.h"
+#include "db/dataset.h"
+#include "stock/manutencao.h"
+#include "stock/resumo_inventario.h"
+#include "stock/tests/ambiente_manutencao.h"
+#include "testsupport/terminais.h"
+
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+using namespace quorel;
+using namespace quorel::estoque;
+using namespace quorel::teste;
+
+namespace {
+
+QVariant nulo(QMetaType::Type t = QMetaType::QString)
+{
+    return QVariant(QMetaType(t));
+}
+
+class ResumoInventario : public AmbienteManutencao {
+protected:
+    QRandomGenerator aleatorio { 74 };
+    int proximaCompra = 100, proximaNfce = 100, proximaNfe = 100, proximoAcerto = 100, proximaLinha = 1000;
+
+    void SetUp() override
+    {
+        AmbienteManutencao::SetUp();
+        sql("UPDATE OR INSERT INTO CSOSN (CODIGO, DESCRICAO) VALUES ('102', 'TRIBUTADA SEM PERMISSÃO DE CRÉDITO') MATCHING (CODIGO)");
+        sql("UPDATE PRODUTO SET CSOSN = '102', TIPO = '00-MERCADORIA PARA REVENDA', PR_CUSTO = 2.5");
+        sql("UPDATE EMPRESA SET CRT = 1");
+        // A CFOP that moves no stock, and one of the same kind the tests turn into an entry.
+        sql("UPDATE OR INSERT INTO CFOP (CODIGO, DESCRICAO, TIPO, MOV_ES, OPERACAO, ATIVO) VALUES (5949, 'OUTRA', 'S', 'N', 'I', 'S') MATCHING (CODIGO)");
+        sql("UPDATE OR INSERT INTO CFOP (CODIGO, DESCRICAO, TIPO, MOV_ES, OPERACAO, ATIVO) VALUES (1949, 'OUTRA ENT', 'E', 'S', 'I', 'S') MATCHING (CODIGO)");
+    }
+
+    QVariant sorteio(const QVariantList& l) { return l[aleatorio.bounded(int(l.size()))]; }
+    // Between November 2024 and March 2026, now and then no date at all.
+    QVariant data()
+    {
+        if (aleatorio.bounded(25) == 0)
+            return nulo(QMetaType::QDate);
+        return QDate(2024, 11, 20).addDays(aleatorio.bounded(500));
+    }
+    QVariant quantidade()
+    {
+        if (aleatorio.bounded(15) == 0)
+            return nulo();
+        return QString::number(aleatorio.bounded(1, 40000) / 1000.0, 'f', 3);
+    }
+    QVariant produto() { return sorteio({ 10, 10, 11, 12, 13, 20, 99, nulo(QMetaType::Int) }); }
+    QVariant empresa() { return sorteio({ 1, 1, 1, 2, nulo(QMetaType::Int) }); }
+
+    // A few lines of a document: its table's statement takes (key, document, item, product, quantity).
+    void linhas(const char* inserir, int codigo, bool nfe)
+    {
+        const int n = aleatorio.bounded(4);
+        for (int i = 0; i < n; ++i) {
+            if (nfe)
+                sql("INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ITEM, ID_PRODUTO, QTD, CFOP, GERA_ES) VALUES (?, ?, ?, ?, ?, ?, 'S')",
+                    { ++proximaLinha, codigo, i + 1, sorteio({ 10, 10, 11, 12, 20 }), quantidade(),
+                      sorteio({ "5102", "6102", "1102", "1949", "5949", "X1", nulo() }) });
+            else
+                sql(inserir, { ++proximaLinha, codigo, i + 1, produto(), quantidade() });
+        }
+    }
+
+    // A document of each kind the book reads, in any situation.
+    void documentoSorteado()
+    {
+        switch (aleatorio.bounded(4)) {
+        case 0: {
+            const int id = ++proximaCompra;
+            sql("INSERT INTO COMPRA (ID, STATUS, EHFISCAL, DTENTRADA, EMPRESA) VALUES (?, ?, ?, ?, ?)",
+                { id, sorteio({ "F", "F", "F", "A", "C", nulo() }), sorteio({ "S", "S", "N", nulo() }), data(), empresa() });
+            linhas("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, ITEM, FK_PRODUTO, E_MEDIO) VALUES (?, ?, ?, ?, ?)", id, false);
+            break;
+        }
+        case 1: {
+            const int id = ++proximaNfce;
+            sql("INSERT INTO NFCE_MASTER (CODIGO, NUMERO, SITUACAO, DATA_EMISSAO, FKEMPRESA) VALUES (?, ?, ?, ?, ?)",
+                { id, id, sorteio({ "T", "T", "C", "G", "D", "O" }), data(), empresa() });
+            linhas("INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD) VALUES (?, ?, ?, ?, ?)", id, false);
+            break;
+        }
+        case 2: {
+            const int id = ++proximaNfe;
+            sql("INSERT INTO NFE_MASTER (CODIGO, NUMERO, SITUACAO, MOVIMENTO, DATA_EMISSAO, FKEMPRESA) VALUES (?, ?, ?, 'S', ?, ?)",
+                { id, id, sorteio({ "2", "2", "1", "3", "4", "7" }), data(), empresa() });
+            linhas(nullptr, id, true);
+            break;
+        }
+        case 3:
+            sql("INSERT INTO ACERTA_ESTOQUE (CODIGO, FKPRODUTO, E_S, QTD_A, QTD_F, DATA) VALUES (?, ?, ?, 0, ?, ?)",
+                { ++proximoAcerto, produto(), sorteio({ "E", "E", "S", "X", nulo() }),
+                  sorteio({ quantidade(), quantidade(), "0", "-2", nulo() }), data() });
+            break;
+        }
+    }
+
+    // One write of the kinds the program does to documents already there.
+    void mudancaSorteada()
+    {
+        const int compra = 101 + aleatorio.bounded(std::max(1, proximaCompra - 100));
+        const int nfce = 101 + aleatorio.bounded(std::max(1, proximaNfce - 100));
+        const int nfe = 101 + aleatorio.bounded(std::max(1, proximaNfe - 100));
+        const int acerto = 101 + aleatorio.bounded(std::max(1, proximoAcerto - 100));
+        const int linha = 1001 + aleatorio.bounded(proximaLinha - 1000);
+        const int dias = aleatorio.bounded(-60, 60);
+        switch (aleatorio.bounded(22)) {
+        case 0: sql("UPDATE COMPRA SET STATUS = ? WHERE ID = ?", { sorteio({ "F", "C", "A" }), compra }); break; // finished, cancelled, reopened
+        case 1: sql("UPDATE COMPRA SET EHFISCAL = ? WHERE ID = ?", { sorteio({ "S", "N" }), compra }); break;
+        case 2: sql("UPDATE COMPRA SET DTENTRADA = DATEADD(CAST(? AS INTEGER) DAY TO DTENTRADA) WHERE ID = ?", { dias, compra }); break;
+        case 3: sql("UPDATE COMPRA SET EMPRESA = ? WHERE ID = ?", { empresa(), compra }); break;
+        case 4: sql("UPDATE COMPRA_ITENS SET E_MEDIO = ?, FK_PRODUTO = ? WHERE ID = ?", { quantidade(), produto(), linha }); break;
+        case 5: sql("UPDATE COMPRA_ITENS SET FK_COMPRA = ?, ITEM = ID WHERE ID = ?", { compra, linha }); break;
+        case 6: sql("DELETE FROM COMPRA_ITENS WHERE ID = ?", { linha }); break;
+        case 7: sql("DELETE FROM COMPRA WHERE ID = ?", { compra }); break; // lines left behind
+        case 8: sql("UPDATE NFCE_MASTER SET SITUACAO = ? WHERE CODIGO = ?", { sorteio({ "T", "C", "D" }), nfce }); break;
+        case 9: sql("UPDATE NFCE_MASTER SET DATA_EMISSAO = DATEADD(CAST(? AS INTEGER) DAY TO DATA_EMISSAO), FKEMPRESA = ? WHERE CODIGO = ?",
+                    { dias, empresa(), nfce });
+            break;
+        case 10: sql("UPDATE NFCE_DETALHE SET QTD = ?, ID_PRODUTO = ?, FKVENDA = ? WHERE CODIGO = ?", { quantidade(), produto(), nfce, linha }); break;
+        case 11: sql("DELETE FROM NFCE_DETALHE WHERE CODIGO = ?", { linha }); break;
+        case 12: sql("DELETE FROM NFCE_MASTER WHERE CODIGO = ?", { nfce }); break;
+        case 13: sql("UPDATE NFE_MASTER SET SITUACAO = ? WHERE CODIGO = ?", { sorteio({ "2", "3", "1" }), nfe }); break; // authorised, cancelled
+        case 14: sql("UPDATE NFE_MASTER SET DATA_EMISSAO = DATEADD(CAST(? AS INTEGER) DAY TO DATA_EMISSAO), FKEMPRESA = ? WHERE CODIGO = ?",
+                     { dias, empresa(), nfe });
+            break;
+        case 15: sql("UPDATE NFE_DETALHE SET QTD = ?, CFOP = ? WHERE CODIGO = ?", { quantidade(), sorteio({ "5102", "1102", "5949", "Z" }), linha }); break;
+        case 16: sql("UPDATE NFE_DETALHE SET ID_PRODUTO = ?, FKNFE = ? WHERE CODIGO = ?", { sorteio({ 10, 11, 20 }), nfe, linha }); break;
+        case 17: sql("DELETE FROM NFE_DETALHE WHERE CODIGO = ?", { linha }); break;
+        case 18: sql("UPDATE ACERTA_ESTOQUE SET E_S = ?, QTD_F = ?, DATA = DATEADD(CAST(? AS INTEGER) DAY TO DATA) WHERE CODIGO = ?",
+                     { sorteio({ "E", "S" }), quantidade(), dias, acerto });
+            break;
+        case 19: sql("UPDATE ACERTA_ESTOQUE SET FKPRODUTO = ? WHERE CODIGO = ?", { produto(), acerto }); break;
+        case 20: sql("DELETE FROM ACERTA_ESTOQUE WHERE CODIGO = ?", { acerto }); break;
+        // The CFOP table itself: a kind of operation turned around, or made to move stock or not.
+        case 21:
+            sql("UPDATE CFOP SET TIPO = ?, MOV_ES = ? WHERE CODIGO = ?", { sorteio({ "E", "S" }), sorteio({ "S", "S", "N" }), sorteio({ 1949, 5949 }) });
+            break;
+        }
+    }
+
+    // Product -> balance, zero balances left out (the book keeps only those above zero).
+    QMap<int, QString> saldos(QSqlQuery q)
+    {
+        QMap<int, QString> r;
+        while (q.next()) {
+            const Currency s = dinheiroDe(q.value(1));
+            if (!q.value(0).isNull() && !s.isZero())
+                r.insert(q.value(0).toInt(), s.toString());
+        }
+        return r;
+    }
+
+    QMap<int, QString> pelasLinhas(const QDate& data, int empresa)
+    {
+        return saldos(dados.Conexao.executar(
+            QStringLiteral(
+                "SELECT PRODUTO, SUM(Q) FROM ("
+                " SELECT I.FK_PRODUTO PRODUTO, COALESCE(I.E_MEDIO, 0) Q FROM COMPRA_ITENS I JOIN COMPRA M ON M.ID = I.FK_COMPRA"
+                " WHERE M.DTENTRADA < ? AND M.STATUS = 'F' AND M.EHFISCAL = 'S' AND M.EMPRESA = ?"
+                " UNION ALL SELECT I.ID_PRODUTO, -COALESCE(I.QTD, 0) FROM NFCE_DETALHE I JOIN NFCE_MASTER M ON M.CODIGO = I.FKVENDA"
+                " WHERE M.DATA_EMISSAO < ? AND M.SITUACAO = 'T' AND M.FKEMPRESA = ?"
+                " UNION ALL SELECT I.ID_PRODUTO, IIF(C.TIPO = 'E', COALESCE(I.QTD, 0), -COALESCE(I.QTD, 0))"
+                " FROM NFE_DETALHE I JOIN NFE_MASTER M ON M.CODIGO = I.FKNFE JOIN CFOP C ON C.CODIGO = IIF(TRIM(I.CFOP) SIMILAR TO '[0-9]+', TRIM(I.CFOP), NULL)"
+                " WHERE M.DATA_EMISSAO < ? AND M.SITUACAO = '2' AND C.TIPO IN ('E', 'S') AND C.MOV_ES = 'S' AND M.FKEMPRESA = ?"
+                " UNION ALL SELECT A.FKPRODUTO, IIF(A.E_S = 'E', A.QTD_F, -A.QTD_F) FROM ACERTA_ESTOQUE A"
+                " WHERE A.DATA < ? AND A.E_S IN ('E', 'S') AND A.QTD_F > 0"
+                ") GROUP BY PRODUTO"),
+            { data, empresa, data, empresa, data, empresa, data }));
+    }
+
+    QMap<int, QString> peloResumo(const QDate& data, int empresa)
+    {
+        const ParametrosInventario p = parametrosInventario(data);
+        QSqlQuery q = dados.Conexao.executar(sqlSaldosInventario(), [&](QSqlQuery& c) {
+            c.bindValue(QStringLiteral(":DATA"), p.data);
+            c.bindValue(QStringLiteral(":MES"), p.mes);
+            c.bindValue(QStringLiteral(":ANO"), p.ano);
+            c.bindValue(QStringLiteral(":EMPRESA"), empresa);
+        });
+        return saldos(std::move(q));
+    }
+
+    void conferir(const char* momento)
+    {
+        SCOPED_TRACE(momento);
+        const QDate datas[] = { QDate(2026, 3, 15), QDate(2026, 3, 1), QDate(2026, 1, 1), QDate(2025, 12, 31), QDate(2025, 7, 16),
+                                QDate(2024, 12, 1), QDate(2024, 11, 25), QDate(2026, 12, 31), QDate(2030, 1, 1) };
+        int naoVazios = 0;
+        for (const QDate& d : datas)
+            for (int empresa : { 1, 2 }) {
+                SCOPED_TRACE(d.toString(Qt::ISODate).toStdString() + " empresa " + std::to_string(empresa));
+                const auto esperado = pelasLinhas(d, empresa);
+                naoVazios += !esperado.isEmpty();
+                EXPECT_EQ(peloResumo(d, empresa), esperado);
+            }
+        EXPECT_GT(naoVazios, 8);
+        // The book itself, of the company in use: a row for each of its products above zero.
+        InventarioLogica l(dados, dialogos);
+        l.setData(QDate(2026, 3, 15));
+        dialogos.confirmacoes = { true };
+        ASSERT_TRUE(l.gerar());
+        QMap<int, QString> livro, esperado;
+        QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT FK_PRODUTO, QTD FROM INVENTARIO"));
+        while (q.next())
+            livro.insert(q.value(0).toInt(), dinheiroDe(q.value(1)).toString());
+        const auto linhas = pelasLinhas(QDate(2026, 3, 15), 1);
+        for (auto it = linhas.begin(); it != linhas.end(); ++it)
+            if (QList<int> { 10, 11, 12, 13 }.contains(it.key()) && !Currency::parse(it.value())->isNegative())
+                esperado.insert(it.key(), it.value());
+        EXPECT_EQ(livro, esperado);
+    }
+
+    int pendentes()
+    {
+        return valor("SELECT (SELECT COUNT(*) FROM RESUMO_INVENTARIO WHERE GERACAO IS NULL)"
+                     " + (SELECT COUNT(*) FROM RESUMO_INVENTARIO_ANO WHERE GERACAO IS NULL) FROM RDB$DATABASE")
+            .toInt();
+    }
+};
+
+} // namespace
+
+TEST_F(ResumoInventario, SaldosIguaisAsLinhasDepoisDeCadaEscrita)
+{
+    todos(); // the fixture's documents of every kind
+    for (int i = 0; i < 150; ++i)
+        documentoSorteado();
+    EXPECT_GT(pendentes(), 0);
+    conferir("documentos gravados, resumo por dobrar");
+    EXPECT_GT(dobrarResumoInventario(dados.Conexao, 1), 0);
+    EXPECT_EQ(pendentes(), 0);
+    conferir("resumo dobrado");
+    for (int i = 0; i < 250; ++i)
+        mudancaSorteada();
+    EXPECT_GT(pendentes(), 0);
+    conferir("documentos finalizados, cancelados, movidos, mudados de empresa e apagados");
+    for (int i = 0; i < 100; ++i) {
+        mudancaSorteada();
+        if (i % 10 == 0)
+            documentoSorteado();
+    }
+    EXPECT_EQ(dobrarResumoInventario(dados.Conexao), 0); // below the threshold: left pending
+    EXPECT_GT(dobrarResumoInventario(dados.Conexao, 1), 0);
+    EXPECT_EQ(dobrarResumoInventario(dados.Conexao, 1), 0);
+    conferir("mais mudanças sobre o resumo dobrado");
+    // Folding leaves one row per group.
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM (SELECT ANO, EMPRESA, ID_PRODUTO, CFOP FROM RESUMO_INVENTARIO_ANO "
+                    "GROUP BY 1, 2, 3, 4 HAVING COUNT(*) > 1)")
+                  .toInt(),
+              0);
+}
+
+TEST_F(ResumoInventario, EscritaQueOLivroNaoLeNaoEscreveNoResumo)
+{
+    todos();
+    dobrarResumoInventario(dados.Conexao, 1);
+    const int antes = valor("SELECT COUNT(*) FROM RESUMO_INVENTARIO").toInt();
+    sql("UPDATE COMPRA_ITENS SET QTD = QTD + 1, QTD_DEVOLVIDA = 1");
+    sql("UPDATE COMPRA SET FRETE = 1, DTEMISSAO = '2026-01-01'");
+    sql("UPDATE NFE_DETALHE SET GERA_ES = 'N'");
+    sql("UPDATE NFE_MASTER SET MOVIMENTO = 'E', SITUACAO = '2' WHERE SITUACAO = '2'");
+    sql("UPDATE ACERTA_ESTOQUE SET QTD_A = 9, OBERVACAO = 'X'");
+    // The sales side has summaries of its own: nothing here.
+    sql("UPDATE VENDAS_DETALHE SET QTD = QTD + 1");
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM RESUMO_INVENTARIO").toInt(), antes);
+    // A purchase line written while the purchase is open waits for its finishing.
+    sql("INSERT INTO COMPRA (ID, STATUS, EHFISCAL, DTENTRADA, EMPRESA) VALUES (50, 'A', 'S', '2026-03-02', 1)");
+    sql("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, ITEM, FK_PRODUTO, QTD, E_MEDIO) VALUES (500, 50, 1, 10, 4, 4)");
+    sql("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, ITEM, FK_PRODUTO, QTD, E_MEDIO) VALUES (501, 50, 2, 11, 4, 4)");
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM RESUMO_INVENTARIO").toInt(), antes);
+    sql("UPDATE COMPRA SET STATUS = 'F' WHERE ID = 50");
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM RESUMO_INVENTARIO WHERE GERACAO IS NULL").toInt(), 2);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM RESUMO_INVENTARIO_ANO WHERE GERACAO IS NULL").toInt(), 2);
+}
+
+// Terminals on connections of their own (threads here; on the server when the suite runs there)
+// write documents of the same product on the same day while another folds the summaries: every
+// document is committed at its first try and the book counts every line.
+TEST_F(ResumoInventario, TerminaisGravamOMesmoProdutoNoMesmoDiaEnquantoOutroDobra)
+{
+    constexpr int Terminais = 2, DocumentosPorTerminal = 12;
+    int dobras = 0;
+    const QStringList erros = correrTerminais(
+        dados.Conexao.config(), Terminais,
+        [&](Conexao& c, int t) {
+        for (int i = 0; i < DocumentosPorTerminal; ++i) {
+            const int n = 5000 + t * 100 + i;
+            // One try: an update conflict here would be the fault this design avoids.
+            c.emTransacao(
+                [&] {
+                c.executar(QStringLiteral("INSERT INTO COMPRA (ID, STATUS, EHFISCAL, DTENTRADA, EMPRESA) VALUES (?, 'A', 'S', '2026-03-10', 1)"), { n });
+                c.executar(QStringLiteral("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, ITEM, FK_PRODUTO, QTD, E_MEDIO) VALUES (?, ?, 1, 10, 5, 5)"),
+                           { n, n });
+                c.executar(QStringLiteral("UPDATE COMPRA SET STATUS = 'F' WHERE ID = ?"), { n });
+                c.executar(QStringLiteral("INSERT INTO NFCE_MASTER (CODIGO, NUMERO, SITUACAO, DATA_EMISSAO, FKEMPRESA) "
+                                          "VALUES (?, ?, 'G', '2026-03-10', 1)"),
+                           { n, n });
+                c.executar(QStringLiteral("INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD) VALUES (?, ?, 1, 10, 1)"), { n, n });
+                c.executar(QStringLiteral("UPDATE NFCE_MASTER SET SITUACAO = 'T' WHERE CODIGO = ?"), { n });
+                c.executar(QStringLiteral("INSERT INTO NFE_MASTER (CODIGO, NUMERO, SITUACAO, MOVIMENTO, DATA_EMISSAO, FKEMPRESA) "
+                                          "VALUES (?, ?, '1', 'S', '2026-03-10', 1)"),
+                           { n, n });
+                c.executar(QStringLiteral("INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ITEM, ID_PRODUTO, QTD, CFOP, GERA_ES) "
+                                          "VALUES (?, ?, 1, 10, 2, '5102', 'S')"),
+                           { n, n });
+                c.executar(QStringLiteral("UPDATE NFE_MASTER SET SITUACAO = '2' WHERE CODIGO = ?"), { n });
+                c.executar(QStringLiteral("INSERT INTO ACERTA_ESTOQUE (CODIGO, FKPRODUTO, E_S, QTD_A, QTD_F, DATA) "
+                                          "VALUES (?, 10, 'E', 0, 0.5, '2026-03-10')"),
+                           { n });
+                },
+                1);
+        }
+        },
+        [](Conexao& c) { dobrarResumoInventario(c, 1); }, &dobras);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_GT(dobras, 0);
+    // Each document: 5 in, 1 out, 2 out, 0.5 in.
+    const auto esperado = pelasLinhas(QDate(2026, 3, 11), 1);
+    EXPECT_EQ(esperado.value(10), (d("2.5") * qint64(Terminais * DocumentosPorTerminal)).toString());
+    EXPECT_EQ(peloResumo(QDate(2026, 3, 11), 1), esperado);
+    EXPECT_EQ(peloResumo(QDate(2026, 4, 1), 1), pelasLinhas(QDate(2026, 4, 1), 1)); // the whole month from the summary
+}
