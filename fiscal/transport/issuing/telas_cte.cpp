@@ -829,6 +829,7 @@ void TfrmConsCTe_Rodo::acao(int tecla)
                 m_grupo->setFocus();
             }
             break;
+        case Qt::Key_F10: m_logica.relatorio(this); break;
         case Qt::Key_F9:
             if (m_logica.codigoAtual() && !m_logica.lista().texto(QStringLiteral("XML")).trimmed().isEmpty()) {
                 Dataset& l = m_logica.lista();

@@ -7,6 +7,7 @@
 #include "base/dinheiro.h"
 #include "base/errors.h"
 #include "testsupport/juizes.h"
+#include "testsupport/texto_pdf.h"
 #include "fiscal/transport/issuing/consulta_cte.h"
 #include "fiscal/transport/issuing/importar_cte.h"
 
@@ -227,6 +228,45 @@ TEST_F(ConsultaCTeTeste, RecuperacaoECartaDeCorrecao)
     ASSERT_EQ(autoridade.eventos.size(), 1);
     EXPECT_TRUE(autoridade.eventos[0].startsWith("110110|" + chave + "|06157250000116|2|MUDANCA||")) << autoridade.eventos[0].toStdString();
     EXPECT_TRUE(autoridade.eventos[0].endsWith("|compl/xObs=SEGUNDA#2,ide/xObs=PRIMEIRA#1"));
+}
+
+// F10: the list report with the layout that travels inside the program, read back from its PDF.
+TEST_F(ConsultaCTeTeste, RelatorioDaListaNoPdf)
+{
+    linha(1, 1, 1230, "T", "35261206157250000116570010000012301000000001");
+    linha(2, 1, 45, "T", "35261206157250000116570010000000451123000002");
+    linha(3, 1, 1231, "A");
+    linha(4, 2, 1232, "T", "35261206157250000116570010000012321000000003");
+    sql("UPDATE CTE_MASTER SET VALOR_SERVICO = ?, TOTAL = ? WHERE CODIGO = 1", { 1500.25, 1500.25 });
+    sql("UPDATE CTE_MASTER SET VALOR_SERVICO = ?, TOTAL = ? WHERE CODIGO = 2", { 99.5, 99.5 });
+    sql("UPDATE CTE_MASTER SET VALOR_SERVICO = ?, TOTAL = ? WHERE CODIGO = 4", { 7777, 7777 });
+    auto c = consulta();
+    c->lista().proximo();
+    int vezes = 0;
+    relatorio::Dados mostrados;
+    c->mostrarRelatorio = [&](QWidget*, const relatorio::Dados& d) {
+        ++vezes;
+        mostrados = d;
+    };
+    ASSERT_TRUE(c->relatorio(nullptr));
+    EXPECT_EQ(vezes, 1);
+    // The cursor stays on the row the user was on.
+    EXPECT_EQ(c->lista().texto("NUMERO"), "45");
+    const relatorio::Documento doc = relatorio::prepararRelatorio(QStringLiteral("ListadeCTE.fr3"), mostrados, {}, QDir::tempPath() + "/sem-relatorios");
+    const QString texto = textoDoPdf(doc);
+    ASSERT_FALSE(texto.isEmpty()) << "pdftotext could not read the report";
+    for (const char* esperado : { "RELATÓRIO DE CT-e", "Nº CTE", "EMISSÃO", "PROTOCOLO", "CHAVE", "SITUAÇÃO>> Transmitido", "1230",
+                                  "35261206157250000116570010000012301000000001", "1.500,25", "99,50", "Total -->", "1.599,75",
+                                  "Página: 1", "Emissão:" })
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
+    // Another company's CT-e and the open one are not on the "Transmitido" list.
+    EXPECT_FALSE(texto.contains("1232"));
+    EXPECT_FALSE(texto.contains("7.777,00"));
+    EXPECT_FALSE(texto.contains("1231"));
+    // An empty list shows nothing.
+    c->setAba(3);
+    EXPECT_FALSE(c->relatorio(nullptr));
+    EXPECT_EQ(vezes, 1);
 }
 
 TEST_F(ConsultaCTeTeste, WhatsappRecusaNumeroQueNaoTemOnzeDigitos)
