@@ -1,5 +1,7 @@
 #include "fiscal/transport/issuing/telas_cte.h"
 
+#include "fiscal/transport/issuing/espera_cte.h"
+
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
 #include "app/forms/email.h"
@@ -466,7 +468,11 @@ void TfrmCadCTe::acao(int tecla)
         TdmCTe& dm = dmCTe(m_dados);
         switch (tecla) {
         case Qt::Key_F2: m_logica.gravar(); break;
-        case Qt::Key_F3: m_logica.transmitir(dm, autoridadeCTe()); break;
+        case Qt::Key_F3: {
+            AutoridadeComEspera a(this, dm, autoridadeCTe());
+            m_logica.transmitir(dm, a);
+            break;
+        }
         case Qt::Key_F4: m_logica.imprimir(dm); break;
         case Qt::Key_F5: {
             if (!m_logica.aberto())
@@ -794,7 +800,11 @@ void TfrmConsCTe_Rodo::acao(int tecla)
                     abrirEditor(m_logica.codigoAtual());
             }
             break;
-        case Qt::Key_F4: m_logica.cancelar(dm, autoridadeCTe()); break;
+        case Qt::Key_F4: {
+            AutoridadeComEspera a(this, dm, autoridadeCTe());
+            m_logica.cancelar(dm, a);
+            break;
+        }
         case Qt::Key_F5:
             if (d.editar) {
                 dm.ConfiguraCTe();
@@ -808,7 +818,11 @@ void TfrmConsCTe_Rodo::acao(int tecla)
                 m_numIni->setFocus();
             }
             break;
-        case Qt::Key_F6: m_logica.recuperar(dm, autoridadeCTe()); break;
+        case Qt::Key_F6: {
+            AutoridadeComEspera a(this, dm, autoridadeCTe());
+            m_logica.recuperar(dm, a);
+            break;
+        }
         case Qt::Key_F7: m_logica.imprimir(dm); break;
         case Qt::Key_F8:
             if (d.editar && m_logica.codigoAtual()) {
@@ -864,7 +878,8 @@ void TfrmConsCTe_Rodo::enviarInutilizacao()
 {
     m_botoes.value(Qt::Key_F5)->setEnabled(false);
     executar(m_dialogos, [this] {
-        m_logica.inutilizar(dmCTe(m_dados), autoridadeCTe(), m_ano->text(), m_serie->text(), m_numIni->text(), m_numFim->text(),
+        AutoridadeComEspera a(this, dmCTe(m_dados), autoridadeCTe());
+        m_logica.inutilizar(dmCTe(m_dados), a, m_ano->text(), m_serie->text(), m_numIni->text(), m_numFim->text(),
                             m_justificativa->text());
     });
     m_botoes.value(Qt::Key_F5)->setEnabled(true);
@@ -875,7 +890,8 @@ void TfrmConsCTe_Rodo::enviarCarta()
     executar(m_dialogos, [this] {
         if (!m_grupo->text().trimmed().isEmpty())
             m_logica.novaCorrecao(m_grupo->text(), m_campo->text(), m_valor->text());
-        m_logica.enviarCorrecao(dmCTe(m_dados), autoridadeCTe());
+        AutoridadeComEspera a(this, dmCTe(m_dados), autoridadeCTe());
+        m_logica.enviarCorrecao(dmCTe(m_dados), a);
     });
     acao(Qt::Key_F8);
 }

@@ -7,12 +7,18 @@
 #include "app/shell/menu.h"
 #include "fiscal/transport/issuing/telas.h"
 #include "fiscal/transport/issuing/telas_cte.h"
+#include "fiscal/transport/issuing/dmcte.h"
+#include "fiscal/transport/issuing/espera_cte.h"
+#include "base/errors.h"
+#include "fiscal/core/falhas_dfe.h"
 #include "testsupport/captura.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -114,4 +120,85 @@ TEST_F(TelasCTeRodo, ImportacaoAlternaParaXml)
     tecla(&imp, Qt::Key_F2);
     EXPECT_EQ(imp.result(), QDialog::Accepted);
     EXPECT_EQ(e.documentos().size(), 1);
+}
+
+namespace {
+
+// An authority that answers at once, or one whose consult hangs until the engine is abandoned.
+class AutoridadeLenta : public AutoridadeFalsa {
+public:
+    bool lenta = true;
+    int consultar(TVORaCTe& cte) override
+    {
+        TVORaCTe::Operacao op(cte);
+        cte.SetStatus(TStatusVORaCTe::stCTeConsulta);
+        if (lenta)
+            cte.Aguardar(120000);
+        cte.SetStatus(TStatusVORaCTe::stCTeIdle);
+        return 100;
+    }
+    void enviar(TVORaCTe&) override { throw Erro(QStringLiteral("Rejeição: 999 de teste")); }
+};
+
+} // namespace
+
+TEST_F(TelasCTeRodo, JanelaDeEsperaEscAbandona)
+{
+    TdmCTe dm(dados);
+    AutoridadeLenta lenta;
+    QWidget pai;
+    pai.resize(1024, 768);
+    pai.show();
+    AutoridadeComEspera a(&pai, dm, lenta);
+
+    // The window shows the data module's status text; Esc there abandons the exchange.
+    QString visto;
+    int janelasVistas = 0;
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "JanelaEsperaCTe" && w->isVisible()) {
+                auto* texto = w->findChild<QLabel*>("texto");
+                if (!texto || texto->text() != "Consultando CTe...")
+                    return;
+                visto = texto->text();
+                ++janelasVistas;
+                capturarJanela(&pai, "cte-espera");
+                QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(w, &esc);
+                vigia.stop();
+            }
+    });
+    vigia.start(20);
+    try {
+        a.consultar(dm.VORaCTe);
+        ADD_FAILURE() << "the abandoned consult returned";
+    } catch (const EFalhaServicoDFe& e) {
+        EXPECT_EQ(e.Tipo(), TTipoFalhaDFe::Abandonado);
+    }
+    vigia.stop();
+    EXPECT_EQ(visto, "Consultando CTe...");
+    EXPECT_EQ(janelasVistas, 1);
+    // The abandonment does not outlive its exchange, and the hooks are the module's again.
+    EXPECT_FALSE(dm.VORaCTe.Abandonado());
+    EXPECT_FALSE(dm.mostrarEspera);
+
+    // A quick answer returns its value and never shows the window; a failure comes back on this
+    // thread as it was raised.
+    lenta.lenta = false;
+    bool apareceu = false;
+    QTimer outro;
+    QObject::connect(&outro, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            apareceu = apareceu || (w->objectName() == "JanelaEsperaCTe" && w->isVisible());
+    });
+    outro.start(1);
+    EXPECT_EQ(a.consultar(dm.VORaCTe), 100);
+    EXPECT_FALSE(apareceu);
+    try {
+        a.enviar(dm.VORaCTe);
+        ADD_FAILURE() << "the refusal was lost";
+    } catch (const Erro& e) {
+        EXPECT_EQ(e.mensagem(), "Rejeição: 999 de teste");
+    }
 }
