@@ -385,6 +385,11 @@ bool ConsultaCTe::enviarCorrecao(TdmCTe& dm, AutoridadeCTe& autoridade)
     for (qsizetype k = 0; k < atual; ++k)
         m_correcoes->proximo();
     autoridade.enviarEvento(dm.VORaCTe, evento);
+    // The letter's printout from the engine's batch (the authority's answer included), beside
+    // the CT-e it corrects.
+    dm.VORaCTe.Conhecimentos().Clear();
+    dm.VORaCTe.Conhecimentos().LoadFromString(m_lista->texto(QStringLiteral("XML")));
+    dm.VORaCTe.ImprimirEvento();
     return true;
 }
 

@@ -224,7 +224,17 @@ TEST_F(ConsultaCTeTeste, RecuperacaoECartaDeCorrecao)
     c->novaCorrecao("ide", "xObs", "PRIMEIRA");
     c->novaCorrecao("compl", "xObs", "SEGUNDA", "MUDANCA");
     EXPECT_EQ(valor("SELECT LIST(SEQUENCIA, ',') FROM (SELECT SEQUENCIA FROM CTE_CARTA ORDER BY SEQUENCIA)").toString(), "1,2");
+    QList<relatorio::Documento> impressos;
+    dm.VORaCTeDACTeRL1.OnImprimirDocumento = [&](const relatorio::Documento& d) { impressos << d; };
     ASSERT_TRUE(c->enviarCorrecao(dm, autoridade));
+    // The letter is printed with the CT-e it corrects, read back from its PDF.
+    ASSERT_EQ(impressos.size(), 1);
+    const QString carta = textoDoPdf(impressos[0]);
+    ASSERT_FALSE(carta.isEmpty()) << "pdftotext could not read the printout";
+    for (const QString& esperado : { QStringLiteral("CARTA DE CORREÇÃO ELETRÔNICA"), QStringLiteral("SEGUNDA"), QStringLiteral("PRIMEIRA"),
+                                     QStringLiteral("xObs") })
+        EXPECT_TRUE(carta.contains(esperado)) << esperado.toStdString() << "\n" << carta.toStdString();
+    EXPECT_TRUE(carta.simplified().remove(u' ').contains(chave.right(20))) << carta.toStdString();
     ASSERT_EQ(autoridade.eventos.size(), 1);
     EXPECT_TRUE(autoridade.eventos[0].startsWith("110110|" + chave + "|06157250000116|2|MUDANCA||")) << autoridade.eventos[0].toStdString();
     EXPECT_TRUE(autoridade.eventos[0].endsWith("|compl/xObs=SEGUNDA#2,ide/xObs=PRIMEIRA#1"));
