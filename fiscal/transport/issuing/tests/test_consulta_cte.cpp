@@ -314,8 +314,8 @@ public:
         sql("INSERT INTO PESSOA (CODIGO, RAZAO, CNPJ, IE, ENDERECO, NUMERO, BAIRRO, MUNICIPIO, CODMUN, CEP, UF, TIPO) "
             "VALUES (7, 'CONSTRUTORA PARANA LTDA', '45.997.418/0002-34', '9012345678', 'RUA C', '5', 'CENTRO', 'CURITIBA', 4106902, "
             "'80010000', 'PR', 'JURÍDICA')");
-        sql("INSERT INTO NFE_MASTER (CODIGO, NUMERO, CHAVE, FKEMPRESA, ID_CLIENTE, ID_TRANSPORTADOR, TOTAL, SITUACAO) "
-            "VALUES (1, 555, '35261206157250000116550010000005551000005550', 1, 7, 1, 4321.00, '2')");
+        sql("INSERT INTO NFE_MASTER (CODIGO, NUMERO, CHAVE, FKEMPRESA, ID_CLIENTE, ID_TRANSPORTADOR, TOTAL, SITUACAO, PESOB, PESOL) "
+            "VALUES (1, 555, '35261206157250000116550010000005551000005550', 1, 7, 1, 4321.00, '2', 1250.5, 1200.25)");
         sql("INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ID_PRODUTO, QTD, PRECO, ITEM) VALUES (1, 1, 1, 40, 30.00, 1)");
         sql("INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ID_PRODUTO, QTD, PRECO, ITEM) VALUES (2, 1, 2, 90, 10.00, 2)");
         sql("INSERT INTO NFE_MASTER (CODIGO, NUMERO, CHAVE, FKEMPRESA, ID_CLIENTE, TOTAL, SITUACAO) "
@@ -348,6 +348,9 @@ TEST_F(ImportarCTeTeste, DaNotaDestaEmpresa)
     EXPECT_EQ(valor("SELECT UFINI || UFFIM || CODMUNINI || '-' || CODMUNFIM || FK_DESTINATARIO || METRAGEM FROM CTE_MASTER").toString(),
               "SPPR3550308-4106902" + QString::number(dest) + "1");
     EXPECT_EQ(valor("SELECT VALOR_CARGA || '/' || QTD || '/' || RECEBIDO FROM CTE_MASTER").toString(), "4321.00/90.000/0.00");
+    // The cargo's weights come from the NF-e.
+    EXPECT_EQ(dinheiroDe(valor("SELECT PESOB FROM CTE_MASTER")).toString(3), "1250.500");
+    EXPECT_EQ(dinheiroDe(valor("SELECT PESOL FROM CTE_MASTER")).toString(3), "1200.250");
     // The same NF-e again: a second row, the consignee reused, cargo summed.
     ASSERT_TRUE(imp.ImportaNFe(1, "555"));
     EXPECT_EQ(valor("SELECT COUNT(*) FROM CTE_DESTINATARIO").toInt(), 2);
@@ -387,10 +390,11 @@ TEST_F(ImportarCTeTeste, CfopInativoNaoDeixaNada)
 TEST_F(ImportarCTeTeste, DoArquivoXml)
 {
     const QDir pasta(pastaCompartilhada() + "/fixtures/xml/nfe");
-    const QStringList arquivos { "35180834128745000152550010000474281920007498-nfe.xml",
-                                 "42210775277525000178550030000266631762885493-procNFe.xml",
-                                 "NFe35200159594315000157550010000000012062777161.xml" };
-    for (const QString& a : arquivos) {
+    // File and the gross weight of its transport volumes (none: zero).
+    const QList<QPair<QString, QString>> arquivos { { "35180834128745000152550010000474281920007498-nfe.xml", "6.970" },
+                                                    { "42210775277525000178550030000266631762885493-procNFe.xml", "0.000" },
+                                                    { "NFe35200159594315000157550010000000012062777161.xml", "0.000" } };
+    for (const auto& [a, peso] : arquivos) {
         ASSERT_TRUE(pasta.exists(a)) << a.toStdString();
         EditorCTe e(dados, dialogos);
         e.novo();
@@ -404,6 +408,8 @@ TEST_F(ImportarCTeTeste, DoArquivoXml)
         EXPECT_TRUE(a.contains(chave)) << a.toStdString();
         EXPECT_EQ(docs[0].value("TOTAL"), docs[0].value("PRECO"));
         EXPECT_EQ(dinheiroDe(e.valor("VALOR_CARGA")), dinheiroDe(docs[0].value("TOTAL")));
+        EXPECT_EQ(dinheiroDe(e.valor("PESOB")).toString(3), peso) << a.toStdString();
+        EXPECT_EQ(dinheiroDe(e.valor("PESOL")).toString(3), peso) << a.toStdString();
         const QVariantMap dest = lerLinha(dados.Conexao, "SELECT * FROM CTE_DESTINATARIO WHERE CODIGO = ?", { e.valor("FK_DESTINATARIO") });
         ASSERT_FALSE(dest.isEmpty());
         const QString doc = dest.value("CNPJ").toString();
