@@ -25,6 +25,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QHash>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -71,6 +73,22 @@ struct Campo {
     enum Tipo { Texto, Dinheiro, Lista, Data, Memo } tipo;
     QList<QPair<QString, QString>> opcoes = {};
 };
+
+// The editor's lookup lists by column: filled when the editor opens and again after the register
+// that feeds one closes (F5, F6, F7, F8, F9), so what was just registered can be chosen.
+QString consultaDaLista(const QString& coluna)
+{
+    static const QHash<QString, QString> kConsultas {
+        { QStringLiteral("CFOP"), QStringLiteral("SELECT CODIGO, CODIGO || ' - ' || DESCRICAO FROM CFOP WHERE ATIVO = 'S' AND TIPO = 'S' ORDER BY CODIGO") },
+        { QStringLiteral("FKTRANSPORTADOR"), QStringLiteral("SELECT CODIGO, NOME FROM TRANSPORTADORA ORDER BY NOME") },
+        { QStringLiteral("FK_VEICULO"), QStringLiteral("SELECT PLACA, PLACA || ' - ' || COALESCE(DESCRICAO, '') FROM VEICULOS_CAVALO ORDER BY PLACA") },
+        { QStringLiteral("FK_DESTINATARIO"), QStringLiteral("SELECT CODIGO, NOME FROM CTE_DESTINATARIO ORDER BY NOME") },
+        { QStringLiteral("FK_REMETENTE"), QStringLiteral("SELECT CODIGO, NOME FROM CTE_REMETENTE ORDER BY NOME") },
+        { QStringLiteral("CODMUNINI"), QStringLiteral("SELECT CODIGO, DESCRICAO || ' - ' || UF FROM CIDADE ORDER BY DESCRICAO") },
+        { QStringLiteral("CODMUNFIM"), QStringLiteral("SELECT CODIGO, DESCRICAO || ' - ' || UF FROM CIDADE ORDER BY DESCRICAO") },
+    };
+    return kConsultas.value(coluna);
+}
 
 QList<QPair<QString, QString>> lista(Conexao& c, const QString& sql)
 {
@@ -244,20 +262,20 @@ void TfrmCadCTe::montar()
         { "NUMERO", "Nº CTe", Campo::Texto },
         { "DATA", "Data de Emissão", Campo::Data },
         { "CFOP", "Natureza de Operação / CFOP", Campo::Lista,
-          lista(c, QStringLiteral("SELECT CODIGO, CODIGO || ' - ' || DESCRICAO FROM CFOP WHERE ATIVO = 'S' AND TIPO = 'S' ORDER BY CODIGO")) },
-        { "FKTRANSPORTADOR", "Transportador", Campo::Lista, lista(c, QStringLiteral("SELECT CODIGO, NOME FROM TRANSPORTADORA ORDER BY NOME")) },
+          lista(c, consultaDaLista(QStringLiteral("CFOP"))) },
+        { "FKTRANSPORTADOR", "Transportador", Campo::Lista, lista(c, consultaDaLista(QStringLiteral("FKTRANSPORTADOR"))) },
         { "DATA_ENTREGA", "Data de Entrega", Campo::Data },
         { "FK_VEICULO", "Placa Principal", Campo::Lista,
-          lista(c, QStringLiteral("SELECT PLACA, PLACA || ' - ' || COALESCE(DESCRICAO, '') FROM VEICULOS_CAVALO ORDER BY PLACA")) },
-        { "FK_DESTINATARIO", "Destinatário", Campo::Lista, lista(c, QStringLiteral("SELECT CODIGO, NOME FROM CTE_DESTINATARIO ORDER BY NOME")) },
+          lista(c, consultaDaLista(QStringLiteral("FK_VEICULO"))) },
+        { "FK_DESTINATARIO", "Destinatário", Campo::Lista, lista(c, consultaDaLista(QStringLiteral("FK_DESTINATARIO"))) },
         { "TOMADOR", "Tomador Serviço", Campo::Lista, { { "0", "REMETENTE" }, { "1", "DESTINATÁRIO" } } },
-        { "FK_REMETENTE", "Remetente", Campo::Lista, lista(c, QStringLiteral("SELECT CODIGO, NOME FROM CTE_REMETENTE ORDER BY NOME")) },
+        { "FK_REMETENTE", "Remetente", Campo::Lista, lista(c, consultaDaLista(QStringLiteral("FK_REMETENTE"))) },
         { "FINALIDADE", "Tipo", Campo::Lista, { { "0", "NORMAL" }, { "1", "COMPLEMENTAR" } } },
         { "CODMUNINI", "Origem do Carregamento", Campo::Lista,
-          lista(c, QStringLiteral("SELECT CODIGO, DESCRICAO || ' - ' || UF FROM CIDADE ORDER BY DESCRICAO")) },
+          lista(c, consultaDaLista(QStringLiteral("CODMUNINI"))) },
         { "UFINI", "UF", Campo::Lista, ufs },
         { "CODMUNFIM", "Destino Final do Carregamento", Campo::Lista,
-          lista(c, QStringLiteral("SELECT CODIGO, DESCRICAO || ' - ' || UF FROM CIDADE ORDER BY DESCRICAO")) },
+          lista(c, consultaDaLista(QStringLiteral("CODMUNFIM"))) },
         { "UFFIM", "UF", Campo::Lista, ufs },
     };
     const QList<Campo> totais {
@@ -320,7 +338,26 @@ void TfrmCadCTe::montar()
     int linha = 0, coluna = 0;
     for (const Campo& f : cabecalho) {
         g->addWidget(new QLabel(QString::fromUtf8(f.rotulo), m_cabecalho), linha, coluna * 2);
-        g->addWidget(criar(f, m_cabecalho), linha, coluna * 2 + 1);
+        QWidget* w = criar(f, m_cabecalho);
+        if (qstrcmp(f.coluna, "FK_VEICULO") == 0) {
+            // The tractor's trailers, their plates in a row beside it.
+            auto* caixa = new QWidget(m_cabecalho);
+            auto* h = new QHBoxLayout(caixa);
+            h->setContentsMargins(0, 0, 0, 0);
+            h->addWidget(w, 1);
+            m_reboques = new QListWidget(caixa);
+            m_reboques->setObjectName(QStringLiteral("reboques"));
+            m_reboques->setFlow(QListView::LeftToRight);
+            m_reboques->setFocusPolicy(Qt::NoFocus);
+            m_reboques->setToolTip(QStringLiteral("Reboques"));
+            m_reboques->setFixedHeight(w->sizeHint().height());
+            m_reboques->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            m_reboques->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            h->addWidget(m_reboques, 1);
+            connect(qobject_cast<QComboBox*>(w), &QComboBox::currentIndexChanged, this, [this] { mostrarReboques(); });
+            w = caixa;
+        }
+        g->addWidget(w, linha, coluna * 2 + 1);
         if (++coluna == 2) {
             coluna = 0;
             ++linha;
@@ -409,8 +446,31 @@ void TfrmCadCTe::carregar()
         }
     }
     m_carregando = false;
+    mostrarReboques();
     lerDocumentos();
     atualizarBotoes();
+}
+
+void TfrmCadCTe::mostrarReboques()
+{
+    if (!m_reboques)
+        return;
+    m_reboques->clear();
+    executar(m_dialogos, [this] { m_reboques->addItems(m_logica.reboques()); });
+}
+
+void TfrmCadCTe::recarregarLista(const QString& coluna)
+{
+    auto* cb = qobject_cast<QComboBox*>(m_campos.value(coluna));
+    const QString sql = consultaDaLista(coluna);
+    if (!cb || sql.isEmpty())
+        return;
+    m_carregando = true;
+    cb->clear();
+    for (const auto& [v, t] : lista(m_dados.Conexao, sql))
+        cb->addItem(t, v);
+    m_carregando = false;
+    carregar();
 }
 
 void TfrmCadCTe::lerDocumentos()
@@ -484,21 +544,30 @@ void TfrmCadCTe::acao(int tecla)
             }
             TfrmImportarCTe imp(m_dados, m_dialogos, m_logica, this);
             imp.exec();
+            recarregarLista(QStringLiteral("FK_DESTINATARIO"));
             break;
         }
         case Qt::Key_Insert: novoDocumento(); break;
         case Qt::Key_F6:
-        case Qt::Key_F9: {
-            TfrmParte r(m_dados, m_dialogos, tecla == Qt::Key_F6 ? Parte::Destinatario : Parte::Remetente, this);
-            r.exec();
+        case Qt::Key_F9:
+            if (abrirCadastro) {
+                abrirCadastro(tecla);
+            } else {
+                TfrmParte r(m_dados, m_dialogos, tecla == Qt::Key_F6 ? Parte::Destinatario : Parte::Remetente, this);
+                r.exec();
+            }
+            recarregarLista(tecla == Qt::Key_F6 ? QStringLiteral("FK_DESTINATARIO") : QStringLiteral("FK_REMETENTE"));
             break;
-        }
-        case Qt::Key_F8: {
-            TfrmVeiculos v(m_dados, m_dialogos, this);
-            v.logica().novoAoMostrar = true;
-            v.exec();
+        case Qt::Key_F8:
+            if (abrirCadastro) {
+                abrirCadastro(tecla);
+            } else {
+                TfrmVeiculos v(m_dados, m_dialogos, this);
+                v.logica().novoAoMostrar = true;
+                v.exec();
+            }
+            recarregarLista(QStringLiteral("FK_VEICULO"));
             break;
-        }
         default: break;
         }
     });

@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -201,4 +203,67 @@ TEST_F(TelasCTeRodo, JanelaDeEsperaEscAbandona)
     } catch (const Erro& e) {
         EXPECT_EQ(e.mensagem(), "Rejeição: 999 de teste");
     }
+}
+
+// The editor: the tractor's trailers beside its plate; a register opened from the editor leaves
+// its new rows choosable at once.
+TEST_F(TelasCTeRodo, ReboquesAoLadoDaPlacaEListasRecarregadas)
+{
+    sql("INSERT INTO VEICULOS_REBOQUE (CODIGO, PLACA, PLACA_CAVALO) VALUES (2, 'REB2B33', 'ABC1D23')");
+    sql("INSERT INTO VEICULOS_CAVALO (PLACA, DESCRICAO, ATIVO) VALUES ('SOZ1N00', 'SEM REBOQUE', 'S')");
+    TfrmCadCTe ed(dados, dialogos);
+    ed.logica().novo();
+    ed.carregar();
+    ASSERT_TRUE(exibir(&ed));
+    QComboBox* veiculo = nullptr;
+    QComboBox* destinatario = nullptr;
+    for (QComboBox* cb : ed.findChildren<QComboBox*>()) {
+        if (cb->findData("ABC1D23") >= 0)
+            veiculo = cb;
+        if (cb->findText("COMERCIO DESTINO LTDA") >= 0)
+            destinatario = cb;
+    }
+    ASSERT_NE(veiculo, nullptr);
+    ASSERT_NE(destinatario, nullptr);
+    auto* reboques = ed.findChild<QListWidget*>("reboques");
+    ASSERT_NE(reboques, nullptr);
+    const auto placas = [&] {
+        QStringList r;
+        for (int i = 0; i < reboques->count(); ++i)
+            r << reboques->item(i)->text();
+        return r;
+    };
+    EXPECT_TRUE(placas().isEmpty());
+    veiculo->setCurrentIndex(veiculo->findData("ABC1D23"));
+    EXPECT_EQ(placas(), (QStringList { "REB1A22", "REB2B33" }));
+    EXPECT_EQ(ed.logica().reboques(), placas());
+    capturarJanela(&ed, "cte-rodo-editor-reboques");
+    veiculo->setCurrentIndex(veiculo->findData("SOZ1N00"));
+    EXPECT_TRUE(placas().isEmpty());
+
+    // F6 (consignees), F9 (senders), F8 (vehicles): the list is read again, the choice kept.
+    destinatario->setCurrentIndex(destinatario->findText("COMERCIO DESTINO LTDA"));
+    ed.abrirCadastro = [&](int tecla) {
+        if (tecla == Qt::Key_F6)
+            sql("INSERT INTO CTE_DESTINATARIO (CODIGO, NOME, FK_EMPRESA) VALUES (50, 'NOVO DESTINO', 1)");
+        if (tecla == Qt::Key_F9)
+            sql("INSERT INTO CTE_REMETENTE (CODIGO, NOME, FK_EMPRESA) VALUES (60, 'NOVO REMETENTE', 1)");
+        if (tecla == Qt::Key_F8)
+            sql("INSERT INTO VEICULOS_CAVALO (PLACA, DESCRICAO, ATIVO) VALUES ('NOV0A11', 'NOVO', 'S')");
+    };
+    for (const auto& [tecla, texto] : QList<QPair<int, QString>> { { Qt::Key_F6, "NOVO DESTINO" }, { Qt::Key_F9, "NOVO REMETENTE" },
+                                                                    { Qt::Key_F8, "NOV0A11 - NOVO" } }) {
+        bool achou = false;
+        for (QComboBox* cb : ed.findChildren<QComboBox*>())
+            achou = achou || cb->findText(texto) >= 0;
+        EXPECT_FALSE(achou) << texto.toStdString();
+        QKeyEvent k(QEvent::KeyPress, tecla, Qt::NoModifier);
+        QApplication::sendEvent(&ed, &k);
+        for (QComboBox* cb : ed.findChildren<QComboBox*>())
+            achou = achou || cb->findText(texto) >= 0;
+        EXPECT_TRUE(achou) << texto.toStdString();
+    }
+    EXPECT_EQ(destinatario->currentText(), "COMERCIO DESTINO LTDA");
+    EXPECT_EQ(ed.logica().valor("FK_VEICULO").toString(), "SOZ1N00");
+    EXPECT_EQ(veiculo->currentData().toString(), "SOZ1N00");
 }
