@@ -9,8 +9,12 @@
 #include "fiscal/transport/issuing/autoridade_cte.h"
 #include "fiscal/transport/issuing/dmcte.h"
 #include "fiscal/transport/issuing/editor_cte.h"
+#include "report/registro.h"
+#include "report/ui/adaptador.h"
+#include "report/ui/visualizacao.h"
 
 #include <QFile>
+#include <QSqlQuery>
 
 namespace quorel::cte {
 
@@ -381,6 +385,11 @@ bool ConsultaCTe::enviarCorrecao(TdmCTe& dm, AutoridadeCTe& autoridade)
     for (qsizetype k = 0; k < atual; ++k)
         m_correcoes->proximo();
     autoridade.enviarEvento(dm.VORaCTe, evento);
+    // The letter's printout from the engine's batch (the authority's answer included), beside
+    // the CT-e it corrects.
+    dm.VORaCTe.Conhecimentos().Clear();
+    dm.VORaCTe.Conhecimentos().LoadFromString(m_lista->texto(QStringLiteral("XML")));
+    dm.VORaCTe.ImprimirEvento();
     return true;
 }
 
@@ -425,6 +434,60 @@ bool ConsultaCTe::whatsapp(TdmCTe& dm)
         = m_dados.Conexao.valor(QStringLiteral("SELECT RAZAO FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toString();
     m_dados.InsereMensagemZap(pdf, *numero, QStringLiteral("CTE"), razao, QString(), QString(),
                               QStringLiteral("Conforme solicitado, segue DACTE do CTe Número:") + m_lista->texto(QStringLiteral("NUMERO")));
+    return true;
+}
+
+} // namespace quorel::cte
+
+namespace quorel::cte {
+
+QString ConsultaCTe::textoSituacao(const QString& letra)
+{
+    for (int i = 0; i < abas().size(); ++i)
+        if (letraDaAba(i) == letra.trimmed())
+            return abas().at(i);
+    return letra.trimmed();
+}
+
+relatorio::Dados ConsultaCTe::dadosRelatorio()
+{
+    static const QStringList campos{ QStringLiteral("NUMERO"),   QStringLiteral("SERIE"),         QStringLiteral("DATA"),
+                                     QStringLiteral("PROTOCOLO"), QStringLiteral("TOTAL"),        QStringLiteral("VALOR_SERVICO"),
+                                     QStringLiteral("CHAVE"),     QStringLiteral("SITUACAO"),     QStringLiteral("SITUACAO_TEXTO") };
+    relatorio::ConjuntoDados lista(QStringLiteral("frxDBDataset1"), campos);
+    Dataset& l = *m_lista;
+    if (l.ativo() && !l.vazio()) {
+        // The report walks the list the screen shows; the cursor goes back where the user left it.
+        const qsizetype posicao = l.posicao();
+        for (l.primeiro(); !l.eof(); l.proximo()) {
+            QVariantList v;
+            for (qsizetype i = 0; i + 1 < campos.size(); ++i)
+                v << l.valor(campos.at(i));
+            v[4] = l.dinheiro(QStringLiteral("TOTAL")).toDouble();
+            v[5] = l.dinheiro(QStringLiteral("VALOR_SERVICO")).toDouble();
+            v << textoSituacao(l.texto(QStringLiteral("SITUACAO")));
+            lista.adicionar(v);
+        }
+        l.primeiro();
+        for (qsizetype i = 0; i < posicao && i + 1 < l.registros(); ++i)
+            l.proximo();
+    }
+    relatorio::Dados d;
+    d.adicionar(lista);
+    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
+    d.adicionar(relatorio::conjuntoDeConsulta(relatorio::ConjuntoEmpresa, q));
+    return d;
+}
+
+bool ConsultaCTe::relatorio(QWidget* pai)
+{
+    if (!m_lista->ativo() || m_lista->vazio())
+        return false;
+    const relatorio::Dados d = dadosRelatorio();
+    if (mostrarRelatorio)
+        mostrarRelatorio(pai, d);
+    else
+        relatorio::visualizarRelatorio(pai, QStringLiteral("ListadeCTE.fr3"), d);
     return true;
 }
 

@@ -7,8 +7,11 @@
 #include "app/shell/permissoes.h"
 #include "db/dataset.h"
 #include "fiscal/core/tabelas.h"
+#include "report/dados.h"
 
 #include <QDate>
+#include <QWidget>
+#include <functional>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -79,6 +82,14 @@ public:
     // F11: the DACTE PDF queued for WhatsApp; "Numero de Celular Inválido!" (thrown) for a
     // number that is not 11 characters.
     bool whatsapp(TdmCTe& dm);
+    // F10: the rows listed as "frxDBDataset1" (with the status text in SITUACAO_TEXTO) and the
+    // company as "frxDBEmpresa".
+    relatorio::Dados dadosRelatorio();
+    // F10: on a non-empty list, "ListadeCTE" previewed (a file in Relatorio/ replaces the
+    // layout that travels inside the program). Tests replace the preview.
+    bool relatorio(QWidget* pai);
+    std::function<void(QWidget*, const relatorio::Dados&)> mostrarRelatorio;
+    static QString textoSituacao(const QString& letra);
 
 private:
     void lerCorrecoes();

@@ -133,6 +133,8 @@ TdmCTe::TdmCTe(TDados& dados)
     VORaCTeDACTeRL1.MostraStatus = false;
     VORaCTeDACTeRL1.UsaSeparadorPathPDF = true;
     VORaCTe.SetDACTE(&VORaCTeDACTeRL1);
+    // The events printed are the engine's batch: what was last sent, with its answer.
+    VORaCTeDACTeRL1.LoteEventos = [this]() -> const TEventoCTe* { return &VORaCTe.EventoCTe(); };
     VORaCTe.OnStatusChange = [this](RAVOrIVi&) { VORaCTeStatusChange(); };
 }
 

@@ -659,4 +659,16 @@ bool EditorCTe::imprimir(TdmCTe& dm)
     return true;
 }
 
+QStringList EditorCTe::reboques() const
+{
+    QStringList r;
+    const QString placa = valor(QStringLiteral("FK_VEICULO")).toString().trimmed();
+    if (placa.isEmpty())
+        return r;
+    for (const QVariantMap& l : lerLinhas(m_dados.Conexao, QStringLiteral("SELECT PLACA FROM VEICULOS_REBOQUE WHERE PLACA_CAVALO = ? ORDER BY CODIGO"),
+                                          { placa }))
+        r << l.value(QStringLiteral("PLACA")).toString().trimmed();
+    return r;
+}
+
 } // namespace quorel::cte

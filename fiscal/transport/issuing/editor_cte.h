@@ -62,6 +62,8 @@ public:
     void alterarDocumento(int codigo, const QVariantMap& campos);
     void excluirDocumento(int codigo);
     QList<QVariantMap> documentos() const;
+    // The plates of the trailers of the header's tractor (FK_VEICULO), in their register order.
+    QStringList reboques() const;
     // Insurers: a new row copies the header's cargo value and defaults to "Emitente do CT-e".
     int novaSeguradora(const QVariantMap& campos);
     void excluirSeguradora(int codigo);

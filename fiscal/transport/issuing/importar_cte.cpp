@@ -88,7 +88,8 @@ bool ImportarCTe::ImportaNFe(int empresa, const QString& numero)
 
     try {
     c.emTransacao([&] {
-        QVariantMap dest = lerLinha(c, QStringLiteral("SELECT * FROM CTE_DESTINATARIO WHERE CNPJ = ?"), { pessoa.value(QStringLiteral("CNPJ")) });
+        QVariantMap dest = lerLinha(c, QStringLiteral("SELECT * FROM CTE_DESTINATARIO WHERE CNPJ = ? AND FK_EMPRESA = ?"),
+                                   { pessoa.value(QStringLiteral("CNPJ")), m_dados.idEmpresa });
         if (dest.isEmpty()) {
             dest = { { QStringLiteral("CODIGO"), m_dados.Numerador(QStringLiteral("CTE_DESTINATARIO")) },
                      { QStringLiteral("NOME"), pessoa.value(QStringLiteral("RAZAO")).toString().left(50) },
@@ -123,6 +124,9 @@ bool ImportarCTe::ImportaNFe(int empresa, const QString& numero)
                                  { QStringLiteral("PRECO"), produto.value(QStringLiteral("PRECO")) },
                                  { QStringLiteral("TOTAL"), nota.value(QStringLiteral("TOTAL")) } });
         somar();
+        // The cargo weighs what the NF-e's transport volumes weigh.
+        m_editor.definir(QStringLiteral("PESOB"), dinheiroDe(nota.value(QStringLiteral("PESOB"))).toString(3));
+        m_editor.definir(QStringLiteral("PESOL"), dinheiroDe(nota.value(QStringLiteral("PESOL"))).toString(3));
         if (dinheiroDe(m_editor.valor(QStringLiteral("ALIQUOTA_ICMS"))) > Currency())
             m_editor.definir(QStringLiteral("RECEBIDO"), m_editor.valor(QStringLiteral("VALOR_CARGA")));
         // The editor and the builder read the unit as the editor's code.
@@ -162,7 +166,7 @@ bool ImportarCTe::ImportaXml(const QString& caminho)
     const Currency vNF = nfe.Total.ICMSTot.vNF;
     try {
     c.emTransacao([&] {
-        QVariantMap dest = lerLinha(c, QStringLiteral("SELECT * FROM CTE_DESTINATARIO WHERE CNPJ = ?"), { doc.texto });
+        QVariantMap dest = lerLinha(c, QStringLiteral("SELECT * FROM CTE_DESTINATARIO WHERE CNPJ = ? AND FK_EMPRESA = ?"), { doc.texto, m_dados.idEmpresa });
         if (dest.isEmpty()) {
             dest = { { QStringLiteral("CODIGO"), m_dados.Numerador(QStringLiteral("CTE_DESTINATARIO")) },
                      { QStringLiteral("NOME"), nfe.Dest.xNome.left(50) },
@@ -198,6 +202,13 @@ bool ImportarCTe::ImportaXml(const QString& caminho)
                                  { QStringLiteral("DESCRICAO"), nfe.Det.Count() ? nfe.Det.Items(nfe.Det.Count() - 1).Prod.xProd.left(100) : QString() },
                                  { QStringLiteral("PRECO"), vNF.toString(2) } });
         somar();
+        Currency pesoB, pesoL;
+        for (int i = 0; i < nfe.Transp.Vol.Count(); ++i) {
+            pesoB += nfe.Transp.Vol.Items(i).pesoB;
+            pesoL += nfe.Transp.Vol.Items(i).pesoL;
+        }
+        m_editor.definir(QStringLiteral("PESOB"), pesoB.toString(3));
+        m_editor.definir(QStringLiteral("PESOL"), pesoL.toString(3));
         m_editor.definir(QStringLiteral("METRAGEM"), QStringLiteral("0"));
         m_editor.postar();
     });

@@ -1,5 +1,7 @@
 #include "fiscal/transport/issuing/telas_cte.h"
 
+#include "fiscal/transport/issuing/espera_cte.h"
+
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
 #include "app/forms/email.h"
@@ -23,6 +25,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QHash>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -40,7 +44,7 @@ namespace {
 std::unique_ptr<TdmCTe> g_dm;
 std::unique_ptr<AutoridadeCTe> g_autoridade;
 
-QPushButton* botao(const QString& tecla, const QString& texto, QWidget* pai)
+QPushButton* botaoCte(const QString& tecla, const QString& texto, QWidget* pai)
 {
     auto* b = new QPushButton(tecla + u'\n' + texto, pai);
     b->setAutoDefault(false);
@@ -52,7 +56,7 @@ QPushButton* botao(const QString& tecla, const QString& texto, QWidget* pai)
 }
 
 // Runs an action, showing what it raised (the engine's refusals, the check messages).
-void executar(Dialogos& d, const std::function<void()>& f)
+void executarComAviso(Dialogos& d, const std::function<void()>& f)
 {
     try {
         f();
@@ -70,10 +74,27 @@ struct Campo {
     QList<QPair<QString, QString>> opcoes = {};
 };
 
-QList<QPair<QString, QString>> lista(Conexao& c, const QString& sql)
+// The editor's lookup lists by column: filled when the editor opens and again after the register
+// that feeds one closes (F5, F6, F7, F8, F9), so what was just registered can be chosen.
+QString consultaDaLista(const QString& coluna)
+{
+    static const QHash<QString, QString> kConsultas {
+        { QStringLiteral("CFOP"), QStringLiteral("SELECT CODIGO, CODIGO || ' - ' || DESCRICAO FROM CFOP WHERE ATIVO = 'S' AND TIPO = 'S' ORDER BY CODIGO") },
+        { QStringLiteral("FKTRANSPORTADOR"), QStringLiteral("SELECT CODIGO, NOME FROM TRANSPORTADORA ORDER BY NOME") },
+        { QStringLiteral("FK_VEICULO"), QStringLiteral("SELECT PLACA, PLACA || ' - ' || COALESCE(DESCRICAO, '') FROM VEICULOS_CAVALO ORDER BY PLACA") },
+        { QStringLiteral("FK_DESTINATARIO"), QStringLiteral("SELECT CODIGO, NOME FROM CTE_DESTINATARIO WHERE FK_EMPRESA = ? ORDER BY NOME") },
+        { QStringLiteral("FK_REMETENTE"), QStringLiteral("SELECT CODIGO, NOME FROM CTE_REMETENTE WHERE FK_EMPRESA = ? ORDER BY NOME") },
+        { QStringLiteral("CODMUNINI"), QStringLiteral("SELECT CODIGO, DESCRICAO || ' - ' || UF FROM CIDADE ORDER BY DESCRICAO") },
+        { QStringLiteral("CODMUNFIM"), QStringLiteral("SELECT CODIGO, DESCRICAO || ' - ' || UF FROM CIDADE ORDER BY DESCRICAO") },
+    };
+    return kConsultas.value(coluna);
+}
+
+// Senders and consignees are each company's own: their lists take the company in use.
+QList<QPair<QString, QString>> listaDeCodigos(Conexao& c, const QString& sql, int empresa)
 {
     QList<QPair<QString, QString>> r { { QString(), QString() } };
-    QSqlQuery q = c.executar(sql);
+    QSqlQuery q = c.executar(sql, sql.contains(u'?') ? QVariantList { empresa } : QVariantList {});
     while (q.next())
         r << qMakePair(q.value(0).toString(), q.value(1).toString());
     return r;
@@ -125,8 +146,8 @@ TfrmImportarCTe::TfrmImportarCTe(TDados& dados, Dialogos& dialogos, EditorCTe& e
     m_caminho = new QLineEdit(this);
     m_procurar = new QPushButton(QStringLiteral("..."), this);
     m_procurar->setAutoDefault(false);
-    auto* bImportar = botao(QStringLiteral("F2"), QStringLiteral("Importar"), this);
-    auto* sair = botao(QStringLiteral("Esc"), QStringLiteral("Sair"), this);
+    auto* bImportar = botaoCte(QStringLiteral("F2"), QStringLiteral("Importar"), this);
+    auto* sair = botaoCte(QStringLiteral("Esc"), QStringLiteral("Sair"), this);
     g->addWidget(m_rotulo, 0, 0);
     g->addWidget(m_empresa, 0, 1, 1, 2);
     g->addWidget(m_caminho, 0, 1);
@@ -214,7 +235,7 @@ void TfrmCadCTe::montar()
                                               { Qt::Key_F8, QStringLiteral("Veículos") },  { Qt::Key_F9, QStringLiteral("Remetente") },
                                               { Qt::Key_F12, QStringLiteral("Sair") } };
     for (const auto& [tecla, texto] : botoes) {
-        auto* b = botao(QStringLiteral("F%1 |").arg(tecla - Qt::Key_F1 + 1), texto, this);
+        auto* b = botaoCte(QStringLiteral("F%1 |").arg(tecla - Qt::Key_F1 + 1), texto, this);
         m_botoes.insert(tecla, b);
         barra->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, t = tecla] {
@@ -242,20 +263,20 @@ void TfrmCadCTe::montar()
         { "NUMERO", "Nº CTe", Campo::Texto },
         { "DATA", "Data de Emissão", Campo::Data },
         { "CFOP", "Natureza de Operação / CFOP", Campo::Lista,
-          lista(c, QStringLiteral("SELECT CODIGO, CODIGO || ' - ' || DESCRICAO FROM CFOP WHERE ATIVO = 'S' AND TIPO = 'S' ORDER BY CODIGO")) },
-        { "FKTRANSPORTADOR", "Transportador", Campo::Lista, lista(c, QStringLiteral("SELECT CODIGO, NOME FROM TRANSPORTADORA ORDER BY NOME")) },
+          listaDeCodigos(c, consultaDaLista(QStringLiteral("CFOP")), m_dados.idEmpresa) },
+        { "FKTRANSPORTADOR", "Transportador", Campo::Lista, listaDeCodigos(c, consultaDaLista(QStringLiteral("FKTRANSPORTADOR")), m_dados.idEmpresa) },
         { "DATA_ENTREGA", "Data de Entrega", Campo::Data },
         { "FK_VEICULO", "Placa Principal", Campo::Lista,
-          lista(c, QStringLiteral("SELECT PLACA, PLACA || ' - ' || COALESCE(DESCRICAO, '') FROM VEICULOS_CAVALO ORDER BY PLACA")) },
-        { "FK_DESTINATARIO", "Destinatário", Campo::Lista, lista(c, QStringLiteral("SELECT CODIGO, NOME FROM CTE_DESTINATARIO ORDER BY NOME")) },
+          listaDeCodigos(c, consultaDaLista(QStringLiteral("FK_VEICULO")), m_dados.idEmpresa) },
+        { "FK_DESTINATARIO", "Destinatário", Campo::Lista, listaDeCodigos(c, consultaDaLista(QStringLiteral("FK_DESTINATARIO")), m_dados.idEmpresa) },
         { "TOMADOR", "Tomador Serviço", Campo::Lista, { { "0", "REMETENTE" }, { "1", "DESTINATÁRIO" } } },
-        { "FK_REMETENTE", "Remetente", Campo::Lista, lista(c, QStringLiteral("SELECT CODIGO, NOME FROM CTE_REMETENTE ORDER BY NOME")) },
+        { "FK_REMETENTE", "Remetente", Campo::Lista, listaDeCodigos(c, consultaDaLista(QStringLiteral("FK_REMETENTE")), m_dados.idEmpresa) },
         { "FINALIDADE", "Tipo", Campo::Lista, { { "0", "NORMAL" }, { "1", "COMPLEMENTAR" } } },
         { "CODMUNINI", "Origem do Carregamento", Campo::Lista,
-          lista(c, QStringLiteral("SELECT CODIGO, DESCRICAO || ' - ' || UF FROM CIDADE ORDER BY DESCRICAO")) },
+          listaDeCodigos(c, consultaDaLista(QStringLiteral("CODMUNINI")), m_dados.idEmpresa) },
         { "UFINI", "UF", Campo::Lista, ufs },
         { "CODMUNFIM", "Destino Final do Carregamento", Campo::Lista,
-          lista(c, QStringLiteral("SELECT CODIGO, DESCRICAO || ' - ' || UF FROM CIDADE ORDER BY DESCRICAO")) },
+          listaDeCodigos(c, consultaDaLista(QStringLiteral("CODMUNFIM")), m_dados.idEmpresa) },
         { "UFFIM", "UF", Campo::Lista, ufs },
     };
     const QList<Campo> totais {
@@ -318,7 +339,26 @@ void TfrmCadCTe::montar()
     int linha = 0, coluna = 0;
     for (const Campo& f : cabecalho) {
         g->addWidget(new QLabel(QString::fromUtf8(f.rotulo), m_cabecalho), linha, coluna * 2);
-        g->addWidget(criar(f, m_cabecalho), linha, coluna * 2 + 1);
+        QWidget* w = criar(f, m_cabecalho);
+        if (qstrcmp(f.coluna, "FK_VEICULO") == 0) {
+            // The tractor's trailers, their plates in a row beside it.
+            auto* caixa = new QWidget(m_cabecalho);
+            auto* h = new QHBoxLayout(caixa);
+            h->setContentsMargins(0, 0, 0, 0);
+            h->addWidget(w, 1);
+            m_reboques = new QListWidget(caixa);
+            m_reboques->setObjectName(QStringLiteral("reboques"));
+            m_reboques->setFlow(QListView::LeftToRight);
+            m_reboques->setFocusPolicy(Qt::NoFocus);
+            m_reboques->setToolTip(QStringLiteral("Reboques"));
+            m_reboques->setFixedHeight(w->sizeHint().height());
+            m_reboques->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            m_reboques->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            h->addWidget(m_reboques, 1);
+            connect(qobject_cast<QComboBox*>(w), &QComboBox::currentIndexChanged, this, [this] { mostrarReboques(); });
+            w = caixa;
+        }
+        g->addWidget(w, linha, coluna * 2 + 1);
         if (++coluna == 2) {
             coluna = 0;
             ++linha;
@@ -407,8 +447,31 @@ void TfrmCadCTe::carregar()
         }
     }
     m_carregando = false;
+    mostrarReboques();
     lerDocumentos();
     atualizarBotoes();
+}
+
+void TfrmCadCTe::mostrarReboques()
+{
+    if (!m_reboques)
+        return;
+    m_reboques->clear();
+    executarComAviso(m_dialogos, [this] { m_reboques->addItems(m_logica.reboques()); });
+}
+
+void TfrmCadCTe::recarregarLista(const QString& coluna)
+{
+    auto* cb = qobject_cast<QComboBox*>(m_campos.value(coluna));
+    const QString sql = consultaDaLista(coluna);
+    if (!cb || sql.isEmpty())
+        return;
+    m_carregando = true;
+    cb->clear();
+    for (const auto& [v, t] : listaDeCodigos(m_dados.Conexao, sql, m_dados.idEmpresa))
+        cb->addItem(t, v);
+    m_carregando = false;
+    carregar();
 }
 
 void TfrmCadCTe::lerDocumentos()
@@ -462,11 +525,15 @@ void TfrmCadCTe::novoDocumento()
 
 void TfrmCadCTe::acao(int tecla)
 {
-    executar(m_dialogos, [&] {
+    executarComAviso(m_dialogos, [&] {
         TdmCTe& dm = dmCTe(m_dados);
         switch (tecla) {
         case Qt::Key_F2: m_logica.gravar(); break;
-        case Qt::Key_F3: m_logica.transmitir(dm, autoridadeCTe()); break;
+        case Qt::Key_F3: {
+            AutoridadeComEspera a(this, dm, autoridadeCTe());
+            m_logica.transmitir(dm, a);
+            break;
+        }
         case Qt::Key_F4: m_logica.imprimir(dm); break;
         case Qt::Key_F5: {
             if (!m_logica.aberto())
@@ -478,21 +545,30 @@ void TfrmCadCTe::acao(int tecla)
             }
             TfrmImportarCTe imp(m_dados, m_dialogos, m_logica, this);
             imp.exec();
+            recarregarLista(QStringLiteral("FK_DESTINATARIO"));
             break;
         }
         case Qt::Key_Insert: novoDocumento(); break;
         case Qt::Key_F6:
-        case Qt::Key_F9: {
-            TfrmParte r(m_dados, m_dialogos, tecla == Qt::Key_F6 ? Parte::Destinatario : Parte::Remetente, this);
-            r.exec();
+        case Qt::Key_F9:
+            if (abrirCadastro) {
+                abrirCadastro(tecla);
+            } else {
+                TfrmParte r(m_dados, m_dialogos, tecla == Qt::Key_F6 ? Parte::Destinatario : Parte::Remetente, this);
+                r.exec();
+            }
+            recarregarLista(tecla == Qt::Key_F6 ? QStringLiteral("FK_DESTINATARIO") : QStringLiteral("FK_REMETENTE"));
             break;
-        }
-        case Qt::Key_F8: {
-            TfrmVeiculos v(m_dados, m_dialogos, this);
-            v.logica().novoAoMostrar = true;
-            v.exec();
+        case Qt::Key_F8:
+            if (abrirCadastro) {
+                abrirCadastro(tecla);
+            } else {
+                TfrmVeiculos v(m_dados, m_dialogos, this);
+                v.logica().novoAoMostrar = true;
+                v.exec();
+            }
+            recarregarLista(QStringLiteral("FK_VEICULO"));
             break;
-        }
         default: break;
         }
     });
@@ -593,7 +669,7 @@ TfrmConsCTe_Rodo::TfrmConsCTe_Rodo(TDados& dados, Dialogos& dialogos, QWidget* p
     lf->addWidget(filtrar);
     segunda->addWidget(filtro);
     connect(filtrar, &QPushButton::clicked, this, [this] {
-        executar(m_dialogos, [this] { m_logica.setPeriodo(m_inicio->text(), m_fim->text()); });
+        executarComAviso(m_dialogos, [this] { m_logica.setPeriodo(m_inicio->text(), m_fim->text()); });
         atualizar();
     });
 
@@ -609,7 +685,7 @@ TfrmConsCTe_Rodo::TfrmConsCTe_Rodo(TDados& dados, Dialogos& dialogos, QWidget* p
     raiz->addLayout(segunda);
     connect(m_pesquisa, &QLineEdit::textEdited, this, [this](const QString& t) {
         m_pesquisa->setText(t.toUpper());
-        executar(m_dialogos, [&] { m_logica.setTexto(t); });
+        executarComAviso(m_dialogos, [&] { m_logica.setTexto(t); });
         atualizar();
     });
 
@@ -620,7 +696,7 @@ TfrmConsCTe_Rodo::TfrmConsCTe_Rodo(TDados& dados, Dialogos& dialogos, QWidget* p
     m_abas->setFocusPolicy(Qt::NoFocus);
     raiz->addWidget(m_abas);
     connect(m_abas, &QTabBar::currentChanged, this, [this](int i) {
-        executar(m_dialogos, [&] { m_logica.setAba(i); });
+        executarComAviso(m_dialogos, [&] { m_logica.setAba(i); });
         atualizar();
     });
 
@@ -642,7 +718,7 @@ TfrmConsCTe_Rodo::TfrmConsCTe_Rodo(TDados& dados, Dialogos& dialogos, QWidget* p
     m_grade->installEventFilter(this);
     raiz->addWidget(m_grade, 1);
     connect(m_grade->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
-        executar(m_dialogos, [&] { m_logica.cliqueTitulo(c); });
+        executarComAviso(m_dialogos, [&] { m_logica.cliqueTitulo(c); });
         atualizar();
         (c == 1 || c == 2 ? static_cast<QWidget*>(m_inicio) : m_pesquisa)->setFocus();
     });
@@ -721,7 +797,7 @@ void TfrmConsCTe_Rodo::showEvent(QShowEvent* e)
     if (m_mostrada)
         return;
     m_mostrada = true;
-    executar(m_dialogos, [this] {
+    executarComAviso(m_dialogos, [this] {
         const QVariant terminal = m_dados.Conexao.valor(QStringLiteral("SELECT 1 FROM VENDAS_TERMINAIS WHERE NOME = ?"), { m_dados.nometerminal });
         if (!terminal.isValid())
             m_dialogos.mensagem(QStringLiteral("Terminal não cadastrado!"));
@@ -773,7 +849,7 @@ void TfrmConsCTe_Rodo::abrirEditor(int codigo)
 void TfrmConsCTe_Rodo::acao(int tecla)
 {
     const Direitos& d = m_logica.direitos();
-    executar(m_dialogos, [&] {
+    executarComAviso(m_dialogos, [&] {
         TdmCTe& dm = dmCTe(m_dados);
         switch (tecla) {
         case Qt::Key_F2:
@@ -794,7 +870,11 @@ void TfrmConsCTe_Rodo::acao(int tecla)
                     abrirEditor(m_logica.codigoAtual());
             }
             break;
-        case Qt::Key_F4: m_logica.cancelar(dm, autoridadeCTe()); break;
+        case Qt::Key_F4: {
+            AutoridadeComEspera a(this, dm, autoridadeCTe());
+            m_logica.cancelar(dm, a);
+            break;
+        }
         case Qt::Key_F5:
             if (d.editar) {
                 dm.ConfiguraCTe();
@@ -808,7 +888,11 @@ void TfrmConsCTe_Rodo::acao(int tecla)
                 m_numIni->setFocus();
             }
             break;
-        case Qt::Key_F6: m_logica.recuperar(dm, autoridadeCTe()); break;
+        case Qt::Key_F6: {
+            AutoridadeComEspera a(this, dm, autoridadeCTe());
+            m_logica.recuperar(dm, a);
+            break;
+        }
         case Qt::Key_F7: m_logica.imprimir(dm); break;
         case Qt::Key_F8:
             if (d.editar && m_logica.codigoAtual()) {
@@ -829,6 +913,7 @@ void TfrmConsCTe_Rodo::acao(int tecla)
                 m_grupo->setFocus();
             }
             break;
+        case Qt::Key_F10: m_logica.relatorio(this); break;
         case Qt::Key_F9:
             if (m_logica.codigoAtual() && !m_logica.lista().texto(QStringLiteral("XML")).trimmed().isEmpty()) {
                 Dataset& l = m_logica.lista();
@@ -855,15 +940,16 @@ void TfrmConsCTe_Rodo::acao(int tecla)
         }
     });
     if (tecla != Qt::Key_F5 && tecla != Qt::Key_F8)
-        executar(m_dialogos, [this] { m_logica.localiza(); });
+        executarComAviso(m_dialogos, [this] { m_logica.localiza(); });
     atualizar();
 }
 
 void TfrmConsCTe_Rodo::enviarInutilizacao()
 {
     m_botoes.value(Qt::Key_F5)->setEnabled(false);
-    executar(m_dialogos, [this] {
-        m_logica.inutilizar(dmCTe(m_dados), autoridadeCTe(), m_ano->text(), m_serie->text(), m_numIni->text(), m_numFim->text(),
+    executarComAviso(m_dialogos, [this] {
+        AutoridadeComEspera a(this, dmCTe(m_dados), autoridadeCTe());
+        m_logica.inutilizar(dmCTe(m_dados), a, m_ano->text(), m_serie->text(), m_numIni->text(), m_numFim->text(),
                             m_justificativa->text());
     });
     m_botoes.value(Qt::Key_F5)->setEnabled(true);
@@ -871,10 +957,11 @@ void TfrmConsCTe_Rodo::enviarInutilizacao()
 
 void TfrmConsCTe_Rodo::enviarCarta()
 {
-    executar(m_dialogos, [this] {
+    executarComAviso(m_dialogos, [this] {
         if (!m_grupo->text().trimmed().isEmpty())
             m_logica.novaCorrecao(m_grupo->text(), m_campo->text(), m_valor->text());
-        m_logica.enviarCorrecao(dmCTe(m_dados), autoridadeCTe());
+        AutoridadeComEspera a(this, dmCTe(m_dados), autoridadeCTe());
+        m_logica.enviarCorrecao(dmCTe(m_dados), a);
     });
     acao(Qt::Key_F8);
 }
@@ -919,7 +1006,7 @@ bool TfrmConsCTe_Rodo::eventFilter(QObject* o, QEvent* e)
             return true;
         }
         if (o == m_fim && enter) {
-            executar(m_dialogos, [this] { m_logica.setPeriodo(m_inicio->text(), m_fim->text()); });
+            executarComAviso(m_dialogos, [this] { m_logica.setPeriodo(m_inicio->text(), m_fim->text()); });
             atualizar();
             m_pesquisa->setFocus();
             return true;

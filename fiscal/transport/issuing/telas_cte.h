@@ -8,6 +8,7 @@
 #include "fiscal/transport/issuing/importar_cte.h"
 
 #include <QDialog>
+#include <QListWidget>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -70,6 +71,10 @@ public:
     EditorCTe& logica() { return m_logica; }
     // After novo() or abrir(): the fields show the header.
     void carregar();
+    // A lookup list read again from the database, the header's choice kept.
+    void recarregarLista(const QString& coluna);
+    // Tests open the registers their own way; by default each one is shown modally.
+    std::function<void(int tecla)> abrirCadastro;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -77,6 +82,7 @@ protected:
 
 private:
     void montar();
+    void mostrarReboques();
     void atualizarBotoes();
     void lerDocumentos();
     void acao(int tecla);
@@ -92,6 +98,7 @@ private:
     QLabel* m_situacao = nullptr;
     QWidget* m_cabecalho = nullptr;
     QTabWidget* m_paginas = nullptr;
+    QListWidget* m_reboques = nullptr;
 };
 
 class TfrmConsCTe_Rodo : public QWidget {

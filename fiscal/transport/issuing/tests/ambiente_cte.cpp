@@ -114,9 +114,13 @@ void AutoridadeFalsa::enviar(cte::TVORaCTe& c)
     }
 }
 
-void AutoridadeFalsa::enviarEvento(cte::TVORaCTe&, cte::TEventoCTe& evento)
+void AutoridadeFalsa::enviarEvento(cte::TVORaCTe& c, cte::TEventoCTe& evento)
 {
     chamadas << QStringLiteral("evento");
+    // As the engine's web service does: the event goes into the engine's own batch.
+    c.EventoCTe().Evento.Clear();
+    for (int i = 0; i < evento.Evento.Count(); ++i)
+        c.EventoCTe().Evento.New().InfEvento = evento.Evento.Items(i).InfEvento;
     for (int i = 0; i < evento.Evento.Count(); ++i)
     {
         const cte::TInfEvento& e = evento.Evento.Items(i).InfEvento;

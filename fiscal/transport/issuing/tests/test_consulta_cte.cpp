@@ -7,6 +7,7 @@
 #include "base/dinheiro.h"
 #include "base/errors.h"
 #include "testsupport/juizes.h"
+#include "testsupport/texto_pdf.h"
 #include "fiscal/transport/issuing/consulta_cte.h"
 #include "fiscal/transport/issuing/importar_cte.h"
 
@@ -223,10 +224,59 @@ TEST_F(ConsultaCTeTeste, RecuperacaoECartaDeCorrecao)
     c->novaCorrecao("ide", "xObs", "PRIMEIRA");
     c->novaCorrecao("compl", "xObs", "SEGUNDA", "MUDANCA");
     EXPECT_EQ(valor("SELECT LIST(SEQUENCIA, ',') FROM (SELECT SEQUENCIA FROM CTE_CARTA ORDER BY SEQUENCIA)").toString(), "1,2");
+    QList<relatorio::Documento> impressos;
+    dm.VORaCTeDACTeRL1.OnImprimirDocumento = [&](const relatorio::Documento& d) { impressos << d; };
     ASSERT_TRUE(c->enviarCorrecao(dm, autoridade));
+    // The letter is printed with the CT-e it corrects, read back from its PDF.
+    ASSERT_EQ(impressos.size(), 1);
+    const QString carta = textoDoPdf(impressos[0]);
+    ASSERT_FALSE(carta.isEmpty()) << "pdftotext could not read the printout";
+    for (const QString& esperado : { QStringLiteral("CARTA DE CORREÇÃO ELETRÔNICA"), QStringLiteral("SEGUNDA"), QStringLiteral("PRIMEIRA"),
+                                     QStringLiteral("xObs") })
+        EXPECT_TRUE(carta.contains(esperado)) << esperado.toStdString() << "\n" << carta.toStdString();
+    EXPECT_TRUE(carta.simplified().remove(u' ').contains(chave.right(20))) << carta.toStdString();
     ASSERT_EQ(autoridade.eventos.size(), 1);
     EXPECT_TRUE(autoridade.eventos[0].startsWith("110110|" + chave + "|06157250000116|2|MUDANCA||")) << autoridade.eventos[0].toStdString();
     EXPECT_TRUE(autoridade.eventos[0].endsWith("|compl/xObs=SEGUNDA#2,ide/xObs=PRIMEIRA#1"));
+}
+
+// F10: the list report with the layout that travels inside the program, read back from its PDF.
+TEST_F(ConsultaCTeTeste, RelatorioDaListaNoPdf)
+{
+    linha(1, 1, 1230, "T", "35261206157250000116570010000012301000000001");
+    linha(2, 1, 45, "T", "35261206157250000116570010000000451123000002");
+    linha(3, 1, 1231, "A");
+    linha(4, 2, 1232, "T", "35261206157250000116570010000012321000000003");
+    sql("UPDATE CTE_MASTER SET VALOR_SERVICO = ?, TOTAL = ? WHERE CODIGO = 1", { 1500.25, 1500.25 });
+    sql("UPDATE CTE_MASTER SET VALOR_SERVICO = ?, TOTAL = ? WHERE CODIGO = 2", { 99.5, 99.5 });
+    sql("UPDATE CTE_MASTER SET VALOR_SERVICO = ?, TOTAL = ? WHERE CODIGO = 4", { 7777, 7777 });
+    auto c = consulta();
+    c->lista().proximo();
+    int vezes = 0;
+    relatorio::Dados mostrados;
+    c->mostrarRelatorio = [&](QWidget*, const relatorio::Dados& d) {
+        ++vezes;
+        mostrados = d;
+    };
+    ASSERT_TRUE(c->relatorio(nullptr));
+    EXPECT_EQ(vezes, 1);
+    // The cursor stays on the row the user was on.
+    EXPECT_EQ(c->lista().texto("NUMERO"), "45");
+    const relatorio::Documento doc = relatorio::prepararRelatorio(QStringLiteral("ListadeCTE.fr3"), mostrados, {}, QDir::tempPath() + "/sem-relatorios");
+    const QString texto = textoDoPdf(doc);
+    ASSERT_FALSE(texto.isEmpty()) << "pdftotext could not read the report";
+    for (const char* esperado : { "RELATÓRIO DE CT-e", "Nº CTE", "EMISSÃO", "PROTOCOLO", "CHAVE", "SITUAÇÃO>> Transmitido", "1230",
+                                  "35261206157250000116570010000012301000000001", "1.500,25", "99,50", "Total -->", "1.599,75",
+                                  "Página: 1", "Emissão:" })
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
+    // Another company's CT-e and the open one are not on the "Transmitido" list.
+    EXPECT_FALSE(texto.contains("1232"));
+    EXPECT_FALSE(texto.contains("7.777,00"));
+    EXPECT_FALSE(texto.contains("1231"));
+    // An empty list shows nothing.
+    c->setAba(3);
+    EXPECT_FALSE(c->relatorio(nullptr));
+    EXPECT_EQ(vezes, 1);
 }
 
 TEST_F(ConsultaCTeTeste, WhatsappRecusaNumeroQueNaoTemOnzeDigitos)
@@ -264,8 +314,8 @@ public:
         sql("INSERT INTO PESSOA (CODIGO, RAZAO, CNPJ, IE, ENDERECO, NUMERO, BAIRRO, MUNICIPIO, CODMUN, CEP, UF, TIPO) "
             "VALUES (7, 'CONSTRUTORA PARANA LTDA', '45.997.418/0002-34', '9012345678', 'RUA C', '5', 'CENTRO', 'CURITIBA', 4106902, "
             "'80010000', 'PR', 'JURÍDICA')");
-        sql("INSERT INTO NFE_MASTER (CODIGO, NUMERO, CHAVE, FKEMPRESA, ID_CLIENTE, ID_TRANSPORTADOR, TOTAL, SITUACAO) "
-            "VALUES (1, 555, '35261206157250000116550010000005551000005550', 1, 7, 1, 4321.00, '2')");
+        sql("INSERT INTO NFE_MASTER (CODIGO, NUMERO, CHAVE, FKEMPRESA, ID_CLIENTE, ID_TRANSPORTADOR, TOTAL, SITUACAO, PESOB, PESOL) "
+            "VALUES (1, 555, '35261206157250000116550010000005551000005550', 1, 7, 1, 4321.00, '2', 1250.5, 1200.25)");
         sql("INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ID_PRODUTO, QTD, PRECO, ITEM) VALUES (1, 1, 1, 40, 30.00, 1)");
         sql("INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ID_PRODUTO, QTD, PRECO, ITEM) VALUES (2, 1, 2, 90, 10.00, 2)");
         sql("INSERT INTO NFE_MASTER (CODIGO, NUMERO, CHAVE, FKEMPRESA, ID_CLIENTE, TOTAL, SITUACAO) "
@@ -298,6 +348,9 @@ TEST_F(ImportarCTeTeste, DaNotaDestaEmpresa)
     EXPECT_EQ(valor("SELECT UFINI || UFFIM || CODMUNINI || '-' || CODMUNFIM || FK_DESTINATARIO || METRAGEM FROM CTE_MASTER").toString(),
               "SPPR3550308-4106902" + QString::number(dest) + "1");
     EXPECT_EQ(valor("SELECT VALOR_CARGA || '/' || QTD || '/' || RECEBIDO FROM CTE_MASTER").toString(), "4321.00/90.000/0.00");
+    // The cargo's weights come from the NF-e.
+    EXPECT_EQ(dinheiroDe(valor("SELECT PESOB FROM CTE_MASTER")).toString(3), "1250.500");
+    EXPECT_EQ(dinheiroDe(valor("SELECT PESOL FROM CTE_MASTER")).toString(3), "1200.250");
     // The same NF-e again: a second row, the consignee reused, cargo summed.
     ASSERT_TRUE(imp.ImportaNFe(1, "555"));
     EXPECT_EQ(valor("SELECT COUNT(*) FROM CTE_DESTINATARIO").toInt(), 2);
@@ -337,10 +390,11 @@ TEST_F(ImportarCTeTeste, CfopInativoNaoDeixaNada)
 TEST_F(ImportarCTeTeste, DoArquivoXml)
 {
     const QDir pasta(pastaCompartilhada() + "/fixtures/xml/nfe");
-    const QStringList arquivos { "35180834128745000152550010000474281920007498-nfe.xml",
-                                 "42210775277525000178550030000266631762885493-procNFe.xml",
-                                 "NFe35200159594315000157550010000000012062777161.xml" };
-    for (const QString& a : arquivos) {
+    // File and the gross weight of its transport volumes (none: zero).
+    const QList<QPair<QString, QString>> arquivos { { "35180834128745000152550010000474281920007498-nfe.xml", "6.970" },
+                                                    { "42210775277525000178550030000266631762885493-procNFe.xml", "0.000" },
+                                                    { "NFe35200159594315000157550010000000012062777161.xml", "0.000" } };
+    for (const auto& [a, peso] : arquivos) {
         ASSERT_TRUE(pasta.exists(a)) << a.toStdString();
         EditorCTe e(dados, dialogos);
         e.novo();
@@ -354,6 +408,8 @@ TEST_F(ImportarCTeTeste, DoArquivoXml)
         EXPECT_TRUE(a.contains(chave)) << a.toStdString();
         EXPECT_EQ(docs[0].value("TOTAL"), docs[0].value("PRECO"));
         EXPECT_EQ(dinheiroDe(e.valor("VALOR_CARGA")), dinheiroDe(docs[0].value("TOTAL")));
+        EXPECT_EQ(dinheiroDe(e.valor("PESOB")).toString(3), peso) << a.toStdString();
+        EXPECT_EQ(dinheiroDe(e.valor("PESOL")).toString(3), peso) << a.toStdString();
         const QVariantMap dest = lerLinha(dados.Conexao, "SELECT * FROM CTE_DESTINATARIO WHERE CODIGO = ?", { e.valor("FK_DESTINATARIO") });
         ASSERT_FALSE(dest.isEmpty());
         const QString doc = dest.value("CNPJ").toString();

@@ -7,12 +7,20 @@
 #include "app/shell/menu.h"
 #include "fiscal/transport/issuing/telas.h"
 #include "fiscal/transport/issuing/telas_cte.h"
+#include "fiscal/transport/issuing/dmcte.h"
+#include "fiscal/transport/issuing/espera_cte.h"
+#include "base/errors.h"
+#include "fiscal/core/falhas_dfe.h"
 #include "testsupport/captura.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -114,4 +122,148 @@ TEST_F(TelasCTeRodo, ImportacaoAlternaParaXml)
     tecla(&imp, Qt::Key_F2);
     EXPECT_EQ(imp.result(), QDialog::Accepted);
     EXPECT_EQ(e.documentos().size(), 1);
+}
+
+namespace {
+
+// An authority that answers at once, or one whose consult hangs until the engine is abandoned.
+class AutoridadeLenta : public AutoridadeFalsa {
+public:
+    bool lenta = true;
+    int consultar(TVORaCTe& cte) override
+    {
+        TVORaCTe::Operacao op(cte);
+        cte.SetStatus(TStatusVORaCTe::stCTeConsulta);
+        if (lenta)
+            cte.Aguardar(120000);
+        cte.SetStatus(TStatusVORaCTe::stCTeIdle);
+        return 100;
+    }
+    void enviar(TVORaCTe&) override { throw Erro(QStringLiteral("Rejeição: 999 de teste")); }
+};
+
+} // namespace
+
+TEST_F(TelasCTeRodo, JanelaDeEsperaEscAbandona)
+{
+    TdmCTe dm(dados);
+    AutoridadeLenta lenta;
+    QWidget pai;
+    pai.resize(1024, 768);
+    pai.show();
+    AutoridadeComEspera a(&pai, dm, lenta);
+
+    // The window shows the data module's status text; Esc there abandons the exchange.
+    QString visto;
+    int janelasVistas = 0;
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "JanelaEsperaCTe" && w->isVisible()) {
+                auto* texto = w->findChild<QLabel*>("texto");
+                if (!texto || texto->text() != "Consultando CTe...")
+                    return;
+                visto = texto->text();
+                ++janelasVistas;
+                capturarJanela(&pai, "cte-espera");
+                QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(w, &esc);
+                vigia.stop();
+            }
+    });
+    vigia.start(20);
+    try {
+        a.consultar(dm.VORaCTe);
+        ADD_FAILURE() << "the abandoned consult returned";
+    } catch (const EFalhaServicoDFe& e) {
+        EXPECT_EQ(e.Tipo(), TTipoFalhaDFe::Abandonado);
+    }
+    vigia.stop();
+    EXPECT_EQ(visto, "Consultando CTe...");
+    EXPECT_EQ(janelasVistas, 1);
+    // The abandonment does not outlive its exchange, and the hooks are the module's again.
+    EXPECT_FALSE(dm.VORaCTe.Abandonado());
+    EXPECT_FALSE(dm.mostrarEspera);
+
+    // A quick answer returns its value and never shows the window; a failure comes back on this
+    // thread as it was raised.
+    lenta.lenta = false;
+    bool apareceu = false;
+    QTimer outro;
+    QObject::connect(&outro, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            apareceu = apareceu || (w->objectName() == "JanelaEsperaCTe" && w->isVisible());
+    });
+    outro.start(1);
+    EXPECT_EQ(a.consultar(dm.VORaCTe), 100);
+    EXPECT_FALSE(apareceu);
+    try {
+        a.enviar(dm.VORaCTe);
+        ADD_FAILURE() << "the refusal was lost";
+    } catch (const Erro& e) {
+        EXPECT_EQ(e.mensagem(), "Rejeição: 999 de teste");
+    }
+}
+
+// The editor: the tractor's trailers beside its plate; a register opened from the editor leaves
+// its new rows choosable at once.
+TEST_F(TelasCTeRodo, ReboquesAoLadoDaPlacaEListasRecarregadas)
+{
+    sql("INSERT INTO VEICULOS_REBOQUE (CODIGO, PLACA, PLACA_CAVALO) VALUES (2, 'REB2B33', 'ABC1D23')");
+    sql("INSERT INTO VEICULOS_CAVALO (PLACA, DESCRICAO, ATIVO) VALUES ('SOZ1N00', 'SEM REBOQUE', 'S')");
+    TfrmCadCTe ed(dados, dialogos);
+    ed.logica().novo();
+    ed.carregar();
+    ASSERT_TRUE(exibir(&ed));
+    QComboBox* veiculo = nullptr;
+    QComboBox* destinatario = nullptr;
+    for (QComboBox* cb : ed.findChildren<QComboBox*>()) {
+        if (cb->findData("ABC1D23") >= 0)
+            veiculo = cb;
+        if (cb->findText("COMERCIO DESTINO LTDA") >= 0)
+            destinatario = cb;
+    }
+    ASSERT_NE(veiculo, nullptr);
+    ASSERT_NE(destinatario, nullptr);
+    auto* reboques = ed.findChild<QListWidget*>("reboques");
+    ASSERT_NE(reboques, nullptr);
+    const auto placas = [&] {
+        QStringList r;
+        for (int i = 0; i < reboques->count(); ++i)
+            r << reboques->item(i)->text();
+        return r;
+    };
+    EXPECT_TRUE(placas().isEmpty());
+    veiculo->setCurrentIndex(veiculo->findData("ABC1D23"));
+    EXPECT_EQ(placas(), (QStringList { "REB1A22", "REB2B33" }));
+    EXPECT_EQ(ed.logica().reboques(), placas());
+    capturarJanela(&ed, "cte-rodo-editor-reboques");
+    veiculo->setCurrentIndex(veiculo->findData("SOZ1N00"));
+    EXPECT_TRUE(placas().isEmpty());
+
+    // F6 (consignees), F9 (senders), F8 (vehicles): the list is read again, the choice kept.
+    destinatario->setCurrentIndex(destinatario->findText("COMERCIO DESTINO LTDA"));
+    ed.abrirCadastro = [&](int tecla) {
+        if (tecla == Qt::Key_F6)
+            sql("INSERT INTO CTE_DESTINATARIO (CODIGO, NOME, FK_EMPRESA) VALUES (50, 'NOVO DESTINO', 1)");
+        if (tecla == Qt::Key_F9)
+            sql("INSERT INTO CTE_REMETENTE (CODIGO, NOME, FK_EMPRESA) VALUES (60, 'NOVO REMETENTE', 1)");
+        if (tecla == Qt::Key_F8)
+            sql("INSERT INTO VEICULOS_CAVALO (PLACA, DESCRICAO, ATIVO) VALUES ('NOV0A11', 'NOVO', 'S')");
+    };
+    for (const auto& [tecla, texto] : QList<QPair<int, QString>> { { Qt::Key_F6, "NOVO DESTINO" }, { Qt::Key_F9, "NOVO REMETENTE" },
+                                                                    { Qt::Key_F8, "NOV0A11 - NOVO" } }) {
+        bool achou = false;
+        for (QComboBox* cb : ed.findChildren<QComboBox*>())
+            achou = achou || cb->findText(texto) >= 0;
+        EXPECT_FALSE(achou) << texto.toStdString();
+        QKeyEvent k(QEvent::KeyPress, tecla, Qt::NoModifier);
+        QApplication::sendEvent(&ed, &k);
+        for (QComboBox* cb : ed.findChildren<QComboBox*>())
+            achou = achou || cb->findText(texto) >= 0;
+        EXPECT_TRUE(achou) << texto.toStdString();
+    }
+    EXPECT_EQ(destinatario->currentText(), "COMERCIO DESTINO LTDA");
+    EXPECT_EQ(ed.logica().valor("FK_VEICULO").toString(), "SOZ1N00");
+    EXPECT_EQ(veiculo->currentData().toString(), "SOZ1N00");
 }
