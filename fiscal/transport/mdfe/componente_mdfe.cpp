@@ -13,10 +13,12 @@ TVORaMDFe::TVORaMDFe() : RAVOrIVi(Adiar{}), FManifestos(*this), FEventoMDFe(std:
     Inicializar();
     FConsMDFeNaoEnc = std::make_unique<TMDFeConsultaMDFeNaoEnc>(*this);
     FEnvEvento = std::make_unique<TMDFeEnvEvento>(*this, *FEventoMDFe);
+    FWebServices = std::make_unique<TWebServices>(*this);
 }
 
 TVORaMDFe::~TVORaMDFe()
 {
+    FWebServices.reset();
     FManifestos.Clear();
     FEnvEvento.reset();
     FEventoMDFe.reset();
@@ -64,24 +66,22 @@ void TVORaMDFe::EnviarEmail(const QString& sPara, const QString& sAssunto, const
     SetStatus(TStatusVORaMDFe::stMDFeIdle);
 }
 
-namespace {
 // An answer the service does not accept: never taken as a success, whatever a log handler marks;
 // a stopped service or excessive use is a service failure, anything else the authority's refusal.
-[[noreturn]] void recusado(TVORaMDFe& c, int cStat, const QString& xMotivo, const QString& msg)
+void TVORaMDFe::Recusar(int cStat, const QString& xMotivo, const QString& msg)
 {
     bool tratado = false;
-    c.FazerLog(QStringLiteral("ERRO: ") + msg, tratado);
+    FazerLog(QStringLiteral("ERRO: ") + msg, tratado);
     if (const auto tipo = FalhaDoRetorno(cStat)) throw EFalhaServicoDFe(*tipo, TextoRetorno(cStat, msg), cStat);
     throw ERejeicaoDFe(cStat, xMotivo, msg);
 }
-} // namespace
 
 bool TVORaMDFe::ConsultarMDFeNaoEnc(const QString& ACNPJCPF)
 {
     TMDFeConsultaMDFeNaoEnc& s = *FConsMDFeNaoEnc;
     s.Clear();
     s.CNPJCPF = ACNPJCPF;
-    if (!s.Executar()) recusado(*this, s.cStat, s.xMotivo, s.Msg);
+    if (!s.Executar()) Recusar(s.cStat, s.xMotivo, s.Msg);
     return true;
 }
 
@@ -117,7 +117,7 @@ bool TVORaMDFe::EnviarEvento(qint64 idLote)
     TMDFeEnvEvento& s = *FEnvEvento;
     s.Clear();
     s.idLote = idLote;
-    if (!s.Executar()) recusado(*this, s.cStat, s.xMotivo, s.Msg());
+    if (!s.Executar()) Recusar(s.cStat, s.xMotivo, s.Msg());
     return true;
 }
 
