@@ -291,11 +291,9 @@ QByteArray SimuladorMDFe::Atender(const QByteArray& envelope, Falha falha)
         std::lock_guard g(m_trava);
         if (!m_manifestos.contains(chave) || !m_manifestos[chave].autorizado)
             return ret(QStringLiteral("retConsSitMDFe"), cabeca(217, QStringLiteral("Rejeição: MDF-e não consta na base de dados da SEFAZ")));
-        const Manifesto& m = m_manifestos[chave];
+        Manifesto& m = m_manifestos[chave];
         const int cStat = m.cancelado ? 101 : m.encerrado ? 132 : 100;
-        const QString prot = QStringLiteral("<protMDFe versao=\"3.00\"><infProt><tpAmb>2</tpAmb><verAplic>SIMULADOR</verAplic><chMDFe>")
-            + chave + QStringLiteral("</chMDFe><dhRecbto>") + agora() + QStringLiteral("</dhRecbto><nProt>") + m.nProt
-            + QStringLiteral("</nProt><digVal>AAAAAAAAAAAAAAAAAAAAAAAAAAA=</digVal><cStat>100</cStat><xMotivo>Autorizado o uso do MDF-e</xMotivo></infProt></protMDFe>");
+        const QString prot = protocolo(chave, m);
         return ret(QStringLiteral("retConsSitMDFe"),
                    cabeca(cStat, cStat == 100 ? QStringLiteral("Autorizado o uso do MDF-e")
                                   : cStat == 101 ? QStringLiteral("Cancelamento de MDF-e homologado")

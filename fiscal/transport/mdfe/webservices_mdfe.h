@@ -228,6 +228,53 @@ private:
     std::unique_ptr<TRetConsReciDFe> FMDFeRetorno;
 };
 
+// The state of one manifest by its key (100, the cancellation codes, or 132 closed); brings a
+// loaded manifest up to date and, with ExtrairEventos, stores each processed event on its own.
+class TMDFeConsulta : public TMDFeWebService {
+public:
+    TMDFeConsulta(TVORaMDFe& AOwner, TManifestos& AManifestos);
+    void Clear() override;
+
+    const QString& MDFeChave() const { return FMDFeChave; }
+    // Keeps the digits; EVORaMDFeException "Chave "<value>" inválida." when they are no valid key.
+    void setMDFeChave(const QString& valor);
+    bool ExtrairEventos = false;
+
+    QString Protocolo;
+    QDateTime DhRecbto;
+    QString XMotivo;
+    QString versao;
+    TpcnTipoAmbiente TpAmb = TpcnTipoAmbiente::taHomologacao;
+    QString verAplic;
+    int cStat = 0;
+    int cUF = 0;
+    QString RetMDFeDFe;
+    // Files written for the events of the last answer (ExtrairEventos).
+    QStringList ArquivosEventos;
+    const QString& Msg() const { return FPMsg; }
+
+    TProcMDFe& protMDFe() { return FprotMDFe; }
+    TRetEventoMDFeCollection& procEventoMDFe() { return FprocEventoMDFe; }
+
+protected:
+    void DefinirServicoEAction() override;
+    void DefinirURL() override;
+    void DefinirDadosMsg() override;
+    bool TratarResposta() override;
+    QString GerarMsgLog() override;
+    QString GerarUFSoap() override;
+    QString GerarPrefixoArquivo() override { return FMDFeChave; }
+
+private:
+    void AtualizarManifesto(Manifesto& doc, const TRetConsSitMDFe& r);
+    void SalvarEventos(const QString& resposta);
+
+    TManifestos& FManifestos;
+    QString FMDFeChave;
+    TProcMDFe FprotMDFe;
+    TRetEventoMDFeCollection FprocEventoMDFe;
+};
+
 class TWebServices {
 public:
     explicit TWebServices(TVORaMDFe& AOwner);
@@ -237,6 +284,7 @@ public:
     TVORaMDFe& VORaMDFe;
     TMDFeRecepcao Enviar;
     TMDFeRetRecepcao Retorno;
+    TMDFeConsulta Consulta;
 
     // Sends the loaded manifests and, for a batch, polls its receipt. True when it returns: a
     // refusal raises ERejeicaoDFe and no decision EFalhaServicoDFe, whatever the log handler says

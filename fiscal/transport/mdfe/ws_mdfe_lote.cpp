@@ -387,6 +387,7 @@ TWebServices::TWebServices(TVORaMDFe& AOwner)
     : VORaMDFe(AOwner)
     , Enviar(AOwner, AOwner.Manifestos())
     , Retorno(AOwner, AOwner.Manifestos())
+    , Consulta(AOwner, AOwner.Manifestos())
 {
 }
 

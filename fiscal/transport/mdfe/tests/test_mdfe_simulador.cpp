@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -202,7 +203,7 @@ void usarSimulador(Ambiente& a)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write((u"[MDFe_PR_H]\nRecepcaoEvento_3.00="_s + a.sim.url() + u"\nMDFeConsNaoEnc_3.00="_s + a.sim.url()
              + u"\nMDFeRecepcao_3.00="_s + a.sim.url() + u"\nMDFeRecepcaoSinc_3.00="_s + a.sim.url()
-             + u"\nMDFeRetRecepcao_3.00="_s + a.sim.url()
+             + u"\nMDFeRetRecepcao_3.00="_s + a.sim.url() + u"\nMDFeConsultaProtocolo_3.00="_s + a.sim.url()
              + u"\nURL-QRCode=https://dfe-portal.svrs.rs.gov.br/mdfe/qrCode\n"_s)
                 .toUtf8());
     f.close();
@@ -510,4 +511,88 @@ TEST(MDFeEnvio, LimiteDeTamanhoDaMensagem)
               u"Tamanho do XML de Dados superior a 1024 Kbytes. Tamanho atual: 1024 Kbytes"_s);
     EXPECT_EQ(ws_detalhe::excessoDeDados(3 * 1024 * 1024, kTamanhoMaximoDadosMDFe),
               u"Tamanho do XML de Dados superior a 1024 Kbytes. Tamanho atual: 3072 Kbytes"_s);
+}
+
+namespace {
+QStringList arquivosCom(const QString& pasta, const QString& fim)
+{
+    QStringList r;
+    QDirIterator it(pasta, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        if (f.endsWith(fim)) r << f;
+    }
+    return r;
+}
+QString lerArquivo(const QString& caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+} // namespace
+
+TEST(MDFeConsulta, EncerradoDa132ComOProtocoloDoEncerramentoEGuardaOEvento)
+{
+    if (!juizesPresentes()) QUOREL_JUIZ_AUSENTE() << "xmlsec1 ou xmllint ausente";
+    Ambiente a;
+    usarSimulador(a);
+    Manifesto& m = carregar(a);
+    TWebServices& ws = a.mdfe.WebServices();
+    ASSERT_TRUE(ws.Envia(qint64{1}));
+    const QString autorizado = m.XMLOriginal();
+    const auto enc = ler<TRetEventoMDFe>(a.trocar(a.evento(TpcnTpEvento::teEncerramento, m.NumID(), m.MDFe().procMDFe.nProt)));
+    ASSERT_EQ(enc.cStat, 135);
+    const QString protEncerramento = enc.retEvento.Count() > 0 ? enc.retEvento[0].RetInfEvento.nProt : QString();
+
+    a.mdfe.Configuracoes().Arquivos().Salvar = true;
+    TMDFeConsulta& c = ws.Consulta;
+    c.Clear();
+    c.setMDFeChave(m.NumID());
+    c.ExtrairEventos = true;
+    ASSERT_TRUE(c.Executar());
+    EXPECT_EQ(mdfe_teste::validar(c.DadosMsg(), u"consSitMDFe_v3.00.xsd"_s), QString());
+    EXPECT_EQ(c.SoapAction(), u"http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeConsulta/mdfeConsultaMDF");
+    EXPECT_EQ(c.cStat, 132);
+    EXPECT_FALSE(protEncerramento.isEmpty());
+    EXPECT_EQ(c.Protocolo, protEncerramento);
+    EXPECT_EQ(m.cStat(), 132);
+    ASSERT_EQ(c.procEventoMDFe().Count(), 1);
+    // The rebuilt processed manifest still holds to the schema: no mdfeProc inside another.
+    EXPECT_EQ(mdfe_teste::validar(m.XMLOriginal(), u"procMDFe_v3.00.xsd"_s), QString());
+
+    // The processed event stored on its own, whole and valid; the combined file beside it.
+    const QStringList eventos = arquivosCom(a.pasta.path(), u"-procEventoMDFe.xml"_s);
+    ASSERT_EQ(eventos.size(), 1) << eventos.join(u'|').toStdString();
+    EXPECT_EQ(c.ArquivosEventos.size(), 1);
+    EXPECT_EQ(mdfe_teste::validar(lerArquivo(eventos[0]), u"procEventoMDFe_v3.00.xsd"_s), QString());
+    EXPECT_EQ(arquivosCom(a.pasta.path(), m.NumID() + u"-MDFeDFe.xml"_s).size(), 1);
+    EXPECT_NE(autorizado, QString());
+    EXPECT_TRUE(a.sim.Recusas().isEmpty()) << a.sim.Recusas().join(u'|').toStdString();
+}
+
+TEST(MDFeConsulta, CanceladoNaoReescreveEChaveInvalidaRecusada)
+{
+    if (!juizesPresentes()) QUOREL_JUIZ_AUSENTE() << "xmlsec1 ou xmllint ausente";
+    Ambiente a;
+    usarSimulador(a);
+    Manifesto& m = carregar(a);
+    TWebServices& ws = a.mdfe.WebServices();
+    ASSERT_TRUE(ws.Envia(qint64{1}));
+    const QString autorizado = m.XMLOriginal();
+    ASSERT_EQ(ler<TRetEventoMDFe>(a.trocar(a.evento(TpcnTpEvento::teCancelamento, m.NumID(), m.MDFe().procMDFe.nProt))).cStat,
+              135);
+    ws.Consulta.Clear();
+    ws.Consulta.setMDFeChave(m.NumID());
+    ASSERT_TRUE(ws.Consulta.Executar());
+    EXPECT_EQ(ws.Consulta.cStat, 101);
+    EXPECT_EQ(m.cStat(), 101);
+    EXPECT_EQ(m.XMLOriginal(), autorizado);
+
+    const QString chaveRuim = m.NumID().left(43) + QString::number((m.NumID().right(1).toInt() + 1) % 10);
+    try {
+        ws.Consulta.setMDFeChave(chaveRuim);
+        ADD_FAILURE() << "chave inválida aceita";
+    } catch (const EVORaMDFeException& e) {
+        EXPECT_EQ(e.mensagem(), u"Chave \""_s + chaveRuim + u"\" inválida."_s);
+    }
 }
