@@ -107,6 +107,13 @@ public:
                      const QStringList* sReplyTo = nullptr, const QStringList* sBCC = nullptr) override;
 
     // ---- Exchanges ----
+    // Signs, validates and sends the loaded manifest (batch, or synchronous), printing each
+    // confirmed one through the linked DAMDFE when asked. None, or more than one whatever
+    // ASincrono says, fails before anything is signed.
+    bool Enviar(const QString& ALote, bool Imprimir = true, bool ASincrono = false);
+    bool Enviar(qint64 ALote, bool Imprimir = true, bool ASincrono = false);
+    // The key given (the list is emptied first), else every loaded manifest's.
+    bool Consultar(const QString& AChave = {}, bool AExtrairEventos = false);
     // The manifests of the CNPJ or CPF not yet closed, in ConsMDFeNaoEnc().InfMDFe. An answer
     // other than 111 or 112 raises ERejeicaoDFe with the authority's reason (EFalhaServicoDFe
     // for a stopped service or excessive use); a failed exchange raises EFalhaServicoDFe.

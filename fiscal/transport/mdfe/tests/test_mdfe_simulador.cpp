@@ -596,3 +596,47 @@ TEST(MDFeConsulta, CanceladoNaoReescreveEChaveInvalidaRecusada)
         EXPECT_EQ(e.mensagem(), u"Chave \""_s + chaveRuim + u"\" inválida."_s);
     }
 }
+
+TEST(MDFeOperacoes, EnviarUmSoManifestoEConsultarPelaChave)
+{
+    if (!juizesPresentes()) QUOREL_JUIZ_AUSENTE() << "xmlsec1 ou xmllint ausente";
+    Ambiente a;
+    usarSimulador(a);
+    const auto mensagem = [&](bool sincrono) {
+        try {
+            a.mdfe.Enviar(qint64{1}, false, sincrono);
+        } catch (const EVORaMDFeException& e) {
+            return e.mensagem();
+        }
+        return u"(nada levantado)"_s;
+    };
+    EXPECT_EQ(mensagem(false), u"ERRO: Nenhum MDF-e adicionado ao Lote");
+    // Two manifests fail before signing, batch or synchronous.
+    Manifesto& m = a.mdfe.Manifestos().Add();
+    mdfe_teste::preencher(m.MDFe(), TModalMDFe::moRodoviario, 3);
+    m.MDFe().Emit.CNPJCPF = u"06157250000116"_s;
+    Manifesto& outro = a.mdfe.Manifestos().Add();
+    mdfe_teste::preencher(outro.MDFe(), TModalMDFe::moRodoviario, 4);
+    for (const bool sincrono : {false, true})
+        EXPECT_EQ(mensagem(sincrono),
+                  u"ERRO: Conjunto de MDF-e transmitidos (máximo de 1 MDF-e) excedido. Quantidade atual: 2"_s);
+    EXPECT_TRUE(m.MDFe().signature.DigestValue.isEmpty());
+    EXPECT_EQ(a.sim.Requisicoes(), 0);
+
+    a.mdfe.Manifestos().Clear();
+    Manifesto& unico = a.mdfe.Manifestos().Add();
+    mdfe_teste::preencher(unico.MDFe(), TModalMDFe::moRodoviario, 3);
+    unico.MDFe().Emit.CNPJCPF = u"06157250000116"_s;
+    ASSERT_TRUE(a.mdfe.Enviar(qint64{2}, false));
+    EXPECT_EQ(unico.cStat(), 100);
+    const QString chave = unico.NumID();
+    ASSERT_TRUE(a.mdfe.Consultar(chave));
+    EXPECT_EQ(a.mdfe.Manifestos().Count(), 0);
+    EXPECT_EQ(a.mdfe.WebServices().Consulta.cStat, 100);
+    try {
+        a.mdfe.Consultar();
+        ADD_FAILURE() << "consulta sem manifesto nem chave";
+    } catch (const EVORaMDFeException& e) {
+        EXPECT_EQ(e.mensagem(), u"ERRO: Nenhum MDF-e ou Chave Informada!");
+    }
+}
