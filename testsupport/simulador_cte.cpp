@@ -1,5 +1,7 @@
 #include "testsupport/simulador_cte.h"
 
+#include "testsupport/descompactar.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QProcess>
@@ -9,7 +11,6 @@
 
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
-#include <zlib.h>
 
 namespace quorel::teste {
 
@@ -40,25 +41,6 @@ QString elemento(const QString& t, const QString& nome, qsizetype de = 0)
 QString campo(const QString& t, const QString& nome)
 {
     return entre(t, u'<' + nome + u'>', QStringLiteral("</") + nome + u'>');
-}
-
-QByteArray gunzip(const QByteArray& dados)
-{
-    z_stream z {};
-    if (inflateInit2(&z, 15 + 16) != Z_OK) return {};
-    QByteArray saida;
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.constData()));
-    z.avail_in = static_cast<uInt>(dados.size());
-    char buf[16384];
-    int r = Z_OK;
-    while (r == Z_OK) {
-        z.next_out = reinterpret_cast<Bytef*>(buf);
-        z.avail_out = sizeof buf;
-        r = inflate(&z, Z_NO_FLUSH);
-        saida.append(buf, static_cast<qsizetype>(sizeof buf - z.avail_out));
-    }
-    inflateEnd(&z);
-    return r == Z_STREAM_END ? saida : QByteArray();
 }
 
 QString agora()

@@ -1,5 +1,7 @@
 #include "testsupport/simulador_mdfe.h"
 
+#include "testsupport/descompactar.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QProcess>
@@ -196,6 +198,7 @@ QString SimuladorMDFe::responder(const QString& mensagem)
         {QStringLiteral("retEventoMDFe"), QStringLiteral("mdfeRecepcaoEventoResult")},
         {QStringLiteral("retEnviMDFe"), QStringLiteral("mdfeRecepcaoLoteResult")},
         {QStringLiteral("retConsReciMDFe"), QStringLiteral("mdfeRetRecepcaoResult")},
+        {QStringLiteral("retMDFe"), QStringLiteral("mdfeRecepcaoResult")},
         {QStringLiteral("retConsStatServMDFe"), QStringLiteral("mdfeStatusServicoMDFResult")},
     };
     const QString raiz = mensagem.mid(1, mensagem.indexOf(u' ') - 1);
@@ -204,6 +207,15 @@ QString SimuladorMDFe::responder(const QString& mensagem)
                           "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body><")
         + resultado + QStringLiteral(" xmlns=\"") + kNS + QStringLiteral("/wsdl\">") + mensagem + QStringLiteral("</")
         + resultado + QStringLiteral("></soap12:Body></soap12:Envelope>");
+}
+
+QString SimuladorMDFe::protocolo(const QString& chave, Manifesto& m)
+{
+    if (m.nProt.isEmpty()) m.nProt = QStringLiteral("9412600000%1").arg(++m_sequencia, 5, 10, QLatin1Char('0'));
+    return QStringLiteral("<protMDFe versao=\"3.00\"><infProt><tpAmb>2</tpAmb><verAplic>SIMULADOR</verAplic><chMDFe>")
+        + chave + QStringLiteral("</chMDFe><dhRecbto>") + agora() + QStringLiteral("</dhRecbto><nProt>") + m.nProt
+        + QStringLiteral("</nProt><digVal>") + m.digVal + QStringLiteral("</digVal><cStat>100</cStat>"
+                         "<xMotivo>Autorizado o uso do MDF-e</xMotivo></infProt></protMDFe>");
 }
 
 QByteArray SimuladorMDFe::Atender(const QByteArray& envelope, Falha falha)
@@ -279,11 +291,9 @@ QByteArray SimuladorMDFe::Atender(const QByteArray& envelope, Falha falha)
         std::lock_guard g(m_trava);
         if (!m_manifestos.contains(chave) || !m_manifestos[chave].autorizado)
             return ret(QStringLiteral("retConsSitMDFe"), cabeca(217, QStringLiteral("Rejeição: MDF-e não consta na base de dados da SEFAZ")));
-        const Manifesto& m = m_manifestos[chave];
+        Manifesto& m = m_manifestos[chave];
         const int cStat = m.cancelado ? 101 : m.encerrado ? 132 : 100;
-        const QString prot = QStringLiteral("<protMDFe versao=\"3.00\"><infProt><tpAmb>2</tpAmb><verAplic>SIMULADOR</verAplic><chMDFe>")
-            + chave + QStringLiteral("</chMDFe><dhRecbto>") + agora() + QStringLiteral("</dhRecbto><nProt>") + m.nProt
-            + QStringLiteral("</nProt><digVal>AAAAAAAAAAAAAAAAAAAAAAAAAAA=</digVal><cStat>100</cStat><xMotivo>Autorizado o uso do MDF-e</xMotivo></infProt></protMDFe>");
+        const QString prot = protocolo(chave, m);
         return ret(QStringLiteral("retConsSitMDFe"),
                    cabeca(cStat, cStat == 100 ? QStringLiteral("Autorizado o uso do MDF-e")
                                   : cStat == 101 ? QStringLiteral("Cancelamento de MDF-e homologado")
@@ -326,6 +336,39 @@ QByteArray SimuladorMDFe::Atender(const QByteArray& envelope, Falha falha)
         }
         return ret(QStringLiteral("retEventoMDFe"), infEvento);
     }
+    if (!dados.isEmpty() && !dados.startsWith(u'<')) {
+        // The synchronous sending: one manifest, gzip of its UTF-8 bytes in Base64.
+        const QString manifesto = QString::fromUtf8(gunzip(QByteArray::fromBase64(dados.toLatin1(),
+                                                                                  QByteArray::AbortOnBase64DecodingErrors)));
+        const auto retMDFe = [&](int cStat, const QString& motivo, const QString& prot) {
+            return responder(QStringLiteral("<retMDFe xmlns=\"") + kNS
+                             + QStringLiteral("\" versao=\"3.00\"><tpAmb>2</tpAmb><cUF>43</cUF><verAplic>SIMULADOR</verAplic>"
+                                              "<cStat>%1</cStat><xMotivo>%2</xMotivo>").arg(cStat).arg(motivo)
+                             + prot + QStringLiteral("</retMDFe>"))
+                .toUtf8();
+        };
+        if (!manifesto.startsWith(u"<MDFe")) {
+            std::lock_guard g(m_trava);
+            m_recusas << QStringLiteral("244 área de dados não descompactada");
+            return retMDFe(244, QStringLiteral("Rejeição: Falha na descompactação da área de dados"), {});
+        }
+        if (const QString r = recusa(manifesto, QStringLiteral("mdfe_v3.00.xsd"), QStringLiteral("infMDFe")); !r.isEmpty()) {
+            std::lock_guard g(m_trava);
+            m_recusas << r;
+            return retMDFe(r.left(3).toInt(), QStringLiteral("Rejeição: Falha no Schema XML"), {});
+        }
+        const QString chave = entre(manifesto, QStringLiteral("Id=\"MDFe"), QStringLiteral("\""));
+        std::lock_guard g(m_trava);
+        Manifesto& m = m_manifestos[chave];
+        const QString emitente = entre(manifesto, QStringLiteral("<emit>"), QStringLiteral("</emit>"));
+        m.cnpjcpf = entre(emitente, QStringLiteral("<CNPJ>"), QStringLiteral("</CNPJ>"));
+        if (m.cnpjcpf.isEmpty()) m.cnpjcpf = entre(emitente, QStringLiteral("<CPF>"), QStringLiteral("</CPF>"));
+        m.digVal = entre(manifesto, QStringLiteral("<DigestValue>"), QStringLiteral("</DigestValue>"));
+        if (falha == Falha::SincronoComoLote)
+            return retMDFe(104, QStringLiteral("Lote processado"), protocolo(chave, m));
+        m.autorizado = true;
+        return retMDFe(100, QStringLiteral("Autorizado o uso do MDF-e"), protocolo(chave, m));
+    }
     if (dados.startsWith(u"<enviMDFe")) {
         if (const QString r = recusa(dados, QStringLiteral("enviMDFe_v3.00.xsd"), {}); !r.isEmpty())
             return recusado(QStringLiteral("retEnviMDFe"), r);
@@ -340,6 +383,7 @@ QByteArray SimuladorMDFe::Atender(const QByteArray& envelope, Falha falha)
         const QString emitente = entre(manifesto, QStringLiteral("<emit>"), QStringLiteral("</emit>"));
         m.cnpjcpf = entre(emitente, QStringLiteral("<CNPJ>"), QStringLiteral("</CNPJ>"));
         if (m.cnpjcpf.isEmpty()) m.cnpjcpf = entre(emitente, QStringLiteral("<CPF>"), QStringLiteral("</CPF>"));
+        m.digVal = entre(manifesto, QStringLiteral("<DigestValue>"), QStringLiteral("</DigestValue>"));
         m_lotes[recibo] << chave;
         return ret(QStringLiteral("retEnviMDFe"),
                    cabeca(103, QStringLiteral("Lote recebido com sucesso")) + QStringLiteral("<infRec><nRec>") + recibo
@@ -349,6 +393,8 @@ QByteArray SimuladorMDFe::Atender(const QByteArray& envelope, Falha falha)
         if (const QString r = recusa(dados, QStringLiteral("consReciMDFe_v3.00.xsd"), {}); !r.isEmpty())
             return recusado(QStringLiteral("retConsReciMDFe"), r);
         const QString recibo = entre(dados, QStringLiteral("<nRec>"), QStringLiteral("</nRec>"));
+        if (falha == Falha::EmProcessamento)
+            return ret(QStringLiteral("retConsReciMDFe"), cabeca(105, QStringLiteral("Lote em processamento")));
         std::lock_guard g(m_trava);
         if (!m_lotes.contains(recibo))
             return ret(QStringLiteral("retConsReciMDFe"), cabeca(106, QStringLiteral("Rejeição: Lote não localizado")));
@@ -356,10 +402,7 @@ QByteArray SimuladorMDFe::Atender(const QByteArray& envelope, Falha falha)
         for (const QString& chave : std::as_const(m_lotes[recibo])) {
             Manifesto& m = m_manifestos[chave];
             m.autorizado = true;
-            if (m.nProt.isEmpty()) m.nProt = QStringLiteral("9412600000%1").arg(++m_sequencia, 5, 10, QLatin1Char('0'));
-            protocolos += QStringLiteral("<protMDFe versao=\"3.00\"><infProt><tpAmb>2</tpAmb><verAplic>SIMULADOR</verAplic><chMDFe>")
-                + chave + QStringLiteral("</chMDFe><dhRecbto>") + agora() + QStringLiteral("</dhRecbto><nProt>") + m.nProt
-                + QStringLiteral("</nProt><digVal>AAAAAAAAAAAAAAAAAAAAAAAAAAA=</digVal><cStat>100</cStat><xMotivo>Autorizado o uso do MDF-e</xMotivo></infProt></protMDFe>");
+            protocolos += protocolo(chave, m);
         }
         const QString c = cabeca(104, QStringLiteral("Lote processado"));
         // nRec goes between verAplic and cStat in this answer.

@@ -4,6 +4,7 @@
 // takes a SOAP 1.2 envelope, validates the message in mdfeDadosMsg against the published schemas
 // (xmllint) and the signature of manifests and events (xmlsec1), and answers as the authority does:
 //   enviMDFe        103 with a receipt; each manifest is authorised when its receipt is polled
+//   MDFe (gzip + Base64, the synchronous sending) retMDFe 100 with its protocol at once
 //   consReciMDFe    104 with a protocol 100 per manifest of the batch
 //   consSitMDFe     100 authorised, 101 cancelled, 132 closed (with the processed events), 217
 //   eventoMDFe      135 for a cancellation or a closing of an authorised, open manifest; 218
@@ -12,7 +13,8 @@
 // A message the schema refuses is answered 215 and a signature that does not check 297, with the
 // complaint kept in Recusas(). It keeps what it authorised, cancelled and closed. Faults are
 // injected for the next request: no answer at all, a delay, 656 (excessive use) in the answer of
-// the message asked, or an answer that declares a DOCTYPE.
+// the message asked, an answer that declares a DOCTYPE, a receipt still in process (105), or a
+// synchronous answer with the batch status 104 around an authorising protocol.
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -34,7 +36,8 @@ public:
 
     QString url() const;
 
-    enum class Falha { Nenhuma, SemResposta, Atraso, ConsumoIndevido, RespostaComDoctype };
+    enum class Falha { Nenhuma, SemResposta, Atraso, ConsumoIndevido, RespostaComDoctype, EmProcessamento,
+                       SincronoComoLote };
     // For the next request only.
     void Injetar(Falha falha, int atrasoMs = 0);
 
@@ -45,7 +48,7 @@ public:
 
 private:
     struct Manifesto {
-        QString cnpjcpf, nProt, recibo;
+        QString cnpjcpf, nProt, recibo, digVal;
         bool autorizado = false, cancelado = false, encerrado = false;
         QString eventos;   // processed events, in order
     };
@@ -53,6 +56,7 @@ private:
     void conexao(int fd);
     QString recusa(const QString& conteudo, const QString& esquema, const QString& elementoAssinado);
     QString responder(const QString& mensagem);
+    QString protocolo(const QString& chave, Manifesto& m);
 
     QString m_schemas;
     int m_escuta = -1;

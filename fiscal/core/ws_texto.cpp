@@ -140,4 +140,11 @@ QString motivoSoapFault(const QString& texto)
     return motivo.isEmpty() ? QStringLiteral("(sem descrição)") : motivo;
 }
 
+QString excessoDeDados(qsizetype tamanho, qsizetype limite)
+{
+    if (tamanho <= limite) return {};
+    return QStringLiteral("Tamanho do XML de Dados superior a ") + QString::number(limite / 1024)
+        + QStringLiteral(" Kbytes. Tamanho atual: ") + QString::number(tamanho / 1024) + QStringLiteral(" Kbytes");
+}
+
 } // namespace quorel::ws_detalhe

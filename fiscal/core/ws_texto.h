@@ -21,6 +21,9 @@ QString formatar(QString modelo, const QStringList& valores);
 // "dd/MM/yyyy HH:mm:ss"; empty for a null date-time.
 QString dataHoraLog(const QDateTime& dh);
 QString somenteDigitos(QStringView s);
+// The refusal of a message longer than 'limite' characters ("Tamanho do XML de Dados superior a
+// <limit> Kbytes. Tamanho atual: <size> Kbytes"); empty when it fits.
+QString excessoDeDados(qsizetype tamanho, qsizetype limite);
 // Text between the first 'abre' and the next 'fecha' (both left out); empty when either is missing.
 QString textoEntre(const QString& texto, const QString& abre, const QString& fecha);
 // The whole element (tags included) of the first <nome ...> at or after 'de'; empty when absent.

@@ -153,9 +153,8 @@ void TCTeWebService::RespostaNaoLida(const QString& raiz) const
 
 void TCTeWebService::VerificarTamanho()
 {
-    if (FPDadosMsg.size() > kTamanhoMaximoDadosCTe)
-        GerarException(QStringLiteral("Tamanho do XML de Dados superior a 500 Kbytes. Tamanho atual: ")
-                       + QString::number(FPDadosMsg.size() / 1024) + QStringLiteral(" Kbytes"));
+    if (const QString excesso = excessoDeDados(FPDadosMsg.size(), kTamanhoMaximoDadosCTe); !excesso.isEmpty())
+        GerarException(excesso);
 }
 
 // ---- What the send and the receipt share -------------------------------------------------------

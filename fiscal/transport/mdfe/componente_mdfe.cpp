@@ -13,10 +13,12 @@ TVORaMDFe::TVORaMDFe() : RAVOrIVi(Adiar{}), FManifestos(*this), FEventoMDFe(std:
     Inicializar();
     FConsMDFeNaoEnc = std::make_unique<TMDFeConsultaMDFeNaoEnc>(*this);
     FEnvEvento = std::make_unique<TMDFeEnvEvento>(*this, *FEventoMDFe);
+    FWebServices = std::make_unique<TWebServices>(*this);
 }
 
 TVORaMDFe::~TVORaMDFe()
 {
+    FWebServices.reset();
     FManifestos.Clear();
     FEnvEvento.reset();
     FEventoMDFe.reset();
@@ -64,24 +66,22 @@ void TVORaMDFe::EnviarEmail(const QString& sPara, const QString& sAssunto, const
     SetStatus(TStatusVORaMDFe::stMDFeIdle);
 }
 
-namespace {
 // An answer the service does not accept: never taken as a success, whatever a log handler marks;
 // a stopped service or excessive use is a service failure, anything else the authority's refusal.
-[[noreturn]] void recusado(TVORaMDFe& c, int cStat, const QString& xMotivo, const QString& msg)
+void TVORaMDFe::Recusar(int cStat, const QString& xMotivo, const QString& msg)
 {
     bool tratado = false;
-    c.FazerLog(QStringLiteral("ERRO: ") + msg, tratado);
+    FazerLog(QStringLiteral("ERRO: ") + msg, tratado);
     if (const auto tipo = FalhaDoRetorno(cStat)) throw EFalhaServicoDFe(*tipo, TextoRetorno(cStat, msg), cStat);
     throw ERejeicaoDFe(cStat, xMotivo, msg);
 }
-} // namespace
 
 bool TVORaMDFe::ConsultarMDFeNaoEnc(const QString& ACNPJCPF)
 {
     TMDFeConsultaMDFeNaoEnc& s = *FConsMDFeNaoEnc;
     s.Clear();
     s.CNPJCPF = ACNPJCPF;
-    if (!s.Executar()) recusado(*this, s.cStat, s.xMotivo, s.Msg);
+    if (!s.Executar()) Recusar(s.cStat, s.xMotivo, s.Msg);
     return true;
 }
 
@@ -94,6 +94,53 @@ namespace {
     throw EVORaMDFeException(mensagem);
 }
 } // namespace
+
+bool TVORaMDFe::Enviar(qint64 ALote, bool Imprimir, bool ASincrono)
+{
+    return Enviar(QString::number(ALote), Imprimir, ASincrono);
+}
+
+bool TVORaMDFe::Enviar(const QString& ALote, bool Imprimir, bool ASincrono)
+{
+    const Operacao operacao(*this);
+    FWebServices->Enviar.Clear();
+    FWebServices->Retorno.Clear();
+    const int n = FManifestos.Count();
+    if (n == 0) falhar(*this, QStringLiteral("ERRO: Nenhum MDF-e adicionado ao Lote"));
+    // One manifest per sending, batch or not: refused before anything is signed.
+    if (n > 1)
+        falhar(*this, QStringLiteral("ERRO: Conjunto de MDF-e transmitidos (máximo de 1 MDF-e) excedido. Quantidade atual: ")
+                          + QString::number(n));
+    FManifestos.Assinar();
+    FManifestos.Validar();
+    const bool resultado = FWebServices->Envia(ALote, ASincrono);
+    if (FDAMDFE && Imprimir)
+        for (int i = 0; i < FManifestos.Count(); ++i)
+            if (FManifestos[i].Confirmado()) FManifestos[i].Imprimir();
+    return resultado;
+}
+
+bool TVORaMDFe::Consultar(const QString& AChave, bool AExtrairEventos)
+{
+    const Operacao operacao(*this);
+    if (FManifestos.Count() == 0 && AChave.trimmed().isEmpty())
+        falhar(*this, QStringLiteral("ERRO: Nenhum MDF-e ou Chave Informada!"));
+    TMDFeConsulta& c = FWebServices->Consulta;
+    QStringList chaves;
+    if (!AChave.trimmed().isEmpty()) {
+        FManifestos.Clear();
+        chaves << AChave;
+    } else {
+        for (int i = 0; i < FManifestos.Count(); ++i) chaves << FManifestos[i].NumID();
+    }
+    for (const QString& chave : std::as_const(chaves)) {
+        c.Clear();
+        c.setMDFeChave(chave);
+        c.ExtrairEventos = AExtrairEventos;
+        if (!c.Executar()) Recusar(c.cStat, c.XMotivo, c.Msg());
+    }
+    return true;
+}
 
 bool TVORaMDFe::EnviarEvento(qint64 idLote)
 {
@@ -113,11 +160,19 @@ bool TVORaMDFe::EnviarEvento(qint64 idLote)
         if (e.CNPJCPF.trimmed().isEmpty()) e.CNPJCPF = m->MDFe().Emit.CNPJCPF;
         if (e.tpEvento == TpcnTpEvento::teCancelamento && e.detEvento.nProt.trimmed().isEmpty())
             e.detEvento.nProt = m->MDFe().procMDFe.nProt;
+        // No authorisation at hand: the authority's record of the manifest gives it.
+        if (e.tpEvento == TpcnTpEvento::teCancelamento && e.detEvento.nProt.trimmed().isEmpty()) {
+            TMDFeConsulta& c = FWebServices->Consulta;
+            c.Clear();
+            c.setMDFeChave(e.chMDFe);
+            if (!c.Executar()) Recusar(c.cStat, c.XMotivo, c.Msg());
+            e.detEvento.nProt = c.Protocolo;
+        }
     }
     TMDFeEnvEvento& s = *FEnvEvento;
     s.Clear();
     s.idLote = idLote;
-    if (!s.Executar()) recusado(*this, s.cStat, s.xMotivo, s.Msg());
+    if (!s.Executar()) Recusar(s.cStat, s.xMotivo, s.Msg());
     return true;
 }
 

@@ -8,6 +8,7 @@
 // the program; a file of that name in the data folder replaces it): every state is served by
 // SVRS, whatever the emission form. Everything runs on the caller's thread.
 #include "fiscal/core/componente.h"
+#include "fiscal/core/falhas_dfe.h"
 #include "fiscal/transport/mdfe/configuracao_mdfe.h"
 #include "fiscal/transport/mdfe/eventos.h"
 #include "fiscal/transport/mdfe/manifestos.h"
@@ -19,6 +20,7 @@ namespace quorel::mdfe {
 class TVORaMDFeDAMDFeClass;
 class TMDFeConsultaMDFeNaoEnc;
 class TMDFeEnvEvento;
+class TWebServices;
 
 // The element of a modal's schema ("rodo", "aereo", "aquav", "ferrov"); empty for another schema.
 QString ElementoModal(TSchemaMDFe ASchema);
@@ -35,6 +37,30 @@ public:
 
     TManifestos& Manifestos() { return FManifestos; }
     TEventoMDFe& EventoMDFe() { return *FEventoMDFe; }
+
+    // ---- Abandoning ----
+    // Ends the exchange in progress (and any wait between receipt polls) from any thread: the
+    // operation raises EFalhaServicoDFe of kind Abandonado. Asked while nothing runs, it ends the
+    // next exchange at once; LimparAbandono forgets it.
+    void Abandonar() { FAbandono.Abandonar(&SSL()); }
+    void LimparAbandono() { FAbandono.Limpar(&SSL()); }
+    bool Abandonado() const { return FAbandono.Abandonado(); }
+    void Aguardar(unsigned milissegundos) { FAbandono.Aguardar(milissegundos); }
+    void VerificarAbandono() const { FAbandono.Verificar(); }
+    // Counts an operation in progress; the outermost one forgets an abandonment when it ends.
+    class Operacao {
+    public:
+        explicit Operacao(TVORaMDFe& c) : FComp(c) { FComp.FAbandono.Entrar(); }
+        ~Operacao()
+        {
+            if (FComp.FAbandono.Sair()) FComp.LimparAbandono();
+        }
+        Operacao(const Operacao&) = delete;
+        Operacao& operator=(const Operacao&) = delete;
+
+    private:
+        TVORaMDFe& FComp;
+    };
 
     TStatusVORaMDFe Status() const { return FStatus; }
     // Stores a changed value and then calls OnStatusChange; the same value does nothing.
@@ -81,6 +107,13 @@ public:
                      const QStringList* sReplyTo = nullptr, const QStringList* sBCC = nullptr) override;
 
     // ---- Exchanges ----
+    // Signs, validates and sends the loaded manifest (batch, or synchronous), printing each
+    // confirmed one through the linked DAMDFE when asked. None, or more than one whatever
+    // ASincrono says, fails before anything is signed.
+    bool Enviar(const QString& ALote, bool Imprimir = true, bool ASincrono = false);
+    bool Enviar(qint64 ALote, bool Imprimir = true, bool ASincrono = false);
+    // The key given (the list is emptied first), else every loaded manifest's.
+    bool Consultar(const QString& AChave = {}, bool AExtrairEventos = false);
     // The manifests of the CNPJ or CPF not yet closed, in ConsMDFeNaoEnc().InfMDFe. An answer
     // other than 111 or 112 raises ERejeicaoDFe with the authority's reason (EFalhaServicoDFe
     // for a stopped service or excessive use); a failed exchange raises EFalhaServicoDFe.
@@ -91,6 +124,12 @@ public:
     // cancellation without a protocol takes its authorisation's. Refusals raise as the query.
     bool EnviarEvento(qint64 idLote);
     TMDFeEnvEvento& EnvEvento() { return *FEnvEvento; }
+    // The send and the receipt poll of the loaded manifests (webservices_mdfe.h).
+    TWebServices& WebServices() { return *FWebServices; }
+
+    // An answer other than the one the service wanted, logged and raised (ERejeicaoDFe, or
+    // EFalhaServicoDFe for a stopped service or excessive use) whatever the log handler marks.
+    [[noreturn]] void Recusar(int cStat, const QString& xMotivo, const QString& msg);
 
     // The linked DAMDFE printer (not owned). Linking here links the printer to this component
     // too, and unlinks the printer it replaces; the printer clears the link when it goes away.
@@ -105,6 +144,8 @@ private:
     std::unique_ptr<TEventoMDFe> FEventoMDFe;
     std::unique_ptr<TMDFeConsultaMDFeNaoEnc> FConsMDFeNaoEnc;
     std::unique_ptr<TMDFeEnvEvento> FEnvEvento;
+    std::unique_ptr<TWebServices> FWebServices;
+    TAbandonoDFe FAbandono;
     TVORaMDFeDAMDFeClass* FDAMDFE = nullptr;
     TStatusVORaMDFe FStatus = TStatusVORaMDFe::stMDFeIdle;
 };

@@ -28,6 +28,20 @@ void TMDFeWebService::Clear()
     FPOwnerMDFe.SSL().UseCertificateHTTP = true;
 }
 
+bool TMDFeWebService::Executar()
+{
+    const TVORaMDFe::Operacao operacao(FPOwnerMDFe);
+    FPOwnerMDFe.VerificarAbandono();
+    return TDFeWebService::Executar();
+}
+
+void TMDFeWebService::VerificarTamanho()
+{
+    if (const QString excesso = ws_detalhe::excessoDeDados(FPDadosMsg.size(), kTamanhoMaximoDadosMDFe);
+        !excesso.isEmpty())
+        GerarException(excesso);
+}
+
 void TMDFeWebService::InicializarServico()
 {
     TDFeWebService::InicializarServico();

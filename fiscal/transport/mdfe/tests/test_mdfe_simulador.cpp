@@ -9,11 +9,15 @@
 #include "fiscal/transport/mdfe/leitura.h"
 #include "fiscal/transport/mdfe/mensagens.h"
 #include "fiscal/transport/mdfe/webservices_mdfe.h"
+#include "fiscal/core/ws_texto.h"
+#include "fiscal/transport/mdfe/excecao.h"
+#include "testsupport/descompactar.h"
 #include "testsupport/juizes.h"
 #include "testsupport/simulador_mdfe.h"
 
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -198,6 +202,8 @@ void usarSimulador(Ambiente& a)
     QFile f(ini);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write((u"[MDFe_PR_H]\nRecepcaoEvento_3.00="_s + a.sim.url() + u"\nMDFeConsNaoEnc_3.00="_s + a.sim.url()
+             + u"\nMDFeRecepcao_3.00="_s + a.sim.url() + u"\nMDFeRecepcaoSinc_3.00="_s + a.sim.url()
+             + u"\nMDFeRetRecepcao_3.00="_s + a.sim.url() + u"\nMDFeConsultaProtocolo_3.00="_s + a.sim.url()
              + u"\nURL-QRCode=https://dfe-portal.svrs.rs.gov.br/mdfe/qrCode\n"_s)
                 .toUtf8());
     f.close();
@@ -365,4 +371,272 @@ TEST(MDFeEnvioDeEvento, EncerramentoRegistradoERecusasAntesDeEnviar)
         EXPECT_EQ(r.cStat(), 580);
     }
     EXPECT_EQ(a.mdfe.Status(), TStatusVORaMDFe::stMDFeIdle);
+}
+
+namespace {
+// One manifest of the certificate's holder loaded in the component, signed.
+Manifesto& carregar(Ambiente& a, int cMDF = 40718293, int nMDF = 3)
+{
+    Manifesto& m = a.mdfe.Manifestos().Add();
+    mdfe_teste::preencher(m.MDFe(), TModalMDFe::moRodoviario, nMDF);
+    m.MDFe().Emit.CNPJCPF = u"06157250000116"_s;
+    m.MDFe().Ide.cMDF = cMDF;
+    m.XMLAssinado();
+    return m;
+}
+} // namespace
+
+TEST(MDFeEnvio, LoteAutorizadoNoReciboComOProcessadoValido)
+{
+    if (!juizesPresentes()) QUOREL_JUIZ_AUSENTE() << "xmlsec1 ou xmllint ausente";
+    Ambiente a;
+    usarSimulador(a);
+    Manifesto& m = carregar(a);
+    std::vector<TStatusVORaMDFe> estados;
+    a.mdfe.OnStatusChange = [&](RAVOrIVi&) { estados.push_back(a.mdfe.Status()); };
+
+    TWebServices& ws = a.mdfe.WebServices();
+    ASSERT_TRUE(ws.Envia(qint64{17}));
+    EXPECT_EQ(mdfe_teste::validar(ws.Enviar.DadosMsg(), u"enviMDFe_v3.00.xsd"_s), QString());
+    EXPECT_TRUE(ws.Enviar.DadosMsg().contains(u"<idLote>17</idLote>"_s));
+    EXPECT_EQ(ws.Enviar.cStat, 103);
+    EXPECT_FALSE(ws.Enviar.Recibo().isEmpty());
+    EXPECT_EQ(ws.Enviar.SoapAction(), u"http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeRecepcao/mdfeRecepcaoLote");
+    EXPECT_EQ(ws.Retorno.SoapAction(), u"http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeRetRecepcao/mdfeRetRecepcao");
+    EXPECT_EQ(mdfe_teste::validar(ws.Retorno.DadosMsg(), u"consReciMDFe_v3.00.xsd"_s), QString());
+    EXPECT_EQ(ws.Retorno.Consultas, 1);
+    EXPECT_EQ(ws.Retorno.ChaveMDFe, m.NumID());
+
+    // The authorisation reached the manifest, and its processed XML passes the published schema.
+    EXPECT_EQ(m.cStat(), 100);
+    EXPECT_TRUE(m.Confirmado());
+    EXPECT_EQ(m.MDFe().procMDFe.nProt, ws.Retorno.Protocolo);
+    ASSERT_TRUE(m.XMLOriginal().contains(u"<mdfeProc"_s));
+    EXPECT_EQ(mdfe_teste::validar(m.XMLOriginal(), u"procMDFe_v3.00.xsd"_s), QString());
+    EXPECT_EQ(estados, (std::vector{TStatusVORaMDFe::stMDFeRecepcao, TStatusVORaMDFe::stMDFeIdle,
+                                    TStatusVORaMDFe::stMDFeRetRecepcao, TStatusVORaMDFe::stMDFeIdle}));
+    EXPECT_TRUE(a.sim.Recusas().isEmpty()) << a.sim.Recusas().join(u'|').toStdString();
+}
+
+TEST(MDFeEnvio, SincronoComprimidoDosBytesUTF8)
+{
+    if (!juizesPresentes()) QUOREL_JUIZ_AUSENTE() << "xmlsec1 ou xmllint ausente";
+    Ambiente a;
+    usarSimulador(a);
+    // An accented text, kept, proves which bytes were compressed.
+    a.mdfe.Configuracoes().Geral().RetirarAcentos = false;
+    Manifesto& m = carregar(a);
+    m.MDFe().infAdic.infCpl = u"Carga frágil, manuseio com atenção"_s;
+    m.setXMLAssinado({});
+    m.XMLAssinado();
+
+    TWebServices& ws = a.mdfe.WebServices();
+    ASSERT_TRUE(ws.Envia(u"5"_s, true));
+    const TMDFeRecepcao& e = ws.Enviar;
+    EXPECT_TRUE(e.MsgUnZip.startsWith(u"<MDFe"_s));
+    EXPECT_TRUE(e.MsgUnZip.contains(u"atenção"_s));
+    EXPECT_EQ(QString::fromUtf8(teste::gunzip(QByteArray::fromBase64(e.DadosMsg().toLatin1()))), e.MsgUnZip);
+    EXPECT_EQ(e.SoapAction(), u"http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeRecepcaoSinc/mdfeRecepcao");
+    // The stand-in's answer holds to the published schema; the protocol is attached at once.
+    EXPECT_EQ(mdfe_teste::validar(e.RetWS(), u"retMDFe_v3.00.xsd"_s), QString());
+    EXPECT_EQ(e.cStat, 100);
+    EXPECT_EQ(m.cStat(), 100);
+    EXPECT_EQ(m.MDFe().procMDFe.nProt, e.Protocolo);
+    EXPECT_EQ(mdfe_teste::validar(m.XMLOriginal(), u"procMDFe_v3.00.xsd"_s), QString());
+    EXPECT_EQ(a.sim.Requisicoes(), 1);
+    EXPECT_TRUE(a.sim.Recusas().isEmpty()) << a.sim.Recusas().join(u'|').toStdString();
+}
+
+TEST(MDFeEnvio, RecusasAntesDeEnviarEUmLoteNuncaTomadoPorAutorizacao)
+{
+    if (!juizesPresentes()) QUOREL_JUIZ_AUSENTE() << "xmlsec1 ou xmllint ausente";
+    Ambiente a;
+    usarSimulador(a);
+    a.mdfe.OnGerarLog = [](const QString&, bool& tratado) { tratado = true; };
+    Manifesto& m = carregar(a);
+
+    // A synchronous answer with the batch status 104: its protocol is no authorisation.
+    a.sim.Injetar(teste::SimuladorMDFe::Falha::SincronoComoLote);
+    try {
+        a.mdfe.WebServices().Envia(qint64{1}, true);
+        ADD_FAILURE() << "um lote 104 foi tomado por autorização";
+    } catch (const ERejeicaoDFe& r) {
+        EXPECT_EQ(r.cStat(), 104);
+        EXPECT_EQ(r.xMotivo(), u"Lote processado");
+    }
+    EXPECT_EQ(m.cStat(), 0);
+    EXPECT_TRUE(m.MDFe().procMDFe.nProt.isEmpty());
+
+    // Two manifests at once: refused before anything is sent.
+    carregar(a, 40718294, 4);
+    const int antes = a.sim.Requisicoes();
+    try {
+        a.mdfe.WebServices().Envia(qint64{2}, true);
+        ADD_FAILURE() << "dois manifestos enviados de uma vez";
+    } catch (const EVORaMDFeException& e) {
+        EXPECT_TRUE(e.mensagem().startsWith(
+            u"ERRO: Conjunto de MDF-e transmitidos (máximo de 1 MDF-e) excedido. Quantidade atual: 2"_s))
+            << e.mensagem().toStdString();
+    }
+    // A manifest of another environment is not sent either.
+    a.mdfe.Manifestos().Clear();
+    Manifesto& p = carregar(a);
+    p.MDFe().Ide.tpAmb = TpcnTipoAmbiente::taProducao;
+    EXPECT_THROW(a.mdfe.WebServices().Envia(qint64{3}), EVORaMDFeException);
+    EXPECT_EQ(a.sim.Requisicoes(), antes);
+}
+
+TEST(MDFeEnvio, ReciboConsultadoDeNovoEnquantoEmProcessamento)
+{
+    if (!juizesPresentes()) QUOREL_JUIZ_AUSENTE() << "xmlsec1 ou xmllint ausente";
+    Ambiente a;
+    usarSimulador(a);
+    Manifesto& m = carregar(a);
+    TWebServices& ws = a.mdfe.WebServices();
+    ws.Enviar.Clear();
+    ws.Enviar.setLote(u"9"_s);
+    ASSERT_TRUE(ws.Enviar.Executar());
+    a.sim.Injetar(teste::SimuladorMDFe::Falha::EmProcessamento);
+    ws.Retorno.Clear();
+    ws.Retorno.setRecibo(ws.Enviar.Recibo());
+    ASSERT_TRUE(ws.Retorno.Executar());
+    EXPECT_EQ(ws.Retorno.Consultas, 2);
+    EXPECT_EQ(m.cStat(), 100);
+}
+
+TEST(MDFeEnvio, LimiteDeTamanhoDaMensagem)
+{
+    EXPECT_EQ(ws_detalhe::excessoDeDados(kTamanhoMaximoDadosMDFe, kTamanhoMaximoDadosMDFe), QString());
+    EXPECT_EQ(ws_detalhe::excessoDeDados(kTamanhoMaximoDadosMDFe + 1, kTamanhoMaximoDadosMDFe),
+              u"Tamanho do XML de Dados superior a 1024 Kbytes. Tamanho atual: 1024 Kbytes"_s);
+    EXPECT_EQ(ws_detalhe::excessoDeDados(3 * 1024 * 1024, kTamanhoMaximoDadosMDFe),
+              u"Tamanho do XML de Dados superior a 1024 Kbytes. Tamanho atual: 3072 Kbytes"_s);
+}
+
+namespace {
+QStringList arquivosCom(const QString& pasta, const QString& fim)
+{
+    QStringList r;
+    QDirIterator it(pasta, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        if (f.endsWith(fim)) r << f;
+    }
+    return r;
+}
+QString lerArquivo(const QString& caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+} // namespace
+
+TEST(MDFeConsulta, EncerradoDa132ComOProtocoloDoEncerramentoEGuardaOEvento)
+{
+    if (!juizesPresentes()) QUOREL_JUIZ_AUSENTE() << "xmlsec1 ou xmllint ausente";
+    Ambiente a;
+    usarSimulador(a);
+    Manifesto& m = carregar(a);
+    TWebServices& ws = a.mdfe.WebServices();
+    ASSERT_TRUE(ws.Envia(qint64{1}));
+    const QString autorizado = m.XMLOriginal();
+    const auto enc = ler<TRetEventoMDFe>(a.trocar(a.evento(TpcnTpEvento::teEncerramento, m.NumID(), m.MDFe().procMDFe.nProt)));
+    ASSERT_EQ(enc.cStat, 135);
+    const QString protEncerramento = enc.retEvento.Count() > 0 ? enc.retEvento[0].RetInfEvento.nProt : QString();
+
+    a.mdfe.Configuracoes().Arquivos().Salvar = true;
+    TMDFeConsulta& c = ws.Consulta;
+    c.Clear();
+    c.setMDFeChave(m.NumID());
+    c.ExtrairEventos = true;
+    ASSERT_TRUE(c.Executar());
+    EXPECT_EQ(mdfe_teste::validar(c.DadosMsg(), u"consSitMDFe_v3.00.xsd"_s), QString());
+    EXPECT_EQ(c.SoapAction(), u"http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeConsulta/mdfeConsultaMDF");
+    EXPECT_EQ(c.cStat, 132);
+    EXPECT_FALSE(protEncerramento.isEmpty());
+    EXPECT_EQ(c.Protocolo, protEncerramento);
+    EXPECT_EQ(m.cStat(), 132);
+    ASSERT_EQ(c.procEventoMDFe().Count(), 1);
+    // The rebuilt processed manifest still holds to the schema: no mdfeProc inside another.
+    EXPECT_EQ(mdfe_teste::validar(m.XMLOriginal(), u"procMDFe_v3.00.xsd"_s), QString());
+
+    // The processed event stored on its own, whole and valid; the combined file beside it.
+    const QStringList eventos = arquivosCom(a.pasta.path(), u"-procEventoMDFe.xml"_s);
+    ASSERT_EQ(eventos.size(), 1) << eventos.join(u'|').toStdString();
+    EXPECT_EQ(c.ArquivosEventos.size(), 1);
+    EXPECT_EQ(mdfe_teste::validar(lerArquivo(eventos[0]), u"procEventoMDFe_v3.00.xsd"_s), QString());
+    EXPECT_EQ(arquivosCom(a.pasta.path(), m.NumID() + u"-MDFeDFe.xml"_s).size(), 1);
+    EXPECT_NE(autorizado, QString());
+    EXPECT_TRUE(a.sim.Recusas().isEmpty()) << a.sim.Recusas().join(u'|').toStdString();
+}
+
+TEST(MDFeConsulta, CanceladoNaoReescreveEChaveInvalidaRecusada)
+{
+    if (!juizesPresentes()) QUOREL_JUIZ_AUSENTE() << "xmlsec1 ou xmllint ausente";
+    Ambiente a;
+    usarSimulador(a);
+    Manifesto& m = carregar(a);
+    TWebServices& ws = a.mdfe.WebServices();
+    ASSERT_TRUE(ws.Envia(qint64{1}));
+    const QString autorizado = m.XMLOriginal();
+    ASSERT_EQ(ler<TRetEventoMDFe>(a.trocar(a.evento(TpcnTpEvento::teCancelamento, m.NumID(), m.MDFe().procMDFe.nProt))).cStat,
+              135);
+    ws.Consulta.Clear();
+    ws.Consulta.setMDFeChave(m.NumID());
+    ASSERT_TRUE(ws.Consulta.Executar());
+    EXPECT_EQ(ws.Consulta.cStat, 101);
+    EXPECT_EQ(m.cStat(), 101);
+    EXPECT_EQ(m.XMLOriginal(), autorizado);
+
+    const QString chaveRuim = m.NumID().left(43) + QString::number((m.NumID().right(1).toInt() + 1) % 10);
+    try {
+        ws.Consulta.setMDFeChave(chaveRuim);
+        ADD_FAILURE() << "chave inválida aceita";
+    } catch (const EVORaMDFeException& e) {
+        EXPECT_EQ(e.mensagem(), u"Chave \""_s + chaveRuim + u"\" inválida."_s);
+    }
+}
+
+TEST(MDFeOperacoes, EnviarUmSoManifestoEConsultarPelaChave)
+{
+    if (!juizesPresentes()) QUOREL_JUIZ_AUSENTE() << "xmlsec1 ou xmllint ausente";
+    Ambiente a;
+    usarSimulador(a);
+    const auto mensagem = [&](bool sincrono) {
+        try {
+            a.mdfe.Enviar(qint64{1}, false, sincrono);
+        } catch (const EVORaMDFeException& e) {
+            return e.mensagem();
+        }
+        return u"(nada levantado)"_s;
+    };
+    EXPECT_EQ(mensagem(false), u"ERRO: Nenhum MDF-e adicionado ao Lote");
+    // Two manifests fail before signing, batch or synchronous.
+    Manifesto& m = a.mdfe.Manifestos().Add();
+    mdfe_teste::preencher(m.MDFe(), TModalMDFe::moRodoviario, 3);
+    m.MDFe().Emit.CNPJCPF = u"06157250000116"_s;
+    Manifesto& outro = a.mdfe.Manifestos().Add();
+    mdfe_teste::preencher(outro.MDFe(), TModalMDFe::moRodoviario, 4);
+    for (const bool sincrono : {false, true})
+        EXPECT_EQ(mensagem(sincrono),
+                  u"ERRO: Conjunto de MDF-e transmitidos (máximo de 1 MDF-e) excedido. Quantidade atual: 2"_s);
+    EXPECT_TRUE(m.MDFe().signature.DigestValue.isEmpty());
+    EXPECT_EQ(a.sim.Requisicoes(), 0);
+
+    a.mdfe.Manifestos().Clear();
+    Manifesto& unico = a.mdfe.Manifestos().Add();
+    mdfe_teste::preencher(unico.MDFe(), TModalMDFe::moRodoviario, 3);
+    unico.MDFe().Emit.CNPJCPF = u"06157250000116"_s;
+    ASSERT_TRUE(a.mdfe.Enviar(qint64{2}, false));
+    EXPECT_EQ(unico.cStat(), 100);
+    const QString chave = unico.NumID();
+    ASSERT_TRUE(a.mdfe.Consultar(chave));
+    EXPECT_EQ(a.mdfe.Manifestos().Count(), 0);
+    EXPECT_EQ(a.mdfe.WebServices().Consulta.cStat, 100);
+    try {
+        a.mdfe.Consultar();
+        ADD_FAILURE() << "consulta sem manifesto nem chave";
+    } catch (const EVORaMDFeException& e) {
+        EXPECT_EQ(e.mensagem(), u"ERRO: Nenhum MDF-e ou Chave Informada!");
+    }
 }
