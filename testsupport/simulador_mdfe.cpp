@@ -120,7 +120,12 @@ void SimuladorMDFe::conexao(int fd)
     char bloco[16384];
     qsizetype fimCabeca = -1;
     qsizetype tamanho = -1;
+    // A request that stops short of what its header promised is dropped after a while, and said
+    // so in Recusas(): waiting on it for ever would hang the client that sent it with no deadline.
+    const auto prazo = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool completo = false;
     while (!m_parar) {
+        if (std::chrono::steady_clock::now() > prazo) break;
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 100) <= 0) continue;
         const ssize_t n = ::read(fd, bloco, sizeof bloco);
@@ -132,7 +137,14 @@ void SimuladorMDFe::conexao(int fd)
             const auto m = re.match(QString::fromLatin1(buffer.left(fimCabeca)));
             tamanho = m.hasMatch() ? m.captured(1).toLongLong() : 0;
         }
-        if (fimCabeca >= 0 && buffer.size() >= fimCabeca + 4 + tamanho) break;
+        if (fimCabeca >= 0 && buffer.size() >= fimCabeca + 4 + tamanho) {
+            completo = true;
+            break;
+        }
+    }
+    if (!completo && !m_parar && !buffer.isEmpty()) {
+        std::lock_guard g(m_trava);
+        m_recusas << QStringLiteral("pedido incompleto: ") + QString::fromLatin1(buffer.left(200));
     }
     ++m_requisicoes;
     Falha falha;
@@ -143,7 +155,7 @@ void SimuladorMDFe::conexao(int fd)
         atraso = m_atraso;
         m_falha = Falha::Nenhuma;
     }
-    if (falha == Falha::SemResposta || fimCabeca < 0) {
+    if (falha == Falha::SemResposta || !completo) {
         ::close(fd);
         return;
     }

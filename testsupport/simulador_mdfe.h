@@ -11,7 +11,8 @@
 //                   for one already cancelled, 580 for one already closed, 217 for an unknown key
 //   consMDFeNaoEnc  111 with the authorised manifests of that CNPJ or CPF not yet closed, or 112
 // A message the schema refuses is answered 215 and a signature that does not check 297, with the
-// complaint kept in Recusas(). It keeps what it authorised, cancelled and closed. Faults are
+// complaint kept in Recusas() (as is a request cut short of its Content-Length, dropped after 30 s
+// rather than waited on for ever). It keeps what it authorised, cancelled and closed. Faults are
 // injected for the next request: no answer at all, a delay, 656 (excessive use) in the answer of
 // the message asked, an answer that declares a DOCTYPE, a receipt still in process (105), or a
 // synchronous answer with the batch status 104 around an authorising protocol.

@@ -176,6 +176,43 @@ bool TVORaMDFe::EnviarEvento(qint64 idLote)
     return true;
 }
 
+bool TVORaMDFe::Cancelamento(const QString& AJustificativa, qint64 ALote)
+{
+    const Operacao operacao(*this);
+    if (FManifestos.Count() == 0) falhar(*this, QStringLiteral("ERRO: Nenhum MDF-e Informado!"));
+    for (int i = 0; i < FManifestos.Count(); ++i) {
+        Manifesto& doc = FManifestos[i];
+        TMDFeConsulta& c = FWebServices->Consulta;
+        c.Clear();
+        c.setMDFeChave(doc.NumID());
+        if (!c.Executar()) throw VIROrEZoZevuverev(c.Msg());
+        FEventoMDFe->Evento.Clear();
+        TInfEvento& e = FEventoMDFe->Evento.New().InfEvento;
+        e.CNPJCPF = doc.MDFe().Emit.CNPJCPF;
+        bool ok = false;
+        const int orgao = c.MDFeChave().left(2).toInt(&ok);
+        e.setcOrgao(ok ? orgao : 0);
+        e.tpAmb = Configuracoes().WebServices().Ambiente;
+        e.dhEvento = QDateTime::currentDateTime();
+        e.tpEvento = TpcnTpEvento::teCancelamento;
+        e.nSeqEvento = 1;
+        e.chMDFe = c.MDFeChave();
+        e.detEvento.nProt = c.Protocolo;
+        e.detEvento.xJust = AJustificativa;
+        try {
+            EnviarEvento(ALote);
+        } catch (const ERejeicaoDFe& r) {
+            // The reply's reason when it gave one; never an empty text in place of the failure.
+            const TRetEventoMDFe& ret = *FEnvEvento->EventoRetorno;
+            QString motivo = ret.retEvento.Count() > 0 ? ret.retEvento[0].RetInfEvento.xMotivo : ret.xMotivo;
+            if (motivo.trimmed().isEmpty()) motivo = ret.xMotivo;
+            if (motivo.trimmed().isEmpty()) throw;
+            throw ERejeicaoDFe(r.cStat(), motivo, motivo);
+        }
+    }
+    return true;
+}
+
 // ---- Service table -----------------------------------------------------------------------------
 
 void TVORaMDFe::LerServicoDeParams(TLayOutMDFe LayOutServico, double& Versao, QString& URL)

@@ -124,6 +124,9 @@ public:
     // cancellation without a protocol takes its authorisation's. Refusals raise as the query.
     bool EnviarEvento(qint64 idLote);
     TMDFeEnvEvento& EnvEvento() { return *FEnvEvento; }
+    // Cancels every loaded manifest in turn: its key consulted for the protocol, then one
+    // cancellation event sent. A refused event raises with the authority's reason.
+    bool Cancelamento(const QString& AJustificativa, qint64 ALote = 0);
     // The send and the receipt poll of the loaded manifests (webservices_mdfe.h).
     TWebServices& WebServices() { return *FWebServices; }
 

@@ -640,3 +640,51 @@ TEST(MDFeOperacoes, EnviarUmSoManifestoEConsultarPelaChave)
         EXPECT_EQ(e.mensagem(), u"ERRO: Nenhum MDF-e ou Chave Informada!");
     }
 }
+
+TEST(MDFeOperacoes, CancelamentoConsultaOProtocoloERecusaComOMotivo)
+{
+    if (!juizesPresentes()) QUOREL_JUIZ_AUSENTE() << "xmlsec1 ou xmllint ausente";
+    Ambiente a;
+    usarSimulador(a);
+    // Every exchange has its deadline: a stand-in that never answers fails the test, never hangs it.
+    a.mdfe.Configuracoes().WebServices().setTimeOut(20000);
+    try {
+        a.mdfe.Cancelamento(u"Viagem cancelada pelo contratante"_s);
+        ADD_FAILURE() << "cancelamento sem manifesto";
+    } catch (const EVORaMDFeException& e) {
+        EXPECT_EQ(e.mensagem(), u"ERRO: Nenhum MDF-e Informado!");
+    }
+    EXPECT_EQ(a.sim.Requisicoes(), 0);
+
+    Manifesto& m = carregar(a);
+    ASSERT_TRUE(a.mdfe.WebServices().Envia(qint64{1}));
+    const QString chave = m.NumID();
+    const QString nProt = m.MDFe().procMDFe.nProt;
+    ASSERT_FALSE(nProt.isEmpty());
+    // The protocol comes from the consult, not from the loaded manifest.
+    m.MDFe().procMDFe.nProt.clear();
+    ASSERT_TRUE(a.mdfe.Cancelamento(u"Viagem cancelada pelo contratante"_s, 9));
+    const TInfEvento& e = a.mdfe.EventoMDFe().Evento[0].InfEvento;
+    EXPECT_EQ(e.tpEvento, TpcnTpEvento::teCancelamento);
+    EXPECT_EQ(e.chMDFe, chave);
+    EXPECT_EQ(e.CNPJCPF, u"06157250000116");
+    EXPECT_EQ(e.cOrgao(), 41);
+    EXPECT_EQ(e.detEvento.nProt, nProt);
+    EXPECT_EQ(a.mdfe.EventoMDFe().Evento[0].RetInfEvento.cStat, 135);
+    EXPECT_TRUE(a.sim.Recusas().isEmpty()) << a.sim.Recusas().join(u'|').toStdString();
+    a.mdfe.WebServices().Consulta.Clear();
+    a.mdfe.WebServices().Consulta.setMDFeChave(chave);
+    ASSERT_TRUE(a.mdfe.WebServices().Consulta.Executar());
+    EXPECT_EQ(a.mdfe.WebServices().Consulta.cStat, 101);
+
+    // Cancelled already: the authority's reason, never a success, and the operation ends idle.
+    a.mdfe.OnGerarLog = [](const QString&, bool& tratado) { tratado = true; };
+    try {
+        a.mdfe.Cancelamento(u"Viagem cancelada pelo contratante"_s);
+        ADD_FAILURE() << "recusa tomada como cancelamento";
+    } catch (const ERejeicaoDFe& r) {
+        EXPECT_EQ(r.cStat(), 218);
+        EXPECT_EQ(r.mensagem(), u"Rejeição: MDF-e já está cancelado na base de dados da SEFAZ");
+    }
+    EXPECT_EQ(a.mdfe.Status(), TStatusVORaMDFe::stMDFeIdle);
+}
