@@ -92,7 +92,7 @@ struct TRetInfEvento {
     QString CNPJDest, emailDest;
     QDateTime dhRegEvento;
     QString nProt;
-    QString XML;          // the answer's infEvento element as read
+    QString XML;          // the answer's infEvento as read; for a sent event, the processed event
     QString NomeArquivo;  // where the processed event was stored
 };
 struct TRetInfEventoCollectionItem { TRetInfEvento RetInfEvento; };

@@ -39,6 +39,10 @@ class TVORaMDFe;
 // The largest message an MDF-e service takes (1024 × 1024 characters).
 inline constexpr qsizetype kTamanhoMaximoDadosMDFe = 1048576;
 
+// Stores one processed event (procEventoMDFe) in the events folder of its type and author, named
+// by the event's Id digits + "-procEventoMDFe.xml"; the full path of the file.
+QString GravarProcEventoMDFe(TVORaMDFe& AOwner, const QString& AProcEvento);
+
 class TMDFeWebService : public TDFeWebService {
 public:
     explicit TMDFeWebService(TVORaMDFe& AOwner);

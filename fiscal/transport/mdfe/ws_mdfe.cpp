@@ -8,6 +8,9 @@
 #include "fiscal/transport/mdfe/componente_mdfe.h"
 #include "fiscal/transport/mdfe/excecao.h"
 
+#include <QDateTime>
+#include <QDir>
+
 namespace quorel::mdfe {
 
 // ---- Base ----------------------------------------------------------------------------------------
@@ -320,6 +323,23 @@ void TMDFeEnvEvento::DefinirDadosMsg()
     if (lido.LerXml()) Evento.Evento[0].signature.Assign(lido.signature);
 }
 
+QString GravarProcEventoMDFe(TVORaMDFe& AOwner, const QString& AProcEvento)
+{
+    const qsizetype id = AProcEvento.indexOf(QLatin1StringView("Id=\"ID"));
+    // The Id's digits: the event type, the key and the sequence.
+    const QString arquivo = (id >= 0 ? AProcEvento.mid(id + 6, 52)
+                                     : QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")))
+                          + QStringLiteral("-procEventoMDFe.xml");
+    bool ok = false;
+    const TpcnTpEvento tipo =
+        StrToTpEventoMDFe(ok, ws_detalhe::textoEntre(AProcEvento, QStringLiteral("<tpEvento>"), QStringLiteral("</tpEvento>")));
+    QString autor = ws_detalhe::textoEntre(AProcEvento, QStringLiteral("<CNPJ>"), QStringLiteral("</CNPJ>"));
+    if (autor.isEmpty()) autor = ws_detalhe::textoEntre(AProcEvento, QStringLiteral("<CPF>"), QStringLiteral("</CPF>"));
+    const QString pasta = AOwner.Configuracoes().Arquivos().GetPathEvento(tipo, autor);
+    AOwner.Gravar(arquivo, AProcEvento, pasta);
+    return QDir(pasta).filePath(arquivo);
+}
+
 bool TMDFeEnvEvento::TratarResposta()
 {
     ExtrairRetWS({u"mdfeRecepcaoEventoResult"});
@@ -344,7 +364,17 @@ bool TMDFeEnvEvento::TratarResposta()
         }
     }
     // 134 (registered without a link) is not taken as registered.
-    return cStat == 135 || cStat == 136;
+    if (cStat != 135 && cStat != 136) return false;
+    // The processed event: the event as signed and sent, with the authority's registration.
+    const QString versao = FPVersaoServico.isEmpty() ? QStringLiteral("3.00") : FPVersaoServico;
+    const QString proc = QStringLiteral("<procEventoMDFe versao=\"") + versao + QStringLiteral("\" xmlns=\"") + kNamespaceMDFe
+        + QStringLiteral("\">") + ws_detalhe::elementoCompleto(FPDadosMsg, QStringLiteral("eventoMDFe"))
+        + QStringLiteral("<retEventoMDFe versao=\"") + versao + QStringLiteral("\">")
+        + ws_detalhe::elementoCompleto(CorpoParaLeitura(), QStringLiteral("infEvento")) + QStringLiteral("</retEventoMDFe></procEventoMDFe>");
+    TRetInfEvento& ri = Evento.Evento[0].RetInfEvento;
+    ri.XML = proc;
+    if (FPConfiguracoesMDFe.Arquivos().Salvar) ri.NomeArquivo = GravarProcEventoMDFe(FPOwnerMDFe, proc);
+    return true;
 }
 
 QString TMDFeEnvEvento::GerarMsgErro(const std::exception&)

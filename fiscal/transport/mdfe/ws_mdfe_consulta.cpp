@@ -223,16 +223,7 @@ void TMDFeConsulta::SalvarEventos(const QString& resposta)
                                                                             - fecha.size());
         const QString texto = QStringLiteral("<procEventoMDFe versao=\"") + versao + QStringLiteral("\" xmlns=\"")
                             + kNamespaceMDFe + QStringLiteral("\">") + conteudo + fecha;
-        const qsizetype id = texto.indexOf(QLatin1StringView("Id="));
-        const QString arquivo = (id >= 0 ? texto.mid(id + 6, 52)
-                                         : QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")))
-                              + QStringLiteral("-procEventoMDFe.xml");
-        bool ok = false;
-        const TpcnTpEvento tipo = StrToTpEventoMDFe(ok, textoEntre(texto, QStringLiteral("<tpEvento>"),
-                                                                   QStringLiteral("</tpEvento>")));
-        const QString pasta = arq.GetPathEvento(tipo, textoEntre(texto, QStringLiteral("<CNPJ>"), QStringLiteral("</CNPJ>")));
-        FPOwnerMDFe.Gravar(arquivo, texto, pasta);
-        ArquivosEventos << QDir(pasta).filePath(arquivo);
+        ArquivosEventos << GravarProcEventoMDFe(FPOwnerMDFe, texto);
     }
 }
 

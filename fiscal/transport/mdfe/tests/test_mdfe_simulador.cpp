@@ -663,6 +663,7 @@ TEST(MDFeOperacoes, CancelamentoConsultaOProtocoloERecusaComOMotivo)
     ASSERT_FALSE(nProt.isEmpty());
     // The protocol comes from the consult, not from the loaded manifest.
     m.MDFe().procMDFe.nProt.clear();
+    a.mdfe.Configuracoes().Arquivos().Salvar = true;
     ASSERT_TRUE(a.mdfe.Cancelamento(u"Viagem cancelada pelo contratante"_s, 9));
     const TInfEvento& e = a.mdfe.EventoMDFe().Evento[0].InfEvento;
     EXPECT_EQ(e.tpEvento, TpcnTpEvento::teCancelamento);
@@ -670,8 +671,20 @@ TEST(MDFeOperacoes, CancelamentoConsultaOProtocoloERecusaComOMotivo)
     EXPECT_EQ(e.CNPJCPF, u"06157250000116");
     EXPECT_EQ(e.cOrgao(), 41);
     EXPECT_EQ(e.detEvento.nProt, nProt);
-    EXPECT_EQ(a.mdfe.EventoMDFe().Evento[0].RetInfEvento.cStat, 135);
+    const TRetInfEvento& ret = a.mdfe.EventoMDFe().Evento[0].RetInfEvento;
+    EXPECT_EQ(ret.cStat, 135);
     EXPECT_TRUE(a.sim.Recusas().isEmpty()) << a.sim.Recusas().join(u'|').toStdString();
+    // The registered event stored processed: the event as signed with the registration, named
+    // by the event's Id, whole for the schema and its signature still checking.
+    const QStringList gravados = arquivosCom(a.pasta.path(), u"-procEventoMDFe.xml"_s);
+    ASSERT_EQ(gravados.size(), 1) << gravados.join(u'|').toStdString();
+    EXPECT_EQ(ret.NomeArquivo, gravados[0]);
+    EXPECT_TRUE(gravados[0].endsWith(u"/110111"_s + chave + u"01-procEventoMDFe.xml"_s)) << gravados[0].toStdString();
+    const QString proc = lerArquivo(gravados[0]);
+    EXPECT_EQ(textoxml::semDeclaracao(proc), ret.XML);
+    EXPECT_EQ(mdfe_teste::validar(proc, u"procEventoMDFe_v3.00.xsd"_s), QString());
+    EXPECT_EQ(mdfe_teste::xmlsecVerifica(proc, u"infEvento"_s), QString());
+    EXPECT_TRUE(proc.contains(u"<nProt>"_s + ret.nProt + u"</nProt>"_s));
     a.mdfe.WebServices().Consulta.Clear();
     a.mdfe.WebServices().Consulta.setMDFeChave(chave);
     ASSERT_TRUE(a.mdfe.WebServices().Consulta.Executar());
