@@ -6,6 +6,8 @@
 #include "fiscal/transport/mdfe/excecao.h"
 #include "fiscal/transport/mdfe/webservices_mdfe.h"
 
+#include <QBuffer>
+
 namespace quorel::mdfe {
 
 TVORaMDFe::TVORaMDFe() : RAVOrIVi(Adiar{}), FManifestos(*this), FEventoMDFe(std::make_unique<TEventoMDFe>())
@@ -211,6 +213,43 @@ bool TVORaMDFe::Cancelamento(const QString& AJustificativa, qint64 ALote)
         }
     }
     return true;
+}
+
+bool TVORaMDFe::GravarStream(QIODevice& AStream)
+{
+    TEventoMDFe& lote = *FEventoMDFe;
+    if (lote.Gerador.ArquivoFormatoXML.isEmpty()) lote.GerarXML();
+    if (AStream.isOpen()) AStream.close();
+    if (!AStream.open(QIODevice::WriteOnly | QIODevice::Truncate)) return true;
+    AStream.write(lote.Gerador.ArquivoFormatoXML.toUtf8());
+    return true;
+}
+
+void TVORaMDFe::ImprimirEvento()
+{
+    if (!FDAMDFE) throw EVORaMDFeException(QStringLiteral("Componente DAMDFE não associado."));
+    FDAMDFE->ImprimirEVENTO(nullptr);
+}
+
+void TVORaMDFe::ImprimirEventoPDF()
+{
+    if (!FDAMDFE) throw EVORaMDFeException(QStringLiteral("Componente DAMDFE não associado."));
+    FDAMDFE->ImprimirEVENTOPDF(nullptr);
+}
+
+void TVORaMDFe::EnviarEmailEvento(const QString& sPara, const QString& sAssunto, const QStringList* sMensagem,
+                                  const QStringList* sCC, const QStringList* Anexos, const QStringList* sReplyTo)
+{
+    QStringList anexos;
+    if (Anexos) anexos = *Anexos;
+    QByteArray dados;
+    QBuffer buffer(&dados);
+    GravarStream(buffer);
+    ImprimirEventoPDF();
+    if (!FDAMDFE->ArquivoPDF().isEmpty()) anexos << FDAMDFE->ArquivoPDF();
+    const QString id = FEventoMDFe->Evento.Count() > 0 ? FEventoMDFe->Evento[0].InfEvento.Id : QString();
+    EnviarEmail(sPara, sAssunto, sMensagem, sCC, &anexos, &dados,
+                fiscal::detail::apenasDigitos(id) + QStringLiteral("-procEventoMDFe.xml"), sReplyTo, nullptr);
 }
 
 // ---- Service table -----------------------------------------------------------------------------

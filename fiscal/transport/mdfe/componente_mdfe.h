@@ -13,6 +13,8 @@
 #include "fiscal/transport/mdfe/eventos.h"
 #include "fiscal/transport/mdfe/manifestos.h"
 
+#include <QIODevice>
+
 #include <memory>
 
 namespace quorel::mdfe {
@@ -127,6 +129,16 @@ public:
     // Cancels every loaded manifest in turn: its key consulted for the protocol, then one
     // cancellation event sent. A refused event raises with the authority's reason.
     bool Cancelamento(const QString& AJustificativa, qint64 ALote = 0);
+    // ---- Event output ----
+    // The event batch's text (written first when empty) as UTF-8 bytes into AStream, emptied.
+    bool GravarStream(QIODevice& AStream);
+    // Through the linked DAMDFE ("Componente DAMDFE não associado." without one).
+    void ImprimirEvento();
+    void ImprimirEventoPDF();
+    // The event's PDF and its XML ("<Id digits>-procEventoMDFe.xml") attached to the mail.
+    void EnviarEmailEvento(const QString& sPara, const QString& sAssunto, const QStringList* sMensagem = nullptr,
+                           const QStringList* sCC = nullptr, const QStringList* Anexos = nullptr,
+                           const QStringList* sReplyTo = nullptr);
     // The send and the receipt poll of the loaded manifests (webservices_mdfe.h).
     TWebServices& WebServices() { return *FWebServices; }
 

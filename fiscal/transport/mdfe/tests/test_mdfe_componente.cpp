@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -282,6 +283,57 @@ TEST(MDFeDAMDFE, LigacaoNosDoisSentidosEOperacoesDaBase)
     }
     EXPECT_EQ(solta->VORaMDFe(), nullptr);
     delete solta;
+}
+
+namespace {
+struct ImpressoraDeEventos : TVORaMDFeDAMDFeClass {
+    QStringList chamadas;
+    void ImprimirEVENTO(const TMDFe* m) override { chamadas << (m ? u"evento um"_s : u"evento lote"_s); }
+    void ImprimirEVENTOPDF(const TMDFe* m) override
+    {
+        chamadas << (m ? u"pdf um"_s : u"pdf lote"_s);
+        setArquivoPDF(u"/tmp/evento.pdf"_s);
+    }
+};
+} // namespace
+
+TEST(MDFeDAMDFE, SaidaDoLoteDeEventos)
+{
+    TVORaMDFe c;
+    TInfEvento& e = c.EventoMDFe().Evento.New().InfEvento;
+    e.chMDFe = u"41261206157250000116580010000001231407182938"_s;
+    e.tpAmb = TpcnTipoAmbiente::taHomologacao;
+    e.CNPJCPF = u"06157250000116"_s;
+    e.dhEvento = QDateTime::currentDateTime();
+    e.tpEvento = TpcnTpEvento::teCancelamento;
+    e.nSeqEvento = 1;
+    e.detEvento.nProt = u"941260000012345"_s;
+    e.detEvento.xJust = u"Viagem cancelada por solicitação do contratante"_s;
+    for (const auto& op : std::vector<std::function<void()>>{[&] { c.ImprimirEvento(); }, [&] { c.ImprimirEventoPDF(); },
+                                                              [&] { c.EnviarEmailEvento(u"a@b.c"_s, u"x"_s); }})
+        EXPECT_EQ(mensagemDe(op), u"Componente DAMDFE não associado.");
+    c.EventoMDFe().Gerador.ArquivoFormatoXML.clear();
+    c.EventoMDFe().Gerador.Opcoes.RetirarAcentos = false;
+    // The stream is emptied first and gets the batch's text as UTF-8 bytes, written when empty.
+    QByteArray dados = "conteúdo anterior, mais longo do que nada";
+    QBuffer buffer(&dados);
+    ASSERT_TRUE(c.GravarStream(buffer));
+    const QString texto = QString::fromUtf8(dados);
+    EXPECT_TRUE(texto.startsWith(u"<"_s)) << texto.left(80).toStdString();
+    EXPECT_FALSE(texto.contains(u"anterior"_s));
+    EXPECT_TRUE(texto.contains(u"solicitação"_s)) << texto.toStdString();
+    EXPECT_EQ(texto, c.EventoMDFe().Gerador.ArquivoFormatoXML);
+
+    ImpressoraDeEventos impressora;
+    c.SetDAMDFE(&impressora);
+    c.ImprimirEvento();
+    c.ImprimirEventoPDF();
+    EXPECT_EQ(impressora.chamadas, QStringList({u"evento lote"_s, u"pdf lote"_s}));
+    // The PDF is made before the mail is tried; without a mail component the mail's own failure.
+    EXPECT_EQ(mensagemDe([&] { c.EnviarEmailEvento(u"a@b.c"_s, u"x"_s); }), u"Componente VORaMail não associado");
+    EXPECT_EQ(impressora.chamadas.last(), u"pdf lote");
+    EXPECT_EQ(impressora.chamadas.size(), 3);
+    c.SetDAMDFE(nullptr);
 }
 
 // ---- The manifest list -------------------------------------------------------------------------
