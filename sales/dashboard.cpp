@@ -109,13 +109,15 @@ Currency DashboardLogica::saldoCaixaGeral(const QDate& ate) const
 
 QList<ProdutoTop> DashboardLogica::top10(const QDate& i, const QDate& f) const
 {
-    // Grouped by product first, then named: the products' register is read once per product,
-    // not once per line.
+    // Grouped by product, ranked, and only the ten kept are named: sorting every product's group
+    // with its description cost several times the grouping itself. A product no longer in the
+    // register stays out of the ranking, as an inner join would leave it.
     const FonteVendas v = vendasPorProduto(i, f, QStringLiteral("= 'F'"), m_dados.idEmpresa);
     QSqlQuery q = m_dados.Conexao.executar(
-        QStringLiteral("SELECT FIRST 10 G.ID_PRODUTO, PRD.DESCRICAO, G.Q, G.P, G.T FROM ("
+        QStringLiteral("SELECT G.ID_PRODUTO, PRD.DESCRICAO, G.Q, G.P, G.T FROM (SELECT FIRST 10 X.ID_PRODUTO, X.Q, X.P, X.T FROM ("
                        " SELECT ID_PRODUTO, IIF(SUM(NQ) = 0, NULL, SUM(Q)) Q, CAST(IIF(SUM(NP) = 0, NULL, SUM(P) / SUM(NP)) AS NUMERIC(18,2)) P,"
-                       " IIF(SUM(NT) = 0, NULL, SUM(T)) T FROM (%1) GROUP BY ID_PRODUTO HAVING SUM(L) <> 0) G"
+                       " IIF(SUM(NT) = 0, NULL, SUM(T)) T FROM (%1) GROUP BY ID_PRODUTO HAVING SUM(L) <> 0) X"
+                       " WHERE EXISTS (SELECT 1 FROM PRODUTO E WHERE E.CODIGO = X.ID_PRODUTO) ORDER BY 2 DESC, 1) G"
                        " JOIN PRODUTO PRD ON PRD.CODIGO = G.ID_PRODUTO ORDER BY 3 DESC, 1")
             .arg(v.sql),
         v.parametros);
