@@ -275,12 +275,7 @@ Banda TfrmDACTeRLRetrato::cabecalho() const
         dados << QStringLiteral("SITE: ") + m_config.Site;
     if (!m_config.Email.trimmed().isEmpty())
         dados << QStringLiteral("E-MAIL: ") + m_config.Email;
-    if (m_config.ExpandeLogoMarca && !m_logo.isNull()) {
-        QRectF caixa(2, 2, we - 4, hEmit - 4);
-        bool dimensionar = true, esticar = false;
-        TDFeReportFortes::AjustarLogo(caixa, dimensionar, esticar, m_config.ExpandeLogoMarcaConfig());
-        b.imagem(caixa.x(), caixa.y(), caixa.width(), caixa.height(), m_logo, !esticar);
-    } else {
+    if (!logoExpandido(b, m_config, m_logo, we, hEmit)) {
         double x = 4;
         if (!m_logo.isNull()) {
             b.imagem(4, 20, 80, 80, m_logo);

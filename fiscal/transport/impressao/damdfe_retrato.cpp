@@ -200,12 +200,7 @@ Banda TfrlDAMDFeRLRetrato::cabecalho() const
 
     // Issuer: the logo and, unless the logo fills the block, the name and address lines.
     b.retangulo(0, 0, wEmit, hBloco);
-    if (fpDAMDFe.ExpandeLogoMarca && !m_logo.isNull()) {
-        QRectF caixa(2, 2, wEmit - 4, hBloco - 4);
-        bool dimensionar = true, esticar = false;
-        TDFeReportFortes::AjustarLogo(caixa, dimensionar, esticar, fpDAMDFe.ExpandeLogoMarcaConfig());
-        b.imagem(caixa.x(), caixa.y(), caixa.width(), caixa.height(), m_logo, !esticar);
-    } else {
+    if (!logoExpandido(b, fpDAMDFe, m_logo, wEmit, hBloco)) {
         double x = 4;
         if (!m_logo.isNull()) {
             b.imagem(4, 6, 92, 92, m_logo);

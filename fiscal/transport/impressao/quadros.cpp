@@ -1,5 +1,7 @@
 #include "fiscal/transport/impressao/quadros.h"
 
+#include "fiscal/impressao/dfe_report.h"
+
 namespace quorel::impressao {
 
 using relatorio::Fonte;
@@ -51,6 +53,17 @@ double colunasListas(Banda& b, double y, const QList<std::pair<QString, QStringL
         x += w;
     }
     return y + h;
+}
+
+bool logoExpandido(Banda& b, const RAVOrIViReport& config, const QImage& logo, double largura, double altura)
+{
+    if (!config.ExpandeLogoMarca || logo.isNull())
+        return false;
+    QRectF caixa(2, 2, largura - 4, altura - 4);
+    bool dimensionar = true, esticar = false;
+    TDFeReportFortes::AjustarLogo(caixa, dimensionar, esticar, config.ExpandeLogoMarcaConfig());
+    b.imagem(caixa.x(), caixa.y(), caixa.width(), caixa.height(), logo, !esticar);
+    return true;
 }
 
 } // namespace quorel::impressao

@@ -4,6 +4,9 @@
 // Widths are layout units; the printouts are 740 units wide.
 #include "fiscal/core/listadona.h"
 #include "fiscal/impressao/folha.h"
+#include "fiscal/impressao/relatorio_dfe.h"
+
+#include <QImage>
 
 #include <QList>
 #include <QString>
@@ -37,6 +40,11 @@ double barraTitulo(Banda& b, double y, const QString& texto, double x = 0, doubl
 double colunasListas(Banda& b, double y, const QList<std::pair<QString, QStringList>>& colunas,
                      const QList<double>& larguras, double x0 = 0, double direita = LarguraRetrato,
                      double minimo = 24);
+
+// With ExpandeLogoMarca, the logo fills the issuer block of that size (placed and stretched as
+// ExpandeLogoMarcaConfig says) and true is returned; otherwise nothing is drawn and the block
+// keeps the issuer's name and address.
+bool logoExpandido(Banda& b, const RAVOrIViReport& config, const QImage& logo, double largura, double altura);
 
 // A model list walked in a range-for loop.
 template <typename T>

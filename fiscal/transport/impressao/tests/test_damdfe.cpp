@@ -17,7 +17,6 @@
 
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -27,6 +26,7 @@
 using namespace quorel;
 using namespace quorel::mdfe;
 using quorel::teste::codigosDoPdf;
+using quorel::teste::tamanhosDasPaginas;
 using quorel::teste::textoDoPdf;
 
 namespace {
@@ -203,23 +203,6 @@ QStringList paginasDoTexto(const QString& t)
     return p;
 }
 
-// pdfinfo's size of every page in whole points.
-QStringList tamanhosPaginas(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), { QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("99"), pdf });
-    p.waitForFinished(60000);
-    QStringList r;
-    static const QRegularExpression tamanho(QStringLiteral("^Page +\\d+ size: +([0-9.]+) x ([0-9.]+) pts"));
-    for (const QString& l : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        const QRegularExpressionMatch mm = tamanho.match(l);
-        if (mm.hasMatch())
-            r << QString::number(mm.captured(1).toDouble(), 'f', 0) + QStringLiteral(" x ")
-                     + QString::number(mm.captured(2).toDouble(), 'f', 0);
-    }
-    return r;
-}
-
 // Every drawing inside the paper's printable area, every text line as wide as its box at the
 // most, and no two text boxes of a page over one another: nothing cut, nothing on top of
 // something else.
@@ -376,7 +359,7 @@ TEST_F(Damdfe, FixturePeloComponenteEmPdfLidoEDecodificado)
     const QString chave = QStringLiteral("41190876676436000167580010000500001000437558");
     EXPECT_EQ(damdfe.ArquivoPDF(), QDir(damdfe.PathPDF()).filePath(chave + QStringLiteral("-mdfe.pdf")));
     ASSERT_TRUE(QFile::exists(damdfe.ArquivoPDF()));
-    EXPECT_EQ(tamanhosPaginas(damdfe.ArquivoPDF()), QStringList{ QStringLiteral("595 x 842") });
+    EXPECT_EQ(tamanhosDasPaginas(damdfe.ArquivoPDF()), QStringList{ QStringLiteral("595 x 842") });
     const QString t = umBranco(textoDoPdf(damdfe.ArquivoPDF()));
     for (const char* s : { "DAMDFE", "Documento Auxiliar de Manifesto Eletrônico", "de Documentos Fiscais", "SUL DEFENSIVOS AGRICOLAS LTDA",
                            "AV. DOS PINHEIRAIS, JARDIM CONDOR, 3451", "ARAUCARIA - PR CEP: 83705-570",
@@ -427,7 +410,7 @@ TEST_F(Damdfe, VariasPaginasComCabecalhoRepetidoEGruposInteiros)
     ASSERT_GE(paginas.size(), 2);
     ASSERT_LE(paginas.size(), 3);
     const QString total = QStringLiteral("/0") + QString::number(paginas.size());
-    EXPECT_EQ(tamanhosPaginas(arquivo), QStringList(paginas.size(), QStringLiteral("595 x 842")));
+    EXPECT_EQ(tamanhosDasPaginas(arquivo), QStringList(paginas.size(), QStringLiteral("595 x 842")));
     for (qsizetype p = 0; p < paginas.size(); ++p) {
         SCOPED_TRACE(p + 1);
         const QString t = umBranco(paginas[p]);
