@@ -18,6 +18,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+
+#include <algorithm>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -535,6 +537,57 @@ TEST_F(Damdfe, OpcoesEModais)
             EXPECT_TRUE(tp.contains(QString::fromUtf8(s))) << s;
         EXPECT_FALSE(tp.contains(QStringLiteral("Condutor")));
     }
+}
+
+TEST_F(Damdfe, VariosManifestosNumJobCadaUmDesdeAFolha1ELogo)
+{
+    TVORaMDFe componente;
+    damdfe.SetVORaMDFe(&componente);
+    QList<relatorio::Documento> jobs;
+    damdfe.OnImprimirDocumento = [&](const relatorio::Documento& d) { jobs << d; };
+    // Nothing loaded: no job, nothing said.
+    componente.Manifestos().Imprimir();
+    EXPECT_TRUE(jobs.isEmpty());
+
+    componente.Manifestos().Add().MDFe() = manifestoMontado(4, 70);
+    componente.Manifestos().Add().MDFe() = manifestoMontado(1, 3);
+    componente.Manifestos()[1].MDFe().Ide.nMDF = 4322;
+    // A logo of the shop: beside the issuer's data, or filling the block.
+    QImage logo(200, 120, QImage::Format_RGB32);
+    logo.fill(Qt::darkBlue);
+    const QString arquivoLogo = dir.filePath(QStringLiteral("logo.png"));
+    ASSERT_TRUE(logo.save(arquivoLogo));
+    damdfe.Logo = arquivoLogo;
+    damdfe.Site = QStringLiteral("www.curitibalog.com.br");
+    damdfe.Email = QStringLiteral("fiscal@curitibalog.com.br");
+    componente.Manifestos().Imprimir();
+    ASSERT_EQ(jobs.size(), 1);
+    const QStringList p = dacte_teste::textos(jobs.first());
+    ASSERT_GE(p.size(), 3);
+    const qsizetype n = p.size();
+    for (qsizetype i = 0; i < n - 1; ++i) {
+        EXPECT_TRUE(p[i].contains(QStringLiteral("0%1/0%2").arg(i + 1).arg(n - 1))) << i;
+        EXPECT_TRUE(p[i].contains(QStringLiteral("000.004.321")));
+    }
+    EXPECT_TRUE(p.last().contains(QStringLiteral("01/01")));
+    EXPECT_TRUE(p.last().contains(QStringLiteral("000.004.322")));
+    EXPECT_TRUE(p.first().contains(QStringLiteral("TRANSPORTES CURITIBA LTDA")));
+    EXPECT_TRUE(p.first().contains(QStringLiteral("www.curitibalog.com.br  fiscal@curitibalog.com.br")));
+    auto imagens = [](const relatorio::Pagina& pg) {
+        return std::count_if(pg.operacoes.begin(), pg.operacoes.end(),
+                             [](const relatorio::Operacao& op) { return op.tipo == relatorio::TipoOperacao::Imagem; });
+    };
+    EXPECT_EQ(imagens(jobs.first().paginas.first()), 1);
+    const relatorio::Documento separado = damdfe.GerarDAMDFe(componente.Manifestos()[0].MDFe());
+    conferirArrumacao(separado, TDFeReportFortes::AjustarMargem(damdfe));
+    if (const QString captura = qEnvironmentVariable("QUOREL_CAPTURA"); !captura.isEmpty())
+        TDFeReportFortes::SalvarPDF(separado, captura + QStringLiteral("/damdfe-logo.pdf"));
+
+    // Filling the block, the logo takes the place of the issuer's name and data.
+    damdfe.ExpandeLogoMarca = true;
+    const relatorio::Documento expandido = damdfe.GerarDAMDFe(componente.Manifestos()[1].MDFe());
+    EXPECT_EQ(imagens(expandido.paginas.first()), 1);
+    EXPECT_FALSE(dacte_teste::textos(expandido).first().contains(QStringLiteral("TRANSPORTES CURITIBA LTDA")));
 }
 
 TEST_F(Damdfe, NomesEPastasDoPdf)
