@@ -22,6 +22,7 @@ constexpr double InicioControleFisco = 330;
 const QString PortalMDFe = QStringLiteral("https://dfe-portal.svrs.rs.gov.br/mdfe");
 // The page count of the FOLHA field, padded once the pages are known.
 const QString MarcaFolha = QStringLiteral("[FOLHA#]");
+const QString TituloRelatorio = QStringLiteral("Manifesto Eletrônico de Documentos Fiscais - MDF-e");
 
 // Every document entry starts with its kind in a fixed width, and the left column is as wide as
 // an entry with a key, so the right column stands in one place on every line.
@@ -67,7 +68,7 @@ void TfrlDAMDFeRL::Imprimir(TVORaMDFeDAMDFeClass& ADAMDFe, const QList<const TMD
     for (const TMDFe* m : AMDFes)
         documentos << criar(ADAMDFe, *m)->Gerar();
     relatorio::Documento job = relatorio::juntarDocumentos(documentos);
-    job.titulo = QStringLiteral("DAMDFe - MDFe nº ") + numeroMDFeFormatado(AMDFes.first()->Ide.nMDF);
+    job.titulo = TituloRelatorio;
     TDFeReportFortes::MostrarOuImprimir(job, ADAMDFe);
 }
 
@@ -446,7 +447,7 @@ relatorio::Documento TfrlDAMDFeRLRetrato::Gerar()
                 pag.colocar(l);
             }
     }
-    relatorio::Documento doc = pag.terminar(QStringLiteral("MDF-e: ") + numeroMDFeFormatado(m.Ide.nMDF));
+    relatorio::Documento doc = pag.terminar(TituloRelatorio);
 
     // FOLHA as "01/02": the page and the count, two digits at least.
     const QString total = QString::number(doc.paginas.size()).rightJustified(2, QLatin1Char('0'));

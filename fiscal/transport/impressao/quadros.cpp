@@ -8,7 +8,7 @@ using relatorio::Fonte;
 
 namespace {
 const QColor CinzaTitulo(0xE5, 0xE5, 0xE5);
-}
+} // namespace
 
 Fonte fLegenda() { return fontePontos(QStringLiteral("Arial"), 5); }
 Fonte fValor() { return fontePontos(QStringLiteral("Arial"), 7); }

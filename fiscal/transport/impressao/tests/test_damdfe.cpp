@@ -562,6 +562,7 @@ TEST_F(Damdfe, VariosManifestosNumJobCadaUmDesdeAFolha1ELogo)
     damdfe.Email = QStringLiteral("fiscal@curitibalog.com.br");
     componente.Manifestos().Imprimir();
     ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs.first().titulo, QStringLiteral("Manifesto Eletrônico de Documentos Fiscais - MDF-e"));
     const QStringList p = dacte_teste::textos(jobs.first());
     ASSERT_GE(p.size(), 3);
     const qsizetype n = p.size();
