@@ -17,6 +17,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -413,6 +414,10 @@ TEST_F(Damdfe, VariasPaginasComCabecalhoRepetidoEGruposInteiros)
     ASSERT_LE(paginas.size(), 3);
     const QString total = QStringLiteral("/0") + QString::number(paginas.size());
     EXPECT_EQ(tamanhosDasPaginas(arquivo), QStringList(paginas.size(), QStringLiteral("595 x 842")));
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), { arquivo });
+    info.waitForFinished(60000);
+    EXPECT_TRUE(umBranco(QString::fromUtf8(info.readAllStandardOutput())).contains(QStringLiteral("Title: DAMDFe - MDFe nº 000.004.321")));
     for (qsizetype p = 0; p < paginas.size(); ++p) {
         SCOPED_TRACE(p + 1);
         const QString t = umBranco(paginas[p]);
