@@ -1,6 +1,7 @@
 #include "fiscal/transport/issuing/autoridade_mdfe.h"
 
 #include "base/errors.h"
+#include "fiscal/core/falhas_dfe.h"
 #include "fiscal/transport/mdfe/componente_mdfe.h"
 #include "fiscal/transport/mdfe/webservices_mdfe.h"
 
@@ -8,7 +9,13 @@ namespace quorel::mdfe {
 
 int AutoridadeMotorMDFe::consultar(TVORaMDFe& mdfe)
 {
-    mdfe.Consultar();
+    // An unknown or refused key is an answer (217, say), not a failure: the caller decides by the
+    // code. A failed exchange still raises.
+    try {
+        mdfe.Consultar();
+    } catch (const ERejeicaoDFe& e) {
+        return e.cStat();
+    }
     return mdfe.WebServices().Consulta.cStat;
 }
 

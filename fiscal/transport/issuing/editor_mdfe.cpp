@@ -30,11 +30,13 @@ bool vazio(const QVariantMap& m, const char* campo)
     return texto(m, campo).trimmed().isEmpty();
 }
 
-QString mensagemDe(const std::exception& e)
+// A route state typed: upper-cased; one that is no state is refused by name.
+QString ufDoPercurso(const QString& uf)
 {
-    if (const auto* erro = dynamic_cast<const Erro*>(&e))
-        return erro->mensagem();
-    return QString::fromUtf8(e.what());
+    const QString u = uf.trimmed().toUpper();
+    if (!u.isEmpty() && !ufsMDFe().contains(u))
+        throw Erro(QStringLiteral("UF do Percurso inválida: \"%1\"").arg(uf.trimmed()));
+    return u;
 }
 
 } // namespace
@@ -253,7 +255,7 @@ bool EditorMDFe::gravar(const QString& percursoPendente)
 {
     if (!aberto())
         return false;
-    const QString uf = percursoPendente.trimmed().toUpper();
+    const QString uf = ufDoPercurso(percursoPendente);
     if (!comCabecalho([&] {
             if (!uf.isEmpty())
                 inserirLinha(m_dados.Conexao, QStringLiteral("MDFE_PERCURSO"),
@@ -363,8 +365,8 @@ QList<QVariantMap> EditorMDFe::itens() const
 
 int EditorMDFe::novoPercurso(const QString& uf)
 {
-    const QString u = uf.trimmed().toUpper();
-    if (u.isEmpty())
+    const QString u = ufDoPercurso(uf);
+    if (u.isEmpty() || !aberto())
         return 0;
     int codigo = 0;
     if (!comCabecalho([&] {

@@ -349,9 +349,11 @@ void TfrmCadMDFe::montar()
     auto* lp = new QVBoxLayout(per);
     auto* np = new QHBoxLayout;
     np->addWidget(rotulo("UF", per));
-    m_novoPercurso = new QComboBox(per);
+    m_novoPercurso = new QLineEdit(per);
     m_novoPercurso->setObjectName(QStringLiteral("novoPercurso"));
-    encher(m_novoPercurso, deTextos(ufsMDFe(), true));
+    m_novoPercurso->setMaxLength(2);
+    m_novoPercurso->setMaximumWidth(60);
+    connect(m_novoPercurso, &QLineEdit::textEdited, this, [this](const QString& t) { m_novoPercurso->setText(t.toUpper()); });
     m_novoPercurso->installEventFilter(this);
     np->addWidget(m_novoPercurso);
     np->addStretch(1);
@@ -629,9 +631,8 @@ void TfrmCadMDFe::acao(int tecla)
         TDmMDFe& dm = TDmMDFe::global(m_dados);
         switch (tecla) {
         case Qt::Key_F2: {
-            const QString uf = m_novoPercurso->currentData().toString();
-            m_logica.gravar(uf);
-            m_novoPercurso->setCurrentIndex(0);
+            if (m_logica.gravar(m_novoPercurso->text()) || m_logica.gravado())
+                m_novoPercurso->clear();
             break;
         }
         case Qt::Key_F3: {
@@ -766,8 +767,8 @@ bool TfrmCadMDFe::eventFilter(QObject* o, QEvent* e)
     }
     if (o == m_novoPercurso) {
         executarComAviso(m_dialogos, [this] {
-            if (m_logica.novoPercurso(m_novoPercurso->currentData().toString()) > 0)
-                m_novoPercurso->setCurrentIndex(0);
+            if (m_logica.novoPercurso(m_novoPercurso->text()) > 0)
+                m_novoPercurso->clear();
         });
         carregar();
         return true;

@@ -75,7 +75,7 @@ private:
     QListWidget* m_averbacoes = nullptr;
     QLineEdit* m_novaAverbacao = nullptr;
     QListWidget* m_percurso = nullptr;
-    QComboBox* m_novoPercurso = nullptr;
+    QLineEdit* m_novoPercurso = nullptr;
 };
 
 void registrarTelasMDFe();

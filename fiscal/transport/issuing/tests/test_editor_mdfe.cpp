@@ -180,7 +180,7 @@ TEST_F(EditorMDFeTeste, CadaGravacaoUmaTransacao)
     EditorMDFe e(dados, dialogos);
     e.novo();
     e.definir("PLACA", QStringLiteral("ABC1D23"));
-    // The route column holds two letters: the state typed wrong fails the save as a whole.
+    // A route state that is no state fails the save as a whole, the new header with it.
     EXPECT_ANY_THROW(e.gravar("XYZ"));
     EXPECT_FALSE(e.gravado());
     EXPECT_EQ(valor("SELECT COUNT(*) FROM MDFE_MASTER").toInt(), 0);

@@ -5,6 +5,7 @@
 
 #include "app/data/dados.h"
 #include "testsupport/juizes.h"
+#include "testsupport/espera.h"
 #include "testsupport/simulador_mdfe.h"
 
 #include <gtest/gtest.h>
@@ -39,11 +40,11 @@ public:
             m.Configuracoes().Arquivos().setIniServicos(ini);
             m.Configuracoes().WebServices().setTimeOut(2000);
         };
-        // The answer of the receipt poll is delayed past the client's patience when asked.
+        // A fault for the request of the step that shows this text (the sending, the receipt poll).
         dm->mostrarEspera = [this](const QString& t) {
             textos << t;
-            if (perderRecibo && t == QLatin1String("Recebendo dados do MDFe...")) {
-                perderRecibo = false;
+            if (!atrasarAo.isEmpty() && t == atrasarAo) {
+                atrasarAo.clear();
                 sim->Injetar(SimuladorMDFe::Falha::Atraso, 4000);
             }
         };
@@ -59,7 +60,8 @@ public:
     std::unique_ptr<TDmMDFe> dm;
     AutoridadeMotorMDFe autoridade;
     QStringList textos;
-    bool perderRecibo = false;
+    // The answer to this step comes after the client stopped waiting.
+    QString atrasarAo;
 };
 
 } // namespace
@@ -107,22 +109,34 @@ TEST_F(TransmissaoMDFe, RecusaTempoEsgotadoERespostaPerdida)
     EXPECT_TRUE(e.podeTransmitir());
 
     // No answer in time to the sending: still open.
-    sim->Injetar(SimuladorMDFe::Falha::Atraso, 4000);
+    atrasarAo = QStringLiteral("Enviando dados do MDFe...");
     EXPECT_FALSE(e.transmitir(*dm, autoridade));
     EXPECT_TRUE(ultimaCTe(dialogos).startsWith("ERRO:"));
     EXPECT_EQ(situacao(e.codigo()), "A");
 
-    // The authority authorises on the receipt poll whose answer never arrives: the row keeps the
-    // key of that attempt, and the next F3 asks first and records the authorisation.
-    perderRecibo = true;
+    // The authority authorises on the receipt poll whose answer comes after the client stopped
+    // waiting: the row keeps the key of that attempt, still open.
+    atrasarAo = QStringLiteral("Recebendo dados do MDFe...");
     EXPECT_FALSE(e.transmitir(*dm, autoridade));
-    EXPECT_FALSE(perderRecibo);
+    EXPECT_TRUE(atrasarAo.isEmpty());
+    EXPECT_TRUE(ultimaCTe(dialogos).startsWith("ERRO:")) << ultimaCTe(dialogos).toStdString();
     EXPECT_EQ(situacao(e.codigo()), "A");
     const QString chave = coluna("CHAVE", e.codigo());
+    // Once the stand-in has answered that late poll, the key is authorised there.
+    const QString consulta = QStringLiteral("<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
+                                            "<mdfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeConsulta\">"
+                                            "<consSitMDFe xmlns=\"http://www.portalfiscal.inf.br/mdfe\" versao=\"3.00\"><tpAmb>2</tpAmb>"
+                                            "<xServ>CONSULTAR</xServ><chMDFe>%1</chMDFe></consSitMDFe></mdfeDadosMsg></soap12:Body>"
+                                            "</soap12:Envelope>")
+                                 .arg(chave);
+    ASSERT_TRUE(esperarAte([&] { return sim->Atender(consulta.toUtf8()).contains("<cStat>100</cStat>"); }));
+    // The next F3 asks first and records the authorisation, sending nothing.
+    const int pedidos = sim->Requisicoes();
     EditorMDFe outra(dados, dialogos);
     outra.abrir(e.codigo());
     ASSERT_TRUE(outra.transmitir(*dm, autoridade)) << ultimaCTe(dialogos).toStdString();
     EXPECT_EQ(ultimaCTe(dialogos), "MDFe já transmitido!");
+    EXPECT_EQ(sim->Requisicoes(), pedidos + 1);
     EXPECT_EQ(situacao(e.codigo()), "T");
     EXPECT_EQ(coluna("CHAVE", e.codigo()), chave);
     EXPECT_FALSE(coluna("PROTOCOLO", e.codigo()).isEmpty());

@@ -159,11 +159,16 @@ TEST_F(TelasMDFe, PercursoSeguradoraEAverbacaoPeloTeclado)
     };
     QWidget* percurso = aba("Percurso");
     ASSERT_NE(percurso, nullptr);
-    auto* uf = percurso->findChild<QComboBox*>("novoPercurso");
-    escrever(uf, "SC");
+    auto* uf = percurso->findChild<QLineEdit*>("novoPercurso");
+    escrever(uf, "sc");
     tecla(uf, Qt::Key_Return);
     escrever(uf, "PR");
     tecla(uf, Qt::Key_Return);
+    // No state: named, nothing stored.
+    escrever(uf, "XX");
+    tecla(uf, Qt::Key_Return);
+    EXPECT_EQ(ultimaCTe(dialogos), "UF do Percurso inválida: \"XX\"");
+    uf->clear();
     auto* lista = percurso->findChild<QListWidget*>();
     ASSERT_EQ(lista->count(), 2);
     EXPECT_EQ(lista->item(0)->text(), "SC");
