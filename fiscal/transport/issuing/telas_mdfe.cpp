@@ -322,6 +322,7 @@ void TfrmCadMDFe::montar()
     ls->addLayout(ns);
     m_seguradoras = grade(seg, { QStringLiteral("Responsável"), QStringLiteral("CNPJ/CPF"), QStringLiteral("Nome"), QStringLiteral("Apolice") });
     m_seguradoras->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    m_seguradoras->setColumnWidth(1, 170);
     connect(m_seguradoras, &QTableWidget::currentCellChanged, this, [this] { lerAverbacoes(); });
     ls->addWidget(m_seguradoras);
     m_paginas->addTab(seg, QStringLiteral("Seguradora"));
