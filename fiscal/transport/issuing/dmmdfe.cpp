@@ -4,6 +4,7 @@
 #include "app/data/dados.h"
 #include "base/errors.h"
 #include "db/conexao.h"
+#include "fiscal/transport/impressao/damdfe_rl.h"
 
 namespace quorel::mdfe {
 
@@ -67,7 +68,7 @@ int numerarMDFe(TDados& dados, int serie, const std::function<void(int)>& gravar
 
 TDmMDFe::TDmMDFe(TDados& dados)
     : m_dados(dados)
-    , m_damdfe(std::make_unique<TVORaMDFeDAMDFeClass>())
+    , m_damdfe(std::make_unique<TVORaMDFeDAMDFeRL>())
 {
     TConfiguracoesMDFe& c = VORaMDFe.Configuracoes();
     c.Geral().setSSLLib(libOpenSSL);
@@ -192,6 +193,7 @@ void TDmMDFe::ConfiguraMDFe()
     d.setPathPDF(texto("MDFE_PATH_PDF"));
     d.ExpandeLogoMarca = false;
     d.Logo = texto("LOGOMARCA");
+    // The portrait layout is the only one there is: nothing to choose.
     d.MostraPreview = true;
     d.Sistema = emp.value(QStringLiteral("RAZAO")).toString() + QStringLiteral(" | ") + emp.value(QStringLiteral("FONE")).toString();
     d.Site = emp.value(QStringLiteral("SITE")).toString();

@@ -65,7 +65,7 @@ public:
     TDmMDFe& operator=(const TDmMDFe&) = delete;
 
     TVORaMDFe VORaMDFe;
-    // The DAMDFE printer linked to VORaMDFe.
+    // The DAMDFE printer linked to VORaMDFe (the A4 portrait TVORaMDFeDAMDFeRL).
     TVORaMDFeDAMDFeClass& DAMDFE() { return *m_damdfe; }
 
     // Loads the company's fiscal parameters into the engine and its printer. The certificate

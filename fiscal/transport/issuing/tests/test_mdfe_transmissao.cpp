@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 
 using namespace quorel;
 using namespace quorel::mdfe;
@@ -87,6 +89,26 @@ TEST_F(TransmissaoMDFe, AutorizadoComProtocoloEXmlProcessado)
     ASSERT_GT(ini, 0);
     EXPECT_EQ(validarMDFe(xml.mid(ini, fim - ini)), QString());
     EXPECT_EQ(verificarAssinaturaMDFe(xml.mid(ini, fim - ini)), QString());
+    // F4: the DAMDFE printed (its pages handed to the test instead of a preview), its PDF named by
+    // the key in the MDF-e folder and the XML file written.
+    int impressos = 0;
+    dm->DAMDFE().OnImprimirDocumento = [&](const relatorio::Documento&) { ++impressos; };
+    ASSERT_TRUE(e.imprimir(*dm));
+    EXPECT_EQ(impressos, 1);
+    const QString pdf = dm->DAMDFE().ArquivoPDF();
+    EXPECT_TRUE(pdf.startsWith(pastas.filePath(QStringLiteral("mdfe")))) << pdf.toStdString();
+    EXPECT_TRUE(pdf.endsWith(coluna("CHAVE", e.codigo()) + QStringLiteral("-mdfe.pdf"))) << pdf.toStdString();
+    QProcess texto;
+    texto.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+    ASSERT_TRUE(texto.waitForFinished(60000));
+    const QString lido = QString::fromUtf8(texto.readAllStandardOutput());
+    EXPECT_TRUE(lido.contains(QStringLiteral("DAMDFE"))) << lido.left(400).toStdString();
+    EXPECT_TRUE(lido.contains(QStringLiteral("ABC1D23")) || lido.contains(QStringLiteral("ABC-1D23"))) << lido.left(2000).toStdString();
+    QStringList xmls;
+    for (QDirIterator it(pastas.filePath(QStringLiteral("mdfe")), { QStringLiteral("*.xml") }, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        xmls << it.next();
+    EXPECT_TRUE(xmls.join(u' ').contains(coluna("CHAVE", e.codigo()))) << xmls.join(u' ').toStdString();
+
     // A second F3 changes nothing and asks nothing.
     const int pedidos = sim->Requisicoes();
     EXPECT_FALSE(e.transmitir(*dm, autoridade));
