@@ -7,6 +7,7 @@
 // and until then the keyboard waits.
 #include "fiscal/transport/issuing/autoridade_cte.h"
 
+#include <QString>
 #include <functional>
 
 class QWidget;
@@ -17,6 +18,11 @@ class TdmCTe;
 
 // Runs 'operacao' (engine work only: no database) with the wait window over 'pai'.
 void executarComEspera(QWidget* pai, TdmCTe& dm, const std::function<void()>& operacao);
+// The same over any engine (the MDF-e desk's too): the window is named 'nome', Esc calls
+// 'abandonar', and the data module's status hooks show their texts in it while it runs.
+void executarComEspera(QWidget* pai, const QString& nome, const std::function<void()>& abandonar,
+                       std::function<void(const QString&)>& mostrarEspera, std::function<void()>& esconderEspera,
+                       const std::function<void()>& operacao);
 
 // An authority whose every request runs with the wait window.
 class AutoridadeComEspera : public AutoridadeCTe {
