@@ -337,6 +337,23 @@ TEST(CTeWebServices, EntradasRecusadasAntesDeEnviar)
           u"Não existe CTe com a chave [43261206157250000116570010000000051407182930] carregado"_s },
         { "DACTE ausente", [](Ambiente&) {}, [](Ambiente& a) { a.cte.ImprimirEvento(); },
           u"Componente DACTE não associado."_s },
+        { "certificado de outro CNPJ", [](Ambiente& a) { a.documento(5).CTe().Emit.CNPJ = u"78408960000182"_s; },
+          [](Ambiente& a) { a.cte.Enviar(1, false, true); },
+          u"O CNPJ do Documento é diferente do CNPJ do Certificado Digital"_s },
+        { "certificado vencido",
+          [](Ambiente& a) {
+              a.cte.Configuracoes().Certificados().setArquivoPFX(cte_teste::compartilhado()
+                                                                 + u"/fixtures/certs/expired_certificate.pfx"_s);
+              a.cte.Configuracoes().Certificados().setSenha("associacao");
+              a.documento(6).CTe().Emit.CNPJ = u"99999090910270"_s;
+          },
+          [](Ambiente& a) { a.cte.Enviar(1, false, true); }, u"Data de Validade do Certificado já expirou: 02/10/2010"_s },
+        { "texto sem infCte", [](Ambiente&) {},
+          [](Ambiente& a) {
+              a.cte.Conhecimentos().LoadFromString(u"<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"></CTe>"_s);
+              a.cte.Enviar(1, false, true);
+          },
+          u"Não encontrei o atributo: Id"_s },
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -346,7 +363,8 @@ TEST(CTeWebServices, EntradasRecusadasAntesDeEnviar)
         EXPECT_EQ(msg, c.mensagem);
         EXPECT_TRUE(a.sim.trocas().isEmpty());
         // Refused before signing: nothing got a signature.
-        for (int i = 0; i < a.cte.Conhecimentos().Count() && c.mensagem.startsWith(u"ERRO: Conjunto"_s); ++i)
+        const bool antesDeAssinar = c.mensagem.startsWith(u"ERRO: Conjunto"_s) || c.mensagem.contains(u"Certificado"_s);
+        for (int i = 0; i < a.cte.Conhecimentos().Count() && antesDeAssinar; ++i)
             EXPECT_FALSE(a.cte.Conhecimentos().Items(i).XMLOriginal().contains(u"<Signature"_s));
     }
 }
