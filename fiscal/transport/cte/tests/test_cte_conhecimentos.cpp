@@ -686,6 +686,43 @@ TEST(CTeQRCode, AssinaturaSoEmEPECEFSDAELugarDaSVCSPEmHomologacao)
               u"URL para o serviço \"URL-QRCode\" não encontrada na sessão \"CTe_PR_P\" no arquivo \"VORaCTeServicos\""_s);
 }
 
+TEST(CTeConfiguracoes, ChavesDosArquivosNaSecaoCTe)
+{
+    TVORaCTe a;
+    TArquivosConfCTe& arq = a.Configuracoes().Arquivos();
+    arq.SalvarApenasCTeProcessados = true;
+    arq.EmissaoPathCTe = true;
+    arq.NormatizarMunicipios = true;
+    arq.PathCTe = u"/dados/cte"_s;
+    arq.PathInu = u"/dados/inu"_s;
+    arq.PathEvento = u"/dados/evento"_s;
+    arq.PathArquivoMunicipios = u"/dados/municipios.txt"_s;
+    TMemIniFile ini;
+    a.Configuracoes().GravarIni(ini);
+    // The keys by name, as another program reading the same file finds them.
+    const std::pair<const char*, QString> chaves[] = {
+        {"SalvarApenasCTeProcessados", u"1"_s}, {"EmissaoPathCTe", u"1"_s},       {"NormatizarMunicipios", u"1"_s},
+        {"PathCTe", u"/dados/cte"_s},           {"PathInu", u"/dados/inu"_s},     {"PathEvento", u"/dados/evento"_s},
+        {"PathArquivoMunicipios", u"/dados/municipios.txt"_s},
+    };
+    for (const auto& [chave, valor] : chaves)
+        EXPECT_EQ(ini.ReadString(u"CTe"_s, QString::fromLatin1(chave), u"(ausente)"_s), valor) << chave;
+
+    TVORaCTe b;
+    b.Configuracoes().LerIni(ini);
+    const TArquivosConfCTe& lido = b.Configuracoes().Arquivos();
+    EXPECT_TRUE(lido.SalvarApenasCTeProcessados && lido.EmissaoPathCTe && lido.NormatizarMunicipios);
+    EXPECT_EQ(lido.PathCTe, arq.PathCTe);
+    EXPECT_EQ(lido.PathInu, arq.PathInu);
+    EXPECT_EQ(lido.PathEvento, arq.PathEvento);
+    EXPECT_EQ(lido.PathArquivoMunicipios, arq.PathArquivoMunicipios);
+    // Keys absent keep what the settings held.
+    TMemIniFile vazio;
+    b.Configuracoes().LerIni(vazio);
+    EXPECT_EQ(b.Configuracoes().Arquivos().PathCTe, arq.PathCTe);
+    EXPECT_EQ(b.Configuracoes().Geral().VersaoDF(), TVersaoCTe::ve300);
+}
+
 TEST(CTeConfiguracoes, PastasDeDocumentosInutilizacoesEEventos)
 {
     Componente k(TModeloCTe::moCTeOS);
