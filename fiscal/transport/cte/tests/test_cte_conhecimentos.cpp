@@ -26,15 +26,7 @@ namespace {
 
 const QString kCNPJCert = u"06157250000116"_s;
 
-QString mensagemDe(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Erro& e) {
-        return e.mensagem();
-    }
-    return u"(nada levantado)"_s;
-}
+using cte_teste::mensagemDe;
 
 QString certificado(const QString& nome)
 {

@@ -19,16 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString falhaDe(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Erro& e) {
-        return e.mensagem();
-    }
-    return {};
-}
-
 // A component reading the built-in table only (no file where it would look for one).
 struct ComTabelaEmbutida {
     ComTabelaEmbutida()
@@ -49,8 +39,8 @@ struct ComTabelaEmbutida {
         c.WebServices().Ambiente = amb;
         double v = 0;
         QString url;
-        const QString falha = falhaDe([&] { cte.LerServicoDeParams(TLayOutCTe::LayCTeStatusServico, v, url); });
-        return falha.isEmpty() ? url : falha;
+        const QString falha = cte_teste::mensagemDe([&] { cte.LerServicoDeParams(TLayOutCTe::LayCTeStatusServico, v, url); });
+        return falha == u"(nada levantado)" ? url : falha;
     }
     TVORaCTe cte;
 };
@@ -121,7 +111,7 @@ TEST(CTeTabelaServicos, ContingenciaPelaFormaDeEmissao)
     t.cte.Configuracoes().Geral().FormaEmissao = TpcnTipoEmissao::teSVCSP;
     double v = 0;
     QString url;
-    EXPECT_EQ(falhaDe([&] { t.cte.LerServicoDeParams(TLayOutCTe::LayCTeInutilizacao, v, url); }),
+    EXPECT_EQ(cte_teste::mensagemDe([&] { t.cte.LerServicoDeParams(TLayOutCTe::LayCTeInutilizacao, v, url); }),
               u"URL para o serviço \"CTeInutilizacao\" não encontrada na sessão \"CTe_SVC-SP_P\" no arquivo "
               "\"VORaCTeServicos\""_s);
     // The CT-e has no national contingency authoriser: its section is named as missing.
@@ -135,8 +125,8 @@ TEST(CTeTabelaServicos, CodigoQueNaoEhEstadoNaoChegaATabela)
     for (const int codigo : {0, 10, 18, 30, 34, 44, 54, 99}) {
         SCOPED_TRACE(codigo);
         EXPECT_EQ(TVORaCTe::LugarFormaEmissao(TpcnTipoEmissao::teDPEC, codigo, {}), QString());
-        EXPECT_EQ(falhaDe([&] { t.cte.GetURLConsulta(codigo, TpcnTipoAmbiente::taProducao); }), u"UF não pode ser vazia");
-        EXPECT_EQ(falhaDe([&] {
+        EXPECT_EQ(cte_teste::mensagemDe([&] { t.cte.GetURLConsulta(codigo, TpcnTipoAmbiente::taProducao); }), u"UF não pode ser vazia");
+        EXPECT_EQ(cte_teste::mensagemDe([&] {
                       t.cte.GetURLQRCode(codigo, TpcnTipoAmbiente::taProducao, TpcnTipoEmissao::teNormal,
                                          u"43261206157250000116570010000000041123456780"_s, 4);
                   }),
@@ -184,17 +174,18 @@ TEST(CTeTabelaServicos, ArquivoAoLadoDoProgramaSubstituiOEmbutido)
     c.Configuracoes().WebServices().setUF(u"SP"_s);
     double v = 0;
     QString url;
-    EXPECT_EQ(falhaDe([&] { c.LerServicoDeParams(TLayOutCTe::LayCTeStatusServico, v, url); }), QString());
+    EXPECT_EQ(cte_teste::mensagemDe([&] { c.LerServicoDeParams(TLayOutCTe::LayCTeStatusServico, v, url); }),
+              u"(nada levantado)"_s);
     EXPECT_EQ(url, u"https://127.0.0.1/status");
 
     // The file replaces the table whole: the built-in SVRS sections are gone.
     c.Configuracoes().Geral().SetModeloDF(TModeloCTe::moCTe);
     c.Configuracoes().WebServices().setUF(u"BA"_s);
-    EXPECT_EQ(falhaDe([&] { c.LerServicoDeParams(TLayOutCTe::LayCTeStatusServico, v, url); }),
+    EXPECT_EQ(cte_teste::mensagemDe([&] { c.LerServicoDeParams(TLayOutCTe::LayCTeStatusServico, v, url); }),
               u"Sessão \"CTe_BA_H\", não encontrada no arquivo \"VORaCTeServicos\""_s);
 
     // RS -> SVRS -> PR -> RS: the chain is refused where it closes.
     c.Configuracoes().WebServices().setUF(u"RS"_s);
-    EXPECT_EQ(falhaDe([&] { c.LerServicoDeParams(TLayOutCTe::LayCTeStatusServico, v, url); }),
+    EXPECT_EQ(cte_teste::mensagemDe([&] { c.LerServicoDeParams(TLayOutCTe::LayCTeStatusServico, v, url); }),
               u"Redirecionamento circular detectado: Sessão \"CTe_RS_H\" no arquivo \"VORaCTeServicos\""_s);
 }

@@ -67,17 +67,6 @@ QString xmlsec(const QString& arquivo, const QString& idElemento)
     return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAll());
 }
 
-template <typename F>
-QString mensagemDaFalha(F&& f)
-{
-    try {
-        f();
-    } catch (const Erro& e) {
-        return e.mensagem();
-    }
-    return u"(nada levantado)"_s;
-}
-
 // A CT-e component in a folder of its own, pointed at the stand-in, homologation in RS.
 struct Ambiente {
     explicit Ambiente(TModeloCTe modelo = TModeloCTe::moCTe, TVersaoCTe versao = TVersaoCTe::ve400)
@@ -359,7 +348,7 @@ TEST(CTeWebServices, EntradasRecusadasAntesDeEnviar)
         SCOPED_TRACE(c.nome);
         Ambiente a;
         c.preparar(a);
-        const QString msg = mensagemDaFalha([&] { c.agir(a); });
+        const QString msg = cte_teste::mensagemDe([&] { c.agir(a); });
         EXPECT_EQ(msg, c.mensagem);
         EXPECT_TRUE(a.sim.trocas().isEmpty());
         // Refused before signing: nothing got a signature.
@@ -384,12 +373,12 @@ TEST(CTeWebServices, MensagemAcimaDe512000CaracteresNaoSaiExatamenteOLimiteSai)
     ASSERT_GT(falta, 0);
     const QString folga = u"<!--"_s + QString(falta - 7, u'x') + u"-->"_s;
     d.setXMLAssinado(d.XMLAssinado().replace(u"</CTeOS>"_s, folga + u"</CTeOS>"_s));
-    EXPECT_FALSE(mensagemDaFalha([&] { a.cte.WebServices().EnviaOS(1); }).startsWith(u"Tamanho"_s));
+    EXPECT_FALSE(cte_teste::mensagemDe([&] { a.cte.WebServices().EnviaOS(1); }).startsWith(u"Tamanho"_s));
     EXPECT_EQ(a.sim.contar(u"CteRecepcaoOS"_s), 1);
     EXPECT_EQ(a.cte.WebServices().Enviar.DadosMsg().size(), kTamanhoMaximoDadosCTe);
 
     d.setXMLAssinado(d.XMLAssinado().replace(folga, folga + u' '));
-    EXPECT_EQ(mensagemDaFalha([&] { a.cte.WebServices().EnviaOS(1); }),
+    EXPECT_EQ(cte_teste::mensagemDe([&] { a.cte.WebServices().EnviaOS(1); }),
               u"Tamanho do XML de Dados superior a 500 Kbytes. Tamanho atual: 500 Kbytes"_s);
     EXPECT_EQ(a.sim.contar(u"CteRecepcaoOS"_s), 1);
 }
@@ -679,7 +668,7 @@ TEST(CTeWebServices, DigestDoProtocoloEmOutraCaixaNaoConfere)
     // The stand-in answers with the digest it received; the document's own, changed in case only,
     // no longer matches.
     d.CTe().signature.DigestValue = d.CTe().signature.DigestValue.toLower();
-    const QString msg = mensagemDaFalha([&] { a.cte.WebServices().Envia(1, true); });
+    const QString msg = cte_teste::mensagemDe([&] { a.cte.WebServices().Envia(1, true); });
     EXPECT_EQ(msg, u"DigestValue do documento "_s + d.NumID() + u" não confere."_s);
     EXPECT_FALSE(d.XMLOriginal().contains(u"<cteProc"_s));
 }
@@ -695,7 +684,7 @@ TEST(CTeWebServices, EnderecoPelaFormaDeEmissaoEPeloTipoDeEvento)
     a.cte.LerParamsIni(false);
     a.documento(42);
     a.sim.injetar(SimuladorCTe::Falha::ErroHttp);
-    mensagemDaFalha([&] {
+    cte_teste::mensagemDe([&] {
         a.cte.Conhecimentos().Assinar();
         a.cte.WebServices().Envia(1, true);
     });
@@ -711,10 +700,10 @@ TEST(CTeWebServices, EnderecoPelaFormaDeEmissaoEPeloTipoDeEvento)
     e.chCTe = u"43261206157250000116570010000000201407182932"_s;
     e.tpEvento = TpcnTpEvento::teCancelamento;
     b.sim.injetar(SimuladorCTe::Falha::ErroHttp);
-    mensagemDaFalha([&] { b.cte.EnviarEvento(1); });
+    cte_teste::mensagemDe([&] { b.cte.EnviarEvento(1); });
     EXPECT_EQ(b.cte.WebServices().EnvEvento.Layout(), TLayOutCTe::LayCTeEvento);
     e.tpEvento = TpcnTpEvento::teEPEC;
-    mensagemDaFalha([&] { b.cte.EnviarEvento(1); });
+    cte_teste::mensagemDe([&] { b.cte.EnviarEvento(1); });
     EXPECT_EQ(b.cte.WebServices().EnvEvento.Layout(), TLayOutCTe::LayCTeEventoAN);
 }
 
@@ -733,7 +722,7 @@ TEST(CTeWebServices, EnvelopeDoEventoUsaSoapEm51ESoap12NosDemais)
         e.detEvento.nProt = u"143260000000001"_s;
         e.detEvento.xJust = u"Cancelamento por erro de digitação"_s;
         // The key is unknown to the stand-in: refused, but the envelope is what is looked at.
-        EXPECT_FALSE(mensagemDaFalha([&] { a.cte.EnviarEvento(1); }).isEmpty());
+        EXPECT_FALSE(cte_teste::mensagemDe([&] { a.cte.EnviarEvento(1); }).isEmpty());
         ASSERT_EQ(a.sim.contar(u"CteRecepcaoEvento"_s), 1);
         EXPECT_TRUE(a.sim.trocas().at(0).envelope.contains(u"<"_s + prefixo + u' ')) << a.sim.trocas().at(0).envelope.left(200).toStdString();
         EXPECT_TRUE(a.sim.errosDeValidacao().isEmpty()) << a.sim.errosDeValidacao().join(u'\n').toStdString();
