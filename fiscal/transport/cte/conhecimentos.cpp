@@ -158,10 +158,13 @@ void Conhecimento::Assinar()
     TCTeW escritor(*FCTe);
     escritor.Gerador.Opcoes.IdentarXML = false;
     escritor.GerarInfCTeSupl();
-    const qsizetype assinatura = assinado.lastIndexOf(QLatin1StringView("<Signature xmlns"));
+    // Right after the signed element, whatever prefix or layout the signature was written with.
+    static const QString fimInfCte = QStringLiteral("</infCte>");
+    const qsizetype fim = assinado.indexOf(fimInfCte);
+    if (fim < 0)
+        throw EVORaCTeException(QStringLiteral("infCte não encontrada no XML"));
     QString completo = assinado;
-    if (assinatura >= 0)
-        completo.insert(assinatura, escritor.Gerador.ArquivoFormatoXML);
+    completo.insert(fim + fimInfCte.size(), escritor.Gerador.ArquivoFormatoXML);
     SetXMLOriginal(completo);
     FXMLAssinado = FXMLOriginal;
     if (!escritor.Gerador.ListaDeAlertas.isEmpty())

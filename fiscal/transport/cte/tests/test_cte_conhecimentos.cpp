@@ -567,7 +567,12 @@ public:
     void ClearAttachments() override { anexos.clear(); arquivos.clear(); }
     void AddAttachment(const QByteArray& c, const QString& n) override { anexos.insert(n, c); }
     void AddAttachmentFile(const QString& a) override { arquivos << a; }
-    void Send() override { ++enviados; }
+    void Send() override
+    {
+        if (recusar) throw Erro(u"servidor recusou"_s);
+        ++enviados;
+    }
+    bool recusar = false;
     QStringList para, arquivos;
     QString assunto;
     QMap<QString, QByteArray> anexos;
@@ -591,6 +596,12 @@ TEST(CTeConhecimentos, EmailLevaOXMLComNomeDaChave)
     ASSERT_TRUE(mail.anexos.contains(d.NumID() + u"-cte.xml"_s));
     EXPECT_EQ(QString::fromUtf8(mail.anexos.value(d.NumID() + u"-cte.xml"_s)), d.XMLOriginal());
     EXPECT_EQ(status, (QList<TStatusVORaCTe>{TStatusVORaCTe::stCTeEmail, TStatusVORaCTe::stCTeIdle}));
+    // A mail that fails still leaves the component idle.
+    status.clear();
+    mail.recusar = true;
+    EXPECT_EQ(mensagemDe([&] { d.EnviarEmail(u"a@b.com"_s, u"CT-e"_s); }), u"servidor recusou");
+    EXPECT_EQ(status, (QList<TStatusVORaCTe>{TStatusVORaCTe::stCTeEmail, TStatusVORaCTe::stCTeIdle}));
+    EXPECT_EQ(k.cte.Status(), TStatusVORaCTe::stCTeIdle);
     k.cte.setMAIL(nullptr);
 }
 
