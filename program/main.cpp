@@ -29,6 +29,7 @@
 #include "fiscal/issuing/nfce/registro_nfce.h"
 #include "fiscal/issuing/nfe/registro_nfe.h"
 #include "fiscal/issuing/sat/registro_sat.h"
+#include "fiscal/transport/impressao/dacte_rl.h"
 #include "fiscal/transport/issuing/telas.h"
 #include "people/registro.h"
 #include "pos/registro.h"
@@ -203,6 +204,7 @@ int main(int argc, char** argv)
     financeiro::registrarTelasFinanceiro();
     registrarRelatoriosDoMenu();
     registrarEmail();
+    registrarDACTEEmail([] { return std::make_unique<cte::TVORaCTeDACTeRL>(); });
     pessoas::registrarTelas();
     estoque::registrarTelas();
     vendas::registrarTelas();

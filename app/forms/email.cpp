@@ -9,6 +9,7 @@
 #include "fiscal/nfe/impressao/danfce_a4.h"
 #include "fiscal/nfe/impressao/danfe_rl.h"
 #include "fiscal/transport/cte/componente_cte.h"
+#include "fiscal/transport/cte/dacte.h"
 
 #include <QRegularExpression>
 
@@ -26,6 +27,19 @@ email::ContaSmtp contaSmtp(const TEmail& conta)
     return c;
 }
 
+namespace {
+FabricaDACTEEmail& fabricaDACTE()
+{
+    static FabricaDACTEEmail f;
+    return f;
+}
+} // namespace
+
+void registrarDACTEEmail(FabricaDACTEEmail fabrica)
+{
+    fabricaDACTE() = std::move(fabrica);
+}
+
 EmailLogica::EmailLogica(TDados& dados, Dialogos& dialogos)
     : m_dados(dados)
     , m_dialogos(dialogos)
@@ -37,8 +51,14 @@ EmailLogica::EmailLogica(TDados& dados, Dialogos& dialogos)
 {
     m_nfe->setMAIL(m_mail.get());
     m_cte->setMAIL(m_mail.get());
+    if (fabricaDACTE()) {
+        m_dacte = fabricaDACTE()();
+        m_cte->SetDACTE(m_dacte.get());
+    }
     // The PDFs are written for the mail only: no preview, no status window.
-    for (RAVOrIViReport* d : { static_cast<RAVOrIViReport*>(m_danfeNFe.get()), static_cast<RAVOrIViReport*>(m_danfeNFCe.get()) }) {
+    for (RAVOrIViReport* d : { static_cast<RAVOrIViReport*>(m_danfeNFe.get()), static_cast<RAVOrIViReport*>(m_danfeNFCe.get()),
+                               static_cast<RAVOrIViReport*>(m_dacte.get()) }) {
+        if (!d) continue;
         d->MostraPreview = false;
         d->MostraStatus = false;
     }
@@ -61,6 +81,7 @@ EmailLogica::~EmailLogica()
     // The printers and the mail component let go of the NF-e component before it goes.
     m_nfe->SetDANFE(nullptr);
     m_nfe->setMAIL(nullptr);
+    m_cte->SetDACTE(nullptr);
     m_cte->setMAIL(nullptr);
 }
 

@@ -39,6 +39,7 @@ class TVORaNFeDANFCeFortesA4;
 struct TEmail;
 namespace cte {
 class TVORaCTe;
+class TVORaCTeDACTEClass;
 }
 
 // The company's e-mail account as the SMTP sender takes it: server, port, login (the user in
@@ -68,6 +69,8 @@ public:
 
     TVORaNFe& VORaNFe() { return *m_nfe; }
     cte::TVORaCTe& VORaCTe() { return *m_cte; }
+    // The DACTE printer linked to VORaCTe(); nullptr when the program registered none.
+    cte::TVORaCTeDACTEClass* DacteCTe() { return m_dacte.get(); }
     TVORaMail& Mail() { return *m_mail; }
     TVORaNFeDANFeRL& DanfeNFe() { return *m_danfeNFe; }
     TVORaNFeDANFCeFortesA4& DanfeNFCe() { return *m_danfeNFCe; }
@@ -112,10 +115,17 @@ private:
     std::unique_ptr<TVORaMail> m_mail;
     std::unique_ptr<TVORaNFe> m_nfe;
     std::unique_ptr<cte::TVORaCTe> m_cte;
+    std::unique_ptr<cte::TVORaCTeDACTEClass> m_dacte;
     std::unique_ptr<TVORaNFeDANFeRL> m_danfeNFe;
     std::unique_ptr<TVORaNFeDANFCeFortesA4> m_danfeNFCe;
     bool m_enviando = false;
 };
+
+// The A4 DACTE printer the dialog links to its CT-e component, so a CT-e goes with its DACTE PDF.
+// The transport printouts are a room beside this one: the program hands their maker in at start-up.
+// With none registered a CT-e goes with its XML alone.
+using FabricaDACTEEmail = std::function<std::unique_ptr<cte::TVORaCTeDACTEClass>()>;
+void registrarDACTEEmail(FabricaDACTEEmail fabrica);
 
 // Shows the dialog modally; `preparar` fills it before it shows.
 void abrirDialogoEmail(TDados& dados, Dialogos& dialogos, QWidget* pai,

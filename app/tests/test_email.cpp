@@ -10,6 +10,8 @@
 #include "fiscal/nfe/impressao/danfce_a4.h"
 #include "fiscal/nfe/impressao/danfe_rl.h"
 #include "fiscal/transport/cte/componente_cte.h"
+#include "fiscal/transport/cte/cte.h"
+#include "fiscal/transport/cte/dacte.h"
 #include "testsupport/servidor_smtp.h"
 
 // A schema-valid NFC-e model, shared with the engine's tests.
@@ -20,6 +22,8 @@
 #include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QListWidget>
 #include <QProcess>
 #include <QProgressBar>
@@ -237,6 +241,56 @@ TEST_F(DialogoEmail, CTeComSeuXml)
     EXPECT_EQ(d.anexos[0].nome, QStringLiteral("43120178408960000182570010000000041000000047-cte.xml"));
     EXPECT_EQ(d.anexos[0].conteudo, l->VORaCTe().Conhecimentos()[0].XMLOriginal().toUtf8());
     EXPECT_TRUE(d.anexos[0].conteudo.contains("<infCte"));
+}
+
+namespace {
+
+// A DACTE printer as the program registers one: the PDF of the document handed to it, in its PDF
+// folder under the key, with the key written on the page.
+class DacteDeTeste : public cte::TVORaCTeDACTEClass {
+public:
+    void ImprimirDACTePDF(const cte::TCTe* ACTe) override
+    {
+        ++pdfs;
+        const QString chave = ACTe->infCTe.Id.mid(3);
+        QDir().mkpath(PathPDF());
+        QPdfWriter pdf(PathPDF() + chave + QStringLiteral("-cte.pdf"));
+        QPainter p(&pdf);
+        p.drawText(QPointF(200, 400), QStringLiteral("DACTE ") + chave);
+    }
+    static inline int pdfs = 0;
+};
+
+} // namespace
+
+TEST_F(DialogoEmail, CTeComODACTERegistradoPeloPrograma)
+{
+    registrarDACTEEmail([] { return std::make_unique<DacteDeTeste>(); });
+    struct Desfaz {
+        ~Desfaz() { registrarDACTEEmail({}); }
+    } desfaz;
+    QFile fixtura(pastaCompartilhadaTeste() + QStringLiteral("/fixtures/xml/cte/43120178408960000182570010000000041000000047-cte.xml"));
+    ASSERT_TRUE(fixtura.open(QIODevice::ReadOnly));
+    auto l = logica();
+    ASSERT_NE(l->DacteCTe(), nullptr);
+    EXPECT_EQ(l->VORaCTe().DACTE(), l->DacteCTe());
+    EXPECT_FALSE(l->DacteCTe()->MostraPreview);
+    l->DacteCTe()->setPathPDF(home.path());
+    l->eCTe = true;
+    ASSERT_TRUE(l->VORaCTe().Conhecimentos().LoadFromString(QString::fromUtf8(fixtura.readAll())));
+    l->aoMostrar();
+    DacteDeTeste::pdfs = 0;
+    ASSERT_TRUE(l->enviar()) << dialogos.mensagens().join(u'|');
+    EXPECT_EQ(DacteDeTeste::pdfs, 1);
+    const QString chave = QStringLiteral("43120178408960000182570010000000041000000047");
+    const MimeDecodificado d = ultima();
+    ASSERT_EQ(d.anexos.size(), 2);
+    EXPECT_EQ(d.anexos[0].nome, chave + QStringLiteral("-cte.xml"));
+    EXPECT_EQ(d.anexos[1].nome, chave + QStringLiteral("-cte.pdf"));
+    EXPECT_TRUE(textoDoPdf(d.anexos[1].conteudo, home.path()).contains(QStringLiteral("DACTE ") + chave));
+    // A dialog made after the program's registration is undone sends the XML alone.
+    registrarDACTEEmail({});
+    EXPECT_EQ(logica()->DacteCTe(), nullptr);
 }
 
 TEST_F(DialogoEmail, FalhasDeixamODialogoComoEstava)

@@ -121,6 +121,16 @@ void Conhecimento::Assinar()
 {
     TVORaCTe& c = componente();
     TDFeSSL& ssl = c.SSL();
+    // The authority refuses what an expired certificate signs: refused here with the message the
+    // send gives, before anything is generated or signed.
+    const TCertificadosConf& cert = c.Configuracoes().Certificados();
+    if (cert.VerificarValidade
+        && (!cert.NumeroSerie().isEmpty() || !cert.DadosPFX().isEmpty() || !cert.ArquivoPFX().isEmpty())) {
+        const QDateTime venc = ssl.CertDataVenc();
+        if (venc.isValid() && venc < QDateTime::currentDateTime())
+            throw EVORaCTeException(QStringLiteral("Data de Validade do Certificado já expirou: ")
+                                    + venc.toString(QStringLiteral("dd/MM/yyyy")));
+    }
     if (!ssl.AntesDeAssinar)
         ssl.ValidarCNPJCertificado(FCTe->Emit.CNPJ);
 
@@ -128,6 +138,10 @@ void Conhecimento::Assinar()
     FCTe->signature.Clear();
     FCTe->infCTeSupl = {};
     GerarXML();
+    // The QR text needs only the key: worked out before signing, so a document whose state has
+    // no QR address (or whose cUF is no state) fails with nothing signed.
+    const QString qrCode =
+        c.GetURLQRCode(FCTe->ide.cUF, FCTe->ide.tpAmb, FCTe->ide.tpEmis, FCTe->infCTe.Id, FCTe->infCTe.versao);
 
     // Signed over the element of the document's own model, as validation reads it.
     const QString assinado = ssl.Assinar(semDeclaracao(FXMLOriginal), elementoDocumento(), QStringLiteral("infCte"));
@@ -138,17 +152,19 @@ void Conhecimento::Assinar()
     FCTe->signature.X509Certificate =
         entre(assinado, QStringLiteral("<X509Certificate>"), QStringLiteral("</X509Certificate>"));
 
-    FCTe->infCTeSupl.qrCodCTe = c.GetURLQRCode(FCTe->ide.cUF, FCTe->ide.tpAmb, FCTe->ide.tpEmis, FCTe->infCTe.Id,
-                                               FCTe->infCTe.versao);
+    FCTe->infCTeSupl.qrCodCTe = qrCode;
     // The signed infCte is kept byte for byte: only the QR group goes in, between it and the
     // signature (writing the whole document again could change bytes under the signature).
     TCTeW escritor(*FCTe);
     escritor.Gerador.Opcoes.IdentarXML = false;
     escritor.GerarInfCTeSupl();
-    const qsizetype assinatura = assinado.lastIndexOf(QLatin1StringView("<Signature xmlns"));
+    // Right after the signed element, whatever prefix or layout the signature was written with.
+    static const QString fimInfCte = QStringLiteral("</infCte>");
+    const qsizetype fim = assinado.indexOf(fimInfCte);
+    if (fim < 0)
+        throw EVORaCTeException(QStringLiteral("infCte não encontrada no XML"));
     QString completo = assinado;
-    if (assinatura >= 0)
-        completo.insert(assinatura, escritor.Gerador.ArquivoFormatoXML);
+    completo.insert(fim + fimInfCte.size(), escritor.Gerador.ArquivoFormatoXML);
     SetXMLOriginal(completo);
     FXMLAssinado = FXMLOriginal;
     if (!escritor.Gerador.ListaDeAlertas.isEmpty())
@@ -388,11 +404,19 @@ bool TConhecimentos::LoadFromString(const QString& AXMLString, bool AGerarCTe)
     }
     const QStringList pecas =
         DividirDocumentos(texto, QStringLiteral("</") + raiz + u'>', u'<' + raiz + u' ', envelopes);
-    for (const QString& peca : pecas) {
-        Conhecimento& c = Add();
-        c.LerXML(peca);
-        if (AGerarCTe)
-            c.GerarXML();
+    // A text that cannot be read (no infCte, a DOCTYPE) adds nothing: a half-read document left
+    // in the list would be signed and sent with the next batch.
+    const size_t antes = FItens.size();
+    try {
+        for (const QString& peca : pecas) {
+            Conhecimento& c = Add();
+            c.LerXML(peca);
+            if (AGerarCTe)
+                c.GerarXML();
+        }
+    } catch (...) {
+        FItens.resize(antes);
+        throw;
     }
     return !FItens.empty();
 }

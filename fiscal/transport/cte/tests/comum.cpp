@@ -1,5 +1,6 @@
 #include "comum.h"
 
+#include "base/errors.h"
 #include "fiscal/transport/cte/leitura.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,16 @@ QString compartilhado()
 {
     const QByteArray env = qgetenv("QUOREL_SHARED");
     return env.isEmpty() ? QStringLiteral(QUOREL_SOURCE_DIR "/../shared") : QString::fromLocal8Bit(env);
+}
+
+QString mensagemDe(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const Erro& e) {
+        return e.mensagem();
+    }
+    return QStringLiteral("(nada levantado)");
 }
 
 QString lerArquivo(const QString& caminho)

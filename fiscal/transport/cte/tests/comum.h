@@ -5,9 +5,13 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace cte_teste {
 
 QString compartilhado();
+// The message of the failure the call raises, or "(nada levantado)" when it raises none.
+QString mensagemDe(const std::function<void()>& f);
 QString lerArquivo(const QString& caminho);
 
 // Runs xmllint against a schema of the CT-e package; returns its complaints (empty when valid).

@@ -1,4 +1,6 @@
 // The CT-e component: its settings, its link with the DACTE printer, model names and states.
+#include "comum.h"
+
 #include "fiscal/transport/cte/componente_cte.h"
 #include "fiscal/transport/cte/dacte.h"
 #include "fiscal/transport/cte/excecao.h"
@@ -13,19 +15,7 @@
 using namespace quorel;
 using namespace quorel::cte;
 
-namespace {
-
-QString mensagemDe(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Erro& e) {
-        return e.mensagem();
-    }
-    return QStringLiteral("(nada levantado)");
-}
-
-} // namespace
+using cte_teste::mensagemDe;
 
 TEST(CTeComponente, LigacaoComODACTENosDoisSentidos)
 {

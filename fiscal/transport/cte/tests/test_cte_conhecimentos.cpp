@@ -26,15 +26,7 @@ namespace {
 
 const QString kCNPJCert = u"06157250000116"_s;
 
-QString mensagemDe(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Erro& e) {
-        return e.mensagem();
-    }
-    return u"(nada levantado)"_s;
-}
+using cte_teste::mensagemDe;
 
 QString certificado(const QString& nome)
 {
@@ -429,8 +421,7 @@ TEST(CTeConhecimentos, CertificadoVencidoOuDeOutroCNPJNaoAssina)
     {
         Componente k(TModeloCTe::moCTe, u"expired_certificate.pfx"_s, "associacao");
         Conhecimento& d = k.documento(57);
-        const QString m = mensagemDe([&] { d.Assinar(); });
-        EXPECT_NE(m, u"(nada levantado)"_s);
+        EXPECT_EQ(mensagemDe([&] { d.Assinar(); }), u"Data de Validade do Certificado já expirou: 02/10/2010"_s);
         EXPECT_FALSE(d.XMLOriginal().contains(u"<Signature"_s));
     }
 }
@@ -576,7 +567,12 @@ public:
     void ClearAttachments() override { anexos.clear(); arquivos.clear(); }
     void AddAttachment(const QByteArray& c, const QString& n) override { anexos.insert(n, c); }
     void AddAttachmentFile(const QString& a) override { arquivos << a; }
-    void Send() override { ++enviados; }
+    void Send() override
+    {
+        if (recusar) throw Erro(u"servidor recusou"_s);
+        ++enviados;
+    }
+    bool recusar = false;
     QStringList para, arquivos;
     QString assunto;
     QMap<QString, QByteArray> anexos;
@@ -600,6 +596,12 @@ TEST(CTeConhecimentos, EmailLevaOXMLComNomeDaChave)
     ASSERT_TRUE(mail.anexos.contains(d.NumID() + u"-cte.xml"_s));
     EXPECT_EQ(QString::fromUtf8(mail.anexos.value(d.NumID() + u"-cte.xml"_s)), d.XMLOriginal());
     EXPECT_EQ(status, (QList<TStatusVORaCTe>{TStatusVORaCTe::stCTeEmail, TStatusVORaCTe::stCTeIdle}));
+    // A mail that fails still leaves the component idle.
+    status.clear();
+    mail.recusar = true;
+    EXPECT_EQ(mensagemDe([&] { d.EnviarEmail(u"a@b.com"_s, u"CT-e"_s); }), u"servidor recusou");
+    EXPECT_EQ(status, (QList<TStatusVORaCTe>{TStatusVORaCTe::stCTeEmail, TStatusVORaCTe::stCTeIdle}));
+    EXPECT_EQ(k.cte.Status(), TStatusVORaCTe::stCTeIdle);
     k.cte.setMAIL(nullptr);
 }
 
@@ -647,4 +649,317 @@ TEST(CTeConhecimentos, ImpressaoEPDFNoEmailPeloDACTELigado)
     EXPECT_EQ(mail.arquivos, QStringList());
     k.cte.setMAIL(nullptr);
     k.cte.SetDACTE(nullptr);
+}
+
+// ---- Audit: the cases the lists of faults and bad input name --------------------------------------
+
+TEST(CTeQRCode, AssinaturaSoEmEPECEFSDAELugarDaSVCSPEmHomologacao)
+{
+    Componente k;
+    const QString chave = u"43261206157250000116570010000000041123456780"_s;
+    const QString svrs = u"https://dfe-portal.svrs.rs.gov.br/cte/qrCode?chCTe="_s + chave + u"&tpAmb=1"_s;
+    const std::pair<TpcnTipoEmissao, bool> formas[] = {
+        {TpcnTipoEmissao::teNormal, false}, {TpcnTipoEmissao::teContingencia, false},
+        {TpcnTipoEmissao::teSVCRS, false},  {TpcnTipoEmissao::teSVCSP, false},
+        {TpcnTipoEmissao::teDPEC, true},    {TpcnTipoEmissao::teFSDA, true},
+    };
+    for (const auto& [forma, assina] : formas) {
+        SCOPED_TRACE(TpEmisToStr(forma).toStdString());
+        const QString url = k.cte.GetURLQRCode(43, TpcnTipoAmbiente::taProducao, forma, chave, 4);
+        if (!assina) {
+            EXPECT_EQ(url, svrs);
+            continue;
+        }
+        ASSERT_TRUE(url.startsWith(svrs + u"&sign="_s)) << url.toStdString();
+        const QByteArray assinatura = QByteArray::fromBase64(url.mid(svrs.size() + 6).toLatin1());
+        EXPECT_TRUE(k.cte.SSL().ValidarHash(chave.toLatin1(), dgstSHA1, assinatura, true));
+    }
+    // PR, MS and MT in homologation under SVC-SP take the contingency authoriser's address; a state
+    // served by SP takes SP's; PR in production names its section, whose address is not at hand.
+    k.cte.Configuracoes().Geral().FormaEmissao = TpcnTipoEmissao::teSVCSP;
+    for (const int uf : {41, 50, 51})
+        EXPECT_EQ(k.cte.GetURLQRCode(uf, TpcnTipoAmbiente::taHomologacao, TpcnTipoEmissao::teSVCSP, chave, 4),
+                  u"https://homologacao.nfe.fazenda.sp.gov.br/CTeConsulta/qrCode?chCTe="_s + chave + u"&tpAmb=2"_s)
+            << uf;
+    EXPECT_EQ(k.cte.GetURLQRCode(26, TpcnTipoAmbiente::taProducao, TpcnTipoEmissao::teNormal, chave, 4),
+              u"https://nfe.fazenda.sp.gov.br/CTeConsulta/qrCode?chCTe="_s + chave + u"&tpAmb=1"_s);
+    EXPECT_EQ(mensagemDe([&] {
+                  k.cte.GetURLQRCode(41, TpcnTipoAmbiente::taProducao, TpcnTipoEmissao::teSVCSP, chave, 4);
+              }),
+              u"URL para o serviço \"URL-QRCode\" não encontrada na sessão \"CTe_PR_P\" no arquivo \"VORaCTeServicos\""_s);
+}
+
+TEST(CTeConfiguracoes, ChavesDosArquivosNaSecaoCTe)
+{
+    TVORaCTe a;
+    TArquivosConfCTe& arq = a.Configuracoes().Arquivos();
+    arq.SalvarApenasCTeProcessados = true;
+    arq.EmissaoPathCTe = true;
+    arq.NormatizarMunicipios = true;
+    arq.PathCTe = u"/dados/cte"_s;
+    arq.PathInu = u"/dados/inu"_s;
+    arq.PathEvento = u"/dados/evento"_s;
+    arq.PathArquivoMunicipios = u"/dados/municipios.txt"_s;
+    TMemIniFile ini;
+    a.Configuracoes().GravarIni(ini);
+    // The keys by name, as another program reading the same file finds them.
+    const std::pair<const char*, QString> chaves[] = {
+        {"SalvarApenasCTeProcessados", u"1"_s}, {"EmissaoPathCTe", u"1"_s},       {"NormatizarMunicipios", u"1"_s},
+        {"PathCTe", u"/dados/cte"_s},           {"PathInu", u"/dados/inu"_s},     {"PathEvento", u"/dados/evento"_s},
+        {"PathArquivoMunicipios", u"/dados/municipios.txt"_s},
+    };
+    for (const auto& [chave, valor] : chaves)
+        EXPECT_EQ(ini.ReadString(u"CTe"_s, QString::fromLatin1(chave), u"(ausente)"_s), valor) << chave;
+
+    TVORaCTe b;
+    b.Configuracoes().LerIni(ini);
+    const TArquivosConfCTe& lido = b.Configuracoes().Arquivos();
+    EXPECT_TRUE(lido.SalvarApenasCTeProcessados && lido.EmissaoPathCTe && lido.NormatizarMunicipios);
+    EXPECT_EQ(lido.PathCTe, arq.PathCTe);
+    EXPECT_EQ(lido.PathInu, arq.PathInu);
+    EXPECT_EQ(lido.PathEvento, arq.PathEvento);
+    EXPECT_EQ(lido.PathArquivoMunicipios, arq.PathArquivoMunicipios);
+    // Keys absent keep what the settings held.
+    TMemIniFile vazio;
+    b.Configuracoes().LerIni(vazio);
+    EXPECT_EQ(b.Configuracoes().Arquivos().PathCTe, arq.PathCTe);
+    EXPECT_EQ(b.Configuracoes().Geral().VersaoDF(), TVersaoCTe::ve300);
+}
+
+TEST(CTeConfiguracoes, PastasDeDocumentosInutilizacoesEEventos)
+{
+    Componente k(TModeloCTe::moCTeOS);
+    TArquivosConfCTe& a = k.cte.Configuracoes().Arquivos();
+    const QString raiz = k.pasta.path();
+    a.PathCTe = raiz + u"/docs"_s;
+    a.PathInu = raiz + u"/inu"_s;
+    a.PathEvento = raiz + u"/ev"_s;
+    a.SepararPorModelo = true;
+    a.AdicionarLiteral = true;
+    a.setSepararPorMes(true);
+    a.OrdenacaoPath.clear();
+    const QDateTime emissao(QDate(2025, 3, 9), QTime(10, 0));
+    const QString hoje = QDate::currentDate().toString(u"yyyyMM"_s);
+    // Model 0 is the component's.
+    const std::pair<int, QString> modelos[] = {{0, u"CTeOS"_s}, {57, u"CTe"_s}, {64, u"GTVe"_s}, {67, u"CTeOS"_s}};
+    for (const auto& [modelo, literal] : modelos)
+        EXPECT_EQ(a.GetPathCTe(emissao, kCNPJCert, {}, modelo), raiz + u"/docs/"_s + literal + u"/202503/"_s + literal)
+            << modelo;
+        // A code no model has gives no literal; the model's folder stays the component's.
+    EXPECT_EQ(a.GetPathCTe(emissao, kCNPJCert, {}, 99), raiz + u"/docs/CTeOS/202503"_s);
+    // Voidings are filed by today's date whatever the date given.
+    EXPECT_EQ(a.GetPathInu(emissao), raiz + u"/inu/CTeOS/"_s + hoje + u"/Inu"_s);
+    // Events: the event type's description as one more folder, created on the way.
+    const QString ev = a.GetPathEvento(TpcnTpEvento::teCancelamento, kCNPJCert, {}, emissao);
+    EXPECT_EQ(ev, raiz + u"/ev/CTeOS/202503/Evento/"_s + TpEventoToDescStr(TpcnTpEvento::teCancelamento));
+    EXPECT_TRUE(QDir(ev).exists());
+}
+
+TEST(CTeConhecimentos, AssinaturaAlteradaEhRecusadaNaVerificacao)
+{
+    if (!juizesPresentes()) QUOREL_JUIZ_AUSENTE() << "xmllint ou xmlsec1 ausente";
+    Componente k;
+    QString erros;
+    EXPECT_FALSE(k.cte.Conhecimentos().VerificarAssinatura(erros));
+    EXPECT_EQ(erros, u"Nenhum CTe carregado");
+
+    Conhecimento& d = k.documento(57, 9);
+    d.Assinar();
+    QString alterado = d.XMLAssinado();
+    alterado.replace(u"<nCT>9</nCT>"_s, u"<nCT>8</nCT>"_s);
+    ASSERT_NE(alterado, d.XMLAssinado());
+    EXPECT_NE(xmlsecVerifica(alterado), QString()); // the outside judge refuses it too
+    d.setXMLAssinado(alterado);
+    EXPECT_FALSE(d.VerificarAssinatura());
+    EXPECT_TRUE(d.ErroValidacao().startsWith(u"Falha na validação da assinatura do Conhecimento: 9\r\n"_s))
+        << d.ErroValidacao().toStdString();
+    EXPECT_FALSE(k.cte.Conhecimentos().VerificarAssinatura(erros));
+    EXPECT_EQ(erros, d.ErroValidacao() + u"\r\n"_s);
+}
+
+TEST(CTeConhecimentos, CertificadosDasFixturas)
+{
+    if (!juizesPresentes()) QUOREL_JUIZ_AUSENTE() << "xmllint ou xmlsec1 ausente";
+    {
+        // A certificate of a person (CPF) is not compared with the issuer's CNPJ: it signs, and the
+        // judges accept the signature with its key.
+        Componente k(TModeloCTe::moCTe, u"cert_cpf_90483926086_minhasenha.pfx"_s, "minhasenha");
+        Conhecimento& d = k.documento(57);
+        d.Assinar();
+        EXPECT_EQ(xmlsecVerifica(d.XMLAssinado()), QString());
+        EXPECT_EQ(cte_teste::validarDocumento(d.XMLAssinado(), 57), QString());
+    }
+    struct Caso {
+        QString emitente;
+        QString falha; // empty: signs
+    };
+    const Caso casos[] = {
+        {u"06157250000205"_s, {}}, // another branch of the certificate holder
+        {u"78408960000182"_s, u"O CNPJ do Documento é diferente do CNPJ do Certificado Digital"_s},
+        {u"06157250000117"_s, u"Erro CNPJ Documento: "_s},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.emitente.toStdString());
+        Componente k;
+        Conhecimento& d = k.documento(57);
+        d.CTe().Emit.CNPJ = c.emitente;
+        const QString m = mensagemDe([&] { d.Assinar(); });
+        if (c.falha.isEmpty()) {
+            EXPECT_EQ(m, u"(nada levantado)"_s);
+            continue;
+        }
+        EXPECT_TRUE(m.startsWith(c.falha)) << m.toStdString();
+        EXPECT_TRUE(d.XMLOriginal().isEmpty()); // nothing generated, nothing signed
+        // A handler run before signing takes the check over: the same document signs.
+        k.cte.SSL().AntesDeAssinar = [](QString&, const QString&, const QString&, const QString&, const QString&,
+                                        const QString&) {};
+        EXPECT_EQ(mensagemDe([&] { d.Assinar(); }), u"(nada levantado)"_s);
+    }
+    {
+        // The expired certificate, with a document of its own holder: refused for its date alone.
+        Componente k(TModeloCTe::moCTe, u"expired_certificate.pfx"_s, "associacao");
+        Conhecimento& d = k.documento(57);
+        d.CTe().Emit.CNPJ = u"99999090910270"_s;
+        EXPECT_EQ(mensagemDe([&] { d.Assinar(); }), u"Data de Validade do Certificado já expirou: 02/10/2010"_s);
+        EXPECT_TRUE(d.XMLOriginal().isEmpty());
+        // With the date check off it signs (the send would be refused by the authority).
+        k.cte.Configuracoes().Certificados().VerificarValidade = false;
+        EXPECT_EQ(mensagemDe([&] { d.Assinar(); }), u"(nada levantado)"_s);
+        EXPECT_EQ(xmlsecVerifica(d.XMLAssinado()), QString());
+    }
+}
+
+TEST(CTeConhecimentos, EstadoQueNaoExisteNaoAssinaNada)
+{
+    Componente k;
+    Conhecimento& d = k.documento(57);
+    d.CTe().ide.cUF = 30;
+    EXPECT_EQ(mensagemDe([&] { d.Assinar(); }), u"UF não pode ser vazia");
+    EXPECT_FALSE(d.XMLOriginal().contains(u"<Signature"_s));
+    EXPECT_TRUE(d.CTe().signature.SignatureValue.isEmpty());
+    EXPECT_TRUE(d.CTe().infCTeSupl.qrCodCTe.isEmpty());
+}
+
+TEST(CTeConhecimentos, QualGrupoModalEhValidadoAntes)
+{
+    if (!juizesPresentes()) QUOREL_JUIZ_AUSENTE() << "xmllint ou xmlsec1 ausente";
+    // A document whose modal group breaks its own schema: it is named only where the modal is
+    // validated on its own (the document's schema takes the group as it comes).
+    struct Caso {
+        int modelo;
+        std::function<void(TCTe&)> ajuste; // applied to the model after signing
+        bool validaModal;
+    };
+    const Caso casos[] = {
+        {57, [](TCTe&) {}, true},
+        {57, [](TCTe& m) { m.ide.tpCTe = TpcteTipoCTe::tcSubstituto; }, true},
+        {57, [](TCTe& m) { m.ide.tpCTe = TpcteTipoCTe::tcComplemento; }, false},
+        {57, [](TCTe& m) { m.ide.tpCTe = TpcteTipoCTe::tcAnulacao; }, false},
+        {67, [](TCTe&) {}, true},
+        {67, [](TCTe& m) { m.ide.tpServ = TpcteTipoServico::tsTranspValores; }, false},
+        {67, [](TCTe& m) { m.ide.modal = TpcteModal::mdAereo; }, false},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(++n);
+        Componente k(c.modelo == 67 ? TModeloCTe::moCTeOS : TModeloCTe::moCTe);
+        k.cte.Configuracoes().Geral().ExibirErroSchema = false;
+        Conhecimento& d = k.documento(c.modelo, 30 + n);
+        if (c.modelo == 67)
+            d.CTe().infCTeNorm.rodoOS.TAF = u"X"_s;
+        else
+            d.CTe().infCTeNorm.rodo.RNTRC = u"X"_s;
+        d.Assinar();
+        c.ajuste(d.CTe());
+        const QString m = mensagemDe([&] { d.Validar(); });
+        if (c.validaModal)
+            EXPECT_TRUE(m.startsWith(u"Falha na validação do Modal do Conhecimento: "_s + QString::number(30 + n)))
+                << m.toStdString();
+        else
+            EXPECT_EQ(m, u"(nada levantado)"_s);
+    }
+}
+
+TEST(CTeConhecimentos, FalhaDoDocumentoNomeiaONumeroEAsMensagens)
+{
+    if (!juizesPresentes()) QUOREL_JUIZ_AUSENTE() << "xmllint ou xmlsec1 ausente";
+    Componente k(TModeloCTe::moGTVe);
+    Conhecimento& d = k.documento(64, 12);
+    d.CTe().Emit.xNome.clear(); // the schema asks for two characters at least
+    d.Assinar();
+    k.cte.Configuracoes().Geral().ExibirErroSchema = false;
+    const QString curta = mensagemDe([&] { d.Validar(); });
+    EXPECT_EQ(curta, u"Falha na validação dos dados do Conhecimento: 12\r\n"_s + d.Alertas());
+    EXPECT_EQ(d.ErroValidacao(), curta);
+    k.cte.Configuracoes().Geral().ExibirErroSchema = true;
+    const QString completa = mensagemDe([&] { d.Validar(); });
+    EXPECT_TRUE(completa.startsWith(curta + u"\r\n"_s));
+    EXPECT_TRUE(completa.contains(u"xNome"_s)) << completa.toStdString();
+    EXPECT_EQ(d.ErroValidacaoCompleto(), completa);
+    // A failing validation leaves the document as signed.
+    EXPECT_TRUE(d.XMLOriginal().contains(u"<Signature"_s));
+}
+
+TEST(CTeConhecimentos, TextoIlegivelNaoDeixaDocumentoNaLista)
+{
+    Componente k;
+    Conhecimento& d = k.documento(57);
+    const QString bom = d.GerarXML();
+    TVORaCTe outro;
+    TConhecimentos& lista = outro.Conhecimentos();
+    // A text without infCte: the reader's message, nothing added.
+    EXPECT_EQ(mensagemDe([&] {
+                  lista.LoadFromString(u"<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><outro/></CTe>"_s);
+              }),
+              u"Não encontrei o atributo: Id");
+    EXPECT_EQ(lista.Count(), 0);
+
+    // A DOCTYPE in the second document of a text: the safe parser's refusal, and the first
+    // document of that text does not stay either.
+    QString segundo = bom.mid(bom.indexOf(u"?>"_s) + 2);
+    segundo.prepend(u"<!DOCTYPE CTe [<!ENTITY x \"y\">]>"_s);
+    EXPECT_EQ(mensagemDe([&] { lista.LoadFromString(bom + segundo); }),
+              u"Documento XML recusado: --> DOCTYPE não é aceito em documentos fiscais"_s);
+    EXPECT_EQ(lista.Count(), 0);
+    // The documents loaded before stay.
+    ASSERT_TRUE(lista.LoadFromString(bom));
+    EXPECT_THROW(lista.LoadFromString(bom + segundo), Erro);
+    EXPECT_EQ(lista.Count(), 1);
+}
+
+TEST(CTeConhecimentos, NomeDoArquivoSegueAChaveESalvarAoAssinar)
+{
+    if (!juizesPresentes()) QUOREL_JUIZ_AUSENTE() << "xmllint ou xmlsec1 ausente";
+    Componente k;
+    Conhecimento& d = k.documento(57, 21);
+    ASSERT_TRUE(d.GravarXML());
+    const QString primeiro = d.NomeArq;
+    // Another number gives another key: the name follows it in the same folder.
+    d.CTe().ide.nCT = 22;
+    d.GerarXML();
+    EXPECT_EQ(d.NomeArq, k.pasta.path() + u"/"_s + d.NumID() + u"-cte.xml"_s);
+    EXPECT_NE(d.NomeArq, primeiro);
+
+    // Saving on: the signed text goes to the document's file; only processed ones: nothing.
+    TArquivosConfCTe& a = k.cte.Configuracoes().Arquivos();
+    a.Salvar = true;
+    a.SalvarApenasCTeProcessados = true;
+    QFile::remove(d.NomeArq);
+    d.Assinar();
+    EXPECT_FALSE(QFile::exists(d.NomeArq));
+    a.SalvarApenasCTeProcessados = false;
+    d.Assinar();
+    EXPECT_EQ(QString::fromUtf8(cte_teste::lerArquivo(d.NomeArq).toUtf8()), d.XMLAssinado());
+
+    // Through a stream, and back.
+    QBuffer b;
+    b.open(QIODevice::ReadWrite);
+    b.write("resto de outro texto");
+    ASSERT_TRUE(d.GravarStream(b));
+    EXPECT_EQ(QString::fromUtf8(b.data()), d.XMLOriginal());
+    TVORaCTe outro;
+    ASSERT_TRUE(outro.Conhecimentos().LoadFromStream(b));
+    ASSERT_EQ(outro.Conhecimentos().Count(), 1);
+    EXPECT_EQ(outro.Conhecimentos()[0].NumID(), d.NumID());
+    EXPECT_EQ(outro.Conhecimentos()[0].XMLAssinado(), d.XMLAssinado());
 }

@@ -67,17 +67,6 @@ QString xmlsec(const QString& arquivo, const QString& idElemento)
     return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAll());
 }
 
-template <typename F>
-QString mensagemDaFalha(F&& f)
-{
-    try {
-        f();
-    } catch (const Erro& e) {
-        return e.mensagem();
-    }
-    return u"(nada levantado)"_s;
-}
-
 // A CT-e component in a folder of its own, pointed at the stand-in, homologation in RS.
 struct Ambiente {
     explicit Ambiente(TModeloCTe modelo = TModeloCTe::moCTe, TVersaoCTe versao = TVersaoCTe::ve400)
@@ -337,16 +326,34 @@ TEST(CTeWebServices, EntradasRecusadasAntesDeEnviar)
           u"Não existe CTe com a chave [43261206157250000116570010000000051407182930] carregado"_s },
         { "DACTE ausente", [](Ambiente&) {}, [](Ambiente& a) { a.cte.ImprimirEvento(); },
           u"Componente DACTE não associado."_s },
+        { "certificado de outro CNPJ", [](Ambiente& a) { a.documento(5).CTe().Emit.CNPJ = u"78408960000182"_s; },
+          [](Ambiente& a) { a.cte.Enviar(1, false, true); },
+          u"O CNPJ do Documento é diferente do CNPJ do Certificado Digital"_s },
+        { "certificado vencido",
+          [](Ambiente& a) {
+              a.cte.Configuracoes().Certificados().setArquivoPFX(cte_teste::compartilhado()
+                                                                 + u"/fixtures/certs/expired_certificate.pfx"_s);
+              a.cte.Configuracoes().Certificados().setSenha("associacao");
+              a.documento(6).CTe().Emit.CNPJ = u"99999090910270"_s;
+          },
+          [](Ambiente& a) { a.cte.Enviar(1, false, true); }, u"Data de Validade do Certificado já expirou: 02/10/2010"_s },
+        { "texto sem infCte", [](Ambiente&) {},
+          [](Ambiente& a) {
+              a.cte.Conhecimentos().LoadFromString(u"<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"></CTe>"_s);
+              a.cte.Enviar(1, false, true);
+          },
+          u"Não encontrei o atributo: Id"_s },
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         Ambiente a;
         c.preparar(a);
-        const QString msg = mensagemDaFalha([&] { c.agir(a); });
+        const QString msg = cte_teste::mensagemDe([&] { c.agir(a); });
         EXPECT_EQ(msg, c.mensagem);
         EXPECT_TRUE(a.sim.trocas().isEmpty());
         // Refused before signing: nothing got a signature.
-        for (int i = 0; i < a.cte.Conhecimentos().Count() && c.mensagem.startsWith(u"ERRO: Conjunto"_s); ++i)
+        const bool antesDeAssinar = c.mensagem.startsWith(u"ERRO: Conjunto"_s) || c.mensagem.contains(u"Certificado"_s);
+        for (int i = 0; i < a.cte.Conhecimentos().Count() && antesDeAssinar; ++i)
             EXPECT_FALSE(a.cte.Conhecimentos().Items(i).XMLOriginal().contains(u"<Signature"_s));
     }
 }
@@ -366,12 +373,12 @@ TEST(CTeWebServices, MensagemAcimaDe512000CaracteresNaoSaiExatamenteOLimiteSai)
     ASSERT_GT(falta, 0);
     const QString folga = u"<!--"_s + QString(falta - 7, u'x') + u"-->"_s;
     d.setXMLAssinado(d.XMLAssinado().replace(u"</CTeOS>"_s, folga + u"</CTeOS>"_s));
-    EXPECT_FALSE(mensagemDaFalha([&] { a.cte.WebServices().EnviaOS(1); }).startsWith(u"Tamanho"_s));
+    EXPECT_FALSE(cte_teste::mensagemDe([&] { a.cte.WebServices().EnviaOS(1); }).startsWith(u"Tamanho"_s));
     EXPECT_EQ(a.sim.contar(u"CteRecepcaoOS"_s), 1);
     EXPECT_EQ(a.cte.WebServices().Enviar.DadosMsg().size(), kTamanhoMaximoDadosCTe);
 
     d.setXMLAssinado(d.XMLAssinado().replace(folga, folga + u' '));
-    EXPECT_EQ(mensagemDaFalha([&] { a.cte.WebServices().EnviaOS(1); }),
+    EXPECT_EQ(cte_teste::mensagemDe([&] { a.cte.WebServices().EnviaOS(1); }),
               u"Tamanho do XML de Dados superior a 500 Kbytes. Tamanho atual: 500 Kbytes"_s);
     EXPECT_EQ(a.sim.contar(u"CteRecepcaoOS"_s), 1);
 }
@@ -661,7 +668,7 @@ TEST(CTeWebServices, DigestDoProtocoloEmOutraCaixaNaoConfere)
     // The stand-in answers with the digest it received; the document's own, changed in case only,
     // no longer matches.
     d.CTe().signature.DigestValue = d.CTe().signature.DigestValue.toLower();
-    const QString msg = mensagemDaFalha([&] { a.cte.WebServices().Envia(1, true); });
+    const QString msg = cte_teste::mensagemDe([&] { a.cte.WebServices().Envia(1, true); });
     EXPECT_EQ(msg, u"DigestValue do documento "_s + d.NumID() + u" não confere."_s);
     EXPECT_FALSE(d.XMLOriginal().contains(u"<cteProc"_s));
 }
@@ -677,7 +684,7 @@ TEST(CTeWebServices, EnderecoPelaFormaDeEmissaoEPeloTipoDeEvento)
     a.cte.LerParamsIni(false);
     a.documento(42);
     a.sim.injetar(SimuladorCTe::Falha::ErroHttp);
-    mensagemDaFalha([&] {
+    cte_teste::mensagemDe([&] {
         a.cte.Conhecimentos().Assinar();
         a.cte.WebServices().Envia(1, true);
     });
@@ -693,10 +700,10 @@ TEST(CTeWebServices, EnderecoPelaFormaDeEmissaoEPeloTipoDeEvento)
     e.chCTe = u"43261206157250000116570010000000201407182932"_s;
     e.tpEvento = TpcnTpEvento::teCancelamento;
     b.sim.injetar(SimuladorCTe::Falha::ErroHttp);
-    mensagemDaFalha([&] { b.cte.EnviarEvento(1); });
+    cte_teste::mensagemDe([&] { b.cte.EnviarEvento(1); });
     EXPECT_EQ(b.cte.WebServices().EnvEvento.Layout(), TLayOutCTe::LayCTeEvento);
     e.tpEvento = TpcnTpEvento::teEPEC;
-    mensagemDaFalha([&] { b.cte.EnviarEvento(1); });
+    cte_teste::mensagemDe([&] { b.cte.EnviarEvento(1); });
     EXPECT_EQ(b.cte.WebServices().EnvEvento.Layout(), TLayOutCTe::LayCTeEventoAN);
 }
 
@@ -715,7 +722,7 @@ TEST(CTeWebServices, EnvelopeDoEventoUsaSoapEm51ESoap12NosDemais)
         e.detEvento.nProt = u"143260000000001"_s;
         e.detEvento.xJust = u"Cancelamento por erro de digitação"_s;
         // The key is unknown to the stand-in: refused, but the envelope is what is looked at.
-        EXPECT_FALSE(mensagemDaFalha([&] { a.cte.EnviarEvento(1); }).isEmpty());
+        EXPECT_FALSE(cte_teste::mensagemDe([&] { a.cte.EnviarEvento(1); }).isEmpty());
         ASSERT_EQ(a.sim.contar(u"CteRecepcaoEvento"_s), 1);
         EXPECT_TRUE(a.sim.trocas().at(0).envelope.contains(u"<"_s + prefixo + u' ')) << a.sim.trocas().at(0).envelope.left(200).toStdString();
         EXPECT_TRUE(a.sim.errosDeValidacao().isEmpty()) << a.sim.errosDeValidacao().join(u'\n').toStdString();
