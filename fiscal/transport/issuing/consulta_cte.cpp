@@ -9,6 +9,7 @@
 #include "fiscal/transport/issuing/autoridade_cte.h"
 #include "fiscal/transport/issuing/dmcte.h"
 #include "fiscal/transport/issuing/editor_cte.h"
+#include "fiscal/transport/issuing/lista_transporte.h"
 #include "report/registro.h"
 #include "report/ui/adaptador.h"
 #include "report/ui/visualizacao.h"
@@ -21,14 +22,6 @@ namespace quorel::cte {
 namespace {
 
 const QString kLetras = QStringLiteral("TACDI");
-
-QDate dataDigitada(const QString& texto)
-{
-    const QDate d = QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
-    if (!d.isValid())
-        throw Erro(QStringLiteral("'%1' não é uma data válida").arg(texto.trimmed()));
-    return d;
-}
 
 int inteiroDigitado(const QString& texto)
 {

@@ -19,9 +19,9 @@ namespace {
 
 class JanelaEsperaCTe : public QDialog {
 public:
-    JanelaEsperaCTe(QWidget* pai, TVORaCTe& cte)
+    JanelaEsperaCTe(QWidget* pai, std::function<void()> aoAbandonar)
         : QDialog(pai)
-        , m_cte(cte)
+        , m_abandonar(std::move(aoAbandonar))
     {
         setObjectName(QStringLiteral("JanelaEsperaCTe"));
         setWindowTitle(QStringLiteral("Aguarde"));
@@ -46,11 +46,11 @@ public:
         // The operator gives up waiting: the exchange ends (with the abandonment) and the window
         // closes when it has.
         m_texto->setText(QStringLiteral("Abandonando a comunicação..."));
-        m_cte.Abandonar();
+        m_abandonar();
     }
 
 private:
-    TVORaCTe& m_cte;
+    std::function<void()> m_abandonar;
     QLabel* m_texto = nullptr;
 };
 
@@ -58,19 +58,35 @@ private:
 
 void executarComEspera(QWidget* pai, TdmCTe& dm, const std::function<void()>& operacao)
 {
-    JanelaEsperaCTe espera(pai, dm.VORaCTe);
+    const auto mostrarAntes = dm.mostrarEspera;
+    const auto esconderAntes = dm.esconderEspera;
+    executarComEspera(
+        pai, [&dm] { dm.VORaCTe.Abandonar(); },
+        [&](TextoEspera texto) {
+            if (texto) {
+                dm.mostrarEspera = texto;
+                dm.esconderEspera = [] {};
+            } else {
+                dm.mostrarEspera = mostrarAntes;
+                dm.esconderEspera = esconderAntes;
+            }
+        },
+        operacao);
+}
+
+void executarComEspera(QWidget* pai, const std::function<void()>& abandonar, const std::function<void(TextoEspera)>& ligarTextos,
+                       const std::function<void()>& operacao)
+{
+    JanelaEsperaCTe espera(pai, abandonar);
     QEventLoop laco;
     // The status texts come from the worker thread; the window takes them on its own.
     QPointer<JanelaEsperaCTe> janela(&espera);
-    const auto mostrarAntes = dm.mostrarEspera;
-    const auto esconderAntes = dm.esconderEspera;
-    dm.mostrarEspera = [janela](const QString& t) {
+    ligarTextos([janela](const QString& t) {
         QMetaObject::invokeMethod(janela.data(), [janela, t] {
             if (janela)
                 janela->texto(t);
         }, Qt::QueuedConnection);
-    };
-    dm.esconderEspera = [] {};
+    });
     std::exception_ptr erro;
     bool terminou = false;
     std::thread trabalho([&] {
@@ -98,8 +114,7 @@ void executarComEspera(QWidget* pai, TdmCTe& dm, const std::function<void()>& op
     mostrar.stop();
     espera.hide();
     trabalho.join();
-    dm.mostrarEspera = mostrarAntes;
-    dm.esconderEspera = esconderAntes;
+    ligarTextos({});
     if (erro)
         std::rethrow_exception(erro);
 }

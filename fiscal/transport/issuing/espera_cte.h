@@ -7,6 +7,7 @@
 // and until then the keyboard waits.
 #include "fiscal/transport/issuing/autoridade_cte.h"
 
+#include <QString>
 #include <functional>
 
 class QWidget;
@@ -17,6 +18,13 @@ class TdmCTe;
 
 // Runs 'operacao' (engine work only: no database) with the wait window over 'pai'.
 void executarComEspera(QWidget* pai, TdmCTe& dm, const std::function<void()>& operacao);
+
+// The same window over any engine: 'abandonar' ends its exchange from the screen's thread;
+// 'ligarTextos' is handed the setter the engine's status texts go through while the exchange
+// runs (from any thread), and an empty one when it has ended.
+using TextoEspera = std::function<void(const QString&)>;
+void executarComEspera(QWidget* pai, const std::function<void()>& abandonar, const std::function<void(TextoEspera)>& ligarTextos,
+                       const std::function<void()>& operacao);
 
 // An authority whose every request runs with the wait window.
 class AutoridadeComEspera : public AutoridadeCTe {

@@ -1,4 +1,5 @@
 #include "fiscal/transport/issuing/telas.h"
+#include "fiscal/transport/issuing/telas_mdfe2.h"
 #include "fiscal/transport/issuing/telas_cte.h"
 
 #include "app/data/dados.h"
@@ -542,6 +543,7 @@ void registrarTelas()
     registrarTela(QStringLiteral("MnVeiculos"), QStringLiteral("TfrmVeiculos"),
                   [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmVeiculos(d, g, pai); });
     registrarTelasCTe();
+    mdfe::registrarTelasMDFe();
 }
 
 } // namespace quorel::cte
