@@ -2,7 +2,7 @@
 // sorted column, the rights on the editing buttons; cancellation (an open manifest at once, an
 // authorised one by the event, judged by xmllint and registered by the stand-in) and recovery of
 // a lost authorisation against the loopback MDF-e stand-in.
-#include "ambiente_mdfe.h"
+#include "mesa_mdfe.h"
 
 #include "../../mdfe/tests/comum.h"
 
@@ -20,11 +20,11 @@ using namespace quorel::teste;
 
 namespace {
 
-class ConsultaMDFeTeste : public AmbienteMDFe {
+class ConsultaMDFeTeste : public MesaMDFe {
 public:
     void SetUp() override
     {
-        AmbienteMDFe::SetUp();
+        MesaMDFe::SetUp();
         direitos("MnMDFe", "S", "S");
     }
     std::unique_ptr<mdfe::ConsultaMDFe> consulta()

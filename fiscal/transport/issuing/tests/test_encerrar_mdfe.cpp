@@ -2,7 +2,7 @@
 // not-closed query (112 an empty success, 111 the list) replacing only the company's rows and
 // only once answered, the closing event judged by xmllint and compared with the fixture closing
 // event, the manifest of this program closed with it, and the messages of an empty list.
-#include "ambiente_mdfe.h"
+#include "mesa_mdfe.h"
 
 #include "../../mdfe/tests/comum.h"
 
@@ -23,11 +23,11 @@ using namespace quorel::teste;
 
 namespace {
 
-class EncerrarMDFeTeste : public AmbienteMDFe {
+class EncerrarMDFeTeste : public MesaMDFe {
 public:
     void SetUp() override
     {
-        AmbienteMDFe::SetUp();
+        MesaMDFe::SetUp();
         if (!juizesCTePresentes())
             QUOREL_JUIZ_AUSENTE() << "xmlsec1 ou xmllint ausente";
         enc = std::make_unique<mdfe::EncerrarMDFe>(dados, dialogos);

@@ -2,7 +2,7 @@
 // (a CT-e only once authorised), the NF-e and CT-e XML fixtures read through the engines, the
 // consignee found by its punctuated document or registered, the header and the recounted totals;
 // each import one transaction, and the refusals that leave nothing written.
-#include "ambiente_mdfe.h"
+#include "mesa_mdfe.h"
 
 #include "app/data/dados.h"
 #include "base/dinheiro.h"
@@ -18,11 +18,11 @@ using namespace quorel::teste;
 
 namespace {
 
-class ImportarMDFeTeste : public AmbienteMDFe {
+class ImportarMDFeTeste : public MesaMDFe {
 public:
     void SetUp() override
     {
-        AmbienteMDFe::SetUp();
+        MesaMDFe::SetUp();
         manifesto(50, 7, "A");
         imp = std::make_unique<mdfe::ImportarMDFe>(dados, dialogos);
         imp->setManifesto(50);

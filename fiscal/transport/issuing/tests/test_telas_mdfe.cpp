@@ -2,7 +2,7 @@
 // browser from the menu's registry ("MnMDFe") with its tabs and rights, F4 cancelling an open
 // manifest, F7 opening the closing window whose F2 asks the stand-in and F3 closes the manifest;
 // the import window taking an NF-e by its number with Enter and switching to "Ler XML".
-#include "ambiente_mdfe.h"
+#include "mesa_mdfe.h"
 
 #include "app/shell/menu.h"
 #include "fiscal/transport/issuing/telas.h"
@@ -24,11 +24,11 @@ using namespace quorel::teste;
 
 namespace {
 
-class TelasMDFe : public AmbienteMDFe {
+class TelasMDFe : public MesaMDFe {
 protected:
     void SetUp() override
     {
-        AmbienteMDFe::SetUp();
+        MesaMDFe::SetUp();
         cte::registrarTelas();
         direitos("MnMDFe", "S", "S");
         mdfe::definirMotorMDFe(motor());
@@ -39,7 +39,7 @@ protected:
     {
         mdfe::definirMotorMDFe(nullptr);
         mdfe::definirAjusteEncerramento({});
-        AmbienteMDFe::TearDown();
+        MesaMDFe::TearDown();
     }
     QString situacao(int codigo) { return valor("SELECT SITUACAO FROM MDFE_MASTER WHERE CODIGO = ?", { codigo }).toString().trimmed(); }
 };

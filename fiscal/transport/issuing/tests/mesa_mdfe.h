@@ -13,7 +13,7 @@
 
 namespace quorel::teste {
 
-class AmbienteMDFe : public AmbienteCTe {
+class MesaMDFe : public AmbienteCTe {
 public:
     void SetUp() override;
     void TearDown() override;

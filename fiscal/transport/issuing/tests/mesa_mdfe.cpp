@@ -1,4 +1,4 @@
-#include "ambiente_mdfe.h"
+#include "mesa_mdfe.h"
 
 #include "../../mdfe/tests/comum.h"
 
@@ -11,7 +11,7 @@
 
 namespace quorel::teste {
 
-void AmbienteMDFe::SetUp()
+void MesaMDFe::SetUp()
 {
     AmbienteCTe::SetUp();
     sim = std::make_unique<SimuladorMDFe>(pastaCompartilhada() + QStringLiteral("/fixtures/schemas/mdfe"));
@@ -33,13 +33,13 @@ void AmbienteMDFe::SetUp()
                     .toUtf8());
 }
 
-void AmbienteMDFe::TearDown()
+void MesaMDFe::TearDown()
 {
     sim.reset();
     AmbienteCTe::TearDown();
 }
 
-std::unique_ptr<mdfe::MotorMDFeProprio> AmbienteMDFe::motor(bool separarPorCNPJ)
+std::unique_ptr<mdfe::MotorMDFeProprio> MesaMDFe::motor(bool separarPorCNPJ)
 {
     auto m = std::make_unique<mdfe::MotorMDFeProprio>(dados, separarPorCNPJ);
     const QString ini = servicos;
@@ -47,7 +47,7 @@ std::unique_ptr<mdfe::MotorMDFeProprio> AmbienteMDFe::motor(bool separarPorCNPJ)
     return m;
 }
 
-AmbienteMDFe::Autorizado AmbienteMDFe::autorizar(int nMDF, int cMDF)
+MesaMDFe::Autorizado MesaMDFe::autorizar(int nMDF, int cMDF)
 {
     auto m = motor();
     m->configurar();
@@ -62,7 +62,7 @@ AmbienteMDFe::Autorizado AmbienteMDFe::autorizar(int nMDF, int cMDF)
     return { man.NumID(), man.MDFe().procMDFe.nProt, man.XMLOriginal() };
 }
 
-void AmbienteMDFe::manifesto(int codigo, int numero, const char* situacao, const Autorizado& a, QDate data, int empresa, const char* valor,
+void MesaMDFe::manifesto(int codigo, int numero, const char* situacao, const Autorizado& a, QDate data, int empresa, const char* valor,
                              int destino)
 {
     sql("INSERT INTO MDFE_MASTER (CODIGO, FK_EMPRESA, NUMERO_MDFE, SERIE, SITUACAO, CHAVE, PROTOCOLO, XML, DATA, DATA_EMISSAO, VALOR_CARGA, "
