@@ -5,6 +5,7 @@
 // becomes the texts of the wait window (textoStatus); the window itself belongs to the screens.
 #include "fiscal/transport/cte/componente_cte.h"
 #include "fiscal/transport/impressao/dacte_rl.h"
+#include "fiscal/transport/issuing/linhas.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -17,23 +18,15 @@ class TDados;
 
 namespace quorel::cte {
 
-// One row of a query as column name (upper case) to value; empty when there is none.
-QVariantMap lerLinha(Conexao& c, const QString& sql, const QVariantList& parametros = {});
-QList<QVariantMap> lerLinhas(Conexao& c, const QString& sql, const QVariantList& parametros = {});
-
-// A row written from column name to value: inserted, or updated by its CODIGO.
-void inserirLinha(Conexao& c, const QString& tabela, const QVariantMap& campos);
-void atualizarLinha(Conexao& c, const QString& tabela, int codigo, const QVariantMap& campos);
-
-// The text with every blank, "(", ")", ",", "-", "." and "/" taken out.
-QString TiraPontos(const QString& texto);
+using transporte::atualizarLinha;
+using transporte::inserirLinha;
+using transporte::lerLinha;
+using transporte::lerLinhas;
+using transporte::TiraPontos;
+using transporte::ambienteDoParametro;
 
 // The text of the wait window for an engine status; empty for the statuses that show none.
 QString textoStatus(TStatusVORaCTe s);
-
-// Only AMBIENTE 0 selects production: an empty value is the test environment, so a company
-// whose settings were never filled in cannot issue real documents by accident.
-TpcnTipoAmbiente ambienteDoParametro(const QVariant& ambiente);
 
 class TdmCTe {
 public:

@@ -563,12 +563,12 @@ void EditorCTe::GerarCTE(TVORaCTe& cte)
     rodo.dPrev = h.value(QStringLiteral("DATA_ENTREGA")).toDate().startOfDay();
     rodo.lota = TpcteLotacao::ltNao;
 
-    if (es("RESPONSAVEL_TECNICO").trimmed() == QLatin1String("S")) {
-        const QVariantMap inst = lerLinha(c, QStringLiteral("SELECT FIRST 1 * FROM CONFIG"));
-        m.infRespTec.CNPJ = TiraPontos(inst.value(QStringLiteral("CNPJ")).toString());
-        m.infRespTec.xContato = inst.value(QStringLiteral("CONTATO")).toString();
-        m.infRespTec.email = inst.value(QStringLiteral("EMAIL_SUPORTE")).toString();
-        m.infRespTec.fone = TiraPontos(inst.value(QStringLiteral("FONE1")).toString());
+    const QVariantMap tecnico = transporte::responsavelTecnico(c, emp);
+    if (!tecnico.isEmpty()) {
+        m.infRespTec.CNPJ = tecnico.value(QStringLiteral("CNPJ")).toString();
+        m.infRespTec.xContato = tecnico.value(QStringLiteral("CONTATO")).toString();
+        m.infRespTec.email = tecnico.value(QStringLiteral("EMAIL")).toString();
+        m.infRespTec.fone = tecnico.value(QStringLiteral("FONE")).toString();
     }
     if (h.value(QStringLiteral("FINALIDADE")).toInt() == 1)
         m.infCteComp.chave = hs("CHAVE_REFERENCIADA");
