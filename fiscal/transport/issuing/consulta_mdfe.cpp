@@ -4,7 +4,7 @@
 #include "app/forms/dialogos.h"
 #include "base/errors.h"
 #include "db/conexao.h"
-#include "fiscal/transport/issuing/dmcte.h"
+#include "fiscal/transport/issuing/linhas.h"
 #include "fiscal/transport/issuing/motor_mdfe.h"
 #include "fiscal/transport/mdfe/damdfe.h"
 #include "fiscal/transport/mdfe/webservices_mdfe.h"
@@ -100,7 +100,7 @@ bool ConsultaMDFe::cancelar(MotorMDFe& motor)
     mdfe.EventoMDFe().Evento.Clear();
     TInfEvento& e = mdfe.EventoMDFe().Evento.New().InfEvento;
     e.chMDFe = lista().texto(QStringLiteral("CHAVE")).trimmed();
-    e.CNPJCPF = cte::TiraPontos(cnpj);
+    e.CNPJCPF = transporte::TiraPontos(cnpj);
     e.tpAmb = mdfe.Configuracoes().WebServices().Ambiente;
     e.dhEvento = QDateTime::currentDateTime();
     e.tpEvento = TpcnTpEvento::teCancelamento;
@@ -132,7 +132,7 @@ bool ConsultaMDFe::recuperar(MotorMDFe& motor)
     motor.executar([&] { mdfe.Consultar(); });
     if (mdfe.WebServices().Consulta.cStat == 100 && mdfe.Manifestos().Count() > 0) {
         Manifesto& m = mdfe.Manifestos()[0];
-        cte::atualizarLinha(m_dados.Conexao, QStringLiteral("MDFE_MASTER"), codigo,
+        transporte::atualizarLinha(m_dados.Conexao, QStringLiteral("MDFE_MASTER"), codigo,
                             { { QStringLiteral("PROTOCOLO"), m.MDFe().procMDFe.nProt },
                               { QStringLiteral("CHAVE"), m.MDFe().infMDFe.Id.mid(4) },
                               { QStringLiteral("XML"), m.XMLOriginal() },
@@ -157,7 +157,7 @@ bool ConsultaMDFe::imprimir(MotorMDFe& motor)
     if (TVORaMDFeDAMDFeClass* d = mdfe.DAMDFE()) {
         const QString cnpj = m_dados.Conexao.valor(QStringLiteral("SELECT CNPJ FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toString();
         d->setPathPDF(mdfe.Configuracoes().Arquivos().GetPathMDFe(QDateTime(lista().valor(QStringLiteral("DATA_EMISSAO")).toDate(), QTime()),
-                                                                  cte::TiraPontos(cnpj)));
+                                                                  transporte::TiraPontos(cnpj)));
     }
     mdfe.Manifestos().ImprimirPDF();
     mdfe.Manifestos().GravarXML();

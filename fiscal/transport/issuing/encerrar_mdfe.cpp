@@ -3,7 +3,7 @@
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
 #include "db/conexao.h"
-#include "fiscal/transport/issuing/dmcte.h"
+#include "fiscal/transport/issuing/linhas.h"
 #include "fiscal/transport/issuing/motor_mdfe.h"
 #include "fiscal/transport/mdfe/webservices_mdfe.h"
 
@@ -37,7 +37,7 @@ bool EncerrarMDFe::pesquisar(MotorMDFe& motor)
     mdfe.EventoMDFe().Evento.Clear();
     const QString cnpj = m_dados.Conexao.valor(QStringLiteral("SELECT CNPJ FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toString();
     // A refusal or a failed exchange raises here, before the list is touched.
-    motor.executar([&] { mdfe.ConsultarMDFeNaoEnc(cte::TiraPontos(cnpj)); });
+    motor.executar([&] { mdfe.ConsultarMDFeNaoEnc(transporte::TiraPontos(cnpj)); });
     const TRetInfMDFeCollection& abertos = mdfe.ConsMDFeNaoEnc().InfMDFe;
     Conexao& c = m_dados.Conexao;
     c.emTransacao([&] {
@@ -61,7 +61,7 @@ bool EncerrarMDFe::encerrar(MotorMDFe& motor)
     const QString protocolo = m_lista->texto(QStringLiteral("PROTOCOLO")).trimmed();
     motor.configurar();
     Conexao& c = m_dados.Conexao;
-    const QVariantMap emp = cte::lerLinha(c, QStringLiteral("SELECT CNPJ, ID_UF, ID_CIDADE FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
+    const QVariantMap emp = transporte::lerLinha(c, QStringLiteral("SELECT CNPJ, ID_UF, ID_CIDADE FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
     // The trip ends where this program's manifest says; a manifest issued elsewhere ends at the
     // company's city. An IBGE city code begins with its state's code.
     int cMun = c.valor(QStringLiteral("SELECT FIRST 1 ID_DESTINO FROM MDFE_MASTER WHERE CHAVE = ? AND FK_EMPRESA = ?"), { chave, m_dados.idEmpresa })
@@ -78,7 +78,7 @@ bool EncerrarMDFe::encerrar(MotorMDFe& motor)
     mdfe.EventoMDFe().Evento.Clear();
     TInfEvento& e = mdfe.EventoMDFe().Evento.New().InfEvento;
     e.chMDFe = chave;
-    e.CNPJCPF = cte::TiraPontos(emp.value(QStringLiteral("CNPJ")).toString());
+    e.CNPJCPF = transporte::TiraPontos(emp.value(QStringLiteral("CNPJ")).toString());
     e.tpAmb = mdfe.Configuracoes().WebServices().Ambiente;
     e.dhEvento = QDateTime::currentDateTime();
     e.tpEvento = TpcnTpEvento::teEncerramento;

@@ -7,15 +7,15 @@
 #include "db/conexao.h"
 #include "fiscal/nfe/componente_nfe.h"
 #include "fiscal/transport/cte/componente_cte.h"
-#include "fiscal/transport/issuing/dmcte.h"
+#include "fiscal/transport/issuing/linhas.h"
 #include "fiscal/transport/issuing/importar_cte.h"
 
 #include <QFileInfo>
 
 namespace quorel::mdfe {
 
-using cte::inserirLinha;
-using cte::lerLinha;
+using transporte::inserirLinha;
+using transporte::lerLinha;
 
 namespace {
 
@@ -93,7 +93,7 @@ QVariantMap ImportarMDFe::consignatario(int empresa, const Consignatario& d)
 void ImportarMDFe::gravar(const QVariantMap& cabecalho, const Item& item)
 {
     Conexao& c = m_dados.Conexao;
-    cte::atualizarLinha(c, QStringLiteral("MDFE_MASTER"), m_manifesto, cabecalho);
+    transporte::atualizarLinha(c, QStringLiteral("MDFE_MASTER"), m_manifesto, cabecalho);
     inserirLinha(c, QStringLiteral("MDFE_DETALHE"),
                  { { QStringLiteral("CODIGO"), m_dados.Numerador(QStringLiteral("MDFE_DETALHE")) },
                    { QStringLiteral("FK_MDFE_MASTER"), m_manifesto },
@@ -108,7 +108,7 @@ void ImportarMDFe::gravar(const QVariantMap& cabecalho, const Item& item)
     const QVariantMap t = lerLinha(c, QStringLiteral("SELECT COUNT(*) ITEM, SUM(MDF.VALOR) VALOR, SUM(MDF.PESO) PESO FROM MDFE_DETALHE MDF "
                                                      "WHERE MDF.FK_MDFE_MASTER = ?"),
                                    { m_manifesto });
-    cte::atualizarLinha(c, QStringLiteral("MDFE_MASTER"), m_manifesto,
+    transporte::atualizarLinha(c, QStringLiteral("MDFE_MASTER"), m_manifesto,
                         { { QStringLiteral("QTD_CTE"), t.value(QStringLiteral("ITEM")) },
                           { QStringLiteral("VALOR_CARGA"), dinheiroDe(t.value(QStringLiteral("VALOR"))).toString(2) },
                           { QStringLiteral("QTD_CARGA"), dinheiroDe(t.value(QStringLiteral("PESO"))).toString(3) },

@@ -1,12 +1,11 @@
 #pragma once
 // Where the MDF-e desk's operations find their engine. Every operation that talks to the tax
-// authority or prints first loads the company's whole MDF-e configuration (configurarMDFe), so a
-// settings change takes effect at the next operation. The browser works with the data module's
-// engine; the closing window owns an engine of its own, configured by the same routine without
-// the separation of files by CNPJ and without a printer.
+// authority or prints first loads the company's whole MDF-e configuration, so a settings change
+// takes effect at the next operation. The browser works with the data module's engine
+// (MotorDmMDFe); the closing window owns an engine of its own (MotorMDFeProprio), configured by
+// the same routine without the separation of files by CNPJ and without a printer.
 #include "fiscal/transport/mdfe/componente_mdfe.h"
 
-#include <QString>
 #include <functional>
 
 namespace quorel {
@@ -15,13 +14,7 @@ class TDados;
 
 namespace quorel::mdfe {
 
-// The text of the wait window for an engine status; empty for the statuses that show none.
-QString textoStatusMDFe(TStatusVORaMDFe s);
-
-// Loads the company's fiscal parameters into the component (and its linked DAMDFE, if any). The
-// certificate password is stored enciphered and deciphered here; one that does not decipher is
-// refused with a message saying where to type it again, before anything is changed.
-void configurarMDFe(TDados& dados, TVORaMDFe& mdfe, bool separarPorCNPJ);
+class TDmMDFe;
 
 class MotorMDFe {
 public:
@@ -34,7 +27,18 @@ public:
     virtual void executar(const std::function<void()>& troca) { troca(); }
 };
 
-// An engine of its own, configured by configurarMDFe.
+// The data module's engine and printer.
+class MotorDmMDFe : public MotorMDFe {
+public:
+    explicit MotorDmMDFe(TDmMDFe& dm) : m_dm(dm) {}
+    TVORaMDFe& componente() override;
+    void configurar() override;
+
+private:
+    TDmMDFe& m_dm;
+};
+
+// An engine of its own.
 class MotorMDFeProprio : public MotorMDFe {
 public:
     MotorMDFeProprio(TDados& dados, bool separarPorCNPJ);

@@ -5,6 +5,7 @@
 #include "app/shell/menu.h"
 #include "base/errors.h"
 #include "db/conexao.h"
+#include "fiscal/transport/issuing/dmmdfe.h"
 #include "fiscal/transport/issuing/espera_cte.h"
 #include "people/telas_comum.h"
 
@@ -73,10 +74,9 @@ QTableView* gradeLista(pessoas::ModeloDataset* modelo, QWidget* pai)
 
 MotorMDFe& motorMDFe(TDados& dados)
 {
-    // One set by the start-up or a test is kept; the default one follows the data module it
-    // was made for.
+    // One set by a test is kept; the default one is the data module of these data.
     if (!g_motor || (g_dadosMotor && g_dadosMotor != &dados)) {
-        g_motor = std::make_unique<MotorMDFeProprio>(dados, true);
+        g_motor = std::make_unique<MotorDmMDFe>(TDmMDFe::global(dados));
         g_dadosMotor = &dados;
     }
     return *g_motor;
@@ -107,7 +107,7 @@ void MotorComEspera::executar(const std::function<void()>& troca)
         [&](cte::TextoEspera texto) {
             if (texto)
                 c.OnStatusChange = [&c, texto](RAVOrIVi&) {
-                    if (const QString t = textoStatusMDFe(c.Status()); !t.isEmpty())
+                    if (const QString t = textoStatus(c.Status()); !t.isEmpty())
                         texto(t);
                 };
             else

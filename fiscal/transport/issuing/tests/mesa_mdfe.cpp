@@ -13,12 +13,8 @@ namespace quorel::teste {
 
 void MesaMDFe::SetUp()
 {
-    AmbienteCTe::SetUp();
+    AmbienteMDFe::SetUp();
     sim = std::make_unique<SimuladorMDFe>(pastaCompartilhada() + QStringLiteral("/fixtures/schemas/mdfe"));
-    sql("UPDATE VENDAS_PARAMETROS SET MDFE_PATH_MDFE = ?, MDFE_PATH_EVENTO = ?, MDFE_PATH_SALVAR = ?, MDFE_PATH_PDF = ?, "
-        "MDFE_PATH_SCHEMA = ?, MDFE_SERIE = 1, MDFE_VERSAO = 1 WHERE EMPRESA = 1",
-        { pastas.filePath(QStringLiteral("mdfe")), pastas.filePath(QStringLiteral("mdfe-eventos")), pastas.filePath(QStringLiteral("mdfe-salvar")),
-          pastas.filePath(QStringLiteral("mdfe-pdf")), QString(pastaCompartilhada() + QStringLiteral("/fixtures/schemas/mdfe")) });
     sql("UPDATE EMPRESA SET ID_UF = 35, FANTASIA = 'TRANSPORTES UM' WHERE CODIGO = 1");
     sql("UPDATE EMPRESA SET CNPJ = '11.222.333/0001-81', ID_UF = 42 WHERE CODIGO = 2");
     // Every service the desk uses, for the states of the company and of the manifests, at the
@@ -36,7 +32,7 @@ void MesaMDFe::SetUp()
 void MesaMDFe::TearDown()
 {
     sim.reset();
-    AmbienteCTe::TearDown();
+    AmbienteMDFe::TearDown();
 }
 
 std::unique_ptr<mdfe::MotorMDFeProprio> MesaMDFe::motor(bool separarPorCNPJ)

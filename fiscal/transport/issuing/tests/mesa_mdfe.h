@@ -1,10 +1,9 @@
 #pragma once
-// What the MDF-e desk tests share: the road CT-e company (it holds the fixture certificate) with
-// its MDF-e folders and the MDF-e schemas, an engine of its own configured from the database and
-// pointed at the loopback MDF-e stand-in (which keeps what it authorised, cancelled and closed),
+// What the MDF-e desk tests share over the MDF-e company of the data module's tests: an engine
+// of its own configured from the database and pointed at the loopback MDF-e stand-in (which keeps what it authorised, cancelled and closed),
 // manifests authorised there and stored as this program stores them, and xmllint as the judge
 // of the events built (mdfe_teste::validar).
-#include "ambiente_cte.h"
+#include "ambiente_mdfe.h"
 
 #include "fiscal/transport/issuing/motor_mdfe.h"
 #include "testsupport/simulador_mdfe.h"
@@ -13,7 +12,7 @@
 
 namespace quorel::teste {
 
-class MesaMDFe : public AmbienteCTe {
+class MesaMDFe : public AmbienteMDFe {
 public:
     void SetUp() override;
     void TearDown() override;

@@ -210,7 +210,7 @@ TEST_F(ConsultaMDFeTeste, RecuperacaoDaAutorizacaoPerdida)
     EXPECT_EQ(situacao(2), "D");
     c->lista().localizar("CODIGO", 1);
     EXPECT_TRUE(c->recuperar(*m));
-    const QVariantMap r = cte::lerLinha(dados.Conexao, "SELECT * FROM MDFE_MASTER WHERE CODIGO = 1");
+    const QVariantMap r = transporte::lerLinha(dados.Conexao, "SELECT * FROM MDFE_MASTER WHERE CODIGO = 1");
     EXPECT_EQ(r.value("SITUACAO").toString(), "T");
     EXPECT_EQ(r.value("PROTOCOLO").toString(), a.protocolo);
     EXPECT_EQ(r.value("CHAVE").toString(), a.chave);

@@ -49,7 +49,7 @@ public:
     QVariantMap cabecalho() { return linha("SELECT * FROM MDFE_MASTER WHERE CODIGO = 50"); }
     QVariantMap linha(const char* s, const QVariantList& p = {})
     {
-        return cte::lerLinha(dados.Conexao, QString::fromLatin1(s), p);
+        return transporte::lerLinha(dados.Conexao, QString::fromLatin1(s), p);
     }
     QString fixture(const char* nome) { return pastaCompartilhada() + QStringLiteral("/fixtures/xml/") + QString::fromLatin1(nome); }
     std::unique_ptr<mdfe::ImportarMDFe> imp;

@@ -5,6 +5,7 @@
 #include "mesa_mdfe.h"
 
 #include "app/shell/menu.h"
+#include "fiscal/transport/issuing/dmmdfe.h"
 #include "fiscal/transport/issuing/telas.h"
 #include "fiscal/transport/issuing/telas_mdfe2.h"
 #include "testsupport/captura.h"
@@ -31,8 +32,10 @@ protected:
         MesaMDFe::SetUp();
         cte::registrarTelas();
         direitos("MnMDFe", "S", "S");
-        mdfe::definirMotorMDFe(motor());
+        // The browser works with the data module's engine, the closing window with its own: both
+        // at the stand-in.
         const QString ini = servicos;
+        mdfe::TDmMDFe::global(dados).aposConfigurar = [ini](mdfe::TVORaMDFe& c) { c.Configuracoes().Arquivos().setIniServicos(ini); };
         mdfe::definirAjusteEncerramento([ini](mdfe::TVORaMDFe& c) { c.Configuracoes().Arquivos().setIniServicos(ini); });
     }
     void TearDown() override
