@@ -3,6 +3,7 @@
 // QR codes zbarimg reads from the pages rendered by pdftoppm at 300 dpi.
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -20,6 +21,23 @@ inline QString textoDoPdf(const QString& pdf)
 inline int paginasDoPdf(const QString& pdf)
 {
     return int(textoDoPdf(pdf).count(QLatin1Char('\f')));
+}
+
+// pdfinfo's size of every page in whole points ("595 x 842" for A4, "420 x 595" for A5).
+inline QStringList tamanhosDasPaginas(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), { QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("999"), pdf });
+    p.waitForFinished(60000);
+    QStringList r;
+    static const QRegularExpression tamanho(QStringLiteral("^Page +\\d+ size: +([0-9.]+) x ([0-9.]+) pts"));
+    for (const QString& l : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = tamanho.match(l);
+        if (m.hasMatch())
+            r << QString::number(m.captured(1).toDouble(), 'f', 0) + QStringLiteral(" x ")
+                     + QString::number(m.captured(2).toDouble(), 'f', 0);
+    }
+    return r;
 }
 
 // Every code read on every page, one "TYPE:content" per line (a code repeated on a page is read

@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QFileDevice>
 #include <QPrinter>
+#include <QSaveFile>
 
 namespace quorel {
 
@@ -84,6 +85,19 @@ void TDFeReportFortes::SalvarPDF(const relatorio::Documento& documento, QIODevic
                                  const relatorio::InformacaoPdf& info)
 {
     relatorio::salvarPdf(documento, destino, info);
+}
+
+QString TDFeReportFortes::GravarPDF(const relatorio::Documento& documento, const RAVOrIViReport& config,
+                                   const QString& arquivo, const relatorio::InformacaoPdf& info)
+{
+    const QString nome = AjustarFiltroPDF(config, arquivo);
+    QSaveFile f(nome);
+    if (!f.open(QIODevice::WriteOnly))
+        throw Erro(QStringLiteral("Erro ao gerar PDF. Arquivo: %1 não pode ser gravado (%2)").arg(nome, f.errorString()));
+    SalvarPDF(documento, f, info);
+    if (!f.commit())
+        throw Erro(QStringLiteral("Erro ao gerar PDF. Arquivo: %1 não pode ser gravado (%2)").arg(nome, f.errorString()));
+    return nome;
 }
 
 void TDFeReportFortes::EsvaziarStream(QIODevice& destino)

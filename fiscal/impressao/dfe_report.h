@@ -43,6 +43,11 @@ public:
                           const relatorio::InformacaoPdf& info = {});
     static void SalvarPDF(const relatorio::Documento& documento, QIODevice& destino,
                           const relatorio::InformacaoPdf& info = {});
+    // The PDF written to the checked file name (AjustarFiltroPDF), which is returned. Written
+    // aside and moved in place only whole: a folder that cannot be written, or a failure half-way,
+    // leaves no broken file behind ("Erro ao gerar PDF. Arquivo: ... não pode ser gravado").
+    static QString GravarPDF(const relatorio::Documento& documento, const RAVOrIViReport& config, const QString& arquivo,
+                             const relatorio::InformacaoPdf& info = {});
     // Empties a stream (buffer or file) before a PDF is written into it.
     static void EsvaziarStream(QIODevice& destino);
 };

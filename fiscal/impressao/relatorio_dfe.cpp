@@ -78,6 +78,19 @@ void RAVOrIViReport::setPathPDF(const QString& valor)
         setNomeDocumento(arquivo);
 }
 
+QString RAVOrIViReport::NomeArquivoPDF(const QString& nomePadrao)
+{
+    const QString pasta = PathPDF();
+    const QString nome = NomeDocumento();
+    if (nome.isEmpty())
+        return pasta + nomePadrao;
+    const QString propriaPasta = PastaArquivo(nome);
+    QString arquivo = NomeArquivo(nome);
+    if (!TemExtensao(arquivo))
+        arquivo += QStringLiteral(".pdf");
+    return (propriaPasta.isEmpty() ? pasta : propriaPasta) + arquivo;
+}
+
 QString RAVOrIViReport::GetSeparadorPathPDF(const QString& aInitialPath)
 {
     return aInitialPath;

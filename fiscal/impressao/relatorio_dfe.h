@@ -63,6 +63,9 @@ public:
     // name to NomeDocumento; an empty value leaves the folder as it was.
     void setPathPDF(const QString& valor);
     QString PathPDFArmazenado() const { return m_pathPDF; }
+    // The full PDF file name of one document: NomeDocumento when set (its folder and extension
+    // replace the default ones), else the PDF folder + the document's default name.
+    QString NomeArquivoPDF(const QString& nomePadrao);
     // Full name(s) of the last PDF written (several joined by CR LF).
     QString ArquivoPDF() const { return m_arquivoPDF; }
     bool UsaSeparadorPathPDF = false;

@@ -3,28 +3,14 @@
 // column taking the even-counted ones, in one order over paper notes, NF-e, other documents and
 // then, per previous issuer, its paper and its electronic documents.
 #include "fiscal/transport/cte/cte.h"
+#include "fiscal/transport/impressao/quadros.h"
 
 #include <QList>
 #include <QString>
 
 namespace quorel::cte {
 
-// A model list walked in a range-for loop.
-template <typename T>
-struct Itens {
-    const TListaDona<T>& lista;
-    struct It {
-        const TListaDona<T>* l;
-        qsizetype i;
-        const T& operator*() const { return (*l)[i]; }
-        It& operator++() { ++i; return *this; }
-        bool operator!=(const It& o) const { return i != o.i; }
-    };
-    It begin() const { return { &lista, 0 }; }
-    It end() const { return { &lista, lista.Count() }; }
-};
-template <typename T>
-Itens<T> itens(const TListaDona<T>& l) { return { l }; }
+using impressao::itens;
 
 struct TLinhaDocumentos {
     QString TIPO_1, CNPJCPF_1, DOCUMENTO_1;

@@ -1,4 +1,5 @@
 #include "fiscal/transport/impressao/dacte_retrato.h"
+#include "fiscal/transport/impressao/quadros.h"
 
 #include "fiscal/core/chave.h"
 #include "fiscal/core/formatacao.h"
@@ -15,14 +16,8 @@ using relatorio::Fonte;
 
 namespace {
 
-constexpr double Largura = 740;
-const QColor Cinza(0xE5, 0xE5, 0xE5);
+constexpr double Largura = LarguraRetrato;
 const QString Portal = QStringLiteral("www.cte.fazenda.gov.br/portal");
-
-Fonte fLegenda() { return fontePontos(QStringLiteral("Arial"), 5); }
-Fonte fValor() { return fontePontos(QStringLiteral("Arial"), 7); }
-Fonte fTitulo() { return fontePontos(QStringLiteral("Arial"), 7, true); }
-Fonte fLista() { return fontePontos(QStringLiteral("Courier New"), 5); }
 
 QString mascara(const char* m, Currency v) { return FormatarNumero(QString::fromLatin1(m), v.toDouble()); }
 QString numeroCTe(int n) { return FormatarNumero(QStringLiteral("000,000,000"), n); }
@@ -33,64 +28,6 @@ QString cnpjCpfFormatado(const QString& cnpjcpf)
 }
 QString cep(int v) { return v > 0 ? fiscal::FormatarCEP(qint64(v)) : QString(); }
 QString cfop(int v) { return QString::number(v).rightJustified(4, QLatin1Char('0')); }
-
-struct Campo {
-    QString legenda, valor;
-    double largura = 0; // 0: the rest of the row
-    Qt::Alignment alinhamento = Qt::AlignLeft;
-};
-
-// A row of boxed fields from x0 to the right edge; returns the row's foot.
-double linhaCampos(Banda& b, double y, double h, const QList<Campo>& campos, double x0 = 0, double direita = Largura)
-{
-    double x = x0;
-    for (qsizetype i = 0; i < campos.size(); ++i) {
-        const Campo& c = campos[i];
-        const double w = (c.largura <= 0 || i == campos.size() - 1) ? direita - x : c.largura;
-        b.retangulo(x, y, w, h);
-        b.campo(x, y, w, h, c.legenda, c.valor, fLegenda(), fValor(), c.alinhamento);
-        x += w;
-    }
-    return y + h;
-}
-
-// A grey title bar over the width; returns its foot.
-double barraTitulo(Banda& b, double y, const QString& texto, double x = 0, double w = Largura)
-{
-    b.retangulo(x, y, w, 11, 0.2, Cinza);
-    b.texto(x, y + 1, w, 9, texto, fTitulo(), Qt::AlignHCenter | Qt::AlignTop);
-    return y + 11;
-}
-
-// Columns of lists: each a boxed caption over one line per entry; returns the foot.
-double colunasListas(Banda& b, double y, const QList<std::pair<QString, QStringList>>& colunas, const QList<double>& larguras,
-                     double x0 = 0, double direita = Largura, double minimo = 24)
-{
-    const double passo = Banda::alturaLinha(fValor());
-    qsizetype linhas = 1;
-    for (const auto& c : colunas)
-        linhas = std::max(linhas, c.second.size());
-    const double h = std::max(minimo, 10 + passo * double(linhas) + 2);
-    double x = x0;
-    for (qsizetype i = 0; i < colunas.size(); ++i) {
-        const double w = i == colunas.size() - 1 ? direita - x : larguras.value(i);
-        b.retangulo(x, y, w, h);
-        b.texto(x + 2, y + 1, w - 4, 8, colunas[i].first, fLegenda());
-        for (qsizetype l = 0; l < colunas[i].second.size(); ++l)
-            b.texto(x + 3, y + 10 + passo * double(l), w - 6, passo, colunas[i].second[l], fValor());
-        x += w;
-    }
-    return y + h;
-}
-
-template <typename Item, typename F>
-QStringList cada(const TListaDona<Item>& lista, F f)
-{
-    QStringList r;
-    for (const Item& i : itens(lista))
-        r << f(i);
-    return r;
-}
 
 // The taker of a road CT-e: the "other" taker when named, else the party its role points to.
 struct Parte {
@@ -338,12 +275,7 @@ Banda TfrmDACTeRLRetrato::cabecalho() const
         dados << QStringLiteral("SITE: ") + m_config.Site;
     if (!m_config.Email.trimmed().isEmpty())
         dados << QStringLiteral("E-MAIL: ") + m_config.Email;
-    if (m_config.ExpandeLogoMarca && !m_logo.isNull()) {
-        QRectF caixa(2, 2, we - 4, hEmit - 4);
-        bool dimensionar = true, esticar = false;
-        TDFeReportFortes::AjustarLogo(caixa, dimensionar, esticar, m_config.ExpandeLogoMarcaConfig());
-        b.imagem(caixa.x(), caixa.y(), caixa.width(), caixa.height(), m_logo, !esticar);
-    } else {
+    if (!logoExpandido(b, m_config, m_logo, we, hEmit)) {
         double x = 4;
         if (!m_logo.isNull()) {
             b.imagem(4, 20, 80, 80, m_logo);

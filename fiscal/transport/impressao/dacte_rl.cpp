@@ -8,8 +8,6 @@
 #include "fiscal/transport/impressao/dacte_evento.h"
 #include "report/pintor.h"
 
-#include <QSaveFile>
-
 namespace quorel::cte {
 
 using namespace impressao;
@@ -118,40 +116,13 @@ QString TVORaCTeDACTeRL::GetSeparadorPathPDF(const QString& aInitialPath)
     return r;
 }
 
-QString TVORaCTeDACTeRL::NomeArquivoPDF(const QString& nomePadrao)
-{
-    const QString pasta = PathPDF();
-    const QString nome = NomeDocumento();
-    if (nome.isEmpty())
-        return pasta + nomePadrao;
-    const QString propriaPasta = PastaArquivo(nome);
-    QString arquivo = NomeArquivo(nome);
-    if (!TemExtensao(arquivo))
-        arquivo += QStringLiteral(".pdf");
-    return (propriaPasta.isEmpty() ? pasta : propriaPasta) + arquivo;
-}
-
-void TVORaCTeDACTeRL::gravarPDF(const relatorio::Documento& doc, const QString& arquivo, const relatorio::InformacaoPdf& info)
-{
-    const QString nome = TDFeReportFortes::AjustarFiltroPDF(*this, arquivo);
-    // Written aside and moved in place only whole: a folder that cannot be written, or a
-    // failure half-way, leaves no broken file behind.
-    QSaveFile f(nome);
-    if (!f.open(QIODevice::WriteOnly))
-        throw Erro(QStringLiteral("Erro ao gerar PDF. Arquivo: %1 não pode ser gravado (%2)").arg(nome, f.errorString()));
-    TDFeReportFortes::SalvarPDF(doc, f, info);
-    if (!f.commit())
-        throw Erro(QStringLiteral("Erro ao gerar PDF. Arquivo: %1 não pode ser gravado (%2)").arg(nome, f.errorString()));
-}
-
 void TVORaCTeDACTeRL::ImprimirDACTePDF(const TCTe* ACTe)
 {
     setArquivoPDF(QString());
     for (const TCTe* c : paraImprimir(ACTe)) {
         Atual atual(m_atual, c);
         const QString arquivo = NomeArquivoPDF(SoDigitos(c->infCTe.Id) + QStringLiteral("-cte.pdf"));
-        gravarPDF(GerarDACTe(*c), arquivo, TfrmDACTeRLRetrato::InformacaoPDF(*c));
-        setArquivoPDF(TDFeReportFortes::AjustarFiltroPDF(*this, arquivo));
+        setArquivoPDF(TDFeReportFortes::GravarPDF(GerarDACTe(*c), *this, arquivo, TfrmDACTeRLRetrato::InformacaoPDF(*c)));
         if (!ACTe) {
             if (TVORaCTe* comp = VORaCTE(); comp && !CTesCarregados)
                 for (int i = 0; i < comp->Conhecimentos().Count(); ++i)
@@ -214,8 +185,7 @@ void TVORaCTeDACTeRL::ImprimirEVENTOPDF(const TCTe* ACTe)
         relatorio::InformacaoPdf info;
         if (c)
             info = TfrmDACTeRLRetrato::InformacaoPDF(*c);
-        gravarPDF(GerarEvento(*evento, c), arquivo, info);
-        arquivos << TDFeReportFortes::AjustarFiltroPDF(*this, arquivo);
+        arquivos << TDFeReportFortes::GravarPDF(GerarEvento(*evento, c), *this, arquivo, info);
         setArquivoPDF(arquivos.join(QuebraDeLinha()));
     }
 }

@@ -51,9 +51,6 @@ public:
     // its CT-e, or none).
     relatorio::Documento GerarDACTe(const TCTe& ACTe);
     relatorio::Documento GerarEvento(const TInfEventoCollectionItem& AEvento, const TCTe* ACTe);
-    // The full PDF file name of a document: NomeDocumento when set (its folder and extension
-    // replace the default ones), else the folder + the default name.
-    QString NomeArquivoPDF(const QString& nomePadrao);
 
 private:
     TOpcoesDACTe opcoes() const;
@@ -61,7 +58,6 @@ private:
     QList<const TCTe*> paraImprimir(const TCTe* ACTe) const;
     QList<const TCTe*> carregados() const;
     QList<std::pair<const TInfEventoCollectionItem*, const TCTe*>> eventos(const TCTe* ACTe, bool dadoSempre) const;
-    void gravarPDF(const relatorio::Documento& doc, const QString& arquivo, const relatorio::InformacaoPdf& info);
 
     const TCTe* m_atual = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "fiscal/transport/mdfe/componente_mdfe.h"
 #include "fiscal/transport/mdfe/excecao.h"
+#include "fiscal/transport/mdfe/manifestos.h"
 
 namespace quorel::mdfe {
 
@@ -27,6 +28,23 @@ void TVORaMDFeDAMDFeClass::SetVORaMDFe(RAVOrIVi* Value)
         antigo->SetDAMDFE(nullptr);
     if (novo)
         novo->SetDAMDFE(this);
+}
+
+QString TVORaMDFeDAMDFeClass::GetSeparadorPathPDF(const QString& aInitialPath)
+{
+    if (!m_mdfe)
+        return aInitialPath;
+    const TMDFe* m = FMDFeEmGravacao;
+    if (!m && m_mdfe->Manifestos().Count() > 0)
+        m = &m_mdfe->Manifestos()[0].MDFe();
+    if (!m)
+        return aInitialPath;
+    TArquivosConfMDFe& arq = m_mdfe->Configuracoes().Arquivos();
+    const QDateTime data = arq.EmissaoPathMDFe ? m->Ide.dhEmi : QDateTime::currentDateTime();
+    QString r = arq.GetPath(aInitialPath, QStringLiteral("MDFe"), m->Emit.CNPJCPF, m->Emit.IE, data);
+    if (!r.endsWith(QLatin1Char('/')))
+        r += QLatin1Char('/');
+    return r;
 }
 
 // The base raises the operation's name: a layout that does not override one is told which.

@@ -288,7 +288,8 @@ void Manifesto::EnviarEmail(const QString& sPara, const QString& sAssunto, const
     if (EnviaPDF && c.DAMDFE()) {
         TVORaMDFeDAMDFeClass& d = *c.DAMDFE();
         d.ImprimirDAMDFePDF(FMDFe.get());
-        anexos << d.PathPDF() + NumID() + QStringLiteral("-mdfe.pdf");
+        // The file the printer wrote: its own name or sub-folder may differ from the key's.
+        anexos << d.ArquivoPDF();
     }
     const QByteArray bytes = xml.data();
     c.EnviarEmail(sPara, sAssunto, sMensagem, sCC, &anexos, &bytes, NumID() + QStringLiteral("-mdfe.xml"), sReplyTo,

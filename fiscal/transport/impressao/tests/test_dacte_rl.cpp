@@ -21,6 +21,7 @@ using namespace quorel;
 using namespace quorel::cte;
 using namespace dacte_teste;
 using quorel::teste::codigosDoPdf;
+using quorel::teste::tamanhosDasPaginas;
 using quorel::teste::textoDoPdf;
 
 namespace {
@@ -124,22 +125,6 @@ TEST_F(Impressora, StreamGuardaOUltimo)
 }
 
 namespace {
-
-// pdfinfo's size of every page in whole points ("420 x 595" for A5).
-QStringList tamanhosDasPaginas(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), { QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("99"), pdf });
-    p.waitForFinished(60000);
-    QStringList r;
-    static const QRegularExpression tamanho(QStringLiteral("^Page +\\d+ size: +([0-9.]+) x ([0-9.]+) pts"));
-    for (const QString& l : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        const QRegularExpressionMatch m = tamanho.match(l);
-        if (m.hasMatch())
-            r << QString::number(m.captured(1).toDouble(), 'f', 0) + QStringLiteral(" x ") + QString::number(m.captured(2).toDouble(), 'f', 0);
-    }
-    return r;
-}
 
 const QString A4 = QStringLiteral("595 x 842");
 const QString A5 = QStringLiteral("420 x 595");
