@@ -44,14 +44,7 @@ bool ConsultaMDFe::imprimirVisivel() const
 void ConsultaMDFe::aoMostrar()
 {
     periodoDoMes();
-    // A click on the sorted column reverses it: start from descending so it lands ascending.
-    if (coluna() != 0 || ordem() != QLatin1String(" DESC")) {
-        cliqueTitulo(0);
-        if (ordem() != QLatin1String(" ASC"))
-            cliqueTitulo(0);
-    } else {
-        cliqueTitulo(0);
-    }
+    ordenar(0, true);
     lista().ultimo();
 }
 

@@ -17,9 +17,9 @@ QDate dataDigitada(const QString& texto)
 }
 
 ListaDocumentos::ListaDocumentos(TDados& dados, const QString& tabela, const QString& alias, const QString& colunaEmpresa,
-                                 QList<ColunaLista> colunas, QStringList abas, QString letras)
+                                 QList<ColunaLista> colunas, QStringList abas, QString letras, const QString& nomeLista)
     : m_dados(dados)
-    , m_lista(std::make_unique<Dataset>(dados.Conexao, QStringLiteral("qryLista")))
+    , m_lista(std::make_unique<Dataset>(dados.Conexao, nomeLista))
     , m_alias(alias)
     , m_colunaEmpresa(colunaEmpresa)
     , m_colunas(std::move(colunas))
@@ -74,6 +74,13 @@ void ListaDocumentos::cliqueTitulo(int coluna)
     else
         m_ordem = QStringLiteral(" ASC");
     m_coluna = qBound(0, coluna, int(m_colunas.size()) - 1);
+    localiza();
+}
+
+void ListaDocumentos::ordenar(int coluna, bool crescente)
+{
+    m_coluna = qBound(0, coluna, int(m_colunas.size()) - 1);
+    m_ordem = crescente ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
     localiza();
 }
 

@@ -32,7 +32,7 @@ class ListaDocumentos {
 public:
     // 'tabela' and 'alias' name the listed table; the company and status columns are those of it.
     ListaDocumentos(TDados& dados, const QString& tabela, const QString& alias, const QString& colunaEmpresa,
-                    QList<ColunaLista> colunas, QStringList abas, QString letras);
+                    QList<ColunaLista> colunas, QStringList abas, QString letras, const QString& nomeLista = QStringLiteral("qryLista"));
     virtual ~ListaDocumentos() = default;
 
     Dataset& lista() { return *m_lista; }
@@ -47,10 +47,12 @@ public:
     int aba() const { return m_aba; }
     void setTexto(const QString& texto);
     void cliqueTitulo(int coluna);
+    // Sorted by the column in the order given, without the click rule.
+    void ordenar(int coluna, bool crescente);
     int coluna() const { return m_coluna; }
     const QString& ordem() const { return m_ordem; }
     QString legendaPesquisa() const;
-    // The current month, the first column the way 'decrescente' says.
+    // The period becomes the current month.
     void periodoDoMes();
     void localiza();
 

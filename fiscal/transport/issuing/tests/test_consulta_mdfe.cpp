@@ -12,6 +12,13 @@
 #include "fiscal/transport/mdfe/excecao.h"
 #include "fiscal/transport/mdfe/webservices_mdfe.h"
 #include "testsupport/juizes.h"
+#include "fiscal/transport/impressao/damdfe_rl.h"
+#include "fiscal/transport/issuing/linhas.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -222,4 +229,63 @@ TEST_F(ConsultaMDFeTeste, RecuperacaoDaAutorizacaoPerdida)
     c->lista().localizar("CODIGO", 3);
     EXPECT_THROW(c->recuperar(*m), Erro);
     EXPECT_EQ(situacao(3), "D");
+}
+
+TEST_F(ConsultaMDFeTeste, ImpressaoEWhatsAppDoDAMDFe)
+{
+    if (!juizesCTePresentes())
+        QUOREL_JUIZ_AUSENTE() << "xmlsec1 ou xmllint ausente";
+    const Autorizado a = autorizar(71, 40718271);
+    manifesto(1, 71, "T", a);
+    manifesto(2, 72, "E", a.chave.isEmpty() ? Autorizado {} : Autorizado { QString(a.chave).replace(43, 1, u'0'), a.protocolo, a.xml });
+    auto c = consulta();
+    auto m = motor();
+    mdfe::TVORaMDFeDAMDFeRL impressora;
+    m->componente().SetDAMDFE(&impressora);
+    int impressos = 0;
+    impressora.OnImprimirDocumento = [&](const relatorio::Documento&) { ++impressos; };
+    ASSERT_TRUE(c->lista().localizar("CODIGO", 1));
+
+    // F8: printed, the PDF in the company's MDF-e folder of the emission month, the XML saved.
+    ASSERT_TRUE(c->imprimir(*m));
+    EXPECT_EQ(impressos, 1);
+    const QString pdf = impressora.ArquivoPDF();
+    EXPECT_TRUE(pdf.endsWith(a.chave + "-mdfe.pdf")) << pdf.toStdString();
+    EXPECT_TRUE(pdf.contains("06157250000116")) << pdf.toStdString();
+    QProcess leitor;
+    leitor.start("pdftotext", { "-layout", pdf, "-" });
+    ASSERT_TRUE(leitor.waitForFinished(60000));
+    const QString texto = QString::fromUtf8(leitor.readAllStandardOutput());
+    EXPECT_TRUE(texto.contains("DAMDFE")) << texto.left(300).toStdString();
+    QStringList xmls;
+    for (QDirIterator it(pastas.path(), { "*" + a.chave + "*.xml" }, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        xmls << it.next();
+    EXPECT_FALSE(xmls.isEmpty());
+    // Only an authorised manifest prints.
+    c->setAba(2);
+    EXPECT_FALSE(c->imprimir(*m));
+    EXPECT_EQ(impressos, 1);
+    c->setAba(0);
+
+    // F11: a number of 10 digits is refused after the PDF exists; 11 digits queue the message.
+    QFile::remove(pdf);
+    dialogos.respostas = { QStringLiteral("4199999999") };
+    try {
+        c->whatsapp(*m);
+        ADD_FAILURE() << "número curto aceito";
+    } catch (const Erro& e) {
+        EXPECT_EQ(e.mensagem(), "Numero de Celular Inválido!");
+    }
+    // Written in the printer's own PDF folder before the number was asked.
+    EXPECT_TRUE(impressora.ArquivoPDF().startsWith(pastas.filePath("mdfe-pdf"))) << impressora.ArquivoPDF().toStdString();
+    EXPECT_TRUE(QFile::exists(impressora.ArquivoPDF()));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM MENSAGEM_ZAP"), 0);
+    dialogos.respostas = { QStringLiteral("41999999999") };
+    ASSERT_TRUE(c->whatsapp(*m));
+    const QVariantMap z = transporte::lerLinha(dados.Conexao, "SELECT * FROM MENSAGEM_ZAP");
+    EXPECT_EQ(z.value("ORIGEM").toString(), "MDFE");
+    EXPECT_EQ(z.value("FONE").toString(), "5541999999999@c.us");
+    EXPECT_EQ(z.value("MENSAGEM").toString(), "Conforme solicitado, segue MDFe Número:71");
+    EXPECT_TRUE(QString(z.value("ANEXO").toString() + z.value("CAMINHO_ANEXO").toString()).contains(a.chave + "-mdfe.pdf"));
+    m->componente().SetDAMDFE(nullptr);
 }
