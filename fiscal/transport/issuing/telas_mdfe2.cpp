@@ -3,6 +3,7 @@
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
 #include "app/shell/menu.h"
+#include "base/dinheiro.h"
 #include "base/errors.h"
 #include "db/conexao.h"
 #include "fiscal/transport/issuing/dmmdfe.h"
@@ -23,6 +24,7 @@
 #include <QSqlQuery>
 #include <QTabBar>
 #include <QTableView>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 
@@ -69,6 +71,26 @@ QTableView* gradeLista(pessoas::ModeloDataset* modelo, QWidget* pai)
     g->setStyleSheet(QStringLiteral("QTableView::item:selected { background: #C0C0C0; color: black; font-weight: bold; }"));
     return g;
 }
+
+// Money as the desk shows it: "32.000,00".
+class DelegadoDinheiro : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& valor, const QLocale& local) const override
+    {
+        if (valor.isNull() || valor.toString().isEmpty())
+            return QStyledItemDelegate::displayText(valor, local);
+        return dinheiroDe(valor).toStringBR(2);
+    }
+    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override
+    {
+        QStyledItemDelegate::initStyleOption(o, i);
+        o->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    }
+};
+
+// The share of the grid's width each column takes: number, date, key, protocol, cargo value.
+constexpr double kLarguras[] = { 0.07, 0.10, 0.48, 0.17, 0.15 };
 
 } // namespace
 
@@ -404,12 +426,14 @@ TfrmConsMDFe::TfrmConsMDFe(TDados& dados, Dialogos& dialogos, QWidget* pai)
         colunas.append({ campos[i], m_logica.titulos().at(i) });
     m_modelo = new pessoas::ModeloDataset([this]() -> Dataset& { return m_logica.lista(); }, colunas, this);
     m_grade = gradeLista(m_modelo, this);
+    m_grade->setItemDelegateForColumn(4, new DelegadoDinheiro(m_grade));
     m_grade->installEventFilter(this);
+    m_grade->viewport()->installEventFilter(this);
     raiz->addWidget(m_grade, 1);
     connect(m_grade->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
         comAviso(m_dialogos, [&] { m_logica.cliqueTitulo(c); });
-        if (m_grade->columnWidth(c) > 400)
-            m_pesquisa->setMinimumWidth(400);
+        // The search box at least as wide as a wide column.
+        m_pesquisa->setMinimumWidth(m_grade->columnWidth(c) > 400 ? 400 : 0);
         atualizar();
         m_pesquisa->setFocus();
     });
@@ -446,10 +470,6 @@ void TfrmConsMDFe::showEvent(QShowEvent* e)
     comAviso(m_dialogos, [this] { m_logica.aoMostrar(); });
     m_inicio->setText(m_logica.inicio().toString(QStringLiteral("dd/MM/yyyy")));
     m_fim->setText(m_logica.fim().toString(QStringLiteral("dd/MM/yyyy")));
-    const int w = width() > 0 ? width() : 1000;
-    const double larguras[] = { 0.065, 0.085, 0.58, 0.12, 0.12 };
-    for (int c = 0; c < 5; ++c)
-        m_grade->setColumnWidth(c, int(w * larguras[c]));
     atualizar();
     m_pesquisa->setFocus();
 }
@@ -537,6 +557,12 @@ void TfrmConsMDFe::keyPressEvent(QKeyEvent* e)
 
 bool TfrmConsMDFe::eventFilter(QObject* o, QEvent* e)
 {
+    // The columns follow the grid's width.
+    if (o == m_grade->viewport() && e->type() == QEvent::Resize) {
+        const int w = m_grade->viewport()->width();
+        for (int c = 0; c < 5; ++c)
+            m_grade->setColumnWidth(c, int(w * kLarguras[c]));
+    }
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
