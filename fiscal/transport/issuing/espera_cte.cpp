@@ -17,13 +17,13 @@ namespace quorel::cte {
 
 namespace {
 
-class JanelaEsperaCTe : public QDialog {
+class JanelaEspera : public QDialog {
 public:
-    JanelaEsperaCTe(QWidget* pai, std::function<void()> aoAbandonar)
+    JanelaEspera(QWidget* pai, const QString& nome, const std::function<void()>& abandonar)
         : QDialog(pai)
-        , m_abandonar(std::move(aoAbandonar))
+        , m_abandonar(abandonar)
     {
-        setObjectName(QStringLiteral("JanelaEsperaCTe"));
+        setObjectName(nome);
         setWindowTitle(QStringLiteral("Aguarde"));
         setModal(true);
         auto* l = new QVBoxLayout(this);
@@ -35,10 +35,10 @@ public:
         m_texto->setFont(f);
         m_texto->setMinimumWidth(380);
         l->addWidget(m_texto);
-        auto* abandonar = new QPushButton(QStringLiteral("Esc | Abandonar"), this);
-        abandonar->setAutoDefault(false);
-        l->addWidget(abandonar);
-        connect(abandonar, &QPushButton::clicked, this, [this] { reject(); });
+        auto* botao = new QPushButton(QStringLiteral("Esc | Abandonar"), this);
+        botao->setAutoDefault(false);
+        l->addWidget(botao);
+        connect(botao, &QPushButton::clicked, this, [this] { reject(); });
     }
     void texto(const QString& t) { m_texto->setText(t); }
     void reject() override
@@ -58,35 +58,27 @@ private:
 
 void executarComEspera(QWidget* pai, TdmCTe& dm, const std::function<void()>& operacao)
 {
-    const auto mostrarAntes = dm.mostrarEspera;
-    const auto esconderAntes = dm.esconderEspera;
-    executarComEspera(
-        pai, [&dm] { dm.VORaCTe.Abandonar(); },
-        [&](TextoEspera texto) {
-            if (texto) {
-                dm.mostrarEspera = texto;
-                dm.esconderEspera = [] {};
-            } else {
-                dm.mostrarEspera = mostrarAntes;
-                dm.esconderEspera = esconderAntes;
-            }
-        },
-        operacao);
+    executarComEspera(pai, QStringLiteral("JanelaEsperaCTe"), [&dm] { dm.VORaCTe.Abandonar(); }, dm.mostrarEspera, dm.esconderEspera,
+                      operacao);
 }
 
-void executarComEspera(QWidget* pai, const std::function<void()>& abandonar, const std::function<void(TextoEspera)>& ligarTextos,
+void executarComEspera(QWidget* pai, const QString& nome, const std::function<void()>& abandonar,
+                       std::function<void(const QString&)>& mostrarEspera, std::function<void()>& esconderEspera,
                        const std::function<void()>& operacao)
 {
-    JanelaEsperaCTe espera(pai, abandonar);
+    JanelaEspera espera(pai, nome, abandonar);
     QEventLoop laco;
     // The status texts come from the worker thread; the window takes them on its own.
-    QPointer<JanelaEsperaCTe> janela(&espera);
-    ligarTextos([janela](const QString& t) {
+    QPointer<JanelaEspera> janela(&espera);
+    const auto mostrarAntes = mostrarEspera;
+    const auto esconderAntes = esconderEspera;
+    mostrarEspera = [janela](const QString& t) {
         QMetaObject::invokeMethod(janela.data(), [janela, t] {
             if (janela)
                 janela->texto(t);
         }, Qt::QueuedConnection);
-    });
+    };
+    esconderEspera = [] {};
     std::exception_ptr erro;
     bool terminou = false;
     std::thread trabalho([&] {
@@ -114,7 +106,8 @@ void executarComEspera(QWidget* pai, const std::function<void()>& abandonar, con
     mostrar.stop();
     espera.hide();
     trabalho.join();
-    ligarTextos({});
+    mostrarEspera = mostrarAntes;
+    esconderEspera = esconderAntes;
     if (erro)
         std::rethrow_exception(erro);
 }

@@ -18,12 +18,10 @@ class TdmCTe;
 
 // Runs 'operacao' (engine work only: no database) with the wait window over 'pai'.
 void executarComEspera(QWidget* pai, TdmCTe& dm, const std::function<void()>& operacao);
-
-// The same window over any engine: 'abandonar' ends its exchange from the screen's thread;
-// 'ligarTextos' is handed the setter the engine's status texts go through while the exchange
-// runs (from any thread), and an empty one when it has ended.
-using TextoEspera = std::function<void(const QString&)>;
-void executarComEspera(QWidget* pai, const std::function<void()>& abandonar, const std::function<void(TextoEspera)>& ligarTextos,
+// The same over any engine (the MDF-e desk's too): the window is named 'nome', Esc calls
+// 'abandonar', and the data module's status hooks show their texts in it while it runs.
+void executarComEspera(QWidget* pai, const QString& nome, const std::function<void()>& abandonar,
+                       std::function<void(const QString&)>& mostrarEspera, std::function<void()>& esconderEspera,
                        const std::function<void()>& operacao);
 
 // An authority whose every request runs with the wait window.

@@ -1,4 +1,6 @@
 #include "fiscal/transport/issuing/telas.h"
+
+#include "fiscal/transport/issuing/telas_mdfe.h"
 #include "fiscal/transport/issuing/telas_mdfe2.h"
 #include "fiscal/transport/issuing/telas_cte.h"
 
@@ -544,6 +546,7 @@ void registrarTelas()
                   [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmVeiculos(d, g, pai); });
     registrarTelasCTe();
     mdfe::registrarTelasMDFe();
+    mdfe::registrarNavegadorMDFe();
 }
 
 } // namespace quorel::cte

@@ -11,6 +11,7 @@
 #include "fiscal/transport/issuing/autoridade_cte.h"
 #include "fiscal/transport/issuing/dmcte.h"
 #include "fiscal/transport/issuing/telas.h"
+#include "fiscal/transport/issuing/telas_transporte.h"
 #include "people/telas_comum.h"
 
 #include <QCheckBox>
@@ -46,26 +47,10 @@ std::unique_ptr<AutoridadeCTe> g_autoridade;
 
 QPushButton* botaoCte(const QString& tecla, const QString& texto, QWidget* pai)
 {
-    auto* b = new QPushButton(tecla + u'\n' + texto, pai);
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setMinimumHeight(44);
-    b->setMinimumWidth(0);
-    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    return b;
+    return transporte::botaoTecla(tecla, texto, pai);
 }
 
-// Runs an action, showing what it raised (the engine's refusals, the check messages).
-void executarComAviso(Dialogos& d, const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Erro& e) {
-        d.mensagem(e.mensagem(), Dialogos::Tipo::Erro);
-    } catch (const std::exception& e) {
-        d.mensagem(QString::fromUtf8(e.what()), Dialogos::Tipo::Erro);
-    }
-}
+using transporte::executarComAviso;
 
 struct Campo {
     const char* coluna;
@@ -91,14 +76,7 @@ QString consultaDaLista(const QString& coluna)
 }
 
 // Senders and consignees are each company's own: their lists take the company in use.
-QList<QPair<QString, QString>> listaDeCodigos(Conexao& c, const QString& sql, int empresa)
-{
-    QList<QPair<QString, QString>> r { { QString(), QString() } };
-    QSqlQuery q = c.executar(sql, sql.contains(u'?') ? QVariantList { empresa } : QVariantList {});
-    while (q.next())
-        r << qMakePair(q.value(0).toString(), q.value(1).toString());
-    return r;
-}
+using transporte::listaDeCodigos;
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "db/conexao.h"
 #include "fiscal/transport/issuing/dmmdfe.h"
 #include "fiscal/transport/issuing/espera_cte.h"
+#include "fiscal/transport/issuing/telas_mdfe.h"
 #include "people/telas_comum.h"
 
 #include <QCheckBox>
@@ -123,19 +124,21 @@ void definirEditorMDFe(AbrirEditorMDFe abrir)
 void MotorComEspera::executar(const std::function<void()>& troca)
 {
     TVORaMDFe& c = m_motor.componente();
+    // The engine's steps reach the wait window through these hooks while the exchange runs.
+    std::function<void(const QString&)> mostrar;
+    std::function<void()> esconder;
     const auto antes = c.OnStatusChange;
-    cte::executarComEspera(
-        m_pai, [&c] { c.Abandonar(); },
-        [&](cte::TextoEspera texto) {
-            if (texto)
-                c.OnStatusChange = [&c, texto](RAVOrIVi&) {
-                    if (const QString t = textoStatus(c.Status()); !t.isEmpty())
-                        texto(t);
-                };
-            else
-                c.OnStatusChange = antes;
-        },
-        [&] { m_motor.executar(troca); });
+    c.OnStatusChange = [&c, &mostrar](RAVOrIVi&) {
+        if (const QString t = textoStatus(c.Status()); !t.isEmpty() && mostrar)
+            mostrar(t);
+    };
+    struct Restaurar {
+        TVORaMDFe& c;
+        std::function<void(RAVOrIVi&)> antes;
+        ~Restaurar() { c.OnStatusChange = antes; }
+    } restaurar { c, antes };
+    cte::executarComEspera(m_pai, QStringLiteral("JanelaEsperaMDFe"), [&c] { c.Abandonar(); }, mostrar, esconder,
+                           [&] { m_motor.executar(troca); });
 }
 
 // ---- Import --------------------------------------------------------------------------------
@@ -516,10 +519,14 @@ void TfrmConsMDFe::acao(int tecla)
                 QPushButton* b;
                 ~Reabilitar() { b->setEnabled(true); }
             } r { b };
-            if (g_editor)
-                g_editor(m_dados, m_dialogos, this, tecla == Qt::Key_F2 ? 0 : m_logica.codigoAtual());
-            else
-                m_dialogos.mensagem(QStringLiteral("Em construção"));
+            const int codigo = tecla == Qt::Key_F2 ? 0 : m_logica.codigoAtual();
+            if (g_editor) {
+                g_editor(m_dados, m_dialogos, this, codigo);
+            } else {
+                TfrmCadMDFe editor(m_dados, m_dialogos, this);
+                editor.abrir(codigo);
+                editor.exec();
+            }
             break;
         }
         case Qt::Key_F4: m_logica.cancelar(motor); break;
@@ -590,8 +597,22 @@ bool TfrmConsMDFe::eventFilter(QObject* o, QEvent* e)
     return QWidget::eventFilter(o, e);
 }
 
-void registrarTelasMDFe()
+void importarNoEditor(TfrmCadMDFe& editor)
 {
+    EditorMDFe& e = editor.logica();
+    // What was typed in the header is stored first: the import writes over the stored row.
+    if (!e.postar())
+        return;
+    TfrmImportarMDFe janela(e.dados(), e.dialogos(), e.codigo(), &editor);
+    if (janela.exec() == QDialog::Accepted) {
+        e.recarregar();
+        editor.carregar();
+    }
+}
+
+void registrarNavegadorMDFe()
+{
+    TfrmCadMDFe::importacao() = &importarNoEditor;
     registrarTela(QStringLiteral("MnMDFe"), QStringLiteral("TfrmConsMDFe"),
                   [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmConsMDFe(d, g, pai); });
 }

@@ -138,6 +138,11 @@ private:
     QHash<int, QPushButton*> m_botoes;
 };
 
-void registrarTelasMDFe();
+class TfrmCadMDFe;
+// The editor's F5: the header stored, the import window over the manifest, the editor read again.
+void importarNoEditor(TfrmCadMDFe& editor);
+
+// "MnMDFe" and the editor's import.
+void registrarNavegadorMDFe();
 
 } // namespace quorel::mdfe

@@ -38,9 +38,7 @@ QString xmllint(const QString& arq, const QString& esquema)
 {
     int codigo = -1;
     const QString saida = rodar(QStringLiteral("xmllint"),
-                                { QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"),
-                                  pastaCompartilhada() + QStringLiteral("/fixtures/schemas/cte/") + esquema, arq },
-                                &codigo);
+                                { QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"), esquema, arq }, &codigo);
     return codigo == 0 ? QString() : saida;
 }
 
@@ -66,31 +64,43 @@ bool juizesCTePresentes()
         && !QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty();
 }
 
-QString validarCTe(const QString& xml)
+QString validarDocumentoEModal(const QString& xml, const QString& esquemaDocumento, const QString& esquemaModal, const QString& espaco)
 {
     QTemporaryDir dir;
-    QString r = xmllint(gravar(dir, QStringLiteral("cte.xml"), xml), QStringLiteral("cte_v4.00.xsd"));
+    QString r = xmllint(gravar(dir, QStringLiteral("doc.xml"), xml), esquemaDocumento);
     // The modal group is "any" in the document's schema: it is judged by its own.
     const qsizetype ini = xml.indexOf(QStringLiteral("<rodo"));
     const qsizetype fim = xml.indexOf(QStringLiteral("</rodo>"));
     if (ini < 0 || fim < 0)
         return r + QStringLiteral("sem grupo rodo");
     QString rodo = xml.mid(ini, fim + 7 - ini);
-    if (!rodo.contains(QStringLiteral("xmlns")))
-        rodo.insert(5, QStringLiteral(" xmlns=\"http://www.portalfiscal.inf.br/cte\""));
-    r += xmllint(gravar(dir, QStringLiteral("rodo.xml"), rodo), QStringLiteral("cteModalRodoviario_v4.00.xsd"));
+    if (!rodo.startsWith(QStringLiteral("<rodo xmlns")))
+        rodo.insert(5, QStringLiteral(" xmlns=\"") + espaco + u'"');
+    r += xmllint(gravar(dir, QStringLiteral("rodo.xml"), rodo), esquemaModal);
     return r;
 }
 
-QString verificarAssinatura(const QString& xml)
+QString verificarAssinaturaDe(const QString& xml, const QString& elemento)
 {
     QTemporaryDir dir;
     int codigo = -1;
     const QString saida = rodar(QStringLiteral("xmlsec1"),
-                                { QStringLiteral("--verify"), QStringLiteral("--insecure"), QStringLiteral("--id-attr:Id"),
-                                  QStringLiteral("infCte"), gravar(dir, QStringLiteral("cte.xml"), xml) },
+                                { QStringLiteral("--verify"), QStringLiteral("--insecure"), QStringLiteral("--id-attr:Id"), elemento,
+                                  gravar(dir, QStringLiteral("doc.xml"), xml) },
                                 &codigo);
     return codigo == 0 ? QString() : saida;
+}
+
+QString validarCTe(const QString& xml)
+{
+    const QString pasta = pastaCompartilhada() + QStringLiteral("/fixtures/schemas/cte/");
+    return validarDocumentoEModal(xml, pasta + QStringLiteral("cte_v4.00.xsd"), pasta + QStringLiteral("cteModalRodoviario_v4.00.xsd"),
+                                  QStringLiteral("http://www.portalfiscal.inf.br/cte"));
+}
+
+QString verificarAssinatura(const QString& xml)
+{
+    return verificarAssinaturaDe(xml, QStringLiteral("infCte"));
 }
 
 int AutoridadeFalsa::consultar(cte::TVORaCTe& c)

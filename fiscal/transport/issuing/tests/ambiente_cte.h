@@ -25,6 +25,10 @@ void capturarJanela(QWidget* w, const char* nome);
 // Complaints of xmllint against the CT-e schemas for the document and its road modal group
 // (empty when valid); of xmlsec1 for the signature of infCte.
 QString validarCTe(const QString& xml);
+// The same for any document with a road modal group: xmllint against the document's schema and
+// the modal's (full paths), the group taking the namespace 'espaco'; xmlsec1 on an element's Id.
+QString validarDocumentoEModal(const QString& xml, const QString& esquemaDocumento, const QString& esquemaModal, const QString& espaco);
+QString verificarAssinaturaDe(const QString& xml, const QString& elemento);
 QString verificarAssinatura(const QString& xml);
 bool juizesCTePresentes();
 

@@ -1,64 +1,75 @@
 #include "ambiente_mdfe.h"
 
 #include "app/data/dados.h"
+#include "base/errors.h"
+#include "fiscal/core/chave.h"
+#include "fiscal/transport/mdfe/webservices_mdfe.h"
 
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
+#include <QDate>
+
 
 namespace quorel::teste {
 
-namespace {
-
-QString rodar(const QStringList& args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(args.first(), args.mid(1));
-    if (!p.waitForFinished(60000))
-        return args.first() + QStringLiteral(" não terminou");
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAll());
-}
-
-QString gravar(const QTemporaryDir& dir, const QString& nome, const QString& texto)
-{
-    const QString arq = dir.filePath(nome);
-    QFile f(arq);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(texto.toUtf8());
-    return arq;
-}
-
-QString esquema(const char* nome)
-{
-    return pastaCompartilhada() + QStringLiteral("/fixtures/schemas/mdfe/") + QString::fromLatin1(nome);
-}
-
-} // namespace
-
 QString validarMDFe(const QString& xml)
 {
-    QTemporaryDir dir;
-    QString r = rodar({ QStringLiteral("xmllint"), QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"),
-                        esquema("mdfe_v3.00.xsd"), gravar(dir, QStringLiteral("mdfe.xml"), xml) });
-    // The modal group is "any" in the manifest's schema: it is judged by its own.
-    const qsizetype ini = xml.indexOf(QStringLiteral("<rodo"));
-    const qsizetype fim = xml.indexOf(QStringLiteral("</rodo>"));
-    if (ini < 0 || fim < 0)
-        return r + QStringLiteral("sem grupo rodo");
-    QString rodo = xml.mid(ini, fim + 7 - ini);
-    if (!rodo.startsWith(QStringLiteral("<rodo xmlns")))
-        rodo.insert(5, QStringLiteral(" xmlns=\"http://www.portalfiscal.inf.br/mdfe\""));
-    r += rodar({ QStringLiteral("xmllint"), QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"),
-                 esquema("mdfeModalRodoviario_v3.00.xsd"), gravar(dir, QStringLiteral("rodo.xml"), rodo) });
-    return r;
+    const QString pasta = pastaCompartilhada() + QStringLiteral("/fixtures/schemas/mdfe/");
+    return validarDocumentoEModal(xml, pasta + QStringLiteral("mdfe_v3.00.xsd"), pasta + QStringLiteral("mdfeModalRodoviario_v3.00.xsd"),
+                                  QStringLiteral("http://www.portalfiscal.inf.br/mdfe"));
 }
 
 QString verificarAssinaturaMDFe(const QString& xml)
 {
-    QTemporaryDir dir;
-    return rodar({ QStringLiteral("xmlsec1"), QStringLiteral("--verify"), QStringLiteral("--insecure"), QStringLiteral("--id-attr:Id"),
-                   QStringLiteral("infMDFe"), gravar(dir, QStringLiteral("mdfe.xml"), xml) });
+    return verificarAssinaturaDe(xml, QStringLiteral("infMDFe"));
+}
+
+QString chaveDocumento(int modelo, int numero)
+{
+    return GerarChaveAcesso(35, QDate(2026, 11, 3), QStringLiteral("34128745000152"), 1, numero, 1, 19200074, modelo);
+}
+
+int AutoridadeMDFeFalsa::consultar(mdfe::TVORaMDFe& m)
+{
+    chamadas << QStringLiteral("consultar");
+    if (cStatConsulta == 100 && m.Manifestos().Count() > 0)
+        m.Manifestos().Items(0).MDFe().procMDFe.nProt = QStringLiteral("935260000000099");
+    return cStatConsulta;
+}
+
+void AutoridadeMDFeFalsa::enviar(mdfe::TVORaMDFe& m)
+{
+    chamadas << QStringLiteral("enviar");
+    m.WebServices().Retorno.cStat = cStatRetorno;
+    m.WebServices().Retorno.xMotivo = motivo;
+    if (cStatRetorno != 100)
+        throw Erro(QStringLiteral("Rejeição: %1").arg(cStatRetorno));
+    for (int i = 0; i < m.Manifestos().Count(); ++i) {
+        m.Manifestos().Items(i).MDFe().procMDFe.cStat = 100;
+        m.Manifestos().Items(i).MDFe().procMDFe.nProt = QStringLiteral("935260000000001");
+    }
+}
+
+void AmbienteMDFe::preencher(mdfe::EditorMDFe& e, const QString& tipo)
+{
+    e.novo();
+    e.definir(QStringLiteral("TIPO_MDFE"), tipo);
+    e.definir(QStringLiteral("TIPO"), tipo == QLatin1String("CTE") ? QStringLiteral("ETC") : QStringLiteral("NENHUM"));
+    e.definir(QStringLiteral("FK_TRANSPORTADOR"), 1);
+    e.definir(QStringLiteral("FK_MOTORISTA"), 1);
+    e.definir(QStringLiteral("PLACA"), QStringLiteral("ABC1D23"));
+    e.definir(QStringLiteral("ID_ORIGEM"), 3550308);
+    e.definir(QStringLiteral("UF_INICIO"), QStringLiteral("SP"));
+    e.definir(QStringLiteral("ID_DESTINO"), 4106902);
+    e.definir(QStringLiteral("UF_FIM"), QStringLiteral("PR"));
+    e.definir(QStringLiteral("VALOR_CARGA"), QStringLiteral("25000.00"));
+    e.definir(QStringLiteral("QTD_CARGA"), QStringLiteral("1200.000"));
+    e.definir(QStringLiteral("PRODUTO_PREDOMINANTE"), QStringLiteral("PECAS AUTOMOTIVAS"));
+    e.definir(QStringLiteral("NCM"), QStringLiteral("87089990"));
+    e.novoItem({ { QStringLiteral("NUMERO"), 4471 },
+                 { QStringLiteral("CHAVE"), chaveDocumento(tipo == QLatin1String("CTE") ? 57 : 55, 4471) },
+                 { QStringLiteral("FK_DESTINATARIO"), 1 },
+                 { QStringLiteral("VALOR"), QStringLiteral("25000.00") },
+                 { QStringLiteral("PESO"), QStringLiteral("1200.000") } });
+    e.novoPercurso(QStringLiteral("pr"));
 }
 
 void AmbienteMDFe::SetUp()
@@ -72,6 +83,7 @@ void AmbienteMDFe::SetUp()
     sql("UPDATE EMPRESA SET RAZAO = 'TRANSPORTES QUOREL LTDA', FANTASIA = 'QUOREL', ID_CIDADE = 3550308, CIDADE = 'SAO PAULO', "
         "UF = 'SP', SITE = 'www.quorel.com.br' WHERE CODIGO = 1");
     sql("UPDATE TRANSPORTADORA SET IE = '110.042.490.114', UF = 'SP' WHERE CODIGO = 1");
+    sql("UPDATE VEICULOS_REBOQUE SET RNTC = '12345670' WHERE CODIGO = 1");
     sql("INSERT INTO TRANSPORTADORA_MOTORISTA (CODIGO, NOME, CPF, FK_TRANSPORTADORA) VALUES (1, 'JOAO DA SILVA', '52998224725', 1)");
 }
 

@@ -5,7 +5,21 @@
 // carrier, and the judges of a built manifest (xmllint against the manifest's and the road
 // modal's schemas, xmlsec1 on infMDFe).
 #include "ambiente_cte.h"
+#include "fiscal/transport/issuing/autoridade_mdfe.h"
 #include "fiscal/transport/issuing/dmmdfe.h"
+#include "fiscal/transport/issuing/editor_mdfe.h"
+
+#include <ostream>
+
+// QString and its lists printed as text in the failures of these tests.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& l, std::ostream* os)
+{
+    *os << l.join(QStringLiteral(" | ")).toStdString();
+}
 
 namespace quorel::teste {
 
@@ -14,9 +28,26 @@ namespace quorel::teste {
 QString validarMDFe(const QString& xml);
 QString verificarAssinaturaMDFe(const QString& xml);
 
+// A 44-digit access key of model 55 (NF-e) or 57 (CT-e) with its check digit.
+QString chaveDocumento(int modelo, int numero);
+
+// An authority answering what the test says, recording the calls.
+struct AutoridadeMDFeFalsa : mdfe::AutoridadeMDFe {
+    int cStatConsulta = 217;
+    // Sending: by default authorised with protocol 958...; set to refuse.
+    int cStatRetorno = 100;
+    QString motivo;
+    QStringList chamadas;
+    int consultar(mdfe::TVORaMDFe& m) override;
+    void enviar(mdfe::TVORaMDFe& m) override;
+};
+
 class AmbienteMDFe : public AmbienteCTe {
 public:
     void SetUp() override;
+    // A manifest of the given kind ("NFE" or "CTE") filled to be transmitted, with one document
+    // for the consignee of Curitiba and one route state; stored.
+    void preencher(mdfe::EditorMDFe& e, const QString& tipo = QStringLiteral("NFE"));
 };
 
 } // namespace quorel::teste

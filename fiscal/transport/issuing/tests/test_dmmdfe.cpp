@@ -33,7 +33,7 @@ TEST_F(DmMDFeTeste, ConfiguraComOsParametrosDaEmpresa)
     const TConfiguracoesMDFe& c = dm.VORaMDFe.Configuracoes();
     EXPECT_EQ(c.Arquivos().PathMDFe, pastas.filePath(QStringLiteral("mdfe")));
     EXPECT_EQ(c.Arquivos().PathEvento, pastas.filePath(QStringLiteral("ev")));
-    EXPECT_EQ(c.Arquivos().PathSalvar(), pastas.filePath(QStringLiteral("sv")));
+    EXPECT_EQ(QDir::cleanPath(c.Arquivos().PathSalvar()), pastas.filePath(QStringLiteral("sv")));
     EXPECT_TRUE(c.Arquivos().SepararPorCNPJ);
     EXPECT_TRUE(c.Arquivos().SepararPorMes());
     EXPECT_TRUE(c.Arquivos().EmissaoPathMDFe);
@@ -50,7 +50,7 @@ TEST_F(DmMDFeTeste, ConfiguraComOsParametrosDaEmpresa)
     EXPECT_EQ(c.WebServices().IntervaloTentativas(), 1000u);
     EXPECT_EQ(c.Geral().FormaEmissao, TpcnTipoEmissao::teNormal);
     EXPECT_EQ(dm.DAMDFE().Logo, QStringLiteral("/tmp/logo.png"));
-    EXPECT_EQ(dm.DAMDFE().PathPDFArmazenado(), pastas.filePath(QStringLiteral("mdfe-pdf")));
+    EXPECT_EQ(QDir::cleanPath(dm.DAMDFE().PathPDFArmazenado()), pastas.filePath(QStringLiteral("mdfe-pdf")));
     EXPECT_EQ(dm.DAMDFE().Sistema, QStringLiteral("TRANSPORTES QUOREL LTDA | (11) 3333-4444"));
     EXPECT_EQ(dm.DAMDFE().Site, QStringLiteral("www.quorel.com.br"));
     EXPECT_EQ(dm.VORaMDFe.DAMDFE(), &dm.DAMDFE());
@@ -96,29 +96,32 @@ TEST_F(DmMDFeTeste, VersaoEAmbienteDosParametros)
 TEST_F(DmMDFeTeste, TrocaDeEmpresaReconfiguraTudoESenhaIlegivelNaoMudaNada)
 {
     sql("UPDATE OR INSERT INTO VENDAS_PARAMETROS (EMPRESA, MDFE_SERIE, AMBIENTE, UF, CAMINHO_CERTIFICADO, SENHACERTIFICADO, MDFE_PATH_PDF) "
-        "VALUES (2, 3, 0, 'PR', '/outro/cert.pfx', ?, '/outro/pdf') MATCHING (EMPRESA)",
-        { TDados::Crypt(QStringLiteral("C"), QStringLiteral("outrasenha")) });
+        "VALUES (2, 3, 0, 'PR', ?, ?, '/outro/pdf') MATCHING (EMPRESA)",
+        { QString(pastaCompartilhada() + QStringLiteral("/fixtures/certs/cert_cpf_90483926086_minhasenha.pfx")),
+          TDados::Crypt(QStringLiteral("C"), QStringLiteral("minhasenha")) });
     sql("UPDATE EMPRESA SET RAZAO = 'FILIAL CURITIBA LTDA', FONE = '4133334444' WHERE CODIGO = 2");
     TDmMDFe dm(dados);
     dm.ConfiguraMDFe();
     dados.idEmpresa = 2;
     dm.ConfiguraMDFe();
     const TConfiguracoesMDFe& c = dm.VORaMDFe.Configuracoes();
-    EXPECT_EQ(c.Certificados().ArquivoPFX(), QStringLiteral("/outro/cert.pfx"));
-    EXPECT_EQ(c.Certificados().Senha(), QByteArray("outrasenha"));
+    const QString outro = pastaCompartilhada() + QStringLiteral("/fixtures/certs/cert_cpf_90483926086_minhasenha.pfx");
+    EXPECT_EQ(c.Certificados().ArquivoPFX(), outro);
+    EXPECT_EQ(c.Certificados().Senha(), QByteArray("minhasenha"));
     EXPECT_EQ(c.WebServices().UF(), QStringLiteral("PR"));
     EXPECT_EQ(c.WebServices().Ambiente, TpcnTipoAmbiente::taProducao);
     EXPECT_EQ(dm.DAMDFE().Sistema, QStringLiteral("FILIAL CURITIBA LTDA | 4133334444"));
     EXPECT_EQ(serieMDFe(dados), 3);
 
-    sql("UPDATE VENDAS_PARAMETROS SET SENHACERTIFICADO = 'nao-cifrada', CAMINHO_CERTIFICADO = '/terceiro.pfx' WHERE EMPRESA = 2");
+    sql("UPDATE VENDAS_PARAMETROS SET SENHACERTIFICADO = 'nao-cifrada', CAMINHO_CERTIFICADO = ? WHERE EMPRESA = 2",
+        { QString(pastaCompartilhada() + QStringLiteral("/fixtures/certs/cert_cnpj_06157250000116_senha_minhasenha.pfx")) });
     try {
         dm.ConfiguraMDFe();
         ADD_FAILURE() << "senha ilegível aceita";
     } catch (const Erro& e) {
         EXPECT_TRUE(e.mensagem().contains(QStringLiteral("senha do certificado"))) << e.mensagem().toStdString();
     }
-    EXPECT_EQ(c.Certificados().ArquivoPFX(), QStringLiteral("/outro/cert.pfx"));
+    EXPECT_EQ(c.Certificados().ArquivoPFX(), outro);
 }
 
 TEST_F(DmMDFeTeste, TextosDaJanelaDeEspera)

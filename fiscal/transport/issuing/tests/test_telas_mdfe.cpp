@@ -1,169 +1,257 @@
-// The MDF-e desk's windows opened for real over a real database and driven by their keys: the
-// browser from the menu's registry ("MnMDFe") with its tabs and rights, F4 cancelling an open
-// manifest, F7 opening the closing window whose F2 asks the stand-in and F3 closes the manifest;
-// the import window taking an NF-e by its number with Enter and switching to "Ler XML".
-#include "mesa_mdfe.h"
+// The MDF-e editor window opened for real over a real database and driven by its keys: F2 naming
+// what is missing, a document typed on the item line and added with Enter, the header chosen by
+// typing in its boxes, F2 saving and F3 sending through a stand-in authority; after it the window
+// leaves nothing writable. The wait window of its exchanges abandons on Esc.
+#include "ambiente_mdfe.h"
 
-#include "app/shell/menu.h"
-#include "fiscal/transport/issuing/dmmdfe.h"
+#include "app/data/dados.h"
+#include "base/errors.h"
+#include "fiscal/core/falhas_dfe.h"
+#include "fiscal/transport/issuing/espera_mdfe.h"
 #include "fiscal/transport/issuing/telas.h"
-#include "fiscal/transport/issuing/telas_mdfe2.h"
+#include "fiscal/transport/issuing/telas_mdfe.h"
 #include "testsupport/captura.h"
-#include "testsupport/juizes.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
-#include <QTabBar>
-#include <QTableView>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace quorel;
+using namespace quorel::mdfe;
 using namespace quorel::teste;
 
 namespace {
 
-class TelasMDFe : public MesaMDFe {
+class TelasMDFe : public AmbienteMDFe {
 protected:
     void SetUp() override
     {
-        MesaMDFe::SetUp();
+        AmbienteMDFe::SetUp();
         cte::registrarTelas();
-        direitos("MnMDFe", "S", "S");
-        // The browser works with the data module's engine, the closing window with its own: both
-        // at the stand-in.
-        const QString ini = servicos;
-        mdfe::TDmMDFe::global(dados).aposConfigurar = [ini](mdfe::TVORaMDFe& c) { c.Configuracoes().Arquivos().setIniServicos(ini); };
-        mdfe::definirAjusteEncerramento([ini](mdfe::TVORaMDFe& c) { c.Configuracoes().Arquivos().setIniServicos(ini); });
+        auto a = std::make_unique<AutoridadeMDFeFalsa>();
+        autoridade = a.get();
+        definirAutoridadeMDFe(std::move(a));
     }
-    void TearDown() override
+    void TearDown() override { definirAutoridadeMDFe(nullptr); }
+    AutoridadeMDFeFalsa* autoridade = nullptr;
+};
+
+template <class W>
+W* filho(QWidget* pai, const char* nome)
+{
+    for (W* w : pai->findChildren<W*>())
+        if (w->property("coluna").toString() == QLatin1String(nome) || w->objectName() == QLatin1String(nome))
+            return w;
+    return nullptr;
+}
+
+void escrever(QWidget* w, const QString& texto)
+{
+    w->setFocus();
+    digitar(w, texto);
+}
+
+} // namespace
+
+TEST_F(TelasMDFe, EditorPeloTeclado)
+{
+    TfrmCadMDFe ed(dados, dialogos);
+    ed.abrir(0);
+    EXPECT_EQ(ed.windowTitle(), "Emissao de MDFe");
+    ASSERT_TRUE(exibir(&ed));
+    capturarJanela(&ed, "mdfe-editor-novo");
+    auto* numero = filho<QLineEdit>(&ed, "NUMERO_MDFE");
+    ASSERT_NE(numero, nullptr);
+    EXPECT_EQ(numero->text(), "1");
+    EXPECT_FALSE(numero->hasFocus());
+    EXPECT_EQ(filho<QLineEdit>(&ed, "VIRTUAL_EMPRESA")->text(), "QUOREL");
+    EXPECT_EQ(filho<QLabel>(&ed, "situacao")->text(), "ABERTO");
+
+    tecla(&ed, Qt::Key_F2);
+    EXPECT_EQ(ultimaCTe(dialogos), "Informe os itens da NF-e");
+    EXPECT_TRUE(ed.logica().gravado());
+
+    // The header by the keyboard: code boxes and lists chosen by typing.
+    escrever(filho<QLineEdit>(&ed, "FK_TRANSPORTADOR_CODIGO"), "1");
+    escrever(filho<QLineEdit>(&ed, "FK_MOTORISTA_CODIGO"), "1");
+    escrever(filho<QComboBox>(&ed, "PLACA"), "ABC");
+    escrever(filho<QComboBox>(&ed, "ID_ORIGEM"), "SAO PAULO");
+    escrever(filho<QComboBox>(&ed, "UF_INICIO"), "SP");
+    escrever(filho<QComboBox>(&ed, "ID_DESTINO"), "CURITIBA");
+    escrever(filho<QComboBox>(&ed, "UF_FIM"), "PR");
+    escrever(filho<QLineEdit>(&ed, "PRODUTO_PREDOMINANTE"), "pecas automotivas");
+    EXPECT_EQ(ed.logica().valor("FK_TRANSPORTADOR").toInt(), 1);
+    EXPECT_EQ(ed.logica().valor("FK_MOTORISTA").toInt(), 1);
+    EXPECT_EQ(ed.logica().valor("PLACA").toString(), "ABC1D23");
+    EXPECT_EQ(ed.logica().valor("ID_ORIGEM").toInt(), 3550308);
+    EXPECT_EQ(ed.logica().valor("UF_FIM").toString(), "PR");
+    EXPECT_EQ(ed.logica().valor("PRODUTO_PREDOMINANTE").toString(), "PECAS AUTOMOTIVAS");
+
+    // A document typed on the item line; Enter on its last field adds it.
+    auto* paginas = ed.findChild<QTabWidget*>();
+    ASSERT_NE(paginas, nullptr);
+    paginas->setCurrentIndex(0);
+    QWidget* itens = paginas->widget(0);
+    const QList<QLineEdit*> linha = itens->findChildren<QLineEdit*>();
+    ASSERT_GE(linha.size(), 4);
+    escrever(linha[0], "4471");
+    escrever(linha[1], chaveDocumento(55, 4471));
+    escrever(itens->findChild<QComboBox*>(), "COM");
+    escrever(linha[2], "25000,00");
+    escrever(linha[3], "1200,000");
+    tecla(linha[3], Qt::Key_Return);
+    auto* grade = itens->findChild<QTableWidget*>();
+    ASSERT_EQ(grade->rowCount(), 1);
+    EXPECT_EQ(grade->item(0, 1)->text(), chaveDocumento(55, 4471));
+    EXPECT_EQ(grade->item(0, 2)->text(), "COMERCIO DESTINO LTDA");
+    EXPECT_EQ(grade->item(0, 3)->text(), "25.000,00");
+    capturarJanela(&ed, "mdfe-editor-itens");
+
+    tecla(&ed, Qt::Key_F2);
+    EXPECT_EQ(ultimaCTe(dialogos), "MDFe gravado com sucesso!");
+    EXPECT_TRUE(ed.findChildren<QPushButton*>()[1]->isEnabled());
+    paginas->setCurrentIndex(int(paginas->count() - 1));
+    capturarJanela(&ed, "mdfe-editor-produto");
+    tecla(&ed, Qt::Key_F3);
+    EXPECT_EQ(ultimaCTe(dialogos), " MDFe transmitido com sucesso!");
+    EXPECT_EQ(autoridade->chamadas, QStringList { "enviar" });
+    EXPECT_EQ(valor("SELECT TRIM(SITUACAO) FROM MDFE_MASTER WHERE CODIGO = ?", { ed.logica().codigo() }).toString(), "T");
+    paginas->setCurrentIndex(0);
+    capturarJanela(&ed, "mdfe-editor-transmitido");
+    EXPECT_EQ(filho<QLabel>(&ed, "situacao")->text(), "TRANSMITIDO");
+    // Transmitted: saving, sending, the import and the header are closed; F3 again asks nothing.
+    const QList<QPushButton*> botoes = ed.findChildren<QPushButton*>();
+    EXPECT_FALSE(botoes[0]->isEnabled());
+    EXPECT_FALSE(botoes[1]->isEnabled());
+    EXPECT_TRUE(botoes[2]->isEnabled());
+    EXPECT_FALSE(botoes[3]->isEnabled());
+    EXPECT_FALSE(filho<QComboBox>(&ed, "PLACA")->isEnabled());
+    EXPECT_FALSE(linha[0]->isEnabled());
+    tecla(&ed, Qt::Key_F3);
+    EXPECT_EQ(autoridade->chamadas, QStringList { "enviar" });
+    // F12 closes without asking.
+    tecla(&ed, Qt::Key_F12);
+    EXPECT_FALSE(ed.isVisible());
+}
+
+TEST_F(TelasMDFe, PercursoSeguradoraEAverbacaoPeloTeclado)
+{
+    TfrmCadMDFe ed(dados, dialogos);
+    ed.abrir(0);
+    ASSERT_TRUE(exibir(&ed));
+    auto* paginas = ed.findChild<QTabWidget*>();
+    auto aba = [&](const char* titulo) {
+        for (int i = 0; i < paginas->count(); ++i)
+            if (paginas->tabText(i) == QString::fromUtf8(titulo)) {
+                paginas->setCurrentIndex(i);
+                return paginas->widget(i);
+            }
+        return static_cast<QWidget*>(nullptr);
+    };
+    QWidget* percurso = aba("Percurso");
+    ASSERT_NE(percurso, nullptr);
+    auto* uf = percurso->findChild<QLineEdit*>("novoPercurso");
+    escrever(uf, "sc");
+    tecla(uf, Qt::Key_Return);
+    escrever(uf, "PR");
+    tecla(uf, Qt::Key_Return);
+    // No state: named, nothing stored.
+    escrever(uf, "XX");
+    tecla(uf, Qt::Key_Return);
+    EXPECT_EQ(ultimaCTe(dialogos), "UF do Percurso inválida: \"XX\"");
+    uf->clear();
+    auto* lista = percurso->findChild<QListWidget*>();
+    ASSERT_EQ(lista->count(), 2);
+    EXPECT_EQ(lista->item(0)->text(), "SC");
+    capturarJanela(&ed, "mdfe-editor-percurso");
+    lista->setCurrentRow(0);
+    QKeyEvent ctrlDel(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
+    QCoreApplication::sendEvent(lista, &ctrlDel);
+    ASSERT_EQ(lista->count(), 1);
+    EXPECT_EQ(lista->item(0)->text(), "PR");
+
+    QWidget* seg = aba("Seguradora");
+    const QList<QLineEdit*> campos = seg->findChildren<QLineEdit*>();
+    ASSERT_EQ(campos.size(), 3);
+    escrever(campos[0], "33.164.021/0001-00");
+    escrever(campos[1], "seguradora um sa");
+    escrever(campos[2], "AP-1");
+    tecla(campos[2], Qt::Key_Return);
+    auto* grade = seg->findChild<QTableWidget*>();
+    ASSERT_EQ(grade->rowCount(), 1) << ultimaCTe(dialogos).toStdString();
+    EXPECT_EQ(grade->item(0, 0)->text(), "Emitente");
+    EXPECT_EQ(grade->item(0, 2)->text(), "SEGURADORA UM SA");
+    capturarJanela(&ed, "mdfe-editor-seguradora");
+
+    QWidget* av = aba("Averbação");
+    EXPECT_EQ(av->findChild<QLabel*>("tituloAverbacao")->text(), "SEGURADORA UM SA");
+    auto* nova = av->findChild<QLineEdit*>();
+    for (const char* a : { "AV-001", "AV-002" }) {
+        escrever(nova, QString::fromLatin1(a));
+        tecla(nova, Qt::Key_Return);
+    }
+    EXPECT_EQ(av->findChild<QListWidget*>()->count(), 2);
+    capturarJanela(&ed, "mdfe-editor-averbacao");
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM MDFE_AVERBACAO").toInt(), 2);
+}
+
+namespace {
+
+// An authority whose sending hangs until the engine is abandoned.
+class AutoridadeMDFeLenta : public AutoridadeMDFeFalsa {
+public:
+    void enviar(TVORaMDFe& m) override
     {
-        mdfe::definirMotorMDFe(nullptr);
-        mdfe::definirAjusteEncerramento({});
-        MesaMDFe::TearDown();
+        TVORaMDFe::Operacao op(m);
+        m.SetStatus(TStatusVORaMDFe::stMDFeRecepcao);
+        m.Aguardar(120000);
+        m.SetStatus(TStatusVORaMDFe::stMDFeIdle);
     }
-    QString situacao(int codigo) { return valor("SELECT SITUACAO FROM MDFE_MASTER WHERE CODIGO = ?", { codigo }).toString().trimmed(); }
 };
 
 } // namespace
 
-TEST_F(TelasMDFe, NavegadorEEncerramentoPeloTeclado)
+TEST_F(TelasMDFe, JanelaDeEsperaEscAbandonaOEnvio)
 {
-    if (!juizesCTePresentes())
-        QUOREL_JUIZ_AUSENTE() << "xmlsec1 ou xmllint ausente";
-    const Autorizado a = autorizar(61, 40718261);
-    manifesto(1, 60, "A", {}, {}, 1, "1500.50");
-    manifesto(2, 61, "T", a, {}, 1, "32000.00", 4106902);
-    const TelaRegistrada* t = telaRegistrada("MnMDFe");
-    ASSERT_NE(t, nullptr);
-    std::unique_ptr<QWidget> w(t->fabrica(dados, dialogos, nullptr));
-    auto* tela = dynamic_cast<mdfe::TfrmConsMDFe*>(w.get());
-    ASSERT_NE(tela, nullptr);
-    EXPECT_EQ(tela->windowTitle(), "Manifesto de Transporte Eletrônico - MDFe");
-    ASSERT_TRUE(exibir(tela));
-    capturarJanela(tela, "mdfe-lista");
-    EXPECT_EQ(tela->logica().codigoAtual(), 2);
-    EXPECT_TRUE(tela->botao(Qt::Key_F8)->isVisible());
-    EXPECT_FALSE(tela->botao(Qt::Key_F11)->isVisible());
-    EXPECT_EQ(QApplication::focusWidget()->metaObject()->className(), QStringLiteral("QLineEdit"));
-
-    // F12 goes to the period; Enter advances to its end and then filters.
-    tecla(tela, Qt::Key_F12);
-    auto* inicio = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    ASSERT_NE(inicio, nullptr);
-    tecla(inicio, Qt::Key_Return);
-    auto* fim = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    ASSERT_NE(fim, nullptr);
-    EXPECT_NE(fim, inicio);
-    fim->setText("31/02/2026");
-    tecla(fim, Qt::Key_Return);
-    EXPECT_EQ(dialogos.registros.last().texto, "'31/02/2026' não é uma data válida");
-    EXPECT_EQ(tela->logica().lista().registros(), 1);
-    fim->setText(QDate::currentDate().toString("dd/MM/yyyy"));
-    tecla(fim, Qt::Key_Return);
-
-    // "Aberto": F8 hidden; F4 on the open manifest cancels it after the confirmation.
-    tela->findChild<QTabBar*>()->setCurrentIndex(1);
-    EXPECT_FALSE(tela->botao(Qt::Key_F8)->isVisible());
-    capturarJanela(tela, "mdfe-lista-aberto");
-    dialogos.confirmacoes = { true };
-    tecla(tela, Qt::Key_F4);
-    EXPECT_EQ(situacao(1), "C");
-    tela->findChild<QTabBar*>()->setCurrentIndex(0);
-
-    // F7: the closing window, its own keys.
-    bool abriu = false;
-    tela->aoAbrirEncerramento = [&](mdfe::TfrmEncerrar& enc) {
-        abriu = true;
-        EXPECT_EQ(enc.windowTitle(), "MDF-e  não encerrados");
-        ASSERT_TRUE(exibir(&enc));
-        tecla(&enc, Qt::Key_F3);
-        EXPECT_EQ(dialogos.registros.last().texto, "Não existe MDFe para ser ENCERRADA ");
-        tecla(&enc, Qt::Key_F2);
-        EXPECT_EQ(enc.logica().lista().registros(), 1);
-        capturar(&enc, "mdfe-encerrar");
-        tecla(&enc, Qt::Key_F3);
-        EXPECT_EQ(dialogos.registros.last().texto, "MDFe encerrado com sucesso!");
-        EXPECT_EQ(enc.logica().lista().registros(), 0);
-        enc.hide();
-    };
-    tecla(tela, Qt::Key_F7);
-    ASSERT_TRUE(abriu);
-    EXPECT_EQ(situacao(2), "E");
-    EXPECT_EQ(tela->logica().lista().registros(), 0);
-
-    // Without the edit right the editing buttons are hidden and their keys do nothing.
-    direitos("MnMDFe", "N", "N");
-    manifesto(3, 62, "A");
-    mdfe::TfrmConsMDFe semDireito(dados, dialogos);
-    ASSERT_TRUE(exibir(&semDireito));
-    for (int k : { Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F6, Qt::Key_F7 })
-        EXPECT_FALSE(semDireito.botao(k)->isVisible()) << k;
-    semDireito.findChild<QTabBar*>()->setCurrentIndex(1);
-    dialogos.confirmacoes = { true };
-    tecla(&semDireito, Qt::Key_F4);
-    EXPECT_EQ(situacao(3), "A");
-}
-
-TEST_F(TelasMDFe, ImportacaoPeloNumeroEModoArquivo)
-{
-    manifesto(50, 7, "A");
-    sql("INSERT INTO PESSOA (CODIGO, RAZAO, FANTASIA, CNPJ, EMPRESA, CLI, ATIVO, TIPO, CODMUN, MUNICIPIO, UF) "
-        "VALUES (10, 'MERCADO PARANA LTDA', 'MERCADO', '45.997.418/0001-53', 1, 'S', 'S', 'JURÍDICA', 4106902, 'CURITIBA', 'PR')");
-    sql("INSERT INTO NFE_MASTER (CODIGO, NUMERO, FKEMPRESA, CHAVE, ID_CLIENTE, TOTAL, PESOL) "
-        "VALUES (100, 10, 1, '35261206157250000116550010000000101000000010', 10, '1500.50', '120.250')");
-    mdfe::TfrmImportarMDFe imp(dados, dialogos, 50);
-    ASSERT_TRUE(exibir(&imp));
-    EXPECT_EQ(imp.windowTitle(), "MDFe - Importar");
-    EXPECT_EQ(imp.tipo()->currentText(), "NFE");
-    capturar(&imp, "mdfe-importar");
-    // Enter advances from the type to the number; Enter on an unknown number: the message, open.
-    imp.tipo()->setFocus();
-    auto* numero = imp.findChildren<QLineEdit*>().value(0);
-    ASSERT_NE(numero, nullptr);
-    numero->setFocus();
-    numero->setText("99");
-    tecla(numero, Qt::Key_Return);
-    EXPECT_EQ(dialogos.registros.last().texto, "Nota não foi encontrada!");
-    EXPECT_TRUE(imp.isVisible());
-    numero->setText("10");
-    tecla(numero, Qt::Key_Return);
-    EXPECT_FALSE(imp.isVisible());
-    EXPECT_EQ(valor("SELECT QTD_CTE FROM MDFE_MASTER WHERE CODIGO = 50").toInt(), 1);
-
-    mdfe::TfrmImportarMDFe arq(dados, dialogos, 50);
-    ASSERT_TRUE(exibir(&arq));
-    arq.lerXml()->setChecked(true);
-    arq.tipo()->setCurrentIndex(0);
-    capturar(&arq, "mdfe-importar-xml");
-    auto* caminho = arq.findChildren<QLineEdit*>().value(1);
-    ASSERT_NE(caminho, nullptr);
-    ASSERT_TRUE(caminho->isVisible());
-    caminho->setText(pastaCompartilhada() + "/fixtures/xml/cte/43120178408960000182570010000000041000000047-cte.xml");
-    tecla(&arq, Qt::Key_F2);
-    EXPECT_FALSE(arq.isVisible());
-    EXPECT_EQ(valor("SELECT QTD_CTE FROM MDFE_MASTER WHERE CODIGO = 50").toInt(), 2);
-    EXPECT_EQ(valor("SELECT TIPO_MDFE FROM MDFE_MASTER WHERE CODIGO = 50").toString(), "CTE");
+    TDmMDFe& dm = TDmMDFe::global(dados);
+    AutoridadeMDFeLenta lenta;
+    QWidget pai;
+    pai.resize(1024, 768);
+    pai.show();
+    AutoridadeMDFeComEspera a(&pai, dm, lenta);
+    EditorMDFe e(dados, dialogos);
+    preencher(e);
+    ASSERT_TRUE(e.gravar());
+    QString visto;
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "JanelaEsperaMDFe" && w->isVisible()) {
+                auto* texto = w->findChild<QLabel*>("texto");
+                if (!texto || texto->text() != "Enviando dados do MDFe...")
+                    return;
+                visto = texto->text();
+                capturarJanela(&pai, "mdfe-espera");
+                QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(w, &esc);
+                vigia.stop();
+            }
+    });
+    vigia.start(20);
+    EXPECT_FALSE(e.transmitir(dm, a));
+    vigia.stop();
+    EXPECT_EQ(visto, "Enviando dados do MDFe...");
+    EXPECT_TRUE(ultimaCTe(dialogos).startsWith("ERRO:")) << ultimaCTe(dialogos).toStdString();
+    EXPECT_EQ(valor("SELECT TRIM(SITUACAO) FROM MDFE_MASTER WHERE CODIGO = ?", { e.codigo() }).toString(), "A");
+    EXPECT_TRUE(e.podeTransmitir());
+    EXPECT_FALSE(dm.VORaMDFe.Abandonado());
 }

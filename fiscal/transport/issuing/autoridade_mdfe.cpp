@@ -1,0 +1,31 @@
+#include "fiscal/transport/issuing/autoridade_mdfe.h"
+
+#include "base/errors.h"
+#include "fiscal/core/falhas_dfe.h"
+#include "fiscal/transport/mdfe/componente_mdfe.h"
+#include "fiscal/transport/mdfe/webservices_mdfe.h"
+
+namespace quorel::mdfe {
+
+int AutoridadeMotorMDFe::consultar(TVORaMDFe& mdfe)
+{
+    // An unknown or refused key is an answer (217, say), not a failure: the caller decides by the
+    // code. A failed exchange still raises.
+    try {
+        mdfe.Consultar();
+    } catch (const ERejeicaoDFe& e) {
+        return e.cStat();
+    }
+    return mdfe.WebServices().Consulta.cStat;
+}
+
+void AutoridadeMotorMDFe::enviar(TVORaMDFe& mdfe)
+{
+    // Batch 0, nothing printed, the receipt polled (not synchronous).
+    mdfe.Enviar(qint64(0), false, false);
+    for (int i = 0; i < mdfe.Manifestos().Count(); ++i)
+        if (!mdfe.Manifestos().Items(i).Confirmado())
+            throw Erro(QStringLiteral("MDF-e não autorizado: %1 - %2").arg(mdfe.Manifestos().Items(i).cStat()).arg(mdfe.Manifestos().Items(i).Msg()));
+}
+
+} // namespace quorel::mdfe

@@ -1,0 +1,30 @@
+#include "fiscal/transport/issuing/espera_mdfe.h"
+
+#include "fiscal/transport/issuing/dmmdfe.h"
+#include "fiscal/transport/issuing/espera_cte.h"
+
+namespace quorel::mdfe {
+
+namespace {
+
+void comEspera(QWidget* pai, TDmMDFe& dm, const std::function<void()>& operacao)
+{
+    cte::executarComEspera(pai, QStringLiteral("JanelaEsperaMDFe"), [&dm] { dm.VORaMDFe.Abandonar(); }, dm.mostrarEspera,
+                           dm.esconderEspera, operacao);
+}
+
+} // namespace
+
+int AutoridadeMDFeComEspera::consultar(TVORaMDFe& mdfe)
+{
+    int r = 0;
+    comEspera(m_pai, m_dm, [&] { r = m_autoridade.consultar(mdfe); });
+    return r;
+}
+
+void AutoridadeMDFeComEspera::enviar(TVORaMDFe& mdfe)
+{
+    comEspera(m_pai, m_dm, [&] { m_autoridade.enviar(mdfe); });
+}
+
+} // namespace quorel::mdfe

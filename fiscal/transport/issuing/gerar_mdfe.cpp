@@ -1,0 +1,407 @@
+// The MDF-e editor's builder and its F3 and F4: the stored manifest checked, turned into the
+// engine's model, signed, validated, stored and sent; the answer stored in MDFE_MASTER.
+#include "fiscal/transport/issuing/editor_mdfe.h"
+
+#include "app/data/dados.h"
+#include "app/forms/dialogos.h"
+#include "base/dinheiro.h"
+#include "base/errors.h"
+#include "db/conexao.h"
+#include "fiscal/core/chave.h"
+#include "fiscal/transport/issuing/autoridade_mdfe.h"
+#include "fiscal/transport/mdfe/webservices_mdfe.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+namespace quorel::mdfe {
+
+namespace {
+
+QString texto(const QVariantMap& m, const char* campo)
+{
+    return m.value(QString::fromLatin1(campo)).toString().trimmed();
+}
+
+int inteiro(const QVariantMap& m, const char* campo)
+{
+    return m.value(QString::fromLatin1(campo)).toInt();
+}
+
+QString mensagemDe(const std::exception& e)
+{
+    if (const auto* erro = dynamic_cast<const Erro*>(&e))
+        return erro->mensagem();
+    return QString::fromUtf8(e.what());
+}
+
+const QString kDriver = QStringLiteral("SELECT * FROM TRANSPORTADORA_MOTORISTA WHERE CODIGO = ? AND FK_TRANSPORTADORA = ?");
+
+// A carrier as the owner of a vehicle of the manifest (the vehicle's RNTRC).
+void proprietario(Tprop& p, const QVariantMap& transportadora, const QString& rntrc)
+{
+    p.RNTRC = rntrc;
+    p.xNome = texto(transportadora, "NOME");
+    p.CNPJCPF = TiraPontos(texto(transportadora, "CNPJ"));
+    p.IE = TiraPontos(texto(transportadora, "IE"));
+    p.UF = texto(transportadora, "UF");
+    p.tpProp = TpcteProp::tpOutros;
+}
+
+} // namespace
+
+QString EditorMDFe::conferir() const
+{
+    Conexao& c = m_dados.Conexao;
+    const QVariantMap& h = m_cab;
+    if (texto(h, "PLACA").isEmpty())
+        return QStringLiteral("Informe a Placa");
+    if (!c.valor(QStringLiteral("SELECT 1 FROM VEICULOS_CAVALO WHERE PLACA = ?"), { texto(h, "PLACA") }).isValid())
+        return QStringLiteral("Veículo não foi encontrado! (Placa Principal %1)").arg(texto(h, "PLACA"));
+    if (texto(h, "FK_TRANSPORTADOR").isEmpty())
+        return QStringLiteral("Informe a Transportadora");
+    if (texto(h, "FK_MOTORISTA").isEmpty())
+        return QStringLiteral("Informe o Motorista");
+    if (lerLinha(c, kDriver, { h.value(QStringLiteral("FK_MOTORISTA")), h.value(QStringLiteral("FK_TRANSPORTADOR")) }).isEmpty())
+        return QStringLiteral("Motorista não foi encontrado! (Motorista %1 não é da Transportadora %2)")
+            .arg(texto(h, "FK_MOTORISTA"), texto(h, "FK_TRANSPORTADOR"));
+    // Every vehicle that names its owner carries the owner's RNTRC: the tractor unless the cargo
+    // is the emitter's own, every trailer always.
+    static const QRegularExpression rntrc(QStringLiteral("^[0-9]{8}$"));
+    if (texto(h, "CARGA_PROPRIA") != QLatin1String("S")) {
+        const QString r = c.valor(QStringLiteral("SELECT RNTC FROM VEICULOS_CAVALO WHERE PLACA = ?"), { texto(h, "PLACA") }).toString().trimmed();
+        if (!rntrc.match(r).hasMatch())
+            return QStringLiteral("O veículo %1 não tem RNTRC de 8 dígitos (\"%2\"): informe-o no cadastro de veículos.").arg(texto(h, "PLACA"), r);
+    }
+    for (const QVariantMap& r : lerLinhas(c, QStringLiteral("SELECT PLACA, RNTC FROM VEICULOS_REBOQUE WHERE PLACA_CAVALO = ? ORDER BY CODIGO"),
+                                          { texto(h, "PLACA") }))
+        if (!rntrc.match(texto(r, "RNTC")).hasMatch())
+            return QStringLiteral("O reboque %1 não tem RNTRC de 8 dígitos (\"%2\"): informe-o no cadastro de veículos.")
+                .arg(texto(r, "PLACA"), texto(r, "RNTC"));
+    if (texto(h, "ID_ORIGEM").isEmpty() || inteiro(h, "ID_ORIGEM") <= 0)
+        return QStringLiteral("Informe a Origem do Carregamento");
+    bool ok = false;
+    const int unidade = texto(h, "UNIDADE_CARGA").toInt(&ok);
+    if (!ok || unidade < 0 || unidade > 5)
+        return QStringLiteral("Unidade de Carga inválida: \"%1\"").arg(texto(h, "UNIDADE_CARGA"));
+    const QList<QVariantMap> docs = itens();
+    if (docs.isEmpty())
+        return QStringLiteral("Informe os itens da NF-e");
+    for (const QVariantMap& d : docs) {
+        const QVariantMap dest = lerLinha(c, QStringLiteral("SELECT ID_CIDADE FROM CTE_DESTINATARIO WHERE CODIGO = ?"),
+                                          { d.value(QStringLiteral("FK_DESTINATARIO")) });
+        if (dest.isEmpty() || inteiro(dest, "ID_CIDADE") <= 0)
+            return QStringLiteral("O item Nº %1 (chave %2) não tem destinatário com o código IBGE da cidade: informe a cidade do "
+                                  "destinatário no seu cadastro.")
+                .arg(texto(d, "NUMERO"), texto(d, "CHAVE"));
+    }
+    const QString cep = c.valor(QStringLiteral("SELECT CEP FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toString();
+    static const QRegularExpression oitoDigitos(QStringLiteral("^[0-9]{8}$"));
+    if (!oitoDigitos.match(TiraPontos(cep)).hasMatch())
+        return QStringLiteral("O CEP da empresa (\"%1\") deve ter 8 dígitos: corrija-o no cadastro da empresa.").arg(cep);
+    return {};
+}
+
+void EditorMDFe::GerarMDFE(TVORaMDFe& mdfe)
+{
+    const QString problema = conferir();
+    if (!problema.isEmpty())
+        throw Erro(problema);
+    Conexao& c = m_dados.Conexao;
+    const QVariantMap& h = m_cab;
+    const QVariantMap emp = lerLinha(c, QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
+    const QVariantMap par = lerLinha(c, QStringLiteral("SELECT * FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { m_dados.idEmpresa });
+    auto cidade = [&c](const QVariant& codigo) {
+        return c.valor(QStringLiteral("SELECT DESCRICAO FROM CIDADE WHERE CODIGO = ?"), { codigo }).toString().trimmed();
+    };
+    const bool cte = texto(h, "TIPO_MDFE") == QLatin1String("CTE");
+
+    Manifesto& man = mdfe.Manifestos().Add();
+    TMDFe& m = man.MDFe();
+    m.infMDFe.versao = mdfe.Configuracoes().Geral().VersaoDF == TVersaoMDFe::ve100 ? 1 : 3;
+
+    TIde& ide = m.Ide;
+    ide.cUF = inteiro(emp, "ID_UF");
+    ide.tpAmb = transporte::ambienteDoParametro(par.value(QStringLiteral("AMBIENTE")));
+    ide.tpEmit = texto(h, "TIPO_MDFE") == QLatin1String("NFE") ? TTpEmitenteMDFe::teTranspCargaPropria : TTpEmitenteMDFe::teTransportadora;
+    ide.modelo = QStringLiteral("58");
+    // The series the manifest was numbered in: a series changed in the settings afterwards
+    // would send its number under another series.
+    ide.serie = inteiro(h, "SERIE");
+    ide.nMDF = inteiro(h, "NUMERO_MDFE");
+    ide.cMDF = GerarCodigoDFe(ide.nMDF, 8);
+    ide.modal = TModalMDFe::moRodoviario;
+    ide.dhEmi = QDateTime::currentDateTime();
+    ide.tpEmis = TpcnTipoEmissao::teNormal;
+    static const struct { const char* tipo; TTransportadorMDFe valor; } kTipos[] = {
+        { "NENHUM", TTransportadorMDFe::ttNenhum }, { "TAC", TTransportadorMDFe::ttTAC },
+        { "ETC", TTransportadorMDFe::ttETC },       { "CTC", TTransportadorMDFe::ttCTC } };
+    for (const auto& t : kTipos)
+        if (texto(h, "TIPO") == QLatin1String(t.tipo))
+            ide.tpTransp = t.valor;
+    ide.procEmi = TpcnProcessoEmissao::peAplicativoContribuinte;
+    ide.verProc = QStringLiteral("1.0");
+    ide.UFIni = texto(h, "UF_INICIO");
+    ide.UFFim = texto(h, "UF_FIM");
+    for (const QVariantMap& p : percursos())
+        ide.infPercurso.New().UFPer = texto(p, "UF");
+    auto& carrega = ide.infMunCarrega.New();
+    carrega.cMunCarrega = inteiro(h, "ID_ORIGEM");
+    carrega.xMunCarrega = cidade(h.value(QStringLiteral("ID_ORIGEM")));
+
+    Temit& e = m.Emit;
+    e.CNPJCPF = TiraPontos(texto(emp, "CNPJ"));
+    e.IE = TiraPontos(texto(emp, "IE"));
+    e.xNome = texto(emp, "RAZAO");
+    e.xFant = texto(emp, "FANTASIA");
+    e.enderEmit.xLgr = texto(emp, "ENDERECO");
+    e.enderEmit.nro = texto(emp, "NUMERO");
+    e.enderEmit.xCpl = texto(emp, "COMPLEMENTO");
+    e.enderEmit.xBairro = texto(emp, "BAIRRO");
+    e.enderEmit.cMun = inteiro(emp, "ID_CIDADE");
+    e.enderEmit.xMun = texto(emp, "CIDADE");
+    e.enderEmit.CEP = TiraPontos(texto(emp, "CEP")).toInt();
+    e.enderEmit.UF = texto(emp, "UF");
+    e.enderEmit.fone = TiraPontos(texto(emp, "FONE"));
+
+    Trodo& rodo = m.rodo;
+    rodo.CIOT.clear();
+    const QVariantMap veic = lerLinha(c, QStringLiteral("SELECT * FROM VEICULOS_CAVALO WHERE PLACA = ?"), { texto(h, "PLACA") });
+    const QVariantMap transp = lerLinha(c, QStringLiteral("SELECT * FROM TRANSPORTADORA WHERE CODIGO = ?"), { h.value(QStringLiteral("FK_TRANSPORTADOR")) });
+    const QVariantMap motorista = lerLinha(c, kDriver, { h.value(QStringLiteral("FK_MOTORISTA")), h.value(QStringLiteral("FK_TRANSPORTADOR")) });
+    TveicTracao& tr = rodo.veicTracao;
+    tr.cInt = QStringLiteral("001");
+    tr.placa = texto(veic, "PLACA");
+    tr.UF = texto(veic, "UF");
+    tr.RENAVAM = texto(veic, "RENAVAM");
+    tr.tara = inteiro(veic, "TARA");
+    tr.capKG = inteiro(veic, "PESO");
+    tr.capM3 = 0;
+    const int rodado = inteiro(veic, "TIPO");
+    if (rodado >= 0 && rodado <= int(TpcteTipoRodado::trOutros))
+        tr.tpRod = TpcteTipoRodado(rodado);
+    const int carroceria = inteiro(veic, "CARROCERIA");
+    if (carroceria >= 0 && carroceria <= int(TpcteTipoCarroceria::tcSider))
+        tr.tpCar = TpcteTipoCarroceria(carroceria);
+    auto& condutor = tr.condutor.New();
+    condutor.xNome = texto(motorista, "NOME");
+    condutor.CPF = TiraPontos(texto(motorista, "CPF"));
+    if (texto(h, "CARGA_PROPRIA") != QLatin1String("S"))
+        proprietario(tr.prop, transp, texto(veic, "RNTC"));
+    int n = 1;
+    for (const QVariantMap& r : lerLinhas(c, QStringLiteral("SELECT * FROM VEICULOS_REBOQUE WHERE PLACA_CAVALO = ? ORDER BY CODIGO"), { tr.placa })) {
+        auto& rb = rodo.veicReboque.New();
+        rb.cInt = QStringLiteral("00") + QString::number(++n);
+        rb.placa = texto(r, "PLACA");
+        rb.RENAVAM = texto(r, "RENAVAM");
+        rb.UF = texto(r, "UF");
+        rb.tara = inteiro(r, "TARA");
+        rb.capKG = inteiro(r, "PESO");
+        rb.capM3 = 0;
+        const int tc = inteiro(r, "CARROCERIA");
+        if (tc >= 0 && tc <= int(TpcteTipoCarroceria::tcSider))
+            rb.tpCar = TpcteTipoCarroceria(tc);
+        // A trailer always names its owner, whoever owns the cargo.
+        proprietario(rb.prop, transp, texto(r, "RNTC"));
+    }
+
+    // One unloading municipality per IBGE code: the same city spelled two ways by two
+    // consignees is still one municipality, listing every document bound there.
+    const QList<QVariantMap> grupos = lerLinhas(
+        c, QStringLiteral("SELECT de.ID_CIDADE, MIN(de.CIDADE) AS CIDADE, MIN(md.CODIGO) AS PRIMEIRO FROM MDFE_DETALHE md "
+                          "JOIN CTE_DESTINATARIO de ON de.CODIGO = md.FK_DESTINATARIO "
+                          "WHERE md.FK_MDFE_MASTER = ? GROUP BY de.ID_CIDADE ORDER BY 3"),
+        { m_codigo });
+    for (const QVariantMap& g : grupos) {
+        auto& desc = m.infDoc.infMunDescarga.New();
+        desc.cMunDescarga = inteiro(g, "ID_CIDADE");
+        desc.xMunDescarga = cidade(g.value(QStringLiteral("ID_CIDADE")));
+        if (desc.xMunDescarga.isEmpty())
+            desc.xMunDescarga = texto(g, "CIDADE");
+        for (const QVariantMap& d : lerLinhas(c, QStringLiteral("SELECT md.CHAVE FROM MDFE_DETALHE md "
+                                                                "JOIN CTE_DESTINATARIO de ON de.CODIGO = md.FK_DESTINATARIO "
+                                                                "WHERE md.FK_MDFE_MASTER = ? AND de.ID_CIDADE = ? ORDER BY md.CODIGO"),
+                                             { m_codigo, g.value(QStringLiteral("ID_CIDADE")) })) {
+            if (cte)
+                desc.infCTe.New().chCTe = texto(d, "CHAVE");
+            else
+                desc.infNFe.New().chNFe = texto(d, "CHAVE");
+        }
+    }
+
+    if (cte) {
+        TRspSegMDFe resp = TRspSegMDFe::rsEmitente;
+        for (const QVariantMap& s : seguradoras()) {
+            const QString r = texto(s, "RESPONSAVEL");
+            if (r == QLatin1String("Emitente"))
+                resp = TRspSegMDFe::rsEmitente;
+            else if (r == QLatin1String("Tomador"))
+                resp = TRspSegMDFe::rsTomadorServico;
+            auto& seg = m.seg.New();
+            seg.respSeg = resp;
+            seg.xSeg = texto(s, "NOME");
+            seg.CNPJCPF = seg.CNPJ = TiraPontos(texto(s, "CNPJ"));
+            seg.nApol = texto(s, "APOLICE");
+            for (const QVariantMap& a : averbacoes(s.value(QStringLiteral("CODIGO")).toInt()))
+                seg.aver.New().nAver = texto(a, "AVERBACAO");
+        }
+        const QString contratante = TiraPontos(texto(h, "CNPJ_RESPONSAVEL"));
+        if (!contratante.isEmpty())
+            rodo.infANTT.infContratante.New().CNPJCPF = contratante;
+    }
+
+    TprodPred& prod = m.prodPred;
+    const int tipoCarga = inteiro(h, "TIPO_CARGA");
+    if (tipoCarga >= 0 && tipoCarga <= int(TCarga::tcPerigosaCargaGeral))
+        prod.tpCarga = TCarga(tipoCarga);
+    prod.xProd = texto(h, "PRODUTO_PREDOMINANTE");
+    prod.cEAN = texto(h, "COD_BARRA");
+    prod.NCM = texto(h, "NCM");
+
+    // The consignees may download the manifest (the layout takes the digits alone).
+    for (const QVariantMap& d : lerLinhas(c, QStringLiteral("SELECT DISTINCT de.CNPJ FROM MDFE_DETALHE md "
+                                                            "JOIN CTE_DESTINATARIO de ON de.CODIGO = md.FK_DESTINATARIO "
+                                                            "WHERE md.FK_MDFE_MASTER = ?"),
+                                         { m_codigo })) {
+        const QString cnpj = TiraPontos(texto(d, "CNPJ"));
+        if (!cnpj.isEmpty())
+            m.autXML.New().CNPJCPF = cnpj;
+    }
+
+    Ttot& tot = m.tot;
+    if (cte)
+        tot.qCTe = inteiro(h, "QTD_CTE");
+    else
+        tot.qNFe = inteiro(h, "QTD_CTE");
+    // The model keeps the layout's decimals in floating point; the stored values are read as
+    // exact decimals first.
+    tot.vCarga = dinheiroDe(h.value(QStringLiteral("VALOR_CARGA"))).toDouble();
+    tot.cUnid = TUnidMed(texto(h, "UNIDADE_CARGA").toInt());
+    tot.qCarga = dinheiroDe(h.value(QStringLiteral("QTD_CARGA"))).toDouble();
+
+    m.infAdic.infCpl = texto(h, "INFCPL");
+    m.infAdic.infAdFisco = texto(h, "INFADFISCO");
+
+    const QVariantMap resp = transporte::responsavelTecnico(c, emp);
+    if (!resp.isEmpty()) {
+        m.infRespTec.CNPJ = texto(resp, "CNPJ");
+        m.infRespTec.xContato = texto(resp, "CONTATO");
+        m.infRespTec.email = texto(resp, "EMAIL");
+        m.infRespTec.fone = texto(resp, "FONE");
+    }
+}
+
+bool EditorMDFe::transmitir(TDmMDFe& dm, AutoridadeMDFe& autoridade)
+{
+    if (!aberto() || !m_gravado)
+        return false;
+    // Another terminal may have transmitted or cancelled it meanwhile: what the database says
+    // decides, and a manifest that is no longer open is never changed by a key.
+    const QString naBase = m_dados.Conexao.valor(QStringLiteral("SELECT SITUACAO FROM MDFE_MASTER WHERE CODIGO = ? AND FK_EMPRESA = ?"),
+                                                 { m_codigo, m_dados.idEmpresa })
+                               .toString()
+                               .trimmed();
+    if (naBase != QLatin1String("A")) {
+        recarregar();
+        m_transmitirHabilitado = false;
+        return false;
+    }
+    m_transmitirHabilitado = false;
+    dm.ConfiguraMDFe();
+    TVORaMDFe& mdfe = dm.VORaMDFe;
+    mdfe.Manifestos().Clear();
+
+    auto registrarAutorizado = [&](Manifesto& man) {
+        const QVariantMap campos { { QStringLiteral("PROTOCOLO"), man.MDFe().procMDFe.nProt },
+                                   { QStringLiteral("CHAVE"), man.NumID() },
+                                   { QStringLiteral("XML"), man.XMLOriginal() },
+                                   { QStringLiteral("DATA_EMISSAO"), QDate::currentDate() },
+                                   { QStringLiteral("SITUACAO"), QStringLiteral("T") } };
+        Transacao t(m_dados.Conexao);
+        const bool gravou = gravarSeAberto(campos);
+        t.commit();
+        if (gravou)
+            for (auto it = campos.cbegin(); it != campos.cend(); ++it)
+                m_cab.insert(it.key(), it.value());
+        else
+            recarregar();
+        m_gravarHabilitado = false;
+    };
+
+    // A key stored by an earlier attempt may be authorised already (its answer was lost): the
+    // authority is asked first, and an authorised manifest is recorded as transmitted with its
+    // protocol instead of being sent again under a new key.
+    const QString chave = texto(m_cab, "CHAVE");
+    const QString xml = texto(m_cab, "XML");
+    if (chave.size() == 44 && !xml.isEmpty()) {
+        mdfe.Manifestos().LoadFromString(m_cab.value(QStringLiteral("XML")).toString());
+        if (mdfe.Manifestos().Count() > 0 && autoridade.consultar(mdfe) == 100) {
+            m_dialogos.mensagem(QStringLiteral("MDFe já transmitido!"));
+            registrarAutorizado(mdfe.Manifestos().Items(0));
+            return true;
+        }
+    }
+    if (!postar())
+        return false;
+    const QString problema = conferir();
+    if (!problema.isEmpty()) {
+        m_dialogos.mensagem(problema);
+        return false;
+    }
+    mdfe.Manifestos().Clear();
+    try {
+        GerarMDFE(mdfe);
+        mdfe.Manifestos().GerarMDFe();
+        mdfe.Manifestos().Assinar();
+        mdfe.Manifestos().Validar();
+    } catch (const std::exception& e) {
+        mdfe.Manifestos().Clear();
+        m_dialogos.mensagem(QStringLiteral("ERRO:") + mensagemDe(e));
+        return false;
+    }
+    Manifesto& man = mdfe.Manifestos().Items(0);
+    {
+        const QVariantMap campos { { QStringLiteral("PROTOCOLO"), man.MDFe().procMDFe.nProt },
+                                   { QStringLiteral("CHAVE"), man.NumID() },
+                                   { QStringLiteral("XML"), man.XMLOriginal() } };
+        Transacao t(m_dados.Conexao);
+        if (!gravarSeAberto(campos))
+            throw Erro(QStringLiteral("Este MDFe não está mais aberto e não foi enviado."));
+        t.commit();
+        for (auto it = campos.cbegin(); it != campos.cend(); ++it)
+            m_cab.insert(it.key(), it.value());
+    }
+    mdfe.WebServices().Retorno.Clear();
+    try {
+        autoridade.enviar(mdfe);
+    } catch (const std::exception& e) {
+        m_transmitirHabilitado = true;
+        QString msg = QStringLiteral("ERRO:") + mensagemDe(e);
+        if (mdfe.WebServices().Retorno.cStat == 686)
+            msg += u'\n' + QStringLiteral("Motivo:") + mdfe.WebServices().Retorno.xMotivo;
+        m_dialogos.mensagem(msg);
+        return false;
+    }
+    registrarAutorizado(man);
+    m_dialogos.mensagem(QStringLiteral(" MDFe transmitido com sucesso!"));
+    return true;
+}
+
+bool EditorMDFe::imprimir(TDmMDFe& dm)
+{
+    if (situacao() != QLatin1String("T"))
+        return false;
+    dm.ConfiguraMDFe();
+    TVORaMDFe& mdfe = dm.VORaMDFe;
+    mdfe.Manifestos().Clear();
+    mdfe.Manifestos().LoadFromString(m_cab.value(QStringLiteral("XML")).toString());
+    mdfe.Manifestos().Imprimir();
+    dm.DAMDFE().setPathPDF(
+        m_dados.Conexao.valor(QStringLiteral("SELECT MDFE_PATH_MDFE FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { m_dados.idEmpresa })
+            .toString());
+    mdfe.Manifestos().ImprimirPDF();
+    mdfe.Manifestos().GravarXML();
+    return true;
+}
+
+} // namespace quorel::mdfe
