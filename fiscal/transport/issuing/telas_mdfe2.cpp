@@ -9,6 +9,7 @@
 #include "fiscal/transport/issuing/dmmdfe.h"
 #include "fiscal/transport/issuing/espera_cte.h"
 #include "fiscal/transport/issuing/telas_mdfe.h"
+#include "fiscal/transport/issuing/telas_transporte.h"
 #include "people/telas_comum.h"
 
 #include <QCheckBox>
@@ -38,26 +39,17 @@ TDados* g_dadosMotor = nullptr;
 std::function<void(TVORaMDFe&)> g_ajusteEncerramento;
 AbrirEditorMDFe g_editor;
 
+// A key button of the desks with its caption exactly as given (one line, or the key above the name).
 QPushButton* botaoMDFe(const QString& texto, QWidget* pai)
 {
-    auto* b = new QPushButton(texto, pai);
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setMinimumHeight(44);
-    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QPushButton* b = transporte::botaoTecla(QString(), QString(), pai);
+    b->setText(texto);
     return b;
 }
 
-// Runs an action, showing what it raised (the engine's refusals, the check messages).
 void comAviso(Dialogos& d, const std::function<void()>& f)
 {
-    try {
-        f();
-    } catch (const Erro& e) {
-        d.mensagem(e.mensagem(), Dialogos::Tipo::Erro);
-    } catch (const std::exception& e) {
-        d.mensagem(QString::fromUtf8(e.what()), Dialogos::Tipo::Erro);
-    }
+    transporte::executarComAviso(d, f);
 }
 
 QTableView* gradeLista(pessoas::ModeloDataset* modelo, QWidget* pai)

@@ -7,6 +7,7 @@
 #include "app/shell/menu.h"
 #include "fiscal/transport/issuing/dmmdfe.h"
 #include "fiscal/transport/issuing/telas.h"
+#include "fiscal/transport/issuing/telas_mdfe.h"
 #include "fiscal/transport/issuing/telas_mdfe2.h"
 #include "testsupport/captura.h"
 #include "testsupport/juizes.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace quorel;
@@ -166,4 +168,37 @@ TEST_F(TelasMesaMDFe, ImportacaoPeloNumeroEModoArquivo)
     EXPECT_FALSE(arq.isVisible());
     EXPECT_EQ(valor("SELECT QTD_CTE FROM MDFE_MASTER WHERE CODIGO = 50").toInt(), 2);
     EXPECT_EQ(valor("SELECT TIPO_MDFE FROM MDFE_MASTER WHERE CODIGO = 50").toString(), "CTE");
+}
+
+TEST_F(TelasMesaMDFe, EditorImportaPeloF5)
+{
+    manifesto(50, 7, "A");
+    sql("INSERT INTO PESSOA (CODIGO, RAZAO, FANTASIA, CNPJ, EMPRESA, CLI, ATIVO, TIPO, CODMUN, MUNICIPIO, UF) "
+        "VALUES (10, 'MERCADO PARANA LTDA', 'MERCADO', '45.997.418/0001-53', 1, 'S', 'S', 'JURÍDICA', 4106902, 'CURITIBA', 'PR')");
+    sql("INSERT INTO NFE_MASTER (CODIGO, NUMERO, FKEMPRESA, CHAVE, ID_CLIENTE, TOTAL, PESOL) "
+        "VALUES (100, 10, 1, '35261206157250000116550010000000101000000010', 10, '1500.50', '120.250')");
+    mdfe::TfrmCadMDFe editor(dados, dialogos);
+    editor.abrir(50);
+    ASSERT_TRUE(exibir(&editor));
+    bool importou = false;
+    // The import window is modal: it is driven from the keyboard once it is up.
+    QTimer::singleShot(0, [&] {
+        auto* janela = dynamic_cast<mdfe::TfrmImportarMDFe*>(QApplication::activeModalWidget());
+        if (!janela) {
+            if (QWidget* w = QApplication::activeModalWidget())
+                w->close();
+            return;
+        }
+        auto* numero = janela->findChildren<QLineEdit*>().value(0);
+        numero->setFocus();
+        numero->setText("10");
+        tecla(numero, Qt::Key_Return);
+        importou = !janela->isVisible();
+    });
+    tecla(&editor, Qt::Key_F5);
+    EXPECT_TRUE(importou);
+    // The editor shows what the import wrote.
+    EXPECT_EQ(editor.logica().valor("QTD_CTE").toInt(), 1);
+    EXPECT_EQ(editor.logica().valor("UF_FIM").toString(), "PR");
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM MDFE_DETALHE WHERE FK_MDFE_MASTER = 50").toInt(), 1);
 }
