@@ -63,6 +63,8 @@ TEST_F(EncerrarMDFeTeste, ConsultaSubstituiSoAsLinhasDaEmpresaDepoisDaResposta)
     sql("INSERT INTO MDFE_ENCERRAR (CHAVE, PROTOCOLO, FK_EMPRESA) VALUES ('35161206157250000116580010000000991000000099', '2', 1)");
     enc->abrir();
     EXPECT_EQ(chaves(), QStringList { "35161206157250000116580010000000991000000099" });
+    // The column's default is what makes it open, whatever query reads it.
+    EXPECT_EQ(valor("SELECT TRIM(SITUACAO) FROM MDFE_ENCERRAR WHERE FK_EMPRESA = 1").toString(), "A");
     EXPECT_EQ(enc->fantasia(), "TRANSPORTES UM");
 
     // None open at the authority: 112 is a success with an empty list.
