@@ -83,7 +83,7 @@ public:
 };
 
 // The share of the grid's width each column takes: number, date, key, protocol, cargo value.
-constexpr double kLarguras[] = { 0.07, 0.10, 0.48, 0.17, 0.15 };
+constexpr double kLarguras[] = { 0.10, 0.10, 0.45, 0.17, 0.15 };
 
 } // namespace
 
@@ -473,7 +473,10 @@ void TfrmConsMDFe::atualizar()
 {
     Dataset& l = m_logica.lista();
     const qsizetype posicao = l.ativo() ? l.posicao() : 0;
-    m_modelo->setTitulos(m_logica.titulos(), m_logica.coluna());
+    // The sorted column's title marked ">>" (and bold).
+    QStringList titulos = m_logica.titulos();
+    titulos[m_logica.coluna()].prepend(QStringLiteral(">>"));
+    m_modelo->setTitulos(titulos, m_logica.coluna());
     m_modelo->recarregar();
     m_rotuloPesquisa->setText(m_logica.legendaPesquisa());
     if (l.ativo() && !l.vazio()) {
