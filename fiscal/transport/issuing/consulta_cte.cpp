@@ -9,6 +9,7 @@
 #include "fiscal/transport/issuing/autoridade_cte.h"
 #include "fiscal/transport/issuing/dmcte.h"
 #include "fiscal/transport/issuing/editor_cte.h"
+#include "fiscal/transport/issuing/lista_transporte.h"
 #include "report/registro.h"
 #include "report/ui/adaptador.h"
 #include "report/ui/visualizacao.h"
@@ -22,14 +23,6 @@ namespace {
 
 const QString kLetras = QStringLiteral("TACDI");
 
-QDate dataDigitada(const QString& texto)
-{
-    const QDate d = QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
-    if (!d.isValid())
-        throw Erro(QStringLiteral("'%1' não é uma data válida").arg(texto.trimmed()));
-    return d;
-}
-
 int inteiroDigitado(const QString& texto)
 {
     bool ok = false;
@@ -42,17 +35,19 @@ int inteiroDigitado(const QString& texto)
 } // namespace
 
 ConsultaCTe::ConsultaCTe(TDados& dados, Dialogos& dialogos)
-    : m_dados(dados)
+    : ListaDocumentos(dados, QStringLiteral("CTE_MASTER"), QStringLiteral("CTE"), QStringLiteral("FKEMPRESA"),
+                      { { QStringLiteral("NUMERO"), QStringLiteral("Número"), ColunaLista::Busca::Numero },
+                        { QStringLiteral("DATA"), QStringLiteral("Data"), ColunaLista::Busca::Nenhuma },
+                        { QStringLiteral("CHAVE"), QStringLiteral("Chave"), ColunaLista::Busca::Texto },
+                        { QStringLiteral("PROTOCOLO"), QStringLiteral("Protocolo"), ColunaLista::Busca::Texto },
+                        { QStringLiteral("TOTAL"), QStringLiteral("Total"), ColunaLista::Busca::Minimo } },
+                      abas(), kLetras, QStringLiteral("qryCTE_M"))
     , m_dialogos(dialogos)
-    , m_lista(std::make_unique<Dataset>(dados.Conexao, QStringLiteral("qryCTE_M")))
+    , m_lista(&lista())
     , m_correcoes(std::make_unique<Dataset>(dados.Conexao, QStringLiteral("qryCorrecao")))
 {
-    m_lista->setSql(QStringLiteral("SELECT CTE.* FROM CTE_MASTER CTE WHERE CTE.CODIGO > 0 /*where*/ /*ordem*/"));
     m_correcoes->setSql(QStringLiteral("SELECT * FROM CTE_CARTA WHERE FK_CTE = :ID ORDER BY SEQUENCIA DESC"));
     m_correcoes->setTabela(QStringLiteral("CTE_CARTA"));
-    const QDate hoje = QDate::currentDate();
-    m_inicio = QDate(hoje.year(), hoje.month(), 1);
-    m_fim = hoje;
 }
 
 const QStringList& ConsultaCTe::titulos()
@@ -81,107 +76,11 @@ void ConsultaCTe::carregarDireitos()
     m_direitos = direitosDaTela(m_dados);
 }
 
-void ConsultaCTe::setPeriodo(const QString& inicio, const QString& fim)
-{
-    const QDate i = dataDigitada(inicio);
-    const QDate f = dataDigitada(fim);
-    m_inicio = i;
-    m_fim = f;
-    localiza();
-}
-
-void ConsultaCTe::setAba(int aba)
-{
-    m_aba = aba;
-    localiza();
-}
-
-void ConsultaCTe::setTexto(const QString& texto)
-{
-    m_texto = texto.toUpper();
-    localiza();
-}
-
-void ConsultaCTe::cliqueTitulo(int coluna)
-{
-    if (coluna == m_coluna)
-        m_ordem = m_ordem == QLatin1String(" ASC") ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
-    else
-        m_ordem = QStringLiteral(" ASC");
-    m_coluna = coluna;
-    localiza();
-}
-
-QString ConsultaCTe::legendaPesquisa() const
-{
-    return QStringLiteral("Localizar <<") + titulos().value(m_coluna) + QStringLiteral(">>");
-}
-
 void ConsultaCTe::aoMostrar()
 {
-    const QDate hoje = QDate::currentDate();
-    m_inicio = QDate(hoje.year(), hoje.month(), 1);
-    m_fim = hoje;
-    // A new screen lists by number with " ASC": the click rule turns it into newest first.
-    m_coluna = 0;
-    cliqueTitulo(0);
-}
-
-void ConsultaCTe::localiza()
-{
-    Dataset& l = *m_lista;
-    QString where = QStringLiteral(" AND CTE.FKEMPRESA = :EMPRESA AND CTE.DATA >= :INICIO AND CTE.DATA <= :FIM");
-    l.setParametro(QStringLiteral("EMPRESA"), m_dados.idEmpresa);
-    l.setParametro(QStringLiteral("INICIO"), m_inicio);
-    l.setParametro(QStringLiteral("FIM"), m_fim);
-    const bool porParte = m_dados.Conexao.valor(QStringLiteral("SELECT PESQUISA_POR_PARTE FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa })
-                              .toString()
-                              .trimmed()
-                          == QLatin1String("S");
-    const QString p = porParte ? QStringLiteral("%") : QString();
-    const QString s = m_texto.trimmed();
-    switch (m_coluna) {
-    case 0:
-        if (!s.isEmpty()) {
-            where += QStringLiteral(" AND CAST(CTE.NUMERO AS VARCHAR(20)) LIKE :TEXTO ESCAPE '\\'");
-            l.setParametro(QStringLiteral("TEXTO"), QString(literalLike(s) + u'%'));
-        }
-        break;
-    case 2:
-        where += QStringLiteral(" AND COALESCE(CTE.CHAVE, '') LIKE :TEXTO ESCAPE '\\'");
-        l.setParametro(QStringLiteral("TEXTO"), QString(p + literalLike(s) + u'%'));
-        break;
-    case 3:
-        if (!s.isEmpty()) {
-            where += QStringLiteral(" AND CTE.PROTOCOLO LIKE :TEXTO ESCAPE '\\'");
-            l.setParametro(QStringLiteral("TEXTO"), QString(p + literalLike(s) + u'%'));
-        }
-        break;
-    case 4:
-        if (const std::optional<Currency> v = Currency::parse(QString(s).replace(u',', u'.')); !s.isEmpty() && v) {
-            where += QStringLiteral(" AND CTE.TOTAL >= :TEXTO");
-            l.setParametro(QStringLiteral("TEXTO"), v->toString(2));
-        }
-        break;
-    default:
-        break;
-    }
-    where += QStringLiteral(" AND CTE.SITUACAO = :SITUACAO");
-    l.setParametro(QStringLiteral("SITUACAO"), letraDaAba(m_aba));
-    static const char* const kOrdem[] = { "CTE.NUMERO", "CTE.DATA", "CTE.CHAVE", "CTE.PROTOCOLO", "CTE.TOTAL" };
-    l.setWhere(where);
-    l.setOrdem(QStringLiteral(" ORDER BY ") + QString::fromLatin1(kOrdem[qBound(0, m_coluna, 4)]) + m_ordem);
-    l.reabrir();
-}
-
-int ConsultaCTe::codigoAtual() const
-{
-    return m_lista->ativo() && !m_lista->vazio() && !m_lista->eof() ? int(m_lista->inteiro(QStringLiteral("CODIGO"))) : 0;
-}
-
-QString ConsultaCTe::situacaoAtual() const
-{
-    return codigoAtual() ? m_lista->texto(QStringLiteral("SITUACAO")) : QString();
+    periodoDoMes();
+    // Newest first.
+    ordenar(0, false);
 }
 
 QString ConsultaCTe::cnpjEmpresa() const

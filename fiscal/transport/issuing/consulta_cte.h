@@ -6,6 +6,7 @@
 // through AutoridadeCTe.
 #include "app/shell/permissoes.h"
 #include "db/dataset.h"
+#include "fiscal/transport/issuing/lista_transporte.h"
 #include "fiscal/core/tabelas.h"
 #include "report/dados.h"
 
@@ -28,11 +29,10 @@ class TdmCTe;
 class TEventoCTe;
 class TInfEvento;
 
-class ConsultaCTe {
+class ConsultaCTe : public ListaDocumentos {
 public:
     ConsultaCTe(TDados& dados, Dialogos& dialogos);
 
-    Dataset& lista() { return *m_lista; }
     Dataset& correcoes() { return *m_correcoes; }
 
     // "Número", "Data", "Chave", "Protocolo", "Total"; the tabs "Transmitido", "Aberto",
@@ -44,25 +44,8 @@ public:
     void carregarDireitos();
     const Direitos& direitos() const { return m_direitos; }
 
-    // The period as typed ("dd/mm/aaaa"); an incomplete or invalid date throws and the list keeps
-    // what it showed.
-    void setPeriodo(const QString& inicio, const QString& fim);
-    QDate inicio() const { return m_inicio; }
-    QDate fim() const { return m_fim; }
-    void setAba(int aba);
-    int aba() const { return m_aba; }
-    void setTexto(const QString& texto);
-    // A title click: the same column again reverses the order; a new one starts ascending.
-    void cliqueTitulo(int coluna);
-    int coluna() const { return m_coluna; }
-    const QString& ordem() const { return m_ordem; }
-    QString legendaPesquisa() const;
     // On show: the current month, ordered by number, newest first.
     void aoMostrar();
-    void localiza();
-
-    int codigoAtual() const;
-    QString situacaoAtual() const;
 
     // F4: asks, then only a 'T' row is cancelled (15 characters of justification at least).
     bool cancelar(TdmCTe& dm, AutoridadeCTe& autoridade);
@@ -97,16 +80,11 @@ private:
     TInfEvento& novoEvento(TEventoCTe& evento, TdmCTe& dm, TpcnTpEvento tipo, int sequencia);
     QString cnpjEmpresa() const;
 
-    TDados& m_dados;
     Dialogos& m_dialogos;
-    std::unique_ptr<Dataset> m_lista;
+    // The list of the shared browser logic, under the name the CT-e code always used.
+    Dataset* m_lista;
     std::unique_ptr<Dataset> m_correcoes;
     Direitos m_direitos;
-    QDate m_inicio, m_fim;
-    int m_aba = 0;
-    int m_coluna = 0;
-    QString m_ordem = QStringLiteral(" ASC");
-    QString m_texto;
 };
 
 } // namespace quorel::cte

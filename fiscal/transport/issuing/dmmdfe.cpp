@@ -112,11 +112,11 @@ void TDmMDFe::VORaMDFeStatusChange()
         mostrarEspera(t);
 }
 
-void TDmMDFe::ConfiguraMDFe()
+void configurarComponenteMDFe(TDados& dados, TVORaMDFe& mdfe, bool separarPorCNPJ)
 {
-    Conexao& con = m_dados.Conexao;
-    const QVariantMap p = lerLinha(con, QStringLiteral("SELECT * FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { m_dados.idEmpresa });
-    const QVariantMap emp = lerLinha(con, QStringLiteral("SELECT RAZAO, FONE, SITE FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
+    Conexao& con = dados.Conexao;
+    const QVariantMap p = lerLinha(con, QStringLiteral("SELECT * FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { dados.idEmpresa });
+    const QVariantMap emp = lerLinha(con, QStringLiteral("SELECT RAZAO, FONE, SITE FROM EMPRESA WHERE CODIGO = ?"), { dados.idEmpresa });
     auto texto = [&p](const char* col) { return p.value(QString::fromLatin1(col)).toString(); };
 
     // Everything that can be refused is read first, so a refused set-up changes nothing.
@@ -131,7 +131,7 @@ void TDmMDFe::ConfiguraMDFe()
         }
     }
 
-    TConfiguracoesMDFe& c = VORaMDFe.Configuracoes();
+    TConfiguracoesMDFe& c = mdfe.Configuracoes();
     // The stored library choices (TIPO_EMISSAO, CRYPTLIB, HTTPLIB, XMLSIGN) name the original
     // platform's libraries; here each role has one library and every stored choice selects it.
     c.Geral().setSSLLib(libOpenSSL);
@@ -151,7 +151,7 @@ void TDmMDFe::ConfiguraMDFe()
     a.AdicionarLiteral = false;
     a.EmissaoPathMDFe = true;
     a.setSepararPorMes(true);
-    a.SepararPorCNPJ = true;
+    a.SepararPorCNPJ = separarPorCNPJ;
     a.PathMDFe = texto("MDFE_PATH_MDFE").trimmed();
     a.PathEvento = texto("MDFE_PATH_EVENTO").trimmed();
     // Blanks around a folder are a typing slip and are taken off everywhere (a leading one would
@@ -167,7 +167,7 @@ void TDmMDFe::ConfiguraMDFe()
     c.Geral().Salvar = true;
     // The next signature or exchange loads the certificate just configured, not the previous
     // company's.
-    VORaMDFe.SSL().DescarregarCertificado();
+    mdfe.SSL().DescarregarCertificado();
 
     const QVariant versao = p.value(QStringLiteral("MDFE_VERSAO"));
     if (!versao.isNull() && versao.toString().trimmed() == QLatin1String("0"))
@@ -189,14 +189,20 @@ void TDmMDFe::ConfiguraMDFe()
     w.setProxyUser({});
     w.setProxyPass({});
 
-    TVORaMDFeDAMDFeClass& d = DAMDFE();
-    d.setPathPDF(texto("MDFE_PATH_PDF"));
-    d.ExpandeLogoMarca = false;
-    d.Logo = texto("LOGOMARCA");
-    // The portrait layout is the only one there is: nothing to choose.
-    d.MostraPreview = true;
-    d.Sistema = emp.value(QStringLiteral("RAZAO")).toString() + QStringLiteral(" | ") + emp.value(QStringLiteral("FONE")).toString();
-    d.Site = emp.value(QStringLiteral("SITE")).toString();
+    // An engine without a printer (the closing window's) has nothing more to set.
+    if (TVORaMDFeDAMDFeClass* d = mdfe.DAMDFE()) {
+        d->setPathPDF(texto("MDFE_PATH_PDF"));
+        d->ExpandeLogoMarca = false;
+        d->Logo = texto("LOGOMARCA");
+        d->MostraPreview = true;
+        d->Sistema = emp.value(QStringLiteral("RAZAO")).toString() + QStringLiteral(" | ") + emp.value(QStringLiteral("FONE")).toString();
+        d->Site = emp.value(QStringLiteral("SITE")).toString();
+    }
+}
+
+void TDmMDFe::ConfiguraMDFe()
+{
+    configurarComponenteMDFe(m_dados, VORaMDFe, true);
     if (aposConfigurar)
         aposConfigurar(VORaMDFe);
 }

@@ -52,6 +52,12 @@ int proximoNumeroMDFe(TDados& dados, int serie);
 // lock row, so the number is never shared; the unique index on the series guards the rest.
 int numerarMDFe(TDados& dados, int serie, const std::function<void(int numero)>& gravar);
 
+// The company's fiscal parameters loaded into an MDF-e engine (and its linked DAMDFE, if any):
+// the data module's, or the closing window's own, which keeps its files apart from the CNPJ. The
+// certificate password is deciphered first; one that does not decipher is refused before
+// anything is changed.
+void configurarComponenteMDFe(TDados& dados, TVORaMDFe& mdfe, bool separarPorCNPJ);
+
 class TDmMDFe : public Modulo {
 public:
     explicit TDmMDFe(TDados& dados);

@@ -1,6 +1,7 @@
 #include "fiscal/transport/issuing/telas.h"
 
 #include "fiscal/transport/issuing/telas_mdfe.h"
+#include "fiscal/transport/issuing/telas_mdfe2.h"
 #include "fiscal/transport/issuing/telas_cte.h"
 
 #include "app/data/dados.h"
@@ -545,6 +546,7 @@ void registrarTelas()
                   [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmVeiculos(d, g, pai); });
     registrarTelasCTe();
     mdfe::registrarTelasMDFe();
+    mdfe::registrarNavegadorMDFe();
 }
 
 } // namespace quorel::cte
