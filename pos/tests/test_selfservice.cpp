@@ -248,7 +248,11 @@ TEST_F(SelfService, PesosQueNaoViramComanda)
     for (const auto& c : casos) {
         dialogos.registros.clear();
         pty.Responder(c.resposta);
+        int janelas = 0;
         lista->abrirPeso = [&](PesoSelfServiceLogica& peso) {
+            // A plate wrongly saved would open the next plate's window: Esc ends the station.
+            if (++janelas > 1)
+                return peso.teclaEsc();
             peso.teclaEnter();
             EXPECT_FALSE(peso.FPesoCapturado);
             peso.teclaEnter(); // Enter again only reads again
@@ -265,13 +269,17 @@ TEST_F(SelfService, PesosQueNaoViramComanda)
     sql("UPDATE VENDAS_TERMINAIS SET BALANCA_MARCA = '0' WHERE NOME = 'CAIXA01'");
     bal.SetPosIni(2);
     bal.SetPosFim(6);
+    int janelas = 0;
     lista->abrirPeso = [&](PesoSelfServiceLogica& peso) {
+        if (++janelas > 1)
+            return peso.teclaEsc();
         peso.teclaEnter();
         EXPECT_FALSE(peso.FPesoCapturado);
         peso.btnSalvarClick(); // nothing to save
         peso.teclaEsc();
     };
     lista->bbNovoClick();
+    EXPECT_EQ(janelas, 1);
     EXPECT_EQ(mensagens(), QStringList { "Peso acima do limite da etiqueta (99,999 kg)." });
     EXPECT_EQ(pedidos(), 0);
 }
