@@ -29,7 +29,7 @@ QString palavraGuia(Conexao& conexao, int empresa, const QString& texto)
     qint64 menor = kContagem + 1;
     for (const QString& p : palavras) {
         const qint64 n = conexao
-                             .valor(QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 FROM PRODUTO_PALAVRA "
+                             .valor(QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 X FROM PRODUTO_PALAVRA "
                                                    "WHERE EMPRESA = ? AND SUFIXO STARTING WITH ?)")
                                         .arg(kContagem),
                                     { empresa, p })
