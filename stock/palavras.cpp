@@ -20,18 +20,15 @@ QStringList palavrasIndexadas(const QString& texto)
     return palavras;
 }
 
-QString palavraGuia(Conexao& conexao, int empresa, const QString& texto)
+std::optional<QString> palavraGuia(Conexao& conexao, int empresa, const QString& texto)
 {
-    const QStringList palavras = palavrasIndexadas(texto);
-    if (palavras.size() <= 1)
-        return palavras.value(0);
-    QString guia;
+    std::optional<QString> guia;
     qint64 menor = kContagem + 1;
-    for (const QString& p : palavras) {
+    for (const QString& p : palavrasIndexadas(texto)) {
         const qint64 n = conexao
                              .valor(QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 X FROM PRODUTO_PALAVRA "
                                                    "WHERE EMPRESA = ? AND SUFIXO STARTING WITH ?)")
-                                        .arg(kContagem),
+                                        .arg(kContagem + 1),
                                     { empresa, p })
                              .toLongLong();
         if (n < menor) {

@@ -234,10 +234,13 @@ QString ProdutosLogica::clausulas(QHash<QString, QVariant>& parametros, QString*
             if (pessoas::pesquisaPorParte(m_dados)) {
                 filtro += QStringLiteral(" AND %1 LIKE :PESQUISA ESCAPE '\\'").arg(c.expressao);
                 parametros.insert(QStringLiteral("PESQUISA"), QString(u'%' + literalLike(t) + u'%'));
-                // The description's words are indexed: the rows to try come from there.
+                // The description's words are indexed: the rows to try come from there, unless
+                // every typed word is a common one.
                 if (juncao && c.campo == QLatin1String("DESCRICAO")) {
-                    *juncao = juncaoPalavras();
-                    parametros.insert(QStringLiteral("PALAVRA"), palavraGuia(m_dados.Conexao, m_dados.idEmpresa, t));
+                    if (const auto guia = palavraGuia(m_dados.Conexao, m_dados.idEmpresa, t)) {
+                        *juncao = juncaoPalavras();
+                        parametros.insert(QStringLiteral("PALAVRA"), *guia);
+                    }
                 }
                 break;
             }

@@ -81,12 +81,15 @@ public:
             "CAFÉ CAFE", "FÉ  AÇ", "É C", "1 997", "TIPO 1 LOTE", "  LEITE  ", "LOTE 9", "SUPERCALIFRAGILISTICEXPIALIDOCIOUSABC",
             "CALIFRAGILISTICEXPIALIDOCIOUSABCDEFGH", "CIOUSABCDEFGHX", "ZZZ", "Ç", "ÁGUA AGUA", "AGUA ÁGUA",
         };
+        int peloIndice = 0;
         for (const char* p : pesquisas) {
             const QString texto = QString::fromUtf8(p);
             l->setTexto(texto);
             EXPECT_EQ(lista(), varredura(texto)) << quando << ": " << p;
-            EXPECT_TRUE(l->ultimoSql().contains(QLatin1String("PRODUTO_PALAVRA"))) << p;
+            peloIndice += l->ultimoSql().contains(QLatin1String("PRODUTO_PALAVRA"));
         }
+        // A common single letter reads the descriptions in order; the rest go through the index.
+        EXPECT_GT(peloIndice, int(std::size(pesquisas)) - 4) << quando;
     }
 
     static constexpr int kProdutos = 400;
@@ -133,8 +136,19 @@ TEST_F(PalavrasProduto, PalavraGuiaEAMaisRara)
     EXPECT_EQ(palavrasIndexadas(QString(40, u'A')), QStringList { QString(30, u'A') }) << "cut to the index's width";
     EXPECT_EQ(palavraGuia(dados.Conexao, 1, QStringLiteral("LEITE RARO")), QStringLiteral("RARO"));
     EXPECT_EQ(palavraGuia(dados.Conexao, 1, QStringLiteral("EITE NADA")), QStringLiteral("NADA")) << "nothing holds it";
-    EXPECT_EQ(palavraGuia(dados.Conexao, 2, QStringLiteral("LEITE")), QStringLiteral("LEITE")) << "one word: no count";
-    EXPECT_TRUE(palavraGuia(dados.Conexao, 1, QStringLiteral("   ")).isEmpty());
+    EXPECT_EQ(palavraGuia(dados.Conexao, 1, QStringLiteral("LEITE")), QStringLiteral("LEITE"));
+    EXPECT_EQ(palavraGuia(dados.Conexao, 2, QStringLiteral("LEITE")), QStringLiteral("LEITE")) << "another company's count: none";
+    EXPECT_FALSE(palavraGuia(dados.Conexao, 1, QStringLiteral("   ")));
+    // A word held by more products than the bound: the list reads the descriptions instead, and
+    // still finds them.
+    sql("EXECUTE BLOCK AS DECLARE I INTEGER = 100; BEGIN WHILE (I < 400) DO BEGIN "
+        "INSERT INTO PRODUTO (CODIGO, DESCRICAO, EMPRESA, ATIVO) VALUES (:I, 'LEITE COMUM', 1, 'S'); I = I + 1; END END");
+    EXPECT_FALSE(palavraGuia(dados.Conexao, 1, QStringLiteral("EITE")));
+    EXPECT_EQ(palavraGuia(dados.Conexao, 1, QStringLiteral("EITE RARO")), QStringLiteral("RARO"));
+    l->setTexto(QStringLiteral("EITE"));
+    EXPECT_FALSE(l->ultimoSql().contains(QLatin1String("PRODUTO_PALAVRA")));
+    EXPECT_EQ(lista(), varredura(QStringLiteral("EITE")));
+    EXPECT_EQ(lista().size(), 200);
     l->setTexto(QStringLiteral("TEGRAL RA"));
     Dataset& p = l->produtos();
     p.primeiro();
