@@ -142,7 +142,7 @@ TEST_F(PalavrasProduto, PalavraGuiaEAMaisRara)
     // A word held by more products than the bound: the list reads the descriptions instead, and
     // still finds them.
     sql("EXECUTE BLOCK AS DECLARE I INTEGER = 100; BEGIN WHILE (I < 400) DO BEGIN "
-        "INSERT INTO PRODUTO (CODIGO, DESCRICAO, EMPRESA, ATIVO) VALUES (:I, 'LEITE COMUM', 1, 'S'); I = I + 1; END END");
+        "INSERT INTO PRODUTO (CODIGO, DESCRICAO, EMPRESA, ATIVO) VALUES (:I, 'LEITE COMUM ' || :I, 1, 'S'); I = I + 1; END END");
     EXPECT_FALSE(palavraGuia(dados.Conexao, 1, QStringLiteral("EITE")));
     EXPECT_EQ(palavraGuia(dados.Conexao, 1, QStringLiteral("EITE RARO")), QStringLiteral("RARO"));
     l->setTexto(QStringLiteral("EITE"));
