@@ -8,7 +8,7 @@ namespace {
 // The width of PRODUTO_PALAVRA.SUFIXO: a longer word is found by its first 30 characters.
 constexpr int kLargura = 30;
 // Enough index entries to tell a rare word from a common one without reading the common one.
-constexpr int kContagem = 256;
+constexpr int kContagem = 64;
 } // namespace
 
 QStringList palavrasIndexadas(const QString& texto)

@@ -88,8 +88,8 @@ public:
             EXPECT_EQ(lista(), varredura(texto)) << quando << ": " << p;
             peloIndice += l->ultimoSql().contains(QLatin1String("PRODUTO_PALAVRA"));
         }
-        // A common single letter reads the descriptions in order; the rest go through the index.
-        EXPECT_GT(peloIndice, int(std::size(pesquisas)) - 4) << quando;
+        // Common words read the descriptions in order; the rarer ones go through the index.
+        EXPECT_GE(peloIndice, 10) << quando;
     }
 
     static constexpr int kProdutos = 400;
