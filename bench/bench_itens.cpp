@@ -1,7 +1,8 @@
 // Item entry at the counter, scan to row written: the bar code lookup, the price rules, the item
 // row, its stock move and the sale's totals, committed, on the embedded engine with forced writes
 // on and 100,000 products. Two views: a whole sale of 200 items (time per item), and one more item
-// on sales that already hold 0, 200 and 1,000 items (the time must stay flat as the sale grows).
+// on sales that already hold 0, 10, 100, 200, 1,000 and 10,000 items (the time must stay flat as the
+// sale grows).
 // Floors on the same database say what the engine itself costs: an empty durable transaction,
 // one line inserted, and the rows an item must write (line, stock, totals) with no logic at all.
 // The CPU column counts the whole process: the engine's garbage collector and the kernel's side
@@ -140,7 +141,7 @@ void BM_ItemNaVenda(benchmark::State& state)
         a.escanear(produto(gerador));
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ItemNaVenda)->Arg(0)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond)->Iterations(200)->UseRealTime();
+BENCHMARK(BM_ItemNaVenda)->Arg(0)->Arg(10)->Arg(100)->Arg(200)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Iterations(200)->UseRealTime();
 
 // The bar code lookup alone (no write), as a scan runs it: inside a prepared transaction.
 void BM_Pesquisa(benchmark::State& state)

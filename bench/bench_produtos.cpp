@@ -1,6 +1,14 @@
 // The product list reopened after one keystroke (200 rows read) on an embedded database of
 // 100,000 products in two companies: by code, by description prefix, by description anywhere,
 // by barcode prefix and by price.
+//
+// A word anywhere in the description goes through the words index kept by the product writes
+// (PRODUTO_PALAVRA). Beside it, by hand on the same database:
+//   BM_PisoVarredura*      the LIKE over every description the list ran before the index (what
+//                          the engine takes to answer without it)
+//   BM_PisoIndice*         the index's range alone: the distinct products holding the word
+// and BM_DescricaoRaraEscala the rare word in companies of 10, 100, 1,000 and 10,000 products
+// (the cost follows what is found, not the size of the register).
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
 #include "db/dataset.h"
@@ -8,7 +16,9 @@
 #include "testsupport/testdatabase.h"
 
 #include <QCoreApplication>
+#include <QSqlQuery>
 #include <benchmark/benchmark.h>
+#include <cmath>
 
 using namespace quorel;
 
@@ -45,9 +55,25 @@ struct Ambiente {
             "MOD(:I, 300) + 0.5, MOD(:I, 450) + 0.99, MOD(:I, 90), 0, 'A' || MOD(:I, 30)); "
             "I = I + 1; END END")
                                    .arg(Produtos));
+        // Companies 10 to 13 with 10, 100, 1,000 and 10,000 products described alike.
+        for (int e = 0; e < 4; ++e) {
+            const int n = int(std::pow(10, e + 1));
+            dados.Conexao.executar(QStringLiteral("INSERT INTO EMPRESA (CODIGO, PESQUISA_POR_PARTE) VALUES (?, 'S')"), { 10 + e });
+            dados.Conexao.executar(QStringLiteral(
+                "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
+                "WHILE (I <= %1) DO BEGIN "
+                "INSERT INTO PRODUTO (CODIGO, EMPRESA, DESCRICAO, ATIVO) VALUES (%2 + :I, %3, "
+                "DECODE(MOD(:I, 7), 0, 'ARROZ', 1, 'FEIJAO', 2, 'CAFE', 3, 'ACUCAR', 4, 'BISCOITO', 5, 'SABAO', 'LEITE') || ' ' || "
+                "(MOD(:I, 997) + 1) || 'G LOTE ' || :I, 'S'); "
+                "I = I + 1; END END")
+                                       .arg(n)
+                                       .arg(1'000'000 * (e + 1))
+                                       .arg(10 + e));
+        }
         t.commit();
         // Fresh index statistics, as a database that has lived a while has.
-        for (const char* ix : { "IX_PRODUTO_DESCRICAO", "IX_PRODUTO_CODBARRA", "IX_PRODUTO_REFERENCIA", "PK_PRODUTO" })
+        for (const char* ix : { "IX_PRODUTO_DESCRICAO", "IX_PRODUTO_CODBARRA", "IX_PRODUTO_REFERENCIA", "PK_PRODUTO",
+                                "IX_PRODUTO_PALAVRA", "IX_PRODUTO_PALAVRA_PRODUTO" })
             dados.Conexao.executar(QStringLiteral("SET STATISTICS INDEX %1").arg(QString::fromLatin1(ix)));
     }
 };
@@ -88,6 +114,54 @@ BENCHMARK(BM_CodigoBarras)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DescricaoQualquerParte)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DescricaoRara)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Preco)->Unit(benchmark::kMillisecond);
+
+// The rare word in a company of state.range(0) products.
+void BM_DescricaoRaraEscala(benchmark::State& state)
+{
+    Ambiente& a = ambiente();
+    a.dados.idEmpresa = 10 + int(std::log10(double(state.range(0)))) - 1;
+    estoque::ProdutosLogica l(a.dados, a.dialogos);
+    l.aoMostrar();
+    l.cliqueTitulo(3);
+    const QString t = QStringLiteral("LOTE 9999");
+    for (auto _ : state) {
+        l.setTexto(t);
+        benchmark::DoNotOptimize(l.produtos().registros());
+    }
+    state.counters["linhas"] = double(l.produtos().registros());
+    a.dados.idEmpresa = 1;
+}
+BENCHMARK(BM_DescricaoRaraEscala)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Floors by hand: every row of one statement read (columns of the list, 200 at most).
+void lerTudo(benchmark::State& state, const QString& sql, const QVariantList& p)
+{
+    Conexao& c = ambiente().dados.Conexao;
+    qint64 linhas = 0;
+    for (auto _ : state) {
+        QSqlQuery q = c.executar(sql, p);
+        linhas = 0;
+        while (q.next())
+            ++linhas;
+    }
+    state.counters["linhas"] = double(linhas);
+}
+
+const QString kVarredura = QStringLiteral(
+    "SELECT FIRST 200 PRO.CODIGO, PRO.REFERENCIA, PRO.CODBARRA, PRO.DESCRICAO, PRO.LOCALIZACAO, PRO.PR_CUSTO, PRO.PR_VENDA, "
+    "PRO.QTD_ATUAL, PRO.QTD_FISCAL, PRO.ATIVO, PRO.UNIDADE FROM PRODUTO PRO WHERE PRO.EMPRESA = 1 "
+    "AND PRO.DESCRICAO LIKE ? AND PRO.ATIVO = 'S' ORDER BY PRO.DESCRICAO");
+const QString kIndice = QStringLiteral(
+    "SELECT DISTINCT PRODUTO FROM PRODUTO_PALAVRA WHERE EMPRESA = 1 AND SUFIXO STARTING WITH ?");
+
+void BM_PisoVarreduraQualquerParte(benchmark::State& s) { lerTudo(s, kVarredura, { QStringLiteral("%Z%") }); }
+void BM_PisoVarreduraRara(benchmark::State& s) { lerTudo(s, kVarredura, { QStringLiteral("%LOTE 9999%") }); }
+void BM_PisoIndiceQualquerParte(benchmark::State& s) { lerTudo(s, kIndice, { QStringLiteral("Z") }); }
+void BM_PisoIndiceRara(benchmark::State& s) { lerTudo(s, kIndice, { QStringLiteral("9999") }); }
+BENCHMARK(BM_PisoVarreduraQualquerParte)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PisoVarreduraRara)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PisoIndiceQualquerParte)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PisoIndiceRara)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

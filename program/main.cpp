@@ -278,6 +278,9 @@ int main(int argc, char** argv)
     tratarTermino(); // the database client may have taken the signals while connecting
     if (!iniciou)
         return 1;
+    // A measure of start-up: connected, migrated and the start-up modules made, then out.
+    if (args.contains(QStringLiteral("--sair-apos-conectar")))
+        return 0;
     // The first terminal of the day works the index statistics out again, in the background;
     // closing the program stops it after the index in hand.
     EstatisticasEmSegundoPlano estatisticas(contexto.Dados().Conexao.config());

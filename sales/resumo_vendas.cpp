@@ -59,12 +59,18 @@ FonteVendas vendasPorProduto(const QDate& inicio, const QDate& fim, const QStrin
         ramo(resumo.arg(QStringLiteral("RESUMO_VENDA_PRODUTO_ANO"), situacao, QStringLiteral("ANO"), daEmpresa), a);
     for (const auto& m : r.meses)
         ramo(resumo.arg(QStringLiteral("RESUMO_VENDA_PRODUTO"), situacao, QStringLiteral("MES"), daEmpresa), m);
+    const auto linhas = [&](const QString& emCurso) {
+        return QStringLiteral("SELECT VD.ID_PRODUTO, VD.QTD Q, VD.TOTAL T, VD.PRECO P, IIF(VD.QTD IS NULL, 0, 1) NQ, IIF(VD.TOTAL IS NULL, 0, 1) NT,"
+                              " IIF(VD.PRECO IS NULL, 0, 1) NP, 1 L FROM VENDAS_DETALHE VD JOIN VENDAS_MASTER VM ON VM.CODIGO = VD.FKVENDA"
+                              " WHERE VM.SITUACAO %1 AND VM.SITUACAO %2 AND VM.DATA_EMISSAO BETWEEN ? AND ?%3")
+            .arg(emCurso, situacao, empresa ? QStringLiteral(" AND VM.FKEMPRESA = ?") : QString());
+    };
     for (const auto& d : r.dias)
-        ramo(QStringLiteral("SELECT VD.ID_PRODUTO, VD.QTD Q, VD.TOTAL T, VD.PRECO P, IIF(VD.QTD IS NULL, 0, 1) NQ, IIF(VD.TOTAL IS NULL, 0, 1) NT,"
-                            " IIF(VD.PRECO IS NULL, 0, 1) NP, 1 L FROM VENDAS_DETALHE VD JOIN VENDAS_MASTER VM ON VM.CODIGO = VD.FKVENDA"
-                            " WHERE VM.SITUACAO %1 AND VM.DATA_EMISSAO BETWEEN ? AND ?%2")
-                 .arg(situacao, empresa ? QStringLiteral(" AND VM.FKEMPRESA = ?") : QString()),
-             d);
+        ramo(linhas(QStringLiteral("<> 'X'")), d);
+    // A sale still being rung up ('X') is in no summary until it is closed: its lines are read
+    // over the whole period (there are as few as counters), when the situation asked admits it.
+    if (inicio <= fim)
+        ramo(linhas(QStringLiteral("= 'X'")), { inicio, fim });
     // An empty period (its end before its start): a branch that reads nothing.
     if (partes.isEmpty())
         ramo(resumo.arg(QStringLiteral("RESUMO_VENDA_PRODUTO"), situacao, QStringLiteral("MES"), daEmpresa), { inicio, fim });

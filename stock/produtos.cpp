@@ -8,6 +8,7 @@
 #include "db/like.h"
 #include "people/comum.h"
 #include "report/ui/adaptador.h"
+#include "stock/palavras.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -21,7 +22,7 @@ namespace {
 const QString kBase = QStringLiteral(
     "SELECT FIRST 200 PRO.CODIGO, PRO.REFERENCIA, PRO.CODBARRA, PRO.DESCRICAO, GR.DESCRICAO GRUPO_SL, PRO.LOCALIZACAO, "
     "PRO.PR_CUSTO, PRO.PR_VENDA, PRO.QTD_ATUAL, PRO.QTD_FISCAL, PRO.ATIVO, PRO.UNIDADE, PES.RAZAO FORNECEDOR_SL "
-    "FROM PRODUTO PRO LEFT JOIN GRUPO GR ON GR.CODIGO = PRO.GRUPO LEFT JOIN PESSOA PES ON PES.CODIGO = PRO.ULTFORN "
+    "FROM PRODUTO PRO /*palavras*/LEFT JOIN GRUPO GR ON GR.CODIGO = PRO.GRUPO LEFT JOIN PESSOA PES ON PES.CODIGO = PRO.ULTFORN "
     "WHERE PRO.CODIGO + 0 > 0 /*where*/");
 
 const QString kRelatorio = QStringLiteral(
@@ -205,7 +206,7 @@ bool ProdutosLogica::aceitaCaractere(QChar c) const
     }
 }
 
-QString ProdutosLogica::clausulas(QHash<QString, QVariant>& parametros) const
+QString ProdutosLogica::clausulas(QHash<QString, QVariant>& parametros, QString* juncao) const
 {
     QString filtro = QStringLiteral(" AND PRO.EMPRESA = :EMPRESA");
     parametros.insert(QStringLiteral("EMPRESA"), m_dados.idEmpresa);
@@ -233,6 +234,14 @@ QString ProdutosLogica::clausulas(QHash<QString, QVariant>& parametros) const
             if (pessoas::pesquisaPorParte(m_dados)) {
                 filtro += QStringLiteral(" AND %1 LIKE :PESQUISA ESCAPE '\\'").arg(c.expressao);
                 parametros.insert(QStringLiteral("PESQUISA"), QString(u'%' + literalLike(t) + u'%'));
+                // The description's words are indexed: the rows to try come from there, unless
+                // every typed word is a common one.
+                if (juncao && c.campo == QLatin1String("DESCRICAO")) {
+                    if (const auto guia = palavraGuia(m_dados.Conexao, m_dados.idEmpresa, t)) {
+                        *juncao = juncaoPalavras();
+                        parametros.insert(QStringLiteral("PALAVRA"), *guia);
+                    }
+                }
                 break;
             }
             [[fallthrough]];
@@ -249,7 +258,10 @@ QString ProdutosLogica::clausulas(QHash<QString, QVariant>& parametros) const
         filtro += QStringLiteral(" AND PRO.ATIVO = 'S'");
     else if (m_situacao == 1)
         filtro += QStringLiteral(" AND PRO.ATIVO = 'N'");
-    return filtro + QStringLiteral(" ORDER BY ") + c.expressao + m_ordem;
+    // Rows found through the words are sorted, not read in the index's order: the code settles
+    // equal descriptions as that order did.
+    const QString desempate = juncao && !juncao->isEmpty() ? QStringLiteral(", PRO.CODIGO") + m_ordem : QString();
+    return filtro + QStringLiteral(" ORDER BY ") + c.expressao + m_ordem + desempate;
 }
 
 void ProdutosLogica::localiza()
@@ -265,14 +277,16 @@ void ProdutosLogica::localiza()
 void ProdutosLogica::localizaProdutos()
 {
     QHash<QString, QVariant> parametros;
-    const QString where = clausulas(parametros);
+    QString juncao;
+    const QString where = clausulas(parametros, &juncao);
+    const QString base = QString(kBase).replace(QLatin1String("/*palavras*/"), juncao);
     Dataset& p = *m_produtos;
     p.fechar();
-    p.setSql(kBase);
+    p.setSql(base);
     p.setWhere(where);
     for (auto it = parametros.cbegin(); it != parametros.cend(); ++it)
         p.setParametro(it.key(), it.value());
-    m_ultimoSql = QString(kBase).replace(QLatin1String("/*where*/"), where);
+    m_ultimoSql = QString(base).replace(QLatin1String("/*where*/"), where);
     p.abrir();
     if (aoAbrir)
         aoAbrir();

@@ -125,7 +125,10 @@ public:
     std::function<void()> aoAbrir;
 
 private:
-    QString clausulas(QHash<QString, QVariant>& parametros) const;
+    // The filter and order of the search; with `juncao`, a search by any part of the description
+    // also gets the join to the products holding its rarest word (the print reads every row and
+    // passes none).
+    QString clausulas(QHash<QString, QVariant>& parametros, QString* juncao = nullptr) const;
     bool autorizar(bool sempre);
 
     TDados& m_dados;

@@ -76,14 +76,15 @@ protected:
     QVariant sorteio(const QVariantList& l) { return l[aleatorio.bounded(int(l.size()))]; }
     QString dinheiro(int centavosMax) { return Currency::fromRaw(qint64(aleatorio.bounded(centavosMax)) * 100).toString(); }
 
-    // A sale with a few lines and payments, in any situation, between late January and early
-    // April; now and then a column left null, a salesperson or product that is not registered.
+    // A sale with a few lines and payments, in any situation (one still being rung up, 'X',
+    // included), between late January and early April; now and then a column left null, a
+    // salesperson or product that is not registered.
     void vendaSorteada()
     {
         const int v = ++proximaVenda;
         const QDate data = QDate(2026, 1, 28).addDays(aleatorio.bounded(68));
         sql("INSERT INTO VENDAS_MASTER (CODIGO, SITUACAO, FKEMPRESA, FK_VENDEDOR, DATA_EMISSAO, TOTAL) VALUES (?, ?, ?, ?, ?, ?)",
-            { v, sorteio({ QStringLiteral("F"), QStringLiteral("F"), QStringLiteral("F"), QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("G"), QVariant(QMetaType(QMetaType::QString)) }), sorteio({ 1, 1, 2 }),
+            { v, sorteio({ QStringLiteral("F"), QStringLiteral("F"), QStringLiteral("F"), QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("G"), QStringLiteral("X"), QVariant(QMetaType(QMetaType::QString)) }), sorteio({ 1, 1, 2 }),
               sorteio({ 3, 4, 5, 6, 99, QVariant(QMetaType(QMetaType::Int)) }), data,
               aleatorio.bounded(10) ? QVariant(dinheiro(50000)) : QVariant(QMetaType(QMetaType::QString)) });
         const int linhas = aleatorio.bounded(5);
@@ -107,7 +108,7 @@ protected:
     {
         const int v = 1001 + aleatorio.bounded(proximaVenda - 1000);
         const int linha = 10001 + aleatorio.bounded(proximaLinha - 10000);
-        switch (aleatorio.bounded(11)) {
+        switch (aleatorio.bounded(12)) {
         case 0: sql("UPDATE VENDAS_MASTER SET SITUACAO = 'F' WHERE CODIGO = ?", { v }); break;   // closed
         case 1: sql("UPDATE VENDAS_MASTER SET SITUACAO = 'C' WHERE CODIGO = ?", { v }); break;   // cancelled
         case 2: sql("UPDATE VENDAS_MASTER SET SITUACAO = 'A' WHERE CODIGO = ?", { v }); break;   // reopened
@@ -122,6 +123,7 @@ protected:
         case 8: sql("DELETE FROM VENDAS_DETALHE WHERE CODIGO = ?", { linha }); break;
         case 9: sql("UPDATE VENDAS_FPG SET SITUACAO = 'F', TIPO = 'V', TROCO = 0, ID_FORMA = 2 WHERE VENDAS_MASTER = ?", { v }); break;
         case 10: sql("DELETE FROM VENDAS_MASTER WHERE CODIGO = ?", { v }); break; // lines and payments left behind
+        case 11: sql("UPDATE VENDAS_MASTER SET SITUACAO = 'X' WHERE CODIGO = ?", { v }); break; // rung up again at a counter
         }
     }
 

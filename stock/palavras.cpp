@@ -1,0 +1,51 @@
+#include "stock/palavras.h"
+
+#include "db/conexao.h"
+
+namespace quorel::estoque {
+
+namespace {
+// The width of PRODUTO_PALAVRA.SUFIXO: a longer word is found by its first 30 characters.
+constexpr int kLargura = 30;
+// Enough index entries to tell a rare word from a common one without reading the common one.
+constexpr int kContagem = 64;
+} // namespace
+
+QStringList palavrasIndexadas(const QString& texto)
+{
+    QStringList palavras;
+    // Only the space separates words, as in the index: any other character is part of a word.
+    for (const QString& p : texto.split(u' ', Qt::SkipEmptyParts))
+        palavras << p.left(kLargura);
+    return palavras;
+}
+
+std::optional<QString> palavraGuia(Conexao& conexao, int empresa, const QString& texto)
+{
+    std::optional<QString> guia;
+    qint64 menor = kContagem + 1;
+    for (const QString& p : palavrasIndexadas(texto)) {
+        const qint64 n = conexao
+                             .valor(QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 X FROM PRODUTO_PALAVRA "
+                                                   "WHERE EMPRESA = ? AND SUFIXO STARTING WITH ?)")
+                                        .arg(kContagem + 1),
+                                    { empresa, p })
+                             .toLongLong();
+        if (n < menor) {
+            menor = n;
+            guia = p;
+        }
+        if (n == 0)
+            break; // nothing holds it: the list is empty whatever the other words
+    }
+    return guia;
+}
+
+QString juncaoPalavras()
+{
+    // DISTINCT: several suffixes of one description may start with the word.
+    return QStringLiteral("JOIN (SELECT DISTINCT PAL.PRODUTO FROM PRODUTO_PALAVRA PAL WHERE PAL.EMPRESA = :EMPRESA "
+                          "AND PAL.SUFIXO STARTING WITH :PALAVRA) PP ON PP.PRODUTO = PRO.CODIGO ");
+}
+
+} // namespace quorel::estoque

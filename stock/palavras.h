@@ -1,0 +1,29 @@
+#pragma once
+// The product list's search for a word anywhere in the description, through the words the
+// database keeps for every product (PRODUTO_PALAVRA, every suffix of every word, kept by a
+// trigger on PRODUTO): the candidates come from a range of that index instead of a read of every
+// description. The statement keeps the LIKE over the description, which decides: the index only
+// narrows the rows it is tried on, so the list is the one the scan gives.
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace quorel {
+class Conexao;
+}
+
+namespace quorel::estoque {
+
+// The typed words (split at spaces), each cut to the length the index keeps.
+QStringList palavrasIndexadas(const QString& texto);
+
+// The typed word the fewest of the company's products hold (its entries in the index counted up
+// to a bound), the one the search starts from. None when the text has no word, or when even that
+// word has more entries than the bound: reading that many candidates costs more than reading
+// the descriptions in their order until 200 match, which a common word soon gives.
+std::optional<QString> palavraGuia(Conexao& conexao, int empresa, const QString& texto);
+
+// The join that limits "PRODUTO PRO" to the products holding :PALAVRA (of :EMPRESA).
+QString juncaoPalavras();
+
+} // namespace quorel::estoque

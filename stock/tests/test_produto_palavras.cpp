@@ -1,0 +1,157 @@
+// The product list's search by any part of the description goes through the words index
+// (PRODUTO_PALAVRA, kept by a trigger on PRODUTO): on a random set of descriptions with accents,
+// mixed case, wildcards and long words, every search lists exactly what the LIKE over every
+// description gives, before and after descriptions, companies and products change.
+#include "db/like.h"
+#include "stock/palavras.h"
+#include "stock/produtos.h"
+#include "stock/tests/ambiente_estoque.h"
+
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace quorel;
+using namespace quorel::estoque;
+using namespace quorel::teste;
+
+namespace {
+
+const char* const kPalavras[] = {
+    "CAFÉ", "cafe", "Café", "CAFE", "AÇÚCAR", "ACUCAR", "PÃO", "pão", "LEITE", "LEITE-UHT", "50%", "A_B", "X\\Y",
+    "TIPO", "1", "997G", "LOTE", "ÁGUA", "agua", "SUPERCALIFRAGILISTICEXPIALIDOCIOUSABCDEFGH", "MAÇÃ", "Ç", "É",
+};
+
+class PalavrasProduto : public AmbienteEstoque {
+public:
+    void SetUp() override
+    {
+        AmbienteEstoque::SetUp();
+        sql("UPDATE EMPRESA SET PESQUISA_POR_PARTE = 'S' WHERE CODIGO = 1");
+        for (int i = 1; i <= kProdutos; ++i)
+            produto(i, descricaoAleatoria().toUtf8().constData(), "0", i % 3 == 0 ? 2 : 1);
+        sql("UPDATE PRODUTO SET ATIVO = 'N' WHERE MOD(CODIGO, 11) = 0");
+        l = std::make_unique<ProdutosLogica>(dados, dialogos);
+        l->aoMostrar();
+        l->cliqueTitulo(3);
+    }
+
+    QString descricaoAleatoria()
+    {
+        std::uniform_int_distribution<int> quantas(0, 5), qual(0, int(std::size(kPalavras)) - 1), espacos(1, 3);
+        QString d;
+        const int n = quantas(m_gerador);
+        for (int i = 0; i < n; ++i) {
+            if (i > 0)
+                d += QString(espacos(m_gerador), u' ');
+            d += QString::fromUtf8(kPalavras[qual(m_gerador)]);
+        }
+        return d.left(100);
+    }
+
+    QList<int> lista()
+    {
+        QList<int> r;
+        Dataset& p = l->produtos();
+        for (p.primeiro(); !p.eof(); p.proximo())
+            r << int(p.inteiro(QStringLiteral("CODIGO")));
+        return r;
+    }
+
+    // The old search: every description of the company read through the LIKE, the typed text
+    // upper-cased and cut as the list keeps it.
+    QList<int> varredura(const QString& digitado)
+    {
+        const QString t = digitado.toUpper().left(35).trimmed();
+        QList<int> r;
+        QSqlQuery q = dados.Conexao.executar(
+            QStringLiteral("SELECT FIRST 200 CODIGO FROM PRODUTO WHERE EMPRESA = ? AND DESCRICAO LIKE ? ESCAPE '\\' "
+                           "AND ATIVO = 'S' ORDER BY DESCRICAO, CODIGO"),
+            { dados.idEmpresa, QString(u'%' + literalLike(t) + u'%') });
+        while (q.next())
+            r << q.value(0).toInt();
+        return r;
+    }
+
+    void conferir(const char* quando)
+    {
+        // Typed texts: one letter, accents, the case the list upper-cases, wildcards taken as
+        // characters, words across a space, a long word past the index's width, nothing found.
+        const char* const pesquisas[] = {
+            "c", "É", "AFÉ", "afé", "ÇÚ", "ÃO", "pão", "50%", "%", "_", "A_B", "\\", "X\\Y", "-UHT", "E-U",
+            "CAFÉ CAFE", "FÉ  AÇ", "É C", "1 997", "TIPO 1 LOTE", "  LEITE  ", "LOTE 9", "SUPERCALIFRAGILISTICEXPIALIDOCIOUSABC",
+            "CALIFRAGILISTICEXPIALIDOCIOUSABCDEFGH", "CIOUSABCDEFGHX", "ZZZ", "Ç", "ÁGUA AGUA", "AGUA ÁGUA",
+        };
+        int peloIndice = 0;
+        for (const char* p : pesquisas) {
+            const QString texto = QString::fromUtf8(p);
+            l->setTexto(texto);
+            EXPECT_EQ(lista(), varredura(texto)) << quando << ": " << p;
+            peloIndice += l->ultimoSql().contains(QLatin1String("PRODUTO_PALAVRA"));
+        }
+        // Common words read the descriptions in order; the rarer ones go through the index.
+        EXPECT_GE(peloIndice, 10) << quando;
+    }
+
+    static constexpr int kProdutos = 400;
+    std::mt19937 m_gerador { 2026 };
+    std::unique_ptr<ProdutosLogica> l;
+};
+
+} // namespace
+
+TEST_F(PalavrasProduto, PesquisaPeloIndiceIgualAVarreduraAntesEDepoisDasAlteracoes)
+{
+    conferir("as inserted");
+    // Some found at all, with more than one word and in the other company too.
+    l->setTexto(QStringLiteral("CAFÉ"));
+    EXPECT_FALSE(lista().isEmpty());
+    dados.idEmpresa = 2;
+    conferir("the other company");
+    dados.idEmpresa = 1;
+
+    // Descriptions rewritten, emptied and nulled, products moved between companies, deleted and
+    // renumbered: the trigger keeps the words with every write.
+    std::uniform_int_distribution<int> qual(1, kProdutos);
+    for (int i = 0; i < 120; ++i)
+        sql("UPDATE PRODUTO SET DESCRICAO = ? WHERE CODIGO = ?", { descricaoAleatoria(), qual(m_gerador) });
+    sql("UPDATE PRODUTO SET DESCRICAO = NULL WHERE CODIGO = ?", { qual(m_gerador) });
+    sql("UPDATE PRODUTO SET DESCRICAO = '' WHERE CODIGO = ?", { qual(m_gerador) });
+    sql("UPDATE PRODUTO SET EMPRESA = 3 - EMPRESA WHERE MOD(CODIGO, 7) = 0");
+    sql("DELETE FROM PRODUTO WHERE MOD(CODIGO, 13) = 0");
+    sql("UPDATE PRODUTO SET CODIGO = CODIGO + 1000 WHERE MOD(CODIGO, 17) = 0");
+    sql("UPDATE PRODUTO SET QTD_ATUAL = QTD_ATUAL + 1"); // a stock move leaves the words alone
+    conferir("after the changes");
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO_PALAVRA W WHERE NOT EXISTS "
+                     "(SELECT 1 FROM PRODUTO P WHERE P.CODIGO = W.PRODUTO AND P.EMPRESA = W.EMPRESA)"),
+              0)
+        << "no word left behind by a deleted, moved or renumbered product";
+}
+
+TEST_F(PalavrasProduto, PalavraGuiaEAMaisRara)
+{
+    sql("DELETE FROM PRODUTO");
+    for (int i = 1; i <= 30; ++i)
+        produto(i, i == 7 ? "LEITE INTEGRAL RARO" : "LEITE INTEGRAL");
+    EXPECT_EQ(palavrasIndexadas(QStringLiteral("  LEITE   RARO ")), (QStringList { QStringLiteral("LEITE"), QStringLiteral("RARO") }));
+    EXPECT_EQ(palavrasIndexadas(QString(40, u'A')), QStringList { QString(30, u'A') }) << "cut to the index's width";
+    EXPECT_EQ(palavraGuia(dados.Conexao, 1, QStringLiteral("LEITE RARO")), QStringLiteral("RARO"));
+    EXPECT_EQ(palavraGuia(dados.Conexao, 1, QStringLiteral("EITE NADA")), QStringLiteral("NADA")) << "nothing holds it";
+    EXPECT_EQ(palavraGuia(dados.Conexao, 1, QStringLiteral("LEITE")), QStringLiteral("LEITE"));
+    EXPECT_EQ(palavraGuia(dados.Conexao, 2, QStringLiteral("LEITE")), QStringLiteral("LEITE")) << "another company's count: none";
+    EXPECT_FALSE(palavraGuia(dados.Conexao, 1, QStringLiteral("   ")));
+    // A word held by more products than the bound: the list reads the descriptions instead, and
+    // still finds them.
+    sql("EXECUTE BLOCK AS DECLARE I INTEGER = 100; BEGIN WHILE (I < 400) DO BEGIN "
+        "INSERT INTO PRODUTO (CODIGO, DESCRICAO, EMPRESA, ATIVO) VALUES (:I, 'LEITE COMUM ' || :I, 1, 'S'); I = I + 1; END END");
+    EXPECT_FALSE(palavraGuia(dados.Conexao, 1, QStringLiteral("EITE")));
+    EXPECT_EQ(palavraGuia(dados.Conexao, 1, QStringLiteral("EITE RARO")), QStringLiteral("RARO"));
+    l->setTexto(QStringLiteral("EITE"));
+    EXPECT_FALSE(l->ultimoSql().contains(QLatin1String("PRODUTO_PALAVRA")));
+    EXPECT_EQ(lista(), varredura(QStringLiteral("EITE")));
+    EXPECT_EQ(lista().size(), 200);
+    l->setTexto(QStringLiteral("TEGRAL RA"));
+    Dataset& p = l->produtos();
+    p.primeiro();
+    ASSERT_FALSE(p.eof());
+    EXPECT_EQ(p.inteiro(QStringLiteral("CODIGO")), 7);
+}
