@@ -1,5 +1,6 @@
 #include "fiscal/transport/issuing/telas.h"
 #include "fiscal/transport/issuing/telas_cte.h"
+#include "fiscal/transport/issuing/telas_cteos.h"
 
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
@@ -542,6 +543,7 @@ void registrarTelas()
     registrarTela(QStringLiteral("MnVeiculos"), QStringLiteral("TfrmVeiculos"),
                   [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmVeiculos(d, g, pai); });
     registrarTelasCTe();
+    registrarTelasCTeOS();
 }
 
 } // namespace quorel::cte

@@ -1,10 +1,13 @@
 #include "ambiente_cte.h"
 
 #include "app/data/dados.h"
+#include "fiscal/transport/cte/webservices_cte.h"
 #include "testsupport/captura.h"
+#include "testsupport/simulador_cte.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -46,6 +49,27 @@ QString xmllint(const QString& arq, const QString& esquema)
 
 } // namespace
 
+PkiTeste& pkiCTe()
+{
+    static PkiTeste p;
+    return p;
+}
+
+void ligarAoSimulador(cte::TdmCTe& dm, SimuladorCTe& sim)
+{
+    dm.aposConfigurar = [&sim](cte::TVORaCTe& c) {
+        c.SSL().ArquivoCertificadosCA = pkiCTe().caPem();
+        c.Configuracoes().WebServices().setTimeOut(3000);
+        TWebServicesConf& ws = c.Configuracoes().WebServices();
+        ws.Params.clear();
+        ws.LerParams();
+        static const QRegularExpression host(QStringLiteral("=https://[^/\\s]+/"));
+        for (QString& linha : ws.Params)
+            linha.replace(host, QStringLiteral("=") + sim.base() + u'/');
+        c.LerParamsIni(false);
+    };
+}
+
 void capturarJanela(QWidget* w, const char* nome)
 {
     if (qEnvironmentVariable("QUOREL_CAPTURA").isEmpty())
@@ -66,20 +90,42 @@ bool juizesCTePresentes()
         && !QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty();
 }
 
-QString validarCTe(const QString& xml)
+namespace {
+
+// The document against its schema, and its modal group (an "any" there) against the modal's own.
+QString validarComModal(const QString& xml, const QString& esquema, const QString& modal, const QString& esquemaModal)
 {
     QTemporaryDir dir;
-    QString r = xmllint(gravar(dir, QStringLiteral("cte.xml"), xml), QStringLiteral("cte_v4.00.xsd"));
-    // The modal group is "any" in the document's schema: it is judged by its own.
-    const qsizetype ini = xml.indexOf(QStringLiteral("<rodo"));
-    const qsizetype fim = xml.indexOf(QStringLiteral("</rodo>"));
+    QString r = xmllint(gravar(dir, QStringLiteral("cte.xml"), xml), esquema);
+    const QString abre = u'<' + modal;
+    const QString fecha = QStringLiteral("</") + modal + u'>';
+    const qsizetype ini = xml.indexOf(abre + u'>') >= 0 ? xml.indexOf(abre + u'>') : xml.indexOf(abre + u' ');
+    const qsizetype fim = xml.indexOf(fecha);
     if (ini < 0 || fim < 0)
-        return r + QStringLiteral("sem grupo rodo");
-    QString rodo = xml.mid(ini, fim + 7 - ini);
-    if (!rodo.contains(QStringLiteral("xmlns")))
-        rodo.insert(5, QStringLiteral(" xmlns=\"http://www.portalfiscal.inf.br/cte\""));
-    r += xmllint(gravar(dir, QStringLiteral("rodo.xml"), rodo), QStringLiteral("cteModalRodoviario_v4.00.xsd"));
+        return r + QStringLiteral("sem grupo ") + modal;
+    QString grupo = xml.mid(ini, fim + fecha.size() - ini);
+    if (!grupo.contains(QStringLiteral("xmlns")))
+        grupo.insert(abre.size(), QStringLiteral(" xmlns=\"http://www.portalfiscal.inf.br/cte\""));
+    r += xmllint(gravar(dir, QStringLiteral("modal.xml"), grupo), esquemaModal);
     return r;
+}
+
+} // namespace
+
+QString validarCTe(const QString& xml)
+{
+    return validarComModal(xml, QStringLiteral("cte_v4.00.xsd"), QStringLiteral("rodo"), QStringLiteral("cteModalRodoviario_v4.00.xsd"));
+}
+
+QString validarCTeOS(const QString& xml)
+{
+    return validarComModal(xml, QStringLiteral("cteOS_v4.00.xsd"), QStringLiteral("rodoOS"), QStringLiteral("cteModalRodoviarioOS_v4.00.xsd"));
+}
+
+QString validarContra(const QString& xml, const QString& esquema)
+{
+    QTemporaryDir dir;
+    return xmllint(gravar(dir, QStringLiteral("doc.xml"), xml), esquema);
 }
 
 QString verificarAssinatura(const QString& xml)
