@@ -60,6 +60,9 @@ public:
     QPushButton* botao(int tecla) const { return m_botoes.value(tecla); }
     QFrame* painel() const { return m_painel; }
     QTabWidget* folhas() const { return m_folhas; }
+    // A box of the voiding ("ANO", "MODELO", "SERIE", "INICIAL", "FINAL", "JUSTIFICATIVA") or
+    // letter sheet ("GRUPO", "CAMPO", "VALOR").
+    QLineEdit* caixa(const QString& nome) const { return m_inu.contains(nome) ? m_inu.value(nome) : m_cce.value(nome); }
     // The editor opened by F2/F3, for tests; called with the editor instead of showing it.
     std::function<void(TfrmCadCTeOS&)> aoAbrirEditor;
     void acao(int tecla);

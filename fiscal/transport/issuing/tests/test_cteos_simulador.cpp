@@ -34,6 +34,8 @@ public:
         sim = std::make_unique<SimuladorCTe>(pkiCTe(), pastaCompartilhada() + "/fixtures/schemas/cte");
         dm = std::make_unique<TdmCTe>(dados);
         ligarAoSimulador(*dm, *sim);
+        // What goes to the printer is counted here instead.
+        dm->VORaCTeDACTeRL1.OnImprimirDocumento = [this](const relatorio::Documento&) { ++impressos; };
         c = std::make_unique<ConsultaCTeOS>(dados, dialogos);
         c->carregarDireitos();
     }
@@ -65,6 +67,7 @@ public:
     std::unique_ptr<TdmCTe> dm;
     std::unique_ptr<ConsultaCTeOS> c;
     AutoridadeMotorCTe autoridade;
+    int impressos = 0;
 };
 
 } // namespace
@@ -141,6 +144,7 @@ TEST_F(SimuladorCTeOS, RecusaDeixaAbertaEGuardaDeDuplicidadeERecuperacao)
     irPara(codigo);
     ASSERT_TRUE(c->recuperar(*dm, autoridade));
     EXPECT_EQ(ultimaCTe(dialogos), "CTe Recuperado com sucesso!");
+    EXPECT_EQ(impressos, 1) << "o DACTE recuperado é impresso";
     EXPECT_EQ(situacao(codigo), "2");
     EXPECT_FALSE(valor("SELECT PROTOCOLO FROM CTE_MASTER WHERE CODIGO = ?", { codigo }).toString().isEmpty());
     EXPECT_TRUE(valor("SELECT XML FROM CTE_MASTER WHERE CODIGO = ?", { codigo }).toString().contains("<protCTe"));
@@ -177,7 +181,7 @@ TEST_F(SimuladorCTeOS, CartasDeCorrecaoEmSequenciaECancelamento)
     EXPECT_FALSE(eventos.at(1).contains("FRETAMENTO EVENTUAL")) << "cada carta leva só a sua correção";
 
     // Cancellation: 14 characters refused, nothing sent; 15 accepted.
-    dialogos.respostas = { QString("CANCELAMENTO 14") };
+    dialogos.respostas = { QString("CANCELAMENTO 1") };
     EXPECT_FALSE(c->cancelar(*dm, autoridade));
     EXPECT_EQ(ultimaCTe(dialogos), "Justificativa de cancelamento deve ter mais de 15 caracteres!");
     EXPECT_EQ(situacao(codigo), "2");
@@ -185,11 +189,13 @@ TEST_F(SimuladorCTeOS, CartasDeCorrecaoEmSequenciaECancelamento)
     // stand in the way: the cancellation loads its own row.
     const int outra = transmitida();
     irPara(outra);
-    dm->VORaCTeDACTeRL1.TipoDACTE = TpcnTipoImpressao::tiSemGeracao;
+    EXPECT_EQ(impressos, 2) << "cada carta registrada tem sua impressão";
+    ASSERT_TRUE(c->imprimir(*dm));
+    EXPECT_EQ(impressos, 3);
     carregarDocumento(*dm, valor("SELECT XML FROM CTE_MASTER WHERE CODIGO = ?", { outra }).toString());
     irPara(codigo);
-    dialogos.respostas = { QString("CANCELAMENTO 15C") };
-    ASSERT_TRUE(c->cancelar(*dm, autoridade));
+    dialogos.respostas = { QString("CANCELAMENTO 15") };
+    ASSERT_TRUE(c->cancelar(*dm, autoridade)) << ultimaCTe(dialogos).toStdString();
     EXPECT_EQ(situacao(codigo), "3");
     EXPECT_TRUE(ultimaCTe(dialogos).startsWith("Status:\n135-")) << ultimaCTe(dialogos).toStdString();
     EXPECT_EQ(situacao(outra), "2");

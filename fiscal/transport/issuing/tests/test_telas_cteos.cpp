@@ -121,22 +121,23 @@ TEST_F(TelasCTeOS, NavegadorEEditorPeloTeclado)
     ASSERT_TRUE(tela->painel()->isVisible());
     EXPECT_EQ(tela->folhas()->tabText(tela->folhas()->currentIndex()), "Inutilizar CTe");
     capturarJanela(tela, "cteos-inutilizar");
-    auto* inicial = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    ASSERT_NE(inicial, nullptr);
-    tecla(inicial, Qt::Key_Return);
-    auto* final = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    ASSERT_NE(final, nullptr);
-    final->setText("12");
-    tecla(final, Qt::Key_Return);
-    auto* justificativa = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    ASSERT_NE(justificativa, nullptr);
+    QLineEdit* inicial = tela->caixa("INICIAL");
+    QLineEdit* final = tela->caixa("FINAL");
+    QLineEdit* justificativa = tela->caixa("JUSTIFICATIVA");
+    EXPECT_EQ(tela->caixa("SERIE")->text(), "1");
+    EXPECT_EQ(tela->caixa("MODELO")->text(), "67");
     EXPECT_EQ(justificativa->text(), "QUEBRA DE SEQUÊNCIA DE NUMERAÇÃO");
+    tecla(inicial, Qt::Key_Return);
+    final->setText("12");
     tecla(justificativa, Qt::Key_Return);
     EXPECT_EQ(ultimaCTe(dialogos), "Informe um número válido em \"Numeração Inicial:\"");
+    // The series typed is the one sent.
+    tela->caixa("SERIE")->setText("2");
     EXPECT_FALSE(autoridade->chamadas.join(u',').contains("inutilizar"));
     inicial->setText("10");
     tecla(justificativa, Qt::Key_Return);
-    EXPECT_TRUE(autoridade->chamadas.join(u',').contains("inutilizar")) << autoridade->chamadas.join(u',').toStdString();
+    EXPECT_TRUE(autoridade->chamadas.join(u',').contains("QUEBRA DE SEQUÊNCIA DE NUMERAÇÃO 2026 2 10 12"))
+        << autoridade->chamadas.join(u',').toStdString();
     EXPECT_EQ(ultimaCTe(dialogos), "Inutlização realizada com sucesso!");
     EXPECT_FALSE(tela->painel()->isVisible());
 
