@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QRegularExpressionValidator>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -143,6 +144,9 @@ TfrmCadCTeOS::TfrmCadCTeOS(TDados& dados, Dialogos& dialogos, QWidget* pai)
         QWidget* w = nullptr;
         if (c.tipo == CampoOS::Lista || c.tipo == CampoOS::Codigos || c.tipo == CampoOS::Uf) {
             auto* cb = new QComboBox(pai);
+            // Long names (cities, CFOP descriptions) must not widen the window past the screen.
+            cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            cb->setMinimumContentsLength(c.tipo == CampoOS::Uf ? 3 : 20);
             cb->addItem(QString(), QVariant());
             if (c.tipo == CampoOS::Lista) {
                 const QString sql = consultaDaListaOS(coluna);
@@ -529,9 +533,7 @@ void TfrmConsCTe::showEvent(QShowEvent* e)
     });
     m_inicio->setText(m_logica.inicio().toString(QStringLiteral("dd/MM/yyyy")));
     m_fim->setText(m_logica.fim().toString(QStringLiteral("dd/MM/yyyy")));
-    const int w = width() > 0 ? width() : 1000;
-    for (int c = 0; c < 6; ++c)
-        m_grade->setColumnWidth(c, qRound(w * ConsultaCTeOS::largura(c)));
+    // Each column its share of the screen's width, and never narrower than what it shows.
     atualizar();
     m_pesquisa->setFocus();
 }
@@ -547,6 +549,12 @@ void TfrmConsCTe::atualizar()
     m_modelo->setTitulos(titulos, m_logica.coluna());
     m_modelo->recarregar();
     m_rotuloPesquisa->setText(m_logica.legendaPesquisa());
+    // Each column its share of the screen's width, and never narrower than what it shows.
+    const int w = screen() ? screen()->geometry().width() : 1024;
+    for (int c = 0; c < 6; ++c) {
+        m_grade->resizeColumnToContents(c);
+        m_grade->setColumnWidth(c, qMax(m_grade->columnWidth(c) + 12, qRound(w * ConsultaCTeOS::largura(c))));
+    }
     if (l.ativo() && !l.vazio()) {
         const int linha = int(qBound<qsizetype>(0, posicao, l.registros() - 1));
         m_grade->selectRow(linha);
