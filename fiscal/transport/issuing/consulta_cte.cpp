@@ -10,6 +10,7 @@
 #include "fiscal/transport/issuing/dmcte.h"
 #include "fiscal/transport/issuing/editor_cte.h"
 #include "fiscal/transport/issuing/lista_transporte.h"
+#include "fiscal/transport/issuing/saidas_cte.h"
 #include "report/registro.h"
 #include "report/ui/adaptador.h"
 #include "report/ui/visualizacao.h"
@@ -85,21 +86,12 @@ void ConsultaCTe::aoMostrar()
 
 QString ConsultaCTe::cnpjEmpresa() const
 {
-    return TiraPontos(
-        m_dados.Conexao.valor(QStringLiteral("SELECT CNPJ FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toString());
+    return cnpjDaEmpresa(m_dados);
 }
 
 TInfEvento& ConsultaCTe::novoEvento(TEventoCTe& evento, TdmCTe& dm, TpcnTpEvento tipo, int sequencia)
 {
-    TInfEvento& e = evento.Evento.New().InfEvento;
-    e.chCTe = m_lista->texto(QStringLiteral("CHAVE"));
-    // The layout takes the author's CNPJ as digits only.
-    e.CNPJ = cnpjEmpresa();
-    e.dhEvento = QDateTime::currentDateTime();
-    e.tpEvento = tipo;
-    e.nSeqEvento = sequencia;
-    e.tpAmb = dm.VORaCTe.Configuracoes().WebServices().Ambiente;
-    return e;
+    return novoEventoCTe(evento, m_dados, dm, m_lista->texto(QStringLiteral("CHAVE")), tipo, sequencia);
 }
 
 bool ConsultaCTe::cancelar(TdmCTe& dm, AutoridadeCTe& autoridade)
@@ -235,19 +227,7 @@ int ConsultaCTe::novaCorrecao(const QString& grupo, const QString& campo, const 
 {
     if (!m_direitos.editar || !codigoAtual())
         return 0;
-    const int cte = codigoAtual();
-    Conexao& c = m_dados.Conexao;
-    int codigo = 0;
-    c.emTransacao([&] {
-        const int seq = c.valor(QStringLiteral("SELECT COALESCE(MAX(SEQUENCIA), 0) + 1 FROM CTE_CARTA WHERE FK_CTE = ?"), { cte }).toInt();
-        codigo = m_dados.Numerador(QStringLiteral("CTE_CARTA"));
-        inserirLinha(c, QStringLiteral("CTE_CARTA"),
-                     { { QStringLiteral("CODIGO"), codigo }, { QStringLiteral("FK_CTE"), cte }, { QStringLiteral("SEQUENCIA"), seq },
-                       { QStringLiteral("FK_EMPRESA"), m_lista->valor(QStringLiteral("FKEMPRESA")) },
-                       { QStringLiteral("DATA"), QDate::currentDate() }, { QStringLiteral("GRUPO"), grupo },
-                       { QStringLiteral("CAMPO"), campo }, { QStringLiteral("VALOR"), valor },
-                       { QStringLiteral("CORRECAO"), correcao } });
-    });
+    const int codigo = novaCartaCorrecao(m_dados, codigoAtual(), m_lista->valor(QStringLiteral("FKEMPRESA")), grupo, campo, valor, correcao);
     lerCorrecoes();
     m_correcoes->localizar(QStringLiteral("CODIGO"), codigo);
     return codigo;
@@ -314,26 +294,8 @@ bool ConsultaCTe::whatsapp(TdmCTe& dm)
     if (!codigoAtual() || m_lista->texto(QStringLiteral("XML")).trimmed().isEmpty())
         return false;
     dm.ConfiguraCTe();
-    TVORaCTe& cte = dm.VORaCTe;
-    cte.Conhecimentos().Clear();
-    cte.Conhecimentos().LoadFromString(m_lista->texto(QStringLiteral("XML")));
-    QString pdf = dm.VORaCTeDACTeRL1.PathPDF() + m_lista->texto(QStringLiteral("CHAVE")) + QStringLiteral("-cte.pdf");
-    if (!QFile::exists(pdf)) {
-        cte.Conhecimentos().ImprimirPDF();
-        pdf = dm.VORaCTeDACTeRL1.ArquivoPDF().section(QStringLiteral("\r\n"), 0, 0);
-    }
-    if (!QFile::exists(pdf))
-        return false;
-    const std::optional<QString> numero = m_dialogos.perguntar(QStringLiteral("Digite o numero do whatsapp"), QStringLiteral("Número:"));
-    if (!numero)
-        return false;
-    if (numero->size() != 11)
-        throw Erro(QStringLiteral("Numero de Celular Inválido!"));
-    const QString razao
-        = m_dados.Conexao.valor(QStringLiteral("SELECT RAZAO FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toString();
-    m_dados.InsereMensagemZap(pdf, *numero, QStringLiteral("CTE"), razao, QString(), QString(),
-                              QStringLiteral("Conforme solicitado, segue DACTE do CTe Número:") + m_lista->texto(QStringLiteral("NUMERO")));
-    return true;
+    carregarDocumento(dm, m_lista->texto(QStringLiteral("XML")));
+    return enfileirarDacteWhatsApp(m_dados, m_dialogos, dm, m_lista->texto(QStringLiteral("CHAVE")), m_lista->texto(QStringLiteral("NUMERO")));
 }
 
 } // namespace quorel::cte

@@ -62,7 +62,7 @@ void TdmCTe::VORaCTeStatusChange()
         mostrarEspera(t);
 }
 
-void TdmCTe::ConfiguraCTe()
+void TdmCTe::ConfiguraCTe(TModeloCTe modelo)
 {
     Conexao& con = m_dados.Conexao;
     const QVariantMap p = lerLinha(con, QStringLiteral("SELECT * FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { m_dados.idEmpresa });
@@ -114,6 +114,7 @@ void TdmCTe::ConfiguraCTe()
     // Layouts 2.00 and 3.00 (the stored choices 0 and 1) are no longer received by any
     // authority: every CT-e is written in the layout in force.
     c.Geral().SetVersaoDF(TVersaoCTe::ve400);
+    c.Geral().SetModeloDF(modelo);
 
     TWebServicesConf& w = c.WebServices();
     w.AguardarConsultaRet = 15;

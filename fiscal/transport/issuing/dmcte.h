@@ -39,8 +39,10 @@ public:
 
     // Loads the company's fiscal parameters and the installation row into the engine and its
     // printer. The certificate password is stored enciphered and deciphered here; one that does
-    // not decipher is refused with a message saying where to type it again.
-    void ConfiguraCTe();
+    // not decipher is refused with a message saying where to type it again. The road CT-e and
+    // the CT-e OS share this one engine: each operation names its document model, which decides
+    // the element signed, the reception service and the model of a voiding.
+    void ConfiguraCTe(TModeloCTe modelo = TModeloCTe::moCTe);
 
     // Run at the end of every set-up: where a test points the engine at its stand-in.
     std::function<void(TVORaCTe&)> aposConfigurar;

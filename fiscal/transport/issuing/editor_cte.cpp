@@ -8,6 +8,7 @@
 #include "db/conexao.h"
 #include "fiscal/core/chave.h"
 #include "fiscal/transport/issuing/autoridade_cte.h"
+#include "fiscal/transport/issuing/numeracao_cte.h"
 
 #include <QDate>
 #include <QSqlQuery>
@@ -154,19 +155,15 @@ bool EditorCTe::postar()
     const int serie = m_cab.value(QStringLiteral("SERIE")).toInt();
     try {
         transacaoEntreTerminais(c, [&] {
-            // The series' lock row: created on its first use, updated (so locked) by every number
-            // taken, until the header's first store commits.
-            c.executar(QStringLiteral("UPDATE OR INSERT INTO CTE_NUMERACAO (FKEMPRESA, SERIE, ULTIMO) VALUES (?, ?, 0) MATCHING (FKEMPRESA, SERIE)"),
-                       { m_dados.idEmpresa, serie });
+            // The series' lock row is taken first, so the check below and the number taken see
+            // every number stored before.
+            const int numero = reservarNumeroCTe(m_dados, serie);
             const bool repetido
                 = c.valor(QStringLiteral("SELECT 1 FROM CTE_MASTER WHERE NUMERO = ? AND FKEMPRESA = ? AND SERIE = ? AND MODELO = ?"),
                           { m_cab.value(QStringLiteral("NUMERO")), m_dados.idEmpresa, serie, m_cab.value(QStringLiteral("MODELO")) })
                       .isValid();
             if (repetido)
                 throw NumeroRepetido {};
-            const int numero = proximoNumeroCTe(m_dados, serie);
-            c.executar(QStringLiteral("UPDATE CTE_NUMERACAO SET ULTIMO = ? WHERE FKEMPRESA = ? AND SERIE = ?"),
-                       { numero, m_dados.idEmpresa, serie });
             m_codigo = m_dados.Numerador(QStringLiteral("CTE_MASTER"));
             QVariantMap campos = m_cab;
             campos.insert(QStringLiteral("NUMERO"), numero);

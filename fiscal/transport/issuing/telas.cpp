@@ -3,6 +3,7 @@
 #include "fiscal/transport/issuing/telas_mdfe.h"
 #include "fiscal/transport/issuing/telas_mdfe2.h"
 #include "fiscal/transport/issuing/telas_cte.h"
+#include "fiscal/transport/issuing/telas_cteos.h"
 
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
@@ -547,6 +548,7 @@ void registrarTelas()
     registrarTelasCTe();
     mdfe::registrarTelasMDFe();
     mdfe::registrarNavegadorMDFe();
+    registrarTelasCTeOS();
 }
 
 } // namespace quorel::cte

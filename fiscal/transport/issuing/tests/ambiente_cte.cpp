@@ -1,10 +1,13 @@
 #include "ambiente_cte.h"
 
 #include "app/data/dados.h"
+#include "fiscal/transport/cte/webservices_cte.h"
 #include "testsupport/captura.h"
+#include "testsupport/simulador_cte.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -44,6 +47,27 @@ QString xmllint(const QString& arq, const QString& esquema)
 
 } // namespace
 
+PkiTeste& pkiCTe()
+{
+    static PkiTeste p;
+    return p;
+}
+
+void ligarAoSimulador(cte::TdmCTe& dm, SimuladorCTe& sim)
+{
+    dm.aposConfigurar = [&sim](cte::TVORaCTe& c) {
+        c.SSL().ArquivoCertificadosCA = pkiCTe().caPem();
+        c.Configuracoes().WebServices().setTimeOut(3000);
+        TWebServicesConf& ws = c.Configuracoes().WebServices();
+        ws.Params.clear();
+        ws.LerParams();
+        static const QRegularExpression host(QStringLiteral("=https://[^/\\s]+/"));
+        for (QString& linha : ws.Params)
+            linha.replace(host, QStringLiteral("=") + sim.base() + u'/');
+        c.LerParamsIni(false);
+    };
+}
+
 void capturarJanela(QWidget* w, const char* nome)
 {
     if (qEnvironmentVariable("QUOREL_CAPTURA").isEmpty())
@@ -64,20 +88,49 @@ bool juizesCTePresentes()
         && !QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty();
 }
 
-QString validarDocumentoEModal(const QString& xml, const QString& esquemaDocumento, const QString& esquemaModal, const QString& espaco)
+namespace {
+
+QString esquemaCTe(const QString& nome)
+{
+    return pastaCompartilhada() + QStringLiteral("/fixtures/schemas/cte/") + nome;
+}
+
+// The document against its schema, and its modal group (an "any" there, taking namespace 'espaco'
+// when it carries none) against the modal's own (full paths).
+QString validarComModal(const QString& xml, const QString& esquema, const QString& modal, const QString& esquemaModal, const QString& espaco)
 {
     QTemporaryDir dir;
-    QString r = xmllint(gravar(dir, QStringLiteral("doc.xml"), xml), esquemaDocumento);
-    // The modal group is "any" in the document's schema: it is judged by its own.
-    const qsizetype ini = xml.indexOf(QStringLiteral("<rodo"));
-    const qsizetype fim = xml.indexOf(QStringLiteral("</rodo>"));
+    QString r = xmllint(gravar(dir, QStringLiteral("doc.xml"), xml), esquema);
+    const QString abre = u'<' + modal;
+    const QString fecha = QStringLiteral("</") + modal + u'>';
+    const qsizetype ini = xml.indexOf(abre + u'>') >= 0 ? xml.indexOf(abre + u'>') : xml.indexOf(abre + u' ');
+    const qsizetype fim = xml.indexOf(fecha);
     if (ini < 0 || fim < 0)
-        return r + QStringLiteral("sem grupo rodo");
-    QString rodo = xml.mid(ini, fim + 7 - ini);
-    if (!rodo.startsWith(QStringLiteral("<rodo xmlns")))
-        rodo.insert(5, QStringLiteral(" xmlns=\"") + espaco + u'"');
-    r += xmllint(gravar(dir, QStringLiteral("rodo.xml"), rodo), esquemaModal);
+        return r + QStringLiteral("sem grupo ") + modal;
+    QString grupo = xml.mid(ini, fim + fecha.size() - ini);
+    if (!grupo.startsWith(abre + QStringLiteral(" xmlns")))
+        grupo.insert(abre.size(), QStringLiteral(" xmlns=\"") + espaco + u'"');
+    r += xmllint(gravar(dir, QStringLiteral("modal.xml"), grupo), esquemaModal);
     return r;
+}
+
+} // namespace
+
+QString validarDocumentoEModal(const QString& xml, const QString& esquemaDocumento, const QString& esquemaModal, const QString& espaco)
+{
+    return validarComModal(xml, esquemaDocumento, QStringLiteral("rodo"), esquemaModal, espaco);
+}
+
+QString validarCTeOS(const QString& xml)
+{
+    return validarComModal(xml, esquemaCTe(QStringLiteral("cteOS_v4.00.xsd")), QStringLiteral("rodoOS"),
+                           esquemaCTe(QStringLiteral("cteModalRodoviarioOS_v4.00.xsd")), QStringLiteral("http://www.portalfiscal.inf.br/cte"));
+}
+
+QString validarContra(const QString& xml, const QString& esquema)
+{
+    QTemporaryDir dir;
+    return xmllint(gravar(dir, QStringLiteral("doc.xml"), xml), esquemaCTe(esquema));
 }
 
 QString verificarAssinaturaDe(const QString& xml, const QString& elemento)

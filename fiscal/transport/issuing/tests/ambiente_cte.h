@@ -30,6 +30,10 @@ QString validarCTe(const QString& xml);
 QString validarDocumentoEModal(const QString& xml, const QString& esquemaDocumento, const QString& esquemaModal, const QString& espaco);
 QString verificarAssinaturaDe(const QString& xml, const QString& elemento);
 QString verificarAssinatura(const QString& xml);
+// The same for a CT-e OS: its document schema and the road passenger modal's.
+QString validarCTeOS(const QString& xml);
+// Complaints of xmllint for a text against one schema of the shared CT-e schemas.
+QString validarContra(const QString& xml, const QString& esquema);
 bool juizesCTePresentes();
 
 // An authority answering what the test says, recording the calls.
@@ -47,6 +51,13 @@ struct AutoridadeFalsa : cte::AutoridadeCTe {
     void inutilizar(cte::TVORaCTe& c, const QString& cnpj, const QString& justificativa, int ano, int serie, int inicial,
                     int final) override;
 };
+
+class PkiTeste;
+class SimuladorCTe;
+// The one test PKI of the CT-e stand-ins, and the data module pointed at a stand-in: its CA
+// trusted, a short time-out, every service address of the engine's table on the stand-in.
+PkiTeste& pkiCTe();
+void ligarAoSimulador(cte::TdmCTe& dm, SimuladorCTe& sim);
 
 class AmbienteCTe : public AmbientePessoas {
 public:

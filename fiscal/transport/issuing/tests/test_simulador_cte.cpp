@@ -20,12 +20,6 @@ using namespace quorel::teste;
 
 namespace {
 
-PkiTeste& pkiCTe()
-{
-    static PkiTeste p;
-    return p;
-}
-
 class SimuladorCTeDesk : public AmbienteCTe {
 public:
     void SetUp() override
@@ -36,17 +30,7 @@ public:
         direitos("MNCTe", "S", "S");
         sim = std::make_unique<SimuladorCTe>(pkiCTe(), pastaCompartilhada() + "/fixtures/schemas/cte");
         dm = std::make_unique<TdmCTe>(dados);
-        dm->aposConfigurar = [this](TVORaCTe& c) {
-            c.SSL().ArquivoCertificadosCA = pkiCTe().caPem();
-            c.Configuracoes().WebServices().setTimeOut(3000);
-            TWebServicesConf& ws = c.Configuracoes().WebServices();
-            ws.Params.clear();
-            ws.LerParams();
-            static const QRegularExpression host(QStringLiteral("=https://[^/\\s]+/"));
-            for (QString& linha : ws.Params)
-                linha.replace(host, QStringLiteral("=") + sim->base() + u'/');
-            c.LerParamsIni(false);
-        };
+        ligarAoSimulador(*dm, *sim);
     }
     QString situacao(int codigo) { return valor("SELECT TRIM(SITUACAO) FROM CTE_MASTER WHERE CODIGO = ?", { codigo }).toString(); }
 

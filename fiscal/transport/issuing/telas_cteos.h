@@ -1,0 +1,107 @@
+#pragma once
+// The CT-e OS windows: the browser TfrmConsCTe (a tab of the main window, menu item "MnCTEOS")
+// and its modal header editor TfrmCadCTeOS. Thin: the rules are in ConsultaCTeOS and EditorCTeOS;
+// the engine and the authority are the road CT-e desk's (dmCTe, autoridadeCTe).
+#include "fiscal/transport/issuing/consulta_cteos.h"
+#include "fiscal/transport/issuing/editor_cteos.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QWidget>
+#include <functional>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+
+namespace quorel {
+class Dialogos;
+class TDados;
+}
+
+namespace quorel::cte {
+
+class ModeloListaCTeOS;
+
+class TfrmCadCTeOS : public QDialog {
+public:
+    TfrmCadCTeOS(TDados& dados, Dialogos& dialogos, QWidget* pai = nullptr);
+    EditorCTeOS& logica() { return m_logica; }
+    // After novo() or abrir(): the boxes show the row.
+    void carregar();
+    QWidget* campo(const QString& coluna) const { return m_campos.value(coluna); }
+    // F5: what the boxes hold into the row, the checks, the store; closes when stored.
+    void gravar();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void escolherCidade(bool origem);
+    void escrever();
+
+    TDados& m_dados;
+    Dialogos& m_dialogos;
+    EditorCTeOS m_logica;
+    QHash<QString, QWidget*> m_campos;
+    QTabWidget* m_paginas = nullptr;
+    QPushButton* m_gravar = nullptr;
+};
+
+class TfrmConsCTe : public QWidget {
+public:
+    TfrmConsCTe(TDados& dados, Dialogos& dialogos, QWidget* pai = nullptr);
+    ConsultaCTeOS& logica() { return m_logica; }
+    QPushButton* botao(int tecla) const { return m_botoes.value(tecla); }
+    QFrame* painel() const { return m_painel; }
+    QTabWidget* folhas() const { return m_folhas; }
+    // A box of the voiding ("ANO", "MODELO", "SERIE", "INICIAL", "FINAL", "JUSTIFICATIVA") or
+    // letter sheet ("GRUPO", "CAMPO", "VALOR").
+    QLineEdit* caixa(const QString& nome) const { return m_inu.contains(nome) ? m_inu.value(nome) : m_cce.value(nome); }
+    // The editor opened by F2/F3, for tests; called with the editor instead of showing it.
+    std::function<void(TfrmCadCTeOS&)> aoAbrirEditor;
+    void acao(int tecla);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void atualizar();
+    void atualizarBotoes();
+    void abrirEditor(bool novo);
+    void enviarInutilizacao();
+    void enviarCarta();
+    void fecharPainel();
+
+    TDados& m_dados;
+    Dialogos& m_dialogos;
+    ConsultaCTeOS m_logica;
+    bool m_mostrada = false;
+    int m_carta = 0;
+    ModeloListaCTeOS* m_modelo = nullptr;
+    QTableView* m_grade = nullptr;
+    QLineEdit* m_inicio = nullptr;
+    QLineEdit* m_fim = nullptr;
+    QPushButton* m_filtrar = nullptr;
+    QLineEdit* m_pesquisa = nullptr;
+    QLabel* m_rotuloPesquisa = nullptr;
+    QLineEdit* m_chave = nullptr;
+    QHash<int, QPushButton*> m_botoes;
+    QFrame* m_painel = nullptr;
+    QTabWidget* m_folhas = nullptr;
+    QHash<QString, QLineEdit*> m_inu;
+    QHash<QString, QLineEdit*> m_cce;
+    QPushButton* m_enviarInu = nullptr;
+    QPushButton* m_enviarCce = nullptr;
+};
+
+void registrarTelasCTeOS();
+
+} // namespace quorel::cte
