@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <gtest/gtest.h>
 
 using namespace quorel;
@@ -334,6 +335,11 @@ TEST_F(TelasCTeRodo, EditorGradeDigitadaETeclasDeCadastro)
     EXPECT_TRUE(ed.seguradoras()->gravarLinhaAtual());
     ASSERT_EQ(ed.logica().seguradoras().size(), 1);
     EXPECT_EQ(ed.logica().seguradoras().first().value("RESPONSAVEL").toString(), "Emitente do CT-e");
+    if (auto* paginas = ed.findChild<QTabWidget*>()) {
+        paginas->setCurrentWidget(ed.seguradoras());
+        capturarJanela(&ed, "cte-rodo-editor-seguradora");
+        paginas->setCurrentIndex(0);
+    }
 
     // F6 is neither shown nor acting; F7 opens the carrier register on a new carrier.
     EXPECT_TRUE(ed.botao(Qt::Key_F6)->isHidden());
