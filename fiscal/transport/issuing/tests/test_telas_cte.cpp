@@ -380,3 +380,40 @@ TEST_F(TelasCTeRodo, EditorGradeDigitadaETeclasDeCadastro)
     tecla(&outro, Qt::Key_F6);
     EXPECT_EQ(abertos, QList<int> { Qt::Key_F6 });
 }
+
+// F7 for real: the people desk's carrier register opens on the new carrier of the company; left
+// without saving, nothing is stored and the shared carrier query is not left half inserted.
+TEST_F(TelasCTeRodo, F7AbreOCadastroDeTransportadora)
+{
+    TfrmCadCTe ed(dados, dialogos);
+    ed.logica().novo();
+    ed.carregar();
+    ASSERT_TRUE(exibir(&ed));
+    QString titulo;
+    int codigo = 0;
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        QDialog* janela = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w); d && d != &ed && d->isVisible())
+                janela = d;
+        if (!janela)
+            return;
+        titulo = janela->windowTitle();
+        codigo = dados.qry("qryTransp").inteiro("CODIGO");
+        capturarJanela(janela, "cte-rodo-editor-transportadora");
+        vigia.stop();
+        // Leaving the register asks first; Yes.
+        dialogos.confirmacoes = { true };
+        janela->reject();
+    });
+    vigia.start(20);
+    const qint64 antes = contar("SELECT COUNT(*) FROM TRANSPORTADORA");
+    tecla(&ed, Qt::Key_F7);
+    vigia.stop();
+    EXPECT_EQ(titulo, "Cadastro de Transportadora / Motorista");
+    EXPECT_GT(codigo, 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM TRANSPORTADORA"), antes);
+    EXPECT_FALSE(dados.qry("qryTransp").editando());
+    EXPECT_TRUE(ed.botao(Qt::Key_F7)->isEnabled());
+}
