@@ -139,6 +139,17 @@ void TransportadorasLogica::editorFechado()
         aoAbrir();
 }
 
+void novaTransportadora(TDados& dados, Dataset& t)
+{
+    t.inserir();
+    t.definir(QStringLiteral("CODIGO"), dados.Numerador(QStringLiteral("TRANSPORTADORA")));
+    t.definir(QStringLiteral("ATIVO"), QStringLiteral("S"));
+    t.definir(QStringLiteral("EMPRESA"), dados.idEmpresa);
+    t.definir(QStringLiteral("UF"), colunaEmpresa(dados, "UF"));
+    t.definir(QStringLiteral("COD_CIDADE"), colunaEmpresa(dados, "ID_CIDADE"));
+    t.definir(QStringLiteral("CIDADE"), colunaEmpresa(dados, "CIDADE"));
+}
+
 bool TransportadorasLogica::prepararNovo()
 {
     if (!podeNovo())
@@ -148,13 +159,7 @@ bool TransportadorasLogica::prepararNovo()
         return false;
     if (!t.ativo())
         localiza();
-    t.inserir();
-    t.definir(QStringLiteral("CODIGO"), m_dados.Numerador(QStringLiteral("TRANSPORTADORA")));
-    t.definir(QStringLiteral("ATIVO"), QStringLiteral("S"));
-    t.definir(QStringLiteral("EMPRESA"), m_dados.idEmpresa);
-    t.definir(QStringLiteral("UF"), colunaEmpresa(m_dados, "UF"));
-    t.definir(QStringLiteral("COD_CIDADE"), colunaEmpresa(m_dados, "ID_CIDADE"));
-    t.definir(QStringLiteral("CIDADE"), colunaEmpresa(m_dados, "CIDADE"));
+    novaTransportadora(m_dados, t);
     return true;
 }
 

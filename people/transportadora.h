@@ -20,6 +20,10 @@ class TDados;
 
 namespace pessoas {
 
+// A new carrier of the company in use, active, in the company's town, inserted on `t` (the
+// shared carrier query) for the carrier editor to fill and store.
+void novaTransportadora(TDados& dados, Dataset& t);
+
 class TransportadorasLogica {
 public:
     static const QStringList& situacoes(); // "Todos", "Ativos", "Inativos"

@@ -194,7 +194,7 @@ bool ConsultaCTe::recuperar(TdmCTe& dm, AutoridadeCTe& autoridade)
     const int codigo = codigoAtual();
     Conexao& c = m_dados.Conexao;
     if (situacaoAtual() == QLatin1String("D") && m_lista->texto(QStringLiteral("CHAVE")).trimmed().isEmpty()) {
-        c.executar(QStringLiteral("UPDATE CTE_MASTER SET SITUACAO = 'A' WHERE CODIGO = ?"), { codigo });
+        c.executar(QStringLiteral("UPDATE CTE_MASTER SET SITUACAO = 'A' WHERE CODIGO = ? AND FKEMPRESA = ?"), { codigo, m_dados.idEmpresa });
         localiza();
         return true;
     }

@@ -5,12 +5,16 @@
 #include "app/forms/dialogos.h"
 #include "base/dinheiro.h"
 #include "base/errors.h"
+#include "base/valor_digitado.h"
 #include "db/conexao.h"
+#include "db/dataset.h"
 #include "fiscal/core/chave.h"
 #include "fiscal/transport/issuing/autoridade_cte.h"
 #include "fiscal/transport/issuing/numeracao_cte.h"
+#include "people/transportadora.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -71,10 +75,30 @@ int proximoNumeroCTe(TDados& dados, int serie)
     return inicial.isNull() || inicial.toInt() <= 0 ? 1 : inicial.toInt();
 }
 
+Direitos direitosDoMenu(TDados& dados, const QString& menu)
+{
+    Direitos d;
+    const QVariantMap p = lerLinha(dados.Conexao,
+                                   // A right given on any of the user's rows for the item counts ('S' is the greatest).
+                                   QStringLiteral("SELECT MAX(P.VISUALIZAR) VISUALIZAR, MAX(P.INCLUIR) INCLUIR, MAX(P.EDITAR) EDITAR, "
+                                                  "MAX(P.EXCLUIR) EXCLUIR FROM PEMISSOES P JOIN TELAS T ON T.CODIGO = P.FKTELA "
+                                                  "WHERE T.TELA = ? AND P.FKUSUARIO = ?"),
+                                   { menu, dados.idUsuario });
+    const auto s = [&p](const char* c) { return p.value(QString::fromLatin1(c)).toString().trimmed() == QLatin1String("S"); };
+    d.visualizar = s("VISUALIZAR");
+    d.incluir = s("INCLUIR");
+    d.editar = s("EDITAR");
+    d.excluir = s("EXCLUIR");
+    return d;
+}
+
 EditorCTe::EditorCTe(TDados& dados, Dialogos& dialogos)
     : m_dados(dados)
     , m_dialogos(dialogos)
+    , m_direitos(direitosDoMenu(dados, QStringLiteral("MNCTe")))
 {
+    // The main window shows its people button to the users who may see the people screen.
+    m_liberaDestinatario = direitosDoMenu(dados, QStringLiteral("MnPessoas")).visualizar;
 }
 
 void EditorCTe::novo()
@@ -84,6 +108,7 @@ void EditorCTe::novo()
         throw Erro(QStringLiteral("Cadaste o numero de Série do CTe"));
     m_codigo = 0;
     m_gravado = false;
+    m_novo = true;
     m_gravarHabilitado = true;
     m_transmitirHabilitado = false;
     m_cab.clear();
@@ -109,6 +134,7 @@ void EditorCTe::abrir(int codigo)
     if (m_cab.isEmpty())
         throw Erro(QStringLiteral("CT-e não encontrado."));
     m_gravado = true;
+    m_novo = false;
     m_gravarHabilitado = true;
     m_transmitirHabilitado = false;
 }
@@ -130,7 +156,7 @@ void EditorCTe::carregar()
 
 void EditorCTe::definir(const QString& campo, const QVariant& valor)
 {
-    if (!aberto() || campo == QLatin1String("NUMERO") || campo == QLatin1String("SITUACAO") || campo == QLatin1String("CODIGO"))
+    if (!editavel() || campo == QLatin1String("NUMERO") || campo == QLatin1String("SITUACAO") || campo == QLatin1String("CODIGO"))
         return;
     m_cab.insert(campo.toUpper(), valor);
     m_editado = true;
@@ -140,48 +166,67 @@ void EditorCTe::definir(const QString& campo, const QVariant& valor)
 
 bool EditorCTe::postar()
 {
-    if (!aberto())
+    if (!editavel())
         return true;
-    Conexao& c = m_dados.Conexao;
-    if (m_gravado) {
-        if (m_editado) {
-            Transacao t(c);
-            gravarCabecalho();
-            t.commit();
-            m_editado = false;
-        }
+    if (m_gravado && !m_editado)
         return true;
-    }
-    const int serie = m_cab.value(QStringLiteral("SERIE")).toInt();
+    CabecalhoGravado g;
     try {
-        transacaoEntreTerminais(c, [&] {
-            // The series' lock row is taken first, so the check below and the number taken see
-            // every number stored before.
-            const int numero = reservarNumeroCTe(m_dados, serie);
-            const bool repetido
-                = c.valor(QStringLiteral("SELECT 1 FROM CTE_MASTER WHERE NUMERO = ? AND FKEMPRESA = ? AND SERIE = ? AND MODELO = ?"),
-                          { m_cab.value(QStringLiteral("NUMERO")), m_dados.idEmpresa, serie, m_cab.value(QStringLiteral("MODELO")) })
-                      .isValid();
-            if (repetido)
-                throw NumeroRepetido {};
-            m_codigo = m_dados.Numerador(QStringLiteral("CTE_MASTER"));
-            QVariantMap campos = m_cab;
-            campos.insert(QStringLiteral("NUMERO"), numero);
-            campos.insert(QStringLiteral("CODIGO"), m_codigo);
-            inserirLinha(c, QStringLiteral("CTE_MASTER"), campos);
-            m_cab.insert(QStringLiteral("NUMERO"), numero);
-        });
+        transacaoEntreTerminais(m_dados.Conexao, [&] { g = escreverCabecalho(); });
     } catch (const NumeroRepetido&) {
-        m_codigo = 0;
-        m_dialogos.mensagem(QStringLiteral("Já existe CTe com esta numeração!"));
-        // Another terminal stored this number first: the next one is shown, so the next save
-        // goes through instead of failing for as long as the editor stays open.
-        m_cab.insert(QStringLiteral("NUMERO"), proximoNumeroCTe(m_dados, serie));
+        numeroRepetido();
         return false;
     }
+    aplicar(g);
+    return true;
+}
+
+EditorCTe::CabecalhoGravado EditorCTe::escreverCabecalho()
+{
+    Conexao& c = m_dados.Conexao;
+    CabecalhoGravado g { m_codigo, m_cab.value(QStringLiteral("NUMERO")).toInt(), false };
+    if (m_gravado) {
+        if (m_editado) {
+            gravarCabecalho();
+            g.escrito = true;
+        }
+        return g;
+    }
+    const int serie = m_cab.value(QStringLiteral("SERIE")).toInt();
+    // The series' lock row is taken first, so the check below and the number taken see every
+    // number stored before.
+    const int numero = reservarNumeroCTe(m_dados, serie);
+    const bool repetido = c.valor(QStringLiteral("SELECT 1 FROM CTE_MASTER WHERE NUMERO = ? AND FKEMPRESA = ? AND SERIE = ? AND MODELO = ?"),
+                                  { m_cab.value(QStringLiteral("NUMERO")), m_dados.idEmpresa, serie, m_cab.value(QStringLiteral("MODELO")) })
+                              .isValid();
+    if (repetido)
+        throw NumeroRepetido {};
+    g.numero = numero;
+    g.codigo = m_dados.Numerador(QStringLiteral("CTE_MASTER"));
+    QVariantMap campos = m_cab;
+    campos.insert(QStringLiteral("NUMERO"), g.numero);
+    campos.insert(QStringLiteral("CODIGO"), g.codigo);
+    inserirLinha(c, QStringLiteral("CTE_MASTER"), campos);
+    g.escrito = true;
+    return g;
+}
+
+void EditorCTe::aplicar(const CabecalhoGravado& g)
+{
+    if (!g.escrito)
+        return;
+    m_codigo = g.codigo;
+    m_cab.insert(QStringLiteral("NUMERO"), g.numero);
     m_gravado = true;
     m_editado = false;
-    return true;
+}
+
+void EditorCTe::numeroRepetido()
+{
+    m_dialogos.mensagem(QStringLiteral("Já existe CTe com esta numeração!"));
+    // Another terminal stored this number first: the next one is shown, so the next save goes
+    // through instead of failing for as long as the editor stays open.
+    m_cab.insert(QStringLiteral("NUMERO"), proximoNumeroCTe(m_dados, m_cab.value(QStringLiteral("SERIE")).toInt()));
 }
 
 void EditorCTe::gravarCabecalho()
@@ -194,7 +239,7 @@ void EditorCTe::gravarCabecalho()
 
 bool EditorCTe::gravar()
 {
-    if (!aberto())
+    if (!editavel())
         return false;
     if (!postar())
         return false;
@@ -232,24 +277,32 @@ void EditorCTe::checarCFOP()
 
 int EditorCTe::novoDocumento(const QVariantMap& campos)
 {
-    if (!aberto())
+    if (!editavel())
         return 0;
     checarCFOP();
-    if (!postar())
-        return 0;
     Conexao& c = m_dados.Conexao;
-    Transacao t(c);
-    const int codigo = m_dados.Numerador(QStringLiteral("CTE_DETALHE"));
-    QVariantMap linha { { QStringLiteral("CODIGO"), codigo }, { QStringLiteral("FK_CTE_MASTER"), m_codigo },
-                        { QStringLiteral("PRECO"), QStringLiteral("0") }, { QStringLiteral("QTD"), 1 } };
-    for (auto it = campos.cbegin(); it != campos.cend(); ++it)
-        linha.insert(it.key().toUpper(), it.value());
-    if (!campos.contains(QStringLiteral("TOTAL")))
-        linha.insert(QStringLiteral("TOTAL"), multiplicar(dinheiroDe(linha.value(QStringLiteral("QTD"))),
-                                                          dinheiroDe(linha.value(QStringLiteral("PRECO"))), Arredondamento::MeioParaCima, 2)
-                                                  .toString(2));
-    inserirLinha(c, QStringLiteral("CTE_DETALHE"), linha);
-    t.commit();
+    CabecalhoGravado g;
+    int codigo = 0;
+    try {
+        // A header typed and not stored yet is stored (numbered) with its first document.
+        transacaoEntreTerminais(c, [&] {
+            g = escreverCabecalho();
+            codigo = m_dados.Numerador(QStringLiteral("CTE_DETALHE"));
+            QVariantMap linha { { QStringLiteral("CODIGO"), codigo }, { QStringLiteral("FK_CTE_MASTER"), g.codigo },
+                                { QStringLiteral("PRECO"), QStringLiteral("0") }, { QStringLiteral("QTD"), 1 } };
+            for (auto it = campos.cbegin(); it != campos.cend(); ++it)
+                linha.insert(it.key().toUpper(), it.value());
+            if (!linha.contains(QStringLiteral("TOTAL")))
+                linha.insert(QStringLiteral("TOTAL"), multiplicar(dinheiroDe(linha.value(QStringLiteral("QTD"))),
+                                                                  dinheiroDe(linha.value(QStringLiteral("PRECO"))), Arredondamento::MeioParaCima, 2)
+                                                          .toString(2));
+            inserirLinha(c, QStringLiteral("CTE_DETALHE"), linha);
+        });
+    } catch (const NumeroRepetido&) {
+        numeroRepetido();
+        return 0;
+    }
+    aplicar(g);
     m_transmitirHabilitado = false;
     m_gravarHabilitado = true;
     return codigo;
@@ -257,7 +310,7 @@ int EditorCTe::novoDocumento(const QVariantMap& campos)
 
 void EditorCTe::alterarDocumento(int codigo, const QVariantMap& campos)
 {
-    if (!aberto())
+    if (!editavel())
         return;
     Conexao& c = m_dados.Conexao;
     QVariantMap atual = lerLinha(c, QStringLiteral("SELECT * FROM CTE_DETALHE WHERE CODIGO = ? AND FK_CTE_MASTER = ?"), { codigo, m_codigo });
@@ -278,7 +331,7 @@ void EditorCTe::alterarDocumento(int codigo, const QVariantMap& campos)
 
 void EditorCTe::excluirDocumento(int codigo)
 {
-    if (!aberto())
+    if (!editavel())
         return;
     m_dados.Conexao.executar(QStringLiteral("DELETE FROM CTE_DETALHE WHERE CODIGO = ? AND FK_CTE_MASTER = ?"), { codigo, m_codigo });
 }
@@ -290,7 +343,7 @@ QList<QVariantMap> EditorCTe::documentos() const
 
 int EditorCTe::novaSeguradora(const QVariantMap& campos)
 {
-    if (!aberto() || !postar())
+    if (!editavel() || !postar())
         return 0;
     const int codigo = m_dados.Numerador(QStringLiteral("CTE_SEGURADORA"));
     QVariantMap linha { { QStringLiteral("CODIGO"), codigo },
@@ -305,7 +358,7 @@ int EditorCTe::novaSeguradora(const QVariantMap& campos)
 
 void EditorCTe::excluirSeguradora(int codigo)
 {
-    if (!aberto())
+    if (!editavel())
         return;
     m_dados.Conexao.executar(QStringLiteral("DELETE FROM CTE_SEGURADORA WHERE CODIGO = ? AND FK_CTE = ?"), { codigo, m_codigo });
 }
@@ -313,6 +366,183 @@ void EditorCTe::excluirSeguradora(int codigo)
 QList<QVariantMap> EditorCTe::seguradoras() const
 {
     return lerLinhas(m_dados.Conexao, QStringLiteral("SELECT * FROM CTE_SEGURADORA WHERE FK_CTE = ? ORDER BY CODIGO"), { m_codigo });
+}
+
+const QList<ColunaGrade>& colunasDocumentos()
+{
+    static const QList<ColunaGrade> c {
+        { "NUMERO", "Documento", ColunaGrade::Inteiro },         { "DESCRICAO", "Descrição", ColunaGrade::Texto, 100 },
+        { "CHAVE", "Chave Documento", ColunaGrade::Chave, 44 }, { "PRECO", "Preço", ColunaGrade::Dinheiro, 2 },
+        { "QTD", "Qtd.", ColunaGrade::Dinheiro, 3 },            { "TOTAL", "Total", ColunaGrade::Dinheiro, 2 },
+    };
+    return c;
+}
+
+const QList<ColunaGrade>& colunasSeguradoras()
+{
+    static const QList<ColunaGrade> c {
+        { "RESPONSAVEL", "Responsável", ColunaGrade::Opcao, 100, { QStringLiteral("Emitente do CT-e"), QStringLiteral("Tomador de Serviço") } },
+        { "NOME", "Nome", ColunaGrade::Texto, 100 },
+        { "VALOR_SEGURADO", "Valor", ColunaGrade::Dinheiro, 2 },
+        { "APOLICE", "Apolice", ColunaGrade::Texto, 100 },
+        { "AVERBACAO", "Averbação", ColunaGrade::Texto, 100 },
+    };
+    return c;
+}
+
+QStringList textosDaLinha(const QList<ColunaGrade>& colunas, const QVariantMap& linha)
+{
+    QStringList r;
+    for (const ColunaGrade& c : colunas) {
+        const QVariant v = linha.value(QString::fromLatin1(c.coluna));
+        r << (c.tipo == ColunaGrade::Dinheiro ? dinheiroDe(v).toStringBR(c.tamanho) : v.toString().trimmed());
+    }
+    return r;
+}
+
+std::optional<QVariantMap> lerLinhaDigitada(const QList<ColunaGrade>& colunas, const QStringList& textos, QString* erro)
+{
+    QVariantMap r;
+    for (int i = 0; i < colunas.size(); ++i) {
+        const ColunaGrade& c = colunas[i];
+        const QString t = textos.value(i).trimmed();
+        const QString coluna = QString::fromLatin1(c.coluna);
+        const QString titulo = QString::fromUtf8(c.titulo);
+        switch (c.tipo) {
+        case ColunaGrade::Texto: r.insert(coluna, t.toUpper().left(c.tamanho)); break;
+        case ColunaGrade::Inteiro: {
+            bool ok = t.isEmpty();
+            const int n = t.toInt(&ok);
+            if (!t.isEmpty() && (!ok || n < 0)) {
+                *erro = QStringLiteral("'%1' não é um número inteiro válido").arg(t);
+                return std::nullopt;
+            }
+            r.insert(coluna, t.isEmpty() ? QVariant() : QVariant(n));
+            break;
+        }
+        case ColunaGrade::Chave: {
+            // Typed with or without its blanks and prefix; stored as its 44 digits.
+            QString chave = t;
+            chave.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+            if (!t.isEmpty() && (chave.size() != 44 || !ValidarChave(chave))) {
+                *erro = QStringLiteral("Chave de NFe inválida");
+                return std::nullopt;
+            }
+            r.insert(coluna, chave);
+            break;
+        }
+        case ColunaGrade::Dinheiro: {
+            const std::optional<Currency> v = valorDigitado(t, c.tamanho);
+            if (!v || *v < Currency()) {
+                *erro = mensagemValorForaDoIntervalo(titulo);
+                return std::nullopt;
+            }
+            r.insert(coluna, v->toString(c.tamanho));
+            break;
+        }
+        case ColunaGrade::Opcao: {
+            QString escolha;
+            for (const QString& o : c.opcoes)
+                if (!t.isEmpty() && o.startsWith(t, Qt::CaseInsensitive))
+                    escolha = o;
+            if (!t.isEmpty() && escolha.isEmpty()) {
+                *erro = QStringLiteral("'%1' não é %2 válido: %3").arg(t, titulo, c.opcoes.join(QStringLiteral(" ou ")));
+                return std::nullopt;
+            }
+            r.insert(coluna, escolha);
+            break;
+        }
+        }
+    }
+    return r;
+}
+
+std::optional<QVariantMap> EditorCTe::alteracoes(const QList<ColunaGrade>& colunas, const QStringList& textos, const QVariantMap& atual)
+{
+    QString erro;
+    std::optional<QVariantMap> v = lerLinhaDigitada(colunas, textos, &erro);
+    if (!v) {
+        m_dialogos.mensagem(erro);
+        return std::nullopt;
+    }
+    // A new row takes the defaults for what was left blank; a stored one changes only what was
+    // typed over.
+    const QStringList antes = atual.isEmpty() ? QStringList() : textosDaLinha(colunas, atual);
+    for (int i = 0; i < colunas.size(); ++i) {
+        const QString t = textos.value(i).trimmed();
+        if (atual.isEmpty() ? t.isEmpty() : t == antes.value(i))
+            v->remove(QString::fromLatin1(colunas[i].coluna));
+    }
+    return v;
+}
+
+int EditorCTe::gravarDocumento(int codigo, const QStringList& textos)
+{
+    if (!editavel())
+        return 0;
+    const QVariantMap atual = codigo ? lerLinha(m_dados.Conexao, QStringLiteral("SELECT * FROM CTE_DETALHE WHERE CODIGO = ? AND FK_CTE_MASTER = ?"),
+                                                { codigo, m_codigo })
+                                     : QVariantMap();
+    if (codigo && atual.isEmpty())
+        return 0;
+    const std::optional<QVariantMap> v = alteracoes(colunasDocumentos(), textos, atual);
+    if (!v)
+        return 0;
+    // The NF-e a CT-e carries is named by its key; typed documents ("avulso") need none.
+    const QString chave = v->value(QStringLiteral("CHAVE"), atual.value(QStringLiteral("CHAVE"))).toString();
+    if (chave.isEmpty() && m_cab.value(QStringLiteral("DOCUMENTO")).toString() != QLatin1String("S")) {
+        m_dialogos.mensagem(QStringLiteral("Informe a Chave do Documento"));
+        return 0;
+    }
+    if (!codigo)
+        return novoDocumento(*v);
+    if (!v->isEmpty())
+        alterarDocumento(codigo, *v);
+    return codigo;
+}
+
+int EditorCTe::gravarSeguradora(int codigo, const QStringList& textos)
+{
+    if (!editavel())
+        return 0;
+    Conexao& c = m_dados.Conexao;
+    const QVariantMap atual = codigo ? lerLinha(c, QStringLiteral("SELECT * FROM CTE_SEGURADORA WHERE CODIGO = ? AND FK_CTE = ?"), { codigo, m_codigo })
+                                     : QVariantMap();
+    if (codigo && atual.isEmpty())
+        return 0;
+    const std::optional<QVariantMap> v = alteracoes(colunasSeguradoras(), textos, atual);
+    if (!v)
+        return 0;
+    if (!codigo)
+        return novaSeguradora(*v);
+    if (!v->isEmpty())
+        atualizarLinha(c, QStringLiteral("CTE_SEGURADORA"), codigo, *v);
+    return codigo;
+}
+
+bool EditorCTe::prepararTransportadora()
+{
+    if (!editavel())
+        return false;
+    Dataset& t = m_dados.qry(QStringLiteral("qryTransp"));
+    if (t.editando())
+        t.cancelar();
+    t.fechar();
+    // The register shows only the new carrier: the list it reads holds no company's rows.
+    t.setSql(QStringLiteral("SELECT * FROM TRANSPORTADORA WHERE EMPRESA = :EMPRESA /*where*/ /*ordem*/"));
+    t.setWhere(QString());
+    t.setOrdem(QString());
+    t.setParametro(QStringLiteral("EMPRESA"), -1);
+    t.abrir();
+    pessoas::novaTransportadora(m_dados, t);
+    return true;
+}
+
+void EditorCTe::transportadoraFechada()
+{
+    Dataset& t = m_dados.qry(QStringLiteral("qryTransp"));
+    if (t.editando())
+        t.cancelar();
 }
 
 void EditorCTe::GerarCTE(TVORaCTe& cte)
@@ -575,7 +805,7 @@ bool EditorCTe::transmitir(TdmCTe& dm, AutoridadeCTe& autoridade)
 {
     // A CT-e that is no longer open is never changed by a key: a second F3 on a transmitted
     // one does nothing.
-    if (!aberto() || !m_gravado && m_cab.isEmpty())
+    if (!editavel() || (!m_gravado && m_cab.isEmpty()))
         return false;
     if (m_cab.value(QStringLiteral("CFOP")).isNull() || m_cab.value(QStringLiteral("CFOP")).toString().trimmed().isEmpty()) {
         m_dialogos.mensagem(QStringLiteral("Digite a CFOP!"));

@@ -5,11 +5,14 @@
 // and insurer row is stored at once. GerarCTE turns the stored CT-e into a document of the CT-e
 // engine; transmitir is F3. Road CT-e status letters: 'A' open, 'T' transmitted, 'C' cancelled,
 // 'D' duplicity, 'I' voided.
+#include "app/shell/permissoes.h"
 #include "fiscal/transport/issuing/dmcte.h"
 
 #include <QList>
 #include <QString>
 #include <QVariantMap>
+
+#include <optional>
 
 namespace quorel {
 class Dialogos;
@@ -28,9 +31,41 @@ QString situacaoLista(const QString& letra);
 // plus one, or VENDAS_PARAMETROS.CTE_NUMERO (1 when empty) for a series without documents.
 int proximoNumeroCTe(TDados& dados, int serie);
 
+// The rights of the logged-in user on a menu item's screen ("MNCTe"), read from the user's
+// permission rows by the item's name (no row: no right).
+Direitos direitosDoMenu(TDados& dados, const QString& menu);
+
+// One column of the editor's grids (documents, insurers): the stored column, its title and how
+// typed text becomes its value (a text cut to `tamanho`, an integer, a 44-digit access key, an
+// amount with `tamanho` places, or one of `opcoes`).
+struct ColunaGrade {
+    const char* coluna;
+    const char* titulo;
+    enum Tipo { Texto, Inteiro, Chave, Dinheiro, Opcao } tipo;
+    int tamanho = 0;
+    QStringList opcoes = {};
+};
+const QList<ColunaGrade>& colunasDocumentos();
+const QList<ColunaGrade>& colunasSeguradoras();
+// A stored row as the grid shows it (amounts in the Brazilian format).
+QStringList textosDaLinha(const QList<ColunaGrade>& colunas, const QVariantMap& linha);
+// A row as typed into the grid, in the columns' order, read into the values to store; the first
+// text that does not fit its column is refused by name (nothing returned, `erro` says why).
+std::optional<QVariantMap> lerLinhaDigitada(const QList<ColunaGrade>& colunas, const QStringList& textos, QString* erro);
+
 class EditorCTe {
 public:
+    // The user's rights on the road CT-e screen are read here (see direitos()).
     EditorCTe(TDados& dados, Dialogos& dialogos);
+
+    // A new CT-e is written with the screen's insert right, a stored one with its edit right;
+    // without it the editor only shows (every change, the import and F3 do nothing).
+    void definirDireitos(const Direitos& d) { m_direitos = d; }
+    const Direitos& direitos() const { return m_direitos; }
+    // Open ('A') and within the user's rights: what every change asks first.
+    bool editavel() const { return aberto() && (m_novo ? m_direitos.incluir : m_direitos.editar); }
+    // The consignee register (F6) is for the users who see the main window's people button.
+    bool liberaDestinatario() const { return m_liberaDestinatario; }
 
     // A new header with the defaults of a road CT-e and its shown number (not stored yet).
     // Throws "Cadaste o numero de Série do CTe" when the series is not configured.
@@ -61,18 +96,32 @@ public:
     int novoDocumento(const QVariantMap& campos);
     void alterarDocumento(int codigo, const QVariantMap& campos);
     void excluirDocumento(int codigo);
+    // A document row as typed in the grid (codigo 0: a new row): the checks of its columns (a
+    // number that is no integer, an access key that is not one, an amount that is no amount)
+    // refuse it with a message; a new row on a header not yet stored stores the header (numbered)
+    // in the same transaction. TOTAL follows QTD x PRECO unless the total itself was typed.
+    // The row's key, 0 when refused.
+    int gravarDocumento(int codigo, const QStringList& textos);
     QList<QVariantMap> documentos() const;
     // The plates of the trailers of the header's tractor (FK_VEICULO), in their register order.
     QStringList reboques() const;
     // Insurers: a new row copies the header's cargo value and defaults to "Emitente do CT-e".
     int novaSeguradora(const QVariantMap& campos);
     void excluirSeguradora(int codigo);
+    // An insurer row as typed in the grid (codigo 0: a new row), as gravarDocumento.
+    int gravarSeguradora(int codigo, const QStringList& textos);
     QList<QVariantMap> seguradoras() const;
 
     // The buttons by status: save, transmit and import only on an open CT-e, print only on 'T'.
-    bool podeGravar() const { return aberto() && m_gravarHabilitado; }
-    bool podeTransmitir() const { return aberto() && m_transmitirHabilitado; }
+    bool podeGravar() const { return editavel() && m_gravarHabilitado; }
+    bool podeTransmitir() const { return editavel() && m_transmitirHabilitado; }
     bool podeImprimir() const { return situacao() == QLatin1String("T"); }
+
+    // F7: a new carrier of the company (in the company's town, active) put in insert mode on the
+    // shared carrier query, its list emptied, for the carrier register to fill and store; false
+    // when the CT-e cannot be changed. transportadoraFechada() drops what the register left unsaved.
+    bool prepararTransportadora();
+    void transportadoraFechada();
 
     // Fills one document of the engine's list from the stored CT-e (the list must be empty).
     void GerarCTE(TVORaCTe& cte);
@@ -87,6 +136,16 @@ public:
     Dialogos& dialogos() { return m_dialogos; }
 
 private:
+    // What storing the header inside a transaction took: applied once the transaction commits.
+    struct CabecalhoGravado {
+        int codigo = 0;
+        int numero = 0;
+        bool escrito = false;
+    };
+    CabecalhoGravado escreverCabecalho();
+    void aplicar(const CabecalhoGravado& g);
+    void numeroRepetido();
+    std::optional<QVariantMap> alteracoes(const QList<ColunaGrade>& colunas, const QStringList& textos, const QVariantMap& atual);
     void carregar();
     void gravarCabecalho();
     void checarCFOP();
@@ -98,6 +157,9 @@ private:
     bool m_editado = false;
     bool m_gravarHabilitado = true;
     bool m_transmitirHabilitado = false;
+    bool m_novo = false;
+    bool m_liberaDestinatario = false;
+    Direitos m_direitos;
     QVariantMap m_cab;
 };
 

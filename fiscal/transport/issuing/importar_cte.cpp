@@ -55,7 +55,7 @@ void ImportarCTe::somar()
 
 bool ImportarCTe::ImportaNFe(int empresa, const QString& numero)
 {
-    if (!m_editor.aberto())
+    if (!m_editor.editavel())
         return false;
     if (numero.trimmed().isEmpty()) {
         m_dialogos.mensagem(QStringLiteral("Digite o número da Nota"));
@@ -143,7 +143,7 @@ bool ImportarCTe::ImportaNFe(int empresa, const QString& numero)
 
 bool ImportarCTe::ImportaXml(const QString& caminho)
 {
-    if (!m_editor.aberto())
+    if (!m_editor.editavel())
         return false;
     if (caminho.trimmed().isEmpty() || !QFileInfo(caminho).isFile()) {
         m_dialogos.mensagem(QStringLiteral("Arquivo Inválido!"));

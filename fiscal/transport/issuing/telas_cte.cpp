@@ -12,6 +12,7 @@
 #include "fiscal/transport/issuing/dmcte.h"
 #include "fiscal/transport/issuing/telas.h"
 #include "fiscal/transport/issuing/telas_transporte.h"
+#include "people/telas.h"
 #include "people/telas_comum.h"
 
 #include <QCheckBox>
@@ -360,14 +361,22 @@ void TfrmCadCTe::montar()
     m_paginas = new QTabWidget(this);
     auto* itens = new QWidget(m_paginas);
     auto* li = new QVBoxLayout(itens);
-    m_documentos = new QTableWidget(0, 6, itens);
-    m_documentos->setHorizontalHeaderLabels({ QStringLiteral("Documento"), QStringLiteral("Descrição"), QStringLiteral("Chave Documento"),
-                                              QStringLiteral("Preço"), QStringLiteral("Qtd."), QStringLiteral("Total") });
+    const auto grade = [this](const QList<ColunaGrade>& colunas, auto linhas, auto gravar, auto excluir, QWidget* pai) {
+        GradeCTe::Acoes a;
+        a.linhas = [this, linhas] { return m_logica.gravado() ? (m_logica.*linhas)() : QList<QVariantMap>(); };
+        a.gravar = [this, gravar](int codigo, const QStringList& textos) {
+            const int r = (m_logica.*gravar)(codigo, textos);
+            atualizarBotoes();
+            return r;
+        };
+        a.excluir = [this, excluir](int codigo) { (m_logica.*excluir)(codigo); };
+        a.editavel = [this] { return m_logica.editavel(); };
+        return new GradeCTe(colunas, m_dialogos, std::move(a), pai);
+    };
+    m_documentos = grade(colunasDocumentos(), &EditorCTe::documentos, &EditorCTe::gravarDocumento, &EditorCTe::excluirDocumento, itens);
     m_documentos->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
-    m_documentos->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_documentos->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_documentos->setColumnWidth(1, 220);
     m_documentos->setToolTip(QStringLiteral("Dê Duplo Click para Alterar os Dados Produto"));
-    m_documentos->installEventFilter(this);
     li->addWidget(m_documentos);
     li->addWidget(new QLabel(QStringLiteral("     Clique nas teclas [CTRL + Delete] para excluir ITEM"), itens));
     m_paginas->addTab(itens, QStringLiteral("Itens"));
@@ -382,6 +391,10 @@ void TfrmCadCTe::montar()
         m_campos.insert(coluna, m);
         m_paginas->addTab(m, QString::fromUtf8(titulo));
     }
+    m_seguradoras = grade(colunasSeguradoras(), &EditorCTe::seguradoras, &EditorCTe::gravarSeguradora, &EditorCTe::excluirSeguradora, m_paginas);
+    m_seguradoras->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_seguradoras->setColumnWidth(0, 170);
+    m_paginas->addTab(m_seguradoras, QStringLiteral("Seguradora"));
     auto* tot = new QWidget(m_paginas);
     auto* gt = new QGridLayout(tot);
     int i = 0;
@@ -454,57 +467,32 @@ void TfrmCadCTe::recarregarLista(const QString& coluna)
 
 void TfrmCadCTe::lerDocumentos()
 {
-    const QList<QVariantMap> docs = m_logica.gravado() ? m_logica.documentos() : QList<QVariantMap>();
-    m_documentos->setRowCount(int(docs.size()));
-    for (int r = 0; r < docs.size(); ++r) {
-        const QVariantMap& d = docs[r];
-        const QStringList textos { d.value(QStringLiteral("NUMERO")).toString(), d.value(QStringLiteral("DESCRICAO")).toString(),
-                                   d.value(QStringLiteral("CHAVE")).toString(), dinheiroDe(d.value(QStringLiteral("PRECO"))).toStringBR(2),
-                                   dinheiroDe(d.value(QStringLiteral("QTD"))).toStringBR(3), dinheiroDe(d.value(QStringLiteral("TOTAL"))).toStringBR(2) };
-        for (int k = 0; k < textos.size(); ++k) {
-            auto* it = new QTableWidgetItem(textos[k]);
-            it->setData(Qt::UserRole, d.value(QStringLiteral("CODIGO")));
-            m_documentos->setItem(r, k, it);
-        }
-    }
+    m_documentos->recarregar();
+    m_seguradoras->recarregar();
 }
 
 void TfrmCadCTe::atualizarBotoes()
 {
-    const bool aberto = m_logica.aberto();
+    const bool editavel = m_logica.editavel();
     m_botoes.value(Qt::Key_F2)->setEnabled(m_logica.podeGravar());
     m_botoes.value(Qt::Key_F3)->setEnabled(m_logica.podeTransmitir());
     m_botoes.value(Qt::Key_F4)->setEnabled(m_logica.podeImprimir());
-    m_botoes.value(Qt::Key_F5)->setEnabled(aberto);
-    // The carrier register of the people screens is not reachable from here yet.
-    m_botoes.value(Qt::Key_F7)->setEnabled(false);
-    m_cabecalho->setEnabled(aberto);
+    m_botoes.value(Qt::Key_F5)->setEnabled(editavel);
+    m_botoes.value(Qt::Key_F6)->setVisible(m_logica.liberaDestinatario());
+    m_botoes.value(Qt::Key_F7)->setEnabled(editavel);
+    m_cabecalho->setEnabled(editavel);
     for (int i = 1; i < m_paginas->count(); ++i)
-        m_paginas->widget(i)->setEnabled(aberto);
+        m_paginas->widget(i)->setEnabled(editavel);
     m_situacao->setText(situacaoEditor(m_logica.situacao()));
-}
-
-void TfrmCadCTe::novoDocumento()
-{
-    // A typed document: number, description, key and value asked in turn.
-    const std::optional<QString> numero = m_dialogos.perguntar(QStringLiteral("Documento"), QStringLiteral("Documento:"));
-    if (!numero)
-        return;
-    const std::optional<QString> descricao = m_dialogos.perguntar(QStringLiteral("Documento"), QStringLiteral("Descrição:"));
-    const std::optional<QString> chave = m_dialogos.perguntar(QStringLiteral("Documento"), QStringLiteral("Chave Documento:"));
-    const std::optional<QString> preco = m_dialogos.perguntar(QStringLiteral("Documento"), QStringLiteral("Preço:"));
-    const std::optional<Currency> p = Currency::parse(QString(preco.value_or(QStringLiteral("0"))).remove(u'.').replace(u',', u'.'));
-    m_logica.novoDocumento({ { QStringLiteral("NUMERO"), numero->toInt() },
-                             { QStringLiteral("DESCRICAO"), descricao.value_or(QString()).toUpper() },
-                             { QStringLiteral("CHAVE"), chave.value_or(QString()) },
-                             { QStringLiteral("PRECO"), p.value_or(Currency()).toString(2) } });
-    lerDocumentos();
 }
 
 void TfrmCadCTe::acao(int tecla)
 {
     executarComAviso(m_dialogos, [&] {
         TdmCTe& dm = dmCTe(m_dados);
+        // A grid row still being typed is stored (or refused) before the header's actions.
+        if ((tecla == Qt::Key_F2 || tecla == Qt::Key_F3) && (!m_documentos->gravarLinhaAtual() || !m_seguradoras->gravarLinhaAtual()))
+            return;
         switch (tecla) {
         case Qt::Key_F2: m_logica.gravar(); break;
         case Qt::Key_F3: {
@@ -514,7 +502,7 @@ void TfrmCadCTe::acao(int tecla)
         }
         case Qt::Key_F4: m_logica.imprimir(dm); break;
         case Qt::Key_F5: {
-            if (!m_logica.aberto())
+            if (!m_logica.editavel())
                 break;
             if (m_logica.valor(QStringLiteral("CFOP")).toString().trimmed().isEmpty()) {
                 m_dialogos.mensagem(QStringLiteral("Informe a Natureza de operação, antes de importar"));
@@ -526,9 +514,11 @@ void TfrmCadCTe::acao(int tecla)
             recarregarLista(QStringLiteral("FK_DESTINATARIO"));
             break;
         }
-        case Qt::Key_Insert: novoDocumento(); break;
         case Qt::Key_F6:
         case Qt::Key_F9:
+            // The consignee register is the people screen's: its key is as closed as its button.
+            if (tecla == Qt::Key_F6 && !m_logica.liberaDestinatario())
+                break;
             if (abrirCadastro) {
                 abrirCadastro(tecla);
             } else {
@@ -547,6 +537,29 @@ void TfrmCadCTe::acao(int tecla)
             }
             recarregarLista(QStringLiteral("FK_VEICULO"));
             break;
+        case Qt::Key_F7: {
+            QPushButton* b = m_botoes.value(Qt::Key_F7);
+            if (!m_logica.prepararTransportadora())
+                break;
+            b->setEnabled(false);
+            struct Reabrir {
+                TfrmCadCTe* f;
+                QPushButton* b;
+                ~Reabrir()
+                {
+                    f->logica().transportadoraFechada();
+                    b->setEnabled(true);
+                }
+            } r { this, b };
+            if (abrirCadastro) {
+                abrirCadastro(tecla);
+            } else {
+                pessoas::TfrmCadTransp t(m_dados, m_dialogos, this);
+                t.exec();
+            }
+            recarregarLista(QStringLiteral("FKTRANSPORTADOR"));
+            break;
+        }
         default: break;
         }
     });
@@ -560,7 +573,7 @@ void TfrmCadCTe::keyPressEvent(QKeyEvent* e)
         accept();
         return;
     }
-    if (m_botoes.contains(k) && k != Qt::Key_F7) {
+    if (m_botoes.contains(k)) {
         acao(k);
         return;
     }
@@ -573,20 +586,7 @@ bool TfrmCadCTe::eventFilter(QObject* o, QEvent* e)
 {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (o == m_documentos) {
-            if (k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier) && m_logica.aberto()) {
-                const int r = m_documentos->currentRow();
-                if (r >= 0 && m_dialogos.confirmar(QStringLiteral("Tem certeza que Excluir Item?"), QStringLiteral("Confirmação"))) {
-                    m_logica.excluirDocumento(m_documentos->item(r, 0)->data(Qt::UserRole).toInt());
-                    lerDocumentos();
-                }
-                return true;
-            }
-            if (k->key() == Qt::Key_Insert) {
-                acao(Qt::Key_Insert);
-                return true;
-            }
-        } else if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             if (!qobject_cast<QPlainTextEdit*>(o)) {
                 focusNextChild();
                 return true;

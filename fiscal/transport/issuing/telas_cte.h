@@ -5,6 +5,7 @@
 // registers (autoridadePadrao), replaced by tests.
 #include "fiscal/transport/issuing/consulta_cte.h"
 #include "fiscal/transport/issuing/editor_cte.h"
+#include "fiscal/transport/issuing/grade_cte.h"
 #include "fiscal/transport/issuing/importar_cte.h"
 
 #include <QDialog>
@@ -75,6 +76,9 @@ public:
     void recarregarLista(const QString& coluna);
     // Tests open the registers their own way; by default each one is shown modally.
     std::function<void(int tecla)> abrirCadastro;
+    GradeCTe* documentos() const { return m_documentos; }
+    GradeCTe* seguradoras() const { return m_seguradoras; }
+    QPushButton* botao(int tecla) const { return m_botoes.value(tecla); }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -86,7 +90,6 @@ private:
     void atualizarBotoes();
     void lerDocumentos();
     void acao(int tecla);
-    void novoDocumento();
 
     TDados& m_dados;
     Dialogos& m_dialogos;
@@ -94,7 +97,8 @@ private:
     bool m_carregando = false;
     QHash<QString, QWidget*> m_campos;
     QHash<int, QPushButton*> m_botoes;
-    QTableWidget* m_documentos = nullptr;
+    GradeCTe* m_documentos = nullptr;
+    GradeCTe* m_seguradoras = nullptr;
     QLabel* m_situacao = nullptr;
     QWidget* m_cabecalho = nullptr;
     QTabWidget* m_paginas = nullptr;

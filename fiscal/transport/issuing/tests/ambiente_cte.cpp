@@ -234,6 +234,20 @@ void AmbienteCTe::SetUp()
         "VALUES (1, 'COMERCIO DESTINO LTDA', '45.997.418/0001-53', 'ISENTO', 'RUA B', '20', 'BATEL', 4106902, 'CURITIBA', "
         "'80420000', 'PR', 1)");
     sql("INSERT INTO TRANSPORTADORA (CODIGO, NOME, CNPJ, ATIVO, EMPRESA) VALUES (1, 'JOSE MOTORISTA', '52998224725', 'S', 1)");
+    direitosCTe("S", "S", true);
+}
+
+void AmbienteCTe::direitosCTe(const char* incluir, const char* editar, bool pessoas)
+{
+    direitos("MNCTe", incluir, editar);
+    sql("UPDATE OR INSERT INTO TELAS (CODIGO, TELA, NOME, NIVEL) VALUES (901, 'MnPessoas', 'Pessoas', 1) MATCHING (CODIGO)");
+    sql("UPDATE OR INSERT INTO PEMISSOES (FKTELA, FKUSUARIO, VISUALIZAR, INCLUIR, EDITAR, EXCLUIR) VALUES (901, 1, 'S', 'S', 'S', 'N') "
+        "MATCHING (FKTELA, FKUSUARIO)");
+    // Every row the user has for either screen says the same.
+    sql("UPDATE PEMISSOES SET INCLUIR = ?, EDITAR = ? WHERE FKUSUARIO = 1 AND FKTELA IN (SELECT CODIGO FROM TELAS WHERE TELA = 'MNCTe')",
+        { QString::fromLatin1(incluir), QString::fromLatin1(editar) });
+    sql("UPDATE PEMISSOES SET VISUALIZAR = ? WHERE FKUSUARIO = 1 AND FKTELA IN (SELECT CODIGO FROM TELAS WHERE TELA = 'MnPessoas')",
+        { QString::fromLatin1(pessoas ? "S" : "N") });
 }
 
 void AmbienteCTe::preencher(cte::EditorCTe& e)

@@ -65,6 +65,9 @@ public:
     QTemporaryDir pastas;
     // A header filled to be transmitted, with one NF-e document row.
     void preencher(cte::EditorCTe& e);
+    // The user's rights on the road CT-e screen ("S"/"N"), and the view right of the people
+    // screen that shows the main window's people button.
+    void direitosCTe(const char* incluir, const char* editar, bool pessoas);
 };
 
 } // namespace quorel::teste

@@ -6,6 +6,7 @@
 #include "app/data/dados.h"
 #include "base/dinheiro.h"
 #include "base/errors.h"
+#include "fiscal/transport/issuing/importar_cte.h"
 #include "testsupport/juizes.h"
 
 #include <gtest/gtest.h>
@@ -382,4 +383,147 @@ TEST_F(EditorCTeTeste, RecusaERespostaPerdida)
     EXPECT_EQ(r.value("SITUACAO").toString(), "T");
     EXPECT_EQ(r.value("PROTOCOLO").toString(), "135260000000099");
     EXPECT_NE(r.value("CHAVE").toString(), primeiraChave);
+}
+
+// The screen's rights: a new CT-e is written with the insert right, a stored one with the edit
+// right; without it nothing of the editor or the import writes. The consignee register follows
+// the people screen's view right.
+TEST_F(EditorCTeTeste, DireitosDoEditorEDaImportacao)
+{
+    EditorCTe guardado(dados, dialogos);
+    preencher(guardado);
+    const int codigo = guardado.codigo();
+    ASSERT_GT(codigo, 0);
+    struct Caso {
+        const char* incluir;
+        const char* editar;
+        bool novo;
+        bool escreve;
+    };
+    const QList<Caso> casos { { "S", "N", true, true }, { "S", "N", false, false }, { "N", "S", true, false }, { "N", "S", false, true } };
+    for (const Caso& c : casos) {
+        direitosCTe(c.incluir, c.editar, false);
+        const QString nome = QStringLiteral("%1%2 %3").arg(c.incluir, c.editar, c.novo ? "novo" : "guardado");
+        EditorCTe e(dados, dialogos);
+        if (c.novo)
+            e.novo();
+        else
+            e.abrir(codigo);
+        EXPECT_EQ(e.editavel(), c.escreve) << nome.toStdString();
+        EXPECT_FALSE(e.liberaDestinatario());
+        const qint64 documentos = contar("SELECT COUNT(*) FROM CTE_DETALHE");
+        e.definir("CFOP", 5353);
+        e.definir("CST_ICMS", "90");
+        EXPECT_EQ(e.valor("CST_ICMS").toString() == "90", c.escreve) << nome.toStdString();
+        const int linha = e.gravarDocumento(0, { "4472", "AREIA", "35180834128745000152550010000474281920007498", "10,00", "1", "" });
+        EXPECT_EQ(linha > 0, c.escreve) << nome.toStdString();
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM CTE_DETALHE"), documentos + (c.escreve ? 1 : 0)) << nome.toStdString();
+        EXPECT_EQ(e.prepararTransportadora(), c.escreve) << nome.toStdString();
+        e.transportadoraFechada();
+        if (!c.escreve) {
+            // The import writes nothing either, and F3 sends nothing.
+            sql("UPDATE OR INSERT INTO PESSOA (CODIGO, RAZAO, CNPJ, UF) VALUES (70, 'CLIENTE', '11.222.333/0001-81', 'PR') MATCHING (CODIGO)");
+            sql("UPDATE OR INSERT INTO NFE_MASTER (CODIGO, NUMERO, CHAVE, FKEMPRESA, ID_CLIENTE, TOTAL) "
+                "VALUES (70, 70, '35180834128745000152550010000474281920007498', 1, 70, 10) MATCHING (CODIGO)");
+            ImportarCTe imp(dados, dialogos, e);
+            EXPECT_FALSE(imp.ImportaNFe(1, "70")) << nome.toStdString();
+            EXPECT_EQ(contar("SELECT COUNT(*) FROM CTE_DETALHE"), documentos) << nome.toStdString();
+            AutoridadeFalsa autoridade;
+            TdmCTe dm(dados);
+            EXPECT_FALSE(e.transmitir(dm, autoridade));
+            EXPECT_TRUE(autoridade.chamadas.isEmpty());
+        }
+    }
+    direitosCTe("S", "S", true);
+    EXPECT_TRUE(EditorCTe(dados, dialogos).liberaDestinatario());
+}
+
+// Document rows typed in the grid: the checks of each column, the header stored with its first
+// row in one transaction, the total following quantity and price unless typed.
+TEST_F(EditorCTeTeste, DocumentosDigitadosNaGrade)
+{
+    const QString chave = "3518 0834 1287 4500 0152 5500 1000 0474 2819 2000 7498";
+    struct Recusa {
+        QStringList textos;
+        const char* mensagem;
+    };
+    const QList<Recusa> recusas {
+        { { "12A", "X", chave, "1", "1", "" }, "'12A' não é um número inteiro válido" },
+        { { "-3", "X", chave, "1", "1", "" }, "'-3' não é um número inteiro válido" },
+        { { "1", "X", "35180834128745000152550010000474281920007499", "1", "1", "" }, "Chave de NFe inválida" },
+        { { "1", "X", "3518083412874500015255001000047428192000749", "1", "1", "" }, "Chave de NFe inválida" },
+        { { "1", "X", chave, "abc", "1", "" }, "Valor fora do intervalo da moeda (Preço)." },
+        { { "1", "X", chave, "1", "1.000.000.000.000.000,00", "" }, "Valor fora do intervalo da moeda (Qtd.)." },
+        { { "1", "X", "", "1", "1", "" }, "Informe a Chave do Documento" },
+    };
+    EditorCTe e(dados, dialogos);
+    e.novo();
+    e.definir("CFOP", 5353);
+    for (const Recusa& r : recusas) {
+        EXPECT_EQ(e.gravarDocumento(0, r.textos), 0) << r.mensagem;
+        EXPECT_EQ(ultimaCTe(dialogos), QString::fromUtf8(r.mensagem));
+    }
+    // Nothing refused left a header behind.
+    EXPECT_FALSE(e.gravado());
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CTE_MASTER"), 0);
+
+    // Another terminal takes the shown number: neither header nor row is stored; the next try
+    // stores both under the next number.
+    sql("INSERT INTO CTE_MASTER (CODIGO, FKEMPRESA, NUMERO, SERIE, MODELO, SITUACAO) VALUES (500, 1, 100, 1, 57, 'A')");
+    const QStringList linha { "4471", "pecas automotivas", chave, "12.500,00", "2", "" };
+    EXPECT_EQ(e.gravarDocumento(0, linha), 0);
+    EXPECT_EQ(ultimaCTe(dialogos), "Já existe CTe com esta numeração!");
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CTE_DETALHE"), 0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CTE_MASTER"), 1);
+    const int doc = e.gravarDocumento(0, linha);
+    ASSERT_GT(doc, 0);
+    EXPECT_TRUE(e.gravado());
+    EXPECT_EQ(valor("SELECT NUMERO FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() }).toInt(), 101);
+    QVariantMap d = e.documentos().first();
+    EXPECT_EQ(d.value("CHAVE").toString(), "35180834128745000152550010000474281920007498");
+    EXPECT_EQ(d.value("DESCRICAO").toString(), "PECAS AUTOMOTIVAS");
+    EXPECT_EQ(dinheiroDe(d.value("TOTAL")).toString(2), "25000.00");
+    EXPECT_FALSE(e.podeTransmitir());
+
+    // A stored row: only what was typed over changes. A total that was set stays when the
+    // description changes, follows quantity x price when they change, and is taken when typed.
+    sql("UPDATE CTE_DETALHE SET TOTAL = 24000 WHERE CODIGO = ?", { doc });
+    QStringList textos = textosDaLinha(colunasDocumentos(), e.documentos().first());
+    EXPECT_EQ(textos, (QStringList { "4471", "PECAS AUTOMOTIVAS", "35180834128745000152550010000474281920007498", "12.500,00", "2,000", "24.000,00" }));
+    textos[1] = "PECAS";
+    EXPECT_EQ(e.gravarDocumento(doc, textos), doc);
+    EXPECT_EQ(dinheiroDe(e.documentos().first().value("TOTAL")).toString(2), "24000.00");
+    textos[4] = "3";
+    EXPECT_EQ(e.gravarDocumento(doc, textos), doc);
+    EXPECT_EQ(dinheiroDe(e.documentos().first().value("TOTAL")).toString(2), "37500.00");
+    textos = textosDaLinha(colunasDocumentos(), e.documentos().first());
+    textos[5] = "100,10";
+    EXPECT_EQ(e.gravarDocumento(doc, textos), doc);
+    EXPECT_EQ(dinheiroDe(e.documentos().first().value("TOTAL")).toString(2), "100.10");
+    textos[2] = "123";
+    EXPECT_EQ(e.gravarDocumento(doc, textos), 0);
+    EXPECT_EQ(e.documentos().first().value("CHAVE").toString().size(), 44);
+    // Typed documents need no key.
+    e.definir("DOCUMENTO", "S");
+    EXPECT_GT(e.gravarDocumento(0, { "12", "DECLARACAO", "", "5", "", "" }), 0);
+    EXPECT_EQ(e.documentos().size(), 2);
+    EXPECT_EQ(dinheiroDe(e.documentos().last().value("TOTAL")).toString(2), "5.00");
+
+    // Insurers: the blank responsible and value take their defaults; an option is picked by its
+    // first letters.
+    e.definir("VALOR_CARGA", "30000.00");
+    const int s1 = e.gravarSeguradora(0, { "", "seguradora boa", "", "123", "9" });
+    ASSERT_GT(s1, 0);
+    const int s2 = e.gravarSeguradora(0, { "toma", "OUTRA", "1.000,00", "", "" });
+    ASSERT_GT(s2, 0);
+    EXPECT_EQ(e.gravarSeguradora(0, { "ninguem", "X", "", "", "" }), 0);
+    EXPECT_TRUE(ultimaCTe(dialogos).startsWith("'ninguem' não é Responsável válido"));
+    const QList<QVariantMap> s = e.seguradoras();
+    ASSERT_EQ(s.size(), 2);
+    EXPECT_EQ(textosDaLinha(colunasSeguradoras(), s[0]), (QStringList { "Emitente do CT-e", "SEGURADORA BOA", "30.000,00", "123", "9" }));
+    EXPECT_EQ(textosDaLinha(colunasSeguradoras(), s[1]), (QStringList { "Tomador de Serviço", "OUTRA", "1.000,00", "", "" }));
+    QStringList seg = textosDaLinha(colunasSeguradoras(), s[1]);
+    seg[2] = "2.000,00";
+    EXPECT_EQ(e.gravarSeguradora(s2, seg), s2);
+    EXPECT_EQ(dinheiroDe(e.seguradoras().last().value("VALOR_SEGURADO")).toString(2), "2000.00");
 }

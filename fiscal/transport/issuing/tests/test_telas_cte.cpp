@@ -9,9 +9,12 @@
 #include "fiscal/transport/issuing/telas_cte.h"
 #include "fiscal/transport/issuing/dmcte.h"
 #include "fiscal/transport/issuing/espera_cte.h"
+#include "base/dinheiro.h"
 #include "base/errors.h"
+#include "db/dataset.h"
 #include "fiscal/core/falhas_dfe.h"
 #include "testsupport/captura.h"
+#include "testsupport/espera.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +26,7 @@
 #include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <gtest/gtest.h>
 
 using namespace quorel;
@@ -266,4 +270,150 @@ TEST_F(TelasCTeRodo, ReboquesAoLadoDaPlacaEListasRecarregadas)
     EXPECT_EQ(destinatario->currentText(), "COMERCIO DESTINO LTDA");
     EXPECT_EQ(ed.logica().valor("FK_VEICULO").toString(), "SOZ1N00");
     EXPECT_EQ(veiculo->currentData().toString(), "SOZ1N00");
+}
+
+// The editor from the keyboard: a document typed in the grid (a key starts the cell, Enter moves
+// to the next column, the last one stores the row), a refused row kept as typed, Delete asking
+// first; F6 closed to a user who does not see the people button; F7 a new carrier of the company
+// through the carrier register, choosable at once.
+TEST_F(TelasCTeRodo, EditorGradeDigitadaETeclasDeCadastro)
+{
+    direitosCTe("S", "S", false);
+    TfrmCadCTe ed(dados, dialogos);
+    ed.logica().novo();
+    ed.logica().definir("CFOP", 5353);
+    ed.carregar();
+    ASSERT_TRUE(exibir(&ed));
+    GradeCTe* g = ed.documentos();
+    ASSERT_EQ(g->rowCount(), 1);
+    g->setFocus();
+    g->setCurrentCell(0, 0);
+    const auto celula = [&](const QString& texto) {
+        if (!texto.isEmpty()) {
+            digitar(g, texto.left(1));
+            auto* editor = g->findChild<QLineEdit*>();
+            ASSERT_NE(editor, nullptr) << texto.toStdString();
+            digitar(editor, texto.mid(1));
+            tecla(editor, Qt::Key_Return);
+            // The cell is stored (and the cursor moved on) once the view has its editor closed.
+            ASSERT_TRUE(esperarAte([&] { return !g->digitando(); }));
+        } else {
+            tecla(g, Qt::Key_Return);
+        }
+    };
+    // A key that is not one: refused, the row stays as typed and nothing is stored.
+    for (const char* t : { "4471", "pecas", "123", "12500", "2", "" })
+        celula(t);
+    EXPECT_EQ(ultimaCTe(dialogos), "Chave de NFe inválida");
+    EXPECT_EQ(g->item(0, 1)->text(), "pecas");
+    EXPECT_FALSE(ed.logica().gravado());
+    g->setCurrentCell(0, 2);
+    celula("35180834128745000152550010000474281920007498");
+    for (int c = 3; c < 6; ++c)
+        celula(QString());
+    capturarJanela(&ed, "cte-rodo-editor-grade");
+    ASSERT_EQ(ed.logica().documentos().size(), 1);
+    EXPECT_EQ(dinheiroDe(ed.logica().documentos().first().value("TOTAL")).toString(2), "25000.00");
+    EXPECT_EQ(g->rowCount(), 2);
+    EXPECT_EQ(g->item(0, 5)->text(), "25.000,00");
+    EXPECT_EQ(g->currentRow(), 1);
+    EXPECT_FALSE(ed.botao(Qt::Key_F3)->isEnabled());
+
+    // Delete asks; No keeps the row, Yes deletes it.
+    g->setCurrentCell(0, 0);
+    tecla(g, Qt::Key_Delete);
+    EXPECT_EQ(dialogos.registros.last().texto, "Tem certeza que Excluir Item?");
+    EXPECT_EQ(ed.logica().documentos().size(), 1);
+    dialogos.confirmacoes = { true };
+    tecla(g, Qt::Key_Delete);
+    EXPECT_TRUE(ed.logica().documentos().isEmpty());
+    EXPECT_EQ(g->rowCount(), 1);
+
+    // The insurers' grid is typed the same way.
+    ed.seguradoras()->setCurrentCell(0, 1);
+    ed.seguradoras()->item(0, 1)->setText("SEGURADORA BOA");
+    EXPECT_TRUE(ed.seguradoras()->gravarLinhaAtual());
+    ASSERT_EQ(ed.logica().seguradoras().size(), 1);
+    EXPECT_EQ(ed.logica().seguradoras().first().value("RESPONSAVEL").toString(), "Emitente do CT-e");
+    if (auto* paginas = ed.findChild<QTabWidget*>()) {
+        paginas->setCurrentWidget(ed.seguradoras());
+        capturarJanela(&ed, "cte-rodo-editor-seguradora");
+        paginas->setCurrentIndex(0);
+    }
+
+    // F6 is neither shown nor acting; F7 opens the carrier register on a new carrier.
+    EXPECT_TRUE(ed.botao(Qt::Key_F6)->isHidden());
+    QList<int> abertos;
+    ed.abrirCadastro = [&](int t) {
+        abertos << t;
+        if (t != Qt::Key_F7)
+            return;
+        EXPECT_FALSE(ed.botao(Qt::Key_F7)->isEnabled());
+        Dataset& tr = dados.qry("qryTransp");
+        ASSERT_TRUE(tr.editando());
+        EXPECT_EQ(tr.texto("ATIVO"), "S");
+        EXPECT_EQ(tr.inteiro("EMPRESA"), 1);
+        EXPECT_EQ(tr.texto("UF"), "SP");
+        tr.definir("NOME", "NOVO TRANSPORTADOR");
+        tr.gravar();
+    };
+    tecla(&ed, Qt::Key_F6);
+    EXPECT_TRUE(abertos.isEmpty());
+    tecla(&ed, Qt::Key_F7);
+    EXPECT_EQ(abertos, QList<int> { Qt::Key_F7 });
+    EXPECT_TRUE(ed.botao(Qt::Key_F7)->isEnabled());
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TRANSPORTADORA WHERE NOME = 'NOVO TRANSPORTADOR' AND EMPRESA = 1").toInt(), 1);
+    bool achou = false;
+    for (QComboBox* cb : ed.findChildren<QComboBox*>())
+        achou = achou || cb->findText("NOVO TRANSPORTADOR") >= 0;
+    EXPECT_TRUE(achou);
+
+    // With the people screen's right the consignee register opens.
+    direitosCTe("S", "S", true);
+    TfrmCadCTe outro(dados, dialogos);
+    outro.logica().novo();
+    outro.carregar();
+    ASSERT_TRUE(exibir(&outro));
+    EXPECT_FALSE(outro.botao(Qt::Key_F6)->isHidden());
+    abertos.clear();
+    outro.abrirCadastro = [&](int t) { abertos << t; };
+    tecla(&outro, Qt::Key_F6);
+    EXPECT_EQ(abertos, QList<int> { Qt::Key_F6 });
+}
+
+// F7 for real: the people desk's carrier register opens on the new carrier of the company; left
+// without saving, nothing is stored and the shared carrier query is not left half inserted.
+TEST_F(TelasCTeRodo, F7AbreOCadastroDeTransportadora)
+{
+    TfrmCadCTe ed(dados, dialogos);
+    ed.logica().novo();
+    ed.carregar();
+    ASSERT_TRUE(exibir(&ed));
+    QString titulo;
+    int codigo = 0;
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        QDialog* janela = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w); d && d != &ed && d->isVisible())
+                janela = d;
+        if (!janela)
+            return;
+        titulo = janela->windowTitle();
+        codigo = dados.qry("qryTransp").inteiro("CODIGO");
+        capturarJanela(janela, "cte-rodo-editor-transportadora");
+        vigia.stop();
+        // Leaving the register asks first; Yes.
+        dialogos.confirmacoes = { true };
+        janela->reject();
+    });
+    vigia.start(20);
+    const qint64 antes = contar("SELECT COUNT(*) FROM TRANSPORTADORA");
+    tecla(&ed, Qt::Key_F7);
+    vigia.stop();
+    EXPECT_EQ(titulo, "Cadastro de Transportadora / Motorista");
+    EXPECT_GT(codigo, 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM TRANSPORTADORA"), antes);
+    EXPECT_FALSE(dados.qry("qryTransp").editando());
+    EXPECT_TRUE(ed.botao(Qt::Key_F7)->isEnabled());
 }
