@@ -8,7 +8,7 @@
 
 namespace quorel::mdfe {
 
-QString textoStatus(TStatusVORaMDFe s)
+QString textoStatusMDFe(TStatusVORaMDFe s)
 {
     using S = TStatusVORaMDFe;
     switch (s) {
@@ -107,7 +107,7 @@ void TDmMDFe::VORaMDFeStatusChange()
             esconderEspera();
         return;
     }
-    const QString t = textoStatus(VORaMDFe.Status());
+    const QString t = textoStatusMDFe(VORaMDFe.Status());
     if (!t.isEmpty() && mostrarEspera)
         mostrarEspera(t);
 }

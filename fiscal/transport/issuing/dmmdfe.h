@@ -7,7 +7,7 @@
 //                                    // the company's current parameters into the engine and printer
 //   dm.VORaMDFe.Manifestos() ...     // the engine's lists and web services
 //   dm.DAMDFE()                      // the printer linked to the engine (VORaMDFeDAMDFeRL1)
-//   dm.mostrarEspera / esconderEspera   hooks of the wait window, fed with textoStatus()
+//   dm.mostrarEspera / esconderEspera   hooks of the wait window, fed with textoStatusMDFe()
 //   dm.aposConfigurar                run at the end of every set-up (tests point it at a stand-in)
 //
 //   serieMDFe(dados)                 the series of new manifests (VENDAS_PARAMETROS.MDFE_SERIE)
@@ -39,7 +39,7 @@ using transporte::lerLinhas;
 using transporte::TiraPontos;
 
 // The wait window's text for an engine status; empty for the statuses that show none.
-QString textoStatus(TStatusVORaMDFe s);
+QString textoStatusMDFe(TStatusVORaMDFe s);
 // The status text of a manifest row ("ABERTO", "TRANSMITIDO", ...); empty for an unknown letter.
 QString situacaoMDFe(const QString& letra);
 

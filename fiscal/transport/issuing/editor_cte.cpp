@@ -41,7 +41,7 @@ int cepNumero(const QVariant& v)
     return ok ? n : 0;
 }
 
-Currency dinheiro(const QVariantMap& m, const char* campo)
+Currency dinheiroCampo(const QVariantMap& m, const char* campo)
 {
     return dinheiroDe(m.value(QString::fromLatin1(campo)));
 }
@@ -564,7 +564,7 @@ void EditorCTe::GerarCTE(TVORaCTe& cte)
     ide.cUF = emp.value(QStringLiteral("ID_UF")).toInt();
     ide.CFOP = h.value(QStringLiteral("CFOP")).toInt();
     ide.natOp = c.valor(QStringLiteral("SELECT DESCRICAO FROM CFOP WHERE CODIGO = ?"), { h.value(QStringLiteral("CFOP")) }).toString().left(50);
-    ide.forPag = dinheiro(h, "RECEBIDO") > Currency() ? TpcteFormaPagamento::fpPago : TpcteFormaPagamento::fpAPagar;
+    ide.forPag = dinheiroCampo(h, "RECEBIDO") > Currency() ? TpcteFormaPagamento::fpPago : TpcteFormaPagamento::fpAPagar;
     ide.indGlobalizado = TIndicador::tiNao;
     ide.modelo = 57;
     ide.serie = h.value(QStringLiteral("SERIE")).toInt();
@@ -661,7 +661,7 @@ void EditorCTe::GerarCTE(TVORaCTe& cte)
         endereco(m.dest.enderDest, dest);
     }
 
-    const Currency servico = dinheiro(h, "VALOR_SERVICO");
+    const Currency servico = dinheiroCampo(h, "VALOR_SERVICO");
     m.vPrest.vTPrest = servico;
     // The amount to receive is the service's value (the layout bounds it by vTPrest).
     m.vPrest.vRec = servico;
@@ -669,8 +669,8 @@ void EditorCTe::GerarCTE(TVORaCTe& cte)
     m.vPrest.Comp.New().vComp = servico;
 
     const QString cst = hs("CST_ICMS").trimmed();
-    const Currency bc = RoundABNT(dinheiro(h, "BASE_ICMS"), 2), aliq = RoundABNT(dinheiro(h, "ALIQUOTA_ICMS"), 2),
-                   vicms = RoundABNT(dinheiro(h, "VALOR_ICMS"), 2);
+    const Currency bc = RoundABNT(dinheiroCampo(h, "BASE_ICMS"), 2), aliq = RoundABNT(dinheiroCampo(h, "ALIQUOTA_ICMS"), 2),
+                   vicms = RoundABNT(dinheiroCampo(h, "VALOR_ICMS"), 2);
     TICMS& icms = m.imp.ICMS;
     if (cst == QLatin1String("00")) {
         icms.SituTrib = TpcnCSTIcms::cst00;
@@ -695,18 +695,18 @@ void EditorCTe::GerarCTE(TVORaCTe& cte)
         icms.ICMS90.pICMS = aliq;
         icms.ICMS90.vICMS = vicms;
     }
-    m.imp.vTotTrib = dinheiro(h, "OUTROS_TRIBUTOS");
-    m.imp.infTribFed.vPIS = dividir(multiplicar(servico, dinheiro(par, "CTE_PIS"), Arredondamento::MeioParaCima, 4), 100, Arredondamento::MeioParaCima, 4);
+    m.imp.vTotTrib = dinheiroCampo(h, "OUTROS_TRIBUTOS");
+    m.imp.infTribFed.vPIS = dividir(multiplicar(servico, dinheiroCampo(par, "CTE_PIS"), Arredondamento::MeioParaCima, 4), 100, Arredondamento::MeioParaCima, 4);
     m.imp.infTribFed.vCOFINS
-        = dividir(multiplicar(servico, dinheiro(par, "CTE_COFINS"), Arredondamento::MeioParaCima, 4), 100, Arredondamento::MeioParaCima, 4);
+        = dividir(multiplicar(servico, dinheiroCampo(par, "CTE_COFINS"), Arredondamento::MeioParaCima, 4), 100, Arredondamento::MeioParaCima, 4);
 
     const QList<QVariantMap> docs = documentos();
     TInfCarga& carga = m.infCTeNorm.infCarga;
-    carga.vCarga = dinheiro(h, "VALOR_CARGA");
+    carga.vCarga = dinheiroCampo(h, "VALOR_CARGA");
     if (!docs.isEmpty())
         carga.proPred = docs.first().value(QStringLiteral("DESCRICAO")).toString();
     auto& q = carga.infQ.New();
-    q.qCarga = dinheiro(h, "QTD");
+    q.qCarga = dinheiroCampo(h, "QTD");
     static const struct { TUnidMed u; const char* tp; } kUnidades[] = {
         { TUnidMed::uM3, "PESO CUBADO" }, { TUnidMed::uKG, "PESO BRUTO" }, { TUnidMed::uTON, "PESO BRUTO" },
         { TUnidMed::uUNIDADE, "UNIDADES" }, { TUnidMed::uLITROS, "LITRAGEM" } };

@@ -20,14 +20,14 @@ namespace {
 // Thrown inside the numbering transaction: the shown number is taken in the series.
 struct NumeroRepetido {};
 
-QString texto(const QVariantMap& m, const char* campo)
+QString textoCampo(const QVariantMap& m, const char* campo)
 {
     return m.value(QString::fromLatin1(campo)).toString();
 }
 
-bool vazio(const QVariantMap& m, const char* campo)
+bool campoVazio(const QVariantMap& m, const char* campo)
 {
-    return texto(m, campo).trimmed().isEmpty();
+    return textoCampo(m, campo).trimmed().isEmpty();
 }
 
 // A route state typed: upper-cased; one that is no state is refused by name.
@@ -270,19 +270,19 @@ bool EditorMDFe::gravar(const QString& percursoPendente)
     const char* falta = nullptr;
     if (itens().isEmpty())
         falta = "Informe os itens da NF-e";
-    else if (vazio(m_cab, "PLACA"))
+    else if (campoVazio(m_cab, "PLACA"))
         falta = "Informe a Placa";
-    else if (vazio(m_cab, "UNIDADE_CARGA"))
+    else if (campoVazio(m_cab, "UNIDADE_CARGA"))
         falta = "Informe a Unidade de Carga";
-    else if (vazio(m_cab, "UF_INICIO"))
+    else if (campoVazio(m_cab, "UF_INICIO"))
         falta = "Informe a UF de Origem!";
-    else if (vazio(m_cab, "UF_FIM"))
+    else if (campoVazio(m_cab, "UF_FIM"))
         falta = "Informe a UF de Destino!";
-    else if (vazio(m_cab, "PRODUTO_PREDOMINANTE"))
+    else if (campoVazio(m_cab, "PRODUTO_PREDOMINANTE"))
         falta = "Informe o Produto Predominante";
-    else if (vazio(m_cab, "FK_TRANSPORTADOR"))
+    else if (campoVazio(m_cab, "FK_TRANSPORTADOR"))
         falta = "Informe a Transportadora";
-    else if (vazio(m_cab, "FK_MOTORISTA"))
+    else if (campoVazio(m_cab, "FK_MOTORISTA"))
         falta = "Informe o Motorista";
     if (falta) {
         m_dialogos.mensagem(QString::fromUtf8(falta));

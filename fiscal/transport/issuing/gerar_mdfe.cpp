@@ -18,7 +18,7 @@ namespace quorel::mdfe {
 
 namespace {
 
-QString texto(const QVariantMap& m, const char* campo)
+QString textoDoCampo(const QVariantMap& m, const char* campo)
 {
     return m.value(QString::fromLatin1(campo)).toString().trimmed();
 }
@@ -41,10 +41,10 @@ const QString kDriver = QStringLiteral("SELECT * FROM TRANSPORTADORA_MOTORISTA W
 void proprietario(Tprop& p, const QVariantMap& transportadora, const QString& rntrc)
 {
     p.RNTRC = rntrc;
-    p.xNome = texto(transportadora, "NOME");
-    p.CNPJCPF = TiraPontos(texto(transportadora, "CNPJ"));
-    p.IE = TiraPontos(texto(transportadora, "IE"));
-    p.UF = texto(transportadora, "UF");
+    p.xNome = textoDoCampo(transportadora, "NOME");
+    p.CNPJCPF = TiraPontos(textoDoCampo(transportadora, "CNPJ"));
+    p.IE = TiraPontos(textoDoCampo(transportadora, "IE"));
+    p.UF = textoDoCampo(transportadora, "UF");
     p.tpProp = TpcteProp::tpOutros;
 }
 
@@ -54,36 +54,36 @@ QString EditorMDFe::conferir() const
 {
     Conexao& c = m_dados.Conexao;
     const QVariantMap& h = m_cab;
-    if (texto(h, "PLACA").isEmpty())
+    if (textoDoCampo(h, "PLACA").isEmpty())
         return QStringLiteral("Informe a Placa");
-    if (!c.valor(QStringLiteral("SELECT 1 FROM VEICULOS_CAVALO WHERE PLACA = ?"), { texto(h, "PLACA") }).isValid())
-        return QStringLiteral("Veículo não foi encontrado! (Placa Principal %1)").arg(texto(h, "PLACA"));
-    if (texto(h, "FK_TRANSPORTADOR").isEmpty())
+    if (!c.valor(QStringLiteral("SELECT 1 FROM VEICULOS_CAVALO WHERE PLACA = ?"), { textoDoCampo(h, "PLACA") }).isValid())
+        return QStringLiteral("Veículo não foi encontrado! (Placa Principal %1)").arg(textoDoCampo(h, "PLACA"));
+    if (textoDoCampo(h, "FK_TRANSPORTADOR").isEmpty())
         return QStringLiteral("Informe a Transportadora");
-    if (texto(h, "FK_MOTORISTA").isEmpty())
+    if (textoDoCampo(h, "FK_MOTORISTA").isEmpty())
         return QStringLiteral("Informe o Motorista");
     if (lerLinha(c, kDriver, { h.value(QStringLiteral("FK_MOTORISTA")), h.value(QStringLiteral("FK_TRANSPORTADOR")) }).isEmpty())
         return QStringLiteral("Motorista não foi encontrado! (Motorista %1 não é da Transportadora %2)")
-            .arg(texto(h, "FK_MOTORISTA"), texto(h, "FK_TRANSPORTADOR"));
+            .arg(textoDoCampo(h, "FK_MOTORISTA"), textoDoCampo(h, "FK_TRANSPORTADOR"));
     // Every vehicle that names its owner carries the owner's RNTRC: the tractor unless the cargo
     // is the emitter's own, every trailer always.
     static const QRegularExpression rntrc(QStringLiteral("^[0-9]{8}$"));
-    if (texto(h, "CARGA_PROPRIA") != QLatin1String("S")) {
-        const QString r = c.valor(QStringLiteral("SELECT RNTC FROM VEICULOS_CAVALO WHERE PLACA = ?"), { texto(h, "PLACA") }).toString().trimmed();
+    if (textoDoCampo(h, "CARGA_PROPRIA") != QLatin1String("S")) {
+        const QString r = c.valor(QStringLiteral("SELECT RNTC FROM VEICULOS_CAVALO WHERE PLACA = ?"), { textoDoCampo(h, "PLACA") }).toString().trimmed();
         if (!rntrc.match(r).hasMatch())
-            return QStringLiteral("O veículo %1 não tem RNTRC de 8 dígitos (\"%2\"): informe-o no cadastro de veículos.").arg(texto(h, "PLACA"), r);
+            return QStringLiteral("O veículo %1 não tem RNTRC de 8 dígitos (\"%2\"): informe-o no cadastro de veículos.").arg(textoDoCampo(h, "PLACA"), r);
     }
     for (const QVariantMap& r : lerLinhas(c, QStringLiteral("SELECT PLACA, RNTC FROM VEICULOS_REBOQUE WHERE PLACA_CAVALO = ? ORDER BY CODIGO"),
-                                          { texto(h, "PLACA") }))
-        if (!rntrc.match(texto(r, "RNTC")).hasMatch())
+                                          { textoDoCampo(h, "PLACA") }))
+        if (!rntrc.match(textoDoCampo(r, "RNTC")).hasMatch())
             return QStringLiteral("O reboque %1 não tem RNTRC de 8 dígitos (\"%2\"): informe-o no cadastro de veículos.")
-                .arg(texto(r, "PLACA"), texto(r, "RNTC"));
-    if (texto(h, "ID_ORIGEM").isEmpty() || inteiro(h, "ID_ORIGEM") <= 0)
+                .arg(textoDoCampo(r, "PLACA"), textoDoCampo(r, "RNTC"));
+    if (textoDoCampo(h, "ID_ORIGEM").isEmpty() || inteiro(h, "ID_ORIGEM") <= 0)
         return QStringLiteral("Informe a Origem do Carregamento");
     bool ok = false;
-    const int unidade = texto(h, "UNIDADE_CARGA").toInt(&ok);
+    const int unidade = textoDoCampo(h, "UNIDADE_CARGA").toInt(&ok);
     if (!ok || unidade < 0 || unidade > 5)
-        return QStringLiteral("Unidade de Carga inválida: \"%1\"").arg(texto(h, "UNIDADE_CARGA"));
+        return QStringLiteral("Unidade de Carga inválida: \"%1\"").arg(textoDoCampo(h, "UNIDADE_CARGA"));
     const QList<QVariantMap> docs = itens();
     if (docs.isEmpty())
         return QStringLiteral("Informe os itens da NF-e");
@@ -93,7 +93,7 @@ QString EditorMDFe::conferir() const
         if (dest.isEmpty() || inteiro(dest, "ID_CIDADE") <= 0)
             return QStringLiteral("O item Nº %1 (chave %2) não tem destinatário com o código IBGE da cidade: informe a cidade do "
                                   "destinatário no seu cadastro.")
-                .arg(texto(d, "NUMERO"), texto(d, "CHAVE"));
+                .arg(textoDoCampo(d, "NUMERO"), textoDoCampo(d, "CHAVE"));
     }
     const QString cep = c.valor(QStringLiteral("SELECT CEP FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toString();
     static const QRegularExpression oitoDigitos(QStringLiteral("^[0-9]{8}$"));
@@ -114,7 +114,7 @@ void EditorMDFe::GerarMDFE(TVORaMDFe& mdfe)
     auto cidade = [&c](const QVariant& codigo) {
         return c.valor(QStringLiteral("SELECT DESCRICAO FROM CIDADE WHERE CODIGO = ?"), { codigo }).toString().trimmed();
     };
-    const bool cte = texto(h, "TIPO_MDFE") == QLatin1String("CTE");
+    const bool cte = textoDoCampo(h, "TIPO_MDFE") == QLatin1String("CTE");
 
     Manifesto& man = mdfe.Manifestos().Add();
     TMDFe& m = man.MDFe();
@@ -123,7 +123,7 @@ void EditorMDFe::GerarMDFE(TVORaMDFe& mdfe)
     TIde& ide = m.Ide;
     ide.cUF = inteiro(emp, "ID_UF");
     ide.tpAmb = transporte::ambienteDoParametro(par.value(QStringLiteral("AMBIENTE")));
-    ide.tpEmit = texto(h, "TIPO_MDFE") == QLatin1String("NFE") ? TTpEmitenteMDFe::teTranspCargaPropria : TTpEmitenteMDFe::teTransportadora;
+    ide.tpEmit = textoDoCampo(h, "TIPO_MDFE") == QLatin1String("NFE") ? TTpEmitenteMDFe::teTranspCargaPropria : TTpEmitenteMDFe::teTransportadora;
     ide.modelo = QStringLiteral("58");
     // The series the manifest was numbered in: a series changed in the settings afterwards
     // would send its number under another series.
@@ -137,43 +137,43 @@ void EditorMDFe::GerarMDFE(TVORaMDFe& mdfe)
         { "NENHUM", TTransportadorMDFe::ttNenhum }, { "TAC", TTransportadorMDFe::ttTAC },
         { "ETC", TTransportadorMDFe::ttETC },       { "CTC", TTransportadorMDFe::ttCTC } };
     for (const auto& t : kTipos)
-        if (texto(h, "TIPO") == QLatin1String(t.tipo))
+        if (textoDoCampo(h, "TIPO") == QLatin1String(t.tipo))
             ide.tpTransp = t.valor;
     ide.procEmi = TpcnProcessoEmissao::peAplicativoContribuinte;
     ide.verProc = QStringLiteral("1.0");
-    ide.UFIni = texto(h, "UF_INICIO");
-    ide.UFFim = texto(h, "UF_FIM");
+    ide.UFIni = textoDoCampo(h, "UF_INICIO");
+    ide.UFFim = textoDoCampo(h, "UF_FIM");
     for (const QVariantMap& p : percursos())
-        ide.infPercurso.New().UFPer = texto(p, "UF");
+        ide.infPercurso.New().UFPer = textoDoCampo(p, "UF");
     auto& carrega = ide.infMunCarrega.New();
     carrega.cMunCarrega = inteiro(h, "ID_ORIGEM");
     carrega.xMunCarrega = cidade(h.value(QStringLiteral("ID_ORIGEM")));
 
     Temit& e = m.Emit;
-    e.CNPJCPF = TiraPontos(texto(emp, "CNPJ"));
-    e.IE = TiraPontos(texto(emp, "IE"));
-    e.xNome = texto(emp, "RAZAO");
-    e.xFant = texto(emp, "FANTASIA");
-    e.enderEmit.xLgr = texto(emp, "ENDERECO");
-    e.enderEmit.nro = texto(emp, "NUMERO");
-    e.enderEmit.xCpl = texto(emp, "COMPLEMENTO");
-    e.enderEmit.xBairro = texto(emp, "BAIRRO");
+    e.CNPJCPF = TiraPontos(textoDoCampo(emp, "CNPJ"));
+    e.IE = TiraPontos(textoDoCampo(emp, "IE"));
+    e.xNome = textoDoCampo(emp, "RAZAO");
+    e.xFant = textoDoCampo(emp, "FANTASIA");
+    e.enderEmit.xLgr = textoDoCampo(emp, "ENDERECO");
+    e.enderEmit.nro = textoDoCampo(emp, "NUMERO");
+    e.enderEmit.xCpl = textoDoCampo(emp, "COMPLEMENTO");
+    e.enderEmit.xBairro = textoDoCampo(emp, "BAIRRO");
     e.enderEmit.cMun = inteiro(emp, "ID_CIDADE");
-    e.enderEmit.xMun = texto(emp, "CIDADE");
-    e.enderEmit.CEP = TiraPontos(texto(emp, "CEP")).toInt();
-    e.enderEmit.UF = texto(emp, "UF");
-    e.enderEmit.fone = TiraPontos(texto(emp, "FONE"));
+    e.enderEmit.xMun = textoDoCampo(emp, "CIDADE");
+    e.enderEmit.CEP = TiraPontos(textoDoCampo(emp, "CEP")).toInt();
+    e.enderEmit.UF = textoDoCampo(emp, "UF");
+    e.enderEmit.fone = TiraPontos(textoDoCampo(emp, "FONE"));
 
     Trodo& rodo = m.rodo;
     rodo.CIOT.clear();
-    const QVariantMap veic = lerLinha(c, QStringLiteral("SELECT * FROM VEICULOS_CAVALO WHERE PLACA = ?"), { texto(h, "PLACA") });
+    const QVariantMap veic = lerLinha(c, QStringLiteral("SELECT * FROM VEICULOS_CAVALO WHERE PLACA = ?"), { textoDoCampo(h, "PLACA") });
     const QVariantMap transp = lerLinha(c, QStringLiteral("SELECT * FROM TRANSPORTADORA WHERE CODIGO = ?"), { h.value(QStringLiteral("FK_TRANSPORTADOR")) });
     const QVariantMap motorista = lerLinha(c, kDriver, { h.value(QStringLiteral("FK_MOTORISTA")), h.value(QStringLiteral("FK_TRANSPORTADOR")) });
     TveicTracao& tr = rodo.veicTracao;
     tr.cInt = QStringLiteral("001");
-    tr.placa = texto(veic, "PLACA");
-    tr.UF = texto(veic, "UF");
-    tr.RENAVAM = texto(veic, "RENAVAM");
+    tr.placa = textoDoCampo(veic, "PLACA");
+    tr.UF = textoDoCampo(veic, "UF");
+    tr.RENAVAM = textoDoCampo(veic, "RENAVAM");
     tr.tara = inteiro(veic, "TARA");
     tr.capKG = inteiro(veic, "PESO");
     tr.capM3 = 0;
@@ -184,17 +184,17 @@ void EditorMDFe::GerarMDFE(TVORaMDFe& mdfe)
     if (carroceria >= 0 && carroceria <= int(TpcteTipoCarroceria::tcSider))
         tr.tpCar = TpcteTipoCarroceria(carroceria);
     auto& condutor = tr.condutor.New();
-    condutor.xNome = texto(motorista, "NOME");
-    condutor.CPF = TiraPontos(texto(motorista, "CPF"));
-    if (texto(h, "CARGA_PROPRIA") != QLatin1String("S"))
-        proprietario(tr.prop, transp, texto(veic, "RNTC"));
+    condutor.xNome = textoDoCampo(motorista, "NOME");
+    condutor.CPF = TiraPontos(textoDoCampo(motorista, "CPF"));
+    if (textoDoCampo(h, "CARGA_PROPRIA") != QLatin1String("S"))
+        proprietario(tr.prop, transp, textoDoCampo(veic, "RNTC"));
     int n = 1;
     for (const QVariantMap& r : lerLinhas(c, QStringLiteral("SELECT * FROM VEICULOS_REBOQUE WHERE PLACA_CAVALO = ? ORDER BY CODIGO"), { tr.placa })) {
         auto& rb = rodo.veicReboque.New();
         rb.cInt = QStringLiteral("00") + QString::number(++n);
-        rb.placa = texto(r, "PLACA");
-        rb.RENAVAM = texto(r, "RENAVAM");
-        rb.UF = texto(r, "UF");
+        rb.placa = textoDoCampo(r, "PLACA");
+        rb.RENAVAM = textoDoCampo(r, "RENAVAM");
+        rb.UF = textoDoCampo(r, "UF");
         rb.tara = inteiro(r, "TARA");
         rb.capKG = inteiro(r, "PESO");
         rb.capM3 = 0;
@@ -202,7 +202,7 @@ void EditorMDFe::GerarMDFE(TVORaMDFe& mdfe)
         if (tc >= 0 && tc <= int(TpcteTipoCarroceria::tcSider))
             rb.tpCar = TpcteTipoCarroceria(tc);
         // A trailer always names its owner, whoever owns the cargo.
-        proprietario(rb.prop, transp, texto(r, "RNTC"));
+        proprietario(rb.prop, transp, textoDoCampo(r, "RNTC"));
     }
 
     // One unloading municipality per IBGE code: the same city spelled two ways by two
@@ -217,35 +217,35 @@ void EditorMDFe::GerarMDFE(TVORaMDFe& mdfe)
         desc.cMunDescarga = inteiro(g, "ID_CIDADE");
         desc.xMunDescarga = cidade(g.value(QStringLiteral("ID_CIDADE")));
         if (desc.xMunDescarga.isEmpty())
-            desc.xMunDescarga = texto(g, "CIDADE");
+            desc.xMunDescarga = textoDoCampo(g, "CIDADE");
         for (const QVariantMap& d : lerLinhas(c, QStringLiteral("SELECT md.CHAVE FROM MDFE_DETALHE md "
                                                                 "JOIN CTE_DESTINATARIO de ON de.CODIGO = md.FK_DESTINATARIO "
                                                                 "WHERE md.FK_MDFE_MASTER = ? AND de.ID_CIDADE = ? ORDER BY md.CODIGO"),
                                              { m_codigo, g.value(QStringLiteral("ID_CIDADE")) })) {
             if (cte)
-                desc.infCTe.New().chCTe = texto(d, "CHAVE");
+                desc.infCTe.New().chCTe = textoDoCampo(d, "CHAVE");
             else
-                desc.infNFe.New().chNFe = texto(d, "CHAVE");
+                desc.infNFe.New().chNFe = textoDoCampo(d, "CHAVE");
         }
     }
 
     if (cte) {
         TRspSegMDFe resp = TRspSegMDFe::rsEmitente;
         for (const QVariantMap& s : seguradoras()) {
-            const QString r = texto(s, "RESPONSAVEL");
+            const QString r = textoDoCampo(s, "RESPONSAVEL");
             if (r == QLatin1String("Emitente"))
                 resp = TRspSegMDFe::rsEmitente;
             else if (r == QLatin1String("Tomador"))
                 resp = TRspSegMDFe::rsTomadorServico;
             auto& seg = m.seg.New();
             seg.respSeg = resp;
-            seg.xSeg = texto(s, "NOME");
-            seg.CNPJCPF = seg.CNPJ = TiraPontos(texto(s, "CNPJ"));
-            seg.nApol = texto(s, "APOLICE");
+            seg.xSeg = textoDoCampo(s, "NOME");
+            seg.CNPJCPF = seg.CNPJ = TiraPontos(textoDoCampo(s, "CNPJ"));
+            seg.nApol = textoDoCampo(s, "APOLICE");
             for (const QVariantMap& a : averbacoes(s.value(QStringLiteral("CODIGO")).toInt()))
-                seg.aver.New().nAver = texto(a, "AVERBACAO");
+                seg.aver.New().nAver = textoDoCampo(a, "AVERBACAO");
         }
-        const QString contratante = TiraPontos(texto(h, "CNPJ_RESPONSAVEL"));
+        const QString contratante = TiraPontos(textoDoCampo(h, "CNPJ_RESPONSAVEL"));
         if (!contratante.isEmpty())
             rodo.infANTT.infContratante.New().CNPJCPF = contratante;
     }
@@ -254,16 +254,16 @@ void EditorMDFe::GerarMDFE(TVORaMDFe& mdfe)
     const int tipoCarga = inteiro(h, "TIPO_CARGA");
     if (tipoCarga >= 0 && tipoCarga <= int(TCarga::tcPerigosaCargaGeral))
         prod.tpCarga = TCarga(tipoCarga);
-    prod.xProd = texto(h, "PRODUTO_PREDOMINANTE");
-    prod.cEAN = texto(h, "COD_BARRA");
-    prod.NCM = texto(h, "NCM");
+    prod.xProd = textoDoCampo(h, "PRODUTO_PREDOMINANTE");
+    prod.cEAN = textoDoCampo(h, "COD_BARRA");
+    prod.NCM = textoDoCampo(h, "NCM");
 
     // The consignees may download the manifest (the layout takes the digits alone).
     for (const QVariantMap& d : lerLinhas(c, QStringLiteral("SELECT DISTINCT de.CNPJ FROM MDFE_DETALHE md "
                                                             "JOIN CTE_DESTINATARIO de ON de.CODIGO = md.FK_DESTINATARIO "
                                                             "WHERE md.FK_MDFE_MASTER = ?"),
                                          { m_codigo })) {
-        const QString cnpj = TiraPontos(texto(d, "CNPJ"));
+        const QString cnpj = TiraPontos(textoDoCampo(d, "CNPJ"));
         if (!cnpj.isEmpty())
             m.autXML.New().CNPJCPF = cnpj;
     }
@@ -276,18 +276,18 @@ void EditorMDFe::GerarMDFE(TVORaMDFe& mdfe)
     // The model keeps the layout's decimals in floating point; the stored values are read as
     // exact decimals first.
     tot.vCarga = dinheiroDe(h.value(QStringLiteral("VALOR_CARGA"))).toDouble();
-    tot.cUnid = TUnidMed(texto(h, "UNIDADE_CARGA").toInt());
+    tot.cUnid = TUnidMed(textoDoCampo(h, "UNIDADE_CARGA").toInt());
     tot.qCarga = dinheiroDe(h.value(QStringLiteral("QTD_CARGA"))).toDouble();
 
-    m.infAdic.infCpl = texto(h, "INFCPL");
-    m.infAdic.infAdFisco = texto(h, "INFADFISCO");
+    m.infAdic.infCpl = textoDoCampo(h, "INFCPL");
+    m.infAdic.infAdFisco = textoDoCampo(h, "INFADFISCO");
 
     const QVariantMap resp = transporte::responsavelTecnico(c, emp);
     if (!resp.isEmpty()) {
-        m.infRespTec.CNPJ = texto(resp, "CNPJ");
-        m.infRespTec.xContato = texto(resp, "CONTATO");
-        m.infRespTec.email = texto(resp, "EMAIL");
-        m.infRespTec.fone = texto(resp, "FONE");
+        m.infRespTec.CNPJ = textoDoCampo(resp, "CNPJ");
+        m.infRespTec.xContato = textoDoCampo(resp, "CONTATO");
+        m.infRespTec.email = textoDoCampo(resp, "EMAIL");
+        m.infRespTec.fone = textoDoCampo(resp, "FONE");
     }
 }
 
@@ -331,8 +331,8 @@ bool EditorMDFe::transmitir(TDmMDFe& dm, AutoridadeMDFe& autoridade)
     // A key stored by an earlier attempt may be authorised already (its answer was lost): the
     // authority is asked first, and an authorised manifest is recorded as transmitted with its
     // protocol instead of being sent again under a new key.
-    const QString chave = texto(m_cab, "CHAVE");
-    const QString xml = texto(m_cab, "XML");
+    const QString chave = textoDoCampo(m_cab, "CHAVE");
+    const QString xml = textoDoCampo(m_cab, "XML");
     if (chave.size() == 44 && !xml.isEmpty()) {
         mdfe.Manifestos().LoadFromString(m_cab.value(QStringLiteral("XML")).toString());
         if (mdfe.Manifestos().Count() > 0 && autoridade.consultar(mdfe) == 100) {

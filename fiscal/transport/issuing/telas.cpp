@@ -49,7 +49,7 @@ QPushButton* botao(const QString& texto, QHBoxLayout* l)
     return b;
 }
 
-QLineEdit* linha(QGridLayout* g, int lin, int col, const QString& rotulo, int maximo, int span = 1)
+QLineEdit* linhaRotulada(QGridLayout* g, int lin, int col, const QString& rotulo, int maximo, int span = 1)
 {
     auto* e = new QLineEdit;
     e->setMaxLength(maximo);
@@ -151,7 +151,7 @@ TfrmParte::TfrmParte(TDados& dados, Dialogos& dialogos, Parte parte, QWidget* pa
     auto* el = new QVBoxLayout(edicao);
     auto* g = new QGridLayout;
     m_campos = new pessoas::VinculoCampos([this]() -> Dataset& { return m_logica.lista(); }, this);
-    auto* codigo = linha(g, 0, 0, QStringLiteral("Código"), 10);
+    auto* codigo = linhaRotulada(g, 0, 0, QStringLiteral("Código"), 10);
     codigo->setReadOnly(true);
     codigo->setFocusPolicy(Qt::NoFocus);
     codigo->setObjectName(QStringLiteral("CODIGO"));
@@ -160,36 +160,36 @@ TfrmParte::TfrmParte(TDados& dados, Dialogos& dialogos, Parte parte, QWidget* pa
     tipo->setObjectName(t.colunaTipo);
     g->addWidget(new QLabel(QStringLiteral("Pessoa")), 0, 1);
     g->addWidget(tipo, 1, 1);
-    auto* documento = linha(g, 0, 2, QStringLiteral("F2 | CPF/CNPJ"), 20);
+    auto* documento = linhaRotulada(g, 0, 2, QStringLiteral("F2 | CPF/CNPJ"), 20);
     documento->setObjectName(QStringLiteral("CNPJ"));
-    auto* ie = linha(g, 0, 3, QStringLiteral("IE"), 20);
+    auto* ie = linhaRotulada(g, 0, 3, QStringLiteral("IE"), 20);
     ie->setObjectName(QStringLiteral("IE"));
-    auto* nome = linha(g, 2, 0, parte == Parte::Tomador ? QStringLiteral("Razão") : QStringLiteral("Nome / Proprietário"), 50, 4);
+    auto* nome = linhaRotulada(g, 2, 0, parte == Parte::Tomador ? QStringLiteral("Razão") : QStringLiteral("Nome / Proprietário"), 50, 4);
     nome->setObjectName(t.colunaNome);
     int lin = 4;
     QLineEdit* fantasia = nullptr;
     if (parte == Parte::Tomador) {
-        fantasia = linha(g, lin, 0, QStringLiteral("Fantasia"), 50, 4);
+        fantasia = linhaRotulada(g, lin, 0, QStringLiteral("Fantasia"), 50, 4);
         fantasia->setObjectName(QStringLiteral("FANTASIA"));
         lin += 2;
     }
-    auto* cep = linha(g, lin, 0, QStringLiteral("F2 | CEP"), 10);
+    auto* cep = linhaRotulada(g, lin, 0, QStringLiteral("F2 | CEP"), 10);
     cep->setObjectName(QStringLiteral("CEP"));
     if (t.mascaraCEP)
         cep->setInputMask(QStringLiteral("99.999-999;_"));
-    auto* endereco = linha(g, lin, 1, QStringLiteral("Endereço"), 50, 2);
+    auto* endereco = linhaRotulada(g, lin, 1, QStringLiteral("Endereço"), 50, 2);
     endereco->setObjectName(QStringLiteral("ENDERECO"));
-    auto* numero = linha(g, lin, 3, QStringLiteral("Número"), 10);
+    auto* numero = linhaRotulada(g, lin, 3, QStringLiteral("Número"), 10);
     numero->setObjectName(QStringLiteral("NUMERO"));
     lin += 2;
-    auto* bairro = linha(g, lin, 0, QStringLiteral("Bairro"), 35, 2);
+    auto* bairro = linhaRotulada(g, lin, 0, QStringLiteral("Bairro"), 35, 2);
     bairro->setObjectName(QStringLiteral("BAIRRO"));
-    auto* codCidade = linha(g, lin, 2, QStringLiteral("Cidade"), 7);
+    auto* codCidade = linhaRotulada(g, lin, 2, QStringLiteral("Cidade"), 7);
     codCidade->setObjectName(t.colunaCodigoCidade);
-    auto* uf = linha(g, lin, 3, QStringLiteral("UF"), 2);
+    auto* uf = linhaRotulada(g, lin, 3, QStringLiteral("UF"), 2);
     uf->setObjectName(QStringLiteral("UF"));
     lin += 2;
-    auto* cidade = linha(g, lin, 0, QStringLiteral("Município"), t.parte == Parte::Tomador ? 40 : 35, 3);
+    auto* cidade = linhaRotulada(g, lin, 0, QStringLiteral("Município"), t.parte == Parte::Tomador ? 40 : 35, 3);
     cidade->setObjectName(t.colunaCidade);
     QCheckBox* contribuinte = nullptr;
     if (parte == Parte::Remetente) {
@@ -362,16 +362,16 @@ TfrmVeiculos::TfrmVeiculos(TDados& dados, Dialogos& dialogos, QWidget* pai)
     auto* el = new QVBoxLayout(edicao);
     auto* g = new QGridLayout;
     m_campos = new pessoas::VinculoCampos([this]() -> Dataset& { return m_logica.veiculos(); }, this);
-    auto* descricao = linha(g, 0, 0, QStringLiteral("Descrição"), 30, 3);
+    auto* descricao = linhaRotulada(g, 0, 0, QStringLiteral("Descrição"), 30, 3);
     auto* ativo = new QCheckBox(QStringLiteral("Ativo"));
     g->addWidget(ativo, 1, 3);
-    auto* placa = linha(g, 2, 0, QStringLiteral("Placa"), 7);
-    auto* renavam = linha(g, 2, 1, QStringLiteral("RENAVAM"), 20);
-    auto* rntc = linha(g, 2, 2, QStringLiteral("RNTC"), 8);
-    auto* tara = linha(g, 2, 3, QStringLiteral("Tara"), 15);
-    auto* peso = linha(g, 4, 0, QStringLiteral("Peso"), 15);
-    auto* municipio = linha(g, 4, 1, QStringLiteral("Município"), 40, 2);
-    auto* uf = linha(g, 4, 3, QStringLiteral("UF"), 2);
+    auto* placa = linhaRotulada(g, 2, 0, QStringLiteral("Placa"), 7);
+    auto* renavam = linhaRotulada(g, 2, 1, QStringLiteral("RENAVAM"), 20);
+    auto* rntc = linhaRotulada(g, 2, 2, QStringLiteral("RNTC"), 8);
+    auto* tara = linhaRotulada(g, 2, 3, QStringLiteral("Tara"), 15);
+    auto* peso = linhaRotulada(g, 4, 0, QStringLiteral("Peso"), 15);
+    auto* municipio = linhaRotulada(g, 4, 1, QStringLiteral("Município"), 40, 2);
+    auto* uf = linhaRotulada(g, 4, 3, QStringLiteral("UF"), 2);
     m_tipo = new QComboBox;
     m_carroceria = new QComboBox;
     g->addWidget(new QLabel(QStringLiteral("Tipo")), 6, 0);
@@ -383,12 +383,12 @@ TfrmVeiculos::TfrmVeiculos(TDados& dados, Dialogos& dialogos, QWidget* pai)
     auto* rl = new QVBoxLayout(reboques);
     auto* rg = new QGridLayout;
     m_camposReboque = new pessoas::VinculoCampos([this]() -> Dataset& { return m_logica.reboques(); }, this);
-    auto* rPlaca = linha(rg, 0, 0, QStringLiteral("Placa"), 8);
+    auto* rPlaca = linhaRotulada(rg, 0, 0, QStringLiteral("Placa"), 8);
     rPlaca->setObjectName(QStringLiteral("REBOQUE_PLACA"));
-    auto* rMun = linha(rg, 0, 1, QStringLiteral("Município"), 40);
-    auto* rUf = linha(rg, 0, 2, QStringLiteral("UF"), 2);
-    auto* rRntc = linha(rg, 0, 3, QStringLiteral("RNTC"), 8);
-    auto* rRenavam = linha(rg, 0, 4, QStringLiteral("RENAVAM"), 10);
+    auto* rMun = linhaRotulada(rg, 0, 1, QStringLiteral("Município"), 40);
+    auto* rUf = linhaRotulada(rg, 0, 2, QStringLiteral("UF"), 2);
+    auto* rRntc = linhaRotulada(rg, 0, 3, QStringLiteral("RNTC"), 8);
+    auto* rRenavam = linhaRotulada(rg, 0, 4, QStringLiteral("RENAVAM"), 10);
     rl->addLayout(rg);
     m_reboques = new QTableView;
     pessoas::prepararGrade(m_reboques);

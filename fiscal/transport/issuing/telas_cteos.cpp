@@ -36,7 +36,7 @@ namespace quorel::cte {
 namespace {
 
 // Runs an action, showing what it raised (the engine's refusals, the check messages).
-void comAviso(Dialogos& d, const std::function<void()>& f)
+void comAvisoCTeOS(Dialogos& d, const std::function<void()>& f)
 {
     try {
         f();
@@ -233,7 +233,7 @@ void TfrmCadCTeOS::escolherCidade(bool origem)
 {
     const QString coluna = origem ? QStringLiteral("CODMUNINI") : QStringLiteral("CODMUNFIM");
     auto* cb = static_cast<QComboBox*>(m_campos.value(coluna));
-    comAviso(m_dialogos, [&] {
+    comAvisoCTeOS(m_dialogos, [&] {
         m_logica.escolherCidade(origem, cb->currentData());
         auto* uf = static_cast<QComboBox*>(m_campos.value(origem ? QStringLiteral("UFINI") : QStringLiteral("UFFIM")));
         const int i = uf->findData(m_logica.valor(origem ? QStringLiteral("UFINI") : QStringLiteral("UFFIM")).toString().trimmed());
@@ -264,7 +264,7 @@ void TfrmCadCTeOS::gravar()
 {
     QString foco;
     bool ok = false;
-    comAviso(m_dialogos, [&] {
+    comAvisoCTeOS(m_dialogos, [&] {
         escrever();
         foco = m_logica.gravar();
         ok = foco.isEmpty();
@@ -424,7 +424,7 @@ TfrmConsCTe::TfrmConsCTe(TDados& dados, Dialogos& dialogos, QWidget* pai)
     lf->addWidget(m_filtrar);
     segunda->addWidget(filtro);
     connect(m_filtrar, &QPushButton::clicked, this, [this] {
-        comAviso(m_dialogos, [this] { m_logica.setPeriodo(m_inicio->text(), m_fim->text()); });
+        comAvisoCTeOS(m_dialogos, [this] { m_logica.setPeriodo(m_inicio->text(), m_fim->text()); });
         atualizar();
     });
     auto* pesquisa = new QVBoxLayout;
@@ -439,7 +439,7 @@ TfrmConsCTe::TfrmConsCTe(TDados& dados, Dialogos& dialogos, QWidget* pai)
     raiz->addLayout(segunda);
     connect(m_pesquisa, &QLineEdit::textEdited, this, [this](const QString& t) {
         m_pesquisa->setText(t.toUpper());
-        comAviso(m_dialogos, [&] { m_logica.setTexto(t); });
+        comAvisoCTeOS(m_dialogos, [&] { m_logica.setTexto(t); });
         atualizar();
     });
 
@@ -453,7 +453,7 @@ TfrmConsCTe::TfrmConsCTe(TDados& dados, Dialogos& dialogos, QWidget* pai)
     m_grade->installEventFilter(this);
     raiz->addWidget(m_grade, 1);
     connect(m_grade->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
-        comAviso(m_dialogos, [&] { m_logica.cliqueTitulo(c); });
+        comAvisoCTeOS(m_dialogos, [&] { m_logica.cliqueTitulo(c); });
         atualizar();
         (c == 1 || c == 2 ? static_cast<QWidget*>(m_inicio) : m_pesquisa)->setFocus();
     });
@@ -526,7 +526,7 @@ void TfrmConsCTe::showEvent(QShowEvent* e)
     if (m_mostrada)
         return;
     m_mostrada = true;
-    comAviso(m_dialogos, [this] {
+    comAvisoCTeOS(m_dialogos, [this] {
         if (!m_dados.Conexao.valor(QStringLiteral("SELECT 1 FROM VENDAS_TERMINAIS WHERE NOME = ?"), { m_dados.nometerminal }).isValid())
             m_dialogos.mensagem(QStringLiteral("Terminal não cadastrado!"));
         m_logica.aoMostrar();
@@ -594,7 +594,7 @@ void TfrmConsCTe::acao(int tecla)
     if (tecla >= Qt::Key_F2 && tecla <= Qt::Key_F8 && (tecla == Qt::Key_F2 ? !d.incluir : !d.editar))
         return;
     const int codigo = m_logica.codigoAtual();
-    comAviso(m_dialogos, [&] {
+    comAvisoCTeOS(m_dialogos, [&] {
         TdmCTe& dm = dmCTe(m_dados);
         switch (tecla) {
         case Qt::Key_F2: {
@@ -669,7 +669,7 @@ void TfrmConsCTe::acao(int tecla)
     });
     if (tecla == Qt::Key_F5 || tecla == Qt::Key_F8)
         return;
-    comAviso(m_dialogos, [this] { m_logica.localiza(); });
+    comAvisoCTeOS(m_dialogos, [this] { m_logica.localiza(); });
     if (codigo)
         m_logica.lista().localizar(QStringLiteral("CODIGO"), codigo);
     atualizar();
@@ -679,7 +679,7 @@ void TfrmConsCTe::enviarInutilizacao()
 {
     Reabilitar r(m_enviarInu);
     bool ok = false;
-    comAviso(m_dialogos, [&] {
+    comAvisoCTeOS(m_dialogos, [&] {
         AutoridadeComEspera a(this, dmCTe(m_dados), autoridadeCTe());
         ok = m_logica.inutilizar(dmCTe(m_dados), a, m_inu.value(QStringLiteral("ANO"))->text(), m_inu.value(QStringLiteral("SERIE"))->text(),
                                  m_inu.value(QStringLiteral("INICIAL"))->text(), m_inu.value(QStringLiteral("FINAL"))->text(),
@@ -692,7 +692,7 @@ void TfrmConsCTe::enviarInutilizacao()
 void TfrmConsCTe::enviarCarta()
 {
     Reabilitar r(m_enviarCce);
-    comAviso(m_dialogos, [&] {
+    comAvisoCTeOS(m_dialogos, [&] {
         // The letter is stored before it is sent, so it stays whatever the authority answers.
         m_carta = m_logica.novaCarta(m_cce.value(QStringLiteral("GRUPO"))->text(), m_cce.value(QStringLiteral("CAMPO"))->text(),
                                      m_cce.value(QStringLiteral("VALOR"))->text());

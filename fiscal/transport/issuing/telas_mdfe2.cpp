@@ -121,7 +121,7 @@ void MotorComEspera::executar(const std::function<void()>& troca)
     std::function<void()> esconder;
     const auto antes = c.OnStatusChange;
     c.OnStatusChange = [&c, &mostrar](RAVOrIVi&) {
-        if (const QString t = textoStatus(c.Status()); !t.isEmpty() && mostrar)
+        if (const QString t = textoStatusMDFe(c.Status()); !t.isEmpty() && mostrar)
             mostrar(t);
     };
     struct Restaurar {
