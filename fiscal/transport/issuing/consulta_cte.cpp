@@ -302,42 +302,12 @@ bool ConsultaCTe::whatsapp(TdmCTe& dm)
 
 namespace quorel::cte {
 
-QString ConsultaCTe::textoSituacao(const QString& letra)
-{
-    for (int i = 0; i < abas().size(); ++i)
-        if (letraDaAba(i) == letra.trimmed())
-            return abas().at(i);
-    return letra.trimmed();
-}
-
 relatorio::Dados ConsultaCTe::dadosRelatorio()
 {
-    static const QStringList campos{ QStringLiteral("NUMERO"),   QStringLiteral("SERIE"),         QStringLiteral("DATA"),
-                                     QStringLiteral("PROTOCOLO"), QStringLiteral("TOTAL"),        QStringLiteral("VALOR_SERVICO"),
-                                     QStringLiteral("CHAVE"),     QStringLiteral("SITUACAO"),     QStringLiteral("SITUACAO_TEXTO") };
-    relatorio::ConjuntoDados lista(QStringLiteral("frxDBDataset1"), campos);
-    Dataset& l = *m_lista;
-    if (l.ativo() && !l.vazio()) {
-        // The report walks the list the screen shows; the cursor goes back where the user left it.
-        const qsizetype posicao = l.posicao();
-        for (l.primeiro(); !l.eof(); l.proximo()) {
-            QVariantList v;
-            for (qsizetype i = 0; i + 1 < campos.size(); ++i)
-                v << l.valor(campos.at(i));
-            v[4] = l.dinheiro(QStringLiteral("TOTAL")).toDouble();
-            v[5] = l.dinheiro(QStringLiteral("VALOR_SERVICO")).toDouble();
-            v << textoSituacao(l.texto(QStringLiteral("SITUACAO")));
-            lista.adicionar(v);
-        }
-        l.primeiro();
-        for (qsizetype i = 0; i < posicao && i + 1 < l.registros(); ++i)
-            l.proximo();
-    }
-    relatorio::Dados d;
-    d.adicionar(lista);
-    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
-    d.adicionar(relatorio::conjuntoDeConsulta(relatorio::ConjuntoEmpresa, q));
-    return d;
+    return ListaDocumentos::dadosRelatorio({ QStringLiteral("NUMERO"), QStringLiteral("SERIE"), QStringLiteral("DATA"), QStringLiteral("PROTOCOLO"),
+                                             QStringLiteral("TOTAL"), QStringLiteral("VALOR_SERVICO"), QStringLiteral("CHAVE"),
+                                             QStringLiteral("SITUACAO") },
+                                           { QStringLiteral("TOTAL"), QStringLiteral("VALOR_SERVICO") });
 }
 
 bool ConsultaCTe::relatorio(QWidget* pai)

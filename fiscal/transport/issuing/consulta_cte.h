@@ -72,7 +72,6 @@ public:
     // layout that travels inside the program). Tests replace the preview.
     bool relatorio(QWidget* pai);
     std::function<void(QWidget*, const relatorio::Dados&)> mostrarRelatorio;
-    static QString textoSituacao(const QString& letra);
 
 private:
     void lerCorrecoes();

@@ -8,6 +8,7 @@
 #include "fiscal/transport/issuing/motor_mdfe.h"
 #include "fiscal/transport/mdfe/damdfe.h"
 #include "fiscal/transport/mdfe/webservices_mdfe.h"
+#include "report/ui/visualizacao.h"
 
 #include <QFile>
 
@@ -183,6 +184,26 @@ bool ConsultaMDFe::whatsapp(MotorMDFe& motor)
     const QString razao = m_dados.Conexao.valor(QStringLiteral("SELECT RAZAO FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toString();
     m_dados.InsereMensagemZap(pdf, *numero, QStringLiteral("MDFE"), razao, QString(), QString(),
                               QStringLiteral("Conforme solicitado, segue MDFe Número:") + lista().texto(QStringLiteral("NUMERO_MDFE")));
+    return true;
+}
+
+relatorio::Dados ConsultaMDFe::dadosRelatorio()
+{
+    return ListaDocumentos::dadosRelatorio({ QStringLiteral("NUMERO_MDFE"), QStringLiteral("SERIE"), QStringLiteral("DATA"),
+                                             QStringLiteral("PROTOCOLO"), QStringLiteral("VALOR_CARGA"), QStringLiteral("CHAVE"),
+                                             QStringLiteral("SITUACAO") },
+                                           { QStringLiteral("VALOR_CARGA") });
+}
+
+bool ConsultaMDFe::relatorio(QWidget* pai)
+{
+    if (!lista().ativo() || lista().vazio())
+        return false;
+    const relatorio::Dados d = dadosRelatorio();
+    if (mostrarRelatorio)
+        mostrarRelatorio(pai, d);
+    else
+        relatorio::visualizarRelatorio(pai, QStringLiteral("ListadeMDFe.fr3"), d);
     return true;
 }
 

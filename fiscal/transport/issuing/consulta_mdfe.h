@@ -8,6 +8,10 @@
 #include "app/shell/permissoes.h"
 #include "fiscal/transport/issuing/lista_transporte.h"
 
+#include <functional>
+
+class QWidget;
+
 namespace quorel {
 class Dialogos;
 class TDados;
@@ -41,6 +45,12 @@ public:
     // F11: the DAMDFE PDF queued for WhatsApp; "Numero de Celular Inválido!" (thrown) for a
     // number that is not 11 characters.
     bool whatsapp(MotorMDFe& motor);
+    // F10: on a non-empty list, "ListadeMDFe" previewed with the listed manifests and the company
+    // (a file in Relatorio/ replaces the layout that travels inside the program); false on an
+    // empty list. Tests replace the preview.
+    relatorio::Dados dadosRelatorio();
+    bool relatorio(QWidget* pai);
+    std::function<void(QWidget*, const relatorio::Dados&)> mostrarRelatorio;
 
 private:
     Dialogos& m_dialogos;

@@ -5,6 +5,10 @@
 #include "base/errors.h"
 #include "db/conexao.h"
 #include "db/like.h"
+#include "report/registro.h"
+#include "report/ui/adaptador.h"
+
+#include <QSqlQuery>
 
 namespace quorel::cte {
 
@@ -43,6 +47,38 @@ QStringList ListaDocumentos::titulos() const
 QString ListaDocumentos::letra(int aba) const
 {
     return aba >= 0 && aba < m_letras.size() ? QString(m_letras.at(aba)) : QString();
+}
+
+QString ListaDocumentos::textoSituacao(const QString& letra) const
+{
+    for (int i = 0; i < m_abas.size(); ++i)
+        if (this->letra(i) == letra.trimmed())
+            return m_abas.at(i);
+    return letra.trimmed();
+}
+
+relatorio::Dados ListaDocumentos::dadosRelatorio(const QStringList& campos, const QStringList& dinheiro)
+{
+    relatorio::ConjuntoDados lista(QStringLiteral("frxDBDataset1"), QStringList(campos) << QStringLiteral("SITUACAO_TEXTO"));
+    Dataset& l = *m_lista;
+    if (l.ativo() && !l.vazio()) {
+        const qsizetype posicao = l.posicao();
+        for (l.primeiro(); !l.eof(); l.proximo()) {
+            QVariantList v;
+            for (const QString& c : campos)
+                v << (dinheiro.contains(c) ? QVariant(l.dinheiro(c).toDouble()) : l.valor(c));
+            v << textoSituacao(l.texto(QStringLiteral("SITUACAO")));
+            lista.adicionar(v);
+        }
+        l.primeiro();
+        for (qsizetype i = 0; i < posicao && i + 1 < l.registros(); ++i)
+            l.proximo();
+    }
+    relatorio::Dados d;
+    d.adicionar(lista);
+    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
+    d.adicionar(relatorio::conjuntoDeConsulta(relatorio::ConjuntoEmpresa, q));
+    return d;
 }
 
 void ListaDocumentos::setPeriodo(const QString& inicio, const QString& fim)

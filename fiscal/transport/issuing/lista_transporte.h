@@ -5,6 +5,7 @@
 // company's PESQUISA_POR_PARTE) on text columns, a least amount on money columns, where "1500,50"
 // is a number. An invalid date typed into the period leaves the list as it was.
 #include "db/dataset.h"
+#include "report/dados.h"
 
 #include <QDate>
 #include <QList>
@@ -58,6 +59,12 @@ public:
 
     int codigoAtual() const;
     QString situacaoAtual() const;
+    // The name of the tab of a status letter (the letter itself when no tab has it).
+    QString textoSituacao(const QString& letra) const;
+    // The list report's data: the listed rows in the order shown as "frxDBDataset1" (the columns
+    // 'campos', those in 'dinheiro' as numbers, SITUACAO_TEXTO the status's tab name) and the
+    // company's row; the cursor goes back where the user left it.
+    relatorio::Dados dadosRelatorio(const QStringList& campos, const QStringList& dinheiro);
 
 protected:
     TDados& m_dados;

@@ -535,6 +535,14 @@ void TfrmConsMDFe::acao(int tecla)
             break;
         }
         case Qt::Key_F8: m_logica.imprimir(motor); break;
+        case Qt::Key_F10: {
+            // The key works though its button is hidden; pressed again while the preview is up, it waits.
+            QPushButton* b = m_botoes.value(tecla);
+            b->setEnabled(false);
+            m_logica.relatorio(this);
+            b->setEnabled(true);
+            break;
+        }
         case Qt::Key_F11: m_logica.whatsapp(motor); break;
         default: break;
         }

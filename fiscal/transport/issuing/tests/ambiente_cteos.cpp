@@ -7,7 +7,11 @@ namespace quorel::teste {
 void AmbienteCTeOS::SetUp()
 {
     AmbienteCTe::SetUp();
-    direitos("MnCTEOS", "S", "S");
+    // The CT-e OS screen's rights on a row of its own: the road desk's (given above) stay, as a
+    // user of both desks has them.
+    sql("UPDATE OR INSERT INTO TELAS (CODIGO, TELA, NOME, NIVEL) VALUES (902, 'MnCTEOS', 'MnCTEOS', 1) MATCHING (CODIGO)");
+    sql("UPDATE OR INSERT INTO PEMISSOES (FKTELA, FKUSUARIO, VISUALIZAR, INCLUIR, EDITAR, EXCLUIR) VALUES (902, 1, 'S', 'S', 'S', 'N') "
+        "MATCHING (FKTELA, FKUSUARIO)");
     sql("INSERT INTO TOMADOR (CODIGO, RAZAO, FANTASIA, CNPJ, IE, ENDERECO, NUMERO, BAIRRO, CODMUN, MUNICIPIO, CEP, UF, FKEMPRESA) "
         "VALUES (1, 'VIACAO TOMADORA LTDA', 'VIACAO', '81.639.791/0001-04', '3010264714', 'RUA C', '30', 'BATEL', 4106902, 'CURITIBA', "
         "'80420000', 'PR', 1)");

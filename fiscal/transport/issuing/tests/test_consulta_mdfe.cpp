@@ -12,6 +12,7 @@
 #include "fiscal/transport/mdfe/excecao.h"
 #include "fiscal/transport/mdfe/webservices_mdfe.h"
 #include "testsupport/juizes.h"
+#include "testsupport/texto_pdf.h"
 #include "fiscal/transport/impressao/damdfe_rl.h"
 #include "fiscal/transport/issuing/linhas.h"
 
@@ -288,4 +289,43 @@ TEST_F(ConsultaMDFeTeste, ImpressaoEWhatsAppDoDAMDFe)
     EXPECT_EQ(z.value("MENSAGEM").toString(), "Conforme solicitado, segue MDFe Número:71");
     EXPECT_TRUE(QString(z.value("ANEXO").toString() + z.value("CAMINHO_ANEXO").toString()).contains(a.chave + "-mdfe.pdf"));
     m->componente().SetDAMDFE(nullptr);
+}
+
+// F10: the list report with the layout that travels inside the program, read back from its PDF.
+TEST_F(ConsultaMDFeTeste, RelatorioDaListaNoPdf)
+{
+    const QDate hoje = QDate::currentDate();
+    manifesto(1, 4321, "T", { "35161206157250000116580010000043211000000010", "135160000004321", "<x/>" }, hoje, 1, "1500.25");
+    manifesto(2, 45, "T", { "35161206157250000116580010000000451000000045", "135160000000045", "<x/>" }, hoje, 1, "99.50");
+    manifesto(3, 4322, "A", {}, hoje, 1, "10.00");
+    manifesto(4, 4323, "T", {}, hoje, 2, "7777.00");   // another company
+    auto c = consulta();
+    c->lista().primeiro();
+    c->lista().proximo();
+    const QString onde = c->lista().texto("NUMERO_MDFE");
+    int vezes = 0;
+    relatorio::Dados mostrados;
+    c->mostrarRelatorio = [&](QWidget*, const relatorio::Dados& d) {
+        ++vezes;
+        mostrados = d;
+    };
+    ASSERT_TRUE(c->relatorio(nullptr));
+    EXPECT_EQ(vezes, 1);
+    // The cursor stays on the row the user was on.
+    EXPECT_EQ(c->lista().texto("NUMERO_MDFE"), onde);
+    const relatorio::Documento doc = relatorio::prepararRelatorio(QStringLiteral("ListadeMDFe.fr3"), mostrados, {}, QDir::tempPath() + "/sem-relatorios");
+    const QString texto = textoDoPdf(doc);
+    ASSERT_FALSE(texto.isEmpty()) << "pdftotext could not read the report";
+    for (const char* esperado : { "RELATÓRIO DE MDF-e", "Nº MDF-e", "EMISSÃO", "PROTOCOLO", "VALOR CARGA", "CHAVE", "SITUAÇÃO>> Transmitido",
+                                  "4321", "35161206157250000116580010000043211000000010", "135160000004321", "1.500,25", "99,50",
+                                  "Total -->", "1.599,75", "Página: 1" })
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
+    // Another company's manifest and the open one are not on the "Transmitido" list.
+    EXPECT_FALSE(texto.contains("4323"));
+    EXPECT_FALSE(texto.contains("7.777,00"));
+    EXPECT_FALSE(texto.contains("4322"));
+    // An empty list shows nothing.
+    c->setAba(3);
+    EXPECT_FALSE(c->relatorio(nullptr));
+    EXPECT_EQ(vezes, 1);
 }
