@@ -13,6 +13,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,19 @@ const char* const kCompras = " FROM COMPRA_ITENS I JOIN COMPRA C ON C.ID = I.FK_
 const char* const kNFe = " FROM NFE_DETALHE D JOIN NFE_MASTER M ON M.CODIGO = D.FKNFE JOIN PESSOA P ON P.CODIGO = M.ID_CLIENTE"
                          " JOIN CFOP F ON F.CODIGO = D.CFOP"
                          " WHERE M.DATA_EMISSAO BETWEEN ? AND ? AND M.SITUACAO = '2' AND M.FKEMPRESA = ? AND F.TIPO IN ('E', 'S')";
+// The same selections without the document's person, for the sums of records 50 and 53 (the
+// person is joined once per document, after the items are added up), and the join back from
+// those sums to the document and its person.
+const char* const kComprasSemFornecedor = " FROM COMPRA_ITENS I JOIN COMPRA C ON C.ID = I.FK_COMPRA"
+                                          " WHERE C.DTENTRADA BETWEEN ? AND ? AND C.STATUS = 'F' AND C.MODELO = '55' AND C.EMPRESA = ?";
+const char* const kNFeSemCliente = " FROM NFE_DETALHE D JOIN NFE_MASTER M ON M.CODIGO = D.FKNFE JOIN CFOP F ON F.CODIGO = D.CFOP"
+                                   " WHERE M.DATA_EMISSAO BETWEEN ? AND ? AND M.SITUACAO = '2' AND M.FKEMPRESA = ? AND F.TIPO IN ('E', 'S')";
+const char* const kCompraDeVolta = " JOIN COMPRA C ON C.ID = I.DOCUMENTO JOIN PESSOA P ON P.CODIGO = C.FORNECEDOR";
+const char* const kNFeDeVolta = " JOIN NFE_MASTER M ON M.CODIGO = I.DOCUMENTO JOIN PESSOA P ON P.CODIGO = M.ID_CLIENTE";
+// The document's columns of records 50 and 53, before the CFOP and the rate.
+const char* const kColunasCompra = "P.CNPJ, P.UF, P.IE, C.DTENTRADA AS DATA, C.MODELO, C.SERIE, C.NR_NOTA AS NUMERO";
+const char* const kColunasNFe = "P.CNPJ, P.UF, P.IE, M.DATA_EMISSAO AS DATA, M.MODELO, M.SERIE, M.NUMERO";
+
 const char* const kSemSerie920C = " AND C.SERIE <> '920'";
 const char* const kSemSerie920M = " AND M.SERIE <> '920'";
 
@@ -46,6 +60,37 @@ QString sqlSintegra(std::initializer_list<const char*> partes)
         s += QString::fromLatin1(p);
     return s;
 }
+
+// The sums of records 50 and 53: per person, date, model, series, number, CFOP, rate and status.
+// The items are added up per document, CFOP and rate first, on those narrow keys, and only the
+// documents' sums meet the wide keys (names, registrations, numbers) of the record's grouping:
+// sorting every item of the month on the wide keys was most of the file's time. The outer
+// grouping is the record's own, so the lines come in the same order, and NUMERIC sums are exact
+// whatever way they are added up.
+struct SomaPorDocumento {
+    const char* colunas;   // the document's columns, up to its number
+    const char* documento; // the item's document key
+    const char* cfop;      // the item's CFOP
+    const char* aliquota;  // the item's rate of this record
+    const char* situacao;  // the document's status column
+    const char* itens;     // the items' selection (FROM ... WHERE), without the person
+    const char* deVolta;   // the join from the sums back to the document and its person
+
+    QString sql(const char* filtro, std::initializer_list<std::pair<const char*, const char*>> somas) const
+    {
+        QString internas, externas;
+        for (const auto& [coluna, nome] : somas) {
+            const QString n = QString::fromLatin1(nome);
+            internas += QStringLiteral(", SUM(") + QString::fromLatin1(coluna) + QStringLiteral(") AS ") + n;
+            externas += QStringLiteral(", SUM(I.") + n + QStringLiteral(") AS ") + n;
+        }
+        return QStringLiteral("SELECT ") + QString::fromLatin1(colunas) + QStringLiteral(", I.CFOP, I.ALIQ, ") + QString::fromLatin1(situacao)
+            + externas + QStringLiteral(" FROM (SELECT ") + QString::fromLatin1(documento) + QStringLiteral(" AS DOCUMENTO, ")
+            + QString::fromLatin1(cfop) + QStringLiteral(", ") + QString::fromLatin1(aliquota) + QStringLiteral(" AS ALIQ") + internas
+            + QString::fromLatin1(itens) + QString::fromLatin1(filtro) + QStringLiteral(" GROUP BY 1, 2, 3) I") + QString::fromLatin1(deVolta)
+            + QStringLiteral(" GROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9, 10");
+    }
+};
 
 // The NF-e status as the record's status: 2 normal, 3 cancelled, 5 voided, 6 denied.
 QString situacaoSintegra(const QString& s)
@@ -181,7 +226,20 @@ bool SintegraLogica::gerar(const QDate& hoje)
         QSaveFile f(nome);
         if (!f.open(QIODevice::WriteOnly))
             throw Erro(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(nome, f.errorString()));
-        f.write(paraAnsi(m_linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+        // Written a block of lines at a time: the file is never held whole a second and a third
+        // time (joined, then encoded) beside the memo's lines.
+        constexpr qsizetype kBloco = 1 << 20;
+        QString bloco;
+        bloco.reserve(kBloco + 2 * kLarguraSintegra);
+        for (const QString& l : m_linhas) {
+            bloco += l;
+            bloco += QStringLiteral("\r\n");
+            if (bloco.size() >= kBloco) {
+                f.write(paraAnsi(bloco));
+                bloco.truncate(0);
+            }
+        }
+        f.write(paraAnsi(bloco));
         if (!f.commit())
             throw Erro(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(nome, f.errorString()));
         m_arquivo = nome;
@@ -231,16 +289,14 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
                                    compra ? QStringLiteral("N") : situacaoSintegra(campoTexto(q, "SITUACAO")));
         };
     };
-    const char* const grupo = " GROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9, 10";
-    m_contagem.r50 = cada(sqlSintegra({ "SELECT P.CNPJ, P.UF, P.IE, C.DTENTRADA AS DATA, C.MODELO, C.SERIE, C.NR_NOTA AS NUMERO, I.CFOP, "
-                                "I.ALIQ_ICMS AS ALIQ, C.STATUS AS SITUACAO, SUM(I.VL_OPERACAO) AS TOTAL, SUM(I.BASE_ICMS) AS BASE, "
-                                "SUM(I.VL_ICMS) AS VALOR, SUM(I.VL_ST) AS VALOR_ST",
-                                kCompras, kSemSerie920C, grupo }),
+    const SomaPorDocumento compras50 { kColunasCompra, "I.FK_COMPRA", "I.CFOP", "I.ALIQ_ICMS", "C.STATUS AS SITUACAO", kComprasSemFornecedor,
+                                       kCompraDeVolta };
+    const SomaPorDocumento nfe50 { kColunasNFe, "D.FKNFE", "D.CFOP", "D.ALIQ_ICMS", "M.SITUACAO", kNFeSemCliente, kNFeDeVolta };
+    m_contagem.r50 = cada(compras50.sql(kSemSerie920C, { { "I.VL_OPERACAO", "TOTAL" }, { "I.BASE_ICMS", "BASE" }, { "I.VL_ICMS", "VALOR" },
+                                                         { "I.VL_ST", "VALOR_ST" } }),
                           periodo, linha50(true))
-        + cada(sqlSintegra({ "SELECT P.CNPJ, P.UF, P.IE, M.DATA_EMISSAO AS DATA, M.MODELO, M.SERIE, M.NUMERO, D.CFOP, D.ALIQ_ICMS AS ALIQ, "
-                     "M.SITUACAO, SUM(D.VL_OPERACAO) AS TOTAL, SUM(D.BASE_ICMS) AS BASE, SUM(D.VALOR_ICMS) AS VALOR, "
-                     "SUM(D.VALOR_ICMS_ST) AS VALOR_ST",
-                     kNFe, kSemSerie920M, grupo }),
+        + cada(nfe50.sql(kSemSerie920M, { { "D.VL_OPERACAO", "TOTAL" }, { "D.BASE_ICMS", "BASE" }, { "D.VALOR_ICMS", "VALOR" },
+                                          { "D.VALOR_ICMS_ST", "VALOR_ST" } }),
                periodo, linha50(false));
 
     // Record 53: the documents with tax substitution, whatever their series.
@@ -252,17 +308,22 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
                                    compra ? QStringLiteral("N") : situacaoSintegra(campoTexto(q, "SITUACAO")), QString());
         };
     };
-    m_contagem.r53 = cada(sqlSintegra({ "SELECT P.CNPJ, P.UF, P.IE, C.DTENTRADA AS DATA, C.MODELO, C.SERIE, C.NR_NOTA AS NUMERO, I.CFOP, "
-                                "I.ALIQ_ST AS ALIQ, C.STATUS AS SITUACAO, SUM(I.BASE_ST) AS BASE, SUM(I.VL_ST) AS VALOR",
-                                kCompras, " AND C.TOTAL_ST > 0", grupo }),
-                          periodo, linha53(true))
-        + cada(sqlSintegra({ "SELECT P.CNPJ, P.UF, P.IE, M.DATA_EMISSAO AS DATA, M.MODELO, M.SERIE, M.NUMERO, D.CFOP, D.ALIQ_ICMS_ST AS ALIQ, "
-                     "M.SITUACAO, SUM(D.BASE_ICMS_ST) AS BASE, SUM(D.VALOR_ICMS_ST) AS VALOR",
-                     kNFe, " AND M.VALOR_ICMS_ST > 0", grupo }),
-               periodo, linha53(false));
+    const SomaPorDocumento compras53 { kColunasCompra, "I.FK_COMPRA", "I.CFOP", "I.ALIQ_ST", "C.STATUS AS SITUACAO", kComprasSemFornecedor,
+                                       kCompraDeVolta };
+    const SomaPorDocumento nfe53 { kColunasNFe, "D.FKNFE", "D.CFOP", "D.ALIQ_ICMS_ST", "M.SITUACAO", kNFeSemCliente, kNFeDeVolta };
+    m_contagem.r53 = cada(compras53.sql(" AND C.TOTAL_ST > 0", { { "I.BASE_ST", "BASE" }, { "I.VL_ST", "VALOR" } }), periodo, linha53(true))
+        + cada(nfe53.sql(" AND M.VALOR_ICMS_ST > 0", { { "D.BASE_ICMS_ST", "BASE" }, { "D.VALOR_ICMS_ST", "VALOR" } }), periodo, linha53(false));
 
     // Record 54: one line per item. The discount is in the item value already.
+    // The products of records 54 and 61R (and of the inventory's movements) make record 75: they
+    // are noted as their lines go by, so the month's items are not read a second time for it.
+    std::set<qlonglong> produtos75;
+    const auto anotar75 = [&produtos75](const QVariant& codigo) {
+        if (!codigo.isNull())
+            produtos75.insert(codigo.toLongLong());
+    };
     const auto linha54 = [&](const Linha& q) {
+        anotar75(q.value("PRODUTO"));
         m_linhas << GerarReg54(campoTexto(q, "CNPJ"), campoTexto(q, "MODELO"), campoTexto(q, "SERIE"), campoTexto(q, "NUMERO"), campoTexto(q, "CFOP"),
                                campoTexto(q, "CST"), campoTexto(q, "CSOSN"), campoTexto(q, "ITEM"), campoTexto(q, "PRODUTO"), campoNumero(q, "QTD"),
                                campoNumero(q, "VALOR"), 0, campoNumero(q, "BASE"), campoNumero(q, "BASE_ST"), campoNumero(q, "IPI"), campoNumero(q, "ALIQ"));
@@ -295,6 +356,7 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
 
     // Record 61R: per product, day and rate (each line carries the month only).
     const auto linha61R = [&](const Linha& q) {
+        anotar75(q.value("PRODUTO"));
         m_linhas << GerarReg61R(q.value("DATA").toDate().toString(QStringLiteral("MMyyyy")), campoTexto(q, "PRODUTO"),
                                 campoNumero(q, "QTD"), campoNumero(q, "VALOR"), campoNumero(q, "BASE"), campoNumero(q, "ALIQ"));
     };
@@ -336,19 +398,35 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
                          });
     m_contagem.r74 = gerarInventario ? r74 : 0;
 
-    // Record 75: every product of the lines above. The products' union is worked out once and
-    // joined: as an "IN (SELECT ...)" filter it was run again for each product.
-    QVariantList p75;
-    p75 << periodo << periodo << paramInventario << periodo << periodo;
-    m_contagem.r75 = cada(
-        sqlSintegra({ "SELECT PR.CODIGO, PR.DESCRICAO, PR.UNIDADE, PR.NCM FROM PRODUTO PR JOIN (SELECT I.FK_PRODUTO AS CODIGO",
-              kCompras, kSemSerie920C, " UNION SELECT D.ID_PRODUTO", kNFe, kSemSerie920M, " UNION SELECT Y.CODIGO FROM (" })
-            + entradas.arg(QStringLiteral("<"), QStringLiteral("<="))
-            + sqlSintegra({ ") Y UNION SELECT D.ID_PRODUTO", kNFCe, " UNION SELECT D.ID_PRODUTO", kNFe920,
-                            ") U ON U.CODIGO = PR.CODIGO ORDER BY PR.CODIGO" }),
-        p75, [&](const Linha& q) {
-            m_linhas << GerarReg75(de, ate, campoTexto(q, "CODIGO"), campoTexto(q, "NCM"), campoTexto(q, "DESCRICAO"), campoTexto(q, "UNIDADE"), 0, 0, 0, 0);
-        });
+    // Record 75: every product of the lines above, in code order. Those of records 54 and 61R were
+    // noted on the way (61R reads only products that exist, and so does this record); those of the
+    // inventory's movements are the engine's, a distinct list.
+    cada(QStringLiteral("SELECT DISTINCT Y.CODIGO FROM (") + entradas.arg(QStringLiteral("<"), QStringLiteral("<=")) + QStringLiteral(") Y"),
+         paramInventario, [&](const Linha& q) { anotar75(q.value("CODIGO")); });
+    const auto linha75 = [&](const Linha& q) {
+        m_linhas << GerarReg75(de, ate, campoTexto(q, "CODIGO"), campoTexto(q, "NCM"), campoTexto(q, "DESCRICAO"), campoTexto(q, "UNIDADE"), 0, 0, 0, 0);
+    };
+    // The products are read by their codes, a block of codes at a time in ascending order (the
+    // engine takes at most 1,500 values in a list), each block in code order: the whole in order.
+    constexpr int kCodigosPorLeitura = 1'000;
+    QVariantList codigos;
+    QString marcas;
+    const auto lerProdutos = [&]() {
+        if (codigos.isEmpty())
+            return;
+        m_contagem.r75 += cada(QStringLiteral("SELECT PR.CODIGO, PR.DESCRICAO, PR.UNIDADE, PR.NCM FROM PRODUTO PR WHERE PR.CODIGO IN (") + marcas
+                                   + QStringLiteral(") ORDER BY PR.CODIGO"),
+                               codigos, linha75);
+        codigos.clear();
+        marcas.clear();
+    };
+    for (const qlonglong codigo : produtos75) {
+        marcas += marcas.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+        codigos << codigo;
+        if (codigos.size() == kCodigosPorLeitura)
+            lerProdutos();
+    }
+    lerProdutos();
 
     m_linhas << linhasReg90(GerarReg90(campoTexto(e, "CNPJ"), campoTexto(e, "IE"), m_contagem.r50, 0, m_contagem.r53, m_contagem.r54, m_contagem.r61,
                                        m_contagem.r61R, m_contagem.r74, m_contagem.r75));
