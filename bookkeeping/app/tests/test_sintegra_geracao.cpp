@@ -145,6 +145,44 @@ TEST_F(GeraSintegra, DocumentosDaEmpresaEmTodosOsRegistros)
     EXPECT_EQ(l.linhas().size(), 21);
 }
 
+TEST_F(GeraSintegra, Registro50SomaDocumentosDeMesmasChavesEmOrdem)
+{
+    // Two purchases keyed alike (supplier, date, model, series, number) are one document to the
+    // record: their items of the same CFOP and rate add up into one line, across the two. The
+    // lines come in the order of the record's keys: the number as text ("1234567" before "88"),
+    // then the CFOP, then the rate as a number (7 before 18).
+    const QDate d5(2024, 3, 5);
+    compra(1, 1, d5, "1", "1234567", "5.94");
+    itemCompra(1, 1, 1, { .produto = 1, .valor = "100" });
+    itemCompra(2, 1, 2, { .produto = 3, .cfop = "1403", .aliq = "0", .valor = "30", .cst = "060", .baseSt = "33", .st = "5.94", .aliqSt = "18" });
+    itemCompra(3, 1, 3, { .produto = 2, .valor = "50" });
+    compra(2, 1, d5, "1", "88");
+    itemCompra(4, 2, 1, { .produto = 1, .aliq = "12", .valor = "2.22" });
+    compra(3, 1, d5, "1", "1234567", "1.00");
+    itemCompra(5, 3, 1, { .produto = 2, .valor = "0.01" });
+    itemCompra(6, 3, 2, { .produto = 2, .aliq = "7", .valor = "3.33" });
+    itemCompra(7, 3, 3, { .produto = 4, .cfop = "1403", .aliq = "0", .valor = "1.11", .baseSt = "1.5", .st = "1", .aliqSt = "18" });
+
+    SintegraLogica l(dados, dialogos);
+    l.aoMostrar(QDate(2024, 4, 2));
+    ASSERT_TRUE(l.gerar(hojeSintegra)) << dialogos.mensagens().join(u'|').toStdString();
+    const QString chave = QStringLiteral("5012345678000195ISENTO        20240305MG551  ");
+    const QString zero = QStringLiteral("0000000000000");
+    const QStringList esperado {
+        chave + "2345671102T" + "0000000000333" + "0000000000333" + "0000000000023" + zero + zero + "0700N",
+        chave + "2345671102T" + "0000000015001" + "0000000015001" + "0000000002700" + zero + zero + "1800N",
+        chave + "2345671403T" + "0000000003111" + zero + zero + zero + "0000000000694" + "0000N",
+        chave + "0000881102T" + "0000000000222" + "0000000000222" + "0000000000027" + zero + zero + "1200N",
+    };
+    EXPECT_EQ(doTipo(l, "50"), esperado) << doTipo(l, "50").join(u'\n').toStdString();
+
+    // Record 53 adds up the same way, at the ST rate: both purchases with ST, one line per CFOP.
+    const QStringList r53 = doTipo(l, "53");
+    ASSERT_EQ(r53.size(), 2) << r53.join(u'\n').toStdString();
+    EXPECT_EQ(r53[1], QStringLiteral("5312345678000195") + QString(14, u' ') + "20240305MG551  234567" + "1403T" + "0000000003450" + "0000000000694"
+                          + zero + "N " + QString(29, u' '));
+}
+
 TEST_F(GeraSintegra, InventarioSaldoPositivoNaData)
 {
     const QDate dez(2023, 12, 10);
@@ -216,3 +254,4 @@ TEST_F(GeraSintegra, DatasRecusadasEValorQueNaoCabeNaoGravam)
 
 } // namespace
 } // namespace quorel::teste
+
