@@ -154,9 +154,10 @@ bool InventarioLogica::gerar()
     // The product's own classification: one row per product, whatever codes its documents carry.
     const QString codigo = porCsosn ? QStringLiteral("TRIM(P.CSOSN)") : QStringLiteral("SUBSTRING(P.CSTICMS FROM 2 FOR 2)");
     const QString tabela = porCsosn ? QStringLiteral("CSOSN") : QStringLiteral("CST_ICMS");
+    const ParametrosInventario p = parametrosInventario(m_data);
     const QString origem = m_atual ? QStringLiteral("SELECT P.CODIGO AS PRODUTO, P.QTD_ATUAL AS SALDO FROM PRODUTO P "
                                                      "WHERE P.ATIVO = 'S' AND P.QTD_ATUAL > 0 AND P.EMPRESA = :EMPRESA")
-                                   : sqlSaldosInventario();
+                                   : sqlSaldosInventario(p.forma);
     // The book is written by the server straight from the grouped documents, in one statement:
     // no row travels to the program and back. The quantity keeps four decimals and TOTAL is
     // QTD x PR_CUSTO rounded half away from zero to four (both exact: PR_CUSTO has two).
@@ -178,7 +179,6 @@ bool InventarioLogica::gerar()
     // of their own: a fold that meets another terminal's gives up, the changes still count).
     if (!m_atual)
         dobrarResumoInventario(m_dados.Conexao);
-    const ParametrosInventario p = parametrosInventario(m_data);
     m_dados.Conexao.emTransacao([&] {
         if (progresso)
             progresso(0, 2);

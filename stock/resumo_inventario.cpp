@@ -20,18 +20,37 @@ QString sqlMovimentosInventario()
         "WHERE A.DATA >= :MES AND A.DATA < :DATA AND A.E_S IN ('E', 'S') AND A.QTD_F > 0");
 }
 
-QString sqlSaldosInventario()
+namespace {
+
+// One summary table's rows of a period (columns PRODUTO, Q), signed as the book counts them, or
+// the other way round when `subtrair`. Rows without a CFOP are signed already; an NF-e row counts
+// by its CFOP's row as it is now. Both kinds come in one read of the period's rows: the key leads
+// with the period, so a branch per kind would walk the same index range twice.
+QString ramoResumo(const char* tabela, const char* periodo, bool subtrair)
+{
+    return QStringLiteral("SELECT R.ID_PRODUTO AS PRODUTO, %3IIF(C.TIPO = 'S', -R.QTD, R.QTD) AS Q FROM %1 R "
+                          "LEFT JOIN CFOP C ON C.CODIGO = R.CFOP "
+                          "WHERE %2 AND (R.EMPRESA = :EMPRESA OR R.EMPRESA IS NULL) "
+                          "AND (R.CFOP IS NULL OR (C.TIPO IN ('E', 'S') AND C.MOV_ES = 'S'))")
+        .arg(QLatin1String(tabela), QLatin1String(periodo), subtrair ? QStringLiteral("-") : QString());
+}
+
+} // namespace
+
+QString sqlSaldosInventario(FormaAnoInventario forma)
 {
     QStringList ramos;
-    // The summaries: rows without a CFOP are signed already; an NF-e row counts by its CFOP's
-    // row as it is now.
-    for (const auto& [tabela, periodo] : { std::pair { "RESUMO_INVENTARIO_ANO", "R.ANO < :ANO" },
-                                           std::pair { "RESUMO_INVENTARIO", "R.MES >= :ANO AND R.MES < :MES" } }) {
-        const QString onde = QStringLiteral("WHERE %1 AND (R.EMPRESA = :EMPRESA OR R.EMPRESA IS NULL)").arg(QLatin1String(periodo));
-        ramos << QStringLiteral("SELECT R.ID_PRODUTO AS PRODUTO, R.QTD AS Q FROM %1 R %2 AND R.CFOP IS NULL").arg(QLatin1String(tabela), onde)
-              << QStringLiteral("SELECT R.ID_PRODUTO, IIF(C.TIPO = 'E', R.QTD, -R.QTD) FROM %1 R JOIN CFOP C ON C.CODIGO = R.CFOP "
-                                "%2 AND C.TIPO IN ('E', 'S') AND C.MOV_ES = 'S'")
-                     .arg(QLatin1String(tabela), onde);
+    if (forma == FormaAnoInventario::PelosMeses) {
+        // The whole years before from the yearly summary, the months of the date's year before
+        // its month from the monthly one.
+        ramos << ramoResumo("RESUMO_INVENTARIO_ANO", "R.ANO < :ANO", false)
+              << ramoResumo("RESUMO_INVENTARIO", "R.MES >= :ANO AND R.MES < :MES", false);
+    } else {
+        // The date's year too from the yearly summary, less the months from the date's month to
+        // the year's end: the two tables sum the same changes, so this is the same balance read
+        // through fewer rows when most of the year lies before the date (a book of 31 December).
+        ramos << ramoResumo("RESUMO_INVENTARIO_ANO", "R.ANO <= :ANO", false)
+              << ramoResumo("RESUMO_INVENTARIO", "R.MES >= :MES AND R.MES < DATEADD(1 YEAR TO CAST(:ANO AS DATE))", true);
     }
     // The date's own month, from the lines.
     ramos << sqlMovimentosInventario();
@@ -40,7 +59,10 @@ QString sqlSaldosInventario()
 
 ParametrosInventario parametrosInventario(const QDate& data)
 {
-    return { data, QDate(data.year(), data.month(), 1), QDate(data.year(), 1, 1) };
+    // More whole months of the year before the date's month than from it to the year's end: the
+    // year's row less the months after reads fewer summary rows.
+    const FormaAnoInventario forma = data.month() - 1 > 13 - data.month() ? FormaAnoInventario::PeloAnoMenosMeses : FormaAnoInventario::PelosMeses;
+    return { data, QDate(data.year(), data.month(), 1), QDate(data.year(), 1, 1), forma };
 }
 
 namespace {

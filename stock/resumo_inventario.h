@@ -4,7 +4,8 @@
 // lines, CFOP): the database's triggers on purchases, NFC-e, NF-e and stock adjustments add a
 // signed change row for every write and never update a row another terminal may be writing.
 // A book of a date reads the whole years before it from the yearly summary, the whole months of
-// its year before its month from the monthly one and the days of its own month from the lines.
+// its year before its month from the monthly one (late in the year: the year's row less the months
+// after) and the days of its own month from the lines.
 #include "db/resumo.h"
 
 #include <QDate>
@@ -20,13 +21,19 @@ namespace estoque {
 // of the company :EMPRESA (adjustments of every company), as the inventory book counts it:
 // finished fiscal purchases in (the line's E_MEDIO), transmitted NFC-e out, authorised NF-e in
 // or out by their CFOP (TIPO 'E' or 'S', MOV_ES 'S'), fiscal adjustments in or out. :ANO and :MES
-// are the first days of the date's year and month (`parametrosInventario`).
-QString sqlSaldosInventario();
+// are the first days of the date's year and month (`parametrosInventario`). `forma` says how the
+// months of the date's year before its month are read; both give the same balances.
+enum class FormaAnoInventario {
+    PelosMeses, // the monthly rows from the year's start to the date's month
+    PeloAnoMenosMeses, // the year's row less the monthly rows from the date's month to the year's end
+};
+QString sqlSaldosInventario(FormaAnoInventario forma = FormaAnoInventario::PelosMeses);
 // The same documents' lines themselves (columns PRODUTO, Q, signed), dated from :MES to before
 // :DATA: the days the summaries leave to the lines.
 QString sqlMovimentosInventario();
 struct ParametrosInventario {
     QDate data, mes, ano;
+    FormaAnoInventario forma = FormaAnoInventario::PelosMeses; // the one reading fewer summary rows
 };
 ParametrosInventario parametrosInventario(const QDate& data);
 

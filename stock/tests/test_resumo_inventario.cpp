@@ -192,6 +192,38 @@ protected:
         return saldos(std::move(q));
     }
 
+    // Through the given way of reading the date's year, whatever the date would choose.
+    QMap<int, QString> peloResumo(const QDate& data, int empresa, FormaAnoInventario forma)
+    {
+        const ParametrosInventario p = parametrosInventario(data);
+        QSqlQuery q = dados.Conexao.executar(sqlSaldosInventario(forma), [&](QSqlQuery& c) {
+            c.bindValue(QStringLiteral(":DATA"), p.data);
+            c.bindValue(QStringLiteral(":MES"), p.mes);
+            c.bindValue(QStringLiteral(":ANO"), p.ano);
+            c.bindValue(QStringLiteral(":EMPRESA"), empresa);
+        });
+        return saldos(std::move(q));
+    }
+
+    // Both ways of reading the date's year give the lines' balances, for dates on either side of
+    // month and year edges.
+    void conferirFormas(const char* momento)
+    {
+        SCOPED_TRACE(momento);
+        const QDate datas[] = { QDate(2025, 12, 31), QDate(2025, 12, 1), QDate(2025, 11, 30), QDate(2026, 1, 1), QDate(2026, 2, 28),
+                                QDate(2026, 3, 1),   QDate(2025, 8, 1),  QDate(2025, 7, 31),  QDate(2024, 12, 31), QDate(2026, 12, 31) };
+        int naoVazios = 0;
+        for (const QDate& d : datas)
+            for (int empresa : { 1, 2 }) {
+                SCOPED_TRACE(d.toString(Qt::ISODate).toStdString() + " empresa " + std::to_string(empresa));
+                const auto esperado = pelasLinhas(d, empresa);
+                naoVazios += !esperado.isEmpty();
+                EXPECT_EQ(peloResumo(d, empresa, FormaAnoInventario::PelosMeses), esperado);
+                EXPECT_EQ(peloResumo(d, empresa, FormaAnoInventario::PeloAnoMenosMeses), esperado);
+            }
+        EXPECT_GT(naoVazios, 8);
+    }
+
     void conferir(const char* momento)
     {
         SCOPED_TRACE(momento);
@@ -331,4 +363,62 @@ TEST_F(ResumoInventario, TerminaisGravamOMesmoProdutoNoMesmoDiaEnquantoOutroDobr
     EXPECT_EQ(esperado.value(10), (d("2.5") * qint64(Terminais * DocumentosPorTerminal)).toString());
     EXPECT_EQ(peloResumo(QDate(2026, 3, 11), 1), esperado);
     EXPECT_EQ(peloResumo(QDate(2026, 4, 1), 1), pelasLinhas(QDate(2026, 4, 1), 1)); // the whole month from the summary
+}
+
+// Late in the year the book reads the date's year from the yearly summary less the months after:
+// the same balances as the months before, folded or not, with documents on the last and first days
+// of months moved across the edges between folds; and the book of 31 December, read that way,
+// equals the lines.
+TEST_F(ResumoInventario, AnoMenosMesesIgualAosMesesNasViradasDeMes)
+{
+    EXPECT_EQ(parametrosInventario(QDate(2025, 12, 31)).forma, FormaAnoInventario::PeloAnoMenosMeses);
+    EXPECT_EQ(parametrosInventario(QDate(2025, 8, 1)).forma, FormaAnoInventario::PeloAnoMenosMeses);
+    EXPECT_EQ(parametrosInventario(QDate(2025, 7, 31)).forma, FormaAnoInventario::PelosMeses);
+    EXPECT_EQ(parametrosInventario(QDate(2026, 1, 1)).forma, FormaAnoInventario::PelosMeses);
+    todos();
+    for (int i = 0; i < 150; ++i)
+        documentoSorteado();
+    // Documents on both sides of month and year edges, of the products the book lists.
+    const QDate bordas[] = { QDate(2025, 11, 30), QDate(2025, 12, 1), QDate(2025, 12, 31), QDate(2026, 1, 1), QDate(2025, 7, 31), QDate(2025, 8, 1) };
+    for (const QDate& b : bordas) {
+        const int id = ++proximaCompra;
+        sql("INSERT INTO COMPRA (ID, STATUS, EHFISCAL, DTENTRADA, EMPRESA) VALUES (?, 'F', 'S', ?, 1)", { id, b });
+        sql("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, ITEM, FK_PRODUTO, E_MEDIO) VALUES (?, ?, 1, 11, 7.125)", { ++proximaLinha, id });
+        sql("INSERT INTO NFE_MASTER (CODIGO, NUMERO, SITUACAO, MOVIMENTO, DATA_EMISSAO, FKEMPRESA) VALUES (?, ?, '2', 'S', ?, 1)",
+            { ++proximaNfe, proximaNfe, b });
+        sql("INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ITEM, ID_PRODUTO, QTD, CFOP, GERA_ES) VALUES (?, ?, 1, 12, 1.5, '5102', 'S')",
+            { ++proximaLinha, proximaNfe });
+        sql("INSERT INTO ACERTA_ESTOQUE (CODIGO, FKPRODUTO, E_S, QTD_A, QTD_F, DATA) VALUES (?, 13, 'E', 0, 2, ?)", { ++proximoAcerto, b });
+    }
+    conferirFormas("por dobrar");
+    EXPECT_GT(dobrarResumoInventario(dados.Conexao, 1), 0);
+    conferirFormas("dobrado");
+    // The edge documents moved a day either way: out of their month into the next or back.
+    sql("UPDATE COMPRA SET DTENTRADA = DATEADD(1 DAY TO DTENTRADA) WHERE DTENTRADA IN ('2025-11-30', '2025-12-31', '2025-07-31')");
+    sql("UPDATE NFE_MASTER SET DATA_EMISSAO = DATEADD(-1 DAY TO DATA_EMISSAO) WHERE DATA_EMISSAO IN ('2025-12-01', '2026-01-01', '2025-08-01')");
+    sql("UPDATE ACERTA_ESTOQUE SET DATA = DATEADD(1 DAY TO DATA) WHERE DATA = '2025-12-31'");
+    for (int i = 0; i < 150; ++i)
+        mudancaSorteada();
+    conferirFormas("movidos sobre o resumo dobrado");
+    EXPECT_GT(dobrarResumoInventario(dados.Conexao, 1), 0);
+    conferirFormas("dobrado de novo");
+    // The CFOP of the edge NF-e turned into an entry: both tables count it by its row as it is now.
+    sql("UPDATE NFE_DETALHE SET CFOP = '1949' WHERE CFOP = '5102' AND ID_PRODUTO = 12");
+    sql("UPDATE CFOP SET TIPO = 'E', MOV_ES = 'S' WHERE CODIGO = 1949");
+    conferirFormas("CFOP mudado");
+
+    InventarioLogica l(dados, dialogos);
+    l.setData(QDate(2025, 12, 31));
+    dialogos.confirmacoes = { true };
+    ASSERT_TRUE(l.gerar());
+    QMap<int, QString> livro, esperado;
+    QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT FK_PRODUTO, QTD FROM INVENTARIO"));
+    while (q.next())
+        livro.insert(q.value(0).toInt(), dinheiroDe(q.value(1)).toString());
+    const auto linhas = pelasLinhas(QDate(2025, 12, 31), 1);
+    for (auto it = linhas.begin(); it != linhas.end(); ++it)
+        if (QList<int> { 10, 11, 12, 13 }.contains(it.key()) && !Currency::parse(it.value())->isNegative())
+            esperado.insert(it.key(), it.value());
+    EXPECT_FALSE(esperado.isEmpty());
+    EXPECT_EQ(livro, esperado);
 }
