@@ -130,7 +130,20 @@ void TVORaTitulo::setCarteira(const QString& valor)
 {
     if (valor == m_carteira)
         return;
-    m_carteira = ajustarNumero(valor, VORaBoleto->Banco().TamanhoCarteira());
+    // A return or a remittance sets the same wallet on thousands of titles: the text adjusted
+    // last is shared again rather than built anew for each title.
+    struct Ultima {
+        QString entrada, saida;
+        int tamanho = -1;
+    };
+    thread_local Ultima ultima;
+    const int tamanho = VORaBoleto->Banco().TamanhoCarteira();
+    if (tamanho != ultima.tamanho || valor != ultima.entrada || valor.isNull() != ultima.entrada.isNull()) {
+        ultima.saida = ajustarNumero(valor, tamanho);
+        ultima.entrada = valor;
+        ultima.tamanho = tamanho;
+    }
+    m_carteira = ultima.saida;
 }
 
 void TVORaTitulo::setCodigoMora(const QString& v)

@@ -85,7 +85,8 @@ int LayoutRegistro::indice(const char* nome, std::size_t inicio) const
                 break;
             if ((v >> 16) == endereco) {
                 const std::size_t i = v & 0xFFFF;
-                if (std::strcmp(m_campos[i].nome, nome) == 0)
+                // The linker keeps one copy of equal literals: the same address is the same name.
+                if (m_campos[i].nome == nome || std::strcmp(m_campos[i].nome, nome) == 0)
                     return static_cast<int>(i);
                 break;
             }
@@ -183,18 +184,27 @@ void Registro::escrever(std::size_t i, const Char* src, qsizetype n)
     }
     char16_t* p = reinterpret_cast<char16_t*>(m_linha.data()) + (c.inicio - 1);
     const qsizetype falta = c.tamanho - n;
+    // Fields are a few characters wide: plain loops, not a library call for each copy and fill.
+    const auto copiar = [src, n](char16_t* q) {
+        for (qsizetype k = 0; k < n; ++k)
+            q[k] = static_cast<char16_t>(src[k]);
+    };
+    const auto encher = [](char16_t* q, qsizetype k, char16_t ch) {
+        for (qsizetype j = 0; j < k; ++j)
+            q[j] = ch;
+    };
     switch (c.formato) {
     case Formato::N:
-        std::fill(p, p + falta, u'0');
-        std::copy(src, src + n, p + falta);
+        encher(p, falta, u'0');
+        copiar(p + falta);
         break;
     case Formato::R:
-        std::fill(p, p + falta, u' ');
-        std::copy(src, src + n, p + falta);
+        encher(p, falta, u' ');
+        copiar(p + falta);
         break;
     default:
-        std::copy(src, src + n, p);
-        std::fill(p + n, p + c.tamanho, u' ');
+        copiar(p);
+        encher(p + n, falta, u' ');
         break;
     }
 }

@@ -219,8 +219,34 @@ namespace {
 const QDate kDataZero(1899, 12, 30);
 }
 
-QString data6(const QDate& d) { return dataNoFormato(d.isValid() ? d : kDataZero, QLatin1StringView("ddMMyy")); }
-QString data8(const QDate& d) { return dataNoFormato(d.isValid() ? d : kDataZero, QLatin1StringView("ddMMyyyy")); }
+namespace {
+
+// Day, month and year as digits, with no format to read: every title of a file writes several.
+QString diaMesAno(const QDate& d, bool quatro)
+{
+    int ano = 0;
+    int mes = 0;
+    int dia = 0;
+    (d.isValid() ? d : kDataZero).getDate(&ano, &mes, &dia);
+    QString r(quatro ? 8 : 6, Qt::Uninitialized);
+    char16_t* p = reinterpret_cast<char16_t*>(r.data());
+    const auto digitos = [&p](int v, int quantos) {
+        for (int k = quantos - 1; k >= 0; --k) {
+            p[k] = static_cast<char16_t>(u'0' + v % 10);
+            v /= 10;
+        }
+        p += quantos;
+    };
+    digitos(dia, 2);
+    digitos(mes, 2);
+    digitos(quatro ? ano : ano % 100, quatro ? 4 : 2);
+    return r;
+}
+
+} // namespace
+
+QString data6(const QDate& d) { return diaMesAno(d, false); }
+QString data8(const QDate& d) { return diaMesAno(d, true); }
 
 QDate lerData6(QStringView s)
 {
