@@ -184,13 +184,23 @@ void Registro::escrever(std::size_t i, const Char* src, qsizetype n)
     }
     char16_t* p = reinterpret_cast<char16_t*>(m_linha.data()) + (c.inicio - 1);
     const qsizetype falta = c.tamanho - n;
-    // Fields are a few characters wide: plain loops, not a library call for each copy and fill.
+    // Fields are a few characters wide: plain loops four characters at a time, not a library
+    // call for each copy and fill.
     const auto copiar = [src, n](char16_t* q) {
-        for (qsizetype k = 0; k < n; ++k)
+        qsizetype k = 0;
+        if constexpr (std::is_same_v<Char, char16_t>) {
+            for (; k + 4 <= n; k += 4)
+                std::memcpy(q + k, src + k, 8);
+        }
+        for (; k < n; ++k)
             q[k] = static_cast<char16_t>(src[k]);
     };
     const auto encher = [](char16_t* q, qsizetype k, char16_t ch) {
-        for (qsizetype j = 0; j < k; ++j)
+        const quint64 quatro = quint64(ch) * 0x0001000100010001ULL;
+        qsizetype j = 0;
+        for (; j + 4 <= k; j += 4)
+            std::memcpy(q + j, &quatro, 8);
+        for (; j < k; ++j)
             q[j] = ch;
     };
     switch (c.formato) {
