@@ -118,7 +118,9 @@ TVORaTitulo::TVORaTitulo(TVORaBoleto* boleto) : VORaBoleto(boleto), OcorrenciaOr
 
 void TVORaTitulo::setNossoNumero(const QString& valor)
 {
-    const QString digitos = soDigitos(valor);
+    // Our numbers mostly arrive as digits alone: then the text itself is kept, not a copy.
+    const bool soAlgarismos = !valor.isEmpty() && std::all_of(valor.cbegin(), valor.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    const QString digitos = soAlgarismos ? valor : soDigitos(valor);
     const int maximo = VORaBoleto->Banco().CalcularTamMaximoNossoNumero(m_carteira, digitos,
                                                                           VORaBoleto->Cedente.Convenio);
     if (digitos.size() > maximo)

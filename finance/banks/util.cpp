@@ -1,5 +1,7 @@
 #include "finance/banks/util.h"
 
+#include <algorithm>
+
 #include <array>
 
 #if defined(__SSE2__)
@@ -20,18 +22,28 @@ QString soDigitos(QStringView s)
     return r;
 }
 
+// The padded text made in one piece: a file pads fields of every title.
 QString padEsquerda(const QString& s, int n, QChar c)
 {
     if (s.size() >= n)
         return s;
-    return QString(n - s.size(), c) + s;
+    QString r(n, Qt::Uninitialized);
+    QChar* p = r.data();
+    const qsizetype falta = n - s.size();
+    std::fill(p, p + falta, c);
+    std::copy(s.constBegin(), s.constEnd(), p + falta);
+    return r;
 }
 
 QString padDireita(const QString& s, int n, QChar c)
 {
     if (s.size() >= n)
         return s;
-    return s + QString(n - s.size(), c);
+    QString r(n, Qt::Uninitialized);
+    QChar* p = r.data();
+    std::copy(s.constBegin(), s.constEnd(), p);
+    std::fill(p + s.size(), p + n, c);
+    return r;
 }
 
 namespace {
