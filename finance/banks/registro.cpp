@@ -17,6 +17,12 @@ QString posicoes(const Campo& c)
         .arg(c.inicio + c.tamanho - 1, 3, 10, QLatin1Char('0'));
 }
 
+// Unknown names are a programming error.
+[[noreturn]] void campoInexistente(const QString& layout, const char* nome)
+{
+    throw Erro(QStringLiteral("Layout \"%1\": campo \"%2\" inexistente.").arg(layout, QString::fromUtf8(nome)));
+}
+
 } // namespace
 
 LayoutRegistro::LayoutRegistro(const char* nome, int largura, std::initializer_list<Campo> campos)
@@ -114,13 +120,18 @@ const Campo& LayoutRegistro::campo(const char* nome) const
 {
     const int i = indice(nome);
     if (i < 0)
-        throw Erro(QStringLiteral("Layout \"%1\": campo \"%2\" inexistente.").arg(m_nome, QString::fromUtf8(nome)));
+        campoInexistente(m_nome, nome);
     return m_campos[static_cast<std::size_t>(i)];
 }
 
 QStringView LayoutRegistro::ler(QStringView linha, const char* nome) const
 {
-    const Campo& c = campo(nome);
+    // The table's own lookup, without a call through campo(): a return reads some twenty fields
+    // of every title.
+    const int i = indice(nome);
+    if (i < 0)
+        campoInexistente(m_nome, nome);
+    const Campo& c = m_campos[static_cast<std::size_t>(i)];
     if (linha.size() < c.inicio)
         return {};
     return linha.mid(c.inicio - 1, c.tamanho);
@@ -148,8 +159,7 @@ std::size_t Registro::localizar(const char* nome)
     }
     const int i = m_layout.indice(nome, m_cursor);
     if (i < 0)
-        throw Erro(QStringLiteral("Layout \"%1\": campo \"%2\" inexistente.")
-                       .arg(m_layout.nome(), QString::fromUtf8(nome)));
+        campoInexistente(m_layout.nome(), nome);
     m_cursor = static_cast<std::size_t>(i) + 1;
     return static_cast<std::size_t>(i);
 }
