@@ -142,6 +142,27 @@ Registro::Registro(const LayoutRegistro& layout) : m_layout(layout), m_linha(lay
     m_linha.detach();
 }
 
+namespace {
+
+// The rest of Registro::localizar, out of line so that the common case (the literal of the
+// table's next field) runs without a frame: the same name at another address, or another field.
+[[gnu::noinline]] std::size_t localizarPeloNome(const LayoutRegistro& layout, std::size_t& cursor, std::size_t k,
+                                                const char* nome)
+{
+    const std::vector<Campo>& campos = layout.campos();
+    if (k < campos.size() && campos[k].nome[0] == nome[0] && std::strcmp(campos[k].nome, nome) == 0) {
+        cursor = k + 1;
+        return k;
+    }
+    const int i = layout.indice(nome, cursor);
+    if (i < 0)
+        campoInexistente(layout.nome(), nome);
+    cursor = static_cast<std::size_t>(i) + 1;
+    return static_cast<std::size_t>(i);
+}
+
+} // namespace
+
 std::size_t Registro::localizar(const char* nome)
 {
     // Writers set the fields mostly in the table's order: the next field that takes a value is
@@ -152,16 +173,11 @@ std::size_t Registro::localizar(const char* nome)
            && (campos[k].formato == Formato::Literal || campos[k].formato == Formato::Brancos
                || campos[k].formato == Formato::Zeros))
         ++k;
-    if (k < campos.size()
-        && (campos[k].nome == nome || (campos[k].nome[0] == nome[0] && std::strcmp(campos[k].nome, nome) == 0))) {
+    if (k < campos.size() && campos[k].nome == nome) {
         m_cursor = k + 1;
         return k;
     }
-    const int i = m_layout.indice(nome, m_cursor);
-    if (i < 0)
-        campoInexistente(m_layout.nome(), nome);
-    m_cursor = static_cast<std::size_t>(i) + 1;
-    return static_cast<std::size_t>(i);
+    return localizarPeloNome(m_layout, m_cursor, k, nome);
 }
 
 void Registro::recusar(std::size_t i, QString valor)
