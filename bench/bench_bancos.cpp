@@ -16,6 +16,7 @@
 #include <QBuffer>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 #include <malloc.h>
@@ -159,6 +160,87 @@ static void BM_Remessa240(benchmark::State& state)
 // The first pass over 10,000 titles pays for the heap's fresh pages; a few seconds give the
 // steady cost of a remittance.
 BENCHMARK(BM_Remessa240)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->MinTime(2)->Unit(benchmark::kMillisecond);
+
+// The floor of the row above: the same bytes written by plain C from plain records (number, due
+// date, amount and payer's name of each title): the three records of a title copied from a model
+// and their fields written as digits and bytes at their positions, into a file reserved once.
+// The first pass checks the result against the engine's file byte for byte.
+static void BM_PisoRemessa240EmC(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    TVORaBoleto b;
+    configurar(b);
+    titulos(b, n);
+    const QByteArray esperado = remessa(b);
+    struct Titulo {
+        int numero, dia, mes, ano;
+        long long valor;
+        char nome[41];
+    };
+    std::vector<Titulo> entrada;
+    for (int i = 0; i < n; ++i) {
+        const TVORaTitulo& t = b.ListadeBoletos[i];
+        Titulo& e = entrada.emplace_back();
+        e.numero = i + 1;
+        e.dia = t.Vencimento().day();
+        e.mes = t.Vencimento().month();
+        e.ano = t.Vencimento().year();
+        e.valor = RoundHalfEven(t.ValorDocumento(), 2).raw() / 100;
+        std::snprintf(e.nome, sizeof e.nome, "%s", t.Sacado.NomeSacado.toLatin1().constData());
+    }
+    // The file's header lines, the models of a title's three records and its trailers, as bytes.
+    constexpr int kLinha = 242;
+    const char* const base = esperado.constData();
+    const QByteArray cabecalho(base, 2 * kLinha);
+    const QByteArray modelo(base + 2 * kLinha, 3 * kLinha);
+    const QByteArray rodape(base + esperado.size() - 2 * kLinha, 2 * kLinha);
+    const auto digitos = [](char* p, int k, long long v) {
+        for (int i = k - 1; i >= 0; --i, v /= 10)
+            p[i] = static_cast<char>('0' + v % 10);
+    };
+    const auto texto = [](char* p, int k, const char* s, int limite) {
+        int i = 0;
+        for (; i < k && i < limite && s[i]; ++i)
+            p[i] = s[i];
+        for (; i < k; ++i)
+            p[i] = ' ';
+    };
+    std::vector<char> saida;
+    bool conferido = false;
+    for (auto _ : state) {
+        saida.resize(esperado.size());
+        char* p = saida.data();
+        std::memcpy(p, cabecalho.constData(), cabecalho.size());
+        p += cabecalho.size();
+        int sequencia = 0;
+        for (const Titulo& t : entrada) {
+            std::memcpy(p, modelo.constData(), 3 * kLinha);
+            char numero[16];
+            const int k = std::snprintf(numero, sizeof numero, "%d", t.numero);
+            digitos(p + 8, 5, ++sequencia);
+            digitos(p + 37 + 7, 10, t.numero);
+            texto(p + 62, 15, numero, k);
+            digitos(p + 77, 2, t.dia);
+            digitos(p + 79, 2, t.mes);
+            digitos(p + 81, 4, t.ano);
+            digitos(p + 85, 15, t.valor);
+            texto(p + 195, 25, numero, k);
+            digitos(p + kLinha + 8, 5, ++sequencia);
+            texto(p + kLinha + 33, 40, t.nome, 40);
+            digitos(p + 2 * kLinha + 8, 5, ++sequencia);
+            p += 3 * kLinha;
+        }
+        std::memcpy(p, rodape.constData(), rodape.size());
+        if (!conferido) {
+            conferido = true;
+            if (std::memcmp(saida.data(), base, esperado.size()) != 0)
+                state.SkipWithError("o escritor em C não fez os mesmos bytes");
+        }
+        benchmark::DoNotOptimize(saida.data());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_PisoRemessa240EmC)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->MinTime(2)->Unit(benchmark::kMillisecond);
 
 namespace {
 

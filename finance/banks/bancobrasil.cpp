@@ -335,7 +335,9 @@ QString TVORaBancoBrasil::GerarRegistroTransacao240(TVORaTitulo& t)
 
     static const char* const kEspecies[] = {"CH", "DM", "DMI", "DS", "DSI", "DR", "LC", "NCC", "NCE", "NCI", "NCR",
                                             "NP", "NPR", "TM", "TS", "NS", "RC", "FAT", "ND", "AP", "ME", "PC"};
-    for (int i = 0; i < 22; ++i)
+    // Every name in the list starts with a letter: a code already given in digits is none of them.
+    const bool porNome = !t.EspecieDoc.isEmpty() && !t.EspecieDoc.front().isDigit();
+    for (int i = 0; porNome && i < 22; ++i)
         if (t.EspecieDoc == QLatin1StringView(kEspecies[i])) {
             t.EspecieDoc = dois(i + 1);
             break;

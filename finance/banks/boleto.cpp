@@ -118,7 +118,9 @@ TVORaTitulo::TVORaTitulo(TVORaBoleto* boleto) : VORaBoleto(boleto), OcorrenciaOr
 
 void TVORaTitulo::setNossoNumero(const QString& valor)
 {
-    const QString digitos = soDigitos(valor);
+    // Our numbers mostly arrive as digits alone: then the text itself is kept, not a copy.
+    const bool soAlgarismos = !valor.isEmpty() && std::all_of(valor.cbegin(), valor.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    const QString digitos = soAlgarismos ? valor : soDigitos(valor);
     const int maximo = VORaBoleto->Banco().CalcularTamMaximoNossoNumero(m_carteira, digitos,
                                                                           VORaBoleto->Cedente.Convenio);
     if (digitos.size() > maximo)
@@ -130,7 +132,20 @@ void TVORaTitulo::setCarteira(const QString& valor)
 {
     if (valor == m_carteira)
         return;
-    m_carteira = ajustarNumero(valor, VORaBoleto->Banco().TamanhoCarteira());
+    // A return or a remittance sets the same wallet on thousands of titles: the text adjusted
+    // last is shared again rather than built anew for each title.
+    struct Ultima {
+        QString entrada, saida;
+        int tamanho = -1;
+    };
+    thread_local Ultima ultima;
+    const int tamanho = VORaBoleto->Banco().TamanhoCarteira();
+    if (tamanho != ultima.tamanho || valor != ultima.entrada || valor.isNull() != ultima.entrada.isNull()) {
+        ultima.saida = ajustarNumero(valor, tamanho);
+        ultima.entrada = valor;
+        ultima.tamanho = tamanho;
+    }
+    m_carteira = ultima.saida;
 }
 
 void TVORaTitulo::setCodigoMora(const QString& v)

@@ -17,6 +17,12 @@ QString posicoes(const Campo& c)
         .arg(c.inicio + c.tamanho - 1, 3, 10, QLatin1Char('0'));
 }
 
+// Unknown names are a programming error.
+[[noreturn]] void campoInexistente(const QString& layout, const char* nome)
+{
+    throw Erro(QStringLiteral("Layout \"%1\": campo \"%2\" inexistente.").arg(layout, QString::fromUtf8(nome)));
+}
+
 } // namespace
 
 LayoutRegistro::LayoutRegistro(const char* nome, int largura, std::initializer_list<Campo> campos)
@@ -85,7 +91,8 @@ int LayoutRegistro::indice(const char* nome, std::size_t inicio) const
                 break;
             if ((v >> 16) == endereco) {
                 const std::size_t i = v & 0xFFFF;
-                if (std::strcmp(m_campos[i].nome, nome) == 0)
+                // The linker keeps one copy of equal literals: the same address is the same name.
+                if (m_campos[i].nome == nome || std::strcmp(m_campos[i].nome, nome) == 0)
                     return static_cast<int>(i);
                 break;
             }
@@ -113,13 +120,18 @@ const Campo& LayoutRegistro::campo(const char* nome) const
 {
     const int i = indice(nome);
     if (i < 0)
-        throw Erro(QStringLiteral("Layout \"%1\": campo \"%2\" inexistente.").arg(m_nome, QString::fromUtf8(nome)));
+        campoInexistente(m_nome, nome);
     return m_campos[static_cast<std::size_t>(i)];
 }
 
 QStringView LayoutRegistro::ler(QStringView linha, const char* nome) const
 {
-    const Campo& c = campo(nome);
+    // The table's own lookup, without a call through campo(): a return reads some twenty fields
+    // of every title.
+    const int i = indice(nome);
+    if (i < 0)
+        campoInexistente(m_nome, nome);
+    const Campo& c = m_campos[static_cast<std::size_t>(i)];
     if (linha.size() < c.inicio)
         return {};
     return linha.mid(c.inicio - 1, c.tamanho);
@@ -129,6 +141,27 @@ Registro::Registro(const LayoutRegistro& layout) : m_layout(layout), m_linha(lay
 {
     m_linha.detach();
 }
+
+namespace {
+
+// The rest of Registro::localizar, out of line so that the common case (the literal of the
+// table's next field) runs without a frame: the same name at another address, or another field.
+[[gnu::noinline]] std::size_t localizarPeloNome(const LayoutRegistro& layout, std::size_t& cursor, std::size_t k,
+                                                const char* nome)
+{
+    const std::vector<Campo>& campos = layout.campos();
+    if (k < campos.size() && campos[k].nome[0] == nome[0] && std::strcmp(campos[k].nome, nome) == 0) {
+        cursor = k + 1;
+        return k;
+    }
+    const int i = layout.indice(nome, cursor);
+    if (i < 0)
+        campoInexistente(layout.nome(), nome);
+    cursor = static_cast<std::size_t>(i) + 1;
+    return static_cast<std::size_t>(i);
+}
+
+} // namespace
 
 std::size_t Registro::localizar(const char* nome)
 {
@@ -140,17 +173,11 @@ std::size_t Registro::localizar(const char* nome)
            && (campos[k].formato == Formato::Literal || campos[k].formato == Formato::Brancos
                || campos[k].formato == Formato::Zeros))
         ++k;
-    if (k < campos.size()
-        && (campos[k].nome == nome || (campos[k].nome[0] == nome[0] && std::strcmp(campos[k].nome, nome) == 0))) {
+    if (k < campos.size() && campos[k].nome == nome) {
         m_cursor = k + 1;
         return k;
     }
-    const int i = m_layout.indice(nome, m_cursor);
-    if (i < 0)
-        throw Erro(QStringLiteral("Layout \"%1\": campo \"%2\" inexistente.")
-                       .arg(m_layout.nome(), QString::fromUtf8(nome)));
-    m_cursor = static_cast<std::size_t>(i) + 1;
-    return static_cast<std::size_t>(i);
+    return localizarPeloNome(m_layout, m_cursor, k, nome);
 }
 
 void Registro::recusar(std::size_t i, QString valor)
@@ -183,18 +210,37 @@ void Registro::escrever(std::size_t i, const Char* src, qsizetype n)
     }
     char16_t* p = reinterpret_cast<char16_t*>(m_linha.data()) + (c.inicio - 1);
     const qsizetype falta = c.tamanho - n;
+    // Fields are a few characters wide: plain loops four characters at a time, not a library
+    // call for each copy and fill.
+    const auto copiar = [src, n](char16_t* q) {
+        qsizetype k = 0;
+        if constexpr (std::is_same_v<Char, char16_t>) {
+            for (; k + 4 <= n; k += 4)
+                std::memcpy(q + k, src + k, 8);
+        }
+        for (; k < n; ++k)
+            q[k] = static_cast<char16_t>(src[k]);
+    };
+    const auto encher = [](char16_t* q, qsizetype k, char16_t ch) {
+        const quint64 quatro = quint64(ch) * 0x0001000100010001ULL;
+        qsizetype j = 0;
+        for (; j + 4 <= k; j += 4)
+            std::memcpy(q + j, &quatro, 8);
+        for (; j < k; ++j)
+            q[j] = ch;
+    };
     switch (c.formato) {
     case Formato::N:
-        std::fill(p, p + falta, u'0');
-        std::copy(src, src + n, p + falta);
+        encher(p, falta, u'0');
+        copiar(p + falta);
         break;
     case Formato::R:
-        std::fill(p, p + falta, u' ');
-        std::copy(src, src + n, p + falta);
+        encher(p, falta, u' ');
+        copiar(p + falta);
         break;
     default:
-        std::copy(src, src + n, p);
-        std::fill(p + n, p + c.tamanho, u' ');
+        copiar(p);
+        encher(p + n, falta, u' ');
         break;
     }
 }

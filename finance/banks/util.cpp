@@ -1,5 +1,7 @@
 #include "finance/banks/util.h"
 
+#include <algorithm>
+
 #include <array>
 
 #if defined(__SSE2__)
@@ -20,18 +22,28 @@ QString soDigitos(QStringView s)
     return r;
 }
 
+// The padded text made in one piece: a file pads fields of every title.
 QString padEsquerda(const QString& s, int n, QChar c)
 {
     if (s.size() >= n)
         return s;
-    return QString(n - s.size(), c) + s;
+    QString r(n, Qt::Uninitialized);
+    QChar* p = r.data();
+    const qsizetype falta = n - s.size();
+    std::fill(p, p + falta, c);
+    std::copy(s.constBegin(), s.constEnd(), p + falta);
+    return r;
 }
 
 QString padDireita(const QString& s, int n, QChar c)
 {
     if (s.size() >= n)
         return s;
-    return s + QString(n - s.size(), c);
+    QString r(n, Qt::Uninitialized);
+    QChar* p = r.data();
+    std::copy(s.constBegin(), s.constEnd(), p);
+    std::fill(p + s.size(), p + n, c);
+    return r;
 }
 
 namespace {
@@ -219,8 +231,34 @@ namespace {
 const QDate kDataZero(1899, 12, 30);
 }
 
-QString data6(const QDate& d) { return dataNoFormato(d.isValid() ? d : kDataZero, QLatin1StringView("ddMMyy")); }
-QString data8(const QDate& d) { return dataNoFormato(d.isValid() ? d : kDataZero, QLatin1StringView("ddMMyyyy")); }
+namespace {
+
+// Day, month and year as digits, with no format to read: every title of a file writes several.
+QString diaMesAno(const QDate& d, bool quatro)
+{
+    int ano = 0;
+    int mes = 0;
+    int dia = 0;
+    (d.isValid() ? d : kDataZero).getDate(&ano, &mes, &dia);
+    QString r(quatro ? 8 : 6, Qt::Uninitialized);
+    char16_t* p = reinterpret_cast<char16_t*>(r.data());
+    const auto digitos = [&p](int v, int quantos) {
+        for (int k = quantos - 1; k >= 0; --k) {
+            p[k] = static_cast<char16_t>(u'0' + v % 10);
+            v /= 10;
+        }
+        p += quantos;
+    };
+    digitos(dia, 2);
+    digitos(mes, 2);
+    digitos(quatro ? ano : ano % 100, quatro ? 4 : 2);
+    return r;
+}
+
+} // namespace
+
+QString data6(const QDate& d) { return diaMesAno(d, false); }
+QString data8(const QDate& d) { return diaMesAno(d, true); }
 
 QDate lerData6(QStringView s)
 {
