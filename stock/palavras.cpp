@@ -7,8 +7,6 @@ namespace quorel::estoque {
 namespace {
 // The width of PRODUTO_PALAVRA.SUFIXO: a longer word is found by its first 30 characters.
 constexpr int kLargura = 30;
-// Enough index entries to tell a rare word from a common one without reading the common one.
-constexpr int kContagem = 64;
 } // namespace
 
 QStringList palavrasIndexadas(const QString& texto)
@@ -20,15 +18,19 @@ QStringList palavrasIndexadas(const QString& texto)
     return palavras;
 }
 
-std::optional<QString> palavraGuia(Conexao& conexao, int empresa, const QString& texto)
+namespace {
+// The fewest of `palavras` up to `limite` entries: each word is counted only up to the fewest
+// seen so far (a later word holding more cannot guide, and counting on would read its entries
+// for nothing). `menor` ends as that count, or `limite` + 1 when every word holds more.
+std::optional<QString> maisRara(Conexao& conexao, int empresa, const QStringList& palavras, qint64 limite, qint64& menor)
 {
     std::optional<QString> guia;
-    qint64 menor = kContagem + 1;
-    for (const QString& p : palavrasIndexadas(texto)) {
+    menor = limite + 1;
+    for (const QString& p : palavras) {
         const qint64 n = conexao
                              .valor(QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 X FROM PRODUTO_PALAVRA "
                                                    "WHERE EMPRESA = ? AND SUFIXO STARTING WITH ?)")
-                                        .arg(kContagem + 1),
+                                        .arg(menor),
                                     { empresa, p })
                              .toLongLong();
         if (n < menor) {
@@ -39,6 +41,22 @@ std::optional<QString> palavraGuia(Conexao& conexao, int empresa, const QString&
             break; // nothing holds it: the list is empty whatever the other words
     }
     return guia;
+}
+
+// A first look counts every word only this far: a rare word, the usual guide when there is one,
+// is found without reading further entries of the common words typed beside it.
+constexpr int kPrimeiraContagem = 64;
+} // namespace
+
+std::optional<QString> palavraGuia(Conexao& conexao, int empresa, const QString& texto)
+{
+    const QStringList palavras = palavrasIndexadas(texto);
+    qint64 menor = 0;
+    if (auto guia = maisRara(conexao, empresa, palavras, kPrimeiraContagem, menor))
+        return guia;
+    if (palavras.isEmpty())
+        return std::nullopt;
+    return maisRara(conexao, empresa, palavras, kLimitePalavraGuia, menor);
 }
 
 QString juncaoPalavras()
