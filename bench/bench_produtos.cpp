@@ -107,7 +107,8 @@ void BM_DescricaoInicio(benchmark::State& s) { pesquisa(s, 3, "C", false); }
 void BM_DescricaoQualquerParte(benchmark::State& s) { pesquisa(s, 3, "Z", true); }
 void BM_DescricaoRara(benchmark::State& s) { pesquisa(s, 3, "LOTE 9999", true); }
 // A word held by some 500 products of the company's 50,000: more than the page, far fewer than
-// the register (a scan walks most of the company before its 200th match).
+// the register. Above the index's bound, so the descriptions are read in order and most of the
+// company is walked before the 200th match: the case the bound leaves slow.
 void BM_DescricaoMedia(benchmark::State& s) { pesquisa(s, 3, "11G", true); }
 void BM_CodigoBarras(benchmark::State& s) { pesquisa(s, 2, "7", false); }
 void BM_Preco(benchmark::State& s) { pesquisa(s, 7, "4", false); }

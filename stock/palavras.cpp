@@ -18,15 +18,13 @@ QStringList palavrasIndexadas(const QString& texto)
     return palavras;
 }
 
-namespace {
-// The fewest of `palavras` up to `limite` entries: each word is counted only up to the fewest
-// seen so far (a later word holding more cannot guide, and counting on would read its entries
-// for nothing). `menor` ends as that count, or `limite` + 1 when every word holds more.
-std::optional<QString> maisRara(Conexao& conexao, int empresa, const QStringList& palavras, qint64 limite, qint64& menor)
+std::optional<QString> palavraGuia(Conexao& conexao, int empresa, const QString& texto)
 {
     std::optional<QString> guia;
-    menor = limite + 1;
-    for (const QString& p : palavras) {
+    // Each word is counted only up to the fewest entries seen so far: a later word that holds
+    // more cannot guide, and counting on would read its entries for nothing.
+    qint64 menor = kLimitePalavraGuia + 1;
+    for (const QString& p : palavrasIndexadas(texto)) {
         const qint64 n = conexao
                              .valor(QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 X FROM PRODUTO_PALAVRA "
                                                    "WHERE EMPRESA = ? AND SUFIXO STARTING WITH ?)")
@@ -41,22 +39,6 @@ std::optional<QString> maisRara(Conexao& conexao, int empresa, const QStringList
             break; // nothing holds it: the list is empty whatever the other words
     }
     return guia;
-}
-
-// A first look counts every word only this far: a rare word, the usual guide when there is one,
-// is found without reading further entries of the common words typed beside it.
-constexpr int kPrimeiraContagem = 64;
-} // namespace
-
-std::optional<QString> palavraGuia(Conexao& conexao, int empresa, const QString& texto)
-{
-    const QStringList palavras = palavrasIndexadas(texto);
-    qint64 menor = 0;
-    if (auto guia = maisRara(conexao, empresa, palavras, kPrimeiraContagem, menor))
-        return guia;
-    if (palavras.isEmpty())
-        return std::nullopt;
-    return maisRara(conexao, empresa, palavras, kLimitePalavraGuia, menor);
 }
 
 QString juncaoPalavras()

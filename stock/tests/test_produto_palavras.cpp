@@ -152,7 +152,7 @@ TEST_F(PalavrasProduto, PalavraGuiaEAMaisRara)
     EXPECT_FALSE(palavraGuia(dados.Conexao, 1, QStringLiteral("   ")));
     // A word held by more products than the bound: the list reads the descriptions instead, and
     // still finds them.
-    comuns(kLimitePalavraGuia + 100);
+    comuns(kLimitePalavraGuia + 300); // more than a page of the list, all before "LEITE INTEGRAL"
     EXPECT_FALSE(palavraGuia(dados.Conexao, 1, QStringLiteral("EITE")));
     EXPECT_EQ(palavraGuia(dados.Conexao, 1, QStringLiteral("EITE RARO")), QStringLiteral("RARO"));
     l->setTexto(QStringLiteral("EITE"));
@@ -166,13 +166,12 @@ TEST_F(PalavrasProduto, PalavraGuiaEAMaisRara)
     EXPECT_EQ(p.inteiro(QStringLiteral("CODIGO")), 7);
 }
 
-// A word held by a few hundred products (more than a page of the list, far fewer than the
-// company): through the index, as the order of the descriptions would walk most of the company
-// before its 200th match; the same rows as the scan, in both orders.
-TEST_F(PalavrasProduto, PalavraDeFrequenciaMediaPeloIndice)
+// Words under the bound, typed first or last, in both orders of the list: through the index,
+// and the same rows as the scan.
+TEST_F(PalavrasProduto, PalavrasRarasPeloIndiceNasDuasOrdens)
 {
     sql("DELETE FROM PRODUTO");
-    comuns(600);
+    comuns(50);
     for (int i = 1; i <= 40; ++i)
         produto(i, i % 4 == 0 ? "LEITE INTEGRAL" : "AGUA MINERAL");
     EXPECT_EQ(palavraGuia(dados.Conexao, 1, QStringLiteral("COMUM LEITE")), QStringLiteral("COMUM"));
@@ -183,14 +182,12 @@ TEST_F(PalavrasProduto, PalavraDeFrequenciaMediaPeloIndice)
         EXPECT_TRUE(l->ultimoSql().contains(QLatin1String("PRODUTO_PALAVRA"))) << texto;
         EXPECT_EQ(lista(), varredura(QString::fromLatin1(texto))) << texto;
     }
-    l->setTexto(QStringLiteral("EITE"));
-    EXPECT_EQ(lista().size(), 200);
     // Descending: the list's other order, the same rows as the scan gives in it.
     l->cliqueTitulo(3);
-    l->setTexto(QStringLiteral("OMUM 5"));
+    l->setTexto(QStringLiteral("OMUM 1"));
     QList<int> esperado;
     QSqlQuery q = dados.Conexao.executar(
-        QStringLiteral("SELECT FIRST 200 CODIGO FROM PRODUTO WHERE EMPRESA = 1 AND DESCRICAO LIKE '%OMUM 5%' "
+        QStringLiteral("SELECT FIRST 200 CODIGO FROM PRODUTO WHERE EMPRESA = 1 AND DESCRICAO LIKE '%OMUM 1%' "
                        "AND ATIVO = 'S' ORDER BY DESCRICAO DESC, CODIGO DESC"));
     while (q.next())
         esperado << q.value(0).toInt();
