@@ -73,7 +73,7 @@ struct Ambiente {
         t.commit();
         // Fresh index statistics, as a database that has lived a while has.
         for (const char* ix : { "IX_PRODUTO_DESCRICAO", "IX_PRODUTO_CODBARRA", "IX_PRODUTO_REFERENCIA", "PK_PRODUTO",
-                                "IX_PRODUTO_PALAVRA", "IX_PRODUTO_PALAVRA_PRODUTO" })
+                                "IX_PRODUTO_PALAVRA", "IX_PRODUTO_PALAVRA_PRODUTO", "IX_PRODUTO_EMPRESA_DESCRICAO" })
             dados.Conexao.executar(QStringLiteral("SET STATISTICS INDEX %1").arg(QString::fromLatin1(ix)));
     }
 };
@@ -106,6 +106,10 @@ void BM_Codigo(benchmark::State& s) { pesquisa(s, 0, "4", false); }
 void BM_DescricaoInicio(benchmark::State& s) { pesquisa(s, 3, "C", false); }
 void BM_DescricaoQualquerParte(benchmark::State& s) { pesquisa(s, 3, "Z", true); }
 void BM_DescricaoRara(benchmark::State& s) { pesquisa(s, 3, "LOTE 9999", true); }
+// A word held by some 500 products of the company's 50,000: more than the page, far fewer than
+// the register. Above the index's bound, so the descriptions are read in order and most of the
+// company is walked before the 200th match: the case the bound leaves slow.
+void BM_DescricaoMedia(benchmark::State& s) { pesquisa(s, 3, "11G", true); }
 void BM_CodigoBarras(benchmark::State& s) { pesquisa(s, 2, "7", false); }
 void BM_Preco(benchmark::State& s) { pesquisa(s, 7, "4", false); }
 BENCHMARK(BM_Codigo)->Unit(benchmark::kMillisecond);
@@ -113,6 +117,7 @@ BENCHMARK(BM_DescricaoInicio)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CodigoBarras)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DescricaoQualquerParte)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DescricaoRara)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DescricaoMedia)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Preco)->Unit(benchmark::kMillisecond);
 
 // The rare word in a company of state.range(0) products.
@@ -156,10 +161,12 @@ const QString kIndice = QStringLiteral(
 
 void BM_PisoVarreduraQualquerParte(benchmark::State& s) { lerTudo(s, kVarredura, { QStringLiteral("%Z%") }); }
 void BM_PisoVarreduraRara(benchmark::State& s) { lerTudo(s, kVarredura, { QStringLiteral("%LOTE 9999%") }); }
+void BM_PisoVarreduraMedia(benchmark::State& s) { lerTudo(s, kVarredura, { QStringLiteral("%11G%") }); }
 void BM_PisoIndiceQualquerParte(benchmark::State& s) { lerTudo(s, kIndice, { QStringLiteral("Z") }); }
 void BM_PisoIndiceRara(benchmark::State& s) { lerTudo(s, kIndice, { QStringLiteral("9999") }); }
 BENCHMARK(BM_PisoVarreduraQualquerParte)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PisoVarreduraRara)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PisoVarreduraMedia)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PisoIndiceQualquerParte)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PisoIndiceRara)->Unit(benchmark::kMillisecond);
 

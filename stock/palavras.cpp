@@ -7,8 +7,6 @@ namespace quorel::estoque {
 namespace {
 // The width of PRODUTO_PALAVRA.SUFIXO: a longer word is found by its first 30 characters.
 constexpr int kLargura = 30;
-// Enough index entries to tell a rare word from a common one without reading the common one.
-constexpr int kContagem = 64;
 } // namespace
 
 QStringList palavrasIndexadas(const QString& texto)
@@ -23,12 +21,14 @@ QStringList palavrasIndexadas(const QString& texto)
 std::optional<QString> palavraGuia(Conexao& conexao, int empresa, const QString& texto)
 {
     std::optional<QString> guia;
-    qint64 menor = kContagem + 1;
+    // Each word is counted only up to the fewest entries seen so far: a later word that holds
+    // more cannot guide, and counting on would read its entries for nothing.
+    qint64 menor = kLimitePalavraGuia + 1;
     for (const QString& p : palavrasIndexadas(texto)) {
         const qint64 n = conexao
                              .valor(QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 X FROM PRODUTO_PALAVRA "
                                                    "WHERE EMPRESA = ? AND SUFIXO STARTING WITH ?)")
-                                        .arg(kContagem + 1),
+                                        .arg(menor),
                                     { empresa, p })
                              .toLongLong();
         if (n < menor) {

@@ -17,10 +17,17 @@ namespace quorel::estoque {
 // The typed words (split at spaces), each cut to the length the index keeps.
 QStringList palavrasIndexadas(const QString& texto);
 
+// The most index entries a word may have and still guide the search. Counting further costs the
+// common word more than it saves the middling one: a count of 1,000 entries reads their data
+// pages, and they push out of the engine's page cache the product pages the in-order read of the
+// descriptions then needs again (measured on 100,000 products: a common word's list went from
+// 29 to 52 ms of CPU with a count to 1,000 before it, against 2 ms for the count alone).
+constexpr int kLimitePalavraGuia = 64;
+
 // The typed word the fewest of the company's products hold (its entries in the index counted up
-// to a bound), the one the search starts from. None when the text has no word, or when even that
-// word has more entries than the bound: reading that many candidates costs more than reading
-// the descriptions in their order until 200 match, which a common word soon gives.
+// to kLimitePalavraGuia), the one the search starts from. None when the text has no word, or when
+// even that word has more entries than the bound: reading that many candidates costs more than
+// reading the descriptions in their order until 200 match, which a common word soon gives.
 std::optional<QString> palavraGuia(Conexao& conexao, int empresa, const QString& texto);
 
 // The join that limits "PRODUTO PRO" to the products holding :PALAVRA (of :EMPRESA).

@@ -92,6 +92,17 @@ public:
         EXPECT_GE(peloIndice, 10) << quando;
     }
 
+    // `n` more products holding "LEITE", from code 100 up.
+    void comuns(int n)
+    {
+        sql(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 100; BEGIN WHILE (I < %1) DO BEGIN "
+                           "INSERT INTO PRODUTO (CODIGO, DESCRICAO, EMPRESA, ATIVO) VALUES (:I, 'LEITE COMUM ' || :I, 1, "
+                           "IIF(MOD(:I, 9) = 0, 'N', 'S')); I = I + 1; END END")
+                .arg(100 + n)
+                .toUtf8()
+                .constData());
+    }
+
     static constexpr int kProdutos = 400;
     std::mt19937 m_gerador { 2026 };
     std::unique_ptr<ProdutosLogica> l;
@@ -141,8 +152,7 @@ TEST_F(PalavrasProduto, PalavraGuiaEAMaisRara)
     EXPECT_FALSE(palavraGuia(dados.Conexao, 1, QStringLiteral("   ")));
     // A word held by more products than the bound: the list reads the descriptions instead, and
     // still finds them.
-    sql("EXECUTE BLOCK AS DECLARE I INTEGER = 100; BEGIN WHILE (I < 400) DO BEGIN "
-        "INSERT INTO PRODUTO (CODIGO, DESCRICAO, EMPRESA, ATIVO) VALUES (:I, 'LEITE COMUM ' || :I, 1, 'S'); I = I + 1; END END");
+    comuns(kLimitePalavraGuia + 300); // more than a page of the list, all before "LEITE INTEGRAL"
     EXPECT_FALSE(palavraGuia(dados.Conexao, 1, QStringLiteral("EITE")));
     EXPECT_EQ(palavraGuia(dados.Conexao, 1, QStringLiteral("EITE RARO")), QStringLiteral("RARO"));
     l->setTexto(QStringLiteral("EITE"));
@@ -154,4 +164,33 @@ TEST_F(PalavrasProduto, PalavraGuiaEAMaisRara)
     p.primeiro();
     ASSERT_FALSE(p.eof());
     EXPECT_EQ(p.inteiro(QStringLiteral("CODIGO")), 7);
+}
+
+// Words under the bound, typed first or last, in both orders of the list: through the index,
+// and the same rows as the scan.
+TEST_F(PalavrasProduto, PalavrasRarasPeloIndiceNasDuasOrdens)
+{
+    sql("DELETE FROM PRODUTO");
+    comuns(50);
+    for (int i = 1; i <= 40; ++i)
+        produto(i, i % 4 == 0 ? "LEITE INTEGRAL" : "AGUA MINERAL");
+    EXPECT_EQ(palavraGuia(dados.Conexao, 1, QStringLiteral("COMUM LEITE")), QStringLiteral("COMUM"));
+    EXPECT_EQ(palavraGuia(dados.Conexao, 1, QStringLiteral("LEITE MINERAL")), QStringLiteral("MINERAL"))
+        << "the rarer word guides, typed first or last";
+    for (const char* texto : { "COMUM", "EITE", "LEITE 1", "MINERAL", "OMUM 5" }) {
+        l->setTexto(QString::fromLatin1(texto));
+        EXPECT_TRUE(l->ultimoSql().contains(QLatin1String("PRODUTO_PALAVRA"))) << texto;
+        EXPECT_EQ(lista(), varredura(QString::fromLatin1(texto))) << texto;
+    }
+    // Descending: the list's other order, the same rows as the scan gives in it.
+    l->cliqueTitulo(3);
+    l->setTexto(QStringLiteral("OMUM 1"));
+    QList<int> esperado;
+    QSqlQuery q = dados.Conexao.executar(
+        QStringLiteral("SELECT FIRST 200 CODIGO FROM PRODUTO WHERE EMPRESA = 1 AND DESCRICAO LIKE '%OMUM 1%' "
+                       "AND ATIVO = 'S' ORDER BY DESCRICAO DESC, CODIGO DESC"));
+    while (q.next())
+        esperado << q.value(0).toInt();
+    ASSERT_FALSE(esperado.isEmpty());
+    EXPECT_EQ(lista(), esperado);
 }
