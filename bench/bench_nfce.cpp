@@ -1,5 +1,8 @@
 // An NFC-e of ten items: generation + signing (with its QR code and consult address), and schema
 // validation of the signed document measured on its own. Target: generation and signing under 1 ms.
+//   BM_PisoAssinaturaNFCe           floor beside the first: one RSA-2048 signature (SHA-1) with the
+//                                   same key over a SignedInfo's worth of bytes, straight through
+//                                   the crypto library (target for the first: under 0.35 ms)
 //   BM_NFCeValidar10Itens           the schema check of the signed document (as F4 runs it)
 //   BM_CertificadoRecarregado       the set-up before a sale hands the same certificate again: it
 //                                   is unloaded, then loaded for the signature
@@ -13,6 +16,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QFile>
+
+#include <openssl/evp.h>
+#include <openssl/pkcs12.h>
 
 using namespace quorel;
 
@@ -96,6 +102,37 @@ void BM_NFCeGerarEAssinar10Itens(benchmark::State& state)
     }
 }
 BENCHMARK(BM_NFCeGerarEAssinar10Itens)->Unit(benchmark::kMicrosecond);
+
+void BM_PisoAssinaturaNFCe(benchmark::State& state)
+{
+    QFile f(compartilhadoBench(QStringLiteral("fixtures/certs/cert_cnpj_06157250000116_senha_minhasenha.pfx")));
+    f.open(QIODevice::ReadOnly);
+    const QByteArray pfx = f.readAll();
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(pfx.constData());
+    PKCS12* p12 = d2i_PKCS12(nullptr, &p, pfx.size());
+    EVP_PKEY* chave = nullptr;
+    X509* cert = nullptr;
+    if (!p12 || !PKCS12_parse(p12, "minhasenha", &chave, &cert, nullptr)) {
+        state.SkipWithError("certificado de teste ilegível");
+        return;
+    }
+    // A canonical SignedInfo is about 600 bytes.
+    const QByteArray signedInfo(600, 'x');
+    unsigned char assinatura[512];
+    for (auto _ : state) {
+        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+        size_t n = sizeof assinatura;
+        EVP_DigestSignInit(ctx, nullptr, EVP_sha1(), nullptr, chave);
+        EVP_DigestSign(ctx, assinatura, &n, reinterpret_cast<const unsigned char*>(signedInfo.constData()),
+                       static_cast<size_t>(signedInfo.size()));
+        EVP_MD_CTX_free(ctx);
+        benchmark::DoNotOptimize(assinatura);
+    }
+    EVP_PKEY_free(chave);
+    X509_free(cert);
+    PKCS12_free(p12);
+}
+BENCHMARK(BM_PisoAssinaturaNFCe)->Unit(benchmark::kMicrosecond);
 
 void BM_NFCeValidar10Itens(benchmark::State& state)
 {

@@ -6,6 +6,7 @@
 #include "fiscal/nfe/document/regras_negocio.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -25,9 +26,9 @@ QString somenteDigitos(const QString& texto)
     return r;
 }
 
-QString entre(const QString& xml, const QString& abre, const QString& fecha)
+QString entre(const QString& xml, const QString& abre, const QString& fecha, qsizetype desde = 0)
 {
-    const qsizetype i = xml.indexOf(abre);
+    const qsizetype i = xml.indexOf(abre, desde);
     if (i < 0)
         return {};
     const qsizetype ini = i + abre.size();
@@ -148,12 +149,18 @@ void NotaFiscal::Assinar()
     FXMLOriginal = assinado;
     FXMLAssinado = assinado;
 
-    FNFe.signature.URI = entre(assinado, QStringLiteral("Reference URI=\""), QStringLiteral("\""));
-    FNFe.signature.DigestValue = entre(assinado, QStringLiteral("<DigestValue>"), QStringLiteral("</DigestValue>"));
+    // The signature's values are read from the signature itself, near the end of the text: the
+    // body before it escapes every '<' and '"' of its texts, so none of these marks is found there,
+    // and scanning the whole document four times cost more than the tail it is in.
+    const qsizetype fimCorpo = assinado.lastIndexOf(QLatin1StringView("<Signature xmlns"));
+    const qsizetype desde = std::max<qsizetype>(fimCorpo, 0);
+    FNFe.signature.URI = entre(assinado, QStringLiteral("Reference URI=\""), QStringLiteral("\""), desde);
+    FNFe.signature.DigestValue =
+        entre(assinado, QStringLiteral("<DigestValue>"), QStringLiteral("</DigestValue>"), desde);
     FNFe.signature.SignatureValue =
-        entre(assinado, QStringLiteral("<SignatureValue>"), QStringLiteral("</SignatureValue>"));
+        entre(assinado, QStringLiteral("<SignatureValue>"), QStringLiteral("</SignatureValue>"), desde);
     FNFe.signature.X509Certificate =
-        entre(assinado, QStringLiteral("<X509Certificate>"), QStringLiteral("</X509Certificate>"));
+        entre(assinado, QStringLiteral("<X509Certificate>"), QStringLiteral("</X509Certificate>"), desde);
 
     if (nfce) {
         const TpcnVersaoDF versaoDF = FDono.VersaoDF();
@@ -171,14 +178,21 @@ void NotaFiscal::Assinar()
         // document: half the cost). The tail goes without line breaks or indentation, as the
         // signer wrote what it signed: the indented body generated again would no longer be the
         // text signed, nor would an indented SignedInfo match its signature value.
-        const qsizetype fimCorpo = assinado.lastIndexOf(QLatin1StringView("<Signature xmlns"));
         if (FFimCorpo.posicao >= 0 && fimCorpo > 0) {
             TNFeW escritor(FNFe);
             FDono.ConfigurarEscritor(escritor);
             escritor.Opcoes.GerarTXTSimultaneamente = false;
             escritor.Gerador.Opcoes.IdentarXML = false;
             escritor.GerarFim(FFimCorpo);
-            setXMLOriginal(assinado.left(fimCorpo) + escritor.Gerador.ArquivoFormatoXML);
+            // The tail written again holds the signature, so the text is known to be signed
+            // without looking through the body for it.
+            const QString& fim = escritor.Gerador.ArquivoFormatoXML;
+            if (temAssinatura(fim)) {
+                FXMLOriginal = QStringView(assinado).left(fimCorpo) + fim;
+                FXMLAssinado = FXMLOriginal;
+            } else {
+                setXMLOriginal(assinado.left(fimCorpo) + fim);
+            }
             Alertas = (FAlertasCorpo + escritor.Gerador.ListaDeAlertas).join(u'\n');
         } else {
             GerarXML();

@@ -91,21 +91,30 @@ QVariant ItensLogica::valor(const QString& sql, const QVariantList& parametros)
     return v;
 }
 
-void ItensLogica::inserirLinha(const QVariantList& valores)
+int ItensLogica::inserirLinha(const QVariantList& valores)
 {
-    // The columns after the key, bound in this order.
+    // The columns after the key, bound in this order; the fourth is the sale again, for the item
+    // number: the next after the sale's last line (the descending index on (FKVENDA, ITEM) reads
+    // only that line), taken by the insert itself and handed back, one statement less per scan.
+    // The sale's row, updated first in the same transaction, keeps two terminals from taking the
+    // same number.
     static const QString sql = QStringLiteral(
         "INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, FK_MESA, ID_PRODUTO, ITEM, COD_BARRA, QTD, E_MEDIO, PRECO, VALOR_ITEM, "
         "VDESCONTO, TOTAL, SITUACAO, UNIDADE, QTD_DEVOLVIDA, ACRESCIMO, OS, OBSERVACAO, FK_GRADE, ID_SERIAL) "
-        "VALUES (%1, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?, NULL, ?, 0, NULL, NULL, ?, ?, ?)");
+        "VALUES (%1, ?, ?, ?, (SELECT COALESCE(MAX(ITEM), 0) + 1 FROM VENDAS_DETALHE WHERE FKVENDA = ?), "
+        "?, ?, ?, ?, ?, NULL, ?, NULL, ?, 0, NULL, NULL, ?, ?, ?) RETURNING ITEM");
+    const auto item = [](QSqlQuery q) {
+        const int r = q.next() ? q.value(0).toInt() : 0;
+        q.finish();
+        return r;
+    };
     // The first key of a connection goes through the numerator, which keeps the generator at
     // or above every key already written; the next ones come straight from the generator inside
     // the insert. A key written by other means since is refused by the primary key (that
     // statement alone is undone) and the numerator, which skips used keys, gives the next.
     if (m_geradorPronto) {
         try {
-            executar(sql.arg(QLatin1String("GEN_ID(GEN_VENDAS_DETALHE, 1)")), valores);
-            return;
+            return item(executar(sql.arg(QLatin1String("GEN_ID(GEN_VENDAS_DETALHE, 1)")), valores));
         } catch (const ErroBanco& e) {
             if (!e.duplicado())
                 throw;
@@ -113,7 +122,7 @@ void ItensLogica::inserirLinha(const QVariantList& valores)
     }
     const int codigo = m_dados.Numerador(QStringLiteral("VENDAS_DETALHE"), QStringLiteral("CODIGO"));
     m_geradorPronto = true;
-    executar(sql.arg(QLatin1String("?")), QVariantList { codigo } + valores);
+    return item(executar(sql.arg(QLatin1String("?")), QVariantList { codigo } + valores));
 }
 
 QDate ItensLogica::dataHoje() const
@@ -805,12 +814,8 @@ bool ItensLogica::InsereItem(const QString& texto, const QString& observacao, Cu
             const QVariant percentualGravado = trava.value(5), percentualAcrescimoGravado = trava.value(6);
             const bool digitada = trava.value(7).toInt() == 0 && trava.value(8).toInt() == 0;
             trava.finish();
-            // The descending index on (FKVENDA, ITEM) reads only the sale's last line.
-            const int item = valor(QStringLiteral("SELECT COALESCE(MAX(ITEM), 0) + 1 FROM VENDAS_DETALHE WHERE FKVENDA = ?"),
-                                   { venda })
-                                 .toInt();
             const QVariant nuloTexto(QMetaType::fromType<QString>());
-            inserirLinha({ venda, mesa > 0 ? QVariant(mesa) : QVariant(QMetaType::fromType<int>()), p.codigo, item,
+            const int item = inserirLinha({ venda, mesa > 0 ? QVariant(mesa) : QVariant(QMetaType::fromType<int>()), p.codigo, venda,
                            p.codbarra.trimmed().left(14), txt(quantidade, 3), txt(p.eMedio, 2), txt(preco, 2), txt(valorItem, 2),
                            txt(valorItem, 2), p.unidade.left(3), observacao.isEmpty() ? nuloTexto : QVariant(observacao.left(150)),
                            grade, serial });

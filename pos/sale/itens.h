@@ -223,7 +223,7 @@ private:
     QDate dataHoje() const;
     QSqlQuery executar(const QString& sql, const QVariantList& parametros = {});
     QVariant valor(const QString& sql, const QVariantList& parametros = {});
-    void inserirLinha(const QVariantList& valoresSemChave);
+    int inserirLinha(const QVariantList& valoresSemChave);  // the line's item number
 
     TDados& m_dados;
     Dialogos& m_dialogos;
