@@ -197,6 +197,11 @@ public:
     virtual QString GerarRegistroHeader240(int NumeroRemessa);
     virtual void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa);
     virtual QString GerarRegistroTransacao240(TVORaTitulo& t);
+    // The title's CNAB 240 records written straight into the file's bytes, each with its CR LF;
+    // false when the bank writes no detail in this format. The default takes the text of
+    // GerarRegistroTransacao240 (a record a line); a bank that makes its records one by one hands
+    // each over as made, with no text of the whole title to join and then split again.
+    virtual bool AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos);
     virtual void GerarRegistroTrailler400(QStringList& ARemessa);
     virtual QString GerarRegistroTrailler240(QStringList& ARemessa);
     // The remittance writes each item into the file's bytes once the next one is written, so the
@@ -223,5 +228,11 @@ public:
 std::unique_ptr<TVORaBancoClass> CriarBancoClass(TVORaTipoCobranca tipo, TVORaBanco* owner);
 // The class name registered for a kind ("TVORaBancoBrasil").
 QString NomeClasseBanco(TVORaTipoCobranca tipo);
+
+// One remittance record into the file's bytes, with its CR LF: plain ASCII goes straight in; other
+// text loses its accents when asked and takes the one-byte code page.
+void acrescentarRegistro(QByteArray& arquivo, QStringView registro, bool semAcentos);
+// The same for a text holding several records, one a line (LF or CR LF between them).
+void acrescentarRegistros(QByteArray& arquivo, QStringView registros, bool semAcentos);
 
 } // namespace quorel::bancos

@@ -49,8 +49,8 @@ bool emInt(qint64 v, std::initializer_list<int> lista)
             return true;
     return false;
 }
-QString dinheiroPositivo(Currency v) { return v > Currency() ? centavos(v) : QStringLiteral("0"); }
-QString primeiro(const QString& s, const char* vazio) { return s.isEmpty() ? QLatin1StringView(vazio).toString() : s.left(1); }
+TextoCurto dinheiroPositivo(Currency v) { return v > Currency() ? centavosCurto(v) : TextoCurto("0"); }
+QStringView primeiro(const QString& s, const char16_t* vazio) { return s.isEmpty() ? QStringView(vazio) : QStringView(s).left(1); }
 
 } // namespace
 
@@ -255,9 +255,9 @@ QString TVORaBancoBrasil::GerarRegistroHeader240(int NumeroRemessa)
         .set("Carteira", carteira)
         .set("Modalidade", c.Modalidade.trimmed())
         .set("Agencia", soDigitos(c.Agencia()))
-        .set("DigitoAgencia", primeiro(c.AgenciaDigito, "0"))
+        .set("DigitoAgencia", primeiro(c.AgenciaDigito, u"0"))
         .set("Conta", soDigitos(c.Conta()))
-        .set("DigitoConta", primeiro(c.ContaDigito, "0"))
+        .set("DigitoConta", primeiro(c.ContaDigito, u"0"))
         .set("NomeCedente", removerAcentos(c.Nome).toUpper())
         .set("NomeBanco", Nome.toUpper())
         .set("Data", agora.toString(QStringLiteral("ddMMyyyy")))
@@ -275,9 +275,9 @@ QString TVORaBancoBrasil::GerarRegistroHeader240(int NumeroRemessa)
         .set("Carteira", carteira)
         .set("Modalidade", c.Modalidade.trimmed())
         .set("Agencia", soDigitos(c.Agencia()))
-        .set("DigitoAgencia", primeiro(c.AgenciaDigito, "0"))
+        .set("DigitoAgencia", primeiro(c.AgenciaDigito, u"0"))
         .set("Conta", soDigitos(c.Conta()))
-        .set("DigitoConta", primeiro(c.ContaDigito, "0"))
+        .set("DigitoConta", primeiro(c.ContaDigito, u"0"))
         .set("NomeCedente", c.Nome)
         .set("NumeroRemessa", NumeroRemessa)
         .set("Data", agora.toString(QStringLiteral("ddMMyyyy")));
@@ -317,6 +317,25 @@ QString diasBaixa(const TVORaTitulo& t)
 } // namespace
 
 QString TVORaBancoBrasil::GerarRegistroTransacao240(TVORaTitulo& t)
+{
+    QString registros[4];
+    const int quantos = RegistrosTransacao240(t, registros);
+    QString saida = registros[0];
+    for (int i = 1; i < quantos; ++i)
+        saida += u'\n' + registros[i];
+    return saida;
+}
+
+bool TVORaBancoBrasil::AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos)
+{
+    QString registros[4];
+    const int quantos = RegistrosTransacao240(t, registros);
+    for (int i = 0; i < quantos; ++i)
+        acrescentarRegistro(arquivo, registros[i], semAcentos);
+    return true;
+}
+
+int TVORaBancoBrasil::RegistrosTransacao240(TVORaTitulo& t, QString (&registros)[4])
 {
     const TVORaCedente& c = Cedente();
     const int k = t.CarteiraEnvio == tceBancoEmail ? 4 : 3;
@@ -372,24 +391,26 @@ QString TVORaBancoBrasil::GerarRegistroTransacao240(TVORaTitulo& t)
 
     if (t.CodigoMora().isEmpty())
         t.setCodigoMora(t.ValorMoraJuros > Currency() ? QStringLiteral("1") : QStringLiteral("3"));
-    const QString dataMora = (t.ValorMoraJuros > Currency() && t.DataMoraJuros.isValid()) ? data8(t.DataMoraJuros)
-                                                                                         : QStringLiteral("00000000");
+    // The dates and amounts of a title are made on the stack: thousands of titles a file.
+    const TextoCurto zeros8("00000000");
+    const TextoCurto dataMora = (t.ValorMoraJuros > Currency() && t.DataMoraJuros.isValid()) ? data8Curto(t.DataMoraJuros)
+                                                                                            : zeros8;
     QString codDesconto = QStringLiteral("0");
-    QString dataDesconto = QStringLiteral("00000000");
+    TextoCurto dataDesconto = zeros8;
     if (t.ValorDesconto > Currency() && t.DataDesconto.isValid()) {
         codDesconto = t.TipoDesconto == tdPercentualAteDataInformada ? QStringLiteral("2") : QStringLiteral("1");
-        dataDesconto = data8(t.DataDesconto);
+        dataDesconto = data8Curto(t.DataDesconto);
     } else if (t.ValorDesconto > Currency()) {
         codDesconto = QStringLiteral("3");
     }
-    const QString dataDesconto2 = (t.ValorDesconto2 > Currency() && t.DataDesconto2.isValid()
-                                   && (!t.DataDesconto.isValid() || t.DataDesconto2 > t.DataDesconto))
-        ? data8(t.DataDesconto2)
-        : QStringLiteral("00000000");
-    const QString dataDesconto3 = (t.ValorDesconto3 > Currency() && t.DataDesconto3.isValid()
-                                   && (!t.DataDesconto2.isValid() || t.DataDesconto3 > t.DataDesconto2))
-        ? data8(t.DataDesconto3)
-        : QStringLiteral("00000000");
+    const TextoCurto dataDesconto2 = (t.ValorDesconto2 > Currency() && t.DataDesconto2.isValid()
+                                      && (!t.DataDesconto.isValid() || t.DataDesconto2 > t.DataDesconto))
+        ? data8Curto(t.DataDesconto2)
+        : zeros8;
+    const TextoCurto dataDesconto3 = (t.ValorDesconto3 > Currency() && t.DataDesconto3.isValid()
+                                      && (!t.DataDesconto2.isValid() || t.DataDesconto3 > t.DataDesconto2))
+        ? data8Curto(t.DataDesconto3)
+        : zeros8;
 
     QString codProtesto;
     switch (t.CodigoNegativacao) {
@@ -414,27 +435,27 @@ QString TVORaBancoBrasil::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("Sequencia", ++m_sequenciaLote)
         .set("Instrucao", instrucao)
         .set("Agencia", c.Agencia())
-        .set("DigitoAgencia", primeiro(c.AgenciaDigito, "0"))
+        .set("DigitoAgencia", primeiro(c.AgenciaDigito, u"0"))
         .set("Conta", c.Conta())
-        .set("DigitoConta", primeiro(c.ContaDigito, "0"))
+        .set("DigitoConta", primeiro(c.ContaDigito, u"0"))
         .set("NossoNumero", nossoNumero)
         .set("TipoCobranca", cobranca)
         .set("TipoDocumento", DefineTipoDocumento())
         .set("EmissaoDistribuicao", emissao)
         .set("NumeroDocumento", t.NumeroDocumento)
-        .set("Vencimento", data8(t.Vencimento()))
-        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Vencimento", data8Curto(t.Vencimento()))
+        .set("Valor", centavosCurto(t.ValorDocumento()))
         .set("Especie", t.EspecieDoc)
         .set("Aceite", t.Aceite == atSim ? "A" : "N")
-        .set("DataDocumento", data8(t.DataDocumento))
-        .set("CodigoMora", t.CodigoMora().trimmed().left(1))
+        .set("DataDocumento", data8Curto(t.DataDocumento))
+        .set("CodigoMora", QStringView(t.CodigoMora()).trimmed().left(1))
         .set("DataMora", dataMora)
         .set("ValorMora", dinheiroPositivo(t.ValorMoraJuros))
         .set("CodigoDesconto", codDesconto)
         .set("DataDesconto", dataDesconto)
         .set("ValorDesconto", dinheiroPositivo(t.ValorDesconto))
-        .set("ValorIOF", centavos(t.ValorIOF))
-        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("ValorIOF", centavosCurto(t.ValorIOF))
+        .set("ValorAbatimento", centavosCurto(t.ValorAbatimento))
         .set("SeuNumero", t.SeuNumero)
         .set("CodigoProtesto", codProtesto)
         .set("DiasProtesto", dois(diasProtesto))
@@ -470,18 +491,21 @@ QString TVORaBancoBrasil::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("DataDesconto3", dataDesconto3)
         .set("ValorDesconto3", dinheiroPositivo(t.ValorDesconto3))
         .set("CodigoMulta", multa ? (t.MultaValorFixo ? "1" : "2") : "0")
-        .set("DataMulta", multa ? data8(t.DataMulta) : QStringLiteral("00000000"))
-        .set("ValorMulta", multa ? centavos(Currency::fromDouble(t.PercentualMulta)) : QStringLiteral("0"))
+        .set("DataMulta", multa ? data8Curto(t.DataMulta) : zeros8)
+        .set("ValorMulta", multa ? centavosCurto(Currency::fromDouble(t.PercentualMulta)) : TextoCurto("0"))
         .set("Mensagem", mensagem);
 
-    QString saida = p.montar() + u'\n' + q.montar() + u'\n' + r.montar();
+    registros[0] = p.montar();
+    registros[1] = q.montar();
+    registros[2] = r.montar();
     if (k == 4) {
         Registro e(LayoutSegmentoS());
         e.set("Banco", Numero).set("Sequencia", ++m_sequenciaLote).set("Instrucao", instrucao).set("Email", s.Email);
-        saida += u'\n' + e.montar();
+        registros[3] = e.montar();
         ++QtMsg;
+        return 4;
     }
-    return saida;
+    return 3;
 }
 
 QString TVORaBancoBrasil::GerarRegistroTrailler240(QStringList& ARemessa)

@@ -33,11 +33,14 @@ public:
     QString GerarRegistroHeader240(int NumeroRemessa) override;
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
     QString GerarRegistroTransacao240(TVORaTitulo& t) override;
+    bool AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos) override;
     void GerarRegistroTrailler400(QStringList& ARemessa) override;
     QString GerarRegistroTrailler240(QStringList& ARemessa) override;
     void LerRetorno400(const QStringList& ARetorno) override;
     void LerRetorno240(const QStringList& ARetorno) override;
 
+    // Segments P, Q, R and (e-mail titles) S of one title, in file order; returns how many.
+    int RegistrosTransacao240(TVORaTitulo& t, QString (&registros)[4]);
     QString FormataNossoNumero(const TVORaTitulo& t);
     QString NossoNumeroSemFormatacaoLerRetorno(const QString& convenio, const QString& carteira,
                                                const QString& linha);

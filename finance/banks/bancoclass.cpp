@@ -522,6 +522,15 @@ QString TVORaBancoClass::GerarRegistroHeader240(int NumeroRemessa)
 void TVORaBancoClass::GerarRegistroTransacao400(TVORaTitulo&, QStringList&) {}
 QString TVORaBancoClass::GerarRegistroTransacao240(TVORaTitulo&) { return {}; }
 
+bool TVORaBancoClass::AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos)
+{
+    const QString registros = GerarRegistroTransacao240(t);
+    if (registros.isEmpty())
+        return false;
+    acrescentarRegistros(arquivo, registros, semAcentos);
+    return true;
+}
+
 void TVORaBancoClass::GerarRegistroTrailler400(QStringList& ARemessa)
 {
     Registro r(trailer400());

@@ -580,12 +580,8 @@ QString TVORaBoleto::GerarRemessaStream(int NumeroRemessa, QIODevice& AStream)
     return nome;
 }
 
-namespace {
-
-// Appends one record as the bytes of the file, with its CR LF. Records are plain ASCII almost
-// always: those go straight in, with no copy of the text on the way; the others lose their
-// accents when asked and take the one-byte code page.
-void acrescentarLinha(QByteArray& saida, QStringView linha, bool semAcentos)
+// Records are plain ASCII almost always: those go in with no copy of the text on the way.
+void acrescentarRegistro(QByteArray& saida, QStringView linha, bool semAcentos)
 {
     const qsizetype n = linha.size();
     const qsizetype inicio = saida.size();
@@ -602,7 +598,19 @@ void acrescentarLinha(QByteArray& saida, QStringView linha, bool semAcentos)
     saida.append("\r\n", 2);
 }
 
-} // namespace
+void acrescentarRegistros(QByteArray& saida, QStringView texto, bool semAcentos)
+{
+    for (;;) {
+        const qsizetype fim = texto.indexOf(u'\n');
+        QStringView linha = fim < 0 ? texto : texto.first(fim);
+        if (linha.endsWith(u'\r'))
+            linha.chop(1);
+        acrescentarRegistro(saida, linha, semAcentos);
+        if (fim < 0)
+            break;
+        texto = texto.sliced(fim + 1);
+    }
+}
 
 QByteArray TVORaBoleto::montarRemessa(int NumeroRemessa, QString& nome)
 {
@@ -629,17 +637,7 @@ QByteArray TVORaBoleto::montarRemessa(int NumeroRemessa, QString& nome)
     const auto escrever = [&](qsizetype ate) {
         for (; escritos < ate; ++escritos) {
             QString& item = linhas[escritos];
-            QStringView resto(item);
-            for (;;) {
-                const qsizetype fim = resto.indexOf(u'\n');
-                QStringView linha = fim < 0 ? resto : resto.first(fim);
-                if (linha.endsWith(u'\r'))
-                    linha.chop(1);
-                acrescentarLinha(saida, linha, RemoveAcentosArqRemessa);
-                if (fim < 0)
-                    break;
-                resto = resto.sliced(fim + 1);
-            }
+            acrescentarRegistros(saida, item, RemoveAcentosArqRemessa);
             item = QString();
         }
     };
@@ -654,7 +652,22 @@ QByteArray TVORaBoleto::montarRemessa(int NumeroRemessa, QString& nome)
             cabecalho += linhas.at(k).size() + linhas.at(k).count(u'\n') + 2;
         saida.reserve(cabecalho + porTitulo * n + 2048);
     };
-    if (LayoutRemessa == c240) {
+    if (LayoutRemessa == c240 && !guardar) {
+        // Each title's records go into the file's bytes as the bank makes them; the list holds
+        // an empty entry for each title only for the trailer's count.
+        linhas.append(b.GerarRegistroHeader240(NumeroRemessa));
+        escrever(1);
+        const qsizetype cabecalho = saida.size();
+        for (int i = 0; i < n; ++i) {
+            if (!b.AcrescentarTransacao240(ListadeBoletos[i], saida, RemoveAcentosArqRemessa))
+                recusarNaoImplementado("CNAB 240", b.Nome, b.Numero);
+            linhas.append(QString());
+            ++escritos;
+            if (i == 0)
+                saida.reserve(cabecalho + (saida.size() - cabecalho) * n + 2048);
+        }
+        linhas.append(b.GerarRegistroTrailler240(linhas));
+    } else if (LayoutRemessa == c240) {
         linhas.append(b.GerarRegistroHeader240(NumeroRemessa));
         for (int i = 0; i < n; ++i) {
             QString detalhe = b.GerarRegistroTransacao240(ListadeBoletos[i]);

@@ -22,6 +22,14 @@ QString soDigitos(QStringView s)
     return r;
 }
 
+QString soDigitos(const QString& s)
+{
+    for (const QChar c : s)
+        if (c < u'0' || c > u'9')
+            return soDigitos(QStringView(s));
+    return s;
+}
+
 // The padded text made in one piece: a file pads fields of every title.
 QString padEsquerda(const QString& s, int n, QChar c)
 {
@@ -234,14 +242,14 @@ const QDate kDataZero(1899, 12, 30);
 namespace {
 
 // Day, month and year as digits, with no format to read: every title of a file writes several.
-QString diaMesAno(const QDate& d, bool quatro)
+TextoCurto diaMesAno(const QDate& d, bool quatro)
 {
     int ano = 0;
     int mes = 0;
     int dia = 0;
     (d.isValid() ? d : kDataZero).getDate(&ano, &mes, &dia);
-    QString r(quatro ? 8 : 6, Qt::Uninitialized);
-    char16_t* p = reinterpret_cast<char16_t*>(r.data());
+    TextoCurto r;
+    char16_t* p = r.preparar(quatro ? 8 : 6);
     const auto digitos = [&p](int v, int quantos) {
         for (int k = quantos - 1; k >= 0; --k) {
             p[k] = static_cast<char16_t>(u'0' + v % 10);
@@ -257,8 +265,9 @@ QString diaMesAno(const QDate& d, bool quatro)
 
 } // namespace
 
-QString data6(const QDate& d) { return diaMesAno(d, false); }
-QString data8(const QDate& d) { return diaMesAno(d, true); }
+QString data6(const QDate& d) { return diaMesAno(d, false).toString(); }
+QString data8(const QDate& d) { return diaMesAno(d, true).toString(); }
+TextoCurto data8Curto(const QDate& d) { return diaMesAno(d, true); }
 
 QDate lerData6(QStringView s)
 {
@@ -303,15 +312,26 @@ QDate lerData8(QStringView s)
     return QDate(ano, mes, dia);
 }
 
-QString centavos(Currency v, int casas)
+TextoCurto centavosCurto(Currency v, int casas)
 {
     const Currency r = RoundHalfEven(v, casas);
     qint64 div = Currency::Escala;
     for (int i = 0; i < casas; ++i)
         div /= 10;
     const qint64 n = r.raw() / div;
-    return QString::number(n < 0 ? -n : n);
+    quint64 u = n < 0 ? 0 - static_cast<quint64>(n) : static_cast<quint64>(n);
+    char16_t digitos[20];
+    int k = 20;
+    do {
+        digitos[--k] = static_cast<char16_t>(u'0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    TextoCurto t;
+    std::copy(digitos + k, digitos + 20, t.preparar(20 - k));
+    return t;
 }
+
+QString centavos(Currency v, int casas) { return centavosCurto(v, casas).toString(); }
 
 Currency lerValor(QStringView s)
 {

@@ -9,6 +9,32 @@
 namespace quorel::bancos {
 
 QString soDigitos(QStringView s);
+// A text already all digits (a document number as most are kept) is given back as it is, shared.
+QString soDigitos(const QString& s);
+
+// A short field (a date, an amount's digits) made on the stack: a file writes several of them for
+// every title, and none needs a text of its own on the heap. Read as a QStringView.
+class TextoCurto {
+public:
+    TextoCurto() = default;
+    explicit TextoCurto(const char* latin1)
+    {
+        while (latin1[m_n])
+            m_c[m_n] = static_cast<unsigned char>(latin1[m_n]), ++m_n;
+    }
+    operator QStringView() const { return QStringView(m_c, m_n); }
+    QString toString() const { return QStringView(*this).toString(); }
+    // The buffer for n characters, to be written by the caller.
+    char16_t* preparar(qsizetype n)
+    {
+        m_n = n;
+        return m_c;
+    }
+
+private:
+    char16_t m_c[24];
+    qsizetype m_n = 0;
+};
 // The characters of a fixed-width line at a 1-based position (fewer, or none, when the line is
 // short): how the return readers read their fields.
 inline QStringView posicao(const QString& linha, int inicio, int tamanho)
@@ -29,6 +55,7 @@ QString maiusculasAscii(QString s);
 // which is what the layouts write for a date never set.
 QString data6(const QDate& d);
 QString data8(const QDate& d);
+TextoCurto data8Curto(const QDate& d);
 // The date in a format of "dd", "MM", "yy" and "yyyy" (other characters as they are), as
 // QDate::toString writes it, an empty text for a null date; without the locale machinery, which
 // costs more than the rest of a record on the paths run once per title.
@@ -39,6 +66,7 @@ QDate lerData8(QStringView s);
 
 // Cents (or 10^casas units) of an amount, halves to even, as digits.
 QString centavos(Currency v, int casas = 2);
+TextoCurto centavosCurto(Currency v, int casas = 2);
 // The cents of an amount above zero, else "0" (a zero-filled field).
 inline QString centavosSePositivo(Currency v) { return v > Currency() ? centavos(v) : QStringLiteral("0"); }
 // A one-character field of a digit that may be left empty: its first character, "0" when empty.

@@ -391,3 +391,54 @@ TEST(Cnab240BancoDoBrasil, RetornoSemBrancosNoFimDasLinhasLeOsMesmosTitulos)
               QStringLiteral("ret.txt\r\nA linha 3 tem 241 posições, mais que as 240 do layout CNAB240: o arquivo não é "
                              "um retorno de cobrança válido"));
 }
+
+// The file takes each title's records as the bank makes them; the title's records as one text,
+// still offered to other callers, must be the same records in the same order.
+TEST(Cnab240BancoDoBrasil, RegistrosDoTituloComoTextoSaoOsDoArquivo)
+{
+    TVORaBoleto b;
+    configurar240(b);
+    teste::novoTitulo(b, 1).Sacado.NomeSacado = QStringLiteral("Conceição Araújo");
+    TVORaTitulo& e = teste::novoTitulo(b, 2);
+    e.CarteiraEnvio = tceBancoEmail;
+    e.Sacado.Email = QStringLiteral("cliente@example.com");
+    const QStringList l = linhas(remessa(b));
+    ASSERT_EQ(l.size(), 11);
+    // The trailer closed the lot: its count starts again, as in the file.
+    TVORaBancoClass& banco = b.Banco().BancoClass();
+    const QString primeiro = banco.GerarRegistroTransacao240(b.ListadeBoletos[0]);
+    const QString segundo = banco.GerarRegistroTransacao240(b.ListadeBoletos[1]);
+    EXPECT_EQ(primeiro.split(u'\n') + segundo.split(u'\n'), l.mid(2, 7));
+}
+
+// Amounts and dates of a title are written as stack texts: the same digits as the heap ones.
+TEST(Cnab240BancoDoBrasil, CentavosEDatasCurtos)
+{
+    struct Caso {
+        qint64 bruto;
+        int casas;
+        const char16_t* esperado;
+    };
+    const Caso casos[] = {
+        {0, 2, u"0"},
+        {1234567, 2, u"12346"},         // 123.4567 -> 123.46
+        {1234550, 2, u"12346"},         // half to even: 123.455 -> 123.46
+        {1234450, 2, u"12344"},         // 123.445 -> 123.44
+        {-1234567, 2, u"12346"},        // the sign is the field's business, not the digits'
+        {1234567, 0, u"123"},
+        {1234567, 4, u"1234567"},
+        {Q_INT64_C(922337203685477), 2, u"9223372036855"},
+    };
+    for (const Caso& c : casos) {
+        const Currency v = Currency::fromRaw(c.bruto);
+        EXPECT_EQ(QStringView(centavosCurto(v, c.casas)), QStringView(c.esperado)) << c.bruto;
+        EXPECT_EQ(centavos(v, c.casas), QStringView(c.esperado).toString()) << c.bruto;
+    }
+    EXPECT_EQ(QStringView(data8Curto(QDate(2026, 2, 3))), u"03022026");
+    EXPECT_EQ(QStringView(data8Curto(QDate())), u"30121899") << "the zero date of a date never set";
+    EXPECT_EQ(data6(QDate(2026, 2, 3)), u"030226");
+    // Digits already alone are given back as they are; others are taken out.
+    EXPECT_EQ(soDigitos(QStringLiteral("90483926086")), u"90483926086");
+    EXPECT_EQ(soDigitos(QStringLiteral("904.839.260-86")), u"90483926086");
+    EXPECT_EQ(soDigitos(QString()), u"");
+}
