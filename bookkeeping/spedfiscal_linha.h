@@ -178,6 +178,9 @@ public:
         return s;
     }
 
+    // The line so far, as the builder holds it (valid while the builder lives and is not changed).
+    QStringView vista() const { return QStringView(m_b.constData(), m_b.size()); }
+
 private:
     // The mask formatter pads with zeros past the amount's four places; beyond this many the
     // field goes through it.
