@@ -17,13 +17,13 @@ namespace quorel::sped {
 class Linha {
 public:
     Linha(const TVORaTXTClass& t, const QString& registro)
-        : m_t(t), m_delim(t.Delimitador), m_casasPadrao(casasDe(t.CurMascara))
+        : m_t(t), m_delim(t.Delimitador), m_casasPadrao(casasDe(t.CurMascara)), m_separador(t.SeparadorDecimalEfetivo().unicode())
     {
         T(registro);
     }
     // A register code given as ASCII (the field tables' codes).
     Linha(const TVORaTXTClass& t, const char* registro)
-        : m_t(t), m_delim(t.Delimitador), m_casasPadrao(casasDe(t.CurMascara))
+        : m_t(t), m_delim(t.Delimitador), m_casasPadrao(casasDe(t.CurMascara)), m_separador(t.SeparadorDecimalEfetivo().unicode())
     {
         if (m_t.ReplaceDelimitador || m_t.TrimString) {
             T(QString::fromLatin1(registro));
@@ -78,21 +78,7 @@ public:
     }
     Linha& M(const Currency& v, bool nulo = false, const QString& mascara = {})
     {
-        const int casas = mascara.isEmpty() ? m_casasPadrao : casasDe(mascara);
-        if (casas < 0 || casas > kCasasMaximas) {
-            anexar(m_t.LFill(v, 0, 2, nulo, u'0', mascara));
-            return *this;
-        }
-        delimitar();
-        if (nulo && v.isZero()) return *this;
-        if (v.raw() == std::numeric_limits<qint64>::min()) {
-            m_b.resize(m_b.size() - m_delim.size());
-            anexar(m_t.LFill(v, 0, 2, nulo, u'0', mascara));
-            return *this;
-        }
-        // Rounding to four places or more leaves the four-place amount as it is.
-        anexarMascara(casas < 4 ? arredondarMeioParaCima(v, casas) : v.raw(), casas);
-        return *this;
+        return moeda(v, nulo, mascara.isEmpty() ? m_casasPadrao : casasDe(mascara), mascara);
     }
     Linha& M(double v, bool nulo = false, const QString& mascara = {})
     {
@@ -109,7 +95,7 @@ public:
             anexarMascara(std::llrint(v * 10000.0), casas);
             return *this;
         }
-        return M(Currency::fromRaw(std::llrint(v * 10000.0)), nulo, mascara);
+        return moeda(Currency::fromRaw(std::llrint(v * 10000.0)), nulo, casas, mascara);
     }
     Linha& Mvar(const std::optional<double>& v) { anexar(m_t.VLFill(v)); return *this; }
     // Nullable numbers: VD (exact decimals with a comma), VL (through the mask, or implied
@@ -261,6 +247,24 @@ private:
         qsizetype m_n = 0;
         qsizetype m_cap = 512;
     };
+    // An amount through the mask of `casas` places (that of `mascara`, or the file's).
+    Linha& moeda(const Currency& v, bool nulo, int casas, const QString& mascara)
+    {
+        if (casas < 0 || casas > kCasasMaximas) {
+            anexar(m_t.LFill(v, 0, 2, nulo, u'0', mascara));
+            return *this;
+        }
+        delimitar();
+        if (nulo && v.isZero()) return *this;
+        if (v.raw() == std::numeric_limits<qint64>::min()) {
+            m_b.resize(m_b.size() - m_delim.size());
+            anexar(m_t.LFill(v, 0, 2, nulo, u'0', mascara));
+            return *this;
+        }
+        // Rounding to four places or more leaves the four-place amount as it is.
+        anexarMascara(casas < 4 ? arredondarMeioParaCima(v, casas) : v.raw(), casas);
+        return *this;
+    }
     // The amount rounded half away from zero to `casas` (< 4) places, in its four-place raw form.
     static qint64 arredondarMeioParaCima(const Currency& v, int casas)
     {
@@ -286,7 +290,7 @@ private:
                 m_b.fechar(1);
                 return;
             }
-            *d++ = m_t.SeparadorDecimalEfetivo().unicode();
+            *d++ = m_separador;
             for (int k = 0; k < casas; ++k) *d++ = u'0';
             m_b.fechar(2 + casas);
             return;
@@ -299,7 +303,7 @@ private:
         const qsizetype len = std::to_chars(buf, buf + sizeof buf, raw / 10000).ptr - buf;
         anexarAscii(buf, len);
         if (casas == 0) return;
-        m_b.append(m_t.SeparadorDecimalEfetivo().unicode());
+        m_b.append(m_separador);
         qint64 fracao = raw % 10000;
         char f[4];
         for (int k = 3; k >= 0; --k, fracao /= 10) f[k] = char('0' + fracao % 10);
@@ -310,6 +314,8 @@ private:
     const TVORaTXTClass& m_t;
     QStringView m_delim;
     int m_casasPadrao;
+    // The decimal separator of the amounts, read once per line (the setting cannot change inside one).
+    char16_t m_separador;
     Buffer m_b;
 };
 

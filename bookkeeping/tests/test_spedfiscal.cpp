@@ -193,6 +193,52 @@ TEST(TxtFormatador, LoteComAcentosSaiComoAPaginaDeCodigo)
     EXPECT_EQ(f.readAll(), esperado);
 }
 
+// Lines handed over as characters (AddLinha) end in the file exactly as the same lines given to
+// Add: random mixes of both, accents and characters outside the code page, blanks a trim would
+// take, empty lines, one- and two-character delimiters, every batch size and the batch-less mode.
+TEST(TxtFormatador, LinhaDoConstrutorSaiComoAdd)
+{
+    QTemporaryDir dir;
+    const QStringList pecas = {QStringLiteral("|C170|1|001||1,50000|"), QStringLiteral("AÇÃO É €"), QStringLiteral("  "),
+                               QStringLiteral("\u4E2D\U0001F600"), QStringLiteral("|0,00|-12,35"), QString(300, u'9'),
+                               QStringLiteral("\t"), QString()};
+    quint32 semente = 12345;
+    const auto sorteio = [&](quint32 n) {
+        semente = semente * 1103515245u + 12345u;
+        return (semente >> 8) % n;
+    };
+    for (int rodada = 0; rodada < 200; ++rodada) {
+        const int lote = static_cast<int>(sorteio(5));   // 0: written only at the end
+        const bool aparar = sorteio(2) == 1;
+        const QString delim = sorteio(3) == 0 ? QStringLiteral("~|") : QStringLiteral("|");
+        QStringList linhas;
+        QList<bool> porCaracteres;
+        for (quint32 n = sorteio(12); n > 0; --n) {
+            QString l;
+            for (quint32 k = sorteio(4); k > 0; --k) l += pecas.at(static_cast<qsizetype>(sorteio(static_cast<quint32>(pecas.size()))));
+            linhas << l;
+            porCaracteres << (sorteio(4) != 0);
+        }
+        QByteArray arquivos[2];
+        for (int modo = 0; modo < 2; ++modo) {
+            TVORaTXTClass t;
+            t.Delimitador = delim;
+            t.TrimString = aparar;
+            t.SetLinhasBuffer(lote);
+            t.NomeArquivo = dir.filePath(QStringLiteral("r%1-%2.txt").arg(rodada).arg(modo));
+            for (qsizetype i = 0; i < linhas.size(); ++i) {
+                if (modo == 1 && porCaracteres.at(i)) t.AddLinha(linhas.at(i));
+                else t.Add(linhas.at(i));
+            }
+            t.WriteBuffer();
+            QFile f(t.NomeArquivo);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            arquivos[modo] = f.readAll();
+        }
+        ASSERT_EQ(arquivos[1], arquivos[0]) << "rodada " << rodada << ", lote " << lote;
+    }
+}
+
 TEST(SpedFiscal, MesDeUmaEmpresaIgualAoArquivoMontadoAMao)
 {
     QTemporaryDir dir;
