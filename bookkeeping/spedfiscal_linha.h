@@ -111,12 +111,20 @@ public:
     // Exactly `casas` decimals with a comma (DFill without the null flag), straight into the line.
     Linha& D(double v, int casas)
     {
-        if (casas < 0 || casas > 6 || !std::isfinite(v) || std::fabs(v) > 1e12) {
+        static constexpr double potencias[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+        // Past 2^50 units of the last place the scaled double no longer holds the digits the
+        // formatter prints (300250323097.06091 with six places came out ",060928", not ",060913").
+        if (casas < 0 || casas > 6 || !std::isfinite(v) || std::fabs(v) > 1e12 || !(std::fabs(v) * potencias[casas] < 0x1p50)) {
             anexar(m_t.DFill(v, casas, false));
             return *this;
         }
-        static constexpr double potencias[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-        qint64 inteiro = std::llrint(arredondar(v, casas, Arredondamento::MeioParaCima) * potencias[casas]);
+        // Most values already have no more than `casas` decimals (a rate of 1.65, a quantity of
+        // 1.5): when the scaled integer reads back as the very same double, the value's shortest
+        // text has no more decimals than that, the rounding leaves it as it is, and the integer is
+        // what the rounding gives (exact below 2^50). Any other value goes through the rounding.
+        qint64 inteiro = std::llrint(v * potencias[casas]);
+        if (!(inteiro > -(qint64(1) << 50) && inteiro < (qint64(1) << 50) && static_cast<double>(inteiro) / potencias[casas] == v))
+            inteiro = std::llrint(arredondar(v, casas, Arredondamento::MeioParaCima) * potencias[casas]);
         delimitar();
         if (inteiro < 0) {
             m_b.append(u'-');
