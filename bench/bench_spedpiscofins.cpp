@@ -2,14 +2,15 @@
 // a service and transport month: 50,000 service documents with an item each, written in
 // portions of 5,000, and 50,000 freight documents; and a financial institution's month:
 // 100,000 revenue lines (I100), each with a deduction (I200), written in portions of 1,000.
-// The item file also runs at 10, 100, 1,000 and 10,000 lines (the cost should grow linearly);
-// its floor, the same kind of line formatted by snprintf and written by stdio, is
-// BM_PisoSpedFiscalC170 in bench_sped.
+// The item file also runs at 10, 100, 1,000 and 10,000 lines (the cost should grow linearly).
+//   BM_PisoSpedPisCofinsC170   floor: the same item lines formatted with snprintf and written
+//                              with stdio, nothing else (what the machine needs for these bytes)
 #include "bookkeeping/spedpiscofins.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include <QTemporaryDir>
 
@@ -67,6 +68,27 @@ static void BM_SpedPisCofins100milItens(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * itens);
 }
 BENCHMARK(BM_SpedPisCofins100milItens)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+static void BM_PisoSpedPisCofinsC170(benchmark::State& state)
+{
+    const int itens = static_cast<int>(state.range(0));
+    QTemporaryDir dir;
+    const QByteArray nome = dir.filePath(QStringLiteral("piso.txt")).toLocal8Bit();
+    for (auto _ : state) {
+        FILE* f = std::fopen(nome.constData(), "wb");
+        char linha[256];
+        for (int n = 0; n < itens; ++n) {
+            const int k = std::snprintf(linha, sizeof linha,
+                                        "|C170|%d|%s||%d,%05d|UN|%d,%02d|0,00|0|000|%s||0,00|0,00|0,00|0,00|0,00|0,00|0|00|||||"
+                                        "50|%d,%02d|%d,%04d|||%d,%02d|50|%d,%02d|%d,%04d|||%d,%02d||\r\n",
+                                        n % 20 + 1, "001", 1, 50000, 10, 0, "1102", 10, 0, 1, 6500, 0, 17, 10, 0, 7, 6000, 0, 76);
+            std::fwrite(linha, 1, static_cast<size_t>(k), f);
+        }
+        std::fclose(f);
+    }
+    state.SetItemsProcessed(state.iterations() * itens);
+}
+BENCHMARK(BM_PisoSpedPisCofinsC170)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 static void BM_SpedPisCofinsServicosETransporte(benchmark::State& state)
 {

@@ -20,7 +20,7 @@ QString MensagemSemPai(const char* registro, const char* pai)
 
 void TVORaSPED::LimpaRegistros()
 {
-    Conteudo.clear();
+    DescartaLinhas();
     m_contagem.clear();
     QTD_LIN = 0;
 }
@@ -29,6 +29,12 @@ void TVORaSPED::linha(QString texto, const TWriteRegistroEvent& on)
 {
     if (on) on(texto);
     Add(std::move(texto));
+}
+
+void TVORaSPED::linha(const Linha& l, const TWriteRegistroEvent& on)
+{
+    if (on) linha(l.texto(), on);
+    else AddLinha(l.vista());
 }
 
 void TVORaSPED::extra(const TWriteRegistroEvent& evento)
@@ -41,14 +47,14 @@ void TVORaSPED::extra(const TWriteRegistroEvent& evento)
 
 void TBlocoSoMoldura::WriteRegistroX001()
 {
-    linha(Linha(*this, m_letra + QStringLiteral("001")).N(static_cast<int>(IND_MOV)).texto());
+    linha(Linha(*this, m_letra + QStringLiteral("001")).N(static_cast<int>(IND_MOV)));
     ++QTD_LIN;
 }
 
 void TBlocoSoMoldura::WriteRegistroX990()
 {
     ++QTD_LIN;
-    linha(Linha(*this, m_letra + QStringLiteral("990")).N(QTD_LIN).texto());
+    linha(Linha(*this, m_letra + QStringLiteral("990")).N(QTD_LIN));
 }
 
 // ---- The file written aside ------------------------------------------------------------------
@@ -120,7 +126,7 @@ void TVORaSPEDComponente::prepararBloco(TVORaSPED& b)
     b.NomeArquivo = m_arquivoAoLado.Provisorio();
     b.SetLinhasBuffer(LinhasBuffer);
     b.Gravado = false;
-    b.Conteudo.clear();
+    b.DescartaLinhas();
     b.Delimitador = m_delimitador;
     b.TrimString = TrimString;
     b.CurMascara = m_curMascara;

@@ -17,6 +17,8 @@
 
 namespace quorel::sped {
 
+class Linha;
+
 class EVORaSPEDException : public Erro {
 public:
     using Erro::Erro;
@@ -62,12 +64,20 @@ protected:
     // Adds a register line (the On event may change it; an emptied line is not written but counts).
     // Taken by value: a line built for it arrives without a copy and is kept as it is.
     void linha(QString texto, const TWriteRegistroEvent& on = {});
+    // The same from the line builder: without a handler, its characters go to the batch as they
+    // are, with no string made for the line.
+    void linha(const Linha& l, const TWriteRegistroEvent& on = {});
     // The text an OnBefore/OnAfter handler returns becomes an extra line, not counted.
     void extra(const TWriteRegistroEvent& evento);
     // A register line that counts in the block's lines.
     void escrever(QString texto)
     {
         linha(std::move(texto));
+        ++QTD_LIN;
+    }
+    void escrever(const Linha& l)
+    {
+        linha(l);
         ++QTD_LIN;
     }
     // Every item of a list through `item`, then the list's lines counted for its register type.

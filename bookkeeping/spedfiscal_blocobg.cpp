@@ -50,7 +50,7 @@ void TBloco_B::WriteRegistroB001()
 {
     TRegistroB001& r = RegistroB001;
     if (QTD_LIN == 0) {
-        GravarLinha(Linha(*this, QStringLiteral("B001")).N(static_cast<int>(r.IND_MOV)).texto());
+        GravarLinha(Linha(*this, QStringLiteral("B001")).N(static_cast<int>(r.IND_MOV)));
         QTD_LIN = 1;
     }
     if (m_bloco0.Registro0000.UF.trimmed() != u"DF") {
@@ -112,7 +112,7 @@ void TBloco_G::WriteRegistroG001()
             QStringLiteral("(G-G001) O bloco G só pode ser gerado a partir da versão 003 do leiaute; o arquivo está na "
                            "versão %1!")
                 .arg(CodVerToStr(m_bloco0.Registro0000.COD_VER)));
-    GravarLinha(Linha(*this, QStringLiteral("G001")).N(static_cast<int>(r.IND_MOV)).texto());
+    GravarLinha(Linha(*this, QStringLiteral("G001")).N(static_cast<int>(r.IND_MOV)));
     if (comDados) {
         Ctx c{*this, m_bloco0.Registro0000, u'G'};
         c.bloco0 = &m_bloco0;

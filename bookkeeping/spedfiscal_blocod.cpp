@@ -124,7 +124,7 @@ void TBloco_D::WriteRegistroD001()
     const bool comDados = ComDados();
     if (comDados) RegistroD001.IND_MOV = TVORaIndMov::imComDados;
     if (QTD_LIN == 0) {
-        GravarLinha(Linha(*this, QStringLiteral("D001")).N(static_cast<int>(RegistroD001.IND_MOV)).texto());
+        GravarLinha(Linha(*this, QStringLiteral("D001")).N(static_cast<int>(RegistroD001.IND_MOV)));
         QTD_LIN = 1;
     }
     if (!comDados) return;

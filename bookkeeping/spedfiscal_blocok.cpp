@@ -178,13 +178,13 @@ bool TBloco_K::ValidacaoVersaoeLeiaute() const
 void TBloco_K::WriteRegistroK001()
 {
     TRegistroK001& r = RegistroK001;
-    GravarLinha(Linha(*this, QStringLiteral("K001")).N(static_cast<int>(r.IND_MOV)).texto());
+    GravarLinha(Linha(*this, QStringLiteral("K001")).N(static_cast<int>(r.IND_MOV)));
     if (r.IND_MOV == TVORaIndMov::imComDados) {
         Ctx c{*this, m_bloco0.Registro0000, u'K'};
         c.bloco0 = &m_bloco0;
         c.blocoK = this;
         if (c.ver() >= V::vlVersao116) {
-            GravarLinha(Linha(*this, QStringLiteral("K010")).N(static_cast<int>(r.RegistroK010.IND_TIPO_LEIAUTE)).texto());
+            GravarLinha(Linha(*this, QStringLiteral("K010")).N(static_cast<int>(r.RegistroK010.IND_TIPO_LEIAUTE)));
             ++QTD_LIN;
             Somar(QStringLiteral("K010"), 1);
         }

@@ -142,13 +142,13 @@ void TBloco_0::WriteRegistro0001()
 {
     const TRegistro0000& r0 = Registro0000;
     TRegistro0001& r = Registro0001;
-    linha(Linha(*this, QStringLiteral("0001")).N(static_cast<int>(r.IND_MOV)).texto());
+    linha(Linha(*this, QStringLiteral("0001")).N(static_cast<int>(r.IND_MOV)));
     ++QTD_LIN;
     if (apos(DT_INI, k20200101) && r0.IND_ATIV == TVORaIndAtiv::atIndustrial) {
         Check(!Registro0002.CLAS_ESTAB_IND.isEmpty(),
               QStringLiteral("(0-0002) Contribuinte Industrial ou equiparado a industrial deve ser informada a "
                              "classificação do estabelecimento conforme tabela 4.5.5!"));
-        linha(Linha(*this, QStringLiteral("0002")).T(Registro0002.CLAS_ESTAB_IND).texto());
+        linha(Linha(*this, QStringLiteral("0002")).T(Registro0002.CLAS_ESTAB_IND));
         ++QTD_LIN;
     }
     if (r.IND_MOV != TVORaIndMov::imComDados) return;
@@ -159,8 +159,7 @@ void TBloco_0::WriteRegistro0001()
                          "federação \"%3\"!")
               .arg(e.FANTASIA, e.CEP, r0.UF));
     linha(Linha(*this, QStringLiteral("0005"))
-              .T(e.FANTASIA).T(e.CEP, 8).T(e.ENDERECO).T(e.NUM).T(e.COMPL).T(e.BAIRRO).T(e.FONE).T(e.FAX).T(e.EMAIL)
-              .texto());
+              .T(e.FANTASIA).T(e.CEP, 8).T(e.ENDERECO).T(e.NUM).T(e.COMPL).T(e.BAIRRO).T(e.FONE).T(e.FAX).T(e.EMAIL));
     ++QTD_LIN;
     contar(QStringLiteral("0005"));
 
@@ -169,7 +168,7 @@ void TBloco_0::WriteRegistro0001()
         Check(funChecaUF(s.UF_ST), QStringLiteral("(0-0015) CONTRIBUINTE SUBSTITUTO: A UF \"%1\" digitada é inválido!").arg(s.UF_ST));
         Check(funChecaIE(s.IE_ST, s.UF_ST),
               QStringLiteral("(0-0015) CONTRIBUINTE SUBSTITUTO: A Inscrição Estadual \"%1\" digitada é inválida!").arg(s.IE_ST));
-        linha(Linha(*this, QStringLiteral("0015")).T(s.UF_ST).T(s.IE_ST).texto());
+        linha(Linha(*this, QStringLiteral("0015")).T(s.UF_ST).T(s.IE_ST));
         ++QTD_LIN;
     }
     contar(QStringLiteral("0015"), static_cast<int>(r.Registro0015.Count()));
@@ -183,8 +182,7 @@ void TBloco_0::WriteRegistro0001()
     Check(!c.NOME.isEmpty(), QStringLiteral("(0-0100) CONTADOR: O nome do contabilista/escritório é obrigatório!"));
     linha(Linha(*this, QStringLiteral("0100"))
               .T(c.NOME).T(c.CPF).T(c.CRC).T(c.CNPJ).T(c.CEP, 8).T(c.ENDERECO).T(c.NUM).T(c.COMPL).T(c.BAIRRO).T(c.FONE)
-              .T(c.FAX).T(c.EMAIL).N(c.COD_MUN, 7)
-              .texto());
+              .T(c.FAX).T(c.EMAIL).N(c.COD_MUN, 7));
     ++QTD_LIN;
 
     for (qsizetype i = 0; i < r.Registro0150.Count(); ++i) {
@@ -199,15 +197,14 @@ void TBloco_0::WriteRegistro0001()
         const bool brasil = p.COD_PAIS == u"01058" || p.COD_PAIS == u"1058";
         linha(Linha(*this, QStringLiteral("0150"))
                   .T(p.COD_PART).T(p.NOME).T(p.COD_PAIS).T(p.CNPJ).T(p.CPF).T(p.IE).N(brasil ? p.COD_MUN : 9999999, 7)
-                  .T(p.SUFRAMA).T(p.ENDERECO).T(p.NUM).T(p.COMPL).T(p.BAIRRO)
-                  .texto());
+                  .T(p.SUFRAMA).T(p.ENDERECO).T(p.NUM).T(p.COMPL).T(p.BAIRRO));
         for (qsizetype k = 0; k < p.Registro0175.Count(); ++k) {
             const auto& a = p.Registro0175.Items(k);
             Check(a.DT_ALT.isValid() && a.DT_ALT >= DT_INI && a.DT_ALT <= DT_FIN,
                   QStringLiteral("(0-0175) ALTERAÇÃO NO CADASTRO DE CLIENTES/FORNECEDORES: A data da alteração deve estar "
                                  "no intervalo de: %1 a %2!")
                       .arg(dataCurta(DT_INI), dataCurta(DT_FIN)));
-            linha(Linha(*this, QStringLiteral("0175")).Dt(a.DT_ALT).T(a.NR_CAMPO, 2).T(a.CONT_ANT).texto());
+            linha(Linha(*this, QStringLiteral("0175")).Dt(a.DT_ALT).T(a.NR_CAMPO, 2).T(a.CONT_ANT));
             ++QTD_LIN;
         }
         contar(QStringLiteral("0175"), static_cast<int>(p.Registro0175.Count()));
@@ -217,7 +214,7 @@ void TBloco_0::WriteRegistro0001()
 
     for (qsizetype i = 0; i < r.Registro0190.Count(); ++i) {
         const auto& u = r.Registro0190.Items(i);
-        linha(Linha(*this, QStringLiteral("0190")).T(u.UNID).T(u.DESCR).texto());
+        linha(Linha(*this, QStringLiteral("0190")).T(u.UNID).T(u.DESCR));
         ++QTD_LIN;
     }
     contar(QStringLiteral("0190"), static_cast<int>(r.Registro0190.Count()));
@@ -236,10 +233,10 @@ void TBloco_0::WriteRegistro0001()
             .T(QString::fromLatin1(tipos[static_cast<int>(p.TIPO_ITEM)])).T(p.COD_NCM).T(p.EX_IPI).T(p.COD_GEN).T(p.COD_LST)
             .Mvar(p.ALIQ_ICMS);
         if (apos(DT_INI, k20170101)) l.T(p.CEST);
-        linha(l.texto(), OnWriteRegistro0200);
+        linha(l, OnWriteRegistro0200);
         for (qsizetype k = 0; k < p.Registro0205.Count(); ++k) {
             const auto& a = p.Registro0205.Items(k);
-            linha(Linha(*this, QStringLiteral("0205")).T(a.DESCR_ANT_ITEM).Dt(a.DT_INI).Dt(a.DT_FIN).T(a.COD_ANT_ITEM).texto());
+            linha(Linha(*this, QStringLiteral("0205")).T(a.DESCR_ANT_ITEM).Dt(a.DT_INI).Dt(a.DT_FIN).T(a.COD_ANT_ITEM));
             ++QTD_LIN;
         }
         contar(QStringLiteral("0205"), static_cast<int>(p.Registro0205.Count()));
@@ -252,7 +249,7 @@ void TBloco_0::WriteRegistro0001()
         extra(OnAfterWriteRegistro0206);
         for (qsizetype k = 0; k < p.Registro0210.Count(); ++k) {
             const auto& a = p.Registro0210.Items(k);
-            linha(Linha(*this, QStringLiteral("0210")).T(a.COD_ITEM_COMP).V(a.QTD_COMP, 6).V(a.PERDA, 4).texto());
+            linha(Linha(*this, QStringLiteral("0210")).T(a.COD_ITEM_COMP).V(a.QTD_COMP, 6).V(a.PERDA, 4));
             ++QTD_LIN;
         }
         contar(QStringLiteral("0210"), static_cast<int>(p.Registro0210.Count()));
@@ -261,14 +258,14 @@ void TBloco_0::WriteRegistro0001()
             Linha l2(*this, QStringLiteral("0220"));
             l2.T(a.UNID_CONV).V(a.FAT_CONV, 6);
             if (r0.COD_VER >= V::vlVersao115) l2.T(a.COD_BARRA);
-            linha(l2.texto());
+            linha(l2);
             ++QTD_LIN;
         }
         contar(QStringLiteral("0220"), static_cast<int>(p.Registro0220.Count()));
         if (r0.COD_VER == V::vlVersao116) {
             for (qsizetype k = 0; k < p.Registro0221.Count(); ++k) {
                 const auto& a = p.Registro0221.Items(k);
-                linha(Linha(*this, QStringLiteral("0221")).T(a.COD_ITEM_ATOMICO).V(a.QTDE_CONTIDA, 6).texto());
+                linha(Linha(*this, QStringLiteral("0221")).T(a.COD_ITEM_ATOMICO).V(a.QTDE_CONTIDA, 6));
                 ++QTD_LIN;
             }
             contar(QStringLiteral("0221"), static_cast<int>(p.Registro0221.Count()));
@@ -282,12 +279,11 @@ void TBloco_0::WriteRegistro0001()
         for (qsizetype i = 0; i < r.Registro0300.Count(); ++i) {
             const auto& b = r.Registro0300.Items(i);
             linha(Linha(*this, QStringLiteral("0300"))
-                      .T(b.COD_IND_BEM).N(b.IDENT_MERC, 1).T(b.DESCR_ITEM).T(b.COD_PRNC).T(b.COD_CTA).V(b.NR_PARC, 0)
-                      .texto());
+                      .T(b.COD_IND_BEM).N(b.IDENT_MERC, 1).T(b.DESCR_ITEM).T(b.COD_PRNC).T(b.COD_CTA).V(b.NR_PARC, 0));
             ++QTD_LIN;
             const auto& f = b.Registro0305;
             if (!f.COD_CCUS.isEmpty() && !f.FUNC.isEmpty()) {
-                linha(Linha(*this, QStringLiteral("0305")).T(f.COD_CCUS).T(f.FUNC).V(f.VIDA_UTIL, 0).texto());
+                linha(Linha(*this, QStringLiteral("0305")).T(f.COD_CCUS).T(f.FUNC).V(f.VIDA_UTIL, 0));
                 ++QTD_LIN;
                 contar(QStringLiteral("0305"));
             }
@@ -295,7 +291,7 @@ void TBloco_0::WriteRegistro0001()
         contar(QStringLiteral("0300"), static_cast<int>(r.Registro0300.Count()));
     }
     auto par = [this](const char* reg, const QString& a, const QString& b) {
-        linha(Linha(*this, QString::fromLatin1(reg)).T(a).T(b).texto());
+        linha(Linha(*this, QString::fromLatin1(reg)).T(a).T(b));
         ++QTD_LIN;
     };
     for (qsizetype i = 0; i < r.Registro0400.Count(); ++i) par("0400", r.Registro0400.Items(i).COD_NAT, r.Registro0400.Items(i).DESCR_NAT);
@@ -397,7 +393,7 @@ QString codigoPagamento(TVORaIndPgto p, const QDate& ini)
 void TBloco_C::WriteRegistroC001()
 {
     if (QTD_LIN == 0) {
-        linha(Linha(*this, QStringLiteral("C001")).N(static_cast<int>(RegistroC001.IND_MOV)).texto());
+        linha(Linha(*this, QStringLiteral("C001")).N(static_cast<int>(RegistroC001.IND_MOV)));
         QTD_LIN = 1;
     }
     if (RegistroC001.IND_MOV != TVORaIndMov::imComDados) return;
@@ -432,7 +428,7 @@ void TBloco_C::WriteRegistroC001()
             .M(d.VL_ICMS, cancelado).M(d.VL_BC_ICMS_ST, cancelado || nfce).M(d.VL_ICMS_ST, cancelado || nfce)
             .M(d.VL_IPI, cancelado || nfce).M(d.VL_PIS, true).M(d.VL_COFINS, true).M(d.VL_PIS_ST, true)
             .M(d.VL_COFINS_ST, true);
-        linha(l.texto());
+        linha(l);
         escreverComplementosC100(d, 1);
 
         // Items.
@@ -452,7 +448,7 @@ void TBloco_C::WriteRegistroC001()
                 .M(it.QUANT_BC_COFINS, true, QStringLiteral("#0.000")).M(it.ALIQ_COFINS_R, true, QStringLiteral("#0.0000"))
                 .M(it.VL_COFINS, true).T(it.COD_CTA);
             if (r0.COD_VER > V::vlVersao111) li.M(it.VL_ABAT_NT, true);
-            linha(li.texto(), OnWriteRegistroC170);
+            linha(li, OnWriteRegistroC170);
             ++QTD_LIN;
             escreverComplementosC170(d, it);
         }
@@ -465,8 +461,7 @@ void TBloco_C::WriteRegistroC001()
             // The rate: two to six places, as the mask of the analytic line asks.
             linha(Linha(*this, QStringLiteral("C190"))
                       .T(a.CST_ICMS, 3).T(a.CFOP, 4).M(a.ALIQ_ICMS).M(a.VL_OPR).M(a.VL_BC_ICMS).M(a.VL_ICMS)
-                      .M(a.VL_BC_ICMS_ST).M(a.VL_ICMS_ST).M(a.VL_RED_BC).M(a.VL_IPI).T(a.COD_OBS)
-                      .texto());
+                      .M(a.VL_BC_ICMS_ST).M(a.VL_ICMS_ST).M(a.VL_RED_BC).M(a.VL_IPI).T(a.COD_OBS));
             ++QTD_LIN;
             escreverComplementosC190(d, a);
         }
@@ -483,7 +478,7 @@ void TBloco_C::WriteRegistroC001()
 void TBloco_C::WriteRegistroC990()
 {
     ++QTD_LIN;
-    linha(Linha(*this, QStringLiteral("C990")).N(QTD_LIN).texto());
+    linha(Linha(*this, QStringLiteral("C990")).N(QTD_LIN));
 }
 
 // ---- Block E ---------------------------------------------------------------------------------
@@ -598,41 +593,40 @@ void TBloco_E::WriteRegistroE001()
 {
     const TRegistroE001& r = RegistroE001;
     const V ver = m_bloco0.Registro0000.COD_VER;
-    linha(Linha(*this, QStringLiteral("E001")).N(static_cast<int>(r.IND_MOV)).texto());
+    linha(Linha(*this, QStringLiteral("E001")).N(static_cast<int>(r.IND_MOV)));
     if (r.IND_MOV == TVORaIndMov::imComDados) {
         auto obrigacao = [&](const char* reg, const TRegistroObrigacao& o) {
             Linha l(*this, QString::fromLatin1(reg));
             l.T(o.COD_OR).M(o.VL_OR).Dt(o.DT_VCTO).T(o.COD_REC).T(o.NUM_PROC).T(processoTexto(o.IND_PROC)).T(o.PROC).T(o.TXT_COMPL);
             if (ver >= V::vlVersao103) l.T(o.MES_REF);
-            linha(l.texto());
+            linha(l);
             ++QTD_LIN;
         };
         auto processo = [&](const char* reg, const TRegistroE112& p) {
             linha(Linha(*this, QString::fromLatin1(reg)).T(p.NUM_DA).T(p.NUM_PROC).N(processoInteiro(p.IND_PROC)).T(p.PROC)
-                      .T(p.TXT_COMPL).texto());
+                      .T(p.TXT_COMPL));
             ++QTD_LIN;
         };
         auto documentoItem = [&](const char* reg, const TRegistroE113& d, bool chave) {
             Linha l(*this, QString::fromLatin1(reg));
             l.T(d.COD_PART).T(d.COD_MOD).T(d.SER).T(d.SUB).T(d.NUM_DOC).Dt(d.DT_DOC).T(d.COD_ITEM).M(d.VL_AJ_ITEM);
             if (chave) l.T(d.CHV_NFE);
-            linha(l.texto());
+            linha(l);
             ++QTD_LIN;
         };
         auto ajuste = [&](const char* reg, const QString& cod, const QString& descr, const Currency& v) {
-            linha(Linha(*this, QString::fromLatin1(reg)).T(cod).T(descr).M(v).texto());
+            linha(Linha(*this, QString::fromLatin1(reg)).T(cod).T(descr).M(v));
             ++QTD_LIN;
         };
 
         for (qsizetype i = 0; i < r.RegistroE100.Count(); ++i) {
             const TRegistroE100& e100 = r.RegistroE100.Items(i);
-            linha(Linha(*this, QStringLiteral("E100")).Dt(e100.DT_INI).Dt(e100.DT_FIN).texto());
+            linha(Linha(*this, QStringLiteral("E100")).Dt(e100.DT_INI).Dt(e100.DT_FIN));
             const TRegistroE110& a = e100.RegistroE110;
             linha(Linha(*this, QStringLiteral("E110"))
                       .M(a.VL_TOT_DEBITOS).M(a.VL_AJ_DEBITOS).M(a.VL_TOT_AJ_DEBITOS).M(a.VL_ESTORNOS_CRED).M(a.VL_TOT_CREDITOS)
                       .M(a.VL_AJ_CREDITOS).M(a.VL_TOT_AJ_CREDITOS).M(a.VL_ESTORNOS_DEB).M(a.VL_SLD_CREDOR_ANT)
-                      .M(a.VL_SLD_APURADO).M(a.VL_TOT_DED).M(a.VL_ICMS_RECOLHER).M(a.VL_SLD_CREDOR_TRANSPORTAR).M(a.DEB_ESP)
-                      .texto());
+                      .M(a.VL_SLD_APURADO).M(a.VL_TOT_DED).M(a.VL_ICMS_RECOLHER).M(a.VL_SLD_CREDOR_TRANSPORTAR).M(a.DEB_ESP));
             for (qsizetype k = 0; k < a.RegistroE111.Count(); ++k) {
                 const auto& e111 = a.RegistroE111.Items(k);
                 ajuste("E111", e111.COD_AJ_APUR, e111.DESCR_COMPL_AJ, e111.VL_AJ_APUR);
@@ -642,7 +636,7 @@ void TBloco_E::WriteRegistroE001()
                     const auto& d = e111.RegistroE113.Items(j);
                     if (ver == V::vlVersao102) {
                         linha(Linha(*this, QStringLiteral("E113")).T(d.COD_PART).T(d.COD_MOD).T(d.SER).T(d.SUB).T(d.NUM_DOC)
-                                  .Dt(d.DT_DOC).T(d.CHV_NFE).T(d.COD_ITEM).M(d.VL_AJ_ITEM).texto());
+                                  .Dt(d.DT_DOC).T(d.CHV_NFE).T(d.COD_ITEM).M(d.VL_AJ_ITEM));
                         ++QTD_LIN;
                     } else {
                         documentoItem("E113", d, apos(DT_INI, k20170101));
@@ -653,7 +647,7 @@ void TBloco_E::WriteRegistroE001()
             contar(QStringLiteral("E111"), static_cast<int>(a.RegistroE111.Count()));
             for (qsizetype k = 0; k < a.RegistroE115.Count(); ++k) {
                 const auto& e115 = a.RegistroE115.Items(k);
-                linha(Linha(*this, QStringLiteral("E115")).T(e115.COD_INF_ADIC).M(e115.VL_INF_ADIC).T(e115.DESCR_COMPL_AJ).texto());
+                linha(Linha(*this, QStringLiteral("E115")).T(e115.COD_INF_ADIC).M(e115.VL_INF_ADIC).T(e115.DESCR_COMPL_AJ));
                 ++QTD_LIN;
             }
             contar(QStringLiteral("E115"), static_cast<int>(a.RegistroE115.Count()));
@@ -669,7 +663,7 @@ void TBloco_E::WriteRegistroE001()
 
         for (qsizetype i = 0; i < r.RegistroE200.Count(); ++i) {
             const auto& e200 = r.RegistroE200.Items(i);
-            linha(Linha(*this, QStringLiteral("E200")).T(e200.UF).Dt(e200.DT_INI).Dt(e200.DT_FIN).texto());
+            linha(Linha(*this, QStringLiteral("E200")).T(e200.UF).Dt(e200.DT_INI).Dt(e200.DT_FIN));
             ++QTD_LIN;
             for (qsizetype k = 0; k < e200.RegistroE210.Count(); ++k) {
                 const auto& b = e200.RegistroE210.Items(k);
@@ -677,8 +671,7 @@ void TBloco_E::WriteRegistroE001()
                           .N(static_cast<int>(b.IND_MOV_ST)).M(b.VL_SLD_CRED_ANT_ST).M(b.VL_DEVOL_ST).M(b.VL_RESSARC_ST)
                           .M(b.VL_OUT_CRED_ST).M(b.VL_AJ_CREDITOS_ST).M(b.VL_RETENCAO_ST).M(b.VL_OUT_DEB_ST).M(b.VL_AJ_DEBITOS_ST)
                           .M(b.VL_SLD_DEV_ANT_ST).M(b.VL_DEDUCOES_ST).M(b.VL_ICMS_RECOL_ST).M(b.VL_SLD_CRED_ST_TRANSPORTAR)
-                          .M(b.DEB_ESP_ST)
-                          .texto());
+                          .M(b.DEB_ESP_ST));
                 ++QTD_LIN;
                 for (qsizetype j = 0; j < b.RegistroE220.Count(); ++j) {
                     const auto& e220 = b.RegistroE220.Items(j);
@@ -702,7 +695,7 @@ void TBloco_E::WriteRegistroE001()
         if (ver >= V::vlVersao109) {
             for (qsizetype i = 0; i < r.RegistroE300.Count(); ++i) {
                 const auto& e300 = r.RegistroE300.Items(i);
-                linha(Linha(*this, QStringLiteral("E300")).T(e300.UF).Dt(e300.DT_INI).Dt(e300.DT_FIN).texto());
+                linha(Linha(*this, QStringLiteral("E300")).T(e300.UF).Dt(e300.DT_INI).Dt(e300.DT_FIN));
                 ++QTD_LIN;
                 for (qsizetype k = 0; k < e300.RegistroE310.Count(); ++k) {
                     const auto& d = e300.RegistroE310.Items(k);
@@ -719,7 +712,7 @@ void TBloco_E::WriteRegistroE001()
                             .M(d.VL_SLD_DEV_ANT_DIFAL).M(d.VL_DEDUCOES_DIFAL).M(d.VL_RECOL).M(d.VL_SLD_CRED_TRANSPORTAR)
                             .M(d.DEB_ESP_DIFAL);
                     }
-                    linha(l.texto());
+                    linha(l);
                     ++QTD_LIN;
                     for (qsizetype j = 0; j < d.RegistroE311.Count(); ++j) {
                         const auto& e311 = d.RegistroE311.Items(j);
@@ -729,7 +722,7 @@ void TBloco_E::WriteRegistroE001()
                         for (qsizetype x = 0; x < e311.RegistroE313.Count(); ++x) {
                             const auto& c = e311.RegistroE313.Items(x);
                             linha(Linha(*this, QStringLiteral("E313")).T(c.COD_PART).T(c.COD_MOD).T(c.SER).T(c.SUB).T(c.NUM_DOC)
-                                      .T(c.CHV_DOCe).Dt(c.DT_DOC).T(c.COD_ITEM).M(c.VL_AJ_ITEM).texto());
+                                      .T(c.CHV_DOCe).Dt(c.DT_DOC).T(c.COD_ITEM).M(c.VL_AJ_ITEM));
                             ++QTD_LIN;
                         }
                         contar(QStringLiteral("E313"), static_cast<int>(e311.RegistroE313.Count()));
@@ -745,11 +738,11 @@ void TBloco_E::WriteRegistroE001()
 
         for (qsizetype i = 0; i < r.RegistroE500.Count(); ++i) {
             const auto& e500 = r.RegistroE500.Items(i);
-            linha(Linha(*this, QStringLiteral("E500")).N(static_cast<int>(e500.IND_APUR)).Dt(e500.DT_INI).Dt(e500.DT_FIN).texto());
+            linha(Linha(*this, QStringLiteral("E500")).N(static_cast<int>(e500.IND_APUR)).Dt(e500.DT_INI).Dt(e500.DT_FIN));
             ++QTD_LIN;
             for (qsizetype k = 0; k < e500.RegistroE510.Count(); ++k) {
                 const auto& x = e500.RegistroE510.Items(k);
-                linha(Linha(*this, QStringLiteral("E510")).T(x.CFOP, 4).T(x.CST_IPI).M(x.VL_CONT_IPI).M(x.VL_BC_IPI).M(x.VL_IPI).texto());
+                linha(Linha(*this, QStringLiteral("E510")).T(x.CFOP, 4).T(x.CST_IPI).M(x.VL_CONT_IPI).M(x.VL_BC_IPI).M(x.VL_IPI));
                 ++QTD_LIN;
             }
             contar(QStringLiteral("E510"), static_cast<int>(e500.RegistroE510.Count()));
@@ -757,18 +750,17 @@ void TBloco_E::WriteRegistroE001()
                 const auto& x = e500.RegistroE520.Items(k);
                 linha(Linha(*this, QStringLiteral("E520"))
                           .M(x.VL_SD_ANT_IPI).M(x.VL_DEB_IPI).M(x.VL_CRED_IPI).M(x.VL_OD_IPI).M(x.VL_OC_IPI).M(x.VL_SC_IPI)
-                          .M(x.VL_SD_IPI)
-                          .texto());
+                          .M(x.VL_SD_IPI));
                 ++QTD_LIN;
                 for (qsizetype j = 0; j < x.RegistroE530.Count(); ++j) {
                     const auto& a = x.RegistroE530.Items(j);
                     linha(Linha(*this, QStringLiteral("E530")).N(static_cast<int>(a.IND_AJ)).M(a.VL_AJ).T(a.COD_AJ)
-                              .N(origemDocto(a.IND_DOC)).T(a.NUM_DOC).T(a.DESCR_AJ).texto());
+                              .N(origemDocto(a.IND_DOC)).T(a.NUM_DOC).T(a.DESCR_AJ));
                     ++QTD_LIN;
                     for (qsizetype y = 0; y < a.RegistroE531.Count(); ++y) {
                         const auto& d = a.RegistroE531.Items(y);
                         linha(Linha(*this, QStringLiteral("E531")).T(d.COD_PART).T(d.COD_MOD).T(d.SER).T(d.SUB).T(d.NUM_DOC)
-                                  .Dt(d.DT_DOC).T(d.COD_ITEM).M(d.VL_AJ_ITEM).T(d.CHV_NFE).texto());
+                                  .Dt(d.DT_DOC).T(d.COD_ITEM).M(d.VL_AJ_ITEM).T(d.CHV_NFE));
                         ++QTD_LIN;
                     }
                     contar(QStringLiteral("E531"), static_cast<int>(a.RegistroE531.Count()));
@@ -819,7 +811,7 @@ void TBloco_H::WriteRegistroH001()
 {
     const TRegistroH001& r = RegistroH001;
     const TRegistro0000& r0 = m_bloco0.Registro0000;
-    linha(Linha(*this, QStringLiteral("H001")).N(static_cast<int>(r.IND_MOV)).texto());
+    linha(Linha(*this, QStringLiteral("H001")).N(static_cast<int>(r.IND_MOV)));
     if (r.IND_MOV == TVORaIndMov::imComDados) {
         static const char* const motivos[] = {"01", "02", "03", "04", "05", "06"};
         const bool h2012 = apos(DT_INI, k20120701);
@@ -833,17 +825,17 @@ void TBloco_H::WriteRegistroH001()
             } else if (r0.IND_PERFIL == TVORaIndPerfil::pfPerfilD) {
                 l.T(QStringLiteral("05"));
             }
-            linha(l.texto());
+            linha(l);
             for (qsizetype k = 0; k < h5.RegistroH010.Count(); ++k) {
                 const auto& h10 = h5.RegistroH010.Items(k);
                 Linha li(*this, QStringLiteral("H010"));
                 li.T(h10.COD_ITEM).T(h10.UNID).V(h10.QTD, 3).V(h10.VL_UNIT, 6).M(h10.VL_ITEM).N(static_cast<int>(h10.IND_PROP))
                     .T(h10.COD_PART).T(h10.TXT_COMPL).T(h10.COD_CTA);
                 if (apos(DT_INI, k20150101)) li.M(h10.VL_ITEM_IR);
-                linha(li.texto());
+                linha(li);
                 if (h2012) {
                     for (qsizetype j = 0; j < h10.RegistroH011.Count(); ++j) {
-                        linha(Linha(*this, QStringLiteral("H011")).T(h10.RegistroH011.Items(j).CNPJ).texto());
+                        linha(Linha(*this, QStringLiteral("H011")).T(h10.RegistroH011.Items(j).CNPJ));
                         ++QTD_LIN;
                     }
                     contar(QStringLiteral("H011"), static_cast<int>(h10.RegistroH011.Count()));
@@ -851,14 +843,14 @@ void TBloco_H::WriteRegistroH001()
                 if (h2012 && layout005) {
                     for (qsizetype j = 0; j < h10.RegistroH020.Count(); ++j) {
                         const auto& h20 = h10.RegistroH020.Items(j);
-                        linha(Linha(*this, QStringLiteral("H020")).T(h20.CST_ICMS).M(h20.BC_ICMS).M(h20.VL_ICMS).texto());
+                        linha(Linha(*this, QStringLiteral("H020")).T(h20.CST_ICMS).M(h20.BC_ICMS).M(h20.VL_ICMS));
                         ++QTD_LIN;
                     }
                     contar(QStringLiteral("H020"), static_cast<int>(h10.RegistroH020.Count()));
                     for (qsizetype j = 0; j < h10.RegistroH030.Count(); ++j) {
                         const auto& h30 = h10.RegistroH030.Items(j);
                         linha(Linha(*this, QStringLiteral("H030")).V(h30.VL_ICMS_OP, 6).V(h30.VL_BC_ICMS_ST, 6).V(h30.VL_ICMS_ST, 6)
-                                  .V(h30.VL_FCP, 6).texto());
+                                  .V(h30.VL_FCP, 6));
                         ++QTD_LIN;
                     }
                     contar(QStringLiteral("H030"), static_cast<int>(h10.RegistroH030.Count()));
@@ -876,7 +868,7 @@ void TBloco_H::WriteRegistroH001()
 void TBloco_H::WriteRegistroH990()
 {
     ++QTD_LIN;
-    linha(Linha(*this, QStringLiteral("H990")).N(QTD_LIN).texto());
+    linha(Linha(*this, QStringLiteral("H990")).N(QTD_LIN));
 }
 
 // ---- Block 1 ---------------------------------------------------------------------------------
@@ -912,7 +904,7 @@ void TBloco_1::WriteRegistro1001()
 {
     const TRegistro1001& r = Registro1001;
     const V ver = m_bloco0.Registro0000.COD_VER;
-    linha(Linha(*this, QStringLiteral("1001")).N(static_cast<int>(r.IND_MOV)).texto());
+    linha(Linha(*this, QStringLiteral("1001")).N(static_cast<int>(r.IND_MOV)));
     if (r.IND_MOV == TVORaIndMov::imComDados) {
         for (qsizetype i = 0; i < r.Registro1010.Count(); ++i) {
             const auto& x = r.Registro1010.Items(i);
@@ -920,7 +912,7 @@ void TBloco_1::WriteRegistro1001()
             l.T(x.IND_EXP).T(x.IND_CCRF).T(x.IND_COMB).T(x.IND_USINA).T(x.IND_VA).T(x.IND_EE).T(x.IND_CART).T(x.IND_FORM).T(x.IND_AER);
             if (ver >= V::vlVersao112) l.T(x.IND_GIAF1).T(x.IND_GIAF3).T(x.IND_GIAF4);
             if (ver >= V::vlVersao113) l.T(x.IND_REST_RESSARC_COMPL_ICMS);
-            linha(l.texto());
+            linha(l);
             ++QTD_LIN;
         }
         contar(QStringLiteral("1010"), static_cast<int>(r.Registro1010.Count()));
@@ -932,16 +924,15 @@ void TBloco_1::WriteRegistro1001()
             linha(Linha(*this, QStringLiteral("1100"))
                       .N(static_cast<int>(x.IND_DOC)).T(x.NRO_DE).Dt(x.DT_DE).N(static_cast<int>(x.NAT_EXP)).T(x.NRO_RE)
                       .Dt(x.DT_RE).T(x.CHC_EMB).Dt(x.DT_CHC).Dt(x.DT_AVB).T(QString::fromLatin1(chc[static_cast<int>(x.TP_CHC)]))
-                      .T(x.PAIS)
-                      .texto());
+                      .T(x.PAIS));
             for (qsizetype k = 0; k < x.Registro1105.Count(); ++k) {
                 const auto& y = x.Registro1105.Items(k);
                 linha(Linha(*this, QStringLiteral("1105")).T(y.COD_MOD).T(y.SERIE).T(y.NUM_DOC).T(y.CHV_NFE).Dt(y.DT_DOC)
-                          .T(y.COD_ITEM).texto());
+                          .T(y.COD_ITEM));
                 for (qsizetype j = 0; j < y.Registro1110.Count(); ++j) {
                     const auto& z = y.Registro1110.Items(j);
                     linha(Linha(*this, QStringLiteral("1110")).T(z.COD_PART).T(z.COD_MOD).T(z.SER).T(z.NUM_DOC).Dt(z.DT_DOC)
-                              .T(z.CHV_NFE).T(z.NR_MEMO).V(z.QTD, 3).T(z.UNID).texto());
+                              .T(z.CHV_NFE).T(z.NR_MEMO).V(z.QTD, 3).T(z.UNID));
                     ++QTD_LIN;
                 }
                 contar(QStringLiteral("1110"), static_cast<int>(y.Registro1110.Count()));
@@ -955,10 +946,10 @@ void TBloco_1::WriteRegistro1001()
         for (qsizetype i = 0; i < r.Registro1200.Count(); ++i) {
             const auto& x = r.Registro1200.Items(i);
             linha(Linha(*this, QStringLiteral("1200")).T(x.COD_AJ_APUR).M(x.SLD_CRED).M(x.CRED_APR).M(x.CRED_RECEB)
-                      .M(x.CRED_UTIL).M(x.SLD_CRED_FIM).texto());
+                      .M(x.CRED_UTIL).M(x.SLD_CRED_FIM));
             for (qsizetype k = 0; k < x.Registro1210.Count(); ++k) {
                 const auto& y = x.Registro1210.Items(k);
-                linha(Linha(*this, QStringLiteral("1210")).T(y.TIPO_UTIL).T(y.NR_DOC).M(y.VL_CRED_UTIL).T(y.CHV_DOCe).texto());
+                linha(Linha(*this, QStringLiteral("1210")).T(y.TIPO_UTIL).T(y.NR_DOC).M(y.VL_CRED_UTIL).T(y.CHV_DOCe));
                 ++QTD_LIN;
             }
             contar(QStringLiteral("1210"), static_cast<int>(x.Registro1210.Count()));
@@ -969,12 +960,11 @@ void TBloco_1::WriteRegistro1001()
         for (qsizetype i = 0; i < r.Registro1250.Count(); ++i) {
             const auto& x = r.Registro1250.Items(i);
             linha(Linha(*this, QStringLiteral("1250")).M(x.VL_CREDITO_ICMS_OP).M(x.VL_ICMS_ST_REST).M(x.VL_FCP_ST_REST)
-                      .M(x.VL_ICMS_ST_COMPL).M(x.VL_FCP_ST_COMPL).texto());
+                      .M(x.VL_ICMS_ST_COMPL).M(x.VL_FCP_ST_COMPL));
             for (qsizetype k = 0; k < x.Registro1255.Count(); ++k) {
                 const auto& y = x.Registro1255.Items(k);
                 linha(Linha(*this, QStringLiteral("1255")).T(y.COD_MOT_REST_COMPL).M(y.VL_CREDITO_ICMS_OP_MOT)
-                          .M(y.VL_ICMS_ST_REST_MOT).M(y.VL_FCP_ST_REST_MOT).M(y.VL_ICMS_ST_COMPL_MOT).M(y.VL_FCP_ST_COMPL_MOT)
-                          .texto());
+                          .M(y.VL_ICMS_ST_REST_MOT).M(y.VL_FCP_ST_REST_MOT).M(y.VL_ICMS_ST_COMPL_MOT).M(y.VL_FCP_ST_COMPL_MOT));
                 ++QTD_LIN;
             }
             contar(QStringLiteral("1255"), static_cast<int>(x.Registro1255.Count()));
@@ -986,17 +976,16 @@ void TBloco_1::WriteRegistro1001()
             const auto& x = r.Registro1300.Items(i);
             linha(Linha(*this, QStringLiteral("1300")).T(x.COD_ITEM).Dt(x.DT_FECH).V(x.ESTQ_ABERT, 3).V(x.VOL_ENTR, 3)
                       .V(x.VOL_DISP, 3).V(x.VOL_SAIDAS, 3).V(x.ESTQ_ESCR, 3).V(x.VAL_AJ_PERDA, 3).V(x.VAL_AJ_GANHO, 3)
-                      .V(x.FECH_FISICO, 3).texto());
+                      .V(x.FECH_FISICO, 3));
             for (qsizetype k = 0; k < x.Registro1310.Count(); ++k) {
                 const auto& y = x.Registro1310.Items(k);
                 linha(Linha(*this, QStringLiteral("1310")).T(y.NUM_TANQUE).V(y.ESTQ_ABERT, 3).V(y.VOL_ENTR, 3).V(y.VOL_DISP, 3)
-                          .V(y.VOL_SAIDAS, 3).V(y.ESTQ_ESCR, 3).V(y.VAL_AJ_PERDA, 3).V(y.VAL_AJ_GANHO, 3).V(y.FECH_FISICO, 3)
-                          .texto());
+                          .V(y.VOL_SAIDAS, 3).V(y.ESTQ_ESCR, 3).V(y.VAL_AJ_PERDA, 3).V(y.VAL_AJ_GANHO, 3).V(y.FECH_FISICO, 3));
                 for (qsizetype j = 0; j < y.Registro1320.Count(); ++j) {
                     const auto& z = y.Registro1320.Items(j);
                     linha(Linha(*this, QStringLiteral("1320")).T(z.NUM_BICO).T(z.NR_INTERV).T(z.MOT_INTERV).T(z.NOM_INTERV)
                               .T(z.CNPJ_INTERV).T(z.CPF_INTERV).V(z.VAL_FECHA, 3).V(z.VAL_ABERT, 3).V(z.VOL_AFERI, 3)
-                              .V(z.VOL_VENDAS, 3).texto());
+                              .V(z.VOL_VENDAS, 3));
                     ++QTD_LIN;
                 }
                 contar(QStringLiteral("1320"), static_cast<int>(y.Registro1320.Count()));
@@ -1009,15 +998,15 @@ void TBloco_1::WriteRegistro1001()
 
         for (qsizetype i = 0; i < r.Registro1350.Count(); ++i) {
             const auto& x = r.Registro1350.Items(i);
-            linha(Linha(*this, QStringLiteral("1350")).T(x.SERIE).T(x.FABRICANTE).T(x.MODELO).N(static_cast<int>(x.TIPO_MEDICAO)).texto());
+            linha(Linha(*this, QStringLiteral("1350")).T(x.SERIE).T(x.FABRICANTE).T(x.MODELO).N(static_cast<int>(x.TIPO_MEDICAO)));
             for (qsizetype k = 0; k < x.Registro1360.Count(); ++k) {
-                linha(Linha(*this, QStringLiteral("1360")).T(x.Registro1360.Items(k).NUM_LACRE).Dt(x.Registro1360.Items(k).DT_APLICACAO).texto());
+                linha(Linha(*this, QStringLiteral("1360")).T(x.Registro1360.Items(k).NUM_LACRE).Dt(x.Registro1360.Items(k).DT_APLICACAO));
                 ++QTD_LIN;
             }
             contar(QStringLiteral("1360"), static_cast<int>(x.Registro1360.Count()));
             for (qsizetype k = 0; k < x.Registro1370.Count(); ++k) {
                 const auto& y = x.Registro1370.Items(k);
-                linha(Linha(*this, QStringLiteral("1370")).T(y.NUM_BICO).T(y.COD_ITEM).T(y.NUM_TANQUE).texto());
+                linha(Linha(*this, QStringLiteral("1370")).T(y.NUM_BICO).T(y.COD_ITEM).T(y.NUM_TANQUE));
                 ++QTD_LIN;
             }
             contar(QStringLiteral("1370"), static_cast<int>(x.Registro1370.Count()));
@@ -1027,7 +1016,7 @@ void TBloco_1::WriteRegistro1001()
 
         for (qsizetype i = 0; i < r.Registro1390.Count(); ++i) {
             const auto& x = r.Registro1390.Items(i);
-            linha(Linha(*this, QStringLiteral("1390")).T(x.COD_PROD).texto());
+            linha(Linha(*this, QStringLiteral("1390")).T(x.COD_PROD));
             for (qsizetype k = 0; k < x.Registro1391.Count(); ++k) {
                 const auto& y = x.Registro1391.Items(k);
                 Linha l(*this, QStringLiteral("1391"));
@@ -1035,7 +1024,7 @@ void TBloco_1::WriteRegistro1001()
                     .M(y.CONS).M(y.SAI_ANI_HID).M(y.SAIDAS).M(y.ESTQ_FIN).M(y.ESTQ_INI_MEL).M(y.PROD_DIA_MEL).M(y.UTIL_MEL)
                     .M(y.PROD_ALC_MEL).T(y.OBS);
                 if (ver >= V::vlVersao113) l.T(y.COD_ITEM).N(y.TP_RESIDUO, 0, true).M(y.QTD_RESIDUO);
-                linha(l.texto());
+                linha(l);
                 ++QTD_LIN;
             }
             contar(QStringLiteral("1391"), static_cast<int>(x.Registro1391.Count()));
@@ -1045,7 +1034,7 @@ void TBloco_1::WriteRegistro1001()
 
         for (qsizetype i = 0; i < r.Registro1400.Count(); ++i) {
             const auto& x = r.Registro1400.Items(i);
-            linha(Linha(*this, QStringLiteral("1400")).T(x.COD_ITEM).T(x.MUN).M(x.VALOR).texto());
+            linha(Linha(*this, QStringLiteral("1400")).T(x.COD_ITEM).T(x.MUN).M(x.VALOR));
             ++QTD_LIN;
         }
         contar(QStringLiteral("1400"), static_cast<int>(r.Registro1400.Count()));
@@ -1059,15 +1048,13 @@ void TBloco_1::WriteRegistro1001()
                       .T(QString::fromLatin1(classes[static_cast<int>(x.COD_CONS)])).T(x.NUM_DOC).Dt(x.DT_DOC).Dt(x.DT_E_S)
                       .M(x.VL_DOC).M(x.VL_DESC).M(x.VL_FORN).M(x.VL_SERV_NT).M(x.VL_TERC).M(x.VL_DA).M(x.VL_BC_ICMS).M(x.VL_ICMS)
                       .M(x.VL_BC_ICMS_ST).M(x.VL_ICMS_ST).T(x.COD_INF).M(x.VL_PIS).M(x.VL_COFINS).N(ligacao)
-                      .T(GrupoTensaoToStr(x.COD_GRUPO_TENSAO))
-                      .texto());
+                      .T(GrupoTensaoToStr(x.COD_GRUPO_TENSAO)));
             for (qsizetype k = 0; k < x.Registro1510.Count(); ++k) {
                 const auto& y = x.Registro1510.Items(k);
                 linha(Linha(*this, QStringLiteral("1510"))
                           .T(y.NUM_ITEM).T(y.COD_ITEM).T(y.COD_CLASS).V(y.QTD, 3).T(y.UNID).M(y.VL_ITEM).M(y.VL_DESC)
                           .T(y.CST_ICMS, 3).T(y.CFOP, 4).M(y.VL_BC_ICMS).M(y.ALIQ_ICMS).M(y.VL_ICMS).M(y.VL_BC_ICMS_ST).M(y.ALIQ_ST)
-                          .M(y.VL_ICMS_ST).N(static_cast<int>(y.IND_REC)).T(y.COD_PART).M(y.VL_PIS).M(y.VL_COFINS).T(y.COD_CTA)
-                          .texto());
+                          .M(y.VL_ICMS_ST).N(static_cast<int>(y.IND_REC)).T(y.COD_PART).M(y.VL_PIS).M(y.VL_COFINS).T(y.COD_CTA));
                 ++QTD_LIN;
             }
             contar(QStringLiteral("1510"), static_cast<int>(x.Registro1510.Count()));
@@ -1082,7 +1069,7 @@ void TBloco_1::WriteRegistro1001()
 void TBloco_1::WriteRegistro1990()
 {
     ++QTD_LIN;
-    linha(Linha(*this, QStringLiteral("1990")).N(QTD_LIN).texto());
+    linha(Linha(*this, QStringLiteral("1990")).N(QTD_LIN));
 }
 
 // ---- Frames ----------------------------------------------------------------------------------

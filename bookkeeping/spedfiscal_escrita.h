@@ -286,7 +286,8 @@ void escreverItem(Ctx& c, R& r, const sped::TWriteRegistroEvent* evento)
     Regra<R>::antes(c, r);
     Linha l(c.b, Reg<R>::cod);
     Reg<R>::campos(c, l, r);
-    c.b.GravarLinha(l.texto(), evento ? *evento : sped::TWriteRegistroEvent{});
+    static const sped::TWriteRegistroEvent nenhum;
+    c.b.GravarLinha(l, evento ? *evento : nenhum);
     ++c.b.QTD_LIN;
     Reg<R>::filhos(c, r);
 }

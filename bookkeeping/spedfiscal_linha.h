@@ -17,13 +17,13 @@ namespace quorel::sped {
 class Linha {
 public:
     Linha(const TVORaTXTClass& t, const QString& registro)
-        : m_t(t), m_delim(t.Delimitador), m_casasPadrao(casasDe(t.CurMascara))
+        : m_t(t), m_delim(t.Delimitador), m_casasPadrao(casasDe(t.CurMascara)), m_separador(t.SeparadorDecimalEfetivo().unicode())
     {
         T(registro);
     }
     // A register code given as ASCII (the field tables' codes).
     Linha(const TVORaTXTClass& t, const char* registro)
-        : m_t(t), m_delim(t.Delimitador), m_casasPadrao(casasDe(t.CurMascara))
+        : m_t(t), m_delim(t.Delimitador), m_casasPadrao(casasDe(t.CurMascara)), m_separador(t.SeparadorDecimalEfetivo().unicode())
     {
         if (m_t.ReplaceDelimitador || m_t.TrimString) {
             T(QString::fromLatin1(registro));
@@ -78,21 +78,7 @@ public:
     }
     Linha& M(const Currency& v, bool nulo = false, const QString& mascara = {})
     {
-        const int casas = mascara.isEmpty() ? m_casasPadrao : casasDe(mascara);
-        if (casas < 0 || casas > kCasasMaximas) {
-            anexar(m_t.LFill(v, 0, 2, nulo, u'0', mascara));
-            return *this;
-        }
-        delimitar();
-        if (nulo && v.isZero()) return *this;
-        if (v.raw() == std::numeric_limits<qint64>::min()) {
-            m_b.resize(m_b.size() - m_delim.size());
-            anexar(m_t.LFill(v, 0, 2, nulo, u'0', mascara));
-            return *this;
-        }
-        // Rounding to four places or more leaves the four-place amount as it is.
-        anexarMascara(casas < 4 ? arredondarMeioParaCima(v, casas) : v.raw(), casas);
-        return *this;
+        return moeda(v, nulo, mascara.isEmpty() ? m_casasPadrao : casasDe(mascara), mascara);
     }
     Linha& M(double v, bool nulo = false, const QString& mascara = {})
     {
@@ -109,7 +95,7 @@ public:
             anexarMascara(std::llrint(v * 10000.0), casas);
             return *this;
         }
-        return M(Currency::fromRaw(std::llrint(v * 10000.0)), nulo, mascara);
+        return moeda(Currency::fromRaw(std::llrint(v * 10000.0)), nulo, casas, mascara);
     }
     Linha& Mvar(const std::optional<double>& v) { anexar(m_t.VLFill(v)); return *this; }
     // Nullable numbers: VD (exact decimals with a comma), VL (through the mask, or implied
@@ -125,12 +111,20 @@ public:
     // Exactly `casas` decimals with a comma (DFill without the null flag), straight into the line.
     Linha& D(double v, int casas)
     {
-        if (casas < 0 || casas > 6 || !std::isfinite(v) || std::fabs(v) > 1e12) {
+        static constexpr double potencias[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+        // Past 2^50 units of the last place the scaled double no longer holds the digits the
+        // formatter prints (300250323097.06091 with six places came out ",060928", not ",060913").
+        if (casas < 0 || casas > 6 || !std::isfinite(v) || std::fabs(v) > 1e12 || !(std::fabs(v) * potencias[casas] < 0x1p50)) {
             anexar(m_t.DFill(v, casas, false));
             return *this;
         }
-        static constexpr double potencias[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-        qint64 inteiro = std::llrint(arredondar(v, casas, Arredondamento::MeioParaCima) * potencias[casas]);
+        // Most values already have no more than `casas` decimals (a rate of 1.65, a quantity of
+        // 1.5): when the scaled integer reads back as the very same double, the value's shortest
+        // text has no more decimals than that, the rounding leaves it as it is, and the integer is
+        // what the rounding gives (exact below 2^50). Any other value goes through the rounding.
+        qint64 inteiro = std::llrint(v * potencias[casas]);
+        if (!(inteiro > -(qint64(1) << 50) && inteiro < (qint64(1) << 50) && static_cast<double>(inteiro) / potencias[casas] == v))
+            inteiro = std::llrint(arredondar(v, casas, Arredondamento::MeioParaCima) * potencias[casas]);
         delimitar();
         if (inteiro < 0) {
             m_b.append(u'-');
@@ -177,6 +171,9 @@ public:
         s.append(reinterpret_cast<const QChar*>(m_b.constData()), m_b.size());
         return s;
     }
+
+    // The line so far, as the builder holds it (valid while the builder lives and is not changed).
+    QStringView vista() const { return QStringView(m_b.constData(), m_b.size()); }
 
 private:
     // The mask formatter pads with zeros past the amount's four places; beyond this many the
@@ -258,6 +255,24 @@ private:
         qsizetype m_n = 0;
         qsizetype m_cap = 512;
     };
+    // An amount through the mask of `casas` places (that of `mascara`, or the file's).
+    Linha& moeda(const Currency& v, bool nulo, int casas, const QString& mascara)
+    {
+        if (casas < 0 || casas > kCasasMaximas) {
+            anexar(m_t.LFill(v, 0, 2, nulo, u'0', mascara));
+            return *this;
+        }
+        delimitar();
+        if (nulo && v.isZero()) return *this;
+        if (v.raw() == std::numeric_limits<qint64>::min()) {
+            m_b.resize(m_b.size() - m_delim.size());
+            anexar(m_t.LFill(v, 0, 2, nulo, u'0', mascara));
+            return *this;
+        }
+        // Rounding to four places or more leaves the four-place amount as it is.
+        anexarMascara(casas < 4 ? arredondarMeioParaCima(v, casas) : v.raw(), casas);
+        return *this;
+    }
     // The amount rounded half away from zero to `casas` (< 4) places, in its four-place raw form.
     static qint64 arredondarMeioParaCima(const Currency& v, int casas)
     {
@@ -283,7 +298,7 @@ private:
                 m_b.fechar(1);
                 return;
             }
-            *d++ = m_t.SeparadorDecimalEfetivo().unicode();
+            *d++ = m_separador;
             for (int k = 0; k < casas; ++k) *d++ = u'0';
             m_b.fechar(2 + casas);
             return;
@@ -296,7 +311,7 @@ private:
         const qsizetype len = std::to_chars(buf, buf + sizeof buf, raw / 10000).ptr - buf;
         anexarAscii(buf, len);
         if (casas == 0) return;
-        m_b.append(m_t.SeparadorDecimalEfetivo().unicode());
+        m_b.append(m_separador);
         qint64 fracao = raw % 10000;
         char f[4];
         for (int k = 3; k >= 0; --k, fracao /= 10) f[k] = char('0' + fracao % 10);
@@ -307,6 +322,8 @@ private:
     const TVORaTXTClass& m_t;
     QStringView m_delim;
     int m_casasPadrao;
+    // The decimal separator of the amounts, read once per line (the setting cannot change inside one).
+    char16_t m_separador;
     Buffer m_b;
 };
 

@@ -44,6 +44,7 @@ private:
 class TBlocoRegistros : public sped::TVORaSPED {
 public:
     void GravarLinha(QString texto, const sped::TWriteRegistroEvent& on = {}) { linha(std::move(texto), on); }
+    void GravarLinha(const sped::Linha& l, const sped::TWriteRegistroEvent& on = {}) { linha(l, on); }
     void GravarExtra(const sped::TWriteRegistroEvent& evento) { extra(evento); }
     void Somar(const QString& registro, int n) { contar(registro, n); }
     // The closing line of a block counts itself; its count is every line of the block.
@@ -51,7 +52,7 @@ public:
     {
         ++QTD_LIN;
         QTD_LIN_X = QTD_LIN;
-        GravarLinha(sped::Linha(*this, codigo).N(QTD_LIN).texto());
+        GravarLinha(sped::Linha(*this, codigo).N(QTD_LIN));
     }
 };
 

@@ -121,20 +121,19 @@ void TBloco_0::WriteRegistro0000()
                  .N(r.COD_MUN, 7)
                  .T(r.SUFRAMA, 9, true)
                  .T(CodigoDoCampo(*this, r.IND_NAT_PJ, kNatPJ, "0-0000", "IND_NAT_PJ"))
-                 .T(CodigoDoCampo(*this, r.IND_ATIV, kAtiv, "0-0000", "IND_ATIV"))
-                 .texto());
+                 .T(CodigoDoCampo(*this, r.IND_ATIV, kAtiv, "0-0000", "IND_ATIV")));
 }
 
 void TBloco_0::WriteRegistro0001()
 {
     TRegistro0001& r = Registro0001;
-    escrever(Linha(*this, QStringLiteral("0001")).N(static_cast<int>(r.IND_MOV)).texto());
+    escrever(Linha(*this, QStringLiteral("0001")).N(static_cast<int>(r.IND_MOV)));
     if (r.IND_MOV != TVORaIndMov::imComDados) return;
 
     // Partnerships in a joint venture are declared from March 2014 on.
     if (sped::Desde(DT_INI, k20140301)) {
         escreverLista(r.Registro0035, QStringLiteral("0035"), [&](const TRegistro0035& s) {
-            escrever(Linha(*this, QStringLiteral("0035")).T(s.COD_SCP, 14).T(s.DESC_SCP).T(s.INF_COMP).texto());
+            escrever(Linha(*this, QStringLiteral("0035")).T(s.COD_SCP, 14).T(s.DESC_SCP).T(s.INF_COMP));
         });
     }
 
@@ -161,8 +160,7 @@ void TBloco_0::WriteRegistro0001()
                      .T(c.FONE, 10)
                      .T(c.FAX, 10, true)
                      .T(c.EMAIL)
-                     .N(c.COD_MUN, 7)
-                     .texto());
+                     .N(c.COD_MUN, 7));
     }
     contar(QStringLiteral("0100"), static_cast<int>(r.Registro0100.Count()));
 
@@ -184,7 +182,7 @@ void TBloco_0::WriteRegistro0001()
             const bool semRegime = !cumulativo || Registro0000.IND_ATIV == TVORaIndAtiv::indAtivoFincanceira;
             l.T(semRegime ? QString() : CodigoDoCampo(*this, g.IND_REG_CUM, kRegCum, "0-0110", "IND_REG_CUM"));
         }
-        escrever(l.texto());
+        escrever(l);
         contar(QStringLiteral("0110"));
         if (g.COD_INC_TRIB != TVORaCodIncTrib::codEscrOpIncCumulativo
             && g.IND_APRO_CRED == TVORaIndAproCred::indMetodoDeRateioProporcional) {
@@ -194,14 +192,13 @@ void TBloco_0::WriteRegistro0001()
                          .M(p.REC_BRU_NCUM_NT_MI)
                          .M(p.REC_BRU_NCUM_EXP)
                          .M(p.REC_BRU_CUM)
-                         .M(p.REC_BRU_TOTAL)
-                         .texto());
+                         .M(p.REC_BRU_TOTAL));
             contar(QStringLiteral("0111"));
         }
     }
 
     escreverLista(r.Registro0120, QStringLiteral("0120"), [&](const TRegistro0120& m) {
-        escrever(Linha(*this, QStringLiteral("0120")).T(m.MES_DISPENSA, 6).T(m.INF_COMP).texto());
+        escrever(Linha(*this, QStringLiteral("0120")).T(m.MES_DISPENSA, 6).T(m.INF_COMP));
     });
 
     for (qsizetype i = 0; i < r.Registro0140.Count(); ++i)
@@ -227,13 +224,12 @@ void TBloco_0::WriteRegistro0001()
                      .T(c.COD_CTA)
                      .T(c.NOME_CTA)
                      .T(c.COD_CTA_REF)
-                     .T(c.CNPJ_EST)
-                     .texto());
+                     .T(c.CNPJ_EST));
     }
     contar(QStringLiteral("0500"), static_cast<int>(r.Registro0500.Count()));
 
     escreverLista(r.Registro0600, QStringLiteral("0600"), [&](const TRegistro0600& c) {
-        escrever(Linha(*this, QStringLiteral("0600")).Dt(c.DT_ALT).T(c.COD_CCUS).T(c.CCUS).texto());
+        escrever(Linha(*this, QStringLiteral("0600")).Dt(c.DT_ALT).T(c.COD_CCUS).T(c.CCUS));
     });
 
     if (const TRegistro0900* t = r.Registro0900.get()) {
@@ -251,8 +247,7 @@ void TBloco_0::WriteRegistro0001()
                      .V(t->REC_TOTAL_BLOCO_1, 2)
                      .VD(t->REC_NRB_BLOCO_1, 2)
                      .V(t->REC_TOTAL_PERIODO, 2)
-                     .VD(t->REC_TOTAL_NRB_PERIODO, 2)
-                     .texto());
+                     .VD(t->REC_TOTAL_NRB_PERIODO, 2));
         contar(QStringLiteral("0900"));
     }
 }
@@ -267,8 +262,7 @@ void TBloco_0::escrever0140(TRegistro0140& e)
                  .T(e.IE)
                  .N(e.COD_MUN, 7)
                  .T(e.IM)
-                 .T(e.SUFRAMA)
-                 .texto());
+                 .T(e.SUFRAMA));
     const TRegistro0145& g = e.Registro0145;
     if (!g.COD_INC_TRIB.isEmpty()) {
         escrever(Linha(*this, QStringLiteral("0145"))
@@ -276,8 +270,7 @@ void TBloco_0::escrever0140(TRegistro0140& e)
                      .M(g.VL_REC_TOT)
                      .M(g.VL_REC_ATIV)
                      .M(g.VL_REC_DEMAIS_ATIV)
-                     .T(g.INFO_COMPL)
-                     .texto());
+                     .T(g.INFO_COMPL));
         contar(QStringLiteral("0145"));
     }
 
@@ -296,12 +289,12 @@ void TBloco_0::escrever0140(TRegistro0140& e)
         else
             l.T(QString());
         l.T(p.SUFRAMA).T(p.ENDERECO).T(p.NUM).T(p.COMPL).T(p.BAIRRO);
-        escrever(l.texto());
+        escrever(l);
     }
     contar(QStringLiteral("0150"), static_cast<int>(e.Registro0150.Count()));
 
     escreverLista(e.Registro0190, QStringLiteral("0190"), [&](const TRegistro0190& u) {
-        escrever(Linha(*this, QStringLiteral("0190")).T(u.UNID).T(u.DESCR).texto());
+        escrever(Linha(*this, QStringLiteral("0190")).T(u.UNID).T(u.DESCR));
     });
 
     static const char* const kTipoItem[] = { "00", "01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "99" };
@@ -321,13 +314,12 @@ void TBloco_0::escrever0140(TRegistro0140& e)
                      .T(it.EX_IPI)
                      .T(it.COD_GEN)
                      .T(it.COD_LST)
-                     .VL(it.ALIQ_ICMS, 2, 6)
-                     .texto());
+                     .VL(it.ALIQ_ICMS, 2, 6));
         escreverLista(it.Registro0205, QStringLiteral("0205"), [&](const TRegistro0205& a) {
-            escrever(Linha(*this, QStringLiteral("0205")).T(a.DESCR_ANT_ITEM).Dt(a.DT_INI).Dt(a.DT_FIM).T(a.COD_ANT_ITEM).texto());
+            escrever(Linha(*this, QStringLiteral("0205")).T(a.DESCR_ANT_ITEM).Dt(a.DT_INI).Dt(a.DT_FIM).T(a.COD_ANT_ITEM));
         });
         if (!it.Registro0206.COD_COMB.trimmed().isEmpty()) {
-            escrever(Linha(*this, QStringLiteral("0206")).T(it.Registro0206.COD_COMB).texto());
+            escrever(Linha(*this, QStringLiteral("0206")).T(it.Registro0206.COD_COMB));
             contar(QStringLiteral("0206"));
         }
         const TRegistro0208& m = it.Registro0208;
@@ -335,26 +327,25 @@ void TBloco_0::escrever0140(TRegistro0140& e)
             escrever(Linha(*this, QStringLiteral("0208"))
                          .T(CodigoDoCampo(*this, m.COD_TAB, kCodTab, "0-0208", "COD_TAB"))
                          .T(m.COD_GRU)
-                         .T(m.MARCA_COM)
-                         .texto());
+                         .T(m.MARCA_COM));
             contar(QStringLiteral("0208"));
         }
     }
     contar(QStringLiteral("0200"), static_cast<int>(e.Registro0200.Count()));
 
     escreverLista(e.Registro0400, QStringLiteral("0400"), [&](const TRegistro0400& n) {
-        escrever(Linha(*this, QStringLiteral("0400")).T(n.COD_NAT).T(n.DESCR_NAT).texto());
+        escrever(Linha(*this, QStringLiteral("0400")).T(n.COD_NAT).T(n.DESCR_NAT));
     });
 
     escreverLista(e.Registro0450, QStringLiteral("0450"), [&](const TRegistro0450& n) {
-        escrever(Linha(*this, QStringLiteral("0450")).T(n.COD_INF).T(n.TXT).texto());
+        escrever(Linha(*this, QStringLiteral("0450")).T(n.COD_INF).T(n.TXT));
     });
 }
 
 void TBloco_0::WriteRegistro0990()
 {
     ++QTD_LIN;
-    linha(Linha(*this, QStringLiteral("0990")).N(QTD_LIN).texto());
+    linha(Linha(*this, QStringLiteral("0990")).N(QTD_LIN));
 }
 
 } // namespace quorel::spedpiscofins

@@ -97,7 +97,7 @@ void TBloco_1::ChecarValores() const
 void TBloco_1::WriteRegistro1001()
 {
     TRegistro1001& r = Registro1001;
-    escrever(Linha(*this, QStringLiteral("1001")).N(static_cast<int>(r.IND_MOV)).texto());
+    escrever(Linha(*this, QStringLiteral("1001")).N(static_cast<int>(r.IND_MOV)));
     if (r.IND_MOV != TVORaIndMov::imComDados) return;
 
     escreverLista(r.Registro1010, QStringLiteral("1010"), [&](const TRegistro1010& p) {
@@ -107,8 +107,7 @@ void TBloco_1::WriteRegistro1001()
                      .T(p.ID_VARA)
                      .N(p.IND_NAT_ACAO, 2)
                      .T(p.DESC_DEC_JUD)
-                     .Dt(p.DT_SENT_JUD)
-                     .texto());
+                     .Dt(p.DT_SENT_JUD));
         escreverLista(p.Registro1011, QStringLiteral("1011"), [&](const TRegistro1011& d) {
             Linha l(*this, QStringLiteral("1011"));
             l.T(d.REG_REF).T(d.CHAVE_DOC).T(d.COD_PART).T(d.COD_ITEM).Dt(d.DT_OPER).M(d.VL_OPER);
@@ -119,11 +118,11 @@ void TBloco_1::WriteRegistro1001()
             tributo(d.CST_COFINS, d.VL_BC_COFINS, d.ALIQ_COFINS, d.VL_COFINS);
             tributo(d.CST_PIS_SUSP, d.VL_BC_PIS_SUSP, d.ALIQ_PIS_SUSP, d.VL_PIS_SUSP);
             tributo(d.CST_COFINS_SUSP, d.VL_BC_COFINS_SUSP, d.ALIQ_COFINS_SUSP, d.VL_COFINS_SUSP);
-            escrever(l.T(d.COD_CTA).T(d.COD_CCUS).T(d.DESC_DOC_OPER).texto());
+            escrever(l.T(d.COD_CTA).T(d.COD_CCUS).T(d.DESC_DOC_OPER));
         });
     });
     escreverLista(r.Registro1020, QStringLiteral("1020"), [&](const TRegistro1020& p) {
-        escrever(Linha(*this, QStringLiteral("1020")).T(p.NUM_PROC).N(p.IND_NAT_ACAO, 2).Dt(p.DT_DEC_ADM).texto());
+        escrever(Linha(*this, QStringLiteral("1020")).T(p.NUM_PROC).N(p.IND_NAT_ACAO, 2).Dt(p.DT_DEC_ADM));
     });
     escreverLista(r.Registro1050, QStringLiteral("1050"), [&](const TRegistro1050& a) {
         Linha l(*this, QStringLiteral("1050"));
@@ -132,7 +131,7 @@ void TBloco_1::WriteRegistro1001()
                                   &a.VL_AJ_CST05, &a.VL_AJ_CST06, &a.VL_AJ_CST07, &a.VL_AJ_CST08, &a.VL_AJ_CST09,
                                   &a.VL_AJ_CST49, &a.VL_AJ_CST99})
             l.M(*v);
-        escrever(l.T(IndicadorApropAjusteToStr(a.IND_APROP)).T(a.NUM_REC).T(a.INFO_COMPL).texto());
+        escrever(l.T(IndicadorApropAjusteToStr(a.IND_APROP)).T(a.NUM_REC).T(a.INFO_COMPL));
     });
     escreverControles(r.Registro1100, QStringLiteral("1100"), QStringLiteral("1101"), QStringLiteral("1102"));
     escreverLista(r.Registro1200, QStringLiteral("1200"), [&](const TRegistro1200& c) {
@@ -149,8 +148,7 @@ void TBloco_1::WriteRegistro1001()
                          .M(d.ALIQ_PIS)
                          .M(d.VL_PIS)
                          .T(d.COD_CTA)
-                         .T(d.DESC_COMPL)
-                         .texto());
+                         .T(d.DESC_COMPL));
         });
         escreverUtilizados(c.Registro1220, QStringLiteral("1220"));
     });
@@ -169,8 +167,7 @@ void TBloco_1::WriteRegistro1001()
                          .D(d.ALIQ_COFINS.toDouble(), 4)
                          .M(d.VL_COFINS)
                          .T(d.COD_CTA)
-                         .T(d.DESC_COMPL)
-                         .texto());
+                         .T(d.DESC_COMPL));
         });
         escreverUtilizados(c.Registro1620, QStringLiteral("1620"));
     });
@@ -184,8 +181,7 @@ void TBloco_1::WriteRegistro1001()
                      .M(c.ALIQ_RET)
                      .M(c.VL_REC_UNI)
                      .Dt(c.DT_REC_UNI)
-                     .T(c.COD_REC)
-                     .texto());
+                     .T(c.COD_REC));
         escreverLista(c.Registro1809, QStringLiteral("1809"),
                       [&](const TRegistro1809& p) { escrever(LinhaProcesso(*this, QStringLiteral("1809"), p)); });
     });
@@ -202,8 +198,7 @@ void TBloco_1::WriteRegistro1001()
                      .T(CstCofinsToStr(c.CST_COFINS))
                      .N(c.CFOP, 4, true)
                      .T(c.INF_COMPL)
-                     .T(c.COD_CTA)
-                     .texto());
+                     .T(c.COD_CTA));
     });
 }
 
@@ -222,7 +217,7 @@ void TBloco_1::escreverControles(const TListaDona<C>& lista, const QString& reg,
                                   &c.VL_CRED_DESC_EFD, &c.VL_CRED_PER_EFD, &c.VL_CRED_DCOMP_EFD, &c.VL_CRED_TRANS,
                                   &c.VL_CRED_OUT, &c.SLD_CRED_FIM})
             l.M(*v);
-        escrever(l.texto());
+        escrever(l);
         const auto& tardios = [&]() -> const auto& {
             if constexpr (pis) return c.Registro1101;
             else return c.Registro1501;
@@ -241,7 +236,7 @@ void TBloco_1::escreverControles(const TListaDona<C>& lista, const QString& reg,
                 const TRegistro1502& v = d.Registro1502;
                 x.VD(v.VL_CRED_COFINS_TRIB_MI, 2).VD(v.VL_CRED_COFINS_NT_MI, 2).VD(v.VL_CRED_COFINS_EXP, 2);
             }
-            escrever(x.texto());
+            escrever(x);
             ++comReceita;
         });
         contar(porReceita, comReceita);
@@ -280,7 +275,7 @@ void TBloco_1::escreverExtemporaneo(const QString& reg, const TRegistro1101& d)
     Linha l(*this, reg);
     inicioExtemporaneo(l, d).N(d.CST_PIS, 2).D(d.VL_BC_PIS.toDouble(), 3).D(d.ALIQ_PIS.toDouble(), 4).M(d.VL_PIS);
     fimExtemporaneo(l, d);
-    escrever(l.texto());
+    escrever(l);
 }
 
 void TBloco_1::escreverExtemporaneo(const QString& reg, const TRegistro1501& d)
@@ -288,7 +283,7 @@ void TBloco_1::escreverExtemporaneo(const QString& reg, const TRegistro1501& d)
     Linha l(*this, reg);
     inicioExtemporaneo(l, d).N(d.CST_COFINS, 2).D(d.VL_BC_COFINS.toDouble(), 3).D(d.ALIQ_COFINS.toDouble(), 4).M(d.VL_COFINS);
     fimExtemporaneo(l, d);
-    escrever(l.texto());
+    escrever(l);
 }
 
 template <typename R>
@@ -304,14 +299,13 @@ void TBloco_1::escreverAnterior(const R& c, const QString& reg, const Currency& 
                  .M(c.VL_CONT_EXT)
                  .M(c.VL_MUL)
                  .M(c.VL_JUR)
-                 .Dt(c.DT_RECOL)
-                 .texto());
+                 .Dt(c.DT_RECOL));
 }
 
 void TBloco_1::escreverUtilizados(const TListaDona<TRegistro1220>& lista, const QString& reg)
 {
     escreverLista(lista, reg, [&](const TRegistro1220& c) {
-        escrever(Linha(*this, reg).N(c.PER_APU_CRED, 6).N(c.ORIG_CRED, 2).N(c.COD_CRED, 3).M(c.VL_CRED).texto());
+        escrever(Linha(*this, reg).N(c.PER_APU_CRED, 6).N(c.ORIG_CRED, 2).N(c.COD_CRED, 3).M(c.VL_CRED));
     });
 }
 
@@ -325,15 +319,14 @@ void TBloco_1::escreverRetencoes(const TListaDona<TRegistro1300>& lista, const Q
                      .M(c.VL_RET_DED)
                      .M(c.VL_RET_PER)
                      .M(c.VL_RET_DCOMP)
-                     .M(c.SLD_RET)
-                     .texto());
+                     .M(c.SLD_RET));
     });
 }
 
 void TBloco_1::WriteRegistro1990()
 {
     ++QTD_LIN;
-    linha(Linha(*this, QStringLiteral("1990")).N(QTD_LIN).texto());
+    linha(Linha(*this, QStringLiteral("1990")).N(QTD_LIN));
 }
 
 } // namespace quorel::spedpiscofins

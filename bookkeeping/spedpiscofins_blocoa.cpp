@@ -25,7 +25,7 @@ TRegistroA170& TBloco_A::RegistroA170New() { return ultimoA100("A170").RegistroA
 void TBloco_A::WriteRegistroA001()
 {
     TRegistroA001& r = RegistroA001;
-    if (QTD_LIN == 0) escrever(Linha(*this, QStringLiteral("A001")).N(static_cast<int>(r.IND_MOV)).texto());
+    if (QTD_LIN == 0) escrever(Linha(*this, QStringLiteral("A001")).N(static_cast<int>(r.IND_MOV)));
     if (r.IND_MOV != TVORaIndMov::imComDados) return;
     const int escritos = Contagem(QStringLiteral("A010"));
     const int total = static_cast<int>(r.RegistroA010.Count());
@@ -41,7 +41,7 @@ void TBloco_A::WriteRegistroA001()
         TRegistroA010& e = r.RegistroA010[i];
         Check(funChecaCNPJ(e.CNPJ),
               QStringLiteral("(A-010) ESTABELECIMENTO: O CNPJ \"%1\" digitado é inválido!").arg(e.CNPJ));
-        escrever(Linha(*this, QStringLiteral("A010")).T(e.CNPJ, 14).texto());
+        escrever(Linha(*this, QStringLiteral("A010")).T(e.CNPJ, 14));
         escreverA100(e);
     }
     contar(QStringLiteral("A010"), total - escritos);
@@ -79,10 +79,10 @@ void TBloco_A::escreverA100(TRegistroA010& e)
         for (const TNulavel* v : {&r.VL_DESC, &r.VL_BC_PIS, &r.VL_PIS, &r.VL_BC_COFINS, &r.VL_COFINS, &r.VL_PIS_RET,
                                   &r.VL_COFINS_RET, &r.VL_ISS})
             ValorDe(l, *v, cancelado);
-        escrever(l.texto());
+        escrever(l);
 
         escreverLista(r.RegistroA110, QStringLiteral("A110"), [&](const TRegistroA110& c) {
-            escrever(Linha(*this, QStringLiteral("A110")).T(c.COD_INF).T(c.TXT_COMPL).texto());
+            escrever(Linha(*this, QStringLiteral("A110")).T(c.COD_INF).T(c.TXT_COMPL));
         });
         escreverLista(r.RegistroA111, QStringLiteral("A111"),
                       [&](const TRegistroA111& c) { escrever(LinhaProcesso(*this, QStringLiteral("A111"), c)); });
@@ -95,7 +95,7 @@ void TBloco_A::escreverA100(TRegistroA010& e)
             ValorDe(x, c.VL_BC_COFINS);
             ValorDe(x, c.VL_COFINS_IMP);
             x.Dt(c.DT_PAG_COFINS).T(CodigoDoCampo(*this, c.LOC_EXE_SERV, kLocal, "A-120", "LOC_EXE_SERV"));
-            escrever(x.texto());
+            escrever(x);
         });
         escreverLista(r.RegistroA170, QStringLiteral("A170"), [&](const TRegistroA170& c) {
             Linha x(*this, QStringLiteral("A170"));
@@ -110,7 +110,7 @@ void TBloco_A::escreverA100(TRegistroA010& e)
             ValorDe(x, c.VL_BC_COFINS);
             ValorDe(x, c.ALIQ_COFINS, false, 4);
             ValorDe(x, c.VL_COFINS);
-            escrever(x.T(c.COD_CTA).T(c.COD_CCUS).texto());
+            escrever(x.T(c.COD_CTA).T(c.COD_CCUS));
         });
     });
     // The documents written are freed: a caller can write a large block page by page.
@@ -120,7 +120,7 @@ void TBloco_A::escreverA100(TRegistroA010& e)
 void TBloco_A::WriteRegistroA990()
 {
     ++QTD_LIN;
-    linha(Linha(*this, QStringLiteral("A990")).N(QTD_LIN).texto());
+    linha(Linha(*this, QStringLiteral("A990")).N(QTD_LIN));
 }
 
 } // namespace quorel::spedpiscofins

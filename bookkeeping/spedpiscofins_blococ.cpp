@@ -51,7 +51,7 @@ void TBloco_C::WriteRegistroC001()
 {
     TRegistroC001& r = RegistroC001;
     if (QTD_LIN == 0) {
-        escrever(Linha(*this, QStringLiteral("C001")).N(static_cast<int>(r.IND_MOV)).texto());
+        escrever(Linha(*this, QStringLiteral("C001")).N(static_cast<int>(r.IND_MOV)));
     }
     if (r.IND_MOV != TVORaIndMov::imComDados) return;
     const int escritos = Contagem(QStringLiteral("C010"));
@@ -70,8 +70,7 @@ void TBloco_C::WriteRegistroC001()
         Check(funChecaCNPJ(e.CNPJ), QStringLiteral("(C-010) ESTABELECIMENTO: O CNPJ \"%1\" digitado é inválido!").arg(e.CNPJ));
         escrever(Linha(*this, QStringLiteral("C010"))
                      .T(e.CNPJ, 14)
-                     .T(CodigoDoCampo(*this, e.IND_ESCRI, kEscri, "C-010", "IND_ESCRI"))
-                     .texto());
+                     .T(CodigoDoCampo(*this, e.IND_ESCRI, kEscri, "C-010", "IND_ESCRI")));
         escreverGrupos(e);
     }
     contar(QStringLiteral("C010"), total - escritos);
@@ -138,13 +137,13 @@ void TBloco_C::escreverC100(TRegistroC100& r)
     for (const Currency* v : { &r.VL_FRT, &r.VL_SEG, &r.VL_OUT_DA, &r.VL_BC_ICMS, &r.VL_ICMS, &r.VL_BC_ICMS_ST,
                                &r.VL_ICMS_ST, &r.VL_IPI, &r.VL_PIS, &r.VL_COFINS, &r.VL_PIS_ST, &r.VL_COFINS_ST })
         l.M(*v, vazio);
-    escrever(l.texto());
+    escrever(l);
 
     escreverLista(r.RegistroC110, QStringLiteral("C110"), [&](const TRegistroC110& c) {
-        escrever(Linha(*this, QStringLiteral("C110")).T(c.COD_INF).T(c.TXT_COMPL).texto());
+        escrever(Linha(*this, QStringLiteral("C110")).T(c.COD_INF).T(c.TXT_COMPL));
     });
     escreverLista(r.RegistroC111, QStringLiteral("C111"), [&](const TRegistroC111& c) {
-        escrever(Linha(*this, QStringLiteral("C111")).T(c.NUM_PROC).T(VORaOrigemProcessoStr(c.IND_PROC)).texto());
+        escrever(Linha(*this, QStringLiteral("C111")).T(c.NUM_PROC).T(VORaOrigemProcessoStr(c.IND_PROC)));
     });
     escreverLista(r.RegistroC120, QStringLiteral("C120"), [&](const TRegistroC120& c) {
         escrever(Linha(*this, QStringLiteral("C120"))
@@ -152,8 +151,7 @@ void TBloco_C::escreverC100(TRegistroC100& r)
                      .T(c.NUM_DOC__IMP)
                      .M(c.PIS_IMP)
                      .M(c.COFINS_IMP)
-                     .T(c.NUM_ACDRAW, 20)
-                     .texto());
+                     .T(c.NUM_ACDRAW, 20));
     });
     for (qsizetype i = 0; i < r.RegistroC170.Count(); ++i)
         escreverC170(r.RegistroC170[i]);
@@ -176,8 +174,7 @@ void TBloco_C::escreverC100(TRegistroC100& r)
                      .VL(c.ALIQ_COFINS_QUANT, 4)
                      .VL(c.VL_COFINS)
                      .T(c.COD_CTA)
-                     .T(c.INFO_COMPL)
-                     .texto());
+                     .T(c.INFO_COMPL));
     });
 }
 
@@ -222,14 +219,14 @@ void TBloco_C::escreverC170(const TRegistroC170& r)
         .VD(r.QUANT_BC_COFINS, 3)
         .VD(r.ALIQ_COFINS_R, 4);
     ValorDe(l, r.VL_COFINS);
-    escrever(l.T(r.COD_CTA).texto());
+    escrever(l.T(r.COD_CTA));
 }
 
 void TBloco_C::consolidacao(const QString& reg, const QString& COD_MOD, const QDate& inicio, const QDate& fim,
                             const QString& COD_ITEM, const QString& COD_NCM, const QString& EX_IPI,
                             const Currency& VL_TOT_ITEM)
 {
-    escrever(Linha(*this, reg).T(COD_MOD, 2).Dt(inicio).Dt(fim).T(COD_ITEM).T(COD_NCM).T(EX_IPI).M(VL_TOT_ITEM).texto());
+    escrever(Linha(*this, reg).T(COD_MOD, 2).Dt(inicio).Dt(fim).T(COD_ITEM).T(COD_NCM).T(EX_IPI).M(VL_TOT_ITEM));
 }
 
 void TBloco_C::escreverC180(const TRegistroC180& r)
@@ -246,8 +243,7 @@ void TBloco_C::escreverC180(const TRegistroC180& r)
                      .VL(c.QUANT_BC, 3)
                      .VD(c.ALIQ_QUANT, 4)
                      .VL(c.VL)
-                     .T(c.COD_CTA)
-                     .texto());
+                     .T(c.COD_CTA));
     };
     for (qsizetype i = 0; i < r.RegistroC181.Count(); ++i)
         detalhe(QStringLiteral("C181"), CstPisToStr(r.RegistroC181[i].CST_PIS_COFINS), r.RegistroC181[i]);
@@ -256,7 +252,7 @@ void TBloco_C::escreverC180(const TRegistroC180& r)
         detalhe(QStringLiteral("C185"), CstCofinsToStr(r.RegistroC185[i].CST_PIS_COFINS), r.RegistroC185[i]);
     contar(QStringLiteral("C185"), static_cast<int>(r.RegistroC185.Count()));
     escreverLista(r.RegistroC188, QStringLiteral("C188"), [&](const TRegistroC188& c) {
-        escrever(Linha(*this, QStringLiteral("C188")).T(c.NUM_PROC).T(VORaOrigemProcessoStr(c.IND_PROC)).texto());
+        escrever(Linha(*this, QStringLiteral("C188")).T(c.NUM_PROC).T(VORaOrigemProcessoStr(c.IND_PROC)));
     });
 }
 
@@ -272,14 +268,14 @@ void TBloco_C::escreverC190(const TRegistroC190& r)
             l.M(c.VL);
         else
             l.VL(c.VL);
-        escrever(l.T(c.COD_CTA).texto());
+        escrever(l.T(c.COD_CTA));
     };
     escreverLista(r.RegistroC191, QStringLiteral("C191"),
                   [&](const TRegistroC191& c) { detalhe(QStringLiteral("C191"), CstPisToStr(c.CST_PIS_COFINS), c); });
     escreverLista(r.RegistroC195, QStringLiteral("C195"),
                   [&](const TRegistroC195& c) { detalhe(QStringLiteral("C195"), CstCofinsToStr(c.CST_PIS_COFINS), c); });
     escreverLista(r.RegistroC198, QStringLiteral("C198"), [&](const TRegistroC198& c) {
-        escrever(Linha(*this, QStringLiteral("C198")).T(c.NUM_PROC).T(VORaOrigemProcessoStr(c.IND_PROC)).texto());
+        escrever(Linha(*this, QStringLiteral("C198")).T(c.NUM_PROC).T(VORaOrigemProcessoStr(c.IND_PROC)));
     });
     escreverLista(r.RegistroC199, QStringLiteral("C199"), [&](const TRegistroC199& c) {
         escrever(Linha(*this, QStringLiteral("C199"))
@@ -287,15 +283,14 @@ void TBloco_C::escreverC190(const TRegistroC190& r)
                      .T(c.NUM_DOC__IMP)
                      .M(c.VL_PIS_IMP)
                      .M(c.VL_COFINS_IMP)
-                     .T(c.NUM_ACDRAW)
-                     .texto());
+                     .T(c.NUM_ACDRAW));
     });
 }
 
 void TBloco_C::WriteRegistroC990()
 {
     ++QTD_LIN;
-    linha(Linha(*this, QStringLiteral("C990")).N(QTD_LIN).texto());
+    linha(Linha(*this, QStringLiteral("C990")).N(QTD_LIN));
 }
 
 } // namespace quorel::spedpiscofins

@@ -88,7 +88,7 @@ void TBloco_C::escreverComNulos(L& lista, const QString& reg, const E& evento, F
         if (evento) evento(lista[i], nulos[0], nulos[1], nulos[2], nulos[3], nulos[4]);
         Linha l(*this, reg);
         campos(l, lista[i], evento ? nulos : nullptr);
-        escrever(l.texto());
+        escrever(l);
     }
     contar(reg, static_cast<int>(lista.Count()));
 }
@@ -107,8 +107,7 @@ void TBloco_C::escreverGruposVarejo(TRegistroC010& e)
                      .N(r.NUM_DOC_INI, 6, true)
                      .N(r.NUM_DOC_FIN, 6, true)
                      .M(r.VL_DOC)
-                     .M(r.VL_DOC_CANC)
-                     .texto());
+                     .M(r.VL_DOC_CANC));
         auto detalhe = [this](const QString& reg, const QString& cst, const QString& COD_ITEM, const Currency& VL_ITEM,
                               const TNulavel (&v)[5], const QString& COD_CTA) {
             escrever(Linha(*this, reg)
@@ -120,8 +119,7 @@ void TBloco_C::escreverGruposVarejo(TRegistroC010& e)
                          .VL(v[2], 2, 3)
                          .VD(v[3], 4)
                          .VL(v[4])
-                         .T(COD_CTA)
-                         .texto());
+                         .T(COD_CTA));
         };
         escreverLista(r.RegistroC381, QStringLiteral("C381"), [&](const TRegistroC381& c) {
             detalhe(QStringLiteral("C381"), CstPisToStr(c.CST_PIS), c.COD_ITEM, c.VL_ITEM,
@@ -142,8 +140,7 @@ void TBloco_C::escreverGruposVarejo(TRegistroC010& e)
                      .T(r.SUB_SER)
                      .T(r.NUM_DOC)
                      .Dt(r.DT_DOC)
-                     .M(r.VL_DOC)
-                     .texto());
+                     .M(r.VL_DOC));
         escreverLista(r.RegistroC396, QStringLiteral("C396"), [&](const TRegistroC396& c) {
             escrever(Linha(*this, QStringLiteral("C396"))
                          .T(c.COD_ITEM)
@@ -158,14 +155,13 @@ void TBloco_C::escreverGruposVarejo(TRegistroC010& e)
                          .M(c.VL_BC_COFINS)
                          .D(c.ALIQ_COFINS.toDouble(), 4)
                          .M(c.VL_COFINS)
-                         .T(c.COD_CTA)
-                         .texto());
+                         .T(c.COD_CTA));
         });
     });
     e.RegistroC395.Clear();
 
     escreverLista(e.RegistroC400, QStringLiteral("C400"), [&](TRegistroC400& r) {
-        escrever(Linha(*this, QStringLiteral("C400")).T(r.COD_MOD).T(r.ECF_MOD).T(r.ECF_FAB).N(r.ECF_CX, 3).texto());
+        escrever(Linha(*this, QStringLiteral("C400")).T(r.COD_MOD).T(r.ECF_MOD).T(r.ECF_FAB).N(r.ECF_CX, 3));
         escreverLista(r.RegistroC405, QStringLiteral("C405"), [&](TRegistroC405& z) {
             escrever(Linha(*this, QStringLiteral("C405"))
                          .Dt(z.DT_DOC)
@@ -173,8 +169,7 @@ void TBloco_C::escreverGruposVarejo(TRegistroC010& e)
                          .N(z.CRZ, 6)
                          .N(z.NUM_COO_FIN, 6)
                          .M(z.GT_FIN)
-                         .M(z.VL_BRT)
-                         .texto());
+                         .M(z.VL_BRT));
             escreverComNulos(z.RegistroC481, QStringLiteral("C481"), OnBeforeWriteRegistroC481,
                              [](Linha& l, const TRegistroC481& c, const bool* nulos) {
                                  l.T(CstPisToStr(c.CST_PIS)).M(c.VL_ITEM);
@@ -195,7 +190,7 @@ void TBloco_C::escreverGruposVarejo(TRegistroC010& e)
     e.RegistroC400.Clear();
 
     escreverLista(e.RegistroC490, QStringLiteral("C490"), [&](TRegistroC490& r) {
-        escrever(Linha(*this, QStringLiteral("C490")).Dt(r.DT_DOC_INI).Dt(r.DT_DOC_FIN).T(r.COD_MOD).texto());
+        escrever(Linha(*this, QStringLiteral("C490")).Dt(r.DT_DOC_INI).Dt(r.DT_DOC_FIN).T(r.COD_MOD));
         escreverComNulos(r.RegistroC491, QStringLiteral("C491"), OnBeforeWriteRegistroC491,
                          [](Linha& l, const TRegistroC491& c, const bool* nulos) {
                              l.T(c.COD_ITEM).T(CstPisToStr(c.CST_PIS)).N(c.CFOP, 4).M(c.VL_ITEM);
@@ -237,7 +232,7 @@ void TBloco_C::escreverGruposConsumo(TRegistroC010& e)
             .M(r.VL_PIS)
             .M(r.VL_COFINS);
         if (comChave) l.T(r.CHV_DOCe);
-        escrever(l.texto());
+        escrever(l);
         escreverLista(r.RegistroC501, QStringLiteral("C501"), [&](const TRegistroC501& c) { escrever(LinhaCredito(*this, QStringLiteral("C501"), c)); });
         escreverLista(r.RegistroC505, QStringLiteral("C505"), [&](const TRegistroC505& c) { escrever(LinhaCredito(*this, QStringLiteral("C505"), c)); });
         escreverLista(r.RegistroC509, QStringLiteral("C509"), processo(QStringLiteral("C509")));
@@ -261,7 +256,7 @@ void TBloco_C::escreverGruposConsumo(TRegistroC010& e)
         for (const Currency* v : {&r.VL_FORN, &r.VL_SERV_NT, &r.VL_TERC, &r.VL_DA, &r.VL_BC_ICMS, &r.VL_ICMS,
                                   &r.VL_BC_ICMS_ST, &r.VL_ICMS_ST, &r.VL_PIS, &r.VL_COFINS})
             l.M(*v);
-        escrever(l.texto());
+        escrever(l);
         escreverLista(r.RegistroC601, QStringLiteral("C601"), [&](const TRegistroC601& c) { escrever(LinhaContribuicao(*this, QStringLiteral("C601"), c)); });
         escreverLista(r.RegistroC605, QStringLiteral("C605"), [&](const TRegistroC605& c) { escrever(LinhaContribuicao(*this, QStringLiteral("C605"), c)); });
         escreverLista(r.RegistroC609, QStringLiteral("C609"), processo(QStringLiteral("C609")));
@@ -289,8 +284,7 @@ void TBloco_C::escreverGruposConsumo(TRegistroC010& e)
                      .VL(r.VL_OUT_DA)
                      .VL(r.VL_ICMS)
                      .VL(r.VL_PIS_ST)
-                     .VL(r.VL_COFINS_ST)
-                     .texto());
+                     .VL(r.VL_COFINS_ST));
         escreverLista(r.RegistroC810, QStringLiteral("C810"), [&](const TRegistroC810& c) {
             escrever(Linha(*this, QStringLiteral("C810"))
                          .T(c.CFOP, 4)
@@ -304,8 +298,7 @@ void TBloco_C::escreverGruposConsumo(TRegistroC010& e)
                          .VL(c.VL_BC_COFINS)
                          .VD(c.ALIQ_COFINS, 4)
                          .VL(c.VL_COFINS)
-                         .T(c.COD_CTA)
-                         .texto());
+                         .T(c.COD_CTA));
         });
         // Items taxed by quantity: the base keeps its three decimals whatever the currency mask.
         escreverLista(r.RegistroC820, QStringLiteral("C820"), [&](const TRegistroC820& c) {
@@ -321,8 +314,7 @@ void TBloco_C::escreverGruposConsumo(TRegistroC010& e)
                          .VD(c.QUANT_BC_COFINS, 3)
                          .VD(c.ALIQ_COFINS_QUANT, 4)
                          .VL(c.VL_COFINS)
-                         .T(c.COD_CTA)
-                         .texto());
+                         .T(c.COD_CTA));
         });
         escreverLista(r.RegistroC830, QStringLiteral("C830"), processo(QStringLiteral("C830")));
     });
@@ -334,8 +326,7 @@ void TBloco_C::escreverGruposConsumo(TRegistroC010& e)
                      .N(s.NR_SAT, 9)
                      .Dt(s.DT_DOC)
                      .N(s.DOC_INI, 6)
-                     .N(s.DOC_FIM, 6)
-                     .texto());
+                     .N(s.DOC_FIM, 6));
         escreverLista(s.RegistroC870, QStringLiteral("C870"), [&](const TRegistroC870& c) {
             // A rate of zero under substitution (CST 05) is left empty.
             Linha l(*this, QStringLiteral("C870"));
@@ -350,7 +341,7 @@ void TBloco_C::escreverGruposConsumo(TRegistroC010& e)
             ValorDe(l, c.VL_BC_COFINS);
             DecimaisDe(l, c.ALIQ_COFINS, 4, c.CST_COFINS == TVORaCstCofins::stcofinsValorAliquotaPorST);
             ValorDe(l, c.VL_COFINS);
-            escrever(l.T(c.COD_CTA).texto());
+            escrever(l.T(c.COD_CTA));
         });
         escreverLista(s.RegistroC880, QStringLiteral("C880"), [&](const TRegistroC880& c) {
             Linha l(*this, QStringLiteral("C880"));
@@ -364,7 +355,7 @@ void TBloco_C::escreverGruposConsumo(TRegistroC010& e)
             ValorDe(l, c.QUANT_BC_COFINS, false, 3);
             ValorDe(l, c.ALIQ_COFINS_QUANT, false, 4);
             ValorDe(l, c.VL_COFINS);
-            escrever(l.T(c.COD_CTA).texto());
+            escrever(l.T(c.COD_CTA));
         });
         escreverLista(s.RegistroC890, QStringLiteral("C890"), processo(QStringLiteral("C890")));
     });

@@ -65,14 +65,14 @@ void TBloco_D::checarModelo(const char* registro, const QString& COD_MOD, const 
 void TBloco_D::WriteRegistroD001()
 {
     TRegistroD001& r = RegistroD001;
-    escrever(Linha(*this, QStringLiteral("D001")).N(static_cast<int>(r.IND_MOV)).texto());
+    escrever(Linha(*this, QStringLiteral("D001")).N(static_cast<int>(r.IND_MOV)));
     if (r.IND_MOV != TVORaIndMov::imComDados) return;
     if (r.RegistroD010.isEmpty())
         throw EVORaSPEDException(
             QStringLiteral("(D-001) O bloco D foi marcado com dados, mas não há nenhum estabelecimento (D010)!"));
     escreverLista(r.RegistroD010, QStringLiteral("D010"), [&](const TRegistroD010& e) {
         Check(funChecaCNPJ(e.CNPJ), QStringLiteral("(D-010) ESTABELECIMENTO: O CNPJ \"%1\" digitado é inválido!").arg(e.CNPJ));
-        escrever(Linha(*this, QStringLiteral("D010")).T(e.CNPJ, 14).texto());
+        escrever(Linha(*this, QStringLiteral("D010")).T(e.CNPJ, 14));
         escreverTransporte(e);
         escreverComunicacao(e);
     });
@@ -117,7 +117,7 @@ void TBloco_D::escreverTransporte(const TRegistroD010& e)
             .M(r.VL_NT, vazio)
             .T(r.COD_INF)
             .T(r.COD_CTA);
-        escrever(l.texto());
+        escrever(l);
         // D101 and D105: the PIS and the COFINS of the freight, each with its nature.
         auto detalhe = [this](const QString& reg, TVORaNaturezaFrtContratado nat, const Currency& VL_ITEM, const QString& cst,
                               TVORaNatBcCred credito, const Currency& bc, const Currency& aliq, const Currency& vl,
@@ -130,8 +130,7 @@ void TBloco_D::escreverTransporte(const TRegistroD010& e)
                          .M(bc)
                          .D(aliq.toDouble(), 4)
                          .M(vl)
-                         .T(COD_CTA)
-                         .texto());
+                         .T(COD_CTA));
         };
         escreverLista(r.RegistroD101, QStringLiteral("D101"), [&](const TRegistroD101& c) {
             detalhe(QStringLiteral("D101"), c.IND_NAT_FRT, c.VL_ITEM, CstPisToStr(c.CST_PIS), c.NAT_BC_CRED, c.VL_BC_PIS,
@@ -156,8 +155,7 @@ void TBloco_D::escreverTransporte(const TRegistroD010& e)
                      .N(r.CFOP, 4)
                      .Dt(r.DT_REF)
                      .M(r.VL_DOC)
-                     .M(r.VL_DESC)
-                     .texto());
+                     .M(r.VL_DESC));
         escreverLista(r.RegistroD201, QStringLiteral("D201"), [&](const TRegistroD201& c) { escrever(LinhaContribuicao(*this, QStringLiteral("D201"), c)); });
         escreverLista(r.RegistroD205, QStringLiteral("D205"), [&](const TRegistroD205& c) { escrever(LinhaContribuicao(*this, QStringLiteral("D205"), c)); });
         escreverLista(r.RegistroD209, QStringLiteral("D209"), processo(QStringLiteral("D209")));
@@ -175,7 +173,7 @@ void TBloco_D::escreverTransporte(const TRegistroD010& e)
                      .Dt(r.DT_REF)
                      .M(r.VL_DOC)
                      .M(r.VL_DESC);
-        escrever(TributosDe(l, r).T(r.COD_CTA).texto());
+        escrever(TributosDe(l, r).T(r.COD_CTA));
         escreverLista(r.RegistroD309, QStringLiteral("D309"), processo(QStringLiteral("D309")));
     });
 
@@ -203,8 +201,7 @@ void TBloco_D::escreverTransporte(const TRegistroD010& e)
                      .VL(r.QUANT_BC_COFINS, 2, 3)
                      .VD(r.ALIQ_COFINS_QUANT, 4)
                      .VL(r.VL_COFINS)
-                     .T(r.COD_CTA)
-                     .texto());
+                     .T(r.COD_CTA));
         escreverLista(r.RegistroD359, QStringLiteral("D359"), processo(QStringLiteral("D359")));
     });
 }
@@ -241,8 +238,7 @@ void TBloco_D::escreverComunicacao(const TRegistroD010& e)
                      .M(r.VL_ICMS)
                      .T(r.COD_INF)
                      .M(r.VL_PIS)
-                     .M(r.VL_COFINS)
-                     .texto());
+                     .M(r.VL_COFINS));
         escreverLista(r.RegistroD501, QStringLiteral("D501"), [&](const TRegistroD501& c) { escrever(LinhaCredito(*this, QStringLiteral("D501"), c)); });
         escreverLista(r.RegistroD505, QStringLiteral("D505"), [&](const TRegistroD505& c) { escrever(LinhaCredito(*this, QStringLiteral("D505"), c)); });
         escreverLista(r.RegistroD509, QStringLiteral("D509"), processo(QStringLiteral("D509")));
@@ -262,13 +258,13 @@ void TBloco_D::escreverComunicacao(const TRegistroD010& e)
         for (const Currency* v : {&r.VL_DOC, &r.VL_DESC, &r.VL_SERV, &r.VL_SERV_NT, &r.VL_TERC, &r.VL_DA,
                                   &r.VL_BC_ICMS, &r.VL_ICMS, &r.VL_PIS, &r.VL_COFINS})
             l.M(*v);
-        escrever(l.texto());
+        escrever(l);
         // D601's contribution is a plain amount (unassigned is zero); D605's may be left empty.
         escreverLista(r.RegistroD601, QStringLiteral("D601"), [&](const TRegistroD601& c) {
             Linha x(*this, QStringLiteral("D601"));
             x.N(c.COD_CLASS, 4).VL(c.VL_ITEM).VL(c.VL_DESC).T(CstPisToStr(c.CST_PIS)).VL(c.VL_BC_PIS).VD(c.ALIQ_PIS, 4);
             ValorDe(x, c.VL_PIS);
-            escrever(x.T(c.COD_CTA).texto());
+            escrever(x.T(c.COD_CTA));
         });
         escreverLista(r.RegistroD605, QStringLiteral("D605"), [&](const TRegistroD605& c) {
             escrever(Linha(*this, QStringLiteral("D605"))
@@ -279,8 +275,7 @@ void TBloco_D::escreverComunicacao(const TRegistroD010& e)
                          .VL(c.VL_BC_COFINS)
                          .VD(c.ALIQ_COFINS, 4)
                          .VL(c.VL_COFINS)
-                         .T(c.COD_CTA)
-                         .texto());
+                         .T(c.COD_CTA));
         });
         escreverLista(r.RegistroD609, QStringLiteral("D609"), processo(QStringLiteral("D609")));
     });
@@ -289,7 +284,7 @@ void TBloco_D::escreverComunicacao(const TRegistroD010& e)
 void TBloco_D::WriteRegistroD990()
 {
     ++QTD_LIN;
-    linha(Linha(*this, QStringLiteral("D990")).N(QTD_LIN).texto());
+    linha(Linha(*this, QStringLiteral("D990")).N(QTD_LIN));
 }
 
 } // namespace quorel::spedpiscofins

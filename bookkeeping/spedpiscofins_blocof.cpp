@@ -73,7 +73,7 @@ TRegistroF205& TBloco_F::RegistroF205New() { return sped::UltimoPai(ultimoF010("
 void TBloco_F::WriteRegistroF001()
 {
     TRegistroF001& r = RegistroF001;
-    escrever(Linha(*this, QStringLiteral("F001")).N(static_cast<int>(r.IND_MOV)).texto());
+    escrever(Linha(*this, QStringLiteral("F001")).N(static_cast<int>(r.IND_MOV)));
     if (r.IND_MOV != TVORaIndMov::imComDados) return;
     escreverLista(r.RegistroF010, QStringLiteral("F010"), [&](const TRegistroF010& e) { escreverF010(e); });
 }
@@ -87,7 +87,7 @@ void TBloco_F::escreverProcessos(const TListaDona<TRegistroF111>& lista, const c
 void TBloco_F::escreverF010(const TRegistroF010& e)
 {
     Check(funChecaCNPJ(e.CNPJ), QStringLiteral("(F-010) ESTABELECIMENTO: O CNPJ \"%1\" digitado é inválido!").arg(e.CNPJ));
-    escrever(Linha(*this, QStringLiteral("F010")).T(e.CNPJ, 14).texto());
+    escrever(Linha(*this, QStringLiteral("F010")).T(e.CNPJ, 14));
     const QString mascara4 = QStringLiteral("0.0000");
     // The fixed asset's nature, identification, origin and use (F120, F130).
     auto bem = [](Linha& l, const TCamposBem& r) -> Linha& {
@@ -115,14 +115,13 @@ void TBloco_F::escreverF010(const TRegistroF010& e)
                      .T(IndOrigCredToStr(r.IND_ORIG_CRED))
                      .T(r.COD_CTA)
                      .T(r.COD_CCUS)
-                     .T(r.DESC_DOC_OPER)
-                     .texto());
+                     .T(r.DESC_DOC_OPER));
         escreverProcessos(r.RegistroF111, "F111");
     });
     escreverLista(e.RegistroF120, QStringLiteral("F120"), [&](const TRegistroF120& r) {
         Linha l(*this, QStringLiteral("F120"));
         bem(l, r).M(r.VL_OPER_DEP).M(r.PARC_OPER_NAO_BC_CRED);
-        escrever(TributosDe(l, r).T(r.COD_CTA).T(r.COD_CCUS).T(r.DESC_BEM_IMOB).texto());
+        escrever(TributosDe(l, r).T(r.COD_CTA).T(r.COD_CCUS).T(r.DESC_BEM_IMOB));
         escreverProcessos(r.RegistroF129, "F129");
     });
     escreverLista(e.RegistroF130, QStringLiteral("F130"), [&](const TRegistroF130& r) {
@@ -133,7 +132,7 @@ void TBloco_F::escreverF010(const TRegistroF010& e)
             .M(r.PARC_OPER_NAO_BC_CRED, true)
             .M(r.VL_BC_CRED)
             .T(IndNrParcToStr(r.IND_NR_PARC));
-        escrever(TributosDe(l, r).T(r.COD_CTA).T(r.COD_CCUS).T(r.DESC_BEM_IMOB).texto());
+        escrever(TributosDe(l, r).T(r.COD_CTA).T(r.COD_CCUS).T(r.DESC_BEM_IMOB));
         escreverProcessos(r.RegistroF139, "F139");
     });
     escreverLista(e.RegistroF150, QStringLiteral("F150"), [&](const TRegistroF150& r) {
@@ -150,8 +149,7 @@ void TBloco_F::escreverF010(const TRegistroF010& e)
                      .D(r.ALIQ_COFINS.toDouble(), 4)
                      .M(r.VL_CRED_COFINS)
                      .T(r.DESC_EST)
-                     .T(r.COD_CTA)
-                     .texto());
+                     .T(r.COD_CTA));
     });
     escreverImobiliaria(e);
     escreverPresumido(e);
@@ -166,8 +164,7 @@ void TBloco_F::escreverF010(const TRegistroF010& e)
                      .T(r.CNPJ)
                      .M(r.VL_RET_PIS)
                      .M(r.VL_RET_COFINS)
-                     .T(r.IND_DEC)
-                     .texto());
+                     .T(r.IND_DEC));
     });
     escreverLista(e.RegistroF700, QStringLiteral("F700"), [&](const TRegistroF700& r) {
         escrever(Linha(*this, QStringLiteral("F700"))
@@ -177,8 +174,7 @@ void TBloco_F::escreverF010(const TRegistroF010& e)
                      .M(r.VL_DED_COFINS)
                      .M(r.VL_BC_OPER)
                      .T(r.CNPJ)
-                     .T(r.INF_COMP)
-                     .texto());
+                     .T(r.INF_COMP));
     });
     escreverLista(e.RegistroF800, QStringLiteral("F800"), [&](const TRegistroF800& r) {
         escrever(Linha(*this, QStringLiteral("F800"))
@@ -189,8 +185,7 @@ void TBloco_F::escreverF010(const TRegistroF010& e)
                      .T(CodigoDoCampo(*this, r.COD_CRED, kCodCred, "F-800", "COD_CRED"))
                      .M(r.VL_CRED_PIS)
                      .M(r.VL_CRED_COFINS)
-                     .M(r.PER_CRED_CIS)
-                     .texto());
+                     .M(r.PER_CRED_CIS));
     });
 }
 
@@ -210,7 +205,7 @@ void TBloco_F::escreverImobiliaria(const TRegistroF010& e)
                      .M(r.VL_TOT_VEND)
                      .M(r.VL_REC_ACUM)
                      .M(r.VL_TOT_REC);
-        escrever(TributosDe(l, r).M(r.PERC_REC_RECEB).T(r.IND_NAT_EMP).T(r.INF_COMP).texto());
+        escrever(TributosDe(l, r).M(r.PERC_REC_RECEB).T(r.IND_NAT_EMP).T(r.INF_COMP));
         if (comCusto) {
             const TRegistroF205& c = r.RegistroF205;
             escrever(Linha(*this, QStringLiteral("F205"))
@@ -230,8 +225,7 @@ void TBloco_F::escreverImobiliaria(const TRegistroF010& e)
                          .M(c.VL_CRED_COFINS_ACUM)
                          .M(c.VL_CRED_COFINS_DESC_ANT)
                          .M(c.VL_CRED_COFINS_DESC)
-                         .M(c.VL_CRED_COFINS_DESC_FUT)
-                         .texto());
+                         .M(c.VL_CRED_COFINS_DESC_FUT));
             contar(QStringLiteral("F205"));
         }
         escreverLista(r.RegistroF210, QStringLiteral("F210"), [&](const TRegistroF210& c) {
@@ -245,8 +239,7 @@ void TBloco_F::escreverImobiliaria(const TRegistroF010& e)
                          .M(c.VL_CRED_PIS_UTIL)
                          .T(CstCofinsToStr(c.CST_COFINS))
                          .D(c.ALIQ_COFINS.toDouble(), 4)
-                         .M(c.VL_CRED_COFINS_UTIL)
-                         .texto());
+                         .M(c.VL_CRED_COFINS_UTIL));
         });
         escreverProcessos(r.RegistroF211, "F211");
     });
@@ -258,7 +251,7 @@ void TBloco_F::escreverPresumido(const TRegistroF010& e)
     auto processos = [&](const TListaDona<TRegistroF111>& lista, const char* registro) {
         const QString reg = QString::fromLatin1(registro);
         escreverLista(lista, reg, [&](const TRegistroF111& p) {
-            escrever(Linha(*this, reg).T(p.NUM_PROC, 20).T(OrigemProcessoToStr(p.IND_PROC), 1).texto());
+            escrever(Linha(*this, reg).T(p.NUM_PROC, 20).T(OrigemProcessoToStr(p.IND_PROC), 1));
         });
     };
     auto valor = [&](const char* registro, const Currency& VL_REC, const TCamposF500& r) {
@@ -277,8 +270,7 @@ void TBloco_F::escreverPresumido(const TRegistroF010& e)
                      .T(r.COD_MOD)
                      .N(r.CFOP, 4, true)
                      .T(r.COD_CTA)
-                     .T(r.INFO_COMPL)
-                     .texto());
+                     .T(r.INFO_COMPL));
     };
     // F510 writes its quantity and unit rate through the mask and never an empty CFOP; F560
     // writes three and four exact decimals.
@@ -295,7 +287,7 @@ void TBloco_F::escreverPresumido(const TRegistroF010& e)
         q(r.QUANT_BC_COFINS, 3);
         q(r.ALIQ_COFINS_QUANT, 4);
         l.M(r.VL_COFINS).T(r.COD_MOD).N(r.CFOP, 4, exatas).T(r.COD_CTA).T(r.INFO_COMPL);
-        escrever(l.texto());
+        escrever(l);
     };
     if (sped::Desde(DT_INI, k20120101)) {
         escreverLista(e.RegistroF500, QStringLiteral("F500"), [&](const TRegistroF500& r) {
@@ -317,8 +309,7 @@ void TBloco_F::escreverPresumido(const TRegistroF010& e)
                          .T(CstPisToStr(r.CST_PIS))
                          .T(CstCofinsToStr(r.CST_COFINS))
                          .T(r.INFO_COMPL)
-                         .T(r.COD_CTA)
-                         .texto());
+                         .T(r.COD_CTA));
         });
         escreverLista(e.RegistroF550, QStringLiteral("F550"), [&](const TRegistroF550& r) {
             valor("F550", r.VL_REC_COMP, r);
@@ -334,7 +325,7 @@ void TBloco_F::escreverPresumido(const TRegistroF010& e)
 void TBloco_F::WriteRegistroF990()
 {
     ++QTD_LIN;
-    linha(Linha(*this, QStringLiteral("F990")).N(QTD_LIN).texto());
+    linha(Linha(*this, QStringLiteral("F990")).N(QTD_LIN));
 }
 
 } // namespace quorel::spedpiscofins

@@ -30,7 +30,7 @@ TRegistroI399& TBloco_I::RegistroI399New()
 void TBloco_I::WriteRegistroI001()
 {
     TRegistroI001& r = RegistroI001;
-    if (QTD_LIN == 0) escrever(Linha(*this, QStringLiteral("I001")).N(static_cast<int>(r.IND_MOV)).texto());
+    if (QTD_LIN == 0) escrever(Linha(*this, QStringLiteral("I001")).N(static_cast<int>(r.IND_MOV)));
     if (r.IND_MOV != TVORaIndMov::imComDados) return;
     const int escritos = Contagem(QStringLiteral("I010"));
     const int total = static_cast<int>(r.RegistroI010.Count());
@@ -40,7 +40,7 @@ void TBloco_I::WriteRegistroI001()
     for (int i = escritos; i < total; ++i) {
         TRegistroI010& e = r.RegistroI010[i];
         Check(funChecaCNPJ(e.CNPJ), QStringLiteral("(I-010) ESTABELECIMENTO: O CNPJ \"%1\" digitado é inválido!").arg(e.CNPJ));
-        escrever(Linha(*this, QStringLiteral("I010")).T(e.CNPJ, 14).N(e.IND_ATIV, 2).T(e.INFO_COMPL).texto());
+        escrever(Linha(*this, QStringLiteral("I010")).T(e.CNPJ, 14).N(e.IND_ATIV, 2).T(e.INFO_COMPL));
         escreverI100(e);
     }
     if (total > escritos) contar(QStringLiteral("I010"), total - escritos);
@@ -49,7 +49,7 @@ void TBloco_I::WriteRegistroI001()
 void TBloco_I::escreverProcessos(const TListaDona<TRegistroProcesso>& lista, const QString& reg)
 {
     escreverLista(lista, reg, [&](const TRegistroProcesso& p) {
-        escrever(Linha(*this, reg).T(p.NUM_PROC).T(OrigemProcessoToStr(p.IND_PROC), 1).texto());
+        escrever(Linha(*this, reg).T(p.NUM_PROC).T(OrigemProcessoToStr(p.IND_PROC), 1));
     });
 }
 
@@ -64,7 +64,7 @@ void TBloco_I::escreverI100(TRegistroI010& e)
                      .M(r.VL_BC_PIS));
         ValorK(l, r.ALIQ_PIS, 2, 8).M(r.VL_PIS).M(r.VL_BC_COFINS);
         ValorK(l, r.ALIQ_COFINS, 2, 8).M(r.VL_COFINS).T(r.INFO_COMPL);
-        escrever(l.texto());
+        escrever(l);
         escreverProcessos(r.RegistroI199, QStringLiteral("I199"));
         escreverLista(r.RegistroI200, QStringLiteral("I200"), [&](const TRegistroI200& d) {
             escrever(Linha(*this, QStringLiteral("I200"))
@@ -72,11 +72,10 @@ void TBloco_I::escreverI100(TRegistroI010& e)
                          .T(d.COD_DET, 5)
                          .M(d.DET_VALOR)
                          .T(d.COD_CTA)
-                         .T(d.INFO_COMPL)
-                         .texto());
+                         .T(d.INFO_COMPL));
             escreverProcessos(d.RegistroI299, QStringLiteral("I299"));
             escreverLista(d.RegistroI300, QStringLiteral("I300"), [&](const TRegistroI300& c) {
-                escrever(Linha(*this, QStringLiteral("I300")).T(c.COD_COMP).M(c.DET_VALOR).T(c.COD_CTA).T(c.INFO_COMPL).texto());
+                escrever(Linha(*this, QStringLiteral("I300")).T(c.COD_COMP).M(c.DET_VALOR).T(c.COD_CTA).T(c.INFO_COMPL));
                 escreverProcessos(c.RegistroI399, QStringLiteral("I399"));
             });
         });
@@ -88,7 +87,7 @@ void TBloco_I::escreverI100(TRegistroI010& e)
 void TBloco_I::WriteRegistroI990()
 {
     ++QTD_LIN;
-    linha(Linha(*this, QStringLiteral("I990")).N(QTD_LIN).texto());
+    linha(Linha(*this, QStringLiteral("I990")).N(QTD_LIN));
 }
 
 } // namespace quorel::spedpiscofins

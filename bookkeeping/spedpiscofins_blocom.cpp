@@ -189,8 +189,7 @@ void TBloco_M::escreverAjustes(const TListaDona<A>& lista, const QString& reg, c
                      .T(CodigoDoCampo(*this, a.COD_AJ, kCodAj, nome.constData(), "COD_AJ"))
                      .T(a.NUM_DOC)
                      .T(a.DESCR_AJ)
-                     .Dt(a.DT_REF)
-                     .texto());
+                     .Dt(a.DT_REF));
         const auto& detalhes = [&]() -> const auto& {
             if constexpr (std::is_same_v<A, TRegistroM110>) return a.RegistroM115;
             else if constexpr (std::is_same_v<A, TRegistroM220>) return a.RegistroM225;
@@ -209,7 +208,7 @@ void TBloco_M::escreverAjustes(const TListaDona<A>& lista, const QString& reg, c
             else l.T(codigo);
             ValorK(l, d.DET_BC_CRED, 3);
             ValorK(l, d.DET_ALIQ, 4, 8);
-            escrever(l.Dt(d.DT_OPER_AJ).T(d.DESC_AJ).T(d.COD_CTA).T(d.INFO_COMPL).texto());
+            escrever(l.Dt(d.DT_OPER_AJ).T(d.DESC_AJ).T(d.COD_CTA).T(d.INFO_COMPL));
         });
     });
 }
@@ -217,7 +216,7 @@ void TBloco_M::escreverAjustes(const TListaDona<A>& lista, const QString& reg, c
 void TBloco_M::WriteRegistroM001()
 {
     TRegistroM001& r = RegistroM001;
-    escrever(Linha(*this, QStringLiteral("M001")).N(static_cast<int>(r.IND_MOV)).texto());
+    escrever(Linha(*this, QStringLiteral("M001")).N(static_cast<int>(r.IND_MOV)));
     if (r.IND_MOV != TVORaIndMov::imComDados) return;
 
     // PIS/Pasep
@@ -241,8 +240,7 @@ void TBloco_M::WriteRegistroM001()
                      .M(f.VL_EXC_BC)
                      .M(f.VL_TOT_BC)
                      .M(f.ALIQ_PIS_FOL)
-                     .M(f.VL_TOT_CONT_FOL)
-                     .texto());
+                     .M(f.VL_TOT_CONT_FOL));
         contar(QStringLiteral("M350"));
     }
     escreverNaoTributadas(r.RegistroM400, QStringLiteral("M400"), QStringLiteral("M410"));
@@ -274,7 +272,7 @@ void TBloco_M::escreverConsolidacao(const C& r, const QString& reg, const QStrin
                               &r.VL_RET_NC, &r.VL_OUT_DED_NC, &r.VL_CONT_NC_REC, &r.VL_TOT_CONT_CUM_PER, &r.VL_RET_CUM,
                               &r.VL_OUT_DED_CUM, &r.VL_CONT_CUM_REC, &r.VL_TOT_CONT_REC})
         l.M(*v);
-    escrever(l.texto());
+    escrever(l);
     contar(reg);
 
     constexpr bool pis = std::is_same_v<C, TRegistroM200>;
@@ -283,7 +281,7 @@ void TBloco_M::escreverConsolidacao(const C& r, const QString& reg, const QStrin
         else return r.RegistroM605;
     }();
     escreverLista(receitas, receita, [&](const TRegistroM205& d) {
-        escrever(Linha(*this, receita).T(d.NUM_CAMPO, 2).T(d.COD_REC, 6).M(d.VL_DEBITO).texto());
+        escrever(Linha(*this, receita).T(d.NUM_CAMPO, 2).T(d.COD_REC, 6).M(d.VL_DEBITO));
     });
 
     const bool leiaute310 = m_bloco0.Registro0000.COD_VER >= TVORaCodVer::vlVersao310;
@@ -304,7 +302,7 @@ void TBloco_M::escreverConsolidacao(const C& r, const QString& reg, const QStrin
             x.VD(c.ALIQ_COFINS, 4).VD(c.QUANT_BC_COFINS, 3).VD(c.ALIQ_COFINS_QUANT, 4);
         }
         x.M(c.VL_CONT_APUR).M(c.VL_AJUS_ACRES).M(c.VL_AJUS_REDUC).VL(c.VL_CONT_DIFER).VL(c.VL_CONT_DIFER_ANT).M(c.VL_CONT_PER);
-        escrever(x.texto());
+        escrever(x);
 
         if (cooperativaPJ) {
             const TRegistroM211& k = [&]() -> const TRegistroM211& {
@@ -316,8 +314,7 @@ void TBloco_M::escreverConsolidacao(const C& r, const QString& reg, const QStrin
                          .M(k.VL_BC_CONT_ANT_EXC_COOP)
                          .M(k.VL_EXC_COOP_GER)
                          .M(k.VL_EXC_ESP_COOP)
-                         .M(k.VL_BC_CONT)
-                         .texto());
+                         .M(k.VL_BC_CONT));
             contar(cooperativa);
         }
         const auto& ajustesBase = [&]() -> const auto& {
@@ -334,8 +331,7 @@ void TBloco_M::escreverConsolidacao(const C& r, const QString& reg, const QStrin
                          .Dt(a.DT_REF)
                          .T(a.COD_CTA)
                          .T(a.CNPJ)
-                         .T(a.INFO_COMPL)
-                         .texto());
+                         .T(a.INFO_COMPL));
         });
         if constexpr (pis) escreverAjustes(c.RegistroM220, ajuste, detalhe, false);
         else escreverAjustes(c.RegistroM620, ajuste, detalhe, false);
@@ -350,8 +346,7 @@ void TBloco_M::escreverConsolidacao(const C& r, const QString& reg, const QStrin
                          .M(d.VL_NAO_RECEB)
                          .M(d.VL_CONT_DIF)
                          .M(d.VL_CRED_DIF)
-                         .T(d.COD_CRED)
-                         .texto());
+                         .T(d.COD_CRED));
         });
     });
 }
@@ -367,8 +362,7 @@ void TBloco_M::escreverDiferidos(const TListaDona<TRegistroM300>& lista, const Q
                      .M(d.VL_CRED_DESC_DIFER)
                      .M(d.VL_CONT_DIFER_ANT)
                      .T(d.PER_APUR)
-                     .Dt(d.DT_RECEB)
-                     .texto());
+                     .Dt(d.DT_RECEB));
     });
 }
 
@@ -379,13 +373,13 @@ void TBloco_M::escreverNaoTributadas(const TListaDona<R>& lista, const QString& 
         QString codigo;
         if constexpr (requires { r.CST_PIS; }) codigo = cst(r.CST_PIS);
         else codigo = cst(r.CST_COFINS);
-        escrever(Linha(*this, reg).T(codigo).M(r.VL_TOT_REC).T(r.COD_CTA).T(r.DESC_COMPL).texto());
+        escrever(Linha(*this, reg).T(codigo).M(r.VL_TOT_REC).T(r.COD_CTA).T(r.DESC_COMPL));
         const auto& detalhes = [&]() -> const auto& {
             if constexpr (std::is_same_v<R, TRegistroM400>) return r.RegistroM410;
             else return r.RegistroM810;
         }();
         escreverLista(detalhes, detalhe, [&](const TRegistroM410& d) {
-            escrever(Linha(*this, detalhe).T(d.NAT_REC).M(d.VL_REC).T(d.COD_CTA).T(d.DESC_COMPL).texto());
+            escrever(Linha(*this, detalhe).T(d.NAT_REC).M(d.VL_REC).T(d.COD_CTA).T(d.DESC_COMPL));
         });
     });
 }
@@ -393,7 +387,7 @@ void TBloco_M::escreverNaoTributadas(const TListaDona<R>& lista, const QString& 
 void TBloco_M::WriteRegistroM990()
 {
     ++QTD_LIN;
-    linha(Linha(*this, QStringLiteral("M990")).N(QTD_LIN).texto());
+    linha(Linha(*this, QStringLiteral("M990")).N(QTD_LIN));
 }
 
 } // namespace quorel::spedpiscofins

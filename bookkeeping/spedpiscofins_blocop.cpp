@@ -25,21 +25,21 @@ TRegistroP210& TBloco_P::RegistroP210New() { return sped::UltimoPai(RegistroP001
 void TBloco_P::WriteRegistroP001()
 {
     TRegistroP001& r = RegistroP001;
-    escrever(Linha(*this, QStringLiteral("P001")).N(static_cast<int>(r.IND_MOV)).texto());
+    escrever(Linha(*this, QStringLiteral("P001")).N(static_cast<int>(r.IND_MOV)));
     if (r.IND_MOV != TVORaIndMov::imComDados) return;
     escreverLista(r.RegistroP010, QStringLiteral("P010"), [&](const TRegistroP010& e) {
         Check(funChecaCNPJ(e.CNPJ), QStringLiteral("(P-010) ESTABELECIMENTO: O CNPJ \"%1\" digitado é inválido!").arg(e.CNPJ));
-        escrever(Linha(*this, QStringLiteral("P010")).T(e.CNPJ, 14).texto());
+        escrever(Linha(*this, QStringLiteral("P010")).T(e.CNPJ, 14));
         escreverLista(e.RegistroP100, QStringLiteral("P100"), [&](const TRegistroP100& a) {
             Linha l(*this, QStringLiteral("P100"));
             l.Dt(a.DT_INI).Dt(a.DT_FIM).M(a.VL_REC_TOT_EST).T(a.COD_ATIV_ECON).M(a.VL_REC_ATIV_ESTAB).M(a.VL_EXC).M(a.VL_BC_CONT);
             ValorK(l, a.ALIQ_CONT, 4);
-            escrever(l.M(a.VL_CONT_APU).T(a.COD_CTA).T(a.INFO_COMPL).texto());
+            escrever(l.M(a.VL_CONT_APU).T(a.COD_CTA).T(a.INFO_COMPL));
             escreverLista(a.RegistroP110, QStringLiteral("P110"), [&](const TRegistroP110& d) {
-                escrever(Linha(*this, QStringLiteral("P110")).T(d.NUM_CAMPO).T(d.COD_DET).M(d.DET_VALOR).T(d.INF_COMPL).texto());
+                escrever(Linha(*this, QStringLiteral("P110")).T(d.NUM_CAMPO).T(d.COD_DET).M(d.DET_VALOR).T(d.INF_COMPL));
             });
             escreverLista(a.RegistroP199, QStringLiteral("P199"), [&](const TRegistroP199& p) {
-                escrever(Linha(*this, QStringLiteral("P199")).T(p.NUM_PROC).T(p.IND_PROC).texto());
+                escrever(Linha(*this, QStringLiteral("P199")).T(p.NUM_PROC).T(p.IND_PROC));
             });
         });
     });
@@ -50,10 +50,9 @@ void TBloco_P::WriteRegistroP001()
                      .M(c.VL_TOT_AJ_REDUC)
                      .M(c.VL_TOT_AJ_ACRES)
                      .M(c.VL_TOT_CONT_DEV)
-                     .T(c.COD_REC)
-                     .texto());
+                     .T(c.COD_REC));
         escreverLista(c.RegistroP210, QStringLiteral("P210"), [&](const TRegistroP210& a) {
-            escrever(Linha(*this, QStringLiteral("P210")).T(a.IND_AJ).M(a.VL_AJ).T(a.COD_AJ).T(a.NUM_DOC).T(a.DESCR_AJ).Dt(a.DT_REF).texto());
+            escrever(Linha(*this, QStringLiteral("P210")).T(a.IND_AJ).M(a.VL_AJ).T(a.COD_AJ).T(a.NUM_DOC).T(a.DESCR_AJ).Dt(a.DT_REF));
         });
     });
 }
@@ -61,7 +60,7 @@ void TBloco_P::WriteRegistroP001()
 void TBloco_P::WriteRegistroP990()
 {
     ++QTD_LIN;
-    linha(Linha(*this, QStringLiteral("P990")).N(QTD_LIN).texto());
+    linha(Linha(*this, QStringLiteral("P990")).N(QTD_LIN));
 }
 
 } // namespace quorel::spedpiscofins

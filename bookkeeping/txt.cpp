@@ -182,8 +182,46 @@ int TVORaTXTClass::Add(QString&& AString, bool AddDelimiter)
     if (AddDelimiter) linha += Delimitador;
     Conteudo.append(std::move(linha));
     const int indice = static_cast<int>(Conteudo.size() - 1);
-    if (m_linhasBuffer > 0 && Conteudo.size() >= m_linhasBuffer) WriteBuffer();
+    if (m_linhasBuffer > 0 && Conteudo.size() + m_linhasBytes >= m_linhasBuffer) WriteBuffer();
     return indice;
+}
+
+void TVORaTXTClass::AddLinha(QStringView ALinha)
+{
+    // Kept as text whenever the text is what a caller may read (no batches), whenever bytes
+    // would pass a line already waiting as text, and for a line Add would trim.
+    if (m_linhasBuffer <= 0 || !Conteudo.isEmpty() || ALinha.isEmpty()
+        || (TrimString && (ALinha.front().unicode() <= 32 || ALinha.back().unicode() <= 32))) {
+        Add(ALinha.toString());
+        return;
+    }
+    const qsizetype n = ALinha.size();
+    const qsizetype d = Delimitador.size();
+    const qsizetype inicio = m_bytes.size();
+    if (m_bytes.capacity() < inicio + n + d + 2) m_bytes.reserve(std::max<qsizetype>(2 * m_bytes.capacity(), inicio + n + d + 2));
+    m_bytes.resize(inicio + n + d + 2);
+    char* saida = m_bytes.data() + inicio;
+    if (estreitarAscii(reinterpret_cast<const char16_t*>(ALinha.data()), n, saida) == n
+        && estreitarAscii(reinterpret_cast<const char16_t*>(Delimitador.constData()), d, saida + n) == d) {
+        saida += n + d;
+    } else {
+        m_bytes.truncate(inicio);
+        const QByteArray convertida = paraAnsi(ALinha.toString() + Delimitador);
+        m_bytes.reserve(inicio + convertida.size() + 2);
+        m_bytes.append(convertida);
+        m_bytes.resize(inicio + convertida.size() + 2);
+        saida = m_bytes.data() + inicio + convertida.size();
+    }
+    saida[0] = '\r';
+    saida[1] = '\n';
+    if (++m_linhasBytes + Conteudo.size() >= m_linhasBuffer) WriteBuffer();
+}
+
+void TVORaTXTClass::DescartaLinhas()
+{
+    Conteudo.clear();
+    m_bytes.clear();
+    m_linhasBytes = 0;
 }
 
 void TVORaTXTClass::WriteBuffer()
@@ -192,27 +230,39 @@ void TVORaTXTClass::WriteBuffer()
     QFile f(NomeArquivo);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
         throw Erro(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(NomeArquivo, f.errorString()));
-    // One buffer for the batch: ASCII lines (nearly all of them) are narrowed straight into it;
-    // a line with any other character goes through the code page.
-    qsizetype total = 0;
-    for (const QString& l : std::as_const(Conteudo)) total += l.size() + 2;
-    QByteArray bytes(total, Qt::Uninitialized);
-    char* saida = bytes.data();
-    for (const QString& l : std::as_const(Conteudo)) {
-        const qsizetype n = l.size();
-        if (estreitarAscii(reinterpret_cast<const char16_t*>(l.constData()), n, saida) == n) {
-            saida += n;
-        } else {
-            const QByteArray convertida = paraAnsi(l);
-            std::memcpy(saida, convertida.constData(), static_cast<size_t>(convertida.size()));
-            saida += convertida.size();
+    // The lines narrowed as they came go first (they came before any kept as text). One buffer
+    // for the batch: ASCII lines (nearly all of them) are narrowed straight into it; a line with
+    // any other character goes through the code page.
+    QByteArray bytes;
+    if (Conteudo.isEmpty()) {
+        bytes = m_bytes;
+    } else {
+        qsizetype total = m_bytes.size();
+        for (const QString& l : std::as_const(Conteudo)) total += l.size() + 2;
+        bytes = QByteArray(total, Qt::Uninitialized);
+        char* saida = bytes.data();
+        std::memcpy(saida, m_bytes.constData(), static_cast<size_t>(m_bytes.size()));
+        saida += m_bytes.size();
+        for (const QString& l : std::as_const(Conteudo)) {
+            const qsizetype n = l.size();
+            if (estreitarAscii(reinterpret_cast<const char16_t*>(l.constData()), n, saida) == n) {
+                saida += n;
+            } else {
+                const QByteArray convertida = paraAnsi(l);
+                std::memcpy(saida, convertida.constData(), static_cast<size_t>(convertida.size()));
+                saida += convertida.size();
+            }
+            *saida++ = '\r';
+            *saida++ = '\n';
         }
-        *saida++ = '\r';
-        *saida++ = '\n';
+        bytes.truncate(saida - bytes.constData());
     }
-    bytes.truncate(saida - bytes.constData());
     if (f.write(bytes) != bytes.size())
         throw Erro(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(NomeArquivo, f.errorString()));
+    // Written: the batch's room is kept for the next one.
+    bytes.clear();
+    m_bytes.resize(0);
+    m_linhasBytes = 0;
     f.close();
     if (m_linhasBuffer > 0) Conteudo.clear();
 }
@@ -232,7 +282,7 @@ void TVORaTXTClass::LoadFromFile()
 
 void TVORaTXTClass::Reset()
 {
-    Conteudo.clear();
+    DescartaLinhas();
     if (!NomeArquivo.isEmpty() && QFile::exists(NomeArquivo)) QFile::remove(NomeArquivo);
 }
 

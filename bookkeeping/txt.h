@@ -66,6 +66,12 @@ public:
     int Add(const QString& AString, bool AddDelimiter = true);
     // The same, keeping the given string (no copy when it has room for the delimiter).
     int Add(QString&& AString, bool AddDelimiter = true);
+    // A closed line given as its characters (a line builder's own buffer). The same as Add with
+    // the delimiter; when the lines go to the file in batches and none waits in Conteudo, it is
+    // narrowed into the batch's bytes at once, with no string per line.
+    void AddLinha(QStringView ALinha);
+    // Conteudo and the batch's bytes emptied without writing them.
+    void DescartaLinhas();
     void WriteBuffer();
     void SaveToFile() { WriteBuffer(); }
     void LoadFromFile();
@@ -78,6 +84,9 @@ private:
     static bool precisaAparar(const QString& s);
     QString mascara(qint64 raw4, const QString& mascara) const;
     int m_linhasBuffer = 0;
+    // Lines already in the file's encoding, written before Conteudo (they came before it).
+    QByteArray m_bytes;
+    int m_linhasBytes = 0;
 };
 
 // The number a nullable variant holds: unassigned counts as 0; null or a value that is not a

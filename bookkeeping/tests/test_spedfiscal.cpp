@@ -193,6 +193,84 @@ TEST(TxtFormatador, LoteComAcentosSaiComoAPaginaDeCodigo)
     EXPECT_EQ(f.readAll(), esperado);
 }
 
+// Exact decimals with a comma come out of the line builder as the formatter writes them, for
+// random values of every kind: whole and decimal, negative, zero, halves at the last place,
+// values with more places than the field, binary noise (0.1 + 0.2), large and tiny ones.
+TEST(TxtFormatador, DecimaisDoConstrutorComoOFormatador)
+{
+    TVORaTXTClass t;
+    t.Delimitador = QStringLiteral("|");
+    quint64 semente = 0x9E3779B97F4A7C15ull;
+    const auto sorteio = [&]() {
+        semente ^= semente << 13;
+        semente ^= semente >> 7;
+        semente ^= semente << 17;
+        return semente;
+    };
+    static constexpr double escalas[] = {1, 10, 100, 1000, 1e4, 1e5, 1e6, 1e7, 1e9, 1e12};
+    for (int i = 0; i < 200000; ++i) {
+        const quint64 a = sorteio();
+        const int casas = static_cast<int>(a % 7);
+        double v = 0;
+        switch ((a >> 3) % 6) {
+        case 0: v = static_cast<double>(static_cast<qint64>(sorteio() % 2000001) - 1000000) / escalas[(a >> 8) % 10]; break;
+        case 1: v = (static_cast<double>(sorteio() % 200001) - 100000 + 0.5) / escalas[casas]; break;   // a half at the last place
+        case 2: v = static_cast<double>(sorteio() % 1000) * 0.1 + static_cast<double>(sorteio() % 1000) * 0.01; break;
+        case 3: v = (static_cast<double>(sorteio() >> 11) / 9007199254740992.0 - 0.5) * escalas[(a >> 8) % 10]; break;
+        case 4: v = static_cast<double>(static_cast<qint64>(sorteio() % 2000000000001ull) - 1000000000000) / escalas[(a >> 8) % 7]; break;
+        default: v = static_cast<double>(sorteio() % 3) * 1e-9 - 1e-9; break;
+        }
+        ASSERT_EQ(sped::Linha(t, "X").D(v, casas).texto(), QString(QStringLiteral("|X") + t.DFill(v, casas, false)))
+            << "valor " << QString::number(v, 'g', 17).toStdString() << ", casas " << casas;
+    }
+}
+
+// Lines handed over as characters (AddLinha) end in the file exactly as the same lines given to
+// Add: random mixes of both, accents and characters outside the code page, blanks a trim would
+// take, empty lines, one- and two-character delimiters, every batch size and the batch-less mode.
+TEST(TxtFormatador, LinhaDoConstrutorSaiComoAdd)
+{
+    QTemporaryDir dir;
+    const QStringList pecas = {QStringLiteral("|C170|1|001||1,50000|"), QStringLiteral("AÇÃO É €"), QStringLiteral("  "),
+                               QStringLiteral("\u4E2D\U0001F600"), QStringLiteral("|0,00|-12,35"), QString(300, u'9'),
+                               QStringLiteral("\t"), QString()};
+    quint32 semente = 12345;
+    const auto sorteio = [&](quint32 n) {
+        semente = semente * 1103515245u + 12345u;
+        return (semente >> 8) % n;
+    };
+    for (int rodada = 0; rodada < 200; ++rodada) {
+        const int lote = static_cast<int>(sorteio(5));   // 0: written only at the end
+        const bool aparar = sorteio(2) == 1;
+        const QString delim = sorteio(3) == 0 ? QStringLiteral("~|") : QStringLiteral("|");
+        QStringList linhas;
+        QList<bool> porCaracteres;
+        for (quint32 n = sorteio(12); n > 0; --n) {
+            QString l;
+            for (quint32 k = sorteio(4); k > 0; --k) l += pecas.at(static_cast<qsizetype>(sorteio(static_cast<quint32>(pecas.size()))));
+            linhas << l;
+            porCaracteres << (sorteio(4) != 0);
+        }
+        QByteArray arquivos[2];
+        for (int modo = 0; modo < 2; ++modo) {
+            TVORaTXTClass t;
+            t.Delimitador = delim;
+            t.TrimString = aparar;
+            t.SetLinhasBuffer(lote);
+            t.NomeArquivo = dir.filePath(QStringLiteral("r%1-%2.txt").arg(rodada).arg(modo));
+            for (qsizetype i = 0; i < linhas.size(); ++i) {
+                if (modo == 1 && porCaracteres.at(i)) t.AddLinha(linhas.at(i));
+                else t.Add(linhas.at(i));
+            }
+            t.WriteBuffer();
+            QFile f(t.NomeArquivo);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            arquivos[modo] = f.readAll();
+        }
+        ASSERT_EQ(arquivos[1], arquivos[0]) << "rodada " << rodada << ", lote " << lote;
+    }
+}
+
 TEST(SpedFiscal, MesDeUmaEmpresaIgualAoArquivoMontadoAMao)
 {
     QTemporaryDir dir;
