@@ -106,6 +106,9 @@ function(quorel_tests lib)
   add_executable(${t} ${tsrcs})
   target_compile_options(${t} PRIVATE ${QUOREL_OTIMIZACAO_TESTES})
   target_link_libraries(${t} PRIVATE ${lib} ${Q_DEPS} ${testmain} GTest::gmock GTest::gtest)
+  # A test process attaching the embedded engine pays the same search for the Unicode library as
+  # the program (base/icu/carga_icu.h).
+  target_link_libraries(${t} PRIVATE quorel_carga_icu)
   target_precompile_headers(${t} REUSE_FROM quorel_pch_testes)
   # Test programs compile in unity batches: most of a test file's cost is the Qt, GoogleTest
   # and project headers it shares with its neighbours (their parsing and the code of their inline
