@@ -2,10 +2,12 @@
 
 #include <QVariant>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <initializer_list>
+#include <iterator>
 #include <span>
 
 namespace quorel {
@@ -230,10 +232,47 @@ bool escaladoSintegra(double v, int casas, quint64& r)
     return true;
 }
 
-void acrescentarBrancos(QString& linha, qsizetype n, char16_t c)
+// The characters of one line on the stack: every field is written at its exact width (a longer
+// value is refused before it is written), so 126 is all a line ever takes.
+struct LinhaSintegra {
+    char16_t c[kLarguraSintegra * 2];
+    qsizetype n = 0;
+
+    void cabe(qsizetype k) const
+    {
+        if (n + k > qsizetype(std::size(c)))
+            throw ErroSintegra(QStringLiteral("Sintegra: linha mais longa que %1 posições.").arg(kLarguraSintegra));
+    }
+    LinhaSintegra& operator+=(QStringView t)
+    {
+        cabe(t.size());
+        std::copy(t.utf16(), t.utf16() + t.size(), c + n);
+        n += t.size();
+        return *this;
+    }
+    LinhaSintegra& operator+=(QLatin1StringView t)
+    {
+        cabe(t.size());
+        for (const char ch : t)
+            c[n++] = static_cast<unsigned char>(ch);
+        return *this;
+    }
+    LinhaSintegra& operator+=(QChar ch)
+    {
+        cabe(1);
+        c[n++] = ch.unicode();
+        return *this;
+    }
+    QString texto() const { return QString(reinterpret_cast<const QChar*>(c), n); }
+};
+
+void acrescentarBrancos(LinhaSintegra& linha, qsizetype n, char16_t c)
 {
-    if (n > 0)
-        linha.resize(linha.size() + n, QChar(c));
+    if (n > 0) {
+        linha.cabe(n);
+        std::fill_n(linha.c + linha.n, n, c);
+        linha.n += n;
+    }
 }
 
 bool pontuacaoSintegra(QChar ch)
@@ -271,7 +310,7 @@ struct ValorCampo {
     }
 };
 
-void acrescentarDigitos(QString& linha, quint64 r, int largura, bool& coube)
+void acrescentarDigitos(LinhaSintegra& linha, quint64 r, int largura, bool& coube)
 {
     char digitos[24];
     const auto fim = std::to_chars(digitos, digitos + sizeof digitos, r).ptr;
@@ -286,7 +325,7 @@ void acrescentarDigitos(QString& linha, quint64 r, int largura, bool& coube)
 // Appends one field to the line. The common fields are built in place (a month has a hundred
 // thousand item lines), straight from the caller's text; each gives what campoSintegra gives,
 // which builds the rest and every refusal.
-void acrescentarCampo(QString& linha, const char* registro, const Campo& c, const ValorCampo& v)
+void acrescentarCampo(LinhaSintegra& linha, const char* registro, const Campo& c, const ValorCampo& v)
 {
     using T = ValorCampo::Tipo;
     const bool texto = v.tipo == T::Texto;
@@ -351,11 +390,9 @@ void acrescentarCampo(QString& linha, const char* registro, const Campo& c, cons
         if (!ok || n < 0)
             break;
         bool coube = false;
-        const qsizetype antes = linha.size();
         acrescentarDigitos(linha, static_cast<quint64>(n), c.largura, coube);
         if (coube)
             return;
-        linha.truncate(antes);
         break;
     }
     case P::Valor:
@@ -394,8 +431,7 @@ void acrescentarCampo(QString& linha, const char* registro, const Campo& c, cons
 // The line of a record from its values, one per field that is not literal or blank, in order.
 QString montarSintegra(const char* registro, std::span<const Campo> campos, std::initializer_list<ValorCampo> valores)
 {
-    QString linha;
-    linha.reserve(kLarguraSintegra);
+    LinhaSintegra linha;
     auto v = valores.begin();
     static const ValorCampo nenhum;
     for (const Campo& c : campos) {
@@ -404,7 +440,7 @@ QString montarSintegra(const char* registro, std::span<const Campo> campos, std:
         else
             acrescentarCampo(linha, registro, c, *v++);
     }
-    return linha;
+    return linha.texto();
 }
 
 // Record 54 through the generic route alone (every field boxed and built by campoSintegra): the
