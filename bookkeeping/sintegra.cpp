@@ -2,10 +2,12 @@
 
 #include <QVariant>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <initializer_list>
+#include <iterator>
 #include <span>
 
 namespace quorel {
@@ -230,17 +232,103 @@ bool escaladoSintegra(double v, int casas, quint64& r)
     return true;
 }
 
-void acrescentarBrancos(QString& linha, qsizetype n, char16_t c)
+// The characters of one line on the stack: every field is written at its exact width (a longer
+// value is refused before it is written), so 126 is all a line ever takes.
+struct LinhaSintegra {
+    char16_t c[kLarguraSintegra * 2];
+    qsizetype n = 0;
+
+    void cabe(qsizetype k) const
+    {
+        if (n + k > qsizetype(std::size(c)))
+            throw ErroSintegra(QStringLiteral("Sintegra: linha mais longa que %1 posições.").arg(kLarguraSintegra));
+    }
+    LinhaSintegra& operator+=(QStringView t)
+    {
+        cabe(t.size());
+        std::copy(t.utf16(), t.utf16() + t.size(), c + n);
+        n += t.size();
+        return *this;
+    }
+    LinhaSintegra& operator+=(QLatin1StringView t)
+    {
+        cabe(t.size());
+        for (const char ch : t)
+            c[n++] = static_cast<unsigned char>(ch);
+        return *this;
+    }
+    LinhaSintegra& operator+=(QChar ch)
+    {
+        cabe(1);
+        c[n++] = ch.unicode();
+        return *this;
+    }
+    QString texto() const { return QString(reinterpret_cast<const QChar*>(c), n); }
+};
+
+void acrescentarBrancos(LinhaSintegra& linha, qsizetype n, char16_t c)
 {
-    if (n > 0)
-        linha.resize(linha.size() + n, QChar(c));
+    if (n > 0) {
+        linha.cabe(n);
+        std::fill_n(linha.c + linha.n, n, c);
+        linha.n += n;
+    }
+}
+
+bool pontuacaoSintegra(QChar ch)
+{
+    return ch == u' ' || ch == u'(' || ch == u')' || ch == u',' || ch == u'-' || ch == u'.' || ch == u'/';
+}
+
+// One field's value as the formatter was handed it, without boxing: a view of the caller's text
+// (alive for the whole call), a number or a date. The rare paths (refusals, dates given as text)
+// box it as before.
+struct ValorCampo {
+    enum class Tipo { Nenhum, Texto, Numero, Data } tipo = Tipo::Nenhum;
+    QStringView texto;
+    double numero = 0;
+    QDate data;
+
+    ValorCampo() = default;
+    ValorCampo(const QString& t) : tipo(Tipo::Texto), texto(t) { }
+    ValorCampo(double n) : tipo(Tipo::Numero), numero(n) { }
+    ValorCampo(const QDate& d) : tipo(Tipo::Data), data(d) { }
+
+    QVariant variante() const
+    {
+        switch (tipo) {
+        case Tipo::Texto:
+            return texto.toString();
+        case Tipo::Numero:
+            return numero;
+        case Tipo::Data:
+            return data;
+        case Tipo::Nenhum:
+            break;
+        }
+        return {};
+    }
+};
+
+void acrescentarDigitos(LinhaSintegra& linha, quint64 r, int largura, bool& coube)
+{
+    char digitos[24];
+    const auto fim = std::to_chars(digitos, digitos + sizeof digitos, r).ptr;
+    const auto n = static_cast<int>(fim - digitos);
+    coube = n <= largura;
+    if (!coube)
+        return;
+    acrescentarBrancos(linha, largura - n, u'0');
+    linha += QLatin1StringView(digitos, n);
 }
 
 // Appends one field to the line. The common fields are built in place (a month has a hundred
-// thousand item lines); each gives what campoSintegra gives, which builds the rest and every
-// refusal.
-void acrescentarCampo(QString& linha, const char* registro, const Campo& c, const QVariant& v)
+// thousand item lines), straight from the caller's text; each gives what campoSintegra gives,
+// which builds the rest and every refusal.
+void acrescentarCampo(LinhaSintegra& linha, const char* registro, const Campo& c, const ValorCampo& v)
 {
+    using T = ValorCampo::Tipo;
+    const bool texto = v.tipo == T::Texto;
     switch (c.p) {
     case P::Literal:
         linha += QLatin1StringView(c.literal);
@@ -248,38 +336,82 @@ void acrescentarCampo(QString& linha, const char* registro, const Campo& c, cons
     case P::Brancos:
         acrescentarBrancos(linha, c.largura, u' ');
         return;
-    case P::Texto: {
-        const QString t = v.toString();
-        linha += QStringView(t).left(c.largura);
-        acrescentarBrancos(linha, c.largura - t.size(), u' ');
+    case P::Texto:
+        if (!texto)
+            break;
+        linha += v.texto.left(c.largura);
+        acrescentarBrancos(linha, c.largura - v.texto.size(), u' ');
         return;
-    }
-    case P::Zeros: {
-        const QString t = v.toString();
+    case P::Zeros:
+    case P::Ultimos: {
+        if (!texto)
+            break;
+        const QStringView t = c.p == P::Ultimos ? v.texto.right(c.largura) : v.texto;
         if (t.size() > c.largura)
             break;
         acrescentarBrancos(linha, c.largura - t.size(), u'0');
         linha += t;
         return;
     }
-    case P::Valor:
-    case P::Quantidade: {
-        const int casas = c.p == P::Valor ? 2 : 3;
-        const double d = v.toDouble();
-        quint64 r = 0;
-        if (!escaladoSintegra(d, casas, r) || (d < 0 && r != 0))
+    case P::LimpoZeros: {
+        if (!texto)
             break;
-        char digitos[24];
-        const auto fim = std::to_chars(digitos, digitos + sizeof digitos, r).ptr;
-        const auto n = static_cast<int>(fim - digitos);
+        qsizetype n = 0;
+        for (const QChar ch : v.texto)
+            n += pontuacaoSintegra(ch) ? 0 : 1;
         if (n > c.largura)
             break;
         acrescentarBrancos(linha, c.largura - n, u'0');
-        linha += QLatin1StringView(digitos, n);
+        for (const QChar ch : v.texto)
+            if (!pontuacaoSintegra(ch))
+                linha += ch;
         return;
     }
+    case P::LimpoTexto: {
+        if (!texto)
+            break;
+        qsizetype n = 0;
+        for (const QChar ch : v.texto) {
+            if (n == c.largura)
+                break;
+            if (!pontuacaoSintegra(ch)) {
+                linha += ch;
+                ++n;
+            }
+        }
+        acrescentarBrancos(linha, c.largura - n, u' ');
+        return;
+    }
+    case P::Item: {
+        if (!texto)
+            break;
+        bool ok = false;
+        const int n = v.texto.trimmed().toInt(&ok);
+        if (!ok || n < 0)
+            break;
+        bool coube = false;
+        acrescentarDigitos(linha, static_cast<quint64>(n), c.largura, coube);
+        if (coube)
+            return;
+        break;
+    }
+    case P::Valor:
+    case P::Quantidade: {
+        if (v.tipo != T::Numero)
+            break;
+        const int casas = c.p == P::Valor ? 2 : 3;
+        const double d = v.numero;
+        quint64 r = 0;
+        if (!escaladoSintegra(d, casas, r) || (d < 0 && r != 0))
+            break;
+        bool coube = false;
+        acrescentarDigitos(linha, r, c.largura, coube);
+        if (coube)
+            return;
+        break;
+    }
     case P::Data: {
-        const QDate d = v.typeId() == QMetaType::QDate ? v.toDate() : QDate();
+        const QDate d = v.tipo == T::Data ? v.data : QDate();
         if (!d.isValid() || d.year() < 1 || d.year() > 9999)
             break;
         char t[8];
@@ -293,22 +425,41 @@ void acrescentarCampo(QString& linha, const char* registro, const Campo& c, cons
     default:
         break;
     }
-    linha += campoSintegra(registro, c, v);
+    linha += campoSintegra(registro, c, v.variante());
 }
 
 // The line of a record from its values, one per field that is not literal or blank, in order.
-QString montarSintegra(const char* registro, std::span<const Campo> campos, std::initializer_list<QVariant> valores)
+QString montarSintegra(const char* registro, std::span<const Campo> campos, std::initializer_list<ValorCampo> valores)
 {
-    QString linha;
-    linha.reserve(kLarguraSintegra);
+    LinhaSintegra linha;
     auto v = valores.begin();
-    static const QVariant nenhum;
+    static const ValorCampo nenhum;
     for (const Campo& c : campos) {
         if (c.p == P::Literal || c.p == P::Brancos)
             acrescentarCampo(linha, registro, c, nenhum);
         else
             acrescentarCampo(linha, registro, c, *v++);
     }
+    return linha.texto();
+}
+
+// Record 54 through the generic route alone (every field boxed and built by campoSintegra): the
+// yardstick the randomized test holds the in-place route to.
+QString GerarReg54CampoACampo(const QString& CNPJ, const QString& Modelo, const QString& Serie, const QString& Numero, const QString& CFOP,
+                              const QString& CST, const QString& CSOSN, const QString& NumeroItem, const QString& CodProduto,
+                              double Quantidade, double ValorProduto, double Desconto, double BaseICMS, double BaseST, double ValorIPI,
+                              double Aliquota)
+{
+    const QString cst = CSOSN.size() == 3 ? CSOSN : CST;
+    bool ok = false;
+    const int item = NumeroItem.trimmed().toInt(&ok);
+    const QString produto = ok && item > 990 ? QString() : CodProduto;
+    const QVariant valores[] = { CNPJ, Modelo, Serie, Numero, CFOP, cst, NumeroItem, produto, Quantidade, ValorProduto, Desconto,
+                                 BaseICMS, BaseST, ValorIPI, Aliquota };
+    QString linha;
+    const QVariant* v = valores;
+    for (const Campo& c : kReg54)
+        linha += campoSintegra("54", c, c.p == P::Literal ? QVariant() : *v++);
     return linha;
 }
 
@@ -350,10 +501,11 @@ QString GerarReg54(const QString& CNPJ, const QString& Modelo, const QString& Se
                    double ValorProduto, double Desconto, double BaseICMS, double BaseST, double ValorIPI, double Aliquota)
 {
     // Items above 990 are the layout's totals lines (freight, insurance...): they carry no product.
-    const QString cst = CSOSN.size() == 3 ? CSOSN : CST;
+    const QString& cst = CSOSN.size() == 3 ? CSOSN : CST;
     bool ok = false;
-    const int item = NumeroItem.trimmed().toInt(&ok);
-    const QString produto = ok && item > 990 ? QString() : CodProduto;
+    const int item = QStringView(NumeroItem).trimmed().toInt(&ok);
+    static const QString semProduto;
+    const QString& produto = ok && item > 990 ? semProduto : CodProduto;
     return montarSintegra("54", kReg54, { CNPJ, Modelo, Serie, Numero, CFOP, cst, NumeroItem, produto, Quantidade, ValorProduto, Desconto,
                                   BaseICMS, BaseST, ValorIPI, Aliquota });
 }

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <iterator>
+#include <limits>
+#include <random>
 
 using namespace quorel;
 
@@ -191,4 +195,99 @@ TEST(SintegraRegistros, ConferenciaApontaLarguraTipoECampos)
     EXPECT_EQ(falhas[1], QStringLiteral("Linha 3: tipo de registro desconhecido \"99\"."));
     EXPECT_TRUE(falhas[2].startsWith(QStringLiteral("Linha 4: registro 75, campo \"Alíquota do IPI\" (posição 100)"))) << falhas[2].toStdString();
     EXPECT_TRUE(falhas[3].startsWith(QStringLiteral("Linha 5: registro 75, campo \"Data Inicial\""))) << falhas[3].toStdString();
+}
+
+namespace quorel::sintegra_layout {
+QString GerarReg54CampoACampo(const QString& CNPJ, const QString& Modelo, const QString& Serie, const QString& Numero, const QString& CFOP,
+                              const QString& CST, const QString& CSOSN, const QString& NumeroItem, const QString& CodProduto,
+                              double Quantidade, double ValorProduto, double Desconto, double BaseICMS, double BaseST, double ValorIPI,
+                              double Aliquota);
+}
+
+// The in-place route of record 54 must give the bytes, and the refusals, of the generic one:
+// random texts (accents, punctuation, spaces, empty, at and past each width) and amounts
+// (negative, zero, minus zero, at and past the widths' edges, not finite).
+TEST(SintegraRegistros, Registro54AleatorioIgualAoCampoACampo)
+{
+    std::mt19937 gerador(5454);
+    const QString alfabeto = QStringLiteral("0123456789 ./-(),ÁÇãéABCxyz");
+    const auto texto = [&](int maximo) {
+        QString t;
+        const int n = std::uniform_int_distribution<int>(0, maximo)(gerador);
+        for (int i = 0; i < n; ++i)
+            t += alfabeto.at(std::uniform_int_distribution<int>(0, int(alfabeto.size()) - 1)(gerador));
+        return t;
+    };
+    const auto digitos = [&](int maximo) {
+        QString t;
+        const int n = std::uniform_int_distribution<int>(0, maximo)(gerador);
+        for (int i = 0; i < n; ++i)
+            t += QChar(u'0' + std::uniform_int_distribution<int>(0, 9)(gerador));
+        return t;
+    };
+    const double bordas[] = { 0.0, -0.0, -0.001, -0.004, -0.005, -0.01, -1, 0.005, 0.0005, 0.0049, 1e10 - 0.01, 1e10, 99999999.995,
+                              999999999.999, 9999999999.99, 1e15, 1e300, std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN(), 25.5, 18, 0.1 + 0.2 };
+    const auto valor = [&]() -> double {
+        switch (std::uniform_int_distribution<int>(0, 3)(gerador)) {
+        case 0:
+            return bordas[std::uniform_int_distribution<int>(0, int(std::size(bordas)) - 1)(gerador)];
+        case 1:
+            return std::uniform_int_distribution<int>(0, 10000000)(gerador) / 100.0;
+        case 2:
+            return std::uniform_real_distribution<double>(-5, 1e11)(gerador);
+        default:
+            return std::uniform_int_distribution<int>(0, 999999)(gerador) / 1000.0;
+        }
+    };
+    const auto item = [&]() -> QString {
+        switch (std::uniform_int_distribution<int>(0, 4)(gerador)) {
+        case 0:
+            return QString::number(std::uniform_int_distribution<int>(-5, 1200)(gerador));
+        case 1:
+            return texto(4);
+        case 2:
+            return QStringLiteral(" %1 ").arg(std::uniform_int_distribution<int>(985, 999)(gerador));
+        default:
+            return digitos(4);
+        }
+    };
+    int iguais = 0, recusas = 0;
+    for (int k = 0; k < 20000; ++k) {
+        const bool limpo = k % 2 == 0; // half the lines sound, so both routes are compared on the bytes too
+        const QString cnpj = limpo ? QStringLiteral("12.345.678/0001-95") : texto(18);
+        const QString modelo = limpo ? QStringLiteral("55") : digitos(3);
+        const QString serie = texto(4), numero = limpo ? digitos(9) : texto(8), cfop = texto(6), cst = texto(4), csosn = texto(4);
+        const QString n = limpo ? QString::number(std::uniform_int_distribution<int>(1, 999)(gerador)) : item();
+        const QString produto = texto(16);
+        const double q = limpo ? std::fabs(valor()) / 1000 : valor();
+        double v[6];
+        for (double& x : v)
+            x = limpo ? std::uniform_int_distribution<int>(0, 10000000)(gerador) / 100.0 : valor();
+        const double aliquota = limpo ? 18 : valor();
+        QString novo, velho, erroNovo, erroVelho;
+        try {
+            novo = GerarReg54(cnpj, modelo, serie, numero, cfop, cst, csosn, n, produto, q, v[0], v[1], v[2], v[3], v[4], aliquota);
+        } catch (const ErroSintegra& e) {
+            erroNovo = e.mensagem();
+        }
+        try {
+            velho = sintegra_layout::GerarReg54CampoACampo(cnpj, modelo, serie, numero, cfop, cst, csosn, n, produto, q, v[0], v[1], v[2],
+                                                           v[3], v[4], aliquota);
+        } catch (const ErroSintegra& e) {
+            erroVelho = e.mensagem();
+        }
+        ASSERT_EQ(novo, velho) << k;
+        ASSERT_EQ(erroNovo, erroVelho) << k;
+        if (erroVelho.isEmpty()) {
+            ++iguais;
+            ASSERT_EQ(novo.size(), 126);
+        } else {
+            ++recusas;
+            ASSERT_TRUE(erroVelho.contains(QStringLiteral("registro 54, campo"))) << erroVelho.toStdString();
+        }
+    }
+    // Both outcomes must have been exercised, or the comparison proves little.
+    EXPECT_GT(iguais, 5000);
+    EXPECT_GT(recusas, 1000);
 }
