@@ -803,24 +803,33 @@ bool TDadosSped::textosComoOMotor(int qual, const QDate& dtini, const QDate& dtf
     const Fonte& f = fonteDe(static_cast<Origem>(qual));
     if (!f.detalhe)
         return false;
-    // The distinct texts of the period's item lines are few (products, codes): each must trim
-    // alike.
     const QString itens = QString::fromLatin1(f.itens);
-    QSqlQuery textos = m_dados.Conexao.executar(
-        QStringLiteral("SELECT DISTINCT X.DESCRICAO, X.CST, X.CSOSN, X.CFOP, X.CST_IPI, X.CST_PIS, X.CST_COF FROM (%1) X (DOC, PRODUTO, "
-                       "UNIDADE, DESCRICAO, QTD, VL_ITEM, DESCONTO, CST, CFOP, BC_ICMS, ALIQ_ICMS, ICMS, BC_ST, ALIQ_ST, ST, CST_IPI, "
-                       "BC_IPI, ALIQ_IPI, IPI, CST_PIS, BC_PIS, ALIQ_PIS, PIS, CST_COF, BC_COF, ALIQ_COF, COF, SEGURO, DESPESA, FRETE, "
-                       "CSOSN, ITEM)")
-            .arg(itens.left(itens.indexOf(QStringLiteral(" ORDER BY ")))),
-        { dtini, dtfim, Empresa });
-    while (textos.next())
-        for (int c = 0; c < 7; ++c)
-            if (!aparaComoOMotor(textos.value(c).toString()))
+    const QString fonte = QStringLiteral("(%1) X (DOC, PRODUTO, UNIDADE, DESCRICAO, QTD, VL_ITEM, DESCONTO, CST, CFOP, BC_ICMS, ALIQ_ICMS, "
+                                         "ICMS, BC_ST, ALIQ_ST, ST, CST_IPI, BC_IPI, ALIQ_IPI, IPI, CST_PIS, BC_PIS, ALIQ_PIS, PIS, CST_COF, "
+                                         "BC_COF, ALIQ_COF, COF, SEGURO, DESPESA, FRETE, CSOSN, ITEM)")
+                              .arg(itens.left(itens.indexOf(QStringLiteral(" ORDER BY "))));
+    const QVariantList periodo { dtini, dtfim, Empresa };
+    // The distinct codes of the period's item lines are few: each must trim alike.
+    QSqlQuery codigos = m_dados.Conexao.executar(
+        QStringLiteral("SELECT DISTINCT X.CST, X.CSOSN, X.CFOP, X.CST_IPI, X.CST_PIS, X.CST_COF FROM %1").arg(fonte), periodo);
+    while (codigos.next())
+        for (int c = 0; c < 6; ++c)
+            if (!aparaComoOMotor(codigos.value(c).toString()))
                 return false;
+    // So must the descriptions of their products: those that do not begin and end with a letter
+    // or digit are looked at.
+    QSqlQuery descricoes = m_dados.Conexao.executar(
+        QStringLiteral("SELECT PR.DESCRICAO FROM PRODUTO PR WHERE TRIM(PR.DESCRICAO) <> '' AND TRIM(PR.DESCRICAO) NOT SIMILAR TO "
+                       "'([[:ALNUM:]]|[[:ALNUM:]]%[[:ALNUM:]])' AND EXISTS (SELECT 1 FROM %1 WHERE X.PRODUTO = PR.CODIGO)")
+            .arg(fonte),
+        periodo);
+    while (descricoes.next())
+        if (!aparaComoOMotor(descricoes.value(0).toString()))
+            return false;
     return true;
 }
 
-void TDadosSped::encenarItensNoMotor(int qual, int Empresa)
+void TDadosSped::encenarItensNoMotor(int qual, int)
 {
     const Origem origem = static_cast<Origem>(qual);
     const Fonte& f = fonteDe(origem);
@@ -843,10 +852,18 @@ void TDadosSped::encenarItensNoMotor(int qual, int Empresa)
     const QString vlOpr = QStringList { c2("VL_ITEM"), c2("IPI"), c2("SEGURO"), c2("DESPESA"), c2("FRETE"), c2("ST") }.join(u'+')
         + u'-' + c2("DESCONTO");
     const QString cst = QStringLiteral("IIF(COALESCE(TRIM(X.CST), '') = '' AND CAST(? AS INTEGER) = 1, X.CSOSN, X.CST)");
-    const QString unidade = QStringLiteral("(SELECT FIRST 1 U.CODIGO FROM SPED_UNIDADE U WHERE U.FK_SPED = ? AND U.FK_EMPRESA = ?%1 "
-                                           "ORDER BY U.CODIGO)");
-    const QString colunas = QStringList {
-        QStringLiteral("CAST(? AS INTEGER) + ROW_NUMBER() OVER (ORDER BY X.C100, X.ITEM)"),
+    // The run's unit of the item's own code (compared exactly: the engine's equality ignores
+    // trailing spaces), the first in key order, else the run's first unit, else none
+    // (unidadeDaExecucao); the run's units are few and bound.
+    QString unidade = QStringLiteral("CASE");
+    QVariantList pUnidade;
+    for (const auto& [codigo, chave] : m_unidades) {
+        unidade += QStringLiteral(" WHEN X.UNIDADE = CAST(? AS VARCHAR(20)) AND CHAR_LENGTH(X.UNIDADE) = CAST(? AS INTEGER) THEN CAST(? AS INTEGER)");
+        pUnidade << codigo << static_cast<int>(codigo.size()) << chave;
+    }
+    unidade += QStringLiteral(" ELSE CAST(? AS INTEGER) END");
+    pUnidade << unidadeDaExecucao(QString());
+    const QStringList valores {
         t("DESCRICAO", 120),
         QStringLiteral("COALESCE(X.QTD, 0)"),
         c2("VL_ITEM"),
@@ -874,22 +891,42 @@ void TDadosSped::encenarItensNoMotor(int qual, int Empresa)
         c2("COF"),
         vlOpr,
         QStringLiteral("COALESCE(X.PRODUTO, 0)"),
-        // The run's unit of the item's own code (compared exactly: the engine's equality
-        // ignores trailing spaces), else the run's first unit, else none.
-        QStringLiteral("COALESCE(%1, %2, 0)")
-            .arg(unidade.arg(QStringLiteral(" AND U.UNIDADE = X.UNIDADE AND CHAR_LENGTH(U.UNIDADE) = CHAR_LENGTH(X.UNIDADE)")),
-                 unidade.arg(QString())),
+        unidade,
         QStringLiteral("X.C100"),
-    }.join(QStringLiteral(", "));
-    QVariantList p { primeira - 1, m_simples ? 1 : 0, CodSped, Empresa, CodSped, Empresa };
+    };
+    QVariantList p { m_simples ? 1 : 0 };
+    p << pUnidade;
     p << pFonte;
-    m_dados.Conexao.executar(
-        QStringLiteral("INSERT INTO SPED_C170 (CODIGO, DESCRICAO, QTD, VL_ITEM, VL_DESC, IND_MOV, CFOP, CST_ICMS, VL_BC_ICMS, ALIQ_ICM, "
-                       "VL_ICMS, VL_BC_ICMS_ST, ALIQ_ST, VL_ICMS_ST, CST_IPI, VL_BC_IPI, ALIQ_IPI, VL_IPI, CST_PIS, VL_BC_PIS, "
-                       "ALIQ_PIS_PERC, VL_PIS, CST_COFINS, VL_BC_COFINS, ALIQ_COFINS_PERC, VL_COFINS, VL_OPR, FK_PRODUTO, FK_UNIDADE, "
-                       "FK_C100) SELECT %1 FROM %2")
-            .arg(colunas, fonte),
-        p);
+    // One pass over the lines in the row-by-row order (document key, then item), each given the
+    // next key of the reserved block: a window function numbering them cost more than the copy.
+    const QStringList destino { QStringLiteral("DESCRICAO"), QStringLiteral("QTD"), QStringLiteral("VL_ITEM"), QStringLiteral("VL_DESC"),
+                                QStringLiteral("IND_MOV"), QStringLiteral("CFOP"), QStringLiteral("CST_ICMS"), QStringLiteral("VL_BC_ICMS"),
+                                QStringLiteral("ALIQ_ICM"), QStringLiteral("VL_ICMS"), QStringLiteral("VL_BC_ICMS_ST"), QStringLiteral("ALIQ_ST"),
+                                QStringLiteral("VL_ICMS_ST"), QStringLiteral("CST_IPI"), QStringLiteral("VL_BC_IPI"), QStringLiteral("ALIQ_IPI"),
+                                QStringLiteral("VL_IPI"), QStringLiteral("CST_PIS"), QStringLiteral("VL_BC_PIS"), QStringLiteral("ALIQ_PIS_PERC"),
+                                QStringLiteral("VL_PIS"), QStringLiteral("CST_COFINS"), QStringLiteral("VL_BC_COFINS"),
+                                QStringLiteral("ALIQ_COFINS_PERC"), QStringLiteral("VL_COFINS"), QStringLiteral("VL_OPR"), QStringLiteral("FK_PRODUTO"),
+                                QStringLiteral("FK_UNIDADE"), QStringLiteral("FK_C100") };
+    QString selecao = QStringLiteral("SELECT %1 FROM %2 ORDER BY X.C100, X.ITEM").arg(valores.join(QStringLiteral(", ")), fonte);
+    // The block's parameters are named: each "?" becomes one, typed by its value.
+    QStringList entradas { QStringLiteral("B INTEGER = ?") };
+    for (qsizetype i = 0, n = 0; (i = selecao.indexOf(u'?', i)) >= 0; ++n) {
+        const QString nome = QStringLiteral(":P%1").arg(n);
+        selecao.replace(i, 1, nome);
+        i += nome.size();
+        entradas << QStringLiteral("P%1 %2 = ?").arg(n).arg(p[n].typeId() == QMetaType::QString ? QStringLiteral("VARCHAR(20)") : QStringLiteral("INTEGER"));
+    }
+    QStringList variaveis, into, vals;
+    for (qsizetype i = 0; i < destino.size(); ++i) {
+        variaveis << QStringLiteral("DECLARE V%1 TYPE OF COLUMN SPED_C170.%2;").arg(i).arg(destino[i]);
+        into << QStringLiteral(":V%1").arg(i);
+    }
+    p.prepend(primeira);
+    m_dados.Conexao.executar(QStringLiteral("EXECUTE BLOCK (%1) AS DECLARE K INTEGER; %2 BEGIN K = :B; FOR %3 INTO %4 DO BEGIN "
+                                            "INSERT INTO SPED_C170 (CODIGO, %5) VALUES (:K, %6); K = K + 1; END END")
+                                 .arg(entradas.join(QStringLiteral(", ")), variaveis.join(u' '), selecao, into.join(QStringLiteral(", ")),
+                                      destino.join(QStringLiteral(", ")), into.join(QStringLiteral(", "))),
+                             p);
 }
 
 void TDadosSped::REGC190(const QDate&, const QDate&, int)
