@@ -346,22 +346,22 @@ int TDadosSped::unidadeDaExecucao(const QString& codigo) const
 
 void TDadosSped::ImportaProduto(const QDate& dtini, const QDate& dtfim, int Empresa, const QString& Tela, bool BlokoH)
 {
-    const QString colunas = QStringLiteral("PR.CODIGO AS COD_PROD, PR.DESCRICAO, PR.CODBARRA AS GTIN, U.CODIGO AS ABREVIATURA, PR.TIPO AS TIPO_ITEM, PR.NCM");
-    QString sql = QStringLiteral("SELECT %1 FROM COMPRA_ITENS I LEFT JOIN COMPRA C ON C.ID = I.FK_COMPRA "
-                                 "LEFT JOIN PRODUTO PR ON PR.CODIGO = I.FK_PRODUTO LEFT JOIN UNIDADE U ON U.CODIGO = PR.UNIDADE "
-                                 "WHERE C.DTENTRADA BETWEEN ? AND ? AND C.STATUS = 'F' AND C.EMPRESA = ?")
-                      .arg(colunas);
+    // The products are read once per distinct code of the period's lines, not once per line: the union below only
+    // ever kept the distinct rows, and a product row depends on its code alone.
+    QString codigos = QStringLiteral("SELECT DISTINCT I.FK_PRODUTO AS COD FROM COMPRA_ITENS I JOIN COMPRA C ON C.ID = I.FK_COMPRA "
+                                     "WHERE C.DTENTRADA BETWEEN ? AND ? AND C.STATUS = 'F' AND C.EMPRESA = ?");
     QVariantList p { dtini, dtfim, Empresa };
     if (Tela == u"P") {
-        sql += QStringLiteral(" UNION SELECT %1 FROM NFE_DETALHE D LEFT JOIN NFE_MASTER N ON N.CODIGO = D.FKNFE "
-                              "LEFT JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO LEFT JOIN UNIDADE U ON U.CODIGO = PR.UNIDADE "
-                              "WHERE N.DATA_EMISSAO BETWEEN ? AND ? AND N.SITUACAO = '2' AND N.ID_EMITENTE = ? "
-                              "UNION SELECT %1 FROM NFCE_DETALHE D LEFT JOIN NFCE_MASTER N ON N.CODIGO = D.FKVENDA "
-                              "LEFT JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO LEFT JOIN UNIDADE U ON U.CODIGO = PR.UNIDADE "
-                              "WHERE N.DATA_EMISSAO BETWEEN ? AND ? AND N.SITUACAO = 'T' AND N.ID_EMITENTE = ?")
-                   .arg(colunas);
+        codigos += QStringLiteral(" UNION SELECT D.ID_PRODUTO FROM NFE_DETALHE D JOIN NFE_MASTER N ON N.CODIGO = D.FKNFE "
+                                  "WHERE N.DATA_EMISSAO BETWEEN ? AND ? AND N.SITUACAO = '2' AND N.ID_EMITENTE = ? "
+                                  "UNION SELECT D.ID_PRODUTO FROM NFCE_DETALHE D JOIN NFCE_MASTER N ON N.CODIGO = D.FKVENDA "
+                                  "WHERE N.DATA_EMISSAO BETWEEN ? AND ? AND N.SITUACAO = 'T' AND N.ID_EMITENTE = ?");
         p << dtini << dtfim << Empresa << dtini << dtfim << Empresa;
     }
+    QString sql = QStringLiteral("SELECT PR.CODIGO AS COD_PROD, PR.DESCRICAO, PR.CODBARRA AS GTIN, U.CODIGO AS ABREVIATURA, "
+                                 "PR.TIPO AS TIPO_ITEM, PR.NCM FROM (%1) X JOIN PRODUTO PR ON PR.CODIGO = X.COD "
+                                 "LEFT JOIN UNIDADE U ON U.CODIGO = PR.UNIDADE")
+                      .arg(codigos);
     if (BlokoH) {
         sql += QStringLiteral(" UNION SELECT PR.CODIGO, I.DESCRICAO, PR.CODBARRA, PR.UNIDADE, PR.TIPO, PR.NCM FROM INVENTARIO I "
                               "JOIN PRODUTO PR ON PR.CODIGO = I.FK_PRODUTO WHERE PR.EMPRESA = ?");
