@@ -359,7 +359,7 @@ void TDadosSped::ImportaProduto(const QDate& dtini, const QDate& dtfim, int Empr
         p << dtini << dtfim << Empresa << dtini << dtfim << Empresa;
     }
     QString sql = QStringLiteral("SELECT PR.CODIGO AS COD_PROD, PR.DESCRICAO, PR.CODBARRA AS GTIN, U.CODIGO AS ABREVIATURA, "
-                                 "PR.TIPO AS TIPO_ITEM, PR.NCM FROM (%1) X JOIN PRODUTO PR ON PR.CODIGO = X.COD "
+                                 "PR.TIPO AS TIPO_ITEM, PR.NCM FROM (%1) X LEFT JOIN PRODUTO PR ON PR.CODIGO = X.COD "
                                  "LEFT JOIN UNIDADE U ON U.CODIGO = PR.UNIDADE")
                       .arg(codigos);
     if (BlokoH) {
