@@ -93,7 +93,9 @@ struct Fonte {
     const char* itens;         // DOC, PRODUTO, UNIDADE, DESCRICAO, QTD, VL_ITEM, DESCONTO, CST, CFOP, BC_ICMS,
                                // ALIQ_ICMS, ICMS, BC_ST, ALIQ_ST, ST, CST_IPI, BC_IPI, ALIQ_IPI, IPI, CST_PIS,
                                // BC_PIS, ALIQ_PIS, PIS, CST_COF, BC_COF, ALIQ_COF, COF, SEGURO, DESPESA, FRETE,
-                               // CSOSN
+                               // CSOSN, ITEM
+    const char* marca;         // SPED_C100.TABELA of its documents (TABELA_CODIGO holds the source key)
+    const char* detalhe;       // its item rows joined to a staged document C (null: staged row by row)
 };
 
 #define QSPED_FILTRO_COMPRA \
@@ -111,9 +113,11 @@ struct Fonte {
     "SELECT D.FKNFE, D.ID_PRODUTO, " UNIDADE ", PR.DESCRICAO, D.QTD, D.TOTAL, D.DESCONTO, D.CST, D.CFOP, D.BASE_ICMS, "      \
     "D.ALIQ_ICMS, D.VALOR_ICMS, D.BASE_ICMS_ST, D.ALIQ_ICMS_ST, D.VALOR_ICMS_ST, D.CST_IPI, D.BASE_IPI, D.ALIQ_IPI, "       \
     "D.VALOR_IPI, D.CST_PIS, D.BASE_PIS_ICMS, D.ALIQ_PIS_ICMS, D.VALOR_PIS_ICMS, D.CST_COFINS, D.BASE_COFINS_ICMS, "        \
-    "D.ALIQ_COFINS_ICMS, D.VALOR_COFINS_ICMS, D.SEGURO, D.DESPESAS, D.FRETE, D.CSOSN "                                      \
+    "D.ALIQ_COFINS_ICMS, D.VALOR_COFINS_ICMS, D.SEGURO, D.DESPESAS, D.FRETE, D.CSOSN, D.CODIGO "                                      \
     "FROM NFE_DETALHE D JOIN NFE_MASTER N ON N.CODIGO = D.FKNFE JOIN CFOP F ON F.CODIGO = N.CFOP "                          \
     "LEFT JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO WHERE "
+
+#define QSPED_NFE_DETALHE "JOIN NFE_DETALHE D ON D.FKNFE = C.TABELA_CODIGO LEFT JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO"
 
 const Fonte kFontes[] = {
     { Origem::Compra, "A compra", '1', "0", "1",
@@ -124,21 +128,23 @@ const Fonte kFontes[] = {
       "SELECT I.FK_COMPRA, I.FK_PRODUTO, PR.UNIDADE, PR.DESCRICAO, I.QTD, I.VL_ITEM, I.DESCONTO, I.CST_ICM, I.CFOP, "
       "I.BASE_ICMS, I.ALIQ_ICMS, I.VL_ICMS, I.BASE_ST, I.ALIQ_ST, I.VL_ST, I.CST_IPI, I.BASE_IPI, I.ALIQ_IPI, I.VL_IPI, "
       "I.CST_PIS, I.BASE_PIS, I.ALIQ_PIS, I.VL_PIS, I.CST_COF, I.BASE_COF, I.ALIQ_COF, I.VL_COF, I.SEGURO, I.DESPESA, "
-      "I.FRETE1, I.CSOSN FROM COMPRA_ITENS I JOIN COMPRA C ON C.ID = I.FK_COMPRA "
-      "LEFT JOIN PRODUTO PR ON PR.CODIGO = I.FK_PRODUTO WHERE " QSPED_FILTRO_COMPRA " ORDER BY I.FK_COMPRA, I.ID" },
+      "I.FRETE1, I.CSOSN, I.ID FROM COMPRA_ITENS I JOIN COMPRA C ON C.ID = I.FK_COMPRA "
+      "LEFT JOIN PRODUTO PR ON PR.CODIGO = I.FK_PRODUTO WHERE " QSPED_FILTRO_COMPRA " ORDER BY I.FK_COMPRA, I.ID",
+      "COMPRA", nullptr },
     { Origem::NFeEntrada, "A NF-e de entrada", '1', "0", "0", QSPED_NFE_CAB QSPED_FILTRO_NFE_E " ORDER BY N.NUMERO, N.CODIGO",
-      QSPED_NFE_ITENS("PR.UNIDADE") QSPED_FILTRO_NFE_E " ORDER BY D.FKNFE, D.CODIGO" },
+      QSPED_NFE_ITENS("PR.UNIDADE") QSPED_FILTRO_NFE_E " ORDER BY D.FKNFE, D.CODIGO", "NFE_E", QSPED_NFE_DETALHE },
     { Origem::NFCe, "A NFC-e", '2', "1", "0",
       "SELECT N.CODIGO, CAST(N.NUMERO AS VARCHAR(15)), N.ID_CLIENTE, N.ID_CLIENTE, '65', N.SITUACAO, N.SERIE, N.CHAVE, "
       "N.DATA_EMISSAO, N.DATA_EMISSAO, N.TOTAL, N.DESCONTO, N.SUBTOTAL, 0, 0, 0, N.BASEICMS, N.TOTALICMS, 0, 0, 0, "
       "N.TOTALICMSPIS, N.TOTALICMSCOFINS FROM NFCE_MASTER N WHERE " QSPED_FILTRO_NFCE " ORDER BY N.NUMERO, N.CODIGO",
       "SELECT D.FKVENDA, D.ID_PRODUTO, D.UNIDADE, PR.DESCRICAO, D.QTD, D.TOTAL, D.VDESCONTO, D.CST, D.CFOP, D.BASE_ICMS, "
       "D.ALIQ_ICMS, D.VALOR_ICMS, 0, 0, 0, '99', 0, 0, 0, D.CST_PIS, D.BASE_PIS_ICMS, D.ALIQ_PIS_ICMS, D.VALOR_PIS_ICMS, "
-      "D.CST_COFINS, D.BASE_COFINS_ICMS, D.ALIQ_COFINS_ICMS, D.VALOR_COFINS_ICMS, 0, 0, 0, D.CSOSN "
+      "D.CST_COFINS, D.BASE_COFINS_ICMS, D.ALIQ_COFINS_ICMS, D.VALOR_COFINS_ICMS, 0, 0, 0, D.CSOSN, D.CODIGO "
       "FROM NFCE_DETALHE D JOIN NFCE_MASTER N ON N.CODIGO = D.FKVENDA LEFT JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO "
-      "WHERE " QSPED_FILTRO_NFCE " ORDER BY D.FKVENDA, D.CODIGO" },
+      "WHERE " QSPED_FILTRO_NFCE " ORDER BY D.FKVENDA, D.CODIGO", "NFCE",
+      "JOIN NFCE_DETALHE D ON D.FKVENDA = C.TABELA_CODIGO LEFT JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO" },
     { Origem::NFeSaida, "A NF-e", '2', "1", "0", QSPED_NFE_CAB QSPED_FILTRO_NFE_S " ORDER BY N.NUMERO, N.CODIGO",
-      QSPED_NFE_ITENS("D.UNIDADE") QSPED_FILTRO_NFE_S " ORDER BY D.FKNFE, D.CODIGO" },
+      QSPED_NFE_ITENS("D.UNIDADE") QSPED_FILTRO_NFE_S " ORDER BY D.FKNFE, D.CODIGO", "NFE_S", QSPED_NFE_DETALHE },
 };
 
 // The situation code of a document by its source's status letter; empty: not staged.
@@ -340,22 +346,22 @@ int TDadosSped::unidadeDaExecucao(const QString& codigo) const
 
 void TDadosSped::ImportaProduto(const QDate& dtini, const QDate& dtfim, int Empresa, const QString& Tela, bool BlokoH)
 {
-    const QString colunas = QStringLiteral("PR.CODIGO AS COD_PROD, PR.DESCRICAO, PR.CODBARRA AS GTIN, U.CODIGO AS ABREVIATURA, PR.TIPO AS TIPO_ITEM, PR.NCM");
-    QString sql = QStringLiteral("SELECT %1 FROM COMPRA_ITENS I LEFT JOIN COMPRA C ON C.ID = I.FK_COMPRA "
-                                 "LEFT JOIN PRODUTO PR ON PR.CODIGO = I.FK_PRODUTO LEFT JOIN UNIDADE U ON U.CODIGO = PR.UNIDADE "
-                                 "WHERE C.DTENTRADA BETWEEN ? AND ? AND C.STATUS = 'F' AND C.EMPRESA = ?")
-                      .arg(colunas);
+    // The products are read once per distinct code of the period's lines, not once per line: the union below only
+    // ever kept the distinct rows, and a product row depends on its code alone.
+    QString codigos = QStringLiteral("SELECT DISTINCT I.FK_PRODUTO AS COD FROM COMPRA_ITENS I JOIN COMPRA C ON C.ID = I.FK_COMPRA "
+                                     "WHERE C.DTENTRADA BETWEEN ? AND ? AND C.STATUS = 'F' AND C.EMPRESA = ?");
     QVariantList p { dtini, dtfim, Empresa };
     if (Tela == u"P") {
-        sql += QStringLiteral(" UNION SELECT %1 FROM NFE_DETALHE D LEFT JOIN NFE_MASTER N ON N.CODIGO = D.FKNFE "
-                              "LEFT JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO LEFT JOIN UNIDADE U ON U.CODIGO = PR.UNIDADE "
-                              "WHERE N.DATA_EMISSAO BETWEEN ? AND ? AND N.SITUACAO = '2' AND N.ID_EMITENTE = ? "
-                              "UNION SELECT %1 FROM NFCE_DETALHE D LEFT JOIN NFCE_MASTER N ON N.CODIGO = D.FKVENDA "
-                              "LEFT JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO LEFT JOIN UNIDADE U ON U.CODIGO = PR.UNIDADE "
-                              "WHERE N.DATA_EMISSAO BETWEEN ? AND ? AND N.SITUACAO = 'T' AND N.ID_EMITENTE = ?")
-                   .arg(colunas);
+        codigos += QStringLiteral(" UNION SELECT D.ID_PRODUTO FROM NFE_DETALHE D JOIN NFE_MASTER N ON N.CODIGO = D.FKNFE "
+                                  "WHERE N.DATA_EMISSAO BETWEEN ? AND ? AND N.SITUACAO = '2' AND N.ID_EMITENTE = ? "
+                                  "UNION SELECT D.ID_PRODUTO FROM NFCE_DETALHE D JOIN NFCE_MASTER N ON N.CODIGO = D.FKVENDA "
+                                  "WHERE N.DATA_EMISSAO BETWEEN ? AND ? AND N.SITUACAO = 'T' AND N.ID_EMITENTE = ?");
         p << dtini << dtfim << Empresa << dtini << dtfim << Empresa;
     }
+    QString sql = QStringLiteral("SELECT PR.CODIGO AS COD_PROD, PR.DESCRICAO, PR.CODBARRA AS GTIN, U.CODIGO AS ABREVIATURA, "
+                                 "PR.TIPO AS TIPO_ITEM, PR.NCM FROM (%1) X LEFT JOIN PRODUTO PR ON PR.CODIGO = X.COD "
+                                 "LEFT JOIN UNIDADE U ON U.CODIGO = PR.UNIDADE")
+                      .arg(codigos);
     if (BlokoH) {
         sql += QStringLiteral(" UNION SELECT PR.CODIGO, I.DESCRICAO, PR.CODBARRA, PR.UNIDADE, PR.TIPO, PR.NCM FROM INVENTARIO I "
                               "JOIN PRODUTO PR ON PR.CODIGO = I.FK_PRODUTO WHERE PR.EMPRESA = ?");
@@ -442,6 +448,8 @@ void TDadosSped::ImportaEntradaCompra(const QDate& dtini, const QDate& dtfim, in
                 Documento doc;
                 doc.indOper = QString::fromLatin1(f.indOper);
                 doc.indEmit = QString::fromLatin1(f.indEmit);
+                doc.marca = QString::fromLatin1(f.marca);
+                doc.chaveOrigem = q.value(0).toInt();
                 const QString nota = txt(q, 1);
                 doc.descricao = QStringLiteral("A compra %1 (nota \"%2\")").arg(q.value(0).toInt()).arg(nota);
                 bool inteiro = !nota.isEmpty();
@@ -555,6 +563,45 @@ void TDadosSped::ImportaSaidaNFe(const QDate& dtini, const QDate& dtfim, int Emp
     importarNotas(static_cast<int>(Origem::NFeSaida), dtini, dtfim, Empresa);
 }
 
+namespace {
+
+// The engine's TRIM takes spaces only; the row-by-row staging trims every white space (tabs,
+// line breaks, the no-break space) as Qt does. Equal when the text has no other white space at
+// its ends.
+bool aparaComoOMotor(const QString& t)
+{
+    qsizetype i = 0, f = t.size();
+    while (i < f && t[i] == u' ')
+        ++i;
+    while (f > i && t[f - 1] == u' ')
+        --f;
+    return i == f || (!t[i].isSpace() && !t[f - 1].isSpace());
+}
+
+// An amount rounded half away from zero to two decimals (SimpleRoundTo), as the engine's
+// CAST rounds; a null is zero.
+QString c2(const char* coluna)
+{
+    return QStringLiteral("CAST(COALESCE(X.%1, 0) AS NUMERIC(18, 2))").arg(QString::fromLatin1(coluna));
+}
+// A text trimmed, at most `n` characters, a null as an empty text.
+QString t(const QString& expressao, int n)
+{
+    return QStringLiteral("SUBSTRING(COALESCE(TRIM(%1), '') FROM 1 FOR %2)").arg(expressao).arg(n);
+}
+QString t(const char* coluna, int n) { return t(QStringLiteral("X.") + QString::fromLatin1(coluna), n); }
+
+// The entry rule of CstEntrada on the item's PIS code, else `proprio`.
+QString cstEntradaSql(const char* proprio)
+{
+    return QStringLiteral("CASE TRIM(X.CST_PIS) WHEN '01' THEN '50' WHEN '02' THEN '50' WHEN '03' THEN '50' WHEN '04' THEN '50' "
+                          "WHEN '05' THEN '50' WHEN '06' THEN '50' WHEN '07' THEN '71' WHEN '08' THEN '74' WHEN '09' THEN '72' "
+                          "WHEN '49' THEN '99' ELSE COALESCE(TRIM(X.%1), '') END")
+        .arg(QString::fromLatin1(proprio));
+}
+
+} // namespace
+
 void TDadosSped::importarNotas(int qual, const QDate& dtini, const QDate& dtfim, int Empresa)
 {
     // NF-e and NFC-e hold their amounts with the columns' decimals; they are stored rounded half
@@ -563,11 +610,19 @@ void TDadosSped::importarNotas(int qual, const QDate& dtini, const QDate& dtfim,
     const Fonte& f = fonteDe(origem);
     QVector<Documento> docs;
     QHash<int, int> indice;
+    // A month of coupons is a hundred thousand item lines: they are copied by the engine from
+    // the staged documents. The row-by-row staging stays for the texts the engine would trim
+    // otherwise.
+    const bool itensNoMotor = textosComoOMotor(qual, dtini, dtfim, Empresa);
+    if (origem == Origem::NFCe && itensNoMotor && encenarCuponsNoMotor(dtini, dtfim, Empresa)) {
+        encenarItensNoMotor(qual, Empresa);
+        return;
+    }
     const auto c2 = [](const QSqlQuery& q, int i) { return SimpleRoundTo(cur(q, i), 2); };
-    lerDocumentos(
-        m_dados, f, dtini, dtfim, Empresa,
-        [&](const QSqlQuery& q) {
+    const auto aoDocumento = [&](const QSqlQuery& q) {
             Documento doc;
+            doc.marca = QString::fromLatin1(f.marca);
+            doc.chaveOrigem = q.value(0).toInt();
             doc.indOper = QString::fromLatin1(f.indOper);
             doc.indEmit = QString::fromLatin1(f.indEmit);
             doc.descricao = QStringLiteral("%1 %2 (série %3)").arg(QString::fromUtf8(f.nome), txt(q, 1), txt(q, 6));
@@ -606,8 +661,8 @@ void TDadosSped::importarNotas(int qual, const QDate& dtini, const QDate& dtfim,
             doc.comItens = itensAdmitidos(origem, doc.codSit);
             indice.insert(q.value(0).toInt(), static_cast<int>(docs.size()));
             docs.push_back(doc);
-        },
-        [&](const QSqlQuery& q) {
+        };
+    const auto aoItem = [&](const QSqlQuery& q) {
             const int k = indice.value(q.value(0).toInt(), -1);
             if (k < 0 || !docs[k].comItens)
                 return;
@@ -644,11 +699,27 @@ void TDadosSped::importarNotas(int qual, const QDate& dtini, const QDate& dtfim,
             it.cofins = c2(q, 26);
             it.vlOpr = it.vlItem + it.ipi + c2(q, 27) + c2(q, 28) + c2(q, 29) + it.st - it.vlDesc;
             docs[k].itens.push_back(it);
-        });
-    gravarDocumentos(docs);
+        };
+    QSqlQuery d = m_dados.Conexao.executar(QString::fromLatin1(f.documentos), { dtini, dtfim, Empresa });
+    while (d.next())
+        aoDocumento(d);
+    const QList<int> chaves = gravarCabecalhos(docs);
+    if (itensNoMotor) {
+        encenarItensNoMotor(qual, Empresa);
+        return;
+    }
+    QSqlQuery i = m_dados.Conexao.executar(QString::fromLatin1(f.itens), { dtini, dtfim, Empresa });
+    while (i.next())
+        aoItem(i);
+    gravarItens(docs, chaves);
 }
 
 void TDadosSped::gravarDocumentos(const QVector<Documento>& docs)
+{
+    gravarItens(docs, gravarCabecalhos(docs));
+}
+
+QList<int> TDadosSped::gravarCabecalhos(const QVector<Documento>& docs)
 {
     QVector<QVariantList> cab;
     cab.reserve(docs.size());
@@ -656,13 +727,17 @@ void TDadosSped::gravarDocumentos(const QVector<Documento>& docs)
         cab.push_back({ 0, d.indOper, d.indEmit, d.codMod, d.codSit, d.ser.left(3), d.numDoc, d.chave.left(50), d.dtDoc, d.dtES,
                         dec(d.vlDoc), QStringLiteral("9"), dec(d.vlDesc), dec(d.vlMerc), d.indFrt, dec(d.vlSeg), dec(d.vlOutDa),
                         dec(d.bcIcms), dec(d.icms), dec(d.bcSt), dec(d.st), dec(d.ipi), dec(d.pis), dec(d.cofins), dec(d.vlFrete),
-                        d.participante, CodSped });
-    const QList<int> chaves = inserir(
+                        d.participante, CodSped, d.marca, d.chaveOrigem ? QVariant(d.chaveOrigem) : nulo() });
+    return inserir(
         m_dados, QStringLiteral("SPED_C100"),
         QStringLiteral("CODIGO, IND_OPER, IND_EMIT, COD_MOD, COD_SIT, SER, NUM_DOC, CHV_NFE, DT_DOC, DT_E_S, VL_DOC, IND_PGTO, "
                        "VL_DESC, VL_MERC, IND_FRT, VL_SEGURO, VL_OUT_DA, VL_BC_ICMS, VL_ICMS, VL_BC_ICMS_ST, VL_ICMS_ST, VL_IPI, "
-                       "VL_PIS, VL_COFINS, VL_FRETE, FK_PARTICIPANTES, FK_SPED"),
+                       "VL_PIS, VL_COFINS, VL_FRETE, FK_PARTICIPANTES, FK_SPED, TABELA, TABELA_CODIGO"),
         cab);
+}
+
+void TDadosSped::gravarItens(const QVector<Documento>& docs, const QList<int>& chaves)
+{
     QVector<QVariantList> itens;
     for (qsizetype k = 0; k < docs.size(); ++k)
         for (const Item& i : docs[k].itens)
@@ -679,25 +754,202 @@ void TDadosSped::gravarDocumentos(const QVector<Documento>& docs)
             itens);
 }
 
+
+bool TDadosSped::encenarCuponsNoMotor(const QDate& dtini, const QDate& dtfim, int Empresa)
+{
+    const QVariantList periodo { dtini, dtfim, Empresa };
+    // A series or key is plain letters and digits; one with anything else at its ends (which the
+    // engine might trim otherwise) sends the coupons through the row-by-row staging.
+    if (m_dados.Conexao
+            .valor(QStringLiteral("SELECT FIRST 1 1 FROM NFCE_MASTER N WHERE " QSPED_FILTRO_NFCE " AND ((TRIM(N.CHAVE) <> '' AND "
+                                  "TRIM(N.CHAVE) NOT SIMILAR TO '([[:ALNUM:]]|[[:ALNUM:]]%[[:ALNUM:]])') OR (TRIM(N.SERIE) <> '' AND "
+                                  "TRIM(N.SERIE) NOT SIMILAR TO '([[:ALNUM:]]|[[:ALNUM:]]%[[:ALNUM:]])'))"),
+                   periodo)
+            .isValid())
+        return false;
+    // A customer whose code does not fit the participant code is refused naming the first such
+    // coupon, as the row-by-row staging does.
+    QSqlQuery fora = m_dados.Conexao.executar(
+        QStringLiteral("SELECT FIRST 1 CAST(N.NUMERO AS VARCHAR(15)), N.SERIE, N.ID_CLIENTE FROM NFCE_MASTER N WHERE " QSPED_FILTRO_NFCE
+                       " AND (N.ID_CLIENTE < 0 OR N.ID_CLIENTE > 147483647) ORDER BY N.NUMERO, N.CODIGO"),
+        periodo);
+    if (fora.next())
+        codigoParticipante('2', fora.value(2).toLongLong(),
+                           QStringLiteral("%1 %2 (série %3)").arg(QString::fromUtf8(fonteDe(Origem::NFCe).nome), txt(fora, 0), txt(fora, 1)));
+    const int linhas = m_dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM NFCE_MASTER N WHERE " QSPED_FILTRO_NFCE), periodo).toInt();
+    if (linhas == 0)
+        return true;
+    const int primeira = m_dados.Numeradores(QStringLiteral("SPED_C100"), linhas).first();
+    // The header of importarNotas: the amounts the coupon does not carry are zero.
+    const auto v = [](const char* coluna) { return QStringLiteral("CAST(COALESCE(N.%1, 0) AS NUMERIC(18, 2))").arg(QString::fromLatin1(coluna)); };
+    QVariantList p { primeira - 1 };
+    p << CodSped << periodo;
+    m_dados.Conexao.executar(
+        QStringLiteral("INSERT INTO SPED_C100 (CODIGO, IND_OPER, IND_EMIT, COD_MOD, COD_SIT, SER, NUM_DOC, CHV_NFE, DT_DOC, DT_E_S, VL_DOC, "
+                       "IND_PGTO, VL_DESC, VL_MERC, IND_FRT, VL_SEGURO, VL_OUT_DA, VL_BC_ICMS, VL_ICMS, VL_BC_ICMS_ST, VL_ICMS_ST, VL_IPI, "
+                       "VL_PIS, VL_COFINS, VL_FRETE, FK_PARTICIPANTES, FK_SPED, TABELA, TABELA_CODIGO) "
+                       "SELECT CAST(? AS INTEGER) + ROW_NUMBER() OVER (ORDER BY N.NUMERO, N.CODIGO), '1', '0', '65', "
+                       "IIF(N.SITUACAO = 'T', '00', '02'), SUBSTRING(COALESCE(TRIM(N.SERIE), '') FROM 1 FOR 3), COALESCE(N.NUMERO, 0), "
+                       "SUBSTRING(COALESCE(TRIM(N.CHAVE), '') FROM 1 FOR 50), N.DATA_EMISSAO, N.DATA_EMISSAO, %1, '9', %2, %3, 9, 0, 0, "
+                       "%4, %5, 0, 0, 0, %6, %7, 0, IIF(N.ID_CLIENTE IS NULL, NULL, CAST('2' || N.ID_CLIENTE AS INTEGER)), CAST(? AS INTEGER), "
+                       "'NFCE', N.CODIGO FROM NFCE_MASTER N WHERE " QSPED_FILTRO_NFCE)
+            .arg(v("TOTAL"), v("DESCONTO"), v("SUBTOTAL"), v("BASEICMS"), v("TOTALICMS"), v("TOTALICMSPIS"), v("TOTALICMSCOFINS")),
+        p);
+    return true;
+}
+
+bool TDadosSped::textosComoOMotor(int qual, const QDate& dtini, const QDate& dtfim, int Empresa)
+{
+    const Fonte& f = fonteDe(static_cast<Origem>(qual));
+    if (!f.detalhe)
+        return false;
+    const QString itens = QString::fromLatin1(f.itens);
+    const QString fonte = QStringLiteral("(%1) X (DOC, PRODUTO, UNIDADE, DESCRICAO, QTD, VL_ITEM, DESCONTO, CST, CFOP, BC_ICMS, ALIQ_ICMS, "
+                                         "ICMS, BC_ST, ALIQ_ST, ST, CST_IPI, BC_IPI, ALIQ_IPI, IPI, CST_PIS, BC_PIS, ALIQ_PIS, PIS, CST_COF, "
+                                         "BC_COF, ALIQ_COF, COF, SEGURO, DESPESA, FRETE, CSOSN, ITEM)")
+                              .arg(itens.left(itens.indexOf(QStringLiteral(" ORDER BY "))));
+    const QVariantList periodo { dtini, dtfim, Empresa };
+    // The distinct codes of the period's item lines are few: each must trim alike.
+    QSqlQuery codigos = m_dados.Conexao.executar(
+        QStringLiteral("SELECT DISTINCT X.CST, X.CSOSN, X.CFOP, X.CST_IPI, X.CST_PIS, X.CST_COF FROM %1").arg(fonte), periodo);
+    while (codigos.next())
+        for (int c = 0; c < 6; ++c)
+            if (!aparaComoOMotor(codigos.value(c).toString()))
+                return false;
+    // So must the descriptions of their products: those that do not begin and end with a letter
+    // or digit are looked at.
+    QSqlQuery descricoes = m_dados.Conexao.executar(
+        QStringLiteral("SELECT PR.DESCRICAO FROM PRODUTO PR WHERE TRIM(PR.DESCRICAO) <> '' AND TRIM(PR.DESCRICAO) NOT SIMILAR TO "
+                       "'([[:ALNUM:]]|[[:ALNUM:]]%[[:ALNUM:]])' AND EXISTS (SELECT 1 FROM %1 WHERE X.PRODUTO = PR.CODIGO)")
+            .arg(fonte),
+        periodo);
+    while (descricoes.next())
+        if (!aparaComoOMotor(descricoes.value(0).toString()))
+            return false;
+    return true;
+}
+
+void TDadosSped::encenarItensNoMotor(int qual, int)
+{
+    const Origem origem = static_cast<Origem>(qual);
+    const Fonte& f = fonteDe(origem);
+    // The source's item columns, read from the staged documents of the run (their source keys).
+    const QString itens = QString::fromLatin1(f.itens);
+    const qsizetype de = itens.indexOf(QStringLiteral(" FROM "));
+    QString fonte = QStringLiteral("(SELECT C.CODIGO, %1 FROM SPED_C100 C %2 WHERE C.FK_SPED = ? AND C.TABELA = ?%3) X (C100, DOC, "
+                                   "PRODUTO, UNIDADE, DESCRICAO, QTD, VL_ITEM, DESCONTO, CST, CFOP, BC_ICMS, ALIQ_ICMS, ICMS, BC_ST, "
+                                   "ALIQ_ST, ST, CST_IPI, BC_IPI, ALIQ_IPI, IPI, CST_PIS, BC_PIS, ALIQ_PIS, PIS, CST_COF, BC_COF, "
+                                   "ALIQ_COF, COF, SEGURO, DESPESA, FRETE, CSOSN, ITEM)")
+                        .arg(itens.mid(7, de - 7), QString::fromLatin1(f.detalhe),
+                             itensAdmitidos(origem, QString()) ? QString() : QStringLiteral(" AND C.COD_SIT = '00'"));
+    const QVariantList pFonte { CodSped, QString::fromLatin1(f.marca) };
+    const int linhas = m_dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM %1").arg(fonte), pFonte).toInt();
+    if (linhas == 0)
+        return;
+    const int primeira = m_dados.Numeradores(QStringLiteral("SPED_C170"), linhas).first();
+    const bool saida = origem == Origem::NFeSaida;
+    // Each expression is the row-by-row staging's computation of the column (importarNotas).
+    const QString vlOpr = QStringList { c2("VL_ITEM"), c2("IPI"), c2("SEGURO"), c2("DESPESA"), c2("FRETE"), c2("ST") }.join(u'+')
+        + u'-' + c2("DESCONTO");
+    const QString cst = QStringLiteral("IIF(COALESCE(TRIM(X.CST), '') = '' AND CAST(? AS INTEGER) = 1, X.CSOSN, X.CST)");
+    // The run's unit of the item's own code (compared exactly: the engine's equality ignores
+    // trailing spaces), the first in key order, else the run's first unit, else none
+    // (unidadeDaExecucao); the run's units are few and bound.
+    QString unidade = QStringLiteral("CASE");
+    QVariantList pUnidade;
+    for (const auto& [codigo, chave] : m_unidades) {
+        unidade += QStringLiteral(" WHEN X.UNIDADE = CAST(? AS VARCHAR(20)) AND CHAR_LENGTH(X.UNIDADE) = CAST(? AS INTEGER) THEN CAST(? AS INTEGER)");
+        pUnidade << codigo << static_cast<int>(codigo.size()) << chave;
+    }
+    unidade += QStringLiteral(" ELSE CAST(? AS INTEGER) END");
+    pUnidade << unidadeDaExecucao(QString());
+    const QStringList valores {
+        t("DESCRICAO", 120),
+        QStringLiteral("COALESCE(X.QTD, 0)"),
+        c2("VL_ITEM"),
+        c2("DESCONTO"),
+        QStringLiteral("'0'"),
+        t("CFOP", 4),
+        t(cst, 3),
+        c2("BC_ICMS"),
+        c2("ALIQ_ICMS"),
+        c2("ICMS"),
+        c2("BC_ST"),
+        c2("ALIQ_ST"),
+        c2("ST"),
+        t("CST_IPI", 3),
+        c2("BC_IPI"),
+        c2("ALIQ_IPI"),
+        c2("IPI"),
+        saida ? QStringLiteral("'49'") : QStringLiteral("SUBSTRING(%1 FROM 1 FOR 3)").arg(cstEntradaSql("CST_PIS")),
+        c2("BC_PIS"),
+        c2("ALIQ_PIS"),
+        c2("PIS"),
+        saida ? QStringLiteral("'49'") : QStringLiteral("SUBSTRING(%1 FROM 1 FOR 3)").arg(cstEntradaSql("CST_COF")),
+        c2("BC_COF"),
+        c2("ALIQ_COF"),
+        c2("COF"),
+        vlOpr,
+        QStringLiteral("COALESCE(X.PRODUTO, 0)"),
+        unidade,
+        QStringLiteral("X.C100"),
+    };
+    QVariantList p { m_simples ? 1 : 0 };
+    p << pUnidade;
+    p << pFonte;
+    // One pass over the lines in the row-by-row order (document key, then item), each given the
+    // next key of the reserved block: a window function numbering them cost more than the copy.
+    const QStringList destino { QStringLiteral("DESCRICAO"), QStringLiteral("QTD"), QStringLiteral("VL_ITEM"), QStringLiteral("VL_DESC"),
+                                QStringLiteral("IND_MOV"), QStringLiteral("CFOP"), QStringLiteral("CST_ICMS"), QStringLiteral("VL_BC_ICMS"),
+                                QStringLiteral("ALIQ_ICM"), QStringLiteral("VL_ICMS"), QStringLiteral("VL_BC_ICMS_ST"), QStringLiteral("ALIQ_ST"),
+                                QStringLiteral("VL_ICMS_ST"), QStringLiteral("CST_IPI"), QStringLiteral("VL_BC_IPI"), QStringLiteral("ALIQ_IPI"),
+                                QStringLiteral("VL_IPI"), QStringLiteral("CST_PIS"), QStringLiteral("VL_BC_PIS"), QStringLiteral("ALIQ_PIS_PERC"),
+                                QStringLiteral("VL_PIS"), QStringLiteral("CST_COFINS"), QStringLiteral("VL_BC_COFINS"),
+                                QStringLiteral("ALIQ_COFINS_PERC"), QStringLiteral("VL_COFINS"), QStringLiteral("VL_OPR"), QStringLiteral("FK_PRODUTO"),
+                                QStringLiteral("FK_UNIDADE"), QStringLiteral("FK_C100") };
+    QString selecao = QStringLiteral("SELECT %1 FROM %2 ORDER BY X.C100, X.ITEM").arg(valores.join(QStringLiteral(", ")), fonte);
+    // The block's parameters are named: each "?" becomes one, typed by its value.
+    QStringList entradas { QStringLiteral("B INTEGER = ?") };
+    for (qsizetype i = 0, n = 0; (i = selecao.indexOf(u'?', i)) >= 0; ++n) {
+        const QString nome = QStringLiteral(":P%1").arg(n);
+        selecao.replace(i, 1, nome);
+        i += nome.size();
+        entradas << QStringLiteral("P%1 %2 = ?").arg(n).arg(p[n].typeId() == QMetaType::QString ? QStringLiteral("VARCHAR(20)") : QStringLiteral("INTEGER"));
+    }
+    QStringList variaveis, into, vals;
+    for (qsizetype i = 0; i < destino.size(); ++i) {
+        variaveis << QStringLiteral("DECLARE V%1 TYPE OF COLUMN SPED_C170.%2;").arg(i).arg(destino[i]);
+        into << QStringLiteral(":V%1").arg(i);
+    }
+    p.prepend(primeira);
+    m_dados.Conexao.executar(QStringLiteral("EXECUTE BLOCK (%1) AS DECLARE K INTEGER; %2 BEGIN K = :B; FOR %3 INTO %4 DO BEGIN "
+                                            "INSERT INTO SPED_C170 (CODIGO, %5) VALUES (:K, %6); K = K + 1; END END")
+                                 .arg(entradas.join(QStringLiteral(", ")), variaveis.join(u' '), selecao, into.join(QStringLiteral(", ")),
+                                      destino.join(QStringLiteral(", ")), into.join(QStringLiteral(", "))),
+                             p);
+}
+
 void TDadosSped::REGC190(const QDate&, const QDate&, int)
 {
-    // Per regular document of models 55 and 65, the items' sums by tax situation, CFOP and rate.
-    QSqlQuery q = m_dados.Conexao.executar(
-        QStringLiteral("SELECT I.FK_C100, I.CST_ICMS, I.CFOP, I.ALIQ_ICM, SUM(I.VL_OPR), SUM(I.VL_BC_ICMS), SUM(I.VL_ICMS), "
-                       "SUM(I.VL_BC_ICMS_ST), SUM(I.VL_ICMS_ST), SUM(I.VL_IPI) FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 "
-                       "WHERE D.FK_SPED = ? AND D.COD_SIT NOT IN ('02', '03', '04') AND D.COD_MOD IN ('55', '65') "
-                       "GROUP BY I.FK_C100, I.CST_ICMS, I.CFOP, I.ALIQ_ICM"),
-        { CodSped });
-    QVector<QVariantList> linhas;
-    while (q.next()) {
-        QVariantList l { 0, q.value(0), q.value(1), q.value(2), dec(cur(q, 3)) };
-        for (int c = 4; c <= 9; ++c)
-            l << dec(SimpleRoundTo(cur(q, c), 2));
-        linhas.push_back(l);
-    }
-    inserir(m_dados, QStringLiteral("SPED_C190"),
-            QStringLiteral("CODIGO, FK_C100, CST_ICMS, CFOP, ALIQ_ICMS, VL_OPR, VL_BC_ICMS, VL_ICMS, VL_BC_ICMS_ST, VL_ICMS_ST, VL_IPI"),
-            linhas);
+    // Per regular document of models 55 and 65, the items' sums by tax situation, CFOP and rate,
+    // summed and written by the engine (sums of two-decimal amounts: no rounding to do). Keys
+    // in the order of the groups.
+    const QString grupos = QStringLiteral(
+        "(SELECT I.FK_C100, I.CST_ICMS, I.CFOP, I.ALIQ_ICM, SUM(I.VL_OPR), SUM(I.VL_BC_ICMS), SUM(I.VL_ICMS), SUM(I.VL_BC_ICMS_ST), "
+        "SUM(I.VL_ICMS_ST), SUM(I.VL_IPI) FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 "
+        "WHERE D.FK_SPED = ? AND D.COD_SIT NOT IN ('02', '03', '04') AND D.COD_MOD IN ('55', '65') "
+        "GROUP BY I.FK_C100, I.CST_ICMS, I.CFOP, I.ALIQ_ICM) G (C100, CST, CFOP, ALIQ, OPR, BC, ICMS, BC_ST, ST, IPI)");
+    const int linhas = m_dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM %1").arg(grupos), { CodSped }).toInt();
+    if (linhas == 0)
+        return;
+    const int primeira = m_dados.Numeradores(QStringLiteral("SPED_C190"), linhas).first();
+    m_dados.Conexao.executar(
+        QStringLiteral("INSERT INTO SPED_C190 (CODIGO, FK_C100, CST_ICMS, CFOP, ALIQ_ICMS, VL_OPR, VL_BC_ICMS, VL_ICMS, VL_BC_ICMS_ST, "
+                       "VL_ICMS_ST, VL_IPI) SELECT CAST(? AS INTEGER) + ROW_NUMBER() OVER (ORDER BY G.C100, G.CST, G.CFOP, G.ALIQ), "
+                       "G.C100, G.CST, G.CFOP, COALESCE(G.ALIQ, 0), COALESCE(G.OPR, 0), COALESCE(G.BC, 0), COALESCE(G.ICMS, 0), "
+                       "COALESCE(G.BC_ST, 0), COALESCE(G.ST, 0), COALESCE(G.IPI, 0) FROM %1")
+            .arg(grupos),
+        { primeira - 1, CodSped });
 }
 
 } // namespace quorel

@@ -78,8 +78,20 @@ private:
         Currency vlDoc, vlDesc, vlMerc, vlSeg, vlOutDa, vlFrete, bcIcms, icms, bcSt, st, ipi, pis, cofins;
         bool comItens = true;
         QVector<Item> itens;
+        QString marca;        // its source (SPED_C100.TABELA) and its key there (TABELA_CODIGO)
+        int chaveOrigem = 0;
     };
     void gravarDocumentos(const QVector<Documento>& docs);
+    QList<int> gravarCabecalhos(const QVector<Documento>& docs);
+    void gravarItens(const QVector<Documento>& docs, const QList<int>& chaves);
+    // Whether the engine trims every text of the period's item lines of a source as the
+    // row-by-row staging trims it (false for a source staged row by row).
+    bool textosComoOMotor(int origem, const QDate& dtini, const QDate& dtfim, int Empresa);
+    // The period's NFC-e staged by the engine as importarNotas stages them; false (nothing done)
+    // when a series or key would not be trimmed alike.
+    bool encenarCuponsNoMotor(const QDate& dtini, const QDate& dtfim, int Empresa);
+    // The item lines of the staged documents of a source copied inside the engine.
+    void encenarItensNoMotor(int origem, int Empresa);
     // NF-e of entry, NFC-e and NF-e of exit (their source by number).
     void importarNotas(int origem, const QDate& dtini, const QDate& dtfim, int Empresa);
     int unidadeDaExecucao(const QString& codigo) const;

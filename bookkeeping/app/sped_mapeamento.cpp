@@ -170,11 +170,15 @@ void cadastros(B& b, TDados& dados, const CamposSped& c, const Fontes& f, bool l
 }
 
 // The documents of the run (models 55 and 65) in reading order, with their item lines and
-// totals read alongside in the same order.
+// totals read alongside in the same order. The item lines carry only the columns the registers
+// take: the engine sorts a month of them.
 const QString kDocumentos = QStringLiteral(
     "SELECT * FROM SPED_C100 WHERE FK_SPED = ? AND COD_MOD IN ('55', '65') ORDER BY IND_OPER, NUM_DOC, CODIGO");
 #define QSPED_ITENS(FILTRO)                                                                                           \
-    "SELECT I.* FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 WHERE D.FK_SPED = ? AND D.COD_MOD IN ('55', '65') " \
+    "SELECT I.FK_C100, I.FK_PRODUTO, I.DESCRICAO, I.FK_UNIDADE, I.QTD, I.VL_ITEM, I.VL_DESC, I.CFOP, I.CST_ICMS, I.VL_BC_ICMS, " \
+    "I.ALIQ_ICM, I.VL_ICMS, I.VL_BC_ICMS_ST, I.ALIQ_ST, I.VL_ICMS_ST, I.CST_IPI, I.VL_BC_IPI, I.ALIQ_IPI, I.VL_IPI, I.CST_PIS, " \
+    "I.VL_BC_PIS, I.ALIQ_PIS_PERC, I.VL_PIS, I.CST_COFINS, I.VL_BC_COFINS, I.ALIQ_COFINS_PERC, I.VL_COFINS " \
+    "FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 WHERE D.FK_SPED = ? AND D.COD_MOD IN ('55', '65') " \
     FILTRO "ORDER BY D.IND_OPER, D.NUM_DOC, D.CODIGO, I.FK_PRODUTO, I.CODIGO"
 const QString kItens = QStringLiteral(QSPED_ITENS(""));
 // The EFD ICMS/IPI file writes the item lines of entries only: the exits' are not read.

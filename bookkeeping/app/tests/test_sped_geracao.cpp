@@ -312,6 +312,65 @@ TEST_F(MesSped, SemMovimentoNadaEncenado)
     }
 }
 
+// The item lines of NF-e and NFC-e are copied by the engine; a text the engine would trim
+// otherwise (a no-break space, a tab) sends the source's lines through the row-by-row staging.
+// Both stage the same rows: unit codes compared exactly ("UN " is not the run's "UN", so it
+// takes the run's first unit), the CSOSN of a simplified company where the CST is empty or
+// null, the entry rule of the PIS codes, the exits' "49", the rounding of a three-decimal total.
+TEST_F(MesSped, ItensCopiadosPeloMotorComoLinhaALinha)
+{
+    sql("UPDATE EMPRESA SET CRT = 1 WHERE CODIGO = 1");
+    sql("UPDATE NFCE_DETALHE SET CST = NULL, CSOSN = '102', UNIDADE = 'UN ' WHERE CODIGO = 2");
+    sql("UPDATE NFCE_DETALHE SET CST_PIS = '07', CST_COFINS = '08' WHERE CODIGO = 1");
+    sql("UPDATE NFE_DETALHE SET TOTAL = 90.005, QTD = 1.235 WHERE CODIGO = 3");
+    sql("UPDATE NFE_DETALHE SET CST_PIS = '04', CST_COFINS = '06', FRETE = 1.5, SEGURO = 0.25 WHERE CODIGO = 5");
+    const char* const linhas =
+        "SELECT LIST(L, '/') FROM (SELECT D.IND_OPER || D.COD_MOD || D.NUM_DOC || ':' || COALESCE(I.DESCRICAO, '~') || '|' || "
+        "COALESCE(I.QTD, '~') || '|' || COALESCE(I.VL_ITEM, '~') || '|' || COALESCE(I.VL_DESC, '~') || '|' || COALESCE(I.IND_MOV, '~') "
+        "|| '|' || COALESCE(I.CFOP, '~') || '|' || COALESCE(I.CST_ICMS, '~') || '|' || COALESCE(I.VL_BC_ICMS, '~') || '|' || "
+        "COALESCE(I.ALIQ_ICM, '~') || '|' || COALESCE(I.VL_ICMS, '~') || '|' || COALESCE(I.VL_BC_ICMS_ST, '~') || '|' || "
+        "COALESCE(I.ALIQ_ST, '~') || '|' || COALESCE(I.VL_ICMS_ST, '~') || '|' || COALESCE(I.CST_IPI, '~') || '|' || "
+        "COALESCE(I.VL_BC_IPI, '~') || '|' || COALESCE(I.ALIQ_IPI, '~') || '|' || COALESCE(I.VL_IPI, '~') || '|' || "
+        "COALESCE(I.CST_PIS, '~') || '|' || COALESCE(I.VL_BC_PIS, '~') || '|' || COALESCE(I.ALIQ_PIS_PERC, '~') || '|' || "
+        "COALESCE(I.VL_PIS, '~') || '|' || COALESCE(I.CST_COFINS, '~') || '|' || COALESCE(I.VL_BC_COFINS, '~') || '|' || "
+        "COALESCE(I.ALIQ_COFINS_PERC, '~') || '|' || COALESCE(I.VL_COFINS, '~') || '|' || COALESCE(I.VL_OPR, '~') || '|' || "
+        "COALESCE(I.FK_PRODUTO, '~') || '|' || COALESCE(U.UNIDADE, '~') AS L FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 "
+        "LEFT JOIN SPED_UNIDADE U ON U.CODIGO = I.FK_UNIDADE WHERE D.FK_SPED = ? ORDER BY D.IND_OPER, D.COD_MOD, D.NUM_DOC, I.CODIGO)";
+    // The documents, the coupons' among them (a customer on one).
+    sql("UPDATE NFCE_MASTER SET ID_CLIENTE = 30, DESCONTO = 1.5 WHERE CODIGO = 1");
+    const char* const documentos =
+        "SELECT LIST(L, '/') FROM (SELECT D.IND_OPER || D.IND_EMIT || D.COD_MOD || D.COD_SIT || '|' || D.SER || '|' || D.NUM_DOC || '|' || "
+        "D.CHV_NFE || '|' || COALESCE(D.DT_DOC, '~') || '|' || COALESCE(D.DT_E_S, '~') || '|' || D.VL_DOC || '|' || D.IND_PGTO || '|' || "
+        "D.VL_DESC || '|' || D.VL_MERC || '|' || D.IND_FRT || '|' || D.VL_SEGURO || '|' || D.VL_OUT_DA || '|' || D.VL_BC_ICMS || '|' || "
+        "D.VL_ICMS || '|' || D.VL_BC_ICMS_ST || '|' || D.VL_ICMS_ST || '|' || D.VL_IPI || '|' || D.VL_PIS || '|' || D.VL_COFINS || '|' || "
+        "D.VL_FRETE || '|' || COALESCE(D.FK_PARTICIPANTES, '~') || '|' || D.TABELA AS L FROM SPED_C100 D WHERE D.FK_SPED = ? "
+        "ORDER BY D.CODIGO)";
+    GeracaoSped c(dados, dialogos, GeracaoSped::Arquivo::Contribuicoes);
+    ASSERT_EQ(gerar(c), GeracaoSped::Resultado::Gerado) << dialogos.mensagens().join(u'|').toStdString();
+    const QString noMotor = valor(linhas, { c.campos.CodSped }).toString();
+    const QString cabecalhos = valor(documentos, { c.campos.CodSped }).toString();
+    EXPECT_TRUE(cabecalhos.contains(QStringLiteral("/106500|1|501|412303112223330001816500100000050101234567|2023-03-15|2023-03-15|30.00|9|"
+                                                   "1.50|30.00|9.00|0.00|0.00|30.00|3.60|0.00|0.00|0.00|0.00|0.00|0.00|230|NFCE/")))
+        << cabecalhos.toStdString();
+    const QStringList arquivo = semBloco9(c.arquivoGerado);
+    EXPECT_TRUE(noMotor.contains(QStringLiteral("165501:REFRIGERANTE 2L|2.0000|20.00|0.00|0|5102|000|20.00|18.00|3.60|0.00|0.00|0.00|99|"
+                                                "0.00|0.00|0.00|71|0.00|0.0000|0.00|71|0.00|0.0000|0.00|20.00|3|KG/")))
+        << noMotor.toStdString();
+    EXPECT_TRUE(noMotor.contains(QStringLiteral("165501:CAFÉ TORRADO 500G|1.0000|10.00|0.00|0|5405|102|"))) << noMotor.toStdString();
+    EXPECT_TRUE(noMotor.contains(QStringLiteral("155123:CAFÉ TORRADO 500G|1.2350|90.01|0.00|0|5102|000|"))) << noMotor.toStdString();
+    EXPECT_TRUE(noMotor.contains(QStringLiteral("|99|0.00|0.00|0.00|50|45.00|1.6500|0.74|50|45.00|7.6000|3.42|46.75|2|KG"))) << noMotor.toStdString();
+
+    // The same month again with descriptions the engine does not trim: every source of items
+    // is staged row by row, and gives the same lines and the same file.
+    sql("UPDATE PRODUTO SET DESCRICAO = DESCRICAO || ? WHERE CODIGO = 1", { QString(QChar(0x00A0)) });
+    sql("UPDATE PRODUTO SET DESCRICAO = ? || DESCRICAO WHERE CODIGO = 2", { QStringLiteral("\t") });
+    sql("UPDATE PRODUTO SET DESCRICAO = DESCRICAO || ? WHERE CODIGO = 3", { QStringLiteral("\n") });
+    ASSERT_EQ(gerar(c), GeracaoSped::Resultado::Gerado) << dialogos.mensagens().join(u'|').toStdString();
+    EXPECT_EQ(valor(linhas, { c.campos.CodSped }).toString(), noMotor);
+    EXPECT_EQ(valor(documentos, { c.campos.CodSped }).toString(), cabecalhos);
+    EXPECT_EQ(semBloco9(c.arquivoGerado), arquivo);
+}
+
 // Bad input: a message naming the document or the field, and neither a run row, nor work rows,
 // nor a file.
 TEST_F(MesSped, EntradaRuimNaoEncenaNemGrava)
