@@ -35,11 +35,16 @@ QString comZeros(int n, int k)
 }
 QString dois(int n) { return comZeros(n, 2); }
 QString tres(int n) { return comZeros(n, 3); }
-bool em(const QString& v, std::initializer_list<const char*> lista)
+// Compared character by character: these run several times for every title of a file.
+bool em(QStringView v, std::initializer_list<const char*> lista)
 {
-    for (const char* s : lista)
-        if (v == QLatin1StringView(s))
+    for (const char* s : lista) {
+        qsizetype k = 0;
+        while (s[k] && k < v.size() && v[k].unicode() == static_cast<unsigned char>(s[k]))
+            ++k;
+        if (!s[k] && k == v.size())
             return true;
+    }
     return false;
 }
 bool emInt(qint64 v, std::initializer_list<int> lista)
@@ -49,6 +54,20 @@ bool emInt(qint64 v, std::initializer_list<int> lista)
             return true;
     return false;
 }
+// n (not negative) in two digits at least, on the stack.
+TextoCurto doisCurto(int n)
+{
+    char16_t digitos[12];
+    int k = 12;
+    do {
+        digitos[--k] = static_cast<char16_t>(u'0' + n % 10);
+        n /= 10;
+    } while (n != 0 || k > 10);
+    TextoCurto t;
+    std::copy(digitos + k, digitos + 12, t.preparar(12 - k));
+    return t;
+}
+
 TextoCurto dinheiroPositivo(Currency v) { return v > Currency() ? centavosCurto(v) : TextoCurto("0"); }
 QStringView primeiro(const QString& s, const char16_t* vazio) { return s.isEmpty() ? QStringView(vazio) : QStringView(s).left(1); }
 
@@ -82,14 +101,15 @@ void TVORaBancoBrasil::EhObrigatorioContaDV()
 
 int TVORaBancoBrasil::CalcularTamMaximoNossoNumero(const QString& carteira, const QString& nossoNumero, const QString&)
 {
-    const QString convenio = Cedente().Convenio.trimmed();
+    // Seen trimmed in place: a return asks this of every title it reads.
+    const QStringView convenio = QStringView(Cedente().Convenio).trimmed();
     if (convenio.isEmpty())
         throw Erro(Nome + QStringLiteral(" requer que o Convênio do Cedente seja informado."));
-    const QString w = carteira.trimmed();
+    const QStringView w = QStringView(carteira).trimmed();
     if (w.isEmpty())
         throw Erro(Nome + QStringLiteral(" requer que a carteira seja informada antes do Nosso Número."));
     const qsizetype l = convenio.size();
-    const qsizetype n = nossoNumero.trimmed().size();
+    const qsizetype n = QStringView(nossoNumero).trimmed().size();
     if (n > 10 && ((l == 6 && em(w, {"16", "18"})) || (l == 7 && em(w, {"17", "18"}))))
         return 17;
     if (l <= 4)
@@ -318,24 +338,27 @@ QString diasBaixa(const TVORaTitulo& t)
 
 QString TVORaBancoBrasil::GerarRegistroTransacao240(TVORaTitulo& t)
 {
-    QString registros[4];
+    const Registro* registros[4];
     const int quantos = RegistrosTransacao240(t, registros);
-    QString saida = registros[0];
+    QString saida = registros[0]->montar();
     for (int i = 1; i < quantos; ++i)
-        saida += u'\n' + registros[i];
+        saida += u'\n' + registros[i]->montar();
     return saida;
 }
 
 bool TVORaBancoBrasil::AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos)
 {
-    QString registros[4];
+    const Registro* registros[4];
     const int quantos = RegistrosTransacao240(t, registros);
+    // Every segment checked before any goes in, as the lines were when made as texts.
     for (int i = 0; i < quantos; ++i)
-        acrescentarRegistro(arquivo, registros[i], semAcentos);
+        registros[i]->linha();
+    for (int i = 0; i < quantos; ++i)
+        acrescentarRegistro(arquivo, registros[i]->linha(), semAcentos);
     return true;
 }
 
-int TVORaBancoBrasil::RegistrosTransacao240(TVORaTitulo& t, QString (&registros)[4])
+int TVORaBancoBrasil::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[4])
 {
     const TVORaCedente& c = Cedente();
     const int k = t.CarteiraEnvio == tceBancoEmail ? 4 : 3;
@@ -370,24 +393,24 @@ int TVORaBancoBrasil::RegistrosTransacao240(TVORaTitulo& t, QString (&registros)
     default: emissao = QStringLiteral("22"); break;
     }
 
-    QString tipo;
+    char16_t tipo;
     switch (t.CaracTitulo) {
-    case tcVinculada: tipo = QStringLiteral("2"); break;
-    case tcCaucionada: tipo = QStringLiteral("3"); break;
-    case tcDescontada: tipo = QStringLiteral("4"); break;
-    case tcVendor: tipo = QStringLiteral("5"); break;
-    case tcDiretaEspecial: tipo = QStringLiteral("7"); break;
-    default: tipo = QStringLiteral("1"); break;
+    case tcVinculada: tipo = u'2'; break;
+    case tcCaucionada: tipo = u'3'; break;
+    case tcDescontada: tipo = u'4'; break;
+    case tcVendor: tipo = u'5'; break;
+    case tcDiretaEspecial: tipo = u'7'; break;
+    default: tipo = u'1'; break;
     }
-    QString cobranca;
-    if (emInt(carteira, {11, 12}) && tipo == QLatin1String("1"))
-        cobranca = QStringLiteral("1");
-    else if ((emInt(carteira, {11, 17}) && em(tipo, {"2", "3"})) || carteira == 31)
+    char16_t cobranca;
+    if (emInt(carteira, {11, 12}) && tipo == u'1')
+        cobranca = u'1';
+    else if ((emInt(carteira, {11, 17}) && (tipo == u'2' || tipo == u'3')) || carteira == 31)
         cobranca = tipo;
-    else if ((emInt(carteira, {11, 17}) && tipo == QLatin1String("4")) || carteira == 51)
+    else if ((emInt(carteira, {11, 17}) && tipo == u'4') || carteira == 51)
         cobranca = tipo;
     else
-        cobranca = QStringLiteral("7");
+        cobranca = u'7';
 
     if (t.CodigoMora().isEmpty())
         t.setCodigoMora(t.ValorMoraJuros > Currency() ? QStringLiteral("1") : QStringLiteral("3"));
@@ -412,26 +435,26 @@ int TVORaBancoBrasil::RegistrosTransacao240(TVORaTitulo& t, QString (&registros)
         ? data8Curto(t.DataDesconto3)
         : zeros8;
 
-    QString codProtesto;
+    char16_t codProtesto;
     switch (t.CodigoNegativacao) {
-    case cnProtestarCorrido: codProtesto = QStringLiteral("1"); break;
-    case cnProtestarUteis: codProtesto = QStringLiteral("2"); break;
-    case cnNaoProtestar: codProtesto = QStringLiteral("3"); break;
-    case cnNegativar: codProtesto = QStringLiteral("8"); break;
-    default: codProtesto = t.TipoDiasProtesto() == diUteis ? QStringLiteral("2") : QStringLiteral("1"); break;
+    case cnProtestarCorrido: codProtesto = u'1'; break;
+    case cnProtestarUteis: codProtesto = u'2'; break;
+    case cnNaoProtestar: codProtesto = u'3'; break;
+    case cnNegativar: codProtesto = u'8'; break;
+    default: codProtesto = t.TipoDiasProtesto() == diUteis ? u'2' : u'1'; break;
     }
-    int diasProtesto = codProtesto == QLatin1String("8") ? t.DiasDeNegativacao()
-        : codProtesto == QLatin1String("3")              ? 0
-                                                         : t.DiasDeProtesto();
-    if (diasProtesto <= 0 || codProtesto == QLatin1String("3")) {
-        codProtesto = QStringLiteral("3");
+    int diasProtesto = codProtesto == u'8' ? t.DiasDeNegativacao() : codProtesto == u'3' ? 0 : t.DiasDeProtesto();
+    if (diasProtesto <= 0 || codProtesto == u'3') {
+        codProtesto = u'3';
         diasProtesto = 0;
     }
-    const QString baixa = instrucao == QLatin1String("01") ? diasBaixa(t) : QStringLiteral("   ");
+    const QString baixa = em(instrucao, {"01"}) ? diasBaixa(t) : QStringLiteral("   ");
     const QString mensagem = t.Mensagem.isEmpty() ? QString() : t.Mensagem.first();
 
-    Registro p(LayoutSegmentoP());
-    p.set("Banco", Numero)
+    // A title's segments are made in the same four lines each time (thousands of titles a file).
+    thread_local Registro p(LayoutSegmentoP()), q(LayoutSegmentoQ()), r(LayoutSegmentoR()), e(LayoutSegmentoS());
+    p.reiniciar()
+        .set("Banco", Numero)
         .set("Sequencia", ++m_sequenciaLote)
         .set("Instrucao", instrucao)
         .set("Agencia", c.Agencia())
@@ -439,7 +462,7 @@ int TVORaBancoBrasil::RegistrosTransacao240(TVORaTitulo& t, QString (&registros)
         .set("Conta", c.Conta())
         .set("DigitoConta", primeiro(c.ContaDigito, u"0"))
         .set("NossoNumero", nossoNumero)
-        .set("TipoCobranca", cobranca)
+        .set("TipoCobranca", QStringView(&cobranca, 1))
         .set("TipoDocumento", DefineTipoDocumento())
         .set("EmissaoDistribuicao", emissao)
         .set("NumeroDocumento", t.NumeroDocumento)
@@ -457,14 +480,14 @@ int TVORaBancoBrasil::RegistrosTransacao240(TVORaTitulo& t, QString (&registros)
         .set("ValorIOF", centavosCurto(t.ValorIOF))
         .set("ValorAbatimento", centavosCurto(t.ValorAbatimento))
         .set("SeuNumero", t.SeuNumero)
-        .set("CodigoProtesto", codProtesto)
-        .set("DiasProtesto", dois(diasProtesto))
+        .set("CodigoProtesto", QStringView(&codProtesto, 1))
+        .set("DiasProtesto", doisCurto(diasProtesto)) // not negative: none is kept below zero above
         .set("DiasBaixa", baixa);
 
     const TVORaSacado& s = t.Sacado;
     const TVORaSacadoAvalista& av = s.SacadoAvalista;
-    Registro q(LayoutSegmentoQ());
-    q.set("Banco", Numero)
+    q.reiniciar()
+        .set("Banco", Numero)
         .set("Sequencia", ++m_sequenciaLote)
         .set("Instrucao", instrucao)
         .set("TipoSacado", s.Pessoa == pJuridica ? "2" : "1")
@@ -480,8 +503,8 @@ int TVORaBancoBrasil::RegistrosTransacao240(TVORaTitulo& t, QString (&registros)
         .set("NomeAvalista", av.NomeAvalista);
 
     const bool multa = t.PercentualMulta > 0;
-    Registro r(LayoutSegmentoR());
-    r.set("Banco", Numero)
+    r.reiniciar()
+        .set("Banco", Numero)
         .set("Sequencia", ++m_sequenciaLote)
         .set("Instrucao", instrucao)
         .set("CodigoDesconto2", codDesconto)
@@ -495,13 +518,12 @@ int TVORaBancoBrasil::RegistrosTransacao240(TVORaTitulo& t, QString (&registros)
         .set("ValorMulta", multa ? centavosCurto(Currency::fromDouble(t.PercentualMulta)) : TextoCurto("0"))
         .set("Mensagem", mensagem);
 
-    registros[0] = p.montar();
-    registros[1] = q.montar();
-    registros[2] = r.montar();
+    registros[0] = &p;
+    registros[1] = &q;
+    registros[2] = &r;
     if (k == 4) {
-        Registro e(LayoutSegmentoS());
-        e.set("Banco", Numero).set("Sequencia", ++m_sequenciaLote).set("Instrucao", instrucao).set("Email", s.Email);
-        registros[3] = e.montar();
+        e.reiniciar().set("Banco", Numero).set("Sequencia", ++m_sequenciaLote).set("Instrucao", instrucao).set("Email", s.Email);
+        registros[3] = &e;
         ++QtMsg;
         return 4;
     }
@@ -556,8 +578,28 @@ void TVORaBancoBrasil::LerRetorno240(const QStringList& ARetorno)
         ~Restaurar() { banco->setTamanhoMaximoNossoNum(10); }
     } restaurar{VORaBanco};
 
-    const LayoutRegistro& lt = LayoutRetornoSegmentoT();
-    const LayoutRegistro& lu = LayoutRetornoSegmentoU();
+    // The segments' fields found once for the whole file, not by name on every line.
+    struct CamposT {
+        LayoutRegistro::Lugar seuNumero, numeroDocumento, carteira, vencimento, valor, tarifa, ocorrencia, motivos;
+    };
+    struct CamposU {
+        LayoutRegistro::Lugar liquidacao, juros, desconto, abatimento, iof, pago, recebido, despesas, creditos,
+            dataOcorrencia, dataCredito;
+    };
+    static const CamposT ct = [] {
+        const LayoutRegistro& lt = LayoutRetornoSegmentoT();
+        return CamposT{lt.lugar("SeuNumero"), lt.lugar("NumeroDocumento"), lt.lugar("Carteira"),
+                       lt.lugar("Vencimento"), lt.lugar("Valor"),           lt.lugar("Tarifa"),
+                       lt.lugar("Ocorrencia"), lt.lugar("Motivos")};
+    }();
+    static const CamposU cu = [] {
+        const LayoutRegistro& lu = LayoutRetornoSegmentoU();
+        return CamposU{lu.lugar("CodigoLiquidacao"), lu.lugar("Juros"),          lu.lugar("Desconto"),
+                       lu.lugar("Abatimento"),       lu.lugar("IOF"),            lu.lugar("ValorPago"),
+                       lu.lugar("ValorRecebido"),    lu.lugar("OutrasDespesas"), lu.lugar("OutrosCreditos"),
+                       lu.lugar("DataOcorrencia"),   lu.lugar("DataCredito")};
+    }();
+    b.ListadeBoletos.Reservar(ARetorno.size() / 2);
     TVORaTitulo* t = nullptr;
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const QString& l = ARetorno.at(i);
@@ -566,17 +608,17 @@ void TVORaBancoBrasil::LerRetorno240(const QStringList& ARetorno)
         const QChar segmento = l.at(13);
         if (segmento == u'T') {
             t = &b.CriarTituloNaLista();
-            t->SeuNumero = lt.ler(l, "SeuNumero").toString();
-            t->NumeroDocumento = lt.ler(l, "NumeroDocumento").toString();
-            t->setCarteira(lt.ler(l, "Carteira").toString());
-            const QStringView venc = lt.ler(l, "Vencimento");
+            t->SeuNumero = ct.seuNumero.em(l).toString();
+            t->NumeroDocumento = ct.numeroDocumento.em(l).toString();
+            t->setCarteira(ct.carteira.em(l));
+            const QStringView venc = ct.vencimento.em(l);
             if (venc != u"00000000")
                 t->setVencimento(lerData8(venc));
-            t->setValorDocumento(lerValor(lt.ler(l, "Valor")));
+            t->setValorDocumento(lerValor(ct.valor.em(l)));
             t->setNossoNumero(NossoNumeroSemFormatacaoLerRetorno(c.Convenio, t->Carteira(), l));
-            t->ValorDespesaCobranca = lerValor(lt.ler(l, "Tarifa"));
-            t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(static_cast<int>(paraInteiro(lt.ler(l, "Ocorrencia"))));
-            const QStringView motivos = lt.ler(l, "Motivos");
+            t->ValorDespesaCobranca = lerValor(ct.tarifa.em(l));
+            t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(static_cast<int>(paraInteiro(ct.ocorrencia.em(l))));
+            const QStringView motivos = ct.motivos.em(l);
             for (qsizetype m = 0; m + 1 < motivos.size(); m += 2) {
                 const QStringView codigo = motivos.mid(m, 2);
                 if (codigo.trimmed().isEmpty())
@@ -590,19 +632,19 @@ void TVORaBancoBrasil::LerRetorno240(const QStringList& ARetorno)
                 t->DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(t->OcorrenciaOriginal.Tipo, n));
             }
         } else if (segmento == u'U' && t) {
-            t->CodigoLiquidacao = lu.ler(l, "CodigoLiquidacao").toString();
-            t->ValorMoraJuros = lerValor(lu.ler(l, "Juros"));
-            t->ValorDesconto = lerValor(lu.ler(l, "Desconto"));
-            t->ValorAbatimento = lerValor(lu.ler(l, "Abatimento"));
-            t->ValorIOF = lerValor(lu.ler(l, "IOF"));
-            t->ValorPago = lerValor(lu.ler(l, "ValorPago"));
-            t->ValorRecebido = lerValor(lu.ler(l, "ValorRecebido"));
-            t->ValorOutrasDespesas = lerValor(lu.ler(l, "OutrasDespesas"));
-            t->ValorOutrosCreditos = lerValor(lu.ler(l, "OutrosCreditos"));
-            const QStringView oc = lu.ler(l, "DataOcorrencia");
+            t->CodigoLiquidacao = cu.liquidacao.em(l).toString();
+            t->ValorMoraJuros = lerValor(cu.juros.em(l));
+            t->ValorDesconto = lerValor(cu.desconto.em(l));
+            t->ValorAbatimento = lerValor(cu.abatimento.em(l));
+            t->ValorIOF = lerValor(cu.iof.em(l));
+            t->ValorPago = lerValor(cu.pago.em(l));
+            t->ValorRecebido = lerValor(cu.recebido.em(l));
+            t->ValorOutrasDespesas = lerValor(cu.despesas.em(l));
+            t->ValorOutrosCreditos = lerValor(cu.creditos.em(l));
+            const QStringView oc = cu.dataOcorrencia.em(l);
             if (oc != u"00000000")
                 t->DataOcorrencia = lerData8(oc);
-            const QStringView cr = lu.ler(l, "DataCredito");
+            const QStringView cr = cu.dataCredito.em(l);
             if (cr != u"00000000")
                 t->DataCredito = lerData8(cr);
         }

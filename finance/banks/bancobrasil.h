@@ -6,6 +6,7 @@
 namespace quorel::bancos {
 
 class LayoutRegistro;
+class Registro;
 
 class TVORaBancoBrasil : public TVORaBancoClass {
 public:
@@ -39,8 +40,9 @@ public:
     void LerRetorno400(const QStringList& ARetorno) override;
     void LerRetorno240(const QStringList& ARetorno) override;
 
-    // Segments P, Q, R and (e-mail titles) S of one title, in file order; returns how many.
-    int RegistrosTransacao240(TVORaTitulo& t, QString (&registros)[4]);
+    // Segments P, Q, R and (e-mail titles) S of one title, in file order; returns how many. The
+    // records are the thread's own, made again for the next title: read them before the next call.
+    int RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[4]);
     QString FormataNossoNumero(const TVORaTitulo& t);
     QString NossoNumeroSemFormatacaoLerRetorno(const QString& convenio, const QString& carteira,
                                                const QString& linha);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace quorel::bancos {
 
@@ -128,17 +129,23 @@ void TVORaTitulo::setNossoNumero(const QString& valor)
     m_nossoNumero = padEsquerda(digitos, maximo);
 }
 
+namespace {
+
+// A return or a remittance sets the same wallet on thousands of titles: the text adjusted last is
+// shared again rather than built anew for each title.
+struct UltimaCarteira {
+    QString entrada, saida;
+    int tamanho = -1;
+};
+thread_local UltimaCarteira ultimaCarteira;
+
+} // namespace
+
 void TVORaTitulo::setCarteira(const QString& valor)
 {
     if (valor == m_carteira)
         return;
-    // A return or a remittance sets the same wallet on thousands of titles: the text adjusted
-    // last is shared again rather than built anew for each title.
-    struct Ultima {
-        QString entrada, saida;
-        int tamanho = -1;
-    };
-    thread_local Ultima ultima;
+    UltimaCarteira& ultima = ultimaCarteira;
     const int tamanho = VORaBoleto->Banco().TamanhoCarteira();
     if (tamanho != ultima.tamanho || valor != ultima.entrada || valor.isNull() != ultima.entrada.isNull()) {
         ultima.saida = ajustarNumero(valor, tamanho);
@@ -146,6 +153,20 @@ void TVORaTitulo::setCarteira(const QString& valor)
         ultima.tamanho = tamanho;
     }
     m_carteira = ultima.saida;
+}
+
+void TVORaTitulo::setCarteira(QStringView valor)
+{
+    // A reader's field seen in its line: a text is made only for a wallet not seen last.
+    if (valor == m_carteira)
+        return;
+    const UltimaCarteira& ultima = ultimaCarteira;
+    if (VORaBoleto->Banco().TamanhoCarteira() == ultima.tamanho && valor == ultima.entrada
+        && valor.isNull() == ultima.entrada.isNull()) {
+        m_carteira = ultima.saida;
+        return;
+    }
+    setCarteira(valor.toString());
 }
 
 void TVORaTitulo::setCodigoMora(const QString& v)
@@ -309,15 +330,54 @@ void TVORaTitulo::GerarPDF()
 int TListadeBoletos::IndexOf(const TVORaTitulo* t) const
 {
     for (std::size_t i = 0; i < m_itens.size(); ++i)
-        if (m_itens[i].get() == t)
+        if (m_itens[i] == t)
             return static_cast<int>(i);
     return -1;
 }
 
+void TListadeBoletos::Clear()
+{
+    m_itens.clear();
+    m_avulsos.clear();
+    for (const Bloco& b : m_blocos) {
+        for (std::size_t i = 0; i < b.usados; ++i)
+            b.titulos[i].~TVORaTitulo();
+        ::operator delete(b.titulos, std::align_val_t(alignof(TVORaTitulo)));
+    }
+    m_blocos.clear();
+}
+
 TVORaTitulo& TListadeBoletos::Add(std::unique_ptr<TVORaTitulo> t)
 {
-    m_itens.push_back(std::move(t));
+    m_itens.reserve(m_itens.size() + 1);
+    m_avulsos.push_back(std::move(t));
+    m_itens.push_back(m_avulsos.back().get());
     return *m_itens.back();
+}
+
+void TListadeBoletos::Reservar(qsizetype n)
+{
+    if (n <= 0)
+        return;
+    const std::size_t falta = static_cast<std::size_t>(n);
+    m_itens.reserve(m_itens.size() + falta);
+    if (!m_blocos.empty() && m_blocos.back().capacidade - m_blocos.back().usados >= falta)
+        return;
+    void* memoria = ::operator new(falta * sizeof(TVORaTitulo), std::align_val_t(alignof(TVORaTitulo)));
+    m_blocos.push_back({static_cast<TVORaTitulo*>(memoria), falta, 0});
+}
+
+TVORaTitulo& TListadeBoletos::Criar(TVORaBoleto* boleto)
+{
+    // Blocks double from 16 titles, so a list built one title at a time makes few of them.
+    if (m_blocos.empty() || m_blocos.back().usados == m_blocos.back().capacidade)
+        Reservar(m_blocos.empty() ? 16 : static_cast<qsizetype>(m_blocos.back().capacidade * 2));
+    m_itens.reserve(m_itens.size() + 1);
+    Bloco& b = m_blocos.back();
+    TVORaTitulo* t = new (b.titulos + b.usados) TVORaTitulo(boleto);
+    ++b.usados;
+    m_itens.push_back(t);
+    return *t;
 }
 
 // ---------------------------------------------------------------- component
@@ -333,7 +393,7 @@ TVORaBoleto::~TVORaBoleto()
 
 QDateTime TVORaBoleto::agora() const { return DataHoraGeracao ? *DataHoraGeracao : QDateTime::currentDateTime(); }
 
-TVORaTitulo& TVORaBoleto::CriarTituloNaLista() { return ListadeBoletos.Add(std::make_unique<TVORaTitulo>(this)); }
+TVORaTitulo& TVORaBoleto::CriarTituloNaLista() { return ListadeBoletos.Criar(this); }
 
 void TVORaBoleto::ChecarDadosObrigatorios()
 {
@@ -576,7 +636,26 @@ QString TVORaBoleto::GerarRemessa(int NumeroRemessa)
 QString TVORaBoleto::GerarRemessaStream(int NumeroRemessa, QIODevice& AStream)
 {
     QString nome;
-    AStream.write(montarRemessa(NumeroRemessa, nome));
+    QByteArray conteudo = montarRemessa(NumeroRemessa, nome);
+    // An empty memory buffer takes the file as it was built: copying megabytes into fresh memory
+    // would cost the first remittance of the day a page fault for every 4 KB of it.
+    auto* buffer = qobject_cast<QBuffer*>(&AStream);
+    if (buffer && buffer->isWritable() && !buffer->isTextModeEnabled() && buffer->pos() == 0 && buffer->size() == 0
+        && !buffer->isSequential()) {
+        const qint64 n = conteudo.size();
+        buffer->buffer() = std::move(conteudo);
+        buffer->seek(n);
+        // What a write to the buffer announces, later, as the buffer itself does.
+        QMetaObject::invokeMethod(
+            buffer,
+            [buffer, n] {
+                emit buffer->bytesWritten(n);
+                emit buffer->readyRead();
+            },
+            Qt::QueuedConnection);
+        return nome;
+    }
+    AStream.write(conteudo);
     return nome;
 }
 

@@ -114,6 +114,7 @@ public:
     void setNossoNumero(const QString& valor);
     const QString& Carteira() const { return m_carteira; }
     void setCarteira(const QString& valor);
+    void setCarteira(QStringView valor);
     QString NossoNumeroCorrespondente, NumeroDocumento, SeuNumero;
     TVORaCarteiraEnvio CarteiraEnvio = tceCedente;
     QString EspecieDoc = QStringLiteral("DM");
@@ -215,15 +216,31 @@ private:
 
 class TListadeBoletos {
 public:
+    TListadeBoletos() = default;
+    TListadeBoletos(const TListadeBoletos&) = delete;
+    TListadeBoletos& operator=(const TListadeBoletos&) = delete;
+    ~TListadeBoletos() { Clear(); }
+
     int Count() const { return static_cast<int>(m_itens.size()); }
     TVORaTitulo& operator[](int i) const { return *m_itens.at(static_cast<std::size_t>(i)); }
-    TVORaTitulo* Objects(int i) const { return m_itens.at(static_cast<std::size_t>(i)).get(); }
+    TVORaTitulo* Objects(int i) const { return m_itens.at(static_cast<std::size_t>(i)); }
     int IndexOf(const TVORaTitulo* t) const;
-    void Clear() { m_itens.clear(); }
+    void Clear();
     TVORaTitulo& Add(std::unique_ptr<TVORaTitulo> t);
+    // A new title at the end of the list. Titles are made in blocks: a return of thousands of
+    // titles allocates a few blocks, not one piece of memory for each title.
+    TVORaTitulo& Criar(TVORaBoleto* boleto);
+    // Room for n more titles in one block (a reader knows about how many its file holds).
+    void Reservar(qsizetype n);
 
 private:
-    std::vector<std::unique_ptr<TVORaTitulo>> m_itens;
+    struct Bloco {
+        TVORaTitulo* titulos;
+        std::size_t capacidade, usados;
+    };
+    std::vector<TVORaTitulo*> m_itens;
+    std::vector<std::unique_ptr<TVORaTitulo>> m_avulsos; // those handed in by Add
+    std::vector<Bloco> m_blocos;
 };
 
 class TVORaBoleto {

@@ -53,6 +53,14 @@ LayoutRegistro::LayoutRegistro(const char* nome, int largura, std::initializer_l
         for (std::size_t j = i + 1; j < m_campos.size(); ++j)
             if (std::strcmp(m_campos[i].nome, m_campos[j].nome) == 0)
                 m_unico[i] = m_unico[j] = false;
+    if (m_campos.size() >= 0xFFFF)
+        throw Erro(QStringLiteral("Layout \"%1\": campos demais.").arg(m_nome));
+    m_ajustavel.assign(m_campos.size() + 1, static_cast<std::uint16_t>(m_campos.size()));
+    for (std::size_t k = m_campos.size(); k-- > 0;) {
+        const Formato f = m_campos[k].formato;
+        m_ajustavel[k] = (f == Formato::Literal || f == Formato::Brancos || f == Formato::Zeros) ? m_ajustavel[k + 1]
+                                                                                                 : static_cast<std::uint16_t>(k);
+    }
     m_modelo = QString(largura, u' ');
     char16_t* out = reinterpret_cast<char16_t*>(m_modelo.data());
     for (const Campo& c : m_campos) {
@@ -137,7 +145,14 @@ QStringView LayoutRegistro::ler(QStringView linha, const char* nome) const
     return linha.mid(c.inicio - 1, c.tamanho);
 }
 
-Registro::Registro(const LayoutRegistro& layout) : m_layout(layout), m_linha(layout.modelo())
+LayoutRegistro::Lugar LayoutRegistro::lugar(const char* nome) const
+{
+    const Campo& c = campo(nome);
+    return {c.inicio - 1, c.tamanho};
+}
+
+Registro::Registro(const LayoutRegistro& layout)
+    : m_layout(layout), m_linha(layout.modelo()), m_escritos((layout.campos().size() + 63) / 64, 0)
 {
     m_linha.detach();
 }
@@ -168,11 +183,7 @@ std::size_t Registro::localizar(const char* nome)
     // Writers set the fields mostly in the table's order: the next field that takes a value is
     // tried first (the name the table searched from the cursor would find there too).
     const std::vector<Campo>& campos = m_layout.campos();
-    std::size_t k = m_cursor;
-    while (k < campos.size()
-           && (campos[k].formato == Formato::Literal || campos[k].formato == Formato::Brancos
-               || campos[k].formato == Formato::Zeros))
-        ++k;
+    const std::size_t k = m_layout.ajustavel(m_cursor);
     if (k < campos.size() && campos[k].nome == nome) {
         m_cursor = k + 1;
         return k;
@@ -208,8 +219,14 @@ void Registro::escrever(std::size_t i, const Char* src, qsizetype n)
     } else if (!m_recusas.empty()) {
         std::erase_if(m_recusas, [i](const Recusa& r) { return r.campo == i; });
     }
+    quint64& palavra = m_escritos[i / 64];
+    const quint64 bit = quint64(1) << (i % 64);
+    // An untouched field holds what its filling would write.
+    const bool limpo = !(palavra & bit);
+    palavra |= bit;
     char16_t* p = reinterpret_cast<char16_t*>(m_linha.data()) + (c.inicio - 1);
-    const qsizetype falta = c.tamanho - n;
+    const qsizetype falta = limpo ? 0 : c.tamanho - n;
+    const qsizetype recuo = c.tamanho - n;
     // Fields are a few characters wide: plain loops four characters at a time, not a library
     // call for each copy and fill.
     const auto copiar = [src, n](char16_t* q) {
@@ -232,11 +249,11 @@ void Registro::escrever(std::size_t i, const Char* src, qsizetype n)
     switch (c.formato) {
     case Formato::N:
         encher(p, falta, u'0');
-        copiar(p + falta);
+        copiar(p + recuo);
         break;
     case Formato::R:
         encher(p, falta, u' ');
-        copiar(p + falta);
+        copiar(p + recuo);
         break;
     default:
         copiar(p);
@@ -275,19 +292,41 @@ Registro& Registro::set(const char* nome, qint64 valor)
     return *this;
 }
 
+void Registro::recusarPrimeira() const
+{
+    const Recusa& r = *std::min_element(m_recusas.begin(), m_recusas.end(),
+                                        [](const Recusa& a, const Recusa& b) { return a.campo < b.campo; });
+    const Campo& c = m_layout.campos()[r.campo];
+    throw Erro(QStringLiteral("Registro \"%1\", campo \"%2\" (posições %3): o valor \"%4\" tem %5 "
+                              "caracteres e o campo só comporta %6.")
+                   .arg(m_layout.nome(), QString::fromUtf8(c.nome), posicoes(c), r.valor)
+                   .arg(r.valor.size())
+                   .arg(c.tamanho));
+}
+
 QString Registro::montar() const
 {
-    if (!m_recusas.empty()) {
-        const Recusa& r = *std::min_element(m_recusas.begin(), m_recusas.end(),
-                                            [](const Recusa& a, const Recusa& b) { return a.campo < b.campo; });
-        const Campo& c = m_layout.campos()[r.campo];
-        throw Erro(QStringLiteral("Registro \"%1\", campo \"%2\" (posições %3): o valor \"%4\" tem %5 "
-                                  "caracteres e o campo só comporta %6.")
-                       .arg(m_layout.nome(), QString::fromUtf8(c.nome), posicoes(c), r.valor)
-                       .arg(r.valor.size())
-                       .arg(c.tamanho));
-    }
+    if (!m_recusas.empty())
+        recusarPrimeira();
     return m_linha;
+}
+
+QStringView Registro::linha() const
+{
+    if (!m_recusas.empty())
+        recusarPrimeira();
+    return m_linha;
+}
+
+Registro& Registro::reiniciar()
+{
+    const QString& modelo = m_layout.modelo();
+    // data() copies only when montar()'s line is still held elsewhere.
+    std::memcpy(m_linha.data(), modelo.constData(), static_cast<std::size_t>(modelo.size()) * sizeof(QChar));
+    m_cursor = 0;
+    m_recusas.clear();
+    std::fill(m_escritos.begin(), m_escritos.end(), 0);
+    return *this;
 }
 
 } // namespace quorel::bancos

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <initializer_list>
 #include <vector>
 
@@ -48,10 +49,25 @@ public:
     const Campo& campo(const char* nome) const;
     // The field's characters in a line (fewer when the line is short).
     QStringView ler(QStringView linha, const char* nome) const;
+    // A named field resolved once to its place: a reader that takes the same fields from every
+    // line of a return finds each name before the loop, not on every line. Raises for an unknown name.
+    struct Lugar {
+        qsizetype inicio; // 0-based
+        qsizetype tamanho;
+        // The field's characters in a line (fewer, or none, when the line is short), as ler() gives them.
+        QStringView em(QStringView linha) const
+        {
+            return linha.size() <= inicio ? QStringView() : linha.mid(inicio, tamanho);
+        }
+    };
+    Lugar lugar(const char* nome) const;
     QString lerTrim(QStringView linha, const char* nome) const { return ler(linha, nome).trimmed().toString(); }
     // The record before any field is set: literals in place, "0" in numeric and zero fields,
     // blanks elsewhere (what an unset field writes).
     const QString& modelo() const { return m_modelo; }
+    // The first field at or after index k that a writer sets (not a literal, blank or zero
+    // field); the number of fields when none is left.
+    std::size_t ajustavel(std::size_t k) const { return m_ajustavel[k]; }
 
 private:
     int procurar(const char* nome, std::size_t inicio) const;
@@ -61,6 +77,7 @@ private:
     int m_largura;
     std::vector<Campo> m_campos;
     std::vector<bool> m_unico; // the field's name appears once in the table
+    std::vector<std::uint16_t> m_ajustavel; // see ajustavel(), one past the last field included
     // The names writers and readers ask for are literals of their code, each at its own address:
     // the index found for an address is kept (address and index in one word, so threads need no
     // lock), and a remittance's hundreds of thousands of lookups compare one text each instead of
@@ -86,12 +103,19 @@ public:
     // The line; raises quorel::Erro naming the first field (in the table's order) whose value
     // does not fit.
     QString montar() const;
+    // The same line, seen in place (valid until the record is changed): a writer that appends it
+    // to a file's bytes needs no text of its own. Raises as montar() does.
+    QStringView linha() const;
+    // Back to the layout's model in the same memory, as a fresh Registro of the layout would be:
+    // a writer making thousands of records of one layout copies the model, not a new line each.
+    Registro& reiniciar();
 
 private:
     std::size_t localizar(const char* nome);
     template <typename Char>
     void escrever(std::size_t i, const Char* valor, qsizetype n);
     void recusar(std::size_t i, QString valor);
+    [[noreturn]] void recusarPrimeira() const;
 
     struct Recusa {
         std::size_t campo;
@@ -101,6 +125,9 @@ private:
     const LayoutRegistro& m_layout;
     QString m_linha;
     std::size_t m_cursor = 0;      // writers set fields mostly in table order
+    // The fields written since the line was the model: an untouched field still holds the
+    // model's "0"s or blanks, so a value shorter than it is copied alone, with no filling.
+    std::vector<quint64> m_escritos;
     std::vector<Recusa> m_recusas; // values that do not fit, reported by montar()
 };
 

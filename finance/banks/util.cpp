@@ -1,6 +1,7 @@
 #include "finance/banks/util.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <array>
 
@@ -244,10 +245,24 @@ namespace {
 // Day, month and year as digits, with no format to read: every title of a file writes several.
 TextoCurto diaMesAno(const QDate& d, bool quatro)
 {
+    // A file writes the same few dates (the issue date, a month or two of due dates) on thousands
+    // of records: the texts of the last days written are kept, one place for each day of a
+    // sixty-four day window, as turning a day number into a date is most of the work.
+    struct Guardada {
+        qint64 dia = std::numeric_limits<qint64>::min();
+        bool quatro = false;
+        TextoCurto texto;
+    };
+    thread_local std::array<Guardada, 64> guardadas;
+    const QDate& x = d.isValid() ? d : kDataZero;
+    const qint64 juliano = x.toJulianDay();
+    Guardada& ultima = guardadas[static_cast<std::size_t>(juliano) & 63];
+    if (juliano == ultima.dia && quatro == ultima.quatro)
+        return ultima.texto;
     int ano = 0;
     int mes = 0;
     int dia = 0;
-    (d.isValid() ? d : kDataZero).getDate(&ano, &mes, &dia);
+    x.getDate(&ano, &mes, &dia);
     TextoCurto r;
     char16_t* p = r.preparar(quatro ? 8 : 6);
     const auto digitos = [&p](int v, int quantos) {
@@ -260,6 +275,7 @@ TextoCurto diaMesAno(const QDate& d, bool quatro)
     digitos(dia, 2);
     digitos(mes, 2);
     digitos(quatro ? ano : ano % 100, quatro ? 4 : 2);
+    ultima = {juliano, quatro, r};
     return r;
 }
 
@@ -301,8 +317,19 @@ QDate lerData8(QStringView s)
 {
     if (s.size() != 8)
         return {};
-    if (const qint64 v = soAlgarismos(s); v >= 0)
-        return QDate(static_cast<int>(v % 10000), static_cast<int>(v / 10000 % 100), static_cast<int>(v / 1000000));
+    if (const qint64 v = soAlgarismos(s); v >= 0) {
+        // A return repeats its few dates (due dates, the credit date, the day's occurrences) on every
+        // title: those read lately are kept, each in a place of its own.
+        struct Lida {
+            qint64 texto = -1;
+            QDate data;
+        };
+        thread_local std::array<Lida, 64> lidas;
+        Lida& ultima = lidas[static_cast<std::size_t>((static_cast<quint64>(v) * 0x9E3779B97F4A7C15ULL) >> 58)];
+        if (v != ultima.texto)
+            ultima = {v, QDate(static_cast<int>(v % 10000), static_cast<int>(v / 10000 % 100), static_cast<int>(v / 1000000))};
+        return ultima.data;
+    }
     bool a = false, b = false, c = false;
     const int dia = s.mid(0, 2).toInt(&a);
     const int mes = s.mid(2, 2).toInt(&b);
@@ -314,10 +341,11 @@ QDate lerData8(QStringView s)
 
 TextoCurto centavosCurto(Currency v, int casas)
 {
-    const Currency r = RoundHalfEven(v, casas);
     qint64 div = Currency::Escala;
     for (int i = 0; i < casas; ++i)
         div /= 10;
+    // Amounts are mostly whole cents already: nothing to round, and no wide division to pay.
+    const Currency r = div > 0 && v.raw() % div == 0 ? v : RoundHalfEven(v, casas);
     const qint64 n = r.raw() / div;
     quint64 u = n < 0 ? 0 - static_cast<quint64>(n) : static_cast<quint64>(n);
     char16_t digitos[20];

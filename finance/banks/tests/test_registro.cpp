@@ -3,6 +3,10 @@
 #include "finance/banks/util.h"
 #include "apoio.h"
 
+#include <map>
+#include <random>
+#include <vector>
+
 using namespace quorel;
 using namespace quorel::bancos;
 using teste::mensagemDe;
@@ -163,4 +167,127 @@ TEST(TextosDoRegistro, ConferemComAReferencia)
     EXPECT_EQ(maiusculasAscii(QStringLiteral("abc{`@[xyz")), QStringLiteral("ABC{`@[XYZ"));
     EXPECT_EQ(soDigitos(u"12.345.678/0001-90"), QStringLiteral("12345678000190"));
     EXPECT_TRUE(soDigitos(u"sem números").isEmpty());
+}
+
+namespace {
+
+// The record as the tables describe it, written the plain way: every value fills its whole
+// field (padding included) over the line as it stands; a value that does not fit (free text
+// aside) leaves the field as unset and is reported, the first in the table's order.
+struct RegistroDeReferencia {
+    const LayoutRegistro& layout;
+    QString linha = layout.modelo();
+    std::map<std::size_t, QString> recusas;
+
+    void set(std::size_t i, const QString& valor)
+    {
+        const Campo& c = layout.campos()[i];
+        QString v = valor;
+        recusas.erase(i);
+        if (v.size() > c.tamanho) {
+            if (c.formato == Formato::T) {
+                v.truncate(c.tamanho);
+            } else {
+                recusas[i] = v;
+                v.clear();
+            }
+        }
+        QString campo;
+        if (c.formato == Formato::N)
+            campo = QString(c.tamanho - v.size(), u'0') + v;
+        else if (c.formato == Formato::R)
+            campo = QString(c.tamanho - v.size(), u' ') + v;
+        else
+            campo = v + QString(c.tamanho - v.size(), u' ');
+        linha.replace(c.inicio - 1, c.tamanho, campo);
+    }
+};
+
+} // namespace
+
+// A record made again in the same memory (a writer's thousands of titles) gives, value for value,
+// what the plain way of filling every field gives: fields set in any order, set twice, shorter,
+// longer, refused and then replaced, accented, and the line kept by montar() untouched by the next.
+TEST(RegistroFixo, RegistroReaproveitadoIgualAoPreenchidoCampoACampo)
+{
+    std::mt19937 sorte(20261214);
+    const LayoutRegistro& l = exemplo();
+    std::vector<std::size_t> ajustaveis;
+    for (std::size_t i = 0; i < l.campos().size(); ++i)
+        if (l.campos()[i].formato != Formato::Literal && l.campos()[i].formato != Formato::Zeros)
+            ajustaveis.push_back(i);
+    const QString letras = QStringLiteral("09azAZ ãÇé-");
+    Registro reaproveitado(l);
+    QString anterior;
+    QString anteriorEsperado;
+    for (int volta = 0; volta < 3000; ++volta) {
+        reaproveitado.reiniciar();
+        RegistroDeReferencia ref{l};
+        const int quantos = static_cast<int>(sorte() % 8);
+        for (int k = 0; k < quantos; ++k) {
+            const std::size_t i = ajustaveis[sorte() % ajustaveis.size()];
+            QString v;
+            const int tamanho = static_cast<int>(sorte() % 7);
+            for (int j = 0; j < tamanho; ++j)
+                v += letras.at(static_cast<qsizetype>(sorte() % static_cast<unsigned>(letras.size())));
+            reaproveitado.set(l.campos()[i].nome, v);
+            ref.set(i, v);
+        }
+        if (ref.recusas.empty()) {
+            const QString linha = reaproveitado.montar();
+            ASSERT_EQ(linha, ref.linha) << volta;
+            ASSERT_EQ(reaproveitado.linha(), ref.linha) << volta;
+            // The line handed out before is a text of its own.
+            if (!anterior.isNull())
+                ASSERT_EQ(anterior, anteriorEsperado) << volta;
+            anterior = linha;
+            anteriorEsperado = ref.linha;
+        } else {
+            const Campo& c = l.campos()[ref.recusas.begin()->first];
+            const QString m = mensagemDe([&] { reaproveitado.linha(); });
+            ASSERT_TRUE(m.contains(QStringLiteral("\"%1\"").arg(QString::fromLatin1(c.nome)))) << volta << m.toStdString();
+            ASSERT_TRUE(m.contains(ref.recusas.begin()->second)) << volta;
+        }
+    }
+}
+
+// The numbers and dates a return reads and a remittance writes on every title, against Qt's own
+// reading and writing: digits of every length around the four-at-a-time blocks, blanks, signs and
+// letters among them; dates repeated and changed (the last one is kept); amounts whole in cents
+// and not.
+TEST(TextosDoRegistro, NumerosEDatasConferemComAReferenciaAoAcaso)
+{
+    std::mt19937 sorte(14122026);
+    const QString caracteres = QStringLiteral("0123456789 -+a9");
+    for (int volta = 0; volta < 20000; ++volta) {
+        QString s;
+        const int tamanho = static_cast<int>(sorte() % 22);
+        const bool soDigitos = sorte() % 2 == 0;
+        for (int j = 0; j < tamanho; ++j)
+            s += soDigitos ? QChar(static_cast<char16_t>(u'0' + sorte() % 10)) : caracteres.at(static_cast<qsizetype>(sorte() % static_cast<unsigned>(caracteres.size())));
+        bool ok = false;
+        const qint64 esperado = s.trimmed().toLongLong(&ok);
+        bool lido = false;
+        ASSERT_EQ(paraInteiro(s, &lido, -3), ok ? esperado : -3) << s.toStdString();
+        ASSERT_EQ(lido, ok) << s.toStdString();
+        if (s.size() <= 15) // an amount field's width: wider ones would overflow the cents
+            ASSERT_EQ(lerValor(s), ok ? Currency::fromRaw(esperado * (Currency::Escala / 100)) : Currency()) << s.toStdString();
+    }
+    QDate d(2026, 12, 1);
+    for (int volta = 0; volta < 5000; ++volta) {
+        if (sorte() % 3 == 0)
+            d = d.addDays(static_cast<int>(sorte() % 4000) - 2000);
+        const QDate x = sorte() % 17 == 0 ? QDate() : d;
+        const QString oito = x.isValid() ? x.toString(QStringLiteral("ddMMyyyy")) : QStringLiteral("30121899");
+        ASSERT_EQ(data8(x), oito);
+        ASSERT_EQ(QStringView(data8Curto(x)), oito);
+        ASSERT_EQ(data6(x), x.isValid() ? x.toString(QStringLiteral("ddMMyy")) : QStringLiteral("301299"));
+        ASSERT_EQ(lerData8(oito), x.isValid() ? x : QDate(1899, 12, 30));
+        // Digits that are no date read as none, and do not stand for the last date read.
+        ASSERT_FALSE(lerData8(u"32132026").isValid());
+        const qint64 bruto = static_cast<qint64>(sorte() % 2000000) - 1000000;
+        const Currency v = Currency::fromRaw(sorte() % 2 == 0 ? bruto * 100 : bruto);
+        const qint64 cents = RoundHalfEven(v, 2).raw() / 100;
+        ASSERT_EQ(centavos(v), QString::number(cents < 0 ? -cents : cents)) << bruto;
+    }
 }
