@@ -55,18 +55,25 @@ public:
     // string made for it. Null is an empty field; any other byte than ASCII takes T's own way.
     Linha& T(const char* codigo)
     {
-        const qsizetype n = codigo ? static_cast<qsizetype>(std::strlen(codigo)) : 0;
-        for (qsizetype k = 0; k < n; ++k)
-            if (static_cast<unsigned char>(codigo[k]) >= 0x80) return T(QString::fromUtf8(codigo, n));
+        // One pass finds the length and whether it is all ASCII (codes are a few characters).
+        qsizetype n = 0;
+        unsigned char alto = 0;
+        if (codigo)
+            for (; codigo[n] != '\0'; ++n) alto |= static_cast<unsigned char>(codigo[n]);
+        if (alto >= 0x80) return T(QString::fromUtf8(codigo, n));
         if (m_t.ReplaceDelimitador) return T(QString::fromLatin1(codigo, n));
-        delimitar();
         qsizetype a = 0;
         qsizetype b = n;
         if (m_t.TrimString) {
             while (a < b && static_cast<unsigned char>(codigo[a]) <= 32) ++a;
             while (b > a && static_cast<unsigned char>(codigo[b - 1]) <= 32) --b;
         }
-        anexarAscii(codigo + a, b - a);
+        const qsizetype dn = m_delim.size();
+        char16_t* d = m_b.abrir(dn + b - a);
+        for (qsizetype k = 0; k < dn; ++k) d[k] = m_delim[k].unicode();
+        d += dn;
+        for (qsizetype k = a; k < b; ++k) *d++ = static_cast<unsigned char>(codigo[k]);
+        m_b.fechar(dn + b - a);
         return *this;
     }
     Linha& N(qint64 v, int n = 0, bool nulo = false)
@@ -335,6 +342,11 @@ private:
         if (casas == 0) return d;
         *d++ = m_separador;
         const unsigned f = static_cast<unsigned>(u % 10000);
+        // Most amounts of a file are zero or whole.
+        if (f == 0) {
+            for (int k = 0; k < casas; ++k) *d++ = u'0';
+            return d;
+        }
         const char16_t q[4] = {static_cast<char16_t>(u'0' + f / 1000), static_cast<char16_t>(u'0' + f / 100 % 10),
                                static_cast<char16_t>(u'0' + f / 10 % 10), static_cast<char16_t>(u'0' + f % 10)};
         const int k4 = casas < 4 ? casas : 4;
@@ -344,6 +356,10 @@ private:
     }
     static char16_t* inteiroEm(char16_t* d, quint64 v)
     {
+        if (v < 10) {
+            *d++ = static_cast<char16_t>(u'0' + v);
+            return d;
+        }
         char16_t t[20];
         int n = 0;
         do {
