@@ -10,25 +10,21 @@
 #include "fiscal/core/assinador_libxml2.h"
 #include "fiscal/core/dfessl.h"
 
+#include "bench_base.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QFile>
 #include <QRegularExpression>
 
 #include <openssl/evp.h>
-#include <openssl/pkcs12.h>
 #include <openssl/sha.h>
 
 using namespace quorel;
 
 namespace {
 
-QByteArray ler(const QString& relativo)
-{
-    QFile f(qEnvironmentVariable("QUOREL_SHARED", QStringLiteral(QUOREL_SOURCE_DIR "/../shared")) + u'/' + relativo);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
+QByteArray ler(const QString& relativo) { return bench::lerCompartilhado(relativo); }
 
 // A real NF-e without its signature, with its items repeated up to 'itens'.
 QString documento(int itens)
@@ -93,12 +89,9 @@ void BM_AssinarPelaArvore(benchmark::State& state)
 void BM_PisoAssinatura(benchmark::State& state)
 {
     const QByteArray xml = documento(static_cast<int>(state.range(0))).toUtf8();
-    const QByteArray pfx = ler(QStringLiteral("fixtures/certs/cert_cnpj_06157250000116_senha_minhasenha.pfx"));
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(pfx.constData());
-    PKCS12* p12 = d2i_PKCS12(nullptr, &p, pfx.size());
-    EVP_PKEY* chave = nullptr;
-    X509* cert = nullptr;
-    if (!p12 || !PKCS12_parse(p12, "minhasenha", &chave, &cert, nullptr)) {
+    const bench::ChaveDeTeste teste;
+    EVP_PKEY* const chave = teste.chave();
+    if (!chave) {
         state.SkipWithError("certificado de teste ilegível");
         return;
     }
@@ -113,9 +106,6 @@ void BM_PisoAssinatura(benchmark::State& state)
         EVP_MD_CTX_free(ctx);
         benchmark::DoNotOptimize(assinatura);
     }
-    EVP_PKEY_free(chave);
-    X509_free(cert);
-    PKCS12_free(p12);
     state.counters["bytes"] = static_cast<double>(xml.size());
 }
 

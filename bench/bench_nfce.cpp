@@ -13,21 +13,19 @@
 // The schema-valid test document and its item builder, shared with the engine's tests.
 #include "../fiscal/nfe/tests/documentos.cpp"
 
+#include "bench_base.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QFile>
 
 #include <openssl/evp.h>
-#include <openssl/pkcs12.h>
 
 using namespace quorel;
 
 namespace {
 
-QString compartilhadoBench(const QString& relativo)
-{
-    return qEnvironmentVariable("QUOREL_SHARED", QStringLiteral(QUOREL_SOURCE_DIR "/../shared")) + u'/' + relativo;
-}
+QString compartilhadoBench(const QString& relativo) { return bench::compartilhado(relativo); }
 
 class DonoBench : public TDonoNotasFiscais {
 public:
@@ -105,14 +103,9 @@ BENCHMARK(BM_NFCeGerarEAssinar10Itens)->Unit(benchmark::kMicrosecond);
 
 void BM_PisoAssinaturaNFCe(benchmark::State& state)
 {
-    QFile f(compartilhadoBench(QStringLiteral("fixtures/certs/cert_cnpj_06157250000116_senha_minhasenha.pfx")));
-    f.open(QIODevice::ReadOnly);
-    const QByteArray pfx = f.readAll();
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(pfx.constData());
-    PKCS12* p12 = d2i_PKCS12(nullptr, &p, pfx.size());
-    EVP_PKEY* chave = nullptr;
-    X509* cert = nullptr;
-    if (!p12 || !PKCS12_parse(p12, "minhasenha", &chave, &cert, nullptr)) {
+    const bench::ChaveDeTeste teste;
+    EVP_PKEY* const chave = teste.chave();
+    if (!chave) {
         state.SkipWithError("certificado de teste ilegível");
         return;
     }
@@ -128,9 +121,6 @@ void BM_PisoAssinaturaNFCe(benchmark::State& state)
         EVP_MD_CTX_free(ctx);
         benchmark::DoNotOptimize(assinatura);
     }
-    EVP_PKEY_free(chave);
-    X509_free(cert);
-    PKCS12_free(p12);
 }
 BENCHMARK(BM_PisoAssinaturaNFCe)->Unit(benchmark::kMicrosecond);
 

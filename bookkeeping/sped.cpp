@@ -16,6 +16,63 @@ QString MensagemSemPai(const char* registro, const char* pai)
         .arg(QString::fromLatin1(registro), QString::fromLatin1(pai));
 }
 
+// ---- Counts ----------------------------------------------------------------------------------
+
+quint32 ContagemRegistros::chave(QStringView r)
+{
+    if (r.size() != 4) return kSemChave;
+    quint32 k = 0;
+    for (QChar c : r) {
+        // A zero byte would be mistaken for the missing key: only printable ASCII is packed.
+        if (c.unicode() <= 32 || c.unicode() >= 127) return kSemChave;
+        k = (k << 8) | c.unicode();
+    }
+    return k;
+}
+
+quint32 ContagemRegistros::chave(const char* r)
+{
+    quint32 k = 0;
+    int n = 0;
+    for (; r[n] != '\0'; ++n) {
+        const auto c = static_cast<unsigned char>(r[n]);
+        if (n == 4 || c <= 32 || c >= 127) return kSemChave;
+        k = (k << 8) | c;
+    }
+    return n == 4 ? k : kSemChave;
+}
+
+int* ContagemRegistros::lugar(quint32 k)
+{
+    for (auto& e : m_itens)
+        if (e.first == k) return &e.second;
+    m_itens.append({k, 0});
+    return &m_itens.last().second;
+}
+
+int ContagemRegistros::valor(QStringView registro) const
+{
+    const quint32 k = chave(registro);
+    if (k == kSemChave) return m_outros.value(registro.toString());
+    for (const auto& e : m_itens)
+        if (e.first == k) return e.second;
+    return 0;
+}
+
+void ContagemRegistros::somar(QStringView registro, int n)
+{
+    const quint32 k = chave(registro);
+    if (k == kSemChave) m_outros[registro.toString()] += n;
+    else *lugar(k) += n;
+}
+
+void ContagemRegistros::somar(const char* registro, int n)
+{
+    const quint32 k = chave(registro);
+    if (k == kSemChave) m_outros[QString::fromLatin1(registro)] += n;
+    else *lugar(k) += n;
+}
+
 // ---- Blocks ----------------------------------------------------------------------------------
 
 void TVORaSPED::LimpaRegistros()

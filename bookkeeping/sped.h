@@ -44,6 +44,29 @@ auto& UltimoPai(L& lista, const char* registro, const char* pai)
     return lista.Items(lista.Count() - 1);
 }
 
+// The lines written of each register type. A register's code (four ASCII characters) is packed
+// into a number and looked up in a short list in the order the types first came (a block has a
+// few dozen): no string compared or made per count. Any other code is kept by its text.
+class ContagemRegistros {
+public:
+    int valor(QStringView registro) const;
+    void somar(QStringView registro, int n);
+    void somar(const char* registro, int n);
+    void clear()
+    {
+        m_itens.clear();
+        m_outros.clear();
+    }
+
+private:
+    static constexpr quint32 kSemChave = 0;
+    static quint32 chave(QStringView r);
+    static quint32 chave(const char* r);
+    int* lugar(quint32 k);
+    QList<QPair<quint32, int>> m_itens;
+    QMap<QString, int> m_outros;
+};
+
 // Base of every block writer: the period, whether the block is in the file, the line count of
 // its X990 and one counter per register type written.
 class TVORaSPED : public TVORaTXTClass {
@@ -51,7 +74,7 @@ public:
     QDate DT_INI, DT_FIN;
     bool Gravado = false;
     int QTD_LIN = 0;   // lines of the block written so far (X001 and X990 included)
-    int Contagem(const QString& registro) const { return m_contagem.value(registro); }
+    int Contagem(const QString& registro) const { return m_contagem.valor(registro); }
     virtual void LimpaRegistros();
 
 protected:
@@ -59,7 +82,12 @@ protected:
     // complements are empty, and each would cost a search of the map per item).
     void contar(const QString& registro, int n = 1)
     {
-        if (n != 0) m_contagem[registro] += n;
+        if (n != 0) m_contagem.somar(registro, n);
+    }
+    // The same for a code given as ASCII (the field tables' codes).
+    void contar(const char* registro, int n = 1)
+    {
+        if (n != 0) m_contagem.somar(registro, n);
     }
     // Adds a register line (the On event may change it; an emptied line is not written but counts).
     // Taken by value: a line built for it arrives without a copy and is kept as it is.
@@ -87,7 +115,7 @@ protected:
         for (qsizetype i = 0; i < lista.Count(); ++i) item(lista[i]);
         contar(registro, static_cast<int>(lista.Count()));
     }
-    QMap<QString, int> m_contagem;
+    ContagemRegistros m_contagem;
 };
 
 // A block of a file that carries only its frame here (X001 and X990).

@@ -301,7 +301,7 @@ void escreverLista(Ctx& c, TListaDona<R>& lista)
     if (ev.antes) c.b.GravarExtra(*ev.antes);
     for (qsizetype i = 0; i < lista.Count(); ++i) escreverItem(c, lista[i], ev.linha);
     if (ev.depois) c.b.GravarExtra(*ev.depois);
-    if (!lista.isEmpty()) c.b.Somar(QString::fromLatin1(Reg<R>::cod), static_cast<int>(lista.Count()));
+    if (!lista.isEmpty()) c.b.Somar(Reg<R>::cod, static_cast<int>(lista.Count()));
     if constexpr (Regra<R>::esvazia) lista.Clear();
 }
 
@@ -311,7 +311,7 @@ void escreverUnico(Ctx& c, TRegistroUnico<R>& unico)
 {
     if (!unico.Atribuido()) return;
     escreverItem(c, unico.New(), nullptr);
-    c.b.Somar(QString::fromLatin1(Reg<R>::cod), 1);
+    c.b.Somar(Reg<R>::cod, 1);
 }
 
 #define QSPED_CAMPO_ESC(tipo, nome, formato) campo(c, l, cod, #nome, formato, r.nome);

@@ -25,12 +25,7 @@ public:
     Linha(const TVORaTXTClass& t, const char* registro)
         : m_t(t), m_delim(t.Delimitador), m_casasPadrao(casasDe(t.CurMascara)), m_separador(t.SeparadorDecimalEfetivo().unicode())
     {
-        if (m_t.ReplaceDelimitador || m_t.TrimString) {
-            T(QString::fromLatin1(registro));
-            return;
-        }
-        delimitar();
-        anexarAscii(registro, static_cast<qsizetype>(std::strlen(registro)));
+        T(registro);
     }
 
     Linha& T(const QString& v)
@@ -39,8 +34,7 @@ public:
             anexar(m_t.LFill(v));
             return *this;
         }
-        delimitar();
-        anexar(m_t.TrimString ? aparar(v) : QStringView(v));
+        campoTexto(m_t.TrimString ? aparar(v) : QStringView(v));
         return *this;
     }
     Linha& T(const QString& v, int n, bool nulo = false)
@@ -55,6 +49,31 @@ public:
         if (n > 0 && s.size() > n) s = s.left(n);
         for (qsizetype k = s.size(); k < n; ++k) m_b.append(u'0');
         anexar(s);
+        return *this;
+    }
+    // A code given as ASCII (the layout's code tables): the same field as T of its text, with no
+    // string made for it. Null is an empty field; any other byte than ASCII takes T's own way.
+    Linha& T(const char* codigo)
+    {
+        // One pass finds the length and whether it is all ASCII (codes are a few characters).
+        qsizetype n = 0;
+        unsigned char alto = 0;
+        if (codigo)
+            for (; codigo[n] != '\0'; ++n) alto |= static_cast<unsigned char>(codigo[n]);
+        if (alto >= 0x80) return T(QString::fromUtf8(codigo, n));
+        if (m_t.ReplaceDelimitador) return T(QString::fromLatin1(codigo, n));
+        qsizetype a = 0;
+        qsizetype b = n;
+        if (m_t.TrimString) {
+            while (a < b && static_cast<unsigned char>(codigo[a]) <= 32) ++a;
+            while (b > a && static_cast<unsigned char>(codigo[b - 1]) <= 32) --b;
+        }
+        const qsizetype dn = m_delim.size();
+        char16_t* d = m_b.abrir(dn + b - a);
+        for (qsizetype k = 0; k < dn; ++k) d[k] = m_delim[k].unicode();
+        d += dn;
+        for (qsizetype k = a; k < b; ++k) *d++ = static_cast<unsigned char>(codigo[k]);
+        m_b.fechar(dn + b - a);
         return *this;
     }
     Linha& N(qint64 v, int n = 0, bool nulo = false)
@@ -102,11 +121,12 @@ public:
     // decimals with an empty or "#" mask), and V of the value (unassigned as 0).
     Linha& VD(const QVariant& v, int casas)
     {
-        if (VariantAusente(v)) {
+        const NumeroNulavel n = LerNulavel(v);
+        if (!n.atribuido || n.nulo) {
             delimitar();
             return *this;
         }
-        return D(NumeroDoVariant(v), casas);
+        return D(n.valor, casas);
     }
     // Exactly `casas` decimals with a comma (DFill without the null flag), straight into the line.
     Linha& D(double v, int casas)
@@ -202,6 +222,22 @@ private:
         if (m_delim.size() == 1) m_b.append(m_delim.front().unicode());
         else anexar(m_delim);
     }
+    // The delimiter and a text, with one check for room.
+    void campoTexto(QStringView s)
+    {
+        const qsizetype dn = m_delim.size();
+        const qsizetype n = s.size();
+        char16_t* d = m_b.abrir(dn + n);
+        for (qsizetype k = 0; k < dn; ++k) d[k] = m_delim[k].unicode();
+        d += dn;
+        const char16_t* o = reinterpret_cast<const char16_t*>(s.data());
+        if (n <= 16) {
+            for (qsizetype k = 0; k < n; ++k) d[k] = o[k];
+        } else {
+            std::memcpy(d, o, static_cast<size_t>(n) * sizeof(char16_t));
+        }
+        m_b.fechar(dn + n);
+    }
     void anexar(QStringView s) { m_b.append(reinterpret_cast<const char16_t*>(s.data()), s.size()); }
     void anexarAscii(const char* s, qsizetype n)
     {
@@ -223,6 +259,8 @@ private:
             return m_p + m_n;
         }
         void fechar(qsizetype k) { m_n += k; }
+        // Where the next character goes (what abrir returned, before fechar).
+        char16_t* fim() { return m_p + m_n; }
         void append(char16_t c) { *abrir(1) = c; ++m_n; }
         void append(const char16_t* s, qsizetype n)
         {
@@ -258,19 +296,17 @@ private:
     // An amount through the mask of `casas` places (that of `mascara`, or the file's).
     Linha& moeda(const Currency& v, bool nulo, int casas, const QString& mascara)
     {
-        if (casas < 0 || casas > kCasasMaximas) {
+        const qint64 raw = v.raw();
+        // The formatter's own way for the masks it alone knows and for the one amount whose sign
+        // cannot be turned.
+        if (casas < 0 || casas > kCasasMaximas || raw == std::numeric_limits<qint64>::min()) {
             anexar(m_t.LFill(v, 0, 2, nulo, u'0', mascara));
             return *this;
         }
-        delimitar();
-        if (nulo && v.isZero()) return *this;
-        if (v.raw() == std::numeric_limits<qint64>::min()) {
-            m_b.resize(m_b.size() - m_delim.size());
-            anexar(m_t.LFill(v, 0, 2, nulo, u'0', mascara));
-            return *this;
-        }
+        char16_t* d = abrirCampo();
         // Rounding to four places or more leaves the four-place amount as it is.
-        anexarMascara(casas < 4 ? arredondarMeioParaCima(v, casas) : v.raw(), casas);
+        if (!(nulo && raw == 0)) d = mascaraEm(d, casas < 4 ? arredondarMeioParaCima(v, casas) : raw, casas);
+        fecharCampo(d);
         return *this;
     }
     // The amount rounded half away from zero to `casas` (< 4) places, in its four-place raw form.
@@ -290,34 +326,63 @@ private:
     }
     void anexarMascara(qint64 raw, int casas)
     {
-        if (raw == 0) {
-            // Most amounts of a file are zero.
-            char16_t* d = m_b.abrir(2 + casas);
-            *d++ = u'0';
-            if (casas == 0) {
-                m_b.fechar(1);
-                return;
-            }
-            *d++ = m_separador;
-            for (int k = 0; k < casas; ++k) *d++ = u'0';
-            m_b.fechar(2 + casas);
-            return;
-        }
+        char16_t* d = m_b.abrir(kCampoNumerico);
+        fecharCampo(mascaraEm(d, raw, casas));
+    }
+    // A four-place amount (never the most negative one) with `casas` (<= kCasasMaximas) places,
+    // written at `d` (room for kCampoNumerico characters); returns the end.
+    char16_t* mascaraEm(char16_t* d, qint64 raw, int casas) const
+    {
         if (raw < 0) {
-            m_b.append(u'-');
+            *d++ = u'-';
             raw = -raw;
         }
-        char buf[24];
-        const qsizetype len = std::to_chars(buf, buf + sizeof buf, raw / 10000).ptr - buf;
-        anexarAscii(buf, len);
-        if (casas == 0) return;
-        m_b.append(m_separador);
-        qint64 fracao = raw % 10000;
-        char f[4];
-        for (int k = 3; k >= 0; --k, fracao /= 10) f[k] = char('0' + fracao % 10);
-        anexarAscii(f, casas < 4 ? casas : 4);
-        for (int k = 4; k < casas; ++k) m_b.append(u'0');
+        const quint64 u = static_cast<quint64>(raw);
+        d = inteiroEm(d, u / 10000);
+        if (casas == 0) return d;
+        *d++ = m_separador;
+        const unsigned f = static_cast<unsigned>(u % 10000);
+        // Most amounts of a file are zero or whole.
+        if (f == 0) {
+            for (int k = 0; k < casas; ++k) *d++ = u'0';
+            return d;
+        }
+        const char16_t q[4] = {static_cast<char16_t>(u'0' + f / 1000), static_cast<char16_t>(u'0' + f / 100 % 10),
+                               static_cast<char16_t>(u'0' + f / 10 % 10), static_cast<char16_t>(u'0' + f % 10)};
+        const int k4 = casas < 4 ? casas : 4;
+        for (int k = 0; k < k4; ++k) *d++ = q[k];
+        for (int k = 4; k < casas; ++k) *d++ = u'0';
+        return d;
     }
+    static char16_t* inteiroEm(char16_t* d, quint64 v)
+    {
+        if (v < 10) {
+            *d++ = static_cast<char16_t>(u'0' + v);
+            return d;
+        }
+        char16_t t[20];
+        int n = 0;
+        do {
+            t[n++] = static_cast<char16_t>(u'0' + v % 10);
+            v /= 10;
+        } while (v != 0);
+        while (n > 0) *d++ = t[--n];
+        return d;
+    }
+    // The widest number field the shortcuts write: sign, 15 integer digits, separator, 12 places.
+    static constexpr qsizetype kCampoNumerico = 48;
+    // Room for the delimiter and a number field with one check; the delimiter is written.
+    char16_t* abrirCampo()
+    {
+        if (m_delim.size() == 1) {
+            char16_t* d = m_b.abrir(1 + kCampoNumerico);
+            *d = m_delim.front().unicode();
+            return d + 1;
+        }
+        delimitar();
+        return m_b.abrir(kCampoNumerico);
+    }
+    void fecharCampo(char16_t* fim) { m_b.fechar(fim - m_b.fim()); }
 
     const TVORaTXTClass& m_t;
     QStringView m_delim;

@@ -47,6 +47,7 @@ public:
     void GravarLinha(const sped::Linha& l, const sped::TWriteRegistroEvent& on = {}) { linha(l, on); }
     void GravarExtra(const sped::TWriteRegistroEvent& evento) { extra(evento); }
     void Somar(const QString& registro, int n) { contar(registro, n); }
+    void Somar(const char* registro, int n) { contar(registro, n); }
     // The closing line of a block counts itself; its count is every line of the block.
     void GravarX990(const QString& codigo, int& QTD_LIN_X)
     {

@@ -182,7 +182,8 @@ void TBloco_C::escreverC170(const TRegistroC170& r)
 {
     static const char* const kMov[] = { "0", "1" };
     static const char* const kApur[] = { "0", "1", "" };
-    Linha l(*this, QStringLiteral("C170"));
+    char icms[4];
+    Linha l(*this, "C170");
     l.T(r.NUM_ITEM)
         .T(r.COD_ITEM)
         .T(r.DESCR_COMPL)
@@ -190,8 +191,8 @@ void TBloco_C::escreverC170(const TRegistroC170& r)
         .T(r.UNID)
         .M(r.VL_ITEM)
         .M(r.VL_DESC)
-        .T(CodigoDoCampo(*this, r.IND_MOV, kMov, "C-170", "IND_MOV"))
-        .T(CstIcmsToStr(r.CST_ICMS))
+        .T(CodigoDoCampoCod(*this, r.IND_MOV, kMov, "C-170", "IND_MOV"))
+        .T(CstIcmsCod(r.CST_ICMS, icms))
         .T(r.CFOP, 4)
         .T(r.COD_NAT)
         .M(r.VL_BC_ICMS)
@@ -200,20 +201,20 @@ void TBloco_C::escreverC170(const TRegistroC170& r)
         .M(r.VL_BC_ICMS_ST)
         .M(r.ALIQ_ST)
         .M(r.VL_ICMS_ST)
-        .T(CodigoDoCampo(*this, r.IND_APUR, kApur, "C-170", "IND_APUR"))
-        .T(CstIpiToStr(r.CST_IPI))
+        .T(CodigoDoCampoCod(*this, r.IND_APUR, kApur, "C-170", "IND_APUR"))
+        .T(CstIpiCod(r.CST_IPI))
         .T(r.COD_ENQ)
         .M(r.VL_BC_IPI, true)
         .M(r.ALIQ_IPI, true)
         .M(r.VL_IPI, true)
-        .T(CstPisToStr(r.CST_PIS))
+        .T(CstPisCod(r.CST_PIS))
         .VD(r.VL_BC_PIS, 2)
         .VD(r.ALIQ_PIS_PERC, 4)
         .VD(r.QUANT_BC_PIS, 3)
         .VD(r.ALIQ_PIS_R, 4);
     // The contributions are amounts of the value: unassigned is zero, null a missing amount.
     ValorDe(l, r.VL_PIS);
-    l.T(CstCofinsToStr(r.CST_COFINS))
+    l.T(CstCofinsCod(r.CST_COFINS))
         .VD(r.VL_BC_COFINS, 2)
         .VD(r.ALIQ_COFINS_PERC, 4)
         .VD(r.QUANT_BC_COFINS, 3)

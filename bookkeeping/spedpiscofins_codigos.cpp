@@ -25,6 +25,14 @@ QString converter(E valor, const char* const (&codigos)[N], Fora fora, const cha
     return {};
 }
 
+// The code of a table without a position-based fallback: "" outside it.
+template <typename E, std::size_t N>
+const char* codigoOuVazio(E valor, const char* const (&codigos)[N])
+{
+    const auto i = static_cast<std::size_t>(valor);
+    return i < N ? codigos[i] : "";
+}
+
 const char* const kCstPis[] = {"01", "02", "03", "04", "05", "06", "07", "08", "09", "49", "50", "51",
                                "52", "53", "54", "55", "56", "60", "61", "62", "63", "64", "65", "66",
                                "67", "70", "71", "72", "73", "74", "75", "98", "99", ""};
@@ -123,6 +131,8 @@ QString IndNrParcToStr(TVORaIndNrParc v)
 
 QString CstPisToStr(TVORaCstPis v) { return converter(v, kCstPis, Fora::Vazio); }
 QString CstCofinsToStr(TVORaCstCofins v) { return converter(v, kCstPis, Fora::Vazio); }
+const char* CstPisCod(TVORaCstPis v) { return codigoOuVazio(v, kCstPis); }
+const char* CstCofinsCod(TVORaCstCofins v) { return codigoOuVazio(v, kCstPis); }
 
 QString CstPisCofinsToStr(TVORaCstPisCofins v)
 {
@@ -130,22 +140,37 @@ QString CstPisCofinsToStr(TVORaCstPisCofins v)
     return converter(v, c, Fora::Vazio);
 }
 
-QString CstIcmsToStr(TVORaCstIcms v)
+const char* CstIcmsCod(TVORaCstIcms v, char (&buf)[4])
 {
     // Nine origins of eleven situations each, then the ten Simples Nacional codes.
     static const char* const situacoes[] = {"00", "10", "20", "30", "40", "41", "50", "51", "60", "70", "90"};
     static const char* const simples[] = {"101", "102", "103", "201", "202", "203", "300", "400", "500", "900"};
     const int i = static_cast<int>(v);
-    if (i >= 1 && i <= 99) return QString::number((i - 1) / 11) + QString::fromLatin1(situacoes[(i - 1) % 11]);
-    if (i >= 100 && i < 110) return QString::fromLatin1(simples[i - 100]);
-    return {};
+    if (i >= 1 && i <= 99) {
+        const char* s = situacoes[(i - 1) % 11];
+        buf[0] = static_cast<char>('0' + (i - 1) / 11);
+        buf[1] = s[0];
+        buf[2] = s[1];
+        buf[3] = '\0';
+        return buf;
+    }
+    if (i >= 100 && i < 110) return simples[i - 100];
+    return "";
 }
 
-QString CstIpiToStr(TVORaCstIpi v)
+QString CstIcmsToStr(TVORaCstIcms v)
 {
-    static const char* const c[] = {"00", "01", "02", "03", "04", "05", "49", "50", "51", "52", "53", "54", "55", "99", ""};
-    return converter(v, c, Fora::Vazio);
+    char buf[4];
+    const char* c = CstIcmsCod(v, buf);
+    return *c ? QString::fromLatin1(c) : QString();
 }
+
+namespace {
+const char* const kCstIpi[] = {"00", "01", "02", "03", "04", "05", "49", "50", "51", "52", "53", "54", "55", "99", ""};
+} // namespace
+
+QString CstIpiToStr(TVORaCstIpi v) { return converter(v, kCstIpi, Fora::Vazio); }
+const char* CstIpiCod(TVORaCstIpi v) { return codigoOuVazio(v, kCstIpi); }
 
 QString IndTipoOperToStr(TVORaIndTipoOper v)
 {

@@ -229,21 +229,35 @@ QString CstCofinsToStr(TVORaCstCofins v);
 QString CstPisCofinsToStr(TVORaCstPisCofins v);
 QString CstIcmsToStr(TVORaCstIcms v);
 QString CstIpiToStr(TVORaCstIpi v);
+// The same codes as ASCII, for the line builder (no string per field): "" where the converters
+// above give an empty text. The ICMS code is composed in `buf`.
+const char* CstPisCod(TVORaCstPis v);
+const char* CstCofinsCod(TVORaCstCofins v);
+const char* CstIpiCod(TVORaCstIpi v);
+const char* CstIcmsCod(TVORaCstIcms v, char (&buf)[4]);
 QString IndTipoOperToStr(TVORaIndTipoOper v);
 QString IndFrtToStr(TVORaIndFrt v);
 
 // A field code from a block's own table (`codigos`, indexed by the value). A value outside the
 // table, or whose entry is null, has no code: the field is written empty and the writer's OnError
 // is told the register ("C-100") and the field.
+// The code as ASCII, null when it has none (the line builder writes null as an empty field).
+template <typename E, std::size_t N>
+const char* CodigoDoCampoCod(TVORaTXTClass& escritor, E valor, const char* const (&codigos)[N], const char* registro,
+                             const char* campo)
+{
+    const auto i = static_cast<std::size_t>(valor);
+    if (i < N && codigos[i]) return codigos[i];
+    escritor.Check(false, QStringLiteral("(%1) O campo %2 tem o valor %3, que não possui código no leiaute!")
+                              .arg(QString::fromLatin1(registro), QString::fromLatin1(campo), QString::number(i)));
+    return nullptr;
+}
 template <typename E, std::size_t N>
 QString CodigoDoCampo(TVORaTXTClass& escritor, E valor, const char* const (&codigos)[N], const char* registro,
                       const char* campo)
 {
-    const auto i = static_cast<std::size_t>(valor);
-    if (i < N && codigos[i]) return QString::fromLatin1(codigos[i]);
-    escritor.Check(false, QStringLiteral("(%1) O campo %2 tem o valor %3, que não possui código no leiaute!")
-                              .arg(QString::fromLatin1(registro), QString::fromLatin1(campo), QString::number(i)));
-    return {};
+    const char* c = CodigoDoCampoCod(escritor, valor, codigos, registro, campo);
+    return c ? QString::fromLatin1(c) : QString();
 }
 
 } // namespace quorel::spedpiscofins

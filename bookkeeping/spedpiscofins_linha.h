@@ -12,8 +12,10 @@ inline bool NuloDeclarado(const TNulavel& v) { return v.isValid() && v.isNull();
 // V of the value (V? with `nulo`); `casas` counts only with an empty or "#" mask.
 inline sped::Linha& ValorDe(sped::Linha& l, const TNulavel& v, bool nulo = false, int casas = 2)
 {
-    if (NuloDeclarado(v)) return l.T(QString());
-    const double x = NumeroDoVariant(v);
+    // One reading of the variant: declared null, unassigned (zero) or the number.
+    const NumeroNulavel n = LerNulavel(v);
+    if (n.nulo) return l.T(QString());
+    const double x = n.valor;
     if (nulo && x == 0) return l.T(QString());
     return casas == 2 ? l.M(x) : l.VL(QVariant(x), casas);
 }
@@ -21,8 +23,9 @@ inline sped::Linha& ValorDe(sped::Linha& l, const TNulavel& v, bool nulo = false
 // D(k) of the value (D?(k) with `nulo`): exactly k decimals with a comma.
 inline sped::Linha& DecimaisDe(sped::Linha& l, const TNulavel& v, int casas, bool nulo = false)
 {
-    if (NuloDeclarado(v)) return l.T(QString());
-    return l.V(NumeroDoVariant(v), casas, nulo);
+    const NumeroNulavel n = LerNulavel(v);
+    if (n.nulo) return l.T(QString());
+    return l.V(n.valor, casas, nulo);
 }
 
 // V(k) of an amount with a field size: both count only with an empty or "#" mask; under a

@@ -133,16 +133,6 @@ QString TVORaTXTClass::VLFill(const std::optional<double>& Value, int Size, int 
 }
 
 namespace {
-bool variantNumerico(const QVariant& v)
-{
-    switch (v.metaType().id()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
 [[noreturn]] void semValorNumerico()
 {
     throw EVORaTXTClassErro(QStringLiteral("Parâmetro \"Value\" não possui um valor numérico."));
@@ -151,11 +141,38 @@ bool variantNumerico(const QVariant& v)
 
 bool VariantAusente(const QVariant& Value) { return !Value.isValid() || Value.isNull(); }
 
+namespace {
+template <typename T>
+NumeroNulavel numero(const QVariant& v)
+{
+    return {true, false, static_cast<double>(*static_cast<const T*>(v.constData()))};
+}
+} // namespace
+
+NumeroNulavel LerNulavel(const QVariant& Value)
+{
+    if (!Value.isValid()) return {};
+    if (Value.isNull()) return {true, true, 0};
+    // Read in place: the conversion of toDouble costs more than the rest of a field. Each type
+    // gives the double toDouble gives.
+    switch (Value.metaType().id()) {
+    case QMetaType::Double: return numero<double>(Value);
+    case QMetaType::Int: return numero<int>(Value);
+    case QMetaType::UInt: return numero<uint>(Value);
+    case QMetaType::LongLong: return numero<qlonglong>(Value);
+    case QMetaType::ULongLong: return numero<qulonglong>(Value);
+    case QMetaType::Float: return numero<float>(Value);
+    case QMetaType::Short: return numero<short>(Value);
+    case QMetaType::UShort: return numero<ushort>(Value);
+    default: semValorNumerico();
+    }
+}
+
 double NumeroDoVariant(const QVariant& Value)
 {
-    if (!Value.isValid()) return 0;
-    if (Value.isNull() || !variantNumerico(Value)) semValorNumerico();
-    return Value.toDouble();
+    const NumeroNulavel n = LerNulavel(Value);
+    if (n.nulo) semValorNumerico();
+    return n.valor;
 }
 
 QString TVORaTXTClass::VDFill(const QVariant& Value, int Decimal) const

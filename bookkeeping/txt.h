@@ -93,6 +93,14 @@ private:
 // number raises EVORaTXTClassErro.
 double NumeroDoVariant(const QVariant& Value);
 bool VariantAusente(const QVariant& Value);
+// A nullable number as the writers read it, in one pass: unassigned, null, or its value (read in
+// place for the numeric types). A value that is not a number raises EVORaTXTClassErro.
+struct NumeroNulavel {
+    bool atribuido = false;
+    bool nulo = false;
+    double valor = 0;
+};
+NumeroNulavel LerNulavel(const QVariant& Value);
 
 // Validators of the delimited files: true when valid; none raises.
 bool funChecaUF(const QString& UF);
