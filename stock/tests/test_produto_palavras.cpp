@@ -19,6 +19,7 @@ namespace {
 const char* const kPalavras[] = {
     "CAFÉ", "cafe", "Café", "CAFE", "AÇÚCAR", "ACUCAR", "PÃO", "pão", "LEITE", "LEITE-UHT", "50%", "A_B", "X\\Y",
     "TIPO", "1", "997G", "LOTE", "ÁGUA", "agua", "SUPERCALIFRAGILISTICEXPIALIDOCIOUSABCDEFGH", "MAÇÃ", "Ç", "É",
+    "R$€", "NOTA𝄞", "ÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇ",
 };
 
 class PalavrasProduto : public AmbienteEstoque {
@@ -80,6 +81,9 @@ public:
             "c", "É", "AFÉ", "afé", "ÇÚ", "ÃO", "pão", "50%", "%", "_", "A_B", "\\", "X\\Y", "-UHT", "E-U",
             "CAFÉ CAFE", "FÉ  AÇ", "É C", "1 997", "TIPO 1 LOTE", "  LEITE  ", "LOTE 9", "SUPERCALIFRAGILISTICEXPIALIDOCIOUSABC",
             "CALIFRAGILISTICEXPIALIDOCIOUSABCDEFGH", "CIOUSABCDEFGHX", "ZZZ", "Ç", "ÁGUA AGUA", "AGUA ÁGUA",
+            // Characters of three and four bytes, and a typed text of the most characters the
+            // list keeps, each of two bytes (the text is compared as its bytes).
+            "€", "$€", "A𝄞", "𝄞", "ÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇ", "ÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇ Ç",
         };
         int peloIndice = 0;
         for (const char* p : pesquisas) {
