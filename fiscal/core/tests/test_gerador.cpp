@@ -390,6 +390,33 @@ TEST(TGerador, ItemGroupsAreCutFromThePathAndIgnoredTagsStayOut)
     EXPECT_EQ(g.Opcoes.NivelIdentacao, antes);   // down one for the list, up one for the opening
 }
 
+TEST(TGerador, ClosingAGroupCutsTheFirstWholeNameOfThePath)
+{
+    TGerador g;
+    g.IgnorarTagNivel = QStringLiteral("|NFe xmlns|obsCont|");
+    // A name that only begins like an ignored entry stays in the path.
+    g.wGrupo(u"NFref");
+    g.wGrupo(u"ICMSTot");
+    g.wGrupo(u"ICMS");
+    g.wGrupo(u"vol esp=\"1\"");
+    g.wGrupo(u"vol");
+    g.wGrupo(u"ICMS");
+    EXPECT_EQ(g.TagNivel, u"<NFref><ICMSTot><ICMS><vol esp=\"1\"><vol><ICMS>");
+    // Not the longer name that holds it, nor the tag carrying attributes: the first whole "<name>".
+    g.wGrupo(u"/ICMS");
+    EXPECT_EQ(g.TagNivel, u"<NFref><ICMSTot><vol esp=\"1\"><vol><ICMS>");
+    g.wGrupo(u"/vol");
+    EXPECT_EQ(g.TagNivel, u"<NFref><ICMSTot><vol esp=\"1\"><ICMS>");
+    g.wGrupo(u"/Tot");
+    EXPECT_EQ(g.TagNivel, u"<NFref><ICMSTot><vol esp=\"1\"><ICMS>");
+    g.wGrupo(u"/ICMSTot");
+    g.wGrupo(u"/ICMS");
+    g.wGrupo(u"/NFref");
+    EXPECT_EQ(g.TagNivel, u"<vol esp=\"1\">");
+    EXPECT_EQ(g.ArquivoFormatoXML,
+              u"<NFref><ICMSTot><ICMS><vol esp=\"1\"><vol><ICMS></ICMS></vol></Tot></ICMSTot></ICMS></NFref>");
+}
+
 TEST(TGerador, PrefixGoesBeforeEveryTag)
 {
     TGerador g;
