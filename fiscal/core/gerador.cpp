@@ -362,14 +362,55 @@ bool formatarReal(QString& destino, double valor, int casas, QChar separador)
 
 void formatarMoeda(QString& destino, qint64 raw, int casas, QChar separador)
 {
+    if (casas < 0 || casas > 18) {
+        const bool negativo = raw < 0;
+        quint64 a = negativo ? 0 - static_cast<quint64>(raw) : static_cast<quint64>(raw);
+        char inteiro[24];
+        auto r = std::to_chars(inteiro, inteiro + sizeof inteiro, a / 10000);
+        char frac[4];
+        unsigned f = static_cast<unsigned>(a % 10000);
+        for (int i = 3; i >= 0; --i) { frac[i] = static_cast<char>('0' + f % 10); f /= 10; }
+        escreverArredondado(destino, negativo, inteiro, r.ptr - inteiro, frac, 4, casas, separador);
+        return;
+    }
+    // Money has four places: rounding to fewer is one integer step (half away from zero, as the
+    // first digit dropped decides), and the digits go out in one append. Every amount of every
+    // document passes here.
+    static constexpr quint64 potencias[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull,
+                                            10000000ull, 100000000ull, 1000000000ull, 10000000000ull,
+                                            100000000000ull, 1000000000000ull, 10000000000000ull,
+                                            100000000000000ull, 1000000000000000ull, 10000000000000000ull,
+                                            100000000000000000ull, 1000000000000000000ull};
     const bool negativo = raw < 0;
-    quint64 a = negativo ? 0 - static_cast<quint64>(raw) : static_cast<quint64>(raw);
-    char inteiro[24];
-    auto r = std::to_chars(inteiro, inteiro + sizeof inteiro, a / 10000);
-    char frac[4];
-    unsigned f = static_cast<unsigned>(a % 10000);
-    for (int i = 3; i >= 0; --i) { frac[i] = static_cast<char>('0' + f % 10); f /= 10; }
-    escreverArredondado(destino, negativo, inteiro, r.ptr - inteiro, frac, 4, casas, separador);
+    const quint64 a = negativo ? 0 - static_cast<quint64>(raw) : static_cast<quint64>(raw);
+    quint64 inteiro = a / 10000;
+    quint64 frac = a % 10000;
+    if (casas < 4) {
+        const quint64 passo = potencias[4 - casas];
+        frac = (frac + passo / 2) / passo;
+        if (frac == potencias[casas]) {
+            ++inteiro;
+            frac = 0;
+        }
+    }
+    const bool zero = inteiro == 0 && frac == 0;
+    char16_t saida[48];
+    char16_t* fim = saida + sizeof saida / sizeof saida[0];
+    char16_t* p = fim;
+    // Places beyond the four are zeros; at most 18 of them fit the buffer with 20 integer digits.
+    for (int i = casas; i > 4; --i) *--p = u'0';
+    for (int i = std::min(casas, 4); i > 0; --i) {
+        *--p = static_cast<char16_t>(u'0' + frac % 10);
+        frac /= 10;
+    }
+    if (casas > 0) *--p = separador.unicode();
+    quint64 n = inteiro;
+    do {
+        *--p = static_cast<char16_t>(u'0' + n % 10);
+        n /= 10;
+    } while (n);
+    if (negativo && !zero) *--p = u'-';
+    destino.append(reinterpret_cast<const QChar*>(p), fim - p);
 }
 
 // -- Text filter ------------------------------------------------------------------------------

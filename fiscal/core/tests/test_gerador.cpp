@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -129,6 +132,29 @@ TEST(TGerador, RoundsDecimalsHalfAwayFromZeroFromTheExactDecimal)
         const Resultado r = escrever(c.tipo, 1, 30, 1, c.valor);
         EXPECT_EQ(r.xml, u"<campo>" + QString::fromUtf16(c.esperado) + u"</campo>");
     }
+}
+
+TEST(TGerador, MoneyRoundsAsTheDecimalTextOfTheSameValue)
+{
+    // Money is rounded in integers; the decimal-text route of doubles is the reference, exact for
+    // amounts of up to fifteen digits. Values ending in 5, 50 and 500 put the ties at every place.
+    std::mt19937_64 aleatorio(107);
+    std::vector<qint64> valores = {0, 1, -1, 4, 5, -5, 49, 50, -50, 4999, 5000, -5000, 9999, 99995, -99995,
+                                   999999999999995LL, -999999999999995LL};
+    for (int i = 0; i < 4000; ++i) {
+        qint64 v = static_cast<qint64>(aleatorio() % 1000000000000000ULL) / static_cast<qint64>(1 + aleatorio() % 100000);
+        if (i % 3 == 0) v = v / 10 * 10 + 5;
+        if (i % 7 == 0) v = v / 1000 * 1000 + 500;
+        valores.push_back(i % 2 ? -v : v);
+    }
+    for (const qint64 raw : valores)
+        for (const int casas : {0, 1, 2, 3, 4, 5, 8, 10})
+            for (const QChar separador : {QChar(u'.'), QChar(u',')}) {
+                QString moeda, real;
+                gerador_detalhe::formatarMoeda(moeda, raw, casas, separador);
+                ASSERT_TRUE(gerador_detalhe::formatarReal(real, static_cast<double>(raw) / 10000.0, casas, separador));
+                ASSERT_EQ(moeda, real) << raw << " com " << casas << " casas";
+            }
 }
 
 TEST(TGerador, DecimalBoundsCoverTheSeparatorUnlessDecimalsAreSuppressed)
