@@ -4,6 +4,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quorel {
 
 namespace {
@@ -52,6 +56,34 @@ constexpr std::array<bool, 256> especiaisDoTexto()
     return t;
 }
 constexpr std::array<bool, 256> EspeciaisDoTexto = especiaisDoTexto();
+
+// The first special byte of a text from q on (fim when none), sixteen bytes at a time where the
+// processor allows: the document's texts are most of its bytes.
+const char* proximoEspecial(const char* q, const char* fim)
+{
+#if defined(__SSE2__)
+    // Signed, bytes of 0x80 and above are negative: one "less than 0x20" takes them with the
+    // control characters, tab and line feed put back.
+    const __m128i espaco = _mm_set1_epi8(0x20);
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i menor = _mm_set1_epi8('<');
+    const __m128i maior = _mm_set1_epi8('>');
+    const __m128i e = _mm_set1_epi8('&');
+    while (fim - q >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        __m128i m = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lf)),
+                                     _mm_cmplt_epi8(v, espaco));
+        m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, menor),
+                                         _mm_or_si128(_mm_cmpeq_epi8(v, maior), _mm_cmpeq_epi8(v, e))));
+        const int bits = _mm_movemask_epi8(m);
+        if (bits) return q + __builtin_ctz(static_cast<unsigned>(bits));
+        q += 16;
+    }
+#endif
+    while (q < fim && !EspeciaisDoTexto[static_cast<unsigned char>(*q)]) ++q;
+    return q;
+}
 
 bool ehCaractereXml(char32_t v)
 {
@@ -299,7 +331,7 @@ bool texto(const char*& p, const char* fim, Escrita& s, const char*& pendente)
 {
     const char* q = p;
     for (;;) {
-        while (q < fim && !EspeciaisDoTexto[static_cast<unsigned char>(*q)]) ++q;
+        q = proximoEspecial(q, fim);
         if (q >= fim || *q == '<') break;
         const auto c = static_cast<unsigned char>(*q);
         if (c >= 0x80) {

@@ -330,12 +330,16 @@ void escreverArredondado(QString& destino, bool negativo, const char* inteiro, q
     bool zero = true;
     for (qsizetype i = inicio; i < n; ++i)
         if (buf[i] != '0') { zero = false; break; }
-    if (negativo && !zero) destino.append(u'-');
-    destino.append(QLatin1StringView(buf + inicio, fimInteiro - inicio));
+    // Written as UTF-16 here and appended once: three appends cost more than the digits.
+    char16_t saida[402];
+    qsizetype m = 0;
+    if (negativo && !zero) saida[m++] = u'-';
+    for (qsizetype i = inicio; i < fimInteiro; ++i) saida[m++] = static_cast<char16_t>(buf[i]);
     if (casas > 0) {
-        destino.append(separador);
-        destino.append(QLatin1StringView(buf + fimInteiro, casas));
+        saida[m++] = separador.unicode();
+        for (qsizetype i = fimInteiro; i < n; ++i) saida[m++] = static_cast<char16_t>(buf[i]);
     }
+    destino.append(reinterpret_cast<const QChar*>(saida), m);
 }
 } // namespace
 
@@ -358,14 +362,55 @@ bool formatarReal(QString& destino, double valor, int casas, QChar separador)
 
 void formatarMoeda(QString& destino, qint64 raw, int casas, QChar separador)
 {
+    if (casas < 0 || casas > 18) {
+        const bool negativo = raw < 0;
+        quint64 a = negativo ? 0 - static_cast<quint64>(raw) : static_cast<quint64>(raw);
+        char inteiro[24];
+        auto r = std::to_chars(inteiro, inteiro + sizeof inteiro, a / 10000);
+        char frac[4];
+        unsigned f = static_cast<unsigned>(a % 10000);
+        for (int i = 3; i >= 0; --i) { frac[i] = static_cast<char>('0' + f % 10); f /= 10; }
+        escreverArredondado(destino, negativo, inteiro, r.ptr - inteiro, frac, 4, casas, separador);
+        return;
+    }
+    // Money has four places: rounding to fewer is one integer step (half away from zero, as the
+    // first digit dropped decides), and the digits go out in one append. Every amount of every
+    // document passes here.
+    static constexpr quint64 potencias[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull,
+                                            10000000ull, 100000000ull, 1000000000ull, 10000000000ull,
+                                            100000000000ull, 1000000000000ull, 10000000000000ull,
+                                            100000000000000ull, 1000000000000000ull, 10000000000000000ull,
+                                            100000000000000000ull, 1000000000000000000ull};
     const bool negativo = raw < 0;
-    quint64 a = negativo ? 0 - static_cast<quint64>(raw) : static_cast<quint64>(raw);
-    char inteiro[24];
-    auto r = std::to_chars(inteiro, inteiro + sizeof inteiro, a / 10000);
-    char frac[4];
-    unsigned f = static_cast<unsigned>(a % 10000);
-    for (int i = 3; i >= 0; --i) { frac[i] = static_cast<char>('0' + f % 10); f /= 10; }
-    escreverArredondado(destino, negativo, inteiro, r.ptr - inteiro, frac, 4, casas, separador);
+    const quint64 a = negativo ? 0 - static_cast<quint64>(raw) : static_cast<quint64>(raw);
+    quint64 inteiro = a / 10000;
+    quint64 frac = a % 10000;
+    if (casas < 4) {
+        const quint64 passo = potencias[4 - casas];
+        frac = (frac + passo / 2) / passo;
+        if (frac == potencias[casas]) {
+            ++inteiro;
+            frac = 0;
+        }
+    }
+    const bool zero = inteiro == 0 && frac == 0;
+    char16_t saida[48];
+    char16_t* fim = saida + sizeof saida / sizeof saida[0];
+    char16_t* p = fim;
+    // Places beyond the four are zeros; at most 18 of them fit the buffer with 20 integer digits.
+    for (int i = casas; i > 4; --i) *--p = u'0';
+    for (int i = std::min(casas, 4); i > 0; --i) {
+        *--p = static_cast<char16_t>(u'0' + frac % 10);
+        frac /= 10;
+    }
+    if (casas > 0) *--p = separador.unicode();
+    quint64 n = inteiro;
+    do {
+        *--p = static_cast<char16_t>(u'0' + n % 10);
+        n /= 10;
+    } while (n);
+    if (negativo && !zero) *--p = u'-';
+    destino.append(reinterpret_cast<const QChar*>(p), fim - p);
 }
 
 // -- Text filter ------------------------------------------------------------------------------
@@ -489,6 +534,20 @@ void TGerador::escreverFimLinha()
     if (Opcoes.IdentarXML) ArquivoFormatoXML.append(QLatin1StringView("\r\n"));
 }
 
+namespace {
+// "<tag>" appended with one resize and a copy (three appends cost twice as much, and a string
+// builder more still): every group opened or closed passes here twice.
+void anexarMarcado(QString& destino, QStringView tag)
+{
+    const qsizetype inicio = destino.size();
+    destino.resize(inicio + tag.size() + 2);
+    QChar* d = destino.data() + inicio;
+    *d++ = u'<';
+    std::memcpy(d, tag.data(), static_cast<size_t>(tag.size()) * sizeof(QChar));
+    d[tag.size()] = u'>';
+}
+} // namespace
+
 bool TGerador::comecaComIgnorada(QStringView tag, const QString& lista, QString& cache, QList<QString>& entradas)
 {
     if (lista.isEmpty()) return false;
@@ -498,8 +557,9 @@ bool TGerador::comecaComIgnorada(QStringView tag, const QString& lista, QString&
         entradas.clear();
         for (const QString& e : lista.split(u'|', Qt::SkipEmptyParts)) entradas.append(e);
     }
+    // The first character told apart inline: most groups start with none of the entries' letters.
     for (const QString& e : entradas)
-        if (tag.startsWith(e)) return true;
+        if (!tag.isEmpty() && e.front() == tag.front() && tag.startsWith(e)) return true;
     return false;
 }
 
@@ -518,16 +578,24 @@ void TGerador::wGrupo(QAnyStringView TAG, QAnyStringView ID, bool Identar)
     // 3. Path of open groups.
     if (!comecaComIgnorada(m_tagTemp, IgnorarTagNivel, m_cacheNivel, m_entradasNivel)) {
         if (!fecha) {
-            TagNivel.append(u'<');
-            TagNivel.append(m_tagTemp);
-            TagNivel.append(u'>');
+            anexarMarcado(TagNivel, m_tagTemp);
         } else {
             const QStringView nome = QStringView(m_tagTemp).mid(1);
             if (nome.startsWith(u"det")) {
                 const qsizetype p = TagNivel.indexOf(QLatin1StringView("<det"));
                 if (p >= 0) TagNivel.truncate(p);
+            } else if (!nome.isEmpty() && !nome.contains(u'<')) {
+                // First "<name>" of the path, tried at each '<' of it (a path has a handful).
+                const QStringView caminho(TagNivel);
+                const char16_t* const c = caminho.utf16();
+                for (qsizetype i = 0, f = nome.size() + 1; f < caminho.size(); ++i, ++f) {
+                    if (c[i] == u'<' && c[f] == u'>' && caminho.sliced(i + 1, nome.size()) == nome) {
+                        TagNivel.remove(i, nome.size() + 2);
+                        break;
+                    }
+                }
             } else if (!nome.isEmpty()) {
-                // First "<name>" of the path.
+                // A name holding '<' itself: the general search, whose skips differ.
                 qsizetype p = 0;
                 while ((p = TagNivel.indexOf(nome, p)) >= 0) {
                     const qsizetype f = p + nome.size();
@@ -546,9 +614,7 @@ void TGerador::wGrupo(QAnyStringView TAG, QAnyStringView ID, bool Identar)
         Opcoes.NivelIdentacao--;
     // 5.
     escreverIdentacao();
-    ArquivoFormatoXML.append(u'<');
-    ArquivoFormatoXML.append(m_tagTemp);
-    ArquivoFormatoXML.append(u'>');
+    anexarMarcado(ArquivoFormatoXML, m_tagTemp);
     escreverFimLinha();
     // 6.
     if (Identar && !fecha) Opcoes.NivelIdentacao++;

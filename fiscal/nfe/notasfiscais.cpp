@@ -36,6 +36,22 @@ QString entre(const QString& xml, const QString& abre, const QString& fecha, qsi
     return f < 0 ? QString() : xml.mid(ini, f - ini);
 }
 
+// The last place of a mark that starts with '<', looked for from the end by that '<': the signature's
+// certificate (most of the tail) holds no '<', so the scan touches each of its characters once,
+// where the general backward search hashed every one of them.
+qsizetype ultimaMarca(QStringView texto, QLatin1StringView marca)
+{
+    const qsizetype n = marca.size();
+    const char16_t* const d = texto.utf16();
+    for (qsizetype i = texto.size() - n; i >= 0; --i) {
+        if (d[i] != u'<') continue;
+        qsizetype k = 1;
+        while (k < n && d[i + k] == marca[k].unicode()) ++k;
+        if (k == n) return i;
+    }
+    return -1;
+}
+
 bool temAssinatura(const QString& xml)
 {
     return xml.contains(u"<Signature") && xml.contains(u"</Signature>");
@@ -152,7 +168,7 @@ void NotaFiscal::Assinar()
     // The signature's values are read from the signature itself, near the end of the text: the
     // body before it escapes every '<' and '"' of its texts, so none of these marks is found there,
     // and scanning the whole document four times cost more than the tail it is in.
-    const qsizetype fimCorpo = assinado.lastIndexOf(QLatin1StringView("<Signature xmlns"));
+    const qsizetype fimCorpo = ultimaMarca(assinado, QLatin1StringView("<Signature xmlns"));
     const qsizetype desde = std::max<qsizetype>(fimCorpo, 0);
     FNFe.signature.URI = entre(assinado, QStringLiteral("Reference URI=\""), QStringLiteral("\""), desde);
     FNFe.signature.DigestValue =

@@ -100,6 +100,23 @@ TEST(C14NTexto, CasosDificeisIguaisAosDaArvore)
     EXPECT_TRUE(comparar("<r xmlns=\"urn:a\"><alvo xmlns=\"urn:a\"/></r>", "alvo"));
 }
 
+TEST(C14NTexto, CaracteresEspeciaisEmQualquerPosicaoDeUmTextoLongo)
+{
+    // Texts are scanned in blocks of bytes: every special character is tried at every place of
+    // the first blocks (start, middle, last byte of a block, first of the next).
+    const char* especiais[] = {"&amp;", "&#xD;", ">", "\xC3\xA9", "\xE2\x82\xAC", "\x7F", "\t", "\n", "\"", "'"};
+    for (const char* especial : especiais)
+        for (int antes = 0; antes <= 40; ++antes) {
+            const QByteArray xml = "<r>" + QByteArray(antes, 'a') + especial + QByteArray(40 - antes, 'b') + "<e/>"
+                + QByteArray(antes, 'c') + "</r>";
+            EXPECT_TRUE(comparar(xml)) << xml.constData();
+        }
+    // A carriage return written as it is is the parser's to normalise: whichever way is taken, the
+    // bytes agree with the tree's.
+    for (int antes = 0; antes <= 40; ++antes)
+        comparar("<r>" + QByteArray(antes, 'a') + "\r\n" + QByteArray(40 - antes, 'b') + "</r>");
+}
+
 TEST(C14NTexto, ForaDaFormaSimplesFicaComAArvore)
 {
     // Each is refused by the parser or needs something the direct reading leaves to the tree.

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -129,6 +132,29 @@ TEST(TGerador, RoundsDecimalsHalfAwayFromZeroFromTheExactDecimal)
         const Resultado r = escrever(c.tipo, 1, 30, 1, c.valor);
         EXPECT_EQ(r.xml, u"<campo>" + QString::fromUtf16(c.esperado) + u"</campo>");
     }
+}
+
+TEST(TGerador, MoneyRoundsAsTheDecimalTextOfTheSameValue)
+{
+    // Money is rounded in integers; the decimal-text route of doubles is the reference, exact for
+    // amounts of up to fifteen digits. Values ending in 5, 50 and 500 put the ties at every place.
+    std::mt19937_64 aleatorio(107);
+    std::vector<qint64> valores = {0, 1, -1, 4, 5, -5, 49, 50, -50, 4999, 5000, -5000, 9999, 99995, -99995,
+                                   999999999999995LL, -999999999999995LL};
+    for (int i = 0; i < 4000; ++i) {
+        qint64 v = static_cast<qint64>(aleatorio() % 1000000000000000ULL) / static_cast<qint64>(1 + aleatorio() % 100000);
+        if (i % 3 == 0) v = v / 10 * 10 + 5;
+        if (i % 7 == 0) v = v / 1000 * 1000 + 500;
+        valores.push_back(i % 2 ? -v : v);
+    }
+    for (const qint64 raw : valores)
+        for (const int casas : {0, 1, 2, 3, 4, 5, 8, 10})
+            for (const QChar separador : {QChar(u'.'), QChar(u',')}) {
+                QString moeda, real;
+                gerador_detalhe::formatarMoeda(moeda, raw, casas, separador);
+                ASSERT_TRUE(gerador_detalhe::formatarReal(real, static_cast<double>(raw) / 10000.0, casas, separador));
+                ASSERT_EQ(moeda, real) << raw << " com " << casas << " casas";
+            }
 }
 
 TEST(TGerador, DecimalBoundsCoverTheSeparatorUnlessDecimalsAreSuppressed)
@@ -388,6 +414,33 @@ TEST(TGerador, ItemGroupsAreCutFromThePathAndIgnoredTagsStayOut)
     const int antes = g.Opcoes.NivelIdentacao;
     g.wGrupo(u"pag");
     EXPECT_EQ(g.Opcoes.NivelIdentacao, antes);   // down one for the list, up one for the opening
+}
+
+TEST(TGerador, ClosingAGroupCutsTheFirstWholeNameOfThePath)
+{
+    TGerador g;
+    g.IgnorarTagNivel = QStringLiteral("|NFe xmlns|obsCont|");
+    // A name that only begins like an ignored entry stays in the path.
+    g.wGrupo(u"NFref");
+    g.wGrupo(u"ICMSTot");
+    g.wGrupo(u"ICMS");
+    g.wGrupo(u"vol esp=\"1\"");
+    g.wGrupo(u"vol");
+    g.wGrupo(u"ICMS");
+    EXPECT_EQ(g.TagNivel, u"<NFref><ICMSTot><ICMS><vol esp=\"1\"><vol><ICMS>");
+    // Not the longer name that holds it, nor the tag carrying attributes: the first whole "<name>".
+    g.wGrupo(u"/ICMS");
+    EXPECT_EQ(g.TagNivel, u"<NFref><ICMSTot><vol esp=\"1\"><vol><ICMS>");
+    g.wGrupo(u"/vol");
+    EXPECT_EQ(g.TagNivel, u"<NFref><ICMSTot><vol esp=\"1\"><ICMS>");
+    g.wGrupo(u"/Tot");
+    EXPECT_EQ(g.TagNivel, u"<NFref><ICMSTot><vol esp=\"1\"><ICMS>");
+    g.wGrupo(u"/ICMSTot");
+    g.wGrupo(u"/ICMS");
+    g.wGrupo(u"/NFref");
+    EXPECT_EQ(g.TagNivel, u"<vol esp=\"1\">");
+    EXPECT_EQ(g.ArquivoFormatoXML,
+              u"<NFref><ICMSTot><ICMS><vol esp=\"1\"><vol><ICMS></ICMS></vol></Tot></ICMSTot></ICMS></NFref>");
 }
 
 TEST(TGerador, PrefixGoesBeforeEveryTag)
