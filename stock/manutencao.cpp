@@ -158,22 +158,26 @@ bool InventarioLogica::gerar()
     const QString origem = m_atual ? QStringLiteral("SELECT P.CODIGO AS PRODUTO, P.QTD_ATUAL AS SALDO FROM PRODUTO P "
                                                      "WHERE P.ATIVO = 'S' AND P.QTD_ATUAL > 0 AND P.EMPRESA = :EMPRESA")
                                    : sqlSaldosInventario(p.forma);
+    // The tax codes first, each with its number worked out once (a code that is not a number is
+    // 0, as the grid has always shown it): the code a product matches equals its row's code but
+    // for trailing blanks, so both trim to the same text and give the same number.
+    const QString codigos = QStringLiteral("INSERT INTO INVENTARIO_TRIBUTACAO (CODIGO, NUMERO, DESCRICAO) "
+                                           "SELECT CODIGO, IIF(TRIM(CODIGO) SIMILAR TO '[0-9]{1,9}', CAST(TRIM(CODIGO) AS INTEGER), 0), "
+                                           "SUBSTRING(DESCRICAO FROM 1 FOR 100) FROM %1")
+                                .arg(tabela);
     // The book is written by the server straight from the grouped documents, in one statement:
     // no row travels to the program and back. The quantity keeps four decimals and TOTAL is
     // QTD x PR_CUSTO rounded half away from zero to four (both exact: PR_CUSTO has two).
-    // A code that is not a number is 0, as the grid has always shown it.
     const QString sql = QStringLiteral(
                             "INSERT INTO INVENTARIO (FK_PRODUTO, DESCRICAO, CODIGO, TRIBUTACAO, PR_CUSTO, QTD, TOTAL) "
-                            "SELECT P.CODIGO, SUBSTRING(P.DESCRICAO FROM 1 FOR 100), "
-                            "IIF(TRIM(%1) SIMILAR TO '[0-9]{1,9}', CAST(TRIM(%1) AS INTEGER), 0), "
-                            "SUBSTRING(T.DESCRICAO FROM 1 FOR 100), CAST(COALESCE(P.PR_CUSTO, 0) AS NUMERIC(18,4)), "
-                            "CAST(S.SALDO AS NUMERIC(18,4)), "
+                            "SELECT P.CODIGO, SUBSTRING(P.DESCRICAO FROM 1 FOR 100), T.NUMERO, T.DESCRICAO, "
+                            "CAST(COALESCE(P.PR_CUSTO, 0) AS NUMERIC(18,4)), CAST(S.SALDO AS NUMERIC(18,4)), "
                             "CAST(CAST(S.SALDO AS NUMERIC(18,4)) * COALESCE(P.PR_CUSTO, 0) AS NUMERIC(18,4)) "
                             "FROM (%2) S JOIN PRODUTO P ON P.CODIGO = S.PRODUTO "
-                            "JOIN %3 T ON T.CODIGO = %1 "
+                            "JOIN INVENTARIO_TRIBUTACAO T ON T.CODIGO = %1 "
                             "WHERE P.EMPRESA = :EMPRESA AND S.SALDO > 0 AND COALESCE(%1, '') <> '' "
                             "AND COALESCE(P.TIPO, '') NOT LIKE '07%'")
-                            .arg(codigo, origem, tabela);
+                            .arg(codigo, origem);
 
     // The documents' summaries are folded first when many changes are pending (in a transaction
     // of their own: a fold that meets another terminal's gives up, the changes still count).
@@ -185,6 +189,10 @@ bool InventarioLogica::gerar()
         m_dados.Conexao.executar(QStringLiteral("DELETE FROM INVENTARIO"));
         if (progresso)
             progresso(1, 2);
+        // A temporary table: its rows are this transaction's and leave with it (emptied first
+        // all the same, should a caller's transaction hold this one).
+        m_dados.Conexao.executar(QStringLiteral("DELETE FROM INVENTARIO_TRIBUTACAO"));
+        m_dados.Conexao.executar(codigos);
         m_dados.Conexao.executar(sql, [&](QSqlQuery& q) {
             q.bindValue(QStringLiteral(":EMPRESA"), m_dados.idEmpresa);
             if (!m_atual) {

@@ -146,6 +146,59 @@ TEST_F(Inventario, FalhaNoMeioMantemOLivroAnterior)
     EXPECT_EQ(linhas(), antes) << "the old book is not deleted by a generation that failed";
 }
 
+// The number stored for a product's tax code, worked out from the code row it matched: blanks
+// around the code and a code that is not a whole number, in both regimes.
+TEST_F(Inventario, NumeroDoCodigoComBrancosELetras)
+{
+    struct Caso {
+        int produto;
+        const char* codigoProduto; // CSOSN, or CSTICMS in the other regime
+        const char* codigoTabela; // its row in CSOSN or CST_ICMS (nullptr: none)
+        const char* esperado; // CODIGO of the book row (nullptr: no row)
+    };
+    const Caso simples[] = {
+        { 10, "900  ", "900", "900" }, // trailing blanks match the row
+        { 11, " 201", "201", "201" }, // the book trims the product's code before matching
+        { 12, "A1", "A1", "0" }, // not a number
+        { 13, "1 2", "1 2", "0" },
+        { 14, "", nullptr, nullptr }, // no code
+        { 15, "77", nullptr, nullptr }, // a code without its row
+    };
+    const Caso normal[] = {
+        { 10, "040", "40", "40" },
+        { 11, "0 1", " 1", "1" }, // characters 2-3 are " 1": the row " 1" trims to 1
+        { 12, "0X0", "X0", "0" },
+        { 13, "05 ", "5", "5" }, // "5 " matches "5"
+        { 14, "0", nullptr, nullptr }, // no characters 2-3
+        { 15, "099", nullptr, nullptr },
+    };
+    produto(14, "CODIGO VAZIO", "4");
+    produto(15, "CODIGO SEM LINHA", "4");
+    sql("UPDATE PRODUTO SET QTD_ATUAL = 4, PR_CUSTO = 1, TIPO = '00-MERCADORIA PARA REVENDA'");
+    InventarioLogica l(dados, dialogos);
+    l.aoMostrar();
+    l.setEstoqueAtual(true);
+    for (const bool porCsosn : { true, false }) {
+        const auto& casos = porCsosn ? simples : normal;
+        const char* tabela = porCsosn ? "CSOSN" : "CST_ICMS";
+        sql(QStringLiteral("UPDATE EMPRESA SET CRT = %1 WHERE CODIGO = 1").arg(porCsosn ? 1 : 3).toUtf8().constData());
+        sql(QStringLiteral("DELETE FROM %1").arg(QLatin1String(tabela)).toUtf8().constData());
+        QStringList esperado;
+        for (const Caso& c : casos) {
+            sql(porCsosn ? "UPDATE PRODUTO SET CSOSN = ? WHERE CODIGO = ?" : "UPDATE PRODUTO SET CSTICMS = ? WHERE CODIGO = ?",
+                { QString::fromLatin1(c.codigoProduto), c.produto });
+            if (c.codigoTabela)
+                sql(QStringLiteral("INSERT INTO %1 (CODIGO, DESCRICAO) VALUES (?, ?)").arg(QLatin1String(tabela)).toUtf8().constData(),
+                    { QString::fromLatin1(c.codigoTabela), QStringLiteral("TRIBUTAÇÃO %1").arg(c.produto) });
+            if (c.esperado)
+                esperado << QStringLiteral("%1|%2|TRIBUTAÇÃO %1|4.0000|4.0000").arg(c.produto).arg(QLatin1String(c.esperado));
+        }
+        dialogos.confirmacoes = { true };
+        ASSERT_TRUE(l.gerar());
+        EXPECT_EQ(linhas(), esperado) << tabela;
+    }
+}
+
 namespace {
 
 class Fabricar : public AmbienteManutencao {
