@@ -270,6 +270,29 @@ TEST_F(MesSped, RegeracaoPerguntaEApagaSoAsLinhasDaExecucao)
     EXPECT_TRUE(linhasDoArquivo(f.arquivoGerado).first().startsWith(QStringLiteral("|0000|016|1|")));
 }
 
+// The engine's copies key their rows as they go: the work rows another run left with low keys
+// (written by hand or by an older staging, the generators never moved) are stepped over, not
+// collided with, and stay as they were.
+TEST_F(MesSped, ChavesDasCopiasPassamAsLinhasDeOutraExecucao)
+{
+    sql("INSERT INTO SPED (CODIGO, FK_EMPRESA, DATA_INI, DATA_FIM, REMESSA) VALUES (500, 2, '2023-03-01', '2023-03-31', 'O')");
+    for (int k = 1; k <= 40; ++k) {
+        sql("INSERT INTO SPED_C100 (CODIGO, FK_SPED, NUM_DOC, COD_MOD) VALUES (?, 500, ?, '65')", { k, k });
+        sql("INSERT INTO SPED_C170 (CODIGO, FK_C100, FK_PRODUTO) VALUES (?, ?, 4)", { k, k });
+        sql("INSERT INTO SPED_C190 (CODIGO, FK_C100, CFOP) VALUES (?, ?, '5102')", { k, k });
+    }
+    for (const auto tipo : { GeracaoSped::Arquivo::Fiscal, GeracaoSped::Arquivo::Contribuicoes }) {
+        GeracaoSped g(dados, dialogos, tipo);
+        g.campos.Inventario = true;
+        dialogos.confirmacoes = { true };
+        ASSERT_EQ(gerar(g), GeracaoSped::Resultado::Gerado) << dialogos.mensagens().join(u'|').toStdString();
+        EXPECT_EQ(semBloco9(g.arquivoGerado), tipo == GeracaoSped::Arquivo::Fiscal ? kFiscal : kContribuicoes);
+    }
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM SPED_C100 WHERE FK_SPED = 500 AND CODIGO <= 40").toInt(), 40);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM SPED_C170 WHERE CODIGO <= 40 AND FK_C100 = CODIGO").toInt(), 40);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM SPED_C190 WHERE CODIGO <= 40 AND FK_C100 = CODIGO").toInt(), 40);
+}
+
 TEST_F(MesSped, ContribuicoesGuardaAsExecucoesEORecibo)
 {
     GeracaoSped f(dados, dialogos, GeracaoSped::Arquivo::Fiscal);
