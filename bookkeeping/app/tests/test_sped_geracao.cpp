@@ -293,6 +293,24 @@ TEST_F(MesSped, ChavesDasCopiasPassamAsLinhasDeOutraExecucao)
     EXPECT_EQ(valor("SELECT COUNT(*) FROM SPED_C190 WHERE CODIGO <= 40 AND FK_C100 = CODIGO").toInt(), 40);
 }
 
+// A month of sales without purchases has no units: the engine's copy of the item lines stages
+// them (no unit) as the row-by-row staging does.
+TEST_F(MesSped, MesSemComprasEncenaOsItensSemUnidade)
+{
+    sql("UPDATE COMPRA SET DTENTRADA = '2023-05-10'");
+    const char* const linhas = "SELECT LIST(L, ' ') FROM (SELECT D.NUM_DOC || ':' || I.FK_PRODUTO || ':' || COALESCE(I.FK_UNIDADE, '~') || ':' || "
+                               "I.VL_OPR AS L FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 WHERE D.FK_SPED = ? "
+                               "ORDER BY D.IND_OPER, D.COD_MOD, D.NUM_DOC, I.CODIGO)";
+    GeracaoSped c(dados, dialogos, GeracaoSped::Arquivo::Contribuicoes);
+    ASSERT_EQ(gerar(c), GeracaoSped::Resultado::Gerado) << dialogos.mensagens().join(u'|').toStdString();
+    const QString noMotor = valor(linhas, { c.campos.CodSped }).toString();
+    EXPECT_TRUE(noMotor.contains(QStringLiteral("501:3:0:20.00"))) << noMotor.toStdString();
+    // The same month through the row-by-row staging (a description the engine does not trim).
+    sql("UPDATE PRODUTO SET DESCRICAO = ? || DESCRICAO WHERE CODIGO = 2", { QStringLiteral("\t") });
+    ASSERT_EQ(gerar(c), GeracaoSped::Resultado::Gerado) << dialogos.mensagens().join(u'|').toStdString();
+    EXPECT_EQ(valor(linhas, { c.campos.CodSped }).toString(), noMotor);
+}
+
 TEST_F(MesSped, ContribuicoesGuardaAsExecucoesEORecibo)
 {
     GeracaoSped f(dados, dialogos, GeracaoSped::Arquivo::Fiscal);
