@@ -600,6 +600,41 @@ QString cstEntradaSql(const char* proprio)
         .arg(QString::fromLatin1(proprio));
 }
 
+// Copies the rows of a selection into a work table inside the engine, in the selection's order,
+// each value through a variable of its column's type (converted as a plain INSERT of it would
+// be). Each row takes the next key as it is written: the first from the numerator, which keeps
+// the table's generator above any key written otherwise, the next ones from that generator.
+// Counting the rows first to reserve a block of keys cost a second pass over the source. The
+// selection's "?" take the values of `p` in order.
+void copiarNoMotor(TDados& dados, const QString& tabela, const QStringList& destino, QString selecao, const QVariantList& p)
+{
+    QStringList entradas { QStringLiteral("B INTEGER = ?") };
+    for (qsizetype i = 0, n = 0; (i = selecao.indexOf(u'?', i)) >= 0; ++n) {
+        const QString nome = QStringLiteral(":P%1").arg(n);
+        selecao.replace(i, 1, nome);
+        i += nome.size();
+        const int tipo = p[n].typeId();
+        entradas << QStringLiteral("P%1 %2 = ?")
+                        .arg(n)
+                        .arg(tipo == QMetaType::QString ? QStringLiteral("VARCHAR(20)")
+                             : tipo == QMetaType::QDate ? QStringLiteral("DATE")
+                                                        : QStringLiteral("INTEGER"));
+    }
+    QStringList variaveis, into;
+    for (qsizetype i = 0; i < destino.size(); ++i) {
+        variaveis << QStringLiteral("DECLARE V%1 TYPE OF COLUMN %2.%3;").arg(i).arg(tabela, destino[i]);
+        into << QStringLiteral(":V%1").arg(i);
+    }
+    QVariantList valores { dados.Numeradores(tabela, 1).first() };
+    valores << p;
+    dados.Conexao.executar(QStringLiteral("EXECUTE BLOCK (%1) AS DECLARE K INTEGER; %2 BEGIN K = :B; FOR %3 INTO %4 DO BEGIN "
+                                          "IF (K IS NULL) THEN K = GEN_ID(GEN_%5, 1); "
+                                          "INSERT INTO %5 (CODIGO, %6) VALUES (:K, %4); K = NULL; END END")
+                               .arg(entradas.join(QStringLiteral(", ")), variaveis.join(u' '), selecao, into.join(QStringLiteral(", ")),
+                                    tabela, destino.join(QStringLiteral(", "))),
+                           valores);
+}
+
 } // namespace
 
 void TDadosSped::importarNotas(int qual, const QDate& dtini, const QDate& dtfim, int Empresa)
@@ -776,25 +811,23 @@ bool TDadosSped::encenarCuponsNoMotor(const QDate& dtini, const QDate& dtfim, in
     if (fora.next())
         codigoParticipante('2', fora.value(2).toLongLong(),
                            QStringLiteral("%1 %2 (série %3)").arg(QString::fromUtf8(fonteDe(Origem::NFCe).nome), txt(fora, 0), txt(fora, 1)));
-    const int linhas = m_dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM NFCE_MASTER N WHERE " QSPED_FILTRO_NFCE), periodo).toInt();
-    if (linhas == 0)
-        return true;
-    const int primeira = m_dados.Numeradores(QStringLiteral("SPED_C100"), linhas).first();
-    // The header of importarNotas: the amounts the coupon does not carry are zero.
+    // The header of importarNotas: the amounts the coupon does not carry are zero. Keys in the
+    // order of the row-by-row staging (number, then key).
     const auto v = [](const char* coluna) { return QStringLiteral("CAST(COALESCE(N.%1, 0) AS NUMERIC(18, 2))").arg(QString::fromLatin1(coluna)); };
-    QVariantList p { primeira - 1 };
-    p << CodSped << periodo;
-    m_dados.Conexao.executar(
-        QStringLiteral("INSERT INTO SPED_C100 (CODIGO, IND_OPER, IND_EMIT, COD_MOD, COD_SIT, SER, NUM_DOC, CHV_NFE, DT_DOC, DT_E_S, VL_DOC, "
-                       "IND_PGTO, VL_DESC, VL_MERC, IND_FRT, VL_SEGURO, VL_OUT_DA, VL_BC_ICMS, VL_ICMS, VL_BC_ICMS_ST, VL_ICMS_ST, VL_IPI, "
-                       "VL_PIS, VL_COFINS, VL_FRETE, FK_PARTICIPANTES, FK_SPED, TABELA, TABELA_CODIGO) "
-                       "SELECT CAST(? AS INTEGER) + ROW_NUMBER() OVER (ORDER BY N.NUMERO, N.CODIGO), '1', '0', '65', "
-                       "IIF(N.SITUACAO = 'T', '00', '02'), SUBSTRING(COALESCE(TRIM(N.SERIE), '') FROM 1 FOR 3), COALESCE(N.NUMERO, 0), "
-                       "SUBSTRING(COALESCE(TRIM(N.CHAVE), '') FROM 1 FOR 50), N.DATA_EMISSAO, N.DATA_EMISSAO, %1, '9', %2, %3, 9, 0, 0, "
-                       "%4, %5, 0, 0, 0, %6, %7, 0, IIF(N.ID_CLIENTE IS NULL, NULL, CAST('2' || N.ID_CLIENTE AS INTEGER)), CAST(? AS INTEGER), "
-                       "'NFCE', N.CODIGO FROM NFCE_MASTER N WHERE " QSPED_FILTRO_NFCE)
-            .arg(v("TOTAL"), v("DESCONTO"), v("SUBTOTAL"), v("BASEICMS"), v("TOTALICMS"), v("TOTALICMSPIS"), v("TOTALICMSCOFINS")),
-        p);
+    QVariantList p { CodSped };
+    p << periodo;
+    copiarNoMotor(m_dados, QStringLiteral("SPED_C100"),
+                  QStringLiteral("IND_OPER, IND_EMIT, COD_MOD, COD_SIT, SER, NUM_DOC, CHV_NFE, DT_DOC, DT_E_S, VL_DOC, IND_PGTO, VL_DESC, "
+                                 "VL_MERC, IND_FRT, VL_SEGURO, VL_OUT_DA, VL_BC_ICMS, VL_ICMS, VL_BC_ICMS_ST, VL_ICMS_ST, VL_IPI, VL_PIS, "
+                                 "VL_COFINS, VL_FRETE, FK_PARTICIPANTES, FK_SPED, TABELA, TABELA_CODIGO")
+                      .split(QStringLiteral(", ")),
+                  QStringLiteral("SELECT '1', '0', '65', IIF(N.SITUACAO = 'T', '00', '02'), SUBSTRING(COALESCE(TRIM(N.SERIE), '') FROM 1 FOR 3), "
+                                 "COALESCE(N.NUMERO, 0), SUBSTRING(COALESCE(TRIM(N.CHAVE), '') FROM 1 FOR 50), N.DATA_EMISSAO, N.DATA_EMISSAO, "
+                                 "%1, '9', %2, %3, 9, 0, 0, %4, %5, 0, 0, 0, %6, %7, 0, IIF(N.ID_CLIENTE IS NULL, NULL, "
+                                 "CAST('2' || N.ID_CLIENTE AS INTEGER)), CAST(? AS INTEGER), 'NFCE', N.CODIGO FROM NFCE_MASTER N WHERE "
+                                 QSPED_FILTRO_NFCE " ORDER BY N.NUMERO, N.CODIGO")
+                      .arg(v("TOTAL"), v("DESCONTO"), v("SUBTOTAL"), v("BASEICMS"), v("TOTALICMS"), v("TOTALICMSPIS"), v("TOTALICMSCOFINS")),
+                  p);
     return true;
 }
 
@@ -843,10 +876,6 @@ void TDadosSped::encenarItensNoMotor(int qual, int)
                         .arg(itens.mid(7, de - 7), QString::fromLatin1(f.detalhe),
                              itensAdmitidos(origem, QString()) ? QString() : QStringLiteral(" AND C.COD_SIT = '00'"));
     const QVariantList pFonte { CodSped, QString::fromLatin1(f.marca) };
-    const int linhas = m_dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM %1").arg(fonte), pFonte).toInt();
-    if (linhas == 0)
-        return;
-    const int primeira = m_dados.Numeradores(QStringLiteral("SPED_C170"), linhas).first();
     const bool saida = origem == Origem::NFeSaida;
     // Each expression is the row-by-row staging's computation of the column (importarNotas).
     const QString vlOpr = QStringList { c2("VL_ITEM"), c2("IPI"), c2("SEGURO"), c2("DESPESA"), c2("FRETE"), c2("ST") }.join(u'+')
@@ -861,7 +890,8 @@ void TDadosSped::encenarItensNoMotor(int qual, int)
         unidade += QStringLiteral(" WHEN X.UNIDADE = CAST(? AS VARCHAR(20)) AND CHAR_LENGTH(X.UNIDADE) = CAST(? AS INTEGER) THEN CAST(? AS INTEGER)");
         pUnidade << codigo << static_cast<int>(codigo.size()) << chave;
     }
-    unidade += QStringLiteral(" ELSE CAST(? AS INTEGER) END");
+    // A run without units (a month without purchases) has no case to tell apart.
+    unidade = m_unidades.isEmpty() ? QStringLiteral("CAST(? AS INTEGER)") : unidade + QStringLiteral(" ELSE CAST(? AS INTEGER) END");
     pUnidade << unidadeDaExecucao(QString());
     const QStringList valores {
         t("DESCRICAO", 120),
@@ -897,8 +927,6 @@ void TDadosSped::encenarItensNoMotor(int qual, int)
     QVariantList p { m_simples ? 1 : 0 };
     p << pUnidade;
     p << pFonte;
-    // One pass over the lines in the row-by-row order (document key, then item), each given the
-    // next key of the reserved block: a window function numbering them cost more than the copy.
     const QStringList destino { QStringLiteral("DESCRICAO"), QStringLiteral("QTD"), QStringLiteral("VL_ITEM"), QStringLiteral("VL_DESC"),
                                 QStringLiteral("IND_MOV"), QStringLiteral("CFOP"), QStringLiteral("CST_ICMS"), QStringLiteral("VL_BC_ICMS"),
                                 QStringLiteral("ALIQ_ICM"), QStringLiteral("VL_ICMS"), QStringLiteral("VL_BC_ICMS_ST"), QStringLiteral("ALIQ_ST"),
@@ -907,49 +935,27 @@ void TDadosSped::encenarItensNoMotor(int qual, int)
                                 QStringLiteral("VL_PIS"), QStringLiteral("CST_COFINS"), QStringLiteral("VL_BC_COFINS"),
                                 QStringLiteral("ALIQ_COFINS_PERC"), QStringLiteral("VL_COFINS"), QStringLiteral("VL_OPR"), QStringLiteral("FK_PRODUTO"),
                                 QStringLiteral("FK_UNIDADE"), QStringLiteral("FK_C100") };
-    QString selecao = QStringLiteral("SELECT %1 FROM %2 ORDER BY X.C100, X.ITEM").arg(valores.join(QStringLiteral(", ")), fonte);
-    // The block's parameters are named: each "?" becomes one, typed by its value.
-    QStringList entradas { QStringLiteral("B INTEGER = ?") };
-    for (qsizetype i = 0, n = 0; (i = selecao.indexOf(u'?', i)) >= 0; ++n) {
-        const QString nome = QStringLiteral(":P%1").arg(n);
-        selecao.replace(i, 1, nome);
-        i += nome.size();
-        entradas << QStringLiteral("P%1 %2 = ?").arg(n).arg(p[n].typeId() == QMetaType::QString ? QStringLiteral("VARCHAR(20)") : QStringLiteral("INTEGER"));
-    }
-    QStringList variaveis, into, vals;
-    for (qsizetype i = 0; i < destino.size(); ++i) {
-        variaveis << QStringLiteral("DECLARE V%1 TYPE OF COLUMN SPED_C170.%2;").arg(i).arg(destino[i]);
-        into << QStringLiteral(":V%1").arg(i);
-    }
-    p.prepend(primeira);
-    m_dados.Conexao.executar(QStringLiteral("EXECUTE BLOCK (%1) AS DECLARE K INTEGER; %2 BEGIN K = :B; FOR %3 INTO %4 DO BEGIN "
-                                            "INSERT INTO SPED_C170 (CODIGO, %5) VALUES (:K, %6); K = K + 1; END END")
-                                 .arg(entradas.join(QStringLiteral(", ")), variaveis.join(u' '), selecao, into.join(QStringLiteral(", ")),
-                                      destino.join(QStringLiteral(", ")), into.join(QStringLiteral(", "))),
-                             p);
+    // One pass over the lines in the row-by-row order (document key, then item), each given the
+    // next key: a window function numbering them cost more than the copy.
+    copiarNoMotor(m_dados, QStringLiteral("SPED_C170"), destino,
+                  QStringLiteral("SELECT %1 FROM %2 ORDER BY X.C100, X.ITEM").arg(valores.join(QStringLiteral(", ")), fonte), p);
 }
 
 void TDadosSped::REGC190(const QDate&, const QDate&, int)
 {
     // Per regular document of models 55 and 65, the items' sums by tax situation, CFOP and rate,
-    // summed and written by the engine (sums of two-decimal amounts: no rounding to do). Keys
-    // in the order of the groups.
-    const QString grupos = QStringLiteral(
-        "(SELECT I.FK_C100, I.CST_ICMS, I.CFOP, I.ALIQ_ICM, SUM(I.VL_OPR), SUM(I.VL_BC_ICMS), SUM(I.VL_ICMS), SUM(I.VL_BC_ICMS_ST), "
-        "SUM(I.VL_ICMS_ST), SUM(I.VL_IPI) FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 "
-        "WHERE D.FK_SPED = ? AND D.COD_SIT NOT IN ('02', '03', '04') AND D.COD_MOD IN ('55', '65') "
-        "GROUP BY I.FK_C100, I.CST_ICMS, I.CFOP, I.ALIQ_ICM) G (C100, CST, CFOP, ALIQ, OPR, BC, ICMS, BC_ST, ST, IPI)");
-    const int linhas = m_dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM %1").arg(grupos), { CodSped }).toInt();
-    if (linhas == 0)
-        return;
-    const int primeira = m_dados.Numeradores(QStringLiteral("SPED_C190"), linhas).first();
-    m_dados.Conexao.executar(
-        QStringLiteral("INSERT INTO SPED_C190 (CODIGO, FK_C100, CST_ICMS, CFOP, ALIQ_ICMS, VL_OPR, VL_BC_ICMS, VL_ICMS, VL_BC_ICMS_ST, "
-                       "VL_ICMS_ST, VL_IPI) SELECT CAST(? AS INTEGER) + ROW_NUMBER() OVER (ORDER BY G.C100, G.CST, G.CFOP, G.ALIQ), "
-                       "G.C100, G.CST, G.CFOP, COALESCE(G.ALIQ, 0), COALESCE(G.OPR, 0), COALESCE(G.BC, 0), COALESCE(G.ICMS, 0), "
-                       "COALESCE(G.BC_ST, 0), COALESCE(G.ST, 0), COALESCE(G.IPI, 0) FROM %1")
-            .arg(grupos),
-        { primeira - 1, CodSped });
+    // summed and written by the engine in one pass (sums of two-decimal amounts: no rounding to
+    // do). Keys in the order of the groups.
+    copiarNoMotor(m_dados, QStringLiteral("SPED_C190"),
+                  { QStringLiteral("FK_C100"), QStringLiteral("CST_ICMS"), QStringLiteral("CFOP"), QStringLiteral("ALIQ_ICMS"),
+                    QStringLiteral("VL_OPR"), QStringLiteral("VL_BC_ICMS"), QStringLiteral("VL_ICMS"), QStringLiteral("VL_BC_ICMS_ST"),
+                    QStringLiteral("VL_ICMS_ST"), QStringLiteral("VL_IPI") },
+                  QStringLiteral("SELECT I.FK_C100, I.CST_ICMS, I.CFOP, COALESCE(I.ALIQ_ICM, 0), COALESCE(SUM(I.VL_OPR), 0), "
+                                 "COALESCE(SUM(I.VL_BC_ICMS), 0), COALESCE(SUM(I.VL_ICMS), 0), COALESCE(SUM(I.VL_BC_ICMS_ST), 0), "
+                                 "COALESCE(SUM(I.VL_ICMS_ST), 0), COALESCE(SUM(I.VL_IPI), 0) FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 "
+                                 "WHERE D.FK_SPED = ? AND D.COD_SIT NOT IN ('02', '03', '04') AND D.COD_MOD IN ('55', '65') "
+                                 "GROUP BY I.FK_C100, I.CST_ICMS, I.CFOP, I.ALIQ_ICM ORDER BY I.FK_C100, I.CST_ICMS, I.CFOP, I.ALIQ_ICM"),
+                  { CodSped });
 }
 
 } // namespace quorel

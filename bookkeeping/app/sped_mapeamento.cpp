@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -169,20 +170,10 @@ void cadastros(B& b, TDados& dados, const CamposSped& c, const Fontes& f, bool l
     }
 }
 
-// The documents of the run (models 55 and 65) in reading order, with their item lines and
-// totals read alongside in the same order. The item lines carry only the columns the registers
-// take: the engine sorts a month of them.
+// The documents of the run (models 55 and 65) in reading order, with their totals read alongside
+// in the same order.
 const QString kDocumentos = QStringLiteral(
     "SELECT * FROM SPED_C100 WHERE FK_SPED = ? AND COD_MOD IN ('55', '65') ORDER BY IND_OPER, NUM_DOC, CODIGO");
-#define QSPED_ITENS(FILTRO)                                                                                           \
-    "SELECT I.FK_C100, I.FK_PRODUTO, I.DESCRICAO, I.FK_UNIDADE, I.QTD, I.VL_ITEM, I.VL_DESC, I.CFOP, I.CST_ICMS, I.VL_BC_ICMS, " \
-    "I.ALIQ_ICM, I.VL_ICMS, I.VL_BC_ICMS_ST, I.ALIQ_ST, I.VL_ICMS_ST, I.CST_IPI, I.VL_BC_IPI, I.ALIQ_IPI, I.VL_IPI, I.CST_PIS, " \
-    "I.VL_BC_PIS, I.ALIQ_PIS_PERC, I.VL_PIS, I.CST_COFINS, I.VL_BC_COFINS, I.ALIQ_COFINS_PERC, I.VL_COFINS " \
-    "FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 WHERE D.FK_SPED = ? AND D.COD_MOD IN ('55', '65') " \
-    FILTRO "ORDER BY D.IND_OPER, D.NUM_DOC, D.CODIGO, I.FK_PRODUTO, I.CODIGO"
-const QString kItens = QStringLiteral(QSPED_ITENS(""));
-// The EFD ICMS/IPI file writes the item lines of entries only: the exits' are not read.
-const QString kItensEntradas = QStringLiteral(QSPED_ITENS("AND D.IND_OPER = '0' "));
 const QString kTotais = QStringLiteral(
     "SELECT T.* FROM SPED_C190 T JOIN SPED_C100 D ON D.CODIGO = T.FK_C100 WHERE D.FK_SPED = ? AND D.COD_MOD IN ('55', '65') "
     "ORDER BY D.IND_OPER, D.NUM_DOC, D.CODIGO, T.CST_ICMS, T.CFOP, T.ALIQ_ICMS");
@@ -203,6 +194,89 @@ public:
 private:
     Leitura m_l;
     bool m_tem = false;
+};
+
+// An item line of the run with the columns the registers take, read as Leitura reads them: a
+// text without its trailing padding (a null as empty), an amount as a double.
+struct LinhaItem {
+    int codigo = 0;
+    QVariant produto;   // its order among the document's lines: null first
+    QString codItem, descricao, cfop, cstIcms, cstIpi, cstPis, cstCofins;
+    int unidade = 0;
+    double qtd = 0, vlItem = 0, vlDesc = 0, bcIcms = 0, aliqIcms = 0, icms = 0, bcSt = 0, aliqSt = 0, st = 0, bcIpi = 0, aliqIpi = 0,
+           ipi = 0, bcPis = 0, aliqPis = 0, pis = 0, bcCofins = 0, aliqCofins = 0, cofins = 0;
+};
+
+// The item lines of the run's documents by document. A month's lines are read once in the
+// engine's own order (no sort of a hundred thousand wide rows) and each document's few lines are
+// put in the registers' order (product, then key) when it is written. The short codes and the
+// descriptions repeat: one copy of each is kept.
+class ItensPorDocumento {
+public:
+    ItensPorDocumento(TDados& dados, int sped, bool soEntradas)
+    {
+        QSqlQuery q = dados.Conexao.executar(
+            QStringLiteral("SELECT I.FK_C100, I.CODIGO, I.FK_PRODUTO, I.DESCRICAO, I.FK_UNIDADE, I.CFOP, I.CST_ICMS, I.CST_IPI, I.CST_PIS, "
+                           "I.CST_COFINS, I.QTD, I.VL_ITEM, I.VL_DESC, I.VL_BC_ICMS, I.ALIQ_ICM, I.VL_ICMS, I.VL_BC_ICMS_ST, I.ALIQ_ST, "
+                           "I.VL_ICMS_ST, I.VL_BC_IPI, I.ALIQ_IPI, I.VL_IPI, I.VL_BC_PIS, I.ALIQ_PIS_PERC, I.VL_PIS, I.VL_BC_COFINS, "
+                           "I.ALIQ_COFINS_PERC, I.VL_COFINS FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 "
+                           "WHERE D.FK_SPED = ? AND D.COD_MOD IN ('55', '65')%1")
+                .arg(soEntradas ? QStringLiteral(" AND D.IND_OPER = '0'") : QString()),
+            { sped });
+        while (q.next()) {
+            LinhaItem l;
+            l.codigo = q.value(1).toInt();
+            l.produto = q.value(2);
+            l.codItem = texto(q, 2);
+            l.descricao = texto(q, 3);
+            l.unidade = q.value(4).toInt();
+            l.cfop = texto(q, 5);
+            l.cstIcms = texto(q, 6);
+            l.cstIpi = texto(q, 7);
+            l.cstPis = texto(q, 8);
+            l.cstCofins = texto(q, 9);
+            double* const valores[] = { &l.qtd,  &l.vlItem, &l.vlDesc, &l.bcIcms, &l.aliqIcms, &l.icms,  &l.bcSt,     &l.aliqSt,     &l.st,
+                                        &l.bcIpi, &l.aliqIpi, &l.ipi, &l.bcPis,  &l.aliqPis,  &l.pis,  &l.bcCofins, &l.aliqCofins, &l.cofins };
+            for (int c = 0; c < 18; ++c)
+                *valores[c] = q.value(10 + c).toDouble();
+            m_linhas[q.value(0).toInt()].push_back(std::move(l));
+        }
+    }
+    // The document's lines in the registers' order.
+    template <class F>
+    void de(int c100, F&& f)
+    {
+        auto it = m_linhas.find(c100);
+        if (it == m_linhas.end())
+            return;
+        QVector<LinhaItem>& v = *it;
+        std::sort(v.begin(), v.end(), [](const LinhaItem& a, const LinhaItem& b) {
+            if (a.produto.isNull() != b.produto.isNull())
+                return a.produto.isNull();
+            const int pa = a.produto.toInt(), pb = b.produto.toInt();
+            return pa != pb ? pa < pb : a.codigo < b.codigo;
+        });
+        for (const LinhaItem& l : v)
+            f(l);
+        m_linhas.erase(it);
+    }
+
+private:
+    QString texto(const QSqlQuery& q, int i)
+    {
+        const QVariant x = q.value(i);
+        if (x.isNull())
+            return {};
+        QString s = x.toString();
+        while (s.endsWith(u' '))
+            s.chop(1);
+        auto k = m_textos.constFind(s);
+        if (k == m_textos.cend())
+            k = m_textos.insert(s, s);
+        return *k;
+    }
+    QHash<int, QVector<LinhaItem>> m_linhas;
+    QHash<QString, QString> m_textos;
 };
 
 // The C100 fields both files share; the amounts only for a document neither cancelled nor denied.
@@ -247,25 +321,26 @@ bool documento(R& r, const Leitura& d)
 
 // The item fields both files share.
 template <class R>
-void itemComum(R& r, const Leitura& i, int n, const Fontes& f)
+void itemComum(R& r, const LinhaItem& i, int n, const Fontes& f)
 {
+    const auto m = [](double v) { return Currency::fromDouble(v); };
     r.NUM_ITEM = QString::number(n);
-    r.COD_ITEM = i.t("FK_PRODUTO");
-    r.DESCR_COMPL = i.t("DESCRICAO");
-    r.UNID = f.unidades.value(i.i("FK_UNIDADE"));
-    r.VL_ITEM = i.m("VL_ITEM");
-    r.VL_DESC = i.m("VL_DESC");
+    r.COD_ITEM = i.codItem;
+    r.DESCR_COMPL = i.descricao;
+    r.UNID = f.unidades.value(i.unidade);
+    r.VL_ITEM = m(i.vlItem);
+    r.VL_DESC = m(i.vlDesc);
     r.IND_MOV = decltype(r.IND_MOV)::mfNao;
-    r.CFOP = i.t("CFOP");
-    r.VL_BC_ICMS = i.m("VL_BC_ICMS");
-    r.ALIQ_ICMS = i.m("ALIQ_ICM");
-    r.VL_ICMS = i.m("VL_ICMS");
-    r.VL_BC_ICMS_ST = i.m("VL_BC_ICMS_ST");
-    r.ALIQ_ST = i.m("ALIQ_ST");
-    r.VL_ICMS_ST = i.m("VL_ICMS_ST");
-    r.VL_BC_IPI = i.m("VL_BC_IPI");
-    r.ALIQ_IPI = i.m("ALIQ_IPI");
-    r.VL_IPI = i.m("VL_IPI");
+    r.CFOP = i.cfop;
+    r.VL_BC_ICMS = m(i.bcIcms);
+    r.ALIQ_ICMS = m(i.aliqIcms);
+    r.VL_ICMS = m(i.icms);
+    r.VL_BC_ICMS_ST = m(i.bcSt);
+    r.ALIQ_ST = m(i.aliqSt);
+    r.VL_ICMS_ST = m(i.st);
+    r.VL_BC_IPI = m(i.bcIpi);
+    r.ALIQ_IPI = m(i.aliqIpi);
+    r.VL_IPI = m(i.ipi);
 }
 
 QString plano(QString s)
@@ -372,7 +447,8 @@ void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c
     // Block C: the documents of models 55 and 65; item lines for entries only.
     s.Bloco_C.RegistroC001New().IND_MOV = c.SemMovimento ? TVORaIndMov::imSemDados : TVORaIndMov::imComDados;
     if (!c.SemMovimento) {
-        Filhos itens(dados, kItensEntradas, c.CodSped), totais(dados, kTotais, c.CodSped);
+        ItensPorDocumento itens(dados, c.CodSped, true);
+        Filhos totais(dados, kTotais, c.CodSped);
         for (Leitura d(dados, kDocumentos, { c.CodSped }); d.next();) {
             TRegistroC100& n = s.Bloco_C.RegistroC100New();
             if (documento<TRegistroC100, TVORaIndOper, TVORaIndEmit, TVORaCodSit>(n, d)) {
@@ -384,27 +460,27 @@ void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c
             const int c100 = d.i("CODIGO");
             const bool entrada = d.t("IND_OPER") == u"0";
             int num = 0;
-            itens.de(c100, [&](const Leitura& i) {
+            itens.de(c100, [&](const LinhaItem& i) {
                 if (!entrada)
                     return;
                 TRegistroC170& it = s.Bloco_C.RegistroC170New();
                 itemComum(it, i, ++num, f);
-                it.QTD = i.d("QTD");
-                it.CST_ICMS = i.t("CST_ICMS");
+                it.QTD = i.qtd;
+                it.CST_ICMS = i.cstIcms;
                 it.IND_APUR = TVORaApuracaoIPI::iaNenhum;
                 static const QStringList ipi { "01", "02", "03", "04", "05", "49" };
-                it.CST_IPI = ipi.contains(i.t("CST_IPI")) ? i.t("CST_IPI") : QStringLiteral("49");
-                it.CST_PIS = i.t("CST_PIS");
-                if (i.m("ALIQ_PIS_PERC") > Currency()) {
-                    it.VL_BC_PIS = i.m("VL_BC_PIS");
-                    it.ALIQ_PIS_PERC = i.m("ALIQ_PIS_PERC");
-                    it.VL_PIS = i.m("VL_PIS");
+                it.CST_IPI = ipi.contains(i.cstIpi) ? i.cstIpi : QStringLiteral("49");
+                it.CST_PIS = i.cstPis;
+                if (Currency::fromDouble(i.aliqPis) > Currency()) {
+                    it.VL_BC_PIS = Currency::fromDouble(i.bcPis);
+                    it.ALIQ_PIS_PERC = Currency::fromDouble(i.aliqPis);
+                    it.VL_PIS = Currency::fromDouble(i.pis);
                 }
-                it.CST_COFINS = i.t("CST_COFINS");
-                if (i.m("ALIQ_COFINS_PERC") > Currency()) {
-                    it.VL_BC_COFINS = i.m("VL_BC_COFINS");
-                    it.ALIQ_COFINS_PERC = i.m("ALIQ_COFINS_PERC");
-                    it.VL_COFINS = i.m("VL_COFINS");
+                it.CST_COFINS = i.cstCofins;
+                if (Currency::fromDouble(i.aliqCofins) > Currency()) {
+                    it.VL_BC_COFINS = Currency::fromDouble(i.bcCofins);
+                    it.ALIQ_COFINS_PERC = Currency::fromDouble(i.aliqCofins);
+                    it.VL_COFINS = Currency::fromDouble(i.cofins);
                 }
             });
             totais.de(c100, [&](const Leitura& t) {
@@ -535,7 +611,7 @@ void MapearSpedContribuicoes(sp::TVORaSPEDPisCofins& s, TDados& dados, const Cam
     TRegistroC010& estC = s.Bloco_C.RegistroC010New();
     estC.CNPJ = est.CNPJ;
     estC.IND_ESCRI = TVORaIndEscrituracao::IndEscriIndividualizado;
-    Filhos itens(dados, kItens, c.CodSped);
+    ItensPorDocumento itens(dados, c.CodSped, false);
     for (Leitura d(dados, kDocumentos, { c.CodSped }); d.next();) {
         TRegistroC100& n = s.Bloco_C.RegistroC100New();
         if (documento<TRegistroC100, TVORaIndTipoOper, TVORaEmitente, TVORaCodSit>(n, d)) {
@@ -545,24 +621,24 @@ void MapearSpedContribuicoes(sp::TVORaSPEDPisCofins& s, TDados& dados, const Cam
         const QString oper = d.t("IND_OPER");
         const bool comItens = oper == u"0" || oper == u"1";
         int num = 0;
-        itens.de(d.i("CODIGO"), [&](const Leitura& i) {
+        itens.de(d.i("CODIGO"), [&](const LinhaItem& i) {
             if (!comItens)
                 return;
             TRegistroC170& it = s.Bloco_C.RegistroC170New();
             itemComum(it, i, ++num, f);
-            it.QTD = i.d("QTD");
-            it.CST_ICMS = CstIcmsContribuicoes(i.t("CST_ICMS"));
+            it.QTD = i.qtd;
+            it.CST_ICMS = CstIcmsContribuicoes(i.cstIcms);
             it.IND_APUR = TVORaApuracaoIPI::iaVazio;
-            it.CST_IPI = CstIpiContribuicoes(i.t("CST_IPI"));
-            it.CST_PIS = static_cast<TVORaCstPis>(OrdinalCstPisCofins(i.t("CST_PIS")));
-            it.CST_COFINS = static_cast<TVORaCstCofins>(OrdinalCstPisCofins(i.t("CST_COFINS")));
-            const bool pis = i.m("ALIQ_PIS_PERC") > Currency(), cofins = i.m("ALIQ_COFINS_PERC") > Currency();
-            it.VL_BC_PIS = pis ? i.d("VL_BC_PIS") : 0.0;
-            it.ALIQ_PIS_PERC = pis ? i.d("ALIQ_PIS_PERC") : 0.0;
-            it.VL_PIS = pis ? i.d("VL_PIS") : 0.0;
-            it.VL_BC_COFINS = cofins ? i.d("VL_BC_COFINS") : 0.0;
-            it.ALIQ_COFINS_PERC = cofins ? i.d("ALIQ_COFINS_PERC") : 0.0;
-            it.VL_COFINS = cofins ? i.d("VL_COFINS") : 0.0;
+            it.CST_IPI = CstIpiContribuicoes(i.cstIpi);
+            it.CST_PIS = static_cast<TVORaCstPis>(OrdinalCstPisCofins(i.cstPis));
+            it.CST_COFINS = static_cast<TVORaCstCofins>(OrdinalCstPisCofins(i.cstCofins));
+            const bool pis = Currency::fromDouble(i.aliqPis) > Currency(), cofins = Currency::fromDouble(i.aliqCofins) > Currency();
+            it.VL_BC_PIS = pis ? i.bcPis : 0.0;
+            it.ALIQ_PIS_PERC = pis ? i.aliqPis : 0.0;
+            it.VL_PIS = pis ? i.pis : 0.0;
+            it.VL_BC_COFINS = cofins ? i.bcCofins : 0.0;
+            it.ALIQ_COFINS_PERC = cofins ? i.aliqCofins : 0.0;
+            it.VL_COFINS = cofins ? i.cofins : 0.0;
             it.COD_CTA = QStringLiteral("01");
         });
     }

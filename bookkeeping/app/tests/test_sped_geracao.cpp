@@ -270,6 +270,47 @@ TEST_F(MesSped, RegeracaoPerguntaEApagaSoAsLinhasDaExecucao)
     EXPECT_TRUE(linhasDoArquivo(f.arquivoGerado).first().startsWith(QStringLiteral("|0000|016|1|")));
 }
 
+// The engine's copies key their rows as they go: the work rows another run left with low keys
+// (written by hand or by an older staging, the generators never moved) are stepped over, not
+// collided with, and stay as they were.
+TEST_F(MesSped, ChavesDasCopiasPassamAsLinhasDeOutraExecucao)
+{
+    sql("INSERT INTO SPED (CODIGO, FK_EMPRESA, DATA_INI, DATA_FIM, REMESSA) VALUES (500, 2, '2023-03-01', '2023-03-31', 'O')");
+    for (int k = 1; k <= 40; ++k) {
+        sql("INSERT INTO SPED_C100 (CODIGO, FK_SPED, NUM_DOC, COD_MOD) VALUES (?, 500, ?, '65')", { k, k });
+        sql("INSERT INTO SPED_C170 (CODIGO, FK_C100, FK_PRODUTO) VALUES (?, ?, 4)", { k, k });
+        sql("INSERT INTO SPED_C190 (CODIGO, FK_C100, CFOP) VALUES (?, ?, '5102')", { k, k });
+    }
+    for (const auto tipo : { GeracaoSped::Arquivo::Fiscal, GeracaoSped::Arquivo::Contribuicoes }) {
+        GeracaoSped g(dados, dialogos, tipo);
+        g.campos.Inventario = true;
+        dialogos.confirmacoes = { true };
+        ASSERT_EQ(gerar(g), GeracaoSped::Resultado::Gerado) << dialogos.mensagens().join(u'|').toStdString();
+        EXPECT_EQ(semBloco9(g.arquivoGerado), tipo == GeracaoSped::Arquivo::Fiscal ? kFiscal : kContribuicoes);
+    }
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM SPED_C100 WHERE FK_SPED = 500 AND CODIGO <= 40").toInt(), 40);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM SPED_C170 WHERE CODIGO <= 40 AND FK_C100 = CODIGO").toInt(), 40);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM SPED_C190 WHERE CODIGO <= 40 AND FK_C100 = CODIGO").toInt(), 40);
+}
+
+// A month of sales without purchases has no units: the engine's copy of the item lines stages
+// them (no unit) as the row-by-row staging does.
+TEST_F(MesSped, MesSemComprasEncenaOsItensSemUnidade)
+{
+    sql("UPDATE COMPRA SET DTENTRADA = '2023-05-10'");
+    const char* const linhas = "SELECT LIST(L, ' ') FROM (SELECT D.NUM_DOC || ':' || I.FK_PRODUTO || ':' || COALESCE(I.FK_UNIDADE, '~') || ':' || "
+                               "I.VL_OPR AS L FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 WHERE D.FK_SPED = ? "
+                               "ORDER BY D.IND_OPER, D.COD_MOD, D.NUM_DOC, I.CODIGO)";
+    GeracaoSped c(dados, dialogos, GeracaoSped::Arquivo::Contribuicoes);
+    ASSERT_EQ(gerar(c), GeracaoSped::Resultado::Gerado) << dialogos.mensagens().join(u'|').toStdString();
+    const QString noMotor = valor(linhas, { c.campos.CodSped }).toString();
+    EXPECT_TRUE(noMotor.contains(QStringLiteral("501:3:0:20.00"))) << noMotor.toStdString();
+    // The same month through the row-by-row staging (a description the engine does not trim).
+    sql("UPDATE PRODUTO SET DESCRICAO = ? || DESCRICAO WHERE CODIGO = 2", { QStringLiteral("\t") });
+    ASSERT_EQ(gerar(c), GeracaoSped::Resultado::Gerado) << dialogos.mensagens().join(u'|').toStdString();
+    EXPECT_EQ(valor(linhas, { c.campos.CodSped }).toString(), noMotor);
+}
+
 TEST_F(MesSped, ContribuicoesGuardaAsExecucoesEORecibo)
 {
     GeracaoSped f(dados, dialogos, GeracaoSped::Arquivo::Fiscal);
