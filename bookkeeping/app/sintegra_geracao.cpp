@@ -216,7 +216,7 @@ bool SintegraLogica::gerar(const QDate& hoje)
             return false;
         }
     }
-    m_linhas.clear();
+    m_arquivoSintegra.limpar();
     m_contagem = {};
     try {
         montar(de, ate, inventario);
@@ -226,20 +226,10 @@ bool SintegraLogica::gerar(const QDate& hoje)
         QSaveFile f(nome);
         if (!f.open(QIODevice::WriteOnly))
             throw Erro(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(nome, f.errorString()));
-        // Written a block of lines at a time: the file is never held whole a second and a third
-        // time (joined, then encoded) beside the memo's lines.
-        constexpr qsizetype kBloco = 1 << 20;
-        QString bloco;
-        bloco.reserve(kBloco + 2 * kLarguraSintegra);
-        for (const QString& l : m_linhas) {
-            bloco += l;
-            bloco += QStringLiteral("\r\n");
-            if (bloco.size() >= kBloco) {
-                f.write(paraAnsi(bloco));
-                bloco.truncate(0);
-            }
-        }
-        f.write(paraAnsi(bloco));
+        // The lines are already the file's bytes.
+        const QByteArray& bytes = m_arquivoSintegra.bytes();
+        if (f.write(bytes) != bytes.size())
+            throw Erro(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(nome, f.errorString()));
         if (!f.commit())
             throw Erro(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(nome, f.errorString()));
         m_arquivo = nome;
@@ -274,19 +264,19 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
         throw Erro(QStringLiteral("Empresa %1 não encontrada.").arg(empresa));
     const Linha e(empresaSel);
     const QString uf = campoTexto(e, "UF");
-    m_linhas << GeraReg10(campoTexto(e, "CNPJ"), ie, campoTexto(e, "RAZAO"), uf, campoTexto(e, "CIDADE"), campoTexto(e, "FONE"), QString::number(convenio + 1),
-                          QString::number(natureza + 1), finalidades().value(finalidade).left(1), de, ate);
-    m_linhas << GeraReg11(campoTexto(e, "ENDERECO"), campoTexto(e, "NUMERO"), campoTexto(e, "COMPLEMENTO"), campoTexto(e, "BAIRRO"), campoTexto(e, "CEP"),
-                          campoTexto(e, "RESPONSAVEL_EMPRESA"), campoTexto(e, "FONE"));
+    m_arquivoSintegra.acrescentar(GeraReg10(campoTexto(e, "CNPJ"), ie, campoTexto(e, "RAZAO"), uf, campoTexto(e, "CIDADE"), campoTexto(e, "FONE"), QString::number(convenio + 1),
+                          QString::number(natureza + 1), finalidades().value(finalidade).left(1), de, ate));
+    m_arquivoSintegra.acrescentar(GeraReg11(campoTexto(e, "ENDERECO"), campoTexto(e, "NUMERO"), campoTexto(e, "COMPLEMENTO"), campoTexto(e, "BAIRRO"), campoTexto(e, "CEP"),
+                          campoTexto(e, "RESPONSAVEL_EMPRESA"), campoTexto(e, "FONE")));
 
     // Record 50: one line per document, CFOP, rate and status.
     const auto ieOuIsento = [](const QString& v) { return v.trimmed().isEmpty() ? QStringLiteral("ISENTO") : v; };
     const auto linha50 = [&](bool compra) {
         return [&, compra](const Linha& q) {
-            m_linhas << GerarReg50(campoTexto(q, "CNPJ"), ieOuIsento(campoTexto(q, "IE")), colunaData(q, "DATA"), campoTexto(q, "UF"), campoTexto(q, "MODELO"),
+            m_arquivoSintegra.acrescentar(GerarReg50(campoTexto(q, "CNPJ"), ieOuIsento(campoTexto(q, "IE")), colunaData(q, "DATA"), campoTexto(q, "UF"), campoTexto(q, "MODELO"),
                                    campoTexto(q, "SERIE"), campoTexto(q, "NUMERO"), campoTexto(q, "CFOP"), compra ? QStringLiteral("T") : QStringLiteral("P"),
                                    campoNumero(q, "TOTAL"), campoNumero(q, "BASE"), campoNumero(q, "VALOR"), 0, campoNumero(q, "VALOR_ST"), campoNumero(q, "ALIQ"),
-                                   compra ? QStringLiteral("N") : situacaoSintegra(campoTexto(q, "SITUACAO")));
+                                   compra ? QStringLiteral("N") : situacaoSintegra(campoTexto(q, "SITUACAO"))));
         };
     };
     const SomaPorDocumento compras50 { kColunasCompra, "I.FK_COMPRA", "I.CFOP", "I.ALIQ_ICMS", "C.STATUS AS SITUACAO", kComprasSemFornecedor,
@@ -302,10 +292,10 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
     // Record 53: the documents with tax substitution, whatever their series.
     const auto linha53 = [&](bool compra) {
         return [&, compra](const Linha& q) {
-            m_linhas << GerarReg53(campoTexto(q, "CNPJ"), campoTexto(q, "IE"), colunaData(q, "DATA"), campoTexto(q, "UF"), campoTexto(q, "MODELO"),
+            m_arquivoSintegra.acrescentar(GerarReg53(campoTexto(q, "CNPJ"), campoTexto(q, "IE"), colunaData(q, "DATA"), campoTexto(q, "UF"), campoTexto(q, "MODELO"),
                                    campoTexto(q, "SERIE"), campoTexto(q, "NUMERO"), campoTexto(q, "CFOP"), compra ? QStringLiteral("T") : QStringLiteral("P"),
                                    campoNumero(q, "BASE"), campoNumero(q, "VALOR"), 0,
-                                   compra ? QStringLiteral("N") : situacaoSintegra(campoTexto(q, "SITUACAO")), QString());
+                                   compra ? QStringLiteral("N") : situacaoSintegra(campoTexto(q, "SITUACAO")), QString()));
         };
     };
     const SomaPorDocumento compras53 { kColunasCompra, "I.FK_COMPRA", "I.CFOP", "I.ALIQ_ST", "C.STATUS AS SITUACAO", kComprasSemFornecedor,
@@ -324,7 +314,7 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
     };
     const auto linha54 = [&](const Linha& q) {
         anotar75(q.value("PRODUTO"));
-        m_linhas << GerarReg54(campoTexto(q, "CNPJ"), campoTexto(q, "MODELO"), campoTexto(q, "SERIE"), campoTexto(q, "NUMERO"), campoTexto(q, "CFOP"),
+        m_arquivoSintegra.acrescentarReg54(campoTexto(q, "CNPJ"), campoTexto(q, "MODELO"), campoTexto(q, "SERIE"), campoTexto(q, "NUMERO"), campoTexto(q, "CFOP"),
                                campoTexto(q, "CST"), campoTexto(q, "CSOSN"), campoTexto(q, "ITEM"), campoTexto(q, "PRODUTO"), campoNumero(q, "QTD"),
                                campoNumero(q, "VALOR"), 0, campoNumero(q, "BASE"), campoNumero(q, "BASE_ST"), campoNumero(q, "IPI"), campoNumero(q, "ALIQ"));
     };
@@ -340,9 +330,9 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
 
     // Record 61: the consumer documents per day, model, series and rate.
     const auto linha61 = [&](const Linha& q) {
-        m_linhas << GerarReg61(q.value("DATA").toDate(), campoTexto(q, "MODELO"), QStringLiteral("D"), campoTexto(q, "SERIE"),
+        m_arquivoSintegra.acrescentar(GerarReg61(q.value("DATA").toDate(), campoTexto(q, "MODELO"), QStringLiteral("D"), campoTexto(q, "SERIE"),
                                campoTexto(q, "MENOR"), campoTexto(q, "MAIOR"), campoNumero(q, "TOTAL"), campoNumero(q, "BASE"), campoNumero(q, "VALOR"), 0, 0,
-                               campoNumero(q, "ALIQ"));
+                               campoNumero(q, "ALIQ")));
     };
     const char* const grupo61 = " GROUP BY 1, 2, 3, 4";
     m_contagem.r61 = cada(sqlSintegra({ "SELECT M.DATA_EMISSAO AS DATA, M.MODELO, M.SERIE, D.ALIQ_ICMS AS ALIQ, MIN(M.NUMERO) AS MENOR, "
@@ -357,8 +347,8 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
     // Record 61R: per product, day and rate (each line carries the month only).
     const auto linha61R = [&](const Linha& q) {
         anotar75(q.value("PRODUTO"));
-        m_linhas << GerarReg61R(q.value("DATA").toDate().toString(QStringLiteral("MMyyyy")), campoTexto(q, "PRODUTO"),
-                                campoNumero(q, "QTD"), campoNumero(q, "VALOR"), campoNumero(q, "BASE"), campoNumero(q, "ALIQ"));
+        m_arquivoSintegra.acrescentar(GerarReg61R(q.value("DATA").toDate().toString(QStringLiteral("MMyyyy")), campoTexto(q, "PRODUTO"),
+                                campoNumero(q, "QTD"), campoNumero(q, "VALOR"), campoNumero(q, "BASE"), campoNumero(q, "ALIQ")));
     };
     const char* const grupo61R = " GROUP BY M.DATA_EMISSAO, D.ID_PRODUTO, PR.DESCRICAO, PR.UNIDADE, D.ALIQ_ICMS";
     const char* const produto = " JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO";
@@ -393,8 +383,8 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
                                               "HAVING SUM(X.E) - SUM(X.S) > 0 ORDER BY PR.DESCRICAO"),
                          paramInventario, [&](const Linha& q) {
                              if (gerarInventario)
-                                 m_linhas << GerarReg74(inventario, q.value("CODIGO").toInt(), campoNumero(q, "SALDO"),
-                                                        campoNumero(q, "PR_CUSTO"), QStringLiteral("1"), QStringLiteral("0"), QString(), uf);
+                                 m_arquivoSintegra.acrescentar(GerarReg74(inventario, q.value("CODIGO").toInt(), campoNumero(q, "SALDO"),
+                                                        campoNumero(q, "PR_CUSTO"), QStringLiteral("1"), QStringLiteral("0"), QString(), uf));
                          });
     m_contagem.r74 = gerarInventario ? r74 : 0;
 
@@ -404,7 +394,7 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
     cada(QStringLiteral("SELECT DISTINCT Y.CODIGO FROM (") + entradas.arg(QStringLiteral("<"), QStringLiteral("<=")) + QStringLiteral(") Y"),
          paramInventario, [&](const Linha& q) { anotar75(q.value("CODIGO")); });
     const auto linha75 = [&](const Linha& q) {
-        m_linhas << GerarReg75(de, ate, campoTexto(q, "CODIGO"), campoTexto(q, "NCM"), campoTexto(q, "DESCRICAO"), campoTexto(q, "UNIDADE"), 0, 0, 0, 0);
+        m_arquivoSintegra.acrescentar(GerarReg75(de, ate, campoTexto(q, "CODIGO"), campoTexto(q, "NCM"), campoTexto(q, "DESCRICAO"), campoTexto(q, "UNIDADE"), 0, 0, 0, 0));
     };
     // The products are read by their codes, a block of codes at a time in ascending order (the
     // engine takes at most 1,500 values in a list), each block in code order: the whole in order.
@@ -428,7 +418,7 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
     }
     lerProdutos();
 
-    m_linhas << linhasReg90(GerarReg90(campoTexto(e, "CNPJ"), campoTexto(e, "IE"), m_contagem.r50, 0, m_contagem.r53, m_contagem.r54, m_contagem.r61,
+    m_arquivoSintegra.acrescentarReg90(GerarReg90(campoTexto(e, "CNPJ"), campoTexto(e, "IE"), m_contagem.r50, 0, m_contagem.r53, m_contagem.r54, m_contagem.r61,
                                        m_contagem.r61R, m_contagem.r74, m_contagem.r75));
 }
 

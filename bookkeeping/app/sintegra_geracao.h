@@ -9,6 +9,8 @@
 // that does not fit, a negative amount, an invalid date or item number) stops the run with its
 // message naming the record and the field; the lines built so far stay in the memo and no file
 // is written, so a file on disk is always a whole one.
+#include "bookkeeping/sintegra.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -44,8 +46,9 @@ public:
     bool gerar(const QDate& hoje = QDate::currentDate());
     Foco foco() const { return m_foco; }
 
-    // The memo: every line added, in order.
-    const QStringList& linhas() const { return m_linhas; }
+    // The memo: every line added, in order (read back from the file's bytes, which are all that
+    // is kept of the lines).
+    QStringList linhas() const { return m_arquivoSintegra.linhas(); }
     // The file written by the last successful run.
     const QString& arquivo() const { return m_arquivo; }
 
@@ -60,7 +63,7 @@ private:
     TDados& m_dados;
     Dialogos& m_dialogos;
     Foco m_foco = Foco::Nenhum;
-    QStringList m_linhas;
+    ArquivoSintegra m_arquivoSintegra;
     QString m_arquivo;
     Contagem m_contagem;
 };
