@@ -623,6 +623,18 @@ void ArquivoSintegra::acrescentar(QStringView linha)
     acrescentarLinha(reinterpret_cast<const char16_t*>(linha.utf16()), linha.size());
 }
 
+void ArquivoSintegra::acrescentar(const ArquivoSintegra& outro)
+{
+    const qsizetype inicio = m_bytes.size();
+    const auto primeira = static_cast<qsizetype>(m_fins.size());
+    m_bytes.append(outro.m_bytes);
+    m_fins.reserve(m_fins.size() + outro.m_fins.size());
+    for (const qsizetype fim : outro.m_fins)
+        m_fins.push_back(inicio + fim);
+    for (const auto& [linha, texto] : outro.m_outras)
+        m_outras.emplace_back(primeira + linha, texto);
+}
+
 void ArquivoSintegra::acrescentarReg90(const QString& texto)
 {
     for (const QString& l : linhasReg90(texto))

@@ -69,6 +69,8 @@ class ArquivoSintegra {
 public:
     // A line made by a formatter above.
     void acrescentar(QStringView linha);
+    // Every line of another file, after these.
+    void acrescentar(const ArquivoSintegra& outro);
     // GerarReg90's one or two lines.
     void acrescentarReg90(const QString& texto);
     // Record 54 formatted straight into the bytes: GerarReg54's line, or its refusal (then nothing

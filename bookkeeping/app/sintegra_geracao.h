@@ -38,6 +38,9 @@ public:
     int convenio = 2, natureza = 2, finalidade = 0;
     QString inicial, final_; // "dd/MM/yyyy", as typed
     bool gerarInventario = false;
+    // Record 50 of the purchases added up by the engine, as when an item's amount cannot be taken
+    // back exactly: the yardstick the tests hold the sums of the item pass to.
+    bool somasDoBanco = false;
     QString dataInventario;
 
     enum class Foco { Nenhum, Inicial, Final };
@@ -57,6 +60,8 @@ public:
         int r50 = 0, r53 = 0, r54 = 0, r61 = 0, r61R = 0, r74 = 0, r75 = 0;
     };
     const Contagem& contagem() const { return m_contagem; }
+    // Whether the last run added record 50 of the purchases up from the item pass (not the engine).
+    bool somouDosItens() const { return m_somouDosItens; }
 
 private:
     void montar(const QDate& de, const QDate& ate, const QDate& inventario);
@@ -66,6 +71,7 @@ private:
     ArquivoSintegra m_arquivoSintegra;
     QString m_arquivo;
     Contagem m_contagem;
+    bool m_somouDosItens = false;
 };
 
 } // namespace quorel
