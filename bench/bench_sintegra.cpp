@@ -2,11 +2,10 @@
 // 100,000 record-54 lines. Target: the whole file under 1 s. Three views: the generation as the
 // screen runs it (every selection on the embedded engine, the lines, the file written; the
 // month's loading reported beside it as carga_s), its floor (the record-54 selection read with
-// nothing formatted), and the record-54 formatter with the file's encoding alone.
+// nothing formatted), and the record-54 formatter into the file's bytes alone.
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
 #include "base/home.h"
-#include "base/textcodec.h"
 #include "bookkeeping/app/sintegra_geracao.h"
 #include "bookkeeping/sintegra.h"
 #include "testsupport/testdatabase.h"
@@ -124,14 +123,13 @@ BENCHMARK(BM_PisoLeitura54)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRe
 void BM_SoRegistros54(benchmark::State& s)
 {
     for (auto _ : s) {
-        QStringList linhas;
-        linhas.reserve(Notas * ItensPorNota);
+        ArquivoSintegra arquivo;
         for (int n = 1; n <= Notas; ++n)
             for (int i = 1; i <= ItensPorNota; ++i)
-                linhas << GerarReg54(QStringLiteral("12.345.678/0001-95"), QStringLiteral("55"), QStringLiteral("1"),
-                                     QString::number(100000 + n), QStringLiteral("1102"), QStringLiteral("000"), QString(),
-                                     QString::number(i), QString::number(1 + (n * i) % 500), 2, 25.5, 0, 25.5, 0, 0, 18);
-        benchmark::DoNotOptimize(paraAnsi(linhas.join(QStringLiteral("\r\n"))));
+                arquivo.acrescentarReg54(QStringLiteral("12.345.678/0001-95"), QStringLiteral("55"), QStringLiteral("1"),
+                                         QString::number(100000 + n), QStringLiteral("1102"), QStringLiteral("000"), QString(),
+                                         QString::number(i), QString::number(1 + (n * i) % 500), 2, 25.5, 0, 25.5, 0, 0, 18);
+        benchmark::DoNotOptimize(arquivo.bytes());
     }
 }
 BENCHMARK(BM_SoRegistros54)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

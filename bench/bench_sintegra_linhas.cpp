@@ -1,8 +1,7 @@
 // The Sintegra record-54 lines of a busy month as the formatter gives them: 10 to 100,000 purchase
-// items (invoices of 50 items), joined, put in the file's code page and written, as the
-// generation does once it has its rows (the cost should grow linearly).
+// items (invoices of 50 items), each line made straight into the file's bytes in its code page,
+// then written, as the generation does once it has its rows (the cost should grow linearly).
 //   BM_PisoSintegra54   floor: the same lines formatted with snprintf and written with stdio
-#include "base/textcodec.h"
 #include "bookkeeping/sintegra.h"
 
 #include <benchmark/benchmark.h>
@@ -18,18 +17,16 @@ namespace {
 
 QByteArray arquivoDoFormatador(int itens, const QString& nome)
 {
-    QStringList linhas;
-    linhas.reserve(itens);
+    ArquivoSintegra arquivo;
     for (int k = 0; k < itens; ++k) {
         const int n = k / 50 + 1, i = k % 50 + 1;
-        linhas << GerarReg54(QStringLiteral("12.345.678/0001-95"), QStringLiteral("55"), QStringLiteral("1"), QString::number(100000 + n),
-                             QStringLiteral("1102"), QStringLiteral("000"), QString(), QString::number(i), QString::number(1 + (n * i) % 500), 2,
-                             25.5, 0, 25.5, 0, 0, 18);
+        arquivo.acrescentarReg54(QStringLiteral("12.345.678/0001-95"), QStringLiteral("55"), QStringLiteral("1"), QString::number(100000 + n),
+                                 QStringLiteral("1102"), QStringLiteral("000"), QString(), QString::number(i),
+                                 QString::number(1 + (n * i) % 500), 2, 25.5, 0, 25.5, 0, 0, 18);
     }
-    const QByteArray bytes = paraAnsi(linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     QFile f(nome);
-    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
-    return bytes;
+    if (f.open(QIODevice::WriteOnly)) f.write(arquivo.bytes());
+    return arquivo.bytes();
 }
 
 void arquivoDoPiso(int itens, const char* nome)

@@ -1,5 +1,7 @@
 #include "bookkeeping/sintegra.h"
 
+#include "base/textcodec.h"
+
 #include <QVariant>
 
 #include <algorithm>
@@ -429,9 +431,9 @@ void acrescentarCampo(LinhaSintegra& linha, const char* registro, const Campo& c
 }
 
 // The line of a record from its values, one per field that is not literal or blank, in order.
-QString montarSintegra(const char* registro, std::span<const Campo> campos, std::initializer_list<ValorCampo> valores)
+void preencherSintegra(LinhaSintegra& linha, const char* registro, std::span<const Campo> campos,
+                       std::initializer_list<ValorCampo> valores)
 {
-    LinhaSintegra linha;
     auto v = valores.begin();
     static const ValorCampo nenhum;
     for (const Campo& c : campos) {
@@ -440,7 +442,29 @@ QString montarSintegra(const char* registro, std::span<const Campo> campos, std:
         else
             acrescentarCampo(linha, registro, c, *v++);
     }
+}
+
+QString montarSintegra(const char* registro, std::span<const Campo> campos, std::initializer_list<ValorCampo> valores)
+{
+    LinhaSintegra linha;
+    preencherSintegra(linha, registro, campos, valores);
     return linha.texto();
+}
+
+// Record 54's line, for the text and for the file's bytes alike.
+void preencherReg54(LinhaSintegra& linha, const QString& CNPJ, const QString& Modelo, const QString& Serie, const QString& Numero,
+                    const QString& CFOP, const QString& CST, const QString& CSOSN, const QString& NumeroItem, const QString& CodProduto,
+                    double Quantidade, double ValorProduto, double Desconto, double BaseICMS, double BaseST, double ValorIPI,
+                    double Aliquota)
+{
+    // Items above 990 are the layout's totals lines (freight, insurance...): they carry no product.
+    const QString& cst = CSOSN.size() == 3 ? CSOSN : CST;
+    bool ok = false;
+    const int item = QStringView(NumeroItem).trimmed().toInt(&ok);
+    static const QString semProduto;
+    const QString& produto = ok && item > 990 ? semProduto : CodProduto;
+    preencherSintegra(linha, "54", kReg54, { CNPJ, Modelo, Serie, Numero, CFOP, cst, NumeroItem, produto, Quantidade, ValorProduto,
+                                             Desconto, BaseICMS, BaseST, ValorIPI, Aliquota });
 }
 
 // Record 54 through the generic route alone (every field boxed and built by campoSintegra): the
@@ -500,14 +524,10 @@ QString GerarReg54(const QString& CNPJ, const QString& Modelo, const QString& Se
                    const QString& CST, const QString& CSOSN, const QString& NumeroItem, const QString& CodProduto, double Quantidade,
                    double ValorProduto, double Desconto, double BaseICMS, double BaseST, double ValorIPI, double Aliquota)
 {
-    // Items above 990 are the layout's totals lines (freight, insurance...): they carry no product.
-    const QString& cst = CSOSN.size() == 3 ? CSOSN : CST;
-    bool ok = false;
-    const int item = QStringView(NumeroItem).trimmed().toInt(&ok);
-    static const QString semProduto;
-    const QString& produto = ok && item > 990 ? semProduto : CodProduto;
-    return montarSintegra("54", kReg54, { CNPJ, Modelo, Serie, Numero, CFOP, cst, NumeroItem, produto, Quantidade, ValorProduto, Desconto,
-                                  BaseICMS, BaseST, ValorIPI, Aliquota });
+    LinhaSintegra linha;
+    preencherReg54(linha, CNPJ, Modelo, Serie, Numero, CFOP, CST, CSOSN, NumeroItem, CodProduto, Quantidade, ValorProduto, Desconto,
+                   BaseICMS, BaseST, ValorIPI, Aliquota);
+    return linha.texto();
 }
 
 QString GerarReg61(const QDate& Data, const QString& Modelo, const QString& Serie, const QString& SubSerie,
@@ -571,6 +591,91 @@ QString GerarReg90(const QString& CNPJ, const QString& IE, int Total50, int Tota
         return ultima;
     primeira += QString(125 - primeira.size(), u' ') + u'2';
     return primeira + QStringLiteral("##") + ultima;
+}
+
+void ArquivoSintegra::acrescentarLinha(const char16_t* linha, qsizetype n)
+{
+    const qsizetype inicio = m_bytes.size();
+    if (m_bytes.capacity() < inicio + n + 2)
+        m_bytes.reserve(std::max<qsizetype>(2 * m_bytes.capacity(), std::max<qsizetype>(inicio + n + 2, 1 << 16)));
+    m_bytes.resize(inicio + n + 2);
+    char* saida = m_bytes.data() + inicio;
+    if (estreitarAscii(linha, n, saida) == n) {
+        saida += n;
+    } else {
+        // Rare (a name with an accent): the code page's conversion, and the text kept as it was
+        // made, since the code page may not hold every character and the memo shows the text.
+        const QString texto(reinterpret_cast<const QChar*>(linha), n);
+        const QByteArray convertida = paraAnsi(texto);
+        m_bytes.truncate(inicio);
+        m_bytes.append(convertida);
+        m_bytes.resize(inicio + convertida.size() + 2);
+        saida = m_bytes.data() + inicio + convertida.size();
+        m_outras.emplace_back(static_cast<qsizetype>(m_fins.size()), texto);
+    }
+    saida[0] = '\r';
+    saida[1] = '\n';
+    m_fins.push_back(m_bytes.size());
+}
+
+void ArquivoSintegra::acrescentar(QStringView linha)
+{
+    acrescentarLinha(reinterpret_cast<const char16_t*>(linha.utf16()), linha.size());
+}
+
+void ArquivoSintegra::acrescentar(const ArquivoSintegra& outro)
+{
+    const qsizetype inicio = m_bytes.size();
+    const auto primeira = static_cast<qsizetype>(m_fins.size());
+    m_bytes.append(outro.m_bytes);
+    m_fins.reserve(m_fins.size() + outro.m_fins.size());
+    for (const qsizetype fim : outro.m_fins)
+        m_fins.push_back(inicio + fim);
+    for (const auto& [linha, texto] : outro.m_outras)
+        m_outras.emplace_back(primeira + linha, texto);
+}
+
+void ArquivoSintegra::acrescentarReg90(const QString& texto)
+{
+    for (const QString& l : linhasReg90(texto))
+        acrescentar(l);
+}
+
+void ArquivoSintegra::acrescentarReg54(const QString& CNPJ, const QString& Modelo, const QString& Serie, const QString& Numero,
+                                       const QString& CFOP, const QString& CST, const QString& CSOSN, const QString& NumeroItem,
+                                       const QString& CodProduto, double Quantidade, double ValorProduto, double Desconto,
+                                       double BaseICMS, double BaseST, double ValorIPI, double Aliquota)
+{
+    LinhaSintegra linha;
+    preencherReg54(linha, CNPJ, Modelo, Serie, Numero, CFOP, CST, CSOSN, NumeroItem, CodProduto, Quantidade, ValorProduto, Desconto,
+                   BaseICMS, BaseST, ValorIPI, Aliquota);
+    acrescentarLinha(linha.c, linha.n);
+}
+
+QStringList ArquivoSintegra::linhas() const
+{
+    QStringList r;
+    r.reserve(static_cast<qsizetype>(m_fins.size()));
+    auto outra = m_outras.begin();
+    qsizetype inicio = 0;
+    for (std::size_t i = 0; i < m_fins.size(); ++i) {
+        const qsizetype fim = m_fins[i];
+        if (outra != m_outras.end() && outra->first == static_cast<qsizetype>(i)) {
+            r << outra->second;
+            ++outra;
+        } else {
+            r << QString::fromLatin1(m_bytes.constData() + inicio, fim - inicio - 2);
+        }
+        inicio = fim;
+    }
+    return r;
+}
+
+void ArquivoSintegra::limpar()
+{
+    m_bytes.clear();
+    m_fins.clear();
+    m_outras.clear();
 }
 
 QStringList linhasReg90(const QString& texto)

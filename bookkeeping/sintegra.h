@@ -17,6 +17,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+#include <vector>
+
 namespace quorel {
 
 class ErroSintegra : public Erro {
@@ -57,6 +60,39 @@ QString GerarReg90(const QString& CNPJ, const QString& IE, int Total50, int Tota
 
 // The lines of a GerarReg90 result: the part before "##" when not empty, then the part after it.
 QStringList linhasReg90(const QString& texto);
+
+// A Sintegra file as its bytes (the Windows code page, CR LF after every line), the lines
+// appended as they are made: no text is kept per line (a busy month has a hundred thousand item
+// lines), and the file is written from these bytes as they are. The lines can still be read back
+// as the formatters made them.
+class ArquivoSintegra {
+public:
+    // A line made by a formatter above.
+    void acrescentar(QStringView linha);
+    // Every line of another file, after these.
+    void acrescentar(const ArquivoSintegra& outro);
+    // GerarReg90's one or two lines.
+    void acrescentarReg90(const QString& texto);
+    // Record 54 formatted straight into the bytes: GerarReg54's line, or its refusal (then nothing
+    // is appended).
+    void acrescentarReg54(const QString& CNPJ, const QString& Modelo, const QString& Serie, const QString& Numero, const QString& CFOP,
+                          const QString& CST, const QString& CSOSN, const QString& NumeroItem, const QString& CodProduto,
+                          double Quantidade, double ValorProduto, double Desconto, double BaseICMS, double BaseST, double ValorIPI,
+                          double Aliquota);
+
+    const QByteArray& bytes() const { return m_bytes; }
+    qsizetype quantidade() const { return static_cast<qsizetype>(m_fins.size()); }
+    // Every line as text, in order, as it was made (before the code page).
+    QStringList linhas() const;
+    void limpar();
+
+private:
+    void acrescentarLinha(const char16_t* linha, qsizetype n);
+    QByteArray m_bytes;
+    std::vector<qsizetype> m_fins; // where each line's bytes end, its CR LF included
+    // The lines with a character outside ASCII, by their number: the code page may not hold it.
+    std::vector<std::pair<qsizetype, QString>> m_outras;
+};
 
 // The faults of a file's lines, one message per fault ("Linha 3: ..."): a width other than 126,
 // a record type this writer does not know, a numeric or date field that is not digits or not a

@@ -143,7 +143,7 @@ bool VariantAusente(const QVariant& Value) { return !Value.isValid() || Value.is
 
 namespace {
 template <typename T>
-NumeroNulavel numero(const QVariant& v)
+NumeroNulavel numeroDoTipo(const QVariant& v)
 {
     return {true, false, static_cast<double>(*static_cast<const T*>(v.constData()))};
 }
@@ -156,14 +156,14 @@ NumeroNulavel LerNulavel(const QVariant& Value)
     // Read in place: the conversion of toDouble costs more than the rest of a field. Each type
     // gives the double toDouble gives.
     switch (Value.metaType().id()) {
-    case QMetaType::Double: return numero<double>(Value);
-    case QMetaType::Int: return numero<int>(Value);
-    case QMetaType::UInt: return numero<uint>(Value);
-    case QMetaType::LongLong: return numero<qlonglong>(Value);
-    case QMetaType::ULongLong: return numero<qulonglong>(Value);
-    case QMetaType::Float: return numero<float>(Value);
-    case QMetaType::Short: return numero<short>(Value);
-    case QMetaType::UShort: return numero<ushort>(Value);
+    case QMetaType::Double: return numeroDoTipo<double>(Value);
+    case QMetaType::Int: return numeroDoTipo<int>(Value);
+    case QMetaType::UInt: return numeroDoTipo<uint>(Value);
+    case QMetaType::LongLong: return numeroDoTipo<qlonglong>(Value);
+    case QMetaType::ULongLong: return numeroDoTipo<qulonglong>(Value);
+    case QMetaType::Float: return numeroDoTipo<float>(Value);
+    case QMetaType::Short: return numeroDoTipo<short>(Value);
+    case QMetaType::UShort: return numeroDoTipo<ushort>(Value);
     default: semValorNumerico();
     }
 }

@@ -12,8 +12,12 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <algorithm>
+#include <cmath>
+#include <exception>
 #include <functional>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -137,6 +141,159 @@ QString colunaData(const Linha& q, const char* campo)
     return q.value(campo).toDate().toString(kFormatoData);
 }
 
+// Record 50 of the purchases added up from the record-54 pass: both read the same items of the
+// same documents, and sorting every item of the month for the engine's sums was the largest share
+// of the file's time after reading the items. The amounts are NUMERIC(18,6), handed over as
+// doubles (the driver's value x 10^scale); each is taken back to its exact units, kept only when
+// it gives the driver's double again, and the sums are exact integers made into doubles as the
+// driver makes the engine's sums. A value that cannot be taken back exactly (past a billion)
+// leaves the sums to the engine. The documents' order and their grouping on the record's wide
+// keys are the engine's (a ranked read of the month's documents, a few thousand rows); within a
+// group the CFOP and rate follow the engine's order too: nulls first, the CFOP's UTF-8 bytes
+// compared as the engine compares text (the shorter padded with spaces), the rate by value.
+class SomasCompras50 {
+public:
+    static constexpr int kEscala = -6;
+    struct Chave {
+        QString cfop;
+        bool cfopNulo = true;
+        QByteArray cfopBytes;
+        double aliq = 0;
+        bool aliqNula = true;
+    };
+    struct Soma {
+        Chave chave;
+        qint64 total = 0, base = 0, valor = 0, st = 0;
+    };
+
+    // One item of record 54's selection (with DOCUMENTO, TOTAL50, ICMS50 and ST50).
+    void somar(const Linha& q)
+    {
+        if (!m_exatas)
+            return;
+        qint64 t = 0, b = 0, v = 0, st = 0;
+        if (!unidades(q.value("TOTAL50"), t) || !unidades(q.value("BASE"), b) || !unidades(q.value("ICMS50"), v)
+            || !unidades(q.value("ST50"), st)) {
+            m_exatas = false;
+            return;
+        }
+        const QVariant cfop = q.value("CFOP"), aliq = q.value("ALIQ");
+        std::vector<Soma>& doc = m_documentos[q.value("DOCUMENTO").toLongLong()];
+        Soma* s = nullptr;
+        for (Soma& x : doc)
+            if (mesma(x.chave, cfop, aliq)) {
+                s = &x;
+                break;
+            }
+        if (!s) {
+            Chave c;
+            c.cfopNulo = cfop.isNull();
+            c.cfop = cfop.toString();
+            c.cfopBytes = c.cfop.toUtf8();
+            c.aliqNula = aliq.isNull();
+            c.aliq = aliq.toDouble();
+            doc.push_back({ std::move(c) });
+            s = &doc.back();
+        }
+        s->total += t;
+        s->base += b;
+        s->valor += v;
+        s->st += st;
+    }
+    bool exatas() const { return m_exatas; }
+
+    // The lines of one group of documents (equal on the record's keys), in the engine's order.
+    std::vector<Soma> grupo(const std::vector<qlonglong>& documentos) const
+    {
+        std::vector<Soma> r;
+        for (const qlonglong d : documentos) {
+            const auto it = m_documentos.find(d);
+            if (it == m_documentos.end())
+                continue;
+            for (const Soma& x : it->second) {
+                Soma* s = nullptr;
+                for (Soma& y : r)
+                    if (ordem(x.chave, y.chave) == 0) {
+                        s = &y;
+                        break;
+                    }
+                if (!s) {
+                    r.push_back(x);
+                    continue;
+                }
+                s->total += x.total;
+                s->base += x.base;
+                s->valor += x.valor;
+                s->st += x.st;
+            }
+        }
+        std::sort(r.begin(), r.end(), [](const Soma& a, const Soma& b) { return ordem(a.chave, b.chave) < 0; });
+        return r;
+    }
+
+    // The double the driver gives for a NUMERIC(18,6) of these units.
+    static double valor(qint64 unidades) { return static_cast<double>(unidades) * std::pow(10.0, kEscala); }
+
+private:
+    static bool unidades(const QVariant& v, qint64& r)
+    {
+        r = 0;
+        if (v.isNull())
+            return true;
+        const double d = v.toDouble();
+        if (!(std::fabs(d) < 1e9))
+            return false;
+        r = std::llround(static_cast<long double>(d) * 1e6L);
+        return valor(r) == d;
+    }
+    // Text compared as the engine compares it: the shorter padded with spaces.
+    static int compararTexto(const QByteArray& a, const QByteArray& b)
+    {
+        const qsizetype n = std::max(a.size(), b.size());
+        for (qsizetype i = 0; i < n; ++i) {
+            const auto x = static_cast<unsigned char>(i < a.size() ? a[i] : ' ');
+            const auto y = static_cast<unsigned char>(i < b.size() ? b[i] : ' ');
+            if (x != y)
+                return x < y ? -1 : 1;
+        }
+        return 0;
+    }
+    static int ordem(const Chave& a, const Chave& b)
+    {
+        if (a.cfopNulo != b.cfopNulo)
+            return a.cfopNulo ? -1 : 1;
+        if (!a.cfopNulo)
+            if (const int c = compararTexto(a.cfopBytes, b.cfopBytes))
+                return c;
+        if (a.aliqNula != b.aliqNula)
+            return a.aliqNula ? -1 : 1;
+        if (!a.aliqNula && a.aliq != b.aliq)
+            return a.aliq < b.aliq ? -1 : 1;
+        return 0;
+    }
+    // Text equal as the engine compares it: the same once trailing spaces are cut.
+    static QStringView semBrancosFinais(QStringView t)
+    {
+        while (!t.isEmpty() && t.back() == u' ')
+            t.chop(1);
+        return t;
+    }
+    static bool mesma(const Chave& c, const QVariant& cfop, const QVariant& aliq)
+    {
+        if (c.cfopNulo != cfop.isNull() || c.aliqNula != aliq.isNull())
+            return false;
+        if (!c.aliqNula && c.aliq != aliq.toDouble())
+            return false;
+        if (c.cfopNulo)
+            return true;
+        const QString t = cfop.toString();
+        return t == c.cfop || semBrancosFinais(t) == semBrancosFinais(c.cfop);
+    }
+
+    std::unordered_map<qlonglong, std::vector<Soma>> m_documentos;
+    bool m_exatas = true;
+};
+
 QString mensagemSintegra(const std::exception& e)
 {
     if (const auto* erro = dynamic_cast<const Erro*>(&e))
@@ -216,7 +373,7 @@ bool SintegraLogica::gerar(const QDate& hoje)
             return false;
         }
     }
-    m_linhas.clear();
+    m_arquivoSintegra.limpar();
     m_contagem = {};
     try {
         montar(de, ate, inventario);
@@ -226,20 +383,10 @@ bool SintegraLogica::gerar(const QDate& hoje)
         QSaveFile f(nome);
         if (!f.open(QIODevice::WriteOnly))
             throw Erro(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(nome, f.errorString()));
-        // Written a block of lines at a time: the file is never held whole a second and a third
-        // time (joined, then encoded) beside the memo's lines.
-        constexpr qsizetype kBloco = 1 << 20;
-        QString bloco;
-        bloco.reserve(kBloco + 2 * kLarguraSintegra);
-        for (const QString& l : m_linhas) {
-            bloco += l;
-            bloco += QStringLiteral("\r\n");
-            if (bloco.size() >= kBloco) {
-                f.write(paraAnsi(bloco));
-                bloco.truncate(0);
-            }
-        }
-        f.write(paraAnsi(bloco));
+        // The lines are already the file's bytes.
+        const QByteArray& bytes = m_arquivoSintegra.bytes();
+        if (f.write(bytes) != bytes.size())
+            throw Erro(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(nome, f.errorString()));
         if (!f.commit())
             throw Erro(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(nome, f.errorString()));
         m_arquivo = nome;
@@ -274,38 +421,127 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
         throw Erro(QStringLiteral("Empresa %1 não encontrada.").arg(empresa));
     const Linha e(empresaSel);
     const QString uf = campoTexto(e, "UF");
-    m_linhas << GeraReg10(campoTexto(e, "CNPJ"), ie, campoTexto(e, "RAZAO"), uf, campoTexto(e, "CIDADE"), campoTexto(e, "FONE"), QString::number(convenio + 1),
-                          QString::number(natureza + 1), finalidades().value(finalidade).left(1), de, ate);
-    m_linhas << GeraReg11(campoTexto(e, "ENDERECO"), campoTexto(e, "NUMERO"), campoTexto(e, "COMPLEMENTO"), campoTexto(e, "BAIRRO"), campoTexto(e, "CEP"),
-                          campoTexto(e, "RESPONSAVEL_EMPRESA"), campoTexto(e, "FONE"));
+    m_arquivoSintegra.acrescentar(GeraReg10(campoTexto(e, "CNPJ"), ie, campoTexto(e, "RAZAO"), uf, campoTexto(e, "CIDADE"), campoTexto(e, "FONE"), QString::number(convenio + 1),
+                          QString::number(natureza + 1), finalidades().value(finalidade).left(1), de, ate));
+    m_arquivoSintegra.acrescentar(GeraReg11(campoTexto(e, "ENDERECO"), campoTexto(e, "NUMERO"), campoTexto(e, "COMPLEMENTO"), campoTexto(e, "BAIRRO"), campoTexto(e, "CEP"),
+                          campoTexto(e, "RESPONSAVEL_EMPRESA"), campoTexto(e, "FONE")));
 
     // Record 50: one line per document, CFOP, rate and status.
     const auto ieOuIsento = [](const QString& v) { return v.trimmed().isEmpty() ? QStringLiteral("ISENTO") : v; };
     const auto linha50 = [&](bool compra) {
         return [&, compra](const Linha& q) {
-            m_linhas << GerarReg50(campoTexto(q, "CNPJ"), ieOuIsento(campoTexto(q, "IE")), colunaData(q, "DATA"), campoTexto(q, "UF"), campoTexto(q, "MODELO"),
+            m_arquivoSintegra.acrescentar(GerarReg50(campoTexto(q, "CNPJ"), ieOuIsento(campoTexto(q, "IE")), colunaData(q, "DATA"), campoTexto(q, "UF"), campoTexto(q, "MODELO"),
                                    campoTexto(q, "SERIE"), campoTexto(q, "NUMERO"), campoTexto(q, "CFOP"), compra ? QStringLiteral("T") : QStringLiteral("P"),
                                    campoNumero(q, "TOTAL"), campoNumero(q, "BASE"), campoNumero(q, "VALOR"), 0, campoNumero(q, "VALOR_ST"), campoNumero(q, "ALIQ"),
-                                   compra ? QStringLiteral("N") : situacaoSintegra(campoTexto(q, "SITUACAO")));
+                                   compra ? QStringLiteral("N") : situacaoSintegra(campoTexto(q, "SITUACAO"))));
         };
     };
+    // Record 54 of the purchases is read before record 50 (its lines kept aside, already the
+    // file's bytes) so that record 50 of the purchases is added up from the same pass; the lines
+    // still go to the file in the record order. A failed item line leaves record 50 to the
+    // engine, so the memo holds what it held before the failure, then the failure is reported.
+    std::set<qlonglong> produtos75;
+    const auto anotar75 = [&produtos75](const QVariant& codigo) {
+        if (!codigo.isNull())
+            produtos75.insert(codigo.toLongLong());
+    };
+    // Record 54: one line per item. The discount is in the item value already.
+    // The products of records 54 and 61R (and of the inventory's movements) make record 75: they
+    // are noted as their lines go by, so the month's items are not read a second time for it.
+    const auto linha54 = [&](ArquivoSintegra& destino, const Linha& q) {
+        anotar75(q.value("PRODUTO"));
+        destino.acrescentarReg54(campoTexto(q, "CNPJ"), campoTexto(q, "MODELO"), campoTexto(q, "SERIE"), campoTexto(q, "NUMERO"), campoTexto(q, "CFOP"),
+                                 campoTexto(q, "CST"), campoTexto(q, "CSOSN"), campoTexto(q, "ITEM"), campoTexto(q, "PRODUTO"), campoNumero(q, "QTD"),
+                                 campoNumero(q, "VALOR"), 0, campoNumero(q, "BASE"), campoNumero(q, "BASE_ST"), campoNumero(q, "IPI"), campoNumero(q, "ALIQ"));
+    };
+    SomasCompras50 somas50;
+    ArquivoSintegra itensCompras;
+    std::exception_ptr falhaItens;
+    int itens54 = 0;
+    try {
+        itens54 = cada(sqlSintegra({ "SELECT P.CNPJ, C.MODELO, C.SERIE, C.NR_NOTA AS NUMERO, I.CFOP, I.CST_ICM AS CST, I.CSOSN, I.ITEM, "
+                                     "I.FK_PRODUTO AS PRODUTO, I.QTD, I.VL_ITEM AS VALOR, I.BASE_ICMS AS BASE, I.BASE_ST, I.VL_IPI AS IPI, "
+                                     "I.ALIQ_ICMS AS ALIQ, C.ID AS DOCUMENTO, I.VL_OPERACAO AS TOTAL50, I.VL_ICMS AS ICMS50, I.VL_ST AS ST50",
+                                     kCompras, kSemSerie920C }),
+                       periodo, [&](const Linha& q) {
+                           linha54(itensCompras, q);
+                           somas50.somar(q);
+                       });
+    } catch (...) {
+        falhaItens = std::current_exception();
+    }
+
     const SomaPorDocumento compras50 { kColunasCompra, "I.FK_COMPRA", "I.CFOP", "I.ALIQ_ICMS", "C.STATUS AS SITUACAO", kComprasSemFornecedor,
                                        kCompraDeVolta };
     const SomaPorDocumento nfe50 { kColunasNFe, "D.FKNFE", "D.CFOP", "D.ALIQ_ICMS", "M.SITUACAO", kNFeSemCliente, kNFeDeVolta };
-    m_contagem.r50 = cada(compras50.sql(kSemSerie920C, { { "I.VL_OPERACAO", "TOTAL" }, { "I.BASE_ICMS", "BASE" }, { "I.VL_ICMS", "VALOR" },
-                                                         { "I.VL_ST", "VALOR_ST" } }),
-                          periodo, linha50(true))
-        + cada(nfe50.sql(kSemSerie920M, { { "D.VL_OPERACAO", "TOTAL" }, { "D.BASE_ICMS", "BASE" }, { "D.VALOR_ICMS", "VALOR" },
-                                          { "D.VALOR_ICMS_ST", "VALOR_ST" } }),
-               periodo, linha50(false));
+    // Documents keyed alike whose keys differ in their trailing spaces are one group to the
+    // engine, which writes whichever text it meets first: those groups are left to the engine.
+    bool somasDoItens = !falhaItens && somas50.exatas() && !somasDoBanco;
+    if (somasDoItens) {
+        // The month's documents in the record's order, ranked on its keys (equal keys, one rank).
+        QSqlQuery q = c.executar(QStringLiteral("SELECT C.ID, ") + QString::fromLatin1(kColunasCompra)
+                                     + QStringLiteral(", DENSE_RANK() OVER (ORDER BY P.CNPJ, P.UF, P.IE, C.DTENTRADA, C.MODELO, C.SERIE, "
+                                                      "C.NR_NOTA, C.STATUS) AS GRUPO FROM COMPRA C JOIN PESSOA P ON P.CODIGO = C.FORNECEDOR "
+                                                      "WHERE C.DTENTRADA BETWEEN ? AND ? AND C.STATUS = 'F' AND C.MODELO = '55' AND C.EMPRESA = ?")
+                                     + QString::fromLatin1(kSemSerie920C) + QStringLiteral(" ORDER BY GRUPO, C.ID"),
+                                 periodo);
+        const Linha l(q);
+        ArquivoSintegra linhas50;
+        int r50 = 0;
+        std::vector<qlonglong> documentos;
+        QStringList chaves; // the group's CNPJ, IE, date, UF, model, series and number
+        qlonglong grupo = -1;
+        const auto fecharGrupo = [&]() {
+            for (const SomasCompras50::Soma& x : somas50.grupo(documentos)) {
+                linhas50.acrescentar(GerarReg50(chaves[0], ieOuIsento(chaves[1]), chaves[2], chaves[3], chaves[4], chaves[5], chaves[6], x.chave.cfop,
+                                                QStringLiteral("T"), SomasCompras50::valor(x.total), SomasCompras50::valor(x.base),
+                                                SomasCompras50::valor(x.valor), 0, SomasCompras50::valor(x.st), x.chave.aliq, QStringLiteral("N")));
+                ++r50;
+            }
+            documentos.clear();
+        };
+        try {
+            while (somasDoItens && q.next()) {
+                const qlonglong g = l.value("GRUPO").toLongLong();
+                const QStringList doc { campoTexto(l, "CNPJ"), campoTexto(l, "IE"), colunaData(l, "DATA"), campoTexto(l, "UF"),
+                                        campoTexto(l, "MODELO"), campoTexto(l, "SERIE"), campoTexto(l, "NUMERO") };
+                if (g != grupo) {
+                    fecharGrupo();
+                    grupo = g;
+                    chaves = doc;
+                } else if (doc != chaves) {
+                    somasDoItens = false;
+                }
+                documentos.push_back(l.value("ID").toLongLong());
+            }
+            if (somasDoItens)
+                fecharGrupo();
+        } catch (...) {
+            // A line refused: the lines before it are the engine's too.
+            m_arquivoSintegra.acrescentar(linhas50);
+            throw;
+        }
+        if (somasDoItens) {
+            m_arquivoSintegra.acrescentar(linhas50);
+            m_contagem.r50 = r50;
+        }
+    }
+    m_somouDosItens = somasDoItens;
+    if (!somasDoItens)
+        m_contagem.r50 = cada(compras50.sql(kSemSerie920C, { { "I.VL_OPERACAO", "TOTAL" }, { "I.BASE_ICMS", "BASE" }, { "I.VL_ICMS", "VALOR" },
+                                                             { "I.VL_ST", "VALOR_ST" } }),
+                              periodo, linha50(true));
+    m_contagem.r50 += cada(nfe50.sql(kSemSerie920M, { { "D.VL_OPERACAO", "TOTAL" }, { "D.BASE_ICMS", "BASE" }, { "D.VALOR_ICMS", "VALOR" },
+                                                      { "D.VALOR_ICMS_ST", "VALOR_ST" } }),
+                           periodo, linha50(false));
 
     // Record 53: the documents with tax substitution, whatever their series.
     const auto linha53 = [&](bool compra) {
         return [&, compra](const Linha& q) {
-            m_linhas << GerarReg53(campoTexto(q, "CNPJ"), campoTexto(q, "IE"), colunaData(q, "DATA"), campoTexto(q, "UF"), campoTexto(q, "MODELO"),
+            m_arquivoSintegra.acrescentar(GerarReg53(campoTexto(q, "CNPJ"), campoTexto(q, "IE"), colunaData(q, "DATA"), campoTexto(q, "UF"), campoTexto(q, "MODELO"),
                                    campoTexto(q, "SERIE"), campoTexto(q, "NUMERO"), campoTexto(q, "CFOP"), compra ? QStringLiteral("T") : QStringLiteral("P"),
                                    campoNumero(q, "BASE"), campoNumero(q, "VALOR"), 0,
-                                   compra ? QStringLiteral("N") : situacaoSintegra(campoTexto(q, "SITUACAO")), QString());
+                                   compra ? QStringLiteral("N") : situacaoSintegra(campoTexto(q, "SITUACAO")), QString()));
         };
     };
     const SomaPorDocumento compras53 { kColunasCompra, "I.FK_COMPRA", "I.CFOP", "I.ALIQ_ST", "C.STATUS AS SITUACAO", kComprasSemFornecedor,
@@ -314,35 +550,20 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
     m_contagem.r53 = cada(compras53.sql(" AND C.TOTAL_ST > 0", { { "I.BASE_ST", "BASE" }, { "I.VL_ST", "VALOR" } }), periodo, linha53(true))
         + cada(nfe53.sql(" AND M.VALOR_ICMS_ST > 0", { { "D.BASE_ICMS_ST", "BASE" }, { "D.VALOR_ICMS_ST", "VALOR" } }), periodo, linha53(false));
 
-    // Record 54: one line per item. The discount is in the item value already.
-    // The products of records 54 and 61R (and of the inventory's movements) make record 75: they
-    // are noted as their lines go by, so the month's items are not read a second time for it.
-    std::set<qlonglong> produtos75;
-    const auto anotar75 = [&produtos75](const QVariant& codigo) {
-        if (!codigo.isNull())
-            produtos75.insert(codigo.toLongLong());
-    };
-    const auto linha54 = [&](const Linha& q) {
-        anotar75(q.value("PRODUTO"));
-        m_linhas << GerarReg54(campoTexto(q, "CNPJ"), campoTexto(q, "MODELO"), campoTexto(q, "SERIE"), campoTexto(q, "NUMERO"), campoTexto(q, "CFOP"),
-                               campoTexto(q, "CST"), campoTexto(q, "CSOSN"), campoTexto(q, "ITEM"), campoTexto(q, "PRODUTO"), campoNumero(q, "QTD"),
-                               campoNumero(q, "VALOR"), 0, campoNumero(q, "BASE"), campoNumero(q, "BASE_ST"), campoNumero(q, "IPI"), campoNumero(q, "ALIQ"));
-    };
-    m_contagem.r54 = cada(sqlSintegra({ "SELECT P.CNPJ, C.MODELO, C.SERIE, C.NR_NOTA AS NUMERO, I.CFOP, I.CST_ICM AS CST, I.CSOSN, I.ITEM, "
-                                "I.FK_PRODUTO AS PRODUTO, I.QTD, I.VL_ITEM AS VALOR, I.BASE_ICMS AS BASE, I.BASE_ST, I.VL_IPI AS IPI, "
-                                "I.ALIQ_ICMS AS ALIQ",
-                                kCompras, kSemSerie920C }),
-                          periodo, linha54)
+    m_arquivoSintegra.acrescentar(itensCompras);
+    if (falhaItens)
+        std::rethrow_exception(falhaItens);
+    m_contagem.r54 = itens54
         + cada(sqlSintegra({ "SELECT P.CNPJ, M.MODELO, M.SERIE, M.NUMERO, D.CFOP, D.CST, D.CSOSN, D.ITEM, D.ID_PRODUTO AS PRODUTO, D.QTD, "
-                     "D.VL_OPERACAO AS VALOR, D.BASE_ICMS AS BASE, D.BASE_ICMS_ST AS BASE_ST, D.VALOR_IPI AS IPI, D.ALIQ_ICMS AS ALIQ",
-                     kNFe, kSemSerie920M }),
-               periodo, linha54);
+                             "D.VL_OPERACAO AS VALOR, D.BASE_ICMS AS BASE, D.BASE_ICMS_ST AS BASE_ST, D.VALOR_IPI AS IPI, D.ALIQ_ICMS AS ALIQ",
+                             kNFe, kSemSerie920M }),
+               periodo, [&](const Linha& q) { linha54(m_arquivoSintegra, q); });
 
     // Record 61: the consumer documents per day, model, series and rate.
     const auto linha61 = [&](const Linha& q) {
-        m_linhas << GerarReg61(q.value("DATA").toDate(), campoTexto(q, "MODELO"), QStringLiteral("D"), campoTexto(q, "SERIE"),
+        m_arquivoSintegra.acrescentar(GerarReg61(q.value("DATA").toDate(), campoTexto(q, "MODELO"), QStringLiteral("D"), campoTexto(q, "SERIE"),
                                campoTexto(q, "MENOR"), campoTexto(q, "MAIOR"), campoNumero(q, "TOTAL"), campoNumero(q, "BASE"), campoNumero(q, "VALOR"), 0, 0,
-                               campoNumero(q, "ALIQ"));
+                               campoNumero(q, "ALIQ")));
     };
     const char* const grupo61 = " GROUP BY 1, 2, 3, 4";
     m_contagem.r61 = cada(sqlSintegra({ "SELECT M.DATA_EMISSAO AS DATA, M.MODELO, M.SERIE, D.ALIQ_ICMS AS ALIQ, MIN(M.NUMERO) AS MENOR, "
@@ -357,8 +578,8 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
     // Record 61R: per product, day and rate (each line carries the month only).
     const auto linha61R = [&](const Linha& q) {
         anotar75(q.value("PRODUTO"));
-        m_linhas << GerarReg61R(q.value("DATA").toDate().toString(QStringLiteral("MMyyyy")), campoTexto(q, "PRODUTO"),
-                                campoNumero(q, "QTD"), campoNumero(q, "VALOR"), campoNumero(q, "BASE"), campoNumero(q, "ALIQ"));
+        m_arquivoSintegra.acrescentar(GerarReg61R(q.value("DATA").toDate().toString(QStringLiteral("MMyyyy")), campoTexto(q, "PRODUTO"),
+                                campoNumero(q, "QTD"), campoNumero(q, "VALOR"), campoNumero(q, "BASE"), campoNumero(q, "ALIQ")));
     };
     const char* const grupo61R = " GROUP BY M.DATA_EMISSAO, D.ID_PRODUTO, PR.DESCRICAO, PR.UNIDADE, D.ALIQ_ICMS";
     const char* const produto = " JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO";
@@ -393,8 +614,8 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
                                               "HAVING SUM(X.E) - SUM(X.S) > 0 ORDER BY PR.DESCRICAO"),
                          paramInventario, [&](const Linha& q) {
                              if (gerarInventario)
-                                 m_linhas << GerarReg74(inventario, q.value("CODIGO").toInt(), campoNumero(q, "SALDO"),
-                                                        campoNumero(q, "PR_CUSTO"), QStringLiteral("1"), QStringLiteral("0"), QString(), uf);
+                                 m_arquivoSintegra.acrescentar(GerarReg74(inventario, q.value("CODIGO").toInt(), campoNumero(q, "SALDO"),
+                                                        campoNumero(q, "PR_CUSTO"), QStringLiteral("1"), QStringLiteral("0"), QString(), uf));
                          });
     m_contagem.r74 = gerarInventario ? r74 : 0;
 
@@ -404,7 +625,7 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
     cada(QStringLiteral("SELECT DISTINCT Y.CODIGO FROM (") + entradas.arg(QStringLiteral("<"), QStringLiteral("<=")) + QStringLiteral(") Y"),
          paramInventario, [&](const Linha& q) { anotar75(q.value("CODIGO")); });
     const auto linha75 = [&](const Linha& q) {
-        m_linhas << GerarReg75(de, ate, campoTexto(q, "CODIGO"), campoTexto(q, "NCM"), campoTexto(q, "DESCRICAO"), campoTexto(q, "UNIDADE"), 0, 0, 0, 0);
+        m_arquivoSintegra.acrescentar(GerarReg75(de, ate, campoTexto(q, "CODIGO"), campoTexto(q, "NCM"), campoTexto(q, "DESCRICAO"), campoTexto(q, "UNIDADE"), 0, 0, 0, 0));
     };
     // The products are read by their codes, a block of codes at a time in ascending order (the
     // engine takes at most 1,500 values in a list), each block in code order: the whole in order.
@@ -428,7 +649,7 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
     }
     lerProdutos();
 
-    m_linhas << linhasReg90(GerarReg90(campoTexto(e, "CNPJ"), campoTexto(e, "IE"), m_contagem.r50, 0, m_contagem.r53, m_contagem.r54, m_contagem.r61,
+    m_arquivoSintegra.acrescentarReg90(GerarReg90(campoTexto(e, "CNPJ"), campoTexto(e, "IE"), m_contagem.r50, 0, m_contagem.r53, m_contagem.r54, m_contagem.r61,
                                        m_contagem.r61R, m_contagem.r74, m_contagem.r75));
 }
 

@@ -9,6 +9,8 @@
 // that does not fit, a negative amount, an invalid date or item number) stops the run with its
 // message naming the record and the field; the lines built so far stay in the memo and no file
 // is written, so a file on disk is always a whole one.
+#include "bookkeeping/sintegra.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -36,6 +38,9 @@ public:
     int convenio = 2, natureza = 2, finalidade = 0;
     QString inicial, final_; // "dd/MM/yyyy", as typed
     bool gerarInventario = false;
+    // Record 50 of the purchases added up by the engine, as when an item's amount cannot be taken
+    // back exactly: the yardstick the tests hold the sums of the item pass to.
+    bool somasDoBanco = false;
     QString dataInventario;
 
     enum class Foco { Nenhum, Inicial, Final };
@@ -44,8 +49,9 @@ public:
     bool gerar(const QDate& hoje = QDate::currentDate());
     Foco foco() const { return m_foco; }
 
-    // The memo: every line added, in order.
-    const QStringList& linhas() const { return m_linhas; }
+    // The memo: every line added, in order (read back from the file's bytes, which are all that
+    // is kept of the lines).
+    QStringList linhas() const { return m_arquivoSintegra.linhas(); }
     // The file written by the last successful run.
     const QString& arquivo() const { return m_arquivo; }
 
@@ -54,15 +60,18 @@ public:
         int r50 = 0, r53 = 0, r54 = 0, r61 = 0, r61R = 0, r74 = 0, r75 = 0;
     };
     const Contagem& contagem() const { return m_contagem; }
+    // Whether the last run added record 50 of the purchases up from the item pass (not the engine).
+    bool somouDosItens() const { return m_somouDosItens; }
 
 private:
     void montar(const QDate& de, const QDate& ate, const QDate& inventario);
     TDados& m_dados;
     Dialogos& m_dialogos;
     Foco m_foco = Foco::Nenhum;
-    QStringList m_linhas;
+    ArquivoSintegra m_arquivoSintegra;
     QString m_arquivo;
     Contagem m_contagem;
+    bool m_somouDosItens = false;
 };
 
 } // namespace quorel

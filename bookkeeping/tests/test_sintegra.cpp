@@ -1,6 +1,7 @@
 // The Sintegra records: golden lines written out by hand from the layout (fillings, document
 // numbers, the CSOSN in the CST field, the totals lines of record 90), the refusals that name the
 // record and the field, and the line checker judging every record type.
+#include "base/textcodec.h"
 #include "bookkeeping/sintegra.h"
 
 #include <gtest/gtest.h>
@@ -253,6 +254,10 @@ TEST(SintegraRegistros, Registro54AleatorioIgualAoCampoACampo)
         }
     };
     int iguais = 0, recusas = 0;
+    // The same lines made straight into a file's bytes: what the text route gives in the code page,
+    // a refused line leaving nothing behind, and the texts read back as they were made.
+    ArquivoSintegra arquivo;
+    QStringList feitas;
     for (int k = 0; k < 20000; ++k) {
         const bool limpo = k % 2 == 0; // half the lines sound, so both routes are compared on the bytes too
         const QString cnpj = limpo ? QStringLiteral("12.345.678/0001-95") : texto(18);
@@ -279,6 +284,15 @@ TEST(SintegraRegistros, Registro54AleatorioIgualAoCampoACampo)
         }
         ASSERT_EQ(novo, velho) << k;
         ASSERT_EQ(erroNovo, erroVelho) << k;
+        QString erroArquivo;
+        try {
+            arquivo.acrescentarReg54(cnpj, modelo, serie, numero, cfop, cst, csosn, n, produto, q, v[0], v[1], v[2], v[3], v[4], aliquota);
+        } catch (const ErroSintegra& e) {
+            erroArquivo = e.mensagem();
+        }
+        ASSERT_EQ(erroArquivo, erroVelho) << k;
+        if (erroVelho.isEmpty())
+            feitas << novo;
         if (erroVelho.isEmpty()) {
             ++iguais;
             ASSERT_EQ(novo.size(), 126);
@@ -287,7 +301,32 @@ TEST(SintegraRegistros, Registro54AleatorioIgualAoCampoACampo)
             ASSERT_TRUE(erroVelho.contains(QStringLiteral("registro 54, campo"))) << erroVelho.toStdString();
         }
     }
+    EXPECT_EQ(arquivo.quantidade(), feitas.size());
+    EXPECT_EQ(arquivo.bytes(), paraAnsi(feitas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    EXPECT_EQ(arquivo.linhas(), feitas);
     // Both outcomes must have been exercised, or the comparison proves little.
     EXPECT_GT(iguais, 5000);
     EXPECT_GT(recusas, 1000);
+}
+
+// Lines kept only as the file's bytes: a character the code page lacks is one '?' in the file and
+// stays as it was made in the lines read back; record 90's two lines are two lines.
+TEST(SintegraRegistros, ArquivoEmBytesGuardaOTextoDasLinhas)
+{
+    const QString r75 = GerarReg75(QDate(2024, 3, 1), QDate(2024, 3, 31), QStringLiteral("7"), QStringLiteral("11010010"),
+                                   QStringLiteral("PÃO Ő DE QUEIJO \U0001F600"), QStringLiteral("UN"), 0, 18, 0, 0);
+    const QString r90 = GerarReg90(QStringLiteral("12345678000195"), QStringLiteral("ISENTO"), 0, 0, 0, 0, 0, 0, 0, 1);
+    ArquivoSintegra arquivo;
+    arquivo.acrescentar(r75);
+    arquivo.acrescentarReg90(r90);
+    const QStringList esperadas = QStringList { r75 } + linhasReg90(r90);
+    ASSERT_EQ(esperadas.size(), 3);
+    EXPECT_EQ(arquivo.quantidade(), 3);
+    EXPECT_EQ(arquivo.linhas(), esperadas);
+    EXPECT_EQ(arquivo.bytes(), paraAnsi(esperadas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    EXPECT_TRUE(arquivo.bytes().startsWith("75"));
+    EXPECT_NE(arquivo.bytes().indexOf("P\xC3O ? DE QUEIJO ?"), -1);
+    arquivo.limpar();
+    EXPECT_TRUE(arquivo.bytes().isEmpty());
+    EXPECT_TRUE(arquivo.linhas().isEmpty());
 }

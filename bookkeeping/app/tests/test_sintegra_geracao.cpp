@@ -9,6 +9,10 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <random>
+#include <utility>
+
 namespace quorel::teste {
 namespace {
 
@@ -181,6 +185,80 @@ TEST_F(GeraSintegra, Registro50SomaDocumentosDeMesmasChavesEmOrdem)
     ASSERT_EQ(r53.size(), 2) << r53.join(u'\n').toStdString();
     EXPECT_EQ(r53[1], QStringLiteral("5312345678000195") + QString(14, u' ') + "20240305MG551  234567" + "1403T" + "0000000003450" + "0000000000694"
                           + zero + "N " + QString(29, u' '));
+}
+
+// Record 50 of the purchases is added up from the item pass; the engine's own sums are the
+// yardstick. Random purchases: suppliers without CNPJ or IE, documents keyed alike, CFOPs null,
+// empty, short or padded, rates null or zero, amounts of six places on the half cent, a missing
+// supplier. Both runs give the same file, byte for byte. Numbers padded with a space among their
+// group, and an amount past a billion, leave the sums to the engine, with the same file again.
+TEST_F(GeraSintegra, Registro50DaPassagemDosItensIgualAoDoBanco)
+{
+    sql("INSERT INTO PESSOA (CODIGO, RAZAO, CNPJ, IE, UF, EMPRESA) VALUES (12, 'SEM CNPJ', NULL, NULL, NULL, 1)");
+    sql("INSERT INTO PESSOA (CODIGO, RAZAO, CNPJ, IE, UF, EMPRESA) VALUES (13, 'OUTRO MOINHO', '12.345.678/0001-95', '  ', 'MG', 1)");
+    std::mt19937 gerador(5050);
+    const auto um = [&](const auto& opcoes) { return opcoes[std::uniform_int_distribution<int>(0, int(std::size(opcoes)) - 1)(gerador)]; };
+    const int fornecedores[] = { 10, 11, 12, 13, 99 };
+    const char* const series[] = { "1", "2" };
+    const char* const numeros[] = { "10", "88", "1234567" };
+    const QVariant cfops[] = { QStringLiteral("1102"), QStringLiteral("1403"), QStringLiteral("1102"), QStringLiteral("110"),
+                               QStringLiteral("110 "), QString(""), QVariant() };
+    const QVariant aliquotas[] = { QStringLiteral("18"), QStringLiteral("7"), QStringLiteral("0"), QStringLiteral("12.5"), QVariant() };
+    const auto valor = [&]() -> QVariant {
+        switch (std::uniform_int_distribution<int>(0, 4)(gerador)) {
+        case 0:
+            return QVariant();
+        case 1: // on the half cent, the rounding the double may tip either way
+            return QString(QString::number(std::uniform_int_distribution<int>(0, 999999)(gerador)) + QStringLiteral(".005"));
+        case 2:
+            return QStringLiteral("%1.%2").arg(std::uniform_int_distribution<int>(0, 99999)(gerador))
+                .arg(std::uniform_int_distribution<int>(0, 999999)(gerador), 6, 10, QChar(u'0'));
+        default:
+            return QString::number(std::uniform_int_distribution<int>(0, 10000)(gerador) / 100.0, 'f', 2);
+        }
+    };
+    int item = 0;
+    for (int doc = 1; doc <= 60; ++doc) {
+        sql("INSERT INTO COMPRA (ID, EMPRESA, FORNECEDOR, DTENTRADA, DTEMISSAO, MODELO, SERIE, NR_NOTA, STATUS, EHFISCAL, TOTAL_ST) "
+            "VALUES (?, 1, ?, ?, ?, '55', ?, ?, 'F', 'S', 0)",
+            { doc, um(fornecedores), QDate(2024, 3, 1 + doc % 3), QDate(2024, 3, 1), QString::fromLatin1(um(series)),
+              QString::fromLatin1(um(numeros)) });
+        const int itens = std::uniform_int_distribution<int>(0, 6)(gerador);
+        for (int i = 1; i <= itens; ++i)
+            sql("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, ITEM, FK_PRODUTO, CFOP, ALIQ_ICMS, QTD, VL_ITEM, VL_OPERACAO, BASE_ICMS, VL_ICMS, "
+                "VL_ST, CST_ICM, QTD_DEVOLVIDA) VALUES (?, ?, ?, 1, ?, ?, 1, 1, ?, ?, ?, ?, '000', 0)",
+                { ++item, doc, i, um(cfops), um(aliquotas), valor(), valor(), valor(), valor() });
+    }
+    const auto gerar = [&](bool doBanco, bool dosItens) {
+        SintegraLogica l(dados, dialogos);
+        l.aoMostrar(QDate(2024, 4, 2));
+        l.somasDoBanco = doBanco;
+        EXPECT_TRUE(l.gerar(hojeSintegra)) << dialogos.mensagens().join(u'|').toStdString();
+        EXPECT_EQ(l.somouDosItens(), dosItens);
+        return std::make_pair(l.linhas(), arquivoSintegra("032024.txt"));
+    };
+    const auto [linhasBanco, arquivoBanco] = gerar(true, false);
+    const auto [linhas, arquivo] = gerar(false, true);
+    EXPECT_GT(std::count_if(linhasBanco.begin(), linhasBanco.end(), [](const QString& x) { return x.startsWith(QStringLiteral("50")); }), 20);
+    ASSERT_EQ(linhas.size(), linhasBanco.size());
+    for (qsizetype i = 0; i < linhas.size(); ++i)
+        ASSERT_EQ(linhas[i], linhasBanco[i]) << "linha " << i + 1;
+    EXPECT_EQ(arquivo, arquivoBanco);
+
+    // A number padded with a space in a group of its own number: the group is the engine's.
+    sql("UPDATE COMPRA SET NR_NOTA = '10 ' WHERE ID IN (SELECT FIRST 3 C.ID FROM COMPRA C WHERE C.NR_NOTA = '10' ORDER BY C.ID)");
+    const auto [linhasEspacoBanco, arquivoEspacoBanco] = gerar(true, false);
+    const auto [linhasEspaco, arquivoEspaco] = gerar(false, false);
+    EXPECT_EQ(linhasEspaco, linhasEspacoBanco);
+    EXPECT_EQ(arquivoEspaco, arquivoEspacoBanco);
+
+    sql("UPDATE COMPRA SET NR_NOTA = '10' WHERE NR_NOTA = '10 '");
+    sql("UPDATE COMPRA_ITENS SET VL_OPERACAO = 1234567890.5 WHERE ID = 1");
+    const auto [linhasGrandeBanco, arquivoGrandeBanco] = gerar(true, false);
+    const auto [linhasGrande, arquivoGrande] = gerar(false, false);
+    EXPECT_NE(linhasGrande, linhas);
+    EXPECT_EQ(linhasGrande, linhasGrandeBanco);
+    EXPECT_EQ(arquivoGrande, arquivoGrandeBanco);
 }
 
 TEST_F(GeraSintegra, InventarioSaldoPositivoNaData)
