@@ -1,7 +1,9 @@
 #pragma once
 // What more than one benchmark program needs (each bench_*.cpp is a program of its own; this
-// header only shares source): the shared fixtures' folder and the test certificate's key for the
-// signing floors.
+// header only shares source): the shared fixtures' folder, the test certificate's key for the
+// signing floors and the plain C writer of the tax-file floors.
+#include <cstdio>
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -50,5 +52,20 @@ private:
     EVP_PKEY* m_chave = nullptr;
     X509* m_cert = nullptr;
 };
+
+// The floor of a line writer: `itens` lines, each formatted by `formatar(buffer, size, n)` (which
+// returns its length, as snprintf does), written to `nome` through stdio.
+template <class Formatar>
+void escreverLinhasEmC(const char* nome, int itens, Formatar&& formatar)
+{
+    FILE* f = std::fopen(nome, "wb");
+    if (!f) return;
+    char linha[256];
+    for (int n = 0; n < itens; ++n) {
+        const int k = formatar(linha, sizeof linha, n);
+        std::fwrite(linha, 1, static_cast<size_t>(k), f);
+    }
+    std::fclose(f);
+}
 
 } // namespace quorel::bench

@@ -4,6 +4,8 @@
 //   BM_PisoSintegra54   floor: the same lines formatted with snprintf and written with stdio
 #include "bookkeeping/sintegra.h"
 
+#include "bench_base.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QFile>
@@ -31,15 +33,11 @@ QByteArray arquivoDoFormatador(int itens, const QString& nome)
 
 void arquivoDoPiso(int itens, const char* nome)
 {
-    FILE* f = std::fopen(nome, "wb");
-    char linha[160];
-    for (int k = 0; k < itens; ++k) {
+    bench::escreverLinhasEmC(nome, itens, [](char* linha, size_t tamanho, int k) {
         const int n = k / 50 + 1, i = k % 50 + 1;
-        const int t = std::snprintf(linha, sizeof linha, "54%s%s%-3s%06d%s%s%03d%-14d%011d%012d%012d%012d%012d%012d%04d\r\n", "12345678000195",
-                                    "55", "1", 100000 + n, "1102", "000", i, 1 + (n * i) % 500, 2000, 2550, 0, 2550, 0, 0, 1800);
-        std::fwrite(linha, 1, static_cast<size_t>(t), f);
-    }
-    std::fclose(f);
+        return std::snprintf(linha, tamanho, "54%s%s%-3s%06d%s%s%03d%-14d%011d%012d%012d%012d%012d%012d%04d\r\n", "12345678000195", "55",
+                             "1", 100000 + n, "1102", "000", i, 1 + (n * i) % 500, 2000, 2550, 0, 2550, 0, 0, 1800);
+    });
 }
 
 void BM_Sintegra54(benchmark::State& state)

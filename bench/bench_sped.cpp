@@ -4,6 +4,8 @@
 //                           stdio, nothing else (what the machine needs for these bytes)
 #include "bookkeeping/spedfiscal.h"
 
+#include "bench_base.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
@@ -66,16 +68,12 @@ static void BM_PisoSpedFiscalC170(benchmark::State& state)
     QTemporaryDir dir;
     const QByteArray nome = dir.filePath(QStringLiteral("piso.txt")).toLocal8Bit();
     for (auto _ : state) {
-        FILE* f = std::fopen(nome.constData(), "wb");
-        char linha[256];
-        for (int n = 0; n < itens; ++n) {
-            const int k = std::snprintf(linha, sizeof linha,
-                                        "|C170|%d|%s||%d,%05d||%d,%02d|%d,%02d|0|000|%s||0,00|0,00|0,00|0,00|0,00|0,00|0|||"
-                                        "0,00|0,00|0,00|||||||||||||||\r\n",
-                                        n % 10 + 1, "001", 1, 50000, 10, 0, 0, 0, "1102");
-            std::fwrite(linha, 1, static_cast<size_t>(k), f);
-        }
-        std::fclose(f);
+        bench::escreverLinhasEmC(nome.constData(), itens, [](char* linha, size_t tamanho, int n) {
+            return std::snprintf(linha, tamanho,
+                                 "|C170|%d|%s||%d,%05d||%d,%02d|%d,%02d|0|000|%s||0,00|0,00|0,00|0,00|0,00|0,00|0|||"
+                                 "0,00|0,00|0,00|||||||||||||||\r\n",
+                                 n % 10 + 1, "001", 1, 50000, 10, 0, 0, 0, "1102");
+        });
     }
     state.SetItemsProcessed(state.iterations() * itens);
 }

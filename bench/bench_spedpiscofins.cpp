@@ -7,6 +7,8 @@
 //                              with stdio, nothing else (what the machine needs for these bytes)
 #include "bookkeeping/spedpiscofins.h"
 
+#include "bench_base.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -75,16 +77,12 @@ static void BM_PisoSpedPisCofinsC170(benchmark::State& state)
     QTemporaryDir dir;
     const QByteArray nome = dir.filePath(QStringLiteral("piso.txt")).toLocal8Bit();
     for (auto _ : state) {
-        FILE* f = std::fopen(nome.constData(), "wb");
-        char linha[256];
-        for (int n = 0; n < itens; ++n) {
-            const int k = std::snprintf(linha, sizeof linha,
-                                        "|C170|%d|%s||%d,%05d|UN|%d,%02d|0,00|0|000|%s||0,00|0,00|0,00|0,00|0,00|0,00|0|00|||||"
-                                        "50|%d,%02d|%d,%04d|||%d,%02d|50|%d,%02d|%d,%04d|||%d,%02d||\r\n",
-                                        n % 20 + 1, "001", 1, 50000, 10, 0, "1102", 10, 0, 1, 6500, 0, 17, 10, 0, 7, 6000, 0, 76);
-            std::fwrite(linha, 1, static_cast<size_t>(k), f);
-        }
-        std::fclose(f);
+        bench::escreverLinhasEmC(nome.constData(), itens, [](char* linha, size_t tamanho, int n) {
+            return std::snprintf(linha, tamanho,
+                                 "|C170|%d|%s||%d,%05d|UN|%d,%02d|0,00|0|000|%s||0,00|0,00|0,00|0,00|0,00|0,00|0|00|||||"
+                                 "50|%d,%02d|%d,%04d|||%d,%02d|50|%d,%02d|%d,%04d|||%d,%02d||\r\n",
+                                 n % 20 + 1, "001", 1, 50000, 10, 0, "1102", 10, 0, 1, 6500, 0, 17, 10, 0, 7, 6000, 0, 76);
+        });
     }
     state.SetItemsProcessed(state.iterations() * itens);
 }

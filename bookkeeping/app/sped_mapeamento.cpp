@@ -440,7 +440,7 @@ void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c
     s.Bloco_0.Registro0001New().IND_MOV = TVORaIndMov::imComDados;
     TRegistro0005& e = s.Bloco_0.Registro0005New();
     e.FANTASIA = f.e("FANTASIA");
-    endereco(e, [&f](const char* c) { return f.e(c); });
+    endereco(e, [&f](const char* campo) { return f.e(campo); });
     contador(s.Bloco_0.Registro0100New(), f);
     cadastros<TBloco_0, TVORaTipoItem>(s.Bloco_0, dados, c, f, true);
 

@@ -17,7 +17,6 @@ QString primeiroOu(const QString& s, QChar vazio) { return s.trimmed().isEmpty()
 // Hundredths of a rate, halves to even.
 QString centesimos(double v) { return numero(static_cast<qint64>(std::nearbyint(v * 100.0))); }
 QString data6OuZeros(const QDate& d) { return d.isValid() ? data6(d) : QStringLiteral("000000"); }
-QString data8OuZeros(const QDate& d) { return d.isValid() ? data8(d) : QStringLiteral("00000000"); }
 
 QString endereco(const TVORaSacado& s) { return s.Logradouro + u' ' + s.Numero + u' ' + s.Complemento; }
 

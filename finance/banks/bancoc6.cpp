@@ -23,7 +23,6 @@ QString linhaMensagem(const TVORaTitulo& t, int i) { return i < t.Mensagem.size(
 
 int sequencia(const QStringList& remessa) { return static_cast<int>(remessa.size()) + 1; }
 
-QString bancoTres(int numero) { return QStringLiteral("%1").arg(numero, 3, 10, QLatin1Char('0')); }
 
 // Species codes of a table; a species the table does not hold goes as typed (and the record
 // refuses it, naming the field, when it does not fit its two positions).
