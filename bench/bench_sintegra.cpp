@@ -2,7 +2,9 @@
 // 100,000 record-54 lines. Target: the whole file under 1 s. Three views: the generation as the
 // screen runs it (every selection on the embedded engine, the lines, the file written; the
 // month's loading reported beside it as carga_s), its floor (the record-54 selection read with
-// nothing formatted), and the record-54 formatter into the file's bytes alone.
+// nothing formatted), and the record-54 formatter into the file's bytes alone. The generation is
+// also run for smaller months, of 10 to 10,000 items, each the month of a company of its own in
+// the same database (the cost should grow linearly).
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
 #include "base/home.h"
@@ -17,12 +19,20 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 using namespace quorel;
 
 namespace {
 
 constexpr int Notas = 2'000;
 constexpr int ItensPorNota = 50;
+
+// The smaller months: company, record-54 lines. Invoices of 50 items (one of 10 for the least).
+struct MesMenor {
+    int empresa, itens;
+};
+constexpr MesMenor kMesesMenores[] = { { 2, 10 }, { 3, 100 }, { 4, 1'000 }, { 5, 10'000 } };
 
 struct AmbienteSintegra {
     teste::BancoTeste banco;
@@ -58,6 +68,32 @@ struct AmbienteSintegra {
                        "I = I + 1; END N = N + 1; END END")
                        .arg(Notas)
                        .arg(ItensPorNota));
+        // The smaller months' companies: documents and items numbered after the busy month's.
+        int primeiraNota = Notas, primeiroItem = Notas * ItensPorNota;
+        for (const MesMenor& m : kMesesMenores) {
+            c.executar(QStringLiteral("INSERT INTO EMPRESA (CODIGO, RAZAO, FANTASIA, CNPJ, IE, UF, CIDADE, FONE, ENDERECO, NUMERO, BAIRRO, CEP) "
+                                      "VALUES (?, 'PADARIA PAO QUENTE LTDA', 'PAO QUENTE', '06.157.250/0001-16', '110042490114', 'SP', "
+                                      "'SAO PAULO', '1133334444', 'RUA DAS FLORES', '120', 'CENTRO', '01001000')"),
+                       { m.empresa });
+            const int itensPorNota = std::min(m.itens, ItensPorNota), notas = m.itens / itensPorNota;
+            c.executar(QStringLiteral(
+                           "EXECUTE BLOCK AS DECLARE N INTEGER = %1; DECLARE I INTEGER; DECLARE ID INTEGER = %2; BEGIN "
+                           "WHILE (N <= %3) DO BEGIN "
+                           "INSERT INTO COMPRA (ID, EMPRESA, FORNECEDOR, DTENTRADA, MODELO, SERIE, NR_NOTA, STATUS, EHFISCAL, TOTAL_ST) "
+                           "VALUES (:N, %4, 10, DATEADD(MOD(:N, 28) DAY TO DATE '2024-03-01'), '55', '1', 100000 + :N, 'F', 'S', 0); "
+                           "I = 1; WHILE (I <= %5) DO BEGIN ID = ID + 1; "
+                           "INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, ITEM, FK_PRODUTO, CFOP, ALIQ_ICMS, QTD, E_MEDIO, VL_ITEM, VL_OPERACAO, "
+                           "DESCONTO, BASE_ICMS, VL_ICMS, CST_ICM, BASE_ST, VL_ST, VL_IPI, QTD_DEVOLVIDA) VALUES (:ID, :N, :I, "
+                           "1 + MOD(:ID, 500), IIF(MOD(:I, 7) = 0, '1403', '1102'), 18, 2, 2, 25.5, 25.5, 0, 25.5, 4.59, '000', 0, 0, 0, 0); "
+                           "I = I + 1; END N = N + 1; END END")
+                           .arg(primeiraNota + 1)
+                           .arg(primeiroItem)
+                           .arg(primeiraNota + notas)
+                           .arg(m.empresa)
+                           .arg(itensPorNota));
+            primeiraNota += notas;
+            primeiroItem += notas * itensPorNota;
+        }
         t.commit();
     }
     ~AmbienteSintegra() { Home::definir(QDir::tempPath()); }
@@ -78,9 +114,10 @@ AmbienteSintegra& ambiente()
     return a;
 }
 
-void BM_GeracaoCompleta(benchmark::State& s)
+// The generation of one company's month as the screen runs it; the record-54 lines it made.
+int gerarSintegra(benchmark::State& s, AmbienteSintegra& a, int empresa)
 {
-    AmbienteSintegra& a = ambiente();
+    a.dados.idEmpresa = empresa;
     int linhas54 = 0;
     for (auto _ : s) {
         SintegraLogica l(a.dados, a.dialogos);
@@ -92,10 +129,33 @@ void BM_GeracaoCompleta(benchmark::State& s)
         }
         linhas54 = l.contagem().r54;
     }
-    s.counters["registros54"] = linhas54;
+    a.dados.idEmpresa = 1;
+    return linhas54;
+}
+
+void BM_GeracaoCompleta(benchmark::State& s)
+{
+    AmbienteSintegra& a = ambiente();
+    s.counters["registros54"] = gerarSintegra(s, a, 1);
     s.counters["carga_s"] = segundosDeCarga;
 }
 BENCHMARK(BM_GeracaoCompleta)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The same generation by the size of the month (record-54 lines): the busy month and the smaller
+// ones.
+void BM_GeracaoPorTamanho(benchmark::State& s)
+{
+    AmbienteSintegra& a = ambiente();
+    int empresa = 1;
+    for (const MesMenor& m : kMesesMenores)
+        if (m.itens == s.range(0))
+            empresa = m.empresa;
+    const int linhas54 = gerarSintegra(s, a, empresa);
+    if (linhas54 != s.range(0))
+        s.SkipWithError("o mês não tem as linhas pedidas");
+    s.counters["registros54"] = linhas54;
+}
+BENCHMARK(BM_GeracaoPorTamanho)->Arg(10)->Arg(100)->Arg(1'000)->Arg(10'000)->Arg(Notas * ItensPorNota)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The floor of the generation: the record-54 selection of the month read, every column of every
 // row, with nothing formatted or written.

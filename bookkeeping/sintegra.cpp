@@ -593,13 +593,25 @@ QString GerarReg90(const QString& CNPJ, const QString& IE, int Total50, int Tota
     return primeira + QStringLiteral("##") + ultima;
 }
 
+// A block holds whole lines; reserved once at this size, it never grows past it.
+constexpr qsizetype kBlocoSintegra = qsizetype(1) << 20;
+
+char* ArquivoSintegra::reservar(qsizetype n)
+{
+    if (m_blocos.empty() || m_blocos.back().capacity() - m_blocos.back().size() < n) {
+        m_blocos.emplace_back();
+        m_blocos.back().reserve(std::max(kBlocoSintegra, n));
+    }
+    QByteArray& bloco = m_blocos.back();
+    const qsizetype inicio = bloco.size();
+    bloco.resize(inicio + n);
+    m_tamanho += n;
+    return bloco.data() + inicio;
+}
+
 void ArquivoSintegra::acrescentarLinha(const char16_t* linha, qsizetype n)
 {
-    const qsizetype inicio = m_bytes.size();
-    if (m_bytes.capacity() < inicio + n + 2)
-        m_bytes.reserve(std::max<qsizetype>(2 * m_bytes.capacity(), std::max<qsizetype>(inicio + n + 2, 1 << 16)));
-    m_bytes.resize(inicio + n + 2);
-    char* saida = m_bytes.data() + inicio;
+    char* saida = reservar(n + 2);
     if (estreitarAscii(linha, n, saida) == n) {
         saida += n;
     } else {
@@ -607,15 +619,17 @@ void ArquivoSintegra::acrescentarLinha(const char16_t* linha, qsizetype n)
         // made, since the code page may not hold every character and the memo shows the text.
         const QString texto(reinterpret_cast<const QChar*>(linha), n);
         const QByteArray convertida = paraAnsi(texto);
-        m_bytes.truncate(inicio);
-        m_bytes.append(convertida);
-        m_bytes.resize(inicio + convertida.size() + 2);
-        saida = m_bytes.data() + inicio + convertida.size();
+        QByteArray& bloco = m_blocos.back();
+        bloco.chop(n + 2);
+        m_tamanho -= n + 2;
+        saida = reservar(convertida.size() + 2);
+        std::copy(convertida.cbegin(), convertida.cend(), saida);
+        saida += convertida.size();
         m_outras.emplace_back(static_cast<qsizetype>(m_fins.size()), texto);
     }
     saida[0] = '\r';
     saida[1] = '\n';
-    m_fins.push_back(m_bytes.size());
+    m_fins.push_back(m_tamanho);
 }
 
 void ArquivoSintegra::acrescentar(QStringView linha)
@@ -623,16 +637,30 @@ void ArquivoSintegra::acrescentar(QStringView linha)
     acrescentarLinha(reinterpret_cast<const char16_t*>(linha.utf16()), linha.size());
 }
 
-void ArquivoSintegra::acrescentar(const ArquivoSintegra& outro)
+void ArquivoSintegra::acrescentar(ArquivoSintegra&& outro)
 {
-    const qsizetype inicio = m_bytes.size();
+    if (&outro == this)
+        return;
+    const qsizetype inicio = m_tamanho;
     const auto primeira = static_cast<qsizetype>(m_fins.size());
-    m_bytes.append(outro.m_bytes);
+    for (QByteArray& b : outro.m_blocos)
+        m_blocos.push_back(std::move(b));
+    m_tamanho += outro.m_tamanho;
     m_fins.reserve(m_fins.size() + outro.m_fins.size());
     for (const qsizetype fim : outro.m_fins)
         m_fins.push_back(inicio + fim);
-    for (const auto& [linha, texto] : outro.m_outras)
-        m_outras.emplace_back(primeira + linha, texto);
+    for (auto& [linha, texto] : outro.m_outras)
+        m_outras.emplace_back(primeira + linha, std::move(texto));
+    outro.limpar();
+}
+
+QByteArray ArquivoSintegra::bytes() const
+{
+    QByteArray r;
+    r.reserve(m_tamanho);
+    for (const QByteArray& b : m_blocos)
+        r.append(b);
+    return r;
 }
 
 void ArquivoSintegra::acrescentarReg90(const QString& texto)
@@ -657,14 +685,21 @@ QStringList ArquivoSintegra::linhas() const
     QStringList r;
     r.reserve(static_cast<qsizetype>(m_fins.size()));
     auto outra = m_outras.begin();
+    // A line lies within one block: its start in the whole file, then in its block.
+    auto bloco = m_blocos.begin();
+    qsizetype inicioDoBloco = 0;
     qsizetype inicio = 0;
     for (std::size_t i = 0; i < m_fins.size(); ++i) {
         const qsizetype fim = m_fins[i];
+        while (inicio - inicioDoBloco >= bloco->size()) {
+            inicioDoBloco += bloco->size();
+            ++bloco;
+        }
         if (outra != m_outras.end() && outra->first == static_cast<qsizetype>(i)) {
             r << outra->second;
             ++outra;
         } else {
-            r << QString::fromLatin1(m_bytes.constData() + inicio, fim - inicio - 2);
+            r << QString::fromLatin1(bloco->constData() + (inicio - inicioDoBloco), fim - inicio - 2);
         }
         inicio = fim;
     }
@@ -673,7 +708,8 @@ QStringList ArquivoSintegra::linhas() const
 
 void ArquivoSintegra::limpar()
 {
-    m_bytes.clear();
+    m_blocos.clear();
+    m_tamanho = 0;
     m_fins.clear();
     m_outras.clear();
 }

@@ -13,6 +13,7 @@
 // width, as the layout allows.
 #include "base/errors.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -63,14 +64,16 @@ QStringList linhasReg90(const QString& texto);
 
 // A Sintegra file as its bytes (the Windows code page, CR LF after every line), the lines
 // appended as they are made: no text is kept per line (a busy month has a hundred thousand item
-// lines), and the file is written from these bytes as they are. The lines can still be read back
-// as the formatters made them.
+// lines), and the file is written from these bytes as they are. The bytes are kept in blocks of
+// whole lines, each reserved once: a growing file never moves what it holds, and another file's
+// lines are taken over by moving its blocks. The lines can still be read back as the formatters
+// made them.
 class ArquivoSintegra {
 public:
     // A line made by a formatter above.
     void acrescentar(QStringView linha);
-    // Every line of another file, after these.
-    void acrescentar(const ArquivoSintegra& outro);
+    // Every line of another file, after these; the other file is left empty.
+    void acrescentar(ArquivoSintegra&& outro);
     // GerarReg90's one or two lines.
     void acrescentarReg90(const QString& texto);
     // Record 54 formatted straight into the bytes: GerarReg54's line, or its refusal (then nothing
@@ -80,7 +83,10 @@ public:
                           double Quantidade, double ValorProduto, double Desconto, double BaseICMS, double BaseST, double ValorIPI,
                           double Aliquota);
 
-    const QByteArray& bytes() const { return m_bytes; }
+    // The file's bytes in order, block after block (what is written).
+    const std::vector<QByteArray>& blocos() const { return m_blocos; }
+    // The whole file's bytes joined in one array (a copy).
+    QByteArray bytes() const;
     qsizetype quantidade() const { return static_cast<qsizetype>(m_fins.size()); }
     // Every line as text, in order, as it was made (before the code page).
     QStringList linhas() const;
@@ -88,8 +94,11 @@ public:
 
 private:
     void acrescentarLinha(const char16_t* linha, qsizetype n);
-    QByteArray m_bytes;
-    std::vector<qsizetype> m_fins; // where each line's bytes end, its CR LF included
+    // Room for `n` more bytes in the last block; a new block when it has none.
+    char* reservar(qsizetype n);
+    std::vector<QByteArray> m_blocos;
+    qsizetype m_tamanho = 0;       // the bytes of all blocks
+    std::vector<qsizetype> m_fins; // where each line's bytes end in the whole file, its CR LF included
     // The lines with a character outside ASCII, by their number: the code page may not hold it.
     std::vector<std::pair<qsizetype, QString>> m_outras;
 };

@@ -13,9 +13,11 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -113,15 +115,18 @@ QString situacaoSintegra(const QString& s)
 class Linha {
 public:
     explicit Linha(const QSqlQuery& q) : m_q(q) {}
-    QVariant value(const char* campo) const
+    QVariant value(const char* campo) const { return m_q.value(indice(campo)); }
+    // The column's position in the selection (-1 when absent), for rows read by position.
+    int indice(const char* campo) const
     {
         for (const auto& [nome, i] : m_indices)
             if (nome == campo)
-                return m_q.value(i);
+                return i;
         const int i = static_cast<int>(m_q.record().indexOf(QString::fromLatin1(campo)));
         m_indices.emplace_back(campo, i);
-        return m_q.value(i);
+        return i;
     }
+    QVariant value(int i) const { return m_q.value(i); }
 
 private:
     const QSqlQuery& m_q;
@@ -140,6 +145,17 @@ QString colunaData(const Linha& q, const char* campo)
 {
     return q.value(campo).toDate().toString(kFormatoData);
 }
+
+// Where record 54's columns are in its selection, found once per selection.
+struct Colunas54 {
+    int cnpj, modelo, serie, numero, cfop, cst, csosn, item, produto, qtd, valor, base, baseSt, ipi, aliq;
+    explicit Colunas54(const Linha& q)
+        : cnpj(q.indice("CNPJ")), modelo(q.indice("MODELO")), serie(q.indice("SERIE")), numero(q.indice("NUMERO")), cfop(q.indice("CFOP")),
+          cst(q.indice("CST")), csosn(q.indice("CSOSN")), item(q.indice("ITEM")), produto(q.indice("PRODUTO")), qtd(q.indice("QTD")),
+          valor(q.indice("VALOR")), base(q.indice("BASE")), baseSt(q.indice("BASE_ST")), ipi(q.indice("IPI")), aliq(q.indice("ALIQ"))
+    {
+    }
+};
 
 // Record 50 of the purchases added up from the record-54 pass: both read the same items of the
 // same documents, and sorting every item of the month for the engine's sums was the largest share
@@ -166,19 +182,23 @@ public:
         qint64 total = 0, base = 0, valor = 0, st = 0;
     };
 
-    // One item of record 54's selection (with DOCUMENTO, TOTAL50, ICMS50 and ST50).
-    void somar(const Linha& q)
+    // One item of record 54's selection: its document, CFOP, rate and the record's amounts.
+    void somar(qlonglong documento, const QVariant& cfop, const QVariant& aliq, const QVariant& total, const QVariant& base,
+               const QVariant& icms, const QVariant& valorSt)
     {
         if (!m_exatas)
             return;
         qint64 t = 0, b = 0, v = 0, st = 0;
-        if (!unidades(q.value("TOTAL50"), t) || !unidades(q.value("BASE"), b) || !unidades(q.value("ICMS50"), v)
-            || !unidades(q.value("ST50"), st)) {
+        if (!unidades(total, t) || !unidades(base, b) || !unidades(icms, v) || !unidades(valorSt, st)) {
             m_exatas = false;
             return;
         }
-        const QVariant cfop = q.value("CFOP"), aliq = q.value("ALIQ");
-        std::vector<Soma>& doc = m_documentos[q.value("DOCUMENTO").toLongLong()];
+        // The items of a document come one after another: its sums are looked up once for them.
+        if (!m_ultimo || documento != m_documentoUltimo) {
+            m_ultimo = &m_documentos[documento];
+            m_documentoUltimo = documento;
+        }
+        std::vector<Soma>& doc = *m_ultimo;
         Soma* s = nullptr;
         for (Soma& x : doc)
             if (mesma(x.chave, cfop, aliq)) {
@@ -291,6 +311,8 @@ private:
     }
 
     std::unordered_map<qlonglong, std::vector<Soma>> m_documentos;
+    std::vector<Soma>* m_ultimo = nullptr; // the sums of the document of the last item (the map's nodes stay put)
+    qlonglong m_documentoUltimo = 0;
     bool m_exatas = true;
 };
 
@@ -383,10 +405,10 @@ bool SintegraLogica::gerar(const QDate& hoje)
         QSaveFile f(nome);
         if (!f.open(QIODevice::WriteOnly))
             throw Erro(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(nome, f.errorString()));
-        // The lines are already the file's bytes.
-        const QByteArray& bytes = m_arquivoSintegra.bytes();
-        if (f.write(bytes) != bytes.size())
-            throw Erro(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(nome, f.errorString()));
+        // The lines are already the file's bytes, written block by block as they are.
+        for (const QByteArray& bloco : m_arquivoSintegra.blocos())
+            if (f.write(bloco) != bloco.size())
+                throw Erro(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(nome, f.errorString()));
         if (!f.commit())
             throw Erro(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(nome, f.errorString()));
         m_arquivo = nome;
@@ -448,11 +470,15 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
     // Record 54: one line per item. The discount is in the item value already.
     // The products of records 54 and 61R (and of the inventory's movements) make record 75: they
     // are noted as their lines go by, so the month's items are not read a second time for it.
-    const auto linha54 = [&](ArquivoSintegra& destino, const Linha& q) {
-        anotar75(q.value("PRODUTO"));
-        destino.acrescentarReg54(campoTexto(q, "CNPJ"), campoTexto(q, "MODELO"), campoTexto(q, "SERIE"), campoTexto(q, "NUMERO"), campoTexto(q, "CFOP"),
-                                 campoTexto(q, "CST"), campoTexto(q, "CSOSN"), campoTexto(q, "ITEM"), campoTexto(q, "PRODUTO"), campoNumero(q, "QTD"),
-                                 campoNumero(q, "VALOR"), 0, campoNumero(q, "BASE"), campoNumero(q, "BASE_ST"), campoNumero(q, "IPI"), campoNumero(q, "ALIQ"));
+    // Each row's columns are read once, by position (a month has a hundred thousand items).
+    const auto linha54 = [&](ArquivoSintegra& destino, const Linha& q, const Colunas54& k) {
+        const QVariant produto = q.value(k.produto), cfop = q.value(k.cfop), base = q.value(k.base), aliq = q.value(k.aliq);
+        anotar75(produto);
+        destino.acrescentarReg54(q.value(k.cnpj).toString(), q.value(k.modelo).toString(), q.value(k.serie).toString(),
+                                 q.value(k.numero).toString(), cfop.toString(), q.value(k.cst).toString(), q.value(k.csosn).toString(),
+                                 q.value(k.item).toString(), produto.toString(), q.value(k.qtd).toDouble(), q.value(k.valor).toDouble(), 0,
+                                 base.toDouble(), q.value(k.baseSt).toDouble(), q.value(k.ipi).toDouble(), aliq.toDouble());
+        return std::array<QVariant, 3> { cfop, base, aliq };
     };
     SomasCompras50 somas50;
     ArquivoSintegra itensCompras;
@@ -463,9 +489,16 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
                                      "I.FK_PRODUTO AS PRODUTO, I.QTD, I.VL_ITEM AS VALOR, I.BASE_ICMS AS BASE, I.BASE_ST, I.VL_IPI AS IPI, "
                                      "I.ALIQ_ICMS AS ALIQ, C.ID AS DOCUMENTO, I.VL_OPERACAO AS TOTAL50, I.VL_ICMS AS ICMS50, I.VL_ST AS ST50",
                                      kCompras, kSemSerie920C }),
-                       periodo, [&](const Linha& q) {
-                           linha54(itensCompras, q);
-                           somas50.somar(q);
+                       periodo, [&, k = std::optional<Colunas54>(), documento = -1, total = -1, icms = -1, st = -1](const Linha& q) mutable {
+                           if (!k) {
+                               k.emplace(q);
+                               documento = q.indice("DOCUMENTO");
+                               total = q.indice("TOTAL50");
+                               icms = q.indice("ICMS50");
+                               st = q.indice("ST50");
+                           }
+                           const auto [cfop, base, aliq] = linha54(itensCompras, q, *k);
+                           somas50.somar(q.value(documento).toLongLong(), cfop, aliq, q.value(total), base, q.value(icms), q.value(st));
                        });
     } catch (...) {
         falhaItens = std::current_exception();
@@ -518,11 +551,11 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
                 fecharGrupo();
         } catch (...) {
             // A line refused: the lines before it are the engine's too.
-            m_arquivoSintegra.acrescentar(linhas50);
+            m_arquivoSintegra.acrescentar(std::move(linhas50));
             throw;
         }
         if (somasDoItens) {
-            m_arquivoSintegra.acrescentar(linhas50);
+            m_arquivoSintegra.acrescentar(std::move(linhas50));
             m_contagem.r50 = r50;
         }
     }
@@ -550,14 +583,18 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
     m_contagem.r53 = cada(compras53.sql(" AND C.TOTAL_ST > 0", { { "I.BASE_ST", "BASE" }, { "I.VL_ST", "VALOR" } }), periodo, linha53(true))
         + cada(nfe53.sql(" AND M.VALOR_ICMS_ST > 0", { { "D.BASE_ICMS_ST", "BASE" }, { "D.VALOR_ICMS_ST", "VALOR" } }), periodo, linha53(false));
 
-    m_arquivoSintegra.acrescentar(itensCompras);
+    m_arquivoSintegra.acrescentar(std::move(itensCompras));
     if (falhaItens)
         std::rethrow_exception(falhaItens);
     m_contagem.r54 = itens54
         + cada(sqlSintegra({ "SELECT P.CNPJ, M.MODELO, M.SERIE, M.NUMERO, D.CFOP, D.CST, D.CSOSN, D.ITEM, D.ID_PRODUTO AS PRODUTO, D.QTD, "
                              "D.VL_OPERACAO AS VALOR, D.BASE_ICMS AS BASE, D.BASE_ICMS_ST AS BASE_ST, D.VALOR_IPI AS IPI, D.ALIQ_ICMS AS ALIQ",
                              kNFe, kSemSerie920M }),
-               periodo, [&](const Linha& q) { linha54(m_arquivoSintegra, q); });
+               periodo, [&, k = std::optional<Colunas54>()](const Linha& q) mutable {
+                   if (!k)
+                       k.emplace(q);
+                   linha54(m_arquivoSintegra, q, *k);
+               });
 
     // Record 61: the consumer documents per day, model, series and rate.
     const auto linha61 = [&](const Linha& q) {

@@ -330,3 +330,40 @@ TEST(SintegraRegistros, ArquivoEmBytesGuardaOTextoDasLinhas)
     EXPECT_TRUE(arquivo.bytes().isEmpty());
     EXPECT_TRUE(arquivo.linhas().isEmpty());
 }
+
+// A file larger than one block, another file's lines taken over after its own and lines with
+// characters outside ASCII on either side of a block's end: the bytes and the lines read back are
+// those of the lines in order, and every block ends on a whole line.
+TEST(SintegraRegistros, ArquivoEmBlocosGuardaAsLinhasEmOrdem)
+{
+    const auto linha = [](int k) {
+        const QString descricao = k % 997 == 0 ? QStringLiteral("PÃO DE QUEIJO %1 \U0001F600").arg(k) : QStringLiteral("PRODUTO %1").arg(k);
+        return GerarReg75(QDate(2024, 3, 1), QDate(2024, 3, 31), QString::number(k), QStringLiteral("11010010"), descricao,
+                          QStringLiteral("UN"), 0, 18, 0, 0);
+    };
+    QStringList esperadas;
+    ArquivoSintegra cabeca, itens;
+    for (int k = 1; k <= 3; ++k) {
+        esperadas << linha(k);
+        cabeca.acrescentar(esperadas.last());
+    }
+    QStringList deItens;
+    for (int k = 4; k <= 20'000; ++k) {
+        deItens << linha(k);
+        itens.acrescentar(deItens.last());
+    }
+    ASSERT_GT(itens.blocos().size(), 2u) << "the item lines must span several blocks";
+    esperadas << deItens;
+    cabeca.acrescentar(std::move(itens));
+    EXPECT_EQ(itens.quantidade(), 0);
+    EXPECT_TRUE(itens.linhas().isEmpty());
+    for (int k = 20'001; k <= 20'003; ++k) {
+        esperadas << linha(k);
+        cabeca.acrescentar(esperadas.last());
+    }
+    EXPECT_EQ(cabeca.quantidade(), esperadas.size());
+    EXPECT_EQ(cabeca.linhas(), esperadas);
+    EXPECT_EQ(cabeca.bytes(), paraAnsi(esperadas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    for (const QByteArray& bloco : cabeca.blocos())
+        EXPECT_TRUE(bloco.endsWith("\r\n")) << "a block ends on a whole line";
+}
