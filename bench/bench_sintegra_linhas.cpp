@@ -17,7 +17,7 @@ using namespace quorel;
 
 namespace {
 
-QByteArray arquivoDoFormatador(int itens, const QString& nome)
+ArquivoSintegra arquivoDoFormatador(int itens, const QString& nome)
 {
     ArquivoSintegra arquivo;
     for (int k = 0; k < itens; ++k) {
@@ -27,8 +27,9 @@ QByteArray arquivoDoFormatador(int itens, const QString& nome)
                                  QString::number(1 + (n * i) % 500), 2, 25.5, 0, 25.5, 0, 0, 18);
     }
     QFile f(nome);
-    if (f.open(QIODevice::WriteOnly)) f.write(arquivo.bytes());
-    return arquivo.bytes();
+    if (f.open(QIODevice::WriteOnly))
+        for (const QByteArray& bloco : arquivo.blocos()) f.write(bloco);
+    return arquivo;
 }
 
 void arquivoDoPiso(int itens, const char* nome)
@@ -49,11 +50,11 @@ void BM_Sintegra54(benchmark::State& state)
     const QByteArray piso = dir.filePath(QStringLiteral("piso.txt")).toLocal8Bit();
     arquivoDoPiso(200, piso.constData());
     QFile p(QString::fromLocal8Bit(piso));
-    if (!p.open(QIODevice::ReadOnly) || p.readAll() != arquivoDoFormatador(200, nome)) {
+    if (!p.open(QIODevice::ReadOnly) || p.readAll() != arquivoDoFormatador(200, nome).bytes()) {
         state.SkipWithError("o piso não escreve os mesmos bytes");
         return;
     }
-    for (auto _ : state) benchmark::DoNotOptimize(arquivoDoFormatador(itens, nome));
+    for (auto _ : state) benchmark::DoNotOptimize(arquivoDoFormatador(itens, nome).quantidade());
     state.SetItemsProcessed(state.iterations() * itens);
 }
 BENCHMARK(BM_Sintegra54)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
