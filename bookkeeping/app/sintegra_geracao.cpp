@@ -5,6 +5,7 @@
 #include "base/home.h"
 #include "base/textcodec.h"
 #include "bookkeeping/sintegra.h"
+#include "db/conexao.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -398,7 +399,13 @@ bool SintegraLogica::gerar(const QDate& hoje)
     m_arquivoSintegra.limpar();
     m_contagem = {};
     try {
-        montar(de, ate, inventario);
+        {
+            // The selections in one read-only transaction whose statements are prepared once per
+            // connection: preparing them anew was most of the time of a small month.
+            Transacao leitura(m_dados.Conexao, ModoTransacao::Leitura);
+            montar(de, ate, inventario);
+            leitura.commit();
+        }
         const QString pasta = Home::caminho(QStringLiteral("Sintegra"));
         QDir().mkpath(pasta);
         const QString nome = QDir(pasta).filePath(de.toString(QStringLiteral("MMyyyy")) + QStringLiteral(".txt"));
