@@ -8,7 +8,9 @@
 //                          the engine takes to answer without it)
 //   BM_PisoIndice*         the index's range alone: the distinct products holding the word
 // and BM_DescricaoRaraEscala the rare word in companies of 10, 100, 1,000 and 10,000 products
-// (the cost follows what is found, not the size of the register).
+// (the cost follows what is found, not the size of the register); BM_DescricaoQualquerParteEscala
+// the common word in the same companies (its cost follows the rows read in description order
+// before the page is full).
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
 #include "db/dataset.h"
@@ -120,15 +122,14 @@ BENCHMARK(BM_DescricaoRara)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DescricaoMedia)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Preco)->Unit(benchmark::kMillisecond);
 
-// The rare word in a company of state.range(0) products.
-void BM_DescricaoRaraEscala(benchmark::State& state)
+// One text searched anywhere in the description in a company of state.range(0) products.
+void escala(benchmark::State& state, const QString& t)
 {
     Ambiente& a = ambiente();
     a.dados.idEmpresa = 10 + int(std::log10(double(state.range(0)))) - 1;
     estoque::ProdutosLogica l(a.dados, a.dialogos);
     l.aoMostrar();
     l.cliqueTitulo(3);
-    const QString t = QStringLiteral("LOTE 9999");
     for (auto _ : state) {
         l.setTexto(t);
         benchmark::DoNotOptimize(l.produtos().registros());
@@ -136,7 +137,12 @@ void BM_DescricaoRaraEscala(benchmark::State& state)
     state.counters["linhas"] = double(l.produtos().registros());
     a.dados.idEmpresa = 1;
 }
+void BM_DescricaoRaraEscala(benchmark::State& s) { escala(s, QStringLiteral("LOTE 9999")); }
+// The common word ("ARROZ", one product in seven, all sorted after the "ACUCAR" ones): under the
+// words index's bound up to 100 products, above it the descriptions are read in order.
+void BM_DescricaoQualquerParteEscala(benchmark::State& s) { escala(s, QStringLiteral("Z")); }
 BENCHMARK(BM_DescricaoRaraEscala)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DescricaoQualquerParteEscala)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Floors by hand: every row of one statement read (columns of the list, 200 at most).
 void lerTudo(benchmark::State& state, const QString& sql, const QVariantList& p)
