@@ -50,6 +50,11 @@ struct Ambiente {
             QProcess::execute(QStringLiteral("gfix"), { QStringLiteral("-write"), QStringLiteral("sync"), QStringLiteral("-user"),
                                                         banco.config().usuario, banco.config().caminho });
         dados.conectar(banco.config());
+        // gfix's answer is not read: the database itself says whether its writes are forced,
+        // and a bench on an unforced database measures the wrong thing.
+        if (!teste::BancoTeste::noServidor()
+            && dados.Conexao.valor(QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")).toInt() != 1)
+            throw Erro(QStringLiteral("escrita forçada desligada no banco do bench"));
         dados.idEmpresa = 1;
         dados.idUsuario = 7;
         dados.nometerminal = QStringLiteral("CAIXA01");

@@ -109,15 +109,28 @@ int ItensLogica::inserirLinha(const QVariantList& valores)
         return r;
     };
     // The first key of a connection goes through the numerator, which keeps the generator at
-    // or above every key already written; the next ones come straight from the generator inside
-    // the insert. A key written by other means since is refused by the primary key (that
-    // statement alone is undone) and the numerator, which skips used keys, gives the next.
+    // or above every key already written. After it, keys are taken from the generator a block
+    // at a time and handed out here: the generator's page is written durably by every commit
+    // that moved it, one synchronous page write in each scan's few, and a block spares it to
+    // all scans but one. Blocks of two terminals never overlap; the keys a closed program did
+    // not use are left unused, as a rolled-back scan leaves its own. A key written by other
+    // means since is refused by the primary key (that statement alone is undone): the block is
+    // dropped and the numerator, which skips used keys, gives the next.
     if (m_geradorPronto) {
+        if (m_proximaChave > m_ultimaChave) {
+            const qint64 ultima =
+                valor(QStringLiteral("SELECT GEN_ID(GEN_VENDAS_DETALHE, %1) FROM RDB$DATABASE").arg(BlocoDeChaves)).toLongLong();
+            m_proximaChave = ultima - BlocoDeChaves + 1;
+            m_ultimaChave = ultima;
+        }
         try {
-            return item(executar(sql.arg(QLatin1String("GEN_ID(GEN_VENDAS_DETALHE, 1)")), valores));
+            const int r = item(executar(sql.arg(QLatin1String("?")), QVariantList { m_proximaChave } + valores));
+            ++m_proximaChave;
+            return r;
         } catch (const ErroBanco& e) {
             if (!e.duplicado())
                 throw;
+            m_proximaChave = m_ultimaChave + 1;
         }
     }
     const int codigo = m_dados.Numerador(QStringLiteral("VENDAS_DETALHE"), QStringLiteral("CODIGO"));

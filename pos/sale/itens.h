@@ -237,6 +237,10 @@ private:
     QList<ProdutoPDV> m_encontrados;
     int m_atual = -1;
     bool m_geradorPronto = false;
+    // The block of line keys taken from the generator and not yet used (empty when next > last).
+    static constexpr int BlocoDeChaves = 16;
+    qint64 m_proximaChave = 1;
+    qint64 m_ultimaChave = 0;
 };
 
 } // namespace pos

@@ -6,6 +6,7 @@
 #include "pos/sale/itens_balanca.h"
 #include "pos/tests/ambiente_pdv.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <atomic>
 #include <thread>
@@ -546,6 +547,48 @@ TEST_F(Itens, EscaneamentoPreparaUmaVezEPulaChaveOcupada)
     EXPECT_EQ(contar("SELECT FKVENDA FROM VENDAS_DETALHE WHERE CODIGO = ?", { proxima }), outra);
     EXPECT_EQ(contar("SELECT MAX(ITEM) FROM VENDAS_DETALHE WHERE FKVENDA = ?", { venda }), 10);
     EXPECT_EQ(estoqueDe(10), QStringLiteral("96.000"));
+}
+
+// Line keys come from the generator in blocks: one terminal's scans take consecutive keys across
+// blocks, a second terminal's keys fall outside the first one's block, and a key written by other
+// means inside a block is skipped by the scan that would have taken it.
+TEST_F(Itens, ChavesDasLinhasEmBlocosSemColisao)
+{
+    const auto chaves = [&](int v) {
+        QList<qint64> r;
+        QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT CODIGO FROM VENDAS_DETALHE WHERE FKVENDA = ? ORDER BY ITEM"), { v });
+        while (q.next())
+            r << q.value(0).toLongLong();
+        return r;
+    };
+    for (int n = 0; n < 40; ++n)
+        ASSERT_EQ(digitar(QStringLiteral("7891000200117")), AposEnter::Inserido);
+    const QList<qint64> primeiras = chaves(venda);
+    ASSERT_EQ(primeiras.size(), 40);
+    for (qsizetype i = 1; i < primeiras.size(); ++i)
+        EXPECT_EQ(primeiras[i], primeiras[0] + i) << i;
+
+    // Another connection takes from the generator meanwhile: its key is beyond this block.
+    auto outro = banco.outraConexao();
+    const qint64 deOutro = outro->valor(QStringLiteral("SELECT GEN_ID(GEN_VENDAS_DETALHE, 1) FROM RDB$DATABASE")).toLongLong();
+    EXPECT_GT(deOutro, primeiras.last());
+    // The next key of this block is taken by hand: the scan skips it and the sale keeps every line.
+    const int outra = venda + 1000;
+    sql("INSERT INTO VENDAS_MASTER (CODIGO, SITUACAO, FKEMPRESA) VALUES (?, 'X', 1)", { outra });
+    const qint64 tomada = primeiras.last() + 1;
+    sql("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, PRECO, VALOR_ITEM, TOTAL) "
+        "VALUES (?, ?, 1, 10, 1, 25.90, 25.90, 25.90)",
+        { tomada, outra });
+    for (int n = 0; n < 3; ++n)
+        ASSERT_EQ(digitar(QStringLiteral("7891000200117")), AposEnter::Inserido) << dialogos.mensagens().join(u'|').toStdString();
+    const QList<qint64> todas = chaves(venda);
+    ASSERT_EQ(todas.size(), 43);
+    EXPECT_EQ(QSet<qint64>(todas.begin(), todas.end()).size(), 43);
+    EXPECT_FALSE(todas.contains(tomada));
+    EXPECT_FALSE(todas.contains(deOutro));
+    EXPECT_EQ(chaves(outra), QList<qint64> { tomada });
+    EXPECT_EQ(contar("SELECT MAX(ITEM) FROM VENDAS_DETALHE WHERE FKVENDA = ?", { venda }), 43);
+    EXPECT_EQ(estoqueDe(11), QStringLiteral("57.000"));
 }
 
 // A sale closed by another terminal takes no more items, and the refused item leaves nothing.
