@@ -445,3 +445,53 @@ TEST(SpedFiscal, EventosDeEscritaEBuscas)
     EXPECT_FALSE(b.contains("\n|C170|"));
     EXPECT_TRUE(b.contains("|9900|C170|1|"));
 }
+
+// The batches of one writing go through one opened file; the file is let go whenever the lines
+// may next belong elsewhere: a new name, a discarded writing, a removed file.
+TEST(TxtFormatador, LotesNoArquivoAbertoSeguemONome)
+{
+    QTemporaryDir dir;
+    auto ler = [](const QString& nome) {
+        QFile f(nome);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<sem arquivo>");
+    };
+    TVORaTXTClass t;
+    t.Delimitador = QStringLiteral("|");
+    t.SetLinhasBuffer(2);
+    const QString a = dir.filePath(QStringLiteral("a.txt"));
+    const QString b = dir.filePath(QStringLiteral("b.txt"));
+    t.NomeArquivo = a;
+    t.AddLinha(u"|A1");
+    t.Add(QStringLiteral("|A2"));   // a batch: on disk at once
+    EXPECT_EQ(ler(a), "|A1|\r\n|A2|\r\n");
+    t.AddLinha(u"|A3");
+    t.AddLinha(u"|A4");
+    EXPECT_EQ(ler(a), "|A1|\r\n|A2|\r\n|A3|\r\n|A4|\r\n");
+    // Another name between batches: the next batch goes to the new file only.
+    t.NomeArquivo = b;
+    t.AddLinha(u"|B1");
+    t.AddLinha(u"|B2");
+    EXPECT_EQ(ler(b), "|B1|\r\n|B2|\r\n");
+    EXPECT_EQ(ler(a), "|A1|\r\n|A2|\r\n|A3|\r\n|A4|\r\n");
+    // The file removed by Reset and written again under the same name: the new lines are in the
+    // new file, not in the one removed.
+    t.Reset();
+    EXPECT_FALSE(QFile::exists(b));
+    t.AddLinha(u"|C1");
+    t.AddLinha(u"|C2");
+    t.Add(QStringLiteral("|C3"));
+    t.WriteBuffer();
+    EXPECT_EQ(ler(b), "|C1|\r\n|C2|\r\n|C3|\r\n");
+    // After WriteBuffer the file is closed: removed and written again, it holds the new lines.
+    ASSERT_TRUE(QFile::remove(b));
+    t.AddLinha(u"|D1");
+    t.AddLinha(u"|D2");
+    EXPECT_EQ(ler(b), "|D1|\r\n|D2|\r\n");
+    // Discarded waiting lines never reach the file, and the next writing starts afresh.
+    t.AddLinha(u"|E1");
+    t.DescartaLinhas();
+    ASSERT_TRUE(QFile::remove(b));
+    t.AddLinha(u"|F1");
+    t.WriteBuffer();
+    EXPECT_EQ(ler(b), "|F1|\r\n");
+}
