@@ -610,7 +610,7 @@ void TVORaBancoBrasil::LerRetorno240(const LinhasRetorno& ARetorno)
             t = &b.CriarTituloNaLista();
             t->SeuNumero = ct.seuNumero.em(l).toString();
             t->NumeroDocumento = ct.numeroDocumento.em(l).toString();
-            t->setCarteira(ct.carteira.em(l));
+            t->setCarteira(QStringView(CampoCurto(ct.carteira.em(l))));
             const LinhaRetorno venc = ct.vencimento.em(l);
             if (venc != u"00000000")
                 t->setVencimento(lerData8(venc));

@@ -746,7 +746,7 @@ void TVORaBancoClass::LerRetorno400(const LinhasRetorno& ARetorno)
         t.ValorPago = t.ValorRecebido;
         t.ValorOutrosCreditos = lerValor(pos(l, 280, 13));
         t.DataCredito = data400(l, 296);
-        t.setCarteira(pos(l, DefinePosicaoCarteiraRetorno(), 3).toString());
+        t.setCarteira(QStringView(CampoCurto(pos(l, DefinePosicaoCarteiraRetorno(), 3))));
         t.setNossoNumero(DefineNossoNumeroRetorno(l));
 
         if (codigo == 19) {
@@ -814,7 +814,7 @@ void TVORaBancoClass::LerRetorno240(const LinhasRetorno& ARetorno)
         if (pos(l, 14, 1) == u"T") {
             t = &b.CriarTituloNaLista();
             t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(static_cast<int>(paraInteiro(pos(l, 16, 2))));
-            t->setCarteira(pos(l, DefinePosicaoCarteiraRetorno(), TamanhoCarteira).toString());
+            t->setCarteira(QStringView(CampoCurto(pos(l, DefinePosicaoCarteiraRetorno(), TamanhoCarteira))));
             const int carac = lerCodigoRetorno(pos(l, 58, 1), i + 1, "Caracteristica", 58, Nome);
             t->CaracTitulo = caracteristica(QChar(u'0' + carac), t->CaracTitulo);
             t->setVencimento(data240(l, 74));

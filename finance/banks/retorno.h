@@ -70,6 +70,32 @@ private:
     qsizetype m_n = 0;
 };
 
+// A field (a wallet, a code) read as a QStringView: a short one decoded on the stack, so a reader
+// hands it to code that takes a view with no text on the heap.
+class CampoCurto {
+public:
+    explicit CampoCurto(LinhaRetorno campo)
+    {
+        if (campo.size() <= kMaximo) {
+            campo.decodificar(m_c);
+            // Empty as toString() gives it: no text at all.
+            m_v = campo.isEmpty() ? QStringView() : QStringView(m_c, campo.size());
+        } else {
+            m_longo = campo.toString();
+            m_v = m_longo;
+        }
+    }
+    CampoCurto(const CampoCurto&) = delete;
+    CampoCurto& operator=(const CampoCurto&) = delete;
+    operator QStringView() const { return m_v; }
+
+private:
+    static constexpr qsizetype kMaximo = 16;
+    char16_t m_c[kMaximo];
+    QString m_longo;
+    QStringView m_v;
+};
+
 // The lines of one return file, each padded with blanks to the layout's width. The lines that
 // arrive whole are seen in the file's bytes; only those that lost their trailing blanks are copied,
 // padded, into a second buffer.

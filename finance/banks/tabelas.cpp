@@ -844,7 +844,7 @@ void lerDetalhesRetorno400(TVORaBancoClass& banco, const LinhasRetorno& ARetorno
         t.ValorRecebido = lerValor(posicao(l, f.posRecebido, 13));
         t.ValorMoraJuros = lerValor(posicao(l, 267, 13));
         t.ValorOutrosCreditos = lerValor(posicao(l, 280, 13));
-        t.setCarteira(posicao(l, 107, 2).toString());
+        t.setCarteira(QStringView(CampoCurto(posicao(l, 107, 2))));
         t.setNossoNumero(posicao(l, f.posNossoNumero, f.tamNossoNumero).toString());
         t.ValorDespesaCobranca = lerValor(posicao(l, 182, 7));
         t.ValorOutrasDespesas = lerValor(posicao(l, 189, 13));
@@ -897,7 +897,7 @@ void lerSegmentosTU(TVORaBancoClass& banco, const LinhasRetorno& ARetorno, const
             t = &b.CriarTituloNaLista();
             t->SeuNumero = posicao(l, 106, 25).toString();
             t->NumeroDocumento = posicao(l, 59, 15).toString();
-            t->setCarteira(posicao(l, 58, 1).toString());
+            t->setCarteira(QStringView(CampoCurto(posicao(l, 58, 1))));
             if (posicao(l, 74, 8) != u"00000000")
                 t->setVencimento(data(l, 74));
             t->setValorDocumento(lerValor(posicao(l, 82, 15)));
