@@ -9,6 +9,7 @@
 // tables, its table file and one line in the factory (fabrica.cpp).
 #include "base/currency.h"
 #include "finance/banks/boleto.h"
+#include "finance/banks/retorno.h"
 #include "finance/banks/tipos.h"
 #include "fiscal/core/calcdigito.h"
 
@@ -144,17 +145,17 @@ public:
     virtual QString DefineCodigoMulta(const TVORaTitulo& t);
     virtual QString DefineDataMulta(const TVORaTitulo& t, const QString& formato);
     // Return hooks
-    virtual QString DefineNossoNumeroRetorno(const QString& linha);
+    virtual QString DefineNossoNumeroRetorno(LinhaRetorno linha);
     virtual int DefineTamanhoContaRemessa();
     virtual int DefineTamanhoAgenciaRemessa();
     virtual int DefinePosicaoNossoNumeroRetorno();
     virtual int DefineTamanhoNossoNumeroRetorno();
     virtual int DefinePosicaoCarteiraRetorno();
-    virtual QString DefineDataOcorrencia(const QString& linha);
-    virtual QString DefineSeuNumeroRetorno(const QString& linha);
-    virtual QString DefinerCnpjCPFRetorno240(const QString& linha);
-    virtual QString DefineNumeroDocumentoRetorno(const QString& linha);
-    virtual void DefineRejeicaoComplementoRetorno(const QString& linha, TVORaTitulo& t);
+    virtual QString DefineDataOcorrencia(LinhaRetorno linha);
+    virtual QString DefineSeuNumeroRetorno(LinhaRetorno linha);
+    virtual QString DefinerCnpjCPFRetorno240(LinhaRetorno linha);
+    virtual QString DefineNumeroDocumentoRetorno(LinhaRetorno linha);
+    virtual void DefineRejeicaoComplementoRetorno(LinhaRetorno linha, TVORaTitulo& t);
     virtual QString DefineTipoInscricao();
     virtual QString DefineResponsEmissao();
     virtual QString DefineCampoConvenio(int tamanho);
@@ -210,11 +211,12 @@ public:
     // says so here, and keeps every item's text until then.
     virtual bool TrailerReleRegistros240() const { return false; }
     // Return
-    virtual void LerRetorno400(const QStringList& ARetorno);
-    virtual void LerRetorno240(const QStringList& ARetorno);
+    virtual void LerRetorno400(const LinhasRetorno& ARetorno);
+    virtual void LerRetorno240(const LinhasRetorno& ARetorno);
     virtual QString CalcularNomeArquivoRemessa();
     // A return of another bank stops the reading: the file's name and the bank's.
     void ConferirBancoRetorno(QStringView numeroNoArquivo);
+    void ConferirBancoRetorno(LinhaRetorno numeroNoArquivo) { ConferirBancoRetorno(QStringView(numeroNoArquivo.toString())); }
     // Whether a return file carrying this bank number is this bank's: its own number or its
     // correspondent's; a bank known by a second number says so.
     virtual bool AceitaBancoRetorno(int numero);

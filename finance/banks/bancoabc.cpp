@@ -194,7 +194,7 @@ int indiceCarac(TVORaCaracTitulo c)
     }
 }
 
-QDate dataDe(QStringView s, int tamanho) { return tamanho == 8 ? lerData8(s) : lerData6(s); }
+QDate dataDe(LinhaRetorno s, int tamanho) { return tamanho == 8 ? lerData8(s) : lerData6(s); }
 
 } // namespace
 
@@ -545,7 +545,7 @@ void TVORaBancoABCBrasil::GerarRegistroTrailler400(QStringList& ARemessa)
     ARemessa.append(r.montar());
 }
 
-void TVORaBancoABCBrasil::LerRetorno400(const QStringList&)
+void TVORaBancoABCBrasil::LerRetorno400(const LinhasRetorno&)
 {
     // The bank sends its returns in CNAB 240 only: reading nothing would pass for a file without
     // titles.
@@ -731,10 +731,10 @@ QString TVORaBancoABCBrasil::GerarRegistroTrailler240(QStringList&)
     return l.montar() + u'\n' + a.montar();
 }
 
-void TVORaBancoABCBrasil::LerRetorno240(const QStringList& ARetorno)
+void TVORaBancoABCBrasil::LerRetorno240(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
-    const QString& h = ARetorno.first();
+    const LinhaRetorno h = ARetorno.first();
     if (posicao(h, 1, 3) != u"246")
         throw Erro(b.NomeArqRetorno + QStringLiteral(" não é um arquivo de retorno do banco\r\nBanco ABC Brasil"));
     const QString convenio = posicao(h, 33, 20).trimmed().toString();
@@ -756,8 +756,8 @@ void TVORaBancoABCBrasil::LerRetorno240(const QStringList& ARetorno)
 
     TVORaTitulo* t = nullptr;
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const QString& l = ARetorno.at(i);
-        const QStringView segmento = posicao(l, 14, 1);
+        const LinhaRetorno l = ARetorno.at(i);
+        const LinhaRetorno segmento = posicao(l, 14, 1);
         if (segmento == u"T") {
             t = &b.CriarTituloNaLista();
             t->setNossoNumero(posicao(l, 47, TamanhoMaximoNossoNum).toString());

@@ -30,8 +30,8 @@ public:
     QString GerarRegistroTransacao240(TVORaTitulo& t) override;
     void GerarRegistroTrailler400(QStringList& ARemessa) override;
     QString GerarRegistroTrailler240(QStringList& ARemessa) override;
-    void LerRetorno400(const QStringList& ARetorno) override;
-    void LerRetorno240(const QStringList& ARetorno) override;
+    void LerRetorno400(const LinhasRetorno& ARetorno) override;
+    void LerRetorno240(const LinhasRetorno& ARetorno) override;
 
     static const LayoutRegistro& LayoutHeader400();
     static const LayoutRegistro& LayoutDetalhe400();

@@ -388,7 +388,7 @@ QString TVORaBancoAlfa::MontaInstrucoesCNAB400(const TVORaTitulo& t, int nRegist
     return r.montar();
 }
 
-void TVORaBancoAlfa::LerRetorno400(const QStringList& ARetorno)
+void TVORaBancoAlfa::LerRetorno400(const LinhasRetorno& ARetorno)
 {
     // The return keeps a four-digit agency where the remittance writes five; the width goes back
     // however the reading ends.

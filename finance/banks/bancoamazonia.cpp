@@ -449,7 +449,7 @@ QString TVORaBancoAmazonia::GerarRegistroTrailler240(QStringList& ARemessa)
 
 // ---------------------------------------------------------------- CNAB 240 return
 
-void TVORaBancoAmazonia::LerRetorno240(const QStringList& ARetorno)
+void TVORaBancoAmazonia::LerRetorno240(const LinhasRetorno& ARetorno)
 {
     lerCabecalhoRetorno240(*this, ARetorno.first(), 20);
     LarguraNossoNumero largura(VORaBanco, 20);
@@ -461,7 +461,7 @@ void TVORaBancoAmazonia::LerRetorno240(const QStringList& ARetorno)
 
 // ---------------------------------------------------------------- CNAB 400 return
 
-void TVORaBancoAmazonia::LerRetorno400(const QStringList& ARetorno)
+void TVORaBancoAmazonia::LerRetorno400(const LinhasRetorno& ARetorno)
 {
     if (Cedente().Convenio.trimmed().size() < 7)
         LerRetorno400Pos6(ARetorno);
@@ -469,13 +469,13 @@ void TVORaBancoAmazonia::LerRetorno400(const QStringList& ARetorno)
         LerRetorno400Pos7(ARetorno);
 }
 
-void TVORaBancoAmazonia::LerRetorno400Pos6(const QStringList& ARetorno)
+void TVORaBancoAmazonia::LerRetorno400Pos6(const LinhasRetorno& ARetorno)
 {
     static const FormaRetorno400 f{11, 41, 6, "1", 38, 63, 11, 81, false};
     lerRetorno400PorForma(*this, ARetorno, f);
 }
 
-void TVORaBancoAmazonia::LerRetorno400Pos7(const QStringList& ARetorno)
+void TVORaBancoAmazonia::LerRetorno400Pos7(const LinhasRetorno& ARetorno)
 {
     static const FormaRetorno400 f{20, 150, 7, "17", 39, 71, 10, 87, true};
     lerRetorno400PorForma(*this, ARetorno, f);

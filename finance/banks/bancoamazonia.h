@@ -28,19 +28,19 @@ public:
     void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
     void GerarRegistroTrailler400(QStringList& ARemessa) override;
-    void LerRetorno400(const QStringList& ARetorno) override;
+    void LerRetorno400(const LinhasRetorno& ARetorno) override;
     QString GerarRegistroHeader240(int NumeroRemessa) override;
     QString GerarRegistroTransacao240(TVORaTitulo& t) override;
     QString GerarRegistroTrailler240(QStringList& ARemessa) override;
     // Its trailers count the lines of every item written.
     bool TrailerReleRegistros240() const override { return true; }
-    void LerRetorno240(const QStringList& ARetorno) override;
+    void LerRetorno240(const LinhasRetorno& ARetorno) override;
     QString CalcularNomeArquivoRemessa() override;
 
     QString FormataNossoNumero(const TVORaTitulo& t);
     // The two CNAB 400 return forms: agreements of up to six characters, and of seven or more.
-    void LerRetorno400Pos6(const QStringList& ARetorno);
-    void LerRetorno400Pos7(const QStringList& ARetorno);
+    void LerRetorno400Pos6(const LinhasRetorno& ARetorno);
+    void LerRetorno400Pos7(const LinhasRetorno& ARetorno);
     // The remainder by 11 of the first eleven characters weighed 7, 8, 9, 2 ... 9, as text.
     static QString Modulo11BB(const QString& texto);
     // The bank's return occurrences, which CrediSIS reports with the same codes and words.

@@ -141,7 +141,7 @@ QString baneseTipoInscricao(const TVORaCedente& c, const QString& banco)
     recusarSemCodigo(banco, "o tipo de inscrição do beneficiário", c.TipoInscricao == pOutras ? "pOutras" : "pNenhum");
 }
 
-QString baneseData6(const QString& l, int dia, int mes, int ano)
+QString baneseData6(LinhaRetorno l, int dia, int mes, int ano)
 {
     return l.mid(dia - 1, 2) + l.mid(mes - 1, 2) + l.mid(ano - 1, 2);
 }
@@ -397,13 +397,13 @@ QString TVORaBancoBanese::GerarRegistroTrailler240(QStringList& ARemessa)
     return l.montar() + QStringLiteral("\r\n") + a.montar();
 }
 
-void TVORaBancoBanese::LerRetorno240(const QStringList& ARetorno)
+void TVORaBancoBanese::LerRetorno240(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
-    const QString& h = ARetorno.first();
+    const LinhaRetorno h = ARetorno.first();
     if (posicao(h, 1, 3) != u"047")
         throw Erro(b.NomeArqRetorno + QStringLiteral("não é um arquivo de retorno do ") + Nome);
-    const QString lote = ARetorno.size() > 1 ? ARetorno.at(1) : QString();
+    const LinhaRetorno lote = ARetorno.value(1);
     const QString nome = posicao(h, 73, 30).trimmed().toString();
     const QString agencia = posicao(h, 53, 5).trimmed().toString();
     const QString conta = posicao(h, 59, 5).trimmed().toString();
@@ -431,8 +431,8 @@ void TVORaBancoBanese::LerRetorno240(const QStringList& ARetorno)
     b.ListadeBoletos.Clear();
     TVORaTitulo* t = nullptr;
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const QString& l = ARetorno.at(i);
-        const QStringView segmento = posicao(l, 14, 1);
+        const LinhaRetorno l = ARetorno.at(i);
+        const LinhaRetorno segmento = posicao(l, 14, 1);
         if (segmento == u"T") {
             t = &b.CriarTituloNaLista();
             t->SeuNumero = posicao(l, 106, 25).trimmed().toString();
@@ -506,6 +506,6 @@ void TVORaBancoBanese::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AR
                             ARemessa);
 }
 
-void TVORaBancoBanese::LerRetorno400(const QStringList& ARetorno) { lerRetornoEstadual400(*this, ARetorno, 378, 4, false); }
+void TVORaBancoBanese::LerRetorno400(const LinhasRetorno& ARetorno) { lerRetornoEstadual400(*this, ARetorno, 378, 4, false); }
 
 } // namespace quorel::bancos

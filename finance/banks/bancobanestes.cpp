@@ -480,14 +480,14 @@ QString TVORaBancoBanestes::GerarRegistroTrailler240(QStringList&)
     return l.montar() + QStringLiteral("\r\n") + a.montar();
 }
 
-void TVORaBancoBanestes::LerRetorno240(const QStringList& ARetorno)
+void TVORaBancoBanestes::LerRetorno240(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
     if (ARetorno.isEmpty())
         throw Erro(b.NomeArqRetorno + QStringLiteral(" está vazio."));
     TVORaCedente& c = b.Cedente;
     TVORaTitulo* t = nullptr;
-    for (const QString& l : ARetorno) {
+    for (const LinhaRetorno l : ARetorno) {
         if (l.size() != 240)
             continue;
         const QChar registro = l.at(7);
@@ -526,7 +526,7 @@ void TVORaBancoBanestes::LerRetorno240(const QStringList& ARetorno)
             t->setVencimento(venc.isValid() ? venc : b.DataArquivo);
             t->setValorDocumento(lerValor(posicao(l, 82, 15)));
             t->SeuNumero = posicao(l, 106, 25).toString();
-            const QStringView pessoa = posicao(l, 133, 1);
+            const LinhaRetorno pessoa = posicao(l, 133, 1);
             t->Sacado.Pessoa = pessoa == u"1" ? pFisica : pessoa == u"2" ? pJuridica : pOutras;
             t->Sacado.CNPJCPF = t->Sacado.Pessoa == pFisica   ? posicao(l, 138, 11).toString()
                               : t->Sacado.Pessoa == pJuridica ? posicao(l, 135, 14).toString()
@@ -585,6 +585,6 @@ void TVORaBancoBanestes::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& 
                             ARemessa);
 }
 
-void TVORaBancoBanestes::LerRetorno400(const QStringList& ARetorno) { lerRetornoEstadual400(*this, ARetorno, 319, 5, true); }
+void TVORaBancoBanestes::LerRetorno400(const LinhasRetorno& ARetorno) { lerRetornoEstadual400(*this, ARetorno, 319, 5, true); }
 
 } // namespace quorel::bancos

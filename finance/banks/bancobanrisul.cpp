@@ -287,7 +287,7 @@ QString banrisulCentavos2(Currency v) { return centavos(v); }
 
 QString banrisulDiasEntre(const QDate& a, const QDate& b) { return QString::number(std::abs(diasCorridos(a, b))); }
 
-QDate banrisulData8Retorno(QStringView s) { return lerData8(s); }
+QDate banrisulData8Retorno(LinhaRetorno s) { return lerData8(s); }
 
 } // namespace
 
@@ -625,15 +625,15 @@ QString TVORaBanrisul::GerarRegistroTrailler240(QStringList& ARemessa)
     return l.montar() + QStringLiteral("\r\n") + a.montar();
 }
 
-void TVORaBanrisul::LerRetorno240(const QStringList& ARetorno)
+void TVORaBanrisul::LerRetorno240(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
     const QString nomeArquivo = u'"' + b.NomeArqRetorno + u'"';
     const QString banco = banrisulNomeBancoMaiusculo(Nome);
-    const QString& h = ARetorno.first();
+    const LinhaRetorno h = ARetorno.first();
     if (paraInteiro(posicao(h, 1, 3), nullptr, -1) != Numero)
         throw Erro(nomeArquivo + QStringLiteral(" não é um arquivo de retorno do(a) ") + banco);
-    const QString lote = ARetorno.size() > 1 ? ARetorno.at(1) : QString();
+    const LinhaRetorno lote = ARetorno.value(1);
     const QString nome = posicao(h, 73, 30).trimmed().toString();
     const QString convenio = posicao(lote, 34, 13).trimmed().toString();
     const QString agencia = posicao(lote, 54, 5).trimmed().toString();
@@ -674,20 +674,20 @@ void TVORaBanrisul::LerRetorno240(const QStringList& ARetorno)
     if (cedenteOk) {
         b.ListadeBoletos.Clear();
         for (int i = 2; i < ARetorno.size() - 3; ++i) {
-            const QString& l = ARetorno.at(i);
+            const LinhaRetorno l = ARetorno.at(i);
             if (posicao(l, 14, 1) != u"T")
                 continue;
-            const QString& u = ARetorno.at(i + 1);
+            const LinhaRetorno u = ARetorno.at(i + 1);
             TVORaTitulo& t = b.CriarTituloNaLista();
             passo([&] {
-                const QStringView pessoa = posicao(l, 133, 1);
+                const LinhaRetorno pessoa = posicao(l, 133, 1);
                 t.Sacado.Pessoa = pessoa == u"1" ? pFisica : pessoa == u"2" ? pJuridica : pOutras;
                 t.Sacado.CNPJCPF = (t.Sacado.Pessoa == pFisica ? posicao(l, 138, 11)
                                     : t.Sacado.Pessoa == pJuridica ? posicao(l, 135, 14) : posicao(l, 134, 15))
                                        .toString();
                 t.Sacado.NomeSacado = posicao(l, 149, 40).trimmed().toString();
                 t.NumeroDocumento = posicao(l, 59, 15).trimmed().toString();
-                const QStringView seu = posicao(l, 106, 25);
+                const LinhaRetorno seu = posicao(l, 106, 25);
                 t.SeuNumero = seu.trimmed().isEmpty() ? t.NumeroDocumento : seu.toString();
                 t.setCarteira(posicao(l, 58, 1).toString());
                 t.setNossoNumero(posicao(l, 38, TamanhoMaximoNossoNum).trimmed().toString());
@@ -704,7 +704,7 @@ void TVORaBanrisul::LerRetorno240(const QStringList& ARetorno)
                 t.ValorOutrosCreditos = lerValor(posicao(u, 123, 15));
                 t.DataOcorrencia = banrisulData8Retorno(posicao(u, 138, 8));
                 t.DataCredito = banrisulData8Retorno(posicao(u, 146, 8));
-                const QStringView oc = posicao(l, 16, 2);
+                const LinhaRetorno oc = posicao(l, 16, 2);
                 t.OcorrenciaOriginal.Tipo =
                     CodOcorrenciaToTipo(oc == u"AB" ? 999 : static_cast<int>(paraInteiro(oc)));
                 for (int p = 214; p <= 222; p += 2) {
@@ -814,10 +814,10 @@ void TVORaBanrisul::GerarRegistroTrailler400(QStringList& ARemessa)
     ARemessa.append(r.montar());
 }
 
-void TVORaBanrisul::LerRetorno400(const QStringList& ARetorno)
+void TVORaBanrisul::LerRetorno400(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
-    const QString& h = ARetorno.first();
+    const LinhaRetorno h = ARetorno.first();
     if (paraInteiro(posicao(h, 77, 3), nullptr, -1) != Numero)
         throw Erro(u'"' + b.NomeArqRetorno + u'"' + QStringLiteral(" não é um arquivo de retorno do(a) ")
                    + banrisulNomeBancoMaiusculo(Nome));
@@ -852,7 +852,7 @@ void TVORaBanrisul::LerRetorno400(const QStringList& ARetorno)
 
     b.ListadeBoletos.Clear();
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const QString& l = ARetorno.at(i);
+        const LinhaRetorno l = ARetorno.at(i);
         if (!l.startsWith(u'1'))
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();

@@ -217,10 +217,10 @@ QString TVORaBancoBrasil::MontarCampoCarteira(const TVORaTitulo& t)
 }
 
 QString TVORaBancoBrasil::NossoNumeroSemFormatacaoLerRetorno(const QString& convenio, const QString&,
-                                                              const QString& linha)
+                                                              LinhaRetorno linha)
 {
     const qsizetype l = convenio.size();
-    const QStringView campo = QStringView(linha).mid(37, 20);
+    const LinhaRetorno campo = linha.mid(37, 20);
     if (l == 6 && campo.trimmed().size() == 17)
         return linha.mid(37, 17);
     if (l <= 4)
@@ -542,14 +542,14 @@ QString TVORaBancoBrasil::GerarRegistroTrailler240(QStringList& ARemessa)
     return l.montar() + u'\n' + a.montar();
 }
 
-void TVORaBancoBrasil::LerRetorno240(const QStringList& ARetorno)
+void TVORaBancoBrasil::LerRetorno240(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
-    const QString& h = ARetorno.first();
-    if (paraInteiro(QStringView(h).mid(0, 3), nullptr, -1) != Numero)
+    const LinhaRetorno h = ARetorno.first();
+    if (paraInteiro(h.mid(0, 3), nullptr, -1) != Numero)
         throw Erro(b.NomeArqRetorno + QStringLiteral("não é um arquivo de retorno do ") + Nome);
-    b.DataArquivo = lerData8(QStringView(h).mid(143, 8));
-    b.NumeroArquivo = static_cast<int>(paraInteiro(QStringView(h).mid(157, 6)));
+    b.DataArquivo = lerData8(h.mid(143, 8));
+    b.NumeroArquivo = static_cast<int>(paraInteiro(h.mid(157, 6)));
     const QString nome = h.mid(72, 30).trimmed();
     const bool fisica = h.mid(17, 1) == QLatin1String("1");
     const QString documento = soDigitos(fisica ? h.mid(21, 11) : h.mid(18, 14));
@@ -602,7 +602,7 @@ void TVORaBancoBrasil::LerRetorno240(const QStringList& ARetorno)
     b.ListadeBoletos.Reservar(ARetorno.size() / 2);
     TVORaTitulo* t = nullptr;
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const QString& l = ARetorno.at(i);
+        const LinhaRetorno l = ARetorno.at(i);
         if (l.size() < 14 || l.at(7) != u'3')
             continue;
         const QChar segmento = l.at(13);
@@ -610,17 +610,17 @@ void TVORaBancoBrasil::LerRetorno240(const QStringList& ARetorno)
             t = &b.CriarTituloNaLista();
             t->SeuNumero = ct.seuNumero.em(l).toString();
             t->NumeroDocumento = ct.numeroDocumento.em(l).toString();
-            t->setCarteira(ct.carteira.em(l));
-            const QStringView venc = ct.vencimento.em(l);
+            t->setCarteira(QStringView(CampoCurto(ct.carteira.em(l))));
+            const LinhaRetorno venc = ct.vencimento.em(l);
             if (venc != u"00000000")
                 t->setVencimento(lerData8(venc));
             t->setValorDocumento(lerValor(ct.valor.em(l)));
             t->setNossoNumero(NossoNumeroSemFormatacaoLerRetorno(c.Convenio, t->Carteira(), l));
             t->ValorDespesaCobranca = lerValor(ct.tarifa.em(l));
             t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(static_cast<int>(paraInteiro(ct.ocorrencia.em(l))));
-            const QStringView motivos = ct.motivos.em(l);
+            const LinhaRetorno motivos = ct.motivos.em(l);
             for (qsizetype m = 0; m + 1 < motivos.size(); m += 2) {
-                const QStringView codigo = motivos.mid(m, 2);
+                const LinhaRetorno codigo = motivos.mid(m, 2);
                 if (codigo.trimmed().isEmpty())
                     continue;
                 int n = 0;
@@ -641,10 +641,10 @@ void TVORaBancoBrasil::LerRetorno240(const QStringList& ARetorno)
             t->ValorRecebido = lerValor(cu.recebido.em(l));
             t->ValorOutrasDespesas = lerValor(cu.despesas.em(l));
             t->ValorOutrosCreditos = lerValor(cu.creditos.em(l));
-            const QStringView oc = cu.dataOcorrencia.em(l);
+            const LinhaRetorno oc = cu.dataOcorrencia.em(l);
             if (oc != u"00000000")
                 t->DataOcorrencia = lerData8(oc);
-            const QStringView cr = cu.dataCredito.em(l);
+            const LinhaRetorno cr = cu.dataCredito.em(l);
             if (cr != u"00000000")
                 t->DataCredito = lerData8(cr);
         }
@@ -907,10 +907,10 @@ void TVORaBancoBrasil::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AR
 
 void TVORaBancoBrasil::GerarRegistroTrailler400(QStringList& ARemessa) { TVORaBancoClass::GerarRegistroTrailler400(ARemessa); }
 
-void TVORaBancoBrasil::LerRetorno400(const QStringList& ARetorno)
+void TVORaBancoBrasil::LerRetorno400(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
-    const QString& h = ARetorno.first();
+    const LinhaRetorno h = ARetorno.first();
     if (b.LeCedenteRetorno) {
         const QString c6 = h.mid(40, 6).trimmed();
         b.Cedente.Convenio = paraInteiro(c6) != 0 ? c6 : h.mid(149, 7);
@@ -923,7 +923,7 @@ void TVORaBancoBrasil::LerRetorno400(const QStringList& ARetorno)
 
 namespace {
 
-void lerRetorno400Comum(TVORaBancoBrasil& banco, const QStringList& linhas, bool pos7)
+void lerRetorno400Comum(TVORaBancoBrasil& banco, const LinhasRetorno& linhas, bool pos7)
 {
     TVORaBoleto& b = banco.Boleto();
     banco.TamanhoMaximoNossoNum = pos7 ? 20 : 11;
@@ -933,7 +933,7 @@ void lerRetorno400Comum(TVORaBancoBrasil& banco, const QStringList& linhas, bool
         ~Restaurar() { b.VORaBanco->setTamanhoMaximoNossoNum(10); }
     } restaurar{banco};
 
-    const QString& h = linhas.first();
+    const LinhaRetorno h = linhas.first();
     const LayoutRegistro& lh = TVORaBancoBrasil::LayoutRetornoHeader400();
     if (paraInteiro(lh.ler(h, "Banco"), nullptr, -1) != banco.Numero)
         throw Erro(b.NomeArqRetorno + QStringLiteral("não é um arquivo de retorno do ") + banco.Nome);
@@ -963,8 +963,8 @@ void lerRetorno400Comum(TVORaBancoBrasil& banco, const QStringList& linhas, bool
                                     : TVORaBancoBrasil::LayoutRetornoDetalhe400Convenio6();
     // A numeric field that holds no number: the file is another layout (or another bank's under
     // this bank's header). Said with the line and the field, never as a bare conversion error.
-    const auto inteiro = [&](const QString& l, int i, const char* campo) {
-        const QStringView v = ld.ler(l, campo);
+    const auto inteiro = [&](LinhaRetorno l, int i, const char* campo) {
+        const LinhaRetorno v = ld.ler(l, campo);
         bool ok = false;
         const qint64 n = paraInteiro(v, &ok);
         if (!ok) {
@@ -981,7 +981,7 @@ void lerRetorno400Comum(TVORaBancoBrasil& banco, const QStringList& linhas, bool
     };
     int registrosDeTitulo = 0;
     for (int i = 1; i < linhas.size() - 1; ++i) {
-        const QString& l = linhas.at(i);
+        const LinhaRetorno l = linhas.at(i);
         if (l.startsWith(u'1') || l.startsWith(u'7'))
             ++registrosDeTitulo;
         if (!(l.startsWith(u'1') || (pos7 && l.startsWith(u'7'))))
@@ -1025,7 +1025,7 @@ void lerRetorno400Comum(TVORaBancoBrasil& banco, const QStringList& linhas, bool
         }
         t.ValorDespesaCobranca = lerValor(ld.ler(l, "Tarifa"));
         t.ValorOutrasDespesas = lerValor(ld.ler(l, "OutrasDespesas"));
-        const QStringView credito = ld.ler(l, "DataCredito");
+        const LinhaRetorno credito = ld.ler(l, "DataCredito");
         if (paraInteiro(credito) != 0)
             t.DataCredito = lerData6(credito);
     }
@@ -1046,7 +1046,7 @@ void lerRetorno400Comum(TVORaBancoBrasil& banco, const QStringList& linhas, bool
 
 } // namespace
 
-void TVORaBancoBrasil::LerRetorno400Pos6(const QStringList& ARetorno) { lerRetorno400Comum(*this, ARetorno, false); }
-void TVORaBancoBrasil::LerRetorno400Pos7(const QStringList& ARetorno) { lerRetorno400Comum(*this, ARetorno, true); }
+void TVORaBancoBrasil::LerRetorno400Pos6(const LinhasRetorno& ARetorno) { lerRetorno400Comum(*this, ARetorno, false); }
+void TVORaBancoBrasil::LerRetorno400Pos7(const LinhasRetorno& ARetorno) { lerRetorno400Comum(*this, ARetorno, true); }
 
 } // namespace quorel::bancos

@@ -37,17 +37,17 @@ public:
     bool AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos) override;
     void GerarRegistroTrailler400(QStringList& ARemessa) override;
     QString GerarRegistroTrailler240(QStringList& ARemessa) override;
-    void LerRetorno400(const QStringList& ARetorno) override;
-    void LerRetorno240(const QStringList& ARetorno) override;
+    void LerRetorno400(const LinhasRetorno& ARetorno) override;
+    void LerRetorno240(const LinhasRetorno& ARetorno) override;
 
     // Segments P, Q, R and (e-mail titles) S of one title, in file order; returns how many. The
     // records are the thread's own, made again for the next title: read them before the next call.
     int RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[4]);
     QString FormataNossoNumero(const TVORaTitulo& t);
     QString NossoNumeroSemFormatacaoLerRetorno(const QString& convenio, const QString& carteira,
-                                               const QString& linha);
-    void LerRetorno400Pos6(const QStringList& ARetorno);
-    void LerRetorno400Pos7(const QStringList& ARetorno);
+                                               LinhaRetorno linha);
+    void LerRetorno400Pos6(const LinhasRetorno& ARetorno);
+    void LerRetorno400Pos7(const LinhasRetorno& ARetorno);
 
     // The record tables, shared by the writer, the readers and the tests.
     static const LayoutRegistro& LayoutHeaderArquivo240();

@@ -288,16 +288,16 @@ void TVORaBancoBRB::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AReme
 
 // ---------------------------------------------------------------- return
 
-void TVORaBancoBRB::LerRetorno400(const QStringList& ARetorno)
+void TVORaBancoBRB::LerRetorno400(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
-    const QString& h = ARetorno.first();
+    const LinhaRetorno h = ARetorno.first();
     if (posicao(h, 3, 7).toString().toUpper() != u"RETORNO")
         throw Erro(b.NomeArqRetorno + QStringLiteral("não é um arquivo de retorno do ") + Nome);
     b.DataArquivo = lerData8(posicao(h, 95, 8));
     b.ListadeBoletos.Clear();
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const QString& l = ARetorno.at(i);
+        const LinhaRetorno l = ARetorno.at(i);
         if (!l.startsWith(u'1'))
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();

@@ -285,7 +285,7 @@ QString TVORaBancoBTGPactual::DefineCampoLivreCodigoBarras(const TVORaTitulo& t)
         + c.Conta().right(7) + u'0';
 }
 
-QString TVORaBancoBTGPactual::DefineDataOcorrencia(const QString& l)
+QString TVORaBancoBTGPactual::DefineDataOcorrencia(LinhaRetorno l)
 {
     return posicao(l, 158, 2) + u'/' + posicao(l, 160, 2) + u'/' + posicao(l, 162, 4);
 }
@@ -323,7 +323,7 @@ void TVORaBancoBTGPactual::GerarRegistroHeader400(int, QStringList&)
     throw Erro(QStringLiteral("Não permitido para o layout CNAB400 deste banco."));
 }
 
-void TVORaBancoBTGPactual::LerRetorno400(const QStringList&)
+void TVORaBancoBTGPactual::LerRetorno400(const LinhasRetorno&)
 {
     throw Erro(QStringLiteral("Não permitido para o layout CNAB400 deste banco."));
 }

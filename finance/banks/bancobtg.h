@@ -15,7 +15,7 @@ public:
 
     QString ConverterDigitoModuloFinal() override;
     QString DefineCampoLivreCodigoBarras(const TVORaTitulo& t) override;
-    QString DefineDataOcorrencia(const QString& linha) override;
+    QString DefineDataOcorrencia(LinhaRetorno linha) override;
     void EhObrigatorioAgenciaDV() override;
     void EhObrigatorioContaDV() override;
     TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
@@ -28,7 +28,7 @@ public:
     QString GerarRegistroHeader240(int NumeroRemessa) override;
     QString GerarRegistroTransacao240(TVORaTitulo& t) override;
     QString GerarRegistroTrailler240(QStringList& ARemessa) override;
-    void LerRetorno400(const QStringList& ARetorno) override;
+    void LerRetorno400(const LinhasRetorno& ARetorno) override;
 
     // Message lines 1 and 2 (group 1, 80 characters) or 3 to 7 (any other group, 200).
     QString MontaInstrucoesCNAB240(const TVORaTitulo& t, int grupo) const;

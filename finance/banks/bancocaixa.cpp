@@ -13,7 +13,8 @@ namespace {
 
 const QString kQuebra = QStringLiteral("\r\n");
 
-QStringView pos(const QString& linha, int inicio, int tamanho) { return posicao(linha, inicio, tamanho); }
+template <typename Linha>
+auto pos(const Linha& linha, int inicio, int tamanho) { return posicao(linha, inicio, tamanho); }
 QString zeros8() { return QStringLiteral("00000000"); }
 // A rate or amount with two implied decimals, halves to even.
 QString vezesCem(double v) { return QString::number(static_cast<qint64>(std::nearbyint(v * 100.0))); }
@@ -43,7 +44,7 @@ const char* nomeResponEmissao(TVORaResponEmissao r)
 }
 
 // Day/month/two-digit year taken from three places of a return line; "00/00/00" is no date.
-QDate dataRetorno(const QString& l, int dia, int mes, int ano, int tamanhoAno = 2)
+QDate dataRetorno(LinhaRetorno l, int dia, int mes, int ano, int tamanhoAno = 2)
 {
     const QString texto = pos(l, dia, 2).toString() + pos(l, mes, 2) + pos(l, ano, tamanhoAno);
     if (paraInteiro(texto) == 0)
@@ -324,12 +325,12 @@ QString TVORaCaixaEconomica::GerarRegistroTrailler240(QStringList& ARemessa)
     return texto;
 }
 
-void TVORaCaixaEconomica::LerRetorno240(const QStringList& ARetorno)
+void TVORaCaixaEconomica::LerRetorno240(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
-    const QString& h = ARetorno.first();
+    const LinhaRetorno h = ARetorno.first();
     ConferirBancoRetorno(pos(h, 1, 3));
-    const QString lote = ARetorno.value(1);
+    const LinhaRetorno lote = ARetorno.value(1);
     TVORaCedente& c = b.Cedente;
     c.TipoInscricao = pos(h, 18, 1) == u"1" ? pFisica : pJuridica;
     const QString agencia = pos(h, 53, 5).trimmed().toString();
@@ -360,15 +361,15 @@ void TVORaCaixaEconomica::LerRetorno240(const QStringList& ARetorno)
     b.ListadeBoletos.Clear();
     TVORaTitulo* t = nullptr;
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const QString& l = ARetorno.at(i);
-        const QStringView segmento = pos(l, 14, 1);
+        const LinhaRetorno l = ARetorno.at(i);
+        const LinhaRetorno segmento = pos(l, 14, 1);
         if (segmento == u"T") {
             t = &b.CriarTituloNaLista();
             t->SeuNumero = pos(l, 106, 25).trimmed().toString();
             t->NumeroDocumento = pos(l, 59, 11).toString();
             const QString ocorrencia = pos(l, 16, 2).toString();
             t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(static_cast<int>(paraInteiro(ocorrencia)));
-            const QStringView pessoa = pos(l, 133, 1);
+            const LinhaRetorno pessoa = pos(l, 133, 1);
             if (pessoa == u"0")
                 t->Sacado.Pessoa = pOutras;
             else if (pessoa == u"1")
@@ -418,7 +419,7 @@ void TVORaCaixaEconomica::LerRetorno240(const QStringList& ARetorno)
         } else if (segmento == u"W") {
             // A reason that is not a number is named with its line and field, never passed on
             // as a bare conversion error.
-            const QStringView motivo = pos(l, 29, 2);
+            const LinhaRetorno motivo = pos(l, 29, 2);
             const int codigo = lerCodigoRetorno(motivo, i + 1, "Motivo do segmento W", 29, Nome);
             t->MotivoRejeicaoComando.append(motivo.toString());
             t->DescricaoMotivoRejeicaoComando.append(
@@ -573,11 +574,11 @@ void TVORaCaixaEconomica::GerarRegistroTransacao400(TVORaTitulo& t, QStringList&
 
 void TVORaCaixaEconomica::GerarRegistroTrailler400(QStringList& ARemessa) { TVORaBancoClass::GerarRegistroTrailler400(ARemessa); }
 
-void TVORaCaixaEconomica::LerRetorno400(const QStringList& ARetorno)
+void TVORaCaixaEconomica::LerRetorno400(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
     TamanhoMaximoNossoNum = 15;
-    const QString& h = ARetorno.first();
+    const LinhaRetorno h = ARetorno.first();
     ConferirBancoRetorno(pos(h, 77, 3));
     const QString nome = pos(h, 47, 30).trimmed().toString();
     const QString agencia = pos(h, 27, 4).toString();
@@ -595,7 +596,7 @@ void TVORaCaixaEconomica::LerRetorno400(const QStringList& ARetorno)
     b.ListadeBoletos.Clear();
     const LayoutRegistro& lr = LayoutRetorno400();
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const QString& l = ARetorno.at(i);
+        const LinhaRetorno l = ARetorno.at(i);
         if (!l.startsWith(u'1') && !l.startsWith(u'7'))
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();

@@ -43,8 +43,8 @@ public:
     QString GerarRegistroTransacao240(TVORaTitulo& t) override;
     void GerarRegistroTrailler400(QStringList& ARemessa) override;
     QString GerarRegistroTrailler240(QStringList& ARemessa) override;
-    void LerRetorno400(const QStringList& ARetorno) override;
-    void LerRetorno240(const QStringList& ARetorno) override;
+    void LerRetorno400(const LinhasRetorno& ARetorno) override;
+    void LerRetorno240(const LinhasRetorno& ARetorno) override;
 
     // "11", "14", "21" or "24": the wallet digit and the issuer digit.
     QString RetornaModalidade(const TVORaTitulo& t) const;
@@ -108,8 +108,8 @@ public:
     QString GerarRegistroTransacao240(TVORaTitulo& t) override;
     void GerarRegistroTrailler400(QStringList& ARemessa) override;
     QString GerarRegistroTrailler240(QStringList& ARemessa) override;
-    void LerRetorno400(const QStringList& ARetorno) override;
-    void LerRetorno240(const QStringList& ARetorno) override;
+    void LerRetorno400(const LinhasRetorno& ARetorno) override;
+    void LerRetorno240(const LinhasRetorno& ARetorno) override;
 
     QString FormataNossoNumero(const TVORaTitulo& t) const;
     QString CalcularDVCedente(const TVORaTitulo& t, bool comAgencia);

@@ -12,7 +12,8 @@ namespace {
 
 const QString kQuebra = QStringLiteral("\r\n");
 
-QStringView pos(const QString& linha, int inicio, int tamanho) { return posicao(linha, inicio, tamanho); }
+template <typename Linha>
+auto pos(const Linha& linha, int inicio, int tamanho) { return posicao(linha, inicio, tamanho); }
 QString zeros8() { return QStringLiteral("00000000"); }
 QString arredondado(double v) { return QString::number(static_cast<qint64>(std::nearbyint(v))); }
 
@@ -37,7 +38,7 @@ QString inscricaoCedente(const TVORaCedente& c, const QString& banco)
 }
 
 // dd/mm/yy (or yyyy) from three places of a return line; anything that is not a date is none.
-QDate dataRetorno(const QString& l, int dia, int mes, int ano, int tamanhoAno)
+QDate dataRetorno(LinhaRetorno l, int dia, int mes, int ano, int tamanhoAno)
 {
     const QString texto = pos(l, dia, 2).toString() + pos(l, mes, 2) + pos(l, ano, tamanhoAno);
     return tamanhoAno == 2 ? lerData6(texto) : lerData8(texto);
@@ -293,10 +294,10 @@ QString TVORaCaixaEconomicaSICOB::GerarRegistroTrailler240(QStringList& ARemessa
     return lote.montar() + kQuebra + arquivo.montar();
 }
 
-void TVORaCaixaEconomicaSICOB::LerRetorno240(const QStringList& ARetorno)
+void TVORaCaixaEconomicaSICOB::LerRetorno240(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
-    const QString& h = ARetorno.first();
+    const LinhaRetorno h = ARetorno.first();
     if (pos(h, 143, 1) != u"2")
         throw Erro(b.NomeArqRetorno + QStringLiteral("não é um arquivo de retorno do ") + Nome);
     const QString agencia = pos(h, 53, 5).trimmed().toString();
@@ -305,7 +306,7 @@ void TVORaCaixaEconomicaSICOB::LerRetorno240(const QStringList& ARetorno)
     const QString nome = pos(h, 73, 30).trimmed().toString();
     b.DataArquivo = dataRetorno(h, 144, 146, 148, 4);
     b.NumeroArquivo = static_cast<int>(paraInteiro(pos(h, 158, 6)));
-    const QString lote = ARetorno.value(1);
+    const LinhaRetorno lote = ARetorno.value(1);
     if (paraInteiro(pos(lote, 200, 8)) != 0)
         b.DataCreditoLanc = dataRetorno(lote, 200, 202, 204, 4);
     TVORaCedente& c = b.Cedente;
@@ -325,8 +326,8 @@ void TVORaCaixaEconomicaSICOB::LerRetorno240(const QStringList& ARetorno)
     b.ListadeBoletos.Clear();
     TVORaTitulo* t = nullptr;
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const QString& l = ARetorno.at(i);
-        const QStringView segmento = pos(l, 14, 1);
+        const LinhaRetorno l = ARetorno.at(i);
+        const LinhaRetorno segmento = pos(l, 14, 1);
         if (segmento == u"T") {
             t = &b.CriarTituloNaLista();
             VORaBanco->setTamanhoMaximoNossoNum(CalcularTamMaximoNossoNumero(t->Carteira(), QString(), c.Convenio));
@@ -334,7 +335,7 @@ void TVORaCaixaEconomicaSICOB::LerRetorno240(const QStringList& ARetorno)
             t->NumeroDocumento = pos(l, 106, 25).toString();
             t->setNossoNumero(pos(l, 47, 10).toString());
             t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(static_cast<int>(paraInteiro(pos(l, 16, 2))));
-            const QStringView motivo = pos(l, 214, 2);
+            const LinhaRetorno motivo = pos(l, 214, 2);
             if (motivo.trimmed() != u"00") {
                 t->MotivoRejeicaoComando.append(motivo.toString());
                 t->DescricaoMotivoRejeicaoComando.append(
@@ -443,10 +444,10 @@ void TVORaCaixaEconomicaSICOB::GerarRegistroTransacao400(TVORaTitulo& t, QString
 
 void TVORaCaixaEconomicaSICOB::GerarRegistroTrailler400(QStringList& ARemessa) { TVORaBancoClass::GerarRegistroTrailler400(ARemessa); }
 
-void TVORaCaixaEconomicaSICOB::LerRetorno400(const QStringList& ARetorno)
+void TVORaCaixaEconomicaSICOB::LerRetorno400(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
-    const QString& h = ARetorno.first();
+    const LinhaRetorno h = ARetorno.first();
     ConferirBancoRetorno(pos(h, 77, 3));
     const QString nome = pos(h, 47, 30).trimmed().toString();
     const QString agencia = pos(h, 27, 4).trimmed().toString();
@@ -467,7 +468,7 @@ void TVORaCaixaEconomicaSICOB::LerRetorno400(const QStringList& ARetorno)
 
     b.ListadeBoletos.Clear();
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const QString& l = ARetorno.at(i);
+        const LinhaRetorno l = ARetorno.at(i);
         if (!l.startsWith(u'1') && !l.startsWith(u'7'))
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
@@ -481,7 +482,7 @@ void TVORaCaixaEconomicaSICOB::LerRetorno400(const QStringList& ARetorno)
         if (ocorrencia >= 2 && ocorrencia <= 10) {
             // A blank reason is no reason; anything else that is not a number stops the reading
             // with the line and the field named.
-            const QStringView motivo = pos(l, 87, 2);
+            const LinhaRetorno motivo = pos(l, 87, 2);
             if (!motivo.trimmed().isEmpty()) {
                 const int codigoMotivo = lerCodigoRetorno(motivo, i + 1, "Motivo", 87, Nome);
                 t.MotivoRejeicaoComando.append(motivo.toString());

@@ -417,11 +417,11 @@ void TVORaBancoCecred::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AR
 
 // ---------------------------------------------------------------- CNAB 400 return
 
-void TVORaBancoCecred::LerRetorno400(const QStringList& ARetorno)
+void TVORaBancoCecred::LerRetorno400(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
     LarguraNossoNumero largura(VORaBanco, 17);
-    const QString& h = ARetorno.first();
+    const LinhaRetorno h = ARetorno.first();
     ConferirBancoRetorno(posicao(h, 77, 3));
     const QString nome = posicao(h, 47, 30).trimmed().toString();
     const QString agencia = posicao(h, 27, 4).trimmed().toString();
@@ -589,11 +589,11 @@ QString TVORaBancoCecred::GerarRegistroTrailler240(QStringList& ARemessa)
 
 // ---------------------------------------------------------------- CNAB 240 return
 
-void TVORaBancoCecred::LerRetorno240(const QStringList& ARetorno)
+void TVORaBancoCecred::LerRetorno240(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
     LarguraNossoNumero largura(VORaBanco, 17);
-    const QString& h = ARetorno.first();
+    const LinhaRetorno h = ARetorno.first();
     ConferirBancoRetorno(posicao(h, 1, 3));
     b.DataArquivo = lerData8(posicao(h, 144, 8));
     b.NumeroArquivo = static_cast<int>(paraInteiro(posicao(h, 158, 6)));

@@ -80,11 +80,11 @@ const LayoutRegistro& trailer400()
     return l;
 }
 
-QStringView pos(const QString& linha, int inicio, int tamanho)
+LinhaRetorno pos(LinhaRetorno linha, int inicio, int tamanho)
 {
     if (linha.size() < inicio)
         return {};
-    return QStringView(linha).mid(inicio - 1, tamanho);
+    return linha.mid(inicio - 1, tamanho);
 }
 
 QString datar(const QDate& d, const QString& formato) { return d.toString(formato); }
@@ -578,7 +578,7 @@ QString TVORaBancoClass::CalcularNomeArquivoRemessa()
 
 // ---------------------------------------------------------------- generic return
 
-QString TVORaBancoClass::DefineNossoNumeroRetorno(const QString& linha)
+QString TVORaBancoClass::DefineNossoNumeroRetorno(LinhaRetorno linha)
 {
     const int n = Boleto().LerNossoNumeroCompleto ? TamanhoMaximoNossoNum : DefineTamanhoNossoNumeroRetorno();
     return pos(linha, DefinePosicaoNossoNumeroRetorno(), n).toString();
@@ -590,19 +590,19 @@ int TVORaBancoClass::DefinePosicaoNossoNumeroRetorno() { return Boleto().LayoutR
 int TVORaBancoClass::DefineTamanhoNossoNumeroRetorno() { return TamanhoMaximoNossoNum; }
 int TVORaBancoClass::DefinePosicaoCarteiraRetorno() { return Boleto().LayoutRemessa == c240 ? 39 : 22; }
 
-QString TVORaBancoClass::DefineDataOcorrencia(const QString& l)
+QString TVORaBancoClass::DefineDataOcorrencia(LinhaRetorno l)
 {
-    return pos(l, 138, 2) + u'/' + pos(l, 140, 2) + u'/' + pos(l, 142, 4);
+    return pos(l, 138, 2).toString() + u'/' + pos(l, 140, 2).toString() + u'/' + pos(l, 142, 4).toString();
 }
 
-QString TVORaBancoClass::DefineSeuNumeroRetorno(const QString& l) { return pos(l, 106, 25).toString(); }
-QString TVORaBancoClass::DefinerCnpjCPFRetorno240(const QString& l) { return soDigitos(pos(l, 19, 14)); }
-QString TVORaBancoClass::DefineNumeroDocumentoRetorno(const QString& l)
+QString TVORaBancoClass::DefineSeuNumeroRetorno(LinhaRetorno l) { return pos(l, 106, 25).toString(); }
+QString TVORaBancoClass::DefinerCnpjCPFRetorno240(LinhaRetorno l) { return soDigitos(pos(l, 19, 14)); }
+QString TVORaBancoClass::DefineNumeroDocumentoRetorno(LinhaRetorno l)
 {
     return pos(l, 59, TamanhoNumeroDocumento).toString();
 }
 
-void TVORaBancoClass::DefineRejeicaoComplementoRetorno(const QString& linha, TVORaTitulo& t)
+void TVORaBancoClass::DefineRejeicaoComplementoRetorno(LinhaRetorno linha, TVORaTitulo& t)
 {
     for (int p = 214; p <= 222; p += 2) {
         const QString codigo = pos(linha, p, 2).toString();
@@ -623,17 +623,17 @@ QDate dataBarra(const QString& s, bool quatroDigitos)
     return quatroDigitos ? lerData8(d) : lerData6(d);
 }
 
-QDate data240(const QString& linha, int inicio)
+QDate data240(LinhaRetorno linha, int inicio)
 {
-    const QStringView v = pos(linha, inicio, 8);
+    const LinhaRetorno v = pos(linha, inicio, 8);
     if (v == u"00000000")
         return {};
     return lerData8(v);
 }
 
-QDate data400(const QString& linha, int inicio)
+QDate data400(LinhaRetorno linha, int inicio)
 {
-    const QStringView v = pos(linha, inicio, 6);
+    const LinhaRetorno v = pos(linha, inicio, 6);
     if (paraInteiro(v) <= 0)
         return {};
     return lerData6(v);
@@ -685,10 +685,10 @@ bool TVORaBancoClass::ValidarDadosRetorno(const QString& AAgencia, const QString
     return true;
 }
 
-void TVORaBancoClass::LerRetorno400(const QStringList& ARetorno)
+void TVORaBancoClass::LerRetorno400(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
-    const QString& h = ARetorno.first();
+    const LinhaRetorno h = ARetorno.first();
     ConferirBancoRetorno(pos(h, 77, 3));
     const QString codigoEmpresa = pos(h, 27, 20).trimmed().toString();
     const QString nomeCedente = pos(h, 47, 30).trimmed().toString();
@@ -700,7 +700,7 @@ void TVORaBancoClass::LerRetorno400(const QStringList& ARetorno)
     if (ARetorno.size() < 2)
         throw Erro(QStringLiteral("O Arquivo de Retorno:\r\n%1\r\nnão tem registros de títulos.").arg(b.NomeArqRetorno));
 
-    const QString& d1 = ARetorno.at(1);
+    const LinhaRetorno d1 = ARetorno.at(1);
     const QString tipoInscricao = pos(d1, 2, 2).toString();
     const QString cnpj = (tipoInscricao == QLatin1String("11") ? pos(d1, 7, 11) : pos(d1, 4, 14)).trimmed().toString();
     const QString agencia = pos(d1, 26, TamanhoAgencia).trimmed().toString();
@@ -728,7 +728,7 @@ void TVORaBancoClass::LerRetorno400(const QStringList& ARetorno)
 
     b.ListadeBoletos.Clear();
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const QString& l = ARetorno.at(i);
+        const LinhaRetorno l = ARetorno.at(i);
         if (!l.startsWith(u'1'))
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
@@ -746,7 +746,7 @@ void TVORaBancoClass::LerRetorno400(const QStringList& ARetorno)
         t.ValorPago = t.ValorRecebido;
         t.ValorOutrosCreditos = lerValor(pos(l, 280, 13));
         t.DataCredito = data400(l, 296);
-        t.setCarteira(pos(l, DefinePosicaoCarteiraRetorno(), 3).toString());
+        t.setCarteira(QStringView(CampoCurto(pos(l, DefinePosicaoCarteiraRetorno(), 3))));
         t.setNossoNumero(DefineNossoNumeroRetorno(l));
 
         if (codigo == 19) {
@@ -777,10 +777,10 @@ void TVORaBancoClass::LerRetorno400(const QStringList& ARetorno)
     }
 }
 
-void TVORaBancoClass::LerRetorno240(const QStringList& ARetorno)
+void TVORaBancoClass::LerRetorno240(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
-    const QString& h = ARetorno.first();
+    const LinhaRetorno h = ARetorno.first();
     ConferirBancoRetorno(pos(h, 1, 3));
     b.DataArquivo = dataBarra(pos(h, 144, 8).toString(), true);
     b.NumeroArquivo = static_cast<int>(paraInteiro(pos(h, 158, 6)));
@@ -808,13 +808,13 @@ void TVORaBancoClass::LerRetorno240(const QStringList& ARetorno)
     b.ListadeBoletos.Clear();
     TVORaTitulo* t = nullptr;
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const QString& l = ARetorno.at(i);
+        const LinhaRetorno l = ARetorno.at(i);
         if (pos(l, 8, 1) != u"3")
             continue;
         if (pos(l, 14, 1) == u"T") {
             t = &b.CriarTituloNaLista();
             t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(static_cast<int>(paraInteiro(pos(l, 16, 2))));
-            t->setCarteira(pos(l, DefinePosicaoCarteiraRetorno(), TamanhoCarteira).toString());
+            t->setCarteira(QStringView(CampoCurto(pos(l, DefinePosicaoCarteiraRetorno(), TamanhoCarteira))));
             const int carac = lerCodigoRetorno(pos(l, 58, 1), i + 1, "Caracteristica", 58, Nome);
             t->CaracTitulo = caracteristica(QChar(u'0' + carac), t->CaracTitulo);
             t->setVencimento(data240(l, 74));

@@ -425,7 +425,7 @@ void TVORaBancoCredisis::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& 
 
 // ---------------------------------------------------------------- CNAB 400 return
 
-void TVORaBancoCredisis::LerRetorno400(const QStringList& ARetorno)
+void TVORaBancoCredisis::LerRetorno400(const LinhasRetorno& ARetorno)
 {
     if (Cedente().Convenio.trimmed().size() < 7)
         LerRetorno400Pos6(ARetorno);
@@ -433,13 +433,13 @@ void TVORaBancoCredisis::LerRetorno400(const QStringList& ARetorno)
         LerRetorno400Pos7(ARetorno);
 }
 
-void TVORaBancoCredisis::LerRetorno400Pos6(const QStringList& ARetorno)
+void TVORaBancoCredisis::LerRetorno400Pos6(const LinhasRetorno& ARetorno)
 {
     static const FormaRetorno400 f{11, 41, 6, "1", 38, 63, 11, 81, false};
     lerRetorno400PorForma(*this, ARetorno, f);
 }
 
-void TVORaBancoCredisis::LerRetorno400Pos7(const QStringList& ARetorno)
+void TVORaBancoCredisis::LerRetorno400Pos7(const LinhasRetorno& ARetorno)
 {
     static const FormaRetorno400 f{20, 150, 7, "17", 39, 71, 10, 87, true};
     lerRetorno400PorForma(*this, ARetorno, f);
@@ -571,7 +571,7 @@ QString TVORaBancoCredisis::GerarRegistroTrailler240(QStringList& ARemessa)
 
 // ---------------------------------------------------------------- CNAB 240 return
 
-void TVORaBancoCredisis::LerRetorno240(const QStringList& ARetorno)
+void TVORaBancoCredisis::LerRetorno240(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
     lerCabecalhoRetorno240(*this, ARetorno.first(), 9);

@@ -29,15 +29,15 @@ public:
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
     QString GerarRegistroTransacao240(TVORaTitulo& t) override;
     QString GerarRegistroTrailler240(QStringList& ARemessa) override;
-    void LerRetorno400(const QStringList& ARetorno) override;
-    void LerRetorno240(const QStringList& ARetorno) override;
+    void LerRetorno400(const LinhasRetorno& ARetorno) override;
+    void LerRetorno240(const LinhasRetorno& ARetorno) override;
 
     // The our number as the CNAB 400 detail carries it: agreement and number. A number its place
     // cannot hold whole is refused naming the title: cut, two titles would share it.
     QString FormataNossoNumero(const TVORaTitulo& t);
     // The two CNAB 400 return forms: agreements of up to six characters, and of seven or more.
-    void LerRetorno400Pos6(const QStringList& ARetorno);
-    void LerRetorno400Pos7(const QStringList& ARetorno);
+    void LerRetorno400Pos6(const LinhasRetorno& ARetorno);
+    void LerRetorno400Pos7(const LinhasRetorno& ARetorno);
 
     static const LayoutRegistro& LayoutHeader400();
     static const LayoutRegistro& LayoutDetalhe400Tipo1();

@@ -61,14 +61,14 @@ const LayoutRegistro& mensagem400Layout()
     return l;
 }
 
-QDate data400(QStringView v)
+QDate data400(LinhaRetorno v)
 {
     if (paraInteiro(v) <= 0)
         return {};
     return lerData6(v);
 }
 
-QDate data240(QStringView v)
+QDate data240(LinhaRetorno v)
 {
     if (v == u"00000000")
         return {};
@@ -215,10 +215,10 @@ QString mensagem400(TVORaBancoClass& b, const TVORaTitulo& t, int linhasAntes, i
     return r.montar();
 }
 
-void lerRetorno400(TVORaBancoClass& b, const QStringList& linhas, const Retorno400& opcoes)
+void lerRetorno400(TVORaBancoClass& b, const LinhasRetorno& linhas, const Retorno400& opcoes)
 {
     TVORaBoleto& bol = b.Boleto();
-    const QString& h = linhas.first();
+    const LinhaRetorno h = linhas.first();
     b.ConferirBancoRetorno(posicao(h, 77, 3));
     const QString codigoEmpresa = posicao(h, 27, 20).trimmed().toString();
     const QString nomeCedente = posicao(h, 47, 30).trimmed().toString();
@@ -228,7 +228,7 @@ void lerRetorno400(TVORaBancoClass& b, const QStringList& linhas, const Retorno4
     if (linhas.size() < 2)
         throw Erro(QStringLiteral("O Arquivo de Retorno:\r\n%1\r\nnão tem registros de títulos.").arg(bol.NomeArqRetorno));
 
-    const QString& d1 = linhas.at(1);
+    const LinhaRetorno d1 = linhas.at(1);
     const bool fisica = posicao(d1, 2, 2) == u"11";
     const QString agencia = posicao(d1, opcoes.posAgencia, opcoes.tamAgencia).trimmed().toString();
     const QString conta = posicao(d1, 30, 7).trimmed().toString();
@@ -255,7 +255,7 @@ void lerRetorno400(TVORaBancoClass& b, const QStringList& linhas, const Retorno4
 
     bol.ListadeBoletos.Clear();
     for (int i = 1; i < linhas.size() - 1; ++i) {
-        const QString& l = linhas.at(i);
+        const LinhaRetorno l = linhas.at(i);
         if (!l.startsWith(u'1'))
             continue;
         TVORaTitulo& t = bol.CriarTituloNaLista();
@@ -303,13 +303,13 @@ void lerRetorno400(TVORaBancoClass& b, const QStringList& linhas, const Retorno4
     }
 }
 
-void lerRetorno240(TVORaBancoClass& b, const QStringList& linhas, const Retorno240& opcoes)
+void lerRetorno240(TVORaBancoClass& b, const LinhasRetorno& linhas, const Retorno240& opcoes)
 {
     TVORaBoleto& bol = b.Boleto();
     bol.ListadeBoletos.Clear();
     TVORaTitulo* t = nullptr;
     for (int i = 1; i < linhas.size() - 1; ++i) {
-        const QString& l = linhas.at(i);
+        const LinhaRetorno l = linhas.at(i);
         if (posicao(l, 8, 1) != u"3")
             continue;
         if (posicao(l, 14, 1) == u"T") {
@@ -434,7 +434,7 @@ QString TVORaBancoCresolSCRS::GerarRegistroTransacao240(TVORaTitulo&)
     throw Erro(QStringLiteral("CNAB 240 não implementado para esse Banco!"));
 }
 
-void TVORaBancoCresolSCRS::LerRetorno400(const QStringList& ARetorno)
+void TVORaBancoCresolSCRS::LerRetorno400(const LinhasRetorno& ARetorno)
 {
     familia_cresol::Retorno400 r;
     r.codigoEmpresa = soDigitos(Cedente().Convenio);
@@ -628,10 +628,10 @@ QString TVORaBancoCresol::GerarRegistroTransacao240(TVORaTitulo& t)
     return segmentos;
 }
 
-void TVORaBancoCresol::LerRetorno240(const QStringList& ARetorno)
+void TVORaBancoCresol::LerRetorno240(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
-    const QString& h = ARetorno.first();
+    const LinhaRetorno h = ARetorno.first();
     ConferirBancoRetorno(posicao(h, 1, 3));
     b.DataArquivo = lerData8(posicao(h, 144, 8));
     b.NumeroArquivo = static_cast<int>(paraInteiro(posicao(h, 158, 6)));

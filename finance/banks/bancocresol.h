@@ -59,7 +59,7 @@ struct Retorno400 {
     bool motivosNumericos = false; // reasons read as numbers (blank is none), else as text
     bool lerCodigoCedente = false; // with LeCedenteRetorno the payee's code is the company code
 };
-void lerRetorno400(TVORaBancoClass& b, const QStringList& linhas, const Retorno400& r);
+void lerRetorno400(TVORaBancoClass& b, const LinhasRetorno& linhas, const Retorno400& r);
 
 // How a layout of the family reads its CNAB 240 return.
 struct Retorno240 {
@@ -69,7 +69,7 @@ struct Retorno240 {
     bool motivoZeroConta = false; // a reason "00" is kept (with its text)
     std::function<QString(TVORaTipoOcorrencia, const QString&)> textoMotivo;
 };
-void lerRetorno240(TVORaBancoClass& b, const QStringList& linhas, const Retorno240& r);
+void lerRetorno240(TVORaBancoClass& b, const LinhasRetorno& linhas, const Retorno240& r);
 
 } // namespace familia_cresol
 
@@ -91,7 +91,7 @@ public:
     void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
     QString GerarRegistroTransacao240(TVORaTitulo& t) override;
-    void LerRetorno400(const QStringList& ARetorno) override;
+    void LerRetorno400(const LinhasRetorno& ARetorno) override;
 
     // The species code of the CNAB 400 detail ("DM" 02 ... "OU" 99; another as written, cut to 2).
     static QString EspecieCnab400(const QString& especie);
@@ -105,7 +105,7 @@ public:
     int DefinePosicaoNossoNumeroRetorno() override;
     QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
     QString GerarRegistroTransacao240(TVORaTitulo& t) override;
-    void LerRetorno240(const QStringList& ARetorno) override;
+    void LerRetorno240(const LinhasRetorno& ARetorno) override;
 
     static const LayoutRegistro& LayoutSegmentoP();
     static const LayoutRegistro& LayoutSegmentoQ();

@@ -255,7 +255,7 @@ void TVORaBancoDaycoval::GerarRegistrosNFe(const TVORaTitulo& t, QStringList& AR
     }
 }
 
-void TVORaBancoDaycoval::LerRetorno400(const QStringList& ARetorno)
+void TVORaBancoDaycoval::LerRetorno400(const LinhasRetorno& ARetorno)
 {
     // No agency or account check: the company code names the payee.
     lerCabecalho400(*this, ARetorno, {Numero, 20, 109, 5, {}, {}});

@@ -56,10 +56,11 @@ bool cnr(const QString& carteira) { return carteira == u"CNR" || carteira == u"2
 // N(k): right-aligned in k, "0" on the left; a longer value keeps its first k.
 QString nk(const QString& v, int k) { return v.size() >= k ? v.left(k) : padEsquerda(v, k); }
 
-QStringView pos(const QString& linha, int inicio, int tamanho) { return posicao(linha, inicio, tamanho); }
+template <typename Linha>
+auto pos(const Linha& linha, int inicio, int tamanho) { return posicao(linha, inicio, tamanho); }
 
-QDate data6Retorno(const QString& l, int inicio) { return lerData6(pos(l, inicio, 6)); }
-QDate data8Retorno(const QString& l, int inicio) { return lerData8(pos(l, inicio, 8)); }
+QDate data6Retorno(LinhaRetorno l, int inicio) { return lerData6(pos(l, inicio, 6)); }
+QDate data8Retorno(LinhaRetorno l, int inicio) { return lerData8(pos(l, inicio, 8)); }
 
 const std::pair<const char*, const char*> kEspecies[] = {{"DP", "01"}, {"NP", "02"}, {"NS", "03"}, {"RC", "05"},
                                                          {"DS", "10"}, {"SD", "08"}, {"CE", "09"}, {"PD", "98"}};
@@ -300,7 +301,7 @@ namespace {
 
 // The reasons of a return detail: the acceptance flag of an occurrence 19, else up to five
 // two-character codes (blank reads as "00").
-void lerMotivos400(TVORaBancoHSBC& banco, const QString& l, int linha, int codigo, TVORaTitulo& t)
+void lerMotivos400(TVORaBancoHSBC& banco, LinhaRetorno l, int linha, int codigo, TVORaTitulo& t)
 {
     if (codigo == 19) {
         const QString r = pos(l, 295, 1).toString();
@@ -324,10 +325,10 @@ void lerMotivos400(TVORaBancoHSBC& banco, const QString& l, int linha, int codig
 
 } // namespace
 
-void TVORaBancoHSBC::LerRetorno400(const QStringList& ARetorno)
+void TVORaBancoHSBC::LerRetorno400(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
-    const QString& h = ARetorno.first();
+    const LinhaRetorno h = ARetorno.first();
     ConferirBancoRetorno(pos(h, 77, 3));
     const QString nome = pos(h, 47, 30).trimmed().toString();
     const QString codigoCedente = pos(h, 109, 11).toString();
@@ -340,7 +341,7 @@ void TVORaBancoHSBC::LerRetorno400(const QStringList& ARetorno)
     if (!arquivoCnr)
         b.DataCreditoLanc = data6Retorno(h, 120);
 
-    const QString d1 = ARetorno.value(1);
+    const LinhaRetorno d1 = ARetorno.value(1);
     const qint64 k = paraInteiro(pos(d1, 2, 2));
     const QString cnpj = k == 11 ? pos(d1, 7, 11).toString() : k == 14 ? pos(d1, 4, 14).toString() : QString();
 
@@ -370,7 +371,7 @@ void TVORaBancoHSBC::LerRetorno400(const QStringList& ARetorno)
 
     b.ListadeBoletos.Clear();
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const QString& l = ARetorno.at(i);
+        const LinhaRetorno l = ARetorno.at(i);
         if (!l.startsWith(u'1'))
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
@@ -399,12 +400,12 @@ void TVORaBancoHSBC::LerRetorno400(const QStringList& ARetorno)
 
 // ---------------------------------------------------------------- CNAB 240 return
 
-void TVORaBancoHSBC::LerRetorno240(const QStringList& ARetorno)
+void TVORaBancoHSBC::LerRetorno240(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
-    const QString& h = ARetorno.first();
+    const LinhaRetorno h = ARetorno.first();
     ConferirBancoRetorno(pos(h, 1, 3));
-    const QString lote = ARetorno.value(1);
+    const LinhaRetorno lote = ARetorno.value(1);
     b.NumeroArquivo = static_cast<int>(paraInteiro(pos(h, 158, 6)));
     b.DataArquivo = data8Retorno(h, 144);
     if (paraInteiro(pos(lote, 200, 6)) != 0)
@@ -431,8 +432,8 @@ void TVORaBancoHSBC::LerRetorno240(const QStringList& ARetorno)
     b.ListadeBoletos.Clear();
     TVORaTitulo* t = nullptr;
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const QString& l = ARetorno.at(i);
-        const QStringView segmento = pos(l, 14, 1);
+        const LinhaRetorno l = ARetorno.at(i);
+        const LinhaRetorno segmento = pos(l, 14, 1);
         if (segmento == u"T") {
             t = &b.CriarTituloNaLista();
             t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(lerCodigoRetorno(pos(l, 16, 2), i + 1, "Ocorrencia", 16, Nome));
@@ -450,7 +451,7 @@ void TVORaBancoHSBC::LerRetorno240(const QStringList& ARetorno)
             t->ValorDespesaCobranca = lerValor(pos(l, 199, 15));
             t->CodigoLiquidacao = pos(l, 214, 10).toString();
             for (int p = 214; p <= 222; p += 2) {
-                const QStringView codigo = pos(l, p, 2);
+                const LinhaRetorno codigo = pos(l, p, 2);
                 if (codigo.trimmed().isEmpty())
                     continue;
                 t->MotivoRejeicaoComando.append(codigo.toString());

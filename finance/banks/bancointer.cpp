@@ -32,8 +32,8 @@ QString juntarEndereco(const TVORaSacado& s)
     return removerAcentos(e).simplified();
 }
 
-QDate data6SeNaoZero(QStringView v) { return paraInteiro(v) > 0 ? lerData6(v) : QDate(); }
-QDate data8SeNaoZero(QStringView v) { return paraInteiro(v) > 0 ? lerData8(v) : QDate(); }
+QDate data6SeNaoZero(LinhaRetorno v) { return paraInteiro(v) > 0 ? lerData6(v) : QDate(); }
+QDate data8SeNaoZero(LinhaRetorno v) { return paraInteiro(v) > 0 ? lerData8(v) : QDate(); }
 
 void acrescentar(QStringList& remessa, const Registro& r) { remessa.append(maiusculasAscii(r.montar())); }
 
@@ -168,7 +168,7 @@ QString TVORaBancoInter::GerarRegistroHeader240(int)
     throw Erro(QStringLiteral("Não permitido para o layout deste banco."));
 }
 
-void TVORaBancoInter::LerRetorno240(const QStringList&)
+void TVORaBancoInter::LerRetorno240(const LinhasRetorno&)
 {
     throw Erro(QStringLiteral("Não permitido para o layout deste banco."));
 }
@@ -248,18 +248,18 @@ void TVORaBancoInter::GerarRegistroTrailler400(QStringList& ARemessa)
     acrescentar(ARemessa, r);
 }
 
-void TVORaBancoInter::conferirCabecalho400(const QString& cabecalho) { ConferirBancoRetorno(posicao(cabecalho, 77, 3)); }
+void TVORaBancoInter::conferirCabecalho400(LinhaRetorno cabecalho) { ConferirBancoRetorno(posicao(cabecalho, 77, 3)); }
 
-void TVORaBancoInter::LerRetorno400(const QStringList& ARetorno)
+void TVORaBancoInter::LerRetorno400(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
-    const QString& h = ARetorno.first();
+    const LinhaRetorno h = ARetorno.first();
     conferirCabecalho400(h);
     const QString nomeCedente = posicao(h, 47, 30).trimmed().toString();
     b.DataArquivo = lerData6(posicao(h, 95, 6));
     b.ListadeBoletos.Clear();
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const QString& l = ARetorno.at(i);
+        const LinhaRetorno l = ARetorno.at(i);
         if (!l.startsWith(u'1'))
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
@@ -461,15 +461,15 @@ void TVORaBancoBS2::GerarRegistroTrailler400(QStringList& ARemessa)
     acrescentar(ARemessa, r);
 }
 
-void TVORaBancoBS2::LerRetorno400(const QStringList& ARetorno)
+void TVORaBancoBS2::LerRetorno400(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
-    const QString& h = ARetorno.first();
+    const LinhaRetorno h = ARetorno.first();
     conferirCabecalho400(h);
     b.DataArquivo = lerData8(posicao(h, 95, 8));
     b.ListadeBoletos.Clear();
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const QString& l = ARetorno.at(i);
+        const LinhaRetorno l = ARetorno.at(i);
         if (!l.startsWith(u'1'))
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();

@@ -28,8 +28,8 @@ public:
     QString GerarRegistroHeader240(int NumeroRemessa) override;
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
     void GerarRegistroTrailler400(QStringList& ARemessa) override;
-    void LerRetorno400(const QStringList& ARetorno) override;
-    void LerRetorno240(const QStringList& ARetorno) override;
+    void LerRetorno400(const LinhasRetorno& ARetorno) override;
+    void LerRetorno240(const LinhasRetorno& ARetorno) override;
     QString CalcularNomeArquivoRemessa() override;
 
     static const LayoutRegistro& LayoutHeader400();
@@ -38,7 +38,7 @@ public:
 
 protected:
     // The header's bank number at 077-079 must be this bank's, else the file is another bank's.
-    void conferirCabecalho400(const QString& cabecalho);
+    void conferirCabecalho400(LinhaRetorno cabecalho);
 };
 
 class TVORaBancoBS2 : public TVORaBancoInter {
@@ -55,7 +55,7 @@ public:
     void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
     void GerarRegistroTrailler400(QStringList& ARemessa) override;
-    void LerRetorno400(const QStringList& ARetorno) override;
+    void LerRetorno400(const LinhasRetorno& ARetorno) override;
     QString CalcularNomeArquivoRemessa() override;
 
     static const LayoutRegistro& LayoutHeader400BS2();

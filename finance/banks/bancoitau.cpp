@@ -45,7 +45,7 @@ bool carteiraDireta(const QString& carteira)
     return false;
 }
 
-QDate data6Retorno(QStringView s) { return lerData6(s); }
+QDate data6Retorno(LinhaRetorno s) { return lerData6(s); }
 
 #define ITAU_INICIO_SEGMENTO(letra)                                                                       \
     {1, 3, F::N, "Banco"}, {4, 4, F::Literal, "0001"}, {8, 1, F::Literal, "3"}, {9, 5, F::N, "Sequencia"}, \
@@ -600,12 +600,12 @@ void TVORaBancoItau::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARem
 
 // ---------------------------------------------------------------- CNAB 400 return
 
-void TVORaBancoItau::LerRetorno400(const QStringList& ARetorno)
+void TVORaBancoItau::LerRetorno400(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
     const LayoutRegistro& h = LayoutRetornoHeader400();
     const LayoutRegistro& d = LayoutRetornoDetalhe400();
-    const QString& cab = ARetorno.first();
+    const LinhaRetorno cab = ARetorno.first();
     ConferirBancoRetorno(h.ler(cab, "Banco"));
     const QString nomeCedente = h.lerTrim(cab, "NomeCedente");
     const QString agencia = h.lerTrim(cab, "Agencia");
@@ -639,7 +639,7 @@ void TVORaBancoItau::LerRetorno400(const QStringList& ARetorno)
     // The detail's fields are looked up by name once, not on every line.
     struct Pos {
         int inicio, tamanho;
-        QStringView em(const QString& l) const { return posicao(l, inicio, tamanho); }
+        LinhaRetorno em(LinhaRetorno l) const { return posicao(l, inicio, tamanho); }
     };
     const auto pos = [&d](const char* nome) {
         const Campo& c = d.campo(nome);
@@ -655,7 +655,7 @@ void TVORaBancoItau::LerRetorno400(const QStringList& ARetorno)
               pAgencia = pos("AgenciaCobradora"), pDataCredito = pos("DataCredito");
     TVORaTitulo* ultimo = nullptr;
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const QString& l = ARetorno.at(i);
+        const LinhaRetorno l = ARetorno.at(i);
         if (l.startsWith(u'3')) {
             // A PIX line belongs to the title before it; with none before it there is nothing to
             // attach it to, and it is not guessed onto the next one.
@@ -674,7 +674,7 @@ void TVORaBancoItau::LerRetorno400(const QStringList& ARetorno)
         t.OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(codigo);
         t.Sacado.NomeSacado = pNomeSacado.em(l).toString();
         const TVORaTipoOcorrencia tipo = t.OcorrenciaOriginal.Tipo;
-        const auto motivo = [&](QStringView valor, int inicio) {
+        const auto motivo = [&](LinhaRetorno valor, int inicio) {
             const int n = lerCodigoRetorno(valor, i + 1, "MotivoRejeicao", inicio, Nome);
             if (n == 0)
                 return;
@@ -685,7 +685,7 @@ void TVORaBancoItau::LerRetorno400(const QStringList& ARetorno)
             || tipo == toRetornoInstrucaoProtestoRejeitadaSustadaOuPendente) {
             motivo(pAlegacao.em(l), 302);
         } else {
-            const QStringView m = pMotivos.em(l);
+            const LinhaRetorno m = pMotivos.em(l);
             for (int k = 0; k < 4; ++k)
                 motivo(m.mid(2 * k, 2), 378 + 2 * k);
         }

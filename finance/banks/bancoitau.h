@@ -39,7 +39,7 @@ public:
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
     QString GerarRegistroTransacao240(TVORaTitulo& t) override;
     QString GerarRegistroTrailler240(QStringList& ARemessa) override;
-    void LerRetorno400(const QStringList& ARetorno) override;
+    void LerRetorno400(const LinhasRetorno& ARetorno) override;
 
     // The protest or negativation date and days of the title about to be written.
     void DefineDataProtestoNegativacao(const TVORaTitulo& t);

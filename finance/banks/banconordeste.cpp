@@ -147,9 +147,10 @@ QString tipoCobranca(const TVORaCedente& c)
     }
 }
 
-QStringView pos(const QString& linha, int inicio, int tamanho) { return posicao(linha, inicio, tamanho); }
+template <typename Linha>
+auto pos(const Linha& linha, int inicio, int tamanho) { return posicao(linha, inicio, tamanho); }
 
-QDate dataRetorno(const QString& linha, int inicio)
+QDate dataRetorno(LinhaRetorno linha, int inicio)
 {
     return pos(linha, inicio, 2) == u"00" ? QDate() : lerData6(pos(linha, inicio, 6));
 }
@@ -347,10 +348,10 @@ void TVORaBancoNordeste::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& 
     ARemessa.append(maiusculasAscii(r.montar()));
 }
 
-void TVORaBancoNordeste::LerRetorno400(const QStringList& ARetorno)
+void TVORaBancoNordeste::LerRetorno400(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
-    const QString& h = ARetorno.first();
+    const LinhaRetorno h = ARetorno.first();
     ConferirBancoRetorno(pos(h, 77, 3));
     const QString nome = pos(h, 47, 30).trimmed().toString();
     const QString agencia = pos(h, 27, TamanhoAgencia).trimmed().toString();
@@ -362,7 +363,7 @@ void TVORaBancoNordeste::LerRetorno400(const QStringList& ARetorno)
     if (pos(h, 120, 2) != u"00")
         b.DataCreditoLanc = lerData6(pos(h, 120, 6));
 
-    const QString d1 = ARetorno.value(1);
+    const LinhaRetorno d1 = ARetorno.value(1);
     const int inscricao = static_cast<int>(paraInteiro(pos(d1, 2, 2)));
     const QString cnpj = (inscricao == 11 ? pos(d1, 7, 11) : pos(d1, 4, 14)).toString();
     ValidarDadosRetorno(agencia, conta, cnpj);
@@ -381,7 +382,7 @@ void TVORaBancoNordeste::LerRetorno400(const QStringList& ARetorno)
 
     b.ListadeBoletos.Clear();
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const QString& l = ARetorno.at(i);
+        const LinhaRetorno l = ARetorno.at(i);
         if (!l.startsWith(u'1'))
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();

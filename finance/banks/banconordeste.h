@@ -28,7 +28,7 @@ public:
     QString GerarRegistroHeader240(int NumeroRemessa) override;
     void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
-    void LerRetorno400(const QStringList& ARetorno) override;
+    void LerRetorno400(const LinhasRetorno& ARetorno) override;
 
     // The bank's kind of operation for a wallet ("01" is "21"); other wallets as they are.
     static QString CarteiraToTipoOperacao(const QString& carteira);

@@ -146,7 +146,7 @@ QString motivoOriginal(std::span<const MotivoTexto> tabela, const QString& codig
     return padEsquerda(codigo, 2).left(2) + QStringLiteral(" - Outros motivos");
 }
 
-QDate data6SeHouver(QStringView s) { return paraInteiro(s) > 0 ? lerData6(s) : QDate(); }
+QDate data6SeHouver(LinhaRetorno s) { return paraInteiro(s) > 0 ? lerData6(s) : QDate(); }
 
 } // namespace
 
@@ -351,15 +351,15 @@ QString TVORaBancoOriginal::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, 
     }
 }
 
-void TVORaBancoOriginal::LerRetorno400(const QStringList& ARetorno)
+void TVORaBancoOriginal::LerRetorno400(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
-    const QString& h = ARetorno.first();
+    const LinhaRetorno h = ARetorno.first();
     ConferirBancoRetorno(posicao(h, 77, 3));
     if (ARetorno.size() < 2)
         throw Erro(QStringLiteral("O Arquivo de Retorno:\r\n%1\r\nnão tem registros de títulos.").arg(b.NomeArqRetorno));
     b.DataArquivo = lerData6(posicao(h, 95, 6));
-    const QString& d1 = ARetorno.at(1);
+    const LinhaRetorno d1 = ARetorno.at(1);
     TVORaCedente& c = b.Cedente;
     c.Nome = posicao(h, 47, 30).trimmed().toString();
     c.setCNPJCPF(posicao(d1, 4, 14).trimmed().toString());
@@ -368,7 +368,7 @@ void TVORaBancoOriginal::LerRetorno400(const QStringList& ARetorno)
 
     b.ListadeBoletos.Clear();
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const QString& l = ARetorno.at(i);
+        const LinhaRetorno l = ARetorno.at(i);
         if (!l.startsWith(u'1'))
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();

@@ -141,7 +141,7 @@ QString especieLida(qint64 codigo)
     }
 }
 
-QDate data6SeHouver(QStringView s) { return s.left(2) == u"00" ? QDate() : lerData6(s); }
+QDate data6SeHouver(LinhaRetorno s) { return s.left(2) == u"00" ? QDate() : lerData6(s); }
 
 const char* const kCampoNfe[3][4] = {{"NumNFe1", "ValorNFe1", "EmissaoNFe1", "ChaveNFe1"},
                                      {"NumNFe2", "ValorNFe2", "EmissaoNFe2", "ChaveNFe2"},
@@ -261,7 +261,7 @@ QString TVORaBancoPine::CalcularCarteira(const TVORaTitulo&)
     return Cedente().ResponEmissao == tbCliEmite ? QStringLiteral("D") : QStringLiteral("1");
 }
 
-void TVORaBancoPine::LerNossoNumero(const QString& linha, TVORaTitulo& t) { t.setNossoNumero(posicao(linha, 63, 10).toString()); }
+void TVORaBancoPine::LerNossoNumero(LinhaRetorno linha, TVORaTitulo& t) { t.setNossoNumero(posicao(linha, 63, 10).toString()); }
 
 QString TVORaBancoPine::CodigoMovimento(TVORaTipoOcorrencia t) { return codigoRemessa(kMovimento, t); }
 
@@ -394,10 +394,10 @@ void TVORaBancoPine::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARem
     }
 }
 
-void TVORaBancoPine::LerRetorno400(const QStringList& ARetorno)
+void TVORaBancoPine::LerRetorno400(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
-    const QString& h = ARetorno.first();
+    const LinhaRetorno h = ARetorno.first();
     if (paraInteiro(posicao(h, 77, 3), nullptr, -1) != 643)
         throw Erro(b.NomeArqRetorno + QStringLiteral("não é um arquivo de retorno do Banco Pine"));
     const QString codigo = posicao(h, 27, 20).trimmed().toString();
@@ -406,7 +406,7 @@ void TVORaBancoPine::LerRetorno400(const QStringList& ARetorno)
     b.DataArquivo = lerData6(posicao(h, 95, 6));
     if (ARetorno.size() < 3)
         throw Erro(QStringLiteral("O Arquivo de Retorno:\r\n%1\r\nnão tem registros de títulos.").arg(b.NomeArqRetorno));
-    const QString& d1 = ARetorno.at(1);
+    const LinhaRetorno d1 = ARetorno.at(1);
     const bool fisica = paraInteiro(posicao(d1, 2, 2)) == 1;
     const QString cnpj = (fisica ? posicao(d1, 7, 11) : posicao(d1, 4, 14)).toString();
     ValidarDadosRetorno(QString(), QString(), cnpj);
@@ -422,7 +422,7 @@ void TVORaBancoPine::LerRetorno400(const QStringList& ARetorno)
 
     b.ListadeBoletos.Clear();
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const QString& l = ARetorno.at(i);
+        const LinhaRetorno l = ARetorno.at(i);
         if (!l.startsWith(u'1'))
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
@@ -431,7 +431,7 @@ void TVORaBancoPine::LerRetorno400(const QStringList& ARetorno)
         t.setCarteira(posicao(l, 83, 3).toString());
         t.EspecieDoc = especieLida(paraInteiro(posicao(l, 174, 2)));
         LerNossoNumero(l, t);
-        const QStringView carac = posicao(l, 108, 1);
+        const LinhaRetorno carac = posicao(l, 108, 1);
         t.CaracTitulo = carac == u"1" ? tcSimples : carac == u"2" ? tcVinculada : carac == u"3" ? tcCaucionada : tcDireta;
         t.setValorDocumento(lerValor(posicao(l, 153, 13)));
         t.ValorAbatimento = lerValor(posicao(l, 228, 13));
@@ -514,7 +514,7 @@ QString TVORaBancoPineBradesco::CalcularCarteira(const TVORaTitulo&)
     return Cedente().ResponEmissao == tbCliEmite ? QStringLiteral("4") : QStringLiteral("7");
 }
 
-void TVORaBancoPineBradesco::LerNossoNumero(const QString& linha, TVORaTitulo& t)
+void TVORaBancoPineBradesco::LerNossoNumero(LinhaRetorno linha, TVORaTitulo& t)
 {
     TVORaBancoPine::LerNossoNumero(linha, t);
     t.NossoNumeroCorrespondente = posicao(linha, 95, 11).toString();

@@ -26,14 +26,14 @@ public:
     QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
     void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
-    void LerRetorno400(const QStringList& ARetorno) override;
+    void LerRetorno400(const LinhasRetorno& ARetorno) override;
 
     // The 27 places of the our number in the detail (063-089).
     virtual QString CalcularNossoNumero(const TVORaTitulo& t);
     // The wallet code of the detail (108).
     virtual QString CalcularCarteira(const TVORaTitulo& t);
     // The our number of a return detail into its title.
-    virtual void LerNossoNumero(const QString& linha, TVORaTitulo& t);
+    virtual void LerNossoNumero(LinhaRetorno linha, TVORaTitulo& t);
 
     // The movement code the detail writes for a kind.
     static QString CodigoMovimento(TVORaTipoOcorrencia t);
@@ -61,7 +61,7 @@ public:
     QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
     QString CalcularNossoNumero(const TVORaTitulo& t) override;
     QString CalcularCarteira(const TVORaTitulo& t) override;
-    void LerNossoNumero(const QString& linha, TVORaTitulo& t) override;
+    void LerNossoNumero(LinhaRetorno linha, TVORaTitulo& t) override;
 };
 
 } // namespace quorel::bancos

@@ -286,12 +286,12 @@ void TVORaBancoRendimento::GerarRegistroTransacao400(TVORaTitulo& t, QStringList
     }
 }
 
-void TVORaBancoRendimento::LerRetorno400(const QStringList& ARetorno)
+void TVORaBancoRendimento::LerRetorno400(const LinhasRetorno& ARetorno)
 {
     lerCabecalho400(*this, ARetorno, {Numero, 14, 109, 5, {}, {}});
     TVORaBoleto& b = Boleto();
     if (b.LeCedenteRetorno) {
-        const QString& h = ARetorno.at(0);
+        const LinhaRetorno h = ARetorno.at(0);
         b.Cedente.setAgencia(posicao(h, 27, TamanhoAgencia).trimmed().toString());
         b.Cedente.setConta(posicao(h, 31, TamanhoConta).trimmed().toString());
     }

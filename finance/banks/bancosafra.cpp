@@ -279,10 +279,10 @@ void TVORaBancoSafra::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARe
 
 void TVORaBancoSafra::GerarRegistroTrailler400(QStringList& ARemessa) { gerarTrailerComTotais(m_totais, ARemessa); }
 
-void TVORaBancoSafra::LerRetorno400(const QStringList& ARetorno)
+void TVORaBancoSafra::LerRetorno400(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
-    const QString& h = ARetorno.at(0);
+    const LinhaRetorno h = ARetorno.at(0);
     ConferirBancoRetorno(posicao(h, 77, 3));
     if (ARetorno.size() < 2)
         throw Erro(QStringLiteral("O Arquivo de Retorno:\r\n%1\r\nnão tem registros de títulos.").arg(b.NomeArqRetorno));
@@ -290,7 +290,7 @@ void TVORaBancoSafra::LerRetorno400(const QStringList& ARetorno)
     const QString nome = posicao(h, 47, 30).trimmed().toString();
     b.DataArquivo = data6Retorno(posicao(h, 95, 6));
     b.NumeroArquivo = static_cast<int>(paraInteiro(posicao(h, 392, 3)));
-    const QString& d1 = ARetorno.at(1);
+    const LinhaRetorno d1 = ARetorno.at(1);
     const QString agencia = posicao(d1, 18, 5).trimmed().toString();
     const QString agenciaDigito = posicao(d1, 22, 1).trimmed().toString();
     const QString conta = posicao(d1, 23, TamanhoConta).trimmed().toString();
@@ -516,10 +516,10 @@ QString TVORaBancoSafra::GerarRegistroTrailler240(QStringList&)
     return l.montar() + QStringLiteral("\r\n") + a.montar();
 }
 
-void TVORaBancoSafra::LerRetorno240(const QStringList& ARetorno)
+void TVORaBancoSafra::LerRetorno240(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
-    const QString& h = ARetorno.at(0);
+    const LinhaRetorno h = ARetorno.at(0);
     ConferirBancoRetorno(posicao(h, 1, 3));
     b.DataArquivo = lerData8(posicao(h, 144, 8));
     b.NumeroArquivo = static_cast<int>(paraInteiro(posicao(h, 158, 6)));
@@ -543,7 +543,7 @@ void TVORaBancoSafra::LerRetorno240(const QStringList& ARetorno)
     // Safra's segment U gives the amount paid (078) and the amount credited (093) apart.
     int titulo = -1;
     for (qsizetype i = 1; i + 1 < ARetorno.size(); ++i) {
-        const QString& l = ARetorno.at(i);
+        const LinhaRetorno l = ARetorno.at(i);
         if (posicao(l, 8, 1) != u"3")
             continue;
         if (posicao(l, 14, 1) == u"T")
@@ -671,10 +671,10 @@ void TVORaBancoSafraBradesco::GerarRegistroTransacao400(TVORaTitulo& t, QStringL
 
 void TVORaBancoSafraBradesco::GerarRegistroTrailler400(QStringList& ARemessa) { gerarTrailerComTotais(m_totais, ARemessa); }
 
-void TVORaBancoSafraBradesco::LerRetorno400(const QStringList& ARetorno)
+void TVORaBancoSafraBradesco::LerRetorno400(const LinhasRetorno& ARetorno)
 {
     // The files carry Safra's number; the company code holds agency (027) and account (032).
-    const QString& h = ARetorno.at(0);
+    const LinhaRetorno h = ARetorno.at(0);
     const QString agencia = posicao(h, 27, TamanhoAgencia).trimmed().toString();
     const QString conta = posicao(h, 32, TamanhoConta).trimmed().toString();
     lerCabecalho400(*this, ARetorno, {NumeroCorrespondente, 14, 392, 3, agencia, conta});

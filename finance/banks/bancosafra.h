@@ -31,8 +31,8 @@ public:
     QString GerarRegistroTransacao240(TVORaTitulo& t) override;
     void GerarRegistroTrailler400(QStringList& ARemessa) override;
     QString GerarRegistroTrailler240(QStringList& ARemessa) override;
-    void LerRetorno400(const QStringList& ARetorno) override;
-    void LerRetorno240(const QStringList& ARetorno) override;
+    void LerRetorno400(const LinhasRetorno& ARetorno) override;
+    void LerRetorno240(const LinhasRetorno& ARetorno) override;
 
     // The remittance code of an occurrence kind in CNAB 400 and in CNAB 240.
     static QString CodigoRemessa400(TVORaTipoOcorrencia t);
@@ -75,7 +75,7 @@ public:
     void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
     void GerarRegistroTrailler400(QStringList& ARemessa) override;
-    void LerRetorno400(const QStringList& ARetorno) override;
+    void LerRetorno400(const LinhasRetorno& ARetorno) override;
 
     static QString CodigoRemessa400(TVORaTipoOcorrencia t);
 

@@ -188,7 +188,7 @@ QString TVORaBancoSantander::DefineTipoDocumento(const TVORaTitulo&)
 
 int TVORaBancoSantander::DefinePosicaoNossoNumeroRetorno() { return Boleto().LayoutRemessa == c240 ? 41 : 63; }
 
-QString TVORaBancoSantander::DefineNossoNumeroRetorno(const QString& linha)
+QString TVORaBancoSantander::DefineNossoNumeroRetorno(LinhaRetorno linha)
 {
     return posicao(linha, DefinePosicaoNossoNumeroRetorno(), Boleto().LerNossoNumeroCompleto ? 13 : 12).toString();
 }
@@ -468,10 +468,10 @@ void TVORaBancoSantander::GerarRegistroTrailler400(QStringList& ARemessa)
 
 // ---------------------------------------------------------------- returns
 
-void TVORaBancoSantander::LerRetorno240(const QStringList& ARetorno)
+void TVORaBancoSantander::LerRetorno240(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
-    const QString& h = ARetorno.first();
+    const LinhaRetorno h = ARetorno.first();
     if (!AceitaBancoRetorno(static_cast<int>(paraInteiro(posicao(h, 1, 3), nullptr, -1))))
         throw Erro(b.NomeArqRetorno + QStringLiteral("não é um arquivo de retorno do banco\r\n") + Nome);
     const bool cpf = paraInteiro(posicao(h, 17, 1)) == 1;
@@ -500,10 +500,10 @@ void TVORaBancoSantander::LerRetorno240(const QStringList& ARetorno)
 
     TVORaTitulo* t = nullptr;
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const QString& l = ARetorno.at(i);
+        const LinhaRetorno l = ARetorno.at(i);
         if (posicao(l, 8, 1) != u"3")
             continue;
-        const QStringView segmento = posicao(l, 14, 1);
+        const LinhaRetorno segmento = posicao(l, 14, 1);
         if (segmento == u"T") {
             t = &b.CriarTituloNaLista();
             t->setNossoNumero(DefineNossoNumeroRetorno(l));
@@ -550,12 +550,12 @@ void TVORaBancoSantander::LerRetorno240(const QStringList& ARetorno)
     }
 }
 
-QStringView TVORaBancoSantander::nossoNumeroRetorno400(const QString& linha) const { return posicao(linha, 63, 7); }
+LinhaRetorno TVORaBancoSantander::nossoNumeroRetorno400(LinhaRetorno linha) const { return posicao(linha, 63, 7); }
 
-void TVORaBancoSantander::LerRetorno400(const QStringList& ARetorno)
+void TVORaBancoSantander::LerRetorno400(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
-    const QString& h = ARetorno.first();
+    const LinhaRetorno h = ARetorno.first();
     if (!AceitaBancoRetorno(static_cast<int>(paraInteiro(posicao(h, 77, 3), nullptr, -1))))
         throw Erro(b.NomeArqRetorno + QStringLiteral("não é um arquivo de retorno do ") + Nome);
     const QString nome = posicao(h, 47, 30).trimmed().toString();
@@ -566,7 +566,7 @@ void TVORaBancoSantander::LerRetorno400(const QStringList& ARetorno)
     // The payee's agency, account and document come with the first detail; a file without
     // titles has nothing to check them against.
     if (ARetorno.size() > 2 && ARetorno.at(1).startsWith(u'1')) {
-        const QString& d = ARetorno.at(1);
+        const LinhaRetorno d = ARetorno.at(1);
         const QString agencia = posicao(d, 18, 4).trimmed().toString();
         const QString conta = padEsquerda(soDigitos(QString(posicao(d, 22, 8).trimmed().toString() + posicao(d, 384, 1))), TamanhoConta);
         const bool cpf = paraInteiro(posicao(d, 2, 2)) == 1;
@@ -587,7 +587,7 @@ void TVORaBancoSantander::LerRetorno400(const QStringList& ARetorno)
     b.ListadeBoletos.Clear();
 
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const QString& l = ARetorno.at(i);
+        const LinhaRetorno l = ARetorno.at(i);
         if (!l.startsWith(u'1'))
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
@@ -599,7 +599,7 @@ void TVORaBancoSantander::LerRetorno400(const QStringList& ARetorno)
         t.NumeroDocumento = posicao(l, 117, 10).toString();
         if (paraInteiro(posicao(l, 135, 2)) > 0) {
             for (int inicio = 137; inicio <= 143; inicio += 3) {
-                const QStringView motivo = posicao(l, inicio, 3);
+                const LinhaRetorno motivo = posicao(l, inicio, 3);
                 if (motivo.trimmed().isEmpty())
                     continue;
                 t.MotivoRejeicaoComando.append(motivo.toString());
@@ -746,6 +746,6 @@ void TVORaBancoSofisaSantander::GerarRegistroTrailler400(QStringList& ARemessa)
     TVORaBancoClass::GerarRegistroTrailler400(ARemessa);
 }
 
-QStringView TVORaBancoSofisaSantander::nossoNumeroRetorno400(const QString& linha) const { return posicao(linha, 95, 12); }
+LinhaRetorno TVORaBancoSofisaSantander::nossoNumeroRetorno400(LinhaRetorno linha) const { return posicao(linha, 95, 12); }
 
 } // namespace quorel::bancos

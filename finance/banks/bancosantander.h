@@ -19,7 +19,7 @@ public:
     QString DefineEspecieDoc(const TVORaTitulo& t) override;
     QString InstrucoesProtesto(const TVORaTitulo& t) override;
     QString DefineCaracTitulo(const TVORaTitulo& t) override;
-    QString DefineNossoNumeroRetorno(const QString& linha) override;
+    QString DefineNossoNumeroRetorno(LinhaRetorno linha) override;
     int DefinePosicaoNossoNumeroRetorno() override;
     QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
     TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
@@ -36,8 +36,8 @@ public:
     QString GerarRegistroTransacao240(TVORaTitulo& t) override;
     void GerarRegistroTrailler400(QStringList& ARemessa) override;
     QString GerarRegistroTrailler240(QStringList& ARemessa) override;
-    void LerRetorno400(const QStringList& ARetorno) override;
-    void LerRetorno240(const QStringList& ARetorno) override;
+    void LerRetorno400(const LinhasRetorno& ARetorno) override;
+    void LerRetorno240(const LinhasRetorno& ARetorno) override;
     bool AceitaBancoRetorno(int numero) override;
 
     QString DefineTipoCarteira(const TVORaTitulo& t);
@@ -70,7 +70,7 @@ public:
 
 protected:
     // Where a CNAB 400 return detail keeps the our number (Santander 063-069, Sofisa 095-106).
-    virtual QStringView nossoNumeroRetorno400(const QString& linha) const;
+    virtual LinhaRetorno nossoNumeroRetorno400(LinhaRetorno linha) const;
     // The wallets the CNAB 400 codes 4, 5 and 6 stand for on the slip.
     virtual const char* carteiraDoCodigo400(int codigo) const;
     // A species code of the return that has no kind of document: Santander clears it, Sofisa
@@ -104,7 +104,7 @@ public:
     static const LayoutRegistro& LayoutMensagem400();
 
 protected:
-    QStringView nossoNumeroRetorno400(const QString& linha) const override;
+    LinhaRetorno nossoNumeroRetorno400(LinhaRetorno linha) const override;
     const char* carteiraDoCodigo400(int codigo) const override;
     bool limpaEspecieDesconhecida() const override { return false; }
 };

@@ -11,13 +11,14 @@ namespace quorel::bancos {
 
 namespace {
 
-QStringView pos(const QString& linha, int inicio, int tamanho) { return posicao(linha, inicio, tamanho); }
+template <typename Linha>
+auto pos(const Linha& linha, int inicio, int tamanho) { return posicao(linha, inicio, tamanho); }
 QString primeiroOu(const QString& s, QChar vazio) { return s.isEmpty() ? QString(vazio) : s.left(1); }
 QString data8SeValor(const QDate& d, bool comValor) { return comValor && d.isValid() ? data8(d) : QStringLiteral("00000000"); }
 // A rate with `casas` implied decimals, halves to even.
 QString comCasas(double v, int casas) { return QString::number(static_cast<qint64>(std::nearbyint(v * std::pow(10.0, casas)))); }
 // A date of a return field, read only when its first `teste` positions are a number other than 0.
-QDate dataSeNaoZero(const QString& l, int inicio, int teste, bool oitoDigitos)
+QDate dataSeNaoZero(LinhaRetorno l, int inicio, int teste, bool oitoDigitos)
 {
     if (paraInteiro(pos(l, inicio, teste)) == 0)
         return {};
@@ -315,13 +316,13 @@ QString TVORaBancoob::GerarRegistroTrailler240(QStringList& ARemessa)
     return lote.montar() + QStringLiteral("\r\n") + arquivo.montar();
 }
 
-void TVORaBancoob::LerRetorno240(const QStringList& ARetorno)
+void TVORaBancoob::LerRetorno240(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
-    const QString& h = ARetorno.first();
+    const LinhaRetorno h = ARetorno.first();
     if (!h.startsWith(QLatin1StringView("756")))
         throw Erro(b.NomeArqRetorno + QStringLiteral("não é um arquivo de retorno do ") + Nome);
-    const QString lote = ARetorno.value(1);
+    const LinhaRetorno lote = ARetorno.value(1);
     TVORaCedente& c = b.Cedente;
     if (b.LeCedenteRetorno)
         c.TipoInscricao = pos(lote, 18, 1) == u"1" ? pFisica : pJuridica;
@@ -371,8 +372,8 @@ void TVORaBancoob::LerRetorno240(const QStringList& ARetorno)
     b.ListadeBoletos.Clear();
     TVORaTitulo* t = nullptr;
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const QString& l = ARetorno.at(i);
-        const QStringView segmento = pos(l, 14, 1);
+        const LinhaRetorno l = ARetorno.at(i);
+        const LinhaRetorno segmento = pos(l, 14, 1);
         if (segmento == u"T") {
             t = &b.CriarTituloNaLista();
             t->SeuNumero = pos(l, 106, 25).trimmed().toString();
@@ -386,7 +387,7 @@ void TVORaBancoob::LerRetorno240(const QStringList& ARetorno)
             t->setCarteira(pos(l, 58, 1).toString());
             if (codigo == u"06" || codigo == u"09" || codigo == u"17")
                 t->CodigoLiquidacao = pos(l, 214, 2).toString();
-            const QStringView pessoa = pos(l, 133, 1);
+            const LinhaRetorno pessoa = pos(l, 133, 1);
             if (pessoa == u"1") {
                 t->Sacado.Pessoa = pFisica;
                 t->Sacado.CNPJCPF = pos(l, 138, 11).toString();
@@ -507,10 +508,10 @@ void TVORaBancoob::GerarRegistroTrailler400(QStringList& ARemessa)
     ARemessa.append(r.montar());
 }
 
-void TVORaBancoob::LerRetorno400(const QStringList& ARetorno)
+void TVORaBancoob::LerRetorno400(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
-    const QString& h = ARetorno.first();
+    const LinhaRetorno h = ARetorno.first();
     if (!h.startsWith(QLatin1StringView("02RETORNO")))
         throw Erro(b.NomeArqRetorno + QStringLiteral("não é um arquivo de retorno do ") + Nome);
     const QString codigoCedente = pos(h, 32, 8).trimmed().toString();
@@ -519,7 +520,7 @@ void TVORaBancoob::LerRetorno400(const QStringList& ARetorno)
     // A file of a header alone has no detail to take the credit date and the payee from.
     if (ARetorno.size() < 2)
         throw Erro(QStringLiteral("O arquivo de retorno do %1 não tem registros após o cabeçalho").arg(Nome));
-    const QString& d1 = ARetorno.at(1);
+    const LinhaRetorno d1 = ARetorno.at(1);
     b.DataCreditoLanc = lerData6(pos(d1, 111, 6));
     const QString cnpj = pos(d1, 4, 14).trimmed().toString();
     if (b.LeCedenteRetorno) {
@@ -536,7 +537,7 @@ void TVORaBancoob::LerRetorno400(const QStringList& ARetorno)
 
     b.ListadeBoletos.Clear();
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const QString& l = ARetorno.at(i);
+        const LinhaRetorno l = ARetorno.at(i);
         if (!l.startsWith(u'1'))
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
@@ -736,10 +737,10 @@ QString TVORaBancoBrasilSICOOB::GerarRegistroTrailler240(QStringList& ARemessa)
     return r.montar();
 }
 
-void TVORaBancoBrasilSICOOB::LerRetorno240(const QStringList& ARetorno)
+void TVORaBancoBrasilSICOOB::LerRetorno240(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
-    const QString& h = ARetorno.first();
+    const LinhaRetorno h = ARetorno.first();
     if (paraInteiro(pos(h, 1, 3), nullptr, -1) != NumeroCorrespondente)
         throw Erro(b.NomeArqRetorno + QStringLiteral("não é um arquivo de retorno do ") + Nome);
     // Our numbers of up to 20 digits while the file is read; the layout's size again after it,
@@ -752,7 +753,7 @@ void TVORaBancoBrasilSICOOB::LerRetorno240(const QStringList& ARetorno)
     b.DataArquivo = lerData8(pos(h, 189, 8));
     b.NumeroArquivo = static_cast<int>(paraInteiro(pos(h, 158, 6)));
     const QString nome = pos(h, 71, 30).trimmed().toString();
-    const QString linha2 = ARetorno.value(1);
+    const LinhaRetorno linha2 = ARetorno.value(1);
     const QString cnpj = soDigitos(pos(linha2, 136, 14));
     ValidarDadosRetorno(QString(), QString(), cnpj, false);
     TVORaCedente& c = b.Cedente;
@@ -764,7 +765,7 @@ void TVORaBancoBrasilSICOOB::LerRetorno240(const QStringList& ARetorno)
     VORaBanco->setTamanhoMaximoNossoNum(20);
     TVORaTitulo* t = nullptr;
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const QString& l = ARetorno.at(i);
+        const LinhaRetorno l = ARetorno.at(i);
         if (pos(l, 8, 1) != u"3")
             continue;
         if (pos(l, 14, 1) == u"T") {
@@ -801,7 +802,7 @@ void TVORaBancoBrasilSICOOB::LerRetorno240(const QStringList& ARetorno)
 }
 
 void TVORaBancoBrasilSICOOB::GerarRegistroHeader400(int, QStringList&) { recusarNaoImplementado("CNAB 400", Nome, Numero); }
-void TVORaBancoBrasilSICOOB::LerRetorno400(const QStringList&) { recusarNaoImplementado("Retorno CNAB 400", Nome, Numero); }
+void TVORaBancoBrasilSICOOB::LerRetorno400(const LinhasRetorno&) { recusarNaoImplementado("Retorno CNAB 400", Nome, Numero); }
 
 TVORaBancoBradescoSICOOB::TVORaBancoBradescoSICOOB(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
 {
@@ -858,7 +859,7 @@ QString TVORaBancoBradescoSICOOB::MontarCodigoBarras(const TVORaTitulo& t)
 }
 
 QString TVORaBancoBradescoSICOOB::GerarRegistroHeader240(int) { recusarNaoImplementado("CNAB 240", Nome, Numero); }
-void TVORaBancoBradescoSICOOB::LerRetorno240(const QStringList&) { recusarNaoImplementado("Retorno CNAB 240", Nome, Numero); }
+void TVORaBancoBradescoSICOOB::LerRetorno240(const LinhasRetorno&) { recusarNaoImplementado("Retorno CNAB 240", Nome, Numero); }
 
 namespace {
 
@@ -958,10 +959,10 @@ void TVORaBancoBradescoSICOOB::GerarRegistroTrailler400(QStringList& ARemessa)
     ARemessa.append(r.montar());
 }
 
-void TVORaBancoBradescoSICOOB::LerRetorno400(const QStringList& ARetorno)
+void TVORaBancoBradescoSICOOB::LerRetorno400(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
-    const QString& h = ARetorno.first();
+    const LinhaRetorno h = ARetorno.first();
     if (paraInteiro(pos(h, 77, 3), nullptr, -1) != NumeroCorrespondente)
         throw Erro(b.NomeArqRetorno + QStringLiteral("não é um arquivo de retorno do ") + Nome);
     const QString nome = pos(h, 47, 30).trimmed().toString();
@@ -972,7 +973,7 @@ void TVORaBancoBradescoSICOOB::LerRetorno400(const QStringList& ARetorno)
     // The file number shares its positions with the account and its digit.
     b.NumeroArquivo = static_cast<int>(paraInteiro(pos(h, 109, 5)));
     b.DataArquivo = lerData6(pos(h, 95, 6));
-    const QString linha2 = ARetorno.value(1);
+    const LinhaRetorno linha2 = ARetorno.value(1);
     const QString cnpj = pos(linha2, 4, 14).toString();
     ValidarDadosRetorno(agencia, conta, cnpj, false);
     TVORaCedente& c = b.Cedente;
@@ -986,7 +987,7 @@ void TVORaBancoBradescoSICOOB::LerRetorno400(const QStringList& ARetorno)
 
     b.ListadeBoletos.Clear();
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const QString& l = ARetorno.at(i);
+        const LinhaRetorno l = ARetorno.at(i);
         if (!l.startsWith(u'1'))
             continue;
         // The reasons are read before the title is created: a line stopped by a reason that is

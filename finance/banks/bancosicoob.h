@@ -32,8 +32,8 @@ public:
     QString GerarRegistroTransacao240(TVORaTitulo& t) override;
     void GerarRegistroTrailler400(QStringList& ARemessa) override;
     QString GerarRegistroTrailler240(QStringList& ARemessa) override;
-    void LerRetorno400(const QStringList& ARetorno) override;
-    void LerRetorno240(const QStringList& ARetorno) override;
+    void LerRetorno400(const LinhasRetorno& ARetorno) override;
+    void LerRetorno240(const LinhasRetorno& ARetorno) override;
 
     // Segments written in the CNAB 240 lot and the sum of the values of its titles; both start
     // from zero at each header, so an abandoned remittance leaves nothing to the next one.
@@ -86,8 +86,8 @@ public:
     QString GerarRegistroTransacao240(TVORaTitulo& t) override;
     QString GerarRegistroTrailler240(QStringList& ARemessa) override;
     void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
-    void LerRetorno240(const QStringList& ARetorno) override;
-    void LerRetorno400(const QStringList& ARetorno) override;
+    void LerRetorno240(const LinhasRetorno& ARetorno) override;
+    void LerRetorno400(const LinhasRetorno& ARetorno) override;
 
     static const LayoutRegistro& LayoutHeader240();
     static const LayoutRegistro& LayoutSegmentoP();
@@ -123,8 +123,8 @@ public:
     void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
     void GerarRegistroTrailler400(QStringList& ARemessa) override;
-    void LerRetorno240(const QStringList& ARetorno) override;
-    void LerRetorno400(const QStringList& ARetorno) override;
+    void LerRetorno240(const LinhasRetorno& ARetorno) override;
+    void LerRetorno400(const LinhasRetorno& ARetorno) override;
 
     static const LayoutRegistro& LayoutHeader400();
     static const LayoutRegistro& LayoutDetalhe400();

@@ -14,7 +14,8 @@ namespace quorel::bancos {
 
 namespace {
 
-QStringView pos(const QString& linha, int inicio, int tamanho) { return posicao(linha, inicio, tamanho); }
+template <typename Linha>
+auto pos(const Linha& linha, int inicio, int tamanho) { return posicao(linha, inicio, tamanho); }
 QString ano2(const QDate& d) { return d.isValid() ? dataNoFormato(d, QLatin1StringView("yy")) : QStringLiteral("99"); }
 // A date from 2000 on as "ddmmyy", zeros before (also when not set).
 QString data6Desde2000(const QDate& d) { return d.isValid() && d >= QDate(2000, 1, 1) ? data6(d) : QStringLiteral("000000"); }
@@ -378,10 +379,10 @@ void TVORaBancoSicredi::GerarRegistroTrailler400(QStringList& ARemessa)
     ARemessa.append(maiusculasAscii(r.montar()));
 }
 
-void TVORaBancoSicredi::LerRetorno400(const QStringList& ARetorno)
+void TVORaBancoSicredi::LerRetorno400(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
-    const QString& h = ARetorno.first();
+    const LinhaRetorno h = ARetorno.first();
     // Our numbers of up to 20 digits while the header is read, 9 while the details are; both
     // back to 5 however the reading ends.
     struct Restaurar {
@@ -420,7 +421,7 @@ void TVORaBancoSicredi::LerRetorno400(const QStringList& ARetorno)
     VORaBanco->setTamanhoMaximoNossoNum(9);
     TVORaTitulo* ultimo = nullptr;
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const QString& l = ARetorno.at(i);
+        const LinhaRetorno l = ARetorno.at(i);
         if (l.startsWith(u'8')) {
             // A PIX record completes the title read last; before any title it has none.
             if (ultimo) {
@@ -670,10 +671,10 @@ QString TVORaBancoSicredi::GerarRegistroTrailler240(QStringList& ARemessa)
     return lote.montar() + u'\n' + arquivo.montar();
 }
 
-void TVORaBancoSicredi::LerRetorno240(const QStringList& ARetorno)
+void TVORaBancoSicredi::LerRetorno240(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
-    const QString& h = ARetorno.first();
+    const LinhaRetorno h = ARetorno.first();
     struct Restaurar {
         TVORaBanco& banco;
         ~Restaurar() { banco.setTamanhoMaximoNossoNum(5); }
@@ -690,8 +691,8 @@ void TVORaBancoSicredi::LerRetorno240(const QStringList& ARetorno)
     const QString digitoConta = pos(h, 71, 1).toString();
     b.NumeroArquivo = static_cast<int>(paraInteiro(pos(h, 158, 6)));
     b.DataArquivo = lerData8(pos(h, 144, 8));
-    const QString lote = ARetorno.value(1);
-    const QStringView credito = pos(lote, 200, 2);
+    const LinhaRetorno lote = ARetorno.value(1);
+    const LinhaRetorno credito = pos(lote, 200, 2);
     if (credito != u"00" && !credito.trimmed().isEmpty())
         b.DataCreditoLanc = lerData8(pos(lote, 200, 8));
 
@@ -709,11 +710,11 @@ void TVORaBancoSicredi::LerRetorno240(const QStringList& ARetorno)
     b.ListadeBoletos.Clear();
     VORaBanco->setTamanhoMaximoNossoNum(9);
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const QString& l = ARetorno.at(i);
+        const LinhaRetorno l = ARetorno.at(i);
         if (pos(l, 14, 1) != u"T")
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
-        const QStringView pessoa = pos(l, 133, 1);
+        const LinhaRetorno pessoa = pos(l, 133, 1);
         t.Sacado.Pessoa = pessoa == u"1" ? pFisica : pessoa == u"2" ? pJuridica : pOutras;
         t.Sacado.CNPJCPF = (t.Sacado.Pessoa == pFisica ? pos(l, 138, 11) : t.Sacado.Pessoa == pJuridica ? pos(l, 135, 14)
                                                                                                        : pos(l, 134, 15))
@@ -737,7 +738,7 @@ void TVORaBancoSicredi::LerRetorno240(const QStringList& ARetorno)
         }
         // The segment U follows its T; a PIX segment Y may follow the U.
         if (i + 1 < ARetorno.size() - 1) {
-            const QString& u = ARetorno.at(++i);
+            const LinhaRetorno u = ARetorno.at(++i);
             t.ValorMoraJuros = lerValor(pos(u, 18, 15));
             t.ValorDesconto = lerValor(pos(u, 33, 15));
             t.ValorAbatimento = lerValor(pos(u, 48, 15));
@@ -750,7 +751,7 @@ void TVORaBancoSicredi::LerRetorno240(const QStringList& ARetorno)
             t.DataCredito = pos(u, 146, 2).trimmed().isEmpty() ? t.DataOcorrencia : lerData8(pos(u, 146, 8));
         }
         if (i + 1 < ARetorno.size() - 1 && pos(ARetorno.at(i + 1), 14, 1) == u"Y") {
-            const QString& y = ARetorno.at(++i);
+            const LinhaRetorno y = ARetorno.at(++i);
             const QString url = pos(y, 82, 77).trimmed().toString();
             const QString txId = pos(y, 159, 35).trimmed().toString();
             if (!url.isEmpty() && !txId.isEmpty())

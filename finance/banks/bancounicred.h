@@ -61,10 +61,10 @@ public:
 
     QString DefineNumeroDocumentoModulo(const TVORaTitulo& t) override;
     int DefinePosicaoNossoNumeroRetorno() override;
-    QString DefineSeuNumeroRetorno(const QString& linha) override;
-    QString DefinerCnpjCPFRetorno240(const QString& linha) override;
-    QString DefineNumeroDocumentoRetorno(const QString& linha) override;
-    void DefineRejeicaoComplementoRetorno(const QString& linha, TVORaTitulo& t) override;
+    QString DefineSeuNumeroRetorno(LinhaRetorno linha) override;
+    QString DefinerCnpjCPFRetorno240(LinhaRetorno linha) override;
+    QString DefineNumeroDocumentoRetorno(LinhaRetorno linha) override;
+    void DefineRejeicaoComplementoRetorno(LinhaRetorno linha, TVORaTitulo& t) override;
     QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
     TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
     QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;
@@ -76,8 +76,8 @@ public:
     void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
     QString GerarRegistroHeader240(int NumeroRemessa) override;
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
-    void LerRetorno400(const QStringList& ARetorno) override;
-    void LerRetorno240(const QStringList& ARetorno) override;
+    void LerRetorno400(const LinhasRetorno& ARetorno) override;
+    void LerRetorno240(const LinhasRetorno& ARetorno) override;
 
     static QString CodMultaToStr(TVORaCodigoMulta c);
     static QString CodJurosToStr(TVORaCodigoJuros c, Currency valor);

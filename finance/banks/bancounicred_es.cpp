@@ -31,7 +31,7 @@ private:
     int m_antes;
 };
 
-QDate data400(QStringView v)
+QDate data400(LinhaRetorno v)
 {
     if (paraInteiro(v) <= 0)
         return {};
@@ -253,39 +253,39 @@ void TVORaBancoUnicredES::GerarRegistroTransacao400(TVORaTitulo& t, QStringList&
 
 int TVORaBancoUnicredES::DefinePosicaoNossoNumeroRetorno() { return Boleto().LayoutRemessa == c240 ? 39 : 71; }
 
-QString TVORaBancoUnicredES::DefineSeuNumeroRetorno(const QString& linha)
+QString TVORaBancoUnicredES::DefineSeuNumeroRetorno(LinhaRetorno linha)
 {
     return Boleto().LayoutRemessa == c240 ? posicao(linha, 59, 15).toString() : TVORaBancoUnicredRS::DefineSeuNumeroRetorno(linha);
 }
 
-QString TVORaBancoUnicredES::DefineNumeroDocumentoRetorno(const QString& linha)
+QString TVORaBancoUnicredES::DefineNumeroDocumentoRetorno(LinhaRetorno linha)
 {
     return Boleto().LayoutRemessa == c240 ? posicao(linha, 59, 15).toString()
                                           : TVORaBancoUnicredRS::DefineNumeroDocumentoRetorno(linha);
 }
 
-QString TVORaBancoUnicredES::DefinerCnpjCPFRetorno240(const QString& linha)
+QString TVORaBancoUnicredES::DefinerCnpjCPFRetorno240(LinhaRetorno linha)
 {
     return posicao(linha, 18, 1) == u"1" ? posicao(linha, 22, 11).toString() : posicao(linha, 19, 14).toString();
 }
 
-void TVORaBancoUnicredES::DefineRejeicaoComplementoRetorno(const QString& linha, TVORaTitulo& t)
+void TVORaBancoUnicredES::DefineRejeicaoComplementoRetorno(LinhaRetorno linha, TVORaTitulo& t)
 {
     const QString codigo = posicao(linha, 214, 8).trimmed().toString();
     t.MotivoRejeicaoComando.append(codigo);
     t.DescricaoMotivoRejeicaoComando.append(CodComplementoMovimento(codigo));
 }
 
-void TVORaBancoUnicredES::LerRetorno240(const QStringList& ARetorno)
+void TVORaBancoUnicredES::LerRetorno240(const LinhasRetorno& ARetorno)
 {
     const TamanhoNossoNumeroDurante tamanho(*this, 19);
     TVORaBancoUnicredRS::LerRetorno240(ARetorno);
 }
 
-void TVORaBancoUnicredES::LerRetorno400(const QStringList& ARetorno)
+void TVORaBancoUnicredES::LerRetorno400(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
-    const QString& h = ARetorno.first();
+    const LinhaRetorno h = ARetorno.first();
     ConferirBancoRetorno(posicao(h, 77, 3));
     const QString codigoEmpresa = posicao(h, 108, 14).trimmed().toString();
     const QString nomeCedente = posicao(h, 47, 30).trimmed().toString();
@@ -295,7 +295,7 @@ void TVORaBancoUnicredES::LerRetorno400(const QStringList& ARetorno)
     if (ARetorno.size() < 2)
         throw Erro(QStringLiteral("O Arquivo de Retorno:\r\n%1\r\nnão tem registros de títulos.").arg(b.NomeArqRetorno));
 
-    const QString& d1 = ARetorno.at(1);
+    const LinhaRetorno d1 = ARetorno.at(1);
     const bool fisica = paraInteiro(posicao(d1, 2, 2)) == 1;
     const QString agencia = posicao(d1, 18, TamanhoAgencia).trimmed().toString();
     const QString conta = posicao(d1, 23, 8).trimmed().toString();
@@ -322,7 +322,7 @@ void TVORaBancoUnicredES::LerRetorno400(const QStringList& ARetorno)
     b.ListadeBoletos.Clear();
     const TamanhoNossoNumeroDurante tamanho(*this, 17);
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const QString& l = ARetorno.at(i);
+        const LinhaRetorno l = ARetorno.at(i);
         if (!l.startsWith(u'1'))
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();

@@ -151,7 +151,7 @@ void TVORaUniprime::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AReme
 
 QString TVORaUniprime::codigoEmpresaRetorno() { return Cedente().CodigoCedente; }
 
-void TVORaUniprime::LerRetorno400(const QStringList& ARetorno)
+void TVORaUniprime::LerRetorno400(const LinhasRetorno& ARetorno)
 {
     familia_cresol::Retorno400 r;
     r.posAgencia = 26;
@@ -164,10 +164,10 @@ void TVORaUniprime::LerRetorno400(const QStringList& ARetorno)
 
 // The our-number size stays the layout's after a CNAB 240 return: a smaller one would refuse
 // the next titles of the shop.
-void TVORaUniprime::LerRetorno240(const QStringList& ARetorno)
+void TVORaUniprime::LerRetorno240(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
-    const QString& h = ARetorno.first();
+    const LinhaRetorno h = ARetorno.first();
     ConferirBancoRetorno(posicao(h, 1, 3));
     b.DataArquivo = lerData8(posicao(h, 144, 8));
     b.NumeroArquivo = static_cast<int>(paraInteiro(posicao(h, 158, 6)));
@@ -243,6 +243,6 @@ void TVORaUniprimeNortePR::GerarRegistroTransacao400(TVORaTitulo& t, QStringList
 
 QString TVORaUniprimeNortePR::codigoEmpresaRetorno() { return Cedente().Convenio; }
 
-void TVORaUniprimeNortePR::LerRetorno240(const QStringList& ARetorno) { TVORaBancoClass::LerRetorno240(ARetorno); }
+void TVORaUniprimeNortePR::LerRetorno240(const LinhasRetorno& ARetorno) { TVORaBancoClass::LerRetorno240(ARetorno); }
 
 } // namespace quorel::bancos

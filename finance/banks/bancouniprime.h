@@ -23,8 +23,8 @@ public:
     QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
     void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
-    void LerRetorno400(const QStringList& ARetorno) override;
-    void LerRetorno240(const QStringList& ARetorno) override;
+    void LerRetorno400(const LinhasRetorno& ARetorno) override;
+    void LerRetorno240(const LinhasRetorno& ARetorno) override;
 
     // The species code of the CNAB 400 detail ("DM" 01 ... "Outros" 99; another as written, cut to 2).
     static QString EspecieCnab400(const QString& especie);
@@ -41,7 +41,7 @@ public:
     using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
     QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
-    void LerRetorno240(const QStringList& ARetorno) override;
+    void LerRetorno240(const LinhasRetorno& ARetorno) override;
 
     // The four characters of instruction and protest days the detail writes at 157-160.
     static QString Instrucao(const TVORaTitulo& t);

@@ -93,7 +93,7 @@ const MotivoBanco kMotivos[] = {
     {toRetornoInstrucaoRejeitada, 37, "037-ALTERAÇÃO DE VALOR: VALOR NOMINAL INVÁLIDO"},
 };
 
-QDate data6SeHouver(QStringView s) { return s.left(2) == u"00" ? QDate() : lerData6(s); }
+QDate data6SeHouver(LinhaRetorno s) { return s.left(2) == u"00" ? QDate() : lerData6(s); }
 
 } // namespace
 
@@ -195,7 +195,7 @@ QString TVORaBancoVotorantim::CodigoOcorrenciaRemessa(TVORaTipoOcorrencia t) { r
 QString TVORaBancoVotorantim::GerarRegistroHeader240(int) { throw Erro(QStringLiteral("CNAB 240 não implementado.")); }
 QString TVORaBancoVotorantim::GerarRegistroTransacao240(TVORaTitulo&) { throw Erro(QStringLiteral("CNAB 240 não implementado.")); }
 QString TVORaBancoVotorantim::GerarRegistroTrailler240(QStringList&) { throw Erro(QStringLiteral("CNAB 240 não implementado.")); }
-void TVORaBancoVotorantim::LerRetorno240(const QStringList&) { throw Erro(QStringLiteral("CNAB 240 não implementado.")); }
+void TVORaBancoVotorantim::LerRetorno240(const LinhasRetorno&) { throw Erro(QStringLiteral("CNAB 240 não implementado.")); }
 
 void TVORaBancoVotorantim::GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa)
 {
@@ -260,10 +260,10 @@ void TVORaBancoVotorantim::GerarRegistroTransacao400(TVORaTitulo& t, QStringList
     ARemessa.append(r.montar());
 }
 
-void TVORaBancoVotorantim::LerRetorno400(const QStringList& ARetorno)
+void TVORaBancoVotorantim::LerRetorno400(const LinhasRetorno& ARetorno)
 {
     TVORaBoleto& b = Boleto();
-    const QString& h = ARetorno.first();
+    const LinhaRetorno h = ARetorno.first();
     ConferirBancoRetorno(posicao(h, 77, 3));
     b.DataArquivo = lerData6(posicao(h, 100, 6));
     b.NumeroArquivo = static_cast<int>(paraInteiro(posicao(h, 395, 6)));
@@ -273,7 +273,7 @@ void TVORaBancoVotorantim::LerRetorno400(const QStringList& ARetorno)
         throw Erro(QStringLiteral("Código do Cedente do arquivo inválido ") + codigo);
     if (ARetorno.size() < 3)
         throw Erro(QStringLiteral("O Arquivo de Retorno:\r\n%1\r\nnão tem registros de títulos.").arg(b.NomeArqRetorno));
-    const QString& d1 = ARetorno.at(1);
+    const LinhaRetorno d1 = ARetorno.at(1);
     c.TipoInscricao = posicao(d1, 2, 2) == u"01" ? pFisica : pJuridica;
     if (b.LeCedenteRetorno) {
         c.CodigoCedente = codigo;
@@ -285,7 +285,7 @@ void TVORaBancoVotorantim::LerRetorno400(const QStringList& ARetorno)
 
     b.ListadeBoletos.Clear();
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const QString& l = ARetorno.at(i);
+        const LinhaRetorno l = ARetorno.at(i);
         if (!l.startsWith(u'1'))
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();

@@ -802,12 +802,10 @@ void TVORaBoleto::LerRetorno(QIODevice* AStream)
         bytes = f.readAll();
     }
 
-    // The lines are found in the bytes and each is decoded on its own, straight into its record
-    // at the layout's width: the file is never held as a second, wider text and copied again line
-    // by line. The code page gives one character for each byte, so positions stay where they are.
-    struct Trecho {
-        qsizetype inicio, tamanho;
-    };
+    // The lines are found in the bytes and read there: the readers take their fields as views of
+    // the file's bytes (one code-page character a byte, so positions are the layout's), and no line
+    // is ever decoded whole.
+    using Trecho = LinhasRetorno::Trecho;
     std::vector<Trecho> trechos;
     const char* const dados = bytes.constData();
     const qsizetype total = bytes.size();
@@ -821,21 +819,15 @@ void TVORaBoleto::LerRetorno(QIODevice* AStream)
         trechos.push_back({inicio, n});
         inicio = fim + 1;
     }
-    const auto decodificar = [dados](const Trecho& t, qsizetype largura) {
-        QString l(qMax(t.tamanho, largura), Qt::Uninitialized);
-        char16_t* out = reinterpret_cast<char16_t*>(l.data());
-        deAnsi(dados + t.inicio, t.tamanho, out);
-        std::fill(out + t.tamanho, out + l.size(), u' ');
-        return l;
-    };
+    const auto linha = [dados](const Trecho& t) { return LinhaRetorno(dados + t.inicio, t.tamanho); };
     // Blank lines after the trailer (an extra line break, an end-of-file mark) are no records.
-    while (!trechos.empty() && QStringView(decodificar(trechos.back(), 0)).trimmed().isEmpty())
+    while (!trechos.empty() && linha(trechos.back()).trimmed().isEmpty())
         trechos.pop_back();
     if (trechos.empty())
         throw Erro(QStringLiteral("O Arquivo de Retorno:\r\n%1\r\nestá vazio.\r\n Não há dados para processar")
                        .arg(caminho));
 
-    const QString primeira = decodificar(trechos.front(), 0);
+    const LinhaRetorno primeira = linha(trechos.front());
     int largura = 0;
     int bancoArquivo = 0;
     if (primeira.startsWith(QLatin1StringView("01REMESSA")))
@@ -849,7 +841,7 @@ void TVORaBoleto::LerRetorno(QIODevice* AStream)
                                             "o cabeçalho (linha 1) não começa com \"02RETORNO\""));
     } else if (primeira.size() <= 240
                && ((primeira.size() > 142 && primeira.at(7) == u'0')
-                   || QStringView(primeira).mid(3, 5) == u"00000")) {
+                   || primeira.mid(3, 5) == QLatin1StringView("00000"))) {
         // A CNAB 240 file header (lot 0000, record type 0), possibly without its trailing blanks
         // or cut short by a bank that leaves out fields at its end. Only a header that says it
         // is a remittance is refused: some banks leave position 143 blank or shifted in their
@@ -868,8 +860,6 @@ void TVORaBoleto::LerRetorno(QIODevice* AStream)
     // Lines that lost their trailing blanks on the way (several banks' and e-mail programs' do)
     // are the layout's records all the same: padded back to the width, every field is where the
     // layout says. A longer line is not a record of this layout; reading it would shift fields.
-    QStringList linhas;
-    linhas.reserve(static_cast<qsizetype>(trechos.size()));
     for (std::size_t i = 0; i < trechos.size(); ++i) {
         if (trechos[i].tamanho > largura)
             throw Erro(caminho + QStringLiteral("\r\nA linha %1 tem %2 posições, mais que as %3 do layout CNAB%3: "
@@ -877,14 +867,13 @@ void TVORaBoleto::LerRetorno(QIODevice* AStream)
                                      .arg(i + 1)
                                      .arg(trechos[i].tamanho)
                                      .arg(largura));
-        linhas.append(decodificar(trechos[i], largura));
     }
-    bytes = QByteArray();
+    const LinhasRetorno linhas(std::move(bytes), trechos, largura);
 
     if (LayoutRemessa == c240)
-        bancoArquivo = static_cast<int>(paraInteiro(QStringView(linhas.first()).mid(0, 3), nullptr, -1));
+        bancoArquivo = static_cast<int>(paraInteiro(linhas.first().mid(0, 3), nullptr, -1));
     else
-        bancoArquivo = static_cast<int>(paraInteiro(QStringView(linhas.first()).mid(76, 3), nullptr, -1));
+        bancoArquivo = static_cast<int>(paraInteiro(linhas.first().mid(76, 3), nullptr, -1));
 
     if (!m_banco->BancoClass().AceitaBancoRetorno(bancoArquivo)) {
         if (!LeCedenteRetorno)

@@ -84,10 +84,10 @@ void gerarTrailerComTotais(const Totais400& totais, QStringList& remessa)
     remessa.append(r.montar());
 }
 
-QString lerCabecalho400(TVORaBancoClass& b, const QStringList& linhas, const Cabecalho400& c)
+QString lerCabecalho400(TVORaBancoClass& b, const LinhasRetorno& linhas, const Cabecalho400& c)
 {
     TVORaBoleto& boleto = b.Boleto();
-    const QString& h = linhas.at(0);
+    const LinhaRetorno h = linhas.at(0);
     if (paraInteiro(posicao(h, 77, 3), nullptr, -1) != c.banco)
         throw Erro(boleto.NomeArqRetorno + QStringLiteral(" não é um arquivo de retorno do ") + b.Nome);
     if (linhas.size() < 2)
@@ -101,7 +101,7 @@ QString lerCabecalho400(TVORaBancoClass& b, const QStringList& linhas, const Cab
     if (!boleto.LeCedenteRetorno && empresa != padEsquerda(cedente.CodigoCedente, c.tamCodigo)
         && empresa != cedente.CodigoCedente.trimmed())
         throw Erro(QStringLiteral("Código da Empresa do arquivo inválido."));
-    const QString& d1 = linhas.at(1);
+    const LinhaRetorno d1 = linhas.at(1);
     const bool fisica = paraInteiro(posicao(d1, 2, 2)) == 1;
     cedente.TipoInscricao = fisica ? pFisica : pJuridica;
     if (boleto.LeCedenteRetorno) {
@@ -118,19 +118,19 @@ QString codigoCedenteImpresso(const TVORaBancoClass& b)
     return c.Agencia() + u'-' + c.AgenciaDigito + u'/' + c.Conta() + u'-' + c.ContaDigito;
 }
 
-QDate data6Retorno(QStringView s)
+QDate data6Retorno(LinhaRetorno s)
 {
     if (paraInteiro(s) == 0)
         return {};
     return lerData6(s);
 }
 
-void lerDetalhes400(TVORaBancoClass& b, const QStringList& linhas, const Leitura400& l)
+void lerDetalhes400(TVORaBancoClass& b, const LinhasRetorno& linhas, const Leitura400& l)
 {
     TVORaBoleto& boleto = b.Boleto();
     boleto.ListadeBoletos.Clear();
     for (qsizetype i = 1; i + 1 < linhas.size(); ++i) {
-        const QString& d = linhas.at(i);
+        const LinhaRetorno d = linhas.at(i);
         if (!d.startsWith(u'1'))
             continue;
         const int n = static_cast<int>(i) + 1;
@@ -139,7 +139,7 @@ void lerDetalhes400(TVORaBancoClass& b, const QStringList& linhas, const Leitura
         t.NumeroDocumento = posicao(d, 117, 10).toString();
         const int codigo = lerCodigoRetorno(posicao(d, 109, 2), n, "CodigoOcorrencia", 109, b.Nome);
         t.OcorrenciaOriginal.Tipo = b.CodOcorrenciaToTipo(codigo);
-        const QStringView motivo = posicao(d, l.posMotivo, l.tamMotivo);
+        const LinhaRetorno motivo = posicao(d, l.posMotivo, l.tamMotivo);
         if (!motivo.trimmed().isEmpty() && (!l.motivoSoRecusado || codigo == 3)) {
             const int m = lerCodigoRetorno(motivo, n, "MotivoRejeicao", l.posMotivo, b.Nome);
             if (m > 0 || l.motivoZeroConta) {

@@ -5,10 +5,12 @@
 // species and payer-kind codes, the trailer that carries the count and the sum of the titles,
 // and the reading of a return detail live here once; each bank keeps its own record tables.
 #include "base/currency.h"
+#include "finance/banks/retorno.h"
 #include "finance/banks/tipos.h"
 
 #include <QString>
 #include <QStringList>
+#include <QDate>
 #include <QStringView>
 
 #include <span>
@@ -81,7 +83,7 @@ struct Leitura400 {
 };
 // Reads every detail ("1") between the header and the trailer into a cleared title list. Codes
 // that are not numbers stop the reading naming the line and the field.
-void lerDetalhes400(TVORaBancoClass& b, const QStringList& linhas, const Leitura400& l);
+void lerDetalhes400(TVORaBancoClass& b, const LinhasRetorno& linhas, const Leitura400& l);
 // The header of a return of the family and the payee it names. Another bank's file is refused with
 // the file's name, " não é um arquivo de retorno do " and the bank's name; the file's number and
 // date are read; the agency and account given are checked against the payee's (none when empty);
@@ -97,13 +99,13 @@ struct Cabecalho400 {
     QString agencia;
     QString conta;
 };
-QString lerCabecalho400(TVORaBancoClass& b, const QStringList& linhas, const Cabecalho400& c);
+QString lerCabecalho400(TVORaBancoClass& b, const LinhasRetorno& linhas, const Cabecalho400& c);
 
 // Agency-digit/account-digit as the payee keeps them: the slip's payee box of the family.
 QString codigoCedenteImpresso(const TVORaBancoClass& b);
 
 // A date "ddmmyy" of a return, null when it is zeros or no date.
-QDate data6Retorno(QStringView s);
+QDate data6Retorno(LinhaRetorno s);
 
 } // namespace correspondentes
 } // namespace quorel::bancos

@@ -275,9 +275,9 @@ void gerarDetalheEstadual400(TVORaBancoClass& banco, TVORaTitulo& t, const Estad
 
 namespace {
 
-QDate dataCurtaEstadual(QStringView s) { return lerData6(s); }
+QDate dataCurtaEstadual(LinhaRetorno s) { return lerData6(s); }
 
-QString especieEstadual400(QStringView codigo)
+QString especieEstadual400(LinhaRetorno codigo)
 {
     if (codigo.trimmed().isEmpty())
         return QStringLiteral("99");
@@ -295,11 +295,11 @@ QString especieEstadual400(QStringView codigo)
 
 } // namespace
 
-void lerRetornoEstadual400(TVORaBancoClass& banco, const QStringList& linhas, int posMotivos, int qtdMotivos,
+void lerRetornoEstadual400(TVORaBancoClass& banco, const LinhasRetorno& linhas, int posMotivos, int qtdMotivos,
                            bool recebidoLiquido)
 {
     TVORaBoleto& b = banco.Boleto();
-    const QString& h = linhas.first();
+    const LinhaRetorno h = linhas.first();
     if (paraInteiro(posicao(h, 77, 3), nullptr, -1) != banco.Numero)
         throw Erro(b.NomeArqRetorno + QStringLiteral("não é um arquivo de retorno do ") + banco.Nome);
     const QString nome = posicao(h, 47, 30).trimmed().toString();
@@ -309,7 +309,7 @@ void lerRetornoEstadual400(TVORaBancoClass& banco, const QStringList& linhas, in
     // beyond its end.
     if (linhas.size() < 2)
         throw Erro(QStringLiteral("O Arquivo de Retorno:\r\n%1\r\nnão tem registros de títulos.").arg(b.NomeArqRetorno));
-    const QString& d1 = linhas.at(1);
+    const LinhaRetorno d1 = linhas.at(1);
     const bool fisica = paraInteiro(posicao(d1, 2, 2)) == 1;
     const QString documento = (fisica ? posicao(d1, 7, 11) : posicao(d1, 4, 14)).toString();
     TVORaCedente& c = b.Cedente;
@@ -326,7 +326,7 @@ void lerRetornoEstadual400(TVORaBancoClass& banco, const QStringList& linhas, in
 
     b.ListadeBoletos.Clear();
     for (int i = 1; i < linhas.size() - 1; ++i) {
-        const QString& l = linhas.at(i);
+        const LinhaRetorno l = linhas.at(i);
         if (!l.startsWith(u'1'))
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();

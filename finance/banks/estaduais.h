@@ -2,6 +2,7 @@
 // The ASBACE key of the state banks: a 25-digit free field closed by two control digits, a
 // modulus 10 (weights 2 and 1) and a modulus 11 (weights 2 to 7) that raises the first when it
 // would leave a remainder of 1. Banrisul also closes its our number with the same two digits.
+#include "finance/banks/retorno.h"
 #include "finance/banks/tipos.h"
 
 #include <QString>
@@ -49,7 +50,7 @@ void gerarDetalheEstadual400(TVORaBancoClass& banco, TVORaTitulo& t, const Estad
 // The return both read: `posMotivos` and `qtdMotivos` place the reason codes; with
 // `recebidoLiquido` the amount paid goes to ValorPago and the amount received is it less the
 // collection expense (else the amount paid is the amount received).
-void lerRetornoEstadual400(TVORaBancoClass& banco, const QStringList& linhas, int posMotivos, int qtdMotivos,
+void lerRetornoEstadual400(TVORaBancoClass& banco, const LinhasRetorno& linhas, int posMotivos, int qtdMotivos,
                            bool recebidoLiquido);
 
 } // namespace quorel::bancos

@@ -127,8 +127,8 @@ public:
     QString MontarCodigoBarras(const TVORaTitulo&) override { recusar("Boleto"); }
     QString GerarRegistroHeader240(int) override { recusar("CNAB 240"); }
     void GerarRegistroHeader400(int, QStringList&) override { recusar("CNAB 400"); }
-    void LerRetorno240(const QStringList&) override { recusar("Retorno CNAB 240"); }
-    void LerRetorno400(const QStringList&) override { recusar("Retorno CNAB 400"); }
+    void LerRetorno240(const LinhasRetorno&) override { recusar("Retorno CNAB 240"); }
+    void LerRetorno400(const LinhasRetorno&) override { recusar("Retorno CNAB 400"); }
 };
 
 } // namespace

@@ -145,6 +145,14 @@ QStringView LayoutRegistro::ler(QStringView linha, const char* nome) const
     return linha.mid(c.inicio - 1, c.tamanho);
 }
 
+LinhaRetorno LayoutRegistro::ler(LinhaRetorno linha, const char* nome) const
+{
+    const Campo& c = campo(nome);
+    if (linha.size() < c.inicio)
+        return {};
+    return linha.mid(c.inicio - 1, c.tamanho);
+}
+
 LayoutRegistro::Lugar LayoutRegistro::lugar(const char* nome) const
 {
     const Campo& c = campo(nome);

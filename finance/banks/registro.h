@@ -9,6 +9,8 @@
 // messages) is cut to size, as the layouts say. A writer fills fields by name (Registro::set)
 // and montar() gives the record; the return readers read the same tables by name, and the tests
 // build their return files from them.
+#include "finance/banks/retorno.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -49,6 +51,7 @@ public:
     const Campo& campo(const char* nome) const;
     // The field's characters in a line (fewer when the line is short).
     QStringView ler(QStringView linha, const char* nome) const;
+    LinhaRetorno ler(LinhaRetorno linha, const char* nome) const;
     // A named field resolved once to its place: a reader that takes the same fields from every
     // line of a return finds each name before the loop, not on every line. Raises for an unknown name.
     struct Lugar {
@@ -59,9 +62,14 @@ public:
         {
             return linha.size() <= inicio ? QStringView() : linha.mid(inicio, tamanho);
         }
+        LinhaRetorno em(LinhaRetorno linha) const
+        {
+            return linha.size() <= inicio ? LinhaRetorno() : linha.mid(inicio, tamanho);
+        }
     };
     Lugar lugar(const char* nome) const;
     QString lerTrim(QStringView linha, const char* nome) const { return ler(linha, nome).trimmed().toString(); }
+    QString lerTrim(LinhaRetorno linha, const char* nome) const { return ler(linha, nome).trimmed().toString(); }
     // The record before any field is set: literals in place, "0" in numeric and zero fields,
     // blanks elsewhere (what an unset field writes).
     const QString& modelo() const { return m_modelo; }

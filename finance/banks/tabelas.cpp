@@ -622,7 +622,7 @@ QString textoMotivo(std::span<const MotivosPorTipo> grupos, TVORaLayoutRemessa l
 
 std::span<const CodigoRemessa> codigosRemessaComuns() { return kRemessaComum; }
 
-void lerValoresRetorno400(const QString& l, TVORaTitulo& t)
+void lerValoresRetorno400(LinhaRetorno l, TVORaTitulo& t)
 {
     t.ValorDespesaCobranca = lerValor(posicao(l, 176, 13));
     t.ValorOutrasDespesas = lerValor(posicao(l, 189, 13));
@@ -722,6 +722,17 @@ int lerCodigoRetorno(QStringView valor, int linha, const char* campo, int inicio
     return static_cast<int>(n);
 }
 
+int lerCodigoRetorno(LinhaRetorno valor, int linha, const char* campo, int inicio, const QString& banco)
+{
+    if (valor.trimmed().isEmpty())
+        return 0;
+    bool ok = false;
+    const qint64 n = paraInteiro(valor, &ok);
+    if (!ok || n < 0 || n > 999999)
+        return lerCodigoRetorno(QStringView(valor.toString()), linha, campo, inicio, banco); // names the field
+    return static_cast<int>(n);
+}
+
 QString tipoPessoa400(TVORaPessoa p)
 {
     switch (p) {
@@ -766,11 +777,11 @@ LarguraNossoNumero::LarguraNossoNumero(TVORaBanco* banco, int largura)
 
 LarguraNossoNumero::~LarguraNossoNumero() { m_banco->setTamanhoMaximoNossoNum(m_anterior); }
 
-void lerRetorno400PorForma(TVORaBancoClass& banco, const QStringList& ARetorno, const FormaRetorno400& f)
+void lerRetorno400PorForma(TVORaBancoClass& banco, const LinhasRetorno& ARetorno, const FormaRetorno400& f)
 {
     TVORaBoleto& b = banco.Boleto();
     LarguraNossoNumero largura(banco.VORaBanco, f.largura);
-    const QString& h = ARetorno.first();
+    const LinhaRetorno h = ARetorno.first();
     banco.ConferirBancoRetorno(posicao(h, 77, 3));
     const QString agencia = posicao(h, 27, 4).trimmed().toString();
     const QString digitoAgencia = posicao(h, 31, 1).toString();
@@ -796,14 +807,14 @@ void lerRetorno400PorForma(TVORaBancoClass& banco, const QStringList& ARetorno, 
     lerDetalhesRetorno400(banco, ARetorno, f);
 }
 
-void lerDetalhesRetorno400(TVORaBancoClass& banco, const QStringList& ARetorno, const FormaRetorno400& f)
+void lerDetalhesRetorno400(TVORaBancoClass& banco, const LinhasRetorno& ARetorno, const FormaRetorno400& f)
 {
     TVORaBoleto& b = banco.Boleto();
     const QString& nomeBanco = banco.Nome;
     b.ListadeBoletos.Clear();
-    const auto data6 = [](const QString& l, int p) { return lerData6(posicao(l, p, 6)); };
+    const auto data6 = [](LinhaRetorno l, int p) { return lerData6(posicao(l, p, 6)); };
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const QString& l = ARetorno.at(i);
+        const LinhaRetorno l = ARetorno.at(i);
         if (l.isEmpty() || !QLatin1StringView(f.detalhes).contains(l.at(0)))
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
@@ -817,7 +828,7 @@ void lerDetalhesRetorno400(TVORaBancoClass& banco, const QStringList& ARetorno, 
         }
         if (ocorrencia >= 2 && ocorrencia <= 10) {
             // A blank reason is none; anything else must be a number.
-            const QStringView motivo = posicao(l, f.posMotivo, 2);
+            const LinhaRetorno motivo = posicao(l, f.posMotivo, 2);
             if (!motivo.trimmed().isEmpty()) {
                 const int n = lerCodigoRetorno(motivo, i + 1, "MotivoRejeicao", f.posMotivo, nomeBanco);
                 t.MotivoRejeicaoComando.append(motivo.toString());
@@ -833,7 +844,7 @@ void lerDetalhesRetorno400(TVORaBancoClass& banco, const QStringList& ARetorno, 
         t.ValorRecebido = lerValor(posicao(l, f.posRecebido, 13));
         t.ValorMoraJuros = lerValor(posicao(l, 267, 13));
         t.ValorOutrosCreditos = lerValor(posicao(l, 280, 13));
-        t.setCarteira(posicao(l, 107, 2).toString());
+        t.setCarteira(QStringView(CampoCurto(posicao(l, 107, 2))));
         t.setNossoNumero(posicao(l, f.posNossoNumero, f.tamNossoNumero).toString());
         t.ValorDespesaCobranca = lerValor(posicao(l, 182, 7));
         t.ValorOutrasDespesas = lerValor(posicao(l, 189, 13));
@@ -842,7 +853,7 @@ void lerDetalhesRetorno400(TVORaBancoClass& banco, const QStringList& ARetorno, 
     }
 }
 
-void lerCabecalhoRetorno240(TVORaBancoClass& banco, const QString& h, int tamConvenio)
+void lerCabecalhoRetorno240(TVORaBancoClass& banco, LinhaRetorno h, int tamConvenio)
 {
     TVORaBoleto& b = banco.Boleto();
     banco.ConferirBancoRetorno(posicao(h, 1, 3));
@@ -868,25 +879,25 @@ void lerCabecalhoRetorno240(TVORaBancoClass& banco, const QString& h, int tamCon
     c.TipoInscricao = posicao(h, 18, 1) == u"1" ? pFisica : pJuridica;
 }
 
-void lerSegmentosTU(TVORaBancoClass& banco, const QStringList& ARetorno, const FormaRetorno240& f)
+void lerSegmentosTU(TVORaBancoClass& banco, const LinhasRetorno& ARetorno, const FormaRetorno240& f)
 {
     TVORaBoleto& b = banco.Boleto();
     b.ListadeBoletos.Clear();
-    const auto data = [](const QString& l, int p) -> QDate {
-        const QStringView v = posicao(l, p, 8);
+    const auto data = [](LinhaRetorno l, int p) -> QDate {
+        const LinhaRetorno v = posicao(l, p, 8);
         return v == u"00000000" ? QDate() : lerData8(v);
     };
     TVORaTitulo* t = nullptr;
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const QString& l = ARetorno.at(i);
+        const LinhaRetorno l = ARetorno.at(i);
         if (posicao(l, 8, 1) != u"3")
             continue;
-        const QStringView segmento = posicao(l, 14, 1);
+        const LinhaRetorno segmento = posicao(l, 14, 1);
         if (segmento == u"T") {
             t = &b.CriarTituloNaLista();
             t->SeuNumero = posicao(l, 106, 25).toString();
             t->NumeroDocumento = posicao(l, 59, 15).toString();
-            t->setCarteira(posicao(l, 58, 1).toString());
+            t->setCarteira(QStringView(CampoCurto(posicao(l, 58, 1))));
             if (posicao(l, 74, 8) != u"00000000")
                 t->setVencimento(data(l, 74));
             t->setValorDocumento(lerValor(posicao(l, 82, 15)));
@@ -895,7 +906,7 @@ void lerSegmentosTU(TVORaBancoClass& banco, const QStringList& ARetorno, const F
             t->OcorrenciaOriginal.Tipo =
                 banco.CodOcorrenciaToTipo(lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, banco.Nome));
             for (int p = 214; p <= 222; p += 2) {
-                const QStringView codigo = posicao(l, p, 2);
+                const LinhaRetorno codigo = posicao(l, p, 2);
                 if (codigo.trimmed().isEmpty())
                     continue;
                 const int n = lerCodigoRetorno(codigo, i + 1, "MotivoRejeicao", p, banco.Nome);

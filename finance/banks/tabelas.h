@@ -2,6 +2,7 @@
 // What the bank layouts share beyond the record tables: occurrence and reason tables as data
 // with their lookups, the CEP field, the strict reading of return codes and the refusal of a
 // format a bank does not write. A layout keeps its own rows; these routines read them.
+#include "finance/banks/retorno.h"
 #include "finance/banks/tipos.h"
 
 #include <QString>
@@ -118,7 +119,7 @@ std::span<const TextoMotivo> motivosTransferenciaCobranca();
 class TVORaTitulo;
 // The amounts of a CNAB 400 return detail at their usual columns (charges 176, other expenses
 // 189, IOF 215, rebate 228, discount 241, received 254, interest 267).
-void lerValoresRetorno400(const QString& linha, TVORaTitulo& t);
+void lerValoresRetorno400(LinhaRetorno linha, TVORaTitulo& t);
 
 // The kind-of-document code of the CNAB 240 table most banks share ("CH" 1, "DM" 2 ... "DD" 24,
 // "CPR" 25), compared as given; 0 for a kind the table does not hold. Each bank writes its own code
@@ -138,6 +139,7 @@ QString cep8(const QString& cep);
 // A code field of a return line read as a number; blank is 0 (no code). Anything else that is
 // not a number stops the reading with a message naming the line, the field and its positions.
 int lerCodigoRetorno(QStringView valor, int linha, const char* campo, int inicio, const QString& banco);
+int lerCodigoRetorno(LinhaRetorno valor, int linha, const char* campo, int inicio, const QString& banco);
 
 // The payer's kind in a CNAB 400 detail: "01" person, "02" company, "00" any other.
 QString tipoPessoa400(TVORaPessoa p);
@@ -182,17 +184,17 @@ struct FormaRetorno400 {
 };
 // Reads such a return into the bank's title list. Codes that are not numbers stop the reading
 // naming the line and the field; a blank reason is none.
-void lerRetorno400PorForma(TVORaBancoClass& banco, const QStringList& linhas, const FormaRetorno400& forma);
+void lerRetorno400PorForma(TVORaBancoClass& banco, const LinhasRetorno& linhas, const FormaRetorno400& forma);
 // The details alone, between the header and the trailer, into a cleared title list: the part
 // Banco Cecred reads the same way after a header of its own.
-void lerDetalhesRetorno400(TVORaBancoClass& banco, const QStringList& linhas, const FormaRetorno400& forma);
+void lerDetalhesRetorno400(TVORaBancoClass& banco, const LinhasRetorno& linhas, const FormaRetorno400& forma);
 
 // The header of a CNAB 240 return as Banco da Amazônia and CrediSIS write it: another bank's file is
 // refused; file date and number; unless the payee is taken from the file its CNPJ/CPF must be the
 // payee's ("CNPJ\CPF do arquivo inválido"), and with it name, CNPJ/CPF, agreement (the
 // `tamConvenio` characters at 33, leading zeros out), agency, account and their digits come from
 // the header; the payee's kind of person always does.
-void lerCabecalhoRetorno240(TVORaBancoClass& banco, const QString& cabecalho, int tamConvenio);
+void lerCabecalhoRetorno240(TVORaBancoClass& banco, LinhaRetorno cabecalho, int tamConvenio);
 
 // Where a CNAB 240 return's segment T keeps the our number, and whether its segment U carries other
 // expenses at 108 and other credits at 123 (else other credits at 108).
@@ -204,7 +206,7 @@ struct FormaRetorno240 {
 // Reads the segments T and U of a CNAB 240 return into a cleared title list: a T starts a title, a
 // U completes the last one; other segments, and a U before any T, are skipped. Codes that are not
 // numbers stop the reading naming the line and the field; blank reasons are none.
-void lerSegmentosTU(TVORaBancoClass& banco, const QStringList& linhas, const FormaRetorno240& forma);
+void lerSegmentosTU(TVORaBancoClass& banco, const LinhasRetorno& linhas, const FormaRetorno240& forma);
 
 // The refusal of a value a layout has no code for (a payee neither person nor company, a slip
 // issuer the bank does not name): a record never comes out short or with a guessed code.

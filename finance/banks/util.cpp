@@ -1,6 +1,7 @@
 #include "finance/banks/util.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include <array>
@@ -29,6 +30,18 @@ QString soDigitos(const QString& s)
         if (c < u'0' || c > u'9')
             return soDigitos(QStringView(s));
     return s;
+}
+
+QString soDigitos(LinhaRetorno s)
+{
+    QString r(s.size(), Qt::Uninitialized);
+    char16_t* p = reinterpret_cast<char16_t*>(r.data());
+    qsizetype k = 0;
+    for (qsizetype i = 0; i < s.size(); ++i)
+        if (s.byte(i) >= '0' && s.byte(i) <= '9')
+            p[k++] = s.byte(i);
+    r.truncate(k);
+    return r;
 }
 
 // The padded text made in one piece: a file pads fields of every title.
@@ -74,7 +87,53 @@ qint64 soAlgarismos(QStringView s)
     return v;
 }
 
+// The same over a return's bytes, eight digits at a time: an amount field is fifteen of them, and
+// a return reads some ten amounts of every title.
+qint64 soAlgarismos(LinhaRetorno s)
+{
+    const qsizetype n = s.size();
+    if (n == 0 || n > 18)
+        return -1;
+    const char* p = s.data();
+    quint64 v = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 x;
+        std::memcpy(&x, p + i, 8);
+        // Every byte 0x30-0x39: its high half 3, and still 3 once 6 is added.
+        constexpr quint64 altos = 0xF0F0F0F0F0F0F0F0ULL;
+        constexpr quint64 tres = 0x3030303030303030ULL;
+        if ((x & altos) != tres || ((x + 0x0606060606060606ULL) & altos) != tres)
+            return -1;
+        // The first character is the lowest byte: pairs, then fours, then the eight digits.
+        x -= tres;
+        x = x * 10 + (x >> 8);
+        x = (((x & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32)))
+             + (((x >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32))))
+            >> 32;
+        v = v * 100000000 + (x & 0xFFFFFFFFULL);
+    }
+    for (; i < n; ++i) {
+        const unsigned d = static_cast<unsigned>(s.byte(i)) - '0';
+        if (d > 9)
+            return -1;
+        v = v * 10 + d;
+    }
+    return static_cast<qint64>(v);
+}
+
 } // namespace
+
+qint64 paraInteiro(LinhaRetorno s, bool* ok, qint64 padrao)
+{
+    if (const qint64 v = soAlgarismos(s); v >= 0) {
+        if (ok)
+            *ok = true;
+        return v;
+    }
+    // Anything but digits alone (blanks, a sign) is read from the decoded text, as a text is.
+    return paraInteiro(QStringView(s.toString()), ok, padrao);
+}
 
 qint64 paraInteiro(QStringView s, bool* ok, qint64 padrao)
 {
@@ -313,23 +372,32 @@ QDate lerData6(QStringView s)
     return QDate(ano, mes, dia);
 }
 
+namespace {
+
+// The date of eight digits ddmmyyyy read as a number.
+QDate dataDeAlgarismos(qint64 v)
+{
+    // A return repeats its few dates (due dates, the credit date, the day's occurrences) on every
+    // title: those read lately are kept, each in a place of its own.
+    struct Lida {
+        qint64 texto = -1;
+        QDate data;
+    };
+    thread_local std::array<Lida, 64> lidas;
+    Lida& ultima = lidas[static_cast<std::size_t>((static_cast<quint64>(v) * 0x9E3779B97F4A7C15ULL) >> 58)];
+    if (v != ultima.texto)
+        ultima = {v, QDate(static_cast<int>(v % 10000), static_cast<int>(v / 10000 % 100), static_cast<int>(v / 1000000))};
+    return ultima.data;
+}
+
+} // namespace
+
 QDate lerData8(QStringView s)
 {
     if (s.size() != 8)
         return {};
-    if (const qint64 v = soAlgarismos(s); v >= 0) {
-        // A return repeats its few dates (due dates, the credit date, the day's occurrences) on every
-        // title: those read lately are kept, each in a place of its own.
-        struct Lida {
-            qint64 texto = -1;
-            QDate data;
-        };
-        thread_local std::array<Lida, 64> lidas;
-        Lida& ultima = lidas[static_cast<std::size_t>((static_cast<quint64>(v) * 0x9E3779B97F4A7C15ULL) >> 58)];
-        if (v != ultima.texto)
-            ultima = {v, QDate(static_cast<int>(v % 10000), static_cast<int>(v / 10000 % 100), static_cast<int>(v / 1000000))};
-        return ultima.data;
-    }
+    if (const qint64 v = soAlgarismos(s); v >= 0)
+        return dataDeAlgarismos(v);
     bool a = false, b = false, c = false;
     const int dia = s.mid(0, 2).toInt(&a);
     const int mes = s.mid(2, 2).toInt(&b);
@@ -360,6 +428,33 @@ TextoCurto centavosCurto(Currency v, int casas)
 }
 
 QString centavos(Currency v, int casas) { return centavosCurto(v, casas).toString(); }
+
+QDate lerData6(LinhaRetorno s)
+{
+    if (s.size() != 6)
+        return {};
+    char16_t c[6];
+    s.decodificar(c);
+    return lerData6(QStringView(c, 6));
+}
+
+QDate lerData8(LinhaRetorno s)
+{
+    if (s.size() != 8)
+        return {};
+    if (const qint64 v = soAlgarismos(s); v >= 0)
+        return dataDeAlgarismos(v);
+    char16_t c[8];
+    s.decodificar(c);
+    return lerData8(QStringView(c, 8));
+}
+
+Currency lerValor(LinhaRetorno s)
+{
+    if (const qint64 n = soAlgarismos(s); n >= 0)
+        return Currency::fromRaw(n * (Currency::Escala / 100));
+    return lerValor(QStringView(s.toString()));
+}
 
 Currency lerValor(QStringView s)
 {

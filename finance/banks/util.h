@@ -1,6 +1,7 @@
 #pragma once
 // Small text, number and date helpers shared by the bank-slip engine and its layouts.
 #include "base/currency.h"
+#include "finance/banks/retorno.h"
 
 #include <QDate>
 #include <QString>
@@ -11,6 +12,7 @@ namespace quorel::bancos {
 QString soDigitos(QStringView s);
 // A text already all digits (a document number as most are kept) is given back as it is, shared.
 QString soDigitos(const QString& s);
+QString soDigitos(LinhaRetorno s);
 
 // A short field (a date, an amount's digits) made on the stack: a file writes several of them for
 // every title, and none needs a text of its own on the heap. Read as a QStringView.
@@ -41,12 +43,15 @@ inline QStringView posicao(const QString& linha, int inicio, int tamanho)
 {
     return QStringView(linha).mid(inicio - 1, tamanho);
 }
+inline LinhaRetorno posicao(LinhaRetorno linha, int inicio, int tamanho) { return linha.mid(inicio - 1, tamanho); }
 // Right-aligned in n, filled on the left with c; a longer text is kept whole (callers that
 // must cut do so themselves, and the record builder refuses what does not fit).
 QString padEsquerda(const QString& s, int n, QChar c = u'0');
 QString padDireita(const QString& s, int n, QChar c = u' ');
 // Whole number of a text after trimming; nullopt-like: ok false when it is not one.
 qint64 paraInteiro(QStringView s, bool* ok = nullptr, qint64 padrao = 0);
+// The same read from a return's bytes.
+qint64 paraInteiro(LinhaRetorno s, bool* ok = nullptr, qint64 padrao = 0);
 QString removerAcentos(const QString& s);
 // Upper case of the ASCII letters only, as the remittance records are written.
 QString maiusculasAscii(QString s);
@@ -63,6 +68,8 @@ QString dataNoFormato(const QDate& d, QLatin1StringView formato);
 // Reads "ddmmyy" or "ddmmyyyy"; an unreadable text gives a null date.
 QDate lerData6(QStringView s);
 QDate lerData8(QStringView s);
+QDate lerData6(LinhaRetorno s);
+QDate lerData8(LinhaRetorno s);
 
 // Cents (or 10^casas units) of an amount, halves to even, as digits.
 QString centavos(Currency v, int casas = 2);
@@ -73,6 +80,7 @@ inline QString centavosSePositivo(Currency v) { return v > Currency() ? centavos
 inline QString primeiroOuZero(const QString& s) { return s.isEmpty() ? QStringLiteral("0") : s.left(1); }
 // An amount field of a return: its digits divided by 100; 0 when they are not a number.
 Currency lerValor(QStringView s);
+Currency lerValor(LinhaRetorno s);
 // The amount "R$ 1.234,56".
 QString formatarReais(Currency v);
 

@@ -1,0 +1,151 @@
+#pragma once
+// The lines of a return file as the readers see them: views of the file's own bytes (one code-page
+// character a byte, so positions are the layout's), never a text for each line. A reader takes its
+// fields as views of a line, reads numbers, dates and amounts straight from the bytes (util.h), and
+// makes a QString only for what the title keeps as text.
+//
+// A view compares, trims and converts exactly as the decoded text would: each byte stands for the
+// character the code page gives it (a byte the page has no character for is "?"), so a reader
+// written for texts reads the same values from the bytes.
+#include <QByteArray>
+#include <QChar>
+#include <QLatin1StringView>
+#include <QString>
+#include <QStringList>
+#include <QStringBuilder>
+#include <QStringView>
+
+#include <array>
+#include <initializer_list>
+#include <vector>
+
+namespace quorel::bancos {
+
+// The character of each byte of the return's code page.
+extern const std::array<char16_t, 256> kCaractereDoByte;
+
+class LinhaRetorno {
+public:
+    constexpr LinhaRetorno() noexcept = default;
+    constexpr LinhaRetorno(const char* dados, qsizetype n) noexcept : m_p(dados), m_n(n) {}
+
+    const char* data() const { return m_p; }
+    qsizetype size() const { return m_n; }
+    qsizetype length() const { return m_n; }
+    bool isEmpty() const { return m_n == 0; }
+    unsigned char byte(qsizetype i) const { return static_cast<unsigned char>(m_p[i]); }
+    QChar at(qsizetype i) const { return QChar(kCaractereDoByte[byte(i)]); }
+    QChar operator[](qsizetype i) const { return at(i); }
+    QChar front() const { return at(0); }
+    QChar back() const { return at(m_n - 1); }
+
+    // As QString's: out of range gives an empty view, a count past the end stops at the end.
+    LinhaRetorno mid(qsizetype inicio, qsizetype n = -1) const;
+    LinhaRetorno left(qsizetype n) const { return (n < 0 || n >= m_n) ? *this : LinhaRetorno(m_p, n); }
+    LinhaRetorno right(qsizetype n) const { return (n < 0 || n >= m_n) ? *this : LinhaRetorno(m_p + m_n - n, n); }
+    // Without the characters QChar::isSpace counts as blank at either end.
+    LinhaRetorno trimmed() const;
+    bool startsWith(QChar c) const { return m_n > 0 && at(0) == c; }
+    bool startsWith(QStringView s) const { return m_n >= s.size() && mid(0, s.size()) == s; }
+    bool startsWith(QLatin1StringView s) const { return m_n >= s.size() && mid(0, s.size()) == s; }
+    bool endsWith(QChar c) const { return m_n > 0 && at(m_n - 1) == c; }
+    bool contains(QChar c) const;
+
+    // The decoded characters into out (size() units).
+    void decodificar(char16_t* out) const;
+    QString toString() const;
+    // A reader that hands a line or a field to code written for texts gets the decoded text.
+    operator QString() const { return toString(); }
+    int toInt(bool* ok = nullptr, int base = 10) const { return toString().toInt(ok, base); }
+    qint64 toLongLong(bool* ok = nullptr, int base = 10) const { return toString().toLongLong(ok, base); }
+
+    friend bool operator==(LinhaRetorno a, LinhaRetorno b);
+    friend bool operator==(LinhaRetorno a, QStringView b);
+    friend bool operator==(LinhaRetorno a, QLatin1StringView b);
+    friend bool operator==(LinhaRetorno a, const QString& b) { return a == QStringView(b); }
+    friend bool operator==(LinhaRetorno a, QChar b) { return a.m_n == 1 && a.at(0) == b; }
+
+private:
+    const char* m_p = nullptr;
+    qsizetype m_n = 0;
+};
+
+// A field (a wallet, a code) read as a QStringView: a short one decoded on the stack, so a reader
+// hands it to code that takes a view with no text on the heap.
+class CampoCurto {
+public:
+    explicit CampoCurto(LinhaRetorno campo)
+    {
+        if (campo.size() <= kMaximo) {
+            campo.decodificar(m_c);
+            // Empty as toString() gives it: no text at all.
+            m_v = campo.isEmpty() ? QStringView() : QStringView(m_c, campo.size());
+        } else {
+            m_longo = campo.toString();
+            m_v = m_longo;
+        }
+    }
+    CampoCurto(const CampoCurto&) = delete;
+    CampoCurto& operator=(const CampoCurto&) = delete;
+    operator QStringView() const { return m_v; }
+
+private:
+    static constexpr qsizetype kMaximo = 16;
+    char16_t m_c[kMaximo];
+    QString m_longo;
+    QStringView m_v;
+};
+
+// The lines of one return file, each padded with blanks to the layout's width. The lines that
+// arrive whole are seen in the file's bytes; only those that lost their trailing blanks are copied,
+// padded, into a second buffer.
+class LinhasRetorno {
+public:
+    LinhasRetorno() = default;
+    // The lines of a file's bytes, as given by their starts and lengths (without the line breaks),
+    // each at least largura long once padded.
+    struct Trecho {
+        qsizetype inicio, tamanho;
+    };
+    LinhasRetorno(QByteArray arquivo, const std::vector<Trecho>& trechos, qsizetype largura);
+    // Texts as lines, in the code page, as they are (a reader's test, a file built in memory).
+    LinhasRetorno(const QStringList& textos);
+    LinhasRetorno(std::initializer_list<QString> textos) : LinhasRetorno(QStringList(textos)) {}
+    LinhasRetorno(const LinhasRetorno&) = delete;
+    LinhasRetorno& operator=(const LinhasRetorno&) = delete;
+    LinhasRetorno(LinhasRetorno&&) = default;
+    LinhasRetorno& operator=(LinhasRetorno&&) = default;
+
+    qsizetype size() const { return static_cast<qsizetype>(m_linhas.size()); }
+    qsizetype count() const { return size(); }
+    bool isEmpty() const { return m_linhas.empty(); }
+    LinhaRetorno at(qsizetype i) const { return m_linhas[static_cast<std::size_t>(i)]; }
+    LinhaRetorno operator[](qsizetype i) const { return at(i); }
+    LinhaRetorno first() const { return m_linhas.front(); }
+    LinhaRetorno last() const { return m_linhas.back(); }
+    // An empty line past the end, as QStringList::value gives an empty text.
+    LinhaRetorno value(qsizetype i) const { return i >= 0 && i < size() ? at(i) : LinhaRetorno(); }
+    std::vector<LinhaRetorno>::const_iterator begin() const { return m_linhas.begin(); }
+    std::vector<LinhaRetorno>::const_iterator end() const { return m_linhas.end(); }
+
+private:
+    QByteArray m_arquivo;
+    QByteArray m_completadas;
+    std::vector<LinhaRetorno> m_linhas;
+};
+
+} // namespace quorel::bancos
+
+// A view joins texts as its decoded characters ("dd" + "/" + "mm").
+template <>
+struct QConcatenable<quorel::bancos::LinhaRetorno> {
+    using type = quorel::bancos::LinhaRetorno;
+    using ConvertTo = QString;
+    enum { ExactSize = true };
+    static qsizetype size(const type& a) { return a.size(); }
+    static void appendTo(const type& a, QChar*& out)
+    {
+        a.decodificar(reinterpret_cast<char16_t*>(out));
+        out += a.size();
+    }
+};
