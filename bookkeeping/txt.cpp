@@ -199,7 +199,7 @@ int TVORaTXTClass::Add(QString&& AString, bool AddDelimiter)
     if (AddDelimiter) linha += Delimitador;
     Conteudo.append(std::move(linha));
     const int indice = static_cast<int>(Conteudo.size() - 1);
-    if (m_linhasBuffer > 0 && Conteudo.size() + m_linhasBytes >= m_linhasBuffer) gravarLote();
+    if (m_linhasBuffer > 0 && Conteudo.size() + m_linhasBytes >= m_linhasBuffer) WriteBuffer();
     return indice;
 }
 
@@ -231,7 +231,7 @@ void TVORaTXTClass::AddLinha(QStringView ALinha)
     }
     saida[0] = '\r';
     saida[1] = '\n';
-    if (++m_linhasBytes + Conteudo.size() >= m_linhasBuffer) gravarLote();
+    if (++m_linhasBytes + Conteudo.size() >= m_linhasBuffer) WriteBuffer();
 }
 
 void TVORaTXTClass::DescartaLinhas()
@@ -239,75 +239,48 @@ void TVORaTXTClass::DescartaLinhas()
     Conteudo.clear();
     m_bytes.clear();
     m_linhasBytes = 0;
-    fecharArquivo();
-}
-
-TVORaTXTClass::TVORaTXTClass() = default;
-
-TVORaTXTClass::~TVORaTXTClass() = default;
-
-void TVORaTXTClass::fecharArquivo()
-{
-    m_arquivo.reset();
-    m_nomeAberto.clear();
 }
 
 void TVORaTXTClass::WriteBuffer()
 {
-    try {
-        gravarLote();
-    } catch (...) {
-        fecharArquivo();
-        throw;
-    }
-    fecharArquivo();
-}
-
-void TVORaTXTClass::gravarLote()
-{
     if (NomeArquivo.isEmpty()) throw EVORaTXTClassErro(QStringLiteral("\"NomeArquivo\" não especificado"));
-    // The file stays open between the batches of one writing; a new name opens the new file.
-    if (!m_arquivo || m_nomeAberto != NomeArquivo) {
-        fecharArquivo();
-        auto f = std::make_unique<QFile>(NomeArquivo);
-        // Unbuffered: each batch is one write of its own bytes, in the file as soon as it returns.
-        if (!f->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-            throw Erro(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(NomeArquivo, f->errorString()));
-        m_arquivo = std::move(f);
-        m_nomeAberto = NomeArquivo;
-    }
+    QFile f(NomeArquivo);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw Erro(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(NomeArquivo, f.errorString()));
     // The lines narrowed as they came go first (they came before any kept as text). One buffer
     // for the batch: ASCII lines (nearly all of them) are narrowed straight into it; a line with
     // any other character goes through the code page.
-    if (!Conteudo.isEmpty()) {
+    QByteArray bytes;
+    if (Conteudo.isEmpty()) {
+        bytes = m_bytes;
+    } else {
         qsizetype total = m_bytes.size();
         for (const QString& l : std::as_const(Conteudo)) total += l.size() + 2;
-        const qsizetype inicio = m_bytes.size();
-        if (m_bytes.capacity() < total) m_bytes.reserve(total);
-        m_bytes.resize(total);
-        char* saida = m_bytes.data() + inicio;
+        bytes = QByteArray(total, Qt::Uninitialized);
+        char* saida = bytes.data();
+        std::memcpy(saida, m_bytes.constData(), static_cast<size_t>(m_bytes.size()));
+        saida += m_bytes.size();
         for (const QString& l : std::as_const(Conteudo)) {
             const qsizetype n = l.size();
             if (estreitarAscii(reinterpret_cast<const char16_t*>(l.constData()), n, saida) == n) {
                 saida += n;
             } else {
                 const QByteArray convertida = paraAnsi(l);
-                // A code page character is one byte, as its UTF-16 unit was one unit: the room
-                // counted holds it.
                 std::memcpy(saida, convertida.constData(), static_cast<size_t>(convertida.size()));
                 saida += convertida.size();
             }
             *saida++ = '\r';
             *saida++ = '\n';
         }
-        m_bytes.truncate(saida - m_bytes.constData());
+        bytes.truncate(saida - bytes.constData());
     }
-    const qint64 escritos = m_bytes.isEmpty() ? 0 : m_arquivo->write(m_bytes.constData(), m_bytes.size());
-    if (escritos != m_bytes.size())
-        throw Erro(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(NomeArquivo, m_arquivo->errorString()));
+    if (f.write(bytes) != bytes.size())
+        throw Erro(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(NomeArquivo, f.errorString()));
     // Written: the batch's room is kept for the next one.
+    bytes.clear();
     m_bytes.resize(0);
     m_linhasBytes = 0;
+    f.close();
     if (m_linhasBuffer > 0) Conteudo.clear();
 }
 

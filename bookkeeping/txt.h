@@ -12,10 +12,7 @@
 #include <QVariant>
 
 #include <functional>
-#include <memory>
 #include <optional>
-
-class QFile;
 
 namespace quorel {
 
@@ -33,10 +30,8 @@ void SetSeparadorDecimalProcesso(QChar c);
 
 class TVORaTXTClass {
 public:
-    TVORaTXTClass();
-    virtual ~TVORaTXTClass();
-    TVORaTXTClass(const TVORaTXTClass&) = delete;
-    TVORaTXTClass& operator=(const TVORaTXTClass&) = delete;
+    TVORaTXTClass() = default;
+    virtual ~TVORaTXTClass() = default;
 
     int LinhasBuffer() const { return m_linhasBuffer; }
     void SetLinhasBuffer(int n) { m_linhasBuffer = n < 0 ? 0 : n; }
@@ -75,11 +70,8 @@ public:
     // the delimiter; when the lines go to the file in batches and none waits in Conteudo, it is
     // narrowed into the batch's bytes at once, with no string per line.
     void AddLinha(QStringView ALinha);
-    // Conteudo and the batch's bytes emptied without writing them (and the file let go).
+    // Conteudo and the batch's bytes emptied without writing them.
     void DescartaLinhas();
-    // The waiting lines appended to the file, which is then closed. The batches Add and AddLinha
-    // write on their own keep the file open for the next one: one opening per writing, not per
-    // batch.
     void WriteBuffer();
     void SaveToFile() { WriteBuffer(); }
     void LoadFromFile();
@@ -91,12 +83,7 @@ private:
     QString aparar(const QString& s) const;
     static bool precisaAparar(const QString& s);
     QString mascara(qint64 raw4, const QString& mascara) const;
-    void gravarLote();
-    void fecharArquivo();
     int m_linhasBuffer = 0;
-    // The file between the batches of one writing, with the name it was opened under.
-    std::unique_ptr<QFile> m_arquivo;
-    QString m_nomeAberto;
     // Lines already in the file's encoding, written before Conteudo (they came before it).
     QByteArray m_bytes;
     int m_linhasBytes = 0;
