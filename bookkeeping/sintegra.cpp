@@ -593,14 +593,16 @@ QString GerarReg90(const QString& CNPJ, const QString& IE, int Total50, int Tota
     return primeira + QStringLiteral("##") + ultima;
 }
 
-// A block holds whole lines; reserved once at this size, it never grows past it.
-constexpr qsizetype kBlocoSintegra = qsizetype(1) << 20;
-
+// A block holds whole lines; reserved once, it never grows past its size. The sizes double from
+// 64 KiB to 8 MiB: a small file takes little, and a large one few large blocks (blocks of 1 MiB
+// each, freed and taken again from the heap for every file, made the memory faults cost four
+// times the formatting of a 100,000-line file).
 char* ArquivoSintegra::reservar(qsizetype n)
 {
     if (m_blocos.empty() || m_blocos.back().capacity() - m_blocos.back().size() < n) {
+        const qsizetype tamanho = qsizetype(1) << (16 + std::min<std::size_t>(m_blocos.size(), 7));
         m_blocos.emplace_back();
-        m_blocos.back().reserve(std::max(kBlocoSintegra, n));
+        m_blocos.back().reserve(std::max(tamanho, n));
     }
     QByteArray& bloco = m_blocos.back();
     const qsizetype inicio = bloco.size();
