@@ -593,19 +593,18 @@ QString GerarReg90(const QString& CNPJ, const QString& IE, int Total50, int Tota
     return primeira + QStringLiteral("##") + ultima;
 }
 
-// A block holds whole lines; reserved once, it never grows past its size. The sizes double from
-// 64 KiB to 8 MiB: a small file takes little, and a large one few large blocks (blocks of 1 MiB
-// each, freed and taken again from the heap for every file, made the memory faults cost four
-// times the formatting of a 100,000-line file).
+// A block holds whole lines. The last one grows in place, doubling from 64 KiB: the allocator
+// extends a large block by remapping its pages, so the bytes already written are neither copied
+// nor faulted in again (fresh blocks for every file, even of doubling sizes, made the memory
+// faults cost more than the formatting of a 100,000-line file).
 char* ArquivoSintegra::reservar(qsizetype n)
 {
-    if (m_blocos.empty() || m_blocos.back().capacity() - m_blocos.back().size() < n) {
-        const qsizetype tamanho = qsizetype(1) << (16 + std::min<std::size_t>(m_blocos.size(), 7));
-        m_blocos.emplace_back();
-        m_blocos.back().reserve(std::max(tamanho, n));
-    }
+    if (m_blocos.empty())
+        m_blocos.emplace_back().reserve(std::max<qsizetype>(qsizetype(1) << 16, n));
     QByteArray& bloco = m_blocos.back();
     const qsizetype inicio = bloco.size();
+    if (bloco.capacity() - inicio < n)
+        bloco.reserve(std::max(2 * bloco.capacity(), inicio + n));
     bloco.resize(inicio + n);
     m_tamanho += n;
     return bloco.data() + inicio;

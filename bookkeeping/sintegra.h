@@ -65,9 +65,8 @@ QStringList linhasReg90(const QString& texto);
 // A Sintegra file as its bytes (the Windows code page, CR LF after every line), the lines
 // appended as they are made: no text is kept per line (a busy month has a hundred thousand item
 // lines), and the file is written from these bytes as they are. The bytes are kept in blocks of
-// whole lines, each reserved once: a growing file never moves what it holds, and another file's
-// lines are taken over by moving its blocks. The lines can still be read back as the formatters
-// made them.
+// whole lines: the last block grows in place, and another file's lines are taken over by moving
+// its blocks, not copying them. The lines can still be read back as the formatters made them.
 class ArquivoSintegra {
 public:
     // A line made by a formatter above.

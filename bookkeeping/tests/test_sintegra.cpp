@@ -347,10 +347,16 @@ TEST(SintegraRegistros, ArquivoEmBlocosGuardaAsLinhasEmOrdem)
         esperadas << linha(k);
         cabeca.acrescentar(esperadas.last());
     }
+    // The item lines come in parts moved one after another, as the generation gathers them, so
+    // they span several blocks; the last part goes on growing after it was moved in.
     QStringList deItens;
-    for (int k = 4; k <= 20'000; ++k) {
-        deItens << linha(k);
-        itens.acrescentar(deItens.last());
+    for (int inicio = 4; inicio <= 20'000; inicio += 5'000) {
+        ArquivoSintegra parte;
+        for (int k = inicio; k < inicio + 5'000 && k <= 20'000; ++k) {
+            deItens << linha(k);
+            parte.acrescentar(deItens.last());
+        }
+        itens.acrescentar(std::move(parte));
     }
     ASSERT_GT(itens.blocos().size(), 2u) << "the item lines must span several blocks";
     esperadas << deItens;
