@@ -305,9 +305,11 @@ bool Migrador::pendentes(const QList<int>& feitas) const
 
 void Migrador::aplicar(const std::function<void(const Migracao&)>& aoIniciar)
 {
-    // An up-to-date database (every ordinary start) is only read: no lock, no DDL.
+    // An up-to-date database (every ordinary start) is only read: no lock, no DDL, and the
+    // reads share one read-only transaction (nothing to commit durably).
     {
-        const QList<int> feitas = aplicadas();
+        QList<int> feitas;
+        m_conexao.emTransacao([&] { feitas = aplicadas(); }, 1, ModoTransacao::Leitura);
         verificarVersao(feitas.isEmpty() ? 0 : feitas.last());
         if (!pendentes(feitas))
             return;

@@ -94,6 +94,60 @@ Dataset& TDados::novo(const QString& nome, const QString& sql, const QString& ta
     return *ds;
 }
 
+namespace {
+const char* const kCamposServidorApp[] = { "SERVIDOR_APP", "USUARIO_APP", "SENHA_APP", "DATABASE_APP" };
+
+// qryParametro read again; true when its web-application link is half configured and blanking
+// it would change what is stored. Never throws.
+bool servidorAppPorLimpar(TDados& dados)
+{
+    try {
+        Dataset& p = dados.qry(QStringLiteral("qryParametro"));
+        p.reabrir();
+        if (p.vazio())
+            return false;
+        bool falta = false;
+        bool algumGravado = false;
+        for (const char* c : kCamposServidorApp) {
+            falta = falta || p.texto(QString::fromLatin1(c)).isEmpty();
+            algumGravado = algumGravado || !p.nulo(QString::fromLatin1(c));
+        }
+        // Blanking stores NULL in all four (the encryption of nothing is nothing): with all four
+        // NULL already there is nothing to write.
+        return falta && algumGravado;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Blanks the link in the row qryParametro holds. Never throws.
+void limparServidorApp(TDados& dados)
+{
+    try {
+        Dataset& p = dados.qry(QStringLiteral("qryParametro"));
+        if (!p.editando())
+            p.editar();
+        p.definir(QStringLiteral("SERVIDOR_APP"), QString());
+        for (const char* c : { "USUARIO_APP", "SENHA_APP", "DATABASE_APP" })
+            p.definir(QString::fromLatin1(c), TDados::Crypt(QStringLiteral("C"), QString()));
+        p.gravar();
+    } catch (...) {
+        try {
+            dados.qry(QStringLiteral("qryParametro")).cancelar();
+        } catch (...) {
+        }
+    }
+}
+} // namespace
+
+void TDados::PassarServerPadrao()
+{
+    // The web-application connection is either fully configured or fully blank. The read runs
+    // in the caller's transaction, if any; the write, when one is needed, as an operation of its own.
+    if (servidorAppPorLimpar(*this))
+        limparServidorApp(*this);
+}
+
 bool TDados::DataModuleCreate()
 {
     // 1. Banco.ini beside the program (in the installation folder).
@@ -149,13 +203,28 @@ bool TDados::DataModuleCreate()
         return false;
     }
 
-    // 6. One guarded block: an error skips the steps after it and start-up goes on.
+    // 6. One guarded block: an error skips the steps after it and start-up goes on. The reads
+    // share one read-only transaction (nothing to commit durably); blanking a half-configured
+    // web-application link is a write of its own, between two of them.
     try {
         nometerminal = Getcomputer();
-        qry(QStringLiteral("qryEmpresa")).reabrir();
-        PassarServerPadrao();
-        qry(QStringLiteral("qryParametro")).reabrir();
-        FEmail.GetEmail(*this);
+        const auto parametrosEEmail = [this] {
+            qry(QStringLiteral("qryParametro")).reabrir();
+            FEmail.GetEmail(*this);
+        };
+        bool gravarServidor = false;
+        Conexao.emTransacao(
+            [&] {
+                qry(QStringLiteral("qryEmpresa")).reabrir();
+                gravarServidor = servidorAppPorLimpar(*this);
+                if (!gravarServidor)
+                    parametrosEEmail();
+            },
+            1, ModoTransacao::Leitura);
+        if (gravarServidor) {
+            limparServidorApp(*this);
+            Conexao.emTransacao(parametrosEEmail, 1, ModoTransacao::Leitura);
+        }
         CriaPastas();
     } catch (...) {
     }
@@ -192,10 +261,17 @@ void TDados::ConexaoAfterConnect()
 
 void TDados::CriptografaSenha()
 {
+    // Nearly every start finds every password encrypted already: a read-only look says so
+    // without a transaction that writes.
+    const QString pendentesSql = QStringLiteral("FROM USUARIOS WHERE ECAIXA IS NULL OR ECAIXA <> 'C'");
+    bool algum = false;
+    Conexao.emTransacao([&] { algum = Conexao.valor(QStringLiteral("SELECT FIRST 1 1 ") + pendentesSql).isValid(); }, 1,
+                        ModoTransacao::Leitura);
+    if (!algum)
+        return;
     // All users in one transaction: a failure leaves every password as it was.
-    Conexao.emTransacao([this] {
-        QSqlQuery q = Conexao.executar(QStringLiteral("SELECT CODIGO, SENHA FROM USUARIOS "
-                                                      "WHERE ECAIXA IS NULL OR ECAIXA <> 'C' ORDER BY LOGIN"));
+    Conexao.emTransacao([this, &pendentesSql] {
+        QSqlQuery q = Conexao.executar(QStringLiteral("SELECT CODIGO, SENHA ") + pendentesSql + QStringLiteral(" ORDER BY LOGIN"));
         QList<std::pair<QVariant, QString>> pendentes;
         while (q.next())
             pendentes.append({ q.value(0), q.value(1).toString() });

@@ -263,31 +263,4 @@ void TDados::InsereMensagemZap(const QString& anexo, const QString& fone, const 
     }
 }
 
-void TDados::PassarServerPadrao()
-{
-    // The web-application connection is either fully configured or fully blank.
-    try {
-        Dataset& p = qry(QStringLiteral("qryParametro"));
-        p.reabrir();
-        if (p.vazio())
-            return;
-        bool falta = false;
-        for (const char* c : { "SERVIDOR_APP", "USUARIO_APP", "SENHA_APP", "DATABASE_APP" })
-            falta = falta || p.texto(QString::fromLatin1(c)).isEmpty();
-        if (!falta)
-            return;
-        if (!p.editando())
-            p.editar();
-        p.definir(QStringLiteral("SERVIDOR_APP"), QString());
-        for (const char* c : { "USUARIO_APP", "SENHA_APP", "DATABASE_APP" })
-            p.definir(QString::fromLatin1(c), Crypt(QStringLiteral("C"), QString()));
-        p.gravar();
-    } catch (...) {
-        try {
-            qry(QStringLiteral("qryParametro")).cancelar();
-        } catch (...) {
-        }
-    }
-}
-
 } // namespace quorel

@@ -4,6 +4,7 @@
 #include "app/shell/estilo.h"
 #include "base/home.h"
 #include "db/criarbanco.h"
+#include "db/dataset.h"
 #include "testsupport/testdatabase.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <iostream>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -184,6 +186,69 @@ TEST(Inicio, CifraSenhasEmClaroUmaVezSo)
     EXPECT_EQ(senha(2), TDados::Crypt(QStringLiteral("C"), QStringLiteral("xyz")));
     EXPECT_EQ(senha(3), cifrada);
     EXPECT_EQ(c.valor(QStringLiteral("SELECT COUNT(*) FROM USUARIOS WHERE ECAIXA = 'C'")).toInt(), 3);
+}
+
+// Start-up on a database in use: the company and the parameters arrive as they are stored, and
+// the web-application link is blanked only when it is half configured and not blank already. A
+// row start-up has no reason to change keeps its record version: nothing was written to it.
+TEST(Inicio, LeAEmpresaEOsParametrosEGravaSoOLinkIncompleto)
+{
+    struct Caso {
+        const char* nome;
+        QVariantList link; // SERVIDOR_APP, USUARIO_APP, SENHA_APP, DATABASE_APP as stored
+        bool limpa;
+    };
+    const QVariant nulo;
+    const Caso casos[] = {
+        { "em branco (nulo)", { nulo, nulo, nulo, nulo }, false },
+        { "so o servidor", { QStringLiteral("app.exemplo.com.br"), nulo, nulo, nulo }, true },
+        // Blank already, as far as a text goes: the row is left as it is.
+        { "textos vazios", { QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("") }, false },
+        { "completo", { QStringLiteral("app.exemplo.com.br"), QStringLiteral("80AB"), QStringLiteral("80CD"), QStringLiteral("80EF") }, false },
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        PastaInstalacao home;
+        teste::BancoTeste b;
+        Conexao& c = b.conexao();
+        c.executar(QStringLiteral("UPDATE OR INSERT INTO CIDADE (CODIGO, CODUF, DESCRICAO, UF) VALUES (1505502, 15, 'PARAGOMINAS', 'PA') "
+                                  "MATCHING (CODIGO)"));
+        c.executar(QStringLiteral("INSERT INTO EMPRESA (CODIGO, FANTASIA, UF, ID_CIDADE, JUROS_DIA) VALUES (1, 'LOJA PA', 'PA', 1505502, 0.33)"));
+        c.executar(QStringLiteral("UPDATE CONFIG SET SERVIDOR_APP = ?, USUARIO_APP = ?, SENHA_APP = ?, DATABASE_APP = ?"), caso.link);
+        const QString versao = QStringLiteral("SELECT RDB$RECORD_VERSION FROM CONFIG");
+        const QVariant antes = c.valor(versao);
+        teste::escreverBancoIni(home.dir.path(), b.config());
+
+        DialogosRoteiro d;
+        TDados dados(d);
+        ASSERT_TRUE(dados.DataModuleCreate());
+        EXPECT_TRUE(d.mensagens().isEmpty());
+
+        Dataset& e = dados.qry(QStringLiteral("qryEmpresa"));
+        ASSERT_TRUE(e.ativo());
+        ASSERT_FALSE(e.vazio());
+        EXPECT_EQ(e.texto(QStringLiteral("FANTASIA")), QStringLiteral("LOJA PA"));
+        EXPECT_EQ(e.texto(QStringLiteral("VIRTUAL_UF")), QStringLiteral("PA"));
+        EXPECT_EQ(e.valor(QStringLiteral("VIRTUAL_ID_UF")).toInt(), 15);
+        EXPECT_DOUBLE_EQ(e.valor(QStringLiteral("JUROS_DIA")).toDouble(), 0.33);
+
+        QSqlQuery linha = c.executar(QStringLiteral("SELECT SERVIDOR_APP, USUARIO_APP, SENHA_APP, DATABASE_APP FROM CONFIG"));
+        ASSERT_TRUE(linha.next());
+        Dataset& p = dados.qry(QStringLiteral("qryParametro"));
+        ASSERT_TRUE(p.ativo());
+        const char* const campos[] = { "SERVIDOR_APP", "USUARIO_APP", "SENHA_APP", "DATABASE_APP" };
+        for (int i = 0; i < 4; ++i) {
+            const QVariant guardado = linha.value(i);
+            if (caso.limpa)
+                EXPECT_TRUE(guardado.isNull()) << campos[i];
+            else
+                EXPECT_EQ(guardado.toString(), caso.link.at(i).toString()) << campos[i];
+            // What start-up left in the parameters is what the database holds after it.
+            EXPECT_EQ(p.nulo(QString::fromLatin1(campos[i])), guardado.isNull()) << campos[i];
+            EXPECT_EQ(p.texto(QString::fromLatin1(campos[i])), guardado.toString()) << campos[i];
+        }
+        EXPECT_EQ(c.valor(versao) != antes, caso.limpa);
+    }
 }
 
 TEST(Inicio, ServicosDaInicializacao)
