@@ -18,12 +18,20 @@ public:
     explicit SorteioNota(unsigned semente) : m_gerador(semente) {}
     unsigned ate(unsigned n) { return static_cast<unsigned>(m_gerador() % n); }
     bool moeda() { return ate(2) == 1; }
-    // An amount in hundredths up to 'max' reais, a few of them zero.
+    // An amount up to 'max' reais, mostly in cents; a few are zero, and some have four places,
+    // half a cent among them (rounded away from zero, negative ones too).
     Currency valor(qint64 max = 100000)
     {
         if (ate(8) == 0) return Currency();
         const qint64 centavos = static_cast<qint64>(m_gerador() % static_cast<unsigned>(max * 100)) + 1;
-        return Currency::fromRaw(centavos * 100);
+        const qint64 raw = centavos * 100;
+        switch (ate(8)) {
+        case 0: return Currency::fromRaw(raw + 50);
+        case 1: return Currency::fromRaw(raw + 49);
+        case 2: return Currency::fromRaw(raw + 51);
+        case 3: return Currency::fromRaw(-(raw + 50));
+        default: return Currency::fromRaw(raw);
+        }
     }
     // Four places, as quantities and rates are kept.
     Currency quatroCasas(qint64 max = 1000)
