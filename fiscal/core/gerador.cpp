@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -25,13 +27,20 @@ QDate dataZero() { return QDate(1899, 12, 30); }
 
 inline bool branco(char16_t c) { return c <= 0x20; }
 
-// Trim of every character up to the blank (control characters included), as the layouts' texts are trimmed.
-QStringView aparar(QStringView s)
+QStringView apararBrancos(QStringView s)
 {
     qsizetype i = 0, f = s.size();
     while (i < f && branco(s[i].unicode())) ++i;
     while (f > i && branco(s[f - 1].unicode())) --f;
     return s.mid(i, f - i);
+}
+
+// Trim of every character up to the blank (control characters included), as the layouts' texts are
+// trimmed. Nearly every text has nothing to trim: that is told at its two ends.
+inline QStringView aparar(QStringView s)
+{
+    if (s.isEmpty() || (!branco(s.front().unicode()) && !branco(s.back().unicode()))) return s;
+    return apararBrancos(s);
 }
 
 template <typename View>
@@ -63,19 +72,6 @@ bool somenteAscii(QByteArrayView b)
     return true;
 }
 
-// The view as UTF-16, converted into 'buffer' when it is Latin-1 or UTF-8.
-QStringView emUtf16(QAnyStringView s, QString& buffer)
-{
-    return s.visit([&buffer](auto v) -> QStringView {
-        if constexpr (std::is_same_v<decltype(v), QStringView>) {
-            return v;
-        } else {
-            buffer = v.toString();
-            return buffer;
-        }
-    });
-}
-
 // Appends any string view to a QString without building a temporary for ASCII text.
 void anexar(QString& destino, QAnyStringView s)
 {
@@ -91,6 +87,20 @@ void anexar(QString& destino, QAnyStringView s)
                 destino.append(QLatin1StringView(b));
             else
                 destino.append(QString::fromUtf8(b));
+        }
+    });
+}
+
+// The view as UTF-16, converted into 'buffer' (its room reused) when it is Latin-1 or UTF-8.
+QStringView emUtf16(QAnyStringView s, QString& buffer)
+{
+    return s.visit([&buffer](auto v) -> QStringView {
+        if constexpr (std::is_same_v<decltype(v), QStringView>) {
+            return v;
+        } else {
+            buffer.resize(0);
+            anexar(buffer, v);
+            return buffer;
         }
     });
 }
@@ -360,22 +370,16 @@ bool formatarReal(QString& destino, double valor, int casas, QChar separador)
     return true;
 }
 
-void formatarMoeda(QString& destino, qint64 raw, int casas, QChar separador)
+namespace {
+constexpr int kMoedaMaxCasas = 18;
+constexpr int kMoedaMaxTexto = 48;
+
+// The text of a Currency with 0 to 18 places, written backwards so that it ends right before 'fim';
+// returns where it starts (at most kMoedaMaxTexto characters before 'fim').
+char16_t* moedaAte(char16_t* fim, qint64 raw, int casas, QChar separador)
 {
-    if (casas < 0 || casas > 18) {
-        const bool negativo = raw < 0;
-        quint64 a = negativo ? 0 - static_cast<quint64>(raw) : static_cast<quint64>(raw);
-        char inteiro[24];
-        auto r = std::to_chars(inteiro, inteiro + sizeof inteiro, a / 10000);
-        char frac[4];
-        unsigned f = static_cast<unsigned>(a % 10000);
-        for (int i = 3; i >= 0; --i) { frac[i] = static_cast<char>('0' + f % 10); f /= 10; }
-        escreverArredondado(destino, negativo, inteiro, r.ptr - inteiro, frac, 4, casas, separador);
-        return;
-    }
     // Money has four places: rounding to fewer is one integer step (half away from zero, as the
-    // first digit dropped decides), and the digits go out in one append. Every amount of every
-    // document passes here.
+    // first digit dropped decides). Every amount of every document passes here.
     static constexpr quint64 potencias[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull,
                                             10000000ull, 100000000ull, 1000000000ull, 10000000000ull,
                                             100000000000ull, 1000000000000ull, 10000000000000ull,
@@ -394,10 +398,8 @@ void formatarMoeda(QString& destino, qint64 raw, int casas, QChar separador)
         }
     }
     const bool zero = inteiro == 0 && frac == 0;
-    char16_t saida[48];
-    char16_t* fim = saida + sizeof saida / sizeof saida[0];
     char16_t* p = fim;
-    // Places beyond the four are zeros; at most 18 of them fit the buffer with 20 integer digits.
+    // Places beyond the four are zeros; at most 18 of them fit with 20 integer digits.
     for (int i = casas; i > 4; --i) *--p = u'0';
     for (int i = std::min(casas, 4); i > 0; --i) {
         *--p = static_cast<char16_t>(u'0' + frac % 10);
@@ -410,6 +412,26 @@ void formatarMoeda(QString& destino, qint64 raw, int casas, QChar separador)
         n /= 10;
     } while (n);
     if (negativo && !zero) *--p = u'-';
+    return p;
+}
+} // namespace
+
+void formatarMoeda(QString& destino, qint64 raw, int casas, QChar separador)
+{
+    if (casas < 0 || casas > kMoedaMaxCasas) {
+        const bool negativo = raw < 0;
+        quint64 a = negativo ? 0 - static_cast<quint64>(raw) : static_cast<quint64>(raw);
+        char inteiro[24];
+        auto r = std::to_chars(inteiro, inteiro + sizeof inteiro, a / 10000);
+        char frac[4];
+        unsigned f = static_cast<unsigned>(a % 10000);
+        for (int i = 3; i >= 0; --i) { frac[i] = static_cast<char>('0' + f % 10); f /= 10; }
+        escreverArredondado(destino, negativo, inteiro, r.ptr - inteiro, frac, 4, casas, separador);
+        return;
+    }
+    char16_t saida[kMoedaMaxTexto];
+    char16_t* const fim = saida + kMoedaMaxTexto;
+    const char16_t* p = moedaAte(fim, raw, casas, separador);
     destino.append(reinterpret_cast<const QChar*>(p), fim - p);
 }
 
@@ -436,18 +458,29 @@ QString idaEVoltaAnsi(const QString& s)
 }
 } // namespace
 
+namespace {
+// Characters the filter keeps as they are: printable ASCII but the five XML specials.
+constexpr std::array<bool, 128> kSimples = [] {
+    std::array<bool, 128> t{};
+    for (int c = 0x20; c <= 0x7E; ++c) t[c] = true;
+    for (char c : {'&', '<', '>', '"', '\''}) t[static_cast<unsigned char>(c)] = false;
+    return t;
+}();
+} // namespace
+
 bool textoSimples(QStringView aTexto, bool RetirarEspacos)
 {
     // Printable ASCII without specials, no double blanks, nothing to trim: the filter keeps it as is.
     const qsizetype n = aTexto.size();
     if (n == 0 || aTexto[0] == u' ' || aTexto[n - 1] == u' ') return false;
     const char16_t* p = aTexto.utf16();
-    char16_t anterior = 0;
+    bool brancoAntes = false;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = p[i];
-        if (c < 0x20 || c > 0x7E || c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\'') return false;
-        if (c == u' ' && anterior == u' ' && RetirarEspacos) return false;
-        anterior = c;
+        if (c >= 128 || !kSimples[c]) return false;
+        const bool b = c == u' ';
+        if (b && brancoAntes && RetirarEspacos) return false;
+        brancoAntes = b;
     }
     return true;
 }
@@ -563,24 +596,36 @@ bool TGerador::comecaComIgnorada(QStringView tag, const QString& lista, QString&
     return false;
 }
 
-void TGerador::wGrupo(QAnyStringView TAG, QAnyStringView ID, bool Identar)
+void TGerador::wGrupo(Rotulo TAG, Rotulo ID, bool Identar)
 {
-    // 1. Prefix before the name, after the slash of a closing tag.
-    m_tagTemp.resize(0);
-    anexar(m_tagTemp, TAG);
-    const bool fecha = m_tagTemp.startsWith(u'/');
-    if (!Prefixo.isEmpty()) m_tagTemp.insert(fecha ? 1 : 0, Prefixo);
+    // 1. Prefix before the name, after the slash of a closing tag. Without one, a UTF-16 name is
+    // used where it is.
+    QStringView tag;
+    if (Prefixo.isEmpty()) {
+        tag = emUtf16(TAG, m_tagTemp);
+    } else {
+        m_tagTemp.resize(0);
+        anexar(m_tagTemp, TAG);
+        m_tagTemp.insert(m_tagTemp.startsWith(u'/') ? 1 : 0, Prefixo);
+        tag = m_tagTemp;
+    }
+    const bool fecha = tag.startsWith(u'/');
     // 2.
-    IDNivel.resize(0);
-    anexar(IDNivel, ID);
-    for (QChar& c : IDNivel)
-        if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - 32);
+    const QStringView id = emUtf16(ID, m_idTemp);
+    IDNivel.resize(id.size());
+    if (!id.isEmpty()) {
+        QChar* maiuscula = IDNivel.data();
+        for (qsizetype i = 0; i < id.size(); ++i) {
+            const char16_t c = id[i].unicode();
+            maiuscula[i] = QChar(c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c);
+        }
+    }
     // 3. Path of open groups.
-    if (!comecaComIgnorada(m_tagTemp, IgnorarTagNivel, m_cacheNivel, m_entradasNivel)) {
+    if (!comecaComIgnorada(tag, IgnorarTagNivel, m_cacheNivel, m_entradasNivel)) {
         if (!fecha) {
-            anexarMarcado(TagNivel, m_tagTemp);
+            anexarMarcado(TagNivel, tag);
         } else {
-            const QStringView nome = QStringView(m_tagTemp).mid(1);
+            const QStringView nome = tag.mid(1);
             if (nome.startsWith(u"det")) {
                 const qsizetype p = TagNivel.indexOf(QLatin1StringView("<det"));
                 if (p >= 0) TagNivel.truncate(p);
@@ -610,19 +655,19 @@ void TGerador::wGrupo(QAnyStringView TAG, QAnyStringView ID, bool Identar)
     }
     // 4. Indentation.
     if (Identar && fecha) Opcoes.NivelIdentacao--;
-    if (comecaComIgnorada(m_tagTemp, IgnorarTagIdentacao, m_cacheIdentacao, m_entradasIdentacao))
+    if (comecaComIgnorada(tag, IgnorarTagIdentacao, m_cacheIdentacao, m_entradasIdentacao))
         Opcoes.NivelIdentacao--;
     // 5.
     escreverIdentacao();
-    anexarMarcado(ArquivoFormatoXML, m_tagTemp);
+    anexarMarcado(ArquivoFormatoXML, tag);
     escreverFimLinha();
     // 6.
     if (Identar && !fecha) Opcoes.NivelIdentacao++;
 }
 
-void TGerador::wCampo(TpcnTipoCampo Tipo, QAnyStringView ID, QAnyStringView TAG, qint16 min, qint16 max,
-                      qint16 ocorrencias, const ValorCampo& valor, QAnyStringView Descricao,
-                      bool ParseTextoXML, QAnyStringView Atributo)
+void TGerador::wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qint16 max,
+                      qint16 ocorrencias, const ValorCampo& valor, Rotulo Descricao,
+                      bool ParseTextoXML, Rotulo Atributo)
 {
     if (ocorrencias < 0) return;
     ID = aparar(ID);
@@ -639,9 +684,13 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, QAnyStringView ID, QAnyStringView TAG,
     int TamMax = max;
 
     QString buffer;          // text of non-UTF-16 values
-    m_conteudo.resize(0);    // rendered content, when it is not a view of the value
+    // Rendered content, when it is not a view of the value: numbers in 'numero', the rest in
+    // m_conteudo (each kind that uses it empties it first).
+    char16_t numero[64];
     QStringView conteudo;
     bool vazio = false;
+    // Digits, signs and the decimal separator only: nothing for the text filter to change.
+    bool soNumero = false;
 
     using VT = ValorCampo::Tipo;
     switch (Tipo) {
@@ -677,9 +726,17 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, QAnyStringView ID, QAnyStringView TAG,
         auto r = std::to_chars(buf, buf + sizeof buf, n);
         const qsizetype len = r.ptr - buf;
         vazio = (n == 0 && ocorrencias == 0);
-        if (len < TamMin) m_conteudo.fill(u'0', TamMin - len);
-        m_conteudo.append(QLatin1StringView(buf, len));
-        conteudo = m_conteudo;
+        const qsizetype zeros = len < TamMin ? TamMin - len : 0;
+        if (zeros + len <= qsizetype(std::size(numero))) {
+            std::fill_n(numero, zeros, u'0');
+            std::copy_n(buf, len, numero + zeros);
+            conteudo = QStringView(numero, zeros + len);
+        } else {
+            m_conteudo.fill(u'0', zeros);
+            m_conteudo.append(QLatin1StringView(buf, len));
+            conteudo = m_conteudo;
+        }
+        soNumero = true;
         break;
     }
     case tcDat:
@@ -691,6 +748,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, QAnyStringView ID, QAnyStringView TAG,
         QTime hora;
         dataHoraDoValor(valor, data, hora);
         vazio = dataVazia(data);
+        m_conteudo.resize(0);
         if (data.isValid()) {
             if (Tipo == tcDat) anexarData(m_conteudo, data, '-', false);
             else if (Tipo == tcDatCFe) anexarData(m_conteudo, data, 0, false);
@@ -713,6 +771,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, QAnyStringView ID, QAnyStringView TAG,
         QTime hora;
         dataHoraDoValor(valor, data, hora);
         vazio = !hora.isValid() || (hora.hour() == 0 && hora.minute() == 0 && hora.second() == 0);
+        m_conteudo.resize(0);
         anexarHora(m_conteudo, hora, Tipo == tcHor);
         conteudo = m_conteudo;
         break;
@@ -727,9 +786,9 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, QAnyStringView ID, QAnyStringView TAG,
             QStringView t = aparar(textoDoValor(valor, buffer));
             b = t.compare(u"true", Qt::CaseInsensitive) == 0 || (t.toLongLong() != 0);
         }
-        m_conteudo.append(b ? QLatin1StringView("true") : QLatin1StringView("false"));
-        conteudo = m_conteudo;
+        conteudo = b ? QStringView(u"true") : QStringView(u"false");
         vazio = false;
+        soNumero = true;
         break;
     }
     case tcDe1: case tcDe2: case tcDe3: case tcDe4: case tcDe5: case tcDe6: case tcDe7: case tcDe8:
@@ -744,13 +803,18 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, QAnyStringView ID, QAnyStringView TAG,
         bool zero = false;
         bool inteiro = false;   // no fractional part
         double lidoReal = 0;    // the value as read, for the whole-number form
+        QStringView pronto;     // money, written in 'numero' (at most ten places here)
         switch (valor.tipo()) {
-        case VT::Moeda:
-            gerador_detalhe::formatarMoeda(m_conteudo, valor.inteiro(), casas, Opcoes.DecimalChar);
+        case VT::Moeda: {
+            char16_t* const fim = numero + std::size(numero);
+            const char16_t* p = gerador_detalhe::moedaAte(fim, valor.inteiro(), casas, Opcoes.DecimalChar);
+            pronto = QStringView(p, fim - p);
             zero = valor.inteiro() == 0;
             inteiro = valor.inteiro() % Currency::Escala == 0;
             break;
+        }
         case VT::Inteiro:
+            m_conteudo.resize(0);
             anexarInteiro(m_conteudo, valor.inteiro());
             if (casas > 0) {
                 m_conteudo.append(Opcoes.DecimalChar);
@@ -761,6 +825,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, QAnyStringView ID, QAnyStringView TAG,
             break;
         case VT::Real:
         case VT::Texto: {
+            m_conteudo.resize(0);
             double d = 0;
             if (valor.tipo() == VT::Real) {
                 d = valor.real();
@@ -776,6 +841,17 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, QAnyStringView ID, QAnyStringView TAG,
             break;
         }
         default: lido = false; break;
+        }
+        soNumero = gerador_detalhe::textoSimples(QStringView(&Opcoes.DecimalChar, 1), false);
+        // The usual case ends here, the money text as it was written.
+        if (!pronto.isNull() && !(Opcoes.SuprimirDecimais && inteiro) && pronto.size() >= TamMin) {
+            conteudo = pronto;
+            vazio = zero && ocorrencias == 0;
+            break;
+        }
+        if (!pronto.isNull()) {
+            m_conteudo.resize(0);
+            m_conteudo.append(pronto);
         }
         if (!lido) {
             m_conteudo = QStringLiteral("0.00");
@@ -842,7 +918,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, QAnyStringView ID, QAnyStringView TAG,
         const QStringView tagV = emUtf16(tag, m_tagUtf16);
         const QStringView atributoV = Atributo.isEmpty() ? QStringView() : emUtf16(Atributo, m_atributo);
         QStringView texto = conteudo;
-        if (ParseTextoXML && !gerador_detalhe::textoSimples(conteudo, Opcoes.RetirarEspacos)) {
+        if (ParseTextoXML && !soNumero && !gerador_detalhe::textoSimples(conteudo, Opcoes.RetirarEspacos)) {
             m_filtrado.resize(0);
             gerador_detalhe::anexarFiltrado(m_filtrado, conteudo, Opcoes.RetirarEspacos, Opcoes.RetirarAcentos, true,
                                             Opcoes.QuebraLinha);
@@ -873,7 +949,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, QAnyStringView ID, QAnyStringView TAG,
     }
 }
 
-void TGerador::wCampoCNPJCPF(QAnyStringView ID1, QAnyStringView ID2, QStringView CNPJCPF,
+void TGerador::wCampoCNPJCPF(Rotulo ID1, Rotulo ID2, QStringView CNPJCPF,
                              bool obrigatorio, bool PreencheZeros)
 {
     QString numero = somenteDigitos(aparar(CNPJCPF));
@@ -893,7 +969,7 @@ void TGerador::wCampoCNPJCPF(QAnyStringView ID1, QAnyStringView ID2, QStringView
         wAlerta(QString(ID1.toString() + u'-' + ID2.toString()), u"CNPJ-CPF", u"CNPJ/CPF", kConteudoInvalido);
 }
 
-void TGerador::wCampoCNPJ(QAnyStringView ID, QStringView CNPJ, int cPais, bool obrigatorio)
+void TGerador::wCampoCNPJ(Rotulo ID, QStringView CNPJ, int cPais, bool obrigatorio)
 {
     if (cPais == 1058) {
         const QString numero = somenteDigitos(aparar(CNPJ));
@@ -904,7 +980,7 @@ void TGerador::wCampoCNPJ(QAnyStringView ID, QStringView CNPJ, int cPais, bool o
     }
 }
 
-void TGerador::wCampoCPF(QAnyStringView ID, QStringView CPF, int cPais, bool obrigatorio)
+void TGerador::wCampoCPF(Rotulo ID, QStringView CPF, int cPais, bool obrigatorio)
 {
     if (cPais == 1058) {
         const QString numero = somenteDigitos(aparar(CPF));
@@ -915,7 +991,7 @@ void TGerador::wCampoCPF(QAnyStringView ID, QStringView CPF, int cPais, bool obr
     }
 }
 
-void TGerador::wAlerta(QAnyStringView ID, QAnyStringView TAG, QAnyStringView Descricao, QStringView Alerta)
+void TGerador::wAlerta(Rotulo ID, Rotulo TAG, Rotulo Descricao, QStringView Alerta)
 {
     if (aparar(Alerta).isEmpty()) return;
     QString linha = Opcoes.FormatoAlerta;

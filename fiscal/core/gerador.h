@@ -35,6 +35,30 @@ enum TpcnTipoCampo {
 
 enum TpcnFormatoGravacao { fgXML, fgTXT };
 
+// A tag, layout id, attribute or description handed to the writer. Any string view converts to
+// it; a literal gets its length when the program is compiled (a document passes tens of thousands
+// of them, and scanning each for its end cost more than writing the field).
+class Rotulo : public QAnyStringView {
+public:
+    using QAnyStringView::QAnyStringView;
+    constexpr Rotulo() noexcept = default;
+    constexpr Rotulo(QAnyStringView v) noexcept : QAnyStringView(v) {}
+    template <std::size_t N>
+    consteval Rotulo(const char16_t (&s)[N]) noexcept : QAnyStringView(&s[0], comprimento(s)) {}
+    template <std::size_t N>
+    consteval Rotulo(const char (&s)[N]) noexcept : QAnyStringView(&s[0], comprimento(s)) {}
+
+private:
+    // Up to the first zero, as any string view reads an array.
+    template <typename C, std::size_t N>
+    static consteval qsizetype comprimento(const C (&s)[N])
+    {
+        qsizetype n = 0;
+        while (n < static_cast<qsizetype>(N) && s[n] != C(0)) ++n;
+        return n;
+    }
+};
+
 // The value handed to wCampo. A parameter type only: text given as a view (QString temporary,
 // literal) is not copied, so a ValorCampo must not outlive the call it is built for.
 // Money comes as Currency (exact, four places); values with more places as double, which is
@@ -123,21 +147,21 @@ public:
     QString IgnorarTagIdentacao;
 
     // Opens ("infNFe versao=\"4.00\"") or closes ("/infNFe") a group.
-    void wGrupo(QAnyStringView TAG, QAnyStringView ID = {}, bool Identar = true);
+    void wGrupo(Rotulo TAG, Rotulo ID = {}, bool Identar = true);
 
     // Writes one leaf element under its rule. ocorrencias: 1 required (written even when empty),
     // 0 optional (left out when empty), negative: the field is switched off.
-    void wCampo(TpcnTipoCampo Tipo, QAnyStringView ID, QAnyStringView TAG, qint16 min, qint16 max,
-                qint16 ocorrencias, const ValorCampo& valor, QAnyStringView Descricao = {},
-                bool ParseTextoXML = true, QAnyStringView Atributo = {});
+    void wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qint16 max,
+                qint16 ocorrencias, const ValorCampo& valor, Rotulo Descricao = {},
+                bool ParseTextoXML = true, Rotulo Atributo = {});
 
     // CNPJ (ID1) or CPF (ID2) from one number.
-    void wCampoCNPJCPF(QAnyStringView ID1, QAnyStringView ID2, QStringView CNPJCPF,
+    void wCampoCNPJCPF(Rotulo ID1, Rotulo ID2, QStringView CNPJCPF,
                        bool obrigatorio = true, bool PreencheZeros = true);
-    void wCampoCNPJ(QAnyStringView ID, QStringView CNPJ, int cPais, bool obrigatorio);
-    void wCampoCPF(QAnyStringView ID, QStringView CPF, int cPais, bool obrigatorio);
+    void wCampoCNPJ(Rotulo ID, QStringView CNPJ, int cPais, bool obrigatorio);
+    void wCampoCPF(Rotulo ID, QStringView CPF, int cPais, bool obrigatorio);
 
-    void wAlerta(QAnyStringView ID, QAnyStringView TAG, QAnyStringView Descricao, QStringView Alerta);
+    void wAlerta(Rotulo ID, Rotulo TAG, Rotulo Descricao, QStringView Alerta);
     // Appends ready-made text unchanged.
     void wTexto(QAnyStringView Texto);
 
@@ -152,7 +176,7 @@ private:
     QString m_cacheNivel, m_cacheIdentacao;
     QList<QString> m_entradasNivel, m_entradasIdentacao;
     QString m_conteudo;  // rendered content, reused
-    QString m_filtrado, m_tagUtf16, m_atributo;
+    QString m_filtrado, m_tagUtf16, m_atributo, m_idTemp;
 };
 
 // The text filter: unaccent, keep printable ASCII, escape the five XML specials, collapse

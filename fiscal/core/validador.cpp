@@ -3,6 +3,8 @@
 #include "base/errors.h"
 #include "fiscal/core/validadorutil.h"
 
+#include <algorithm>
+
 namespace quorel::fiscal {
 
 using namespace detail;
@@ -18,12 +20,14 @@ const QString& listaUFs()
 
 // GS1 check digit: the data digits, right-aligned in 13 positions, weigh 3
 // and 1 alternately so that the rightmost data digit always weighs 3.
-int calcularDVGTIN(const QString& dados)
+// Past 13 data digits only the first 13 count. The left padding is zeros, which add nothing.
+int calcularDVGTIN(QStringView dados)
 {
-    const QString s = ajustarZeros(dados, 13);
+    const qsizetype n = std::min<qsizetype>(dados.size(), 13);
+    const qsizetype deslocamento = 13 - n;
     int soma = 0;
-    for (qsizetype p = 0; p < s.size(); ++p)
-        soma += valorDigito(s.at(p)) * ((p % 2 == 0) ? 3 : 1);
+    for (qsizetype k = 0; k < n; ++k)
+        soma += valorDigito(dados[k]) * (((deslocamento + k) % 2 == 0) ? 3 : 1);
     return (10 - soma % 10) % 10;
 }
 
@@ -473,7 +477,7 @@ void TVORaValidador::ValidarGTIN()
         fsMsgErro = QStringLiteral("Código GTIN inválido, o código GTIN deve ter 8, 12, 13 ou 14 caracteres.");
         return;
     }
-    fsDigitoCalculado = QString::number(calcularDVGTIN(fsDocto.left(n - 1)));
+    fsDigitoCalculado = QString::number(calcularDVGTIN(QStringView(fsDocto).first(n - 1)));
     if (fsDocto.right(1) != fsDigitoCalculado)
         comSufixo(QStringLiteral("Código GTIN inválido."), QStringLiteral(" Dígito calculado: "));
 }
@@ -669,7 +673,17 @@ QString ValidarDocumento(TVORaValTipoDocto TipoDocto, const QString& Documento, 
 
 QString ValidarCPF(const QString& Documento) { return ValidarDocumento(docCPF, Documento); }
 QString ValidarCNPJ(const QString& Documento) { return ValidarDocumento(docCNPJ, Documento); }
-QString ValidarGTIN(const QString& Documento) { return ValidarDocumento(docGTIN, Documento); }
+QString ValidarGTIN(const QString& Documento)
+{
+    // A code of digits alone, of a valid size and with its check digit right, is the common case
+    // (every item of every document): it is told apart without the validator and its copies.
+    const qsizetype n = Documento.size();
+    if ((n == 8 || n == 12 || n == 13 || n == 14)
+        && std::all_of(Documento.cbegin(), Documento.cend(), [](QChar c) { return ehDigito(c); })
+        && calcularDVGTIN(QStringView(Documento).first(n - 1)) == Documento.back().unicode() - u'0')
+        return QString();
+    return ValidarDocumento(docGTIN, Documento);
+}
 QString ValidarPrefixoGTIN(const QString& Documento) { return ValidarDocumento(docPrefixoGTIN, Documento); }
 QString ValidarIE(const QString& AIE, const QString& AUF) { return ValidarDocumento(docInscEst, AIE, AUF); }
 

@@ -382,13 +382,13 @@ TEST(TLeitor, ReadsBackEveryFieldTheWriterWrote)
         g.wGrupo(u"/prod");
         g.wGrupo(u"imposto", u"M01");
         g.wGrupo(u"ICMS", u"N01");
-        g.wGrupo(it.cst == 0 ? u"ICMS00" : u"ICMS40", u"N02");
+        g.wGrupo(QStringView(it.cst == 0 ? u"ICMS00" : u"ICMS40"), u"N02");
         g.wCampo(tcInt, u"N11", u"orig", 1, 1, 1, 0);
         g.wCampo(tcStr, u"N12", u"CST", 2, 2, 1, it.cst == 0 ? u"00" : u"40");
         g.wCampo(tcDe2, u"N15", u"vBC", 1, 15, 0, it.baseIcms);
         g.wCampo(tcDe4, u"N16", u"pICMS", 1, 7, 0, it.cst == 0 ? it.aliquota : 0.0);
         g.wCampo(tcDe2, u"N17", u"vICMS", 1, 15, 0, it.cst == 0 ? it.valorIcms : Currency());
-        g.wGrupo(it.cst == 0 ? u"/ICMS00" : u"/ICMS40");
+        g.wGrupo(QStringView(it.cst == 0 ? u"/ICMS00" : u"/ICMS40"));
         g.wGrupo(u"/ICMS");
         g.wGrupo(u"/imposto");
         g.wGrupo(u"/det");

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace quorel::fiscal;
@@ -172,6 +173,37 @@ TEST(Validador, GTINePrefixo)
     conferir(std::begin(casos), std::end(casos));
     EXPECT_EQ(ValidarGTIN(S("7891000315507")), S(""));
     EXPECT_EQ(ValidarPrefixoGTIN(S("1401234567892")), S("Prefixo \"140\" do GTIN \"1401234567892\" informado inválido"));
+}
+
+// The item check, which tells plain valid codes apart by itself, answers as the validator does for
+// every last digit of codes of each size, with and without separators, blanks, letters or a bad size.
+TEST(Validador, GTINDoItemComoOValidador)
+{
+    const char* bases[] = {"9638507", "0360002914", "03600029145", "789100031550", "1789876543210", "0000000",
+                           "789-100031550", "789.1000.3155", " 789100031550", "78910003155A", "178987654321012",
+                           "7891000315", ""};
+    for (const char* base : bases) {
+        int aceitos = 0;
+        for (char d = '0'; d <= '9'; ++d) {
+            const QString codigo = S(base) + QLatin1Char(d);
+            const QString esperado = ValidarDocumento(docGTIN, codigo);
+            EXPECT_EQ(ValidarGTIN(codigo), esperado) << "[" << qPrintable(codigo) << "]";
+            aceitos += esperado.isEmpty();
+        }
+        // Codes of a valid size (separators and blanks apart) have exactly one right check digit;
+        // the rest have none.
+        QString limpo = S(base);
+        limpo.remove(u'.');
+        limpo.remove(u'-');
+        limpo = limpo.trimmed();
+        const qsizetype n = limpo.size() + 1;
+        const bool tamanhoValido = n == 8 || n == 12 || n == 13 || n == 14;
+        const bool soDigitos = std::all_of(limpo.cbegin(), limpo.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        EXPECT_EQ(aceitos, tamanhoValido && soDigitos ? 1 : 0) << "[" << base << "]";
+    }
+    EXPECT_EQ(ValidarGTIN(S("7891000315508")), S("Código GTIN inválido."));
+    EXPECT_EQ(ValidarGTIN(S("96385074")), S(""));
+    EXPECT_EQ(ValidarGTIN(S("96385075")), S("Código GTIN inválido."));
 }
 
 // Every prefix the table's union accepts, and nothing else.

@@ -36,12 +36,12 @@ TpcnTipoCampo TNFeW::ObterTipoCampo_TDec_0304Max100Opc(Currency Valor)
     return tcDe4;
 }
 
-void TNFeW::taxa(QStringView id, QStringView tag, Currency valor, QStringView descricao, qint16 ocorrencias)
+void TNFeW::taxa(Rotulo id, Rotulo tag, Currency valor, Rotulo descricao, qint16 ocorrencias)
 {
     Gerador.wCampo(tipoTaxa(), id, tag, 1, maxTaxa(), ocorrencias, valor, descricao);
 }
 
-void TNFeW::alertaMaximo(QStringView id, QStringView tag, QStringView descricao, int maximo)
+void TNFeW::alertaMaximo(Rotulo id, Rotulo tag, Rotulo descricao, int maximo)
 {
     Gerador.wAlerta(id, tag, descricao,
                     QString(QStringLiteral("Número de ocorrências maior que o máximo permitido - Máximo ")

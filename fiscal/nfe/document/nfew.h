@@ -85,8 +85,8 @@ private:
     // The rate rule: four places (size 1-7) from layout 3.10, else two (size 1-5).
     TpcnTipoCampo tipoTaxa() const { return Usar_tcDe4 ? tcDe4 : tcDe2; }
     qint16 maxTaxa() const { return Usar_tcDe4 ? 7 : 5; }
-    void taxa(QStringView id, QStringView tag, Currency valor, QStringView descricao, qint16 ocorrencias = 1);
-    void alertaMaximo(QStringView id, QStringView tag, QStringView descricao, int maximo);
+    void taxa(Rotulo id, Rotulo tag, Currency valor, Rotulo descricao, qint16 ocorrencias = 1);
+    void alertaMaximo(Rotulo id, Rotulo tag, Rotulo descricao, int maximo);
     void prepararVersao();
     void escreverFim(bool autorizada);
 

@@ -17,6 +17,14 @@ inline QString somenteDigitos(QStringView s)
     return r;
 }
 
+// A text of digits alone (codes such as NCM, CFOP and CEST nearly always are) comes back shared, not copied.
+inline QString somenteDigitos(const QString& s)
+{
+    for (QChar c : s)
+        if (c < u'0' || c > u'9') return somenteDigitos(QStringView(s));
+    return s;
+}
+
 // Empty or only blanks (checked without building a trimmed copy: this runs for every item).
 inline bool branco(QStringView s)
 {

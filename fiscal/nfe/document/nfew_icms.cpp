@@ -77,10 +77,10 @@ void TNFeW::GerarDetImpostoICMS(int i)
     const bool Own = m.vBC > zero || m.vICMS > zero;
     const bool ST = m.vBCST > zero || m.vICMSST > zero;
 
-    auto valor = [&g](QStringView id, QStringView tag, Currency c, QStringView d, qint16 occ = 1) {
+    auto valor = [&g](Rotulo id, Rotulo tag, Currency c, Rotulo d, qint16 occ = 1) {
         g.wCampo(tcDe2, id, tag, 1, 15, occ, c, d);
     };
-    auto quantidade = [&g](QStringView id, QStringView tag, qint16 max, Currency c, QStringView d, qint16 occ) {
+    auto quantidade = [&g](Rotulo id, Rotulo tag, qint16 max, Currency c, Rotulo d, qint16 occ) {
         g.wCampo(tcDe4, id, tag, 1, max, occ, c, d);
     };
     auto modBC = [&] {
@@ -90,7 +90,7 @@ void TNFeW::GerarDetImpostoICMS(int i)
     auto pICMS = [&] { taxa(u"N16", u"pICMS", m.pICMS, u"Alíquota do imposto"); };
     auto vICMS = [&] { valor(u"N17", u"vICMS", m.vICMS, u"Valor do ICMS"); };
     auto pRedBCTaxa = [&](qint16 occ) { taxa(u"N14", u"pRedBC", m.pRedBC, u"Percentual da Redução de BC", occ); };
-    auto fcp = [&](QStringView ida, QStringView idb, QStringView idc, qint16 occ) {
+    auto fcp = [&](Rotulo ida, Rotulo idb, Rotulo idc, qint16 occ) {
         valor(ida, u"vBCFCP", m.vBCFCP, u"Valor da Base de Cálculo do FCP", occ);
         taxa(idb, u"pFCP", m.pFCP, u"Percentual do ICMS relativo ao Fundo de Combate à Pobreza (FCP)", occ);
         valor(idc, u"vFCP", m.vFCP, u"Valor do ICMS relativo ao Fundo de Combate à Pobreza (FCP)", occ);
@@ -113,7 +113,7 @@ void TNFeW::GerarDetImpostoICMS(int i)
         taxa(u"N23b", u"pFCPST", m.pFCPST, u"Percentual do FCP retido por Substituição Tributária", occ);
         valor(u"N23d", u"vFCPST", m.vFCPST, u"Valor do FCP retido por Substituição Tributária", occ);
     };
-    auto deson = [&](QStringView idv, QStringView idm) {
+    auto deson = [&](Rotulo idv, Rotulo idm) {
         valor(idv, u"vICMSDeson", m.vICMSDeson, u"Valor do ICMS Desoneração");
         g.wCampo(tcStr, idm, u"motDesICMS", 1, 2, 1, motDesICMSToStr(m.motDesICMS), u"Motivo da desoneração do ICMS");
     };
@@ -134,7 +134,7 @@ void TNFeW::GerarDetImpostoICMS(int i)
         taxa(u"N36", u"pICMSEfet", m.pICMSEfet, u"Alíquota do ICMS efetiva");
         valor(u"N37", u"vICMSEfet", m.vICMSEfet, u"Valor do ICMS efetivo");
     };
-    auto fcpSTRetAnterior = [&](QStringView idBase) {
+    auto fcpSTRetAnterior = [&](Rotulo idBase) {
         valor(idBase, u"vBCFCPSTRet", m.vBCFCPSTRet, u"Valor da Base de Cálculo do FCP por Substituição Tributária");
         taxa(u"N27b", u"pFCPSTRet", m.pFCPSTRet, u"Percentual do FCP retido anteriormente por Substituição Tributária");
         valor(u"N27d", u"vFCPSTRet", m.vFCPSTRet, u"Valor do FCP retido por Substituição Tributária");

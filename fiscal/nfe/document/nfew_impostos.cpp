@@ -79,18 +79,22 @@ struct Contribuicao {
     QStringView aliq, idAliq, qtde, idQtde, nt, idNT, outr, idOutr;
     QStringView idCST, idvBC, tagP, idP, descP, idQ, idVAliq, tagV, idV, descV;
     QStringView alerta, descAlerta;
+    // The closing tags, ready for every item.
+    QStringView fimGrupo, fimAliq, fimQtde, fimNT, fimOutr;
 };
 
 const Contribuicao kPIS { u"PIS", u"Q01", u"PISAliq", u"Q02", u"PISQtde", u"Q03", u"PISNT", u"Q04", u"PISOutr", u"Q05",
                           u"Q06", u"Q07", u"pPIS", u"Q08", u"Alíquota do PIS (em percentual)", u"Q10", u"Q11", u"vPIS",
                           u"Q09", u"Valor do PIS",
                           u"As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>",
-                          u"Grupo PIS outras operações" };
+                          u"Grupo PIS outras operações",
+                          u"/PIS", u"/PISAliq", u"/PISQtde", u"/PISNT", u"/PISOutr" };
 const Contribuicao kCOFINS { u"COFINS", u"S01", u"COFINSAliq", u"S02", u"COFINSQtde", u"S03", u"COFINSNT", u"S04",
                              u"COFINSOutr", u"S05", u"S06", u"S07", u"pCOFINS", u"S08",
                              u"Alíquota da COFINS (em percentual)", u"S09", u"S10", u"vCOFINS", u"S11", u"Valor do COFINS",
                              u"As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>",
-                             u"Grupo PIS outras operações" };
+                             u"Grupo PIS outras operações",
+                             u"/COFINS", u"/COFINSAliq", u"/COFINSQtde", u"/COFINSNT", u"/COFINSOutr" };
 
 // The position of a situation code in the shared order 01..09, 49..99 (PIS and COFINS alike).
 enum class FaixaCST { Aliq,
@@ -137,18 +141,18 @@ static void gerarContribuicao(TGerador& g, const Contribuicao& c, int modelo, in
         g.wGrupo(c.aliq, c.idAliq);
         campoCST();
         percentual();
-        g.wGrupo(QString(u'/' + c.aliq.toString()));
+        g.wGrupo(c.fimAliq);
         break;
     case FaixaCST::Qtde:
         g.wGrupo(c.qtde, c.idQtde);
         campoCST();
         unidade();
-        g.wGrupo(QString(u'/' + c.qtde.toString()));
+        g.wGrupo(c.fimQtde);
         break;
     case FaixaCST::NT:
         g.wGrupo(c.nt, c.idNT);
         campoCST();
-        g.wGrupo(QString(u'/' + c.nt.toString()));
+        g.wGrupo(c.fimNT);
         break;
     case FaixaCST::Outr: {
         const bool temUnidade = qBCProd + vAliqProd > zero;
@@ -159,11 +163,11 @@ static void gerarContribuicao(TGerador& g, const Contribuicao& c, int modelo, in
             unidade();
         else
             percentual();
-        g.wGrupo(QString(u'/' + c.outr.toString()));
+        g.wGrupo(c.fimOutr);
         break;
     }
     }
-    g.wGrupo(QString(u'/' + c.grupo.toString()));
+    g.wGrupo(c.fimGrupo);
 }
 
 void TNFeW::GerarDetImpostoPIS(int i)

@@ -28,7 +28,8 @@ void TNFeW::GerarDet()
         GerarDetProd(i);
         GerarDetImposto(i);
         if (d.pDevol > Currency()) GerarDetDevol(i);
-        Gerador.IDNivel = QStringLiteral("H01");
+        Gerador.IDNivel.resize(0);
+        Gerador.IDNivel.append(u"H01");
         Gerador.wCampo(tcStr, u"V01", u"infAdProd", 1, 500, 0, d.infAdProd, u"Informações adicionais do Produto");
         GerarDetObsItem(i);
         Gerador.wGrupo(u"/det");
@@ -297,7 +298,7 @@ void TNFeW::GerarDetProdComb(int i)
         g.wCampo(tcStr, u"LA03", u"descANP", 2, 95, 1, c.descANP, u"Descrição do produto conforme ANP");
         if (c.cProdANP == 210203001) {
             // A share of exactly 100 goes with two places and may be left out; any other with four.
-            auto parcela = [&g](QStringView id, QStringView tag, Currency valor, QStringView descricao) {
+            auto parcela = [&g](Rotulo id, Rotulo tag, Currency valor, Rotulo descricao) {
                 if (valor == Currency::fromInt(100))
                     g.wCampo(tcDe2, id, tag, 1, 7, 0, valor, descricao);
                 else

@@ -13,7 +13,7 @@ void TNFeW::GerarTotal()
 {
     TGerador& g = Gerador;
     const TICMSTot& t = NFe.Total.ICMSTot;
-    auto valor = [&g](QStringView id, QStringView tag, Currency c, QStringView d, qint16 occ = 1) {
+    auto valor = [&g](Rotulo id, Rotulo tag, Currency c, Rotulo d, qint16 occ = 1) {
         g.wCampo(tcDe2, id, tag, 1, 15, occ, c, d);
     };
     g.wGrupo(u"total", u"W01");

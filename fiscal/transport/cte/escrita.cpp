@@ -524,7 +524,7 @@ void TCTeW::GerarObs(const TObsContCollection& lista, bool fisco)
                                          Gerador.Opcoes.QuebraLinha);
         // The text filter keeps backspaces, which no XML document may carry.
         xCampo.removeIf([](QChar c) { return c.unicode() < 0x20; });
-        Gerador.wGrupo(QString(u(grupo) + QStringLiteral(" xCampo=\"") + xCampo + u'"'), fisco ? u"#095" : u"#092");
+        Gerador.wGrupo(QString(u(grupo) + QStringLiteral(" xCampo=\"") + xCampo + u'"'), QStringView(fisco ? u"#095" : u"#092"));
         if (fisco) Gerador.wCampo(tcStr, u"#096", u"xTexto", 1, 60, 1, o.xTexto, u"Observações de interesse do fisco");
         else Gerador.wCampo(tcStr, u"#093", u"xTexto", 1, 160, 1, o.xTexto, u"Observações de interesse do contribuite");
         Gerador.wGrupo(QString(QStringLiteral("/") + u(grupo)));

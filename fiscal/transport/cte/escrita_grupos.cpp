@@ -143,7 +143,7 @@ void TCTeW::GerarInfCTeComp()
     if (CTe->ide.tpCTe != TpcteTipoCTe::tcComplemento) return;
     const QString& chave = CTe->infCteComp.chave;
     Gerador.wGrupo(u"infCteComp", u"#410");
-    Gerador.wCampo(tcEsp, u"#411", v2() ? u"chave" : u"chCTe", 44, 44, 1, digitos(chave), u"Chave do CTe");
+    Gerador.wCampo(tcEsp, u"#411", QStringView(v2() ? u"chave" : u"chCTe"), 44, 44, 1, digitos(chave), u"Chave do CTe");
     alertaChave("#411", "chave", chave, kDescChave);
     Gerador.wGrupo(u"/infCteComp");
 }

@@ -183,7 +183,7 @@ void TMDFeW::GerarVeiculo(bool tracao, const QString& cInt, const QString& placa
         return QStringLiteral("#%1%2").arg(tracao ? n : n + 20, 2, 10, QLatin1Char('0')).arg(QLatin1StringView(sufixo));
     };
     const QString grupo = tracao ? QStringLiteral("veicTracao") : QStringLiteral("veicReboque");
-    Gerador.wGrupo(grupo, tracao ? u"#04" : u"#24");
+    Gerador.wGrupo(grupo, QStringView(tracao ? u"#04" : u"#24"));
     Gerador.wCampo(tcStr, id(5), u"cInt", 1, 10, 0, cInt, u"Código interno do veículo");
     Gerador.wCampo(tcStr, id(6), u"placa", 1, 7, 1, placa, u"Placa do Veículo");
     Gerador.wCampo(tcStr, id(6, "a"), u"RENAVAM", 9, 11, 0, renavam, u"RENAVAM");
@@ -192,7 +192,7 @@ void TMDFeW::GerarVeiculo(bool tracao, const QString& cInt, const QString& placa
     Gerador.wCampo(tcInt, id(9), u"capM3", 1, 3, 0, capM3, u"Capacidade em m3");
     if (!prop.CNPJCPF.isEmpty() || !prop.RNTRC.isEmpty() || !prop.xNome.isEmpty()) {
         const int base = tracao ? 11 : 31;
-        Gerador.wGrupo(u"prop", tracao ? u"#32" : u"#30");
+        Gerador.wGrupo(u"prop", QStringView(tracao ? u"#32" : u"#30"));
         Gerador.wCampoCNPJCPF(QStringLiteral("#%1").arg(base), QStringLiteral("#%1").arg(base + 1), prop.CNPJCPF, true, true);
         Gerador.wCampo(tcStr, QStringLiteral("#%1").arg(base + 2), u"RNTRC", 8, 8, 1, digitos(prop.RNTRC),
                        u"Registro Nacional de Transportadores Rodoviários de Carga");
@@ -220,7 +220,7 @@ void TMDFeW::GerarVeiculo(bool tracao, const QString& cInt, const QString& placa
         alertaOcorrencias("#18", "condutor", t.condutor.Count(), 10);
         Gerador.wCampo(tcStr, u"#21", u"tpRod", 2, 2, 1, TpRodadoToStr(t.tpRod), u"Tipo de Rodado");
     }
-    Gerador.wCampo(tcStr, tracao ? u"#22" : u"#38", u"tpCar", 2, 2, 1, TpCarroceriaToStr(tpCar), u"Tipo de Carroceria");
+    Gerador.wCampo(tcStr, QStringView(tracao ? u"#22" : u"#38"), u"tpCar", 2, 2, 1, TpCarroceriaToStr(tpCar), u"Tipo de Carroceria");
     const QString idUF = tracao ? QStringLiteral("#23") : QStringLiteral("#39");
     Gerador.wCampo(tcStr, idUF, u"UF", 2, 2, 0, uf, u"Código do UF (Unidade da Federação)");
     if (!uf.isEmpty() && !ValidarUF(uf)) Gerador.wAlerta(idUF, u"UF", u"Sigla da UF", u"Conteúdo inválido");
