@@ -88,7 +88,7 @@ qint64 soAlgarismos(QStringView s)
 }
 
 // Eight digit characters (the first in the lowest byte) as their number; -1 when any is not a digit.
-inline qint64 oitoAlgarismos(quint64 x)
+Q_ALWAYS_INLINE qint64 oitoAlgarismos(quint64 x)
 {
     // Every byte 0x30-0x39: its high half 3, and still 3 once 6 is added (no byte then carries).
     constexpr quint64 altos = 0xF0F0F0F0F0F0F0F0ULL;
@@ -108,7 +108,8 @@ inline qint64 oitoAlgarismos(quint64 x)
 // a return reads some ten amounts of every title. A field of eight or more digits is read in whole
 // words only, never a byte past its end: the digits short of a multiple of eight come from the
 // field's first word, shifted so that zeros lead them.
-qint64 soAlgarismos(LinhaRetorno s)
+// Inline in its callers: the call itself cost as much as the reading (some ten amounts a title).
+Q_ALWAYS_INLINE qint64 soAlgarismos(LinhaRetorno s)
 {
     const qsizetype n = s.size();
     if (n == 0 || n > 18)
