@@ -125,13 +125,23 @@ Q_ALWAYS_INLINE qint64 soAlgarismos(LinhaRetorno s)
         }
         return static_cast<qint64>(v);
     }
+    // Most amounts of a title (interest, discount, rebate, IOF...) are zeros alone: two words that
+    // overlap cover a field of up to sixteen digits.
+    constexpr quint64 zeros = 0x3030303030303030ULL;
+    if (n <= 16) {
+        quint64 a, b;
+        std::memcpy(&a, p, 8);
+        std::memcpy(&b, p + n - 8, 8);
+        if (a == zeros && b == zeros)
+            return 0;
+    }
     qint64 v = 0;
     qsizetype i = n % 8;
     if (i != 0) {
         quint64 x;
         std::memcpy(&x, p, 8);
         const unsigned sobra = static_cast<unsigned>(8 - i) * 8;
-        v = oitoAlgarismos((x << sobra) | (0x3030303030303030ULL >> (64 - sobra)));
+        v = oitoAlgarismos((x << sobra) | (zeros >> (64 - sobra)));
         if (v < 0)
             return -1;
     }

@@ -264,7 +264,8 @@ TEST(RetornoGenerico, NumerosEDatasDosCampos)
 }
 
 // The same fields read straight from a line's bytes, against the decoded text's reading: every
-// width around the eight-digit words, digits and other bytes mixed, and the field set among other
+// width around the eight-digit words, digits and other bytes mixed, zeros alone or but for one
+// character, and the field set among other
 // bytes (digits too), so a reader that looked past either end of its field would read a
 // different number.
 TEST(RetornoGenerico, NumerosDosBytesConferemComOTexto)
@@ -278,9 +279,16 @@ TEST(RetornoGenerico, NumerosDosBytesConferemComOTexto)
         const int antes = static_cast<int>(sorte() % 9);
         for (int j = 0; j < antes + tamanho + 9; ++j)
             linha += static_cast<char>('0' + sorte() % 10);
-        for (int j = antes; j < antes + tamanho; ++j)
-            if (!soDigitos && sorte() % 4 == 0)
+        // Zeros alone, as most amounts are, or zeros but for one character anywhere.
+        const int zeros = static_cast<int>(sorte() % 3);
+        for (int j = antes; j < antes + tamanho; ++j) {
+            if (zeros != 0)
+                linha[j] = '0';
+            else if (!soDigitos && sorte() % 4 == 0)
                 linha[j] = outros.at(static_cast<qsizetype>(sorte() % static_cast<unsigned>(outros.size())));
+        }
+        if (zeros == 2 && tamanho > 0)
+            linha[antes + static_cast<int>(sorte() % static_cast<unsigned>(tamanho))] = outros.at(static_cast<qsizetype>(sorte() % static_cast<unsigned>(outros.size())));
         const LinhaRetorno campo = LinhaRetorno(linha.constData(), linha.size()).mid(antes, tamanho);
         const QString texto = QString::fromLatin1(linha.constData() + antes, tamanho);
         ASSERT_EQ(campo.toString(), texto);
