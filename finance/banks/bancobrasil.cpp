@@ -216,8 +216,8 @@ QString TVORaBancoBrasil::MontarCampoCarteira(const TVORaTitulo& t)
     return m.isEmpty() ? t.Carteira() : t.Carteira() + u'/' + m;
 }
 
-QString TVORaBancoBrasil::NossoNumeroSemFormatacaoLerRetorno(const QString& convenio, const QString&,
-                                                              LinhaRetorno linha)
+LinhaRetorno TVORaBancoBrasil::NossoNumeroSemFormatacaoLerRetorno(const QString& convenio, const QString&,
+                                                                   LinhaRetorno linha)
 {
     const qsizetype l = convenio.size();
     const LinhaRetorno campo = linha.mid(37, 20);
@@ -229,7 +229,7 @@ QString TVORaBancoBrasil::NossoNumeroSemFormatacaoLerRetorno(const QString& conv
         return linha.mid(43, 5);
     if (l == 7)
         return linha.mid(44, 10);
-    return campo.toString();
+    return campo;
 }
 
 // ---------------------------------------------------------------- CNAB 240
@@ -600,6 +600,7 @@ void TVORaBancoBrasil::LerRetorno240(const LinhasRetorno& ARetorno)
                        lu.lugar("DataOcorrencia"),   lu.lugar("DataCredito")};
     }();
     b.ListadeBoletos.Reservar(ARetorno.size() / 2);
+    TextosRetorno textos;
     TVORaTitulo* t = nullptr;
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
@@ -608,17 +609,20 @@ void TVORaBancoBrasil::LerRetorno240(const LinhasRetorno& ARetorno)
         const QChar segmento = l.at(13);
         if (segmento == u'T') {
             t = &b.CriarTituloNaLista();
-            t->SeuNumero = ct.seuNumero.em(l).toString();
-            t->NumeroDocumento = ct.numeroDocumento.em(l).toString();
+            t->SeuNumero = textos.texto(ct.seuNumero.em(l));
+            t->NumeroDocumento = textos.texto(ct.numeroDocumento.em(l));
             t->setCarteira(QStringView(CampoCurto(ct.carteira.em(l))));
             const LinhaRetorno venc = ct.vencimento.em(l);
             if (venc != u"00000000")
                 t->setVencimento(lerData8(venc));
             t->setValorDocumento(lerValor(ct.valor.em(l)));
-            t->setNossoNumero(NossoNumeroSemFormatacaoLerRetorno(c.Convenio, t->Carteira(), l));
+            t->setNossoNumero(textos.texto(NossoNumeroSemFormatacaoLerRetorno(c.Convenio, t->Carteira(), l)));
             t->ValorDespesaCobranca = lerValor(ct.tarifa.em(l));
             t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(static_cast<int>(paraInteiro(ct.ocorrencia.em(l))));
-            const LinhaRetorno motivos = ct.motivos.em(l);
+            LinhaRetorno motivos = ct.motivos.em(l);
+            // Mostly blank: no reason to look at pair by pair.
+            if (std::all_of(motivos.data(), motivos.data() + motivos.size(), [](char c) { return c == ' '; }))
+                motivos = LinhaRetorno();
             for (qsizetype m = 0; m + 1 < motivos.size(); m += 2) {
                 const LinhaRetorno codigo = motivos.mid(m, 2);
                 if (codigo.trimmed().isEmpty())
@@ -632,7 +636,7 @@ void TVORaBancoBrasil::LerRetorno240(const LinhasRetorno& ARetorno)
                 t->DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(t->OcorrenciaOriginal.Tipo, n));
             }
         } else if (segmento == u'U' && t) {
-            t->CodigoLiquidacao = cu.liquidacao.em(l).toString();
+            t->CodigoLiquidacao = textos.texto(cu.liquidacao.em(l));
             t->ValorMoraJuros = lerValor(cu.juros.em(l));
             t->ValorDesconto = lerValor(cu.desconto.em(l));
             t->ValorAbatimento = lerValor(cu.abatimento.em(l));

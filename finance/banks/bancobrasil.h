@@ -44,8 +44,9 @@ public:
     // records are the thread's own, made again for the next title: read them before the next call.
     int RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[4]);
     QString FormataNossoNumero(const TVORaTitulo& t);
-    QString NossoNumeroSemFormatacaoLerRetorno(const QString& convenio, const QString& carteira,
-                                               LinhaRetorno linha);
+    // The our number's field of a segment T, as the agreement's length places it.
+    LinhaRetorno NossoNumeroSemFormatacaoLerRetorno(const QString& convenio, const QString& carteira,
+                                                    LinhaRetorno linha);
     void LerRetorno400Pos6(const LinhasRetorno& ARetorno);
     void LerRetorno400Pos7(const LinhasRetorno& ARetorno);
 

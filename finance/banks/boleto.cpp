@@ -187,7 +187,11 @@ void TVORaTitulo::setCodigoGeracao(const QString& v)
     m_codigoGeracao = v;
 }
 
-void TVORaTitulo::setValorDocumento(Currency v) { m_valorDocumento = RoundABNT(v, 2); }
+void TVORaTitulo::setValorDocumento(Currency v)
+{
+    // An amount read from a file is whole cents already: nothing to round (a return sets thousands).
+    m_valorDocumento = v.raw() % (Currency::Escala / 100) == 0 ? v : RoundABNT(v, 2);
+}
 
 void TVORaTitulo::setVencimento(const QDate& d)
 {

@@ -7,6 +7,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quorel::bancos {
 
 namespace {
@@ -33,24 +37,6 @@ bool brancoNoRetorno(unsigned char b) { return QChar::isSpace(kCaractereDoByte[b
 
 } // namespace
 
-LinhaRetorno LinhaRetorno::mid(qsizetype inicio, qsizetype n) const
-{
-    // QString::mid's rules, so a reader's positions past the end give what they gave on texts.
-    if (inicio > m_n)
-        return {m_p + m_n, 0};
-    if (inicio < 0) {
-        if (n < 0 || n + inicio >= m_n)
-            return *this;
-        if (n + inicio <= 0)
-            return {m_p, 0};
-        n += inicio;
-        inicio = 0;
-    } else if (static_cast<std::size_t>(n) > static_cast<std::size_t>(m_n - inicio)) {
-        n = m_n - inicio;
-    }
-    return {m_p + inicio, n};
-}
-
 LinhaRetorno LinhaRetorno::trimmed() const
 {
     qsizetype a = 0, b = m_n;
@@ -69,9 +55,35 @@ bool LinhaRetorno::contains(QChar c) const
     return false;
 }
 
+namespace {
+
+// Whether the page reads every byte below 0x80 as that same character: then eight such bytes at a
+// time are widened as they are.
+const bool kAsciiComoEsta = [] {
+    for (int i = 0; i < 0x80; ++i)
+        if (kCaractereDoByte[static_cast<std::size_t>(i)] != static_cast<char16_t>(i))
+            return false;
+    return true;
+}();
+
+} // namespace
+
 void LinhaRetorno::decodificar(char16_t* out) const
 {
-    for (qsizetype i = 0; i < m_n; ++i)
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    if (kAsciiComoEsta) {
+        for (; i + 8 <= m_n; i += 8) {
+            quint64 x;
+            std::memcpy(&x, m_p + i, 8);
+            if (x & 0x8080808080808080ULL)
+                break;
+            const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(m_p + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(b, _mm_setzero_si128()));
+        }
+    }
+#endif
+    for (; i < m_n; ++i)
         out[i] = kCaractereDoByte[byte(i)];
 }
 
@@ -82,6 +94,29 @@ QString LinhaRetorno::toString() const
     QString r(m_n, Qt::Uninitialized);
     decodificar(reinterpret_cast<char16_t*>(r.data()));
     return r;
+}
+
+QString TextosRetorno::texto(LinhaRetorno campo)
+{
+    const qsizetype n = campo.size();
+    if (n == 0)
+        return {};
+    // A long text has a block of its own, as it would anyway.
+    if (n > kBloco / 8)
+        return campo.toString();
+    if (m_bloco.isNull() || m_usados + n + 1 > m_bloco.size()) {
+        m_bloco = QString(kBloco, Qt::Uninitialized);
+        m_usados = 0;
+    }
+    // The texts are laid one after another, each followed by its null, in memory no other text
+    // covers; the block's header counts every text that shares it and frees it with the last.
+    QString::DataPointer& bloco = m_bloco.data_ptr();
+    char16_t* p = bloco.data() + m_usados;
+    campo.decodificar(p);
+    p[n] = u'\0';
+    m_usados += n + 1;
+    bloco.d_ptr()->ref();
+    return QString(QString::DataPointer(bloco.d_ptr(), p, n));
 }
 
 bool operator==(LinhaRetorno a, LinhaRetorno b)

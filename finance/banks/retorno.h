@@ -16,6 +16,7 @@
 #include <QStringView>
 
 #include <array>
+#include <cstddef>
 #include <initializer_list>
 #include <vector>
 
@@ -40,7 +41,24 @@ public:
     QChar back() const { return at(m_n - 1); }
 
     // As QString's: out of range gives an empty view, a count past the end stops at the end.
-    LinhaRetorno mid(qsizetype inicio, qsizetype n = -1) const;
+    // Inline: a reader takes some twenty fields of every title through it.
+    LinhaRetorno mid(qsizetype inicio, qsizetype n = -1) const
+    {
+        // QString::mid's rules, so a reader's positions past the end give what they gave on texts.
+        if (inicio > m_n)
+            return {m_p + m_n, 0};
+        if (inicio < 0) {
+            if (n < 0 || n + inicio >= m_n)
+                return *this;
+            if (n + inicio <= 0)
+                return {m_p, 0};
+            n += inicio;
+            inicio = 0;
+        } else if (static_cast<std::size_t>(n) > static_cast<std::size_t>(m_n - inicio)) {
+            n = m_n - inicio;
+        }
+        return {m_p + inicio, n};
+    }
     LinhaRetorno left(qsizetype n) const { return (n < 0 || n >= m_n) ? *this : LinhaRetorno(m_p, n); }
     LinhaRetorno right(qsizetype n) const { return (n < 0 || n >= m_n) ? *this : LinhaRetorno(m_p + m_n - n, n); }
     // Without the characters QChar::isSpace counts as blank at either end.
@@ -94,6 +112,24 @@ private:
     char16_t m_c[kMaximo];
     QString m_longo;
     QStringView m_v;
+};
+
+// The texts a reader keeps from its fields (our number, document number, settlement code), made in
+// shared blocks: thousands of titles' short texts cost a few allocations, not one each. Each text
+// is a QString like any other, ended by a null as any is: it holds its block (a few kilobytes)
+// while it lives, and is copied on its first change while another text still shares the block.
+class TextosRetorno {
+public:
+    TextosRetorno() = default;
+    TextosRetorno(const TextosRetorno&) = delete;
+    TextosRetorno& operator=(const TextosRetorno&) = delete;
+    // The field's decoded text, as toString() gives it (empty: a null text).
+    QString texto(LinhaRetorno campo);
+
+private:
+    static constexpr qsizetype kBloco = 4096;
+    QString m_bloco;
+    qsizetype m_usados = 0;
 };
 
 // The lines of one return file, each padded with blanks to the layout's width. The lines that

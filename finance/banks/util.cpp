@@ -87,39 +87,73 @@ qint64 soAlgarismos(QStringView s)
     return v;
 }
 
+// Eight digit characters (the first in the lowest byte) as their number; -1 when any is not a digit.
+Q_ALWAYS_INLINE qint64 oitoAlgarismos(quint64 x)
+{
+    // Every byte 0x30-0x39: its high half 3, and still 3 once 6 is added (no byte then carries).
+    constexpr quint64 altos = 0xF0F0F0F0F0F0F0F0ULL;
+    constexpr quint64 tres = 0x3030303030303030ULL;
+    if ((x & altos) != tres || ((x + 0x0606060606060606ULL) & altos) != tres)
+        return -1;
+    // Pairs, then fours, then the eight digits.
+    x -= tres;
+    x = x * 10 + (x >> 8);
+    x = (((x & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32)))
+         + (((x >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32))))
+        >> 32;
+    return static_cast<qint64>(x & 0xFFFFFFFFULL);
+}
+
 // The same over a return's bytes, eight digits at a time: an amount field is fifteen of them, and
-// a return reads some ten amounts of every title.
-qint64 soAlgarismos(LinhaRetorno s)
+// a return reads some ten amounts of every title. A field of eight or more digits is read in whole
+// words only, never a byte past its end: the digits short of a multiple of eight come from the
+// field's first word, shifted so that zeros lead them.
+// Inline in its callers: the call itself cost as much as the reading (some ten amounts a title).
+Q_ALWAYS_INLINE qint64 soAlgarismos(LinhaRetorno s)
 {
     const qsizetype n = s.size();
     if (n == 0 || n > 18)
         return -1;
     const char* p = s.data();
-    quint64 v = 0;
-    qsizetype i = 0;
-    for (; i + 8 <= n; i += 8) {
+    if (n < 8) {
+        quint64 v = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const unsigned d = static_cast<unsigned>(s.byte(i)) - '0';
+            if (d > 9)
+                return -1;
+            v = v * 10 + d;
+        }
+        return static_cast<qint64>(v);
+    }
+    // Most amounts of a title (interest, discount, rebate, IOF...) are zeros alone: two words that
+    // overlap cover a field of up to sixteen digits.
+    constexpr quint64 zeros = 0x3030303030303030ULL;
+    if (n <= 16) {
+        quint64 a, b;
+        std::memcpy(&a, p, 8);
+        std::memcpy(&b, p + n - 8, 8);
+        if (a == zeros && b == zeros)
+            return 0;
+    }
+    qint64 v = 0;
+    qsizetype i = n % 8;
+    if (i != 0) {
+        quint64 x;
+        std::memcpy(&x, p, 8);
+        const unsigned sobra = static_cast<unsigned>(8 - i) * 8;
+        v = oitoAlgarismos((x << sobra) | (zeros >> (64 - sobra)));
+        if (v < 0)
+            return -1;
+    }
+    for (; i < n; i += 8) {
         quint64 x;
         std::memcpy(&x, p + i, 8);
-        // Every byte 0x30-0x39: its high half 3, and still 3 once 6 is added.
-        constexpr quint64 altos = 0xF0F0F0F0F0F0F0F0ULL;
-        constexpr quint64 tres = 0x3030303030303030ULL;
-        if ((x & altos) != tres || ((x + 0x0606060606060606ULL) & altos) != tres)
+        const qint64 oito = oitoAlgarismos(x);
+        if (oito < 0)
             return -1;
-        // The first character is the lowest byte: pairs, then fours, then the eight digits.
-        x -= tres;
-        x = x * 10 + (x >> 8);
-        x = (((x & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32)))
-             + (((x >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32))))
-            >> 32;
-        v = v * 100000000 + (x & 0xFFFFFFFFULL);
+        v = v * 100000000 + oito;
     }
-    for (; i < n; ++i) {
-        const unsigned d = static_cast<unsigned>(s.byte(i)) - '0';
-        if (d > 9)
-            return -1;
-        v = v * 10 + d;
-    }
-    return static_cast<qint64>(v);
+    return v;
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <random>
+#include <vector>
+
 using namespace quorel;
 using namespace quorel::bancos;
 using teste::lerRetorno;
@@ -258,4 +261,93 @@ TEST(RetornoGenerico, NumerosEDatasDosCampos)
     EXPECT_EQ(lerData8(u"27/05/24"), QDate());
     EXPECT_EQ(lerData6(u"270524"), QDate(2024, 5, 27));
     EXPECT_EQ(lerData6(u"000000"), QDate());
+}
+
+// The same fields read straight from a line's bytes, against the decoded text's reading: every
+// width around the eight-digit words, digits and other bytes mixed, zeros alone or but for one
+// character, and the field set among other
+// bytes (digits too), so a reader that looked past either end of its field would read a
+// different number.
+TEST(RetornoGenerico, NumerosDosBytesConferemComOTexto)
+{
+    std::mt19937 sorte(20261214);
+    const QByteArray outros("0123456789 -+a9/");
+    for (int volta = 0; volta < 40000; ++volta) {
+        const int tamanho = static_cast<int>(sorte() % 21);
+        const bool soDigitos = sorte() % 3 != 0;
+        QByteArray linha;
+        const int antes = static_cast<int>(sorte() % 9);
+        for (int j = 0; j < antes + tamanho + 9; ++j)
+            linha += static_cast<char>('0' + sorte() % 10);
+        // Zeros alone, as most amounts are, or zeros but for one character anywhere.
+        const int zeros = static_cast<int>(sorte() % 3);
+        for (int j = antes; j < antes + tamanho; ++j) {
+            if (zeros != 0)
+                linha[j] = '0';
+            else if (!soDigitos && sorte() % 4 == 0)
+                linha[j] = outros.at(static_cast<qsizetype>(sorte() % static_cast<unsigned>(outros.size())));
+        }
+        if (zeros == 2 && tamanho > 0)
+            linha[antes + static_cast<int>(sorte() % static_cast<unsigned>(tamanho))] = outros.at(static_cast<qsizetype>(sorte() % static_cast<unsigned>(outros.size())));
+        const LinhaRetorno campo = LinhaRetorno(linha.constData(), linha.size()).mid(antes, tamanho);
+        const QString texto = QString::fromLatin1(linha.constData() + antes, tamanho);
+        ASSERT_EQ(campo.toString(), texto);
+        bool lidoBytes = false, lidoTexto = false;
+        ASSERT_EQ(paraInteiro(campo, &lidoBytes, -3), paraInteiro(texto, &lidoTexto, -3)) << texto.toStdString();
+        ASSERT_EQ(lidoBytes, lidoTexto) << texto.toStdString();
+        if (tamanho <= 15)
+            ASSERT_EQ(lerValor(campo), lerValor(texto)) << texto.toStdString();
+        if (tamanho == 8)
+            ASSERT_EQ(lerData8(campo), lerData8(texto)) << texto.toStdString();
+    }
+}
+
+// Texts made in shared blocks read as the fields' own texts, end with a null as every text does,
+// and stay apart: changing one (while it shares its block, or once it is the last there) leaves
+// the others as they were, and a text outlives the maker and every other text of its block.
+TEST(RetornoGenerico, TextosEmBlocosCompartilhados)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 3000; ++i)
+        bytes += QByteArray::number(i * 7919) + (i % 5 == 0 ? "\xC7\x80 " : "X");
+    bytes += QByteArray(900, 'L');
+    const LinhaRetorno linha(bytes.constData(), bytes.size());
+    std::vector<QString> textos;
+    std::vector<qsizetype> inicios;
+    {
+        TextosRetorno fabrica;
+        EXPECT_TRUE(fabrica.texto(linha.mid(0, 0)).isNull());
+        for (qsizetype k = 0, n = 1; k + n <= linha.size(); k += n, n = n % 23 + 1) {
+            textos.push_back(fabrica.texto(linha.mid(k, n)));
+            inicios.push_back(k);
+        }
+        // Longer than a block's share: a text of its own.
+        textos.push_back(fabrica.texto(linha.right(900)));
+        inicios.push_back(linha.size() - 900);
+    }
+    ASSERT_GT(textos.size(), 1000u);
+    for (std::size_t i = 0; i < textos.size(); ++i) {
+        const QString& t = textos[i];
+        ASSERT_EQ(t, linha.mid(inicios[i], t.size()).toString()) << i;
+        ASSERT_EQ(t.utf16()[t.size()], u'\0') << i;
+    }
+    std::vector<QString> copias(textos.begin(), textos.end());
+    // Changed while its block is shared: the neighbours keep their characters.
+    textos[10].append(QStringLiteral("ZZZZZZZZ"));
+    textos[11][0] = u'#';
+    textos[12].prepend(u'<');
+    for (std::size_t i = 9; i < 14; ++i)
+        if (i < 10 || i > 12)
+            ASSERT_EQ(textos[i], copias[i]) << i;
+    EXPECT_EQ(textos[10], copias[10] + QStringLiteral("ZZZZZZZZ"));
+    EXPECT_EQ(textos[11].mid(1), copias[11].mid(1));
+    EXPECT_EQ(textos[12], u'<' + copias[12]);
+    // The last one standing in its block grows in place, over its dead neighbours' room.
+    QString ultimo = textos[400];
+    const QString esperado = ultimo + QString(300, u'y');
+    textos.clear();
+    copias.clear();
+    ultimo.append(QString(300, u'y'));
+    EXPECT_EQ(ultimo, esperado);
+    EXPECT_EQ(ultimo.utf16()[ultimo.size()], u'\0');
 }
