@@ -75,7 +75,8 @@ struct Ambiente {
         t.commit();
         // Fresh index statistics, as a database that has lived a while has.
         for (const char* ix : { "IX_PRODUTO_DESCRICAO", "IX_PRODUTO_CODBARRA", "IX_PRODUTO_REFERENCIA", "PK_PRODUTO",
-                                "IX_PRODUTO_PALAVRA", "IX_PRODUTO_PALAVRA_PRODUTO", "IX_PRODUTO_EMPRESA_DESCRICAO" })
+                                "IX_PRODUTO_PALAVRA", "IX_PRODUTO_PALAVRA_PRODUTO", "IX_PRODUTO_PALAVRA_ORDEM",
+                                "IX_PRODUTO_EMPRESA_DESCRICAO" })
             dados.Conexao.executar(QStringLiteral("SET STATISTICS INDEX %1").arg(QString::fromLatin1(ix)));
     }
 };
