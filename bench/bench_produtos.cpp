@@ -75,7 +75,8 @@ struct Ambiente {
         t.commit();
         // Fresh index statistics, as a database that has lived a while has.
         for (const char* ix : { "IX_PRODUTO_DESCRICAO", "IX_PRODUTO_CODBARRA", "IX_PRODUTO_REFERENCIA", "PK_PRODUTO",
-                                "IX_PRODUTO_PALAVRA", "IX_PRODUTO_PALAVRA_PRODUTO", "IX_PRODUTO_EMPRESA_DESCRICAO" })
+                                "IX_PRODUTO_PALAVRA", "IX_PRODUTO_PALAVRA_PRODUTO", "IX_PRODUTO_PALAVRA_ORDEM",
+                                "IX_PRODUTO_EMPRESA_DESCRICAO" })
             dados.Conexao.executar(QStringLiteral("SET STATISTICS INDEX %1").arg(QString::fromLatin1(ix)));
     }
 };
@@ -109,8 +110,9 @@ void BM_DescricaoInicio(benchmark::State& s) { pesquisa(s, 3, "C", false); }
 void BM_DescricaoQualquerParte(benchmark::State& s) { pesquisa(s, 3, "Z", true); }
 void BM_DescricaoRara(benchmark::State& s) { pesquisa(s, 3, "LOTE 9999", true); }
 // A word held by some 500 products of the company's 50,000: more than the page, far fewer than
-// the register. Above the index's bound, so the descriptions are read in order and most of the
-// company is walked before the 200th match: the case the bound leaves slow.
+// the register. Above the index's bound for candidates; it reaches one suffix only, whose entries
+// are read in description order up to the 200th match (read through the descriptions, most of the
+// company was walked before it).
 void BM_DescricaoMedia(benchmark::State& s) { pesquisa(s, 3, "11G", true); }
 void BM_CodigoBarras(benchmark::State& s) { pesquisa(s, 2, "7", false); }
 void BM_Preco(benchmark::State& s) { pesquisa(s, 7, "4", false); }
@@ -139,7 +141,7 @@ void escala(benchmark::State& state, const QString& t)
 }
 void BM_DescricaoRaraEscala(benchmark::State& s) { escala(s, QStringLiteral("LOTE 9999")); }
 // The common word ("ARROZ", one product in seven, all sorted after the "ACUCAR" ones): under the
-// words index's bound up to 100 products, above it the descriptions are read in order.
+// words index's bound up to 100 products, above it its one suffix's entries are read in order.
 void BM_DescricaoQualquerParteEscala(benchmark::State& s) { escala(s, QStringLiteral("Z")); }
 BENCHMARK(BM_DescricaoRaraEscala)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DescricaoQualquerParteEscala)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,9 @@
 
 #include "db/conexao.h"
 
+#include <QSqlQuery>
+#include <algorithm>
+
 namespace quorel::estoque {
 
 namespace {
@@ -46,6 +49,38 @@ QString juncaoPalavras()
     // DISTINCT: several suffixes of one description may start with the word.
     return QStringLiteral("JOIN (SELECT DISTINCT PAL.PRODUTO FROM PRODUTO_PALAVRA PAL WHERE PAL.EMPRESA = :EMPRESA "
                           "AND PAL.SUFIXO STARTING WITH :PALAVRA) PP ON PP.PRODUTO = PRO.CODIGO ");
+}
+
+std::optional<QString> sufixoUnico(Conexao& conexao, int empresa, const QString& texto)
+{
+    QStringList palavras = palavrasIndexadas(texto);
+    std::stable_sort(palavras.begin(), palavras.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& p : palavras) {
+        // The first and the last suffix the word reaches, each at one end of its range: the
+        // ascending and the descending index, no entry between them read.
+        QSqlQuery q = conexao.executar(
+            QStringLiteral("SELECT (SELECT MIN(SUFIXO) FROM PRODUTO_PALAVRA WHERE EMPRESA = ? AND SUFIXO STARTING WITH ?), "
+                           "(SELECT MAX(SUFIXO) FROM PRODUTO_PALAVRA WHERE EMPRESA = ? AND SUFIXO STARTING WITH ?) "
+                           "FROM RDB$DATABASE"),
+            { empresa, p, empresa, p });
+        if (!q.next() || q.isNull(0) || q.isNull(1))
+            continue;
+        const QString primeiro = q.value(0).toString();
+        if (primeiro == q.value(1).toString())
+            return primeiro;
+    }
+    return std::nullopt;
+}
+
+QString juncaoSufixoOrdenado()
+{
+    return QStringLiteral("JOIN PRODUTO_PALAVRA PAL ON PAL.PRODUTO = PRO.CODIGO AND PAL.EMPRESA = :EMPRESA "
+                          "AND PAL.SUFIXO = :PALAVRA ");
+}
+
+QString ordemSufixo()
+{
+    return QStringLiteral("PAL.DESCRICAO, PAL.PRODUTO");
 }
 
 } // namespace quorel::estoque

@@ -33,4 +33,18 @@ std::optional<QString> palavraGuia(Conexao& conexao, int empresa, const QString&
 // The join that limits "PRODUTO PRO" to the products holding :PALAVRA (of :EMPRESA).
 QString juncaoPalavras();
 
+// For a text every word of which is common: the one suffix all the index entries of a typed word
+// hold, when some word reaches a single suffix (the first and the last entry it reaches, read at
+// the two ends of its range, are equal). Its entries are indexed in description order, so the
+// list reads them in order and stops at its 200th row instead of reading every description.
+// The longest such word is taken (the likeliest to be the rarest); none when no word reaches
+// just one suffix (a single letter in a varied register reaches hundreds).
+std::optional<QString> sufixoUnico(Conexao& conexao, int empresa, const QString& texto);
+
+// The join that reads the entries of the suffix :PALAVRA (of :EMPRESA) in description order,
+// each product at most once, and the order of the list that goes with it (the code settles
+// equal descriptions, as the list's other orders do).
+QString juncaoSufixoOrdenado();
+QString ordemSufixo();
+
 } // namespace quorel::estoque

@@ -209,6 +209,7 @@ bool ProdutosLogica::aceitaCaractere(QChar c) const
 QString ProdutosLogica::clausulas(QHash<QString, QVariant>& parametros, QString* juncao) const
 {
     QString filtro = QStringLiteral(" AND PRO.EMPRESA = :EMPRESA");
+    QString ordem; // set when the rows come in the order of an index the join reads
     parametros.insert(QStringLiteral("EMPRESA"), m_dados.idEmpresa);
     const Coluna& c = colunas().value(m_idx);
     const QString t = m_texto.trimmed();
@@ -240,6 +241,14 @@ QString ProdutosLogica::clausulas(QHash<QString, QVariant>& parametros, QString*
                     if (const auto guia = palavraGuia(m_dados.Conexao, m_dados.idEmpresa, t)) {
                         *juncao = juncaoPalavras();
                         parametros.insert(QStringLiteral("PALAVRA"), *guia);
+                    } else if (m_ordem == QLatin1String(" ASC")) {
+                        // Every word common: a word that reaches one suffix gives the rows in
+                        // order from its entries (ascending only: that is the index's order).
+                        if (const auto sufixo = sufixoUnico(m_dados.Conexao, m_dados.idEmpresa, t)) {
+                            *juncao = juncaoSufixoOrdenado();
+                            parametros.insert(QStringLiteral("PALAVRA"), *sufixo);
+                            ordem = ordemSufixo();
+                        }
                     }
                 }
                 break;
@@ -258,6 +267,8 @@ QString ProdutosLogica::clausulas(QHash<QString, QVariant>& parametros, QString*
         filtro += QStringLiteral(" AND PRO.ATIVO = 'S'");
     else if (m_situacao == 1)
         filtro += QStringLiteral(" AND PRO.ATIVO = 'N'");
+    if (!ordem.isEmpty())
+        return filtro + QStringLiteral(" ORDER BY ") + ordem;
     // Rows found through the words are sorted, not read in the index's order: the code settles
     // equal descriptions as that order did.
     const QString desempate = juncao && !juncao->isEmpty() ? QStringLiteral(", PRO.CODIGO") + m_ordem : QString();

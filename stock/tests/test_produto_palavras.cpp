@@ -3,11 +3,13 @@
 // mixed case, wildcards and long words, every search lists exactly what the LIKE over every
 // description gives, before and after descriptions, companies and products change.
 #include "db/like.h"
+#include "db/migracoes.h"
 #include "stock/palavras.h"
 #include "stock/produtos.h"
 #include "stock/tests/ambiente_estoque.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <random>
 
 using namespace quorel;
@@ -154,13 +156,14 @@ TEST_F(PalavrasProduto, PalavraGuiaEAMaisRara)
     EXPECT_EQ(palavraGuia(dados.Conexao, 1, QStringLiteral("LEITE")), QStringLiteral("LEITE"));
     EXPECT_EQ(palavraGuia(dados.Conexao, 2, QStringLiteral("LEITE")), QStringLiteral("LEITE")) << "another company's count: none";
     EXPECT_FALSE(palavraGuia(dados.Conexao, 1, QStringLiteral("   ")));
-    // A word held by more products than the bound: the list reads the descriptions instead, and
-    // still finds them.
+    // A word held by more products than the bound guides no candidates: the list reads its one
+    // suffix's entries in order instead, and still finds them.
     comuns(kLimitePalavraGuia + 300); // more than a page of the list, all before "LEITE INTEGRAL"
     EXPECT_FALSE(palavraGuia(dados.Conexao, 1, QStringLiteral("EITE")));
     EXPECT_EQ(palavraGuia(dados.Conexao, 1, QStringLiteral("EITE RARO")), QStringLiteral("RARO"));
     l->setTexto(QStringLiteral("EITE"));
-    EXPECT_FALSE(l->ultimoSql().contains(QLatin1String("PRODUTO_PALAVRA")));
+    EXPECT_FALSE(l->ultimoSql().contains(QLatin1String("DISTINCT PAL.PRODUTO")));
+    EXPECT_TRUE(l->ultimoSql().contains(QLatin1String("PAL.SUFIXO =")));
     EXPECT_EQ(lista(), varredura(QStringLiteral("EITE")));
     EXPECT_EQ(lista().size(), 200);
     l->setTexto(QStringLiteral("TEGRAL RA"));
@@ -197,4 +200,150 @@ TEST_F(PalavrasProduto, PalavrasRarasPeloIndiceNasDuasOrdens)
         esperado << q.value(0).toInt();
     ASSERT_FALSE(esperado.isEmpty());
     EXPECT_EQ(lista(), esperado);
+}
+
+// Every typed word common, and one of them reaching a single suffix: the list reads that
+// suffix's entries in description order. Equal descriptions, a word written twice, inactive
+// products, the other company's, and descriptions changed afterwards: the rows are the scan's.
+TEST_F(PalavrasProduto, PalavraComumLidaEmOrdemPeloSufixo)
+{
+    sql("DELETE FROM PRODUTO");
+    // Before every "LEITE" in the order, more than a page of products without it.
+    sql("EXECUTE BLOCK AS DECLARE I INTEGER = 1000; BEGIN WHILE (I < 1300) DO BEGIN "
+        "INSERT INTO PRODUTO (CODIGO, DESCRICAO, EMPRESA, ATIVO) VALUES (:I, 'AGUA MINERAL ' || :I, 1, 'S'); "
+        "I = I + 1; END END");
+    comuns(300); // "LEITE COMUM n", codes 100 to 399, one in nine inactive
+    for (int i = 2000; i < 2004; ++i)
+        produto(i, "LEITE COMUM 150"); // as code 150: the code settles the order
+    produto(3000, "LEITE LEITE COMUM");
+    produto(3001, "B LEITE");
+    for (int i = 4000; i < 4100; ++i)
+        produto(i, "AAA LEITE COMUM", "0", 2); // first in the other company's order only
+    EXPECT_EQ(sufixoUnico(dados.Conexao, 1, QStringLiteral("LEITE")), QStringLiteral("LEITE"));
+    EXPECT_EQ(sufixoUnico(dados.Conexao, 1, QStringLiteral("1 COMUM")), QStringLiteral("COMUM"))
+        << "the longest word that reaches one suffix";
+    EXPECT_FALSE(sufixoUnico(dados.Conexao, 1, QStringLiteral("1"))) << "\"1\", \"10\", \"100\"...";
+    EXPECT_FALSE(sufixoUnico(dados.Conexao, 1, QStringLiteral("NADA")));
+    EXPECT_FALSE(sufixoUnico(dados.Conexao, 1, QStringLiteral("  ")));
+
+    auto conferirOrdem = [&](const char* quando) {
+        // Common words that reach one suffix, then words the other paths take.
+        for (const char* texto : { "LEITE", "EITE", "LEITE COMUM", "LEITE LEITE" }) {
+            const QString t = QString::fromLatin1(texto);
+            l->setTexto(t);
+            EXPECT_EQ(lista(), varredura(t)) << quando << ": " << texto;
+            EXPECT_TRUE(l->ultimoSql().contains(QLatin1String("PAL.SUFIXO ="))) << quando << ": " << texto;
+        }
+        for (const char* texto : { "E", "COMUM 15", "MUM 150", "B LEITE", "1" }) {
+            const QString t = QString::fromLatin1(texto);
+            l->setTexto(t);
+            EXPECT_EQ(lista(), varredura(t)) << quando << ": " << texto;
+        }
+    };
+    conferirOrdem("as inserted");
+    l->setTexto(QStringLiteral("LEITE"));
+    EXPECT_EQ(lista().size(), 200);
+    dados.idEmpresa = 2;
+    conferirOrdem("the other company");
+    dados.idEmpresa = 1;
+
+    // Descriptions that move to the front of the order, out of the company, out of the list.
+    sql("UPDATE PRODUTO SET DESCRICAO = 'AA LEITE ' || CODIGO WHERE MOD(CODIGO, 10) = 3");
+    sql("UPDATE PRODUTO SET DESCRICAO = 'AGUA LEITE' WHERE CODIGO BETWEEN 1000 AND 1010");
+    sql("UPDATE PRODUTO SET EMPRESA = 2 WHERE MOD(CODIGO, 10) = 7");
+    sql("UPDATE PRODUTO SET ATIVO = 'N' WHERE MOD(CODIGO, 10) = 1");
+    sql("DELETE FROM PRODUTO WHERE MOD(CODIGO, 10) = 9");
+    conferirOrdem("after the changes");
+
+    // The list's other order reads the descriptions as before (which leaves the order of equal
+    // descriptions to the engine: the descriptions compared, in order, and the codes as a set).
+    l->cliqueTitulo(3);
+    l->setTexto(QStringLiteral("LEITE"));
+    EXPECT_FALSE(l->ultimoSql().contains(QLatin1String("PAL.SUFIXO =")));
+    QStringList descricoes, esperadas;
+    QList<int> codigos, esperados;
+    Dataset& p = l->produtos();
+    for (p.primeiro(); !p.eof(); p.proximo()) {
+        descricoes << p.texto(QStringLiteral("DESCRICAO"));
+        codigos << int(p.inteiro(QStringLiteral("CODIGO")));
+    }
+    QSqlQuery q = dados.Conexao.executar(
+        QStringLiteral("SELECT FIRST 200 CODIGO, DESCRICAO FROM PRODUTO WHERE EMPRESA = 1 AND DESCRICAO LIKE '%LEITE%' "
+                       "AND ATIVO = 'S' ORDER BY DESCRICAO DESC, CODIGO DESC"));
+    while (q.next()) {
+        esperados << q.value(0).toInt();
+        esperadas << q.value(1).toString();
+    }
+    EXPECT_EQ(descricoes, esperadas);
+    if (esperadas.size() == 200 && codigos.size() == 200) { // equal descriptions cut by the page: either may be kept
+        const QString ultima = esperadas.last();
+        for (qsizetype i = esperadas.size() - 1; i >= 0 && esperadas[i] == ultima; --i) {
+            esperados.removeAt(i);
+            codigos.removeAt(i);
+        }
+    }
+    std::sort(codigos.begin(), codigos.end());
+    std::sort(esperados.begin(), esperados.end());
+    EXPECT_EQ(codigos, esperados);
+    l->cliqueTitulo(3);
+
+    // A second suffix the word reaches: the descriptions are read in order, the same rows.
+    produto(5000, "LEITEIRO");
+    EXPECT_FALSE(sufixoUnico(dados.Conexao, 1, QStringLiteral("LEITE")));
+    l->setTexto(QStringLiteral("LEITE"));
+    EXPECT_FALSE(l->ultimoSql().contains(QLatin1String("PAL.SUFIXO =")));
+    EXPECT_EQ(lista(), varredura(QStringLiteral("LEITE")));
+}
+
+// The entries sort as the products do only while the copy of the description is declared as the
+// description itself: a longer description would not fit, another collation would sort apart.
+TEST_F(PalavrasProduto, DescricaoDasPalavrasDeclaradaComoADoProduto)
+{
+    auto declaracao = [&](const char* tabela) {
+        QSqlQuery q = dados.Conexao.executar(
+            QStringLiteral("SELECT F.RDB$FIELD_TYPE, F.RDB$FIELD_LENGTH, F.RDB$CHARACTER_LENGTH, F.RDB$CHARACTER_SET_ID, "
+                           "COALESCE(R.RDB$COLLATION_ID, F.RDB$COLLATION_ID) FROM RDB$RELATION_FIELDS R "
+                           "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE "
+                           "WHERE R.RDB$RELATION_NAME = ? AND R.RDB$FIELD_NAME = 'DESCRICAO'"),
+            { QString::fromLatin1(tabela) });
+        QVariantList v;
+        if (q.next())
+            for (int i = 0; i < 5; ++i)
+                v << q.value(i).toInt();
+        return v;
+    };
+    const QVariantList produto = declaracao("PRODUTO");
+    ASSERT_EQ(produto.size(), 5);
+    EXPECT_EQ(declaracao("PRODUTO_PALAVRA"), produto);
+}
+
+// A database that had products before the entries carried the description: the migration fills
+// them by the rule the trigger follows, each suffix once per product.
+TEST_F(PalavrasProduto, MigracaoPreencheComoOGatilho)
+{
+    produto(9000, "LEITE LEITE  LEITE COMUM");
+    produto(9001, "ÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇ NOTA𝄞 NOTA𝄞");
+    sql("UPDATE PRODUTO SET DESCRICAO = NULL WHERE CODIGO = 5");
+    const char* const conteudo = "SELECT PRODUTO, EMPRESA, SUFIXO, DESCRICAO FROM PRODUTO_PALAVRA ORDER BY PRODUTO, SUFIXO";
+    auto ler = [&] {
+        QStringList linhas;
+        QSqlQuery q = dados.Conexao.executar(QString::fromLatin1(conteudo));
+        while (q.next())
+            linhas << QStringLiteral("%1|%2|%3|%4").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                                         q.value(3).toString());
+        return linhas;
+    };
+    const QStringList doGatilho = ler();
+    ASSERT_FALSE(doGatilho.isEmpty());
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO_PALAVRA WHERE PRODUTO = 9000 AND SUFIXO = 'LEITE'"), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM (SELECT PRODUTO, SUFIXO FROM PRODUTO_PALAVRA GROUP BY 1, 2 HAVING COUNT(*) > 1)"), 0);
+
+    const QList<Migracao> todas = Migrador::carregar(Migrador::origemPadrao());
+    const auto m = std::find_if(todas.begin(), todas.end(), [](const Migracao& x) { return x.numero == 980; });
+    ASSERT_NE(m, todas.end());
+    sql("UPDATE PRODUTO_PALAVRA SET DESCRICAO = NULL"); // as before the migration
+    for (const QString& comando : Migrador::dividirComandos(m->sql))
+        if (!Migrador::ehDdl(comando))
+            dados.Conexao.executar(comando);
+    EXPECT_EQ(ler(), doGatilho);
 }
