@@ -75,6 +75,44 @@ public:
         return r;
     }
 
+    // The list against the scan where the list reads the descriptions in their index's order: that
+    // order leaves equal descriptions to the engine (the server may give them in another order than
+    // the embedded engine), so the descriptions are compared in order and the codes of equal ones as
+    // a set (of a run the full page cuts, either may be kept).
+    void conferirSemDesempate(const QString& digitado, const std::string& quando)
+    {
+        QList<std::pair<QString, int>> linhas;
+        Dataset& p = l->produtos();
+        for (p.primeiro(); !p.eof(); p.proximo())
+            linhas.append({ p.texto(QStringLiteral("DESCRICAO")), int(p.inteiro(QStringLiteral("CODIGO"))) });
+        const QString t = digitado.toUpper().left(35).trimmed();
+        QList<std::pair<QString, int>> esperadas;
+        QSqlQuery q = dados.Conexao.executar(
+            QStringLiteral("SELECT FIRST 200 DESCRICAO, CODIGO FROM PRODUTO WHERE EMPRESA = ? AND DESCRICAO LIKE ? ESCAPE '\\' "
+                           "AND ATIVO = 'S' ORDER BY DESCRICAO, CODIGO"),
+            { dados.idEmpresa, QString(u'%' + literalLike(t) + u'%') });
+        while (q.next())
+            esperadas.append({ q.value(0).toString(), q.value(1).toInt() });
+        ASSERT_EQ(linhas.size(), esperadas.size()) << quando;
+        const auto descricoes = [](const QList<std::pair<QString, int>>& v) {
+            QStringList r;
+            for (const auto& [d, c] : v)
+                r << d;
+            return r;
+        };
+        EXPECT_EQ(descricoes(linhas), descricoes(esperadas)) << quando;
+        if (linhas.size() == 200) {
+            const QString ultima = esperadas.last().first;
+            while (!esperadas.isEmpty() && esperadas.last().first == ultima) {
+                esperadas.removeLast();
+                linhas.removeLast();
+            }
+        }
+        std::sort(linhas.begin(), linhas.end());
+        std::sort(esperadas.begin(), esperadas.end());
+        EXPECT_EQ(linhas, esperadas) << quando;
+    }
+
     void conferir(const char* quando)
     {
         // Typed texts: one letter, accents, the case the list upper-cases, wildcards taken as
@@ -91,8 +129,12 @@ public:
         for (const char* p : pesquisas) {
             const QString texto = QString::fromUtf8(p);
             l->setTexto(texto);
-            EXPECT_EQ(lista(), varredura(texto)) << quando << ": " << p;
-            peloIndice += l->ultimoSql().contains(QLatin1String("PRODUTO_PALAVRA"));
+            const bool indice = l->ultimoSql().contains(QLatin1String("PRODUTO_PALAVRA"));
+            if (indice)
+                EXPECT_EQ(lista(), varredura(texto)) << quando << ": " << p;
+            else
+                conferirSemDesempate(texto, std::string(quando) + ": " + p);
+            peloIndice += indice;
         }
         // Common words read the descriptions in order; the rarer ones go through the index.
         EXPECT_GE(peloIndice, 10) << quando;
@@ -237,7 +279,10 @@ TEST_F(PalavrasProduto, PalavraComumLidaEmOrdemPeloSufixo)
         for (const char* texto : { "E", "COMUM 15", "MUM 150", "B LEITE", "1" }) {
             const QString t = QString::fromLatin1(texto);
             l->setTexto(t);
-            EXPECT_EQ(lista(), varredura(t)) << quando << ": " << texto;
+            if (l->ultimoSql().contains(QLatin1String("PRODUTO_PALAVRA")))
+                EXPECT_EQ(lista(), varredura(t)) << quando << ": " << texto;
+            else
+                conferirSemDesempate(t, std::string(quando) + ": " + texto);
         }
     };
     conferirOrdem("as inserted");
@@ -292,7 +337,7 @@ TEST_F(PalavrasProduto, PalavraComumLidaEmOrdemPeloSufixo)
     EXPECT_FALSE(sufixoUnico(dados.Conexao, 1, QStringLiteral("LEITE")));
     l->setTexto(QStringLiteral("LEITE"));
     EXPECT_FALSE(l->ultimoSql().contains(QLatin1String("PAL.SUFIXO =")));
-    EXPECT_EQ(lista(), varredura(QStringLiteral("LEITE")));
+    conferirSemDesempate(QStringLiteral("LEITE"), "a second suffix");
 }
 
 // The entries sort as the products do only while the copy of the description is declared as the
