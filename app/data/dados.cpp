@@ -97,13 +97,15 @@ Dataset& TDados::novo(const QString& nome, const QString& sql, const QString& ta
 namespace {
 const char* const kCamposServidorApp[] = { "SERVIDOR_APP", "USUARIO_APP", "SENHA_APP", "DATABASE_APP" };
 
-// qryParametro read again; true when its web-application link is half configured and blanking
-// it would change what is stored. Never throws.
-bool servidorAppPorLimpar(TDados& dados)
+// True when the web-application link in the row qryParametro holds is half configured and
+// blanking it would change what is stored; qryParametro is read again first when `reler`.
+// Never throws.
+bool servidorAppPorLimpar(TDados& dados, bool reler)
 {
     try {
         Dataset& p = dados.qry(QStringLiteral("qryParametro"));
-        p.reabrir();
+        if (reler)
+            p.reabrir();
         if (p.vazio())
             return false;
         bool falta = false;
@@ -144,7 +146,7 @@ void TDados::PassarServerPadrao()
 {
     // The web-application connection is either fully configured or fully blank. The read runs
     // in the caller's transaction, if any; the write, when one is needed, as an operation of its own.
-    if (servidorAppPorLimpar(*this))
+    if (servidorAppPorLimpar(*this, true))
         limparServidorApp(*this);
 }
 
@@ -216,9 +218,11 @@ bool TDados::DataModuleCreate()
         Conexao.emTransacao(
             [&] {
                 qry(QStringLiteral("qryEmpresa")).reabrir();
-                gravarServidor = servidorAppPorLimpar(*this);
+                qry(QStringLiteral("qryParametro")).reabrir();
+                // The parameters are read once: only a link to blank makes them read again.
+                gravarServidor = servidorAppPorLimpar(*this, false);
                 if (!gravarServidor)
-                    parametrosEEmail();
+                    FEmail.GetEmail(*this);
             },
             1, ModoTransacao::Leitura);
         if (gravarServidor) {
