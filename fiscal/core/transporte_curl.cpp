@@ -19,7 +19,6 @@ namespace quorel {
 
 TDFeHttpOpenSSL::TDFeHttpOpenSSL(TDFeSSL& ADFeSSL) : TDFeSSLHttpClass(ADFeSSL)
 {
-    CarregarProvedoresOpenSSL();
 }
 
 TDFeHttpOpenSSL::~TDFeHttpOpenSSL()
@@ -86,8 +85,10 @@ void TDFeHttpOpenSSL::ConfigConnection()
 {
     TDFeSSLHttpClass::ConfigConnection();
     HeaderResp.clear();
-    // The handle (and libcurl with it) comes with the first exchange: a program that sets the
-    // transport up at start and never sends pays nothing for it.
+    // The handle (and libcurl with it) and OpenSSL's providers (the client's certificate file may
+    // need the legacy one) come with the first exchange: a program that sets the transport up at
+    // start and never sends pays nothing for them.
+    CarregarProvedoresOpenSSL();
     if (!FCurl)
         FCurl = libcurl::easy_init();
     libcurl::easy_reset(FCurl);
