@@ -4,6 +4,7 @@
 #include "app/data/rotinas.h"
 #include "base/errors.h"
 #include "base/home.h"
+#include "base/libcurl.h"
 #include "base/logwriter.h"
 #include "db/bancoini.h"
 #include "db/conexao.h"
@@ -18,7 +19,6 @@
 #include <QSettings>
 #include <QUrl>
 
-#include <curl/curl.h>
 #include <zip.h>
 #include <cstdio>
 #include <memory>
@@ -35,45 +35,46 @@ void erroAtualizador(const QString& t) { LogWriter::padrao().error(kTagAtualizad
 // --- libcurl --------------------------------------------------------------------------------
 
 struct FechaCurlPacote {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+    void operator()(CURL* c) const { libcurl::easy_cleanup(c); }
 };
 using CurlPacote = std::unique_ptr<CURL, FechaCurlPacote>;
 
 CurlPacote abrirCurlPacote(const ConfigPacote& config, const QString& endereco)
 {
-    static std::once_flag uma;
-    std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     const QUrl url(endereco.trimmed());
     const QString esquema = url.scheme().toLower();
     if (!url.isValid() || (esquema != u"ftp" && esquema != u"ftps" && esquema != u"https"))
         throw Erro(QStringLiteral("Endereço de atualização inválido: %1 (use ftp:// ou https://)").arg(endereco));
-    CurlPacote c(curl_easy_init());
-    if (!c)
-        throw Erro(QStringLiteral("Não foi possível iniciar a transferência."));
-    curl_easy_setopt(c.get(), CURLOPT_URL, url.toEncoded().constData());
+    CurlPacote c(libcurl::easy_init());
+    if (!c) {
+        const QString motivo = libcurl::erro();
+        throw Erro(QStringLiteral("Não foi possível iniciar a transferência.")
+                   + (motivo.isEmpty() ? QString() : u' ' + motivo));
+    }
+    libcurl::easy_setopt(c.get(), CURLOPT_URL, url.toEncoded().constData());
     // Redirects and other schemes never reach a file the configuration did not name.
-    curl_easy_setopt(c.get(), CURLOPT_PROTOCOLS_STR, "ftp,ftps,https");
-    curl_easy_setopt(c.get(), CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c.get(), CURLOPT_CONNECTTIMEOUT, 30L);
+    libcurl::easy_setopt(c.get(), CURLOPT_PROTOCOLS_STR, "ftp,ftps,https");
+    libcurl::easy_setopt(c.get(), CURLOPT_NOSIGNAL, 1L);
+    libcurl::easy_setopt(c.get(), CURLOPT_CONNECTTIMEOUT, 30L);
     // A stalled host ends the transfer instead of holding the worker forever.
-    curl_easy_setopt(c.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c.get(), CURLOPT_LOW_SPEED_TIME, 120L);
-    curl_easy_setopt(c.get(), CURLOPT_FAILONERROR, 1L);
+    libcurl::easy_setopt(c.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
+    libcurl::easy_setopt(c.get(), CURLOPT_LOW_SPEED_TIME, 120L);
+    libcurl::easy_setopt(c.get(), CURLOPT_FAILONERROR, 1L);
     if (!config.usuario.isEmpty()) {
         const QByteArray u = config.usuario.toUtf8();
         const QByteArray s = config.senha.toUtf8();
-        curl_easy_setopt(c.get(), CURLOPT_USERNAME, u.constData());
-        curl_easy_setopt(c.get(), CURLOPT_PASSWORD, s.constData());
+        libcurl::easy_setopt(c.get(), CURLOPT_USERNAME, u.constData());
+        libcurl::easy_setopt(c.get(), CURLOPT_PASSWORD, s.constData());
     }
     return c;
 }
 
 void executarCurl(CURL* c, const QString& endereco, const char* bufferErro)
 {
-    const CURLcode r = curl_easy_perform(c);
+    const CURLcode r = libcurl::easy_perform(c);
     if (r != CURLE_OK) {
         const QString detalhe = bufferErro && *bufferErro ? QString::fromUtf8(bufferErro)
-                                                          : QString::fromUtf8(curl_easy_strerror(r));
+                                                          : QString::fromUtf8(libcurl::easy_strerror(r));
         throw Erro(QStringLiteral("Falha ao acessar %1: %2").arg(QUrl(endereco).toDisplayString(QUrl::RemoveUserInfo), detalhe));
     }
 }
@@ -158,17 +159,17 @@ QDateTime TransferenciaPacote::dataRemota(const QString& endereco) const
 {
     CurlPacote c = abrirCurlPacote(m_config, endereco);
     char bufferErro[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(c.get(), CURLOPT_ERRORBUFFER, bufferErro);
-    curl_easy_setopt(c.get(), CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(c.get(), CURLOPT_FILETIME, 1L);
+    libcurl::easy_setopt(c.get(), CURLOPT_ERRORBUFFER, bufferErro);
+    libcurl::easy_setopt(c.get(), CURLOPT_NOBODY, 1L);
+    libcurl::easy_setopt(c.get(), CURLOPT_FILETIME, 1L);
     // Without a body the FTP transfer still hands over the file's headers as data; they are
     // kept here instead of reaching the process's standard output.
     QByteArray cabecalhos;
-    curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, paraMemoriaPacote);
-    curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &cabecalhos);
+    libcurl::easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, paraMemoriaPacote);
+    libcurl::easy_setopt(c.get(), CURLOPT_WRITEDATA, &cabecalhos);
     executarCurl(c.get(), endereco, bufferErro);
     curl_off_t quando = -1;
-    if (curl_easy_getinfo(c.get(), CURLINFO_FILETIME_T, &quando) != CURLE_OK || quando < 0)
+    if (libcurl::easy_getinfo(c.get(), CURLINFO_FILETIME_T, &quando) != CURLE_OK || quando < 0)
         throw Erro(QStringLiteral("O servidor de atualizações não informou a data do arquivo %1.")
                        .arg(QUrl(endereco).fileName()));
     return QDateTime::fromSecsSinceEpoch(qint64(quando)).toLocalTime();
@@ -182,12 +183,12 @@ void TransferenciaPacote::baixar(const QString& endereco, const QString& arquivo
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw Erro(QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo, f.errorString()));
     char bufferErro[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(c.get(), CURLOPT_ERRORBUFFER, bufferErro);
-    curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, paraArquivoPacote);
-    curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &f);
-    curl_easy_setopt(c.get(), CURLOPT_XFERINFOFUNCTION, aoProgredirPacote);
-    curl_easy_setopt(c.get(), CURLOPT_XFERINFODATA, &progresso);
-    curl_easy_setopt(c.get(), CURLOPT_NOPROGRESS, progresso ? 0L : 1L);
+    libcurl::easy_setopt(c.get(), CURLOPT_ERRORBUFFER, bufferErro);
+    libcurl::easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, paraArquivoPacote);
+    libcurl::easy_setopt(c.get(), CURLOPT_WRITEDATA, &f);
+    libcurl::easy_setopt(c.get(), CURLOPT_XFERINFOFUNCTION, aoProgredirPacote);
+    libcurl::easy_setopt(c.get(), CURLOPT_XFERINFODATA, &progresso);
+    libcurl::easy_setopt(c.get(), CURLOPT_NOPROGRESS, progresso ? 0L : 1L);
     try {
         executarCurl(c.get(), endereco, bufferErro);
     } catch (...) {
@@ -204,9 +205,9 @@ QByteArray TransferenciaPacote::ler(const QString& endereco) const
     CurlPacote c = abrirCurlPacote(m_config, endereco);
     QByteArray b;
     char bufferErro[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(c.get(), CURLOPT_ERRORBUFFER, bufferErro);
-    curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, paraMemoriaPacote);
-    curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &b);
+    libcurl::easy_setopt(c.get(), CURLOPT_ERRORBUFFER, bufferErro);
+    libcurl::easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, paraMemoriaPacote);
+    libcurl::easy_setopt(c.get(), CURLOPT_WRITEDATA, &b);
     executarCurl(c.get(), endereco, bufferErro);
     return b;
 }

@@ -10,6 +10,8 @@
 //                                (--sair-apos-conectar), offscreen
 //   BM_PisoQtEFirebird           floor: a process that creates the Qt application and attaches
 //                                the same database, nothing else
+// The program timed is this build's own, or the one QUOREL_BENCH_PROGRAMA names (to time another
+// build against this one, alternately, in the same minutes).
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
 #include "db/bancoini.h"
@@ -133,7 +135,8 @@ void processo(benchmark::State& state, const QStringList& argumentos)
 
 static void BM_ProgramaConectadoEMigrado(benchmark::State& state)
 {
-    processo(state, { QStringLiteral(QUOREL_BIN), QStringLiteral("--home"), instalacao().home.path(),
+    const QString outro = qEnvironmentVariable("QUOREL_BENCH_PROGRAMA");
+    processo(state, { outro.isEmpty() ? QStringLiteral(QUOREL_BIN) : outro, QStringLiteral("--home"), instalacao().home.path(),
                       QStringLiteral("--sair-apos-conectar") });
 }
 BENCHMARK(BM_ProgramaConectadoEMigrado)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);

@@ -160,6 +160,12 @@ enum class Estado { Ausente, Utilizavel, SoONome };
 // A table can be named in the catalogue without being usable: a start killed while the table
 // was being created can leave its name behind. Only the engine's own "Table unknown" counts
 // as that; any other error (a dropped link) is passed on, never taken for a missing table.
+bool tabelaDesconhecida(const ErroBanco& e)
+{
+    const QString t = e.erroSql().databaseText() + u' ' + e.mensagem();
+    return t.contains(QLatin1String("Table unknown"), Qt::CaseInsensitive);
+}
+
 Estado estadoTabela(Conexao& c, const QString& tabela)
 {
     if (!tabelaExiste(c, tabela))
@@ -168,8 +174,7 @@ Estado estadoTabela(Conexao& c, const QString& tabela)
         c.executar(QStringLiteral("SELECT 1 FROM %1 ROWS 1").arg(tabela));
         return Estado::Utilizavel;
     } catch (const ErroBanco& e) {
-        const QString t = e.erroSql().databaseText() + u' ' + e.mensagem();
-        if (t.contains(QLatin1String("Table unknown"), Qt::CaseInsensitive))
+        if (tabelaDesconhecida(e))
             return Estado::SoONome;
         throw;
     }
@@ -264,12 +269,20 @@ void Migrador::criarControle()
 
 QList<int> Migrador::aplicadas()
 {
+    // One statement on every start: the table read straight away. Only where the engine does
+    // not know it (a new database, or a name left behind by a killed start, as estadoTabela
+    // tells them) is nothing applied yet; any other failure is passed on.
     QList<int> r;
-    if (!tabelaUtilizavel(m_conexao, QStringLiteral("QUOREL_MIGRACOES")))
-        return r;
-    QSqlQuery q = m_conexao.executar(QStringLiteral("SELECT NUMERO FROM QUOREL_MIGRACOES ORDER BY NUMERO"));
-    while (q.next())
-        r.append(q.value(0).toInt());
+    std::optional<QSqlQuery> q;
+    try {
+        q.emplace(m_conexao.executar(QStringLiteral("SELECT NUMERO FROM QUOREL_MIGRACOES ORDER BY NUMERO")));
+    } catch (const ErroBanco& e) {
+        if (tabelaDesconhecida(e))
+            return r;
+        throw;
+    }
+    while (q->next())
+        r.append(q->value(0).toInt());
     return r;
 }
 

@@ -1,6 +1,6 @@
 #include "devices/spoolerdriver.h"
 
-#include <cups/cups.h>
+#include "devices/libcups.h"
 
 namespace quorel {
 
@@ -8,15 +8,17 @@ namespace {
 
 QList<ImpressoraSpooler> impressorasCups()
 {
+    if (!libcups::disponivel())
+        throw Erro(QStringLiteral("Não foi possível consultar as impressoras do sistema: %1").arg(libcups::erro()));
     QList<ImpressoraSpooler> r;
     cups_dest_t* dests = nullptr;
-    const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    const int n = libcups::cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
     for (int i = 0; i < n; ++i) {
         if (dests[i].instance)
             continue;
         r.append({QString::fromUtf8(dests[i].name), dests[i].is_default != 0});
     }
-    cupsFreeDests(n, dests);
+    libcups::cupsFreeDests(n, dests);
     return r;
 }
 
@@ -25,23 +27,24 @@ void enviarCups(const QString& impressora, const QString& documento, const QByte
     const QByteArray fila = impressora.toUtf8();
     const QByteArray titulo = documento.toUtf8();
     auto falha = [&]() -> Erro {
-        return Erro(QStringLiteral("Erro ao imprimir em %1: %2").arg(impressora, QString::fromUtf8(cupsLastErrorString())));
+        return Erro(QStringLiteral("Erro ao imprimir em %1: %2").arg(impressora, libcups::disponivel() ? QString::fromUtf8(libcups::cupsLastErrorString())
+                                                                                 : libcups::erro()));
     };
-    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, fila.constData(), titulo.constData(), 0, nullptr);
+    const int job = libcups::cupsCreateJob(CUPS_HTTP_DEFAULT, fila.constData(), titulo.constData(), 0, nullptr);
     if (job <= 0)
         throw falha();
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, fila.constData(), job, titulo.constData(), CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE) {
+    if (libcups::cupsStartDocument(CUPS_HTTP_DEFAULT, fila.constData(), job, titulo.constData(), CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE) {
         const Erro e = falha();
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, fila.constData(), job, 0);
+        libcups::cupsCancelJob2(CUPS_HTTP_DEFAULT, fila.constData(), job, 0);
         throw e;
     }
-    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, dados.constData(), size_t(dados.size())) != HTTP_STATUS_CONTINUE) {
+    if (libcups::cupsWriteRequestData(CUPS_HTTP_DEFAULT, dados.constData(), size_t(dados.size())) != HTTP_STATUS_CONTINUE) {
         const Erro e = falha();
-        cupsFinishDocument(CUPS_HTTP_DEFAULT, fila.constData());
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, fila.constData(), job, 0);
+        libcups::cupsFinishDocument(CUPS_HTTP_DEFAULT, fila.constData());
+        libcups::cupsCancelJob2(CUPS_HTTP_DEFAULT, fila.constData(), job, 0);
         throw e;
     }
-    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, fila.constData()) > IPP_STATUS_OK_EVENTS_COMPLETE)
+    if (libcups::cupsFinishDocument(CUPS_HTTP_DEFAULT, fila.constData()) > IPP_STATUS_OK_EVENTS_COMPLETE)
         throw falha();
 }
 
@@ -49,6 +52,15 @@ TVORaDeviceRaw::ListaImpressoras& listaAtual()
 {
     static TVORaDeviceRaw::ListaImpressoras f;
     return f;
+}
+
+// The queues when only a guess or a list of ports needs them: none when the spooler cannot be
+// reached at all (printing to one then says why).
+QList<ImpressoraSpooler> impressorasSeHouver()
+{
+    if (!listaAtual() && !libcups::disponivel())
+        return {};
+    return TVORaDeviceRaw::Impressoras();
 }
 
 TVORaDeviceRaw::EnvioTrabalho& envioAtual()
@@ -74,7 +86,7 @@ QList<ImpressoraSpooler> TVORaDeviceRaw::Impressoras()
 
 bool TVORaDeviceRaw::EhImpressoraInstalada(const QString& nome)
 {
-    for (const auto& i : Impressoras())
+    for (const auto& i : impressorasSeHouver())
         if (i.Nome.compare(nome, Qt::CaseInsensitive) == 0)
             return true;
     return false;
@@ -82,7 +94,7 @@ bool TVORaDeviceRaw::EhImpressoraInstalada(const QString& nome)
 
 void TVORaDeviceRaw::AcharPortasRAW(QStringList& lista)
 {
-    for (const auto& i : Impressoras())
+    for (const auto& i : impressorasSeHouver())
         lista.append(QStringLiteral("RAW:") + i.Nome);
 }
 

@@ -1,13 +1,13 @@
 #include "report/exportacao.h"
 
 #include "base/errors.h"
+#include "report/libxlsxwriter.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
 #include <map>
-#include <xlsxwriter.h>
 
 namespace quorel::relatorio {
 
@@ -100,16 +100,20 @@ void exportarXlsx(const Documento& documento, const QString& arquivo, const QStr
 {
     const Grade grade = gradeDoDocumento(documento);
     const QByteArray nome = QFile::encodeName(arquivo);
-    lxw_workbook* wb = workbook_new(nome.constData());
+    const std::optional<libxlsxwriter::Funcoes> x = libxlsxwriter::funcoes();
+    if (!x)
+        throw Erro(QStringLiteral("Erro ao exportar planilha. Arquivo: %1 não pode ser criado: %2")
+                       .arg(arquivo, libxlsxwriter::erro()));
+    lxw_workbook* wb = x->workbook_new(nome.constData());
     if (!wb)
         throw Erro(QStringLiteral("Erro ao exportar planilha. Arquivo: %1 não pode ser criado").arg(arquivo));
-    lxw_worksheet* ws = workbook_add_worksheet(wb, planilha.left(31).toUtf8().constData());
-    lxw_format* negrito = workbook_add_format(wb);
-    format_set_bold(negrito);
-    lxw_format* data = workbook_add_format(wb);
-    format_set_num_format(data, "dd/mm/yyyy");
-    lxw_format* dinheiro = workbook_add_format(wb);
-    format_set_num_format(dinheiro, "#,##0.00");
+    lxw_worksheet* ws = x->workbook_add_worksheet(wb, planilha.left(31).toUtf8().constData());
+    lxw_format* negrito = x->workbook_add_format(wb);
+    x->format_set_bold(negrito);
+    lxw_format* data = x->workbook_add_format(wb);
+    x->format_set_num_format(data, "dd/mm/yyyy");
+    lxw_format* dinheiro = x->workbook_add_format(wb);
+    x->format_set_num_format(dinheiro, "#,##0.00");
     QList<int> larguras;
     for (qsizetype r = 0; r < grade.size(); ++r) {
         const QList<Celula>& linha = grade[r];
@@ -121,14 +125,14 @@ void exportarXlsx(const Documento& documento, const QString& arquivo, const QStr
             const auto lc = lxw_col_t(c);
             if (numerico(cel.valor)) {
                 const bool inteiro = cel.valor.typeId() != QMetaType::Double && cel.valor.typeId() != QMetaType::Float;
-                worksheet_write_number(ws, lr, lc, cel.valor.toDouble(), inteiro ? (cel.negrito ? negrito : nullptr) : dinheiro);
+                x->worksheet_write_number(ws, lr, lc, cel.valor.toDouble(), inteiro ? (cel.negrito ? negrito : nullptr) : dinheiro);
             } else if (cel.valor.typeId() == QMetaType::QDate || cel.valor.typeId() == QMetaType::QDateTime) {
                 const QDateTime dt = cel.valor.toDateTime();
                 lxw_datetime d{ dt.date().year(), dt.date().month(), dt.date().day(), dt.time().hour(), dt.time().minute(),
                                 double(dt.time().second()) };
-                worksheet_write_datetime(ws, lr, lc, &d, data);
+                x->worksheet_write_datetime(ws, lr, lc, &d, data);
             } else {
-                worksheet_write_string(ws, lr, lc, cel.texto.toUtf8().constData(), cel.negrito ? negrito : nullptr);
+                x->worksheet_write_string(ws, lr, lc, cel.texto.toUtf8().constData(), cel.negrito ? negrito : nullptr);
             }
             if (larguras.size() <= c)
                 larguras.resize(c + 1);
@@ -136,11 +140,11 @@ void exportarXlsx(const Documento& documento, const QString& arquivo, const QStr
         }
     }
     for (qsizetype c = 0; c < larguras.size(); ++c)
-        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), std::max(8, larguras[c] + 2), nullptr);
-    const lxw_error e = workbook_close(wb);
+        x->worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), std::max(8, larguras[c] + 2), nullptr);
+    const lxw_error e = x->workbook_close(wb);
     if (e != LXW_NO_ERROR)
         throw Erro(QStringLiteral("Erro ao exportar planilha. Arquivo: %1 não pode ser gravado (%2)")
-                       .arg(arquivo, QString::fromUtf8(lxw_strerror(e))));
+                       .arg(arquivo, QString::fromUtf8(x->lxw_strerror(e))));
 }
 
 QByteArray textoCsv(const Grade& grade)

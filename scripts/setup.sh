@@ -22,7 +22,8 @@ PACKAGES=(
   qt6-serialport-dev qt6-charts-dev libqt6svg6 qt6-qpa-plugins
   # Firebird (embedded engine, server, client, tools)
   firebird3.0-server-core firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
-  # crypto, XML, transport
+  # crypto, XML, transport (libcurl4, libcups2 and libxlsxwriter4, which the program opens when it
+  # first sends, prints or exports rather than linking them, come with their -dev packages)
   libssl-dev libxml2-dev libxmlsec1-dev libxmlsec1-openssl libcurl4-openssl-dev
   # codes, archives, printing, devices
   libqrencode-dev libzint-dev libzip-dev zlib1g-dev libcups2-dev libusb-1.0-0-dev

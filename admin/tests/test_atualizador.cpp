@@ -2,6 +2,7 @@
 #include "admin/tests/servidor_ftp.h"
 #include "app/shell/principal.h"
 #include "app/tests/ambiente.h"
+#include "base/libcurl.h"
 #include "testsupport/espera.h"
 
 #include <QCryptographicHash>
@@ -297,6 +298,21 @@ TEST(Atualizador, EnderecoDeOutroEsquemaRecusado)
     QString msg;
     EXPECT_EQ(t.rodar(&msg), TModelUpdate::Resultado::Falhou);
     EXPECT_TRUE(msg.contains(QStringLiteral("Endereço de atualização inválido"))) << msg.toStdString();
+}
+
+// Without libcurl the run fails before any transfer and says why.
+TEST(Atualizador, SemLibcurlDizPorQue)
+{
+    Instalacao t;
+    t.ftp.publicar(zipEmMemoria(kPacoteBom, t.pasta.path()), QDateTime::currentDateTime());
+    const auto antes = t.arquivos();
+    BibliotecaDoProcesso::Substituta semCurl(libcurl::biblioteca(), "libquorel-nao-existe.so.1");
+    QString msg;
+    EXPECT_EQ(t.rodar(&msg), TModelUpdate::Resultado::Falhou);
+    EXPECT_TRUE(msg.contains(QStringLiteral("Não foi possível iniciar a transferência. A biblioteca "
+                                            "libquorel-nao-existe.so.1 não pôde ser carregada: ")))
+        << msg.toStdString();
+    EXPECT_EQ(t.arquivos(), antes);
 }
 
 // The start-up run: settings from the installation's Banco.ini, a connection of its own on the

@@ -1,10 +1,10 @@
 #include "base/email/smtp.h"
 
+#include "base/libcurl.h"
+
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QUuid>
-
-#include <curl/curl.h>
 
 #include <chrono>
 #include <cstring>
@@ -42,12 +42,6 @@ QString textoEtapa(EtapaEmail etapa)
 }
 
 namespace {
-
-void iniciarCurl()
-{
-    static std::once_flag feito;
-    std::call_once(feito, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // The name we greet the server with: this computer's, when it is a plain host name.
 QByteArray nomeSaudacao()
@@ -210,17 +204,21 @@ int codigoResposta(const QByteArray& linha)
 
 struct Lista {
     curl_slist* l = nullptr;
-    ~Lista() { curl_slist_free_all(l); }
-    void add(const QByteArray& v) { l = curl_slist_append(l, v.constData()); }
+    ~Lista() { libcurl::slist_free_all(l); }
+    void add(const QByteArray& v) { l = libcurl::slist_append(l, v.constData()); }
 };
 
 void umaConexao(const ContaSmtp& conta, Sessao& s)
 {
-    CURL* c = curl_easy_init();
-    if (!c) throw ErroEmail(ErroEmail::Tipo::Local, QStringLiteral("Não foi possível iniciar o envio de e-mail."));
+    CURL* c = libcurl::easy_init();
+    if (!c) {
+        const QString motivo = libcurl::erro();
+        throw ErroEmail(ErroEmail::Tipo::Local, QStringLiteral("Não foi possível iniciar o envio de e-mail.")
+                                                    + (motivo.isEmpty() ? QString() : QStringLiteral("\r\n") + motivo));
+    }
     struct Fim {
         CURL* c;
-        ~Fim() { curl_easy_cleanup(c); }
+        ~Fim() { libcurl::easy_cleanup(c); }
     } fim{ c };
 
     QString host = conta.servidor.trimmed();
@@ -236,41 +234,41 @@ void umaConexao(const ContaSmtp& conta, Sessao& s)
     const long segundos = std::max(1L, static_cast<long>((conta.tempoLimiteMs + 999) / 1000));
     char erro[CURL_ERROR_SIZE] = {};
 
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_MAIL_FROM, de.constData());
-    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.l);
-    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(c, CURLOPT_READFUNCTION, aoLer);
-    curl_easy_setopt(c, CURLOPT_READDATA, &s);
-    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(s.dados.size()));
+    libcurl::easy_setopt(c, CURLOPT_URL, url.constData());
+    libcurl::easy_setopt(c, CURLOPT_MAIL_FROM, de.constData());
+    libcurl::easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.l);
+    libcurl::easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    libcurl::easy_setopt(c, CURLOPT_READFUNCTION, aoLer);
+    libcurl::easy_setopt(c, CURLOPT_READDATA, &s);
+    libcurl::easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(s.dados.size()));
     // STARTTLS required when ticked; with neither box ticked it is still used whenever the
     // server offers it, so the password never goes in clear to a server that could protect it.
-    curl_easy_setopt(c, CURLOPT_USE_SSL, conta.ssl ? static_cast<long>(CURLUSESSL_NONE)
+    libcurl::easy_setopt(c, CURLOPT_USE_SSL, conta.ssl ? static_cast<long>(CURLUSESSL_NONE)
                                          : conta.tls ? static_cast<long>(CURLUSESSL_ALL)
                                                      : static_cast<long>(CURLUSESSL_TRY));
     if (!usuario.isEmpty()) {
-        curl_easy_setopt(c, CURLOPT_USERNAME, usuario.constData());
-        curl_easy_setopt(c, CURLOPT_PASSWORD, senha.constData());
+        libcurl::easy_setopt(c, CURLOPT_USERNAME, usuario.constData());
+        libcurl::easy_setopt(c, CURLOPT_PASSWORD, senha.constData());
     }
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, conta.verificarCertificado ? 1L : 0L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, conta.verificarCertificado ? 2L : 0L);
-    if (!ca.isEmpty()) curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1, conta.tempoLimiteMs)));
-    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, segundos);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, segundos);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erro);
+    libcurl::easy_setopt(c, CURLOPT_SSL_VERIFYPEER, conta.verificarCertificado ? 1L : 0L);
+    libcurl::easy_setopt(c, CURLOPT_SSL_VERIFYHOST, conta.verificarCertificado ? 2L : 0L);
+    if (!ca.isEmpty()) libcurl::easy_setopt(c, CURLOPT_CAINFO, ca.constData());
+    libcurl::easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1, conta.tempoLimiteMs)));
+    libcurl::easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, segundos);
+    libcurl::easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    libcurl::easy_setopt(c, CURLOPT_LOW_SPEED_TIME, segundos);
+    libcurl::easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    libcurl::easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
+    libcurl::easy_setopt(c, CURLOPT_ERRORBUFFER, erro);
     // The debug hook is how the steps are seen: the commands sent and the answers received.
-    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
-    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, aoDepurar);
-    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &s);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, aoProgredir);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &s);
+    libcurl::easy_setopt(c, CURLOPT_VERBOSE, 1L);
+    libcurl::easy_setopt(c, CURLOPT_DEBUGFUNCTION, aoDepurar);
+    libcurl::easy_setopt(c, CURLOPT_DEBUGDATA, &s);
+    libcurl::easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    libcurl::easy_setopt(c, CURLOPT_XFERINFOFUNCTION, aoProgredir);
+    libcurl::easy_setopt(c, CURLOPT_XFERINFODATA, &s);
 
-    const CURLcode rc = curl_easy_perform(c);
+    const CURLcode rc = libcurl::easy_perform(c);
     if (rc != CURLE_OK) falhar(s, rc, erro, conta);
 }
 
@@ -279,7 +277,6 @@ void umaConexao(const ContaSmtp& conta, Sessao& s)
 void enviarEmail(const ContaSmtp& conta, const Mensagem& mensagem, const ProgressoEmail& progresso,
                  const std::atomic<bool>* abandonar)
 {
-    iniciarCurl();
     Sessao s;
     s.progresso = &progresso;
     s.abandonar = abandonar;

@@ -134,6 +134,25 @@ TEST(Migrador, BancoMaisNovoQueOProgramaPara)
     }
 }
 
+// Only a table the engine does not know means "nothing applied yet": a record of migrations that
+// cannot be read for any other reason stops the start, and nothing is applied over it.
+TEST(Migrador, RegistroIlegivelParaSemAplicarNada)
+{
+    BancoVazio b;
+    b.escrever(QStringLiteral("0001_base.sql"), QStringLiteral("CREATE TABLE T1 (ID INTEGER);\n"));
+    b.conexao.executar(QStringLiteral("CREATE TABLE QUOREL_MIGRACOES (OUTRA INTEGER)"));
+    Migrador m(b.conexao, b.pastaMigracoes);
+    EXPECT_THROW(m.aplicar(), ErroBanco);
+    EXPECT_FALSE(b.conexao.valor(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T1'")).isValid());
+    // The engine's own "unknown table", on a database without the record, is the new database's case.
+    BancoVazio novo;
+    novo.escrever(QStringLiteral("0001_base.sql"), QStringLiteral("CREATE TABLE T1 (ID INTEGER);\n"));
+    Migrador n(novo.conexao, novo.pastaMigracoes);
+    EXPECT_TRUE(n.aplicadas().isEmpty());
+    n.aplicar();
+    EXPECT_EQ(n.aplicadas(), QList<int> { 1 });
+}
+
 TEST(Migrador, NumerosRepetidosSaoRecusados)
 {
     QTemporaryDir d;

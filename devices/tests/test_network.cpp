@@ -4,6 +4,7 @@
 #include "devices/device.h"
 #include "devices/filedriver.h"
 #include "devices/networkdriver.h"
+#include "devices/libcups.h"
 #include "devices/spoolerdriver.h"
 #include "test_device_common.h"
 
@@ -324,6 +325,34 @@ TEST_F(Spooler, MissingQueuesFailAtOpening)
         EXPECT_EQ(e.mensagem(), QStringLiteral("Impressora não encontrada [Cozinha]"));
     }
     EXPECT_FALSE(d.Ativo());
+}
+
+// Without the CUPS client: no queue is guessed or listed, and printing says why.
+TEST(SpoolerCups, WithoutTheClientLibraryPrintingSaysWhy)
+{
+    BibliotecaDoProcesso::Substituta semCups(libcups::biblioteca(), "libquorel-nao-existe.so.2");
+    EXPECT_FALSE(TVORaDeviceRaw::EhImpressoraInstalada(QStringLiteral("Termica")));
+    TVORaDevice d;
+    QStringList portas;
+    d.AcharPortasRAW(portas);
+    EXPECT_TRUE(portas.isEmpty());
+    d.SetPorta(QStringLiteral("RAW:Termica"));
+    try {
+        d.Ativar();
+        d.EnviaString("\x1b@teste");
+        FAIL() << "printed without a spooler";
+    } catch (const Erro& e) {
+        EXPECT_TRUE(e.mensagem().startsWith(QStringLiteral("Não foi possível consultar as impressoras do sistema: A biblioteca "
+                                                           "libquorel-nao-existe.so.2 não pôde ser carregada: ")))
+            << e.mensagem().toStdString();
+    }
+}
+
+// The real client: listing the queues works whether or not a scheduler answers.
+TEST(SpoolerCups, TheRealClientListsQueues)
+{
+    ASSERT_TRUE(libcups::disponivel()) << libcups::erro().toStdString();
+    EXPECT_NO_THROW(TVORaDeviceRaw::Impressoras());
 }
 
 TEST(SpoolerCups, AJobThatCupsRefusesIsReportedNotLost)

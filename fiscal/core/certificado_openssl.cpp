@@ -34,7 +34,6 @@ bool CarregarProvedoresOpenSSL()
 
 TDFeOpenSSL::TDFeOpenSSL(TDFeSSL& ADFeSSL) : TDFeSSLCryptClass(ADFeSSL)
 {
-    CarregarProvedoresOpenSSL();
 }
 
 TDFeOpenSSL::~TDFeOpenSSL()
@@ -326,6 +325,9 @@ void TDFeOpenSSL::CarregarCertificadoDeDadosPFX()
 {
     const QByteArray pfx = FpDFeSSL.DadosPFX();
     const QByteArray senha = FpDFeSSL.Senha();
+    // The providers (the legacy one for older certificate files) come with the first certificate
+    // read, not with the component every start sets up.
+    CarregarProvedoresOpenSSL();
     liberar();
     CacheCertificados& cache = CacheCertificados::instancia();
     const QByteArray chave = CacheCertificados::chaveDe(pfx, senha);

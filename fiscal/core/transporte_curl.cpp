@@ -1,10 +1,10 @@
 #include "fiscal/core/transporte_curl.h"
 
+#include "base/libcurl.h"
 #include "fiscal/core/certificado_openssl.h"
 
 #include <QUrl>
 
-#include <curl/curl.h>
 #include <openssl/bio.h>
 #include <openssl/crypto.h>
 #include <openssl/err.h>
@@ -17,27 +17,14 @@
 
 namespace quorel {
 
-namespace {
-
-void iniciarCurl()
-{
-    static std::once_flag uma;
-    std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-} // namespace
-
 TDFeHttpOpenSSL::TDFeHttpOpenSSL(TDFeSSL& ADFeSSL) : TDFeSSLHttpClass(ADFeSSL)
 {
-    iniciarCurl();
-    CarregarProvedoresOpenSSL();
-    FCurl = curl_easy_init();
 }
 
 TDFeHttpOpenSSL::~TDFeHttpOpenSSL()
 {
-    curl_easy_cleanup(FCurl);
-    curl_slist_free_all(FCabecalhos);
+    libcurl::easy_cleanup(FCurl);
+    libcurl::slist_free_all(FCabecalhos);
     liberarMaterialProprio();
 }
 
@@ -98,8 +85,14 @@ void TDFeHttpOpenSSL::ConfigConnection()
 {
     TDFeSSLHttpClass::ConfigConnection();
     HeaderResp.clear();
-    curl_easy_reset(FCurl);
-    curl_slist_free_all(FCabecalhos);
+    // The handle (and libcurl with it) and OpenSSL's providers (the client's certificate file may
+    // need the legacy one) come with the first exchange: a program that sets the transport up at
+    // start and never sends pays nothing for them.
+    CarregarProvedoresOpenSSL();
+    if (!FCurl)
+        FCurl = libcurl::easy_init();
+    libcurl::easy_reset(FCurl);
+    libcurl::slist_free_all(FCabecalhos);
     FCabecalhos = nullptr;
     FLastError.clear();
     FErroTransporte.clear();
@@ -108,23 +101,23 @@ void TDFeHttpOpenSSL::ConfigConnection()
 
     // Proxy: an empty host means none (the environment's proxy variables are not used either).
     if (FpDFeSSL.ProxyHost.isEmpty()) {
-        curl_easy_setopt(FCurl, CURLOPT_PROXY, "");
+        libcurl::easy_setopt(FCurl, CURLOPT_PROXY, "");
     } else {
-        curl_easy_setopt(FCurl, CURLOPT_PROXY, FpDFeSSL.ProxyHost.toUtf8().constData());
-        if (!FpDFeSSL.ProxyPort.isEmpty()) curl_easy_setopt(FCurl, CURLOPT_PROXYPORT, FpDFeSSL.ProxyPort.toLong());
+        libcurl::easy_setopt(FCurl, CURLOPT_PROXY, FpDFeSSL.ProxyHost.toUtf8().constData());
+        if (!FpDFeSSL.ProxyPort.isEmpty()) libcurl::easy_setopt(FCurl, CURLOPT_PROXYPORT, FpDFeSSL.ProxyPort.toLong());
         if (!FpDFeSSL.ProxyUser.isEmpty()) {
-            curl_easy_setopt(FCurl, CURLOPT_PROXYUSERNAME, FpDFeSSL.ProxyUser.toUtf8().constData());
-            curl_easy_setopt(FCurl, CURLOPT_PROXYPASSWORD, FpDFeSSL.ProxyPass.toUtf8().constData());
+            libcurl::easy_setopt(FCurl, CURLOPT_PROXYUSERNAME, FpDFeSSL.ProxyUser.toUtf8().constData());
+            libcurl::easy_setopt(FCurl, CURLOPT_PROXYPASSWORD, FpDFeSSL.ProxyPass.toUtf8().constData());
         }
-        curl_easy_setopt(FCurl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+        libcurl::easy_setopt(FCurl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     }
 
     auto cabecalhoReq = [this](const QString& linha) {
-        FCabecalhos = curl_slist_append(FCabecalhos, linha.toUtf8().constData());
+        FCabecalhos = libcurl::slist_append(FCabecalhos, linha.toUtf8().constData());
     };
     if (!MimeType.isEmpty()) cabecalhoReq(QStringLiteral("Content-Type: ") + MimeType);
-    curl_easy_setopt(FCurl, CURLOPT_USERAGENT, UserAgent());
-    curl_easy_setopt(FCurl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    libcurl::easy_setopt(FCurl, CURLOPT_USERAGENT, UserAgent());
+    libcurl::easy_setopt(FCurl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     if (!SoapAction.isEmpty()) cabecalhoReq(QStringLiteral("SOAPAction: \"") + SoapAction + u'"');
     for (const QString& linha : std::as_const(HeaderReq)) cabecalhoReq(linha);
     // The Host header carries no port number.
@@ -158,8 +151,8 @@ void TDFeHttpOpenSSL::ConfigConnection()
         const int n = i2d_X509(FCert, &der);
         if (n > 0) derAtual = QByteArray(reinterpret_cast<const char*>(der), n);
         OPENSSL_free(der);
-        curl_easy_setopt(FCurl, CURLOPT_SSL_CTX_FUNCTION, contextoTLS);
-        curl_easy_setopt(FCurl, CURLOPT_SSL_CTX_DATA, this);
+        libcurl::easy_setopt(FCurl, CURLOPT_SSL_CTX_FUNCTION, contextoTLS);
+        libcurl::easy_setopt(FCurl, CURLOPT_SSL_CTX_DATA, this);
     }
     // A kept connection carries the identity it was opened with, and the handle keeps every
     // connection it opened: with another identity (another company's certificate) the handle is
@@ -168,12 +161,12 @@ void TDFeHttpOpenSSL::ConfigConnection()
         const bool outra = !FUltimoCertificado.isEmpty();
         FUltimoCertificado = derAtual;
         if (outra) {
-            curl_easy_cleanup(FCurl);
-            FCurl = curl_easy_init();
+            libcurl::easy_cleanup(FCurl);
+            FCurl = libcurl::easy_init();
             ConfigConnection();
             return;
         }
-        curl_easy_setopt(FCurl, CURLOPT_FRESH_CONNECT, 1L);
+        libcurl::easy_setopt(FCurl, CURLOPT_FRESH_CONNECT, 1L);
     }
 
     // TLS version.
@@ -191,41 +184,41 @@ void TDFeHttpOpenSSL::ConfigConnection()
     case LT_all:
     case LT_SSHv2: break;
     }
-    curl_easy_setopt(FCurl, CURLOPT_SSLVERSION, versao);
+    libcurl::easy_setopt(FCurl, CURLOPT_SSLVERSION, versao);
     const long verificar = FpDFeSSL.VerificarCertificadoServidor ? 1L : 0L;
-    curl_easy_setopt(FCurl, CURLOPT_SSL_VERIFYPEER, verificar);
-    curl_easy_setopt(FCurl, CURLOPT_SSL_VERIFYHOST, verificar ? 2L : 0L);
+    libcurl::easy_setopt(FCurl, CURLOPT_SSL_VERIFYPEER, verificar);
+    libcurl::easy_setopt(FCurl, CURLOPT_SSL_VERIFYHOST, verificar ? 2L : 0L);
     if (!FpDFeSSL.ArquivoCertificadosCA.isEmpty())
-        curl_easy_setopt(FCurl, CURLOPT_CAINFO, FpDFeSSL.ArquivoCertificadosCA.toLocal8Bit().constData());
+        libcurl::easy_setopt(FCurl, CURLOPT_CAINFO, FpDFeSSL.ArquivoCertificadosCA.toLocal8Bit().constData());
 
     // The time-out covers the whole exchange, connection included.
     if (FpDFeSSL.TimeOut > 0) {
         const long limite = static_cast<long>(FpDFeSSL.TimeOut) + FolgaTimeOut;
-        curl_easy_setopt(FCurl, CURLOPT_TIMEOUT_MS, limite);
-        curl_easy_setopt(FCurl, CURLOPT_CONNECTTIMEOUT_MS, limite);
+        libcurl::easy_setopt(FCurl, CURLOPT_TIMEOUT_MS, limite);
+        libcurl::easy_setopt(FCurl, CURLOPT_CONNECTTIMEOUT_MS, limite);
     }
 
-    curl_easy_setopt(FCurl, CURLOPT_URL, URL.toUtf8().constData());
+    libcurl::easy_setopt(FCurl, CURLOPT_URL, URL.toUtf8().constData());
     if (Method.compare(QLatin1StringView("POST"), Qt::CaseInsensitive) == 0 || !DataReq.isEmpty()) {
-        curl_easy_setopt(FCurl, CURLOPT_POST, 1L);
-        curl_easy_setopt(FCurl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(DataReq.size()));
-        curl_easy_setopt(FCurl, CURLOPT_POSTFIELDS, DataReq.constData());
+        libcurl::easy_setopt(FCurl, CURLOPT_POST, 1L);
+        libcurl::easy_setopt(FCurl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(DataReq.size()));
+        libcurl::easy_setopt(FCurl, CURLOPT_POSTFIELDS, DataReq.constData());
     } else {
-        curl_easy_setopt(FCurl, CURLOPT_HTTPGET, 1L);
+        libcurl::easy_setopt(FCurl, CURLOPT_HTTPGET, 1L);
     }
     if (!Method.isEmpty() && Method.compare(QLatin1StringView("POST"), Qt::CaseInsensitive) != 0
         && Method.compare(QLatin1StringView("GET"), Qt::CaseInsensitive) != 0)
-        curl_easy_setopt(FCurl, CURLOPT_CUSTOMREQUEST, Method.toUtf8().constData());
-    curl_easy_setopt(FCurl, CURLOPT_HTTPHEADER, FCabecalhos);
-    curl_easy_setopt(FCurl, CURLOPT_WRITEFUNCTION, escrever);
-    curl_easy_setopt(FCurl, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(FCurl, CURLOPT_HEADERFUNCTION, cabecalho);
-    curl_easy_setopt(FCurl, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(FCurl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(FCurl, CURLOPT_XFERINFOFUNCTION, progresso);
-    curl_easy_setopt(FCurl, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt(FCurl, CURLOPT_ERRORBUFFER, FErroCurl);
-    curl_easy_setopt(FCurl, CURLOPT_NOSIGNAL, 1L);
+        libcurl::easy_setopt(FCurl, CURLOPT_CUSTOMREQUEST, Method.toUtf8().constData());
+    libcurl::easy_setopt(FCurl, CURLOPT_HTTPHEADER, FCabecalhos);
+    libcurl::easy_setopt(FCurl, CURLOPT_WRITEFUNCTION, escrever);
+    libcurl::easy_setopt(FCurl, CURLOPT_WRITEDATA, this);
+    libcurl::easy_setopt(FCurl, CURLOPT_HEADERFUNCTION, cabecalho);
+    libcurl::easy_setopt(FCurl, CURLOPT_HEADERDATA, this);
+    libcurl::easy_setopt(FCurl, CURLOPT_NOPROGRESS, 0L);
+    libcurl::easy_setopt(FCurl, CURLOPT_XFERINFOFUNCTION, progresso);
+    libcurl::easy_setopt(FCurl, CURLOPT_XFERINFODATA, this);
+    libcurl::easy_setopt(FCurl, CURLOPT_ERRORBUFFER, FErroCurl);
+    libcurl::easy_setopt(FCurl, CURLOPT_NOSIGNAL, 1L);
 }
 
 QString TDFeHttpOpenSSL::descricaoFalha(int codigo, long erroSistema) const
@@ -270,6 +263,11 @@ QString TDFeHttpOpenSSL::descricaoFalha(int codigo, long erroSistema) const
         break;
     }
     case CURLE_GOT_NOTHING: texto = QStringLiteral("O servidor fechou a conexão sem responder"); break;
+    case CURLE_FAILED_INIT:
+        // Also what every call gives when libcurl itself could not be opened: say why.
+        texto = libcurl::erro();
+        if (texto.isEmpty()) texto = QStringLiteral("Falha na comunicação com o servidor");
+        break;
     default: texto = QStringLiteral("Falha na comunicação com o servidor"); break;
     }
     if (FErroCurl[0]) texto += QStringLiteral(" (") + QString::fromUtf8(FErroCurl) + u')';
@@ -307,13 +305,13 @@ TFalhaTransporte TDFeHttpOpenSSL::tipoFalha(int codigo) const
 void TDFeHttpOpenSSL::Execute()
 {
     ConfigConnection();
-    const CURLcode r = curl_easy_perform(FCurl);
+    const CURLcode r = libcurl::easy_perform(FCurl);
     // An abort asked before the exchange began still applies to it; the next one starts clean.
     FAbortar = false;
     long codigoHttp = 0;
-    curl_easy_getinfo(FCurl, CURLINFO_RESPONSE_CODE, &codigoHttp);
+    libcurl::easy_getinfo(FCurl, CURLINFO_RESPONSE_CODE, &codigoHttp);
     long erroSistema = 0;
-    curl_easy_getinfo(FCurl, CURLINFO_OS_ERRNO, &erroSistema);
+    libcurl::easy_getinfo(FCurl, CURLINFO_OS_ERRNO, &erroSistema);
     HTTPResultCode = static_cast<int>(codigoHttp);
     InternalErrorCode = r == CURLE_OK ? 0 : static_cast<int>(erroSistema != 0 ? erroSistema : static_cast<long>(r));
     if (r != CURLE_OK) {

@@ -1,6 +1,7 @@
 // Spreadsheet and CSV export read back: the xlsx unzipped and its sheet XML checked.
 #include "base/errors.h"
 #include "report/exportacao.h"
+#include "report/libxlsxwriter.h"
 #include "report/motor.h"
 #include "report/tests/impressao_qt.h"
 
@@ -123,6 +124,24 @@ TEST(Exportacao, CsvLidoDeVolta)
     EXPECT_EQ(linhas[2], QStringLiteral("1;\"FORNECEDOR; \"\"1\"\" AÇÃO\";02/05/2026;1.234,50"));
     EXPECT_EQ(linhas[4], QStringLiteral(";;TOTAL>>>;3.703,50"));
     EXPECT_EQ(linhas[5], QString());
+}
+
+// Without libxlsxwriter the export says why, and leaves no file behind.
+TEST(Exportacao, XlsxSemABibliotecaDizPorQue)
+{
+    QTemporaryDir dir;
+    const QString arq = dir.filePath(QStringLiteral("pagar.xlsx"));
+    quorel::BibliotecaDoProcesso::Substituta sem(quorel::libxlsxwriter::biblioteca(), "libquorel-nao-existe.so.4");
+    try {
+        exportarXlsx(relatorio(1), arq);
+        FAIL() << "exported without the library";
+    } catch (const quorel::Erro& e) {
+        EXPECT_TRUE(e.mensagem().startsWith(QStringLiteral("Erro ao exportar planilha. Arquivo: %1 não pode ser criado: "
+                                                           "A biblioteca libquorel-nao-existe.so.4 não pôde ser carregada: ")
+                                                .arg(arq)))
+            << e.mensagem().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(arq));
 }
 
 TEST(Exportacao, DestinoInvalido)

@@ -1,6 +1,7 @@
 // The mail sender against a loopback SMTP server, its MIME text judged by Python's e-mail parser.
 #include "base/email/smtp.h"
 #include "base/email/tarefa.h"
+#include "base/libcurl.h"
 #include "testsupport/espera.h"
 #include "testsupport/servidor_smtp.h"
 #include "testsupport/servidor_tls.h"
@@ -401,6 +402,20 @@ TEST(EnvioEmail, AbandonadoDeOutraLinha)
     EXPECT_EQ(e.mensagem(), QStringLiteral("Envio de e-mail abandonado."));
     EXPECT_LT(relogio.elapsed(), 30000) << "ended by the abandon, not by the 60 s time limit";
     EXPECT_EQ(s.conexoes(), 1);
+}
+
+// Without libcurl the send fails at once, as one that could not start, and says why.
+TEST(EnvioEmail, SemLibcurlOErroDizPorQue)
+{
+    BibliotecaDoProcesso::Substituta semCurl(libcurl::biblioteca(), "libquorel-nao-existe.so.1");
+    ServidorSmtpTeste s;
+    Etapas etapas;
+    const ErroEmail e = erroDe([&] { enviarEmail(contaPara(s), mensagemSimples(), etapas.funcao()); });
+    EXPECT_EQ(e.tipo(), ErroEmail::Tipo::Local);
+    EXPECT_TRUE(e.mensagem().startsWith(QStringLiteral("Não foi possível iniciar o envio de e-mail.\r\n"
+                                                       "A biblioteca libquorel-nao-existe.so.1 não pôde ser carregada: ")))
+        << e.mensagem().toStdString();
+    EXPECT_EQ(s.conexoes(), 0);
 }
 
 TEST(EnvioEmail, PortaPadraoPorSeguranca)

@@ -1,5 +1,6 @@
 // HTTPS SOAP exchanges through the facade and the libcurl back end, against a loopback TLS server
 // that demands a client certificate from the test authority.
+#include "base/libcurl.h"
 #include "testsupport/espera.h"
 #include "apoio_ssl.h"
 
@@ -179,6 +180,18 @@ TEST_F(Transporte, ConexaoRecusada)
     EXPECT_TRUE(msg.startsWith(QStringLiteral("Erro Interno: 111\nErro HTTP: 0\nURL: ") + url + u'\n')) << qPrintable(msg);
     EXPECT_TRUE(msg.contains(QStringLiteral("Conexão recusada pelo servidor"))) << qPrintable(msg);
     EXPECT_EQ(ssl->InternalErrorCode(), 111);
+}
+
+// Without libcurl an exchange fails as a transfer failure does, its reason the loader's.
+TEST_F(Transporte, SemLibcurlOErroDizPorQue)
+{
+    BibliotecaDoProcesso::Substituta semCurl(libcurl::biblioteca(), "libquorel-nao-existe.so.1");
+    const QString url = servidor->url();
+    const QString msg = mensagemDe([&] { enviar(url); });
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("Erro Interno: 2\nErro HTTP: 0\nURL: ") + url + u'\n')) << qPrintable(msg);
+    EXPECT_TRUE(msg.contains(QStringLiteral("A biblioteca libquorel-nao-existe.so.1 não pôde ser carregada: ")))
+        << qPrintable(msg);
+    EXPECT_TRUE(servidor->requisicoes().isEmpty());
 }
 
 TEST_F(Transporte, PeloProxyComUsuarioESenha)
