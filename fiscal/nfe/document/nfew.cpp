@@ -68,7 +68,11 @@ bool TNFeW::GerarXml()
     NFe.Ide.cNF = ExtrairCodigoChaveAcesso(ChaveNFe);
 
     Gerador.LayoutArquivoTXT.clear();
-    Gerador.ArquivoFormatoXML.clear();
+    // Emptied keeping its room (clear() frees it), with room for the whole note: grown as it was
+    // written, the text was reallocated and copied a dozen times per note. An item takes some
+    // 700 to 900 characters; the rest of a note under 2,000.
+    Gerador.ArquivoFormatoXML.resize(0);
+    Gerador.ArquivoFormatoXML.reserve(2048 + qsizetype(1024) * NFe.Det.Count());
     Gerador.ArquivoFormatoTXT.clear();
     Gerador.TagNivel.clear();
 
