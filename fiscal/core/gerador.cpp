@@ -614,28 +614,43 @@ void anexarMarcado(QString& destino, QStringView tag)
 }
 } // namespace
 
-bool TGerador::ListaIgnorada::comeca(QStringView tag, const QString& lista)
+namespace {
+// The entries of an "|entry|entry|" list and the bits of the ASCII characters they start with.
+void lerListaIgnorada(const QString& lista, QList<QString>& entradas, quint64 (&iniciais)[2], bool& inicialAlta)
+{
+    entradas.clear();
+    iniciais[0] = iniciais[1] = 0;
+    inicialAlta = false;
+    for (const QString& e : lista.split(u'|', Qt::SkipEmptyParts)) {
+        entradas.append(e);
+        const char16_t c = e.front().unicode();
+        if (c < 128) iniciais[c >> 6] |= quint64(1) << (c & 63);
+        else inicialAlta = true;
+    }
+}
+
+bool comecaComEntrada(QStringView tag, const QList<QString>& entradas)
+{
+    for (const QString& e : entradas)
+        if (e.front() == tag.front() && tag.startsWith(e)) return true;
+    return false;
+}
+} // namespace
+
+// Twice per group: the common answers (no list, no entry starting with the tag's first character)
+// stay inline.
+inline bool TGerador::ListaIgnorada::comeca(QStringView tag, const QString& lista)
 {
     if (lista.isEmpty() || tag.isEmpty()) return false;
     // The same text: shared with the list (any change to either detaches it) or the same
     // unchangeable static text.
     if (fonte.constData() != lista.constData() || fonte.size() != lista.size()) {
         fonte = lista;
-        entradas.clear();
-        iniciais[0] = iniciais[1] = 0;
-        inicialAlta = false;
-        for (const QString& e : lista.split(u'|', Qt::SkipEmptyParts)) {
-            entradas.append(e);
-            const char16_t c = e.front().unicode();
-            if (c < 128) iniciais[c >> 6] |= quint64(1) << (c & 63);
-            else inicialAlta = true;
-        }
+        lerListaIgnorada(lista, entradas, iniciais, inicialAlta);
     }
     const char16_t c = tag.front().unicode();
     if (c < 128 ? !((iniciais[c >> 6] >> (c & 63)) & 1) : !inicialAlta) return false;
-    for (const QString& e : entradas)
-        if (e.front() == tag.front() && tag.startsWith(e)) return true;
-    return false;
+    return comecaComEntrada(tag, entradas);
 }
 
 void TGerador::wGrupo(Rotulo TAG, Rotulo ID, bool Identar)
