@@ -491,7 +491,9 @@ TEST(TGerador, CopiesTakenWhileWritingKeepTheirTextAndTheTextStaysTerminated)
     g.wCampo(tcStr, u"X", u"c", 0, 10, 1, u"texto");
     EXPECT_EQ(g.ArquivoFormatoXML.utf16()[g.ArquivoFormatoXML.size()], u'\0');
     EXPECT_EQ(g.TagNivel.utf16()[g.TagNivel.size()], u'\0');
+    const QString caminhoAberto = g.TagNivel;   // shared when the group is cut from the path
     g.wGrupo(u"/a");
+    EXPECT_EQ(caminhoAberto, u"<a><b>");
     EXPECT_EQ(g.TagNivel, u"<b>");
     EXPECT_EQ(g.TagNivel.utf16()[g.TagNivel.size()], u'\0');
     g.wGrupo(u"/b");
