@@ -93,6 +93,10 @@ void BM_NFCeGerarEAssinar10Itens(benchmark::State& state)
     TNotasFiscais notas(dono);
     NotaFiscal& nota = notas.Add();
     const TNFe modelo = nfceDezItens();
+    // The certificate is read before the loop, as the floor reads its key: its loading (some
+    // milliseconds, once per run) is measured by BM_CertificadoRecarregado and BM_NFCeF4Fiscal10Itens.
+    nota.NFe() = modelo;
+    nota.Assinar();
     for (auto _ : state) {
         nota.NFe() = modelo;
         nota.Assinar();

@@ -37,7 +37,11 @@ void TSignature::Assign(const TSignature& Source)
 bool TSignature::GerarXML()
 {
     const qsizetype alertasAntes = Gerador.ListaDeAlertas.size();
-    Gerador.ArquivoFormatoXML.clear();
+    // Emptied keeping its room (clear() frees it), with room for the element: grown as it was
+    // written, the text was reallocated and copied at every doubling up to the certificate's size.
+    Gerador.ArquivoFormatoXML.resize(0);
+    Gerador.ArquivoFormatoXML.reserve(1024 + URI.size() + DigestValue.size() + SignatureValue.size()
+                                      + X509Certificate.size());
     // The path of open groups belongs to one element: left from the last one, it grew with every
     // document signed (its self-closing groups never close) and every search in it got slower.
     Gerador.TagNivel.clear();

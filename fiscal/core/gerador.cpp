@@ -91,6 +91,41 @@ void anexar(QString& destino, QAnyStringView s)
     });
 }
 
+// Sets the size of s where its buffer is its own and has the room: the writer empties and
+// fills the same few strings at every field, and QString::resize is a call that checks
+// everything again. Characters added are left to the caller to write, as resize does.
+inline void fixarTamanho(QString& s, qsizetype n)
+{
+    QString::DataPointer& d = s.data_ptr();
+    if (!d.needsDetach() && n - d.size < d.freeSpaceAtEnd()) {
+        d.size = n;
+        d.data()[n] = u'\0';
+        return;
+    }
+    s.resize(n);
+}
+
+// Room for n more characters at the end of s, its size already grown by them.
+inline QChar* abrirEspaco(QString& s, qsizetype n)
+{
+    const qsizetype inicio = s.size();
+    fixarTamanho(s, inicio + n);
+    return s.data() + inicio;
+}
+
+// s.remove(inicio, n) for a range inside s, moved in place where the buffer is s's own.
+void removerTrecho(QString& s, qsizetype inicio, qsizetype n)
+{
+    QString::DataPointer& d = s.data_ptr();
+    if (d.needsDetach()) {
+        s.remove(inicio, n);
+        return;
+    }
+    char16_t* const p = d.data();
+    std::memmove(p + inicio, p + inicio + n, static_cast<size_t>(d.size - inicio - n) * sizeof(char16_t));
+    fixarTamanho(s, d.size - n);
+}
+
 // The view as UTF-16, converted into 'buffer' (its room reused) when it is Latin-1 or UTF-8.
 QStringView emUtf16(QAnyStringView s, QString& buffer)
 {
@@ -98,7 +133,7 @@ QStringView emUtf16(QAnyStringView s, QString& buffer)
         if constexpr (std::is_same_v<decltype(v), QStringView>) {
             return v;
         } else {
-            buffer.resize(0);
+            fixarTamanho(buffer, 0);
             anexar(buffer, v);
             return buffer;
         }
@@ -572,28 +607,50 @@ namespace {
 // builder more still): every group opened or closed passes here twice.
 void anexarMarcado(QString& destino, QStringView tag)
 {
-    const qsizetype inicio = destino.size();
-    destino.resize(inicio + tag.size() + 2);
-    QChar* d = destino.data() + inicio;
+    QChar* d = abrirEspaco(destino, tag.size() + 2);
     *d++ = u'<';
     std::memcpy(d, tag.data(), static_cast<size_t>(tag.size()) * sizeof(QChar));
     d[tag.size()] = u'>';
 }
 } // namespace
 
-bool TGerador::comecaComIgnorada(QStringView tag, const QString& lista, QString& cache, QList<QString>& entradas)
+namespace {
+// The entries of an "|entry|entry|" list and the bits of the ASCII characters they start with.
+void lerListaIgnorada(const QString& lista, QList<QString>& entradas, quint64 (&iniciais)[2], bool& inicialAlta)
 {
-    if (lista.isEmpty()) return false;
-    if (!cache.isSharedWith(lista) && cache != lista) {
-        // The list is parsed once and kept until it changes.
-        cache = lista;
-        entradas.clear();
-        for (const QString& e : lista.split(u'|', Qt::SkipEmptyParts)) entradas.append(e);
+    entradas.clear();
+    iniciais[0] = iniciais[1] = 0;
+    inicialAlta = false;
+    for (const QString& e : lista.split(u'|', Qt::SkipEmptyParts)) {
+        entradas.append(e);
+        const char16_t c = e.front().unicode();
+        if (c < 128) iniciais[c >> 6] |= quint64(1) << (c & 63);
+        else inicialAlta = true;
     }
-    // The first character told apart inline: most groups start with none of the entries' letters.
+}
+
+bool comecaComEntrada(QStringView tag, const QList<QString>& entradas)
+{
     for (const QString& e : entradas)
-        if (!tag.isEmpty() && e.front() == tag.front() && tag.startsWith(e)) return true;
+        if (e.front() == tag.front() && tag.startsWith(e)) return true;
     return false;
+}
+} // namespace
+
+// Twice per group: the common answers (no list, no entry starting with the tag's first character)
+// stay inline.
+inline bool TGerador::ListaIgnorada::comeca(QStringView tag, const QString& lista)
+{
+    if (lista.isEmpty() || tag.isEmpty()) return false;
+    // The same text: shared with the list (any change to either detaches it) or the same
+    // unchangeable static text.
+    if (fonte.constData() != lista.constData() || fonte.size() != lista.size()) {
+        fonte = lista;
+        lerListaIgnorada(lista, entradas, iniciais, inicialAlta);
+    }
+    const char16_t c = tag.front().unicode();
+    if (c < 128 ? !((iniciais[c >> 6] >> (c & 63)) & 1) : !inicialAlta) return false;
+    return comecaComEntrada(tag, entradas);
 }
 
 void TGerador::wGrupo(Rotulo TAG, Rotulo ID, bool Identar)
@@ -604,7 +661,7 @@ void TGerador::wGrupo(Rotulo TAG, Rotulo ID, bool Identar)
     if (Prefixo.isEmpty()) {
         tag = emUtf16(TAG, m_tagTemp);
     } else {
-        m_tagTemp.resize(0);
+        fixarTamanho(m_tagTemp, 0);
         anexar(m_tagTemp, TAG);
         m_tagTemp.insert(m_tagTemp.startsWith(u'/') ? 1 : 0, Prefixo);
         tag = m_tagTemp;
@@ -612,7 +669,7 @@ void TGerador::wGrupo(Rotulo TAG, Rotulo ID, bool Identar)
     const bool fecha = tag.startsWith(u'/');
     // 2.
     const QStringView id = emUtf16(ID, m_idTemp);
-    IDNivel.resize(id.size());
+    fixarTamanho(IDNivel, id.size());
     if (!id.isEmpty()) {
         QChar* maiuscula = IDNivel.data();
         for (qsizetype i = 0; i < id.size(); ++i) {
@@ -621,21 +678,21 @@ void TGerador::wGrupo(Rotulo TAG, Rotulo ID, bool Identar)
         }
     }
     // 3. Path of open groups.
-    if (!comecaComIgnorada(tag, IgnorarTagNivel, m_cacheNivel, m_entradasNivel)) {
+    if (!m_ignorarNivel.comeca(tag, IgnorarTagNivel)) {
         if (!fecha) {
             anexarMarcado(TagNivel, tag);
         } else {
             const QStringView nome = tag.mid(1);
             if (nome.startsWith(u"det")) {
                 const qsizetype p = TagNivel.indexOf(QLatin1StringView("<det"));
-                if (p >= 0) TagNivel.truncate(p);
+                if (p >= 0) fixarTamanho(TagNivel, p);
             } else if (!nome.isEmpty() && !nome.contains(u'<')) {
                 // First "<name>" of the path, tried at each '<' of it (a path has a handful).
                 const QStringView caminho(TagNivel);
                 const char16_t* const c = caminho.utf16();
                 for (qsizetype i = 0, f = nome.size() + 1; f < caminho.size(); ++i, ++f) {
                     if (c[i] == u'<' && c[f] == u'>' && caminho.sliced(i + 1, nome.size()) == nome) {
-                        TagNivel.remove(i, nome.size() + 2);
+                        removerTrecho(TagNivel, i, nome.size() + 2);
                         break;
                     }
                 }
@@ -645,7 +702,7 @@ void TGerador::wGrupo(Rotulo TAG, Rotulo ID, bool Identar)
                 while ((p = TagNivel.indexOf(nome, p)) >= 0) {
                     const qsizetype f = p + nome.size();
                     if (p > 0 && TagNivel[p - 1] == u'<' && f < TagNivel.size() && TagNivel[f] == u'>') {
-                        TagNivel.remove(p - 1, nome.size() + 2);
+                        removerTrecho(TagNivel, p - 1, nome.size() + 2);
                         break;
                     }
                     p = f;
@@ -655,7 +712,7 @@ void TGerador::wGrupo(Rotulo TAG, Rotulo ID, bool Identar)
     }
     // 4. Indentation.
     if (Identar && fecha) Opcoes.NivelIdentacao--;
-    if (comecaComIgnorada(tag, IgnorarTagIdentacao, m_cacheIdentacao, m_entradasIdentacao))
+    if (m_ignorarIdentacao.comeca(tag, IgnorarTagIdentacao))
         Opcoes.NivelIdentacao--;
     // 5.
     escreverIdentacao();
@@ -675,7 +732,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qin
     TAG = aparar(TAG);
     QAnyStringView tag = TAG;
     if (!Prefixo.isEmpty()) {
-        m_tagTemp.resize(0);
+        fixarTamanho(m_tagTemp, 0);
         m_tagTemp.append(Prefixo);
         anexar(m_tagTemp, TAG);
         tag = m_tagTemp;
@@ -748,7 +805,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qin
         QTime hora;
         dataHoraDoValor(valor, data, hora);
         vazio = dataVazia(data);
-        m_conteudo.resize(0);
+        fixarTamanho(m_conteudo, 0);
         if (data.isValid()) {
             if (Tipo == tcDat) anexarData(m_conteudo, data, '-', false);
             else if (Tipo == tcDatCFe) anexarData(m_conteudo, data, 0, false);
@@ -771,7 +828,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qin
         QTime hora;
         dataHoraDoValor(valor, data, hora);
         vazio = !hora.isValid() || (hora.hour() == 0 && hora.minute() == 0 && hora.second() == 0);
-        m_conteudo.resize(0);
+        fixarTamanho(m_conteudo, 0);
         anexarHora(m_conteudo, hora, Tipo == tcHor);
         conteudo = m_conteudo;
         break;
@@ -814,7 +871,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qin
             break;
         }
         case VT::Inteiro:
-            m_conteudo.resize(0);
+            fixarTamanho(m_conteudo, 0);
             anexarInteiro(m_conteudo, valor.inteiro());
             if (casas > 0) {
                 m_conteudo.append(Opcoes.DecimalChar);
@@ -825,7 +882,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qin
             break;
         case VT::Real:
         case VT::Texto: {
-            m_conteudo.resize(0);
+            fixarTamanho(m_conteudo, 0);
             double d = 0;
             if (valor.tipo() == VT::Real) {
                 d = valor.real();
@@ -850,7 +907,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qin
             break;
         }
         if (!pronto.isNull()) {
-            m_conteudo.resize(0);
+            fixarTamanho(m_conteudo, 0);
             m_conteudo.append(pronto);
         }
         if (!lido) {
@@ -875,7 +932,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qin
             if (valor.tipo() == VT::Moeda) n = valor.inteiro() / Currency::Escala;
             else if (valor.tipo() == VT::Inteiro) n = valor.inteiro();
             else if (lido && std::fabs(lidoReal) < 9.2e18) n = std::llround(lidoReal);
-            m_conteudo.resize(0);
+            fixarTamanho(m_conteudo, 0);
             anexarInteiro(m_conteudo, n);
         }
         // 5.
@@ -926,9 +983,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qin
         }
         // One resize and plain copies: this is the hot path of every document.
         const qsizetype n = 2 * tagV.size() + (atributoV.isEmpty() ? 0 : 1 + atributoV.size()) + texto.size() + 5;
-        const qsizetype inicio = x.size();
-        x.resize(inicio + n);
-        QChar* d = x.data() + inicio;
+        QChar* d = abrirEspaco(x, n);
         auto copiar = [&d](QStringView v) {
             std::memcpy(static_cast<void*>(d), v.data(), static_cast<size_t>(v.size()) * sizeof(QChar));
             d += v.size();

@@ -171,10 +171,17 @@ public:
 private:
     void escreverIdentacao();
     void escreverFimLinha();
-    static bool comecaComIgnorada(QStringView tag, const QString& lista, QString& cache, QList<QString>& entradas);
+    // One "|entry|" list as last parsed, kept until the list is another string. Most tags start
+    // with none of the entries' first characters: one bit tells them apart.
+    struct ListaIgnorada {
+        QString fonte;
+        QList<QString> entradas;
+        quint64 iniciais[2] = {0, 0};   // ASCII first characters of the entries
+        bool inicialAlta = false;       // an entry starts beyond ASCII
+        bool comeca(QStringView tag, const QString& lista);
+    };
     QString m_tagTemp;   // prefixed tag, reused
-    QString m_cacheNivel, m_cacheIdentacao;
-    QList<QString> m_entradasNivel, m_entradasIdentacao;
+    ListaIgnorada m_ignorarNivel, m_ignorarIdentacao;
     QString m_conteudo;  // rendered content, reused
     QString m_filtrado, m_tagUtf16, m_atributo, m_idTemp;
 };

@@ -101,6 +101,14 @@ TEST(Assinatura, EmptyRecordWritesTheWholeSkeletonWithOpeningAndClosingPairs)
     const qsizetype nivel = assinatura.Gerador.TagNivel.size();
     for (int i = 0; i < 50; ++i) ASSERT_TRUE(assinatura.GerarXML());
     EXPECT_EQ(assinatura.Gerador.TagNivel.size(), nivel);
+
+    // The text is written again in the room it kept: a text taken from one run is not touched by
+    // the next.
+    const QString anterior = assinatura.Gerador.ArquivoFormatoXML;
+    assinatura.URI = QStringLiteral("#NFe2");
+    ASSERT_TRUE(assinatura.GerarXML());
+    EXPECT_EQ(anterior, esqueleto(QStringLiteral("#NFe1"), QString(), QString(), QString()));
+    EXPECT_EQ(assinatura.Gerador.ArquivoFormatoXML, esqueleto(QStringLiteral("#NFe2"), QString(), QString(), QString()));
 }
 
 TEST(Assinatura, ClearAndAssign)

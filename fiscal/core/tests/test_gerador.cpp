@@ -443,6 +443,78 @@ TEST(TGerador, ClosingAGroupCutsTheFirstWholeNameOfThePath)
               u"<NFref><ICMSTot><ICMS><vol esp=\"1\"><vol><ICMS></ICMS></vol></Tot></ICMSTot></ICMS></NFref>");
 }
 
+// The lists of ignored tags are parsed once and kept: a list replaced by another of the same
+// length, or changed through the writer's own copy, is read again; entries starting beyond ASCII,
+// and tags sharing only their first character with an entry, are told apart as before.
+TEST(TGerador, IgnoredTagListsAreReadAgainWhenTheyChange)
+{
+    TGerador g;
+    g.IgnorarTagNivel = QStringLiteral("|abc|");
+    g.wGrupo(u"abc");
+    g.wGrupo(u"xyz");
+    EXPECT_EQ(g.TagNivel, u"<xyz>");
+    g.IgnorarTagNivel = QStringLiteral("|xyz|");
+    g.wGrupo(u"abc");
+    g.wGrupo(u"xyz");
+    EXPECT_EQ(g.TagNivel, u"<xyz><abc>");
+
+    TGerador h;
+    h.IgnorarTagNivel = QString::fromLatin1("|qq|");
+    h.wGrupo(u"qq");
+    h.IgnorarTagNivel[1] = u'r';   // same buffer size, other text
+    h.wGrupo(u"rq");
+    h.wGrupo(u"qq");
+    EXPECT_EQ(h.TagNivel, u"<qq>");
+
+    TGerador k;
+    k.IgnorarTagNivel = QStringLiteral("|?xml|observ|ação|");
+    for (const char16_t* tag : {u"?xml version=\"1.0\"", u"observacao", u"ação x", u"?x", u"obs", u"açúcar", u"/observ"})
+        k.wGrupo(tag);
+    EXPECT_EQ(k.TagNivel, u"<?x><obs><açúcar>");
+}
+
+// Text is written in place only into the writer's own buffer: a copy taken while writing keeps its
+// text. The text stays terminated for whoever reads it as UTF-16, the path too after a group is cut.
+TEST(TGerador, CopiesTakenWhileWritingKeepTheirTextAndTheTextStaysTerminated)
+{
+    TGerador g;
+    g.ArquivoFormatoXML = QString(64, u'z');
+    g.ArquivoFormatoXML.resize(0);
+    g.TagNivel = QString(64, u'z');
+    g.TagNivel.resize(0);
+    g.wGrupo(u"a");
+    EXPECT_EQ(g.ArquivoFormatoXML.utf16()[3], u'\0');
+    EXPECT_EQ(g.TagNivel.utf16()[3], u'\0');
+    const QString copia = g.ArquivoFormatoXML;
+    const QString caminho = g.TagNivel;
+    g.wGrupo(u"b");
+    g.wCampo(tcStr, u"X", u"c", 0, 10, 1, u"texto");
+    EXPECT_EQ(g.ArquivoFormatoXML.utf16()[g.ArquivoFormatoXML.size()], u'\0');
+    EXPECT_EQ(g.TagNivel.utf16()[g.TagNivel.size()], u'\0');
+    const QString caminhoAberto = g.TagNivel;   // shared when the group is cut from the path
+    g.wGrupo(u"/a");
+    EXPECT_EQ(caminhoAberto, u"<a><b>");
+    EXPECT_EQ(g.TagNivel, u"<b>");
+    EXPECT_EQ(g.TagNivel.utf16()[g.TagNivel.size()], u'\0');
+    g.wGrupo(u"/b");
+    EXPECT_EQ(g.TagNivel, u"");
+    EXPECT_EQ(g.TagNivel.utf16()[0], u'\0');
+    EXPECT_EQ(copia, u"<a>");
+    EXPECT_EQ(caminho, u"<a>");
+    EXPECT_EQ(g.ArquivoFormatoXML, u"<a><b><c>texto</c></a></b>");
+    EXPECT_EQ(g.ArquivoFormatoXML.utf16()[g.ArquivoFormatoXML.size()], u'\0');
+
+    // Past the room of the buffer, field after field.
+    TGerador h;
+    QString esperado;
+    for (int i = 0; i < 200; ++i) {
+        const QString valor = QString(i % 23, u'v');
+        h.wCampo(tcStr, u"X", u"f", 0, 30, 1, valor);
+        esperado += valor.isEmpty() ? QStringLiteral("<f/>") : QStringLiteral("<f>") + valor + QStringLiteral("</f>");
+    }
+    EXPECT_EQ(h.ArquivoFormatoXML, esperado);
+}
+
 TEST(TGerador, PrefixGoesBeforeEveryTag)
 {
     TGerador g;

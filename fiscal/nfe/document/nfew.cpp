@@ -68,7 +68,12 @@ bool TNFeW::GerarXml()
     NFe.Ide.cNF = ExtrairCodigoChaveAcesso(ChaveNFe);
 
     Gerador.LayoutArquivoTXT.clear();
-    Gerador.ArquivoFormatoXML.clear();
+    // Emptied keeping its room (clear() frees it), with room for the whole note: grown as it was
+    // written, the text was reallocated and copied a dozen times per note. A plain item takes
+    // some 800 characters, one with every tax group about 2,400 (a note past the room grows once);
+    // the rest of a note about 2,000 to 4,000. Room never written is never touched.
+    Gerador.ArquivoFormatoXML.resize(0);
+    Gerador.ArquivoFormatoXML.reserve(4096 + qsizetype(1536) * NFe.Det.Count());
     Gerador.ArquivoFormatoTXT.clear();
     Gerador.TagNivel.clear();
 

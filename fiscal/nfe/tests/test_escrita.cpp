@@ -83,6 +83,22 @@ TEST(NFeEscrita, KeyIsWrittenBackIntoTheModelAndStaysOnASecondRun)
     EXPECT_EQ(TNFeW(avulsa).ObterNomeArquivo(), avulsa.infNFe.ID.mid(3) + u"-nfe.xml"_s);
 }
 
+// A writer run again starts from an empty text in the room it kept: the same note gives the same
+// text, and the text taken from the first run is not touched by the second.
+TEST(NFeEscrita, AWriterRunTwiceWritesTheSameTextAndLeavesTheFirstAlone)
+{
+    TNFe n = documentoBase(65);
+    TNFeW w(n);
+    ASSERT_TRUE(w.GerarXml()) << w.Gerador.ListaDeAlertas.join(u'\n');
+    const QString primeiro = w.Gerador.ArquivoFormatoXML;
+    const QString copia(primeiro.constData(), primeiro.size());
+    ASSERT_TRUE(w.GerarXml());
+    EXPECT_EQ(w.Gerador.ArquivoFormatoXML, copia);
+    EXPECT_EQ(primeiro, copia);
+    EXPECT_TRUE(copia.startsWith(u"<NFe xmlns="));
+    EXPECT_TRUE(copia.endsWith(u"</NFe>"));
+}
+
 TEST(NFeEscrita, IdentificationFollowsTheLayoutVersion)
 {
     TNFe n = documentoBase(55);
