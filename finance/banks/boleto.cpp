@@ -823,8 +823,8 @@ void TVORaBoleto::LerRetorno(QIODevice* AStream)
         AStream->seek(0);
         // A buffer's bytes are shared, not copied (a return of thousands of titles is megabytes);
         // the buffer ends where reading it all would leave it. Text mode changes the line breaks
-        // as it reads, so there the bytes are read.
-        auto* buffer = qobject_cast<QBuffer*>(AStream);
+        // as it reads, and a class derived from the buffer may read otherwise: those are read.
+        auto* buffer = AStream->metaObject() == &QBuffer::staticMetaObject ? static_cast<QBuffer*>(AStream) : nullptr;
         if (buffer && buffer->isReadable() && !buffer->isTextModeEnabled() && !buffer->isTransactionStarted()) {
             bytes = buffer->data();
             buffer->seek(buffer->size());
