@@ -54,10 +54,10 @@ void titulos(TVORaBoleto& b, int n)
         t.setVencimento(QDate(2026, 12, 10).addDays(i % 60));
         t.DataDocumento = QDate(2026, 12, 1);
         t.setValorDocumento(Currency::fromRaw(1000000 + i));
-        t.Sacado.NomeSacado = QStringLiteral("Cliente %1").arg(i);
-        t.Sacado.CNPJCPF = QStringLiteral("90483926086");
-        t.Sacado.CEP = QStringLiteral("80010000");
-        t.Sacado.UF = QStringLiteral("PR");
+        t.Sacado().NomeSacado = QStringLiteral("Cliente %1").arg(i);
+        t.Sacado().CNPJCPF = QStringLiteral("90483926086");
+        t.Sacado().CEP = QStringLiteral("80010000");
+        t.Sacado().UF = QStringLiteral("PR");
     }
 }
 
@@ -186,7 +186,7 @@ static void BM_PisoRemessa240EmC(benchmark::State& state)
         e.mes = t.Vencimento().month();
         e.ano = t.Vencimento().year();
         e.valor = RoundHalfEven(t.ValorDocumento(), 2).raw() / 100;
-        std::snprintf(e.nome, sizeof e.nome, "%s", t.Sacado.NomeSacado.toLatin1().constData());
+        std::snprintf(e.nome, sizeof e.nome, "%s", t.Sacado().NomeSacado.toLatin1().constData());
     }
     // The file's header lines, the models of a title's three records and its trailers, as bytes.
     constexpr int kLinha = 242;
@@ -460,10 +460,10 @@ void configurarBanco(TVORaBoleto& b, const Layout& l, int n)
         t.setValorDocumento(Currency::fromRaw(1000000 + i));
         t.PercentualMulta = i % 3 == 0 ? 2 : 0;
         t.Mensagem = {QStringLiteral("Não receber após o vencimento")};
-        t.Sacado.NomeSacado = QStringLiteral("Cliente %1").arg(i);
-        t.Sacado.CNPJCPF = QStringLiteral("90483926086");
-        t.Sacado.CEP = QStringLiteral("80010-000");
-        t.Sacado.UF = QStringLiteral("PR");
+        t.Sacado().NomeSacado = QStringLiteral("Cliente %1").arg(i);
+        t.Sacado().CNPJCPF = QStringLiteral("90483926086");
+        t.Sacado().CEP = QStringLiteral("80010-000");
+        t.Sacado().UF = QStringLiteral("PR");
     }
 }
 

@@ -107,8 +107,8 @@ void BM_500BoletosEmUmPdf(benchmark::State& state)
         t.setVencimento(QDate(2026, 6, 10).addDays(i % 30));
         t.DataDocumento = QDate(2026, 5, 20);
         t.setValorDocumento(Currency::fromInt(100 + i));
-        t.Sacado.NomeSacado = QStringLiteral("CLIENTE %1").arg(i);
-        t.Sacado.CNPJCPF = QStringLiteral("52998224725");
+        t.Sacado().NomeSacado = QStringLiteral("CLIENTE %1").arg(i);
+        t.Sacado().CNPJCPF = QStringLiteral("52998224725");
         t.LocalPagamento = QStringLiteral("PAGAVEL EM QUALQUER BANCO");
         t.Mensagem = { QStringLiteral("NAO RECEBER APOS 30 DIAS") };
     }

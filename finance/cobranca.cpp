@@ -192,19 +192,19 @@ int ImpressaoBoletos::imprimir(const QList<int>& receber)
         t.setVencimento(q.value(2).toDate());
         t.setValorDocumento(dinheiroDe(q.value(3)));
         t.EspecieDoc = m_config->especieDoc;
-        t.EspecieMod = m_config->especieMod;
+        t.EspecieMod() = m_config->especieMod;
         t.setCarteira(m_config->carteira);
         t.setNossoNumero(bancoDoBrasil ? t.Carteira() + numero : numero);
         t.Aceite = atNao;
-        t.Sacado.NomeSacado = q.value(4).toString();
-        t.Sacado.CNPJCPF = q.value(5).toString();
-        t.Sacado.Logradouro = q.value(6).toString();
-        t.Sacado.Numero = q.value(7).toString();
-        t.Sacado.Bairro = q.value(8).toString();
-        t.Sacado.UF = q.value(9).toString();
-        t.Sacado.Cidade = q.value(10).toString();
-        t.Sacado.CEP = q.value(11).toString();
-        t.Sacado.Complemento = q.value(13).toString();
+        t.Sacado().NomeSacado = q.value(4).toString();
+        t.Sacado().CNPJCPF = q.value(5).toString();
+        t.Sacado().Logradouro = q.value(6).toString();
+        t.Sacado().Numero = q.value(7).toString();
+        t.Sacado().Bairro = q.value(8).toString();
+        t.Sacado().UF = q.value(9).toString();
+        t.Sacado().Cidade = q.value(10).toString();
+        t.Sacado().CEP = q.value(11).toString();
+        t.Sacado().Complemento = q.value(13).toString();
         t.ValorDesconto = t.ValorMoraJuros = t.ValorAbatimento = Currency();
         t.PercentualMulta = 0;
         t.setDataProtesto(QDate());
@@ -212,7 +212,7 @@ int ImpressaoBoletos::imprimir(const QList<int>& receber)
         t.Mensagem = QStringList { m_config->instrucao1 };
         if (email.isEmpty())
             email = q.value(12).toString().trimmed();
-        nome = t.Sacado.NomeSacado;
+        nome = t.Sacado().NomeSacado;
     }
     const int n = b.ListadeBoletos.Count();
     if (n == 0)

@@ -440,7 +440,7 @@ void TVORaBancoABCBrasil::GerarRegistroHeader400(int, QStringList& ARemessa)
 void TVORaBancoABCBrasil::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
 {
     const TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     qint64 carteira = paraInteiro(t.Carteira());
     if (carteira == 101)
         carteira = 5;
@@ -588,7 +588,7 @@ QString TVORaBancoABCBrasil::GerarRegistroHeader240(int NumeroRemessa)
 QString TVORaBancoABCBrasil::GerarRegistroTransacao240(TVORaTitulo& t)
 {
     TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     const TVORaSacadoAvalista& a = s.SacadoAvalista;
     const QString movimento = codigoRemessa(kMovimento240, t.OcorrenciaOriginal.Tipo);
     const QString digito = CalcularDigitoVerificador(t);
@@ -696,14 +696,14 @@ QString TVORaBancoABCBrasil::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("Mensagem1", t.Mensagem.value(0))
         .set("Mensagem2", t.Mensagem.value(1));
     QString texto = p.montar() + u'\n' + q.montar() + u'\n' + r.montar();
-    if (!t.ListaDadosNFe.empty()) {
+    if (!t.ListaDadosNFe().empty()) {
         Registro y(LayoutSegmentoY());
         y.set("Sequencia", ++ISequencia).set("Movimento", movimento);
-        const TVORaDadosNFe& n1 = t.ListaDadosNFe[0];
+        const TVORaDadosNFe& n1 = t.ListaDadosNFe()[0];
         y.set("NumNFe1", n1.NumNFe).set("ValorNFe1", centavos(n1.ValorNFe)).set("EmissaoNFe1", data8(n1.EmissaoNFe))
             .set("ChaveNFe1", n1.ChaveNFe);
-        if (t.ListaDadosNFe.size() > 1) {
-            const TVORaDadosNFe& n2 = t.ListaDadosNFe[1];
+        if (t.ListaDadosNFe().size() > 1) {
+            const TVORaDadosNFe& n2 = t.ListaDadosNFe()[1];
             y.set("NumNFe2", n2.NumNFe).set("ValorNFe2", centavos(n2.ValorNFe)).set("EmissaoNFe2", data8(n2.EmissaoNFe))
                 .set("ChaveNFe2", n2.ChaveNFe);
         } else {
@@ -767,9 +767,9 @@ void TVORaBancoABCBrasil::LerRetorno240(const LinhasRetorno& ARetorno)
             t->setValorDocumento(lerValor(posicao(l, 82, 15)));
             t->ValorDespesaCobranca = lerValor(posicao(l, 199, 15));
             t->setVencimento(dataDe(posicao(l, 74, 8), 8));
-            t->Sacado.Pessoa = posicao(l, 133, 1) == u"1" ? pFisica : pJuridica;
-            t->Sacado.CNPJCPF = posicao(l, 134, 15).trimmed().toString();
-            t->Sacado.NomeSacado = posicao(l, 149, 40).trimmed().toString();
+            t->Sacado().Pessoa = posicao(l, 133, 1) == u"1" ? pFisica : pJuridica;
+            t->Sacado().CNPJCPF = posicao(l, 134, 15).trimmed().toString();
+            t->Sacado().NomeSacado = posicao(l, 149, 40).trimmed().toString();
             const int ocorrencia = lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, Nome);
             t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(ocorrencia);
             t->MotivoRejeicaoComando.clear();

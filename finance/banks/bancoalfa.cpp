@@ -323,7 +323,7 @@ QString TVORaBancoAlfa::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) { retu
 void TVORaBancoAlfa::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
 {
     const TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     QString nn, dv;
     ValidaNossoNumeroResponsavel(nn, dv, t);
     Registro r(LayoutDetalhe400());

@@ -314,7 +314,7 @@ QString TVORaBancoAmazonia::GerarRegistroHeader240(int NumeroRemessa)
 QString TVORaBancoAmazonia::GerarRegistroTransacao240(TVORaTitulo& t)
 {
     const TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     const QString movimento = codigoRemessa(kRemessa, t.OcorrenciaOriginal.Tipo);
 
     const QString emissao = codigoEmissao240(Nome, c.ResponEmissao, t);

@@ -352,20 +352,20 @@ QString TVORaBancoBanese::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("CodigoBaixa", codigoBaixa1 ? "1" : "2")
         .set("DiasBaixa", baixa ? diasCorridos(t.Vencimento(), t.DataBaixa) : 60);
     ++QtRegLote;
-    const TVORaSacadoAvalista& av = t.Sacado.SacadoAvalista;
+    const TVORaSacadoAvalista& av = t.Sacado().SacadoAvalista;
     const auto corte = [](const QString& s, int n) { return s.left(n); };
     Registro q(LayoutSegmentoQ());
     q.set("Banco", Numero)
         .set("Sequencia", RegLote)
         .set("Movimento", movimento)
-        .set("TipoSacado", t.Sacado.Pessoa == pJuridica ? "2" : "1")
-        .set("CNPJCPFSacado", soDigitos(t.Sacado.CNPJCPF))
-        .set("NomeSacado", corte(t.Sacado.NomeSacado, 40))
-        .set("Endereco", corte(t.Sacado.Logradouro + u' ' + t.Sacado.Numero + u' ' + t.Sacado.Complemento, 40))
-        .set("Bairro", corte(t.Sacado.Bairro, 15))
-        .set("CEP", cep8(t.Sacado.CEP))
-        .set("Cidade", corte(t.Sacado.Cidade, 15))
-        .set("UF", corte(t.Sacado.UF, 2))
+        .set("TipoSacado", t.Sacado().Pessoa == pJuridica ? "2" : "1")
+        .set("CNPJCPFSacado", soDigitos(t.Sacado().CNPJCPF))
+        .set("NomeSacado", corte(t.Sacado().NomeSacado, 40))
+        .set("Endereco", corte(t.Sacado().Logradouro + u' ' + t.Sacado().Numero + u' ' + t.Sacado().Complemento, 40))
+        .set("Bairro", corte(t.Sacado().Bairro, 15))
+        .set("CEP", cep8(t.Sacado().CEP))
+        .set("Cidade", corte(t.Sacado().Cidade, 15))
+        .set("UF", corte(t.Sacado().UF, 2))
         .set("TipoAvalista", av.NomeAvalista.isEmpty() ? "0" : av.TipoPessoa == pJuridica ? "2" : "1")
         .set("CNPJCPFAvalista", soDigitos(av.CNPJCPF))
         .set("NomeAvalista", corte(av.NomeAvalista, 40));
@@ -439,7 +439,7 @@ void TVORaBancoBanese::LerRetorno240(const LinhasRetorno& ARetorno)
             t->NumeroDocumento = posicao(l, 59, 11).toString();
             const int codigo = lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, Nome);
             t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(codigo);
-            t->Sacado.NomeSacado = posicao(l, 149, 40).toString();
+            t->Sacado().NomeSacado = posicao(l, 149, 40).toString();
             if (baneseData6(l, 74, 76, 80) != QLatin1String("000000"))
                 t->setVencimento(lerData6(baneseData6(l, 74, 76, 80)));
             t->setValorDocumento(lerValor(posicao(l, 82, 15)));

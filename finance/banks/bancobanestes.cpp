@@ -428,18 +428,18 @@ QString TVORaBancoBanestes::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("DiasProtesto", t.DiasDeProtesto())
         .set("CodigoBaixa", baixa ? "1" : "2")
         .set("DiasBaixa", baixa ? diasCorridos(t.Vencimento(), t.DataBaixa) : 0);
-    const TVORaSacadoAvalista& av = t.Sacado.SacadoAvalista;
+    const TVORaSacadoAvalista& av = t.Sacado().SacadoAvalista;
     Registro q(banestesSegmentoQ());
     q.set("Sequencia", ++fSequencialRegistro)
         .set("Movimento", movimento)
-        .set("TipoSacado", t.Sacado.Pessoa == pJuridica ? "2" : "1")
-        .set("CNPJCPFSacado", soDigitos(t.Sacado.CNPJCPF))
-        .set("NomeSacado", t.Sacado.NomeSacado)
-        .set("Endereco", t.Sacado.Logradouro)
-        .set("Bairro", t.Sacado.Bairro)
-        .set("CEP", cep8(t.Sacado.CEP))
-        .set("Cidade", t.Sacado.Cidade)
-        .set("UF", t.Sacado.UF)
+        .set("TipoSacado", t.Sacado().Pessoa == pJuridica ? "2" : "1")
+        .set("CNPJCPFSacado", soDigitos(t.Sacado().CNPJCPF))
+        .set("NomeSacado", t.Sacado().NomeSacado)
+        .set("Endereco", t.Sacado().Logradouro)
+        .set("Bairro", t.Sacado().Bairro)
+        .set("CEP", cep8(t.Sacado().CEP))
+        .set("Cidade", t.Sacado().Cidade)
+        .set("UF", t.Sacado().UF)
         .set("TipoAvalista", av.TipoPessoa == pFisica ? "1" : av.TipoPessoa == pJuridica ? "2" : "0")
         .set("CNPJCPFAvalista", soDigitos(av.CNPJCPF))
         .set("NomeAvalista", av.NomeAvalista);
@@ -527,11 +527,11 @@ void TVORaBancoBanestes::LerRetorno240(const LinhasRetorno& ARetorno)
             t->setValorDocumento(lerValor(posicao(l, 82, 15)));
             t->SeuNumero = posicao(l, 106, 25).toString();
             const LinhaRetorno pessoa = posicao(l, 133, 1);
-            t->Sacado.Pessoa = pessoa == u"1" ? pFisica : pessoa == u"2" ? pJuridica : pOutras;
-            t->Sacado.CNPJCPF = t->Sacado.Pessoa == pFisica   ? posicao(l, 138, 11).toString()
-                              : t->Sacado.Pessoa == pJuridica ? posicao(l, 135, 14).toString()
+            t->Sacado().Pessoa = pessoa == u"1" ? pFisica : pessoa == u"2" ? pJuridica : pOutras;
+            t->Sacado().CNPJCPF = t->Sacado().Pessoa == pFisica   ? posicao(l, 138, 11).toString()
+                              : t->Sacado().Pessoa == pJuridica ? posicao(l, 135, 14).toString()
                                                               : posicao(l, 134, 15).trimmed().toString();
-            t->Sacado.NomeSacado = posicao(l, 149, 40).toString();
+            t->Sacado().NomeSacado = posicao(l, 149, 40).toString();
             t->ValorDespesaCobranca = lerValor(posicao(l, 199, 15));
             for (int p = 214; p <= 220; p += 2) {
                 const QString m = posicao(l, p, 2).toString();

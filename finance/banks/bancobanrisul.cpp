@@ -525,10 +525,10 @@ QString TVORaBanrisul::GerarRegistroTransacao240(TVORaTitulo& t)
         t.DataBaixa.isValid() ? padEsquerda(banrisulDiasEntre(t.Vencimento(), t.DataBaixa), 3) : QString();
 
     QString tipoSacado;
-    switch (t.Sacado.Pessoa) {
+    switch (t.Sacado().Pessoa) {
     case pFisica: tipoSacado = QStringLiteral("1"); break;
     case pJuridica: tipoSacado = QStringLiteral("2"); break;
-    default: recusarSemCodigo(Nome, "o tipo de pagador", t.Sacado.Pessoa == pOutras ? "pOutras" : "pNenhum");
+    default: recusarSemCodigo(Nome, "o tipo de pagador", t.Sacado().Pessoa == pOutras ? "pOutras" : "pNenhum");
     }
 
     QString carteira = QStringLiteral("1");
@@ -577,13 +577,13 @@ QString TVORaBanrisul::GerarRegistroTransacao240(TVORaTitulo& t)
     Registro q(LayoutSegmentoQ());
     q.set("Movimento", movimento)
         .set("TipoSacado", tipoSacado)
-        .set("CNPJCPFSacado", soDigitos(t.Sacado.CNPJCPF))
-        .set("NomeSacado", t.Sacado.NomeSacado)
-        .set("Endereco", t.Sacado.Logradouro)
-        .set("Bairro", t.Sacado.Bairro)
-        .set("CEP", cep8(t.Sacado.CEP))
-        .set("Cidade", t.Sacado.Cidade)
-        .set("UF", t.Sacado.UF);
+        .set("CNPJCPFSacado", soDigitos(t.Sacado().CNPJCPF))
+        .set("NomeSacado", t.Sacado().NomeSacado)
+        .set("Endereco", t.Sacado().Logradouro)
+        .set("Bairro", t.Sacado().Bairro)
+        .set("CEP", cep8(t.Sacado().CEP))
+        .set("Cidade", t.Sacado().Cidade)
+        .set("UF", t.Sacado().UF);
     QString r = p.montar() + QStringLiteral("\r\n") + q.montar();
     if (t.PercentualMulta > 0) {
         const QString valorMulta = t.MultaValorFixo
@@ -681,11 +681,11 @@ void TVORaBanrisul::LerRetorno240(const LinhasRetorno& ARetorno)
             TVORaTitulo& t = b.CriarTituloNaLista();
             passo([&] {
                 const LinhaRetorno pessoa = posicao(l, 133, 1);
-                t.Sacado.Pessoa = pessoa == u"1" ? pFisica : pessoa == u"2" ? pJuridica : pOutras;
-                t.Sacado.CNPJCPF = (t.Sacado.Pessoa == pFisica ? posicao(l, 138, 11)
-                                    : t.Sacado.Pessoa == pJuridica ? posicao(l, 135, 14) : posicao(l, 134, 15))
+                t.Sacado().Pessoa = pessoa == u"1" ? pFisica : pessoa == u"2" ? pJuridica : pOutras;
+                t.Sacado().CNPJCPF = (t.Sacado().Pessoa == pFisica ? posicao(l, 138, 11)
+                                    : t.Sacado().Pessoa == pJuridica ? posicao(l, 135, 14) : posicao(l, 134, 15))
                                        .toString();
-                t.Sacado.NomeSacado = posicao(l, 149, 40).trimmed().toString();
+                t.Sacado().NomeSacado = posicao(l, 149, 40).trimmed().toString();
                 t.NumeroDocumento = posicao(l, 59, 15).trimmed().toString();
                 const LinhaRetorno seu = posicao(l, 106, 25);
                 t.SeuNumero = seu.trimmed().isEmpty() ? t.NumeroDocumento : seu.toString();
@@ -758,8 +758,8 @@ void TVORaBanrisul::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AReme
     const QString carteira = t.CaracTitulo == tcVinculada ? QStringLiteral("C")
                            : t.CaracTitulo == tcVendor    ? QStringLiteral("F")
                                                           : QStringLiteral("1");
-    const QString tipoSacado = t.Sacado.Pessoa == pFisica ? QStringLiteral("01")
-                             : t.Sacado.Pessoa == pJuridica ? QStringLiteral("02")
+    const QString tipoSacado = t.Sacado().Pessoa == pFisica ? QStringLiteral("01")
+                             : t.Sacado().Pessoa == pJuridica ? QStringLiteral("02")
                                                             : QStringLiteral("99");
     const auto seMaior = [](Currency v, int n) { return v > Currency() ? padEsquerda(centavos(v), n) : QString(); };
     const QString nn = banrisulNossoNumero8(t);
@@ -787,9 +787,9 @@ void TVORaBanrisul::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AReme
         .set("ValorIOF", seMaior(t.ValorIOF, 13))
         .set("ValorAbatimento", seMaior(t.ValorAbatimento, 13))
         .set("TipoSacado", tipoSacado)
-        .set("CNPJCPFSacado", soDigitos(t.Sacado.CNPJCPF))
-        .set("NomeSacado", t.Sacado.NomeSacado)
-        .set("Endereco", t.Sacado.Logradouro + u' ' + t.Sacado.Numero + u' ' + t.Sacado.Complemento)
+        .set("CNPJCPFSacado", soDigitos(t.Sacado().CNPJCPF))
+        .set("NomeSacado", t.Sacado().NomeSacado)
+        .set("Endereco", t.Sacado().Logradouro + u' ' + t.Sacado().Numero + u' ' + t.Sacado().Complemento)
         .set("Multa", t.PercentualMulta > 0
                           ? padEsquerda(QString::number(static_cast<qint64>(std::nearbyint(t.PercentualMulta * 10.0))), 3)
                           : QString())
@@ -797,9 +797,9 @@ void TVORaBanrisul::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AReme
                               ? QString::number(diasCorridos(t.Vencimento(), t.DataMoraJuros))
                               : QString())
         // A CEP typed with fewer digits is completed on the right, as the bank reads it.
-        .set("CEP", padDireita(soDigitos(t.Sacado.CEP), 8, u'0'))
-        .set("Cidade", t.Sacado.Cidade)
-        .set("UF", t.Sacado.UF)
+        .set("CEP", padDireita(soDigitos(t.Sacado().CEP), 8, u'0'))
+        .set("Cidade", t.Sacado().Cidade)
+        .set("UF", t.Sacado().UF)
         .set("DiasProtesto", protesto ? padEsquerda(QString::number(diasCorridos(t.Vencimento(), t.DataProtesto())), 2)
                                       : QString())
         .set("Sequencia", static_cast<int>(ARemessa.size()) + 1);

@@ -165,7 +165,7 @@ void TVORaBancoBic::GerarRegistroHeader400(int NumeroRemessa, QStringList& AReme
 void TVORaBancoBic::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
 {
     const TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     // Wallet 09 is the one the bank codes ("4"); the transmission code is ten characters. Any
     // other would shift every field after it: the remittance stops naming the value.
     const QString carteira = padEsquerda(t.Carteira().trimmed(), 2);

@@ -84,7 +84,7 @@ double TVORaBancoBradesco::ConverterMultaPercentual(const TVORaTitulo& t) const
 void TVORaBancoBradesco::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
 {
     const TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     QString nn, dv;
     ValidaNossoNumeroResponsavel(nn, dv, t);
     const QDate dataDesconto = t.DataDesconto.isValid() && t.DataDesconto >= QDate(2000, 1, 1) ? t.DataDesconto : QDate();
@@ -160,7 +160,7 @@ QString TVORaBancoBradesco::MontaInstrucoesCNAB400(const TVORaTitulo& t, int nRe
 QString TVORaBancoBradesco::GerarRegistroTransacao240(TVORaTitulo& t)
 {
     const TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     const Variante240& v = m_variante240;
     const QString movimento = TipoOcorrenciaToCodRemessa(t.OcorrenciaOriginal.Tipo);
     const bool comR = v.sempreSegmentoR || t.TipoDesconto2 != tdNaoConcederDesconto

@@ -85,6 +85,18 @@ TVORaBancoBrasil::TVORaBancoBrasil(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
     CodigosMoraAceitos = QStringLiteral("123");
 }
 
+// The agreement's length fixed while one return is read (the reader never changes it then).
+struct ConvenioDoRetorno {
+    explicit ConvenioDoRetorno(TVORaBancoBrasil& b) : banco(b)
+    {
+        banco.m_convenioDoRetorno = aparado(banco.Cedente().Convenio).size();
+    }
+    ~ConvenioDoRetorno() { banco.m_convenioDoRetorno = -1; }
+    ConvenioDoRetorno(const ConvenioDoRetorno&) = delete;
+    ConvenioDoRetorno& operator=(const ConvenioDoRetorno&) = delete;
+    TVORaBancoBrasil& banco;
+};
+
 int TVORaBancoBrasil::tamanhoConvenio() const { return static_cast<int>(Cedente().Convenio.size()); }
 
 void TVORaBancoBrasil::EhObrigatorioAgenciaDV()
@@ -102,14 +114,13 @@ void TVORaBancoBrasil::EhObrigatorioContaDV()
 int TVORaBancoBrasil::CalcularTamMaximoNossoNumero(const QString& carteira, const QString& nossoNumero, const QString&)
 {
     // Seen trimmed in place: a return asks this of every title it reads.
-    const QStringView convenio = QStringView(Cedente().Convenio).trimmed();
-    if (convenio.isEmpty())
+    const qsizetype l = m_convenioDoRetorno >= 0 ? m_convenioDoRetorno : aparado(Cedente().Convenio).size();
+    if (l == 0)
         throw Erro(Nome + QStringLiteral(" requer que o Convênio do Cedente seja informado."));
-    const QStringView w = QStringView(carteira).trimmed();
+    const QStringView w = aparado(carteira);
     if (w.isEmpty())
         throw Erro(Nome + QStringLiteral(" requer que a carteira seja informada antes do Nosso Número."));
-    const qsizetype l = convenio.size();
-    const qsizetype n = QStringView(nossoNumero).trimmed().size();
+    const qsizetype n = aparado(nossoNumero).size();
     if (n > 10 && ((l == 6 && em(w, {"16", "18"})) || (l == 7 && em(w, {"17", "18"}))))
         return 17;
     if (l <= 4)
@@ -484,7 +495,7 @@ int TVORaBancoBrasil::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&re
         .set("DiasProtesto", doisCurto(diasProtesto)) // not negative: none is kept below zero above
         .set("DiasBaixa", baixa);
 
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     const TVORaSacadoAvalista& av = s.SacadoAvalista;
     q.reiniciar()
         .set("Banco", Numero)
@@ -601,6 +612,7 @@ void TVORaBancoBrasil::LerRetorno240(const LinhasRetorno& ARetorno)
     }();
     b.ListadeBoletos.Reservar(ARetorno.size() / 2);
     TextosRetorno textos;
+    const ConvenioDoRetorno convenioFixo(*this);
     TVORaTitulo* t = nullptr;
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
@@ -820,12 +832,12 @@ void TVORaBancoBrasil::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AR
         dataDesconto = (t.DataDesconto.isValid() && t.DataDesconto > QDate(2000, 1, 1)) ? data6(t.DataDesconto)
                                                                                         : QStringLiteral("777777");
     // 8. person kinds
-    const QString tipoSacado = t.Sacado.Pessoa == pFisica ? QStringLiteral("01")
-        : t.Sacado.Pessoa == pJuridica                    ? QStringLiteral("02")
+    const QString tipoSacado = t.Sacado().Pessoa == pFisica ? QStringLiteral("01")
+        : t.Sacado().Pessoa == pJuridica                    ? QStringLiteral("02")
                                                           : QStringLiteral("00");
     const QString tipoCedente = c.TipoInscricao == pFisica ? QStringLiteral("01") : QStringLiteral("02");
     // 9. observation
-    const TVORaSacadoAvalista& av = t.Sacado.SacadoAvalista;
+    const TVORaSacadoAvalista& av = t.Sacado().SacadoAvalista;
     QString observacao;
     if (!av.CNPJCPF.isEmpty())
         observacao = av.TipoPessoa == pJuridica ? av.NomeAvalista.left(21) + QStringLiteral(" CNPJ") + av.CNPJCPF
@@ -851,7 +863,7 @@ void TVORaBancoBrasil::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AR
     else
         diasFinal = padEsquerda(diasProtesto, 2); // no days at all is "00"
 
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     Registro r(conv7 ? LayoutDetalhe400Convenio7() : LayoutDetalhe400Convenio6());
     r.set("TipoRegistro", conv7 ? "7" : "1")
         .set("TipoCedente", tipoCedente)

@@ -72,6 +72,10 @@ public:
 private:
     int tamanhoConvenio() const;
     int m_sequenciaLote = 0;
+    // While a return is read: the agreement's length without blanks, found once for the file
+    // rather than for each title's our number (-1: not reading).
+    qsizetype m_convenioDoRetorno = -1;
+    friend struct ConvenioDoRetorno;
 };
 
 } // namespace quorel::bancos

@@ -204,7 +204,7 @@ void TVORaBancoBRB::GerarRegistroHeader400(int, QStringList& ARemessa)
 void TVORaBancoBRB::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
 {
     const TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     const char* tipoSacado = s.Pessoa == pFisica ? "1" : s.Pessoa == pJuridica ? "2" : "9";
     const QString e = t.EspecieDoc.toUpper();
     QString especie = QStringLiteral("39");

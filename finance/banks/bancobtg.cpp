@@ -377,7 +377,7 @@ QString TVORaBancoBTGPactual::GerarRegistroHeader240(int NumeroRemessa)
 QString TVORaBancoBTGPactual::GerarRegistroTransacao240(TVORaTitulo& t)
 {
     const TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     const TVORaSacadoAvalista& av = s.SacadoAvalista;
     const QDate& venc = t.Vencimento();
 

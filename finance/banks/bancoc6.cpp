@@ -247,7 +247,7 @@ QString TVORaBancoC6::detalhe400(TVORaTitulo& t, const QString& conta, const QSt
 
 void TVORaBancoC6::camposDoDetalhe(Registro& r, TVORaTitulo& t, const QString& aceite, int seq)
 {
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     r.set("TipoInscricao", DefineTipoInscricao())
         .set("CNPJCPF", soDigitos(Cedente().CNPJCPF()))
         .set("NumeroDocumento", t.NumeroDocumento)
@@ -376,15 +376,15 @@ void TVORaBancoPefisa::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AR
         .set("CidadeCedente", c.Cidade)
         .set("UFCedente", c.UF)
         .set("CEPCedente", cep8(c.CEP))
-        .set("Email", t.Sacado.Email)
+        .set("Email", t.Sacado().Email)
         .set("DataDesconto2", data6Desde2000(t.DataDesconto2))
         .set("ValorDesconto2", centavos(t.ValorDesconto2))
         .set("DataDesconto3", data6Desde2000(t.DataDesconto3))
         .set("ValorDesconto3", centavos(t.ValorDesconto3))
         .set("TipoPagamento", ConverterTipoPagamento(t.TipoPagamento))
-        .set("TipoMinimo", t.PercentualMinPagamento > Currency() ? "P" : "V")
-        .set("Minimo", valorDecimal(t.ValorMinPagamento > Currency() ? t.ValorMinPagamento : t.PercentualMinPagamento))
-        .set("Maximo", valorDecimal(t.ValorMaxPagamento > Currency() ? t.ValorMaxPagamento : t.PercentualMaxPagamento))
+        .set("TipoMinimo", t.PercentualMinPagamento() > Currency() ? "P" : "V")
+        .set("Minimo", valorDecimal(t.ValorMinPagamento() > Currency() ? t.ValorMinPagamento() : t.PercentualMinPagamento()))
+        .set("Maximo", valorDecimal(t.ValorMaxPagamento() > Currency() ? t.ValorMaxPagamento() : t.PercentualMaxPagamento()))
         .set("QtdePagamentoParcial", t.QtdePagamentoParcial);
     ARemessa.append(inicio + maiusculasAscii(r.montar()));
     const QString mensagem = MontaInstrucoesCNAB400(t, static_cast<int>(ARemessa.size()));
@@ -488,7 +488,7 @@ QString TVORaBancoFibra::MontaInstrucoesCNAB400(const TVORaTitulo& t, int nRegis
 void TVORaBancoFibra::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
 {
     const TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     const TVORaSacadoAvalista& a = s.SacadoAvalista;
     int diasMulta = 0;
     if (t.DataMulta.isValid() && t.Vencimento().isValid())
@@ -525,7 +525,7 @@ void TVORaBancoFibra::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARe
 void TVORaBancoFibra::GerarRegistrosNFe(const TVORaTitulo& t, QStringList& ARemessa)
 {
     static const char* const kNotas[] = {"Nota1", "Nota2", "Nota3"};
-    const std::vector<TVORaDadosNFe>& notas = t.ListaDadosNFe;
+    const std::vector<TVORaDadosNFe>& notas = t.ListaDadosNFe();
     for (std::size_t inicio = 0; inicio < notas.size(); inicio += 3) {
         Registro r(LayoutNFe400());
         for (std::size_t k = 0; k < 3; ++k) {

@@ -268,7 +268,7 @@ QString TVORaCaixaEconomica::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("CodigoBaixa", semProtestoAposVencimento || baixa ? "1" : "2")
         .set("DiasBaixa", baixa ? diasCorridos(venc, t.DataBaixa) : 0);
 
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     const TVORaSacadoAvalista& av = s.SacadoAvalista;
     Registro q(LayoutSegmentoQ());
     inicio(q)
@@ -371,13 +371,13 @@ void TVORaCaixaEconomica::LerRetorno240(const LinhasRetorno& ARetorno)
             t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(static_cast<int>(paraInteiro(ocorrencia)));
             const LinhaRetorno pessoa = pos(l, 133, 1);
             if (pessoa == u"0")
-                t->Sacado.Pessoa = pOutras;
+                t->Sacado().Pessoa = pOutras;
             else if (pessoa == u"1")
-                t->Sacado.Pessoa = pFisica;
+                t->Sacado().Pessoa = pFisica;
             else if (pessoa == u"2")
-                t->Sacado.Pessoa = pJuridica;
-            t->Sacado.CNPJCPF = pos(l, 134, 15).toString();
-            t->Sacado.NomeSacado = pos(l, 149, 40).toString();
+                t->Sacado().Pessoa = pJuridica;
+            t->Sacado().CNPJCPF = pos(l, 134, 15).toString();
+            t->Sacado().NomeSacado = pos(l, 149, 40).toString();
             if (const QDate d = dataRetorno(l, 74, 76, 80); d.isValid())
                 t->setVencimento(d);
             t->setValorDocumento(lerValor(pos(l, 82, 15)));
@@ -507,7 +507,7 @@ void TVORaCaixaEconomica::GerarRegistroTransacao400(TVORaTitulo& t, QStringList&
     const QString agencia4 = soDigitos(c.Agencia()).right(4);
     // The fine is the percentage applied to the face value, in cents.
     const double multa = t.PercentualMulta * t.ValorDocumento().toDouble();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
 
     // Written into the title, as the bank reads them back: protest when a protest date follows
     // the due date, otherwise return the title.
@@ -549,7 +549,7 @@ void TVORaCaixaEconomica::GerarRegistroTransacao400(TVORaTitulo& t, QStringList&
         .set("DataMulta", dataMulta)
         .set("ValorMulta", QString::number(static_cast<qint64>(std::nearbyint(multa))))
         .set("NomeAvalista", s.SacadoAvalista.NomeAvalista)
-        .set("Instrucao3", t.Instrucao3)
+        .set("Instrucao3", t.Instrucao3())
         .set("Prazo", prazo)
         .set("Sequencia", static_cast<qint64>(ARemessa.size() + 1));
     ARemessa.append(maiusculasAscii(d.montar()));

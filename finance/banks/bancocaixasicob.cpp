@@ -260,7 +260,7 @@ QString TVORaCaixaEconomicaSICOB::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("CodigoBaixa", baixa ? "1" : "2")
         .set("DiasBaixa", baixa ? diasCorridos(venc, t.DataBaixa) : 0);
 
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     const TVORaSacadoAvalista& av = s.SacadoAvalista;
     Registro q(LayoutSegmentoQ());
     inicio(q)
@@ -400,7 +400,7 @@ void TVORaCaixaEconomicaSICOB::GerarRegistroTransacao400(TVORaTitulo& t, QString
     // Without a protest after the due date the title is returned: the instruction stays on it.
     if (!protesto)
         t.Instrucao1 = QStringLiteral("07");
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
 
     Registro d(LayoutDetalhe400());
     d.set("Tipo", c.Convenio.trimmed().size() > 6 ? "7" : "1")

@@ -337,7 +337,7 @@ void TVORaBancoCecred::GerarRegistroHeader400(int NumeroRemessa, QStringList& AR
 void TVORaBancoCecred::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
 {
     const TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     const QString nossoNumero = FormataNossoNumero(t);
     const QString ocorrencia = codigoRemessa(kRemessa400, t.OcorrenciaOriginal.Tipo);
 
@@ -480,7 +480,7 @@ QString TVORaBancoCecred::GerarRegistroHeader240(int NumeroRemessa)
 QString TVORaBancoCecred::GerarRegistroTransacao240(TVORaTitulo& t)
 {
     const TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     const QString nossoNumero = FormataNossoNumero(t);
     const QString movimento = codigoRemessa(kRemessa240, t.OcorrenciaOriginal.Tipo);
     const QString emissao = codigoEmissao240(Nome, c.ResponEmissao, t);

@@ -228,7 +228,7 @@ QString TVORaBancoCitiBank::GerarRegistroTransacao240(TVORaTitulo& t)
     const bool protesto = t.DataProtesto().isValid() && t.DataProtesto() > venc;
     const QString especie = t.EspecieDoc.toUpper();
     const qint64 i = posicaoNaLista(Boleto().ListadeBoletos, t, m_ultimaPosicao);
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     const TVORaSacadoAvalista& av = s.SacadoAvalista;
     const QString avalista15 = padDireita(av.CNPJCPF.left(15), 15, u'0');
     const bool semAvalista = avalista15 == QString(15, u'0');

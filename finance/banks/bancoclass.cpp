@@ -256,7 +256,7 @@ QString TVORaBancoClass::DefineEspecieDoc(const TVORaTitulo& t)
 
 QString TVORaBancoClass::DefineTipoSacado(const TVORaTitulo& t)
 {
-    switch (t.Sacado.Pessoa) {
+    switch (t.Sacado().Pessoa) {
     case pFisica: return QStringLiteral("01");
     case pJuridica: return QStringLiteral("02");
     default: return QStringLiteral("99");
@@ -265,7 +265,7 @@ QString TVORaBancoClass::DefineTipoSacado(const TVORaTitulo& t)
 
 QString TVORaBancoClass::DefineTipoSacadoAvalista(const TVORaTitulo& t)
 {
-    switch (t.Sacado.SacadoAvalista.TipoPessoa) {
+    switch (t.Sacado().SacadoAvalista.TipoPessoa) {
     case pFisica: return QStringLiteral("1");
     case pJuridica: return QStringLiteral("2");
     case pOutras: return QStringLiteral("9");

@@ -316,7 +316,7 @@ void TVORaBancoCredisis::GerarRegistroHeader400(int NumeroRemessa, QStringList& 
 void TVORaBancoCredisis::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
 {
     const TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     const QString a = c.Convenio.trimmed();
     const bool tipo7 = a.size() > 6;
 
@@ -475,7 +475,7 @@ QString TVORaBancoCredisis::GerarRegistroHeader240(int NumeroRemessa)
 QString TVORaBancoCredisis::GerarRegistroTransacao240(TVORaTitulo& t)
 {
     const TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     const QString campoNossoNumero = MontarCampoNossoNumero(t);
     const QString movimento = codigoRemessa(kRemessa240, t.OcorrenciaOriginal.Tipo);
     const QString emissao = codigoEmissao240(Nome, c.ResponEmissao, t);

@@ -143,7 +143,7 @@ void gerarHeader400(TVORaBancoClass& b, int numeroRemessa, QStringList& remessa,
 void gerarDetalhe400(TVORaBancoClass& b, TVORaTitulo& t, QStringList& remessa, const Detalhe400& d)
 {
     const TVORaCedente& c = b.Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     QString nn, dv;
     nossoNumeroDoDetalhe(b, t, nn, dv);
     const bool multa = t.PercentualMulta > 0;
@@ -412,7 +412,7 @@ void TVORaBancoCresolSCRS::GerarRegistroTransacao400(TVORaTitulo& t, QStringList
     double percentual = t.PercentualMulta;
     if (t.MultaValorFixo)
         percentual = t.ValorDocumento() > Currency() ? t.PercentualMulta / t.ValorDocumento().toDouble() * 100.0 : 0.0;
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     familia_cresol::Detalhe400 d;
     d.multaPercentual = percentualX100(percentual);
     d.uso094 = QStringLiteral("            2");
@@ -520,7 +520,7 @@ QString TVORaBancoCresol::MontarCampoNossoNumero(const TVORaTitulo& t)
 QString TVORaBancoCresol::GerarRegistroTransacao240(TVORaTitulo& t)
 {
     const TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     const QString campoNosso =
         paraInteiro(t.NossoNumero()) == 0 ? t.NossoNumero() : MontarCampoNossoNumero(t).remove(u'-');
     QString movimento = QStringLiteral("01");
@@ -545,7 +545,7 @@ QString TVORaBancoCresol::GerarRegistroTransacao240(TVORaTitulo& t)
     // The bank names no code for a slip it pre-issues: segment P would be a column short.
     if (!emissao)
         recusarSemCodigo(Nome, "ResponEmissao", "tbBancoPreEmite");
-    t.Sacado.Pessoa = soDigitos(s.CNPJCPF).size() < 12 ? pFisica : pJuridica;
+    t.Sacado().Pessoa = soDigitos(s.CNPJCPF).size() < 12 ? pFisica : pJuridica;
     static const std::pair<const char*, const char*> kEspecies[] = {
         {"CH", "01"}, {"DM", "02"}, {"DMI", "02"}, {"DS", "04"}, {"DSI", "04"}, {"DR", "06"},
         {"LC", "07"}, {"NP", "12"}, {"RC", "17"},  {"ND", "19"}, {"BDP", "32"},
@@ -597,7 +597,7 @@ QString TVORaBancoCresol::GerarRegistroTransacao240(TVORaTitulo& t)
 
     Registro q(LayoutSegmentoQ());
     inicio(q);
-    q.set("TipoInscricao", t.Sacado.Pessoa == pFisica ? "1" : "2")
+    q.set("TipoInscricao", t.Sacado().Pessoa == pFisica ? "1" : "2")
         .set("CNPJCPF", soDigitos(s.CNPJCPF))
         .set("NomeSacado", s.NomeSacado)
         .set("Endereco", s.Logradouro + u' ' + s.Numero + u' ' + s.Complemento)

@@ -200,7 +200,7 @@ void TVORaBancoDaycoval::GerarRegistroHeader400(int, QStringList& ARemessa)
 void TVORaBancoDaycoval::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
 {
     const TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     const QString nn = nossoNumero10(t);
     const bool versao4 = VORaBanco->LayoutVersaoLote() == 4;
     Registro r(LayoutDetalhe400());
@@ -230,19 +230,19 @@ void TVORaBancoDaycoval::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& 
         .set("NomeAvalista", s.Avalista())
         .set("Sequencia", static_cast<int>(ARemessa.size()) + 1);
     ARemessa.append(maiusculasAscii(r.montar()));
-    if (!t.ListaDadosNFe.empty())
+    if (!t.ListaDadosNFe().empty())
         GerarRegistrosNFe(t, ARemessa);
 }
 
 void TVORaBancoDaycoval::GerarRegistrosNFe(const TVORaTitulo& t, QStringList& ARemessa)
 {
     static const char* const kNotas[] = {"Nota1", "Nota2", "Nota3"};
-    const std::size_t total = t.ListaDadosNFe.size();
+    const std::size_t total = t.ListaDadosNFe().size();
     // Every invoice goes: three to a record, in the list's order.
     for (std::size_t inicio = 0; inicio < total; inicio += 3) {
         Registro r(LayoutNFe400());
         for (std::size_t k = 0; k < 3 && inicio + k < total; ++k) {
-            const TVORaDadosNFe& n = t.ListaDadosNFe[inicio + k];
+            const TVORaDadosNFe& n = t.ListaDadosNFe()[inicio + k];
             Registro nota(LayoutNotaFiscal());
             nota.set("NumNFe", n.NumNFe)
                 .set("ValorNFe", centavos(n.ValorNFe))

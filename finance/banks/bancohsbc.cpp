@@ -229,7 +229,7 @@ void TVORaBancoHSBC::GerarRegistroHeader400(int, QStringList& ARemessa)
 void TVORaBancoHSBC::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
 {
     const TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     const QString instrucao = codigoRemessa(codigosRemessaComuns(), t.OcorrenciaOriginal.Tipo);
     const QString dataDesconto = t.DataDesconto.isValid() && t.DataDesconto >= QDate(2000, 1, 1) ? data6(t.DataDesconto)
                                                                                                  : QStringLiteral("000000");

@@ -231,11 +231,11 @@ void TVORaBancoInter::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARe
         .set("DataDesconto", t.ValorDesconto > Currency() && t.DataDesconto.isValid() ? data6(t.DataDesconto)
                                                                                       : QStringLiteral("0"))
         .set("ValorAbatimento", centavos(t.ValorAbatimento))
-        .set("TipoSacado", pessoa400(t.Sacado.Pessoa))
-        .set("CNPJCPF", soDigitos(t.Sacado.CNPJCPF))
-        .set("NomeSacado", removerAcentos(t.Sacado.NomeSacado))
-        .set("Endereco", juntarEndereco(t.Sacado))
-        .set("CEP", cep8(t.Sacado.CEP))
+        .set("TipoSacado", pessoa400(t.Sacado().Pessoa))
+        .set("CNPJCPF", soDigitos(t.Sacado().CNPJCPF))
+        .set("NomeSacado", removerAcentos(t.Sacado().NomeSacado))
+        .set("Endereco", juntarEndereco(t.Sacado()))
+        .set("CEP", cep8(t.Sacado().CEP))
         .set("Mensagem", t.Mensagem.join(u' ').replace(u'\n', u' ').replace(u'\r', u' '))
         .set("Sequencia", sequencia(ARemessa));
     acrescentar(ARemessa, r);
@@ -275,8 +275,8 @@ void TVORaBancoInter::LerRetorno400(const LinhasRetorno& ARetorno)
         t.ValorRecebido = lerValor(posicao(l, 160, 13));
         if (const QDate d = data6SeNaoZero(posicao(l, 173, 6)); d.isValid())
             t.DataCredito = d;
-        t.Sacado.NomeSacado = posicao(l, 182, 40).toString();
-        t.Sacado.CNPJCPF = posicao(l, 227, 14).trimmed().toString();
+        t.Sacado().NomeSacado = posicao(l, 182, 40).toString();
+        t.Sacado().CNPJCPF = posicao(l, 227, 14).trimmed().toString();
         if (t.OcorrenciaOriginal.Tipo == toRetornoRegistroRecusado)
             t.DescricaoMotivoRejeicaoComando.append(posicao(l, 241, 140).trimmed().toString());
         t.EspecieDoc = QStringLiteral("DM");
@@ -426,7 +426,7 @@ void TVORaBancoBS2::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AReme
     const TVORaCedente& c = Cedente();
     if (c.TipoInscricao != pFisica && c.TipoInscricao != pJuridica)
         recusarSemCodigo(Nome, "o tipo de inscrição do beneficiário", c.TipoInscricao == pOutras ? "pOutras" : "pNenhum");
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     Registro r(LayoutDetalhe400BS2());
     r.set("TipoInscricao", c.TipoInscricao == pFisica ? "1" : "2")
         .set("CNPJCPFGuardado", s.CNPJCPF)

@@ -299,7 +299,7 @@ QString TVORaBancoItau::DefineEspecieDoc(const TVORaTitulo& t)
 
 QString TVORaBancoItau::DefineTipoSacado(const TVORaTitulo& t)
 {
-    switch (t.Sacado.Pessoa) {
+    switch (t.Sacado().Pessoa) {
     case pFisica: return QStringLiteral("1");
     case pJuridica: return QStringLiteral("2");
     default: return QStringLiteral("9");
@@ -345,7 +345,7 @@ static QString diasProtesto(const QDate& data, const QString& dias, const QDate&
 QString TVORaBancoItau::GerarRegistroTransacao240(TVORaTitulo& t)
 {
     const TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     fTipoOcorrenciaRemessa = TipoOcorrenciaToCodRemessa(t.OcorrenciaOriginal.Tipo);
     const QString especie = DefineEspecieDoc(t);
     const QString aceite = DefineAceite(t);
@@ -478,7 +478,7 @@ QString TVORaBancoItau::MontaInstrucoesCNAB400(const TVORaTitulo& t, int nRegist
 void TVORaBancoItau::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
 {
     const TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     const TVORaSacadoAvalista& av = s.SacadoAvalista;
     const QString ocorrencia = TipoOcorrenciaToCodRemessa(t.OcorrenciaOriginal.Tipo);
     const QString aceite = DefineAceite(t);
@@ -660,7 +660,7 @@ void TVORaBancoItau::LerRetorno400(const LinhasRetorno& ARetorno)
             // A PIX line belongs to the title before it; with none before it there is nothing to
             // attach it to, and it is not guessed onto the next one.
             if (ultimo)
-                ultimo->QrCode.emv = posicao(l, 2, 390).trimmed().toString();
+                ultimo->QrCode().emv = posicao(l, 2, 390).trimmed().toString();
             continue;
         }
         if (!l.startsWith(u'1'))
@@ -672,7 +672,7 @@ void TVORaBancoItau::LerRetorno400(const LinhasRetorno& ARetorno)
         t.setCarteira(pCarteira.em(l).toString());
         const int codigo = lerCodigoRetorno(pOcorrencia.em(l), i + 1, "Ocorrencia", 109, Nome);
         t.OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(codigo);
-        t.Sacado.NomeSacado = pNomeSacado.em(l).toString();
+        t.Sacado().NomeSacado = pNomeSacado.em(l).toString();
         const TVORaTipoOcorrencia tipo = t.OcorrenciaOriginal.Tipo;
         const auto motivo = [&](LinhaRetorno valor, int inicio) {
             const int n = lerCodigoRetorno(valor, i + 1, "MotivoRejeicao", inicio, Nome);

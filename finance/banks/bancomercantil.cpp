@@ -125,7 +125,7 @@ void TVORaBancoMercantil::GerarRegistroHeader400(int NumeroRemessa, QStringList&
 void TVORaBancoMercantil::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
 {
     const TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     const bool multa = t.PercentualMulta > 0;
     QString tipoSacado = QStringLiteral("99");
     if (s.Pessoa == pFisica)

@@ -298,7 +298,7 @@ void TVORaBancoNordeste::GerarRegistroHeader400(int, QStringList& ARemessa)
 void TVORaBancoNordeste::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
 {
     const TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     double multa = t.PercentualMulta;
     if (t.MultaValorFixo) {
         const double valor = t.ValorDocumento().toDouble();

@@ -258,7 +258,7 @@ void TVORaBancoOriginal::GerarRegistroHeader400(int, QStringList& ARemessa)
 void TVORaBancoOriginal::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
 {
     const TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     // A fixed fine goes as its amount under code 1; a percentage with two decimals under code 2.
     QString codigoMulta = QStringLiteral("0");
     qint64 valorMulta = 0;
@@ -316,9 +316,9 @@ void TVORaBancoOriginal::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& 
 
 void TVORaBancoOriginal::MontarRegistroMensagem400(const TVORaTitulo& t, QStringList& ARemessa)
 {
-    if (t.Informativo.join(QString()).isEmpty())
+    if (t.Informativo().join(QString()).isEmpty())
         return;
-    const auto linha = [&t](int i) { return i < t.Informativo.size() ? removerAcentos(t.Informativo.at(i)) : QString(); };
+    const auto linha = [&t](int i) { return i < t.Informativo().size() ? removerAcentos(t.Informativo().at(i)) : QString(); };
     Registro r(LayoutMensagem400());
     r.set("Linha1", linha(0))
         .set("Linha2", linha(1))

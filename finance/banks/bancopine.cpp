@@ -291,7 +291,7 @@ void TVORaBancoPine::GerarRegistroHeader400(int, QStringList& ARemessa)
 void TVORaBancoPine::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
 {
     const TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     const TVORaSacadoAvalista& a = s.SacadoAvalista;
 
     QString codigoMulta = QStringLiteral("0");
@@ -376,13 +376,13 @@ void TVORaBancoPine::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARem
     }
 
     // Invoices three to a record; an empty place is blanks and zeros.
-    const std::size_t notas = t.ListaDadosNFe.size();
+    const std::size_t notas = t.ListaDadosNFe().size();
     for (std::size_t inicio = 0; inicio < notas; inicio += 3) {
         Registro n(LayoutNotasFiscais400());
         for (std::size_t k = 0; k < 3; ++k) {
             const char* const* campo = kCampoNfe[k];
             if (inicio + k < notas) {
-                const TVORaDadosNFe& nf = t.ListaDadosNFe[inicio + k];
+                const TVORaDadosNFe& nf = t.ListaDadosNFe()[inicio + k];
                 n.set(campo[0], nf.NumNFe).set(campo[1], centavos(nf.ValorNFe)).set(campo[2], data8(nf.EmissaoNFe))
                     .set(campo[3], soDigitos(nf.ChaveNFe));
             } else {
@@ -517,7 +517,7 @@ QString TVORaBancoPineBradesco::CalcularCarteira(const TVORaTitulo&)
 void TVORaBancoPineBradesco::LerNossoNumero(LinhaRetorno linha, TVORaTitulo& t)
 {
     TVORaBancoPine::LerNossoNumero(linha, t);
-    t.NossoNumeroCorrespondente = posicao(linha, 95, 11).toString();
+    t.NossoNumeroCorrespondente() = posicao(linha, 95, 11).toString();
 }
 
 } // namespace quorel::bancos

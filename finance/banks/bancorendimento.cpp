@@ -238,7 +238,7 @@ void TVORaBancoRendimento::GerarRegistroHeader400(int, QStringList& ARemessa)
 void TVORaBancoRendimento::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
 {
     const TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     const QString tipo = tipoSacado(s.Pessoa, "04");
     const int diasProtesto = t.DataProtesto().isValid() && t.Vencimento().isValid() && t.DataProtesto() > t.Vencimento()
         ? diasCorridos(t.Vencimento(), t.DataProtesto())

@@ -229,9 +229,9 @@ void TVORaBancoSafra::GerarRegistroHeader400(int NumeroRemessa, QStringList& ARe
 void TVORaBancoSafra::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
 {
     const TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     const QString ocorrencia = CodigoRemessa400(t.OcorrenciaOriginal.Tipo);
-    const int instrucao3 = static_cast<int>(paraInteiro(t.Instrucao3));
+    const int instrucao3 = static_cast<int>(paraInteiro(t.Instrucao3()));
     // The fine goes in the rebate's place only for an entry whose instruction asks for it.
     const bool multa = ocorrencia == u"01" && t.PercentualMulta > 0
         && (t.Instrucao1.startsWith(QLatin1StringView("16")) || t.Instrucao2.startsWith(QLatin1StringView("16")));
@@ -376,7 +376,7 @@ QString TVORaBancoSafra::GerarRegistroHeader240(int NumeroRemessa)
 QString TVORaBancoSafra::GerarRegistroTransacao240(TVORaTitulo& t)
 {
     const TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     const QString movimento = CodigoRemessa240(t.OcorrenciaOriginal.Tipo);
     const QString especie = EspecieCnab240(t.EspecieDoc);
     int caracteristica = 0;
@@ -623,7 +623,7 @@ void TVORaBancoSafraBradesco::GerarRegistroHeader400(int NumeroRemessa, QStringL
 void TVORaBancoSafraBradesco::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
 {
     const TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     const QString tipo = tipoSacado(s.Pessoa, "03");
     const int diasProtesto = t.Instrucao2.compare(QLatin1StringView("10"), Qt::CaseInsensitive) == 0
             && t.DataProtesto().isValid() && t.Vencimento().isValid() && t.DataProtesto() > t.Vencimento()

@@ -244,7 +244,7 @@ QString TVORaBancoSantander::GerarRegistroHeader240(int NumeroRemessa)
 QString TVORaBancoSantander::GerarRegistroTransacao240(TVORaTitulo& t)
 {
     const TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     const QString movimento = TipoOcorrenciaToCodRemessa(t.OcorrenciaOriginal.Tipo);
     const QString conta = soDigitos(c.Conta()).right(9);
     const QString digito = CalcularDigitoVerificador(t);
@@ -336,7 +336,7 @@ QString TVORaBancoSantander::GerarRegistroTransacao240(TVORaTitulo& t)
         default: break;
         }
         Registro y = proximo(LayoutSegmentoY(), movimento);
-        y.set("TipoChave", tipo).set("Chave", c.PIX.Chave).set("TxId", t.QrCode.txId);
+        y.set("TipoChave", tipo).set("Chave", c.PIX.Chave).set("TxId", t.QrCode().txId);
         r += u'\n';
         r += y.montar();
     }
@@ -394,7 +394,7 @@ void TVORaBancoSantander::GerarRegistroHeader400(int, QStringList& ARemessa)
 void TVORaBancoSantander::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
 {
     const TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     const int carteira = static_cast<int>(paraInteiro(DefineCarteira(t)));
     const QString agencia = carteira == 5 ? padEsquerda(soDigitos(c.Agencia()) + c.AgenciaDigito, 5) : QStringLiteral("00000");
     const QString digito = CalcularDigitoVerificador(t);
@@ -514,13 +514,13 @@ void TVORaBancoSantander::LerRetorno240(const LinhasRetorno& ARetorno)
             t->setValorDocumento(lerValor(posicao(l, 78, 15)));
             t->ValorDespesaCobranca = lerValor(posicao(l, 194, 15));
             if (posicao(l, 128, 1) == u"1") {
-                t->Sacado.Pessoa = pFisica;
-                t->Sacado.CNPJCPF = posicao(l, 133, 11).trimmed().toString();
+                t->Sacado().Pessoa = pFisica;
+                t->Sacado().CNPJCPF = posicao(l, 133, 11).trimmed().toString();
             } else {
-                t->Sacado.Pessoa = pJuridica;
-                t->Sacado.CNPJCPF = posicao(l, 129, 15).trimmed().toString();
+                t->Sacado().Pessoa = pJuridica;
+                t->Sacado().CNPJCPF = posicao(l, 129, 15).trimmed().toString();
             }
-            t->Sacado.NomeSacado = posicao(l, 144, 40).trimmed().toString();
+            t->Sacado().NomeSacado = posicao(l, 144, 40).trimmed().toString();
             // Every code goes through the table: one the bank has not listed is an occurrence
             // of its own, never the registration the title was created as.
             const int codigo = lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, Nome);
@@ -619,7 +619,7 @@ void TVORaBancoSantander::LerRetorno400(const LinhasRetorno& ARetorno)
         t.Aceite = posicao(l, 294, 1) == u"N" ? atNao : atSim;
         if (paraInteiro(posicao(l, 296, 6)) != 0)
             t.DataCredito = lerData6(posicao(l, 296, 6));
-        t.Sacado.NomeSacado = posicao(l, 302, 36).trimmed().toString();
+        t.Sacado().NomeSacado = posicao(l, 302, 36).trimmed().toString();
     }
 }
 
@@ -670,7 +670,7 @@ void TVORaBancoSofisaSantander::GerarRegistroHeader400(int, QStringList& ARemess
 void TVORaBancoSofisaSantander::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
 {
     const TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     int carteira = static_cast<int>(paraInteiro(t.Carteira()));
     switch (carteira) {
     case 101: carteira = 4; break;

@@ -173,7 +173,7 @@ QString TVORaBancoob::codigoMovimento(TVORaTipoOcorrencia t) const
 QString TVORaBancoob::GerarRegistroTransacao240(TVORaTitulo& t)
 {
     const TVORaCedente& c = Cedente();
-    TVORaSacado& s = t.Sacado;
+    TVORaSacado& s = t.Sacado();
     const QString movimento = codigoMovimento(t.OcorrenciaOriginal.Tipo);
     const QString nossoNumero = nossoNumeroComDigito(t);
     const QString mensagem = t.Mensagem.join(QString()).remove(u'\r').remove(u'\n');
@@ -389,15 +389,15 @@ void TVORaBancoob::LerRetorno240(const LinhasRetorno& ARetorno)
                 t->CodigoLiquidacao = pos(l, 214, 2).toString();
             const LinhaRetorno pessoa = pos(l, 133, 1);
             if (pessoa == u"1") {
-                t->Sacado.Pessoa = pFisica;
-                t->Sacado.CNPJCPF = pos(l, 138, 11).toString();
+                t->Sacado().Pessoa = pFisica;
+                t->Sacado().CNPJCPF = pos(l, 138, 11).toString();
             } else if (pessoa == u"2") {
-                t->Sacado.Pessoa = pJuridica;
-                t->Sacado.CNPJCPF = pos(l, 135, 14).toString();
+                t->Sacado().Pessoa = pJuridica;
+                t->Sacado().CNPJCPF = pos(l, 135, 14).toString();
             } else {
-                t->Sacado.Pessoa = pOutras;
+                t->Sacado().Pessoa = pOutras;
             }
-            t->Sacado.NomeSacado = pos(l, 149, 40).trimmed().toString();
+            t->Sacado().NomeSacado = pos(l, 149, 40).trimmed().toString();
             for (int m = 0; m < 5; ++m) {
                 const qint64 motivo = paraInteiro(pos(l, 214 + 2 * m, 2));
                 if (motivo == 0)
@@ -447,7 +447,7 @@ void TVORaBancoob::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemes
     if (t.Carteira().trimmed().isEmpty())
         throw Erro(QStringLiteral("Carteira Inválida.\r\n"));
     const TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     static const QHash<QString, QString> kEspecies = {
         {QStringLiteral("DM"), QStringLiteral("01")}, {QStringLiteral("NP"), QStringLiteral("02")},
         {QStringLiteral("NS"), QStringLiteral("03")}, {QStringLiteral("CS"), QStringLiteral("04")},
@@ -670,7 +670,7 @@ QString TVORaBancoBrasilSICOOB::GerarRegistroTransacao240(TVORaTitulo& t)
         {QStringLiteral("NS"), QStringLiteral("20")}, {QStringLiteral("ND"), QStringLiteral("19")},
         {QStringLiteral("DS"), QStringLiteral("04")},
     };
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     const TVORaSacadoAvalista& av = s.SacadoAvalista;
     const QString movimento = codigoRemessa(kMovimentos, t.OcorrenciaOriginal.Tipo);
     // The species goes as the bank's code and the title keeps it.
@@ -885,7 +885,7 @@ void TVORaBancoBradescoSICOOB::GerarRegistroHeader400(int NumeroRemessa, QString
 void TVORaBancoBradescoSICOOB::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
 {
     const TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     const TVORaSacadoAvalista& av = s.SacadoAvalista;
     const QString nossoNumero = MontarCampoNossoNumero(t);
     const QString digito = CalcularDigitoVerificador(t);

@@ -244,7 +244,7 @@ void TVORaBancoSicredi::GerarRegistroHeader400(int NumeroRemessa, QStringList& A
 void TVORaBancoSicredi::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
 {
     const TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     const TVORaSacadoAvalista& av = s.SacadoAvalista;
     const QString nossoNumero = soDigitos(MontarCampoNossoNumero(t));
     const QString chave = (t.SeuNumero.isEmpty() ? t.NumeroDocumento : t.SeuNumero);
@@ -320,7 +320,7 @@ void TVORaBancoSicredi::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& A
         anexar(m);
     }
 
-    for (int bloco = 0; bloco < 2 && bloco * 4 < t.Informativo.size(); ++bloco) {
+    for (int bloco = 0; bloco < 2 && bloco * 4 < t.Informativo().size(); ++bloco) {
         Registro inf(LayoutInformativo400());
         inf.set("CodigoCedente", c.CodigoCedente.left(5))
             .set("Chave", tipoA ? chave : padEsquerda(nossoNumero, 10))
@@ -329,10 +329,10 @@ void TVORaBancoSicredi::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& A
             const int n = bloco * 4 + i;
             const QString campo = QStringLiteral("Linha%1").arg(i + 1);
             // The first two numbers are always written; the last two only with their lines.
-            const bool temLinha = n < t.Informativo.size();
+            const bool temLinha = n < t.Informativo().size();
             inf.set(("Numero" + std::to_string(i + 1)).c_str(),
                     temLinha || i < 2 ? QStringLiteral("%1").arg(n + 1, 2, 10, QLatin1Char('0')) : QString())
-                .set(campo.toLatin1().constData(), temLinha ? t.Informativo.at(n) : QString());
+                .set(campo.toLatin1().constData(), temLinha ? t.Informativo().at(n) : QString());
         }
         inf.set("Sequencia", seq());
         anexar(inf);
@@ -367,7 +367,7 @@ void TVORaBancoSicredi::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& A
 
     if (comPix) {
         Registro p(LayoutPix400());
-        p.set("NossoNumero", nossoNumero).set("Chave", chave).set("TxId", t.QrCode.txId).set("Sequencia", seq());
+        p.set("NossoNumero", nossoNumero).set("Chave", chave).set("TxId", t.QrCode().txId).set("Sequencia", seq());
         anexar(p);
     }
 }
@@ -425,9 +425,9 @@ void TVORaBancoSicredi::LerRetorno400(const LinhasRetorno& ARetorno)
         if (l.startsWith(u'8')) {
             // A PIX record completes the title read last; before any title it has none.
             if (ultimo) {
-                ultimo->QrCode.emv = pos(l, 135, 256).trimmed().toString();
-                ultimo->QrCode.txId = pos(l, 21, 35).trimmed().toString();
-                ultimo->QrCode.url = pos(l, 57, 77).trimmed().toString();
+                ultimo->QrCode().emv = pos(l, 135, 256).trimmed().toString();
+                ultimo->QrCode().txId = pos(l, 21, 35).trimmed().toString();
+                ultimo->QrCode().url = pos(l, 57, 77).trimmed().toString();
             }
             continue;
         }
@@ -546,7 +546,7 @@ QString TVORaBancoSicredi::GerarRegistroHeader240(int NumeroRemessa)
 QString TVORaBancoSicredi::GerarRegistroTransacao240(TVORaTitulo& t)
 {
     const TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     const TVORaSacadoAvalista& av = s.SacadoAvalista;
     const int segmentos = segmentosPorTitulo(c);
     QtdRegsCobranca = segmentos;
@@ -656,7 +656,7 @@ QString TVORaBancoSicredi::GerarRegistroTransacao240(TVORaTitulo& t)
         return maiusculasAscii(texto);
     // The PIX key and the transaction id keep their case: the whole title goes as written.
     Registro y(LayoutSegmentoY());
-    y.set("Sequencia", base + 4).set("Chave", c.PIX.Chave).set("TxId", t.QrCode.txId);
+    y.set("Sequencia", base + 4).set("Chave", c.PIX.Chave).set("TxId", t.QrCode().txId);
     return texto + u'\n' + y.montar();
 }
 
@@ -715,11 +715,11 @@ void TVORaBancoSicredi::LerRetorno240(const LinhasRetorno& ARetorno)
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
         const LinhaRetorno pessoa = pos(l, 133, 1);
-        t.Sacado.Pessoa = pessoa == u"1" ? pFisica : pessoa == u"2" ? pJuridica : pOutras;
-        t.Sacado.CNPJCPF = (t.Sacado.Pessoa == pFisica ? pos(l, 138, 11) : t.Sacado.Pessoa == pJuridica ? pos(l, 135, 14)
+        t.Sacado().Pessoa = pessoa == u"1" ? pFisica : pessoa == u"2" ? pJuridica : pOutras;
+        t.Sacado().CNPJCPF = (t.Sacado().Pessoa == pFisica ? pos(l, 138, 11) : t.Sacado().Pessoa == pJuridica ? pos(l, 135, 14)
                                                                                                        : pos(l, 134, 15))
                                .toString();
-        t.Sacado.NomeSacado = pos(l, 149, 40).trimmed().toString();
+        t.Sacado().NomeSacado = pos(l, 149, 40).trimmed().toString();
         t.NumeroDocumento = pos(l, 59, 15).trimmed().toString();
         t.SeuNumero = pos(l, 106, 25).trimmed().toString();
         t.setCarteira(pos(l, 58, 1).toString());
@@ -755,9 +755,9 @@ void TVORaBancoSicredi::LerRetorno240(const LinhasRetorno& ARetorno)
             const QString url = pos(y, 82, 77).trimmed().toString();
             const QString txId = pos(y, 159, 35).trimmed().toString();
             if (!url.isEmpty() && !txId.isEmpty())
-                t.QrCode.PIXQRCodeDinamico(url, txId);
+                t.QrCode().PIXQRCodeDinamico(url, txId);
             else
-                t.QrCode.url = url; // without its id the code cannot be built; the key is kept
+                t.QrCode().url = url; // without its id the code cannot be built; the key is kept
         }
     }
 }

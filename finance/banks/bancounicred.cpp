@@ -250,7 +250,7 @@ QString TVORaBancoUnicredRS::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("CodigoProtesto", codigoProtesto)
         .set("DiasProtesto", diasProtesto);
 
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     Registro q(LayoutSegmentoQ());
     inicio(q);
     q.set("TipoInscricao", tipoInscricaoSacado(s))
@@ -278,7 +278,7 @@ QString TVORaBancoUnicredRS::GerarRegistroTransacao240(TVORaTitulo& t)
 void TVORaBancoUnicredRS::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
 {
     const TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     QString nn, dv;
     ValidaNossoNumeroResponsavel(nn, dv, t);
     const QString ag = padEsquerda(QString::number(paraInteiro(soDigitos(c.Agencia()))), 5);
@@ -381,7 +381,7 @@ QString TVORaBancoUnicredSC::DefineEspecieDoc(const TVORaTitulo& t)
 void TVORaBancoUnicredSC::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
 {
     const TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     QString nn, dv;
     ValidaNossoNumeroResponsavel(nn, dv, t);
     const bool multa = t.PercentualMulta > 0;

@@ -198,7 +198,7 @@ QString TVORaBancoUnicredES::GerarRegistroHeader240(int NumeroRemessa)
 void TVORaBancoUnicredES::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
 {
     const TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     if (t.MultaValorFixo)
         t.CodigoMulta = cmValorFixo;
     QString nn, dv;

@@ -121,7 +121,7 @@ void TVORaUniprime::GerarRegistroHeader400(int NumeroRemessa, QStringList& AReme
 
 void TVORaUniprime::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
 {
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     QString instrucao;
     if (t.DataProtesto().isValid() && t.DataProtesto() > t.Vencimento())
         instrucao = QStringLiteral("06") + dois(diasCorridos(t.Vencimento(), t.DataProtesto()));
@@ -226,7 +226,7 @@ QString TVORaUniprimeNortePR::Instrucao(const TVORaTitulo& t)
 
 void TVORaUniprimeNortePR::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
 {
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     familia_cresol::Detalhe400 d;
     d.uso063 = QStringLiteral("084");
     d.multaPercentual = percentualX100(t.PercentualMulta);

@@ -210,7 +210,7 @@ void TVORaBancoVotorantim::GerarRegistroHeader400(int NumeroRemessa, QStringList
 void TVORaBancoVotorantim::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
 {
     const TVORaCedente& c = Cedente();
-    const TVORaSacado& s = t.Sacado;
+    const TVORaSacado& s = t.Sacado();
     const QString especieDoc = t.EspecieDoc.trimmed();
     QString especie = QStringLiteral("01");
     if (especieDoc == u"DS")

@@ -301,8 +301,13 @@ void TVORaTitulo::setTotalParcelas(int v)
 
 TVORaDadosNFe& TVORaTitulo::CriarNFeNaLista()
 {
-    ListaDadosNFe.emplace_back();
-    return ListaDadosNFe.back();
+    return ListaDadosNFe().emplace_back();
+}
+
+const TVORaTituloRaros& TVORaTituloRaros::vazios()
+{
+    static const TVORaTituloRaros v;
+    return v;
 }
 
 int TVORaTitulo::indice() const { return VORaBoleto->ListadeBoletos.IndexOf(this); }
@@ -343,12 +348,31 @@ void TListadeBoletos::Clear()
 {
     m_itens.clear();
     m_avulsos.clear();
-    for (const Bloco& b : m_blocos) {
+    // The largest block stays, empty, for the next list: reading the same return again (or the
+    // next one) builds its titles in memory already mapped rather than in a fresh block.
+    std::size_t maior = 0;
+    for (std::size_t k = 0; k < m_blocos.size(); ++k) {
+        Bloco& b = m_blocos[k];
         for (std::size_t i = 0; i < b.usados; ++i)
             b.titulos[i].~TVORaTitulo();
-        ::operator delete(b.titulos, std::align_val_t(alignof(TVORaTitulo)));
+        b.usados = 0;
+        if (b.capacidade > m_blocos[maior].capacidade)
+            maior = k;
     }
-    m_blocos.clear();
+    for (std::size_t k = 0; k < m_blocos.size(); ++k)
+        if (k != maior)
+            ::operator delete(m_blocos[k].titulos, std::align_val_t(alignof(TVORaTitulo)));
+    if (!m_blocos.empty()) {
+        const Bloco guardado = m_blocos[maior];
+        m_blocos.assign(1, guardado);
+    }
+}
+
+TListadeBoletos::~TListadeBoletos()
+{
+    Clear();
+    if (!m_blocos.empty())
+        ::operator delete(m_blocos.front().titulos, std::align_val_t(alignof(TVORaTitulo)));
 }
 
 TVORaTitulo& TListadeBoletos::Add(std::unique_ptr<TVORaTitulo> t)
@@ -367,6 +391,11 @@ void TListadeBoletos::Reservar(qsizetype n)
     m_itens.reserve(m_itens.size() + falta);
     if (!m_blocos.empty() && m_blocos.back().capacidade - m_blocos.back().usados >= falta)
         return;
+    // An empty block too small (the one Clear kept) gives way to the larger one.
+    if (!m_blocos.empty() && m_blocos.back().usados == 0) {
+        ::operator delete(m_blocos.back().titulos, std::align_val_t(alignof(TVORaTitulo)));
+        m_blocos.pop_back();
+    }
     void* memoria = ::operator new(falta * sizeof(TVORaTitulo), std::align_val_t(alignof(TVORaTitulo)));
     m_blocos.push_back({static_cast<TVORaTitulo*>(memoria), falta, 0});
 }
@@ -792,7 +821,16 @@ void TVORaBoleto::LerRetorno(QIODevice* AStream)
     QString caminho;
     if (AStream) {
         AStream->seek(0);
-        bytes = AStream->readAll();
+        // A buffer's bytes are shared, not copied (a return of thousands of titles is megabytes);
+        // the buffer ends where reading it all would leave it. Text mode changes the line breaks
+        // as it reads, and a class derived from the buffer may read otherwise: those are read.
+        auto* buffer = AStream->metaObject() == &QBuffer::staticMetaObject ? static_cast<QBuffer*>(AStream) : nullptr;
+        if (buffer && buffer->isReadable() && !buffer->isTextModeEnabled() && !buffer->isTransactionStarted()) {
+            bytes = buffer->data();
+            buffer->seek(buffer->size());
+        } else {
+            bytes = AStream->readAll();
+        }
         caminho = NomeArqRetorno;
     } else {
         if (NomeArqRetorno.isEmpty())

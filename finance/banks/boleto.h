@@ -104,6 +104,22 @@ struct TVORaBoletoPIXQRCode {
     void PIXQRCodeDinamico(const QString& AURL, const QString& ATxId);
 };
 
+// What a title seldom holds: the payer and guarantor, the PIX code, the invoices, the slip's extra
+// texts and the partial-payment bounds. A return fills almost none of it, so its thousands of titles
+// stay small; a title makes this part on the first write into it.
+struct TVORaTituloRaros {
+    TVORaSacado Sacado;
+    std::vector<TVORaDadosNFe> ListaDadosNFe;
+    TVORaBoletoPIXQRCode QrCode;
+    QStringList Informativo, Instrucoes, Detalhamento;
+    QString NossoNumeroCorrespondente, EspecieMod, UsoBanco, Referencia, Competencia, TextoLivre,
+        ArquivoLogoEmp, LinhaDigitada, OrgaoNegativador, Instrucao3;
+    Currency ValorMinPagamento, ValorMaxPagamento, PercentualMinPagamento, PercentualMaxPagamento;
+
+    // The blank part every title without one reads.
+    static const TVORaTituloRaros& vazios();
+};
+
 class TVORaTitulo {
 public:
     explicit TVORaTitulo(TVORaBoleto* boleto);
@@ -115,12 +131,11 @@ public:
     const QString& Carteira() const { return m_carteira; }
     void setCarteira(const QString& valor);
     void setCarteira(QStringView valor);
-    QString NossoNumeroCorrespondente, NumeroDocumento, SeuNumero;
+    QString NumeroDocumento, SeuNumero;
     TVORaCarteiraEnvio CarteiraEnvio = tceCedente;
     QString EspecieDoc = QStringLiteral("DM");
-    QString EspecieMod;
     TVORaAceiteTitulo Aceite = atNao;
-    QString UsoBanco, LocalPagamento, Referencia, Versao, Competencia, TextoLivre, ArquivoLogoEmp;
+    QString LocalPagamento, Versao;
     bool Verso = false;
     TVORaTipoImpressao TipoImpressao = tipNormal;
     TVORaCaracTitulo CaracTitulo = tcSimples;
@@ -128,7 +143,6 @@ public:
     void setParcela(int v);
     int TotalParcelas() const { return m_totalParcelas; }
     void setTotalParcelas(int v);
-    QString LinhaDigitada;
 
     // Dates (a null date is "no date")
     const QDate& Vencimento() const { return m_vencimento; }
@@ -148,8 +162,7 @@ public:
     void setValorDocumento(Currency v);
     Currency ValorDespesaCobranca, ValorAbatimento, ValorDesconto, ValorDesconto2, ValorDesconto3,
         ValorDescontoAntDia, ValorMoraJuros, ValorIOF, ValorOutrasDespesas, ValorOutrosCreditos,
-        ValorPago, ValorRecebido, ValorMinPagamento, ValorMaxPagamento, PercentualMinPagamento,
-        PercentualMaxPagamento;
+        ValorPago, ValorRecebido;
     // What a return says the payer paid, for whatever settles the receivable: the amount paid,
     // or the amount received when the bank reports no amount paid (Banco do Brasil's CNAB 400
     // returns fill only the latter).
@@ -168,7 +181,6 @@ public:
     const QString& CodigoGeracao() const { return m_codigoGeracao; }
     void setCodigoGeracao(const QString& v);
     TVORaCodigoNegativacao CodigoNegativacao = cnNenhum;
-    QString OrgaoNegativador;
     TTipo_Pagamento TipoPagamento = tpAceita_Qualquer_Valor;
     int QtdePagamentoParcial = 0, QtdeParcelas = 0;
 
@@ -183,8 +195,8 @@ public:
     void setTipoDiasNegativacao(TVORaTipoDiasIntrucao v);
 
     // Texts
-    QString Instrucao1, Instrucao2, Instrucao3;
-    QStringList Mensagem, Informativo, Instrucoes, Detalhamento;
+    QString Instrucao1, Instrucao2;
+    QStringList Mensagem;
 
     // Return results
     TVORaOcorrencia OcorrenciaOriginal;
@@ -192,10 +204,35 @@ public:
     QString CodigoLiquidacao, CodigoLiquidacaoDescricao;
     TVORaTituloLiquidacao Liquidacao;
 
-    TVORaSacado Sacado;
-    std::vector<TVORaDadosNFe> ListaDadosNFe;
+    // The parts a title seldom holds, kept apart (TVORaTituloRaros): a write through these makes
+    // the part, a read of a title without it sees blank values.
+#define QUOREL_TITULO_RARO(Tipo, Nome) \
+    Tipo& Nome() { return raros().Nome; } \
+    const Tipo& Nome() const { return lerRaros().Nome; }
+    QUOREL_TITULO_RARO(TVORaSacado, Sacado)
+    QUOREL_TITULO_RARO(std::vector<TVORaDadosNFe>, ListaDadosNFe)
+    QUOREL_TITULO_RARO(TVORaBoletoPIXQRCode, QrCode)
+    QUOREL_TITULO_RARO(QStringList, Informativo)
+    QUOREL_TITULO_RARO(QStringList, Instrucoes)
+    QUOREL_TITULO_RARO(QStringList, Detalhamento)
+    QUOREL_TITULO_RARO(QString, NossoNumeroCorrespondente)
+    QUOREL_TITULO_RARO(QString, EspecieMod)
+    QUOREL_TITULO_RARO(QString, UsoBanco)
+    QUOREL_TITULO_RARO(QString, Referencia)
+    QUOREL_TITULO_RARO(QString, Competencia)
+    QUOREL_TITULO_RARO(QString, TextoLivre)
+    QUOREL_TITULO_RARO(QString, ArquivoLogoEmp)
+    QUOREL_TITULO_RARO(QString, LinhaDigitada)
+    QUOREL_TITULO_RARO(QString, OrgaoNegativador)
+    QUOREL_TITULO_RARO(QString, Instrucao3)
+    QUOREL_TITULO_RARO(Currency, ValorMinPagamento)
+    QUOREL_TITULO_RARO(Currency, ValorMaxPagamento)
+    QUOREL_TITULO_RARO(Currency, PercentualMinPagamento)
+    QUOREL_TITULO_RARO(Currency, PercentualMaxPagamento)
+#undef QUOREL_TITULO_RARO
     TVORaDadosNFe& CriarNFeNaLista();
-    TVORaBoletoPIXQRCode QrCode;
+    // Whether the seldom-held part was ever written (a return's titles mostly have none).
+    bool temRaros() const { return m_raros != nullptr; }
 
     // Position of this title in its component's list (-1 when not there).
     int indice() const;
@@ -205,6 +242,28 @@ public:
 private:
     void AtualizaDadosProtesto();
     void AtualizaDadosNegativacao();
+    TVORaTituloRaros& raros()
+    {
+        if (!m_raros)
+            m_raros.reset(new TVORaTituloRaros());
+        return *m_raros;
+    }
+    const TVORaTituloRaros& lerRaros() const { return m_raros ? *m_raros : TVORaTituloRaros::vazios(); }
+
+    // A copied title gets its own copy of the part.
+    struct ParteRara : std::unique_ptr<TVORaTituloRaros> {
+        ParteRara() = default;
+        ParteRara(const ParteRara& o) : std::unique_ptr<TVORaTituloRaros>(o ? std::make_unique<TVORaTituloRaros>(*o) : nullptr) {}
+        ParteRara(ParteRara&&) noexcept = default;
+        ParteRara& operator=(const ParteRara& o)
+        {
+            if (this != &o)
+                reset(o ? new TVORaTituloRaros(*o) : nullptr);
+            return *this;
+        }
+        ParteRara& operator=(ParteRara&&) noexcept = default;
+    };
+    ParteRara m_raros;
 
     QString m_nossoNumero, m_carteira, m_codigoMora, m_codigoGeracao = QStringLiteral("2");
     int m_parcela = 1, m_totalParcelas = 1;
@@ -219,12 +278,13 @@ public:
     TListadeBoletos() = default;
     TListadeBoletos(const TListadeBoletos&) = delete;
     TListadeBoletos& operator=(const TListadeBoletos&) = delete;
-    ~TListadeBoletos() { Clear(); }
+    ~TListadeBoletos();
 
     int Count() const { return static_cast<int>(m_itens.size()); }
     TVORaTitulo& operator[](int i) const { return *m_itens.at(static_cast<std::size_t>(i)); }
     TVORaTitulo* Objects(int i) const { return m_itens.at(static_cast<std::size_t>(i)); }
     int IndexOf(const TVORaTitulo* t) const;
+    // Empties the list; the memory of its largest block stays for the titles made next.
     void Clear();
     TVORaTitulo& Add(std::unique_ptr<TVORaTitulo> t);
     // A new title at the end of the list. Titles are made in blocks: a return of thousands of

@@ -359,7 +359,7 @@ relatorio::Documento TVORaBoletoFCFortes::documento() const
         const TVORaTitulo& t = b->ListadeBoletos[i];
         const QString barras = banco.MontarCodigoBarras(t);
         const QString linhaDig = banco.MontarLinhaDigitavel(barras, &t);
-        const TVORaSacado& s = t.Sacado;
+        const TVORaSacado& s = t.Sacado();
         const QString docPagador = fiscal::FormatarCNPJouCPF(soDigitos(s.CNPJCPF));
         QStringList instrucoes = t.Mensagem;
         b->AdicionarMensagensPadroes(t, instrucoes);
@@ -371,7 +371,7 @@ relatorio::Documento TVORaBoletoFCFortes::documento() const
             avalistaEnd = enderecoSacado(av.Logradouro, av.Numero, av.Complemento, av.Bairro, av.Cidade, av.UF, av.CEP);
         }
         const QString endPagador = enderecoSacado(s.Logradouro, s.Numero, s.Complemento, s.Bairro, s.Cidade, s.UF, s.CEP);
-        const QString emv = t.QrCode.emv.trimmed();
+        const QString emv = t.QrCode().emv.trimmed();
         const QString pixEndereco = ced.Logradouro + u' ' + ced.NumeroRes + u' ' + ced.Complemento + QStringLiteral("  CEP: ")
             + ced.CEP + QStringLiteral(",  ") + ced.Bairro + QStringLiteral(", ") + ced.Cidade + u' ' + ced.UF;
         const QString pagadorL1 = s.NomeSacado + QStringLiteral(" - ")
@@ -379,14 +379,14 @@ relatorio::Documento TVORaBoletoFCFortes::documento() const
         const QDate processamento = t.DataProcessamento.isValid() ? t.DataProcessamento.date() : QDate::currentDate();
         dados.adicionar({
             i, codigoBanco, logo, linhaDig, barras, t.LocalPagamento, linhaBenef, endBenef, dataBoleto(t.DataDocumento),
-            t.NumeroDocumento, t.EspecieDoc, DefineAceiteImpressao(t), dataBoleto(processamento), t.UsoBanco,
-            banco.MontarCampoCarteira(t), t.EspecieMod.trimmed().isEmpty() ? QStringLiteral("R$") : t.EspecieMod,
+            t.NumeroDocumento, t.EspecieDoc, DefineAceiteImpressao(t), dataBoleto(processamento), t.UsoBanco(),
+            banco.MontarCampoCarteira(t), t.EspecieMod().trimmed().isEmpty() ? QStringLiteral("R$") : t.EspecieMod(),
             dataBoleto(t.Vencimento()), banco.MontarCampoCodigoCedente(t), banco.MontarCampoNossoNumero(t),
             t.ValorDocumento() > Currency() ? valorBoleto(t.ValorDocumento()) : QString(), instrucoes.join(u'\n'),
             s.NomeSacado, endPagador, docPagador, avalista, avalistaEnd, banco.OrientacoesBanco().join(u'\n'), banco.CIP,
             ced.Nome.toUpper(), ced.CNPJCPF(), pixEndereco, QString(QStringLiteral("R$ ") + valorBoleto(t.ValorDocumento())), emv,
             emv.isEmpty() ? QString() : QStringLiteral("Pague esta cobrança com PIX"),
-            QFile::exists(t.ArquivoLogoEmp) ? QVariant(t.ArquivoLogoEmp) : QVariant(QString()), SoftwareHouse, linhaBenef,
+            QFile::exists(t.ArquivoLogoEmp()) ? QVariant(t.ArquivoLogoEmp()) : QVariant(QString()), SoftwareHouse, linhaBenef,
             enderecoSacado(ced.Logradouro, ced.NumeroRes, ced.Complemento, ced.Bairro, ced.Cidade, ced.UF, ced.CEP), pagadorL1,
             QStringLiteral("R$"),
         });

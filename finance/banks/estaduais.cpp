@@ -215,7 +215,7 @@ void gerarDetalheEstadual400(TVORaBancoClass& banco, TVORaTitulo& t, const Estad
     case tbBancoReemite: emissao = QStringLiteral("00000"); distribuicao = QStringLiteral("21"); break;
     case tbBancoPreEmite: recusarSemCodigo(banco.Nome, "o emissor do boleto", "tbBancoPreEmite");
     }
-    const TVORaSacadoAvalista& av = t.Sacado.SacadoAvalista;
+    const TVORaSacadoAvalista& av = t.Sacado().SacadoAvalista;
     QString tipoAvalista = QStringLiteral("0");
     if (!av.CNPJCPF.isEmpty())
         tipoAvalista = av.TipoPessoa == pFisica ? QStringLiteral("1") : av.TipoPessoa == pJuridica ? QStringLiteral("2") : QStringLiteral("9");
@@ -225,8 +225,8 @@ void gerarDetalheEstadual400(TVORaBancoClass& banco, TVORaTitulo& t, const Estad
     const QString instrucoes = protesto
         ? QStringLiteral("P6") + dois(QString::number(diasCorridos(t.Vencimento(), t.DataProtesto())))
         : dois(t.Instrucao1) + dois(t.Instrucao2);
-    const QString tipoSacado = t.Sacado.Pessoa == pFisica ? QStringLiteral("01")
-                             : t.Sacado.Pessoa == pJuridica ? QStringLiteral("02")
+    const QString tipoSacado = t.Sacado().Pessoa == pFisica ? QStringLiteral("01")
+                             : t.Sacado().Pessoa == pJuridica ? QStringLiteral("02")
                                                             : QStringLiteral("99");
     const QString multa = QString::number(static_cast<qint64>(std::nearbyint(t.PercentualMulta * 100.0)));
     const QString carteira = QString::number(paraInteiro(t.Carteira().trimmed())).left(1);
@@ -260,14 +260,14 @@ void gerarDetalheEstadual400(TVORaBancoClass& banco, TVORaTitulo& t, const Estad
         .set("ValorIOF", centavos(t.ValorIOF))
         .set("ValorAbatimento", centavos(t.ValorAbatimento))
         .set("TipoSacado", tipoSacado)
-        .set("CNPJCPFSacado", soDigitos(t.Sacado.CNPJCPF))
-        .set("NomeSacado", t.Sacado.NomeSacado)
-        .set("Endereco", t.Sacado.Logradouro + t.Sacado.Numero)
-        .set("Bairro", t.Sacado.Bairro)
+        .set("CNPJCPFSacado", soDigitos(t.Sacado().CNPJCPF))
+        .set("NomeSacado", t.Sacado().NomeSacado)
+        .set("Endereco", t.Sacado().Logradouro + t.Sacado().Numero)
+        .set("Bairro", t.Sacado().Bairro)
         // The CEP as its eight digits: the text as typed ("49000-000") would lose its last digit.
-        .set("CEP", cep8(t.Sacado.CEP))
-        .set("Cidade", t.Sacado.Cidade)
-        .set("UF", t.Sacado.UF)
+        .set("CEP", cep8(t.Sacado().CEP))
+        .set("Cidade", t.Sacado().Cidade)
+        .set("UF", t.Sacado().UF)
         .set("Mensagem", t.Mensagem.isEmpty() ? QString() : t.Mensagem.first())
         .set("Sequencia", static_cast<int>(remessa.size()) + 1);
     remessa.append(maiusculasAscii(r.montar()));

@@ -48,6 +48,11 @@ inline LinhaRetorno posicao(LinhaRetorno linha, int inicio, int tamanho) { retur
 // must cut do so themselves, and the record builder refuses what does not fit).
 QString padEsquerda(const QString& s, int n, QChar c = u'0');
 QString padDireita(const QString& s, int n, QChar c = u' ');
+// As QStringView::trimmed, with no call when neither end is blank (a field read for every title).
+inline QStringView aparado(QStringView s)
+{
+    return s.isEmpty() || (!s.front().isSpace() && !s.back().isSpace()) ? s : s.trimmed();
+}
 // Whole number of a text after trimming; nullopt-like: ok false when it is not one.
 qint64 paraInteiro(QStringView s, bool* ok = nullptr, qint64 padrao = 0);
 // The same read from a return's bytes.

@@ -430,22 +430,22 @@ QString RemessaLogica::gerarRemessa(const RemessaResumo& r)
         t.setCarteira(carteira);
         t.setNossoNumero(b.Banco().Numero() == 1 ? carteira + q.value(0).toString() : q.value(0).toString());
         t.setValorDocumento(dinheiroDe(q.value(3)));
-        t.Sacado.NomeSacado = q.value(4).toString();
+        t.Sacado().NomeSacado = q.value(4).toString();
         const QString doc = soDigitos(q.value(5).toString());
         if (doc.size() == 11)
-            t.Sacado.Pessoa = pFisica;
+            t.Sacado().Pessoa = pFisica;
         else if (doc.size() == 14)
-            t.Sacado.Pessoa = pJuridica;
+            t.Sacado().Pessoa = pJuridica;
         else
             throw Erro(QStringLiteral("Erro com CPF/CNPJ Cliente: \r\n") + q.value(5).toString() + QStringLiteral(" | ")
                        + q.value(4).toString());
-        t.Sacado.CNPJCPF = doc;
-        t.Sacado.Logradouro = q.value(6).toString();
-        t.Sacado.Numero = q.value(7).toString();
-        t.Sacado.Bairro = q.value(8).toString();
-        t.Sacado.Cidade = q.value(9).toString();
-        t.Sacado.UF = q.value(10).toString();
-        t.Sacado.CEP = q.value(11).toString();
+        t.Sacado().CNPJCPF = doc;
+        t.Sacado().Logradouro = q.value(6).toString();
+        t.Sacado().Numero = q.value(7).toString();
+        t.Sacado().Bairro = q.value(8).toString();
+        t.Sacado().Cidade = q.value(9).toString();
+        t.Sacado().UF = q.value(10).toString();
+        t.Sacado().CEP = q.value(11).toString();
         t.LocalPagamento = r.localPagamento;
         t.Mensagem = mensagem.isEmpty() ? QStringList() : QStringList { mensagem };
         t.ValorAbatimento = t.ValorMoraJuros = t.ValorDesconto = Currency();

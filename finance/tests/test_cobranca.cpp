@@ -125,7 +125,7 @@ TEST_F(Boletos, NossoNumeroComCarteiraSoNoBancoDoBrasil)
     EXPECT_EQ(lista[0].NumeroDocumento, QStringLiteral("123"));
     EXPECT_EQ(lista[1].NumeroDocumento, QStringLiteral("124"));
     EXPECT_EQ(lista[1].ValorDocumento(), *Currency::parse(QStringLiteral("250.75")));
-    EXPECT_EQ(lista[0].Sacado.NomeSacado, QStringLiteral("JOSE DA SILVA"));
+    EXPECT_EQ(lista[0].Sacado().NomeSacado, QStringLiteral("JOSE DA SILVA"));
     EXPECT_EQ(lista[0].LocalPagamento, QStringLiteral("PAGAVEL EM QUALQUER BANCO"));
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Deseja enviar boleto(s) para o email do cliente?"));
 

@@ -68,15 +68,15 @@ inline TVORaTitulo& novoTitulo(TVORaBoleto& b, int n, const QString& carteira = 
     t.setVencimento(QDate(2024, 6, 10).addDays(n % 30));
     t.DataDocumento = QDate(2024, 5, 20);
     t.setValorDocumento(Currency::fromRaw(1234500 + 100 * n));
-    t.Sacado.Pessoa = pFisica;
-    t.Sacado.NomeSacado = QStringLiteral("José da Silva %1").arg(n);
-    t.Sacado.CNPJCPF = QStringLiteral("904.839.260-86");
-    t.Sacado.Logradouro = QStringLiteral("Rua das Flores");
-    t.Sacado.Numero = QStringLiteral("100");
-    t.Sacado.Bairro = QStringLiteral("Centro");
-    t.Sacado.Cidade = QStringLiteral("Curitiba");
-    t.Sacado.UF = QStringLiteral("PR");
-    t.Sacado.CEP = QStringLiteral("80010-000");
+    t.Sacado().Pessoa = pFisica;
+    t.Sacado().NomeSacado = QStringLiteral("José da Silva %1").arg(n);
+    t.Sacado().CNPJCPF = QStringLiteral("904.839.260-86");
+    t.Sacado().Logradouro = QStringLiteral("Rua das Flores");
+    t.Sacado().Numero = QStringLiteral("100");
+    t.Sacado().Bairro = QStringLiteral("Centro");
+    t.Sacado().Cidade = QStringLiteral("Curitiba");
+    t.Sacado().UF = QStringLiteral("PR");
+    t.Sacado().CEP = QStringLiteral("80010-000");
     return t;
 }
 

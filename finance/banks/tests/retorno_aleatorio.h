@@ -164,7 +164,7 @@ inline QString leitura(TVORaBoleto& b)
         const TVORaTitulo& t = b.ListadeBoletos[i];
         r << QStringLiteral("titulo %1 [%2] [%3] [%4] [%5] [%6] [%7] oc=%8")
                  .arg(i)
-                 .arg(t.NossoNumero(), t.NossoNumeroCorrespondente, t.Carteira(), t.SeuNumero, t.NumeroDocumento,
+                 .arg(t.NossoNumero(), t.NossoNumeroCorrespondente(), t.Carteira(), t.SeuNumero, t.NumeroDocumento,
                       t.EspecieDoc)
                  .arg(static_cast<int>(t.OcorrenciaOriginal.Tipo));
         r << QStringLiteral("  datas %1 %2 %3 %4 %5")
@@ -184,8 +184,8 @@ inline QString leitura(TVORaBoleto& b)
                  .arg(t.Liquidacao.Banco)
                  .arg(t.Liquidacao.Agencia, t.Liquidacao.Origem, t.Liquidacao.FormaPagto)
                  .arg(static_cast<int>(t.CaracTitulo))
-                 .arg(t.Sacado.NomeSacado, t.Sacado.CNPJCPF);
-        r << QStringLiteral("  pix [%1] [%2] [%3]").arg(t.QrCode.emv, t.QrCode.url, t.QrCode.txId);
+                 .arg(t.Sacado().NomeSacado, t.Sacado().CNPJCPF);
+        r << QStringLiteral("  pix [%1] [%2] [%3]").arg(t.QrCode().emv, t.QrCode().url, t.QrCode().txId);
     }
     return r.join(u'\n');
 }

@@ -97,8 +97,8 @@ TEST(BancoABCBrasil, Remessa400)
     t1.Mensagem = {QStringLiteral("Nao receber apos 30 dias"), QStringLiteral("Multa de 2%")};
     t1.PercentualMulta = 2;
     t1.setDataProtesto(t1.Vencimento().addDays(5));
-    t1.Sacado.NomeSacado = QStringLiteral("jose minusculo");
-    t1.Sacado.SacadoAvalista.NomeAvalista = QStringLiteral("Avalista");
+    t1.Sacado().NomeSacado = QStringLiteral("jose minusculo");
+    t1.Sacado().SacadoAvalista.NomeAvalista = QStringLiteral("Avalista");
     TVORaTitulo& t2 = titulo(b, 2, "109");
     t2.Instrucao1 = QStringLiteral("6");
     t2.OcorrenciaOriginal.Tipo = toRemessaNaoProtestar;
@@ -264,7 +264,7 @@ TEST(BancoABCBrasil, Retorno240)
     EXPECT_EQ(a.OcorrenciaOriginal.Tipo, toRetornoRegistroRecusado);
     EXPECT_EQ(a.MotivoRejeicaoComando, (QStringList{QStringLiteral("08"), QStringLiteral("AA")}));
     EXPECT_EQ(a.DescricaoMotivoRejeicaoComando.value(0), u"NOSSO NÚMERO INVÁLIDO/DV INVÁLIDO");
-    EXPECT_EQ(a.Sacado.NomeSacado, u"JOSE DA SILVA");
+    EXPECT_EQ(a.Sacado().NomeSacado, u"JOSE DA SILVA");
     EXPECT_EQ(a.ValorMoraJuros, Currency::fromRaw(15000));
     EXPECT_EQ(a.DataCredito, QDate(2024, 5, 27));
     EXPECT_EQ(b.ListadeBoletos[1].OcorrenciaOriginal.Tipo, toRetornoLiquidado);

@@ -103,8 +103,8 @@ TEST(BancoAlfa, Remessa400)
     TVORaTitulo& t2 = titulo(b, 2);
     t2.Mensagem = {QStringLiteral("Primeira"), QStringLiteral("Não receber após o vencimento"), QStringLiteral("Terceira")};
     t2.EspecieDoc = QStringLiteral("CH");
-    t2.Sacado.SacadoAvalista.NomeAvalista = QStringLiteral("Avalista Ltda");
-    t2.Sacado.SacadoAvalista.CNPJCPF = QStringLiteral("06.157.250/0001-16");
+    t2.Sacado().SacadoAvalista.NomeAvalista = QStringLiteral("Avalista Ltda");
+    t2.Sacado().SacadoAvalista.CNPJCPF = QStringLiteral("06.157.250/0001-16");
     t2.OcorrenciaOriginal.Tipo = toRemessaSustarProtestoBaixarTitulo;
     titulo(b, 3).EspecieDoc = QStringLiteral("XX");
 

@@ -254,8 +254,8 @@ TEST(BancoDaAmazonia, Cnab240CamposDoTitulo)
     TVORaTitulo& comDesconto = titulo(b, 2);
     comDesconto.ValorDesconto = Currency::fromInt(10);
     comDesconto.setDataProtesto(comDesconto.Vencimento().addDays(10));
-    comDesconto.Sacado.NomeSacado = QStringLiteral("Ana");
-    comDesconto.Sacado.Pessoa = pJuridica;
+    comDesconto.Sacado().NomeSacado = QStringLiteral("Ana");
+    comDesconto.Sacado().Pessoa = pJuridica;
     TVORaTitulo& avulso = titulo(b, 7654321, "001");
     avulso.PercentualMulta = 2;
     avulso.ValorMoraJuros = Currency::fromInt(1);

@@ -49,8 +49,8 @@ TVORaTitulo& tituloCompleto(TVORaBoleto& b, int n)
     t.setDiasDeProtesto(10);
     t.DataBaixa = t.Vencimento().addDays(30);
     t.Mensagem = {QStringLiteral("Não receber após 30 dias"), QStringLiteral("Juros de 1% ao mês")};
-    t.Sacado.SacadoAvalista.NomeAvalista = QStringLiteral("Maria Souza");
-    t.Sacado.SacadoAvalista.CNPJCPF = QStringLiteral("12345678901");
+    t.Sacado().SacadoAvalista.NomeAvalista = QStringLiteral("Maria Souza");
+    t.Sacado().SacadoAvalista.CNPJCPF = QStringLiteral("12345678901");
     return t;
 }
 
@@ -337,7 +337,7 @@ TEST(Bradesco, Cnab400DetalheEMensagens)
     b.Cedente.setAgencia(QStringLiteral("1234-5"));
     TVORaTitulo& t1 = tituloCompleto(b, 1);
     t1.Mensagem.append(QStringLiteral("Terceira linha"));
-    t1.Sacado.CEP = QStringLiteral("12345-67");
+    t1.Sacado().CEP = QStringLiteral("12345-67");
     TVORaTitulo& t2 = titulo(b, 2);
     t2.MultaValorFixo = true;
     t2.PercentualMulta = 5;
@@ -345,7 +345,7 @@ TEST(Bradesco, Cnab400DetalheEMensagens)
     t2.DataDesconto = QDate(2000, 1, 1);
     t2.ValorDesconto = Currency::fromInt(1);
     t2.Mensagem = {QStringLiteral("Uma linha só")};
-    t2.Sacado.SacadoAvalista.NomeAvalista = QStringLiteral("Não vai ao arquivo");
+    t2.Sacado().SacadoAvalista.NomeAvalista = QStringLiteral("Não vai ao arquivo");
     TVORaTitulo& t3 = titulo(b, 3);
     t3.PercentualMulta = 2.5;
     t3.DataDesconto = QDate(1999, 12, 31);
@@ -418,14 +418,14 @@ TEST(Bradesco, Cnab240SegmentosESequencia)
     TVORaBoleto b;
     configurarBradesco(b, cobBradesco, c240);
     TVORaTitulo& t1 = titulo(b, 1);
-    t1.Sacado.CEP = QStringLiteral("01310-100");
+    t1.Sacado().CEP = QStringLiteral("01310-100");
     t1.setDataProtesto(t1.Vencimento().addDays(5));
     t1.setDiasDeProtesto(5);
     t1.DataBaixa = t1.Vencimento().addDays(10);
     t1.SeuNumero.clear();
     TVORaTitulo& t2 = tituloCompleto(b, 2);
-    t2.Sacado.CEP = QStringLiteral("12345");
-    t2.Sacado.Pessoa = pOutras;
+    t2.Sacado().CEP = QStringLiteral("12345");
+    t2.Sacado().Pessoa = pOutras;
     TVORaTitulo& t3 = titulo(b, 3);
     t3.setNossoNumero(QStringLiteral("2")); // digit P
     t3.setDataProtesto(t3.Vencimento().addDays(5));
@@ -476,7 +476,7 @@ TEST(Bradesco, MoneyPlusCnab240SempreTresSegmentos)
 {
     TVORaBoleto b;
     configurarBradesco(b, cobMoneyPlus, c240);
-    titulo(b, 1).Sacado.CEP = QStringLiteral("12345");
+    titulo(b, 1).Sacado().CEP = QStringLiteral("12345");
     TVORaTitulo& t2 = tituloCompleto(b, 2);
     const QStringList l = remessa(b, 240);
     ASSERT_EQ(l.size(), 2 + 6 + 2);
@@ -865,7 +865,7 @@ TEST(Bradesco, Remessa400ConfereComTabelasIndependentes)
             EXPECT_EQ(campo(d, "data_emissao"), u"200524");
             EXPECT_EQ(campo(d, "sacado_codigo_inscricao"), u"01");
             EXPECT_EQ(numero(d, "sacado_numero_inscricao"), 90483926086);
-            EXPECT_EQ(texto(d, "nome"), t.Sacado.NomeSacado.toUpper());
+            EXPECT_EQ(texto(d, "nome"), t.Sacado().NomeSacado.toUpper());
             EXPECT_EQ(campo(d, "cep"), u"80010000");
             EXPECT_EQ(numero(d, "numero_sequencial"), i + 1);
             if (n == 2) { // the title with fine, interest and discount
@@ -948,7 +948,7 @@ TEST(Bradesco, Remessa240ConfereComTabelasGenericas)
         } else if (segmento == u"Q") {
             const TVORaTitulo& t = b.ListadeBoletos[titulos - 1];
             EXPECT_EQ(campo(c, "sacado_codigo_inscricao") + campo(c, "sacado_numero_inscricao"), u"1000090483926086");
-            EXPECT_EQ(texto(c, "nome"), t.Sacado.NomeSacado.toUpper());
+            EXPECT_EQ(texto(c, "nome"), t.Sacado().NomeSacado.toUpper());
             EXPECT_EQ(texto(c, "bairro"), u"CENTRO");
             EXPECT_EQ(campo(c, "cep"), u"80010000");
             EXPECT_EQ(texto(c, "cidade"), u"CURITIBA");

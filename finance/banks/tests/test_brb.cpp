@@ -104,14 +104,14 @@ TEST(BRB, RemessaDCB)
     t1.ValorMoraJuros = Currency::fromRaw(1500);
     t1.PercentualMulta = 2;
     t1.setDataProtesto(t1.Vencimento().addDays(5));
-    t1.Sacado.Complemento = QStringLiteral("ap 3");
+    t1.Sacado().Complemento = QStringLiteral("ap 3");
     t1.EspecieDoc = QStringLiteral("dm");
     TVORaTitulo& t2 = titulo(b, 2);
     t2.DataLimitePagto = t2.Vencimento();
     t2.EspecieDoc = QStringLiteral("DS");
     t2.ValorDesconto = Currency::fromInt(1);
     t2.DataDesconto = t2.Vencimento().addDays(-3);
-    t2.Sacado.Pessoa = pJuridica;
+    t2.Sacado().Pessoa = pJuridica;
     TVORaTitulo& t3 = titulo(b, 3);
     t3.DataLimitePagto = t3.Vencimento().addDays(15);
     t3.ValorMoraJuros = Currency::fromRaw(100);

@@ -119,8 +119,8 @@ TEST(BTGPactual, Remessa240SegmentosETotais)
     m2.Mensagem = {QStringLiteral("Linha 1"), QStringLiteral("Linha 2"), QStringLiteral("Linha 3")};
     m2.PercentualMulta = 10;
     m2.MultaValorFixo = true;
-    m2.Sacado.SacadoAvalista.CNPJCPF = QStringLiteral("123");
-    m2.Sacado.SacadoAvalista.TipoPessoa = pJuridica;
+    m2.Sacado().SacadoAvalista.CNPJCPF = QStringLiteral("123");
+    m2.Sacado().SacadoAvalista.TipoPessoa = pJuridica;
     m2.OcorrenciaOriginal.Tipo = toRemessaBaixar;
     TVORaTitulo& m3 = titulo(b, 5);
     m3.EspecieDoc = QStringLiteral("XX");

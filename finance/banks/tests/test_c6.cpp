@@ -247,15 +247,15 @@ TEST(Pefisa, Detalhe710ReferenciaEPagamentoParcial)
     configurar(b, cobBancoPefisa);
     TVORaTitulo& t1 = teste::novoTitulo(b, 1, QStringLiteral("10"));
     t1.TipoPagamento = tpNao_Aceita_Valor_Divergente;
-    t1.ValorMinPagamento = Currency::fromRaw(1505000);
-    t1.ValorMaxPagamento = Currency::fromRaw(2000000);
+    t1.ValorMinPagamento() = Currency::fromRaw(1505000);
+    t1.ValorMaxPagamento() = Currency::fromRaw(2000000);
     t1.QtdePagamentoParcial = 3;
-    t1.Sacado.Email = QStringLiteral("jose@exemplo.com.br");
+    t1.Sacado().Email = QStringLiteral("jose@exemplo.com.br");
     t1.ValorDesconto2 = Currency::fromInt(3);
     t1.DataDesconto2 = QDate(2024, 6, 2);
     t1.Aceite = atSim;
     TVORaTitulo& t2 = teste::novoTitulo(b, 2, QStringLiteral("10"));
-    t2.PercentualMinPagamento = Currency::fromRaw(125000);
+    t2.PercentualMinPagamento() = Currency::fromRaw(125000);
     t2.Mensagem = {QStringLiteral("a"), QStringLiteral("b")};
     t2.EspecieDoc = QStringLiteral("cps");
 
@@ -312,19 +312,19 @@ TEST(Fibra, RemessaNotasAvalistaEMensagem)
     t1.PercentualMulta = 2;
     t1.DataMulta = t1.Vencimento().addDays(5);
     for (int i = 1; i <= 4; ++i)
-        t1.ListaDadosNFe.push_back({QStringLiteral("%1").arg(i, 44, 10, QLatin1Char('3')), QDate(2024, 5, i),
+        t1.ListaDadosNFe().push_back({QStringLiteral("%1").arg(i, 44, 10, QLatin1Char('3')), QDate(2024, 5, i),
                                     QStringLiteral("NF%1").arg(i), Currency::fromInt(100 * i)});
     TVORaTitulo& t2 = teste::novoTitulo(b, 2, QStringLiteral("D"));
-    t2.Sacado.Email = QStringLiteral("cliente@exemplo.com");
+    t2.Sacado().Email = QStringLiteral("cliente@exemplo.com");
     t2.PercentualMulta = 2;
     t2.MultaValorFixo = true;
     t2.DataMulta = t2.Vencimento();
     t2.Mensagem = {QStringLiteral("Não receber após 30 dias")};
     TVORaTitulo& t3 = teste::novoTitulo(b, 3, QStringLiteral("110"));
-    t3.Sacado.SacadoAvalista.CNPJCPF = QStringLiteral("90483926086");
-    t3.Sacado.SacadoAvalista.TipoPessoa = pFisica;
-    t3.Sacado.SacadoAvalista.NomeAvalista = QStringLiteral("Maria");
-    t3.Sacado.SacadoAvalista.CEP = QStringLiteral("80010-000");
+    t3.Sacado().SacadoAvalista.CNPJCPF = QStringLiteral("90483926086");
+    t3.Sacado().SacadoAvalista.TipoPessoa = pFisica;
+    t3.Sacado().SacadoAvalista.NomeAvalista = QStringLiteral("Maria");
+    t3.Sacado().SacadoAvalista.CEP = QStringLiteral("80010-000");
     const QStringList l = teste::linhasDaRemessa(b, 400);
     teste::conferirReferencia(l, "fibra400.rem");
     ASSERT_EQ(l.size(), 10) << "header; detail and two invoice records; detail, message and record 5; detail and "

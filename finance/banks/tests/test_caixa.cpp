@@ -330,15 +330,15 @@ TEST(Caixa, Remessa240Referencia)
     t1.Mensagem = {QStringLiteral("Não receber após 30 dias"), QStringLiteral("Multa de 2%")};
     t1.PercentualMulta = 2;
     t1.ValorMoraJuros = Currency::fromRaw(1500);
-    t1.Sacado.Email = QStringLiteral("jose@exemplo.com.br");
+    t1.Sacado().Email = QStringLiteral("jose@exemplo.com.br");
     TVORaTitulo& t2 = titulo(b, 2, QStringLiteral("SR"));
     t2.CarteiraEnvio = tceBanco;
     t2.ValorDesconto = Currency::fromInt(5);
     t2.DataDesconto = QDate(2024, 6, 1);
     t2.TipoDesconto = tdPercentualAteDataInformada;
-    t2.Sacado.SacadoAvalista.NomeAvalista = QStringLiteral("Comercial Avalista Ltda");
-    t2.Sacado.SacadoAvalista.TipoPessoa = pJuridica;
-    t2.Sacado.SacadoAvalista.CNPJCPF = QStringLiteral("11.222.333/0001-81");
+    t2.Sacado().SacadoAvalista.NomeAvalista = QStringLiteral("Comercial Avalista Ltda");
+    t2.Sacado().SacadoAvalista.TipoPessoa = pJuridica;
+    t2.Sacado().SacadoAvalista.CNPJCPF = QStringLiteral("11.222.333/0001-81");
     const QStringList l = teste::linhasDaRemessa(b, 240, 7);
     teste::conferirReferencia(l, "caixa240.rem");
 
@@ -946,9 +946,9 @@ TEST(Caixa, Cnab240ConfereComTabelasIndependentes)
     titulo(b, 1).PercentualMulta = 2;
     TVORaTitulo& sr = titulo(b, 2, QStringLiteral("SR"));
     sr.ValorDesconto = Currency::fromInt(5);
-    sr.Sacado.SacadoAvalista.NomeAvalista = QStringLiteral("Avalista");
-    sr.Sacado.SacadoAvalista.CNPJCPF = QStringLiteral("11222333000181");
-    sr.Sacado.SacadoAvalista.TipoPessoa = pJuridica;
+    sr.Sacado().SacadoAvalista.NomeAvalista = QStringLiteral("Avalista");
+    sr.Sacado().SacadoAvalista.CNPJCPF = QStringLiteral("11222333000181");
+    sr.Sacado().SacadoAvalista.TipoPessoa = pJuridica;
     const QStringList l = teste::linhasDaRemessa(b, 240, 7);
     const auto c = teste::campos(l, tabelaCaixa240);
     using teste::campo;

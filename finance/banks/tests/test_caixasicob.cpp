@@ -130,7 +130,7 @@ TEST(CaixaSicob, Remessa240)
     t2.PercentualMulta = 2;
     t2.DataMulta = QDate(2024, 5, 20);
     t2.EspecieDoc = QStringLiteral("CPR");
-    t2.Sacado.SacadoAvalista.NomeAvalista = QStringLiteral("Sem tipo");
+    t2.Sacado().SacadoAvalista.NomeAvalista = QStringLiteral("Sem tipo");
     const QStringList l = teste::linhasDaRemessa(b, 240, 3);
     teste::conferirReferencia(l, "caixa_sicob240.rem");
     ASSERT_EQ(l.size(), 10);
@@ -170,7 +170,7 @@ TEST(CaixaSicob, Remessa400)
     cs.DataDesconto = QDate(1999, 12, 31);
     cs.setValorDocumento(Currency::fromInt(150));
     cs.PercentualMulta = 2;
-    cs.Sacado.Pessoa = pOutras;
+    cs.Sacado().Pessoa = pOutras;
     cs.Mensagem = {QStringLiteral("primeira linha"), QStringLiteral("segunda")};
     TVORaTitulo& cr = titulo(b, 3, QStringLiteral("CR"));
     const QStringList l = teste::linhasDaRemessa(b, 400, 9);

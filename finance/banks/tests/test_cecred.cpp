@@ -239,7 +239,7 @@ TEST(BancoCecred, Cnab400Referencia)
     t1.ValorMoraJuros = Currency::fromRaw(1500);
     t1.Mensagem = {QStringLiteral("Não receber após 30 dias"), QStringLiteral("segunda linha")};
     t1.setDataProtesto(t1.Vencimento().addDays(30));
-    titulo(b, 2, "17").Sacado.Pessoa = pJuridica;
+    titulo(b, 2, "17").Sacado().Pessoa = pJuridica;
     TVORaTitulo& t3 = titulo(b, 3);
     t3.OcorrenciaOriginal.Tipo = toRemessaBaixar;
     t3.PercentualMulta = 1;
@@ -291,8 +291,8 @@ TEST(BancoCecred, Cnab400CamposPorCaso)
         {"carteira 17 vendor", [](TVORaTitulo& t) { t.setCarteira(QStringLiteral("17")); t.CaracTitulo = tcVendor; },
          "Caracteristica", "08VDR"},
         {"carteira 01 vinculada", [](TVORaTitulo& t) { t.CaracTitulo = tcVinculada; }, "Caracteristica", "     "},
-        {"CEP com pontuação", [](TVORaTitulo& t) { t.Sacado.CEP = QStringLiteral("88.010-400"); }, "CEP", "88010400"},
-        {"CEP de 5 dígitos", [](TVORaTitulo& t) { t.Sacado.CEP = QStringLiteral("88010"); }, "CEP", "   88010"},
+        {"CEP com pontuação", [](TVORaTitulo& t) { t.Sacado().CEP = QStringLiteral("88.010-400"); }, "CEP", "88010400"},
+        {"CEP de 5 dígitos", [](TVORaTitulo& t) { t.Sacado().CEP = QStringLiteral("88010"); }, "CEP", "   88010"},
         {"aceite", [](TVORaTitulo& t) { t.Aceite = atSim; }, "Aceite", "A"},
         {"protesto na mesma data", [](TVORaTitulo& t) { t.setDataProtesto(t.Vencimento()); }, "Instrucao", "00"},
         {"protesto com instrução 09", [](TVORaTitulo& t) {

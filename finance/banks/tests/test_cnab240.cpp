@@ -63,7 +63,7 @@ TEST(Cnab240BancoDoBrasil, SequenciasEContagensDoLote)
             TVORaTitulo& t = teste::novoTitulo(b, static_cast<int>(i) + 1);
             if (c.email[i]) {
                 t.CarteiraEnvio = tceBancoEmail;
-                t.Sacado.Email = QStringLiteral("cliente@example.com");
+                t.Sacado().Email = QStringLiteral("cliente@example.com");
             }
         }
         const QStringList l = linhas(remessa(b));
@@ -129,8 +129,8 @@ TEST(Cnab240BancoDoBrasil, ArquivoDeReferenciaEmWindows1252)
     TVORaBoleto b;
     configurar240(b);
     TVORaTitulo& t = teste::novoTitulo(b, 1);
-    t.Sacado.NomeSacado = QStringLiteral("Conceição Araújo");
-    t.Sacado.Pessoa = pFisica;
+    t.Sacado().NomeSacado = QStringLiteral("Conceição Araújo");
+    t.Sacado().Pessoa = pFisica;
     teste::novoTitulo(b, 2).CarteiraEnvio = tceBancoEmail;
     QTemporaryDir dir;
     b.DirArqRemessa = dir.path();
@@ -283,6 +283,66 @@ TEST(Cnab240BancoDoBrasil, RetornoConstruidoDaRemessaVoltaAosMesmosTitulos)
     EXPECT_EQ(b.Banco().TamanhoMaximoNossoNum(), 10) << "the reader puts the width back";
 }
 
+TEST(Cnab240BancoDoBrasil, RetornoLidoOutraVezDeBufferOuTextoTrazOsMesmosTitulos)
+{
+    TVORaBoleto b;
+    configurar240(b);
+    for (int i = 1; i <= 40; ++i)
+        teste::novoTitulo(b, i);
+    const QByteArray arquivo = retornoDe(linhas(remessa(b)), QStringLiteral("06"), QString(), Currency::fromInt(99));
+    const auto resumo = [&b] {
+        QStringList r;
+        for (int i = 0; i < b.ListadeBoletos.Count(); ++i) {
+            const TVORaTitulo& t = b.ListadeBoletos[i];
+            EXPECT_FALSE(t.temRaros()) << "a return fills nothing of the seldom-held part";
+            EXPECT_TRUE(t.Sacado().NomeSacado.isEmpty());
+            r << t.NossoNumero() + u'|' + t.SeuNumero + u'|' + t.Vencimento().toString(Qt::ISODate) + u'|'
+                    + t.ValorDocumento().toString() + u'|' + t.ValorPago.toString() + u'|' + t.CodigoLiquidacao;
+        }
+        return r;
+    };
+
+    QBuffer buffer;
+    buffer.setData(arquivo);
+    buffer.open(QIODevice::ReadOnly);
+    b.LerRetorno(&buffer);
+    EXPECT_EQ(buffer.pos(), buffer.size()) << "the buffer ends read, as reading it all leaves it";
+    const QStringList primeira = resumo();
+    ASSERT_EQ(primeira.size(), 40);
+    EXPECT_EQ(primeira.first(), QStringLiteral("0000000001|REC1                     |2024-06-11|123.46|99.00|04"));
+
+    // What the previous list held never shows in the next one, made in the same memory.
+    b.ListadeBoletos[0].Sacado().NomeSacado = QStringLiteral("do arquivo anterior");
+    b.ListadeBoletos[39].SeuNumero = QStringLiteral("do arquivo anterior");
+    b.LerRetorno(&buffer);
+    EXPECT_EQ(resumo(), primeira);
+
+    // Text mode hands over LF for CR LF: the same titles.
+    QBuffer texto;
+    texto.setData(arquivo);
+    texto.open(QIODevice::ReadOnly | QIODevice::Text);
+    b.LerRetorno(&texto);
+    EXPECT_EQ(resumo(), primeira);
+
+    // The agreement's length is fixed only while the file is read.
+    b.Cedente.Convenio = QStringLiteral("123456");
+    EXPECT_EQ(b.Banco().CalcularTamMaximoNossoNumero(QStringLiteral("18"), QStringLiteral("12345678901234567"), QString()), 17);
+    EXPECT_EQ(b.Banco().CalcularTamMaximoNossoNumero(QStringLiteral("18"), QStringLiteral("12345"), QString()), 5);
+    b.Cedente.Convenio = QStringLiteral(" 1234 ");
+    EXPECT_EQ(b.Banco().CalcularTamMaximoNossoNumero(QStringLiteral(" 17 "), QStringLiteral(" 123 "), QString()), 7);
+}
+
+TEST(Cnab240BancoDoBrasil, RetornoComConvenioEmBrancoRecusaOPrimeiroTitulo)
+{
+    TVORaBoleto b;
+    configurar240(b);
+    teste::novoTitulo(b, 1);
+    const QByteArray arquivo = retornoDe(linhas(remessa(b)), QStringLiteral("06"), QString(), Currency::fromInt(99));
+    b.Cedente.Convenio = QStringLiteral("   ");
+    EXPECT_EQ(teste::lerRetorno(b, arquivo),
+              QStringLiteral("Banco do Brasil requer que o Convênio do Cedente seja informado."));
+}
+
 TEST(Cnab240BancoDoBrasil, RetornoComRejeicoesEErros)
 {
     TVORaBoleto b;
@@ -398,10 +458,10 @@ TEST(Cnab240BancoDoBrasil, RegistrosDoTituloComoTextoSaoOsDoArquivo)
 {
     TVORaBoleto b;
     configurar240(b);
-    teste::novoTitulo(b, 1).Sacado.NomeSacado = QStringLiteral("Conceição Araújo");
+    teste::novoTitulo(b, 1).Sacado().NomeSacado = QStringLiteral("Conceição Araújo");
     TVORaTitulo& e = teste::novoTitulo(b, 2);
     e.CarteiraEnvio = tceBancoEmail;
-    e.Sacado.Email = QStringLiteral("cliente@example.com");
+    e.Sacado().Email = QStringLiteral("cliente@example.com");
     const QStringList l = linhas(remessa(b));
     ASSERT_EQ(l.size(), 11);
     // The trailer closed the lot: its count starts again, as in the file.

@@ -108,9 +108,9 @@ TEST(Cnab400BancoDoBrasil, RegrasDoDetalhe)
     t11.ValorDesconto = Currency::fromInt(1);
     t11.DataDesconto = QDate(1999, 12, 31);
     TVORaTitulo& t18 = teste::novoTitulo(b, 2, QStringLiteral("18"));
-    t18.Sacado.SacadoAvalista.CNPJCPF = QStringLiteral("11222333000181");
-    t18.Sacado.SacadoAvalista.TipoPessoa = pJuridica;
-    t18.Sacado.SacadoAvalista.NomeAvalista = QStringLiteral("Distribuidora Boa Vista de Alimentos");
+    t18.Sacado().SacadoAvalista.CNPJCPF = QStringLiteral("11222333000181");
+    t18.Sacado().SacadoAvalista.TipoPessoa = pJuridica;
+    t18.Sacado().SacadoAvalista.NomeAvalista = QStringLiteral("Distribuidora Boa Vista de Alimentos");
     const QStringList l = remessa400(b);
     const LayoutRegistro& d = detalhe(b);
     EXPECT_EQ(d.ler(l[1], "NossoNumero"), u"00000000000");

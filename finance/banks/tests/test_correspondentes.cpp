@@ -71,7 +71,7 @@ TEST(Bic, SlipDigitosERemessa)
 
     t1.setVencimento(QDate(2024, 12, 31));
     t1.setDataProtesto(t1.Vencimento().addDays(5));
-    t1.Sacado.setAvalista(QStringLiteral("Moinho Sul 06.157.250/0001-16"));
+    t1.Sacado().setAvalista(QStringLiteral("Moinho Sul 06.157.250/0001-16"));
     t1.DataDesconto = QDate(1999, 12, 31);
     t1.PercentualMulta = 2;
     TVORaTitulo& t2 = b.ListadeBoletos[1];
@@ -213,7 +213,7 @@ TEST(Daycoval, RemessaComNotasRetornoERecusas)
     ASSERT_TRUE(l[2].startsWith(u"41001 ") && l[3].startsWith(u"41004 ") && l[5].startsWith(u"42001 "));
     EXPECT_EQ(em(l[2], 82, 15).trimmed() + u',' + em(l[2], 162, 15).trimmed(), u"1002,1003");
     EXPECT_EQ(em(l[2], 17, 13) + em(l[2], 30, 8), u"000000001000001052024");
-    EXPECT_EQ(em(l[2], 38, 44), t1.ListaDadosNFe[0].ChaveNFe);
+    EXPECT_EQ(em(l[2], 38, 44), t1.ListaDadosNFe()[0].ChaveNFe);
     EXPECT_EQ(em(l[3], 82, 80), brancos(80));
     EXPECT_EQ(em(l[6], 111, 10).trimmed(), t3.SeuNumero);
     for (int i = 0; i < l.size(); ++i)

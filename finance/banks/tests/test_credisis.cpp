@@ -367,7 +367,7 @@ TEST(CrediSIS, Cnab240Referencia)
     TVORaTitulo& t1 = titulo(b, 1);
     t1.ValorMoraJuros = Currency::fromRaw(15000);
     t1.DataMoraJuros = t1.Vencimento().addDays(1);
-    t1.Sacado.CEP = QStringLiteral("12345-678");
+    t1.Sacado().CEP = QStringLiteral("12345-678");
     t1.setVencimento(QDate(2024, 6, 12));
     t1.setTipoDiasProtesto(diUteis);
     t1.setDataProtesto(QDate(2024, 6, 17));

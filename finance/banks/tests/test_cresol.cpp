@@ -123,7 +123,7 @@ TEST(CresolSCRS, Remessa400ConfereComAsTabelasDoBanco237)
     TVORaTitulo& t2 = titulo(b, 2);
     t2.Mensagem = {QStringLiteral("Só uma")};
     t2.OcorrenciaOriginal.Tipo = toRemessaCancelarInstrucaoProtestoBaixa;
-    t2.Sacado.CEP = QStringLiteral("80010-000");
+    t2.Sacado().CEP = QStringLiteral("80010-000");
     const QStringList l = teste::linhasDaRemessa(b, 400, 7);
     ASSERT_EQ(l.size(), 5);
     EXPECT_EQ(em(l[0], 27, 20), u"00000000000004455667");
@@ -254,11 +254,11 @@ TEST(Cresol, Remessa240NumeraSegmentosEConfereComTabelas)
     TVORaTitulo& t1 = titulo(b, 1);
     t1.setNossoNumero(QStringLiteral("2"));
     t1.setDiasDeProtesto(5);
-    t1.Sacado.CEP = QStringLiteral("12345-678");
+    t1.Sacado().CEP = QStringLiteral("12345-678");
     TVORaTitulo& t2 = titulo(b, 2);
     t2.setCarteira(QStringLiteral("01"));
-    t2.Sacado.CNPJCPF = QStringLiteral("06.157.250/0001-16");
-    t2.Sacado.Pessoa = pFisica;
+    t2.Sacado().CNPJCPF = QStringLiteral("06.157.250/0001-16");
+    t2.Sacado().Pessoa = pFisica;
     TVORaTitulo& t3 = titulo(b, 3);
     t3.PercentualMulta = 2;
     t3.ValorMoraJuros = Currency::fromInt(1);
@@ -282,7 +282,7 @@ TEST(Cresol, Remessa240NumeraSegmentosEConfereComTabelas)
     EXPECT_EQ(t3.CodigoMora(), u"2");
     EXPECT_EQ(TVORaBancoCresol::LayoutSegmentoQ().ler(l[3], "CEP"), u"12345678") << "a CEP as its digits";
     EXPECT_EQ(TVORaBancoCresol::LayoutSegmentoQ().ler(l[5], "TipoInscricao"), u"2");
-    EXPECT_EQ(t2.Sacado.Pessoa, pJuridica);
+    EXPECT_EQ(t2.Sacado().Pessoa, pJuridica);
     const LayoutRegistro& r = TVORaBancoCresol::LayoutSegmentoR();
     EXPECT_EQ(r.ler(l[8], "CodigoMulta").toString() + r.ler(l[8], "DataMulta") + r.ler(l[8], "ValorMulta"),
               u"2" + data8(t3.Vencimento().addDays(1)) + u"000000000000200");

@@ -317,7 +317,7 @@ TEST(Banrisul, Remessa240CasosDeBorda)
          "Código de Baixa/Devolução informado incorretamente!"},
         {"baixa 2 informada", [](TVORaBoleto&, TVORaTitulo& t) { t.Instrucao2 = QStringLiteral("2"); }, 224, 1, "2"},
         {"multa percentual", [](TVORaBoleto&, TVORaTitulo& t) { t.PercentualMulta = 2; }, 1000 + 75, 15, "000000000000200"},
-        {"pagador sem tipo", [](TVORaBoleto&, TVORaTitulo& t) { t.Sacado.Pessoa = pOutras; }, 0, 0,
+        {"pagador sem tipo", [](TVORaBoleto&, TVORaTitulo& t) { t.Sacado().Pessoa = pOutras; }, 0, 0,
          "Banrisul: o layout do banco não tem código para o tipo de pagador \"pOutras\""},
         {"juros", [](TVORaBoleto&, TVORaTitulo& t) {
              t.DataMoraJuros = t.Vencimento().addDays(1);
@@ -362,7 +362,7 @@ TEST(Banrisul, Remessa400ComSomaNoTrailer)
     TVORaTitulo& t1 = teste::novoTitulo(b, 1, QStringLiteral("1"));
     t1.setValorDocumento(Currency::fromInt(100));
     t1.Instrucao1 = QStringLiteral("05");
-    t1.Sacado.CEP = QStringLiteral("1234567");
+    t1.Sacado().CEP = QStringLiteral("1234567");
     t1.Mensagem = {QStringLiteral("Não receber após o vencimento")};
     TVORaTitulo& t2 = teste::novoTitulo(b, 2, QStringLiteral("1"));
     t2.setValorDocumento(Currency::fromRaw(505000));
@@ -553,7 +553,7 @@ QStringList retornoBanrisul240(const TVORaBoleto& b, const QString& codigo = QSt
         em(x, 58, QStringLiteral("1") + padDireita(t.NumeroDocumento, 15) + data8(t.Vencimento())
                       + padEsquerda(centavos(t.ValorDocumento()), 15));
         em(x, 106, t.SeuNumero);
-        em(x, 133, QStringLiteral("1000090483926086") + t.Sacado.NomeSacado);
+        em(x, 133, QStringLiteral("1000090483926086") + t.Sacado().NomeSacado);
         em(x, 214, motivos);
         QString u = brancos(240);
         em(u, 1, QStringLiteral("04100013%1U %2").arg(++seq, 5, 10, QLatin1Char('0')).arg(codigo));
@@ -585,7 +585,7 @@ TEST(Banrisul, Retorno240DevolveOsTitulos)
         EXPECT_EQ(t.NossoNumero(), nossos[i]);
         EXPECT_EQ(t.OcorrenciaOriginal.Tipo, toRetornoLiquidado);
         EXPECT_EQ(t.SeuNumero.trimmed(), QStringLiteral("REC%1").arg(i + 1));
-        EXPECT_EQ(t.Sacado.CNPJCPF, u"90483926086");
+        EXPECT_EQ(t.Sacado().CNPJCPF, u"90483926086");
         EXPECT_EQ(t.ValorPago, t.ValorDocumento());
         EXPECT_EQ(t.DataCredito, QDate(2024, 5, 27));
     }
@@ -694,9 +694,9 @@ TEST(Banese, Remessa240ComPQRPorTitulo)
     b.Homologacao = true;
     TVORaTitulo& t1 = teste::novoTitulo(b, 1234567, QStringLiteral("01"));
     t1.setDataProtesto(t1.Vencimento().addDays(5));
-    t1.Sacado.SacadoAvalista.NomeAvalista = QStringLiteral("Maria Avalista");
-    t1.Sacado.SacadoAvalista.TipoPessoa = pJuridica;
-    t1.Sacado.SacadoAvalista.CNPJCPF = QStringLiteral("06.157.250/0001-16");
+    t1.Sacado().SacadoAvalista.NomeAvalista = QStringLiteral("Maria Avalista");
+    t1.Sacado().SacadoAvalista.TipoPessoa = pJuridica;
+    t1.Sacado().SacadoAvalista.CNPJCPF = QStringLiteral("06.157.250/0001-16");
     TVORaTitulo& t2 = teste::novoTitulo(b, 123456789, QStringLiteral("01"));
     t2.setValorDocumento(Currency::fromInt(250));
     t2.PercentualMulta = 2;
@@ -780,10 +780,10 @@ TEST(Banese, Remessa400)
     TVORaTitulo& t1 = teste::novoTitulo(b, 1234, QStringLiteral("01"));
     t1.PercentualMulta = 2;
     t1.setDataProtesto(t1.Vencimento().addDays(10));
-    t1.Sacado.CEP = QStringLiteral("49000-000");
+    t1.Sacado().CEP = QStringLiteral("49000-000");
     TVORaTitulo& t2 = teste::novoTitulo(b, 2, QStringLiteral("01"));
     t2.Instrucao1 = QStringLiteral("1");
-    t2.Sacado.Logradouro = QStringLiteral("Rua A");
+    t2.Sacado().Logradouro = QStringLiteral("Rua A");
     t2.ValorMoraJuros = Currency::fromRaw(2500);
     t2.OcorrenciaOriginal.Tipo = toRemessaCancelarInstrucaoProtestoBaixa;
     const QStringList l = teste::linhasDaRemessa(b, 400);
@@ -829,7 +829,7 @@ QStringList retornoBanese240(const TVORaBoleto& b, const QString& codigo, const 
         em(x, 59, padDireita(t.NumeroDocumento, 15) + data8(t.Vencimento()) + padEsquerda(centavos(t.ValorDocumento()), 15)
                       + QStringLiteral("00001234"));
         em(x, 106, t.SeuNumero);
-        em(x, 133, QStringLiteral("1000090483926086") + t.Sacado.NomeSacado);
+        em(x, 133, QStringLiteral("1000090483926086") + t.Sacado().NomeSacado);
         em(x, 199, QStringLiteral("000000000000250") + complemento);
         QString u = brancos(240);
         em(u, 1, QStringLiteral("04700013%1U %2").arg(++seq, 5, 10, QLatin1Char('0')).arg(codigo));
@@ -1079,7 +1079,7 @@ TEST(Banestes, Remessa400)
     TVORaTitulo& t2 = teste::novoTitulo(b, 2, QStringLiteral("13"));
     t2.Instrucao1 = QStringLiteral("1");
     t2.CodigoMoraJuros = cjTaxaMensal;
-    t2.Sacado.SacadoAvalista.NomeAvalista = QStringLiteral("Sem documento");
+    t2.Sacado().SacadoAvalista.NomeAvalista = QStringLiteral("Sem documento");
     const QStringList l = teste::linhasDaRemessa(b, 400);
     teste::conferirReferencia(l, "banestes400.rem");
     ASSERT_EQ(l.size(), 4);
@@ -1134,7 +1134,7 @@ QStringList retornoBanestes240(const TVORaBoleto& b, const QString& pessoa = QSt
         em(x, 58, QStringLiteral("1") + padDireita(t.NumeroDocumento, 15) + data8(t.Vencimento())
                       + padEsquerda(centavos(t.ValorDocumento()), 15));
         em(x, 106, t.SeuNumero);
-        em(x, 133, pessoa + QStringLiteral("  0090483926086") + t.Sacado.NomeSacado);
+        em(x, 133, pessoa + QStringLiteral("  0090483926086") + t.Sacado().NomeSacado);
         em(x, 199, QStringLiteral("000000000000250") + QStringLiteral("03      02"));
         QString u = brancos(240);
         em(u, 1, QStringLiteral("0210001300002U 06"));
@@ -1163,8 +1163,8 @@ TEST(Banestes, Retorno240)
         EXPECT_EQ(t.NossoNumero(), QStringLiteral("0000000%1").arg(i + 1));
         EXPECT_EQ(t.Carteira(), u"01");
         EXPECT_EQ(t.OcorrenciaOriginal.Tipo, toRetornoLiquidado);
-        EXPECT_EQ(t.Sacado.Pessoa, pFisica);
-        EXPECT_EQ(t.Sacado.CNPJCPF, u"90483926086");
+        EXPECT_EQ(t.Sacado().Pessoa, pFisica);
+        EXPECT_EQ(t.Sacado().CNPJCPF, u"90483926086");
         EXPECT_EQ(t.EspecieDoc, u"DM");
         EXPECT_EQ(t.MotivoRejeicaoComando, QStringList{QStringLiteral("03")});
         EXPECT_EQ(t.DescricaoMotivoRejeicaoComando, QStringList{QStringLiteral("NO PROPRIO BANCO")});
@@ -1173,8 +1173,8 @@ TEST(Banestes, Retorno240)
     }
     // A payer neither person nor company keeps the trimmed field.
     ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(retornoBanestes240(b, QStringLiteral("3")))), u"<sem erro>");
-    EXPECT_EQ(b.ListadeBoletos[0].Sacado.Pessoa, pOutras);
-    EXPECT_EQ(b.ListadeBoletos[0].Sacado.CNPJCPF, u"0090483926086");
+    EXPECT_EQ(b.ListadeBoletos[0].Sacado().Pessoa, pOutras);
+    EXPECT_EQ(b.ListadeBoletos[0].Sacado().CNPJCPF, u"0090483926086");
 
     TVORaBancoClass& k = b.Banco().BancoClass();
     EXPECT_EQ(mensagemDe([&] { k.LerRetorno240({}); }), u"ret.ret está vazio.");

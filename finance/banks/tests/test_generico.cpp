@@ -221,7 +221,7 @@ TEST(CnabGenerico, RemessaEscritaItemAItemIgualAosTextos)
                     t.PercentualMulta = 2;
                     t.DataMulta = t.Vencimento().addDays(1);
                     t.CarteiraEnvio = tceBancoEmail;
-                    t.Sacado.Email = QStringLiteral("jose@example.com");
+                    t.Sacado().Email = QStringLiteral("jose@example.com");
                 }
             }
         };

@@ -205,9 +205,9 @@ TEST(HSBC, Cnab400Remessa)
     t.PercentualMulta = 2;
     t.setValorDocumento(Currency::fromInt(100));
     t.EspecieDoc = QStringLiteral("DP");
-    t.Sacado.CEP = QStringLiteral("01310-100");
-    t.Sacado.Complemento = QStringLiteral("apto 2");
-    t.Sacado.setAvalista(QStringLiteral("Maria Souza"));
+    t.Sacado().CEP = QStringLiteral("01310-100");
+    t.Sacado().Complemento = QStringLiteral("apto 2");
+    t.Sacado().setAvalista(QStringLiteral("Maria Souza"));
     t.setDataProtesto(t.Vencimento().addDays(7));
 
     const QStringList l = remessaHSBC(b);

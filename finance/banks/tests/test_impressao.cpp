@@ -131,8 +131,8 @@ TEST(ImpressaoBoleto, PdfLidoPorFerramentasDeFora)
     Conjunto c(2);
     c.fc.LayOut = TVORaBoletoFCClass::lPadraoPIX;
     TVORaTitulo& t = c.b.ListadeBoletos[0];
-    t.QrCode.PIXQRCodeDinamico(QStringLiteral("pix.exemplo.com.br/qr/v2/9d36b84f"), QStringLiteral("TX123"));
-    ASSERT_FALSE(t.QrCode.emv.isEmpty());
+    t.QrCode().PIXQRCodeDinamico(QStringLiteral("pix.exemplo.com.br/qr/v2/9d36b84f"), QStringLiteral("TX123"));
+    ASSERT_FALSE(t.QrCode().emv.isEmpty());
     const QString barras = c.b.Banco().MontarCodigoBarras(t);
     const QString linha = c.b.Banco().MontarLinhaDigitavel(barras, &t);
     ASSERT_EQ(barras.size(), 44);
@@ -151,5 +151,5 @@ TEST(ImpressaoBoleto, PdfLidoPorFerramentasDeFora)
                                         dir.filePath(QStringLiteral("p1")) });
     const QString lidos = rodar(QStringLiteral("zbarimg"), { QStringLiteral("-q"), dir.filePath(QStringLiteral("p1.png")) });
     EXPECT_TRUE(lidos.contains(QStringLiteral("I2/5:") + barras)) << lidos.toStdString();
-    EXPECT_TRUE(lidos.contains(QStringLiteral("QR-Code:") + t.QrCode.emv)) << lidos.toStdString();
+    EXPECT_TRUE(lidos.contains(QStringLiteral("QR-Code:") + t.QrCode().emv)) << lidos.toStdString();
 }

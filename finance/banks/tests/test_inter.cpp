@@ -183,7 +183,7 @@ TEST(Inter, DetalheCasoACaso)
         {"mensagem cortada em 70",
          [](TVORaTitulo& t) { t.Mensagem = {QString(50, u'a'), QString(50, u'b')}; }, 325,
          "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA BBBBBBBBBBBBBBBBBBB"},
-        {"pessoa de outro tipo", [](TVORaTitulo& t) { t.Sacado.Pessoa = pOutras; }, 221, "99"},
+        {"pessoa de outro tipo", [](TVORaTitulo& t) { t.Sacado().Pessoa = pOutras; }, 221, "99"},
     };
     for (const Caso& c : casos) {
         TVORaBoleto b;
@@ -204,9 +204,9 @@ TEST(Inter, RemessaNomeReferenciaETabelasGenericas)
     b.NomeArqRemessa = QStringLiteral("outro.rem");
     for (int n : {1, 2, 3})
         teste::novoTitulo(b, n, QStringLiteral("112"));
-    b.ListadeBoletos[1].Sacado.Pessoa = pJuridica;
-    b.ListadeBoletos[1].Sacado.CNPJCPF = QStringLiteral("06.157.250/0001-16");
-    b.ListadeBoletos[2].Sacado.Complemento = QStringLiteral("Apto 3");
+    b.ListadeBoletos[1].Sacado().Pessoa = pJuridica;
+    b.ListadeBoletos[1].Sacado().CNPJCPF = QStringLiteral("06.157.250/0001-16");
+    b.ListadeBoletos[2].Sacado().Complemento = QStringLiteral("Apto 3");
     QStringList l;
     // The file is named after the remittance number, whatever name was set before.
     EXPECT_TRUE(remessaComNome(b, 15, l).endsWith(u"/CI400_001_0000015.rem"));
@@ -352,7 +352,7 @@ TEST(Inter, RetornoIdaEVolta)
         EXPECT_EQ(t.DataOcorrencia, QDate(2024, 6, 14));
         EXPECT_EQ(t.DataCredito, QDate(2024, 6, 17));
         EXPECT_EQ(t.EspecieDoc, u"DM");
-        EXPECT_EQ(t.Sacado.CNPJCPF, u"00090483926086");
+        EXPECT_EQ(t.Sacado().CNPJCPF, u"00090483926086");
         EXPECT_TRUE(t.DescricaoMotivoRejeicaoComando.isEmpty());
     }
     // A refused entry carries the bank's reason text from 241-380.

@@ -159,7 +159,7 @@ TEST(Itau, EspecieTipoDePagadorEProtesto)
         EXPECT_EQ(itau(b).DefineEspecieDoc(t), QLatin1StringView(e.codigo)) << e.especie;
     }
     for (const auto& [pessoa, codigo] : {std::pair{pFisica, "1"}, {pJuridica, "2"}, {pOutras, "9"}}) {
-        t.Sacado.Pessoa = pessoa;
+        t.Sacado().Pessoa = pessoa;
         EXPECT_EQ(itau(b).DefineTipoSacado(t), QLatin1StringView(codigo));
     }
 
@@ -223,7 +223,7 @@ TEST(Itau, Cnab240CamposDoTitulo)
     t.setDataProtesto(t.Vencimento().addDays(5));
     t.setDiasDeProtesto(5);
     t.DataBaixa = t.Vencimento().addDays(30);
-    t.Sacado.CEP = QStringLiteral("12345-678");
+    t.Sacado().CEP = QStringLiteral("12345-678");
     t.PercentualMulta = 2.5;
     t.DataMulta = t.Vencimento().addDays(1);
     t.ValorDesconto2 = Currency::fromInt(3);
@@ -282,16 +282,16 @@ TEST(Itau, Cnab400RegistrosDoTitulo)
     TVORaTitulo& t = titulo(b, 1);
     t.PercentualMulta = 2;
     t.DataMulta = t.Vencimento().addDays(1);
-    t.Sacado.Email = QStringLiteral("jose@exemplo.com.br");
+    t.Sacado().Email = QStringLiteral("jose@exemplo.com.br");
     TVORaTitulo& direto = titulo(b, 2, "102");
     direto.PercentualMulta = 2;
-    direto.Sacado.Email = QStringLiteral("x@y.z");
+    direto.Sacado().Email = QStringLiteral("x@y.z");
     direto.Mensagem = {QStringLiteral("Não receber após o vencimento"), QStringLiteral("Segunda linha")};
-    direto.Sacado.SacadoAvalista.CNPJCPF = QStringLiteral("12345678901");
+    direto.Sacado().SacadoAvalista.CNPJCPF = QStringLiteral("12345678901");
     direto.LocalPagamento = QStringLiteral("Pagável em qualquer agência");
     TVORaTitulo& avalista = titulo(b, 3);
-    avalista.Sacado.SacadoAvalista.CNPJCPF = QStringLiteral("904.839.260-86");
-    avalista.Sacado.SacadoAvalista.TipoPessoa = pFisica;
+    avalista.Sacado().SacadoAvalista.CNPJCPF = QStringLiteral("904.839.260-86");
+    avalista.Sacado().SacadoAvalista.TipoPessoa = pFisica;
     TVORaTitulo& sete = titulo(b, 4, "196");
     for (int i = 1; i <= 7; ++i)
         sete.Mensagem.append(QStringLiteral("Mensagem %1").arg(i));
@@ -420,7 +420,7 @@ TEST(Itau, RemessasDeReferencia)
         t.DataMulta = t.Vencimento().addDays(1);
         t.ValorMoraJuros = Currency::fromRaw(1500);
         t.DataMoraJuros = t.Vencimento().addDays(1);
-        t.Sacado.Email = QStringLiteral("cliente@exemplo.com.br");
+        t.Sacado().Email = QStringLiteral("cliente@exemplo.com.br");
         titulo(b, 13, "102").Mensagem = {QStringLiteral("Não receber após 30 dias")};
         titulo(b, 14).OcorrenciaOriginal.Tipo = toRemessaBaixar;
         teste::conferirReferencia(remessa(b, layout == c240 ? 240 : 400),
@@ -461,8 +461,8 @@ TEST(Itau, Retorno400)
     EXPECT_EQ(pago.DataCredito, QDate(2024, 5, 27));
     EXPECT_EQ(pago.DataBaixa, QDate(2024, 5, 25));
     EXPECT_EQ(pago.EspecieDoc, u"DM") << "the kind code 01 the remittance wrote";
-    EXPECT_TRUE(pago.QrCode.emv.isEmpty());
-    EXPECT_EQ(b.ListadeBoletos[1].QrCode.emv, emv);
+    EXPECT_TRUE(pago.QrCode().emv.isEmpty());
+    EXPECT_EQ(b.ListadeBoletos[1].QrCode().emv, emv);
     EXPECT_EQ(b.NumeroArquivo, 812);
     EXPECT_EQ(b.DataArquivo, QDate(2024, 5, 25));
     EXPECT_EQ(b.DataCreditoLanc, QDate(2024, 5, 27));
@@ -477,7 +477,7 @@ TEST(Itau, Retorno400)
     antes.insert(402, (linhaPix(emv) + QStringLiteral("\r\n")).toLatin1());
     ASSERT_EQ(teste::lerRetorno(b, antes), u"<sem erro>");
     ASSERT_EQ(b.ListadeBoletos.Count(), 1);
-    EXPECT_TRUE(b.ListadeBoletos[0].QrCode.emv.isEmpty());
+    EXPECT_TRUE(b.ListadeBoletos[0].QrCode().emv.isEmpty());
 }
 
 TEST(Itau, Retorno400MotivosDatasEErros)
@@ -665,7 +665,7 @@ TEST(Itau, Cnab400ConfereComTabelasIndependentes)
         const TVORaTitulo& t = b.ListadeBoletos[i];
         EXPECT_EQ(campo(o, "nosso_numero"), t.NossoNumero());
         EXPECT_EQ(campo(o, "carteira"), t.Carteira());
-        EXPECT_EQ(campo(o, "nome_do_sacado"), t.Sacado.NomeSacado);
+        EXPECT_EQ(campo(o, "nome_do_sacado"), t.Sacado().NomeSacado);
         EXPECT_EQ(campo(o, "data_credito"), t.DataCredito.toString(QStringLiteral("ddMMyy")));
         EXPECT_EQ(campo(o, "codigo_liquidacao"), t.CodigoLiquidacao);
     }

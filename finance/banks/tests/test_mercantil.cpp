@@ -84,8 +84,8 @@ TEST(BancoMercantil, Cnab400Remessa)
     t1.Aceite = atSim;
     TVORaTitulo& t2 = titulo(b, 2);
     t2.OcorrenciaOriginal.Tipo = toRemessaCancelarInstrucaoProtesto;
-    t2.Sacado.Pessoa = pJuridica;
-    t2.Sacado.setAvalista(QStringLiteral("Avalista Ltda"));
+    t2.Sacado().Pessoa = pJuridica;
+    t2.Sacado().setAvalista(QStringLiteral("Avalista Ltda"));
 
     const QStringList l = teste::linhasDaRemessa(b, 400, 42);
     ASSERT_EQ(l.size(), 4);

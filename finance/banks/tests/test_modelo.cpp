@@ -2,7 +2,10 @@
 #include "apoio.h"
 
 #include <QBuffer>
+#include <algorithm>
 #include <functional>
+#include <utility>
+#include <vector>
 
 using namespace quorel;
 using namespace quorel::bancos;
@@ -35,6 +38,73 @@ TEST(ModeloBoleto, TituloNovoTemOsPadroes)
     EXPECT_EQ(b.CriarTituloNaLista().CarteiraEnvio, tceCedente);
     EXPECT_EQ(b.ListadeBoletos.Count(), 2);
     EXPECT_EQ(b.ListadeBoletos[1].indice(), 1);
+}
+
+TEST(ModeloBoleto, ParteRaraDoTituloFeitaNaPrimeiraEscrita)
+{
+    TVORaBoleto b;
+    teste::configurarBB(b);
+    TVORaTitulo& t = b.CriarTituloNaLista();
+    const TVORaTitulo& lido = t;
+    EXPECT_TRUE(lido.Sacado().NomeSacado.isEmpty());
+    EXPECT_EQ(lido.Sacado().Pessoa, pFisica);
+    EXPECT_TRUE(lido.ListaDadosNFe().empty());
+    EXPECT_TRUE(lido.QrCode().emv.isEmpty());
+    EXPECT_EQ(lido.ValorMaxPagamento(), Currency());
+    EXPECT_FALSE(t.temRaros()) << "reading makes nothing";
+
+    t.Sacado().NomeSacado = QStringLiteral("Maria");
+    t.CriarNFeNaLista().NumNFe = QStringLiteral("55");
+    t.UsoBanco() = QStringLiteral("X");
+    EXPECT_TRUE(t.temRaros());
+    EXPECT_EQ(lido.Sacado().NomeSacado, QStringLiteral("Maria"));
+    EXPECT_EQ(lido.ListaDadosNFe().size(), 1u);
+    EXPECT_EQ(lido.UsoBanco(), QStringLiteral("X"));
+    EXPECT_TRUE(std::as_const(b.CriarTituloNaLista()).Sacado().NomeSacado.isEmpty()) << "another title's payer is its own";
+    EXPECT_TRUE(TVORaTituloRaros::vazios().Sacado.NomeSacado.isEmpty());
+
+    // A copy has its own part: changing one leaves the other.
+    TVORaTitulo copia = t;
+    EXPECT_EQ(std::as_const(copia).Sacado().NomeSacado, QStringLiteral("Maria"));
+    EXPECT_EQ(std::as_const(copia).ListaDadosNFe().size(), 1u);
+    copia.Sacado().NomeSacado = QStringLiteral("Ana");
+    EXPECT_EQ(lido.Sacado().NomeSacado, QStringLiteral("Maria"));
+    copia = b.ListadeBoletos[1];
+    EXPECT_FALSE(copia.temRaros());
+    copia = t;
+    EXPECT_EQ(std::as_const(copia).Sacado().NomeSacado, QStringLiteral("Maria"));
+}
+
+TEST(ModeloBoleto, ListaLimpaFazTitulosNovosNaMesmaMemoria)
+{
+    TVORaBoleto b;
+    teste::configurarBB(b);
+    std::vector<const TVORaTitulo*> antes;
+    for (int i = 1; i <= 40; ++i) {
+        TVORaTitulo& t = teste::novoTitulo(b, i);
+        t.Mensagem << QStringLiteral("m");
+        antes.push_back(&t);
+    }
+    b.ListadeBoletos.Clear();
+    EXPECT_EQ(b.ListadeBoletos.Count(), 0);
+    const TVORaTitulo& novo = b.CriarTituloNaLista();
+    EXPECT_NE(std::find(antes.begin(), antes.end(), &novo), antes.end()) << "a kept block is used again";
+    EXPECT_TRUE(novo.SeuNumero.isEmpty());
+    EXPECT_TRUE(novo.NossoNumero().isEmpty());
+    EXPECT_TRUE(novo.Mensagem.isEmpty());
+    EXPECT_FALSE(novo.temRaros());
+    EXPECT_EQ(novo.EspecieDoc, QStringLiteral("DM"));
+
+    // More titles than the kept block holds, asked for at once or one by one.
+    b.ListadeBoletos.Clear();
+    b.ListadeBoletos.Reservar(100);
+    for (int i = 1; i <= 150; ++i)
+        teste::novoTitulo(b, i);
+    ASSERT_EQ(b.ListadeBoletos.Count(), 150);
+    for (int i = 0; i < 150; ++i) {
+        EXPECT_EQ(b.ListadeBoletos[i].SeuNumero, QStringLiteral("REC%1").arg(i + 1));
+        EXPECT_EQ(b.ListadeBoletos[i].indice(), i);
+    }
 }
 
 TEST(ModeloBoleto, NossoNumeroCarteiraContaENormalizacao)

@@ -201,7 +201,7 @@ TEST(BancoDoNordeste, Cnab400Remessa)
     t1.MultaValorFixo = true;
     t1.PercentualMulta = 5;
     t1.setValorDocumento(Currency::fromInt(250));
-    t1.Sacado.CEP = QStringLiteral("12345-67");
+    t1.Sacado().CEP = QStringLiteral("12345-67");
     t1.Mensagem = {QStringLiteral("Pagável em qualquer banco")};
     TVORaTitulo& t2 = tituloNordeste(b, 2);
     t2.OcorrenciaOriginal.Tipo = toRemessaBaixar;

@@ -88,7 +88,7 @@ TEST(BancoOriginal, Remessa400)
     configurarOriginal(b);
     TVORaTitulo& t1 = titulo(b, 4567);
     t1.PercentualMulta = 2.5;
-    t1.Informativo = {QStringLiteral("Linha 1"), QStringLiteral("Linha 2"), QStringLiteral("3"), QStringLiteral("4"),
+    t1.Informativo() = {QStringLiteral("Linha 1"), QStringLiteral("Linha 2"), QStringLiteral("3"), QStringLiteral("4"),
                       QStringLiteral("Linha cinco"), QStringLiteral("seis"), QStringLiteral("sete")};
     TVORaTitulo& t2 = titulo(b, 2);
     t2.setDiasDeProtesto(5);
@@ -98,7 +98,7 @@ TEST(BancoOriginal, Remessa400)
     t2.MultaValorFixo = true;
     TVORaTitulo& t3 = titulo(b, 3);
     t3.EspecieDoc = QStringLiteral("DS");
-    t3.Sacado.NomeSacado = QStringLiteral("João Açaí");
+    t3.Sacado().NomeSacado = QStringLiteral("João Açaí");
 
     const QStringList l = teste::linhasDaRemessa(b, 400, 9);
     ASSERT_EQ(l.size(), 6);

@@ -90,11 +90,11 @@ TEST(BancoPine, Remessa400ComMensagensAvalistaENotas)
     t1.DataMulta = t1.Vencimento().addDays(1);
     t1.Instrucao1 = QStringLiteral("94");
     t1.Mensagem = {QStringLiteral("Primeira linha"), QStringLiteral("Segunda linha")};
-    t1.Sacado.SacadoAvalista.NomeAvalista = QStringLiteral("Avalista Ltda");
-    t1.Sacado.SacadoAvalista.TipoPessoa = pJuridica;
-    t1.Sacado.SacadoAvalista.CNPJCPF = QStringLiteral("06157250000116");
-    t1.Sacado.SacadoAvalista.UF = QStringLiteral("SC");
-    t1.Sacado.SacadoAvalista.CEP = QStringLiteral("88010-000");
+    t1.Sacado().SacadoAvalista.NomeAvalista = QStringLiteral("Avalista Ltda");
+    t1.Sacado().SacadoAvalista.TipoPessoa = pJuridica;
+    t1.Sacado().SacadoAvalista.CNPJCPF = QStringLiteral("06157250000116");
+    t1.Sacado().SacadoAvalista.UF = QStringLiteral("SC");
+    t1.Sacado().SacadoAvalista.CEP = QStringLiteral("88010-000");
     TVORaTitulo& t2 = titulo(b, 2);
     t2.PercentualMulta = 5.5;
     t2.CodigoMulta = cmValorFixo;
@@ -144,9 +144,9 @@ TEST(BancoPine, Remessa400ComMensagensAvalistaENotas)
     buf.open(QIODevice::WriteOnly);
     EXPECT_EQ(mensagemDe([&] { b.GerarRemessaStream(1, buf); }), u"Pine: Espécie do documento \"DMI\" deve ter 2 caracteres.");
     t2.EspecieDoc = QStringLiteral("DM");
-    t2.Sacado.UF = QStringLiteral("P");
+    t2.Sacado().UF = QStringLiteral("P");
     EXPECT_EQ(mensagemDe([&] { b.GerarRemessaStream(1, buf); }), u"Pine: UF do sacado \"P\" deve ter 2 caracteres.");
-    t2.Sacado.UF = QStringLiteral("PR");
+    t2.Sacado().UF = QStringLiteral("PR");
     t2.setDataProtesto(t2.Vencimento().addDays(100));
     EXPECT_TRUE(mensagemDe([&] { b.GerarRemessaStream(1, buf); }).contains(u"\"DiasProtesto\""));
 
@@ -216,7 +216,7 @@ TEST(BancoPineBradesco, OQueMudaDoPine)
     EXPECT_EQ(k.CalcularCarteira(t), u"7");
     b.Cedente.ResponEmissao = tbCliEmite;
 
-    t.Sacado.SacadoAvalista.NomeAvalista = QStringLiteral("Avalista Ltda");
+    t.Sacado().SacadoAvalista.NomeAvalista = QStringLiteral("Avalista Ltda");
     const QStringList l = teste::linhasDaRemessa(b, 400);
     ASSERT_EQ(l.size(), 3) << "no guarantor record through Bradesco";
     EXPECT_EQ(em(l[0], 77, 3), u"643");
@@ -235,7 +235,7 @@ TEST(BancoPineBradesco, OQueMudaDoPine)
     EXPECT_EQ(teste::lerRetorno(b, teste::arquivoDe(ret)), u"<sem erro>");
     ASSERT_EQ(b.ListadeBoletos.Count(), 1);
     EXPECT_EQ(b.ListadeBoletos[0].NossoNumero(), u"00000012345");
-    EXPECT_EQ(b.ListadeBoletos[0].NossoNumeroCorrespondente, u"00000012345");
+    EXPECT_EQ(b.ListadeBoletos[0].NossoNumeroCorrespondente(), u"00000012345");
 }
 
 TEST(BancoPine, CodigosDeBarrasPeloValidador)

@@ -129,7 +129,7 @@ TEST(Safra, Remessa400ComTotaisEMulta)
     t1.EspecieDoc = QStringLiteral("DMI");
     TVORaTitulo& t2 = teste::novoTitulo(b, 2, QStringLiteral("1"));
     t2.setValorDocumento(Currency::fromRaw(205000));
-    t2.Instrucao3 = QStringLiteral("5");
+    t2.Instrucao3() = QStringLiteral("5");
     t2.Instrucao2 = QStringLiteral("06");
     t2.EspecieDoc = QStringLiteral("dm");
     TVORaTitulo& t3 = teste::novoTitulo(b, 3, QStringLiteral("1"));
@@ -234,9 +234,9 @@ TEST(Safra, Remessa240SegmentosContadoresERecusas)
     t1.DataMulta = t1.Vencimento().addDays(1);
     TVORaTitulo& t2 = teste::novoTitulo(b, 2, QStringLiteral("1"));
     t2.EspecieDoc = QStringLiteral("17");
-    t2.Sacado.SacadoAvalista.CNPJCPF = QStringLiteral("06.157.250/0001-16");
-    t2.Sacado.SacadoAvalista.TipoPessoa = pJuridica;
-    t2.Sacado.SacadoAvalista.NomeAvalista = QStringLiteral("Moinho Sul Ltda");
+    t2.Sacado().SacadoAvalista.CNPJCPF = QStringLiteral("06.157.250/0001-16");
+    t2.Sacado().SacadoAvalista.TipoPessoa = pJuridica;
+    t2.Sacado().SacadoAvalista.NomeAvalista = QStringLiteral("Moinho Sul Ltda");
     const QStringList l = teste::linhasDaRemessa(b, 240, 3);
     ASSERT_EQ(l.size(), 10);
     EXPECT_EQ(em(l[0], 1, 8), u"42200000");
@@ -296,17 +296,17 @@ TEST(Safra, Remessa240SegmentosContadoresERecusas)
              Recusa{[](TVORaBoleto& x) { x.Cedente.CaracTitulo = tcVendor; }, "característica do título"},
              Recusa{[](TVORaBoleto& x) { x.ListadeBoletos[1].TipoDesconto = tdValorAntecipacaoDiaCorrido; },
                     "tipo de desconto (posição 142)"},
-             Recusa{[](TVORaBoleto& x) { x.ListadeBoletos[0].Sacado.Pessoa = pNenhum; },
+             Recusa{[](TVORaBoleto& x) { x.ListadeBoletos[0].Sacado().Pessoa = pNenhum; },
                     "tipo de pessoa do sacado (segmento Q, posição 018) \"nenhum\""},
-             Recusa{[](TVORaBoleto& x) { x.ListadeBoletos[1].Sacado.SacadoAvalista.TipoPessoa = pNenhum; },
+             Recusa{[](TVORaBoleto& x) { x.ListadeBoletos[1].Sacado().SacadoAvalista.TipoPessoa = pNenhum; },
                     "sacador avalista (segmento Q, posição 154)"},
          }) {
         TVORaBoleto x;
         configurarSafra(x, c240);
         teste::novoTitulo(x, 1, QStringLiteral("1"));
         TVORaTitulo& y = teste::novoTitulo(x, 2, QStringLiteral("1"));
-        y.Sacado.SacadoAvalista.CNPJCPF = QStringLiteral("06157250000116");
-        y.Sacado.SacadoAvalista.TipoPessoa = pJuridica;
+        y.Sacado().SacadoAvalista.CNPJCPF = QStringLiteral("06157250000116");
+        y.Sacado().SacadoAvalista.TipoPessoa = pJuridica;
         r.mudar(x);
         const QString msg = remessaRecusada(x);
         EXPECT_TRUE(msg.contains(QString::fromUtf8(r.trecho))) << msg.toStdString();
@@ -373,11 +373,11 @@ TEST(SafraBradesco, RemessaRetornoERecusas)
     t1.setVencimento(QDate(2024, 3, 10));
     t1.setDataProtesto(QDate(2024, 3, 15));
     t1.ValorAbatimento = Currency::fromRaw(99900);
-    t1.Sacado.CEP = QStringLiteral("1234");
+    t1.Sacado().CEP = QStringLiteral("1234");
     TVORaTitulo& t2 = teste::novoTitulo(b, 2, QStringLiteral("09"));
     t2.Instrucao2 = QStringLiteral("06");
     t2.setDataProtesto(t2.Vencimento().addDays(5));
-    t2.Sacado.Pessoa = pJuridica;
+    t2.Sacado().Pessoa = pJuridica;
     for (int n = 3; n <= 8; ++n)
         teste::novoTitulo(b, n * 13, QStringLiteral("09"));
     teste::validarCodigosDosTitulos(b, QStringLiteral("237"));

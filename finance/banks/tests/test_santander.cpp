@@ -354,7 +354,7 @@ TEST(Santander, Remessa240Segmentos)
     titulo(b, 1);
     titulo(b, 2);
     TVORaTitulo& t3 = tituloCompleto(b, 3);
-    t3.QrCode.txId = QStringLiteral("TX0000000003");
+    t3.QrCode().txId = QStringLiteral("TX0000000003");
     t3.Mensagem << QStringLiteral("linha 3") << QStringLiteral("linha 4") << QStringLiteral("linha 5")
                 << QStringLiteral("linha 6") << QStringLiteral("linha 7") << QStringLiteral("linha 8");
     t3.DataBaixa = t3.Vencimento().addDays(30);
@@ -487,8 +487,8 @@ TEST(Santander, Retorno240)
     EXPECT_EQ(r.Vencimento(), QDate(2024, 6, 10));
     EXPECT_EQ(r.ValorDocumento(), Currency::fromRaw(1234500));
     EXPECT_EQ(r.ValorDespesaCobranca, Currency::fromRaw(35000));
-    EXPECT_EQ(r.Sacado.CNPJCPF, u"90483926086");
-    EXPECT_EQ(r.Sacado.NomeSacado, u"JOSE DA SILVA");
+    EXPECT_EQ(r.Sacado().CNPJCPF, u"90483926086");
+    EXPECT_EQ(r.Sacado().NomeSacado, u"JOSE DA SILVA");
     EXPECT_EQ(r.ValorMoraJuros, Currency::fromRaw(15000));
     EXPECT_EQ(r.ValorPago, Currency::fromRaw(1249500));
     EXPECT_EQ(r.DataOcorrencia, QDate(2024, 6, 11));
@@ -549,7 +549,7 @@ TEST(Santander, Retorno400Aceita353)
         EXPECT_EQ(t.ValorRecebido, Currency::fromRaw(1249500));
         EXPECT_EQ(t.Aceite, atSim);
         EXPECT_EQ(t.DataCredito, QDate(2024, 6, 26));
-        EXPECT_EQ(t.Sacado.NomeSacado, u"JOSE DA SILVA");
+        EXPECT_EQ(t.Sacado().NomeSacado, u"JOSE DA SILVA");
         const TVORaTitulo& r = b.ListadeBoletos[1];
         EXPECT_EQ(r.OcorrenciaOriginal.Tipo, toRetornoRegistroRecusado);
         EXPECT_EQ(r.MotivoRejeicaoComando, (QStringList{QStringLiteral("001"), QStringLiteral("008")}));
@@ -655,8 +655,8 @@ TEST(Santander, IdaEVoltaDaRemessa240)
         EXPECT_EQ(r.SeuNumero.trimmed(), o.SeuNumero.toUpper());
         EXPECT_EQ(r.Vencimento(), o.Vencimento());
         EXPECT_EQ(r.ValorDocumento(), o.ValorDocumento());
-        EXPECT_EQ(r.Sacado.CNPJCPF, soDigitos(o.Sacado.CNPJCPF));
-        EXPECT_EQ(r.Sacado.NomeSacado, maiusculasAscii(o.Sacado.NomeSacado));
+        EXPECT_EQ(r.Sacado().CNPJCPF, soDigitos(o.Sacado().CNPJCPF));
+        EXPECT_EQ(r.Sacado().NomeSacado, maiusculasAscii(o.Sacado().NomeSacado));
         EXPECT_EQ(r.OcorrenciaOriginal.Tipo, toRetornoRegistroConfirmado);
         EXPECT_EQ(r.DataOcorrencia, QDate(2024, 5, 24));
     }

@@ -175,10 +175,10 @@ TEST(Sicoob, Remessa240ConfereComAReferencia)
     t.PercentualMulta = 2;
     t.DataMulta = t.Vencimento().addDays(1);
     t.setDiasDeProtesto(10);
-    t.Sacado.CNPJCPF = QStringLiteral("06.157.250/0001-16");
-    t.Sacado.SacadoAvalista.CNPJCPF = QStringLiteral("90483926086");
-    t.Sacado.SacadoAvalista.TipoPessoa = pFisica;
-    t.Sacado.SacadoAvalista.NomeAvalista = QStringLiteral("Maria Souza");
+    t.Sacado().CNPJCPF = QStringLiteral("06.157.250/0001-16");
+    t.Sacado().SacadoAvalista.CNPJCPF = QStringLiteral("90483926086");
+    t.Sacado().SacadoAvalista.TipoPessoa = pFisica;
+    t.Sacado().SacadoAvalista.NomeAvalista = QStringLiteral("Maria Souza");
     t.Mensagem = {QStringLiteral("Primeira linha da mensagem ao pagador, com mais de quarenta letras"),
                   QStringLiteral("Segunda linha")};
     titulo(b, 3).OcorrenciaOriginal.Tipo = toRemessaBaixar;
@@ -195,7 +195,7 @@ TEST(Sicoob, Remessa240ConfereComAReferencia)
     EXPECT_EQ(l[15].mid(23, 6), u"000016");
     // The interest code stays on the title; the company payer is a company whatever it was.
     EXPECT_EQ(t.CodigoMora(), u"2");
-    EXPECT_EQ(t.Sacado.Pessoa, pJuridica);
+    EXPECT_EQ(t.Sacado().Pessoa, pJuridica);
     EXPECT_EQ(l[6].mid(117, 24), u"2" + t.DataMoraJuros.toString(QStringLiteral("ddMMyyyy")) + u"000000000000033");
     EXPECT_EQ(l[6].mid(220, 3), u"110");
     EXPECT_EQ(l[9].mid(18, 200).trimmed(), u"Primeira linha da mensagem ao pagador, com mais de quarenta letrasSegunda linha");
@@ -215,7 +215,7 @@ TEST(Sicoob, Remessa240CasosDeBorda)
         {"sem juros", [](TVORaTitulo&) {}, 0, 118, "000000000000000000000000"},
         {"negativação", [](TVORaTitulo& t) { t.CodigoNegativacao = cnNegativar; t.setDiasDeNegativacao(30); }, 0, 221, "830"},
         {"protesto sem dias", [](TVORaTitulo& t) { t.CodigoNegativacao = cnProtestarUteis; }, 0, 221, "300"},
-        {"CPF de 11 dígitos", [](TVORaTitulo& t) { t.Sacado.Pessoa = pJuridica; }, 1, 18, "1000"},
+        {"CPF de 11 dígitos", [](TVORaTitulo& t) { t.Sacado().Pessoa = pJuridica; }, 1, 18, "1000"},
         {"sem avalista", [](TVORaTitulo&) {}, 1, 154, "0000000000000000"},
         {"multa em valor", [](TVORaTitulo& t) { t.PercentualMulta = 1.5; t.MultaValorFixo = true; }, 2, 66, "1"},
         {"mensagem de 230 letras",
@@ -714,9 +714,9 @@ void titulosBradescoSicoob(TVORaBoleto& b)
     m.setDataProtesto(m.Vencimento().addDays(10));
     m.DataDesconto = QDate(2024, 6, 1);
     m.ValorDesconto = Currency::fromInt(5);
-    m.Sacado.SacadoAvalista.TipoPessoa = pJuridica;
-    m.Sacado.SacadoAvalista.CNPJCPF = QStringLiteral("11.222.333/0001-81");
-    m.Sacado.SacadoAvalista.NomeAvalista = QStringLiteral("Distribuidora Boa Vista");
+    m.Sacado().SacadoAvalista.TipoPessoa = pJuridica;
+    m.Sacado().SacadoAvalista.CNPJCPF = QStringLiteral("11.222.333/0001-81");
+    m.Sacado().SacadoAvalista.NomeAvalista = QStringLiteral("Distribuidora Boa Vista");
     TVORaTitulo& o = teste::novoTitulo(b, 7, QStringLiteral("1"));
     o.Mensagem = {QStringLiteral("Uma")};
     o.OcorrenciaOriginal.Tipo = toRemessaOutrasOcorrencias;

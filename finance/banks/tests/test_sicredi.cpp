@@ -163,9 +163,9 @@ TEST(Sicredi, Remessa400ComRegistrosComplementares)
     t.setCodigoMora(QStringLiteral("1"));
     t.setDataProtesto(t.Vencimento().addDays(3));
     t.Mensagem = {QStringLiteral("Não receber após o vencimento")};
-    t.Informativo = {QStringLiteral("um"), QStringLiteral("dois"), QStringLiteral("três"), QStringLiteral("quatro"),
+    t.Informativo() = {QStringLiteral("um"), QStringLiteral("dois"), QStringLiteral("três"), QStringLiteral("quatro"),
                      QStringLiteral("cinco")};
-    TVORaSacadoAvalista& av = t.Sacado.SacadoAvalista;
+    TVORaSacadoAvalista& av = t.Sacado().SacadoAvalista;
     av.NomeAvalista = QStringLiteral("Maria Souza");
     av.CNPJCPF = QStringLiteral("904.839.260-86");
     av.Logradouro = QStringLiteral("Rua B");
@@ -174,7 +174,7 @@ TEST(Sicredi, Remessa400ComRegistrosComplementares)
     av.Cidade = QStringLiteral("Curitiba");
     t.ValorDesconto2 = Currency::fromInt(3);
     t.DataDesconto2 = t.Vencimento().addDays(-2);
-    t.QrCode.txId = QStringLiteral("abc123");
+    t.QrCode().txId = QStringLiteral("abc123");
     titulo(b, 2).OcorrenciaOriginal.Tipo = toRemessaBaixar;
     b.ListadeBoletos[1].Mensagem = {QStringLiteral("não vai")};
     const QStringList l = remessa(b);
@@ -237,7 +237,7 @@ TEST(Sicredi, Remessa400CasosDeBorda)
     // Without the guarantor's city there is no guarantor record.
     TVORaBoleto b;
     configurarSicredi(b);
-    TVORaSacadoAvalista& av = titulo(b, 1).Sacado.SacadoAvalista;
+    TVORaSacadoAvalista& av = titulo(b, 1).Sacado().SacadoAvalista;
     av.NomeAvalista = QStringLiteral("Maria Souza");
     av.CNPJCPF = QStringLiteral("90483926086");
     av.Logradouro = QStringLiteral("Rua B");
@@ -303,7 +303,7 @@ TEST(Sicredi, Retorno400)
     EXPECT_EQ(t.ValorRecebido, Currency::fromRaw(1234500));
     EXPECT_EQ(t.ValorDespesaCobranca, Currency::fromRaw(17000));
     EXPECT_EQ(t.DataCredito, QDate(2024, 5, 28));
-    EXPECT_EQ(t.QrCode.txId, u"TXID01");
+    EXPECT_EQ(t.QrCode().txId, u"TXID01");
     EXPECT_EQ(t.DescricaoMotivoRejeicaoComando, QStringList{QStringLiteral("00-Ocorrência aceita, liquidação normal")});
     EXPECT_EQ(b.ListadeBoletos[1].MotivoRejeicaoComando, QStringList{QStringLiteral("D")});
     EXPECT_EQ(b.ListadeBoletos[1].DescricaoMotivoRejeicaoComando, QStringList{QStringLiteral("D - Desprezado")});
@@ -404,7 +404,7 @@ TEST(Sicredi, Remessa240ComPix)
     TVORaBoleto b;
     configurarSicredi(b, c240);
     b.Cedente.PIX.Chave = QStringLiteral("loja@exemplo.com.br");
-    titulo(b, 1).QrCode.txId = QStringLiteral("TxId0001abc");
+    titulo(b, 1).QrCode().txId = QStringLiteral("TxId0001abc");
     titulo(b, 2);
     const QStringList l = remessa(b);
     ASSERT_EQ(l.size(), 2 + 2 * 4 + 2);
@@ -471,14 +471,14 @@ TEST(Sicredi, Retorno240)
     EXPECT_EQ(t.ValorDocumento(), Currency::fromRaw(1234500));
     EXPECT_EQ(t.ValorPago, Currency::fromRaw(1234500));
     EXPECT_EQ(t.DataCredito, QDate(2024, 5, 28));
-    EXPECT_EQ(t.Sacado.NomeSacado, u"JOSE DA SILVA");
-    EXPECT_EQ(t.Sacado.CNPJCPF, u"90483926086");
+    EXPECT_EQ(t.Sacado().NomeSacado, u"JOSE DA SILVA");
+    EXPECT_EQ(t.Sacado().CNPJCPF, u"90483926086");
     EXPECT_EQ(t.OcorrenciaOriginal.Tipo, toRetornoLiquidado);
     EXPECT_EQ(t.MotivoRejeicaoComando, (QStringList{QStringLiteral("00"), QStringLiteral("61")}));
     EXPECT_EQ(t.DescricaoMotivoRejeicaoComando.value(1), u"61 - Liquidação PIX ");
-    EXPECT_EQ(t.QrCode.txId, u"TXID0001");
+    EXPECT_EQ(t.QrCode().txId, u"TXID0001");
     const TVORaTitulo& t2 = b.ListadeBoletos[1];
-    EXPECT_TRUE(t2.QrCode.txId.isEmpty()) << "no Y after its U";
+    EXPECT_TRUE(t2.QrCode().txId.isEmpty()) << "no Y after its U";
     EXPECT_EQ(t2.DataCredito, t2.DataOcorrencia);
     EXPECT_EQ(b.Banco().TamanhoMaximoNossoNum(), 5);
 
@@ -522,8 +522,8 @@ TEST(Sicredi, Retorno240ConfereComTabelasIndependentes)
         EXPECT_EQ(campo("codigo_carteira"), t.Carteira());
         EXPECT_EQ(campo("numero_documento").trimmed(), t.NumeroDocumento);
         EXPECT_EQ(campo("uso_empresa").trimmed(), t.SeuNumero);
-        EXPECT_EQ(campo("numero_inscricao").toLongLong(), t.Sacado.CNPJCPF.toLongLong());
-        EXPECT_EQ(campo("nome_sacado").trimmed(), t.Sacado.NomeSacado);
+        EXPECT_EQ(campo("numero_inscricao").toLongLong(), t.Sacado().CNPJCPF.toLongLong());
+        EXPECT_EQ(campo("nome_sacado").trimmed(), t.Sacado().NomeSacado);
         EXPECT_EQ(campo("valor_tarifa").toLongLong(), t.ValorDespesaCobranca.raw() / 100);
         EXPECT_EQ(campo("identificacao_rejeicao").left(2), t.MotivoRejeicaoComando.value(0));
     }

@@ -196,7 +196,7 @@ TEST(UnicredRS, Remessa400ERecusas)
     t1.ValorDesconto = Currency::fromInt(2);
     TVORaTitulo& t2 = titulo(b, 2);
     t2.OcorrenciaOriginal.Tipo = toRemessaNaoProtestar;
-    t2.Sacado.CEP = QStringLiteral("80.010-000");
+    t2.Sacado().CEP = QStringLiteral("80.010-000");
     b.Cedente.ResponEmissao = tbBancoEmite;
 
     const QStringList l = teste::linhasDaRemessa(b, 400, 9);

@@ -255,9 +255,9 @@ TEST(UniprimeNortePR, Remessa400)
     t.setDataProtesto(t.Vencimento().addDays(15));
     t.ValorIOF = Currency::fromInt(3);
     t.Mensagem = {QStringLiteral("Única linha")};
-    t.Sacado.Cidade = QStringLiteral("São José dos Campos do Norte do Paraná Velho");
+    t.Sacado().Cidade = QStringLiteral("São José dos Campos do Norte do Paraná Velho");
     TVORaTitulo& t2 = titulo(b, 2);
-    t2.Sacado.Complemento = QStringLiteral("Sala 3");
+    t2.Sacado().Complemento = QStringLiteral("Sala 3");
     const QStringList l = teste::linhasDaRemessa(b, 400, 2);
     ASSERT_EQ(l.size(), 5);
     EXPECT_EQ(em(l[0], 77, 18), u"084UNIPRIME       ");

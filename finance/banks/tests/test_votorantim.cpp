@@ -94,11 +94,11 @@ TEST(BancoVotorantim, Remessa400)
     TVORaTitulo& t1 = titulo(b, 1);
     t1.NumeroDocumento = QStringLiteral("123");
     t1.OcorrenciaOriginal.Tipo = toRemessaAlterarVencimento;
-    t1.Sacado.NomeSacado = QStringLiteral("José da silva");
+    t1.Sacado().NomeSacado = QStringLiteral("José da silva");
     TVORaTitulo& t2 = titulo(b, 2);
     t2.EspecieDoc = QStringLiteral("CC");
     t2.setDiasDeProtesto(5);
-    t2.Sacado.Pessoa = pNenhum;
+    t2.Sacado().Pessoa = pNenhum;
 
     const QStringList l = teste::linhasDaRemessa(b, 400, 1234);
     ASSERT_EQ(l.size(), 4);
