@@ -47,6 +47,7 @@
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
+#include <fontconfig/fontconfig.h>
 #include <memory>
 #include <unistd.h>
 
@@ -108,6 +109,20 @@ void tratarTermino()
     ignorar.sa_handler = SIG_IGN;
     sigemptyset(&ignorar.sa_mask);
     sigaction(SIGPIPE, &ignorar, nullptr);
+}
+
+// When the application object goes, Qt's font database frees fontconfig's current configuration,
+// asking fontconfig for it first: a run that ends before anything drew text (a start that stops
+// once connected, or fails before its first window) made fontconfig read its whole configuration,
+// some sixty files, only to free it. An empty configuration put in its place is what is freed
+// then; one already read, when a window did draw, is freed by the swap itself.
+void dispensarFontesNaSaida()
+{
+    FcConfig* vazia = FcConfigCreate();
+    if (!vazia)
+        return;
+    FcConfigSetCurrent(vazia); // fontconfig keeps a reference of its own
+    FcConfigDestroy(vazia);
 }
 
 // --criar-banco: creates the empty database Banco.ini names (embedded engine or server).
@@ -276,11 +291,15 @@ int main(int argc, char** argv)
     }
     const bool iniciou = contexto.iniciar();
     tratarTermino(); // the database client may have taken the signals while connecting
-    if (!iniciou)
+    if (!iniciou) {
+        dispensarFontesNaSaida();
         return 1;
+    }
     // A measure of start-up: connected, migrated and the start-up modules made, then out.
-    if (args.contains(QStringLiteral("--sair-apos-conectar")))
+    if (args.contains(QStringLiteral("--sair-apos-conectar"))) {
+        dispensarFontesNaSaida();
         return 0;
+    }
     // The first terminal of the day works the index statistics out again, in the background;
     // closing the program stops it after the index in hand.
     EstatisticasEmSegundoPlano estatisticas(contexto.Dados().Conexao.config());

@@ -320,6 +320,40 @@ TEST(Inicio, ProgramaRealIniciaNumBancoNovo)
     EXPECT_EQ(con.valor(QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")).toInt(), 1);
 }
 
+// A start that stops once connected draws no text, so fontconfig must not be made to read its
+// configuration just for the application's end to free it. A configuration file fontconfig cannot
+// parse tells whether it was read (fontconfig complains on the error output); the same start
+// carried on to the main window, which does draw, shows the complaint appears when it is read.
+TEST(Inicio, ProgramaQueSaiAposConectarNaoLeAConfiguracaoDeFontes)
+{
+    teste::BancoTeste banco; // every migration applied
+    banco.conexao().fechar(); // the embedded engine admits one process at a time
+    QTemporaryDir home;
+    teste::escreverBancoIni(home.path(), banco.config());
+    QFile conf(home.filePath(QStringLiteral("fontes.conf")));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write("<fontconfig><dir>"); // never closed
+    conf.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("FONTCONFIG_FILE"), conf.fileName());
+
+    struct Caso {
+        const char* opcao;
+        bool leFontes;
+    };
+    for (const Caso& caso : { Caso { "--sair-apos-conectar", false }, Caso { "--sair-apos-iniciar", true } }) {
+        SCOPED_TRACE(caso.opcao);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(QUOREL_BIN), { QStringLiteral("--home"), home.path(), QString::fromLatin1(caso.opcao) });
+        ASSERT_TRUE(p.waitForFinished(-1)); // a hang is ended by the test runner's time limit
+        const QString erros = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 0) << erros.toStdString();
+        EXPECT_EQ(erros.contains(QLatin1String("Fontconfig")), caso.leFontes) << erros.toStdString();
+    }
+}
+
 // A start that builds the schema (a database created empty, as on a server) says so at each
 // step and once more when it is whole; a start on an up-to-date schema says nothing.
 TEST(Inicio, EstruturaMontadaNaInicializacaoEhAvisadaPassoAPasso)
