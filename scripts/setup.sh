@@ -28,6 +28,8 @@ PACKAGES=(
   # codes, archives, printing, devices
   libqrencode-dev libzint-dev libzip-dev zlib1g-dev libcups2-dev libusb-1.0-0-dev
   libbluetooth-dev libxlsxwriter-dev libjpeg-dev
+  # fontconfig, which the program hands an empty configuration when it ends before drawing
+  libfontconfig-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # judges used by the tests
