@@ -26,24 +26,13 @@ QString somenteDigitos(const QString& texto)
     return r;
 }
 
-// The first place of 'marca' from 'desde' on, tried at each place of its first character: the marks
-// looked for here start with '<' and the texts they are looked for in (a certificate, most of all)
-// hold few, which the vector scan for one character passes over faster than the general search.
-qsizetype primeira(QStringView texto, QStringView marca, qsizetype desde = 0)
-{
-    for (qsizetype p = desde; (p = texto.indexOf(marca.front(), p)) >= 0; ++p)
-        if (texto.sliced(p).startsWith(marca))
-            return p;
-    return -1;
-}
-
 QString entre(const QString& xml, QStringView abre, QStringView fecha, qsizetype desde = 0)
 {
-    const qsizetype i = primeira(xml, abre, desde);
+    const qsizetype i = xml.indexOf(abre, desde);
     if (i < 0)
         return {};
     const qsizetype ini = i + abre.size();
-    const qsizetype f = primeira(xml, fecha, ini);
+    const qsizetype f = xml.indexOf(fecha, ini);
     return f < 0 ? QString() : xml.mid(ini, f - ini);
 }
 
@@ -65,7 +54,7 @@ qsizetype ultimaMarca(QStringView texto, QLatin1StringView marca)
 
 bool temAssinatura(const QString& xml)
 {
-    return primeira(xml, u"<Signature") >= 0 && primeira(xml, u"</Signature>") >= 0;
+    return xml.contains(u"<Signature") && xml.contains(u"</Signature>");
 }
 
 QString comBarra(const QString& pasta)
