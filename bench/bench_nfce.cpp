@@ -15,6 +15,8 @@
 
 #include "bench_base.h"
 
+#include "base/fusohorario.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QFile>
@@ -165,6 +167,11 @@ void BM_NFCeF4Fiscal10Itens(benchmark::State& state)
     }
 }
 BENCHMARK(BM_NFCeF4Fiscal10Itens)->Unit(benchmark::kMicrosecond);
+
+// The time zone fixed before the benchmarks run, as the program's start fixes it: without TZ the C
+// library stats the zone file at every local offset asked for (twice per NFC-e, for its issue time
+// and its QR code), a cost the program does not have.
+[[maybe_unused]] const bool fusoFixado = (fixarFusoHorario(), true);
 
 } // namespace
 

@@ -313,6 +313,15 @@ bool idSignatureSimples(const QString& IdSignature)
     return s.startsWith(" Id=\"") && s.endsWith('"') && s.size() > 6 && simples(QByteArrayView(s).sliced(5, s.size() - 6));
 }
 
+// Letters, digits, '+', '/' and '=' only: a text its canonical form leaves as it is.
+bool soBase64(QByteArrayView s)
+{
+    return std::all_of(s.begin(), s.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/'
+            || c == '=';
+    });
+}
+
 // Puts 'valor' between the empty start and end tags of 'nome' in the template.
 void preencher(QByteArray& modelo, const char* nome, const QByteArray& valor)
 {
@@ -381,17 +390,30 @@ std::optional<QByteArray> TDFeSSLXmlSignLibXml2::AssinarTexto(const QByteArray& 
     preencher(modelo, "DigestValue", FpDFeSSL.CalcHash(canonicoAssinado, FpDFeSSL.SSLDgst, outBase64, false));
     C14NTexto assinatura;
     if (!assinatura.Ler(modelo, "SignedInfo", {}) || !assinatura.Alvo()) return std::nullopt;
-    preencher(modelo, "SignatureValue",
-              FpDFeSSL.CalcHash(assinatura.Subarvore(*assinatura.Alvo()), FpDFeSSL.SSLDgst, outBase64, true));
-    preencher(modelo, "X509Certificate", FpDFeSSL.DadosCertificado().DERBase64.toLatin1());
+    const QByteArray valorAssinatura =
+        FpDFeSSL.CalcHash(assinatura.Subarvore(*assinatura.Alvo()), FpDFeSSL.SSLDgst, outBase64, true);
+    const QByteArray certificado = FpDFeSSL.DadosCertificado().DERBase64.toLatin1();
     // Written as the tree path writes the element: empty elements opened and closed, the
     // namespace first, the one attribute after it; for this template that is its canonical form.
-    if (!assinatura.Ler(modelo, {}, {})) return std::nullopt;
+    // Base64 is its own canonical text, so the two values go straight into the canonical form just
+    // read (reading the template again went over the whole certificate once more); a value with
+    // anything else in it is written by reading the filled template.
+    QByteArray elemento;
+    if (soBase64(valorAssinatura) && soBase64(certificado)) {
+        elemento = assinatura.Documento();
+        preencher(elemento, "SignatureValue", valorAssinatura);
+        preencher(elemento, "X509Certificate", certificado);
+    } else {
+        preencher(modelo, "SignatureValue", valorAssinatura);
+        preencher(modelo, "X509Certificate", certificado);
+        if (!assinatura.Ler(modelo, {}, {})) return std::nullopt;
+        elemento = assinatura.Documento();
+    }
 
     QByteArray resultado;
-    resultado.reserve(xml.size() + assinatura.Documento().size());
+    resultado.reserve(xml.size() + elemento.size());
     resultado.append(xml.constData(), alvo->inicioFim);
-    resultado.append(assinatura.Documento());
+    resultado.append(elemento);
     resultado.append(xml.constData() + alvo->inicioFim, xml.size() - alvo->inicioFim);
     return resultado;
 }

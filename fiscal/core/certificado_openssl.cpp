@@ -2,6 +2,7 @@
 
 #include "fiscal/core/fiscalutil.h"
 
+#include <QBuffer>
 #include <QDate>
 #include <QTimeZone>
 
@@ -140,6 +141,14 @@ void digerir(EVP_MD_CTX* ctx, const EVP_MD* md, QIODevice& stream)
     if (EVP_DigestInit_ex(ctx, md, nullptr) != 1) {
         ERR_clear_error();
         throw VIROrEZoZevuverev(QStringLiteral("Erro ao inicializar Digest"));
+    }
+    // Text held in memory (every document signed) is digested where it is, without the copy
+    // through the block below.
+    if (auto* buffer = qobject_cast<QBuffer*>(&stream)) {
+        const QByteArray& dados = buffer->data();
+        EVP_DigestUpdate(ctx, dados.constData(), static_cast<size_t>(dados.size()));
+        buffer->seek(dados.size());  // left at its end, as reading it leaves it
+        return;
     }
     stream.seek(0);
     char bloco[32768];

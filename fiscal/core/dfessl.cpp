@@ -637,8 +637,13 @@ void TDFeSSL::ValidarCNPJCertificado(const QString& CNPJDocumento)
     const QString documento = soDigitos(CNPJDocumento);
     const QString certificado = soDigitos(CertCNPJ());
     if (documento.size() != 14 || certificado.size() != 14) return;
-    const QString erro = fiscal::ValidarCNPJ(documento);
-    if (!erro.isEmpty()) throw VIROrEZoZevuverev(QStringLiteral("Erro CNPJ Documento: ") + erro);
+    // A shop signs sale after sale under one CNPJ: the last one found valid is not checked again
+    // (the check depends on the digits alone; it went through the general validator per note).
+    if (documento != FCNPJValido) {
+        const QString erro = fiscal::ValidarCNPJ(documento);
+        if (!erro.isEmpty()) throw VIROrEZoZevuverev(QStringLiteral("Erro CNPJ Documento: ") + erro);
+        FCNPJValido = documento;
+    }
     if (documento.left(8) != certificado.left(8))
         throw VIROrEZoZevuverev(QStringLiteral("O CNPJ do Documento é diferente do CNPJ do Certificado Digital"));
 }

@@ -370,6 +370,7 @@ private:
     QString FNumeroSerie;
     QByteArray FSenhaEmbaralhada;
     QByteArray FChaveSenha;
+    QString FCNPJValido; // the last document CNPJ ValidarCNPJCertificado found valid
 
     std::mutex FSecaoCritica;
     std::atomic<TFalhaTransporte> FUltimaFalha{TFalhaTransporte::Nenhuma};

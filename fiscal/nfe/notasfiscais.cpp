@@ -26,7 +26,7 @@ QString somenteDigitos(const QString& texto)
     return r;
 }
 
-QString entre(const QString& xml, const QString& abre, const QString& fecha, qsizetype desde = 0)
+QString entre(const QString& xml, QStringView abre, QStringView fecha, qsizetype desde = 0)
 {
     const qsizetype i = xml.indexOf(abre, desde);
     if (i < 0)
@@ -127,19 +127,26 @@ QString NotaFiscal::NumID() const
 
 QString NotaFiscal::GerarXML()
 {
+    gerarXML();
+    FXMLAssinado = temAssinatura(FXMLOriginal) ? FXMLOriginal : QString();
+    return FXMLOriginal;
+}
+
+void NotaFiscal::gerarXML()
+{
     const QString idAnterior = FNFe.infNFe.ID;
     TNFeW escritor(FNFe);
     FDono.ConfigurarEscritor(escritor);
     escritor.Opcoes.GerarTXTSimultaneamente = false;
     escritor.GerarXml();
-    setXMLOriginal(escritor.Gerador.ArquivoFormatoXML);
+    FXMLOriginal = escritor.Gerador.ArquivoFormatoXML;
+    FXMLAssinado.clear();
     FFimCorpo = escritor.FimDoCorpo();
     FAlertasCorpo = escritor.Gerador.ListaDeAlertas.mid(0, FFimCorpo.alertas);
 
     if (!NomeArq.isEmpty() && FNFe.infNFe.ID != idAnterior)
         NomeArq = CalcularNomeArquivoCompleto({}, QFileInfo(NomeArq).path());
     Alertas = escritor.Gerador.ListaDeAlertas.join(u'\n');
-    return FXMLOriginal;
 }
 
 void NotaFiscal::Assinar()
@@ -156,12 +163,20 @@ void NotaFiscal::Assinar()
     // A signature or QR code left from an earlier pass must not enter the text being signed.
     FNFe.signature.Clear();
     FNFe.infNFeSupl = {};
-    GerarXML();
+    // The body is about to be signed: whether it holds a signature of its own (a whole scan of
+    // it) matters only when signing fails, and is then seen to as GerarXML sees to it.
+    gerarXML();
 
     QString xml = FXMLOriginal;
     if (xml.startsWith(u"<?xml"))
         xml.remove(0, xml.indexOf(u"?>") + 2);
-    const QString assinado = ssl.Assinar(xml, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+    QString assinado;
+    try {
+        assinado = ssl.Assinar(xml, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+    } catch (...) {
+        FXMLAssinado = temAssinatura(FXMLOriginal) ? FXMLOriginal : QString();
+        throw;
+    }
     FXMLOriginal = assinado;
     FXMLAssinado = assinado;
 
@@ -170,13 +185,10 @@ void NotaFiscal::Assinar()
     // and scanning the whole document four times cost more than the tail it is in.
     const qsizetype fimCorpo = ultimaMarca(assinado, QLatin1StringView("<Signature xmlns"));
     const qsizetype desde = std::max<qsizetype>(fimCorpo, 0);
-    FNFe.signature.URI = entre(assinado, QStringLiteral("Reference URI=\""), QStringLiteral("\""), desde);
-    FNFe.signature.DigestValue =
-        entre(assinado, QStringLiteral("<DigestValue>"), QStringLiteral("</DigestValue>"), desde);
-    FNFe.signature.SignatureValue =
-        entre(assinado, QStringLiteral("<SignatureValue>"), QStringLiteral("</SignatureValue>"), desde);
-    FNFe.signature.X509Certificate =
-        entre(assinado, QStringLiteral("<X509Certificate>"), QStringLiteral("</X509Certificate>"), desde);
+    FNFe.signature.URI = entre(assinado, u"Reference URI=\"", u"\"", desde);
+    FNFe.signature.DigestValue = entre(assinado, u"<DigestValue>", u"</DigestValue>", desde);
+    FNFe.signature.SignatureValue = entre(assinado, u"<SignatureValue>", u"</SignatureValue>", desde);
+    FNFe.signature.X509Certificate = entre(assinado, u"<X509Certificate>", u"</X509Certificate>", desde);
 
     if (nfce) {
         const TpcnVersaoDF versaoDF = FDono.VersaoDF();

@@ -136,6 +136,8 @@ public:
 
 private:
     QString xmlParaConferir(bool& achou) const;
+    // GerarXML without telling whether the text holds a signature (FXMLAssinado is left empty).
+    void gerarXML();
 
     TDonoNotasFiscais& FDono;
     TNFe FNFe;

@@ -196,6 +196,40 @@ TEST_F(AssinaturaTexto, MesmosBytesQueAArvore)
     EXPECT_FALSE(iguais(casos[5].xml, casos[5].docElement));
 }
 
+TEST_F(AssinaturaTexto, CertificadoForaDoBase64EscritoNaFormaCanonica)
+{
+    // Base64 goes into the signature as it is; a certificate text with anything else in it (line
+    // breaks, as some stores keep it) is written in its canonical form, as the element's other
+    // texts, or left to the tree where the direct reading is not sure of it (a carriage return).
+    const struct {
+        QByteArray texto;
+        const char* escrito;  // null: left to the tree
+    } casos[] = {
+        {"MIIBAAA+/9=", "MIIBAAA+/9="},
+        {"MIIB\nAAA=", "MIIB\nAAA="},
+        {"MIIB>AAA=", "MIIB&gt;AAA="},
+        {"MIIB\"'AAA=", "MIIB\"'AAA="},
+        {"MIIB&amp;AAA=", "MIIB&amp;AAA="},
+        {"MIIB\r\nAAA=", nullptr},
+        {"MIIB&AAA=", nullptr},
+    };
+    for (const auto& c : casos) {
+        ssl->DadosCertificado().DERBase64 = QString::fromLatin1(c.texto);
+        const std::optional<QByteArray> r = assinador->AssinarTexto("<r><e Id=\"i\">t</e></r>", QStringLiteral("r"), {}, {});
+        if (!c.escrito) {
+            EXPECT_FALSE(r) << c.texto.constData();
+            continue;
+        }
+        ASSERT_TRUE(r) << c.texto.constData();
+        EXPECT_TRUE(r->contains(QByteArray(QByteArray("<X509Certificate>") + c.escrito + "</X509Certificate></X509Data>")))
+            << r->constData();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("<SignatureValue>[A-Za-z0-9+/]{340,}={0,2}</SignatureValue>"))
+                        .match(QString::fromLatin1(*r))
+                        .hasMatch())
+            << r->constData();
+    }
+}
+
 TEST_F(AssinaturaTexto, CasosQueSoAArvoreResolve)
 {
     // Two elements with the identifier, an element that closes itself, an old signature, an end

@@ -149,6 +149,30 @@ TEST(Certificado, CnpjDoDocumentoConferidoComODoCertificado)
     EXPECT_EQ(mensagemDe([&] { cpf->ValidarCNPJCertificado(QStringLiteral("06157250000116")); }), QString());
 }
 
+TEST(Certificado, CnpjJaConferidoNaoDeixaPassarOutro)
+{
+    // Sale after sale under one CNPJ: the one found valid is remembered, and only that one.
+    auto ssl = sslOpenSSL(clienteEmpresa().pfx, "1234");
+    const QString invalido = QStringLiteral("Erro CNPJ Documento: ");
+    const QString outro = QStringLiteral("O CNPJ do Documento é diferente do CNPJ do Certificado Digital");
+    const struct {
+        const char16_t* documento;
+        const QString& esperado;  // the start of the message; empty when it passes
+    } sequencia[] = {
+        {u"11222333000262", QString()}, {u"11222333000262", QString()}, {u"11222333000182", invalido},
+        {u"11222333000182", invalido},  {u"11.222.333/0002-62", QString()}, {u"11222333000263", invalido},
+        {u"06157250000116", outro},     {u"11222333000181", QString()},
+    };
+    for (const auto& passo : sequencia) {
+        const QString msg = mensagemDe([&] { ssl->ValidarCNPJCertificado(QString::fromUtf16(passo.documento)); });
+        if (passo.esperado.isEmpty())
+            EXPECT_EQ(msg, QString()) << QString::fromUtf16(passo.documento).toStdString();
+        else
+            EXPECT_TRUE(msg.startsWith(passo.esperado)) << QString::fromUtf16(passo.documento).toStdString() << ": "
+                                                        << msg.toStdString();
+    }
+}
+
 TEST(Certificado, FontesDoCertificadoSeExcluem)
 {
     TDFeSSL ssl;

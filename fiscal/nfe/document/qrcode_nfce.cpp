@@ -66,8 +66,9 @@ QString MontarQRCodeNFCe(const QString& AURLBase, TpcnVersaoQrCode AVersaoQR, in
     const QString chave = somenteDigitos(AChaveNFe);
     const QString dest = Destinatario.trimmed();
     const QString ambiente = TpAmbToStr(TipoAmbiente);
-    const QString vNF = ValorTotalNF.toString(2);
-    const QString digest = hexa8Bits(DigestValue, ufHexaMinusculo(CUF));
+    // The total and the digest in hexadecimal enter version 2 only offline: worked out where used.
+    const auto vNF = [&] { return ValorTotalNF.toString(2); };
+    const auto digest = [&] { return hexa8Bits(DigestValue, ufHexaMinusculo(CUF)); };
 
     bool ok = false;
     const int idToken = Token.IdCSC.trimmed().toInt(&ok);
@@ -79,13 +80,13 @@ QString MontarQRCodeNFCe(const QString& AURLBase, TpcnVersaoQrCode AVersaoQR, in
         p = chave + u"|2|" + ambiente + u'|';
         // Offline contingency (emission type 9) carries what the consult cannot look up yet.
         if (chave.size() >= 35 && chave.at(34) == u'9')
-            p += DataHoraEmissao.toString(QStringLiteral("dd")) + u'|' + vNF + u'|' + digest + u'|';
+            p += DataHoraEmissao.toString(QStringLiteral("dd")) + u'|' + vNF() + u'|' + digest() + u'|';
     } else {
         p = u"chNFe=" + chave + u"&nVersao=100&tpAmb=" + ambiente;
         if (!dest.isEmpty())
             p += u"&cDest=" + dest;
-        p += u"&dhEmi=" + hexa8Bits(dataHoraComFuso(CUF, DataHoraEmissao), ufHexaMinusculo(CUF)) + u"&vNF=" + vNF
-            + u"&vICMS=" + ValorTotalICMS.toString(2) + u"&digVal=" + digest + u"&cIdToken=";
+        p += u"&dhEmi=" + hexa8Bits(dataHoraComFuso(CUF, DataHoraEmissao), ufHexaMinusculo(CUF)) + u"&vNF=" + vNF()
+            + u"&vICMS=" + ValorTotalICMS.toString(2) + u"&digVal=" + digest() + u"&cIdToken=";
     }
 
     const QString hash = QString::fromLatin1(

@@ -55,7 +55,11 @@ public:
     TpcnVersaoDF VersaoDF() const override { return TpcnVersaoDF::ve400; }
     TpcnTipoAmbiente Ambiente() const override { return TpcnTipoAmbiente::taHomologacao; }
     TpcnTipoEmissao FormaEmissao() const override { return TpcnTipoEmissao::teNormal; }
-    void ConfigurarEscritor(TNFeW& w) const override { w.Gerador.Opcoes.IdentarXML = identar; }
+    void ConfigurarEscritor(TNFeW& w) const override
+    {
+        w.Gerador.Opcoes.IdentarXML = identar;
+        w.Opcoes.GerarTagAssinatura = tagAssinatura;
+    }
     TpcnVersaoQrCode VersaoQRCode() const override { return versaoQR; }
     TTokenCSC TokenCSC() const override { return token; }
     QString URLQRCode(int, TpcnTipoAmbiente, TpcnVersaoQrCode) override
@@ -79,6 +83,7 @@ public:
     TTokenCSC token{u"1"_s, kCSC};
     bool salvar = false;
     bool identar = false;
+    TpcnTagAssinatura tagAssinatura = TpcnTagAssinatura::taSomenteSeAssinada;
     TpcnVersaoQrCode versaoQR = TpcnVersaoQrCode::veqr200;
     QTemporaryDir pasta;
 
@@ -251,6 +256,35 @@ TEST_F(NotasFiscaisTeste, NFeAlteradaDepoisDeAssinadaFalhaNaVerificacao)
     TNotasFiscais vazia(dono);
     EXPECT_FALSE(vazia.VerificarAssinatura(erros));
     EXPECT_EQ(erros, u"Nenhuma NFe carregada"_s);
+}
+
+TEST_F(NotasFiscaisTeste, AssinaturaQueFalhaDeixaOTextoGerado)
+{
+    // The signer fails once the text is written: the text stays, and it counts as signed only
+    // when it carries a signature element of its own (a writer told to write one always does).
+    const struct {
+        TpcnTagAssinatura tag;
+        bool comElemento;
+    } casos[] = {{TpcnTagAssinatura::taSomenteSeAssinada, false}, {TpcnTagAssinatura::taSempre, true}};
+    for (const auto& c : casos) {
+        DonoTeste dono(55);
+        dono.tagAssinatura = c.tag;
+        dono.SSL().AntesDeAssinar = [](QString&, const QString&, const QString&, const QString&, const QString&,
+                                       const QString&) { throw VIROrEZoZevuverev(u"assinador indisponível"_s); };
+        TNotasFiscais notas(dono);
+        NotaFiscal& nota = notas.Add();
+        preencher(nota, 55, 4);
+        nota.setXMLAssinado(u"<NFe>de antes</NFe>"_s);
+        try {
+            nota.Assinar();
+            ADD_FAILURE() << "assinada sem assinador";
+        } catch (const VIROrEZoZevuverev& e) {
+            EXPECT_EQ(e.mensagem(), u"assinador indisponível"_s);
+        }
+        EXPECT_TRUE(nota.XMLOriginal().contains(u"<nNF>4</nNF>"_s)) << nota.XMLOriginal().toStdString();
+        EXPECT_EQ(nota.XMLOriginal().contains(u"</Signature>"_s), c.comElemento);
+        EXPECT_EQ(nota.XMLAssinado(), c.comElemento ? nota.XMLOriginal() : QString());
+    }
 }
 
 TEST_F(NotasFiscaisTeste, RecusasAntesDeAssinar)
