@@ -1,6 +1,7 @@
 #include "finance/banks/banco.h"
 
 #include "base/errors.h"
+#include "finance/banks/util.h"
 
 namespace quorel::bancos {
 
@@ -50,8 +51,9 @@ void TVORaBanco::setOrientacoesBanco(const QStringList& v) { m_classe->Orientaco
 
 QString TVORaBanco::LocalPagamento()
 {
+    // Every title made copies it: held where copies keep no count.
     if (m_localPagamento.isEmpty())
-        m_localPagamento = m_classe->GetLocalPagamento();
+        m_localPagamento = textoPermanente(m_classe->GetLocalPagamento());
     return m_localPagamento;
 }
 
@@ -60,7 +62,7 @@ void TVORaBanco::setLocalPagamento(const QString& v)
     QString t = v;
     while (!t.isEmpty() && t.back().isSpace())
         t.chop(1);
-    m_localPagamento = t;
+    m_localPagamento = textoPermanente(t);
 }
 
 QString TVORaBanco::MontarCodigoBarras(const TVORaTitulo& t) const { return m_classe->MontarCodigoBarras(t); }

@@ -6,6 +6,7 @@
 #include "finance/banks/util.h"
 
 #include <algorithm>
+#include <array>
 
 namespace quorel::bancos {
 
@@ -613,6 +614,21 @@ void TVORaBancoBrasil::LerRetorno240(const LinhasRetorno& ARetorno)
     b.ListadeBoletos.Reservar(ARetorno.size() / 2);
     TextosRetorno textos;
     const ConvenioDoRetorno convenioFixo(*this);
+    // Each occurrence code's kind asked of the tables once in the file, not for every title.
+    std::array<TVORaTipoOcorrencia, 100> tiposDosCodigos;
+    std::array<bool, 100> tipoSabido{};
+    const auto tipoDoCodigo = [&](int codigo) {
+        if (codigo < 0 || codigo >= 100)
+            return CodOcorrenciaToTipo(codigo);
+        const auto k = static_cast<std::size_t>(codigo);
+        if (!tipoSabido[k]) {
+            tiposDosCodigos[k] = CodOcorrenciaToTipo(codigo);
+            tipoSabido[k] = true;
+        }
+        return tiposDosCodigos[k];
+    };
+    // Measured once, not on every comparison.
+    static constexpr QStringView kSemData = u"00000000";
     TVORaTitulo* t = nullptr;
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
@@ -625,12 +641,12 @@ void TVORaBancoBrasil::LerRetorno240(const LinhasRetorno& ARetorno)
             t->NumeroDocumento = textos.texto(ct.numeroDocumento.em(l));
             t->setCarteira(QStringView(CampoCurto(ct.carteira.em(l))));
             const LinhaRetorno venc = ct.vencimento.em(l);
-            if (venc != u"00000000")
+            if (venc != kSemData)
                 t->setVencimento(lerData8(venc));
             t->setValorDocumento(lerValor(ct.valor.em(l)));
             t->setNossoNumero(textos.texto(NossoNumeroSemFormatacaoLerRetorno(c.Convenio, t->Carteira(), l)));
             t->ValorDespesaCobranca = lerValor(ct.tarifa.em(l));
-            t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(static_cast<int>(paraInteiro(ct.ocorrencia.em(l))));
+            t->OcorrenciaOriginal.Tipo = tipoDoCodigo(static_cast<int>(paraInteiro(ct.ocorrencia.em(l))));
             LinhaRetorno motivos = ct.motivos.em(l);
             // Mostly blank: no reason to look at pair by pair.
             if (std::all_of(motivos.data(), motivos.data() + motivos.size(), [](char c) { return c == ' '; }))
@@ -658,10 +674,10 @@ void TVORaBancoBrasil::LerRetorno240(const LinhasRetorno& ARetorno)
             t->ValorOutrasDespesas = lerValor(cu.despesas.em(l));
             t->ValorOutrosCreditos = lerValor(cu.creditos.em(l));
             const LinhaRetorno oc = cu.dataOcorrencia.em(l);
-            if (oc != u"00000000")
+            if (oc != kSemData)
                 t->DataOcorrencia = lerData8(oc);
             const LinhaRetorno cr = cu.dataCredito.em(l);
-            if (cr != u"00000000")
+            if (cr != kSemData)
                 t->DataCredito = lerData8(cr);
         }
     }

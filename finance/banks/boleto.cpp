@@ -117,16 +117,22 @@ TVORaTitulo::TVORaTitulo(TVORaBoleto* boleto) : VORaBoleto(boleto), OcorrenciaOr
     CarteiraEnvio = boleto->Cedente.ResponEmissao != tbCliEmite ? tceBanco : tceCedente;
 }
 
-void TVORaTitulo::setNossoNumero(const QString& valor)
+void TVORaTitulo::setNossoNumero(const QString& valor) { setNossoNumero(QString(valor)); }
+
+void TVORaTitulo::setNossoNumero(QString&& valor)
 {
-    // Our numbers mostly arrive as digits alone: then the text itself is kept, not a copy.
+    // Our numbers mostly arrive as digits alone: then the text itself is kept, not a copy (a text
+    // shared costs an atomic count on every copy and release, and a return sets thousands).
     const bool soAlgarismos = !valor.isEmpty() && std::all_of(valor.cbegin(), valor.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    const QString digitos = soAlgarismos ? valor : soDigitos(valor);
+    QString digitos = soAlgarismos ? std::move(valor) : soDigitos(valor);
     const int maximo = VORaBoleto->Banco().CalcularTamMaximoNossoNumero(m_carteira, digitos,
                                                                           VORaBoleto->Cedente.Convenio);
     if (digitos.size() > maximo)
         throw Erro(QStringLiteral("Tamanho Máximo do Nosso Número é: %1").arg(maximo));
-    m_nossoNumero = padEsquerda(digitos, maximo);
+    if (digitos.size() == maximo)
+        m_nossoNumero = std::move(digitos);
+    else
+        m_nossoNumero = padEsquerda(digitos, maximo);
 }
 
 namespace {
@@ -148,7 +154,8 @@ void TVORaTitulo::setCarteira(const QString& valor)
     UltimaCarteira& ultima = ultimaCarteira;
     const int tamanho = VORaBoleto->Banco().TamanhoCarteira();
     if (tamanho != ultima.tamanho || valor != ultima.entrada || valor.isNull() != ultima.entrada.isNull()) {
-        ultima.saida = ajustarNumero(valor, tamanho);
+        // Held where the titles' copies keep no count (one wallet, thousands of titles).
+        ultima.saida = textoPermanente(ajustarNumero(valor, tamanho));
         ultima.entrada = valor;
         ultima.tamanho = tamanho;
     }
@@ -344,6 +351,19 @@ int TListadeBoletos::IndexOf(const TVORaTitulo* t) const
     return -1;
 }
 
+namespace {
+
+constexpr std::size_t kAdiante = 4;
+
+void pedirTitulo(const TVORaTitulo* t)
+{
+    const char* p = reinterpret_cast<const char*>(t);
+    for (std::size_t k = 0; k < sizeof(TVORaTitulo); k += 64)
+        __builtin_prefetch(p + k, 1);
+}
+
+} // namespace
+
 void TListadeBoletos::Clear()
 {
     m_itens.clear();
@@ -353,8 +373,13 @@ void TListadeBoletos::Clear()
     std::size_t maior = 0;
     for (std::size_t k = 0; k < m_blocos.size(); ++k) {
         Bloco& b = m_blocos[k];
-        for (std::size_t i = 0; i < b.usados; ++i)
+        for (std::size_t i = 0; i < b.usados; ++i) {
+            // Releasing a text is an atomic operation, which waits for the reads before it: the
+            // titles a few places ahead are asked of memory meanwhile, not one line at a time.
+            if (i + kAdiante < b.usados)
+                pedirTitulo(b.titulos + i + kAdiante);
             b.titulos[i].~TVORaTitulo();
+        }
         b.usados = 0;
         if (b.capacidade > m_blocos[maior].capacidade)
             maior = k;

@@ -128,6 +128,8 @@ public:
     // Identification
     const QString& NossoNumero() const { return m_nossoNumero; }
     void setNossoNumero(const QString& valor);
+    // The same taking the text itself: digits already at the bank's width are kept with no copy.
+    void setNossoNumero(QString&& valor);
     const QString& Carteira() const { return m_carteira; }
     void setCarteira(const QString& valor);
     void setCarteira(QStringView valor);

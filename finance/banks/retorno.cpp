@@ -96,17 +96,56 @@ QString LinhaRetorno::toString() const
     return r;
 }
 
+namespace {
+
+// Blanks ended by a null, read from its end: a blank text of n characters is the last n of them.
+constexpr qsizetype kMaisBrancos = 64;
+constexpr std::array<char16_t, kMaisBrancos + 1> kBrancos = [] {
+    std::array<char16_t, kMaisBrancos + 1> b{};
+    for (qsizetype i = 0; i < kMaisBrancos; ++i)
+        b[static_cast<std::size_t>(i)] = u' ';
+    return b;
+}();
+
+bool soBrancos(LinhaRetorno campo)
+{
+    const char* p = campo.data();
+    const qsizetype n = campo.size();
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 x;
+        std::memcpy(&x, p + i, 8);
+        if (x != 0x2020202020202020ULL)
+            return false;
+    }
+    for (; i < n; ++i)
+        if (p[i] != ' ')
+            return false;
+    return true;
+}
+
+} // namespace
+
 QString TextosRetorno::texto(LinhaRetorno campo)
 {
     const qsizetype n = campo.size();
     if (n == 0)
         return {};
+    // A blank field (many are, in every layout) reads as blanks kept for the whole run: no room in
+    // a block, and no count to keep on every copy and release of it.
+    if (n <= kMaisBrancos && kCaractereDoByte[' '] == u' ' && soBrancos(campo))
+        return QString::fromRawData(reinterpret_cast<const QChar*>(kBrancos.data() + kMaisBrancos - n), n);
     // A long text has a block of its own, as it would anyway.
     if (n > kBloco / 8)
         return campo.toString();
     if (m_bloco.isNull() || m_usados + n + 1 > m_bloco.size()) {
+        largarReservas();
         m_bloco = QString(kBloco, Qt::Uninitialized);
         m_usados = 0;
+        // No other holder sees the new block yet: its count is set, not raised. Every text takes
+        // at least two places (a character and its null).
+        m_reservas = static_cast<int>(kBloco / 2);
+        m_bloco.data_ptr().d_ptr()->ref_.storeRelaxed(1 + m_reservas);
     }
     // The texts are laid one after another, each followed by its null, in memory no other text
     // covers; the block's header counts every text that shares it and frees it with the last.
@@ -115,8 +154,16 @@ QString TextosRetorno::texto(LinhaRetorno campo)
     campo.decodificar(p);
     p[n] = u'\0';
     m_usados += n + 1;
-    bloco.d_ptr()->ref();
+    --m_reservas;
     return QString(QString::DataPointer(bloco.d_ptr(), p, n));
+}
+
+void TextosRetorno::largarReservas()
+{
+    // The block itself still holds one count: giving back the others never frees it here.
+    if (m_reservas > 0)
+        m_bloco.data_ptr().d_ptr()->ref_.fetchAndSubOrdered(m_reservas);
+    m_reservas = 0;
 }
 
 bool operator==(LinhaRetorno a, LinhaRetorno b)

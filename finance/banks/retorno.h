@@ -118,18 +118,26 @@ private:
 // shared blocks: thousands of titles' short texts cost a few allocations, not one each. Each text
 // is a QString like any other, ended by a null as any is: it holds its block (a few kilobytes)
 // while it lives, and is copied on its first change while another text still shares the block.
+// A blank field is read as blanks kept for the whole run (no block, no count to keep).
 class TextosRetorno {
 public:
     TextosRetorno() = default;
     TextosRetorno(const TextosRetorno&) = delete;
     TextosRetorno& operator=(const TextosRetorno&) = delete;
+    ~TextosRetorno() { largarReservas(); }
     // The field's decoded text, as toString() gives it (empty: a null text).
     QString texto(LinhaRetorno campo);
 
 private:
+    // A block's count is raised once, when it is made, by as many texts as it can hold: each text
+    // then takes one of those with no atomic operation of its own; the ones left are given back
+    // when the block is left.
+    void largarReservas();
+
     static constexpr qsizetype kBloco = 4096;
     QString m_bloco;
     qsizetype m_usados = 0;
+    int m_reservas = 0;
 };
 
 // The lines of one return file, each padded with blanks to the layout's width. The lines that

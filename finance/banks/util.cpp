@@ -5,6 +5,9 @@
 #include <limits>
 
 #include <array>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -30,6 +33,37 @@ QString soDigitos(const QString& s)
         if (c < u'0' || c > u'9')
             return soDigitos(QStringView(s));
     return s;
+}
+
+QString textoPermanente(const QString& s)
+{
+    // Empty, or already out of the heap (a literal has no room of its own): nothing to keep.
+    if (s.isEmpty() || s.capacity() == 0)
+        return s;
+    struct Guardados {
+        std::mutex trava;
+        std::vector<std::unique_ptr<char16_t[]>> textos;
+        std::vector<qsizetype> tamanhos;
+        qsizetype total = 0;
+    };
+    // Never freed: a copy may outlive every static object (a title read in a thread's last act).
+    static Guardados* const g = new Guardados;
+    static constexpr qsizetype kLimite = 16 * 1024;
+    const std::lock_guard<std::mutex> trava(g->trava);
+    for (std::size_t i = 0; i < g->textos.size(); ++i)
+        if (g->tamanhos[i] == s.size() && std::equal(s.cbegin(), s.cend(), g->textos[i].get()))
+            return QString::fromRawData(reinterpret_cast<const QChar*>(g->textos[i].get()), s.size());
+    if (g->total + s.size() + 1 > kLimite)
+        return s;
+    // Ended by a null as a text of the heap is.
+    auto texto = std::make_unique<char16_t[]>(static_cast<std::size_t>(s.size()) + 1);
+    std::copy(s.utf16(), s.utf16() + s.size(), texto.get());
+    texto[static_cast<std::size_t>(s.size())] = u'\0';
+    const QString r = QString::fromRawData(reinterpret_cast<const QChar*>(texto.get()), s.size());
+    g->total += s.size() + 1;
+    g->tamanhos.push_back(s.size());
+    g->textos.push_back(std::move(texto));
+    return r;
 }
 
 QString soDigitos(LinhaRetorno s)
@@ -408,20 +442,26 @@ QDate lerData6(QStringView s)
 
 namespace {
 
-// The date of eight digits ddmmyyyy read as a number.
+// The date of eight digits ddmmyyyy read as a number, as QDate(year, month, day) makes it (a date
+// the calendar has not, year 0 among them, is a null date), worked out straight to its julian day:
+// a return reads three dates of every title.
 QDate dataDeAlgarismos(qint64 v)
 {
-    // A return repeats its few dates (due dates, the credit date, the day's occurrences) on every
-    // title: those read lately are kept, each in a place of its own.
-    struct Lida {
-        qint64 texto = -1;
-        QDate data;
-    };
-    thread_local std::array<Lida, 64> lidas;
-    Lida& ultima = lidas[static_cast<std::size_t>((static_cast<quint64>(v) * 0x9E3779B97F4A7C15ULL) >> 58)];
-    if (v != ultima.texto)
-        ultima = {v, QDate(static_cast<int>(v % 10000), static_cast<int>(v / 10000 % 100), static_cast<int>(v / 1000000))};
-    return ultima.data;
+    // Eight digits fit an int: its divisions by constants are the cheap ones.
+    const int w = static_cast<int>(v);
+    const int dia = w / 1000000;
+    const int mes = w / 10000 % 100;
+    const int ano = w % 10000;
+    static constexpr int kDiasDoMes[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (ano == 0 || mes < 1 || mes > 12 || dia < 1 || dia > kDiasDoMes[mes - 1] + (mes == 2 ? 1 : 0))
+        return {};
+    if (mes == 2 && dia == 29 && !((ano % 4 == 0 && ano % 100 != 0) || ano % 400 == 0))
+        return {};
+    // Years counted from March, so the leap day ends each one.
+    const int a = (14 - mes) / 12;
+    const int y = ano + 4800 - a;
+    const int m = mes + 12 * a - 3;
+    return QDate::fromJulianDay(dia + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045);
 }
 
 } // namespace

@@ -14,6 +14,12 @@ QString soDigitos(QStringView s);
 QString soDigitos(const QString& s);
 QString soDigitos(LinhaRetorno s);
 
+// The same text held in memory kept for the whole run (a bank's payment place, a wallet): the
+// titles that copy it keep no count of their holders, where a text of the heap costs an atomic
+// operation on every copy and every release, thousands in a return. Equal texts share one place;
+// past a few kilobytes of them a text is given back as it is.
+QString textoPermanente(const QString& s);
+
 // A short field (a date, an amount's digits) made on the stack: a file writes several of them for
 // every title, and none needs a text of its own on the heap. Read as a QStringView.
 class TextoCurto {

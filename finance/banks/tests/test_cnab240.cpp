@@ -283,6 +283,40 @@ TEST(Cnab240BancoDoBrasil, RetornoConstruidoDaRemessaVoltaAosMesmosTitulos)
     EXPECT_EQ(b.Banco().TamanhoMaximoNossoNum(), 10) << "the reader puts the width back";
 }
 
+// Every two-character occurrence code a T segment may carry (each of 00-99, blanks, a letter),
+// the same code again further on, read as the bank's table gives it for that code.
+TEST(Cnab240BancoDoBrasil, CadaCodigoDeOcorrenciaLidoComoATabela)
+{
+    TVORaBoleto b;
+    configurar240(b);
+    QStringList codigos;
+    for (int k = 0; k < 100; ++k)
+        codigos << QStringLiteral("%1").arg(k, 2, 10, QLatin1Char('0'));
+    codigos << QStringLiteral("  ") << QStringLiteral("A1") << QStringLiteral(" 6") << QStringLiteral("06")
+            << QStringLiteral("03") << QStringLiteral("97");
+    for (int i = 1; i <= codigos.size(); ++i)
+        teste::novoTitulo(b, i);
+    QStringList saida = linhas(retornoDe(linhas(remessa(b)), QStringLiteral("06"), QString(), Currency::fromInt(1)));
+    const LayoutRegistro::Lugar ocorrencia = TVORaBancoBrasil::LayoutRetornoSegmentoT().lugar("Ocorrencia");
+    qsizetype k = 0;
+    for (QString& l : saida)
+        if (l.size() > 13 && l.at(13) == u'T' && l.at(7) == u'3') {
+            ASSERT_LT(k, codigos.size());
+            l.replace(ocorrencia.inicio, 2, codigos.at(k++));
+        }
+    ASSERT_EQ(k, codigos.size());
+    ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(saida)), u"<sem erro>");
+    ASSERT_EQ(b.ListadeBoletos.Count(), codigos.size());
+    b.LayoutRemessa = c240;
+    for (int i = 0; i < codigos.size(); ++i) {
+        const qint64 codigo = paraInteiro(QStringView(codigos.at(i)));
+        EXPECT_EQ(b.ListadeBoletos[i].OcorrenciaOriginal.Tipo, b.Banco().CodOcorrenciaToTipo(static_cast<int>(codigo)))
+            << codigos.at(i).toStdString();
+    }
+    // Not all read as one kind: the file's codes reach different entries of the table.
+    EXPECT_NE(b.ListadeBoletos[3].OcorrenciaOriginal.Tipo, b.ListadeBoletos[6].OcorrenciaOriginal.Tipo);
+}
+
 TEST(Cnab240BancoDoBrasil, RetornoLidoOutraVezDeBufferOuTextoTrazOsMesmosTitulos)
 {
     TVORaBoleto b;

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <random>
+#include <utility>
 #include <vector>
 
 using namespace quorel;
@@ -263,6 +264,47 @@ TEST(RetornoGenerico, NumerosEDatasDosCampos)
     EXPECT_EQ(lerData6(u"000000"), QDate());
 }
 
+// Eight-digit dates read as QDate(year, month, day) makes them, valid or not: every day and month
+// of two digits (0, 13 and 99 among them) over years around the leap rules, and the last days of
+// February and December over every year of four digits, year 0 included.
+TEST(RetornoGenerico, DatasDeOitoAlgarismosComoOCalendario)
+{
+    const auto conferir = [](int dia, int mes, int ano) {
+        const QByteArray b = QByteArray::number(dia).rightJustified(2, '0') + QByteArray::number(mes).rightJustified(2, '0')
+            + QByteArray::number(ano).rightJustified(4, '0');
+        const QDate esperada(ano, mes, dia);
+        ASSERT_EQ(lerData8(LinhaRetorno(b.constData(), b.size())), esperada) << b.constData();
+        ASSERT_EQ(lerData8(QString::fromLatin1(b)), esperada) << b.constData();
+    };
+    for (const int ano : {0, 1, 4, 99, 100, 400, 1582, 1600, 1899, 1900, 2000, 2023, 2024, 2100, 2400, 9999})
+        for (int mes = 0; mes < 100; ++mes)
+            for (int dia = 0; dia < 100; ++dia)
+                conferir(dia, mes, ano);
+    for (int ano = 0; ano <= 9999; ++ano)
+        for (const auto& [dia, mes] : {std::pair{28, 2}, {29, 2}, {30, 2}, {1, 3}, {31, 12}, {1, 1}})
+            conferir(dia, mes, ano);
+}
+
+// A text kept for the whole run reads as the text it was made from, after that one is gone; equal
+// texts share one place, and a copy changed leaves the kept one as it was.
+TEST(RetornoGenerico, TextosPermanentes)
+{
+    QString a = QStringLiteral("Pagável em qualquer banco ") + QString::number(4242);
+    const QString guardado = textoPermanente(a);
+    const QString igual = textoPermanente(QString(a));
+    a.clear();
+    EXPECT_EQ(guardado, QStringLiteral("Pagável em qualquer banco 4242"));
+    EXPECT_EQ(igual.constData(), guardado.constData());
+    EXPECT_EQ(guardado.constData()[guardado.size()], u'\0');
+    QString mudado = guardado;
+    mudado[0] = u'p';
+    mudado.append(u'!');
+    EXPECT_EQ(guardado, QStringLiteral("Pagável em qualquer banco 4242"));
+    EXPECT_EQ(mudado, QStringLiteral("pagável em qualquer banco 4242!"));
+    EXPECT_TRUE(textoPermanente(QString()).isNull());
+    EXPECT_FALSE(textoPermanente(QStringLiteral("")).isNull());
+}
+
 // The same fields read straight from a line's bytes, against the decoded text's reading: every
 // width around the eight-digit words, digits and other bytes mixed, zeros alone or but for one
 // character, and the field set among other
@@ -342,11 +384,36 @@ TEST(RetornoGenerico, TextosEmBlocosCompartilhados)
     EXPECT_EQ(textos[10], copias[10] + QStringLiteral("ZZZZZZZZ"));
     EXPECT_EQ(textos[11].mid(1), copias[11].mid(1));
     EXPECT_EQ(textos[12], u'<' + copias[12]);
+    // Blank fields of every width around the words read eight at a time, and past the longest kept
+    // blank: blanks alone, ended by a null, changed apart from each other and from a text made next.
+    {
+        const QByteArray brancos = QByteArray(70, ' ') + "7 ";
+        const LinhaRetorno l(brancos.constData(), brancos.size());
+        TextosRetorno fabrica;
+        for (const qsizetype n : {1, 7, 8, 9, 15, 16, 63, 64, 65, 70}) {
+            QString t = fabrica.texto(l.mid(0, n));
+            ASSERT_EQ(t, QString(n, u' ')) << n;
+            ASSERT_EQ(t.constData()[n], u'\0') << n;
+            QString outro = fabrica.texto(l.mid(0, n));
+            t[0] = u'x';
+            ASSERT_EQ(outro, QString(n, u' ')) << n;
+            ASSERT_EQ(fabrica.texto(l.mid(0, n)), QString(n, u' ')) << n;
+        }
+        // Not all blank: the field's own characters.
+        EXPECT_EQ(fabrica.texto(l.mid(63, 9)), QStringLiteral("       7 "));
+        EXPECT_EQ(fabrica.texto(l.mid(70, 2)), QStringLiteral("7 "));
+    }
     // The last one standing in its block grows in place, over its dead neighbours' room.
     QString ultimo = textos[400];
     const QString esperado = ultimo + QString(300, u'y');
+    // The last short text made: its block was still the maker's when the maker went.
+    const QString derradeiro = textos[textos.size() - 2];
     textos.clear();
     copias.clear();
+    // Alone in its block once the others and the maker are gone: the block counts no holder
+    // that is not there (it would never be freed).
+    EXPECT_TRUE(ultimo.isDetached());
+    EXPECT_TRUE(derradeiro.isDetached());
     ultimo.append(QString(300, u'y'));
     EXPECT_EQ(ultimo, esperado);
     EXPECT_EQ(ultimo.utf16()[ultimo.size()], u'\0');
