@@ -291,6 +291,23 @@ static void BM_Retorno240(benchmark::State& state)
 }
 BENCHMARK(BM_Retorno240)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->MinTime(2)->Unit(benchmark::kMillisecond);
 
+// Titles made as the program makes them, with no fixed clock: each takes the moment it is made as
+// its processing date, so this row shows what reading the clock costs a list of titles.
+static void BM_TitulosSemRelogioFixo(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    TVORaBoleto b;
+    configurar(b);
+    b.DataHoraGeracao.reset();
+    for (auto _ : state) {
+        b.ListadeBoletos.Clear();
+        for (int i = 0; i < n; ++i)
+            benchmark::DoNotOptimize(b.CriarTituloNaLista().DataProcessamento);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_TitulosSemRelogioFixo)->Arg(10000)->MinTime(1)->Unit(benchmark::kMillisecond);
+
 // The floor of the row above: the same file read by plain C into plain records (our number, due
 // date, amount, amount paid and credit date of each title), with no text objects at all.
 static void BM_PisoRetorno240EmC(benchmark::State& state)

@@ -112,7 +112,7 @@ void TVORaBoletoPIXQRCode::PIXQRCodeDinamico(const QString& AURL, const QString&
 TVORaTitulo::TVORaTitulo(TVORaBoleto* boleto) : VORaBoleto(boleto), OcorrenciaOriginal(this)
 {
     LocalPagamento = boleto->Banco().LocalPagamento();
-    DataProcessamento = boleto->agora();
+    DataProcessamento = boleto->agoraDoTitulo();
     CaracTitulo = boleto->Cedente.CaracTitulo;
     CarteiraEnvio = boleto->Cedente.ResponEmissao != tbCliEmite ? tceBanco : tceCedente;
 }
@@ -450,6 +450,23 @@ TVORaBoleto::~TVORaBoleto()
 }
 
 QDateTime TVORaBoleto::agora() const { return DataHoraGeracao ? *DataHoraGeracao : QDateTime::currentDateTime(); }
+
+QDateTime TVORaBoleto::agoraDoTitulo() const
+{
+    if (DataHoraGeracao)
+        return *DataHoraGeracao;
+    // Reading the clock is cheap; turning it into local time is not, and a return makes thousands
+    // of titles in a second. Within one second the local offset cannot change (a daylight-saving
+    // change falls on a whole second), so the value of the first title of that second serves the
+    // rest of it: same date, hour, minute and second as a fresh read, only the milliseconds kept.
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    const qint64 segundo = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+    if (segundo != m_segundoDoTitulo) {
+        m_agoraDoTitulo = QDateTime::fromMSecsSinceEpoch(ms);
+        m_segundoDoTitulo = segundo;
+    }
+    return m_agoraDoTitulo;
+}
 
 TVORaTitulo& TVORaBoleto::CriarTituloNaLista() { return ListadeBoletos.Criar(this); }
 

@@ -331,6 +331,9 @@ public:
     // The moment written into remittance headers: now, unless fixed (golden files, tests).
     std::optional<QDateTime> DataHoraGeracao;
     QDateTime agora() const;
+    // The same for a new title's processing date, read on every title a return makes: the local
+    // date and time are worked out once a second, the same value for every title made in it.
+    QDateTime agoraDoTitulo() const;
 
     TVORaTitulo& CriarTituloNaLista();
     void ChecarDadosObrigatorios();
@@ -355,6 +358,8 @@ public:
     static TVORaTipoCobranca GetTipoCobranca(int NumeroBanco, const QString& Carteira = QString());
 
 private:
+    mutable QDateTime m_agoraDoTitulo; // what agoraDoTitulo gave last, and the second of it
+    mutable qint64 m_segundoDoTitulo = -1;
     // The remittance's bytes and the file name they are meant for.
     QByteArray montarRemessa(int NumeroRemessa, QString& nome);
 

@@ -2,6 +2,8 @@
 #include "apoio.h"
 
 #include <QBuffer>
+#include <chrono>
+#include <thread>
 #include <algorithm>
 #include <functional>
 #include <utility>
@@ -38,6 +40,43 @@ TEST(ModeloBoleto, TituloNovoTemOsPadroes)
     EXPECT_EQ(b.CriarTituloNaLista().CarteiraEnvio, tceCedente);
     EXPECT_EQ(b.ListadeBoletos.Count(), 2);
     EXPECT_EQ(b.ListadeBoletos[1].indice(), 1);
+}
+
+// With no fixed clock a title takes the local date and time of the moment it is made, to the
+// second: the titles of one second share a value, and a title made once the second has turned
+// carries the new one (a value kept too long would put yesterday's date on a return read past midnight).
+TEST(ModeloBoleto, TituloSemRelogioFixoLevaAHoraLocalDoSegundo)
+{
+    TVORaBoleto b;
+    teste::configurarBB(b);
+    b.DataHoraGeracao.reset();
+    const auto segundoDe = [](const QDateTime& d) { return d.toMSecsSinceEpoch() / 1000; };
+    const auto confere = [&](const QDateTime& antes, const QDateTime& valor, const QDateTime& depois) {
+        EXPECT_EQ(valor.timeSpec(), Qt::LocalTime);
+        EXPECT_EQ(valor.offsetFromUtc(), depois.offsetFromUtc());
+        EXPECT_GE(segundoDe(valor), segundoDe(antes));
+        EXPECT_LE(valor, depois);
+        EXPECT_TRUE(valor.date() == antes.date() || valor.date() == depois.date());
+    };
+    const QDateTime antes = QDateTime::currentDateTime();
+    const QDateTime primeiro = b.CriarTituloNaLista().DataProcessamento;
+    const QDateTime segundo = b.CriarTituloNaLista().DataProcessamento;
+    const QDateTime depois = QDateTime::currentDateTime();
+    confere(antes, primeiro, depois);
+    confere(antes, segundo, depois);
+    if (segundoDe(primeiro) == segundoDe(segundo))
+        EXPECT_EQ(primeiro, segundo);
+
+    while (segundoDe(QDateTime::currentDateTime()) == segundoDe(depois))
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const QDateTime virou = QDateTime::currentDateTime();
+    const QDateTime novo = b.CriarTituloNaLista().DataProcessamento;
+    confere(virou, novo, QDateTime::currentDateTime());
+    EXPECT_GT(segundoDe(novo), segundoDe(primeiro));
+
+    // A fixed clock still wins over the cached reading.
+    b.DataHoraGeracao = QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59));
+    EXPECT_EQ(b.CriarTituloNaLista().DataProcessamento, *b.DataHoraGeracao);
 }
 
 TEST(ModeloBoleto, ParteRaraDoTituloFeitaNaPrimeiraEscrita)
