@@ -2,7 +2,6 @@
 #include "apoio.h"
 
 #include <QBuffer>
-#include <chrono>
 #include <thread>
 #include <algorithm>
 #include <functional>
@@ -67,8 +66,9 @@ TEST(ModeloBoleto, TituloSemRelogioFixoLevaAHoraLocalDoSegundo)
     if (segundoDe(primeiro) == segundoDe(segundo))
         EXPECT_EQ(primeiro, segundo);
 
+    // The clock's turn is the event awaited: no fixed pause, the thread only gives way meanwhile.
     while (segundoDe(QDateTime::currentDateTime()) == segundoDe(depois))
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::yield();
     const QDateTime virou = QDateTime::currentDateTime();
     const QDateTime novo = b.CriarTituloNaLista().DataProcessamento;
     confere(virou, novo, QDateTime::currentDateTime());
