@@ -2,6 +2,7 @@
 // through the real main window, offscreen, on a new company. What still answers "Em construção"
 // (or that its report is not available) must be exactly the short list below, each with its
 // reason: an item a subsystem forgot to register, or a new item with no screen, fails here.
+#include "app/shell/gerador_dados.h"
 #include "app/shell/menu.h"
 #include "app/shell/menu_comandos.h"
 #include "app/shell/principal.h"
@@ -118,9 +119,11 @@ TEST_F(MenuDoPrograma, AsVariantesDaEmpresaTambemTemTela)
 // The hooks the screens call, which answer "Em construção" (or do nothing) while unset, are set by
 // the program's wiring: the product register of the fiscal screens, the supplier XML import of the
 // purchases list, the document import of the MDF-e editor, the e-mail of "Enviar Sped", the menu's
-// report opener and the dashboard.
+// report opener, the dashboard, and the people and the schema update of the data generator.
 TEST_F(MenuDoPrograma, GanchosDasTelasDefinidosPeloPrograma)
 {
+    EXPECT_TRUE(static_cast<bool>(servicosGerador().pessoas));
+    EXPECT_TRUE(static_cast<bool>(servicosGerador().atualizar));
     EXPECT_TRUE(issuing::temEditorProduto());
     EXPECT_TRUE(static_cast<bool>(compras::importacaoXmlCompra()));
     EXPECT_TRUE(static_cast<bool>(mdfe::TfrmCadMDFe::importacao()));
