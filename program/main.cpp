@@ -1,22 +1,13 @@
 // Quorel: point of sale and back office.
-#include "admin/assistente.h"
 #include "admin/atualizacao.h"
-#include "admin/registro_telas.h"
 #include "app/data/contexto.h"
-#include "app/data/estoque.h"
 #include "app/forms/dialogos_qt.h"
-#include "app/forms/email.h"
 #include "app/shell/estilo.h"
-#include "app/shell/gerador_dados.h"
 #include "app/shell/janelas_inicio.h"
 #include "app/shell/login.h"
 #include "app/shell/principal.h"
-#include "app/shell/relatorios_menu.h"
 #include "app/shell/tradutor.h"
 #include "base/errors.h"
-#include "bookkeeping/app/ibpt_tela.h"
-#include "bookkeeping/app/sped_tela.h"
-#include "bookkeeping/app/telas_fiscais.h"
 #include "base/home.h"
 #include "base/fusohorario.h"
 #include "base/memoria.h"
@@ -24,18 +15,8 @@
 #include "db/conexao.h"
 #include "db/criarbanco.h"
 #include "db/estatisticas.h"
-#include "finance/telas.h"
-#include "fiscal/issuing/editor_produto.h"
-#include "fiscal/issuing/nfce/registro_nfce.h"
-#include "fiscal/issuing/nfe/registro_nfe.h"
-#include "fiscal/issuing/sat/registro_sat.h"
-#include "fiscal/transport/impressao/dacte_rl.h"
-#include "fiscal/transport/issuing/telas.h"
-#include "people/registro.h"
 #include "pos/registro.h"
-#include "sales/registro.h"
-#include "stock/registro.h"
-#include "stock/telas.h"
+#include "program/registro.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -212,38 +193,7 @@ int main(int argc, char** argv)
     if (args.contains(QStringLiteral("--reiniciado")))
         esperarBancoLiberado(30000);
 
-    registrarPrimeiraExecucao();
-    admin::registrarTelas();
-    TDMEstoque::registrar();
-    pos::registrarPDV();
-    financeiro::registrarTelasFinanceiro();
-    registrarRelatoriosDoMenu();
-    registrarEmail();
-    registrarDACTEEmail([] { return std::make_unique<cte::TVORaCTeDACTeRL>(); });
-    pessoas::registrarTelas();
-    estoque::registrarTelas();
-    vendas::registrarTelas();
-    issuing::registrarSat();
-    issuing::registrarNFCe();
-    issuing::registrarNFe();
-    cte::registrarTelas();
-    registrarTelasEscrituracao();
-    registrarTelasSped();
-    registrarTelasFiscais();
-    // The fiscal screens open the product register on a line's product.
-    issuing::definirEditorProduto([](TDados& d, Dialogos& g, QWidget* pai, int produto) {
-        estoque::TFrmCadProduto editor(d, g, pai);
-        try {
-            editor.logica().alterar(produto);
-        } catch (const std::exception& e) {
-            g.mensagem(QString::fromUtf8(e.what()), Dialogos::Tipo::Erro);
-            return;
-        }
-        editor.exec();
-    });
-    servicosGerador().atualizar = [](TDados& dados, const QString& versao) {
-        return TFDaoUpdate::atualizarManualmente(dados, ConfigAtualizacao::ler(BancoIni::caminhoPadrao()), versao);
-    };
+    registrarTudo();
     const bool soAteLogin = args.contains(QStringLiteral("--parar-no-login"));
     if (soAteLogin)
         PrincipalLogica::servicosPadrao().login = pararNoLogin;

@@ -7,6 +7,7 @@
 #include "app/shell/relatorios_menu.h"
 #include "app/shell/tabhost.h"
 #include "app/tests/ambiente.h"
+#include "app/tests/janela_principal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,48 +17,16 @@
 #include <gtest/gtest.h>
 
 using namespace quorel;
+using teste::FechaModais;
 
 namespace {
-
-// Closes every modal window shortly after it opens, counting them, while it lives.
-class FechaModais {
-public:
-    FechaModais()
-    {
-        m_timer.setInterval(15);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (QWidget* w = QApplication::activeModalWidget()) {
-                m_titulos << w->windowTitle();
-                if (auto* d = qobject_cast<QDialog*>(w))
-                    d->done(QDialog::Rejected);
-                else
-                    w->close();
-            }
-        });
-        m_timer.start();
-    }
-    const QStringList& titulos() const { return m_titulos; }
-
-private:
-    QTimer m_timer;
-    QStringList m_titulos;
-};
 
 class Comandos : public teste::AmbienteDados {
 protected:
     void SetUp() override
     {
         AmbienteDados::SetUp();
-        sql("INSERT INTO EMPRESA (CODIGO, RAZAO, FANTASIA, USA_PDV, MULTI_IDIOMA, LOJA_ROUPA) "
-            "VALUES (1, 'LOJA', 'Loja Azul', 'S', 'N', 'N')");
-        sql("INSERT INTO USUARIOS (CODIGO, LOGIN, SENHA, ECAIXA, ATIVO, SUPERVISOR) VALUES (1, 'ANA', ?, 'C', 'S', 'N')",
-            { TDados::Crypt(QStringLiteral("C"), QStringLiteral("123")) });
-        servicos.login = [](TDados& d, Dialogos& g, QWidget*) {
-            LoginLogica l(d, g);
-            l.carregar();
-            l.acessar(QStringLiteral("ANA"), QStringLiteral("123"), 1);
-            return false;
-        };
+        teste::empresaEUsuarioDaJanela(*this, servicos);
         janela = std::make_unique<TfrmPrincipal>(dados, dialogos, servicos);
         janela->resize(1024, 768);
         ASSERT_TRUE(janela->FormShow()) << dialogos.mensagens().join(u'|').toStdString();

@@ -126,7 +126,8 @@ public:
     // the name chosen (whatever way it was closed). Unset, nothing is chosen.
     std::function<void(int& idVendedor, QString& vNome)> consultaVendedor;
     // The order import (F5), the instalment receipt and the card terminal's administration
-    // (Ctrl+T). Unset, the last two answer "Em construção".
+    // (Ctrl+T). Unset, F5 gives the stand-in message, the receipt answers "Em construção" and
+    // Ctrl+T runs the administration of the terminal's card service.
     std::function<void()> importar, receberParcela, administrativoTef;
     // The restaurant's tables and the order tickets: Ctrl+N, Ctrl+B, Ctrl+M, Ctrl+E and Ctrl+S.
     // Unset, the stand-in message.
