@@ -443,6 +443,41 @@ TEST(TGerador, ClosingAGroupCutsTheFirstWholeNameOfThePath)
               u"<NFref><ICMSTot><ICMS><vol esp=\"1\"><vol><ICMS></ICMS></vol></Tot></ICMSTot></ICMS></NFref>");
 }
 
+// The first whole "<name>" of the path goes, wherever its '<' falls: behind groups with long
+// attributes, at the end of the path, beside names of the same length that differ in one character.
+TEST(TGerador, ClosingAGroupFindsItsNameAnywhereInThePath)
+{
+    struct Caso {
+        std::vector<const char16_t*> abertos;
+        const char16_t* fechado;
+        const char16_t* caminho;   // after the group is closed
+    };
+    const Caso casos[] = {
+        {{u"ICMS10", u"ICMS20"}, u"/ICMS20", u"<ICMS10>"},
+        {{u"ICMS20", u"ICMS10"}, u"/ICMS20", u"<ICMS10>"},
+        {{u"xICMS", u"ICMSx", u"ICMS"}, u"/ICMS", u"<xICMS><ICMSx>"},
+        {{u"a"}, u"/a", u""},
+        {{u"b", u"a"}, u"/a", u"<b>"},
+        {{u"abcdef", u"xy"}, u"/xy", u"<abcdef>"},
+        {{u"abcdefg", u"xy"}, u"/xy", u"<abcdefg>"},
+        {{u"abcdefgh", u"xy", u"z"}, u"/xy", u"<abcdefgh><z>"},
+        {{u"NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"", u"infNFe versao=\"4.00\" Id=\"NFe3520\"",
+          u"emit", u"enderEmit"},
+         u"/enderEmit",
+         u"<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"4.00\" Id=\"NFe3520\"><emit>"},
+        {{u"NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"", u"emit", u"enderEmit"}, u"/emit",
+         u"<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><enderEmit>"},
+        {{u"total", u"ICMSTot"}, u"/ICMSTo", u"<total><ICMSTot>"},
+        {{u"total", u"ICMSTot"}, u"/CMSTot", u"<total><ICMSTot>"},
+    };
+    for (const Caso& c : casos) {
+        TGerador g;
+        for (const char16_t* t : c.abertos) g.wGrupo(t);
+        g.wGrupo(c.fechado);
+        EXPECT_EQ(g.TagNivel, QStringView(c.caminho)) << QString::fromUtf16(c.fechado).toStdString();
+    }
+}
+
 // The lists of ignored tags are parsed once and kept: a list replaced by another of the same
 // length, or changed through the writer's own copy, is read again; entries starting beyond ASCII,
 // and tags sharing only their first character with an entry, are told apart as before.
