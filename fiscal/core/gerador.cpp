@@ -392,9 +392,43 @@ void escreverArredondado(QString& destino, bool negativo, const char* inteiro, q
 }
 } // namespace
 
+namespace {
+// n / 10^casas with exactly 'casas' places.
+void anexarEscalado(QString& destino, qint64 n, int casas, QChar separador)
+{
+    char16_t saida[48];
+    char16_t* const fim = saida + std::size(saida);
+    char16_t* p = fim;
+    quint64 a = n < 0 ? 0 - static_cast<quint64>(n) : static_cast<quint64>(n);
+    for (int i = 0; i < casas; ++i) {
+        *--p = static_cast<char16_t>(u'0' + a % 10);
+        a /= 10;
+    }
+    if (casas > 0) *--p = separador.unicode();
+    do {
+        *--p = static_cast<char16_t>(u'0' + a % 10);
+        a /= 10;
+    } while (a);
+    if (n < 0) *--p = u'-';
+    destino.append(reinterpret_cast<const QChar*>(p), fim - p);
+}
+} // namespace
+
 bool formatarReal(QString& destino, double valor, int casas, QChar separador)
 {
     if (!std::isfinite(valor)) return false;
+    // Quantities and prices nearly always have no more places than asked: then valor * 10^casas is
+    // a whole number n, and the text is n's digits. Below 2^48 the shortest decimal of valor and
+    // n / 10^casas are less than a sixteenth of the last place apart, so rounding that decimal
+    // gives n / 10^casas itself.
+    static constexpr double potencias[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+    if (casas >= 0 && casas < static_cast<int>(std::size(potencias))) {
+        const double escalado = valor * potencias[casas];
+        if (std::fabs(escalado) < 281474976710656.0 && escalado == std::trunc(escalado)) {
+            anexarEscalado(destino, static_cast<qint64>(escalado), casas, separador);
+            return true;
+        }
+    }
     char buf[400];
     auto r = std::to_chars(buf, buf + sizeof buf, valor, std::chars_format::fixed);
     if (r.ec != std::errc()) return false;

@@ -118,6 +118,15 @@ TEST(TGerador, RoundsDecimalsHalfAwayFromZeroFromTheExactDecimal)
         {tcDe10, 1e-7, u"0.0000001000"},
         {tcDe10, 0.12345678905, u"0.1234567891"},
         {tcDe2, 1e20, u"100000000000000000000.00"},
+        {tcDe4, 0.1 + 0.2, u"0.3000"},      // 0.30000000000000004
+        {tcDe4, -0.0, u"0.0000"},
+        {tcDe2, -1.5, u"-1.50"},
+        {tcDe1, -7.0, u"-7.0"},
+        {tcDe10, 28147.4976710655, u"28147.4976710655"},   // just under 2^48 ten-billionths
+        {tcDe10, 28147.4976710656, u"28147.4976710656"},
+        {tcDe10, -123.45, u"-123.4500000000"},
+        {tcDe4, 123456789.1234, u"123456789.1234"},
+        {tcDe2, 0.015, u"0.02"},            // binary 0.01499999999999999944...
         {tcDe4, Currency::fromRaw(123456), u"12.3456"},
         {tcDe2, Currency::fromRaw(123450), u"12.35"},
         {tcDe2, Currency::fromRaw(-123450), u"-12.35"},
