@@ -4,6 +4,7 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <array>
 
 namespace quorel {
@@ -16,6 +17,9 @@ constexpr int ModeloNF3e = 66;
 
 QString somenteDigitos(const QString& texto)
 {
+    // A key is read several times per document, and is nearly always digits alone: shared, not copied.
+    if (std::all_of(texto.cbegin(), texto.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return texto;
     QString digitos;
     digitos.reserve(texto.size());
     for (const QChar c : texto) {

@@ -13,6 +13,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quorel {
 
 namespace {
@@ -388,9 +392,43 @@ void escreverArredondado(QString& destino, bool negativo, const char* inteiro, q
 }
 } // namespace
 
+namespace {
+// n / 10^casas with exactly 'casas' places.
+void anexarEscalado(QString& destino, qint64 n, int casas, QChar separador)
+{
+    char16_t saida[48];
+    char16_t* const fim = saida + std::size(saida);
+    char16_t* p = fim;
+    quint64 a = n < 0 ? 0 - static_cast<quint64>(n) : static_cast<quint64>(n);
+    for (int i = 0; i < casas; ++i) {
+        *--p = static_cast<char16_t>(u'0' + a % 10);
+        a /= 10;
+    }
+    if (casas > 0) *--p = separador.unicode();
+    do {
+        *--p = static_cast<char16_t>(u'0' + a % 10);
+        a /= 10;
+    } while (a);
+    if (n < 0) *--p = u'-';
+    destino.append(reinterpret_cast<const QChar*>(p), fim - p);
+}
+} // namespace
+
 bool formatarReal(QString& destino, double valor, int casas, QChar separador)
 {
     if (!std::isfinite(valor)) return false;
+    // Quantities and prices nearly always have no more places than asked: then valor * 10^casas is
+    // a whole number n, and the text is n's digits. Below 2^48 the shortest decimal of valor and
+    // n / 10^casas are less than a sixteenth of the last place apart, so rounding that decimal
+    // gives n / 10^casas itself.
+    static constexpr double potencias[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+    if (casas >= 0 && casas < static_cast<int>(std::size(potencias))) {
+        const double escalado = valor * potencias[casas];
+        if (std::fabs(escalado) < 281474976710656.0 && escalado == std::trunc(escalado)) {
+            anexarEscalado(destino, static_cast<qint64>(escalado), casas, separador);
+            return true;
+        }
+    }
     char buf[400];
     auto r = std::to_chars(buf, buf + sizeof buf, valor, std::chars_format::fixed);
     if (r.ec != std::errc()) return false;
@@ -615,24 +653,52 @@ void anexarMarcado(QString& destino, QStringView tag)
 } // namespace
 
 namespace {
+// Position of the first '<' in c[i, fim), or fim.
+inline qsizetype proximoMenor(const char16_t* c, qsizetype i, qsizetype fim)
+{
+#if defined(__SSE2__)
+    const __m128i menor = _mm_set1_epi16(u'<');
+    for (; i + 8 <= fim; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+        const int achados = _mm_movemask_epi8(_mm_cmpeq_epi16(v, menor));
+        if (achados) return i + (__builtin_ctz(static_cast<unsigned>(achados)) >> 1);
+    }
+#endif
+    for (; i < fim; ++i)
+        if (c[i] == u'<') return i;
+    return fim;
+}
+
 // The entries of an "|entry|entry|" list and the bits of the ASCII characters they start with.
 void lerListaIgnorada(const QString& lista, QList<QString>& entradas, quint64 (&iniciais)[2], bool& inicialAlta)
 {
     entradas.clear();
+    entradas.reserve(8);
     iniciais[0] = iniciais[1] = 0;
     inicialAlta = false;
-    for (const QString& e : lista.split(u'|', Qt::SkipEmptyParts)) {
-        entradas.append(e);
-        const char16_t c = e.front().unicode();
-        if (c < 128) iniciais[c >> 6] |= quint64(1) << (c & 63);
-        else inicialAlta = true;
+    // Each writer reads its lists once per document: the entries are kept as views of the list's own
+    // text (which 'lista', the parsed copy, keeps alive) rather than copies of it.
+    const QChar* const texto = lista.constData();
+    const qsizetype n = lista.size();
+    for (qsizetype i = 0; i < n;) {
+        qsizetype f = i;
+        while (f < n && texto[f] != u'|') ++f;
+        if (f > i) {
+            entradas.append(QString::fromRawData(texto + i, f - i));
+            const char16_t c = texto[i].unicode();
+            if (c < 128) iniciais[c >> 6] |= quint64(1) << (c & 63);
+            else inicialAlta = true;
+        }
+        i = f + 1;
     }
 }
 
 bool comecaComEntrada(QStringView tag, const QList<QString>& entradas)
 {
     for (const QString& e : entradas)
-        if (e.front() == tag.front() && tag.startsWith(e)) return true;
+        if (e.size() <= tag.size()
+            && std::memcmp(e.constData(), tag.data(), static_cast<size_t>(e.size()) * sizeof(QChar)) == 0)
+            return true;
     return false;
 }
 } // namespace
@@ -646,7 +712,7 @@ inline bool TGerador::ListaIgnorada::comeca(QStringView tag, const QString& list
     // unchangeable static text.
     if (fonte.constData() != lista.constData() || fonte.size() != lista.size()) {
         fonte = lista;
-        lerListaIgnorada(lista, entradas, iniciais, inicialAlta);
+        lerListaIgnorada(fonte, entradas, iniciais, inicialAlta);
     }
     const char16_t c = tag.front().unicode();
     if (c < 128 ? !((iniciais[c >> 6] >> (c & 63)) & 1) : !inicialAlta) return false;
@@ -683,16 +749,20 @@ void TGerador::wGrupo(Rotulo TAG, Rotulo ID, bool Identar)
             anexarMarcado(TagNivel, tag);
         } else {
             const QStringView nome = tag.mid(1);
-            if (nome.startsWith(u"det")) {
+            const char16_t* const n = nome.utf16();
+            const qsizetype tamanho = nome.size();
+            if (tamanho >= 3 && n[0] == u'd' && n[1] == u'e' && n[2] == u't') {
                 const qsizetype p = TagNivel.indexOf(QLatin1StringView("<det"));
                 if (p >= 0) fixarTamanho(TagNivel, p);
-            } else if (!nome.isEmpty() && !nome.contains(u'<')) {
-                // First "<name>" of the path, tried at each '<' of it (a path has a handful).
-                const QStringView caminho(TagNivel);
-                const char16_t* const c = caminho.utf16();
-                for (qsizetype i = 0, f = nome.size() + 1; f < caminho.size(); ++i, ++f) {
-                    if (c[i] == u'<' && c[f] == u'>' && caminho.sliced(i + 1, nome.size()) == nome) {
-                        removerTrecho(TagNivel, i, nome.size() + 2);
+            } else if (tamanho > 0 && proximoMenor(n, 0, tamanho) == tamanho) {
+                // First "<name>" of the path, tried at each '<' of it (a path has a handful, and
+                // the groups that open it carry long attributes: the '<' are looked for eight at a time).
+                const char16_t* const c = QStringView(TagNivel).utf16();
+                const qsizetype limite = TagNivel.size() - tamanho - 1;   // the '>' must fit
+                for (qsizetype i = proximoMenor(c, 0, limite); i < limite; i = proximoMenor(c, i + 1, limite)) {
+                    if (c[i + tamanho + 1] == u'>'
+                        && std::memcmp(c + i + 1, n, static_cast<size_t>(tamanho) * sizeof(char16_t)) == 0) {
+                        removerTrecho(TagNivel, i, tamanho + 2);
                         break;
                     }
                 }

@@ -36,6 +36,33 @@ bool digitoRepetido(const QString& s)
     return !s.isEmpty() && s == QString(s.size(), s.at(0));
 }
 
+// Modulo-11 check digit of the digits, weighed 2, 3, ... pesoMaximo from the right and 2 again after
+// pesoMaximo; remainders 0 and 1 give 0 (the rule of CNPJ and CPF).
+int dvModulo11(QStringView digitos, int pesoMaximo)
+{
+    int soma = 0;
+    int peso = 2;
+    for (qsizetype i = digitos.size() - 1; i >= 0; --i) {
+        soma += (digitos[i].unicode() - u'0') * peso;
+        if (++peso > pesoMaximo) peso = 2;
+    }
+    const int resto = soma % 11;
+    return resto < 2 ? 0 : 11 - resto;
+}
+
+// 'tamanho' digits and nothing else, not one digit repeated throughout, both check digits right: a
+// number the validator accepts. Every document checks its parties' numbers, nearly always good ones,
+// and the validator's copies and messages are needed only when one is not.
+bool numeroComDigitosCertos(const QString& doc, qsizetype tamanho, int pesoMaximo)
+{
+    if (doc.size() != tamanho || !std::all_of(doc.cbegin(), doc.cend(), [](QChar c) { return ehDigito(c); })
+        || std::all_of(doc.cbegin(), doc.cend(), [&doc](QChar c) { return c == doc.front(); }))
+        return false;
+    const QStringView v(doc);
+    return dvModulo11(v.first(tamanho - 2), pesoMaximo) == v[tamanho - 2].unicode() - u'0'
+        && dvModulo11(v.first(tamanho - 1), pesoMaximo) == v[tamanho - 1].unicode() - u'0';
+}
+
 } // namespace
 
 const std::array<TVORaPrefixoGTIN, 127> ARRAY_PREFIX_GTIN = {{
@@ -671,8 +698,16 @@ QString ValidarDocumento(TVORaValTipoDocto TipoDocto, const QString& Documento, 
     return v.MsgErro();
 }
 
-QString ValidarCPF(const QString& Documento) { return ValidarDocumento(docCPF, Documento); }
-QString ValidarCNPJ(const QString& Documento) { return ValidarDocumento(docCNPJ, Documento); }
+QString ValidarCPF(const QString& Documento)
+{
+    if (numeroComDigitosCertos(Documento, 11, 11)) return QString();
+    return ValidarDocumento(docCPF, Documento);
+}
+QString ValidarCNPJ(const QString& Documento)
+{
+    if (numeroComDigitosCertos(Documento, 14, 9)) return QString();
+    return ValidarDocumento(docCNPJ, Documento);
+}
 QString ValidarGTIN(const QString& Documento)
 {
     // A code of digits alone, of a valid size and with its check digit right, is the common case

@@ -310,6 +310,28 @@ TEST(ChaveAcesso, TakingKeysApartByModel)
     EXPECT_EQ(ExtrairModeloChaveAcesso(QStringLiteral("3518")), QString());
 }
 
+// Marks around and between the digits (upper-case prefixes, punctuation, blanks) are dropped: the key
+// reads as its digits alone, and a key of digits alone reads as itself.
+TEST(ChaveAcesso, MarksAroundTheDigitsAreDropped)
+{
+    const QString marcadas[] = {
+        ChaveReal,
+        QLatin1String("NFE") + ChaveReal,
+        QLatin1String("ID:") + ChaveReal,
+        QLatin1String("CFE=") + ChaveReal + QLatin1String(";"),
+        QLatin1String("NFe ") + FormatarChaveAcesso(ChaveReal),
+        QStringLiteral("3518.0834.1287.4500.0152.5500.1000.0474.2819.2000.7498"),
+        QStringLiteral("3518/0834-1287@4500<0152>5500?1000[0474]2819\\2000^7498"),
+    };
+    for (const QString& chave : marcadas) {
+        EXPECT_TRUE(ValidarChave(chave)) << chave.toStdString();
+        EXPECT_EQ(FormatarChaveAcesso(chave), FormatarChaveAcesso(ChaveReal)) << chave.toStdString();
+        EXPECT_EQ(ExtrairCodigoChaveAcesso(chave), 92000749) << chave.toStdString();
+        EXPECT_EQ(ExtrairDigitoChaveAcesso(chave), 8) << chave.toStdString();
+        EXPECT_EQ(ExtrairCNPJCPFChaveAcesso(chave), QStringLiteral("34128745000152")) << chave.toStdString();
+    }
+}
+
 // Real documents and replies: every key they carry validates (or not, for the two samples
 // whose check digit is wrong) and its fields agree with the document's own fields.
 TEST(ChaveAcesso, KeysOfRealDocuments)

@@ -118,6 +118,15 @@ TEST(TGerador, RoundsDecimalsHalfAwayFromZeroFromTheExactDecimal)
         {tcDe10, 1e-7, u"0.0000001000"},
         {tcDe10, 0.12345678905, u"0.1234567891"},
         {tcDe2, 1e20, u"100000000000000000000.00"},
+        {tcDe4, 0.1 + 0.2, u"0.3000"},      // 0.30000000000000004
+        {tcDe4, -0.0, u"0.0000"},
+        {tcDe2, -1.5, u"-1.50"},
+        {tcDe1, -7.0, u"-7.0"},
+        {tcDe10, 28147.4976710655, u"28147.4976710655"},   // just under 2^48 ten-billionths
+        {tcDe10, 28147.4976710656, u"28147.4976710656"},
+        {tcDe10, -123.45, u"-123.4500000000"},
+        {tcDe4, 123456789.1234, u"123456789.1234"},
+        {tcDe2, 0.015, u"0.02"},            // binary 0.01499999999999999944...
         {tcDe4, Currency::fromRaw(123456), u"12.3456"},
         {tcDe2, Currency::fromRaw(123450), u"12.35"},
         {tcDe2, Currency::fromRaw(-123450), u"-12.35"},
@@ -441,6 +450,41 @@ TEST(TGerador, ClosingAGroupCutsTheFirstWholeNameOfThePath)
     EXPECT_EQ(g.TagNivel, u"<vol esp=\"1\">");
     EXPECT_EQ(g.ArquivoFormatoXML,
               u"<NFref><ICMSTot><ICMS><vol esp=\"1\"><vol><ICMS></ICMS></vol></Tot></ICMSTot></ICMS></NFref>");
+}
+
+// The first whole "<name>" of the path goes, wherever its '<' falls: behind groups with long
+// attributes, at the end of the path, beside names of the same length that differ in one character.
+TEST(TGerador, ClosingAGroupFindsItsNameAnywhereInThePath)
+{
+    struct Caso {
+        std::vector<const char16_t*> abertos;
+        const char16_t* fechado;
+        const char16_t* caminho;   // after the group is closed
+    };
+    const Caso casos[] = {
+        {{u"ICMS10", u"ICMS20"}, u"/ICMS20", u"<ICMS10>"},
+        {{u"ICMS20", u"ICMS10"}, u"/ICMS20", u"<ICMS10>"},
+        {{u"xICMS", u"ICMSx", u"ICMS"}, u"/ICMS", u"<xICMS><ICMSx>"},
+        {{u"a"}, u"/a", u""},
+        {{u"b", u"a"}, u"/a", u"<b>"},
+        {{u"abcdef", u"xy"}, u"/xy", u"<abcdef>"},
+        {{u"abcdefg", u"xy"}, u"/xy", u"<abcdefg>"},
+        {{u"abcdefgh", u"xy", u"z"}, u"/xy", u"<abcdefgh><z>"},
+        {{u"NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"", u"infNFe versao=\"4.00\" Id=\"NFe3520\"",
+          u"emit", u"enderEmit"},
+         u"/enderEmit",
+         u"<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"4.00\" Id=\"NFe3520\"><emit>"},
+        {{u"NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"", u"emit", u"enderEmit"}, u"/emit",
+         u"<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><enderEmit>"},
+        {{u"total", u"ICMSTot"}, u"/ICMSTo", u"<total><ICMSTot>"},
+        {{u"total", u"ICMSTot"}, u"/CMSTot", u"<total><ICMSTot>"},
+    };
+    for (const Caso& c : casos) {
+        TGerador g;
+        for (const char16_t* t : c.abertos) g.wGrupo(t);
+        g.wGrupo(c.fechado);
+        EXPECT_EQ(g.TagNivel, QStringView(c.caminho)) << QString::fromUtf16(c.fechado).toStdString();
+    }
 }
 
 // The lists of ignored tags are parsed once and kept: a list replaced by another of the same

@@ -321,6 +321,46 @@ TEST(Validador, Email)
     EXPECT_EQ(ValidarEmail(S("a@b.c")), S("e-mail não pode conter menos do que 8 caracteres!"));
 }
 
+// Plain CNPJ and CPF numbers that are right are answered without the validator: of every check-digit
+// pair of a few numbers only the right one passes, and each answer, right or wrong, is the validator's
+// own; so are the answers to numbers of one digit repeated, wrong sizes, letters and blanks.
+TEST(Validador, CNPJeCPFSemMascaraRespondemComoOValidador)
+{
+    struct Numero {
+        TVORaValTipoDocto tipo;
+        const char* corpo;
+        const char* digitos;
+    };
+    const Numero numeros[] = {
+        {docCNPJ, "112223330001", "81"}, {docCNPJ, "061572500001", "16"}, {docCNPJ, "000000000001", "91"},
+        {docCNPJ, "987654320001", "98"}, {docCPF, "529982247", "25"},     {docCPF, "123456789", "09"},
+        {docCPF, "000000001", "91"},     {docCPF, "111444777", "35"},
+    };
+    auto livre = [](TVORaValTipoDocto tipo, const QString& doc) {
+        return tipo == docCNPJ ? ValidarCNPJ(doc) : ValidarCPF(doc);
+    };
+    for (const Numero& n : numeros) {
+        QStringList aceitos;
+        for (int dv = 0; dv < 100; ++dv) {
+            const QString doc = S(n.corpo) + QString::number(dv).rightJustified(2, u'0');
+            const QString resposta = livre(n.tipo, doc);
+            EXPECT_EQ(resposta, ValidarDocumento(n.tipo, doc)) << doc.toStdString();
+            if (resposta.isEmpty()) aceitos.append(doc);
+        }
+        EXPECT_EQ(aceitos, QStringList{S(n.corpo) + S(n.digitos)});
+    }
+    const std::pair<TVORaValTipoDocto, const char*> outros[] = {
+        {docCNPJ, "00000000000000"}, {docCNPJ, "11111111111111"}, {docCNPJ, "99999999999999"},
+        {docCNPJ, "1122233300018"},  {docCNPJ, "112223330001810"}, {docCNPJ, "1122233300018A"},
+        {docCNPJ, " 1222333000181"}, {docCNPJ, "11222333000181 "}, {docCNPJ, ""},
+        {docCPF, "00000000000"},     {docCPF, "11111111111"},     {docCPF, "99999999999"},
+        {docCPF, "5299822472"},      {docCPF, "529982247250"},    {docCPF, "5299822472a"},
+        {docCPF, "52998224725\n"},  {docCPF, ""},
+    };
+    for (const auto& [tipo, doc] : outros)
+        EXPECT_EQ(livre(tipo, S(doc)), ValidarDocumento(tipo, S(doc))) << doc;
+}
+
 TEST(Validador, FuncoesLivres)
 {
     EXPECT_EQ(ValidarCPF(S("529.982.247-25")), S(""));
