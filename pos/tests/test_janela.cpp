@@ -10,7 +10,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
+#include <QPixmap>
+#include <QScreen>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -27,7 +28,7 @@ using quorel::teste::tecla;
 namespace {
 
 // With QUOREL_CAPTURA naming a folder (a run under a real X display), the whole screen is saved
-// there as PNG at the moments worth looking at.
+// there as PNG at the moments worth looking at, through Qt itself (no X tools needed).
 void capturar(const char* nome)
 {
     const QString pasta = qEnvironmentVariable("QUOREL_CAPTURA");
@@ -35,9 +36,7 @@ void capturar(const char* nome)
         return;
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
-    QProcess::execute(QStringLiteral("sh"), { QStringLiteral("-c"),
-                                              QStringLiteral("xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > %1/%2.png")
-                                                  .arg(pasta, QString::fromLatin1(nome)) });
+    QGuiApplication::primaryScreen()->grabWindow(0).save(pasta + u'/' + QString::fromLatin1(nome) + QStringLiteral(".png"));
 }
 
 class Janela : public AmbientePDV {};

@@ -12,6 +12,7 @@
 #include "fiscal/transport/issuing/telas_mdfe.h"
 #include "program/registro.h"
 #include "stock/purchases/lista_compras.h"
+#include "testsupport/captura.h"
 
 #include <QMap>
 #include <QToolButton>
@@ -102,6 +103,8 @@ protected:
 
 TEST_F(MenuDoPrograma, SoOsItensSemTelaConstruidaRespondemEmConstrucao)
 {
+    janela->show();
+    capturar(janela.get(), QStringLiteral("programa-principal"));
     conferir(itensSemTela());
 }
 
