@@ -2,6 +2,7 @@
 // What more than one benchmark program needs (each bench_*.cpp is a program of its own; this
 // header only shares source): the shared fixtures' folder, the test certificate's key for the
 // signing floors and the plain C writer of the tax-file floors.
+#include "testsupport/fontes.h"
 #include <cstdio>
 
 #include <QByteArray>
@@ -16,7 +17,7 @@ namespace quorel::bench {
 
 inline QString compartilhado(const QString& relativo)
 {
-    return qEnvironmentVariable("QUOREL_SHARED", QStringLiteral(QUOREL_SOURCE_DIR "/../shared")) + u'/' + relativo;
+    return qEnvironmentVariable("QUOREL_SHARED", caminhoFonte(u"/../shared")) + u'/' + relativo;
 }
 
 inline QByteArray lerCompartilhado(const QString& relativo)

@@ -25,6 +25,7 @@
 //                             before the copy, the products locked and checked in the copy).
 //   BM_PisoCommitDuravel      floor: a transaction with one row updated, committed (what each
 //                             durable commit costs this disk).
+#include "testsupport/fontes.h"
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
 #include "app/data/estoque.h"
@@ -65,7 +66,7 @@ const QString kCSC = QStringLiteral("A1B2C3D4E5F60718293A4B5C6D7E8F901234");
 
 QString compartilhado(const QString& relativo)
 {
-    return qEnvironmentVariable("QUOREL_SHARED", QStringLiteral(QUOREL_SOURCE_DIR "/../shared")) + u'/' + relativo;
+    return qEnvironmentVariable("QUOREL_SHARED", caminhoFonte(u"/../shared")) + u'/' + relativo;
 }
 
 struct Ambiente {

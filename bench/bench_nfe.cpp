@@ -2,6 +2,7 @@
 // an NF-e of 100 items and one of 500 items (target under 5 ms).
 //   BM_NFe_EscritaEAssinatura  the NF-e written from its model and signed with a 2048-bit RSA test
 //                              certificate (target: 500 items under 5 ms)
+#include "testsupport/fontes.h"
 #include "fiscal/core/dfessl.h"
 #include "fiscal/nfe/document/nfew.h"
 
@@ -119,7 +120,7 @@ void BM_NFe_EscritaEAssinatura(benchmark::State& state)
     TDFeSSL ssl;
     ssl.setSSLCryptLib(cryOpenSSL);
     ssl.setSSLXmlSignLib(xsLibXml2);
-    QFile pfx(qEnvironmentVariable("QUOREL_SHARED", QStringLiteral(QUOREL_SOURCE_DIR "/../shared"))
+    QFile pfx(qEnvironmentVariable("QUOREL_SHARED", caminhoFonte(u"/../shared"))
               + QStringLiteral("/fixtures/certs/cert_cnpj_06157250000116_senha_minhasenha.pfx"));
     pfx.open(QIODevice::ReadOnly);
     ssl.setDadosPFX(pfx.readAll());

@@ -7,8 +7,14 @@ add_library(quorel_options INTERFACE)
 target_include_directories(quorel_options INTERFACE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
 target_compile_options(quorel_options INTERFACE -Wall -Wextra -Wshadow -Wno-missing-field-initializers)
 target_compile_definitions(quorel_options INTERFACE
-  QT_USE_QSTRINGBUILDER QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING
-  QUOREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  QT_USE_QSTRINGBUILDER QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING)
+# The checkout's path reaches the tests and benchmarks through one small object
+# (testsupport/fontes.h), never as a definition on every compile: that made every object differ
+# between two checkouts of the same code, and the compiler cache shared nothing between them.
+add_library(quorel_fontes STATIC ${CMAKE_SOURCE_DIR}/testsupport/fontes.cpp)
+target_link_libraries(quorel_fontes PUBLIC quorel_options Qt6::Core)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/testsupport/fontes.cpp PROPERTIES
+  COMPILE_DEFINITIONS QUOREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 if(QUOREL_SANITIZE)
   target_compile_options(quorel_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
   target_link_options(quorel_options INTERFACE -fsanitize=address,undefined)

@@ -1,6 +1,7 @@
 #pragma once
 // Receipt bytes judged by the virtual receipt printer of the shared tools (and its picture by the
 // bar-code reader), as a shop would see them on paper.
+#include "testsupport/fontes.h"
 #include <QFile>
 #include <QProcess>
 #include <QString>
@@ -15,7 +16,7 @@ inline QString pastaCompartilhada()
     const QByteArray env = qgetenv("QUOREL_SHARED");
     if (!env.isEmpty())
         candidatas << QString::fromLocal8Bit(env);
-    candidatas << QStringLiteral(QUOREL_SOURCE_DIR "/../shared") << QStringLiteral(QUOREL_SOURCE_DIR "/../../shared");
+    candidatas << caminhoFonte(u"/../shared") << caminhoFonte(u"/../../shared");
     for (const QString& c : candidatas)
         if (QFile::exists(c + QStringLiteral("/tools/escpos-render/escpos-render")))
             return c;

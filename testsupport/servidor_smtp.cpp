@@ -1,3 +1,4 @@
+#include "testsupport/fontes.h"
 #include "testsupport/servidor_smtp.h"
 
 #include "testsupport/servidor_tls.h"
@@ -316,7 +317,7 @@ MimeDecodificado decodificarMime(const QByteArray& mensagem)
     QString python = QStringLiteral("/usr/bin/python3");
     if (!QFile::exists(python)) python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     QProcess p;
-    p.start(python, { QStringLiteral(QUOREL_SOURCE_DIR "/testsupport/ler_mime.py"), arquivo.fileName() });
+    p.start(python, { caminhoFonte(u"/testsupport/ler_mime.py"), arquivo.fileName() });
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         throw std::runtime_error("ler_mime.py: " + p.readAllStandardError().toStdString());
     const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();

@@ -1,3 +1,4 @@
+#include "testsupport/fontes.h"
 #include "testsupport/simulador_sefaz.h"
 
 #include "testsupport/espera.h"
@@ -26,7 +27,7 @@ SimuladorSefaz::~SimuladorSefaz()
 QString SimuladorSefaz::pastaCompartilhada()
 {
     const QByteArray env = qgetenv("QUOREL_SHARED");
-    return env.isEmpty() ? QStringLiteral(QUOREL_SOURCE_DIR "/../shared") : QString::fromLocal8Bit(env);
+    return env.isEmpty() ? caminhoFonte(u"/../shared") : QString::fromLocal8Bit(env);
 }
 
 QString SimuladorSefaz::programa()

@@ -2,6 +2,7 @@
 // What the updater's tests share: a loopback FTP host (Debian's pyftpdlib, servidor_ftp.py) that
 // serves a folder read-only to one account on a free port, packages built in memory, and files
 // written with a chosen modification time.
+#include "testsupport/fontes.h"
 #include "testsupport/espera.h"
 
 #include <QCryptographicHash>
@@ -76,7 +77,7 @@ struct ServidorFtp {
     ServidorFtp()
     {
         processo.start(QStringLiteral("/usr/bin/python3"),
-                       { QStringLiteral(QUOREL_SOURCE_DIR "/admin/tests/servidor_ftp.py"), raiz.path(), usuario(), senha() });
+                       { caminhoFonte(u"/admin/tests/servidor_ftp.py"), raiz.path(), usuario(), senha() });
         if (!processo.waitForStarted())
             return;
         QByteArray saida;

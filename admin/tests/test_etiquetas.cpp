@@ -1,3 +1,4 @@
+#include "testsupport/fontes.h"
 #include "admin/etiquetas.h"
 #include "app/tests/ambiente.h"
 #include "devices/etiqueta.h"
@@ -187,7 +188,7 @@ TEST(Etiquetas, ImpressaoDeTesteIgualAReferenciaPorLinguagem)
         TVORaETQ etq;
         EtiquetasLogica::imprimirTeste(l, etq, 2);
         EXPECT_FALSE(etq.Ativo());
-        const QString diferenca = teste::compararComReferencia(QStringLiteral(QUOREL_SOURCE_DIR "/admin/tests/golden"),
+        const QString diferenca = teste::compararComReferencia(caminhoFonte(u"/admin/tests/golden"),
                                                                QStringLiteral("etiqueta_teste_%1.txt").arg(QLatin1String(modelo)),
                                                                legivel(lerArquivoEtq(arquivo)));
         EXPECT_TRUE(diferenca.isEmpty()) << diferenca.toStdString();

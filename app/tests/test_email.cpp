@@ -1,6 +1,7 @@
 // "Enviar Email": the dialog's logic against the company's e-mail account and a loopback SMTP
 // server (what arrives read back by an independent MIME parser, the PDFs by pdftotext), and its
 // window driven from the keyboard.
+#include "testsupport/fontes.h"
 #include "app/forms/email.h"
 #include "app/forms/email_widget.h"
 #include "app/shell/menu_comandos.h"
@@ -36,8 +37,8 @@ namespace {
 
 QString pastaCompartilhadaTeste()
 {
-    for (const QString& c : { qEnvironmentVariable("QUOREL_SHARED"), QStringLiteral(QUOREL_SOURCE_DIR "/../shared"),
-                              QStringLiteral(QUOREL_SOURCE_DIR "/../../shared") })
+    for (const QString& c : { qEnvironmentVariable("QUOREL_SHARED"), caminhoFonte(u"/../shared"),
+                              caminhoFonte(u"/../../shared") })
         if (!c.isEmpty() && QDir(c + QStringLiteral("/fixtures")).exists()) return c;
     return {};
 }

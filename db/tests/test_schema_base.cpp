@@ -4,6 +4,7 @@
 //
 // Self-contained on purpose: isql-fb with the embedded engine, nothing from the program's own
 // connection or migration code, so a fault in the schema cannot hide behind them.
+#include "testsupport/fontes.h"
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -25,12 +26,12 @@ QString pastaShared()
     const QByteArray env = qgetenv("QUOREL_SHARED");
     if (!env.isEmpty())
         return QString::fromLocal8Bit(env);
-    return QStringLiteral(QUOREL_SOURCE_DIR "/../shared");
+    return caminhoFonte(u"/../shared");
 }
 
 QString arquivoMigracao()
 {
-    return QStringLiteral(QUOREL_SOURCE_DIR "/db/migrations/0001_base.sql");
+    return caminhoFonte(u"/db/migrations/0001_base.sql");
 }
 
 // One row of the catalogue (TABLE, COLUMN, TYPE, NOTES).

@@ -1,6 +1,7 @@
 // The receipt printer component: the print pipeline, code pages, buffer, sizes, status and
 // identity replies from a loopback "printer", and whole receipts judged by the virtual
 // printer and a bar-code reader.
+#include "testsupport/fontes.h"
 #include "testsupport/espera.h"
 #include "test_posprinter_util.h"
 
@@ -24,7 +25,7 @@ namespace {
 QString compartilhado()
 {
     const QByteArray env = qgetenv("QUOREL_SHARED");
-    return env.isEmpty() ? QStringLiteral(QUOREL_SOURCE_DIR "/../shared") : QString::fromLocal8Bit(env);
+    return env.isEmpty() ? caminhoFonte(u"/../shared") : QString::fromLocal8Bit(env);
 }
 
 QByteArray lerArquivo(const QString& caminho)

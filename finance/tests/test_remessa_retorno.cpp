@@ -2,6 +2,7 @@
 // CNAB 240 and 400 files, cancelled and flagged; returns built from the remittance through the
 // engine's record tables (entry confirmed, refused, paid, paid below value, written off) read,
 // recorded, settled and processed; real returns of banks not built yet refused.
+#include "testsupport/fontes.h"
 #include "base/home.h"
 #include "db/conexao.h"
 #include "finance/banks/bancobrasil.h"
@@ -359,7 +360,7 @@ TEST_F(Retornos, RetornosRecusadosNaoGravamNada)
     RetornoLogica l(dados, dialogos);
     // Real returns of banks whose layouts are not built yet: the engine's message, nothing recorded.
     for (const char* real : { "CNAB240SICOOB.RET", "CNAB400BRADESCO.RET" }) {
-        const QString base = qEnvironmentVariable("QUOREL_SHARED", QStringLiteral(QUOREL_SOURCE_DIR "/../shared"));
+        const QString base = qEnvironmentVariable("QUOREL_SHARED", caminhoFonte(u"/../shared"));
         const QString origem = QDir(base).filePath(QStringLiteral("fixtures/cnab/") + QLatin1StringView(real));
         if (!QFile::exists(origem))
             GTEST_SKIP() << "fixtures not present";

@@ -1,6 +1,7 @@
 // The people controller on a real database: a supplier made from the issuer of real NF-e
 // files, the defaults, the registry completion, emptying the register and the test-data
 // generator reading its CSV file.
+#include "testsupport/fontes.h"
 #include "base/home.h"
 #include "fiscal/nfe/document/nfe.h"
 #include "people/controller.h"
@@ -18,7 +19,7 @@ namespace {
 
 QByteArray fixture(const char* nome)
 {
-    QFile f(QStringLiteral(QUOREL_SOURCE_DIR "/../shared/fixtures/xml/nfe/") + QString::fromLatin1(nome));
+    QFile f(caminhoFonte(u"/../shared/fixtures/xml/nfe/") + QString::fromLatin1(nome));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 

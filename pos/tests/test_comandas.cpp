@@ -1,5 +1,6 @@
 // Item, order and delivery tickets: their tag texts against reference files, then the bytes two
 // file ports received, read back by the virtual receipt printer (which printer got which items).
+#include "testsupport/fontes.h"
 #include "base/errors.h"
 #include "base/home.h"
 #include "base/textcodec.h"
@@ -18,7 +19,7 @@ using teste::erroDe;
 
 namespace {
 
-const QString kGolden = QStringLiteral(QUOREL_SOURCE_DIR "/pos/tests/golden");
+const QString kGolden = caminhoFonte(u"/pos/tests/golden");
 
 QByteArray lerTudo(const QString& caminho)
 {

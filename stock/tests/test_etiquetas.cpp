@@ -1,6 +1,7 @@
 // Label printing on a real database: selections and the company's queue, the quantity rules,
 // the layout's column count, and three labels of a two-column ZPL layout sent to a FILE: port
 // compared with a golden file.
+#include "testsupport/fontes.h"
 #include "db/dataset.h"
 #include "stock/etiquetas.h"
 #include "stock/tests/ambiente_estoque.h"
@@ -135,7 +136,7 @@ TEST_F(Etiquetas, TresEtiquetasEmDuasColunasIguaisAoArquivoDeReferencia)
     QFile f(arquivo);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray enviado = f.readAll();
-    QFile g(QStringLiteral(QUOREL_SOURCE_DIR "/stock/tests/dados/etiquetas_duas_colunas.zpl"));
+    QFile g(caminhoFonte(u"/stock/tests/dados/etiquetas_duas_colunas.zpl"));
     ASSERT_TRUE(g.open(QIODevice::ReadOnly)) << g.fileName().toStdString();
     EXPECT_EQ(enviado, g.readAll()) << enviado.toStdString();
     // Two printed rows: the second with the first column only.

@@ -1,6 +1,7 @@
 #pragma once
 // Shared set-up of the bank-slip tests: a payee for any bank, titles, files in memory and the
 // independent implementations run under node.
+#include "testsupport/fontes.h"
 #include "base/errors.h"
 #include "finance/banks/banco.h"
 #include "finance/banks/boleto.h"
@@ -236,7 +237,7 @@ inline QStringList linhasDaRemessa(TVORaBoleto& b, int largura, int numero = 1)
 // A remittance against its reviewed copy in golden/ (QUOREL_REGRAVAR_REFERENCIAS=1 rewrites it).
 inline void conferirReferencia(const QStringList& linhas, const char* nome)
 {
-    const QString referencia = QStringLiteral(QUOREL_SOURCE_DIR "/finance/banks/tests/golden/") + QLatin1StringView(nome);
+    const QString referencia = caminhoFonte(u"/finance/banks/tests/golden/") + QLatin1StringView(nome);
     const QByteArray bytes = arquivoDe(linhas);
     if (qEnvironmentVariableIsSet("QUOREL_REGRAVAR_REFERENCIAS")) {
         QFile g(referencia);
@@ -251,7 +252,7 @@ inline void conferirReferencia(const QStringList& linhas, const char* nome)
 inline QString compartilhado(const QString& relativo)
 {
     const QByteArray env = qgetenv("QUOREL_SHARED");
-    const QString base = env.isEmpty() ? QStringLiteral(QUOREL_SOURCE_DIR "/../shared") : QString::fromLocal8Bit(env);
+    const QString base = env.isEmpty() ? caminhoFonte(u"/../shared") : QString::fromLocal8Bit(env);
     return QDir(base).filePath(relativo);
 }
 
@@ -274,7 +275,7 @@ inline QString rodarNode(const QString& script, const QByteArray& entrada)
 {
     QString texto = script;
     if (script.endsWith(QStringLiteral(".js"))) {
-        QFile js(QStringLiteral(QUOREL_SOURCE_DIR "/finance/banks/tests/") + script);
+        QFile js(caminhoFonte(u"/finance/banks/tests/") + script);
         if (!js.open(QIODevice::ReadOnly))
             return QStringLiteral("script ausente: ") + script;
         texto = QString::fromUtf8(js.readAll());
@@ -338,7 +339,7 @@ struct Semente {
 inline void conferirSementes(std::initializer_list<Semente> sementes)
 {
     for (const Semente& s : sementes) {
-        QFile f(QStringLiteral(QUOREL_SOURCE_DIR "/fuzz/sementes/cnab/") + QLatin1StringView(s.arquivo));
+        QFile f(caminhoFonte(u"/fuzz/sementes/cnab/") + QLatin1StringView(s.arquivo));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << s.arquivo;
         const QByteArray semente = f.readAll();
         const char modo = semente.at(0);

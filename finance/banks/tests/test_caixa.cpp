@@ -1,3 +1,4 @@
+#include "testsupport/fontes.h"
 #include "finance/banks/bancocaixa.h"
 #include "finance/banks/bancocitibank.h"
 #include "finance/banks/registro.h"
@@ -1011,7 +1012,7 @@ TEST(Caixa, SementesDoFuzzLidas)
         {"caixa_sicob400.ret", 3, toRetornoAlteracaoUsoCedente},
     };
     for (const Caso& c : casos) {
-        QFile f(QStringLiteral(QUOREL_SOURCE_DIR "/fuzz/sementes/cnab/") + QLatin1StringView(c.arquivo));
+        QFile f(caminhoFonte(u"/fuzz/sementes/cnab/") + QLatin1StringView(c.arquivo));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.arquivo;
         const QByteArray semente = f.readAll();
         const int modo = static_cast<unsigned char>(semente.at(0));

@@ -1,3 +1,4 @@
+#include "testsupport/fontes.h"
 #include "finance/banks/bancobrasil.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/util.h"
@@ -140,7 +141,7 @@ TEST(Cnab240BancoDoBrasil, ArquivoDeReferenciaEmWindows1252)
     EXPECT_TRUE(bytes.contains("CONCEI\xc7\xc3O") || bytes.contains("Concei\xe7\xe3o Ara\xfajo"))
         << "single-byte text, not UTF-8";
     EXPECT_FALSE(bytes.startsWith("\xef\xbb\xbf"));
-    const QString referencia = QStringLiteral(QUOREL_SOURCE_DIR "/finance/banks/tests/golden/bb_cnab240.rem");
+    const QString referencia = caminhoFonte(u"/finance/banks/tests/golden/bb_cnab240.rem");
     if (qEnvironmentVariableIsSet("QUOREL_REGRAVAR_REFERENCIAS")) {
         QFile g(referencia);
         ASSERT_TRUE(g.open(QIODevice::WriteOnly));

@@ -1,3 +1,4 @@
+#include "testsupport/fontes.h"
 #include "finance/banks/bancobrasil.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/util.h"
@@ -54,7 +55,7 @@ TEST(Cnab400BancoDoBrasil, CabecalhoDetalheMultaETrailer)
     for (int i = 0; i < l.size(); ++i)
         EXPECT_EQ(l[i].right(6).toInt(), i + 1);
 
-    const QString referencia = QStringLiteral(QUOREL_SOURCE_DIR "/finance/banks/tests/golden/bb_cnab400.rem");
+    const QString referencia = caminhoFonte(u"/finance/banks/tests/golden/bb_cnab400.rem");
     const QByteArray bytes = teste::arquivoDe(l);
     if (qEnvironmentVariableIsSet("QUOREL_REGRAVAR_REFERENCIAS")) {
         QFile g(referencia);

@@ -1,3 +1,4 @@
+#include "testsupport/fontes.h"
 #include "testsupport/juizes.h"
 #include "finance/banks/bancobrasil.h"
 #include "apoio.h"
@@ -245,7 +246,7 @@ TEST(CodigoDeBarras, ConfereComImplementacaoIndependente)
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("NODE_PATH"), modulos);
     node.setProcessEnvironment(env);
-    node.start(QStringLiteral("node"), {QStringLiteral(QUOREL_SOURCE_DIR "/finance/banks/tests/par_boleto.js")});
+    node.start(QStringLiteral("node"), {caminhoFonte(u"/finance/banks/tests/par_boleto.js")});
     ASSERT_TRUE(node.waitForStarted());
     node.write(entradas.join(u'\n').toUtf8());
     node.closeWriteChannel();

@@ -2,6 +2,7 @@
 // rule; the keys of the banks' own examples, their bar codes judged by an independent validator,
 // golden remittances cut by independent layout tables, returns read back into the same titles,
 // and the faults of unfit data stopped by name.
+#include "testsupport/fontes.h"
 #include "finance/banks/bancobanese.h"
 #include "finance/banks/bancobanestes.h"
 #include "finance/banks/bancobanrisul.h"
@@ -1300,7 +1301,7 @@ TEST(BancosEstaduais, SementesDoFuzzSaoLidas)
         {"banestes400.ret", cobBanestes, [](TVORaBoleto& b) { return retornoEstadual400(b, "021", QStringLiteral("00000123456"), 319, QStringLiteral("03")); }},
     };
     for (const Semente& s : sementes) {
-        const QString caminho = QStringLiteral(QUOREL_SOURCE_DIR "/fuzz/sementes/cnab/") + QLatin1StringView(s.arquivo);
+        const QString caminho = caminhoFonte(u"/fuzz/sementes/cnab/") + QLatin1StringView(s.arquivo);
         if (qEnvironmentVariableIsSet("QUOREL_REGRAVAR_REFERENCIAS")) {
             TVORaBoleto b;
             s.banco == cobBanrisul ? banrisul(b) : s.banco == cobBanese ? banese(b) : banestes(b);

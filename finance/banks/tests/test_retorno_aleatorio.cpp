@@ -2,6 +2,7 @@
 // random files of several banks (digits, blanks, letters, accented and unmapped bytes, lines cut
 // short), each read through LerRetorno, must give the stored readings field by field and the same
 // errors.
+#include "testsupport/fontes.h"
 #include "finance/banks/tests/retorno_aleatorio.h"
 
 #include <QFile>
@@ -13,7 +14,7 @@ using namespace quorel::bancos;
 TEST(RetornoAleatorio, MesmaLeituraQueAsLinhasDeTexto)
 {
     for (const aleatorio::BancoAleatorio& b : aleatorio::kBancos) {
-        QFile f(QStringLiteral(QUOREL_SOURCE_DIR "/finance/banks/tests/golden/retorno_aleatorio/") + QLatin1StringView(b.nome)
+        QFile f(caminhoFonte(u"/finance/banks/tests/golden/retorno_aleatorio/") + QLatin1StringView(b.nome)
                 + QStringLiteral(".txt"));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << b.nome;
         const QStringList esperado = QString::fromUtf8(f.readAll()).split(u'\n');

@@ -1,3 +1,4 @@
+#include "testsupport/fontes.h"
 #include "finance/banks/bancosafra.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/util.h"
@@ -461,7 +462,7 @@ TEST(Safra, SementesDoFuzzDosLeitores)
     });
     // Safra through Bradesco's files carry 422: the fuzzer reaches its reader by choosing the bank
     // (32 in the first byte), as here.
-    QFile f(QStringLiteral(QUOREL_SOURCE_DIR "/fuzz/sementes/cnab/safra_bradesco400.ret"));
+    QFile f(caminhoFonte(u"/fuzz/sementes/cnab/safra_bradesco400.ret"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray semente = f.readAll();
     ASSERT_EQ(semente.at(0) & 33, 33);

@@ -1,3 +1,4 @@
+#include "testsupport/fontes.h"
 #include "finance/banks/bancosantander.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/util.h"
@@ -903,7 +904,7 @@ TEST(Santander, SementesDoFuzzSaoLidas)
         {"brb400.ret", cobBRB, 4},
     };
     for (const Semente& s : sementes) {
-        QFile f(QStringLiteral(QUOREL_SOURCE_DIR "/fuzz/sementes/cnab/") + QLatin1StringView(s.arquivo));
+        QFile f(caminhoFonte(u"/fuzz/sementes/cnab/") + QLatin1StringView(s.arquivo));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << s.arquivo;
         const QByteArray semente = f.readAll();
         TVORaBoleto b;

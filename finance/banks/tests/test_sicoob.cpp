@@ -1,3 +1,4 @@
+#include "testsupport/fontes.h"
 #include "finance/banks/bancosicoob.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/util.h"
@@ -964,7 +965,7 @@ TEST(SicoobCorrespondentes, BradescoTabelasDeOcorrencias)
 // The fuzzing seed of this reader is a file the reader takes whole, so the fuzzer starts deep in it.
 TEST(SicoobCorrespondentes, BradescoSementeDoFuzzLida)
 {
-    QFile f(QStringLiteral(QUOREL_SOURCE_DIR "/fuzz/sementes/cnab/sicoob_bradesco400.ret"));
+    QFile f(caminhoFonte(u"/fuzz/sementes/cnab/sicoob_bradesco400.ret"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray semente = f.readAll();
     ASSERT_EQ(semente.at(0) & 8, 8) << "the first byte chooses this bank";

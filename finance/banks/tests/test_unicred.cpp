@@ -1,3 +1,4 @@
+#include "testsupport/fontes.h"
 #include "finance/banks/bancounicred.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/util.h"
@@ -521,7 +522,7 @@ TEST(Cooperativas, SementesDeFuzzDosLeitores)
                              Semente{"unicred_es240.ret", cobUnicredES}, Semente{"cresol_scrs400.ret", cobBancoCresolSCRS},
                              Semente{"cresol240.ret", cobBancoCresol}, Semente{"uniprime400.ret", cobUniprime},
                              Semente{"uniprime240.ret", cobUniprime}, Semente{"uniprime_nortepr400.ret", cobUniprimeNortePR}}) {
-        QFile f(QStringLiteral(QUOREL_SOURCE_DIR "/fuzz/sementes/cnab/") + QLatin1StringView(s.arquivo));
+        QFile f(caminhoFonte(u"/fuzz/sementes/cnab/") + QLatin1StringView(s.arquivo));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << s.arquivo;
         const QByteArray bytes = f.readAll();
         ASSERT_EQ(bytes.at(0), '\x01') << "the fuzzer's mode byte: payee taken from the file";

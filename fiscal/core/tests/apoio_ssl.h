@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the certificate, signature and transport tests: the public fixtures, one test
 // authority per test program, and a facade set up with the OpenSSL, libxml2 and libcurl back ends.
+#include "testsupport/fontes.h"
 #include "fiscal/core/dfessl.h"
 #include "testsupport/servidor_tls.h"
 
@@ -12,7 +13,7 @@ namespace quorel::teste {
 
 inline QString compartilhado(const QString& relativo)
 {
-    return qEnvironmentVariable("QUOREL_SHARED", QStringLiteral(QUOREL_SOURCE_DIR "/../shared")) + u'/' + relativo;
+    return qEnvironmentVariable("QUOREL_SHARED", caminhoFonte(u"/../shared")) + u'/' + relativo;
 }
 
 inline QByteArray lerArquivo(const QString& caminho)

@@ -1,5 +1,6 @@
 // Signature record: the element skeleton, real signature values, and a signature made by an
 // outside signer over our skeleton, verified again after the record rewrites it.
+#include "testsupport/fontes.h"
 #include "testsupport/juizes.h"
 #include "fiscal/core/assinatura.h"
 
@@ -26,7 +27,7 @@ QString pastaShared()
     const QByteArray env = qgetenv("QUOREL_SHARED");
     if (!env.isEmpty())
         return QString::fromLocal8Bit(env);
-    return QStringLiteral(QUOREL_SOURCE_DIR "/../shared");
+    return caminhoFonte(u"/../shared");
 }
 
 QString esqueleto(const QString& uri, const QString& digest, const QString& assinatura, const QString& certificado)

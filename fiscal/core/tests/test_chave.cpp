@@ -1,4 +1,5 @@
 // Access key: building, check digit, validation, formatting, taking apart; state codes.
+#include "testsupport/fontes.h"
 #include "fiscal/core/chave.h"
 #include "fiscal/core/estados.h"
 
@@ -26,7 +27,7 @@ QString pastaShared()
     const QByteArray env = qgetenv("QUOREL_SHARED");
     if (!env.isEmpty())
         return QString::fromLocal8Bit(env);
-    return QStringLiteral(QUOREL_SOURCE_DIR "/../shared");
+    return caminhoFonte(u"/../shared");
 }
 
 // A key of a real authorised NF-e, and the fields it was built from.

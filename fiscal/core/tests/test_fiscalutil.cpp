@@ -1,6 +1,7 @@
 // Fiscal helper routines: time-zone suffixes and daylight saving, text helpers, the reverse of
 // the XML filter, field checks, the signature template and URI, the CSRT hash and the
 // extraction of a document from a larger XML text.
+#include "testsupport/fontes.h"
 #include "testsupport/juizes.h"
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/core/gerador_excecao.h"
@@ -24,7 +25,7 @@ namespace {
 QString compartilhado()
 {
     const QByteArray env = qgetenv("QUOREL_SHARED");
-    return env.isEmpty() ? QStringLiteral(QUOREL_SOURCE_DIR "/../shared") : QString::fromLocal8Bit(env);
+    return env.isEmpty() ? caminhoFonte(u"/../shared") : QString::fromLocal8Bit(env);
 }
 
 QString lerArquivo(const QString& caminho)

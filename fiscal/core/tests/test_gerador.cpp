@@ -1,5 +1,6 @@
 // Field-rule XML writer: rendering of every field kind, occurrence and size rules, alerts,
 // the text filter, groups and indentation.
+#include "testsupport/fontes.h"
 #include "testsupport/juizes.h"
 #include "fiscal/core/gerador.h"
 
@@ -605,7 +606,7 @@ namespace {
 QString compartilhado()
 {
     const QByteArray env = qgetenv("QUOREL_SHARED");
-    return env.isEmpty() ? QStringLiteral(QUOREL_SOURCE_DIR "/../shared") : QString::fromLocal8Bit(env);
+    return env.isEmpty() ? caminhoFonte(u"/../shared") : QString::fromLocal8Bit(env);
 }
 
 // Runs xmllint against a schema of the NF-e package; returns its messages when it refuses.

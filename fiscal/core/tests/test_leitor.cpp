@@ -1,5 +1,6 @@
 // Tag reader: extraction by text search, field conversion by kind, attributes, and a round trip
 // of a document-sized tree written by the field-rule writer.
+#include "testsupport/fontes.h"
 #include "fiscal/core/gerador.h"
 #include "fiscal/core/leitor.h"
 
@@ -25,7 +26,7 @@ namespace {
 QString compartilhado()
 {
     const QByteArray env = qgetenv("QUOREL_SHARED");
-    return env.isEmpty() ? QStringLiteral(QUOREL_SOURCE_DIR "/../shared") : QString::fromLocal8Bit(env);
+    return env.isEmpty() ? caminhoFonte(u"/../shared") : QString::fromLocal8Bit(env);
 }
 
 QDateTime relogio(int a, int m, int d, int h = 0, int n = 0, int s = 0)

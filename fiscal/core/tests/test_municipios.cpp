@@ -1,4 +1,5 @@
 // Municipality lookups over the program's own IBGE table, checked against the official list.
+#include "testsupport/fontes.h"
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/core/municipios.h"
 
@@ -16,7 +17,7 @@ namespace {
 QString compartilhado()
 {
     const QByteArray env = qgetenv("QUOREL_SHARED");
-    return env.isEmpty() ? QStringLiteral(QUOREL_SOURCE_DIR "/../shared") : QString::fromLocal8Bit(env);
+    return env.isEmpty() ? caminhoFonte(u"/../shared") : QString::fromLocal8Bit(env);
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 // enciphered), this computer's terminal printing to a file, the installation row, a customer,
 // products, a paid sale and its stored NFC-e; the outside judges (xmllint with the official
 // schema, the tax-authority simulator started on free ports).
+#include "testsupport/fontes.h"
 #include "app/tests/ambiente.h"
 #include "base/currency.h"
 #include "fiscal/issuing/componentes_nfe.h"
@@ -30,8 +31,8 @@ inline QString compartilhado()
     const QString env = qEnvironmentVariable("QUOREL_SHARED");
     if (!env.isEmpty())
         return env;
-    const QString ao_lado = QStringLiteral(QUOREL_SOURCE_DIR "/../shared");
-    const QString acima = QStringLiteral(QUOREL_SOURCE_DIR "/../../shared");
+    const QString ao_lado = caminhoFonte(u"/../shared");
+    const QString acima = caminhoFonte(u"/../../shared");
     return QDir(ao_lado).exists() || !QDir(acima).exists() ? ao_lado : acima;
 }
 inline QString fixture(const QString& relativo) { return compartilhado() + QStringLiteral("/fixtures/") + relativo; }

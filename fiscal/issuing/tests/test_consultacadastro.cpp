@@ -1,5 +1,6 @@
 // The taxpayer-registry consult: the message judged by the official schema, the answer read,
 // ConsultaIE over a fake and, end to end, against the tax-authority simulator on loopback.
+#include "testsupport/fontes.h"
 #include "app/tests/ambiente.h"
 #include "fiscal/core/dfessl.h"
 #include "fiscal/issuing/consultacadastro.h"
@@ -19,7 +20,7 @@ namespace {
 
 QString compartilhado()
 {
-    return qEnvironmentVariable("QUOREL_SHARED", QStringLiteral(QUOREL_SOURCE_DIR "/../shared"));
+    return qEnvironmentVariable("QUOREL_SHARED", caminhoFonte(u"/../shared"));
 }
 
 struct ConsultaFalsa : TConsultaCadastro {

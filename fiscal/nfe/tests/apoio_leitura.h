@@ -1,5 +1,6 @@
 #pragma once
 // Helpers of the reader, event and service-message tests: the shared fixtures and schemas.
+#include "testsupport/fontes.h"
 #include "documentos.h"
 #include "testsupport/juizes.h"
 
@@ -13,7 +14,7 @@ namespace quorel::teste {
 inline QString pastaCompartilhada()
 {
     const QByteArray env = qgetenv("QUOREL_SHARED");
-    return env.isEmpty() ? QStringLiteral(QUOREL_SOURCE_DIR "/../shared") : QString::fromLocal8Bit(env);
+    return env.isEmpty() ? caminhoFonte(u"/../shared") : QString::fromLocal8Bit(env);
 }
 
 inline QString caminhoFixture(const QString& relativo) { return pastaCompartilhada() + u"/fixtures/" + relativo; }

@@ -1,3 +1,4 @@
+#include "testsupport/fontes.h"
 #include "documentos.h"
 
 #include <QFile>
@@ -13,7 +14,7 @@ namespace {
 QString compartilhado()
 {
     const QByteArray env = qgetenv("QUOREL_SHARED");
-    return env.isEmpty() ? QStringLiteral(QUOREL_SOURCE_DIR "/../shared") : QString::fromLocal8Bit(env);
+    return env.isEmpty() ? caminhoFonte(u"/../shared") : QString::fromLocal8Bit(env);
 }
 Currency c(const char* texto) { return *Currency::parse(QString::fromLatin1(texto)); }
 } // namespace

@@ -1,6 +1,7 @@
 // The writer's whole text, alerts included, for documents of many shapes (every tax group, accents,
 // the XML specials, blanks and line breaks, amounts from a cent to billions, indented and not),
 // against the text recorded in escrita_variada.txt: the writer's faster paths must not change a byte.
+#include "testsupport/fontes.h"
 #include "escrita_variada.h"
 
 #include <QFile>
@@ -11,7 +12,7 @@ using namespace quorel;
 
 TEST(NFeEscritaVariada, WholeTextOfVariedDocumentsIsAsRecorded)
 {
-    QFile f(QStringLiteral(QUOREL_SOURCE_DIR "/fiscal/nfe/tests/escrita_variada.txt"));
+    QFile f(caminhoFonte(u"/fiscal/nfe/tests/escrita_variada.txt"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QStringList gravados = QString::fromUtf8(f.readAll()).split(teste::kSeparadorNotas);
     ASSERT_EQ(gravados.size(), qsizetype(teste::kNotasVariadas));

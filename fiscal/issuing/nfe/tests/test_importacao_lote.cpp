@@ -2,6 +2,7 @@
 // own NFC-e and NF-e issued elsewhere into their tables. Real documents of the fixtures and
 // documents written by the NF-e component, read back from the database and compared with the
 // files.
+#include "testsupport/fontes.h"
 #include "fiscal/issuing/nfe/importacao_lote.h"
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
@@ -27,7 +28,7 @@ using namespace quorel::teste;
 
 namespace {
 
-const QString kFixtures = QStringLiteral(QUOREL_SOURCE_DIR "/../shared/fixtures/xml/nfe/");
+const QString kFixtures = caminhoFonte(u"/../shared/fixtures/xml/nfe/");
 
 QString lerTexto(const QString& caminho)
 {

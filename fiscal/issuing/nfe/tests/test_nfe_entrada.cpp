@@ -1,5 +1,6 @@
 // The supplier NF-e import on a real database: staging, links, the quantity and price rules, the
 // apportioning, registration of products and the purchase with its payables.
+#include "testsupport/fontes.h"
 #include "fiscal/issuing/nfe/nfe_entrada.h"
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
@@ -23,7 +24,7 @@ namespace {
 
 QString documentoReal(const char* nome)
 {
-    QFile f(QStringLiteral(QUOREL_SOURCE_DIR "/../shared/fixtures/xml/nfe/") + QString::fromLatin1(nome));
+    QFile f(caminhoFonte(u"/../shared/fixtures/xml/nfe/") + QString::fromLatin1(nome));
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 

@@ -1,3 +1,4 @@
+#include "testsupport/fontes.h"
 #include "notas_teste.h"
 
 #include "fiscal/core/chave.h"
@@ -238,7 +239,7 @@ QString pastaCompartilhada()
     const QByteArray env = qgetenv("QUOREL_SHARED");
     if (!env.isEmpty())
         candidatas << QString::fromLocal8Bit(env);
-    candidatas << QStringLiteral(QUOREL_SOURCE_DIR "/../shared") << QStringLiteral(QUOREL_SOURCE_DIR "/../../shared");
+    candidatas << caminhoFonte(u"/../shared") << caminhoFonte(u"/../../shared");
     for (const QString& c : candidatas)
         if (QDir(c + QStringLiteral("/fixtures")).exists())
             return c;
@@ -247,7 +248,7 @@ QString pastaCompartilhada()
 
 QString compararReferencia(const QString& nome, const QString& texto)
 {
-    return compararComReferencia(QStringLiteral(QUOREL_SOURCE_DIR "/fiscal/nfe/impressao/tests/golden"), nome, texto);
+    return compararComReferencia(caminhoFonte(u"/fiscal/nfe/impressao/tests/golden"), nome, texto);
 }
 
 } // namespace quorel::teste

@@ -1,3 +1,4 @@
+#include "testsupport/fontes.h"
 #include "dados_extrato.h"
 
 #include "fiscal/core/chave.h"
@@ -165,7 +166,7 @@ cfe::TCFeCanc cfeCancelamento(const cfe::TCFe& venda)
 
 QString referencia(const QString& nome, const QString& texto)
 {
-    return compararComReferencia(QStringLiteral(QUOREL_SOURCE_DIR "/fiscal/sat/impressao/tests/golden"), nome, texto);
+    return compararComReferencia(caminhoFonte(u"/fiscal/sat/impressao/tests/golden"), nome, texto);
 }
 
 } // namespace quorel::teste

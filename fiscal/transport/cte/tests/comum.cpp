@@ -1,3 +1,4 @@
+#include "testsupport/fontes.h"
 #include "comum.h"
 
 #include "base/errors.h"
@@ -18,7 +19,7 @@ namespace cte_teste {
 QString compartilhado()
 {
     const QByteArray env = qgetenv("QUOREL_SHARED");
-    return env.isEmpty() ? QStringLiteral(QUOREL_SOURCE_DIR "/../shared") : QString::fromLocal8Bit(env);
+    return env.isEmpty() ? caminhoFonte(u"/../shared") : QString::fromLocal8Bit(env);
 }
 
 QString mensagemDe(const std::function<void()>& f)

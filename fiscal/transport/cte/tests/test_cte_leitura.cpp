@@ -1,5 +1,6 @@
 // The CT-e reader: the fixture and written documents read back, wrappers, versions, the places
 // where reading differs from writing, and bad input.
+#include "testsupport/fontes.h"
 #include "comum.h"
 
 #include "fiscal/core/fiscalutil.h"
@@ -343,7 +344,7 @@ TEST(CTeLeitura, DocumentosDoRemetenteNoLeiauteMaisAntigoESemLimiteDeOcorrencias
 
 TEST(CTeLeitura, DocumentosDeReferenciaDasVersoesAntigasVoltamIguais)
 {
-    const QString pasta = QStringLiteral(QUOREL_SOURCE_DIR "/fiscal/transport/cte/tests/referencia/");
+    const QString pasta = caminhoFonte(u"/fiscal/transport/cte/tests/referencia/");
     const TTimeZoneConf anterior = TimeZoneConf();
     TimeZoneConf().setModoDeteccao(tzManual);
     TimeZoneConf().setTimeZoneStr(QStringLiteral("-03:00"));

@@ -1,6 +1,7 @@
 // CT-e service messages: the consult written and judged by the official schema, its answer with
 // protocol, cancellation and events, the voiding and the batch against files built from the
 // layout's tables, and the answers to both.
+#include "testsupport/fontes.h"
 #include "comum.h"
 
 #include "fiscal/transport/cte/mensagens.h"
@@ -20,7 +21,7 @@ const QString kNs = QStringLiteral("http://www.portalfiscal.inf.br/cte");
 
 QString referencia(const char* nome)
 {
-    return lerArquivo(QStringLiteral(QUOREL_SOURCE_DIR "/fiscal/transport/cte/tests/referencia/") + QString::fromLatin1(nome));
+    return lerArquivo(caminhoFonte(u"/fiscal/transport/cte/tests/referencia/") + QString::fromLatin1(nome));
 }
 
 bool temAlerta(const QStringList& alertas, QStringView trecho)

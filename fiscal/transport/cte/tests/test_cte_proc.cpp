@@ -1,4 +1,5 @@
 // The processed document and the golden documents of layouts 2.00 and 3.00.
+#include "testsupport/fontes.h"
 #include "comum.h"
 
 #include "fiscal/core/fiscalutil.h"
@@ -335,7 +336,7 @@ void documentoGTVeV3(TCTe& m)
 
 TEST(CTeEscrita, DocumentosDasVersoesAntigasIguaisAosDeReferencia)
 {
-    const QString pasta = QStringLiteral(QUOREL_SOURCE_DIR "/fiscal/transport/cte/tests/referencia/");
+    const QString pasta = caminhoFonte(u"/fiscal/transport/cte/tests/referencia/");
     const bool regravar = qEnvironmentVariableIsSet("QUOREL_REGRAVAR_REFERENCIAS");
     // A fixed zone offset: the reference must not depend on the machine that runs the test.
     const TTimeZoneConf anterior = TimeZoneConf();

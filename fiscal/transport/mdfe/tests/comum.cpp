@@ -1,4 +1,5 @@
 // Shared helpers of the MDF-e tests.
+#include "testsupport/fontes.h"
 #include "comum.h"
 
 #include "fiscal/transport/mdfe/escrita.h"
@@ -15,7 +16,7 @@ namespace mdfe_teste {
 QString compartilhado()
 {
     const QByteArray env = qgetenv("QUOREL_SHARED");
-    return env.isEmpty() ? QStringLiteral(QUOREL_SOURCE_DIR "/../shared") : QString::fromLocal8Bit(env);
+    return env.isEmpty() ? caminhoFonte(u"/../shared") : QString::fromLocal8Bit(env);
 }
 
 QString fixture()
