@@ -149,6 +149,52 @@ const PadraoEmpresa kRestaurados[] = {
     { "ALIQUOTA_SIMPLES", T::Dinheiro, "0", kImposto },
 };
 
+// What follows from the regime. A Simples Nacional company (also over the sub-limit, which still
+// pays PIS/COFINS in the single payment) states the Simples on its NF-e and keeps the
+// accountant's Simples starting point for PIS/COFINS (49 on entries, 99 on exits); a normal-regime
+// company states nothing of the kind and starts from taxed exits (01) and entries with credit (50).
+// ICMS CST 000 ("tributada integralmente") pairs with CSOSN 102 in both: each regime's documents
+// read the one its regime uses.
+constexpr const char* kDeclaracaoSimples =
+    "I - \"DOCUMENTO EMITIDO POR ME OU EPP OPTANTE PELO SIMPLES NACIONAL\"; e II - \"NÃO GERA DIREITO A "
+    "CRÉDITO FISCAL DE ISS E DE IPI\".";
+const PadraoEmpresa kRegimeSimples[] = {
+    { "CRT", T::Inteiro, "1" },
+    { "CST_ICMS", T::Texto, "000", kImposto },
+    { "CST_EXTERNO", T::Texto, "000", kImposto },
+    { "CSOSN", T::Texto, "102", kImposto },
+    { "CSOSN_EXTERNO", T::Texto, "102", kImposto },
+    { "CST_ENTRADA", T::Texto, "49", kImposto },
+    { "CST_SAIDA", T::Texto, "99", kImposto },
+    { "OBSFISCO", T::Texto, kDeclaracaoSimples },
+};
+const PadraoEmpresa kRegimeSublimite[] = {
+    { "CRT", T::Inteiro, "2" },
+    { "CST_ICMS", T::Texto, "000", kImposto },
+    { "CST_EXTERNO", T::Texto, "000", kImposto },
+    { "CSOSN", T::Texto, "102", kImposto },
+    { "CSOSN_EXTERNO", T::Texto, "102", kImposto },
+    { "CST_ENTRADA", T::Texto, "49", kImposto },
+    { "CST_SAIDA", T::Texto, "99", kImposto },
+    { "OBSFISCO", T::Texto, kDeclaracaoSimples },
+};
+const PadraoEmpresa kRegimeNormal[] = {
+    { "CRT", T::Inteiro, "3" },
+    { "CST_ICMS", T::Texto, "000", kImposto },
+    { "CST_EXTERNO", T::Texto, "000", kImposto },
+    { "CSOSN", T::Texto, "102", kImposto },
+    { "CSOSN_EXTERNO", T::Texto, "102", kImposto },
+    { "CST_ENTRADA", T::Texto, "50", kImposto },
+    { "CST_SAIDA", T::Texto, "01", kImposto },
+    { "OBSFISCO", T::Texto, "" },
+};
+
+const RegimeTributario kRegimes[] = {
+    { 1, "1 - Simples Nacional" },
+    { 2, "2 - Simples Nacional, excesso de sublimite de receita bruta" },
+    { 3, "3 - Regime Normal (Lucro Presumido ou Lucro Real)" },
+};
+
 void aplicarTodos(Dataset& ds, std::span<const PadraoEmpresa> lista)
 {
     for (const PadraoEmpresa& p : lista)
@@ -217,6 +263,34 @@ void aplicarImpostosRestaurados(Dataset& empresa)
         if (p.imposto)
             p.aplicar(empresa);
     aplicarTodos(empresa, impostosRestaurados());
+    // The restored taxes are those of the company's own regime.
+    const int crt = empresa.valor(QStringLiteral("CRT")).toInt();
+    for (const PadraoEmpresa& p : padroesDoRegime(crt))
+        if (p.imposto)
+            p.aplicar(empresa);
+}
+
+std::span<const PadraoEmpresa> padroesDoRegime(int crt)
+{
+    switch (crt) {
+    case 1: return kRegimeSimples;
+    case 2: return kRegimeSublimite;
+    case 3: return kRegimeNormal;
+    default: return {};
+    }
+}
+
+void aplicarRegime(Dataset& empresa, int crt)
+{
+    const auto lista = padroesDoRegime(crt);
+    if (lista.empty())
+        throw Erro(QStringLiteral("Regime tributário %1 desconhecido.").arg(crt));
+    aplicarTodos(empresa, lista);
+}
+
+std::span<const RegimeTributario> regimesTributarios()
+{
+    return kRegimes;
 }
 
 } // namespace quorel
