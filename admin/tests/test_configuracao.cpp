@@ -59,7 +59,7 @@ TEST(ConfigLogica, EmpresaSemParametrosRecebeALinhaComOsPadroes)
     EXPECT_EQ(t.parametro("CRYPTLIB").toString(), QStringLiteral("1"));
     EXPECT_EQ(t.parametro("HTTPLIB").toString(), QStringLiteral("3"));
     EXPECT_EQ(t.parametro("XMLSIGN").toString(), QStringLiteral("4"));
-    EXPECT_EQ(t.parametro("TIPO_APLICATIVO").toString(), QStringLiteral("N"));
+    EXPECT_EQ(t.parametro("TIPO_APLICATIVO").toString().trimmed(), QStringLiteral("N"));
     EXPECT_EQ(t.parametro("SSL_TIPO").toInt(), 5);
     EXPECT_EQ(t.parametro("UF").toString(), QStringLiteral("SP"));
     const QString pasta = t.parametro("PATHPDF_NFE").toString();

@@ -35,7 +35,9 @@ protected:
         sql("DELETE FROM NFE_DETALHE WHERE FKNFE = 50");
         sql("DELETE FROM NFE_MASTER WHERE CODIGO = 50");
         sql("UPDATE PRODUTO SET CODBARRA = '7891234567895' WHERE CODIGO = 10");
-        sql("UPDATE VENDAS_TERMINAIS SET TIPOIMPRESSORA = '1'");
+        // This computer is the terminal, as the login finds it; its printer is the A4 one.
+        sql("UPDATE VENDAS_TERMINAIS SET TIPOIMPRESSORA = '1', NOME = ?", { TDados::Getcomputer() });
+        dados.nometerminal = TDados::Getcomputer();
         sql("UPDATE OR INSERT INTO USUARIOS (CODIGO, LOGIN, SENHA, ECAIXA, ATIVO, SUPERVISOR) VALUES (1, 'ANA', ?, 'C', 'S', 'S') "
             "MATCHING (CODIGO)",
             { TDados::Crypt(QStringLiteral("C"), QStringLiteral("123")) });

@@ -51,9 +51,10 @@ protected:
         Currency total;
         for (const Item& i : itens)
             total += *Currency::parse(QString::fromLatin1(i.total));
-        sql("INSERT INTO VENDAS_MASTER (CODIGO, SITUACAO, TIPO, DATA_EMISSAO, FKEMPRESA, FK_USUARIO, ID_CLIENTE, SUBTOTAL, TOTAL) "
-            "VALUES (?, ?, 'V', CURRENT_DATE, 1, 1, 1, ?, ?)",
-            { codigo, QString::fromLatin1(situacao), total.toString(2), total.toString(2) });
+        // The receipt's number (NFC-e) as the counter stores it: these are "Cupom" sales.
+        sql("INSERT INTO VENDAS_MASTER (CODIGO, SITUACAO, TIPO, DATA_EMISSAO, FKEMPRESA, FK_USUARIO, ID_CLIENTE, SUBTOTAL, TOTAL, NECF) "
+            "VALUES (?, ?, 'V', CURRENT_DATE, 1, 1, 1, ?, ?, ?)",
+            { codigo, QString::fromLatin1(situacao), total.toString(2), total.toString(2), 100 + codigo });
         int n = 0;
         for (const Item& i : itens) {
             sql("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, PRECO, TOTAL, SITUACAO) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
@@ -83,7 +84,8 @@ TEST_F(EstradaVendas, ListaDeVendasEDashboardMostramOsTotaisDoBanco)
     janela.Timer3()->stop();
     EXPECT_EQ(janela.dashboard(), nullptr) << "a user who did not ask for it starts on the picture";
 
-    // Movimento > "Pedido de Vendas", tab "Fechado": the finished sales, their total the database's.
+    // Movimento > "Pedido de Vendas", tabs "Fechado" and "Cupom": the finished sales, their total
+    // the database's.
     janela.executar(QStringLiteral("MNVendas"));
     ASSERT_NE(janela.FTDI(), nullptr);
     auto* lista = qobject_cast<vendas::TfrmPedidoVenda*>(janela.FTDI()->Formulario(janela.FTDI()->currentIndex()));
@@ -93,6 +95,8 @@ TEST_F(EstradaVendas, ListaDeVendasEDashboardMostramOsTotaisDoBanco)
         for (int i = 0; i < b->count(); ++i)
             if (b->tabText(i) == QStringLiteral("Fechado")) {
                 situacao = b;
+                b->setCurrentIndex(i);
+            } else if (b->tabText(i) == QStringLiteral("Cupom")) {
                 b->setCurrentIndex(i);
             }
     ASSERT_NE(situacao, nullptr);
