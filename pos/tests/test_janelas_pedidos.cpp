@@ -7,6 +7,7 @@
 #include "pos/sale/pdv_widget.h"
 #include "pos/restaurant/pedidos_tela.h"
 #include "pos/tests/ambiente_pedidos.h"
+#include "testsupport/captura.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -365,7 +366,7 @@ TEST_F(JanelasPedidos, EntregadoresPeloTeclado)
     auto* sair = e.findChild<QPushButton*>(QStringLiteral("btnSair"));
     ASSERT_NE(sair, nullptr);
     EXPECT_EQ(sair->text(), QStringLiteral("Esc | Sair"));
-    capturar("i31-entregadores");
+    teste::capturar(&e, QStringLiteral("i31-entregadores"));
     // On the list Esc leaves the register, as every screen does.
     dialogos.registros.clear();
     tecla(e.pesquisa(), Qt::Key_Escape);

@@ -6,6 +6,7 @@
 #include "app/shell/principal.h"
 #include "app/shell/tabhost.h"
 #include "app/tests/janela_principal.h"
+#include "base/dinheiro.h"
 #include "fiscal/issuing/nfe/nfe_consulta_widget.h"
 #include "fiscal/issuing/nfe/tela_nfe.h"
 #include "fiscal/issuing/nfe/tests/ambiente_sefaz_nfe.h"
@@ -14,6 +15,7 @@
 #include "testsupport/juizes_pdf.h"
 
 #include <QDirIterator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTableWidget>
@@ -34,7 +36,7 @@ protected:
         // Only what the desk itself writes: the prepared document goes.
         sql("DELETE FROM NFE_DETALHE WHERE FKNFE = 50");
         sql("DELETE FROM NFE_MASTER WHERE CODIGO = 50");
-        sql("UPDATE PRODUTO SET CODBARRA = '7891234567895' WHERE CODIGO = 10");
+        sql("UPDATE PRODUTO SET CODBARRA = '7891234567895', PR_VENDA = 15 WHERE CODIGO = 10");
         // This computer is the terminal, as the login finds it; its printer is the A4 one.
         sql("UPDATE VENDAS_TERMINAIS SET TIPOIMPRESSORA = '1', NOME = ?", { TDados::Getcomputer() });
         dados.nometerminal = TDados::Getcomputer();
@@ -135,6 +137,7 @@ TEST_F(EstradaNFe, EmitidaNaMesaImpressaECancelada)
     ASSERT_EQ(coluna("SITUACAO"), QStringLiteral("2")) << dialogos.mensagens().join(u'|').toStdString();
     const QString chave = coluna("CHAVE");
     EXPECT_EQ(chave.size(), 44);
+    EXPECT_EQ(dinheiroDe(valor("SELECT TOTAL FROM NFE_MASTER WHERE CODIGO = ?", { codigo })), Currency::fromInt(30));
     EXPECT_EQ(qtdAtual(), estoqueAntes - Currency::fromInt(2));
 
     // Back on the browser, the authorised NF-e selected: F7 prints the DANFE (its preview looked at
@@ -154,6 +157,7 @@ TEST_F(EstradaNFe, EmitidaNaMesaImpressaECancelada)
     }
     ASSERT_NE(navegador->logica().corrente(), nullptr);
     ASSERT_EQ(navegador->logica().corrente()->codigo, codigo);
+    EXPECT_TRUE(navegador->rotuloTotal()->text().contains(QStringLiteral("30,00"))) << navegador->rotuloTotal()->text().toStdString();
     capturar(&janela, QStringLiteral("estrada-nfe-navegador"));
     fechandoModais([&] { tecla(navegador->grade(), Qt::Key_F7); }, "estrada-nfe-danfe");
     QString pdf;
