@@ -45,10 +45,10 @@ std::span<const PadraoEmpresa> impostosRestaurados();
 
 // The tax regime (EMPRESA.CRT): 1 Simples Nacional, 2 Simples Nacional over the gross-revenue
 // sub-limit, 3 normal regime. The values that follow from it, so a company never states one regime
-// on its documents and another in its defaults: the regime itself, the ICMS and PIS/COFINS
-// situation defaults, and the Simples Nacional statement of the NF-e's tax-authority remarks.
+// on its documents and another in its defaults: the PIS/COFINS situation defaults and the Simples
+// Nacional statement of the NF-e's tax-authority remarks (empty for an unknown code).
 std::span<const PadraoEmpresa> padroesDoRegime(int crt);
-// The regime's values written into the row (in insert or edit); an unknown code is refused.
+// The regime and its values written into the row (in insert or edit); an unknown code is refused.
 void aplicarRegime(Dataset& empresa, int crt);
 // The codes and the captions the wizard and the register offer, in order.
 struct RegimeTributario {

@@ -18,6 +18,7 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace quorel::teste {
 namespace {
@@ -71,17 +72,25 @@ protected:
         return dinheiroDe(valor(sql)).toStringBR(2);
     }
 
+    // The user's DASHBOARD flag (null: never asked), then the login through the real main window.
+    std::unique_ptr<TfrmPrincipal> entrar(const QVariant& dashboard)
+    {
+        sql("UPDATE USUARIOS SET DASHBOARD = ? WHERE CODIGO = 1", { dashboard });
+        auto janela = std::make_unique<TfrmPrincipal>(dados, dialogos, servicos);
+        janela->resize(1024, 768);
+        janela->show();
+        EXPECT_TRUE(janela->FormShow()) << dialogos.mensagens().join(u'|').toStdString();
+        janela->Timer3()->stop();
+        return janela;
+    }
+
     PrincipalLogica::Servicos servicos;
 };
 
 TEST_F(EstradaVendas, ListaDeVendasEDashboardMostramOsTotaisDoBanco)
 {
-    sql("UPDATE USUARIOS SET DASHBOARD = NULL WHERE CODIGO = 1");
-    TfrmPrincipal janela(dados, dialogos, servicos);
-    janela.resize(1024, 768);
-    janela.show();
-    ASSERT_TRUE(janela.FormShow()) << dialogos.mensagens().join(u'|').toStdString();
-    janela.Timer3()->stop();
+    const auto principal = entrar(QVariant(QMetaType::fromType<QString>()));
+    TfrmPrincipal& janela = *principal;
     EXPECT_EQ(janela.dashboard(), nullptr) << "a user who did not ask for it starts on the picture";
 
     // Movimento > "Pedido de Vendas", tabs "Fechado" and "Cupom": the finished sales, their total
@@ -139,12 +148,8 @@ TEST_F(EstradaVendas, ListaDeVendasEDashboardMostramOsTotaisDoBanco)
 // as soon as the login is done; a screen opened takes the centre and the menu brings it back.
 TEST_F(EstradaVendas, DashboardDepoisDoLoginParaODonoEPermissaoDoMenu)
 {
-    sql("UPDATE USUARIOS SET DASHBOARD = 'S' WHERE CODIGO = 1");
-    TfrmPrincipal janela(dados, dialogos, servicos);
-    janela.resize(1024, 768);
-    janela.show();
-    ASSERT_TRUE(janela.FormShow()) << dialogos.mensagens().join(u'|').toStdString();
-    janela.Timer3()->stop();
+    const auto principal = entrar(QStringLiteral("S"));
+    TfrmPrincipal& janela = *principal;
     auto* painel = qobject_cast<vendas::TFDashbordGeral*>(janela.dashboard());
     ASSERT_NE(painel, nullptr);
     ASSERT_TRUE(esperarAte([painel] { return painel->isVisible(); }));
