@@ -27,6 +27,17 @@ QString maiusculas(QString s)
     return s;
 }
 
+// The occurrences the DCB return gives, with the code and text a title shows. Code 09 is a
+// settlement too: it reads as one and shows as 06.
+const OcorrenciaBanco kRetorno[] = {
+    {0, toRetornoBaixadoPorDevolucao, "00-Baixado por devolução"},
+    {2, toRetornoRegistroConfirmado, "02-Entrada confirmada"},
+    {5, toRetornoLiquidadoSemRegistro, "05-Liquidado sem registro"},
+    {6, toRetornoLiquidado, "06-Liquidado"},
+    {9, toRetornoLiquidado, nullptr},
+};
+const TabelaOcorrencias kOcorrencias{{}, {}, kRetorno};
+
 bool soNumeros(QStringView s)
 {
     if (s.isEmpty())
@@ -170,17 +181,9 @@ QString TVORaBancoBRB::MontarCampoCodigoCedente(const TVORaTitulo&)
         + u'-' + padEsquerda(c.ContaDigito, 1);
 }
 
-TVORaTipoOcorrencia TVORaBancoBRB::CodOcorrenciaToTipo(int codigo)
-{
-    switch (codigo) {
-    case 0: return toRetornoBaixadoPorDevolucao;
-    case 2: return toRetornoRegistroConfirmado;
-    case 5: return toRetornoLiquidadoSemRegistro;
-    case 6:
-    case 9: return toRetornoLiquidado;
-    default: return toRetornoOutrasOcorrencias;
-    }
-}
+TVORaTipoOcorrencia TVORaBancoBRB::CodOcorrenciaToTipo(int codigo) { return kOcorrencias.tipo(c400, codigo); }
+QString TVORaBancoBRB::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kOcorrencias.codigo(c400, t); }
+QString TVORaBancoBRB::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) { return kOcorrencias.descricao(c400, t); }
 
 // ---------------------------------------------------------------- DCB remittance
 

@@ -1,6 +1,8 @@
 #include "finance/banks/bancoitau.h"
 
 #include "base/errors.h"
+#include "finance/banks/estaduais.h"
+#include "finance/banks/numerocampo.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
@@ -31,6 +33,17 @@ bool carteiraSemAgenciaConta(const QString& carteira)
                                     "112", "212", "166", "113", "126", "131", "145", "150", "168"};
     for (const char* c : k)
         if (carteira == QLatin1StringView(c))
+            return true;
+    return false;
+}
+
+// The wallets whose bar code carries the payee's own number for the title and the client code the
+// bank gave the payee, in the places other wallets give agency and account.
+bool carteiraComCodigoCliente(const QString& carteira)
+{
+    const QString c = carteira.trimmed();
+    for (const char* k : {"107", "122", "142", "143", "196", "198"})
+        if (c == QLatin1StringView(k))
             return true;
     return false;
 }
@@ -258,8 +271,21 @@ QString TVORaBancoItau::DefineNumeroDocumentoModulo(const TVORaTitulo& t)
 QString TVORaBancoItau::DefineCampoLivreCodigoBarras(const TVORaTitulo& t)
 {
     const TVORaCedente& c = Cedente();
-    return t.Carteira() + padEsquerda(t.NossoNumero(), TamanhoMaximoNossoNum) + CalcularDigitoVerificador(t)
-        + soDigitos(QString(c.Agencia() + c.Conta() + c.ContaDigito)) + QStringLiteral("000");
+    const QString nn = padEsquerda(t.NossoNumero(), TamanhoMaximoNossoNum);
+    if (carteiraComCodigoCliente(t.Carteira())) {
+        // Wallet, our number, the payee's number (7) and client code (5), closed by their own
+        // modulus-10 digit and a zero. Neither number is cut: the slip would name another title.
+        const QString seuNumero = t.SeuNumero.trimmed();
+        const QString nomeSeuNumero = QStringLiteral("o seu número do título %1").arg(t.NumeroDocumento.trimmed());
+        exigirDigitos(Nome, nomeSeuNumero.toUtf8().constData(), seuNumero);
+        const QString cliente = c.CodigoCedente.trimmed();
+        exigirDigitos(Nome, "o código do cliente (código do cedente)", cliente);
+        const QString corpo = t.Carteira() + nn + numeroNoCampo(Nome, nomeSeuNumero.toUtf8().constData(), seuNumero, 7)
+            + numeroNoCampo(Nome, "o código do cliente (código do cedente)", cliente, 5);
+        return corpo + digitoModulo10(Modulo, corpo) + u'0';
+    }
+    return t.Carteira() + nn + CalcularDigitoVerificador(t) + soDigitos(QString(c.Agencia() + c.Conta() + c.ContaDigito))
+        + QStringLiteral("000");
 }
 
 QString TVORaBancoItau::MontarCampoNossoNumero(const TVORaTitulo& t)

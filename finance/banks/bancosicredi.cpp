@@ -36,6 +36,35 @@ QString semAcentos(const QString& s) { return removerAcentos(s); }
 QString data8Invertida(const QDate& d) { return dataNoFormato(d, QLatin1StringView("yyyyMMdd")); }
 bool cnpjValido(const QString& s) { return auxiliar::ValidarCNPJ(s); }
 
+// The payee's CNPJ (or a CPF after three zeros) a return's header gives at `posicoes`. The shop's
+// own number read back is taken whether or not its digits check (the file names the shop it was
+// made for); any other is taken when it checks as a CNPJ or a CPF, and otherwise stops the reading
+// naming the field and what it holds. Zeros name no one: the payee stays as it is.
+void inscricaoDoCabecalho(TVORaCedente& c, const QString& banco, LinhaRetorno campo, const char* posicoes)
+{
+    const QString lido = campo.trimmed().toString();
+    const QString digitos = soDigitos(lido);
+    if (digitos.isEmpty() || digitos.startsWith(QLatin1StringView("0000000000"))) {
+        c.TipoInscricao = pJuridica;
+        return;
+    }
+    const QString doCedente = soDigitos(c.CNPJCPF());
+    if (!doCedente.isEmpty() && paraInteiro(digitos) == paraInteiro(doCedente))
+        return;
+    if (digitos.size() == 14 && cnpjValido(digitos)) {
+        c.TipoInscricao = pJuridica;
+        c.setCNPJCPF(digitos);
+    } else if (digitos.size() == 14 && digitos.startsWith(QLatin1StringView("000"))
+               && auxiliar::ValidarCPF(digitos.mid(3))) {
+        c.TipoInscricao = pFisica;
+        c.setCNPJCPF(digitos.mid(3));
+    } else {
+        throw Erro(QStringLiteral("%1: o CNPJ/CPF do beneficiário no cabeçalho do retorno (posições %2) não é válido "
+                                  "nem é o do cedente configurado: \"%3\".")
+                       .arg(banco, QLatin1StringView(posicoes), lido));
+    }
+}
+
 // Species letters of the CNAB 400 detail; the title keeps the letter written.
 QString especieLetra(const QString& especie)
 {
@@ -400,21 +429,12 @@ void TVORaBancoSicredi::LerRetorno400(const LinhasRetorno& ARetorno)
     b.NumeroArquivo = static_cast<int>(paraInteiro(pos(h, 111, 7)));
     b.DataArquivo = lerData8(QString(pos(h, 101, 2) + pos(h, 99, 2) + pos(h, 95, 4)));
     const QString codigoCedente = pos(h, 27, 5).trimmed().toString();
-    const QString cnpj = pos(h, 32, 14).trimmed().toString();
 
     TVORaCedente& c = b.Cedente;
     if (!b.LeCedenteRetorno && codigoCedente != soDigitos(c.CodigoCedente))
         throw Erro(QStringLiteral("Agencia\\Conta do arquivo inválido"));
     // Name, agency and account are not in this header: the payee keeps the ones configured.
-    c.TipoInscricao = pJuridica;
-    if (!cnpj.startsWith(QLatin1StringView("0000000000"))) {
-        if (cnpjValido(cnpj)) {
-            c.setCNPJCPF(cnpj);
-        } else {
-            c.setCNPJCPF(cnpj.mid(3, 11));
-            c.TipoInscricao = pFisica;
-        }
-    }
+    inscricaoDoCabecalho(c, Nome, pos(h, 32, 14), "032 a 045");
     c.CodigoCedente = codigoCedente;
 
     b.ListadeBoletos.Clear();
@@ -683,7 +703,6 @@ void TVORaBancoSicredi::LerRetorno240(const LinhasRetorno& ARetorno)
         throw Erro(u'"' + b.NomeArqRetorno + QStringLiteral("\" não é um arquivo de retorno do(a) ") + Nome.toUpper());
     TVORaCedente& c = b.Cedente;
     const QString nome = pos(h, 73, 30).trimmed().toString();
-    const QString cnpj = (c.TipoInscricao == pJuridica ? pos(h, 19, 14) : pos(h, 22, 11)).toString();
     const QString codigoCedente = pos(h, 33, 5).toString();
     const QString agencia = pos(h, 54, 4).toString();
     const QString digitoAgencia = pos(h, 58, 1).toString();
@@ -698,14 +717,13 @@ void TVORaBancoSicredi::LerRetorno240(const LinhasRetorno& ARetorno)
 
     ValidarDadosRetorno(agencia, codigoCedente, QString(), true);
     c.Nome = nome;
-    if (!cnpj.startsWith(QLatin1StringView("0000000000")))
-        c.setCNPJCPF(cnpj);
+    // 019-032: a CNPJ, or a CPF after three zeros.
+    inscricaoDoCabecalho(c, Nome, pos(h, 19, 14), "019 a 032");
     c.CodigoCedente = codigoCedente;
     c.setAgencia(agencia);
     c.AgenciaDigito = digitoAgencia;
     c.setConta(conta);
     c.ContaDigito = digitoConta;
-    c.TipoInscricao = pJuridica;
 
     b.ListadeBoletos.Clear();
     VORaBanco->setTamanhoMaximoNossoNum(9);

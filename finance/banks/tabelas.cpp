@@ -807,6 +807,67 @@ void lerRetorno400PorForma(TVORaBancoClass& banco, const LinhasRetorno& ARetorno
     lerDetalhesRetorno400(banco, ARetorno, f);
 }
 
+namespace {
+
+[[noreturn]] void recusarCampoDoRetorno(int linha, const char* campo, int inicio, LinhaRetorno valor, const char* motivo,
+                                        const QString& banco)
+{
+    throw Erro(QStringLiteral("Linha %1 do arquivo de retorno, campo %2 (posições %3 a %4): \"%5\" %6. O arquivo não "
+                              "segue o layout do %7.")
+                   .arg(linha)
+                   .arg(QString::fromLatin1(campo))
+                   .arg(inicio)
+                   .arg(inicio + valor.size() - 1)
+                   .arg(valor.toString(), QString::fromUtf8(motivo), banco));
+}
+
+// What a detail must hold for its title to be booked (see FormaRetorno400): checked before a title
+// is made, so a refused file leaves no half-read title behind.
+void conferirDetalhe400(LinhaRetorno l, int linha, const QString& banco)
+{
+    const LinhaRetorno ocorrencia = posicao(l, 109, 2);
+    if (ocorrencia.trimmed().isEmpty())
+        recusarCampoDoRetorno(linha, "Ocorrencia", 109, ocorrencia, "não tem código de ocorrência", banco);
+    struct Campo {
+        const char* nome;
+        int inicio, tamanho;
+    };
+    static const Campo kValores[] = {
+        {"ValorDocumento", 153, 13}, {"ValorDespesaCobranca", 182, 7}, {"ValorOutrasDespesas", 189, 13},
+        {"ValorIOF", 215, 13},       {"ValorAbatimento", 228, 13},     {"ValorDesconto", 241, 13},
+        {"ValorRecebido", 254, 13},  {"ValorMoraJuros", 267, 13},      {"ValorOutrosCreditos", 280, 13},
+    };
+    for (const Campo& c : kValores) {
+        const LinhaRetorno v = posicao(l, c.inicio, c.tamanho);
+        bool ok = v.trimmed().isEmpty();
+        if (!ok)
+            paraInteiro(v, &ok);
+        for (qsizetype k = 0; ok && k < v.size(); ++k)
+            ok = v.at(k) == u' ' || (v.at(k) >= u'0' && v.at(k) <= u'9');
+        if (!ok)
+            recusarCampoDoRetorno(linha, c.nome, c.inicio, v, "não é um valor", banco);
+    }
+    static const Campo kDatas[] = {{"DataOcorrencia", 111, 6}, {"Vencimento", 147, 6}, {"DataCredito", 176, 6}};
+    for (const Campo& c : kDatas) {
+        const LinhaRetorno v = posicao(l, c.inicio, c.tamanho);
+        if (!v.trimmed().isEmpty() && paraInteiro(v) != 0 && !lerData6(v).isValid())
+            recusarCampoDoRetorno(linha, c.nome, c.inicio, v, "não é uma data", banco);
+    }
+    // A face value the title has: none of these can go past it.
+    const Currency face = lerValor(posicao(l, 153, 13));
+    if (face > Currency()) {
+        for (const Campo& c : {kValores[3], kValores[4], kValores[5]}) {
+            const LinhaRetorno v = posicao(l, c.inicio, c.tamanho);
+            if (lerValor(v) > face)
+                recusarCampoDoRetorno(linha, c.nome, c.inicio, v,
+                                      QStringLiteral("passa do valor do título (%1)").arg(formatarReais(face)).toUtf8().constData(),
+                                      banco);
+        }
+    }
+}
+
+} // namespace
+
 void lerDetalhesRetorno400(TVORaBancoClass& banco, const LinhasRetorno& ARetorno, const FormaRetorno400& f)
 {
     TVORaBoleto& b = banco.Boleto();
@@ -817,6 +878,8 @@ void lerDetalhesRetorno400(TVORaBancoClass& banco, const LinhasRetorno& ARetorno
         const LinhaRetorno l = ARetorno.at(i);
         if (l.isEmpty() || !QLatin1StringView(f.detalhes).contains(l.at(0)))
             continue;
+        if (f.recusarValoresImpossiveis)
+            conferirDetalhe400(l, i + 1, nomeBanco);
         TVORaTitulo& t = b.CriarTituloNaLista();
         t.SeuNumero = posicao(l, f.posSeuNumero, 25).toString();
         t.NumeroDocumento = posicao(l, 117, 10).toString();

@@ -181,6 +181,10 @@ struct FormaRetorno400 {
     int posMotivo;
     bool liquidacaoDoisCaracteres; // the settlement code as read ("05"), else as a number ("5")
     int posRecebido = 254;
+    // A detail whose values the title cannot hold stops the reading naming its line and field,
+    // never booked: no occurrence code, an amount or a date that is not one, an IOF, rebate or
+    // discount above the title's face value.
+    bool recusarValoresImpossiveis = false;
 };
 // Reads such a return into the bank's title list. Codes that are not numbers stop the reading
 // naming the line and the field; a blank reason is none.
