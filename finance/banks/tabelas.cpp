@@ -622,6 +622,61 @@ QString textoMotivo(std::span<const MotivosPorTipo> grupos, TVORaLayoutRemessa l
 
 std::span<const CodigoRemessa> codigosRemessaComuns() { return kRemessaComum; }
 
+TVORaTipoOcorrencia MemoriaDoRetorno::tipo(int codigo)
+{
+    if (codigo < 0 || codigo >= 100)
+        return m_banco.CodOcorrenciaToTipo(codigo);
+    const auto k = static_cast<std::size_t>(codigo);
+    if (!m_tipoSabido[k]) {
+        m_tipos[k] = m_banco.CodOcorrenciaToTipo(codigo);
+        m_tipoSabido[k] = true;
+    }
+    return m_tipos[k];
+}
+
+QString MemoriaDoRetorno::descricaoMotivo(TVORaTipoOcorrencia tipo, int codigo)
+{
+    for (const Descricao& d : m_descricoes)
+        if (d.tipo == tipo && d.codigo == codigo)
+            return d.texto;
+    m_descricoes.push_back({tipo, codigo, textoPermanente(m_banco.CodMotivoRejeicaoToDescricao(tipo, codigo))});
+    return m_descricoes.back().texto;
+}
+
+void MemoriaDoRetorno::acrescentarMotivo(TVORaTitulo& t, QStringView codigo, int numero)
+{
+    const TVORaTipoOcorrencia tipo = t.OcorrenciaOriginal.Tipo;
+    if (!t.MotivoRejeicaoComando.isEmpty()) {
+        t.MotivoRejeicaoComando.append(codigo.toString());
+        t.DescricaoMotivoRejeicaoComando.append(descricaoMotivo(tipo, numero));
+        return;
+    }
+    for (const Listas& l : m_listas) {
+        if (l.tipo == tipo && l.numero == numero && l.codigo == codigo) {
+            t.MotivoRejeicaoComando = l.codigos;
+            t.DescricaoMotivoRejeicaoComando = l.descricoes;
+            return;
+        }
+    }
+    const QString texto = textoPermanente(codigo.toString());
+    m_listas.push_back({tipo, numero, texto, QStringList{texto}, QStringList{descricaoMotivo(tipo, numero)}});
+    t.MotivoRejeicaoComando = m_listas.back().codigos;
+    t.DescricaoMotivoRejeicaoComando = m_listas.back().descricoes;
+}
+
+QString MemoriaDoRetorno::doisDigitos(int n)
+{
+    if (n < 0 || n > 99)
+        return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+    static const std::array<QString, 100> k = [] {
+        std::array<QString, 100> r;
+        for (int i = 0; i < 100; ++i)
+            r[static_cast<std::size_t>(i)] = textoPermanente(QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')));
+        return r;
+    }();
+    return k[static_cast<std::size_t>(n)];
+}
+
 void lerValoresRetorno400(LinhaRetorno l, TVORaTitulo& t)
 {
     t.ValorDespesaCobranca = lerValor(posicao(l, 176, 13));
@@ -724,6 +779,9 @@ int lerCodigoRetorno(QStringView valor, int linha, const char* campo, int inicio
 
 int lerCodigoRetorno(LinhaRetorno valor, int linha, const char* campo, int inicio, const QString& banco)
 {
+    // Two digits, as nearly every code is.
+    if (valor.size() == 2 && valor.byte(0) - unsigned('0') <= 9 && valor.byte(1) - unsigned('0') <= 9)
+        return 10 * (valor.byte(0) - '0') + (valor.byte(1) - '0');
     if (valor.trimmed().isEmpty())
         return 0;
     bool ok = false;

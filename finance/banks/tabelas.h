@@ -9,8 +9,10 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <array>
 #include <initializer_list>
 #include <span>
+#include <vector>
 
 namespace quorel::bancos {
 
@@ -117,6 +119,47 @@ std::span<const TextoMotivo> motivosComandoRecusado400();
 std::span<const TextoMotivo> motivosTransferenciaCobranca();
 
 class TVORaTitulo;
+
+// What a return reader asks of the bank's tables for thousands of titles, answered once per file:
+// the kind of each occurrence code, and the reasons a title is given. A reason's code and text are
+// kept for the whole run (a title's copy of them costs nothing), and the lists of one reason most
+// titles of a file share are made once and shared by them, where each title would otherwise make
+// two lists and two texts of its own. What a title gets reads exactly as if it had made its own.
+class MemoriaDoRetorno {
+public:
+    explicit MemoriaDoRetorno(TVORaBancoClass& banco) : m_banco(banco) {}
+    MemoriaDoRetorno(const MemoriaDoRetorno&) = delete;
+    MemoriaDoRetorno& operator=(const MemoriaDoRetorno&) = delete;
+
+    // CodOcorrenciaToTipo of the bank, asked once per code.
+    TVORaTipoOcorrencia tipo(int codigo);
+    // CodMotivoRejeicaoToDescricao of the bank, asked once per kind and reason.
+    QString descricaoMotivo(TVORaTipoOcorrencia tipo, int codigo);
+    // Appends the reason `codigo` (its text as the file gives it: "00", "A4") with its description
+    // under the title's kind; a title's first reason takes the lists shared by every title with it.
+    void acrescentarMotivo(TVORaTitulo& t, QStringView codigo, int numero);
+    // A reason's number in two digits ("00" to "99"), kept for the run.
+    static QString doisDigitos(int n);
+
+private:
+    struct Descricao {
+        TVORaTipoOcorrencia tipo;
+        int codigo;
+        QString texto;
+    };
+    struct Listas {
+        TVORaTipoOcorrencia tipo;
+        int numero;
+        QString codigo;
+        QStringList codigos, descricoes;
+    };
+    TVORaBancoClass& m_banco;
+    std::array<TVORaTipoOcorrencia, 100> m_tipos{};
+    std::array<bool, 100> m_tipoSabido{};
+    std::vector<Descricao> m_descricoes;
+    std::vector<Listas> m_listas;
+};
+
 // The amounts of a CNAB 400 return detail at their usual columns (charges 176, other expenses
 // 189, IOF 215, rebate 228, discount 241, received 254, interest 267).
 void lerValoresRetorno400(LinhaRetorno linha, TVORaTitulo& t);
