@@ -679,6 +679,9 @@ void TVORaBancoItau::LerRetorno400(const LinhasRetorno& ARetorno)
               pOutros = pos("OutrosCreditos"), pRecebido = pos("ValorRecebido"), pNossoNumero = pos("NossoNumero"),
               pTarifa = pos("Tarifa"), pLiquidacao = pos("CodigoLiquidacao"), pBanco = pos("BancoCobrador"),
               pAgencia = pos("AgenciaCobradora"), pDataCredito = pos("DataCredito");
+    b.ListadeBoletos.Reservar(ARetorno.size() - 2);
+    TextosRetorno textos;
+    MemoriaDoRetorno memoria(*this);
     TVORaTitulo* ultimo = nullptr;
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
@@ -693,19 +696,19 @@ void TVORaBancoItau::LerRetorno400(const LinhasRetorno& ARetorno)
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
         ultimo = &t;
-        t.SeuNumero = pSeuNumero.em(l).toString();
-        t.NumeroDocumento = pNumeroDocumento.em(l).toString();
-        t.setCarteira(pCarteira.em(l).toString());
+        t.SeuNumero = textos.texto(pSeuNumero.em(l));
+        t.NumeroDocumento = textos.texto(pNumeroDocumento.em(l));
+        // The wallet before the our number, whose width it sets.
+        t.setCarteira(QStringView(CampoCurto(pCarteira.em(l))));
         const int codigo = lerCodigoRetorno(pOcorrencia.em(l), i + 1, "Ocorrencia", 109, Nome);
-        t.OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(codigo);
-        t.Sacado().NomeSacado = pNomeSacado.em(l).toString();
+        t.OcorrenciaOriginal.Tipo = memoria.tipo(codigo);
+        t.Sacado().NomeSacado = textos.texto(pNomeSacado.em(l));
         const TVORaTipoOcorrencia tipo = t.OcorrenciaOriginal.Tipo;
         const auto motivo = [&](LinhaRetorno valor, int inicio) {
             const int n = lerCodigoRetorno(valor, i + 1, "MotivoRejeicao", inicio, Nome);
             if (n == 0)
                 return;
-            t.MotivoRejeicaoComando.append(valor.toString());
-            t.DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(tipo, n));
+            memoria.acrescentarMotivo(t, CampoCurto(valor), n);
         };
         if (tipo == toRetornoAlegacaoDoSacado || tipo == toRetornoInstrucaoCancelada
             || tipo == toRetornoInstrucaoProtestoRejeitadaSustadaOuPendente) {
@@ -715,8 +718,12 @@ void TVORaBancoItau::LerRetorno400(const LinhasRetorno& ARetorno)
             for (int k = 0; k < 4; ++k)
                 motivo(m.mid(2 * k, 2), 378 + 2 * k);
         }
-        t.DataOcorrencia = data6Retorno(pDataOcorrencia.em(l));
-        t.EspecieDoc = ConverteEspecieDoc(static_cast<int>(paraInteiro(pEspecie.em(l))));
+        const LinhaRetorno dataOcorrencia = pDataOcorrencia.em(l);
+        t.DataOcorrencia = data6Retorno(dataOcorrencia);
+        const LinhaRetorno especie = pEspecie.em(l);
+        t.EspecieDoc = memoria.porCodigo(0, CampoCurto(especie), [](QStringView e) {
+            return ConverteEspecieDoc(static_cast<int>(paraInteiro(e)));
+        });
         t.setVencimento(data6Retorno(pVencimento.em(l)));
         t.setValorDocumento(lerValor(pValor.em(l)));
         t.ValorIOF = lerValor(pIOF.em(l));
@@ -725,18 +732,19 @@ void TVORaBancoItau::LerRetorno400(const LinhasRetorno& ARetorno)
         t.ValorMoraJuros = lerValor(pMora.em(l));
         t.ValorOutrosCreditos = lerValor(pOutros.em(l));
         t.ValorRecebido = lerValor(pRecebido.em(l));
-        t.setNossoNumero(pNossoNumero.em(l).toString());
-        t.setCarteira(pCarteira.em(l).toString());
+        t.setNossoNumero(textos.texto(pNossoNumero.em(l)));
         t.ValorDespesaCobranca = lerValor(pTarifa.em(l));
-        t.CodigoLiquidacao = pLiquidacao.em(l).toString();
-        t.CodigoLiquidacaoDescricao = CodigoLiquidacao_Descricao(t.CodigoLiquidacao);
+        t.CodigoLiquidacao = textos.texto(pLiquidacao.em(l));
+        t.CodigoLiquidacaoDescricao = memoria.porCodigo(1, t.CodigoLiquidacao, [](QStringView c) {
+            return CodigoLiquidacao_Descricao(c.toString());
+        });
         t.Liquidacao.Banco = static_cast<int>(paraInteiro(pBanco.em(l), nullptr, -1));
-        t.Liquidacao.Agencia = pAgencia.em(l).toString();
+        t.Liquidacao.Agencia = textos.texto(pAgencia.em(l));
         t.Liquidacao.Origem.clear();
         if (paraInteiro(pDataCredito.em(l)) != 0)
             t.DataCredito = data6Retorno(pDataCredito.em(l));
-        if (paraInteiro(pDataOcorrencia.em(l)) != 0)
-            t.DataBaixa = data6Retorno(pDataOcorrencia.em(l));
+        if (paraInteiro(dataOcorrencia) != 0)
+            t.DataBaixa = data6Retorno(dataOcorrencia);
     }
 }
 

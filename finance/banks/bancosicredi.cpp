@@ -36,6 +36,18 @@ QString semAcentos(const QString& s) { return removerAcentos(s); }
 QString data8Invertida(const QDate& d) { return dataNoFormato(d, QLatin1StringView("yyyyMMdd")); }
 bool cnpjValido(const QString& s) { return auxiliar::ValidarCNPJ(s); }
 
+// A date written "yyyymmdd" read as "ddmmyyyy" is, on the stack.
+QDate dataInvertida(LinhaRetorno aaaammdd)
+{
+    if (aaaammdd.size() != 8)
+        return lerData8(QString(aaaammdd.mid(6, 2) + aaaammdd.mid(4, 2) + aaaammdd.mid(0, 4)));
+    char16_t c[8];
+    aaaammdd.mid(6, 2).decodificar(c);
+    aaaammdd.mid(4, 2).decodificar(c + 2);
+    aaaammdd.mid(0, 4).decodificar(c + 4);
+    return lerData8(QStringView(c, 8));
+}
+
 // The payee's CNPJ (or a CPF after three zeros) a return's header gives at `posicoes`. The shop's
 // own number read back is taken whether or not its digits check (the file names the shop it was
 // made for); any other is taken when it checks as a CNPJ or a CPF, and otherwise stops the reading
@@ -438,7 +450,10 @@ void TVORaBancoSicredi::LerRetorno400(const LinhasRetorno& ARetorno)
     c.CodigoCedente = codigoCedente;
 
     b.ListadeBoletos.Clear();
+    b.ListadeBoletos.Reservar(ARetorno.size() - 2);
     VORaBanco->setTamanhoMaximoNossoNum(9);
+    TextosRetorno textos;
+    MemoriaDoRetorno memoria(*this);
     TVORaTitulo* ultimo = nullptr;
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
@@ -455,11 +470,11 @@ void TVORaBancoSicredi::LerRetorno400(const LinhasRetorno& ARetorno)
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
         ultimo = &t;
-        t.setCarteira(pos(l, 14, 1).toString());
+        t.setCarteira(QStringView(CampoCurto(pos(l, 14, 1))));
         const bool carteiraA = t.Carteira() == u"1" || t.Carteira() == u"A";
         int motivos = 1;
         if (carteiraA) {
-            t.setNossoNumero(pos(l, 48, 15).toString());
+            t.setNossoNumero(textos.texto(pos(l, 48, 15)));
             t.setVencimento(lerData6(pos(l, 147, 6)));
             const QString especie = especieDaLetra(l.at(174));
             if (!especie.isEmpty())
@@ -468,9 +483,9 @@ void TVORaBancoSicredi::LerRetorno400(const LinhasRetorno& ARetorno)
             t.ValorOutrasDespesas = lerValor(pos(l, 189, 13));
             motivos = 5;
         } else {
-            t.setNossoNumero(pos(l, 48, 9).toString());
+            t.setNossoNumero(textos.texto(pos(l, 48, 9)));
         }
-        t.SeuNumero = pos(l, 117, 10).toString();
+        t.SeuNumero = textos.texto(pos(l, 117, 10));
         t.NumeroDocumento = t.SeuNumero;
         t.setValorDocumento(lerValor(pos(l, 153, 13)));
         t.ValorAbatimento = lerValor(pos(l, 228, 13));
@@ -479,9 +494,9 @@ void TVORaBancoSicredi::LerRetorno400(const LinhasRetorno& ARetorno)
         t.ValorMoraJuros = lerValor(pos(l, 267, 13));
         t.ValorOutrosCreditos = lerValor(pos(l, 280, 13));
         if (paraInteiro(pos(l, 329, 8)) != 0)
-            t.DataCredito = lerData8(QString(pos(l, 335, 2) + pos(l, 333, 2) + pos(l, 329, 4)));
+            t.DataCredito = dataInvertida(pos(l, 329, 8));
         const int codigo = lerCodigoRetorno(pos(l, 109, 2), i + 1, "Ocorrencia", 109, Nome);
-        t.OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(codigo);
+        t.OcorrenciaOriginal.Tipo = memoria.tipo(codigo);
         t.DataOcorrencia = lerData6(pos(l, 111, 6));
         if (codigo == 19) {
             const QString r = pos(l, 295, 1).toString();
@@ -489,12 +504,15 @@ void TVORaBancoSicredi::LerRetorno400(const LinhasRetorno& ARetorno)
             t.DescricaoMotivoRejeicaoComando.append(r == u"A" ? QStringLiteral("A - Aceito") : QStringLiteral("D - Desprezado"));
             continue;
         }
+        const TVORaTipoOcorrencia tipo = t.OcorrenciaOriginal.Tipo;
         for (int m = 0; m < motivos; ++m) {
-            const QString motivo = pos(l, 319 + 2 * m, 2).toString();
+            const LinhaRetorno motivo = pos(l, 319 + 2 * m, 2);
             if (m > 0 && (motivo == u"00" || motivo.trimmed().isEmpty()))
                 continue;
-            t.MotivoRejeicaoComando.append(motivo);
-            t.DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(t.OcorrenciaOriginal.Tipo, motivo));
+            const CampoCurto codigo(motivo);
+            memoria.acrescentarMotivo(t, codigo, memoria.porCodigo(1000 + static_cast<int>(tipo), codigo, [&](QStringView c) {
+                return CodMotivoRejeicaoToDescricao(tipo, c.toString());
+            }));
         }
     }
 }

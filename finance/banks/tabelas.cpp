@@ -645,21 +645,26 @@ QString MemoriaDoRetorno::descricaoMotivo(TVORaTipoOcorrencia tipo, int codigo)
 
 void MemoriaDoRetorno::acrescentarMotivo(TVORaTitulo& t, QStringView codigo, int numero)
 {
+    acrescentarMotivo(t, codigo, descricaoMotivo(t.OcorrenciaOriginal.Tipo, numero));
+}
+
+void MemoriaDoRetorno::acrescentarMotivo(TVORaTitulo& t, QStringView codigo, const QString& descricao)
+{
     const TVORaTipoOcorrencia tipo = t.OcorrenciaOriginal.Tipo;
     if (!t.MotivoRejeicaoComando.isEmpty()) {
         t.MotivoRejeicaoComando.append(codigo.toString());
-        t.DescricaoMotivoRejeicaoComando.append(descricaoMotivo(tipo, numero));
+        t.DescricaoMotivoRejeicaoComando.append(descricao);
         return;
     }
     for (const Listas& l : m_listas) {
-        if (l.tipo == tipo && l.numero == numero && l.codigo == codigo) {
+        if (l.tipo == tipo && l.codigo == codigo) {
             t.MotivoRejeicaoComando = l.codigos;
             t.DescricaoMotivoRejeicaoComando = l.descricoes;
             return;
         }
     }
     const QString texto = textoPermanente(codigo.toString());
-    m_listas.push_back({tipo, numero, texto, QStringList{texto}, QStringList{descricaoMotivo(tipo, numero)}});
+    m_listas.push_back({tipo, texto, QStringList{texto}, QStringList{textoPermanente(descricao)}});
     t.MotivoRejeicaoComando = m_listas.back().codigos;
     t.DescricaoMotivoRejeicaoComando = m_listas.back().descricoes;
 }

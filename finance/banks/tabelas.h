@@ -4,6 +4,7 @@
 // format a bank does not write. A layout keeps its own rows; these routines read them.
 #include "finance/banks/retorno.h"
 #include "finance/banks/tipos.h"
+#include "finance/banks/util.h"
 
 #include <QString>
 #include <QStringList>
@@ -138,8 +139,22 @@ public:
     // Appends the reason `codigo` (its text as the file gives it: "00", "A4") with its description
     // under the title's kind; a title's first reason takes the lists shared by every title with it.
     void acrescentarMotivo(TVORaTitulo& t, QStringView codigo, int numero);
+    // The same with the description given (a bank whose reasons are read by their text), which
+    // must be the one the title's kind and the code always give.
+    void acrescentarMotivo(TVORaTitulo& t, QStringView codigo, const QString& descricao);
     // A reason's number in two digits ("00" to "99"), kept for the run.
     static QString doisDigitos(int n);
+    // The text `texto(codigo)` gives for a short code of the file (a settlement channel, a kind of
+    // document), asked once per code and kept for the run; `tabela` tells the reader's tables apart.
+    template <typename Texto>
+    QString porCodigo(int tabela, QStringView codigo, Texto&& texto)
+    {
+        for (const TextoDoCodigo& x : m_textos)
+            if (x.tabela == tabela && x.codigo == codigo)
+                return x.texto;
+        m_textos.push_back({tabela, codigo.toString(), textoPermanente(texto(codigo))});
+        return m_textos.back().texto;
+    }
 
 private:
     struct Descricao {
@@ -149,11 +164,15 @@ private:
     };
     struct Listas {
         TVORaTipoOcorrencia tipo;
-        int numero;
         QString codigo;
         QStringList codigos, descricoes;
     };
+    struct TextoDoCodigo {
+        int tabela;
+        QString codigo, texto;
+    };
     TVORaBancoClass& m_banco;
+    std::vector<TextoDoCodigo> m_textos;
     std::array<TVORaTipoOcorrencia, 100> m_tipos{};
     std::array<bool, 100> m_tipoSabido{};
     std::vector<Descricao> m_descricoes;
