@@ -299,14 +299,17 @@ void TVORaBancoBRB::LerRetorno400(const LinhasRetorno& ARetorno)
         throw Erro(b.NomeArqRetorno + QStringLiteral("não é um arquivo de retorno do ") + Nome);
     b.DataArquivo = lerData8(posicao(h, 95, 8));
     b.ListadeBoletos.Clear();
+    b.ListadeBoletos.Reservar(ARetorno.size() - 2);
+    TextosRetorno textos;
+    MemoriaDoRetorno memoria(*this);
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
         if (!l.startsWith(u'1'))
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
-        t.SeuNumero = posicao(l, 93, 13).toString();
-        t.NumeroDocumento = posicao(l, 129, 12).toString();
-        t.OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(lerCodigoRetorno(posicao(l, 109, 2), i + 1, "Ocorrencia", 109, Nome));
+        t.SeuNumero = textos.texto(posicao(l, 93, 13));
+        t.NumeroDocumento = textos.texto(posicao(l, 129, 12));
+        t.OcorrenciaOriginal.Tipo = memoria.tipo(lerCodigoRetorno(posicao(l, 109, 2), i + 1, "Ocorrencia", 109, Nome));
         t.DataOcorrencia = lerData8(posicao(l, 111, 8));
         if (paraInteiro(posicao(l, 149, 8)) != 0)
             t.setVencimento(lerData8(posicao(l, 149, 8)));
@@ -317,7 +320,7 @@ void TVORaBancoBRB::LerRetorno400(const LinhasRetorno& ARetorno)
         t.ValorMoraJuros = lerValor(posicao(l, 206, 13));
         t.ValorOutrosCreditos = lerValor(posicao(l, 284, 13));
         t.ValorRecebido = lerValor(posicao(l, 258, 13));
-        t.setNossoNumero(posicao(l, 71, 12).toString());
+        t.setNossoNumero(textos.texto(posicao(l, 71, 12)));
         t.ValorDespesaCobranca = lerValor(posicao(l, 180, 13));
         if (paraInteiro(posicao(l, 300, 8)) != 0)
             t.DataBaixa = lerData8(posicao(l, 300, 8));

@@ -900,14 +900,25 @@ void conferirDetalhe400(LinhaRetorno l, int linha, const QString& banco)
         {"ValorIOF", 215, 13},       {"ValorAbatimento", 228, 13},     {"ValorDesconto", 241, 13},
         {"ValorRecebido", 254, 13},  {"ValorMoraJuros", 267, 13},      {"ValorOutrosCreditos", 280, 13},
     };
+    // An amount is blanks, or digits in one run with blanks only around them.
+    const auto valor = [](LinhaRetorno v) {
+        if (v.trimmed().isEmpty())
+            return true;
+        int trechos = 0;
+        bool antesDigito = false;
+        for (qsizetype k = 0; k < v.size(); ++k) {
+            const unsigned char c = v.byte(k);
+            const bool digito = c >= '0' && c <= '9';
+            if (!digito && c != ' ')
+                return false;
+            trechos += digito && !antesDigito;
+            antesDigito = digito;
+        }
+        return trechos <= 1;
+    };
     for (const Campo& c : kValores) {
         const LinhaRetorno v = posicao(l, c.inicio, c.tamanho);
-        bool ok = v.trimmed().isEmpty();
-        if (!ok)
-            paraInteiro(v, &ok);
-        for (qsizetype k = 0; ok && k < v.size(); ++k)
-            ok = v.at(k) == u' ' || (v.at(k) >= u'0' && v.at(k) <= u'9');
-        if (!ok)
+        if (!valor(v))
             recusarCampoDoRetorno(linha, c.nome, c.inicio, v, "não é um valor", banco);
     }
     static const Campo kDatas[] = {{"DataOcorrencia", 111, 6}, {"Vencimento", 147, 6}, {"DataCredito", 176, 6}};
@@ -936,6 +947,9 @@ void lerDetalhesRetorno400(TVORaBancoClass& banco, const LinhasRetorno& ARetorno
     TVORaBoleto& b = banco.Boleto();
     const QString& nomeBanco = banco.Nome;
     b.ListadeBoletos.Clear();
+    b.ListadeBoletos.Reservar(ARetorno.size() - 2);
+    TextosRetorno textos;
+    MemoriaDoRetorno memoria(banco);
     const auto data6 = [](LinhaRetorno l, int p) { return lerData6(posicao(l, p, 6)); };
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
@@ -944,21 +958,25 @@ void lerDetalhesRetorno400(TVORaBancoClass& banco, const LinhasRetorno& ARetorno
         if (f.recusarValoresImpossiveis)
             conferirDetalhe400(l, i + 1, nomeBanco);
         TVORaTitulo& t = b.CriarTituloNaLista();
-        t.SeuNumero = posicao(l, f.posSeuNumero, 25).toString();
-        t.NumeroDocumento = posicao(l, 117, 10).toString();
+        t.SeuNumero = textos.texto(posicao(l, f.posSeuNumero, 25));
+        t.NumeroDocumento = textos.texto(posicao(l, 117, 10));
         const int ocorrencia = lerCodigoRetorno(posicao(l, 109, 2), i + 1, "Ocorrencia", 109, nomeBanco);
-        t.OcorrenciaOriginal.Tipo = banco.CodOcorrenciaToTipo(ocorrencia);
+        t.OcorrenciaOriginal.Tipo = memoria.tipo(ocorrencia);
         if ((ocorrencia >= 5 && ocorrencia <= 8) || ocorrencia == 15 || ocorrencia == 46) {
-            t.CodigoLiquidacao = f.liquidacaoDoisCaracteres ? posicao(l, 109, 2).toString() : QString::number(ocorrencia);
-            t.CodigoLiquidacaoDescricao = banco.TipoOcorrenciaToDescricao(t.OcorrenciaOriginal.Tipo);
+            const TVORaTipoOcorrencia tipo = t.OcorrenciaOriginal.Tipo;
+            t.CodigoLiquidacao = f.liquidacaoDoisCaracteres
+                ? textos.texto(posicao(l, 109, 2))
+                : memoria.porCodigo(3000 + ocorrencia, QStringView(), [ocorrencia](QStringView) { return QString::number(ocorrencia); });
+            t.CodigoLiquidacaoDescricao = memoria.porCodigo(2000 + static_cast<int>(tipo), QStringView(), [&](QStringView) {
+                return banco.TipoOcorrenciaToDescricao(tipo);
+            });
         }
         if (ocorrencia >= 2 && ocorrencia <= 10) {
             // A blank reason is none; anything else must be a number.
             const LinhaRetorno motivo = posicao(l, f.posMotivo, 2);
             if (!motivo.trimmed().isEmpty()) {
                 const int n = lerCodigoRetorno(motivo, i + 1, "MotivoRejeicao", f.posMotivo, nomeBanco);
-                t.MotivoRejeicaoComando.append(motivo.toString());
-                t.DescricaoMotivoRejeicaoComando.append(banco.CodMotivoRejeicaoToDescricao(t.OcorrenciaOriginal.Tipo, n));
+                memoria.acrescentarMotivo(t, CampoCurto(motivo), n);
             }
         }
         t.DataOcorrencia = data6(l, 111);
@@ -971,7 +989,7 @@ void lerDetalhesRetorno400(TVORaBancoClass& banco, const LinhasRetorno& ARetorno
         t.ValorMoraJuros = lerValor(posicao(l, 267, 13));
         t.ValorOutrosCreditos = lerValor(posicao(l, 280, 13));
         t.setCarteira(QStringView(CampoCurto(posicao(l, 107, 2))));
-        t.setNossoNumero(posicao(l, f.posNossoNumero, f.tamNossoNumero).toString());
+        t.setNossoNumero(textos.texto(posicao(l, f.posNossoNumero, f.tamNossoNumero)));
         t.ValorDespesaCobranca = lerValor(posicao(l, 182, 7));
         t.ValorOutrasDespesas = lerValor(posicao(l, 189, 13));
         if (paraInteiro(posicao(l, 176, 6)) != 0)
