@@ -1,8 +1,10 @@
 // The bank-slip engine: the first CNAB 240 remittance of 10,000 titles in a fresh process (what a
 // shop sees once a day), bar code and digitable line of one title, a CNAB 240 remittance of
 // 10, 100, 1,000 and 10,000 titles and the reading of a return of as many (Banco do Brasil), the
-// latter beside its floor (the same file read by plain C); then one table
-// over the other banks and their layouts: remittance and return of 10,000 titles each.
+// latter beside its floor (the same file read by plain C); then one table over the other banks
+// and their layouts (finance/banks/tests/tabela_layouts.h): remittance and return of 10,000 titles
+// each. Every CNAB 400 return row carries its own floor, measured in the same run on the same file
+// (piso_C_ms), and its ratio to it; BM_PisoRetorno400EmC is that floor as a row of its own.
 #include "base/fusohorario.h"
 #include "base/memoria.h"
 #include "finance/banks/banco.h"
@@ -16,6 +18,7 @@
 
 #include <QBuffer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -373,6 +376,51 @@ void remessaDoBanco(benchmark::State& state, const Layout* l)
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 
+// A CNAB 400 return of one of the table's banks read by plain C into plain records (our number,
+// due date, amount, amount paid and credit date of each title) at the positions the bank's reader
+// takes them: each detail line found by its first character, its fields read as digits.
+struct TituloEmC {
+    char nossoNumero[21];
+    int vencimento, credito;
+    long long valor, pago;
+};
+
+long long numeroEmC(const char* p, int k)
+{
+    long long v = 0;
+    for (int i = 0; i < k; ++i)
+        v = v * 10 + (p[i] >= '0' && p[i] <= '9' ? p[i] - '0' : 0);
+    return v;
+}
+
+int lerRetorno400EmC(const QByteArray& arquivo, const Layout& l, std::vector<TituloEmC>& lidos)
+{
+    lidos.clear();
+    const int posVencimento = (l.posVencimento ? l.posVencimento : 147) - 1;
+    const int tamVencimento = l.tamVencimento ? l.tamVencimento : 6;
+    const int posValor = (l.posValor ? l.posValor : 153) - 1;
+    const int tamNossoNumero = std::min(l.tamNossoNumero, 20);
+    const char* p = arquivo.constData();
+    const char* const fim = p + arquivo.size();
+    bool primeira = true;
+    while (p < fim) {
+        const char* quebra = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(fim - p)));
+        const char* proxima = quebra ? quebra + 1 : fim;
+        if (!primeira && proxima - p >= 400 && (p[0] == '1' || p[0] == '7')) {
+            TituloEmC& t = lidos.emplace_back();
+            std::memcpy(t.nossoNumero, p + l.posNossoNumero - 1, static_cast<std::size_t>(tamNossoNumero));
+            t.nossoNumero[tamNossoNumero] = 0;
+            t.vencimento = static_cast<int>(numeroEmC(p + posVencimento, tamVencimento));
+            t.valor = numeroEmC(p + posValor, 13);
+            t.pago = numeroEmC(p + 253, 13);
+            t.credito = static_cast<int>(numeroEmC(p + 295, 6));
+        }
+        primeira = false;
+        p = proxima;
+    }
+    return static_cast<int>(lidos.size());
+}
+
 void retornoDoBanco(benchmark::State& state, const Layout* l)
 {
     TVORaBoleto b;
@@ -380,6 +428,7 @@ void retornoDoBanco(benchmark::State& state, const Layout* l)
     const QByteArray arquivo = tabela::retornoDe(
         b, *l, l->remessa ? QString::fromLatin1(remessa(b)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts) : QStringList());
     b.LeCedenteRetorno = true;
+    const auto inicio = std::chrono::steady_clock::now();
     for (auto _ : state) {
         QBuffer buf;
         buf.setData(arquivo);
@@ -388,8 +437,47 @@ void retornoDoBanco(benchmark::State& state, const Layout* l)
         if (b.ListadeBoletos.Count() != 10000)
             state.SkipWithError("o retorno não trouxe os 10.000 títulos");
     }
+    const double msPorLeitura =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count()
+        / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.SetItemsProcessed(state.iterations() * 10000);
+    if (l->layout != c400)
+        return;
+    // The floor of this row, measured in the same run right after it: the same file read by
+    // plain C (the best of a few hundred milliseconds of passes), and the row's ratio to it.
+    std::vector<TituloEmC> lidos;
+    lidos.reserve(10000);
+    double piso = 1e9;
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < limite) {
+        const auto a = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(lerRetorno400EmC(arquivo, *l, lidos));
+        piso = std::min(piso, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
+    }
+    if (static_cast<int>(lidos.size()) != 10000)
+        state.SkipWithError("o leitor em C não achou todos os títulos");
+    state.counters["piso_C_ms"] = piso;
+    state.counters["razao_piso"] = msPorLeitura / piso;
 }
+
+// The floor of the CNAB 400 readers, as its own row beside the CNAB 240 one: Bradesco's return of
+// n titles (the table's file) read by plain C.
+static void BM_PisoRetorno400EmC(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const Layout& l = kLayouts[0];
+    TVORaBoleto b;
+    configurarBanco(b, l, n);
+    const QByteArray arquivo = tabela::retornoDe(b, l);
+    std::vector<TituloEmC> lidos;
+    for (auto _ : state) {
+        if (lerRetorno400EmC(arquivo, l, lidos) != n)
+            state.SkipWithError("o leitor em C não achou todos os títulos");
+        benchmark::DoNotOptimize(lidos.data());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_PisoRetorno400EmC)->Arg(10000)->MinTime(2)->Unit(benchmark::kMillisecond);
 
 const bool kRegistrados = [] {
     for (const Layout& l : kLayouts) {

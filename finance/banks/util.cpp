@@ -444,6 +444,29 @@ TextoCurto data8Curto(const QDate& d) { return diaMesAno(d, true); }
 
 namespace {
 
+// The date of eight digits ddmmyyyy read as a number, as QDate(year, month, day) makes it (a date
+// the calendar has not, year 0 among them, is a null date), worked out straight to its julian day:
+// a return reads three dates of every title.
+QDate dataDeAlgarismos(qint64 v)
+{
+    // Eight digits fit an int: its divisions by constants are the cheap ones.
+    const int w = static_cast<int>(v);
+    const int dia = w / 1000000;
+    const int mes = w / 10000 % 100;
+    const int ano = w % 10000;
+    static constexpr int kDiasDoMes[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (ano == 0 || mes < 1 || mes > 12 || dia < 1 || dia > kDiasDoMes[mes - 1] + (mes == 2 ? 1 : 0))
+        return {};
+    if (mes == 2 && dia == 29 && !((ano % 4 == 0 && ano % 100 != 0) || ano % 400 == 0))
+        return {};
+    // Years counted from March, so the leap day ends each one.
+    const int a = (14 - mes) / 12;
+    const int y = ano + 4800 - a;
+    const int m = mes + 12 * a - 3;
+    return QDate::fromJulianDay(dia + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045);
+}
+
+
 // Today's year, asked of the calendar once a year rather than for every date of a return (where
 // the clock's zone conversion cost more than the rest of the date): kept until the local new year
 // the last asking found, the clock read in its coarse form (a few milliseconds late at worst).
@@ -477,10 +500,17 @@ QDate dataDoAnoCurto(int dia, int mes, int ano)
     return QDate(ano, mes, dia);
 }
 
-// "ddmmyy" read as a number.
+// "ddmmyy" read as a number: worked out as the eight digits of its full year are.
 QDate dataDeSeisAlgarismos(qint64 v)
 {
-    return dataDoAnoCurto(static_cast<int>(v / 10000), static_cast<int>(v / 100 % 100), static_cast<int>(v % 100));
+    const int w = static_cast<int>(v);
+    const int atual = anoCorrente();
+    int ano = w % 100 + atual - atual % 100;
+    if (ano > atual + 50)
+        ano -= 100;
+    else if (ano <= atual - 50)
+        ano += 100;
+    return dataDeAlgarismos(static_cast<qint64>(w / 100) * 10000 + ano);
 }
 
 } // namespace
@@ -500,31 +530,6 @@ QDate lerData6(QStringView s)
     return dataDoAnoCurto(dia, mes, ano);
 }
 
-namespace {
-
-// The date of eight digits ddmmyyyy read as a number, as QDate(year, month, day) makes it (a date
-// the calendar has not, year 0 among them, is a null date), worked out straight to its julian day:
-// a return reads three dates of every title.
-QDate dataDeAlgarismos(qint64 v)
-{
-    // Eight digits fit an int: its divisions by constants are the cheap ones.
-    const int w = static_cast<int>(v);
-    const int dia = w / 1000000;
-    const int mes = w / 10000 % 100;
-    const int ano = w % 10000;
-    static constexpr int kDiasDoMes[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (ano == 0 || mes < 1 || mes > 12 || dia < 1 || dia > kDiasDoMes[mes - 1] + (mes == 2 ? 1 : 0))
-        return {};
-    if (mes == 2 && dia == 29 && !((ano % 4 == 0 && ano % 100 != 0) || ano % 400 == 0))
-        return {};
-    // Years counted from March, so the leap day ends each one.
-    const int a = (14 - mes) / 12;
-    const int y = ano + 4800 - a;
-    const int m = mes + 12 * a - 3;
-    return QDate::fromJulianDay(dia + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045);
-}
-
-} // namespace
 
 QDate lerData8(QStringView s)
 {
