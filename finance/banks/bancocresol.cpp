@@ -306,8 +306,8 @@ void lerRetorno400(TVORaBancoClass& b, const LinhasRetorno& linhas, const Retorn
                 memoria.acrescentarMotivo(t, codigoMotivo, n);
             else
                 memoria.acrescentarMotivo(t, codigoMotivo,
-                                          memoria.porCodigo(1000 + static_cast<int>(tipo), codigoMotivo, [&](QStringView c) {
-                                              return b.CodMotivoRejeicaoToDescricao(tipo, c.toString());
+                                          memoria.porCodigo(1000 + static_cast<int>(tipo), codigoMotivo, [&](QStringView codigoLido) {
+                                              return b.CodMotivoRejeicaoToDescricao(tipo, codigoLido.toString());
                                           }));
         }
     }

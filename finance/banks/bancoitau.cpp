@@ -37,26 +37,25 @@ bool carteiraSemAgenciaConta(const QString& carteira)
     return false;
 }
 
-// The wallets whose bar code carries the payee's own number for the title and the client code the
-// bank gave the payee, in the places other wallets give agency and account.
-bool carteiraComCodigoCliente(const QString& carteira)
+// Whether the wallet, trimmed, is one of `carteiras`.
+bool carteiraEntre(const QString& carteira, std::initializer_list<const char*> carteiras)
 {
     const QString c = carteira.trimmed();
-    for (const char* k : {"107", "122", "142", "143", "196", "198"})
+    for (const char* k : carteiras)
         if (c == QLatin1StringView(k))
             return true;
     return false;
 }
 
-// The wallets written as a record "61" (with its messages "62") in place of records 1, 2 and 5.
-bool carteiraDireta(const QString& carteira)
+// The wallets whose bar code carries the payee's own number for the title and the client code the
+// bank gave the payee, in the places other wallets give agency and account.
+bool carteiraComCodigoCliente(const QString& carteira)
 {
-    const QString c = carteira.trimmed();
-    for (const char* k : {"102", "103", "107", "172", "173", "196"})
-        if (c == QLatin1StringView(k))
-            return true;
-    return false;
+    return carteiraEntre(carteira, {"107", "122", "142", "143", "196", "198"});
 }
+
+// The wallets written as a record "61" (with its messages "62") in place of records 1, 2 and 5.
+bool carteiraDireta(const QString& carteira) { return carteiraEntre(carteira, {"102", "103", "107", "172", "173", "196"}); }
 
 QDate data6Retorno(LinhaRetorno s) { return lerData6(s); }
 
@@ -735,8 +734,8 @@ void TVORaBancoItau::LerRetorno400(const LinhasRetorno& ARetorno)
         t.setNossoNumero(textos.texto(pNossoNumero.em(l)));
         t.ValorDespesaCobranca = lerValor(pTarifa.em(l));
         t.CodigoLiquidacao = textos.texto(pLiquidacao.em(l));
-        t.CodigoLiquidacaoDescricao = memoria.porCodigo(1, t.CodigoLiquidacao, [](QStringView c) {
-            return CodigoLiquidacao_Descricao(c.toString());
+        t.CodigoLiquidacaoDescricao = memoria.porCodigo(1, t.CodigoLiquidacao, [](QStringView codigoLiquidacao) {
+            return CodigoLiquidacao_Descricao(codigoLiquidacao.toString());
         });
         t.Liquidacao.Banco = static_cast<int>(paraInteiro(pBanco.em(l), nullptr, -1));
         t.Liquidacao.Agencia = textos.texto(pAgencia.em(l));

@@ -509,10 +509,11 @@ void TVORaBancoSicredi::LerRetorno400(const LinhasRetorno& ARetorno)
             const LinhaRetorno motivo = pos(l, 319 + 2 * m, 2);
             if (m > 0 && (motivo == u"00" || motivo.trimmed().isEmpty()))
                 continue;
-            const CampoCurto codigo(motivo);
-            memoria.acrescentarMotivo(t, codigo, memoria.porCodigo(1000 + static_cast<int>(tipo), codigo, [&](QStringView c) {
-                return CodMotivoRejeicaoToDescricao(tipo, c.toString());
-            }));
+            const CampoCurto codigoMotivo(motivo);
+            memoria.acrescentarMotivo(t, codigoMotivo,
+                                      memoria.porCodigo(1000 + static_cast<int>(tipo), codigoMotivo, [&](QStringView codigoLido) {
+                                          return CodMotivoRejeicaoToDescricao(tipo, codigoLido.toString());
+                                      }));
         }
     }
 }

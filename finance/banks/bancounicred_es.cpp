@@ -334,7 +334,7 @@ void TVORaBancoUnicredES::LerRetorno400(const LinhasRetorno& ARetorno)
         t.OcorrenciaOriginal.Tipo = memoria.tipo(lerCodigoRetorno(posicao(l, 109, 2), i + 1, "Ocorrencia", 109, Nome));
         const CampoCurto complemento(posicao(l, 319, 8));
         memoria.acrescentarMotivo(t, complemento,
-                                  memoria.porCodigo(0, complemento, [](QStringView c) { return CodComplementoMovimento(c.toString()); }));
+                                  memoria.porCodigo(0, complemento, [](QStringView codigoLido) { return CodComplementoMovimento(codigoLido.toString()); }));
         t.DataOcorrencia = data400(posicao(l, 111, 6));
         t.setVencimento(data400(posicao(l, 147, 6)));
         t.setValorDocumento(lerValor(posicao(l, 153, 13)));

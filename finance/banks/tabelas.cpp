@@ -765,6 +765,29 @@ int posicaoNaLista(const TListadeBoletos& lista, const TVORaTitulo& t, int& ulti
 
 QString cep8(const QString& cep) { return padEsquerda(soDigitos(cep), 8).left(8); }
 
+namespace {
+
+// A return line's field whose value the layout cannot take: named by line, field and positions.
+[[noreturn]] void recusarCampoDoRetorno(int linha, const char* campo, int inicio, QStringView valor, const char* motivo,
+                                        const QString& banco)
+{
+    throw Erro(QStringLiteral("Linha %1 do arquivo de retorno, campo %2 (posições %3 a %4): \"%5\" %6. O arquivo não "
+                              "segue o layout do %7.")
+                   .arg(linha)
+                   .arg(QString::fromLatin1(campo))
+                   .arg(inicio)
+                   .arg(inicio + valor.size() - 1)
+                   .arg(valor.toString(), QString::fromUtf8(motivo), banco));
+}
+
+[[noreturn]] void recusarCampoDoRetorno(int linha, const char* campo, int inicio, LinhaRetorno valor, const char* motivo,
+                                        const QString& banco)
+{
+    recusarCampoDoRetorno(linha, campo, inicio, QStringView(valor.toString()), motivo, banco);
+}
+
+} // namespace
+
 int lerCodigoRetorno(QStringView valor, int linha, const char* campo, int inicio, const QString& banco)
 {
     if (valor.trimmed().isEmpty())
@@ -772,13 +795,7 @@ int lerCodigoRetorno(QStringView valor, int linha, const char* campo, int inicio
     bool ok = false;
     const qint64 n = paraInteiro(valor, &ok);
     if (!ok || n < 0 || n > 999999)
-        throw Erro(QStringLiteral("Linha %1 do arquivo de retorno, campo %2 (posições %3 a %4): \"%5\" não é um "
-                                  "número. O arquivo não segue o layout do %6.")
-                       .arg(linha)
-                       .arg(QString::fromLatin1(campo))
-                       .arg(inicio)
-                       .arg(inicio + valor.size() - 1)
-                       .arg(valor.toString(), banco));
+        recusarCampoDoRetorno(linha, campo, inicio, valor, "não é um número", banco);
     return static_cast<int>(n);
 }
 
@@ -871,18 +888,6 @@ void lerRetorno400PorForma(TVORaBancoClass& banco, const LinhasRetorno& ARetorno
 }
 
 namespace {
-
-[[noreturn]] void recusarCampoDoRetorno(int linha, const char* campo, int inicio, LinhaRetorno valor, const char* motivo,
-                                        const QString& banco)
-{
-    throw Erro(QStringLiteral("Linha %1 do arquivo de retorno, campo %2 (posições %3 a %4): \"%5\" %6. O arquivo não "
-                              "segue o layout do %7.")
-                   .arg(linha)
-                   .arg(QString::fromLatin1(campo))
-                   .arg(inicio)
-                   .arg(inicio + valor.size() - 1)
-                   .arg(valor.toString(), QString::fromUtf8(motivo), banco));
-}
 
 // What a detail must hold for its title to be booked (see FormaRetorno400): checked before a title
 // is made, so a refused file leaves no half-read title behind.
