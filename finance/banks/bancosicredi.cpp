@@ -48,7 +48,7 @@ QDate dataInvertida(LinhaRetorno aaaammdd)
     return lerData8(QStringView(c, 8));
 }
 
-// The payee's CNPJ (or a CPF after three zeros) a return's header gives at `posicoes`. The shop's
+// The payee's CNPJ (or a CPF, after three zeros or after blanks) a return's header gives at `posicoes`. The shop's
 // own number read back is taken whether or not its digits check (the file names the shop it was
 // made for); any other is taken when it checks as a CNPJ or a CPF, and otherwise stops the reading
 // naming the field and what it holds. Zeros name no one: the payee stays as it is.
@@ -63,13 +63,16 @@ void inscricaoDoCabecalho(TVORaCedente& c, const QString& banco, LinhaRetorno ca
     const QString doCedente = soDigitos(c.CNPJCPF());
     if (!doCedente.isEmpty() && paraInteiro(digitos) == paraInteiro(doCedente))
         return;
+    // A CPF comes after three zeros, or alone where the field leaves blanks before it.
+    const QString cpf = digitos.size() == 14 && digitos.startsWith(QLatin1StringView("000")) ? digitos.mid(3)
+        : digitos.size() == 11                                                                ? digitos
+                                                                                              : QString();
     if (digitos.size() == 14 && cnpjValido(digitos)) {
         c.TipoInscricao = pJuridica;
         c.setCNPJCPF(digitos);
-    } else if (digitos.size() == 14 && digitos.startsWith(QLatin1StringView("000"))
-               && auxiliar::ValidarCPF(digitos.mid(3))) {
+    } else if (!cpf.isEmpty() && auxiliar::ValidarCPF(cpf)) {
         c.TipoInscricao = pFisica;
-        c.setCNPJCPF(digitos.mid(3));
+        c.setCNPJCPF(cpf);
     } else {
         throw Erro(QStringLiteral("%1: o CNPJ/CPF do beneficiário no cabeçalho do retorno (posições %2) não é válido "
                                   "nem é o do cedente configurado: \"%3\".")

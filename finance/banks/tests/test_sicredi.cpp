@@ -537,6 +537,11 @@ TEST(Sicredi, Retorno400InscricaoDoBeneficiarioNoCabecalho)
     ASSERT_EQ(teste::lerRetorno(c, teste::arquivoDe(linhas)), u"<sem erro>");
     EXPECT_EQ(c.Cedente.TipoInscricao, pFisica);
     EXPECT_EQ(soDigitos(c.Cedente.CNPJCPF()), u"90483926086");
+    // A CPF alone, blanks before it, is read as the CPF it is.
+    linhas[0].replace(18, 14, QStringLiteral("   52998224725"));
+    ASSERT_EQ(teste::lerRetorno(c, teste::arquivoDe(linhas)), u"<sem erro>");
+    EXPECT_EQ(c.Cedente.TipoInscricao, pFisica);
+    EXPECT_EQ(soDigitos(c.Cedente.CNPJCPF()), u"52998224725");
     linhas[0].replace(18, 14, QStringLiteral("00090483926000"));
     EXPECT_EQ(teste::lerRetorno(c, teste::arquivoDe(linhas)),
               u"Sicredi: o CNPJ/CPF do beneficiário no cabeçalho do retorno (posições 019 a 032) não é válido nem é o "
