@@ -518,6 +518,11 @@ TEST(Sicredi, Retorno400InscricaoDoBeneficiarioNoCabecalho)
     ASSERT_EQ(teste::lerRetorno(b, comInscricao("06157250000116")), u"<sem erro>");
     EXPECT_EQ(b.Cedente.TipoInscricao, pJuridica);
     EXPECT_EQ(soDigitos(b.Cedente.CNPJCPF()), u"06157250000116");
+    // The shop's own number written without its leading zero checks as neither a CNPJ nor a CPF,
+    // yet it is the shop's: the file is read and the payee kept.
+    ASSERT_EQ(teste::lerRetorno(b, comInscricao("6157250000116 ")), u"<sem erro>");
+    EXPECT_EQ(b.Cedente.TipoInscricao, pJuridica);
+    EXPECT_EQ(soDigitos(b.Cedente.CNPJCPF()), u"06157250000116");
     ASSERT_EQ(teste::lerRetorno(b, comInscricao("00090483926086")), u"<sem erro>");
     EXPECT_EQ(b.Cedente.TipoInscricao, pFisica);
 
