@@ -1,8 +1,10 @@
 // The bank-slip engine: the first CNAB 240 remittance of 10,000 titles in a fresh process (what a
 // shop sees once a day), bar code and digitable line of one title, a CNAB 240 remittance of
 // 10, 100, 1,000 and 10,000 titles and the reading of a return of as many (Banco do Brasil), the
-// latter beside its floor (the same file read by plain C); then one table
-// over the other banks and their layouts: remittance and return of 10,000 titles each.
+// latter beside its floor (the same file read by plain C); then one table over the other banks
+// and their layouts (finance/banks/tests/tabela_layouts.h): remittance and return of 10,000 titles
+// each. Every CNAB 400 return row carries its own floor, measured in the same run on the same file
+// (piso_C_ms), and its ratio to it; BM_PisoRetorno400EmC is that floor as a row of its own.
 #include "base/fusohorario.h"
 #include "base/memoria.h"
 #include "finance/banks/banco.h"
@@ -10,11 +12,13 @@
 #include "finance/banks/tabelas.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/util.h"
+#include "finance/banks/tests/tabela_layouts.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -359,205 +363,9 @@ BENCHMARK(BM_PisoRetorno240EmC)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->MinTi
 
 namespace {
 
-struct Layout {
-    const char* nome;
-    TVORaTipoCobranca tipo;
-    TVORaLayoutRemessa layout;
-    const char* carteira;
-    bool remessa;         // the bank writes this format
-    int posNossoNumero;   // where its return reader takes the our number (0: no return)
-    int tamNossoNumero;
-    int posCarteira;
-};
-
-const Layout kLayouts[] = {
-    {"Bradesco/400", cobBradesco, c400, "09", true, 71, 11, 22},
-    {"Bradesco/240", cobBradesco, c240, "09", true, 46, 11, 39},
-    {"MoneyPlus/400", cobMoneyPlus, c400, "09", true, 71, 11, 22},
-    {"MoneyPlus/240", cobMoneyPlus, c240, "09", true, 46, 11, 39},
-    {"Nordeste/400", cobBancoDoNordeste, c400, "01", true, 63, 7, 108},
-    {"HSBC/400", cobHSBC, c400, "CSB", true, 127, 11, 108},
-    {"HSBC/240", cobHSBC, c240, "CNR", false, 38, 13, 58},
-    {"Sicredi/400", cobSicred, c400, "1", true, 48, 9, 14},
-    {"Sicredi/240", cobSicred, c240, "1", true, 38, 8, 58},
-    {"Sicoob/400", cobBancoob, c400, "1", true, 63, 11, 86},
-    {"Sicoob/240", cobBancoob, c240, "1", true, 40, 7, 58},
-    {"SicoobBradesco/400", cobBradescoSICOOB, c400, "1", true, 76, 6, 108},
-    {"Caixa/400", cobCaixaEconomica, c400, "RG", true, 59, 15, 57},
-    {"Caixa/240", cobCaixaEconomica, c240, "RG", true, 42, 15, 40},
-    {"CaixaSicob/400", cobCaixaSicob, c400, "SR", true, 63, 10, 107},
-    {"CaixaSicob/240", cobCaixaSicob, c240, "SR", true, 47, 10, 58},
-    {"Citibank/240", cobCitiBank, c240, "100", true, 46, 11, 39},
-    {"Itau/400", cobItau, c400, "109", true, 63, 8, 83},
-    {"Itau/240", cobItau, c240, "109", true, 41, 8, 38},
-    {"Mercantil/400", cobBancoMercantil, c400, "01", true, 71, 6, 22},
-    {"Amazonia/240", cobBancoDaAmazonia, c240, "002", true, 38, 16, 58},
-    {"Amazonia/400", cobBancoDaAmazonia, c400, "002", false, 63, 11, 107},
-    {"Banrisul/400", cobBanrisul, c400, "1", true, 63, 10, 108},
-    {"Banrisul/240", cobBanrisul, c240, "1", true, 38, 8, 58},
-    {"Banese/400", cobBanese, c400, "01", true, 63, 8, 108},
-    {"Banese/240", cobBanese, c240, "01", true, 42, 9, 40},
-    {"Banestes/400", cobBanestes, c400, "11", true, 63, 8, 108},
-    {"Banestes/240", cobBanestes, c240, "11", true, 38, 8, 58},
-    {"Santander/400", cobSantander, c400, "101", true, 63, 7, 108},
-    {"Santander/240", cobSantander, c240, "101", true, 41, 12, 54},
-    {"SofisaSantander/400", cobBancoSofisaSantander, c400, "101", true, 95, 12, 108},
-    {"BRB/400", cobBRB, c400, "1", true, 71, 12, 108},
-    {"Cecred/400", cobBancoCECRED, c400, "01", true, 64, 17, 107},
-    {"Cecred/240", cobBancoCECRED, c240, "01", true, 38, 17, 58},
-    {"CrediSIS/400", cobCrediSIS, c400, "09", true, 63, 11, 107},
-    {"CrediSIS/240", cobCrediSIS, c240, "09", true, 52, 6, 58},
-    {"UnicredRS/400", cobUnicredRS, c400, "21", true, 71, 10, 22},
-    {"UnicredRS/240", cobUnicredRS, c240, "21", true, 46, 10, 39},
-    {"UnicredES/400", cobUnicredES, c400, "21", true, 46, 17, 22},
-    {"UnicredES/240", cobUnicredES, c240, "21", true, 39, 19, 39},
-    {"UnicredSC/400", cobUnicredSC, c400, "9", true, 71, 11, 22},
-    {"CresolSCRS/400", cobBancoCresolSCRS, c400, "09", true, 71, 11, 22},
-    {"Cresol/400", cobBancoCresol, c400, "09", true, 71, 11, 22},
-    {"Cresol/240", cobBancoCresol, c240, "09", true, 38, 11, 39},
-    {"Uniprime/400", cobUniprime, c400, "09", true, 71, 11, 22},
-    {"Uniprime/240", cobUniprime, c240, "09", false, 38, 11, 58},
-    {"UniprimeNortePR/400", cobUniprimeNortePR, c400, "09", true, 71, 11, 22},
-    {"Alfa/400", cobBancoAlfa, c400, "12", true, 71, 11, 22},
-    {"Pine/400", cobBancoPine, c400, "110", true, 63, 10, 83},
-    {"PineBradesco/400", cobBancoPineBradesco, c400, "09", true, 63, 10, 83},
-    {"Votorantim/400", cobBancoVotorantim, c400, "1", true, 63, 10, 99},
-    {"ABCBrasil/400", cobBancoABCBrasil, c400, "101", true, 0, 10, 0},
-    {"ABCBrasil/240", cobBancoABCBrasil, c240, "101", true, 47, 10, 58},
-    // Original reads the kind of title at 108, where the table's return puts a digit.
-    {"Original/400", cobBancoOriginal, c400, "109", true, 63, 10, 108},
-    {"PenseBank/400", cobPenseBankAPI, c400, "17", true, 0, 0, 0},
-    {"PenseBank/240", cobPenseBankAPI, c240, "17", true, 0, 0, 0},
-    {"Inter/400", cobBancoInter, c400, "112", true, 71, 11, 87},
-    {"BS2/400", cobBS2, c400, "1", true, 60, 10, 108},
-    {"C6/400", cobBancoC6, c400, "10", true, 71, 10, 22},
-    {"Pefisa/400", cobBancoPefisa, c400, "10", true, 71, 10, 22},
-    {"Fibra/400", cobBancoFibra, c400, "110", true, 71, 10, 22},
-    {"BTGPactual/240", cobBTGPactual, c240, "01", true, 46, 11, 39},
-    {"Safra/400", cobBancoSafra, c400, "1", true, 63, 9, 108},
-    {"Safra/240", cobBancoSafra, c240, "1", true, 38, 9, 58},
-    {"SafraBradesco/400", cobSafraBradesco, c400, "09", true, 63, 9, 108},
-    {"Bic/400", cobBicBanco, c400, "09", true, 71, 6, 22},
-    {"Daycoval/400", cobDaycoval, c400, "112", true, 63, 10, 108},
-    {"Rendimento/400", cobBancoRendimento, c400, "09", true, 63, 9, 108},
-};
-
-void configurarBanco(TVORaBoleto& b, const Layout& l, int n)
-{
-    b.Banco().setTipoCobranca(l.tipo);
-    b.LayoutRemessa = l.layout;
-    b.DataHoraGeracao = QDateTime(QDate(2026, 12, 1), QTime(8, 0));
-    TVORaCedente& c = b.Cedente;
-    c.Nome = QStringLiteral("Padaria São João Ltda");
-    c.setCNPJCPF(QStringLiteral("06157250000116"));
-    c.setAgencia(QStringLiteral("1234"));
-    c.AgenciaDigito = QStringLiteral("5");
-    c.setConta(QStringLiteral("12345"));
-    c.ContaDigito = QStringLiteral("6");
-    c.CodigoCedente = QStringLiteral("3512345");
-    c.Convenio = QStringLiteral("123");
-    // BRB's key holds a three-digit agency and needs the modality.
-    if (l.tipo == cobBRB) {
-        c.setAgencia(QStringLiteral("123"));
-        c.Modalidade = QStringLiteral("1");
-    }
-    // Bic's detail holds a ten-character transmission code.
-    if (l.tipo == cobBicBanco) {
-        c.CodigoTransmissao = QStringLiteral("1234567890");
-        c.Modalidade = QStringLiteral("045");
-    }
-    for (int i = 1; i <= n; ++i) {
-        TVORaTitulo& t = b.CriarTituloNaLista();
-        t.setCarteira(QLatin1StringView(l.carteira).toString());
-        t.setNossoNumero(QString::number(i % 99999 + 1));
-        t.NumeroDocumento = QString::number(i);
-        t.SeuNumero = QString::number(i);
-        t.setVencimento(QDate(2026, 12, 10).addDays(i % 60));
-        t.DataDocumento = QDate(2026, 12, 1);
-        t.setValorDocumento(Currency::fromRaw(1000000 + i));
-        t.PercentualMulta = i % 3 == 0 ? 2 : 0;
-        t.Mensagem = {QStringLiteral("Não receber após o vencimento")};
-        t.Sacado().NomeSacado = QStringLiteral("Cliente %1").arg(i);
-        t.Sacado().CNPJCPF = QStringLiteral("90483926086");
-        t.Sacado().CEP = QStringLiteral("80010-000");
-        t.Sacado().UF = QStringLiteral("PR");
-    }
-}
-
-QString brancos(int n) { return QString(n, u' '); }
-
-// A return of every title of the list, at the positions the bank's reader reads.
-QByteArray retornoDe(TVORaBoleto& b, const Layout& l)
-{
-    const int largura = l.layout == c240 ? 240 : 400;
-    // A correspondent's files carry the number of the bank they are exchanged with.
-    // Cresol SC/RS names its correspondent but exchanges its files as 237.
-    const int numero = b.Banco().NumeroCorrespondente() && l.tipo != cobBancoCresolSCRS ? b.Banco().NumeroCorrespondente()
-                                                                                         : b.Banco().Numero();
-    const QString banco = QStringLiteral("%1").arg(numero, 3, 10, QLatin1Char('0'));
-    const auto em = [](QString& linha, int pos, const QString& v) { linha.replace(pos - 1, v.size(), v); };
-    QStringList r;
-    QString h = brancos(largura);
-    if (l.layout == c400) {
-        em(h, 1, QStringLiteral("02RETORNO01COBRANCA"));
-        em(h, 77, banco);
-        em(h, 95, QStringLiteral("151226"));
-    } else {
-        em(h, 1, banco + QStringLiteral("00000"));
-        em(h, 18, QStringLiteral("206157250000116"));
-        em(h, 143, QStringLiteral("215122026"));
-        // Banco da Amazônia takes the agreement from the file and cannot read an our number without one.
-        if (l.tipo == cobBancoDaAmazonia)
-            em(h, 33, padEsquerda(b.Cedente.Convenio, 20));
-    }
-    // Banco Cecred takes the payee's account from the header, and numbers no title without one.
-    if (l.tipo == cobBancoCECRED)
-        em(h, l.layout == c400 ? 32 : 59, QStringLiteral("000000012345").right(l.layout == c400 ? 8 : 12));
-    r << h;
-    if (l.layout == c240) {
-        QString lote = brancos(240);
-        // Banestes reads only a lot of a return ("T" where a remittance has "R").
-        em(lote, 1, banco + (l.tipo == cobBanestes ? QStringLiteral("00011T01") : QStringLiteral("00011R01")));
-        em(lote, 18, QStringLiteral("2006157250000116"));
-        r << lote;
-    }
-    int seq = 0;
-    for (int i = 0; i < b.ListadeBoletos.Count(); ++i) {
-        const TVORaTitulo& t = b.ListadeBoletos[i];
-        const QString nn = t.NossoNumero().right(l.tamNossoNumero);
-        const QString valor = padEsquerda(centavos(t.ValorDocumento()), 15);
-        QString x = brancos(largura);
-        if (l.layout == c400) {
-            em(x, 1, QStringLiteral("10206157250000116"));
-            em(x, l.posCarteira, l.posCarteira == 108 ? QStringLiteral("4") : QStringLiteral("009"));
-            em(x, l.posNossoNumero, padEsquerda(nn, l.tamNossoNumero));
-            em(x, 109, QStringLiteral("06151226"));
-            em(x, 117, padDireita(t.NumeroDocumento, 10));
-            em(x, 147, data6(t.Vencimento()) + valor.right(13));
-            em(x, 254, valor.right(13));
-            em(x, 319, QStringLiteral("00"));
-            if (l.tipo == cobBancoCECRED)
-                em(x, 1, QStringLiteral("7")); // its details are records 7
-            r << x;
-        } else {
-            em(x, 1, banco + QStringLiteral("00013") + QStringLiteral("%1T 06").arg(++seq, 5, 10, QLatin1Char('0')));
-            em(x, l.posCarteira, QString(l.carteira).left(l.posCarteira == 58 ? 1 : 2));
-            if (l.posCarteira != 58)
-                em(x, 58, QStringLiteral("1")); // the kind of collection the generic reader reads
-            em(x, l.posNossoNumero, padEsquerda(nn, l.tamNossoNumero));
-            em(x, 59, padDireita(t.NumeroDocumento, 15) + data8(t.Vencimento()) + valor);
-            QString u = brancos(240);
-            em(u, 1, banco + QStringLiteral("00013") + QStringLiteral("%1U 06").arg(++seq, 5, 10, QLatin1Char('0')));
-            em(u, 78, valor + valor);
-            em(u, 138, QStringLiteral("1512202615122026"));
-            r << x << u;
-        }
-    }
-    if (l.layout == c240)
-        r << banco + QStringLiteral("00015") + brancos(232);
-    r << (l.layout == c400 ? QString(QStringLiteral("9") + brancos(399)) : QString(banco + QStringLiteral("99999") + brancos(232)));
-    return r.join(QStringLiteral("\r\n")).toLatin1() + "\r\n";
-}
+using tabela::Layout;
+using tabela::kLayouts;
+using tabela::configurarBanco;
 
 void remessaDoBanco(benchmark::State& state, const Layout* l)
 {
@@ -568,12 +376,59 @@ void remessaDoBanco(benchmark::State& state, const Layout* l)
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 
+// A CNAB 400 return of one of the table's banks read by plain C into plain records (our number,
+// due date, amount, amount paid and credit date of each title) at the positions the bank's reader
+// takes them: each detail line found by its first character, its fields read as digits.
+struct TituloEmC {
+    char nossoNumero[21];
+    int vencimento, credito;
+    long long valor, pago;
+};
+
+long long numeroEmC(const char* p, int k)
+{
+    long long v = 0;
+    for (int i = 0; i < k; ++i)
+        v = v * 10 + (p[i] >= '0' && p[i] <= '9' ? p[i] - '0' : 0);
+    return v;
+}
+
+int lerRetorno400EmC(const QByteArray& arquivo, const Layout& l, std::vector<TituloEmC>& lidos)
+{
+    lidos.clear();
+    const int posVencimento = (l.posVencimento ? l.posVencimento : 147) - 1;
+    const int tamVencimento = l.tamVencimento ? l.tamVencimento : 6;
+    const int posValor = (l.posValor ? l.posValor : 153) - 1;
+    const int tamNossoNumero = std::min(l.tamNossoNumero, 20);
+    const char* p = arquivo.constData();
+    const char* const fim = p + arquivo.size();
+    bool primeira = true;
+    while (p < fim) {
+        const char* quebra = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(fim - p)));
+        const char* proxima = quebra ? quebra + 1 : fim;
+        if (!primeira && proxima - p >= 400 && (p[0] == '1' || p[0] == '7')) {
+            TituloEmC& t = lidos.emplace_back();
+            std::memcpy(t.nossoNumero, p + l.posNossoNumero - 1, static_cast<std::size_t>(tamNossoNumero));
+            t.nossoNumero[tamNossoNumero] = 0;
+            t.vencimento = static_cast<int>(numeroEmC(p + posVencimento, tamVencimento));
+            t.valor = numeroEmC(p + posValor, 13);
+            t.pago = numeroEmC(p + 253, 13);
+            t.credito = static_cast<int>(numeroEmC(p + 295, 6));
+        }
+        primeira = false;
+        p = proxima;
+    }
+    return static_cast<int>(lidos.size());
+}
+
 void retornoDoBanco(benchmark::State& state, const Layout* l)
 {
     TVORaBoleto b;
     configurarBanco(b, *l, 10000);
-    const QByteArray arquivo = retornoDe(b, *l);
+    const QByteArray arquivo = tabela::retornoDe(
+        b, *l, l->remessa ? QString::fromLatin1(remessa(b)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts) : QStringList());
     b.LeCedenteRetorno = true;
+    const auto inicio = std::chrono::steady_clock::now();
     for (auto _ : state) {
         QBuffer buf;
         buf.setData(arquivo);
@@ -582,8 +437,47 @@ void retornoDoBanco(benchmark::State& state, const Layout* l)
         if (b.ListadeBoletos.Count() != 10000)
             state.SkipWithError("o retorno não trouxe os 10.000 títulos");
     }
+    const double msPorLeitura =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count()
+        / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.SetItemsProcessed(state.iterations() * 10000);
+    if (l->layout != c400)
+        return;
+    // The floor of this row, measured in the same run right after it: the same file read by
+    // plain C (the best of a few hundred milliseconds of passes), and the row's ratio to it.
+    std::vector<TituloEmC> lidos;
+    lidos.reserve(10000);
+    double piso = 1e9;
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < limite) {
+        const auto a = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(lerRetorno400EmC(arquivo, *l, lidos));
+        piso = std::min(piso, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
+    }
+    if (static_cast<int>(lidos.size()) != 10000)
+        state.SkipWithError("o leitor em C não achou todos os títulos");
+    state.counters["piso_C_ms"] = piso;
+    state.counters["razao_piso"] = msPorLeitura / piso;
 }
+
+// The floor of the CNAB 400 readers, as its own row beside the CNAB 240 one: Bradesco's return of
+// n titles (the table's file) read by plain C.
+static void BM_PisoRetorno400EmC(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const Layout& l = kLayouts[0];
+    TVORaBoleto b;
+    configurarBanco(b, l, n);
+    const QByteArray arquivo = tabela::retornoDe(b, l);
+    std::vector<TituloEmC> lidos;
+    for (auto _ : state) {
+        if (lerRetorno400EmC(arquivo, l, lidos) != n)
+            state.SkipWithError("o leitor em C não achou todos os títulos");
+        benchmark::DoNotOptimize(lidos.data());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_PisoRetorno400EmC)->Arg(10000)->MinTime(2)->Unit(benchmark::kMillisecond);
 
 const bool kRegistrados = [] {
     for (const Layout& l : kLayouts) {

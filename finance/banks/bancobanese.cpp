@@ -277,6 +277,10 @@ QString TVORaBancoBanese::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, in
 
 QString TVORaBancoBanese::GerarRegistroHeader240(int NumeroRemessa)
 {
+    // A new file starts its counts afresh, whatever a remittance stopped halfway left behind.
+    QtRegLote = 0;
+    RegLote = 0;
+    ValorTotalDocs = Currency();
     const TVORaCedente& c = Cedente();
     const QDateTime agora = Boleto().agora();
     const QString tipo = baneseTipoInscricao(c, Nome);
@@ -324,8 +328,10 @@ QString TVORaBancoBanese::GerarRegistroTransacao240(TVORaTitulo& t)
     const bool desconto = t.ValorDesconto > Currency();
     const int especie = especieCnab240(t.EspecieDoc.toUpper());
     Registro p(LayoutSegmentoP());
+    // Every record of the lot has its own number, one after another, as the lot trailer counts
+    // them; three records of a title sharing one number read as two records missing.
     p.set("Banco", Numero)
-        .set("Sequencia", RegLote)
+        .set("Sequencia", QtRegLote + 1)
         .set("Movimento", movimento)
         .set("Agencia", soDigitos(c.Agencia()))
         .set("DigitoAgencia", c.AgenciaDigito)
@@ -356,7 +362,7 @@ QString TVORaBancoBanese::GerarRegistroTransacao240(TVORaTitulo& t)
     const auto corte = [](const QString& s, int n) { return s.left(n); };
     Registro q(LayoutSegmentoQ());
     q.set("Banco", Numero)
-        .set("Sequencia", RegLote)
+        .set("Sequencia", QtRegLote + 1)
         .set("Movimento", movimento)
         .set("TipoSacado", t.Sacado().Pessoa == pJuridica ? "2" : "1")
         .set("CNPJCPFSacado", soDigitos(t.Sacado().CNPJCPF))
@@ -373,7 +379,7 @@ QString TVORaBancoBanese::GerarRegistroTransacao240(TVORaTitulo& t)
     const bool multa = t.PercentualMulta > 0;
     Registro r(baneseSegmentoR());
     r.set("Banco", Numero)
-        .set("Sequencia", RegLote)
+        .set("Sequencia", QtRegLote + 1)
         .set("Movimento", movimento)
         .set("CodigoMulta", multa ? (t.MultaValorFixo ? "1" : "2") : "0")
         .set("DataMulta", multa ? data8(t.DataMulta.isValid() ? t.DataMulta : t.Vencimento().addDays(1)) : QString())

@@ -206,8 +206,8 @@ const LayoutRegistro& banestesTrailerLote240()
 const LayoutRegistro& banestesTrailerArquivo240()
 {
     static const LayoutRegistro l("Banestes - trailer de arquivo CNAB 240", 240, {
-        {1, 8, F::Literal, "02199999"},     {9, 9, F::Brancos, ""},             {18, 18, F::Zeros, ""},
-        {36, 205, F::Brancos, ""},
+        {1, 8, F::Literal, "02199999"},     {9, 9, F::Brancos, ""},             {18, 6, F::Literal, "000001"},
+        {24, 6, F::N, "QtdRegistros"},      {30, 6, F::Zeros, ""},              {36, 205, F::Brancos, ""},
     });
     return l;
 }
@@ -476,7 +476,10 @@ QString TVORaBancoBanestes::GerarRegistroTrailler240(QStringList&)
         .set("TotalCaucionada", centavos(fTotalCobrancaCaucionada))
         .set("QtdDescontada", fQuantidadeDesconto)
         .set("TotalDescontada", centavos(fTotalCobrancaDesconto));
+    // The file's count of lots (one) and of every record in it, as FEBRABAN's trailer gives
+    // them: zeros there read as an empty file.
     Registro a(banestesTrailerArquivo240());
+    a.set("QtdRegistros", fSequencialRegistro + 4);
     return l.montar() + QStringLiteral("\r\n") + a.montar();
 }
 

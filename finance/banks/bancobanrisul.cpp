@@ -851,14 +851,17 @@ void TVORaBanrisul::LerRetorno400(const LinhasRetorno& ARetorno)
     }
 
     b.ListadeBoletos.Clear();
+    b.ListadeBoletos.Reservar(ARetorno.size() - 2);
+    TextosRetorno textos;
+    MemoriaDoRetorno memoria(*this);
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
         if (!l.startsWith(u'1'))
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
-        t.setNossoNumero(posicao(l, 63, 10).toString());
-        t.SeuNumero = posicao(l, 38, 25).toString();
-        t.NumeroDocumento = posicao(l, 117, 10).toString();
+        t.setNossoNumero(textos.texto(posicao(l, 63, 10)));
+        t.SeuNumero = textos.texto(posicao(l, 38, 25));
+        t.NumeroDocumento = textos.texto(posicao(l, 117, 10));
         t.setValorDocumento(lerValor(posicao(l, 153, 13)));
         t.ValorAbatimento = lerValor(posicao(l, 228, 13));
         t.ValorDesconto = lerValor(posicao(l, 241, 13));
@@ -873,7 +876,7 @@ void TVORaBanrisul::LerRetorno400(const LinhasRetorno& ARetorno)
             t.DataCredito = lerData6(posicao(l, 296, 6));
         t.DataOcorrencia = lerData6(posicao(l, 111, 6));
         const int codigo = lerCodigoRetorno(posicao(l, 109, 2), i + 1, "Ocorrencia", 109, Nome);
-        t.OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(codigo);
+        t.OcorrenciaOriginal.Tipo = memoria.tipo(codigo);
         if (codigo == 3 || codigo == 16 || codigo == 18) {
             for (int p = 383; p <= 391; p += 2) {
                 const QString m = posicao(l, p, 2).toString();

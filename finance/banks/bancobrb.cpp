@@ -27,6 +27,17 @@ QString maiusculas(QString s)
     return s;
 }
 
+// The occurrences the DCB return gives, with the code and text a title shows. Code 09 is a
+// settlement too: it reads as one and shows as 06.
+const OcorrenciaBanco kRetorno[] = {
+    {0, toRetornoBaixadoPorDevolucao, "00-Baixado por devolução"},
+    {2, toRetornoRegistroConfirmado, "02-Entrada confirmada"},
+    {5, toRetornoLiquidadoSemRegistro, "05-Liquidado sem registro"},
+    {6, toRetornoLiquidado, "06-Liquidado"},
+    {9, toRetornoLiquidado, nullptr},
+};
+const TabelaOcorrencias kOcorrencias{{}, {}, kRetorno};
+
 bool soNumeros(QStringView s)
 {
     if (s.isEmpty())
@@ -170,17 +181,9 @@ QString TVORaBancoBRB::MontarCampoCodigoCedente(const TVORaTitulo&)
         + u'-' + padEsquerda(c.ContaDigito, 1);
 }
 
-TVORaTipoOcorrencia TVORaBancoBRB::CodOcorrenciaToTipo(int codigo)
-{
-    switch (codigo) {
-    case 0: return toRetornoBaixadoPorDevolucao;
-    case 2: return toRetornoRegistroConfirmado;
-    case 5: return toRetornoLiquidadoSemRegistro;
-    case 6:
-    case 9: return toRetornoLiquidado;
-    default: return toRetornoOutrasOcorrencias;
-    }
-}
+TVORaTipoOcorrencia TVORaBancoBRB::CodOcorrenciaToTipo(int codigo) { return kOcorrencias.tipo(c400, codigo); }
+QString TVORaBancoBRB::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kOcorrencias.codigo(c400, t); }
+QString TVORaBancoBRB::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) { return kOcorrencias.descricao(c400, t); }
 
 // ---------------------------------------------------------------- DCB remittance
 
@@ -296,14 +299,17 @@ void TVORaBancoBRB::LerRetorno400(const LinhasRetorno& ARetorno)
         throw Erro(b.NomeArqRetorno + QStringLiteral("não é um arquivo de retorno do ") + Nome);
     b.DataArquivo = lerData8(posicao(h, 95, 8));
     b.ListadeBoletos.Clear();
+    b.ListadeBoletos.Reservar(ARetorno.size() - 2);
+    TextosRetorno textos;
+    MemoriaDoRetorno memoria(*this);
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
         if (!l.startsWith(u'1'))
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
-        t.SeuNumero = posicao(l, 93, 13).toString();
-        t.NumeroDocumento = posicao(l, 129, 12).toString();
-        t.OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(lerCodigoRetorno(posicao(l, 109, 2), i + 1, "Ocorrencia", 109, Nome));
+        t.SeuNumero = textos.texto(posicao(l, 93, 13));
+        t.NumeroDocumento = textos.texto(posicao(l, 129, 12));
+        t.OcorrenciaOriginal.Tipo = memoria.tipo(lerCodigoRetorno(posicao(l, 109, 2), i + 1, "Ocorrencia", 109, Nome));
         t.DataOcorrencia = lerData8(posicao(l, 111, 8));
         if (paraInteiro(posicao(l, 149, 8)) != 0)
             t.setVencimento(lerData8(posicao(l, 149, 8)));
@@ -314,7 +320,7 @@ void TVORaBancoBRB::LerRetorno400(const LinhasRetorno& ARetorno)
         t.ValorMoraJuros = lerValor(posicao(l, 206, 13));
         t.ValorOutrosCreditos = lerValor(posicao(l, 284, 13));
         t.ValorRecebido = lerValor(posicao(l, 258, 13));
-        t.setNossoNumero(posicao(l, 71, 12).toString());
+        t.setNossoNumero(textos.texto(posicao(l, 71, 12)));
         t.ValorDespesaCobranca = lerValor(posicao(l, 180, 13));
         if (paraInteiro(posicao(l, 300, 8)) != 0)
             t.DataBaixa = lerData8(posicao(l, 300, 8));

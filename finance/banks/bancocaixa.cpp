@@ -46,6 +46,13 @@ const char* nomeResponEmissao(TVORaResponEmissao r)
 // Day/month/two-digit year taken from three places of a return line; "00/00/00" is no date.
 QDate dataRetorno(LinhaRetorno l, int dia, int mes, int ano, int tamanhoAno = 2)
 {
+    // Day, month and year side by side (the details' dates): read where they stand.
+    if (mes == dia + 2 && ano == mes + 2) {
+        const LinhaRetorno v = pos(l, dia, 4 + tamanhoAno);
+        if (paraInteiro(v) == 0)
+            return {};
+        return tamanhoAno == 2 ? lerData6(v) : lerData8(v);
+    }
     const QString texto = pos(l, dia, 2).toString() + pos(l, mes, 2) + pos(l, ano, tamanhoAno);
     if (paraInteiro(texto) == 0)
         return {};
@@ -594,35 +601,49 @@ void TVORaCaixaEconomica::LerRetorno400(const LinhasRetorno& ARetorno)
     }
 
     b.ListadeBoletos.Clear();
-    const LayoutRegistro& lr = LayoutRetorno400();
+    b.ListadeBoletos.Reservar(ARetorno.size() - 2);
+    // The fields found once for the whole file, not by name on every line.
+    struct Campos {
+        LayoutRegistro::Lugar seuNumero, numeroDocumento, ocorrencia, valor, iof, abatimento, desconto, recebido, juros,
+            outros, modalidade, nossoNumero, tarifa, motivo;
+    };
+    static const Campos k = [] {
+        const LayoutRegistro& lr = LayoutRetorno400();
+        return Campos{lr.lugar("SeuNumero"), lr.lugar("NumeroDocumento"), lr.lugar("Ocorrencia"), lr.lugar("Valor"),
+                      lr.lugar("IOF"),       lr.lugar("Abatimento"),      lr.lugar("Desconto"),   lr.lugar("Recebido"),
+                      lr.lugar("Juros"),     lr.lugar("OutrosCreditos"),  lr.lugar("Modalidade"), lr.lugar("NossoNumero"),
+                      lr.lugar("Tarifa"),    lr.lugar("Motivo")};
+    }();
+    TextosRetorno textos;
+    MemoriaDoRetorno memoria(*this);
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
         if (!l.startsWith(u'1') && !l.startsWith(u'7'))
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
-        t.SeuNumero = lr.ler(l, "SeuNumero").toString();
-        t.NumeroDocumento = lr.ler(l, "NumeroDocumento").toString();
-        t.OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(static_cast<int>(paraInteiro(lr.ler(l, "Ocorrencia"))));
+        t.SeuNumero = textos.texto(k.seuNumero.em(l));
+        t.NumeroDocumento = textos.texto(k.numeroDocumento.em(l));
+        t.OcorrenciaOriginal.Tipo = memoria.tipo(static_cast<int>(paraInteiro(k.ocorrencia.em(l))));
         t.DataOcorrencia = dataRetorno(l, 111, 113, 115);
         if (const QDate d = dataRetorno(l, 147, 149, 151); d.isValid())
             t.setVencimento(d);
-        t.setValorDocumento(lerValor(lr.ler(l, "Valor")));
-        t.ValorIOF = lerValor(lr.ler(l, "IOF"));
-        t.ValorAbatimento = lerValor(lr.ler(l, "Abatimento"));
-        t.ValorDesconto = lerValor(lr.ler(l, "Desconto"));
-        t.ValorRecebido = lerValor(lr.ler(l, "Recebido"));
-        t.ValorMoraJuros = lerValor(lr.ler(l, "Juros"));
-        t.ValorOutrosCreditos = lerValor(lr.ler(l, "OutrosCreditos"));
-        const int modalidade = static_cast<int>(paraInteiro(lr.ler(l, "Modalidade")));
+        t.setValorDocumento(lerValor(k.valor.em(l)));
+        t.ValorIOF = lerValor(k.iof.em(l));
+        t.ValorAbatimento = lerValor(k.abatimento.em(l));
+        t.ValorDesconto = lerValor(k.desconto.em(l));
+        t.ValorRecebido = lerValor(k.recebido.em(l));
+        t.ValorMoraJuros = lerValor(k.juros.em(l));
+        t.ValorOutrosCreditos = lerValor(k.outros.em(l));
+        const int modalidade = static_cast<int>(paraInteiro(k.modalidade.em(l)));
         t.setCarteira(modalidade != 0 ? ConverteModalidadeEmCodCarteira(modalidade) : QString());
-        t.setNossoNumero(lr.ler(l, "NossoNumero").toString());
-        t.ValorDespesaCobranca = lerValor(lr.ler(l, "Tarifa"));
+        t.setNossoNumero(textos.texto(k.nossoNumero.em(l)));
+        t.ValorDespesaCobranca = lerValor(k.tarifa.em(l));
         t.DataCredito = dataRetorno(l, 294, 296, 298);
         if (t.OcorrenciaOriginal.Tipo == toRetornoRegistroRecusado) {
-            const int motivo = static_cast<int>(paraInteiro(lr.ler(l, "Motivo")));
+            const int motivo = static_cast<int>(paraInteiro(k.motivo.em(l)));
             if (motivo != 0) {
                 t.MotivoRejeicaoComando.append(QString::number(motivo));
-                t.DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(t.OcorrenciaOriginal.Tipo, motivo));
+                t.DescricaoMotivoRejeicaoComando.append(memoria.descricaoMotivo(t.OcorrenciaOriginal.Tipo, motivo));
             }
         }
     }

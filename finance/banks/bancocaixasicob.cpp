@@ -467,18 +467,21 @@ void TVORaCaixaEconomicaSICOB::LerRetorno400(const LinhasRetorno& ARetorno)
     c.CodigoCedente = codigo;
 
     b.ListadeBoletos.Clear();
+    b.ListadeBoletos.Reservar(ARetorno.size() - 2);
+    TextosRetorno textos;
+    MemoriaDoRetorno memoria(*this);
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
         if (!l.startsWith(u'1') && !l.startsWith(u'7'))
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
-        t.setCarteira(pos(l, 107, 2).toString());
+        t.setCarteira(QStringView(CampoCurto(pos(l, 107, 2))));
         const int tamanho = CalcularTamMaximoNossoNumero(t.Carteira(), QString(), c.Convenio);
         VORaBanco->setTamanhoMaximoNossoNum(tamanho);
-        t.SeuNumero = pos(l, 39, 25).toString();
-        t.NumeroDocumento = pos(l, 117, 10).toString();
+        t.SeuNumero = textos.texto(pos(l, 39, 25));
+        t.NumeroDocumento = textos.texto(pos(l, 117, 10));
         const int ocorrencia = static_cast<int>(paraInteiro(pos(l, 109, 2)));
-        t.OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(ocorrencia);
+        t.OcorrenciaOriginal.Tipo = memoria.tipo(ocorrencia);
         if (ocorrencia >= 2 && ocorrencia <= 10) {
             // A blank reason is no reason; anything else that is not a number stops the reading
             // with the line and the field named.
@@ -486,7 +489,7 @@ void TVORaCaixaEconomicaSICOB::LerRetorno400(const LinhasRetorno& ARetorno)
             if (!motivo.trimmed().isEmpty()) {
                 const int codigoMotivo = lerCodigoRetorno(motivo, i + 1, "Motivo", 87, Nome);
                 t.MotivoRejeicaoComando.append(motivo.toString());
-                t.DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(t.OcorrenciaOriginal.Tipo, codigoMotivo));
+                t.DescricaoMotivoRejeicaoComando.append(memoria.descricaoMotivo(t.OcorrenciaOriginal.Tipo, codigoMotivo));
             }
         }
         t.DataOcorrencia = dataRetorno(l, 111, 113, 115, 2);
@@ -500,7 +503,7 @@ void TVORaCaixaEconomicaSICOB::LerRetorno400(const LinhasRetorno& ARetorno)
         if (numero.size() > tamanho)
             numero.truncate(tamanho);
         t.setNossoNumero(numero);
-        t.setCarteira(pos(l, 107, 2).toString());
+        t.setCarteira(QStringView(CampoCurto(pos(l, 107, 2))));
         // SICOB's charge field is seven positions from 182, not the usual 176.
         t.ValorDespesaCobranca = lerValor(pos(l, 182, 7));
         if (paraInteiro(pos(l, 176, 6)) != 0)

@@ -451,7 +451,7 @@ QString TVORaBancoCecred::GerarRegistroHeader240(int NumeroRemessa)
     const TVORaCedente& c = Cedente();
     fValorTotalDocs = Currency();
     fCountRegR = 0;
-    fUltimoIndice = -1;
+    fSequencia = 0;
     const QDateTime agora = Boleto().agora();
     const QString tipo = c.TipoInscricao == pJuridica ? QStringLiteral("2") : QStringLiteral("1");
     const auto pagador = [&](Registro& r) -> Registro& {
@@ -518,13 +518,13 @@ QString TVORaBancoCecred::GerarRegistroTransacao240(TVORaTitulo& t)
     default: break;
     }
 
-    // Three sequence numbers a title, from its place in the list, whether or not it has an R.
-    const int i = posicaoNaLista(Boleto().ListadeBoletos, t, fUltimoIndice);
-    const auto inicio = [&](Registro& r, int k) -> Registro& {
-        return r.set("Sequencia", 3 * i + k).set("Movimento", movimento);
+    // Segments are numbered as they are written: R goes only with a fine, and a number kept for
+    // an R never written leaves a gap the bank refuses as a missing record.
+    const auto inicio = [&](Registro& r) -> Registro& {
+        return r.set("Sequencia", ++fSequencia).set("Movimento", movimento);
     };
     Registro p(LayoutSegmentoP());
-    inicio(p, 1)
+    inicio(p)
         .set("Agencia", c.Agencia())
         .set("DigitoAgencia", primeiroOuZero(c.AgenciaDigito))
         .set("Conta", c.Conta())
@@ -551,7 +551,7 @@ QString TVORaBancoCecred::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("DiasProtesto", diasProtesto);
 
     Registro q(LayoutSegmentoQ());
-    inicio(q, 2)
+    inicio(q)
         .set("TipoSacado", s.Pessoa == pJuridica ? "2" : "1")
         .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
         .set("NomeSacado", s.NomeSacado)
@@ -565,7 +565,7 @@ QString TVORaBancoCecred::GerarRegistroTransacao240(TVORaTitulo& t)
     QString texto = p.montar() + u'\n' + q.montar();
     if (t.PercentualMulta > 0) {
         Registro r(LayoutSegmentoR());
-        inicio(r, 3)
+        inicio(r)
             .set("CodigoMulta", fixa ? "1" : "2")
             .set("DataMulta", data8(t.DataMoraJuros))
             .set("ValorMulta", valorMulta);

@@ -63,7 +63,7 @@ private:
     QDate fDataProtestoNegativacao;
     QString fDiasProtestoNegativacao;
     int fCountRegR = 0;
-    int fUltimoIndice = -1;
+    int fSequencia = 0; // the last segment's number in the lot
 };
 
 } // namespace quorel::bancos

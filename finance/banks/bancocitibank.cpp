@@ -1,6 +1,7 @@
 #include "finance/banks/bancocitibank.h"
 
 #include "base/errors.h"
+#include "finance/banks/numerocampo.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
@@ -75,8 +76,14 @@ QString TVORaBancoCitiBank::MontarCampoCodigoCedente(const TVORaTitulo&)
 QString TVORaBancoCitiBank::MontarCodigoBarras(const TVORaTitulo& t)
 {
     const TVORaCedente& c = Cedente();
-    const QString livre = u'3' + padEsquerda(t.Carteira(), 3) + soDigitos(QString(c.Conta() + c.ContaDigito)).mid(1, 9)
-        + t.NossoNumero().left(12) + CalcularDigitoVerificador(t);
+    // The bank's account with its digit is ten digits (a leading one the code leaves out, base,
+    // sequence and digit): the free field carries its last nine. However it was typed (zero-filled
+    // to the twelve places of the payee's account or not), it is read as that number; one of more
+    // than ten significant digits is not a Citibank account and is refused by name.
+    const QString conta = numeroNoCampo(Nome, "a conta com dígito do beneficiário",
+                                        soDigitos(QString(c.Conta() + c.ContaDigito)), 10);
+    const QString livre = u'3' + padEsquerda(t.Carteira(), 3) + conta.mid(1) + t.NossoNumero().left(12)
+        + CalcularDigitoVerificador(t);
     if (livre.size() != 25)
         throw Erro(QStringLiteral("%1: o campo livre do código de barras tem %2 posições, são 25 (carteira de 3, "
                                   "conta com dígito de 10 e nosso número de 11).")

@@ -727,51 +727,53 @@ void TVORaBancoClass::LerRetorno400(const LinhasRetorno& ARetorno)
     }
 
     b.ListadeBoletos.Clear();
+    b.ListadeBoletos.Reservar(ARetorno.size() - 2);
+    TextosRetorno textos;
+    MemoriaDoRetorno memoria(*this);
+    const int posCarteira = DefinePosicaoCarteiraRetorno();
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
         if (!l.startsWith(u'1'))
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
-        t.SeuNumero = pos(l, 38, 25).toString();
+        t.SeuNumero = textos.texto(pos(l, 38, 25));
         const int codigo = lerCodigoRetorno(pos(l, 109, 2), i + 1, "Ocorrencia", 109, Nome);
-        t.OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(codigo);
+        t.OcorrenciaOriginal.Tipo = memoria.tipo(codigo);
         t.DataOcorrencia = data400(l, 111);
-        t.NumeroDocumento = pos(l, 117, 10).toString();
+        t.NumeroDocumento = textos.texto(pos(l, 117, 10));
         t.setVencimento(data400(l, 147));
         t.setValorDocumento(lerValor(pos(l, 153, 13)));
         t.Liquidacao.Banco = static_cast<int>(paraInteiro(pos(l, 166, 3), nullptr, -1));
-        t.Liquidacao.Agencia = pos(l, 169, 4).toString();
+        t.Liquidacao.Agencia = textos.texto(pos(l, 169, 4));
         t.Liquidacao.Origem.clear();
         lerValoresRetorno400(l, t);
         t.ValorPago = t.ValorRecebido;
         t.ValorOutrosCreditos = lerValor(pos(l, 280, 13));
         t.DataCredito = data400(l, 296);
-        t.setCarteira(QStringView(CampoCurto(pos(l, DefinePosicaoCarteiraRetorno(), 3))));
+        t.setCarteira(QStringView(CampoCurto(pos(l, posCarteira, 3))));
         t.setNossoNumero(DefineNossoNumeroRetorno(l));
 
         if (codigo == 19) {
-            const QString r = pos(l, 295, 1).toString();
-            t.MotivoRejeicaoComando.append(r);
-            t.DescricaoMotivoRejeicaoComando.append(r == QLatin1String("A") ? QStringLiteral("A - Aceito")
-                                                                            : QStringLiteral("D - Desprezado"));
+            static const QString kAceito = QStringLiteral("A - Aceito"), kDesprezado = QStringLiteral("D - Desprezado");
+            const LinhaRetorno r = pos(l, 295, 1);
+            t.MotivoRejeicaoComando.append(r.toString());
+            t.DescricaoMotivoRejeicaoComando.append(r == QLatin1String("A") ? kAceito : kDesprezado);
             continue;
         }
         for (int k = 0; k < 5; ++k) {
             const int n = lerCodigoRetorno(pos(l, 319 + 2 * k, 2), i + 1, "MotivoRejeicao", 319 + 2 * k, Nome);
-            const QString m = QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
             if (k == 0) {
                 const bool sempre = codigo == 2 || codigo == 6 || codigo == 9 || codigo == 10 || codigo == 15
                     || codigo == 17;
                 if (sempre || n != 0) {
-                    t.MotivoRejeicaoComando.append(m);
-                    t.DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(t.OcorrenciaOriginal.Tipo, n));
+                    memoria.acrescentarMotivo(t, MemoriaDoRetorno::doisDigitos(n), n);
                 } else {
-                    t.MotivoRejeicaoComando.append(QStringLiteral("00"));
-                    t.DescricaoMotivoRejeicaoComando.append(QStringLiteral("Sem Motivo"));
+                    static const QString kZero = QStringLiteral("00"), kSemMotivo = QStringLiteral("Sem Motivo");
+                    t.MotivoRejeicaoComando.append(kZero);
+                    t.DescricaoMotivoRejeicaoComando.append(kSemMotivo);
                 }
             } else if (n != 0) {
-                t.MotivoRejeicaoComando.append(m);
-                t.DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(t.OcorrenciaOriginal.Tipo, n));
+                memoria.acrescentarMotivo(t, MemoriaDoRetorno::doisDigitos(n), n);
             }
         }
     }

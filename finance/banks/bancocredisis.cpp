@@ -435,13 +435,13 @@ void TVORaBancoCredisis::LerRetorno400(const LinhasRetorno& ARetorno)
 
 void TVORaBancoCredisis::LerRetorno400Pos6(const LinhasRetorno& ARetorno)
 {
-    static const FormaRetorno400 f{11, 41, 6, "1", 38, 63, 11, 81, false};
+    static const FormaRetorno400 f{11, 41, 6, "1", 38, 63, 11, 81, false, 254, true};
     lerRetorno400PorForma(*this, ARetorno, f);
 }
 
 void TVORaBancoCredisis::LerRetorno400Pos7(const LinhasRetorno& ARetorno)
 {
-    static const FormaRetorno400 f{20, 150, 7, "17", 39, 71, 10, 87, true};
+    static const FormaRetorno400 f{20, 150, 7, "17", 39, 71, 10, 87, true, 254, true};
     lerRetorno400PorForma(*this, ARetorno, f);
 }
 

@@ -254,51 +254,61 @@ void lerRetorno400(TVORaBancoClass& b, const LinhasRetorno& linhas, const Retorn
     }
 
     bol.ListadeBoletos.Clear();
+    bol.ListadeBoletos.Reservar(linhas.size() - 2);
+    TextosRetorno textos;
+    MemoriaDoRetorno memoria(b);
     for (int i = 1; i < linhas.size() - 1; ++i) {
         const LinhaRetorno l = linhas.at(i);
         if (!l.startsWith(u'1'))
             continue;
         TVORaTitulo& t = bol.CriarTituloNaLista();
-        t.SeuNumero = posicao(l, 38, 25).toString();
-        t.NumeroDocumento = posicao(l, 117, 10).toString();
+        t.SeuNumero = textos.texto(posicao(l, 38, 25));
+        t.NumeroDocumento = textos.texto(posicao(l, 117, 10));
         const int codigo = lerCodigoRetorno(posicao(l, 109, 2), i + 1, "Ocorrencia", 109, b.Nome);
-        t.OcorrenciaOriginal.Tipo = b.CodOcorrenciaToTipo(codigo);
+        t.OcorrenciaOriginal.Tipo = memoria.tipo(codigo);
         t.DataOcorrencia = data400(posicao(l, 111, 6));
         if (posicao(l, 147, 2) != u"00")
             t.setVencimento(data400(posicao(l, 147, 6)));
         t.setValorDocumento(lerValor(posicao(l, 153, 13)));
         lerValoresRetorno400(l, t);
         t.ValorOutrosCreditos = lerValor(posicao(l, 280, 13));
-        t.setNossoNumero(posicao(l, 71, 11).toString());
-        t.setCarteira(posicao(l, 22, 3).toString());
+        t.setNossoNumero(textos.texto(posicao(l, 71, 11)));
+        t.setCarteira(QStringView(CampoCurto(posicao(l, 22, 3))));
         if (paraInteiro(posicao(l, 296, 6)) != 0)
             t.DataCredito = data400(posicao(l, 296, 6));
 
         if (codigo == 19) {
-            const QString r = posicao(l, 295, 1).toString();
-            t.MotivoRejeicaoComando.append(r);
-            t.DescricaoMotivoRejeicaoComando.append(r == QLatin1String("A") ? QStringLiteral("A - Aceito")
-                                                                            : QStringLiteral("D - Desprezado"));
+            static const QString kAceito = QStringLiteral("A - Aceito"), kDesprezado = QStringLiteral("D - Desprezado");
+            const LinhaRetorno r = posicao(l, 295, 1);
+            t.MotivoRejeicaoComando.append(r.toString());
+            t.DescricaoMotivoRejeicaoComando.append(r == QLatin1String("A") ? kAceito : kDesprezado);
             continue;
         }
         const bool sempre = codigo == 2 || codigo == 6 || codigo == 9 || codigo == 10 || codigo == 15 || codigo == 17;
+        const TVORaTipoOcorrencia tipo = t.OcorrenciaOriginal.Tipo;
         for (int k = 0; k < 5; ++k) {
             const int inicio = 319 + 2 * k;
-            const QString m = posicao(l, inicio, 2).toString();
+            const LinhaRetorno m = posicao(l, inicio, 2);
             // A blank reason is no reason: read as "00" in every layout of the family.
-            const int n = lerCodigoRetorno(posicao(l, inicio, 2), i + 1, "MotivoRejeicao", inicio, b.Nome);
-            const bool vazio = opcoes.motivosNumericos ? n == 0 : (m.trimmed().isEmpty() || m == QLatin1String("00"));
+            const int n = lerCodigoRetorno(m, i + 1, "MotivoRejeicao", inicio, b.Nome);
+            const bool branco = m.trimmed().isEmpty();
+            const bool vazio = opcoes.motivosNumericos ? n == 0 : (branco || m == QLatin1String("00"));
             if (k == 0 && vazio && !sempre) {
-                t.MotivoRejeicaoComando.append(QStringLiteral("00"));
-                t.DescricaoMotivoRejeicaoComando.append(QStringLiteral("Sem Motivo"));
+                static const QString kZero = QStringLiteral("00"), kSemMotivo = QStringLiteral("Sem Motivo");
+                t.MotivoRejeicaoComando.append(kZero);
+                t.DescricaoMotivoRejeicaoComando.append(kSemMotivo);
                 continue;
             }
-            if (vazio && (k > 0 || m.trimmed().isEmpty()))
+            if (vazio && (k > 0 || branco))
                 continue;
-            t.MotivoRejeicaoComando.append(m);
-            t.DescricaoMotivoRejeicaoComando.append(opcoes.motivosNumericos
-                                                        ? b.CodMotivoRejeicaoToDescricao(t.OcorrenciaOriginal.Tipo, n)
-                                                        : b.CodMotivoRejeicaoToDescricao(t.OcorrenciaOriginal.Tipo, m));
+            const CampoCurto codigoMotivo(m);
+            if (opcoes.motivosNumericos)
+                memoria.acrescentarMotivo(t, codigoMotivo, n);
+            else
+                memoria.acrescentarMotivo(t, codigoMotivo,
+                                          memoria.porCodigo(1000 + static_cast<int>(tipo), codigoMotivo, [&](QStringView codigoLido) {
+                                              return b.CodMotivoRejeicaoToDescricao(tipo, codigoLido.toString());
+                                          }));
         }
     }
 }

@@ -301,24 +301,25 @@ namespace {
 
 // The reasons of a return detail: the acceptance flag of an occurrence 19, else up to five
 // two-character codes (blank reads as "00").
-void lerMotivos400(TVORaBancoHSBC& banco, LinhaRetorno l, int linha, int codigo, TVORaTitulo& t)
+void lerMotivos400(TVORaBancoHSBC& banco, MemoriaDoRetorno& memoria, LinhaRetorno l, int linha, int codigo,
+                   TVORaTitulo& t)
 {
     if (codigo == 19) {
-        const QString r = pos(l, 295, 1).toString();
-        t.MotivoRejeicaoComando.append(r);
-        t.DescricaoMotivoRejeicaoComando.append(r == u"A" ? QStringLiteral("A - Aceito") : QStringLiteral("D - Desprezado"));
+        static const QString kAceito = QStringLiteral("A - Aceito"), kDesprezado = QStringLiteral("D - Desprezado");
+        const LinhaRetorno r = pos(l, 295, 1);
+        t.MotivoRejeicaoComando.append(r.toString());
+        t.DescricaoMotivoRejeicaoComando.append(r == u"A" ? kAceito : kDesprezado);
         return;
     }
+    const bool sempre = codigo == 2 || codigo == 6 || codigo == 9 || codigo == 10 || codigo == 15 || codigo == 17;
     for (int k = 0; k < 5; ++k) {
         const int n = lerCodigoRetorno(pos(l, 319 + 2 * k, 2), linha, "MotivoRejeicao", 319 + 2 * k, banco.Nome);
-        const QString m = QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-        const bool sempre = codigo == 2 || codigo == 6 || codigo == 9 || codigo == 10 || codigo == 15 || codigo == 17;
         if (k == 0 && !sempre && n == 0) {
-            t.MotivoRejeicaoComando.append(m);
-            t.DescricaoMotivoRejeicaoComando.append(QStringLiteral("Sem Motivo"));
+            static const QString kSemMotivo = QStringLiteral("Sem Motivo");
+            t.MotivoRejeicaoComando.append(MemoriaDoRetorno::doisDigitos(n));
+            t.DescricaoMotivoRejeicaoComando.append(kSemMotivo);
         } else if (k == 0 || n != 0) {
-            t.MotivoRejeicaoComando.append(m);
-            t.DescricaoMotivoRejeicaoComando.append(banco.CodMotivoRejeicaoToDescricao(t.OcorrenciaOriginal.Tipo, n));
+            memoria.acrescentarMotivo(t, MemoriaDoRetorno::doisDigitos(n), n);
         }
     }
 }
@@ -370,15 +371,18 @@ void TVORaBancoHSBC::LerRetorno400(const LinhasRetorno& ARetorno)
     c.TipoInscricao = k == 11 ? pFisica : pJuridica;
 
     b.ListadeBoletos.Clear();
+    b.ListadeBoletos.Reservar(ARetorno.size() - 2);
+    TextosRetorno textos;
+    MemoriaDoRetorno memoria(*this);
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
         if (!l.startsWith(u'1'))
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
-        t.SeuNumero = (arquivoCnr ? pos(l, 117, 6) : pos(l, 38, 25)).toString();
-        t.NumeroDocumento = pos(l, 117, 10).toString();
+        t.SeuNumero = textos.texto(arquivoCnr ? pos(l, 117, 6) : pos(l, 38, 25));
+        t.NumeroDocumento = textos.texto(pos(l, 117, 10));
         const int codigo = lerCodigoRetorno(pos(l, 109, 2), i + 1, "Ocorrencia", 109, Nome);
-        t.OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(codigo);
+        t.OcorrenciaOriginal.Tipo = memoria.tipo(codigo);
         t.DataOcorrencia = data6Retorno(l, 111);
         t.setVencimento(data6Retorno(l, 147));
         t.setValorDocumento(lerValor(pos(l, 153, 13)));
@@ -390,11 +394,11 @@ void TVORaBancoHSBC::LerRetorno400(const LinhasRetorno& ARetorno)
         t.ValorIOF = Currency();
         t.ValorOutrosCreditos = Currency();
         t.ValorOutrasDespesas = Currency();
-        t.setCarteira(pos(l, 108, 1).toString());
-        t.setNossoNumero((arquivoCnr ? pos(l, 63, 13) : pos(l, 127, 11)).toString());
+        t.setCarteira(QStringView(CampoCurto(pos(l, 108, 1))));
+        t.setNossoNumero(textos.texto(arquivoCnr ? pos(l, 63, 13) : pos(l, 127, 11)));
         if (arquivoCnr && paraInteiro(pos(l, 83, 6)) != 0)
             t.DataCredito = data6Retorno(l, 83);
-        lerMotivos400(*this, l, i + 1, codigo, t);
+        lerMotivos400(*this, memoria, l, i + 1, codigo, t);
     }
 }
 

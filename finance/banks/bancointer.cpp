@@ -258,17 +258,20 @@ void TVORaBancoInter::LerRetorno400(const LinhasRetorno& ARetorno)
     const QString nomeCedente = posicao(h, 47, 30).trimmed().toString();
     b.DataArquivo = lerData6(posicao(h, 95, 6));
     b.ListadeBoletos.Clear();
+    b.ListadeBoletos.Reservar(ARetorno.size() - 2);
+    TextosRetorno textos;
+    MemoriaDoRetorno memoria(*this);
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
         if (!l.startsWith(u'1'))
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
-        t.SeuNumero = posicao(l, 38, 25).toString();
-        t.setNossoNumero(posicao(l, 71, 11).toString());
-        t.setCarteira(posicao(l, 87, 3).toString());
-        t.OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(lerCodigoRetorno(posicao(l, 90, 2), i + 1, "Ocorrencia", 90, Nome));
+        t.SeuNumero = textos.texto(posicao(l, 38, 25));
+        t.setNossoNumero(textos.texto(posicao(l, 71, 11)));
+        t.setCarteira(QStringView(CampoCurto(posicao(l, 87, 3))));
+        t.OcorrenciaOriginal.Tipo = memoria.tipo(lerCodigoRetorno(posicao(l, 90, 2), i + 1, "Ocorrencia", 90, Nome));
         t.DataOcorrencia = lerData6(posicao(l, 92, 6));
-        t.NumeroDocumento = posicao(l, 98, 10).toString();
+        t.NumeroDocumento = textos.texto(posicao(l, 98, 10));
         if (const QDate v = data6SeNaoZero(posicao(l, 119, 6)); v.isValid())
             t.setVencimento(v);
         t.setValorDocumento(lerValor(posicao(l, 125, 13)));
@@ -468,6 +471,9 @@ void TVORaBancoBS2::LerRetorno400(const LinhasRetorno& ARetorno)
     conferirCabecalho400(h);
     b.DataArquivo = lerData8(posicao(h, 95, 8));
     b.ListadeBoletos.Clear();
+    b.ListadeBoletos.Reservar(ARetorno.size() - 2);
+    TextosRetorno textos;
+    MemoriaDoRetorno memoria(*this);
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
         if (!l.startsWith(u'1'))
@@ -475,14 +481,14 @@ void TVORaBancoBS2::LerRetorno400(const LinhasRetorno& ARetorno)
         TVORaTitulo& t = b.CriarTituloNaLista();
         // 060-070 hold the printed our number: its ten digits and the check digit, which is
         // not part of the number (the title's own first digit is always 0, see above).
-        t.setNossoNumero(posicao(l, 60, 10).toString());
+        t.setNossoNumero(textos.texto(posicao(l, 60, 10)));
         if (const QDate d = data8SeNaoZero(posicao(l, 81, 8)); d.isValid())
             t.DataCredito = d;
-        t.setCarteira(posicao(l, 108, 2).toString());
+        t.setCarteira(QStringView(CampoCurto(posicao(l, 108, 2))));
         t.OcorrenciaOriginal.Tipo =
             CodOcorrenciaToTipo(lerCodigoRetorno(posicao(l, 110, 2), i + 1, "Ocorrencia", 110, Nome));
         t.DataOcorrencia = lerData8(posicao(l, 112, 8));
-        t.SeuNumero = posicao(l, 120, 10).toString();
+        t.SeuNumero = textos.texto(posicao(l, 120, 10));
         t.NumeroDocumento = t.SeuNumero;
         if (const QDate v = data8SeNaoZero(posicao(l, 146, 8)); v.isValid())
             t.setVencimento(v);

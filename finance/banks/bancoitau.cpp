@@ -1,6 +1,8 @@
 #include "finance/banks/bancoitau.h"
 
 #include "base/errors.h"
+#include "finance/banks/estaduais.h"
+#include "finance/banks/numerocampo.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
@@ -35,15 +37,25 @@ bool carteiraSemAgenciaConta(const QString& carteira)
     return false;
 }
 
-// The wallets written as a record "61" (with its messages "62") in place of records 1, 2 and 5.
-bool carteiraDireta(const QString& carteira)
+// Whether the wallet, trimmed, is one of `carteiras`.
+bool carteiraEntre(const QString& carteira, std::initializer_list<const char*> carteiras)
 {
     const QString c = carteira.trimmed();
-    for (const char* k : {"102", "103", "107", "172", "173", "196"})
+    for (const char* k : carteiras)
         if (c == QLatin1StringView(k))
             return true;
     return false;
 }
+
+// The wallets whose bar code carries the payee's own number for the title and the client code the
+// bank gave the payee, in the places other wallets give agency and account.
+bool carteiraComCodigoCliente(const QString& carteira)
+{
+    return carteiraEntre(carteira, {"107", "122", "142", "143", "196", "198"});
+}
+
+// The wallets written as a record "61" (with its messages "62") in place of records 1, 2 and 5.
+bool carteiraDireta(const QString& carteira) { return carteiraEntre(carteira, {"102", "103", "107", "172", "173", "196"}); }
 
 QDate data6Retorno(LinhaRetorno s) { return lerData6(s); }
 
@@ -258,8 +270,21 @@ QString TVORaBancoItau::DefineNumeroDocumentoModulo(const TVORaTitulo& t)
 QString TVORaBancoItau::DefineCampoLivreCodigoBarras(const TVORaTitulo& t)
 {
     const TVORaCedente& c = Cedente();
-    return t.Carteira() + padEsquerda(t.NossoNumero(), TamanhoMaximoNossoNum) + CalcularDigitoVerificador(t)
-        + soDigitos(QString(c.Agencia() + c.Conta() + c.ContaDigito)) + QStringLiteral("000");
+    const QString nn = padEsquerda(t.NossoNumero(), TamanhoMaximoNossoNum);
+    if (carteiraComCodigoCliente(t.Carteira())) {
+        // Wallet, our number, the payee's number (7) and client code (5), closed by their own
+        // modulus-10 digit and a zero. Neither number is cut: the slip would name another title.
+        const QString seuNumero = t.SeuNumero.trimmed();
+        const QString nomeSeuNumero = QStringLiteral("o seu número do título %1").arg(t.NumeroDocumento.trimmed());
+        exigirDigitos(Nome, nomeSeuNumero.toUtf8().constData(), seuNumero);
+        const QString cliente = c.CodigoCedente.trimmed();
+        exigirDigitos(Nome, "o código do cliente (código do cedente)", cliente);
+        const QString corpo = t.Carteira() + nn + numeroNoCampo(Nome, nomeSeuNumero.toUtf8().constData(), seuNumero, 7)
+            + numeroNoCampo(Nome, "o código do cliente (código do cedente)", cliente, 5);
+        return corpo + digitoModulo10(Modulo, corpo) + u'0';
+    }
+    return t.Carteira() + nn + CalcularDigitoVerificador(t) + soDigitos(QString(c.Agencia() + c.Conta() + c.ContaDigito))
+        + QStringLiteral("000");
 }
 
 QString TVORaBancoItau::MontarCampoNossoNumero(const TVORaTitulo& t)
@@ -653,6 +678,9 @@ void TVORaBancoItau::LerRetorno400(const LinhasRetorno& ARetorno)
               pOutros = pos("OutrosCreditos"), pRecebido = pos("ValorRecebido"), pNossoNumero = pos("NossoNumero"),
               pTarifa = pos("Tarifa"), pLiquidacao = pos("CodigoLiquidacao"), pBanco = pos("BancoCobrador"),
               pAgencia = pos("AgenciaCobradora"), pDataCredito = pos("DataCredito");
+    b.ListadeBoletos.Reservar(ARetorno.size() - 2);
+    TextosRetorno textos;
+    MemoriaDoRetorno memoria(*this);
     TVORaTitulo* ultimo = nullptr;
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
@@ -667,19 +695,19 @@ void TVORaBancoItau::LerRetorno400(const LinhasRetorno& ARetorno)
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
         ultimo = &t;
-        t.SeuNumero = pSeuNumero.em(l).toString();
-        t.NumeroDocumento = pNumeroDocumento.em(l).toString();
-        t.setCarteira(pCarteira.em(l).toString());
+        t.SeuNumero = textos.texto(pSeuNumero.em(l));
+        t.NumeroDocumento = textos.texto(pNumeroDocumento.em(l));
+        // The wallet before the our number, whose width it sets.
+        t.setCarteira(QStringView(CampoCurto(pCarteira.em(l))));
         const int codigo = lerCodigoRetorno(pOcorrencia.em(l), i + 1, "Ocorrencia", 109, Nome);
-        t.OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(codigo);
-        t.Sacado().NomeSacado = pNomeSacado.em(l).toString();
+        t.OcorrenciaOriginal.Tipo = memoria.tipo(codigo);
+        t.Sacado().NomeSacado = textos.texto(pNomeSacado.em(l));
         const TVORaTipoOcorrencia tipo = t.OcorrenciaOriginal.Tipo;
         const auto motivo = [&](LinhaRetorno valor, int inicio) {
             const int n = lerCodigoRetorno(valor, i + 1, "MotivoRejeicao", inicio, Nome);
             if (n == 0)
                 return;
-            t.MotivoRejeicaoComando.append(valor.toString());
-            t.DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(tipo, n));
+            memoria.acrescentarMotivo(t, CampoCurto(valor), n);
         };
         if (tipo == toRetornoAlegacaoDoSacado || tipo == toRetornoInstrucaoCancelada
             || tipo == toRetornoInstrucaoProtestoRejeitadaSustadaOuPendente) {
@@ -689,8 +717,12 @@ void TVORaBancoItau::LerRetorno400(const LinhasRetorno& ARetorno)
             for (int k = 0; k < 4; ++k)
                 motivo(m.mid(2 * k, 2), 378 + 2 * k);
         }
-        t.DataOcorrencia = data6Retorno(pDataOcorrencia.em(l));
-        t.EspecieDoc = ConverteEspecieDoc(static_cast<int>(paraInteiro(pEspecie.em(l))));
+        const LinhaRetorno dataOcorrencia = pDataOcorrencia.em(l);
+        t.DataOcorrencia = data6Retorno(dataOcorrencia);
+        const LinhaRetorno especie = pEspecie.em(l);
+        t.EspecieDoc = memoria.porCodigo(0, CampoCurto(especie), [](QStringView e) {
+            return ConverteEspecieDoc(static_cast<int>(paraInteiro(e)));
+        });
         t.setVencimento(data6Retorno(pVencimento.em(l)));
         t.setValorDocumento(lerValor(pValor.em(l)));
         t.ValorIOF = lerValor(pIOF.em(l));
@@ -699,18 +731,19 @@ void TVORaBancoItau::LerRetorno400(const LinhasRetorno& ARetorno)
         t.ValorMoraJuros = lerValor(pMora.em(l));
         t.ValorOutrosCreditos = lerValor(pOutros.em(l));
         t.ValorRecebido = lerValor(pRecebido.em(l));
-        t.setNossoNumero(pNossoNumero.em(l).toString());
-        t.setCarteira(pCarteira.em(l).toString());
+        t.setNossoNumero(textos.texto(pNossoNumero.em(l)));
         t.ValorDespesaCobranca = lerValor(pTarifa.em(l));
-        t.CodigoLiquidacao = pLiquidacao.em(l).toString();
-        t.CodigoLiquidacaoDescricao = CodigoLiquidacao_Descricao(t.CodigoLiquidacao);
+        t.CodigoLiquidacao = textos.texto(pLiquidacao.em(l));
+        t.CodigoLiquidacaoDescricao = memoria.porCodigo(1, t.CodigoLiquidacao, [](QStringView codigoLiquidacao) {
+            return CodigoLiquidacao_Descricao(codigoLiquidacao.toString());
+        });
         t.Liquidacao.Banco = static_cast<int>(paraInteiro(pBanco.em(l), nullptr, -1));
-        t.Liquidacao.Agencia = pAgencia.em(l).toString();
+        t.Liquidacao.Agencia = textos.texto(pAgencia.em(l));
         t.Liquidacao.Origem.clear();
         if (paraInteiro(pDataCredito.em(l)) != 0)
             t.DataCredito = data6Retorno(pDataCredito.em(l));
-        if (paraInteiro(pDataOcorrencia.em(l)) != 0)
-            t.DataBaixa = data6Retorno(pDataOcorrencia.em(l));
+        if (paraInteiro(dataOcorrencia) != 0)
+            t.DataBaixa = data6Retorno(dataOcorrencia);
     }
 }
 

@@ -5,6 +5,8 @@
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
 
+#include <cstring>
+
 #include <cmath>
 
 namespace quorel::bancos {
@@ -381,28 +383,36 @@ void TVORaBancoNordeste::LerRetorno400(const LinhasRetorno& ARetorno)
         c.TipoInscricao = pJuridica;
 
     b.ListadeBoletos.Clear();
+    b.ListadeBoletos.Reservar(ARetorno.size() - 2);
+    TextosRetorno textos;
+    MemoriaDoRetorno memoria(*this);
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
         if (!l.startsWith(u'1'))
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
-        t.SeuNumero = pos(l, 38, 25).toString();
-        t.NumeroDocumento = pos(l, 117, 10).toString();
-        t.OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(lerCodigoRetorno(pos(l, 109, 2), i + 1, "Ocorrencia", 109, Nome));
+        t.SeuNumero = textos.texto(pos(l, 38, 25));
+        t.NumeroDocumento = textos.texto(pos(l, 117, 10));
+        t.OcorrenciaOriginal.Tipo = memoria.tipo(lerCodigoRetorno(pos(l, 109, 2), i + 1, "Ocorrencia", 109, Nome));
         const bool liquidado = t.OcorrenciaOriginal.Tipo == toRetornoLiquidado;
-        for (int coluna = 280; coluna <= 356; ++coluna) {
+        // The flag columns: only those holding "1" (the byte itself) name a reason.
+        const LinhaRetorno colunas = pos(l, 280, 77);
+        for (const char* p = colunas.data(); (p = static_cast<const char*>(std::memchr(
+                                                  p, '1', static_cast<std::size_t>(colunas.data() + colunas.size() - p))));
+             ++p) {
+            const int coluna = 280 + static_cast<int>(p - colunas.data());
             if (liquidado && coluna >= 296 && coluna <= 301)
                 continue; // the credit date of a paid title
-            if (pos(l, coluna, 1) == u"1")
-                t.DescricaoMotivoRejeicaoComando.append(MotivoRejeicaoColuna(coluna));
+            t.DescricaoMotivoRejeicaoComando.append(
+                memoria.porCodigo(coluna, QStringView(), [coluna](QStringView) { return MotivoRejeicaoColuna(coluna); }));
         }
         t.DataOcorrencia = dataRetorno(l, 111);
         if (pos(l, 147, 2) != u"00")
             t.setVencimento(lerData6(pos(l, 147, 6)));
         t.setValorDocumento(lerValor(pos(l, 153, 13)));
         lerValoresRetorno400(l, t);
-        t.setNossoNumero(pos(l, 63, 7).toString());
-        t.setCarteira(pos(l, 108, 1).toString());
+        t.setNossoNumero(textos.texto(pos(l, 63, 7)));
+        t.setCarteira(QStringView(CampoCurto(pos(l, 108, 1))));
         if (liquidado && paraInteiro(pos(l, 296, 6)) > 0)
             t.DataCredito = lerData6(pos(l, 296, 6));
     }

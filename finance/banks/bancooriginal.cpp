@@ -367,6 +367,9 @@ void TVORaBancoOriginal::LerRetorno400(const LinhasRetorno& ARetorno)
     c.TipoInscricao = paraInteiro(posicao(d1, 2, 2)) == 1 ? pFisica : pJuridica;
 
     b.ListadeBoletos.Clear();
+    b.ListadeBoletos.Reservar(ARetorno.size() - 2);
+    TextosRetorno textos;
+    MemoriaDoRetorno memoria(*this);
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
         if (!l.startsWith(u'1'))
@@ -387,10 +390,10 @@ void TVORaBancoOriginal::LerRetorno400(const LinhasRetorno& ARetorno)
         case u'4': t.CaracTitulo = tcDescontada; break;
         default: break;
         }
-        t.SeuNumero = posicao(l, 117, 10).toString();
-        t.NumeroDocumento = posicao(l, 38, 25).toString();
-        t.setCarteira(posicao(l, 83, 3).toString());
-        t.OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(static_cast<int>(paraInteiro(posicao(l, 109, 2))));
+        t.SeuNumero = textos.texto(posicao(l, 117, 10));
+        t.NumeroDocumento = textos.texto(posicao(l, 38, 25));
+        t.setCarteira(QStringView(CampoCurto(posicao(l, 83, 3))));
+        t.OcorrenciaOriginal.Tipo = memoria.tipo(static_cast<int>(paraInteiro(posicao(l, 109, 2))));
         const TVORaTipoOcorrencia tipo = t.OcorrenciaOriginal.Tipo;
         if (tipo == toRetornoBaixaRejeitada || tipo == toRetornoInstrucaoRejeitada || tipo == toRetornoRegistroRecusado) {
             for (int p = 378; p <= 382; p += 2) {
@@ -422,7 +425,7 @@ void TVORaBancoOriginal::LerRetorno400(const LinhasRetorno& ARetorno)
         t.ValorDesconto = lerValor(posicao(l, 241, 13));
         t.ValorMoraJuros = lerValor(posicao(l, 267, 13));
         t.ValorDespesaCobranca = lerValor(posicao(l, 176, 13));
-        t.setNossoNumero(posicao(l, 63, TamanhoMaximoNossoNum).toString());
+        t.setNossoNumero(textos.texto(posicao(l, 63, TamanhoMaximoNossoNum)));
         t.DataCredito = data6SeHouver(posicao(l, 386, 6));
     }
 }

@@ -261,7 +261,10 @@ QString TVORaBancoPine::CalcularCarteira(const TVORaTitulo&)
     return Cedente().ResponEmissao == tbCliEmite ? QStringLiteral("D") : QStringLiteral("1");
 }
 
-void TVORaBancoPine::LerNossoNumero(LinhaRetorno linha, TVORaTitulo& t) { t.setNossoNumero(posicao(linha, 63, 10).toString()); }
+void TVORaBancoPine::LerNossoNumero(LinhaRetorno linha, TVORaTitulo& t, TextosRetorno& textos)
+{
+    t.setNossoNumero(textos.texto(posicao(linha, 63, 10)));
+}
 
 QString TVORaBancoPine::CodigoMovimento(TVORaTipoOcorrencia t) { return codigoRemessa(kMovimento, t); }
 
@@ -421,16 +424,20 @@ void TVORaBancoPine::LerRetorno400(const LinhasRetorno& ARetorno)
     }
 
     b.ListadeBoletos.Clear();
+    b.ListadeBoletos.Reservar(ARetorno.size() - 2);
+    TextosRetorno textos;
+    MemoriaDoRetorno memoria(*this);
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
         if (!l.startsWith(u'1'))
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
-        t.NumeroDocumento = posicao(l, 38, 25).toString();
-        t.SeuNumero = posicao(l, 117, 10).toString();
-        t.setCarteira(posicao(l, 83, 3).toString());
-        t.EspecieDoc = especieLida(paraInteiro(posicao(l, 174, 2)));
-        LerNossoNumero(l, t);
+        t.NumeroDocumento = textos.texto(posicao(l, 38, 25));
+        t.SeuNumero = textos.texto(posicao(l, 117, 10));
+        t.setCarteira(QStringView(CampoCurto(posicao(l, 83, 3))));
+        const qint64 especie = paraInteiro(posicao(l, 174, 2));
+        t.EspecieDoc = memoria.porCodigo(0, CampoCurto(posicao(l, 174, 2)), [especie](QStringView) { return especieLida(especie); });
+        LerNossoNumero(l, t, textos);
         const LinhaRetorno carac = posicao(l, 108, 1);
         t.CaracTitulo = carac == u"1" ? tcSimples : carac == u"2" ? tcVinculada : carac == u"3" ? tcCaucionada : tcDireta;
         t.setValorDocumento(lerValor(posicao(l, 153, 13)));
@@ -443,7 +450,7 @@ void TVORaBancoPine::LerRetorno400(const LinhasRetorno& ARetorno)
         t.DataCredito = data6SeHouver(posicao(l, 386, 6));
         t.DataOcorrencia = lerData6(posicao(l, 111, 6));
         const int ocorrencia = lerCodigoRetorno(posicao(l, 109, 2), i + 1, "Ocorrencia", 109, Nome);
-        t.OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(ocorrencia);
+        t.OcorrenciaOriginal.Tipo = memoria.tipo(ocorrencia);
         if (ocorrencia != 3 && ocorrencia != 15 && ocorrencia != 16)
             continue;
         for (int p = 378; p <= 386; p += 2) {
@@ -514,10 +521,10 @@ QString TVORaBancoPineBradesco::CalcularCarteira(const TVORaTitulo&)
     return Cedente().ResponEmissao == tbCliEmite ? QStringLiteral("4") : QStringLiteral("7");
 }
 
-void TVORaBancoPineBradesco::LerNossoNumero(LinhaRetorno linha, TVORaTitulo& t)
+void TVORaBancoPineBradesco::LerNossoNumero(LinhaRetorno linha, TVORaTitulo& t, TextosRetorno& textos)
 {
-    TVORaBancoPine::LerNossoNumero(linha, t);
-    t.NossoNumeroCorrespondente() = posicao(linha, 95, 11).toString();
+    TVORaBancoPine::LerNossoNumero(linha, t, textos);
+    t.NossoNumeroCorrespondente() = textos.texto(posicao(linha, 95, 11));
 }
 
 } // namespace quorel::bancos

@@ -33,7 +33,7 @@ public:
     // The wallet code of the detail (108).
     virtual QString CalcularCarteira(const TVORaTitulo& t);
     // The our number of a return detail into its title.
-    virtual void LerNossoNumero(LinhaRetorno linha, TVORaTitulo& t);
+    virtual void LerNossoNumero(LinhaRetorno linha, TVORaTitulo& t, TextosRetorno& textos);
 
     // The movement code the detail writes for a kind.
     static QString CodigoMovimento(TVORaTipoOcorrencia t);
@@ -61,7 +61,7 @@ public:
     QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
     QString CalcularNossoNumero(const TVORaTitulo& t) override;
     QString CalcularCarteira(const TVORaTitulo& t) override;
-    void LerNossoNumero(LinhaRetorno linha, TVORaTitulo& t) override;
+    void LerNossoNumero(LinhaRetorno linha, TVORaTitulo& t, TextosRetorno& textos) override;
 };
 
 } // namespace quorel::bancos

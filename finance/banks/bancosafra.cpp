@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "finance/banks/bancocresol.h"
+#include "finance/banks/numerocampo.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
@@ -202,14 +203,21 @@ QString TVORaBancoSafra::CalcularDigitoVerificador(const TVORaTitulo& t)
     return r == 1 ? QStringLiteral("0") : QString::number(11 - r);
 }
 
+QString TVORaBancoSafra::NossoNumeroComDigito(const TVORaTitulo& t)
+{
+    const QString campo = QStringLiteral("o nosso número do título %1 (8 dígitos e o dígito verificador)")
+                              .arg(t.NumeroDocumento.trimmed());
+    return numeroNoCampo(Nome, campo.toUtf8().constData(), t.NossoNumero(), 8) + CalcularDigitoVerificador(t);
+}
+
 QString TVORaBancoSafra::DefineCampoLivreCodigoBarras(const TVORaTitulo& t)
 {
     const TVORaCedente& c = Cedente();
     return u'7' + ultimos(c.Agencia(), 5) + padEsquerda(c.Conta(), 8) + padEsquerda(c.ContaDigito, 1)
-        + ultimos(t.NossoNumero(), 9) + u'2';
+        + NossoNumeroComDigito(t) + u'2';
 }
 
-QString TVORaBancoSafra::MontarCampoNossoNumero(const TVORaTitulo& t) { return ultimos(t.NossoNumero(), 9); }
+QString TVORaBancoSafra::MontarCampoNossoNumero(const TVORaTitulo& t) { return NossoNumeroComDigito(t); }
 
 QString TVORaBancoSafra::MontarCampoCodigoCedente(const TVORaTitulo&)
 {
@@ -244,7 +252,7 @@ void TVORaBancoSafra::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARe
         .set("CNPJCPF", soDigitos(c.CNPJCPF()))
         .set("CodigoEmpresa", ultimos(c.Agencia(), 5) + padEsquerda(c.Conta(), 8) + padEsquerda(c.ContaDigito, 1))
         .set("SeuNumero", t.SeuNumero)
-        .set("NossoNumero", ultimos(t.NossoNumero(), 9))
+        .set("NossoNumero", NossoNumeroComDigito(t))
         .set("Instrucao3", instrucao3)
         .set("Carteira", t.Carteira())
         .set("Ocorrencia", ocorrencia)
@@ -314,7 +322,8 @@ void TVORaBancoSafra::LerRetorno400(const LinhasRetorno& ARetorno)
         c.setConta(conta);
         c.ContaDigito = contaDigito;
     }
-    lerDetalhes400(*this, ARetorno, {9, 105, 3, true, false, true, true});
+    // The file gives the sequence and its digit at 063-071: the title is the sequence.
+    lerDetalhes400(*this, ARetorno, {8, 105, 3, true, false, true, true});
 }
 
 // ---------------------------------------------------------------- Safra: CNAB 240
@@ -425,6 +434,7 @@ QString TVORaBancoSafra::GerarRegistroTransacao240(TVORaTitulo& t)
         : 0;
     const QString agencia = padDireita(c.Agencia(), 5, u'0');
     const int banco = VORaBanco->Numero();
+    const QString nossoNumero = NossoNumeroComDigito(t);
 
     Registro p(LayoutSegmentoP());
     p.set("Banco", banco)
@@ -434,7 +444,7 @@ QString TVORaBancoSafra::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("AgenciaDigito", c.AgenciaDigito)
         .set("Conta", c.Conta())
         .set("ContaDigito", c.ContaDigito)
-        .set("NossoNumero", t.NossoNumero())
+        .set("NossoNumero", nossoNumero)
         .set("Carteira", t.Carteira().left(1))
         .set("FormaCadastro", c.TipoCarteira == tctRegistrada ? "1" : "2")
         .set("TipoDocumento", c.TipoDocumento == 2 ? "2" : "1")
@@ -483,7 +493,7 @@ QString TVORaBancoSafra::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("CNPJCPFAvalista", soDigitos(av.CNPJCPF))
         .set("NomeAvalista", av.NomeAvalista)
         .set("BancoCorrespondente", banco)
-        .set("NossoNumero", t.NossoNumero());
+        .set("NossoNumero", nossoNumero);
     const bool multa = t.PercentualMulta > 0;
     Registro rr(LayoutSegmentoR());
     rr.set("Banco", banco)
@@ -539,7 +549,8 @@ void TVORaBancoSafra::LerRetorno240(const LinhasRetorno& ARetorno)
         c.setConta(posicao(h, 59, 12).trimmed().toString());
         c.ContaDigito = posicao(h, 71, 1).trimmed().toString();
     }
-    lerSegmentosTU(*this, ARetorno, {38, 9, true});
+    // The sequence at 038-045, its digit at 046: the title is the sequence.
+    lerSegmentosTU(*this, ARetorno, {38, 8, true});
     // Safra's segment U gives the amount paid (078) and the amount credited (093) apart.
     int titulo = -1;
     for (qsizetype i = 1; i + 1 < ARetorno.size(); ++i) {

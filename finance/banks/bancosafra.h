@@ -39,6 +39,10 @@ public:
     static QString CodigoRemessa240(TVORaTipoOcorrencia t);
     // The CNAB 240 species code: a name or one of the codes; any other stops the remittance.
     static QString EspecieCnab240(const QString& especie);
+    // The nine places the bank knows a title by: the payee's eight-digit sequence and its check
+    // digit, on the slip, in the bar code and in both files. A ninth significant digit typed is
+    // refused naming the title, never cut (it would be another title).
+    QString NossoNumeroComDigito(const TVORaTitulo& t);
 
     static const LayoutRegistro& LayoutHeader400();
     static const LayoutRegistro& LayoutDetalhe400();

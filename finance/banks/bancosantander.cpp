@@ -585,32 +585,34 @@ void TVORaBancoSantander::LerRetorno400(const LinhasRetorno& ARetorno)
         c.TipoInscricao = cpf ? pFisica : pJuridica;
     }
     b.ListadeBoletos.Clear();
-
+    b.ListadeBoletos.Reservar(ARetorno.size() - 2);
+    TextosRetorno textos;
+    MemoriaDoRetorno memoria(*this);
+    const bool limpaEspecie = limpaEspecieDesconhecida();
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
         if (!l.startsWith(u'1'))
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
-        t.SeuNumero = posicao(l, 38, 25).toString();
-        t.setNossoNumero(nossoNumeroRetorno400(l).toString());
-        t.setCarteira(posicao(l, 108, 1).toString());
-        t.OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(lerCodigoRetorno(posicao(l, 109, 2), i + 1, "Ocorrencia", 109, Nome));
+        t.SeuNumero = textos.texto(posicao(l, 38, 25));
+        t.setNossoNumero(textos.texto(nossoNumeroRetorno400(l)));
+        t.setCarteira(QStringView(CampoCurto(posicao(l, 108, 1))));
+        t.OcorrenciaOriginal.Tipo = memoria.tipo(lerCodigoRetorno(posicao(l, 109, 2), i + 1, "Ocorrencia", 109, Nome));
         t.DataOcorrencia = lerData6(posicao(l, 111, 6));
-        t.NumeroDocumento = posicao(l, 117, 10).toString();
+        t.NumeroDocumento = textos.texto(posicao(l, 117, 10));
         if (paraInteiro(posicao(l, 135, 2)) > 0) {
             for (int inicio = 137; inicio <= 143; inicio += 3) {
                 const LinhaRetorno motivo = posicao(l, inicio, 3);
                 if (motivo.trimmed().isEmpty())
                     continue;
-                t.MotivoRejeicaoComando.append(motivo.toString());
-                t.DescricaoMotivoRejeicaoComando.append(
-                    CodMotivoRejeicaoToDescricao(t.OcorrenciaOriginal.Tipo, static_cast<int>(paraInteiro(motivo))));
+                memoria.acrescentarMotivo(t, CampoCurto(motivo), static_cast<int>(paraInteiro(motivo)));
             }
         }
         t.setVencimento(lerData6(posicao(l, 147, 6)));
         t.setValorDocumento(lerValor(posicao(l, 153, 13)));
-        const QString especie = CodEspecieDocToTipo(posicao(l, 174, 2).toString());
-        if (!especie.isEmpty() || limpaEspecieDesconhecida())
+        const QString especie = memoria.porCodigo(0, CampoCurto(posicao(l, 174, 2)),
+                                                  [](QStringView e) { return CodEspecieDocToTipo(e.toString()); });
+        if (!especie.isEmpty() || limpaEspecie)
             t.EspecieDoc = especie;
         lerValoresRetorno400(l, t);
         // Interest comes in two parts: the late charge and the other charges of the payment.
@@ -619,7 +621,7 @@ void TVORaBancoSantander::LerRetorno400(const LinhasRetorno& ARetorno)
         t.Aceite = posicao(l, 294, 1) == u"N" ? atNao : atSim;
         if (paraInteiro(posicao(l, 296, 6)) != 0)
             t.DataCredito = lerData6(posicao(l, 296, 6));
-        t.Sacado().NomeSacado = posicao(l, 302, 36).trimmed().toString();
+        t.Sacado().NomeSacado = textos.texto(posicao(l, 302, 36).trimmed());
     }
 }
 

@@ -536,14 +536,17 @@ void TVORaBancoob::LerRetorno400(const LinhasRetorno& ARetorno)
     }
 
     b.ListadeBoletos.Clear();
+    b.ListadeBoletos.Reservar(ARetorno.size() - 2);
+    TextosRetorno textos;
+    MemoriaDoRetorno memoria(*this);
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
         if (!l.startsWith(u'1'))
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
-        t.SeuNumero = pos(l, 38, 25).toString();
-        t.NumeroDocumento = pos(l, 117, 10).toString();
-        t.OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(static_cast<int>(paraInteiro(pos(l, 109, 2))));
+        t.SeuNumero = textos.texto(pos(l, 38, 25));
+        t.NumeroDocumento = textos.texto(pos(l, 117, 10));
+        t.OcorrenciaOriginal.Tipo = memoria.tipo(static_cast<int>(paraInteiro(pos(l, 109, 2))));
         t.DataOcorrencia = lerData6(pos(l, 111, 6));
         t.setVencimento(lerData6(pos(l, 147, 6)));
         t.setValorDocumento(lerValor(pos(l, 153, 13)));
@@ -553,8 +556,8 @@ void TVORaBancoob::LerRetorno400(const LinhasRetorno& ARetorno)
         t.ValorRecebido = lerValor(pos(l, 254, 13));
         t.ValorMoraJuros = lerValor(pos(l, 267, 13));
         t.ValorOutrosCreditos = lerValor(pos(l, 280, 13));
-        t.setNossoNumero(pos(l, 63, 11).right(TamanhoMaximoNossoNum).toString());
-        t.setCarteira(pos(l, 86, 3).toString());
+        t.setNossoNumero(textos.texto(pos(l, 63, 11).right(TamanhoMaximoNossoNum)));
+        t.setCarteira(QStringView(CampoCurto(pos(l, 86, 3))));
         t.ValorDespesaCobranca = lerValor(pos(l, 182, 7));
         t.ValorOutrasDespesas = lerValor(pos(l, 189, 13));
         t.DataCredito = dataSeNaoZero(l, 176, 6, false);
@@ -986,6 +989,9 @@ void TVORaBancoBradescoSICOOB::LerRetorno400(const LinhasRetorno& ARetorno)
     c.TipoInscricao = paraInteiro(pos(linha2, 2, 2)) == 1 ? pFisica : pJuridica;
 
     b.ListadeBoletos.Clear();
+    b.ListadeBoletos.Reservar(ARetorno.size() - 2);
+    TextosRetorno textos;
+    MemoriaDoRetorno memoria(*this);
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
         if (!l.startsWith(u'1'))
@@ -993,44 +999,43 @@ void TVORaBancoBradescoSICOOB::LerRetorno400(const LinhasRetorno& ARetorno)
         // The reasons are read before the title is created: a line stopped by a reason that is
         // not a number leaves no half-read title behind.
         const int ocorrencia = static_cast<int>(paraInteiro(pos(l, 109, 2)));
-        const TVORaTipoOcorrencia tipo = CodOcorrenciaToTipo(ocorrencia);
-        QStringList motivos, descricoes;
+        const TVORaTipoOcorrencia tipo = memoria.tipo(ocorrencia);
+        int codigos[5];
+        if (ocorrencia != 19)
+            for (int m = 0; m < 5; ++m)
+                codigos[m] = lerCodigoRetorno(pos(l, 319 + 2 * m, 2), i + 1, "motivo da ocorrência", 319 + 2 * m, Nome);
+        TVORaTitulo& t = b.CriarTituloNaLista();
+        t.SeuNumero = textos.texto(pos(l, 38, 25));
+        t.OcorrenciaOriginal.Tipo = tipo;
         if (ocorrencia == 19) {
-            const QString aceite = pos(l, 295, 1).toString();
-            motivos.append(aceite);
-            descricoes.append(aceite == u"A" ? QStringLiteral("A - Aceito") : QStringLiteral("D - Desprezado"));
+            static const QString kAceito = QStringLiteral("A - Aceito"), kDesprezado = QStringLiteral("D - Desprezado");
+            const LinhaRetorno aceite = pos(l, 295, 1);
+            t.MotivoRejeicaoComando.append(aceite.toString());
+            t.DescricaoMotivoRejeicaoComando.append(aceite == u"A" ? kAceito : kDesprezado);
         } else {
             // The first reason always goes for entries, settlements and write-offs; for the
             // other occurrences a zero first reason reads "Sem Motivo".
             const bool sempre = ocorrencia == 2 || ocorrencia == 6 || ocorrencia == 9 || ocorrencia == 10
                 || ocorrencia == 15 || ocorrencia == 17;
             for (int m = 0; m < 5; ++m) {
-                const int inicio = 319 + 2 * m;
-                const QString texto = pos(l, inicio, 2).toString();
-                const int codigo = lerCodigoRetorno(texto, i + 1, "motivo da ocorrência", inicio, Nome);
-                if (codigo != 0 || (m == 0 && sempre)) {
-                    motivos.append(texto);
-                    descricoes.append(CodMotivoRejeicaoToDescricao(tipo, codigo));
+                if (codigos[m] != 0 || (m == 0 && sempre)) {
+                    memoria.acrescentarMotivo(t, CampoCurto(pos(l, 319 + 2 * m, 2)), codigos[m]);
                 } else if (m == 0) {
-                    motivos.append(QStringLiteral("00"));
-                    descricoes.append(QStringLiteral("Sem Motivo"));
+                    static const QString kZero = QStringLiteral("00"), kSemMotivo = QStringLiteral("Sem Motivo");
+                    t.MotivoRejeicaoComando.append(kZero);
+                    t.DescricaoMotivoRejeicaoComando.append(kSemMotivo);
                 }
             }
         }
-        TVORaTitulo& t = b.CriarTituloNaLista();
-        t.SeuNumero = pos(l, 38, 25).toString();
-        t.OcorrenciaOriginal.Tipo = tipo;
-        t.MotivoRejeicaoComando = motivos;
-        t.DescricaoMotivoRejeicaoComando = descricoes;
         t.DataOcorrencia = lerData6(pos(l, 111, 6));
-        t.NumeroDocumento = pos(l, 117, 10).toString();
+        t.NumeroDocumento = textos.texto(pos(l, 117, 10));
         if (pos(l, 147, 2) != u"00")
             t.setVencimento(lerData6(pos(l, 147, 6)));
         t.setValorDocumento(lerValor(pos(l, 153, 13)));
         lerValoresRetorno400(l, t);
         t.ValorOutrosCreditos = lerValor(pos(l, 280, 13));
-        t.setCarteira(pos(l, 108, 1).toString());
-        t.setNossoNumero(pos(l, 76, 6).toString());
+        t.setCarteira(QStringView(CampoCurto(pos(l, 108, 1))));
+        t.setNossoNumero(textos.texto(pos(l, 76, 6)));
         if (paraInteiro(pos(l, 296, 6)) != 0)
             t.DataCredito = lerData6(pos(l, 296, 6));
     }

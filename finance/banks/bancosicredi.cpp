@@ -36,6 +36,50 @@ QString semAcentos(const QString& s) { return removerAcentos(s); }
 QString data8Invertida(const QDate& d) { return dataNoFormato(d, QLatin1StringView("yyyyMMdd")); }
 bool cnpjValido(const QString& s) { return auxiliar::ValidarCNPJ(s); }
 
+// A date written "yyyymmdd" read as "ddmmyyyy" is, on the stack.
+QDate dataInvertida(LinhaRetorno aaaammdd)
+{
+    if (aaaammdd.size() != 8)
+        return lerData8(QString(aaaammdd.mid(6, 2) + aaaammdd.mid(4, 2) + aaaammdd.mid(0, 4)));
+    char16_t c[8];
+    aaaammdd.mid(6, 2).decodificar(c);
+    aaaammdd.mid(4, 2).decodificar(c + 2);
+    aaaammdd.mid(0, 4).decodificar(c + 4);
+    return lerData8(QStringView(c, 8));
+}
+
+// The payee's CNPJ (or a CPF, after three zeros or after blanks) a return's header gives at `posicoes`. The shop's
+// own number read back is taken whether or not its digits check (the file names the shop it was
+// made for); any other is taken when it checks as a CNPJ or a CPF, and otherwise stops the reading
+// naming the field and what it holds. Zeros name no one: the payee stays as it is.
+void inscricaoDoCabecalho(TVORaCedente& c, const QString& banco, LinhaRetorno campo, const char* posicoes)
+{
+    const QString lido = campo.trimmed().toString();
+    const QString digitos = soDigitos(lido);
+    if (digitos.isEmpty() || digitos.startsWith(QLatin1StringView("0000000000"))) {
+        c.TipoInscricao = pJuridica;
+        return;
+    }
+    const QString doCedente = soDigitos(c.CNPJCPF());
+    if (!doCedente.isEmpty() && paraInteiro(digitos) == paraInteiro(doCedente))
+        return;
+    // A CPF comes after three zeros, or alone where the field leaves blanks before it.
+    const QString cpf = digitos.size() == 14 && digitos.startsWith(QLatin1StringView("000")) ? digitos.mid(3)
+        : digitos.size() == 11                                                                ? digitos
+                                                                                              : QString();
+    if (digitos.size() == 14 && cnpjValido(digitos)) {
+        c.TipoInscricao = pJuridica;
+        c.setCNPJCPF(digitos);
+    } else if (!cpf.isEmpty() && auxiliar::ValidarCPF(cpf)) {
+        c.TipoInscricao = pFisica;
+        c.setCNPJCPF(cpf);
+    } else {
+        throw Erro(QStringLiteral("%1: o CNPJ/CPF do beneficiário no cabeçalho do retorno (posições %2) não é válido "
+                                  "nem é o do cedente configurado: \"%3\".")
+                       .arg(banco, QLatin1StringView(posicoes), lido));
+    }
+}
+
 // Species letters of the CNAB 400 detail; the title keeps the letter written.
 QString especieLetra(const QString& especie)
 {
@@ -400,25 +444,19 @@ void TVORaBancoSicredi::LerRetorno400(const LinhasRetorno& ARetorno)
     b.NumeroArquivo = static_cast<int>(paraInteiro(pos(h, 111, 7)));
     b.DataArquivo = lerData8(QString(pos(h, 101, 2) + pos(h, 99, 2) + pos(h, 95, 4)));
     const QString codigoCedente = pos(h, 27, 5).trimmed().toString();
-    const QString cnpj = pos(h, 32, 14).trimmed().toString();
 
     TVORaCedente& c = b.Cedente;
     if (!b.LeCedenteRetorno && codigoCedente != soDigitos(c.CodigoCedente))
         throw Erro(QStringLiteral("Agencia\\Conta do arquivo inválido"));
     // Name, agency and account are not in this header: the payee keeps the ones configured.
-    c.TipoInscricao = pJuridica;
-    if (!cnpj.startsWith(QLatin1StringView("0000000000"))) {
-        if (cnpjValido(cnpj)) {
-            c.setCNPJCPF(cnpj);
-        } else {
-            c.setCNPJCPF(cnpj.mid(3, 11));
-            c.TipoInscricao = pFisica;
-        }
-    }
+    inscricaoDoCabecalho(c, Nome, pos(h, 32, 14), "032 a 045");
     c.CodigoCedente = codigoCedente;
 
     b.ListadeBoletos.Clear();
+    b.ListadeBoletos.Reservar(ARetorno.size() - 2);
     VORaBanco->setTamanhoMaximoNossoNum(9);
+    TextosRetorno textos;
+    MemoriaDoRetorno memoria(*this);
     TVORaTitulo* ultimo = nullptr;
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
@@ -435,11 +473,11 @@ void TVORaBancoSicredi::LerRetorno400(const LinhasRetorno& ARetorno)
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
         ultimo = &t;
-        t.setCarteira(pos(l, 14, 1).toString());
+        t.setCarteira(QStringView(CampoCurto(pos(l, 14, 1))));
         const bool carteiraA = t.Carteira() == u"1" || t.Carteira() == u"A";
         int motivos = 1;
         if (carteiraA) {
-            t.setNossoNumero(pos(l, 48, 15).toString());
+            t.setNossoNumero(textos.texto(pos(l, 48, 15)));
             t.setVencimento(lerData6(pos(l, 147, 6)));
             const QString especie = especieDaLetra(l.at(174));
             if (!especie.isEmpty())
@@ -448,9 +486,9 @@ void TVORaBancoSicredi::LerRetorno400(const LinhasRetorno& ARetorno)
             t.ValorOutrasDespesas = lerValor(pos(l, 189, 13));
             motivos = 5;
         } else {
-            t.setNossoNumero(pos(l, 48, 9).toString());
+            t.setNossoNumero(textos.texto(pos(l, 48, 9)));
         }
-        t.SeuNumero = pos(l, 117, 10).toString();
+        t.SeuNumero = textos.texto(pos(l, 117, 10));
         t.NumeroDocumento = t.SeuNumero;
         t.setValorDocumento(lerValor(pos(l, 153, 13)));
         t.ValorAbatimento = lerValor(pos(l, 228, 13));
@@ -459,9 +497,9 @@ void TVORaBancoSicredi::LerRetorno400(const LinhasRetorno& ARetorno)
         t.ValorMoraJuros = lerValor(pos(l, 267, 13));
         t.ValorOutrosCreditos = lerValor(pos(l, 280, 13));
         if (paraInteiro(pos(l, 329, 8)) != 0)
-            t.DataCredito = lerData8(QString(pos(l, 335, 2) + pos(l, 333, 2) + pos(l, 329, 4)));
+            t.DataCredito = dataInvertida(pos(l, 329, 8));
         const int codigo = lerCodigoRetorno(pos(l, 109, 2), i + 1, "Ocorrencia", 109, Nome);
-        t.OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(codigo);
+        t.OcorrenciaOriginal.Tipo = memoria.tipo(codigo);
         t.DataOcorrencia = lerData6(pos(l, 111, 6));
         if (codigo == 19) {
             const QString r = pos(l, 295, 1).toString();
@@ -469,12 +507,16 @@ void TVORaBancoSicredi::LerRetorno400(const LinhasRetorno& ARetorno)
             t.DescricaoMotivoRejeicaoComando.append(r == u"A" ? QStringLiteral("A - Aceito") : QStringLiteral("D - Desprezado"));
             continue;
         }
+        const TVORaTipoOcorrencia tipo = t.OcorrenciaOriginal.Tipo;
         for (int m = 0; m < motivos; ++m) {
-            const QString motivo = pos(l, 319 + 2 * m, 2).toString();
+            const LinhaRetorno motivo = pos(l, 319 + 2 * m, 2);
             if (m > 0 && (motivo == u"00" || motivo.trimmed().isEmpty()))
                 continue;
-            t.MotivoRejeicaoComando.append(motivo);
-            t.DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(t.OcorrenciaOriginal.Tipo, motivo));
+            const CampoCurto codigoMotivo(motivo);
+            memoria.acrescentarMotivo(t, codigoMotivo,
+                                      memoria.porCodigo(1000 + static_cast<int>(tipo), codigoMotivo, [&](QStringView codigoLido) {
+                                          return CodMotivoRejeicaoToDescricao(tipo, codigoLido.toString());
+                                      }));
         }
     }
 }
@@ -683,7 +725,6 @@ void TVORaBancoSicredi::LerRetorno240(const LinhasRetorno& ARetorno)
         throw Erro(u'"' + b.NomeArqRetorno + QStringLiteral("\" não é um arquivo de retorno do(a) ") + Nome.toUpper());
     TVORaCedente& c = b.Cedente;
     const QString nome = pos(h, 73, 30).trimmed().toString();
-    const QString cnpj = (c.TipoInscricao == pJuridica ? pos(h, 19, 14) : pos(h, 22, 11)).toString();
     const QString codigoCedente = pos(h, 33, 5).toString();
     const QString agencia = pos(h, 54, 4).toString();
     const QString digitoAgencia = pos(h, 58, 1).toString();
@@ -698,14 +739,13 @@ void TVORaBancoSicredi::LerRetorno240(const LinhasRetorno& ARetorno)
 
     ValidarDadosRetorno(agencia, codigoCedente, QString(), true);
     c.Nome = nome;
-    if (!cnpj.startsWith(QLatin1StringView("0000000000")))
-        c.setCNPJCPF(cnpj);
+    // 019-032: a CNPJ, or a CPF after three zeros.
+    inscricaoDoCabecalho(c, Nome, pos(h, 19, 14), "019 a 032");
     c.CodigoCedente = codigoCedente;
     c.setAgencia(agencia);
     c.AgenciaDigito = digitoAgencia;
     c.setConta(conta);
     c.ContaDigito = digitoConta;
-    c.TipoInscricao = pJuridica;
 
     b.ListadeBoletos.Clear();
     VORaBanco->setTamanhoMaximoNossoNum(9);

@@ -45,25 +45,40 @@ QString tipoAvalista(const TVORaSacadoAvalista& a)
 
 // ---------------------------------------------------------------- record tables
 
+// Segment P with the our number and its digit in `larguraNN` places from 038: 11 for Unicred's
+// ten-digit numbers, 12 for the eleven digits of Unicred SC (the blanks up to 056 make way).
+#define UNICRED_SEGMENTO_P(nome, larguraNN)                                                                        \
+    LayoutRegistro(nome, 240, {                                                                                     \
+        {1, 3, F::N, "Banco"},              {4, 4, F::Literal, "0001"},       {8, 1, F::Literal, "3"},            \
+        {9, 5, F::N, "Sequencia"},          {14, 1, F::Literal, "P"},         {15, 1, F::Brancos, ""},            \
+        {16, 2, F::N, "Movimento"},         {18, 5, F::N, "Agencia"},         {23, 1, F::A, "DigitoAgencia"},     \
+        {24, 12, F::N, "Conta"},            {36, 1, F::N, "DigitoConta"},     {37, 1, F::Literal, "0"},           \
+        {38, larguraNN, F::N, "NossoNumero"}, {38 + larguraNN, 19 - larguraNN, F::Brancos, ""},                   \
+        {57, 2, F::N, "Carteira"},                                                                                 \
+        {59, 4, F::Brancos, ""},            {63, 15, F::A, "NumeroDocumento"}, {78, 8, F::N, "Vencimento"},      \
+        {86, 15, F::N, "Valor"},            {101, 6, F::Brancos, ""},         {107, 1, F::Literal, "N"},          \
+        {108, 1, F::Brancos, ""},           {109, 1, F::A, "Aceite"},         {110, 8, F::N, "DataDocumento"},    \
+        {118, 1, F::A, "CodigoMora"},       {119, 8, F::Brancos, ""},         {127, 15, F::N, "ValorMora"},       \
+        {142, 1, F::A, "CodigoDesconto"},   {143, 8, F::N, "DataDesconto"},   {151, 15, F::N, "ValorDesconto"},   \
+        {166, 15, F::Brancos, ""},          {181, 15, F::N, "ValorAbatimento"}, {196, 25, F::A, "SeuNumero"},     \
+        {221, 1, F::A, "CodigoProtesto"},   {222, 2, F::N, "DiasProtesto"},   {224, 4, F::Brancos, ""},           \
+        {228, 2, F::Literal, "09"},         {230, 10, F::Zeros, ""},          {240, 1, F::Brancos, ""},           \
+    })
+
 const LayoutRegistro& TVORaBancoUnicredRS::LayoutSegmentoP()
 {
-    static const LayoutRegistro l("Unicred - segmento P", 240, {
-        {1, 3, F::N, "Banco"},              {4, 4, F::Literal, "0001"},       {8, 1, F::Literal, "3"},
-        {9, 5, F::N, "Sequencia"},          {14, 1, F::Literal, "P"},         {15, 1, F::Brancos, ""},
-        {16, 2, F::N, "Movimento"},         {18, 5, F::N, "Agencia"},         {23, 1, F::A, "DigitoAgencia"},
-        {24, 12, F::N, "Conta"},            {36, 1, F::N, "DigitoConta"},     {37, 1, F::Literal, "0"},
-        {38, 11, F::N, "NossoNumero"},      {49, 8, F::Brancos, ""},          {57, 2, F::N, "Carteira"},
-        {59, 4, F::Brancos, ""},            {63, 15, F::A, "NumeroDocumento"}, {78, 8, F::N, "Vencimento"},
-        {86, 15, F::N, "Valor"},            {101, 6, F::Brancos, ""},         {107, 1, F::Literal, "N"},
-        {108, 1, F::Brancos, ""},           {109, 1, F::A, "Aceite"},         {110, 8, F::N, "DataDocumento"},
-        {118, 1, F::A, "CodigoMora"},       {119, 8, F::Brancos, ""},         {127, 15, F::N, "ValorMora"},
-        {142, 1, F::A, "CodigoDesconto"},   {143, 8, F::N, "DataDesconto"},   {151, 15, F::N, "ValorDesconto"},
-        {166, 15, F::Brancos, ""},          {181, 15, F::N, "ValorAbatimento"}, {196, 25, F::A, "SeuNumero"},
-        {221, 1, F::A, "CodigoProtesto"},   {222, 2, F::N, "DiasProtesto"},   {224, 4, F::Brancos, ""},
-        {228, 2, F::Literal, "09"},         {230, 10, F::Zeros, ""},          {240, 1, F::Brancos, ""},
-    });
+    static const LayoutRegistro l = UNICRED_SEGMENTO_P("Unicred - segmento P", 11);
     return l;
 }
+
+const LayoutRegistro& TVORaBancoUnicredSC::LayoutSegmentoPSC()
+{
+    static const LayoutRegistro l = UNICRED_SEGMENTO_P("Unicred SC - segmento P", 12);
+    return l;
+}
+
+const LayoutRegistro& TVORaBancoUnicredRS::layoutSegmentoP() const { return LayoutSegmentoP(); }
+const LayoutRegistro& TVORaBancoUnicredSC::layoutSegmentoP() const { return LayoutSegmentoPSC(); }
 
 const LayoutRegistro& TVORaBancoUnicredRS::LayoutSegmentoQ()
 {
@@ -227,13 +242,14 @@ QString TVORaBancoUnicredRS::GerarRegistroTransacao240(TVORaTitulo& t)
     const auto inicio = [&](Registro& r) {
         r.set("Banco", VORaBanco->Numero()).set("Sequencia", ++QtdRegsLote).set("Movimento", movimento);
     };
-    Registro p(LayoutSegmentoP());
+    const LayoutRegistro& layoutP = layoutSegmentoP();
+    Registro p(layoutP);
     inicio(p);
     p.set("Agencia", soDigitos(c.Agencia()))
         .set("DigitoAgencia", c.AgenciaDigito)
         .set("Conta", soDigitos(c.Conta()))
         .set("DigitoConta", padEsquerda(c.ContaDigito, 1))
-        .set("NossoNumero", padDireita(nn + dv, 11, u'0'))
+        .set("NossoNumero", padDireita(nn + dv, layoutP.campo("NossoNumero").tamanho, u'0'))
         .set("Carteira", padEsquerda(t.Carteira().trimmed(), 2).left(2))
         .set("NumeroDocumento", t.NumeroDocumento)
         .set("Vencimento", data8(t.Vencimento()))

@@ -43,6 +43,8 @@ public:
     static const LayoutRegistro& LayoutDetalhe400();
 
 protected:
+    // The segment P this layout writes (the width of its our number).
+    virtual const LayoutRegistro& layoutSegmentoP() const;
     // What Unicred ES writes differently in the same three segments.
     struct Variante240 {
         bool documentoSC = false;       // payee in SC: document number right-aligned in 15
@@ -103,6 +105,11 @@ public:
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
 
     static const LayoutRegistro& LayoutDetalhe400SC();
+    // Unicred's segment P with the eleven-digit our number and its digit at 038-049.
+    static const LayoutRegistro& LayoutSegmentoPSC();
+
+protected:
+    const LayoutRegistro& layoutSegmentoP() const override;
 };
 
 } // namespace quorel::bancos

@@ -320,19 +320,21 @@ void TVORaBancoUnicredES::LerRetorno400(const LinhasRetorno& ARetorno)
     }
 
     b.ListadeBoletos.Clear();
+    b.ListadeBoletos.Reservar(ARetorno.size() - 2);
     const TamanhoNossoNumeroDurante tamanho(*this, 17);
+    TextosRetorno textos;
+    MemoriaDoRetorno memoria(*this);
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
         if (!l.startsWith(u'1'))
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
-        t.SeuNumero = posicao(l, 280, 26).toString();
-        t.NumeroDocumento = posicao(l, 117, 10).toString();
-        t.OcorrenciaOriginal.Tipo =
-            CodOcorrenciaToTipo(lerCodigoRetorno(posicao(l, 109, 2), i + 1, "Ocorrencia", 109, Nome));
-        const QString complemento = posicao(l, 319, 8).toString();
-        t.MotivoRejeicaoComando.append(complemento);
-        t.DescricaoMotivoRejeicaoComando.append(CodComplementoMovimento(complemento));
+        t.SeuNumero = textos.texto(posicao(l, 280, 26));
+        t.NumeroDocumento = textos.texto(posicao(l, 117, 10));
+        t.OcorrenciaOriginal.Tipo = memoria.tipo(lerCodigoRetorno(posicao(l, 109, 2), i + 1, "Ocorrencia", 109, Nome));
+        const CampoCurto complemento(posicao(l, 319, 8));
+        memoria.acrescentarMotivo(t, complemento,
+                                  memoria.porCodigo(0, complemento, [](QStringView codigoLido) { return CodComplementoMovimento(codigoLido.toString()); }));
         t.DataOcorrencia = data400(posicao(l, 111, 6));
         t.setVencimento(data400(posicao(l, 147, 6)));
         t.setValorDocumento(lerValor(posicao(l, 153, 13)));
@@ -341,10 +343,10 @@ void TVORaBancoUnicredES::LerRetorno400(const LinhasRetorno& ARetorno)
         t.ValorMoraJuros = lerValor(posicao(l, 267, 13));
         t.ValorRecebido = lerValor(posicao(l, 306, 13));
         t.ValorPago = lerValor(posicao(l, 254, 13));
-        t.setNossoNumero(posicao(l, 46, 17).toString());
+        t.setNossoNumero(textos.texto(posicao(l, 46, 17)));
         t.ValorDespesaCobranca = lerValor(posicao(l, 182, 7));
         t.Liquidacao.Banco = static_cast<int>(paraInteiro(posicao(l, 166, 3), nullptr, -1));
-        t.Liquidacao.Agencia = posicao(l, 169, 4).toString();
+        t.Liquidacao.Agencia = textos.texto(posicao(l, 169, 4));
         t.Liquidacao.Origem.clear();
         t.DataCredito = data400(posicao(l, 176, 6));
     }

@@ -284,18 +284,21 @@ void TVORaBancoVotorantim::LerRetorno400(const LinhasRetorno& ARetorno)
     }
 
     b.ListadeBoletos.Clear();
+    b.ListadeBoletos.Reservar(ARetorno.size() - 2);
+    TextosRetorno textos;
+    MemoriaDoRetorno memoria(*this);
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
         if (!l.startsWith(u'1'))
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
-        t.SeuNumero = posicao(l, 38, 25).toString();
-        t.setNossoNumero(posicao(l, 63, 10).toString());
-        t.setCarteira(posicao(l, 99, 2).toString());
+        t.SeuNumero = textos.texto(posicao(l, 38, 25));
+        t.setNossoNumero(textos.texto(posicao(l, 63, 10)));
+        t.setCarteira(QStringView(CampoCurto(posicao(l, 99, 2))));
         const int ocorrencia = lerCodigoRetorno(posicao(l, 101, 2), i + 1, "Ocorrencia", 101, Nome);
-        t.OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(ocorrencia);
+        t.OcorrenciaOriginal.Tipo = memoria.tipo(ocorrencia);
         t.DataOcorrencia = lerData6(posicao(l, 111, 6));
-        t.NumeroDocumento = posicao(l, 117, 10).toString();
+        t.NumeroDocumento = textos.texto(posicao(l, 117, 10));
         t.setVencimento(data6SeHouver(posicao(l, 147, 6)));
         t.setValorDocumento(lerValor(posicao(l, 153, 13)));
         const QString especie = posicao(l, 174, 2).toString();
@@ -317,7 +320,7 @@ void TVORaBancoVotorantim::LerRetorno400(const LinhasRetorno& ARetorno)
                 if (m == 0)
                     continue;
                 t.MotivoRejeicaoComando.append(posicao(l, p, 2).toString());
-                t.DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(t.OcorrenciaOriginal.Tipo, m));
+                t.DescricaoMotivoRejeicaoComando.append(memoria.descricaoMotivo(t.OcorrenciaOriginal.Tipo, m));
             }
         }
     }

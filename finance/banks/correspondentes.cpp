@@ -129,23 +129,24 @@ void lerDetalhes400(TVORaBancoClass& b, const LinhasRetorno& linhas, const Leitu
 {
     TVORaBoleto& boleto = b.Boleto();
     boleto.ListadeBoletos.Clear();
+    boleto.ListadeBoletos.Reservar(linhas.size() - 2);
+    TextosRetorno textos;
+    MemoriaDoRetorno memoria(b);
     for (qsizetype i = 1; i + 1 < linhas.size(); ++i) {
         const LinhaRetorno d = linhas.at(i);
         if (!d.startsWith(u'1'))
             continue;
         const int n = static_cast<int>(i) + 1;
         TVORaTitulo& t = boleto.CriarTituloNaLista();
-        t.SeuNumero = posicao(d, 38, 25).toString();
-        t.NumeroDocumento = posicao(d, 117, 10).toString();
+        t.SeuNumero = textos.texto(posicao(d, 38, 25));
+        t.NumeroDocumento = textos.texto(posicao(d, 117, 10));
         const int codigo = lerCodigoRetorno(posicao(d, 109, 2), n, "CodigoOcorrencia", 109, b.Nome);
-        t.OcorrenciaOriginal.Tipo = b.CodOcorrenciaToTipo(codigo);
+        t.OcorrenciaOriginal.Tipo = memoria.tipo(codigo);
         const LinhaRetorno motivo = posicao(d, l.posMotivo, l.tamMotivo);
         if (!motivo.trimmed().isEmpty() && (!l.motivoSoRecusado || codigo == 3)) {
             const int m = lerCodigoRetorno(motivo, n, "MotivoRejeicao", l.posMotivo, b.Nome);
-            if (m > 0 || l.motivoZeroConta) {
-                t.MotivoRejeicaoComando.append(motivo.trimmed().toString());
-                t.DescricaoMotivoRejeicaoComando.append(b.CodMotivoRejeicaoToDescricao(t.OcorrenciaOriginal.Tipo, m));
-            }
+            if (m > 0 || l.motivoZeroConta)
+                memoria.acrescentarMotivo(t, CampoCurto(motivo.trimmed()), m);
         }
         t.DataOcorrencia = data6Retorno(posicao(d, 111, 6));
         if (posicao(d, 147, 2) != u"00")
@@ -154,8 +155,8 @@ void lerDetalhes400(TVORaBancoClass& b, const LinhasRetorno& linhas, const Leitu
         lerValoresRetorno400(d, t);
         if (l.lerOutrosCreditos)
             t.ValorOutrosCreditos = lerValor(posicao(d, 280, 13));
-        t.setNossoNumero(posicao(d, 63, l.tamNossoNumero).toString());
-        t.setCarteira(posicao(d, 108, 1).toString());
+        t.setNossoNumero(textos.texto(posicao(d, 63, l.tamNossoNumero)));
+        t.setCarteira(QStringView(CampoCurto(posicao(d, 108, 1))));
         if (l.lerDataCredito)
             t.DataCredito = data6Retorno(posicao(d, 296, 6));
     }

@@ -325,27 +325,44 @@ void lerRetornoEstadual400(TVORaBancoClass& banco, const LinhasRetorno& linhas, 
     c.setConta(conta);
 
     b.ListadeBoletos.Clear();
+    b.ListadeBoletos.Reservar(linhas.size() - 2);
+    TextosRetorno textos;
+    MemoriaDoRetorno memoria(banco);
+    // Most titles come with every reason "00" (or blank, read so): one list of them for all.
+    static const QString kZero = QStringLiteral("00");
+    const QStringList semMotivo(qtdMotivos, kZero);
     for (int i = 1; i < linhas.size() - 1; ++i) {
         const LinhaRetorno l = linhas.at(i);
         if (!l.startsWith(u'1'))
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
-        t.SeuNumero = posicao(l, 38, 25).toString();
-        t.NumeroDocumento = posicao(l, 117, 10).toString();
+        t.SeuNumero = textos.texto(posicao(l, 38, 25));
+        t.NumeroDocumento = textos.texto(posicao(l, 117, 10));
         const int codigo = lerCodigoRetorno(posicao(l, 109, 2), i + 1, "Ocorrencia", 109, banco.Nome);
-        t.OcorrenciaOriginal.Tipo = banco.CodOcorrenciaToTipo(codigo);
-        for (int k = 0; k < qtdMotivos; ++k) {
-            const int p = posMotivos + 2 * k;
-            QString m = posicao(l, p, 2).toString();
-            if (m.trimmed().isEmpty())
-                m = QStringLiteral("00");
-            t.MotivoRejeicaoComando.append(m);
-            if (m != QLatin1String("00"))
-                t.DescricaoMotivoRejeicaoComando.append(banco.CodMotivoRejeicaoToDescricao(
+        t.OcorrenciaOriginal.Tipo = memoria.tipo(codigo);
+        const auto semCodigo = [](LinhaRetorno m) { return m == QLatin1String("00") || m.trimmed().isEmpty(); };
+        bool todosZero = true;
+        for (int k = 0; k < qtdMotivos && todosZero; ++k)
+            todosZero = semCodigo(posicao(l, posMotivos + 2 * k, 2));
+        if (todosZero) {
+            t.MotivoRejeicaoComando = semMotivo;
+        } else {
+            for (int k = 0; k < qtdMotivos; ++k) {
+                const int p = posMotivos + 2 * k;
+                const LinhaRetorno m = posicao(l, p, 2);
+                if (semCodigo(m)) {
+                    t.MotivoRejeicaoComando.append(kZero);
+                    continue;
+                }
+                t.MotivoRejeicaoComando.append(m.toString());
+                t.DescricaoMotivoRejeicaoComando.append(memoria.descricaoMotivo(
                     t.OcorrenciaOriginal.Tipo, lerCodigoRetorno(m, i + 1, "MotivoRejeicao", p, banco.Nome)));
+            }
         }
         t.DataOcorrencia = dataCurtaEstadual(posicao(l, 111, 6));
-        t.EspecieDoc = especieEstadual400(posicao(l, 174, 2));
+        // Asked once per code of the file (a code's text gives one kind).
+        const LinhaRetorno especie = posicao(l, 174, 2);
+        t.EspecieDoc = memoria.porCodigo(0, CampoCurto(especie), [especie](QStringView) { return especieEstadual400(especie); });
         t.setVencimento(dataCurtaEstadual(posicao(l, 147, 6)));
         t.setValorDocumento(lerValor(posicao(l, 156, 10)));
         t.ValorIOF = lerValor(posicao(l, 215, 13));
@@ -353,8 +370,8 @@ void lerRetornoEstadual400(TVORaBancoClass& banco, const LinhasRetorno& linhas, 
         t.ValorDesconto = lerValor(posicao(l, 241, 13));
         t.ValorMoraJuros = lerValor(posicao(l, 267, 13));
         t.ValorOutrosCreditos = lerValor(posicao(l, 280, 13));
-        t.setNossoNumero(posicao(l, 63, 8).toString());
-        t.setCarteira(posicao(l, 108, 1).toString());
+        t.setNossoNumero(textos.texto(posicao(l, 63, 8)));
+        t.setCarteira(QStringView(CampoCurto(posicao(l, 108, 1))));
         t.ValorDespesaCobranca = lerValor(posicao(l, 176, 13));
         const Currency pago = lerValor(posicao(l, 254, 13));
         if (recebidoLiquido) {
@@ -367,7 +384,7 @@ void lerRetornoEstadual400(TVORaBancoClass& banco, const LinhasRetorno& linhas, 
             t.DataCredito = dataCurtaEstadual(posicao(l, 111, 6));
             t.DataBaixa = t.DataCredito;
         }
-        t.CodigoLiquidacao = posicao(l, 83, 2).toString();
+        t.CodigoLiquidacao = textos.texto(posicao(l, 83, 2));
     }
 }
 

@@ -622,6 +622,66 @@ QString textoMotivo(std::span<const MotivosPorTipo> grupos, TVORaLayoutRemessa l
 
 std::span<const CodigoRemessa> codigosRemessaComuns() { return kRemessaComum; }
 
+TVORaTipoOcorrencia MemoriaDoRetorno::tipo(int codigo)
+{
+    if (codigo < 0 || codigo >= 100)
+        return m_banco.CodOcorrenciaToTipo(codigo);
+    const auto k = static_cast<std::size_t>(codigo);
+    if (!m_tipoSabido[k]) {
+        m_tipos[k] = m_banco.CodOcorrenciaToTipo(codigo);
+        m_tipoSabido[k] = true;
+    }
+    return m_tipos[k];
+}
+
+QString MemoriaDoRetorno::descricaoMotivo(TVORaTipoOcorrencia tipo, int codigo)
+{
+    for (const Descricao& d : m_descricoes)
+        if (d.tipo == tipo && d.codigo == codigo)
+            return d.texto;
+    m_descricoes.push_back({tipo, codigo, textoPermanente(m_banco.CodMotivoRejeicaoToDescricao(tipo, codigo))});
+    return m_descricoes.back().texto;
+}
+
+void MemoriaDoRetorno::acrescentarMotivo(TVORaTitulo& t, QStringView codigo, int numero)
+{
+    acrescentarMotivo(t, codigo, descricaoMotivo(t.OcorrenciaOriginal.Tipo, numero));
+}
+
+void MemoriaDoRetorno::acrescentarMotivo(TVORaTitulo& t, QStringView codigo, const QString& descricao)
+{
+    const TVORaTipoOcorrencia tipo = t.OcorrenciaOriginal.Tipo;
+    if (!t.MotivoRejeicaoComando.isEmpty()) {
+        t.MotivoRejeicaoComando.append(codigo.toString());
+        t.DescricaoMotivoRejeicaoComando.append(descricao);
+        return;
+    }
+    for (const Listas& l : m_listas) {
+        if (l.tipo == tipo && l.codigo == codigo) {
+            t.MotivoRejeicaoComando = l.codigos;
+            t.DescricaoMotivoRejeicaoComando = l.descricoes;
+            return;
+        }
+    }
+    const QString texto = textoPermanente(codigo.toString());
+    m_listas.push_back({tipo, texto, QStringList{texto}, QStringList{textoPermanente(descricao)}});
+    t.MotivoRejeicaoComando = m_listas.back().codigos;
+    t.DescricaoMotivoRejeicaoComando = m_listas.back().descricoes;
+}
+
+QString MemoriaDoRetorno::doisDigitos(int n)
+{
+    if (n < 0 || n > 99)
+        return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+    static const std::array<QString, 100> k = [] {
+        std::array<QString, 100> r;
+        for (int i = 0; i < 100; ++i)
+            r[static_cast<std::size_t>(i)] = textoPermanente(QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')));
+        return r;
+    }();
+    return k[static_cast<std::size_t>(n)];
+}
+
 void lerValoresRetorno400(LinhaRetorno l, TVORaTitulo& t)
 {
     t.ValorDespesaCobranca = lerValor(posicao(l, 176, 13));
@@ -705,6 +765,29 @@ int posicaoNaLista(const TListadeBoletos& lista, const TVORaTitulo& t, int& ulti
 
 QString cep8(const QString& cep) { return padEsquerda(soDigitos(cep), 8).left(8); }
 
+namespace {
+
+// A return line's field whose value the layout cannot take: named by line, field and positions.
+[[noreturn]] void recusarCampoDoRetorno(int linha, const char* campo, int inicio, QStringView valor, const char* motivo,
+                                        const QString& banco)
+{
+    throw Erro(QStringLiteral("Linha %1 do arquivo de retorno, campo %2 (posições %3 a %4): \"%5\" %6. O arquivo não "
+                              "segue o layout do %7.")
+                   .arg(linha)
+                   .arg(QString::fromLatin1(campo))
+                   .arg(inicio)
+                   .arg(inicio + valor.size() - 1)
+                   .arg(valor.toString(), QString::fromUtf8(motivo), banco));
+}
+
+[[noreturn]] void recusarCampoDoRetorno(int linha, const char* campo, int inicio, LinhaRetorno valor, const char* motivo,
+                                        const QString& banco)
+{
+    recusarCampoDoRetorno(linha, campo, inicio, QStringView(valor.toString()), motivo, banco);
+}
+
+} // namespace
+
 int lerCodigoRetorno(QStringView valor, int linha, const char* campo, int inicio, const QString& banco)
 {
     if (valor.trimmed().isEmpty())
@@ -712,18 +795,15 @@ int lerCodigoRetorno(QStringView valor, int linha, const char* campo, int inicio
     bool ok = false;
     const qint64 n = paraInteiro(valor, &ok);
     if (!ok || n < 0 || n > 999999)
-        throw Erro(QStringLiteral("Linha %1 do arquivo de retorno, campo %2 (posições %3 a %4): \"%5\" não é um "
-                                  "número. O arquivo não segue o layout do %6.")
-                       .arg(linha)
-                       .arg(QString::fromLatin1(campo))
-                       .arg(inicio)
-                       .arg(inicio + valor.size() - 1)
-                       .arg(valor.toString(), banco));
+        recusarCampoDoRetorno(linha, campo, inicio, valor, "não é um número", banco);
     return static_cast<int>(n);
 }
 
 int lerCodigoRetorno(LinhaRetorno valor, int linha, const char* campo, int inicio, const QString& banco)
 {
+    // Two digits, as nearly every code is.
+    if (valor.size() == 2 && valor.byte(0) - unsigned('0') <= 9 && valor.byte(1) - unsigned('0') <= 9)
+        return 10 * (valor.byte(0) - '0') + (valor.byte(1) - '0');
     if (valor.trimmed().isEmpty())
         return 0;
     bool ok = false;
@@ -807,32 +887,101 @@ void lerRetorno400PorForma(TVORaBancoClass& banco, const LinhasRetorno& ARetorno
     lerDetalhesRetorno400(banco, ARetorno, f);
 }
 
+namespace {
+
+// What a detail must hold for its title to be booked (see FormaRetorno400): checked before a title
+// is made, so a refused file leaves no half-read title behind.
+void conferirDetalhe400(LinhaRetorno l, int linha, const QString& banco)
+{
+    const LinhaRetorno ocorrencia = posicao(l, 109, 2);
+    if (ocorrencia.trimmed().isEmpty())
+        recusarCampoDoRetorno(linha, "Ocorrencia", 109, ocorrencia, "não tem código de ocorrência", banco);
+    struct Campo {
+        const char* nome;
+        int inicio, tamanho;
+    };
+    static const Campo kValores[] = {
+        {"ValorDocumento", 153, 13}, {"ValorDespesaCobranca", 182, 7}, {"ValorOutrasDespesas", 189, 13},
+        {"ValorIOF", 215, 13},       {"ValorAbatimento", 228, 13},     {"ValorDesconto", 241, 13},
+        {"ValorRecebido", 254, 13},  {"ValorMoraJuros", 267, 13},      {"ValorOutrosCreditos", 280, 13},
+    };
+    // An amount is blanks, or digits in one run with blanks only around them.
+    const auto valor = [](LinhaRetorno v) {
+        if (v.trimmed().isEmpty())
+            return true;
+        int trechos = 0;
+        bool antesDigito = false;
+        for (qsizetype k = 0; k < v.size(); ++k) {
+            const unsigned char c = v.byte(k);
+            const bool digito = c >= '0' && c <= '9';
+            if (!digito && c != ' ')
+                return false;
+            trechos += digito && !antesDigito;
+            antesDigito = digito;
+        }
+        return trechos <= 1;
+    };
+    for (const Campo& c : kValores) {
+        const LinhaRetorno v = posicao(l, c.inicio, c.tamanho);
+        if (!valor(v))
+            recusarCampoDoRetorno(linha, c.nome, c.inicio, v, "não é um valor", banco);
+    }
+    static const Campo kDatas[] = {{"DataOcorrencia", 111, 6}, {"Vencimento", 147, 6}, {"DataCredito", 176, 6}};
+    for (const Campo& c : kDatas) {
+        const LinhaRetorno v = posicao(l, c.inicio, c.tamanho);
+        if (!v.trimmed().isEmpty() && paraInteiro(v) != 0 && !lerData6(v).isValid())
+            recusarCampoDoRetorno(linha, c.nome, c.inicio, v, "não é uma data", banco);
+    }
+    // A face value the title has: none of these can go past it.
+    const Currency face = lerValor(posicao(l, 153, 13));
+    if (face > Currency()) {
+        for (const Campo& c : {kValores[3], kValores[4], kValores[5]}) {
+            const LinhaRetorno v = posicao(l, c.inicio, c.tamanho);
+            if (lerValor(v) > face)
+                recusarCampoDoRetorno(linha, c.nome, c.inicio, v,
+                                      QStringLiteral("passa do valor do título (%1)").arg(formatarReais(face)).toUtf8().constData(),
+                                      banco);
+        }
+    }
+}
+
+} // namespace
+
 void lerDetalhesRetorno400(TVORaBancoClass& banco, const LinhasRetorno& ARetorno, const FormaRetorno400& f)
 {
     TVORaBoleto& b = banco.Boleto();
     const QString& nomeBanco = banco.Nome;
     b.ListadeBoletos.Clear();
+    b.ListadeBoletos.Reservar(ARetorno.size() - 2);
+    TextosRetorno textos;
+    MemoriaDoRetorno memoria(banco);
     const auto data6 = [](LinhaRetorno l, int p) { return lerData6(posicao(l, p, 6)); };
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
         if (l.isEmpty() || !QLatin1StringView(f.detalhes).contains(l.at(0)))
             continue;
+        if (f.recusarValoresImpossiveis)
+            conferirDetalhe400(l, i + 1, nomeBanco);
         TVORaTitulo& t = b.CriarTituloNaLista();
-        t.SeuNumero = posicao(l, f.posSeuNumero, 25).toString();
-        t.NumeroDocumento = posicao(l, 117, 10).toString();
+        t.SeuNumero = textos.texto(posicao(l, f.posSeuNumero, 25));
+        t.NumeroDocumento = textos.texto(posicao(l, 117, 10));
         const int ocorrencia = lerCodigoRetorno(posicao(l, 109, 2), i + 1, "Ocorrencia", 109, nomeBanco);
-        t.OcorrenciaOriginal.Tipo = banco.CodOcorrenciaToTipo(ocorrencia);
+        t.OcorrenciaOriginal.Tipo = memoria.tipo(ocorrencia);
         if ((ocorrencia >= 5 && ocorrencia <= 8) || ocorrencia == 15 || ocorrencia == 46) {
-            t.CodigoLiquidacao = f.liquidacaoDoisCaracteres ? posicao(l, 109, 2).toString() : QString::number(ocorrencia);
-            t.CodigoLiquidacaoDescricao = banco.TipoOcorrenciaToDescricao(t.OcorrenciaOriginal.Tipo);
+            const TVORaTipoOcorrencia tipo = t.OcorrenciaOriginal.Tipo;
+            t.CodigoLiquidacao = f.liquidacaoDoisCaracteres
+                ? textos.texto(posicao(l, 109, 2))
+                : memoria.porCodigo(3000 + ocorrencia, QStringView(), [ocorrencia](QStringView) { return QString::number(ocorrencia); });
+            t.CodigoLiquidacaoDescricao = memoria.porCodigo(2000 + static_cast<int>(tipo), QStringView(), [&](QStringView) {
+                return banco.TipoOcorrenciaToDescricao(tipo);
+            });
         }
         if (ocorrencia >= 2 && ocorrencia <= 10) {
             // A blank reason is none; anything else must be a number.
             const LinhaRetorno motivo = posicao(l, f.posMotivo, 2);
             if (!motivo.trimmed().isEmpty()) {
                 const int n = lerCodigoRetorno(motivo, i + 1, "MotivoRejeicao", f.posMotivo, nomeBanco);
-                t.MotivoRejeicaoComando.append(motivo.toString());
-                t.DescricaoMotivoRejeicaoComando.append(banco.CodMotivoRejeicaoToDescricao(t.OcorrenciaOriginal.Tipo, n));
+                memoria.acrescentarMotivo(t, CampoCurto(motivo), n);
             }
         }
         t.DataOcorrencia = data6(l, 111);
@@ -845,7 +994,7 @@ void lerDetalhesRetorno400(TVORaBancoClass& banco, const LinhasRetorno& ARetorno
         t.ValorMoraJuros = lerValor(posicao(l, 267, 13));
         t.ValorOutrosCreditos = lerValor(posicao(l, 280, 13));
         t.setCarteira(QStringView(CampoCurto(posicao(l, 107, 2))));
-        t.setNossoNumero(posicao(l, f.posNossoNumero, f.tamNossoNumero).toString());
+        t.setNossoNumero(textos.texto(posicao(l, f.posNossoNumero, f.tamNossoNumero)));
         t.ValorDespesaCobranca = lerValor(posicao(l, 182, 7));
         t.ValorOutrasDespesas = lerValor(posicao(l, 189, 13));
         if (paraInteiro(posicao(l, 176, 6)) != 0)

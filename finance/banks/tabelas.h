@@ -4,13 +4,16 @@
 // format a bank does not write. A layout keeps its own rows; these routines read them.
 #include "finance/banks/retorno.h"
 #include "finance/banks/tipos.h"
+#include "finance/banks/util.h"
 
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
+#include <array>
 #include <initializer_list>
 #include <span>
+#include <vector>
 
 namespace quorel::bancos {
 
@@ -117,6 +120,65 @@ std::span<const TextoMotivo> motivosComandoRecusado400();
 std::span<const TextoMotivo> motivosTransferenciaCobranca();
 
 class TVORaTitulo;
+
+// What a return reader asks of the bank's tables for thousands of titles, answered once per file:
+// the kind of each occurrence code, and the reasons a title is given. A reason's code and text are
+// kept for the whole run (a title's copy of them costs nothing), and the lists of one reason most
+// titles of a file share are made once and shared by them, where each title would otherwise make
+// two lists and two texts of its own. What a title gets reads exactly as if it had made its own.
+class MemoriaDoRetorno {
+public:
+    explicit MemoriaDoRetorno(TVORaBancoClass& banco) : m_banco(banco) {}
+    MemoriaDoRetorno(const MemoriaDoRetorno&) = delete;
+    MemoriaDoRetorno& operator=(const MemoriaDoRetorno&) = delete;
+
+    // CodOcorrenciaToTipo of the bank, asked once per code.
+    TVORaTipoOcorrencia tipo(int codigo);
+    // CodMotivoRejeicaoToDescricao of the bank, asked once per kind and reason.
+    QString descricaoMotivo(TVORaTipoOcorrencia tipo, int codigo);
+    // Appends the reason `codigo` (its text as the file gives it: "00", "A4") with its description
+    // under the title's kind; a title's first reason takes the lists shared by every title with it.
+    void acrescentarMotivo(TVORaTitulo& t, QStringView codigo, int numero);
+    // The same with the description given (a bank whose reasons are read by their text), which
+    // must be the one the title's kind and the code always give.
+    void acrescentarMotivo(TVORaTitulo& t, QStringView codigo, const QString& descricao);
+    // A reason's number in two digits ("00" to "99"), kept for the run.
+    static QString doisDigitos(int n);
+    // The text `texto(codigo)` gives for a short code of the file (a settlement channel, a kind of
+    // document), asked once per code and kept for the run; `tabela` tells the reader's tables apart.
+    template <typename Texto>
+    QString porCodigo(int tabela, QStringView codigo, Texto&& texto)
+    {
+        for (const TextoDoCodigo& x : m_textos)
+            if (x.tabela == tabela && x.codigo == codigo)
+                return x.texto;
+        m_textos.push_back({tabela, codigo.toString(), textoPermanente(texto(codigo))});
+        return m_textos.back().texto;
+    }
+
+private:
+    struct Descricao {
+        TVORaTipoOcorrencia tipo;
+        int codigo;
+        QString texto;
+    };
+    struct Listas {
+        TVORaTipoOcorrencia tipo;
+        QString codigo;
+        QStringList codigos, descricoes;
+    };
+    struct TextoDoCodigo {
+        int tabela;
+        QString codigo, texto;
+    };
+    TVORaBancoClass& m_banco;
+    std::vector<TextoDoCodigo> m_textos;
+    std::array<TVORaTipoOcorrencia, 100> m_tipos{};
+    std::array<bool, 100> m_tipoSabido{};
+    std::vector<Descricao> m_descricoes;
+    std::vector<Listas> m_listas;
+};
+
 // The amounts of a CNAB 400 return detail at their usual columns (charges 176, other expenses
 // 189, IOF 215, rebate 228, discount 241, received 254, interest 267).
 void lerValoresRetorno400(LinhaRetorno linha, TVORaTitulo& t);
@@ -181,6 +243,10 @@ struct FormaRetorno400 {
     int posMotivo;
     bool liquidacaoDoisCaracteres; // the settlement code as read ("05"), else as a number ("5")
     int posRecebido = 254;
+    // A detail whose values the title cannot hold stops the reading naming its line and field,
+    // never booked: no occurrence code, an amount or a date that is not one, an IOF, rebate or
+    // discount above the title's face value.
+    bool recusarValoresImpossiveis = false;
 };
 // Reads such a return into the bank's title list. Codes that are not numbers stop the reading
 // naming the line and the field; a blank reason is none.

@@ -1,5 +1,7 @@
 #include "finance/banks/util.h"
 
+#include <ctime>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -192,12 +194,40 @@ Q_ALWAYS_INLINE qint64 soAlgarismos(LinhaRetorno s)
 
 } // namespace
 
+// A field of digits with blanks (the byte 0x20 alone) around them, as many return fields are: its
+// digits, which the general reading (trimmed, then read as a number) gives too. -1 for a field of
+// blanks alone (the general reading gives no number) and -2 for anything else, read the general way.
+static Q_ALWAYS_INLINE qint64 algarismosEntreBrancos(LinhaRetorno s)
+{
+    // A field of blanks alone, compared whole.
+    static constexpr char kBrancos[] = "                                ";
+    if (s.size() <= 32 && std::memcmp(s.data(), kBrancos, static_cast<std::size_t>(s.size())) == 0)
+        return -1;
+    qsizetype i = 0, f = s.size();
+    while (i < f && s.byte(i) == ' ')
+        ++i;
+    if (i == f)
+        return -1;
+    while (s.byte(f - 1) == ' ')
+        --f;
+    const qint64 v = soAlgarismos(s.mid(i, f - i));
+    return v >= 0 ? v : -2;
+}
+
 qint64 paraInteiro(LinhaRetorno s, bool* ok, qint64 padrao)
 {
     if (const qint64 v = soAlgarismos(s); v >= 0) {
         if (ok)
             *ok = true;
         return v;
+    }
+    if (!s.isEmpty() && (s.byte(0) == ' ' || s.byte(s.size() - 1) == ' ')) {
+        const qint64 v = algarismosEntreBrancos(s);
+        if (v != -2) {
+            if (ok)
+                *ok = v >= 0;
+            return v >= 0 ? v : padrao;
+        }
     }
     // Anything but digits alone (blanks, a sign) is read from the decoded text, as a text is.
     return paraInteiro(QStringView(s.toString()), ok, padrao);
@@ -412,34 +442,6 @@ QString data6(const QDate& d) { return diaMesAno(d, false).toString(); }
 QString data8(const QDate& d) { return diaMesAno(d, true).toString(); }
 TextoCurto data8Curto(const QDate& d) { return diaMesAno(d, true); }
 
-QDate lerData6(QStringView s)
-{
-    if (s.size() != 6)
-        return {};
-    bool a = false, b = false, c = false;
-    int dia, mes, ano;
-    if (const qint64 v = soAlgarismos(s); v >= 0) {
-        dia = static_cast<int>(v / 10000);
-        mes = static_cast<int>(v / 100 % 100);
-        ano = static_cast<int>(v % 100);
-    } else {
-        dia = s.mid(0, 2).toInt(&a);
-        mes = s.mid(2, 2).toInt(&b);
-        ano = s.mid(4, 2).toInt(&c);
-        if (!a || !b || !c)
-            return {};
-    }
-    // Two-digit years as the source platform reads them: within 50 years of today.
-    const int atual = QDate::currentDate().year();
-    const int seculo = atual - atual % 100;
-    ano += seculo;
-    if (ano > atual + 50)
-        ano -= 100;
-    else if (ano <= atual - 50)
-        ano += 100;
-    return QDate(ano, mes, dia);
-}
-
 namespace {
 
 // The date of eight digits ddmmyyyy read as a number, as QDate(year, month, day) makes it (a date
@@ -464,7 +466,70 @@ QDate dataDeAlgarismos(qint64 v)
     return QDate::fromJulianDay(dia + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045);
 }
 
+
+// Today's year, asked of the calendar once a year rather than for every date of a return (where
+// the clock's zone conversion cost more than the rest of the date): kept until the local new year
+// the last asking found, the clock read in its coarse form (a few milliseconds late at worst).
+int anoCorrente()
+{
+    struct Ano {
+        int ano = 0;
+        qint64 inicio = 0, fim = 0; // seconds since the epoch
+    };
+    thread_local Ano a;
+    timespec agora {};
+    clock_gettime(CLOCK_REALTIME_COARSE, &agora);
+    if (a.ano == 0 || agora.tv_sec < a.inicio || agora.tv_sec >= a.fim) {
+        a.ano = QDate::currentDate().year();
+        a.inicio = QDateTime(QDate(a.ano, 1, 1), QTime(0, 0)).toSecsSinceEpoch();
+        a.fim = QDateTime(QDate(a.ano + 1, 1, 1), QTime(0, 0)).toSecsSinceEpoch();
+    }
+    return a.ano;
+}
+
+// Day, month and two-digit year as the source platform reads them: the year within 50 years of
+// today.
+QDate dataDoAnoCurto(int dia, int mes, int ano)
+{
+    const int atual = anoCorrente();
+    ano += atual - atual % 100;
+    if (ano > atual + 50)
+        ano -= 100;
+    else if (ano <= atual - 50)
+        ano += 100;
+    return QDate(ano, mes, dia);
+}
+
+// "ddmmyy" read as a number: worked out as the eight digits of its full year are.
+QDate dataDeSeisAlgarismos(qint64 v)
+{
+    const int w = static_cast<int>(v);
+    const int atual = anoCorrente();
+    int ano = w % 100 + atual - atual % 100;
+    if (ano > atual + 50)
+        ano -= 100;
+    else if (ano <= atual - 50)
+        ano += 100;
+    return dataDeAlgarismos(static_cast<qint64>(w / 100) * 10000 + ano);
+}
+
 } // namespace
+
+QDate lerData6(QStringView s)
+{
+    if (s.size() != 6)
+        return {};
+    if (const qint64 v = soAlgarismos(s); v >= 0)
+        return dataDeSeisAlgarismos(v);
+    bool a = false, b = false, c = false;
+    const int dia = s.mid(0, 2).toInt(&a);
+    const int mes = s.mid(2, 2).toInt(&b);
+    const int ano = s.mid(4, 2).toInt(&c);
+    if (!a || !b || !c)
+        return {};
+    return dataDoAnoCurto(dia, mes, ano);
+}
+
 
 QDate lerData8(QStringView s)
 {
@@ -507,6 +572,9 @@ QDate lerData6(LinhaRetorno s)
 {
     if (s.size() != 6)
         return {};
+    // Six digits, as nearly every date of a return is: read from the bytes.
+    if (const qint64 v = soAlgarismos(s); v >= 0)
+        return dataDeSeisAlgarismos(v);
     char16_t c[6];
     s.decodificar(c);
     return lerData6(QStringView(c, 6));
@@ -527,6 +595,14 @@ Currency lerValor(LinhaRetorno s)
 {
     if (const qint64 n = soAlgarismos(s); n >= 0)
         return Currency::fromRaw(n * (Currency::Escala / 100));
+    // Blank amounts (most of a title's, in many banks' files) read as the general way reads them.
+    if (!s.isEmpty() && (s.byte(0) == ' ' || s.byte(s.size() - 1) == ' ')) {
+        const qint64 n = algarismosEntreBrancos(s);
+        if (n == -1)
+            return {};
+        if (n >= 0)
+            return Currency::fromRaw(n * (Currency::Escala / 100));
+    }
     return lerValor(QStringView(s.toString()));
 }
 

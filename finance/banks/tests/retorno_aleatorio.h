@@ -26,6 +26,12 @@ struct BancoAleatorio {
     TVORaLayoutRemessa layout;
     const char* numero; // the bank number written in the header
     char detalhe;       // first character of a CNAB 400 detail
+    // A field a reader must find right to read the file at all (the payee's CNPJ in the header,
+    // a known modality in each detail), written over the random bytes at its 1-based position.
+    int posCabecalhoFixo = 0;
+    const char* cabecalhoFixo = nullptr;
+    int posDetalheFixo = 0;
+    const char* detalheFixo = nullptr;
 };
 
 inline const BancoAleatorio kBancos[] = {
@@ -40,6 +46,25 @@ inline const BancoAleatorio kBancos[] = {
     {"btg240", cobBTGPactual, c240, "208", '1'},     {"banese400", cobBanese, c400, "047", '1'},
     {"daycoval400", cobDaycoval, c400, "707", '1'},  {"inter400", cobBancoInter, c400, "077", '1'},
     {"credisis240", cobCrediSIS, c240, "097", '1'},  {"citibank240", cobCitiBank, c240, "745", '1'},
+    // Every other CNAB 400 reader.
+    {"moneyplus400", cobMoneyPlus, c400, "274", '1'},          {"nordeste400", cobBancoDoNordeste, c400, "004", '1'},
+    {"hsbc400", cobHSBC, c400, "399", '1'},                    {"sicredi400", cobSicred, c400, "748", '1', 32, "06157250000116"},
+    {"sicoob400", cobBancoob, c400, "756", '1'},               {"sicoobbradesco400", cobBradescoSICOOB, c400, "756", '1'},
+    {"caixa400", cobCaixaEconomica, c400, "104", '1', 0, nullptr, 57, "14"},         {"caixasicob400", cobCaixaSicob, c400, "104", '1'},
+    {"mercantil400", cobBancoMercantil, c400, "389", '1'},     {"amazonia400", cobBancoDaAmazonia, c400, "003", '1'},
+    {"banrisul400", cobBanrisul, c400, "041", '1'},            {"banestes400", cobBanestes, c400, "021", '1'},
+    {"santander400", cobSantander, c400, "033", '1'},          {"sofisa400", cobBancoSofisaSantander, c400, "033", '1'},
+    {"brb400", cobBRB, c400, "070", '1'},                      {"credisis400", cobCrediSIS, c400, "097", '1'},
+    {"unicredrs400", cobUnicredRS, c400, "091", '1'},          {"unicredes400", cobUnicredES, c400, "136", '1'},
+    {"unicredsc400", cobUnicredSC, c400, "237", '1'},          {"cresolscrs400", cobBancoCresolSCRS, c400, "237", '1'},
+    {"cresol400", cobBancoCresol, c400, "133", '1'},           {"uniprime400", cobUniprime, c400, "099", '1'},
+    {"uniprimenortepr400", cobUniprimeNortePR, c400, "084", '1'}, {"alfa400", cobBancoAlfa, c400, "025", '1'},
+    {"pine400", cobBancoPine, c400, "643", '1'},               {"pinebradesco400", cobBancoPineBradesco, c400, "643", '1'},
+    {"votorantim400", cobBancoVotorantim, c400, "655", '1'},   {"original400", cobBancoOriginal, c400, "212", '1'},
+    {"bs2400", cobBS2, c400, "218", '1'},                      {"c6400", cobBancoC6, c400, "336", '1'},
+    {"pefisa400", cobBancoPefisa, c400, "174", '1'},           {"fibra400", cobBancoFibra, c400, "224", '1'},
+    {"safra400", cobBancoSafra, c400, "422", '1'},             {"safrabradesco400", cobSafraBradesco, c400, "422", '1'},
+    {"bic400", cobBicBanco, c400, "237", '1'},                 {"rendimento400", cobBancoRendimento, c400, "633", '1', 0, nullptr, 378, "00000000"},
 };
 
 // A small generator of its own: the same numbers on every platform and library.
@@ -102,6 +127,8 @@ inline QByteArray arquivo(const BancoAleatorio& b, Sorteio& s, int titulos, int 
         escreverEm(h, 1, "02RETORNO01COBRANCA");
         escreverEm(h, 77, b.numero);
     }
+    if (b.cabecalhoFixo)
+        escreverEm(h, b.posCabecalhoFixo, b.cabecalhoFixo);
     ls << h;
     if (b.layout == c240) {
         QByteArray lote = linhaSorteada(s, largura, ruido);
@@ -126,6 +153,8 @@ inline QByteArray arquivo(const BancoAleatorio& b, Sorteio& s, int titulos, int 
             d[0] = b.detalhe;
             if (s.ate(8))
                 escreverEm(d, 2, "0206157250000116");
+            if (b.detalheFixo)
+                escreverEm(d, b.posDetalheFixo, b.detalheFixo);
             ls << d;
         }
     }

@@ -253,6 +253,22 @@ TEST(BRB, RetornoIdaEVolta)
     EXPECT_EQ(b.ListadeBoletos[3].OcorrenciaOriginal.Tipo, toRetornoOutrasOcorrencias);
     EXPECT_NE(b.ListadeBoletos[3].OcorrenciaOriginal.CodigoBanco(), u"02");
 
+    // Each occurrence of the DCB return shows its code and text; 09 is a settlement shown as 06.
+    // The layout gives no credit date: none is made up.
+    teste::conferirOcorrencias(b, {
+        {c400, 0, toRetornoBaixadoPorDevolucao, "00", "00-Baixado por devolução"},
+        {c400, 2, toRetornoRegistroConfirmado, "02", "02-Entrada confirmada"},
+        {c400, 5, toRetornoLiquidadoSemRegistro, "05", "05-Liquidado sem registro"},
+        {c400, 6, toRetornoLiquidado, "06", "06-Liquidado"},
+        {c400, 9, toRetornoLiquidado, "06", "06-Liquidado"},
+        {c240, 5, toRetornoLiquidadoSemRegistro, "05", "05-Liquidado sem registro"},
+        {c400, 47, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
+    });
+    ASSERT_EQ(teste::lerRetorno(b, retornoBRB(origem.ListadeBoletos, {QStringLiteral("05")})), u"<sem erro>");
+    EXPECT_EQ(b.ListadeBoletos[0].OcorrenciaOriginal.CodigoBanco(), u"05");
+    EXPECT_EQ(b.ListadeBoletos[0].OcorrenciaOriginal.Descricao(), u"05-Liquidado sem registro");
+    EXPECT_FALSE(b.ListadeBoletos[0].DataCredito.isValid());
+
     // "RETORNO" at 3-9 or not this bank's return.
     b.NomeArqRetorno = QStringLiteral("brb.ret");
     QStringList linhas = QString::fromLatin1(retornoBRB(origem.ListadeBoletos, {QStringLiteral("02")}))

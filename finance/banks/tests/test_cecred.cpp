@@ -433,6 +433,23 @@ TEST(BancoCecred, Cnab240Referencia)
     ASSERT_EQ(segunda.size(), 6);
     EXPECT_EQ(segunda[4].mid(17, 29), u"000004000001" u"00000000000001000");
     EXPECT_EQ(segunda[5].mid(23, 6), u"000006");
+
+    // Titles without a fine before one with it: the segments follow one another with no number
+    // kept for an R never written (the bank refuses a gap as a missing record).
+    b.ListadeBoletos.Clear();
+    titulo(b, 6);
+    titulo(b, 7);
+    titulo(b, 8).PercentualMulta = 2;
+    const QStringList terceira = teste::linhasDaRemessa(b, 240, 5);
+    ASSERT_EQ(terceira.size(), 11);
+    QString segmentos;
+    for (int i = 2; i <= 8; ++i) {
+        segmentos += terceira[i].at(13);
+        EXPECT_EQ(terceira[i].mid(8, 5).toInt(), i - 1) << terceira[i].left(14).toStdString();
+    }
+    EXPECT_EQ(segmentos, u"PQPQPQR");
+    EXPECT_EQ(terceira[9].mid(17, 12), u"000009000003");
+    EXPECT_EQ(terceira[10].mid(17, 12), u"000001000011");
 }
 
 TEST(BancoCecred, Cnab240CamposPorCaso)

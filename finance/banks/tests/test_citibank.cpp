@@ -50,16 +50,27 @@ TEST(Citibank, NossoNumeroCamposECodigoDeBarras)
     const QString cb = b.Banco().MontarCodigoBarras(t);
     ASSERT_EQ(cb.size(), 44);
     EXPECT_EQ(cb.left(4), u"7459");
-    // "3", wallet, account digits 2 to 10, our number and its digit.
-    EXPECT_EQ(cb.mid(19), u"3" u"100" u"123456789" u"00000001234" + d);
+    // "3", wallet, the last nine of the account with its digit as ten digits, our number and its digit.
+    EXPECT_EQ(cb.mid(19), u"3" u"100" u"234567893" u"00000001234" + d);
+    // An account typed shorter, zero-filled by the payee's twelve places or not, is the same
+    // number: the bank's ten digits 0305080446 give 305080446.
+    for (const auto& [conta, digito] : {std::pair{"30508044", "6"}, std::pair{"305080446", ""},
+                                        std::pair{"0305080446", ""}, std::pair{"000030508044", "6"}}) {
+        b.Cedente.setConta(QLatin1StringView(conta).toString());
+        b.Cedente.ContaDigito = QLatin1StringView(digito).toString();
+        EXPECT_EQ(b.Banco().MontarCodigoBarras(t).mid(23, 9), u"305080446") << conta;
+    }
+    b.Cedente.setConta(QStringLiteral("0123456789"));
+    b.Cedente.ContaDigito = QStringLiteral("3");
 
     // Both agency and account check digits are optional.
     b.Cedente.ContaDigito.clear();
     b.Cedente.AgenciaDigito.clear();
     EXPECT_EQ(mensagemDe([&] { b.ChecarDadosObrigatorios(); }), u"<sem erro>");
-    // An account too short for the bar code is named, never a short code.
-    b.Cedente.setConta(QStringLiteral("12-3"));
-    EXPECT_TRUE(mensagemDe([&] { b.Banco().MontarCodigoBarras(t); }).startsWith(u"CITIBANK: o campo livre"));
+    // An account longer than the bank's ten digits is named, never cut to another account.
+    b.Cedente.setConta(QStringLiteral("12345678901"));
+    EXPECT_EQ(mensagemDe([&] { b.Banco().MontarCodigoBarras(t); }),
+              u"CITIBANK: a conta com dígito do beneficiário \"12345678901\" não cabe nas 10 posições do campo.");
 
     if (!teste::nodeCom("@mrmgomes/boleto-utils"))
         QUOREL_JUIZ_AUSENTE() << "node ou o validador de boletos ausentes";

@@ -357,6 +357,56 @@ TEST(CrediSIS, Cnab400RetornosDasDuasFormas)
     EXPECT_EQ(b.ListadeBoletos[0].DescricaoMotivoRejeicaoComando, QStringList({QStringLiteral("00-Por meio magnético")}));
 }
 
+// A detail whose values no title can hold is refused by its line and field, never booked: no
+// occurrence code (columns 109-110 blank), an amount or a date that is not one, an IOF, rebate or
+// discount above the face value (other columns read as amounts give such values).
+TEST(CrediSIS, Cnab400RetornoComValoresImpossiveisRecusado)
+{
+    for (const char* convenio : {"123456", "1234567"}) {
+        SCOPED_TRACE(convenio);
+        TVORaBoleto b;
+        configurarCredisis(b, convenio);
+        titulo(b, 11).setValorDocumento(Currency::fromInt(1000));
+        titulo(b, 22);
+        const QStringList rem = teste::linhasDaRemessa(b, 400);
+        const QStringList bom = semFim(retorno400De(rem, "06"));
+        ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(bom)), u"<sem erro>");
+        ASSERT_EQ(b.ListadeBoletos.Count(), 2);
+
+        struct Caso {
+            int linha, inicio;
+            const char* valor;
+            const char* mensagem;
+        };
+        const Caso casos[] = {
+            {4, 109, "  ", "Linha 4 do arquivo de retorno, campo Ocorrencia (posições 109 a 110): \"  \" não tem código de ocorrência."},
+            {2, 215, "1000010000052",
+             "Linha 2 do arquivo de retorno, campo ValorIOF (posições 215 a 227): \"1000010000052\" passa do valor do "
+             "título (R$ 1.000,00)."},
+            {2, 241, "0000000100001",
+             "Linha 2 do arquivo de retorno, campo ValorDesconto (posições 241 a 253): \"0000000100001\" passa do valor do "
+             "título (R$ 1.000,00)."},
+            {2, 254, "00000001234,5",
+             "Linha 2 do arquivo de retorno, campo ValorRecebido (posições 254 a 266): \"00000001234,5\" não é um valor."},
+            {4, 176, "310224", "Linha 4 do arquivo de retorno, campo DataCredito (posições 176 a 181): \"310224\" não é uma data."},
+        };
+        for (const Caso& c : casos) {
+            QStringList l = bom;
+            teste::gravarEm(l[c.linha - 1], c.inicio, QLatin1StringView(c.valor).toString());
+            EXPECT_EQ(teste::lerRetorno(b, teste::arquivoDe(l)),
+                      QString::fromUtf8(c.mensagem) + QStringLiteral(" O arquivo não segue o layout do CrediSIS."));
+            EXPECT_EQ(b.Banco().TamanhoMaximoNossoNum(), 6);
+        }
+        // An IOF within the face value, blank amounts and zero dates are read as they are.
+        QStringList l = bom;
+        teste::gravarEm(l[1], 215, QStringLiteral("0000000001050"));
+        teste::gravarEm(l[3], 176, QStringLiteral("000000"));
+        ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(l)), u"<sem erro>");
+        EXPECT_EQ(b.ListadeBoletos[0].ValorIOF, Currency::fromRaw(105000));
+        EXPECT_FALSE(b.ListadeBoletos[1].DataCredito.isValid());
+    }
+}
+
 // ---------------------------------------------------------------- CNAB 240
 
 TEST(CrediSIS, Cnab240Referencia)

@@ -143,7 +143,9 @@ TEST(BancosEstaduais, DigitosEChavesDosExemplos)
     banestes(e);
     TVORaTitulo& te = teste::novoTitulo(e, 12345, QStringLiteral("11"));
     auto& be = static_cast<TVORaBancoBanestes&>(e.Banco().BancoClass());
-    for (const auto& [nn, dv] : {std::pair{"00012345", "52"}, {"12345678", "90"}, {"00000001", "91"}}) {
+    // The second digit weighs the nine digits of number and first digit with weights 2 to 10:
+    // 96656701 gives 31 (weights 2 to 9 starting again would give 37).
+    for (const auto& [nn, dv] : {std::pair{"00012345", "52"}, {"12345678", "90"}, {"00000001", "91"}, {"96656701", "31"}}) {
         te.setNossoNumero(QLatin1StringView(nn).toString());
         EXPECT_EQ(e.Banco().CalcularDigitoVerificador(te), QLatin1StringView(dv)) << nn;
     }
@@ -705,8 +707,9 @@ TEST(Banese, Remessa240ComPQRPorTitulo)
     const QStringList l = teste::linhasDaRemessa(b, 240, 7);
     teste::conferirReferencia(l, "banese240.rem");
     ASSERT_EQ(l.size(), 10);
+    // Every record of the lot numbered in turn, as the trailer counts them.
     for (int i = 2; i < 8; ++i)
-        EXPECT_EQ(l[i].mid(8, 5), i < 5 ? u"00001" : u"00002");
+        EXPECT_EQ(l[i].mid(8, 5).toInt(), i - 1) << l[i].left(14).toStdString();
     EXPECT_EQ(l[0].mid(191, 20), u"       REMESSA-TESTE");
     EXPECT_EQ(l[2].mid(37, 20), u"00000000000001234567");
     EXPECT_EQ(l[5].mid(37, 20), u"00000000000003456789");
@@ -738,7 +741,7 @@ TEST(Banese, Remessa240ComPQRPorTitulo)
     for (int i = 0; i < 2; ++i) {
         const TVORaTitulo& t = b.ListadeBoletos[i];
         const QJsonObject& p = c[static_cast<std::size_t>(2 + 3 * i)];
-        EXPECT_EQ(campo(p, "numero_sequencial_lote").toInt(), i + 1);
+        EXPECT_EQ(campo(p, "numero_sequencial_lote").toInt(), 3 * i + 1);
         EXPECT_EQ(campo(p, "vencimento"), data8(t.Vencimento()));
         EXPECT_EQ(campo(p, "valor_titulo").toLongLong(), t.ValorDocumento().raw() / 100);
         EXPECT_EQ(campo(c[static_cast<std::size_t>(3 + 3 * i)], "cep"), u"80010000");
@@ -1043,7 +1046,8 @@ TEST(Banestes, Remessa240QuatroSegmentosETotaisPorCarteira)
     EXPECT_EQ(lote.mid(75, 6), u"000002");
     EXPECT_EQ(lote.mid(81, 17), padEsquerda(centavos(t2.ValorDocumento() + t3.ValorDocumento()), 17));
     EXPECT_EQ(lote.mid(101, 23), u"00000100000000000010000");
-    EXPECT_EQ(l[19].mid(17, 18), QString(18, u'0'));
+    // The file trailer counts its one lot and every line of the file.
+    EXPECT_EQ(l[19].mid(17, 18), u"000001000020000000");
     // A new header starts the counts again.
     EXPECT_EQ(teste::linhasDaRemessa(b, 240, 10)[18].mid(17, 6), u"000018");
 

@@ -139,6 +139,69 @@ TEST(Itau, FabricaNossoNumeroCampoLivreECaixas)
               QStringLiteral("Tamanho Máximo do Nosso Número é: 8"));
 }
 
+// Wallets 107, 122, 142, 143, 196 and 198 carry the payee's own number and the bank's client code
+// where the others carry agency and account, closed by the modulus-10 digit of all that comes
+// before and a zero: the bank reads another title from a free field built the other way, and no
+// check digit of the bar code would say so.
+TEST(Itau, CarteirasComSeuNumeroECodigoDoCliente)
+{
+    TVORaBoleto b;
+    teste::configurarCedente(b, cobItau, "0810", "", "53678", "9");
+    b.Cedente.CodigoCedente = QStringLiteral("12345");
+    struct Caso {
+        const char* carteira;
+        const char* nossoNumero;
+        const char* seuNumero;
+        const char* livre;
+    };
+    const Caso casos[] = {
+        {"196", "258281", "1234567", "1960025828112345671234550"},
+        {"198", "258281", "1234567", "1980025828112345671234510"},
+        {"107", "1", "42", "1070000000100000421234560"},
+        {"143", "42", "123", "1430000004200001231234570"},
+    };
+    for (const Caso& c : casos) {
+        TVORaTitulo& t = titulo(b, 1, c.carteira);
+        t.setNossoNumero(QLatin1StringView(c.nossoNumero).toString());
+        t.SeuNumero = QLatin1StringView(c.seuNumero).toString();
+        SCOPED_TRACE(c.carteira);
+        EXPECT_EQ(itau(b).DefineCampoLivreCodigoBarras(t), QLatin1StringView(c.livre));
+        EXPECT_EQ(b.Banco().MontarCodigoBarras(t).mid(19), QLatin1StringView(c.livre));
+    }
+    // The other wallets keep agency and account.
+    TVORaTitulo& comum = titulo(b, 1, "109");
+    comum.setNossoNumero(QStringLiteral("258281"));
+    comum.SeuNumero = QStringLiteral("1234567");
+    EXPECT_EQ(itau(b).DefineCampoLivreCodigoBarras(comum).mid(12), u"0810536789000");
+
+    // Neither number is cut or guessed: another title's slip would come out.
+    TVORaTitulo& t = titulo(b, 1, "196");
+    t.NumeroDocumento = QStringLiteral("NF77");
+    t.SeuNumero = QStringLiteral("REC1");
+    EXPECT_EQ(mensagemDe([&] { b.Banco().MontarCodigoBarras(t); }),
+              u"BANCO ITAU SA: o seu número do título NF77 \"REC1\" deve ter só dígitos.");
+    t.SeuNumero = QStringLiteral("12345678");
+    EXPECT_EQ(mensagemDe([&] { b.Banco().MontarCodigoBarras(t); }),
+              u"BANCO ITAU SA: o seu número do título NF77 \"12345678\" não cabe nas 7 posições do campo.");
+    t.SeuNumero = QStringLiteral("0001234567");
+    EXPECT_EQ(itau(b).DefineCampoLivreCodigoBarras(t).mid(11, 7), u"1234567");
+    b.Cedente.CodigoCedente = QStringLiteral("123456");
+    EXPECT_EQ(mensagemDe([&] { b.Banco().MontarCodigoBarras(t); }),
+              u"BANCO ITAU SA: o código do cliente (código do cedente) \"123456\" não cabe nas 5 posições do campo.");
+    b.Cedente.CodigoCedente.clear();
+    EXPECT_EQ(mensagemDe([&] { b.Banco().MontarCodigoBarras(t); }),
+              u"BANCO ITAU SA: o código do cliente (código do cedente) \"\" deve ter só dígitos.");
+
+    // The whole bar codes and digitable lines pass the independent slip validator.
+    b.Cedente.CodigoCedente = QStringLiteral("12345");
+    b.ListadeBoletos.Clear();
+    for (int i = 1; i <= 6; ++i) {
+        TVORaTitulo& x = titulo(b, i, i % 2 ? "196" : "107");
+        x.SeuNumero = QString::number(1000 * i + 7);
+    }
+    teste::validarCodigosDosTitulos(b, QStringLiteral("341"));
+}
+
 TEST(Itau, EspecieTipoDePagadorEProtesto)
 {
     TVORaBoleto b;

@@ -16,6 +16,12 @@ TEST(RetornoAleatorio, MesmaLeituraQueAsLinhasDeTexto)
     for (const aleatorio::BancoAleatorio& b : aleatorio::kBancos) {
         QFile f(caminhoFonte(u"/finance/banks/tests/golden/retorno_aleatorio/") + QLatin1StringView(b.nome)
                 + QStringLiteral(".txt"));
+        // A reading changed on purpose is stored again as the conferirReferencia files are.
+        if (qEnvironmentVariableIsSet("QUOREL_REGRAVAR_REFERENCIAS")) {
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << b.nome;
+            f.write(aleatorio::lerBanco(b).toUtf8());
+            f.close();
+        }
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << b.nome;
         const QStringList esperado = QString::fromUtf8(f.readAll()).split(u'\n');
         const QStringList lido = aleatorio::lerBanco(b).split(u'\n');

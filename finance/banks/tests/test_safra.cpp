@@ -65,11 +65,23 @@ TEST(Safra, FabricaDigitoCodigoDeBarrasETabelas)
         t.setNossoNumero(QLatin1StringView(nn).toString());
         EXPECT_EQ(b.Banco().CalcularDigitoVerificador(t), QLatin1StringView(dv)) << nn;
     }
+    // The bank knows a title by the eight-digit sequence and its digit: the slip, the bar code and
+    // the files carry both, never the sequence alone in nine places.
     t.setNossoNumero(QStringLiteral("123"));
-    EXPECT_EQ(b.Banco().MontarCampoNossoNumero(t), u"000000123");
+    EXPECT_EQ(b.Banco().MontarCampoNossoNumero(t), u"000001236");
     EXPECT_EQ(b.Banco().MontarCampoCodigoCedente(t), u"01234 / 000056789");
     const QString cb = b.Banco().MontarCodigoBarras(t);
-    EXPECT_EQ(cb.mid(19), u"7012340000567890000001232");
+    EXPECT_EQ(cb.mid(19), u"7012340000567890000012362");
+    t.setNossoNumero(QStringLiteral("26173001"));
+    EXPECT_EQ(b.Banco().MontarCampoNossoNumero(t), u"261730011");
+    EXPECT_EQ(b.Banco().MontarCodigoBarras(t).right(10), u"2617300112");
+    // A ninth significant digit is not a sequence of this bank: refused, not cut.
+    t.NumeroDocumento = QStringLiteral("NF9");
+    t.setNossoNumero(QStringLiteral("126173001"));
+    EXPECT_EQ(mensagemDe([&] { b.Banco().MontarCodigoBarras(t); }),
+              u"Banco Safra: o nosso número do título NF9 (8 dígitos e o dígito verificador) \"126173001\" não cabe nas 8 "
+              u"posições do campo.");
+    t.setNossoNumero(QStringLiteral("123"));
     b.Cedente.setAgencia(QStringLiteral("123456"));
     EXPECT_EQ(b.Banco().MontarCodigoBarras(t).mid(20, 5), u"23456") << "a six-character agency gives its last five";
     EXPECT_EQ(b.Banco().MontarCampoCodigoCedente(t), u"23456 / 000056789");
@@ -149,7 +161,7 @@ TEST(Safra, Remessa400ComTotaisEMulta)
     EXPECT_EQ(em(l[2], 106, 2) + em(l[2], 159, 2), u"0510");
     EXPECT_EQ(em(l[1], 148, 2) + em(l[2], 148, 2), u"DMdm");
     EXPECT_EQ(em(l[3], 109, 2), u"02");
-    EXPECT_EQ(em(l[1], 63, 9), u"000000001");
+    EXPECT_EQ(em(l[1], 63, 9), u"000000019") << "the sequence 1 and its digit";
     EXPECT_EQ(em(l[4], 369, 32), u"00000003000000000003055007000005");
     teste::conferirReferencia(l, "safra_cnab400.rem");
 

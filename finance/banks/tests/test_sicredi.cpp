@@ -494,6 +494,65 @@ TEST(Sicredi, Retorno240)
               u"Agencia: 0100 \\ Conta: 12345 do arquivo não correspondem aos dados do Cedente!");
 }
 
+// The header's payee number (032-045) is a CNPJ or a CPF after three zeros. The shop's own number
+// read back is the shop's, whether or not it checks as a CNPJ (a CPF never does); any other is
+// taken when it checks and otherwise refused naming the field, never put into the payee.
+TEST(Sicredi, Retorno400InscricaoDoBeneficiarioNoCabecalho)
+{
+    const QString trailer = QStringLiteral("9").leftJustified(400, u' ');
+    const auto comInscricao = [&](const char* inscricao) {
+        QString h = retornoHeader();
+        h.replace(31, 14, QLatin1StringView(inscricao));
+        return teste::arquivoDe({h, retornoDetalhe("06", "00        "), trailer});
+    };
+    TVORaBoleto b;
+    configurarSicredi(b);
+    b.Cedente.TipoInscricao = pFisica;
+    b.Cedente.setCNPJCPF(QStringLiteral("904.839.260-86"));
+    ASSERT_EQ(teste::lerRetorno(b, comInscricao("00090483926086")), u"<sem erro>");
+    EXPECT_EQ(b.ListadeBoletos.Count(), 1);
+    EXPECT_EQ(b.Cedente.TipoInscricao, pFisica);
+    EXPECT_EQ(soDigitos(b.Cedente.CNPJCPF()), u"90483926086");
+
+    // Another valid number is the file's payee, as the header gives it.
+    ASSERT_EQ(teste::lerRetorno(b, comInscricao("06157250000116")), u"<sem erro>");
+    EXPECT_EQ(b.Cedente.TipoInscricao, pJuridica);
+    EXPECT_EQ(soDigitos(b.Cedente.CNPJCPF()), u"06157250000116");
+    // The shop's own number written without its leading zero checks as neither a CNPJ nor a CPF,
+    // yet it is the shop's: the file is read and the payee kept.
+    ASSERT_EQ(teste::lerRetorno(b, comInscricao("6157250000116 ")), u"<sem erro>");
+    EXPECT_EQ(b.Cedente.TipoInscricao, pJuridica);
+    EXPECT_EQ(soDigitos(b.Cedente.CNPJCPF()), u"06157250000116");
+    ASSERT_EQ(teste::lerRetorno(b, comInscricao("00090483926086")), u"<sem erro>");
+    EXPECT_EQ(b.Cedente.TipoInscricao, pFisica);
+
+    // Neither the shop's nor a number that checks: the field is named and the payee kept.
+    EXPECT_EQ(teste::lerRetorno(b, comInscricao("06157250000199")),
+              u"Sicredi: o CNPJ/CPF do beneficiário no cabeçalho do retorno (posições 032 a 045) não é válido nem é o "
+              u"do cedente configurado: \"06157250000199\".");
+    EXPECT_EQ(soDigitos(b.Cedente.CNPJCPF()), u"90483926086");
+
+    // CNAB 240: the same at 019-032.
+    TVORaBoleto c;
+    configurarSicredi(c, c240);
+    c.Cedente.TipoInscricao = pFisica;
+    c.Cedente.setCNPJCPF(QStringLiteral("904.839.260-86"));
+    QStringList linhas = retorno240Sicredi();
+    linhas[0].replace(18, 14, QStringLiteral("00090483926086"));
+    ASSERT_EQ(teste::lerRetorno(c, teste::arquivoDe(linhas)), u"<sem erro>");
+    EXPECT_EQ(c.Cedente.TipoInscricao, pFisica);
+    EXPECT_EQ(soDigitos(c.Cedente.CNPJCPF()), u"90483926086");
+    // A CPF alone, blanks before it, is read as the CPF it is.
+    linhas[0].replace(18, 14, QStringLiteral("   52998224725"));
+    ASSERT_EQ(teste::lerRetorno(c, teste::arquivoDe(linhas)), u"<sem erro>");
+    EXPECT_EQ(c.Cedente.TipoInscricao, pFisica);
+    EXPECT_EQ(soDigitos(c.Cedente.CNPJCPF()), u"52998224725");
+    linhas[0].replace(18, 14, QStringLiteral("00090483926000"));
+    EXPECT_EQ(teste::lerRetorno(c, teste::arquivoDe(linhas)),
+              u"Sicredi: o CNPJ/CPF do beneficiário no cabeçalho do retorno (posições 019 a 032) não é válido nem é o "
+              u"do cedente configurado: \"00090483926000\".");
+}
+
 // The independent tables of the Sicredi CNAB 240 return (over the generic ones) read our test
 // file's segment T where our reader does.
 TEST(Sicredi, Retorno240ConfereComTabelasIndependentes)

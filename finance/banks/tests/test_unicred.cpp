@@ -510,6 +510,31 @@ TEST(UnicredSC, Remessa400ConfereComAsTabelasDoBanco237)
     }
 }
 
+// Unicred SC's our number has eleven digits: with its digit, twelve places from 038 of segment P
+// (the blanks up to 056 give way), never refused for a field of Unicred's ten-digit numbers nor cut.
+TEST(UnicredSC, Remessa240ComNossoNumeroDeOnzeDigitos)
+{
+    TVORaBoleto b;
+    configurarUnicred(b, cobUnicredSC, c240);
+    TVORaTitulo& t1 = titulo(b, 1, QStringLiteral("9"));
+    t1.setNossoNumero(QStringLiteral("12345678901"));
+    t1.PercentualMulta = 2;
+    TVORaTitulo& t2 = titulo(b, 2, QStringLiteral("9"));
+    t2.setNossoNumero(QStringLiteral("123"));
+    const QStringList l = teste::linhasDaRemessa(b, 240, 3);
+    // header, lot header, P Q R, P Q, lot trailer, file trailer
+    ASSERT_EQ(l.size(), 9);
+    const LayoutRegistro& p = TVORaBancoUnicredSC::LayoutSegmentoPSC();
+    EXPECT_EQ(em(l[2], 1, 3), u"237");
+    EXPECT_EQ(em(l[2], 38, 19), u"12345678901" + b.Banco().CalcularDigitoVerificador(t1) + brancos(7));
+    EXPECT_EQ(p.ler(l[5], "NossoNumero").toString(), QString(u"00000000123" + b.Banco().CalcularDigitoVerificador(t2)));
+    EXPECT_EQ(em(l[5], 9, 5), u"00004");
+    EXPECT_EQ(em(l[7], 18, 6).toInt(), 7);
+    EXPECT_EQ(em(l[8], 24, 6).toInt(), l.size());
+    // Unicred RS keeps its eleven places.
+    EXPECT_EQ(TVORaBancoUnicredRS::LayoutSegmentoP().campo("NossoNumero").tamanho, 11);
+}
+
 // The fuzzing seeds of these readers are returns each reader takes whole: the payee read from the
 // file, one title each, so the fuzzer starts inside the reader, not at its first refusal.
 TEST(Cooperativas, SementesDeFuzzDosLeitores)
