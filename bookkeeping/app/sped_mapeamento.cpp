@@ -1,7 +1,10 @@
 #include "bookkeeping/app/sped_mapeamento.h"
 
 #include "app/data/dados.h"
+#include "bookkeeping/apuracao_contribuicoes.h"
+#include "bookkeeping/apuracao_icms.h"
 #include "bookkeeping/app/dados_sped.h"
+#include "fiscal/core/estados.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -395,11 +398,17 @@ sp::TVORaCodVer VersaoSpedContribuicoes(const QDate& dtIni)
 sp::TVORaCstIcms CstIcmsContribuicoes(const QString& cst)
 {
     static const QStringList situacoes { "00", "10", "20", "30", "40", "41", "50", "51", "60", "70", "90" };
-    if (cst.size() != 3 || cst[0] < u'0' || cst[0] > u'8')
-        return sp::TVORaCstIcms::sticmsNenhum;
+    // The codes of a company of the simplified regime (CSOSN) follow the 99 others.
+    static const QStringList csosn { "101", "102", "103", "201", "202", "203", "300", "400", "500", "900" };
+    if (cst.size() != 3 || cst[0] < u'0' || cst[0] > u'8') {
+        const int k = static_cast<int>(csosn.indexOf(cst));
+        return k < 0 ? sp::TVORaCstIcms::sticmsNenhum : static_cast<sp::TVORaCstIcms>(100 + k);
+    }
     const int s = static_cast<int>(situacoes.indexOf(cst.mid(1)));
-    if (s < 0)
-        return sp::TVORaCstIcms::sticmsNenhum;
+    if (s < 0) {
+        const int k = static_cast<int>(csosn.indexOf(cst));
+        return k < 0 ? sp::TVORaCstIcms::sticmsNenhum : static_cast<sp::TVORaCstIcms>(100 + k);
+    }
     return static_cast<sp::TVORaCstIcms>((cst[0].unicode() - u'0') * 11 + s + 1);
 }
 
@@ -416,13 +425,21 @@ int OrdinalCstPisCofins(const QString& cst)
 {
     static const QStringList codigos { "01", "02", "03", "04", "05", "06", "07", "08", "09", "49", "50", "51", "52", "53", "54", "55", "56",
                                        "60", "61", "62", "63", "64", "65", "66", "67", "70", "71", "72", "73", "74", "75", "98", "99" };
-    return std::max(0, static_cast<int>(codigos.indexOf(cst)));
+    // A code outside the table is written empty (the conference names the line), never as another code.
+    const int i = static_cast<int>(codigos.indexOf(cst));
+    return i < 0 ? static_cast<int>(sp::TVORaCstPis::stpisNenhum) : i;
 }
 
-void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c)
+void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c, ApuracaoSped& apuracao)
 {
     using namespace sf;
     const Fontes f = lerFontes(dados, c);
+    ApuracaoIcms icms;
+    icms.saldoCredorAnterior = apuracao.saldoCredorIcmsAnterior;
+    // The state of each participant, for the interstate exits' substitution.
+    QHash<QString, QString> ufDoParticipante;
+    for (Leitura p(dados, QStringLiteral("SELECT COD_PART, COD_MUN FROM SPED_PARTICIPANTES WHERE FK_SPED = ?"), { c.CodSped }); p.next();)
+        ufDoParticipante.insert(p.t("COD_PART"), CodigoParaUF(p.i("COD_MUN") / 100000));
     // Block 0.
     TRegistro0000& r = s.Bloco_0.Registro0000New();
     r.COD_VER = VersaoSpedFiscal(c.dtIni);
@@ -459,6 +476,8 @@ void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c
             }
             const int c100 = d.i("CODIGO");
             const bool entrada = d.t("IND_OPER") == u"0";
+            const QString codSit = d.t("COD_SIT");
+            const QString uf = ufDoParticipante.value(d.t("FK_PARTICIPANTES"));
             int num = 0;
             itens.de(c100, [&](const LinhaItem& i) {
                 if (!entrada)
@@ -495,25 +514,24 @@ void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c
                 a.VL_ICMS_ST = t.m("VL_ICMS_ST");
                 a.VL_RED_BC = t.m("VL_RED_BC");
                 a.VL_IPI = t.m("VL_IPI");
+                icms.somar(a.CFOP, a.VL_ICMS, a.VL_ICMS_ST, uf, codSit);
             });
         }
     }
 
-    // Block E: the ICMS assessment carries zeros (it is not computed from the documents); the
-    // IPI one only for an industry.
-    s.Bloco_E.RegistroE001New().IND_MOV = TVORaIndMov::imComDados;
-    TRegistroE100& ap = s.Bloco_E.RegistroE100New();
-    ap.DT_INI = c.dtIni;
-    ap.DT_FIN = c.dtFim;
-    s.Bloco_E.RegistroE110New();
+    // Block E: the ICMS assessment from the month's analytic lines; the IPI one (industries)
+    // is left for the accountant.
+    icms.preencher(s.Bloco_E, c.dtIni, c.dtFim, f.e("UF"));
+    apuracao.pendencias << icms.pendencias;
+    apuracao.icmsARecolher = icms.aRecolher();
+    apuracao.saldoCredorIcms = icms.saldoCredorATransportar();
     if (industrial) {
         TRegistroE500& ipi = s.Bloco_E.RegistroE500New();
         ipi.IND_APUR = TVORaApuracaoIPI::iaMensal;
         ipi.DT_INI = c.dtIni;
         ipi.DT_FIN = c.dtFim;
         s.Bloco_E.RegistroE520New();
-        if (c.SemMovimento)
-            s.Bloco_E.RegistroE001.IND_MOV = TVORaIndMov::imSemDados;
+        apuracao.pendencias << QStringLiteral("E520: a apuração do IPI de uma indústria não é calculada pelo sistema; o contador a informa.");
     }
 
     // Block H: the inventory, when asked for and staged.
@@ -556,7 +574,7 @@ void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c
     ind.IND_GIAF1 = ind.IND_GIAF3 = ind.IND_GIAF4 = ind.IND_REST_RESSARC_COMPL_ICMS = QStringLiteral("N");
 }
 
-void MapearSpedContribuicoes(sp::TVORaSPEDPisCofins& s, TDados& dados, const CamposSped& c)
+void MapearSpedContribuicoes(sp::TVORaSPEDPisCofins& s, TDados& dados, const CamposSped& c, ApuracaoSped& apuracao)
 {
     using namespace sp;
     const Fontes f = lerFontes(dados, c);
@@ -611,6 +629,13 @@ void MapearSpedContribuicoes(sp::TVORaSPEDPisCofins& s, TDados& dados, const Cam
     TRegistroC010& estC = s.Bloco_C.RegistroC010New();
     estC.CNPJ = est.CNPJ;
     estC.IND_ESCRI = TVORaIndEscrituracao::IndEscriIndividualizado;
+
+    // Block M is kept as running totals while the lines are written.
+    using Tributo = ApuracaoContribuicoes::Tributo;
+    ApuracaoContribuicoes apuracaoPc(reg.COD_INC_TRIB);
+    for (const auto& a : apuracao.creditosAnteriores)
+        apuracaoPc.creditoAnterior(a);
+    const auto m = [](double v) { return Currency::fromDouble(v); };
     ItensPorDocumento itens(dados, c.CodSped, false);
     for (Leitura d(dados, kDocumentos, { c.CodSped }); d.next();) {
         TRegistroC100& n = s.Bloco_C.RegistroC100New();
@@ -620,10 +645,27 @@ void MapearSpedContribuicoes(sp::TVORaSPEDPisCofins& s, TDados& dados, const Cam
         }
         const QString oper = d.t("IND_OPER");
         const bool comItens = oper == u"0" || oper == u"1";
+        const bool saida = oper == u"1";
+        // An NFC-e is consolidated by CFOP, codes and rates (C175), not item by item.
+        const bool cupom = d.t("COD_MOD") == u"65";
+        struct Consolidado {
+            Currency opr, desc, bcPis, bcCofins;
+        };
+        QMap<std::tuple<QString, QString, QString, qint64, qint64>, Consolidado> c175;
         int num = 0;
         itens.de(d.i("CODIGO"), [&](const LinhaItem& i) {
             if (!comItens)
                 return;
+            const bool pis = m(i.aliqPis) > Currency(), cofins = m(i.aliqCofins) > Currency();
+            const Currency receita = m(i.vlItem) - m(i.vlDesc);
+            if (cupom) {
+                Consolidado& k = c175[{ i.cfop, i.cstPis, i.cstCofins, pis ? m(i.aliqPis).raw() : 0, cofins ? m(i.aliqCofins).raw() : 0 }];
+                k.opr += m(i.vlItem);
+                k.desc += m(i.vlDesc);
+                k.bcPis += pis ? m(i.bcPis) : Currency();
+                k.bcCofins += cofins ? m(i.bcCofins) : Currency();
+                return;
+            }
             TRegistroC170& it = s.Bloco_C.RegistroC170New();
             itemComum(it, i, ++num, f);
             it.QTD = i.qtd;
@@ -632,7 +674,6 @@ void MapearSpedContribuicoes(sp::TVORaSPEDPisCofins& s, TDados& dados, const Cam
             it.CST_IPI = CstIpiContribuicoes(i.cstIpi);
             it.CST_PIS = static_cast<TVORaCstPis>(OrdinalCstPisCofins(i.cstPis));
             it.CST_COFINS = static_cast<TVORaCstCofins>(OrdinalCstPisCofins(i.cstCofins));
-            const bool pis = Currency::fromDouble(i.aliqPis) > Currency(), cofins = Currency::fromDouble(i.aliqCofins) > Currency();
             it.VL_BC_PIS = pis ? i.bcPis : 0.0;
             it.ALIQ_PIS_PERC = pis ? i.aliqPis : 0.0;
             it.VL_PIS = pis ? i.pis : 0.0;
@@ -640,8 +681,47 @@ void MapearSpedContribuicoes(sp::TVORaSPEDPisCofins& s, TDados& dados, const Cam
             it.ALIQ_COFINS_PERC = cofins ? i.aliqCofins : 0.0;
             it.VL_COFINS = cofins ? i.cofins : 0.0;
             it.COD_CTA = QStringLiteral("01");
+            apuracaoPc.somar(Tributo::Pis, i.cstPis, i.cfop, receita, pis ? m(i.bcPis) : Currency(), pis ? m(i.aliqPis) : Currency());
+            apuracaoPc.somar(Tributo::Cofins, i.cstCofins, i.cfop, receita, cofins ? m(i.bcCofins) : Currency(),
+                             cofins ? m(i.aliqCofins) : Currency());
+            if (!saida && ApuracaoContribuicoes::naturezaDoCredito(i.cfop) == TVORaNatBcCred::bccDevolucaoSujeita) {
+                apuracaoPc.somarDevolucao(Tributo::Pis, m(i.bcPis), m(i.aliqPis));
+                apuracaoPc.somarDevolucao(Tributo::Cofins, m(i.bcCofins), m(i.aliqCofins));
+            }
         });
+        for (auto it = c175.cbegin(); it != c175.cend(); ++it) {
+            const auto& [cfop, cstPis, cstCofins, aliqPis, aliqCofins] = it.key();
+            const Consolidado& k = it.value();
+            TRegistroC175& r = s.Bloco_C.RegistroC175New();
+            r.CFOP = cfop;
+            r.VL_OPR = k.opr.toDouble();
+            r.VL_DESC = k.desc.toDouble();
+            r.CST_PIS = static_cast<TVORaCstPis>(OrdinalCstPisCofins(cstPis));
+            r.VL_BC_PIS = k.bcPis.toDouble();
+            r.ALIQ_PIS = Currency::fromRaw(aliqPis).toDouble();
+            r.VL_PIS = ApuracaoContribuicoes::valorDaAliquota(k.bcPis, Currency::fromRaw(aliqPis)).toDouble();
+            r.CST_COFINS = static_cast<TVORaCstCofins>(OrdinalCstPisCofins(cstCofins));
+            r.VL_BC_COFINS = k.bcCofins.toDouble();
+            r.ALIQ_COFINS = Currency::fromRaw(aliqCofins).toDouble();
+            r.VL_COFINS = ApuracaoContribuicoes::valorDaAliquota(k.bcCofins, Currency::fromRaw(aliqCofins)).toDouble();
+            r.COD_CTA = QStringLiteral("01");
+            apuracaoPc.somar(Tributo::Pis, cstPis, cfop, k.opr - k.desc, k.bcPis, Currency::fromRaw(aliqPis));
+            apuracaoPc.somar(Tributo::Cofins, cstCofins, cfop, k.opr - k.desc, k.bcCofins, Currency::fromRaw(aliqCofins));
+        }
     }
+
+    // Block M from the totals; block 1 controls the credits of earlier months.
+    apuracaoPc.preencher(s.Bloco_M, c.dtIni);
+    apuracaoPc.preencherControle(s.Bloco_1);
+    apuracao.pendencias << apuracaoPc.pendencias;
+    apuracao.pisARecolher = apuracaoPc.aRecolher(Tributo::Pis);
+    apuracao.cofinsARecolher = apuracaoPc.aRecolher(Tributo::Cofins);
+    apuracao.creditos = apuracaoPc.creditosAoFim();
+    // Presumed profit on a cash basis declares the revenue received (F500), which the documents
+    // of the month do not give.
+    if (reg.COD_INC_TRIB != TVORaCodIncTrib::codEscrOpIncNaoCumulativo && reg.IND_REG_CUM == TVORaIndRegCum::codRegimeCaixa)
+        apuracao.pendencias << QStringLiteral("Regime cumulativo pelo caixa: as receitas recebidas no mês (registro F500) não são apuradas "
+                                              "pelo sistema; o contador as informa.");
 }
 
 } // namespace quorel
