@@ -150,6 +150,8 @@ bool igualProduto(long double valor, long double base, long double aliquota)
     return std::fabs(static_cast<double>(valor - base * aliquota / 100)) <= 0.0101;
 }
 QString dinheiro(long double v) { return QString::number(static_cast<double>(v), 'f', 2); }
+// A rate in percent as the files write it, to four decimals ("1,6500").
+QString percentual(long double v) { return QString::number(static_cast<double>(v), 'f', 4).replace(u'.', u','); }
 
 class Validador {
 public:
@@ -640,7 +642,7 @@ private:
         QMap<QString, long double> basePorAliquota, creditoPorCst, receitaPorCst;
         for (const Tributo& t : linhasDoTributo(cofins)) {
             if (contribuicao(t.cst))
-                basePorAliquota[dinheiro(t.aliquota * 100)] += t.base;
+                basePorAliquota[percentual(t.aliquota)] += t.base;
             else if (credito(t.cst))
                 creditoPorCst[t.cst] += t.base;
             else if (naoTributada(t.cst))
@@ -704,7 +706,7 @@ private:
                 contAtual = i;
                 const QString cod = campo(i, 2);
                 const long double aliq = num(i, 8);
-                m210PorAliquota[dinheiro(aliq * 100)] += num(i, 4);
+                m210PorAliquota[percentual(aliq)] += num(i, 4);
                 if (!igual(num(i, 7), num(i, 4) + num(i, 5) - num(i, 6)))
                     erro(i, QStringLiteral("VL_BC_CONT_AJUS %1 não é a base com os seus ajustes").arg(campo(i, 7)));
                 if (!igualProduto(num(i, 11), num(i, 7), aliq))
@@ -749,8 +751,7 @@ private:
                     erroGeral(QStringLiteral("%1: %2 %3 nos documentos, %4 nos %5").arg(nome, oQue.arg(k), dinheiro(linhas.value(k)),
                                                                                        dinheiro(bloco.value(k)), registro));
         };
-        // Rates as keys in hundredths of a percent.
-        comparar(basePorAliquota, m210PorAliquota, QStringLiteral("base tributada à alíquota %1 (centésimos de %)"), rContribuicao);
+        comparar(basePorAliquota, m210PorAliquota, QStringLiteral("base tributada à alíquota de %1 %"), rContribuicao);
         comparar(creditoPorCst, m105PorCst, QStringLiteral("base de crédito do CST %1"), rBase);
         comparar(receitaPorCst, m400PorCst, QStringLiteral("receita não tributada do CST %1"), rNaoTrib);
 

@@ -888,7 +888,7 @@ bool TDadosSped::encenarCuponsNoMotor(const QDate& dtini, const QDate& dtfim, in
                                  "VL_MERC, IND_FRT, VL_SEGURO, VL_OUT_DA, VL_BC_ICMS, VL_ICMS, VL_BC_ICMS_ST, VL_ICMS_ST, VL_IPI, VL_PIS, "
                                  "VL_COFINS, VL_FRETE, FK_PARTICIPANTES, FK_SPED, TABELA, TABELA_CODIGO")
                       .split(QStringLiteral(", ")),
-                  QStringLiteral("SELECT '1', '0', '65', IIF(N.SITUACAO = 'T', '00', '02'), SUBSTRING(COALESCE(TRIM(N.SERIE), '') FROM 1 FOR 3), "
+                  QStringLiteral("SELECT '1', '0', '65', IIF(N.SITUACAO = 'C', '02', '00'), SUBSTRING(COALESCE(TRIM(N.SERIE), '') FROM 1 FOR 3), "
                                  "COALESCE(N.NUMERO, 0), SUBSTRING(COALESCE(TRIM(N.CHAVE), '') FROM 1 FOR 50), N.DATA_EMISSAO, N.DATA_EMISSAO, "
                                  "%1, '9', %2, %3, 9, 0, 0, %4, %5, 0, 0, 0, %6, %7, 0, IIF(N.ID_CLIENTE IS NULL, NULL, "
                                  "CAST('2' || N.ID_CLIENTE AS INTEGER)), CAST(? AS INTEGER), 'NFCE', N.CODIGO FROM NFCE_MASTER N WHERE "

@@ -188,7 +188,12 @@ GeracaoSped::Resultado GeracaoSped::gerar()
     if (aoPasso)
         aoPasso();
 
-    // The file, written aside and conferred before it takes a name.
+    // The file, written aside and conferred before it takes a name. A month not whole (the current
+    // one up to today, asked for to see it) is not a file to hand in.
+    if (c.dtIni != inicioDoMes(c.dtIni) || c.dtFim != fimDoMes(c.dtFim))
+        erros << QStringLiteral("Período parcial (de %1 a %2): o arquivo para entregar é o do mês inteiro, gerado depois de %3.")
+                     .arg(c.dtIni.toString(QStringLiteral("dd/MM/yyyy")), c.dtFim.toString(QStringLiteral("dd/MM/yyyy")),
+                          fimDoMes(c.dtFim).toString(QStringLiteral("dd/MM/yyyy")));
     lerSaldosAnteriores();
     const ConferenciaSped conferencia = ConferirExecucao(m_dados, c, m_tipo == Arquivo::Contribuicoes);
     erros << conferencia.erros;
