@@ -179,7 +179,7 @@ ConferenciaSped ConferirExecucao(TDados& dados, const CamposSped& c, bool contri
     };
     if (!contingencia.isEmpty())
         r.pendencias << QStringLiteral("NFC-e emitidas em contingência e ainda não autorizadas, declaradas no arquivo: %1. Transmita-as "
-                                       "(NFC-e > Contingência) e confira o arquivo.")
+                                       "(Fiscal > NFC-e, aba Contingência) e gere o arquivo de novo.")
                             .arg(lista(contingencia));
     if (!foraDoArquivo.isEmpty())
         r.erros << QStringLiteral("NFC-e do período que o arquivo não declara: %1. Transmita-as ou resolva-as antes de gerar.").arg(lista(foraDoArquivo));

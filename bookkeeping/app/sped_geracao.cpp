@@ -202,7 +202,7 @@ GeracaoSped::Resultado GeracaoSped::gerar()
     gravarArquivo(provisorio);
     pendencias << apuracao.pendencias;
     if (c.Inventario && m_tipo == Arquivo::Fiscal)
-        pendencias << QStringLiteral("Bloco H: o inventário é o Livro de Inventário como está (Estoque > Inventário); confira que ele é o "
+        pendencias << QStringLiteral("Bloco H: o inventário é o Livro de Inventário como está (Estoque > Inventário de Produtos Fiscal); confira que ele é o "
                                      "de %1.")
                           .arg(QDate(c.dtIni.year(), 1, 1).addDays(-1).toString(QStringLiteral("dd/MM/yyyy")));
     if (aoPasso)

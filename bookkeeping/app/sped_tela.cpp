@@ -183,8 +183,9 @@ void TelaSped::abrirPastaClick() { abrirPasta(m_logica.pasta()); }
 
 void TelaSped::dtIniExit()
 {
-    // The month of the start; the current month ends today.
+    // The month of the start, from its first day; the current month ends today.
     const PeriodoFiscal p = mesAteHoje(m_ini->date(), m_hoje);
+    m_ini->setDate(p.inicio);
     m_fim->setDate(p.fim);
     NomeCaminho();
 }
@@ -213,6 +214,8 @@ void TelaSped::btnExecuteClick()
         conferencia << QStringLiteral("ERRO: ") + e;
     for (const QString& p : m_logica.pendencias)
         conferencia << QStringLiteral("PARA O CONTADOR: ") + p;
+    if (conferencia.isEmpty() && r == GeracaoSped::Resultado::Gerado)
+        conferencia << QStringLiteral("Conferido: nenhum erro e nada pendente para o contador.");
     m_erros->setPlainText(conferencia.join(u'\n'));
     // The file of the period that was generated, where it was saved.
     m_arquivo->setText(m_logica.arquivoGerado.isEmpty() ? QDir(m_logica.pasta()).filePath(m_logica.NomeCaminho()) : m_logica.arquivoGerado);

@@ -5,6 +5,7 @@
 // bad input named by document, item and field and saved only when told, under a name that says
 // so; the accountant missing; the period of the current month; and the balances one month leaves
 // to the next.
+#include "bookkeeping/app/arquivos_do_mes.h"
 #include "bookkeeping/app/pasta_fiscal.h"
 #include "bookkeeping/app/sped_tela.h"
 #include "bookkeeping/app/tests/mes_sped.h"
@@ -334,6 +335,7 @@ TEST_F(MesApurado, PeriodoDoMesCorrenteAteHoje)
     ini->setFocus();
     ini->setDate(QDate(2023, 4, 3));
     tecla(ini, Qt::Key_Return);
+    EXPECT_EQ(ini->date(), QDate(2023, 4, 1));
     EXPECT_EQ(fim->date(), hoje);
     capturar(&tela, QStringLiteral("sped_contribuicoes_mes_corrente"));
 }
@@ -369,6 +371,27 @@ TEST_F(MesApurado, SaldosDeUmMesParaOutro)
     EXPECT_EQ(linhaDe(l, QStringLiteral("|1500|")),
               QStringLiteral("|1500|032023|01||101|49,02|0,00|49,02|19,76|0,00|0,00|29,26|7,60|0,00|0,00|0,00|0,00|21,66|"));
     EXPECT_EQ(linhaDe(l, QStringLiteral("|1001|")), QStringLiteral("|1001|0|"));
+}
+
+// The three files of a month without a window, as the simulated shop's day asks for them.
+TEST_F(MesApurado, TresArquivosDoMesSemJanela)
+{
+    const ArquivosDoMes a = gerarArquivosDoMes(dados, QDate(2023, 3, 1), QDate(2023, 3, 31), false, QDate(2023, 4, 5));
+    EXPECT_TRUE(a.ok()) << juntar(a.erros + a.mensagens).toStdString();
+    const QString pasta = pastaArquivosFiscais();
+    EXPECT_EQ(a.spedFiscal, QDir(pasta).filePath(QStringLiteral("11222333000181_SPF_32023.txt")));
+    EXPECT_EQ(a.contribuicoes, QDir(pasta).filePath(QStringLiteral("11222333000181_SPC_32023.txt")));
+    EXPECT_EQ(a.sintegra, QDir(pasta).filePath(QStringLiteral("032023.txt")));
+    EXPECT_EQ(validarArquivoSped(a.spedFiscal, ArquivoSped::Fiscal), QStringList());
+    EXPECT_EQ(validarArquivoSped(a.contribuicoes, ArquivoSped::Contribuicoes), QStringList());
+    // A fault of the month: the files with errors only when asked.
+    sql("UPDATE NFE_MASTER SET TOTAL = 250 WHERE CODIGO = 1");
+    const ArquivosDoMes b = gerarArquivosDoMes(dados, QDate(2023, 3, 1), QDate(2023, 3, 31), false, QDate(2023, 4, 5));
+    EXPECT_FALSE(b.ok());
+    EXPECT_TRUE(b.spedFiscal.isEmpty() && b.contribuicoes.isEmpty());
+    EXPECT_EQ(b.erros.first(), QStringLiteral("Sped Fiscal: NF-e 123 (série 920), campo total do documento: R$ 250,00, e os seus itens somam R$ 240,00"));
+    const ArquivosDoMes c = gerarArquivosDoMes(dados, QDate(2023, 3, 1), QDate(2023, 3, 31), true, QDate(2023, 4, 5));
+    EXPECT_TRUE(c.spedFiscal.endsWith(QStringLiteral("_COM_ERROS.txt")));
 }
 
 } // namespace

@@ -209,7 +209,7 @@ TEST_F(MesSped, OsDoisArquivosDoMesComoCalculadosAMao)
     EXPECT_EQ(testes::validarArquivoSped(f.arquivoGerado, testes::ArquivoSped::Fiscal), QStringList());
     EXPECT_TRUE(f.erros.isEmpty()) << f.erros.join(u'|').toStdString();
     // Only the inventory is left for the accountant to confirm.
-    EXPECT_EQ(f.pendencias, QStringList { QStringLiteral("Bloco H: o inventário é o Livro de Inventário como está (Estoque > Inventário); "
+    EXPECT_EQ(f.pendencias, QStringList { QStringLiteral("Bloco H: o inventário é o Livro de Inventário como está (Estoque > Inventário de Produtos Fiscal); "
                                                          "confira que ele é o de 31/12/2022.") });
     EXPECT_EQ(dialogos.mensagens().last(),
               QStringLiteral("Sped Fiscal gravado em %1.\rAs informações que ficam para o contador estão listadas na tela.").arg(f.arquivoGerado));
