@@ -200,6 +200,7 @@ GeracaoSped::Resultado GeracaoSped::gerar()
     pendencias << conferencia.pendencias;
     const QString provisorio = caminho + QStringLiteral(".conferir");
     gravarArquivo(provisorio);
+    erros << apuracao.erros;
     pendencias << apuracao.pendencias;
     if (c.Inventario && m_tipo == Arquivo::Fiscal)
         pendencias << QStringLiteral("Bloco H: o inventário é o Livro de Inventário como está (Estoque > Inventário de Produtos Fiscal); confira que ele é o "

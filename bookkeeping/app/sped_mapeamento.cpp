@@ -207,7 +207,7 @@ struct LinhaItem {
     QString codItem, descricao, cfop, cstIcms, cstIpi, cstPis, cstCofins;
     int unidade = 0;
     double qtd = 0, vlItem = 0, vlDesc = 0, bcIcms = 0, aliqIcms = 0, icms = 0, bcSt = 0, aliqSt = 0, st = 0, bcIpi = 0, aliqIpi = 0,
-           ipi = 0, bcPis = 0, aliqPis = 0, pis = 0, bcCofins = 0, aliqCofins = 0, cofins = 0;
+           ipi = 0, bcPis = 0, aliqPis = 0, pis = 0, bcCofins = 0, aliqCofins = 0, cofins = 0, vlOpr = 0;
 };
 
 // The item lines of the run's documents by document. A month's lines are read once in the
@@ -222,7 +222,7 @@ public:
             QStringLiteral("SELECT I.FK_C100, I.CODIGO, I.FK_PRODUTO, I.DESCRICAO, I.FK_UNIDADE, I.CFOP, I.CST_ICMS, I.CST_IPI, I.CST_PIS, "
                            "I.CST_COFINS, I.QTD, I.VL_ITEM, I.VL_DESC, I.VL_BC_ICMS, I.ALIQ_ICM, I.VL_ICMS, I.VL_BC_ICMS_ST, I.ALIQ_ST, "
                            "I.VL_ICMS_ST, I.VL_BC_IPI, I.ALIQ_IPI, I.VL_IPI, I.VL_BC_PIS, I.ALIQ_PIS_PERC, I.VL_PIS, I.VL_BC_COFINS, "
-                           "I.ALIQ_COFINS_PERC, I.VL_COFINS FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 "
+                           "I.ALIQ_COFINS_PERC, I.VL_COFINS, I.VL_OPR FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 "
                            "WHERE D.FK_SPED = ? AND D.COD_MOD IN ('55', '65')%1")
                 .arg(soEntradas ? QStringLiteral(" AND D.IND_OPER = '0'") : QString()),
             { sped });
@@ -239,8 +239,9 @@ public:
             l.cstPis = texto(q, 8);
             l.cstCofins = texto(q, 9);
             double* const valores[] = { &l.qtd,  &l.vlItem, &l.vlDesc, &l.bcIcms, &l.aliqIcms, &l.icms,  &l.bcSt,     &l.aliqSt,     &l.st,
-                                        &l.bcIpi, &l.aliqIpi, &l.ipi, &l.bcPis,  &l.aliqPis,  &l.pis,  &l.bcCofins, &l.aliqCofins, &l.cofins };
-            for (int c = 0; c < 18; ++c)
+                                        &l.bcIpi, &l.aliqIpi, &l.ipi, &l.bcPis,  &l.aliqPis,  &l.pis,  &l.bcCofins, &l.aliqCofins, &l.cofins,
+                                        &l.vlOpr };
+            for (int c = 0; c < 19; ++c)
                 *valores[c] = q.value(10 + c).toDouble();
             m_linhas[q.value(0).toInt()].push_back(std::move(l));
         }
@@ -346,6 +347,29 @@ void itemComum(R& r, const LinhaItem& i, int n, const Fontes& f)
     r.VL_IPI = m(i.ipi);
 }
 
+// A regular document's total, ICMS base and ICMS against the sums of its lines (or of its analytic
+// lines, their sums), as the validator compares them; each difference named.
+struct SomaDocumento {
+    Currency opr, bc, icms;
+    bool linhas = false;
+};
+void conferirTotais(const Leitura& d, const SomaDocumento& s, QStringList& erros)
+{
+    if (!s.linhas || d.t("COD_SIT") != u"00")
+        return;
+    const Currency tolerancia = Currency::parse(u"0.01").value();
+    const std::tuple<const char*, const char*, Currency> campos[] = { { "VL_DOC", "total do documento", s.opr },
+                                                                      { "VL_BC_ICMS", "base do ICMS", s.bc },
+                                                                      { "VL_ICMS", "ICMS", s.icms } };
+    for (const auto& [coluna, nome, soma] : campos) {
+        const Currency doc = d.m(coluna);
+        if ((doc - soma).abs() > tolerancia)
+            erros << QStringLiteral("%1, campo %2: R$ %3, e os seus itens somam R$ %4")
+                         .arg(NomeDoDocumento(d.t("TABELA"), d.v("NUM_DOC").toLongLong(), d.t("SER")), QString::fromLatin1(nome),
+                              doc.toString(2).replace(u'.', u','), soma.toString(2).replace(u'.', u','));
+    }
+}
+
 QString plano(QString s)
 {
     s = s.normalized(QString::NormalizationForm_D);
@@ -358,6 +382,18 @@ QString plano(QString s)
 }
 
 } // namespace
+
+QString NomeDoDocumento(const QString& tabela, qint64 numero, const QString& serie)
+{
+    const QString n = QString::number(numero);
+    if (tabela == u"COMPRA")
+        return QStringLiteral("Compra (nota %1, série %2)").arg(n, serie);
+    if (tabela == u"NFE_E")
+        return QStringLiteral("NF-e de entrada %1 (série %2)").arg(n, serie);
+    if (tabela == u"NFCE")
+        return QStringLiteral("NFC-e %1 (série %2)").arg(n, serie);
+    return QStringLiteral("NF-e %1 (série %2)").arg(n, serie);
+}
 
 QString SemAcento(const QString& texto)
 {
@@ -478,6 +514,7 @@ void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c
             const bool entrada = d.t("IND_OPER") == u"0";
             const QString codSit = d.t("COD_SIT");
             const QString uf = ufDoParticipante.value(d.t("FK_PARTICIPANTES"));
+            SomaDocumento soma;
             int num = 0;
             itens.de(c100, [&](const LinhaItem& i) {
                 if (!entrada)
@@ -515,7 +552,12 @@ void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c
                 a.VL_RED_BC = t.m("VL_RED_BC");
                 a.VL_IPI = t.m("VL_IPI");
                 icms.somar(a.CFOP, a.VL_ICMS, a.VL_ICMS_ST, uf, codSit);
+                soma.opr += a.VL_OPR;
+                soma.bc += a.VL_BC_ICMS;
+                soma.icms += a.VL_ICMS;
+                soma.linhas = true;
             });
+            conferirTotais(d, soma, apuracao.erros);
         }
     }
 
@@ -653,7 +695,12 @@ void MapearSpedContribuicoes(sp::TVORaSPEDPisCofins& s, TDados& dados, const Cam
         };
         QMap<std::tuple<QString, QString, QString, qint64, qint64>, Consolidado> c175;
         int num = 0;
+        SomaDocumento soma;
         itens.de(d.i("CODIGO"), [&](const LinhaItem& i) {
+            soma.opr += m(i.vlOpr);
+            soma.bc += m(i.bcIcms);
+            soma.icms += m(i.icms);
+            soma.linhas = true;
             if (!comItens)
                 return;
             const bool pis = m(i.aliqPis) > Currency(), cofins = m(i.aliqCofins) > Currency();
@@ -689,6 +736,7 @@ void MapearSpedContribuicoes(sp::TVORaSPEDPisCofins& s, TDados& dados, const Cam
                 apuracaoPc.somarDevolucao(Tributo::Cofins, m(i.bcCofins), m(i.aliqCofins));
             }
         });
+        conferirTotais(d, soma, apuracao.erros);
         for (auto it = c175.cbegin(); it != c175.cend(); ++it) {
             const auto& [cfop, cstPis, cstCofins, aliqPis, aliqCofins] = it.key();
             const Consolidado& k = it.value();

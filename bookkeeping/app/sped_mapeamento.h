@@ -38,6 +38,9 @@ spedpiscofins::TVORaCstIcms CstIcmsContribuicoes(const QString& cst);
 spedpiscofins::TVORaCstIpi CstIpiContribuicoes(const QString& cst);
 int OrdinalCstPisCofins(const QString& cst);
 
+// How a message names a staged document, by its source (SPED_C100.TABELA), number and series.
+QString NomeDoDocumento(const QString& tabela, qint64 numero, const QString& serie);
+
 // The text with each accented letter replaced by its plain letter (ç by c).
 QString SemAcento(const QString& texto);
 
@@ -47,7 +50,9 @@ struct ApuracaoSped {
     // In: the ICMS credit balance and the PIS/COFINS credits the previous month left.
     Currency saldoCredorIcmsAnterior;
     QList<spedpiscofins::ApuracaoContribuicoes::CreditoGuardado> creditosAnteriores;
-    // Out.
+    // Out: the documents whose total, ICMS base or ICMS is not the sum of their lines, and what is
+    // left for the accountant.
+    QStringList erros;
     QStringList pendencias;
     Currency icmsARecolher, saldoCredorIcms, pisARecolher, cofinsARecolher;
     QList<spedpiscofins::ApuracaoContribuicoes::CreditoGuardado> creditos;
