@@ -203,6 +203,24 @@ TEST_F(MesApurado, LucroPresumidoCumulativo)
               QStringLiteral("|E110|48,60|0,00|0,00|0,00|170,10|0,00|0,00|0,00|0,00|0,00|0,00|0,00|121,50|0,00|"));
 }
 
+// A coupon line with a discount: its value is the gross one and the discount apart (the line's
+// total already nets it), so the analytic line is the coupon's total and the files pass.
+TEST_F(MesApurado, DescontoNoItemDoCupom)
+{
+    sql("UPDATE NFCE_DETALHE SET VDESCONTO = 2, BASE_ICMS = 18, VALOR_ICMS = 3.24, BASE_PIS_ICMS = 18, VALOR_PIS_ICMS = 0.30, "
+        "BASE_COFINS_ICMS = 18, VALOR_COFINS_ICMS = 1.37 WHERE CODIGO = 1");
+    sql("UPDATE NFCE_MASTER SET TOTAL = 28, DESCONTO = 2, BASEICMS = 18, TOTALICMS = 3.24 WHERE CODIGO = 1");
+    GeracaoSped f(dados, dialogos, GeracaoSped::Arquivo::Fiscal);
+    ASSERT_EQ(rodar(f), GeracaoSped::Resultado::Gerado) << juntar(f.erros).toStdString();
+    EXPECT_EQ(validarArquivoSped(f.arquivoGerado, ArquivoSped::Fiscal), QStringList());
+    EXPECT_TRUE(linhasDoArquivo(f.arquivoGerado).contains(QStringLiteral("|C190|000|5102|18,00|18,00|18,00|3,24|0,00|0,00|0,00|0,00||")));
+    GeracaoSped c(dados, dialogos, GeracaoSped::Arquivo::Contribuicoes);
+    ASSERT_EQ(rodar(c), GeracaoSped::Resultado::Gerado) << juntar(c.erros).toStdString();
+    EXPECT_EQ(validarArquivoSped(c.arquivoGerado, ArquivoSped::Contribuicoes), QStringList());
+    EXPECT_EQ(linhaDe(linhasDoArquivo(c.arquivoGerado), QStringLiteral("|C175|5102|")),
+              QStringLiteral("|C175|5102|20,00|2,00|01|18,00|1,65|||0,30|01|18,00|7,60|||1,37|01||"));
+}
+
 // Simples Nacional: the shop's documents carry the CSOSN, and so do its C190; its sales carry no
 // ICMS of their own, so E110 holds only the purchases' credits.
 TEST_F(MesApurado, SimplesNacionalCsosnNoC190)
