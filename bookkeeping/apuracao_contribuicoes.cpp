@@ -9,11 +9,11 @@ namespace {
 using Tributo = ApuracaoContribuicoes::Tributo;
 
 // The basic rates: non-cumulative and cumulative, PIS and COFINS.
-Currency taxa(const char* t) { return Currency::parse(QString::fromLatin1(t)).value(); }
-bool basicaNaoCumulativa(Tributo t, Currency a) { return a == taxa(t == Tributo::Pis ? "1.65" : "7.6"); }
-bool basicaCumulativa(Tributo t, Currency a) { return a == taxa(t == Tributo::Pis ? "0.65" : "3"); }
+Currency taxaBasica(const char* t) { return Currency::parse(QString::fromLatin1(t)).value(); }
+bool basicaNaoCumulativa(Tributo t, Currency a) { return a == taxaBasica(t == Tributo::Pis ? "1.65" : "7.6"); }
+bool basicaCumulativa(Tributo t, Currency a) { return a == taxaBasica(t == Tributo::Pis ? "0.65" : "3"); }
 
-QString dinheiro(Currency v) { return v.toString(2).replace(u'.', u','); }
+QString dinheiroPc(Currency v) { return v.toString(2).replace(u'.', u','); }
 
 int codigo(const QString& cst)
 {
@@ -179,7 +179,7 @@ static void preencherTributo(TBloco_M& m, Tributo t, const QString& nome,
         } else {
             pendencias << QStringLiteral("%1: vendas devolvidas de R$ %2 à alíquota de %3 % sem receita dessa alíquota no mês; o ajuste fica "
                                          "para o contador.")
-                              .arg(nome, dinheiro(it.value()), dinheiro(Currency::fromRaw(it.key())));
+                              .arg(nome, dinheiroPc(it.value()), dinheiroPc(Currency::fromRaw(it.key())));
             ++it;
         }
     }
@@ -274,13 +274,13 @@ static void preencherTributo(TBloco_M& m, Tributo t, const QString& nome,
         C::naoTributada(m, it.key(), it.value());
         pendencias << QStringLiteral("%1: receita de R$ %2 com CST %3 (%4): a natureza da receita (NAT_REC do %5) não está no "
                                      "cadastro de produtos; o contador a detalha.")
-                          .arg(nome, dinheiro(it.value()), it.key(), pis ? QStringLiteral("M400") : QStringLiteral("M800"),
+                          .arg(nome, dinheiroPc(it.value()), it.key(), pis ? QStringLiteral("M400") : QStringLiteral("M800"),
                                pis ? QStringLiteral("M410") : QStringLiteral("M810"));
     }
     for (auto it = pendentes.cbegin(); it != pendentes.cend(); ++it)
         pendencias << QStringLiteral("%1: base de crédito de R$ %2 com CST %3 não foi apurada (crédito a ratear entre receitas, "
                                      "presumido ou sem alíquota); o contador a apura.")
-                          .arg(nome, dinheiro(it.value()), it.key());
+                          .arg(nome, dinheiroPc(it.value()), it.key());
 }
 
 void ApuracaoContribuicoes::preencher(TBloco_M& m, const QDate& periodo)
@@ -324,7 +324,7 @@ void ApuracaoContribuicoes::preencherControle(TBloco_1& b) const
             const CreditoGuardado& a = m_anteriores[i];
             if (a.tributo != t)
                 continue;
-            const auto preencher = [&](auto& r) {
+            const auto escrever = [&](auto& r) {
                 r.PER_APU_CRED = a.periodo.month() * 10000 + a.periodo.year();
                 r.ORIG_CRED = 1;   // the company's own operations
                 r.COD_CRED = a.codigo.toInt();
@@ -337,9 +337,9 @@ void ApuracaoContribuicoes::preencherControle(TBloco_1& b) const
                     - r.VL_CRED_OUT;
             };
             if (t == Tributo::Pis)
-                preencher(b.Registro1100New());
+                escrever(b.Registro1100New());
             else
-                preencher(b.Registro1500New());
+                escrever(b.Registro1500New());
         }
 }
 

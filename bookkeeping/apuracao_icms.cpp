@@ -15,7 +15,7 @@ bool devolucaoSt(const QString& cfop)
     return cfops.contains(cfop);
 }
 
-QString dinheiro(Currency v) { return v.toString(2).replace(u'.', u','); }
+QString dinheiroIcms(Currency v) { return v.toString(2).replace(u'.', u','); }
 
 } // namespace
 
@@ -77,7 +77,7 @@ void ApuracaoIcms::preencher(TBloco_E& e, const QDate& inicio, const QDate& fim,
         o.MES_REF = mesRef;
         pendencias << QStringLiteral("E116 (ICMS a recolher de R$ %1): a data de vencimento e o código de receita da UF não estão no "
                                      "sistema; o contador os informa.")
-                          .arg(dinheiro(o.VL_OR));
+                          .arg(dinheiroIcms(o.VL_OR));
     }
     // The internal operations' substitution is the company's state's.
     QMap<QString, PorUf> porUf;
@@ -93,7 +93,7 @@ void ApuracaoIcms::preencher(TBloco_E& e, const QDate& inicio, const QDate& fim,
         if (uf.isEmpty()) {
             pendencias << QStringLiteral("ICMS retido por substituição de R$ %1 numa operação interestadual sem a UF do destinatário: "
                                          "o registro E200 dessa UF fica para o contador.")
-                              .arg(dinheiro(p.retencao + p.devolucao + p.ressarcimento));
+                              .arg(dinheiroIcms(p.retencao + p.devolucao + p.ressarcimento));
             continue;
         }
         TRegistroE200& s = e.RegistroE200New();
@@ -118,7 +118,7 @@ void ApuracaoIcms::preencher(TBloco_E& e, const QDate& inicio, const QDate& fim,
             o.MES_REF = mesRef;
             pendencias << QStringLiteral("E250 (ICMS por substituição de R$ %1 para %2): a data de vencimento e o código de receita da UF "
                                          "não estão no sistema; o contador os informa.")
-                              .arg(dinheiro(o.VL_OR), uf);
+                              .arg(dinheiroIcms(o.VL_OR), uf);
         }
     }
 }

@@ -149,7 +149,7 @@ bool igualProduto(long double valor, long double base, long double aliquota)
 {
     return std::fabs(static_cast<double>(valor - base * aliquota / 100)) <= 0.0101;
 }
-QString dinheiro(long double v) { return QString::number(static_cast<double>(v), 'f', 2); }
+QString dinheiro(long double v) { return QString::number(static_cast<double>(v), 'f', 2).replace(u'.', u','); }
 // A rate in percent as the files write it, to four decimals ("1,6500").
 QString percentual(long double v) { return QString::number(static_cast<double>(v), 'f', 4).replace(u'.', u','); }
 
@@ -507,7 +507,7 @@ private:
             };
             const auto conferir = [&](int n, const char* nome, long double esperado) {
                 if (!igual(num(e110, n), esperado))
-                    erro(e110, QStringLiteral("%1 %2, o esperado é %3").arg(QString::fromLatin1(nome), campo(e110, n), dinheiro(esperado)));
+                    erro(e110, QStringLiteral("%1 %2, o esperado é %3").arg(QString::fromUtf8(nome), campo(e110, n), dinheiro(esperado)));
             };
             conferir(2, "VL_TOT_DEBITOS (soma do ICMS dos C190 de saída)", debitos);
             conferir(3, "VL_AJ_DEBITOS", 0);
@@ -539,7 +539,7 @@ private:
             const qsizetype e = it.value();
             const auto conferir = [&](int n, const char* nome, long double esperado) {
                 if (!igual(num(e, n), esperado))
-                    erro(e, QStringLiteral("%1 %2, o esperado é %3").arg(QString::fromLatin1(nome), campo(e, n), dinheiro(esperado)));
+                    erro(e, QStringLiteral("%1 %2, o esperado é %3").arg(QString::fromUtf8(nome), campo(e, n), dinheiro(esperado)));
             };
             conferir(8, "VL_RETENCAO_ST (ICMS ST dos C190 de saída da UF)", retencao.value(it.key()));
             conferir(4, "VL_DEVOL_ST", devolucao.value(it.key()));
@@ -763,7 +763,7 @@ private:
         const qsizetype c = consolidacao;
         const auto conferir = [&](int n, const char* campoNome, long double esperado) {
             if (!igual(num(c, n), esperado))
-                erro(c, QStringLiteral("%1 %2, o esperado é %3").arg(QString::fromLatin1(campoNome), campo(c, n), dinheiro(esperado)));
+                erro(c, QStringLiteral("%1 %2, o esperado é %3").arg(QString::fromUtf8(campoNome), campo(c, n), dinheiro(esperado)));
         };
         conferir(2, "VL_TOT_CONT_NC_PER (soma das contribuições não cumulativas)", contNc);
         conferir(3, "VL_TOT_CRED_DESC (soma dos créditos descontados)", credDesc);
