@@ -204,11 +204,11 @@ void TfrmSintegra::btnGerarClick()
 
 void TfrmSintegra::mostrarCaminho()
 {
-    // The file written, or the one the period would write.
+    // The file of the period on the window (the one just written, or the one a new start would
+    // write: a path left from an earlier run would name a month the window no longer shows).
     const QDate de = QDate::fromString(m_inicial->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
-    m_caminho->setText(!m_logica.arquivo().isEmpty() ? m_logica.arquivo()
-                       : de.isValid() ? QDir(pastaArquivosFiscais()).filePath(de.toString(QStringLiteral("MMyyyy")) + QStringLiteral(".txt"))
-                                      : pastaArquivosFiscais());
+    m_caminho->setText(de.isValid() ? QDir(pastaArquivosFiscais()).filePath(de.toString(QStringLiteral("MMyyyy")) + QStringLiteral(".txt"))
+                                    : pastaArquivosFiscais());
 }
 
 void TfrmSintegra::keyPressEvent(QKeyEvent* e)

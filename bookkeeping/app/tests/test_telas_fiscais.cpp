@@ -74,9 +74,30 @@ TEST_F(TelasFiscais, SintegraF2GeraEMostraAsLinhas)
     definirAbridorPasta(nullptr);
     capturar(f.get(), QStringLiteral("sintegra"));
 
-    // An inverted period: the message, the focus on the end date.
+    // The start typed: a day of the current month makes the period that month up to today, a day
+    // of an earlier month that whole month; the file's path follows the start.
     auto* final_ = f->findChild<QLineEdit*>(QStringLiteral("edtFinal"));
-    final_->setText(primeiro.addMonths(-2).toString(QStringLiteral("dd/MM/yyyy")));
+    auto* caminho = f->findChild<QLineEdit*>(QStringLiteral("edArquivo"));
+    const auto digitarInicio = [&](const QDate& dia) {
+        inicial->setFocus();
+        inicial->clear();
+        inicial->setCursorPosition(0);
+        digitar(inicial, dia.toString(QStringLiteral("ddMMyyyy")));
+        tecla(inicial, Qt::Key_Return);
+    };
+    const QDate hoje = QDate::currentDate();
+    digitarInicio(primeiro);
+    EXPECT_EQ(final_->text(), hoje.toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_TRUE(caminho->text().endsWith(QStringLiteral("Fiscal/Sped/") + hoje.toString(QStringLiteral("MMyyyy")) + QStringLiteral(".txt")))
+        << caminho->text().toStdString();
+    const QDate antes = primeiro.addMonths(-3).addDays(4);
+    digitarInicio(antes);
+    EXPECT_EQ(inicial->text(), antes.toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(final_->text(), QDate(antes.year(), antes.month(), antes.daysInMonth()).toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_TRUE(caminho->text().endsWith(antes.toString(QStringLiteral("MMyyyy")) + QStringLiteral(".txt"))) << caminho->text().toStdString();
+
+    // An inverted period: the message, the focus on the end date.
+    final_->setText(primeiro.addMonths(-4).toString(QStringLiteral("dd/MM/yyyy")));
     tecla(final_, Qt::Key_F2);
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Data Final não pode ser menor que a inicial"));
     tecla(final_, Qt::Key_Escape);
