@@ -93,7 +93,7 @@ struct Fonte {
     const char* itens;         // DOC, PRODUTO, UNIDADE, DESCRICAO, QTD, VL_ITEM, DESCONTO, CST, CFOP, BC_ICMS,
                                // ALIQ_ICMS, ICMS, BC_ST, ALIQ_ST, ST, CST_IPI, BC_IPI, ALIQ_IPI, IPI, CST_PIS,
                                // BC_PIS, ALIQ_PIS, PIS, CST_COF, BC_COF, ALIQ_COF, COF, SEGURO, DESPESA, FRETE,
-                               // CSOSN, ITEM
+                               // CSOSN, ITEM, PR_CSTS, PR_CSTE (the product's PIS/COFINS codes of exit and entry)
     const char* marca;         // SPED_C100.TABELA of its documents (TABELA_CODIGO holds the source key)
     const char* detalhe;       // its item rows joined to a staged document C (null: staged row by row)
 };
@@ -103,7 +103,10 @@ struct Fonte {
 #define QSPED_FILTRO_NFE_E "N.DATA_EMISSAO BETWEEN ? AND ? AND N.SITUACAO IN ('2', '3', '6') AND N.ID_EMITENTE = ? AND F.TIPO = 'E'"
 #define QSPED_FILTRO_NFE_S \
     "N.DATA_EMISSAO BETWEEN ? AND ? AND N.FKEMPRESA = ? AND F.TIPO = 'S' AND N.SITUACAO IN ('2', '3', '5', '6')"
-#define QSPED_FILTRO_NFCE "N.DATA_EMISSAO BETWEEN ? AND ? AND N.FKEMPRESA = ? AND N.SITUACAO IN ('T', 'C')"
+// A coupon issued in offline contingency ("O" with its key) is a document of the month as much
+// as an authorised one; one merely recorded ("G") or in duplicity ("D") is not.
+#define QSPED_FILTRO_NFCE \
+    "N.DATA_EMISSAO BETWEEN ? AND ? AND N.FKEMPRESA = ? AND (N.SITUACAO IN ('T', 'C') OR (N.SITUACAO = 'O' AND COALESCE(TRIM(N.CHAVE), '') <> ''))"
 #define QSPED_NFE_CAB                                                                                                        \
     "SELECT N.CODIGO, CAST(N.NUMERO AS VARCHAR(15)), N.ID_CLIENTE, P.CODIGO, '55', N.SITUACAO, N.SERIE, N.CHAVE, "          \
     "N.DATA_EMISSAO, N.DATA_EMISSAO, N.TOTAL, N.DESCONTO, N.SUBTOTAL, N.SEGURO, N.DESPESAS, N.FRETE, N.BASEICMS, "          \
@@ -113,7 +116,7 @@ struct Fonte {
     "SELECT D.FKNFE, D.ID_PRODUTO, " UNIDADE ", PR.DESCRICAO, D.QTD, D.TOTAL, D.DESCONTO, D.CST, D.CFOP, D.BASE_ICMS, "      \
     "D.ALIQ_ICMS, D.VALOR_ICMS, D.BASE_ICMS_ST, D.ALIQ_ICMS_ST, D.VALOR_ICMS_ST, D.CST_IPI, D.BASE_IPI, D.ALIQ_IPI, "       \
     "D.VALOR_IPI, D.CST_PIS, D.BASE_PIS_ICMS, D.ALIQ_PIS_ICMS, D.VALOR_PIS_ICMS, D.CST_COFINS, D.BASE_COFINS_ICMS, "        \
-    "D.ALIQ_COFINS_ICMS, D.VALOR_COFINS_ICMS, D.SEGURO, D.DESPESAS, D.FRETE, D.CSOSN, D.CODIGO "                                      \
+    "D.ALIQ_COFINS_ICMS, D.VALOR_COFINS_ICMS, D.SEGURO, D.DESPESAS, D.FRETE, D.CSOSN, D.CODIGO, PR.CSTS, PR.CSTE "                                      \
     "FROM NFE_DETALHE D JOIN NFE_MASTER N ON N.CODIGO = D.FKNFE JOIN CFOP F ON F.CODIGO = N.CFOP "                          \
     "LEFT JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO WHERE "
 
@@ -128,7 +131,7 @@ const Fonte kFontes[] = {
       "SELECT I.FK_COMPRA, I.FK_PRODUTO, PR.UNIDADE, PR.DESCRICAO, I.QTD, I.VL_ITEM, I.DESCONTO, I.CST_ICM, I.CFOP, "
       "I.BASE_ICMS, I.ALIQ_ICMS, I.VL_ICMS, I.BASE_ST, I.ALIQ_ST, I.VL_ST, I.CST_IPI, I.BASE_IPI, I.ALIQ_IPI, I.VL_IPI, "
       "I.CST_PIS, I.BASE_PIS, I.ALIQ_PIS, I.VL_PIS, I.CST_COF, I.BASE_COF, I.ALIQ_COF, I.VL_COF, I.SEGURO, I.DESPESA, "
-      "I.FRETE1, I.CSOSN, I.ID FROM COMPRA_ITENS I JOIN COMPRA C ON C.ID = I.FK_COMPRA "
+      "I.FRETE1, I.CSOSN, I.ID, PR.CSTS, PR.CSTE FROM COMPRA_ITENS I JOIN COMPRA C ON C.ID = I.FK_COMPRA "
       "LEFT JOIN PRODUTO PR ON PR.CODIGO = I.FK_PRODUTO WHERE " QSPED_FILTRO_COMPRA " ORDER BY I.FK_COMPRA, I.ID",
       "COMPRA", nullptr },
     { Origem::NFeEntrada, "A NF-e de entrada", '1', "0", "0", QSPED_NFE_CAB QSPED_FILTRO_NFE_E " ORDER BY N.NUMERO, N.CODIGO",
@@ -137,9 +140,9 @@ const Fonte kFontes[] = {
       "SELECT N.CODIGO, CAST(N.NUMERO AS VARCHAR(15)), N.ID_CLIENTE, N.ID_CLIENTE, '65', N.SITUACAO, N.SERIE, N.CHAVE, "
       "N.DATA_EMISSAO, N.DATA_EMISSAO, N.TOTAL, N.DESCONTO, N.SUBTOTAL, 0, 0, 0, N.BASEICMS, N.TOTALICMS, 0, 0, 0, "
       "N.TOTALICMSPIS, N.TOTALICMSCOFINS FROM NFCE_MASTER N WHERE " QSPED_FILTRO_NFCE " ORDER BY N.NUMERO, N.CODIGO",
-      "SELECT D.FKVENDA, D.ID_PRODUTO, D.UNIDADE, PR.DESCRICAO, D.QTD, D.TOTAL, D.VDESCONTO, D.CST, D.CFOP, D.BASE_ICMS, "
+      "SELECT D.FKVENDA, D.ID_PRODUTO, D.UNIDADE, PR.DESCRICAO, D.QTD, D.VALOR_ITEM, D.VDESCONTO, D.CST, D.CFOP, D.BASE_ICMS, "
       "D.ALIQ_ICMS, D.VALOR_ICMS, 0, 0, 0, '99', 0, 0, 0, D.CST_PIS, D.BASE_PIS_ICMS, D.ALIQ_PIS_ICMS, D.VALOR_PIS_ICMS, "
-      "D.CST_COFINS, D.BASE_COFINS_ICMS, D.ALIQ_COFINS_ICMS, D.VALOR_COFINS_ICMS, 0, 0, 0, D.CSOSN, D.CODIGO "
+      "D.CST_COFINS, D.BASE_COFINS_ICMS, D.ALIQ_COFINS_ICMS, D.VALOR_COFINS_ICMS, 0, D.OUTROS, 0, D.CSOSN, D.CODIGO, PR.CSTS, PR.CSTE "
       "FROM NFCE_DETALHE D JOIN NFCE_MASTER N ON N.CODIGO = D.FKVENDA LEFT JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO "
       "WHERE " QSPED_FILTRO_NFCE " ORDER BY D.FKVENDA, D.CODIGO", "NFCE",
       "JOIN NFCE_DETALHE D ON D.FKVENDA = C.TABELA_CODIGO LEFT JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO" },
@@ -154,7 +157,7 @@ QString situacao(Origem o, const QString& s)
     case Origem::Compra:
         return s == u"F" ? QStringLiteral("00") : s == u"C" ? QStringLiteral("02") : QString();
     case Origem::NFCe:
-        return s == u"T" ? QStringLiteral("00") : s == u"C" ? QStringLiteral("02") : QString();
+        return s == u"T" || s == u"O" ? QStringLiteral("00") : s == u"C" ? QStringLiteral("02") : QString();
     case Origem::NFeEntrada:
     case Origem::NFeSaida:
         return s == u"2" ? QStringLiteral("00") : s == u"3" ? QStringLiteral("02") : s == u"5" ? QStringLiteral("05")
@@ -163,12 +166,15 @@ QString situacao(Origem o, const QString& s)
     return {};
 }
 
-bool itensAdmitidos(Origem o, const QString& codSit)
+// Only a regular document has item lines: a cancelled, denied or voided one declares none, and
+// its items must not reach the month's totals.
+bool itensAdmitidos(Origem, const QString& codSit) { return codSit == u"00"; }
+
+bool codigoDeSaida(const QString& c)
 {
-    if (o == Origem::Compra || o == Origem::NFeSaida)
-        return codSit == u"00";
-    return true;
+    return c.size() == 2 && c[0].isDigit() && c[1].isDigit() && ((c >= u"01" && c <= u"49") || c == u"99");
 }
+bool codigoDeEntrada(const QString& c) { return c.size() == 2 && c[0] >= u'5' && c[0] <= u'9' && c[1].isDigit(); }
 
 } // namespace
 
@@ -192,16 +198,36 @@ QString TDadosSped::Digitos(const QString& texto)
     return r;
 }
 
-QString TDadosSped::CstEntrada(const QString& cstPis, const QString& proprio)
+const QList<std::pair<QString, QString>>& TDadosSped::EntradaDoFornecedor(bool cumulativo)
 {
-    static const QHash<QString, QString> regra {
-        { QStringLiteral("01"), QStringLiteral("50") }, { QStringLiteral("02"), QStringLiteral("50") },
-        { QStringLiteral("03"), QStringLiteral("50") }, { QStringLiteral("04"), QStringLiteral("50") },
-        { QStringLiteral("05"), QStringLiteral("50") }, { QStringLiteral("06"), QStringLiteral("50") },
-        { QStringLiteral("07"), QStringLiteral("71") }, { QStringLiteral("08"), QStringLiteral("74") },
-        { QStringLiteral("09"), QStringLiteral("72") }, { QStringLiteral("49"), QStringLiteral("99") },
+    // The supplier's exit code and the entry it makes: taxed goods give credit in the
+    // non-cumulative regime and none in the cumulative one; single-phase, substituted, zero-rate,
+    // exempt, untaxed and suspended goods give none.
+    static const auto tabela = [](const char* tributada) {
+        QList<std::pair<QString, QString>> t;
+        for (const char* c : { "01", "02", "03" })
+            t.push_back({ QString::fromLatin1(c), QString::fromLatin1(tributada) });
+        for (const auto& [de, para] : { std::pair { "04", "70" }, { "05", "75" }, { "06", "73" }, { "07", "71" }, { "08", "74" },
+                                        { "09", "72" }, { "49", "98" } })
+            t.push_back({ QString::fromLatin1(de), QString::fromLatin1(para) });
+        return t;
     };
-    return regra.value(cstPis, proprio);
+    static const QList<std::pair<QString, QString>> naoCumulativo = tabela("50"), cumulativa = tabela("70");
+    return cumulativo ? cumulativa : naoCumulativo;
+}
+
+QString TDadosSped::CstContribuicao(bool saida, const QString& linha, const QString& produto, bool cumulativo)
+{
+    if (saida)
+        return codigoDeSaida(linha) ? linha : codigoDeSaida(produto) ? produto : QString();
+    if (codigoDeEntrada(linha))
+        return linha;
+    if (codigoDeEntrada(produto))
+        return produto;
+    for (const auto& [de, para] : EntradaDoFornecedor(cumulativo))
+        if (de == linha)
+            return para;
+    return {};
 }
 
 qint64 TDadosSped::codigoParticipante(char prefixo, qint64 pessoa, const QString& documento)
@@ -219,8 +245,11 @@ int TDadosSped::cidadeDaEmpresa(int Empresa) const
 
 QString TDadosSped::cstDaEmpresa(const QString& cst, const QString& csosn) const
 {
-    // A company of the simplified regime writes its items' CSOSN where the CST is empty.
-    return cst.isEmpty() && m_simples ? csosn : cst;
+    // The documents of a company of the simplified regime carry the CSOSN, the others the CST;
+    // a line with only the other code keeps it, and the conference names it.
+    if (m_simples)
+        return csosn.isEmpty() ? cst : csosn;
+    return cst.isEmpty() ? csosn : cst;
 }
 
 void TDadosSped::Encenar(const QDate& dtini, const QDate& dtfim, int Empresa, const Opcoes& opcoes)
@@ -229,7 +258,7 @@ void TDadosSped::Encenar(const QDate& dtini, const QDate& dtfim, int Empresa, co
         [&] {
             ApagaRegistro(Empresa);
             ImportaParticipante(dtini, dtfim, Empresa);
-            ImportaUNidade(dtini, dtfim, Empresa);
+            ImportaUNidade(dtini, dtfim, Empresa, opcoes.Tela, opcoes.Tela != u"P" && opcoes.Inventario);
             ImportaProduto(dtini, dtfim, Empresa, opcoes.Tela, opcoes.Tela != u"P" && opcoes.Inventario);
             ImportaEntradaCompra(dtini, dtfim, Empresa);
             ImportaEntradaNFe(dtini, dtfim, Empresa);
@@ -308,13 +337,49 @@ void TDadosSped::ImportaParticipante(const QDate& dtini, const QDate& dtfim, int
             linhas);
 }
 
-void TDadosSped::ImportaUNidade(const QDate& dtini, const QDate& dtfim, int Empresa)
+QString TDadosSped::codigosDosItens(const QString& Tela, const QDate& dtini, const QDate& dtfim, int Empresa, QVariantList& p) const
 {
+    // The products of the lines the file carries: purchases always; the own NF-e of entry, whose
+    // lines the EFD ICMS/IPI file writes too; every NF-e and NFC-e for the EFD-Contribuições.
+    QString codigos = QStringLiteral("SELECT DISTINCT I.FK_PRODUTO AS COD FROM COMPRA_ITENS I JOIN COMPRA C ON C.ID = I.FK_COMPRA "
+                                     "WHERE C.DTENTRADA BETWEEN ? AND ? AND C.STATUS = 'F' AND C.EMPRESA = ?");
+    p << dtini << dtfim << Empresa;
+    if (Tela == u"P") {
+        codigos += QStringLiteral(" UNION SELECT D.ID_PRODUTO FROM NFE_DETALHE D JOIN NFE_MASTER N ON N.CODIGO = D.FKNFE "
+                                  "WHERE N.DATA_EMISSAO BETWEEN ? AND ? AND N.SITUACAO = '2' AND N.ID_EMITENTE = ? "
+                                  "UNION SELECT D.ID_PRODUTO FROM NFCE_DETALHE D JOIN NFCE_MASTER N ON N.CODIGO = D.FKVENDA "
+                                  "WHERE " QSPED_FILTRO_NFCE " AND N.SITUACAO <> 'C'");
+    } else {
+        codigos += QStringLiteral(" UNION SELECT D.ID_PRODUTO FROM NFE_DETALHE D JOIN NFE_MASTER N ON N.CODIGO = D.FKNFE "
+                                  "JOIN CFOP F ON F.CODIGO = N.CFOP WHERE N.DATA_EMISSAO BETWEEN ? AND ? AND N.SITUACAO = '2' "
+                                  "AND N.ID_EMITENTE = ? AND F.TIPO = 'E'");
+    }
+    p << dtini << dtfim << Empresa;
+    if (Tela == u"P")
+        p << dtini << dtfim << Empresa;
+    return codigos;
+}
+
+void TDadosSped::ImportaUNidade(const QDate& dtini, const QDate& dtfim, int Empresa, const QString& Tela, bool BlokoH)
+{
+    // The units of every item the file names (0200) and of every line it writes: a line's unit
+    // the run does not have would be written as another unit.
+    QVariantList p;
+    QString unidades = QStringLiteral("SELECT PR.UNIDADE AS U FROM (%1) X JOIN PRODUTO PR ON PR.CODIGO = X.COD")
+                           .arg(codigosDosItens(Tela, dtini, dtfim, Empresa, p));
+    if (Tela == u"P") {
+        unidades += QStringLiteral(" UNION SELECT D.UNIDADE FROM NFE_DETALHE D JOIN NFE_MASTER N ON N.CODIGO = D.FKNFE "
+                                   "JOIN CFOP F ON F.CODIGO = N.CFOP WHERE " QSPED_FILTRO_NFE_S " AND N.SITUACAO = '2'");
+        p << dtini << dtfim << Empresa;
+    }
+    if (BlokoH) {
+        unidades += QStringLiteral(" UNION SELECT PR.UNIDADE FROM INVENTARIO I JOIN PRODUTO PR ON PR.CODIGO = I.FK_PRODUTO WHERE PR.EMPRESA = ?");
+        p << Empresa;
+    }
     QSqlQuery q = m_dados.Conexao.executar(
-        QStringLiteral("SELECT DISTINCT U.CODIGO, U.DESCRICAO FROM COMPRA_ITENS I LEFT JOIN COMPRA C ON C.ID = I.FK_COMPRA "
-                       "LEFT JOIN PRODUTO P ON P.CODIGO = I.FK_PRODUTO LEFT JOIN UNIDADE U ON U.CODIGO = P.UNIDADE "
-                       "WHERE C.DTENTRADA BETWEEN ? AND ? AND C.STATUS = 'F' AND C.EMPRESA = ? ORDER BY 1"),
-        { dtini, dtfim, Empresa });
+        QStringLiteral("SELECT DISTINCT TRIM(X.U), U.DESCRICAO FROM (%1) X LEFT JOIN UNIDADE U ON U.CODIGO = TRIM(X.U) ORDER BY 1")
+            .arg(unidades),
+        p);
     QVector<QVariantList> linhas;
     while (q.next()) {
         const QString codigo = txt(q, 0);
@@ -334,6 +399,8 @@ void TDadosSped::carregarUnidades(int Empresa)
     while (q.next())
         m_unidades.push_back({ q.value(0).toString(), q.value(1).toInt() });
     m_simples = m_dados.Conexao.valor(QStringLiteral("SELECT CRT FROM EMPRESA WHERE CODIGO = ?"), { Empresa }).toInt() == 1;
+    m_cumulativo = m_dados.Conexao.valor(QStringLiteral("SELECT TRIM(COD_INC_TRIB) FROM SPED_CONFIG WHERE FK_EMPRESA = ?"), { Empresa })
+                       .toString() == u"2";
 }
 
 int TDadosSped::unidadeDaExecucao(const QString& codigo) const
@@ -348,16 +415,8 @@ void TDadosSped::ImportaProduto(const QDate& dtini, const QDate& dtfim, int Empr
 {
     // The products are read once per distinct code of the period's lines, not once per line: the union below only
     // ever kept the distinct rows, and a product row depends on its code alone.
-    QString codigos = QStringLiteral("SELECT DISTINCT I.FK_PRODUTO AS COD FROM COMPRA_ITENS I JOIN COMPRA C ON C.ID = I.FK_COMPRA "
-                                     "WHERE C.DTENTRADA BETWEEN ? AND ? AND C.STATUS = 'F' AND C.EMPRESA = ?");
-    QVariantList p { dtini, dtfim, Empresa };
-    if (Tela == u"P") {
-        codigos += QStringLiteral(" UNION SELECT D.ID_PRODUTO FROM NFE_DETALHE D JOIN NFE_MASTER N ON N.CODIGO = D.FKNFE "
-                                  "WHERE N.DATA_EMISSAO BETWEEN ? AND ? AND N.SITUACAO = '2' AND N.ID_EMITENTE = ? "
-                                  "UNION SELECT D.ID_PRODUTO FROM NFCE_DETALHE D JOIN NFCE_MASTER N ON N.CODIGO = D.FKVENDA "
-                                  "WHERE N.DATA_EMISSAO BETWEEN ? AND ? AND N.SITUACAO = 'T' AND N.ID_EMITENTE = ?");
-        p << dtini << dtfim << Empresa << dtini << dtfim << Empresa;
-    }
+    QVariantList p;
+    const QString codigos = codigosDosItens(Tela, dtini, dtfim, Empresa, p);
     QString sql = QStringLiteral("SELECT PR.CODIGO AS COD_PROD, PR.DESCRICAO, PR.CODBARRA AS GTIN, U.CODIGO AS ABREVIATURA, "
                                  "PR.TIPO AS TIPO_ITEM, PR.NCM FROM (%1) X LEFT JOIN PRODUTO PR ON PR.CODIGO = X.COD "
                                  "LEFT JOIN UNIDADE U ON U.CODIGO = PR.UNIDADE")
@@ -527,8 +586,8 @@ void TDadosSped::ImportaEntradaCompra(const QDate& dtini, const QDate& dtfim, in
                 it.bcIpi = c2(v(16));
                 it.aliqIpi = c2(v(17));
                 it.ipi = c2(v(18));
-                it.cstPis = CstEntrada(txt(q, 19), txt(q, 19));
-                it.cstCofins = CstEntrada(txt(q, 19), txt(q, 23));
+                it.cstPis = CstContribuicao(false, txt(q, 19), txt(q, 33), m_cumulativo);
+                it.cstCofins = CstContribuicao(false, txt(q, 23), txt(q, 33), m_cumulativo);
                 it.bcPis = c2(v(20));
                 it.aliqPis = c4(v(21));
                 it.pis = c2(v(22));
@@ -591,13 +650,24 @@ QString t(const QString& expressao, int n)
 }
 QString t(const char* coluna, int n) { return t(QStringLiteral("X.") + QString::fromLatin1(coluna), n); }
 
-// The entry rule of CstEntrada on the item's PIS code, else `proprio`.
-QString cstEntradaSql(const char* proprio)
+// TDadosSped::CstContribuicao of the line's code `coluna` (CST_PIS or CST_COF), in the engine.
+QString cstContribuicaoSql(bool saida, const char* coluna, bool cumulativo)
 {
-    return QStringLiteral("CASE TRIM(X.CST_PIS) WHEN '01' THEN '50' WHEN '02' THEN '50' WHEN '03' THEN '50' WHEN '04' THEN '50' "
-                          "WHEN '05' THEN '50' WHEN '06' THEN '50' WHEN '07' THEN '71' WHEN '08' THEN '74' WHEN '09' THEN '72' "
-                          "WHEN '49' THEN '99' ELSE COALESCE(TRIM(X.%1), '') END")
-        .arg(QString::fromLatin1(proprio));
+    const QString linha = QStringLiteral("TRIM(X.%1)").arg(QString::fromLatin1(coluna));
+    if (saida) {
+        const auto codigo = [](const QString& x) {
+            return QStringLiteral("CHAR_LENGTH(%1) = 2 AND ((%1 SIMILAR TO '[0-4][0-9]' AND %1 <> '00') OR %1 = '99')").arg(x);
+        };
+        return QStringLiteral("CASE WHEN %1 THEN %2 WHEN %3 THEN TRIM(X.PR_CSTS) ELSE '' END")
+            .arg(codigo(linha), linha, codigo(QStringLiteral("TRIM(X.PR_CSTS)")));
+    }
+    const auto codigo = [](const QString& x) { return QStringLiteral("CHAR_LENGTH(%1) = 2 AND %1 SIMILAR TO '[5-9][0-9]'").arg(x); };
+    QString fornecedor = QStringLiteral("CASE %1").arg(linha);
+    for (const auto& [de, para] : TDadosSped::EntradaDoFornecedor(cumulativo))
+        fornecedor += QStringLiteral(" WHEN '%1' THEN '%2'").arg(de, para);
+    fornecedor += QStringLiteral(" ELSE '' END");
+    return QStringLiteral("CASE WHEN %1 THEN %2 WHEN %3 THEN TRIM(X.PR_CSTE) ELSE %4 END")
+        .arg(codigo(linha), linha, codigo(QStringLiteral("TRIM(X.PR_CSTE)")), fornecedor);
 }
 
 // Copies the rows of a selection into a work table inside the engine, in the selection's order,
@@ -720,12 +790,9 @@ void TDadosSped::importarNotas(int qual, const QDate& dtini, const QDate& dtfim,
             it.bcIpi = c2(q, 16);
             it.aliqIpi = c2(q, 17);
             it.ipi = c2(q, 18);
-            if (origem == Origem::NFeSaida) {
-                it.cstPis = it.cstCofins = QStringLiteral("49");
-            } else {
-                it.cstPis = CstEntrada(txt(q, 19), txt(q, 19));
-                it.cstCofins = CstEntrada(txt(q, 19), txt(q, 23));
-            }
+            const bool saida = origem != Origem::NFeEntrada;
+            it.cstPis = CstContribuicao(saida, txt(q, 19), txt(q, saida ? 32 : 33), m_cumulativo);
+            it.cstCofins = CstContribuicao(saida, txt(q, 23), txt(q, saida ? 32 : 33), m_cumulativo);
             it.bcPis = c2(q, 20);
             it.aliqPis = c2(q, 21);
             it.pis = c2(q, 22);
@@ -821,7 +888,7 @@ bool TDadosSped::encenarCuponsNoMotor(const QDate& dtini, const QDate& dtfim, in
                                  "VL_MERC, IND_FRT, VL_SEGURO, VL_OUT_DA, VL_BC_ICMS, VL_ICMS, VL_BC_ICMS_ST, VL_ICMS_ST, VL_IPI, VL_PIS, "
                                  "VL_COFINS, VL_FRETE, FK_PARTICIPANTES, FK_SPED, TABELA, TABELA_CODIGO")
                       .split(QStringLiteral(", ")),
-                  QStringLiteral("SELECT '1', '0', '65', IIF(N.SITUACAO = 'T', '00', '02'), SUBSTRING(COALESCE(TRIM(N.SERIE), '') FROM 1 FOR 3), "
+                  QStringLiteral("SELECT '1', '0', '65', IIF(N.SITUACAO = 'C', '02', '00'), SUBSTRING(COALESCE(TRIM(N.SERIE), '') FROM 1 FOR 3), "
                                  "COALESCE(N.NUMERO, 0), SUBSTRING(COALESCE(TRIM(N.CHAVE), '') FROM 1 FOR 50), N.DATA_EMISSAO, N.DATA_EMISSAO, "
                                  "%1, '9', %2, %3, 9, 0, 0, %4, %5, 0, 0, 0, %6, %7, 0, IIF(N.ID_CLIENTE IS NULL, NULL, "
                                  "CAST('2' || N.ID_CLIENTE AS INTEGER)), CAST(? AS INTEGER), 'NFCE', N.CODIGO FROM NFCE_MASTER N WHERE "
@@ -839,14 +906,15 @@ bool TDadosSped::textosComoOMotor(int qual, const QDate& dtini, const QDate& dtf
     const QString itens = QString::fromLatin1(f.itens);
     const QString fonte = QStringLiteral("(%1) X (DOC, PRODUTO, UNIDADE, DESCRICAO, QTD, VL_ITEM, DESCONTO, CST, CFOP, BC_ICMS, ALIQ_ICMS, "
                                          "ICMS, BC_ST, ALIQ_ST, ST, CST_IPI, BC_IPI, ALIQ_IPI, IPI, CST_PIS, BC_PIS, ALIQ_PIS, PIS, CST_COF, "
-                                         "BC_COF, ALIQ_COF, COF, SEGURO, DESPESA, FRETE, CSOSN, ITEM)")
+                                         "BC_COF, ALIQ_COF, COF, SEGURO, DESPESA, FRETE, CSOSN, ITEM, PR_CSTS, PR_CSTE)")
                               .arg(itens.left(itens.indexOf(QStringLiteral(" ORDER BY "))));
     const QVariantList periodo { dtini, dtfim, Empresa };
     // The distinct codes of the period's item lines are few: each must trim alike.
     QSqlQuery codigos = m_dados.Conexao.executar(
-        QStringLiteral("SELECT DISTINCT X.CST, X.CSOSN, X.CFOP, X.CST_IPI, X.CST_PIS, X.CST_COF FROM %1").arg(fonte), periodo);
+        QStringLiteral("SELECT DISTINCT X.CST, X.CSOSN, X.CFOP, X.CST_IPI, X.CST_PIS, X.CST_COF, X.PR_CSTS, X.PR_CSTE FROM %1").arg(fonte),
+        periodo);
     while (codigos.next())
-        for (int c = 0; c < 6; ++c)
+        for (int c = 0; c < 8; ++c)
             if (!aparaComoOMotor(codigos.value(c).toString()))
                 return false;
     // So must the descriptions of their products: those that do not begin and end with a letter
@@ -872,15 +940,16 @@ void TDadosSped::encenarItensNoMotor(int qual, int)
     QString fonte = QStringLiteral("(SELECT C.CODIGO, %1 FROM SPED_C100 C %2 WHERE C.FK_SPED = ? AND C.TABELA = ?%3) X (C100, DOC, "
                                    "PRODUTO, UNIDADE, DESCRICAO, QTD, VL_ITEM, DESCONTO, CST, CFOP, BC_ICMS, ALIQ_ICMS, ICMS, BC_ST, "
                                    "ALIQ_ST, ST, CST_IPI, BC_IPI, ALIQ_IPI, IPI, CST_PIS, BC_PIS, ALIQ_PIS, PIS, CST_COF, BC_COF, "
-                                   "ALIQ_COF, COF, SEGURO, DESPESA, FRETE, CSOSN, ITEM)")
+                                   "ALIQ_COF, COF, SEGURO, DESPESA, FRETE, CSOSN, ITEM, PR_CSTS, PR_CSTE)")
                         .arg(itens.mid(7, de - 7), QString::fromLatin1(f.detalhe),
                              itensAdmitidos(origem, QString()) ? QString() : QStringLiteral(" AND C.COD_SIT = '00'"));
     const QVariantList pFonte { CodSped, QString::fromLatin1(f.marca) };
-    const bool saida = origem == Origem::NFeSaida;
+    const bool saida = origem != Origem::NFeEntrada;
     // Each expression is the row-by-row staging's computation of the column (importarNotas).
     const QString vlOpr = QStringList { c2("VL_ITEM"), c2("IPI"), c2("SEGURO"), c2("DESPESA"), c2("FRETE"), c2("ST") }.join(u'+')
         + u'-' + c2("DESCONTO");
-    const QString cst = QStringLiteral("IIF(COALESCE(TRIM(X.CST), '') = '' AND CAST(? AS INTEGER) = 1, X.CSOSN, X.CST)");
+    const QString cst = QStringLiteral("IIF(CAST(? AS INTEGER) = 1, IIF(COALESCE(TRIM(X.CSOSN), '') = '', X.CST, X.CSOSN), "
+                                       "IIF(COALESCE(TRIM(X.CST), '') = '', X.CSOSN, X.CST))");
     // The run's unit of the item's own code (compared exactly: the engine's equality ignores
     // trailing spaces), the first in key order, else the run's first unit, else none
     // (unidadeDaExecucao); the run's units are few and bound.
@@ -911,11 +980,11 @@ void TDadosSped::encenarItensNoMotor(int qual, int)
         c2("BC_IPI"),
         c2("ALIQ_IPI"),
         c2("IPI"),
-        saida ? QStringLiteral("'49'") : QStringLiteral("SUBSTRING(%1 FROM 1 FOR 3)").arg(cstEntradaSql("CST_PIS")),
+        QStringLiteral("SUBSTRING(%1 FROM 1 FOR 3)").arg(cstContribuicaoSql(saida, "CST_PIS", m_cumulativo)),
         c2("BC_PIS"),
         c2("ALIQ_PIS"),
         c2("PIS"),
-        saida ? QStringLiteral("'49'") : QStringLiteral("SUBSTRING(%1 FROM 1 FOR 3)").arg(cstEntradaSql("CST_COF")),
+        QStringLiteral("SUBSTRING(%1 FROM 1 FOR 3)").arg(cstContribuicaoSql(saida, "CST_COF", m_cumulativo)),
         c2("BC_COF"),
         c2("ALIQ_COF"),
         c2("COF"),

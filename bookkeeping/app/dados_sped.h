@@ -45,7 +45,7 @@ public:
     // The steps of Encenar; each joins the caller's transaction.
     void ApagaRegistro(int Empresa);
     void ImportaParticipante(const QDate& dtini, const QDate& dtfim, int Empresa);
-    void ImportaUNidade(const QDate& dtini, const QDate& dtfim, int Empresa);
+    void ImportaUNidade(const QDate& dtini, const QDate& dtfim, int Empresa, const QString& Tela = QStringLiteral("F"), bool BlokoH = false);
     void ImportaProduto(const QDate& dtini, const QDate& dtfim, int Empresa, const QString& Tela, bool BlokoH);
     void ImportaInventario(const QDate& dtini, const QDate& dtfim, int Empresa);
     void ImportaEntradaCompra(const QDate& dtini, const QDate& dtfim, int Empresa);
@@ -54,8 +54,13 @@ public:
     void ImportaSaidaNFe(const QDate& dtini, const QDate& dtfim, int Empresa);
     void REGC190(const QDate& dtini, const QDate& dtfim, int Empresa);
 
-    // The entry rule of the PIS and COFINS codes of an item, by its PIS code.
-    static QString CstEntrada(const QString& cstPis, const QString& proprio);
+    // The PIS/COFINS code of a document line, from the product and the operation: an exit keeps
+    // its own exit code, else the product's exit setting (CSTS); an entry keeps its own entry
+    // code, else the product's entry setting (CSTE), else the supplier's exit code turned into
+    // the entry it makes in the company's regime. Empty when none fits (the conference names it).
+    static QString CstContribuicao(bool saida, const QString& linha, const QString& produto, bool cumulativo);
+    // The supplier's exit codes and the entry code each makes, by regime.
+    static const QList<std::pair<QString, QString>>& EntradaDoFornecedor(bool cumulativo);
     // The digits of a document number (space, "(", ")", ",", "-", "." and "/" removed).
     static QString Digitos(const QString& texto);
 
@@ -95,6 +100,9 @@ private:
     // NF-e of entry, NFC-e and NF-e of exit (their source by number).
     void importarNotas(int origem, const QDate& dtini, const QDate& dtfim, int Empresa);
     int unidadeDaExecucao(const QString& codigo) const;
+    // The distinct product codes of the lines a run of `Tela` carries (a selection of COD), its
+    // parameters appended to `p`.
+    QString codigosDosItens(const QString& Tela, const QDate& dtini, const QDate& dtfim, int Empresa, QVariantList& p) const;
     void carregarUnidades(int Empresa);
     // The participant code: the prefix digit followed by the person's code; a code that does
     // not fit is refused naming the document.
@@ -107,6 +115,7 @@ private:
     // unit the run does not have.
     QVector<QPair<QString, int>> m_unidades;
     bool m_simples = false;
+    bool m_cumulativo = false;   // the company's PIS/COFINS regime is the cumulative one
 };
 
 } // namespace quorel

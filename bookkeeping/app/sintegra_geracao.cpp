@@ -4,6 +4,7 @@
 #include "app/forms/dialogos.h"
 #include "base/home.h"
 #include "base/textcodec.h"
+#include "bookkeeping/app/pasta_fiscal.h"
 #include "bookkeeping/sintegra.h"
 #include "db/conexao.h"
 
@@ -56,7 +57,8 @@ const char* const kSemSerie920C = " AND C.SERIE <> '920'";
 const char* const kSemSerie920M = " AND M.SERIE <> '920'";
 
 const char* const kNFCe = " FROM NFCE_DETALHE D JOIN NFCE_MASTER M ON M.CODIGO = D.FKVENDA"
-                          " WHERE M.DATA_EMISSAO BETWEEN ? AND ? AND M.SITUACAO = 'T' AND M.FKEMPRESA = ?";
+                          " WHERE M.DATA_EMISSAO BETWEEN ? AND ? AND (M.SITUACAO = 'T' OR (M.SITUACAO = 'O' AND"
+                          " COALESCE(TRIM(M.CHAVE), '') <> '')) AND M.FKEMPRESA = ?";
 const char* const kNFe920 = " FROM NFE_DETALHE D JOIN NFE_MASTER M ON M.CODIGO = D.FKNFE"
                             " WHERE M.DATA_EMISSAO BETWEEN ? AND ? AND M.SITUACAO = '2' AND M.SERIE = '920' AND M.FKEMPRESA = ?";
 
@@ -354,16 +356,23 @@ QStringList SintegraLogica::finalidades()
 
 void SintegraLogica::aoMostrar(const QDate& hoje)
 {
-    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT RAZAO, IE FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
+    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT CNPJ, IE FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
     if (q.next()) {
         const Linha l(q);
-        cnpj = campoTexto(l, "RAZAO");
+        cnpj = campoTexto(l, "CNPJ");
         ie = campoTexto(l, "IE").trimmed().isEmpty() ? QStringLiteral("ISENTO") : campoTexto(l, "IE");
     }
-    const QDate primeiro(hoje.year(), hoje.month(), 1);
-    inicial = primeiro.addMonths(-1).toString(kFormatoData);
-    final_ = primeiro.addDays(-1).toString(kFormatoData);
+    const PeriodoFiscal p = periodoFiscalPadrao(hoje);
+    inicial = p.inicio.toString(kFormatoData);
+    final_ = p.fim.toString(kFormatoData);
     dataInventario = QDate(hoje.year(), 1, 1).addDays(-1).toString(kFormatoData);
+}
+
+void SintegraLogica::aoSairInicial(const QDate& hoje)
+{
+    const QDate de = QDate::fromString(inicial.trimmed(), kFormatoData);
+    if (de.isValid())
+        final_ = mesAteHoje(de, hoje).fim.toString(kFormatoData);
 }
 
 bool SintegraLogica::gerar(const QDate& hoje)
@@ -406,8 +415,7 @@ bool SintegraLogica::gerar(const QDate& hoje)
             montar(de, ate, inventario);
             leitura.commit();
         }
-        const QString pasta = Home::caminho(QStringLiteral("Sintegra"));
-        QDir().mkpath(pasta);
+        const QString pasta = pastaArquivosFiscais();
         const QString nome = QDir(pasta).filePath(de.toString(QStringLiteral("MMyyyy")) + QStringLiteral(".txt"));
         QSaveFile f(nome);
         if (!f.open(QIODevice::WriteOnly))
@@ -423,7 +431,8 @@ bool SintegraLogica::gerar(const QDate& hoje)
         m_dialogos.mensagem(QStringLiteral("Erro ao gerar arquivo do sintegra!\rErro: ") + mensagemSintegra(e), Dialogos::Tipo::Erro, erro);
         return false;
     }
-    m_dialogos.mensagem(QStringLiteral("Geração concluída"), Dialogos::Tipo::Informacao, QStringLiteral("Informação"));
+    m_dialogos.mensagem(QStringLiteral("Geração concluída\rArquivo gravado em %1").arg(m_arquivo), Dialogos::Tipo::Informacao,
+                        QStringLiteral("Informação"));
     return true;
 }
 

@@ -2,8 +2,9 @@
 // "Sintegra" (TfrmSintegra): the Sintegra file of the company in use for a period. The purchases,
 // the issued NF-e, the NFC-e (and the NF-e of series 920, the consumer series) and, on request,
 // the fiscal stock balance at an inventory date are turned into the records of bookkeeping/
-// sintegra.h, shown in the memo and saved as Sintegra/<mmyyyy>.txt in the installation folder
-// (CR LF, the Windows code page). Nothing is written to the database.
+// sintegra.h, shown in the memo and saved as <mmyyyy>.txt in the folder of the tax files
+// (pasta_fiscal.h; CR LF, the Windows code page). Nothing is written to the database. A coupon
+// issued in contingency and not yet authorised counts as the SPED files count it.
 //
 // Every selection is the company's, record 53 included. A line that cannot be built (a value
 // that does not fit, a negative amount, an invalid date or item number) stops the run with its
@@ -24,15 +25,17 @@ class SintegraLogica {
 public:
     SintegraLogica(TDados& dados, Dialogos& dialogos);
 
-    // The header and the default dates: the previous month, the inventory on 31 December of the
-    // previous year.
+    // The header and the default dates: the last closed month, the inventory on 31 December of
+    // the previous year.
     void aoMostrar(const QDate& hoje = QDate::currentDate());
+    // Leaving "Inicial": "Final" becomes the end of its month, today for the current month.
+    void aoSairInicial(const QDate& hoje = QDate::currentDate());
 
     static QStringList convenios();
     static QStringList naturezas();
     static QStringList finalidades();
 
-    // The header fields: the company's name under "CNPJ" and its state registration ("ISENTO"
+    // The header fields: the company's CNPJ under "CNPJ" and its state registration ("ISENTO"
     // when blank) under "IE".
     QString cnpj, ie;
     int convenio = 2, natureza = 2, finalidade = 0;

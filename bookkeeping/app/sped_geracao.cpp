@@ -2,21 +2,58 @@
 
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
+#include "base/dinheiro.h"
 #include "base/errors.h"
-#include "base/home.h"
 #include "bookkeeping/app/dados_sped.h"
+#include "bookkeeping/app/pasta_fiscal.h"
+#include "bookkeeping/app/sped_conferencia.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 
 namespace quorel {
 
-GeracaoSped::GeracaoSped(TDados& dados, Dialogos& dialogos, Arquivo tipo) : m_dados(dados), m_dialogos(dialogos), m_tipo(tipo)
+namespace {
+
+using Tributo = spedpiscofins::ApuracaoContribuicoes::Tributo;
+
+// A list for a message box: the first lines and how many more the screen shows.
+QString listaCurta(const QStringList& l, int maximo = 12)
+{
+    QStringList r;
+    for (qsizetype i = 0; i < l.size() && i < maximo; ++i)
+        r << QStringLiteral("- ") + l[i];
+    if (l.size() > maximo)
+        r << QStringLiteral("... e mais %1 (a lista completa está na tela).").arg(l.size() - maximo);
+    return r.join(u'\n');
+}
+
+// Puts the written file in its place, the one it replaces removed first.
+void colocar(const QString& de, const QString& para)
+{
+    QFile::remove(para);
+    if (!QFile::rename(de, para))
+        throw Erro(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(para));
+}
+
+QString nomeTributo(Tributo t) { return t == Tributo::Pis ? QStringLiteral("PIS") : QStringLiteral("COFINS"); }
+
+} // namespace
+
+GeracaoSped::GeracaoSped(TDados& dados, Dialogos& dialogos, Arquivo tipo, const QDate& hoje)
+    : m_dados(dados)
+    , m_dialogos(dialogos)
+    , m_tipo(tipo)
+    , m_hoje(hoje)
 {
     campos.Empresa = dados.idEmpresa;
-    const QDate hoje = QDate::currentDate();
-    campos.dtIni = inicioDoMes(hoje);
-    campos.dtFim = fimDoMes(hoje);
+    const PeriodoFiscal p = periodoFiscalPadrao(hoje);
+    campos.dtIni = p.inicio;
+    campos.dtFim = p.fim;
+    const QVariant contador = dados.Conexao.valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM CONTADOR ORDER BY IIF(CODIGO = 1, 0, 1), CODIGO"));
+    campos.Contador = contador.isValid() ? contador.toInt() : 1;
 }
 
 QString GeracaoSped::titulo() const
@@ -24,18 +61,22 @@ QString GeracaoSped::titulo() const
     return m_tipo == Arquivo::Fiscal ? QStringLiteral("Sped Fiscal") : QStringLiteral("Sped Contribuições");
 }
 
-QString GeracaoSped::pasta() const
-{
-    return Home::caminho(m_tipo == Arquivo::Fiscal ? QStringLiteral("fiscal/Sped") : QStringLiteral("Sped"));
-}
+QString GeracaoSped::pasta() const { return pastaArquivosFiscais(); }
 
 QString GeracaoSped::NomeCaminho()
 {
     const QString cnpj = TDadosSped::Digitos(
         m_dados.Conexao.valor(QStringLiteral("SELECT CNPJ FROM EMPRESA WHERE CODIGO = ?"), { campos.Empresa }).toString().trimmed());
-    QDir().mkpath(pasta());
+    pasta();
     return cnpj + (m_tipo == Arquivo::Fiscal ? QStringLiteral("_SPF_") : QStringLiteral("_SPC_")) + QString::number(campos.dtIni.month())
         + QString::number(campos.dtIni.year()) + QStringLiteral(".txt");
+}
+
+QString GeracaoSped::nomeComErros(const QString& nome)
+{
+    QString n = nome;
+    n.chop(4);
+    return n + QStringLiteral("_COM_ERROS.txt");
 }
 
 GeracaoSped::Resultado GeracaoSped::executar()
@@ -47,26 +88,39 @@ GeracaoSped::Resultado GeracaoSped::executar()
         bool& f;
         ~Fim() { f = false; }
     } fim { m_executando };
-    memoError.clear();
-    Resultado r = Resultado::Falhou;
+    erros.clear();
+    pendencias.clear();
+    arquivoGerado.clear();
+    apuracao = {};
     try {
-        r = gerar();
+        return gerar();
     } catch (const std::exception& e) {
-        m_dialogos.mensagem(QString::fromUtf8(e.what()), Dialogos::Tipo::Erro, titulo());
+        const auto* erro = dynamic_cast<const Erro*>(&e);
+        m_dialogos.mensagem(erro ? erro->mensagem() : QString::fromUtf8(e.what()), Dialogos::Tipo::Erro, titulo());
         return Resultado::Falhou;
     }
-    if (r != Resultado::Gerado)
-        return r;
-    if (QStringList(memoError).join(QString()).trimmed().isEmpty()) {
-        QString texto = titulo() + QStringLiteral(" Gerado com sucesso");
-        if (m_tipo == Arquivo::Fiscal)
-            texto += QStringLiteral("\r\rA apuração do ICMS não foi calculada: o registro E110 foi gerado com valores zerados.");
-        m_dialogos.mensagem(texto, Dialogos::Tipo::Informacao, titulo());
-        return Resultado::Gerado;
+}
+
+bool GeracaoSped::contadorPronto()
+{
+    const QStringList faltas = FaltasDoContador(m_dados, campos.Contador);
+    if (faltas.isEmpty())
+        return true;
+    // The accountant's register is the owner's to fill: the file's register 0100 cannot be
+    // written without it.
+    const QString texto = faltas.first() == u"o cadastro do contador"
+        ? QStringLiteral("O %1 precisa do contador da empresa, e nenhum contador está cadastrado.\r"
+                         "Cadastre-o em Administrativo > Contador.")
+              .arg(titulo())
+        : QStringLiteral("O cadastro do contador está incompleto: falta %1.\rComplete-o em Administrativo > Contador.")
+              .arg(faltas.join(QStringLiteral(", ")));
+    if (!abrirContador) {
+        m_dialogos.mensagem(texto, Dialogos::Tipo::Aviso, titulo());
+        return false;
     }
-    if (m_dialogos.confirmar(QStringLiteral("Sped está com erro!\rDeseja visualizar erro?"), titulo()))
-        m_dialogos.mensagem(memoError.join(u'\n'), Dialogos::Tipo::Erro, titulo());
-    return Resultado::ComErros;
+    if (m_dialogos.confirmar(texto + QStringLiteral("\r\rDeseja abrir o cadastro do contador agora?"), titulo()))
+        abrirContador();
+    return false;
 }
 
 GeracaoSped::Resultado GeracaoSped::gerar()
@@ -80,10 +134,18 @@ GeracaoSped::Resultado GeracaoSped::gerar()
                             Dialogos::Tipo::Aviso, titulo());
         return Resultado::Recusado;
     }
+    if (c.dtFim > m_hoje) {
+        m_dialogos.mensagem(QStringLiteral("A data final %1 é posterior a hoje: o período do mês corrente vai até hoje (%2).")
+                                .arg(c.dtFim.toString(QStringLiteral("dd/MM/yyyy")), m_hoje.toString(QStringLiteral("dd/MM/yyyy"))),
+                            Dialogos::Tipo::Aviso, titulo());
+        return Resultado::Recusado;
+    }
     if (m_tipo == Arquivo::Contribuicoes && c.substituto() && c.Recibo.trimmed().isEmpty()) {
         m_dialogos.mensagem(QStringLiteral("Digite o número do recibo do sped declarado anteriomente!"), Dialogos::Tipo::Aviso, titulo());
         return Resultado::Recusado;
     }
+    if (!contadorPronto())
+        return Resultado::Recusado;
     // The name of the period being generated, not of the last field left.
     const QString caminho = QDir(pasta()).filePath(NomeCaminho());
 
@@ -125,20 +187,130 @@ GeracaoSped::Resultado GeracaoSped::gerar()
         1, ModoTransacao::Preparadas);
     if (aoPasso)
         aoPasso();
-    gravarArquivo(caminho);
+
+    // The file, written aside and conferred before it takes a name. A month not whole (the current
+    // one up to today, asked for to see it) is not a file to hand in.
+    if (c.dtIni != inicioDoMes(c.dtIni) || c.dtFim != fimDoMes(c.dtFim))
+        erros << QStringLiteral("Período parcial (de %1 a %2): o arquivo para entregar é o do mês inteiro, gerado depois de %3.")
+                     .arg(c.dtIni.toString(QStringLiteral("dd/MM/yyyy")), c.dtFim.toString(QStringLiteral("dd/MM/yyyy")),
+                          fimDoMes(c.dtFim).toString(QStringLiteral("dd/MM/yyyy")));
+    lerSaldosAnteriores();
+    const ConferenciaSped conferencia = ConferirExecucao(m_dados, c, m_tipo == Arquivo::Contribuicoes);
+    erros << conferencia.erros;
+    pendencias << conferencia.pendencias;
+    const QString provisorio = caminho + QStringLiteral(".conferir");
+    gravarArquivo(provisorio);
+    erros << apuracao.erros;
+    pendencias << apuracao.pendencias;
+    if (c.Inventario && m_tipo == Arquivo::Fiscal)
+        pendencias << QStringLiteral("Bloco H: o inventário é o Livro de Inventário como está (Estoque > Inventário de Produtos Fiscal); confira que ele é o "
+                                     "de %1.")
+                          .arg(QDate(c.dtIni.year(), 1, 1).addDays(-1).toString(QStringLiteral("dd/MM/yyyy")));
+    if (aoPasso)
+        aoPasso();
+
+    const QString comErros = nomeComErros(caminho);
+    if (!erros.isEmpty()) {
+        if (!m_dialogos.confirmar(QStringLiteral("Sped está com erro! O %1 não foi gravado:\n\n%2\n\nGravar assim mesmo, como %3, para conferir? "
+                                                 "Esse arquivo não é para entregar.")
+                                      .arg(titulo(), listaCurta(erros), QFileInfo(comErros).fileName()),
+                                  titulo())) {
+            QFile::remove(provisorio);
+            m_dialogos.mensagem(QStringLiteral("Nenhum arquivo foi gravado: corrija os erros listados na tela e gere de novo."),
+                                Dialogos::Tipo::Aviso, titulo());
+            return Resultado::Recusado;
+        }
+        colocar(provisorio, comErros);
+        QFile::remove(caminho);   // a file of the period that is no longer what the database says
+        arquivoGerado = comErros;
+        m_dialogos.mensagem(QStringLiteral("%1 gravado COM ERROS em %2.\rNão o entregue: corrija os erros listados na tela e gere de novo.")
+                                .arg(titulo(), comErros),
+                            Dialogos::Tipo::Aviso, titulo());
+        return Resultado::ComErros;
+    }
+    if (!pendencias.isEmpty()
+        && !m_dialogos.confirmar(QStringLiteral("O %1 está pronto, e isto fica para o contador:\n\n%2\n\nGravar o arquivo em %3?")
+                                     .arg(titulo(), listaCurta(pendencias), pasta()),
+                                 titulo())) {
+        QFile::remove(provisorio);
+        m_dialogos.mensagem(QStringLiteral("Nenhum arquivo foi gravado."), Dialogos::Tipo::Informacao, titulo());
+        return Resultado::Recusado;
+    }
+    colocar(provisorio, caminho);
+    QFile::remove(comErros);
     arquivoGerado = caminho;
+    guardarSaldos();
+    m_dialogos.mensagem(pendencias.isEmpty()
+                            ? QStringLiteral("%1 Gerado com sucesso\r%2").arg(titulo(), caminho)
+                            : QStringLiteral("%1 gravado em %2.\rAs informações que ficam para o contador estão listadas na tela.").arg(titulo(), caminho),
+                        Dialogos::Tipo::Informacao, titulo());
     return Resultado::Gerado;
 }
 
-// The writers' settings of the screens, the file and the error memo.
+void GeracaoSped::lerSaldosAnteriores()
+{
+    // The balances the previous month's run of this company left, for the tributes of this file.
+    const QDate anterior = campos.dtIni.addMonths(-1);
+    const QStringList tributos = m_tipo == Arquivo::Fiscal ? QStringList { QStringLiteral("ICMS") }
+                                                          : QStringList { QStringLiteral("PIS"), QStringLiteral("COFINS") };
+    QSqlQuery q = m_dados.Conexao.executar(
+        QStringLiteral("SELECT TRIM(T.TRIBUTO), T.PERIODO, TRIM(T.COD_CRED), T.VL_APURADO, T.VL_USADO, T.SALDO FROM SPED_SALDOS T "
+                       "JOIN SPED S ON S.CODIGO = T.FK_SPED WHERE S.FK_EMPRESA = ? AND S.DATA_INI = ? AND T.TRIBUTO IN (?, ?) "
+                       "ORDER BY T.PERIODO, T.TRIBUTO, T.COD_CRED"),
+        { campos.Empresa, anterior, tributos.first(), tributos.last() });
+    bool achou = false;
+    while (q.next()) {
+        achou = true;
+        const QString tributo = q.value(0).toString();
+        const Currency saldo = dinheiroDe(q.value(5));
+        if (tributo == u"ICMS")
+            apuracao.saldoCredorIcmsAnterior = saldo;
+        else if (!q.value(2).toString().isEmpty() && saldo > Currency())
+            apuracao.creditosAnteriores.push_back({ tributo == u"PIS" ? Tributo::Pis : Tributo::Cofins, q.value(1).toDate(), q.value(2).toString(),
+                                                    dinheiroDe(q.value(3)), dinheiroDe(q.value(4)), saldo });
+    }
+    if (!achou)
+        pendencias << QStringLiteral("Não há %1 de %2 gerado neste sistema: %3 do mês anterior foi considerado zero; o contador confere.")
+                          .arg(titulo(), anterior.toString(QStringLiteral("MM/yyyy")),
+                               m_tipo == Arquivo::Fiscal ? QStringLiteral("o saldo credor de ICMS (E110)")
+                                                         : QStringLiteral("o saldo de créditos de PIS/COFINS (registros 1100 e 1500)"));
+}
+
+void GeracaoSped::guardarSaldos()
+{
+    // The balances this month leaves, read by the next month's run; a marker row says the month
+    // was assessed even when nothing is left.
+    const int sped = campos.CodSped;
+    const QDate periodo = inicioDoMes(campos.dtIni);
+    m_dados.Conexao.emTransacao([&] {
+        if (m_tipo == Arquivo::Fiscal) {
+            m_dados.Conexao.executar(QStringLiteral("DELETE FROM SPED_SALDOS WHERE FK_SPED = ? AND TRIBUTO = 'ICMS'"), { sped });
+            m_dados.Conexao.executar(QStringLiteral("INSERT INTO SPED_SALDOS (FK_SPED, TRIBUTO, PERIODO, COD_CRED, VL_APURADO, VL_USADO, SALDO) "
+                                                    "VALUES (?, 'ICMS', ?, '', ?, 0, ?)"),
+                                     { sped, periodo, apuracao.saldoCredorIcms.toString(2), apuracao.saldoCredorIcms.toString(2) });
+            return;
+        }
+        m_dados.Conexao.executar(QStringLiteral("DELETE FROM SPED_SALDOS WHERE FK_SPED = ? AND TRIBUTO IN ('PIS', 'COFINS')"), { sped });
+        for (const Tributo t : { Tributo::Pis, Tributo::Cofins })
+            m_dados.Conexao.executar(QStringLiteral("INSERT INTO SPED_SALDOS (FK_SPED, TRIBUTO, PERIODO, COD_CRED) VALUES (?, ?, ?, '')"),
+                                     { sped, nomeTributo(t), periodo });
+        for (const auto& k : apuracao.creditos)
+            m_dados.Conexao.executar(
+                QStringLiteral("UPDATE OR INSERT INTO SPED_SALDOS (FK_SPED, TRIBUTO, PERIODO, COD_CRED, VL_APURADO, VL_USADO, SALDO) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?) MATCHING (FK_SPED, TRIBUTO, PERIODO, COD_CRED)"),
+                { sped, nomeTributo(k.tributo), k.periodo, k.codigo, k.apurado.toString(2), k.usado.toString(2), k.saldo.toString(2) });
+    });
+}
+
+// The writers' settings of the screens, the file and the writer's messages.
 template <class W>
-static void configurar(W& s, const QString& caminho, QStringList& memo)
+static void configurar(W& s, const QString& caminho, QStringList& erros)
 {
     s.SetDelimitador(QStringLiteral("|"));
     s.ReplaceDelimitador = false;
     s.TrimString = true;
     s.SetCurMascara(QStringLiteral("#0.00"));
-    s.OnError = [&memo](const QString& m) { memo << m; };
+    s.OnError = [&erros](const QString& m) { erros << QStringLiteral("Arquivo: ") + m.trimmed(); };
     s.SetPath(QFileInfo(caminho).path());
     s.SetArquivo(QFileInfo(caminho).fileName());
 }
@@ -147,15 +319,15 @@ void GeracaoSped::gravarArquivo(const QString& caminho)
 {
     if (m_tipo == Arquivo::Fiscal) {
         spedfiscal::TVORaSPEDFiscal s;
-        configurar(s, caminho, memoError);
+        configurar(s, caminho, erros);
         s.SetDT_INI(campos.dtIni);
         s.SetDT_FIN(campos.dtFim);
-        MapearSpedFiscal(s, m_dados, campos);
+        MapearSpedFiscal(s, m_dados, campos, apuracao);
         s.SaveFileTXT();
     } else {
         spedpiscofins::TVORaSPEDPisCofins s;
-        configurar(s, caminho, memoError);
-        MapearSpedContribuicoes(s, m_dados, campos);
+        configurar(s, caminho, erros);
+        MapearSpedContribuicoes(s, m_dados, campos, apuracao);
         s.SaveFileTXT();
     }
 }

@@ -1,17 +1,28 @@
 #pragma once
 // The run of the two SPED screens ("Sped Fiscal" and "Sped Contribuições") without a window:
-// the period and options of the screen, the file name, the run row of SPED, the staging and
-// the writer's file.
+// the period and options of the screen, the file name, the run row of SPED, the staging, the
+// conference and the writer's file.
 //
 // A run records its SPED row and stages its period in one transaction, so a failure (or a
 // document the run refuses, named in the message) leaves neither a row nor work rows. The
-// file name is computed from the period when the run starts; the writer writes the file under
-// a provisional name and renames it when complete. Amounts carry the decimal comma through the
-// writers' own separator: the process's decimal separator is never switched.
+// accountant is checked first: without one the file cannot be written, and the owner is told
+// where to register it (Administrativo > Contador) and offered to open it. The file is written
+// aside, conferred (the staging's faults and the writer's own messages) and only then put in
+// the tax files' folder:
+// - with errors, nothing is saved unless the owner says so, and then under a name that says it
+//   ("..._COM_ERROS.txt"), never under the name of a file to hand in;
+// - with what was left for the accountant, the list is shown before saving;
+// - otherwise it is saved and the screen says where.
+// Only one file of a period stays in the folder: the name of its state replaces the other.
+// Each run keeps the balances it leaves (the ICMS credit, the PIS/COFINS credits) for the next
+// month's file. Amounts carry the decimal comma through the writers' own separator: the
+// process's decimal separator is never switched.
 #include "bookkeeping/app/sped_mapeamento.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace quorel {
 
@@ -21,9 +32,9 @@ class TDados;
 class GeracaoSped {
 public:
     enum class Arquivo { Fiscal, Contribuicoes };
-    GeracaoSped(TDados& dados, Dialogos& dialogos, Arquivo tipo);
+    GeracaoSped(TDados& dados, Dialogos& dialogos, Arquivo tipo, const QDate& hoje = QDate::currentDate());
 
-    // The screen's fields: the login company, accountant 1, the current month.
+    // The screen's fields: the login company, its first accountant, the last closed month.
     CamposSped campos;
     Arquivo tipo() const { return m_tipo; }
 
@@ -33,30 +44,44 @@ public:
     static QDate inicioDoMes(const QDate& d) { return QDate(d.year(), d.month(), 1); }
     static QDate fimDoMes(const QDate& d) { return QDate(d.year(), d.month(), d.daysInMonth()); }
 
-    // File name of the period (<CNPJ digits>_SPF_<month><year>.txt, or _SPC_) and its folder
-    // (fiscal/Sped or Sped under the installation folder), created when missing.
+    // File name of the period (<CNPJ digits>_SPF_<month><year>.txt, or _SPC_) and the folder of
+    // the tax files, created when missing.
     QString NomeCaminho();
     QString pasta() const;
 
     enum class Resultado { Gerado, ComErros, Recusado, Falhou };
-    // F2: validates the fields, asks before regenerating a period (SPED Fiscal), records the
-    // run, stages it and writes the file; then says how it went.
+    // F2: validates the fields and the accountant, asks before regenerating a period (SPED
+    // Fiscal), records the run, stages it, writes the file aside, confers it and saves it as
+    // the header says; then says how it went.
     Resultado executar();
     bool executando() const { return m_executando; }
 
-    // The writer's messages of the last run (the screen's error memo).
-    QStringList memoError;
-    // The file of the last run that was written.
+    // The last run's conference: the faults (each naming document, item and field, and the
+    // writer's messages) and what was left for the accountant.
+    QStringList erros;
+    QStringList pendencias;
+    // The file of the last run that was saved (empty when none was).
     QString arquivoGerado;
-    // After each staging step (the screen lets the window repaint).
+    // The assessment of the last run (the figures the screen shows).
+    ApuracaoSped apuracao;
+    // After each step (the screen lets the window repaint).
     std::function<void()> aoPasso;
+    // Opens the accountant's register (Administrativo > Contador); set by the window.
+    std::function<void()> abrirContador;
+
+    // The name a file with errors is saved under.
+    static QString nomeComErros(const QString& nome);
 
 private:
     Resultado gerar();
+    bool contadorPronto();
+    void lerSaldosAnteriores();
+    void guardarSaldos();
     void gravarArquivo(const QString& caminho);
     TDados& m_dados;
     Dialogos& m_dialogos;
     Arquivo m_tipo;
+    QDate m_hoje;
     bool m_executando = false;
 };
 

@@ -1,7 +1,10 @@
 #include "bookkeeping/app/sped_mapeamento.h"
 
 #include "app/data/dados.h"
+#include "bookkeeping/apuracao_contribuicoes.h"
+#include "bookkeeping/apuracao_icms.h"
 #include "bookkeeping/app/dados_sped.h"
+#include "fiscal/core/estados.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -204,7 +207,7 @@ struct LinhaItem {
     QString codItem, descricao, cfop, cstIcms, cstIpi, cstPis, cstCofins;
     int unidade = 0;
     double qtd = 0, vlItem = 0, vlDesc = 0, bcIcms = 0, aliqIcms = 0, icms = 0, bcSt = 0, aliqSt = 0, st = 0, bcIpi = 0, aliqIpi = 0,
-           ipi = 0, bcPis = 0, aliqPis = 0, pis = 0, bcCofins = 0, aliqCofins = 0, cofins = 0;
+           ipi = 0, bcPis = 0, aliqPis = 0, pis = 0, bcCofins = 0, aliqCofins = 0, cofins = 0, vlOpr = 0;
 };
 
 // The item lines of the run's documents by document. A month's lines are read once in the
@@ -219,7 +222,7 @@ public:
             QStringLiteral("SELECT I.FK_C100, I.CODIGO, I.FK_PRODUTO, I.DESCRICAO, I.FK_UNIDADE, I.CFOP, I.CST_ICMS, I.CST_IPI, I.CST_PIS, "
                            "I.CST_COFINS, I.QTD, I.VL_ITEM, I.VL_DESC, I.VL_BC_ICMS, I.ALIQ_ICM, I.VL_ICMS, I.VL_BC_ICMS_ST, I.ALIQ_ST, "
                            "I.VL_ICMS_ST, I.VL_BC_IPI, I.ALIQ_IPI, I.VL_IPI, I.VL_BC_PIS, I.ALIQ_PIS_PERC, I.VL_PIS, I.VL_BC_COFINS, "
-                           "I.ALIQ_COFINS_PERC, I.VL_COFINS FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 "
+                           "I.ALIQ_COFINS_PERC, I.VL_COFINS, I.VL_OPR FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 "
                            "WHERE D.FK_SPED = ? AND D.COD_MOD IN ('55', '65')%1")
                 .arg(soEntradas ? QStringLiteral(" AND D.IND_OPER = '0'") : QString()),
             { sped });
@@ -236,8 +239,9 @@ public:
             l.cstPis = texto(q, 8);
             l.cstCofins = texto(q, 9);
             double* const valores[] = { &l.qtd,  &l.vlItem, &l.vlDesc, &l.bcIcms, &l.aliqIcms, &l.icms,  &l.bcSt,     &l.aliqSt,     &l.st,
-                                        &l.bcIpi, &l.aliqIpi, &l.ipi, &l.bcPis,  &l.aliqPis,  &l.pis,  &l.bcCofins, &l.aliqCofins, &l.cofins };
-            for (int c = 0; c < 18; ++c)
+                                        &l.bcIpi, &l.aliqIpi, &l.ipi, &l.bcPis,  &l.aliqPis,  &l.pis,  &l.bcCofins, &l.aliqCofins, &l.cofins,
+                                        &l.vlOpr };
+            for (int c = 0; c < 19; ++c)
                 *valores[c] = q.value(10 + c).toDouble();
             m_linhas[q.value(0).toInt()].push_back(std::move(l));
         }
@@ -343,6 +347,29 @@ void itemComum(R& r, const LinhaItem& i, int n, const Fontes& f)
     r.VL_IPI = m(i.ipi);
 }
 
+// A regular document's total, ICMS base and ICMS against the sums of its lines (or of its analytic
+// lines, their sums), as the validator compares them; each difference named.
+struct SomaDocumento {
+    Currency opr, bc, icms;
+    bool linhas = false;
+};
+void conferirTotais(const Leitura& d, const SomaDocumento& s, QStringList& erros)
+{
+    if (!s.linhas || d.t("COD_SIT") != u"00")
+        return;
+    const Currency tolerancia = Currency::parse(u"0.01").value();
+    const std::tuple<const char*, const char*, Currency> campos[] = { { "VL_DOC", "total do documento", s.opr },
+                                                                      { "VL_BC_ICMS", "base do ICMS", s.bc },
+                                                                      { "VL_ICMS", "ICMS", s.icms } };
+    for (const auto& [coluna, nome, soma] : campos) {
+        const Currency doc = d.m(coluna);
+        if ((doc - soma).abs() > tolerancia)
+            erros << QStringLiteral("%1, campo %2: R$ %3, e os seus itens somam R$ %4")
+                         .arg(NomeDoDocumento(d.t("TABELA"), d.v("NUM_DOC").toLongLong(), d.t("SER")), QString::fromLatin1(nome),
+                              doc.toString(2).replace(u'.', u','), soma.toString(2).replace(u'.', u','));
+    }
+}
+
 QString plano(QString s)
 {
     s = s.normalized(QString::NormalizationForm_D);
@@ -355,6 +382,18 @@ QString plano(QString s)
 }
 
 } // namespace
+
+QString NomeDoDocumento(const QString& tabela, qint64 numero, const QString& serie)
+{
+    const QString n = QString::number(numero);
+    if (tabela == u"COMPRA")
+        return QStringLiteral("Compra (nota %1, série %2)").arg(n, serie);
+    if (tabela == u"NFE_E")
+        return QStringLiteral("NF-e de entrada %1 (série %2)").arg(n, serie);
+    if (tabela == u"NFCE")
+        return QStringLiteral("NFC-e %1 (série %2)").arg(n, serie);
+    return QStringLiteral("NF-e %1 (série %2)").arg(n, serie);
+}
 
 QString SemAcento(const QString& texto)
 {
@@ -395,11 +434,17 @@ sp::TVORaCodVer VersaoSpedContribuicoes(const QDate& dtIni)
 sp::TVORaCstIcms CstIcmsContribuicoes(const QString& cst)
 {
     static const QStringList situacoes { "00", "10", "20", "30", "40", "41", "50", "51", "60", "70", "90" };
-    if (cst.size() != 3 || cst[0] < u'0' || cst[0] > u'8')
-        return sp::TVORaCstIcms::sticmsNenhum;
+    // The codes of a company of the simplified regime (CSOSN) follow the 99 others.
+    static const QStringList csosn { "101", "102", "103", "201", "202", "203", "300", "400", "500", "900" };
+    if (cst.size() != 3 || cst[0] < u'0' || cst[0] > u'8') {
+        const int k = static_cast<int>(csosn.indexOf(cst));
+        return k < 0 ? sp::TVORaCstIcms::sticmsNenhum : static_cast<sp::TVORaCstIcms>(100 + k);
+    }
     const int s = static_cast<int>(situacoes.indexOf(cst.mid(1)));
-    if (s < 0)
-        return sp::TVORaCstIcms::sticmsNenhum;
+    if (s < 0) {
+        const int k = static_cast<int>(csosn.indexOf(cst));
+        return k < 0 ? sp::TVORaCstIcms::sticmsNenhum : static_cast<sp::TVORaCstIcms>(100 + k);
+    }
     return static_cast<sp::TVORaCstIcms>((cst[0].unicode() - u'0') * 11 + s + 1);
 }
 
@@ -416,13 +461,21 @@ int OrdinalCstPisCofins(const QString& cst)
 {
     static const QStringList codigos { "01", "02", "03", "04", "05", "06", "07", "08", "09", "49", "50", "51", "52", "53", "54", "55", "56",
                                        "60", "61", "62", "63", "64", "65", "66", "67", "70", "71", "72", "73", "74", "75", "98", "99" };
-    return std::max(0, static_cast<int>(codigos.indexOf(cst)));
+    // A code outside the table is written empty (the conference names the line), never as another code.
+    const int i = static_cast<int>(codigos.indexOf(cst));
+    return i < 0 ? static_cast<int>(sp::TVORaCstPis::stpisNenhum) : i;
 }
 
-void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c)
+void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c, ApuracaoSped& apuracao)
 {
     using namespace sf;
     const Fontes f = lerFontes(dados, c);
+    ApuracaoIcms icms;
+    icms.saldoCredorAnterior = apuracao.saldoCredorIcmsAnterior;
+    // The state of each participant, for the interstate exits' substitution.
+    QHash<QString, QString> ufDoParticipante;
+    for (Leitura p(dados, QStringLiteral("SELECT COD_PART, COD_MUN FROM SPED_PARTICIPANTES WHERE FK_SPED = ?"), { c.CodSped }); p.next();)
+        ufDoParticipante.insert(p.t("COD_PART"), CodigoParaUF(p.i("COD_MUN") / 100000));
     // Block 0.
     TRegistro0000& r = s.Bloco_0.Registro0000New();
     r.COD_VER = VersaoSpedFiscal(c.dtIni);
@@ -459,6 +512,9 @@ void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c
             }
             const int c100 = d.i("CODIGO");
             const bool entrada = d.t("IND_OPER") == u"0";
+            const QString codSit = d.t("COD_SIT");
+            const QString uf = ufDoParticipante.value(d.t("FK_PARTICIPANTES"));
+            SomaDocumento soma;
             int num = 0;
             itens.de(c100, [&](const LinhaItem& i) {
                 if (!entrada)
@@ -495,25 +551,29 @@ void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c
                 a.VL_ICMS_ST = t.m("VL_ICMS_ST");
                 a.VL_RED_BC = t.m("VL_RED_BC");
                 a.VL_IPI = t.m("VL_IPI");
+                icms.somar(a.CFOP, a.VL_ICMS, a.VL_ICMS_ST, uf, codSit);
+                soma.opr += a.VL_OPR;
+                soma.bc += a.VL_BC_ICMS;
+                soma.icms += a.VL_ICMS;
+                soma.linhas = true;
             });
+            conferirTotais(d, soma, apuracao.erros);
         }
     }
 
-    // Block E: the ICMS assessment carries zeros (it is not computed from the documents); the
-    // IPI one only for an industry.
-    s.Bloco_E.RegistroE001New().IND_MOV = TVORaIndMov::imComDados;
-    TRegistroE100& ap = s.Bloco_E.RegistroE100New();
-    ap.DT_INI = c.dtIni;
-    ap.DT_FIN = c.dtFim;
-    s.Bloco_E.RegistroE110New();
+    // Block E: the ICMS assessment from the month's analytic lines; the IPI one (industries)
+    // is left for the accountant.
+    icms.preencher(s.Bloco_E, c.dtIni, c.dtFim, f.e("UF"));
+    apuracao.pendencias << icms.pendencias;
+    apuracao.icmsARecolher = icms.aRecolher();
+    apuracao.saldoCredorIcms = icms.saldoCredorATransportar();
     if (industrial) {
         TRegistroE500& ipi = s.Bloco_E.RegistroE500New();
         ipi.IND_APUR = TVORaApuracaoIPI::iaMensal;
         ipi.DT_INI = c.dtIni;
         ipi.DT_FIN = c.dtFim;
         s.Bloco_E.RegistroE520New();
-        if (c.SemMovimento)
-            s.Bloco_E.RegistroE001.IND_MOV = TVORaIndMov::imSemDados;
+        apuracao.pendencias << QStringLiteral("E520: a apuração do IPI de uma indústria não é calculada pelo sistema; o contador a informa.");
     }
 
     // Block H: the inventory, when asked for and staged.
@@ -556,7 +616,7 @@ void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c
     ind.IND_GIAF1 = ind.IND_GIAF3 = ind.IND_GIAF4 = ind.IND_REST_RESSARC_COMPL_ICMS = QStringLiteral("N");
 }
 
-void MapearSpedContribuicoes(sp::TVORaSPEDPisCofins& s, TDados& dados, const CamposSped& c)
+void MapearSpedContribuicoes(sp::TVORaSPEDPisCofins& s, TDados& dados, const CamposSped& c, ApuracaoSped& apuracao)
 {
     using namespace sp;
     const Fontes f = lerFontes(dados, c);
@@ -611,6 +671,13 @@ void MapearSpedContribuicoes(sp::TVORaSPEDPisCofins& s, TDados& dados, const Cam
     TRegistroC010& estC = s.Bloco_C.RegistroC010New();
     estC.CNPJ = est.CNPJ;
     estC.IND_ESCRI = TVORaIndEscrituracao::IndEscriIndividualizado;
+
+    // Block M is kept as running totals while the lines are written.
+    using Tributo = ApuracaoContribuicoes::Tributo;
+    ApuracaoContribuicoes apuracaoPc(reg.COD_INC_TRIB);
+    for (const auto& a : apuracao.creditosAnteriores)
+        apuracaoPc.creditoAnterior(a);
+    const auto m = [](double v) { return Currency::fromDouble(v); };
     ItensPorDocumento itens(dados, c.CodSped, false);
     for (Leitura d(dados, kDocumentos, { c.CodSped }); d.next();) {
         TRegistroC100& n = s.Bloco_C.RegistroC100New();
@@ -620,10 +687,32 @@ void MapearSpedContribuicoes(sp::TVORaSPEDPisCofins& s, TDados& dados, const Cam
         }
         const QString oper = d.t("IND_OPER");
         const bool comItens = oper == u"0" || oper == u"1";
+        const bool saida = oper == u"1";
+        // An NFC-e is consolidated by CFOP, codes and rates (C175), not item by item.
+        const bool cupom = d.t("COD_MOD") == u"65";
+        struct Consolidado {
+            Currency opr, desc, bcPis, bcCofins;
+        };
+        QMap<std::tuple<QString, QString, QString, qint64, qint64>, Consolidado> c175;
         int num = 0;
+        SomaDocumento soma;
         itens.de(d.i("CODIGO"), [&](const LinhaItem& i) {
+            soma.opr += m(i.vlOpr);
+            soma.bc += m(i.bcIcms);
+            soma.icms += m(i.icms);
+            soma.linhas = true;
             if (!comItens)
                 return;
+            const bool pis = m(i.aliqPis) > Currency(), cofins = m(i.aliqCofins) > Currency();
+            const Currency receita = m(i.vlItem) - m(i.vlDesc);
+            if (cupom) {
+                Consolidado& k = c175[{ i.cfop, i.cstPis, i.cstCofins, pis ? m(i.aliqPis).raw() : 0, cofins ? m(i.aliqCofins).raw() : 0 }];
+                k.opr += m(i.vlItem);
+                k.desc += m(i.vlDesc);
+                k.bcPis += pis ? m(i.bcPis) : Currency();
+                k.bcCofins += cofins ? m(i.bcCofins) : Currency();
+                return;
+            }
             TRegistroC170& it = s.Bloco_C.RegistroC170New();
             itemComum(it, i, ++num, f);
             it.QTD = i.qtd;
@@ -632,7 +721,6 @@ void MapearSpedContribuicoes(sp::TVORaSPEDPisCofins& s, TDados& dados, const Cam
             it.CST_IPI = CstIpiContribuicoes(i.cstIpi);
             it.CST_PIS = static_cast<TVORaCstPis>(OrdinalCstPisCofins(i.cstPis));
             it.CST_COFINS = static_cast<TVORaCstCofins>(OrdinalCstPisCofins(i.cstCofins));
-            const bool pis = Currency::fromDouble(i.aliqPis) > Currency(), cofins = Currency::fromDouble(i.aliqCofins) > Currency();
             it.VL_BC_PIS = pis ? i.bcPis : 0.0;
             it.ALIQ_PIS_PERC = pis ? i.aliqPis : 0.0;
             it.VL_PIS = pis ? i.pis : 0.0;
@@ -640,8 +728,48 @@ void MapearSpedContribuicoes(sp::TVORaSPEDPisCofins& s, TDados& dados, const Cam
             it.ALIQ_COFINS_PERC = cofins ? i.aliqCofins : 0.0;
             it.VL_COFINS = cofins ? i.cofins : 0.0;
             it.COD_CTA = QStringLiteral("01");
+            apuracaoPc.somar(Tributo::Pis, i.cstPis, i.cfop, receita, pis ? m(i.bcPis) : Currency(), pis ? m(i.aliqPis) : Currency());
+            apuracaoPc.somar(Tributo::Cofins, i.cstCofins, i.cfop, receita, cofins ? m(i.bcCofins) : Currency(),
+                             cofins ? m(i.aliqCofins) : Currency());
+            if (!saida && ApuracaoContribuicoes::naturezaDoCredito(i.cfop) == TVORaNatBcCred::bccDevolucaoSujeita) {
+                apuracaoPc.somarDevolucao(Tributo::Pis, m(i.bcPis), m(i.aliqPis));
+                apuracaoPc.somarDevolucao(Tributo::Cofins, m(i.bcCofins), m(i.aliqCofins));
+            }
         });
+        conferirTotais(d, soma, apuracao.erros);
+        for (auto it = c175.cbegin(); it != c175.cend(); ++it) {
+            const auto& [cfop, cstPis, cstCofins, aliqPis, aliqCofins] = it.key();
+            const Consolidado& k = it.value();
+            TRegistroC175& r = s.Bloco_C.RegistroC175New();
+            r.CFOP = cfop;
+            r.VL_OPR = k.opr.toDouble();
+            r.VL_DESC = k.desc.toDouble();
+            r.CST_PIS = static_cast<TVORaCstPis>(OrdinalCstPisCofins(cstPis));
+            r.VL_BC_PIS = k.bcPis.toDouble();
+            r.ALIQ_PIS = Currency::fromRaw(aliqPis).toDouble();
+            r.VL_PIS = ApuracaoContribuicoes::valorDaAliquota(k.bcPis, Currency::fromRaw(aliqPis)).toDouble();
+            r.CST_COFINS = static_cast<TVORaCstCofins>(OrdinalCstPisCofins(cstCofins));
+            r.VL_BC_COFINS = k.bcCofins.toDouble();
+            r.ALIQ_COFINS = Currency::fromRaw(aliqCofins).toDouble();
+            r.VL_COFINS = ApuracaoContribuicoes::valorDaAliquota(k.bcCofins, Currency::fromRaw(aliqCofins)).toDouble();
+            r.COD_CTA = QStringLiteral("01");
+            apuracaoPc.somar(Tributo::Pis, cstPis, cfop, k.opr - k.desc, k.bcPis, Currency::fromRaw(aliqPis));
+            apuracaoPc.somar(Tributo::Cofins, cstCofins, cfop, k.opr - k.desc, k.bcCofins, Currency::fromRaw(aliqCofins));
+        }
     }
+
+    // Block M from the totals; block 1 controls the credits of earlier months.
+    apuracaoPc.preencher(s.Bloco_M, c.dtIni);
+    apuracaoPc.preencherControle(s.Bloco_1);
+    apuracao.pendencias << apuracaoPc.pendencias;
+    apuracao.pisARecolher = apuracaoPc.aRecolher(Tributo::Pis);
+    apuracao.cofinsARecolher = apuracaoPc.aRecolher(Tributo::Cofins);
+    apuracao.creditos = apuracaoPc.creditosAoFim();
+    // Presumed profit on a cash basis declares the revenue received (F500), which the documents
+    // of the month do not give.
+    if (reg.COD_INC_TRIB != TVORaCodIncTrib::codEscrOpIncNaoCumulativo && reg.IND_REG_CUM == TVORaIndRegCum::codRegimeCaixa)
+        apuracao.pendencias << QStringLiteral("Regime cumulativo pelo caixa: as receitas recebidas no mês (registro F500) não são apuradas "
+                                              "pelo sistema; o contador as informa.");
 }
 
 } // namespace quorel

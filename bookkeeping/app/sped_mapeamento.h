@@ -1,8 +1,11 @@
 #pragma once
 // The register mappings of the two SPED files: the run's work rows (read in their order), the
 // company, its accountant and its SPED settings fill the writers' registers. The EFD ICMS/IPI
-// file gets blocks 0, C, E, H and 1; the EFD-Contribuições file blocks 0 and C. The ICMS
-// assessment (E110) is written with zeros: it is not computed from the documents.
+// file gets blocks 0, C, E, H and 1, its ICMS assessment (E110, E116, E200) computed from the
+// analytic lines as they are written; the EFD-Contribuições file blocks 0, C (the NFC-e
+// consolidated in C175), M computed from the lines as they are written, and 1 with the credits
+// of earlier months.
+#include "bookkeeping/apuracao_contribuicoes.h"
 #include "bookkeeping/spedfiscal.h"
 #include "bookkeeping/spedpiscofins.h"
 
@@ -35,10 +38,27 @@ spedpiscofins::TVORaCstIcms CstIcmsContribuicoes(const QString& cst);
 spedpiscofins::TVORaCstIpi CstIpiContribuicoes(const QString& cst);
 int OrdinalCstPisCofins(const QString& cst);
 
+// How a message names a staged document, by its source (SPED_C100.TABELA), number and series.
+QString NomeDoDocumento(const QString& tabela, qint64 numero, const QString& serie);
+
 // The text with each accented letter replaced by its plain letter (ç by c).
 QString SemAcento(const QString& texto);
 
-void MapearSpedFiscal(spedfiscal::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c);
-void MapearSpedContribuicoes(spedpiscofins::TVORaSPEDPisCofins& s, TDados& dados, const CamposSped& c);
+// What a mapping computed besides the registers: the figures the screen reports, what it left for
+// the accountant and the balances the next month's file starts from.
+struct ApuracaoSped {
+    // In: the ICMS credit balance and the PIS/COFINS credits the previous month left.
+    Currency saldoCredorIcmsAnterior;
+    QList<spedpiscofins::ApuracaoContribuicoes::CreditoGuardado> creditosAnteriores;
+    // Out: the documents whose total, ICMS base or ICMS is not the sum of their lines, and what is
+    // left for the accountant.
+    QStringList erros;
+    QStringList pendencias;
+    Currency icmsARecolher, saldoCredorIcms, pisARecolher, cofinsARecolher;
+    QList<spedpiscofins::ApuracaoContribuicoes::CreditoGuardado> creditos;
+};
+
+void MapearSpedFiscal(spedfiscal::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c, ApuracaoSped& apuracao);
+void MapearSpedContribuicoes(spedpiscofins::TVORaSPEDPisCofins& s, TDados& dados, const CamposSped& c, ApuracaoSped& apuracao);
 
 } // namespace quorel

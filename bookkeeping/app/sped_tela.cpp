@@ -3,9 +3,12 @@
 #include "app/data/dados.h"
 #include "app/shell/menu.h"
 #include "bookkeeping/app/dados_sped.h"
+#include "bookkeeping/app/pasta_fiscal.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QLocale>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -29,10 +32,11 @@ void registrarTelasSped()
                   [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TFrmSpedSP(d, g, pai); });
 }
 
-TelaSped::TelaSped(TDados& dados, Dialogos& dialogos, GeracaoSped::Arquivo tipo, QWidget* pai)
+TelaSped::TelaSped(TDados& dados, Dialogos& dialogos, GeracaoSped::Arquivo tipo, QWidget* pai, const QDate& hoje)
     : QDialog(pai)
     , m_dados(dados)
-    , m_logica(dados, dialogos, tipo)
+    , m_logica(dados, dialogos, tipo, hoje)
+    , m_hoje(hoje)
 {
     const bool fiscal = tipo == GeracaoSped::Arquivo::Fiscal;
     setObjectName(fiscal ? QStringLiteral("FrmSpedSf") : QStringLiteral("FrmSpedSP"));
@@ -41,9 +45,11 @@ TelaSped::TelaSped(TDados& dados, Dialogos& dialogos, GeracaoSped::Arquivo tipo,
     auto* botoes = new QHBoxLayout;
     m_executar = new QPushButton(QStringLiteral("F2 | Gerar"));
     m_executar->setObjectName(QStringLiteral("btnExecute"));
+    m_abrirPasta = new QPushButton(QStringLiteral("F8 | Abrir Pasta"));
+    m_abrirPasta->setObjectName(QStringLiteral("btnAbrirPasta"));
     m_sair = new QPushButton(QStringLiteral("Esc | Sair"));
     m_sair->setObjectName(QStringLiteral("btnSair"));
-    for (QPushButton* b : { m_executar, m_sair }) {
+    for (QPushButton* b : { m_executar, m_abrirPasta, m_sair }) {
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::NoFocus);
         b->setMinimumHeight(34);
@@ -63,10 +69,7 @@ TelaSped::TelaSped(TDados& dados, Dialogos& dialogos, GeracaoSped::Arquivo tipo,
     form->addRow(QStringLiteral("Empresa"), m_empresa);
     m_contador = new QComboBox;
     m_contador->setObjectName(QStringLiteral("cbContador"));
-    QSqlQuery c = dados.Conexao.executar(QStringLiteral("SELECT CODIGO, NOME FROM CONTADOR ORDER BY NOME"));
-    while (c.next())
-        m_contador->addItem(c.value(1).toString().trimmed(), c.value(0).toInt());
-    m_contador->setCurrentIndex(std::max(0, m_contador->findData(1)));
+    carregarContadores();
     form->addRow(QStringLiteral("Contador"), m_contador);
     auto* periodo = new QHBoxLayout;
     m_ini = new QDateEdit(m_logica.campos.dtIni);
@@ -106,19 +109,40 @@ TelaSped::TelaSped(TDados& dados, Dialogos& dialogos, GeracaoSped::Arquivo tipo,
     m_arquivo->setFocusPolicy(Qt::NoFocus);
     form->addRow(QStringLiteral("Arquivo"), m_arquivo);
     raiz->addLayout(form);
-    raiz->addWidget(new QLabel(QStringLiteral("F2: gerar   Enter: próximo campo   Esc: sair")));
-    // The writer's messages; shown on request after a run, not on the window.
-    m_erros = new QPlainTextEdit(this);
+    // The last run: its figures and its conference (errors first, then what the accountant
+    // completes).
+    m_resumo = new QLabel;
+    m_resumo->setObjectName(QStringLiteral("lbResumo"));
+    m_resumo->setWordWrap(true);
+    raiz->addWidget(m_resumo);
+    m_erros = new QPlainTextEdit;
     m_erros->setObjectName(QStringLiteral("memoError"));
-    m_erros->setVisible(false);
-    setMinimumWidth(560);
+    m_erros->setReadOnly(true);
+    m_erros->setFocusPolicy(Qt::ClickFocus);
+    m_erros->setPlaceholderText(QStringLiteral("A conferência do arquivo aparece aqui depois de gerar."));
+    m_erros->setMinimumHeight(150);
+    raiz->addWidget(m_erros, 1);
+    raiz->addWidget(new QLabel(QStringLiteral("F2: gerar   F8: abrir a pasta dos arquivos   Enter: próximo campo   Esc: sair")));
+    setMinimumWidth(760);
+    resize(820, 560);
 
     connect(m_executar, &QPushButton::clicked, this, &TelaSped::btnExecuteClick);
     connect(m_sair, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_abrirPasta, &QPushButton::clicked, this, &TelaSped::abrirPastaClick);
     connect(m_ini, &QDateEdit::editingFinished, this, &TelaSped::dtIniExit);
     connect(m_fim, &QDateEdit::editingFinished, this, &TelaSped::dtFimExit);
     connect(m_contador, &QComboBox::currentIndexChanged, this, &TelaSped::NomeCaminho);
     m_logica.aoPasso = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    m_logica.abrirContador = [this, &dialogos] {
+        const TelaRegistrada* tela = telaRegistrada(QStringLiteral("MnContador"));
+        if (!tela || !tela->fabrica)
+            return;
+        std::unique_ptr<QWidget> w(tela->fabrica(m_dados, dialogos, this));
+        if (auto* d = qobject_cast<QDialog*>(w.get()))
+            d->exec();
+        carregarContadores();
+        NomeCaminho();
+    };
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
     NomeCaminho();
@@ -138,21 +162,40 @@ void TelaSped::lerCampos()
     c.Recibo = m_recibo ? m_recibo->text() : QString();
 }
 
+void TelaSped::carregarContadores()
+{
+    const QVariant atual = m_contador->currentData();
+    m_contador->clear();
+    QSqlQuery c = m_dados.Conexao.executar(QStringLiteral("SELECT CODIGO, NOME FROM CONTADOR ORDER BY NOME"));
+    while (c.next())
+        m_contador->addItem(c.value(1).toString().trimmed(), c.value(0).toInt());
+    const int i = m_contador->findData(atual.isValid() ? atual : QVariant(m_logica.campos.Contador));
+    m_contador->setCurrentIndex(std::max(0, i));
+}
+
 void TelaSped::NomeCaminho()
 {
     lerCampos();
-    m_arquivo->setText(m_logica.NomeCaminho());
+    m_arquivo->setText(QDir(m_logica.pasta()).filePath(m_logica.NomeCaminho()));
 }
+
+void TelaSped::abrirPastaClick() { abrirPasta(m_logica.pasta()); }
 
 void TelaSped::dtIniExit()
 {
-    m_fim->setDate(GeracaoSped::fimDoMes(m_ini->date()));
+    // The month of the start, from its first day; the current month ends today.
+    const PeriodoFiscal p = mesAteHoje(m_ini->date(), m_hoje);
+    m_ini->setDate(p.inicio);
+    m_fim->setDate(p.fim);
     NomeCaminho();
 }
 
 void TelaSped::dtFimExit()
 {
-    m_ini->setDate(GeracaoSped::inicioDoMes(m_fim->date()));
+    const PeriodoFiscal p = mesAteHoje(m_fim->date(), m_hoje);
+    m_ini->setDate(p.inicio);
+    if (m_fim->date() > p.fim)
+        m_fim->setDate(p.fim);
     NomeCaminho();
 }
 
@@ -166,9 +209,30 @@ void TelaSped::btnExecuteClick()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const GeracaoSped::Resultado r = m_logica.executar();
     QApplication::restoreOverrideCursor();
-    m_erros->setPlainText(m_logica.memoError.join(u'\n'));
-    // The name of the period that was generated.
-    m_arquivo->setText(m_logica.NomeCaminho());
+    QStringList conferencia;
+    for (const QString& e : m_logica.erros)
+        conferencia << QStringLiteral("ERRO: ") + e;
+    for (const QString& p : m_logica.pendencias)
+        conferencia << QStringLiteral("PARA O CONTADOR: ") + p;
+    if (conferencia.isEmpty() && r == GeracaoSped::Resultado::Gerado)
+        conferencia << QStringLiteral("Conferido: nenhum erro e nada pendente para o contador.");
+    m_erros->setPlainText(conferencia.join(u'\n'));
+    // The file of the period that was generated, where it was saved.
+    m_arquivo->setText(m_logica.arquivoGerado.isEmpty() ? QDir(m_logica.pasta()).filePath(m_logica.NomeCaminho()) : m_logica.arquivoGerado);
+    const ApuracaoSped& a = m_logica.apuracao;
+    const auto dinheiro = [](Currency v) { return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v.toDouble(), 'f', 2); };
+    if (r == GeracaoSped::Resultado::Gerado || r == GeracaoSped::Resultado::ComErros)
+        m_resumo->setText(m_logica.tipo() == GeracaoSped::Arquivo::Fiscal
+                              ? QStringLiteral("ICMS a recolher: R$ %1   Saldo credor a transportar: R$ %2   %3 erro(s), %4 pendência(s)")
+                                    .arg(dinheiro(a.icmsARecolher), dinheiro(a.saldoCredorIcms))
+                                    .arg(m_logica.erros.size())
+                                    .arg(m_logica.pendencias.size())
+                              : QStringLiteral("PIS a recolher: R$ %1   COFINS a recolher: R$ %2   %3 erro(s), %4 pendência(s)")
+                                    .arg(dinheiro(a.pisARecolher), dinheiro(a.cofinsARecolher))
+                                    .arg(m_logica.erros.size())
+                                    .arg(m_logica.pendencias.size()));
+    else
+        m_resumo->setText(m_logica.erros.isEmpty() ? QString() : QStringLiteral("Nenhum arquivo gravado: %1 erro(s).").arg(m_logica.erros.size()));
     if (r == GeracaoSped::Resultado::Recusado && m_recibo && m_logica.campos.substituto() && m_recibo->text().trimmed().isEmpty())
         m_recibo->setFocus();
     m_executar->setEnabled(true);
@@ -179,6 +243,9 @@ bool TelaSped::tecla(int key)
     switch (key) {
     case Qt::Key_F2:
         btnExecuteClick();
+        return true;
+    case Qt::Key_F8:
+        abrirPastaClick();
         return true;
     case Qt::Key_Escape:
         reject();
@@ -206,10 +273,13 @@ void TelaSped::keyPressEvent(QKeyEvent* e)
         QDialog::keyPressEvent(e);
 }
 
-TFrmSpedSf::TFrmSpedSf(TDados& dados, Dialogos& dialogos, QWidget* pai) : TelaSped(dados, dialogos, GeracaoSped::Arquivo::Fiscal, pai) {}
+TFrmSpedSf::TFrmSpedSf(TDados& dados, Dialogos& dialogos, QWidget* pai, const QDate& hoje)
+    : TelaSped(dados, dialogos, GeracaoSped::Arquivo::Fiscal, pai, hoje)
+{
+}
 
-TFrmSpedSP::TFrmSpedSP(TDados& dados, Dialogos& dialogos, QWidget* pai)
-    : TelaSped(dados, dialogos, GeracaoSped::Arquivo::Contribuicoes, pai)
+TFrmSpedSP::TFrmSpedSP(TDados& dados, Dialogos& dialogos, QWidget* pai, const QDate& hoje)
+    : TelaSped(dados, dialogos, GeracaoSped::Arquivo::Contribuicoes, pai, hoje)
 {
 }
 

@@ -3,6 +3,7 @@
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
 #include "app/shell/menu.h"
+#include "bookkeeping/app/pasta_fiscal.h"
 #include "base/errors.h"
 #include "db/conexao.h"
 #include "report/registro.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -146,6 +148,25 @@ TfrmSintegra::TfrmSintegra(TDados& dados, Dialogos& dialogos, QWidget* pai, cons
     linha->addWidget(gerar);
     linha->addStretch(1);
     raiz->addLayout(linha);
+    // Where the file goes, and the folder opened for the owner.
+    auto* local = new QHBoxLayout;
+    local->addWidget(new QLabel(QStringLiteral("Arquivo")));
+    m_caminho = new QLineEdit;
+    m_caminho->setObjectName(QStringLiteral("edArquivo"));
+    m_caminho->setReadOnly(true);
+    m_caminho->setFocusPolicy(Qt::NoFocus);
+    local->addWidget(m_caminho, 1);
+    auto* abrir = botaoFiscal(QStringLiteral("F8 | Abrir Pasta"), "btnAbrirPasta");
+    local->addWidget(abrir);
+    raiz->addLayout(local);
+    connect(abrir, &QPushButton::clicked, this, [] { abrirPasta(pastaArquivosFiscais()); });
+    connect(m_inicial, &QLineEdit::editingFinished, this, [this] {
+        m_logica.inicial = m_inicial->text();
+        m_logica.aoSairInicial(m_hoje);
+        m_final->setText(m_logica.final_);
+        mostrarCaminho();
+    });
+    mostrarCaminho();
 
     m_memo = new QPlainTextEdit;
     m_memo->setObjectName(QStringLiteral("mmSintegra"));
@@ -157,7 +178,7 @@ TfrmSintegra::TfrmSintegra(TDados& dados, Dialogos& dialogos, QWidget* pai, cons
     mono.setPointSize(9);
     m_memo->setFont(mono);
     raiz->addWidget(m_memo, 1);
-    raiz->addWidget(new QLabel(QStringLiteral("Enter: próximo campo   F2: gerar o arquivo   Esc: sair")));
+    raiz->addWidget(new QLabel(QStringLiteral("Enter: próximo campo   F2: gerar o arquivo   F8: abrir a pasta dos arquivos   Esc: sair")));
     connect(gerar, &QPushButton::clicked, this, &TfrmSintegra::btnGerarClick);
     m_finalidade->setFocus();
 }
@@ -174,10 +195,20 @@ void TfrmSintegra::btnGerarClick()
     const bool ok = m_logica.gerar(m_hoje);
     QApplication::restoreOverrideCursor();
     m_memo->setPlainText(m_logica.linhas().join(u'\n'));
+    mostrarCaminho();
     if (!ok && m_logica.foco() == SintegraLogica::Foco::Inicial)
         m_inicial->setFocus();
     else if (!ok && m_logica.foco() == SintegraLogica::Foco::Final)
         m_final->setFocus();
+}
+
+void TfrmSintegra::mostrarCaminho()
+{
+    // The file of the period on the window (the one just written, or the one a new start would
+    // write: a path left from an earlier run would name a month the window no longer shows).
+    const QDate de = QDate::fromString(m_inicial->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+    m_caminho->setText(de.isValid() ? QDir(pastaArquivosFiscais()).filePath(de.toString(QStringLiteral("MMyyyy")) + QStringLiteral(".txt"))
+                                    : pastaArquivosFiscais());
 }
 
 void TfrmSintegra::keyPressEvent(QKeyEvent* e)
@@ -185,6 +216,9 @@ void TfrmSintegra::keyPressEvent(QKeyEvent* e)
     switch (e->key()) {
     case Qt::Key_F2:
         btnGerarClick();
+        return;
+    case Qt::Key_F8:
+        abrirPasta(pastaArquivosFiscais());
         return;
     case Qt::Key_Escape:
         reject();

@@ -29,7 +29,8 @@ class TDados;
 // "InventrioporCSOSNCST1", "MNRelVendasCFOPCSOSN1" and "RelaVdProdMono".
 void registrarTelasFiscais();
 
-// "Sintegra": the header, the period, the inventory and "Gerar" (F2), the lines in the memo.
+// "Sintegra": the header, the period (leaving "Inicial" ends it with its month, or today), the
+// inventory and "Gerar" (F2), the lines in the memo, the file's path and F8 to open its folder.
 class TfrmSintegra : public QDialog {
     Q_OBJECT
 public:
@@ -41,10 +42,11 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    void mostrarCaminho();
     SintegraLogica m_logica;
     QDate m_hoje;
     QComboBox* m_finalidade = nullptr;
-    QLineEdit *m_inicial = nullptr, *m_final = nullptr, *m_inventario = nullptr;
+    QLineEdit *m_inicial = nullptr, *m_final = nullptr, *m_inventario = nullptr, *m_caminho = nullptr;
     QCheckBox* m_gerarInventario = nullptr;
     QPlainTextEdit* m_memo = nullptr;
 };

@@ -1,10 +1,11 @@
 #pragma once
-// The company month of the SPED generation tests (March 2023, company 1 of Curitiba): the rows
-// the purchase, NF-e and NFC-e screens write for three purchases (one with substitution and a
-// difference spread over its items, one of model 01 whose total exceeds its components, one
-// cancelled), an authorized NF-e of series 920 with three items, a cancelled and a voided one,
-// an own NF-e of entry, two NFC-e (one cancelled), the inventory, the accountant and the SPED
-// settings; and a second company whose purchase must never show.
+// The company month of the SPED generation tests (March 2023, company 1 of Curitiba, real profit:
+// the non-cumulative regime of PIS/COFINS): the rows the purchase, NF-e and NFC-e screens write
+// for three purchases (one with substitution and a difference spread over its items, one of model
+// 01 whose total exceeds its components, one cancelled), an authorized NF-e of series 920 with
+// three items, a cancelled and a voided one, an own NF-e of entry (a returned sale), two NFC-e
+// (one cancelled), the inventory, the accountant, the SPED settings and February's run, which
+// left no balance; and a second company whose purchase must never show.
 #include "app/tests/ambiente.h"
 #include "bookkeeping/app/dados_sped.h"
 #include "bookkeeping/app/sped_geracao.h"
@@ -66,10 +67,10 @@ protected:
         itemNfe(5, 4, 2, "KG", "1", "45", "000", "1202", "18", "8.10");
 
         // NFC-e (NFCE_MASTER/NFCE_DETALHE as the sale's coupon leaves them).
-        nfce(1, 501, "T", "30", "3.60");
+        nfce(1, 501, "T", "30", "3.60", "20");
         itemNfce(1, 1, 3, "CX", "2", "20", "000", "5102", "18", "3.60", "01");
         itemNfce(2, 1, 1, "UN", "1", "10", "060", "5405", "0", "0", "99");
-        nfce(2, 502, "C", "10", "0");
+        nfce(2, 502, "C", "10", "0", "0");
         itemNfce(3, 2, 1, "UN", "1", "10", "060", "5405", "0", "0", "01");
 
         sql("INSERT INTO INVENTARIO (FK_PRODUTO, DESCRICAO, PR_CUSTO, QTD, TOTAL) VALUES (1, 'CAFÉ TORRADO 500G', 2.3451, 10, 23.451)");
@@ -77,6 +78,11 @@ protected:
         sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, UNIDADE, EMPRESA) VALUES (4, 'PRODUTO DA OUTRA', 'UN', 2)");
         sql("INSERT INTO INVENTARIO (FK_PRODUTO, DESCRICAO, PR_CUSTO, QTD, TOTAL) VALUES (4, 'PRODUTO DA OUTRA', 1, 1, 1)");
         sql("INSERT INTO INVENTARIO (FK_PRODUTO, DESCRICAO, PR_CUSTO, QTD, TOTAL) VALUES (2, 'AÇÚCAR 1KG', 2.3449, 2, 4.6898)");
+
+        // February was generated here and left nothing to carry: March starts from zero balances.
+        sql("INSERT INTO SPED (CODIGO, FK_EMPRESA, DATA_INI, DATA_FIM, REMESSA, SEMMOVIMENTO) VALUES (90, 1, '2023-02-01', '2023-02-28', 'O', 'F')");
+        for (const char* t : { "ICMS", "PIS", "COFINS" })
+            sql("INSERT INTO SPED_SALDOS (FK_SPED, TRIBUTO, PERIODO) VALUES (90, ?, '2023-02-01')", { QString::fromLatin1(t) });
     }
 
     void produto(int codigo, const char* descricao, const char* unidade, const char* ncm, const char* barra)
@@ -137,24 +143,31 @@ protected:
               QString::fromLatin1(icms), QString::fromLatin1(total), pisDe(total, "0.0165"), QString::fromLatin1(total),
               pisDe(total, "0.076") });
     }
-    void nfce(int codigo, int numero, const char* situacao, const char* total, const char* icms)
+    // A coupon; its ICMS base is that of its taxed lines (`base`).
+    void nfce(int codigo, int numero, const char* situacao, const char* total, const char* icms, const char* base)
     {
         sql("INSERT INTO NFCE_MASTER (CODIGO, NUMERO, SERIE, MODELO, SITUACAO, FKEMPRESA, ID_EMITENTE, CHAVE, DATA_EMISSAO, TOTAL, "
             "SUBTOTAL, DESCONTO, BASEICMS, TOTALICMS, TOTALICMSPIS, TOTALICMSCOFINS) VALUES (?, ?, '1', '65', ?, 1, 1, ?, '2023-03-15', ?, ?, "
             "0, ?, ?, 0, 0)",
             { codigo, numero, QString::fromLatin1(situacao), QStringLiteral("41230311222333000181650010000%1101234567").arg(numero, 5, 10, QChar(u'0')),
-              QString::fromLatin1(total), QString::fromLatin1(total), QString::fromLatin1(total), QString::fromLatin1(icms) });
+              QString::fromLatin1(total), QString::fromLatin1(total), QString::fromLatin1(base), QString::fromLatin1(icms) });
     }
+    // A coupon line as the sale leaves it: a taxed PIS/COFINS code (01) carries the non-cumulative
+    // rates on the line's value.
     void itemNfce(int codigo, int nfce, int produto, const char* unidade, const char* qtd, const char* valor, const char* cst,
                   const char* cfop, const char* aliq, const char* icms, const char* cstPis)
     {
+        const bool tributado = std::string_view(cstPis) == "01";
         sql("INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ID_PRODUTO, ITEM, UNIDADE, QTD, PRECO, VALOR_ITEM, VDESCONTO, OUTROS, CST, CFOP, "
             "BASE_ICMS, ALIQ_ICMS, VALOR_ICMS, CST_PIS, BASE_PIS_ICMS, ALIQ_PIS_ICMS, VALOR_PIS_ICMS, CST_COFINS, BASE_COFINS_ICMS, "
-            "ALIQ_COFINS_ICMS, VALOR_COFINS_ICMS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?, ?, ?, 0, 0, 0, ?, 0, 0, 0)",
+            "ALIQ_COFINS_ICMS, VALOR_COFINS_ICMS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
             { codigo, nfce, produto, codigo, QString::fromLatin1(unidade), QString::fromLatin1(qtd), QString::fromLatin1(valor),
               QString::fromLatin1(valor), QString::fromLatin1(cst), QString::fromLatin1(cfop),
               QString::fromLatin1(std::string_view(aliq) == "0" ? "0" : valor), QString::fromLatin1(aliq), QString::fromLatin1(icms),
-              QString::fromLatin1(cstPis), QString::fromLatin1(cstPis) });
+              QString::fromLatin1(cstPis), tributado ? QString::fromLatin1(valor) : QStringLiteral("0"), tributado ? QStringLiteral("1.65") : QStringLiteral("0"),
+              tributado ? pisDe(valor, "0.0165") : QStringLiteral("0"), QString::fromLatin1(cstPis),
+              tributado ? QString::fromLatin1(valor) : QStringLiteral("0"), tributado ? QStringLiteral("7.6") : QStringLiteral("0"),
+              tributado ? pisDe(valor, "0.076") : QStringLiteral("0") });
     }
     // PIS and COFINS of an NF-e line as the screen rounds them (half away from zero).
     static QString pisDe(const char* total, const char* taxa)

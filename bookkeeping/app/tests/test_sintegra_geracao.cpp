@@ -29,7 +29,7 @@ protected:
     }
     QByteArray arquivoSintegra(const char* nome)
     {
-        QFile f(Home::caminho(QStringLiteral("Sintegra/") + QString::fromLatin1(nome)));
+        QFile f(Home::caminho(QStringLiteral("Fiscal/Sped/") + QString::fromLatin1(nome)));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 };
@@ -38,14 +38,15 @@ TEST_F(GeraSintegra, PeriodoVazioCabecalhoEUmaLinha90)
 {
     SintegraLogica l(dados, dialogos);
     l.aoMostrar(QDate(2024, 2, 20));
-    EXPECT_EQ(l.cnpj, QStringLiteral("PADARIA PAO QUENTE LTDA"));
+    EXPECT_EQ(l.cnpj, QStringLiteral("06.157.250/0001-16")) << "the field labelled CNPJ shows the CNPJ";
     EXPECT_EQ(l.ie, QStringLiteral("ISENTO")) << "a blank registration is shown as ISENTO";
     EXPECT_EQ(l.inicial, QStringLiteral("01/01/2024"));
     EXPECT_EQ(l.final_, QStringLiteral("31/01/2024"));
     EXPECT_EQ(l.dataInventario, QStringLiteral("31/12/2023"));
 
     ASSERT_TRUE(l.gerar(hojeSintegra)) << dialogos.mensagens().join(u'|').toStdString();
-    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Geração concluída"));
+    EXPECT_EQ(l.arquivo(), Home::caminho(QStringLiteral("Fiscal/Sped/012024.txt")));
+    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Geração concluída\rArquivo gravado em ") + l.arquivo());
     ASSERT_EQ(l.linhas().size(), 3);
     EXPECT_TRUE(l.linhas()[0].startsWith(QStringLiteral("1006157250000116ISENTO        PADARIA PAO QUENTE LTDA")));
     EXPECT_TRUE(l.linhas()[0].endsWith(QStringLiteral("11333344442024010120240131331")));

@@ -11,6 +11,7 @@
 #include "app/shell/menu.h"
 #include "bookkeeping/app/sped_tela.h"
 #include "testsupport/captura.h"
+#include "testsupport/validador_sped.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace quorel::teste {
@@ -67,7 +70,9 @@ QStringList esperado(std::initializer_list<const char*> linhas)
 // out of the file; the cancelled purchase and NF-e carry neither participant nor amounts; the
 // NF-e of series 920 keeps its series and has two C190 rows (rates 12 and 18); exits get no C170;
 // the NFC-e has no participant, its cancelled twin no C190; the inventory of 31/12/2022 rounds
-// 2,3451 to 2,35 and totals the stored values (28,14); E110 is zero.
+// 2,3451 to 2,35 and totals the stored values (28,14). E110: the exits' ICMS 37,80 + 3,60 =
+// 41,40 against the entries' 162,00 + 8,10 = 170,10 leaves a credit of 128,70 to carry; the
+// purchase's substitution (an entry) makes no E200. The supplier's PIS code 49 is the entry 98.
 const QStringList kFiscal = esperado({
         "|0000|016|0|01032023|31032023|MERCADO TESTE LTDA|11222333000181||PR|1015495185|4106902|||A|1|",
         "|0001|0|",
@@ -86,7 +91,7 @@ const QStringList kFiscal = esperado({
         "|C001|0|",
         "|C100|0|1|125|55|00|1|00000123|412303766764360001675500100000000100000001|02032023|03032023|1000,00|2|0,00|0,00|900,00|2|0,00|0,00|50,00|900,00|162,00|500,00|50,00|0,00|||||",
         "|C170|1|1|CAFÉ TORRADO 500G|10,00000|UN|600,00|0,00|1|010|1403||600,00|18,00|108,00|300,00|10,00|30,00||49||0,00|0,00|0,00|50|600,00|1,6500|||9,90|50|600,00|7,6000|||45,60|||",
-        "|C170|2|2|AÇÚCAR 1KG|20,00000|KG|300,00|0,00|1|010|1403||300,00|18,00|54,00|200,00|10,00|20,00||49||0,00|0,00|0,00|99||||||99||||||||",
+        "|C170|2|2|AÇÚCAR 1KG|20,00000|KG|300,00|0,00|1|010|1403||300,00|18,00|54,00|200,00|10,00|20,00||49||0,00|0,00|0,00|98||||||98||||||||",
         "|C190|010|1403|18,00|1000,00|900,00|162,00|500,00|50,00|0,00|0,00||",
         "|C100|0|1||55|02|1|00000124|412303766764360001675500100000000300000001|||||||||||||||||||||",
         "|C100|0|0|130|55|00|1|00000126|412303112223330001815592000000012600000000|10032023|10032023|45,00|2|0,00|0,00|45,00|0|0,00|0,00|0,00|45,00|8,10|0,00|0,00|0,00|0,74|3,42|||",
@@ -97,7 +102,7 @@ const QStringList kFiscal = esperado({
         "|C190|000|5102|18,00|150,00|150,00|27,00|0,00|0,00|0,00|0,00||",
         "|C100|1|0||55|02|1|00000124|412303112223330001815592000000012400000000|||||||||||||||||||||",
         "|C100|1|0||55|05|1|00000125|412303112223330001815592000000012500000000|||||||||||||||||||||",
-        "|C100|1|0||65|00|1|00000501|412303112223330001816500100000050101234567|15032023|15032023|30,00|2|0,00|0,00|30,00|0|0,00|0,00|0,00|30,00|3,60||||||||",
+        "|C100|1|0||65|00|1|00000501|412303112223330001816500100000050101234567|15032023|15032023|30,00|2|0,00|0,00|30,00|0|0,00|0,00|0,00|20,00|3,60||||||||",
         "|C190|000|5102|18,00|20,00|20,00|3,60|0,00|0,00|0,00|0,00||",
         "|C190|060|5405|0,00|10,00|0,00|0,00|0,00|0,00|0,00|0,00||",
         "|C100|1|0||65|02|1|00000502|412303112223330001816500100000050201234567|||||||||||||||||||||",
@@ -106,7 +111,7 @@ const QStringList kFiscal = esperado({
         "|D990|2|",
         "|E001|0|",
         "|E100|01032023|31032023|",
-        "|E110|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|",
+        "|E110|41,40|0,00|0,00|0,00|170,10|0,00|0,00|0,00|0,00|0,00|0,00|0,00|128,70|0,00|",
         "|E990|4|",
         "|G001|1|",
         "|G990|2|",
@@ -122,8 +127,15 @@ const QStringList kFiscal = esperado({
         "|1990|3|",
 });
 
-// The same month for PIS and COFINS: names as stored, every product of the month, C170 for
-// entries and exits (exits "49", entries by the entry rule, NFC-e "99" kept), IND_FRT 9.
+// The same month for PIS and COFINS: names as stored, every product of the month with the unit it
+// is sold in (the coupon's CX), C170 for NF-e entries and exits, the NFC-e consolidated in C175
+// by CFOP and codes, the cancelled coupon without lines, IND_FRT 9. Exits keep their own codes
+// (01 taxed, 99), entries take the entry code of the supplier's (01 gives 50, 49 gives 98).
+// Block M: the taxed exits' base 100 + 90 + 50 + 20 = 260,00 at 1,65 % and 7,6 % give 4,29 and
+// 19,76 (M210/M610, code 01); the credit bases 600,00 (goods for resale, nature 01) and 45,00
+// (the returned sale, nature 12) give 645,00 x 1,65 % = 10,64 and x 7,6 % = 49,02 (M100/M500,
+// code 101), of which the contribution takes 4,29 and 19,76, leaving 6,35 and 29,26: nothing to
+// pay, no M205/M605.
 const QStringList kContribuicoes = esperado({
         "|0000|006|0|0||01032023|31032023|MERCADO TESTE LTDA|11222333000181|PR|4106902||00|2|",
         "|0001|0|",
@@ -133,41 +145,51 @@ const QStringList kContribuicoes = esperado({
         "|0150|125|DISTRIBUIDORA ÁGUA LTDA|1058|76676436000167||9012345678|4106902||RUA B|2||CENTRO|",
         "|0150|130|JOSÉ CLIENTE|1058||12345678909||4106902||SEM ENDEREÇO|S/N||BATEL|",
         "|0150|225|DISTRIBUIDORA ÁGUA LTDA|1058|76676436000167||9012345678|4106902||RUA B|2||CENTRO|",
+        "|0190|CX|CX-CAIXA|",
         "|0190|KG|KG-QUILOGRAMA|",
         "|0190|UN|UN-UNIDADE|",
         "|0200|1|CAFÉ TORRADO 500G|7891234567895||UN|00|09012100|||||",
         "|0200|2|AÇÚCAR 1KG|7890000000017||KG|00|17019900|||||",
-        "|0200|3|REFRIGERANTE 2L|7890000000024||KG|00|22021000|||||",
+        "|0200|3|REFRIGERANTE 2L|7890000000024||CX|00|22021000|||||",
         "|0500|01032023|01|S|0|01|MERCADO TESTE LTDA|0|11222333000181|",
-        "|0990|15|",
+        "|0990|16|",
         "|A001|1|",
         "|A990|2|",
         "|C001|0|",
         "|C010|11222333000181|2|",
         "|C100|0|1|125|55|00|1|00000123|412303766764360001675500100000000100000001|02032023|03032023|1000,00|2|0,00|0,00|900,00|9|0,00|0,00|50,00|900,00|162,00|500,00|50,00|0,00|0,00|0,00|0,00|0,00|",
         "|C170|1|1|CAFÉ TORRADO 500G|10,00000|UN|600,00|0,00|1|010|1403||600,00|18,00|108,00|300,00|10,00|30,00|||||||50|600,00|1,6500|||9,90|50|600,00|7,6000|||45,60|01|",
-        "|C170|2|2|AÇÚCAR 1KG|20,00000|KG|300,00|0,00|1|010|1403||300,00|18,00|54,00|200,00|10,00|20,00|||||||99|0,00|0,0000|||0,00|99|0,00|0,0000|||0,00|01|",
+        "|C170|2|2|AÇÚCAR 1KG|20,00000|KG|300,00|0,00|1|010|1403||300,00|18,00|54,00|200,00|10,00|20,00|||||||98|0,00|0,0000|||0,00|98|0,00|0,0000|||0,00|01|",
         "|C100|0|1||55|02|1|00000124|412303766764360001675500100000000300000001|||||||||||||||||||||",
         "|C100|0|0|130|55|00|1|00000126|412303112223330001815592000000012600000000|10032023|10032023|45,00|2|0,00|0,00|45,00|9|0,00|0,00|0,00|45,00|8,10|0,00|0,00|0,00|0,74|3,42|0,00|0,00|",
         "|C170|1|2|AÇÚCAR 1KG|1,00000|KG|45,00|0,00|1|000|1202||45,00|18,00|8,10|0,00|0,00|0,00||99|||||50|45,00|1,6500|||0,74|50|45,00|7,6000|||3,42|01|",
         "|C100|1|0|225|55|00|920|00000123|412303112223330001815592000000012300000000|10032023|10032023|240,00|2|10,00|0,00|250,00|9|0,00|0,00|0,00|240,00|37,80|0,00|0,00|0,00|3,96|18,24|0,00|0,00|",
-        "|C170|1|1|CAFÉ TORRADO 500G|2,00000|UN|100,00|0,00|1|000|5102||100,00|18,00|18,00|0,00|0,00|0,00||99|||||49|100,00|1,6500|||1,65|49|100,00|7,6000|||7,60|01|",
-        "|C170|2|1|CAFÉ TORRADO 500G|1,00000|UN|90,00|0,00|1|000|5102||90,00|12,00|10,80|0,00|0,00|0,00||99|||||49|90,00|1,6500|||1,49|49|90,00|7,6000|||6,84|01|",
-        "|C170|3|2|AÇÚCAR 1KG|1,00000|KG|50,00|0,00|1|000|5102||50,00|18,00|9,00|0,00|0,00|0,00||99|||||49|50,00|1,6500|||0,83|49|50,00|7,6000|||3,80|01|",
+        "|C170|1|1|CAFÉ TORRADO 500G|2,00000|UN|100,00|0,00|1|000|5102||100,00|18,00|18,00|0,00|0,00|0,00||99|||||01|100,00|1,6500|||1,65|01|100,00|7,6000|||7,60|01|",
+        "|C170|2|1|CAFÉ TORRADO 500G|1,00000|UN|90,00|0,00|1|000|5102||90,00|12,00|10,80|0,00|0,00|0,00||99|||||01|90,00|1,6500|||1,49|01|90,00|7,6000|||6,84|01|",
+        "|C170|3|2|AÇÚCAR 1KG|1,00000|KG|50,00|0,00|1|000|5102||50,00|18,00|9,00|0,00|0,00|0,00||99|||||01|50,00|1,6500|||0,83|01|50,00|7,6000|||3,80|01|",
         "|C100|1|0||55|02|1|00000124|412303112223330001815592000000012400000000|||||||||||||||||||||",
         "|C100|1|0||55|05|1|00000125||||||||||||||||||||||",
-        "|C100|1|0||65|00|1|00000501|412303112223330001816500100000050101234567|15032023|15032023|30,00|2|0,00|0,00|30,00|9|0,00|0,00|0,00|30,00|3,60|0,00|0,00|0,00|0,00|0,00|0,00|0,00|",
-        "|C170|1|1|CAFÉ TORRADO 500G|1,00000|UN|10,00|0,00|1|060|5405||0,00|0,00|0,00|0,00|0,00|0,00||99|||||99|0,00|0,0000|||0,00|99|0,00|0,0000|||0,00|01|",
-        "|C170|2|3|REFRIGERANTE 2L|2,00000|KG|20,00|0,00|1|000|5102||20,00|18,00|3,60|0,00|0,00|0,00||99|||||50|0,00|0,0000|||0,00|50|0,00|0,0000|||0,00|01|",
+        "|C100|1|0||65|00|1|00000501|412303112223330001816500100000050101234567|15032023|15032023|30,00|2|0,00|0,00|30,00|9|0,00|0,00|0,00|20,00|3,60|0,00|0,00|0,00|0,00|0,00|0,00|0,00|",
+        "|C175|5102|20,00|0,00|01|20,00|1,65|||0,33|01|20,00|7,60|||1,52|01||",
+        "|C175|5405|10,00|0,00|99|0,00|0,00|||0,00|99|0,00|0,00|||0,00|01||",
         "|C100|1|0||65|02|1|00000502|412303112223330001816500100000050201234567|||||||||||||||||||||",
-        "|C170|1|1|CAFÉ TORRADO 500G|1,00000|UN|10,00|0,00|1|060|5405||0,00|0,00|0,00|0,00|0,00|0,00||99|||||50|0,00|0,0000|||0,00|50|0,00|0,0000|||0,00|01|",
-        "|C990|20|",
+        "|C990|19|",
         "|D001|1|",
         "|D990|2|",
         "|F001|1|",
         "|F990|2|",
-        "|M001|1|",
-        "|M990|2|",
+        "|M001|0|",
+        "|M100|101|0|645,00|1,6500|||10,64|0,00|0,00|0,00|10,64|1|4,29|6,35|",
+        "|M105|01|50|600,00||600,00|600,00||||",
+        "|M105|12|50|45,00||45,00|45,00||||",
+        "|M200|4,29|4,29|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|",
+        "|M210|01|260,00|260,00|0,00|0,00|260,00|1,6500|||4,29|0,00|0,00|||4,29|",
+        "|M500|101|0|645,00|7,6000|||49,02|0,00|0,00|0,00|49,02|1|19,76|29,26|",
+        "|M505|01|50|600,00||600,00|600,00||||",
+        "|M505|12|50|45,00||45,00|45,00||||",
+        "|M600|19,76|19,76|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|",
+        "|M610|01|260,00|260,00|0,00|0,00|260,00|7,6000|||19,76|0,00|0,00|||19,76|",
+        "|M990|12|",
         "|P001|1|",
         "|P990|2|",
         "|1001|1|",
@@ -179,33 +201,48 @@ TEST_F(MesSped, OsDoisArquivosDoMesComoCalculadosAMao)
     const QChar separador = SeparadorDecimalProcesso();
     GeracaoSped f(dados, dialogos, GeracaoSped::Arquivo::Fiscal);
     f.campos.Inventario = true;
-    ASSERT_EQ(gerar(f), GeracaoSped::Resultado::Gerado) << dialogos.mensagens().join(u'|').toStdString();
-    EXPECT_EQ(f.arquivoGerado, QDir(home.path()).filePath(QStringLiteral("fiscal/Sped/11222333000181_SPF_32023.txt")));
+    dialogos.confirmacoes = { true };   // saved with what is left for the accountant
+    ASSERT_EQ(gerar(f), GeracaoSped::Resultado::Gerado) << (f.erros + f.pendencias).join(u'|').toStdString();
+    EXPECT_EQ(f.arquivoGerado, QDir(home.path()).filePath(QStringLiteral("Fiscal/Sped/11222333000181_SPF_32023.txt")));
     EXPECT_EQ(semBloco9(f.arquivoGerado), kFiscal);
     conferirContagens(linhasDoArquivo(f.arquivoGerado), &leiauteFiscal());
-    EXPECT_TRUE(f.memoError.isEmpty()) << f.memoError.join(u'|').toStdString();
+    EXPECT_EQ(testes::validarArquivoSped(f.arquivoGerado, testes::ArquivoSped::Fiscal), QStringList());
+    EXPECT_TRUE(f.erros.isEmpty()) << f.erros.join(u'|').toStdString();
+    // Only the inventory is left for the accountant to confirm.
+    EXPECT_EQ(f.pendencias, QStringList { QStringLiteral("Bloco H: o inventário é o Livro de Inventário como está (Estoque > Inventário de Produtos Fiscal); "
+                                                         "confira que ele é o de 31/12/2022.") });
     EXPECT_EQ(dialogos.mensagens().last(),
-              QStringLiteral("Sped Fiscal Gerado com sucesso\r\rA apuração do ICMS não foi calculada: o registro E110 foi gerado com valores zerados."));
+              QStringLiteral("Sped Fiscal gravado em %1.\rAs informações que ficam para o contador estão listadas na tela.").arg(f.arquivoGerado));
 
     GeracaoSped c(dados, dialogos, GeracaoSped::Arquivo::Contribuicoes);
-    ASSERT_EQ(gerar(c), GeracaoSped::Resultado::Gerado) << dialogos.mensagens().join(u'|').toStdString();
-    EXPECT_EQ(c.arquivoGerado, QDir(home.path()).filePath(QStringLiteral("Sped/11222333000181_SPC_32023.txt")));
+    dialogos.confirmacoes = { true };
+    ASSERT_EQ(gerar(c), GeracaoSped::Resultado::Gerado) << (c.erros + c.pendencias).join(u'|').toStdString();
+    EXPECT_EQ(c.arquivoGerado, QDir(home.path()).filePath(QStringLiteral("Fiscal/Sped/11222333000181_SPC_32023.txt")));
     EXPECT_EQ(semBloco9(c.arquivoGerado), kContribuicoes);
     testes::conferir(linhasDoArquivo(c.arquivoGerado), spedpiscofins::TVORaCodVer::vlVersao320);
-    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Sped Contribuições Gerado com sucesso"));
+    EXPECT_EQ(testes::validarArquivoSped(c.arquivoGerado, testes::ArquivoSped::Contribuicoes), QStringList());
+    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Sped Contribuições Gerado com sucesso\r") + c.arquivoGerado);
     // The commas come from the writers: the process's separator is left as it was.
     EXPECT_EQ(SeparadorDecimalProcesso(), separador);
     // Nothing is left beside the files.
-    EXPECT_EQ(QDir(home.path() + QStringLiteral("/fiscal/Sped")).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("11222333000181_SPF_32023.txt") });
+    EXPECT_EQ(QDir(home.path() + QStringLiteral("/Fiscal/Sped")).entryList(QDir::Files | QDir::Hidden),
+              (QStringList { QStringLiteral("11222333000181_SPC_32023.txt"), QStringLiteral("11222333000181_SPF_32023.txt") }));
 }
 
 TEST_F(MesSped, EncenacaoDaExecucao)
 {
-    // A company of the simplified regime writes its items' CSOSN where the CST is empty.
+    // A company of the simplified regime writes its items' CSOSN; the lines of its own documents
+    // that carry a CST only are named by the conference, and the file is saved only as one with
+    // errors.
     sql("UPDATE EMPRESA SET CRT = 1 WHERE CODIGO = 1");
     sql("UPDATE NFCE_DETALHE SET CST = '', CSOSN = '500' WHERE CODIGO = 2");
     GeracaoSped f(dados, dialogos, GeracaoSped::Arquivo::Fiscal);
-    ASSERT_EQ(gerar(f), GeracaoSped::Resultado::Gerado) << dialogos.mensagens().join(u'|').toStdString();
+    dialogos.confirmacoes = { true };
+    ASSERT_EQ(gerar(f), GeracaoSped::Resultado::ComErros) << dialogos.mensagens().join(u'|').toStdString();
+    EXPECT_TRUE(f.erros.contains(QStringLiteral("NF-e 123 (série 920) e mais 1 item, item CAFÉ TORRADO 500G (código 1), CSOSN do ICMS: "
+                                                "\"000\" não é um CSOSN: a empresa é do Simples Nacional e os seus documentos levam o CSOSN")))
+        << f.erros.join(u'\n').toStdString();
+    EXPECT_TRUE(f.arquivoGerado.endsWith(QStringLiteral("_SPF_32023_COM_ERROS.txt"))) << f.arquivoGerado.toStdString();
     const int run = f.campos.CodSped;
     EXPECT_EQ(valor("SELECT LIST(COD_PART, ' ') FROM (SELECT COD_PART FROM SPED_PARTICIPANTES WHERE FK_SPED = ? ORDER BY COD_PART)", { run })
                   .toString(),
@@ -224,8 +261,8 @@ TEST_F(MesSped, EncenacaoDaExecucao)
     EXPECT_EQ(valor("SELECT I.CST_ICMS FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 WHERE D.FK_SPED = ? AND D.NUM_DOC = 501 "
                     "AND I.FK_PRODUTO = 1", { run }).toString(),
               QStringLiteral("500"));
-    // The cancelled NFC-e keeps its items but gets no totals; the second company's purchase is not there.
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 WHERE D.FK_SPED = ? AND D.NUM_DOC = 502", { run }).toInt(), 1);
+    // The cancelled NFC-e declares neither items nor totals; the second company's purchase is not there.
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 WHERE D.FK_SPED = ? AND D.NUM_DOC = 502", { run }).toInt(), 0);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM SPED_C190 T JOIN SPED_C100 D ON D.CODIGO = T.FK_C100 WHERE D.FK_SPED = ? AND D.NUM_DOC = 502", { run }).toInt(), 0);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM SPED_C100 WHERE NUM_DOC = 900").toInt(), 0);
     // Without the inventory option nothing of block H is staged.
@@ -260,7 +297,7 @@ TEST_F(MesSped, RegeracaoPerguntaEApagaSoAsLinhasDaExecucao)
     ASSERT_EQ(gerar(f), GeracaoSped::Resultado::Gerado);
     EXPECT_EQ(f.campos.CodSped, run);
     EXPECT_EQ(valor("SELECT TRIM(REMESSA) FROM SPED WHERE CODIGO = ?", { run }).toString(), QStringLiteral("S"));
-    EXPECT_EQ(contar("SPED"), 2);
+    EXPECT_EQ(contar("SPED"), 3);   // February's, the other company's and March's
     EXPECT_EQ(contar("SPED_C100"), c100);
     EXPECT_EQ(contar("SPED_C170"), c170);
     EXPECT_EQ(contar("SPED_PARTICIPANTES"), partes);
@@ -293,21 +330,25 @@ TEST_F(MesSped, ChavesDasCopiasPassamAsLinhasDeOutraExecucao)
     EXPECT_EQ(valor("SELECT COUNT(*) FROM SPED_C190 WHERE CODIGO <= 40 AND FK_C100 = CODIGO").toInt(), 40);
 }
 
-// A month of sales without purchases has no units: the engine's copy of the item lines stages
-// them (no unit) as the row-by-row staging does.
-TEST_F(MesSped, MesSemComprasEncenaOsItensSemUnidade)
+// A month of sales without purchases: the units staged are those of what the month sold, so every
+// line carries its own unit (never another one taken for want of it), through the engine's copy of
+// the item lines as through the row-by-row staging.
+TEST_F(MesSped, MesSemComprasEncenaAsUnidadesDoQueVendeu)
 {
     sql("UPDATE COMPRA SET DTENTRADA = '2023-05-10'");
-    const char* const linhas = "SELECT LIST(L, ' ') FROM (SELECT D.NUM_DOC || ':' || I.FK_PRODUTO || ':' || COALESCE(I.FK_UNIDADE, '~') || ':' || "
-                               "I.VL_OPR AS L FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 WHERE D.FK_SPED = ? "
-                               "ORDER BY D.IND_OPER, D.COD_MOD, D.NUM_DOC, I.CODIGO)";
+    const char* const linhas = "SELECT LIST(L, ' ') FROM (SELECT D.NUM_DOC || ':' || I.FK_PRODUTO || ':' || COALESCE(U.UNIDADE, '~') || ':' || "
+                               "I.VL_OPR AS L FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 LEFT JOIN SPED_UNIDADE U "
+                               "ON U.CODIGO = I.FK_UNIDADE WHERE D.FK_SPED = ? ORDER BY D.IND_OPER, D.COD_MOD, D.NUM_DOC, I.CODIGO)";
     GeracaoSped c(dados, dialogos, GeracaoSped::Arquivo::Contribuicoes);
-    ASSERT_EQ(gerar(c), GeracaoSped::Resultado::Gerado) << dialogos.mensagens().join(u'|').toStdString();
+    ASSERT_EQ(gerar(c), GeracaoSped::Resultado::Gerado) << (c.erros + c.pendencias).join(u'|').toStdString();
     const QString noMotor = valor(linhas, { c.campos.CodSped }).toString();
-    EXPECT_TRUE(noMotor.contains(QStringLiteral("501:3:0:20.00"))) << noMotor.toStdString();
+    EXPECT_EQ(noMotor, QStringLiteral("126:2:KG:45.00 123:1:UN:100.00 123:2:KG:50.00 123:1:UN:90.00 501:3:CX:20.00 501:1:UN:10.00"));
+    EXPECT_EQ(valor("SELECT LIST(UNIDADE, ' ') FROM (SELECT UNIDADE FROM SPED_UNIDADE WHERE FK_SPED = ? ORDER BY UNIDADE)",
+                    { c.campos.CodSped }).toString(),
+              QStringLiteral("CX KG UN"));
     // The same month through the row-by-row staging (a description the engine does not trim).
     sql("UPDATE PRODUTO SET DESCRICAO = ? || DESCRICAO WHERE CODIGO = 2", { QStringLiteral("\t") });
-    ASSERT_EQ(gerar(c), GeracaoSped::Resultado::Gerado) << dialogos.mensagens().join(u'|').toStdString();
+    ASSERT_EQ(gerar(c), GeracaoSped::Resultado::Gerado) << (c.erros + c.pendencias).join(u'|').toStdString();
     EXPECT_EQ(valor(linhas, { c.campos.CodSped }).toString(), noMotor);
 }
 
@@ -326,8 +367,8 @@ TEST_F(MesSped, ContribuicoesGuardaAsExecucoesEORecibo)
     EXPECT_TRUE(linhasDoArquivo(c.arquivoGerado).first().startsWith(QStringLiteral("|0000|006|1|0|123|01032023|")));
     // A run of another month adds its row; the earlier ones stay.
     ASSERT_EQ(gerar(c, QDate(2023, 4, 1), QDate(2023, 4, 30)), GeracaoSped::Resultado::Gerado);
-    EXPECT_TRUE(c.arquivoGerado.endsWith(QStringLiteral("/Sped/11222333000181_SPC_42023.txt"))) << "named from the period run";
-    EXPECT_EQ(contar("SPED"), 2);
+    EXPECT_TRUE(c.arquivoGerado.endsWith(QStringLiteral("/Fiscal/Sped/11222333000181_SPC_42023.txt"))) << "named from the period run";
+    EXPECT_EQ(contar("SPED"), 3);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM SPED_C100 D JOIN SPED S ON S.CODIGO = D.FK_SPED WHERE S.DATA_INI = '2023-03-01'").toInt(), 9);
 }
 
@@ -387,26 +428,29 @@ TEST_F(MesSped, ItensCopiadosPeloMotorComoLinhaALinha)
         "D.VL_FRETE || '|' || COALESCE(D.FK_PARTICIPANTES, '~') || '|' || D.TABELA AS L FROM SPED_C100 D WHERE D.FK_SPED = ? "
         "ORDER BY D.CODIGO)";
     GeracaoSped c(dados, dialogos, GeracaoSped::Arquivo::Contribuicoes);
-    ASSERT_EQ(gerar(c), GeracaoSped::Resultado::Gerado) << dialogos.mensagens().join(u'|').toStdString();
+    // The simplified company's NF-e lines with a CST only: saved as a file with errors.
+    dialogos.confirmacoes = { true };
+    ASSERT_EQ(gerar(c), GeracaoSped::Resultado::ComErros) << dialogos.mensagens().join(u'|').toStdString();
     const QString noMotor = valor(linhas, { c.campos.CodSped }).toString();
     const QString cabecalhos = valor(documentos, { c.campos.CodSped }).toString();
     EXPECT_TRUE(cabecalhos.contains(QStringLiteral("/106500|1|501|412303112223330001816500100000050101234567|2023-03-15|2023-03-15|30.00|9|"
-                                                   "1.50|30.00|9.00|0.00|0.00|30.00|3.60|0.00|0.00|0.00|0.00|0.00|0.00|230|NFCE/")))
+                                                   "1.50|30.00|9.00|0.00|0.00|20.00|3.60|0.00|0.00|0.00|0.00|0.00|0.00|230|NFCE/")))
         << cabecalhos.toStdString();
     const QStringList arquivo = semBloco9(c.arquivoGerado);
     EXPECT_TRUE(noMotor.contains(QStringLiteral("165501:REFRIGERANTE 2L|2.0000|20.00|0.00|0|5102|000|20.00|18.00|3.60|0.00|0.00|0.00|99|"
-                                                "0.00|0.00|0.00|71|0.00|0.0000|0.00|71|0.00|0.0000|0.00|20.00|3|KG/")))
+                                                "0.00|0.00|0.00|07|20.00|1.6500|0.33|08|20.00|7.6000|1.52|20.00|3|CX/")))
         << noMotor.toStdString();
     EXPECT_TRUE(noMotor.contains(QStringLiteral("165501:CAFÉ TORRADO 500G|1.0000|10.00|0.00|0|5405|102|"))) << noMotor.toStdString();
     EXPECT_TRUE(noMotor.contains(QStringLiteral("155123:CAFÉ TORRADO 500G|1.2350|90.01|0.00|0|5102|000|"))) << noMotor.toStdString();
-    EXPECT_TRUE(noMotor.contains(QStringLiteral("|99|0.00|0.00|0.00|50|45.00|1.6500|0.74|50|45.00|7.6000|3.42|46.75|2|KG"))) << noMotor.toStdString();
+    EXPECT_TRUE(noMotor.contains(QStringLiteral("|99|0.00|0.00|0.00|70|45.00|1.6500|0.74|73|45.00|7.6000|3.42|46.75|2|KG"))) << noMotor.toStdString();
 
     // The same month again with descriptions the engine does not trim: every source of items
     // is staged row by row, and gives the same lines and the same file.
     sql("UPDATE PRODUTO SET DESCRICAO = DESCRICAO || ? WHERE CODIGO = 1", { QString(QChar(0x00A0)) });
     sql("UPDATE PRODUTO SET DESCRICAO = ? || DESCRICAO WHERE CODIGO = 2", { QStringLiteral("\t") });
     sql("UPDATE PRODUTO SET DESCRICAO = DESCRICAO || ? WHERE CODIGO = 3", { QStringLiteral("\n") });
-    ASSERT_EQ(gerar(c), GeracaoSped::Resultado::Gerado) << dialogos.mensagens().join(u'|').toStdString();
+    dialogos.confirmacoes = { true };
+    ASSERT_EQ(gerar(c), GeracaoSped::Resultado::ComErros) << dialogos.mensagens().join(u'|').toStdString();
     EXPECT_EQ(valor(linhas, { c.campos.CodSped }).toString(), noMotor);
     EXPECT_EQ(valor(documentos, { c.campos.CodSped }).toString(), cabecalhos);
     EXPECT_EQ(semBloco9(c.arquivoGerado), arquivo);
@@ -444,7 +488,7 @@ TEST_F(MesSped, EntradaRuimNaoEncenaNemGrava)
         g.campos.Tipo = caso.substituto ? QStringLiteral("SUBSTITUTO") : QStringLiteral("ORIGINAL");
         EXPECT_NE(gerar(g, QDate(2023, 3, 1), caso.fim), GeracaoSped::Resultado::Gerado);
         EXPECT_TRUE(dialogos.mensagens().last().startsWith(QString::fromUtf8(caso.mensagem))) << dialogos.mensagens().last().toStdString();
-        EXPECT_EQ(contar("SPED") + contar("SPED_PARTICIPANTES") + contar("SPED_UNIDADE") + contar("SPED_PRODUTOS") + contar("SPED_C100"), 0);
+        EXPECT_EQ(contar("SPED") - 1 + contar("SPED_PARTICIPANTES") + contar("SPED_UNIDADE") + contar("SPED_PRODUTOS") + contar("SPED_C100"), 0);
         EXPECT_TRUE(QDir(g.pasta()).entryList(QDir::Files | QDir::Hidden).isEmpty());
         sql("UPDATE COMPRA SET FORNECEDOR = 25, NR_NOTA = IIF(ID = 3, '124', NR_NOTA)");
         sql("UPDATE NFE_MASTER SET ID_CLIENTE = 25 WHERE CODIGO = 1");
@@ -475,7 +519,7 @@ TEST_F(MesSped, JanelasPeloMenuComTeclas)
     ini->setDate(QDate(2023, 3, 15));
     tecla(ini, Qt::Key_Return);
     EXPECT_EQ(fim->date(), QDate(2023, 3, 31));
-    EXPECT_EQ(arq->text(), QStringLiteral("11222333000181_SPF_32023.txt"));
+    EXPECT_EQ(arq->text(), QDir(home.path()).filePath(QStringLiteral("Fiscal/Sped/11222333000181_SPF_32023.txt")));
     fim->setFocus();
     fim->setDate(QDate(2023, 3, 10));
     tecla(fim, Qt::Key_Return);
@@ -483,9 +527,16 @@ TEST_F(MesSped, JanelasPeloMenuComTeclas)
     f->findChild<QCheckBox*>(QStringLiteral("ckInventario"))->setChecked(true);
     fim->setDate(QDate(2023, 3, 31));
     capturar(f, QStringLiteral("sped_fiscal"));
+    dialogos.confirmacoes = { true };   // the inventory is left for the accountant to confirm
     tecla(QApplication::focusWidget() ? QApplication::focusWidget() : f, Qt::Key_F2);
     ASSERT_FALSE(dialogos.mensagens().isEmpty());
-    EXPECT_TRUE(dialogos.mensagens().last().startsWith(QStringLiteral("Sped Fiscal Gerado com sucesso"))) << dialogos.mensagens().last().toStdString();
+    EXPECT_TRUE(dialogos.mensagens().last().startsWith(QStringLiteral("Sped Fiscal gravado em ") + arq->text()))
+        << dialogos.mensagens().last().toStdString();
+    // The conference and the figures stay on the window.
+    const QString conferencia = f->findChild<QPlainTextEdit*>(QStringLiteral("memoError"))->toPlainText();
+    EXPECT_TRUE(conferencia.startsWith(QStringLiteral("PARA O CONTADOR: Bloco H:"))) << conferencia.toStdString();
+    EXPECT_TRUE(f->findChild<QLabel*>(QStringLiteral("lbResumo"))->text().startsWith(QStringLiteral("ICMS a recolher: R$ 0,00   Saldo credor a transportar: R$ 128,70")));
+    capturar(f, QStringLiteral("sped_fiscal_gerado"));
     EXPECT_EQ(valor("SELECT COUNT(*) FROM SPED_H005").toInt(), 1);
     tecla(f, Qt::Key_Escape);
     EXPECT_FALSE(f->isVisible());
@@ -502,7 +553,7 @@ TEST_F(MesSped, JanelasPeloMenuComTeclas)
     ini2->setFocus();
     ini2->setDate(QDate(2023, 3, 1));
     tecla(ini2, Qt::Key_Return);
-    EXPECT_EQ(c->findChild<QLineEdit*>(QStringLiteral("edArq"))->text(), QStringLiteral("11222333000181_SPC_32023.txt"));
+    EXPECT_TRUE(c->findChild<QLineEdit*>(QStringLiteral("edArq"))->text().endsWith(QStringLiteral("/Fiscal/Sped/11222333000181_SPC_32023.txt")));
     c->findChild<QComboBox*>(QStringLiteral("CbTipo"))->setCurrentText(QStringLiteral("SUBSTITUTO"));
     auto* recibo = c->findChild<QLineEdit*>(QStringLiteral("Edit1"));
     tecla(ini2, Qt::Key_F2);
@@ -511,7 +562,7 @@ TEST_F(MesSped, JanelasPeloMenuComTeclas)
     digitar(recibo, QStringLiteral("123"));
     capturar(c, QStringLiteral("sped_contribuicoes"));
     tecla(recibo, Qt::Key_F2);
-    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Sped Contribuições Gerado com sucesso"));
+    EXPECT_TRUE(dialogos.mensagens().last().startsWith(QStringLiteral("Sped Contribuições Gerado com sucesso\r")));
     EXPECT_EQ(valor("SELECT RECIBO FROM SPED WHERE DATA_INI = '2023-03-01'").toString(), QStringLiteral("123"));
     tecla(recibo, Qt::Key_Escape);
     EXPECT_FALSE(c->isVisible());
@@ -534,7 +585,10 @@ TEST(SpedMapeamento, VersoesECodigos)
     EXPECT_EQ(CstIcmsContribuicoes(QStringLiteral("060")), I::sticmsCobradoAnteriormentePorST);
     EXPECT_EQ(CstIcmsContribuicoes(QStringLiteral("141")), I::sticmsEstrangeiraImportacaoDiretaNaoTributada);
     EXPECT_EQ(CstIcmsContribuicoes(QStringLiteral("890")), I::csticms890);
-    EXPECT_EQ(CstIcmsContribuicoes(QStringLiteral("102")), I::sticmsNenhum);
+    // A company of the simplified regime writes its CSOSN, which the layout takes in the same field.
+    EXPECT_EQ(CstIcmsContribuicoes(QStringLiteral("102")), I::sticmsSimplesNacionalTributadaSemPermissaoCredito);
+    EXPECT_EQ(CstIcmsContribuicoes(QStringLiteral("900")), I::sticmsSimplesNacionalOutros);
+    EXPECT_EQ(CstIcmsContribuicoes(QStringLiteral("99")), I::sticmsNenhum);
     EXPECT_EQ(CstIcmsContribuicoes(QString()), I::sticmsNenhum);
     EXPECT_EQ(CstIpiContribuicoes(QStringLiteral("  ")), spedpiscofins::TVORaCstIpi::stipiVazio);
     EXPECT_EQ(CstIpiContribuicoes(QStringLiteral("49")), spedpiscofins::TVORaCstIpi::stipiOutrasEntradas);
@@ -542,10 +596,25 @@ TEST(SpedMapeamento, VersoesECodigos)
     EXPECT_EQ(static_cast<spedpiscofins::TVORaCstPis>(OrdinalCstPisCofins(QStringLiteral("70"))),
               spedpiscofins::TVORaCstPis::stpisOperAquiSemDirCredito);
     EXPECT_EQ(static_cast<spedpiscofins::TVORaCstPis>(OrdinalCstPisCofins(QStringLiteral("99"))), spedpiscofins::TVORaCstPis::stpisOutrasOperacoes);
-    const std::pair<const char*, const char*> entradas[] = { { "01", "50" }, { "06", "50" }, { "07", "71" }, { "08", "74" },
-                                                            { "09", "72" }, { "49", "99" }, { "99", "99" }, { "70", "70" } };
-    for (const auto& [pis, cst] : entradas)
-        EXPECT_EQ(TDadosSped::CstEntrada(QString::fromLatin1(pis), QString::fromLatin1(pis)), QString::fromLatin1(cst)) << pis;
+    // The PIS/COFINS code of a line: the line's own for its operation, else the product's, else
+    // (entries) the supplier's exit code turned into the entry it makes in the regime.
+    struct Caso {
+        bool saida;
+        const char *linha, *produto;
+        bool cumulativo;
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        { true, "01", "", false, "01" },  { true, "", "04", false, "04" },  { true, "50", "", false, "" },
+        { true, "99", "01", false, "99" }, { true, "70", "06", false, "06" }, { false, "50", "70", false, "50" },
+        { false, "01", "73", false, "73" }, { false, "01", "", false, "50" }, { false, "01", "", true, "70" },
+        { false, "04", "", false, "70" },  { false, "06", "", false, "73" },  { false, "49", "", false, "98" },
+        { false, "", "", false, "" },      { false, "98", "", true, "98" },
+    };
+    for (const Caso& k : casos)
+        EXPECT_EQ(TDadosSped::CstContribuicao(k.saida, QString::fromLatin1(k.linha), QString::fromLatin1(k.produto), k.cumulativo),
+                  QString::fromLatin1(k.esperado))
+            << (k.saida ? "saída " : "entrada ") << k.linha << "/" << k.produto;
     EXPECT_EQ(SemAcento(QStringLiteral("AÇÚCAR ÁGUA JOSÉ")), QStringLiteral("ACUCAR AGUA JOSE"));
 }
 

@@ -3,6 +3,7 @@
 // service list (F2, typing, F5; F4 prints the list), the four report screens (F4 hands over the
 // report, Esc closes). Under Xvfb with QUOREL_CAPTURA set each one is saved as a picture.
 #include "app/shell/menu.h"
+#include "bookkeeping/app/pasta_fiscal.h"
 #include "bookkeeping/app/telas_fiscais.h"
 #include "bookkeeping/app/tests/ambiente_fiscal.h"
 #include "report/registro.h"
@@ -13,6 +14,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
@@ -49,6 +53,7 @@ TEST_F(TelasFiscais, SintegraF2GeraEMostraAsLinhas)
     f->resize(1000, 700);
     ASSERT_TRUE(exibir(f.get()));
     EXPECT_EQ(f->findChild<QLineEdit*>(QStringLiteral("edtIE"))->text(), QStringLiteral("ISENTO"));
+    EXPECT_EQ(f->findChild<QLineEdit*>(QStringLiteral("edtCNPJ"))->text(), QStringLiteral("06.157.250/0001-16"));
     auto* inicial = f->findChild<QLineEdit*>(QStringLiteral("edtInicial"));
     const QDate primeiro(QDate::currentDate().year(), QDate::currentDate().month(), 1);
     EXPECT_EQ(inicial->text(), primeiro.addMonths(-1).toString(QStringLiteral("dd/MM/yyyy")));
@@ -56,12 +61,43 @@ TEST_F(TelasFiscais, SintegraF2GeraEMostraAsLinhas)
     const QString memo = f->findChild<QPlainTextEdit*>(QStringLiteral("mmSintegra"))->toPlainText();
     EXPECT_TRUE(memo.startsWith(QStringLiteral("1006157250000116"))) << memo.toStdString();
     EXPECT_TRUE(conferirLinhasSintegra(memo.split(u'\n')).isEmpty());
-    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Geração concluída"));
+    // Where the file went, on the window and in the message; F8 opens that folder.
+    const QString arquivo = f->findChild<QLineEdit*>(QStringLiteral("edArquivo"))->text();
+    EXPECT_EQ(arquivo, QDir(home.path()).filePath(QStringLiteral("Fiscal/Sped/") + primeiro.addMonths(-1).toString(QStringLiteral("MMyyyy"))
+                                                  + QStringLiteral(".txt")));
+    EXPECT_TRUE(QFile::exists(arquivo));
+    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Geração concluída\rArquivo gravado em ") + arquivo);
+    QStringList abertas;
+    definirAbridorPasta([&](const QString& p) { abertas << p; });
+    tecla(f.get(), Qt::Key_F8);
+    EXPECT_EQ(abertas, QStringList { QFileInfo(arquivo).path() });
+    definirAbridorPasta(nullptr);
     capturar(f.get(), QStringLiteral("sintegra"));
 
-    // An inverted period: the message, the focus on the end date.
+    // The start typed: a day of the current month makes the period that month up to today, a day
+    // of an earlier month that whole month; the file's path follows the start.
     auto* final_ = f->findChild<QLineEdit*>(QStringLiteral("edtFinal"));
-    final_->setText(primeiro.addMonths(-2).toString(QStringLiteral("dd/MM/yyyy")));
+    auto* caminho = f->findChild<QLineEdit*>(QStringLiteral("edArquivo"));
+    const auto digitarInicio = [&](const QDate& dia) {
+        inicial->setFocus();
+        inicial->clear();
+        inicial->setCursorPosition(0);
+        digitar(inicial, dia.toString(QStringLiteral("ddMMyyyy")));
+        tecla(inicial, Qt::Key_Return);
+    };
+    const QDate hoje = QDate::currentDate();
+    digitarInicio(primeiro);
+    EXPECT_EQ(final_->text(), hoje.toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_TRUE(caminho->text().endsWith(QStringLiteral("Fiscal/Sped/") + hoje.toString(QStringLiteral("MMyyyy")) + QStringLiteral(".txt")))
+        << caminho->text().toStdString();
+    const QDate antes = primeiro.addMonths(-3).addDays(4);
+    digitarInicio(antes);
+    EXPECT_EQ(inicial->text(), antes.toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(final_->text(), QDate(antes.year(), antes.month(), antes.daysInMonth()).toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_TRUE(caminho->text().endsWith(antes.toString(QStringLiteral("MMyyyy")) + QStringLiteral(".txt"))) << caminho->text().toStdString();
+
+    // An inverted period: the message, the focus on the end date.
+    final_->setText(primeiro.addMonths(-4).toString(QStringLiteral("dd/MM/yyyy")));
     tecla(final_, Qt::Key_F2);
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Data Final não pode ser menor que a inicial"));
     tecla(final_, Qt::Key_Escape);

@@ -1,0 +1,207 @@
+#include "bookkeeping/app/sped_conferencia.h"
+
+#include "app/data/dados.h"
+#include "base/dinheiro.h"
+#include "bookkeeping/app/dados_sped.h"
+#include "fiscal/core/estados.h"
+
+#include <QHash>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+namespace quorel {
+
+namespace {
+
+QString dinheiro(Currency v) { return v.toString(2).replace(u'.', u','); }
+QString texto(const QSqlQuery& q, int i) { return q.value(i).toString().trimmed(); }
+
+QString documento(const QSqlQuery& q, int tabela, int numero, int serie)
+{
+    return NomeDoDocumento(texto(q, tabela), q.value(numero).toLongLong(), texto(q, serie));
+}
+
+// The faults of one kind on one product: the first document and how many carry it.
+struct Falta {
+    QString documento, item, campo, texto;
+    int vezes = 0;
+};
+
+QString linha(const Falta& f)
+{
+    const QString mais = f.vezes > 1 ? QStringLiteral(" e mais %1 %2").arg(f.vezes - 1).arg(f.vezes == 2 ? QStringLiteral("item") : QStringLiteral("itens"))
+                                     : QString();
+    return QStringLiteral("%1%2, item %3, %4: %5").arg(f.documento, mais, f.item, f.campo, f.texto);
+}
+
+const char* const kCsosn = "('101', '102', '103', '201', '202', '203', '300', '400', '500', '900')";
+const char* const kCstIcms = "'[0-8](00|10|20|30|40|41|50|51|60|70|90)'";
+
+} // namespace
+
+QList<std::pair<QString, QString>> FaltasDaLinha(bool saida, bool propria, bool simples, bool cumulativo, bool contribuicoes, const QString& cfop,
+                                                 const std::optional<QString>& tipoCfop, const QString& cstIcms, const QString& cstPis,
+                                                 const QString& cstCofins, bool basePis, bool baseCofins)
+{
+    QList<std::pair<QString, QString>> f;
+    static const QStringList codigosSn { "101", "102", "103", "201", "202", "203", "300", "400", "500", "900" };
+    static const QRegularExpression padraoCst(QStringLiteral("^[0-8](00|10|20|30|40|41|50|51|60|70|90)$"));
+    if (cstIcms.isEmpty())
+        f.push_back({ QStringLiteral("CST/CSOSN do ICMS"), QStringLiteral("vazio: cadastre a tributação do ICMS do produto") });
+    else if (propria && simples && !codigosSn.contains(cstIcms))
+        f.push_back({ QStringLiteral("CSOSN do ICMS"),
+                      QStringLiteral("\"%1\" não é um CSOSN: a empresa é do Simples Nacional e os seus documentos levam o CSOSN").arg(cstIcms) });
+    else if (propria && !simples && !padraoCst.match(cstIcms).hasMatch())
+        f.push_back({ QStringLiteral("CST do ICMS"),
+                      QStringLiteral("\"%1\" não é um CST: a empresa não é do Simples Nacional e os seus documentos levam o CST").arg(cstIcms) });
+    else if (!propria && !codigosSn.contains(cstIcms) && !padraoCst.match(cstIcms).hasMatch())
+        f.push_back({ QStringLiteral("CST do ICMS"), QStringLiteral("\"%1\" não é um código de situação tributária").arg(cstIcms) });
+    if (!tipoCfop)
+        f.push_back({ QStringLiteral("CFOP"), QStringLiteral("\"%1\" não está na tabela de CFOP").arg(cfop) });
+    else if (saida != (*tipoCfop == u"S"))
+        f.push_back({ QStringLiteral("CFOP"), QStringLiteral("%1 é de %2 num documento de %3")
+                                                  .arg(cfop, saida ? QStringLiteral("entrada") : QStringLiteral("saída"),
+                                                       saida ? QStringLiteral("saída") : QStringLiteral("entrada")) });
+    if (!contribuicoes)
+        return f;
+    for (const auto& [cod, base, nome] : { std::tuple { cstPis, basePis, "PIS" }, std::tuple { cstCofins, baseCofins, "COFINS" } }) {
+        const QString campo = QStringLiteral("CST do %1").arg(QString::fromLatin1(nome));
+        if (cod.isEmpty())
+            f.push_back({ campo, QStringLiteral("vazio: nem o item nem o produto têm um CST de %1 (cadastre o CST de %1 do produto)")
+                                     .arg(saida ? QStringLiteral("saída") : QStringLiteral("entrada")) });
+        else if ((cod == u"01" || cod == u"02") && !base)
+            f.push_back({ campo, QStringLiteral("%1 (tributável) sem base ou alíquota do %2").arg(cod, QString::fromLatin1(nome)) });
+        else if (cod >= u"50" && cod <= u"56" && cumulativo)
+            f.push_back({ campo, QStringLiteral("%1 dá crédito, e a empresa é do regime cumulativo, que não tem créditos").arg(cod) });
+        else if (cod >= u"50" && cod <= u"56" && !base)
+            f.push_back({ campo, QStringLiteral("%1 (com crédito) sem base ou alíquota do %2").arg(cod, QString::fromLatin1(nome)) });
+    }
+    return f;
+}
+
+ConferenciaSped ConferirExecucao(TDados& dados, const CamposSped& c, bool contribuicoes)
+{
+    ConferenciaSped r;
+    const int crt = dados.Conexao.valor(QStringLiteral("SELECT CRT FROM EMPRESA WHERE CODIGO = ?"), { c.Empresa }).toInt();
+    const bool simples = crt == 1;
+    const QString incidencia =
+        dados.Conexao.valor(QStringLiteral("SELECT TRIM(COD_INC_TRIB) FROM SPED_CONFIG WHERE FK_EMPRESA = ?"), { c.Empresa }).toString();
+    const bool cumulativo = incidencia == u"2";
+    if (contribuicoes) {
+        if (incidencia != u"1" && incidencia != u"2" && incidencia != u"3")
+            r.erros << QStringLiteral("Empresa: a incidência tributária do PIS/COFINS (regime não cumulativo, cumulativo ou ambos) não está "
+                                      "informada nas configurações do SPED da empresa.");
+        if (simples)
+            r.pendencias << QStringLiteral("A empresa é optante pelo Simples Nacional, dispensada da EFD-Contribuições: o arquivo declara "
+                                           "apenas o que os documentos dizem.");
+    }
+    if (c.SemMovimento)
+        return r;
+
+    // The lines the file declares, judged by their combinations of codes (a month's hundred
+    // thousand lines have a few dozen): only the lines of a combination with a fault are read.
+    QHash<QString, QString> cfops;   // code -> TIPO
+    for (QSqlQuery f = dados.Conexao.executar(QStringLiteral("SELECT CODIGO, TIPO FROM CFOP")); f.next();)
+        cfops.insert(QString::number(f.value(0).toInt()), texto(f, 1));
+    const QStringList expressoes {
+        QStringLiteral("D.IND_OPER"), QStringLiteral("D.IND_EMIT"), QStringLiteral("COALESCE(TRIM(I.CFOP), '')"),
+        QStringLiteral("COALESCE(TRIM(I.CST_ICMS), '')"), QStringLiteral("COALESCE(TRIM(I.CST_PIS), '')"),
+        QStringLiteral("COALESCE(TRIM(I.CST_COFINS), '')"),
+        QStringLiteral("IIF(COALESCE(I.VL_BC_PIS, 0) > 0 AND COALESCE(I.ALIQ_PIS_PERC, 0) > 0, 1, 0)"),
+        QStringLiteral("IIF(COALESCE(I.VL_BC_COFINS, 0) > 0 AND COALESCE(I.ALIQ_COFINS_PERC, 0) > 0, 1, 0)"),
+    };
+    const QString colunas = expressoes.join(QStringLiteral(", "));
+    QStringList iguais;
+    for (const QString& e : expressoes)
+        iguais << e + QStringLiteral(" = ?");
+    const QString combinacao = iguais.join(QStringLiteral(" AND "));
+    const QString linhasDoArquivo = QStringLiteral("FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 WHERE D.FK_SPED = ? "
+                                                   "AND D.COD_MOD IN ('55', '65') AND D.COD_SIT = '00'");
+    struct Combinacao {
+        QVariantList valores;
+        QList<std::pair<QString, QString>> faltas;   // field, description
+    };
+    QList<Combinacao> ruins;
+    for (QSqlQuery k = dados.Conexao.executar(QStringLiteral("SELECT %1 %2 GROUP BY 1, 2, 3, 4, 5, 6, 7, 8").arg(colunas, linhasDoArquivo),
+                                              { c.CodSped });
+         k.next();) {
+        Combinacao x;
+        for (int i = 0; i < 8; ++i)
+            x.valores << k.value(i);
+        const QString cfop = texto(k, 2);
+        x.faltas = FaltasDaLinha(texto(k, 0) == u"1", texto(k, 1) == u"0", simples, cumulativo, contribuicoes, cfop,
+                                 cfops.contains(cfop) ? std::optional<QString>(cfops.value(cfop)) : std::nullopt, texto(k, 3), texto(k, 4),
+                                 texto(k, 5), k.value(6).toInt() == 1, k.value(7).toInt() == 1);
+        if (!x.faltas.isEmpty())
+            ruins << x;
+    }
+    QMap<QString, Falta> faltas;   // by kind and product, in order of appearance
+    QStringList ordem;
+    for (const Combinacao& x : ruins) {
+        QVariantList p { c.CodSped };
+        p << x.valores;
+        QSqlQuery q = dados.Conexao.executar(
+            QStringLiteral("SELECT D.TABELA, D.NUM_DOC, D.SER, I.FK_PRODUTO, I.DESCRICAO %1 AND %2 ORDER BY D.IND_OPER, D.NUM_DOC, I.CODIGO")
+                .arg(linhasDoArquivo, combinacao),
+            p);
+        while (q.next())
+            for (const auto& [campo, descricao] : x.faltas) {
+                const QString chave = campo + u'|' + descricao + u'|' + texto(q, 3);
+                auto it = faltas.find(chave);
+                if (it == faltas.end()) {
+                    it = faltas.insert(chave, { documento(q, 0, 1, 2), QStringLiteral("%1 (código %2)").arg(texto(q, 4), texto(q, 3)), campo,
+                                                descricao, 0 });
+                    ordem << chave;
+                }
+                ++it->vezes;
+            }
+    }
+    for (const QString& k : ordem)
+        r.erros << linha(faltas.value(k));
+
+    // Coupons the month left unsent.
+    QSqlQuery n = dados.Conexao.executar(
+        QStringLiteral("SELECT NUMERO, SERIE, SITUACAO, CHAVE FROM NFCE_MASTER WHERE DATA_EMISSAO BETWEEN ? AND ? AND FKEMPRESA = ? "
+                       "AND SITUACAO IN ('O', 'G', 'D') ORDER BY NUMERO"),
+        { c.dtIni, c.dtFim, c.Empresa });
+    QStringList contingencia, foraDoArquivo;
+    while (n.next()) {
+        const QString nome = QStringLiteral("%1 (série %2)").arg(texto(n, 0), texto(n, 1));
+        if (texto(n, 2) == u"O" && !texto(n, 3).isEmpty())
+            contingencia << nome;
+        else
+            foraDoArquivo << nome + (texto(n, 2) == u"D" ? QStringLiteral(" em duplicidade") : QStringLiteral(" não transmitida"));
+    }
+    const auto lista = [](const QStringList& l) {
+        return l.size() <= 10 ? l.join(QStringLiteral(", ")) : QStringList(l.mid(0, 10)).join(QStringLiteral(", ")) + QStringLiteral(" e mais %1").arg(l.size() - 10);
+    };
+    if (!contingencia.isEmpty())
+        r.pendencias << QStringLiteral("NFC-e emitidas em contingência e ainda não autorizadas, declaradas no arquivo: %1. Transmita-as "
+                                       "(Fiscal > NFC-e, aba Contingência) e gere o arquivo de novo.")
+                            .arg(lista(contingencia));
+    if (!foraDoArquivo.isEmpty())
+        r.erros << QStringLiteral("NFC-e do período que o arquivo não declara: %1. Transmita-as ou resolva-as antes de gerar.").arg(lista(foraDoArquivo));
+    return r;
+}
+
+QStringList FaltasDoContador(TDados& dados, int contador)
+{
+    QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT NOME, CPF, CNPJ, CRC, COD_MUN FROM CONTADOR WHERE CODIGO = ?"), { contador });
+    if (!q.next())
+        return { QStringLiteral("o cadastro do contador") };
+    QStringList faltas;
+    if (texto(q, 0).isEmpty())
+        faltas << QStringLiteral("nome");
+    const QString cpf = TDadosSped::Digitos(texto(q, 1)), cnpj = TDadosSped::Digitos(texto(q, 2));
+    if (cpf.size() != 11 && cnpj.size() != 11 && cnpj.size() != 14)
+        faltas << QStringLiteral("CPF ou CNPJ");
+    if (texto(q, 3).isEmpty())
+        faltas << QStringLiteral("CRC");
+    const int municipio = q.value(4).toInt();
+    if (municipio < 1000000 || municipio > 9999999 || CodigoParaUF(municipio / 100000).isEmpty())
+        faltas << QStringLiteral("município");
+    return faltas;
+}
+
+} // namespace quorel
