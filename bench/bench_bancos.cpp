@@ -425,7 +425,7 @@ void retornoDoBanco(benchmark::State& state, const Layout* l)
 {
     TVORaBoleto b;
     configurarBanco(b, *l, 10000);
-    const QByteArray arquivo = tabela::retornoDe(
+    const QByteArray arquivo = tabela::retornoDoLayout(
         b, *l, l->remessa ? QString::fromLatin1(remessa(b)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts) : QStringList());
     b.LeCedenteRetorno = true;
     const auto inicio = std::chrono::steady_clock::now();
@@ -468,7 +468,7 @@ static void BM_PisoRetorno400EmC(benchmark::State& state)
     const Layout& l = kLayouts[0];
     TVORaBoleto b;
     configurarBanco(b, l, n);
-    const QByteArray arquivo = tabela::retornoDe(b, l);
+    const QByteArray arquivo = tabela::retornoDoLayout(b, l);
     std::vector<TituloEmC> lidos;
     for (auto _ : state) {
         if (lerRetorno400EmC(arquivo, l, lidos) != n)

@@ -107,7 +107,7 @@ inline const Layout kLayouts[] = {
 };
 
 // The payee of every row, with what each bank's layout asks of it.
-inline void configurarCedente(TVORaBoleto& b, const Layout& l)
+inline void configurarCedenteDoLayout(TVORaBoleto& b, const Layout& l)
 {
     b.Banco().setTipoCobranca(l.tipo);
     b.LayoutRemessa = l.layout;
@@ -135,7 +135,7 @@ inline void configurarCedente(TVORaBoleto& b, const Layout& l)
 
 // A title as the bench and the structure test make them: the i-th of the list (from 1), its our
 // number i folded below 100,000, a fine on every third.
-inline TVORaTitulo& novoTitulo(TVORaBoleto& b, const Layout& l, int i)
+inline TVORaTitulo& novoTituloDoLayout(TVORaBoleto& b, const Layout& l, int i)
 {
     TVORaTitulo& t = b.CriarTituloNaLista();
     t.setCarteira(QLatin1StringView(l.carteira).toString());
@@ -156,9 +156,9 @@ inline TVORaTitulo& novoTitulo(TVORaBoleto& b, const Layout& l, int i)
 
 inline void configurarBanco(TVORaBoleto& b, const Layout& l, int n)
 {
-    configurarCedente(b, l);
+    configurarCedenteDoLayout(b, l);
     for (int i = 1; i <= n; ++i)
-        novoTitulo(b, l, i);
+        novoTituloDoLayout(b, l, i);
 }
 
 // The number a correspondent's files are exchanged under: Cresol SC/RS names its correspondent but
@@ -187,7 +187,7 @@ inline QStringList detalhesDaRemessa(const QStringList& remessa, const Layout& l
 // settled (occurrence 06) on 15/12/2026. The our number is what the remittance `remessa` carried
 // for the title where the table knows its place (the bank answers with what it received), else
 // the title's own; the wallet, document, due date and amount are the title's.
-inline QByteArray retornoDe(TVORaBoleto& b, const Layout& l, const QStringList& remessa = {})
+inline QByteArray retornoDoLayout(TVORaBoleto& b, const Layout& l, const QStringList& remessa = {})
 {
     const int largura = l.layout == c240 ? 240 : 400;
     const QString banco = QStringLiteral("%1").arg(numeroNosArquivos(b, l), 3, 10, QLatin1Char('0'));

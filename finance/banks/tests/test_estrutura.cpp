@@ -40,9 +40,9 @@ const Totais400 kTotais400[] = {
 // on the fourth, a protest and a fine on the fifth.
 void titulosVariados(TVORaBoleto& b, const Layout& l)
 {
-    tabela::configurarCedente(b, l);
+    tabela::configurarCedenteDoLayout(b, l);
     for (int i = 1; i <= 5; ++i) {
-        TVORaTitulo& t = tabela::novoTitulo(b, l, 1000 * i + 7 * i);
+        TVORaTitulo& t = tabela::novoTituloDoLayout(b, l, 1000 * i + 7 * i);
         t.DataMulta = t.Vencimento().addDays(1);
         t.CodigoMulta = cmPercentual;
         switch (i) {
@@ -180,9 +180,9 @@ TEST(EstruturaCnab, RemessaDeCadaBancoEmCadaLayout)
         // The bank's return of the same titles, read back by the same bank.
         const std::vector<teste::Enviado> enviados = teste::enviadosDe(b);
         TVORaBoleto r;
-        tabela::configurarCedente(r, t);
+        tabela::configurarCedenteDoLayout(r, t);
         r.LeCedenteRetorno = true;
-        ASSERT_EQ(teste::lerRetorno(r, tabela::retornoDe(b, t, l)), u"<sem erro>");
+        ASSERT_EQ(teste::lerRetorno(r, tabela::retornoDoLayout(b, t, l)), u"<sem erro>");
         ASSERT_EQ(r.ListadeBoletos.Count(), static_cast<int>(enviados.size()));
         for (int i = 0; i < r.ListadeBoletos.Count(); ++i) {
             const TVORaTitulo& lido = r.ListadeBoletos[i];
