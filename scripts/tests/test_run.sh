@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The run command, with the package tools, the build tool, the server check and the program
 # replaced by recorders: a second run calls no package tool; without a display nothing is built;
-# Banco.ini is readable by its owner only; an IP naming this machine gets its database created
-# as an empty one does, another host's never.
+# the first build is announced with what it costs, later ones are not; Banco.ini is readable by
+# its owner only; an IP naming this machine gets its database created as an empty one does,
+# another host's never; the program's own schemas reach a fresh data folder, and a schema folder
+# the shop filled is left alone.
 set -euo pipefail
 RAIZ=$(cd "$(dirname "$0")/../.." && pwd)
 T=$(mktemp -d)
@@ -48,14 +50,28 @@ if grep -q '^cmake ' "$LOG" || [ -n "$(pacotes)" ]; then falha "sem tela: compil
 
 export QT_QPA_PLATFORM=offscreen
 # First run with a package missing: it is installed, the embedded database created.
-FALTA=libzip-dev rodar --sair-apos-iniciar
+mkdir -p "$T/data/Fiscal/DFe/Schemas/CTe"
+echo '<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema"/>' > "$T/data/Fiscal/DFe/Schemas/CTe/da_loja.xsd"
+saida=$(FALTA=libzip-dev rodar --sair-apos-iniciar)
+grep -q "Primeira compilação" <<<"$saida" || falha "primeira execução: não avisou que a primeira compilação demora"
+grep -q "2 núcleos mediu-se" <<<"$saida" || falha "primeira execução: o aviso não diz o tempo medido: $saida"
 grep -q '^apt-get install .*libzip-dev' "$LOG" || falha "primeira execução: o pacote que faltava não foi instalado"
 grep -q -- "--criar-banco" "$LOG" || falha "primeira execução: o banco embarcado não foi criado"
 grep -q -- "^quorel --home $T/data --sair-apos-iniciar" "$LOG" || falha "primeira execução: o programa não foi iniciado"
 [ "$(stat -c %a "$T/data/Banco.ini")" = 600 ] || falha "Banco.ini legível por outros: $(stat -c %a "$T/data/Banco.ini")"
 
-# Second run: no package tool at all, and the program still starts.
-rodar --sair-apos-iniciar
+# The official schemas, from the project itself, where the settings point; the NF-e package in
+# both the NF-e and the NFC-e folders; the shop's own CT-e folder untouched.
+for par in nfe/nfe_v4.00.xsd:NFe nfe/nfe_v4.00.xsd:NFCe nfe/consStatServ_v4.00.xsd:NFCe \
+           mdfe/mdfe_v3.00.xsd:MDFe; do
+  cmp -s "$RAIZ/fiscal/schemas/${par%%:*}" "$T/data/Fiscal/DFe/Schemas/${par##*:}/$(basename "${par%%:*}")" \
+    || falha "schema ${par%%:*} ausente ou diferente em Schemas/${par##*:}"
+done
+[ "$(ls "$T/data/Fiscal/DFe/Schemas/CTe")" = da_loja.xsd ] || falha "a pasta de schemas do CT-e da loja foi mexida: $(ls "$T/data/Fiscal/DFe/Schemas/CTe" | head -3)"
+
+# Second run: no package tool at all, and the program still starts; no word about the first build.
+saida=$(rodar --sair-apos-iniciar)
+if grep -q "Primeira compilação" <<<"$saida"; then falha "segunda execução: repetiu o aviso da primeira compilação"; fi
 [ -z "$(pacotes)" ] || falha "segunda execução chamou ferramentas de pacotes: $(pacotes)"
 grep -q '^quorel --home' "$LOG" || falha "segunda execução: o programa não foi iniciado"
 if grep -q -- "--criar-banco" "$LOG"; then falha "segunda execução: criou o banco de novo"; fi
