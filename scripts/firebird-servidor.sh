@@ -1,60 +1,226 @@
 #!/usr/bin/env bash
-# Starts the local Firebird server on loopback for the multi-terminal tests and prepares a folder
-# the server's user can write. Idempotent. Prints the environment the tests need.
+# Prepares this machine's Firebird server for a shop's network and starts it: the server listens
+# on every address of the machine (or on the one given), the SYSDBA password is set, and the
+# script ends only when the server itself answers, printing the address the terminals must write
+# in their Banco.ini. Idempotent: a server already running as configured is left running.
+#
+#   sudo bash scripts/firebird-servidor.sh [--endereco ENDERECO]
+#
+#   --endereco ENDERECO   listen on this address of the machine only (the server takes one);
+#                         without it, on all of them
+#
+# Environment:
+#   QUOREL_TEST_FB_PASSWORD  the SYSDBA password (default masterkey)
+#   QUOREL_TEST_FB_DIR       a folder the server's user may write, prepared for the test suite
+#   QUOREL_FB_ESPERA         seconds to wait for the server to answer (default 60)
 set -euo pipefail
 SENHA="${QUOREL_TEST_FB_PASSWORD:-masterkey}"
-PASTA="${QUOREL_TEST_FB_DIR:-/var/lib/quorel-testes}"
+ESPERA="${QUOREL_FB_ESPERA:-60}"
+CONF=/etc/firebird/3.0/firebird.conf
+SERVICO=firebird3.0
+ENDERECO=""
 
-# Embedded work done as root keeps its lock files apart: the server, running as the user
-# firebird, must own its own lock folder.
-ADMIN_LOCK=$(mktemp -d)
-export -n FIREBIRD_LOCK 2>/dev/null || true
-unset FIREBIRD_LOCK
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --endereco)
+      ENDERECO="${2:-}"
+      [ -n "$ENDERECO" ] || { echo "--endereco precisa de um endereço (por exemplo --endereco 192.168.0.10)." >&2; exit 2; }
+      shift 2 ;;
+    --endereco=*) ENDERECO="${1#*=}"; shift ;;
+    -h | --ajuda)
+      sed -n '2,15s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    *)
+      echo "Opção desconhecida: $1 (use --endereco ENDERECO ou nada)." >&2; exit 2 ;;
+  esac
+done
+
+[ "$(id -u)" -eq 0 ] || { echo "Rode como root: sudo bash scripts/firebird-servidor.sh" >&2; exit 2; }
+
+# What this script uses, named when missing: the set-up installs all of it.
+falta=()
+for prog in /usr/sbin/firebird /usr/sbin/fbguard isql-fb fbsvcmgr pgrep ss ip hostname; do
+  command -v "$prog" >/dev/null 2>&1 || falta+=("$prog")
+done
+[ -f "$CONF" ] || falta+=("$CONF")
+if [ ${#falta[@]} -gt 0 ]; then
+  echo "Faltam programas ou arquivos do servidor Firebird: ${falta[*]}." >&2
+  echo "Instale-os com: sudo bash scripts/setup.sh" >&2
+  exit 2
+fi
+
+if [ -n "$ENDERECO" ]; then
+  # An address the machine does not have would leave the server unable to listen.
+  case "$ENDERECO" in
+    localhost | 127.* | ::1) ;;
+    *)
+      if ! ip -o addr show 2>/dev/null | awk '{ sub(/\/.*/, "", $4); print $4 }' | grep -qxF "$ENDERECO"; then
+        echo "O endereço $ENDERECO não é desta máquina. Endereços desta máquina: $(hostname -I 2>/dev/null || echo '(nenhum)')" >&2
+        exit 2
+      fi ;;
+  esac
+fi
+
+PORTA=$(sed -n 's/^[[:space:]]*RemoteServicePort[[:space:]]*=[[:space:]]*\([0-9][0-9]*\).*/\1/p' "$CONF" | tail -n1)
+PORTA="${PORTA:-3050}"
+
+# --- the configuration ---------------------------------------------------------------------------
+# Debian's configuration says "RemoteBindAddress = localhost": the server then answers on the
+# loopback address alone, and no terminal of the shop reaches it. Empty means every address.
+atual=$(sed -n 's/^[[:space:]]*RemoteBindAddress[[:space:]]*=[[:space:]]*\([^[:space:]#]*\).*/\1/p' "$CONF" | tail -n1)
+tem_linha=$(grep -c '^[[:space:]]*RemoteBindAddress[[:space:]]*=' "$CONF" || true)
+if [ "$tem_linha" = 0 ] || [ "$atual" != "$ENDERECO" ]; then
+  [ -f "$CONF.antes-quorel" ] || cp -p "$CONF" "$CONF.antes-quorel"
+  novo=$(mktemp "$CONF.XXXXXX")
+  sed -e '/^[[:space:]]*RemoteBindAddress[[:space:]]*=/d' -e '/^# Quorel: endereço em que o servidor atende/d' "$CONF" > "$novo"
+  {
+    echo "# Quorel: endereço em que o servidor atende (vazio: todos; scripts/firebird-servidor.sh)"
+    echo "RemoteBindAddress = $ENDERECO"
+  } >> "$novo"
+  chmod --reference="$CONF" "$novo"
+  chown --reference="$CONF" "$novo"
+  mv "$novo" "$CONF"
+  echo "Configuração: RemoteBindAddress = ${ENDERECO:-(todos os endereços)} em $CONF (original em $CONF.antes-quorel)."
+fi
+
+# True when the server listens where it was configured to.
+escuta_como_configurado() {
+  local locais
+  locais=$(ss -Hltn "sport = :$PORTA" 2>/dev/null | awk '{ print $4 }')
+  if [ -z "$ENDERECO" ]; then
+    grep -qxE "(0\.0\.0\.0|\*|\[::\]):$PORTA" <<<"$locais"
+  else
+    grep -qxF -e "$ENDERECO:$PORTA" -e "[$ENDERECO]:$PORTA" <<<"$locais"
+  fi
+}
 
 # The tests run on Brazil's time (every test's TZ, set in cmake/Quorel.cmake): the server must keep
 # the same day, or a date the server writes (CURRENT_DATE) and the one a test expects differ
 # between midnight and 3 a.m. UTC. A server running on another time zone is started again on it.
 FUSO="America/Sao_Paulo"
-pid=$(pgrep -x firebird | head -1 || true)
-if [ -n "$pid" ] && ! tr '\0' '\n' < "/proc/$pid/environ" 2>/dev/null | grep -qx "TZ=$FUSO"; then
-  if [ -x /etc/init.d/firebird3.0 ]; then
-    /etc/init.d/firebird3.0 stop >/dev/null 2>&1 || true
+SYSTEMD=""
+[ -d /run/systemd/system ] && command -v systemctl >/dev/null 2>&1 && SYSTEMD=1
+
+parar() {
+  if [ -n "$SYSTEMD" ]; then
+    systemctl stop "$SERVICO" >/dev/null 2>&1 || true
+  elif [ -x "/etc/init.d/$SERVICO" ]; then
+    "/etc/init.d/$SERVICO" stop >/dev/null 2>&1 || true
   fi
-  for _ in $(seq 1 50); do
-    pgrep -x firebird >/dev/null 2>&1 || break
+  local _
+  for _ in $(seq 1 100); do
+    pgrep -x firebird >/dev/null 2>&1 || pgrep -x fbguard >/dev/null 2>&1 || return 0
     sleep 0.2
   done
+}
+
+iniciar() {
+  if [ -n "$SYSTEMD" ]; then
+    # The zone reaches the service through its unit; a start script's environment would not.
+    mkdir -p "/etc/systemd/system/$SERVICO.service.d"
+    printf '[Service]\nEnvironment=TZ=%s\n' "$FUSO" > "/etc/systemd/system/$SERVICO.service.d/quorel.conf"
+    systemctl daemon-reload
+    systemctl enable "$SERVICO" >/dev/null 2>&1 || true
+    systemctl start "$SERVICO"
+  else
+    TZ="$FUSO" "/etc/init.d/$SERVICO" start >/dev/null
+  fi
+}
+
+pid=$(pgrep -x firebird | head -1 || true)
+if [ -n "$pid" ]; then
+  motivo=""
+  if ! tr '\0' '\n' < "/proc/$pid/environ" 2>/dev/null | grep -qx "TZ=$FUSO"; then
+    motivo="fuso horário diferente de $FUSO"
+  elif ! escuta_como_configurado; then
+    motivo="não atende em ${ENDERECO:-todos os endereços} (porta $PORTA)"
+  fi
+  if [ -n "$motivo" ]; then
+    echo "Reiniciando o servidor Firebird: $motivo."
+    parar
+  fi
 fi
 
+# Embedded work done as root keeps its lock files apart: the server, running as the user
+# firebird, must own its own lock folder.
+export -n FIREBIRD_LOCK 2>/dev/null || true
+unset FIREBIRD_LOCK
+
 if ! pgrep -x firebird >/dev/null 2>&1; then
+  ADMIN_LOCK=$(mktemp -d)
   # The SYSDBA password of the server, set through the embedded engine (no server needed for it).
   tmp=$(mktemp -d)
   echo "CREATE DATABASE '$tmp/u.fdb' USER 'SYSDBA' PASSWORD 'x';" | FIREBIRD_LOCK=$ADMIN_LOCK isql-fb -q >/dev/null 2>&1 || true
   echo "CREATE OR ALTER USER SYSDBA PASSWORD '$SENHA' USING PLUGIN Srp; COMMIT;" \
     | FIREBIRD_LOCK=$ADMIN_LOCK isql-fb -q -user SYSDBA "$tmp/u.fdb" >/dev/null
-  rm -rf "$tmp"
+  rm -rf "$tmp" "$ADMIN_LOCK"
   # A lock folder left by an embedded run as root would keep the server from starting.
   if [ -d /tmp/firebird ]; then
     chown -R firebird:firebird /tmp/firebird 2>/dev/null || true
   fi
   chown firebird:firebird /var/lib/firebird/3.0/system/security3.fdb 2>/dev/null || true
+  iniciar || { echo "O servidor Firebird não pôde ser iniciado (serviço $SERVICO)." >&2; exit 1; }
 fi
-rm -rf "$ADMIN_LOCK"
 
-mkdir -p "$PASTA"
-chown firebird:firebird "$PASTA" 2>/dev/null || true
-chmod 0777 "$PASTA"
-
-if ! pgrep -x firebird >/dev/null 2>&1; then
-  if [ -x /etc/init.d/firebird3.0 ]; then
-    TZ="$FUSO" /etc/init.d/firebird3.0 start >/dev/null 2>&1 || true
-  fi
+if [ -n "${QUOREL_TEST_FB_DIR:-}" ]; then
+  mkdir -p "$QUOREL_TEST_FB_DIR"
+  chown firebird:firebird "$QUOREL_TEST_FB_DIR" 2>/dev/null || true
+  chmod 0777 "$QUOREL_TEST_FB_DIR"
 fi
-for _ in $(seq 1 50); do
-  if echo 'SELECT 1 FROM RDB$DATABASE;' | isql-fb -q -user SYSDBA -password "$SENHA" "localhost:employee" >/dev/null 2>&1 \
-     || (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null; then
+
+# --- ready when the server itself answers --------------------------------------------------------
+# Asked through its service manager, at the address the terminals use: no database needed. A
+# refused password is also an answer (the server is up; the message says so below).
+if [ -n "$ENDERECO" ]; then
+  ALVO="$ENDERECO"
+else
+  ALVO=127.0.0.1
+fi
+case "$ALVO" in *:*) ALVO_URL="[$ALVO]" ;; *) ALVO_URL="$ALVO" ;; esac
+resposta=""
+pronto=""
+limite=$(( $(date +%s) + ESPERA ))
+while :; do
+  if resposta=$(fbsvcmgr "$ALVO_URL/$PORTA:service_mgr" user SYSDBA password "$SENHA" info_server_version 2>&1); then
+    pronto=1
     break
   fi
-  sleep 0.2
+  if grep -qi "user name and password" <<<"$resposta"; then
+    pronto=senha
+    break
+  fi
+  [ "$(date +%s)" -lt "$limite" ] || break
+  sleep 0.3
 done
-pgrep -x firebird >/dev/null 2>&1 || { echo "O servidor Firebird não iniciou." >&2; exit 1; }
+if [ -z "$pronto" ] || ! escuta_como_configurado; then
+  {
+    echo "O servidor Firebird não respondeu em $ALVO_URL, porta $PORTA, em $ESPERA s."
+    [ -n "$resposta" ] && echo "Última resposta: $(tr '\n' ' ' <<<"$resposta")"
+    echo "Escutando na porta $PORTA: $(ss -Hltn "sport = :$PORTA" 2>/dev/null | awk '{ print $4 }' | tr '\n' ' ')"
+    if [ -r /var/log/firebird/firebird3.0.log ]; then
+      echo "Fim do registro do servidor (/var/log/firebird/firebird3.0.log):"
+      tail -n 5 /var/log/firebird/firebird3.0.log
+    fi
+  } >&2
+  exit 1
+fi
+if [ "$pronto" = senha ]; then
+  echo "Aviso: o servidor responde, mas não aceitou a senha do SYSDBA informada (QUOREL_TEST_FB_PASSWORD)." >&2
+fi
+
+# --- what the terminals write in Banco.ini -------------------------------------------------------
+if [ -n "$ENDERECO" ]; then
+  enderecos="$ENDERECO"
+else
+  enderecos=$(hostname -I 2>/dev/null | tr ' ' '\n' | grep -v '^$' | grep -v '^fe80:' || true)
+fi
+echo "Servidor Firebird pronto na porta $PORTA ($(sed -n 's/^Server version: *//p' <<<"$resposta" | head -n1))."
+if [ -n "$enderecos" ]; then
+  echo "Nos outros terminais, escreva no Banco.ini (seção [BD]) um destes endereços desta máquina:"
+  for e in $enderecos; do echo "  IP=$e"; done
+  [ -z "$ENDERECO" ] && echo "  (ou IP=$(hostname), se os terminais acharem esta máquina pelo nome)"
+else
+  echo "Esta máquina não tem endereço de rede além do local: só ela mesma alcança o servidor (IP=localhost)."
+fi
+if [ "$PORTA" != 3050 ]; then
+  echo "A porta não é a padrão: escreva também o endereço como IP=<endereço>/$PORTA."
+fi
