@@ -87,7 +87,7 @@ SET HEADING OFF;
 SELECT TRIM(NOME) FROM VENDAS_TERMINAIS WHERE NOME IN ('CAIXA-UM', 'CAIXA-DOIS') ORDER BY NOME;
 SQL
 )
-terminais=$(awk 'NF' <<<"$terminais" | paste -sd, -)
+terminais=$(awk 'NF { print $1 }' <<<"$terminais" | paste -sd, -)
 [ "$terminais" = "CAIXA-DOIS,CAIXA-UM" ] || falha "terminais registrados no banco: '$terminais', esperados CAIXA-DOIS e CAIXA-UM"
 
 [ "$falhou" -eq 0 ] && echo "segundo terminal pelo endereço $SERVIDOR: ok"
