@@ -88,6 +88,8 @@ escuta_como_configurado() {
   locais=$(ss -Hltn "sport = :$PORTA" 2>/dev/null | awk '{ print $4 }')
   if [ -z "$ENDERECO" ]; then
     grep -qxE "(0\.0\.0\.0|\*|\[::\]):$PORTA" <<<"$locais"
+  elif [ "$ENDERECO" = localhost ]; then
+    grep -qxF -e "127.0.0.1:$PORTA" -e "[::1]:$PORTA" <<<"$locais"
   else
     grep -qxF -e "$ENDERECO:$PORTA" -e "[$ENDERECO]:$PORTA" <<<"$locais"
   fi
@@ -208,16 +210,22 @@ if [ "$pronto" = senha ]; then
 fi
 
 # --- what the terminals write in Banco.ini -------------------------------------------------------
-if [ -n "$ENDERECO" ]; then
-  enderecos="$ENDERECO"
-else
+case "$ENDERECO" in
+  localhost | 127.* | ::1) enderecos="" ;;
+  "") ;;
+  *) enderecos="$ENDERECO" ;;
+esac
+if [ -z "$ENDERECO" ]; then
   enderecos=$(hostname -I 2>/dev/null | tr ' ' '\n' | grep -v '^$' | grep -v '^fe80:' || true)
 fi
 echo "Servidor Firebird pronto na porta $PORTA ($(sed -n 's/^Server version: *//p' <<<"$resposta" | head -n1))."
 if [ -n "$enderecos" ]; then
   echo "Nos outros terminais, escreva no Banco.ini (seção [BD]) um destes endereços desta máquina:"
-  for e in $enderecos; do echo "  IP=$e"; done
+  # An IPv6 address goes in brackets, where the port and the path follow it.
+  for e in $enderecos; do case "$e" in *:*) echo "  IP=[$e]" ;; *) echo "  IP=$e" ;; esac; done
   [ -z "$ENDERECO" ] && echo "  (ou IP=$(hostname), se os terminais acharem esta máquina pelo nome)"
+elif [ -n "$ENDERECO" ]; then
+  echo "O servidor atende só nesta máquina (--endereco $ENDERECO): os outros terminais não o alcançam."
 else
   echo "Esta máquina não tem endereço de rede além do local: só ela mesma alcança o servidor (IP=localhost)."
 fi
