@@ -38,7 +38,7 @@ done
 
 # What this script uses, named when missing: the set-up installs all of it.
 falta=()
-for prog in /usr/sbin/firebird /usr/sbin/fbguard isql-fb fbsvcmgr pgrep ss ip hostname; do
+for prog in /usr/sbin/firebird /usr/sbin/fbguard isql-fb fbsvcmgr start-stop-daemon ss ip hostname; do
   command -v "$prog" >/dev/null 2>&1 || falta+=("$prog")
 done
 [ -f "$CONF" ] || falta+=("$CONF")
@@ -102,17 +102,62 @@ FUSO="America/Sao_Paulo"
 SYSTEMD=""
 [ -d /run/systemd/system ] && command -v systemctl >/dev/null 2>&1 && SYSTEMD=1
 
+# What is known when the server does not come up: who listens on its port, the end of its log.
+diagnostico() {
+  echo "Escutando na porta $PORTA: $(ss -Hltn "sport = :$PORTA" 2>/dev/null | awk '{ print $4 }' | tr '\n' ' ')"
+  if [ -r /var/log/firebird/firebird3.0.log ]; then
+    echo "Fim do registro do servidor (/var/log/firebird/firebird3.0.log):"
+    tail -n 5 /var/log/firebird/firebird3.0.log
+  fi
+}
+
+# The machine's own server, and no other process called firebird: tests and helpers run private
+# servers in namespaces of their own, which a search by name also finds (and the service's start
+# script too, which then believes the server already runs). Ours is the process of the pid file
+# its guardian writes, or else the one listening on the port, and either way it shares this
+# script's network namespace: the one the terminals reach.
+PIDFILE=/run/firebird3.0/firebird.pid
+NS_REDE=$(readlink /proc/self/ns/net)
+e_servidor_daqui() { # pid
+  [ -n "$1" ] && [ "$(cat "/proc/$1/comm" 2>/dev/null)" = firebird ] \
+    && [ "$(readlink "/proc/$1/ns/net" 2>/dev/null)" = "$NS_REDE" ]
+}
+servidor_pid() {
+  local pid
+  pid=$(tr -dc '0-9' 2>/dev/null < "$PIDFILE" || true)
+  if e_servidor_daqui "$pid"; then echo "$pid"; return 0; fi
+  for pid in $(ss -Hltnp "sport = :$PORTA" 2>/dev/null | grep -o 'pid=[0-9]*' | cut -d= -f2 | sort -u); do
+    if e_servidor_daqui "$pid"; then echo "$pid"; return 0; fi
+  done
+  return 1
+}
+guardiao_de() { # pid of the server
+  local pai
+  pai=$(awk '/^PPid:/ { print $2 }' "/proc/$1/status" 2>/dev/null)
+  [ -n "$pai" ] && [ "$(cat "/proc/$pai/comm" 2>/dev/null)" = fbguard ] && echo "$pai"
+}
+
+# Stops this server alone: the service's stop script would end every guardian on the machine,
+# the private servers of other namespaces with them.
 parar() {
+  local pid guarda _
   if [ -n "$SYSTEMD" ]; then
     systemctl stop "$SERVICO" >/dev/null 2>&1 || true
-  elif [ -x "/etc/init.d/$SERVICO" ]; then
-    "/etc/init.d/$SERVICO" stop >/dev/null 2>&1 || true
   fi
-  local _
-  for _ in $(seq 1 100); do
-    pgrep -x firebird >/dev/null 2>&1 || pgrep -x fbguard >/dev/null 2>&1 || return 0
+  pid=$(servidor_pid) || return 0
+  guarda=$(guardiao_de "$pid" || true)
+  # The guardian first, or it would start the server again.
+  [ -n "$guarda" ] && kill -TERM "$guarda" 2>/dev/null
+  for _ in $(seq 1 50); do
+    [ -z "$guarda" ] || ! kill -0 "$guarda" 2>/dev/null && break
     sleep 0.2
   done
+  kill -TERM "$pid" 2>/dev/null || true
+  for _ in $(seq 1 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+  done
+  rm -f "$PIDFILE"
 }
 
 iniciar() {
@@ -124,12 +169,18 @@ iniciar() {
     systemctl enable "$SERVICO" >/dev/null 2>&1 || true
     systemctl start "$SERVICO"
   else
-    TZ="$FUSO" "/etc/init.d/$SERVICO" start >/dev/null
+    # As the service's start script does, without its test for a guardian anywhere on the
+    # machine (a private server's would do).
+    mkdir -p "$(dirname "$PIDFILE")"
+    chown firebird:firebird "$(dirname "$PIDFILE")"
+    chmod 0770 "$(dirname "$PIDFILE")"
+    rm -f "$PIDFILE"
+    TZ="$FUSO" start-stop-daemon --start --quiet --chuid firebird --pidfile "$PIDFILE" \
+      --exec /usr/sbin/fbguard -- -daemon -forever -pidfile "$PIDFILE" >/dev/null
   fi
 }
 
-pid=$(pgrep -x firebird | head -1 || true)
-if [ -n "$pid" ]; then
+if pid=$(servidor_pid); then
   motivo=""
   if ! tr '\0' '\n' < "/proc/$pid/environ" 2>/dev/null | grep -qx "TZ=$FUSO"; then
     motivo="fuso horário diferente de $FUSO"
@@ -147,7 +198,7 @@ fi
 export -n FIREBIRD_LOCK 2>/dev/null || true
 unset FIREBIRD_LOCK
 
-if ! pgrep -x firebird >/dev/null 2>&1; then
+if ! servidor_pid >/dev/null; then
   ADMIN_LOCK=$(mktemp -d)
   # The SYSDBA password of the server, set through the embedded engine (no server needed for it).
   tmp=$(mktemp -d)
@@ -160,7 +211,10 @@ if ! pgrep -x firebird >/dev/null 2>&1; then
     chown -R firebird:firebird /tmp/firebird 2>/dev/null || true
   fi
   chown firebird:firebird /var/lib/firebird/3.0/system/security3.fdb 2>/dev/null || true
-  iniciar || { echo "O servidor Firebird não pôde ser iniciado (serviço $SERVICO)." >&2; exit 1; }
+  if ! iniciar; then
+    { echo "O servidor Firebird não pôde ser iniciado (serviço $SERVICO, porta $PORTA)."; diagnostico; } >&2
+    exit 1
+  fi
 fi
 
 if [ -n "${QUOREL_TEST_FB_DIR:-}" ]; then
@@ -197,11 +251,7 @@ if [ -z "$pronto" ] || ! escuta_como_configurado; then
   {
     echo "O servidor Firebird não respondeu em $ALVO_URL, porta $PORTA, em $ESPERA s."
     [ -n "$resposta" ] && echo "Última resposta: $(tr '\n' ' ' <<<"$resposta")"
-    echo "Escutando na porta $PORTA: $(ss -Hltn "sport = :$PORTA" 2>/dev/null | awk '{ print $4 }' | tr '\n' ' ')"
-    if [ -r /var/log/firebird/firebird3.0.log ]; then
-      echo "Fim do registro do servidor (/var/log/firebird/firebird3.0.log):"
-      tail -n 5 /var/log/firebird/firebird3.0.log
-    fi
+    diagnostico
   } >&2
   exit 1
 fi

@@ -72,7 +72,9 @@ if grep -q '^IP=' "$DATA/Banco.ini"; then IP=$(ini_valor IP); else IP=localhost;
 if [ -n "$DB_PATH" ] && [ ! -f "$DB_PATH" ] && esta_maquina "$IP"; then
   if [ -n "$IP" ]; then
     # A server on this machine: it creates the file as its own user, in a folder it can write.
-    if ! pgrep -x firebird >/dev/null 2>&1 && ! pgrep -x fbguard >/dev/null 2>&1; then
+    # Running means listening on the server's port here: a process called firebird may be the
+    # private server of some test, in a network of its own or on a port of its own.
+    if [ -z "$(ss -Hltn 'sport = :3050' 2>/dev/null)" ]; then
       echo "O servidor Firebird desta máquina não está rodando (IP=$IP no Banco.ini)." >&2
       echo "Inicie-o (sudo bash scripts/firebird-servidor.sh) e rode este comando de novo." >&2
       exit 1

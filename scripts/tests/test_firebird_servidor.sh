@@ -5,7 +5,9 @@
 # server ends up answering on every address, and a client in another network namespace reaches
 # it through a veth address of this "machine"; a second run restarts nothing; --endereco binds
 # one address only; an address of another machine is refused before anything changes; a server
-# that does not come up fails the command with a message instead of a silent success.
+# that does not come up fails the command with a message instead of a silent success. All along,
+# another process called firebird runs (the private server of some test), which the command must
+# neither take for the machine's server nor stop.
 #
 # Run by the server suite (skipped with code 77 on the embedded-engine suite). Needs root, as CI
 # runs it; without the rights to make namespaces it says so and is skipped.
@@ -59,7 +61,15 @@ unset QUOREL_TEST_FB_DIR
 falhou=0
 falha() { echo "FALHOU: $*" >&2; falhou=1; }
 escutando() { ss -Hltn 'sport = :3050' | awk '{ print $4 }' | sort | tr '\n' ' '; }
-servidor_pid() { pgrep -x firebird | head -1; }
+# The machine's server: the one listening on its port here.
+servidor_pid() { ss -Hltnp 'sport = :3050' | grep -o 'pid=[0-9]*' | head -1 | cut -d= -f2; }
+
+# Someone else's private server, as tests and the shop's day run them: a process called firebird,
+# on the zone the command wants, not listening on the machine's port.
+mkdir -p "$T/outro"
+cp /bin/sleep "$T/outro/firebird"
+TZ=America/Sao_Paulo "$T/outro/firebird" infinity &
+outro=$!
 
 # A second machine: a network namespace joined to this one by a veth pair.
 ip netns add cliente
@@ -127,14 +137,17 @@ grep -q 'não é desta máquina' <<<"$saida" || falha "endereço de outra máqui
 [ "$(md5sum < /etc/firebird/3.0/firebird.conf)" = "$conf2" ] && [ "$(servidor_pid)" = "$pid2" ] \
   || falha "endereço de outra máquina: configuração ou servidor mudaram"
 
-# 5. A server that does not come up: the command fails and says where it waited.
+# 5. A server that does not come up: the command fails and says where it was to answer.
 /etc/init.d/firebird3.0 stop >/dev/null 2>&1
 mount --bind /bin/false /usr/sbin/firebird
 saida=$(QUOREL_FB_ESPERA=3 bash "$SCRIPT" 2>&1); rc=$?
 [ "$rc" -eq 1 ] || falha "servidor que não sobe: código $rc, esperado 1: $saida"
-grep -q 'não respondeu em 127.0.0.1, porta 3050' <<<"$saida" || falha "servidor que não sobe: mensagem: $saida"
+grep -qE 'O servidor Firebird não (pôde ser iniciado|respondeu em 127.0.0.1).*porta 3050' <<<"$saida" || falha "servidor que não sobe: mensagem: $saida"
 /etc/init.d/firebird3.0 stop >/dev/null 2>&1
 umount /usr/sbin/firebird
+
+kill -0 "$outro" 2>/dev/null || falha "o outro processo firebird (de outro teste) foi parado"
+kill "$outro" 2>/dev/null
 
 [ "$falhou" -eq 0 ] && echo "firebird-servidor.sh: ok"
 exit "$falhou"

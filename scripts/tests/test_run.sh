@@ -21,7 +21,8 @@ for f in apt-get apt dpkg debconf-set-selections; do gravador "$f"; done
 gravador sudo 'exec "$@"'
 # Every package is installed except those named in FALTA.
 gravador dpkg-query 'for p in $FALTA; do [ "${@: -1}" = "$p" ] && exit 1; done; printf "install ok installed"'
-gravador pgrep 'exit 0'
+# The machine's server listens on its port unless SEM_SERVIDOR is set.
+gravador ss '[ -n "${SEM_SERVIDOR:-}" ] || echo "LISTEN 0 4096 0.0.0.0:3050 0.0.0.0:*"'
 # The build leaves a program that records its calls and creates the database Banco.ini names.
 gravador cmake 'case "$*" in *--build*)
   mkdir -p "$QUOREL_BUILD_DIR/bin"
@@ -92,6 +93,15 @@ for ip in 127.0.0.1 localhost "$(hostname)"; do
   [ -f "$T/srv/DADOS.FDB" ] || falha "IP=$ip: arquivo do banco ausente"
   [ "$(stat -c %a "$T/data/Banco.ini")" = 600 ] || falha "IP=$ip: Banco.ini não voltou a 600"
 done
+# This machine's server not running: said, with how to start it, and nothing created.
+rm -rf "$T/srv"
+printf '[BD]\nIP=localhost\nPath=%s/srv/DADOS.FDB\n' "$T" > "$T/data/Banco.ini"
+set +e
+saida=$(SEM_SERVIDOR=1 rodar --sair-apos-iniciar 2>&1); rc=$?
+set -e
+[ "$rc" -eq 1 ] || falha "servidor parado: código $rc, esperado 1"
+grep -q "firebird-servidor.sh" <<<"$saida" || falha "servidor parado: não disse como iniciá-lo: $saida"
+if grep -q -- "^quorel" "$LOG"; then falha "servidor parado: o programa foi chamado"; fi
 # Another machine's server is never asked to create anything from here.
 rm -rf "$T/srv"
 printf '[BD]\nIP=servidor-da-loja.exemplo\nPath=%s/srv/DADOS.FDB\n' "$T" > "$T/data/Banco.ini"
