@@ -27,8 +27,8 @@ bash scripts/setup.sh --carimbo "$BUILD/.pacotes-instalados"
 if [ ! -x "$BUILD/bin/quorel" ]; then
   # The first build compiles everything: said before the wait starts, with what it costs.
   cat <<MSG
-Primeira compilação do Quorel: ela leva um bom tempo. Numa máquina de 2 núcleos mediu-se
-cerca de @MINUTOS@ minutos; com $(nproc) núcleo(s) aqui, conte com algo dessa ordem. As próximas
+Primeira compilação do Quorel: ela leva um bom tempo (numa máquina de 2 núcleos mediu-se
+cerca de 70 minutos; esta tem $(nproc), e com mais núcleos leva menos). As próximas
 compilações só refazem o que mudou. O progresso aparece abaixo: [feitos/total, %, segundos].
 MSG
 fi

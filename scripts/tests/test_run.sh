@@ -55,7 +55,7 @@ mkdir -p "$T/data/Fiscal/DFe/Schemas/CTe"
 echo '<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema"/>' > "$T/data/Fiscal/DFe/Schemas/CTe/da_loja.xsd"
 saida=$(FALTA=libzip-dev rodar --sair-apos-iniciar)
 grep -q "Primeira compilação" <<<"$saida" || falha "primeira execução: não avisou que a primeira compilação demora"
-grep -q "2 núcleos mediu-se" <<<"$saida" || falha "primeira execução: o aviso não diz o tempo medido: $saida"
+grep -q "2 núcleos mediu-se" <<<"$saida" && grep -qE "^cerca de [0-9]+ minutos" <<<"$saida" || falha "primeira execução: o aviso não diz o tempo medido: $saida"
 grep -q '^apt-get install .*libzip-dev' "$LOG" || falha "primeira execução: o pacote que faltava não foi instalado"
 grep -q -- "--criar-banco" "$LOG" || falha "primeira execução: o banco embarcado não foi criado"
 grep -q -- "^quorel --home $T/data --sair-apos-iniciar" "$LOG" || falha "primeira execução: o programa não foi iniciado"
