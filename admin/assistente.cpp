@@ -24,7 +24,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -789,27 +788,11 @@ Reinicio& reinicioPadrao()
     return r;
 }
 
-bool reiniciarPrograma(TDados& dados)
+void reiniciarPrograma(TDados& dados)
 {
-    Reinicio& r = reinicioPadrao();
-    const QString marca = QStringLiteral("--reiniciado");
-    QProcess novo;
-    if (r.programa.isEmpty()) {
-        novo.setProgram(QCoreApplication::applicationFilePath());
-        QStringList args = QCoreApplication::arguments().mid(1);
-        args.removeAll(marca);
-        novo.setArguments(args << marca);
-    } else {
-        novo.setProgram(r.programa);
-        novo.setArguments(QStringList(r.argumentos) << marca);
-    }
-    if (!r.saida.isEmpty()) {
-        novo.setStandardOutputFile(r.saida);
-        novo.setStandardErrorFile(r.saida, QIODevice::Append);
-    }
-    // Everything is committed: the database goes first, so the new instance can open it.
+    // Everything is committed: the database goes first, so the next run can open it.
     dados.Conexao.fechar();
-    return novo.startDetached(&r.pid);
+    reinicioPadrao().pedido = true;
 }
 
 void registrarPrimeiraExecucao()
@@ -823,11 +806,7 @@ void registrarPrimeiraExecucao()
     s.assistente = [](TDados& d, Dialogos& g, QWidget* pai) {
         ConsultaCNPJWeb servico;
         TFEmpresaReduzido f(d, g, servico, pai);
-        f.logica().reiniciar = [&d, &g] {
-            if (!reiniciarPrograma(d))
-                g.mensagem(QStringLiteral("Não foi possível iniciar o sistema novamente. Abra o Quorel outra vez."),
-                           Dialogos::Tipo::Aviso);
-        };
+        f.logica().reiniciar = [&d] { reiniciarPrograma(d); };
         f.exec();
     };
 }

@@ -1,13 +1,12 @@
 #pragma once
 // First run: TfrmExecute, the start-up maintenance run each time the main window is created, and
 // the wizard TFEmpresaReduzido that creates the first company and its first user on a database
-// without any company, then starts the program again.
+// without any company, then has the program start again.
 //
 // The wizard's company-registry lookup runs on a worker thread; its answer comes back through the
 // event loop and is dropped when the CNPJ changed or the operator abandoned the wait. "Finalizar"
-// commits, closes the connection and starts the program again with --reiniciado
-// (reiniciarPrograma); the new instance waits, bounded, until the database can be opened, since the
-// embedded engine admits one process at a time.
+// commits, closes the connection and asks for the restart (reiniciarPrograma); the program ends
+// this run and re-executes itself.
 #include "admin/empresa.h"
 #include "app/data/dados.h"
 
@@ -181,18 +180,17 @@ private:
     bool m_aberto = false;
 };
 
-// How the finished wizard starts the program again: the same program with the same arguments,
-// marked "--reiniciado" so that the new instance waits (bounded) until this one has let the
-// database go; the embedded engine admits one process at a time.
+// The finished wizard's restart, asked here and carried out by the program once this run has let
+// everything go: it re-executes its own image with the same arguments (and "--reiniciado"), in the
+// same process, so that whatever waits for the program (a terminal, a session script, xvfb-run)
+// keeps waiting and sees the login. A new process started beside it would leave such a wrapper to
+// end, and take the display down with it.
 struct Reinicio {
-    QString programa;       // empty: this program, with its own arguments
-    QStringList argumentos; // used when `programa` is set
-    QString saida;          // file that receives the new instance's output (empty: inherited)
-    qint64 pid = 0;         // the last instance started
+    bool pedido = false;
 };
 Reinicio& reinicioPadrao();
-// Closes this instance's connection, then starts the new instance. False when it could not start.
-bool reiniciarPrograma(TDados& dados);
+// Closes this run's connection (everything is committed) and asks for the restart.
+void reiniciarPrograma(TDados& dados);
 
 // Hands the shell its first-run pieces: the start-up maintenance and the wizard (which starts the
 // program again when it finishes).

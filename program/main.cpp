@@ -1,4 +1,5 @@
 // Quorel: point of sale and back office.
+#include "admin/assistente.h"
 #include "admin/atualizacao.h"
 #include "app/data/contexto.h"
 #include "app/forms/dialogos_qt.h"
@@ -15,6 +16,7 @@
 #include "db/conexao.h"
 #include "db/criarbanco.h"
 #include "db/estatisticas.h"
+#include "db/motor.h"
 #include "pos/registro.h"
 #include "program/registro.h"
 
@@ -26,11 +28,15 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fontconfig/fontconfig.h>
 #include <memory>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace quorel;
 
@@ -165,6 +171,32 @@ bool pararNoLogin(TDados& dados, Dialogos& dialogos, QWidget* pai)
     dados.vFechaPrograma = true;
     return false;
 }
+
+// The first-run wizard's restart, once this run's windows, threads and connections are gone: the
+// database engine is let go last, and the program's own image starts over in this same process,
+// with the arguments it was given and "--reiniciado". Only a failed exec returns.
+int executarDeNovo(const std::vector<std::string>& originais)
+{
+    liberarMotorDoBanco();
+    std::vector<std::string> argumentos;
+    for (const std::string& a : originais)
+        if (a != "--reiniciado")
+            argumentos.push_back(a);
+    argumentos.emplace_back("--reiniciado");
+    std::vector<char*> argv;
+    for (std::string& a : argumentos)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    ::execv("/proc/self/exe", argv.data());
+    const int erro = errno;
+    escrever(QStringLiteral("Quorel: não foi possível iniciar o sistema novamente (%1). Abra o Quorel outra vez.")
+                 .arg(QString::fromLocal8Bit(std::strerror(erro))),
+             stderr);
+    return 1;
+}
+
+int executar(int& argc, char** argv, const QStringList& args);
 } // namespace
 
 int main(int argc, char** argv)
@@ -173,8 +205,12 @@ int main(int argc, char** argv)
     fixarFusoHorario();
     tratarTermino();
     QStringList args;
-    for (int i = 0; i < argc; ++i)
+    // As given: the application object takes its own options (-platform...) out of argv.
+    std::vector<std::string> originais;
+    for (int i = 0; i < argc; ++i) {
         args << QString::fromLocal8Bit(argv[i]);
+        originais.emplace_back(argv[i]);
+    }
 
     if (args.contains(QStringLiteral("--criar-banco"))) {
         QCoreApplication nucleo(argc, argv);
@@ -182,6 +218,15 @@ int main(int argc, char** argv)
         return criarBancoDoIni();
     }
 
+    const int codigo = executar(argc, argv, args);
+    if (!reinicioPadrao().pedido)
+        return codigo;
+    return executarDeNovo(originais);
+}
+
+namespace {
+int executar(int& argc, char** argv, const QStringList& args)
+{
     prepararLocalBrasileiro();
     QApplication app(argc, argv);
     Home::iniciar(args);
@@ -269,8 +314,10 @@ int main(int argc, char** argv)
         return app.exec();
     }
     if (!janela.FormShow()) {
-        // No company, the wizard restarted the program, or the login was left. Without a screen
+        // No company, the wizard asked for the restart, or the login was left. Without a screen
         // only a failed start gets here (the check up to the login excepted).
+        if (reinicioPadrao().pedido)
+            return 0;
         return semTela() && !soAteLogin ? 1 : 0;
     }
     if (args.contains(QStringLiteral("--pdv")))
@@ -278,3 +325,4 @@ int main(int argc, char** argv)
     escrever(concluida);
     return app.exec();
 }
+} // namespace

@@ -59,6 +59,11 @@ LIMITE="${QUOREL_DIA_LIMITE:-$(( 120 + TERMINAIS * VENDAS * 3 / 2 ))}"
 SEMENTE="${QUOREL_DIA_SEMENTE:-$(( (RANDOM << 15 | RANDOM) % 1000000 ))}"
 
 [ -x "$BIN" ] || { echo "Programa não encontrado: $BIN (compile o alvo quorel_dia_de_loja)." >&2; exit 2; }
+# The tools the day runs with (the set-up installs them): without curl no outage of the simulator
+# could be started, and the day would pass for one with faults.
+falta=()
+for p in curl python3 isql-fb gfix setsid; do command -v "$p" >/dev/null 2>&1 || falta+=("$p"); done
+[ ${#falta[@]} -eq 0 ] || { echo "Faltam programas para o dia de loja: ${falta[*]} (instale com: sudo bash scripts/setup.sh)." >&2; exit 2; }
 [ -x "$SIM" ] || { echo "Simulador da SEFAZ não encontrado: $SIM." >&2; exit 2; }
 [ -x /usr/sbin/firebird ] || { echo "Servidor Firebird não instalado (/usr/sbin/firebird)." >&2; exit 2; }
 
@@ -179,7 +184,7 @@ iniciar_simulador() {
 }
 # Adds a fault; prints its id.
 falha_ligar() { # $1: the fault, in the simulator's JSON
-  curl -s --max-time 5 -X POST "http://127.0.0.1:$SIM_CONTROLE/faults" -d "$1" \
+  curl -sf --max-time 5 -X POST "http://127.0.0.1:$SIM_CONTROLE/faults" -d "$1" \
     | python3 -c 'import json,sys; d=json.load(sys.stdin); d=d[0] if isinstance(d,list) else d; print(d.get("id",""))' 2>/dev/null
 }
 falha_desligar() { curl -s --max-time 5 -X DELETE "http://127.0.0.1:$SIM_CONTROLE/faults/$1" >/dev/null; }
@@ -298,6 +303,7 @@ while :; do
     IFS=: read -r em tipo dur <<< "${QUEDA[$PROX_QUEDA]}"
     if [ "$total" -ge "$em" ]; then
       QUEDA_ATIVA=$(falha_ligar "$tipo")
+      [ -n "$QUEDA_ATIVA" ] || { FALHOU="a queda do simulador ($tipo) não pôde ser iniciada"; break; }
       QUEDA_FIM=$(( t + dur )); QUEDA_SEGUNDOS=$(( QUEDA_SEGUNDOS + dur ))
       log "simulador: $tipo por $dur s (vendas: $total)"
       PROX_QUEDA=$(( PROX_QUEDA + 1 ))
@@ -328,7 +334,7 @@ for _ in 1 2 3; do
   "$BIN" contingencia "${BANCO_OPC[@]}" --sim-url "$SIM_URL" --sim-ca "$SIM_CA" --timeout 8000 --home "$TRAB/home0" \
     >>"$CONT_LOG" 2>&1 && break
 done
-CONT_ENVIADAS=$(sed -n 's/.* \([0-9]*\) resolvida(s).*/\1/p' "$CONT_LOG" | paste -sd+ | bc 2>/dev/null || echo 0)
+CONT_ENVIADAS=$(sed -n 's/.* \([0-9]*\) resolvida(s).*/\1/p' "$CONT_LOG" | awk '{ s += $1 } END { print s + 0 }')
 
 log "Conferência"
 "$BIN" conferir "${BANCO_OPC[@]}" --log "$TRAB/sim/requests.jsonl" --home "$TRAB/home0" | tee "$TRAB/conferencia.txt"

@@ -24,8 +24,16 @@ fi
 # Packages: checked once; later runs touch no package tool while the list and the installed
 # packages stay as they were.
 bash scripts/setup.sh --carimbo "$BUILD/.pacotes-instalados"
+if [ ! -x "$BUILD/bin/quorel" ]; then
+  # The first build compiles everything: said before the wait starts, with what it costs.
+  cat <<MSG
+Primeira compilação do Quorel: ela leva um bom tempo (numa máquina de 2 núcleos mediu-se
+cerca de 70 minutos; esta tem $(nproc), e com mais núcleos leva menos). As próximas
+compilações só refazem o que mudou. O progresso aparece abaixo: [feitos/total, %, segundos].
+MSG
+fi
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD" --target quorel -j "$(nproc)"
+NINJA_STATUS="[%f/%t, %p, %e s] " cmake --build "$BUILD" --target quorel -j "$(nproc)"
 
 mkdir -p "$DATA/Dados"
 if [ ! -f "$DATA/Banco.ini" ]; then
@@ -64,9 +72,11 @@ if grep -q '^IP=' "$DATA/Banco.ini"; then IP=$(ini_valor IP); else IP=localhost;
 if [ -n "$DB_PATH" ] && [ ! -f "$DB_PATH" ] && esta_maquina "$IP"; then
   if [ -n "$IP" ]; then
     # A server on this machine: it creates the file as its own user, in a folder it can write.
-    if ! pgrep -x firebird >/dev/null 2>&1 && ! pgrep -x fbguard >/dev/null 2>&1; then
+    # Running means listening on the server's port here: a process called firebird may be the
+    # private server of some test, in a network of its own or on a port of its own.
+    if [ -z "$(ss -Hltn 'sport = :3050' 2>/dev/null)" ]; then
       echo "O servidor Firebird desta máquina não está rodando (IP=$IP no Banco.ini)." >&2
-      echo "Inicie-o (bash scripts/firebird-servidor.sh) e rode este comando de novo." >&2
+      echo "Inicie-o (sudo bash scripts/firebird-servidor.sh) e rode este comando de novo." >&2
       exit 1
     fi
     pasta=$(dirname "$DB_PATH")
@@ -78,19 +88,18 @@ if [ -n "$DB_PATH" ] && [ ! -f "$DB_PATH" ] && esta_maquina "$IP"; then
   "$BUILD/bin/quorel" --home "$DATA" --criar-banco
 fi
 
-# Fiscal schemas where the settings point (Fiscal/DFe/Schemas/<NFe|NFCe|MDFe|CTe>), when the
-# shared fixtures are here: the NFC-e is validated against the NF-e schemas (model 65 of the same
-# layout). Folders that already hold schemas are left as they are.
-SCHEMAS_FONTE="$ROOT/../shared/fixtures/schemas"
-if [ -d "$SCHEMAS_FONTE" ]; then
-  for par in nfe:NFe nfe:NFCe mdfe:MDFe cte:CTe; do
-    origem="$SCHEMAS_FONTE/${par%%:*}"
-    destino="$DATA/Fiscal/DFe/Schemas/${par##*:}"
-    if [ -d "$origem" ] && ! ls "$destino"/*.xsd >/dev/null 2>&1; then
-      mkdir -p "$destino"
-      cp -r "$origem/." "$destino/"
-    fi
-  done
-fi
+# The official fiscal schemas the program validates with travel with it (fiscal/schemas), and go
+# where the settings point (Fiscal/DFe/Schemas/<NFe|NFCe|MDFe|CTe>): the NFC-e is validated
+# against the NF-e package (model 65 of the same layout), and each of the two models reads the
+# other's folder, so both get it. Folders that already hold schemas are left as they are.
+SCHEMAS_FONTE="$ROOT/fiscal/schemas"
+for par in nfe:NFe nfe:NFCe mdfe:MDFe cte:CTe; do
+  origem="$SCHEMAS_FONTE/${par%%:*}"
+  destino="$DATA/Fiscal/DFe/Schemas/${par##*:}"
+  if ! ls "$destino"/*.xsd >/dev/null 2>&1; then
+    mkdir -p "$destino"
+    cp -r "$origem/." "$destino/"
+  fi
+done
 
 exec "$BUILD/bin/quorel" --home "$DATA" "$@"

@@ -56,6 +56,12 @@ PACKAGES=(
   fonts-dejavu-core fonts-liberation
   # Qt's own texts in Brazilian Portuguese
   qt6-translations-l10n
+  # what the project's scripts run besides: the shop's day starts the simulator's outages with
+  # curl; the server set-up and the run command look at the addresses and ports of the machine
+  # (ip, ss)
+  curl iproute2
+  # the first-run test types into the real program's windows on the virtual display
+  xdotool
 )
 
 if [ -n "$CARIMBO" ] && [ -f "$CARIMBO" ] && [ "$(cat "$CARIMBO")" = "${PACKAGES[*]}" ] \

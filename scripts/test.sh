@@ -44,7 +44,7 @@ rodar embarcado || embarcado=$?
 
 echo "== Testes de banco de dados no servidor Firebird (localhost)"
 servidor=0
-if bash scripts/firebird-servidor.sh; then
+if QUOREL_TEST_FB_DIR=/var/lib/quorel-testes bash scripts/firebird-servidor.sh; then
   QUOREL_TEST_FB_SERVER=localhost QUOREL_TEST_FB_DIR=/var/lib/quorel-testes \
   QUOREL_TEST_FB_PASSWORD=masterkey \
     rodar servidor -L database || servidor=$?

@@ -543,10 +543,10 @@ TEST(Assistente, RespostaDeUmCnpjAnteriorEDescartada)
 }
 
 // The first run as the shop owner meets it, offscreen on a database with no company: the main
-// window opens the wizard, "Finalizar" saves and starts the real program again, and the new
-// instance gets the database (the embedded engine lets one process in at a time) and reaches its
-// login with the new user selected.
-TEST(Assistente, FinalizarReiniciaEChegaAoLoginDaNovaInstancia)
+// window opens the wizard, "Finalizar" commits, lets the database go and asks the program for its
+// restart, which the program carries out in its own process once this run has ended (the real
+// program's restart under a wrapper is the program's first-run test).
+TEST(Assistente, FinalizarGravaLiberaOBancoEPedeOReinicio)
 {
     teste::ServidorCNPJ servidor;
     servidor.corpo = teste::ServidorCNPJ::resposta();
@@ -560,9 +560,7 @@ TEST(Assistente, FinalizarReiniciaEChegaAoLoginDaNovaInstancia)
         ini.setValue(QStringLiteral("Servicos/CNPJ"), servidor.endereco());
     }
     Reinicio& reinicio = reinicioPadrao();
-    const Reinicio antes = reinicio;
-    const QString saida = home.filePath(QStringLiteral("reiniciado.txt"));
-    reinicio = { QStringLiteral(QUOREL_BIN), { QStringLiteral("--home"), home.path(), QStringLiteral("--parar-no-login") }, saida, 0 };
+    reinicio = {};
 
     DialogosRoteiro dialogos;
     TDados dados(dialogos);
@@ -613,20 +611,16 @@ TEST(Assistente, FinalizarReiniciaEChegaAoLoginDaNovaInstancia)
                                      QStringLiteral("finalizar") }))
         << dialogos.mensagens().join(u'|').toStdString();
     EXPECT_TRUE(dados.vFechaPrograma);
-    EXPECT_FALSE(dados.Conexao.aberta()) << "the database was let go before the new instance started";
-    ASSERT_GT(reinicio.pid, 0);
+    EXPECT_FALSE(dados.Conexao.aberta()) << "the database is let go before the program starts again";
+    EXPECT_TRUE(reinicio.pedido);
 
-    // The new instance: its own start-up, the company found, the login with the new user.
-    QString texto;
-    esperar([&] {
-        QFile f(saida);
-        if (f.open(QIODevice::ReadOnly))
-            texto = QString::fromUtf8(f.readAll());
-        return texto.contains(QStringLiteral("tela de acesso aberta")) || texto.contains(QStringLiteral("conectar"));
-    });
-    EXPECT_TRUE(texto.contains(QStringLiteral("tela de acesso aberta; usuário selecionado: GERENTE"))) << texto.toStdString();
-    EXPECT_FALSE(texto.contains(QStringLiteral("Não foi possivel conectar"))) << texto.toStdString();
-    esperar([&] { return ::kill(static_cast<pid_t>(reinicio.pid), 0) != 0; });
-    reinicio = antes;
+    // What the next run finds: the company and its owner, committed.
+    Conexao outra;
+    outra.abrir(banco.config());
+    EXPECT_EQ(outra.valor(QStringLiteral("SELECT COUNT(*) FROM EMPRESA")).toInt(), 1);
+    EXPECT_EQ(outra.valor(QStringLiteral("SELECT SUPERVISOR FROM USUARIOS WHERE LOGIN = 'GERENTE'")).toString().trimmed(),
+              QStringLiteral("S"));
+    outra.fechar();
+    reinicio = {};
     Home::definir(QDir::tempPath());
 }
