@@ -33,6 +33,7 @@ if [ "${1:-}" = --operador ]; then
   done
   digitar 1133334444; teclar Return
   digitar LOJA@EXEMPLO.COM.BR; teclar Return
+  teclar Down; teclar Return # the tax regime: the first of the list
   digitar GERENTE; teclar Return
   digitar 1234; teclar Return
   digitar 1234; teclar Return
