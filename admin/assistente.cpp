@@ -12,8 +12,8 @@
 #include "app/data/rotinas.h"
 #include "app/shell/usuarios.h"
 #include "base/errors.h"
-#include "fiscal/core/estados.h"
-#include "fiscal/core/validador.h"
+#include "fiscal/core/tables/estados.h"
+#include "fiscal/core/xml/validador.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

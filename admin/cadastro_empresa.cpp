@@ -8,7 +8,7 @@
 #include "app/forms/dialogos.h"
 #include "base/errors.h"
 #include "db/dataset.h"
-#include "fiscal/core/estados.h"
+#include "fiscal/core/tables/estados.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -5,8 +5,8 @@
 #include "app/data/empresa_padrao.h"
 #include "app/data/rotinas.h"
 #include "base/errors.h"
-#include "fiscal/core/estados.h"
-#include "fiscal/core/municipios.h"
+#include "fiscal/core/tables/estados.h"
+#include "fiscal/core/tables/municipios.h"
 
 #include <QDate>
 

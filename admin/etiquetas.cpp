@@ -4,8 +4,8 @@
 #include "base/errors.h"
 #include "base/textcodec.h"
 #include "db/conexao.h"
-#include "devices/device.h"
-#include "devices/etiqueta.h"
+#include "devices/ports/device.h"
+#include "devices/labels/etiqueta.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>

@@ -2,7 +2,7 @@
 
 #include "app/forms/dialogos.h"
 #include "base/errors.h"
-#include "devices/etiqueta.h"
+#include "devices/labels/etiqueta.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

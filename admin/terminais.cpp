@@ -8,7 +8,7 @@
 #include "base/errors.h"
 #include "base/home.h"
 #include "db/dataset.h"
-#include "devices/device.h"
+#include "devices/ports/device.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

@@ -7,8 +7,8 @@
 //                       tree, splice), which any other text takes: the before of the same run
 //   BM_PisoAssinatura   floor: the SHA-1 of the document's bytes and one RSA-2048 signature with
 //                       the same key, straight through OpenSSL (no parsing, no canonical form)
-#include "fiscal/core/assinador_libxml2.h"
-#include "fiscal/core/dfessl.h"
+#include "fiscal/core/signing/assinador_libxml2.h"
+#include "fiscal/core/signing/dfessl.h"
 
 #include "bench_base.h"
 

@@ -1,7 +1,7 @@
 // Scale item-load files: the MGV6 files of 20,000 items with nutrition, tare, supplier and
 // keyboard records, written to a temporary folder (target: under 200 ms a run). Each item's recipe
 // has its own code, so the extra-information file alone is some 19 MB of the 29 MB written.
-#include "devices/cargabal.h"
+#include "devices/scales/cargabal.h"
 
 #include <QTemporaryDir>
 

@@ -1,7 +1,7 @@
 // The A4 DANFE of a note of three pages (90 items) laid out and written to PDF, and the
 // NFC-e receipt's tag text.
-#include "devices/posprinter.h"
-#include "fiscal/core/chave.h"
+#include "devices/printer/posprinter.h"
+#include "fiscal/core/tables/chave.h"
 #include "fiscal/nfe/impressao/danfe_escpos.h"
 #include "fiscal/nfe/impressao/danfe_rl.h"
 #include "report/pintor.h"

@@ -1,7 +1,7 @@
 // Picture conversion for receipt printers: a full-width logo and a receipt's QR code; the tag
 // language on a hostile text.
-#include "devices/raster.h"
-#include "devices/tags.h"
+#include "devices/printer/raster.h"
+#include "devices/printer/tags.h"
 
 #include <QImage>
 #include <QPainter>

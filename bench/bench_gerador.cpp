@@ -1,6 +1,6 @@
 // Writing an NF-e-sized document (100 items of about 60 fields each) through the field-rule
 // writer. Target: under 1 ms per document.
-#include "fiscal/core/gerador.h"
+#include "fiscal/core/xml/gerador.h"
 
 #include <benchmark/benchmark.h>
 

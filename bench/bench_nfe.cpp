@@ -3,7 +3,7 @@
 //   BM_NFe_EscritaEAssinatura  the NF-e written from its model and signed with a 2048-bit RSA test
 //                              certificate (target: 500 items under 5 ms)
 #include "testsupport/fontes.h"
-#include "fiscal/core/dfessl.h"
+#include "fiscal/core/signing/dfessl.h"
 #include "fiscal/nfe/document/nfew.h"
 
 #include <benchmark/benchmark.h>

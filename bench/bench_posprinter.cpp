@@ -1,6 +1,6 @@
 // Translating an NFC-e-sized tagged receipt (60 lines, bar code, QR code) into printer bytes:
 // code page, line ends, tag translation and the send step, with the port left out.
-#include "devices/posprinter.h"
+#include "devices/printer/posprinter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 #include "bookkeeping/txt.h"
 
 #include "base/textcodec.h"
-#include "fiscal/core/municipios.h"
-#include "fiscal/core/validador.h"
+#include "fiscal/core/tables/municipios.h"
+#include "fiscal/core/xml/validador.h"
 
 #include <QFile>
 

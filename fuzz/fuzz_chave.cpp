@@ -1,6 +1,6 @@
 // Access keys and the document validators on any text.
-#include "fiscal/core/chave.h"
-#include "fiscal/core/validador.h"
+#include "fiscal/core/tables/chave.h"
+#include "fiscal/core/xml/validador.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Files read beside the program for devices: cheque layouts and the USB id table, and the CMC-7
 // line a slip station reads.
-#include "devices/cheques.h"
-#include "devices/usbdriver.h"
+#include "devices/printer/cheques.h"
+#include "devices/ports/usbdriver.h"
 
 #include <QTemporaryFile>
 

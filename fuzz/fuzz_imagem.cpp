@@ -1,6 +1,6 @@
 // Picture files as the printer takes them (BMP, PNG and whatever the image reader knows), and
 // the header tests and raster conversions that follow a successful decode.
-#include "devices/raster.h"
+#include "devices/printer/raster.h"
 
 #include <QBuffer>
 

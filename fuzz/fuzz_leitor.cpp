@@ -1,7 +1,7 @@
 // The XML tag reader of the fiscal documents on any text: groups at several levels, fields of
 // every kind and attributes.
 #include "base/errors.h"
-#include "fiscal/core/leitor.h"
+#include "fiscal/core/xml/leitor.h"
 
 #include <QBuffer>
 

@@ -1,6 +1,6 @@
 // Port strings and serial parameter strings as typed in the settings.
-#include "devices/device.h"
-#include "devices/portstring.h"
+#include "devices/ports/device.h"
+#include "devices/ports/portstring.h"
 
 #include <cstddef>
 #include <cstdint>

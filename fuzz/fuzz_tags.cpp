@@ -1,6 +1,6 @@
 // The receipt tag language: any text, translated by the full tag table with handlers that
 // echo what they get, so every path through blocks and single tags runs.
-#include "devices/tags.h"
+#include "devices/printer/tags.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "app/data/rotinas.h"
 #include "base/errors.h"
 #include "db/dataset.h"
-#include "fiscal/core/validador.h"
+#include "fiscal/core/xml/validador.h"
 
 namespace quorel::pessoas {
 

@@ -1,13 +1,13 @@
 #pragma once
 // The scale load files from the product register (TfrmBalanca without its window): every product
 // with a scale prefix, of every company and active or not, becomes one scale item of the chosen
-// family, and the writer (devices/cargabal.h) puts the family's files into the chosen folder.
+// family, and the writer (devices/scales/cargabal.h) puts the family's files into the chosen folder.
 //
 // Each item goes to sector 1 with an empty name and label layout 1; the sale kind comes from the
 // company setting TIPO_BALANCA (1 weighed, 2 by unit, 3 EAN-13, else weighed); the price is the
 // promotional one only while the promotion runs today and has a price. Success and every failure
 // (the writer's checks, a value that does not fit, a file or database error) end in one message.
-#include "devices/cargabal.h"
+#include "devices/scales/cargabal.h"
 
 #include <QDate>
 #include <QString>

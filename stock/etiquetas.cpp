@@ -4,7 +4,7 @@
 #include "app/forms/dialogos.h"
 #include "base/errors.h"
 #include "db/dataset.h"
-#include "devices/etiqueta.h"
+#include "devices/labels/etiqueta.h"
 
 #include <QLocale>
 #include <QSqlQuery>

@@ -1,8 +1,8 @@
 #include "testsupport/fontes.h"
 #include "admin/etiquetas.h"
 #include "app/tests/ambiente.h"
-#include "devices/etiqueta.h"
-#include "devices/spoolerdriver.h"
+#include "devices/labels/etiqueta.h"
+#include "devices/ports/spoolerdriver.h"
 #include "testsupport/referencias.h"
 
 #include <QLocale>

@@ -12,7 +12,7 @@
 #include "admin/tests/apoio_configuracao.h"
 #include "admin/tributacao_produtos.h"
 #include "app/shell/menu.h"
-#include "devices/spoolerdriver.h"
+#include "devices/ports/spoolerdriver.h"
 #include "fiscal/issuing/componentes_nfe.h"
 
 #include <QApplication>

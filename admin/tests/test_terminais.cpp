@@ -6,7 +6,7 @@
 #include "admin/tests/apoio_configuracao.h"
 #include "base/home.h"
 #include "db/dataset.h"
-#include "devices/spoolerdriver.h"
+#include "devices/ports/spoolerdriver.h"
 #include "fiscal/sat/tests/satfalso/satfalso.h"
 
 #include <QFile>

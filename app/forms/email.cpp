@@ -4,7 +4,7 @@
 #include "app/forms/dialogos.h"
 #include "base/email/tarefa.h"
 #include "base/home.h"
-#include "fiscal/core/mail.h"
+#include "fiscal/core/webservices/mail.h"
 #include "fiscal/nfe/componente_nfe.h"
 #include "fiscal/nfe/impressao/danfce_a4.h"
 #include "fiscal/nfe/impressao/danfe_rl.h"

@@ -6,7 +6,7 @@
 #include "app/forms/email_widget.h"
 #include "app/shell/menu_comandos.h"
 #include "app/tests/ambiente.h"
-#include "fiscal/core/mail.h"
+#include "fiscal/core/webservices/mail.h"
 #include "fiscal/nfe/componente_nfe.h"
 #include "fiscal/nfe/impressao/danfce_a4.h"
 #include "fiscal/nfe/impressao/danfe_rl.h"

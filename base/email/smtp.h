@@ -1,7 +1,7 @@
 #pragma once
 // The program's one mail sender: SMTP over libcurl, plain, with STARTTLS or TLS from the first
 // byte, with login, retries and time-outs, reporting its steps as it goes. Every e-mail of the
-// program goes through here (the fiscal components through TVORaMail, fiscal/core/mail.h; the
+// program goes through here (the fiscal components through TVORaMail, fiscal/core/webservices/mail.h; the
 // e-mail dialog; the month closings to the accountant; bank slips; SPED files):
 //
 //     email::ContaSmtp conta;   // or contaSmtp(FEmail) in the application (app/forms/email.h)

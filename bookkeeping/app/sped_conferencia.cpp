@@ -3,7 +3,7 @@
 #include "app/data/dados.h"
 #include "base/dinheiro.h"
 #include "bookkeeping/app/dados_sped.h"
-#include "fiscal/core/estados.h"
+#include "fiscal/core/tables/estados.h"
 
 #include <QHash>
 #include <QMap>

@@ -4,7 +4,7 @@
 #include "bookkeeping/apuracao_contribuicoes.h"
 #include "bookkeeping/apuracao_icms.h"
 #include "bookkeeping/app/dados_sped.h"
-#include "fiscal/core/estados.h"
+#include "fiscal/core/tables/estados.h"
 
 #include <QHash>
 #include <QSqlQuery>

@@ -2,7 +2,7 @@
 // pseudo-terminal whose peer answers as a scale, answers garbage or stays silent.
 #include "testsupport/balanca_pty.h"
 #include "testsupport/espera.h"
-#include "devices/balanca.h"
+#include "devices/scales/balanca.h"
 
 #include <gtest/gtest.h>
 

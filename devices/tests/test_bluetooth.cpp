@@ -1,8 +1,8 @@
 // The Bluetooth driver against a manager of the test's own: its paired devices are a list, and
 // each socket it creates is one end of a socket pair whose other end the test holds (or closes,
 // to drop the link).
-#include "devices/bluetoothdriver.h"
-#include "devices/device.h"
+#include "devices/ports/bluetoothdriver.h"
+#include "devices/ports/device.h"
 #include "test_device_common.h"
 
 #include <gtest/gtest.h>

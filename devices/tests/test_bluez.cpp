@@ -1,9 +1,9 @@
 // The BlueZ manager against a stand-in BlueZ service on a private D-Bus daemon: the object
 // manager lists an adapter and its devices, the adapter's "Powered" property is read and set
 // through the properties interface, as on a shop's machine (where the daemon is the system bus).
-#include "devices/bluetooth.h"
-#include "devices/bluetoothdriver.h"
-#include "devices/device.h"
+#include "devices/ports/bluetooth.h"
+#include "devices/ports/bluetoothdriver.h"
+#include "devices/ports/device.h"
 #include "testsupport/espera.h"
 
 #include <QDBusConnection>

@@ -1,8 +1,8 @@
 // Scale item-load files: every family's files for two items compared byte for byte with lines
 // built by hand from the record tables, every written line read back by its layout, the values
 // that do not fit, and runs that fail without replacing anything.
-#include "devices/cargabal.h"
-#include "devices/cargabal_layouts.h"
+#include "devices/scales/cargabal.h"
+#include "devices/scales/cargabal_layouts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Cheques on an ESC/POS printer with a slip station: the printer is the master side of a
 // pseudo-terminal that answers the identity and status requests with the bytes the test sets.
-#include "devices/cheques.h"
-#include "devices/posprinter.h"
+#include "devices/printer/cheques.h"
+#include "devices/printer/posprinter.h"
 #include "test_device_common.h"
 #include "test_posprinter_util.h"
 

@@ -1,6 +1,6 @@
 // Bytes of the command sets: one golden table of (model, tagged text) -> bytes for every
 // model, then the builders' own rules (clamps, lengths, key codes, code pages, drawers).
-#include "devices/commandset_brands.h"
+#include "devices/printer/commandset_brands.h"
 #include "test_posprinter_util.h"
 
 #include <QSet>

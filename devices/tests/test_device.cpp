@@ -1,8 +1,8 @@
 // The device port itself: port strings, settings, the parameter string, time-outs, the log
 // and the ports that do not need a link (NULL, hook, links missing from this build).
-#include "devices/device.h"
-#include "devices/portstring.h"
-#include "devices/spoolerdriver.h"
+#include "devices/ports/device.h"
+#include "devices/ports/portstring.h"
+#include "devices/ports/spoolerdriver.h"
 #include "test_device_common.h"
 
 #include <QDir>

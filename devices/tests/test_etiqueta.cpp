@@ -1,6 +1,6 @@
 // Label printers: the component's job assembly and the commands of each language, checked
 // against the languages' own command forms, and whole jobs printed to a file port.
-#include "devices/etiqueta.h"
+#include "devices/labels/etiqueta.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The makers' library transports against stand-in libraries built for the tests
 // (tests/falsos/fabricante_falso.c): each folder under QUOREL_BIBLIOTECAS_FALSAS holds the
 // libraries one situation has beside the program, and the test scripts their answers.
-#include "devices/hooktransport.h"
-#include "devices/posprinter.h"
+#include "devices/ports/hooktransport.h"
+#include "devices/printer/posprinter.h"
 #include "test_device_common.h"
 
 #include <QDir>

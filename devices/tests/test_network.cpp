@@ -1,11 +1,11 @@
 // Network, file and spooler ports: a loopback TCP listener, temporary files, and a spooler
 // whose queue list and job intake the test holds.
 #include "testsupport/espera.h"
-#include "devices/device.h"
-#include "devices/filedriver.h"
-#include "devices/networkdriver.h"
-#include "devices/libcups.h"
-#include "devices/spoolerdriver.h"
+#include "devices/ports/device.h"
+#include "devices/ports/filedriver.h"
+#include "devices/ports/networkdriver.h"
+#include "devices/ports/libcups.h"
+#include "devices/ports/spoolerdriver.h"
 #include "test_device_common.h"
 
 #include <QElapsedTimer>

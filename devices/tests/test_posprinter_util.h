@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the receipt printer tests: a printer whose sends are captured, hex literals and
 // a loopback TCP "printer" that answers queries with canned replies.
-#include "devices/posprinter.h"
+#include "devices/printer/posprinter.h"
 
 #include <QByteArray>
 #include <QMap>

@@ -1,5 +1,5 @@
 // Pictures into raster and column data, and QR codes judged by an outside decoder.
-#include "devices/raster.h"
+#include "devices/printer/raster.h"
 
 #include <QBuffer>
 #include <QProcess>

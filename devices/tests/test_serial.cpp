@@ -1,8 +1,8 @@
 // The serial driver over a real pseudo-terminal: the device opens the terminal side, a peer
 // thread on the master side answers (or stays silent).
 #include "testsupport/espera.h"
-#include "devices/device.h"
-#include "devices/serialdriver.h"
+#include "devices/ports/device.h"
+#include "devices/ports/serialdriver.h"
 #include "test_device_common.h"
 
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 // USB ports over a temporary sysfs tree: each device is a folder with its ids and names; a printer
 // interface names its printer node, which in the temporary /dev tree is a pseudo-terminal whose
 // master side the test holds.
-#include "devices/device.h"
-#include "devices/posprinter.h"
-#include "devices/usbdriver.h"
+#include "devices/ports/device.h"
+#include "devices/printer/posprinter.h"
+#include "devices/ports/usbdriver.h"
 #include "test_device_common.h"
 
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "finance/banks/pix.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
-#include "fiscal/core/validador.h"
+#include "fiscal/core/xml/validador.h"
 
 #include <QBuffer>
 #include <QDir>

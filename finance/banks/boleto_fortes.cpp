@@ -4,7 +4,7 @@
 #include "finance/banks/banco.h"
 #include "finance/banks/boleto.h"
 #include "finance/banks/util.h"
-#include "fiscal/core/formatacao.h"
+#include "fiscal/core/tables/formatacao.h"
 #include "report/definicao.h"
 #include "report/motor.h"
 #include "report/pintor.h"

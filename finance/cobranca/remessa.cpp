@@ -10,7 +10,7 @@
 #include "finance/banks/util.h"
 #include "finance/cobranca/dmcbr.h"
 #include "finance/valores.h"
-#include "fiscal/core/formatacao.h"
+#include "fiscal/core/tables/formatacao.h"
 #include "report/registro.h"
 #include "report/ui/adaptador.h"
 #include "report/ui/visualizacao.h"

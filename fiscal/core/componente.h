@@ -20,7 +20,7 @@
 // and consult addresses).
 #include "fiscal/core/configuracao.h"
 #include "fiscal/core/configuracao_ini.h"
-#include "fiscal/core/dfessl.h"
+#include "fiscal/core/signing/dfessl.h"
 #include "fiscal/core/vinculo.h"
 
 #include <QByteArray>

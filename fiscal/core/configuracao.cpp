@@ -3,7 +3,7 @@
 #include "base/home.h"
 #include "base/textcodec.h"
 #include "fiscal/core/componente.h"
-#include "fiscal/core/estados.h"
+#include "fiscal/core/tables/estados.h"
 
 #include <QDir>
 #include <QFile>

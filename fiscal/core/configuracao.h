@@ -15,9 +15,9 @@
 // installation's secret (Fiscal/chave-senhas.bin under the home folder, owner-only): never in clear
 // or Base64. The NF-e form of the tree is TConfiguracoesNFe (fiscal/nfe/configuracao_nfe.h).
 #include "fiscal/core/configuracao_ini.h"
-#include "fiscal/core/dfessl.h"
+#include "fiscal/core/signing/dfessl.h"
 #include "fiscal/core/fiscalutil.h"
-#include "fiscal/core/tabelas.h"
+#include "fiscal/core/tables/tabelas.h"
 
 #include <QByteArray>
 #include <QDateTime>

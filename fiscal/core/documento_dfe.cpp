@@ -2,7 +2,7 @@
 
 #include "fiscal/core/componente.h"
 #include "fiscal/core/lista_documentos.h"
-#include "fiscal/core/textoxml.h"
+#include "fiscal/core/xml/textoxml.h"
 
 namespace quorel {
 

@@ -2,9 +2,9 @@
 
 #include "base/errors.h"
 #include "base/textcodec.h"
-#include "fiscal/core/estados.h"
-#include "fiscal/core/gerador_excecao.h"
-#include "fiscal/core/validador.h"
+#include "fiscal/core/tables/estados.h"
+#include "fiscal/core/xml/gerador_excecao.h"
+#include "fiscal/core/xml/validador.h"
 
 #include <QCryptographicHash>
 

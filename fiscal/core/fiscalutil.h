@@ -7,7 +7,7 @@
 //
 // Date-times are QDateTime values read as wall-clock time: only their date and time fields are
 // used, never converted between zones.
-#include "fiscal/core/fiscalutil_digest.h"
+#include "fiscal/core/signing/fiscalutil_digest.h"
 
 #include <QDate>
 #include <QDateTime>

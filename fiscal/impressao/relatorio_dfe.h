@@ -3,7 +3,7 @@
 // event printout, CF-e receipt, transport printouts): printer and copies, preview switches, the
 // PDF folder and file name, margins, logo, the free texts of the foot and the number formats of
 // item quantities and unit values. Nothing here knows a particular document.
-#include "fiscal/core/tabelas.h"
+#include "fiscal/core/tables/tabelas.h"
 #include "report/ajustes.h"
 
 #include <QString>

@@ -10,7 +10,7 @@
 // linked to the component (DANFE) when it prints, and may hook DANFeAjustado to apply each change
 // at once to printers of its own.
 #include "base/currency.h"
-#include "devices/posprinter.h"
+#include "devices/printer/posprinter.h"
 #include "fiscal/nfe/componente_nfe.h"
 #include "fiscal/sat/integrador.h"
 

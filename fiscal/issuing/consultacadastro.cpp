@@ -4,7 +4,7 @@
 #include "app/data/rotinas.h"
 #include "base/errors.h"
 #include "db/dataset.h"
-#include "fiscal/core/dfessl.h"
+#include "fiscal/core/signing/dfessl.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>

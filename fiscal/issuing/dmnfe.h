@@ -10,7 +10,7 @@
 // the status texts of the component's progress.
 #include "base/currency.h"
 #include "app/data/contexto.h"
-#include "fiscal/core/mail.h"
+#include "fiscal/core/webservices/mail.h"
 #include "fiscal/issuing/componentes_nfe.h"
 #include "fiscal/issuing/retorno_nfce.h"
 

@@ -1,6 +1,6 @@
 #include "fiscal/nfe/componente_nfe.h"
 
-#include "fiscal/core/estados.h"
+#include "fiscal/core/tables/estados.h"
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/nfe/webservices/webservices_nfe.h"
 

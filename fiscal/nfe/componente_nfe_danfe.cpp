@@ -2,7 +2,7 @@
 // and its e-mail operations.
 #include "fiscal/nfe/componente_nfe.h"
 
-#include "fiscal/core/validadorutil.h"
+#include "fiscal/core/xml/validadorutil.h"
 #include "fiscal/nfe/messages/evento.h"
 
 #include <QBuffer>

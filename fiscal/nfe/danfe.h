@@ -7,7 +7,7 @@
 // TVORaNFe::ImprimirEvento...) hand the work to the linked printer. TVORaNFe::SetDANFE and
 // RAVOrIViDANFeReport::SetVORaNFe each set both sides, and the side that goes away first clears
 // the other's pointer.
-#include "fiscal/core/tabelas.h"
+#include "fiscal/core/tables/tabelas.h"
 #include "fiscal/nfe/webservices/falhas_nfe.h"
 
 class QIODevice;

@@ -1,7 +1,7 @@
 #include "fiscal/nfe/notasfiscais.h"
 
 #include "fiscal/core/fiscalutil.h"
-#include "fiscal/core/gerador_excecao.h"
+#include "fiscal/core/xml/gerador_excecao.h"
 #include "fiscal/nfe/document/nfer.h"
 #include "fiscal/nfe/document/regras_negocio.h"
 

@@ -6,7 +6,7 @@
 // What a note needs from its owner (certificate and signer, service-table addresses, CSC, schema
 // and folders) comes through TDonoNotasFiscais, which the NF-e component implements; tests give
 // their own.
-#include "fiscal/core/dfessl.h"
+#include "fiscal/core/signing/dfessl.h"
 #include "fiscal/core/lista_documentos.h"
 #include "fiscal/nfe/danfe.h"
 #include "fiscal/nfe/document/nfe.h"

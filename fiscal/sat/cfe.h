@@ -10,9 +10,9 @@
 // Money, rates, quantities and layout versions are Currency (four places); the unit price alone
 // is a double, as the device layouts treat it.
 #include "base/currency.h"
-#include "fiscal/core/assinatura.h"
+#include "fiscal/core/signing/assinatura.h"
 #include "fiscal/core/listadona.h"
-#include "fiscal/core/tabelas.h"
+#include "fiscal/core/tables/tabelas.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -2,10 +2,10 @@
 // What the sale CF-e and the cancellation CF-e share: the writer's own options, the text and file
 // handling of their XML, the observation groups and the signature choice.
 #include "base/currency.h"
-#include "fiscal/core/assinatura.h"
-#include "fiscal/core/gerador.h"
-#include "fiscal/core/leitor.h"
-#include "fiscal/core/tabelas.h"
+#include "fiscal/core/signing/assinatura.h"
+#include "fiscal/core/xml/gerador.h"
+#include "fiscal/core/xml/leitor.h"
+#include "fiscal/core/tables/tabelas.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,7 +2,7 @@
 // TCFeR: reads a CF-e text (the signed CF-e a SAT device returns, or a stored one) into the model
 // with the tag reader; it checks no schema. A signed text (one holding nserieSAT) replaces the
 // whole model; the application's sale data is read over what the model holds.
-#include "fiscal/core/leitor.h"
+#include "fiscal/core/xml/leitor.h"
 #include "fiscal/sat/cfe.h"
 
 namespace quorel::cfe {

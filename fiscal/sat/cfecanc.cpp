@@ -1,6 +1,6 @@
 #include "fiscal/sat/cfecanc.h"
 
-#include "fiscal/core/estados.h"
+#include "fiscal/core/tables/estados.h"
 #include "fiscal/core/fiscalutil.h"
 
 namespace quorel::cfe {

@@ -12,8 +12,8 @@
 //
 // The folders default to Integrador/Input/ and Integrador/Output/ under the home folder.
 #include "fiscal/core/componente.h"
-#include "fiscal/core/gerador.h"
-#include "fiscal/core/leitor.h"
+#include "fiscal/core/xml/gerador.h"
+#include "fiscal/core/xml/leitor.h"
 #include "fiscal/core/vinculo.h"
 
 #include <QDateTime>

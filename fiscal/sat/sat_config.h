@@ -1,8 +1,8 @@
 #pragma once
 // The SAT component's settings: what goes into every new CF-e (TVORaSATConfig) and where the
 // CF-e files are saved (TVORaSATConfigArquivos). Both belong to one TVORaSAT.
-#include "fiscal/core/dfessl.h"
-#include "fiscal/core/tabelas.h"
+#include "fiscal/core/signing/dfessl.h"
+#include "fiscal/core/tables/tabelas.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "fiscal/sat/sat_registros.h"
 
-#include "fiscal/core/leitor.h"
+#include "fiscal/core/xml/leitor.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #include "fiscal/sat/vfpe.h"
 
-#include "fiscal/core/leitor.h"
+#include "fiscal/core/xml/leitor.h"
 
 namespace quorel {
 

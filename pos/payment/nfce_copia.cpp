@@ -3,7 +3,7 @@
 #include "app/data/dados.h"
 #include "base/errors.h"
 #include "finance/valores.h"
-#include "fiscal/core/chave.h"
+#include "fiscal/core/tables/chave.h"
 #include "fiscal/issuing/nfce/cupom_lote.h"
 #include "fiscal/issuing/nfce/numeracao_nfce.h"
 #include "fiscal/issuing/preenchimento_nfce.h"

@@ -5,7 +5,7 @@
 #include "app/forms/dialogos.h"
 #include "base/errors.h"
 #include "finance/valores.h"
-#include "fiscal/core/validador.h"
+#include "fiscal/core/xml/validador.h"
 #include "pos/payment/pagamento.h"
 #include "pos/payment/parcelas.h"
 #include "pos/printing/impressao.h"

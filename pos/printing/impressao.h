@@ -11,7 +11,7 @@
 // are lower-cased; ports a caller passes (the bar, the kitchen) are used as given.
 #include "app/data/contexto.h"
 #include "base/currency.h"
-#include "devices/posprinter.h"
+#include "devices/printer/posprinter.h"
 
 #include <QString>
 #include <QStringList>

@@ -7,7 +7,7 @@
 #include "base/dinheiro.h"
 #include "base/errors.h"
 #include "base/logwriter.h"
-#include "devices/balanca.h"
+#include "devices/scales/balanca.h"
 #include "pos/sale/precos.h"
 #include "report/registro.h"
 #include "report/ui/adaptador.h"

@@ -6,7 +6,7 @@
 #include "app/forms/dialogos.h"
 #include "base/errors.h"
 #include "db/like.h"
-#include "devices/balanca.h"
+#include "devices/scales/balanca.h"
 #include "pos/sale/itens_balanca.h"
 #include "pos/sale/pdv.h"
 #include "pos/sale/variantes.h"

@@ -1,7 +1,7 @@
 #pragma once
 // What item entry needs of the counter's scale: configure it from the terminal's settings and
 // ask for one weight. The sale screen fills it with the scale component; tests with a fake.
-#include "devices/balanca.h"
+#include "devices/scales/balanca.h"
 
 #include <memory>
 

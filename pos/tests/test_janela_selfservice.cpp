@@ -3,7 +3,7 @@
 // pseudo-terminal, Enter reads and saves, Esc ends, F6 shows the print panel, F4 cancels. With
 // QUOREL_CAPTURA set under Xvfb at 1024x768 each step is saved as a picture.
 #include "app/shell/menu.h"
-#include "devices/balanca.h"
+#include "devices/scales/balanca.h"
 #include "pos/registro.h"
 #include "pos/restaurant/selfservice_widget.h"
 #include "pos/tests/ambiente_pdv.h"

@@ -14,7 +14,7 @@
 //     kills (a handful by default; a few hundred for the figures).
 #include "testsupport/juizes.h"
 #include "app/data/estoque.h"
-#include "fiscal/core/chave.h"
+#include "fiscal/core/tables/chave.h"
 #include "fiscal/issuing/retorno_nfce.h"
 #include "pos/sale/itens.h"
 #include "pos/payment/estoque_fiscal.h"

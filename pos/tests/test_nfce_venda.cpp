@@ -4,7 +4,7 @@
 // injection: authorised, refused, duplicate, outage and time-out (contingency), the later
 // transmission of the contingency document, and the receipt judged by the virtual printer.
 #include "testsupport/juizes.h"
-#include "fiscal/core/chave.h"
+#include "fiscal/core/tables/chave.h"
 #include "fiscal/issuing/nfce/nfce_tela.h"
 #include "fiscal/issuing/nfce/substituicao_nfce.h"
 #include "fiscal/issuing/preenchimento_nfce.h"

@@ -3,7 +3,7 @@
 // its code read back by the sale screen, and the list's search, tabs, cancel and weighing again.
 #include "base/dinheiro.h"
 #include "base/errors.h"
-#include "devices/balanca.h"
+#include "devices/scales/balanca.h"
 #include "pos/restaurant/selfservice.h"
 #include "pos/sale/itens.h"
 #include "pos/tests/ambiente_pdv.h"

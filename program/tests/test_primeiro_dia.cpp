@@ -16,7 +16,7 @@
 #include "app/tests/ambiente.h"
 #include "base/home.h"
 #include "bookkeeping/app/ibpt_importacao.h"
-#include "fiscal/core/chave.h"
+#include "fiscal/core/tables/chave.h"
 #include "fiscal/issuing/dmnfe.h"
 #include "fiscal/nfe/componente_nfe.h"
 #include "pos/payment/pagamento.h"

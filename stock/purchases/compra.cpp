@@ -7,7 +7,7 @@
 #include "app/shell/permissoes.h"
 #include "base/dinheiro.h"
 #include "base/errors.h"
-#include "fiscal/core/chave.h"
+#include "fiscal/core/tables/chave.h"
 #include "stock/comum.h"
 #include "stock/purchases/finalizar.h"
 #include "stock/purchases/grade_compra.h"

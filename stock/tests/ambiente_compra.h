@@ -4,7 +4,7 @@
 // cash account and purchase account, access keys of a supplier, and a purchase written the way
 // the supplier XML import writes one.
 #include "app/data/estoque.h"
-#include "fiscal/core/chave.h"
+#include "fiscal/core/tables/chave.h"
 #include "fiscal/nfe/document/nfer.h"
 #include "fiscal/nfe/notasfiscais.h"
 #include "stock/purchases/compra.h"

@@ -1,7 +1,7 @@
 // The product's rules without database: internal EAN-13s (judged by the GTIN validator, by
 // libzint and read back by zbarimg), the ICMS CST check and the price fields.
 #include "testsupport/juizes.h"
-#include "fiscal/core/validador.h"
+#include "fiscal/core/xml/validador.h"
 #include "report/codigos.h"
 #include "stock/regras.h"
 

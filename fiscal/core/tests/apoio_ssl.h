@@ -2,7 +2,7 @@
 // Shared pieces of the certificate, signature and transport tests: the public fixtures, one test
 // authority per test program, and a facade set up with the OpenSSL, libxml2 and libcurl back ends.
 #include "testsupport/fontes.h"
-#include "fiscal/core/dfessl.h"
+#include "fiscal/core/signing/dfessl.h"
 #include "testsupport/servidor_tls.h"
 
 #include <QFile>

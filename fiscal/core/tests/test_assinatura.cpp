@@ -2,7 +2,7 @@
 // outside signer over our skeleton, verified again after the record rewrites it.
 #include "testsupport/fontes.h"
 #include "testsupport/juizes.h"
-#include "fiscal/core/assinatura.h"
+#include "fiscal/core/signing/assinatura.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,8 +1,8 @@
 // The one-pass canonicaliser against libxml2's own C14N 1.0 (without comments), on real fiscal
 // documents and on a document made of the cases where canonical forms are easy to get wrong.
 #include "apoio_ssl.h"
-#include "fiscal/core/c14n.h"
-#include "fiscal/core/xml_seguro.h"
+#include "fiscal/core/signing/c14n.h"
+#include "fiscal/core/xml/xml_seguro.h"
 
 #include <gtest/gtest.h>
 

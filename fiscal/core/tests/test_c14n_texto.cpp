@@ -2,10 +2,10 @@
 // the direct reading takes must come out byte for byte as the tree gives it, and whatever the
 // parser refuses (or the direct reading cannot be sure of) must be left to the tree.
 #include "apoio_ssl.h"
-#include "fiscal/core/assinador_libxml2.h"
-#include "fiscal/core/c14n.h"
-#include "fiscal/core/c14n_texto.h"
-#include "fiscal/core/xml_seguro.h"
+#include "fiscal/core/signing/assinador_libxml2.h"
+#include "fiscal/core/signing/c14n.h"
+#include "fiscal/core/signing/c14n_texto.h"
+#include "fiscal/core/xml/xml_seguro.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "fiscal/core/calcdigito.h"
+#include "fiscal/core/tables/calcdigito.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Certificates, digests and RSA signatures through the facade with the OpenSSL back end.
 #include "apoio_ssl.h"
-#include "fiscal/core/certificado_openssl.h"
+#include "fiscal/core/signing/certificado_openssl.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Access key: building, check digit, validation, formatting, taking apart; state codes.
 #include "testsupport/fontes.h"
-#include "fiscal/core/chave.h"
-#include "fiscal/core/estados.h"
+#include "fiscal/core/tables/chave.h"
+#include "fiscal/core/tables/estados.h"
 
 #include <QDir>
 #include <QFile>

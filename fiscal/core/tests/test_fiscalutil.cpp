@@ -4,7 +4,7 @@
 #include "testsupport/fontes.h"
 #include "testsupport/juizes.h"
 #include "fiscal/core/fiscalutil.h"
-#include "fiscal/core/gerador_excecao.h"
+#include "fiscal/core/xml/gerador_excecao.h"
 
 #include "base/errors.h"
 

@@ -1,4 +1,4 @@
-#include "fiscal/core/formatacao.h"
+#include "fiscal/core/tables/formatacao.h"
 
 #include <gtest/gtest.h>
 

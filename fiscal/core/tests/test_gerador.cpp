@@ -2,7 +2,7 @@
 // the text filter, groups and indentation.
 #include "testsupport/fontes.h"
 #include "testsupport/juizes.h"
-#include "fiscal/core/gerador.h"
+#include "fiscal/core/xml/gerador.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // State registrations: every state's form is rebuilt here from its published
 // description (characters and weights read from the left of the number), so
 // the check is judged by a second, independent reading of the rules.
-#include "fiscal/core/validador.h"
+#include "fiscal/core/xml/validador.h"
 
 #include <QRandomGenerator>
 

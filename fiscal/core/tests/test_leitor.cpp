@@ -1,8 +1,8 @@
 // Tag reader: extraction by text search, field conversion by kind, attributes, and a round trip
 // of a document-sized tree written by the field-rule writer.
 #include "testsupport/fontes.h"
-#include "fiscal/core/gerador.h"
-#include "fiscal/core/leitor.h"
+#include "fiscal/core/xml/gerador.h"
+#include "fiscal/core/xml/leitor.h"
 
 #include "base/errors.h"
 

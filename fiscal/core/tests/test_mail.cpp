@@ -2,7 +2,7 @@
 // it reaches a loopback server as one MIME message (HTML with its plain alternative, copies,
 // blind copies, reply address, the stream and file attachments).
 #include "fiscal/core/componente.h"
-#include "fiscal/core/mail.h"
+#include "fiscal/core/webservices/mail.h"
 #include "testsupport/servidor_smtp.h"
 
 #include <QTemporaryDir>

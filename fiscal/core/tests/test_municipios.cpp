@@ -1,7 +1,7 @@
 // Municipality lookups over the program's own IBGE table, checked against the official list.
 #include "testsupport/fontes.h"
 #include "fiscal/core/fiscalutil.h"
-#include "fiscal/core/municipios.h"
+#include "fiscal/core/tables/municipios.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Code tables of the fiscal formats: the generic lookups, every codec, the descriptions, the
 // event codes with their per-family registry, and the distribution schema names.
-#include "fiscal/core/conversao.h"
-#include "fiscal/core/tabelas.h"
+#include "fiscal/core/xml/conversao.h"
+#include "fiscal/core/tables/tabelas.h"
 
 #include "base/errors.h"
 

@@ -1,4 +1,4 @@
-#include "fiscal/core/validador.h"
+#include "fiscal/core/xml/validador.h"
 
 #include "base/errors.h"
 

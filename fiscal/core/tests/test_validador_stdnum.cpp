@@ -1,7 +1,7 @@
 // CPF, CNPJ and GTIN verdicts compared, number by number, with an independent
 // implementation (python-stdnum), run once for the whole batch.
-#include "fiscal/core/formatacao.h"
-#include "fiscal/core/validador.h"
+#include "fiscal/core/tables/formatacao.h"
+#include "fiscal/core/xml/validador.h"
 
 #include <QFileInfo>
 #include <QProcess>

@@ -4,8 +4,8 @@
 // integrator as transports.
 #include "testsupport/juizes.h"
 #include "apoio_componente.h"
-#include "fiscal/core/leitor.h"
-#include "fiscal/core/webservice.h"
+#include "fiscal/core/xml/leitor.h"
+#include "fiscal/core/webservices/webservice.h"
 
 #include <gtest/gtest.h>
 

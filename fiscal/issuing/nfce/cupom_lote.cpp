@@ -4,7 +4,7 @@
 #include "app/forms/dialogos.h"
 #include "base/dinheiro.h"
 #include "base/errors.h"
-#include "fiscal/core/chave.h"
+#include "fiscal/core/tables/chave.h"
 #include "fiscal/issuing/nfce/numeracao_nfce.h"
 #include "fiscal/issuing/nfce/recalculo_nfce.h"
 #include "fiscal/issuing/registros_nfce.h"

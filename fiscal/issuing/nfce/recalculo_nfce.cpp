@@ -3,7 +3,7 @@
 #include "app/data/dados.h"
 #include "base/dinheiro.h"
 #include "base/errors.h"
-#include "fiscal/core/tabelas.h"
+#include "fiscal/core/tables/tabelas.h"
 #include "fiscal/issuing/registros_nfce.h"
 #include "fiscal/nfe/componente_nfe.h"
 

@@ -8,7 +8,7 @@
 // step keeps "as computed" is stored in its column with the column's decimals, half to even.
 // Products and quotients are exact decimals (never binary floating point) until that rounding.
 #include "base/currency.h"
-#include "fiscal/core/tabelas.h"
+#include "fiscal/core/tables/tabelas.h"
 
 #include <QString>
 #include <functional>

@@ -6,7 +6,7 @@
 #include "app/forms/dialogos.h"
 #include "base/dinheiro.h"
 #include "base/errors.h"
-#include "fiscal/core/chave.h"
+#include "fiscal/core/tables/chave.h"
 #include "fiscal/issuing/nfce/numeracao_nfce.h"
 #include "fiscal/issuing/nfe/rateio_nfe.h"
 

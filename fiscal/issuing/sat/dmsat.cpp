@@ -6,7 +6,7 @@
 #include "base/errors.h"
 #include "base/home.h"
 #include "db/dataset.h"
-#include "fiscal/core/leitor.h"
+#include "fiscal/core/xml/leitor.h"
 #include "fiscal/issuing/configuracao_fiscal.h"
 #include "fiscal/issuing/registros_nfce.h"
 #include "fiscal/sat/sat_mfe.h"

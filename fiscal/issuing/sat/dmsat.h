@@ -12,7 +12,7 @@
 // The component signs with libxml2 (XmlSignLib xsLibXml2). The VFP-e messages of a card payment
 // (EnviarPagamentoPOS, EnviarPagamentoTEF) carry no demonstration keys: the program holds none.
 #include "app/data/contexto.h"
-#include "devices/posprinter.h"
+#include "devices/printer/posprinter.h"
 #include "fiscal/sat/impressao/extrato_escpos.h"
 #include "fiscal/sat/impressao/extrato_fortes.h"
 #include "fiscal/sat/integrador.h"

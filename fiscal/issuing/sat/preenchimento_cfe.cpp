@@ -4,7 +4,7 @@
 #include "base/errors.h"
 #include "db/conexao.h"
 #include "db/dataset.h"
-#include "fiscal/core/validador.h"
+#include "fiscal/core/xml/validador.h"
 #include "fiscal/issuing/preenchimento_nfce.h"
 #include "fiscal/issuing/sat/dmsat.h"
 #include "fiscal/sat/cfe.h"

@@ -25,7 +25,7 @@
 // on the subtotal. EmitirCFeDaVenda is the payment screen's fiscal hook for a SAT or MF-e
 // company: the receipt prints after the recording, and a printer failure is only a warning.
 #include "base/currency.h"
-#include "fiscal/core/tabelas.h"
+#include "fiscal/core/tables/tabelas.h"
 #include "fiscal/issuing/registros_nfce.h"
 
 #include <QDateTime>

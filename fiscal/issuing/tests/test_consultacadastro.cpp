@@ -2,7 +2,7 @@
 // ConsultaIE over a fake and, end to end, against the tax-authority simulator on loopback.
 #include "testsupport/fontes.h"
 #include "app/tests/ambiente.h"
-#include "fiscal/core/dfessl.h"
+#include "fiscal/core/signing/dfessl.h"
 #include "fiscal/issuing/consultacadastro.h"
 
 #include <QFile>

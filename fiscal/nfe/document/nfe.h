@@ -8,8 +8,8 @@
 // value means "not set"); unit prices and sugar-cane quantities are double as the layout carries
 // ten decimal places for them.
 #include "base/currency.h"
-#include "fiscal/core/assinatura.h"
-#include "fiscal/core/tabelas.h"
+#include "fiscal/core/signing/assinatura.h"
+#include "fiscal/core/tables/tabelas.h"
 #include "fiscal/nfe/document/lista.h"
 #include "fiscal/nfe/document/procnfe.h"
 #include "fiscal/nfe/document/tabelas_nfe.h"

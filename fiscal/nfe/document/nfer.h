@@ -14,7 +14,7 @@
 // never keeps groups of the previous one. A code the tables do not know (a supplier's document
 // may carry one) reads as the table's fallback value, as the layout's readers always did, and
 // is also listed in Avisos so the caller can tell the user.
-#include "fiscal/core/leitor.h"
+#include "fiscal/core/xml/leitor.h"
 #include "fiscal/nfe/document/nfe.h"
 
 #include <QStringList>

@@ -4,7 +4,7 @@
 // codec's fallback and, when a warning list is given, adds one line to it.
 #include "base/currency.h"
 #include "base/errors.h"
-#include "fiscal/core/leitor.h"
+#include "fiscal/core/xml/leitor.h"
 
 #include <QDateTime>
 #include <QStringList>

@@ -1,10 +1,10 @@
 // NF-e writer: the document frame, identification and parties.
 #include "fiscal/nfe/document/nfew.h"
 
-#include "fiscal/core/chave.h"
-#include "fiscal/core/estados.h"
+#include "fiscal/core/tables/chave.h"
+#include "fiscal/core/tables/estados.h"
 #include "fiscal/core/fiscalutil.h"
-#include "fiscal/core/municipios.h"
+#include "fiscal/core/tables/municipios.h"
 #include "fiscal/nfe/document/nfew_comum.h"
 #include "fiscal/nfe/document/procnfe.h"
 

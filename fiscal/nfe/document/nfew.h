@@ -13,8 +13,8 @@
 // A document is written once per signing: after the signer only its tail (the NFC-e supplement,
 // the signature, the end tag) is written again, by GerarFim from FimDoCorpo, and joined to the body
 // exactly as it was signed, without line breaks, so an indented layout keeps a valid signature.
-#include "fiscal/core/gerador.h"
-#include "fiscal/core/tabelas.h"
+#include "fiscal/core/xml/gerador.h"
+#include "fiscal/core/tables/tabelas.h"
 #include "fiscal/nfe/document/nfe.h"
 
 #include <QString>

@@ -1,8 +1,8 @@
 // NF-e writer: the items, their product groups and the head of their tax group.
-#include "fiscal/core/chave.h"
-#include "fiscal/core/estados.h"
+#include "fiscal/core/tables/chave.h"
+#include "fiscal/core/tables/estados.h"
 #include "fiscal/core/fiscalutil.h"
-#include "fiscal/core/validador.h"
+#include "fiscal/core/xml/validador.h"
 #include "fiscal/nfe/document/nfew.h"
 #include "fiscal/nfe/document/nfew_comum.h"
 

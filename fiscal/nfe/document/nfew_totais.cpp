@@ -1,5 +1,5 @@
 // NF-e writer: totals, transport, billing, payment and the closing groups of infNFe.
-#include "fiscal/core/estados.h"
+#include "fiscal/core/tables/estados.h"
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/nfe/document/nfew.h"
 #include "fiscal/nfe/document/nfew_comum.h"

@@ -1,8 +1,8 @@
 #include "fiscal/nfe/document/procnfe.h"
 
-#include "fiscal/core/estados.h"
+#include "fiscal/core/tables/estados.h"
 #include "fiscal/core/fiscalutil.h"
-#include "fiscal/core/leitor.h"
+#include "fiscal/core/xml/leitor.h"
 
 #include <QFile>
 #include <QFileInfo>

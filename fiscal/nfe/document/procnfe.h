@@ -5,8 +5,8 @@
 // Two ways to fill it: XML_NFe and XML_prot given directly, or both left empty so that GerarXML
 // assembles them from files (PathNFe with PathRetConsReciNFe or PathRetConsSitNFe) or from the
 // protocol properties below.
-#include "fiscal/core/gerador.h"
-#include "fiscal/core/tabelas.h"
+#include "fiscal/core/xml/gerador.h"
+#include "fiscal/core/tables/tabelas.h"
 
 #include <QDateTime>
 #include <QString>

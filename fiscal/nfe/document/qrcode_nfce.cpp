@@ -1,8 +1,8 @@
 #include "fiscal/nfe/document/qrcode_nfce.h"
 
-#include "fiscal/core/estados.h"
+#include "fiscal/core/tables/estados.h"
 #include "fiscal/core/fiscalutil.h"
-#include "fiscal/core/gerador_excecao.h"
+#include "fiscal/core/xml/gerador_excecao.h"
 
 #include <QCryptographicHash>
 

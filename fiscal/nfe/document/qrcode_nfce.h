@@ -6,7 +6,7 @@
 // These functions take the service-table address as an argument so they can be used (and tested)
 // without a component; the NF-e component looks the address up and calls them.
 #include "base/currency.h"
-#include "fiscal/core/tabelas.h"
+#include "fiscal/core/tables/tabelas.h"
 #include "fiscal/nfe/document/nfe.h"
 #include "fiscal/nfe/document/tabelas_nfe.h"
 

@@ -4,8 +4,8 @@
 // regras_negocio_itens.cpp.
 #include "fiscal/nfe/document/regras_negocio.h"
 
-#include "fiscal/core/chave.h"
-#include "fiscal/core/estados.h"
+#include "fiscal/core/tables/chave.h"
+#include "fiscal/core/tables/estados.h"
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/nfe/document/regras_negocio_comum.h"
 

@@ -22,7 +22,7 @@
 // they refuse for totals, payments, clock, code, environment or state it refuses with the same
 // code), through fiscal/nfe/tests/dono_simulador.h, an owner that signs with the simulator's
 // certificate.
-#include "fiscal/core/tabelas.h"
+#include "fiscal/core/tables/tabelas.h"
 
 #include <QDateTime>
 #include <QStringList>

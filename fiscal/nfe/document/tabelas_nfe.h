@@ -1,10 +1,10 @@
 #pragma once
 // Enumerations that only the NF-e and NFC-e carry, and their codecs.
 //
-// Same rules as the shared tables (fiscal/core/conversao.h): rows in order, the last matching row
+// Same rules as the shared tables (fiscal/core/xml/conversao.h): rows in order, the last matching row
 // wins, reading ignores letter case, an unknown code reads as the first row with ok = false, and a
 // value without a row writes as an empty text. Nothing here raises.
-#include "fiscal/core/tabelas.h"
+#include "fiscal/core/tables/tabelas.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "fiscal/nfe/impressao/danfe_base.h"
 
-#include "fiscal/core/formatacao.h"
+#include "fiscal/core/tables/formatacao.h"
 #include "fiscal/impressao/textos.h"
 #include "fiscal/nfe/componente_nfe.h"
 

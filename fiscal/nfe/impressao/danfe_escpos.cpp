@@ -1,9 +1,9 @@
 #include "fiscal/nfe/impressao/danfe_escpos.h"
 
-#include "devices/posprinter.h"
-#include "fiscal/core/chave.h"
+#include "devices/printer/posprinter.h"
+#include "fiscal/core/tables/chave.h"
 #include "fiscal/core/fiscalutil.h"
-#include "fiscal/core/formatacao.h"
+#include "fiscal/core/tables/formatacao.h"
 #include "fiscal/impressao/textos.h"
 #include "fiscal/nfe/componente_nfe.h"
 

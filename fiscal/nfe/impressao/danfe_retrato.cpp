@@ -1,7 +1,7 @@
 #include "fiscal/nfe/impressao/danfe_retrato.h"
 
-#include "fiscal/core/chave.h"
-#include "fiscal/core/formatacao.h"
+#include "fiscal/core/tables/chave.h"
+#include "fiscal/core/tables/formatacao.h"
 #include "fiscal/impressao/dfe_report.h"
 #include "fiscal/impressao/textos.h"
 #include "fiscal/nfe/impressao/danfe_rl.h"

@@ -1,8 +1,8 @@
 #include "fiscal/nfe/impressao/danfe_texto.h"
 
-#include "fiscal/core/chave.h"
-#include "fiscal/core/estados.h"
-#include "fiscal/core/formatacao.h"
+#include "fiscal/core/tables/chave.h"
+#include "fiscal/core/tables/estados.h"
+#include "fiscal/core/tables/formatacao.h"
 #include "fiscal/impressao/textos.h"
 
 #include <functional>

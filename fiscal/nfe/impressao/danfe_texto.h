@@ -4,7 +4,7 @@
 // texts of the item's specific groups, referenced documents, contingency, protocol, payments and
 // approximate taxes that fill the additional-data field) and TVORaNFeDANFCEClass (NFC-e: the
 // receipt switches and the description of a payment).
-#include "devices/posprinter_tipos.h"
+#include "devices/printer/posprinter_tipos.h"
 #include "fiscal/nfe/impressao/danfe_base.h"
 
 namespace quorel {

@@ -1,7 +1,7 @@
 #include "fiscal/nfe/messages/distdfe.h"
 
 #include "base/errors.h"
-#include "fiscal/core/chave.h"
+#include "fiscal/core/tables/chave.h"
 #include "fiscal/nfe/document/nfer_campos.h"
 
 #include <QFile>

@@ -8,9 +8,9 @@
 // NSUs are texts of up to 15 digits, never squeezed through a 32-bit integer: a large NSU must
 // never restart the distribution from zero.
 #include "base/currency.h"
-#include "fiscal/core/gerador.h"
-#include "fiscal/core/leitor.h"
-#include "fiscal/core/tabelas.h"
+#include "fiscal/core/xml/gerador.h"
+#include "fiscal/core/xml/leitor.h"
+#include "fiscal/core/tables/tabelas.h"
 #include "fiscal/nfe/document/lista.h"
 
 #include <QByteArray>

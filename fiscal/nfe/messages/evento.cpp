@@ -1,7 +1,7 @@
 #include "fiscal/nfe/messages/evento.h"
 
-#include "fiscal/core/chave.h"
-#include "fiscal/core/estados.h"
+#include "fiscal/core/tables/chave.h"
+#include "fiscal/core/tables/estados.h"
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/nfe/document/nfer_campos.h"
 #include "fiscal/nfe/document/nfew_comum.h"

@@ -13,10 +13,10 @@
 // whole. The reply reader catches every error and answers false.
 #include "base/currency.h"
 #include "base/errors.h"
-#include "fiscal/core/assinatura.h"
-#include "fiscal/core/gerador.h"
-#include "fiscal/core/leitor.h"
-#include "fiscal/core/tabelas.h"
+#include "fiscal/core/signing/assinatura.h"
+#include "fiscal/core/xml/gerador.h"
+#include "fiscal/core/xml/leitor.h"
+#include "fiscal/core/tables/tabelas.h"
 #include "fiscal/nfe/document/nfe.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "fiscal/nfe/messages/inutilizacao.h"
 
-#include "fiscal/core/estados.h"
+#include "fiscal/core/tables/estados.h"
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/nfe/document/nfer_campos.h"
 #include "fiscal/nfe/document/nfew_comum.h"

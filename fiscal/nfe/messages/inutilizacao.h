@@ -6,10 +6,10 @@
 // The request's identifier is "ID" + state (2) + year (2) + CNPJ (14) + model (2) + series (3)
 // + first and last number (9 each), 43 characters; an issuer with a CPF in state 51 writes
 // "000" + CPF in the CNPJ places. Broken rules are alerts: the request is still written whole.
-#include "fiscal/core/assinatura.h"
-#include "fiscal/core/gerador.h"
-#include "fiscal/core/leitor.h"
-#include "fiscal/core/tabelas.h"
+#include "fiscal/core/signing/assinatura.h"
+#include "fiscal/core/xml/gerador.h"
+#include "fiscal/core/xml/leitor.h"
+#include "fiscal/core/tables/tabelas.h"
 
 #include <QDateTime>
 #include <QString>

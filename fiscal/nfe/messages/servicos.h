@@ -7,10 +7,10 @@
 // Gerador.ArquivoFormatoXML and answers true when no field rule was broken.
 // Readers: the caller puts the reply into Leitor.Arquivo; LerXml answers true when the reply's
 // root was found, false when it is missing or the text is malformed. Each read starts clean.
-#include "fiscal/core/gerador.h"
-#include "fiscal/core/leitor.h"
-#include "fiscal/core/recibo_dfe.h"
-#include "fiscal/core/tabelas.h"
+#include "fiscal/core/xml/gerador.h"
+#include "fiscal/core/xml/leitor.h"
+#include "fiscal/core/webservices/recibo_dfe.h"
+#include "fiscal/core/tables/tabelas.h"
 #include "fiscal/nfe/document/lista.h"
 
 #include <QDateTime>

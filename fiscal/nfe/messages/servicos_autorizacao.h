@@ -6,8 +6,8 @@
 // Callers put the reply into Leitor.Arquivo and call LerXml, which answers false when the root
 // element is missing or the text is malformed. Every read starts from a clean reply, so a reader
 // reused for another document never shows the previous one's protocol or events.
-#include "fiscal/core/leitor.h"
-#include "fiscal/core/tabelas.h"
+#include "fiscal/core/xml/leitor.h"
+#include "fiscal/core/tables/tabelas.h"
 #include "fiscal/nfe/document/procnfe.h"
 #include "fiscal/nfe/messages/evento.h"
 

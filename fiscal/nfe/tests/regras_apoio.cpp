@@ -1,6 +1,6 @@
 #include "regras_apoio.h"
 
-#include "fiscal/core/chave.h"
+#include "fiscal/core/tables/chave.h"
 
 #include <gtest/gtest.h>
 

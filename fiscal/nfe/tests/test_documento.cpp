@@ -2,7 +2,7 @@
 #include "testsupport/juizes.h"
 #include "documentos.h"
 
-#include "fiscal/core/chave.h"
+#include "fiscal/core/tables/chave.h"
 #include "fiscal/nfe/document/nfew.h"
 
 #include <gtest/gtest.h>

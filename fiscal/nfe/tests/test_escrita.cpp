@@ -2,7 +2,7 @@
 // product groups, the other item taxes and the groups after the items.
 #include "documentos.h"
 
-#include "fiscal/core/chave.h"
+#include "fiscal/core/tables/chave.h"
 #include "fiscal/nfe/document/nfew.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // the readers of replies and event documents.
 #include "apoio_leitura.h"
 
-#include "fiscal/core/chave.h"
+#include "fiscal/core/tables/chave.h"
 #include "fiscal/nfe/messages/evento.h"
 
 #include <gtest/gtest.h>

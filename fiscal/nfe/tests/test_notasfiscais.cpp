@@ -5,7 +5,7 @@
 #include "apoio_leitura.h"
 #include "documentos.h"
 #include "fiscal/core/fiscalutil.h"
-#include "fiscal/core/gerador_excecao.h"
+#include "fiscal/core/xml/gerador_excecao.h"
 #include "fiscal/nfe/notasfiscais.h"
 #include "testsupport/servidor_tls.h"
 

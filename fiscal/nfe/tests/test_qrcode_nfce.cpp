@@ -1,8 +1,8 @@
 // NFC-e QR content, consult version and contingency key, against vectors worked out by hand
 // (the SHA-1 digests with an independent tool), and the painted QR read back by zbarimg.
-#include "devices/raster.h"
+#include "devices/printer/raster.h"
 #include "fiscal/core/fiscalutil.h"
-#include "fiscal/core/gerador_excecao.h"
+#include "fiscal/core/xml/gerador_excecao.h"
 #include "fiscal/nfe/document/qrcode_nfce.h"
 
 #include <QImage>

@@ -7,7 +7,7 @@
 #include "apoio_ws.h"
 #include "testsupport/simulador_sefaz.h"
 
-#include "fiscal/core/dfessl.h"
+#include "fiscal/core/signing/dfessl.h"
 #include "fiscal/nfe/messages/distdfe.h"
 #include "fiscal/nfe/messages/evento.h"
 #include "fiscal/nfe/document/nfer.h"

@@ -23,8 +23,8 @@
 // The messages: a rejection reads "Retorno:" + cStat + " - " + xMotivo; a stopped service or
 // excessive use reads the same way; a communication failure gives the service's heading (when
 // it has one) and what went wrong.
-#include "fiscal/core/falhas_dfe.h"
-#include "fiscal/core/gerador_excecao.h"
+#include "fiscal/core/webservices/falhas_dfe.h"
+#include "fiscal/core/xml/gerador_excecao.h"
 
 #include <QString>
 

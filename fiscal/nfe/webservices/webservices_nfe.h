@@ -24,7 +24,7 @@
 // A receipt is polled at most Tentativas + 1 times, at least one second apart; Abandonar aborts the
 // HTTPS exchange and cuts the wait short. Tests: fiscal/nfe/tests/test_webservices.cpp answers the
 // component itself; test_webservices_sefaz.cpp runs it against the tax-authority simulator.
-#include "fiscal/core/webservice.h"
+#include "fiscal/core/webservices/webservice.h"
 #include "fiscal/nfe/document/tabelas_nfe.h"
 #include "fiscal/nfe/messages/distdfe.h"
 #include "fiscal/nfe/messages/evento.h"

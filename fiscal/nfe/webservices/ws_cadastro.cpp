@@ -3,7 +3,7 @@
 #include "fiscal/nfe/webservices/webservices_nfe.h"
 #include "fiscal/nfe/webservices/ws_comum.h"
 
-#include "fiscal/core/estados.h"
+#include "fiscal/core/tables/estados.h"
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/nfe/componente_nfe.h"
 

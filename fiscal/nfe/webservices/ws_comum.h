@@ -1,8 +1,8 @@
 #pragma once
 // Small text pieces shared by the NF-e web services (not for use outside them).
 #include "base/errors.h"
-#include "fiscal/core/ws_texto.h"
-#include "fiscal/core/gerador.h"
+#include "fiscal/core/webservices/ws_texto.h"
+#include "fiscal/core/xml/gerador.h"
 
 #include <QDateTime>
 #include <QString>

@@ -2,8 +2,8 @@
 #include "fiscal/nfe/webservices/webservices_nfe.h"
 #include "fiscal/nfe/webservices/ws_comum.h"
 
-#include "fiscal/core/chave.h"
-#include "fiscal/core/estados.h"
+#include "fiscal/core/tables/chave.h"
+#include "fiscal/core/tables/estados.h"
 #include "fiscal/nfe/componente_nfe.h"
 #include "fiscal/nfe/document/nfew_comum.h"
 

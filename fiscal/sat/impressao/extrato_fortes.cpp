@@ -1,9 +1,9 @@
 #include "fiscal/sat/impressao/extrato_fortes.h"
 
 #include "base/errors.h"
-#include "fiscal/core/chave.h"
+#include "fiscal/core/tables/chave.h"
 #include "fiscal/core/fiscalutil.h"
-#include "fiscal/core/formatacao.h"
+#include "fiscal/core/tables/formatacao.h"
 #include "fiscal/impressao/dfe_report.h"
 #include "fiscal/impressao/folha.h"
 #include "fiscal/impressao/textos.h"

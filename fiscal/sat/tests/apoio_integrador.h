@@ -3,7 +3,7 @@
 // and pauses are taken over: each pause advances the clock and lets the stand-in look at the
 // folders, so a 25-second wait runs in an instant and every step happens in a known order.
 #include "base/textcodec.h"
-#include "fiscal/core/leitor.h"
+#include "fiscal/core/xml/leitor.h"
 #include "fiscal/sat/integrador.h"
 
 #include <QDir>

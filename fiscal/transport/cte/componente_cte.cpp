@@ -1,7 +1,7 @@
 #include "fiscal/transport/cte/componente_cte.h"
-#include "fiscal/core/validadorutil.h"
+#include "fiscal/core/xml/validadorutil.h"
 
-#include "fiscal/core/estados.h"
+#include "fiscal/core/tables/estados.h"
 #include "fiscal/transport/cte/cte.h"
 #include "fiscal/transport/cte/dacte.h"
 #include "fiscal/transport/cte/excecao.h"

@@ -8,7 +8,7 @@
 // the program; a file of that name in the data folder replaces it). Everything runs on the
 // caller's thread; one component serves one caller at a time.
 #include "fiscal/core/componente.h"
-#include "fiscal/core/falhas_dfe.h"
+#include "fiscal/core/webservices/falhas_dfe.h"
 #include "fiscal/transport/cte/configuracao_cte.h"
 #include "fiscal/transport/cte/conhecimentos.h"
 #include "fiscal/transport/cte/eventos.h"

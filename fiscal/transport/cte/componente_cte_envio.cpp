@@ -3,7 +3,7 @@
 #include "fiscal/transport/cte/componente_cte.h"
 
 #include "fiscal/core/fiscalutil.h"
-#include "fiscal/core/ws_texto.h"
+#include "fiscal/core/webservices/ws_texto.h"
 #include "fiscal/transport/cte/dacte.h"
 #include "fiscal/transport/cte/excecao.h"
 #include "fiscal/transport/cte/webservices_cte.h"

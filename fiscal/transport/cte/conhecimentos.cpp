@@ -2,10 +2,10 @@
 
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/core/lista_documentos.h"
-#include "fiscal/core/textoxml.h"
-#include "fiscal/core/chave.h"
+#include "fiscal/core/xml/textoxml.h"
+#include "fiscal/core/tables/chave.h"
 #include "fiscal/transport/cte/componente_cte.h"
-#include "fiscal/core/validadorutil.h"
+#include "fiscal/core/xml/validadorutil.h"
 #include "fiscal/transport/cte/dacte.h"
 #include "fiscal/transport/cte/escrita.h"
 #include "fiscal/transport/cte/excecao.h"

@@ -1,6 +1,6 @@
 #include "fiscal/transport/cte/conversao.h"
 
-#include "fiscal/core/conversao.h"
+#include "fiscal/core/xml/conversao.h"
 
 namespace quorel::cte {
 

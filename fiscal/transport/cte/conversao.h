@@ -3,7 +3,7 @@
 // was known; an unknown code gives the table's first value, letter case is ignored), the print
 // texts of the auxiliary document, the service and schema names, the layout version as value,
 // text and number, the model prefixes and the CT-e event codes.
-#include "fiscal/core/tabelas.h"
+#include "fiscal/core/tables/tabelas.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #include "fiscal/transport/cte/cte.h"
 
-#include "fiscal/core/chave.h"
+#include "fiscal/core/tables/chave.h"
 #include "fiscal/core/fiscalutil.h"
-#include "fiscal/core/leitor.h"
-#include "fiscal/core/textoxml.h"
+#include "fiscal/core/xml/leitor.h"
+#include "fiscal/core/xml/textoxml.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -5,9 +5,9 @@
 // quantities are Currency (four places); the apportioned quantities and a few counts the layout
 // keeps as plain numbers are double. A null QDateTime is "no date".
 #include "base/currency.h"
-#include "fiscal/core/assinatura.h"
+#include "fiscal/core/signing/assinatura.h"
 #include "fiscal/core/listadona.h"
-#include "fiscal/core/tabelas.h"
+#include "fiscal/core/tables/tabelas.h"
 #include "fiscal/transport/cte/conversao.h"
 
 #include <QDateTime>

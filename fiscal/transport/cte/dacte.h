@@ -7,7 +7,7 @@
 // Without a document (nullptr) the print operations print every document of the linked
 // component's list; the event operations print the linked component's event batch.
 #include "fiscal/impressao/relatorio_dfe.h"
-#include "fiscal/core/tabelas.h"
+#include "fiscal/core/tables/tabelas.h"
 
 class QIODevice;
 

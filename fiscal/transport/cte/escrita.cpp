@@ -1,11 +1,11 @@
 // The frame, identification, complement and parties of the CT-e writer.
 #include "fiscal/transport/cte/escrita.h"
 
-#include "fiscal/core/chave.h"
-#include "fiscal/core/estados.h"
+#include "fiscal/core/tables/chave.h"
+#include "fiscal/core/tables/estados.h"
 #include "fiscal/core/fiscalutil.h"
-#include "fiscal/core/municipios.h"
-#include "fiscal/core/validadorutil.h"
+#include "fiscal/core/tables/municipios.h"
+#include "fiscal/core/xml/validadorutil.h"
 
 namespace quorel::cte {
 

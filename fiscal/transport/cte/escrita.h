@@ -4,7 +4,7 @@
 // own checks become alerts, the whole document is still written, and GerarXml returns false when
 // there is any alert. The access key is computed on every call and stored in the model
 // (infCTe.Id, ide.cCT, ide.cDV); an empty country of a party's address becomes 1058 in the model.
-#include "fiscal/core/gerador.h"
+#include "fiscal/core/xml/gerador.h"
 #include "fiscal/transport/cte/cte.h"
 
 namespace quorel::cte {

@@ -2,9 +2,9 @@
 // references, the downloaders, the technical responsible and the GTV-e detail of the CT-e writer.
 #include "fiscal/transport/cte/escrita.h"
 
-#include "fiscal/core/chave.h"
+#include "fiscal/core/tables/chave.h"
 #include "fiscal/core/fiscalutil.h"
-#include "fiscal/core/validadorutil.h"
+#include "fiscal/core/xml/validadorutil.h"
 
 namespace quorel::cte {
 

@@ -2,10 +2,10 @@
 // The modal layouts number their items from "#01" again.
 #include "fiscal/transport/cte/escrita.h"
 
-#include "fiscal/core/chave.h"
-#include "fiscal/core/estados.h"
+#include "fiscal/core/tables/chave.h"
+#include "fiscal/core/tables/estados.h"
 #include "fiscal/core/fiscalutil.h"
-#include "fiscal/core/validadorutil.h"
+#include "fiscal/core/xml/validadorutil.h"
 
 namespace quorel::cte {
 

@@ -1,10 +1,10 @@
 // Service values, taxes, cargo, carried and previous documents and insurance of the CT-e writer.
 #include "fiscal/transport/cte/escrita.h"
 
-#include "fiscal/core/chave.h"
-#include "fiscal/core/estados.h"
+#include "fiscal/core/tables/chave.h"
+#include "fiscal/core/tables/estados.h"
 #include "fiscal/core/fiscalutil.h"
-#include "fiscal/core/validadorutil.h"
+#include "fiscal/core/xml/validadorutil.h"
 
 namespace quorel::cte {
 

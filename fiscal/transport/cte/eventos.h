@@ -16,11 +16,11 @@
 // with an alert and an empty output, so no event is ever taken as sent when it was not written.
 #include "base/currency.h"
 #include "base/errors.h"
-#include "fiscal/core/assinatura.h"
-#include "fiscal/core/gerador.h"
-#include "fiscal/core/leitor.h"
+#include "fiscal/core/signing/assinatura.h"
+#include "fiscal/core/xml/gerador.h"
+#include "fiscal/core/xml/leitor.h"
 #include "fiscal/core/listadona.h"
-#include "fiscal/core/tabelas.h"
+#include "fiscal/core/tables/tabelas.h"
 #include "fiscal/transport/cte/conversao.h"
 
 #include <QDateTime>

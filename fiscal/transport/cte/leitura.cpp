@@ -2,7 +2,7 @@
 
 #include "base/errors.h"
 #include "fiscal/core/fiscalutil.h"
-#include "fiscal/core/leitor_campos.h"
+#include "fiscal/core/xml/leitor_campos.h"
 
 #include <QRegularExpression>
 

@@ -6,7 +6,7 @@
 // Codes that are not in their table read as the table's first value; a missing Id or versao, a
 // number, date or time that does not convert where the layout requires one, a cUnid outside its
 // table and a document type declaration raise quorel::Erro; the model then holds what was read.
-#include "fiscal/core/leitor.h"
+#include "fiscal/core/xml/leitor.h"
 #include "fiscal/transport/cte/cte.h"
 
 namespace quorel::cte {

@@ -1,9 +1,9 @@
 #include "fiscal/transport/cte/mensagens.h"
 
-#include "fiscal/core/chave.h"
-#include "fiscal/core/estados.h"
+#include "fiscal/core/tables/chave.h"
+#include "fiscal/core/tables/estados.h"
 #include "fiscal/core/fiscalutil.h"
-#include "fiscal/core/leitor_campos.h"
+#include "fiscal/core/xml/leitor_campos.h"
 #include "fiscal/transport/cte/leitura.h"
 
 #include <QFile>

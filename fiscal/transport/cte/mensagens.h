@@ -4,11 +4,11 @@
 // the protocol, the cancellation and the events (retConsSitCTe), and the voiding of a range of
 // numbers (inutCTe) with its answer (retInutCTe). Writers record alerts and never raise; readers
 // answer false when the root group is missing or anything failed while reading.
-#include "fiscal/core/assinatura.h"
-#include "fiscal/core/gerador.h"
-#include "fiscal/core/leitor.h"
+#include "fiscal/core/signing/assinatura.h"
+#include "fiscal/core/xml/gerador.h"
+#include "fiscal/core/xml/leitor.h"
 #include "fiscal/core/listadona.h"
-#include "fiscal/core/retorno_dfe.h"
+#include "fiscal/core/webservices/retorno_dfe.h"
 #include "fiscal/transport/cte/cte.h"
 #include "fiscal/transport/cte/eventos.h"
 

@@ -3,7 +3,7 @@
 // from TCTeWebService, which fills the steps of the shared cycle TDFeWebService (fiscal/core/
 // webservice.h) with what every CT-e service shares: the service-table lookup, the "cteCabecMsg"
 // header, the component status around the call, the reply extraction and the typed failures of
-// fiscal/core/falhas_dfe.h (ERejeicaoDFe, EFalhaServicoDFe, a local problem otherwise).
+// fiscal/core/webservices/falhas_dfe.h (ERejeicaoDFe, EFalhaServicoDFe, a local problem otherwise).
 // TWebServices owns one object of each service the component runs.
 //
 //   TCTeRecepcao     batch of CT-e (enviCTe, answered by a receipt), one CT-e at once
@@ -26,8 +26,8 @@
 //   voiding      digits of the request's Id                 ped-inu / inu  (<prefix>-procInutCTe.xml)
 //   events       lote                                       ped-eve / eve  (<Id digits>-procEventoCTe.xml)
 // A message over 512000 characters is refused before any connection.
-#include "fiscal/core/falhas_dfe.h"
-#include "fiscal/core/webservice.h"
+#include "fiscal/core/webservices/falhas_dfe.h"
+#include "fiscal/core/webservices/webservice.h"
 #include "fiscal/transport/cte/configuracao_cte.h"
 #include "fiscal/transport/cte/conversao.h"
 #include "fiscal/transport/cte/cte.h"

@@ -1,11 +1,11 @@
 // The base of the CT-e web services, the sending and receipt services and the container.
 #include "fiscal/transport/cte/webservices_cte.h"
 
-#include "fiscal/core/estados.h"
+#include "fiscal/core/tables/estados.h"
 #include "fiscal/core/fiscalutil.h"
-#include "fiscal/core/recibo_dfe.h"
-#include "fiscal/core/ws_texto.h"
-#include "fiscal/core/xml_seguro.h"
+#include "fiscal/core/webservices/recibo_dfe.h"
+#include "fiscal/core/webservices/ws_texto.h"
+#include "fiscal/core/xml/xml_seguro.h"
 #include "fiscal/transport/cte/componente_cte.h"
 #include "fiscal/transport/cte/excecao.h"
 

@@ -1,10 +1,10 @@
 // The CT-e consult, number-voiding and event services.
 #include "fiscal/transport/cte/webservices_cte.h"
 
-#include "fiscal/core/chave.h"
-#include "fiscal/core/estados.h"
+#include "fiscal/core/tables/chave.h"
+#include "fiscal/core/tables/estados.h"
 #include "fiscal/core/fiscalutil.h"
-#include "fiscal/core/ws_texto.h"
+#include "fiscal/core/webservices/ws_texto.h"
 #include "fiscal/transport/cte/componente_cte.h"
 #include "fiscal/transport/cte/excecao.h"
 

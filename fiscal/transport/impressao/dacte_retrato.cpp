@@ -1,8 +1,8 @@
 #include "fiscal/transport/impressao/dacte_retrato.h"
 #include "fiscal/transport/impressao/quadros.h"
 
-#include "fiscal/core/chave.h"
-#include "fiscal/core/formatacao.h"
+#include "fiscal/core/tables/chave.h"
+#include "fiscal/core/tables/formatacao.h"
 #include "fiscal/impressao/dfe_report.h"
 #include "fiscal/impressao/textos.h"
 #include "report/pintor.h"

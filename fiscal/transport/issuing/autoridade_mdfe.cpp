@@ -1,7 +1,7 @@
 #include "fiscal/transport/issuing/autoridade_mdfe.h"
 
 #include "base/errors.h"
-#include "fiscal/core/falhas_dfe.h"
+#include "fiscal/core/webservices/falhas_dfe.h"
 #include "fiscal/transport/mdfe/componente_mdfe.h"
 #include "fiscal/transport/mdfe/webservices_mdfe.h"
 

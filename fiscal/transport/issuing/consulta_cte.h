@@ -7,7 +7,7 @@
 #include "app/shell/permissoes.h"
 #include "db/dataset.h"
 #include "fiscal/transport/issuing/lista_transporte.h"
-#include "fiscal/core/tabelas.h"
+#include "fiscal/core/tables/tabelas.h"
 #include "report/dados.h"
 
 #include <QDate>

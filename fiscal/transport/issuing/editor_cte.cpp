@@ -8,7 +8,7 @@
 #include "base/valor_digitado.h"
 #include "db/conexao.h"
 #include "db/dataset.h"
-#include "fiscal/core/chave.h"
+#include "fiscal/core/tables/chave.h"
 #include "fiscal/transport/issuing/autoridade_cte.h"
 #include "fiscal/transport/issuing/numeracao_cte.h"
 #include "people/transportadora.h"

@@ -7,7 +7,7 @@
 #include "base/dinheiro.h"
 #include "base/errors.h"
 #include "db/conexao.h"
-#include "fiscal/core/chave.h"
+#include "fiscal/core/tables/chave.h"
 #include "fiscal/transport/issuing/autoridade_mdfe.h"
 #include "fiscal/transport/mdfe/webservices_mdfe.h"
 

@@ -2,7 +2,7 @@
 // What the transport desks (road CT-e, CT-e OS, MDF-e) share to read and write their rows: a row
 // as a map from upper-case column name to value, punctuation taken out of registry numbers, and
 // the environment chosen by the company's AMBIENTE parameter.
-#include "fiscal/core/tabelas.h"
+#include "fiscal/core/tables/tabelas.h"
 
 #include <QList>
 #include <QString>

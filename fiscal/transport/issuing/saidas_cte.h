@@ -1,7 +1,7 @@
 #pragma once
 // What the road CT-e and the CT-e OS desks do alike with an authorised document: its XML loaded
 // into the one engine, and its DACTE queued for WhatsApp.
-#include "fiscal/core/tabelas.h"
+#include "fiscal/core/tables/tabelas.h"
 
 #include <QString>
 #include <QVariant>

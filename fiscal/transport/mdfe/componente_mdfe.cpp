@@ -1,7 +1,7 @@
 #include "fiscal/transport/mdfe/componente_mdfe.h"
 
-#include "fiscal/core/estados.h"
-#include "fiscal/core/validadorutil.h"
+#include "fiscal/core/tables/estados.h"
+#include "fiscal/core/xml/validadorutil.h"
 #include "fiscal/transport/mdfe/damdfe.h"
 #include "fiscal/transport/mdfe/excecao.h"
 #include "fiscal/transport/mdfe/webservices_mdfe.h"

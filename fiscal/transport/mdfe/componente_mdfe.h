@@ -8,7 +8,7 @@
 // the program; a file of that name in the data folder replaces it): every state is served by
 // SVRS, whatever the emission form. Everything runs on the caller's thread.
 #include "fiscal/core/componente.h"
-#include "fiscal/core/falhas_dfe.h"
+#include "fiscal/core/webservices/falhas_dfe.h"
 #include "fiscal/transport/mdfe/configuracao_mdfe.h"
 #include "fiscal/transport/mdfe/eventos.h"
 #include "fiscal/transport/mdfe/manifestos.h"

@@ -2,7 +2,7 @@
 // The MDF-e code tables: each enumeration to its published code and back (ok tells whether the
 // code was known; an unknown code gives the table's first value), the service and schema names of
 // each message layout, the layout version, and the MDF-e event codes.
-#include "fiscal/core/tabelas.h"
+#include "fiscal/core/tables/tabelas.h"
 
 #include <QString>
 

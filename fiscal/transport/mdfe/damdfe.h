@@ -7,7 +7,7 @@
 // Without a manifest (nullptr) the print operations print every manifest of the linked
 // component's list; the event operations print the linked component's event batch.
 #include "fiscal/impressao/relatorio_dfe.h"
-#include "fiscal/core/tabelas.h"
+#include "fiscal/core/tables/tabelas.h"
 
 namespace quorel {
 class RAVOrIVi;

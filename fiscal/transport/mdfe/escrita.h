@@ -3,7 +3,7 @@
 // field rules of TGerador; broken rules and the writer's own checks become alerts, the whole
 // document is still written, and GerarXml returns false when there is any alert. The access key
 // is computed on every call and stored in the model (infMDFe.Id, Ide.cMDF, Ide.cDV).
-#include "fiscal/core/gerador.h"
+#include "fiscal/core/xml/gerador.h"
 #include "fiscal/transport/mdfe/mdfe.h"
 
 namespace quorel::mdfe {

@@ -1,10 +1,10 @@
 // The modal groups, the carried documents and the closing groups of the MDF-e writer.
 #include "fiscal/transport/mdfe/escrita.h"
 
-#include "fiscal/core/chave.h"
-#include "fiscal/core/estados.h"
+#include "fiscal/core/tables/chave.h"
+#include "fiscal/core/tables/estados.h"
 #include "fiscal/core/fiscalutil.h"
-#include "fiscal/core/validadorutil.h"
+#include "fiscal/core/xml/validadorutil.h"
 
 namespace quorel::mdfe {
 

@@ -1,12 +1,12 @@
 #include "fiscal/transport/mdfe/eventos.h"
 
-#include "fiscal/core/chave.h"
-#include "fiscal/core/descricao_eventos.h"
-#include "fiscal/core/estados.h"
+#include "fiscal/core/tables/chave.h"
+#include "fiscal/core/tables/descricao_eventos.h"
+#include "fiscal/core/tables/estados.h"
 #include "fiscal/core/fiscalutil.h"
-#include "fiscal/core/leitor_campos.h"
-#include "fiscal/core/retorno_dfe.h"
-#include "fiscal/core/validadorutil.h"
+#include "fiscal/core/xml/leitor_campos.h"
+#include "fiscal/core/webservices/retorno_dfe.h"
+#include "fiscal/core/xml/validadorutil.h"
 
 #include <QFile>
 

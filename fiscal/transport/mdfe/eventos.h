@@ -15,11 +15,11 @@
 // alert and the message is still written whole; a batch of more than one event writes nothing
 // and records an alert, so no event is ever taken as sent when it was not written.
 #include "base/errors.h"
-#include "fiscal/core/assinatura.h"
-#include "fiscal/core/gerador.h"
-#include "fiscal/core/leitor.h"
+#include "fiscal/core/signing/assinatura.h"
+#include "fiscal/core/xml/gerador.h"
+#include "fiscal/core/xml/leitor.h"
 #include "fiscal/core/listadona.h"
-#include "fiscal/core/tabelas.h"
+#include "fiscal/core/tables/tabelas.h"
 #include "fiscal/transport/mdfe/mdfe.h"
 
 #include <QDateTime>

@@ -2,7 +2,7 @@
 // The exception the MDF-e component, its manifest list, its printer link and its batch operations
 // raise for their own checks (a missing printer or mail component, an invalid key, a failed schema
 // check, a batch over the authority's limit).
-#include "fiscal/core/gerador_excecao.h"
+#include "fiscal/core/xml/gerador_excecao.h"
 
 namespace quorel::mdfe {
 

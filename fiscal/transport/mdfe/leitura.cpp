@@ -1,7 +1,7 @@
 #include "fiscal/transport/mdfe/leitura.h"
 
 #include "base/errors.h"
-#include "fiscal/core/leitor_campos.h"
+#include "fiscal/core/xml/leitor_campos.h"
 
 
 namespace quorel::mdfe {

@@ -3,7 +3,7 @@
 // wrapper (every group is searched in the whole text). The model is never cleared: lists are
 // appended to. A missing Id or versao, and a number, date or time that cannot be converted where
 // the layout requires one, raise quorel::Erro; the model then holds what was read before.
-#include "fiscal/core/leitor.h"
+#include "fiscal/core/xml/leitor.h"
 #include "fiscal/transport/mdfe/mdfe.h"
 
 namespace quorel::mdfe {

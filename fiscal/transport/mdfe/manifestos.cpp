@@ -1,10 +1,10 @@
 #include "fiscal/transport/mdfe/manifestos.h"
 
-#include "fiscal/core/chave.h"
+#include "fiscal/core/tables/chave.h"
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/core/lista_documentos.h"
-#include "fiscal/core/textoxml.h"
-#include "fiscal/core/validadorutil.h"
+#include "fiscal/core/xml/textoxml.h"
+#include "fiscal/core/xml/validadorutil.h"
 #include "fiscal/transport/mdfe/componente_mdfe.h"
 #include "fiscal/transport/mdfe/damdfe.h"
 #include "fiscal/transport/mdfe/escrita.h"

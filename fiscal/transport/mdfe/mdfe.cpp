@@ -1,8 +1,8 @@
 #include "fiscal/transport/mdfe/mdfe.h"
 
 #include "fiscal/core/fiscalutil.h"
-#include "fiscal/core/leitor.h"
-#include "fiscal/core/textoxml.h"
+#include "fiscal/core/xml/leitor.h"
+#include "fiscal/core/xml/textoxml.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

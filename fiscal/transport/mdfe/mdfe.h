@@ -3,9 +3,9 @@
 // layout (versions 1.00 and 3.00). The writer (escrita.h) turns it into XML and stores the
 // access key in it; the reader (leitura.h) fills it from XML. Every sub-object and list exists
 // for the document's whole life, whatever the modal: callers fill them in place.
-#include "fiscal/core/assinatura.h"
+#include "fiscal/core/signing/assinatura.h"
 #include "fiscal/core/listadona.h"
-#include "fiscal/core/tabelas.h"
+#include "fiscal/core/tables/tabelas.h"
 #include "fiscal/transport/mdfe/conversao.h"
 
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #include "fiscal/transport/mdfe/mensagens.h"
 
-#include "fiscal/core/chave.h"
-#include "fiscal/core/leitor_campos.h"
-#include "fiscal/core/validadorutil.h"
+#include "fiscal/core/tables/chave.h"
+#include "fiscal/core/xml/leitor_campos.h"
+#include "fiscal/core/xml/validadorutil.h"
 #include "fiscal/transport/mdfe/leitura.h"
 
 namespace quorel::mdfe {

@@ -5,10 +5,10 @@
 // query of an issuer's manifests not yet closed (consMDFeNaoEnc) with its answer
 // (retConsMDFeNaoEnc). Writers record alerts and never raise; readers answer false when the root
 // group is missing or anything failed while reading.
-#include "fiscal/core/gerador.h"
-#include "fiscal/core/leitor.h"
+#include "fiscal/core/xml/gerador.h"
+#include "fiscal/core/xml/leitor.h"
 #include "fiscal/core/listadona.h"
-#include "fiscal/core/retorno_dfe.h"
+#include "fiscal/core/webservices/retorno_dfe.h"
 #include "fiscal/transport/mdfe/eventos.h"
 #include "fiscal/transport/mdfe/mdfe.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The MDF-e component's web services, on the shared cycle TDFeWebService (fiscal/core/
-// webservice.h) and the typed failures of fiscal/core/falhas_dfe.h (ERejeicaoDFe,
+// webservice.h) and the typed failures of fiscal/core/webservices/falhas_dfe.h (ERejeicaoDFe,
 // EFalhaServicoDFe, a local problem otherwise), as the CT-e services are built.
 //
 //   TMDFeWebService          what every MDF-e service shares: the service-table lookup, the
@@ -21,12 +21,12 @@
 // refused before any connection. Files (when the settings save them): <lote>-env-lot/-rec (batch),
 // <receipt or lote>-env-lot/-pro-rec or -pro-lot (synchronous), <receipt>-ped-rec/-pro-rec,
 // <date and time>-ped-cons.xml and -cons.xml.
-#include "fiscal/core/falhas_dfe.h"
-#include "fiscal/core/webservice.h"
+#include "fiscal/core/webservices/falhas_dfe.h"
+#include "fiscal/core/webservices/webservice.h"
 #include "fiscal/transport/mdfe/configuracao_mdfe.h"
 #include "fiscal/transport/mdfe/mensagens.h"
 
-#include "fiscal/core/recibo_dfe.h"
+#include "fiscal/core/webservices/recibo_dfe.h"
 #include "fiscal/transport/mdfe/manifestos.h"
 
 #include <initializer_list>

@@ -1,10 +1,10 @@
 #include "fiscal/transport/mdfe/webservices_mdfe.h"
 
-#include "fiscal/core/estados.h"
-#include "fiscal/core/textoxml.h"
-#include "fiscal/core/validadorutil.h"
-#include "fiscal/core/ws_texto.h"
-#include "fiscal/core/xml_seguro.h"
+#include "fiscal/core/tables/estados.h"
+#include "fiscal/core/xml/textoxml.h"
+#include "fiscal/core/xml/validadorutil.h"
+#include "fiscal/core/webservices/ws_texto.h"
+#include "fiscal/core/xml/xml_seguro.h"
 #include "fiscal/transport/mdfe/componente_mdfe.h"
 #include "fiscal/transport/mdfe/excecao.h"
 

@@ -1,7 +1,7 @@
 // The consult of one manifest by its key.
-#include "fiscal/core/chave.h"
-#include "fiscal/core/estados.h"
-#include "fiscal/core/ws_texto.h"
+#include "fiscal/core/tables/chave.h"
+#include "fiscal/core/tables/estados.h"
+#include "fiscal/core/webservices/ws_texto.h"
 #include "fiscal/transport/mdfe/componente_mdfe.h"
 #include "fiscal/transport/mdfe/conversao.h"
 #include "fiscal/transport/mdfe/excecao.h"

@@ -1,6 +1,6 @@
 // The MDF-e send and receipt services and their container.
-#include "fiscal/core/estados.h"
-#include "fiscal/core/ws_texto.h"
+#include "fiscal/core/tables/estados.h"
+#include "fiscal/core/webservices/ws_texto.h"
 #include "fiscal/transport/mdfe/componente_mdfe.h"
 #include "fiscal/transport/mdfe/excecao.h"
 #include "fiscal/transport/mdfe/webservices_mdfe.h"

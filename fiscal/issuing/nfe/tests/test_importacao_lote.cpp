@@ -9,7 +9,7 @@
 #include "fiscal/issuing/nfe/tests/ambiente_nfe.h"
 #include "fiscal/issuing/nfe/tests/nfe_fornecedor_xml.h"
 #include "base/dinheiro.h"
-#include "fiscal/core/tabelas.h"
+#include "fiscal/core/tables/tabelas.h"
 #include "fiscal/nfe/document/nfe.h"
 #include "fiscal/nfe/document/nfew.h"
 

@@ -1,7 +1,7 @@
 #include "testsupport/fontes.h"
 #include "notas_teste.h"
 
-#include "fiscal/core/chave.h"
+#include "fiscal/core/tables/chave.h"
 #include "testsupport/referencias.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "notas_teste.h"
 
 #include "base/home.h"
-#include "fiscal/core/chave.h"
+#include "fiscal/core/tables/chave.h"
 #include "fiscal/impressao/textos.h"
 #include "fiscal/nfe/componente_nfe.h"
 #include "fiscal/nfe/impressao/danfce_a4.h"

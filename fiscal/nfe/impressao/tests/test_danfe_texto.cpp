@@ -3,7 +3,7 @@
 // protocol, payments and approximate taxes.
 #include "notas_teste.h"
 
-#include "fiscal/core/chave.h"
+#include "fiscal/core/tables/chave.h"
 #include "fiscal/nfe/componente_nfe.h"
 #include "fiscal/nfe/impressao/danfe_texto.h"
 

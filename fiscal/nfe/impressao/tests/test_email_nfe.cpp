@@ -5,7 +5,7 @@
 #include "notas_teste.h"
 
 #include "base/email/smtp.h"
-#include "fiscal/core/mail.h"
+#include "fiscal/core/webservices/mail.h"
 #include "fiscal/impressao/textos.h"
 #include "fiscal/nfe/componente_nfe.h"
 #include "fiscal/nfe/impressao/danfe_rl.h"

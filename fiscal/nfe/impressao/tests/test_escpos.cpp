@@ -3,8 +3,8 @@
 // chosen model to bytes, read back by the virtual receipt printer and the QR reader.
 #include "notas_teste.h"
 
-#include "devices/posprinter.h"
-#include "fiscal/core/chave.h"
+#include "devices/printer/posprinter.h"
+#include "fiscal/core/tables/chave.h"
 #include "fiscal/nfe/componente_nfe.h"
 #include "fiscal/impressao/textos.h"
 #include "fiscal/nfe/impressao/danfe_escpos.h"

@@ -1,7 +1,7 @@
 #include "testsupport/fontes.h"
 #include "dados_extrato.h"
 
-#include "fiscal/core/chave.h"
+#include "fiscal/core/tables/chave.h"
 #include "testsupport/referencias.h"
 
 namespace quorel::teste {

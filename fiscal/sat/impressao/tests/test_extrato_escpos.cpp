@@ -3,9 +3,9 @@
 // chosen model to bytes, read back by the virtual receipt printer and the bar-code reader.
 #include "dados_extrato.h"
 
-#include "devices/posprinter.h"
+#include "devices/printer/posprinter.h"
 #include "devices/tests/test_posprinter_util.h"
-#include "fiscal/core/chave.h"
+#include "fiscal/core/tables/chave.h"
 #include "fiscal/sat/impressao/extrato_escpos.h"
 #include "fiscal/sat/sat.h"
 #include "testsupport/julgamento_recibo.h"

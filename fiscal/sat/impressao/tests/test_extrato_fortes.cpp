@@ -3,7 +3,7 @@
 // pdftotext and, for the QR code and both halves of the key, by pdftoppm and zbarimg.
 #include "dados_extrato.h"
 
-#include "fiscal/core/chave.h"
+#include "fiscal/core/tables/chave.h"
 #include "testsupport/juizes_pdf.h"
 #include "fiscal/sat/impressao/extrato_fortes.h"
 #include "fiscal/sat/sat.h"

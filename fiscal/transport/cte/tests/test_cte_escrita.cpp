@@ -2,7 +2,7 @@
 // the official 4.00 package as judge, the key, the version rules and the alerts.
 #include "comum.h"
 
-#include "fiscal/core/chave.h"
+#include "fiscal/core/tables/chave.h"
 #include "fiscal/core/fiscalutil.h"
 #include "report/tests/impressao_qt.h"
 

@@ -3,7 +3,7 @@
 // the golden shape of the 3.00 messages) and verifies its signature with xmlsec1.
 #include "comum.h"
 
-#include "fiscal/core/falhas_dfe.h"
+#include "fiscal/core/webservices/falhas_dfe.h"
 #include "fiscal/transport/cte/componente_cte.h"
 #include "fiscal/transport/cte/excecao.h"
 #include "fiscal/transport/cte/webservices_cte.h"

@@ -1,6 +1,6 @@
 #include "dacte_teste.h"
 
-#include "fiscal/core/chave.h"
+#include "fiscal/core/tables/chave.h"
 #include "fiscal/transport/cte/leitura.h"
 
 #include <QFile>

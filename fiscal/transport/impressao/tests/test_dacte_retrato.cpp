@@ -4,7 +4,7 @@
 #include "dacte_teste.h"
 
 #include "fiscal/impressao/dfe_report.h"
-#include "fiscal/core/chave.h"
+#include "fiscal/core/tables/chave.h"
 #include "fiscal/impressao/textos.h"
 #include "fiscal/transport/impressao/dacte_retrato.h"
 

@@ -5,7 +5,7 @@
 // key's Code 128 and the QR code) and pdfinfo (A4), and printed through the MDF-e component.
 #include "dacte_teste.h"
 
-#include "fiscal/core/chave.h"
+#include "fiscal/core/tables/chave.h"
 #include "fiscal/impressao/dfe_report.h"
 #include "fiscal/impressao/textos.h"
 #include "fiscal/transport/impressao/damdfe_retrato.h"

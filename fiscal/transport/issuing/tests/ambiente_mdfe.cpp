@@ -2,7 +2,7 @@
 
 #include "app/data/dados.h"
 #include "base/errors.h"
-#include "fiscal/core/chave.h"
+#include "fiscal/core/tables/chave.h"
 #include "fiscal/transport/mdfe/webservices_mdfe.h"
 
 #include <QDate>

@@ -12,7 +12,7 @@
 #include "base/dinheiro.h"
 #include "base/errors.h"
 #include "db/dataset.h"
-#include "fiscal/core/falhas_dfe.h"
+#include "fiscal/core/webservices/falhas_dfe.h"
 #include "testsupport/captura.h"
 #include "testsupport/espera.h"
 

@@ -6,7 +6,7 @@
 
 #include "app/data/dados.h"
 #include "base/errors.h"
-#include "fiscal/core/falhas_dfe.h"
+#include "fiscal/core/webservices/falhas_dfe.h"
 #include "fiscal/transport/issuing/espera_mdfe.h"
 #include "fiscal/transport/issuing/telas.h"
 #include "fiscal/transport/issuing/telas_mdfe.h"

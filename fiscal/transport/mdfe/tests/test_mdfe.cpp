@@ -5,7 +5,7 @@
 #include "fiscal/transport/mdfe/leitura.h"
 
 #include "base/errors.h"
-#include "fiscal/core/chave.h"
+#include "fiscal/core/tables/chave.h"
 
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>

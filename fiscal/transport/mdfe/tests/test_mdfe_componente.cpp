@@ -3,7 +3,7 @@
 // validation (judged by xmllint as well), the business rules, file names and loading.
 #include "comum.h"
 
-#include "fiscal/core/textoxml.h"
+#include "fiscal/core/xml/textoxml.h"
 #include "fiscal/transport/mdfe/componente_mdfe.h"
 #include "fiscal/transport/mdfe/damdfe.h"
 #include "fiscal/transport/mdfe/escrita.h"

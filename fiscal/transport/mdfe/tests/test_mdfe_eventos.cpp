@@ -4,7 +4,7 @@
 // written again.
 #include "comum.h"
 
-#include "fiscal/core/textoxml.h"
+#include "fiscal/core/xml/textoxml.h"
 #include "fiscal/transport/mdfe/componente_mdfe.h"
 #include "testsupport/juizes.h"
 

@@ -4,12 +4,12 @@
 // signature and of a message the schema refuses, and injected faults.
 #include "comum.h"
 
-#include "fiscal/core/textoxml.h"
+#include "fiscal/core/xml/textoxml.h"
 #include "fiscal/transport/mdfe/componente_mdfe.h"
 #include "fiscal/transport/mdfe/leitura.h"
 #include "fiscal/transport/mdfe/mensagens.h"
 #include "fiscal/transport/mdfe/webservices_mdfe.h"
-#include "fiscal/core/ws_texto.h"
+#include "fiscal/core/webservices/ws_texto.h"
 #include "fiscal/transport/mdfe/excecao.h"
 #include "testsupport/descompactar.h"
 #include "testsupport/juizes.h"

@@ -1,0 +1,628 @@
+#include "fiscal/core/signing/assinador_libxml2.h"
+
+#include "fiscal/core/signing/c14n.h"
+#include "fiscal/core/signing/c14n_texto.h"
+#include "fiscal/core/fiscalutil.h"
+#include "fiscal/core/xml/xml_seguro.h"
+
+#include <QFileInfo>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlsave.h>
+#include <libxml/xmlschemas.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+namespace quorel {
+
+namespace {
+
+constexpr const char* kDsig = "http://www.w3.org/2000/09/xmldsig#";
+
+const xmlChar* X(const char* s)
+{
+    return reinterpret_cast<const xmlChar*>(s);
+}
+
+QByteArray semPrefixo(const QString& nome)
+{
+    const qsizetype p = nome.indexOf(u':');
+    return (p >= 0 ? nome.mid(p + 1) : nome).trimmed().toUtf8();
+}
+
+bool mesmoNome(xmlNodePtr no, const QByteArray& nome)
+{
+    return no->type == XML_ELEMENT_NODE && xmlStrcmp(no->name, X(nome.constData())) == 0;
+}
+
+// Depth-first, in document order: the start node itself, then each child before its own subtree.
+xmlNodePtr buscar(xmlNodePtr inicio, const QByteArray& nome)
+{
+    if (!inicio || nome.isEmpty()) return inicio;
+    if (mesmoNome(inicio, nome)) return inicio;
+    for (xmlNodePtr filho = inicio->children; filho; filho = filho->next)
+        if (xmlNodePtr achado = buscar(filho, nome)) return achado;
+    return nullptr;
+}
+
+bool ehSignature(xmlNodePtr no)
+{
+    return no && no->type == XML_ELEMENT_NODE && xmlStrcmp(no->name, X("Signature")) == 0 && no->ns
+        && no->ns->href && xmlStrcmp(no->ns->href, X(kDsig)) == 0;
+}
+
+// The signature of the document: inside the signed element's parent (searched from the last
+// child back to the signed element), else among the signed element's following siblings, else
+// the root's last child or a following sibling of the root.
+xmlNodePtr acharSignature(xmlNodePtr raiz, const QString& infElement)
+{
+    const QByteArray nome = semPrefixo(infElement);
+    xmlNodePtr inf = nome.isEmpty() ? nullptr : buscar(raiz, nome);
+    if (inf && inf->parent && inf->parent->name && xmlStrlen(inf->parent->name) > 0) {
+        for (xmlNodePtr no = inf->parent->last; no && no != inf; no = no->prev)
+            if (ehSignature(no)) return no;
+    }
+    if (inf) {
+        for (xmlNodePtr no = inf->next; no; no = no->next)
+            if (ehSignature(no)) return no;
+        return nullptr;
+    }
+    if (ehSignature(raiz->last)) return raiz->last;
+    for (xmlNodePtr no = raiz->next; no; no = no->next)
+        if (ehSignature(no)) return no;
+    return nullptr;
+}
+
+// The value of an attribute without namespace, read in place (no copy); null when absent.
+const xmlChar* valorAtributo(xmlNodePtr no, const xmlChar* nome)
+{
+    for (xmlAttr* a = no->properties; a; a = a->next)
+        if (!a->ns && xmlStrEqual(a->name, nome))
+            return a->children && a->children->type == XML_TEXT_NODE && !a->children->next ? a->children->content
+                                                                                         : X("");
+    return nullptr;
+}
+
+void elementosComId(xmlNodePtr no, const xmlChar* atributo, const QByteArray& id, QList<xmlNodePtr>& achados)
+{
+    for (; no; no = no->next) {
+        if (no->type != XML_ELEMENT_NODE) continue;
+        if (const xmlChar* valor = valorAtributo(no, atributo); valor && xmlStrEqual(valor, X(id.constData())))
+            achados << no;
+        elementosComId(no->children, atributo, id, achados);
+    }
+}
+
+// Output of libxml2 straight into a QByteArray (its own growing buffers reallocate per write).
+int escreverEm(void* destino, const char* dados, int tamanho)
+{
+    static_cast<QByteArray*>(destino)->append(dados, tamanho);
+    return tamanho;
+}
+
+int fecharNada(void*)
+{
+    return 0;
+}
+
+// Canonical XML 1.0 without comments of an element (the whole document when null or the root),
+// leaving out 'excluir'.
+QByteArray canonico(xmlDocPtr doc, xmlNodePtr raiz, xmlNodePtr excluir)
+{
+    if (raiz == xmlDocGetRootElement(doc)) raiz = nullptr;
+    const QByteArray texto = CanonicalizarC14N(doc, raiz, excluir);
+    if (texto.isEmpty()) throw VIROrEZoZevuverev(QStringLiteral("Erro ao aplicar transformação C14N"));
+    return texto;
+}
+
+QByteArray conteudo(xmlNodePtr no)
+{
+    if (!no) return {};
+    xmlChar* c = xmlNodeGetContent(no);
+    QByteArray r(reinterpret_cast<const char*>(c));
+    xmlFree(c);
+    return r;
+}
+
+QString erroInterpretar(const QString& detalhe)
+{
+    return QStringLiteral("Erro: Falha ao interpretar o XML \"xmlParseDoc\"") + detalhe;
+}
+
+bool ehQuebraDeLinha(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+bool declaraUTF8(const QByteArray& xml)
+{
+    const QByteArray inicio = xml.left(50).toLower();
+    const qsizetype enc = inicio.indexOf("encoding");
+    return enc >= 0 && inicio.indexOf("utf-8", enc) >= 0;
+}
+
+// Appends the XML-DSig template as the last child of 'alvo' (docElement, or the root when that
+// is empty); returns the Signature element.
+xmlNodePtr adicionarModelo(xmlDocPtr doc, xmlNodePtr alvo, const QByteArray& modelo)
+{
+    const QByteArray embrulho = "<a>" + modelo + "</a>";
+    XmlDocPtr temp(xmlReadMemory(embrulho.constData(), static_cast<int>(embrulho.size()), nullptr, "UTF-8",
+                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    if (!temp) throw VIROrEZoZevuverev(QStringLiteral("Erro ao selecionar os elementos do XML."));
+    if (!alvo) throw VIROrEZoZevuverev(QStringLiteral("Nenhum elemento encontrado"));
+    xmlNodePtr copia = xmlDocCopyNode(xmlDocGetRootElement(temp.get()), doc, 1);
+    if (!copia) throw VIROrEZoZevuverev(QStringLiteral("Erro ao selecionar os elementos do XML."));
+    xmlNodePtr ultimo = nullptr;
+    while (xmlNodePtr filho = copia->children) {
+        xmlUnlinkNode(filho);
+        ultimo = xmlAddChild(alvo, filho);
+    }
+    xmlFreeNode(copia);
+    return ultimo;
+}
+
+QByteArray serializar(xmlDocPtr doc, bool comDeclaracao, qsizetype tamanhoPrevisto)
+{
+    QByteArray r;
+    r.reserve(tamanhoPrevisto);
+    xmlSaveCtxtPtr ctx = xmlSaveToIO(escreverEm, fecharNada, &r, "UTF-8",
+                                     XML_SAVE_NO_EMPTY | (comDeclaracao ? 0 : XML_SAVE_NO_DECL));
+    xmlSaveDoc(ctx, doc);
+    xmlSaveClose(ctx);
+    return r;
+}
+
+// The identifier the signature refers to: the first IdAttr attribute of docElement or of its
+// descendants, in document order.
+QByteArray identificador(xmlNodePtr no, const QByteArray& atributo)
+{
+    for (; no; no = no->next) {
+        if (no->type != XML_ELEMENT_NODE) continue;
+        if (const xmlChar* valor = valorAtributo(no, X(atributo.constData())))
+            return QByteArray(reinterpret_cast<const char*>(valor));
+        const QByteArray r = identificador(no->children, atributo);
+        if (!r.isNull()) return r;
+    }
+    return QByteArray();
+}
+
+QByteArray nomeQualificado(xmlNodePtr no)
+{
+    QByteArray nome(reinterpret_cast<const char*>(no->name));
+    if (no->ns && no->ns->prefix) nome = QByteArray(reinterpret_cast<const char*>(no->ns->prefix)) + ':' + nome;
+    return nome;
+}
+
+// Byte offset of the end tag of the first element named 'nome' in the source text, or -1 when
+// the text has constructs where a tag name could hide (comments, CDATA, instructions) or the
+// element closes itself. The source was parsed as is, so tags in it are real tags.
+qsizetype fimDoElemento(const QByteArray& xml, const QByteArray& nome)
+{
+    // One pass over the tags ('<' found with memchr: this runs for every document signed).
+    const char* const inicio = xml.constData();
+    const char* const fim = inicio + xml.size();
+    const qsizetype n = nome.size();
+    auto ehFimDeNome = [&](const char* q) { return q < fim && (*q == '>' || *q == '/' || *q == ' ' || *q == '\t'); };
+    auto ehNome = [&](const char* q) {
+        return fim - q >= n && std::memcmp(q, nome.constData(), static_cast<size_t>(n)) == 0 && ehFimDeNome(q + n);
+    };
+    int nivel = 0;
+    for (const char* p = static_cast<const char*>(std::memchr(inicio, '<', xml.size())); p;
+         p = static_cast<const char*>(std::memchr(p + 1, '<', static_cast<size_t>(fim - p - 1)))) {
+        if (p + 1 >= fim) return -1;
+        const char c = p[1];
+        if (c == '!') return -1;                      // comment, CDATA
+        if (c == '?') {
+            if (p - inicio >= 2) return -1;           // an instruction past the declaration
+            continue;
+        }
+        if (c == '/') {
+            if (nivel > 0 && ehNome(p + 2) && --nivel == 0) return p - inicio;
+            continue;
+        }
+        if (!ehNome(p + 1)) continue;
+        const char* fimTag = static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(fim - p)));
+        if (!fimTag) return -1;
+        if (fimTag[-1] == '/') {
+            if (nivel == 0) return -1;                // <nome/>: nowhere to put a child without rewriting the tag
+            continue;
+        }
+        ++nivel;
+    }
+    return -1;
+}
+
+QByteArray serializarNo(xmlNodePtr no)
+{
+    QByteArray r;
+    xmlSaveCtxtPtr ctx = xmlSaveToIO(escreverEm, fecharNada, &r, "UTF-8", XML_SAVE_NO_EMPTY | XML_SAVE_NO_DECL);
+    xmlSaveTree(ctx, no);
+    xmlSaveClose(ctx);
+    return r;
+}
+
+// Compiled schemas, kept per file while the file does not change.
+class CacheSchemas {
+public:
+    struct Entrada {
+        QDateTime data;
+        std::shared_ptr<xmlSchema> schema;
+    };
+
+    std::shared_ptr<xmlSchema> obter(const QString& caminho, QString& MsgErro)
+    {
+        const QDateTime data = QFileInfo(caminho).lastModified();
+        std::lock_guard g(m_trava);
+        auto it = m_schemas.find(caminho);
+        if (it != m_schemas.end() && it->second.data == data) return it->second.schema;
+        QString erro;
+        xmlSchemaParserCtxtPtr ctx = xmlSchemaNewParserCtxt(caminho.toLocal8Bit().constData());
+        if (!ctx) {
+            MsgErro = QStringLiteral("Error: não foi possivel criar um contexto de validação para o Schema");
+            return nullptr;
+        }
+        xmlSchemaSetParserStructuredErrors(ctx, guardar, &erro);
+        xmlSchemaPtr schema = xmlSchemaParse(ctx);
+        xmlSchemaFreeParserCtxt(ctx);
+        if (!schema) {
+            MsgErro = QStringLiteral("Erro: Schema inválido") + erro;
+            return nullptr;
+        }
+        auto compartilhado = std::shared_ptr<xmlSchema>(schema, xmlSchemaFree);
+        m_schemas[caminho] = Entrada{data, compartilhado};
+        return compartilhado;
+    }
+
+    // Keeps the first error of the library as " --> code - message".
+    static void guardar(void* dados, xmlError* e)
+    {
+        auto* destino = static_cast<QString*>(dados);
+        if (destino->isEmpty() && e)
+            *destino = QStringLiteral(" --> %1 - %2").arg(e->code).arg(QString::fromUtf8(e->message).trimmed());
+    }
+
+private:
+    std::mutex m_trava;
+    std::map<QString, Entrada> m_schemas;
+};
+
+CacheSchemas& cacheSchemas()
+{
+    static CacheSchemas cache;
+    return cache;
+}
+
+// An identifier or IdSignature the template can take as it is (the tree would escape or reorder
+// anything else).
+bool simples(QByteArrayView s)
+{
+    return std::all_of(s.begin(), s.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
+            || c == '.';
+    });
+}
+
+bool idSignatureSimples(const QString& IdSignature)
+{
+    if (IdSignature.isEmpty()) return true;
+    const QByteArray s = IdSignature.toUtf8();
+    return s.startsWith(" Id=\"") && s.endsWith('"') && s.size() > 6 && simples(QByteArrayView(s).sliced(5, s.size() - 6));
+}
+
+// Letters, digits, '+', '/' and '=' only: a text its canonical form leaves as it is.
+bool soBase64(QByteArrayView s)
+{
+    return std::all_of(s.begin(), s.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/'
+            || c == '=';
+    });
+}
+
+// Puts 'valor' between the empty start and end tags of 'nome' in the template.
+void preencher(QByteArray& modelo, const char* nome, const QByteArray& valor)
+{
+    const QByteArray vazio = QByteArray("<") + nome + "></" + nome + '>';
+    const qsizetype p = modelo.indexOf(vazio);
+    if (p >= 0) modelo.insert(p + vazio.indexOf("</"), valor);
+}
+
+} // namespace
+
+// Signing straight from the text, for the documents this program writes (see c14n_texto.h): the
+// canonical forms come from one pass over the bytes, and the signature is written into the text
+// as the tree path would write it. Null when the text is not one of those: the tree decides.
+std::optional<QByteArray> TDFeSSLXmlSignLibXml2::AssinarTexto(const QByteArray& xml, const QString& docElement,
+                                                              const QString& IdSignature, const QString& IdAttr)
+{
+    const QByteArray nomeAlvo = semPrefixo(docElement);
+    const QByteArray atributo = (IdAttr.isEmpty() ? QStringLiteral("Id") : IdAttr).toUtf8();
+    if (!simples(atributo) || atributo == "xmlns" || !idSignatureSimples(IdSignature)) return std::nullopt;
+    C14NTexto doc;
+    const std::string_view nomeAlvoV(nomeAlvo.constData(), static_cast<size_t>(nomeAlvo.size()));
+    if (!doc.Ler(xml, nomeAlvoV, std::string_view(atributo.constData(), static_cast<size_t>(atributo.size()))))
+        return std::nullopt;
+    // A signature already there is taken out by the tree path.
+    if (doc.TemSignature()) return std::nullopt;
+    const C14NTexto::Elemento* alvo = doc.Alvo();
+    if (!alvo || alvo->inicioFim < 0) return std::nullopt;
+    // The tree path puts the signature where its quick look for the end tag finds it, and writes
+    // the whole tree out where that look is unsure. Without comments, instructions or a '>' inside
+    // a value (the direct reading takes none of the first two) that look finds the true end tag;
+    // with such a value, the same place or the tree decides.
+    if (doc.TemMaiorEmValor()) {
+        const char* const nome = xml.constData() + alvo->inicioTag + 1;
+        qsizetype tamanhoNome = 0;
+        while (!std::strchr(" \t/>", nome[tamanhoNome])) ++tamanhoNome;
+        if (fimDoElemento(xml, QByteArray(nome, tamanhoNome)) != alvo->inicioFim) return std::nullopt;
+    }
+
+    // The identifier: the first element carrying the attribute from docElement on, without
+    // leaving docElement's parent (as the tree path looks for it).
+    std::string_view uri;
+    for (const C14NTexto::Elemento& e : doc.Elementos())
+        if (e.id.data() && e.inicioTag >= alvo->inicioTag && (alvo->fimPai < 0 || e.inicioTag < alvo->fimPai)) {
+            uri = e.id;
+            break;
+        }
+    QByteArray canonicoAssinado;
+    if (uri.empty()) {
+        canonicoAssinado = doc.Documento();
+    } else {
+        if (!simples(QByteArrayView(uri.data(), static_cast<qsizetype>(uri.size())))) return std::nullopt;
+        const C14NTexto::Elemento* assinado = nullptr;
+        for (const C14NTexto::Elemento& e : doc.Elementos())
+            if (e.id == uri) {
+                if (assinado) return std::nullopt;
+                assinado = &e;
+            }
+        canonicoAssinado = doc.Subarvore(*assinado);
+    }
+    if (canonicoAssinado.isEmpty()) return std::nullopt;
+
+    QByteArray modelo =
+        SignatureElement(QString::fromUtf8(uri.data(), static_cast<qsizetype>(uri.size())), true, IdSignature,
+                         FpDFeSSL.SSLDgst)
+            .toUtf8();
+    preencher(modelo, "DigestValue", FpDFeSSL.CalcHash(canonicoAssinado, FpDFeSSL.SSLDgst, outBase64, false));
+    C14NTexto assinatura;
+    if (!assinatura.Ler(modelo, "SignedInfo", {}) || !assinatura.Alvo()) return std::nullopt;
+    const QByteArray valorAssinatura =
+        FpDFeSSL.CalcHash(assinatura.Subarvore(*assinatura.Alvo()), FpDFeSSL.SSLDgst, outBase64, true);
+    const QByteArray certificado = FpDFeSSL.DadosCertificado().DERBase64.toLatin1();
+    // Written as the tree path writes the element: empty elements opened and closed, the
+    // namespace first, the one attribute after it; for this template that is its canonical form.
+    // Base64 is its own canonical text, so the two values go straight into the canonical form just
+    // read (reading the template again went over the whole certificate once more); a value with
+    // anything else in it is written by reading the filled template.
+    QByteArray elemento;
+    if (soBase64(valorAssinatura) && soBase64(certificado)) {
+        elemento = assinatura.Documento();
+        preencher(elemento, "SignatureValue", valorAssinatura);
+        preencher(elemento, "X509Certificate", certificado);
+    } else {
+        preencher(modelo, "SignatureValue", valorAssinatura);
+        preencher(modelo, "X509Certificate", certificado);
+        if (!assinatura.Ler(modelo, {}, {})) return std::nullopt;
+        elemento = assinatura.Documento();
+    }
+
+    QByteArray resultado;
+    resultado.reserve(xml.size() + elemento.size());
+    resultado.append(xml.constData(), alvo->inicioFim);
+    resultado.append(elemento);
+    resultado.append(xml.constData() + alvo->inicioFim, xml.size() - alvo->inicioFim);
+    return resultado;
+}
+
+namespace {
+} // namespace
+
+TDFeSSLXmlSignLibXml2::TDFeSSLXmlSignLibXml2(TDFeSSL& ADFeSSL) : TDFeSSLXmlSignClass(ADFeSSL)
+{
+    InicializarLibXml2();
+}
+
+QByteArray TDFeSSLXmlSignLibXml2::Assinar(const QByteArray& ConteudoXML, const QString& docElement,
+                                          const QString& infElement, const QString&, const QString&,
+                                          const QString& IdSignature, const QString& IdAttr)
+{
+    QByteArray xml = ConteudoXML;
+    const bool comDeclaracao = declaraUTF8(xml);
+    if (!comDeclaracao && xml.trimmed().startsWith("<?xml")) {
+        const qsizetype fim = xml.indexOf("?>");
+        if (fim >= 0) xml.remove(0, fim + 2);
+    }
+    // Line breaks go before signing: the text returned is then exactly the text signed.
+    if (xml.contains('\n') || xml.contains('\r')) xml.removeIf(ehQuebraDeLinha);
+
+    FpDFeSSL.CarregarCertificadoSeNecessario();
+    if (std::optional<QByteArray> direto = AssinarTexto(xml, docElement, IdSignature, IdAttr)) return *std::move(direto);
+    return AssinarArvore(xml, comDeclaracao, docElement, infElement, IdSignature, IdAttr);
+}
+
+QByteArray TDFeSSLXmlSignLibXml2::AssinarArvore(const QByteArray& xml, bool comDeclaracao, const QString& docElement,
+                                                const QString& infElement, const QString& IdSignature,
+                                                const QString& IdAttr)
+{
+    QString erro;
+    // The parsed nodes are only read (an old signature is taken out whole, the new one is built
+    // from nodes of its own): their short texts can live inside them.
+    XmlDocPtr doc = LerXmlExternoSomenteLeitura(xml, &erro);
+    if (!doc) throw VIROrEZoZevuverev(erroInterpretar(erro));
+    xmlNodePtr raiz = xmlDocGetRootElement(doc.get());
+
+    bool havia = false;
+    if (xmlNodePtr antiga = acharSignature(raiz, infElement)) {
+        xmlUnlinkNode(antiga);
+        xmlFreeNode(antiga);
+        havia = true;
+    }
+    xmlNodePtr alvo = buscar(raiz, semPrefixo(docElement));
+    const QByteArray atributo = (IdAttr.isEmpty() ? QStringLiteral("Id") : IdAttr).toUtf8();
+    const QString uri = alvo ? QString::fromUtf8(identificador(alvo, atributo)) : QString();
+
+    QByteArray canonicoAssinado;
+    if (uri.isEmpty()) {
+        canonicoAssinado = canonico(doc.get(), nullptr, nullptr);
+    } else {
+        // The element the reference names: the one carrying that identifier.
+        QList<xmlNodePtr> achados;
+        elementosComId(raiz, X(atributo.constData()), uri.toUtf8(), achados);
+        if (achados.size() != 1) throw VIROrEZoZevuverev(QStringLiteral("Erro: Falha ao localizar o nó de Assinatura"));
+        canonicoAssinado = canonico(doc.get(), achados.first(), nullptr);
+    }
+
+    const QByteArray modelo = SignatureElement(uri, true, IdSignature, FpDFeSSL.SSLDgst).toUtf8();
+    xmlNodePtr assinatura = adicionarModelo(doc.get(), alvo, modelo);
+
+    const QByteArray digest = FpDFeSSL.CalcHash(canonicoAssinado, FpDFeSSL.SSLDgst, outBase64, false);
+    xmlNodePtr noDigest = buscar(assinatura, "DigestValue");
+    if (!noDigest) throw VIROrEZoZevuverev(QStringLiteral("Node DigestValue não encontrado"));
+    xmlNodeSetContent(noDigest, X(digest.constData()));
+
+    xmlNodePtr signedInfo = buscar(assinatura, "SignedInfo");
+    if (!signedInfo) throw VIROrEZoZevuverev(QStringLiteral("Node SignedInfo não encontrado"));
+    const QByteArray valor =
+        FpDFeSSL.CalcHash(canonico(doc.get(), signedInfo, nullptr), FpDFeSSL.SSLDgst, outBase64, true);
+    xmlNodePtr noValor = buscar(assinatura, "SignatureValue");
+    if (!noValor) throw VIROrEZoZevuverev(QStringLiteral("Node SignatureValue não encontrado"));
+    xmlNodeSetContent(noValor, X(valor.constData()));
+
+    xmlNodePtr noCertificado = buscar(assinatura, "X509Certificate");
+    if (!noCertificado) throw VIROrEZoZevuverev(QStringLiteral("Node X509Certificate não encontrado"));
+    xmlNodeSetContent(noCertificado, X(FpDFeSSL.DadosCertificado().DERBase64.toLatin1().constData()));
+
+    // The signature goes into the source text right before the end tag of docElement: the rest of
+    // the text is what was parsed and signed, so it needs no rewriting. Where the end tag cannot
+    // be told for sure (an old signature was taken out, comments...), the tree is written out.
+    const qsizetype fim = havia ? -1 : fimDoElemento(xml, nomeQualificado(alvo));
+    if (fim >= 0) return xml.left(fim) + serializarNo(assinatura) + xml.mid(fim);
+    QByteArray resultado = serializar(doc.get(), comDeclaracao, xml.size() + 4096);
+    resultado.removeIf(ehQuebraDeLinha);
+    return resultado;
+}
+
+bool TDFeSSLXmlSignLibXml2::Validar(const QByteArray& ConteudoXML, const QString& ArqSchema, QString& MsgErro)
+{
+    MsgErro.clear();
+    QString erro;
+    XmlDocPtr doc = LerXmlExterno(ConteudoXML, &erro);
+    if (!doc) {
+        MsgErro = erroInterpretar(erro);
+        return false;
+    }
+    std::shared_ptr<xmlSchema> schema = cacheSchemas().obter(ArqSchema, MsgErro);
+    if (!schema) return false;
+    xmlSchemaValidCtxtPtr ctx = xmlSchemaNewValidCtxt(schema.get());
+    if (!ctx) {
+        MsgErro = QStringLiteral("Erro: Não foi possivel criar um contexto para o Schema");
+        return false;
+    }
+    QString erroValidacao;
+    xmlSchemaSetValidStructuredErrors(ctx, CacheSchemas::guardar, &erroValidacao);
+    const int r = xmlSchemaValidateDoc(ctx, doc.get());
+    xmlSchemaFreeValidCtxt(ctx);
+    if (r == 0) return true;
+    MsgErro = erroValidacao.isEmpty() ? QStringLiteral("Erro indefinido, ao validar o Documento com o Schema")
+                                      : erroValidacao;
+    return false;
+}
+
+bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const QByteArray& ConteudoXML, QString& MsgErro,
+                                                const QString& infElement, const QString&, const QString&,
+                                                const QString&, const QString& IdAttr)
+{
+    MsgErro.clear();
+    struct Descarregar {
+        TDFeSSL& ssl;
+        ~Descarregar() { ssl.DescarregarCertificado(); }
+    } descarregar{FpDFeSSL};
+
+    QString erro;
+    XmlDocPtr doc = LerXmlExterno(ConteudoXML, &erro);
+    if (!doc) {
+        MsgErro = erroInterpretar(erro);
+        return false;
+    }
+    xmlNodePtr raiz = xmlDocGetRootElement(doc.get());
+    xmlNodePtr assinatura = acharSignature(raiz, infElement);
+    if (!assinatura) {
+        MsgErro = QStringLiteral("Erro: Falha ao localizar o nó de Assinatura");
+        return false;
+    }
+    xmlNodePtr signedInfo = buscar(assinatura, "SignedInfo");
+    xmlNodePtr referencia = buscar(signedInfo, "Reference");
+    int referencias = 0;
+    for (xmlNodePtr no = signedInfo ? signedInfo->children : nullptr; no; no = no->next)
+        if (mesmoNome(no, "Reference")) ++referencias;
+    if (!signedInfo || !referencia || referencias != 1) {
+        MsgErro = QStringLiteral("Erro: a assinatura deve ter exatamente uma referência");
+        return false;
+    }
+    QByteArray uri;
+    if (xmlChar* u = xmlGetNoNsProp(referencia, X("URI"))) {
+        uri = reinterpret_cast<const char*>(u);
+        xmlFree(u);
+    }
+    QByteArray metodo;
+    if (xmlNodePtr m = buscar(signedInfo, "SignatureMethod")) {
+        if (xmlChar* a = xmlGetNoNsProp(m, X("Algorithm"))) {
+            metodo = "SignatureMethod Algorithm=\"" + QByteArray(reinterpret_cast<const char*>(a)) + '"';
+            xmlFree(a);
+        }
+    }
+    TSSLDgst digest;
+    try {
+        digest = GetSignDigestAlgorithm(metodo);
+    } catch (const Erro& e) {
+        MsgErro = e.mensagem();
+        return false;
+    }
+
+    // The signed part: the one element carrying the referenced identifier, which must also be the
+    // element readers take as infElement; the signature itself is left out (enveloped).
+    xmlNodePtr assinado = nullptr;
+    if (!uri.isEmpty()) {
+        const QByteArray id = uri.startsWith('#') ? uri.mid(1) : QByteArray();
+        QList<xmlNodePtr> achados;
+        const QByteArray atributo = (IdAttr.isEmpty() ? QStringLiteral("Id") : IdAttr).toUtf8();
+        if (!id.isEmpty()) elementosComId(raiz, X(atributo.constData()), id, achados);
+        if (achados.size() != 1) {
+            MsgErro = QStringLiteral("Erro: a referência \"%1\" da assinatura não aponta para um único elemento")
+                          .arg(QString::fromUtf8(uri));
+            return false;
+        }
+        assinado = achados.first();
+        const QByteArray nome = semPrefixo(infElement);
+        if (!nome.isEmpty() && buscar(raiz, nome) != assinado) {
+            MsgErro = QStringLiteral("Erro: a referência \"%1\" da assinatura não é o elemento \"%2\"")
+                          .arg(QString::fromUtf8(uri), infElement);
+            return false;
+        }
+    }
+    try {
+        const QByteArray canonicoAssinado = canonico(doc.get(), assinado, assinatura);
+        const QByteArray digestValue = QByteArray::fromBase64(conteudo(buscar(referencia, "DigestValue")).trimmed());
+        if (digestValue.isEmpty() || !FpDFeSSL.ValidarHash(canonicoAssinado, digest, digestValue, false)) {
+            MsgErro = QStringLiteral("DigestValue não confere. Conteúdo de \"%1\" foi alterado").arg(infElement);
+            return false;
+        }
+        const QByteArray certificado = conteudo(buscar(assinatura, "X509Certificate")).trimmed();
+        if (!FpDFeSSL.CarregarCertificadoPublico(certificado)) {
+            MsgErro = QStringLiteral("Erro ao ler <X509Data> da Assinatura");
+            return false;
+        }
+        const QByteArray valor = QByteArray::fromBase64(conteudo(buscar(assinatura, "SignatureValue")).simplified());
+        if (valor.isEmpty()) return false;
+        return FpDFeSSL.ValidarHash(canonico(doc.get(), signedInfo, nullptr), digest, valor, true);
+    } catch (const Erro& e) {
+        MsgErro = e.mensagem();
+        return false;
+    }
+}
+
+} // namespace quorel

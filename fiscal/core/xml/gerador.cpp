@@ -1,0 +1,1147 @@
+#include "fiscal/core/xml/gerador.h"
+
+#include "base/errors.h"
+#include "base/textcodec.h"
+#include "fiscal/core/fiscalutil.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace quorel {
+
+namespace {
+
+const QString kNenhumValor = QStringLiteral("Nenhum valor informado");
+const QString kMenorMinimo = QStringLiteral("Tamanho menor que o mínimo permitido");
+const QString kMaiorMaximo = QStringLiteral("Tamanho maior que o máximo permitido");
+const QString kConteudoInvalido = QStringLiteral("Conteúdo inválido");
+const QString kCasasDecimais = QStringLiteral("Numero máximo de casas decimais permitidas ");
+
+QDate dataZero() { return QDate(1899, 12, 30); }
+
+inline bool branco(char16_t c) { return c <= 0x20; }
+
+QStringView apararBrancos(QStringView s)
+{
+    qsizetype i = 0, f = s.size();
+    while (i < f && branco(s[i].unicode())) ++i;
+    while (f > i && branco(s[f - 1].unicode())) --f;
+    return s.mid(i, f - i);
+}
+
+// Trim of every character up to the blank (control characters included), as the layouts' texts are
+// trimmed. Nearly every text has nothing to trim: that is told at its two ends.
+inline QStringView aparar(QStringView s)
+{
+    if (s.isEmpty() || (!branco(s.front().unicode()) && !branco(s.back().unicode()))) return s;
+    return apararBrancos(s);
+}
+
+template <typename View>
+View apararBytes(View s)
+{
+    qsizetype i = 0, f = s.size();
+    while (i < f && static_cast<unsigned char>(s[i]) <= 0x20) ++i;
+    while (f > i && static_cast<unsigned char>(s[f - 1]) <= 0x20) --f;
+    return s.sliced(i, f - i);
+}
+
+QAnyStringView aparar(QAnyStringView s)
+{
+    return s.visit([](auto v) -> QAnyStringView {
+        using V = decltype(v);
+        if constexpr (std::is_same_v<V, QStringView>)
+            return aparar(v);
+        else if constexpr (std::is_same_v<V, QLatin1StringView>)
+            return QLatin1StringView(apararBytes(QByteArrayView(v.data(), v.size())));
+        else
+            return QUtf8StringView(apararBytes(QByteArrayView(v.data(), v.size())));
+    });
+}
+
+bool somenteAscii(QByteArrayView b)
+{
+    for (char c : b)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// Appends any string view to a QString without building a temporary for ASCII text.
+void anexar(QString& destino, QAnyStringView s)
+{
+    s.visit([&destino](auto v) {
+        using V = decltype(v);
+        if constexpr (std::is_same_v<V, QStringView>) {
+            destino.append(v);
+        } else if constexpr (std::is_same_v<V, QLatin1StringView>) {
+            destino.append(v);
+        } else {
+            QByteArrayView b(v.data(), v.size());
+            if (somenteAscii(b))
+                destino.append(QLatin1StringView(b));
+            else
+                destino.append(QString::fromUtf8(b));
+        }
+    });
+}
+
+// Sets the size of s where its buffer is its own and has the room: the writer empties and
+// fills the same few strings at every field, and QString::resize is a call that checks
+// everything again. Characters added are left to the caller to write, as resize does.
+inline void fixarTamanho(QString& s, qsizetype n)
+{
+    QString::DataPointer& d = s.data_ptr();
+    if (!d.needsDetach() && n - d.size < d.freeSpaceAtEnd()) {
+        d.size = n;
+        d.data()[n] = u'\0';
+        return;
+    }
+    s.resize(n);
+}
+
+// Room for n more characters at the end of s, its size already grown by them.
+inline QChar* abrirEspaco(QString& s, qsizetype n)
+{
+    const qsizetype inicio = s.size();
+    fixarTamanho(s, inicio + n);
+    return s.data() + inicio;
+}
+
+// s.remove(inicio, n) for a range inside s, moved in place where the buffer is s's own.
+void removerTrecho(QString& s, qsizetype inicio, qsizetype n)
+{
+    QString::DataPointer& d = s.data_ptr();
+    if (d.needsDetach()) {
+        s.remove(inicio, n);
+        return;
+    }
+    char16_t* const p = d.data();
+    std::memmove(p + inicio, p + inicio + n, static_cast<size_t>(d.size - inicio - n) * sizeof(char16_t));
+    fixarTamanho(s, d.size - n);
+}
+
+// The view as UTF-16, converted into 'buffer' (its room reused) when it is Latin-1 or UTF-8.
+QStringView emUtf16(QAnyStringView s, QString& buffer)
+{
+    return s.visit([&buffer](auto v) -> QStringView {
+        if constexpr (std::is_same_v<decltype(v), QStringView>) {
+            return v;
+        } else {
+            fixarTamanho(buffer, 0);
+            anexar(buffer, v);
+            return buffer;
+        }
+    });
+}
+
+// View of the value's text; 'buffer' holds it when it is not already UTF-16.
+QStringView textoDoValor(const ValorCampo& valor, QString& buffer)
+{
+    if (valor.tipo() == ValorCampo::Tipo::Texto) {
+        return valor.textoBruto().visit([&buffer](auto v) -> QStringView {
+            if constexpr (std::is_same_v<decltype(v), QStringView>) {
+                return v;
+            } else {
+                buffer = v.toString();
+                return buffer;
+            }
+        });
+    }
+    buffer = valor.texto();
+    return buffer;
+}
+
+void anexarInteiro(QString& destino, qint64 v)
+{
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    destino.append(QLatin1StringView(buf, r.ptr - buf));
+}
+
+void anexarZeros(QString& destino, int digitos, int valor)
+{
+    char buf[8];
+    for (int i = digitos - 1; i >= 0; --i) {
+        buf[i] = static_cast<char>('0' + valor % 10);
+        valor /= 10;
+    }
+    destino.append(QLatin1StringView(buf, digitos));
+}
+
+void anexarData(QString& d, QDate data, char sep, bool dmy)
+{
+    if (dmy) {
+        anexarZeros(d, 2, data.day());
+        if (sep) d.append(QLatin1Char(sep));
+        anexarZeros(d, 2, data.month());
+        if (sep) d.append(QLatin1Char(sep));
+        anexarZeros(d, 4, data.year());
+    } else {
+        anexarZeros(d, 4, data.year());
+        if (sep) d.append(QLatin1Char(sep));
+        anexarZeros(d, 2, data.month());
+        if (sep) d.append(QLatin1Char(sep));
+        anexarZeros(d, 2, data.day());
+    }
+}
+
+void anexarHora(QString& d, QTime hora, bool separar)
+{
+    anexarZeros(d, 2, hora.isValid() ? hora.hour() : 0);
+    if (separar) d.append(u':');
+    anexarZeros(d, 2, hora.isValid() ? hora.minute() : 0);
+    if (separar) d.append(u':');
+    anexarZeros(d, 2, hora.isValid() ? hora.second() : 0);
+}
+
+// Date and time parts of a value, without any time-zone conversion.
+void dataHoraDoValor(const ValorCampo& v, QDate& data, QTime& hora)
+{
+    using T = ValorCampo::Tipo;
+    switch (v.tipo()) {
+    case T::Data: data = v.data(); hora = QTime(0, 0); break;
+    case T::Hora: data = dataZero(); hora = v.hora(); break;
+    case T::DataHora: data = v.data(); hora = v.hora(); break;
+    case T::Real: {
+        // A day count since 30 December 1899 with the time of day as the fraction.
+        double d = v.real();
+        if (!std::isfinite(d) || std::fabs(d) > 3e6) break;
+        double dias = std::trunc(d);
+        data = dataZero().addDays(static_cast<qint64>(dias));
+        qint64 ms = std::llround(std::fabs(d - dias) * 86400000.0);
+        hora = QTime::fromMSecsSinceStartOfDay(static_cast<int>(std::min<qint64>(ms, 86399999)));
+        break;
+    }
+    case T::Texto: {
+        QString s = v.textoBruto().toString().trimmed();
+        QDateTime dt = QDateTime::fromString(s, Qt::ISODate);
+        if (dt.isValid()) { data = dt.date(); hora = dt.time(); break; }
+        QDate d = QDate::fromString(s, Qt::ISODate);
+        if (!d.isValid()) d = QDate::fromString(s, QStringLiteral("dd/MM/yyyy"));
+        if (d.isValid()) { data = d; hora = QTime(0, 0); break; }
+        QTime t = QTime::fromString(s, Qt::ISODate);
+        if (t.isValid()) { data = dataZero(); hora = t; }
+        break;
+    }
+    default: break;
+    }
+}
+
+QString somenteDigitos(QStringView s)
+{
+    QString r;
+    r.reserve(s.size());
+    for (QChar c : s)
+        if (c >= u'0' && c <= u'9') r.append(c);
+    return r;
+}
+
+bool dataVazia(QDate d) { return !d.isValid() || d == dataZero(); }
+
+// Integer reading of a value; false when it does not read as one.
+bool inteiroDoValor(const ValorCampo& v, qint64& saida, bool bits32)
+{
+    using T = ValorCampo::Tipo;
+    qint64 r = 0;
+    switch (v.tipo()) {
+    case T::Inteiro: r = v.inteiro(); break;
+    case T::Logico: r = v.inteiro() ? -1 : 0; break;
+    case T::Moeda: {
+        qint64 raw = v.inteiro();
+        qint64 q = raw / Currency::Escala, resto = raw % Currency::Escala;
+        if (2 * (resto < 0 ? -resto : resto) >= Currency::Escala) q += raw < 0 ? -1 : 1;
+        r = q;
+        break;
+    }
+    case T::Real: {
+        double d = v.real();
+        if (!std::isfinite(d) || std::fabs(d) >= 9.2e18) return false;
+        r = std::llround(d);
+        break;
+    }
+    case T::Texto: {
+        bool ok = false;
+        QString buf;
+        r = aparar(textoDoValor(v, buf)).toLongLong(&ok);
+        if (!ok) return false;
+        break;
+    }
+    default: return false;
+    }
+    if (bits32 && (r < std::numeric_limits<qint32>::min() || r > std::numeric_limits<qint32>::max()))
+        return false;
+    saida = r;
+    return true;
+}
+
+void anexarIdentacao(QString& destino, const TGeradorOpcoes& o)
+{
+    const int n = o.TamanhoIdentacao * o.NivelIdentacao;
+    if (n > 0) destino.append(QString(n, u' '));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// ValorCampo
+
+ValorCampo::ValorCampo(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) return;
+    switch (v.metaType().id()) {
+    case QMetaType::Bool: m_tipo = Tipo::Logico; m_num.i = v.toBool() ? 1 : 0; return;
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::Long:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::ULong:
+        m_tipo = Tipo::Inteiro; m_num.i = v.toLongLong(); return;
+    case QMetaType::ULongLong: m_tipo = Tipo::Inteiro; m_num.i = static_cast<qint64>(v.toULongLong()); return;
+    case QMetaType::Double: case QMetaType::Float: m_tipo = Tipo::Real; m_num.d = v.toDouble(); return;
+    case QMetaType::QDate: m_tipo = Tipo::Data; m_data = v.toDate(); return;
+    case QMetaType::QTime: m_tipo = Tipo::Hora; m_hora = v.toTime(); return;
+    case QMetaType::QDateTime: {
+        QDateTime dt = v.toDateTime();
+        m_tipo = Tipo::DataHora; m_data = dt.date(); m_hora = dt.time();
+        return;
+    }
+    default: break;
+    }
+    if (v.metaType() == QMetaType::fromType<Currency>()) {
+        m_tipo = Tipo::Moeda;
+        m_num.i = v.value<Currency>().raw();
+        return;
+    }
+    m_proprio = v.toString();
+    m_tipo = Tipo::Texto;
+    m_texto = m_proprio;
+}
+
+QString ValorCampo::texto() const
+{
+    switch (m_tipo) {
+    case Tipo::Nulo: return {};
+    case Tipo::Texto: return m_texto.toString();
+    case Tipo::Inteiro: return QString::number(m_num.i);
+    case Tipo::Logico: return m_num.i ? QStringLiteral("True") : QStringLiteral("False");
+    case Tipo::Real: {
+        char buf[32];
+        auto r = std::to_chars(buf, buf + sizeof buf, m_num.d);
+        return QString::fromLatin1(buf, r.ptr - buf);
+    }
+    case Tipo::Moeda: {
+        QString s;
+        gerador_detalhe::formatarMoeda(s, m_num.i, 4, u'.');
+        while (s.endsWith(u'0')) s.chop(1);
+        if (s.endsWith(u'.')) s.chop(1);
+        return s;
+    }
+    case Tipo::Data: return m_data.toString(QStringLiteral("dd/MM/yyyy"));
+    case Tipo::Hora: return m_hora.toString(QStringLiteral("HH:mm:ss"));
+    case Tipo::DataHora:
+        return m_data.toString(QStringLiteral("dd/MM/yyyy")) + u' ' + m_hora.toString(QStringLiteral("HH:mm:ss"));
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Number formatting
+
+namespace gerador_detalhe {
+
+namespace {
+// Writes sign, integer digits and 'casas' decimals of |inteiro|.|frac| rounded half away from zero.
+// 'inteiro' and 'frac' are decimal digit strings (frac may be longer or shorter than casas).
+void escreverArredondado(QString& destino, bool negativo, const char* inteiro, qsizetype nInt,
+                         const char* frac, qsizetype nFrac, int casas, QChar separador)
+{
+    // Digits kept: integer part then 'casas' decimals, with one spare leading digit for the carry.
+    char buf[400];
+    qsizetype n = 0;
+    buf[n++] = '0';
+    for (qsizetype i = 0; i < nInt; ++i) buf[n++] = inteiro[i];
+    for (int i = 0; i < casas; ++i) buf[n++] = i < nFrac ? frac[i] : '0';
+    if (nFrac > casas && frac[casas] >= '5') {
+        qsizetype i = n - 1;
+        while (buf[i] == '9') buf[i--] = '0';
+        ++buf[i];
+    }
+    const qsizetype fimInteiro = n - casas;
+    qsizetype inicio = 0;
+    while (inicio < fimInteiro - 1 && buf[inicio] == '0') ++inicio;
+    bool zero = true;
+    for (qsizetype i = inicio; i < n; ++i)
+        if (buf[i] != '0') { zero = false; break; }
+    // Written as UTF-16 here and appended once: three appends cost more than the digits.
+    char16_t saida[402];
+    qsizetype m = 0;
+    if (negativo && !zero) saida[m++] = u'-';
+    for (qsizetype i = inicio; i < fimInteiro; ++i) saida[m++] = static_cast<char16_t>(buf[i]);
+    if (casas > 0) {
+        saida[m++] = separador.unicode();
+        for (qsizetype i = fimInteiro; i < n; ++i) saida[m++] = static_cast<char16_t>(buf[i]);
+    }
+    destino.append(reinterpret_cast<const QChar*>(saida), m);
+}
+} // namespace
+
+namespace {
+// n / 10^casas with exactly 'casas' places.
+void anexarEscalado(QString& destino, qint64 n, int casas, QChar separador)
+{
+    char16_t saida[48];
+    char16_t* const fim = saida + std::size(saida);
+    char16_t* p = fim;
+    quint64 a = n < 0 ? 0 - static_cast<quint64>(n) : static_cast<quint64>(n);
+    for (int i = 0; i < casas; ++i) {
+        *--p = static_cast<char16_t>(u'0' + a % 10);
+        a /= 10;
+    }
+    if (casas > 0) *--p = separador.unicode();
+    do {
+        *--p = static_cast<char16_t>(u'0' + a % 10);
+        a /= 10;
+    } while (a);
+    if (n < 0) *--p = u'-';
+    destino.append(reinterpret_cast<const QChar*>(p), fim - p);
+}
+} // namespace
+
+bool formatarReal(QString& destino, double valor, int casas, QChar separador)
+{
+    if (!std::isfinite(valor)) return false;
+    // Quantities and prices nearly always have no more places than asked: then valor * 10^casas is
+    // a whole number n, and the text is n's digits. Below 2^48 the shortest decimal of valor and
+    // n / 10^casas are less than a sixteenth of the last place apart, so rounding that decimal
+    // gives n / 10^casas itself.
+    static constexpr double potencias[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+    if (casas >= 0 && casas < static_cast<int>(std::size(potencias))) {
+        const double escalado = valor * potencias[casas];
+        if (std::fabs(escalado) < 281474976710656.0 && escalado == std::trunc(escalado)) {
+            anexarEscalado(destino, static_cast<qint64>(escalado), casas, separador);
+            return true;
+        }
+    }
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, valor, std::chars_format::fixed);
+    if (r.ec != std::errc()) return false;
+    const char* p = buf;
+    const char* fim = r.ptr;
+    bool negativo = false;
+    if (p < fim && *p == '-') { negativo = true; ++p; }
+    const char* ponto = static_cast<const char*>(std::memchr(p, '.', static_cast<size_t>(fim - p)));
+    const char* fimInt = ponto ? ponto : fim;
+    const char* frac = ponto ? ponto + 1 : fim;
+    escreverArredondado(destino, negativo, p, fimInt - p, frac, fim - frac, casas, separador);
+    return true;
+}
+
+namespace {
+constexpr int kMoedaMaxCasas = 18;
+constexpr int kMoedaMaxTexto = 48;
+
+// The text of a Currency with 0 to 18 places, written backwards so that it ends right before 'fim';
+// returns where it starts (at most kMoedaMaxTexto characters before 'fim').
+char16_t* moedaAte(char16_t* fim, qint64 raw, int casas, QChar separador)
+{
+    // Money has four places: rounding to fewer is one integer step (half away from zero, as the
+    // first digit dropped decides). Every amount of every document passes here.
+    static constexpr quint64 potencias[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull,
+                                            10000000ull, 100000000ull, 1000000000ull, 10000000000ull,
+                                            100000000000ull, 1000000000000ull, 10000000000000ull,
+                                            100000000000000ull, 1000000000000000ull, 10000000000000000ull,
+                                            100000000000000000ull, 1000000000000000000ull};
+    const bool negativo = raw < 0;
+    const quint64 a = negativo ? 0 - static_cast<quint64>(raw) : static_cast<quint64>(raw);
+    quint64 inteiro = a / 10000;
+    quint64 frac = a % 10000;
+    if (casas < 4) {
+        const quint64 passo = potencias[4 - casas];
+        frac = (frac + passo / 2) / passo;
+        if (frac == potencias[casas]) {
+            ++inteiro;
+            frac = 0;
+        }
+    }
+    const bool zero = inteiro == 0 && frac == 0;
+    char16_t* p = fim;
+    // Places beyond the four are zeros; at most 18 of them fit with 20 integer digits.
+    for (int i = casas; i > 4; --i) *--p = u'0';
+    for (int i = std::min(casas, 4); i > 0; --i) {
+        *--p = static_cast<char16_t>(u'0' + frac % 10);
+        frac /= 10;
+    }
+    if (casas > 0) *--p = separador.unicode();
+    quint64 n = inteiro;
+    do {
+        *--p = static_cast<char16_t>(u'0' + n % 10);
+        n /= 10;
+    } while (n);
+    if (negativo && !zero) *--p = u'-';
+    return p;
+}
+} // namespace
+
+void formatarMoeda(QString& destino, qint64 raw, int casas, QChar separador)
+{
+    if (casas < 0 || casas > kMoedaMaxCasas) {
+        const bool negativo = raw < 0;
+        quint64 a = negativo ? 0 - static_cast<quint64>(raw) : static_cast<quint64>(raw);
+        char inteiro[24];
+        auto r = std::to_chars(inteiro, inteiro + sizeof inteiro, a / 10000);
+        char frac[4];
+        unsigned f = static_cast<unsigned>(a % 10000);
+        for (int i = 3; i >= 0; --i) { frac[i] = static_cast<char>('0' + f % 10); f /= 10; }
+        escreverArredondado(destino, negativo, inteiro, r.ptr - inteiro, frac, 4, casas, separador);
+        return;
+    }
+    char16_t saida[kMoedaMaxTexto];
+    char16_t* const fim = saida + kMoedaMaxTexto;
+    const char16_t* p = moedaAte(fim, raw, casas, separador);
+    destino.append(reinterpret_cast<const QChar*>(p), fim - p);
+}
+
+// -- Text filter ------------------------------------------------------------------------------
+
+namespace {
+// Replacements of the Latin-1 letters À (0xC0) to ÿ (0xFF).
+constexpr char kSemAcento[] = "AAAAAAACEEEEIIIIDNOOOOOx0UUUUYbBaaaaaaaceeeeiiiionooooo/0uuuuyby";
+static_assert(sizeof kSemAcento == 65);
+
+// Characters that change in a round trip through Windows-1252 (C1 controls, beyond Latin-1).
+bool precisaAnsi(QStringView s)
+{
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 && (u <= 0x9F || u > 0xFF)) return true;
+    }
+    return false;
+}
+
+QString idaEVoltaAnsi(const QString& s)
+{
+    return decodificar(codificar(s, "windows-1252"), "windows-1252");
+}
+} // namespace
+
+namespace {
+// Characters the filter keeps as they are: printable ASCII but the five XML specials.
+constexpr std::array<bool, 128> kSimples = [] {
+    std::array<bool, 128> t{};
+    for (int c = 0x20; c <= 0x7E; ++c) t[c] = true;
+    for (char c : {'&', '<', '>', '"', '\''}) t[static_cast<unsigned char>(c)] = false;
+    return t;
+}();
+} // namespace
+
+bool textoSimples(QStringView aTexto, bool RetirarEspacos)
+{
+    // Printable ASCII without specials, no double blanks, nothing to trim: the filter keeps it as is.
+    const qsizetype n = aTexto.size();
+    if (n == 0 || aTexto[0] == u' ' || aTexto[n - 1] == u' ') return false;
+    const char16_t* p = aTexto.utf16();
+    bool brancoAntes = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c >= 128 || !kSimples[c]) return false;
+        const bool b = c == u' ';
+        if (b && brancoAntes && RetirarEspacos) return false;
+        brancoAntes = b;
+    }
+    return true;
+}
+
+void anexarFiltrado(QString& destino, QStringView aTexto, bool RetirarEspacos, bool RetirarAcentos,
+                    bool SubstituirQuebrasLinha, QStringView QuebraLinha)
+{
+    if (textoSimples(aTexto, RetirarEspacos)) {
+        destino.append(aTexto);
+        return;
+    }
+
+    QString t = aTexto.toString();
+    // 1. Unaccent, then keep only printable ASCII (and backspace, line feed, carriage return).
+    if (RetirarAcentos) {
+        if (precisaAnsi(t)) t = idaEVoltaAnsi(t);
+        for (QChar& ch : t) {
+            char16_t c = ch.unicode();
+            if (c >= 0xC0 && c <= 0xFF) c = static_cast<char16_t>(kSemAcento[c - 0xC0]);
+            if (!(c == 8 || c == 10 || c == 13 || (c >= 0x20 && c <= 0x7E))) c = u' ';
+            ch = QChar(c);
+        }
+    }
+    // 2. Through the single-byte code page and back, then the five XML escapes.
+    if (precisaAnsi(t)) t = idaEVoltaAnsi(t);
+    QString e;
+    e.reserve(t.size() + 16);
+    for (QChar ch : t) {
+        switch (ch.unicode()) {
+        case u'&': e.append(QLatin1StringView("&amp;")); break;
+        case u'<': e.append(QLatin1StringView("&lt;")); break;
+        case u'>': e.append(QLatin1StringView("&gt;")); break;
+        case u'"': e.append(QLatin1StringView("&quot;")); break;
+        case u'\'': e.append(QLatin1StringView("&#39;")); break;
+        default: e.append(ch);
+        }
+    }
+    // 3. Runs of blanks become one blank.
+    if (RetirarEspacos) {
+        qsizetype j = 0;
+        for (qsizetype i = 0; i < e.size(); ++i) {
+            if (e[i] == u' ' && j > 0 && e[j - 1] == u' ') continue;
+            e[j++] = e[i];
+        }
+        e.truncate(j);
+    }
+    // 4. Line breaks.
+    if (SubstituirQuebrasLinha && !aparar(QStringView(e)).isEmpty()
+        && (e.contains(u'\n') || e.contains(u'\r'))) {
+        e.replace(QLatin1StringView("\r\n"), QLatin1StringView("\n"));
+        e.replace(u'\r', u'\n');
+        if (QuebraLinha != u"\n") e.replace(QStringLiteral("\n"), QuebraLinha.toString());
+    }
+    // 5. Trim.
+    destino.append(aparar(QStringView(e)));
+}
+
+} // namespace gerador_detalhe
+
+QString FiltrarTextoXML(bool RetirarEspacos, const QString& aTexto, bool RetirarAcentos,
+                        bool SubstituirQuebrasLinha, const QString& QuebraLinha)
+{
+    QString r;
+    gerador_detalhe::anexarFiltrado(r, aTexto, RetirarEspacos, RetirarAcentos, SubstituirQuebrasLinha,
+                                    QuebraLinha);
+    return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TGerador
+
+TGerador::TGerador()
+{
+    ArquivoFormatoXML.reserve(4096);
+}
+
+void TGerador::escreverIdentacao()
+{
+    if (Opcoes.IdentarXML) anexarIdentacao(ArquivoFormatoXML, Opcoes);
+}
+
+void TGerador::escreverFimLinha()
+{
+    if (Opcoes.IdentarXML) ArquivoFormatoXML.append(QLatin1StringView("\r\n"));
+}
+
+namespace {
+// "<tag>" appended with one resize and a copy (three appends cost twice as much, and a string
+// builder more still): every group opened or closed passes here twice.
+void anexarMarcado(QString& destino, QStringView tag)
+{
+    QChar* d = abrirEspaco(destino, tag.size() + 2);
+    *d++ = u'<';
+    std::memcpy(d, tag.data(), static_cast<size_t>(tag.size()) * sizeof(QChar));
+    d[tag.size()] = u'>';
+}
+} // namespace
+
+namespace {
+// Position of the first '<' in c[i, fim), or fim.
+inline qsizetype proximoMenor(const char16_t* c, qsizetype i, qsizetype fim)
+{
+#if defined(__SSE2__)
+    const __m128i menor = _mm_set1_epi16(u'<');
+    for (; i + 8 <= fim; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+        const int achados = _mm_movemask_epi8(_mm_cmpeq_epi16(v, menor));
+        if (achados) return i + (__builtin_ctz(static_cast<unsigned>(achados)) >> 1);
+    }
+#endif
+    for (; i < fim; ++i)
+        if (c[i] == u'<') return i;
+    return fim;
+}
+
+// The entries of an "|entry|entry|" list and the bits of the ASCII characters they start with.
+void lerListaIgnorada(const QString& lista, QList<QString>& entradas, quint64 (&iniciais)[2], bool& inicialAlta)
+{
+    entradas.clear();
+    entradas.reserve(8);
+    iniciais[0] = iniciais[1] = 0;
+    inicialAlta = false;
+    // Each writer reads its lists once per document: the entries are kept as views of the list's own
+    // text (which 'lista', the parsed copy, keeps alive) rather than copies of it.
+    const QChar* const texto = lista.constData();
+    const qsizetype n = lista.size();
+    for (qsizetype i = 0; i < n;) {
+        qsizetype f = i;
+        while (f < n && texto[f] != u'|') ++f;
+        if (f > i) {
+            entradas.append(QString::fromRawData(texto + i, f - i));
+            const char16_t c = texto[i].unicode();
+            if (c < 128) iniciais[c >> 6] |= quint64(1) << (c & 63);
+            else inicialAlta = true;
+        }
+        i = f + 1;
+    }
+}
+
+bool comecaComEntrada(QStringView tag, const QList<QString>& entradas)
+{
+    for (const QString& e : entradas)
+        if (e.size() <= tag.size()
+            && std::memcmp(e.constData(), tag.data(), static_cast<size_t>(e.size()) * sizeof(QChar)) == 0)
+            return true;
+    return false;
+}
+} // namespace
+
+// Twice per group: the common answers (no list, no entry starting with the tag's first character)
+// stay inline.
+inline bool TGerador::ListaIgnorada::comeca(QStringView tag, const QString& lista)
+{
+    if (lista.isEmpty() || tag.isEmpty()) return false;
+    // The same text: shared with the list (any change to either detaches it) or the same
+    // unchangeable static text.
+    if (fonte.constData() != lista.constData() || fonte.size() != lista.size()) {
+        fonte = lista;
+        lerListaIgnorada(fonte, entradas, iniciais, inicialAlta);
+    }
+    const char16_t c = tag.front().unicode();
+    if (c < 128 ? !((iniciais[c >> 6] >> (c & 63)) & 1) : !inicialAlta) return false;
+    return comecaComEntrada(tag, entradas);
+}
+
+void TGerador::wGrupo(Rotulo TAG, Rotulo ID, bool Identar)
+{
+    // 1. Prefix before the name, after the slash of a closing tag. Without one, a UTF-16 name is
+    // used where it is.
+    QStringView tag;
+    if (Prefixo.isEmpty()) {
+        tag = emUtf16(TAG, m_tagTemp);
+    } else {
+        fixarTamanho(m_tagTemp, 0);
+        anexar(m_tagTemp, TAG);
+        m_tagTemp.insert(m_tagTemp.startsWith(u'/') ? 1 : 0, Prefixo);
+        tag = m_tagTemp;
+    }
+    const bool fecha = tag.startsWith(u'/');
+    // 2.
+    const QStringView id = emUtf16(ID, m_idTemp);
+    fixarTamanho(IDNivel, id.size());
+    if (!id.isEmpty()) {
+        QChar* maiuscula = IDNivel.data();
+        for (qsizetype i = 0; i < id.size(); ++i) {
+            const char16_t c = id[i].unicode();
+            maiuscula[i] = QChar(c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c);
+        }
+    }
+    // 3. Path of open groups.
+    if (!m_ignorarNivel.comeca(tag, IgnorarTagNivel)) {
+        if (!fecha) {
+            anexarMarcado(TagNivel, tag);
+        } else {
+            const QStringView nome = tag.mid(1);
+            const char16_t* const n = nome.utf16();
+            const qsizetype tamanho = nome.size();
+            if (tamanho >= 3 && n[0] == u'd' && n[1] == u'e' && n[2] == u't') {
+                const qsizetype p = TagNivel.indexOf(QLatin1StringView("<det"));
+                if (p >= 0) fixarTamanho(TagNivel, p);
+            } else if (tamanho > 0 && proximoMenor(n, 0, tamanho) == tamanho) {
+                // First "<name>" of the path, tried at each '<' of it (a path has a handful, and
+                // the groups that open it carry long attributes: the '<' are looked for eight at a time).
+                const char16_t* const c = QStringView(TagNivel).utf16();
+                const qsizetype limite = TagNivel.size() - tamanho - 1;   // the '>' must fit
+                for (qsizetype i = proximoMenor(c, 0, limite); i < limite; i = proximoMenor(c, i + 1, limite)) {
+                    if (c[i + tamanho + 1] == u'>'
+                        && std::memcmp(c + i + 1, n, static_cast<size_t>(tamanho) * sizeof(char16_t)) == 0) {
+                        removerTrecho(TagNivel, i, tamanho + 2);
+                        break;
+                    }
+                }
+            } else if (!nome.isEmpty()) {
+                // A name holding '<' itself: the general search, whose skips differ.
+                qsizetype p = 0;
+                while ((p = TagNivel.indexOf(nome, p)) >= 0) {
+                    const qsizetype f = p + nome.size();
+                    if (p > 0 && TagNivel[p - 1] == u'<' && f < TagNivel.size() && TagNivel[f] == u'>') {
+                        removerTrecho(TagNivel, p - 1, nome.size() + 2);
+                        break;
+                    }
+                    p = f;
+                }
+            }
+        }
+    }
+    // 4. Indentation.
+    if (Identar && fecha) Opcoes.NivelIdentacao--;
+    if (m_ignorarIdentacao.comeca(tag, IgnorarTagIdentacao))
+        Opcoes.NivelIdentacao--;
+    // 5.
+    escreverIdentacao();
+    anexarMarcado(ArquivoFormatoXML, tag);
+    escreverFimLinha();
+    // 6.
+    if (Identar && !fecha) Opcoes.NivelIdentacao++;
+}
+
+void TGerador::wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qint16 max,
+                      qint16 ocorrencias, const ValorCampo& valor, Rotulo Descricao,
+                      bool ParseTextoXML, Rotulo Atributo)
+{
+    if (ocorrencias < 0) return;
+    ID = aparar(ID);
+    Atributo = aparar(Atributo);
+    TAG = aparar(TAG);
+    QAnyStringView tag = TAG;
+    if (!Prefixo.isEmpty()) {
+        fixarTamanho(m_tagTemp, 0);
+        m_tagTemp.append(Prefixo);
+        anexar(m_tagTemp, TAG);
+        tag = m_tagTemp;
+    }
+    int TamMin = min;
+    int TamMax = max;
+
+    QString buffer;          // text of non-UTF-16 values
+    // Rendered content, when it is not a view of the value: numbers in 'numero', the rest in
+    // m_conteudo (each kind that uses it empties it first).
+    char16_t numero[64];
+    QStringView conteudo;
+    bool vazio = false;
+    // Digits, signs and the decimal separator only: nothing for the text filter to change.
+    bool soNumero = false;
+
+    using VT = ValorCampo::Tipo;
+    switch (Tipo) {
+    case tcStr:
+        conteudo = aparar(textoDoValor(valor, buffer));
+        vazio = conteudo.isEmpty();
+        break;
+    case tcStrOrig:
+        conteudo = textoDoValor(valor, buffer);
+        vazio = conteudo.isEmpty();
+        break;
+    case tcNumStr: {
+        conteudo = aparar(textoDoValor(valor, buffer));
+        vazio = conteudo.isEmpty();
+        if (conteudo.size() < TamMin) {
+            m_conteudo.fill(u'0', TamMin - conteudo.size());
+            m_conteudo.append(conteudo);
+            conteudo = m_conteudo;
+        }
+        break;
+    }
+    case tcEsp: {
+        conteudo = aparar(textoDoValor(valor, buffer));
+        vazio = conteudo.isEmpty();
+        if (!ValidarNumeros(conteudo)) wAlerta(ID, tag, Descricao, kConteudoInvalido);
+        break;
+    }
+    case tcInt:
+    case tcInt64: {
+        qint64 n = 0;
+        if (!inteiroDoValor(valor, n, Tipo == tcInt)) n = 0;
+        char buf[24];
+        auto r = std::to_chars(buf, buf + sizeof buf, n);
+        const qsizetype len = r.ptr - buf;
+        vazio = (n == 0 && ocorrencias == 0);
+        const qsizetype zeros = len < TamMin ? TamMin - len : 0;
+        if (zeros + len <= qsizetype(std::size(numero))) {
+            std::fill_n(numero, zeros, u'0');
+            std::copy_n(buf, len, numero + zeros);
+            conteudo = QStringView(numero, zeros + len);
+        } else {
+            m_conteudo.fill(u'0', zeros);
+            m_conteudo.append(QLatin1StringView(buf, len));
+            conteudo = m_conteudo;
+        }
+        soNumero = true;
+        break;
+    }
+    case tcDat:
+    case tcDatCFe:
+    case tcDatVcto:
+    case tcDatHor:
+    case tcDatHorCFe: {
+        QDate data;
+        QTime hora;
+        dataHoraDoValor(valor, data, hora);
+        vazio = dataVazia(data);
+        fixarTamanho(m_conteudo, 0);
+        if (data.isValid()) {
+            if (Tipo == tcDat) anexarData(m_conteudo, data, '-', false);
+            else if (Tipo == tcDatCFe) anexarData(m_conteudo, data, 0, false);
+            else if (Tipo == tcDatVcto) anexarData(m_conteudo, data, '/', true);
+            else if (Tipo == tcDatHor) {
+                anexarData(m_conteudo, data, '-', false);
+                m_conteudo.append(u'T');
+                anexarHora(m_conteudo, hora, true);
+            } else {
+                anexarData(m_conteudo, data, 0, false);
+                anexarHora(m_conteudo, hora, false);
+            }
+        }
+        conteudo = m_conteudo;
+        break;
+    }
+    case tcHor:
+    case tcHorCFe: {
+        QDate data;
+        QTime hora;
+        dataHoraDoValor(valor, data, hora);
+        vazio = !hora.isValid() || (hora.hour() == 0 && hora.minute() == 0 && hora.second() == 0);
+        fixarTamanho(m_conteudo, 0);
+        anexarHora(m_conteudo, hora, Tipo == tcHor);
+        conteudo = m_conteudo;
+        break;
+    }
+    case tcBoolStr: {
+        bool b = false;
+        if (valor.tipo() == VT::Logico || valor.tipo() == VT::Inteiro || valor.tipo() == VT::Moeda)
+            b = valor.inteiro() != 0;
+        else if (valor.tipo() == VT::Real)
+            b = valor.real() != 0.0;
+        else if (valor.tipo() == VT::Texto) {
+            QStringView t = aparar(textoDoValor(valor, buffer));
+            b = t.compare(u"true", Qt::CaseInsensitive) == 0 || (t.toLongLong() != 0);
+        }
+        conteudo = b ? QStringView(u"true") : QStringView(u"false");
+        vazio = false;
+        soNumero = true;
+        break;
+    }
+    case tcDe1: case tcDe2: case tcDe3: case tcDe4: case tcDe5: case tcDe6: case tcDe7: case tcDe8:
+    case tcDe10: {
+        static constexpr int kCasas[] = {0, 0, 0, 0, 0, 2, 3, 4, 5, 6, 7, 8, 10};
+        const int casas = Tipo == tcDe1 ? 1 : kCasas[Tipo];
+        if (!Opcoes.SuprimirDecimais) {
+            TamMin++;
+            TamMax++;
+        }
+        bool lido = true;
+        bool zero = false;
+        bool inteiro = false;   // no fractional part
+        double lidoReal = 0;    // the value as read, for the whole-number form
+        QStringView pronto;     // money, written in 'numero' (at most ten places here)
+        switch (valor.tipo()) {
+        case VT::Moeda: {
+            char16_t* const fim = numero + std::size(numero);
+            const char16_t* p = gerador_detalhe::moedaAte(fim, valor.inteiro(), casas, Opcoes.DecimalChar);
+            pronto = QStringView(p, fim - p);
+            zero = valor.inteiro() == 0;
+            inteiro = valor.inteiro() % Currency::Escala == 0;
+            break;
+        }
+        case VT::Inteiro:
+            fixarTamanho(m_conteudo, 0);
+            anexarInteiro(m_conteudo, valor.inteiro());
+            if (casas > 0) {
+                m_conteudo.append(Opcoes.DecimalChar);
+                m_conteudo.append(QString(casas, u'0'));
+            }
+            zero = valor.inteiro() == 0;
+            inteiro = true;
+            break;
+        case VT::Real:
+        case VT::Texto: {
+            fixarTamanho(m_conteudo, 0);
+            double d = 0;
+            if (valor.tipo() == VT::Real) {
+                d = valor.real();
+            } else {
+                bool ok = false;
+                d = aparar(textoDoValor(valor, buffer)).toDouble(&ok);
+                lido = ok;
+            }
+            if (lido) lido = gerador_detalhe::formatarReal(m_conteudo, d, casas, Opcoes.DecimalChar);
+            zero = d == 0.0;
+            inteiro = std::isfinite(d) && d == std::trunc(d);
+            lidoReal = d;
+            break;
+        }
+        default: lido = false; break;
+        }
+        soNumero = gerador_detalhe::textoSimples(QStringView(&Opcoes.DecimalChar, 1), false);
+        // The usual case ends here, the money text as it was written.
+        if (!pronto.isNull() && !(Opcoes.SuprimirDecimais && inteiro) && pronto.size() >= TamMin) {
+            conteudo = pronto;
+            vazio = zero && ocorrencias == 0;
+            break;
+        }
+        if (!pronto.isNull()) {
+            fixarTamanho(m_conteudo, 0);
+            m_conteudo.append(pronto);
+        }
+        if (!lido) {
+            m_conteudo = QStringLiteral("0.00");
+            zero = true;
+            inteiro = true;
+        }
+        // 3. More decimals than the kind allows (formatting gives exactly 'casas' places, so
+        // only the fallback text can hold more).
+        const qsizetype sep = lido ? -1 : m_conteudo.indexOf(Opcoes.DecimalChar);
+        if (sep >= 0) {
+            QStringView alem = QStringView(m_conteudo).mid(sep + 1 + casas, 10);
+            bool ok = false;
+            if (!alem.isEmpty() && alem.toLongLong(&ok) > 0 && ok)
+                wAlerta(ID, tag, Descricao, QString(kCasasDecimais + QString::number(casas)));
+        }
+        // 4. Whole numbers without decimals.
+        if (Opcoes.SuprimirDecimais && inteiro) {
+            // Text such as "1234.0" is not an integer literal: take the number already read
+            // rather than re-parsing the text, or the whole value would be written as 0.
+            qint64 n = 0;
+            if (valor.tipo() == VT::Moeda) n = valor.inteiro() / Currency::Escala;
+            else if (valor.tipo() == VT::Inteiro) n = valor.inteiro();
+            else if (lido && std::fabs(lidoReal) < 9.2e18) n = std::llround(lidoReal);
+            fixarTamanho(m_conteudo, 0);
+            anexarInteiro(m_conteudo, n);
+        }
+        // 5.
+        if (m_conteudo.size() < TamMin) m_conteudo.prepend(QString(TamMin - m_conteudo.size(), u'0'));
+        conteudo = m_conteudo;
+        vazio = zero && ocorrencias == 0;
+        break;
+    }
+    }
+
+    // Occurrence and size rules.
+    const QString* alerta = nullptr;
+    if (ocorrencias == 1 && vazio && TamMin > 0) alerta = &kNenhumValor;
+    else if (!conteudo.isEmpty() && conteudo.size() < TamMin) alerta = &kMenorMinimo;
+    if (conteudo.size() > TamMax) alerta = &kMaiorMaximo;
+    if (alerta) {
+        if (alerta != &kNenhumValor && !vazio)
+            wAlerta(ID, tag, Descricao, QString(*alerta + QLatin1StringView(" [") + valor.texto() + u']'));
+        else
+            wAlerta(ID, tag, Descricao, *alerta);
+    }
+
+    if (Opcoes.SomenteValidar) return;
+    QString& x = ArquivoFormatoXML;
+    if (ocorrencias == 1 && vazio) {
+        escreverIdentacao();
+        x.append(u'<');
+        anexar(x, tag);
+        if (!Atributo.isEmpty()) { x.append(u' '); anexar(x, Atributo); }
+        if (Opcoes.TagVaziaNoFormatoResumido) {
+            x.append(QLatin1StringView("/>"));
+        } else {
+            x.append(QLatin1StringView("></"));
+            anexar(x, tag);
+            x.append(u'>');
+        }
+        escreverFimLinha();
+    } else if (ocorrencias == 1 || !vazio) {
+        escreverIdentacao();
+        const QStringView tagV = emUtf16(tag, m_tagUtf16);
+        const QStringView atributoV = Atributo.isEmpty() ? QStringView() : emUtf16(Atributo, m_atributo);
+        QStringView texto = conteudo;
+        if (ParseTextoXML && !soNumero && !gerador_detalhe::textoSimples(conteudo, Opcoes.RetirarEspacos)) {
+            m_filtrado.resize(0);
+            gerador_detalhe::anexarFiltrado(m_filtrado, conteudo, Opcoes.RetirarEspacos, Opcoes.RetirarAcentos, true,
+                                            Opcoes.QuebraLinha);
+            texto = m_filtrado;
+        }
+        // One resize and plain copies: this is the hot path of every document.
+        const qsizetype n = 2 * tagV.size() + (atributoV.isEmpty() ? 0 : 1 + atributoV.size()) + texto.size() + 5;
+        QChar* d = abrirEspaco(x, n);
+        auto copiar = [&d](QStringView v) {
+            std::memcpy(static_cast<void*>(d), v.data(), static_cast<size_t>(v.size()) * sizeof(QChar));
+            d += v.size();
+        };
+        *d++ = u'<';
+        copiar(tagV);
+        if (!atributoV.isEmpty()) {
+            *d++ = u' ';
+            copiar(atributoV);
+        }
+        *d++ = u'>';
+        copiar(texto);
+        *d++ = u'<';
+        *d++ = u'/';
+        copiar(tagV);
+        *d++ = u'>';
+        escreverFimLinha();
+    }
+}
+
+void TGerador::wCampoCNPJCPF(Rotulo ID1, Rotulo ID2, QStringView CNPJCPF,
+                             bool obrigatorio, bool PreencheZeros)
+{
+    QString numero = somenteDigitos(aparar(CNPJCPF));
+    const qint16 occ = obrigatorio ? 1 : 0;
+    if (numero.size() >= 1 && numero.size() <= 11) {
+        if (PreencheZeros && numero.size() != 11) numero = numero.rightJustified(11, u'0');
+        wCampo(tcStr, ID2, u"CPF", 0, 11, occ, numero);
+        if (!auxiliar::ValidarCPF(numero)) wAlerta(ID2, u"CPF", u"CPF", kConteudoInvalido);
+    } else {
+        if (PreencheZeros && numero.size() != 14 && (!numero.isEmpty() || obrigatorio))
+            numero = numero.rightJustified(14, u'0', true);
+        wCampo(tcStr, ID1, u"CNPJ", 0, 14, occ, numero);
+        if (!numero.isEmpty() && !auxiliar::ValidarCNPJ(numero)) wAlerta(ID1, u"CNPJ", u"CNPJ", kConteudoInvalido);
+    }
+    const qsizetype n = numero.size();
+    if (n != 0 && n != 11 && n != 14)
+        wAlerta(QString(ID1.toString() + u'-' + ID2.toString()), u"CNPJ-CPF", u"CNPJ/CPF", kConteudoInvalido);
+}
+
+void TGerador::wCampoCNPJ(Rotulo ID, QStringView CNPJ, int cPais, bool obrigatorio)
+{
+    if (cPais == 1058) {
+        const QString numero = somenteDigitos(aparar(CNPJ));
+        wCampo(tcEsp, ID, u"CNPJ", 14, 14, obrigatorio ? 1 : 0, numero, u"CNPJ(MF)");
+        if (!auxiliar::ValidarCNPJ(numero)) wAlerta(ID, u"CNPJ", u"CNPJ(MF)", kConteudoInvalido);
+    } else {
+        wCampo(tcStr, ID, u"CNPJ", 0, 0, 1, QString());
+    }
+}
+
+void TGerador::wCampoCPF(Rotulo ID, QStringView CPF, int cPais, bool obrigatorio)
+{
+    if (cPais == 1058) {
+        const QString numero = somenteDigitos(aparar(CPF));
+        wCampo(tcEsp, ID, u"CPF", 11, 11, obrigatorio ? 1 : 0, numero, u"CPF");
+        if (!auxiliar::ValidarCPF(numero)) wAlerta(ID, u"CPF", u"CPF", kConteudoInvalido);
+    } else {
+        wCampo(tcStr, ID, u"CPF", 0, 0, 1, QString());
+    }
+}
+
+void TGerador::wAlerta(Rotulo ID, Rotulo TAG, Rotulo Descricao, QStringView Alerta)
+{
+    if (aparar(Alerta).isEmpty()) return;
+    QString linha = Opcoes.FormatoAlerta;
+    linha.replace(QLatin1StringView("%TAGNIVEL%"), TagNivel);
+    linha.replace(QLatin1StringView("%TAG%"), TAG.toString());
+    linha.replace(QLatin1StringView("%ID%"), ID.toString());
+    linha.replace(QLatin1StringView("%MSG%"), Alerta.toString());
+    linha.replace(QLatin1StringView("%DESCRICAO%"), aparar(Descricao).toString());
+    ListaDeAlertas.append(linha);
+}
+
+void TGerador::wTexto(QAnyStringView Texto)
+{
+    anexar(ArquivoFormatoXML, Texto);
+}
+
+bool TGerador::SalvarArquivo(const QString& CaminhoArquivo, TpcnFormatoGravacao FormatoGravacao)
+{
+    QFile f(CaminhoArquivo);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Erro(QStringLiteral("Não foi possível gravar o arquivo ") + CaminhoArquivo);
+    const QString& texto = FormatoGravacao == fgXML ? ArquivoFormatoXML : ArquivoFormatoTXT;
+    f.write(codificar(texto, "windows-1252"));
+    f.write("\r\n");
+    return true;
+}
+
+} // namespace quorel

@@ -1,0 +1,439 @@
+#include "fiscal/core/xml/leitor.h"
+
+#include "base/errors.h"
+#include "base/textcodec.h"
+#include "fiscal/core/fiscalutil.h"
+
+#include <QFile>
+#include <QStringConverter>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace quorel {
+
+TLeitorLerValorCampo OnLeitorLerValorCampo;
+
+namespace {
+
+QStringView aparar(QStringView s)
+{
+    qsizetype i = 0, f = s.size();
+    while (i < f && s[i].unicode() <= 0x20) ++i;
+    while (f > i && s[f - 1].unicode() <= 0x20) --f;
+    return s.mid(i, f - i);
+}
+
+QStringView apararFim(QStringView s)
+{
+    qsizetype f = s.size();
+    while (f > 0 && s[f - 1].unicode() <= 0x20) --f;
+    return s.left(f);
+}
+
+// Upper-casing of the letters a to z only, so positions match the original text.
+inline char16_t maiuscula(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
+
+QString maiusculasAscii(QStringView s)
+{
+    QString r(s.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < s.size(); ++i) r[i] = QChar(maiuscula(s[i].unicode()));
+    return r;
+}
+
+// 0-based position of 'agulha' (already upper-cased) in 'texto' compared as upper case; -1 when absent.
+qsizetype posicaoSemCaixa(QStringView texto, QStringView agulha, qsizetype de = 0)
+{
+    const qsizetype n = agulha.size();
+    if (n == 0) return -1;
+    const char16_t primeira = agulha[0].unicode();
+    for (qsizetype i = de; i + n <= texto.size(); ++i) {
+        if (maiuscula(texto[i].unicode()) != primeira) continue;
+        qsizetype j = 1;
+        while (j < n && maiuscula(texto[i + j].unicode()) == agulha[j].unicode()) ++j;
+        if (j == n) return i;
+    }
+    return -1;
+}
+
+[[noreturn]] void erroConversao(QStringView texto)
+{
+    throw Erro(u'\'' + texto.toString() + QStringLiteral("' não é um valor inteiro válido"));
+}
+
+// The integer at 1-based positions [ini, ini+len) of the content; raises when it is not one.
+int parte(QStringView c, qsizetype ini, qsizetype len)
+{
+    QStringView p = c.mid(ini - 1, len);
+    bool ok = false;
+    const int v = aparar(p).toInt(&ok);
+    if (!ok || p.isEmpty()) erroConversao(p);
+    return v;
+}
+
+QDate montarData(int ano, int mes, int dia)
+{
+    QDate d(ano, mes, dia);
+    if (!d.isValid())
+        throw Erro(QStringLiteral("Data inválida: %1/%2/%3").arg(dia).arg(mes).arg(ano));
+    return d;
+}
+
+QTime montarHora(int h, int m, int s)
+{
+    QTime t(h, m, s);
+    if (!t.isValid())
+        throw Erro(QStringLiteral("Hora inválida: %1:%2:%3").arg(h).arg(m).arg(s));
+    return t;
+}
+
+QDateTime relogio(QDate d, QTime t) { return QDateTime(d, t, Qt::UTC); }
+
+double lerDecimal(QStringView c)
+{
+    QString t = c.toString();
+    // Both separators count; all but the last are thousands separators.
+    qsizetype ultimo = -1;
+    for (qsizetype i = 0; i < t.size(); ++i)
+        if (t[i] == u'.' || t[i] == u',') ultimo = i;
+    QString limpo;
+    limpo.reserve(t.size());
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (t[i] == u'.' || t[i] == u',') {
+            if (i == ultimo) limpo.append(u'.');
+            continue;
+        }
+        limpo.append(t[i]);
+    }
+    bool ok = false;
+    const double v = limpo.toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0.0;
+}
+
+int casasDoTipo(TpcnTipoCampo t)
+{
+    switch (t) {
+    case tcDe2: return 2;
+    case tcDe3: return 3;
+    case tcDe4: return 4;
+    case tcDe5: return 5;
+    case tcDe6: return 6;
+    case tcDe7: return 7;
+    case tcDe8: return 8;
+    case tcDe10: return 10;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+TLeitor::TLeitor()
+{
+    for (int i = 0; i < 11; ++i) FNivel.append(QString());
+}
+
+bool TLeitor::CarregarArquivo(const QString& CaminhoArquivo)
+{
+    QFile f(CaminhoArquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Erro(QStringLiteral("Não foi possível abrir o arquivo ") + CaminhoArquivo);
+    const QByteArray bytes = f.readAll();
+    QString texto;
+    if (auto bom = QStringConverter::encodingForData(bytes)) {
+        QStringDecoder dec(*bom, QStringDecoder::Flag::Stateless);
+        texto = dec.decode(bytes);
+    } else {
+        // No signature: UTF-8 when the bytes are valid UTF-8 (fiscal XML always is), else the
+        // Windows single-byte code page.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        texto = utf8.decode(bytes);
+        if (utf8.hasError()) texto = decodificar(bytes, "windows-1252");
+    }
+    // Line by line (CR LF, LF or CR), each followed by CR LF.
+    QString r;
+    r.reserve(texto.size() + 64);
+    qsizetype i = 0;
+    const qsizetype n = texto.size();
+    while (i < n) {
+        qsizetype j = i;
+        while (j < n && texto[j] != u'\r' && texto[j] != u'\n') ++j;
+        r.append(QStringView(texto).mid(i, j - i));
+        r.append(QLatin1StringView("\r\n"));
+        if (j < n && texto[j] == u'\r' && j + 1 < n && texto[j + 1] == u'\n') ++j;
+        i = j + 1;
+    }
+    Arquivo = r;
+    return true;
+}
+
+bool TLeitor::CarregarArquivo(QIODevice& Stream)
+{
+    Arquivo = QString::fromUtf8(Stream.readAll());
+    return true;
+}
+
+QString TLeitor::rExtrai(int nivel, const QString& TagInicio, const QString& TagFim, int item)
+{
+    if (nivel < 1 || nivel > 10)
+        throw std::out_of_range("TLeitor::rExtrai: nível fora de 1 a 10");
+    FNivel[0] = Arquivo;
+    const QString tagIni = aparar(TagInicio).toString();
+    QString tagFim = aparar(TagFim).toString();
+    if (tagFim.isEmpty()) tagFim = tagIni;
+    Grupo.clear();
+
+    QStringView texto(FNivel[nivel - 1]);
+    const QString fecha = QStringLiteral("</") + tagFim + u'>';
+    const QString fechaDoisPontos = QStringLiteral("</") + tagFim + u':';
+    const QString abreNome = u'<' + tagIni;
+
+    // An empty element written as one self-closing tag ("<cEAN/>", "<cEAN />",
+    // "<cEAN a=\"1\"/>") has no closing tag. It is still an occurrence: counting closing tags
+    // only would skip it and a loop over repeated elements would stop early. Finds the first
+    // self-closing start tag that comes before any start tag left open; gives its span.
+    struct Vazio { qsizetype inicio = -1, fim = -1; };
+    auto primeiroVazio = [&](QStringView t) -> Vazio {
+        qsizetype de = 0;
+        while (true) {
+            const qsizetype p = t.indexOf(abreNome, de);
+            if (p < 0) return {};
+            const qsizetype q = p + abreNome.size();
+            if (q >= t.size()) return {};
+            const QChar c = t.at(q);
+            if (c == u'>') return {};   // an open start tag comes first
+            if (c == u'/' || c.isSpace()) {
+                const qsizetype gt = t.indexOf(u'>', q);
+                if (gt < 0) return {};
+                if (t.at(gt - 1) == u'/') return {p, gt + 1};
+                return {};   // a start tag with attributes, left open
+            }
+            if (c == u':') return {};
+            de = q;   // a longer name ("<cEANTrib"): not this element
+        }
+    };
+    auto fimDoPrimeiroFechamento = [&](QStringView t) -> qsizetype {
+        qsizetype p = t.indexOf(fecha);
+        if (p >= 0) return p + fecha.size();
+        p = t.indexOf(fechaDoisPontos);
+        if (p >= 0) return p + fechaDoisPontos.size();
+        return -1;
+    };
+    // The self-closing element ends the current occurrence when it comes before the first
+    // closing tag of the end name.
+    auto vazioAntesDoFechamento = [&](QStringView t) -> Vazio {
+        const Vazio v = primeiroVazio(t);
+        if (v.inicio < 0) return {};
+        const qsizetype f = fimDoPrimeiroFechamento(t);
+        if (f >= 0 && f <= v.inicio) return {};
+        return v;
+    };
+
+    for (int i = 1; i < item; ++i) {
+        const Vazio v = vazioAntesDoFechamento(texto);
+        if (v.inicio >= 0) {
+            texto = texto.mid(v.fim);
+            continue;
+        }
+        const qsizetype p = texto.indexOf(fecha);
+        if (p < 0) return {};
+        texto = texto.mid(p + fecha.size());
+    }
+    if (const Vazio v = vazioAntesDoFechamento(texto); v.inicio >= 0) {
+        const QString resultado = texto.mid(v.inicio, v.fim - v.inicio).toString();
+        FNivel[nivel] = resultado;
+        Grupo = resultado;
+        return resultado;
+    }
+    const qsizetype corte = fimDoPrimeiroFechamento(texto);
+    if (corte < 0) return {};
+    texto = texto.left(corte);
+
+    qsizetype inicio = texto.indexOf(QString(u'<' + tagIni + u'>'));
+    if (inicio < 0) inicio = texto.indexOf(QString(u'<' + tagIni + u' '));
+    if (inicio < 0) inicio = texto.indexOf(QString(u'<' + tagIni + u':'));
+    if (inicio < 0) return {};
+    texto = texto.mid(inicio);
+    const qsizetype fim = fimDoPrimeiroFechamento(texto);
+    if (fim < 0) return {};
+    const QString resultado = apararFim(texto.left(fim)).toString();
+    FNivel[nivel] = resultado;
+    Grupo = resultado;
+    return resultado;
+}
+
+QVariant TLeitor::rCampo(TpcnTipoCampo Tipo, const QString& TAG, const QString& TAGparada)
+{
+    const QString tag = maiusculasAscii(aparar(TAG));
+    const QString parada = maiusculasAscii(aparar(TAGparada));
+    const QStringView g(Grupo);
+
+    const QString abre = u'<' + tag + u'>';
+    const QString fecha = QStringLiteral("</") + tag + u'>';
+    // 1-based positions, 0 when absent.
+    const qsizetype inicio = posicaoSemCaixa(g, abre) + 1;
+    qsizetype limite;
+    if (!parada.isEmpty()) {
+        limite = posicaoSemCaixa(g, QString(u'<' + parada + u'>')) + 1;
+        if (limite == 0) limite = inicio;
+    } else {
+        limite = posicaoSemCaixa(g, fecha) + 1;
+    }
+
+    QString conteudo;
+    if (limite >= inicio) {
+        qsizetype comeco;   // 1-based first character of the content
+        if (inicio > 0)
+            comeco = inicio + abre.size();
+        else
+            comeco = PosLast(u">", g.left(limite > 0 ? limite - 1 : 0)) + 1;
+        const qsizetype fim = posicaoSemCaixa(g, fecha) + 1;
+        const qsizetype tamanho = fim - comeco;
+        if (tamanho > 0) conteudo = aparar(g.mid(comeco - 1, tamanho)).toString();
+    }
+
+    if (OnLeitorLerValorCampo) {
+        QVariant valor;
+        bool tratado = false;
+        OnLeitorLerValorCampo(Tipo, tag, conteudo, valor, tratado);
+        if (tratado) return valor;
+    }
+
+    const QStringView c(conteudo);
+    switch (Tipo) {
+    case tcStr: return c.isEmpty() ? QString() : ReverterFiltroTextoXML(conteudo);
+    case tcEsp: return conteudo;
+    case tcInt:
+    case tcInt64: {
+        QString digitos;
+        for (QChar ch : c)
+            if (ch >= u'0' && ch <= u'9') digitos.append(ch);
+        bool ok = false;
+        if (Tipo == tcInt) {
+            const int v = digitos.toInt(&ok);
+            return ok ? v : 0;
+        }
+        const qint64 v = digitos.toLongLong(&ok);
+        return ok ? v : qint64(0);
+    }
+    case tcDe2: case tcDe3: case tcDe4: case tcDe5: case tcDe6: case tcDe7: case tcDe8: case tcDe10: {
+        if (c.isEmpty()) return 0.0;
+        if (FloatIsIntString) {
+            const int casas = casasDoTipo(Tipo);
+            QString digitos;
+            for (QChar ch : c)
+                if (ch >= u'0' && ch <= u'9') digitos.append(ch);
+            if (digitos.size() < casas) digitos = digitos.rightJustified(casas, u'0');
+            const QString decimal = digitos.left(digitos.size() - casas) + u'.' + digitos.right(casas);
+            bool ok = false;
+            const double v = decimal.toDouble(&ok);
+            return ok ? v : 0.0;
+        }
+        return lerDecimal(c);
+    }
+    case tcDat:
+        if (c.isEmpty()) return QDateTime();
+        return relogio(montarData(parte(c, 1, 4), parte(c, 6, 2), parte(c, 9, 2)), QTime(0, 0));
+    case tcDatCFe:
+        if (c.isEmpty()) return QDateTime();
+        return relogio(montarData(parte(c, 1, 4), parte(c, 5, 2), parte(c, 7, 2)), QTime(0, 0));
+    case tcDatVcto:
+        if (c.isEmpty()) return QDateTime();
+        return relogio(montarData(parte(c, 7, 4), parte(c, 4, 2), parte(c, 1, 2)), QTime(0, 0));
+    case tcDatHor: {
+        if (c.isEmpty()) return QDateTime();
+        auto segundos = [&](qsizetype ini) {
+            QStringView s = c.mid(ini - 1, 2);
+            bool ok = false;
+            const int v = s.toInt(&ok);
+            return ok ? v : 0;
+        };
+        if (!c.contains(u'/')) {
+            const QDate d = montarData(parte(c, 1, 4), parte(c, 6, 2), parte(c, 9, 2));
+            return relogio(d, montarHora(parte(c, 12, 2), parte(c, 15, 2), segundos(18)));
+        }
+        const QDate d = montarData(parte(c, 7, 4), parte(c, 4, 2), parte(c, 1, 2));
+        const bool separado = c.size() >= 11 && (c[10] == u'T' || c[10] == u' ');
+        if (separado) return relogio(d, montarHora(parte(c, 12, 2), parte(c, 15, 2), segundos(18)));
+        return relogio(d, montarHora(parte(c, 11, 2), parte(c, 14, 2), segundos(17)));
+    }
+    case tcHor:
+        if (c.isEmpty()) return QDateTime();
+        return relogio(QDate(1899, 12, 30), montarHora(parte(c, 1, 2), parte(c, 4, 2), parte(c, 7, 2)));
+    case tcHorCFe:
+        if (c.isEmpty()) return QDateTime();
+        return relogio(QDate(1899, 12, 30), montarHora(parte(c, 1, 2), parte(c, 3, 2), parte(c, 5, 2)));
+    case tcDatHorCFe:
+        if (c.isEmpty()) return QDateTime();
+        return relogio(montarData(parte(c, 1, 4), parte(c, 5, 2), parte(c, 7, 2)),
+                       montarHora(parte(c, 9, 2), parte(c, 11, 2), parte(c, 13, 2)));
+    case tcBoolStr:
+    case tcStrOrig:
+    case tcNumStr:
+    case tcDe1:
+        break;
+    }
+    throw Erro(QStringLiteral("Tag <") + tag + QStringLiteral("> com conteúdo inválido. ") + conteudo);
+}
+
+QString TLeitor::rCampoCNPJCPF(const QString& TAGparada)
+{
+    QString r = rCampo(tcStr, QStringLiteral("CNPJ"), TAGparada).toString();
+    if (aparar(r).isEmpty()) r = rCampo(tcStr, QStringLiteral("CPF"), TAGparada).toString();
+    return r;
+}
+
+QString TLeitor::rAtributo(const QString& Atributo, const QString& Tag)
+{
+    const QString atributo = aparar(Atributo).toString();
+    if (atributo.isEmpty()) return {};
+    const QString tag = aparar(Tag).toString();
+    const QStringView g(Grupo);
+
+    // 1-based positions, 0 when absent.
+    const qsizetype posTag = tag.isEmpty() ? 0 : g.indexOf(tag) + 1;
+    auto buscar = [&](qsizetype de) -> qsizetype {
+        const qsizetype inicio = de > 0 ? de - 1 : 0;
+        if (atributo.endsWith(u'=')) return g.indexOf(atributo, inicio) + 1;
+        qsizetype p = g.indexOf(QString(atributo + u'='), inicio);
+        if (p < 0) p = g.indexOf(QString(atributo + u' '), inicio);
+        return p + 1;
+    };
+    qsizetype pos = buscar(1);
+    if (posTag > 0 && (pos == 0 || pos < posTag)) pos = buscar(posTag);
+    if (pos == 0) return {};
+
+    QStringView resto = aparar(g.mid(pos - 1 + atributo.size()));
+    const qsizetype aspasDuplas = resto.indexOf(u'"');
+    const qsizetype aspasSimples = resto.indexOf(u'\'');
+    QChar aspas = u'"';
+    if (aspasDuplas < 0 || (aspasSimples >= 0 && aspasSimples < aspasDuplas)) aspas = u'\'';
+    const qsizetype abre = resto.indexOf(aspas);
+    if (abre < 0) return {};
+    resto = aparar(resto.mid(abre + 1));
+    const qsizetype fecha = resto.indexOf(aspas);
+    if (fecha <= 0) return {};
+    return ReverterFiltroTextoXML(resto.left(fecha).toString());
+}
+
+qsizetype TLeitor::PosLast(QStringView SubStr, QStringView S)
+{
+    if (SubStr.isEmpty()) return 0;
+    return S.lastIndexOf(SubStr) + 1;
+}
+
+void TLeitor::GroupStore()
+{
+    FGroup.append(Grupo);
+}
+
+void TLeitor::GroupRestore(bool ARemoveLast)
+{
+    if (FGroup.isEmpty()) {
+        Grupo = Arquivo;
+        return;
+    }
+    Grupo = FGroup.last();
+    if (ARemoveLast) FGroup.removeLast();
+}
+
+} // namespace quorel

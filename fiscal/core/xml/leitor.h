@@ -1,0 +1,65 @@
+#pragma once
+// TLeitor: the tag reader behind every fiscal document and reply reader.
+//
+// It builds no tree and does not check well-formedness: it works on the XML as text, cutting
+// out one element at a time (rExtrai, exact and case-sensitive), then reading element contents
+// (rCampo, case-insensitive, first occurrence at any depth) and attribute values (rAtributo)
+// out of the element cut last (Grupo). Field kinds are those of the writer (TpcnTipoCampo), so a
+// value written by TGerador reads back through the same kind.
+//
+// rCampo returns a QVariant: QString (tcStr, tcEsp), int (tcInt), qint64 (tcInt64), double
+// (decimal kinds) or QDateTime (date and time kinds). Date-times are wall-clock values carried
+// in Qt::UTC, never converted between zones (an offset written in the text is ignored); a time
+// of day alone counts from 30 December 1899; empty content gives a null QDateTime.
+#include "fiscal/core/xml/gerador.h"
+
+#include <QIODevice>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+
+namespace quorel {
+
+// Process-wide hook that may take over the conversion of field values (empty by default):
+// (kind, tag trimmed and upper-cased, element text, result out, handled in/out).
+using TLeitorLerValorCampo =
+    std::function<void(TpcnTipoCampo Tipo, const QString& TAG, const QString& Conteudo, QVariant& Valor, bool& Tratado)>;
+extern TLeitorLerValorCampo OnLeitorLerValorCampo;
+
+class TLeitor {
+public:
+    TLeitor();
+
+    // The whole document being read.
+    QString Arquivo;
+    // The current group: what rCampo, rCampoCNPJCPF and rAtributo search.
+    QString Grupo;
+    // Decimal fields as digit strings with implied places.
+    bool FloatIsIntString = false;
+
+    // Loads a file (a BOM selects its encoding; otherwise UTF-8 when the bytes are valid UTF-8,
+    // else Windows-1252), each line followed by CR LF. Throws quorel::Erro when it cannot be read.
+    bool CarregarArquivo(const QString& CaminhoArquivo);
+    // Stores the text of the stream (UTF-8).
+    bool CarregarArquivo(QIODevice& Stream);
+
+    // Cuts an element out of level nivel-1 (1 to 10) into level nivel and Grupo; empty when absent.
+    QString rExtrai(int nivel, const QString& TagInicio, const QString& TagFim = {}, int item = 1);
+    QVariant rCampo(TpcnTipoCampo Tipo, const QString& TAG, const QString& TAGparada = {});
+    QString rCampoCNPJCPF(const QString& TAGparada = {});
+    QString rAtributo(const QString& Atributo, const QString& Tag = {});
+    // 1-based position of the last occurrence of SubStr in S, 0 when none.
+    static qsizetype PosLast(QStringView SubStr, QStringView S);
+    void GroupStore();
+    void GroupRestore(bool ARemoveLast = true);
+
+    // Text of one level entry (0 to 10).
+    const QString& Nivel(int n) const { return FNivel.at(n); }
+
+private:
+    QStringList FNivel;
+    QStringList FGroup;
+};
+
+} // namespace quorel
