@@ -51,6 +51,12 @@ ConfigCBR lerConfigCBR(TDados& dados)
     return c;
 }
 
+QString mensagemSemConfiguracao()
+{
+    return QStringLiteral("Configuração da cobrança não foi efetuada, favor corrigir.\r\n"
+                          "Informe o banco e a conta em Boleto > Configuração.");
+}
+
 int StrToTipoCobranca(const QString& nome)
 {
     const QString n = nome.trimmed();
@@ -81,7 +87,7 @@ void ConfiguracaoCobranca::ConfigurarBoleta(bool checarPastas)
     const ConfigCBR& c = m_config;
     const int tipo = StrToTipoCobranca(c.tipoCobranca);
     if (!c.existe || (tipo < 0 && c.codBanco <= 0))
-        throw Erro(QStringLiteral("Configuração da cobrança não foi efetuada, favor corrigir."));
+        throw Erro(mensagemSemConfiguracao());
     TVORaBoleto& b = *m_boleto;
     b.LayoutRemessa = c.cnab400() ? c400 : c240;
     // The kind named on the settings screen; rows written before it was kept (bank number only)

@@ -33,6 +33,8 @@ struct ConfigCBR {
     bool cnab400() const { return cnab == QLatin1String("CNAB 400"); } // exactly: "cnab 400" or "CNAB 400 " give 240
 };
 ConfigCBR lerConfigCBR(TDados& dados);
+// "Configuração da cobrança não foi efetuada, favor corrigir." and where the settings are made.
+QString mensagemSemConfiguracao();
 
 // The bank kind whose name equals the text regardless of case; -1 for an unknown or empty name.
 int StrToTipoCobranca(const QString& nome);
@@ -48,7 +50,7 @@ public:
     // ConfigurarBoleta: bank (TIPOCOBRANCA by name; a row that names none takes the kind of its
     // bank number and wallet), payee (the company), account, CNAB layout, the folders and the
     // logo folder (Boleto/Logos of the installation). Each bank class keeps its own our-number
-    // width. Raises "Configuração da cobrança não foi efetuada, favor corrigir." without a row;
+    // width. Raises mensagemSemConfiguracao() without a row;
     // with `checarPastas` (remittances and returns) "Diretório de Retorno não existe, favor
     // verificar!" or "Diretório de Remessa não existe, favor verificar!" + two line breaks + the
     // folder when one is missing.

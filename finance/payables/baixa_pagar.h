@@ -55,6 +55,9 @@ public:
     void sairJuros(Currency valor);
     void sairPercDesconto(Currency valor);
     void sairDesconto(Currency valor);
+    // "Valor Pago:" opens with the whole "Valor à Pagar:" and follows it through the interest
+    // and discount exits until the user types an amount of his own here.
+    void sairPago(Currency valor);
 
     // "F5 | Gravar": the checks in order (the refused field in campoFoco), then the payment, its
     // cash-book outflow and the payable in one transaction. True when saved; a failure writes
@@ -70,6 +73,8 @@ private:
     Dialogos& m_dialogos;
     ContaPagar m_conta;
     int m_pagamento = 0;
+    bool m_pagoDigitado = false;
+    void acompanharPago();
 };
 
 } // namespace quorel::financeiro

@@ -64,6 +64,9 @@ public:
     void sairPercJuros(Currency valor);
     void sairDesconto(Currency valor);
     void sairPercDesconto(Currency valor);
+    // "Valor Recebido:" opens with the whole "Valor à Receber:" and follows it through the
+    // interest and discount exits until the user types an amount of his own here.
+    void sairRecebido(Currency valor);
 
     // "F5 | Gravar": the checks in order (the field of a refused one in campoFoco), then the
     // receipt, its cash-book rows and the receivable in one transaction; then the offer of the
@@ -88,6 +91,8 @@ private:
     ContaReceber m_conta;
     int m_dias = 0;
     int m_recebimento = 0;
+    bool m_recebidoDigitado = false;
+    void acompanharRecebido();
 };
 
 // The receipt print of a stored receipt (also the list's "Recibo").

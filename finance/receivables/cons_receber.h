@@ -104,10 +104,12 @@ public:
     QList<OpcaoCodigo> clientes() const; // " <todos os clientes>" first
 
     // Shown per status tab: the flag column with its header box and F9 on "À Receber" and
-    // "Atrasadas", F10 on "Atrasadas", F6 and F7 on "À Receber".
+    // "Atrasadas", F10 on "Atrasadas", F6 on "À Receber"; F7 (the slip) on every tab but
+    // "Recebidas", so a receivable just made finds its slip where it is listed.
     bool mostraFlags() const;
     bool mostraCobranca() const;
     bool mostraBoletoCarne() const;
+    bool mostraBoleto() const;
 
     // Runs the list again (keeping the current receivable when it is still listed). A query
     // that fails leaves the list as it was and says why.
@@ -139,7 +141,9 @@ public:
     bool excluir(); // Delete: refusals raise Erro
     bool baixar(); // F8
     bool baixarLote(); // F9
-    bool boleto(); // F7
+    // F7: the slips of the customer's selected receivables, or of the current one when none is
+    // selected (no customer needs choosing first).
+    bool boleto();
     bool cobranca(); // F10
     bool podeCarne() const; // F6: the current receivable is open
     // F11 on the receipt `recebimento` of the current receivable: the receipt, its cash-book

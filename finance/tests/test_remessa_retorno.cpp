@@ -427,9 +427,11 @@ TEST_F(Colecao, ConfigurarBoletaLeTipoPorNomeEMantemLarguraDoBanco)
     EXPECT_EQ(erroDe([&] { cbr.ConfigurarBoleta(true); }),
               QStringLiteral("Diretório de Retorno não existe, favor verificar!\r\n\r\n/nao/existe"));
     sql("DELETE FROM CBR_CONFIG");
-    EXPECT_EQ(erroDe([&] { cbr.ConfigurarBoleta(); }), QStringLiteral("Configuração da cobrança não foi efetuada, favor corrigir."));
+    EXPECT_EQ(erroDe([&] { cbr.ConfigurarBoleta(); }), QStringLiteral("Configuração da cobrança não foi efetuada, favor corrigir.\r\n"
+                                                                      "Informe o banco e a conta em Boleto > Configuração."));
     EXPECT_EQ(erroDe([&] { RemessaCadastro c(dados, dialogos); }),
-              QStringLiteral("Erro, não foi localizado registro de configuração para gerar a remessa, favor conferir!"));
+              QStringLiteral("Erro, não foi localizado registro de configuração para gerar a remessa, favor conferir!\r\n"
+                             "Informe o banco e a conta em Boleto > Configuração."));
     // Numbers from the generators: distinct and increasing.
     const qint64 a = cbr.GetNewIDRetorno(), b = cbr.GetNewIDRetorno();
     EXPECT_EQ(b, a + 1);

@@ -100,7 +100,8 @@ TEST_F(FinanceiroNFeBanco, RecusasNaOrdemSemTocarEmNada)
     sql("DELETE FROM CAIXA");
     EXPECT_EQ(tentar(), std::make_pair(false, QStringLiteral("Operação não permitida!\r\nConta gerada pela Venda nº9")));
     sql("DELETE FROM CRECEBER");
-    EXPECT_EQ(tentar(), std::make_pair(false, QStringLiteral("Forma de pagamento selecionada não permite gerar parcelas!")));
+    EXPECT_EQ(tentar(), std::make_pair(false, QStringLiteral("Forma de pagamento selecionada não permite gerar parcelas!\r\n"
+                                                             "Escolha À PRAZO em \"Forma de Pgto\" no cabeçalho da nota.")));
     sql("UPDATE NFE_MASTER SET INDPAG = 1 WHERE CODIGO = 50");
     EXPECT_EQ(tentar("x2"), std::make_pair(false, QStringLiteral("Número de parcelas inválido: \"x2\".")));
     EXPECT_EQ(tentar("0"), std::make_pair(false, QStringLiteral("Digite o numero de parcelas ")));
@@ -183,7 +184,8 @@ TEST_F(FinanceiroNFeBanco, BoletosDasParcelasComNumeroDaNota)
     FinanceiroNFe f(dados, dialogos);
     dialogos.registros.clear();
     EXPECT_EQ(f.boletos(50), 0);
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Não existem contas a serem baixadas") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Não existem parcelas desta nota para gerar boleto!\r\n"
+                                                                 "Escolha À PRAZO em \"Forma de Pgto\", informe as Parcelas e clique em Gerar.") });
     dialogos.confirmacoes = { true };
     ASSERT_TRUE(f.gerarParcelas(50, QStringLiteral("3")));
 
