@@ -70,7 +70,7 @@ QString motivoSemTitulos(TDados& dados)
         return QStringLiteral("Não há contas à receber do tipo BOLETO em aberto.\r\nLance a conta em Financeiro > Contas à Receber "
                               "com o tipo BOLETO (ou imprima o boleto com F7 | Boleto).");
     if (vinculados == abertos)
-        return QStringLiteral("Os %1 boletos em aberto já estão em outra remessa (veja a lista de remessas).").arg(abertos);
+        return QStringLiteral("Os boletos em aberto (%1) já estão em outra remessa (veja a lista de remessas).").arg(abertos);
     return QStringLiteral("Os boletos em aberto já foram enviados ao banco em remessas anteriores.");
 }
 

@@ -9,11 +9,13 @@
 #include "app/shell/principal.h"
 #include "app/tests/ambiente.h"
 #include "base/home.h"
+#include "people/telas.h"
 #include "program/registro.h"
 #include "testsupport/captura.h"
 #include "testsupport/espera.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
@@ -128,6 +130,42 @@ void quandoAberta(std::function<void(Janela*)> corpo)
 inline void retratoLoja(QWidget* w, const char* nome)
 {
     capturar(w, QString::fromLatin1(nome));
+}
+
+// The person register as a new shop fills it: the kind of person (a document of 14 digits is a
+// company's), name, document, address, the supplier's role when asked; F5.
+inline void preencherPessoaLoja(pessoas::TfrmCadPessoa* editor, const QString& nome, const QString& documento, bool fornecedor = false)
+{
+    retratoLoja(editor, "caminho-pessoa");
+    digitarEm(editor->campo(QStringLiteral("TIPO")), documento.size() == 14 ? QStringLiteral("J") : QStringLiteral("F"));
+    digitarEm(editor->campo(QStringLiteral("RAZAO")), nome);
+    auto* doc = editor->findChild<QLineEdit*>(QStringLiteral("edtCNPJ"));
+    ASSERT_NE(doc, nullptr);
+    doc->setFocus(Qt::MouseFocusReason);
+    doc->home(false);
+    digitarLoja(documento, doc);
+    digitarEm(editor->campo(QStringLiteral("ENDERECO")), QStringLiteral("RUA DOS ANDRADAS"));
+    digitarEm(editor->campo(QStringLiteral("NUMERO")), QStringLiteral("45"));
+    digitarEm(editor->campo(QStringLiteral("BAIRRO")), QStringLiteral("CENTRO"));
+    auto* cep = editor->findChild<QLineEdit*>(QStringLiteral("edtCEP"));
+    ASSERT_NE(cep, nullptr);
+    cep->setFocus(Qt::MouseFocusReason);
+    cep->home(false);
+    digitarLoja(QStringLiteral("30130000"), cep);
+    if (fornecedor) {
+        // "Fornecedores" among the roles of the person.
+        bool marcado = false;
+        for (QCheckBox* c : editor->findChildren<QCheckBox*>())
+            if (c->text() == QStringLiteral("Fornecedores")) {
+                c->setFocus(Qt::MouseFocusReason);
+                apertarLoja(Qt::Key_Space);
+                marcado = c->isChecked();
+            }
+        EXPECT_TRUE(marcado);
+    }
+    retratoLoja(editor, "caminho-pessoa-preenchida");
+    apertarLoja(Qt::Key_F5);
+    EXPECT_EQ(editor->result(), QDialog::Accepted) << (editor->isVisible() ? "the register stayed open" : "");
 }
 
 class LojaNova : public ::testing::Test {

@@ -43,34 +43,9 @@ protected:
         EXPECT_NE(pessoas, nullptr);
         if (!pessoas)
             return 0;
-        quandoAberta<pessoas::TfrmCadPessoa>([&](pessoas::TfrmCadPessoa* editor) { preencherPessoa(editor, nome, cpf); });
+        quandoAberta<pessoas::TfrmCadPessoa>([&](pessoas::TfrmCadPessoa* editor) { preencherPessoaLoja(editor, nome, cpf); });
         apertarLoja(Qt::Key_F2);
         return valorLoja("SELECT CODIGO FROM PESSOA WHERE RAZAO = ?", { nome }).toInt();
-    }
-
-    // The person register as a new shop fills it: the kind of person (a document of 14 digits is
-    // a company's), name, document, address; F5.
-    void preencherPessoa(pessoas::TfrmCadPessoa* editor, const QString& nome, const QString& documento)
-    {
-        retratoLoja(editor, "caminho-pessoa");
-        digitarEm(editor->campo(QStringLiteral("TIPO")), documento.size() == 14 ? QStringLiteral("J") : QStringLiteral("F"));
-        digitarEm(editor->campo(QStringLiteral("RAZAO")), nome);
-        auto* doc = editor->findChild<QLineEdit*>(QStringLiteral("edtCNPJ"));
-        ASSERT_NE(doc, nullptr);
-        doc->setFocus(Qt::MouseFocusReason);
-        doc->home(false);
-        digitarLoja(documento, doc);
-        digitarEm(editor->campo(QStringLiteral("ENDERECO")), QStringLiteral("RUA DOS ANDRADAS"));
-        digitarEm(editor->campo(QStringLiteral("NUMERO")), QStringLiteral("45"));
-        digitarEm(editor->campo(QStringLiteral("BAIRRO")), QStringLiteral("CENTRO"));
-        auto* cep = editor->findChild<QLineEdit*>(QStringLiteral("edtCEP"));
-        ASSERT_NE(cep, nullptr);
-        cep->setFocus(Qt::MouseFocusReason);
-        cep->home(false);
-        digitarLoja(QStringLiteral("30130000"), cep);
-        retratoLoja(editor, "caminho-pessoa-preenchida");
-        apertarLoja(Qt::Key_F5);
-        EXPECT_EQ(editor->result(), QDialog::Accepted) << ultimaMensagem().toStdString();
     }
 
     // The receivables list's footer against the database: what is left and what was received.
@@ -188,7 +163,7 @@ TEST_F(CaminhosFinanceiros, PagarComFornecedorNovoEPago)
         // F5 at once: no supplier exists, the register offers the people register.
         dialogos.confirmacoes = { true };
         quandoAberta<pessoas::TfrmCadPessoa>([&](pessoas::TfrmCadPessoa* editor) {
-            preencherPessoa(editor, QStringLiteral("DISTRIBUIDORA CENTRAL"), QStringLiteral("11222333000181"));
+            preencherPessoaLoja(editor, QStringLiteral("DISTRIBUIDORA CENTRAL"), QStringLiteral("11222333000181"));
         });
         apertarLoja(Qt::Key_F5);
         EXPECT_TRUE(cad->isVisible()) << "the document is still missing";
