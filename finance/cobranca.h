@@ -47,8 +47,9 @@ public:
     explicit ConfiguracaoCobranca(TDados& dados);
     ~ConfiguracaoCobranca();
 
-    // ConfigurarBoleta: bank (TIPOCOBRANCA by name; a row that names none takes the kind of its
-    // bank number and wallet), payee (the company), account, CNAB layout, the folders and the
+    // ConfigurarBoleta: bank (TIPOCOBRANCA by name; a row that names none, or names "Nenhum
+    // banco", takes the kind of its bank number and wallet; with no number either it is refused,
+    // saying where the bank is chosen), payee (the company), account, CNAB layout, the folders and the
     // logo folder (Boleto/Logos of the installation). Each bank class keeps its own our-number
     // width. Raises mensagemSemConfiguracao() without a row;
     // with `checarPastas` (remittances and returns) "Diretório de Retorno não existe, favor
@@ -100,6 +101,7 @@ public:
     ConfiguracaoCobranca* configuracao() const { return m_config.get(); }
 
 private:
+    int imprimirNumerados(const QList<int>& receber);
     TDados& m_dados;
     Dialogos& m_dialogos;
     std::unique_ptr<ConfiguracaoCobranca> m_config;

@@ -420,6 +420,14 @@ TEST_F(Colecao, ConfigurarBoletaLeTipoPorNomeEMantemLarguraDoBanco)
         EXPECT_EQ(cbr.boleto().Banco().TipoCobranca(), c.esperado) << c.tipo;
         EXPECT_EQ(cbr.boleto().LayoutRemessa, c.layout) << c.cnab;
     }
+    // "Nenhum banco", as the screen starts: with no bank number it says where the bank is chosen;
+    // with one, the number's bank.
+    sql("UPDATE CBR_CONFIG SET TIPOCOBRANCA = 'cobNenhum', CODBANCO = NULL");
+    EXPECT_EQ(erroDe([&] { cbr.ConfigurarBoleta(true); }),
+              QStringLiteral("Nenhum banco foi escolhido para a cobrança.\r\nEscolha o banco (Tipo) em Boleto > Configuração."));
+    sql("UPDATE CBR_CONFIG SET CODBANCO = 1");
+    cbr.ConfigurarBoleta(true);
+    EXPECT_EQ(cbr.boleto().Banco().TipoCobranca(), bancos::cobBancoDoBrasil);
     sql("UPDATE CBR_CONFIG SET TIPOCOBRANCA = 'cobBancoDoBrasil'");
     cbr.ConfigurarBoleta(true);
     EXPECT_EQ(cbr.boleto().Banco().TamanhoMaximoNossoNum(), largura) << "the bank class's own width, not 7";
