@@ -72,7 +72,7 @@ bool BaixaPagarLogica::abrir(int pagar, const QDate& hoje)
     valorParcela = m_conta.restante;
     percJuros = juros = percDesconto = desconto = valorPago = Currency();
     m_pagamento = 0;
-    m_pagoDigitado = false;
+    m_proposto.reiniciar();
     acompanharPago();
     campoFoco = QStringLiteral("FKPLANO");
     return true;
@@ -80,17 +80,12 @@ bool BaixaPagarLogica::abrir(int pagar, const QDate& hoje)
 
 void BaixaPagarLogica::acompanharPago()
 {
-    if (!m_pagoDigitado)
-        valorPago = tSaldo();
+    m_proposto.acompanhar(valorPago, tSaldo());
 }
 
 void BaixaPagarLogica::sairPago(Currency valor)
 {
-    valor = arred2(valor);
-    if (valor == valorPago)
-        return;
-    valorPago = valor;
-    m_pagoDigitado = true;
+    m_proposto.digitar(valorPago, valor);
 }
 
 QList<OpcaoCodigo> BaixaPagarLogica::planos() const

@@ -5,6 +5,7 @@
 // receivables.
 #include "base/currency.h"
 #include "finance/formas_pagamento.h"
+#include "finance/receivables/liquidacao.h"
 
 #include <QDate>
 #include <QString>
@@ -73,7 +74,7 @@ private:
     Dialogos& m_dialogos;
     ContaPagar m_conta;
     int m_pagamento = 0;
-    bool m_pagoDigitado = false;
+    ValorProposto m_proposto;
     void acompanharPago();
 };
 

@@ -125,7 +125,7 @@ bool BaixaReceberLogica::abrir(int receber, const QDate& hoje)
     m_dias = TDados::DiasAtraso(carencia, hoje, m_conta.vencimento);
     percJuros = arred2(m_dados.CalculaJuros(m_conta.vencimento, hoje));
     juros = arred2(percentual(percJuros, valorParcela));
-    m_recebidoDigitado = false;
+    m_proposto.reiniciar();
     acompanharRecebido();
     campoFoco = QStringLiteral("FKPLANO");
     return true;
@@ -133,17 +133,12 @@ bool BaixaReceberLogica::abrir(int receber, const QDate& hoje)
 
 void BaixaReceberLogica::acompanharRecebido()
 {
-    if (!m_recebidoDigitado)
-        valorRecebido = tSaldo();
+    m_proposto.acompanhar(valorRecebido, tSaldo());
 }
 
 void BaixaReceberLogica::sairRecebido(Currency valor)
 {
-    valor = arred2(valor);
-    if (valor == valorRecebido)
-        return;
-    valorRecebido = valor;
-    m_recebidoDigitado = true;
+    m_proposto.digitar(valorRecebido, valor);
 }
 
 QString BaixaReceberLogica::legendaAtraso() const

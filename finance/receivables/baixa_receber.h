@@ -4,6 +4,7 @@
 // receivable recomputed, all in one transaction; then the offer of the printed receipt.
 #include "base/currency.h"
 #include "finance/formas_pagamento.h"
+#include "finance/receivables/liquidacao.h"
 #include "report/dados.h"
 
 #include <QDate>
@@ -91,7 +92,7 @@ private:
     ContaReceber m_conta;
     int m_dias = 0;
     int m_recebimento = 0;
-    bool m_recebidoDigitado = false;
+    ValorProposto m_proposto;
     void acompanharRecebido();
 };
 
