@@ -168,7 +168,7 @@ inline void preencherPessoaLoja(pessoas::TfrmCadPessoa* editor, const QString& n
     EXPECT_EQ(editor->result(), QDialog::Accepted) << (editor->isVisible() ? "the register stayed open" : "");
 }
 
-class LojaNova : public ::testing::Test {
+class LojaDosCaminhos : public ::testing::Test {
 protected:
     QTemporaryDir home;
     BancoTeste banco;

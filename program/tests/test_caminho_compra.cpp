@@ -20,7 +20,7 @@
 namespace quorel::teste {
 namespace {
 
-class CaminhoCompra : public LojaNova {
+class CaminhoCompra : public LojaDosCaminhos {
 protected:
     // The supplier through "Administrativo > Pessoas", marked as one on its register.
     int fornecedorNoMenu()

@@ -34,7 +34,7 @@ using financeiro::TfrmCadReceber;
 using financeiro::TfrmConsPagar;
 using financeiro::TfrmConsReceber;
 
-class CaminhosFinanceiros : public LojaNova {
+class CaminhosFinanceiros : public LojaDosCaminhos {
 protected:
     // A person through "Administrativo > Pessoas" (F2, the register typed in, F5); its code.
     int cadastrarPessoaNoMenu(const QString& nome, const QString& cpf)
