@@ -124,7 +124,7 @@ public:
     QList<RecebimentoLinha> baixas() const { return recebimentos(); }
     int recebimentoAtual = -1;
 
-    // Buttons follow the current receivable: F8 unless it is 'T', F11 on 'P'.
+    // Buttons follow the current receivable: F8 unless it is 'T', F11 on 'P' and 'T'.
     bool podeBaixar() const;
     bool podeEstornar() const;
     bool podeNovo() const;
@@ -146,8 +146,9 @@ public:
     bool boleto();
     bool cobranca(); // F10
     bool podeCarne() const; // F6: the current receivable is open
-    // F11 on the receipt `recebimento` of the current receivable: the receipt, its cash-book
-    // rows and the receivable recomputed, in one transaction.
+    // F11 on the receipt `recebimento` of the current receivable (partly or fully received): the
+    // receipt, its cash-book rows and the receivable recomputed, in one transaction. With no
+    // receipt given it says why: none chosen, or none to reverse.
     bool estornar(int recebimento);
 
     // Reports: the list (F4), the booklet of the selected rows (F6), the receipt reprint and
