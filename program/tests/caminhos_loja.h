@@ -182,7 +182,7 @@ protected:
     void SetUp() override
     {
         Home::definir(home.path());
-        // The wizard of a new installation: the company, its contact and the owner's login.
+        // The wizard of a new installation: the company, its contact and tax regime, the owner's login.
         {
             TDados inicio { dialogos };
             inicio.conectar(banco.config());
@@ -197,6 +197,7 @@ protected:
                                QStringLiteral("0623079040081") });
             ASSERT_TRUE(a.avancar()) << dialogos.mensagens().join(u'|').toStdString();
             a.definirContato(QStringLiteral("(31)3333-4444"), QStringLiteral("loja@exemplo.com.br"));
+            a.definirRegime(1); // Simples Nacional, as most small shops
             ASSERT_TRUE(a.avancar()) << dialogos.mensagens().join(u'|').toStdString();
             a.definirUsuario(QStringLiteral("DONO"), QStringLiteral("segredo"), QStringLiteral("segredo"));
             ASSERT_TRUE(a.avancar()) << dialogos.mensagens().join(u'|').toStdString();
