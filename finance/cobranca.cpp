@@ -51,6 +51,12 @@ ConfigCBR lerConfigCBR(TDados& dados)
     return c;
 }
 
+QString mensagemSemConfiguracao()
+{
+    return QStringLiteral("Configuração da cobrança não foi efetuada, favor corrigir.\r\n"
+                          "Informe o banco e a conta em Boleto > Configuração.");
+}
+
 int StrToTipoCobranca(const QString& nome)
 {
     const QString n = nome.trimmed();
@@ -80,14 +86,18 @@ void ConfiguracaoCobranca::ConfigurarBoleta(bool checarPastas)
     m_config = lerConfigCBR(m_dados);
     const ConfigCBR& c = m_config;
     const int tipo = StrToTipoCobranca(c.tipoCobranca);
-    if (!c.existe || (tipo < 0 && c.codBanco <= 0))
-        throw Erro(QStringLiteral("Configuração da cobrança não foi efetuada, favor corrigir."));
+    if (!c.existe)
+        throw Erro(mensagemSemConfiguracao());
+    // "Nenhum banco" is what the settings screen shows before a bank is chosen: a slip or a file
+    // of no bank reaches nobody, so with no bank number either the owner is told where to choose.
+    if (tipo <= 0 && c.codBanco <= 0)
+        throw Erro(QStringLiteral("Nenhum banco foi escolhido para a cobrança.\r\nEscolha o banco (Tipo) em Boleto > Configuração."));
     TVORaBoleto& b = *m_boleto;
     b.LayoutRemessa = c.cnab400() ? c400 : c240;
-    // The kind named on the settings screen; rows written before it was kept (bank number only)
-    // take the kind of their bank number. Each bank class keeps its own our-number width.
-    b.Banco().setTipoCobranca(tipo >= 0 ? static_cast<TVORaTipoCobranca>(tipo)
-                                        : TVORaBoleto::GetTipoCobranca(c.codBanco, c.carteira.trimmed()));
+    // The kind named on the settings screen; rows that name none (bank number only) take the kind
+    // of their bank number. Each bank class keeps its own our-number width.
+    b.Banco().setTipoCobranca(tipo > 0 ? static_cast<TVORaTipoCobranca>(tipo)
+                                       : TVORaBoleto::GetTipoCobranca(c.codBanco, c.carteira.trimmed()));
     TVORaCedente& ced = b.Cedente;
     ced.setAgencia(c.agencia.trimmed());
     ced.AgenciaDigito = c.agenciaDigito.trimmed();
@@ -170,6 +180,20 @@ int ImpressaoBoletos::imprimir(const QList<int>& receber)
     // Numbered first: a receivable without a number becomes a slip with the next one.
     for (int codigo : receber)
         m_dados.UpdateTipoBoleto(codigo);
+    try {
+        return imprimirNumerados(receber);
+    } catch (const Erro& e) {
+        // The bank refuses a slip for what its settings lack (agreement, wallet, account): the
+        // message says which, and here where it is set.
+        const QString onde = QStringLiteral("Boleto > Configuração");
+        if (e.mensagem().contains(onde))
+            throw;
+        throw Erro(e.mensagem() + QStringLiteral("\r\nConfira os dados do banco em ") + onde + u'.');
+    }
+}
+
+int ImpressaoBoletos::imprimirNumerados(const QList<int>& receber)
+{
     m_config = std::make_unique<ConfiguracaoCobranca>(m_dados);
     // Printing a slip needs no remittance or return folder.
     m_config->ConfigurarBoleta(false);

@@ -33,6 +33,8 @@ struct ConfigCBR {
     bool cnab400() const { return cnab == QLatin1String("CNAB 400"); } // exactly: "cnab 400" or "CNAB 400 " give 240
 };
 ConfigCBR lerConfigCBR(TDados& dados);
+// "Configuração da cobrança não foi efetuada, favor corrigir." and where the settings are made.
+QString mensagemSemConfiguracao();
 
 // The bank kind whose name equals the text regardless of case; -1 for an unknown or empty name.
 int StrToTipoCobranca(const QString& nome);
@@ -45,10 +47,11 @@ public:
     explicit ConfiguracaoCobranca(TDados& dados);
     ~ConfiguracaoCobranca();
 
-    // ConfigurarBoleta: bank (TIPOCOBRANCA by name; a row that names none takes the kind of its
-    // bank number and wallet), payee (the company), account, CNAB layout, the folders and the
+    // ConfigurarBoleta: bank (TIPOCOBRANCA by name; a row that names none, or names "Nenhum
+    // banco", takes the kind of its bank number and wallet; with no number either it is refused,
+    // saying where the bank is chosen), payee (the company), account, CNAB layout, the folders and the
     // logo folder (Boleto/Logos of the installation). Each bank class keeps its own our-number
-    // width. Raises "Configuração da cobrança não foi efetuada, favor corrigir." without a row;
+    // width. Raises mensagemSemConfiguracao() without a row;
     // with `checarPastas` (remittances and returns) "Diretório de Retorno não existe, favor
     // verificar!" or "Diretório de Remessa não existe, favor verificar!" + two line breaks + the
     // folder when one is missing.
@@ -98,6 +101,7 @@ public:
     ConfiguracaoCobranca* configuracao() const { return m_config.get(); }
 
 private:
+    int imprimirNumerados(const QList<int>& receber);
     TDados& m_dados;
     Dialogos& m_dialogos;
     std::unique_ptr<ConfiguracaoCobranca> m_config;

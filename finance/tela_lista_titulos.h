@@ -161,6 +161,9 @@ public:
     QPushButton* botao(int tecla) const { return m_botoes.value(tecla); }
     QCheckBox* caixaCabecalho() const { return m_cabecalho; }
     QTabWidget* paginas() const { return m_paginas; }
+    // The footer's two totals as the screen shows them.
+    QLabel* rotuloTotalSaldo() const { return m_totalSaldo; }
+    QLabel* rotuloTotalBaixado() const { return m_totalBaixado; }
     // The modal forms run through this (tests replace it).
     std::function<void(QDialog&)> executarModal = [](QDialog& d) { d.exec(); };
 

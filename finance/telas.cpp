@@ -111,6 +111,26 @@ QWidget* criarTelaPlano(TDados& dados, Dialogos& dialogos, QWidget* pai)
     return t;
 }
 
+namespace {
+
+CadastroFornecedor& guardaCadastroFornecedor()
+{
+    static CadastroFornecedor c;
+    return c;
+}
+
+} // namespace
+
+void definirCadastroFornecedor(CadastroFornecedor cadastro)
+{
+    guardaCadastroFornecedor() = std::move(cadastro);
+}
+
+const CadastroFornecedor& cadastroFornecedor()
+{
+    return guardaCadastroFornecedor();
+}
+
 void registrarTelasFinanceiro()
 {
     registrarTela(QStringLiteral("MNFPG"), QStringLiteral("TfrmFPG"), criarTelaFormasPagamento);

@@ -194,10 +194,16 @@ bool PessoasLogica::prepararNovo()
     Dataset& p = pessoas();
     if (p.editando())
         return false;
+    inserirPessoaComPadroes(m_dados, p);
+    return true;
+}
+
+void inserirPessoaComPadroes(TDados& dados, Dataset& p)
+{
     if (!p.ativo())
         p.abrir();
     p.inserir();
-    empresaNaLinha(m_dados, p);
+    empresaNaLinha(dados, p);
     p.definir(QStringLiteral("ATIVO"), QStringLiteral("S"));
     p.definir(QStringLiteral("TIPO"), QStringLiteral("FÍSICA"));
     p.definir(QStringLiteral("CLI"), QStringLiteral("S"));
@@ -210,7 +216,6 @@ bool PessoasLogica::prepararNovo()
     p.definir(QStringLiteral("ISENTO"), QStringLiteral("2"));
     p.definir(QStringLiteral("REGIME_TRIBUTARIO"), QStringLiteral("SIMPLES"));
     p.definir(QStringLiteral("DT_CADASTRO"), QDate::currentDate());
-    return true;
 }
 
 bool PessoasLogica::prepararAlteracao()

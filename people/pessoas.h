@@ -22,6 +22,11 @@ class TDados;
 
 namespace pessoas {
 
+// A new person in the shared people query with the defaults of the list's F2 (active, a natural
+// person, a customer, the company's city, the simple tax regime, today): every register that makes
+// a person from another screen starts it the same way.
+void inserirPessoaComPadroes(TDados& dados, Dataset& pessoas);
+
 class PessoasLogica {
 public:
     // Role tab "Clientes" ... "Todos" and status tab "Ativos", "Inativos", "Todos".

@@ -22,6 +22,7 @@
 #include "people/registro.h"
 #include "pos/registro.h"
 #include "sales/registro.h"
+#include "stock/purchases/telas_compra.h"
 #include "stock/registro.h"
 #include "stock/telas.h"
 
@@ -60,6 +61,9 @@ void registrarTudo()
         }
         editor.exec();
     });
+    // The payable register offers the people register on a new supplier.
+    financeiro::definirCadastroFornecedor(
+        [](TDados& d, Dialogos& g, QWidget* pai) { return compras::abrirNovoFornecedor(d, g, pai); });
     servicosGerador().atualizar = [](TDados& dados, const QString& versao) {
         return TFDaoUpdate::atualizarManualmente(dados, ConfigAtualizacao::ler(BancoIni::caminhoPadrao()), versao);
     };

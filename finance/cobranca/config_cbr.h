@@ -18,8 +18,13 @@ public:
     // Creates Boleto, Boleto/Remessa, Boleto/Retorno and Boleto/Backup in the installation folder.
     ConfigCBRLogica(TDados& dados, Dialogos& dialogos);
 
-    // The 51 bank kinds by name, from cobNenhum to cobBancoFibra.
+    // The 51 bank kinds by the name stored in TIPOCOBRANCA, from cobNenhum to cobBancoFibra.
     static QStringList tipos();
+    // What the screen shows for a kind (by ordinal): the bank's name in words and its number
+    // ("Banco do Brasil (001)"); the stored name never reaches the screen.
+    static QString rotuloTipo(int tipo);
+    // The bank number of a kind, as the slip engine knows it (0 for none).
+    static int numeroBanco(int tipo);
     static QStringList layouts() { return { QStringLiteral("CNAB 240"), QStringLiteral("CNAB 400") }; }
 
     // FormShow: the company's row, or a new one with its defaults.

@@ -55,6 +55,25 @@ const QString kSemTitulos = QStringLiteral("Não foram encontrados Titulos em co
 
 } // namespace
 
+QString motivoSemTitulos(TDados& dados)
+{
+    // What the owner sees in the receivables: slips still open, and of those the ones already
+    // bound to a remittance or already sent to the bank.
+    QSqlQuery q = dados.Conexao.executar(
+        QStringLiteral("SELECT COUNT(*), COALESCE(SUM(IIF(ID_CBR_REMESSA_UUID IS NOT NULL, 1, 0)), 0) FROM CRECEBER "
+                       "WHERE FKEMPRESA = ? AND SITUACAO = 'A' AND TIPO = 'B'"),
+        { dados.idEmpresa });
+    const int abertos = q.next() ? q.value(0).toInt() : 0;
+    const int vinculados = abertos > 0 ? q.value(1).toInt() : 0;
+    q.finish();
+    if (abertos == 0)
+        return QStringLiteral("Não há contas à receber do tipo BOLETO em aberto.\r\nLance a conta em Financeiro > Contas à Receber "
+                              "com o tipo BOLETO (ou imprima o boleto com F7 | Boleto).");
+    if (vinculados == abertos)
+        return QStringLiteral("Os boletos em aberto (%1) já estão em outra remessa (veja a lista de remessas).").arg(abertos);
+    return QStringLiteral("Os boletos em aberto já foram enviados ao banco em remessas anteriores.");
+}
+
 // --- editor ----------------------------------------------------------------------------------------
 
 RemessaCadastro::RemessaCadastro(TDados& dados, Dialogos& dialogos, qint64 id)
@@ -68,7 +87,8 @@ RemessaCadastro::RemessaCadastro(TDados& dados, Dialogos& dialogos, qint64 id)
     if (m_novo) {
         const ConfigCBR c = lerConfigCBR(dados);
         if (!c.existe)
-            throw Erro(QStringLiteral("Erro, não foi localizado registro de configuração para gerar a remessa, favor conferir!"));
+            throw Erro(QStringLiteral("Erro, não foi localizado registro de configuração para gerar a remessa, favor conferir!\r\n"
+                                      "Informe o banco e a conta em Boleto > Configuração."));
         m_cab.uuid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
         m_cab.data = QDateTime::currentDateTime();
         m_cab.banco = c.codBanco;
@@ -123,7 +143,14 @@ void RemessaCadastro::incluirTitulos()
                                      q.value(3).toDate(), q.value(5).toString().trimmed() == QLatin1String("S") };
     }
     if (m_titulos.isEmpty())
-        m_dialogos.mensagem(kSemTitulos, Dialogos::Tipo::Informacao, QStringLiteral("Aviso!"));
+        m_dialogos.mensagem(kSemTitulos + QStringLiteral("\r\n\r\n") + motivoSemTitulos(m_dados), Dialogos::Tipo::Informacao,
+                            QStringLiteral("Aviso!"));
+}
+
+bool RemessaCadastro::incluirTitulosIniciais()
+{
+    incluirTitulos();
+    return !m_titulos.isEmpty();
 }
 
 void RemessaCadastro::excluir(int linha)
@@ -271,10 +298,25 @@ bool RemessaLogica::habilitado(int tecla) const
     }
 }
 
+QString RemessaLogica::motivoRecusa(int tecla) const
+{
+    const RemessaResumo* r = selecionada();
+    if (!r)
+        return QStringLiteral("Nenhuma remessa selecionada.\r\nPara enviar os boletos ao banco, crie a remessa com F2 | Novo.");
+    if (tecla == Qt::Key_F6 && !r->localArquivo.trimmed().isEmpty())
+        return QStringLiteral("Arquivo de Remessa já foi gerado!") + r->localArquivo;
+    return QStringLiteral("A remessa %1 já foi processada pelo banco: não pode mais ser alterada.").arg(r->id);
+}
+
 bool RemessaLogica::tecla(int t)
 {
-    if (!visivel(t) || !habilitado(t))
+    if (!visivel(t))
         return false;
+    if (!habilitado(t)) {
+        // A key never ends in silence: it says why it cannot act.
+        m_dialogos.mensagem(motivoRecusa(t), Dialogos::Tipo::Aviso);
+        return false;
+    }
     switch (t) {
     case Qt::Key_F2:
         novo();
@@ -307,6 +349,10 @@ bool RemessaLogica::tecla(int t)
 qint64 RemessaLogica::novo()
 {
     RemessaCadastro cadastro(m_dados, m_dialogos);
+    // A new remittance opens with every slip waiting to go; with none, the editor would only
+    // show an empty list, so the reason is told instead.
+    if (!cadastro.incluirTitulosIniciais())
+        return 0;
     if (!editor || !editor(cadastro) || cadastro.novo())
         return 0;
     abrir();

@@ -26,6 +26,10 @@ class TDados;
 
 namespace quorel::financeiro {
 
+// Why no slip can go into a remittance, in the owner's words: no open BOLETO receivable (and where
+// to make one), all bound to another remittance, or all sent already.
+QString motivoSemTitulos(TDados& dados);
+
 struct RemessaResumo {
     qint64 id = 0;
     QDateTime data, geracao, procBanco;
@@ -64,8 +68,11 @@ public:
     Direitos direitos;
 
     // "Incluir Títulos": the company's open slip receivables that are free and never sent or to
-    // be sent again; none: "Não foram encontrados Titulos em condição para envio para remessa!".
+    // be sent again; none: "Não foram encontrados Titulos em condição para envio para remessa!"
+    // with the reason (motivoSemTitulos).
     void incluirTitulos();
+    // A new remittance's titles, taken when it opens; false (the reason told) when there is none.
+    bool incluirTitulosIniciais();
     // "Excluir" (with its question): the title leaves the remittance.
     void excluir(int linha);
     // "Limpar" (with its question): every title leaves and is flagged to be sent again.
@@ -101,8 +108,10 @@ public:
     // acts only while its button is shown and enabled.
     bool visivel(int tecla) const;
     bool habilitado(int tecla) const;
-    // Runs the key's action when allowed; false when the key was refused.
+    // Runs the key's action when allowed; false when the key was refused. A key refused for the
+    // selected row (none selected, or processed by the bank) says why.
     bool tecla(int tecla);
+    QString motivoRecusa(int tecla) const;
 
     // Runs the editor modally; true when confirmed. Tests answer it.
     std::function<bool(RemessaCadastro&)> editor;

@@ -407,7 +407,7 @@ int RetornoLogica::lerArquivos()
         throw Erro(QStringLiteral("Plano de Contas de Recebimento de Boletos não configurado!"));
     const ConfigCBR c = lerConfigCBR(m_dados);
     if (!c.existe)
-        throw Erro(QStringLiteral("Configuração da cobrança não foi efetuada, favor corrigir."));
+        throw Erro(mensagemSemConfiguracao());
     const QString pasta = pastaComBarra(c.dirRecebe);
     if (c.dirRecebe.trimmed().isEmpty() || !QDir(pasta).exists())
         throw Erro(QStringLiteral("Aviso!!! Diretório \"%1\" configurado para retorno não existe, processo interronpido.").arg(pasta));

@@ -100,10 +100,12 @@ public:
         }
         gp->addWidget(new QLabel(QStringLiteral("Numeração Inicial"), pastas), 3, 0);
         m_numero = new QLineEdit(pastas);
+        m_numero->setObjectName(QStringLiteral("NUMERO_BOLETO"));
         m_numero->setValidator(nullptr);
         gp->addWidget(m_numero, 3, 1);
         gp->addWidget(new QLabel(QStringLiteral("Layout"), pastas), 4, 0);
         m_cnab = new QComboBox(pastas);
+        m_cnab->setObjectName(QStringLiteral("CNAB"));
         m_cnab->addItems(ConfigCBRLogica::layouts());
         gp->addWidget(m_cnab, 4, 1);
         raiz->addWidget(pastas);
@@ -112,7 +114,10 @@ public:
         auto* gc = new QGridLayout(cob);
         m_tipo = new QComboBox(cob);
         m_tipo->setObjectName(QStringLiteral("TIPOCOBRANCA"));
-        m_tipo->addItems(ConfigCBRLogica::tipos());
+        // The bank in words; the kind's stored name rides along as the item's data.
+        const QStringList nomes = ConfigCBRLogica::tipos();
+        for (int i = 0; i < nomes.size(); ++i)
+            m_tipo->addItem(ConfigCBRLogica::rotuloTipo(i), nomes[i]);
         m_tipo->setMaxVisibleItems(20);
         int linha = 0;
         const auto par = [&](const QString& rotulo, QWidget* a, QWidget* b = nullptr) {
@@ -128,20 +133,43 @@ public:
                 e->setMaximumWidth(largura);
             return e;
         };
+        // Made one by one, in screen order: Enter walks them as they stand.
+        m_banco = edit(90);
+        m_agencia = edit();
+        m_agenciaD = edit(60);
+        m_conta = edit();
+        m_contaD = edit(60);
+        m_cedente = edit();
+        m_convenio = edit();
+        m_carteira = edit();
+        m_modalidade = edit(120);
+        m_especie = edit(90);
+        m_moeda = edit(90);
+        m_aceite = edit(90);
+        m_local = edit();
+        const std::pair<QLineEdit*, const char*> nomesCampos[] = {
+            { m_banco, "CODBANCO" }, { m_agencia, "AGENCIA" }, { m_agenciaD, "AGENCIAD" }, { m_conta, "CONTA" },
+            { m_contaD, "CONTADIG" }, { m_cedente, "CODCEDENTE" }, { m_convenio, "CONVENIO" }, { m_carteira, "CARTEIRA" },
+            { m_modalidade, "MODALIDADE" }, { m_especie, "ESPECIEDOC" }, { m_moeda, "COBMOEDA" }, { m_aceite, "COBACEITE" },
+            { m_local, "LOCALPAGTO" },
+        };
+        for (const auto& [e, nome] : nomesCampos)
+            e->setObjectName(QString::fromLatin1(nome));
         par(QStringLiteral("Tipo"), m_tipo);
-        par(QStringLiteral("Banco"), m_banco = edit(90));
-        par(QStringLiteral("Agência"), m_agencia = edit(), m_agenciaD = edit(60));
-        par(QStringLiteral("Conta"), m_conta = edit(), m_contaD = edit(60));
-        par(QStringLiteral("Código Cedente"), m_cedente = edit());
-        par(QStringLiteral("Convenio"), m_convenio = edit());
-        par(QStringLiteral("Carteira"), m_carteira = edit(), m_modalidade = edit(120));
+        par(QStringLiteral("Banco"), m_banco);
+        par(QStringLiteral("Agência"), m_agencia, m_agenciaD);
+        par(QStringLiteral("Conta"), m_conta, m_contaD);
+        par(QStringLiteral("Código Cedente"), m_cedente);
+        par(QStringLiteral("Convenio"), m_convenio);
+        par(QStringLiteral("Carteira"), m_carteira, m_modalidade);
         gc->addWidget(new QLabel(QStringLiteral("Modalidade"), cob), linha - 1, 3);
-        par(QStringLiteral("Espécie"), m_especie = edit(90), m_moeda = edit(90));
+        par(QStringLiteral("Espécie"), m_especie, m_moeda);
         gc->addWidget(new QLabel(QStringLiteral("Moeda"), cob), linha - 1, 3);
-        par(QStringLiteral("Aceite"), m_aceite = edit(90));
-        par(QStringLiteral("Local de Pagamento"), m_local = edit());
+        par(QStringLiteral("Aceite"), m_aceite);
+        par(QStringLiteral("Local de Pagamento"), m_local);
         gc->addWidget(new QLabel(QStringLiteral("Instrução 1 (Texto de responsabilidade do beneficiário.)  286 Caracteres"), cob), linha++, 0, 1, 4);
         m_instrucao = new QPlainTextEdit(cob);
+        m_instrucao->setObjectName(QStringLiteral("INSTRUCAO1"));
         m_instrucao->setMaximumHeight(60);
         m_instrucao->setTabChangesFocus(true);
         gc->addWidget(m_instrucao, linha++, 0, 1, 4);
@@ -163,6 +191,17 @@ public:
 
         m_logica.abrir();
         mostrar();
+        // The bank's number follows the bank chosen (the remittance compares the two): a number
+        // left empty, or the one the former bank had, takes the new bank's.
+        connect(m_tipo, &QComboBox::currentIndexChanged, this, [this](int i) {
+            const int antes = ConfigCBRLogica::numeroBanco(m_tipoAnterior);
+            const int numero = m_banco->text().trimmed().toInt();
+            if (numero == 0 || numero == antes) {
+                const int novo = ConfigCBRLogica::numeroBanco(i);
+                m_banco->setText(novo > 0 ? QString::number(novo) : QString());
+            }
+            m_tipoAnterior = i;
+        });
         resize(760, 640);
     }
 
@@ -196,6 +235,7 @@ private:
         m_numero->setText(v.numeroBoleto > 0 ? QString::number(v.numeroBoleto) : QString());
         m_cnab->setCurrentIndex(v.cnab400() ? 1 : 0);
         m_tipo->setCurrentIndex(std::max(0, StrToTipoCobranca(v.tipoCobranca)));
+        m_tipoAnterior = m_tipo->currentIndex();
         m_banco->setText(v.codBanco > 0 ? QString::number(v.codBanco) : QString());
         m_agencia->setText(v.agencia);
         m_agenciaD->setText(v.agenciaDigito);
@@ -219,7 +259,7 @@ private:
             *p[i] = m_pasta[i]->text();
         v.numeroBoleto = m_numero->text().trimmed().toInt();
         v.cnab = m_cnab->currentText();
-        v.tipoCobranca = m_tipo->currentText();
+        v.tipoCobranca = m_tipo->currentData().toString();
         v.codBanco = m_banco->text().trimmed().toInt();
         v.agencia = m_agencia->text();
         v.agenciaDigito = m_agenciaD->text();
@@ -248,6 +288,7 @@ private:
         *m_especie, *m_moeda, *m_aceite, *m_local;
     QComboBox *m_cnab, *m_tipo;
     QPlainTextEdit* m_instrucao;
+    int m_tipoAnterior = 0;
 };
 
 // --- the bar of function-key buttons ------------------------------------------------------------------
@@ -317,7 +358,7 @@ public:
             f->addWidget(e, i / 2, (i % 2) * 2 + 1);
         }
         raiz->addWidget(dadosBox);
-        auto* lista = new QGroupBox(QStringLiteral("Lista de Títulos da Remssa"), this);
+        auto* lista = new QGroupBox(QStringLiteral("Lista de Títulos da Remessa"), this);
         auto* ll = new QVBoxLayout(lista);
         m_grade = novaGrade({ QStringLiteral("Cód."), QStringLiteral("Razão"), QStringLiteral("Valor R$"), QStringLiteral("Dt. Vencimento"),
                               QStringLiteral("Histórico"), QStringLiteral("Reenvio") },

@@ -72,8 +72,20 @@ bool BaixaPagarLogica::abrir(int pagar, const QDate& hoje)
     valorParcela = m_conta.restante;
     percJuros = juros = percDesconto = desconto = valorPago = Currency();
     m_pagamento = 0;
+    m_proposto.reiniciar();
+    acompanharPago();
     campoFoco = QStringLiteral("FKPLANO");
     return true;
+}
+
+void BaixaPagarLogica::acompanharPago()
+{
+    m_proposto.acompanhar(valorPago, tSaldo());
+}
+
+void BaixaPagarLogica::sairPago(Currency valor)
+{
+    m_proposto.digitar(valorPago, valor);
 }
 
 QList<OpcaoCodigo> BaixaPagarLogica::planos() const
@@ -100,24 +112,28 @@ void BaixaPagarLogica::sairPercJuros(Currency valor)
 {
     percJuros = arred2(valor);
     juros = arred2(percentual(valorParcela, percJuros));
+    acompanharPago();
 }
 
 void BaixaPagarLogica::sairJuros(Currency valor)
 {
     juros = arred2(valor);
     percJuros = percentualDe(juros, valorParcela);
+    acompanharPago();
 }
 
 void BaixaPagarLogica::sairPercDesconto(Currency valor)
 {
     percDesconto = arred2(valor);
     desconto = arred2(percentual(valorParcela, percDesconto));
+    acompanharPago();
 }
 
 void BaixaPagarLogica::sairDesconto(Currency valor)
 {
     desconto = arred2(valor);
     percDesconto = percentualDe(desconto, valorParcela);
+    acompanharPago();
 }
 
 bool BaixaPagarLogica::gravar()

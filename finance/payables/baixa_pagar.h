@@ -5,6 +5,7 @@
 // receivables.
 #include "base/currency.h"
 #include "finance/formas_pagamento.h"
+#include "finance/receivables/liquidacao.h"
 
 #include <QDate>
 #include <QString>
@@ -55,6 +56,9 @@ public:
     void sairJuros(Currency valor);
     void sairPercDesconto(Currency valor);
     void sairDesconto(Currency valor);
+    // "Valor Pago:" opens with the whole "Valor à Pagar:" and follows it through the interest
+    // and discount exits until the user types an amount of his own here.
+    void sairPago(Currency valor);
 
     // "F5 | Gravar": the checks in order (the refused field in campoFoco), then the payment, its
     // cash-book outflow and the payable in one transaction. True when saved; a failure writes
@@ -70,6 +74,8 @@ private:
     Dialogos& m_dialogos;
     ContaPagar m_conta;
     int m_pagamento = 0;
+    ValorProposto m_proposto;
+    void acompanharPago();
 };
 
 } // namespace quorel::financeiro

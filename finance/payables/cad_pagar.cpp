@@ -83,23 +83,43 @@ QList<OpcaoCodigo> CadPagarLogica::fornecedores() const
     return financeiro::fornecedores(m_dados);
 }
 
+bool CadPagarLogica::cadastrarFornecedor()
+{
+    if (!novoFornecedor)
+        return false;
+    const int novo = novoFornecedor();
+    if (novo <= 0)
+        return false;
+    fornecedor = novo;
+    return true;
+}
+
 bool CadPagarLogica::gravar(const QDate& hoje)
 {
+    // A new shop has no supplier yet: the register offers to make one rather than only refuse.
+    const bool semFornecedores = fornecedor <= 0 && fornecedores().isEmpty();
+    if (semFornecedores && novoFornecedor
+        && m_dialogos.confirmar(QStringLiteral("Nenhum fornecedor cadastrado.\r\nDeseja cadastrar o fornecedor agora?")))
+        cadastrarFornecedor();
+    const QString semFornecedor = fornecedor <= 0 && fornecedores().isEmpty()
+        ? QStringLiteral("Digite o FORNECEDOR!\r\nNenhum fornecedor cadastrado: cadastre-o com F7 | Novo Fornecedor "
+                         "ou em Administrativo > Pessoas.")
+        : QStringLiteral("Digite o FORNECEDOR!");
     struct Checagem {
         bool falhou;
-        const char* mensagem;
+        QString mensagem;
         const char* campo;
     };
     const Checagem checagens[] = {
-        { fornecedor <= 0, "Digite o FORNECEDOR!", "FKFORNECE" },
-        { doc.trimmed().isEmpty(), "Digite o DOCUMENTO!", "DOC" },
-        { !vencimento.isValid(), "Digite a DATA DE VENCIMENTO!", "DTVENCIMENTO" },
-        { duasCasas(valor) <= Currency(), "Digite o VALOR!", "VALOR" },
+        { fornecedor <= 0, semFornecedor, "FKFORNECE" },
+        { doc.trimmed().isEmpty(), QStringLiteral("Digite o DOCUMENTO!"), "DOC" },
+        { !vencimento.isValid(), QStringLiteral("Digite a DATA DE VENCIMENTO!"), "DTVENCIMENTO" },
+        { duasCasas(valor) <= Currency(), QStringLiteral("Digite o VALOR!"), "VALOR" },
     };
     for (const Checagem& c : checagens)
         if (c.falhou) {
             campoFoco = QString::fromLatin1(c.campo);
-            m_dialogos.mensagem(QString::fromUtf8(c.mensagem), Dialogos::Tipo::Aviso);
+            m_dialogos.mensagem(c.mensagem, Dialogos::Tipo::Aviso);
             return false;
         }
     campoFoco.clear();

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace quorel {
 class Dialogos;
@@ -30,6 +31,7 @@ public:
     CadPagarLogica(TDados& dados, Dialogos& dialogos);
     // Where the windows over this logic ask and tell.
     Dialogos& dialogos() const { return m_dialogos; }
+    TDados& dados() const { return m_dados; }
 
     // A new payable: today, open, "Nº Parcelas" 1. Its key is taken when it is saved.
     void novo(const QDate& hoje = QDate::currentDate());
@@ -53,8 +55,14 @@ public:
     QList<OpcaoCodigo> fornecedores() const;
 
     // "F5 | Gravar": the checks in order (the refused field in campoFoco), then the payable and
-    // its copies in one transaction. True when saved.
+    // its copies in one transaction. True when saved. With no supplier at all it first offers to
+    // make one ("Nenhum fornecedor cadastrado..."), and refused says where suppliers are made.
     bool gravar(const QDate& hoje = QDate::currentDate());
+    // The people register on a new supplier (set by the window; unset: no register to open): its
+    // code, 0 when none was saved.
+    std::function<int()> novoFornecedor;
+    // F7 "Novo Fornecedor": a supplier made and chosen; false when none was saved.
+    bool cadastrarFornecedor();
     QString campoFoco;
     // Esc: "Tem Certeza de que deseja sair do cadastro de contas a pagar?".
     bool sair();

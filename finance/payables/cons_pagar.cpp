@@ -54,7 +54,7 @@ const QString kDePagarNome = QStringLiteral("FROM PESSOA JOIN CPAGAR CP ON CP.FK
 const QStringList& titulosPagar()
 {
     static const QStringList t { QStringLiteral("..."), QStringLiteral("Número"), QStringLiteral("Emissão"),
-                                 QStringLiteral("Produto"), QStringLiteral("Doc"), QStringLiteral("Fornecedor"),
+                                 QStringLiteral("Histórico"), QStringLiteral("Documento"), QStringLiteral("Fornecedor"),
                                  QStringLiteral("Vencimento"), QStringLiteral("Valor"), QStringLiteral("Desconto"),
                                  QStringLiteral("Juros"), QStringLiteral("Vl.Pago"), QStringLiteral("Pago Em"),
                                  QStringLiteral("Saldo") };
@@ -124,10 +124,8 @@ void ConsPagarLogica::abrir(const QDate& hoje)
 QStringList ConsPagarLogica::titulos() const
 {
     QStringList t = titulosPagar();
-    if (!m_clicou) {
-        t[4] = QStringLiteral("Obs");
+    if (!m_clicou)
         t[9] = QStringLiteral("Juros Recebido");
-    }
     if (filtro.idx > 0 && filtro.idx < t.size())
         t[filtro.idx] = QStringLiteral(">>") + t[filtro.idx];
     return t;

@@ -137,7 +137,7 @@ private:
     void refazer(bool totais);
     LinhaPagar lerLinha(const QSqlQuery& q) const override;
     bool m_incluir = true, m_editar = true, m_excluir = true;
-    bool m_clicou = false; // a title was clicked: "Doc" and "Juros" in place of "Obs" and "Juros Recebido"
+    bool m_clicou = false; // a title was clicked: "Juros" in place of "Juros Recebido"
 };
 
 } // namespace quorel::financeiro

@@ -6,6 +6,7 @@
 #include "app/shell/supervisor.h"
 #include "base/errors.h"
 #include "finance/campos_tela.h"
+#include "finance/telas.h"
 #include "finance/receivables/liquidacao.h"
 #include "finance/valores.h"
 #include "report/ui/visualizacao.h"
@@ -142,7 +143,19 @@ TfrmCadPagar::TfrmCadPagar(CadPagarLogica& logica, QWidget* pai)
     f->addRow(QStringLiteral("Empresa"), empresa);
     m_fornecedor = comboCodigos(this, logica.fornecedores(), logica.fornecedor, QStringLiteral("FKFORNECE"));
     m_fornecedor->setEnabled(!logica.valorSomenteLeitura());
-    f->addRow(QStringLiteral("Fornecedor"), m_fornecedor);
+    auto* linhaFornecedor = new QHBoxLayout;
+    linhaFornecedor->setContentsMargins(0, 0, 0, 0);
+    linhaFornecedor->addWidget(m_fornecedor, 1);
+    m_novoFornecedor = new QPushButton(QStringLiteral("F7 | Novo Fornecedor"), this);
+    m_novoFornecedor->setObjectName(QStringLiteral("btnNovoFornecedor"));
+    m_novoFornecedor->setFocusPolicy(Qt::NoFocus);
+    m_novoFornecedor->setAutoDefault(false);
+    linhaFornecedor->addWidget(m_novoFornecedor);
+    f->addRow(QStringLiteral("Fornecedor"), linhaFornecedor);
+    if (cadastroFornecedor() && !logica.valorSomenteLeitura())
+        m_logica.novoFornecedor = [this] { return cadastroFornecedor()(m_logica.dados(), m_logica.dialogos(), this); };
+    m_novoFornecedor->setVisible(static_cast<bool>(m_logica.novoFornecedor));
+    connect(m_novoFornecedor, &QPushButton::clicked, this, [this] { novoFornecedor(); });
     m_vencimento = campoDataPagar(this, logica.vencimento, QStringLiteral("DTVENCIMENTO"));
     f->addRow(QStringLiteral("Vencimento"), m_vencimento);
     m_historico = maiusculasPagar(new QLineEdit(logica.historico, this));
@@ -182,7 +195,38 @@ void TfrmCadPagar::escrever()
 
 bool TfrmCadPagar::gravarLogica()
 {
-    return m_logica.gravar();
+    const bool ok = m_logica.gravar();
+    // A supplier made from the save's offer shows in the drop-down when another field stops it.
+    if (!ok)
+        recarregarFornecedores();
+    return ok;
+}
+
+void TfrmCadPagar::novoFornecedor()
+{
+    if (!m_novoFornecedor->isVisible() || !m_fornecedor->isEnabled())
+        return;
+    m_logica.fornecedor = codigoEscolhido(m_fornecedor);
+    if (m_logica.cadastrarFornecedor())
+        recarregarFornecedores();
+    m_fornecedor->setFocus();
+}
+
+void TfrmCadPagar::recarregarFornecedores()
+{
+    m_fornecedor->clear();
+    for (const OpcaoCodigo& o : m_logica.fornecedores())
+        m_fornecedor->addItem(o.texto, o.codigo);
+    m_fornecedor->setCurrentIndex(m_logica.fornecedor > 0 ? m_fornecedor->findData(m_logica.fornecedor) : -1);
+}
+
+void TfrmCadPagar::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F7) {
+        novoFornecedor();
+        return;
+    }
+    DialogoLancamento::keyPressEvent(e);
 }
 
 bool TfrmCadPagar::sairLogica()
@@ -234,7 +278,7 @@ TfrmBaixaPagar::TfrmBaixaPagar(BaixaPagarLogica& logica, QWidget* pai)
     m_plano = comboCodigos(pagamento, logica.planos(), logica.plano, QStringLiteral("FKPLANO"));
     f->addRow(QStringLiteral("Plano de Contas:"), m_plano);
     m_conta = comboCodigos(pagamento, logica.contas(), logica.contaDestino, QStringLiteral("FKCONTA"));
-    f->addRow(QStringLiteral("Conta de Destino:"), m_conta);
+    f->addRow(QStringLiteral("Conta de Origem:"), m_conta);
     f->addRow(QStringLiteral("Saldo:"), campoValor(pagamento, QStringLiteral("VALOR_PARCELA"), true));
     QLineEdit *percJuros = nullptr, *juros = nullptr, *percDesc = nullptr, *desc = nullptr;
     f->addRow(QStringLiteral(" Juros:"), parPercentualValor(pagamento, percJuros, juros, QStringLiteral("PERC_JUROS"), QStringLiteral("JUROS")));
@@ -261,7 +305,7 @@ TfrmBaixaPagar::TfrmBaixaPagar(BaixaPagarLogica& logica, QWidget* pai)
     saida(percDesc, &BaixaPagarLogica::sairPercDesconto);
     saida(desc, &BaixaPagarLogica::sairDesconto);
     connect(pago, &QLineEdit::editingFinished, this, [this, pago] {
-        m_logica.valorPago = lerValor(pago);
+        m_logica.sairPago(lerValor(pago));
         mostrar();
     });
     mostrar();
@@ -299,7 +343,7 @@ void TfrmBaixaPagar::escrever()
     m_logica.plano = codigoEscolhido(m_plano);
     m_logica.contaDestino = codigoEscolhido(m_conta);
     m_logica.data = m_data->date();
-    m_logica.valorPago = lerValor(campo(QStringLiteral("VALOR_RECEBIDO")));
+    m_logica.sairPago(lerValor(campo(QStringLiteral("VALOR_RECEBIDO"))));
 }
 
 bool TfrmBaixaPagar::gravarLogica()
@@ -364,7 +408,7 @@ TfrmBaixaPagarLote::TfrmBaixaPagarLote(BaixaPagarLoteLogica& logica, QWidget* pa
     m_plano = comboCodigos(lote, logica.planos(), logica.plano, QStringLiteral("FK_PLANO"));
     f->addRow(QStringLiteral("Plano de Contas:"), m_plano);
     m_conta = comboCodigos(lote, logica.contas(), logica.conta, QStringLiteral("FK_CONTA"));
-    f->addRow(QStringLiteral("Conta de Destino:"), m_conta);
+    f->addRow(QStringLiteral("Conta de Origem:"), m_conta);
     m_forma = comboCodigos(lote, logica.formas(), logica.formaPagamento, QStringLiteral("FK_FPG"));
     f->addRow(QStringLiteral("Forma de Pagamento:"), m_forma);
     f->addRow(QStringLiteral("Saldo:"), campoValor(lote, QStringLiteral("SALDO"), true));

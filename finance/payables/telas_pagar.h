@@ -38,12 +38,19 @@ public:
     QLineEdit* campo(const QString& coluna) const;
     QSpinBox* spnParcelas() const { return m_parcelas; }
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     void escrever() override;
     bool gravarLogica() override;
     bool sairLogica() override;
     QString campoRecusado() const override;
+    // F7: the people register on a new supplier, chosen here once saved.
+    void novoFornecedor();
+    void recarregarFornecedores();
     CadPagarLogica& m_logica;
+    QPushButton* m_novoFornecedor = nullptr;
     QLineEdit* m_emissao = nullptr;
     QLineEdit* m_doc = nullptr;
     QComboBox* m_fornecedor = nullptr;

@@ -125,8 +125,20 @@ bool BaixaReceberLogica::abrir(int receber, const QDate& hoje)
     m_dias = TDados::DiasAtraso(carencia, hoje, m_conta.vencimento);
     percJuros = arred2(m_dados.CalculaJuros(m_conta.vencimento, hoje));
     juros = arred2(percentual(percJuros, valorParcela));
+    m_proposto.reiniciar();
+    acompanharRecebido();
     campoFoco = QStringLiteral("FKPLANO");
     return true;
+}
+
+void BaixaReceberLogica::acompanharRecebido()
+{
+    m_proposto.acompanhar(valorRecebido, tSaldo());
+}
+
+void BaixaReceberLogica::sairRecebido(Currency valor)
+{
+    m_proposto.digitar(valorRecebido, valor);
 }
 
 QString BaixaReceberLogica::legendaAtraso() const
@@ -168,6 +180,7 @@ void BaixaReceberLogica::sairJuros(Currency valor)
     percJuros = valorParcela.isZero() ? Currency()
                                       : dividir(multiplicar(juros, Currency::fromInt(100), Arredondamento::MeioParaCima), valorParcela,
                                                 Arredondamento::MeioParaCima, 2);
+    acompanharRecebido();
 }
 
 void BaixaReceberLogica::sairPercJuros(Currency valor)
@@ -177,6 +190,7 @@ void BaixaReceberLogica::sairPercJuros(Currency valor)
         return;
     percJuros = valor;
     juros = arred2(percentual(percJuros, valorParcela));
+    acompanharRecebido();
 }
 
 void BaixaReceberLogica::sairDesconto(Currency valor)
@@ -189,6 +203,7 @@ void BaixaReceberLogica::sairDesconto(Currency valor)
     percDesconto = base.isZero() ? Currency()
                                  : dividir(multiplicar(desconto, Currency::fromInt(100), Arredondamento::MeioParaCima), base,
                                            Arredondamento::MeioParaCima, 2);
+    acompanharRecebido();
 }
 
 void BaixaReceberLogica::sairPercDesconto(Currency valor)
@@ -198,6 +213,7 @@ void BaixaReceberLogica::sairPercDesconto(Currency valor)
         return;
     percDesconto = valor;
     desconto = arred2(percentual(percDesconto, valorParcela));
+    acompanharRecebido();
 }
 
 bool BaixaReceberLogica::gravar()

@@ -4,6 +4,7 @@
 // receivable recomputed, all in one transaction; then the offer of the printed receipt.
 #include "base/currency.h"
 #include "finance/formas_pagamento.h"
+#include "finance/receivables/liquidacao.h"
 #include "report/dados.h"
 
 #include <QDate>
@@ -64,6 +65,9 @@ public:
     void sairPercJuros(Currency valor);
     void sairDesconto(Currency valor);
     void sairPercDesconto(Currency valor);
+    // "Valor Recebido:" opens with the whole "Valor à Receber:" and follows it through the
+    // interest and discount exits until the user types an amount of his own here.
+    void sairRecebido(Currency valor);
 
     // "F5 | Gravar": the checks in order (the field of a refused one in campoFoco), then the
     // receipt, its cash-book rows and the receivable in one transaction; then the offer of the
@@ -88,6 +92,8 @@ private:
     ContaReceber m_conta;
     int m_dias = 0;
     int m_recebimento = 0;
+    ValorProposto m_proposto;
+    void acompanharRecebido();
 };
 
 // The receipt print of a stored receipt (also the list's "Recibo").

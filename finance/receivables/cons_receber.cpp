@@ -55,7 +55,7 @@ const QString kDeNome = QStringLiteral("FROM PESSOA LEFT JOIN CRECEBER CR ON CR.
 const QStringList& titulosReceber()
 {
     static const QStringList t { QStringLiteral(" "), QStringLiteral("Número"), QStringLiteral("Emissão"),
-                                 QStringLiteral("Modalidade"), QStringLiteral("Obs"), QStringLiteral("Cliente"),
+                                 QStringLiteral("Histórico"), QStringLiteral("Documento"), QStringLiteral("Cliente"),
                                  QStringLiteral("Vencimento"), QStringLiteral("Valor"), QStringLiteral("Desconto"),
                                  QStringLiteral("Juros"), QStringLiteral("Vl.Recebido"), QStringLiteral("Recebido Em"),
                                  QStringLiteral("Saldo") };
@@ -221,6 +221,11 @@ bool ConsReceberLogica::mostraBoletoCarne() const
     return filtro.situacao == FiltroReceber::AReceber;
 }
 
+bool ConsReceberLogica::mostraBoleto() const
+{
+    return filtro.situacao != FiltroReceber::Recebidas;
+}
+
 void ConsReceberLogica::filtrar()
 {
     refazer(true);
@@ -297,8 +302,9 @@ bool ConsReceberLogica::podeBaixar() const
 
 bool ConsReceberLogica::podeEstornar() const
 {
+    // A receivable received in full is reversed too: its receipts are what F11 takes back.
     const LinhaReceber* c = corrente();
-    return c && c->situacao == QLatin1String("P");
+    return c && (c->situacao == QLatin1String("P") || c->situacao == QLatin1String("T"));
 }
 
 bool ConsReceberLogica::podeNovo() const
@@ -446,33 +452,35 @@ bool ConsReceberLogica::baixarLote()
 
 bool ConsReceberLogica::boleto()
 {
-    if (!mostraBoletoCarne())
+    if (!mostraBoleto())
         return false;
     if (!m_dialogos.confirmar(QStringLiteral("Tem certeza que deseja gerar boleto?")))
         return false;
-    if (filtro.cliente <= 0) {
-        m_dialogos.mensagem(QStringLiteral("Selecione o Cliente!"), Dialogos::Tipo::Aviso);
-        return false;
-    }
     const LinhaReceber* c = corrente();
     if (!c) {
-        m_dialogos.mensagem(QStringLiteral("Não existem contas a serem baixadas"), Dialogos::Tipo::Aviso);
+        m_dialogos.mensagem(QStringLiteral("Não existem contas para gerar boleto!"), Dialogos::Tipo::Aviso);
         return false;
     }
-    if (c->situacao == QLatin1String("T")) {
-        m_dialogos.mensagem(QStringLiteral("Conta já baixada!"), Dialogos::Tipo::Aviso);
-        return false;
-    }
+    // The slips of the receivables selected for the customer chosen (or, with none chosen, the
+    // current receivable's customer); with none selected, the current receivable's own slip.
+    const int cliente = filtro.cliente > 0 ? filtro.cliente : c->cliente;
     QList<int> selecionadas;
     QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT CODIGO FROM CRECEBER WHERE FLAG = 'S' AND FKCLIENTE = ? AND FKEMPRESA = ? "
-                                                          "ORDER BY DTVENCIMENTO, CODIGO"),
-                                           { filtro.cliente, m_dados.idEmpresa });
+                                                          "AND SITUACAO <> 'T' ORDER BY DTVENCIMENTO, CODIGO"),
+                                           { cliente, m_dados.idEmpresa });
     while (q.next())
         selecionadas << q.value(0).toInt();
     q.finish();
     if (selecionadas.isEmpty()) {
-        m_dialogos.mensagem(QStringLiteral("Clique na aba Receber e selecione as Parcelas!"), Dialogos::Tipo::Aviso);
-        return false;
+        if (c->situacao == QLatin1String("T")) {
+            m_dialogos.mensagem(QStringLiteral("Conta já baixada!"), Dialogos::Tipo::Aviso);
+            return false;
+        }
+        if (filtro.cliente > 0 && c->cliente != filtro.cliente) {
+            m_dialogos.mensagem(QStringLiteral("Clique na aba Receber e selecione as Parcelas!"), Dialogos::Tipo::Aviso);
+            return false;
+        }
+        selecionadas << c->codigo;
     }
     int impressos = 0;
     try {
@@ -501,9 +509,20 @@ bool ConsReceberLogica::podeCarne() const
 bool ConsReceberLogica::estornar(int recebimento)
 {
     const LinhaReceber* c = corrente();
-    if (!c || recebimento <= 0)
+    if (!c) {
+        m_dialogos.mensagem(QStringLiteral("Não existem contas a serem estornadas"), Dialogos::Tipo::Aviso);
         return false;
+    }
     const int titulo = c->codigo;
+    if (recebimento <= 0) {
+        // F11 never ends in silence: it says what is missing.
+        const bool temRecebimento
+            = m_dados.Conexao.valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM CRRECEBIMENTO WHERE FKRECEBER = ?"), { titulo }).isValid();
+        m_dialogos.mensagem(temRecebimento ? QStringLiteral("Selecione na aba \"Desdobramentos de Parcelas\" o recebimento a estornar!")
+                                           : QStringLiteral("A conta %1 não tem recebimento a estornar!").arg(titulo),
+                            Dialogos::Tipo::Aviso);
+        return false;
+    }
     if (m_caixa.ativo) {
         const int sub = m_dados.Conexao.valor(QStringLiteral("SELECT COALESCE(ID_SUBCAIXA, 0) FROM CRRECEBIMENTO WHERE CODIGO = ?"),
                                               { recebimento })

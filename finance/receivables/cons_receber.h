@@ -104,10 +104,12 @@ public:
     QList<OpcaoCodigo> clientes() const; // " <todos os clientes>" first
 
     // Shown per status tab: the flag column with its header box and F9 on "À Receber" and
-    // "Atrasadas", F10 on "Atrasadas", F6 and F7 on "À Receber".
+    // "Atrasadas", F10 on "Atrasadas", F6 on "À Receber"; F7 (the slip) on every tab but
+    // "Recebidas", so a receivable just made finds its slip where it is listed.
     bool mostraFlags() const;
     bool mostraCobranca() const;
     bool mostraBoletoCarne() const;
+    bool mostraBoleto() const;
 
     // Runs the list again (keeping the current receivable when it is still listed). A query
     // that fails leaves the list as it was and says why.
@@ -122,7 +124,7 @@ public:
     QList<RecebimentoLinha> baixas() const { return recebimentos(); }
     int recebimentoAtual = -1;
 
-    // Buttons follow the current receivable: F8 unless it is 'T', F11 on 'P'.
+    // Buttons follow the current receivable: F8 unless it is 'T', F11 on 'P' and 'T'.
     bool podeBaixar() const;
     bool podeEstornar() const;
     bool podeNovo() const;
@@ -139,11 +141,14 @@ public:
     bool excluir(); // Delete: refusals raise Erro
     bool baixar(); // F8
     bool baixarLote(); // F9
-    bool boleto(); // F7
+    // F7: the slips of the customer's selected receivables, or of the current one when none is
+    // selected (no customer needs choosing first).
+    bool boleto();
     bool cobranca(); // F10
     bool podeCarne() const; // F6: the current receivable is open
-    // F11 on the receipt `recebimento` of the current receivable: the receipt, its cash-book
-    // rows and the receivable recomputed, in one transaction.
+    // F11 on the receipt `recebimento` of the current receivable (partly or fully received): the
+    // receipt, its cash-book rows and the receivable recomputed, in one transaction. With no
+    // receipt given it says why: none chosen, or none to reverse.
     bool estornar(int recebimento);
 
     // Reports: the list (F4), the booklet of the selected rows (F6), the receipt reprint and

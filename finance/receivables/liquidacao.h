@@ -47,6 +47,29 @@ Currency trunc3(Currency v);
 // base x perc / 100, kept to four decimals.
 Currency percentual(Currency base, Currency perc);
 
+// The amount a settlement screen proposes as paid: the whole amount due, followed through the
+// interest and discount exits, until the user types an amount of his own, which then stays.
+class ValorProposto {
+public:
+    void reiniciar() { m_digitado = false; }
+    void acompanhar(Currency& valor, Currency devido) const
+    {
+        if (!m_digitado)
+            valor = devido;
+    }
+    void digitar(Currency& valor, Currency digitado)
+    {
+        digitado = arred2(digitado);
+        if (digitado == valor)
+            return;
+        valor = digitado;
+        m_digitado = true;
+    }
+
+private:
+    bool m_digitado = false;
+};
+
 // The status a remainder gives.
 QString situacaoPorRestante(Currency restante, Quitacao modo);
 

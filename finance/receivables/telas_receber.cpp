@@ -173,7 +173,7 @@ TfrmBaixaReceber::TfrmBaixaReceber(BaixaReceberLogica& logica, QWidget* pai)
     saida(percDesc, &BaixaReceberLogica::sairPercDesconto);
     saida(descCampo, &BaixaReceberLogica::sairDesconto);
     connect(recebido, &QLineEdit::editingFinished, this, [this, recebido] {
-        m_logica.valorRecebido = lerValor(recebido);
+        m_logica.sairRecebido(lerValor(recebido));
         mostrar();
     });
     mostrar();
@@ -212,7 +212,7 @@ void TfrmBaixaReceber::escrever()
     m_logica.contaDestino = codigoEscolhido(m_conta);
     m_logica.data = m_data->date();
     m_logica.numeroCheque = m_cheque->text();
-    m_logica.valorRecebido = lerValor(campo(QStringLiteral("VALOR_RECEBIDO")));
+    m_logica.sairRecebido(lerValor(campo(QStringLiteral("VALOR_RECEBIDO"))));
 }
 
 bool TfrmBaixaReceber::gravarLogica()
@@ -411,13 +411,13 @@ TextosListaTitulos textosReceber()
     t.nomeBaixas = QStringLiteral("gradeRecebimentos");
     t.pessoaDetalhe = QStringLiteral("Cliente");
     t.baixadoDetalhe = QStringLiteral("Valor Recebido");
-    // The note and the customer share what is left; the kind is sized to its text.
-    t.livre1 = 4;
+    // The description and the customer share what is left; the document is sized to its text.
+    t.livre1 = 3;
     t.livre2 = 5;
-    t.numerador = 2;
-    t.denominador = 5;
-    t.colunaAmostra = 3;
-    t.amostra = QStringLiteral("CARTEIRA");
+    t.numerador = 1;
+    t.denominador = 2;
+    t.colunaAmostra = 4;
+    t.amostra = QStringLiteral("0000000/000");
     t.livreMinimo = 160;
     return t;
 }
@@ -499,14 +499,12 @@ TfrmConsReceber::TfrmConsReceber(TDados& dados, Dialogos& dialogos, ModoCaixa ca
     ligar(Qt::Key_F8, [this] { m_logica.baixar(); });
     ligar(Qt::Key_F9, [this] { m_logica.baixarLote(); });
     ligar(Qt::Key_F10, [this] { m_logica.cobranca(); });
-    ligar(Qt::Key_F11, [this] {
-        const int r = baixaSelecionada();
-        if (r > 0)
-            m_logica.estornar(r);
-        else
-            m_paginas->setCurrentIndex(1);
+    ligar(Qt::Key_F11, [this] { estornar(); });
+    // The instalments page's button runs the same reversal, whatever the state of the bar's.
+    connect(estornarR, &QPushButton::clicked, this, [this] {
+        executar([this] { estornar(); });
+        atualizar();
     });
-    connect(estornarR, &QPushButton::clicked, m_botoes.value(Qt::Key_F11), &QPushButton::click);
     connect(reciboB, &QPushButton::clicked, this, [this] { executar([this] { m_logica.recibo(baixaSelecionada()); }); });
     connect(extratoB, &QPushButton::clicked, this, [this] { executar([this] { m_logica.extrato(); }); });
     connect(visualizarC, &QPushButton::clicked, this,
@@ -532,7 +530,7 @@ void TfrmConsReceber::atualizarBotoes()
     m_botoes.value(Qt::Key_F3)->setVisible(m_logica.podeAlterar());
     m_botoes.value(Qt::Key_F4)->setVisible(m_logica.podeImprimir());
     m_botoes.value(Qt::Key_F6)->setVisible(m_logica.mostraBoletoCarne());
-    m_botoes.value(Qt::Key_F7)->setVisible(m_logica.mostraBoletoCarne());
+    m_botoes.value(Qt::Key_F7)->setVisible(m_logica.mostraBoleto());
     m_botoes.value(Qt::Key_F9)->setVisible(m_logica.mostraFlags());
     m_botoes.value(Qt::Key_F10)->setVisible(m_logica.mostraCobranca());
     m_dica->setVisible(!m_logica.modoCaixa());
@@ -544,8 +542,22 @@ void TfrmConsReceber::botoesDaLinha()
     m_botoes.value(Qt::Key_F11)->setEnabled(m_logica.podeEstornar());
 }
 
+void TfrmConsReceber::estornar()
+{
+    const int r = baixaSelecionada();
+    if (r <= 0 && m_logica.corrente())
+        m_paginas->setCurrentIndex(1); // the receipts to choose from
+    m_logica.estornar(r);
+}
+
 void TfrmConsReceber::keyPressEvent(QKeyEvent* e)
 {
+    if (e->key() == Qt::Key_F11) {
+        // F11 answers on every receivable: the reversal, or why there is none to make.
+        executar([this] { estornar(); });
+        atualizar();
+        return;
+    }
     if (e->key() >= Qt::Key_F2 && e->key() <= Qt::Key_F11) {
         clicar(e->key());
         return;

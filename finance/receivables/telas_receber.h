@@ -83,6 +83,8 @@ protected:
     void botoesDaLinha() override;
 
 private:
+    // F11: the receipt chosen on the instalments page reversed, or the reason there is none.
+    void estornar();
     QTabBar* m_tipo = nullptr;
     QWidget* m_painelCarne = nullptr;
 };

@@ -42,17 +42,22 @@ TEST_F(BaixaPagar, AberturaESaidasDosCampos)
     EXPECT_EQ(b.contaDestino, 1) << "the company's general cash account";
     EXPECT_EQ(b.data, QDate::currentDate());
     EXPECT_EQ(b.plano, 0);
-    EXPECT_EQ(b.valorPago, Currency()) << "never filled in for the user";
+    EXPECT_EQ(b.valorPago, din("200")) << "opens with the whole amount due";
     b.sairPercJuros(din("1.5"));
     EXPECT_EQ(b.juros, din("3.00"));
     b.sairJuros(din("5"));
     EXPECT_EQ(b.percJuros, din("2.50"));
     EXPECT_EQ(b.saldoComJuros(), din("205.00"));
+    EXPECT_EQ(b.valorPago, din("205.00")) << "follows the amount due";
     b.sairPercDesconto(din("10"));
     EXPECT_EQ(b.desconto, din("20.00"));
     b.sairDesconto(din("1"));
     EXPECT_EQ(b.percDesconto, din("0.50")) << "on Saldo, not on the balance with interest";
     EXPECT_EQ(b.tSaldo(), din("204.00"));
+    EXPECT_EQ(b.valorPago, din("204.00"));
+    b.sairPago(din("100"));
+    b.sairJuros(din("0"));
+    EXPECT_EQ(b.valorPago, din("100")) << "an amount typed is the user's";
     // A payable with nothing left: percentages stay 0 instead of failing.
     sql("UPDATE CPAGAR SET VL_RESTANTE = 0 WHERE CODIGO = 1");
     ASSERT_TRUE(b.abrir(1));

@@ -54,6 +54,28 @@ TEST_F(BaixaReceber, AtrasoAlemDaCarenciaContaDesdeOVencimento)
     EXPECT_EQ(b.juros, din("0"));
 }
 
+// "Valor Recebido" opens with the whole amount due and follows interest and discount, until the
+// user types an amount of his own, which then stays.
+TEST_F(BaixaReceber, ValorRecebidoAbreComOValorAReceberEAcompanhaAteSerDigitado)
+{
+    empresaJuros(0, "0.5");
+    receber(1, "200.00", QDate::currentDate().addDays(-4));
+    BaixaReceberLogica b = abrirBaixa(1);
+    EXPECT_EQ(b.tSaldo(), din("204.00"));
+    EXPECT_EQ(b.valorRecebido, din("204.00")) << "the interest of the days overdue included";
+    b.sairDesconto(din("4"));
+    EXPECT_EQ(b.valorRecebido, din("200.00"));
+    b.sairRecebido(din("150"));
+    b.sairJuros(din("0"));
+    EXPECT_EQ(b.tSaldo(), din("196.00"));
+    EXPECT_EQ(b.valorRecebido, din("150.00")) << "an amount typed is the user's";
+    // Saved as opened, the receivable is settled whole.
+    BaixaReceberLogica c = abrirBaixa(1);
+    dialogos.confirmacoes = { false };
+    ASSERT_TRUE(c.gravar()) << dialogos.mensagens().join(u'|').toStdString();
+    EXPECT_EQ(situacao(1), QStringLiteral("T"));
+}
+
 TEST_F(BaixaReceber, SaidasDosCamposUsamAsDuasBasesESoRecalculamOQueMudou)
 {
     receber(1, "200.00", QDate::currentDate().addDays(5));

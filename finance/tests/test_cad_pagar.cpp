@@ -137,5 +137,51 @@ TEST_F(CadPagar, AlterarRecalculaSemCopiasECompraTravaValorEFornecedor)
     EXPECT_EQ(dinheiro("SELECT VALOR FROM CPAGAR WHERE CODIGO = 1"), QStringLiteral("120.00"));
 }
 
+// A shop with no supplier yet: saving asks to make one (the register of people, handed in by the
+// window) and goes on with it; refused, or with no register to open, the message says where
+// suppliers are made. A shop that has suppliers only hears that none was chosen.
+TEST_F(CadPagar, SemFornecedorOfereceCadastrarUm)
+{
+    sql("UPDATE PESSOA SET FORN = 'N'");
+    CadPagarLogica c(dados, dialogos);
+    c.novo(QDate(2026, 3, 2));
+    c.doc = QStringLiteral("NF 9");
+    c.vencimento = QDate(2026, 3, 20);
+    c.valor = din("80.00");
+    const QString semNenhum = QStringLiteral("Digite o FORNECEDOR!\r\nNenhum fornecedor cadastrado: cadastre-o com F7 | Novo Fornecedor "
+                                             "ou em Administrativo > Pessoas.");
+    EXPECT_FALSE(c.gravar(QDate(2026, 3, 2)));
+    EXPECT_EQ(dialogos.mensagens().last(), semNenhum) << "no register to open: where suppliers are made";
+    int aberturas = 0;
+    c.novoFornecedor = [&] {
+        ++aberturas;
+        sql("UPDATE PESSOA SET FORN = 'S' WHERE CODIGO = 31");
+        return 31;
+    };
+    dialogos.confirmacoes = { false };
+    EXPECT_FALSE(c.gravar(QDate(2026, 3, 2)));
+    EXPECT_EQ(aberturas, 0);
+    EXPECT_EQ(dialogos.registros.at(dialogos.registros.size() - 2).texto,
+              QStringLiteral("Nenhum fornecedor cadastrado.\r\nDeseja cadastrar o fornecedor agora?"));
+    EXPECT_EQ(dialogos.mensagens().last(), semNenhum);
+    dialogos.confirmacoes = { true };
+    ASSERT_TRUE(c.gravar(QDate(2026, 3, 2))) << dialogos.mensagens().join(u'|').toStdString();
+    EXPECT_EQ(aberturas, 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CPAGAR WHERE FKFORNECE = 31"), 1);
+
+    // Suppliers exist, none chosen: the plain refusal, no question.
+    CadPagarLogica d(dados, dialogos);
+    d.novo(QDate(2026, 3, 2));
+    d.novoFornecedor = c.novoFornecedor;
+    d.doc = QStringLiteral("NF 10");
+    d.vencimento = QDate(2026, 3, 20);
+    d.valor = din("10.00");
+    const qsizetype antes = dialogos.registros.size();
+    EXPECT_FALSE(d.gravar(QDate(2026, 3, 2)));
+    EXPECT_EQ(dialogos.registros.size(), antes + 1);
+    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Digite o FORNECEDOR!"));
+    EXPECT_EQ(aberturas, 1);
+}
+
 } // namespace
 } // namespace quorel::teste

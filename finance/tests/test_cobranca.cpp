@@ -105,7 +105,8 @@ TEST_F(Boletos, SemConfiguracaoNumeraMasNaoImprime)
         b.imprimir({ 1, 2 });
         FAIL();
     } catch (const Erro& e) {
-        EXPECT_EQ(e.mensagem(), QStringLiteral("Configuração da cobrança não foi efetuada, favor corrigir."));
+        EXPECT_EQ(e.mensagem(), financeiro::mensagemSemConfiguracao());
+        EXPECT_TRUE(e.mensagem().contains(QStringLiteral("Boleto > Configuração"))) << "says where the settings are made";
     }
     EXPECT_EQ(mostrados, 0);
     // The numbers given before the settings were read stay.

@@ -132,11 +132,12 @@ TEST_F(ConsPagar, BuscasDaEmpresaAtualSemErroDoBanco)
     EXPECT_EQ(codigos(l), (QList<int> { 1, 2, 3, 12 }));
     EXPECT_EQ(l.totalSaldo(), din("400.50"));
     EXPECT_EQ(l.legendaPesquisa(), QStringLiteral("Localizar <<Número>>"));
-    EXPECT_EQ(l.titulos().at(4), QStringLiteral("Obs"));
+    EXPECT_EQ(l.titulos().at(3), QStringLiteral("Histórico")) << "the description, not a product";
+    EXPECT_EQ(l.titulos().at(4), QStringLiteral("Documento"));
     EXPECT_EQ(l.titulos().at(9), QStringLiteral("Juros Recebido"));
     l.cliqueTitulo(1);
     EXPECT_EQ(codigos(l), (QList<int> { 12, 3, 2, 1 })) << "Número clicked again: descending";
-    EXPECT_EQ(l.titulos().at(4), QStringLiteral("Doc"));
+    EXPECT_EQ(l.titulos().at(4), QStringLiteral("Documento"));
     EXPECT_EQ(l.titulos().at(9), QStringLiteral("Juros"));
     l.setTexto(QStringLiteral("1"));
     EXPECT_EQ(codigos(l), (QList<int> { 12, 1 })) << "numbers starting with 1";

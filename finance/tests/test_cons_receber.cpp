@@ -282,6 +282,88 @@ TEST_F(ConsReceber, EstornoLevaAsLinhasDoCaixa)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA"), 0);
 }
 
+// A receivable received in full is reversed too: exactly the cash-book rows of that receipt go
+// (its card-fee row with it), and F11 says why when there is nothing left to take back.
+TEST_F(ConsReceber, EstornoDeContaQuitadaLevaSoAsLinhasDaquelaBaixa)
+{
+    const int outro = receberAgora(3, "10.50");
+    BaixaReceberLogica b(dados, dialogos);
+    ASSERT_TRUE(b.abrir(1));
+    b.plano = 10;
+    b.formaPagamento = 3; // the card with a 2.5 % fee
+    dialogos.confirmacoes = { false };
+    ASSERT_TRUE(b.gravar()) << dialogos.mensagens().join(u'|').toStdString();
+    const int quitado = b.recebimento();
+    ASSERT_EQ(situacao(1), QStringLiteral("T"));
+    ASSERT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FKRECEBER = ?", { quitado }), 2) << "the entry and the card fee";
+    const int antes = contar("SELECT COUNT(*) FROM CAIXA");
+    ConsReceberLogica l(dados, dialogos);
+    l.abrir();
+    l.atual = 0;
+    ASSERT_EQ(l.corrente()->codigo, 1);
+    EXPECT_TRUE(l.podeEstornar()) << "received in full";
+    EXPECT_FALSE(l.estornar(0));
+    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Selecione na aba \"Desdobramentos de Parcelas\" o recebimento a estornar!"));
+    dialogos.confirmacoes = { true };
+    ASSERT_TRUE(l.estornar(quitado));
+    EXPECT_EQ(situacao(1), QStringLiteral("A"));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA"), antes - 2);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FKRECEBER = ?", { outro }), 1) << "another receipt's rows stay";
+    l.atual = 0;
+    EXPECT_FALSE(l.podeEstornar());
+    EXPECT_FALSE(l.estornar(0));
+    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("A conta 1 não tem recebimento a estornar!"));
+}
+
+// F7 shows on every tab but "Recebidas" and needs no customer chosen: the selected receivables of
+// the customer, or the current receivable alone.
+TEST_F(ConsReceber, BoletoDaContaAtualOuDasSelecionadas)
+{
+    ConsReceberLogica l(dados, dialogos);
+    QList<QList<int>> impressos;
+    l.imprimirBoletos = [&](const QList<int>& r) {
+        impressos << r;
+        return int(r.size());
+    };
+    l.abrir();
+    const struct {
+        int aba;
+        bool mostra;
+    } abas[] = { { FiltroReceber::Todos, true }, { FiltroReceber::AReceber, true }, { FiltroReceber::Atrasadas, true },
+                 { FiltroReceber::Recebidas, false } };
+    for (const auto& a : abas) {
+        l.setSituacao(a.aba);
+        EXPECT_EQ(l.mostraBoleto(), a.mostra) << a.aba;
+    }
+    l.setSituacao(FiltroReceber::Todos);
+    l.atual = 1; // receivable 2, nothing selected, no customer chosen
+    dialogos.confirmacoes = { true };
+    EXPECT_TRUE(l.boleto());
+    ASSERT_EQ(impressos.size(), 1);
+    EXPECT_EQ(impressos.last(), QList<int> { 2 });
+    // Selected rows of the current receivable's customer win, by due date.
+    sql("UPDATE CRECEBER SET FLAG = 'S' WHERE CODIGO IN (1, 2)");
+    l.filtrar();
+    l.atual = 2; // receivable 3, another customer: its own slip
+    dialogos.confirmacoes = { true };
+    EXPECT_TRUE(l.boleto());
+    EXPECT_EQ(impressos.last(), QList<int> { 3 });
+    sql("UPDATE CRECEBER SET FLAG = 'S' WHERE CODIGO IN (1, 2)");
+    l.filtrar();
+    l.atual = 1;
+    dialogos.confirmacoes = { true };
+    EXPECT_TRUE(l.boleto());
+    EXPECT_EQ(impressos.last(), (QList<int> { 1, 2 }));
+    // A receivable received, nothing selected: refused, nothing printed.
+    sql("UPDATE CRECEBER SET SITUACAO = 'T', VL_RESTANTE = 0 WHERE CODIGO = 3");
+    l.filtrar();
+    l.atual = 2;
+    dialogos.confirmacoes = { true };
+    EXPECT_FALSE(l.boleto());
+    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Conta já baixada!"));
+    EXPECT_EQ(impressos.size(), 3);
+}
+
 TEST_F(ConsReceber, ReciboEExtratoDaConta)
 {
     receberAgora(2, "100");

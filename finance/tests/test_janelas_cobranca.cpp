@@ -85,8 +85,8 @@ TEST_F(JanelasCobranca, RemessaERetornoPeloTeclado)
     l->editor = [&](RemessaCadastro& c) {
         std::unique_ptr<QWidget> e(criarEditorRemessa(c, dialogos, nullptr));
         exibir(e.get());
-        EXPECT_EQ(botaoCom(e.get(), QStringLiteral("F5  | Gravar"))->isVisible(), false) << "no titles, no confirm";
-        botaoCom(e.get(), QStringLiteral("Incluir Títulos"))->click();
+        EXPECT_EQ(e->findChild<QTableWidget*>(QStringLiteral("gradeTitulos"))->rowCount(), 3) << "a new remittance opens with its slips";
+        EXPECT_TRUE(botaoCom(e.get(), QStringLiteral("F5  | Gravar"))->isVisible());
         capturarCobranca(e.get(), "i66-remessa-editor");
         tecla(e.get(), Qt::Key_F5);
         return static_cast<QDialog*>(e.get())->result() == QDialog::Accepted;
@@ -102,9 +102,9 @@ TEST_F(JanelasCobranca, RemessaERetornoPeloTeclado)
     dialogos.confirmacoes = { true };
     tecla(w.get(), Qt::Key_F7);
     EXPECT_FALSE(botaoCom(w.get(), QStringLiteral("F6 |  Remessa"))->isEnabled());
-    const int mensagens = static_cast<int>(dialogos.mensagens().size());
     tecla(w.get(), Qt::Key_F6);
-    EXPECT_EQ(dialogos.mensagens().size(), mensagens) << "a disabled key does nothing";
+    EXPECT_TRUE(dialogos.mensagens().last().startsWith(QStringLiteral("Arquivo de Remessa já foi gerado!")))
+        << "a refused key says why: " << dialogos.mensagens().last().toStdString();
 
     QFile ret(recebe + QStringLiteral("/CBR001.RET"));
     ASSERT_TRUE(ret.open(QIODevice::WriteOnly));

@@ -202,5 +202,61 @@ TEST_F(JanelasReceber, ModoCaixaEscondeNovoAlterarImprimir)
     retratoReceber(&lista, "i60-lista-caixa");
 }
 
+// The reversal by its two buttons: the instalments page's "F11 | Estornar" and the bar's F11, on
+// a receivable received in full. With no receipt chosen the page's button says so; with one
+// chosen, each button takes it back and the receivable is open again.
+TEST_F(JanelasReceber, EstornoPelosDoisBotoes)
+{
+    const auto receberTudo = [this] {
+        financeiro::BaixaReceberLogica b(dados, dialogos);
+        EXPECT_TRUE(b.abrir(2));
+        b.plano = 10;
+        dialogos.confirmacoes = { false }; // no receipt print
+        EXPECT_TRUE(b.gravar()) << dialogos.mensagens().join(u'|').toStdString();
+        EXPECT_EQ(situacao(2), QStringLiteral("T"));
+    };
+    const auto ultima = [this] { return dialogos.mensagens().isEmpty() ? QString() : dialogos.mensagens().last(); };
+    receberTudo();
+    auto lista = abrirLista();
+    ASSERT_TRUE(lista);
+    lista->pesquisa()->setFocus();
+    digitarNoFoco(QStringLiteral("2"));
+    ASSERT_EQ(lista->logica().corrente()->codigo, 2);
+    QPushButton* daPagina = nullptr;
+    for (QPushButton* b : lista->paginas()->widget(1)->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("F11 | Estornar"))
+            daPagina = b;
+    ASSERT_NE(daPagina, nullptr);
+    QPushButton* daBarra = lista->botao(Qt::Key_F11);
+    EXPECT_TRUE(daBarra->isEnabled()) << "received in full, the reversal is offered";
+
+    lista->paginas()->setCurrentIndex(1);
+    ASSERT_EQ(lista->gradeRecebimentos()->rowCount(), 1);
+    lista->gradeRecebimentos()->setCurrentCell(-1, -1);
+    dialogos.registros.clear();
+    daPagina->click();
+    EXPECT_EQ(ultima(), QStringLiteral("Selecione na aba \"Desdobramentos de Parcelas\" o recebimento a estornar!"));
+    EXPECT_EQ(situacao(2), QStringLiteral("T"));
+
+    for (QPushButton* botao : { daPagina, daBarra }) {
+        if (situacao(2) != QStringLiteral("T"))
+            receberTudo();
+        lista->logica().filtrar();
+        ASSERT_EQ(lista->logica().corrente()->codigo, 2);
+        lista->paginas()->setCurrentIndex(1);
+        ASSERT_EQ(lista->gradeRecebimentos()->rowCount(), 1) << botao->text().toStdString();
+        lista->gradeRecebimentos()->setCurrentCell(0, 0);
+        ASSERT_TRUE(botao->isEnabled()) << botao->text().toStdString();
+        dialogos.confirmacoes = { true };
+        dialogos.registros.clear();
+        botao->click();
+        EXPECT_EQ(ultima(), QStringLiteral("Estorno de título efetuado com sucesso!")) << botao->text().toStdString();
+        EXPECT_EQ(situacao(2), QStringLiteral("A")) << botao->text().toStdString();
+        EXPECT_EQ(restante(2), QStringLiteral("250.00"));
+        EXPECT_EQ(lista->gradeRecebimentos()->rowCount(), 0);
+    }
+    retratoReceber(lista.get(), "i60-estornado");
+}
+
 } // namespace
 } // namespace quorel::teste

@@ -177,7 +177,8 @@ TEST_F(Colecao, RemessaCnab240EReenvioDepoisDeCancelar)
     RemessaCadastro c(dados, dialogos);
     c.incluirTitulos();
     EXPECT_TRUE(c.titulos().isEmpty());
-    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Não foram encontrados Titulos em condição para envio para remessa!"));
+    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Não foram encontrados Titulos em condição para envio para remessa!\r\n\r\n"
+                                                          "Os boletos em aberto já foram enviados ao banco em remessas anteriores."));
     sql("UPDATE CRECEBER SET REMESSA_REENVIAR = 'S' WHERE CODIGO = 1");
     c.incluirTitulos();
     ASSERT_EQ(c.titulos().size(), 1);
@@ -419,6 +420,14 @@ TEST_F(Colecao, ConfigurarBoletaLeTipoPorNomeEMantemLarguraDoBanco)
         EXPECT_EQ(cbr.boleto().Banco().TipoCobranca(), c.esperado) << c.tipo;
         EXPECT_EQ(cbr.boleto().LayoutRemessa, c.layout) << c.cnab;
     }
+    // "Nenhum banco", as the screen starts: with no bank number it says where the bank is chosen;
+    // with one, the number's bank.
+    sql("UPDATE CBR_CONFIG SET TIPOCOBRANCA = 'cobNenhum', CODBANCO = NULL");
+    EXPECT_EQ(erroDe([&] { cbr.ConfigurarBoleta(true); }),
+              QStringLiteral("Nenhum banco foi escolhido para a cobrança.\r\nEscolha o banco (Tipo) em Boleto > Configuração."));
+    sql("UPDATE CBR_CONFIG SET CODBANCO = 1");
+    cbr.ConfigurarBoleta(true);
+    EXPECT_EQ(cbr.boleto().Banco().TipoCobranca(), bancos::cobBancoDoBrasil);
     sql("UPDATE CBR_CONFIG SET TIPOCOBRANCA = 'cobBancoDoBrasil'");
     cbr.ConfigurarBoleta(true);
     EXPECT_EQ(cbr.boleto().Banco().TamanhoMaximoNossoNum(), largura) << "the bank class's own width, not 7";
@@ -427,12 +436,38 @@ TEST_F(Colecao, ConfigurarBoletaLeTipoPorNomeEMantemLarguraDoBanco)
     EXPECT_EQ(erroDe([&] { cbr.ConfigurarBoleta(true); }),
               QStringLiteral("Diretório de Retorno não existe, favor verificar!\r\n\r\n/nao/existe"));
     sql("DELETE FROM CBR_CONFIG");
-    EXPECT_EQ(erroDe([&] { cbr.ConfigurarBoleta(); }), QStringLiteral("Configuração da cobrança não foi efetuada, favor corrigir."));
+    EXPECT_EQ(erroDe([&] { cbr.ConfigurarBoleta(); }), QStringLiteral("Configuração da cobrança não foi efetuada, favor corrigir.\r\n"
+                                                                      "Informe o banco e a conta em Boleto > Configuração."));
     EXPECT_EQ(erroDe([&] { RemessaCadastro c(dados, dialogos); }),
-              QStringLiteral("Erro, não foi localizado registro de configuração para gerar a remessa, favor conferir!"));
+              QStringLiteral("Erro, não foi localizado registro de configuração para gerar a remessa, favor conferir!\r\n"
+                             "Informe o banco e a conta em Boleto > Configuração."));
     // Numbers from the generators: distinct and increasing.
     const qint64 a = cbr.GetNewIDRetorno(), b = cbr.GetNewIDRetorno();
     EXPECT_EQ(b, a + 1);
+}
+
+// Every way a remittance cannot be made says why in the owner's words: no BOLETO receivable open
+// (and where to make one), all bound to another remittance, a key refused for the row chosen.
+TEST_F(Colecao, RemessaSemTitulosOuTeclaRecusadaDizPorque)
+{
+    RemessaLogica l(dados, dialogos);
+    l.direitos = { true, true, true, true };
+    int editores = 0;
+    l.editor = [&](RemessaCadastro&) { return ++editores > 0; };
+    l.abrir();
+    EXPECT_EQ(l.novo(), 0);
+    EXPECT_EQ(editores, 0) << "an empty remittance is not opened";
+    EXPECT_TRUE(dialogos.mensagens().last().endsWith(QStringLiteral("Não há contas à receber do tipo BOLETO em aberto.\r\nLance a conta "
+                                                                      "em Financeiro > Contas à Receber com o tipo BOLETO (ou imprima o "
+                                                                      "boleto com F7 | Boleto).")))
+        << dialogos.mensagens().last().toStdString();
+    boleto(1, 101, "100.00");
+    sql("UPDATE CRECEBER SET ID_CBR_REMESSA_UUID = '{X}' WHERE CODIGO = 1");
+    EXPECT_EQ(financeiro::motivoSemTitulos(dados), QStringLiteral("Os boletos em aberto (1) já estão em outra remessa (veja a lista de remessas)."));
+    // F6 with no remittance chosen.
+    EXPECT_FALSE(l.tecla(Qt::Key_F6));
+    EXPECT_EQ(dialogos.mensagens().last(),
+              QStringLiteral("Nenhuma remessa selecionada.\r\nPara enviar os boletos ao banco, crie a remessa com F2 | Novo."));
 }
 
 TEST_F(Colecao, EmpresaSemEmailAvisaQueNaoEnviou)
@@ -458,6 +493,13 @@ TEST_F(Colecao, ConfiguracaoNovaComPadroesEPastaEscolhida)
     EXPECT_EQ(ConfigCBRLogica::tipos().size(), 51);
     EXPECT_EQ(ConfigCBRLogica::tipos().first(), QStringLiteral("cobNenhum"));
     EXPECT_EQ(ConfigCBRLogica::tipos().last(), QStringLiteral("cobBancoFibra"));
+    // On the screen the banks read in words with the number the engine gives them.
+    for (int i = 0; i < ConfigCBRLogica::tipos().size(); ++i)
+        EXPECT_FALSE(ConfigCBRLogica::rotuloTipo(i).contains(QStringLiteral("cob"))) << i;
+    EXPECT_EQ(ConfigCBRLogica::rotuloTipo(0), QStringLiteral("Nenhum banco"));
+    EXPECT_EQ(ConfigCBRLogica::rotuloTipo(1), QStringLiteral("Banco do Brasil (001)"));
+    EXPECT_EQ(ConfigCBRLogica::rotuloTipo(5), QStringLiteral("Bradesco (237)"));
+    EXPECT_EQ(ConfigCBRLogica::numeroBanco(2), 33);
     dialogos.respostas = { envia + QStringLiteral("/") };
     EXPECT_TRUE(c.escolherPasta(1));
     EXPECT_TRUE(c.alterado);

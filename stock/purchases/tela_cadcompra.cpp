@@ -633,23 +633,23 @@ void abrirNovoProduto(TDados& dados, Dialogos& dialogos, QWidget* pai)
     editor.exec();
 }
 
-void abrirNovoFornecedor(TDados& dados, Dialogos& dialogos, QWidget* pai)
+int abrirNovoFornecedor(TDados& dados, Dialogos& dialogos, QWidget* pai)
 {
     Dataset& p = dados.qry(QStringLiteral("qryPessoas"));
     if (p.editando())
-        return;
+        return 0;
     const bool pronto = executarAcao(dialogos, [&] {
-        if (!p.ativo())
-            p.abrir();
-        p.inserir();
+        pessoas::inserirPessoaComPadroes(dados, p);
         // Registered from a purchasing form: a supplier.
         p.definir(QStringLiteral("FORN"), QStringLiteral("S"));
     });
     if (!pronto)
-        return;
+        return 0;
     pessoas::TfrmCadPessoa editor(dados, dialogos, pai);
-    editor.exec();
+    // Saved, the register closes accepted on the new row.
+    const int codigo = editor.exec() == QDialog::Accepted ? p.valor(QStringLiteral("CODIGO")).toInt() : 0;
     editor.logica().fechar();
+    return codigo;
 }
 
 void TfrmCadCompra::novoProduto()

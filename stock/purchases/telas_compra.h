@@ -145,8 +145,9 @@ private:
 bool abrirCompra(TDados& dados, Dialogos& dialogos, QWidget* pai, ModoCompra modo, int id = 0, const QString& vpessoa = {});
 
 // The registers a purchasing form opens beside its own work, modally: the product register on a
-// new product, and the people register on a new person marked as a supplier.
+// new product, and the people register on a new person marked as a supplier (the new supplier's
+// code, 0 when none was saved).
 void abrirNovoProduto(TDados& dados, Dialogos& dialogos, QWidget* pai);
-void abrirNovoFornecedor(TDados& dados, Dialogos& dialogos, QWidget* pai);
+int abrirNovoFornecedor(TDados& dados, Dialogos& dialogos, QWidget* pai);
 
 } // namespace quorel::compras

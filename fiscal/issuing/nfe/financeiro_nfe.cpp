@@ -113,7 +113,8 @@ bool FinanceiroNFe::gerarParcelas(int nfe, const QString& quantidade, const QDat
              .isNull())
         return recusar(QStringLiteral("Operação não permitida!\r\nConta gerada pela Venda nº") + QString::number(cab.fkVenda));
     if (cab.indPag == 0)
-        return recusar(QStringLiteral("Forma de pagamento selecionada não permite gerar parcelas!"));
+        return recusar(QStringLiteral("Forma de pagamento selecionada não permite gerar parcelas!\r\n"
+                                      "Escolha À PRAZO em \"Forma de Pgto\" no cabeçalho da nota."));
     // Replacing an instalment that was paid would lose the payment.
     if (!c.valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM CRECEBER WHERE FK_NFE = ? AND FKEMPRESA = ? "
                                 "AND (COALESCE(VRECEBIDO, 0) > 0 OR COALESCE(SITUACAO, 'A') <> 'A')"),
@@ -214,7 +215,10 @@ int FinanceiroNFe::boletos(int nfe)
     for (const ParcelaNFe& p : parcelas(nfe))
         receber << p.codigo;
     if (receber.isEmpty()) {
-        m_dialogos.mensagem(QStringLiteral("Não existem contas a serem baixadas"), Dialogos::Tipo::Aviso);
+        // The slips are those of the note's instalments: say how to make them.
+        m_dialogos.mensagem(QStringLiteral("Não existem parcelas desta nota para gerar boleto!\r\n"
+                                           "Escolha À PRAZO em \"Forma de Pgto\", informe as Parcelas e clique em Gerar."),
+                            Dialogos::Tipo::Aviso);
         return 0;
     }
     financeiro::ImpressaoBoletos impressao(m_dados, m_dialogos);

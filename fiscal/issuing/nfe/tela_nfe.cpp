@@ -503,9 +503,30 @@ bool TfrmCadNFe::salvoParaAcao()
     return gravar();
 }
 
+bool TfrmCadNFe::gravadaParaPagamento()
+{
+    // The instalments and slips are made from the stored note: what the header shows now (the
+    // payment form chosen after the last save, above all) is stored first, or "Gerar" would
+    // answer by the form the row held before.
+    try {
+        lerCabecalho();
+        if (m_logica.permissoes().gravar && m_logica.alterada() && !m_logica.gravarNFe()) {
+            mostrarCabecalho();
+            mostrarItens();
+            return false;
+        }
+    } catch (const std::exception& e) {
+        erro(e);
+        return false;
+    }
+    mostrarCabecalho();
+    mostrarItens();
+    return m_logica.gravada();
+}
+
 void TfrmCadNFe::gerarParcelas()
 {
-    if (!salvoParaAcao())
+    if (!gravadaParaPagamento())
         return;
     m_gerar->setEnabled(false);
     try {
@@ -523,7 +544,7 @@ void TfrmCadNFe::gerarParcelas()
 
 void TfrmCadNFe::boletos()
 {
-    if (!salvoParaAcao())
+    if (!gravadaParaPagamento())
         return;
     m_boleto->setEnabled(false);
     try {

@@ -57,6 +57,8 @@ public:
     // "Gerar" and "Boleto" of the "Pagamento" page.
     void gerarParcelas();
     void boletos();
+    // The header as shown stored before "Gerar" and "Boleto" work on the stored note.
+    bool gravadaParaPagamento();
     QLineEdit* quantidadeParcelas() const { return m_qtdParcelas; }
     QTableWidget* gradeParcelas() const { return m_parcelas; }
     QTabWidget* formasPagamento() const { return m_formas; }

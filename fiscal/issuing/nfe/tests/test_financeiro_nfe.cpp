@@ -1,12 +1,19 @@
 // The money side of an NF-e on a real database: instalments, their check, the cash-book row of
 // an authorised NF-e and the bank slips (their PDF read by pdftotext, their bar codes by zbarimg).
 #include "fiscal/issuing/nfe/financeiro_nfe.h"
+#include "fiscal/issuing/nfe/tela_nfe.h"
 #include "fiscal/issuing/nfe/tests/ambiente_nfe.h"
 #include "report/pintor.h"
+#include "testsupport/captura.h"
 #include "testsupport/juizes_pdf.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QFile>
+#include <QLineEdit>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -100,7 +107,8 @@ TEST_F(FinanceiroNFeBanco, RecusasNaOrdemSemTocarEmNada)
     sql("DELETE FROM CAIXA");
     EXPECT_EQ(tentar(), std::make_pair(false, QStringLiteral("Operação não permitida!\r\nConta gerada pela Venda nº9")));
     sql("DELETE FROM CRECEBER");
-    EXPECT_EQ(tentar(), std::make_pair(false, QStringLiteral("Forma de pagamento selecionada não permite gerar parcelas!")));
+    EXPECT_EQ(tentar(), std::make_pair(false, QStringLiteral("Forma de pagamento selecionada não permite gerar parcelas!\r\n"
+                                                             "Escolha À PRAZO em \"Forma de Pgto\" no cabeçalho da nota.")));
     sql("UPDATE NFE_MASTER SET INDPAG = 1 WHERE CODIGO = 50");
     EXPECT_EQ(tentar("x2"), std::make_pair(false, QStringLiteral("Número de parcelas inválido: \"x2\".")));
     EXPECT_EQ(tentar("0"), std::make_pair(false, QStringLiteral("Digite o numero de parcelas ")));
@@ -183,7 +191,8 @@ TEST_F(FinanceiroNFeBanco, BoletosDasParcelasComNumeroDaNota)
     FinanceiroNFe f(dados, dialogos);
     dialogos.registros.clear();
     EXPECT_EQ(f.boletos(50), 0);
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Não existem contas a serem baixadas") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Não existem parcelas desta nota para gerar boleto!\r\n"
+                                                                 "Escolha À PRAZO em \"Forma de Pgto\", informe as Parcelas e clique em Gerar.") });
     dialogos.confirmacoes = { true };
     ASSERT_TRUE(f.gerarParcelas(50, QStringLiteral("3")));
 
@@ -215,6 +224,48 @@ TEST_F(FinanceiroNFeBanco, BoletosDasParcelasComNumeroDaNota)
     dialogos.confirmacoes = { false };
     EXPECT_EQ(f.boletos(50), 3);
     EXPECT_EQ(texto("SELECT LIST(NBOLETO, ',') FROM (SELECT * FROM CRECEBER WHERE FK_NFE = 50 ORDER BY CODIGO)"), QStringLiteral("200,201,202"));
+}
+
+// The "Pagamento" page of the editor: the payment form changed to À PRAZO on a note already stored
+// counts for "Gerar" (the header is stored first), so the instalments are made.
+TEST_F(AmbienteNFe, GerarDaTelaUsaAFormaDePagamentoEscolhida)
+{
+    sql("INSERT INTO FORMA_PAGAMENTO (CODIGO, DESCRICAO, TIPO, INTERVALO) VALUES (4, 'CREDIARIO', 'F', 30)");
+    TfrmCadNFe tela(dados, dialogos);
+    tela.novaNFe();
+    tela.resize(1000, 720);
+    ASSERT_TRUE(exibir(&tela));
+    tela.destinatario()->setFocus();
+    digitar(tela.destinatario(), QStringLiteral("MAR"));
+    tecla(tela.destinatario(), Qt::Key_Return);
+    tecla(&tela, Qt::Key_F11);
+    digitar(tela.codigoBarras(), QStringLiteral("3*7891000000011"));
+    tecla(tela.codigoBarras(), Qt::Key_Return);
+    tecla(&tela, Qt::Key_F2);
+    const int nfe = tela.logica().codigo();
+    ASSERT_EQ(contar("SELECT COUNT(*) FROM NFE_MASTER WHERE CODIGO = ? AND INDPAG = 0", { nfe }), 1)
+        << (dialogos.registros.isEmpty() ? std::string() : dialogos.registros.last().texto.toStdString());
+    // À PRAZO chosen on the header after the save, then the page's "Gerar" for 2 instalments.
+    auto* forma = qobject_cast<QComboBox*>(tela.campo(QStringLiteral("INDPAG")));
+    ASSERT_NE(forma, nullptr);
+    forma->setFocus();
+    tecla(forma, Qt::Key_Down);
+    ASSERT_EQ(forma->currentText(), QStringLiteral("À PRAZO"));
+    tela.paginas()->setCurrentIndex(tela.paginas()->indexOf(tela.formasPagamento()->parentWidget()));
+    tela.quantidadeParcelas()->selectAll();
+    digitar(tela.quantidadeParcelas(), QStringLiteral("2"));
+    QPushButton* gerar = nullptr;
+    for (QPushButton* b : tela.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("&Gerar"))
+            gerar = b;
+    ASSERT_NE(gerar, nullptr);
+    dialogos.confirmacoes = { true };
+    gerar->click();
+    EXPECT_EQ(contar("SELECT INDPAG FROM NFE_MASTER WHERE CODIGO = ?", { nfe }), 1) << "the form chosen was stored";
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CRECEBER WHERE FK_NFE = ?", { nfe }), 2)
+        << (dialogos.registros.isEmpty() ? std::string() : dialogos.registros.last().texto.toStdString());
+    EXPECT_EQ(tela.gradeParcelas()->rowCount(), 2);
+    capturar(&tela, QStringLiteral("nfe-pagamento-gerado"));
 }
 
 } // namespace
