@@ -323,6 +323,31 @@ struct Livros {
     QStringList arquivosFiscais;
 };
 
+// The payment methods that make receivables.
+bool geraReceber(int forma)
+{
+    return forma == kCartaoCredito || forma == kCrediario || forma == kBoleto || forma == kCartaoDebito;
+}
+
+Currency aReceberDaVenda(const VendaLivro& v)
+{
+    Currency r;
+    for (const QJsonValue& x : v.pagamento.value(s("formas")).toArray())
+        if (geraReceber(x.toObject().value(s("forma")).toInt()))
+            r += campo(x.toObject(), "valor");
+    return r;
+}
+
+// The customer of a bank slip, by the payer's CPF the remittance carries.
+int clienteDoDocumento(const QString& documento)
+{
+    const QString d = documento.right(11);
+    for (int n = 1; n <= kClientes; ++n)
+        if (cpfCliente(n) == d)
+            return kPrimeiroCliente + n;
+    return 0;
+}
+
 void moverReal(Livros& l, int produto, Currency qtd, const QString& por)
 {
     l.real[produto] += qtd;
@@ -600,6 +625,7 @@ void aplicarRetaguarda(Livros& l)
                 if (x.value(s("ocorrencia")).toInt() != 6)
                     continue;
                 l.caixa[kContaGeral] += campo(x, "recebido");
+                l.receber[clienteDoDocumento(x.value(s("documento")).toString())] -= campo(x, "valor");
             }
         } else if (op == QLatin1String("baixa-pagar") && feito) {
             l.pagar[o.value(s("fornecedor")).toInt()] -= campo(o, "parcela");
@@ -612,13 +638,6 @@ void aplicarRetaguarda(Livros& l)
             l.arquivosFiscais << o.value(s("arquivo")).toString();
         }
     }
-    // The bank's paid slips leave their customers' receivables.
-    QHash<int, int> clientePorBoleto;
-    for (const QJsonObject& o : std::as_const(l.operacoes))
-        if (o.value(s("op")).toString() == QLatin1String("boletos") && o.value(s("estado")).toString() == QLatin1String("feito"))
-            for (const QJsonValue& v : o.value(s("boletos")).toArray())
-                clientePorBoleto.insert(v.toObject().value(s("nboleto")).toInt(), v.toObject().value(s("receber")).toInt());
-    Q_UNUSED(clientePorBoleto);
     // NF-e: at sight, the cash of an authorised one; in instalments, its receivables; and the
     // stock of an authorised one. A cancelled or never authorised NF-e leaves nothing.
     for (auto it = l.nfes.cbegin(); it != l.nfes.cend(); ++it) {
@@ -664,12 +683,11 @@ std::shared_ptr<Livros> montarLivros(FontesConferencia& f)
         }
         if (!v.fechada)
             continue;
-        if (v.f10.value(s("ok")).toBool())
-            for (const QJsonValue& p : v.f10.value(s("parcelas")).toArray()) {
-                const QJsonObject po = p.toObject();
-                for (const QJsonValue& x : po.value(s("parcelas")).toArray())
-                    l->receber[po.value(s("cliente")).toInt()] += campo(x.toObject(), "valor");
-            }
+        // Every method that makes receivables (store credit, bank slip, cards) made them for
+        // what was paid with it, in the name of the sale's customer (none named: the final
+        // consumer, person 1).
+        const int cliente = v.pagamento.value(s("cliente")).toInt() > 0 ? v.pagamento.value(s("cliente")).toInt() : 1;
+        l->receber[cliente] += aReceberDaVenda(v);
     }
     for (const SessaoLivro& se : std::as_const(l->sessoes)) {
         l->caixa[kContaGeral] += -se.abertura - se.suprimentos + se.sangrias;
@@ -825,15 +843,16 @@ ResultadoConferencia conferirVendas(FontesConferencia& f)
             r.diferencas << QStringLiteral("venda %1: movimento de caixa %2, o total pago foi %3")
                                 .arg(v.venda)
                                 .arg(dinheiro(movimentos.first()).toString(2), esperado.toString(2));
-        // The receivables the payment screen said it wrote.
-        Currency parcelas;
-        for (const QJsonValue& x : v.f10.value(s("parcelas")).toArray())
-            for (const QJsonValue& y : x.toObject().value(s("parcelas")).toArray())
-                parcelas += campo(y.toObject(), "valor");
+        // The receivables the payment screen said it wrote (a sale returned since is left to the
+        // per-person book, which follows the reversal).
+        bool devolvida = false;
+        for (const QJsonObject& o : l.operacoes)
+            devolvida = devolvida || (o.value(s("op")).toString() == QLatin1String("devolucao-venda") && o.value(s("venda")).toInt() == v.venda);
+        const Currency parcelas = aReceberDaVenda(v);
         const Currency receber = dinheiro(c.valor(QStringLiteral("SELECT CAST(COALESCE(SUM(VALOR), 0) AS VARCHAR(30)) FROM CRECEBER WHERE FK_VENDA = ?"),
                                                   { v.venda }));
-        if (receber != parcelas)
-            r.diferencas << QStringLiteral("venda %1: contas a receber %2, parcelas mostradas %3").arg(v.venda).arg(receber.toString(2), parcelas.toString(2));
+        if (receber != parcelas && !devolvida)
+            r.diferencas << QStringLiteral("venda %1: contas a receber %2, pago a prazo e em cartão %3").arg(v.venda).arg(receber.toString(2), parcelas.toString(2));
     }
     // The terminals sold nothing the ledgers do not know.
     QSqlQuery q = c.executar(QStringLiteral("SELECT V.CODIGO, V.SITUACAO, V.FK_USUARIO FROM VENDAS_MASTER V WHERE V.FK_USUARIO >= 100 "
@@ -1071,7 +1090,7 @@ ResultadoConferencia conferirEstoque(FontesConferencia& f, bool fiscal)
             r.diferencas << QStringLiteral("%1: estoque%2 %3, esperado %4 (inicial %5, movimentado %6%7)")
                                 .arg(nomeProduto(p), fiscal ? QStringLiteral(" fiscal") : QString(), banco.toString(3), esperado.toString(3),
                                      inicial.toString(3), (esperado - inicial).toString(3),
-                                     fiscal ? QString() : QStringLiteral(", último por ") + l.origemReal.value(p));
+                                     fiscal || !l.origemReal.contains(p) ? QString() : QStringLiteral(", por último ") + l.origemReal.value(p));
     }
     if (!fiscal) {
         q = f.dados.Conexao.executar(QStringLiteral("SELECT CODIGO, CAST(QTD AS VARCHAR(30)) FROM PRODUTO_GRADE ORDER BY CODIGO"));
@@ -1263,18 +1282,21 @@ QString arquivoDe(const FontesConferencia& f, const Livros& l, const QString& tr
     return {};
 }
 
-// The month of the files: the month of the last day of the ledgers.
+// The month of the files: the period the back office wrote them for.
 std::pair<QDate, QDate> mesDosLivros(const FontesConferencia& f)
 {
-    QDate ultimo;
+    for (const QJsonObject& x : f.razao)
+        if (x.value(s("op")).toString() == QLatin1String("sped-fiscal") && x.contains(s("inicio")))
+            return { QDate::fromString(x.value(s("inicio")).toString(), Qt::ISODate), QDate::fromString(x.value(s("fim")).toString(), Qt::ISODate) };
+    QDate primeiro;
     for (const QJsonObject& x : f.razao) {
         const QDate d = QDateTime::fromString(x.value(s("quando")).toString(), Qt::ISODateWithMs).date();
-        if (d.isValid() && (!ultimo.isValid() || d > ultimo))
-            ultimo = d;
+        if (d.isValid() && (!primeiro.isValid() || d < primeiro))
+            primeiro = d;
     }
-    if (!ultimo.isValid())
-        ultimo = QDate::currentDate();
-    return { QDate(ultimo.year(), ultimo.month(), 1), QDate(ultimo.year(), ultimo.month(), ultimo.daysInMonth()) };
+    if (!primeiro.isValid())
+        primeiro = QDate::currentDate();
+    return { QDate(primeiro.year(), primeiro.month(), 1), QDate(primeiro.year(), primeiro.month(), primeiro.daysInMonth()) };
 }
 
 void compararTotais(ResultadoConferencia& r, const QString& onde, const QMap<ChaveFiscal, Totais>& esperado, const QMap<ChaveFiscal, Totais>& arquivo,
@@ -1296,38 +1318,27 @@ void compararTotais(ResultadoConferencia& r, const QString& onde, const QMap<Cha
     }
 }
 
-// SPED Fiscal: C190 per CST, CFOP and rate against the authorised exits and the finished
-// purchases of the month; every cancelled document of the month as cancelled (C100 COD_SIT 02).
-ResultadoConferencia conferirSpedFiscal(FontesConferencia& f)
+// The month's purchases by CST, entry CFOP and rate: typed ones with their key as the purchase
+// screen said it stored their lines, imported ones as their supplier wrote them.
+QMap<ChaveFiscal, Totais> entradasDoMes(const Livros& l)
 {
-    const Livros& l = livros(f);
-    ResultadoConferencia r;
-    const QString arquivo = arquivoDe(f, l, QStringLiteral("_SPF_"));
-    if (arquivo.isEmpty()) {
-        r.diferencas << QStringLiteral("o SPED Fiscal do mês não foi escrito");
-        return r;
-    }
-    const auto [ini, fim] = mesDosLivros(f);
-    QMap<ChaveFiscal, Totais> esperado, noArquivo;
-    QSet<QString> canceladas;
-    for (const DocumentoAutoridade* d : saidasDoMes(f, ini, fim)) {
-        if (d->status != 100 || f.autoridade.canceladas.contains(d->chave)) {
-            canceladas << d->chave;
-            continue;
-        }
-        for (const ItemAutoridade& i : d->itens) {
-            const QString cst = QStringLiteral("0") + i.cst.right(2);
-            Totais& x = esperado[{ cst, i.cfop, aliquotaCentesimos(i.pICMS) }];
-            x.operacao += i.vProd - i.vDesc + i.vOutro + i.vFrete + i.vSeg;
-            x.base += i.vBC;
-            x.imposto += i.vICMS;
-        }
-    }
+    QMap<ChaveFiscal, Totais> esperado;
     for (const QJsonObject& o : l.operacoes) {
         const QString op = o.value(s("op")).toString();
         if (o.value(s("estado")).toString() != QLatin1String("feito"))
             continue;
         QJsonArray compras;
+        if (op == QLatin1String("compra-digitada") && o.value(s("fiscal")).toBool() && o.value(s("situacao")).toString() == QLatin1String("F")) {
+            // A purchase typed with its key: its lines as the purchase screen said it stored them.
+            for (const QJsonValue& lv : o.value(s("itens")).toArray()) {
+                const QJsonObject li = lv.toObject();
+                Totais& x = esperado[{ li.value(s("cst")).toString(), li.value(s("cfop")).toString(), aliquotaCentesimos(campo(li, "aliquota")) }];
+                x.operacao += campo(li, "total");
+                x.base += campo(li, "base");
+                x.imposto += campo(li, "icms");
+            }
+            continue;
+        }
         if (op == QLatin1String("compra-xml"))
             compras.append(o);
         else if (op == QLatin1String("compra-lote"))
@@ -1352,6 +1363,43 @@ ResultadoConferencia conferirSpedFiscal(FontesConferencia& f)
                 x.imposto += campo(li, "icms");
             }
         }
+    }
+    return esperado;
+}
+
+// SPED Fiscal: C190 per CST, CFOP and rate against the authorised exits and the finished
+// purchases of the month; every cancelled document of the month as cancelled (C100 COD_SIT 02).
+ResultadoConferencia conferirSpedFiscal(FontesConferencia& f)
+{
+    const Livros& l = livros(f);
+    ResultadoConferencia r;
+    const QString arquivo = arquivoDe(f, l, QStringLiteral("_SPF_"));
+    if (arquivo.isEmpty()) {
+        r.diferencas << QStringLiteral("o SPED Fiscal do mês não foi escrito");
+        return r;
+    }
+    const auto [ini, fim] = mesDosLivros(f);
+    QMap<ChaveFiscal, Totais> esperado, noArquivo;
+    const QMap<ChaveFiscal, Totais> entradas = entradasDoMes(l);
+    QSet<QString> canceladas;
+    for (const DocumentoAutoridade* d : saidasDoMes(f, ini, fim)) {
+        if (d->status != 100 || f.autoridade.canceladas.contains(d->chave)) {
+            canceladas << d->chave;
+            continue;
+        }
+        for (const ItemAutoridade& i : d->itens) {
+            const QString cst = QStringLiteral("0") + i.cst.right(2);
+            Totais& x = esperado[{ cst, i.cfop, aliquotaCentesimos(i.pICMS) }];
+            x.operacao += i.vProd - i.vDesc + i.vOutro + i.vFrete + i.vSeg;
+            x.base += i.vBC;
+            x.imposto += i.vICMS;
+        }
+    }
+    for (auto it = entradas.cbegin(); it != entradas.cend(); ++it) {
+        Totais& x = esperado[it.key()];
+        x.operacao += it.value().operacao;
+        x.base += it.value().base;
+        x.imposto += it.value().imposto;
     }
     QSet<QString> canceladasNoArquivo, chavesNoArquivo;
     for (const QString& linha : lerArquivo(arquivo)) {
@@ -1443,8 +1491,15 @@ ResultadoConferencia conferirSintegra(FontesConferencia& f)
         return r;
     }
     const auto [ini, fim] = mesDosLivros(f);
-    QMap<ChaveFiscal, Totais> r50, r61, a50, a61;
+    QMap<ChaveFiscal, Totais> r50, r61, a50, a61, e50, ae50;
     QSet<int> canceladas, canceladasNoArquivo;
+    const QMap<ChaveFiscal, Totais> entradas = entradasDoMes(l);
+    for (auto it = entradas.cbegin(); it != entradas.cend(); ++it) {
+        Totais& x = e50[{ QString(), std::get<1>(it.key()), std::get<2>(it.key()) }];
+        x.operacao += it.value().operacao;
+        x.base += it.value().base;
+        x.imposto += it.value().imposto;
+    }
     for (const DocumentoAutoridade* d : saidasDoMes(f, ini, fim)) {
         const bool cancelada = d->status != 100 || f.autoridade.canceladas.contains(d->chave);
         if (cancelada) {
@@ -1462,10 +1517,18 @@ ResultadoConferencia conferirSintegra(FontesConferencia& f)
     }
     for (const QString& linha : lerArquivo(arquivo)) {
         if (linha.startsWith(QLatin1String("50")) && linha.size() >= 126) {
-            // Own exits only: the shop's CNPJ as issuer ("P", own issue).
+            const QString cfop = linha.mid(51, 4);
+            if (linha.mid(55, 1) == QLatin1String("T") && (cfop.startsWith(u'1') || cfop.startsWith(u'2'))) {
+                // The purchases, issued by third parties.
+                Totais& x = ae50[{ QString(), cfop, linha.mid(121, 4).toInt() }];
+                x.operacao += Currency::fromRaw(linha.mid(56, 13).toLongLong() * 100);
+                x.base += Currency::fromRaw(linha.mid(69, 13).toLongLong() * 100);
+                x.imposto += Currency::fromRaw(linha.mid(82, 13).toLongLong() * 100);
+                continue;
+            }
+            // Own exits: issued by the shop ("P").
             if (linha.mid(55, 1) != QLatin1String("P"))
                 continue;
-            const QString cfop = linha.mid(51, 4);
             if (!cfop.startsWith(u'5') && !cfop.startsWith(u'6'))
                 continue;
             if (linha.mid(125, 1) == QLatin1String("S")) {
@@ -1476,15 +1539,17 @@ ResultadoConferencia conferirSintegra(FontesConferencia& f)
             x.operacao += Currency::fromRaw(linha.mid(56, 13).toLongLong() * 100);
             x.base += Currency::fromRaw(linha.mid(69, 13).toLongLong() * 100);
             x.imposto += Currency::fromRaw(linha.mid(82, 13).toLongLong() * 100);
-        } else if (linha.startsWith(QLatin1String("61")) && !linha.startsWith(QLatin1String("61R")) && linha.size() >= 127
+        } else if (linha.startsWith(QLatin1String("61")) && !linha.startsWith(QLatin1String("61R")) && linha.size() >= 126
                    && linha.mid(38, 2) == QLatin1String("65")) {
-            Totais& x = a61[{ QString(), QString(), linha.mid(122, 4).toInt() }];
+            // The ICMS value of record 61 takes twelve places (84-95), the rate 122-125.
+            Totais& x = a61[{ QString(), QString(), linha.mid(121, 4).toInt() }];
             x.operacao += Currency::fromRaw(linha.mid(57, 13).toLongLong() * 100);
             x.base += Currency::fromRaw(linha.mid(70, 13).toLongLong() * 100);
-            x.imposto += Currency::fromRaw(linha.mid(83, 13).toLongLong() * 100);
+            x.imposto += Currency::fromRaw(linha.mid(83, 12).toLongLong() * 100);
         }
     }
     compararTotais(r, QStringLiteral("registro 50"), r50, a50);
+    compararTotais(r, QStringLiteral("registro 50 (compras)"), e50, ae50);
     compararTotais(r, QStringLiteral("registro 61"), r61, a61);
     for (int n : std::as_const(canceladas)) {
         ++r.conferidos;

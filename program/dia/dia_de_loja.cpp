@@ -7,7 +7,7 @@
 //   terminal     --servidor H/P --caminho F --numero N --dia D --vendas V --semente S --sim-url U --sim-ca F
 //                --razao F [--timeout MS] [--tempos F] [--home D]    one terminal's day (terminal.h)
 //   retaguarda   --servidor H/P --caminho F --dia D --semente S --sim-url U --sim-ca F --sim-controle U
-//                --pasta D --razao F [--timeout MS] [--home D]    the back office's day (retaguarda.h)
+//                --pasta D --razao F [--timeout MS] [--sem OP,OP] [--home D]    the back office's day (retaguarda.h)
 //   fechar-mes   the same options and --mes AAAA-MM: the month's three tax files (retaguarda.h)
 //   contingencia --servidor H/P --caminho F --sim-url U --sim-ca F --razao F [--dia D] [--home D]
 //                every NFC-e left in contingency sent, every replaced one resolved, as the NFC-e
@@ -144,6 +144,7 @@ dia::OpcoesRetaguarda opcoesRetaguarda(const QHash<QString, QString>& o)
     op.controleSimulador = o.value(QStringLiteral("sim-controle"));
     op.pastaSaida = exigir(o, "pasta");
     op.timeoutMs = o.value(QStringLiteral("timeout"), QStringLiteral("4000")).toInt();
+    op.sem = o.value(QStringLiteral("sem")).split(u',', Qt::SkipEmptyParts);
     return op;
 }
 

@@ -41,13 +41,17 @@ void montarEmpresa(TDados& d, const OpcoesMontagem& o, const QByteArray& pfx)
                    "INSERT INTO VENDAS_PARAMETROS (EMPRESA, CLIENTE_PADRAO, VENDEDOR_PADRAO, AMBIENTE, TIPO_EMISSAO, CRYPTLIB, HTTPLIB, "
                    "XMLSIGN, SSL_TIPO, VERSAONFE, VERSAOQRCODE, VERSAODF, IDTOKEN, TOKEN, UF, FORMATOALERTA, AGUARDAR, TENTATIVAS, "
                    "INTERVALO, TIPO_APLICATIVO, LITERAL, VISUALIZAR, SALVARSOAP, AJUSTARAUTO, PATHSCHEMAS_NFE, PATHSALVARNFE, "
-                   "PATHENVIADA_NFE, PATHINUTI_NFE, PATHEVENTO_NFE, PATHPDF_NFE, CERTFICADO_DADOS_PFX, SENHACERTIFICADO) "
+                   "PATHENVIADA_NFE, PATHINUTI_NFE, PATHEVENTO_NFE, PATHPDF_NFE, CERTFICADO_DADOS_PFX, SENHACERTIFICADO, "
+                   "PATHSCHEMAS, PATHSALVAR, PATHNFE, PATHINUTI, PATHEVENTO, FORMAEMISSAO) "
                    "VALUES (1, 1, 2, 1, 4, '3', '2', '4', 5, 3, 2, 3, '1', ?, 'MG', "
-                   "'TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.', 0, 3, 1, 'N', 'N', 'N', 'N', 'N', ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   "'TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.', 0, 3, 1, 'N', 'N', 'N', 'N', 'N', ?, ?, ?, ?, ?, ?, ?, ?, "
+                   "?, ?, ?, ?, ?, 0)"),
                { TDados::Crypt(QStringLiteral("C"), o.csc), o.schemas, QString(o.pastaSaida + QStringLiteral("/xml")),
                  QString(o.pastaSaida + QStringLiteral("/enviadas")), QString(o.pastaSaida + QStringLiteral("/inutilizacao")),
                  QString(o.pastaSaida + QStringLiteral("/evento")), QString(o.pastaSaida + QStringLiteral("/pdf")), pfx,
-                 TDados::Crypt(QStringLiteral("C"), o.senhaPfx) });
+                 TDados::Crypt(QStringLiteral("C"), o.senhaPfx), o.schemas, QString(o.pastaSaida + QStringLiteral("/nfe-xml")),
+                 QString(o.pastaSaida + QStringLiteral("/nfe-enviadas")), QString(o.pastaSaida + QStringLiteral("/nfe-inutilizacao")),
+                 QString(o.pastaSaida + QStringLiteral("/nfe-evento")) });
     c.executar(QStringLiteral("UPDATE CONFIG SET FONE1 = '(11)4000-1234', SITE = 'www.quorel.com.br'"));
     c.executar(QStringLiteral("INSERT INTO IBPT (CODIGO, DESCRICAO, NACIONALFEDERAL, IMPORTADOSFEDERAL, ESTADUAL, MUNICIPAL) "
                               "VALUES ('10063021', 'ARROZ', '4,20', '13.45', '18', '0')"));
@@ -171,6 +175,18 @@ void montarRetaguarda(TDados& d, const OpcoesMontagem& o)
 {
     TConexao& c = d.Conexao;
     c.executar(QStringLiteral("INSERT INTO USUARIOS (CODIGO, LOGIN, ATIVO) VALUES (?, 'RETAGUARDA', 'S')"), { kOperadorRetaguarda });
+    // The back office's user may do everything on the screens it works through.
+    int tela = 9000;
+    for (const char* menu : { "MNAcerta", "MNSaldo", "MnCR", "MNCP", "MnNFe", "MNServicos", "MNDevoluodeMercadoria", "MnCompra",
+                              "MNNotasFornecedorLerXML", "MnImportaXMLCo", "MnTransfConta", "MNProdutos", "MnPessoas", "Remessa1",
+                              "Retorno1" }) {
+        c.executar(QStringLiteral("INSERT INTO TELAS (CODIGO, TELA, NOME, NIVEL) VALUES (?, ?, ?, 1)"),
+                   { tela, QString::fromLatin1(menu), QString::fromLatin1(menu) });
+        c.executar(QStringLiteral("INSERT INTO PEMISSOES (FKTELA, FKUSUARIO, VISUALIZAR, INCLUIR, EDITAR, EXCLUIR, VISIVEL) "
+                                  "VALUES (?, ?, 'S', 'S', 'S', 'S', 'S')"),
+                   { tela, kOperadorRetaguarda });
+        ++tela;
+    }
     for (int n = 1; n <= kFornecedores; ++n)
         c.executar(QStringLiteral("INSERT INTO PESSOA (CODIGO, RAZAO, FANTASIA, CNPJ, FORN, CLI, ATIVO, EMPRESA, UF, ENDERECO, NUMERO, "
                                   "BAIRRO, CEP, CODMUN, MUNICIPIO, ISENTO, IE) VALUES (?, ?, ?, ?, 'S', 'N', 'S', 1, ?, "
@@ -232,7 +248,7 @@ void montarLoja(TDados& dados, const OpcoesMontagem& o)
     if (!f.open(QIODevice::ReadOnly))
         throw Erro(QStringLiteral("Certificado não encontrado: %1").arg(o.pfx));
     const QByteArray pfx = f.readAll();
-    for (const char* sub : { "xml", "enviadas", "inutilizacao", "evento", "pdf" })
+    for (const char* sub : { "xml", "enviadas", "inutilizacao", "evento", "pdf", "nfe-xml", "nfe-enviadas", "nfe-inutilizacao", "nfe-evento" })
         QDir().mkpath(o.pastaSaida + u'/' + QString::fromLatin1(sub));
     // Statements prepared once: the products are thousands of the same insert.
     dados.Conexao.emTransacao([&] {

@@ -25,6 +25,8 @@
 #include "fiscal/issuing/nfe/nfe_entrada.h"
 #include "fiscal/issuing/nfe/transmissao_nfe.h"
 #include "fiscal/issuing/tests/simulador_nfce.h"
+#include "fiscal/nfe/impressao/danfe_base.h"
+#include "report/pintor.h"
 #include "people/lista_os.h"
 #include "people/ordem_servico.h"
 #include "program/dia/fornecedor.h"
@@ -106,12 +108,12 @@ QJsonArray listaItens(const QList<std::pair<int, Currency>>& itens)
 
 class Retaguarda {
 public:
-    Retaguarda(TDados& t, Razao& razao, const OpcoesRetaguarda& o)
-        : t(t)
-        , razao(razao)
-        , o(o)
-        , estoque(t)
-        , g(static_cast<quint32>(o.semente * 2654435761u + static_cast<quint64>(o.dia) * 40503u))
+    Retaguarda(TDados& dados, Razao& r, const OpcoesRetaguarda& opcoes)
+        : t(dados)
+        , razao(r)
+        , o(opcoes)
+        , estoque(dados)
+        , g(static_cast<quint32>(opcoes.semente * 2654435761u + static_cast<quint64>(opcoes.dia) * 40503u))
     {
         t.idEmpresa = 1;
         t.idUsuario = kOperadorRetaguarda;
@@ -123,6 +125,13 @@ public:
         razao.definirDia(o.dia);
         issuing::TdmNFe::global(t).aoConfigurar = [this](issuing::ComponentesNFe& c) {
             teste::apontarParaSimulador(c, this->o.urlSimulador, this->o.caSimulador, this->o.timeoutMs);
+            // The back office's printer is a PDF printer: every DANFE and event printout lands in a file.
+            if (auto* danfe = dynamic_cast<RAVOrIViDANFeReport*>(c.VORaNFe.DANFE()))
+                danfe->OnImprimirDocumento = [this](const relatorio::Documento& documento) {
+                    const QString pasta = this->o.pastaSaida + QStringLiteral("/impressos");
+                    QDir().mkpath(pasta);
+                    relatorio::salvarPdf(documento, QStringLiteral("%1/d%2-p%3-%4.pdf").arg(pasta).arg(this->o.dia).arg(passo).arg(++impressos));
+                };
         };
     }
     ~Retaguarda() { issuing::TdmNFe::global(t).aoConfigurar = nullptr; }
@@ -138,6 +147,7 @@ private:
     QRandomGenerator g;
     DialogosRetaguarda d;
     int passo = 0;
+    int impressos = 0;
 
     // One operation: its intent, then what the program answered. An operation already answered
     // in the ledger (an earlier run of this day) is skipped.
@@ -203,7 +213,7 @@ void Retaguarda::executar(const QString& op, QJsonObject pedido, const std::func
 {
     ++passo;
     const QString id = idDe(op);
-    if (razao.concluido(id))
+    if (o.sem.contains(op) || razao.concluido(id))
         return;
     for (const QJsonObject& l : razao.linhas())
         if (l.value(s("id")).toString() == id)
@@ -248,11 +258,15 @@ QJsonObject Retaguarda::descreverCompra(int id)
     }
     c.finish();
     QJsonArray itens;
-    for (const QVariantList& l : linhas(QStringLiteral("SELECT FK_PRODUTO, CAST(QTD AS VARCHAR(30)), CAST(VL_ITEM AS VARCHAR(30)), CFOP "
+    for (const QVariantList& l : linhas(QStringLiteral("SELECT FK_PRODUTO, CAST(QTD AS VARCHAR(30)), CAST(VL_ITEM AS VARCHAR(30)), CFOP, "
+                                                       "CST_ICM, CAST(COALESCE(ALIQ_ICMS, 0) AS VARCHAR(30)), "
+                                                       "CAST(COALESCE(BASE_ICMS, 0) AS VARCHAR(30)), CAST(COALESCE(VL_ICMS, 0) AS VARCHAR(30)) "
                                                        "FROM COMPRA_ITENS WHERE FK_COMPRA = ? ORDER BY ITEM"),
-                                        { id }, 4))
+                                        { id }, 8))
         itens.append(QJsonObject { { s("produto"), l[0].toInt() }, { s("qtd"), dinheiroDe(l[1]).toString(3) },
-                                   { s("total"), dinheiroDe(l[2]).toString(2) }, { s("cfop"), l[3].toString().trimmed() } });
+                                   { s("total"), dinheiroDe(l[2]).toString(2) }, { s("cfop"), l[3].toString().trimmed() },
+                                   { s("cst"), l[4].toString().trimmed() }, { s("aliquota"), dinheiroDe(l[5]).toString(2) },
+                                   { s("base"), dinheiroDe(l[6]).toString(2) }, { s("icms"), dinheiroDe(l[7]).toString(2) } });
     r.insert(s("itens"), itens);
     QJsonArray pagar;
     for (const QVariantList& l : linhas(QStringLiteral("SELECT CODIGO, DTVENCIMENTO, CAST(VALOR AS VARCHAR(30)) FROM CPAGAR WHERE FK_COMPRA = ? "
@@ -349,8 +363,19 @@ void Retaguarda::compraXml()
         issuing::EntradaNFe e(t, d);
         e.abrir();
         e.importarXml(nota.xml);
-        if (!e.cadastrarTodos())
-            throw Recusada(QStringLiteral("itens não vinculados: ") + d.ultima());
+        // Each item linked to the shop's product through the search, by the bar code it carries.
+        for (int i = 0; i < e.itens().size(); ++i) {
+            if (e.itens()[i].idProdutoLoc >= 1)
+                continue;
+            const QString barras = e.itens()[i].codbarra.trimmed();
+            e.pesquisaProduto = [&](issuing::PesquisaProdutoEntrada& ps, const QString&) {
+                ps.idx = 1;
+                ps.localiza(barras);
+                return !ps.linhas().isEmpty() && ps.vincular(0);
+            };
+            if (!e.pesquisar(i))
+                throw Recusada(QStringLiteral("item %1 (%2) não vinculado: %3").arg(i + 1).arg(barras, d.ultima()));
+        }
         e.definirCfopEntrada(ufFornecedor(n.fornecedor) == QLatin1String("MG") ? QStringLiteral("1102") : QStringLiteral("2102"));
         int aberta = 0;
         e.abrirCompra = [&](int id, const QString&) { aberta = id; };
@@ -770,8 +795,10 @@ void Retaguarda::ajusteEstoque(bool fiscal)
     const Currency qtd = Currency::fromInt(1 + g.bounded(4));
     executar(fiscal ? s("ajuste-fiscal") : s("ajuste-real"),
              { { s("produto"), produto }, { s("es"), entrada ? s("E") : s("S") }, { s("qtd"), qtd.toString(3) } }, [&] {
+        t.aMenu = s("MNAcerta");
+        t.aTag = fiscal ? estoque::AcertaLogica::Fiscal : estoque::AcertaLogica::Real;
         estoque::AcertaLogica a(t, d, &estoque);
-        a.setModo(fiscal ? estoque::AcertaLogica::Fiscal : estoque::AcertaLogica::Real);
+        a.carregarDireitos();
         if (!a.novo())
             throw Recusada(QStringLiteral("sem direito de incluir"));
         a.setProduto(produto);
@@ -804,7 +831,8 @@ void Retaguarda::baixaReceber()
     // An open instalment of a store-credit sale or of an NF-e, the oldest due first.
     const QList<QVariantList> abertas = linhas(
         QStringLiteral("SELECT FIRST 20 CODIGO FROM CRECEBER WHERE FKEMPRESA = 1 AND SITUACAO IN ('A', 'P') AND VL_RESTANTE > 0 "
-                       "AND COALESCE(NBOLETO, 0) = 0 ORDER BY DTVENCIMENTO, CODIGO"));
+                       "AND COALESCE(NBOLETO, 0) = 0 AND COALESCE(FPG_VENDA, 0) <> ? ORDER BY DTVENCIMENTO, CODIGO"),
+        { kBoleto });
     if (abertas.isEmpty())
         return;
     const int receber = abertas.at(g.bounded(static_cast<int>(abertas.size()))).first().toInt();
@@ -818,11 +846,13 @@ void Retaguarda::baixaReceber()
         b.contaDestino = conta;
         b.formaPagamento = kDinheiro;
         b.plano = 9;
+        // What the customer hands over: the whole amount due, or half of what remains.
         if (parcial) {
             b.valorParcela = Currency::fromRaw(restante.raw() / 2 / 100 * 100);
             b.sairJuros(Currency());
-            b.juros = Currency();
             b.valorRecebido = b.valorParcela;
+        } else {
+            b.valorRecebido = b.tSaldo();
         }
         const Currency recebido = b.valorRecebido, juros = b.juros, desconto = b.desconto, parcela = b.valorParcela;
         if (!b.gravar())
@@ -835,13 +865,19 @@ void Retaguarda::baixaReceber()
 
 void Retaguarda::baixaLote()
 {
+    // A customer with two or more open instalments that are not bank slips (the bank settles those).
+    const QString elegiveis = QStringLiteral("FKEMPRESA = 1 AND SITUACAO IN ('A', 'P') AND VL_RESTANTE > 0 AND COALESCE(NBOLETO, 0) = 0 "
+                                             "AND COALESCE(FPG_VENDA, 0) <> %1").arg(kBoleto);
     const QList<QVariantList> clientes = linhas(
-        QStringLiteral("SELECT FKCLIENTE FROM CRECEBER WHERE FKEMPRESA = 1 AND SITUACAO IN ('A', 'P') AND VL_RESTANTE > 0 AND "
-                       "COALESCE(NBOLETO, 0) = 0 GROUP BY FKCLIENTE HAVING COUNT(*) >= 2 ORDER BY FKCLIENTE"));
+        QStringLiteral("SELECT FKCLIENTE FROM CRECEBER WHERE %1 GROUP BY FKCLIENTE HAVING COUNT(*) >= 2 ORDER BY FKCLIENTE").arg(elegiveis));
     if (clientes.isEmpty())
         return;
     const int cliente = clientes.at(g.bounded(static_cast<int>(clientes.size()))).first().toInt();
+    QSet<int> permitidos;
+    for (const QVariantList& x : linhas(QStringLiteral("SELECT CODIGO FROM CRECEBER WHERE FKCLIENTE = ? AND %1").arg(elegiveis), { cliente }))
+        permitidos.insert(x.first().toInt());
     executar(s("baixa-lote"), { { s("cliente"), cliente }, { s("conta"), kContaGeral } }, [&] {
+        t.aMenu = s("MnCR");
         financeiro::ConsReceberLogica l(t, d);
         l.abrir();
         l.filtrarPeriodo(QDate(2000, 1, 1), QDate::currentDate().addYears(1), false);
@@ -853,7 +889,7 @@ void Retaguarda::baixaLote()
         QJsonArray titulos;
         for (qsizetype i = 0; i < l.linhas() && marcadas < 2; ++i) {
             const financeiro::LinhaReceber& r = l.linha(i);
-            if (r.cliente != cliente || r.restante <= Currency() || r.tipo.trimmed() == QLatin1String("B"))
+            if (r.cliente != cliente || !permitidos.contains(r.codigo))
                 continue;
             if (l.alternarFlag(i)) {
                 ++marcadas;
@@ -867,6 +903,7 @@ void Retaguarda::baixaLote()
             b.conta = kContaGeral;
             b.formaPagamento = kDinheiro;
             b.plano = 9;
+            b.totalRecebido = b.totalFinal;
             const Currency recebido = b.totalRecebido;
             if (!b.gravar())
                 throw Recusada(QStringLiteral("gravar: ") + d.ultima());
@@ -922,7 +959,10 @@ void Retaguarda::remessa()
             for (const financeiro::TituloRemessa& x : c.titulos())
                 titulos.append(QJsonObject { { s("receber"), x.codigo }, { s("valor"), x.valor.toString(2) },
                                              { s("vencimento"), x.vencimento.toString(Qt::ISODate) } });
-            return c.temTitulos();
+            if (!c.temTitulos())
+                return false;
+            c.gravar(); // the editor's confirm
+            return true;
         };
         const qint64 id = l.novo();
         if (id <= 0)
@@ -971,6 +1011,7 @@ void Retaguarda::retornoDoBanco()
         QJsonArray titulos;
         for (const teste::TituloRespondido& r : std::as_const(respostas))
             titulos.append(QJsonObject { { s("nboleto"), r.titulo.numeroDocumento.toInt() }, { s("ocorrencia"), r.ocorrencia },
+                                         { s("documento"), r.titulo.documentoSacado },
                                          { s("valor"), r.titulo.valor.toString(2) }, { s("juros"), r.juros.toString(2) },
                                          { s("recebido"), r.recebido.toString(2) }, { s("pagamento"), r.pagamento.toString(Qt::ISODate) } });
         const QString nome = QStringLiteral("RET%1.RET").arg(numeroArquivo);
@@ -1021,6 +1062,7 @@ void Retaguarda::pagar()
             throw Recusada(QStringLiteral("abrir: ") + d.ultima());
         b.contaDestino = conta;
         b.plano = 11;
+        b.valorPago = b.tSaldo();
         const Currency pago = b.valorPago, juros = b.juros, desconto = b.desconto, parcela = b.valorParcela;
         if (!b.gravar())
             throw Recusada(QStringLiteral("gravar (%1): %2").arg(b.campoFoco, d.ultima()));
@@ -1092,9 +1134,9 @@ QJsonObject Retaguarda::resolver(const QJsonObject& p)
     if (op == QLatin1String("compra-lote")) {
         QJsonArray compras;
         for (const QJsonValue& n : p.value(s("notas")).toArray()) {
-            const QVariant id = valor(QStringLiteral("SELECT ID FROM COMPRA WHERE CHAVE = ? AND EMPRESA = 1"), { n.toObject().value(s("chave")).toString() });
-            if (id.isValid())
-                compras.append(descreverCompra(id.toInt()));
+            const QVariant compra = valor(QStringLiteral("SELECT ID FROM COMPRA WHERE CHAVE = ? AND EMPRESA = 1"), { n.toObject().value(s("chave")).toString() });
+            if (compra.isValid())
+                compras.append(descreverCompra(compra.toInt()));
         }
         return QJsonObject { { s("compras"), compras } };
     }

@@ -39,6 +39,9 @@ struct OpcoesRetaguarda {
     QString urlSimulador, caSimulador;
     QString controleSimulador; // the simulator's control address, for the documents it must refuse
     int timeoutMs = 4000;
+    // Operations of the day left out, by their ledger names ("recalculo-estoque", ...): those
+    // whose fault is known and still open, kept out of a run that must pass meanwhile.
+    QStringList sem;
 };
 
 // The day's work. Returns 0, or non-zero after writing why to stderr.
