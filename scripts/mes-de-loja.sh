@@ -18,6 +18,8 @@
 #   QUOREL_MES_TERMINAIS   counter terminals (default 4); the day's sales are shared among them
 #   QUOREL_MES_RETAGUARDA  0 = no back office (the counter only)
 #   QUOREL_MES_FALHAS      0 = a month without faults (default 1)
+#   QUOREL_MES_MORTES      kills of each terminal a day (default 1, 2 from 40 sales a terminal)
+#   QUOREL_MES_QUEDAS      simulator outages a day (default 1, 2 from 40 sales a terminal)
 #   QUOREL_MES_PORTA       the private server's port (default the first free one from 3071; never
 #                          3050, the shop's; a port in use is refused)
 #   QUOREL_MES_BANCO       where the database is created (default inside the run's folder); a file
@@ -77,6 +79,12 @@ VENDAS=$(( (VENDAS_DIA + TERMINAIS - 1) / TERMINAIS )) # per terminal and day
 LIMITE="${QUOREL_MES_LIMITE:-$(( 180 + TERMINAIS * VENDAS * 3 / 2 ))}"
 SEMENTE="${QUOREL_MES_SEMENTE:-$(( (RANDOM << 15 | RANDOM) % 1000000 ))}"
 SEGURAR="${QUOREL_MES_SEGURAR:-}"
+MORTES_POR_TERMINAL="${QUOREL_MES_MORTES:-$(( VENDAS >= 40 ? 2 : 1 ))}"
+QUEDAS_POR_DIA="${QUOREL_MES_QUEDAS:-$(( VENDAS >= 40 ? 2 : 1 ))}"
+[[ "$MORTES_POR_TERMINAL" =~ ^[0-9]+$ ]] && [ "$MORTES_POR_TERMINAL" -le 20 ] \
+  || { echo "QUOREL_MES_MORTES inválido: '$MORTES_POR_TERMINAL' (de 0 a 20)." >&2; exit 2; }
+[[ "$QUEDAS_POR_DIA" =~ ^[0-9]+$ ]] && [ "$QUEDAS_POR_DIA" -ge 1 ] && [ "$QUEDAS_POR_DIA" -le 20 ] \
+  || { echo "QUOREL_MES_QUEDAS inválido: '$QUEDAS_POR_DIA' (de 1 a 20)." >&2; exit 2; }
 SEM="${QUOREL_MES_SEM:-}"
 
 [ -x "$BIN" ] || { echo "Programa não encontrado: $BIN (compile o alvo quorel_dia_de_loja)." >&2; exit 2; }
@@ -331,12 +339,12 @@ for DIA in $(seq 1 "$DIAS"); do
   REINICIO_EM=-1; MORTE_RET_EM=-1
   if [ "$FALHAS_LIGADAS" = 1 ]; then
     for n in $(seq 1 "$TERMINAIS"); do
-      for _ in $(seq 1 $(( VENDAS >= 40 ? 2 : 1 ))); do
+      for _ in $(seq 1 "$MORTES_POR_TERMINAL"); do
         MORTE_EM+=("$n:$(( 1 + RANDOM % (VENDAS > 1 ? VENDAS - 1 : 1) ))")
       done
     done
     TIPOS=(refuse timeout http500 nonxml)
-    NQ=$(( VENDAS >= 40 ? 2 : 1 ))
+    NQ=$QUEDAS_POR_DIA
     for i in $(seq 0 $(( NQ - 1 ))); do
       # Each outage inside its share of the day's first nine tenths, lasting a fifth of that share.
       fatia=$(( TOTAL * 9 / (NQ * 10) ))
