@@ -194,15 +194,17 @@ log() { echo "[$(date +%H:%M:%S)] $*"; }
 # so all of them (server, simulator, terminals, back office) read the same time, beginning at
 # 08:00 of the day.
 # NO_DIA is put before a command: `env` with the day's clock, which then becomes the command itself
-# (a background job's pid is then the program's own, and a kill reaches it).
+# (a background job's pid is then the program's own, and a kill reaches it). The clock is a file
+# every process of the shop reads (at most a second late): moving it to the next day moves the
+# server and the simulator too, without starting them again.
+RELOGIO="$TRAB/relogio"
+NO_DIA=(env FAKETIME_TIMESTAMP_FILE="$RELOGIO" FAKETIME_CACHE_DURATION=1 FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD="$FAKETIME_LIB")
 # The simulator (Python) sleeps on the monotonic clock with absolute deadlines: its monotonic
 # clock is moved with the rest, or its sleeps fail.
-NO_DIA=()
-NO_DIA_SIM=()
+NO_DIA_SIM=(env FAKETIME_TIMESTAMP_FILE="$RELOGIO" FAKETIME_CACHE_DURATION=1 LD_PRELOAD="$FAKETIME_LIB")
 relogio_do_dia() { # YYYY-MM-DD
-  local deslocamento=$(( $(date -d "$1 08:00:00" +%s) - $(agora) ))
-  NO_DIA=(env FAKETIME="$deslocamento" FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD="$FAKETIME_LIB")
-  NO_DIA_SIM=(env FAKETIME="$deslocamento" LD_PRELOAD="$FAKETIME_LIB")
+  echo "$(( $(date -d "$1 08:00:00" +%s) - $(agora) ))" > "$RELOGIO.novo" && mv "$RELOGIO.novo" "$RELOGIO"
+  sleep 1.1 # every process has read it
 }
 
 # --- private Firebird server ------------------------------------------------------------------------
@@ -293,6 +295,8 @@ FIREBIRD_LOCK="$FBROOT/lock" "${NO_DIA[@]}" "$BIN" montar --caminho "$BANCO" --m
   > "$TRAB/montar.log" 2>&1 || { echo "A loja não foi montada:"; tail -n 20 "$TRAB/montar.log"; exit 1; }
 log "$(tail -n 1 "$TRAB/montar.log")"
 FIREBIRD_LOCK="$FBROOT/lock" gfix -write sync -user SYSDBA -password "$SENHA" "$BANCO"
+iniciar_servidor || { echo "FALHOU: o servidor particular não subiu"; exit 1; }
+iniciar_simulador || { echo "FALHOU: o simulador não subiu"; exit 1; }
 
 # --- the days ---------------------------------------------------------------------------------------
 RANDOM=$SEMENTE
@@ -326,10 +330,6 @@ INICIO_MES=$(agora)
 for DIA in $(seq 1 "$DIAS"); do
   DATA=$(data_do_dia "$DIA")
   relogio_do_dia "$DATA"
-  parar_simulador
-  parar_servidor
-  iniciar_servidor || { FALHOU="o servidor não subiu no dia $DIA"; break; }
-  iniciar_simulador || { FALHOU="o simulador não subiu no dia $DIA"; break; }
 
   # The day's faults, from the seed. Kills and outages are placed by the day's progress (sales
   # finished over the whole shop) so the same seed lands them at the same points.
@@ -479,10 +479,6 @@ CONT_ENVIADAS=$(sed -n 's/.* \([0-9]*\) resolvida(s).*/\1/p' "$TRAB/contingencia
 
 # --- the month's end: the tax files, on the first day of the next month ----------------------------
 relogio_do_dia "$MES_SEGUINTE"
-parar_simulador
-parar_servidor
-iniciar_servidor || { echo "FALHOU: o servidor não subiu para o fechamento do mês"; exit 1; }
-iniciar_simulador || { echo "FALHOU: o simulador não subiu para o fechamento do mês"; exit 1; }
 if true; then
   "${NO_DIA[@]}" "$BIN" fechar-mes "${BANCO_OPC[@]}" --dia "$(( DIAS + 1 ))" --mes "${MES_INICIO:0:7}" --semente "$SEMENTE" \
     --sim-url "$SIM_URL" --sim-ca "$SIM_CA" --pasta "$SAIDA_CURTA" --home "$TRAB/home-ret" --razao "$(razao retaguarda)" \

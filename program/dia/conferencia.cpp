@@ -414,11 +414,12 @@ void lerTerminal(Livros& l, const QList<QJsonObject>& linhas)
                 i.total = campo(o, "total");
                 tela.insert(i.item, i);
             }
-            // The screen must show what the ledger knew, plus at most the lines whose answer the
-            // kill took.
+            // The screen must show what the ledger knew (the product and quantity of each line; a
+            // payment attempt may have spread a discount over their totals), plus at most the lines
+            // whose answer the kill took.
             for (const ItemLivro& i : std::as_const(v->itens)) {
                 const ItemLivro n = tela.value(i.item);
-                if (n.produto != i.produto || n.qtd != i.qtd || n.total != i.total)
+                if (n.produto != i.produto || n.qtd != i.qtd)
                     l.incoerencias << QStringLiteral("%1, venda %2: ao retomar, a linha %3 (produto %4, %5) aparece %6")
                                           .arg(proc)
                                           .arg(venda)
@@ -446,8 +447,11 @@ void lerTerminal(Livros& l, const QList<QJsonObject>& linhas)
                                           .arg(n.item)
                                           .arg(n.produto)
                                           .arg(n.qtd.toString(3));
+                v->itens.insert(n.item, n);
             }
-            v->itens = tela;
+            // A line the screen no longer shows is gone from the sale.
+            for (auto it = v->itens.begin(); it != v->itens.end();)
+                it = tela.contains(it.key()) ? std::next(it) : v->itens.erase(it);
             v->pedidos.clear();
         } else if (op == QLatin1String("pagamento") && v) {
             v->pagamento = x;
@@ -583,7 +587,7 @@ void aplicarRetaguarda(Livros& l)
         } else if (op == QLatin1String("devolucao-compra") && feito) {
             for (const auto& [p, q] : itens(o, "itens"))
                 moverReal(l, p, -q, id);
-        } else if (op == QLatin1String("devolucao-venda") && feito) {
+        } else if (op.startsWith(QLatin1String("devolucao-venda")) && feito) {
             for (const QJsonValue& v : o.value(s("itens")).toArray()) {
                 const QJsonObject i = v.toObject();
                 moverReal(l, i.value(s("produto")).toInt(), campo(i, "qtd"), id);
@@ -642,16 +646,19 @@ void aplicarRetaguarda(Livros& l)
     // stock of an authorised one. A cancelled or never authorised NF-e leaves nothing.
     for (auto it = l.nfes.cbegin(); it != l.nfes.cend(); ++it) {
         const QJsonObject& n = it.value();
-        if (n.value(s("situacao")).toString() != QLatin1String("2"))
+        const QString situacao = n.value(s("situacao")).toString();
+        // The instalments exist from the payment page on (before the NF-e leaves) until a
+        // cancellation removes them.
+        if (situacao != QLatin1String("3"))
+            for (const QJsonValue& v : n.value(s("parcelas")).toArray())
+                l.receber[n.value(s("cliente")).toInt()] += campo(v.toObject(), "valor");
+        if (situacao != QLatin1String("2"))
             continue;
         for (const QJsonValue& v : n.value(s("itens")).toArray()) {
             moverReal(l, v.toObject().value(s("produto")).toInt(), -campo(v.toObject(), "qtd"), QStringLiteral("nfe %1").arg(it.key()));
         }
         if (n.value(s("indpag")).toInt() == 0)
             l.caixa[kContaGeral] += campo(n, "dinheiro");
-        else
-            for (const QJsonValue& v : n.value(s("parcelas")).toArray())
-                l.receber[n.value(s("cliente")).toInt()] += campo(v.toObject(), "valor");
     }
 }
 
@@ -847,7 +854,7 @@ ResultadoConferencia conferirVendas(FontesConferencia& f)
         // per-person book, which follows the reversal).
         bool devolvida = false;
         for (const QJsonObject& o : l.operacoes)
-            devolvida = devolvida || (o.value(s("op")).toString() == QLatin1String("devolucao-venda") && o.value(s("venda")).toInt() == v.venda);
+            devolvida = devolvida || (o.value(s("op")).toString().startsWith(QLatin1String("devolucao-venda")) && o.value(s("venda")).toInt() == v.venda);
         const Currency parcelas = aReceberDaVenda(v);
         const Currency receber = dinheiro(c.valor(QStringLiteral("SELECT CAST(COALESCE(SUM(VALOR), 0) AS VARCHAR(30)) FROM CRECEBER WHERE FK_VENDA = ?"),
                                                   { v.venda }));

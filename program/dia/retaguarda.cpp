@@ -151,7 +151,8 @@ private:
 
     // One operation: its intent, then what the program answered. An operation already answered
     // in the ledger (an earlier run of this day) is skipped.
-    void executar(const QString& op, QJsonObject pedido, const std::function<QJsonObject()>& fazer);
+    // `id` names the operation in the ledger; empty: the day's plan step (passo) and the operation.
+    void executar(const QString& op, QJsonObject pedido, const std::function<QJsonObject()>& fazer, const QString& id = {});
     QString idDe(const QString& op) const { return QStringLiteral("r-d%1-%2-%3").arg(o.dia).arg(passo).arg(op); }
     void resolverPendentes();
     QJsonObject resolver(const QJsonObject& pendente);
@@ -189,6 +190,7 @@ private:
     void devolucaoCompra();
     void nfe(bool aPrazo, bool recusada, bool contingencia);
     void cancelarNFe();
+    void reenviarNFe();
     void cartaCorrecao();
     void devolucaoVenda();
     void abrirOS();
@@ -209,10 +211,9 @@ private:
     QJsonObject descreverNFe(int codigo);
 };
 
-void Retaguarda::executar(const QString& op, QJsonObject pedido, const std::function<QJsonObject()>& fazer)
+void Retaguarda::executar(const QString& op, QJsonObject pedido, const std::function<QJsonObject()>& fazer, const QString& idDado)
 {
-    ++passo;
-    const QString id = idDe(op);
+    const QString id = idDado.isEmpty() ? idDe(op) : idDado;
     if (o.sem.contains(op) || razao.concluido(id))
         return;
     for (const QJsonObject& l : razao.linhas())
@@ -280,6 +281,7 @@ QJsonObject Retaguarda::descreverCompra(int id)
 
 void Retaguarda::compraDigitada()
 {
+    ++passo; // the step is the plan's, taken whether or not there is work for it
     const int fornecedor = 1 + g.bounded(kFornecedores);
     const QString nota = QString::number(100000 + o.dia * 100 + passo + 1);
     const bool fiscal = g.bounded(2) == 0;
@@ -338,6 +340,7 @@ QJsonObject Retaguarda::finalizarCompraAberta(int id)
 
 void Retaguarda::compraXml()
 {
+    ++passo; // the step is the plan's, taken whether or not there is work for it
     NotaFornecedor n;
     n.fornecedor = 1 + g.bounded(kFornecedores);
     n.numero = 200000 + o.dia * 100 + passo + 1;
@@ -390,6 +393,7 @@ void Retaguarda::compraXml()
 
 void Retaguarda::compraLote()
 {
+    ++passo; // the step is the plan's, taken whether or not there is work for it
     QStringList chaves;
     QJsonArray notas;
     const QString pasta = QStringLiteral("%1/lote-d%2-p%3").arg(o.pastaSaida).arg(o.dia).arg(passo + 1);
@@ -433,6 +437,7 @@ void Retaguarda::compraLote()
 
 void Retaguarda::devolucaoCompra()
 {
+    ++passo; // the step is the plan's, taken whether or not there is work for it
     // A finished purchase of this month with something left to return, as the purchase list shows it.
     const QList<QVariantList> candidatas = linhas(
         QStringLiteral("SELECT C.ID FROM COMPRA C WHERE C.EMPRESA = 1 AND C.STATUS = 'F' AND C.LEUXML = 'N' AND EXISTS (SELECT 1 "
@@ -546,6 +551,7 @@ QJsonObject Retaguarda::descreverNFe(int codigo)
 
 void Retaguarda::nfe(bool aPrazo, bool recusada, bool contingencia)
 {
+    ++passo; // the step is the plan's, taken whether or not there is work for it
     const int cliente = kPrimeiraEmpresaCliente + 1 + g.bounded(kEmpresasClientes);
     QList<std::pair<int, Currency>> itens;
     for (int i = 0, n = 1 + g.bounded(3); i < n; ++i)
@@ -608,8 +614,34 @@ void Retaguarda::nfe(bool aPrazo, bool recusada, bool contingencia)
     });
 }
 
+// The NF-e an earlier day left open or in contingency (no answer from the authority, a refusal)
+// go to the authority again, as F4 on the desk does.
+void Retaguarda::reenviarNFe()
+{
+    QMap<int, QString> ultima; // NF-e -> its last known status
+    for (const QJsonObject& l : razao.linhas()) {
+        const QString op = l.value(s("op")).toString();
+        if (op.startsWith(QLatin1String("nfe")) && l.contains(s("nfe")) && l.contains(s("situacao")))
+            ultima.insert(l.value(s("nfe")).toInt(), l.value(s("situacao")).toString());
+    }
+    for (auto it = ultima.cbegin(); it != ultima.cend(); ++it) {
+        if (it.value() != QLatin1String("1") && it.value() != QLatin1String("7"))
+            continue;
+        const int codigo = it.key();
+        executar(s("nfe-reenvio"), { { s("nfe"), codigo } }, [&] {
+            issuing::TransmissaoNFe tr(t, d, issuing::TdmNFe::global(t));
+            const issuing::ResultadoTransmissaoNFe r = tr.transmitir(codigo);
+            QJsonObject resposta = descreverNFe(codigo);
+            resposta.insert(s("resultado"), static_cast<int>(r));
+            resposta.insert(s("cstat"), tr.resposta().cStat);
+            return resposta;
+        }, QStringLiteral("r-d%1-reenvio-%2").arg(o.dia).arg(codigo));
+    }
+}
+
 void Retaguarda::cancelarNFe()
 {
+    ++passo; // the step is the plan's, taken whether or not there is work for it
     // The day's last authorised NF-e at sight or in instalments nothing was received of.
     const QList<QVariantList> c = linhas(QStringLiteral("SELECT N.CODIGO FROM NFE_MASTER N WHERE N.FKEMPRESA = 1 AND N.SITUACAO = '2' "
                                                         "AND N.DATA_EMISSAO = CURRENT_DATE AND NOT EXISTS (SELECT 1 FROM CRECEBER R WHERE "
@@ -640,6 +672,7 @@ void Retaguarda::cancelarNFe()
 
 void Retaguarda::cartaCorrecao()
 {
+    ++passo; // the step is the plan's, taken whether or not there is work for it
     const QList<QVariantList> c = linhas(QStringLiteral("SELECT CODIGO FROM NFE_MASTER WHERE FKEMPRESA = 1 AND SITUACAO = '2' ORDER BY CODIGO DESC"));
     if (c.isEmpty())
         return;
@@ -668,6 +701,7 @@ void Retaguarda::cartaCorrecao()
 
 void Retaguarda::devolucaoVenda()
 {
+    ++passo; // the step is the plan's, taken whether or not there is work for it
     // A sale closed by the counter with something still returnable, as the sales list shows it.
     const QList<QVariantList> vendas = linhas(QStringLiteral(
         "SELECT V.CODIGO, CAST(COALESCE(V.DINHEIRO, 0) - COALESCE(V.TROCO, 0) AS VARCHAR(30)), "
@@ -682,7 +716,8 @@ void Retaguarda::devolucaoVenda()
     const Currency dinheiro = dinheiroDe(escolhida[1]);
     const bool parcelas = escolhida[2].toInt() > 0;
     const QString tipo = parcelas ? vendas::kEstornaParcela : dinheiro > Currency() ? vendas::kDevolveDinheiro : vendas::kTrocaMercadoria;
-    executar(s("devolucao-venda"), { { s("venda"), venda }, { s("tipo"), tipo } }, [&] {
+    // A return that reverses instalments is an operation of its own name (it may be left out alone).
+    executar(parcelas ? s("devolucao-venda-parcelas") : s("devolucao-venda"), { { s("venda"), venda }, { s("tipo"), tipo } }, [&] {
         vendas::DevolucaoLogica dv(t, d);
         if (!dv.abrir(vendas::DevolucaoLogica::Modo::Novo))
             throw Recusada(QStringLiteral("abrir: ") + d.ultima());
@@ -719,6 +754,7 @@ void Retaguarda::devolucaoVenda()
 
 void Retaguarda::abrirOS()
 {
+    ++passo; // the step is the plan's, taken whether or not there is work for it
     const int cliente = kPrimeiroCliente + 1 + g.bounded(kClientes);
     QList<std::pair<int, Currency>> pecas;
     for (int i = 0, n = 1 + g.bounded(2); i < n; ++i)
@@ -752,6 +788,7 @@ void Retaguarda::abrirOS()
 
 void Retaguarda::fecharOS()
 {
+    ++passo; // the step is the plan's, taken whether or not there is work for it
     const QList<QVariantList> abertas = linhas(QStringLiteral("SELECT CODIGO FROM OS_MASTER WHERE SITUACAO = 'A' AND FK_EMPRESA = 1 ORDER BY CODIGO"));
     if (abertas.isEmpty())
         return;
@@ -768,6 +805,7 @@ void Retaguarda::fecharOS()
 
 void Retaguarda::cancelarOS()
 {
+    ++passo; // the step is the plan's, taken whether or not there is work for it
     const QList<QVariantList> c = linhas(QStringLiteral("SELECT CODIGO FROM OS_MASTER WHERE SITUACAO IN ('A', 'F') AND FK_EMPRESA = 1 "
                                                         "ORDER BY CODIGO DESC"));
     if (c.isEmpty())
@@ -790,6 +828,7 @@ void Retaguarda::cancelarOS()
 
 void Retaguarda::ajusteEstoque(bool fiscal)
 {
+    ++passo; // the step is the plan's, taken whether or not there is work for it
     const int produto = produtoSimples();
     const bool entrada = g.bounded(2) == 0;
     const Currency qtd = Currency::fromInt(1 + g.bounded(4));
@@ -814,6 +853,7 @@ void Retaguarda::ajusteEstoque(bool fiscal)
 
 void Retaguarda::recalcularEstoque()
 {
+    ++passo; // the step is the plan's, taken whether or not there is work for it
     executar(s("recalculo-estoque"), {}, [&] {
         estoque::AcertaSaldoLogica real(t, d, estoque::AcertaSaldoLogica::Real);
         const int alterados = real.executar();
@@ -828,6 +868,7 @@ void Retaguarda::recalcularEstoque()
 
 void Retaguarda::baixaReceber()
 {
+    ++passo; // the step is the plan's, taken whether or not there is work for it
     // An open instalment of a store-credit sale or of an NF-e, the oldest due first.
     const QList<QVariantList> abertas = linhas(
         QStringLiteral("SELECT FIRST 20 CODIGO FROM CRECEBER WHERE FKEMPRESA = 1 AND SITUACAO IN ('A', 'P') AND VL_RESTANTE > 0 "
@@ -865,6 +906,7 @@ void Retaguarda::baixaReceber()
 
 void Retaguarda::baixaLote()
 {
+    ++passo; // the step is the plan's, taken whether or not there is work for it
     // A customer with two or more open instalments that are not bank slips (the bank settles those).
     const QString elegiveis = QStringLiteral("FKEMPRESA = 1 AND SITUACAO IN ('A', 'P') AND VL_RESTANTE > 0 AND COALESCE(NBOLETO, 0) = 0 "
                                              "AND COALESCE(FPG_VENDA, 0) <> %1").arg(kBoleto);
@@ -922,6 +964,7 @@ void Retaguarda::baixaLote()
 
 void Retaguarda::boletos()
 {
+    ++passo; // the step is the plan's, taken whether or not there is work for it
     // The slip sales' instalments still without their slip, printed (numbered) together.
     const QList<QVariantList> semNumero = linhas(
         QStringLiteral("SELECT R.CODIGO FROM CRECEBER R JOIN FORMA_PAGAMENTO F ON F.CODIGO = R.FPG_VENDA WHERE R.FKEMPRESA = 1 "
@@ -950,6 +993,7 @@ void Retaguarda::boletos()
 
 void Retaguarda::remessa()
 {
+    ++passo; // the step is the plan's, taken whether or not there is work for it
     executar(s("remessa"), {}, [&] {
         financeiro::RemessaLogica l(t, d);
         l.direitos = { true, true, true, true };
@@ -978,6 +1022,7 @@ void Retaguarda::remessa()
 // file and writes its return into the folder the program reads; the return screen reads them.
 void Retaguarda::retornoDoBanco()
 {
+    ++passo; // the step is the plan's, taken whether or not there is work for it
     const QString envia = valor(QStringLiteral("SELECT DIRENVIA FROM CBR_CONFIG WHERE ID_EMPRESA = 1")).toString();
     const QString recebe = valor(QStringLiteral("SELECT DIRRECEBE FROM CBR_CONFIG WHERE ID_EMPRESA = 1")).toString();
     // Remittances this ledger wrote on earlier days and has not answered yet.
@@ -999,7 +1044,7 @@ void Retaguarda::retornoDoBanco()
             continue;
         }
         const teste::RemessaLida remessaLida = teste::lerRemessaBB400(f.readAll());
-        const int numeroArquivo = 1000 + o.dia * 10 + passo % 10;
+        const int numeroArquivo = 1000 + o.dia * 10 + static_cast<int>(qHash(arquivo) % 10);
         QList<teste::TituloRespondido> respostas;
         QRandomGenerator sorte(g.generate());
         const QByteArray retorno = teste::retornoBB400(
@@ -1023,7 +1068,7 @@ void Retaguarda::retornoDoBanco()
             if (!r.open(QIODevice::WriteOnly) || r.write(retorno) != retorno.size())
                 throw Erro(QStringLiteral("retorno não escrito: ") + r.fileName());
             return QJsonObject { { s("remessaArquivo"), arquivo }, { s("retorno"), nome }, { s("titulos"), titulos } };
-        });
+        }, QStringLiteral("r-d%1-banco-%2").arg(o.dia).arg(QFileInfo(arquivo).fileName()));
     }
     if (QDir(recebe).entryList({ QStringLiteral("*.RET") }, QDir::Files).isEmpty())
         return;
@@ -1043,12 +1088,13 @@ void Retaguarda::retornoDoBanco()
             lidos.append(QJsonObject { { s("retorno"), static_cast<double>(r.id) }, { s("nome"), r.nome }, { s("titulos"), titulos } });
         }
         return QJsonObject { { s("arquivos"), n }, { s("lidos"), lidos } };
-    });
+    }, QStringLiteral("r-d%1-retorno").arg(o.dia));
     (void)envia;
 }
 
 void Retaguarda::pagar()
 {
+    ++passo; // the step is the plan's, taken whether or not there is work for it
     const QList<QVariantList> abertas = linhas(
         QStringLiteral("SELECT FIRST 10 CODIGO FROM CPAGAR WHERE FKEMPRESA = 1 AND SITUACAO IN ('A', 'P') AND VL_RESTANTE > 0 "
                        "ORDER BY DTVENCIMENTO, CODIGO"));
@@ -1074,6 +1120,7 @@ void Retaguarda::pagar()
 
 void Retaguarda::transferir()
 {
+    ++passo; // the step is the plan's, taken whether or not there is work for it
     const Currency valorTransferido = Currency::fromInt(50 + g.bounded(200));
     executar(s("transferencia"), { { s("origem"), kContaGeral }, { s("destino"), kContaBanco }, { s("valor"), valorTransferido.toString(2) } }, [&] {
         financeiro::TransferenciaLogica tr(t, d);
@@ -1152,7 +1199,8 @@ QJsonObject Retaguarda::resolver(const QJsonObject& p)
             itens.append(QJsonObject { { s("produto"), l[0].toInt() }, { s("qtd"), dinheiroDe(l[1]).toString(3) } });
         return QJsonObject { { s("devolucao"), dv.toInt() }, { s("compra"), p.value(s("compra")) }, { s("itens"), itens } };
     }
-    if (op.startsWith(QLatin1String("nfe")) && op != QLatin1String("nfe-cancelamento") && op != QLatin1String("nfe-carta")) {
+    if (op.startsWith(QLatin1String("nfe")) && op != QLatin1String("nfe-cancelamento") && op != QLatin1String("nfe-carta")
+        && op != QLatin1String("nfe-reenvio")) {
         const QVariant nfe = valor(QStringLiteral("SELECT CODIGO FROM NFE_MASTER WHERE OBSCONTRIBUINTE CONTAINING ?"), { marcaDia });
         if (op == QLatin1String("nfe-contingencia"))
             formaEmissaoNFe(s("0"));
@@ -1169,6 +1217,15 @@ QJsonObject Retaguarda::resolver(const QJsonObject& p)
             }
         }
         return descreverNFe(nfe.toInt());
+    }
+    if (op == QLatin1String("nfe-reenvio")) {
+        const int nfe = p.value(s("nfe")).toInt();
+        const QString sit = valor(QStringLiteral("SELECT SITUACAO FROM NFE_MASTER WHERE CODIGO = ?"), { nfe }).toString().trimmed();
+        if (sit == QLatin1String("1") || sit == QLatin1String("7")) {
+            issuing::TransmissaoNFe tr(t, d, issuing::TdmNFe::global(t));
+            tr.transmitir(nfe);
+        }
+        return descreverNFe(nfe);
     }
     if (op == QLatin1String("nfe-cancelamento") || op == QLatin1String("nfe-carta")) {
         QJsonObject r = descreverNFe(p.value(s("nfe")).toInt());
@@ -1191,7 +1248,7 @@ QJsonObject Retaguarda::resolver(const QJsonObject& p)
             r.insert(s("estado"), s("recusado"));
         return r;
     }
-    if (op == QLatin1String("devolucao-venda")) {
+    if (op.startsWith(QLatin1String("devolucao-venda"))) {
         const QVariant dv = valor(QStringLiteral("SELECT CODIGO FROM DEVOLUCAO_MASTER WHERE OBS CONTAINING ?"), { marcaDia });
         if (!dv.isValid())
             return naoFeito();
@@ -1294,6 +1351,7 @@ int Retaguarda::rodar()
     QRandomGenerator plano(static_cast<quint32>(o.semente * 2246822519u + static_cast<quint64>(o.dia) * 3266489917u));
     const bool rebuild = plano.bounded(4) == 0;
     const int dia = o.dia;
+    reenviarNFe();
     compraDigitada();
     compraXml();
     if (dia % 3 == 0)
@@ -1353,7 +1411,7 @@ int Retaguarda::fecharMes(const QDate& mes)
             if (gs.arquivoGerado.isEmpty() || !QFile::exists(gs.arquivoGerado))
                 o2.insert(s("estado"), s("recusado"));
             return o2;
-        });
+        }, QStringLiteral("r-mes-%1").arg(op));
         if (razao.linhas().last().value(s("estado")).toString() != QLatin1String("feito"))
             ++falhas;
     }
@@ -1365,7 +1423,7 @@ int Retaguarda::fecharMes(const QDate& mes)
         if (!si.gerar(std::max(fim, QDate::currentDate())))
             throw Recusada(QStringLiteral("Sintegra: ") + d.ultima());
         return QJsonObject { { s("arquivo"), si.arquivo() } };
-    });
+    }, QStringLiteral("r-mes-sintegra"));
     if (razao.linhas().last().value(s("estado")).toString() != QLatin1String("feito"))
         ++falhas;
     return falhas == 0 ? 0 : 1;

@@ -123,9 +123,14 @@ private:
 QJsonArray DiaDoTerminal::itensNaTela() const
 {
     QJsonArray r;
-    for (const pos::ItemVenda& i : pdv.itens())
-        r.append(QJsonObject { { s("item"), i.item }, { s("produto"), i.produto }, { s("qtd"), i.qtd.toString(3) },
+    for (const pos::ItemVenda& i : pdv.itens()) {
+        // The variant a line was sold in, as the item's variant column shows it.
+        const int grade = t.Conexao.valor(QStringLiteral("SELECT COALESCE(FK_GRADE, 0) FROM VENDAS_DETALHE WHERE FKVENDA = ? AND ITEM = ?"),
+                                          { pdv.venda().codigo, i.item })
+                              .toInt();
+        r.append(QJsonObject { { s("item"), i.item }, { s("produto"), i.produto }, { s("grade"), grade }, { s("qtd"), i.qtd.toString(3) },
                                { s("preco"), i.preco.toString(2) }, { s("total"), i.total.toString(2) } });
+    }
     return r;
 }
 
@@ -405,8 +410,10 @@ bool DiaDoTerminal::pagar(int venda, QRandomGenerator& g)
         por(g.bounded(2) ? kCartaoDebito : kCartaoCredito, total - dinheiro);
     }
     const Currency troco = p.troco();
-    razao.registrar(s("pagamento"), { { s("venda"), venda }, { s("total"), total.toString(2) }, { s("desconto"), desconto.toString(2) },
-                                      { s("cliente"), cliente > 0 ? kPrimeiroCliente + cliente : 0 }, { s("formas"), formas },
+    // The customer the payment screen shows (one chosen in an attempt a kill cut short stays).
+    // The discount as the screen shows it (one typed in an attempt a kill cut short stays).
+    razao.registrar(s("pagamento"), { { s("venda"), venda }, { s("total"), total.toString(2) }, { s("desconto"), p.venda().desconto.toString(2) },
+                                      { s("cliente"), p.venda().cliente }, { s("formas"), formas },
                                       { s("troco"), troco.toString(2) }, { s("dinheiro"), (dinheiro - troco).toString(2) } });
     const bool concluiu = p.btnConcluirClick();
     razao.registrar(s("f10"), { { s("venda"), venda }, { s("ok"), concluiu }, { s("parcelas"), parcelas },
