@@ -15,7 +15,7 @@
 #   QUOREL_DIA_FALHAS    0 = a day without faults (default 1)
 #   QUOREL_DIA_LIMITE    seconds the day may take before it is stopped as failed
 #   QUOREL_DIA_MANTER    1 = keep the run's folder (ledgers, logs, database) also on success
-#   QUOREL_DIA_SEGURAR   checks held back (see scripts/mes-de-loja.sh)
+#   QUOREL_DIA_SEGURAR   checks held back, QUOREL_DIA_SEM behaviours left out (see scripts/mes-de-loja.sh)
 #   QUOREL_DIA_EXIGE_SERVIDOR  set by CTest: without QUOREL_TEST_FB_SERVER the run is skipped (77)
 #
 # Faults, drawn from the seed: each terminal killed several times at random sales (3, or 6 from
@@ -34,7 +34,7 @@ export QUOREL_MES_TERMINAIS="$TERMINAIS"
 export QUOREL_MES_RETAGUARDA=0
 export QUOREL_MES_MORTES=$(( VENDAS >= 100 ? 6 : 3 ))
 export QUOREL_MES_QUEDAS=$(( VENDAS >= 100 ? 8 : 4 ))
-for v in SEMENTE PORTA BANCO FALHAS LIMITE MANTER SEGURAR EXIGE_SERVIDOR; do
+for v in SEMENTE PORTA BANCO FALHAS LIMITE MANTER SEGURAR SEM EXIGE_SERVIDOR; do
   dia="QUOREL_DIA_$v"
   [ -n "${!dia:-}" ] && export "QUOREL_MES_$v=${!dia}"
 done

@@ -28,8 +28,10 @@
 #                          simulator's state, files, the checker's table
 #   QUOREL_MES_LIMITE      seconds a day may take before the month is stopped as failed
 #   QUOREL_MES_MANTER      1 = keep the run's folder also on success
-#   QUOREL_MES_SEM         back-office operations left out (comma-separated ledger names, e.g.
-#                          recalculo-estoque): those whose fault is known and still open
+#   QUOREL_MES_SEM         operations left out (comma-separated ledger names of the back office's
+#                          operations, e.g. recalculo-estoque, or "repagamento-diferente": a sale
+#                          taken up after a kill paid as it was first): those whose fault is known
+#                          and still open
 #   QUOREL_MES_SEGURAR     checks held back (comma-separated names of the checker's table): their
 #                          differences are shown and do not fail the run (a fault known and open)
 #   QUOREL_MES_EXIGE_SERVIDOR  set by CTest: without QUOREL_TEST_FB_SERVER (the embedded-engine
@@ -315,7 +317,7 @@ linhas_retaguarda() { local c=0; [ -f "$(razao retaguarda)" ] && c=$(wc -l < "$(
 
 iniciar_terminal() { # n
   "${NO_DIA[@]}" "$BIN" terminal "${BANCO_OPC[@]}" --numero "$1" --dia "$DIA" --vendas "$VENDAS" --semente "$SEMENTE" --sim-url "$SIM_URL" \
-    --sim-ca "$SIM_CA" --timeout 3000 --tempos "$TRAB/f4-$1.txt" --home "$TRAB/home$1" --razao "$(razao "t$1")" \
+    --sim-ca "$SIM_CA" --timeout 3000 --tempos "$TRAB/f4-$1.txt" --home "$TRAB/home$1" --razao "$(razao "t$1")" ${SEM:+--sem "$SEM"} \
     >>"$TRAB/t$1.out" 2>>"$TRAB/t$1.err" &
   TPID[$1]=$!
 }

@@ -1061,7 +1061,7 @@ void Retaguarda::retornoDoBanco()
                                          { s("recebido"), r.recebido.toString(2) }, { s("pagamento"), r.pagamento.toString(Qt::ISODate) } });
         const QString nome = QStringLiteral("RET%1.RET").arg(numeroArquivo);
         // The bank's answer is the outside world's: written down before the program reads it.
-        executar(s("banco-retorno"), { { s("remessaArquivo"), arquivo } }, [&] {
+        executar(s("banco-retorno"), { { s("remessaArquivo"), arquivo }, { s("retorno"), nome }, { s("titulos"), titulos } }, [&] {
             if (!remessaLida.erro.isEmpty())
                 throw Recusada(QStringLiteral("o banco não leu a remessa: ") + remessaLida.erro);
             QFile r(recebe + u'/' + nome);
@@ -1122,7 +1122,10 @@ void Retaguarda::transferir()
 {
     ++passo; // the step is the plan's, taken whether or not there is work for it
     const Currency valorTransferido = Currency::fromInt(50 + g.bounded(200));
-    executar(s("transferencia"), { { s("origem"), kContaGeral }, { s("destino"), kContaBanco }, { s("valor"), valorTransferido.toString(2) } }, [&] {
+    // The cash book's last row before: a transfer a kill cut short is the one written after it.
+    const int ultimoAntes = valor(QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) FROM CAIXA")).toInt();
+    executar(s("transferencia"), { { s("origem"), kContaGeral }, { s("destino"), kContaBanco }, { s("valor"), valorTransferido.toString(2) },
+                                   { s("caixaAntes"), ultimoAntes } }, [&] {
         financeiro::TransferenciaLogica tr(t, d);
         tr.origem = kContaGeral;
         tr.destino = kContaBanco;
@@ -1318,8 +1321,77 @@ QJsonObject Retaguarda::resolver(const QJsonObject& p)
                              { s("juros"), dinheiroDe(q.value(2)).toString(2) }, { s("desconto"), dinheiroDe(q.value(3)).toString(2) },
                              { s("conta"), p.value(s("conta")) }, { s("pagamento"), pg.toInt() } };
     }
-    // Batch settlements, slips, remittances, returns and transfers leave no mark of their own:
-    // the checker takes them from what the program holds, and says which.
+    if (op == QLatin1String("transferencia")) {
+        // The transfer's two rows, if they were written after the last row the intent saw.
+        const QVariant saida = valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM CAIXA WHERE CODIGO > ? AND TIPO_MOVIMENTO = 'TS' AND FKCONTA = ? "
+                                                    "AND SAIDA = CAST(? AS NUMERIC(18,2)) ORDER BY CODIGO"),
+                                     { p.value(s("caixaAntes")).toInt(), p.value(s("origem")).toInt(), p.value(s("valor")).toString() });
+        if (!saida.isValid())
+            return naoFeito();
+        return QJsonObject { { s("saida"), saida.toInt() } };
+    }
+    if (op == QLatin1String("boletos")) {
+        // The slips numbered are the ones printed.
+        QJsonArray numeros;
+        int impressos = 0;
+        for (const QJsonValue& r : p.value(s("receber")).toArray()) {
+            const QVariant n = valor(QStringLiteral("SELECT NBOLETO FROM CRECEBER WHERE CODIGO = ?"), { r.toInt() });
+            numeros.append(QJsonObject { { s("receber"), r.toInt() }, { s("nboleto"), n.toInt() } });
+            impressos += n.toInt() > 0 ? 1 : 0;
+        }
+        return QJsonObject { { s("impressos"), impressos }, { s("boletos"), numeros } };
+    }
+    if (op == QLatin1String("banco-retorno")) {
+        // The bank's answer was written to the return folder (or already read and moved to BKP).
+        const QString recebe = valor(QStringLiteral("SELECT DIRRECEBE FROM CBR_CONFIG WHERE ID_EMPRESA = 1")).toString();
+        const QString nome = p.value(s("retorno")).toString();
+        if (!QFile::exists(recebe + u'/' + nome) && !QFile::exists(recebe + QStringLiteral("/BKP/") + nome))
+            return naoFeito();
+        return QJsonObject { { s("remessaArquivo"), p.value(s("remessaArquivo")) }, { s("retorno"), nome }, { s("titulos"), p.value(s("titulos")) } };
+    }
+    if (op == QLatin1String("retorno")) {
+        // Reading the return folder again reads what the killed run did not commit.
+        financeiro::RetornoLogica l(t, d);
+        l.direitos = { true, true, true, true };
+        return QJsonObject { { s("arquivos"), l.lerArquivos() } };
+    }
+    if (op == QLatin1String("remessa")) {
+        // The newest remittance of the company not yet in the ledger.
+        QSet<qint64> conhecidas;
+        for (const QJsonObject& l : razao.linhas())
+            if (l.value(s("op")).toString() == QLatin1String("remessa") && l.contains(s("remessa")))
+                conhecidas.insert(static_cast<qint64>(l.value(s("remessa")).toDouble()));
+        for (const QVariantList& r : linhas(QStringLiteral("SELECT ID_CBR_REMESSA, LOCAL_ARQUIVO FROM CBR_REMESSA WHERE ID_EMPRESA = 1 AND "
+                                                           "COALESCE(CANCELADA, 'N') = 'N' ORDER BY ID_CBR_REMESSA DESC"),
+                                            {}, 2)) {
+            if (conhecidas.contains(r[0].toLongLong()))
+                break;
+            QString arquivo = r[1].toString();
+            if (arquivo.trimmed().isEmpty()) {
+                financeiro::RemessaLogica l(t, d);
+                l.direitos = { true, true, true, true };
+                l.abrir();
+                if (l.localizar(r[0].toLongLong()))
+                    arquivo = l.gerarArquivo();
+            }
+            return QJsonObject { { s("remessa"), static_cast<double>(r[0].toLongLong()) }, { s("arquivo"), arquivo } };
+        }
+        return naoFeito();
+    }
+    if (op == QLatin1String("baixa-lote")) {
+        // The receipts of the flagged receivables written today.
+        QSqlQuery q = t.Conexao.executar(QStringLiteral("SELECT CAST(COALESCE(SUM(VALOR_RECEBIDO), 0) AS VARCHAR(30)), CAST(COALESCE(SUM(JUROS), 0) "
+                                                        "AS VARCHAR(30)), CAST(COALESCE(SUM(DESCONTO), 0) AS VARCHAR(30)), COUNT(*) FROM CRRECEBIMENTO "
+                                                        "WHERE FKCLIENTE = ? AND DATA = CURRENT_DATE AND FKLOTE IS NOT NULL"),
+                                         { p.value(s("cliente")).toInt() });
+        q.next();
+        if (q.value(3).toInt() == 0)
+            return naoFeito();
+        return QJsonObject { { s("cliente"), p.value(s("cliente")) }, { s("recebido"), dinheiroDe(q.value(0)).toString(2) },
+                             { s("juros"), dinheiroDe(q.value(1)).toString(2) }, { s("desconto"), dinheiroDe(q.value(2)).toString(2) },
+                             { s("conta"), p.value(s("conta")) } };
+    }
+    // A stock rebuild leaves nothing to settle: the books do not change by it.
     return QJsonObject { { s("estado"), s("incerto") } };
 }
 

@@ -46,14 +46,14 @@ Currency valorDe(const QJsonObject& o, const char* campo)
 
 class DiaDoTerminal {
 public:
-    DiaDoTerminal(TDados& t, DialogosRoteiro& d, Razao& razao, const OpcoesTerminal& o)
-        : t(t)
-        , d(d)
-        , razao(razao)
-        , o(o)
-        , estoque(t)
-        , impressao(t)
-        , pdv(t, d, estoque)
+    DiaDoTerminal(TDados& dados, DialogosRoteiro& dialogos, Razao& r, const OpcoesTerminal& opcoes)
+        : t(dados)
+        , d(dialogos)
+        , razao(r)
+        , o(opcoes)
+        , estoque(dados)
+        , impressao(dados)
+        , pdv(dados, dialogos, estoque)
     {
     }
 
@@ -520,7 +520,12 @@ int DiaDoTerminal::rodar()
         }
         // F7: the sale screen's checks, then the payment screen (F10 and F4), then the sale
         // screen's own finish.
-        pdv.pagamento = [&](int v) { return pagar(v, g); };
+        // The payment's choices: drawn on from the sale's draws (a sale taken up again after a kill
+        // may then be paid otherwise, with another discount), or from the sale alone.
+        QRandomGenerator gp(static_cast<quint32>(o.semente * 2654435761u + static_cast<quint64>(o.dia) * 97u
+                                                 + static_cast<quint64>(o.numero) * 131u + static_cast<quint64>(k)));
+        QRandomGenerator& escolhas = o.sem.contains(QStringLiteral("repagamento-diferente")) ? gp : g;
+        pdv.pagamento = [&](int v) { return pagar(v, escolhas); };
         try {
             pdv.btnFinalizaClick();
         } catch (const Erro& e) {

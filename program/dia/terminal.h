@@ -19,6 +19,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace quorel {
 class TDados;
@@ -37,6 +38,10 @@ struct OpcoesTerminal {
     QString urlSimulador, caSimulador;
     int timeoutMs = 4000;
     QString arquivoTempos; // one line per F4 ("ms"), appended
+    // Behaviours left out (see scripts/mes-de-loja.sh, QUOREL_MES_SEM): "repagamento-diferente"
+    // makes a sale taken up again after a kill be paid as it was first (its payment drawn from the
+    // sale alone), instead of with choices drawn anew.
+    QStringList sem;
 };
 
 // Runs the day to its end (the session closed). Returns 0, or a non-zero code after writing why
