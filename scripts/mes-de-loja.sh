@@ -20,7 +20,7 @@
 #   QUOREL_MES_FALHAS      0 = a month without faults (default 1)
 #   QUOREL_MES_MORTES      kills of each terminal a day (default 1, 2 from 40 sales a terminal)
 #   QUOREL_MES_QUEDAS      simulator outages a day (default 1, 2 from 40 sales a terminal)
-#   QUOREL_MES_PORTA       the private server's port (default the first free one from 3071; never
+#   QUOREL_MES_PORTA       the private server's port (default a free one from 3071 to 3099; never
 #                          3050, the shop's; a port in use is refused)
 #   QUOREL_MES_BANCO       where the database is created (default inside the run's folder); a file
 #                          that already exists there is refused
@@ -118,8 +118,16 @@ MES_SEGUINTE=$(date -d "$MES_INICIO + $MES_DIAS days" +%Y-%m-%d)
 
 # --- what is ours ----------------------------------------------------------------------------------
 porta_livre() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+PORTA_ESCOLHIDA=0
 if [ -z "$PORTA" ]; then
-  for p in $(seq 3071 3099); do porta_livre "$p" && { PORTA=$p; break; }; done
+  # Runs started together (the day's and the month's tests) start their search at different ports;
+  # one that still meets another's server on its port moves on (iniciar_servidor).
+  PORTA_ESCOLHIDA=1
+  inicio=$(( $$ % 29 ))
+  for i in $(seq 0 28); do
+    p=$(( 3071 + (inicio + i) % 29 ))
+    porta_livre "$p" && { PORTA=$p; break; }
+  done
   [ -n "$PORTA" ] || { echo "Nenhuma porta livre entre 3071 e 3099 para o servidor particular." >&2; exit 2; }
 fi
 [[ "$PORTA" =~ ^[0-9]+$ ]] && [ "$PORTA" -ge 1024 ] && [ "$PORTA" -le 65535 ] \
@@ -222,14 +230,36 @@ preparar_servidor() {
   echo "CREATE OR ALTER USER SYSDBA PASSWORD '$SENHA' USING PLUGIN Srp; COMMIT;" \
     | FIREBIRD="$FBROOT" FIREBIRD_LOCK="$FBROOT/lock" isql-fb -q -user SYSDBA "$FBROOT/u.fdb" >/dev/null 2>&1
 }
-iniciar_servidor() {
-  FIREBIRD="$FBROOT" FIREBIRD_LOCK="$FBROOT/lock" "${NO_DIA[@]}" setsid /usr/sbin/firebird >>"$FBROOT/log" 2>&1 &
-  SERVIDOR_PID=$!
+# The server answers on the port and is ours: a server that could not take the port (another's
+# got there first) ends at once, and the port is not taken as ours.
+servidor_no_ar() {
   local i
   for i in $(seq 1 200); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$PORTA") 2>/dev/null && return 0
-    kill -0 "$SERVIDOR_PID" 2>/dev/null || break
+    if (exec 3<>"/dev/tcp/127.0.0.1/$PORTA") 2>/dev/null; then
+      sleep 0.3
+      kill -0 "$SERVIDOR_PID" 2>/dev/null && return 0
+      return 1
+    fi
+    kill -0 "$SERVIDOR_PID" 2>/dev/null || return 1
     sleep 0.05
+  done
+  return 1
+}
+iniciar_servidor() {
+  local tentativa
+  for tentativa in 1 2 3 4 5; do
+    printf 'RemoteServicePort = %s\nRemoteBindAddress = 127.0.0.1\nSecurityDatabase = %s\nServerMode = Super\n' \
+      "$PORTA" "$FBROOT/security3.fdb" > "$FBROOT/firebird.conf"
+    FIREBIRD="$FBROOT" FIREBIRD_LOCK="$FBROOT/lock" "${NO_DIA[@]}" setsid /usr/sbin/firebird >>"$FBROOT/log" 2>&1 &
+    SERVIDOR_PID=$!
+    servidor_no_ar && { BANCO_OPC=(--servidor "127.0.0.1/$PORTA" --caminho "$BANCO" --senha-banco "$SENHA"); return 0; }
+    kill -9 "$SERVIDOR_PID" 2>/dev/null; wait "$SERVIDOR_PID" 2>/dev/null; SERVIDOR_PID=""
+    # Only a port this run chose for itself is changed.
+    [ "$PORTA_ESCOLHIDA" = 1 ] || break
+    local p
+    for p in $(seq $(( PORTA + 1 )) 3099) $(seq 3071 $(( PORTA - 1 ))); do
+      porta_livre "$p" && { PORTA=$p; break; }
+    done
   done
   echo "O servidor Firebird particular não subiu (porta $PORTA): $(tail -n 3 "$FBROOT/log" 2>/dev/null)" >&2
   return 1

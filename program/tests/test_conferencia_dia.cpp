@@ -24,7 +24,7 @@ QString chaveDoDia(int numero, int cnf = 12345678)
     return base + QStringLiteral("1%1").arg(cnf, 8, 10, QLatin1Char('0')) + u'0';
 }
 
-QJsonObject item(int venda, int item, int produto, const char* qtd, const char* preco, const char* total)
+QJsonObject itemDoRazao(int venda, int item, int produto, const char* qtd, const char* preco, const char* total)
 {
     return { { QStringLiteral("op"), QStringLiteral("item") }, { QStringLiteral("estado"), QStringLiteral("feito") },
              { QStringLiteral("id"), QStringLiteral("v%1i%2").arg(venda).arg(item) }, { QStringLiteral("venda"), venda },
@@ -114,21 +114,21 @@ protected:
         };
         linha(o({ { "op", "abertura" }, { "estado", "feito" }, { "id", "a" }, { "conta", 31 }, { "lote", 7 }, { "valor", "100.00" } }));
         linha(o({ { "op", "sangria" }, { "estado", "feito" }, { "id", "s" }, { "valor", "30.00" } }));
-        linha(item(1, 1, 1, "2.000", "10.00", "20.00"));
+        linha(itemDoRazao(1, 1, 1, "2.000", "10.00", "20.00"));
         linha(o({ { "op", "pagamento" }, { "venda", 1 }, { "total", "20.00" }, { "desconto", "0.00" }, { "troco", "30.00" },
                   { "dinheiro", "20.00" }, { "cliente", 0 },
                   { "formas", QJsonArray { QJsonObject { { QStringLiteral("forma"), 1 }, { QStringLiteral("valor"), QStringLiteral("50.00") } } } } }));
         linha(o({ { "op", "f10" }, { "venda", 1 }, { "ok", true }, { "parcelas", QJsonArray() } }));
         linha(o({ { "op", "nfce" }, { "venda", 1 }, { "codigo", 1 }, { "numero", 1 }, { "chave", chaveDoDia(1) }, { "situacao", "T" } }));
         linha(o({ { "op", "venda-fechada" }, { "venda", 1 }, { "total", "20.00" }, { "dinheiro", "20.00" } }));
-        linha(item(2, 1, 2, "1.000", "9.90", "9.90"));
+        linha(itemDoRazao(2, 1, 2, "1.000", "9.90", "9.90"));
         linha(o({ { "op", "pagamento" }, { "venda", 2 }, { "total", "9.90" }, { "desconto", "0.00" }, { "troco", "0.00" },
                   { "dinheiro", "0.00" }, { "cliente", 1001 },
                   { "formas", QJsonArray { QJsonObject { { QStringLiteral("forma"), 3 }, { QStringLiteral("valor"), QStringLiteral("9.90") } } } } }));
         linha(o({ { "op", "f10" }, { "venda", 2 }, { "ok", true } }));
         linha(o({ { "op", "nfce" }, { "venda", 2 }, { "codigo", 2 }, { "numero", 2 }, { "chave", chaveDoDia(2) }, { "situacao", "T" } }));
         linha(o({ { "op", "venda-fechada" }, { "venda", 2 }, { "total", "9.90" }, { "dinheiro", "0.00" } }));
-        linha(item(3, 1, 1, "1.000", "5.00", "5.00"));
+        linha(itemDoRazao(3, 1, 1, "1.000", "5.00", "5.00"));
         linha(o({ { "op", "venda-cancelada" }, { "venda", 3 } }));
         linha(o({ { "op", "fechamento" }, { "estado", "feito" }, { "id", "f" }, { "conta", 31 }, { "lote", 7 }, { "contado", "90.00" } }));
     }
@@ -266,7 +266,7 @@ TEST_F(ConferenciaDoMes, VendaRetomadaSoPodeTrazerALinhaQueAMorteInterrompeu)
                                           { QStringLiteral("preco"), QStringLiteral("9.90") }, { QStringLiteral("total"), QStringLiteral("9.90") } } };
     EXPECT_EQ(retomada({ pedido }, tela), QString()) << "the line in flight when the kill came";
     EXPECT_TRUE(retomada({}, tela).contains(QStringLiteral("venda 2: ao retomar, a tela mostra a linha 1 (produto 2, 1.000) que o terminal não lançou")));
-    const QString perdida = retomada({ item(2, 1, 2, "1.000", "9.90", "9.90") }, QJsonArray {});
+    const QString perdida = retomada({ itemDoRazao(2, 1, 2, "1.000", "9.90", "9.90") }, QJsonArray {});
     EXPECT_TRUE(perdida.contains(QStringLiteral("venda 2: ao retomar, a linha 1 (produto 2, 1.000) aparece ausente"))) << perdida.toStdString();
 }
 
