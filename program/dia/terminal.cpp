@@ -367,9 +367,10 @@ bool DiaDoTerminal::pagar(int venda, QRandomGenerator& g)
     const int modo = g.bounded(10);
     Currency desconto;
     if (g.bounded(5) == 0) {
-        // A discount of a few percent, to the cent.
-        desconto = Currency::fromRaw((p.venda().total.raw() * (1 + g.bounded(8)) / 100) / 100 * 100);
-        if (desconto > Currency() && desconto < p.venda().total)
+        // A discount of a few percent of the lines (before any discount typed earlier), to the cent.
+        const Currency base = p.venda().subtotal > Currency() ? p.venda().subtotal : p.venda().total;
+        desconto = Currency::fromRaw((base.raw() * (1 + g.bounded(8)) / 100) / 100 * 100);
+        if (desconto > Currency() && desconto < base)
             p.edtDescontoExit(desconto);
         else
             desconto = Currency();
