@@ -1218,6 +1218,20 @@ ResultadoConferencia conferirDocumentosRetaguarda(FontesConferencia& f)
             if (linhasBanco != o.value(s("itens")).toArray().size())
                 r.diferencas << QStringLiteral("compra %1: %2 linha(s) no banco, %3 lançada(s)").arg(compra).arg(linhasBanco).arg(o.value(s("itens")).toArray().size());
         }
+        if (op.startsWith(QLatin1String("devolucao-")) && o.value(s("estado")).toString() == QLatin1String("feito")) {
+            // A return finished as the back office was told, with its total.
+            ++r.conferidos;
+            const bool compra = op == QLatin1String("devolucao-compra");
+            QSqlQuery q = c.executar(compra ? QStringLiteral("SELECT SITUACAO, CAST(TOTAL AS VARCHAR(30)) FROM DEVOLUCA_COMPRA_M WHERE CODIGO = ?")
+                                            : QStringLiteral("SELECT SITUACAO, CAST(TOTAL AS VARCHAR(30)) FROM DEVOLUCAO_MASTER WHERE CODIGO = ?"),
+                                     { o.value(s("devolucao")).toInt() });
+            if (!q.next())
+                r.diferencas << QStringLiteral("devolução %1 (%2): ausente do banco").arg(o.value(s("devolucao")).toInt()).arg(op);
+            else if (t(q.value(0)) != QLatin1String("F") || (o.contains(s("total")) && dinheiro(q.value(1)) != campo(o, "total")))
+                r.diferencas << QStringLiteral("devolução %1 (%2): situação '%3', total %4; a retaguarda a finalizou com %5")
+                                    .arg(o.value(s("devolucao")).toInt())
+                                    .arg(op, t(q.value(0)), dinheiro(q.value(1)).toString(2), campo(o, "total").toString(2));
+        }
         if (op == QLatin1String("compra-xml") && o.value(s("estado")).toString() == QLatin1String("feito")) {
             // The purchase carries what the supplier's document says.
             QMap<int, Currency> nota, compra;
@@ -1227,8 +1241,10 @@ ResultadoConferencia conferirDocumentosRetaguarda(FontesConferencia& f)
                 compra[v.toObject().value(s("produto")).toInt()] += campo(v.toObject(), "qtd");
             if (nota != compra)
                 r.diferencas << QStringLiteral("compra %1: os itens não são os da NF-e %2 do fornecedor").arg(o.value(s("compra")).toInt()).arg(o.value(s("chave")).toString());
-            if (campo(o, "total") != campo(o, "total"))
-                r.diferencas << QStringLiteral("compra %1: total diferente da NF-e").arg(o.value(s("compra")).toInt());
+            if (campo(o, "total") != campo(o, "totalNota"))
+                r.diferencas << QStringLiteral("compra %1: total %2, a NF-e %3 do fornecedor soma %4")
+                                    .arg(o.value(s("compra")).toInt())
+                                    .arg(campo(o, "total").toString(2), o.value(s("chave")).toString(), campo(o, "totalNota").toString(2));
         }
     }
     return r;

@@ -361,7 +361,7 @@ void Retaguarda::compraXml()
                                         { s("base"), l.base.toString(2) }, { s("icms"), l.icms.toString(2) }, { s("aliquota"), l.aliquota },
                                         { s("cst"), l.cst }, { s("cfop"), l.cfop } });
     executar(s("compra-xml"), { { s("chave"), nota.chave }, { s("arquivo"), arquivo }, { s("fornecedor"), kPrimeiroFornecedor + n.fornecedor },
-                                { s("nota"), QString::number(n.numero) }, { s("total"), nota.total.toString(2) }, { s("linhas"), linhasNota } },
+                                { s("nota"), QString::number(n.numero) }, { s("totalNota"), nota.total.toString(2) }, { s("linhas"), linhasNota } },
              [&] {
         issuing::EntradaNFe e(t, d);
         e.abrir();
@@ -1023,7 +1023,6 @@ void Retaguarda::remessa()
 void Retaguarda::retornoDoBanco()
 {
     ++passo; // the step is the plan's, taken whether or not there is work for it
-    const QString envia = valor(QStringLiteral("SELECT DIRENVIA FROM CBR_CONFIG WHERE ID_EMPRESA = 1")).toString();
     const QString recebe = valor(QStringLiteral("SELECT DIRRECEBE FROM CBR_CONFIG WHERE ID_EMPRESA = 1")).toString();
     // Remittances this ledger wrote on earlier days and has not answered yet.
     QStringList arquivos;
@@ -1089,7 +1088,6 @@ void Retaguarda::retornoDoBanco()
         }
         return QJsonObject { { s("arquivos"), n }, { s("lidos"), lidos } };
     }, QStringLiteral("r-d%1-retorno").arg(o.dia));
-    (void)envia;
 }
 
 void Retaguarda::pagar()
