@@ -120,6 +120,14 @@ private:
     bool fecharSessao();
 };
 
+// One line on the standard output per sale ended, as the terminal has always told whoever runs it
+// (its output file is the run's readable trace; the script counts the ledger, which survives a kill).
+void anunciar(const char* fim, int venda)
+{
+    std::printf("%s %d\n", fim, venda);
+    std::fflush(stdout);
+}
+
 QJsonArray DiaDoTerminal::itensNaTela() const
 {
     QJsonArray r;
@@ -175,8 +183,10 @@ void DiaDoTerminal::resolverPendentes()
             registrarNFCe(emCurso, true);
             razao.registrar(s("venda-fechada"), { { s("venda"), emCurso }, { s("retomado"), true },
                                                    { s("total"), pago.value(s("total")) }, { s("dinheiro"), pago.value(s("dinheiro")) } });
+            anunciar("venda-fim", emCurso);
         } else if (sit == QLatin1String("C")) {
             razao.registrar(s("venda-cancelada"), { { s("venda"), emCurso }, { s("retomado"), true } });
+            anunciar("venda-cancelada", emCurso);
         }
     }
     for (const QJsonObject& p : razao.pendentes()) {
@@ -514,6 +524,7 @@ int DiaDoTerminal::rodar()
             // para esta venda!"): the cashier finishes it instead, as the program asks.
             if (situacaoVenda(venda) == QLatin1String("C")) {
                 razao.registrar(s("venda-cancelada"), { { s("venda"), venda } });
+                anunciar("venda-cancelada", venda);
                 continue;
             }
             dizer(QStringLiteral("venda %1: cancelamento recusado, segue para o pagamento: %2").arg(venda).arg(ultimas(1)));
@@ -540,6 +551,7 @@ int DiaDoTerminal::rodar()
                     pago = l;
             razao.registrar(s("venda-fechada"), { { s("venda"), venda }, { s("total"), pago.value(s("total")) },
                                                    { s("dinheiro"), pago.value(s("dinheiro")) } });
+            anunciar("venda-fim", venda);
         }
     }
     return fecharSessao() ? 0 : 5;
