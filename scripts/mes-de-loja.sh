@@ -529,11 +529,14 @@ CONFERE=${PIPESTATUS[0]}
 # --- figures -------------------------------------------------------------------------------------
 DURACAO=$(( $(agora) - INICIO_MES ))
 FECHADAS=$(cat "$TRAB"/razoes/t*.jsonl 2>/dev/null | grep -c '"op":"venda-fechada"')
-OPERACOES=$(cat "$TRAB"/razoes/retaguarda.jsonl 2>/dev/null | grep '"estado":"feito"' | grep -c '"retomado"\|"id":"r-')
+# The back office's operations of the days (the month's tax files apart), each counted once.
+OPERACOES=$(cat "$TRAB"/razoes/retaguarda.jsonl 2>/dev/null | grep '"estado":"feito"' | grep -o '"id":"r-d[0-9][^"]*"' | sort -u | wc -l)
 cat "$TRAB"/f4-*.txt 2>/dev/null | sort -n > "$TRAB/f4.txt"
 read -r F4_MEDIANA F4_P99 < <(awk '{ v[NR] = $1 } END { if (NR == 0) { print "- -"; exit }
   m = v[int((NR + 1) / 2)]; p = v[int(NR * 0.99) > 0 ? int(NR * 0.99) : 1]; print m, p }' "$TRAB/f4.txt")
-DIFERENCAS=$(awk -F'|' 'NR > 2 && NF == 3 { split($3, a, " "); s += a[1] } END { print s + 0 }' "$TRAB/conferencia.txt")
+# Differences of the checks that fail the run, and apart those of the checks held back.
+read -r DIFERENCAS DIFERENCAS_SEGURADAS < <(awk -F'|' 'NR > 2 && NF == 3 { split($3, a, " ");
+  if ($3 ~ /segurada/) h += a[1]; else s += a[1] } END { print s + 0, h + 0 }' "$TRAB/conferencia.txt")
 por_minuto() { awk -v n="$1" -v s="$SEGUNDOS_DIAS" 'BEGIN { printf "%.1f", (s > 0 ? n * 60 / s : 0) }'; }
 echo
 echo "== Números do mês (semente $SEMENTE)"
@@ -546,7 +549,7 @@ echo "  mortes sobrevividas:          $(( MORTES_TOTAL + MORTES_RETAGUARDA )) (t
 echo "  servidor reiniciado:          $REINICIOS_SERVIDOR vez(es)"
 echo "  quedas do simulador:          $QUEDAS_OCORRIDAS de $QUEDAS_ANUNCIADAS anunciadas, $(awk -v s="$QUEDA_SEGUNDOS_TOTAL" 'BEGIN { printf "%.1f", s / 60 }') minuto(s)"
 echo "  contingência enviada depois:  ${CONT_ENVIADAS:-0}"
-echo "  diferenças:                   $DIFERENCAS"
+echo "  diferenças:                   $DIFERENCAS$([ "$DIFERENCAS_SEGURADAS" != 0 ] && echo " (e $DIFERENCAS_SEGURADAS nas conferências seguradas: $SEGURAR)")"
 if [ "$CONFERE" = 0 ]; then
   OK=1
   exit 0

@@ -294,6 +294,7 @@ struct VendaLivro {
     QString processo;
     QMap<int, ItemLivro> itens;
     QHash<QString, QJsonObject> pedidos; // item intents without an answer yet
+    QSet<int> remocoesPedidas;           // lines whose removal was asked with no answer yet
     bool fechada = false, cancelada = false;
     QJsonObject pagamento, f10;
     QString chave, situacaoNFCe;
@@ -399,8 +400,15 @@ void lerTerminal(Livros& l, const QList<QJsonObject>& linhas)
                     v->itens.insert(i.item, i);
                 }
             }
-        } else if (op == QLatin1String("remocao") && v && estado == QLatin1String("feito")) {
-            v->itens.remove(x.value(s("item")).toInt());
+        } else if (op == QLatin1String("remocao") && v) {
+            const int item = x.value(s("item")).toInt();
+            if (estado == QLatin1String("pedido")) {
+                v->remocoesPedidas.insert(item);
+            } else {
+                v->remocoesPedidas.remove(item);
+                if (estado == QLatin1String("feito"))
+                    v->itens.remove(item);
+            }
         } else if (op == QLatin1String("venda-retomada") && v) {
             QMap<int, ItemLivro> tela;
             for (const QJsonValue& j : x.value(s("itens")).toArray()) {
@@ -416,9 +424,11 @@ void lerTerminal(Livros& l, const QList<QJsonObject>& linhas)
             }
             // The screen must show what the ledger knew (the product and quantity of each line; a
             // payment attempt may have spread a discount over their totals), plus at most the lines
-            // whose answer the kill took.
+            // whose answer the kill took. A line whose removal the kill interrupted may be gone.
             for (const ItemLivro& i : std::as_const(v->itens)) {
                 const ItemLivro n = tela.value(i.item);
+                if (n.produto == 0 && v->remocoesPedidas.contains(i.item))
+                    continue;
                 if (n.produto != i.produto || n.qtd != i.qtd)
                     l.incoerencias << QStringLiteral("%1, venda %2: ao retomar, a linha %3 (produto %4, %5) aparece %6")
                                           .arg(proc)
@@ -453,6 +463,7 @@ void lerTerminal(Livros& l, const QList<QJsonObject>& linhas)
             for (auto it = v->itens.begin(); it != v->itens.end();)
                 it = tela.contains(it.key()) ? std::next(it) : v->itens.erase(it);
             v->pedidos.clear();
+            v->remocoesPedidas.clear();
         } else if (op == QLatin1String("pagamento") && v) {
             v->pagamento = x;
         } else if (op == QLatin1String("f10") && v) {

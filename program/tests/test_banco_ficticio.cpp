@@ -88,9 +88,11 @@ TEST_F(BancoFicticio, RetornoDaRemessaDoProgramaLidoELiquidado)
     EXPECT_EQ(respostas[1].juros, jurosDeAtraso(Currency::fromInt(200), 4)); // 4 days past the 11th
     EXPECT_EQ(respostas[1].juros.toString(2), QStringLiteral("0.26"));
     EXPECT_EQ(respostas[2].ocorrencia, 3);
-    for (const QByteArray& l : retorno.split('\n'))
-        if (!l.isEmpty())
+    for (const QByteArray& l : retorno.split('\n')) {
+        if (!l.isEmpty()) {
             EXPECT_EQ(l.size(), 401) << "400 positions and the CR";
+        }
+    }
     QFile r(recebe + QStringLiteral("/RET77.RET"));
     ASSERT_TRUE(r.open(QIODevice::WriteOnly));
     r.write(retorno);

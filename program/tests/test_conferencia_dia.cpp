@@ -268,6 +268,14 @@ TEST_F(ConferenciaDoMes, VendaRetomadaSoPodeTrazerALinhaQueAMorteInterrompeu)
     EXPECT_TRUE(retomada({}, tela).contains(QStringLiteral("venda 2: ao retomar, a tela mostra a linha 1 (produto 2, 1.000) que o terminal não lançou")));
     const QString perdida = retomada({ itemDoRazao(2, 1, 2, "1.000", "9.90", "9.90") }, QJsonArray {});
     EXPECT_TRUE(perdida.contains(QStringLiteral("venda 2: ao retomar, a linha 1 (produto 2, 1.000) aparece ausente"))) << perdida.toStdString();
+    // The kill came while a line was being taken back (Del): that line may be gone, no other.
+    const auto remocao = [](int item) {
+        return QJsonObject { { QStringLiteral("op"), QStringLiteral("remocao") }, { QStringLiteral("estado"), QStringLiteral("pedido") },
+                             { QStringLiteral("id"), QStringLiteral("v2x%1").arg(item) }, { QStringLiteral("venda"), 2 }, { QStringLiteral("item"), item } };
+    };
+    EXPECT_EQ(retomada({ itemDoRazao(2, 1, 2, "1.000", "9.90", "9.90"), remocao(1) }, QJsonArray {}), QString());
+    const QString outra = retomada({ itemDoRazao(2, 1, 2, "1.000", "9.90", "9.90"), remocao(2) }, QJsonArray {});
+    EXPECT_TRUE(outra.contains(QStringLiteral("venda 2: ao retomar, a linha 1 (produto 2, 1.000) aparece ausente"))) << outra.toStdString();
 }
 
 // What the authority holds and the database does not: a second key for a number, a number the
