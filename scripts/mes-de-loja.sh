@@ -172,6 +172,9 @@ chmod 0777 "$TRAB"
 mkdir -p "$SAIDA_CURTA" "$TRAB/razoes"
 BANCO="${QUOREL_MES_BANCO:-$TRAB/MES.FDB}"
 FBROOT="$TRAB/fb"
+# Every client of the run (terminals, back office, checker) keeps the Firebird library's lock files
+# in the run's own folder: a shared lock folder emptied by someone else mid-month fails every login.
+export FIREBIRD_LOCK="$FBROOT/lock"
 SERVIDOR_PID=""
 SIM_PID=""
 RET_PID=""
