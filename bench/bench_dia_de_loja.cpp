@@ -10,6 +10,7 @@
 #include "app/forms/dialogos.h"
 #include "program/dia/loja.h"
 #include "program/dia/montagem.h"
+#include "program/dia/razao.h"
 #include "program/dia/terminal.h"
 #include "testsupport/simulador_sefaz.h"
 #include "testsupport/testdatabase.h"
@@ -83,9 +84,11 @@ void BM_DiaDeUmTerminal(benchmark::State& state)
         o.urlSimulador = a.sim.url();
         o.caSimulador = a.sim.ca();
         o.arquivoTempos = a.pasta + QStringLiteral("/f4-%1.txt").arg(terminal);
+        // The terminal's ledger is part of its day: each line written as it goes.
+        dia::Razao razao(a.pasta + QStringLiteral("/t%1.jsonl").arg(terminal), QStringLiteral("t%1").arg(terminal));
         QElapsedTimer relogio;
         relogio.start();
-        const int r = dia::rodarTerminal(t, d, o);
+        const int r = dia::rodarTerminal(t, d, razao, o);
         const double segundos = relogio.elapsed() / 1000.0;
         if (r != 0) {
             state.SkipWithError("o dia do terminal não terminou");

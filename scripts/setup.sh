@@ -48,6 +48,9 @@ PACKAGES=(
   python3-pil python3-qrcode
   # the tax-authority simulator (sefaz-sim) validates, signs and verifies with these
   python3-lxml python3-xmlsec python3-cryptography
+  # the simulated month (scripts/mes-de-loja.sh) runs each of its days on that day's clock, and
+  # talks to the simulator's control port and adds up its figures with these
+  faketime curl bc
   # a private MariaDB server for the web-application connection test (started by the test)
   mariadb-server-core mariadb-client-core
   # a loopback FTP server the program updater's tests download from

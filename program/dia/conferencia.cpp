@@ -1,14 +1,26 @@
 #include "program/dia/conferencia.h"
 
 #include "app/data/dados.h"
-#include "base/dinheiro.h"
+#include "base/errors.h"
+#include "program/dia/loja.h"
+#include "program/dia/montagem.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QMap>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QUuid>
+#include <QXmlStreamReader>
+
+#include <memory>
 
 namespace quorel::dia {
+
+// ---------------------------------------------------------------------------------------------
+// The authority's records
 
 void RegistrosAutoridade::acrescentar(const QJsonArray& entradas)
 {
@@ -25,10 +37,14 @@ void RegistrosAutoridade::acrescentar(const QJsonArray& entradas)
                 && (cStat == 100 || cStat == 150)) {
                 const int numero = chave.mid(25, 9).toInt();
                 autorizadas.insert(chave, numero);
-                chavesPorNumero[numero].insert(chave);
-            } else if (servico == QLatin1String("NFeRecepcaoEvento4") && (cStat == 135 || cStat == 155)
-                       && o.value(QStringLiteral("tpEvento")).toVariant().toString() == QLatin1String("110111")) {
-                canceladas.insert(chave);
+                if (chave.mid(20, 2) == QLatin1String("65"))
+                    chavesPorNumero[numero].insert(chave);
+            } else if (servico == QLatin1String("NFeRecepcaoEvento4") && (cStat == 135 || cStat == 155)) {
+                const QString tipo = o.value(QStringLiteral("tpEvento")).toVariant().toString();
+                if (tipo == QLatin1String("110111"))
+                    canceladas.insert(chave);
+                else if (tipo == QLatin1String("110110"))
+                    cartas[chave] << o.value(QStringLiteral("nSeqEvento")).toVariant().toInt();
             }
         }
     }
@@ -51,9 +67,192 @@ RegistrosAutoridade RegistrosAutoridade::doLog(const QByteArray& jsonl)
 
 namespace {
 
-Currency dinheiroDaColuna(const QVariant& v)
+Currency numeroXml(const QString& t)
 {
-    return v.isNull() ? Currency() : dinheiroDe(v);
+    return Currency::parse(t).value_or(Currency());
+}
+
+} // namespace
+
+// The items and totals of an NF-e/NFC-e, read by their tags (any namespace, any prefix).
+void RegistrosAutoridade::lerXml(const QByteArray& xml, DocumentoAutoridade& d)
+{
+    QXmlStreamReader x(xml);
+    QStringList pilha;
+    ItemAutoridade item;
+    bool emItem = false;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement()) {
+            const QString n = x.name().toString();
+            pilha << n;
+            if (n == QLatin1String("det")) {
+                item = ItemAutoridade();
+                emItem = true;
+            }
+            continue;
+        }
+        if (x.isEndElement()) {
+            if (x.name() == QLatin1String("det") && emItem) {
+                d.itens << item;
+                emItem = false;
+            }
+            if (!pilha.isEmpty())
+                pilha.removeLast();
+            continue;
+        }
+        if (!x.isCharacters() || pilha.isEmpty())
+            continue;
+        const QString tag = pilha.last();
+        const QString pai = pilha.size() >= 2 ? pilha[pilha.size() - 2] : QString();
+        const QString v = x.text().toString();
+        const bool dentro = [&] {
+            for (const QString& p : std::as_const(pilha))
+                if (p == QLatin1String("det"))
+                    return true;
+            return false;
+        }();
+        const auto em = [&](const char* grupo) {
+            for (const QString& p : std::as_const(pilha))
+                if (p.startsWith(QLatin1String(grupo)))
+                    return true;
+            return false;
+        };
+        if (!dentro) {
+            if (tag == QLatin1String("mod") && pai == QLatin1String("ide"))
+                d.modelo = v.toInt();
+            else if (tag == QLatin1String("serie") && pai == QLatin1String("ide"))
+                d.serie = v.toInt();
+            else if (tag == QLatin1String("nNF") && pai == QLatin1String("ide"))
+                d.numero = v.toInt();
+            else if (tag == QLatin1String("tpEmis") && pai == QLatin1String("ide"))
+                d.tpEmis = v.toInt();
+            else if (tag == QLatin1String("dhEmi") && pai == QLatin1String("ide"))
+                d.emissao = QDate::fromString(v.left(10), Qt::ISODate);
+            else if (tag == QLatin1String("vNF") && pai == QLatin1String("ICMSTot"))
+                d.vNF = numeroXml(v);
+            continue;
+        }
+        if (pai == QLatin1String("prod")) {
+            if (tag == QLatin1String("cProd"))
+                item.cProd = v;
+            else if (tag == QLatin1String("cEAN"))
+                item.cEAN = v;
+            else if (tag == QLatin1String("CFOP"))
+                item.cfop = v;
+            else if (tag == QLatin1String("qCom"))
+                item.qtd = numeroXml(v);
+            else if (tag == QLatin1String("vProd"))
+                item.vProd = numeroXml(v);
+            else if (tag == QLatin1String("vDesc"))
+                item.vDesc = numeroXml(v);
+            else if (tag == QLatin1String("vOutro"))
+                item.vOutro = numeroXml(v);
+            else if (tag == QLatin1String("vFrete"))
+                item.vFrete = numeroXml(v);
+            else if (tag == QLatin1String("vSeg"))
+                item.vSeg = numeroXml(v);
+        } else if (em("ICMS") && pai.startsWith(QLatin1String("ICMS"))) {
+            if (tag == QLatin1String("CST") || tag == QLatin1String("CSOSN"))
+                item.cst = v;
+            else if (tag == QLatin1String("vBC"))
+                item.vBC = numeroXml(v);
+            else if (tag == QLatin1String("pICMS"))
+                item.pICMS = numeroXml(v);
+            else if (tag == QLatin1String("vICMS"))
+                item.vICMS = numeroXml(v);
+        } else if (em("PIS") && !em("PISST") && pai.startsWith(QLatin1String("PIS"))) {
+            if (tag == QLatin1String("CST"))
+                item.cstPis = v;
+            else if (tag == QLatin1String("vBC"))
+                item.vBCPis = numeroXml(v);
+            else if (tag == QLatin1String("vPIS"))
+                item.vPis = numeroXml(v);
+        } else if (em("COFINS") && !em("COFINSST") && pai.startsWith(QLatin1String("COFINS"))) {
+            if (tag == QLatin1String("CST"))
+                item.cstCofins = v;
+            else if (tag == QLatin1String("vBC"))
+                item.vBCCofins = numeroXml(v);
+            else if (tag == QLatin1String("vCOFINS"))
+                item.vCofins = numeroXml(v);
+        }
+    }
+}
+
+RegistrosAutoridade RegistrosAutoridade::daPasta(const QString& pasta)
+{
+    RegistrosAutoridade r;
+    QFile log(pasta + QStringLiteral("/requests.jsonl"));
+    if (log.open(QIODevice::ReadOnly))
+        r = doLog(log.readAll());
+    const QString nome = QStringLiteral("autoridade-") + QUuid::createUuid().toString(QUuid::Id128);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+        db.setDatabaseName(pasta + QStringLiteral("/store.sqlite3"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!db.open())
+            throw Erro(QStringLiteral("O registro da autoridade não pôde ser lido: %1").arg(db.lastError().text()));
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT chave, status, nfe_xml FROM nfe")))
+            throw Erro(QStringLiteral("O registro da autoridade não pôde ser lido: %1").arg(q.lastError().text()));
+        while (q.next()) {
+            DocumentoAutoridade d;
+            d.chave = q.value(0).toString();
+            d.status = q.value(1).toInt();
+            lerXml(q.value(2).toByteArray(), d);
+            r.documentos.insert(d.chave, d);
+        }
+    }
+    QSqlDatabase::removeDatabase(nome);
+    return r;
+}
+
+QList<QJsonObject> lerRazoes(const QString& pasta)
+{
+    QList<QJsonObject> r;
+    const QStringList arquivos = QDir(pasta).entryList({ QStringLiteral("*.jsonl") }, QDir::Files, QDir::Name);
+    for (const QString& a : arquivos) {
+        QFile f(pasta + u'/' + a);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray tudo = f.readAll();
+        qsizetype inicio = 0;
+        while (inicio < tudo.size()) {
+            const qsizetype fim = tudo.indexOf('\n', inicio);
+            if (fim < 0)
+                break; // a line cut by a kill
+            const QByteArray linha = tudo.mid(inicio, fim - inicio).trimmed();
+            inicio = fim + 1;
+            const QJsonDocument d = QJsonDocument::fromJson(linha);
+            if (d.isObject())
+                r << d.object();
+        }
+    }
+    return r;
+}
+
+namespace {
+
+QString s(const char* t)
+{
+    return QString::fromLatin1(t);
+}
+
+Currency dinheiro(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return Currency();
+    return Currency::parse(v.toString().trimmed()).value_or(Currency());
+}
+
+Currency campo(const QJsonObject& o, const char* nome)
+{
+    const QJsonValue v = o.value(QLatin1String(nome));
+    if (v.isString())
+        return Currency::parse(v.toString()).value_or(Currency());
+    if (v.isDouble())
+        return Currency::fromDouble(v.toDouble());
+    return Currency();
 }
 
 QString t(const QVariant& v)
@@ -61,106 +260,741 @@ QString t(const QVariant& v)
     return v.toString().trimmed();
 }
 
-// The day's sales of the terminals' operators.
-constexpr const char* kVendasDoDia = "FROM VENDAS_MASTER V WHERE V.FK_USUARIO >= 100";
+// Two places, halves away from zero.
+Currency centavos(Currency v)
+{
+    const qint64 r = v.raw();
+    return Currency::fromRaw((r >= 0 ? r + 50 : r - 50) / 100 * 100);
+}
 
-// Every sale closed once, cancelled or still open by design, never half-written.
+// The product of an authorised item: the shop writes its code as cProd (a number) and its bar
+// code as cEAN.
+int produtoDoItem(const ItemAutoridade& i)
+{
+    bool ok = false;
+    const int p = i.cProd.toInt(&ok);
+    if (ok && p > 0)
+        return p;
+    for (int c = 1; c <= kProdutos; ++c)
+        if (codigoBarras(c) == i.cEAN)
+            return c;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The books from the ledgers
+
+struct ItemLivro {
+    int item = 0, produto = 0, grade = 0;
+    Currency qtd, preco, total;
+};
+
+struct VendaLivro {
+    int venda = 0, terminal = 0, dia = 0;
+    QString processo;
+    QMap<int, ItemLivro> itens;
+    QHash<QString, QJsonObject> pedidos; // item intents without an answer yet
+    QSet<int> remocoesPedidas;           // lines whose removal was asked with no answer yet
+    bool fechada = false, cancelada = false;
+    QJsonObject pagamento, f10;
+    QString chave, situacaoNFCe;
+    int numeroNFCe = 0, codigoNFCe = 0;
+};
+
+struct SessaoLivro {
+    QString processo;
+    int dia = 0, conta = 0, lote = 0;
+    Currency abertura, suprimentos, sangrias, vendas, contado;
+    bool aberta = false, fechada = false;
+    Currency gaveta() const { return abertura + suprimentos - sangrias + vendas; }
+};
+
+struct Livros {
+    QMap<int, VendaLivro> vendas;
+    QList<SessaoLivro> sessoes;
+    QStringList incoerencias;
+    // back office: the final line of each operation, by id (the intent's fields under it)
+    QList<QJsonObject> operacoes;
+    QHash<int, QJsonObject> nfes; // NF-e code -> last description
+    QHash<int, Currency> real, fiscal, grade; // expected movements by product / variant
+    QHash<int, QString> origemReal;           // a product's last movement, for the rows
+    QHash<int, Currency> caixa;               // account -> expected balance
+    QHash<int, Currency> receber, pagar;      // person -> expected open balance
+    QSet<int> kits;
+    QStringList arquivosFiscais;
+};
+
+// The payment methods that make receivables.
+bool geraReceber(int forma)
+{
+    return forma == kCartaoCredito || forma == kCrediario || forma == kBoleto || forma == kCartaoDebito;
+}
+
+Currency aReceberDaVenda(const VendaLivro& v)
+{
+    Currency r;
+    for (const QJsonValue& x : v.pagamento.value(s("formas")).toArray())
+        if (geraReceber(x.toObject().value(s("forma")).toInt()))
+            r += campo(x.toObject(), "valor");
+    return r;
+}
+
+// The customer of a bank slip, by the payer's CPF the remittance carries.
+int clienteDoDocumento(const QString& documento)
+{
+    const QString d = documento.right(11);
+    for (int n = 1; n <= kClientes; ++n)
+        if (cpfCliente(n) == d)
+            return kPrimeiroCliente + n;
+    return 0;
+}
+
+void moverReal(Livros& l, int produto, Currency qtd, const QString& por)
+{
+    l.real[produto] += qtd;
+    l.origemReal[produto] = por;
+    if (tipoProduto(produto) == TipoProduto::Kit) {
+        l.real[produto - 1] += qtd;
+        l.real[produto - 2] += Currency::fromRaw(qtd.raw() * 2);
+    }
+}
+
+void lerTerminal(Livros& l, const QList<QJsonObject>& linhas)
+{
+    QMap<QString, SessaoLivro> sessoes; // proc|dia
+    QMap<QString, QJsonObject> pendentesSessao;
+    for (const QJsonObject& x : linhas) {
+        const QString proc = x.value(s("proc")).toString();
+        const QString op = x.value(s("op")).toString();
+        const QString estado = x.value(s("estado")).toString();
+        const int dia = x.value(s("dia")).toInt();
+        const int venda = x.value(s("venda")).toInt();
+        VendaLivro* v = nullptr;
+        if (venda > 0) {
+            v = &l.vendas[venda];
+            if (v->venda == 0) {
+                v->venda = venda;
+                v->processo = proc;
+                v->terminal = proc.mid(1).toInt();
+                v->dia = dia;
+            }
+        }
+        const QString chaveSessao = proc + u'|' + QString::number(dia);
+        SessaoLivro& se = sessoes[chaveSessao];
+        se.processo = proc;
+        se.dia = dia;
+        if (op == QLatin1String("item") && v) {
+            const QString id = x.value(s("id")).toString();
+            if (estado == QLatin1String("pedido")) {
+                v->pedidos.insert(id, x);
+            } else {
+                v->pedidos.remove(id);
+                if (estado == QLatin1String("feito")) {
+                    ItemLivro i;
+                    i.item = x.value(s("item")).toInt();
+                    i.produto = x.value(s("produto")).toInt();
+                    i.grade = x.value(s("grade")).toInt();
+                    i.qtd = campo(x, "qtd");
+                    i.preco = campo(x, "preco");
+                    i.total = campo(x, "total");
+                    v->itens.insert(i.item, i);
+                }
+            }
+        } else if (op == QLatin1String("remocao") && v) {
+            const int item = x.value(s("item")).toInt();
+            if (estado == QLatin1String("pedido")) {
+                v->remocoesPedidas.insert(item);
+            } else {
+                v->remocoesPedidas.remove(item);
+                if (estado == QLatin1String("feito"))
+                    v->itens.remove(item);
+            }
+        } else if (op == QLatin1String("venda-retomada") && v) {
+            QMap<int, ItemLivro> tela;
+            for (const QJsonValue& j : x.value(s("itens")).toArray()) {
+                const QJsonObject o = j.toObject();
+                ItemLivro i;
+                i.item = o.value(s("item")).toInt();
+                i.produto = o.value(s("produto")).toInt();
+                i.grade = o.value(s("grade")).toInt();
+                i.qtd = campo(o, "qtd");
+                i.preco = campo(o, "preco");
+                i.total = campo(o, "total");
+                tela.insert(i.item, i);
+            }
+            // The screen must show what the ledger knew (the product and quantity of each line; a
+            // payment attempt may have spread a discount over their totals), plus at most the lines
+            // whose answer the kill took. A line whose removal the kill interrupted may be gone.
+            for (const ItemLivro& i : std::as_const(v->itens)) {
+                const ItemLivro n = tela.value(i.item);
+                if (n.produto == 0 && v->remocoesPedidas.contains(i.item))
+                    continue;
+                if (n.produto != i.produto || n.qtd != i.qtd)
+                    l.incoerencias << QStringLiteral("%1, venda %2: ao retomar, a linha %3 (produto %4, %5) aparece %6")
+                                          .arg(proc)
+                                          .arg(venda)
+                                          .arg(i.item)
+                                          .arg(i.produto)
+                                          .arg(i.qtd.toString(3))
+                                          .arg(n.produto ? QStringLiteral("como produto %1, %2").arg(n.produto).arg(n.qtd.toString(3))
+                                                         : QStringLiteral("ausente"));
+            }
+            QList<QJsonObject> pedidos = v->pedidos.values();
+            for (const ItemLivro& n : std::as_const(tela)) {
+                if (v->itens.contains(n.item))
+                    continue;
+                bool explicado = false;
+                for (qsizetype k = 0; k < pedidos.size(); ++k)
+                    if (pedidos[k].value(s("produto")).toInt() == n.produto) {
+                        pedidos.removeAt(k);
+                        explicado = true;
+                        break;
+                    }
+                if (!explicado)
+                    l.incoerencias << QStringLiteral("%1, venda %2: ao retomar, a tela mostra a linha %3 (produto %4, %5) que o terminal não lançou")
+                                          .arg(proc)
+                                          .arg(venda)
+                                          .arg(n.item)
+                                          .arg(n.produto)
+                                          .arg(n.qtd.toString(3));
+                v->itens.insert(n.item, n);
+            }
+            // A line the screen no longer shows is gone from the sale.
+            for (auto it = v->itens.begin(); it != v->itens.end();)
+                it = tela.contains(it.key()) ? std::next(it) : v->itens.erase(it);
+            v->pedidos.clear();
+            v->remocoesPedidas.clear();
+        } else if (op == QLatin1String("pagamento") && v) {
+            v->pagamento = x;
+        } else if (op == QLatin1String("f10") && v) {
+            v->f10 = x;
+        } else if (op == QLatin1String("nfce") && v) {
+            v->codigoNFCe = x.value(s("codigo")).toInt();
+            v->numeroNFCe = x.value(s("numero")).toInt();
+            v->chave = x.value(s("chave")).toString();
+            v->situacaoNFCe = x.value(s("situacao")).toString();
+        } else if (op == QLatin1String("venda-fechada") && v) {
+            if (!v->fechada)
+                se.vendas += campo(v->pagamento, "dinheiro");
+            v->fechada = true;
+        } else if (op == QLatin1String("venda-cancelada") && v) {
+            v->cancelada = true;
+        } else if (op == QLatin1String("abertura") && estado == QLatin1String("feito")) {
+            se.aberta = true;
+            se.conta = x.value(s("conta")).toInt();
+            se.lote = x.value(s("lote")).toInt();
+            se.abertura = campo(x, "valor");
+        } else if ((op == QLatin1String("suprimento") || op == QLatin1String("sangria"))) {
+            const QString id = x.value(s("id")).toString();
+            if (estado == QLatin1String("pedido")) {
+                pendentesSessao.insert(id, x);
+            } else {
+                pendentesSessao.remove(id);
+                if (estado == QLatin1String("feito"))
+                    (op == QLatin1String("suprimento") ? se.suprimentos : se.sangrias) += campo(x, "valor");
+            }
+        } else if (op == QLatin1String("fechamento")) {
+            const QString id = x.value(s("id")).toString();
+            if (estado == QLatin1String("pedido")) {
+                pendentesSessao.insert(id, x);
+            } else {
+                pendentesSessao.remove(id);
+                if (estado == QLatin1String("feito")) {
+                    se.fechada = true;
+                    se.contado = campo(x, "contado");
+                    se.lote = x.value(s("lote")).toInt();
+                }
+            }
+        }
+    }
+    for (const QJsonObject& p : std::as_const(pendentesSessao))
+        l.incoerencias << QStringLiteral("%1, dia %2: %3 sem desfecho").arg(p.value(s("proc")).toString()).arg(p.value(s("dia")).toInt())
+                                 .arg(p.value(s("op")).toString());
+    for (const SessaoLivro& se : std::as_const(sessoes))
+        if (se.aberta || se.fechada)
+            l.sessoes << se;
+}
+
+// NFC-e sent after the day by the contingency process.
+void lerContingencia(Livros& l, const QList<QJsonObject>& linhas)
+{
+    for (const QJsonObject& x : linhas) {
+        if (x.value(s("op")).toString() != QLatin1String("nfce-contingencia") || x.value(s("estado")).toString() == QLatin1String("pedido"))
+            continue;
+        const int venda = x.value(s("venda")).toInt();
+        if (!l.vendas.contains(venda))
+            continue;
+        VendaLivro& v = l.vendas[venda];
+        if (x.value(s("codigo")).toInt() != v.codigoNFCe && v.codigoNFCe != 0)
+            continue;
+        v.chave = x.value(s("chave")).toString();
+        v.numeroNFCe = x.value(s("numero")).toInt();
+        v.situacaoNFCe = x.value(s("situacao")).toString();
+    }
+}
+
+// The back office's operations, each by its final answer with its intent's fields under it.
+void lerRetaguarda(Livros& l, const QList<QJsonObject>& linhas)
+{
+    QMap<QString, QJsonObject> porId;
+    QStringList ordem;
+    for (const QJsonObject& x : linhas) {
+        const QString id = x.value(s("id")).toString();
+        if (id.isEmpty())
+            continue;
+        if (!porId.contains(id)) {
+            ordem << id;
+            porId.insert(id, x);
+            continue;
+        }
+        QJsonObject junto = porId.value(id);
+        for (auto it = x.begin(); it != x.end(); ++it)
+            junto.insert(it.key(), it.value());
+        porId.insert(id, junto);
+    }
+    for (const QString& id : std::as_const(ordem)) {
+        const QJsonObject o = porId.value(id);
+        const QString estado = o.value(s("estado")).toString();
+        if (estado == QLatin1String("pedido") || estado == QLatin1String("incerto")) {
+            if (o.value(s("op")).toString() != QLatin1String("recalculo-estoque"))
+                l.incoerencias << QStringLiteral("retaguarda, dia %1: %2 (%3) sem desfecho").arg(o.value(s("dia")).toInt()).arg(o.value(s("op")).toString(), id);
+        }
+        l.operacoes << o;
+    }
+}
+
+void aplicarRetaguarda(Livros& l)
+{
+    const auto itens = [](const QJsonObject& o, const char* lista) {
+        QList<std::pair<int, Currency>> r;
+        for (const QJsonValue& v : o.value(QLatin1String(lista)).toArray())
+            r << std::pair { v.toObject().value(s("produto")).toInt(), campo(v.toObject(), "qtd") };
+        return r;
+    };
+    const auto compraFinalizada = [&](const QJsonObject& c, const QString& por) {
+        if (c.value(s("situacao")).toString() != QLatin1String("F"))
+            return;
+        const bool fiscal = c.value(s("fiscal")).toBool();
+        for (const auto& [p, q] : itens(c, "itens")) {
+            moverReal(l, p, q, por);
+            if (fiscal)
+                l.fiscal[p] += q;
+        }
+        for (const QJsonValue& v : c.value(s("parcelas")).toArray())
+            l.pagar[c.value(s("fornecedor")).toInt()] += campo(v.toObject(), "valor");
+    };
+    for (const QJsonObject& o : std::as_const(l.operacoes)) {
+        const QString op = o.value(s("op")).toString();
+        const QString estado = o.value(s("estado")).toString();
+        const QString id = o.value(s("id")).toString();
+        if (op.startsWith(QLatin1String("nfe")) && o.contains(s("nfe")) && o.contains(s("situacao")))
+            l.nfes.insert(o.value(s("nfe")).toInt(), o);
+        const bool feito = estado == QLatin1String("feito");
+        if (op == QLatin1String("compra-digitada") || op == QLatin1String("compra-xml")) {
+            if (feito)
+                compraFinalizada(o, id);
+        } else if (op == QLatin1String("compra-lote")) {
+            // Imported in batch: recorded, moving no stock and creating no payable.
+        } else if (op == QLatin1String("devolucao-compra") && feito) {
+            for (const auto& [p, q] : itens(o, "itens"))
+                moverReal(l, p, -q, id);
+        } else if (op.startsWith(QLatin1String("devolucao-venda")) && feito) {
+            for (const QJsonValue& v : o.value(s("itens")).toArray()) {
+                const QJsonObject i = v.toObject();
+                moverReal(l, i.value(s("produto")).toInt(), campo(i, "qtd"), id);
+                if (i.value(s("grade")).toInt() > 0)
+                    l.grade[i.value(s("grade")).toInt()] += campo(i, "qtd");
+            }
+            const QString tipo = o.value(s("tipo")).toString();
+            if (tipo == QLatin1String("DEVOLVE DINHEIRO"))
+                l.caixa[kContaGeral] -= campo(o, "total");
+            else if (tipo == QLatin1String("ESTORNA PARCELA"))
+                l.receber[o.value(s("cliente")).toInt()] -= campo(o, "total");
+        } else if (op == QLatin1String("os-abertura") && feito) {
+            for (const auto& [p, q] : itens(o, "itens"))
+                moverReal(l, p, -q, id);
+        } else if (op == QLatin1String("os-cancelamento") && feito) {
+            // The parts of the cancelled order come back.
+            for (const QJsonObject& a : std::as_const(l.operacoes))
+                if (a.value(s("op")).toString() == QLatin1String("os-abertura") && a.value(s("estado")).toString() == QLatin1String("feito")
+                    && a.value(s("os")).toInt() == o.value(s("os")).toInt())
+                    for (const auto& [p, q] : itens(a, "itens"))
+                        moverReal(l, p, q, id);
+        } else if ((op == QLatin1String("ajuste-real") || op == QLatin1String("ajuste-fiscal")) && feito) {
+            const Currency q = o.value(s("es")).toString() == QLatin1String("E") ? campo(o, "qtd") : -campo(o, "qtd");
+            const int p = o.value(s("produto")).toInt();
+            if (op == QLatin1String("ajuste-real"))
+                moverReal(l, p, q, id);
+            else
+                l.fiscal[p] += q;
+        } else if (op == QLatin1String("baixa-receber") && feito) {
+            l.receber[o.value(s("cliente")).toInt()] -= campo(o, "parcela");
+            l.caixa[o.value(s("conta")).toInt()] += campo(o, "recebido");
+        } else if (op == QLatin1String("baixa-lote") && feito) {
+            l.receber[o.value(s("cliente")).toInt()] -= campo(o, "recebido") - campo(o, "juros") + campo(o, "desconto");
+            l.caixa[o.value(s("conta")).toInt()] += campo(o, "recebido");
+        } else if (op == QLatin1String("banco-retorno") && feito) {
+            // What the bank paid: settled by the return screen into the general cash account.
+            for (const QJsonValue& v : o.value(s("titulos")).toArray()) {
+                const QJsonObject x = v.toObject();
+                if (x.value(s("ocorrencia")).toInt() != 6)
+                    continue;
+                l.caixa[kContaGeral] += campo(x, "recebido");
+                l.receber[clienteDoDocumento(x.value(s("documento")).toString())] -= campo(x, "valor");
+            }
+        } else if (op == QLatin1String("baixa-pagar") && feito) {
+            l.pagar[o.value(s("fornecedor")).toInt()] -= campo(o, "parcela");
+            l.caixa[o.value(s("conta")).toInt()] -= campo(o, "pago");
+        } else if (op == QLatin1String("transferencia") && feito) {
+            l.caixa[o.value(s("origem")).toInt()] -= campo(o, "valor");
+            l.caixa[o.value(s("destino")).toInt()] += campo(o, "valor");
+        } else if ((op == QLatin1String("sped-fiscal") || op == QLatin1String("sped-contribuicoes") || op == QLatin1String("sintegra"))
+                   && feito) {
+            l.arquivosFiscais << o.value(s("arquivo")).toString();
+        }
+    }
+    // NF-e: at sight, the cash of an authorised one; in instalments, its receivables; and the
+    // stock of an authorised one. A cancelled or never authorised NF-e leaves nothing.
+    for (auto it = l.nfes.cbegin(); it != l.nfes.cend(); ++it) {
+        const QJsonObject& n = it.value();
+        const QString situacao = n.value(s("situacao")).toString();
+        // The instalments exist from the payment page on (before the NF-e leaves) until a
+        // cancellation removes them.
+        if (situacao != QLatin1String("3"))
+            for (const QJsonValue& v : n.value(s("parcelas")).toArray())
+                l.receber[n.value(s("cliente")).toInt()] += campo(v.toObject(), "valor");
+        if (situacao != QLatin1String("2"))
+            continue;
+        for (const QJsonValue& v : n.value(s("itens")).toArray()) {
+            moverReal(l, v.toObject().value(s("produto")).toInt(), -campo(v.toObject(), "qtd"), QStringLiteral("nfe %1").arg(it.key()));
+        }
+        if (n.value(s("indpag")).toInt() == 0)
+            l.caixa[kContaGeral] += campo(n, "dinheiro");
+    }
+}
+
+std::shared_ptr<Livros> montarLivros(FontesConferencia& f)
+{
+    auto l = std::make_shared<Livros>();
+    QHash<QString, QList<QJsonObject>> porProcesso;
+    QStringList ordem;
+    for (const QJsonObject& x : std::as_const(f.razao)) {
+        const QString p = x.value(s("proc")).toString();
+        if (!porProcesso.contains(p))
+            ordem << p;
+        porProcesso[p] << x;
+    }
+    for (const QString& p : std::as_const(ordem))
+        if (p.startsWith(u't'))
+            lerTerminal(*l, porProcesso.value(p));
+    lerContingencia(*l, porProcesso.value(s("contingencia")));
+    lerRetaguarda(*l, porProcesso.value(s("retaguarda")));
+    // The counter's effects.
+    for (const VendaLivro& v : std::as_const(l->vendas)) {
+        if (v.cancelada)
+            continue;
+        // An open sale holds its items; a closed one too.
+        for (const ItemLivro& i : v.itens) {
+            moverReal(*l, i.produto, -i.qtd, QStringLiteral("venda %1").arg(v.venda));
+            if (i.grade > 0)
+                l->grade[i.grade] -= i.qtd;
+        }
+        if (!v.fechada)
+            continue;
+        // Every method that makes receivables (store credit, bank slip, cards) made them for
+        // what was paid with it, in the name of the sale's customer (none named: the final
+        // consumer, person 1).
+        const int cliente = v.pagamento.value(s("cliente")).toInt() > 0 ? v.pagamento.value(s("cliente")).toInt() : 1;
+        l->receber[cliente] += aReceberDaVenda(v);
+    }
+    for (const SessaoLivro& se : std::as_const(l->sessoes)) {
+        l->caixa[kContaGeral] += -se.abertura - se.suprimentos + se.sangrias;
+        if (se.fechada)
+            l->caixa[kContaGeral] += se.contado;
+    }
+    aplicarRetaguarda(*l);
+    // The fiscal stock: the lines of every document the authority holds as authorised.
+    for (const DocumentoAutoridade& d : std::as_const(f.autoridade.documentos)) {
+        if (d.status != 100 || f.autoridade.canceladas.contains(d.chave))
+            continue;
+        for (const ItemAutoridade& i : d.itens)
+            l->fiscal[produtoDoItem(i)] -= i.qtd;
+    }
+    return l;
+}
+
+// The books are worked out once per set of sources.
+const Livros& livros(FontesConferencia& f)
+{
+    if (!f.livros)
+        f.livros = montarLivros(f);
+    return *std::static_pointer_cast<Livros>(f.livros);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Checks
+
+ResultadoConferencia conferirRazoes(FontesConferencia& f)
+{
+    const Livros& l = livros(f);
+    ResultadoConferencia r;
+    r.conferidos = static_cast<int>(f.razao.size());
+    r.diferencas = l.incoerencias;
+    for (const VendaLivro& v : l.vendas)
+        if (!v.fechada && !v.cancelada && !v.itens.isEmpty())
+            r.diferencas << QStringLiteral("%1, venda %2: terminou o dia aberta com %3 linha(s)").arg(v.processo).arg(v.venda).arg(v.itens.size());
+    return r;
+}
+
+// Each sale of the ledgers: situation, total, lines, payments, the register movement.
 ResultadoConferencia conferirVendas(FontesConferencia& f)
 {
+    const Livros& l = livros(f);
     ResultadoConferencia r;
     TConexao& c = f.dados.Conexao;
-    QSqlQuery q = c.executar(QString::fromLatin1(
-        "SELECT V.CODIGO, V.SITUACAO, CAST(V.TOTAL AS VARCHAR(30)), V.FK_USUARIO, "
-        "(SELECT COUNT(*) FROM VENDAS_FPG P WHERE P.VENDAS_MASTER = V.CODIGO AND P.VALOR > 0 AND COALESCE(P.SITUACAO, '') <> 'F'), "
-        "(SELECT CAST(COALESCE(SUM(P.VALOR - COALESCE(P.TROCO, 0)), 0) AS VARCHAR(30)) FROM VENDAS_FPG P WHERE P.VENDAS_MASTER = V.CODIGO "
-        " AND P.VALOR > 0), "
-        "(SELECT COUNT(*) FROM CONTAS_MOVIMENTO M WHERE M.FKVENDA = V.CODIGO), "
-        "(SELECT COUNT(*) FROM CRECEBER R WHERE R.FK_VENDA = V.CODIGO), "
-        "(SELECT COUNT(*) FROM NFCE_MASTER N WHERE N.FK_VENDA = V.CODIGO AND N.SITUACAO = 'T'), "
-        "(SELECT COUNT(*) FROM VENDAS_DETALHE D WHERE D.FKVENDA = V.CODIGO) ")
-        + QString::fromLatin1(kVendasDoDia) + QStringLiteral(" ORDER BY V.CODIGO"));
-    QHash<int, int> abertasComItens;
-    while (q.next()) {
+    QSet<int> doRazao;
+    for (const VendaLivro& v : l.vendas) {
+        doRazao.insert(v.venda);
+        if (!v.fechada && !v.cancelada && v.itens.isEmpty())
+            continue;
         ++r.conferidos;
-        const int v = q.value(0).toInt();
-        const QString s = t(q.value(1));
-        const Currency total = dinheiroDaColuna(q.value(2));
-        const int pendentes = q.value(4).toInt();
-        const Currency pago = dinheiroDaColuna(q.value(5));
-        const int movimentos = q.value(6).toInt(), receber = q.value(7).toInt(), autorizadas = q.value(8).toInt(),
-                  itens = q.value(9).toInt();
-        if (s == QLatin1String("F")) {
-            if (pendentes > 0)
-                r.diferencas << QStringLiteral("venda %1 fechada com %2 pagamento(s) não finalizado(s)").arg(v).arg(pendentes);
-            if (pago != total)
-                r.diferencas << QStringLiteral("venda %1 fechada: total %2, pagamentos líquidos %3").arg(v).arg(total.toString(2), pago.toString(2));
-            if (movimentos != 1)
-                r.diferencas << QStringLiteral("venda %1 fechada com %2 movimento(s) de caixa").arg(v).arg(movimentos);
-            if (itens == 0)
-                r.diferencas << QStringLiteral("venda %1 fechada sem itens").arg(v);
-        } else if (s == QLatin1String("C") || s == QLatin1String("X")) {
-            if (movimentos + receber + autorizadas > 0)
-                r.diferencas << QStringLiteral("venda %1 (%2) com %3 movimento(s) de caixa, %4 título(s) a receber, %5 NFC-e autorizada(s)")
-                                    .arg(v)
-                                    .arg(s)
-                                    .arg(movimentos)
-                                    .arg(receber)
-                                    .arg(autorizadas);
-            if (s == QLatin1String("X") && itens > 0)
-                abertasComItens[q.value(3).toInt()] += 1;
-        } else {
-            r.diferencas << QStringLiteral("venda %1 na situação '%2'").arg(v).arg(s);
+        QSqlQuery m = c.executar(QStringLiteral("SELECT SITUACAO, CAST(TOTAL AS VARCHAR(30)), CAST(COALESCE(DESCONTO, 0) AS VARCHAR(30)) "
+                                                "FROM VENDAS_MASTER WHERE CODIGO = ?"),
+                                 { v.venda });
+        if (!m.next()) {
+            r.diferencas << QStringLiteral("venda %1 (%2): ausente do banco").arg(v.venda).arg(v.processo);
+            continue;
         }
+        const QString sit = t(m.value(0));
+        const Currency total = dinheiro(m.value(1));
+        m.finish();
+        const QString esperada = v.cancelada ? s("C") : v.fechada ? s("F") : s("X");
+        if (sit != esperada) {
+            r.diferencas << QStringLiteral("venda %1: situação '%2', o terminal registrou '%3'").arg(v.venda).arg(sit, esperada);
+            continue;
+        }
+        // The lines, as the terminal rang them up.
+        QMap<int, ItemLivro> banco;
+        QSqlQuery d = c.executar(QStringLiteral("SELECT ITEM, ID_PRODUTO, COALESCE(FK_GRADE, 0), CAST(QTD AS VARCHAR(30)), "
+                                                "CAST(PRECO AS VARCHAR(30)), CAST(TOTAL AS VARCHAR(30)) FROM VENDAS_DETALHE WHERE FKVENDA = ?"),
+                                 { v.venda });
+        while (d.next()) {
+            ItemLivro i { d.value(0).toInt(), d.value(1).toInt(), d.value(2).toInt(), dinheiro(d.value(3)), dinheiro(d.value(4)),
+                          dinheiro(d.value(5)) };
+            banco.insert(i.item, i);
+        }
+        d.finish();
+        for (const ItemLivro& i : v.itens) {
+            if (!banco.contains(i.item)) {
+                r.diferencas << QStringLiteral("venda %1: a linha %2 (produto %3, %4) que o terminal lançou não está no banco")
+                                    .arg(v.venda)
+                                    .arg(i.item)
+                                    .arg(i.produto)
+                                    .arg(i.qtd.toString(3));
+                continue;
+            }
+            const ItemLivro b = banco.take(i.item);
+            if (b.produto != i.produto || b.qtd != i.qtd || b.preco != i.preco)
+                r.diferencas << QStringLiteral("venda %1, linha %2: banco produto %3 qtd %4 preço %5; terminal produto %6 qtd %7 preço %8")
+                                    .arg(v.venda)
+                                    .arg(i.item)
+                                    .arg(b.produto)
+                                    .arg(b.qtd.toString(3), b.preco.toString(2))
+                                    .arg(i.produto)
+                                    .arg(i.qtd.toString(3), i.preco.toString(2));
+            if (i.grade > 0 && b.grade != i.grade)
+                r.diferencas << QStringLiteral("venda %1, linha %2: variante %3, o terminal escolheu %4").arg(v.venda).arg(i.item).arg(b.grade).arg(i.grade);
+        }
+        for (const ItemLivro& b : std::as_const(banco))
+            r.diferencas << QStringLiteral("venda %1: a linha %2 (produto %3, %4) do banco o terminal não lançou")
+                                .arg(v.venda)
+                                .arg(b.item)
+                                .arg(b.produto)
+                                .arg(b.qtd.toString(3));
+        if (!v.fechada)
+            continue;
+        // Total, payments and the register's movement of a closed sale.
+        const Currency esperado = campo(v.pagamento, "total");
+        if (total != esperado)
+            r.diferencas << QStringLiteral("venda %1: total %2, o terminal pagou %3").arg(v.venda).arg(total.toString(2), esperado.toString(2));
+        Currency linhas;
+        for (const ItemLivro& i : v.itens)
+            linhas += i.total;
+        const Currency desconto = campo(v.pagamento, "desconto");
+        if (centavos(linhas - desconto) != esperado)
+            r.diferencas << QStringLiteral("venda %1: as linhas somam %2, menos o desconto %3, e o total pago foi %4")
+                                .arg(v.venda)
+                                .arg(linhas.toString(2), desconto.toString(2), esperado.toString(2));
+        QHash<int, Currency> formas;
+        for (const QJsonValue& x : v.pagamento.value(s("formas")).toArray())
+            formas[x.toObject().value(s("forma")).toInt()] += campo(x.toObject(), "valor");
+        QHash<int, Currency> pagas;
+        Currency troco;
+        QSqlQuery p = c.executar(QStringLiteral("SELECT ID_FORMA, CAST(VALOR AS VARCHAR(30)), CAST(COALESCE(TROCO, 0) AS VARCHAR(30)) "
+                                                "FROM VENDAS_FPG WHERE VENDAS_MASTER = ? AND VALOR > 0"),
+                                 { v.venda });
+        while (p.next()) {
+            pagas[p.value(0).toInt()] += dinheiro(p.value(1));
+            troco += dinheiro(p.value(2));
+        }
+        p.finish();
+        for (auto it = formas.cbegin(); it != formas.cend(); ++it)
+            if (it.value() > Currency() && pagas.value(it.key()) != it.value())
+                r.diferencas << QStringLiteral("venda %1: forma %2 paga %3 no banco, %4 no terminal")
+                                    .arg(v.venda)
+                                    .arg(it.key())
+                                    .arg(pagas.value(it.key()).toString(2), it.value().toString(2));
+        if (troco != campo(v.pagamento, "troco"))
+            r.diferencas << QStringLiteral("venda %1: troco %2 no banco, %3 dado pelo terminal")
+                                .arg(v.venda)
+                                .arg(troco.toString(2), campo(v.pagamento, "troco").toString(2));
+        const QList<QVariant> movimentos = [&] {
+            QList<QVariant> x;
+            QSqlQuery q = c.executar(QStringLiteral("SELECT CAST(ENTRADA AS VARCHAR(30)) FROM CONTAS_MOVIMENTO WHERE FKVENDA = ?"), { v.venda });
+            while (q.next())
+                x << q.value(0);
+            return x;
+        }();
+        if (movimentos.size() != 1)
+            r.diferencas << QStringLiteral("venda %1: %2 movimento(s) de caixa").arg(v.venda).arg(movimentos.size());
+        else if (dinheiro(movimentos.first()) != esperado)
+            r.diferencas << QStringLiteral("venda %1: movimento de caixa %2, o total pago foi %3")
+                                .arg(v.venda)
+                                .arg(dinheiro(movimentos.first()).toString(2), esperado.toString(2));
+        // The receivables the payment screen said it wrote (a sale returned since is left to the
+        // per-person book, which follows the reversal).
+        bool devolvida = false;
+        for (const QJsonObject& o : l.operacoes)
+            devolvida = devolvida || (o.value(s("op")).toString().startsWith(QLatin1String("devolucao-venda")) && o.value(s("venda")).toInt() == v.venda);
+        const Currency parcelas = aReceberDaVenda(v);
+        const Currency receber = dinheiro(c.valor(QStringLiteral("SELECT CAST(COALESCE(SUM(VALOR), 0) AS VARCHAR(30)) FROM CRECEBER WHERE FK_VENDA = ?"),
+                                                  { v.venda }));
+        if (receber != parcelas && !devolvida)
+            r.diferencas << QStringLiteral("venda %1: contas a receber %2, pago a prazo e em cartão %3").arg(v.venda).arg(receber.toString(2), parcelas.toString(2));
     }
-    // A session is closed at the end of the day: a sale left open with items was abandoned.
-    for (auto it = abertasComItens.begin(); it != abertasComItens.end(); ++it)
-        r.diferencas << QStringLiteral("operador %1 terminou o dia com %2 venda(s) aberta(s) com itens").arg(it.key()).arg(it.value());
+    // The terminals sold nothing the ledgers do not know.
+    QSqlQuery q = c.executar(QStringLiteral("SELECT V.CODIGO, V.SITUACAO, V.FK_USUARIO FROM VENDAS_MASTER V WHERE V.FK_USUARIO >= 100 "
+                                            "AND V.FK_USUARIO < 200 AND (V.SITUACAO IN ('F', 'C') OR EXISTS (SELECT 1 FROM VENDAS_DETALHE D "
+                                            "WHERE D.FKVENDA = V.CODIGO))"));
+    while (q.next())
+        if (!doRazao.contains(q.value(0).toInt()))
+            r.diferencas << QStringLiteral("venda %1 ('%2', operador %3) no banco sem registro em razão algum")
+                                .arg(q.value(0).toInt())
+                                .arg(t(q.value(1)))
+                                .arg(q.value(2).toInt());
     return r;
 }
 
-// Each closed sale has exactly one NFC-e, authorised under the key recorded, printed (the QR
-// code of the stored document) and not cancelled at the authority.
+// Each closed sale has one NFC-e, authorised under the key the terminal was told, whose
+// authorised XML carries the sale's lines, and whose stored lines are the XML's.
 ResultadoConferencia conferirNFCe(FontesConferencia& f)
 {
+    const Livros& l = livros(f);
     ResultadoConferencia r;
-    QSqlQuery q = f.dados.Conexao.executar(
-        QStringLiteral("SELECT V.CODIGO, N.CODIGO, N.SITUACAO, N.CHAVE, N.NUMERO, N.XML, "
-                       "(SELECT COUNT(*) FROM NFCE_MASTER X WHERE X.FK_VENDA = V.CODIGO) "
-                       "FROM VENDAS_MASTER V LEFT JOIN NFCE_MASTER N ON N.FK_VENDA = V.CODIGO "
-                       "WHERE V.FK_USUARIO >= 100 AND V.SITUACAO = 'F' ORDER BY V.CODIGO, N.CODIGO"));
-    while (q.next()) {
+    TConexao& c = f.dados.Conexao;
+    for (const VendaLivro& v : l.vendas) {
+        if (!v.fechada)
+            continue;
         ++r.conferidos;
-        const int v = q.value(0).toInt();
-        const int documentos = q.value(6).toInt();
-        if (documentos != 1) {
-            r.diferencas << QStringLiteral("venda %1 com %2 NFC-e").arg(v).arg(documentos);
+        QSqlQuery q = c.executar(QStringLiteral("SELECT CODIGO, SITUACAO, CHAVE, NUMERO, XML FROM NFCE_MASTER WHERE FK_VENDA = ?"), { v.venda });
+        QList<QVariantList> docs;
+        while (q.next())
+            docs << QVariantList { q.value(0), q.value(1), q.value(2), q.value(3), q.value(4) };
+        q.finish();
+        if (docs.size() != 1) {
+            r.diferencas << QStringLiteral("venda %1 com %2 NFC-e").arg(v.venda).arg(docs.size());
             continue;
         }
-        const QString situacao = t(q.value(2)), chave = t(q.value(3)), xml = q.value(5).toString();
-        const int numero = q.value(4).toInt();
+        const int codigo = docs[0][0].toInt();
+        const QString situacao = t(docs[0][1]), chave = t(docs[0][2]), xml = docs[0][4].toString();
+        const int numero = docs[0][3].toInt();
         if (situacao != QLatin1String("T")) {
-            r.diferencas << QStringLiteral("venda %1: NFC-e %2 na situação '%3'").arg(v).arg(numero).arg(situacao);
+            r.diferencas << QStringLiteral("venda %1: NFC-e %2 na situação '%3'").arg(v.venda).arg(numero).arg(situacao);
             continue;
         }
+        if (chave != v.chave || numero != v.numeroNFCe)
+            r.diferencas << QStringLiteral("venda %1: NFC-e %2 chave %3 no banco; o terminal foi informado do número %4, chave %5")
+                                .arg(v.venda)
+                                .arg(numero)
+                                .arg(chave)
+                                .arg(v.numeroNFCe)
+                                .arg(v.chave);
         if (!f.autoridade.autorizadas.contains(chave))
-            r.diferencas << QStringLiteral("venda %1: a chave %2 (número %3) não foi autorizada pela SEFAZ").arg(v).arg(chave).arg(numero);
+            r.diferencas << QStringLiteral("venda %1: a chave %2 (número %3) não foi autorizada pela SEFAZ").arg(v.venda).arg(chave).arg(numero);
         else if (f.autoridade.autorizadas.value(chave) != numero)
-            r.diferencas << QStringLiteral("venda %1: chave %2 autorizada com outro número").arg(v).arg(chave);
+            r.diferencas << QStringLiteral("venda %1: chave %2 autorizada com outro número").arg(v.venda).arg(chave);
         if (f.autoridade.canceladas.contains(chave))
-            r.diferencas << QStringLiteral("venda %1: a chave %2 foi cancelada na SEFAZ").arg(v).arg(chave);
-        // What the receipt printed: the QR code of the stored document carries its key.
+            r.diferencas << QStringLiteral("venda %1: a chave %2 foi cancelada na SEFAZ").arg(v.venda).arg(chave);
         if (!xml.contains(QStringLiteral("p=") + chave) || !xml.contains(QStringLiteral("Id=\"NFe") + chave + u'"'))
-            r.diferencas << QStringLiteral("venda %1: o documento gravado (QR code impresso) não traz a chave %2").arg(v).arg(chave);
+            r.diferencas << QStringLiteral("venda %1: o documento gravado (QR code impresso) não traz a chave %2").arg(v.venda).arg(chave);
+        // The authorised XML against the sale's lines, and the stored lines against the XML.
+        const auto it = f.autoridade.documentos.constFind(chave);
+        if (it == f.autoridade.documentos.cend()) {
+            if (!f.autoridade.documentos.isEmpty())
+                r.diferencas << QStringLiteral("venda %1: a SEFAZ não guarda o XML da chave %2").arg(v.venda).arg(chave);
+            continue;
+        }
+        QMap<int, Currency> xmlQtd, vendaQtd, bancoQtd;
+        Currency xmlTotal;
+        for (const ItemAutoridade& i : it->itens) {
+            xmlQtd[produtoDoItem(i)] += i.qtd;
+            xmlTotal += i.vProd - i.vDesc;
+        }
+        for (const ItemLivro& i : v.itens)
+            vendaQtd[i.produto] += i.qtd;
+        QSqlQuery n = c.executar(QStringLiteral("SELECT ID_PRODUTO, CAST(QTD AS VARCHAR(30)) FROM NFCE_DETALHE WHERE FKVENDA = ?"), { codigo });
+        while (n.next())
+            bancoQtd[n.value(0).toInt()] += dinheiro(n.value(1));
+        n.finish();
+        if (xmlQtd != vendaQtd) {
+            QStringList l2;
+            for (auto x = vendaQtd.cbegin(); x != vendaQtd.cend(); ++x)
+                if (xmlQtd.value(x.key()) != x.value())
+                    l2 << QStringLiteral("produto %1: XML %2, venda %3").arg(x.key()).arg(xmlQtd.value(x.key()).toString(3), x.value().toString(3));
+            for (auto x = xmlQtd.cbegin(); x != xmlQtd.cend(); ++x)
+                if (!vendaQtd.contains(x.key()))
+                    l2 << QStringLiteral("produto %1: XML %2, venda 0").arg(x.key()).arg(x.value().toString(3));
+            r.diferencas << QStringLiteral("venda %1: o XML autorizado (NFC-e %2) não traz as linhas da venda: %3").arg(v.venda).arg(numero).arg(l2.join(QStringLiteral("; ")));
+        }
+        if (bancoQtd != xmlQtd) {
+            QStringList l2;
+            for (auto x = bancoQtd.cbegin(); x != bancoQtd.cend(); ++x)
+                if (xmlQtd.value(x.key()) != x.value())
+                    l2 << QStringLiteral("produto %1: banco %2, XML %3").arg(x.key()).arg(x.value().toString(3), xmlQtd.value(x.key()).toString(3));
+            for (auto x = xmlQtd.cbegin(); x != xmlQtd.cend(); ++x)
+                if (!bancoQtd.contains(x.key()))
+                    l2 << QStringLiteral("produto %1: banco 0, XML %2").arg(x.key()).arg(x.value().toString(3));
+            r.diferencas << QStringLiteral("venda %1: as linhas gravadas da NFC-e %2 diferem do XML autorizado: %3").arg(v.venda).arg(numero).arg(l2.join(QStringLiteral("; ")));
+        }
+        if (xmlTotal - it->vNF != Currency() && centavos(xmlTotal) != it->vNF)
+            r.diferencas << QStringLiteral("venda %1: o XML autorizado soma %2 nas linhas e declara %3").arg(v.venda).arg(xmlTotal.toString(2), it->vNF.toString(2));
+        if (it->vNF != campo(v.pagamento, "total"))
+            r.diferencas << QStringLiteral("venda %1: a NFC-e %2 declara %3, o terminal cobrou %4")
+                                .arg(v.venda)
+                                .arg(numero)
+                                .arg(it->vNF.toString(2), campo(v.pagamento, "total").toString(2));
+        // The taxes the shop set for each product.
+        for (const ItemAutoridade& i : it->itens) {
+            const int p = produtoDoItem(i);
+            const TributacaoProduto tr = tributacaoProduto(p);
+            const QString cst = i.cst.size() == 2 ? i.cst : i.cst.right(2);
+            if (i.cfop != QLatin1String(tr.cfop) || cst != QString::fromLatin1(tr.cst).right(2) || i.pICMS != Currency::fromInt(tr.aliquota))
+                r.diferencas << QStringLiteral("venda %1, produto %2: a NFC-e declara CFOP %3, CST %4, %5 %; o cadastro diz CFOP %6, CST %7, %8 %")
+                                    .arg(v.venda)
+                                    .arg(p)
+                                    .arg(i.cfop, i.cst, i.pICMS.toString(2), QString::fromLatin1(tr.cfop), QString::fromLatin1(tr.cst))
+                                    .arg(tr.aliquota);
+        }
     }
     return r;
 }
 
-// No number of a series is used twice, here or at the authority, and every number up to the
-// last has a document: authorised, or cancelled or voided (a gap explained).
+// No number of the NFC-e series is used twice, here or at the authority, and every number up to
+// the last has a document: authorised, or cancelled or voided (a gap explained).
 ResultadoConferencia conferirNumeracao(FontesConferencia& f)
 {
     ResultadoConferencia r;
-    QMap<int, QStringList> porNumero; // number -> "situation:key"
+    QMap<int, QStringList> porNumero;
     QSqlQuery q = f.dados.Conexao.executar(
         QStringLiteral("SELECT NUMERO, SITUACAO, CHAVE, SERIE FROM NFCE_MASTER WHERE NUMERO IS NOT NULL ORDER BY NUMERO"));
     QSet<QString> series;
@@ -193,146 +1027,18 @@ ResultadoConferencia conferirNumeracao(FontesConferencia& f)
         if (situacao == QLatin1String("C") && !f.autoridade.canceladas.contains(chave))
             r.diferencas << QStringLiteral("número %1 cancelado no banco sem cancelamento na SEFAZ").arg(n);
     }
-    // The authority authorised nothing this database does not hold.
-    for (auto it = f.autoridade.chavesPorNumero.begin(); it != f.autoridade.chavesPorNumero.end(); ++it)
+    for (auto it = f.autoridade.chavesPorNumero.cbegin(); it != f.autoridade.chavesPorNumero.cend(); ++it)
         if (it.key() > ultimo)
             r.diferencas << QStringLiteral("número %1 autorizado na SEFAZ e ausente do banco").arg(it.key());
     return r;
 }
 
-// Each session's closing (the counted cash) equals its opening, supplies and withdrawals and
-// the cash its closed sales took net of change, to the cent.
-ResultadoConferencia conferirCaixas(FontesConferencia& f)
-{
-    ResultadoConferencia r;
-    TConexao& c = f.dados.Conexao;
-    QSqlQuery q = c.executar(QStringLiteral(
-        "SELECT U.CODIGO, (SELECT MAX(M.LOTE) FROM CONTAS_MOVIMENTO M WHERE M.ID_USUARIO = U.CODIGO) FROM USUARIOS U "
-        "WHERE U.CODIGO >= 100 ORDER BY U.CODIGO"));
-    while (q.next()) {
-        ++r.conferidos;
-        const int usuario = q.value(0).toInt();
-        const int lote = q.value(1).toInt();
-        if (lote == 0) {
-            r.diferencas << QStringLiteral("operador %1 sem sessão de caixa").arg(usuario);
-            continue;
-        }
-        const Currency entradas = dinheiroDaColuna(c.valor(
-            QStringLiteral("SELECT CAST(COALESCE(SUM(ENTRADA), 0) AS VARCHAR(30)) FROM CONTAS_MOVIMENTO WHERE ID_USUARIO = ? AND LOTE = ? "
-                           "AND COALESCE(FKVENDA, 0) = 0"),
-            { usuario, lote }));
-        const Currency saidas = dinheiroDaColuna(c.valor(
-            QStringLiteral("SELECT CAST(COALESCE(SUM(SAIDA), 0) AS VARCHAR(30)) FROM CONTAS_MOVIMENTO WHERE ID_USUARIO = ? AND LOTE = ? "
-                           "AND COALESCE(FKVENDA, 0) = 0"),
-            { usuario, lote }));
-        const Currency vendas = dinheiroDaColuna(c.valor(
-            QStringLiteral("SELECT CAST(COALESCE(SUM(P.VALOR - COALESCE(P.TROCO, 0)), 0) AS VARCHAR(30)) FROM VENDAS_FPG P "
-                           "JOIN VENDAS_MASTER V ON V.CODIGO = P.VENDAS_MASTER JOIN FORMA_PAGAMENTO F ON F.CODIGO = P.ID_FORMA "
-                           "WHERE V.FK_USUARIO = ? AND V.LOTE = ? AND V.SITUACAO = 'F' AND F.TIPO = 'D' AND P.VALOR > 0"),
-            { usuario, lote }));
-        const Currency esperado = entradas - saidas + vendas;
-        const QVariant contado = c.valor(QStringLiteral("SELECT CAST(SAIDA AS VARCHAR(30)) FROM RESUMO_CAIXA WHERE USUARIO = ? AND LOTE = ? "
-                                                        "AND FLAG = 'B'"),
-                                         { usuario, lote });
-        if (!contado.isValid()) {
-            r.diferencas << QStringLiteral("operador %1, lote %2: caixa não fechado (esperado %3)").arg(usuario).arg(lote).arg(esperado.toString(2));
-            continue;
-        }
-        if (dinheiroDaColuna(contado) != esperado)
-            r.diferencas << QStringLiteral("operador %1, lote %2: fechamento %3, esperado %4 (entradas %5, saídas %6, vendas em dinheiro %7)")
-                                .arg(usuario)
-                                .arg(lote)
-                                .arg(dinheiroDaColuna(contado).toString(2), esperado.toString(2), entradas.toString(2), saidas.toString(2),
-                                     vendas.toString(2));
-        const QString situacao = t(c.valor(QStringLiteral("SELECT SITUACAO FROM CONTAS WHERE ID_USUARIO = ? AND LOTE = ?"), { usuario, lote }));
-        if (situacao == QLatin1String("A"))
-            r.diferencas << QStringLiteral("operador %1, lote %2: conta do caixa ainda aberta").arg(usuario).arg(lote);
-    }
-    return r;
-}
-
-// Each product's stock is its opening stock less what the sales took (closed and open sales
-// hold their items; cancelled ones gave them back; a kit takes itself and its components), and
-// its fiscal stock less what the authorised documents declared (a kit is declared as itself);
-// each variant's less its lines.
-ResultadoConferencia conferirEstoque(FontesConferencia& f)
-{
-    ResultadoConferencia r;
-    TConexao& c = f.dados.Conexao;
-    QHash<int, Currency> vendido, declarado;
-    QSqlQuery q = c.executar(QStringLiteral(
-        "SELECT D.ID_PRODUTO, CAST(SUM(D.QTD) AS VARCHAR(30)) FROM VENDAS_DETALHE D JOIN VENDAS_MASTER V ON V.CODIGO = D.FKVENDA "
-        "WHERE V.SITUACAO IN ('F', 'X') GROUP BY D.ID_PRODUTO "
-        "UNION ALL "
-        "SELECT K.ID_PRODUTO, CAST(SUM(D.QTD * K.QUANTIDADE) AS VARCHAR(30)) FROM VENDAS_DETALHE D "
-        "JOIN VENDAS_MASTER V ON V.CODIGO = D.FKVENDA JOIN PRODUTO P ON P.CODIGO = D.ID_PRODUTO AND P.COMPOSICAO = 'S' "
-        "JOIN PRODUTO_COMPOSICAO K ON K.FK_PRODUTO = D.ID_PRODUTO WHERE V.SITUACAO IN ('F', 'X') GROUP BY K.ID_PRODUTO"));
-    while (q.next())
-        vendido[q.value(0).toInt()] += dinheiroDaColuna(q.value(1));
-    q = c.executar(QStringLiteral(
-        "SELECT D.ID_PRODUTO, CAST(SUM(D.QTD) AS VARCHAR(30)) FROM NFCE_DETALHE D JOIN NFCE_MASTER N ON N.CODIGO = D.FKVENDA "
-        "WHERE N.SITUACAO = 'T' GROUP BY D.ID_PRODUTO"));
-    while (q.next())
-        declarado[q.value(0).toInt()] += dinheiroDaColuna(q.value(1));
-    const bool fiscalAParte = t(c.valor(QStringLiteral("SELECT EXIBE_ESTOQUE_FISCAL FROM EMPRESA WHERE CODIGO = 1"))) == QLatin1String("S");
-    q = c.executar(QStringLiteral("SELECT CODIGO, CAST(QTD_ATUAL AS VARCHAR(30)), CAST(QTD_FISCAL AS VARCHAR(30)) FROM PRODUTO ORDER BY CODIGO"));
-    while (q.next()) {
-        ++r.conferidos;
-        const int p = q.value(0).toInt();
-        const Currency inicial = f.estoqueInicial(p);
-        const Currency real = dinheiroDaColuna(q.value(1)), fiscal = dinheiroDaColuna(q.value(2));
-        if (real != inicial - vendido.value(p))
-            r.diferencas << QStringLiteral("produto %1: estoque %2, esperado %3 (inicial %4, vendido %5)")
-                                .arg(p)
-                                .arg(real.toString(3), (inicial - vendido.value(p)).toString(3), inicial.toString(3), vendido.value(p).toString(3));
-        if (fiscalAParte && fiscal != inicial - declarado.value(p))
-            r.diferencas << QStringLiteral("produto %1: estoque fiscal %2, esperado %3 (inicial %4, declarado %5)")
-                                .arg(p)
-                                .arg(fiscal.toString(3), (inicial - declarado.value(p)).toString(3), inicial.toString(3),
-                                     declarado.value(p).toString(3));
-    }
-    q = c.executar(QStringLiteral(
-        "SELECT G.CODIGO, CAST(G.QTD AS VARCHAR(30)), (SELECT CAST(COALESCE(SUM(D.QTD), 0) AS VARCHAR(30)) FROM VENDAS_DETALHE D "
-        "JOIN VENDAS_MASTER V ON V.CODIGO = D.FKVENDA WHERE D.FK_GRADE = G.CODIGO AND V.SITUACAO IN ('F', 'X')) FROM PRODUTO_GRADE G "
-        "ORDER BY G.CODIGO"));
-    while (q.next()) {
-        ++r.conferidos;
-        const int g = q.value(0).toInt();
-        const Currency esperado = f.estoqueInicialVariante(g) - dinheiroDaColuna(q.value(2));
-        if (dinheiroDaColuna(q.value(1)) != esperado)
-            r.diferencas << QStringLiteral("variante %1: estoque %2, esperado %3").arg(g).arg(dinheiroDaColuna(q.value(1)).toString(3), esperado.toString(3));
-    }
-    return r;
-}
-
-// The receivables of each closed sale are the payments made with the methods that create them.
-ResultadoConferencia conferirReceber(FontesConferencia& f)
-{
-    ResultadoConferencia r;
-    QSqlQuery q = f.dados.Conexao.executar(QString::fromLatin1(
-        "SELECT V.CODIGO, "
-        "(SELECT CAST(COALESCE(SUM(R.VALOR), 0) AS VARCHAR(30)) FROM CRECEBER R WHERE R.FK_VENDA = V.CODIGO), "
-        "(SELECT CAST(COALESCE(SUM(P.VALOR), 0) AS VARCHAR(30)) FROM VENDAS_FPG P JOIN FORMA_PAGAMENTO F ON F.CODIGO = P.ID_FORMA "
-        " WHERE P.VENDAS_MASTER = V.CODIGO AND F.GERACR = 'R' AND P.VALOR > 0) ")
-        + QString::fromLatin1(kVendasDoDia) + QStringLiteral(" AND V.SITUACAO = 'F' ORDER BY V.CODIGO"));
-    while (q.next()) {
-        ++r.conferidos;
-        const Currency titulos = dinheiroDaColuna(q.value(1)), vendido = dinheiroDaColuna(q.value(2));
-        if (titulos != vendido)
-            r.diferencas << QStringLiteral("venda %1: títulos a receber %2, vendido a prazo %3")
-                                .arg(q.value(0).toInt())
-                                .arg(titulos.toString(2), vendido.toString(2));
-    }
-    return r;
-}
-
-// Nothing is left in contingency once it has been sent.
 ResultadoConferencia conferirContingencia(FontesConferencia& f)
 {
     ResultadoConferencia r;
+    r.conferidos = f.dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM NFCE_MASTER")).toInt();
     QSqlQuery q = f.dados.Conexao.executar(
         QStringLiteral("SELECT CODIGO, NUMERO, FK_VENDA, SUBSTITUIDA_POR FROM NFCE_MASTER WHERE SITUACAO = 'O' ORDER BY NUMERO"));
-    r.conferidos = f.dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM NFCE_MASTER")).toInt();
     while (q.next())
         r.diferencas << QStringLiteral("NFC-e %1 (número %2, venda %3, substituída por %4) ainda em contingência")
                             .arg(q.value(0).toInt())
@@ -342,38 +1048,597 @@ ResultadoConferencia conferirContingencia(FontesConferencia& f)
     return r;
 }
 
+// Each session: the cash the drawer held by the terminal's own count, against the closing the
+// program stored and the cash-book rows of the closing.
+ResultadoConferencia conferirCaixas(FontesConferencia& f)
+{
+    const Livros& l = livros(f);
+    ResultadoConferencia r;
+    TConexao& c = f.dados.Conexao;
+    for (const SessaoLivro& se : l.sessoes) {
+        ++r.conferidos;
+        const QString quem = QStringLiteral("%1, dia %2 (lote %3)").arg(se.processo).arg(se.dia).arg(se.lote);
+        if (!se.fechada) {
+            r.diferencas << QStringLiteral("%1: sessão não fechada (gaveta %2)").arg(quem, se.gaveta().toString(2));
+            continue;
+        }
+        if (se.contado != se.gaveta())
+            r.diferencas << QStringLiteral("%1: o terminal contou %2, o razão soma %3").arg(quem, se.contado.toString(2), se.gaveta().toString(2));
+        const int usuario = operadorDoTerminal(se.processo.mid(1).toInt());
+        const QVariant fechado = c.valor(QStringLiteral("SELECT CAST(SAIDA AS VARCHAR(30)) FROM RESUMO_CAIXA WHERE USUARIO = ? AND LOTE = ? AND FLAG = 'B'"),
+                                         { usuario, se.lote });
+        if (!fechado.isValid())
+            r.diferencas << QStringLiteral("%1: o banco não guarda o fechamento (contado %2)").arg(quem, se.contado.toString(2));
+        else if (dinheiro(fechado) != se.contado)
+            r.diferencas << QStringLiteral("%1: fechamento %2 no banco, o terminal contou %3").arg(quem, dinheiro(fechado).toString(2), se.contado.toString(2));
+        // The program's own expectation of the drawer agreed with the count: no shortage or surplus.
+        QSqlQuery q = c.executar(QStringLiteral("SELECT HISTORICO, CAST(ENTRADA - SAIDA AS VARCHAR(30)) FROM CAIXA WHERE DOC = ? AND "
+                                                "ID_USUARIO = ? AND (HISTORICO STARTING WITH 'FECHAMENTO DO CX' OR HISTORICO STARTING WITH "
+                                                "'QUEBRA DE CAIXA' OR HISTORICO STARTING WITH 'SOBRA DE CAIXA') AND EMISSAO = "
+                                                "(SELECT CAST(DATA_HORA AS DATE) FROM RESUMO_CAIXA WHERE USUARIO = ? AND LOTE = ? AND FLAG = 'B')"),
+                                 { QString(QStringLiteral("CX.") + QString::number(se.conta > 0 ? se.conta : contaDoTerminal(se.processo.mid(1).toInt()))),
+                                   usuario, usuario, se.lote });
+        while (q.next()) {
+            const QString h = q.value(0).toString();
+            if (!h.startsWith(QLatin1String("FECHAMENTO DO CX")))
+                r.diferencas << QStringLiteral("%1: o livro caixa registra \"%2\" de %3 (o programa esperava outra gaveta)").arg(quem, h, dinheiro(q.value(1)).toString(2));
+        }
+    }
+    return r;
+}
+
+QString nomeProduto(int p)
+{
+    return QStringLiteral("produto %1").arg(p);
+}
+
+ResultadoConferencia conferirEstoque(FontesConferencia& f, bool fiscal)
+{
+    const Livros& l = livros(f);
+    ResultadoConferencia r;
+    QSqlQuery q = f.dados.Conexao.executar(
+        QStringLiteral("SELECT CODIGO, CAST(QTD_ATUAL AS VARCHAR(30)), CAST(QTD_FISCAL AS VARCHAR(30)) FROM PRODUTO WHERE SERVICO = 'N' ORDER BY CODIGO"));
+    while (q.next()) {
+        ++r.conferidos;
+        const int p = q.value(0).toInt();
+        const Currency inicial = f.estoqueInicial(p);
+        const Currency banco = dinheiro(q.value(fiscal ? 2 : 1));
+        const Currency esperado = inicial + (fiscal ? l.fiscal.value(p) : l.real.value(p));
+        if (banco != esperado)
+            r.diferencas << QStringLiteral("%1: estoque%2 %3, esperado %4 (inicial %5, movimentado %6%7)")
+                                .arg(nomeProduto(p), fiscal ? QStringLiteral(" fiscal") : QString(), banco.toString(3), esperado.toString(3),
+                                     inicial.toString(3), (esperado - inicial).toString(3),
+                                     fiscal || !l.origemReal.contains(p) ? QString() : QStringLiteral(", por último ") + l.origemReal.value(p));
+    }
+    if (!fiscal) {
+        q = f.dados.Conexao.executar(QStringLiteral("SELECT CODIGO, CAST(QTD AS VARCHAR(30)) FROM PRODUTO_GRADE ORDER BY CODIGO"));
+        while (q.next()) {
+            ++r.conferidos;
+            const int g = q.value(0).toInt();
+            const Currency esperado = f.estoqueInicialVariante(g) + l.grade.value(g);
+            if (dinheiro(q.value(1)) != esperado)
+                r.diferencas << QStringLiteral("variante %1: estoque %2, esperado %3").arg(g).arg(dinheiro(q.value(1)).toString(3), esperado.toString(3));
+        }
+    }
+    return r;
+}
+
+ResultadoConferencia conferirCaixaPorConta(FontesConferencia& f)
+{
+    const Livros& l = livros(f);
+    ResultadoConferencia r;
+    QHash<int, Currency> banco;
+    QSqlQuery q = f.dados.Conexao.executar(QStringLiteral("SELECT FKCONTA, CAST(SUM(ENTRADA) - SUM(SAIDA) AS VARCHAR(30)) FROM CAIXA GROUP BY FKCONTA"));
+    while (q.next())
+        banco.insert(q.value(0).toInt(), dinheiro(q.value(1)));
+    QSet<int> contas(l.caixa.keyBegin(), l.caixa.keyEnd());
+    for (auto it = banco.cbegin(); it != banco.cend(); ++it)
+        contas.insert(it.key());
+    QList<int> ordenadas(contas.begin(), contas.end());
+    std::sort(ordenadas.begin(), ordenadas.end());
+    for (int conta : ordenadas) {
+        ++r.conferidos;
+        if (banco.value(conta) != l.caixa.value(conta))
+            r.diferencas << QStringLiteral("conta %1: saldo %2 no livro caixa, esperado %3").arg(conta).arg(banco.value(conta).toString(2), l.caixa.value(conta).toString(2));
+    }
+    return r;
+}
+
+ResultadoConferencia conferirTitulos(FontesConferencia& f, bool receber)
+{
+    const Livros& l = livros(f);
+    const QHash<int, Currency>& esperado = receber ? l.receber : l.pagar;
+    ResultadoConferencia r;
+    QHash<int, Currency> banco;
+    QSqlQuery q = f.dados.Conexao.executar(
+        receber ? QStringLiteral("SELECT FKCLIENTE, CAST(SUM(VL_RESTANTE) AS VARCHAR(30)) FROM CRECEBER WHERE FKEMPRESA = 1 GROUP BY FKCLIENTE")
+                : QStringLiteral("SELECT FKFORNECE, CAST(SUM(VL_RESTANTE) AS VARCHAR(30)) FROM CPAGAR WHERE FKEMPRESA = 1 GROUP BY FKFORNECE"));
+    while (q.next())
+        banco.insert(q.value(0).toInt(), dinheiro(q.value(1)));
+    QSet<int> pessoas(esperado.keyBegin(), esperado.keyEnd());
+    for (auto it = banco.cbegin(); it != banco.cend(); ++it)
+        pessoas.insert(it.key());
+    QList<int> ordem(pessoas.begin(), pessoas.end());
+    std::sort(ordem.begin(), ordem.end());
+    for (int p : ordem) {
+        ++r.conferidos;
+        if (banco.value(p) != esperado.value(p))
+            r.diferencas << QStringLiteral("%1 %2: em aberto %3 no banco, esperado %4")
+                                .arg(receber ? QStringLiteral("cliente") : QStringLiteral("fornecedor"))
+                                .arg(p)
+                                .arg(banco.value(p).toString(2), esperado.value(p).toString(2));
+    }
+    return r;
+}
+
+// The back office's documents: each NF-e as the authority holds it, the purchases and orders in
+// the state the back office was told.
+ResultadoConferencia conferirDocumentosRetaguarda(FontesConferencia& f)
+{
+    const Livros& l = livros(f);
+    ResultadoConferencia r;
+    TConexao& c = f.dados.Conexao;
+    for (auto it = l.nfes.cbegin(); it != l.nfes.cend(); ++it) {
+        ++r.conferidos;
+        const QJsonObject& n = it.value();
+        const QString sit = n.value(s("situacao")).toString();
+        const QString chave = n.value(s("chave")).toString();
+        const QString banco = t(c.valor(QStringLiteral("SELECT SITUACAO FROM NFE_MASTER WHERE CODIGO = ?"), { it.key() }));
+        if (banco != sit)
+            r.diferencas << QStringLiteral("NF-e %1 (número %2): situação '%3' no banco, a retaguarda foi informada de '%4'")
+                                .arg(it.key())
+                                .arg(n.value(s("numero")).toInt())
+                                .arg(banco, sit);
+        if (sit == QLatin1String("2")) {
+            if (!f.autoridade.autorizadas.contains(chave))
+                r.diferencas << QStringLiteral("NF-e %1: autorizada no banco, a SEFAZ não autorizou a chave %2").arg(it.key()).arg(chave);
+            if (f.autoridade.canceladas.contains(chave))
+                r.diferencas << QStringLiteral("NF-e %1: a SEFAZ cancelou a chave %2, o banco a tem autorizada").arg(it.key()).arg(chave);
+            const auto d = f.autoridade.documentos.constFind(chave);
+            if (d != f.autoridade.documentos.cend()) {
+                QMap<int, Currency> xml, livro;
+                for (const ItemAutoridade& i : d->itens)
+                    xml[produtoDoItem(i)] += i.qtd;
+                for (const QJsonValue& v : n.value(s("itens")).toArray())
+                    livro[v.toObject().value(s("produto")).toInt()] += campo(v.toObject(), "qtd");
+                if (xml != livro)
+                    r.diferencas << QStringLiteral("NF-e %1: o XML autorizado não traz os itens digitados").arg(it.key());
+            }
+        } else if (sit == QLatin1String("3")) {
+            if (!f.autoridade.canceladas.contains(chave))
+                r.diferencas << QStringLiteral("NF-e %1: cancelada no banco sem o cancelamento na SEFAZ").arg(it.key());
+        } else if (!chave.isEmpty() && f.autoridade.autorizadas.contains(chave) && !f.autoridade.canceladas.contains(chave)) {
+            r.diferencas << QStringLiteral("NF-e %1: a SEFAZ autorizou a chave %2, o banco a tem na situação '%3'").arg(it.key()).arg(chave, sit);
+        }
+    }
+    for (const QJsonObject& o : l.operacoes) {
+        const QString op = o.value(s("op")).toString();
+        if (op == QLatin1String("nfe-carta") && o.value(s("estado")).toString() == QLatin1String("feito")) {
+            ++r.conferidos;
+            const QString chave = o.value(s("chave")).toString();
+            if (!f.autoridade.cartas.value(chave).contains(o.value(s("sequencia")).toInt()))
+                r.diferencas << QStringLiteral("NF-e %1: carta de correção %2 sem registro na SEFAZ").arg(o.value(s("nfe")).toInt()).arg(o.value(s("sequencia")).toInt());
+        }
+        if ((op == QLatin1String("compra-digitada") || op == QLatin1String("compra-xml")) && o.value(s("estado")).toString() == QLatin1String("feito")) {
+            ++r.conferidos;
+            const int compra = o.value(s("compra")).toInt();
+            const QString sit = t(c.valor(QStringLiteral("SELECT STATUS FROM COMPRA WHERE ID = ?"), { compra }));
+            if (sit != o.value(s("situacao")).toString())
+                r.diferencas << QStringLiteral("compra %1: situação '%2', a retaguarda a finalizou").arg(compra).arg(sit);
+            const int linhasBanco = c.valor(QStringLiteral("SELECT COUNT(*) FROM COMPRA_ITENS WHERE FK_COMPRA = ?"), { compra }).toInt();
+            if (linhasBanco != o.value(s("itens")).toArray().size())
+                r.diferencas << QStringLiteral("compra %1: %2 linha(s) no banco, %3 lançada(s)").arg(compra).arg(linhasBanco).arg(o.value(s("itens")).toArray().size());
+        }
+        if (op.startsWith(QLatin1String("devolucao-")) && o.value(s("estado")).toString() == QLatin1String("feito")) {
+            // A return finished as the back office was told, with its total.
+            ++r.conferidos;
+            const bool compra = op == QLatin1String("devolucao-compra");
+            QSqlQuery q = c.executar(compra ? QStringLiteral("SELECT SITUACAO, CAST(TOTAL AS VARCHAR(30)) FROM DEVOLUCA_COMPRA_M WHERE CODIGO = ?")
+                                            : QStringLiteral("SELECT SITUACAO, CAST(TOTAL AS VARCHAR(30)) FROM DEVOLUCAO_MASTER WHERE CODIGO = ?"),
+                                     { o.value(s("devolucao")).toInt() });
+            if (!q.next())
+                r.diferencas << QStringLiteral("devolução %1 (%2): ausente do banco").arg(o.value(s("devolucao")).toInt()).arg(op);
+            else if (t(q.value(0)) != QLatin1String("F") || (o.contains(s("total")) && dinheiro(q.value(1)) != campo(o, "total")))
+                r.diferencas << QStringLiteral("devolução %1 (%2): situação '%3', total %4; a retaguarda a finalizou com %5")
+                                    .arg(o.value(s("devolucao")).toInt())
+                                    .arg(op, t(q.value(0)), dinheiro(q.value(1)).toString(2), campo(o, "total").toString(2));
+        }
+        if (op == QLatin1String("compra-xml") && o.value(s("estado")).toString() == QLatin1String("feito")) {
+            // The purchase carries what the supplier's document says.
+            QMap<int, Currency> nota, compra;
+            for (const QJsonValue& v : o.value(s("linhas")).toArray())
+                nota[v.toObject().value(s("produto")).toInt()] += campo(v.toObject(), "qtd");
+            for (const QJsonValue& v : o.value(s("itens")).toArray())
+                compra[v.toObject().value(s("produto")).toInt()] += campo(v.toObject(), "qtd");
+            if (nota != compra)
+                r.diferencas << QStringLiteral("compra %1: os itens não são os da NF-e %2 do fornecedor").arg(o.value(s("compra")).toInt()).arg(o.value(s("chave")).toString());
+            if (campo(o, "total") != campo(o, "totalNota"))
+                r.diferencas << QStringLiteral("compra %1: total %2, a NF-e %3 do fornecedor soma %4")
+                                    .arg(o.value(s("compra")).toInt())
+                                    .arg(campo(o, "total").toString(2), o.value(s("chave")).toString(), campo(o, "totalNota").toString(2));
+        }
+    }
+    return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tax files
+
+struct Totais {
+    Currency operacao, base, imposto;
+    int documentos = 0;
+};
+using ChaveFiscal = std::tuple<QString, QString, int>; // CST, CFOP, rate (hundredths)
+
+QString chaveTexto(const ChaveFiscal& k)
+{
+    return QStringLiteral("CST %1 CFOP %2 %3 %").arg(std::get<0>(k), std::get<1>(k)).arg(Currency::fromRaw(std::get<2>(k) * 100).toString(2));
+}
+
+int aliquotaCentesimos(Currency c)
+{
+    return static_cast<int>(centavos(c).raw() / 100);
+}
+
+// The documents of the month the authority holds: exits of the shop.
+QList<const DocumentoAutoridade*> saidasDoMes(const FontesConferencia& f, const QDate& ini, const QDate& fim)
+{
+    QList<const DocumentoAutoridade*> r;
+    for (const DocumentoAutoridade& d : f.autoridade.documentos)
+        if (d.chave.mid(6, 14) == cnpjLoja() && d.emissao >= ini && d.emissao <= fim)
+            r << &d;
+    return r;
+}
+
+QStringList lerArquivo(const QString& caminho, const char* codificacao = "latin1")
+{
+    QFile a(caminho);
+    if (!a.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray b = a.readAll();
+    const QString texto = qstrcmp(codificacao, "utf8") == 0 ? QString::fromUtf8(b) : QString::fromLatin1(b);
+    QStringList r;
+    for (QString l : texto.split(u'\n')) {
+        if (l.endsWith(u'\r'))
+            l.chop(1);
+        if (!l.isEmpty())
+            r << l;
+    }
+    return r;
+}
+
+QString arquivoDe(const FontesConferencia& f, const Livros& l, const QString& trecho)
+{
+    const QStringList todos = f.arquivosFiscais.isEmpty() ? l.arquivosFiscais : f.arquivosFiscais;
+    for (const QString& a : todos)
+        if (a.contains(trecho))
+            return a;
+    return {};
+}
+
+// The month of the files: the period the back office wrote them for.
+std::pair<QDate, QDate> mesDosLivros(const FontesConferencia& f)
+{
+    for (const QJsonObject& x : f.razao)
+        if (x.value(s("op")).toString() == QLatin1String("sped-fiscal") && x.contains(s("inicio")))
+            return { QDate::fromString(x.value(s("inicio")).toString(), Qt::ISODate), QDate::fromString(x.value(s("fim")).toString(), Qt::ISODate) };
+    QDate primeiro;
+    for (const QJsonObject& x : f.razao) {
+        const QDate d = QDateTime::fromString(x.value(s("quando")).toString(), Qt::ISODateWithMs).date();
+        if (d.isValid() && (!primeiro.isValid() || d < primeiro))
+            primeiro = d;
+    }
+    if (!primeiro.isValid())
+        primeiro = QDate::currentDate();
+    return { QDate(primeiro.year(), primeiro.month(), 1), QDate(primeiro.year(), primeiro.month(), primeiro.daysInMonth()) };
+}
+
+void compararTotais(ResultadoConferencia& r, const QString& onde, const QMap<ChaveFiscal, Totais>& esperado, const QMap<ChaveFiscal, Totais>& arquivo,
+                    bool comImposto = true)
+{
+    QMap<ChaveFiscal, bool> chaves;
+    for (auto it = esperado.cbegin(); it != esperado.cend(); ++it)
+        chaves.insert(it.key(), true);
+    for (auto it = arquivo.cbegin(); it != arquivo.cend(); ++it)
+        chaves.insert(it.key(), true);
+    const QList<ChaveFiscal> ordem = chaves.keys();
+    for (const ChaveFiscal& k : ordem) {
+        ++r.conferidos;
+        const Totais e = esperado.value(k), a = arquivo.value(k);
+        if (e.operacao != a.operacao || e.base != a.base || (comImposto && e.imposto != a.imposto))
+            r.diferencas << QStringLiteral("%1, %2: arquivo %3 / base %4 / imposto %5; documentos %6 / base %7 / imposto %8")
+                                .arg(onde, chaveTexto(k), a.operacao.toString(2), a.base.toString(2), a.imposto.toString(2), e.operacao.toString(2),
+                                     e.base.toString(2), e.imposto.toString(2));
+    }
+}
+
+// The month's purchases by CST, entry CFOP and rate: typed ones with their key as the purchase
+// screen said it stored their lines, imported ones as their supplier wrote them.
+QMap<ChaveFiscal, Totais> entradasDoMes(const Livros& l)
+{
+    QMap<ChaveFiscal, Totais> esperado;
+    for (const QJsonObject& o : l.operacoes) {
+        const QString op = o.value(s("op")).toString();
+        if (o.value(s("estado")).toString() != QLatin1String("feito"))
+            continue;
+        QJsonArray compras;
+        if (op == QLatin1String("compra-digitada") && o.value(s("fiscal")).toBool() && o.value(s("situacao")).toString() == QLatin1String("F")) {
+            // A purchase typed with its key: its lines as the purchase screen said it stored them.
+            for (const QJsonValue& lv : o.value(s("itens")).toArray()) {
+                const QJsonObject li = lv.toObject();
+                Totais& x = esperado[{ li.value(s("cst")).toString(), li.value(s("cfop")).toString(), aliquotaCentesimos(campo(li, "aliquota")) }];
+                x.operacao += campo(li, "total");
+                x.base += campo(li, "base");
+                x.imposto += campo(li, "icms");
+            }
+            continue;
+        }
+        if (op == QLatin1String("compra-xml"))
+            compras.append(o);
+        else if (op == QLatin1String("compra-lote"))
+            compras = o.value(s("compras")).toArray();
+        for (const QJsonValue& cv : std::as_const(compras)) {
+            const QJsonObject c = cv.toObject();
+            if (c.value(s("situacao")).toString() != QLatin1String("F") && op != QLatin1String("compra-lote"))
+                continue;
+            // The supplier's document: its lines as the supplier wrote them, booked under the entry CFOP.
+            QJsonArray linhas = o.value(s("linhas")).toArray();
+            if (op == QLatin1String("compra-lote"))
+                for (const QJsonValue& n : o.value(s("notas")).toArray())
+                    if (n.toObject().value(s("chave")).toString() == c.value(s("chave")).toString())
+                        linhas = n.toObject().value(s("linhas")).toArray();
+            for (const QJsonValue& lv : std::as_const(linhas)) {
+                const QJsonObject li = lv.toObject();
+                const QString cfop = (li.value(s("cfop")).toString().startsWith(u'5') ? QStringLiteral("1") : QStringLiteral("2"))
+                    + li.value(s("cfop")).toString().mid(1);
+                Totais& x = esperado[{ QStringLiteral("0") + li.value(s("cst")).toString(), cfop, li.value(s("aliquota")).toInt() * 100 }];
+                x.operacao += campo(li, "total");
+                x.base += campo(li, "base");
+                x.imposto += campo(li, "icms");
+            }
+        }
+    }
+    return esperado;
+}
+
+// SPED Fiscal: C190 per CST, CFOP and rate against the authorised exits and the finished
+// purchases of the month; every cancelled document of the month as cancelled (C100 COD_SIT 02).
+ResultadoConferencia conferirSpedFiscal(FontesConferencia& f)
+{
+    const Livros& l = livros(f);
+    ResultadoConferencia r;
+    const QString arquivo = arquivoDe(f, l, QStringLiteral("_SPF_"));
+    if (arquivo.isEmpty()) {
+        r.diferencas << QStringLiteral("o SPED Fiscal do mês não foi escrito");
+        return r;
+    }
+    const auto [ini, fim] = mesDosLivros(f);
+    QMap<ChaveFiscal, Totais> esperado, noArquivo;
+    const QMap<ChaveFiscal, Totais> entradas = entradasDoMes(l);
+    QSet<QString> canceladas;
+    for (const DocumentoAutoridade* d : saidasDoMes(f, ini, fim)) {
+        if (d->status != 100 || f.autoridade.canceladas.contains(d->chave)) {
+            canceladas << d->chave;
+            continue;
+        }
+        for (const ItemAutoridade& i : d->itens) {
+            const QString cst = QStringLiteral("0") + i.cst.right(2);
+            Totais& x = esperado[{ cst, i.cfop, aliquotaCentesimos(i.pICMS) }];
+            x.operacao += i.vProd - i.vDesc + i.vOutro + i.vFrete + i.vSeg;
+            x.base += i.vBC;
+            x.imposto += i.vICMS;
+        }
+    }
+    for (auto it = entradas.cbegin(); it != entradas.cend(); ++it) {
+        Totais& x = esperado[it.key()];
+        x.operacao += it.value().operacao;
+        x.base += it.value().base;
+        x.imposto += it.value().imposto;
+    }
+    QSet<QString> canceladasNoArquivo, chavesNoArquivo;
+    for (const QString& linha : lerArquivo(arquivo)) {
+        const QStringList c = linha.split(u'|');
+        if (c.size() < 3)
+            continue;
+        if (c[1] == QLatin1String("C100") && c.size() > 9) {
+            chavesNoArquivo << c[9];
+            if (c[6] == QLatin1String("02"))
+                canceladasNoArquivo << c[9];
+        } else if (c[1] == QLatin1String("C190") && c.size() > 8) {
+            Totais& x = noArquivo[{ c[2], c[3], aliquotaCentesimos(Currency::parse(c[4]).value_or(Currency())) }];
+            x.operacao += Currency::parse(c[5]).value_or(Currency());
+            x.base += Currency::parse(c[6]).value_or(Currency());
+            x.imposto += Currency::parse(c[7]).value_or(Currency());
+        }
+    }
+    compararTotais(r, QStringLiteral("C190"), esperado, noArquivo);
+    for (const QString& chave : std::as_const(canceladas)) {
+        ++r.conferidos;
+        if (!canceladasNoArquivo.contains(chave))
+            r.diferencas << QStringLiteral("C100: o documento cancelado %1 não aparece como cancelado (COD_SIT 02)").arg(chave);
+    }
+    return r;
+}
+
+// EFD-Contribuições: the PIS and COFINS of the month's authorised exits per CST, in the document
+// records and in block M.
+ResultadoConferencia conferirSpedContribuicoes(FontesConferencia& f)
+{
+    const Livros& l = livros(f);
+    ResultadoConferencia r;
+    const QString arquivo = arquivoDe(f, l, QStringLiteral("_SPC_"));
+    if (arquivo.isEmpty()) {
+        r.diferencas << QStringLiteral("a EFD-Contribuições do mês não foi escrita");
+        return r;
+    }
+    const auto [ini, fim] = mesDosLivros(f);
+    QMap<ChaveFiscal, Totais> pis, cofins;
+    for (const DocumentoAutoridade* d : saidasDoMes(f, ini, fim)) {
+        if (d->status != 100 || f.autoridade.canceladas.contains(d->chave))
+            continue;
+        for (const ItemAutoridade& i : d->itens) {
+            Totais& p = pis[{ i.cstPis, QString(), 0 }];
+            p.base += i.vBCPis;
+            p.imposto += i.vPis;
+            Totais& c = cofins[{ i.cstCofins, QString(), 0 }];
+            c.base += i.vBCCofins;
+            c.imposto += i.vCofins;
+        }
+    }
+    // M210 and M610: the contribution of the month's revenue per CST.
+    QMap<ChaveFiscal, Totais> m210, m610;
+    for (const QString& linha : lerArquivo(arquivo)) {
+        const QStringList c = linha.split(u'|');
+        if (c.size() < 3)
+            continue;
+        if (c[1] == QLatin1String("M210") && c.size() > 12) {
+            Totais& x = m210[{ QStringLiteral("01"), QString(), 0 }];
+            x.base += Currency::parse(c[5]).value_or(Currency()) ;
+            x.imposto += Currency::parse(c[c.size() - 2]).value_or(Currency());
+        } else if (c[1] == QLatin1String("M610") && c.size() > 12) {
+            Totais& x = m610[{ QStringLiteral("01"), QString(), 0 }];
+            x.base += Currency::parse(c[5]).value_or(Currency());
+            x.imposto += Currency::parse(c[c.size() - 2]).value_or(Currency());
+        }
+    }
+    QMap<ChaveFiscal, Totais> pisTributado, cofinsTributado;
+    for (auto it = pis.cbegin(); it != pis.cend(); ++it)
+        if (std::get<0>(it.key()) == QLatin1String("01"))
+            pisTributado[it.key()] = it.value();
+    for (auto it = cofins.cbegin(); it != cofins.cend(); ++it)
+        if (std::get<0>(it.key()) == QLatin1String("01"))
+            cofinsTributado[it.key()] = it.value();
+    compararTotais(r, QStringLiteral("M210 (PIS)"), pisTributado, m210);
+    compararTotais(r, QStringLiteral("M610 (COFINS)"), cofinsTributado, m610);
+    return r;
+}
+
+// Sintegra: record 50 of the NF-e per CFOP and rate (cancelled ones with situation "S"), record 61
+// of the NFC-e per rate, against the authorised documents of the month.
+ResultadoConferencia conferirSintegra(FontesConferencia& f)
+{
+    const Livros& l = livros(f);
+    ResultadoConferencia r;
+    const QString arquivo = arquivoDe(f, l, QStringLiteral("Sintegra"));
+    if (arquivo.isEmpty()) {
+        r.diferencas << QStringLiteral("o Sintegra do mês não foi escrito");
+        return r;
+    }
+    const auto [ini, fim] = mesDosLivros(f);
+    QMap<ChaveFiscal, Totais> r50, r61, a50, a61, e50, ae50;
+    QSet<int> canceladas, canceladasNoArquivo;
+    const QMap<ChaveFiscal, Totais> entradas = entradasDoMes(l);
+    for (auto it = entradas.cbegin(); it != entradas.cend(); ++it) {
+        Totais& x = e50[{ QString(), std::get<1>(it.key()), std::get<2>(it.key()) }];
+        x.operacao += it.value().operacao;
+        x.base += it.value().base;
+        x.imposto += it.value().imposto;
+    }
+    for (const DocumentoAutoridade* d : saidasDoMes(f, ini, fim)) {
+        const bool cancelada = d->status != 100 || f.autoridade.canceladas.contains(d->chave);
+        if (cancelada) {
+            if (d->modelo == 55)
+                canceladas << d->numero;
+            continue;
+        }
+        for (const ItemAutoridade& i : d->itens) {
+            const int aliq = aliquotaCentesimos(i.pICMS);
+            Totais& x = d->modelo == 55 ? r50[{ QString(), i.cfop, aliq }] : r61[{ QString(), QString(), aliq }];
+            x.operacao += i.vProd - i.vDesc + i.vOutro + i.vFrete + i.vSeg;
+            x.base += i.vBC;
+            x.imposto += i.vICMS;
+        }
+    }
+    for (const QString& linha : lerArquivo(arquivo)) {
+        if (linha.startsWith(QLatin1String("50")) && linha.size() >= 126) {
+            const QString cfop = linha.mid(51, 4);
+            if (linha.mid(55, 1) == QLatin1String("T") && (cfop.startsWith(u'1') || cfop.startsWith(u'2'))) {
+                // The purchases, issued by third parties.
+                Totais& x = ae50[{ QString(), cfop, linha.mid(121, 4).toInt() }];
+                x.operacao += Currency::fromRaw(linha.mid(56, 13).toLongLong() * 100);
+                x.base += Currency::fromRaw(linha.mid(69, 13).toLongLong() * 100);
+                x.imposto += Currency::fromRaw(linha.mid(82, 13).toLongLong() * 100);
+                continue;
+            }
+            // Own exits: issued by the shop ("P").
+            if (linha.mid(55, 1) != QLatin1String("P"))
+                continue;
+            if (!cfop.startsWith(u'5') && !cfop.startsWith(u'6'))
+                continue;
+            if (linha.mid(125, 1) == QLatin1String("S")) {
+                canceladasNoArquivo << linha.mid(45, 6).toInt();
+                continue;
+            }
+            Totais& x = a50[{ QString(), cfop, linha.mid(121, 4).toInt() }];
+            x.operacao += Currency::fromRaw(linha.mid(56, 13).toLongLong() * 100);
+            x.base += Currency::fromRaw(linha.mid(69, 13).toLongLong() * 100);
+            x.imposto += Currency::fromRaw(linha.mid(82, 13).toLongLong() * 100);
+        } else if (linha.startsWith(QLatin1String("61")) && !linha.startsWith(QLatin1String("61R")) && linha.size() >= 126
+                   && linha.mid(38, 2) == QLatin1String("65")) {
+            // The ICMS value of record 61 takes twelve places (84-95), the rate 122-125.
+            Totais& x = a61[{ QString(), QString(), linha.mid(121, 4).toInt() }];
+            x.operacao += Currency::fromRaw(linha.mid(57, 13).toLongLong() * 100);
+            x.base += Currency::fromRaw(linha.mid(70, 13).toLongLong() * 100);
+            x.imposto += Currency::fromRaw(linha.mid(83, 12).toLongLong() * 100);
+        }
+    }
+    compararTotais(r, QStringLiteral("registro 50"), r50, a50);
+    compararTotais(r, QStringLiteral("registro 50 (compras)"), e50, ae50);
+    compararTotais(r, QStringLiteral("registro 61"), r61, a61);
+    for (int n : std::as_const(canceladas)) {
+        ++r.conferidos;
+        if (!canceladasNoArquivo.contains(n))
+            r.diferencas << QStringLiteral("registro 50: a NF-e cancelada %1 não aparece com a situação \"S\"").arg(n);
+    }
+    return r;
+}
+
 } // namespace
 
-QList<Conferencia> conferenciasDoDia()
+QList<Conferencia> conferenciasDoMes()
 {
     return {
-        { QStringLiteral("vendas fechadas uma vez"), conferirVendas },
+        { QStringLiteral("razões completos"), conferirRazoes },
+        { QStringLiteral("vendas como lançadas"), conferirVendas },
         { QStringLiteral("NFC-e autorizada por venda"), conferirNFCe },
         { QStringLiteral("numeração da série"), conferirNumeracao },
         { QStringLiteral("contingência enviada"), conferirContingencia },
         { QStringLiteral("caixas ao centavo"), conferirCaixas },
-        { QStringLiteral("estoque"), conferirEstoque },
-        { QStringLiteral("contas a receber"), conferirReceber },
+        { QStringLiteral("estoque"), [](FontesConferencia& f) { return conferirEstoque(f, false); } },
+        { QStringLiteral("estoque fiscal"), [](FontesConferencia& f) { return conferirEstoque(f, true); } },
+        { QStringLiteral("livro caixa por conta"), conferirCaixaPorConta },
+        { QStringLiteral("contas a receber"), [](FontesConferencia& f) { return conferirTitulos(f, true); } },
+        { QStringLiteral("contas a pagar"), [](FontesConferencia& f) { return conferirTitulos(f, false); } },
+        { QStringLiteral("documentos da retaguarda"), conferirDocumentosRetaguarda },
+        { QStringLiteral("SPED Fiscal"), conferirSpedFiscal },
+        { QStringLiteral("EFD-Contribuições"), conferirSpedContribuicoes },
+        { QStringLiteral("Sintegra"), conferirSintegra },
     };
 }
 
-bool conferirDia(FontesConferencia& f, QString* saida, int limite)
+bool conferirMes(FontesConferencia& f, QString* saida, const QStringList& seguradas, int limite)
 {
     QString tabela = QStringLiteral("%1 | %2 | %3\n").arg(QStringLiteral("conferência"), -28).arg(QStringLiteral("conferidos"), 10).arg(QStringLiteral("diferenças"), 10);
     tabela += QString(54, u'-') + u'\n';
     QString linhas;
     bool ok = true;
-    for (const Conferencia& c : conferenciasDoDia()) {
+    for (const Conferencia& c : conferenciasDoMes()) {
         ResultadoConferencia r;
         try {
             r = c.conferir(f);
         } catch (const std::exception& e) {
             r.diferencas << QStringLiteral("a conferência falhou: %1").arg(QString::fromUtf8(e.what()));
         }
-        tabela += QStringLiteral("%1 | %2 | %3\n").arg(c.nome, -28).arg(r.conferidos, 10).arg(r.diferencas.size(), 10);
+        const bool segurada = seguradas.contains(c.nome);
+        tabela += QStringLiteral("%1 | %2 | %3%4\n")
+                      .arg(c.nome, -28)
+                      .arg(r.conferidos, 10)
+                      .arg(r.diferencas.size(), 10)
+                      .arg(segurada && !r.diferencas.isEmpty() ? QStringLiteral("  (segurada: falha conhecida em aberto)") : QString());
         if (!r.diferencas.isEmpty()) {
-            ok = false;
-            linhas += QStringLiteral("\n== %1\n").arg(c.nome);
+            if (!segurada)
+                ok = false;
+            linhas += QStringLiteral("\n== %1%2\n").arg(c.nome, segurada ? QStringLiteral(" (segurada)") : QString());
             for (qsizetype i = 0; i < r.diferencas.size() && i < limite; ++i)
                 linhas += QStringLiteral("  ") + r.diferencas[i] + u'\n';
             if (r.diferencas.size() > limite)

@@ -1,16 +1,21 @@
-// quorel-dia-de-loja: the pieces of the simulated shop's day that run inside the program's own
-// logic, driven by scripts/dia-de-loja.sh:
+// quorel-dia-de-loja: the pieces of the simulated shop's days that run inside the program's own
+// logic, driven by scripts/mes-de-loja.sh (and scripts/dia-de-loja.sh, its one-day case):
 //
 //   montar       [--servidor H/P] --caminho F --terminais N --pfx F --senha-pfx S --csc C --schemas D --pasta D
 //                [--migrar 1]  creates the database (or migrates the empty one the script made) and
 //                builds the shop (program/dia/montagem.h)
-//   terminal     --servidor H/P --caminho F --numero N --vendas V --semente S --sim-url U --sim-ca F
-//                [--timeout MS] [--tempos F] [--home D]    one terminal's day (program/dia/terminal.h)
-//   contingencia --servidor H/P --caminho F --sim-url U --sim-ca F [--home D]
+//   terminal     --servidor H/P --caminho F --numero N --dia D --vendas V --semente S --sim-url U --sim-ca F
+//                --razao F [--timeout MS] [--tempos F] [--sem A,B] [--home D]    one terminal's day (terminal.h)
+//   retaguarda   --servidor H/P --caminho F --dia D --semente S --sim-url U --sim-ca F --sim-controle U
+//                --pasta D --razao F [--timeout MS] [--sem OP,OP] [--home D]    the back office's day (retaguarda.h)
+//   fechar-mes   the same options and --mes AAAA-MM: the month's three tax files (retaguarda.h)
+//   contingencia --servidor H/P --caminho F --sim-url U --sim-ca F --razao F [--dia D] [--home D]
 //                every NFC-e left in contingency sent, every replaced one resolved, as the NFC-e
-//                screen's F5 does for each row
-//   conferir     --servidor H/P --caminho F --log requests.jsonl
-//                the day's accounts (program/dia/conferencia.h); exit 1 on any difference
+//                screen's F5 does for each row; each one written to the ledger
+//   conferir     --servidor H/P --caminho F --razoes D --sim D [--segurar A,B] [--terminais N]
+//                the month's books rebuilt from the ledgers of folder D and the simulator's state
+//                folder, compared with the database and the tax files (conferencia.h); exit 1 on a
+//                difference of a check not held back
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
 #include "base/errors.h"
@@ -25,6 +30,8 @@
 #include "program/dia/conferencia.h"
 #include "program/dia/loja.h"
 #include "program/dia/montagem.h"
+#include "program/dia/razao.h"
+#include "program/dia/retaguarda.h"
 #include "program/dia/terminal.h"
 
 #include <QApplication>
@@ -116,13 +123,51 @@ int terminal(const QHash<QString, QString>& o)
     t.conectar(configDe(o));
     dia::OpcoesTerminal op;
     op.numero = exigir(o, "numero").toInt();
+    op.dia = o.value(QStringLiteral("dia"), QStringLiteral("1")).toInt();
     op.vendas = exigir(o, "vendas").toInt();
     op.semente = exigir(o, "semente").toULongLong();
     op.urlSimulador = exigir(o, "sim-url");
     op.caSimulador = exigir(o, "sim-ca");
     op.timeoutMs = o.value(QStringLiteral("timeout"), QStringLiteral("4000")).toInt();
     op.arquivoTempos = o.value(QStringLiteral("tempos"));
-    return dia::rodarTerminal(t, d, op);
+    op.sem = o.value(QStringLiteral("sem")).split(u',', Qt::SkipEmptyParts);
+    dia::Razao razao(exigir(o, "razao"), QStringLiteral("t%1").arg(op.numero));
+    return dia::rodarTerminal(t, d, razao, op);
+}
+
+dia::OpcoesRetaguarda opcoesRetaguarda(const QHash<QString, QString>& o)
+{
+    dia::OpcoesRetaguarda op;
+    op.dia = o.value(QStringLiteral("dia"), QStringLiteral("1")).toInt();
+    op.semente = exigir(o, "semente").toULongLong();
+    op.urlSimulador = exigir(o, "sim-url");
+    op.caSimulador = exigir(o, "sim-ca");
+    op.controleSimulador = o.value(QStringLiteral("sim-controle"));
+    op.pastaSaida = exigir(o, "pasta");
+    op.timeoutMs = o.value(QStringLiteral("timeout"), QStringLiteral("4000")).toInt();
+    op.sem = o.value(QStringLiteral("sem")).split(u',', Qt::SkipEmptyParts);
+    return op;
+}
+
+int retaguarda(const QHash<QString, QString>& o)
+{
+    DialogosRoteiro d;
+    TDados t(d);
+    t.conectar(configDe(o));
+    dia::Razao razao(exigir(o, "razao"), QStringLiteral("retaguarda"));
+    return dia::rodarRetaguarda(t, razao, opcoesRetaguarda(o));
+}
+
+int fecharMes(const QHash<QString, QString>& o)
+{
+    DialogosRoteiro d;
+    TDados t(d);
+    t.conectar(configDe(o));
+    dia::Razao razao(exigir(o, "razao"), QStringLiteral("retaguarda"));
+    const QDate mes = QDate::fromString(exigir(o, "mes") + QStringLiteral("-01"), Qt::ISODate);
+    if (!mes.isValid())
+        throw Erro(QStringLiteral("Mês inválido: %1 (AAAA-MM)").arg(exigir(o, "mes")));
+    return dia::fecharMes(t, razao, opcoesRetaguarda(o), mes);
 }
 
 // What F5 on the NFC-e screen does for each row still in contingency: a replaced document is
@@ -143,13 +188,32 @@ int contingencia(const QHash<QString, QString>& o)
         fila << q.value(0).toInt();
     q.finish();
     int enviados = 0, falhas = 0;
+    dia::Razao razao(exigir(o, "razao"), QStringLiteral("contingencia"));
+    razao.definirDia(o.value(QStringLiteral("dia"), QStringLiteral("1")).toInt());
     modulo.ConfiguraNFCe();
     for (const int codigo : std::as_const(fila)) {
         issuing::RespostaNFCe r;
-        if (issuing::NFCeSubstituida(t, codigo))
+        const bool substituida = issuing::NFCeSubstituida(t, codigo);
+        razao.registrar(QStringLiteral("nfce-contingencia"), { { QStringLiteral("id"), QStringLiteral("c%1").arg(codigo) },
+                                                              { QStringLiteral("estado"), QStringLiteral("pedido") },
+                                                              { QStringLiteral("codigo"), codigo }, { QStringLiteral("substituida"), substituida } });
+        if (substituida)
             r = issuing::ResolverNFCeSubstituida(t, modulo, codigo);
         else
             r = issuing::TransmitirNFCeGravada(t, modulo.componentes(), codigo);
+        // What the NFC-e screen shows of the row afterwards.
+        QSqlQuery n = t.Conexao.executar(QStringLiteral("SELECT NUMERO, CHAVE, SITUACAO, FK_VENDA FROM NFCE_MASTER WHERE CODIGO = ?"), { codigo });
+        QJsonObject feito { { QStringLiteral("id"), QStringLiteral("c%1").arg(codigo) },
+                            { QStringLiteral("estado"), r.registra() ? QStringLiteral("feito") : QStringLiteral("recusado") },
+                            { QStringLiteral("codigo"), codigo }, { QStringLiteral("mensagem"), r.mensagem } };
+        if (n.next()) {
+            feito.insert(QStringLiteral("numero"), n.value(0).toInt());
+            feito.insert(QStringLiteral("chave"), n.value(1).toString().trimmed());
+            feito.insert(QStringLiteral("situacao"), n.value(2).toString().trimmed());
+            feito.insert(QStringLiteral("venda"), n.value(3).toInt());
+        }
+        n.finish();
+        razao.registrar(QStringLiteral("nfce-contingencia"), feito);
         if (r.registra()) {
             ++enviados;
         } else {
@@ -167,13 +231,14 @@ int conferir(const QHash<QString, QString>& o)
     DialogosRoteiro d;
     TDados t(d);
     t.conectar(configDe(o));
-    QFile log(exigir(o, "log"));
-    if (!log.open(QIODevice::ReadOnly))
-        throw Erro(QStringLiteral("Registro do simulador não encontrado: %1").arg(log.fileName()));
-    dia::FontesConferencia f { t, dia::RegistrosAutoridade::doLog(log.readAll()),
-                               [](int p) { return dia::estoqueInicial(p); }, [](int) { return dia::estoqueInicialVariante(); } };
+    dia::FontesConferencia f { t, dia::lerRazoes(exigir(o, "razoes")), dia::RegistrosAutoridade::daPasta(exigir(o, "sim")),
+                               [](int p) { return dia::estoqueInicial(p); }, [](int) { return dia::estoqueInicialVariante(); }, {}, {} };
+    const QString arquivos = o.value(QStringLiteral("arquivos"));
+    if (!arquivos.isEmpty())
+        f.arquivosFiscais = arquivos.split(u',', Qt::SkipEmptyParts);
     QString saida;
-    const bool ok = dia::conferirDia(f, &saida);
+    const QStringList seguradas = o.value(QStringLiteral("segurar")).split(u',', Qt::SkipEmptyParts);
+    const bool ok = dia::conferirMes(f, &saida, seguradas);
     std::printf("%s", saida.toUtf8().constData());
     std::printf(ok ? "\nnenhuma diferença\n" : "\nDIFERENÇAS ENCONTRADAS\n");
     return ok ? 0 : 1;
@@ -188,7 +253,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "uso: %s montar|terminal|contingencia|conferir --opção valor ...\n", argv[0]);
+        std::fprintf(stderr, "uso: %s montar|terminal|retaguarda|fechar-mes|contingencia|conferir --opção valor ...\n", argv[0]);
         return 2;
     }
     try {
@@ -207,6 +272,10 @@ int main(int argc, char** argv)
             return contingencia(o);
         if (modo == QLatin1String("conferir"))
             return conferir(o);
+        if (modo == QLatin1String("retaguarda"))
+            return retaguarda(o);
+        if (modo == QLatin1String("fechar-mes"))
+            return fecharMes(o);
         std::fprintf(stderr, "modo desconhecido: %s\n", qPrintable(modo));
         return 2;
     } catch (const std::exception& e) {

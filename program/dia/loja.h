@@ -10,7 +10,17 @@
 //                           the rest sold by the unit, bar code kBarras(codigo)
 //   terminals 1..n          operator 100+n (one open sale and one cash session per operator),
 //                           session account 30+n, terminal name "CAIXA0n"
-//   customers 1..kClientes  with a valid CPF and a credit limit, for receivable instalments
+//   customers 1..kClientes  with a valid CPF, an address and a credit limit, for receivable
+//                           instalments and bank slips (codes kPrimeiroCliente + n)
+//   firms 1..kEmpresasClientes  customers with a CNPJ, recipients of the NF-e issued by hand
+//   suppliers 1..kFornecedores  of Minas Gerais and of other states (codes kPrimeiroFornecedor + n)
+//   services kPrimeiroServico..  labour of the service orders (no stock)
+//   accounts                kContaGeral (the general cash), kContaBanco (the bank of the slips)
+//
+// Taxes: every seventh product from the first is sold under ICMS already charged by substitution
+// (CST 060, CFOP 5405), every eleventh from the fifth at 12 %, the rest at 18 % (CST 000, CFOP 5102).
+// The opening stock is an inventory adjustment of each product (real and fiscal), so a rebuild of
+// the balances from the documents finds it.
 #include "base/currency.h"
 
 #include <QString>
@@ -34,6 +44,23 @@ inline TipoProduto tipoProduto(int codigo)
         return TipoProduto::Pesado;
     return TipoProduto::Unidade;
 }
+
+// ICMS of a product as the shop registered it.
+struct TributacaoProduto {
+    const char* cst;
+    const char* cfop;
+    int aliquota; // percent
+};
+inline TributacaoProduto tributacaoProduto(int codigo)
+{
+    if (codigo % 7 == 1)
+        return { "060", "5405", 0 };
+    if (codigo % 11 == 5)
+        return { "000", "5102", 12 };
+    return { "000", "5102", 18 };
+}
+// PIS and COFINS of every product: CST 01 at 1,65 % and 7,6 %.
+inline constexpr const char* kCstPisCofins = "01";
 
 // Opening stock (real and fiscal) of a product; weighed ones in kilograms.
 inline Currency estoqueInicial(int codigo)
@@ -75,6 +102,48 @@ inline QString cpfCliente(int n)
     return base;
 }
 
+inline constexpr int kEmpresasClientes = 5;
+inline constexpr int kPrimeiraEmpresaCliente = 1100;
+inline constexpr int kFornecedores = 4;
+inline constexpr int kPrimeiroFornecedor = 500;
+inline constexpr int kServicos = 3;
+inline constexpr int kPrimeiroServico = 3001;
+
+// A CNPJ with its check digits from the first twelve digits.
+inline QString cnpjDe(const QString& doze)
+{
+    QString base = doze;
+    for (int digito = 0; digito < 2; ++digito) {
+        static const int pesos[] = { 6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2 };
+        int soma = 0;
+        const int deslocamento = digito == 0 ? 1 : 0;
+        for (int i = 0; i < base.size(); ++i)
+            soma += base.at(i).digitValue() * pesos[i + deslocamento];
+        const int resto = soma % 11;
+        base += QString::number(resto < 2 ? 0 : 11 - resto);
+    }
+    return base;
+}
+// Supplier n (1..kFornecedores): the odd ones of Minas Gerais, the even ones of São Paulo.
+inline QString cnpjFornecedor(int n)
+{
+    return cnpjDe(QStringLiteral("%1").arg(33100200 + n * 7, 8, 10, QLatin1Char('0')) + QStringLiteral("0001"));
+}
+inline QString ufFornecedor(int n)
+{
+    return n % 2 ? QStringLiteral("MG") : QStringLiteral("SP");
+}
+inline QString cnpjEmpresaCliente(int n)
+{
+    return cnpjDe(QStringLiteral("%1").arg(44200300 + n * 13, 8, 10, QLatin1Char('0')) + QStringLiteral("0001"));
+}
+
+inline constexpr int kContaGeral = 10;
+inline constexpr int kContaBanco = 20;
+
+// The back office's user: its documents are told apart from the counter's by it.
+inline constexpr int kOperadorRetaguarda = 200;
+
 inline int operadorDoTerminal(int n)
 {
     return 100 + n;
@@ -92,6 +161,7 @@ inline QString nomeTerminal(int n)
 inline constexpr int kDinheiro = 1;
 inline constexpr int kCartaoCredito = 2;
 inline constexpr int kCrediario = 3;
+inline constexpr int kBoleto = 4;
 inline constexpr int kCartaoDebito = 5;
 
 // Opening float of each session.

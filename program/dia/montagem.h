@@ -1,9 +1,11 @@
 #pragma once
-// Builds the simulated shop on a new database (loja.h): the company set up for NFC-e in
+// Builds the simulated shop on a new database (loja.h): the company set up for NFC-e and NF-e in
 // homologation (Belo Horizonte, Minas Gerais, a state with offline contingency) with the
 // certificate the tax-authority simulator issued, its CSC, the payment methods, the terminals
-// with their operators and session accounts, the products with their opening stock, kits and
-// variants, and the customers with credit. Everything in one transaction.
+// with their operators and session accounts, the products with their opening stock (an inventory
+// adjustment each), kits, variants and taxes, the customers with credit and the firms; and what
+// the back office works with: its user and rights, the suppliers, the bank account, the chart of
+// accounts, the bank of the slips, the accountant. Everything in one transaction.
 #include <QString>
 
 namespace quorel {

@@ -1,29 +1,50 @@
-// The day's checker on a small day written by hand: two closed sales (cash with change; store
-// credit in one instalment), one cancelled, their NFC-e authorised, a session opened, a
-// withdrawal and the closing. The clean day passes; each fault a terminal could leave behind
-// (a document left in contingency, a number skipped, the drawer a cent off, stock or
-// receivables that do not follow the sales, a half-written sale, a key the receipt does not
-// carry, a number the authority holds twice or that the database lacks) fails the check that owns it with the row that
-// shows it.
+// The month's checker on a small day written by hand: a terminal's ledger (a session opened with a
+// float, a withdrawal, two sales closed: cash with change, store credit in one instalment; one
+// cancelled), the database as the program would have left it, and the authority's records. The
+// clean day passes; each fault a program could leave behind fails the check that owns it with the
+// row that shows it; a ledger taken up again after a kill is held to what it knew; the tax files
+// are read by their published positions.
 #include "app/tests/ambiente.h"
 #include "program/dia/conferencia.h"
+#include "program/dia/loja.h"
+#include "program/dia/razao.h"
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 
 namespace quorel::teste {
 namespace {
 
 QString chaveDoDia(int numero, int cnf = 12345678)
 {
-    const QString base = QStringLiteral("31261206157250000116650010%1").arg(numero, 8, 10, QLatin1Char('0'));
+    const QString base = QStringLiteral("31261106157250000116650010%1").arg(numero, 8, 10, QLatin1Char('0'));
     return base + QStringLiteral("1%1").arg(cnf, 8, 10, QLatin1Char('0')) + u'0';
 }
 
-class ConferenciaDoDia : public AmbienteDados {
+QJsonObject itemDoRazao(int venda, int item, int produto, const char* qtd, const char* preco, const char* total)
+{
+    return { { QStringLiteral("op"), QStringLiteral("item") }, { QStringLiteral("estado"), QStringLiteral("feito") },
+             { QStringLiteral("id"), QStringLiteral("v%1i%2").arg(venda).arg(item) }, { QStringLiteral("venda"), venda },
+             { QStringLiteral("item"), item }, { QStringLiteral("produto"), produto }, { QStringLiteral("grade"), 0 },
+             { QStringLiteral("qtd"), QString::fromLatin1(qtd) }, { QStringLiteral("preco"), QString::fromLatin1(preco) },
+             { QStringLiteral("total"), QString::fromLatin1(total) } };
+}
+
+class ConferenciaDoMes : public AmbienteDados {
 protected:
     dia::RegistrosAutoridade autoridade;
+    QList<QJsonObject> razao;
+
+    void linha(QJsonObject o, const QString& proc = QStringLiteral("t1"))
+    {
+        o.insert(QStringLiteral("proc"), proc);
+        o.insert(QStringLiteral("dia"), 1);
+        o.insert(QStringLiteral("quando"), QStringLiteral("2026-11-02T09:00:00.000"));
+        razao << o;
+    }
 
     void SetUp() override
     {
@@ -45,19 +66,71 @@ protected:
         sql("INSERT INTO VENDAS_FPG (CODIGO, VENDAS_MASTER, ID_FORMA, VALOR, TROCO, SITUACAO) VALUES (11, 1, 1, 50, 30, 'F')");
         venda(2, "F", 2, 1, "9.90");
         sql("INSERT INTO VENDAS_FPG (CODIGO, VENDAS_MASTER, ID_FORMA, VALOR, TROCO, SITUACAO) VALUES (21, 2, 3, 9.90, 0, 'F')");
-        sql("INSERT INTO CRECEBER (CODIGO, FK_VENDA, VALOR) VALUES (1, 2, 9.90)");
+        sql("INSERT INTO CRECEBER (CODIGO, FK_VENDA, FKCLIENTE, FKEMPRESA, VALOR, VL_RESTANTE) VALUES (1, 2, 1001, 1, 9.90, 9.90)");
         venda(3, "C", 1, 1, "5.00");
         for (int v : { 1, 2 }) {
             sql("INSERT INTO CONTAS_MOVIMENTO (CODIGO, ID_CONTA_CAIXA, HISTORICO, ENTRADA, SAIDA, FKVENDA, LOTE, ID_USUARIO) "
-                "VALUES (?, 31, 'VENDA', 0, 0, ?, 7, 101)",
-                { 10 + v, v });
+                "VALUES (?, 31, 'VENDA', ?, 0, ?, 7, 101)",
+                { 10 + v, v == 1 ? QStringLiteral("20.00") : QStringLiteral("9.90"), v });
             documento(v, v, v);
             autoridade.autorizadas.insert(chaveDoDia(v), v);
             autoridade.chavesPorNumero[v].insert(chaveDoDia(v));
+            // The document the authority keeps, its item taxed as the register says (product 1 under
+            // substitution, product 2 at 18 %).
+            dia::DocumentoAutoridade d;
+            d.chave = chaveDoDia(v);
+            d.modelo = 65;
+            d.numero = v;
+            d.status = 100;
+            d.emissao = QDate(2026, 11, 2);
+            d.vNF = v == 1 ? Currency::fromInt(20) : Currency::parse(u"9.90").value();
+            dia::ItemAutoridade i;
+            i.cProd = QString::number(v);
+            i.qtd = Currency::fromInt(v == 1 ? 2 : 1);
+            i.vProd = d.vNF;
+            const dia::TributacaoProduto t = dia::tributacaoProduto(v);
+            i.cfop = QString::fromLatin1(t.cfop);
+            i.cst = QString::fromLatin1(t.cst).right(2);
+            i.pICMS = Currency::fromInt(t.aliquota);
+            d.itens << i;
+            autoridade.documentos.insert(d.chave, d);
         }
-        // 100 opening - 30 withdrawal + 20 cash net of change.
-        sql("INSERT INTO RESUMO_CAIXA (CODIGO, LOTE, USUARIO, CAIXA, HISTORICO, ENTRADA, SAIDA, FLAG) "
-            "VALUES (1, 7, 101, 31, 'FECHAMENTO DE CAIXA', 0, 90, 'B')");
+        // 100 opening - 30 withdrawal + 20 cash net of change; the general cash: -100 + 30 + 90.
+        sql("INSERT INTO RESUMO_CAIXA (CODIGO, LOTE, USUARIO, CAIXA, HISTORICO, ENTRADA, SAIDA, FLAG, DATA_HORA) "
+            "VALUES (1, 7, 101, 31, 'FECHAMENTO DE CAIXA', 0, 90, 'B', TIMESTAMP '2026-11-02 18:00:00')");
+        sql("INSERT INTO CAIXA (CODIGO, FKCONTA, DOC, HISTORICO, ENTRADA, SAIDA, ID_USUARIO, EMISSAO) VALUES "
+            "(1, 10, 'ABRE', 'ABERTURA DE CAIXA', 0, 100, 101, DATE '2026-11-02')");
+        sql("INSERT INTO CAIXA (CODIGO, FKCONTA, DOC, HISTORICO, ENTRADA, SAIDA, ID_USUARIO, EMISSAO) VALUES "
+            "(2, 10, 'RET.2', 'SANGRIA V3', 30, 0, 101, DATE '2026-11-02')");
+        sql("INSERT INTO CAIXA (CODIGO, FKCONTA, DOC, HISTORICO, ENTRADA, SAIDA, ID_USUARIO, EMISSAO) VALUES "
+            "(3, 10, 'CX.31', 'FECHAMENTO DO CX:CAIXA 01', 90, 0, 101, DATE '2026-11-02')");
+
+        // The terminal's ledger of that day.
+        const auto o = [](std::initializer_list<std::pair<const char*, QJsonValue>> campos) {
+            QJsonObject r;
+            for (const auto& [k, v] : campos)
+                r.insert(QString::fromLatin1(k), v);
+            return r;
+        };
+        linha(o({ { "op", "abertura" }, { "estado", "feito" }, { "id", "a" }, { "conta", 31 }, { "lote", 7 }, { "valor", "100.00" } }));
+        linha(o({ { "op", "sangria" }, { "estado", "feito" }, { "id", "s" }, { "valor", "30.00" } }));
+        linha(itemDoRazao(1, 1, 1, "2.000", "10.00", "20.00"));
+        linha(o({ { "op", "pagamento" }, { "venda", 1 }, { "total", "20.00" }, { "desconto", "0.00" }, { "troco", "30.00" },
+                  { "dinheiro", "20.00" }, { "cliente", 0 },
+                  { "formas", QJsonArray { QJsonObject { { QStringLiteral("forma"), 1 }, { QStringLiteral("valor"), QStringLiteral("50.00") } } } } }));
+        linha(o({ { "op", "f10" }, { "venda", 1 }, { "ok", true }, { "parcelas", QJsonArray() } }));
+        linha(o({ { "op", "nfce" }, { "venda", 1 }, { "codigo", 1 }, { "numero", 1 }, { "chave", chaveDoDia(1) }, { "situacao", "T" } }));
+        linha(o({ { "op", "venda-fechada" }, { "venda", 1 }, { "total", "20.00" }, { "dinheiro", "20.00" } }));
+        linha(itemDoRazao(2, 1, 2, "1.000", "9.90", "9.90"));
+        linha(o({ { "op", "pagamento" }, { "venda", 2 }, { "total", "9.90" }, { "desconto", "0.00" }, { "troco", "0.00" },
+                  { "dinheiro", "0.00" }, { "cliente", 1001 },
+                  { "formas", QJsonArray { QJsonObject { { QStringLiteral("forma"), 3 }, { QStringLiteral("valor"), QStringLiteral("9.90") } } } } }));
+        linha(o({ { "op", "f10" }, { "venda", 2 }, { "ok", true } }));
+        linha(o({ { "op", "nfce" }, { "venda", 2 }, { "codigo", 2 }, { "numero", 2 }, { "chave", chaveDoDia(2) }, { "situacao", "T" } }));
+        linha(o({ { "op", "venda-fechada" }, { "venda", 2 }, { "total", "9.90" }, { "dinheiro", "0.00" } }));
+        linha(itemDoRazao(3, 1, 1, "1.000", "5.00", "5.00"));
+        linha(o({ { "op", "venda-cancelada" }, { "venda", 3 } }));
+        linha(o({ { "op", "fechamento" }, { "estado", "feito" }, { "id", "f" }, { "conta", 31 }, { "lote", 7 }, { "contado", "90.00" } }));
     }
 
     void venda(int v, const char* situacao, int produto, int qtd, const char* total)
@@ -65,8 +138,8 @@ protected:
         sql("INSERT INTO VENDAS_MASTER (CODIGO, SITUACAO, TIPO, LOTE, FK_USUARIO, FKEMPRESA, TOTAL, SUBTOTAL) "
             "VALUES (?, ?, 'V', 7, 101, 1, ?, ?)",
             { v, QString::fromLatin1(situacao), QString::fromLatin1(total), QString::fromLatin1(total) });
-        sql("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, PRECO, TOTAL) VALUES (?, ?, 1, ?, ?, 1, 1)",
-            { v * 10, v, produto, qtd });
+        sql("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, PRECO, TOTAL) VALUES (?, ?, 1, ?, ?, ?, ?)",
+            { v * 10, v, produto, qtd, QString::fromLatin1(total).toDouble() / qtd, QString::fromLatin1(total) });
     }
     void documento(int codigo, int venda, int numero)
     {
@@ -80,30 +153,37 @@ protected:
             { codigo, venda });
     }
 
-    // Runs the checks; the text of the differences of each check by name.
-    QHash<QString, QStringList> conferir(bool* ok = nullptr)
+    dia::FontesConferencia fontes()
     {
-        dia::FontesConferencia f { dados, autoridade, [](int) { return Currency::fromInt(10); }, [](int) { return Currency(); } };
+        return { dados, razao, autoridade, [](int) { return Currency::fromInt(10); }, [](int) { return Currency(); }, {}, {} };
+    }
+
+    // The differences of each check by name; the tax files' checks left out (no file is written here).
+    QHash<QString, QStringList> conferir()
+    {
+        dia::FontesConferencia f = fontes();
         QHash<QString, QStringList> r;
-        for (const dia::Conferencia& c : dia::conferenciasDoDia())
+        for (const dia::Conferencia& c : dia::conferenciasDoMes()) {
+            if (c.nome == QStringLiteral("SPED Fiscal") || c.nome == QStringLiteral("EFD-Contribuições") || c.nome == QStringLiteral("Sintegra"))
+                continue;
             r.insert(c.nome, c.conferir(f).diferencas);
-        const bool tudo = dia::conferirDia(f, nullptr);
-        if (ok)
-            *ok = tudo;
+        }
         return r;
     }
 };
 
-TEST_F(ConferenciaDoDia, DiaLimpoNaoTemDiferencas)
+TEST_F(ConferenciaDoMes, DiaLimpoNaoTemDiferencas)
 {
-    bool ok = false;
-    const auto r = conferir(&ok);
+    const auto r = conferir();
     for (auto it = r.begin(); it != r.end(); ++it)
         EXPECT_TRUE(it.value().isEmpty()) << it.key().toStdString() << ": " << it.value().join(u'\n').toStdString();
-    EXPECT_TRUE(ok);
 }
 
-TEST_F(ConferenciaDoDia, CadaFalhaApareceNaConferenciaQueACobre)
+// Each fault written into the database (inside a transaction rolled back afterwards) is found by
+// the check that owns it, naming the row. The first four are the tamperings a checker that read the
+// program's own tables could not see: the stock lowered to match, the cash-book entry alone, the
+// fiscal stock lowered to match.
+TEST_F(ConferenciaDoMes, CadaFalhaApareceNaConferenciaQueACobre)
 {
     struct Caso {
         const char* falha;
@@ -112,39 +192,51 @@ TEST_F(ConferenciaDoDia, CadaFalhaApareceNaConferenciaQueACobre)
         const char* linha;
     };
     const Caso casos[] = {
+        { "linha dobrada com o estoque baixado para casar",
+          "UPDATE VENDAS_DETALHE SET QTD = 4, TOTAL = 40 WHERE FKVENDA = 1; UPDATE PRODUTO SET QTD_ATUAL = 6 WHERE CODIGO = 1",
+          "vendas como lançadas", "venda 1, linha 1: banco produto 1 qtd 4.000" },
+        { "linha dobrada: o estoque não segue o razão",
+          "UPDATE VENDAS_DETALHE SET QTD = 4, TOTAL = 40 WHERE FKVENDA = 1; UPDATE PRODUTO SET QTD_ATUAL = 6 WHERE CODIGO = 1", "estoque",
+          "produto 1: estoque 6.000, esperado 8.000" },
+        { "movimento de caixa da venda com R$ 10,00 a menos", "UPDATE CONTAS_MOVIMENTO SET ENTRADA = 10 WHERE FKVENDA = 1",
+          "vendas como lançadas", "venda 1: movimento de caixa 10.00, o total pago foi 20.00" },
+        { "linha da NFC-e aumentada com o estoque fiscal baixado",
+          "UPDATE NFCE_DETALHE SET QTD = 3 WHERE FKVENDA = 1; UPDATE PRODUTO SET QTD_FISCAL = 7 WHERE CODIGO = 1", "estoque fiscal",
+          "produto 1: estoque fiscal 7.000, esperado 8.000" },
         { "documento deixado em contingência", "UPDATE NFCE_MASTER SET SITUACAO = 'O' WHERE CODIGO = 2", "contingência enviada",
           "número 2, venda 2" },
         { "venda fechada sem NFC-e autorizada", "UPDATE NFCE_MASTER SET SITUACAO = 'O' WHERE CODIGO = 2", "NFC-e autorizada por venda",
           "venda 2: NFC-e 2 na situação 'O'" },
         { "lacuna sem inutilização", "UPDATE NFCE_MASTER SET NUMERO = 3 WHERE CODIGO = 2", "numeração da série",
           "número 2: lacuna sem inutilização" },
-        { "gaveta um centavo a menos", "UPDATE RESUMO_CAIXA SET SAIDA = 89.99", "caixas ao centavo", "fechamento 89.99, esperado 90.00" },
-        { "sessão sem fechamento", "DELETE FROM RESUMO_CAIXA", "caixas ao centavo", "caixa não fechado (esperado 90.00)" },
-        { "estoque que não segue as vendas", "UPDATE PRODUTO SET QTD_ATUAL = 7 WHERE CODIGO = 1", "estoque",
-          "produto 1: estoque 7.000, esperado 8.000" },
-        { "estoque fiscal baixado sem documento", "UPDATE PRODUTO SET QTD_FISCAL = 8 WHERE CODIGO = 2", "estoque",
-          "produto 2: estoque fiscal 8.000, esperado 9.000" },
-        { "título a receber diferente do crediário", "UPDATE CRECEBER SET VALOR = 9.00", "contas a receber",
-          "venda 2: títulos a receber 9.00, vendido a prazo 9.90" },
-        { "venda fechada sem movimento de caixa", "DELETE FROM CONTAS_MOVIMENTO WHERE FKVENDA = 1", "vendas fechadas uma vez",
-          "venda 1 fechada com 0 movimento(s) de caixa" },
-        { "venda cancelada deixou título", "INSERT INTO CRECEBER (CODIGO, FK_VENDA, VALOR) VALUES (2, 3, 5)", "vendas fechadas uma vez",
-          "venda 3 (C) com 0 movimento(s) de caixa, 1 título(s) a receber" },
-        { "pagamento que não fecha o total", "UPDATE VENDAS_FPG SET VALOR = 49 WHERE CODIGO = 11", "vendas fechadas uma vez",
-          "venda 1 fechada: total 20.00, pagamentos líquidos 19.00" },
+        { "fechamento um centavo a menos do que o terminal contou", "UPDATE RESUMO_CAIXA SET SAIDA = 89.99", "caixas ao centavo",
+          "fechamento 89.99 no banco, o terminal contou 90.00" },
+        { "quebra de caixa: o programa esperava outra gaveta",
+          "INSERT INTO CAIXA (CODIGO, FKCONTA, DOC, HISTORICO, ENTRADA, SAIDA, ID_USUARIO, EMISSAO) VALUES "
+          "(4, 10, 'CX.31', 'QUEBRA DE CAIXA CX:CAIXA 01', 0, 5, 101, DATE '2026-11-02')",
+          "caixas ao centavo", "registra \"QUEBRA DE CAIXA CX:CAIXA 01\" de -5.00" },
+        { "sessão sem fechamento", "DELETE FROM RESUMO_CAIXA", "caixas ao centavo", "o banco não guarda o fechamento (contado 90.00)" },
+        { "livro caixa da conta geral", "UPDATE CAIXA SET ENTRADA = 80 WHERE CODIGO = 3", "livro caixa por conta",
+          "conta 10: saldo 10.00 no livro caixa, esperado 20.00" },
+        { "título a receber diferente do crediário", "UPDATE CRECEBER SET VALOR = 9.00, VL_RESTANTE = 9.00", "contas a receber",
+          "cliente 1001: em aberto 9.00 no banco, esperado 9.90" },
+        { "pagamento que não é o do terminal", "UPDATE VENDAS_FPG SET VALOR = 49 WHERE CODIGO = 11", "vendas como lançadas",
+          "venda 1: forma 1 paga 49.00 no banco, 50.00 no terminal" },
+        { "venda cancelada reaberta", "UPDATE VENDAS_MASTER SET SITUACAO = 'F' WHERE CODIGO = 3", "vendas como lançadas",
+          "venda 3: situação 'F', o terminal registrou 'C'" },
+        { "venda que nenhum terminal lançou",
+          "INSERT INTO VENDAS_MASTER (CODIGO, SITUACAO, TIPO, LOTE, FK_USUARIO, FKEMPRESA, TOTAL) VALUES (9, 'F', 'V', 7, 101, 1, 5)",
+          "vendas como lançadas", "venda 9 ('F', operador 101) no banco sem registro em razão algum" },
         { "recibo com outra chave", "UPDATE NFCE_MASTER SET XML = REPLACE(XML, 'p=', 'p=9') WHERE CODIGO = 1", "NFC-e autorizada por venda",
           "venda 1: o documento gravado (QR code impresso) não traz a chave" },
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.falha);
-        // Each fault is written inside a transaction that is rolled back: the next case starts clean.
         try {
             dados.Conexao.emTransacao([&] {
-                sql(c.sql);
-                bool ok = true;
-                const auto r = conferir(&ok);
-                EXPECT_FALSE(ok);
-                const QStringList linhas = r.value(QString::fromUtf8(c.conferencia));
+                for (const QString& comando : QString::fromUtf8(c.sql).split(QStringLiteral("; ")))
+                    sql(comando.toUtf8().constData());
+                const QStringList linhas = conferir().value(QString::fromUtf8(c.conferencia));
                 EXPECT_TRUE(linhas.join(u'\n').contains(QString::fromUtf8(c.linha))) << linhas.join(u'\n').toStdString();
                 throw std::runtime_error("desfaz");
             }, 1);
@@ -154,9 +246,41 @@ TEST_F(ConferenciaDoDia, CadaFalhaApareceNaConferenciaQueACobre)
     }
 }
 
+// A terminal killed and started again writes the sale down as the screen shows it: a line the
+// ledger never knew (not the one whose answer the kill took) is named; the one in flight is not.
+TEST_F(ConferenciaDoMes, VendaRetomadaSoPodeTrazerALinhaQueAMorteInterrompeu)
+{
+    const auto retomada = [&](std::initializer_list<QJsonObject> pedidos, const QJsonArray& tela) {
+        razao.removeIf([](const QJsonObject& o) { return o.value(QStringLiteral("venda")).toInt() == 2; });
+        for (const QJsonObject& p : pedidos)
+            linha(p);
+        QJsonObject r { { QStringLiteral("op"), QStringLiteral("venda-retomada") }, { QStringLiteral("venda"), 2 }, { QStringLiteral("itens"), tela } };
+        linha(r);
+        linha({ { QStringLiteral("op"), QStringLiteral("venda-cancelada") }, { QStringLiteral("venda"), 2 } });
+        return conferir().value(QStringLiteral("razões completos")).join(u'\n');
+    };
+    const QJsonObject pedido { { QStringLiteral("op"), QStringLiteral("item") }, { QStringLiteral("estado"), QStringLiteral("pedido") },
+                               { QStringLiteral("id"), QStringLiteral("v2i9") }, { QStringLiteral("venda"), 2 }, { QStringLiteral("produto"), 2 },
+                               { QStringLiteral("qtd"), QStringLiteral("1") } };
+    const QJsonArray tela { QJsonObject { { QStringLiteral("item"), 1 }, { QStringLiteral("produto"), 2 }, { QStringLiteral("qtd"), QStringLiteral("1.000") },
+                                          { QStringLiteral("preco"), QStringLiteral("9.90") }, { QStringLiteral("total"), QStringLiteral("9.90") } } };
+    EXPECT_EQ(retomada({ pedido }, tela), QString()) << "the line in flight when the kill came";
+    EXPECT_TRUE(retomada({}, tela).contains(QStringLiteral("venda 2: ao retomar, a tela mostra a linha 1 (produto 2, 1.000) que o terminal não lançou")));
+    const QString perdida = retomada({ itemDoRazao(2, 1, 2, "1.000", "9.90", "9.90") }, QJsonArray {});
+    EXPECT_TRUE(perdida.contains(QStringLiteral("venda 2: ao retomar, a linha 1 (produto 2, 1.000) aparece ausente"))) << perdida.toStdString();
+    // The kill came while a line was being taken back (Del): that line may be gone, no other.
+    const auto remocao = [](int item) {
+        return QJsonObject { { QStringLiteral("op"), QStringLiteral("remocao") }, { QStringLiteral("estado"), QStringLiteral("pedido") },
+                             { QStringLiteral("id"), QStringLiteral("v2x%1").arg(item) }, { QStringLiteral("venda"), 2 }, { QStringLiteral("item"), item } };
+    };
+    EXPECT_EQ(retomada({ itemDoRazao(2, 1, 2, "1.000", "9.90", "9.90"), remocao(1) }, QJsonArray {}), QString());
+    const QString outra = retomada({ itemDoRazao(2, 1, 2, "1.000", "9.90", "9.90"), remocao(2) }, QJsonArray {});
+    EXPECT_TRUE(outra.contains(QStringLiteral("venda 2: ao retomar, a linha 1 (produto 2, 1.000) aparece ausente"))) << outra.toStdString();
+}
+
 // What the authority holds and the database does not: a second key for a number, a number the
 // database never used.
-TEST_F(ConferenciaDoDia, NumerosDaSefazQueOBancoNaoExplica)
+TEST_F(ConferenciaDoMes, NumerosDaSefazQueOBancoNaoExplica)
 {
     for (const int numero : { 1, 5 }) {
         SCOPED_TRACE(numero);
@@ -171,8 +295,119 @@ TEST_F(ConferenciaDoDia, NumerosDaSefazQueOBancoNaoExplica)
     }
 }
 
-// The simulator's request log as it writes it: an authorisation, a rejection and a cancellation.
-TEST(RegistrosAutoridadeDoDia, LeAutorizacoesECancelamentosDoLog)
+// The authorised XML the authority keeps: its lines against the sale's and the stored ones, and
+// its taxes against the shop's register, read from the XML's own tags.
+TEST_F(ConferenciaDoMes, LinhasDoXmlAutorizadoContraAVendaEOBanco)
+{
+    const auto xml = [](const char* qCom, const char* cst) {
+        return QStringLiteral("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\"><NFe><infNFe><ide><mod>65</mod><serie>1</serie><nNF>1</nNF>"
+                              "<dhEmi>2026-11-02T09:00:00-03:00</dhEmi><tpEmis>1</tpEmis></ide><det nItem=\"1\"><prod><cProd>1</cProd>"
+                              "<cEAN>SEM GTIN</cEAN><CFOP>5405</CFOP><qCom>%1</qCom><vProd>20.00</vProd></prod><imposto><ICMS><ICMS60>"
+                              "<orig>0</orig><CST>%2</CST><vBC>0.00</vBC><pICMS>0.00</pICMS><vICMS>0.00</vICMS></ICMS60></ICMS>"
+                              "<PIS><PISAliq><CST>01</CST><vBC>20.00</vBC><pPIS>1.65</pPIS><vPIS>0.33</vPIS></PISAliq></PIS></imposto></det>"
+                              "<total><ICMSTot><vNF>20.00</vNF></ICMSTot></total></infNFe></NFe></nfeProc>")
+            .arg(QString::fromLatin1(qCom), QString::fromLatin1(cst))
+            .toUtf8();
+    };
+    dia::DocumentoAutoridade d;
+    d.chave = chaveDoDia(1);
+    d.status = 100;
+    dia::RegistrosAutoridade::lerXml(xml("2.0000", "60"), d);
+    ASSERT_EQ(d.itens.size(), 1);
+    EXPECT_EQ(d.modelo, 65);
+    EXPECT_EQ(d.emissao, QDate(2026, 11, 2));
+    EXPECT_EQ(d.itens[0].qtd, Currency::fromInt(2));
+    EXPECT_EQ(d.itens[0].cst, QStringLiteral("60"));
+    EXPECT_EQ(d.itens[0].cfop, QStringLiteral("5405"));
+    EXPECT_EQ(d.itens[0].cstPis, QStringLiteral("01"));
+    EXPECT_EQ(d.vNF.toString(2), QStringLiteral("20.00"));
+    autoridade.documentos.insert(d.chave, d);
+    EXPECT_TRUE(conferir().value(QStringLiteral("NFC-e autorizada por venda")).isEmpty())
+        << conferir().value(QStringLiteral("NFC-e autorizada por venda")).join(u'\n').toStdString();
+
+    // The authority authorised a line the sale did not have, under a CST the register does not give.
+    dia::DocumentoAutoridade outro;
+    outro.chave = d.chave;
+    outro.status = 100;
+    dia::RegistrosAutoridade::lerXml(xml("3.0000", "40"), outro);
+    autoridade.documentos.insert(d.chave, outro);
+    const QString linhas = conferir().value(QStringLiteral("NFC-e autorizada por venda")).join(u'\n');
+    EXPECT_TRUE(linhas.contains(QStringLiteral("venda 1: o XML autorizado (NFC-e 1) não traz as linhas da venda: produto 1: XML 3.000, venda 2.000")))
+        << linhas.toStdString();
+    EXPECT_TRUE(linhas.contains(QStringLiteral("venda 1: as linhas gravadas da NFC-e 1 diferem do XML autorizado: produto 1: banco 2.000, XML 3.000")))
+        << linhas.toStdString();
+    EXPECT_TRUE(linhas.contains(QStringLiteral("venda 1, produto 1: a NFC-e declara CFOP 5405, CST 40, 0.00 %; o cadastro diz CFOP 5405, CST 060"))) << linhas.toStdString();
+}
+
+// The month's tax files read by their published positions against the authorised documents: a
+// C190 and a record 61 that agree pass; an ICMS that does not, or a cancelled NF-e missing its
+// cancellation, are named.
+TEST_F(ConferenciaDoMes, ArquivosFiscaisContraOsDocumentosAutorizados)
+{
+    QTemporaryDir pasta;
+    autoridade.documentos.clear();
+    dia::DocumentoAutoridade d;
+    d.chave = chaveDoDia(1);
+    d.modelo = 65;
+    d.status = 100;
+    d.emissao = QDate(2026, 11, 2);
+    dia::ItemAutoridade i;
+    i.cProd = QStringLiteral("1");
+    i.cfop = QStringLiteral("5102");
+    i.cst = QStringLiteral("00");
+    i.qtd = Currency::fromInt(2);
+    i.vProd = Currency::fromInt(20);
+    i.vBC = Currency::fromInt(20);
+    i.pICMS = Currency::fromInt(18);
+    i.vICMS = Currency::parse(u"3.60").value();
+    d.itens << i;
+    autoridade.documentos.insert(d.chave, d);
+    // An NF-e of the month, cancelled at the authority.
+    dia::DocumentoAutoridade c = d;
+    c.chave = QStringLiteral("31261106157250000116550010000000071123456780");
+    c.modelo = 55;
+    c.numero = 7;
+    autoridade.documentos.insert(c.chave, c);
+    autoridade.canceladas.insert(c.chave);
+    razao << QJsonObject { { QStringLiteral("op"), QStringLiteral("sped-fiscal") }, { QStringLiteral("estado"), QStringLiteral("feito") },
+                           { QStringLiteral("proc"), QStringLiteral("retaguarda") }, { QStringLiteral("id"), QStringLiteral("r-sped") },
+                           { QStringLiteral("inicio"), QStringLiteral("2026-11-01") }, { QStringLiteral("fim"), QStringLiteral("2026-11-30") } };
+    const auto escrever = [&](const QString& nome, const QStringList& linhas) {
+        QFile f(pasta.filePath(nome));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(linhas.join(QStringLiteral("\r\n")).toLatin1());
+        return f.fileName();
+    };
+    const QString c100 = QStringLiteral("|C100|1|0||55|02|1|7|%1|02112026|02112026|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|").arg(c.chave);
+    const QString sped = escrever(QStringLiteral("06157250000116_SPF_112026.txt"),
+                                  { c100, QStringLiteral("|C190|000|5102|18,00|20,00|20,00|3,60|0|0|0|0||") });
+    const QString errado = escrever(QStringLiteral("x_SPF_112026.txt"), { QStringLiteral("|C190|000|5102|18,00|20,00|20,00|3,50|0|0|0|0||") });
+    // Record 61: the ICMS value in twelve places (84-95), the rate at 122-125.
+    const QString r61 = QStringLiteral("61") + QString(28, u' ') + QStringLiteral("2026110265") + QStringLiteral("D  1 000001000001")
+        + QStringLiteral("0000000002000") + QStringLiteral("0000000002000") + QStringLiteral("000000000360") + QString(26, u'0')
+        + QStringLiteral("1800 ");
+    ASSERT_EQ(r61.size(), 126);
+    const QString sintegra = escrever(QStringLiteral("Sintegra-112026.txt"), { r61 });
+
+    const auto conferirArquivos = [&](const QStringList& arquivos, const char* nome) {
+        dia::FontesConferencia f = fontes();
+        f.arquivosFiscais = arquivos;
+        for (const dia::Conferencia& x : dia::conferenciasDoMes())
+            if (x.nome == QString::fromUtf8(nome))
+                return x.conferir(f).diferencas.join(u'\n');
+        return QStringLiteral("<sem a conferência>");
+    };
+    EXPECT_EQ(conferirArquivos({ sped }, "SPED Fiscal"), QString());
+    EXPECT_TRUE(conferirArquivos({ errado }, "SPED Fiscal").contains(QStringLiteral("C190, CST 000 CFOP 5102 18.00 %: arquivo 20.00 / base 20.00 / imposto 3.50")));
+    EXPECT_TRUE(conferirArquivos({ errado }, "SPED Fiscal").contains(QStringLiteral("C100: o documento cancelado %1 não aparece como cancelado").arg(c.chave)));
+    const QString s61 = conferirArquivos({ sintegra }, "Sintegra");
+    EXPECT_FALSE(s61.contains(QStringLiteral("registro 61"))) << s61.toStdString();
+    EXPECT_TRUE(s61.contains(QStringLiteral("registro 50: a NF-e cancelada 7 não aparece com a situação \"S\""))) << s61.toStdString();
+}
+
+// The simulator's request log as it writes it: an authorisation, a rejection, a cancellation and
+// a correction letter.
+TEST(RegistrosAutoridadeDoMes, LeAutorizacoesCancelamentosECartasDoLog)
 {
     const QString k1 = chaveDoDia(1), k2 = chaveDoDia(2), k3 = chaveDoDia(3);
     QByteArray log;
@@ -183,6 +418,10 @@ TEST(RegistrosAutoridadeDoDia, LeAutorizacoesECancelamentosDoLog)
     log += QStringLiteral("{\"seq\":5,\"service\":\"NFeRecepcaoEvento4\",\"results\":[{\"chNFe\":\"%1\",\"cStat\":\"135\",\"tpEvento\":\"110111\"}]}\n")
                .arg(k3)
                .toUtf8();
+    log += QStringLiteral("{\"seq\":6,\"service\":\"NFeRecepcaoEvento4\",\"results\":[{\"chNFe\":\"%1\",\"cStat\":\"135\",\"tpEvento\":\"110110\","
+                          "\"nSeqEvento\":2}]}\n")
+               .arg(k1)
+               .toUtf8();
     const dia::RegistrosAutoridade r = dia::RegistrosAutoridade::doLog(log);
     EXPECT_EQ(r.autorizadas.size(), 2);
     EXPECT_EQ(r.autorizadas.value(k1), 1);
@@ -190,6 +429,39 @@ TEST(RegistrosAutoridadeDoDia, LeAutorizacoesECancelamentosDoLog)
     EXPECT_FALSE(r.autorizadas.contains(k2));
     EXPECT_EQ(r.canceladas, QSet<QString> { k3 });
     EXPECT_EQ(r.chavesPorNumero.value(1), QSet<QString> { k1 });
+    EXPECT_EQ(r.cartas.value(k1), QList<int> { 2 });
+}
+
+// A ledger keeps every whole line a killed process wrote, drops the one the kill cut, starts the
+// next write on a line of its own, and lists the intents left without an answer.
+TEST(RazaoDoProcesso, LinhaCortadaPorMorteEPedidosSemResposta)
+{
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("t1.jsonl"));
+    {
+        dia::Razao r(arquivo, QStringLiteral("t1"));
+        r.definirDia(3);
+        r.registrar(QStringLiteral("item"), { { QStringLiteral("id"), QStringLiteral("a") }, { QStringLiteral("estado"), QStringLiteral("pedido") } });
+        r.registrar(QStringLiteral("item"), { { QStringLiteral("id"), QStringLiteral("a") }, { QStringLiteral("estado"), QStringLiteral("feito") } });
+        r.registrar(QStringLiteral("item"), { { QStringLiteral("id"), QStringLiteral("b") }, { QStringLiteral("estado"), QStringLiteral("pedido") } });
+    }
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("{\"id\":\"c\",\"estado\":\"ped"); // cut by a kill
+    }
+    dia::Razao r(arquivo, QStringLiteral("t1"));
+    ASSERT_EQ(r.linhas().size(), 3);
+    EXPECT_EQ(r.linhas().first().value(QStringLiteral("dia")).toInt(), 3);
+    EXPECT_TRUE(r.concluido(QStringLiteral("a")));
+    EXPECT_FALSE(r.concluido(QStringLiteral("b")));
+    ASSERT_EQ(r.pendentes().size(), 1);
+    EXPECT_EQ(r.pendentes().first().value(QStringLiteral("id")).toString(), QStringLiteral("b"));
+    r.registrar(QStringLiteral("item"), { { QStringLiteral("id"), QStringLiteral("b") }, { QStringLiteral("estado"), QStringLiteral("recusado") } });
+    const QList<QJsonObject> lidas = dia::Razao::ler(arquivo);
+    ASSERT_EQ(lidas.size(), 4) << "the cut line dropped, the new one whole";
+    EXPECT_EQ(lidas.last().value(QStringLiteral("estado")).toString(), QStringLiteral("recusado"));
+    EXPECT_TRUE(r.pendentes().isEmpty());
 }
 
 } // namespace
