@@ -1477,7 +1477,7 @@ int Retaguarda::fecharMes(const QDate& mes)
             gs.campos.Inventario = false;
             const GeracaoSped::Resultado r = gs.executar();
             QJsonObject o2 { { s("arquivo"), gs.arquivoGerado }, { s("resultado"), static_cast<int>(r) },
-                             { s("erros"), QJsonArray::fromStringList(gs.memoError) } };
+                             { s("erros"), QJsonArray::fromStringList(gs.erros) } };
             if (gs.arquivoGerado.isEmpty() || !QFile::exists(gs.arquivoGerado))
                 o2.insert(s("estado"), s("recusado"));
             return o2;
