@@ -12,7 +12,13 @@ cat > "$T/build/bin/quorel_dia_de_loja" <<'PROG'
 #!/usr/bin/env bash
 case "$1" in
   montar) echo "loja montada" ;;
-  terminal) for _ in $(seq 1 20); do echo venda-fim; sleep 0.05; done ;;
+  terminal)
+    # The run counts a terminal's sales in its ledger, as the real terminal writes them.
+    razao=""; while [ $# -gt 0 ]; do [ "$1" = --razao ] && razao=$2; shift; done
+    for i in $(seq 1 20); do
+      [ -n "$razao" ] && echo "{\"op\":\"venda-fechada\",\"dia\":1,\"venda\":$i}" >> "$razao"
+      echo venda-fim; sleep 0.05
+    done ;;
   contingencia) echo "0 resolvida(s)" ;;
   conferir) printf 'conta|esperado|diferenca\n---|---|---\n' ;;
 esac
