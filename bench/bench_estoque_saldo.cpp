@@ -175,7 +175,7 @@ void saldosInventario(benchmark::State& estado, bool resumo)
     Ambiente& a = ambiente();
     const ParametrosInventario p = parametrosInventario(QDate(2026, 12, 31));
     const QString origem = resumo ? sqlSaldosInventario(p.forma)
-                                  : QStringLiteral("SELECT U.PRODUTO, SUM(U.Q) AS SALDO FROM (%1) U GROUP BY U.PRODUTO").arg(sqlMovimentosInventario());
+                                  : QStringLiteral("SELECT U.CODIGO AS PRODUTO, SUM(U.QTD) AS SALDO FROM (%1) U GROUP BY U.CODIGO").arg(sqlMovimentosInventario());
     int produtos = 0;
     for (auto _ : estado) {
         QSqlQuery q = a.dados.Conexao.executar(QStringLiteral("SELECT COUNT(*) FROM (%1) S WHERE S.SALDO > 0").arg(origem), [&](QSqlQuery& c) {
