@@ -1,7 +1,7 @@
 // The books agree with the goods and the money, whatever the shop did in whatever order: from a
 // seeded random sequence of what moves stock or money, run through the program's own logic
-// classes on a real database (counter sales with NFC-e, normal and in contingency, and the
-// contingency sent later; NF-e saved, authorised, in contingency, refused and cancelled;
+// classes on a real database (counter sales with NFC-e, normal and in contingency, the
+// contingency sent later, NFC-e cancelled with their sales; NF-e saved, authorised, in contingency, refused and cancelled;
 // purchases typed, imported one by one and in batch, reopened, cancelled and returned; sale
 // returns; sales cancelled; service orders opened, closed and cancelled; stock adjustments;
 // transfers between accounts; receivables settled), after every few steps:
@@ -10,7 +10,8 @@
 //   - each money account's balance, as the cash book shows it, is the sum of its rows, and no
 //     row is left of a document that was cancelled.
 // A failure names the seed and the steps; QUOREL_LIVROS_SEMENTES=<seed>[,<seed>...] runs those
-// seeds again, QUOREL_LIVROS_RODADAS=<n> runs n seeds more than the usual few.
+// seeds again, QUOREL_LIVROS_RODADAS=<n> runs n seeds more than the usual few and
+// QUOREL_LIVROS_MOSTRAR=1 prints the steps taken.
 #include "app/data/dados.h"
 #include "app/data/estoque.h"
 #include "db/dataset.h"
@@ -18,6 +19,8 @@
 #include "finance/payables/transferencia.h"
 #include "finance/receivables/baixa_receber.h"
 #include "fiscal/issuing/dmnfe.h"
+#include "fiscal/issuing/nfce/acoes_nfce.h"
+#include "fiscal/issuing/nfce/nfce_tela.h"
 #include "fiscal/issuing/nfe/editor_nfe.h"
 #include "fiscal/issuing/nfe/importacao_lote.h"
 #include "fiscal/issuing/nfe/nfe_consulta.h"
@@ -47,6 +50,8 @@
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace quorel::teste {
@@ -145,7 +150,7 @@ protected:
         pdv->FormCreate();
         pdv->FormShow();
         // Opening stock, as a shop enters it: adjustments of every product, real and fiscal.
-        for (int p : { 1, 2, 3 })
+        for (int p : { 1, 2, 3, kKitLivros })
             for (int modo : { 1, 2 })
                 ajuste(p, modo, u'E', 30);
     }
@@ -180,7 +185,7 @@ protected:
         a.setDirecao(QString(es));
         a.setQuantidade(QString::number(qtd));
         const bool ok = a.gravar();
-        anotar(QStringLiteral("ajuste %1 %2 de %3 x%4: %5").arg(modo == 1 ? u"real" : u"fiscal").arg(es).arg(produto).arg(qtd).arg(ok ? u"feito" : ultima()));
+        anotar(QStringLiteral("ajuste %1 %2 de %3 x%4: %5").arg(modo == 1 ? QStringLiteral("real") : QStringLiteral("fiscal")).arg(es).arg(produto).arg(qtd).arg(ok ? QStringLiteral("feito") : ultima()));
     }
 
     // A sale rung up at the counter and paid (cash, or on credit to the customer), F10 and F4;
@@ -195,7 +200,7 @@ protected:
             itens.carregarConfiguracao();
             const int n = 1 + sorteio(3);
             for (int i = 0; i < n; ++i) {
-                const int produto = sorteio(8) == 0 ? kServicoLivros : produtoSorteado();
+                const int produto = produtoSorteado();
                 itens.limparEntrada();
                 itens.EdtProdutoPChange(QString::number(produto));
                 const pos::AposEnter depois = itens.EdtProdutoPEnter();
@@ -237,8 +242,11 @@ protected:
             }
             return p.vFinalizou;
         };
+        dialogos.registros.clear();
         pdv->btnFinalizaClick();
         pdv->pagamento = nullptr;
+        if (qEnvironmentVariableIntValue("QUOREL_LIVROS_MOSTRAR") && !dialogos.mensagens().isEmpty())
+            anotar(QStringLiteral("(mensagens: %1)").arg(dialogos.mensagens().join(QStringLiteral(" | "))));
         anotar(QStringLiteral("venda %1 no balcão%2%3: %4")
                    .arg(v)
                    .arg(crediario ? QStringLiteral(" no crediário") : QString())
@@ -255,6 +263,30 @@ protected:
             const issuing::RespostaNFCe r = issuing::TransmitirNFCeGravada(dados, m.componentes(), codigo);
             anotar(QStringLiteral("NFC-e %1 de contingência enviada: %2").arg(codigo).arg(r.mensagem));
         }
+    }
+
+    // An authorised NFC-e cancelled from the NFC-e screen: the authority takes the event, the
+    // sale behind it is reversed.
+    void cancelarNFCe()
+    {
+        const int codigo = umDe(codigos("SELECT CODIGO FROM NFCE_MASTER WHERE SITUACAO = 'T' ORDER BY CODIGO"));
+        if (!codigo)
+            return;
+        QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT NUMERO, SERIE, CHAVE, SITUACAO, FK_VENDA FROM NFCE_MASTER WHERE CODIGO = ?"),
+                                             { codigo });
+        ASSERT_TRUE(q.next());
+        issuing::LinhaListaNFCe l;
+        l.codigo = codigo;
+        l.numero = q.value(0).toInt();
+        l.serie = q.value(1).toString().trimmed();
+        l.chave = q.value(2).toString().trimmed();
+        l.situacao = q.value(3).toString().trimmed();
+        l.venda = q.value(4).toInt();
+        q.finish();
+        issuing::AcoesNFCe acoes(dados, dialogos, modulo());
+        dialogos.respostas = { QStringLiteral("Cliente desistiu da compra") };
+        const bool ok = acoes.cancelar(l);
+        anotar(QStringLiteral("NFC-e %1 (venda %2) cancelada: %3").arg(codigo).arg(l.venda).arg(ok ? ultima().section(u'\n', 0, 0) : ultima()));
     }
 
     // A sale cancelled from the sales list.
@@ -312,19 +344,21 @@ protected:
         anotar(QStringLiteral("NF-e %1 gravada: %2").arg(codigo).arg(gravou ? QStringLiteral("sim") : ultima()));
         if (!gravou)
             return;
-        const int destino = sorteio(4);
+        const int destino = sorteio(6);
         if (destino == 0)
             return; // left saved
-        transmitirNFe(codigo, destino == 1 ? u'C' : destino == 2 ? u'R' : u'A');
+        transmitirNFe(codigo, destino == 1 ? u'C' : destino == 2 ? u'R' : destino == 3 ? u'D' : u'A');
     }
 
     // F4 of the NF-e desk: 'A' authorised, 'C' in contingency (the emission form switched),
-    // 'R' refused by the authority.
+    // 'R' refused by the authority, 'D' answered as a duplicate.
     void transmitirNFe(int codigo, QChar como)
     {
         if (como == u'C')
             sql("UPDATE VENDAS_PARAMETROS SET FORMAEMISSAO = 5 WHERE EMPRESA = 1");
         if (como == u'R')
+            EXPECT_TRUE(sim->falha(QStringLiteral("cstat,once,code=225,service=NFeAutorizacao4")));
+        if (como == u'D')
             EXPECT_TRUE(sim->falha(QStringLiteral("cstat,once,code=539,service=NFeAutorizacao4")));
         issuing::TransmissaoNFe t(dados, dialogos, modulo());
         const issuing::ResultadoTransmissaoNFe r = t.transmitir(codigo);
@@ -558,7 +592,7 @@ protected:
     void transferencia()
     {
         financeiro::TransferenciaLogica t(dados, dialogos);
-        const bool paraBanco = sorteio(2) == 0;
+        const bool paraBanco = sorteio(4) != 0;
         t.origem = paraBanco ? kContaGeral : kContaBanco;
         t.destino = paraBanco ? kContaBanco : kContaGeral;
         t.valor = QString::number(1 + sorteio(15)) + QStringLiteral(",00");
@@ -591,22 +625,38 @@ protected:
 
     void passoSorteado()
     {
-        switch (sorteio(17)) {
-        case 0: case 1: vendaNoBalcao(false); break;
-        case 2: vendaNoBalcao(true); break;
-        case 3: enviarContingencias(); break;
-        case 4: case 5: nfe(); break;
-        case 6: reenviarNFe(); break;
-        case 7: cancelarNFe(); break;
-        case 8: compraDigitada(); break;
-        case 9: compraDoXml(); break;
-        case 10: compraEmLote(); break;
-        case 11: sorteio(2) ? reabrirOuCancelarCompra() : devolucaoDeCompra(); break;
-        case 12: sorteio(2) ? devolucaoDeVenda() : cancelarVendaDaLista(); break;
-        case 13: ordemDeServico(); break;
-        case 14: cancelarOS(); break;
-        case 15: ajuste(produtoSorteado(false), 1 + sorteio(2), sorteio(2) ? u'E' : u'S', 1 + sorteio(3)); break;
-        case 16: sorteio(2) ? transferencia() : baixaDeReceber(); break;
+        // Each of the shop's actions, as often as its weight says.
+        const std::pair<int, std::function<void()>> acoes[] = {
+            { 3, [this] { vendaNoBalcao(false); } },
+            { 1, [this] { vendaNoBalcao(true); } },
+            { 1, [this] { enviarContingencias(); } },
+            { 2, [this] { cancelarNFCe(); } },
+            { 1, [this] { cancelarVendaDaLista(); } },
+            { 2, [this] { devolucaoDeVenda(); } },
+            { 3, [this] { nfe(); } },
+            { 1, [this] { reenviarNFe(); } },
+            { 2, [this] { cancelarNFe(); } },
+            { 2, [this] { compraDigitada(); } },
+            { 1, [this] { compraDoXml(); } },
+            { 1, [this] { compraEmLote(); } },
+            { 1, [this] { reabrirOuCancelarCompra(); } },
+            { 1, [this] { devolucaoDeCompra(); } },
+            { 2, [this] { ordemDeServico(); } },
+            { 1, [this] { cancelarOS(); } },
+            { 1, [this] { ajuste(produtoSorteado(false), 1 + sorteio(2), sorteio(2) ? u'E' : u'S', 1 + sorteio(3)); } },
+            { 1, [this] { transferencia(); } },
+            { 2, [this] { baixaDeReceber(); } },
+        };
+        int total = 0;
+        for (const auto& a : acoes)
+            total += a.first;
+        int r = sorteio(total);
+        for (const auto& a : acoes) {
+            if (r < a.first) {
+                a.second();
+                return;
+            }
+            r -= a.first;
         }
     }
 
@@ -685,6 +735,9 @@ TEST_P(LivrosDaLoja, SequenciaSorteadaMantemEstoqueECaixaCoerentes)
     }
     if (!HasFailure())
         conferir();
+    // QUOREL_LIVROS_MOSTRAR=1 prints what the sequence did, also when it passed.
+    if (qEnvironmentVariableIntValue("QUOREL_LIVROS_MOSTRAR"))
+        std::fprintf(stderr, "%s\n", passos.join(u'\n').toUtf8().constData());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sementes, LivrosDaLoja, ::testing::ValuesIn(sementesLivros()),
