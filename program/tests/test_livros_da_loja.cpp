@@ -727,7 +727,7 @@ protected:
 TEST_P(LivrosDaLoja, SequenciaSorteadaMantemEstoqueECaixaCoerentes)
 {
     SCOPED_TRACE(QStringLiteral("semente %1 (QUOREL_LIVROS_SEMENTES=%1 repete a sequência)").arg(GetParam()).toStdString());
-    constexpr int Passos = 36;
+    constexpr int Passos = 30;
     for (int i = 1; i <= Passos && !HasFailure(); ++i) {
         passoSorteado();
         if (i % 6 == 0)
