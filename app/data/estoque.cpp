@@ -45,7 +45,6 @@ struct Linha {
     int grade = 0;
     Quantidade qtd;
     Currency preco;
-    QString geraEs;
 };
 
 } // namespace
@@ -261,12 +260,11 @@ QList<Linha> lerLinhas(Conexao& c, const QString& sql, int chave)
         l.grade = q.value(1).toInt();
         l.qtd = dinheiroDe(q.value(2));
         l.preco = dinheiroDe(q.value(3));
-        // CHAR columns come back padded to their width.
-        l.geraEs = q.value(4).toString().trimmed();
         linhas.append(l);
     }
     return linhas;
 }
+
 // The lines of one document that a source's move takes, as the stock sources say.
 QList<Linha> linhasDaFonte(Conexao& c, const estoque::FonteEstoque* f, int chave)
 {
